@@ -1,0 +1,51 @@
+# The few functions that every CMakeLists.txt of the project is written with.
+
+# qor_sees(TARGET FOLDER...): the folders whose headers TARGET may include.
+#
+# The source root is on nobody's include path. Each target gets a root of its own that holds links to just these
+# folders, so an include that points the wrong way does not compile.
+function(qor_sees target)
+  set(root ${PROJECT_BINARY_DIR}/sees/${target})
+  foreach(folder IN LISTS ARGN)
+    cmake_path(GET folder PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${root}/${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()
+
+# Adds every subfolder of FOLDER that has a CMakeLists.txt.
+function(qor_add_subdirectories folder)
+  file(GLOB lists CONFIGURE_DEPENDS ${folder}/*/CMakeLists.txt)
+  foreach(list IN LISTS lists)
+    cmake_path(GET list PARENT_PATH subfolder)
+    add_subdirectory(${subfolder})
+  endforeach()
+endfunction()
+
+# qor_library(NAME SEES FOLDER... [LINKS TARGET...]): a static library, which its folders fill with qor_sources.
+function(qor_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SEES;LINKS")
+  add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/driver/exports.cpp)
+  qor_sees(${name} ${arg_SEES})
+  target_link_libraries(${name} PUBLIC ${arg_LINKS})
+  target_precompile_headers(${name} PRIVATE <algorithm> <array> <bit> <cmath> <memory> <optional> <span> <string>)
+endfunction()
+
+# Gives TARGET every source file in and below the current folder.
+function(qor_sources target)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
+  target_sources(${target} PRIVATE ${sources})
+endfunction()
+
+# qor_test(LIBRARY...): one test program of all sources in and below the current folder, named after the folder:
+# tests/compiler/ir makes compiler_ir_test. Tests see the whole tree.
+function(qor_test)
+  cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}/tests OUTPUT_VARIABLE folder)
+  string(REPLACE "/" "_" name ${folder}_test)
+  add_executable(${name})
+  qor_sources(${name})
+  target_link_libraries(${name} PRIVATE qor_test_support ${ARGN} GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM qor_test_support)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+endfunction()

@@ -1,0 +1,1 @@
+// The library has no code of its own: exports.map names its two entry points, which driver/front defines.

@@ -1,0 +1,85 @@
+// Escapes: private requests to the kernel-mode driver, which the runtime passes on unread.
+#pragma once
+
+#include "common/flags.h"
+#include "interface/handles.h"
+
+namespace qor {
+
+enum class EscapeFlag : u32 { HardwareAccess = 1 << 0 };
+
+struct EscapeArgs {
+  RuntimeHandle device;
+  Flags<EscapeFlag> flags;
+  void* data;
+  u32 size;
+  ContextHandle context;
+};
+static_assert(offsetof(EscapeArgs, size) == 24 && sizeof(EscapeArgs) == 40);
+
+// What the kernel-mode driver finds in front of every payload.
+struct EscapePacketHeader {
+  u32 version = 2;
+  u32 client = 0x10002;
+  u32 reserved[16] = {};
+  u32 payloadSize = 0;
+};
+static_assert(sizeof(EscapePacketHeader) == 76);
+
+enum class EscapeCode : u32 {
+  AnnouncePrimary = 0x01000503,
+  QueryPrimaryMode = 0x01001003,
+  SetDisplayState = 0x01001403,
+  AnnounceAllocation = 0x01001F03,
+  QueryCounterMemory = 0x01002803,
+  DisplayCommand = 0x02000000,
+  QueryRegistryBlob = 0x03002903,
+  ReadRegistryBlob = 0x03002A03,
+  QueryCapability = 0x03003A03,
+  QueryOutputMode = 0x03003F03,
+};
+
+// Every payload begins with this.
+struct EscapePayloadHeader {
+  constexpr explicit EscapePayloadHeader(EscapeCode request) : code(request) {}
+
+  u32 size = sizeof(EscapePayloadHeader);
+  u32 version = 0x10000;
+  EscapeCode code;
+  u32 reserved[29] = {};
+};
+static_assert(sizeof(EscapePayloadHeader) == 128);
+
+// Tells the kernel-mode driver where a new allocation is mapped.
+struct AnnounceAllocationEscape {
+  EscapePayloadHeader header{EscapeCode::AnnounceAllocation};
+  u32 inputSize = 64;
+  u32 padding = 0;
+  u32 inputBlockSize = 64;
+  KernelHandle allocation = 0;
+  GpuAddress address = 0;
+  u64 mappedSize = 0;
+  u32 inputReserved[10] = {};
+  u32 outputSize = 64;
+  u32 outputBlockSize = 64;
+  u32 outputReserved[16] = {};
+};
+static_assert(offsetof(AnnounceAllocationEscape, outputSize) == 200 && sizeof(AnnounceAllocationEscape) == 272);
+
+// The modes of a device that the kernel-mode driver is kept informed of.
+enum class DisplayStateFlag : u32 {
+  Flag0 = 1 << 0,
+  Flag1 = 1 << 1,
+  Stereo = 1 << 2,
+  DisplaySync = 1 << 5,
+};
+QOR_FLAGS(DisplayStateFlag)
+
+struct DisplayStateEscape {
+  EscapePayloadHeader header{EscapeCode::SetDisplayState};
+  Flags<DisplayStateFlag> state;
+  u32 reserved[14] = {};
+};
+static_assert(sizeof(DisplayStateEscape) == 188);
+
+}  // namespace qor

@@ -1,0 +1,53 @@
+// Builds a GPU's description from the kernel-mode driver's records.
+#include "driver/formats/gpu_info.h"
+
+namespace qor {
+namespace {
+
+ChunkAlignment InDwords(ChunkAlignment bytes) { return {bytes.start / 4, bytes.length / 4}; }
+
+}  // namespace
+
+HwlZuGpuInfo::HwlZuGpuInfo(const AdapterCapsBlock& caps, const AdapterChipBlock& chip, const SettingsSource* registry,
+                           u32 gpuIndex)
+    : gpuFamily(caps.gpuFamily),
+      family(chip.family),
+      revision(chip.revision),
+      deviceId(chip.deviceId),
+      microcodeVersion(caps.microcodeVersion),
+      renderBackendCount(caps.renderBackendCount),
+      renderBackendMask(caps.renderBackendMask),
+      timestampFrequency(chip.timestampFrequency),
+      maxGpuAddress(chip.maxGpuAddress),
+      minPitchAlignment(chip.minPitchAlignment),
+      graphicsChunkDwords(InDwords(chip.ChunkAlignmentOf(AdapterChipBlock::kGraphicsEngine))),
+      computeChunkDwords(InDwords(chip.ChunkAlignmentOf(AdapterChipBlock::kComputeEngine))),
+      copyChunkDwords(InDwords(chip.ChunkAlignmentOf(AdapterChipBlock::kCopyEngine))),
+      registers(&chip.registers),
+      registry(registry),
+      gpuIndex(gpuIndex) {}
+
+GpuFeatures HwlZuGpuInfo::Features() const {
+  if (family == ChipFamily::F110) return {.tiledResourceTier = 1, .featureLevelStep = 1};
+  return {.standardSwizzle = family == ChipFamily::F130,
+          .tiledResourceTier = 2,
+          .featureLevelStep = 2,
+          .nonSplitLayouts = true};
+}
+
+SurfaceCaps HwlZuGpuInfo::GetSurfaceCaps() const {
+  const bool wideMetadata = family == ChipFamily::F130 && revision >= 20 && revision <= 39;
+  SurfaceCaps caps{.baseAlignment = 256, .pitchAlignment = 256, .metadataAlignment = wideMetadata ? 32u : 8u};
+  switch (family) {
+    case ChipFamily::F110: caps.flags = SurfaceCap::Generation5; break;
+    case ChipFamily::F120:
+    case ChipFamily::F125: caps.flags = SurfaceCap::Generation6; break;
+    case ChipFamily::F130:
+    case ChipFamily::F135:
+      caps.flags = {SurfaceCap::Generation6, SurfaceCap::CompressedColor, SurfaceCap::ReadableDepthMetadata};
+      break;
+  }
+  return caps;
+}
+
+}  // namespace qor

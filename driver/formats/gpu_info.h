@@ -1,0 +1,73 @@
+// The description of one GPU node that surface addressing and the Direct3D 12 objects work from.
+#pragma once
+
+#include <algorithm>
+
+#include "common/flags.h"
+#include "common/types.h"
+#include "interface/adapter_info.h"
+
+namespace qor {
+
+class SettingsSource;
+
+// What a GPU offers applications. An adapter offers the least that any of its GPUs does.
+struct GpuFeatures {
+  bool standardSwizzle = false;
+  u32 tiledResourceTier = 0;
+  u32 featureLevelStep = 0;  // above the lowest feature level
+  bool nonSplitLayouts = false;
+
+  friend constexpr GpuFeatures Least(const GpuFeatures& a, const GpuFeatures& b) {
+    return {a.standardSwizzle && b.standardSwizzle, std::min(a.tiledResourceTier, b.tiledResourceTier),
+            std::min(a.featureLevelStep, b.featureLevelStep), a.nonSplitLayouts && b.nonSplitLayouts};
+  }
+};
+
+enum class SurfaceCap : u32 {
+  Generation5 = 1 << 0,
+  Generation6 = 1 << 1,
+  CompressedColor = 1 << 2,
+  DdiWord25 = 1 << 3,  // this and the next come from the DDI settings
+  DdiWord27 = 1 << 4,
+  ReadableDepthMetadata = 1 << 5,
+};
+QOR_FLAGS(SurfaceCap)
+
+// The chip's part in laying out surfaces.
+struct SurfaceCaps {
+  u32 baseAlignment = 0;
+  u32 pitchAlignment = 0;
+  u32 metadataAlignment = 0;
+  Flags<SurfaceCap> flags;
+};
+
+struct HwlZuGpuInfo {
+  HwlZuGpuInfo() = default;
+  // Keeps pointers into `chip` and to `registry`.
+  HwlZuGpuInfo(const AdapterCapsBlock& caps, const AdapterChipBlock& chip, const SettingsSource* registry = nullptr,
+               u32 gpuIndex = 0);
+
+  u32 NodeMask() const { return 1u << gpuIndex; }
+  GpuFeatures Features() const;
+  SurfaceCaps GetSurfaceCaps() const;
+
+  u32 gpuFamily = 0;
+  ChipFamily family{};
+  u32 revision = 0;
+  u32 deviceId = 0;
+  u32 microcodeVersion = 0;
+  u32 renderBackendCount = 0;
+  u32 renderBackendMask = 0;
+  u64 timestampFrequency = 0;
+  u64 maxGpuAddress = 0;
+  u32 minPitchAlignment = 0;
+  ChunkAlignment graphicsChunkDwords{};
+  ChunkAlignment computeChunkDwords{};
+  ChunkAlignment copyChunkDwords{};
+  const ChipRegisters* registers = nullptr;
+  const SettingsSource* registry = nullptr;
+  u32 gpuIndex = 0;
+};
+
+}  // namespace qor

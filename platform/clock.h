@@ -1,0 +1,13 @@
+// The performance counter, which never runs backwards.
+#pragma once
+
+#include "common/types.h"
+
+namespace qor::platform {
+
+i64 PerformanceCounter();
+
+// Ticks in a second.
+i64 PerformanceFrequency();
+
+}  // namespace qor::platform

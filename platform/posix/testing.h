@@ -1,0 +1,47 @@
+// What a test that links the driver statically may see and set of the POSIX platform layer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/trace.h"
+
+namespace qor::platform::testing {
+
+// Blocks that were allocated on any private heap and not freed.
+size_t LiveHeapBlocks();
+
+// Lets `successes` heap operations pass and fails the next one, once. Creating a heap counts as one. No value: none.
+void FailHeapAllocationAfter(std::optional<size_t> successes);
+// Whether that failure is still to come.
+bool HeapFailurePending();
+
+// The registry has one adapter key, which every path names, with any subkeys. Its subkey "KLV" also shows the text
+// values of the environment variable QOR_REGISTRY (NAME=VALUE;...), after those set here.
+void SetRegistryValue(std::string_view subkey, std::string_view name, RegistryType type, std::span<const u8> data);
+void SetRegistryText(std::string_view subkey, std::string_view name, std::string_view text);
+void ClearRegistry();
+
+// Stand in for what the process really has; no value gives that back.
+void SetExecutablePath(std::optional<std::u16string> path);
+void SetCommandLine(std::optional<std::string> text);
+
+// Makes a module of this name loadable, and gives it an export unless `name` is empty.
+void AddModuleExport(std::string_view module, std::string_view name, void* address);
+// How many loads of such modules have not been undone.
+size_t LoadedModules();
+void ClearModules();
+
+struct TracedEvent {
+  EventDescriptor descriptor;
+  std::vector<u8> data;  // the fields, one after the other
+};
+// Acts as a trace controller towards the registered provider.
+void ControlTracing(const TraceControl& control);
+// The events written since the last call.
+std::vector<TracedEvent> TakeTracedEvents();
+
+}  // namespace qor::platform::testing

@@ -1,0 +1,197 @@
+// The control fields of QORIL instructions, by opcode family, and the codes that go into them.
+//
+// Each namespace lists the fields of the instruction token first, then those of the control words in their order.
+#pragma once
+
+#include "common/bits.h"
+
+namespace qor::il {
+
+enum class Dimension : u8 {
+  Undefined = 0,
+  Texture1D = 1,
+  Texture2D = 2,
+  Texture3D = 3,
+  Cube = 4,
+  Texture2DMs = 5,
+  Buffer = 7,
+  Texture1DArray = 8,
+  Texture2DArray = 9,
+  Texture2DMsArray = 10,
+  CubeArray = 13,
+};
+
+enum class ReturnFormat : u8 { Unknown, Snorm, Unorm, Sint, Uint, Float, Format6, Mixed };
+
+// What an input or output register stands for.
+enum class Usage : u8 {
+  Position = 0,
+  Generic = 6,
+  ClipDistance = 7,
+  CullDistance = 8,
+  PrimitiveId = 9,
+  VertexId = 10,
+  InstanceId = 11,
+  IsFrontFace = 12,
+  RenderTargetIndex = 17,
+  ViewportIndex = 18,
+  SampleIndex = 20,
+  EdgeTessFactor = 21,
+  InsideTessFactor = 22,
+  DetailTessFactor = 23,
+  DensityTessFactor = 24,
+  Undefined = 26,
+};
+
+enum class Interpolation : u8 {
+  Undefined,
+  Constant,
+  Linear,
+  LinearCentroid,
+  NoPerspective,
+  NoPerspectiveCentroid,
+  LinearSample,
+  NoPerspectiveSample,
+};
+
+// A patch of n control points is Patch1 + n - 1.
+enum class InputPrimitive : u8 { Point, Line, Triangle, LineAdj, TriangleAdj, Patch1, Patch32 = 36, Undefined };
+enum class OutputTopology : u8 { PointList, LineStrip, TriangleStrip, Undefined };
+enum class TessDomain : u8 { Isoline, Triangle, Quad, Undefined };
+enum class TessPartitioning : u8 { Integer, Pow2, FractionalOdd, FractionalEven, Undefined };
+enum class TessOutputPrimitive : u8 { Point, Line, TriangleCw, TriangleCcw, Undefined };
+
+// The control word of LoadFetchBase.
+enum class FetchBase : u8 { Vertex, Instance };
+
+// Control values of arithmetic instructions.
+namespace alu {
+inline constexpr u32 kIeee = 1;          // Dp2, Dp3, Dp4, Mad, Max, Min, Mul: zero times infinity is not a number
+inline constexpr u32 kZeroGivesInf = 2;  // Div, DRcp: dividing by zero gives infinity
+inline constexpr u32 kFineDerivative = 128;
+inline constexpr u32 kFirstBitLow = 0;
+inline constexpr u32 kFirstBitHigh = 1;
+inline constexpr u32 kFirstBitSignedHigh = 2;
+}  // namespace alu
+
+// Precise: the channels of the next instruction that must be computed exactly as written.
+namespace precise {
+inline constexpr BitField kMask{16, 4};
+}
+
+// Comment: the first trailing word counts the words of zero-terminated text behind it.
+namespace comment {
+inline constexpr BitField kWordCount{0, 16};
+}
+
+// DclInput, DclOutput.
+namespace io {
+inline constexpr BitField kUsage{16, 5};
+inline constexpr BitField kInterpolation{21, 3};
+inline constexpr BitField kHalf{24};
+}  // namespace io
+
+// DclGlobalFlags.
+namespace global {
+inline constexpr BitField kRefactoringAllowed{16};
+inline constexpr BitField kEarlyDepthStencil{17};
+inline constexpr BitField kRawAndStructuredBuffers{18};
+inline constexpr BitField kDoubles{19};
+}  // namespace global
+
+// Sync.
+namespace sync {
+inline constexpr BitField kThreads{16};
+inline constexpr BitField kSharedMemory{17};
+inline constexpr BitField kUavMemory{18};
+}  // namespace sync
+
+// DclResource; the return formats are in its trailing word.
+namespace dcl_resource {
+inline constexpr BitField kId{16, 8};
+inline constexpr BitField kDimension{24, 4};
+constexpr BitField ReturnFormatOf(u32 channel) { return {20 + 3 * channel, 3}; }
+}  // namespace dcl_resource
+
+// DclUavTyped.
+namespace dcl_uav {
+inline constexpr BitField kId{16, 10};
+inline constexpr BitField kFormat{0, 4};
+inline constexpr BitField kDimension{4, 6};
+}  // namespace dcl_uav
+
+// BindStaticResource.
+namespace static_resource {
+inline constexpr BitField kNonUniform{16};
+}
+
+// ControlForm::Texture. Control words: flags, second flags, dimension, offsets, resource number, sampler number.
+namespace texture {
+inline constexpr BitField kResource{16, 8};
+inline constexpr BitField kSampler{24, 4};
+inline constexpr BitField kBound{28};  // a dimension word; the resource and the sampler index are the last sources
+inline constexpr BitField kHasOffsets{29};
+
+inline constexpr BitField kGatherChannel{0, 2};
+inline constexpr BitField kWantsStatus{5};
+inline constexpr BitField kLodClampInW{6};
+inline constexpr BitField kStaticSampler{14};
+inline constexpr BitField kHasResourceNumber{17};
+inline constexpr BitField kHasSamplerNumber{18};
+inline constexpr BitField kResourceNonUniform{19};
+inline constexpr BitField kSamplerNonUniform{20};
+
+// Signed, in half texels.
+constexpr BitField OffsetOf(u32 axis) { return {8 * axis, 8}; }
+}  // namespace texture
+
+// ResInfo, BufInfo, SampleInfo, SamplePos. Control words: flags, dimension (never for BufInfo), resource number.
+// A bound query has two more sources, the first of which is the resource index.
+namespace query {
+inline constexpr BitField kResource{16, 8};
+inline constexpr BitField kUnsignedSize{24};   // ResInfo, BufInfo
+inline constexpr BitField kBound{28};          // ResInfo, BufInfo
+inline constexpr BitField kRasterizer{24};     // SampleInfo, SamplePos
+inline constexpr BitField kUnsignedCount{25};  // SampleInfo
+inline constexpr BitField kSampleBound{26};    // SampleInfo, SamplePos
+
+inline constexpr BitField kIsUav{4};
+inline constexpr BitField kHasResourceNumber{17};
+inline constexpr BitField kNonUniform{19};
+}  // namespace query
+
+// RawLoad, StructuredLoad. Control words: flags, second flags, stride in bytes, resource number.
+namespace buffer {
+inline constexpr BitField kResource{16, 10};
+inline constexpr BitField kBound{28};  // a stride word; the resource index is the last source
+
+inline constexpr BitField kDataLayout{0, 4};  // vertex fetch
+inline constexpr BitField kNumberKind{4, 3};  // vertex fetch
+inline constexpr BitField kWantsStatus{7};
+inline constexpr BitField kHasResourceNumber{10};
+inline constexpr BitField kNonUniform{11};
+}  // namespace buffer
+
+enum class UavKind : u8 { Typed, Raw, Structured };
+
+// ControlForm::Uav. Control words: flags, shape (the stride of a structured view, else dimension and format), view
+// number.
+namespace uav {
+inline constexpr BitField kId{16, 10};
+inline constexpr BitField kCoherent{27};
+inline constexpr BitField kBound{28};  // a shape word; the view index is the last source
+
+inline constexpr BitField kOwnDescriptor{0};
+inline constexpr BitField kDataLayout{4, 4};  // vertex fetch
+inline constexpr BitField kNumberKind{8, 3};  // vertex fetch
+inline constexpr BitField kWantsStatus{11};
+inline constexpr BitField kStaticDescriptor{14};
+inline constexpr BitField kKind{15, 2};  // atomics
+inline constexpr BitField kHasViewNumber{19};
+inline constexpr BitField kNonUniform{20};
+
+inline constexpr BitField kDimension{0, 6};
+inline constexpr BitField kFormat{6, 4};
+}  // namespace uav
+
+}  // namespace qor::il

@@ -1,0 +1,66 @@
+// The request for one compile.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "common/flags.h"
+#include "common/types.h"
+
+namespace qor::sc {
+
+struct SCChipInfo;
+
+// The bits of SCCompileInput::optionFlags. SCOption_C0 alone of the first five asks for optimisation level 0, and
+// SCOption_C1 alone for level 1; anything else means level 2.
+enum SCOptionFlag : u32 {
+#define QOR_OPTION_FLAG(name, bit) name = bit,
+#include "compiler/api/option_flags.def"
+#undef QOR_OPTION_FLAG
+};
+
+using SCOptionWords = std::array<u32, 6>;
+
+// One component of a constant buffer whose value is known when the pipeline is made.
+struct SCConstantValue {
+  u32 slot : 8;
+  u32 vector : 14;
+  u32 component : 2;
+  u32 value;
+};
+
+enum class SCDumpForm : u32 {
+  MiddleIr = 1 << 0,
+  MachineIr = 1 << 1,
+};
+QOR_FLAGS(SCDumpForm)
+
+// A developer's view into a compile. The driver passes none.
+struct SCDiagnostics {
+  // Each of these forms is printed after every pass that works on it.
+  Flags<SCDumpForm> dumps;
+  void (*dump)(void* context, std::string_view pass, std::string_view text) = nullptr;
+  void* context = nullptr;
+
+  // Numbers from SCFindOption. They override the flags and the optimisation level.
+  std::span<const u32> enabledOptions;
+  std::span<const u32> disabledOptions;
+};
+
+struct SCCompileInput {
+  std::span<const u32> program;  // QORIL tokens.
+  const SCChipInfo* chipInfo = nullptr;
+  SCOptionWords optionFlags{};
+  std::span<const SCConstantValue> constantValues;
+
+  // A bit for each resource that nothing is bound to: sampling it gives zero.
+  std::array<u32, 8> unboundResources{};
+
+  // A bit for each slot that the client leaves free for the compiler's float, integer and boolean literals.
+  std::array<std::array<u32, 8>, 3> freeLiteralSlots{};
+
+  const SCDiagnostics* diagnostics = nullptr;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,322 @@
+// What a compile hands back. The client starts from a zeroed record, sets the buffer descriptors, and reads the rest
+// only after a success.
+#pragma once
+
+#include <array>
+
+#include "compiler/api/chip_info.h"
+
+namespace qor::sc {
+
+// Numbered as QORIL numbers its shader types.
+enum class SCStage : u32 { Vertex = 0, Pixel = 1, Geometry = 2, Compute = 3, Hull = 4, Domain = 5 };
+
+inline constexpr u32 kMaxStageRegisters = 32;
+
+// The client's record of a buffer that it handed out. The compiler only passes its address back to the client.
+struct SCOutputBufferDesc {
+  void* address;
+  u32 size;
+};
+
+template <u32 kSize>
+struct SCRegisterMask {
+  std::array<u32, kSize / 32> words;
+
+  constexpr bool Has(u32 index) const { return index < kSize && (words[index / 32] >> index % 32 & 1) != 0; }
+
+  // A register beyond the mask goes unrecorded.
+  constexpr void Set(u32 index) {
+    if (index < kSize) words[index / 32] |= 1u << index % 32;
+  }
+};
+
+// A table inside the record.
+template <typename Entry, u32 kCapacity>
+struct SCFixedTable {
+  u32 count;
+  std::array<Entry, kCapacity> entries;
+
+  constexpr bool IsFull() const { return count == kCapacity; }
+  constexpr void Append(const Entry& entry) { entries[count++] = entry; }
+  constexpr Entry* begin() { return entries.data(); }
+  constexpr Entry* end() { return entries.data() + count; }
+  constexpr const Entry* begin() const { return entries.data(); }
+  constexpr const Entry* end() const { return entries.data() + count; }
+};
+
+// A table in the client's memory. One that is absent or full drops further entries.
+template <typename Entry>
+struct SCClientTable {
+  Entry* entries;
+  u32 capacity;
+  u32 count;
+
+  constexpr Entry* Append() { return entries && count < capacity ? &entries[count++] : nullptr; }
+  constexpr Entry* begin() const { return entries; }
+  constexpr Entry* end() const { return entries + count; }
+};
+
+struct SCStatistics {
+  u32 instructions;
+  u32 vgprs;
+  u32 sgprs;
+  u32 vectorAluInstructions;
+  u32 scalarAluInstructions;
+  u32 vectorMemoryInstructions;
+  u32 scalarMemoryInstructions;
+  u32 flowControlInstructions;
+};
+
+// A literal register whose value the client must supply.
+struct SCLiteralEntry {
+  u32 registerId;
+  std::array<u32, 4> values;
+};
+
+// One component of a literal register, and where its value comes from.
+struct SCLiteralComponentEntry {
+  static constexpr u32 kInteger = 0;
+  static constexpr u32 kFloat = 1;
+
+  u32 registerId;
+  u32 component;
+  i32 kind;
+  std::array<i32, 3> operands;
+  u32 value;
+  std::array<u32, 3> optionalOperands;
+};
+
+// A component of a constant buffer that the code depends on.
+struct SCBindingEntry {
+  u32 slot : 8;
+  u32 index : 14;
+  u32 select : 2;
+  u32 flag : 8;
+};
+
+// The registers, buffers and literals that the source program names.
+struct SCRegisterUsage {
+  SCClientTable<SCLiteralComponentEntry> floatComponents;
+  SCClientTable<SCLiteralComponentEntry> integerComponents;
+  SCClientTable<SCLiteralEntry> floatLiterals;
+  SCClientTable<SCLiteralEntry> integerLiterals;
+  SCClientTable<SCLiteralEntry> booleanLiterals;
+
+  SCRegisterMask<768> written;
+  SCRegisterMask<256> read;
+  SCRegisterMask<256> referencedByLiterals;
+  u32 constantBuffers;  // Bit (slot mod 32) of each buffer that is read.
+  u32 variablePowerCount;
+  SCRegisterMask<1024> uavs;
+  SCRegisterMask<1024> readOnlyUavs;
+  SCFixedTable<SCBindingEntry, 16> bindings;
+
+  std::array<SCRegisterMask<256>, 32> declaredByType;
+  std::array<SCRegisterMask<256>, 4> declaredByComponent;
+  std::array<u16, 256> declarationCounts;
+};
+
+struct SCDebugSection {
+  const char* name;
+  void* data;
+  u32 size;
+};
+
+// What a vertex shader that was compiled as a subroutine of a dispatch tells its caller.
+struct SCDispatchDrawInfo {
+  u16 firstValue;
+  std::array<u16, 4> registerValues;
+  SCRegisterMask<384> userDataSgprs;
+};
+
+// One machine program.
+struct SCProgramResult {
+  SCOutputBufferDesc* codeBuffer;  // Set by the client.
+  SCOutputBufferDesc* dataBuffer;  // Set by the client; for the constants that lie behind the code.
+
+  void* code;
+  u32 codePrefixBytes;
+  u32 codeSize;  // In bytes, with the prefix.
+
+  Flags<SCLayoutFlag> layoutFlags;
+  u32 registerEntryCount;
+  SCUserRegEntry* registerEntries;
+  u32 tableEntryCount;
+  SCUserRegEntry* tableEntries;
+
+  // What a wave must be given: the registers of the code, of the hardware and of the client.
+  u32 vgprCount;
+  u32 sgprCount;
+  u32 reservedVgprCount;
+  u32 reservedSgprCount;
+  u32 codeVgprCount;
+  u32 codeSgprCount;
+
+  u32 floatMode;
+  bool clampsNanToZero;
+  bool ieeeMode;
+  bool clampsF16Overflow;
+  std::array<bool, 3> featureFlags;
+
+  u32 scratchDwords;  // For each thread.
+  u32 sharedMemoryBytes;
+  u16 specialRegister;  // All ones when there is none.
+  u16 specialRegisterCount;
+
+  u32 resourceWord2;  // The image of the stage's second program-resource register.
+
+  SCDebugSection debugImage;
+  SCDebugSection scratchOffsets;
+  SCDispatchDrawInfo dispatchDraw;
+};
+
+struct SCPsInputEntry {
+  static constexpr u8 kAnyIndexSemantic = 9;  // Matches an output whatever its index.
+
+  u8 semantic;
+  u8 semanticIndex;
+  u8 componentMask;
+  u8 registerIndex;  // The interpolator.
+  u8 defaultValue;   // Which constant it reads when no output matches.
+  bool isFlat;
+  bool flagA;
+  bool is16Bit;
+  bool isPacked;  // Holds two 16-bit attributes.
+  u8 highSemanticIndex;
+  u8 extra;
+};
+
+struct SCOutputEntry {
+  u8 semantic;
+  u8 semanticIndex;
+  u8 registerIndex;  // The parameter that it is exported to.
+  bool is16Bit;
+  bool isPacked;
+  u8 highSemanticIndex;
+  u8 extra;
+};
+
+struct SCVertexInputEntry {
+  u8 semantic;
+  u8 semanticIndex;
+  u8 componentMask;
+  u8 registerIndex;
+  u8 componentCountMinus1;
+};
+
+struct SCRegUsageEntry {
+  u8 firstIndex;
+  u8 secondIndex;
+  u8 componentMask;
+};
+
+// The interface registers that the final code touches, in rising order of their indices.
+template <u32 kCapacity>
+struct SCRegUsageTable : SCFixedTable<SCRegUsageEntry, kCapacity> {
+  bool hasIndexedAccess;  // Such an access has no entry.
+};
+using SCPatchUsageTable = SCRegUsageTable<kMaxStageRegisters>;
+using SCControlPointUsageTable = SCRegUsageTable<kMaxStageRegisters * kMaxStageRegisters>;
+
+// Lets the client redo a colour target's export for another format without compiling again.
+struct SCExportPatch {
+  static constexpr u32 kNoExport = UINT32_MAX;
+  static constexpr u32 kMaxDwords = 6;
+
+  u32 codeOffset;  // In dwords.
+  std::array<std::array<u32, kMaxDwords>, kNumExportFormats> variants;
+};
+
+struct SCExportPatchTable {
+  u32 dwordsPerVariant;
+  std::array<SCExportPatch, kMaxColorTargets> targets;
+};
+
+// Here and below, a "word" is the image of a hardware register.
+struct SCPixelResult {
+  SCFixedTable<SCPsInputEntry, kMaxStageRegisters> inputs;  // Sorted by semantic, then index.
+  u32 depthExportFormat;
+  u32 inputControlWord;
+  u32 inputEnableWord;
+  u32 shaderControlWord;
+  u32 colorExportMask;   // Four bits for each target.
+  u32 positionLocation;  // Where in the pixel the position input is taken.
+  bool runsPerSample;
+  std::array<SCExportPatchTable, 2> exportPatches;
+  u32 stageValue;
+};
+
+// Of a vertex shader, a domain shader, or a geometry shader's copy shader.
+struct SCVertexResult {
+  // On entry, the semantic and its index that the client gives each input slot.
+  SCFixedTable<SCVertexInputEntry, kMaxStageRegisters> inputs;
+  SCFixedTable<SCOutputEntry, kMaxStageRegisters> outputs;
+  u32 outputSlotCount;
+
+  u32 outputControlWord;
+  u32 parameterExportWord;
+  u32 positionExportWord;
+  u32 streamOutWord;
+  u32 highestInputVgpr;
+
+  u32 outputDwords;
+  u32 exportRingStride;  // When it runs as the export stage.
+  u32 localOutputCount;  // When it runs as the local stage.
+  bool stageFlag;
+
+  SCPatchUsageTable patchInputs;
+  SCControlPointUsageTable controlPointInputs;
+};
+
+struct SCGeometryResult {
+  u32 outputPrimitiveWord;
+  u32 instanceCountWord;
+  u32 maxOutputVertices;
+  std::array<u32, kMaxStreams> streamVertexSizes;
+  u32 ringSize;
+  bool stageFlag;
+  SCControlPointUsageTable inputs;
+
+  SCProgramResult copyProgram;  // The client sets its code buffer.
+  SCVertexResult copyShader;
+};
+
+enum class SCTessDomain : u32 { Isoline = 0, Triangle = 1, Quad = 2, None = 3 };
+
+struct SCHullResult {
+  u32 inputControlPoints;
+  u32 outputControlPoints;
+  u32 outputControlPointSize;  // In bytes; 0 when the inputs pass through.
+  u32 patchConstantCount;
+  u32 threadsPerPatch;
+  u32 factorBytes;  // Of one patch.
+  SCTessDomain domain;
+  u32 partitioning;
+  u32 outputTopology;
+  float maxTessFactor;
+  u32 firstFactorIndex;
+  SCControlPointUsageTable outputs;
+  SCControlPointUsageTable inputs;
+};
+
+struct SCComputeResult {
+  u32 stageValue;
+  std::array<u32, 3> groupSize;  // y and z are 0 when the shader declares one dimension.
+};
+
+// Of the parts by stage, only that of `stage` is written; a domain shader writes `vertex`.
+struct SCShaderResult : SCProgramResult {
+  SCStage stage;
+  u32 generationCode;
+  SCStatistics statistics;
+  SCRegisterUsage usage;
+
+  SCVertexResult vertex;
+  SCHullResult hull;
+  SCGeometryResult geometry;
+  SCPixelResult pixel;
+  SCComputeResult compute;
+};
+
+}  // namespace qor::sc

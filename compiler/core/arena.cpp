@@ -1,0 +1,27 @@
+// The arena's dealings with the client: obtaining and returning chunks.
+#include "compiler/core/arena.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "compiler/core/compiler.h"
+
+namespace qor::sc {
+
+void SCArena::Grow(size_t size) {
+  const size_t chunkSize = sizeof(Chunk) + std::max(size, kMinChunkPayload);
+  auto* const bytes = static_cast<std::byte*>(owner_.Allocate(u32(chunkSize)));
+  std::memset(bytes, 0, chunkSize);
+  newest_ = new (bytes) Chunk{newest_, chunkSize};
+  cursor_ = bytes + sizeof(Chunk);
+  limit_ = bytes + chunkSize;
+}
+
+void SCArena::Reset() {
+  while (newest_) owner_.Free(std::exchange(newest_, newest_->previous));
+  cursor_ = limit_ = nullptr;
+}
+
+void SCArena::FailOutOfMemory() const { owner_.Fail(SCError::OutOfMemory); }
+
+}  // namespace qor::sc

@@ -1,0 +1,82 @@
+// The compiler instance's state over a compile, its failures and its dealings with the client.
+#include "compiler/core/compiler.h"
+
+#include <cstdio>
+
+namespace qor::sc {
+namespace {
+
+u32 SCDefaultClientQuery() { return 29; }
+
+}  // namespace
+
+SCCompiler::SCCompiler(const SCClientCallbacks& client, u32 allocationFlags)
+    : client_(client),
+      allocationFlags_(allocationFlags),
+      generation_(SCMapChipGeneration(client.generationCode)),
+      options_(generation_) {
+  if (!client_.query) client_.query = SCDefaultClientQuery;
+}
+
+void SCCompiler::BeginCompile(const SCCompileInput& input, SCShaderResult& result) {
+  input_ = &input;
+  result_ = &result;
+  limits = {};
+  options_.ApplyFlags(input.optionFlags);
+  if (const SCDiagnostics* diagnostics = input.diagnostics) {
+    for (u32 number : diagnostics->enabledOptions) options_.Set(Option(number));
+    for (u32 number : diagnostics->disabledOptions) options_.Clear(Option(number));
+  }
+  retry_.Begin();
+}
+
+void SCCompiler::BeginAttempt() {
+  counters = {};
+  failureText_[0] = '\0';
+}
+
+void SCCompiler::EndAttempt() {
+  shader = {};
+  for (SCArena* arena : {&passArena_, &middleArena_, &analysisArena_, &attemptArena_}) arena->Reset();
+}
+
+void SCCompiler::Fail(SCError error, u32 detail) {
+  std::array<char, 16> digits{};
+  if (detail != kNoDetail) std::snprintf(digits.data(), digits.size(), "%u", detail);
+  Fail(error, digits.data());
+}
+
+void SCCompiler::Fail(SCError error, std::string_view reason) {
+  assert(error != SCError::None);
+  const std::string_view name = NameOf(error);
+  std::snprintf(failureText_.data(), failureText_.size(), "%.*s%s%.*s", int(name.size()), name.data(),
+                reason.empty() ? "" : ": ", int(reason.size()), reason.data());
+  throw Failure{error};
+}
+
+bool SCCompiler::IsDispatchDrawVertexShader() const {
+  if (stage_ != SCStage::Vertex || !options_.Has(Option::DispatchDraw)) return false;
+  return Chip().hardwareStage != SCHardwareStage::Local && Chip().hardwareStage != SCHardwareStage::Export;
+}
+
+void* SCCompiler::Allocate(u32 size) {
+  void* const block = client_.allocate(client_.handle, size, allocationFlags_);
+  if (!block) Fail(SCError::OutOfMemory);
+  return block;
+}
+
+void* SCCompiler::AllocOutputBuffer(u32 size, SCOutputBufferDesc* descriptor) {
+  const auto allocate = client_.allocateOutputBuffer;
+  void* const buffer = allocate ? allocate(client_.handle, size, descriptor) : nullptr;
+  if (!buffer) Fail(SCError::OutOfMemory, "no output buffer");
+  return buffer;
+}
+
+void* SCCompiler::AllocDebugBuffer(u32 size, void** slot) {
+  if (!client_.allocateDebugBuffer) return nullptr;
+  void* const buffer = client_.allocateDebugBuffer(client_.handle, size, slot);
+  if (!buffer) Fail(SCError::OutOfMemory, "no debug buffer");
+  return buffer;
+}
+
+}  // namespace qor::sc

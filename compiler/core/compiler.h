@@ -1,0 +1,184 @@
+// One compiler instance: the hub through which every pass reaches the client, the options, the arenas, the shader that
+// is being compiled and the way to fail.
+#pragma once
+
+#include <array>
+#include <cassert>
+
+#include "compiler/api/chip_info.h"
+#include "compiler/api/compile_input.h"
+#include "compiler/api/entry.h"
+#include "compiler/api/shader_result.h"
+#include "compiler/core/arena.h"
+#include "compiler/core/error.h"
+#include "compiler/core/options.h"
+#include "compiler/core/retry_strategy.h"
+
+namespace qor::sc {
+
+class SCCfg;
+class SCInst;
+class SCIsaGeneration;
+class SCShaderResultBuilder;
+class SCShaderUnit;
+class SCTarget;
+
+// Numbers handed out while one shader is compiled. Each holds the next one: id = counters.inst++.
+struct SCCounters {
+  u32 inst = 0;
+  u32 block = 0;
+  u32 symbol = 0;
+  u32 symbolTemporary = 1;
+  i32 temporary = -1;  // Counts down.
+  i32 value = 4;
+  i32 constant = -2;  // Counts down.
+  u32 parameterExport = 0;
+
+  u32 machineInst = 0;
+  std::array<u32, 48> machineRegister{};  // By operand kind.
+};
+
+// Bounds on the work of single passes.
+struct SCLimits {
+  static constexpr i32 kUnlimited = INT32_MAX;
+
+  i32 rewrites = kUnlimited;
+  i32 copyPropagations = kUnlimited;
+  i32 inlineDepth = kUnlimited;
+  i32 allocationIterations = 64;
+  i32 unrolledSize = 24576;
+  i32 rematerializationDepth = 2;
+};
+
+// The forms of the shader that exist at the moment. Whoever makes one enters it here.
+struct SCShaderState {
+  SCShaderUnit* unit = nullptr;  // Until instruction selection has run.
+  SCCfg* cfg = nullptr;
+  SCIsaGeneration* isa = nullptr;
+  SCShaderResultBuilder* builder = nullptr;
+};
+
+// The generation that targets and options go by (1 to 16) for a client's generation code; 0 if there is none.
+u32 SCMapChipGeneration(u32 generationCode);
+
+class SCCompiler {
+ public:
+  static constexpr u32 kFirstScalarVectorGeneration = 13;
+  static constexpr u32 kNoDetail = UINT32_MAX;
+
+  SCCompiler(const SCClientCallbacks& client, u32 allocationFlags);
+  SCCompiler(const SCCompiler&) = delete;
+  SCCompiler& operator=(const SCCompiler&) = delete;
+
+  // False if memory runs out.
+  [[nodiscard]] bool CreateTarget();
+
+  // Makes attempts until one succeeds or the retry strategy gives up.
+  [[nodiscard]] SCError Compile(const SCCompileInput& input, SCShaderResult& result);
+
+  // Abandons the attempt: control goes back to the enclosing Try.
+  [[noreturn, gnu::cold]] void Fail(SCError error, u32 detail = kNoDetail);
+  [[noreturn, gnu::cold]] void Fail(SCError error, std::string_view reason);
+
+  // Runs work() and returns the error that it failed with, if any.
+  template <typename Work>
+  [[nodiscard]] SCError Try(Work&& work) {
+    try {
+      work();
+      return SCError::None;
+    } catch (const Failure& failure) {
+      return failure.error;
+    }
+  }
+
+  std::string_view LastFailure() const { return failureText_.data(); }
+
+  // The steps of Compile, for tests that run passes by hand.
+  void BeginCompile(const SCCompileInput& input, SCShaderResult& result);
+  void BeginAttempt();
+  void EndAttempt();
+
+  // The chip.
+  u32 Generation() const { return generation_; }
+  bool UsesScalarVectorBackend() const { return generation_ >= kFirstScalarVectorGeneration; }
+  SCTarget& Target() const { return Existing(target_); }
+
+  // The request.
+  const SCCompileInput& Input() const { return Existing(input_); }
+  const SCChipInfo& Chip() const { return Existing(Input().chipInfo); }
+  SCShaderResult& Result() const { return Existing(result_); }
+  SCStage Stage() const { return stage_; }
+  void SetStage(SCStage stage) { stage_ = stage; }
+  bool WantsDebugInfo() const { return UsesScalarVectorBackend() && Chip().flags.Has(SCChipFlag::DebugInfo); }
+  bool IsDebuggable() const { return UsesScalarVectorBackend() && Chip().flags.Has(SCChipFlag::Debuggable); }
+
+  // A vertex shader that becomes a subroutine of a compute dispatch.
+  bool IsDispatchDrawVertexShader() const;
+
+  SCOptions& Options() { return options_; }
+  const SCOptions& Options() const { return options_; }
+  bool IsOptionEnabled(Option option) const { return options_.Has(option); }
+
+  // Whether float rewrites must keep IEEE results, in the shader as a whole or for one instruction.
+  bool RequiresExactFloat() const;
+  bool RequiresExactFloat(const SCInst& inst) const;
+
+  SCRetryStrategy& Retry() { return retry_; }
+  const SCAttemptSettings& Attempt() const { return retry_.Settings(); }
+
+  // The shader.
+  SCShaderUnit& Unit() const { return Existing(shader.unit); }
+  SCCfg& Cfg() const { return Existing(shader.cfg); }
+  SCIsaGeneration& Isa() const { return Existing(shader.isa); }
+  SCShaderResultBuilder& Builder() const { return Existing(shader.builder); }
+  i32 TakeTempId() { return counters.temporary--; }
+
+  // The arenas, from the longest-lived to the shortest.
+  SCArena& InstanceArena() { return instanceArena_; }  // The target.
+  SCArena& AttemptArena() { return attemptArena_; }    // Machine IR, the ISA description, the result builder.
+  SCArena& AnalysisArena() { return analysisArena_; }  // What outlives a pass; reset after register allocation.
+  SCArena& MiddleArena() { return middleArena_; }      // Middle IR; reset after instruction selection.
+  SCArena& PassArena() { return passArena_; }          // Reset after each pass.
+
+  // The client's memory. These fail the compile instead of returning null.
+  const SCClientCallbacks& Client() const { return client_; }
+  void* Allocate(u32 size);
+  void Free(void* block) const { client_.free(client_.handle, block); }
+  void* AllocOutputBuffer(u32 size, SCOutputBufferDesc* descriptor);
+  void* AllocDebugBuffer(u32 size, void** slot);  // Null if the client takes no debug output.
+
+  SCShaderState shader;
+  SCCounters counters;
+  SCLimits limits;
+
+ private:
+  struct Failure {
+    SCError error;
+  };
+
+  template <typename T>
+  static T& Existing(T* object) {
+    assert(object);
+    return *object;
+  }
+
+  SCClientCallbacks client_;
+  u32 allocationFlags_;
+  u32 generation_;
+  SCOptions options_;
+  SCRetryStrategy retry_{*this};
+
+  SCArena instanceArena_{*this};
+  SCArena attemptArena_{*this};
+  SCArena analysisArena_{*this};
+  SCArena middleArena_{*this};
+  SCArena passArena_{*this};
+
+  SCTarget* target_ = nullptr;
+  const SCCompileInput* input_ = nullptr;
+  SCShaderResult* result_ = nullptr;
+  SCStage stage_ = SCStage::Compute;
+  std::array<char, 256> failureText_{};
+};
+
+}  // namespace qor::sc

@@ -29,10 +29,8 @@ HwlZuGpuInfo::HwlZuGpuInfo(const AdapterCapsBlock& caps, const AdapterChipBlock&
 
 GpuFeatures HwlZuGpuInfo::Features() const {
   if (family == ChipFamily::F110) return {.tiledResourceTier = 1, .featureLevelStep = 1};
-  return {.standardSwizzle = family == ChipFamily::F130,
-          .tiledResourceTier = 2,
-          .featureLevelStep = 2,
-          .nonSplitLayouts = true};
+  return {
+      .minPrecision = family == ChipFamily::F130, .tiledResourceTier = 2, .featureLevelStep = 2, .ddiSetting25 = true};
 }
 
 SurfaceCaps HwlZuGpuInfo::GetSurfaceCaps() const {

@@ -13,14 +13,14 @@ class SettingsSource;
 
 // What a GPU offers applications. An adapter offers the least that any of its GPUs does.
 struct GpuFeatures {
-  bool standardSwizzle = false;
+  bool minPrecision = false;
   u32 tiledResourceTier = 0;
   u32 featureLevelStep = 0;  // above the lowest feature level
-  bool nonSplitLayouts = false;
+  bool ddiSetting25 = false;
 
   friend constexpr GpuFeatures Least(const GpuFeatures& a, const GpuFeatures& b) {
-    return {a.standardSwizzle && b.standardSwizzle, std::min(a.tiledResourceTier, b.tiledResourceTier),
-            std::min(a.featureLevelStep, b.featureLevelStep), a.nonSplitLayouts && b.nonSplitLayouts};
+    return {a.minPrecision && b.minPrecision, std::min(a.tiledResourceTier, b.tiledResourceTier),
+            std::min(a.featureLevelStep, b.featureLevelStep), a.ddiSetting25 && b.ddiSetting25};
   }
 };
 

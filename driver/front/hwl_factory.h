@@ -1,0 +1,26 @@
+// How the layers above the hardware layer get objects whose class depends on the GPU, without naming that class.
+#pragma once
+
+#include "driver/front/heap.h"
+
+namespace qor {
+
+class Adapter;
+class AppProfile;
+class FormatTable;
+class HwlSettings;
+
+// It has no state, so any thread may call it. Every operation answers null on failure.
+class HwlFactoryBase {
+ public:
+  virtual ~HwlFactoryBase() = default;
+
+  virtual Owned<HwlSettings> CreateSettings(const Adapter& adapter) const = 0;
+  virtual Owned<AppProfile> CreateAppProfile() const = 0;
+  virtual Owned<FormatTable> CreateFormatTable(const Adapter& adapter) const = 0;
+};
+
+// Null for a GPU family that no hardware layer serves.
+Owned<HwlFactoryBase> CreateHwlFactory(u32 gpuFamily);
+
+}  // namespace qor

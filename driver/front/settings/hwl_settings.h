@@ -1,0 +1,40 @@
+// An adapter's settings, and the application profile that has a say in them.
+#pragma once
+
+#include "driver/front/heap.h"
+#include "driver/front/settings/settings_block.h"
+#include "interface/result.h"
+
+namespace qor {
+
+class Adapter;
+class AppProfile;
+class DdiDevice;
+class SettingsSource;
+
+// The block is written while the adapter is opened and when a new device finds a profile blob; otherwise only read.
+class HwlSettings {
+ public:
+  explicit HwlSettings(const Adapter& adapter);
+  ~HwlSettings();
+
+  // Fills the block. From weakest to strongest: defaults, the chip, the application's profile, the registry, and the
+  // rules that tie settings to each other. The first call detects the application.
+  HResult ReadAdapterSettings(const SettingsSource& source);
+  // Applies the application's profile that the kernel-mode driver holds, if it holds one.
+  void ReadAppProfileBlob(const DdiDevice& device, const SettingsSource& source);
+
+  const SettingsBlock& Block() const { return block_; }
+  AppProfile& Profile() const { return *appProfile_; }
+
+ private:
+  HResult DetectApplication();
+  void ApplyAdapterInfoDefaults();
+
+  const Adapter& adapter_;
+  u32 vantorAILevel_ = 1;
+  Owned<AppProfile> appProfile_;
+  SettingsBlock block_;
+};
+
+}  // namespace qor

@@ -1,0 +1,141 @@
+// A block of the machine control-flow graph.
+#pragma once
+
+#include "compiler/machine/ir/inst.h"
+
+namespace qor::sc {
+
+class SCCfg;
+class SCFunctionRegion;
+class SCRegion;
+
+enum class MachineBlockFlag : u8 {
+  WholeQuad = 1 << 0,        // Runs with the helper lanes of every quad switched on.
+  HasPlacedAccess = 1 << 1,  // Holds an instruction with MachineInstFlag::AsksPlacement.
+  Needed = 1 << 2,
+  DominatesExit = 1 << 3,
+};
+QOR_FLAGS(MachineBlockFlag)
+
+// A block's place in the dominator or the post-dominator tree.
+struct DomTreeLinks {
+  SCMachineBlock* parent = nullptr;
+  SCMachineBlock* firstChild = nullptr;
+  SCMachineBlock* nextSibling = nullptr;
+};
+
+// Next() and Prev() follow the layout.
+class SCMachineBlock : public SCListNode<SCMachineBlock> {
+ public:
+  using BlockVector = SCArenaVector<SCMachineBlock*>;
+
+  SCMachineBlock(SCCfg& cfg, u32 id);
+
+  SCCfg& Cfg() const { return cfg_; }
+  u32 Id() const { return id_; }
+
+  // --- Instructions. An instruction must be unlinked before it is inserted again. ---
+
+  const SCList<SCMachineInst>& Insts() const { return insts_; }
+  SCMachineInst* GetFirstInst() const { return insts_.First(); }
+  SCMachineInst* GetLastInst() const { return insts_.Last(); }
+  SCMachineInst* GetFirstNonPhi() const;
+  SCMachineInst* GetFirstAfterEntryPseudos() const;
+  SCMachineInst* GetFirstTerminator() const;  // Of the run that ends the block.
+  SCMachineInst* GetBranch() const;           // The last instruction, if it is a branch.
+
+  void InsertBefore(SCMachineInst* where, SCMachineInst* inst);  // Null is the end.
+  void InsertAfter(SCMachineInst* where, SCMachineInst* inst) { InsertBefore(where->Next(), inst); }
+  void Append(SCMachineInst* inst) { InsertBefore(nullptr, inst); }
+  void Prepend(SCMachineInst* inst) { InsertBefore(GetFirstInst(), inst); }
+  void InsertAfterPhis(SCMachineInst* inst) { InsertBefore(GetFirstNonPhi(), inst); }
+  void InsertAfterEntryPseudos(SCMachineInst* inst) { InsertBefore(GetFirstAfterEntryPseudos(), inst); }
+  void InsertBeforeTerminators(SCMachineInst* inst) { InsertBefore(GetFirstTerminator(), inst); }
+  void InsertBeforeBranch(SCMachineInst* inst) { InsertBefore(GetBranch(), inst); }
+
+  // Moves `first` and what follows it in its block to the end of this one. Null moves nothing.
+  void AppendInstsFrom(SCMachineInst* first);
+
+  // --- Edges. Source i of a phi belongs to predecessor i; no operation here touches phis. ---
+
+  SCMachineBlock* GetSucc(u32 index) const { return index < succs.size() ? succs[index] : nullptr; }
+  SCMachineBlock* GetPred(u32 index) const { return index < preds.size() ? preds[index] : nullptr; }
+  i32 FindSuccIndex(SCMachineBlock* succ) const { return succs.IndexOf(succ); }
+  i32 FindPredIndex(SCMachineBlock* pred) const { return preds.IndexOf(pred); }
+  i32 FindSecondaryPredIndex(SCMachineBlock* pred) const { return secondaryPreds.IndexOf(pred); }
+
+  void AddEdge(SCMachineBlock* to);
+  void RemoveEdge(SCMachineBlock* to);
+  void AddSecondaryEdge(SCMachineBlock* to);  // Unless it is there.
+
+  // One side of an edge only.
+  void ReplaceSuccEntry(SCMachineBlock* old, SCMachineBlock* replacement);
+  void ReplacePredEntry(SCMachineBlock* old, SCMachineBlock* replacement);
+
+  // Both sides. The edge keeps its position in this block and becomes the last of the new block.
+  void ReplaceSucc(SCMachineBlock* oldSucc, SCMachineBlock* newSucc);
+  void MoveEdgeSource(SCMachineBlock* oldPred, SCMachineBlock* newPred);
+
+  // A new block on the edge to `to`, laid out after this block or before `to`. Keeps both dominator trees valid;
+  // giving the block a region is up to the caller.
+  SCMachineBlock* SplitEdge(SCMachineBlock* to, bool placeAfterThis);
+
+  // Absorbs the next block of the layout, if the two are a plain chain inside one region.
+  bool MergeWithNext();
+
+  void RemoveFromCallSites();
+
+  // --- Dominators ---
+
+  SCMachineBlock* Idom() const { return dom.parent; }
+  SCMachineBlock* Ipdom() const { return postDom.parent; }
+  void AddDomChild(SCMachineBlock* child);
+  void AddPostDomChild(SCMachineBlock* child);
+  bool DominatesFunctionExit() const;
+
+  // The header of the nearest if or loop that decides whether this block runs.
+  SCMachineBlock* FindDominatingHeader() const;
+
+  // --- The block's role in its region ---
+
+  bool IsFunctionEntry() const;
+  bool IsMainEntry() const;
+  bool IsFunctionExit() const;
+  bool IsLoopHeader() const;
+  bool IsLoopFooter() const;
+  bool IsLoopExit() const;
+  bool IsIfHeader() const;
+  bool IsIfJoin() const;
+  bool IsElseBlock() const;
+  SCMachineBlock* GetElseSucc() const;
+  bool IsBreakBlock() const;
+  bool IsContinueBlock() const;  // Leads to the footer of a loop.
+  u32 GetLoopDepth() const;
+
+  // For the walk that SCCfg::NextVisitEpoch started.
+  bool IsVisited() const;
+  void MarkVisited();
+
+  // The innermost region. A region's header, footer and exit belong to it.
+  SCRegion* region = nullptr;
+  SCFunctionRegion* callee = nullptr;  // Of the call that ends the block.
+  BlockVector succs;                   // Of an if header: the then arm, then the else arm.
+  BlockVector preds;
+  BlockVector secondarySuccs;  // Where the wave falls through with no lane active.
+  BlockVector secondaryPreds;
+  DomTreeLinks dom;
+  DomTreeLinks postDom;
+  Flags<MachineBlockFlag> flags;
+  MachineOrigin origin;
+  void* passData = nullptr;  // Belongs to the running pass.
+
+ private:
+  bool CanMergeWith(const SCMachineBlock* next) const;
+
+  SCCfg& cfg_;
+  u32 id_;
+  u32 visitEpoch_ = 0;
+  SCList<SCMachineInst> insts_;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,63 @@
+// How a function is called: where its arguments are, which registers it overwrites, and what it keeps on the stack.
+#pragma once
+
+#include "compiler/core/arena_vector.h"
+#include "compiler/core/bit_vector.h"
+
+namespace qor::sc {
+
+enum class StackObjectKind : u8 { None = 0, Locals = 1, OutgoingCall = 2, OwnArguments = 3 };
+
+// A piece of the per-lane stack: an area of a frame, or something inside one.
+struct SCStackObject {
+  SCStackObject(SCArena& arena, u32 index) : index(index), children(arena) {}
+
+  u32 index;  // In SCCfg::stackObjects.
+  StackObjectKind kind = StackObjectKind::None;
+  u64 size = 0;
+  u32 align = 4;
+  SCStackObject* parent = nullptr;
+  u64 offset = 0;
+  bool fromTop = false;                    // The offset is from the parent's end down to the object's end.
+  SCArenaVector<SCStackObject*> children;  // By their start in this object.
+};
+
+enum class ArgLocationKind : u8 { None = 0, Unassigned = 1, Scalar = 2, Vector = 3 };
+
+struct SCArgLocation {
+  u32 tag = 0;
+  ArgLocationKind kind = ArgLocationKind::None;
+  u32 reg = 0;
+  u32 size = 0;  // In bytes.
+  SCStackObject* object = nullptr;
+};
+
+struct SCFunctionInterface {
+  static constexpr u32 kNoRegisterInterface = 6;
+
+  SCFunctionInterface(SCArena& arena, u32 number) : number(number), arguments(arena), returnValues(arena) {}
+
+  u32 number;  // In SCCfg::functionInterfaces.
+  u32 kind = 0;
+  SCArenaVector<SCArgLocation*> arguments;
+  SCArenaVector<SCArgLocation*> returnValues;
+  SCArgLocation* returnAddress = nullptr;
+
+  SCBitVector clobberScalar, clobberVector;      // What a call may overwrite.
+  SCBitVector preservedScalar, preservedVector;  // What the function saves and restores.
+  SCBitVector writtenScalar, writtenVector;
+  bool allocated = false;  // The clobber sets are final.
+  bool preservedDone = false;
+
+  // The function's spill area, in dwords of each lane's scratch memory.
+  u32 scratchBegin = 0;
+  u32 scratchEnd = 0;
+  u32 scalarSpillStores = 0;
+  u32 calleeSpillStores = 0;
+
+  SCStackObject* argumentArea = nullptr;
+  SCStackObject* callArea = nullptr;
+  SCStackObject* frame = nullptr;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,208 @@
+// Everything about the instruction set that depends on the chip generation.
+#pragma once
+
+#include <array>
+
+#include "compiler/machine/ir/attributes.h"
+#include "compiler/machine/ir/opcodes.h"
+
+namespace qor::sc {
+
+class SCCompiler;
+
+// What an opcode lookup answers when the hardware has no such instruction. Encoding it fails the compile.
+inline constexpr u32 kNoHwOpcode = 0xFFFFFFFF;
+
+// The codes of a source field. 0 and up are the SGPRs.
+namespace src_code {
+inline constexpr u32 kVcc = 106;
+inline constexpr u32 kM0 = 124;
+inline constexpr u32 kExec = 126;
+inline constexpr u32 kZero = 128;  // The inline constants follow.
+inline constexpr u32 kSdwa = 249;
+inline constexpr u32 kDpp = 250;
+inline constexpr u32 kScc = 253;
+inline constexpr u32 kLiteral = 255;
+inline constexpr u32 kFirstVgpr = 256;
+}  // namespace src_code
+
+enum class SubDwordFeature : u8 { VgprSelects = 1, ScalarSources = 2, Dpp = 4, HighHalfSources = 16 };
+
+// How a scalar memory instruction gives its offset, when not as a short immediate.
+enum class SmemOffsetForm : u8 { Literal = 1, Form2 = 2, Register = 4 };
+
+enum class WaitCounter : u8 { Vm = 0, Lgkm = 1, Exp = 2 };
+
+// The wait states between an instruction and a later one that depends on it.
+enum class Hazard : u8 {
+  VmemVgpr,
+  ExportVgpr,
+  ValuSgprToLane,
+  ValuVgprToDpp,
+  ExecToDpp,
+  HwRegister,
+  ValuSgprToVmem,
+  WideStoreData,
+};
+
+// The fields of the hardware register that tells a wave where it runs.
+enum class HwIdField : u8 { Wave = 0, Simd, ComputeUnit, Array, Engine, ThreadGroup, AddressSpace, Queue, State };
+
+// Which half of the mode register governs a float value.
+enum class FloatModeClass : u8 { None = 0, Single = 1, Double = 2 };
+
+// Generations 13 and 14 share one layout of the instruction words, 15 and 16 another.
+class SCIsaGeneration {
+ public:
+  static constexpr u32 kMaxSgprs = 104;
+  static constexpr u32 kMaxVgprs = 256;
+  static constexpr u32 kSimdsPerComputeUnit = 4;
+  static constexpr u32 kMaxWavesPerSimd = 10;
+  static constexpr u32 kMaxThreadsPerGroup = 1024;
+  static constexpr u32 kInputSgprLimit = 16;
+  static constexpr u32 kFirstReturnVgpr = 1;
+  static constexpr u32 kNopWord = 0x7E000000;
+  static constexpr u32 kM0InitValue = 0xFFFFFFFF;  // Puts no limit on LDS addresses.
+
+  // What v_interp_mov_f32 takes as source 1 to read the parameter of each vertex.
+  static constexpr u32 kInterpVertexCodes[3] = {2, 0, 1};
+
+  struct DescriptorField {
+    u32 dword, offset, width;
+  };
+  static constexpr DescriptorField kImageDescriptorField{4, 27, 4};
+
+  // Fails the compile for a number other than 13 to 16.
+  SCIsaGeneration(SCCompiler& compiler, u32 number);
+
+  SCCompiler& Compiler() const { return compiler_; }
+  u32 Number() const { return number_; }
+  bool IsSecondFamily() const { return number_ >= 15; }
+
+  // --- Opcodes ---
+
+  // The opcode may appear in the machine IR; lowering may still have to replace it.
+  bool HasOpcode(MachineOp op) const { return InfoOf(op).generations >> Index() & 1; }
+
+  // The opcode has a hardware opcode of its own; with `vop3Only`, one that has no short encoding.
+  bool IsOpcodeSupported(MachineOp op, bool vop3Only = false) const;
+  u32 GetHwOpcode(MachineOp op) const;
+  u32 GetCompareHwOpcode(MachineOp op, SCCompareCond condition) const;
+
+  // The vector compare that gives the same result with its sources exchanged. The class tests and the 16-bit integer
+  // compares have none.
+  u32 GetSwappedCompare(u32 hwOpcode) const;
+
+  bool IsFloatModeOpcode(MachineOp op) const;
+  FloatModeClass GetSrcFloatModeClass(MachineOp op) const;
+  FloatModeClass GetDstFloatModeClass(MachineOp op) const;
+  bool SupportsIntegerClamp(MachineOp op) const;  // Natively, or by a rewrite.
+  bool SupportsIntegerClampNatively(MachineOp op) const;
+
+  // --- Constants. Each Encode gives the source code, which is src_code::kLiteral if there is no inline constant. ---
+
+  u32 EncodeInlineConstant16(u16 value) const;
+  u32 EncodeInlineConstant32(u32 value) const;
+  u32 EncodeInlineConstant64(u64 value) const;
+  bool IsInlineConstant16(u16 value) const { return EncodeInlineConstant16(value) != src_code::kLiteral; }
+  bool IsInlineConstant32(u32 value) const { return EncodeInlineConstant32(value) != src_code::kLiteral; }
+  bool IsInlineConstant64(u64 value) const { return EncodeInlineConstant64(value) != src_code::kLiteral; }
+
+  // The 32-bit literal that the hardware widens to `value` for a source of the type; 0 if there is none.
+  static u32 GetLiteralForWide(DataType type, u64 value);
+  static constexpr u32 EncodeOutputModifier(OutputModifier omod) { return u32(omod) & 3; }
+
+  // --- Registers and occupancy ---
+
+  u32 GetWaveSize() const;
+  u32 GetUserDataRegisterLimit() const;
+  u32 GetLdsBytesPerComputeUnit() const { return number_ == 13 ? 32768 : 65536; }
+  u32 GetLdsGranuleLog2() const { return number_ == 13 ? 8 : 9; }
+  u32 GetSgprFileSize() const { return IsSecondFamily() ? 800 : 512; }
+  u32 GetAvailableVgprs() const;
+  u32 GetAvailableSgprs() const;  // Fails the compile if the reserved registers do not fit.
+  u32 GetExtraSgprs() const;      // VCC and the other pairs that the hardware takes from a wave's allocation.
+  u32 GetInputVgprSlots() const;
+  u32 GetWavesForVgprs(u32 count) const;
+  u32 GetWavesForSgprs(u32 count) const;
+  u32 GetWavesForRegisters(u32 sgprs, u32 vgprs) const;
+  u32 GetWavesForLds(u32 bytes) const;
+  u32 GetVgprLimitForWaves(u32 waves) const;
+  u32 GetSgprLimitForWaves(u32 waves) const;
+
+  // What a schedule should stay within.
+  struct RegisterBudget {
+    u32 sgprs, vgprs;
+  };
+  RegisterBudget GetRegisterBudget() const;
+
+  // All ones when the shader has no such input.
+  u32 GetConstantDataInputIndex() const;
+
+  // --- Hardware registers. The Encode functions give the immediate of s_getreg and s_setreg. ---
+
+  u32 GetHwIdFieldOffset(HwIdField field) const;
+  u32 GetHwIdFieldWidth(HwIdField field) const;
+  u32 GetHwIdFieldMask(HwIdField field) const;
+  static u32 EncodeHwIdRead(u32 size, u32 offset);
+  static u32 EncodeModeRead(u32 size, u32 offset);
+
+  // --- Memory ---
+
+  // Covers all memory from the address on, as dwords. Generation 13 has no fields for the last two arguments.
+  std::array<u32, 4> BuildBufferDescriptor(u64 address, bool translated, u32 memoryTypeCode) const;
+
+  bool IsScalarMemOffsetValid(u32 byteOffset) const;
+  bool SmemLoadAcceptsForm(SmemOffsetForm form) const;
+  bool SmemStoreAcceptsForm(SmemOffsetForm form) const { return number_ == 14 && form == SmemOffsetForm::Literal; }
+  bool IsLegalFlatOffset(i32 offset) const { return number_ >= 14 && offset == 0; }
+
+  // A constant may move from the address into the offset field without proof that the rest is not negative.
+  bool AllowsLdsAddressFold(MachineOp op, bool gds) const;
+  bool LdsNeedsM0() const { return true; }
+  bool AllowsLdsLoad() const { return number_ >= 14; }  // Buffer loads straight into LDS,
+  bool LdsFenceWaitsVm() const { return AllowsLdsLoad(); }
+  bool LdsLoadAddsBufferOffset() const { return IsSecondFamily(); }
+  bool SupportsBufferAddr64() const { return !IsSecondFamily(); }
+  bool NeedsScalarBufferStrideClear() const { return IsSecondFamily(); }
+  bool UsesLargeRecordCounts() const { return IsSecondFamily(); }  // A descriptor's range counts bytes.
+  bool PacksMemory16BitData() const { return number_ == 16; }
+
+  // --- Arithmetic ---
+
+  bool HasHalfPrecision() const { return IsSecondFamily(); }
+  bool HasSubDwordForms() const { return IsSecondFamily(); }
+  bool HasSubDwordFeature(SubDwordFeature feature) const {
+    return IsSecondFamily() && (feature == SubDwordFeature::VgprSelects || feature == SubDwordFeature::Dpp);
+  }
+  bool TestCapabilityMask(u32 mask) const { return (mask & (IsSecondFamily() ? 15 : 3)) != 0; }
+  bool Keeps16BitResults() const { return false; }
+  bool MinMaxHonorsDenormMode() const { return false; }
+  bool NeedsHalfTrigReduction() const { return true; }
+  bool NeedsFloorFract() const { return number_ == 13; }    // v_fract is wrong for some inputs,
+  bool NeedsClampedFract() const { return number_ == 14; }  // or can round up to 1.
+  bool NeedsDivScaleMaskFix() const { return number_ == 13; }
+  bool QsadNeedsEarlySources() const { return number_ >= 14; }
+
+  // --- Waits ---
+
+  static constexpr u32 GetCounterCapacity(WaitCounter counter) { return counter == WaitCounter::Exp ? 7 : 15; }
+  u32 GetHazardWaitStates(Hazard hazard) const;
+  bool HasHazardWindows() const { return number_ >= 14; }
+  bool SkipsVmemSgprWait() const { return !IsSecondFamily(); }
+  bool NeedsM0Wait() const { return IsSecondFamily(); }
+  bool VmemStoreCountsExp() const { return number_ == 13; }
+
+  // The length of the colour exports that the driver patches.
+  u32 GetExportSequenceWords() const { return IsSecondFamily() ? 6 : 4; }
+
+ private:
+  u32 Index() const { return number_ - kFirstIsaGeneration; }
+  u32 GetWavesPerGroup() const;
+  FloatModeClass FloatModeClassOf(DataType type, u32 size) const;
+
+  SCCompiler& compiler_;
+  u32 number_;
+};
+
+}  // namespace qor::sc

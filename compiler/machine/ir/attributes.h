@@ -1,0 +1,118 @@
+// The enumerations that the fields of machine instructions are made of.
+#pragma once
+
+#include "common/flags.h"
+#include "common/types.h"
+#include "compiler/core/atomic_op.h"
+
+namespace qor::sc {
+
+enum class MachineInstFlag : u32 {
+  Essential = 1 << 1,  // No rewrite may remove it.
+  WritesInactiveLanes = 1 << 2,
+  Needed = 1 << 3,  // Inherited by what replaces the instruction; keeps it from being merged with others.
+  Flag4 = 1 << 4,
+  Flag5 = 1 << 5,
+  Elidable = 1 << 6,  // A copy of a register to itself, which is not encoded.
+  Flag7 = 1 << 7,
+  Vskip = 1 << 8,  // A load that is skipped when its descriptor is null.
+  LegalizationCopy = 1 << 10,
+  Flag11 = 1 << 11,
+  Flag12 = 1 << 12,
+  Flag13 = 1 << 13,
+  MaskFromValue = 1 << 15,  // A compare that only turns a value into a lane mask.
+  CrossLane = 1 << 16,      // The result depends on which lanes are active.
+  NoCopyPropagation = 1 << 17,
+  Flag18 = 1 << 18,
+  AsksPlacement = 1 << 19,
+};
+QOR_FLAGS(MachineInstFlag)
+
+// Where in the shader's source an instruction comes from.
+struct MachineOrigin {
+  static constexpr i32 kUnknownLine = -1;
+  static constexpr i32 kGeneratedLine = -2;
+
+  i32 line = kUnknownLine;
+  i32 column = -1;
+};
+inline constexpr MachineOrigin kGeneratedOrigin{MachineOrigin::kGeneratedLine, 0};
+
+// Source 0 against source 1. Those from Lg on exist for floats only; Ne and the negated ones hold for a NaN.
+enum class SCCompareCond : u8 { False = 0, Eq, Ne, Gt, Ge, Lt, Le, Lg, Ngt, Nge, Nlt, Nle, Nlg, Class };
+
+// What an instruction does with denormal results (Dst) and sources (Src). "Any" accepts either treatment.
+enum class DenormMode : u8 {
+  Unset = 0,
+  Flush = 1,
+  FlushDstKeepSrc = 2,
+  KeepDstFlushSrc = 3,
+  Keep = 4,
+  Any = 5,
+  FlushDstAnySrc = 6,
+  KeepDstAnySrc = 7,
+  AnyDstFlushSrc = 8,
+  AnyDstKeepSrc = 9,
+};
+
+enum class RoundMode : u8 { NearestEven = 1, Up = 2, Down = 3, TowardZero = 4 };
+enum class MinMaxMode : u8 { None = 0, Single = 1, HalfOrDouble = 2 };
+enum class HalfResultMode : u8 { None = 0, ClampOverflow = 1, OverflowToInfinity = 2 };
+
+// The value is the exponent of the factor.
+enum class OutputModifier : i8 { Half = -1, None = 0, Times2 = 1, Times4 = 2 };
+
+enum class CrossLaneKind : u8 { QuadPermute = 0, Wave, Row, RowMirror, HalfRowMirror, Broadcast15, Broadcast31 };
+enum class CrossLaneDirection : u8 { ShiftLeft = 0, ShiftRight, RotateLeft, RotateRight };
+
+// Only the two widest scopes reach past the first-level cache.
+enum class MemoryScope : u8 { None = 0, Wave = 1, Group = 2, Device = 3, System = 4 };
+enum class MemoryOrdering : u8 { None = 0, Relaxed, Acquire, Release, AcquireRelease };
+
+// The element layout of a typed buffer access. Natural is as many dwords as the opcode has components.
+enum class BufferDataFormat : u8 {
+  Natural = 0,
+  X8 = 1,
+  X16 = 2,
+  X8Y8 = 3,
+  X32 = 4,
+  X16Y16 = 5,
+  X8Y8Z8W8 = 10,
+  X32Y32 = 11,
+  X16Y16Z16W16 = 12,
+  X32Y32Z32 = 13,
+  X32Y32Z32W32 = 14,
+};
+enum class BufferNumberFormat : u8 { Natural = 0, Unorm, Snorm, Uscaled, Sscaled, Uint, Sint, Float };
+
+enum class ImageDim : u8 {
+  Unknown = 0,
+  Tex1D = 1,
+  Tex2D = 2,
+  Tex3D = 3,
+  Cube = 4,
+  Tex2DMultisample = 5,
+  Buffer = 7,
+  Tex1DArray = 8,
+  Tex2DArray = 9,
+  Tex2DMultisampleArray = 10,
+  CubeArray = 13,
+};
+
+enum class ExportFormat : u8 {
+  Zero = 0,
+  R32 = 1,
+  Gr32 = 2,
+  Ar32 = 3,
+  Fp16Abgr = 4,
+  Unorm16Abgr = 5,
+  Snorm16Abgr = 6,
+  Uint16Abgr = 7,
+  Sint16Abgr = 8,
+  Abgr32 = 9,
+  Undecided = 10,  // The driver picks one of the others when it knows the render target.
+};
+
+enum class MessageKind : u8 { None = 0, GsDone = 1, GsEmit = 2, GsCut = 3, GsEmitCut = 4, Interrupt = 5, Kind7 = 7 };
+
+}  // namespace qor::sc

@@ -1,0 +1,26 @@
+// Keys under which equal addresses are found: a constant, or a part of a register.
+#pragma once
+
+#include "compiler/machine/ir/operand.h"
+
+namespace qor::sc {
+
+struct SCValueKey {
+  static SCValueKey FromSrc(const SCMachineInst* inst, u32 index);
+  bool IsConstant() const { return !operand; }
+  bool operator==(const SCValueKey&) const = default;
+
+  const SCMachineOperand* operand = nullptr;
+  u32 value = 0;  // The constant, or the byte offset into the operand.
+};
+
+// addend + base.
+struct SCOffsetKey {
+  // Splits off a constant, or the immediate that the register's defining instruction adds.
+  static SCOffsetKey Split(SCValueKey key);
+
+  u32 addend = 0;
+  SCValueKey base;
+};
+
+}  // namespace qor::sc

@@ -2,21 +2,12 @@
 // the addresses that follow from them for the software GPU.
 #pragma once
 
-#include <array>
 #include <optional>
 
 #include "driver/formats/addressing/surface_addressing.h"
+#include "host/gpu/tile_config.h"
 
 namespace qor::gpu {
-
-struct TileTables {
-  u32 bankConfig = 0;    // The bank-count code in bits 0-1, the multiplier code in bit 2.
-  u32 memoryConfig = 0;  // Pipe interleave and row size.
-  std::array<u32, kTileModeTableSize> tileModes{};
-  std::array<u32, kMacroModeTableSize> macroModes{};
-};
-
-TileTables TileTablesFor(u32 chipFamily, u32 chipRevision);
 
 // One mip level, as a descriptor or the registers of a target give it.
 struct TiledSurface {

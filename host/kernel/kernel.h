@@ -1,0 +1,77 @@
+// The stand-in for the kernel-mode driver: it answers the driver's callbacks and runs submissions on the software GPU.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/kernel/chip_profile.h"
+#include "interface/kernel_callbacks.h"
+#include "interface/kernel_escape.h"
+
+namespace qor::gpu {
+struct Submission;
+}
+
+namespace qor::host {
+
+class Kernel;
+
+// Every adapter, device and queue handle that the runtime gives the driver points to one of these.
+struct KernelClient {
+  RuntimeHandle Handle() { return this; }
+
+  Kernel* kernel = nullptr;
+};
+
+// Thread-safe. Work runs inside the call that submits it, unless completion is held back.
+class Kernel {
+ public:
+  explicit Kernel(const ChipProfile& chip = DefaultChipProfile());
+  ~Kernel();
+
+  const ChipProfile& Chip() const;
+
+  static const KernelCallbacks& Callbacks();
+  // The queue-context and residency slots; the others are the runtime's to fill.
+  static CoreLayerCallbacks CoreCallbacks();
+  // The size of the buffer picks the answer.
+  HResult QueryAdapterInfo(std::span<std::byte> buffer);
+
+  // The faults of the GPU and the misuses of callbacks since the last call. A fault also sets every monitored fence to
+  // all ones, as the loss of a device does, so that nobody waits for work that will not finish.
+  std::vector<std::string> TakeErrors();
+  // One line for each allocation, reserved range, context, paging queue and synchronisation object.
+  std::vector<std::string> LiveObjects() const;
+
+  // Makes one call fail: the n-th from now, counted from 1, of those that can. Calls that destroy something cannot.
+  void FailCall(u32 n);
+  bool HasFailedCall() const;
+
+  // While held, submissions run only for CompleteOneSubmission or for a blocking wait on a fence.
+  void HoldCompletion(bool hold);
+  // False when no submission could run.
+  bool CompleteOneSubmission();
+  // Residency and address requests answer "pending", and the paging fence advances only when it is waited for.
+  void HoldPaging(bool hold);
+
+  // Without a handler an escape succeeds and its payload is untouched.
+  void SetEscapeHandler(std::function<HResult(EscapeCode, std::span<std::byte> payload)> handler);
+  // Sees each submission just before it runs, and may call ReadGpuMemory.
+  void SetSubmissionObserver(std::function<void(const gpu::Submission&)> observer);
+  [[nodiscard]] bool ReadGpuMemory(GpuAddress address, std::span<std::byte> bytes) const;
+
+  // What the runtime needs to share a resource. OpenAllocation gives a second handle, which belongs to `resource`.
+  std::vector<KernelHandle> AllocationsOf(RuntimeHandle resource) const;
+  std::vector<std::byte> PrivateDataOf(KernelHandle allocation) const;
+  KernelHandle OpenAllocation(KernelHandle allocation, RuntimeHandle resource);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace qor::host

@@ -1,0 +1,96 @@
+// The contexts and synchronisation objects of the kernel stand-in, and the order in which their work runs.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "host/gpu/gpu.h"
+#include "host/kernel/video_memory.h"
+#include "interface/kernel_submit.h"
+#include "interface/kernel_sync.h"
+
+namespace qor::host {
+
+class Scheduler {
+ public:
+  Scheduler(KernelLog& log, gpu::Gpu& gpu, AddressSpace& addresses, VideoMemory& memory)
+      : log_(log), gpu_(gpu), addresses_(addresses), memory_(memory) {}
+
+  // scheduler.cpp
+  HResult CreateContext(CreateContextArgs& args);
+  HResult CreateVirtualContext(CreateVirtualContextArgs& args);
+  HResult DestroyContext(const DestroyContextArgs& args);
+  HResult SubmitCommand(const SubmitCommandArgs& args);
+  HResult Render(RenderArgs& args);
+  HResult UpdateGpuAddress(const UpdateGpuAddressArgs& args);
+
+  // Runs whatever is neither held back nor waiting.
+  void Advance();
+  bool CompleteOneSubmission();
+  void ListLiveObjects(std::vector<std::string>& lines) const;
+
+  // sync_objects.cpp
+  HResult CreateSemaphore(CreateSemaphoreArgs& args);
+  HResult CreateFence(CreateFenceArgs& args);
+  HResult DestroySyncObject(const DestroySyncObjectArgs& args);
+  HResult WaitSemaphores(const SemaphoreListArgs& args);
+  HResult SignalSemaphores(const SemaphoreListArgs& args);
+  HResult WaitFromCpu(const WaitFromCpuArgs& args);
+  HResult WaitFromGpu(const WaitFromGpuArgs& args);
+  HResult SignalFromGpu(const SignalFromGpuArgs& args);
+  HResult CreatePagingQueue(CreatePagingQueueArgs& args);
+  HResult DestroyPagingQueue(const DestroyPagingQueueArgs& args);
+  // The answer to a paging request that was carried out on the queue.
+  HResult FinishPaging(KernelHandle pagingQueue, u64& pagingFence);
+
+  bool holdCompletion = false;
+  bool holdPaging = false;
+  std::function<void(const gpu::Submission&)> observer;
+
+ private:
+  // Queued work shares the ownership of the objects it names.
+  struct SyncObject {
+    bool HasReached(u64 target);
+    void Set(u64 newValue);
+
+    SyncObjectType type;
+    u64 value = 0;  // of a semaphore: its count
+    u64 maximumCount = 0;
+    u64 pagingValue = 0;  // what a paging fence becomes when it is waited for
+  };
+  using SyncObjectPtr = std::shared_ptr<SyncObject>;
+
+  struct Work {
+    std::function<bool()> tryRun;  // false while it has to wait
+    bool isSubmission = false;
+  };
+
+  struct Context {
+    gpu::Engine engine;
+    bool rendersNothing;
+    std::deque<Work> queue;
+    // Only a context that takes Render has these.
+    std::vector<u32> commandBuffer;
+    std::vector<AllocationListEntry> allocationList;
+    std::vector<PatchLocation> patchList;
+  };
+
+  template <typename Args>
+  Context* NewContext(Args& args);
+  Context* FindContext(ContextHandle handle);
+  SyncObjectPtr FindSyncObject(KernelHandle handle, SyncObjectType type);
+  // True when a submission ran; it stops after that one.
+  bool RunUntilSubmission(bool maySubmit);
+  void Execute(const gpu::Submission& submission);
+  Work FenceWritesOf(const Context& context, const RenderArgs& args);
+
+  KernelLog& log_;
+  gpu::Gpu& gpu_;
+  AddressSpace& addresses_;
+  VideoMemory& memory_;
+  std::map<ContextHandle, Context> contexts_;
+  std::map<KernelHandle, SyncObjectPtr> syncObjects_;
+  std::map<KernelHandle, KernelHandle> pagingFences_;  // by paging queue
+};
+
+}  // namespace qor::host

@@ -1,0 +1,95 @@
+// A job: one dispatch or draw with its inputs and the result it must give. tests/jobs/README.md describes the files.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/types.h"
+#include "interface/dxgi_format.h"
+
+namespace qor::host {
+
+using Bytes = std::vector<u8>;
+
+enum class DataType { U32, F32, U8 };
+
+struct Expectation {
+  DataType type;
+  Bytes bytes;
+  double tolerance = 0;
+};
+
+// A shader register, such as t2: its class ('b', 't', 'u' or 's') and its number.
+struct Register {
+  char kind;
+  u32 index;
+
+  std::string Name() const { return kind + std::to_string(index); }
+  auto operator<=>(const Register&) const = default;
+};
+
+struct TexelFormat {
+  DxgiFormat format;
+  u32 size;  // in bytes
+};
+
+struct Image {
+  TexelFormat texel;
+  u32 width, height;
+
+  u32 RowSize() const { return width * texel.size; }
+};
+
+struct Binding {
+  enum class Kind { Constants, Raw, Structured, Typed, Texture2D, Sampler };
+  enum class Via { Table, RootConstants, RootDescriptor };
+
+  Kind kind;
+  Via via = Via::Table;
+  Bytes data;
+  u32 stride = 0;              // Structured
+  std::optional<u32> counter;  // Structured
+  Image image{};               // Texture2D; of a Typed buffer only the format
+  bool linearFilter = false;   // Sampler
+  bool wrap = false;           // Sampler
+};
+
+struct VertexElement {
+  u32 shaderRegister;
+  DxgiFormat format;
+  u32 offset;
+};
+
+struct Draw {
+  u32 vertexCount = 0;
+  std::vector<u32> indices;  // empty unless the draw is indexed
+  u32 instanceCount = 1;
+  Bytes vertices;
+  u32 stride = 0;
+  std::vector<VertexElement> layout;
+};
+
+// The key of colour target 0 among a job's expectations and results; the others are names of `u` registers.
+inline constexpr char kTargetName[] = "target";
+
+struct Job {
+  std::map<std::string, Bytes> shaders;  // "cs", "vs", "hs", "ds", "gs" or "ps" to a DXBC container
+  std::map<Register, Binding> bindings;
+  std::optional<std::array<u32, 3>> dispatch;
+  std::optional<Draw> draw;
+  std::optional<Image> target;
+  std::map<std::string, Expectation> expect;
+};
+
+using JobResults = std::map<std::string, Bytes>;
+
+// These throw Error with the reason.
+Bytes ReadFile(const std::filesystem::path& path);
+Job ReadJob(const std::filesystem::path& path);
+void CheckResults(const Job& job, const JobResults& results);
+
+}  // namespace qor::host

@@ -1,0 +1,198 @@
+// Reads a job from its JSON file, and refuses one that the runner could only misread.
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "host/jobs/job.h"
+#include "host/runtime/error.h"
+
+namespace qor::host {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr u32 kMaxImageSize = 16384;
+constexpr u32 kMaxZeroWords = 1 << 28;
+
+template <typename T>
+using Choices = std::initializer_list<std::pair<std::string_view, T>>;
+
+template <typename T>
+T Choose(const Json& object, const char* key, Choices<T> choices) {
+  const std::string name = object.at(key);
+  for (const auto& [choice, value] : choices) {
+    if (choice == name) return value;
+  }
+  throw Error("unknown " + std::string(key) + " \"" + name + '"');
+}
+
+u32 Number(const Json& value, u32 low = 0, u32 high = ~0u) {
+  if (value.is_number_unsigned() && value >= low && value <= high) return value;
+  throw Error(value.dump() + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+}
+
+template <typename T>
+void Append(Bytes& bytes, T value) {
+  bytes.resize(bytes.size() + sizeof(T));
+  std::memcpy(&bytes[bytes.size() - sizeof(T)], &value, sizeof(T));
+}
+
+DataType TypeOfData(const Json& object) {
+  return object.contains("f32") ? DataType::F32 : object.contains("u8") ? DataType::U8 : DataType::U32;
+}
+
+Bytes ReadData(const Json& object) {
+  const Json none = Json::array();
+  Bytes bytes(size_t{Number(object.value("words", Json(0u)), 0, kMaxZeroWords)} * sizeof(u32));
+  for (const Json& value : object.value("u32", none)) Append(bytes, Number(value));
+  for (const Json& value : object.value("f32", none)) Append(bytes, value.get<float>());
+  for (const Json& value : object.value("u8", none)) Append(bytes, u8(Number(value, 0, 255)));
+  return bytes;
+}
+
+TexelFormat ReadFormat(const Json& object) {
+  return Choose<TexelFormat>(object, "format",
+                             {{"R32_UINT", {DxgiFormat::R32Uint, 4}},
+                              {"R32_FLOAT", {DxgiFormat::R32Float, 4}},
+                              {"R32G32_FLOAT", {DxgiFormat::R32G32Float, 8}},
+                              {"R32G32B32_FLOAT", {DxgiFormat::R32G32B32Float, 12}},
+                              {"R32G32B32A32_FLOAT", {DxgiFormat::R32G32B32A32Float, 16}},
+                              {"R32G32B32A32_UINT", {DxgiFormat::R32G32B32A32Uint, 16}},
+                              {"R8G8B8A8_UNORM", {DxgiFormat::R8G8B8A8Unorm, 4}}});
+}
+
+Image ReadImage(const Json& object) {
+  const Json& size = object.at("size");
+  return {ReadFormat(object), Number(size.at(0), 1, kMaxImageSize), Number(size.at(1), 1, kMaxImageSize)};
+}
+
+Register ReadRegister(const std::string& name) {
+  const bool wellFormed = name.size() >= 2 && name.size() <= 8 && std::string_view("btus").find(name[0]) != name.npos &&
+                          name.find_first_not_of("0123456789", 1) == name.npos;
+  if (!wellFormed) throw Error('"' + name + "\" is not a register");
+  return {name[0], u32(std::stoul(name.substr(1)))};
+}
+
+void CheckBinding(Register reg, const Binding& binding) {
+  using Kind = Binding::Kind;
+  const Kind kind = binding.kind;
+  const auto require = [&](bool condition, const char* reason) {
+    if (!condition) throw Error("binding " + reg.Name() + ' ' + reason);
+  };
+  require((reg.kind == 'b') == (kind == Kind::Constants) && (reg.kind == 's') == (kind == Kind::Sampler),
+          "is of a kind that its register cannot take");
+  require(kind == Kind::Sampler || !binding.data.empty(), "has no data");
+  require(kind != Kind::Texture2D || binding.data.size() == size_t{binding.image.RowSize()} * binding.image.height,
+          "has data that does not fit its size");
+  require(!binding.counter || reg.kind == 'u', "cannot have a counter");
+  require(binding.via != Binding::Via::RootConstants || kind == Kind::Constants, "cannot go in root constants");
+  require(binding.via != Binding::Via::RootDescriptor ||
+              (!binding.counter && (kind == Kind::Constants || kind == Kind::Raw || kind == Kind::Structured)),
+          "cannot go in a root descriptor");
+}
+
+Binding ReadBinding(const Json& object) {
+  using Kind = Binding::Kind;
+  using Via = Binding::Via;
+  Binding binding{.kind = Choose<Kind>(object, "kind",
+                                       {{"constants", Kind::Constants},
+                                        {"raw", Kind::Raw},
+                                        {"structured", Kind::Structured},
+                                        {"typed", Kind::Typed},
+                                        {"texture2d", Kind::Texture2D},
+                                        {"sampler", Kind::Sampler}}),
+                  .data = ReadData(object)};
+  if (object.contains("via")) {
+    binding.via =
+        Choose<Via>(object, "via", {{"root-constants", Via::RootConstants}, {"root-descriptor", Via::RootDescriptor}});
+  }
+  switch (binding.kind) {
+    case Kind::Constants:
+    case Kind::Raw: break;
+    case Kind::Structured:
+      binding.stride = Number(object.at("stride"), 1);
+      if (object.contains("counter")) binding.counter = Number(object["counter"]);
+      break;
+    case Kind::Typed: binding.image.texel = ReadFormat(object); break;
+    case Kind::Texture2D:
+      binding.image = ReadImage(object);
+      if (binding.data.empty()) binding.data.resize(size_t{binding.image.RowSize()} * binding.image.height);
+      break;
+    case Kind::Sampler:
+      binding.linearFilter = Choose<bool>(object, "filter", {{"point", false}, {"linear", true}});
+      binding.wrap = Choose<bool>(object, "address", {{"clamp", false}, {"wrap", true}});
+      break;
+  }
+  return binding;
+}
+
+Draw ReadDraw(const Json& object) {
+  Draw draw{.instanceCount = Number(object.value("instances", Json(1u))), .vertices = ReadData(object)};
+  if (object.contains("indices")) {
+    for (const Json& index : object["indices"]) draw.indices.push_back(Number(index));
+  } else {
+    draw.vertexCount = Number(object.at("vertices"));
+  }
+  for (const Json& element : object.value("layout", Json::array())) {
+    draw.stride = Number(object.at("stride"));
+    draw.layout.push_back({Number(element.at("register")), ReadFormat(element).format, Number(element.at("offset"))});
+  }
+  return draw;
+}
+
+void CheckShape(const Job& job) {
+  for (const auto& [stage, code] : job.shaders) {
+    if (stage.size() != 2 || stage[1] != 's' || std::string_view("cvhdgp").find(stage[0]) == stage.npos) {
+      throw Error("unknown shader stage \"" + stage + '"');
+    }
+  }
+  const bool compute = job.shaders.contains("cs");
+  if (compute ? job.shaders.size() > 1 : !job.shaders.contains("vs")) {
+    throw Error("the job needs either a compute shader alone or a vertex shader");
+  }
+  if (job.dispatch && !compute) throw Error("a dispatch needs a compute shader");
+  if (job.draw && compute) throw Error("a draw needs a vertex shader");
+}
+
+Job ReadJob(const Json& object, const std::filesystem::path& folder) {
+  Job job;
+  for (const auto& [stage, file] : object.at("shaders").items()) job.shaders[stage] = ReadFile(folder / file.get<std::string>());
+  if (object.contains("bindings")) {
+    for (const auto& [name, value] : object["bindings"].items()) {
+      const Register reg = ReadRegister(name);
+      CheckBinding(reg, job.bindings[reg] = ReadBinding(value));
+    }
+  }
+  if (object.contains("dispatch")) {
+    const Json& groups = object["dispatch"];
+    job.dispatch = {Number(groups.at(0)), Number(groups.at(1)), Number(groups.at(2))};
+  }
+  if (object.contains("draw")) job.draw = ReadDraw(object["draw"]);
+  if (object.contains("target")) job.target = ReadImage(object["target"]);
+  if (object.contains("expect")) {
+    for (const auto& [name, value] : object["expect"].items()) {
+      job.expect[name] = {TypeOfData(value), ReadData(value), value.value("tolerance", 0.0)};
+    }
+  }
+  CheckShape(job);
+  return job;
+}
+
+}  // namespace
+
+Bytes ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file || std::filesystem::is_directory(path)) throw Error("cannot read " + path.string());
+  return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+Job ReadJob(const std::filesystem::path& path) {
+  try {
+    return ReadJob(Json::parse(ReadFile(path)), path.parent_path());
+  } catch (const Json::exception& error) {
+    const std::string text = error.what();  // "[json.exception.KIND] reason"
+    throw Error("malformed job:" + text.substr(text.find(']') + 1));
+  }
+}
+
+}  // namespace qor::host

@@ -15,7 +15,7 @@ inline constexpr u32 kCommandListTypeCount = 2;
 enum class CommandListFlag : u32 { EnableMarkers = 0x1 };
 
 struct CreateCommandQueueArgs {
-  u64 runtimeHandle;
+  RuntimeHandle runtimeHandle;
   Flags<QueueFlag> flags;
   u32 nodeMask;
 };
@@ -27,7 +27,7 @@ struct CreateCommandAllocatorArgs {
 
 struct CreateCommandListArgs {
   HCommandList list;
-  u64 runtimeHandle;
+  RuntimeHandle runtimeHandle;
   HCommandAllocator allocator;
   CommandListType type;
   Flags<QueueFlag> queueFlags;
@@ -75,21 +75,21 @@ struct Viewport {
 };
 
 struct IndexBufferView {
-  GpuVirtualAddress address;
+  GpuAddress address;
   u32 size;
   DxgiFormat format;
 };
 
 struct VertexBufferView {
-  GpuVirtualAddress address;
+  GpuAddress address;
   u32 size;
   u32 stride;
 };
 
 struct StreamOutputView {
-  GpuVirtualAddress address;
+  GpuAddress address;
   u64 size;
-  GpuVirtualAddress filledSizeAddress;
+  GpuAddress filledSizeAddress;
 };
 
 struct BufferPlacement {

@@ -82,12 +82,12 @@ struct DeviceFuncs {
   void (*unmapHeap)(HDevice, HHeap);
   HeapAndResourceSizes (*calcHeapAndResourceSizes)(HDevice);
   // Both descriptions make a committed resource; one alone makes a heap, or a placed or reserved resource.
-  HResult (*createHeapAndResource)(HDevice, const HeapDesc*, HHeap, u64 runtimeHandle, const ResourceDesc*, HResource);
+  HResult (*createHeapAndResource)(HDevice, const HeapDesc*, HHeap, RuntimeHandle runtimeHandle, const ResourceDesc*, HResource);
   void (*destroyHeapAndResource)(HDevice, HHeap, HResource);
   HResult (*makeResident)(HDevice, MakeResidentArgs*);
   HResult (*evict)(HDevice, const EvictArgs*);
   HeapAndResourceSizes (*calcOpenedHeapAndResourceSizes)(HDevice);
-  HResult (*openHeapAndResource)(HDevice, const OpenHeapArgs*, HHeap, u64 runtimeHandle, HResource);
+  HResult (*openHeapAndResource)(HDevice, const OpenHeapArgs*, HHeap, RuntimeHandle runtimeHandle, HResource);
 
   // A null array of sizes means ranges of one descriptor.
   void (*copyDescriptors)(HDevice, u32 dstRangeCount, const CpuDescriptor* dstStarts, const u32* dstSizes,
@@ -101,7 +101,7 @@ struct DeviceFuncs {
   HResult (*createCommandSignature)(HDevice, const CommandSignatureDesc*, HCommandSignature);
   void (*destroyCommandSignature)(HDevice, HCommandSignature);
 
-  GpuVirtualAddress (*getResourceGpuAddress)(HDevice, HResource);
+  GpuAddress (*getResourceGpuAddress)(HDevice, HResource);
   void (*getResourceAllocationInfo)(HDevice, const ResourceDesc*, ResourceAllocationInfo*);
   void (*getSubresourceLayout)(HDevice, HResource, u32 subresource, SubresourceLayout*);
   u32 (*getExistingAllocationInfo)(HDevice, HResource, ResourceAllocationInfo*, u32* kernelAllocation);
@@ -167,7 +167,7 @@ struct CommandListFuncs {
   using SetRootTable = void (*)(HCommandList, u32 parameter, GpuDescriptor);
   using SetRootConstant = void (*)(HCommandList, u32 parameter, u32 value, u32 offset);
   using SetRootConstants = void (*)(HCommandList, u32 parameter, u32 count, const u32* values, u32 offset);
-  using SetRootView = void (*)(HCommandList, u32 parameter, GpuVirtualAddress);
+  using SetRootView = void (*)(HCommandList, u32 parameter, GpuAddress);
   SetRootSignature setComputeRootSignature, setGraphicsRootSignature;
   SetRootTable setComputeRootTable, setGraphicsRootTable;
   SetRootConstant setComputeRootConstant, setGraphicsRootConstant;

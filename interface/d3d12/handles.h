@@ -1,7 +1,7 @@
 // The handles through which the runtime and the driver name objects to each other.
 #pragma once
 
-#include "common/types.h"
+#include "interface/handles.h"
 
 namespace qor::ddi {
 
@@ -31,14 +31,12 @@ using HResource = Handle<struct ResourceTag>;
 using HQueryHeap = Handle<struct QueryHeapTag>;
 using HCommandSignature = Handle<struct CommandSignatureTag>;
 
-using GpuVirtualAddress = u64;
-
 struct CpuDescriptor {
   void* address;
 };
 
 struct GpuDescriptor {
-  GpuVirtualAddress address;
+  GpuAddress address;
 };
 
 // The runtime's truth value: 0 or 1.

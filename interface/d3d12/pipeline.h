@@ -181,7 +181,7 @@ struct SampleDesc {
 };
 
 struct CreatePipelineStateArgs {
-  u64 runtimeHandle;
+  RuntimeHandle runtimeHandle;
   HShader computeShader, vertexShader, pixelShader, domainShader, hullShader, geometryShader;
   HRootSignature rootSignature;
   HBlendState blendState;

@@ -19,7 +19,7 @@ struct DescriptorHeapDesc {
 };
 
 struct ConstantBufferViewDesc {
-  GpuVirtualAddress address;
+  GpuAddress address;
   u32 size;
 };
 

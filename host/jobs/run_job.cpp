@@ -1,0 +1,86 @@
+#include "host/jobs/run_job.h"
+
+#include "host/jobs/bindings.h"
+#include "host/jobs/job_pipeline.h"
+#include "host/runtime/error.h"
+
+namespace qor::host {
+namespace {
+
+using ddi::CommandListFuncs;
+using ddi::ResourceState;
+
+void BindTarget(Device& device, CommandList& list, const GpuData& target, ddi::CpuDescriptor descriptor) {
+  const Image& image = *target.image;
+  const ddi::RenderTargetViewDesc view{.resource = target.resource,
+                                       .format = image.texel.format,
+                                       .dimension = ddi::ResourceDimension::Texture2D,
+                                       .texture = {.mipCount = 1, .sliceCount = 1}};
+  device.Call(&ddi::DeviceFuncs::createRenderTargetView, &view, descriptor);
+  list.Call(&CommandListFuncs::setRenderTargets, 1, &descriptor, false, nullptr);
+
+  const ddi::Viewport viewport{0, 0, float(image.width), float(image.height), 0, 1};
+  const ddi::Rect scissor{0, 0, i32(image.width), i32(image.height)};
+  list.Call(&CommandListFuncs::setViewports, 1, &viewport);
+  list.Call(&CommandListFuncs::setScissorRects, 1, &scissor);
+}
+
+void RecordDraw(CommandList& list, const Draw& draw, Transfers& transfers) {
+  list.Call(&CommandListFuncs::setTopology, ddi::Topology::TriangleList);
+  if (!draw.vertices.empty()) {
+    const GpuData buffer = transfers.UploadBuffer(draw.vertices, ResourceState::VertexAndConstantBuffer);
+    const ddi::VertexBufferView view{buffer.address, u32(buffer.size), draw.stride};
+    list.Call(&CommandListFuncs::setVertexBuffers, 0, 1, &view);
+  }
+  if (draw.indices.empty()) return list.Call(&CommandListFuncs::drawInstanced, draw.vertexCount, draw.instanceCount, 0, 0);
+
+  const std::span indexBytes(reinterpret_cast<const u8*>(draw.indices.data()), draw.indices.size() * sizeof(u32));
+  const GpuData buffer = transfers.UploadBuffer(indexBytes, ResourceState::IndexBuffer);
+  const ddi::IndexBufferView view{buffer.address, u32(buffer.size), DxgiFormat::R32Uint};
+  list.Call(&CommandListFuncs::setIndexBuffer, &view);
+  list.Call(&CommandListFuncs::drawIndexedInstanced, u32(draw.indices.size()), draw.instanceCount, 0, 0, 0);
+}
+
+}  // namespace
+
+JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue) {
+  const RootSignature rootSignature = CreateRootSignature(device, job);
+  const Pipeline pipeline = CreatePipeline(device, rootSignature, job);
+  if (!job.dispatch && !job.draw) return {};
+  if (job.draw && !job.target) throw Error("a draw needs a target");
+
+  const QueueType queueType = job.dispatch ? dispatchQueue : QueueType::Direct;
+  Queue queue(device, queueType);
+  CommandList list(device, queueType);
+  Transfers transfers(device, list);
+  const Bindings bindings(device, job, transfers);
+
+  list.Call(job.dispatch ? &CommandListFuncs::setComputeRootSignature : &CommandListFuncs::setGraphicsRootSignature,
+            rootSignature);
+  list.Call(&CommandListFuncs::setPipelineState, pipeline);
+  bindings.SetRootArguments(list);
+
+  std::map<std::string, std::function<Bytes()>> readBacks;
+  const DescriptorHeap targetViews(device, ddi::DescriptorHeapType::RenderTarget, 1);
+  if (job.dispatch) {
+    const auto [x, y, z] = *job.dispatch;
+    list.Call(&CommandListFuncs::dispatch, x, y, z);
+  } else {
+    const Bytes zeros(size_t{job.target->RowSize()} * job.target->height);
+    const GpuData target = transfers.UploadTexture(*job.target, zeros, ResourceState::RenderTarget);
+    BindTarget(device, list, target, targetViews.Cpu(0));
+    RecordDraw(list, *job.draw, transfers);
+    readBacks[kTargetName] = transfers.ReadBack(target);
+  }
+  for (const auto& [reg, data] : bindings.Data()) {
+    if (reg.kind == 'u') readBacks[reg.Name()] = transfers.ReadBack(data);
+  }
+  list.Close();
+  queue.Execute({list});
+
+  JobResults results;
+  for (const auto& [name, readBack] : readBacks) results[name] = readBack();
+  return results;
+}
+
+}  // namespace qor::host

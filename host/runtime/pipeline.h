@@ -51,7 +51,7 @@ class Pipeline {
   ddi::HShader AddShader(ShaderBytes bytes, const char* call, Create create);
   void AddGraphicsShaders(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args);
   void AddFixedFunctionState(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args);
-  void CreateState(const ddi::CreatePipelineStateArgs& args);
+  void CreatePipelineState(const ddi::CreatePipelineStateArgs& args);
 
   Device& device_;
   std::vector<Object<ddi::HShader>> shaders_;

@@ -63,7 +63,8 @@ GpuData Upload(const Job& job, Register reg, const Binding& binding, Transfers& 
 // Shader-resource and unordered-access views describe what they see in the same way.
 template <typename Desc>
 Desc ViewDesc(const Binding& binding, const GpuData& data) {
-  Desc desc{.resource = data.resource, .format = binding.image.texel.format, .dimension = ddi::ResourceDimension::Buffer};
+  Desc desc{
+      .resource = data.resource, .format = binding.image.texel.format, .dimension = ddi::ResourceDimension::Buffer};
   switch (binding.kind) {
     case Kind::Raw:
       desc.format = DxgiFormat::R32Typeless;
@@ -71,9 +72,7 @@ Desc ViewDesc(const Binding& binding, const GpuData& data) {
       break;
     case Kind::Structured: desc.buffer = {0, u32(data.size / binding.stride), binding.stride}; break;
     case Kind::Typed: desc.buffer.elementCount = u32(data.size / binding.image.texel.size); break;
-    default:
-      desc.dimension = ddi::ResourceDimension::Texture2D;
-      desc.texture = {.mipCount = 1, .sliceCount = 1};
+    default: desc.dimension = ddi::ResourceDimension::Texture2D; desc.texture = {.mipCount = 1, .sliceCount = 1};
   }
   return desc;
 }
@@ -82,8 +81,9 @@ ddi::SamplerDesc SamplerDesc(const Binding& binding) {
   using namespace ddi::filter;
   const Type type = binding.linearFilter ? Type::Linear : Type::Point;
   const ddi::AddressMode address = binding.wrap ? ddi::AddressMode::Wrap : ddi::AddressMode::Clamp;
-  return {.state = {kMinify(type) | kMagnify(type) | kMip(type), address, address, address, 0, 1, ddi::CompareFunc::Never},
-          .maxLod = FLT_MAX};
+  return {
+      .state = {kMinify(type) | kMagnify(type) | kMip(type), address, address, address, 0, 1, ddi::CompareFunc::Never},
+      .maxLod = FLT_MAX};
 }
 
 }  // namespace
@@ -92,7 +92,9 @@ RootLayout::RootLayout(const Job& job) {
   for (const auto& [reg, binding] : job.bindings) {
     switch (binding.via) {
       case Via::Table: AddToRanges(binding.kind == Kind::Sampler ? samplerRanges_ : viewRanges_, reg); break;
-      case Via::RootDescriptor: parameters_.push_back({.type = ClassOf(reg).rootType, .descriptor = {reg.index, 0}}); break;
+      case Via::RootDescriptor:
+        parameters_.push_back({.type = ClassOf(reg).rootType, .descriptor = {reg.index, 0}});
+        break;
       case Via::RootConstants:
         parameters_.push_back({.type = ddi::RootParameterType::Constants,
                                .constants = {reg.index, 0, u32(binding.data.size() / sizeof(u32))}});
@@ -100,7 +102,8 @@ RootLayout::RootLayout(const Job& job) {
   }
   for (const auto* ranges : {&viewRanges_, &samplerRanges_}) {
     if (ranges->empty()) continue;
-    parameters_.push_back({.type = ddi::RootParameterType::DescriptorTable, .table = {u32(ranges->size()), ranges->data()}});
+    parameters_.push_back(
+        {.type = ddi::RootParameterType::DescriptorTable, .table = {u32(ranges->size()), ranges->data()}});
   }
 }
 

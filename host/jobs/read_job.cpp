@@ -156,7 +156,8 @@ void CheckShape(const Job& job) {
 
 Job ReadJob(const Json& object, const std::filesystem::path& folder) {
   Job job;
-  for (const auto& [stage, file] : object.at("shaders").items()) job.shaders[stage] = ReadFile(folder / file.get<std::string>());
+  for (const auto& [stage, file] : object.at("shaders").items())
+    job.shaders[stage] = ReadFile(folder / file.get<std::string>());
   if (object.contains("bindings")) {
     for (const auto& [name, value] : object["bindings"].items()) {
       const Register reg = ReadRegister(name);

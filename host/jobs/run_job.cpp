@@ -32,7 +32,8 @@ void RecordDraw(CommandList& list, const Draw& draw, Transfers& transfers) {
     const ddi::VertexBufferView view{buffer.address, u32(buffer.size), draw.stride};
     list.Call(&CommandListFuncs::setVertexBuffers, 0, 1, &view);
   }
-  if (draw.indices.empty()) return list.Call(&CommandListFuncs::drawInstanced, draw.vertexCount, draw.instanceCount, 0, 0);
+  if (draw.indices.empty())
+    return list.Call(&CommandListFuncs::drawInstanced, draw.vertexCount, draw.instanceCount, 0, 0);
 
   const std::span indexBytes(reinterpret_cast<const u8*>(draw.indices.data()), draw.indices.size() * sizeof(u32));
   const GpuData buffer = transfers.UploadBuffer(indexBytes, ResourceState::IndexBuffer);

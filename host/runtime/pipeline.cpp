@@ -73,11 +73,18 @@ ddi::BlendDesc DefaultBlendDesc() {
 ddi::DepthStencilDesc DefaultDepthStencilDesc() {
   using ddi::StencilOp;
   constexpr ddi::StencilFace kKeep{StencilOp::Keep, StencilOp::Keep, StencilOp::Keep, ddi::CompareFunc::Always};
-  return {.depthFunc = ddi::CompareFunc::Less, .stencilReadMask = 0xFF, .stencilWriteMask = 0xFF, .front = kKeep, .back = kKeep};
+  return {.depthFunc = ddi::CompareFunc::Less,
+          .stencilReadMask = 0xFF,
+          .stencilWriteMask = 0xFF,
+          .front = kKeep,
+          .back = kKeep};
 }
 
 ddi::RasterizerDesc DefaultRasterizerDesc() {
-  return {.fillMode = ddi::FillMode::Solid, .cullMode = ddi::CullMode::None, .depthClipEnable = true, .scissorEnable = true};
+  return {.fillMode = ddi::FillMode::Solid,
+          .cullMode = ddi::CullMode::None,
+          .depthClipEnable = true,
+          .scissorEnable = true};
 }
 
 template <typename Create>
@@ -89,9 +96,10 @@ ddi::HShader Pipeline::AddShader(ShaderBytes bytes, const char* call, Create cre
 
 Pipeline::Pipeline(Device& device, ddi::HRootSignature rootSignature, ShaderBytes computeShader) : device_(device) {
   if (computeShader.empty()) throw Error("the compute shader is empty");
-  const ddi::HShader shader = AddShader(computeShader, "CreateComputeShader", [&](const ShaderParts& parts, auto handle) {
-    return device.Call(&DeviceFuncs::createComputeShader, parts.Code(), handle, rootSignature);
-  });
+  const ddi::HShader shader =
+      AddShader(computeShader, "CreateComputeShader", [&](const ShaderParts& parts, auto handle) {
+        return device.Call(&DeviceFuncs::createComputeShader, parts.Code(), handle, rootSignature);
+      });
   CreatePipelineState({.computeShader = shader, .rootSignature = rootSignature, .nodeMask = kNodeMask});
 }
 
@@ -158,13 +166,14 @@ void Pipeline::AddFixedFunctionState(const GraphicsPipelineDesc& desc, ddi::Crea
   const ddi::ElementLayoutDesc layout{desc.inputLayout.data(), u32(desc.inputLayout.size())};
   args.elementLayout = elementLayout_ = CreateState(device_, funcs.calcElementLayoutSize(device, &layout),
                                                     funcs.createElementLayout, funcs.destroyElementLayout, layout);
-  args.blendState = blend_ =
-      CreateState(device_, funcs.calcBlendStateSize(device), funcs.createBlendState, funcs.destroyBlendState, desc.blend);
+  args.blendState = blend_ = CreateState(device_, funcs.calcBlendStateSize(device), funcs.createBlendState,
+                                         funcs.destroyBlendState, desc.blend);
   args.depthStencilState = depthStencil_ =
       CreateState(device_, funcs.calcDepthStencilStateSize(device), funcs.createDepthStencilState,
                   funcs.destroyDepthStencilState, desc.depthStencil);
-  args.rasterizerState = rasterizer_ = CreateState(device_, funcs.calcRasterizerStateSize(device),
-                                                   funcs.createRasterizerState, funcs.destroyRasterizerState, desc.rasterizer);
+  args.rasterizerState = rasterizer_ =
+      CreateState(device_, funcs.calcRasterizerStateSize(device), funcs.createRasterizerState,
+                  funcs.destroyRasterizerState, desc.rasterizer);
 }
 
 void Pipeline::CreatePipelineState(const ddi::CreatePipelineStateArgs& args) {

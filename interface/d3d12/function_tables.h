@@ -82,7 +82,8 @@ struct DeviceFuncs {
   void (*unmapHeap)(HDevice, HHeap);
   HeapAndResourceSizes (*calcHeapAndResourceSizes)(HDevice);
   // Both descriptions make a committed resource; one alone makes a heap, or a placed or reserved resource.
-  HResult (*createHeapAndResource)(HDevice, const HeapDesc*, HHeap, RuntimeHandle runtimeHandle, const ResourceDesc*, HResource);
+  HResult (*createHeapAndResource)(HDevice, const HeapDesc*, HHeap, RuntimeHandle runtimeHandle, const ResourceDesc*,
+                                   HResource);
   void (*destroyHeapAndResource)(HDevice, HHeap, HResource);
   HResult (*makeResident)(HDevice, MakeResidentArgs*);
   HResult (*evict)(HDevice, const EvictArgs*);

@@ -1,0 +1,129 @@
+// qorhost: runs jobs through libqorumd.so on the software GPU.
+#include <stb/stb_image_write.h>
+
+#include <CLI/CLI.hpp>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+#include "host/jobs/run_job.h"
+#include "host/runtime/error.h"
+
+namespace qor::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUsageError = 2;
+
+struct RunOptions {
+  std::string chip = DefaultChipProfile().Name();
+  std::string queue = "direct";
+  std::vector<std::string> settings;
+  std::string pictureFolder;
+  std::vector<std::string> jobs;
+};
+
+// Floats are clamped to [0, 1] and integers to 255. Alpha is left out.
+Bytes ToRgb(const Image& image, const Bytes& texels) {
+  const DxgiFormat format = image.texel.format;
+  const auto channel = [&](const u8* texel, u32 index) -> u8 {
+    if (format == DxgiFormat::R8G8B8A8Unorm) return texel[index];
+    u32 word = 0;
+    if (index < image.texel.size / sizeof(u32)) std::memcpy(&word, texel + index * sizeof(u32), sizeof(u32));
+    if (format == DxgiFormat::R32Uint || format == DxgiFormat::R32G32B32A32Uint) return u8(std::min(word, 255u));
+    return u8(std::lround(255 * std::fmin(std::fmax(std::bit_cast<float>(word), 0.0f), 1.0f)));
+  };
+  Bytes rgb;
+  for (size_t at = 0; at < texels.size(); at += image.texel.size) {
+    for (u32 index = 0; index < 3; ++index) rgb.push_back(channel(&texels[at], index));
+  }
+  return rgb;
+}
+
+void WritePicture(const fs::path& path, const Image& image, const Bytes& texels) {
+  fs::create_directories(path.parent_path());
+  if (!stbi_write_png(path.c_str(), int(image.width), int(image.height), 3, ToRgb(image, texels).data(), 0)) {
+    throw Error("cannot write " + path.string());
+  }
+}
+
+// Each job gets a kernel and a device of its own, so that one that faults the GPU cannot fail the next.
+void RunOne(const DriverLibrary& library, const RunOptions& options, const fs::path& path) {
+  const Job job = ReadJob(path);
+  Kernel kernel(*FindChipProfile(options.chip));
+  Adapter adapter(library, kernel);
+  Device device(adapter);
+  const JobResults results = RunJob(device, job, options.queue == "compute" ? QueueType::Compute : QueueType::Direct);
+  if (!options.pictureFolder.empty() && results.contains(kTargetName)) {
+    WritePicture(options.pictureFolder / path.filename().replace_extension(".png"), *job.target,
+                 results.at(kTargetName));
+  }
+  CheckResults(job, results);
+}
+
+int Run(const RunOptions& options) {
+  if (!options.settings.empty()) setenv("QOR_REGISTRY", CLI::detail::join(options.settings, ";").c_str(), 1);
+  const DriverLibrary library(fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib/libqorumd.so");
+  size_t failed = 0;
+  for (const std::string& path : options.jobs) {
+    try {
+      RunOne(library, options, path);
+      std::cout << "PASS " << path << std::endl;
+    } catch (const std::exception& error) {
+      std::cout << "FAIL " << path << ": " << error.what() << std::endl;
+      ++failed;
+    }
+  }
+  std::cout << options.jobs.size() - failed << " passed, " << failed << " failed\n";
+  return failed != 0;
+}
+
+int ListChips() {
+  for (const ChipProfile& chip : ChipProfiles()) {
+    std::cout << chip.Name() << (chip.Name() == DefaultChipProfile().Name() ? " (default)" : "") << '\n';
+  }
+  return 0;
+}
+
+void AddRunOptions(CLI::App& run, RunOptions& options) {
+  std::vector<std::string> chips;
+  for (const ChipProfile& chip : ChipProfiles()) chips.push_back(chip.Name());
+  const auto isSetting = [](const std::string& text) {
+    return text.find('=') == text.npos ? "expected NAME=VALUE" : "";
+  };
+
+  run.add_option("--chip", options.chip, "FAMILY:REVISION")->check(CLI::IsMember(chips))->capture_default_str();
+  run.add_option("--queue", options.queue, "The queue for dispatches")
+      ->check(CLI::IsMember({"direct", "compute"}))
+      ->capture_default_str();
+  run.add_option("--set", options.settings, "Put NAME=VALUE in the registry")
+      ->check(isSetting)
+      ->allow_extra_args(false);
+  run.add_option("--png", options.pictureFolder, "Write each colour target as a picture into this folder");
+  run.add_option("jobs", options.jobs, "JOB.json...")->required();
+}
+
+int Main(int argc, char** argv) {
+  CLI::App app("Runs jobs through the driver on the software GPU.", "qorhost");
+  app.require_subcommand(1);
+  RunOptions options;
+  CLI::App& run = *app.add_subcommand("run", "Run jobs and check their results");
+  AddRunOptions(run, options);
+  app.add_subcommand("chips", "List the chips");
+  try {
+    app.parse(argc, argv);
+    return run ? Run(options) : ListChips();
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? 0 : kUsageError;
+  } catch (const std::exception& error) {
+    std::cerr << "qorhost: " << error.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace
+}  // namespace qor::host
+
+int main(int argc, char** argv) { return qor::host::Main(argc, argv); }

@@ -27,8 +27,10 @@ class PtrList {
 
   PtrList() = default;
   ~PtrList() { Clear(); }
-  PtrList(const PtrList&) = delete;
-  PtrList& operator=(const PtrList&) = delete;
+  PtrList(PtrList&& other) noexcept
+      : count_(std::exchange(other.count_, 0)),
+        head_(std::exchange(other.head_, nullptr)),
+        tail_(std::exchange(other.tail_, nullptr)) {}
 
   u32 Count() const { return count_; }
   bool Empty() const { return count_ == 0; }

@@ -23,16 +23,16 @@ class HwlSettings {
   HResult ReadAdapterSettings(const SettingsSource& source);
   // Applies the application's profile that the kernel-mode driver holds, if it holds one.
   void ReadAppProfileBlob(const DdiDevice& device, const SettingsSource& source);
+  // Stops at the first record that is corrupt or cannot be applied.
+  void ApplyProfileBlob(std::span<const u8> blob, bool withKeyRecords, const SettingsSource& source);
 
   const SettingsBlock& Block() const { return block_; }
   AppProfile& Profile() const { return *appProfile_; }
 
  private:
-  HResult DetectApplication();
-  void ApplyAdapterInfoDefaults();
+  HResult DetectApplication(bool enableProfiles);
 
   const Adapter& adapter_;
-  u32 vantorAILevel_ = 1;
   Owned<AppProfile> appProfile_;
   SettingsBlock block_;
 };

@@ -1,0 +1,53 @@
+// Event tracing for one provider, into a sink in memory. Only a test can act as its controller.
+#include "platform/trace.h"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/posix/testing.h"
+
+namespace qor::platform {
+
+struct TraceRegistration {
+  TraceControlCallback callback;
+  void* context;
+};
+
+namespace {
+
+std::mutex traceMutex;
+std::optional<TraceRegistration> registration;
+std::vector<testing::TracedEvent> sink;
+
+}  // namespace
+
+TraceRegistration* RegisterTraceProvider(const Guid&, TraceControlCallback callback, void* context) {
+  const std::lock_guard guard(traceMutex);
+  return registration ? nullptr : &registration.emplace(TraceRegistration{callback, context});
+}
+
+void UnregisterTraceProvider(TraceRegistration*) {
+  const std::lock_guard guard(traceMutex);
+  registration.reset();
+}
+
+void WriteTraceEvent(TraceRegistration*, const EventDescriptor& descriptor, std::span<const EventField> fields) {
+  testing::TracedEvent event{descriptor};
+  for (EventField field : fields) {
+    for (std::byte byte : field) event.data.push_back(u8(byte));
+  }
+  const std::lock_guard guard(traceMutex);
+  sink.push_back(std::move(event));
+}
+
+void testing::ControlTracing(const TraceControl& control) {
+  const std::lock_guard guard(traceMutex);
+  if (registration) registration->callback(control, registration->context);
+}
+
+std::vector<testing::TracedEvent> testing::TakeTracedEvents() {
+  const std::lock_guard guard(traceMutex);
+  return std::exchange(sink, {});
+}
+
+}  // namespace qor::platform

@@ -32,8 +32,6 @@ bool HasScalarResult(Op op) {
          op == Op::v_div_scale_f32 || op == Op::v_div_scale_f64;
 }
 
-bool IsInterpolation(const OpInfo& info) { return info.name.starts_with("v_interp"); }
-
 class Decoder {
  public:
   Decoder(Generation generation, std::span<const u32> words)

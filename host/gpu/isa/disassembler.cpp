@@ -109,7 +109,7 @@ class Printer {
   void PrintImmediate() {
     const u32 immediate = inst_.immediate;
     if (IsBranch(info_)) return Item(std::to_string(i16(immediate)));
-    if (info_.name.starts_with("v_interp")) {
+    if (IsInterpolation(info_)) {
       if (info_.op == Op::v_interp_mov_f32) Item(Printf("vertex%u", (immediate + 1) % 3));
       Item(Printf("attr%u.%c", inst_.attribute, "xyzw"[inst_.channel]));
       return Flag(inst_.highHalf, "high");

@@ -78,6 +78,9 @@ constexpr bool HasTwoOperands(AtomicOp op) {
   return op == AtomicOp::CompareSwap || op == AtomicOp::FloatCompareSwap || op >= AtomicOp::MaskOr;
 }
 
+// Only interpolation has an attribute in place of source 0.
+inline bool IsInterpolation(const OpInfo& info) { return IsFloat(info.result) && info.sources[0] == Type::None; }
+
 // Null when the generation has no such opcode.
 const OpInfo* FindOpcode(Generation generation, Format format, u32 number);
 

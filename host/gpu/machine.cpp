@@ -1,0 +1,17 @@
+// The state of a GPU that has just been powered on.
+#include "host/gpu/machine.h"
+
+#include "host/gpu/tile_tables.h"
+
+namespace qor::gpu {
+
+constexpr u32 kGlobalDataShareDwords = 0x4000;
+
+Machine::Machine(u32 family, u32 revision)
+    : generation(GenerationOf(family, revision)),
+      tiling(std::make_unique<Tiling>(family, revision)),
+      globalDataShare(kGlobalDataShareDwords, kJunk) {}
+
+Machine::~Machine() = default;
+
+}  // namespace qor::gpu

@@ -1,0 +1,31 @@
+// What all engines and shader waves of one GPU share.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/gpu/generation.h"
+#include "host/gpu/memory.h"
+
+namespace qor::gpu {
+
+class Tiling;
+
+// What registers and shared memory hold before anything is written to them: as an address it is unmapped, as a float
+// it is huge.
+inline constexpr u32 kJunk = 0xFEEDBAD5;
+
+struct Machine {
+  Machine(u32 family, u32 revision);
+  ~Machine();
+
+  Generation generation;
+  Memory memory;
+  std::unique_ptr<const Tiling> tiling;
+  std::vector<u32> globalDataShare;
+  u64 borderColorTable = 0;
+  u64 clock = 0;
+  u64 stepLimit = 4'000'000;  // Instructions of one wave, and packets of one submission.
+};
+
+}  // namespace qor::gpu

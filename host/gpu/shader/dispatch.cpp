@@ -1,0 +1,80 @@
+// Thread groups: their waves, shared memory and barriers.
+#include "host/gpu/shader/dispatch.h"
+
+#include <algorithm>
+
+#include "host/gpu/stop.h"
+
+namespace qor::gpu {
+namespace {
+
+constexpr u32 kMaxGroupThreads = 1024;
+constexpr BitField kGroupWaveCount{0, 6}, kIsFirstWave{31};
+
+void RunWaves(std::span<Wave> waves) {
+  const auto any = [&](Wave::State state) { return std::ranges::count(waves, state, &Wave::state) > 0; };
+  while (any(Wave::State::Running)) {
+    for (Wave& wave : waves) wave.Run();
+    if (any(Wave::State::Running)) continue;
+    for (Wave& wave : waves) {
+      if (wave.state == Wave::State::AtBarrier) wave.state = Wave::State::Running;
+    }
+  }
+}
+
+void RunGroup(Program& program, const Dispatch& dispatch, const std::array<u32, 3>& group) {
+  const auto [width, height, depth] = dispatch.groupSize;
+  const u32 threads = width * height * depth, waveCount = DivRoundUp(threads, kWaveSize);
+  const u32 word2 = dispatch.stage.resourceWord2;
+  const u32 granuleDwords = program.machine.generation == Generation::Gen13 ? 64 : 128;
+  std::vector<u32> sharedMemory(kSharedGranules.Get(word2) * granuleDwords, kJunk);
+
+  std::vector<Wave> waves;
+  waves.reserve(waveCount);
+  for (u32 i = 0; i < waveCount; ++i) {
+    Wave& wave = waves.emplace_back(dispatch.stage.Start(program, LowMask<u64>(threads - i * kWaveSize)));
+    wave.sharedMemory = sharedMemory;
+    for (u32 axis : SetBits(kGroupIdMask.Get(word2))) wave.PushSgpr(group[axis]);
+    if (kHasGroupInfo.Get(word2)) wave.PushSgpr(kGroupWaveCount(waveCount) | kIsFirstWave(i == 0));
+    dispatch.stage.PushScratchOffset(wave, i);
+    for (u32 axis = 0; axis <= std::min(kLastThreadId.Get(word2), 2u); ++axis) {
+      Lanes& ids = wave.VgprForWrite(axis);
+      const u32 step = axis == 0 ? 1 : axis == 1 ? width : width * height;
+      for (u32 lane : SetBits(wave.Exec())) ids[lane] = (i * kWaveSize + lane) / step % dispatch.groupSize[axis];
+    }
+  }
+  RunWaves(waves);
+}
+
+}  // namespace
+
+Wave Stage::Start(Program& program, u64 exec) const {
+  const u32 count = kUserDataCount.Get(resourceWord2);
+  if (count > userData.size()) Stop("the shader asks for %u user-data registers", count);
+  Wave wave(program, exec);
+  for (u32 i = 0; i < count; ++i) wave.PushSgpr(userData[i]);
+  return wave;
+}
+
+void Stage::PushScratchOffset(Wave& wave, u32 slot) const {
+  if (!kUsesScratch.Get(resourceWord2)) return;
+  if (slot >= kScratchWaves.Get(scratchRing) || kScratchKilobytesPerWave.Get(scratchRing) == 0) {
+    Stop("the scratch ring (0x%x) has no room for wave %u", scratchRing, slot);
+  }
+  wave.PushSgpr(slot * kScratchKilobytesPerWave.Get(scratchRing) * 1024);
+}
+
+void RunDispatch(Machine& machine, const Dispatch& dispatch) {
+  const auto [width, height, depth] = dispatch.groupSize;
+  const u64 threads = u64{width} * height * depth;
+  if (threads == 0 || threads > kMaxGroupThreads)
+    Stop("a group cannot have %u x %u x %u threads", width, height, depth);
+  Program program(machine, dispatch.stage.address, dispatch.stage.resourceWord1);
+  for (u32 z = dispatch.firstGroup[2]; z < dispatch.endGroup[2]; ++z) {
+    for (u32 y = dispatch.firstGroup[1]; y < dispatch.endGroup[1]; ++y) {
+      for (u32 x = dispatch.firstGroup[0]; x < dispatch.endGroup[0]; ++x) RunGroup(program, dispatch, {x, y, z});
+    }
+  }
+}
+
+}  // namespace qor::gpu

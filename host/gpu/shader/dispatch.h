@@ -1,0 +1,37 @@
+// Starting the waves of a shader stage, and running a compute dispatch.
+#pragma once
+
+#include "host/gpu/shader/wave.h"
+
+namespace qor::gpu {
+
+// The fields of the compute stage's second resource word.
+inline constexpr BitField kGroupIdMask{7, 3}, kHasGroupInfo{10}, kLastThreadId{11, 2}, kSharedGranules{15, 9};
+
+// The register that divides the scratch ring among waves.
+inline constexpr BitField kScratchWaves{0, 12}, kScratchKilobytesPerWave{12, 13};
+
+// The registers that describe a stage.
+struct Stage {
+  u64 address = 0;
+  u32 resourceWord1 = 0;
+  u32 resourceWord2 = 0;
+  u32 scratchRing = 0;
+  std::array<u32, 16> userData = {};
+
+  // A wave with the user data in its first registers; the stage's own inputs follow, and then the scratch offset.
+  Wave Start(Program& program, u64 exec) const;
+  void PushScratchOffset(Wave& wave, u32 slot) const;
+};
+
+struct Dispatch {
+  Stage stage;
+  std::array<u32, 3> groupSize = {kWaveSize, 1, 1};
+  std::array<u32, 3> firstGroup = {};
+  std::array<u32, 3> endGroup = {1, 1, 1};
+};
+
+// Groups run one after another, x fastest.
+void RunDispatch(Machine& machine, const Dispatch& dispatch);
+
+}  // namespace qor::gpu

@@ -214,6 +214,14 @@ class SCHashMultimap {
     if (group->empty()) groups_.Erase(key);
     return true;
   }
+  template <typename Predicate>
+  bool EraseIf(const K& key, Predicate predicate) {
+    SCArenaVector<V>* const group = groups_.Find(key);
+    if (!group) return false;
+    const u32 before = group->size();
+    group->RemoveIf(predicate);
+    return group->empty() ? groups_.Erase(key) : group->size() != before;
+  }
   bool EraseAll(const K& key) { return groups_.Erase(key); }
 
   auto begin() const { return groups_.begin(); }

@@ -1,0 +1,157 @@
+// The test client's callbacks, and the records that a compile needs.
+#include "tests/support/test_compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "compiler/core/pipeline/pipeline.h"
+
+namespace qor::test {
+
+using namespace sc;
+
+namespace {
+
+SCHardwareStage UsualHardwareStage(SCStage stage) {
+  switch (stage) {
+    case SCStage::Pixel:
+      return SCHardwareStage::Pixel;
+    case SCStage::Geometry:
+      return SCHardwareStage::Geometry;
+    case SCStage::Compute:
+      return SCHardwareStage::Compute;
+    case SCStage::Hull:
+      return SCHardwareStage::Hull;
+    default:
+      return SCHardwareStage::Vertex;
+  }
+}
+
+void DescribeChip(SCChipInfo& chip) {
+  chip.waveSize = 64;
+  chip.shaderEngineCount = 2;
+  chip.vgprLimit = 256;
+  chip.sgprLimit = 102;
+  chip.userDataLimit = 16;
+  chip.resourceTable.entryCount = 256;
+  chip.samplerTable.entryCount = 16;
+  chip.constantBufferTable.entryCount = 15;
+  chip.uavTable.entryCount = 1024;
+  chip.layoutFlags = SCLayoutFlag::ClientRangeLayout;
+  chip.tessellationBuffer = 1;
+  chip.sampleInfoBuffer = 2;
+  chip.groupCountBuffer = 5;
+  chip.samplePositionBuffer = 6;
+  chip.exportFormats.fill(SCExportFormat::RGBA32);
+}
+
+SCOptionWords DriverFlags(u32 generation) {
+  SCOptionWords words{};
+  for (SCOptionFlag flag : {SCOption_C0, SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4,
+                            SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD, SCOption_TAMU_USE_MUBUF_FOR_RAW_BUFFERS}) {
+    SCSetOptionBit(words, flag);
+  }
+  SCSetOptionBit(words, SCOption_TAMU_DISABLE_INDEXED_RESOURCE_TYPE_CHECK, generation > 13);
+  SCSetOptionBit(words, SCOption_TAMU_DS_OFFSET_FOLDING, generation > 13);
+  return words;
+}
+
+}  // namespace
+
+TestCompilerClient::~TestCompilerClient() { EXPECT_EQ(blocks_.size(), 0u) << "the compiler leaked blocks"; }
+
+SCClientCallbacks TestCompilerClient::Callbacks(u32 generation) {
+  u32 code = 14;
+  while (code > 0 && SCMapChipGeneration(code) != generation) --code;
+  return {
+      .generationCode = code,
+      .handle = this,
+      .allocate = Allocate,
+      .free = Free,
+      .reserved = [](void*) { return 0u; },
+      .openFile = [](void*, const char*, SCFileMode) -> void* { return nullptr; },
+      .closeFile = [](void*, void*) { return 1u; },
+      .writeFile = [](void*, void*, const void*, u32) { return 0u; },
+      .readFile = [](void*, void*, void*, u32) { return 0u; },
+      .allocateOutputBuffer = AllocateOutput,
+  };
+}
+
+void* TestCompilerClient::Allocate(void* handle, u32 size, u32) {
+  auto& client = *static_cast<TestCompilerClient*>(handle);
+  return client.Grants() ? *client.blocks_.insert(std::malloc(size)).first : nullptr;
+}
+
+void TestCompilerClient::Free(void* handle, void* block) {
+  ASSERT_EQ(static_cast<TestCompilerClient*>(handle)->blocks_.erase(block), 1u) << "not a live block";
+  std::free(block);
+}
+
+void* TestCompilerClient::AllocateOutput(void* handle, u32 size, SCOutputBufferDesc* descriptor) {
+  auto& client = *static_cast<TestCompilerClient*>(handle);
+  if (!client.Grants()) return nullptr;
+  *descriptor = {client.outputs_.emplace_back(size).data(), size};
+  return descriptor->address;
+}
+
+TestCompiler::TestCompiler(u32 generation, SCStage stage) {
+  const SCClientCallbacks callbacks = client.Callbacks(generation);
+  compiler_ = SCCreateCompiler(&callbacks, this, kCompilerAllocationFlags);
+  DescribeChip(chip);
+  chip.hardwareStage = UsualHardwareStage(stage);
+  input = {.chipInfo = &chip, .optionFlags = DriverFlags(generation), .diagnostics = &diagnostics};
+  Restart(stage);
+}
+
+TestCompiler::~TestCompiler() { SCDestroyCompiler(compiler_); }
+
+void TestCompiler::UseLevel0() {
+  for (SCOptionFlag flag : {SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) {
+    SCSetOptionBit(input.optionFlags, flag, false);
+  }
+}
+
+void TestCompiler::Enable(Option option) {
+  enabled_.push_back(ToUnderlying(option));
+  diagnostics.enabledOptions = enabled_;
+}
+
+void TestCompiler::Disable(Option option) {
+  disabled_.push_back(ToUnderlying(option));
+  diagnostics.disabledOptions = disabled_;
+}
+
+void TestCompiler::PrepareRecords() {
+  compiler_->EndAttempt();
+  code = data = copyShaderCode = {};
+  result = {};
+  result.codeBuffer = &code;
+  result.dataBuffer = &data;
+  result.geometry.copyProgram.codeBuffer = &copyShaderCode;
+}
+
+void TestCompiler::Restart(SCStage stage) {
+  PrepareRecords();
+  compiler_->BeginCompile(input, result);
+  compiler_->BeginAttempt();
+  compiler_->SetStage(stage);
+}
+
+SCError TestCompiler::RunThrough(std::span<const u32> program, std::string_view lastPass) {
+  input.program = program;
+  Restart(compiler_->Stage());
+  return compiler_->Try([&] { RunPipeline(*compiler_, lastPass); });
+}
+
+SCResultCode TestCompiler::Compile(std::span<const u32> program) {
+  input.program = program;
+  PrepareRecords();
+  return SCCompileShader(compiler_, &input, &result);
+}
+
+std::span<const u32> TestCompiler::Code() const {
+  return {static_cast<const u32*>(code.address), code.size / sizeof(u32)};
+}
+
+}  // namespace qor::test

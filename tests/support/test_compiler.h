@@ -1,0 +1,91 @@
+// A compiler instance for tests, with a client that counts its memory and can run out of it.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/core/compiler.h"
+
+namespace qor::test {
+
+class TestCompilerClient {
+ public:
+  TestCompilerClient() = default;
+  TestCompilerClient(const TestCompilerClient&) = delete;
+
+  // Fails the test if the compiler still holds memory.
+  ~TestCompilerClient();
+
+  // For an internal generation, 13 to 16.
+  sc::SCClientCallbacks Callbacks(u32 generation);
+
+  // Refuses the request that comes after `count` more have been granted, and only that one.
+  void FailAfter(u32 count) { failingRequest_ = requests_ + count + 1; }
+  bool HasFailed() const { return failingRequest_ != 0 && requests_ >= failingRequest_; }
+
+  size_t LiveBlocks() const { return blocks_.size(); }
+
+ private:
+  static void* Allocate(void* handle, u32 size, u32 flags);
+  static void Free(void* handle, void* block);
+  static void* AllocateOutput(void* handle, u32 size, sc::SCOutputBufferDesc* descriptor);
+  bool Grants() { return ++requests_ != failingRequest_; }
+
+  std::set<void*> blocks_;
+  std::vector<std::vector<std::byte>> outputs_;
+  u32 requests_ = 0;
+  u32 failingRequest_ = 0;
+};
+
+// Comes set up as the driver sets a compile up, and inside an attempt, so that IR can be built and passes run by hand:
+//
+//   TestCompiler compiler(15, SCStage::Pixel);
+//   compiler->Options().Clear(Option::SimplifyCfg);
+//   EXPECT_EQ(compiler->Try([&] { SomePass(compiler); }), SCError::None);
+class TestCompiler {
+ public:
+  explicit TestCompiler(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute);
+  ~TestCompiler();
+
+  sc::SCCompiler& operator*() const { return *compiler_; }
+  sc::SCCompiler* operator->() const { return compiler_; }
+  operator sc::SCCompiler&() const { return *compiler_; }
+
+  // These hold from the next Restart, RunThrough or Compile.
+  void UseLevel0();
+  void Enable(sc::Option option);
+  void Disable(sc::Option option);
+
+  // Drops all IR and starts a fresh attempt.
+  void Restart(sc::SCStage stage);
+
+  // Runs the pipeline on a QORIL program up to and including the named pass, and keeps the IR for inspection.
+  [[nodiscard]] sc::SCError RunThrough(std::span<const u32> program, std::string_view lastPass);
+
+  // A whole compile, through the entry function. No attempt is open afterwards.
+  [[nodiscard]] sc::SCResultCode Compile(std::span<const u32> program);
+
+  std::span<const u32> Code() const;
+
+  TestCompilerClient client;
+  sc::SCChipInfo chip{};
+  sc::SCCompileInput input;
+  sc::SCDiagnostics diagnostics;
+  sc::SCShaderResult result{};
+  sc::SCOutputBufferDesc code{};
+  sc::SCOutputBufferDesc data{};
+  sc::SCOutputBufferDesc copyShaderCode{};
+
+ private:
+  void PrepareRecords();
+
+  sc::SCCompiler* compiler_;
+  std::vector<u32> enabled_;
+  std::vector<u32> disabled_;
+};
+
+}  // namespace qor::test

@@ -4,12 +4,12 @@
 
 #include <array>
 
+#include "common/il/tokens.h"
 #include "compiler/api/chip_info.h"
 
 namespace qor::sc {
 
-// Numbered as QORIL numbers its shader types.
-enum class SCStage : u32 { Vertex = 0, Pixel = 1, Geometry = 2, Compute = 3, Hull = 4, Domain = 5 };
+using SCStage = il::ShaderType;
 
 inline constexpr u32 kMaxStageRegisters = 32;
 

@@ -48,7 +48,7 @@ class SCRegSet {
   bool Insert(u32 reg) { return isDense_ ? bits_.Insert(reg) : InsertSparse(reg); }
   bool Remove(u32 reg);
   bool Union(const SCRegSet& other);
-  bool UnionWithIntersection(const SCRegSet& a, const SCRegSet& b);  // this |= a & b
+  bool UnionWithIntersection(const SCRegSet& a, const SCRegSet& b);   // this |= a & b
   bool UnionWithDifference(const SCRegSet& a, const SCRegSet& kill);  // this |= a & ~kill
 
   void InsertRange(u32 first, u32 count);

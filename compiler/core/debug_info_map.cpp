@@ -16,14 +16,10 @@ SCDebugRecord WithPart(SCDebugRecord record, u32 part) {
 bool HasDword(Kind kind, i32 component) {
   switch (kind) {
     case Kind::Narrow:
-    case Kind::Dword:
-      return component < 1;
-    case Kind::TwoDwords:
-      return component < 2;
-    case Kind::FourDwords:
-      return component < 4;
-    case Kind::Channel:
-      break;
+    case Kind::Dword: return component < 1;
+    case Kind::TwoDwords: return component < 2;
+    case Kind::FourDwords: return component < 4;
+    case Kind::Channel: break;
   }
   return false;
 }
@@ -93,8 +89,9 @@ bool SCDebugInfoMap::AddLocations(u32 id, u32 operandKind, u32 firstRegister, u3
 }
 
 std::span<const SCDebugLocation> SCDebugInfoMap::SortedLocations() {
-  SCStableSort(locations_.Arena(), locations_,
-               [](const SCDebugLocation& a, const SCDebugLocation& b) { return a.record.position < b.record.position; });
+  SCStableSort(locations_.Arena(), locations_, [](const SCDebugLocation& a, const SCDebugLocation& b) {
+    return a.record.position < b.record.position;
+  });
   return locations_;
 }
 

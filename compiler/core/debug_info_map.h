@@ -1,4 +1,5 @@
-// Follows source registers through the compiler's rewrites, so that debug information can say where their values end up.
+// Follows source registers through the compiler's rewrites, so that debug information can say where their values end
+// up.
 #pragma once
 
 #include "compiler/core/hash_table.h"

@@ -15,16 +15,11 @@ namespace {
 
 SCHardwareStage UsualHardwareStage(SCStage stage) {
   switch (stage) {
-    case SCStage::Pixel:
-      return SCHardwareStage::Pixel;
-    case SCStage::Geometry:
-      return SCHardwareStage::Geometry;
-    case SCStage::Compute:
-      return SCHardwareStage::Compute;
-    case SCStage::Hull:
-      return SCHardwareStage::Hull;
-    default:
-      return SCHardwareStage::Vertex;
+    case SCStage::Pixel: return SCHardwareStage::Pixel;
+    case SCStage::Geometry: return SCHardwareStage::Geometry;
+    case SCStage::Compute: return SCHardwareStage::Compute;
+    case SCStage::Hull: return SCHardwareStage::Hull;
+    default: return SCHardwareStage::Vertex;
   }
 }
 

@@ -33,6 +33,7 @@ struct SCCounters {
   i32 value = 4;
   i32 constant = -2;  // Counts down.
   u32 parameterExport = 0;
+  u32 selectedInsts = 0;  // Middle-IR instructions that selection has turned into real work.
 
   u32 machineInst = 0;
   std::array<u32, 48> machineRegister{};  // By operand kind.
@@ -178,7 +179,7 @@ class SCCompiler {
   const SCCompileInput* input_ = nullptr;
   SCShaderResult* result_ = nullptr;
   SCStage stage_ = SCStage::Compute;
-  std::array<char, 256> failureText_{};
+  std::array<char, 512> failureText_{};
 };
 
 }  // namespace qor::sc

@@ -1,4 +1,4 @@
-// The road from QORIL to machine code: two lists of passes, and the loop that runs them.
+// The road from QORIL to machine code: lists of passes, and the loop that runs them.
 #pragma once
 
 #include <span>
@@ -18,15 +18,21 @@ struct SCPass {
   PassArenaUse passArena = PassArenaUse::Reset;
 };
 
-// From QORIL, through the middle IR, to selected machine instructions.
-std::span<const SCPass> MiddlePasses();
+// The form that the shader is in after each pass of a phase. It decides what is dumped and verified.
+enum class ShaderForm { MiddleIr, MachineSsa, MachineLowered, MachineAllocated, Code };
 
-// From those to encoded words and the result record.
-std::span<const SCPass> BackEndPasses();
+struct SCPhase {
+  ShaderForm form;
+  std::span<const SCPass> passes;
+  bool (*gate)(const SCCompiler&);
+};
+
+// Every pass of a compile, in order.
+std::span<const SCPhase> Phases();
 
 // Runs the passes whose gates are open, up to and including the one named `lastPass`; true if it stopped there. After
 // each, the IR is dumped if the client asks for that, and verified in checked builds.
-bool RunPasses(SCCompiler& compiler, std::span<const SCPass> passes, std::string_view lastPass = {});
+bool RunPhases(SCCompiler& compiler, std::span<const SCPhase> phases, std::string_view lastPass = {});
 
 // One attempt at the compiler's input.
 void RunPipeline(SCCompiler& compiler, std::string_view lastPass = {});

@@ -1,0 +1,42 @@
+// The compile entry: the floating-point environment, and the loop over attempts.
+#include <cfenv>
+
+#include "compiler/core/compiler.h"
+#include "compiler/core/pipeline/pipeline.h"
+
+namespace qor::sc {
+namespace {
+
+// Folding constants divides by zero and overflows, and must round the same way whatever the application has set.
+class DefaultFloatEnvironment {
+ public:
+  DefaultFloatEnvironment() {
+    std::fegetenv(&callers_);
+    std::fesetenv(FE_DFL_ENV);
+  }
+  DefaultFloatEnvironment(const DefaultFloatEnvironment&) = delete;
+  ~DefaultFloatEnvironment() { std::fesetenv(&callers_); }
+
+ private:
+  std::fenv_t callers_;
+};
+
+}  // namespace
+
+SCError SCCompiler::Compile(const SCCompileInput& input, SCShaderResult& result) {
+  const DefaultFloatEnvironment floatEnvironment;
+  BeginCompile(input, result);
+
+  SCError error;
+  do {
+    BeginAttempt();
+    error = Try([this] { RunPipeline(*this); });
+    EndAttempt();
+  } while (error != SCError::None && retry_.PrepareRetry(error));
+
+  input_ = nullptr;
+  result_ = nullptr;
+  return error;
+}
+
+}  // namespace qor::sc

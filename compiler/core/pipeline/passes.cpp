@@ -1,0 +1,64 @@
+// The order of the compiler's passes, and what switches each one on.
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/core/pipeline/pipeline.h"
+
+namespace qor::sc {
+namespace {
+
+using PassList = std::initializer_list<SCPass>;
+
+bool BuildsMachineIrDirectly(const SCCompiler& compiler) { return compiler.Attempt().directMachineIr; }
+bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
+
+// clang-format off
+
+// QORIL becomes structured blocks of four-channel instructions.
+const PassList kReading = {
+    {"CreateDirectGraph", CreateDirectGraph, BuildsMachineIrDirectly, PassArenaUse::KeepForNextPass},
+};
+
+// SSA form, simplification and clean-up.
+const PassList kMiddleEnd = {
+};
+
+// Machine instructions on virtual registers take the place of the middle IR.
+const PassList kSelection = {
+    {"ReleaseMiddleIr", ReleaseMiddleIr, Always},
+};
+
+// Only instructions and operands that the hardware has are left.
+const PassList kMachineLowering = {
+    {"StartBackEnd", StartBackEnd, Always},
+};
+
+// Structured control flow becomes branches and work on the execution mask. Dead-code elimination must not run from here
+// on: it does not know that writes of the mask matter.
+const PassList kControlFlowLowering = {
+};
+
+// Hardware registers.
+const PassList kRegisterAllocation = {
+    {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
+};
+
+// Instruction words, and the result record.
+const PassList kEmission = {
+};
+
+const SCPhase kPhases[] = {
+    {ShaderForm::MiddleIr,         kReading,             Always},
+    {ShaderForm::MiddleIr,         kMiddleEnd,           UsesMiddleIr},
+    {ShaderForm::MachineSsa,       kSelection,           UsesMiddleIr},
+    {ShaderForm::MachineSsa,       kMachineLowering,     Always},
+    {ShaderForm::MachineLowered,   kControlFlowLowering, Always},
+    {ShaderForm::MachineAllocated, kRegisterAllocation,  Always},
+    {ShaderForm::Code,             kEmission,            Always},
+};
+
+// clang-format on
+
+}  // namespace
+
+std::span<const SCPhase> Phases() { return kPhases; }
+
+}  // namespace qor::sc

@@ -1,0 +1,28 @@
+// Notes in the result record which constants the code needs the client to supply.
+#pragma once
+
+#include <optional>
+
+#include "compiler/api/shader_result.h"
+
+namespace qor::sc {
+
+// An entry that is there stays flagged only while every request for it is. A full table ignores the request.
+void AddStageBindingEntry(SCRegisterUsage& usage, const SCBindingEntry& binding);
+
+// Where the client finds the value of a literal: in a constant register, or in a constant buffer.
+struct SCLiteralSource {
+  u32 reg;
+  std::optional<u32> buffer;
+  u32 component;
+
+  // What the address is relative to, if anything.
+  std::optional<u32> loopCounter;
+  std::optional<u32> indexRegister;
+  std::optional<u32> bufferIndexRegister;
+};
+
+// Says that a component of a literal register comes from `source`. False if the client's table is absent or full.
+bool AddStageDescriptorEntry(SCRegisterUsage& usage, u32 registerId, u32 component, const SCLiteralSource& source);
+
+}  // namespace qor::sc

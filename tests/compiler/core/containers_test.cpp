@@ -1,0 +1,222 @@
+// The arena and its containers, mostly against the standard ones under random operations.
+#include <gmock/gmock.h>
+
+#include <map>
+#include <random>
+
+#include "compiler/core/bit_vector.h"
+#include "compiler/core/hash_table.h"
+#include "compiler/core/intrusive_list.h"
+#include "compiler/core/sort.h"
+#include "compiler/core/tree_set.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+class Containers : public testing::Test {
+ protected:
+  u32 Below(size_t limit) { return u32(random() % limit); }
+
+  test::TestCompiler compiler;
+  SCArena arena{*compiler};
+  std::mt19937 random{7};
+};
+
+TEST_F(Containers, ArenaHandsOutZeroedAlignedMemoryAndReturnsItsChunks) {
+  const size_t before = compiler.client.LiveBlocks();
+  u8* const first = arena.NewArray<u8>(15);
+  EXPECT_EQ(arena.NewArray<u8>(1), first + 16);
+  EXPECT_THAT(arena.NewSpan<u32>(10000), testing::Each(0));
+  EXPECT_EQ(compiler.client.LiveBlocks(), before + 2);
+  arena.Reset();
+  EXPECT_EQ(compiler.client.LiveBlocks(), before);
+}
+
+TEST_F(Containers, ArenaReportsExhaustionAndSizesThatWrap) {
+  EXPECT_EQ(compiler->Try([&] { arena.NewArray<u64>(size_t{1} << 29); }), SCError::OutOfMemory);
+  EXPECT_EQ(compiler->Try([&] { arena.NewArray<u64>(size_t{1} << 61); }), SCError::OutOfMemory);
+  compiler.client.FailAfter(0);
+  EXPECT_EQ(compiler->Try([&] { arena.New<u32>(); }), SCError::OutOfMemory);
+  EXPECT_EQ(*arena.New<u32>(5u), 5u);
+}
+
+TEST_F(Containers, VectorMatchesStdVector) {
+  SCArenaVector<u32> vector(arena);
+  std::vector<u32> model;
+  for (u32 step = 1; step < 2000; ++step) {
+    const u32 index = Below(model.size() + 3);
+    const u32 choice = model.empty() ? 0 : Below(5);
+    if (choice == 0) {
+      vector.At(index) += step;
+      model.resize(std::max<size_t>(model.size(), index + 1));
+      model[index] += step;
+    } else if (choice == 1) {
+      vector.InsertAt(index, step);
+      model.resize(std::max<size_t>(model.size(), index));
+      model.insert(model.begin() + index, step);
+    } else if (choice == 2) {
+      vector.push_back(vector.front());
+      model.push_back(model.front());
+    } else if (choice == 3) {
+      EXPECT_EQ(vector.pop_back(), model.back());
+      model.pop_back();
+    } else {
+      vector.EraseAt(index % vector.size());
+      model.erase(model.begin() + index % model.size());
+    }
+    ASSERT_TRUE(std::ranges::equal(vector, model)) << "step " << step;
+  }
+}
+
+struct CollidingTraits : SCKeyTraits {
+  static u64 Hash(u32 key) { return key % 13; }
+};
+
+TEST_F(Containers, HashMapMatchesStdMapDespiteCollisions) {
+  SCHashMap<u32, u32, CollidingTraits> map(arena);
+  std::map<u32, u32> model;
+  for (u32 step = 1; step < 20000; ++step) {
+    const u32 key = Below(step < 10000 ? 200 : 12);
+    if (step % 2500 == 0) {
+      map.Clear();
+      model.clear();
+    } else if (Below(2) == 0) {
+      ASSERT_EQ(map.Insert(key, step), model.emplace(key, step).second);
+    } else {
+      ASSERT_EQ(map.Get(key), model.contains(key) ? model[key] : 0);
+      ASSERT_EQ(map.Erase(key), model.erase(key) == 1);
+    }
+    ASSERT_EQ(map.size(), model.size());
+  }
+  for (const auto& [key, value] : map) EXPECT_EQ(model.at(key), value);
+}
+
+TEST_F(Containers, HashTablesKeepTheOrderOfInsertion) {
+  std::array<int, 100> objects;
+  std::vector<int*> pointers;
+  for (int& object : objects) pointers.push_back(&object);
+  std::ranges::shuffle(pointers, random);
+  SCHashSet<int*> set(arena);
+  for (int* pointer : pointers) set.Insert(pointer);
+  EXPECT_TRUE(std::ranges::equal(set, pointers));
+
+  SCHashMultimap<u32, u32> multimap(arena);
+  for (u32 value = 0; value < 100; ++value) multimap.Insert(value % 25, value);
+  EXPECT_TRUE(multimap.Erase(3, 28));
+  EXPECT_THAT(multimap.Find(3), ElementsAre(3, 53, 78));
+  EXPECT_TRUE(multimap.EraseIf(3, [](u32) { return true; }));
+  EXPECT_FALSE(multimap.Contains(3));
+}
+
+TEST_F(Containers, TreeSetOrdersUnsignedKeys) {
+  auto& set = *arena.New<ArenaTreeSet<u64>>(arena);
+  set.insert({5, UINT64_MAX, 3, 5});
+  EXPECT_THAT(set, ElementsAre(3, 5, UINT64_MAX));
+}
+
+TEST_F(Containers, SortsFixTheOrderOfTies) {
+  const auto byFirst = [](const auto& a, const auto& b) { return a.first < b.first; };
+  for (u32 count : {0, 1, 16, 17, 100}) {
+    std::vector<std::pair<u32, u32>> items;
+    for (u32 i = 0; i < count; ++i) items.emplace_back(Below(8), i);
+    auto expected = items, reversedTies = items;
+    std::ranges::sort(expected);
+    SCStableSort(arena, items, byFirst);
+    EXPECT_EQ(items, expected);
+
+    std::ranges::sort(expected, {}, [](const auto& item) { return std::pair(item.first, ~item.second); });
+    SCSortReverseTies(arena, reversedTies, byFirst);
+    EXPECT_EQ(reversedTies, expected);
+  }
+}
+
+TEST_F(Containers, BitVectorMatchesBruteForce) {
+  for (u32 round = 0; round < 500; ++round) {
+    const u32 size = 1 + Below(200);
+    SCBitVector bits(arena, size);
+    std::set<u32> model;
+    for (u32 runs = Below(6); runs > 0; --runs) {
+      const u32 first = Below(size), count = Below(std::min(size - first, 70u) + 1);
+      bits.SetRange(first, count);
+      for (u32 i = 0; i < count; ++i) model.insert(first + i);
+    }
+    std::vector<u32> walked;
+    for (u32 bit : bits) walked.push_back(bit);
+    ASSERT_THAT(walked, ElementsAreArray(model));
+
+    const u32 start = Below(size), length = Below(20), alignment = 1u << Below(4);
+    std::optional<u32> run;
+    for (u32 at = start; !run && at + length <= size; ++at) {
+      if (at % alignment == 0 && model.lower_bound(at) == model.lower_bound(at + length)) run = at;
+    }
+    EXPECT_EQ(bits.FindClearRun(start, length, alignment), run);
+
+    const u32 shift = Below(80), otherSize = 1 + Below(200);
+    SCBitVector shifted(arena, size), copy(arena, otherSize), merged(arena, otherSize);
+    shifted.OrShiftedFrom(bits, shift);
+    for (u32 i = 0; i < size; ++i) ASSERT_EQ(shifted.Test(i), i + shift >= size || model.contains(i + shift));
+
+    copy.SetAll();
+    copy.CopyFrom(bits);
+    EXPECT_EQ(copy.Count(), std::distance(model.begin(), model.lower_bound(otherSize)));
+    EXPECT_EQ(merged.OrWith(bits), !copy.IsEmpty());
+    EXPECT_TRUE(merged == copy);
+    EXPECT_FALSE(merged.OrWith(bits));
+  }
+}
+
+struct Item : SCListNode<Item> {
+  explicit Item(int value) : value(value) {}
+  int value;
+};
+
+std::vector<int> ValuesOf(auto&& items) {
+  std::vector<int> values;
+  for (Item* item : items) values.push_back(item->value);
+  return values;
+}
+
+TEST_F(Containers, ListWalksSurviveEdits) {
+  SCList<Item> list, other;
+  for (int value : {1, 2, 3, 4, 5}) list.Append(arena.New<Item>(value));
+
+  std::vector<int> seen;
+  for (Item* item : list) {
+    seen.push_back(item->value);
+    if (item->value == 1) list.InsertAfter(item, arena.New<Item>(9));
+    if (item->value != 2) continue;
+    item->Unlink();
+    item->Next()->Unlink();
+  }
+  EXPECT_THAT(seen, ElementsAre(1, 9, 2, 4, 5));
+
+  for (Item* item : list.Early()) {
+    item->Unlink();
+    other.Prepend(item);
+  }
+  EXPECT_TRUE(list.empty());
+  list.SpliceTail(other, other.Last()->Prev());
+  EXPECT_THAT(ValuesOf(other), ElementsAre(5, 4));
+  EXPECT_THAT(ValuesOf(Reversed(list)), ElementsAre(1, 9));
+  EXPECT_EQ(list.First()->Prev(), nullptr);
+  EXPECT_EQ(other.Last()->Next(), nullptr);
+}
+
+TEST(Hashes, GiveTheirKnownValues) {
+  EXPECT_EQ(SCHashU32(0), 0x2AEAA2ABu);
+  EXPECT_EQ(SCHashU32(1), 0x15515FBCu);
+
+  const auto hash = [](std::string_view text, u32 seed) {
+    return HashBytesLookup3(std::as_bytes(std::span(text)), seed);
+  };
+  EXPECT_EQ(hash("", 0), 0xDEADBEEFu);
+  EXPECT_EQ(hash("Four score and seven years ago", 0), 0x17770551u);
+  EXPECT_EQ(hash("Four score and seven years ago", 1), 0xCD628161u);
+}
+
+}  // namespace
+}  // namespace qor::sc

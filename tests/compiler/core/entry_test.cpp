@@ -1,0 +1,106 @@
+// The compiler as its client sees it, and the loop that runs its passes.
+#include <gmock/gmock.h>
+
+#include <cfenv>
+
+#include "common/il/opcodes.h"
+#include "compiler/core/pipeline/pipeline.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using test::TestCompiler;
+
+std::vector<u32> EmptyProgram(SCStage stage) {
+  return {u32(il::Language::Compute), il::VersionToken(stage), u32(il::Opcode::End)};
+}
+
+TEST(Entry, KnowsTheChips) {
+  constexpr std::array<i32, 3> kCases[] = {
+      {71, 40, 2},  {71, 41, 3},  {72, 60, 3},   {71, 61, 2},    {81, 20, 4},   {82, 0, 6},  {100, 19, 9}, {100, 79, 7},
+      {110, 0, 11}, {125, 1, 12}, {135, 32, 13}, {135, 254, 14}, {135, 255, 0}, {135, 0, 0}, {135, -1, 0}, {111, 1, 0},
+  };
+  for (const auto [family, revision, code] : kCases) {
+    EXPECT_EQ(SCGetChipGeneration(family, revision), u32(code)) << family << ':' << revision;
+  }
+}
+
+TEST(Entry, RefusesIncompleteClientsAndNullHandles) {
+  test::TestCompilerClient client;
+  SCClientCallbacks callbacks = client.Callbacks(14);
+  EXPECT_EQ(SCCreateCompiler(&callbacks, nullptr, 0), nullptr);
+  callbacks.reserved = nullptr;
+  EXPECT_EQ(SCCreateCompiler(&callbacks, &client, 0), nullptr);
+  EXPECT_EQ(SCDestroyCompiler(nullptr), SCResultCode::InvalidHandle);
+  EXPECT_EQ(SCCompileShader(nullptr, nullptr, nullptr), SCResultCode::InvalidHandle);
+}
+
+TEST(Entry, CreationSurvivesEveryFailedAllocation) {
+  for (u32 granted = 0;; ++granted) {
+    test::TestCompilerClient client;
+    client.FailAfter(granted);
+    const SCClientCallbacks callbacks = client.Callbacks(14);
+    SCCompiler* const compiler = SCCreateCompiler(&callbacks, &client, 0);
+    EXPECT_EQ(compiler == nullptr, client.HasFailed());
+    SCDestroyCompiler(compiler);
+    if (!client.HasFailed()) break;
+  }
+}
+
+TEST(Entry, RefusesWhatItCannotCompile) {
+  for (u32 generation : {0, 4, 7, 12}) {
+    EXPECT_EQ(TestCompiler(generation).Compile(EmptyProgram(SCStage::Compute)), SCResultCode::UnsupportedGeneration);
+  }
+  TestCompiler compiler;
+  EXPECT_EQ(compiler.Compile({}), SCResultCode::InvalidShader);
+  EXPECT_EQ(compiler.Compile(EmptyProgram(SCStage::Unknown)), SCResultCode::InvalidShader);
+  EXPECT_EQ(SCDescribeLastFailure(*compiler), "InvalidShader: unknown shader type");
+}
+
+TEST(Entry, CompileSurvivesEveryFailedAllocation) {
+  const std::vector<u32> program = EmptyProgram(SCStage::Compute);
+  TestCompiler compiler;
+  const size_t idleBlocks = compiler.client.LiveBlocks();
+  const SCResultCode usual = compiler.Compile(program);
+
+  std::fesetround(FE_UPWARD);
+  for (u32 granted = 0;; ++granted) {
+    compiler.client.FailAfter(granted);
+    const SCResultCode code = compiler.Compile(program);
+    EXPECT_EQ(code, compiler.client.HasFailed() ? SCResultCode::OutOfMemory : usual);
+    EXPECT_EQ(compiler.client.LiveBlocks(), idleBlocks);
+    EXPECT_EQ(std::fegetround(), FE_UPWARD);
+    if (!compiler.client.HasFailed()) break;
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
+template <u32 kDigit>
+void LeaveTrace(SCCompiler& compiler) {
+  compiler.counters.inst = 10 * compiler.counters.inst + kDigit;
+  compiler.PassArena().New<u32>();
+}
+
+TEST(Pipeline, RunsOpenPassesUpToTheNamedOne) {
+  constexpr SCPass kPasses[] = {
+      {"First", sc::Run<LeaveTrace<1>>, AllOf<With<Option::SplitVectors>, InStage<SCStage::Compute>>},
+      {"Disabled", LeaveTrace<2>, With<Option::SplitVectors, Option::SimplifyCfg>},
+      {"Third", LeaveTrace<3>, Without<Option::NonIeeeMath>, PassArenaUse::KeepForNextPass},
+      {"Last", LeaveTrace<4>, Always},
+  };
+  const SCPhase phases[] = {{ShaderForm::Code, kPasses, InStage<SCStage::Pixel>}, {ShaderForm::Code, kPasses, Always}};
+  TestCompiler compiler;
+  compiler.Disable(Option::SimplifyCfg);
+  compiler.Restart(SCStage::Compute);
+  const size_t idleBlocks = compiler.client.LiveBlocks();
+
+  EXPECT_TRUE(RunPhases(compiler, std::span(phases).last(1), "Third"));
+  EXPECT_EQ(compiler.client.LiveBlocks(), idleBlocks + 1);
+  EXPECT_FALSE(RunPhases(compiler, phases));
+  EXPECT_EQ(compiler.client.LiveBlocks(), idleBlocks);
+  EXPECT_EQ(compiler->counters.inst, 13134u);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,107 @@
+// How levels, flags and generations decide the options, and how failures decide the next attempt.
+#include <gmock/gmock.h>
+
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+SCOptionWords WordsOf(std::initializer_list<SCOptionFlag> flags) {
+  SCOptionWords words{};
+  for (SCOptionFlag flag : flags) SCSetOptionBit(words, flag);
+  return words;
+}
+
+SCOptions OptionsOf(u32 generation, std::initializer_list<SCOptionFlag> flags) {
+  SCOptions options(generation);
+  options.ApplyFlags(WordsOf(flags));
+  return options;
+}
+
+// "1 3 5-6"
+std::string Describe(const SCOptions& options) {
+  const auto has = [&](u32 number) { return number < kNumOptions && options.Has(Option(number)); };
+  std::string text;
+  for (u32 n = 0; n < kNumOptions; ++n) {
+    if (!has(n) || (has(n - 1) && has(n + 1))) continue;
+    text += (has(n - 1) ? "-" : text.empty() ? "" : " ") + std::to_string(n);
+  }
+  return text;
+}
+
+TEST(Options, TheDriversFlagsGiveTheExpectedSet) {
+  test::TestCompiler compiler(13);
+  EXPECT_EQ(Describe(compiler->Options()),
+            "1 3 5-6 8-11 13-17 19-22 24-29 31-34 36-48 51-53 55-58 60 63-65 70-72 74 77 81 90 100 113-114 117 122 125 "
+            "128-131 140 142 146-149 151-152 154-155 163-164 172 190 197-198 210 220 250");
+}
+
+TEST(Options, LevelsFollowTheFirstFlags) {
+  EXPECT_EQ(Describe(OptionsOf(14, {SCOption_C0})), "3 5 10 13-14 63 74 128 190 197-198 250");
+  EXPECT_EQ(Describe(OptionsOf(13, {SCOption_C1})), "3 5-6 10 13-14 37-38 57-58 63 74 128 190 197-198");
+  EXPECT_EQ(OptionsOf(14, {SCOption_C1, SCOption_C4}).OptimizationLevel(), 2u);
+  EXPECT_EQ(OptionsOf(14, {}).OptimizationLevel(), 2u);
+}
+
+TEST(Options, FlagsApplyInOrderAndOnlyWhereValid) {
+  const SCOptions options = OptionsOf(14, {SCOption_NO_IF_CONVERSION, SCOption_IF_CONVERSION_ALWAYS,
+                                           SCOption_DISABLE_LOOP_UNROLLING, SCOption_VINU_WRKQ502672_SGPR_WRAP});
+  EXPECT_TRUE(options.Has(Option::IfConversion));
+  EXPECT_EQ(options.IfConversion(), IfConversionMode::Always);
+  EXPECT_FALSE(options.Has(Option::UnrollLoops));
+  EXPECT_FALSE(options.Has(Option::SgprWrapWorkaround));
+  EXPECT_TRUE(OptionsOf(15, {SCOption_VINU_WRKQ502672_SGPR_WRAP}).Has(Option::SgprWrapWorkaround));
+}
+
+TEST(Options, ScratchPromotionIsWithdrawnFromLaterCompiles) {
+  SCOptions options = OptionsOf(14, {SCOption_DISABLE_SCRATCH_TO_ARRAY});
+  EXPECT_TRUE(options.Has(Option::PromoteScratchArrays));
+  options.ApplyFlags(WordsOf({}));
+  EXPECT_FALSE(options.Has(Option::PromoteScratchArrays));
+}
+
+TEST(Options, AreFoundByName) {
+  for (u32 number = 0; number < kNumOptions; ++number) EXPECT_EQ(SCFindOption(NameOf(Option(number))), number);
+  EXPECT_EQ(SCFindOption("simplify"), std::nullopt);
+}
+
+TEST(Retry, UnrollsLessThenStopsInlining) {
+  test::TestCompiler compiler;
+  SCRetryStrategy& retry = compiler->Retry();
+  for (SCError error : {SCError::OutOfRegisters, SCError::OutOfMemory, SCError::NeedsInlining}) {
+    EXPECT_FALSE(retry.PrepareRetry(error));
+  }
+
+  retry.Report().unrolledLoops = 3;
+  ASSERT_TRUE(retry.PrepareRetry(SCError::TooManyInstructions));
+  EXPECT_EQ(compiler->Attempt().unrollBudget, 2);
+  EXPECT_TRUE(compiler->Attempt().inlineCalls);
+
+  ASSERT_TRUE(retry.PrepareRetry(SCError::TooManyInstructions));
+  EXPECT_FALSE(compiler->Attempt().inlineCalls);
+  EXPECT_FALSE(retry.PrepareRetry(SCError::TooManyInstructions));
+}
+
+TEST(Retry, EndsOnACycleAndAtTheLimit) {
+  test::TestCompiler compiler;
+  SCRetryStrategy& retry = compiler->Retry();
+  while (retry.PrepareRetry(compiler->Attempt().inlineCalls ? SCError::TooManyInstructions : SCError::NeedsInlining)) {
+  }
+  EXPECT_EQ(retry.AttemptIndex(), 3u);
+
+  retry.Begin();
+  for (i32 loops = 100; retry.Report().unrolledLoops = loops--, retry.PrepareRetry(SCError::TooManyInstructions);) {
+  }
+  EXPECT_EQ(retry.AttemptIndex(), SCRetryStrategy::kMaxAttempts - 1);
+}
+
+TEST(Retry, EarlierGenerationsFallBackOnceWhenOutOfRegisters) {
+  test::TestCompiler compiler(6);
+  while (compiler->Retry().PrepareRetry(SCError::OutOfRegisters)) {
+  }
+  EXPECT_EQ(compiler->Retry().AttemptIndex(), 5u);
+  EXPECT_FALSE(compiler->IsOptionEnabled(Option::OptimizerPasses));
+}
+
+}  // namespace
+}  // namespace qor::sc

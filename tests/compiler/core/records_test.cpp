@@ -1,0 +1,98 @@
+// The side tables that follow instructions through a compile, and what they write into the result.
+#include <gmock/gmock.h>
+
+#include "compiler/core/debug_info_map.h"
+#include "compiler/core/result/register_accesses.h"
+#include "compiler/core/result/usage_recording.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using testing::ElementsAre;
+using testing::FieldsAre;
+
+std::vector<u32> ChannelsOf(const SCDebugInfoMap& map, u32 id) {
+  std::vector<u32> channels;
+  for (const SCDebugRecord& record : map.RecordsOf(id)) channels.push_back(record.channel);
+  return channels;
+}
+
+TEST(DebugInfoMap, MovesAndFiltersRecords) {
+  test::TestCompiler compiler;
+  SCDebugInfoMap map(compiler->PassArena(), true), other(compiler->PassArena(), true);
+  SCDebugInfoMap disabled(compiler->PassArena(), false);
+  for (u32 channel : {0, 1, 2, 3}) map.AddRecord(5, 7, channel, 40);
+
+  EXPECT_FALSE(disabled.CopyRecordsWhere(map, 5, 1, SCDebugInfoMap::kAllChannels));
+  EXPECT_TRUE(other.CopyRecordsWhere(map, 5, 1, 2));
+  EXPECT_THAT(ChannelsOf(other, 1), ElementsAre(2));
+
+  EXPECT_FALSE(map.SplitRecords(5, 6, 7));
+  EXPECT_TRUE(map.TransferRecords(5, 9, true));
+  EXPECT_EQ(map.CountRecords(5), 0u);
+  EXPECT_TRUE(map.RemoveRecordsOfChannels(9, 0b1010));
+  EXPECT_THAT(ChannelsOf(map, 9), ElementsAre(2, 0));
+}
+
+TEST(DebugInfoMap, WideValuesAreLocatedByDword) {
+  test::TestCompiler compiler;
+  SCDebugInfoMap map(compiler->PassArena(), true);
+  map.AddRecord(1, {SCDebugRecord::Kind::TwoDwords, 7, 0, 0, 40});
+  map.AddRecord(2, 8, 0, 12);
+  EXPECT_FALSE(map.CopyRecordsWithLocation(1, 3, 2));
+  EXPECT_TRUE(map.AddLocations(1, 1, 10, 0, 64, 2));
+  EXPECT_TRUE(map.AddLocations(2, 1, 20, 0, 68, 2));
+
+  std::vector<std::pair<u32, u32>> parts;
+  for (const SCDebugLocation& location : map.SortedLocations()) parts.emplace_back(location.reg, location.record.part);
+  EXPECT_THAT(parts, ElementsAre(FieldsAre(20, 0), FieldsAre(21, 0), FieldsAre(10, 0), FieldsAre(11, 1)));
+
+  EXPECT_TRUE(map.SplitRecords(1, 4, 5));
+  EXPECT_EQ(map.RecordsOf(5)[0].part, 1u);
+  EXPECT_EQ(map.CountRecords(1), 0u);
+}
+
+TEST(RegisterAccesses, OnlyEmittedInstructionsCount) {
+  test::TestCompiler compiler;
+  SCRegisterAccessMap map(compiler->PassArena());
+  map.AddAccess(1, SCAccessType::InputVertex, 2, 5, 1);
+  map.AddAccess(1, SCAccessType::PatchConstant, 4, 99, 3);
+  map.AddAccess(2, SCAccessType::InputVertex, 2, 5, 4);
+  map.AddAccess(2, SCAccessType::InputVertex, 0, 32, 8);
+  map.AddAccess(3, SCAccessType::InputVertex, 1, 1, 15);
+  map.CopyAccesses(2, 4);
+  map.MarkAll(1);
+  map.MarkAll(4);
+
+  SCControlPointUsageTable& inputs = compiler.result.geometry.inputs;
+  map.WriteUsage(SCAccessType::InputVertex, inputs);
+  EXPECT_THAT(std::vector(inputs.begin(), inputs.end()), ElementsAre(FieldsAre(2, 5, 5)));
+  EXPECT_TRUE(inputs.hasIndexedAccess);
+
+  SCPatchUsageTable& patch = compiler.result.vertex.patchInputs;
+  map.WriteUsage(patch);
+  EXPECT_THAT(std::vector(patch.begin(), patch.end()), ElementsAre(FieldsAre(4, 0, 3)));
+  EXPECT_FALSE(patch.hasIndexedAccess);
+}
+
+TEST(UsageRecording, TablesDropRepeatsAndOverflow) {
+  SCRegisterUsage usage{};
+  for (u32 index = 0; index < 20; ++index) AddStageBindingEntry(usage, {1, index, 2, 1});
+  AddStageBindingEntry(usage, {1, 3, 2, 0});
+  AddStageBindingEntry(usage, {1, 3, 2, 1});
+  EXPECT_EQ(usage.bindings.count, 16u);
+  EXPECT_EQ(usage.bindings.entries[3].flag, 0u);
+
+  const SCLiteralSource source{.reg = 9, .indexRegister = 4};
+  EXPECT_FALSE(AddStageDescriptorEntry(usage, 1, 0, source));
+  SCLiteralComponentEntry entry{};
+  usage.integerComponents = {&entry, 1};
+  EXPECT_TRUE(AddStageDescriptorEntry(usage, 1, 0, source));
+  EXPECT_FALSE(AddStageDescriptorEntry(usage, 1, 1, source));
+  EXPECT_EQ(entry.kind, 26);
+  EXPECT_TRUE(usage.referencedByLiterals.Has(9) && usage.referencedByLiterals.Has(4));
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -64,6 +64,24 @@ enum class TessOutputPrimitive : u8 { Point, Line, TriangleCw, TriangleCcw, Unde
 // The control word of LoadFetchBase.
 enum class FetchBase : u8 { Vertex, Instance };
 
+// How a vertex fetch reads an attribute.
+enum class NumberKind : u8 { None = 0, Unorm = 1, Snorm = 2, Uint = 5, Sint = 6, Float = 7 };
+enum class DataLayout : u8 {
+  None = 0,
+  X8 = 1,
+  X16 = 2,
+  X8Y8 = 3,
+  X32 = 4,
+  X16Y16 = 5,
+  X11Y11Z10 = 7,
+  X10Y10Z10W2 = 8,
+  X8Y8Z8W8 = 10,
+  X32Y32 = 11,
+  X16Y16Z16W16 = 12,
+  X32Y32Z32 = 13,
+  X32Y32Z32W32 = 14,
+};
+
 // Control values of arithmetic instructions.
 namespace alu {
 inline constexpr u32 kIeee = 1;          // Dp2, Dp3, Dp4, Mad, Max, Min, Mul: zero times infinity is not a number

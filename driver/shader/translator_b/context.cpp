@@ -1,0 +1,70 @@
+// The state of one translation.
+#include "driver/shader/translator_b/context.h"
+
+namespace qor::translator {
+
+DxbcConversionContext::DxbcConversionContext(const TranslatorInput& translatorInput, TranslatedIl& output)
+    : input(translatorInput), version(input.program[0]), output_(output) {
+  const bool fetches = input.vertexFetch != VertexFetchMode::None && !Has(TranslatorOption::NoVertexFetch);
+  if (version.Type() == dxbc::ProgramType::Vertex && fetches) vertexFetch.emplace();
+}
+
+void DxbcConversionContext::Refuse(TranslateResult reason) {
+  if (Ok()) result_ = reason;
+}
+
+u32 DxbcConversionContext::ControlValue(u32 value) {
+  if (value > il::InstToken::kControl.Max()) Refuse();
+  return il::InstToken::kControl(value);
+}
+
+il::Dimension DxbcConversionContext::DimensionCode(dxbc::Dimension dimension) {
+  using enum il::Dimension;
+  static constexpr il::Dimension kCodes[] = {
+      Undefined,      Buffer,         Texture1D,        Texture2D, Texture2DMs, Texture3D, Cube,
+      Texture1DArray, Texture2DArray, Texture2DMsArray, CubeArray, Buffer,      Buffer,
+  };
+  return LookUp(kCodes, ToUnderlying(dimension));
+}
+
+ddi::DescriptorRangeType DxbcConversionContext::RegisterClass(OperandType type) {
+  switch (type) {
+    case OperandType::Resource: return ddi::DescriptorRangeType::Srv;
+    case OperandType::Uav: return ddi::DescriptorRangeType::Uav;
+    case OperandType::ConstantBuffer: return ddi::DescriptorRangeType::Cbv;
+    case OperandType::Sampler: return ddi::DescriptorRangeType::Sampler;
+    default: Refuse(); return {};
+  }
+}
+
+Binding& DxbcConversionContext::BindingOf(const DxbcOperand& operand) {
+  if (operand.Register() >= kBindingsPerClass) Refuse();
+  return bindings_[ToUnderlying(RegisterClass(operand.type))][operand.Register() % kBindingsPerClass];
+}
+
+const RegisterRangeRecord* DxbcConversionContext::FindBindingRange(const DxbcOperand& declared, u32 space) {
+  using enum RangeFlag;
+  constexpr RangeFlag kStages[] = {Pixel, Vertex, Geometry, Hull, Domain, Compute};
+  if (!input.rootSignature || version.Type() > dxbc::ProgramType::Compute) return nullptr;
+  const u32 lowerBound = declared.index[version.HasRanges() ? 1 : 0].immediate;
+  const RegisterRangeTable& table = input.rootSignature->Table(RegisterClass(declared.type));
+  return table.Find(kStages[ToUnderlying(version.Type())], lowerBound, space);
+}
+
+IlRegister DxbcConversionContext::DefineLiteral(const std::array<u32, 4>& values) {
+  const IlRegister literal = MakeRegister(RegType::Literal, nextLiteral_++);
+  Write(IlInst(IlOp::DclLiteral).Src(literal).Words(values));
+  return literal;
+}
+
+void DxbcConversionContext::WriteTokens(std::span<const u32> tokens) {
+  if (!output_.tokens.Append(tokens)) Refuse(TranslateResult::OutOfMemory);
+}
+
+IlSrcOperand DxbcConversionContext::Widen(const IlSrcOperand& half, u32 preciseMask) {
+  const IlRegister wide = NewTemp();
+  Write(IlOp::F16ToF32, wide, {half}, preciseMask);
+  return wide;
+}
+
+}  // namespace qor::translator

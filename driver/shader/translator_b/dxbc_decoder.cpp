@@ -1,0 +1,181 @@
+// Decodes DXBC instructions and their operands.
+#include "driver/shader/translator_b/dxbc_decoder.h"
+
+#include "common/word_reader.h"
+
+namespace qor::translator {
+namespace {
+
+namespace opcode_token = dxbc::opcode_token;
+namespace operand_token = dxbc::operand_token;
+using dxbc::Kind;
+
+constexpr u32 kCustomDataHeaderTokens = 2;
+
+void DecodeExtendedTokens(WordReader& reader, DxbcInst& inst) {
+  namespace extended = dxbc::extended_opcode;
+  inst.texelOffsets = {};
+  inst.dimension = dxbc::Dimension::Undefined;
+  for (u32 token = inst.token; opcode_token::kIsExtended.Get(token);) {
+    token = reader.Next();
+    if (extended::kType.Get(token) == extended::kTexelOffsets) {
+      for (u32 axis = 0; axis < inst.texelOffsets.size(); ++axis) {
+        const BitField field = extended::OffsetOf(axis);
+        inst.texelOffsets[axis] = i8(SignExtend(field.Get(token), field.count));
+      }
+    } else if (extended::kType.Get(token) == extended::kResourceDimension) {
+      inst.dimension = dxbc::Dimension(extended::kDimension.Get(token));
+    }
+  }
+}
+
+void DecodeSelection(u32 token, DxbcOperand& operand) {
+  const auto mode = dxbc::SelectionMode(operand_token::kSelectionMode.Get(token));
+  if (mode == dxbc::SelectionMode::Mask) operand.mask = u8(operand_token::kMask.Get(token));
+  operand.selects = mode == dxbc::SelectionMode::Swizzle || mode == dxbc::SelectionMode::SelectOne;
+  if (!operand.selects) return;
+  for (u32 i = 0; i < operand.swizzle.size(); ++i) {
+    operand.swizzle[i] = u8(operand_token::SelectorOf(mode == dxbc::SelectionMode::Swizzle ? i : 0).Get(token));
+  }
+}
+
+void DecodeValues(WordReader& reader, dxbc::ComponentCount components, DxbcOperand& operand) {
+  if (components != dxbc::ComponentCount::One && components != dxbc::ComponentCount::Four) return;
+  const u32 words = operand.isVector ? 4 : operand.type == OperandType::Immediate64 ? 2 : 1;
+  for (u32 i = 0; i < operand.values.size(); ++i) {
+    operand.values[i] = i < words ? reader.Next() : operand.values[i - words];
+  }
+}
+
+// How many words follow the operands of a declaration, not counting a register space.
+u32 DeclarationWords(DxbcOp opcode, bool hasRanges) {
+  using enum dxbc::Opcode;
+  switch (opcode) {
+    case DclConstantBuffer: return hasRanges ? 1 : 0;
+    case DclResource:
+    case DclResourceStructured:
+    case DclUavTyped:
+    case DclUavStructured:
+    case DclTgsmRaw:
+    case DclIndexRange:
+    case DclMaxOut:
+    case DclTemps:
+    case DclInputSgv:
+    case DclInputSiv:
+    case DclInputPsSgv:
+    case DclInputPsSiv:
+    case DclOutputSgv:
+    case DclOutputSiv:
+    case DclHsMaxTessFactor:
+    case DclHsForkPhaseInstanceCount:
+    case DclHsJoinPhaseInstanceCount:
+    case DclGsInstances: return 1;
+    case DclTgsmStructured: return 2;
+    case DclIndexableTemp:
+    case DclThreadGroup: return 3;
+    default: return 0;
+  }
+}
+
+bool DeclaresBinding(DxbcOp opcode) {
+  using enum dxbc::Opcode;
+  return opcode == DclConstantBuffer || opcode == DclSampler || opcode == DclResource || opcode == DclResourceRaw ||
+         opcode == DclResourceStructured || opcode == DclUavTyped || opcode == DclUavRaw || opcode == DclUavStructured;
+}
+
+}  // namespace
+
+bool DxbcDecoder::Next(DxbcInst& inst) {
+  if (rest_.empty() || failed_) return false;
+  inst.token = rest_[0];
+  inst.opcode = DxbcOp(inst.Get(opcode_token::kOpcode));
+  inst.trailing = {};
+
+  const bool isData = inst.opcode == DxbcOp::CustomData;
+  const u32 headerTokens = isData ? kCustomDataHeaderTokens : 1;
+  const u32 length = isData ? (rest_.size() > 1 ? rest_[1] : 0) : inst.Get(opcode_token::kLength);
+  failed_ = inst.GetKind() == Kind::Unsupported || length < headerTokens || length > rest_.size();
+  if (failed_) return false;
+
+  const std::span<const u32> body = rest_.first(length).subspan(headerTokens);
+  rest_ = rest_.subspan(length);
+  if (isData) {
+    inst.trailing = body;
+    return true;
+  }
+  WordReader reader(body);
+  DecodeBody(reader, inst);
+  failed_ = reader.Failed();
+  return !failed_;
+}
+
+void DxbcDecoder::DecodeBody(WordReader& reader, DxbcInst& inst) const {
+  const dxbc::OpcodeInfo& info = dxbc::GetInfo(inst.opcode);
+  inst.preciseMask = info.kind == Kind::Declaration ? 0 : inst.Get(opcode_token::kPreciseMask);
+  inst.saturate = info.admitsSaturate && inst.Get(opcode_token::kSaturate);
+  DecodeExtendedTokens(reader, inst);
+
+  inst.operandCount = info.operands;
+  inst.relativeCount = 0;
+  for (u32 i = 0; i < inst.operandCount; ++i) DecodeOperand(reader, inst, inst.operands[i]);
+  if (info.kind == Kind::Declaration) DecodeDeclarationWords(reader, inst);
+}
+
+void DxbcDecoder::DecodeDeclarationWords(WordReader& reader, DxbcInst& inst) const {
+  inst.trailing = reader.Take(DeclarationWords(inst.opcode, version_.HasRanges()));
+  inst.space = version_.HasRanges() && DeclaresBinding(inst.opcode) ? reader.Next() : 0;
+}
+
+void DxbcDecoder::DecodeOperand(WordReader& reader, DxbcInst& inst, DxbcOperand& operand) const {
+  const u32 token = reader.Next();
+  const auto components = dxbc::ComponentCount(operand_token::kComponentCount.Get(token));
+  operand = {.type = OperandType(operand_token::kType.Get(token)),
+             .isVector = components == dxbc::ComponentCount::Four,
+             .dimensions = u8(operand_token::kDimensions.Get(token))};
+  if (operand.type > OperandType::StencilRef) return reader.Fail();
+
+  if (operand.isVector) DecodeSelection(token, operand);
+  if (operand_token::kIsExtended.Get(token)) DecodeModifier(reader.Next(), operand);
+  if (operand.IsImmediate()) DecodeValues(reader, components, operand);
+  for (u32 i = 0; i < operand.dimensions; ++i) {
+    DecodeIndex(reader, inst, dxbc::IndexForm(operand_token::IndexFormOf(i).Get(token)), operand.index[i]);
+  }
+
+  // The first output of a vertex shader is taken for the position, which keeps its full precision.
+  if (version_.Type() == dxbc::ProgramType::Vertex && operand.type == OperandType::Output && operand.Register() == 0) {
+    operand.precision = dxbc::MinPrecision::Default;
+  }
+  // Older constant buffers get the shape of model 5.1, as ranges of one register.
+  if (operand.type == OperandType::ConstantBuffer && options_.Has(TranslatorOption::ExtendedShaderModel) &&
+      !version_.HasRanges()) {
+    operand.dimensions = 3;
+    operand.index[2] = std::exchange(operand.index[1], {});
+  }
+}
+
+void DxbcDecoder::DecodeIndex(WordReader& reader, DxbcInst& inst, dxbc::IndexForm form, DxbcIndex& index) const {
+  using dxbc::IndexForm;
+  index.hasImmediate = form == IndexForm::Immediate32 || form == IndexForm::Immediate32PlusRelative;
+  if (index.hasImmediate) index.immediate = reader.Next();
+  if (form == IndexForm::Immediate32) return;
+
+  const bool isRelative = form == IndexForm::Relative || form == IndexForm::Immediate32PlusRelative;
+  if (!isRelative || inst.relativeCount == inst.relatives.size()) return reader.Fail();
+  DxbcOperand& relative = inst.relatives[inst.relativeCount++];
+  index.relative = &relative;
+  DecodeOperand(reader, inst, relative);
+}
+
+void DxbcDecoder::DecodeModifier(u32 token, DxbcOperand& operand) const {
+  namespace extended = dxbc::extended_operand;
+  if (extended::kType.Get(token) != extended::kModifier) return;
+  operand.negate = extended::kNegate.Get(token);
+  operand.abs = extended::kAbs.Get(token);
+  operand.nonUniform = version_.HasRanges() && extended::kNonUniform.Get(token);
+  const auto precision = dxbc::MinPrecision(extended::kMinPrecision.Get(token));
+  if (options_.Has(TranslatorOption::MinPrecision) && precision != dxbc::MinPrecision::Float10) {
+    operand.precision = precision;
+  }
+}
+
+}  // namespace qor::translator

@@ -1,0 +1,100 @@
+// Decodes DXBC instructions one at a time. No read leaves the instruction, and no instruction leaves the program.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "common/dxbc/tokens.h"
+#include "driver/shader/translator_b/translator.h"
+
+namespace qor {
+class WordReader;
+}
+
+namespace qor::translator {
+
+using DxbcOp = dxbc::Opcode;
+using dxbc::OperandType;
+
+struct DxbcOperand;
+
+struct DxbcIndex {
+  const DxbcOperand* relative = nullptr;
+  u32 immediate = 0;
+  bool hasImmediate = true;
+};
+
+struct DxbcOperand {
+  OperandType type = OperandType::Null;
+  bool isVector = false;  // has four components, and so a mask or a swizzle
+  bool selects = false;   // has a swizzle, or selects one component
+  u8 mask = 0;            // of a vector that does not select
+  std::array<u8, 4> swizzle = {0, 1, 2, 3};
+  bool negate = false;
+  bool abs = false;
+  bool nonUniform = false;
+  dxbc::MinPrecision precision = dxbc::MinPrecision::Default;
+  u8 dimensions = 0;
+  std::array<DxbcIndex, 3> index;  // zero beyond the dimensions
+  std::array<u32, 4> values{};     // of an immediate; a scalar is repeated
+
+  u32 Register() const { return index[0].immediate; }
+  bool IsNull() const { return type == OperandType::Null; }
+  bool IsHalf() const { return precision == dxbc::MinPrecision::Float16; }
+  bool IsImmediate() const { return type == OperandType::Immediate32 || type == OperandType::Immediate64; }
+
+  // Constants are stored 32 bits wide, whatever precision their operand asks for.
+  bool IsConstant() const { return type == OperandType::ConstantBuffer || type == OperandType::ImmConstantBuffer; }
+};
+
+// Points into itself and into the program, and lasts until the next instruction is decoded into it.
+struct DxbcInst {
+  static constexpr u32 kMaxOperands = 8;
+  static constexpr u32 kMaxRelativeOperands = 32;
+
+  DxbcOp opcode{};
+  u32 token = 0;
+  u32 preciseMask = 0;
+  bool saturate = false;
+  std::array<i8, 3> texelOffsets{};
+  dxbc::Dimension dimension{};  // as an extended token tells it
+  u32 operandCount = 0;
+  std::array<DxbcOperand, kMaxOperands> operands;
+  std::span<const u32> trailing;  // the words of a declaration behind its operands, or custom data
+  u32 space = 0;                  // of a declared binding
+
+  u32 relativeCount = 0;
+  std::array<DxbcOperand, kMaxRelativeOperands> relatives;
+
+  dxbc::Kind GetKind() const { return dxbc::GetInfo(opcode).kind; }
+  u32 Get(BitField field) const { return field.Get(token); }
+  const DxbcOperand& operator[](u32 position) const { return operands[position]; }
+
+  // The precise mask for a step on the way to the result, which writes `channels`.
+  u32 PreciseIn(u32 channels) const { return preciseMask != 0 ? channels : 0; }
+};
+
+// A position in a program; a copy reads on independently.
+class DxbcDecoder {
+ public:
+  DxbcDecoder(std::span<const u32> instructions, dxbc::VersionToken version, Flags<TranslatorOption> options)
+      : rest_(instructions), version_(version), options_(options) {}
+
+  // False at the end, and at an instruction that is malformed or unsupported.
+  bool Next(DxbcInst& inst);
+  bool Failed() const { return failed_; }
+
+ private:
+  void DecodeBody(WordReader& reader, DxbcInst& inst) const;
+  void DecodeOperand(WordReader& reader, DxbcInst& inst, DxbcOperand& operand) const;
+  void DecodeIndex(WordReader& reader, DxbcInst& inst, dxbc::IndexForm form, DxbcIndex& index) const;
+  void DecodeModifier(u32 token, DxbcOperand& operand) const;
+  void DecodeDeclarationWords(WordReader& reader, DxbcInst& inst) const;
+
+  std::span<const u32> rest_;
+  dxbc::VersionToken version_;
+  Flags<TranslatorOption> options_;
+  bool failed_ = false;
+};
+
+}  // namespace qor::translator

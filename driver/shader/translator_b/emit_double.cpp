@@ -1,0 +1,79 @@
+// Double precision. A DXBC instruction may handle two doubles, in xy and zw; a QORIL instruction handles one.
+#include "driver/shader/translator_b/emitters.h"
+
+namespace qor::translator {
+namespace {
+
+constexpr u32 kFirstDouble = kMaskX | kMaskY;
+constexpr u32 kSecondDouble = kMaskZ | kMaskW;
+
+struct DoubleForm {
+  DxbcOp dxbc;
+  IlOp opcode;
+  bool doubleResult;
+  bool narrowFirstSource = false;  // it has one channel for each double
+  u32 control = 0;
+};
+
+constexpr DoubleForm kForms[] = {
+    {DxbcOp::DAdd, IlOp::DAdd, true},         {DxbcOp::DMul, IlOp::DMul, true},
+    {DxbcOp::DDiv, IlOp::DDiv, true},         {DxbcOp::DFma, IlOp::DFma, true},
+    {DxbcOp::DMax, IlOp::DMax, true},         {DxbcOp::DMin, IlOp::DMin, true},
+    {DxbcOp::DMov, IlOp::DMov, true},         {DxbcOp::DRcp, IlOp::DRcp, true, false, il::alu::kZeroGivesInf},
+    {DxbcOp::DMovC, IlOp::DMovC, true, true}, {DxbcOp::FToD, IlOp::FToD, true, true},
+    {DxbcOp::IToD, IlOp::IToD, true, true},   {DxbcOp::UToD, IlOp::UToD, true, true},
+    {DxbcOp::DEq, IlOp::DEq, false},          {DxbcOp::DNe, IlOp::DNe, false},
+    {DxbcOp::DLt, IlOp::DLt, false},          {DxbcOp::DGe, IlOp::DGe, false},
+    {DxbcOp::DToF, IlOp::DToF, false},        {DxbcOp::DToI, IlOp::DToI, false},
+    {DxbcOp::DToU, IlOp::DToU, false},
+};
+
+// The channels that each of the two operations writes; 0 for one that is not asked for.
+std::array<u32, 2> SplitWriteMask(u32 mask, bool doubleResult) {
+  if (doubleResult) {
+    return {(mask & kFirstDouble) == kFirstDouble ? kFirstDouble : 0,
+            (mask & kSecondDouble) == kSecondDouble ? kSecondDouble : 0};
+  }
+  const u32 rest = mask & (mask - 1);
+  return {mask ^ rest, rest};
+}
+
+bool SourceAliasesDestination(const DxbcInst& inst) {
+  return std::ranges::any_of(std::span(inst.operands).subspan(1, inst.operandCount - 1),
+                             [&](const DxbcOperand& source) {
+                               return source.type == inst[0].type && source.Register() == inst[0].Register();
+                             });
+}
+
+IlSrcOperand SecondValue(const IlSrcOperand& source, const DxbcOperand& operand, bool narrow) {
+  const auto [x, y, z, w] = operand.swizzle;
+  return source.Swizzled(narrow ? std::array{y, y, y, y} : std::array{z, w, z, w});
+}
+
+}  // namespace
+
+void EmitDouble(DxbcConversionContext& context, const DxbcInst& inst) {
+  const DoubleForm& form = *std::ranges::find(kForms, inst.opcode, &DoubleForm::dxbc);
+  const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
+  std::array<IlSrcOperand, 3> sources;
+  const u32 sourceCount = inst.operandCount - 1;
+  for (u32 i = 0; i < sourceCount; ++i) sources[i] = TranslateSrcOperand(context, inst[i + 1]);
+
+  const auto masks = SplitWriteMask(destination.modifier.value_or(il::DstModifier()).WriteMask(), form.doubleResult);
+  const bool viaTemp = masks[0] != 0 && masks[1] != 0 && SourceAliasesDestination(inst);
+  const IlRegister target = viaTemp ? context.NewTemp() : destination.reg;
+  const auto emit = [&](u32 mask, bool second) {
+    IlInst record(form.opcode);
+    record.Control(il::InstToken::kControl(form.control)).Precise(inst.preciseMask);
+    record.Dst(target.Masked(mask).Saturated(inst.saturate));
+    for (u32 i = 0; i < sourceCount; ++i) {
+      record.Src(second ? SecondValue(sources[i], inst[i + 1], form.narrowFirstSource && i == 0) : sources[i]);
+    }
+    context.Write(record);
+  };
+  if (masks[0] != 0) emit(masks[0], false);
+  if (masks[1] != 0) emit(masks[1], true);
+  if (viaTemp) context.Write(IlOp::Mov, destination, {target}, inst.preciseMask);
+}
+
+}  // namespace qor::translator

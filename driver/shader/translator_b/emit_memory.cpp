@@ -1,0 +1,145 @@
+// Typed, raw and structured loads and stores, on resources, unordered-access views and thread-group shared memory.
+#include "driver/shader/translator_b/emitters.h"
+
+namespace qor::translator {
+namespace {
+
+using il::UavKind;
+
+IlOp ViewLoadOpcode(UavKind kind) {
+  return std::array{IlOp::UavTypedLoad, IlOp::UavRawLoad, IlOp::UavStructuredLoad}[ToUnderlying(kind)];
+}
+
+IlOp ViewStoreOpcode(UavKind kind) {
+  return std::array{IlOp::UavTypedStore, IlOp::UavRawStore, IlOp::UavStructuredStore}[ToUnderlying(kind)];
+}
+
+bool IsShared(const DxbcOperand& memory) { return memory.type == OperandType::SharedMemory; }
+
+// Shared memory always takes a structure index and a byte offset; a raw access gives its one address as both.
+struct Address {
+  IlSrcOperand first, second;
+};
+
+// Other memory takes one source, so a structured address is packed into x and y.
+Address TranslateAddress(DxbcConversionContext& context, const DxbcInst& inst, u32 position, UavKind kind,
+                         const DxbcOperand& memory, bool precise) {
+  const IlSrcOperand first = TranslateSrcOperand(context, inst[position]);
+  if (kind != UavKind::Structured) return {first, first};
+  const IlSrcOperand offset = TranslateSrcOperand(context, inst[position + 1]);
+  if (IsShared(memory)) return {first, offset};
+  const IlRegister packed = context.NewTemp();
+  context.Write(IlOp::Mov, packed.Masked(kMaskX), {first}, precise ? kMaskX : 0);
+  context.Write(IlOp::Mov, packed.Masked(kMaskY), {offset}, precise ? kMaskY : 0);
+  return {packed};
+}
+
+IlInst StartSharedAccess(DxbcConversionContext& context, IlOp opcode, UavKind kind, const DxbcOperand& memory) {
+  if (kind == UavKind::Typed) context.Refuse();
+  return IlInst(opcode).Control(context.ControlValue(memory.Register()));
+}
+
+IlInst StartViewAccess(DxbcConversionContext& context, IlOp opcode, UavKind kind, const DxbcOperand& memory) {
+  if (memory.type != OperandType::Uav) context.Refuse();
+  const Binding& view = context.BindingOf(memory);
+  IlInst record(opcode);
+  record.Control(il::uav::kId(GetBindingId(context, memory))).Flags(il::uav::kNonUniform(memory.nonUniform));
+  if (context.AllowsExtendedShaderModel()) {
+    record.Control(il::uav::kBound(true)).Word(kind == UavKind::Typed ? TypedViewShape(view) : view.stride);
+  }
+  return record;
+}
+
+IlInst StartLoad(DxbcConversionContext& context, UavKind kind, const DxbcOperand& memory, bool wantsStatus) {
+  if (IsShared(memory)) return StartSharedAccess(context, IlOp::SharedLoad, kind, memory);
+  const Binding& binding = context.BindingOf(memory);
+  if (memory.type != OperandType::Resource || kind == UavKind::Typed) {
+    return StartViewAccess(context, ViewLoadOpcode(kind), kind, memory)
+        .Control(il::uav::kCoherent(binding.coherent))
+        .Flags(il::uav::kWantsStatus(wantsStatus));
+  }
+  IlInst record(kind == UavKind::Raw ? IlOp::RawLoad : IlOp::StructuredLoad);
+  record.Control(il::buffer::kResource(GetBindingId(context, memory)));
+  record.Flags(il::buffer::kWantsStatus(wantsStatus) | il::buffer::kNonUniform(memory.nonUniform));
+  if (context.AllowsExtendedShaderModel()) {
+    record.Control(il::buffer::kBound(true)).Word(kind == UavKind::Raw ? 0 : binding.stride);
+  }
+  return record;
+}
+
+void AddAddress(IlInst& record, const Address& address, const DxbcOperand& memory) {
+  record.Src(address.first);
+  if (IsShared(memory)) record.Src(address.second);
+}
+
+void FinishAccess(DxbcConversionContext& context, IlInst& record, const DxbcOperand& memory) {
+  if (!IsShared(memory) && context.AllowsExtendedShaderModel()) record.Src(MakeElementIndexOperand(context, memory));
+  context.Write(record);
+}
+
+// Operands: destination, the status if asked for, the address, memory.
+void EmitLoad(DxbcConversionContext& context, const DxbcInst& inst, UavKind kind, bool wantsStatus) {
+  const DxbcOperand& memory = inst[inst.operandCount - 1];
+  const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
+  const IlRegister loaded = context.NewTemp();
+  const Address address = TranslateAddress(context, inst, wantsStatus ? 2 : 1, kind, memory, true);
+
+  IlInst record = StartLoad(context, kind, memory, wantsStatus);
+  record.Precise(inst.PreciseIn(kMaskAll)).Dst(loaded);
+  AddAddress(record, address, memory);
+  FinishAccess(context, record, memory);
+
+  if (wantsStatus) EmitAccessStatus(context, inst, inst[1]);
+  const IlOp copy = inst[0].IsHalf() && kind != UavKind::Typed ? IlOp::F32ToF16 : IlOp::Mov;
+  context.Write(copy, destination, {IlSrcOperand(loaded).Swizzled(memory.swizzle)}, inst.preciseMask);
+}
+
+// Operands: memory with the write mask, the address, the value.
+void EmitStore(DxbcConversionContext& context, const DxbcInst& inst, UavKind kind) {
+  const DxbcOperand& memory = inst[0];
+  const DxbcOperand& value = inst[inst.operandCount - 1];
+  const Address address = TranslateAddress(context, inst, 1, kind, memory, inst.preciseMask != 0);
+  IlSrcOperand stored = TranslateSrcOperand(context, value);
+  if (kind != UavKind::Typed && value.IsHalf() && !value.IsConstant()) stored = context.Widen(stored, inst.preciseMask);
+
+  IlInst record = IsShared(memory) ? StartSharedAccess(context, IlOp::SharedStore, kind, memory)
+                                   : StartViewAccess(context, ViewStoreOpcode(kind), kind, memory);
+  record.Precise(inst.preciseMask);
+  if (kind != UavKind::Typed) record.Dst(MakeRegister(RegType::Memory, 0).Masked(memory.mask));
+  AddAddress(record, address, memory);
+  record.Src(stored);
+  FinishAccess(context, record, memory);
+}
+
+// The lowest bit of a status is set when the access met memory that is not mapped.
+void EmitCheckAccessMapped(DxbcConversionContext& context, const DxbcInst& inst) {
+  const IlRegister zero = context.DefineLiteral({});
+  const IlRegister one = context.DefineLiteral({1, 1, 1, 1});
+  const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
+  const IlSrcOperand status = TranslateSrcOperand(context, inst[1]);
+  const IlRegister unmapped = context.NewTemp();
+  context.Write(IlOp::And, unmapped.Masked(kMaskX), {status, one}, inst.preciseMask);
+  context.Write(IlOp::IEq, destination, {unmapped.Channel(Select::X), zero}, inst.preciseMask);
+}
+
+}  // namespace
+
+u32 TypedViewShape(const Binding& view) { return il::uav::kDimension(view.dimension) | il::uav::kFormat(view.format); }
+
+void EmitMemoryAccess(DxbcConversionContext& context, const DxbcInst& inst) {
+  switch (inst.opcode) {
+    case DxbcOp::LdUavTyped: return EmitLoad(context, inst, UavKind::Typed, false);
+    case DxbcOp::LdUavTypedS: return EmitLoad(context, inst, UavKind::Typed, true);
+    case DxbcOp::LdRaw: return EmitLoad(context, inst, UavKind::Raw, false);
+    case DxbcOp::LdRawS: return EmitLoad(context, inst, UavKind::Raw, true);
+    case DxbcOp::LdStructured: return EmitLoad(context, inst, UavKind::Structured, false);
+    case DxbcOp::LdStructuredS: return EmitLoad(context, inst, UavKind::Structured, true);
+    case DxbcOp::StoreUavTyped: return EmitStore(context, inst, UavKind::Typed);
+    case DxbcOp::StoreRaw: return EmitStore(context, inst, UavKind::Raw);
+    case DxbcOp::StoreStructured: return EmitStore(context, inst, UavKind::Structured);
+    case DxbcOp::CheckAccessMapped: return EmitCheckAccessMapped(context, inst);
+    default: assert(!"not of the memory kind");
+  }
+}
+
+}  // namespace qor::translator

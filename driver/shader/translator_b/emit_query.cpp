@@ -1,0 +1,97 @@
+// Questions about a resource: its size, and the count and positions of its samples.
+#include "driver/shader/translator_b/emitters.h"
+
+namespace qor::translator {
+namespace {
+
+namespace query = il::query;
+
+// The instruction token and the flags of a question about the size of a resource or view.
+IlInst StartSizeQuery(DxbcConversionContext& context, const DxbcInst& inst, IlOp opcode, const DxbcOperand& resource) {
+  IlInst record(opcode);
+  record.Precise(inst.PreciseIn(kMaskAll));
+  record.Control(query::kResource(GetBindingId(context, resource)) |
+                 query::kBound(context.AllowsExtendedShaderModel()));
+  record.Flags(query::kIsUav(resource.type == OperandType::Uav) | query::kNonUniform(resource.nonUniform));
+  return record;
+}
+
+// The index fills the places of both resource and sampler.
+void AddResourceSources(DxbcConversionContext& context, IlInst& record, const DxbcOperand& resource) {
+  const IlSrcOperand index = MakeElementIndexOperand(context, resource);
+  record.Src(index).Src(index);
+}
+
+// How many channels of a size are lengths, and not counts of slices or levels.
+u32 LengthChannels(il::Dimension dimension) {
+  using enum il::Dimension;
+  if (dimension == Undefined || dimension == Buffer) return 0;
+  if (dimension == Texture1D || dimension == Texture1DArray) return 1;
+  return dimension == Texture3D ? 3 : 2;
+}
+
+void EmitResInfo(DxbcConversionContext& context, const DxbcInst& inst) {
+  const DxbcOperand& resource = inst[2];
+  const auto result = dxbc::ResInfoResult(inst.Get(dxbc::opcode_token::kQueryResult));
+  const il::Dimension dimension = context.BindingOf(resource).dimension;
+  const bool bound = context.AllowsExtendedShaderModel();
+  const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
+  const IlRegister size = context.NewTemp();
+
+  IlInst record = StartSizeQuery(context, inst, IlOp::ResInfo, resource);
+  record.Control(query::kUnsignedSize(result == dxbc::ResInfoResult::Uint));
+  if (bound) record.Word(ToUnderlying(dimension));
+  record.Dst(size).Src(TranslateSrcOperand(context, inst[1]));
+  if (bound) AddResourceSources(context, record, resource);
+  context.Write(record);
+
+  if (result == dxbc::ResInfoResult::RcpFloat) {
+    for (u32 channel = LengthChannels(dimension); channel-- > 0;) {
+      context.Write(IlOp::Rcp, size.Masked(1 << channel), {size}, inst.PreciseIn(1 << channel));
+    }
+  }
+  context.Write(IlOp::Mov, destination, {IlSrcOperand(size).Swizzled(resource.swizzle)}, inst.preciseMask);
+}
+
+void EmitBufInfo(DxbcConversionContext& context, const DxbcInst& inst) {
+  IlInst record = StartSizeQuery(context, inst, IlOp::BufInfo, inst[1]);
+  record.Control(query::kUnsignedSize(true)).Dst(TranslateDstOperand(context, inst[0]));
+  if (context.AllowsExtendedShaderModel()) AddResourceSources(context, record, inst[1]);
+  context.Write(record);
+}
+
+void EmitSamplePosInfo(DxbcConversionContext& context, const DxbcInst& inst) {
+  const DxbcOperand& resource = inst[1];
+  const bool wantsPosition = inst.opcode == DxbcOp::SamplePos;
+  const auto result = dxbc::SampleInfoResult(inst.Get(dxbc::opcode_token::kQueryResult));
+  const bool rasterizer = resource.type == OperandType::Rasterizer;
+  const bool computed = !rasterizer && resource.index[0].relative;
+  const bool bound = !rasterizer && !computed && context.AllowsExtendedShaderModel();
+  context.NoteUsage(wantsPosition ? ShaderUsage::SamplePosition : ShaderUsage::SampleInfo);
+  const IlRegister answer = context.NewTemp();
+  const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
+
+  IlInst record(wantsPosition ? IlOp::SamplePos : IlOp::SampleInfo);
+  record.Precise(inst.PreciseIn(kMaskAll)).Flags(query::kNonUniform(bound && resource.nonUniform));
+  record.Control(query::kRasterizer(rasterizer) | query::kSampleBound(bound || computed) |
+                 query::kUnsignedCount(!wantsPosition && result == dxbc::SampleInfoResult::Uint));
+  if (!rasterizer && !computed) record.Control(query::kResource(GetBindingId(context, resource)));
+  if (bound) record.Word(ToUnderlying(context.BindingOf(resource).dimension));
+  if (computed) record.Word(ToUnderlying(context.DimensionCode(inst.dimension)));
+  record.Dst(answer);
+  if (wantsPosition) record.Src(TranslateSrcOperand(context, inst[2]));
+  if (bound) AddResourceSources(context, record, resource);
+  if (computed) record.Src(MaterializeIndex(context, resource.index[0])).Src(context.DefineLiteral({}));
+  context.Write(record);
+  context.Write(IlOp::Mov, destination, {IlSrcOperand(answer).Swizzled(resource.swizzle)}, inst.preciseMask);
+}
+
+}  // namespace
+
+void EmitQuery(DxbcConversionContext& context, const DxbcInst& inst) {
+  if (inst.opcode == DxbcOp::ResInfo) return EmitResInfo(context, inst);
+  if (inst.opcode == DxbcOp::BufInfo) return EmitBufInfo(context, inst);
+  EmitSamplePosInfo(context, inst);
+}
+
+}  // namespace qor::translator

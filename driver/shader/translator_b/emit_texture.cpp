@@ -1,0 +1,213 @@
+// Texel loads, samples and gathers.
+//
+// An access takes one of four forms. Plain: resource and sampler are ids in the instruction token. Bound: the ids are
+// root-signature slots, and two more sources tell the registers within those ranges. Static: as bound, but the two
+// sources are registers set up beforehand. Dynamic: no ids, and the two sources are the computed register numbers.
+#include "driver/shader/translator_b/emitters.h"
+
+namespace qor::translator {
+namespace {
+
+namespace texture = il::texture;
+
+// What operands an opcode has. They come in the order: destination, status, address, offset, resource, sampler,
+// values, clamp.
+enum Trait : u32 {
+  kStatus = 0x01,
+  kOffsetOperand = 0x02,
+  kNoSampler = 0x04,
+  kReference = 0x08,    // the value is what a comparison is made with
+  kSampleIndex = 0x10,  // the value is a sample index
+  kClamp = 0x20,
+  kGather = 0x40,
+};
+
+struct TextureForm {
+  DxbcOp dxbc;
+  IlOp opcode;
+  u32 offsetAxes;  // how many immediate texel offsets count
+  u32 traits = 0;
+
+  bool Has(Trait trait) const { return (traits & trait) != 0; }
+};
+
+constexpr TextureForm kForms[] = {
+    {DxbcOp::Sample, IlOp::Sample, 3},
+    {DxbcOp::SampleL, IlOp::SampleL, 3},
+    {DxbcOp::SampleB, IlOp::SampleB, 3},
+    {DxbcOp::SampleD, IlOp::SampleD, 3},
+    {DxbcOp::SampleC, IlOp::SampleC, 3, kReference},
+    {DxbcOp::SampleCLz, IlOp::SampleCLz, 3, kReference},
+    {DxbcOp::Lod, IlOp::Lod, 0},
+    {DxbcOp::Ld, IlOp::Ld, 3, kNoSampler},
+    {DxbcOp::LdMs, IlOp::Ld, 2, kNoSampler | kSampleIndex},
+    {DxbcOp::Gather4, IlOp::Gather4, 3, kGather},
+    {DxbcOp::Gather4C, IlOp::Gather4C, 2, kGather | kReference},
+    {DxbcOp::Gather4Po, IlOp::Gather4Po, 0, kGather | kOffsetOperand},
+    {DxbcOp::Gather4PoC, IlOp::Gather4PoC, 0, kGather | kOffsetOperand | kReference},
+    {DxbcOp::SampleClS, IlOp::Sample, 3, kStatus | kClamp},
+    {DxbcOp::SampleLS, IlOp::SampleL, 3, kStatus},
+    {DxbcOp::SampleBClS, IlOp::SampleB, 3, kStatus | kClamp},
+    {DxbcOp::SampleDClS, IlOp::SampleD, 3, kStatus | kClamp},
+    {DxbcOp::SampleCClS, IlOp::SampleC, 3, kStatus | kClamp | kReference},
+    {DxbcOp::SampleCLzS, IlOp::SampleCLz, 3, kStatus | kReference},
+    {DxbcOp::LdS, IlOp::Ld, 3, kStatus | kNoSampler},
+    {DxbcOp::LdMsS, IlOp::Ld, 2, kStatus | kNoSampler | kSampleIndex},
+    {DxbcOp::Gather4S, IlOp::Gather4, 3, kStatus | kGather},
+    {DxbcOp::Gather4CS, IlOp::Gather4C, 2, kStatus | kGather | kReference},
+    {DxbcOp::Gather4PoS, IlOp::Gather4Po, 0, kStatus | kGather | kOffsetOperand},
+    {DxbcOp::Gather4PoCS, IlOp::Gather4PoC, 0, kStatus | kGather | kOffsetOperand | kReference},
+};
+
+// A null status or clamp counts as absent.
+struct TextureOperands {
+  const DxbcOperand* status;
+  const DxbcOperand* address;
+  const DxbcOperand* offset;
+  const DxbcOperand* resource;
+  const DxbcOperand* sampler;
+  std::span<const DxbcOperand> values;
+  const DxbcOperand* clamp;
+};
+
+TextureOperands SortOperands(const DxbcInst& inst, const TextureForm& form) {
+  const DxbcOperand* next = &inst[1];
+  const auto take = [&](bool present) { return present ? next++ : nullptr; };
+  const auto unlessNull = [](const DxbcOperand* operand) { return operand && operand->IsNull() ? nullptr : operand; };
+  const DxbcOperand* valuesEnd = inst.operands.data() + inst.operandCount - (form.Has(kClamp) ? 1 : 0);
+  return {.status = unlessNull(take(form.Has(kStatus))),
+          .address = take(true),
+          .offset = take(form.Has(kOffsetOperand)),
+          .resource = take(true),
+          .sampler = take(!form.Has(kNoSampler)),
+          .values = {next, valuesEnd},
+          .clamp = unlessNull(form.Has(kClamp) ? valuesEnd : nullptr)};
+}
+
+// How an access names its resource and its sampler.
+struct TextureBinding {
+  u32 resourceId = 0;
+  u32 samplerId = 0;
+  bool plain = false;
+  u32 flags = 0;
+  il::Dimension dimension = il::Dimension::Undefined;
+  IlSrcOperand resource, sampler;
+};
+
+IlRegister EmitStaticSamplerResource(DxbcConversionContext& context, const DxbcOperand& resource, u32 id) {
+  const DxbcIndex& element = resource.index[ElementIndexPosition(context)];
+  IlRegister idAndElement;
+  if (element.relative) {
+    const IlSrcOperand index = MaterializeIndex(context, element);
+    const IlRegister literal = context.DefineLiteral({id});
+    idAndElement = context.NewTemp();
+    context.Write(IlOp::Mov, idAndElement.Masked(kMaskX), {literal});
+    context.Write(IlOp::Mov, idAndElement.Masked(kMaskY), {index});
+  } else {
+    idAndElement = context.DefineLiteral({id, element.immediate});
+  }
+  const IlRegister bound = MakeRegister(RegType::StaticResource, id);
+  context.Write(IlInst(IlOp::BindStaticResource, bound, {idAndElement})
+                    .Control(il::static_resource::kNonUniform(resource.nonUniform)));
+  return bound;
+}
+
+TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& resource,
+                    const DxbcOperand* sampler) {
+  if (resource.type != OperandType::Resource || (sampler && sampler->type != OperandType::Sampler)) context.Refuse();
+  const bool computedResource = resource.index[0].relative != nullptr;
+  TextureBinding binding;
+  binding.dimension = computedResource ? context.DimensionCode(inst.dimension) : context.BindingOf(resource).dimension;
+
+  if (!context.AllowsExtendedShaderModel() && (computedResource || (sampler && sampler->index[0].relative))) {
+    binding.resource = MaterializeIndex(context, resource.index[0]);
+    binding.sampler = MaterializeIndex(context, sampler ? sampler->index[0] : DxbcIndex{});
+    return binding;
+  }
+
+  if (sampler || !computedResource) binding.resourceId = GetBindingId(context, resource);
+  if (sampler) binding.samplerId = GetBindingId(context, *sampler);
+  if (sampler && context.BindingOf(*sampler).IsStaticSampler()) {
+    binding.flags = texture::kStaticSampler(true);
+    binding.resource = EmitStaticSamplerResource(context, resource, binding.resourceId);
+    binding.sampler = MakeRegister(RegType::StaticSampler, binding.samplerId);
+  } else if (context.AllowsExtendedShaderModel()) {
+    binding.flags =
+        texture::kResourceNonUniform(resource.nonUniform) | texture::kSamplerNonUniform(sampler && sampler->nonUniform);
+    binding.resource = MakeElementIndexOperand(context, resource);
+    binding.sampler = sampler ? MakeElementIndexOperand(context, *sampler) : binding.resource;
+  } else {
+    binding.plain = true;
+  }
+  return binding;
+}
+
+// A sample index or a clamp of the level of detail travels in the address's w.
+IlSrcOperand TranslateAddress(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& address,
+                              const DxbcOperand* extra) {
+  constexpr u32 kMaskXyz = kMaskX | kMaskY | kMaskZ;
+  const IlSrcOperand coordinates = TranslateSrcOperand(context, address);
+  if (!extra) return coordinates;
+  const IlSrcOperand w = TranslateSrcOperand(context, *extra);
+  const IlRegister packed = context.NewTemp();
+  context.Write(IlOp::Mov, packed.Masked(kMaskXyz), {coordinates}, inst.PreciseIn(kMaskXyz));
+  context.Write(IlOp::Mov, packed.Masked(kMaskW), {w}, inst.PreciseIn(kMaskW));
+  return packed;
+}
+
+void AddControls(IlInst& record, const DxbcInst& inst, const TextureForm& form, const TextureOperands& operands,
+                 const TextureBinding& binding) {
+  u32 offsets = 0;
+  for (u32 axis = 0; axis < form.offsetAxes; ++axis) offsets |= texture::OffsetOf(axis)(2 * inst.texelOffsets[axis]);
+  const bool longSamplerId = binding.samplerId > texture::kSampler.Max();
+
+  record.Control(texture::kResource(binding.resourceId) | texture::kSampler(binding.samplerId) |
+                 texture::kBound(!binding.plain) | texture::kHasOffsets(offsets != 0));
+  record.Flags(binding.flags | texture::kWantsStatus(operands.status != nullptr) |
+               texture::kLodClampInW(operands.clamp != nullptr) | texture::kHasSamplerNumber(longSamplerId));
+  if (form.Has(kGather)) record.Flags(texture::kGatherChannel(operands.sampler->swizzle[0]));
+  if (!binding.plain) record.Word(ToUnderlying(binding.dimension));
+  if (offsets != 0) record.Word(offsets);
+  if (longSamplerId) record.Word(binding.samplerId);
+}
+
+}  // namespace
+
+void EmitAccessStatus(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& status) {
+  if (!status.IsNull()) context.Write(IlOp::AccessStatus, TranslateDstOperand(context, status), {}, inst.preciseMask);
+}
+
+void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst) {
+  const TextureForm& form = *std::ranges::find(kForms, inst.opcode, &TextureForm::dxbc);
+  const TextureOperands operands = SortOperands(inst, form);
+  const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
+  const bool hasSampleIndex = form.Has(kSampleIndex);
+  const IlSrcOperand address =
+      TranslateAddress(context, inst, *operands.address, hasSampleIndex ? &operands.values[0] : operands.clamp);
+  const TextureBinding binding = Bind(context, inst, *operands.resource, operands.sampler);
+  // The address of a cube array leaves no channel free for a clamp.
+  if (operands.clamp && binding.dimension == il::Dimension::CubeArray) return context.Refuse();
+
+  // A comparison gives one value, so there is nothing to swizzle.
+  const bool direct = form.Has(kReference) && !form.Has(kGather);
+  const IlDstOperand texels = direct ? destination : IlDstOperand(context.NewTemp());
+
+  IlInst record(form.opcode);
+  AddControls(record, inst, form, operands, binding);
+  record.Precise(direct ? inst.preciseMask : inst.PreciseIn(kMaskAll)).Dst(texels).Src(address);
+  for (const DxbcOperand& value : operands.values.subspan(hasSampleIndex ? 1 : 0)) {
+    const IlSrcOperand source = TranslateSrcOperand(context, value);
+    const bool widens = form.Has(kReference) && value.IsHalf() && !value.IsConstant();
+    record.Src(widens ? context.Widen(source, inst.preciseMask) : source);
+  }
+  if (operands.offset) record.Src(TranslateSrcOperand(context, *operands.offset));
+  if (!binding.plain) record.Src(binding.resource).Src(binding.sampler);
+  context.Write(record);
+
+  if (operands.status) EmitAccessStatus(context, inst, *operands.status);
+  if (direct) return;
+  context.Write(IlOp::Mov, destination, {IlSrcOperand(texels.reg).Swizzled(operands.resource->swizzle)},
+                inst.preciseMask);
+}
+
+}  // namespace qor::translator

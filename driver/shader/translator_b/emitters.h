@@ -1,0 +1,38 @@
+// The emitters, one for each kind of DXBC instruction, and the steps that several of them share.
+#pragma once
+
+#include "driver/shader/translator_b/operands.h"
+
+namespace qor::translator {
+
+// Records what a declaration tells. All declarations are seen before anything is written.
+void Declare(DxbcConversionContext& context, const DxbcInst& inst);
+
+void EmitDeclaration(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitCustomData(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitAlu(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitDouble(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitConditional(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitSpecial(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitSync(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitQuery(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitMemoryAccess(DxbcConversionContext& context, const DxbcInst& inst);
+void EmitAtomic(DxbcConversionContext& context, const DxbcInst& inst);
+
+// Writes `destination = condition ? ifSet : ifClear`, where `result` is the DXBC operand of the destination. A 16-bit
+// result from operands of mixed precision is selected in 32 bits and narrowed.
+struct SelectSource {
+  const DxbcOperand& operand;
+  IlSrcOperand translated;
+};
+void EmitSelect(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& result,
+                const IlDstOperand& destination, const std::array<SelectSource, 3>& sources);
+
+// Fetches the residency status of the access just written, unless the operand is null.
+void EmitAccessStatus(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& status);
+
+// The shape word of an access to a typed view.
+u32 TypedViewShape(const Binding& view);
+
+}  // namespace qor::translator

@@ -1,0 +1,196 @@
+// Translates DXBC operands.
+#include "driver/shader/translator_b/operands.h"
+
+namespace qor::translator {
+namespace {
+
+u32 CheckedNumber(DxbcConversionContext& context, u32 number) {
+  if (number >= context.kRegisterLimit) context.Refuse();
+  return number;
+}
+
+IlIndexRegister AsIndexRegister(const IlSrcOperand& source) {
+  return {source.reg.type, source.reg.first.number, *source.modifier};
+}
+
+// A temporary, or a register that is the only one of its type.
+bool IsPlainIndex(const DxbcOperand& index) {
+  if (index.negate || index.abs || index.IsImmediate() || (index.isVector && !index.selects)) return false;
+  return index.dimensions == 0 ||
+         (index.type == OperandType::Temp && index.dimensions == 1 && !index.index[0].relative);
+}
+
+IlDimension ComputedIndex(DxbcConversionContext& context, u32 number, const DxbcIndex& index) {
+  return {number, AsIndexRegister(MaterializeIndex(context, index))};
+}
+
+IlDimension RelativeIndex(DxbcConversionContext& context, u32 number, const DxbcIndex& index) {
+  if (!IsPlainIndex(*index.relative)) return ComputedIndex(context, number, index);
+  IlDimension dimension{number, AsIndexRegister(TranslateSrcOperand(context, *index.relative))};
+  if (index.hasImmediate) dimension.offset = index.immediate;
+  return dimension;
+}
+
+// An index that picks a register of a file.
+IlDimension RegisterIndex(DxbcConversionContext& context, const DxbcIndex& index) {
+  return index.relative ? RelativeIndex(context, 0, index) : IlDimension{CheckedNumber(context, index.immediate)};
+}
+
+// An index that picks an element of the array `number`.
+IlDimension ElementIndex(DxbcConversionContext& context, u32 number, const DxbcIndex& index) {
+  return index.relative ? RelativeIndex(context, number, index) : IlDimension{number, {}, index.immediate};
+}
+
+// [range][register][element]
+IlRegister TranslateBoundConstantBuffer(DxbcConversionContext& context, const DxbcOperand& operand) {
+  const u32 id = GetBindingId(context, operand);
+  const auto translate = [&](const DxbcIndex& index) {
+    return index.relative ? ComputedIndex(context, id, index) : IlDimension{id, {}, index.immediate};
+  };
+  return {RegType::BoundConstantBuffer, translate(operand.index[ElementIndexPosition(context)]),
+          translate(operand.index[2])};
+}
+
+bool IsVertexArray(OperandType type) {
+  return type == OperandType::Input || type == OperandType::InputControlPoint ||
+         type == OperandType::OutputControlPoint;
+}
+
+IlRegister TranslateRegister(DxbcConversionContext& context, const DxbcOperand& operand) {
+  const RegType type = RegisterTypeOf(operand.type);
+  const auto& index = operand.index;
+  if (operand.dimensions == 0) return {type};
+  if (operand.dimensions == 1) return {type, RegisterIndex(context, index[0])};
+  if (operand.dimensions == 2 && IsVertexArray(operand.type)) {
+    return {type, RegisterIndex(context, index[0]), RegisterIndex(context, index[1])};
+  }
+  if (operand.dimensions == 2 && !index[0].relative) {
+    return {type, ElementIndex(context, CheckedNumber(context, index[0].immediate), index[1])};
+  }
+  context.Refuse();
+  return {};
+}
+
+// Reads a constant as an element of a structured buffer.
+IlRegister EmitConstantBufferLoad(DxbcConversionContext& context, const DxbcOperand& operand) {
+  const DxbcIndex& element = operand.index[operand.dimensions == 3 ? 2 : 1];
+  IlSrcOperand address = MaterializeIndex(context, element);
+  if (element.relative) address = address.Swizzled(Select::X, Select::Zero, Select::Zero, Select::Zero);
+  const IlRegister value = context.NewTemp();
+  context.Write(
+      IlInst(IlOp::StructuredLoad, value, {address}).Control(il::buffer::kResource(GetBindingId(context, operand))));
+  return value;
+}
+
+IlRegister TranslateSrcRegister(DxbcConversionContext& context, const DxbcOperand& operand) {
+  if (operand.IsImmediate()) return context.DefineLiteral(operand.values);
+  if (operand.type == OperandType::ConstantBuffer) {
+    if (context.input.constantBuffers == ConstantBufferMode::StructuredLoads) {
+      return EmitConstantBufferLoad(context, operand);
+    }
+    if (context.AllowsExtendedShaderModel()) return TranslateBoundConstantBuffer(context, operand);
+  }
+  if (context.vertexFetch && operand.type == OperandType::Input && operand.dimensions == 1) {
+    const VertexFetchBuilder& fetch = *context.vertexFetch;
+    if (operand.index[0].relative) {
+      return {RegType::IndexableTemp, RelativeIndex(context, fetch.InputArray(context), operand.index[0])};
+    }
+    if (const std::optional<IlRegister> fetched = fetch.FindInput(operand.Register())) return *fetched;
+  }
+  return TranslateRegister(context, operand);
+}
+
+}  // namespace
+
+RegType RegisterTypeOf(OperandType type) {
+  using enum OperandType;
+  switch (type) {
+    case Temp: return RegType::Temp;
+    case Input: return RegType::Input;
+    case Output: return RegType::Output;
+    case IndexableTemp: return RegType::IndexableTemp;
+    case Immediate32:
+    case Immediate64: return RegType::Literal;
+    case ConstantBuffer: return RegType::ConstantBuffer;
+    case ImmConstantBuffer: return RegType::ImmConstantBuffer;
+    case PrimitiveId: return RegType::PrimitiveId;
+    case Depth: return RegType::Depth;
+    case OutputCoverage: return RegType::OutputCoverage;
+    case OutputControlPointId: return RegType::OutputControlPointId;
+    case ForkInstanceId:
+    case JoinInstanceId:
+    case GsInstanceId: return RegType::InstanceId;
+    case InputControlPoint: return RegType::InputControlPoint;
+    case OutputControlPoint: return RegType::OutputControlPoint;
+    case PatchConstant: return RegType::PatchConstant;
+    case DomainPoint: return RegType::DomainPoint;
+    case This: return RegType::This;
+    case Uav: return RegType::Uav;
+    case SharedMemory: return RegType::Memory;
+    case ThreadId: return RegType::ThreadId;
+    case ThreadGroupId: return RegType::ThreadGroupId;
+    case ThreadIdInGroup: return RegType::ThreadIdInGroup;
+    case InputCoverage: return RegType::InputCoverage;
+    case FlatThreadIdInGroup: return RegType::FlatThreadIdInGroup;
+    case DepthGreaterEqual: return RegType::DepthGreaterEqual;
+    case DepthLessEqual: return RegType::DepthLessEqual;
+    case CycleCounter: return RegType::CycleCounter;
+    case StencilRef: return RegType::StencilRef;
+    default: return RegType::Null;
+  }
+}
+
+IlSrcOperand TranslateSrcOperand(DxbcConversionContext& context, const DxbcOperand& operand) {
+  IlSrcOperand source = TranslateSrcRegister(context, operand);
+  if (operand.selects) {
+    source = source.Swizzled(operand.swizzle);
+  } else if (!operand.isVector && !operand.IsImmediate()) {
+    source = source.reg.Channel(Select::X);
+  }
+  if (operand.abs || operand.negate) {
+    if (!source.modifier) source.modifier.emplace();
+    source.modifier->SetAbs(operand.abs);
+    source.modifier->SetNegate(operand.negate);
+  }
+  return source;
+}
+
+IlDstOperand TranslateDstOperand(DxbcConversionContext& context, const DxbcOperand& operand) {
+  if (operand.IsImmediate() || operand.IsConstant()) context.Refuse();
+  const IlRegister reg = TranslateRegister(context, operand);
+  const u32 mask = operand.isVector ? operand.mask : kMaskX;
+  return mask == kMaskAll ? IlDstOperand(reg) : reg.Masked(mask);
+}
+
+u32 GetBindingId(DxbcConversionContext& context, const DxbcOperand& operand) {
+  const Binding& binding = context.BindingOf(operand);
+  if (!context.AllowsExtendedShaderModel()) {
+    if (operand.index[0].relative) context.Refuse();
+    return operand.Register();
+  }
+  if (!binding.range) {
+    context.Refuse();
+    return 0;
+  }
+  return binding.IsStaticSampler() ? operand.Register() : binding.range->slot;
+}
+
+u32 ElementIndexPosition(const DxbcConversionContext& context) { return context.version.HasRanges() ? 1 : 0; }
+
+IlSrcOperand MaterializeIndex(DxbcConversionContext& context, const DxbcIndex& index) {
+  if (!index.relative) return context.DefineLiteral({index.immediate});
+  const IlSrcOperand relative = TranslateSrcOperand(context, *index.relative);
+  const IlRegister sum = context.NewTemp();
+  if (index.hasImmediate) {
+    context.Write(IlOp::IAdd, sum.Masked(kMaskX), {relative, context.DefineLiteral({index.immediate})});
+  } else {
+    context.Write(IlOp::Mov, sum.Masked(kMaskX), {relative});
+  }
+  return sum.Channel(Select::X);
+}
+
+IlSrcOperand MakeElementIndexOperand(DxbcConversionContext& context, const DxbcOperand& operand) {
+  return MaterializeIndex(context, operand.index[ElementIndexPosition(context)]);
+}
+
+}  // namespace qor::translator

@@ -1,0 +1,25 @@
+// Translates DXBC operands. What no QORIL operand can express is computed by instructions that are written at once, so
+// operands are translated before their instruction is written.
+#pragma once
+
+#include "driver/shader/translator_b/context.h"
+
+namespace qor::translator {
+
+RegType RegisterTypeOf(OperandType type);
+
+IlSrcOperand TranslateSrcOperand(DxbcConversionContext& context, const DxbcOperand& operand);
+IlDstOperand TranslateDstOperand(DxbcConversionContext& context, const DxbcOperand& operand);
+
+// The id under which QORIL knows a binding: the slot of its root-signature range in the extended shader model, else,
+// and for a static sampler, its register.
+u32 GetBindingId(DxbcConversionContext& context, const DxbcOperand& operand);
+
+// Which index of a binding's operand holds its register within the register space.
+u32 ElementIndexPosition(const DxbcConversionContext& context);
+
+// A source whose x channel is the value of an index: a literal, or a temporary that a relative index is computed into.
+IlSrcOperand MaterializeIndex(DxbcConversionContext& context, const DxbcIndex& index);
+IlSrcOperand MakeElementIndexOperand(DxbcConversionContext& context, const DxbcOperand& operand);
+
+}  // namespace qor::translator

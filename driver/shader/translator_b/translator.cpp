@@ -1,0 +1,179 @@
+// The frame of a translation: two walks over the program, one that learns its declarations and one that writes it.
+//
+// Instructions are decoded anew on each walk, so that the output is all that a translation allocates.
+#include "driver/shader/translator_b/translator.h"
+
+#include "driver/shader/translator_b/emitters.h"
+
+namespace qor {
+namespace translator {
+namespace {
+
+using dxbc::Kind;
+using dxbc::ProgramType;
+
+// The stretches of a program, in the order in which they may occur.
+enum class Block : u8 { None, Declarations, ControlPointPhase, ForkPhase, JoinPhase, Main, Subroutines };
+
+bool IsDeclaration(const DxbcInst& inst) {
+  return inst.GetKind() == Kind::Declaration || inst.opcode == DxbcOp::CustomData || inst.opcode == DxbcOp::HsDecls;
+}
+
+// The block that the instruction opens, or Block::None if it continues the current one.
+Block BlockOpenedBy(const DxbcInst& inst, Block current) {
+  switch (inst.opcode) {
+    case DxbcOp::HsControlPointPhase: return Block::ControlPointPhase;
+    case DxbcOp::HsForkPhase: return Block::ForkPhase;
+    case DxbcOp::HsJoinPhase: return Block::JoinPhase;
+    case DxbcOp::Label: return current == Block::Subroutines ? Block::None : Block::Subroutines;
+    default: break;
+  }
+  if (IsDeclaration(inst)) return current == Block::None ? Block::Declarations : Block::None;
+  return current <= Block::Declarations ? Block::Main : Block::None;
+}
+
+void RunDeclarePass(DxbcConversionContext& context, DxbcDecoder decoder) {
+  DxbcInst inst;
+  while (context.Ok() && decoder.Next(inst)) {
+    if (inst.GetKind() == Kind::Declaration) Declare(context, inst);
+  }
+  if (decoder.Failed()) context.Refuse();
+}
+
+// A phase declares its instance count after its start marker, which in QORIL carries it.
+u32 FindPhaseInstanceCount(DxbcDecoder rest) {
+  DxbcInst inst;
+  while (rest.Next(inst) && IsDeclaration(inst)) {
+    if (inst.opcode == DxbcOp::DclHsForkPhaseInstanceCount || inst.opcode == DxbcOp::DclHsJoinPhaseInstanceCount) {
+      return inst.trailing[0];
+    }
+  }
+  return 0;
+}
+
+class ProgramWriter {
+ public:
+  ProgramWriter(DxbcConversionContext& context, DxbcDecoder decoder) : context_(context), decoder_(decoder) {}
+
+  void Write() {
+    WriteHeader();
+    DxbcInst inst;
+    while (context_.Ok() && decoder_.Next(inst)) {
+      if (const Block block = BlockOpenedBy(inst, block_); block != Block::None) {
+        CloseBlock();
+        OpenBlock(block);
+      }
+      Emit(inst);
+    }
+    CloseBlock();
+    context_.Write(IlInst(IlOp::End));
+  }
+
+ private:
+  void WriteHeader() {
+    using il::Language;
+    using il::ShaderType;
+    struct Header {
+      ShaderType type;
+      Language model4, model5;
+    };
+    constexpr Header kHeaders[] = {
+        {ShaderType::Pixel, Language::Pixel4, Language::Pixel5},
+        {ShaderType::Vertex, Language::Vertex4, Language::Vertex5},
+        {ShaderType::Geometry, Language::Geometry4, Language::Geometry5},
+        {ShaderType::Hull, Language::Unknown, Language::Hull5},
+        {ShaderType::Domain, Language::Unknown, Language::Domain5},
+        {ShaderType::Compute, Language::Compute, Language::Compute},
+    };
+    const dxbc::VersionToken version = context_.version;
+    Language language = Language::Unknown;
+    ShaderType type = ShaderType::Unknown;
+    if (version.Type() <= ProgramType::Compute && (version.Major() == 4 || version.Major() == 5)) {
+      const Header& header = kHeaders[ToUnderlying(version.Type())];
+      language = version.Major() == 4 ? header.model4 : header.model5;
+      if (language != Language::Unknown) type = header.type;
+    }
+    context_.WriteTokens(std::array{ToUnderlying(language), il::VersionToken(type)});
+  }
+
+  void OpenBlock(Block block) {
+    block_ = block;
+    if (block == Block::ForkPhase || block == Block::JoinPhase) {
+      const IlOp marker = block == Block::ForkPhase ? IlOp::HsForkPhase : IlOp::HsJoinPhase;
+      context_.Write(IlInst(marker).Control(context_.ControlValue(FindPhaseInstanceCount(decoder_))));
+    } else if (block == Block::Subroutines && !std::exchange(mainEnded_, true)) {
+      context_.Write(IlInst(IlOp::EndMain));
+    } else if (block == Block::Declarations && context_.vertexFetch) {
+      context_.vertexFetch->EmitDeclarations(context_);
+    } else if (block == Block::Main && context_.vertexFetch) {
+      context_.vertexFetch->EmitFetch(context_);
+    }
+  }
+
+  void CloseBlock() {
+    if (block_ >= Block::ControlPointPhase && block_ <= Block::JoinPhase) context_.Write(IlInst(IlOp::EndPhase));
+  }
+
+  void Emit(const DxbcInst& inst) {
+    switch (inst.GetKind()) {
+      case Kind::Alu: return EmitAlu(context_, inst);
+      case Kind::Conditional: return EmitConditional(context_, inst);
+      case Kind::Special: return EmitSpecial(context_, inst);
+      case Kind::Texture: return EmitTextureAccess(context_, inst);
+      case Kind::Query: return EmitQuery(context_, inst);
+      case Kind::Memory: return EmitMemoryAccess(context_, inst);
+      case Kind::Atomic: return EmitAtomic(context_, inst);
+      case Kind::Double: return EmitDouble(context_, inst);
+      case Kind::Sync: return EmitSync(context_, inst);
+      case Kind::Declaration: return EmitDeclaration(context_, inst);
+      case Kind::CustomData: return EmitCustomData(context_, inst);
+      case Kind::Unsupported: return context_.Refuse();
+    }
+  }
+
+  DxbcConversionContext& context_;
+  DxbcDecoder decoder_;
+  Block block_ = Block::None;
+  bool mainEnded_ = false;
+};
+
+}  // namespace
+}  // namespace translator
+
+std::string_view Describe(TranslateResult result) {
+  switch (result) {
+    case TranslateResult::Ok: return "translated";
+    case TranslateResult::NoProgram: return "no program";
+    case TranslateResult::OutOfMemory: return "out of memory";
+    case TranslateResult::Untranslatable: return "malformed or unsupported bytecode, or a register that is not bound";
+    case TranslateResult::VersionRefused: return "shader model not accepted";
+    case TranslateResult::NoRootSignature: return "no root signature";
+    case TranslateResult::InputWithoutElement: return "a vertex input is not in the input layout";
+  }
+  return "unknown result";
+}
+
+TranslateResult TranslateDxbcToIl(const TranslatorInput& input, TranslatedIl& output) {
+  output.tokens.Clear();
+  output.usage = {};
+  const std::span<const u32> program = input.program;
+  const bool extended = input.options.Has(TranslatorOption::ExtendedShaderModel);
+  if (program.empty()) return TranslateResult::NoProgram;
+  if (extended && !input.rootSignature) return TranslateResult::NoRootSignature;
+  if (program.size() < dxbc::kHeaderTokens || program[1] > program.size()) return TranslateResult::Untranslatable;
+
+  const dxbc::VersionToken version(program[0]);
+  if (version.HasRanges() && !extended) return TranslateResult::VersionRefused;
+
+  const u32 length = std::max(program[1], dxbc::kHeaderTokens);
+  // Literals and address arithmetic make QORIL about half as long again; this spares most programs any regrowth.
+  if (!output.tokens.Reserve(2 * size_t{length})) return TranslateResult::OutOfMemory;
+
+  const translator::DxbcDecoder decoder(program.first(length).subspan(dxbc::kHeaderTokens), version, input.options);
+  translator::DxbcConversionContext context(input, output);
+  translator::RunDeclarePass(context, decoder);
+  if (context.Ok()) translator::ProgramWriter(context, decoder).Write();
+  return context.Result();
+}
+
+}  // namespace qor

@@ -1,0 +1,156 @@
+// What is known about each middle-IR opcode, whatever the hardware.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+
+#include "common/flags.h"
+#include "compiler/ir/channels.h"
+#include "compiler/ir/opcodes.h"
+
+namespace qor::sc {
+
+// Which channels of its sources an opcode reads; see SCInst::GetSrcChannelUsage.
+enum class OpCategory : u8 {
+  PerChannel = 0,
+  Scalar = 1,  // Never in the table: what PerChannel becomes for an opcode with the scalar layout.
+  Xyw = 2,
+  Dot2Add = 3,
+  Xyz = 4,
+  Dot4 = 5,
+  RingWrite = 6,
+  XyzThenW = 7,
+  PerChannelImage = 8,
+  Image = 9,
+  WholeImage = 10,
+  Buffer = 11,
+  MemoryLoad = 13,
+  MemoryStore = 14,
+  Derivative = 15,
+  Double = 16,
+  Op371 = 17,
+  Op372 = 18,
+  Sync = 19,
+  UavLoad = 20,
+  UavWrite = 21,
+  Op389 = 22,
+  ChannelPairs = 23,
+  Int64 = 24,
+  Shift64 = 26,
+  Gds = 27,
+  Lds = 28,
+  Gds64 = 29,
+  Lds64 = 30,
+  Half = 31,
+  SmallInteger = 32,
+  Whole = 33,
+};
+
+// How a new instruction of the opcode starts out.
+enum class OpLayout : u8 {
+  Bare = 0,
+  Dst = 1 << 0,   // The destination names a symbol.
+  Root = 1 << 1,  // It joins the unit's root set.
+  Kept = 1 << 2,  // It has the Root flag without joining the set.
+  Held = 1 << 3,
+  Decl = 1 << 4,  // It has the Slotless and WritesNothing flags.
+};
+QOR_FLAGS(OpLayout)
+
+// The family of selection routines that takes the opcode.
+enum class OpVisit : u8 {
+  // clang-format off
+  None, Alu, Move, Kill, Kill82, Export, RingWrite, Image, Buffer, LoadConstant, LoadArray, StoreArray, UavLoad, UavWrite,
+  Gds, Gws, Fence, TableJump, ScopeCopy, Op42, Op371, Op372, Op394, Op474,
+  // clang-format on
+};
+
+enum class OpTrait : u8 {
+  TexResource = 0,        // Has an ImagePayload.
+  QuadDerivative = 2,     // A difference between neighbouring pixels.
+  BufResource = 3,        // Has a BufferPayload.
+  ExplicitGradients = 4,  // A sample with gradient sources.
+  MemAccess = 5,
+  ExportCollector = 6,
+  AluClass = 7,
+  Export = 13,
+  Kill = 16,
+  UnaryKill = 17,
+  CompareKill = 18,
+  Interpolation = 21,
+  MemoryLoad = 26,  // Source 1 is the memory, source 2 the address.
+  MoveLike = 30,
+  FenceOrTimer = 37,
+  UavWrite = 39,  // Stores and atomics.
+  Lds = 42,
+  LdsWrite = 43,  // Stores, and atomics that return nothing.
+  LdsRead = 47,   // Source 1 is the address, source 2 the memory.
+  LdsSingleRead = 52,
+  LdsReturning = 54,
+  Gds = 55,
+  GdsWrite = 56,
+  GdsRead = 59,
+  GdsReturning = 64,
+  Timer = 68,
+
+  ResourceUse = 80,     // The stage's result lists the resource as used.
+  ImplicitDerivatives,  // Needs the other pixels of the quad to run.
+  FloatModeSensitive,
+  VariableSrcs,      // The source count of the table is only where a new instruction starts.
+  IndexedResource,   // A source chooses the resource.
+  IndexedSampler,    // One more source, the last, chooses the sampler.
+  SeparateOperands,  // Bias, level and reference value are sources of their own.
+  ExtraCoordinate,   // The last source is one more coordinate.
+  CoordXY,           // These three: coordinate channels that are read whatever the resource's dimension.
+  CoordZ,
+  CoordW,
+  ExplicitLod,
+  LodBias,
+  DepthCompare,
+  Gather,
+  CompareToMask,  // The compares that the hardware has; they yield all ones or zero.
+  CompareToSet,
+  ChannelSelect,
+};
+
+class OpTraitSet {
+ public:
+  constexpr OpTraitSet() = default;
+  constexpr OpTraitSet(std::initializer_list<OpTrait> traits) {
+    for (OpTrait trait : traits) words_[ToUnderlying(trait) / 64] |= u64{1} << ToUnderlying(trait) % 64;
+  }
+  constexpr bool Has(OpTrait trait) const { return words_[ToUnderlying(trait) / 64] >> ToUnderlying(trait) % 64 & 1; }
+
+ private:
+  u64 words_[2] = {};
+};
+
+struct SCOpcodeInfo {
+  const char* name = nullptr;  // Null for a number that no opcode has.
+  OpCategory category{};
+  u8 numSrcs = 0;
+  Flags<OpLayout> layout;
+  OpVisit visit{};
+  OpTraitSet traits;
+
+  constexpr bool Has(OpTrait trait) const { return traits.Has(trait); }
+
+  constexpr ChannelSet ExtraCoordChannels() const {
+    ChannelSet channels = Has(OpTrait::CoordXY) ? kChannelsXY : ChannelSet();
+    channels.Set(kZ, Has(OpTrait::CoordZ));
+    channels.Set(kW, Has(OpTrait::CoordW));
+    return channels;
+  }
+};
+
+extern const std::array<SCOpcodeInfo, kNumIrOps> kOpcodeInfos;
+
+inline const SCOpcodeInfo& InfoOf(IrOp op) { return kOpcodeInfos[ToUnderlying(op)]; }
+
+// The level-zero form of a sampling opcode with an explicit level.
+IrOp GetReducedOpcode(IrOp op);
+
+// Whether the opcode's level is dropped by moving the coordinate's z selector to w, and not by dropping w.
+bool DropsThirdChannel(IrOp op);
+
+}  // namespace qor::sc

@@ -1,0 +1,264 @@
+// The per-opcode data of an instruction. All of these are views of the same bytes, which start out zero, survive a
+// change of opcode and are compared as a whole by value numbering.
+#pragma once
+
+#include <array>
+
+#include "compiler/ir/condition.h"
+#include "compiler/ir/literal.h"
+#include "compiler/ir/reg_types.h"
+#include "compiler/ir/resource.h"
+
+namespace qor::sc {
+
+class SCInst;
+class SCSimplifyContext;
+
+using PayloadWords = std::array<u64, 7>;
+
+// IfCompare, IfTest, IfBool.
+struct [[gnu::may_alias]] BranchPayload {
+  Condition condition;
+};
+
+// Return, SwitchBreak.
+struct [[gnu::may_alias]] ReturnPayload {
+  u32 functionId;
+};
+
+struct [[gnu::may_alias]] LiteralPayload {
+  ChannelSet defined;  // A reference is never among them.
+  FloatLiteralClass floatClass;
+  LiteralVector components;
+
+  // Sets a channel and whether it is defined.
+  void Set(u32 channel, LiteralComponent component) {
+    components[channel] = component;
+    defined.Set(channel, component.kind != LiteralKind::Reference && component.kind != LiteralKind::None);
+  }
+};
+
+// What a channel of a stage's input or output carries.
+enum class ChannelUsage : u8 {
+  Position = 0,
+  PointSize = 1,
+  Color = 2,
+  BackColor = 3,
+  Fog = 4,
+  Coverage = 5,
+  Generic = 6,
+  Color0 = 7,
+  Color1 = 8,
+  Face = 9,
+  WindowPosition = 10,
+  RenderTargetIndex = 12,
+  ViewportIndex = 13,
+  ClipDistance = 14,
+  CullDistance = 15,
+  PrimitiveId = 16,
+  FrontFace = 17,
+  SampleIndex = 18,
+  PrimitiveCoord = 19,
+  PrimitiveType = 20,
+  Ap = 21,
+  LineStipple = 22,
+  Section = 23,
+  Usage27 = 27,
+};
+
+struct ChannelSemantic {
+  u16 index = 0;
+  ChannelUsage usage = ChannelUsage::Generic;
+  u8 mode = 0;  // Of an input: 0 if the channel is not declared; 1 and 2 also choose its default value.
+};
+
+struct InterpolationFlags {
+  bool atCenter : 1;  // Clear at the centroid.
+  bool atSample : 1;
+  bool constant : 1;
+  bool noPerspective : 1;
+  bool pullModel : 1;
+
+  friend bool operator==(InterpolationFlags, InterpolationFlags) = default;
+};
+
+// PixelInput, Export and RingWrite. Emit, Cut and EmitThenCut use the stream.
+struct [[gnu::may_alias]] IoPayload {
+  std::array<ChannelSemantic, kNumChannels> channels;
+  RegType declaredType;
+  u32 index;  // The register number as declared: the parameter index or output slot.
+  u32 stream;
+  u32 packedSemantic;  // Of a pair of 16-bit values in one register: the other one's semantic index.
+  u32 pairedIndex;     // Of such a pair of inputs: the index of the first.
+  bool isHalf;
+  bool isPaired;
+  bool noStreamOut;
+
+  // Inputs only.
+  InterpolationFlags interpolation;
+  bool offsetsPosition : 1;  // These three adjust the window position.
+  bool invertsPosition : 1;
+  bool centersPosition : 1;
+  bool isPerspectiveBarycentric : 1;
+  bool readsVertices : 1;  // Read at a vertex of the primitive, without interpolation.
+};
+
+// Opcodes with OpTrait::TexResource.
+struct [[gnu::may_alias]] ImagePayload {
+  i32 resource;
+  ResourceDimension dimension;  // Of an indexed resource.
+  u32 unnormalized;             // 0 no, 1 yes, 2 as the sampler says; all ones at first.
+  SCSamplerState* samplerState;
+  u32 gatherChannel;
+  Swizzle resultSwizzle;
+  bool isUav;
+  bool returnsStatus;
+  bool isVariant;  // Takes the machine opcode's first variant.
+  bool returnsLodStatus;
+  bool hasHalfResult;
+  bool hasHalfAddress;
+  bool isFineDerivative;
+  bool readsOtherField;  // SampleInfo: the descriptor's sample-pattern field, in place of the count.
+};
+
+// Opcodes with OpTrait::BufResource.
+struct [[gnu::may_alias]] BufferPayload {
+  u32 dataFormat;
+  u32 numberFormat;
+  i32 resource;  // LoadVertexInput: the input slot.
+  u32 stride;    // In dwords.
+  Swizzle resultSwizzle;
+  bool isUav;
+  bool returnsStatus;
+  bool hasHalfResult;
+  bool isUntyped;
+
+  // BufferInfo: the field of the descriptor to read.
+  u8 fieldDword;
+  u8 fieldOffset;
+  u8 fieldWidth;
+};
+
+// The size of an element of an untyped access.
+enum class UavElement : u8 { Typed = 0, Dword = 4, Byte = 6, Short = 7 };
+
+// UavLoad, Op389 and the opcodes with OpTrait::UavWrite.
+struct [[gnu::may_alias]] UavPayload {
+  u32 dataFormat;
+  u32 numberFormat;
+  i32 resource;
+  Swizzle resultSwizzle;
+  UavDescription description;
+  UavElement element;
+  AtomicOp atomicOp;
+  bool returnsValue : 1;
+  bool isCached : 1;
+  bool isCoherent : 1;
+  bool isAligned : 1;
+  bool isSigned : 1;
+  bool isIndexed : 1;  // Source 3 chooses the resource, and `description` stands in for its record.
+  bool usesStride : 1;
+  bool has64BitAddress : 1;
+  bool storesGivenChannels : 1;  // A typed store of fewer than four channels.
+  bool returnsStatus : 1;
+  bool hasHalfData : 1;
+  bool hasHalfAddress : 1;
+  bool hasMipLevel : 1;
+  bool isWide : 1;  // A 64-bit atomic.
+  bool isOrdered : 1;
+};
+
+// LoadConstant, LoadArray, StoreArray and the opcodes with OpTrait::Lds.
+struct [[gnu::may_alias]] MemoryPayload {
+  u32 secondOffset;  // LdsWrite2: in dwords from the first.
+  u32 buffer;
+  AtomicOp atomicOp;
+  RegType offsetType;  // LoadStoreOffset if `offset` is added to the address.
+  u32 offset;
+  Swizzle resultSwizzle;
+};
+
+// Opcodes with OpTrait::Gds.
+struct [[gnu::may_alias]] GdsPayload {
+  u32 counter;
+  bool hasCounter;
+  bool readsW;  // Gds395.
+  AtomicOp atomicOp;
+  u32 orderedMode;
+  u32 orderedOperation;
+};
+
+// GwsInit, GwsSignal, GwsWait, GwsBarrier.
+struct [[gnu::may_alias]] GwsPayload {
+  u32 id;
+  u32 count;
+  bool isRelative;
+};
+
+// Opcodes with OpTrait::FenceOrTimer.
+struct [[gnu::may_alias]] FencePayload {
+  bool isBarrier;
+  bool ordersLds;
+  bool ordersGds;
+  bool ordersSharedRegisters;
+  bool ordersGlobal;
+  bool isSystemWide;
+};
+
+struct [[gnu::may_alias]] PhiPayload {
+  SCInst* previousPiece;  // Of a phi that was split into channels.
+  SCSimplifyContext* context;
+  bool isPaired;  // Two 16-bit channels in one register.
+};
+
+// SymbolDef, SpillSlot.
+struct [[gnu::may_alias]] SymbolDefPayload {
+  u32 size;    // As declared.
+  u32 number;  // Of the buffer or array.
+  u32 base;
+  u32 allocatedSize;
+};
+
+struct [[gnu::may_alias]] ConstantDataPayload {
+  const u32* values;
+  u32 count;
+};
+
+struct [[gnu::may_alias]] SystemInputPayload {
+  u32 laneStride;  // The difference between neighbouring lanes.
+  bool hasLaneStride;
+};
+
+struct [[gnu::may_alias]] RegisterInputPayload {
+  u32 number;
+};
+
+struct [[gnu::may_alias]] SecondaryResultPayload {
+  bool roundsIndex;  // A float index goes to the nearest integer, not down.
+  bool isIntegerIndex;
+  bool isScalarIndex;
+};
+
+// InterpXY, InterpZW, InterpConstant.
+struct [[gnu::may_alias]] InterpPayload {
+  bool isHalf;
+  bool readsHighHalf;
+  bool hasVertex;
+  u8 vertex;
+};
+
+// Opcodes with OpTrait::ExportCollector.
+struct [[gnu::may_alias]] CollectorPayload {
+  u32 lastExport;
+};
+
+// FetchDescriptor.
+struct [[gnu::may_alias]] DescriptorPayload {
+  u32 extraIndex;
+};
+
+struct [[gnu::may_alias]] ReceiveLanePayload {
+  u8 mode;
+};
+
+}  // namespace qor::sc

@@ -381,7 +381,7 @@ class SCInst : public SCListNode<SCInst> {
   // ---- Payload
 
 #define QOR_PAYLOAD_VIEW(Name)                                                                 \
-  static_assert(sizeof(Name##Payload) <= sizeof(PayloadWords));                                \
+  static_assert(sizeof(Name##Payload) <= sizeof(PayloadBytes));                                \
   Name##Payload& Name() { return *reinterpret_cast<Name##Payload*>(payload.data()); }          \
   const Name##Payload& Name() const { return const_cast<SCInst*>(this)->Name(); }
   QOR_PAYLOAD_VIEW(Branch)
@@ -415,7 +415,7 @@ class SCInst : public SCListNode<SCInst> {
   u32 indexBase = 0;       // Of an indexed access: the register that index 0 reaches.
   i32 memoryLocation = 0;  // Of an access to an array or LDS, or a phi of one: the value number of the address.
   SourcePosition position;
-  PayloadWords payload{};
+  alignas(8) PayloadBytes payload{};
 
   SCInstList users;  // One entry for each reading operand, while the unit keeps def-use lists.
 

@@ -14,7 +14,7 @@ namespace qor::sc {
 class SCInst;
 class SCSimplifyContext;
 
-using PayloadWords = std::array<u64, 7>;
+using PayloadBytes = std::array<std::byte, 56>;
 
 // IfCompare, IfTest, IfBool.
 struct [[gnu::may_alias]] BranchPayload {

@@ -1,0 +1,238 @@
+// The blocks that mark the structure of the control flow.
+#pragma once
+
+#include "compiler/cfg/block.h"
+
+namespace qor::sc {
+
+class SCIfHeaderBlock;
+class SCJumpTableBlock;
+class SCLoopHeaderBlock;
+class SCSubrEntryBlock;
+
+class SCEntryBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsEntry(); }
+  explicit SCEntryBlock(SCShaderUnit& unit) : SCBlock(unit, BlockKind::Entry), lastDeclaration(BeginMarker()) {}
+
+  // Inserts behind the declarations at the head of the block, which thereby keep the order of their creation.
+  void PlaceInst(SCInst* inst);
+
+  SCInst* lastDeclaration;
+  u32 functionInstCount = 0;
+};
+
+// ---- Ifs
+
+class SCIfFooterBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsIfFooter(); }
+  SCIfFooterBlock(SCShaderUnit& unit, SCIfHeaderBlock* header, BlockKind kind = BlockKind::IfFooter)
+      : SCBlock(unit, kind), header(header) {}
+
+  SCIfHeaderBlock* header;
+};
+
+enum class BranchOutcome : u8 { Unknown = 0, FirstSuccessor = 1, SecondSuccessor = 2 };
+
+class SCIfHeaderBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsIfHeader(); }
+
+  // Appends the condition, and makes the footer and, unless one is given, the then-block, with the edge to it. None of
+  // the blocks is in the unit's list yet. An IfBool condition makes it a structured if.
+  SCIfHeaderBlock(SCShaderUnit& unit, SCInst* condition, SCIfHeaderBlock* enclosingIf, SCBlock* thenBlock = nullptr);
+  // A bare header.
+  SCIfHeaderBlock(SCShaderUnit& unit, BlockKind kind) : SCBlock(unit, kind) {}
+
+  // While the if is open: the last block of the arm so far. Without an else-block, its tail is the header.
+  SCBlock* GetThenTail();
+  SCBlock* GetElseTail();
+
+  // Each arm is one block.
+  bool IsDiamond() const;
+  // The Break or Continue block that the if does nothing but jump to, or null.
+  SCBlock* GetGuardedJump() const;
+  bool HasSpecialTypeWrite() const;
+
+  SCInst* condition = nullptr;
+  SCBlock* thenBlock = nullptr;
+  SCBlock* elseBlock = nullptr;
+  SCIfFooterBlock* footer = nullptr;
+  SCIfHeaderBlock* enclosingIf = nullptr;
+  SCIfHeaderBlock* previousCase = nullptr;
+  BranchOutcome knownOutcome = BranchOutcome::Unknown;
+  bool isLeaf = true;
+  bool isOutermost = true;
+  bool isCase = false;  // Stands for a case of a switch.
+  bool flattenHint = false;
+  bool branchHint = false;
+};
+
+// ---- Loops
+
+// The LoopFooter, from which the back edge leaves, and the PostLoopFooter, where the exits meet.
+class SCLoopFooterBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsLoopFooter() || block.IsPostLoopFooter(); }
+  SCLoopFooterBlock(SCShaderUnit& unit, BlockKind kind, SCLoopHeaderBlock* header)
+      : SCBlock(unit, kind), header(header) {}
+
+  SCLoopHeaderBlock* header;
+};
+
+// Break and Continue.
+class SCLoopJumpBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsBreakOrContinue(); }
+  // The begin marker takes the unit's current source position.
+  SCLoopJumpBlock(SCShaderUnit& unit, BlockKind kind, SCLoopHeaderBlock* header, u32 openIfCount);
+
+  SCLoopHeaderBlock* header;
+  u32 openIfCount;  // Between the loop and the jump.
+};
+
+class SCLoopHeaderBlock : public SCBlock {
+ public:
+  static constexpr i32 kNoUnrollHint = 0x1FFF;
+
+  static bool IsClassOf(const SCBlock& block) { return block.IsLoopHeader(); }
+
+  // These make the two footers and append the control instruction, whose operands the caller still has to link. None of
+  // the blocks is in the unit's list yet.
+  static SCLoopHeaderBlock* NewEndless(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop);
+  static SCLoopHeaderBlock* NewCounted(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop, i32 intConstRegister);
+  static SCLoopHeaderBlock* NewRepeat(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop, u32 count);
+  // A bare header.
+  explicit SCLoopHeaderBlock(SCShaderUnit& unit);
+
+  // The control instruction reads a constant (count, start, step).
+  bool HasConstantControl() const;
+  i32 GetCount() const;
+  i32 GetStart() const;
+  i32 GetStep() const;
+  // False if no constant register is left for the count.
+  bool SetCount(i32 count);
+
+  SCInst* control = nullptr;
+  SCLoopFooterBlock* footer = nullptr;
+  SCLoopFooterBlock* postLoopFooter = nullptr;
+  SCLoopHeaderBlock* enclosingLoop = nullptr;
+  bool isEndless = false;  // Left only by breaks.
+  bool isRepeat = false;   // Has a count but no index.
+  bool usesLoopCounter = false;
+  bool forbidsPartialUnroll = false;
+  i32 unrollHint = -1;
+  i32 breakCount = 0;
+  i32 continueCount = 0;
+  u32 firstInstId = 0;
+
+  // Kept while the loop is translated and structured.
+  i32 openIfCount = 0;
+  bool hasUnconditionalBreak = false;
+  SCArenaVector<SCLoopJumpBlock*> conditionalBreaks;
+  SCLoopJumpBlock* exitGuardBreak = nullptr;
+  SCInst* breakFlagSeed = nullptr;
+  i32 breakFlagTemp = 0;
+
+ private:
+  static SCLoopHeaderBlock* New(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop, IrOp op, SCIlSymbol* constant);
+  SCInst* GetControlLiteral() const;
+};
+
+// ---- Jump tables
+
+class SCJumpTableFooterBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsJumpTableFooter(); }
+  SCJumpTableFooterBlock(SCShaderUnit& unit, SCJumpTableBlock* header)
+      : SCBlock(unit, BlockKind::JumpTableFooter), header(header) {}
+
+  SCJumpTableBlock* header;
+};
+
+class SCJumpTableBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsJumpTable(); }
+  // Appends the selector, if there is one.
+  SCJumpTableBlock(SCShaderUnit& unit, SCInst* selector);
+
+  SCInst* selector;
+  SCArenaVector<u32> caseValues;  // One for each successor.
+  SCJumpTableFooterBlock* footer = nullptr;
+};
+
+// ---- Subroutines
+
+class SCCallBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsCallBlock(); }
+  SCCallBlock(SCShaderUnit& unit, u32 label) : SCBlock(unit, BlockKind::Call), label(label) {}
+
+  u32 label;
+  SCSubrEntryBlock* callee = nullptr;
+  u32 callLevel = 1;  // Grows as the call is inlined into others.
+};
+
+class SCSubrExitBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsSubrExit(); }
+  SCSubrExitBlock(SCShaderUnit& unit, SCSubrEntryBlock* entry) : SCBlock(unit, BlockKind::SubrExit), entry(entry) {}
+
+  SCSubrEntryBlock* entry;
+};
+
+class SCSubrEntryBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsSubrEntry(); }
+  SCSubrEntryBlock(SCShaderUnit& unit, u32 label);
+
+  i32 FindCallerIndex(SCCallBlock* call) const { return callers.IndexOf(call); }
+
+  u32 label;
+  SCArenaVector<SCCallBlock*> callers;  // In the order of the sources of the block's phis.
+  SCSubrExitBlock* exit = nullptr;
+  SCSubrEntryBlock* alias = nullptr;
+  u32 functionInstCount = 0;
+};
+
+class SCInlineFuncEndBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsInlineFuncEnd(); }
+  SCInlineFuncEndBlock(SCShaderUnit& unit, u32 functionId)
+      : SCBlock(unit, BlockKind::InlineFuncEnd), functionId(functionId) {}
+
+  u32 functionId;  // As in the Return instructions that lead here.
+};
+
+// ---- Others
+
+class SCBarrierBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsBarrier(); }
+  // Appends the barrier, if there is one. The caller counts the block in the unit's `barrierCount`.
+  SCBarrierBlock(SCShaderUnit& unit, SCInst* barrier);
+
+  SCInst* barrier;
+};
+
+class SCAnyBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsAny(); }
+  explicit SCAnyBlock(SCShaderUnit& unit);
+
+  void MoveToEnd(SCInst* value);
+
+  SCArenaVector<SCInst*> outerValues;
+  SCArenaVector<SCInst*> values;
+};
+
+class SCMirrorBlock : public SCBlock {
+ public:
+  static bool IsClassOf(const SCBlock& block) { return block.IsMirror(); }
+  SCMirrorBlock(SCShaderUnit& unit, SCAnyBlock* mirrored) : SCBlock(unit, BlockKind::Mirror), mirrored(mirrored) {}
+
+  SCAnyBlock* mirrored;
+};
+
+}  // namespace qor::sc

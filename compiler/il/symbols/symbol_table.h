@@ -1,0 +1,40 @@
+// The symbols of a shader unit, by register type and number.
+#pragma once
+
+#include "compiler/core/hash_table.h"
+#include "compiler/il/symbols/symbol.h"
+
+namespace qor::sc {
+
+class SCIlSymbolTable {
+ public:
+  explicit SCIlSymbolTable(SCShaderUnit& unit);
+
+  SCIlSymbol* Find(RegType type, i32 number) const { return byRegister_.Get(KeyOf(type, number)); }
+  // Making a symbol may add instructions to the entry and exit blocks.
+  SCIlSymbol* GetOrCreate(RegType type, i32 number);
+
+  // Indexed by symbol id.
+  std::span<SCIlSymbol* const> All() const { return symbols_; }
+  u32 NumSymbols() const { return symbols_.size(); }
+  u32 NumTempNumbers() const { return nextTempNumber_; }
+  i32 TakeTempNumber() { return i32(nextTempNumber_++); }
+
+  // The StageIo registers that are declared as position and point size, and so name those symbols. -1 for none.
+  i32 positionRegister = -1;
+  i32 pointSizeRegister = -1;
+  // The registers that hold clip and cull distances.
+  std::array<i32, 2> clipRegisters{-1, -1};
+
+ private:
+  using Key = std::pair<RegType, i32>;
+
+  Key KeyOf(RegType type, i32 number) const;
+
+  SCShaderUnit& unit_;
+  SCHashMap<Key, SCIlSymbol*> byRegister_;
+  SCArenaVector<SCIlSymbol*> symbols_;
+  u32 nextTempNumber_ = 1;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,18 @@
+// The instructions of the entry block that compute system values from the hardware's inputs.
+#pragma once
+
+namespace qor::sc {
+
+class SCIlSymbol;
+class SCShaderUnit;
+
+void DefineSystemValue(SCShaderUnit& unit, SCIlSymbol* symbol);
+void DefineThreadId(SCShaderUnit& unit, SCIlSymbol* symbol);
+
+// The number of groups of the dispatch, in x, y and z, as the driver supplies it.
+SCIlSymbol* GetGroupCountValue(SCShaderUnit& unit);
+
+// Likewise the number of threads of a group, with their product in w.
+SCIlSymbol* GetGroupSizeValue(SCShaderUnit& unit);
+
+}  // namespace qor::sc

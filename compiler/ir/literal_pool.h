@@ -1,0 +1,45 @@
+// The middle IR has no immediates: a constant is a Literal in the entry block, shared by all who need its values.
+#pragma once
+
+#include "compiler/core/hash_table.h"
+#include "compiler/ir/inst.h"
+
+namespace qor::sc {
+
+// In symbol form the literal's destination symbol is what operands name.
+struct PooledLiteral {
+  SCInst* def;
+  Swizzle swizzle;  // Position i reads the i-th component asked for.
+};
+
+class SCLiteralPool {
+ public:
+  explicit SCLiteralPool(SCShaderUnit& unit);
+
+  // A literal that has these one to four components among its channels.
+  PooledLiteral FindOrCreate(std::span<const LiteralComponent> components);
+
+  // A float literal with the values at these positions. Null if there are none, or if one of the values is not known.
+  SCInst* FindOrCreateFloat(ConstantVector values, ChannelSet positions);
+
+  // Lets FindOrCreate find the literal by any of its first `count` components.
+  void Register(SCInst* literal, u32 count);
+
+  // The constant registers that the program or the client gives values.
+  // Enters the literal if it is new; otherwise tells whether it contradicts the values.
+  bool AddOrCheckConflict(SCInst* literal, std::span<const u32> values);
+  // One of them that has the floats of the used positions, to which `swizzle` is then pointed. Null if there is none.
+  SCInst* FindWithValues(const std::array<u32, kNumChannels>& values, Swizzle& swizzle);
+
+ private:
+  SCInst* NewLiteral(RegType type);
+
+  SCShaderUnit& unit_;
+  // Both are keyed by a hash of components. A hit is checked against the literal, which may have changed or gone.
+  SCHashMap<u64, SCInst*> bySubset_;
+  SCHashMap<u64, SCInst*> floatLiterals_;
+  SCHashSet<SCInst*> constantRegisters_;
+  i32 nextNumber_ = -1;
+};
+
+}  // namespace qor::sc

@@ -63,6 +63,7 @@ enum class ChannelUsage : u8 {
   Ap = 21,
   LineStipple = 22,
   Section = 23,
+  Usage26 = 26,
   Usage27 = 27,
 };
 

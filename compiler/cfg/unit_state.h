@@ -1,0 +1,108 @@
+// What a program declares about itself, as the translation records it in the shader unit.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "compiler/ir/reg_types.h"
+
+namespace qor::sc {
+
+class SCIlSymbol;
+class SCInst;
+
+// The writes of the outputs that get special treatment. Null where the program has none.
+struct StageOutputs {
+  SCInst* color = nullptr;  // Of target 0.
+  SCInst* depth = nullptr;
+  SCInst* sampleMask = nullptr;
+  SCInst* stencil = nullptr;
+  SCInst* stencilOp = nullptr;
+  SCInst* position = nullptr;
+  SCInst* pointSize = nullptr;
+  SCInst* edgeFlag = nullptr;
+  SCInst* renderTargetIndex = nullptr;
+  SCInst* viewportIndex = nullptr;
+
+  SCInst* positionCollector = nullptr;
+  SCInst* paramCollector = nullptr;
+
+  i32 highestRegister = -1;
+};
+
+// Both ends are included.
+struct RegisterRange {
+  i32 low = INT_MAX;
+  i32 high = -1;
+
+  bool Empty() const { return high < low; }
+  bool Contains(i32 number) const { return low <= number && number <= high; }
+  void Include(i32 number) {
+    low = std::min(low, number);
+    high = std::max(high, number);
+  }
+};
+
+enum class IoRangeFlag : u8 {
+  ParamRangeFixed = 0x1,  // `indexedParams` has been set.
+  VertexRangeFixed = 0x2,
+  VertexInputsIndexedByLoop = 0x4,
+  VertexInputsIndexed = 0x8,
+  ParamsIndexedByLoop = 0x10,
+  ParamsIndexed = 0x20,
+  GeometryInputsIndexed = 0x40,
+};
+QOR_FLAGS(IoRangeFlag)
+
+// How the program declares its parameters, which decides where their indices are found.
+enum class IoDeclMode : u8 { None = 0, ByRegisterType = 1, ByUsage = 2, Generic = 3 };
+
+// Parameters are the inputs of a pixel shader, or the outputs of the stages before it.
+struct IoRanges {
+  Flags<IoRangeFlag> flags;
+  IoDeclMode mode = IoDeclMode::None;
+  RegType indexedType = RegType::Temp;
+  RegisterRange params;
+  RegisterRange vertexInputs;
+  RegisterRange indexedParams;
+  RegisterRange indexedVertexInputs;
+  RegisterRange extraVertexInputs;
+  i32 paramShift = 0;  // Hardware register minus declared register.
+  i32 vertexInputShift = 0;
+
+  SCInst* pixelInputList = nullptr;
+  SCInst* vertexInputList = nullptr;
+  i32 vertexInputArray = -1;  // The Array register into which indexed vertex inputs are copied.
+  i32 highestInputRegister = -1;
+  u32 inputRegisterMask = 0;
+};
+
+// A size of zero is not declared.
+struct Size3 {
+  u32 x = 0;
+  u32 y = 0;
+  u32 z = 0;
+
+  u32 Product() const { return x * y * z; }
+};
+
+struct ComputeState {
+  Size3 groupSize;
+  Size3 groupCount;
+  u32 ldsBytes = 0;
+  u32 ldsDwordsPerThread = 0;
+
+  SCIlSymbol* groupCountValue = nullptr;
+  SCIlSymbol* groupSizeValue = nullptr;
+};
+
+// What kind of read of which input an instruction of the hull, domain or geometry stage stands for.
+struct InputAccess {
+  u32 kind;
+  u32 firstIndex;
+  u32 secondIndex;
+  u32 channelMask;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,194 @@
+// Creation, copying and removal of middle-IR instructions.
+#include "compiler/ir/inst.h"
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+
+namespace qor::sc {
+
+const SCInstOperand SCInst::kUnsetOperand;
+
+SCInst::SCInst(SCShaderUnit& unit, IrOp op) : users(unit.Arena()), opcode_(op), id_(unit.TakeInstId()), unit_(&unit) {
+  assert(Info().name);
+  InitOperands();
+  InitPayload();
+}
+
+void SCInst::InitOperands() {
+  Dst().regType = RegType::Unset;
+  numSrcs = Info().numSrcs;
+  if (HasScalarLayout()) {
+    SetSwizzle(1, kWWWW);
+    SetSwizzle(2, kXXXX);
+    SetSwizzle(3, kXXXX);
+  }
+
+  const Flags<OpLayout> layout = Info().layout;
+  Set(InstFlag::DstIsSymbol, layout.Has(OpLayout::Dst));
+  Set(InstFlag::Held, layout.Has(OpLayout::Held));
+  Set(InstFlag::Root, layout.HasAny(OpLayout::Root | OpLayout::Kept));
+  Set(InstFlag::Slotless | InstFlag::WritesNothing, layout.Has(OpLayout::Decl));
+  Set(InstFlag::PinnedDst, IsOutputWrite());
+
+  // The writes of a geometry shader are reached from its emits, and a debugger wants to see every store.
+  const SCCompiler& compiler = unit_->Compiler();
+  const bool isRoot = IsOutputWrite()        ? unit_->Stage() != ShaderStage::Geometry
+                      : Is(IrOp::StoreArray) ? compiler.RootsMemoryWrites()
+                                             : layout.Has(OpLayout::Root);
+  if (isRoot) unit_->AddRoot(this);
+
+  if (Has(OpTrait::Export)) mask = ChannelMask::None();
+  if (Is(IrOp::RegisterInput) && compiler.IsOptionEnabled(Option::KeepInputs)) Set(InstFlag::Held | InstFlag::Root);
+}
+
+void SCInst::InitPayload() {
+  SetResultSwizzle(Swizzle::Identity());
+  if (Has(OpTrait::TexResource) && !Has(OpTrait::QuadDerivative)) {
+    Image().resource = -1;
+    Image().unnormalized = UINT32_MAX;
+    Image().samplerState = unit_->Arena().New<SCSamplerState>();
+    SetOperandReg(0, RegType::Temp, 0);
+    SetOperandReg(1, RegType::Temp, 0);
+  } else if (Has(OpTrait::BufResource)) {
+    SetOperandReg(0, RegType::Temp, 0);
+    SetOperandReg(1, RegType::VertexOffset, 0);
+  } else if (IsOutputWrite() || Is(IrOp::PixelInput)) {
+    Io().channels.fill(ChannelSemantic());
+    Io().declaredType = RegType::U;
+  }
+
+  switch (opcode_) {
+    case IrOp::Literal:
+      Literal().floatClass = FloatLiteralClass::Unclassified;
+      SetOperandReg(0, RegType::FloatConst, 0);
+      unit_->literalDefs.push_back(this);
+      break;
+    case IrOp::SystemInput: SetOperandReg(0, RegType::Temp, 0); break;
+    case IrOp::RegisterInput: SetOperandReg(0, RegType::VertexInput, 0); break;
+    case IrOp::SpillSlot: SetOperandReg(0, RegType::SpillSlot, 0); break;
+    case IrOp::UavExchange:
+    case IrOp::Uav388: Uav().returnsValue = true; break;
+    default: break;
+  }
+}
+
+SCInst* SCCreateInst(SCShaderUnit& unit, IrOp op) {
+  if (unit.Compiler().ForbidsNewInsts()) unit.Compiler().Fail(SCError::NeedsFullCompile);
+  return unit.Arena().New<SCInst>(unit, op);
+}
+
+SCInst* SCCreateInst(SCShaderUnit& unit, IrOp op, DstRef dst, std::initializer_list<SrcRef> srcs) {
+  SCInst* const inst = SCCreateInst(unit, op);
+  inst->SetDst(dst.symbol, dst.mask);
+  u32 k = 0;
+  for (const SrcRef& src : srcs) {
+    ++k;
+    if (src.symbol) {
+      inst->SetSrc(k, src.symbol, src.swizzle);
+    } else if (src.literal.kind != LiteralKind::None) {
+      inst->SetSrcLiteral(k, src.literal);
+    }
+  }
+  inst->numSrcs = std::max(inst->numSrcs, k);
+  return inst;
+}
+
+void SCInst::CopyFrom(const SCInst* other) {
+  opcode_ = other->opcode_;
+  flags = other->flags;
+  Set(InstFlag::Root, Has(InstFlag::Root) || inRootSet_);
+  numSrcs = other->numSrcs;
+  mask = other->mask;
+  outputScale = other->outputScale;
+  modes = other->modes;
+  indexBase = other->indexBase;
+  memoryLocation = other->memoryLocation;
+  position = other->position;
+  payload = other->payload;
+  passStamp = other->passStamp;
+  channelMarks = other->channelMarks;
+  auxRecords = other->auxRecords;
+  for (u32 k = std::max(numSrcs + 1, capacity_); k-- > 0;) Operand(k) = other->Operand(k);
+}
+
+SCInst* SCInst::Clone() const {
+  SCInst* const clone = SCCreateInst(*unit_, opcode_);
+  if (inRootSet_) {
+    unit_->AddRoot(clone);
+  } else {
+    unit_->RemoveRoot(clone);
+  }
+  clone->CopyFrom(this);
+  clone->Set(InstFlag::Live);
+  unit_->CopyInstRecords(id_, clone->id_);
+  return clone;
+}
+
+void SCInst::ReplaceContentsWith(SCInst* other) {
+  DropSrcUses();
+  CopyFrom(other);
+  AddSrcUses();
+  SetDstToOwnTemp();
+  if (!other->Has(InstFlag::Root)) other->Remove();
+}
+
+void SCInst::ReduceToMoveOfSrc(u32 k, bool keepOthers) {
+  const SCInstOperand kept = Operand(k);
+  const bool keepsUses = unit_->KeepsUses();
+  for (const u32 i : OperandIndices{1, GetNumSrcsBeforeExtra()}) {
+    SCInst* const def = GetSrcDef(i);
+    if (i == k) {
+      Operand(i) = {};
+      continue;
+    }
+    ResetOperand(i);
+    if (keepOthers || !def) continue;
+    if (!keepsUses) def->UncountUse();
+    def->DeleteIfUnused();
+  }
+  opcode_ = IrOp::Mov;
+  if (HasExtraSrc()) SetOperandFrom(2, Operand(numSrcs));
+  numSrcs = 1 + HasExtraSrc();
+  SetOperandFrom(1, kept);
+}
+
+SCInst* SCInst::Remove(bool dropUses) {
+  SCInst* const previous = Prev();
+  if (!IsLive()) return previous;
+
+  // Pools and tables go on handing these out.
+  if (IsLiteral() && (DstType() == RegType::FloatConst || DstType() == RegType::FloatLiteral)) return previous;
+
+  if (Is(IrOp::SymbolDef) && DstType() == RegType::Array) unit_->ReleaseTempRegister(u32(Dst().regNum));
+  if (dropUses) {
+    DropSrcUses();
+  } else {
+    RemoveFromSrcUsers();
+  }
+  Clear(InstFlag::Live);
+  if (IsLinked()) block_->UnlinkInst(this);
+
+  // The atomic whose result this read no longer has to return one.
+  SCInst* const atomic = GetSrcDef(1);
+  if (Is(IrOp::SecondaryResult) && DstType() == RegType::ReturnBuffer && atomic && atomic->DstType() == RegType::Uav) {
+    if (atomic->Is(IrOp::Uav388) && atomic->IsLive() && !atomic->Uav().isCached) {
+      atomic->DeleteIfUnused();
+    } else if (!atomic->Is(IrOp::UavExchange) && atomic->IsUavAccess()) {
+      atomic->Uav().returnsValue = false;
+    }
+  }
+  return previous;
+}
+
+bool SCInst::DeleteIfUnused() {
+  if (HasUses() || Has(InstFlag::Root)) return false;
+  if (IsLive() && !unit_->KeepsUses()) {
+    for (const u32 k : Srcs()) {
+      if (SCInst* const def = GetSrcDef(k)) def->UncountUse();
+    }
+  }
+  Remove();
+  return true;
+}
+
+}  // namespace qor::sc

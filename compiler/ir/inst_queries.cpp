@@ -1,0 +1,190 @@
+// What passes ask about a middle-IR instruction.
+#include <cmath>
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/inst.h"
+
+namespace qor::sc {
+namespace {
+
+template <typename T, typename... Choices>
+bool IsOneOf(T value, Choices... choices) {
+  return ((value == choices) || ...);
+}
+
+bool IsSharedRegType(RegType type) { return IsOneOf(type, RegType::Shared, RegType::SharedIndexed); }
+
+// The others are system values, which the hardware delivers in registers.
+bool IsInterpolatedUsage(ChannelUsage usage) {
+  using enum ChannelUsage;
+  return !IsOneOf(usage, Position, Coverage, Face, FrontFace, SampleIndex, PrimitiveCoord, PrimitiveType, Ap, Usage26);
+}
+
+bool IsUnscaledMove(const SCInst* inst) {
+  return inst->Is(IrOp::Mov) && !inst->Has(InstFlag::Clamp) && inst->outputScale == 0 && inst->GetSrcDef(1);
+}
+
+}  // namespace
+
+OpCategory SCInst::GetEffectiveCategory() const {
+  const OpCategory category = Info().category;
+  if (category == OpCategory::PerChannel && HasScalarLayout()) return OpCategory::Scalar;
+  return category == OpCategory::Derivative ? OpCategory::Image : category;
+}
+
+bool SCInst::IsDeclarationLike() const {
+  return Is(IrOp::Literal, IrOp::PixelInput, IrOp::Undefined, IrOp::RegisterInput, IrOp::SymbolDef);
+}
+
+bool SCInst::IsSpecialDecl() const {
+  using enum RegType;
+  if (!Is(IrOp::PixelInput)) return false;
+  if (Io().declaredType != StageIo) return IsOneOf(Io().declaredType, In, InTexCoord, InColor0, InColor1, InFog);
+  return std::any_of(Io().channels.begin(), Io().channels.end(),
+                     [](ChannelSemantic channel) { return channel.mode != 0 && IsInterpolatedUsage(channel.usage); });
+}
+
+bool SCInst::HasDoubleResult() const {
+  using enum IrOp;
+  return Info().category == OpCategory::Double && !Is(Op358, DToF, DFrexpExp, DToI, DToU, Op682, Op683);
+}
+
+// ---- The destination
+
+bool SCInst::IsFlaggedTypeDst() const {
+  return Has(InstFlag::DstIsSymbol) && InfoOf(DstType()).Has(RegTypeFlag::Value) &&
+         !flags.HasAny(InstFlag::PinnedDst | InstFlag::NoRegister) && !Is(IrOp::Undefined);
+}
+
+bool SCInst::IsSharedRegDst() const {
+  return DstType() == RegType::Shared || (DstType() == RegType::SharedIndexed && Has(OpTrait::MoveLike));
+}
+
+bool SCInst::IsIndexRegDst() const {
+  return Is(IrOp::SecondaryResult) && (IsIndexedByRegister(InfoOf(DstType()).indexing) || DstType() == RegType::Ar);
+}
+
+bool SCInst::IsSpecialTypeDst() const {
+  using enum RegType;
+  if (numSrcs == 0) return false;
+  if (DstType() == RegType::Gds) return !Is(IrOp::GdsAppend, IrOp::GdsConsume);
+  return IsOneOf(DstType(), RegType::Memory, Array, P, Global, Lds, RegType::Uav);
+}
+
+bool SCInst::HasSpecialDstChannel() const {
+  return mask.HasConstantChannel() && (IsFlaggedTypeDst() || IsSharedRegDst());
+}
+
+// ---- The sources
+
+bool SCInst::ReadsIndexedOutput() const {
+  return Is(IrOp::SecondaryResult) && IsOneOf(GetSrcType(1), RegType::OutputLoopIndexed, RegType::OutputIndexed);
+}
+
+bool SCInst::ReadsOwnSharedReg() const {
+  if (!IsSharedRegDst()) return false;
+  if (DstType() == RegType::SharedIndexed) return true;
+  for (const u32 k : Srcs()) {
+    const SCInstOperand& src = Operand(k);
+    if (src.def ? src.def->IsSharedRegDst() && src.def->Dst().regNum == Dst().regNum
+                : src.regType == DstType() && src.regNum == Dst().regNum) {
+      return true;
+    }
+  }
+  return false;
+}
+
+u32 SCInst::FindSrcFromLdsQueue() const {
+  for (const u32 k : FixedSrcs()) {
+    if (GetSrcDef(k) && GetSrcType(k) == RegType::LdsQueue) return k;
+  }
+  return 0;
+}
+
+// ---- Moves
+
+bool SCInst::IsPlainMove() const {
+  for (const u32 k : FixedSrcs()) {
+    if (HasSrcModifier(k)) return false;
+  }
+  return !HasExtraState() && !HasSpecialDstChannel() && GetOperandIndexing(0) == RegIndexing::None;
+}
+
+bool SCInst::IsPlainMoveIdentitySwizzle() const {
+  for (const u32 k : FixedSrcs()) {
+    if (!GetSwizzle(k).IsIdentity()) return false;
+  }
+  return IsPlainMove();
+}
+
+bool SCInst::IsForwardableMove() const {
+  return Has(OpTrait::MoveLike) && !flags.HasAny(InstFlag::PinnedDst | InstFlag::HasExtraSrc) &&
+         !IsSharedRegType(DstType()) && !IsSharedRegType(GetSrcType(1)) && IsPlainMove();
+}
+
+bool SCInst::IsForwardableIdentityMove() const { return IsForwardableMove() && GetSwizzle(1).IsIdentity(); }
+
+TracedValue SCInst::TraceMoveChain(Swizzle swizzle, bool trackModifiers) {
+  TracedValue value{this, swizzle};
+  while (IsUnscaledMove(value.def) && value.def->mask.Computed().HasAll(value.swizzle.ChannelsRead())) {
+    const SCInstOperand& src = value.def->Operand(1);
+    if (!trackModifiers && (src.abs || src.neg)) break;
+    // An absolute value hides the modifiers inside it.
+    if (!value.abs) {
+      value.neg ^= src.neg;
+      value.abs = src.abs;
+    }
+    value.swizzle = ComposeSwizzle(src.swizzle, value.swizzle);
+    value.def = src.def;
+  }
+  return value;
+}
+
+TracedValue SCInst::FindChannelSource(Swizzle swizzle, bool trackModifiers) {
+  const ChannelSet wanted = swizzle.ChannelsRead();
+  SCInst* writer = this;
+  while (writer && !writer->WrittenChannels().HasAny(wanted)) writer = writer->GetExtraSrcDef();
+  if (!writer || !writer->WrittenChannels().HasAll(wanted)) writer = this;
+  return writer->TraceMoveChain(swizzle, trackModifiers);
+}
+
+SCInst* SCInst::FindLogarithmOfChannel(u32 channel) {
+  for (SCInst* inst = this; inst && inst->Is(IrOp::Log2Clamp, IrOp::Log2); inst = inst->GetExtraSrcDef()) {
+    if (inst->GetSrcNeg(1) || inst->Has(InstFlag::Clamp)) break;
+    if (inst->Is(IrOp::Log2) && unit_->IsStrictFloat(inst)) break;
+    if (inst->mask.SingleChannel() == i32(channel)) return inst;
+  }
+  return nullptr;
+}
+
+// ---- Others
+
+Condition SCInst::GetCompareCondition() const {
+  return Is(IrOp::IfCompare, IrOp::IfTest, IrOp::IfBool) ? Branch().condition : sc::GetCompareCondition(opcode_);
+}
+
+bool SCInst::Dominates(const SCInst* other) const {
+  if (block_ == other->block_) {
+    while (other && other != this) other = other->Prev();
+    return other != nullptr;
+  }
+  const SCBlock* dominator = other->block_;
+  while (dominator && dominator != block_) dominator = dominator->idom;
+  return dominator != nullptr;
+}
+
+bool CanFoldFloatInsts(const SCInst* inst, const SCInst* receiver) {
+  const auto isStrict = [](const SCInst* i) { return i->Has(OpTrait::FloatModeSensitive) && i->Unit().IsStrictFloat(i); };
+  return !isStrict(receiver) || (isStrict(inst) && inst->HasDoubleResult() == receiver->HasDoubleResult());
+}
+
+i32 ScaleFactorToShift(float factor) {
+  constexpr i32 kMaxShift = 3;
+  for (i32 shift = -kMaxShift; shift <= kMaxShift; ++shift) {
+    if (factor == std::ldexp(1.0f, shift)) return shift;
+  }
+  return 0;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,135 @@
+// Sharing of literal definitions.
+#include "compiler/ir/literal_pool.h"
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+namespace {
+
+// The same for any order of the components, and whatever is repeated.
+u64 HashOfSet(std::span<const LiteralComponent> components) {
+  u64 hash = 0;
+  for (auto it = components.begin(); it != components.end(); ++it) {
+    if (std::find(components.begin(), it, *it) != it) continue;
+    const u64 bits = Make64(it->value, ToUnderlying(it->kind));
+    hash += Make64(SCHashU32(bits), SCHashU32(~bits));
+  }
+  return hash;
+}
+
+// Where the literal has each of the components.
+std::optional<Swizzle> Locate(const SCInst* literal, std::span<const LiteralComponent> components) {
+  if (!literal || !literal->IsLive() || !literal->IsLiteral()) return std::nullopt;
+  const LiteralVector& held = literal->Literal().components;
+  Swizzle swizzle = Swizzle::Unused();
+  for (u32 i = 0; i < components.size(); ++i) {
+    const u32 channel = u32(std::find(held.begin(), held.end(), components[i]) - held.begin());
+    if (channel == kNumChannels) return std::nullopt;
+    if (components[i].kind != LiteralKind::Reference && !literal->IsDeclChannelSet(channel)) return std::nullopt;
+    swizzle.Set(i, channel);
+  }
+  return swizzle;
+}
+
+bool HoldsFloat(const SCInst* literal, u32 channel, u32 value) {
+  if (!literal->IsDeclChannelSet(channel)) return false;
+  const LiteralComponent component = literal->Literal().components[channel];
+  return component.kind == LiteralKind::Float && component.value == value;
+}
+
+// Keeps the selectors that already find their values.
+std::optional<Swizzle> LocateFloats(const SCInst* literal, const std::array<u32, kNumChannels>& values, Swizzle swizzle) {
+  for (const u32 position : swizzle.UsedPositions()) {
+    if (HoldsFloat(literal, swizzle[position], values[position])) continue;
+    u32 channel = 0;
+    while (channel < kNumChannels && !HoldsFloat(literal, channel, values[position])) ++channel;
+    if (channel == kNumChannels) return std::nullopt;
+    swizzle.Set(position, channel);
+  }
+  return swizzle;
+}
+
+}  // namespace
+
+SCLiteralPool::SCLiteralPool(SCShaderUnit& unit)
+    : unit_(unit), bySubset_(unit.Arena()), floatLiterals_(unit.Arena()), constantRegisters_(unit.Arena()) {}
+
+SCInst* SCLiteralPool::NewLiteral(RegType type) {
+  const i32 number = nextNumber_--;
+  if (!unit_.IsSsaForm()) return unit_.symbols.GetOrCreate(type, number)->GetFirstDef();
+
+  SCInst* const literal = SCCreateInst(unit_, IrOp::Literal);
+  literal->SetOperandReg(0, type, number);
+  unit_.Entry()->PlaceInst(literal);
+  return literal;
+}
+
+PooledLiteral SCLiteralPool::FindOrCreate(std::span<const LiteralComponent> components) {
+  assert(!components.empty() && components.size() <= kNumChannels);
+  SCInst* literal = bySubset_.Get(HashOfSet(components));
+  if (const std::optional<Swizzle> swizzle = Locate(literal, components)) {
+    literal->mask.Add(swizzle->ChannelsRead());
+    return {literal, *swizzle};
+  }
+
+  literal = NewLiteral(RegType::Literal);
+  for (u32 channel = 0; channel < components.size(); ++channel) literal->Literal().Set(channel, components[channel]);
+  Register(literal, u32(components.size()));
+  return {literal, Swizzle::Identity()};
+}
+
+void SCLiteralPool::Register(SCInst* literal, u32 count) {
+  for (u32 bits = 1; bits <= LowMask(count); ++bits) {
+    LiteralVector subset;
+    u32 size = 0;
+    for (const u32 channel : ChannelSet::FromBits(bits)) subset[size++] = literal->Literal().components[channel];
+    const std::span<const LiteralComponent> components(subset.data(), size);
+
+    // An earlier literal keeps its place, so that equal constants stay one definition.
+    SCInst*& entry = bySubset_[HashOfSet(components)];
+    if (!Locate(entry, components)) entry = literal;
+  }
+}
+
+SCInst* SCLiteralPool::FindOrCreateFloat(ConstantVector values, ChannelSet positions) {
+  const std::optional<FloatLiteralClass> floatClass = SCTarget::ClassifyFloatLiteral(values, positions);
+  if (!floatClass) return nullptr;
+
+  LiteralVector components;
+  u64 hash = 0;
+  for (const u32 channel : kAllChannels) {
+    components[channel] = {LiteralKind::Float, values.values[channel]};
+    hash = HashCombine(hash, values.values[channel]);
+  }
+
+  SCInst* literal = floatLiterals_.Get(hash);
+  if (!literal || !literal->IsLive() || literal->Literal().components != components) {
+    literal = floatLiterals_[hash] = NewLiteral(RegType::FloatLiteral);
+    literal->Literal() = {kAllChannels, *floatClass, components};
+  }
+  literal->mask.Add(positions);
+  return literal;
+}
+
+bool SCLiteralPool::AddOrCheckConflict(SCInst* literal, std::span<const u32> values) {
+  if (constantRegisters_.Insert(literal)) return false;
+  for (u32 channel = 0; channel < values.size(); ++channel) {
+    if (literal->IsDeclChannelSet(channel) && literal->Literal().components[channel].value != values[channel]) return true;
+  }
+  return false;
+}
+
+SCInst* SCLiteralPool::FindWithValues(const std::array<u32, kNumChannels>& values, Swizzle& swizzle) {
+  for (SCInst* const literal : constantRegisters_) {
+    if (!literal->IsLive()) continue;
+    if (const std::optional<Swizzle> found = LocateFloats(literal, values, swizzle)) {
+      swizzle = *found;
+      literal->mask = ChannelMask::All();
+      return literal;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,77 @@
+// Whether an integer result is known to be narrow, which allows the 24-bit multiplies.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+namespace {
+
+// Follows definitions, but no phis. Values may be shared, so the number of steps is limited.
+class RangeProver {
+ public:
+  explicit RangeProver(bool isSigned) : isSigned_(isSigned) {}
+
+  bool Fits(const SCInst* inst, u32 channel, u32 bits) {
+    while (inst && !inst->mask.Writes(channel)) inst = inst->GetExtraSrcDef();
+    if (!inst || bits == 0 || ++steps_ > kMaxSteps || inst->HasExtraState()) return false;
+    if (inst->mask[channel] != ChannelWrite::Computed) return inst->mask[channel] == ChannelWrite::Zero;
+
+    const auto srcFits = [&](u32 k, u32 srcBits) {
+      return !inst->HasSrcModifier(k) && Fits(inst->GetSrcDef(k), inst->GetSwizzle(k)[channel], srcBits);
+    };
+    const auto bothFit = [&](u32 srcBits) { return srcFits(1, srcBits) && srcFits(2, srcBits); };
+    const auto literal = [&](u32 k) { return inst->GetSrcLiteral(k, ChannelSet::Of(channel)); };
+    const u32 magnitudeBits = bits - isSigned_;
+    const auto isNarrowMask = [&](u32 k) { return literal(k) && literal(k)->value <= LowMask(magnitudeBits); };
+    const auto widthIsAtMost = [&](u32 width) { return literal(3) && literal(3)->value <= width; };
+    const auto shiftsEnough = [&] { return literal(2) && literal(2)->value % 32 + bits >= 32; };
+
+    using enum IrOp;
+    switch (inst->Opcode()) {
+      case Mov: return srcFits(1, bits);
+      case Literal: return inst->IsDeclChannelSet(channel) && ValueFits(inst->Literal().components[channel].value, bits);
+      case SystemInput: return IsThreadOrGroupId(inst);
+      case And: return isNarrowMask(1) || isNarrowMask(2) || bothFit(bits);
+      case Or:
+      case Xor: return bothFit(bits);
+      case IMax:
+      case IMin: return isSigned_ && bothFit(bits);
+      case UMax:
+      case UMin: return !isSigned_ && bothFit(bits);
+      case IAdd: return bothFit(bits - 1);
+      case IBitExtract: return isSigned_ && (widthIsAtMost(bits) || srcFits(1, bits));
+      case UBitExtract: return widthIsAtMost(magnitudeBits) || (!isSigned_ && srcFits(1, bits));
+      case IShr: return isSigned_ && (shiftsEnough() || srcFits(1, bits));
+      case UShr: return !isSigned_ && (shiftsEnough() || srcFits(1, bits));
+      case Select:
+      case ISelectGt:
+      case ISelectGe: return srcFits(2, bits) && srcFits(3, bits);
+      default: return isSigned_ && inst->Has(OpTrait::CompareToMask);
+    }
+  }
+
+ private:
+  static constexpr u32 kMaxSteps = 256;
+
+  bool ValueFits(u32 value, u32 bits) const {
+    return isSigned_ ? SignExtend(value, bits) == i32(value) : value <= LowMask(bits);
+  }
+
+  static bool IsThreadOrGroupId(const SCInst* input) {
+    const i32 number = input->Dst().regNum;
+    return input->Has(InstFlag::TargetDstReg) && input->Unit().Stage() == ShaderStage::Compute &&
+           (number == SCTarget::GetSpecialRegNumber(RegType::ThreadIdInGroup) ||
+            number == SCTarget::GetSpecialRegNumber(RegType::GroupId));
+  }
+
+  bool isSigned_;
+  u32 steps_ = 0;
+};
+
+}  // namespace
+
+bool SCInst::ChannelFitsSigned(u32 channel, u32 bits) const { return RangeProver(true).Fits(this, channel, bits); }
+
+bool SCInst::ChannelFitsUnsigned(u32 channel, u32 bits) const { return RangeProver(false).Fits(this, channel, bits); }
+
+}  // namespace qor::sc

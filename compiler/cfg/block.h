@@ -204,6 +204,11 @@ class SCBlock : public SCListNode<SCBlock> {
   u32 visitMark = 0;
 
  private:
+  friend class SCInst;
+
+  void UnlinkInst(SCInst* inst);
+  void Adopt(SCInst* inst, const SourcePosition& position);
+
   SCShaderUnit& unit_;
   SCList<SCInst> insts_;
   u32 id_;

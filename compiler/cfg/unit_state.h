@@ -5,6 +5,8 @@
 #include <array>
 #include <climits>
 
+#include "common/il/controls.h"
+#include "compiler/ir/channels.h"
 #include "compiler/ir/reg_types.h"
 
 namespace qor::sc {
@@ -95,6 +97,46 @@ struct ComputeState {
 
   SCIlSymbol* groupCountValue = nullptr;
   SCIlSymbol* groupSizeValue = nullptr;
+};
+
+struct GeometryState {
+  il::InputPrimitive inputPrimitive = il::InputPrimitive::Undefined;
+  std::array<il::OutputTopology, 4> outputTopology{};  // By stream.
+  u32 maxOutputVertices = 0;
+  u32 instanceCount = 0;
+};
+
+// The outputs that hold tessellation factors of one kind.
+struct TessFactorDecl {
+  RegisterRange registers;
+  i32 channel = -1;
+};
+
+struct TessellationState {
+  u32 inputControlPoints = 0;
+  u32 outputControlPoints = 0;
+  il::TessDomain domain{};
+  il::TessPartitioning partitioning{};
+  il::TessOutputPrimitive outputPrimitive{};
+  float maxTessFactor = 0;
+
+  u32 outputRegisters = 0;      // Of one control point.
+  u32 patchConstRegisters = 0;  // Of one patch.
+  u32 controlPointStride = 0;   // In bytes.
+  u32 threadsPerPatch = 0;
+  TessFactorDecl outerFactors;
+  TessFactorDecl innerFactors;
+};
+
+// A private array in scratch memory.
+struct ArrayInfo {
+  u32 size = 0;  // In vectors.
+  ChannelSet writtenChannels;
+  bool isAllocated = false;
+  bool isIndexed = false;  // Some access has an index that is no constant.
+
+  // An array that uses only x, or only x and y, keeps its elements closer together.
+  u32 DwordsPerElement() const { return writtenChannels == kChannelsX ? 1 : writtenChannels == kChannelsXY ? 2 : 4; }
 };
 
 // What kind of read of which input an instruction of the hull, domain or geometry stage stands for.

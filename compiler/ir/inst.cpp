@@ -2,13 +2,12 @@
 #include "compiler/ir/inst.h"
 
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/core/compiler.h"
 
 namespace qor::sc {
 
 const SCInstOperand SCInst::kUnsetOperand;
 
-SCInst::SCInst(SCShaderUnit& unit, IrOp op) : users(unit.Arena()), opcode_(op), id_(unit.TakeInstId()), unit_(&unit) {
+SCInst::SCInst(SCShaderUnit& unit, IrOp op) : users(unit.Arena()), opcode_(op), id_(unit.Compiler().counters.inst++), unit_(&unit) {
   assert(Info().name);
   InitOperands();
   InitPayload();
@@ -32,13 +31,13 @@ void SCInst::InitOperands() {
 
   // The writes of a geometry shader are reached from its emits, and a debugger wants to see every store.
   const SCCompiler& compiler = unit_->Compiler();
-  const bool isRoot = IsOutputWrite()        ? unit_->Stage() != ShaderStage::Geometry
-                      : Is(IrOp::StoreArray) ? compiler.RootsMemoryWrites()
+  const bool isRoot = IsOutputWrite()        ? unit_->Stage() != SCStage::Geometry
+                      : Is(IrOp::StoreArray) ? compiler.IsDebuggable()
                                              : layout.Has(OpLayout::Root);
   if (isRoot) unit_->AddRoot(this);
 
   if (Has(OpTrait::Export)) mask = ChannelMask::None();
-  if (Is(IrOp::RegisterInput) && compiler.IsOptionEnabled(Option::KeepInputs)) Set(InstFlag::Held | InstFlag::Root);
+  if (Is(IrOp::RegisterInput) && compiler.IsOptionEnabled(Option::PreserveVertexInputs)) Set(InstFlag::Held | InstFlag::Root);
 }
 
 void SCInst::InitPayload() {
@@ -73,7 +72,7 @@ void SCInst::InitPayload() {
 }
 
 SCInst* SCCreateInst(SCShaderUnit& unit, IrOp op) {
-  if (unit.Compiler().ForbidsNewInsts()) unit.Compiler().Fail(SCError::NeedsFullCompile);
+  if (unit.Compiler().Attempt().directMachineIr) unit.Compiler().Fail(SCError::NeedsMiddleIr);
   return unit.Arena().New<SCInst>(unit, op);
 }
 

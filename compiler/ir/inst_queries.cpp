@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
 
 namespace qor::sc {
@@ -152,7 +151,7 @@ TracedValue SCInst::FindChannelSource(Swizzle swizzle, bool trackModifiers) {
 SCInst* SCInst::FindLogarithmOfChannel(u32 channel) {
   for (SCInst* inst = this; inst && inst->Is(IrOp::Log2Clamp, IrOp::Log2); inst = inst->GetExtraSrcDef()) {
     if (inst->GetSrcNeg(1) || inst->Has(InstFlag::Clamp)) break;
-    if (inst->Is(IrOp::Log2) && unit_->IsStrictFloat(inst)) break;
+    if (inst->Is(IrOp::Log2) && unit_->Compiler().RequiresExactFloat(*inst)) break;
     if (inst->mask.SingleChannel() == i32(channel)) return inst;
   }
   return nullptr;
@@ -175,7 +174,7 @@ bool SCInst::Dominates(const SCInst* other) const {
 }
 
 bool CanFoldFloatInsts(const SCInst* inst, const SCInst* receiver) {
-  const auto isStrict = [](const SCInst* i) { return i->Has(OpTrait::FloatModeSensitive) && i->Unit().IsStrictFloat(i); };
+  const auto isStrict = [](const SCInst* i) { return i->Has(OpTrait::FloatModeSensitive) && i->Unit().Compiler().RequiresExactFloat(*i); };
   return !isStrict(receiver) || (isStrict(inst) && inst->HasDoubleResult() == receiver->HasDoubleResult());
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "compiler/core/atomic_op.h"
 #include "compiler/ir/condition.h"
 #include "compiler/ir/literal.h"
 #include "compiler/ir/reg_types.h"

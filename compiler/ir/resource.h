@@ -68,21 +68,6 @@ struct SCResourceSlotRecord {
   bool isUntypedBuffer = false;
 };
 
-enum class AtomicOp : u8 {
-  None = 0,
-  Max = 1,
-  Min = 2,
-  Add = 3,
-  Decrement = 4,
-  Increment = 5,
-  ReverseSubtract = 6,
-  Subtract = 7,
-  Exchange = 8,
-  And = 9,
-  Or = 10,
-  Xor = 11,
-};
-
 // What a sampling instruction says about filtering beyond the sampler itself.
 struct SCSamplerState {
   // Overrides of the old QORIL sampling instructions, at "take it from the sampler".

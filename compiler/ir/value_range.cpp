@@ -59,7 +59,7 @@ class RangeProver {
 
   static bool IsThreadOrGroupId(const SCInst* input) {
     const i32 number = input->Dst().regNum;
-    return input->Has(InstFlag::TargetDstReg) && input->Unit().Stage() == ShaderStage::Compute &&
+    return input->Has(InstFlag::TargetDstReg) && input->Unit().Stage() == SCStage::Compute &&
            (number == SCTarget::GetSpecialRegNumber(RegType::ThreadIdInGroup) ||
             number == SCTarget::GetSpecialRegNumber(RegType::GroupId));
   }

@@ -17,8 +17,6 @@ class SCIlSymbolTable {
   // Indexed by symbol id.
   std::span<SCIlSymbol* const> All() const { return symbols_; }
   u32 NumSymbols() const { return symbols_.size(); }
-  u32 NumTempNumbers() const { return nextTempNumber_; }
-  i32 TakeTempNumber() { return i32(nextTempNumber_++); }
 
   // The StageIo registers that are declared as position and point size, and so name those symbols. -1 for none.
   i32 positionRegister = -1;
@@ -34,7 +32,6 @@ class SCIlSymbolTable {
   SCShaderUnit& unit_;
   SCHashMap<Key, SCIlSymbol*> byRegister_;
   SCArenaVector<SCIlSymbol*> symbols_;
-  u32 nextTempNumber_ = 1;
 };
 
 }  // namespace qor::sc

@@ -1,0 +1,215 @@
+// The instruction list and the edges of a middle-IR block.
+#include "compiler/cfg/block.h"
+
+#include "compiler/cfg/shader_unit.h"
+
+namespace qor::sc {
+namespace {
+
+template <typename Range, typename Predicate>
+auto FindIf(const Range& range, Predicate predicate) {
+  const auto found = std::find_if(range.begin(), range.end(), predicate);
+  return found == range.end() ? nullptr : *found;
+}
+
+void Replace(SCArenaVector<SCBlock*>& edges, SCBlock* old, SCBlock* replacement) {
+  if (const i32 index = edges.IndexOf(old); index >= 0) edges[u32(index)] = replacement;
+}
+
+}  // namespace
+
+SCBlock::SCBlock(SCShaderUnit& unit, BlockKind kind)
+    : succs(unit.Arena()),
+      preds(unit.Arena()),
+      domChildren(unit.Arena()),
+      domFrontier(unit.Arena()),
+      definedSymbols(unit.Arena()),
+      unit_(unit),
+      id_(unit.Compiler().counters.block++),
+      kind_(kind) {
+  for (const IrOp op : {IrOp::BlockBegin, IrOp::BlockEnd}) {
+    SCInst* const marker = unit.Arena().New<SCInst>(unit, op);
+    marker->block_ = this;
+    insts_.Append(marker);
+  }
+}
+
+void SCBlock::Unlink() {
+  if (IsRemoved()) return;
+  if (IsBarrier()) --unit_.barrierCount;
+  if (SCCallBlock* const call = As<SCCallBlock>(); call && call->callee) call->callee->callers.Remove(call);
+  SCListNode::Unlink();
+  unit_.InvalidateAnalyses();
+}
+
+// ---- Instructions
+
+void SCBlock::UnlinkInst(SCInst* inst) {
+  SCInst* const previous = inst->Prev();
+  if (SCEntryBlock* const entry = As<SCEntryBlock>(); entry && entry->lastDeclaration == inst) {
+    entry->lastDeclaration = previous;
+  }
+  if (!inst->Has(InstFlag::JoinNext)) previous->Clear(InstFlag::JoinNext);
+  inst->Unlink();
+}
+
+void SCBlock::Adopt(SCInst* inst, const SourcePosition& position) {
+  if (inst->IsLinked()) inst->block_->UnlinkInst(inst);
+  inst->block_ = this;
+  inst->Set(InstFlag::Live);
+  if (!IsEntry() && inst->position.line == SourcePosition::kUnknownLine && position.line >= 0) inst->position = position;
+}
+
+void SCBlock::AppendInst(SCInst* inst) {
+  Adopt(inst, {});
+  if (!IsEntry() && inst->position.line == SourcePosition::kUnknownLine && !unit_.Has(UnitFlag::Translated)) {
+    inst->position = unit_.currentPosition;
+  }
+  inst->LinkBefore(EndMarker());
+}
+
+void SCBlock::PrependInst(SCInst* inst) {
+  Adopt(inst, {});
+  inst->LinkAfter(BeginMarker());
+}
+
+void SCBlock::InsertAfter(SCInst* where, SCInst* inst) {
+  assert(where->Block() == this && where != inst && where != EndMarker());
+  Adopt(inst, where->position);
+  inst->LinkAfter(where);
+}
+
+void SCBlock::InsertBefore(SCInst* where, SCInst* inst) {
+  assert(where->Block() == this && where != inst && where != BeginMarker());
+  Adopt(inst, where->position);
+  inst->LinkBefore(where);
+}
+
+void SCBlock::InsertAfterPhis(SCInst* inst) {
+  SCInst* where = BeginMarker()->Next();
+  while (where->IsPhi() || where == inst) where = where->Next();
+  InsertBefore(where, inst);
+}
+
+void SCBlock::EraseInst(SCInst* inst) {
+  for (const u32 k : inst->Srcs()) {
+    if (SCIlSymbol* const symbol = inst->GetOperandSymbol(k)) symbol->RemoveUse(inst);
+  }
+  if (SCIlSymbol* const symbol = inst->GetDstSymbol()) symbol->RemoveDef(inst);
+  unit_.RemoveRoot(inst);
+  inst->Clear(InstFlag::Live);
+  UnlinkInst(inst);
+}
+
+u32 SCBlock::CountOrderedInsts() const {
+  return u32(std::count_if(insts_.begin(), insts_.end(), [](const SCInst* inst) {
+    return inst->Has(OpTrait::AluClass) || inst->Has(OpTrait::MemAccess);
+  }));
+}
+
+bool SCBlock::HasMemoryWrite() const {
+  return FindIf(insts_, [](const SCInst* inst) {
+    return inst->Has(OpTrait::MemAccess) || (inst->DstType() == RegType::Memory && !inst->Is(IrOp::Phi, IrOp::UKillGe));
+  });
+}
+
+bool SCBlock::HasSpecialRegisterWrite() const {
+  return FindIf(insts_, [](const SCInst* inst) { return !inst->IsPhi() && inst->IsSharedRegDst(); });
+}
+
+i32 SCBlock::FindLoopControlReg() const {
+  const SCInst* const control = FindIf(insts_, [](const SCInst* inst) { return inst->Is(IrOp::LoopControl); });
+  if (!control) return 0;
+  return control->GetSrcDef(1) ? control->GetSrcDef(1)->Dst().regNum : control->Operand(1).regNum;
+}
+
+// ---- Edges
+
+SCBlock* SCBlock::FindSimpleOrEntryPred() const {
+  return FindIf(preds, [](const SCBlock* pred) { return pred->IsSimple() || pred->IsEntry(); });
+}
+
+SCBlock* SCBlock::FindSimpleOrExitSucc() const {
+  return FindIf(succs, [](const SCBlock* succ) { return succ->IsSimple() || succ->IsExit(); });
+}
+
+// A block has few successors, but may have many predecessors.
+u32 SCBlock::AddEdge(SCBlock* to) {
+  if (const i32 index = succs.Contains(to) ? to->FindPredIndex(this) : -1; index >= 0) return u32(index);
+  succs.push_back(to);
+  to->preds.push_back(this);
+  return to->preds.size() - 1;
+}
+
+void SCBlock::RemoveEdge(SCBlock* to) {
+  succs.Remove(to);
+  to->preds.Remove(this);
+}
+
+void SCBlock::SplitEdge(SCBlock* to, SCBlock* middle) {
+  ReplaceSucc(to, middle);
+  to->ReplacePred(this, middle);
+  middle->preds.push_back(this);
+  middle->succs.push_back(to);
+}
+
+void SCBlock::MovePredEdge(SCBlock* oldPred, SCBlock* newPred) {
+  ReplacePred(oldPred, newPred);
+  oldPred->succs.Remove(this);
+  if (!newPred->succs.Contains(this)) newPred->succs.push_back(this);
+}
+
+void SCBlock::MoveSuccEdge(SCBlock* oldSucc, SCBlock* newSucc) {
+  ReplaceSucc(oldSucc, newSucc);
+  oldSucc->preds.Remove(this);
+  if (!newSucc->preds.Contains(this)) newSucc->preds.push_back(this);
+}
+
+void SCBlock::RetargetEdge(SCBlock* pred, SCBlock* succ) {
+  if (succ->IsExit() && !unit_.Has(UnitFlag::Translated)) {
+    pred->succs.Remove(this);
+  } else {
+    pred->ReplaceSucc(this, succ);
+  }
+  preds.Remove(pred);
+  succ->ReplacePred(this, pred);
+  succs.Remove(succ);
+}
+
+void SCBlock::ReplacePred(SCBlock* old, SCBlock* replacement) { Replace(preds, old, replacement); }
+
+void SCBlock::ReplaceSucc(SCBlock* old, SCBlock* replacement) { Replace(succs, old, replacement); }
+
+// ---- Structure
+
+void SCBlock::SetNestingLevel(u32 level) {
+  nestingLevel = level;
+  const SCIfHeaderBlock* const header = As<SCIfHeaderBlock>();
+  if (!header) return;
+  for (SCBlock* const part : std::initializer_list<SCBlock*>{header->thenBlock, header->elseBlock, header->footer}) {
+    if (part) part->nestingLevel = level;
+  }
+}
+
+SCBlock* SCBlock::FindDominatingHeader() const {
+  for (SCBlock* block = idom; block && block != functionEntry; block = block->idom) {
+    if (block->IsIfHeader() || block->IsLoopHeader()) return block;
+    if (block->IsIfFooter()) {
+      block = block->As<SCIfFooterBlock>()->header;
+    } else if (block->IsPostLoopFooter()) {
+      block = block->As<SCLoopFooterBlock>()->header;
+    }
+  }
+  return nullptr;
+}
+
+void SCBlock::AddDefinedSymbol(SCIlSymbol* symbol, SCSimplifyContext* def) {
+  definedSymbols.Insert(symbol);
+  symbol->SetBlockDef(this, def);
+}
+
+void SCBlock::ClearDefinedLists() {
+  for (SCIlSymbol* const symbol : definedSymbols) symbol->DropCurrentDef();
+}
+
+}  // namespace qor::sc

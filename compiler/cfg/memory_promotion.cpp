@@ -1,0 +1,110 @@
+// Replaces memory accesses whose address is a constant, while the unit is in symbol form.
+#include "compiler/cfg/shader_unit.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kAddressSrc = 2;
+
+std::optional<u32> GetConstantAddress(const SCInst* access) {
+  const SCIlSymbol* const symbol = access->GetOperandSymbol(kAddressSrc);
+  const SCInst* const def = symbol && symbol->IsLimited() ? symbol->GetFirstDef() : nullptr;
+  const u32 channel = access->GetSwizzle(kAddressSrc)[kX];
+  if (!def || !def->IsDeclChannelSet(channel) || access->HasSrcModifier(kAddressSrc)) return std::nullopt;
+  return def->Literal().components[channel].value;
+}
+
+// The operand of a load or store that names the memory.
+u32 MemoryOperand(const SCInst* access) { return access->Is(IrOp::StoreArray) ? 0 : 1; }
+
+bool AccessesArray(const SCInst* inst) {
+  return inst->Is(IrOp::LoadArray, IrOp::StoreArray) && inst->Operand(MemoryOperand(inst)).regType == RegType::Array;
+}
+
+class ArrayPromoter {
+ public:
+  explicit ArrayPromoter(SCShaderUnit& unit)
+      : unit_(unit), accesses_(unit.Compiler().PassArena()), elements_(unit.Compiler().PassArena()) {}
+
+  void Run() {
+    for (const SCBlock* const block : unit_.Blocks()) {
+      for (SCInst* const inst : block->Insts()) Note(inst);
+    }
+    for (SCInst* const access : accesses_) {
+      if (!ArrayOf(access, MemoryOperand(access)).isIndexed) ReplaceByMove(access);
+    }
+    for (ArrayInfo& array : unit_.arrays) {
+      if (!array.isIndexed) array.size = 0;
+    }
+  }
+
+ private:
+  ArrayInfo& ArrayOf(const SCInst* inst, u32 k) { return unit_.arrays.At(u32(inst->Operand(k).regNum)); }
+
+  // Any other mention than its definition or an access with a constant index keeps an array in memory.
+  void Note(SCInst* inst) {
+    if (AccessesArray(inst) && GetConstantAddress(inst) && inst->Memory().offsetType != RegType::LoadStoreOffset) {
+      accesses_.push_back(inst);
+    } else if (!inst->Is(IrOp::SymbolDef)) {
+      for (const u32 k : OperandIndices{0, inst->numSrcs}) {
+        if (inst->Operand(k).regType == RegType::Array) ArrayOf(inst, k).isIndexed = true;
+      }
+    }
+  }
+
+  void ReplaceByMove(SCInst* access) {
+    SCIlSymbol*& element = elements_[{access->Operand(MemoryOperand(access)).regNum, *GetConstantAddress(access)}];
+    if (!element) element = unit_.NewTempSymbol();
+
+    SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
+    move->CopyOperand(0, access, 0);
+    move->Set(InstFlag::Clamp, access->Has(InstFlag::Clamp));
+    if (access->Is(IrOp::StoreArray)) {
+      move->SetOperandSymbol(0, element);
+      move->CopyOperand(1, access, 1);
+    } else {
+      move->SetSrc(1, element, access->GetResultSwizzle());
+    }
+    access->Block()->InsertAfter(access, move);
+    unit_.LinkInstOperands(move);
+    access->Block()->EraseInst(access);
+  }
+
+  SCShaderUnit& unit_;
+  SCArenaVector<SCInst*> accesses_;
+  SCHashMap<std::pair<i32, u32>, SCIlSymbol*> elements_;  // By array and index.
+};
+
+void ApplyKnownValues(SCShaderUnit& unit, SCInst* load, std::span<const SCConstantValue> values) {
+  const std::optional<u32> address = GetConstantAddress(load);
+  if (!address || load->Operand(1).regType != RegType::ConstBuffer) return;
+  for (const SCConstantValue& known : values) {
+    if (i32(known.slot) != load->Operand(1).regNum || known.vector != *address || !load->mask.Writes(known.component)) {
+      continue;
+    }
+    SCInst* const move = SCCreateInst(unit, IrOp::Mov, {load->GetDstSymbol(), ChannelMask::Of(u32{known.component})},
+                                      {IntLiteral(known.value)});
+    load->Block()->InsertAfter(load, move);
+    unit.LinkInstOperands(move);
+  }
+}
+
+}  // namespace
+
+void SCShaderUnit::ApplyResourceValueList() {
+  const std::span<const SCConstantValue> values = compiler_.Input().constantValues;
+  if (values.empty()) return;
+  for (const SCBlock* const block : blocks_) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::LoadConstant)) ApplyKnownValues(*this, inst, values);
+    }
+  }
+}
+
+void SCShaderUnit::PromoteArrays() {
+  if (!compiler_.IsOptionEnabled(Option::ExpandPlaceholderResources) || arrays.empty()) return;
+  if (!compiler_.IsDebuggable()) ArrayPromoter(*this).Run();
+  for (ArrayInfo& array : arrays) array.size = DivRoundUp(array.size, kNumChannels / array.DwordsPerElement());
+}
+
+}  // namespace qor::sc

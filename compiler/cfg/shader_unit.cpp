@@ -1,0 +1,204 @@
+// The shader unit: its block list, orders, root set and registers.
+#include "compiler/cfg/shader_unit.h"
+
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+namespace {
+
+SCBlock* Detached(SCBlock* block) {
+  if (block->IsLinked()) SCList<SCBlock>::Remove(block);
+  return block;
+}
+
+u32 CfStackDepthAfter(const SCBlock* block, const SCBlock* succ) {
+  if (block->nestingLevel < succ->nestingLevel) return block->cfStackDepth + 2;
+  if (succ->IsPostLoopFooter()) return succ->As<SCLoopFooterBlock>()->header->cfStackDepth;
+  if (block->IsIfHeader()) return std::max(block->cfStackDepth, 1u) - 1;
+  return block->cfStackDepth + succ->IsIfFooter();
+}
+
+}  // namespace
+
+SCShaderUnit::SCShaderUnit(SCCompiler& compiler)
+    : compiler_(compiler),
+      debugInfo(Arena(), compiler.WantsDebugInfo()),
+      resourceSlots(Arena().NewSpan<SCResourceSlotRecord>(SCTarget::kNumResourceSlots + 1)),
+      freeRegisters(Arena(), SCTarget::kRegisterFileLimit),
+      availableRegisters(Arena(), SCTarget::kRegisterFileLimit) {
+  freeRegisters.SetAll();
+  availableRegisters.SetAll();
+  AppendBlock(entry_ = NewBlock<SCEntryBlock>());
+  AppendBlock(exit_ = NewBlock(BlockKind::Exit));
+}
+
+SCShaderUnit& SCShaderUnit::Create(SCCompiler& compiler) {
+  return *(compiler.shader.unit = compiler.MiddleArena().New<SCShaderUnit>(compiler));
+}
+
+// ---- Blocks
+
+void SCShaderUnit::AppendBlock(SCBlock* block) {
+  blocks_.Append(Detached(block));
+  InvalidateAnalyses();
+}
+
+void SCShaderUnit::PrependBlock(SCBlock* block) {
+  blocks_.Prepend(Detached(block));
+  InvalidateAnalyses();
+}
+
+void SCShaderUnit::InsertBlockAfter(SCBlock* where, SCBlock* block) {
+  Detached(block)->LinkAfter(where);
+  InvalidateAnalyses();
+}
+
+void SCShaderUnit::InsertBlockBefore(SCBlock* where, SCBlock* block) {
+  Detached(block)->LinkBefore(where);
+  InvalidateAnalyses();
+}
+
+void SCShaderUnit::ComputeOrders() {
+  struct Visit {
+    SCBlock* block;
+    u32 nextSucc;
+  };
+  for (SCBlock* const block : blocks_) block->dfsNumber = SCBlock::kUnnumbered;
+
+  SCArenaVector<SCBlock*> preorder(Arena()), postorder(Arena());
+  SCArenaVector<Visit> stack(compiler_.PassArena());
+  const auto enter = [&](SCBlock* block) {
+    block->dfsNumber = preorder.size();
+    preorder.push_back(block);
+    stack.push_back({block, 0});
+  };
+  enter(entry_);
+  while (!stack.empty()) {
+    SCBlock* const succ = stack.back().block->GetSucc(stack.back().nextSucc++);
+    if (!succ) {
+      postorder.push_back(stack.pop_back().block);
+    } else if (succ->dfsNumber == SCBlock::kUnnumbered) {
+      enter(succ);
+    }
+  }
+  dfsOrder_ = preorder;
+  postOrder_ = postorder;
+}
+
+std::span<SCBlock* const> SCShaderUnit::GetDfsOrder() {
+  if (dfsOrder_.empty()) ComputeOrders();
+  return dfsOrder_;
+}
+
+std::span<SCBlock* const> SCShaderUnit::GetPostOrder() {
+  if (postOrder_.empty()) ComputeOrders();
+  return postOrder_;
+}
+
+void SCShaderUnit::ComputeCfStackDepth() {
+  constexpr u32 kEntryDepth = 4;
+  for (SCBlock* const block : blocks_) block->cfStackDepth = 0;
+
+  const u32 reached = entry_->visitMark = NewVisitMark();
+  entry_->cfStackDepth = kEntryDepth;
+  SCArenaVector<SCBlock*> queue(compiler_.PassArena(), {entry_});
+  for (u32 i = 0; i < queue.size(); ++i) {
+    const SCBlock* const block = queue[i];
+    for (SCBlock* const succ : block->succs) {
+      if (std::exchange(succ->visitMark, reached) == reached) continue;
+      succ->cfStackDepth = std::min(CfStackDepthAfter(block, succ), kMaxCfStackDepth);
+      queue.push_back(succ);
+    }
+  }
+}
+
+std::span<SCBlock* const> SCShaderUnit::GetBlocksByCfDepth() {
+  SCArenaVector<SCBlock*> order(compiler_.PassArena());
+  for (u32 depth = kMaxCfStackDepth + 1; depth-- > 0;) {
+    for (SCBlock* const block : Reversed(blocks_)) {
+      if (block->cfStackDepth == depth) order.push_back(block);
+    }
+  }
+  return order;
+}
+
+void SCShaderUnit::SumFunctionInstCounts() {
+  for (const SCBlock* const block : blocks_) {
+    SCSubrEntryBlock* const subroutine = block->functionEntry ? block->functionEntry->As<SCSubrEntryBlock>() : nullptr;
+    (subroutine ? subroutine->functionInstCount : entry_->functionInstCount) += block->CountInsts();
+  }
+}
+
+// ---- Instructions
+
+void SCShaderUnit::AddRoot(SCInst* inst) {
+  inst->Set(InstFlag::Root);
+  if (!std::exchange(inst->inRootSet_, true)) roots_.Add(inst);
+}
+
+void SCShaderUnit::RemoveRoot(SCInst* inst) {
+  inst->Clear(InstFlag::Root);
+  if (std::exchange(inst->inRootSet_, false)) roots_.Remove(inst);
+}
+
+// No instruction has more uses than this.
+void SCShaderUnit::ResetUseCounts() { useEpoch_ += i32(5 * NumInstIds()); }
+
+void SCShaderUnit::CopyInstRecords(u32 sourceId, u32 id) {
+  for (const InputAccess access : inputAccesses.Find(sourceId)) inputAccesses.Insert(id, access);
+  debugInfo.TransferRecords(sourceId, id, false);
+}
+
+// ---- Registers
+
+void SCShaderUnit::ClaimInputRegister(u32 number) {
+  if (number < freeRegisters.size()) freeRegisters.Clear(number);
+  flags.Set(UnitFlag::InputRegistersAssigned);
+}
+
+i32 SCShaderUnit::MapDestRegister(const SCInst* inst) {
+  const bool hasNoRegister = inst->Is(IrOp::Undefined) || inst->WrittenChannels().Empty();
+  return hasNoRegister && inst->DstType() != RegType::Literal ? 0 : inst->Dst().regNum;
+}
+
+u32 SCShaderUnit::AllocTempRegister() {
+  while (IsTempRegister(firstFreeArray_)) ++firstFreeArray_;
+  EnsureRegister(firstFreeArray_);
+  return firstFreeArray_;
+}
+
+void SCShaderUnit::EnsureRegister(u32 number) { arrays.At(number) = {.isAllocated = true}; }
+
+void SCShaderUnit::ReleaseTempRegister(u32 number) {
+  if (number < arrays.size()) arrays[number] = {};
+  firstFreeArray_ = std::min(firstFreeArray_, number);
+}
+
+SCInst* SCShaderUnit::DeclareArray(u32 number, u32 base) {
+  if (!IsTempRegister(number)) EnsureRegister(number);
+  SCInst* const def = SCCreateInst(*this, IrOp::SymbolDef);
+  def->SetOperandReg(0, RegType::Array, i32(number));
+  def->SymbolDef().number = number;
+  def->SymbolDef().base = base;
+  entry_->AppendInst(def);
+  return def;
+}
+
+void SCShaderUnit::SetSymbolSize(SCInst* def, u32 size) {
+  def->SymbolDef().size = def->SymbolDef().allocatedSize = size;
+  arrays.At(def->SymbolDef().number).size = size;
+}
+
+u32 SCShaderUnit::SumSymbolSizes(u32 count) const {
+  u32 sum = 0;
+  for (const ArrayInfo& array : std::span(arrays).first(std::min(count, arrays.size()))) sum += array.size;
+  return sum;
+}
+
+void SCShaderUnit::NotifyTargetOfStage() {
+  if (Stage() == SCStage::Pixel) Target().AssignDeclarationRegisters();
+  if (Stage() == SCStage::Vertex) Target().AssignEntryCopyRegisters();
+  if (Stage() == SCStage::Vertex || Stage() == SCStage::Domain) Target().ScanExitExports();
+}
+
+}  // namespace qor::sc

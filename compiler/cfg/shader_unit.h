@@ -1,0 +1,220 @@
+// One shader in the middle IR: its blocks, symbols and literals, and what it declares.
+#pragma once
+
+#include "compiler/cfg/block_kinds.h"
+#include "compiler/cfg/unit_state.h"
+#include "compiler/core/bit_vector.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/debug_info_map.h"
+#include "compiler/il/symbols/symbol_table.h"
+#include "compiler/ir/literal_pool.h"
+
+namespace qor::sc {
+
+enum class UnitFlag : u64 {
+  Translated = u64{1} << 0,  // New instructions no longer stand for a line of the source.
+  Renamed = u64{1} << 1,
+  SsaForm = u64{1} << 2,  // Sources are linked to their definitions, and the dominator tree is up to date.
+  SymbolsReleased = u64{1} << 3,
+  KeepsUses = u64{1} << 6,
+  UsesOp82 = u64{1} << 7,
+  ExportCollectorsBuilt = u64{1} << 11,
+  LivenessComputed = u64{1} << 12,
+  InputRegistersAssigned = u64{1} << 13,
+  DeadChannelsEliminated = u64{1} << 15,
+  NeededMarked = u64{1} << 16,
+  EmitsInIf = u64{1} << 17,
+  EmitsInLoop = u64{1} << 18,
+  KeepsInputChannels = u64{1} << 19,
+  ExportChainOpen = u64{1} << 20,
+  OnlyEmitIsInLoop = u64{1} << 21,
+  LoopCounterReadOutsideLoop = u64{1} << 22,
+  UsesStreams = u64{1} << 23,
+  RefactoringAllowed = u64{1} << 25,  // Float operations need be exact only where they are marked precise.
+  IndexesConstBuffers = u64{1} << 26,
+  ReadsFloatConstants = u64{1} << 28,
+  ExportChainMatches = u64{1} << 29,
+  LoopsUnrolled = u64{1} << 30,
+  SubroutinesInlined = u64{1} << 31,
+  HasOrderedAccess = u64{1} << 32,
+};
+QOR_FLAGS(UnitFlag)
+
+// What a channel of a temporary holds before it is written.
+enum class DefaultValue : u8 { Undefined = 0, Zero = 1, One = 2 };
+
+class SCShaderUnit {
+ public:
+  static constexpr u32 kMaxCfStackDepth = 24;
+
+  // The unit starts with its entry and exit blocks, and no edge between them.
+  explicit SCShaderUnit(SCCompiler& compiler);
+  SCShaderUnit(const SCShaderUnit&) = delete;
+  SCShaderUnit& operator=(const SCShaderUnit&) = delete;
+
+  // Makes a unit on the middle arena, and enters it as the compiler's current one.
+  static SCShaderUnit& Create(SCCompiler& compiler);
+
+  SCCompiler& Compiler() const { return compiler_; }
+  SCArena& Arena() const { return compiler_.MiddleArena(); }
+  SCTarget& Target() const { return compiler_.Target(); }
+  SCStage Stage() const { return compiler_.Stage(); }
+
+  bool Has(UnitFlag flag) const { return flags.Has(flag); }
+  bool IsSsaForm() const { return Has(UnitFlag::SsaForm); }
+  bool KeepsUses() const { return Has(UnitFlag::KeepsUses); }
+
+  // The bounds of tables that are indexed by id.
+  u32 NumInstIds() const { return compiler_.counters.inst; }
+  u32 NumBlockIds() const { return compiler_.counters.block; }
+
+  // ---- Blocks
+
+  // A block that is in no list yet: NewBlock(), NewBlock<SCCallBlock>(label).
+  template <typename T = SCBlock, typename... Args>
+  T* NewBlock(Args&&... args) {
+    return Arena().New<T>(*this, std::forward<Args>(args)...);
+  }
+
+  SCEntryBlock* Entry() const { return entry_; }
+  SCBlock* Exit() const { return exit_; }
+  const SCList<SCBlock>& Blocks() const { return blocks_; }
+  u32 CountBlocks() const { return blocks_.Count(); }
+
+  // A block that is in the list already is moved.
+  void AppendBlock(SCBlock* block);
+  void PrependBlock(SCBlock* block);
+  void InsertBlockAfter(SCBlock* where, SCBlock* block);
+  void InsertBlockBefore(SCBlock* where, SCBlock* block);
+
+  // The blocks that the entry reaches, depth first. The orders are kept until the block list changes, or until
+  // InvalidateAnalyses, which a change of edges alone must be followed by. Making them sets each `dfsNumber`.
+  std::span<SCBlock* const> GetDfsOrder();
+  std::span<SCBlock* const> GetPostOrder();
+  auto GetReverseDfsOrder() {
+    const std::span<SCBlock* const> order = GetDfsOrder();
+    return IteratorRange{order.rbegin(), order.rend()};
+  }
+  void InvalidateAnalyses() { dfsOrder_ = postOrder_ = {}; }
+
+  // A value that no block's `visitMark`, or no instruction's `passStamp`, has had.
+  u32 NewVisitMark() { return ++visitMark_; }
+
+  // An estimate of how often each block runs, from the constructs around it.
+  void ComputeCfStackDepth();
+  // Deepest first. On the pass arena.
+  std::span<SCBlock* const> GetBlocksByCfDepth();
+
+  // Adds each block's instructions to the count of its function's entry.
+  void SumFunctionInstCounts();
+
+  // ---- Instructions
+
+  // Makes the instruction, in symbol form, a definition and a user of the symbols that its operands name.
+  void LinkInstOperands(SCInst* inst);
+  // Appends the instruction and links its operands. Nothing is added to a Break or Continue block.
+  void AppendInst(SCInst* inst, SCBlock* block);
+  // From here on, sources know their values only by their definitions.
+  void ReleaseIlSymbols();
+
+  // The instructions from which liveness starts. Some of them may have been removed.
+  const SCInstList& Roots() const { return roots_; }
+  // These also set and clear the Root flag.
+  void AddRoot(SCInst* inst);
+  void RemoveRoot(SCInst* inst);
+
+  i32 UseEpoch() const { return useEpoch_; }
+  // Makes every use count zero at once.
+  void ResetUseCounts();
+
+  // Gives the instruction `id` the debug records and input accesses of another.
+  void CopyInstRecords(u32 sourceId, u32 id);
+
+  // ---- Registers
+
+  SCIlSymbol* NewTempSymbol() { return symbols.GetOrCreate(RegType::Temp, compiler_.TakeTempId()); }
+  // The first definition of the symbol; a Literal in the entry block, if it has none.
+  SCInst* GetOrCreateSymbolDecl(RegType type, i32 number);
+  // The symbol of a constant buffer, with a SymbolDef in the entry block.
+  SCIlSymbol* DeclareConstBuffer(u32 slot);
+
+  // Takes a hardware register from those that inputs may get.
+  void ClaimInputRegister(u32 number);
+  // The register that a destination ends up in.
+  static i32 MapDestRegister(const SCInst* inst);
+
+  // The numbers of Array registers.
+  u32 AllocTempRegister();
+  void EnsureRegister(u32 number);
+  void ReleaseTempRegister(u32 number);
+  bool IsTempRegister(u32 number) const { return number < arrays.size() && arrays[number].isAllocated; }
+  // Allocates the number and appends its SymbolDef to the entry block.
+  SCInst* DeclareArray(u32 number, u32 base);
+  void SetSymbolSize(SCInst* def, u32 size);
+  u32 SumSymbolSizes(u32 count) const;
+
+  // ---- Rewrites in symbol form
+
+  // Overwrites what is loaded from constant buffers with the values that the client knows.
+  void ApplyResourceValueList();
+  // Turns the arrays that are only indexed by constants into temporaries, and shrinks those that are packed.
+  void PromoteArrays();
+
+  // Lets the target give the inputs and outputs of the stage their registers.
+  void NotifyTargetOfStage();
+
+ private:
+  void LinkDst(SCInst* inst);
+  void LinkSrc(SCInst* inst, u32 k);
+  void ComputeOrders();
+
+  SCCompiler& compiler_;
+  SCList<SCBlock> blocks_;
+  SCInstList roots_{Arena()};
+  SCEntryBlock* entry_ = nullptr;
+  SCBlock* exit_ = nullptr;
+  std::span<SCBlock*> dfsOrder_;
+  std::span<SCBlock*> postOrder_;
+  u32 visitMark_ = 0;
+  i32 useEpoch_ = 0;
+  u32 firstFreeArray_ = 0;  // All numbers below are taken.
+
+ public:
+  Flags<UnitFlag> flags;
+  SCIlSymbolTable symbols{*this};
+  SCLiteralPool literals{*this};
+  SCArenaVector<SCInst*> literalDefs{Arena()};  // Every Literal ever made.
+  // The literal registers that the program declares, by number.
+  SCHashMap<i32, PooledLiteral> declaredLiterals{Arena()};
+  SCInst* constantData = nullptr;
+  std::array<DefaultValue, kNumChannels> tempDefaults{};
+  SCInst* defaultValue = nullptr;
+
+  SourcePosition currentPosition;
+  SCDebugInfoMap debugInfo;
+  SCHashMultimap<u32, InputAccess> inputAccesses{Arena()};  // By instruction id.
+
+  SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
+  SCArenaVector<SCLoopJumpBlock*> continues{Arena()};
+  SCArenaVector<SCInst*> pendingReturns{Arena()};
+  u32 barrierCount = 0;
+  i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.
+
+  // One more slot than can be declared: the last describes the resource of the current indexed access.
+  std::span<SCResourceSlotRecord> resourceSlots;
+  SCArenaVector<SCResourceRecord> uavs{Arena()};
+  SCArenaVector<ArrayInfo> arrays{Arena()};
+  SCArenaVector<u32> constBufferSizes{Arena()};
+
+  // Set bits are the hardware registers that no input has, and of those the ones that one may still get.
+  SCBitVector freeRegisters;
+  SCBitVector availableRegisters;
+
+  IoRanges io;
+  StageOutputs outputs;
+  ComputeState compute;
+  GeometryState geometry;
+  TessellationState tessellation;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,30 @@
+// The symbols of a shader unit, by register type and number.
+#include "compiler/il/symbols/symbol_table.h"
+
+#include "compiler/cfg/shader_unit.h"
+
+namespace qor::sc {
+
+SCIlSymbolTable::SCIlSymbolTable(SCShaderUnit& unit) : unit_(unit), byRegister_(unit.Arena()), symbols_(unit.Arena()) {}
+
+SCIlSymbolTable::Key SCIlSymbolTable::KeyOf(RegType type, i32 number) const {
+  if (type == RegType::StageIo && number >= 0) {
+    if (number == positionRegister) return {RegType::Position, 0};
+    if (number == pointSizeRegister) return {RegType::PointSize, 0};
+  }
+  return {type, number};
+}
+
+SCIlSymbol* SCIlSymbolTable::GetOrCreate(RegType type, i32 number) {
+  const Key key = KeyOf(type, number);
+  if (SCIlSymbol* const known = byRegister_.Get(key)) return known;
+  if (type >= RegType::Unset) unit_.Compiler().Fail(SCError::Internal, "an operand names no register");
+
+  SCIlSymbol* const symbol = unit_.Arena().New<SCIlSymbol>(unit_, key.first, key.second);
+  byRegister_.Insert(key, symbol);
+  symbols_.push_back(symbol);
+  symbol->Define();
+  return symbol;
+}
+
+}  // namespace qor::sc

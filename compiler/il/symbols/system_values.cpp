@@ -1,0 +1,139 @@
+// The instructions of the entry block that compute system values from the hardware's inputs.
+#include "compiler/il/symbols/system_values.h"
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+namespace {
+
+// The vectors of the driver's dispatch buffer.
+constexpr u32 kGroupCountVector = 0;
+constexpr u32 kGroupSizeVector = 1;
+
+SCInst* Emit(SCShaderUnit& unit, IrOp op, DstRef dst, std::initializer_list<SrcRef> srcs) {
+  SCInst* const inst = SCCreateInst(unit, op, dst, srcs);
+  unit.AppendInst(inst, unit.Entry());
+  return inst;
+}
+
+SrcRef Channel(SCIlSymbol* symbol, u32 channel) { return {symbol, Swizzle::Replicate(channel)}; }
+
+// The SystemInput of a hardware register, made on first use.
+SCInst* GetHardwareInput(SCShaderUnit& unit, i32 number) {
+  SCIlSymbol* const symbol = unit.symbols.GetOrCreate(RegType::HardwareInput, number);
+  if (!symbol->GetFirstDef()) {
+    SCInst* const input = SCCreateInst(unit, IrOp::SystemInput, symbol, {});
+    unit.Entry()->PlaceInst(input);
+    symbol->AddDef(input);
+  }
+  return symbol->GetFirstDef();
+}
+
+SCIlSymbol* LoadDispatchVector(SCShaderUnit& unit, u32 vector) {
+  const u32 slot = unit.Target().GetGroupCountConstBuffer();
+  SCIlSymbol* const value = unit.NewTempSymbol();
+  Emit(unit, IrOp::LoadConstant, value, {unit.DeclareConstBuffer(slot), IntLiteral(vector)})->Memory().buffer = slot;
+  return value;
+}
+
+// The hardware supplies the thread's place in its group and the group's in the dispatch, each in three dimensions.
+void CopyHardwareId(SCShaderUnit& unit, SCIlSymbol* symbol, InstFlag marker) {
+  SCInst* const input = GetHardwareInput(unit, SCTarget::GetSpecialRegNumber(symbol->Type()));
+  input->SystemInput() = {.laneStride = 1, .hasLaneStride = true};
+  input->Set(marker);
+  SCInst* const copy = Emit(unit, IrOp::Mov, symbol, {input->GetDstSymbol()});
+  const Size3 size = unit.compute.groupSize;
+  copy->Set(InstFlag::LaneSequential, marker == InstFlag::ThreadIdInGroup && size.y == 1 && size.z == 1);
+}
+
+// flat = x + y * width + z * width * height. The extent comes from the driver where the program does not declare it.
+SCInst* Flatten(SCShaderUnit& unit, SCIlSymbol* flat, RegType idType, Size3 extent,
+                SCIlSymbol* (*getExtentValue)(SCShaderUnit&)) {
+  SCIlSymbol* const id = unit.symbols.GetOrCreate(idType, 0);
+  SCIlSymbol* const terms = unit.NewTempSymbol();
+  const DstRef yTerm{terms, ChannelMask::Of(kY)}, zTerm{terms, ChannelMask::Of(kZ)};
+  if (extent.x != 0 && extent.y != 0) {
+    Emit(unit, IrOp::UMul, zTerm, {Channel(id, kZ), IntLiteral(extent.x * extent.y)});
+    Emit(unit, IrOp::UMul, yTerm, {Channel(id, kY), IntLiteral(extent.x)});
+  } else {
+    SCIlSymbol* const value = getExtentValue(unit);
+    Emit(unit, IrOp::UMul, zTerm, {Channel(id, kZ), Channel(value, kX)});
+    Emit(unit, IrOp::UMul, zTerm, {Channel(terms, kZ), Channel(value, kY)});
+    Emit(unit, IrOp::UMul, yTerm, {Channel(id, kY), Channel(value, kX)});
+  }
+  Emit(unit, IrOp::IAdd, {terms, kChannelsX}, {Channel(terms, kY), Channel(terms, kZ)});
+  return Emit(unit, IrOp::IAdd, flat, {Channel(id, kX), Channel(terms, kX)});
+}
+
+// The group's size in x, y or z, or their product for w.
+SrcRef GetGroupSize(SCShaderUnit& unit, u32 channel) {
+  const Size3 size = unit.compute.groupSize;
+  if (size.Product() == 0) return Channel(GetGroupSizeValue(unit), channel);
+  return IntLiteral(std::array{size.x, size.y, size.z, size.Product()}[channel]);
+}
+
+// id = group * size + thread
+void DefineDispatchThreadId(SCShaderUnit& unit, SCIlSymbol* symbol) {
+  constexpr Swizzle kXYZZ(kX, kY, kZ, kZ);
+  SCIlSymbol* const group = unit.symbols.GetOrCreate(RegType::GroupId, 0);
+  SCIlSymbol* const thread = unit.symbols.GetOrCreate(RegType::ThreadIdInGroup, 0);
+  SCIlSymbol* const first = unit.NewTempSymbol();
+  for (const u32 channel : kChannelsXYZ) {
+    Emit(unit, IrOp::UMul, {first, ChannelMask::Of(channel)}, {Channel(group, channel), GetGroupSize(unit, channel)});
+  }
+  Emit(unit, IrOp::IAdd, symbol, {{first, kXYZZ}, {thread, kXYZZ}});
+}
+
+void DefineFlatDispatchThreadId(SCShaderUnit& unit, SCIlSymbol* symbol) {
+  SCIlSymbol* const thread = unit.symbols.GetOrCreate(RegType::FlatThreadIdInGroup, 0);
+  SCIlSymbol* const group = unit.symbols.GetOrCreate(RegType::FlatGroupId, 0);
+  SCIlSymbol* const first = unit.NewTempSymbol();
+  Emit(unit, IrOp::UMul, {first, kChannelsX}, {Channel(group, kX), GetGroupSize(unit, kW)});
+  Emit(unit, IrOp::IAdd, symbol, {Channel(first, kX), Channel(thread, kX)});
+}
+
+}  // namespace
+
+void DefineSystemValue(SCShaderUnit& unit, SCIlSymbol* symbol) {
+  const InputLocation location = unit.Target().LocateSystemValue(symbol->Type(), symbol->Number());
+  Emit(unit, IrOp::Mov, symbol, {{GetHardwareInput(unit, location.reg)->GetDstSymbol(), location.swizzle}});
+  if (symbol->Type() != RegType::DomainLocation) return;
+
+  // The third barycentric coordinate is 1 - (u + v).
+  const DstRef third{symbol, ChannelMask::Of(kZ)};
+  Emit(unit, IrOp::FAdd, third, {Channel(symbol, kX), Channel(symbol, kY)});
+  Emit(unit, IrOp::FAdd, third, {Channel(symbol, kZ), FloatLiteral(1)})->Operand(1).neg = true;
+}
+
+void DefineThreadId(SCShaderUnit& unit, SCIlSymbol* symbol) {
+  switch (symbol->Type()) {
+    case RegType::ThreadIdInGroup: CopyHardwareId(unit, symbol, InstFlag::ThreadIdInGroup); break;
+    case RegType::GroupId: CopyHardwareId(unit, symbol, InstFlag::GroupId); break;
+    case RegType::FlatThreadIdInGroup:
+      Flatten(unit, symbol, RegType::ThreadIdInGroup, unit.compute.groupSize, GetGroupSizeValue)
+          ->Set(InstFlag::LaneSequential);
+      break;
+    case RegType::FlatGroupId: Flatten(unit, symbol, RegType::GroupId, unit.compute.groupCount, GetGroupCountValue); break;
+    case RegType::DispatchThreadId: DefineDispatchThreadId(unit, symbol); break;
+    default: DefineFlatDispatchThreadId(unit, symbol); break;
+  }
+}
+
+SCIlSymbol* GetGroupCountValue(SCShaderUnit& unit) {
+  SCIlSymbol*& count = unit.compute.groupCountValue;
+  if (!count) count = LoadDispatchVector(unit, kGroupCountVector);
+  return count;
+}
+
+SCIlSymbol* GetGroupSizeValue(SCShaderUnit& unit) {
+  SCIlSymbol*& size = unit.compute.groupSizeValue;
+  if (size) return size;
+  size = LoadDispatchVector(unit, kGroupSizeVector);
+  const DstRef product{size, ChannelMask::Of(kW)};
+  Emit(unit, IrOp::UMul, product, {Channel(size, kX), Channel(size, kY)});
+  Emit(unit, IrOp::UMul, product, {Channel(size, kZ), Channel(size, kW)});
+  return size;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,163 @@
+// The tables of a stage's inputs and outputs, and the registers of a pixel shader's inputs.
+#include "compiler/target/io_declaration.h"
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+namespace {
+
+// The declarations of these types get their registers last, in this order; 0 is everything else.
+constexpr u32 kNumInputRanks = 5;
+u32 RankOf(RegType type) {
+  switch (type) {
+    case RegType::InFog: return 1;
+    case RegType::PrimitiveCoord:
+    case RegType::PrimitiveType: return 2;
+    case RegType::Ap: return 3;
+    case RegType::LineStipple: return 4;
+    default: return 0;
+  }
+}
+
+ChannelSet DeclaredChannels(const SCInst* input) {
+  ChannelSet channels;
+  for (const u32 channel : input->WrittenChannels()) channels.Set(channel, input->Io().channels[channel].mode != 0);
+  return channels;
+}
+
+u32 FirstDeclaredIndex(const SCInst* input) {
+  const ChannelSet channels = DeclaredChannels(input);
+  return channels.Empty() ? input->Io().index : input->Io().channels[channels.First()].index;
+}
+
+// The mode of a channel is 1 for a default of zero, and 2 for one.
+DefaultInput DefaultOf(const IoPayload& io, ChannelSet channels) {
+  ChannelSet zeros, ones;
+  for (const u32 channel : channels) {
+    zeros.Set(channel, io.channels[channel].mode == 1);
+    ones.Set(channel, io.channels[channel].mode == 2);
+  }
+  if ((zeros | ones) != kAllChannels) return DefaultInput::Zeros;
+  if (zeros == kChannelsXYZ) return DefaultInput::ZerosThenOne;
+  return ones == kAllChannels ? DefaultInput::Ones : ones == kChannelsXYZ ? DefaultInput::OnesThenZero : DefaultInput::Zeros;
+}
+
+// The two old colour registers, front and back, are colours 0 to 3.
+u32 SemanticIndexOf(const IoPayload& io, ChannelSemantic channel) {
+  if (channel.usage == ChannelUsage::Color0 || channel.usage == ChannelUsage::Color1) {
+    return 2 * channel.index + (io.declaredType == RegType::InColor1);
+  }
+  return io.isHalf && io.isPaired ? io.packedSemantic << 16 | channel.index : channel.index;
+}
+
+// One declaration for each semantic in the register.
+void DeclareParameter(SCTarget& target, const SCInst* input) {
+  const IoPayload& io = input->Io();
+  const bool isPair = io.isHalf && io.isPaired;
+  for (ChannelSet remaining = DeclaredChannels(input); !remaining.Empty();) {
+    const ChannelSemantic first = io.channels[remaining.First()];
+    ChannelSet group;
+    for (const u32 channel : remaining) {
+      group.Set(channel, io.channels[channel].usage == first.usage && (isPair || io.channels[channel].index == first.index));
+    }
+    remaining -= group;
+    target.AddInputDeclaration({.semantic = SemanticOf(first.usage),
+                                .semanticIndex = SemanticIndexOf(io, first),
+                                .reg = u32(input->Dst().regNum),
+                                .channels = group,
+                                .interpolation = io.interpolation,
+                                .defaultInput = DefaultOf(io, group),
+                                .isHalf = io.isHalf,
+                                .isPaired = io.isPaired,
+                                .extra = FirstDeclaredIndex(input)});
+  }
+}
+
+void GiveFreeRegister(SCShaderUnit& unit, SCInst* input) {
+  u32 number = 0;
+  while (number < SCTarget::kMaxTempRegisters && !(unit.freeRegisters.Test(number) && unit.availableRegisters.Test(number))) {
+    ++number;
+  }
+  if (number == SCTarget::kMaxTempRegisters) unit.Compiler().Fail(SCError::InputRegisterLimit);
+  unit.ClaimInputRegister(number);
+  input->SetOperandReg(0, RegType::Temp, i32(number));
+  input->Set(InstFlag::TargetDstReg);
+}
+
+}  // namespace
+
+il::Usage SemanticOf(ChannelUsage usage) {
+  switch (usage) {
+    case ChannelUsage::Position: return il::Usage::Position;
+    case ChannelUsage::PointSize: return il::Usage::PointSize;
+    case ChannelUsage::Color:
+    case ChannelUsage::Color0:
+    case ChannelUsage::Color1: return il::Usage::Color;
+    case ChannelUsage::BackColor: return il::Usage::BackColor;
+    case ChannelUsage::Fog: return il::Usage::Fog;
+    case ChannelUsage::Coverage: return il::Usage::Coverage;
+    case ChannelUsage::RenderTargetIndex: return il::Usage::RenderTargetIndex;
+    case ChannelUsage::ViewportIndex: return il::Usage::ViewportIndex;
+    case ChannelUsage::ClipDistance: return il::Usage::ClipDistance;
+    case ChannelUsage::CullDistance: return il::Usage::CullDistance;
+    case ChannelUsage::PrimitiveId: return il::Usage::PrimitiveId;
+    case ChannelUsage::FrontFace: return il::Usage::IsFrontFace;
+    case ChannelUsage::SampleIndex: return il::Usage::SampleIndex;
+    case ChannelUsage::Section: return il::Usage::Section;
+    default: return il::Usage::Generic;
+  }
+}
+
+void SCTarget::AddInputDeclaration(const SCIoDeclaration& declaration) {
+  if (state.inputs.IsFull()) compiler_.Fail(SCError::InvalidShader, "too many inputs");
+  state.inputs.Append(declaration);
+}
+
+void SCTarget::AddOutputDeclaration(const SCIoDeclaration& declaration) {
+  const SCStage stage = compiler_.Stage();
+  if (stage == SCStage::Pixel) {
+    AddInputDeclaration(declaration);
+  } else {
+    if (state.outputs.IsFull()) compiler_.Fail(SCError::InvalidShader, "too many outputs");
+    state.outputs.Append(declaration);
+  }
+  if (stage == SCStage::Pixel || stage == SCStage::Geometry || stage == SCStage::Compute || RunsAsExportStage()) {
+    state.maxOutputIndex = std::max(state.maxOutputIndex, i32(declaration.reg));
+  }
+}
+
+void SCTarget::SetParamInst(SCInst* write) {
+  if (write->Io().index >= kMaxColorTargets) compiler_.Fail(SCError::InvalidShader, "too many colour targets");
+  state.colorWrites[write->Io().index] = write;
+}
+
+void SCTarget::AssignDeclarationRegisters() {
+  SCShaderUnit& unit = compiler_.Unit();
+  SCArenaVector<SCInst*> inputs(compiler_.PassArena()), barycentrics(compiler_.PassArena());
+  for (SCInst* const inst : unit.Entry()->Insts()) {
+    if (inst->Is(IrOp::PixelInput)) (inst->Io().declaredType == RegType::Barycentric ? barycentrics : inputs).push_back(inst);
+  }
+  AssignBarycentricRegisters(barycentrics);
+
+  // Code that fetches the vertices' values itself addresses the parameters as they were declared.
+  const bool packsParameters = state.explicitInterpolations->empty();
+  u32 nextParameter = 0;
+  for (u32 rank = 0; rank < kNumInputRanks; ++rank) {
+    for (SCInst* const input : inputs) {
+      if (RankOf(input->Io().declaredType) != rank) continue;
+      if (input->IsSpecialDecl()) {
+        const u32 parameter = packsParameters ? nextParameter++ : FirstDeclaredIndex(input);
+        if (parameter >= kMaxPixelInputs) compiler_.Fail(SCError::InvalidShader, "too many pixel inputs");
+        input->SetOperandReg(0, RegType::LdsParam, i32(parameter));
+        DeclareParameter(*this, input);
+      } else if (!input->Has(InstFlag::TargetDstReg) || input->DstType() != RegType::Temp) {
+        GiveFreeRegister(unit, input);
+      }
+      unit.io.highestInputRegister = std::max(unit.io.highestInputRegister, input->Dst().regNum);
+      unit.io.inputRegisterMask |= 1u << u32(input->Dst().regNum) % 32;
+    }
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,115 @@
+// Which operands, modifiers and literals the hardware's instructions can take.
+#include "compiler/cfg/block.h"
+#include "compiler/machine/ir/opcodes.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+namespace {
+
+FloatLiteralClass ClassOf(u32 bits) {
+  switch (bits) {
+    case FloatBits(0.0f): return FloatLiteralClass::Zero;
+    case FloatBits(1.0f): return FloatLiteralClass::One;
+    case FloatBits(1.5f): return FloatLiteralClass::OneAndAHalf;
+    default: return FloatLiteralClass::General;
+  }
+}
+
+bool SaturatesInteger(IrOp op, u32 generation) {
+  using enum IrOp;
+  // clang-format off
+  switch (op) {
+    case IAdd: case UAdd: case ISub: case USub: case UMul24: case UMad24: case IMul24: case IMad24:
+      return true;
+    case SadU8: case SadHiU8: case SadU16: case SadU32: case MaskedSadU8: case QuadSadU16: case MaskedQuadSadU16:
+    case MaskedQuadSadU32: case UMad64: case IMad64: case UAdd16: case USub16: case UMul16: case IMul16: case UMad16:
+    case IMad16: case IAdd16: case ISub16: case IAdd8: case ISub8: case IMul8: case UAdd8: case USub8: case UMul8:
+      return generation >= 15;
+    default:
+      return false;
+  }
+  // clang-format on
+}
+
+}  // namespace
+
+bool SCTarget::SupportsOpcode(IrOp op) {
+  const TargetOpInfo& info = TargetInfoOf(op);
+  return info.machineOp != MachineOp::None || info.Has(TargetOpFlag::HasPackedForm);
+}
+
+CompareOpcode SCTarget::GetCompareOpcode(Relation relation, bool isInteger) {
+  switch (relation) {
+    case Relation::Ne: return {isInteger ? IrOp::INe : IrOp::FNe, false};
+    case Relation::Eq: return {isInteger ? IrOp::IEq : IrOp::FEq, false};
+    case Relation::Ge:
+    case Relation::Le: return {isInteger ? IrOp::IGe : IrOp::FGe, relation == Relation::Le};
+    case Relation::Gt:
+    case Relation::Lt: return {isInteger ? IrOp::IGt : IrOp::FGt, relation == Relation::Lt};
+  }
+  return {IrOp::None, false};
+}
+
+bool SCTarget::IsResultClampLegal(IrOp op) const {
+  const Flags<TargetOpFlag> flags = TargetInfoOf(op).flags;
+  const bool computesFloat =
+      flags.Has(TargetOpFlag::Alu) && !flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);
+  return computesFloat || SaturatesInteger(op, compiler_.Generation());
+}
+
+bool SCTarget::IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle) {
+  const bool isLiteral = inst->Operand(k).regType == RegType::Literal;
+  switch (inst->Opcode()) {
+    case IrOp::RingWrite: return k == 1 ? swizzle.IsIdentity() : k != 2 || swizzle == kXXXX;
+    case IrOp::StoreArray: return k == 1 ? swizzle == Swizzle::Identity() : k != 2 || isLiteral || swizzle[kX] == kX;
+    case IrOp::LoadArray: return k != 2 || swizzle == kXXXX || (isLiteral && swizzle.IsUniform());
+    default: break;
+  }
+  if (!inst->Has(OpTrait::UavWrite)) return true;
+  for (const u32 i : inst->FixedSrcs()) {
+    if (!inst->GetSwizzle(i).IsIdentity()) return false;
+  }
+  return true;
+}
+
+bool SCTarget::IsSrcLegal(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg) {
+  // The modifiers are float operations.
+  if ((abs || neg) && (inst->IsOutputWrite() || inst->Has(TargetOpFlag::Integer))) return false;
+  if (k == 2 && (inst->Has(OpTrait::MemoryLoad) || inst->Is(IrOp::StoreArray, IrOp::UavLoad))) return true;
+  const bool needsRegister = inst->Has(OpTrait::MemAccess) || inst->Has(OpTrait::UavWrite) || inst->IsOutputWrite();
+  return !needsRegister || InfoOf(def->DstType()).Has(RegTypeFlag::Value);
+}
+
+std::optional<FloatLiteralClass> SCTarget::ClassifyFloatLiteral(ConstantVector& values, ChannelSet positions) {
+  if (positions.Empty() || !values.known.HasAll(positions)) return std::nullopt;
+
+  const u32 first = values.values[positions.First()];
+  bool isUniform = true;
+  for (const u32 position : positions) isUniform &= values.values[position] == first;
+  for (const u32 position : ~positions) values.Set(position, isUniform ? first : 0);
+  return isUniform ? ClassOf(first) : FloatLiteralClass::General;
+}
+
+InterpolationMode SCTarget::SelectInterpolationMode(InterpolationFlags flags) {
+  using enum InterpolationMode;
+  if (flags.noPerspective) return flags.atSample ? LinearSample : flags.atCenter ? LinearCenter : LinearCentroid;
+  if (flags.atSample) return PerspectiveSample;
+  return flags.atCenter ? PerspectiveCenter : flags.pullModel ? PullModel : PerspectiveCentroid;
+}
+
+u32 SCTarget::GetBlockCost(const SCBlock* block) {
+  u32 accesses = 0, channels = 0;
+  for (const SCInst* const inst : block->Insts()) {
+    if (inst->Has(OpTrait::MemAccess)) ++accesses;
+    if (inst->Has(OpTrait::AluClass)) channels += inst->WrittenChannels().Count();
+  }
+  return accesses + channels / kNumChannels;
+}
+
+void SCTarget::SelectUpperChannelSwizzle(SCInst* inst) {
+  const u32 k = inst->Is(IrOp::MovBarycentric) ? 1 : 2;
+  const SCInst* const def = inst->GetSrcDef(k);
+  if (def->Is(IrOp::PixelInput) && def->mask == kChannelsZW) inst->SetSwizzle(k, {kZ, kW, kZ, kW});
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,156 @@
+// The target's life cycle, and its answers about the pipeline and about registers.
+#include "compiler/target/target.h"
+
+#include "compiler/cfg/shader_unit.h"
+
+namespace qor::sc {
+
+void SCTarget::ResetForCompile() {
+  state = {};
+  state.explicitInterpolations = compiler_.MiddleArena().New<SCArenaVector<SCInst*>>(compiler_.MiddleArena());
+  state.activeStream = ChooseActiveStream();
+  nextConstRegister_ = kFirstConstRegister;
+  CollectStreamRegisters();
+}
+
+i32 SCTarget::ChooseActiveStream() const {
+  const SCStreamOutInfo& streamOut = Chip().streamOut;
+  if (!HasStreamOutput()) return RasterizesSeveralStreams() ? i32(streamOut.rasterizedStream) : 0;
+  return streamOut.rasterizedStreamMode == SCRasterizedStreamMode::None ? -1 : i32(streamOut.rasterizedStream);
+}
+
+// What is streamed out belongs to its stream even if that one is not rasterized.
+void SCTarget::CollectStreamRegisters() {
+  if (!HasStreamOutput()) return;
+  const SCStreamOutInfo& streamOut = Chip().streamOut;
+  if (streamOut.declarationCount > kMaxStreamOutDeclarations) compiler_.Fail(SCError::InvalidStream);
+  for (const SCStreamOutDeclaration& row : std::span(streamOut.declarations).first(streamOut.declarationCount)) {
+    if (row.outputRegister == SCStreamOutDeclaration::kGap) continue;
+    if (row.stream >= kMaxStreams || row.outputRegister >= 64) compiler_.Fail(SCError::InvalidStream);
+    SCStreamState& stream = state.streams[row.stream];
+    stream.registers |= u64{1} << row.outputRegister;
+    stream.highestRegister = std::max(stream.highestRegister, i32(row.outputRegister));
+  }
+}
+
+// ---- The pipeline
+
+bool SCTarget::GeometryRingsInLds() const {
+  return compiler_.Generation() >= 14 && Chip().flags.Has(SCChipFlag::GeometryRingInLds);
+}
+
+TessRingMode SCTarget::GetTessRingMode() const {
+  if (Chip().flags.Has(SCChipFlag::DynamicOffchipTessellation)) return TessRingMode::Dynamic;
+  return Chip().flags.Has(SCChipFlag::OffchipTessellation) ? TessRingMode::Offchip : TessRingMode::Lds;
+}
+
+bool SCTarget::RunsAsLocalStage() const {
+  return compiler_.Stage() == SCStage::Vertex && Chip().hardwareStage == SCHardwareStage::Local;
+}
+
+bool SCTarget::RunsAsExportStage() const {
+  return (compiler_.Stage() == SCStage::Vertex || compiler_.Stage() == SCStage::Domain) &&
+         Chip().hardwareStage == SCHardwareStage::Export;
+}
+
+bool SCTarget::RunsAsHardwareVertexStage() const {
+  return (compiler_.Stage() == SCStage::Vertex || compiler_.Stage() == SCStage::Domain) && !RunsAsExportStage() &&
+         !RunsAsLocalStage();
+}
+
+// ---- Registers
+
+std::optional<RegType> SCTarget::MapRegType(il::RegType code) const {
+  using enum RegType;
+  static constexpr RegType kNone = Unset;
+  // clang-format off
+  static constexpr RegType kCommon[] = {
+      /*  0 */ BoolConst, FloatConst, IntConst, Address, Temp, VertexInput, VertexOffset, Av, BaryHos, PrimitiveId,
+      /* 10 */ Quad, StageIo, StageIo, PointSize, Position, In, InFog, InTexCoord, InColor0, InColor1,
+      /* 20 */ Sprite, Face, WindowPosition, kNone, kNone, Color, Depth, Stencil, kNone, kNone,
+      /* 30 */ Array, ConstBuffer, Literal, VertexInput, StageIo, ImmConstBuffer, SampleMask, P, Global, ConstBufferRef,
+      /* 40 */ Shared, ThreadIdInGroup, FlatThreadIdInGroup, DispatchThreadId, FlatDispatchThreadId, GroupId,
+               FlatGroupId, kNone, kNone, kNone,
+      /* 50 */ DomainLocation, kNone, ControlPointId, PhaseInstanceId, This, EdgeFlag, kNone, kNone, kNone, Timer,
+      /* 60 */ kNone, kNone, kNone, ImageDescriptor, SamplerDescriptor, BufferDescriptor, ImageUavDescriptor,
+               BufferUavDescriptor,
+  };
+  // clang-format on
+  struct Override {
+    SCStage stage;
+    il::RegType code;
+    RegType type;
+  };
+  static constexpr Override kOverrides[] = {
+      {SCStage::Pixel, il::RegType::Ancillary, Ap},
+      {SCStage::Pixel, il::RegType::PrimitiveCoord, PrimitiveCoord},
+      {SCStage::Pixel, il::RegType::PrimitiveType, PrimitiveType},
+      {SCStage::Pixel, il::RegType::Input, StageIo},
+      {SCStage::Pixel, il::RegType::Output, Color},
+      {SCStage::Pixel, il::RegType::InstanceId, kNone},
+      {SCStage::Pixel, il::RegType::DepthLessEqual, DepthLessEqual},
+      {SCStage::Pixel, il::RegType::DepthGreaterEqual, DepthGreaterEqual},
+      {SCStage::Pixel, il::RegType::InputCoverage, Coverage},
+      {SCStage::Pixel, il::RegType::LineStipple, LineStipple},
+      {SCStage::Geometry, il::RegType::Output, GsOutput},
+      {SCStage::Geometry, il::RegType::InstanceId, GsInstanceId},
+  };
+
+  RegType type = ToUnderlying(code) < std::size(kCommon) ? kCommon[ToUnderlying(code)] : kNone;
+  for (const Override& entry : kOverrides) {
+    if (entry.code == code && entry.stage == compiler_.Stage()) type = entry.type;
+  }
+  return type == kNone ? std::nullopt : std::optional(type);
+}
+
+std::optional<i32> SCTarget::TryAllocateConstRegister() {
+  return nextConstRegister_ < kNumConstRegisters ? std::optional(nextConstRegister_++) : std::nullopt;
+}
+
+i32 SCTarget::AllocateConstRegister() {
+  const std::optional<i32> number = TryAllocateConstRegister();
+  if (!number) compiler_.Fail(SCError::OutOfLiteralRegisters);
+  return *number;
+}
+
+i32 SCTarget::GetSpecialRegNumber(RegType type) {
+  return type == RegType::ThreadIdInGroup || type == RegType::FlatThreadIdInGroup ? 0 : 1;
+}
+
+InputLocation SCTarget::LocateSystemValue(RegType type, i32 number) {
+  const SCStage stage = compiler_.Stage();
+  switch (type) {
+    case RegType::PrimitiveId:
+      state.readsPrimitiveId = true;
+      return {0, stage == SCStage::Hull ? kXXXX : stage == SCStage::Domain ? kWWWW : kZZZZ};
+    case RegType::GsInstanceId: return {stage == SCStage::Geometry ? 1 : 0, kWWWW};
+    case RegType::DomainLocation: return {0, {kX, kY, kY, kY}};
+    case RegType::ControlPointId: return {0, kZZZZ};
+    default: return {number, Swizzle::Identity()};
+  }
+}
+
+InputLocation SCTarget::LocateVertexId() {
+  state.readsVertexId = true;
+  return {0, kXXXX};
+}
+
+// The primitive id lies between the second and the third.
+InputLocation SCTarget::LocateVertexOffset(u32 vertex) {
+  static constexpr InputLocation kLocations[] = {{0, kXXXX}, {0, kYYYY}, {0, kWWWW}, {1, kXXXX}, {1, kYYYY}, {1, kZZZZ}};
+  assert(vertex < std::size(kLocations));
+  return kLocations[vertex];
+}
+
+void SCTarget::CompletePositionOutput() {
+  SCShaderUnit& unit = compiler_.Unit();
+  if (unit.outputs.position || !RunsAsHardwareVertexStage()) return;
+
+  SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+  move->SetOperandReg(0, RegType::Position, 0);
+  move->SetSrcLiteralF32(1, 0, 0, 0, 1);
+  unit.AppendInst(move, unit.Entry());
+  unit.outputs.position->Io().noStreamOut = true;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,247 @@
+// The hardware target of generations 13 to 16: what the chip can do, where the driver puts things, and the lowering of
+// each stage's inputs and outputs.
+#pragma once
+
+#include <optional>
+
+#include "common/il/tokens.h"
+#include "compiler/core/arena_vector.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/opcodes.h"
+#include "compiler/target/io_declaration.h"
+
+namespace qor::sc {
+
+class SCBlock;
+class SCIlSymbol;
+
+// Where the hardware delivers a value: a HardwareInput register and its channels.
+struct InputLocation {
+  i32 reg;
+  Swizzle swizzle;
+};
+
+// A dword of a constant buffer.
+struct ConstLocation {
+  u32 vector;
+  u32 channel;
+};
+
+// How the hull stage's outputs reach the domain stage.
+enum class TessRingMode : u8 { Lds = 0, Dynamic = 1, Offchip = 2 };
+
+// The number of a Barycentric register.
+enum class InterpolationMode : u8 {
+  PerspectiveSample = 0,
+  PerspectiveCenter = 1,
+  PerspectiveCentroid = 2,
+  LinearSample = 3,
+  LinearCenter = 4,
+  LinearCentroid = 5,
+  PullModel = 6,
+};
+
+// As QORIL's conditional instructions number them.
+enum class Relation : u8 { Ne = 0, Eq = 1, Ge = 2, Gt = 3, Le = 4, Lt = 5 };
+
+struct CompareOpcode {
+  IrOp op;
+  bool swapsSources;
+};
+
+enum class DepthBound : u8 { None = 0, LessEqual = 1, GreaterEqual = 2 };
+
+// What the target learns about the shader being compiled.
+struct SCStageState {
+  SCInputDeclarations inputs{};
+  SCOutputDeclarations outputs{};
+  i32 maxOutputIndex = 0;
+  std::array<SCInst*, kMaxColorTargets> colorWrites{};
+
+  std::array<SCStreamState, kMaxStreams> streams{};
+  i32 activeStream = -1;  // The rasterized one, or a mask of them; -1 for none.
+
+  SCArenaVector<SCInst*>* explicitInterpolations = nullptr;  // The EvalCentroid and EvalAtOffset instructions.
+  SCInst* constantTable = nullptr;
+  DepthBound depthBound = DepthBound::None;
+  i32 primitiveIdOutput = -1;
+  u32 cubeResources = 0;  // A bit for each of the first resources.
+
+  bool readsFloatConstants = false;
+  bool readsPrimitiveId = false;
+  bool readsVertexId = false;
+  bool forcesEarlyDepth = false;
+  bool exportsMiscVector = false;  // The point size or one of the two below.
+  bool exportsRenderTargetIndex = false;
+  bool exportsViewportIndex = false;
+};
+
+class SCTarget {
+ public:
+  static constexpr i32 kMaxFloatConstants = 256;
+  static constexpr i32 kMaxIntConstants = 32;
+  static constexpr i32 kMaxBoolConstants = 32;
+  static constexpr i32 kNumConstRegisters = 128;  // For the compiler's own IntLiteral and BoolLiteral registers.
+  static constexpr u32 kNumResourceSlots = 178;
+  static constexpr u32 kNumUavs = 1024;
+  static constexpr u32 kMaxPixelInputs = 32;
+  static constexpr u32 kMaxTempRegisters = 64;
+  static constexpr u32 kRegisterFileLimit = 128;
+  static constexpr u32 kFirstVertexInputRegister = 1;
+  static constexpr u32 kFirstPixelInputRegister = 3;
+  static constexpr u32 kWaveIdsPerEngine = 1280;
+  static constexpr u32 kCompareValueChannel = kY;  // Of the data of a compare-and-exchange.
+  static constexpr i32 kUnrollInstBudget = 2048;
+
+  // Constant buffers. The program's own lie below the limit.
+  static constexpr u32 kResourceBaseOffsetBuffer = 150;
+  static constexpr u32 kConstBufferLimit = 4096;
+  static constexpr u32 kResourceTableBuffer = 4096;
+  static constexpr u32 kSamplerTableBuffer = 4097;
+  static constexpr u32 kIntConstBuffer = 4098;
+  static constexpr u32 kImmConstBuffer = 4099;
+  static constexpr u32 kSampleInfoBuffer = 4100;  // From here on: only under a client range layout.
+  static constexpr u32 kSamplePositionBuffer = 4101;
+  static constexpr u32 kConstantDataBuffer = 4102;
+  static constexpr u32 kTessellationBuffer = 4103;
+  static constexpr u32 kGroupCountBuffer = 4104;
+
+  // In the tessellation buffer.
+  static constexpr std::array<ConstLocation, 7> kHsValueLocations{{{0, kX}, {0, kZ}, {0, kW}, {1, kY}, {1, kX}, {1, kZ}, {1, kW}}};
+  static constexpr ConstLocation kDsValueLocation{0, kY};
+  static constexpr ConstLocation kGuardLocation{2, kX};
+
+  explicit SCTarget(SCCompiler& compiler) : compiler_(compiler) {}
+  SCTarget(const SCTarget&) = delete;
+  SCTarget& operator=(const SCTarget&) = delete;
+
+  // Before each attempt at a shader.
+  void ResetForCompile();
+
+  // ---- The chip and the pipeline
+
+  u32 GetWaveSize() const { return Chip().waveSize; }
+  u32 GetSeCount() const { return Chip().shaderEngineCount; }
+  u32 GetLdsLimitDwords() const { return compiler_.Generation() == 13 ? 8192 : 16384; }
+  bool PacksVertexOffsets() const { return compiler_.Generation() >= 15; }
+  bool StreamOutIndexFromStride() const { return compiler_.Generation() == 14; }
+
+  // The client has placed the descriptors by ranges, and instructions find them through their operands.
+  bool UsesDescriptorOperands() const { return Chip().layoutFlags.Has(SCLayoutFlag::ClientRangeLayout); }
+  bool ParamsThroughMemory() const { return Chip().flags.Has(SCChipFlag::ParametersInMemory); }
+  bool HasStreamOutput() const { return Chip().flags.Has(SCChipFlag::StreamOutput); }
+  bool IsPrimitiveIdUsed() const { return Chip().flags.Has(SCChipFlag::PrimitiveIdUsed); }
+  bool RasterizesSeveralStreams() const { return Chip().streamOut.rasterizedStreamMode == SCRasterizedStreamMode::Mask; }
+  // Both the inputs and the outputs of the geometry stage.
+  bool GeometryRingsInLds() const;
+  // Turns the number of a geometry input register into its offset in the ring.
+  u32 GetVertexOffsetShift() const { return GeometryRingsInLds() ? 2 : 8; }
+  TessRingMode GetTessRingMode() const;
+
+  bool RunsAsLocalStage() const;   // A vertex shader before a hull shader.
+  bool RunsAsExportStage() const;  // A vertex or domain shader before a geometry shader.
+  bool RunsAsHardwareVertexStage() const;
+  IrOp GetOutputDefOpcode() const { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
+
+  // ---- The driver's constant buffers
+
+  u32 GetFloatConstBuffer() const { return Chip().userConstantsBuffer; }
+  u32 GetLoopConstBuffer() const { return Chip().loopConstantsBuffer; }
+  u32 GetSampleInfoConstBuffer() const { return PickBuffer(kSampleInfoBuffer, Chip().sampleInfoBuffer); }
+  u32 GetSampleInfoVector() const { return UsesDescriptorOperands() ? 0 : 128; }
+  u32 GetSamplePositionConstBuffer() const { return PickBuffer(kSamplePositionBuffer, Chip().samplePositionBuffer); }
+  u32 GetConstantDataBuffer() const { return PickBuffer(kConstantDataBuffer, Chip().constantDataBuffer); }
+  u32 GetHsConstBuffer() const { return PickBuffer(kTessellationBuffer, Chip().tessellationBuffer); }
+  u32 GetGroupCountConstBuffer() const { return PickBuffer(kGroupCountBuffer, Chip().groupCountBuffer); }
+
+  // ---- Registers
+
+  // Empty for a code that the current stage does not have.
+  std::optional<RegType> MapRegType(il::RegType code) const;
+
+  // A register for a literal of the compiler's own. The second fails the compile when none is left.
+  std::optional<i32> TryAllocateConstRegister();
+  i32 AllocateConstRegister();
+
+  // The hardware register of a thread id or group id.
+  static i32 GetSpecialRegNumber(RegType type);
+  // These two note that the value is read.
+  InputLocation LocateSystemValue(RegType type, i32 number);
+  InputLocation LocateVertexId();
+  static InputLocation LocateLocalVertexIndex() { return {0, kYYYY}; }
+  InputLocation LocatePatchIndex() const { return {0, compiler_.Stage() == SCStage::Hull ? kYYYY : kZZZZ}; }
+  // The ring offset of vertex 0 to 5 of a geometry shader's primitive.
+  static InputLocation LocateVertexOffset(u32 vertex);
+
+  void NoteFloatConstRead() { state.readsFloatConstants = true; }
+  void MarkSlotUsed(u32 resource) { state.cubeResources |= resource < 32 ? 1u << resource : 0; }
+
+  // ---- What instructions may do
+
+  static bool SupportsOpcode(IrOp op);
+  static CompareOpcode GetCompareOpcode(Relation relation, bool isInteger);
+  // On an integer opcode the clamp saturates the integer.
+  bool IsResultClampLegal(IrOp op) const;
+  // Output scales are left to the machine IR, which knows the denormal mode that each instruction runs in.
+  static bool IsResultScaleLegal(i32 scale) { return scale == 0; }
+  static bool IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle);
+  static bool IsSrcLegal(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg);
+  // Empty if there is no position, or one without a value. The other positions get the common value, or 0.
+  static std::optional<FloatLiteralClass> ClassifyFloatLiteral(ConstantVector& values, ChannelSet positions);
+  static InterpolationMode SelectInterpolationMode(InterpolationFlags flags);
+  // A measure of the block's size, in vector instructions.
+  static u32 GetBlockCost(const SCBlock* block);
+  // Barycentrics that lie in z and w of their declaration are read from there.
+  static void SelectUpperChannelSwizzle(SCInst* inst);
+
+  // ---- Declarations. A full table fails the compile.
+
+  void AddInputDeclaration(const SCIoDeclaration& declaration);
+  // A pixel shader's goes among the inputs.
+  void AddOutputDeclaration(const SCIoDeclaration& declaration);
+  u32 GetNumOutputs() const { return u32(state.maxOutputIndex + 1); }
+  // Records the write of a colour target.
+  void SetParamInst(SCInst* write);
+  void AssignParamIndices();
+  SCInst* GetConstantTableInst();
+
+  // ---- Geometry streams
+
+  void DeclareStreamIo(u32 stream, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf);
+  u32 GetStreamRegisterBound(u32 stream) const;
+  bool IsStreamRegisterUsed(u32 stream, u32 reg) const { return reg < 64 && state.streams[stream].registers >> reg & 1; }
+  i32 GetSingleDeclaredStream() const;
+
+  // ---- Lowering of the current unit, in the order of the calls
+
+  // After the translation.
+  void RunPhaseHook();
+  // Gives a hardware vertex stage that writes no position (0, 0, 0, 1).
+  void CompletePositionOutput();
+  // Interpolates an indexed pixel input into a hardware register. The last instruction, or null.
+  SCInst* MapDeclaration(SCInst* declaration, u32 hardwareRegister);
+  // Replaces the reads of pixel inputs by interpolation.
+  void InterpolateInputs();
+  void ReleaseEntryDeclarations();
+
+  // After the middle passes.
+  void AssignDeclarationRegisters();
+  void AssignBarycentricRegisters(std::span<SCInst* const> declarations);
+  void AssignEntryCopyRegisters();
+  void ScanExitExports();
+
+  SCStageState state;
+
+ private:
+  static constexpr i32 kFirstConstRegister = 2;
+
+  const SCChipInfo& Chip() const { return compiler_.Chip(); }
+  u32 PickBuffer(u32 fixed, u32 chosen) const { return UsesDescriptorOperands() ? fixed : chosen; }
+  void CollectStreamRegisters();
+  i32 ChooseActiveStream() const;
+
+  SCCompiler& compiler_;
+  i32 nextConstRegister_ = kFirstConstRegister;
+};
+
+}  // namespace qor::sc

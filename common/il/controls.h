@@ -26,6 +26,11 @@ enum class ReturnFormat : u8 { Unknown, Snorm, Unorm, Sint, Uint, Float, Format6
 // What an input or output register stands for.
 enum class Usage : u8 {
   Position = 0,
+  PointSize = 1,
+  Color = 2,
+  BackColor = 3,
+  Fog = 4,
+  Coverage = 5,
   Generic = 6,
   ClipDistance = 7,
   CullDistance = 8,
@@ -40,6 +45,7 @@ enum class Usage : u8 {
   InsideTessFactor = 22,
   DetailTessFactor = 23,
   DensityTessFactor = 24,
+  Section = 25,
   Undefined = 26,
 };
 

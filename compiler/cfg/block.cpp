@@ -57,7 +57,8 @@ void SCBlock::Adopt(SCInst* inst, const SourcePosition& position) {
   if (inst->IsLinked()) inst->block_->UnlinkInst(inst);
   inst->block_ = this;
   inst->Set(InstFlag::Live);
-  if (!IsEntry() && inst->position.line == SourcePosition::kUnknownLine && position.line >= 0) inst->position = position;
+  if (!IsEntry() && inst->position.line == SourcePosition::kUnknownLine && position.line >= 0)
+    inst->position = position;
 }
 
 void SCBlock::AppendInst(SCInst* inst) {

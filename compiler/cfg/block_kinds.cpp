@@ -152,11 +152,13 @@ void SCEntryBlock::PlaceInst(SCInst* inst) {
 
 // ---- Ifs
 
-SCIfHeaderBlock::SCIfHeaderBlock(SCShaderUnit& unit, SCInst* condition, SCIfHeaderBlock* enclosingIf, SCBlock* thenBlock)
+SCIfHeaderBlock::SCIfHeaderBlock(SCShaderUnit& unit, SCInst* condition, SCIfHeaderBlock* enclosingIf,
+                                 SCBlock* thenBlock)
     : SCBlock(unit, condition->Is(IrOp::IfBool) ? BlockKind::StructuredIfHeader : BlockKind::IfHeader),
       condition(condition),
       thenBlock(thenBlock ? thenBlock : unit.NewBlock()),
-      footer(unit.NewBlock<SCIfFooterBlock>(this, IsStructuredIf() ? BlockKind::StructuredIfFooter : BlockKind::IfFooter)),
+      footer(
+          unit.NewBlock<SCIfFooterBlock>(this, IsStructuredIf() ? BlockKind::StructuredIfFooter : BlockKind::IfFooter)),
       enclosingIf(enclosingIf) {
   AddEdge(this->thenBlock);
   AppendInst(condition);
@@ -205,7 +207,8 @@ SCLoopHeaderBlock* SCLoopHeaderBlock::New(SCShaderUnit& unit, SCLoopHeaderBlock*
 
 SCLoopHeaderBlock* SCLoopHeaderBlock::NewEndless(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop) {
   if (unit.endlessLoopRegister < 0) unit.endlessLoopRegister = unit.Target().AllocateConstRegister();
-  return New(unit, enclosingLoop, IrOp::EndlessLoopControl, DefineLoopCount(unit, unit.endlessLoopRegister, UINT32_MAX));
+  return New(unit, enclosingLoop, IrOp::EndlessLoopControl,
+             DefineLoopCount(unit, unit.endlessLoopRegister, UINT32_MAX));
 }
 
 SCLoopHeaderBlock* SCLoopHeaderBlock::NewCounted(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop,
@@ -275,11 +278,13 @@ SCJumpTableBlock::SCJumpTableBlock(SCShaderUnit& unit, SCInst* selector)
 SCSubrEntryBlock::SCSubrEntryBlock(SCShaderUnit& unit, u32 label)
     : SCBlock(unit, BlockKind::SubrEntry), label(label), callers(unit.Arena()) {}
 
-SCBarrierBlock::SCBarrierBlock(SCShaderUnit& unit, SCInst* barrier) : SCBlock(unit, BlockKind::Barrier), barrier(barrier) {
+SCBarrierBlock::SCBarrierBlock(SCShaderUnit& unit, SCInst* barrier)
+    : SCBlock(unit, BlockKind::Barrier), barrier(barrier) {
   if (barrier) AppendInst(barrier);
 }
 
-SCAnyBlock::SCAnyBlock(SCShaderUnit& unit) : SCBlock(unit, BlockKind::Any), outerValues(unit.Arena()), values(unit.Arena()) {}
+SCAnyBlock::SCAnyBlock(SCShaderUnit& unit)
+    : SCBlock(unit, BlockKind::Any), outerValues(unit.Arena()), values(unit.Arena()) {}
 
 void SCAnyBlock::MoveToEnd(SCInst* value) {
   values.RemoveIf([value](const SCInst* entry) { return entry == value; });

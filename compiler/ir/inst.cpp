@@ -7,7 +7,8 @@ namespace qor::sc {
 
 const SCInstOperand SCInst::kUnsetOperand;
 
-SCInst::SCInst(SCShaderUnit& unit, IrOp op) : users(unit.Arena()), opcode_(op), id_(unit.Compiler().counters.inst++), unit_(&unit) {
+SCInst::SCInst(SCShaderUnit& unit, IrOp op)
+    : users(unit.Arena()), opcode_(op), id_(unit.Compiler().counters.inst++), unit_(&unit) {
   assert(Info().name);
   InitOperands();
   InitPayload();
@@ -37,7 +38,8 @@ void SCInst::InitOperands() {
   if (isRoot) unit_->AddRoot(this);
 
   if (Has(OpTrait::Export)) mask = ChannelMask::None();
-  if (Is(IrOp::RegisterInput) && compiler.IsOptionEnabled(Option::PreserveVertexInputs)) Set(InstFlag::Held | InstFlag::Root);
+  if (Is(IrOp::RegisterInput) && compiler.IsOptionEnabled(Option::PreserveVertexInputs))
+    Set(InstFlag::Held | InstFlag::Root);
 }
 
 void SCInst::InitPayload() {

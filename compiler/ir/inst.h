@@ -40,7 +40,7 @@ enum class InstFlag : u64 {
   ForwardedProducer = u64{1} << 28,
   NoRegister = u64{1} << 29,  // The destination is no ordinary value, whatever its type.
   PhiCopy = u64{1} << 30,
-  Reused = u64{1} << 39,  // A load that stands for an equal one as well.
+  Reused = u64{1} << 39,          // A load that stands for an equal one as well.
   LaneSequential = u64{1} << 40,  // Counts up by one from lane to lane.
   ThreadIdInGroup = u64{1} << 41,
   GroupId = u64{1} << 42,
@@ -380,9 +380,9 @@ class SCInst : public SCListNode<SCInst> {
 
   // ---- Payload
 
-#define QOR_PAYLOAD_VIEW(Name)                                                                 \
-  static_assert(sizeof(Name##Payload) <= sizeof(PayloadBytes));                                \
-  Name##Payload& Name() { return *reinterpret_cast<Name##Payload*>(payload.data()); }          \
+#define QOR_PAYLOAD_VIEW(Name)                                                        \
+  static_assert(sizeof(Name##Payload) <= sizeof(PayloadBytes));                       \
+  Name##Payload& Name() { return *reinterpret_cast<Name##Payload*>(payload.data()); } \
   const Name##Payload& Name() const { return const_cast<SCInst*>(this)->Name(); }
   QOR_PAYLOAD_VIEW(Branch)
   QOR_PAYLOAD_VIEW(Return)

@@ -14,7 +14,9 @@ u32 ApplyModifiers(const SCInst& inst, u32 k, u32 value, u32 signBit) {
 }
 
 // A 64-bit value has its sign in the second channel of its pair.
-u32 SignBitAt(u32 position, u32 width) { return width == 2 ? 1u << 15 : width == 8 && position % 2 == 0 ? 0 : kSignBit; }
+u32 SignBitAt(u32 position, u32 width) {
+  return width == 2 ? 1u << 15 : width == 8 && position % 2 == 0 ? 0 : kSignBit;
+}
 
 // The literal that defines every channel that the swizzle selects, or null.
 const LiteralPayload* FindLiteral(const SCInst* def, Swizzle swizzle) {
@@ -48,7 +50,8 @@ PooledLiteral FindOrCreateVector(SCLiteralPool& pool, const LiteralVector& compo
   const PooledLiteral pooled = pool.FindOrCreate({distinct.begin(), end});
   Swizzle swizzle;
   for (const u32 position : kAllChannels) {
-    swizzle.Set(position, pooled.swizzle[u32(std::find(distinct.begin(), end, components[position]) - distinct.begin())]);
+    swizzle.Set(position,
+                pooled.swizzle[u32(std::find(distinct.begin(), end, components[position]) - distinct.begin())]);
   }
   return {pooled.def, swizzle};
 }
@@ -93,7 +96,8 @@ std::optional<LiteralComponent> SCInst::GetSrcLiteral(u32 k, ChannelSet position
   return LiteralComponent{first.kind, ApplyModifiers(*this, k, first.value, kSignBit)};
 }
 
-std::optional<ConstantVector> SCInst::GetSrcLiteralValues(u32 k, ChannelSet positions, u32 width, bool broadcast) const {
+std::optional<ConstantVector> SCInst::GetSrcLiteralValues(u32 k, ChannelSet positions, u32 width,
+                                                          bool broadcast) const {
   const Swizzle own = GetSwizzle(k);
   const Swizzle swizzle = (broadcast ? Swizzle::Replicate(u32(own.FirstUsedSelector())) : own).RestrictedTo(positions);
   const LiteralPayload* const literal = FindLiteral(GetSrcDef(k), swizzle);

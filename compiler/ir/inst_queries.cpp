@@ -174,7 +174,9 @@ bool SCInst::Dominates(const SCInst* other) const {
 }
 
 bool CanFoldFloatInsts(const SCInst* inst, const SCInst* receiver) {
-  const auto isStrict = [](const SCInst* i) { return i->Has(OpTrait::FloatModeSensitive) && i->Unit().Compiler().RequiresExactFloat(*i); };
+  const auto isStrict = [](const SCInst* i) {
+    return i->Has(OpTrait::FloatModeSensitive) && i->Unit().Compiler().RequiresExactFloat(*i);
+  };
   return !isStrict(receiver) || (isStrict(inst) && inst->HasDoubleResult() == receiver->HasDoubleResult());
 }
 

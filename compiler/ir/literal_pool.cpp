@@ -39,7 +39,8 @@ bool HoldsFloat(const SCInst* literal, u32 channel, u32 value) {
 }
 
 // Keeps the selectors that already find their values.
-std::optional<Swizzle> LocateFloats(const SCInst* literal, const std::array<u32, kNumChannels>& values, Swizzle swizzle) {
+std::optional<Swizzle> LocateFloats(const SCInst* literal, const std::array<u32, kNumChannels>& values,
+                                    Swizzle swizzle) {
   for (const u32 position : swizzle.UsedPositions()) {
     if (HoldsFloat(literal, swizzle[position], values[position])) continue;
     u32 channel = 0;
@@ -115,7 +116,8 @@ SCInst* SCLiteralPool::FindOrCreateFloat(ConstantVector values, ChannelSet posit
 bool SCLiteralPool::AddOrCheckConflict(SCInst* literal, std::span<const u32> values) {
   if (constantRegisters_.Insert(literal)) return false;
   for (u32 channel = 0; channel < values.size(); ++channel) {
-    if (literal->IsDeclChannelSet(channel) && literal->Literal().components[channel].value != values[channel]) return true;
+    if (literal->IsDeclChannelSet(channel) && literal->Literal().components[channel].value != values[channel])
+      return true;
   }
   return false;
 }

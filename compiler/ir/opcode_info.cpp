@@ -33,6 +33,8 @@ IrOp GetReducedOpcode(IrOp op) {
   }
 }
 
-bool DropsThirdChannel(IrOp op) { return InfoOf(op).Has(OpTrait::ExplicitLod) && InfoOf(op).Has(OpTrait::DepthCompare); }
+bool DropsThirdChannel(IrOp op) {
+  return InfoOf(op).Has(OpTrait::ExplicitLod) && InfoOf(op).Has(OpTrait::DepthCompare);
+}
 
 }  // namespace qor::sc

@@ -29,7 +29,8 @@ class RangeProver {
     using enum IrOp;
     switch (inst->Opcode()) {
       case Mov: return srcFits(1, bits);
-      case Literal: return inst->IsDeclChannelSet(channel) && ValueFits(inst->Literal().components[channel].value, bits);
+      case Literal:
+        return inst->IsDeclChannelSet(channel) && ValueFits(inst->Literal().components[channel].value, bits);
       case SystemInput: return IsThreadOrGroupId(inst);
       case And: return isNarrowMask(1) || isNarrowMask(2) || bothFit(bits);
       case Or:

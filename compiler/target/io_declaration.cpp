@@ -40,7 +40,9 @@ DefaultInput DefaultOf(const IoPayload& io, ChannelSet channels) {
   }
   if ((zeros | ones) != kAllChannels) return DefaultInput::Zeros;
   if (zeros == kChannelsXYZ) return DefaultInput::ZerosThenOne;
-  return ones == kAllChannels ? DefaultInput::Ones : ones == kChannelsXYZ ? DefaultInput::OnesThenZero : DefaultInput::Zeros;
+  return ones == kAllChannels   ? DefaultInput::Ones
+         : ones == kChannelsXYZ ? DefaultInput::OnesThenZero
+                                : DefaultInput::Zeros;
 }
 
 // The two old colour registers, front and back, are colours 0 to 3.
@@ -59,7 +61,8 @@ void DeclareParameter(SCTarget& target, const SCInst* input) {
     const ChannelSemantic first = io.channels[remaining.First()];
     ChannelSet group;
     for (const u32 channel : remaining) {
-      group.Set(channel, io.channels[channel].usage == first.usage && (isPair || io.channels[channel].index == first.index));
+      group.Set(channel,
+                io.channels[channel].usage == first.usage && (isPair || io.channels[channel].index == first.index));
     }
     remaining -= group;
     target.AddInputDeclaration({.semantic = SemanticOf(first.usage),
@@ -76,7 +79,8 @@ void DeclareParameter(SCTarget& target, const SCInst* input) {
 
 void GiveFreeRegister(SCShaderUnit& unit, SCInst* input) {
   u32 number = 0;
-  while (number < SCTarget::kMaxTempRegisters && !(unit.freeRegisters.Test(number) && unit.availableRegisters.Test(number))) {
+  while (number < SCTarget::kMaxTempRegisters &&
+         !(unit.freeRegisters.Test(number) && unit.availableRegisters.Test(number))) {
     ++number;
   }
   if (number == SCTarget::kMaxTempRegisters) unit.Compiler().Fail(SCError::InputRegisterLimit);
@@ -136,7 +140,8 @@ void SCTarget::AssignDeclarationRegisters() {
   SCShaderUnit& unit = compiler_.Unit();
   SCArenaVector<SCInst*> inputs(compiler_.PassArena()), barycentrics(compiler_.PassArena());
   for (SCInst* const inst : unit.Entry()->Insts()) {
-    if (inst->Is(IrOp::PixelInput)) (inst->Io().declaredType == RegType::Barycentric ? barycentrics : inputs).push_back(inst);
+    if (inst->Is(IrOp::PixelInput))
+      (inst->Io().declaredType == RegType::Barycentric ? barycentrics : inputs).push_back(inst);
   }
   AssignBarycentricRegisters(barycentrics);
 

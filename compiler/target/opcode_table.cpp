@@ -10,9 +10,9 @@ constexpr std::array<TargetOpInfo, kNumIrOps> MakeTargetOpInfos() {
   using enum TargetOpFlag;
   std::array<TargetOpInfo, kNumIrOps> infos;
   infos.fill({{}, SelectionClass::Plain, MachineOp::None, MachineOp::None});
-#define QOR_TARGET_OP(op, selectionClass, machineOp, alternativeOp, ...)                                     \
-  infos[ToUnderlying(IrOp::op)] = {{__VA_ARGS__}, SelectionClass::selectionClass, MachineOp::machineOp, \
-                                   MachineOp::alternativeOp};
+#define QOR_TARGET_OP(op, selectionClass, machineOp, alternativeOp, ...) \
+  infos[ToUnderlying(IrOp::op)] = {                                      \
+      {__VA_ARGS__}, SelectionClass::selectionClass, MachineOp::machineOp, MachineOp::alternativeOp};
 #include "compiler/target/opcode_table.def"
 #undef QOR_TARGET_OP
   return infos;

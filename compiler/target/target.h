@@ -107,7 +107,8 @@ class SCTarget {
   static constexpr u32 kGroupCountBuffer = 4104;
 
   // In the tessellation buffer.
-  static constexpr std::array<ConstLocation, 7> kHsValueLocations{{{0, kX}, {0, kZ}, {0, kW}, {1, kY}, {1, kX}, {1, kZ}, {1, kW}}};
+  static constexpr std::array<ConstLocation, 7> kHsValueLocations{
+      {{0, kX}, {0, kZ}, {0, kW}, {1, kY}, {1, kX}, {1, kZ}, {1, kW}}};
   static constexpr ConstLocation kDsValueLocation{0, kY};
   static constexpr ConstLocation kGuardLocation{2, kX};
 
@@ -131,7 +132,9 @@ class SCTarget {
   bool ParamsThroughMemory() const { return Chip().flags.Has(SCChipFlag::ParametersInMemory); }
   bool HasStreamOutput() const { return Chip().flags.Has(SCChipFlag::StreamOutput); }
   bool IsPrimitiveIdUsed() const { return Chip().flags.Has(SCChipFlag::PrimitiveIdUsed); }
-  bool RasterizesSeveralStreams() const { return Chip().streamOut.rasterizedStreamMode == SCRasterizedStreamMode::Mask; }
+  bool RasterizesSeveralStreams() const {
+    return Chip().streamOut.rasterizedStreamMode == SCRasterizedStreamMode::Mask;
+  }
   // Both the inputs and the outputs of the geometry stage.
   bool GeometryRingsInLds() const;
   // Turns the number of a geometry input register into its offset in the ring.
@@ -209,7 +212,9 @@ class SCTarget {
 
   void DeclareStreamIo(u32 stream, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf);
   u32 GetStreamRegisterBound(u32 stream) const;
-  bool IsStreamRegisterUsed(u32 stream, u32 reg) const { return reg < 64 && state.streams[stream].registers >> reg & 1; }
+  bool IsStreamRegisterUsed(u32 stream, u32 reg) const {
+    return reg < 64 && state.streams[stream].registers >> reg & 1;
+  }
   i32 GetSingleDeclaredStream() const;
 
   // ---- Lowering of the current unit, in the order of the calls

@@ -24,8 +24,8 @@ ChannelUsage UsageOfOutput(RegType type) {
 // Whether the output is one channel at a fixed place of its export.
 bool IsScalarOutput(RegType type) {
   using enum RegType;
-  return type == PointSize || type == EdgeFlag || type == Depth || type == DepthLessEqual || type == DepthGreaterEqual ||
-         type == Stencil || type == SampleMask || type == InFog;
+  return type == PointSize || type == EdgeFlag || type == Depth || type == DepthLessEqual ||
+         type == DepthGreaterEqual || type == Stencil || type == SampleMask || type == InFog;
 }
 
 void SetScalarExport(SCInst* write, u32 exportChannel, Swizzle swizzle = kXXXX) {
@@ -74,7 +74,7 @@ void SCIlSymbol::DefineConstant() {
     compiler.Fail(SCError::BoolConstantLimit);
   } else if (type_ == RegType::IntConst && compiler.IsOptionEnabled(Option::RemapIntRegisters)) {
     regNum = unit_.Target().AllocateConstRegister();
-  } else if ((type_ == RegType::IntConst || type_ == RegType::IntLiteral) && number_ >= SCTarget::kMaxIntConstants) {
+  } else if (type_ == RegType::IntConst && number_ >= SCTarget::kMaxIntConstants) {
     compiler.Fail(SCError::IntConstantLimit);
   } else if (type_ == RegType::Literal && number_ >= 0) {
     return;  // Stands for a literal of the pool.
@@ -156,7 +156,8 @@ void SCIlSymbol::DefineInput() {
       unit_.Exit()->AppendInst(outputWrite_);
       break;
     case SCStage::Geometry:
-    case SCStage::Compute: break;
+    case SCStage::Compute:
+    case SCStage::Unknown: break;
   }
 }
 
@@ -171,7 +172,8 @@ SCIlSymbol* SCIlSymbol::GetValueSymbol(ChannelMask mask) {
 // A literal that refers to a value of the driver's is the address of that value in the user constants.
 SCIlSymbol* SCIlSymbol::GetConstantValue() {
   const SCInst* const def = GetFirstDef();
-  if (!def || std::none_of(def->Literal().components.begin(), def->Literal().components.end(), RefersToDriverConstant)) {
+  if (!def ||
+      std::none_of(def->Literal().components.begin(), def->Literal().components.end(), RefersToDriverConstant)) {
     return this;
   }
 

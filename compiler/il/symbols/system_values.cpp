@@ -114,7 +114,9 @@ void DefineThreadId(SCShaderUnit& unit, SCIlSymbol* symbol) {
       Flatten(unit, symbol, RegType::ThreadIdInGroup, unit.compute.groupSize, GetGroupSizeValue)
           ->Set(InstFlag::LaneSequential);
       break;
-    case RegType::FlatGroupId: Flatten(unit, symbol, RegType::GroupId, unit.compute.groupCount, GetGroupCountValue); break;
+    case RegType::FlatGroupId:
+      Flatten(unit, symbol, RegType::GroupId, unit.compute.groupCount, GetGroupCountValue);
+      break;
     case RegType::DispatchThreadId: DefineDispatchThreadId(unit, symbol); break;
     default: DefineFlatDispatchThreadId(unit, symbol); break;
   }

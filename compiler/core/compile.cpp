@@ -28,11 +28,13 @@ SCError SCCompiler::Compile(const SCCompileInput& input, SCShaderResult& result)
   BeginCompile(input, result);
 
   SCError error;
+  bool retries;
   do {
     BeginAttempt();
     error = Try([this] { RunPipeline(*this); });
+    retries = error != SCError::None && retry_.PrepareRetry(error);
     EndAttempt();
-  } while (error != SCError::None && retry_.PrepareRetry(error));
+  } while (retries);
 
   input_ = nullptr;
   result_ = nullptr;

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/target/target.h"
+
 namespace qor::sc {
 namespace {
 
@@ -16,6 +19,11 @@ SCCompiler::SCCompiler(const SCClientCallbacks& client, u32 allocationFlags)
       generation_(SCMapChipGeneration(client.generationCode)),
       options_(generation_) {
   if (!client_.query) client_.query = SCDefaultClientQuery;
+}
+
+bool SCCompiler::CreateTarget() {
+  if (!UsesScalarVectorBackend()) return true;
+  return Try([this] { target_ = instanceArena_.New<SCTarget>(*this); }) == SCError::None;
 }
 
 void SCCompiler::BeginCompile(const SCCompileInput& input, SCShaderResult& result) {
@@ -57,6 +65,15 @@ void SCCompiler::Fail(SCError error, std::string_view reason) {
 bool SCCompiler::IsDispatchDrawVertexShader() const {
   if (stage_ != SCStage::Vertex || !options_.Has(Option::DispatchDraw)) return false;
   return Chip().hardwareStage != SCHardwareStage::Local && Chip().hardwareStage != SCHardwareStage::Export;
+}
+
+bool SCCompiler::RequiresExactFloat() const {
+  if (options_.Has(Option::NonIeeeMath)) return false;
+  return !(options_.Has(Option::HonourRefactoringFlag) && Unit().Has(UnitFlag::RefactoringAllowed));
+}
+
+bool SCCompiler::RequiresExactFloat(const SCInst& inst) const {
+  return inst.Has(InstFlag::Precise) ? !options_.Has(Option::NonIeeeMath) : RequiresExactFloat();
 }
 
 void* SCCompiler::Allocate(u32 size) {

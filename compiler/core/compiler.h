@@ -33,6 +33,7 @@ struct SCCounters {
   i32 value = 4;
   i32 constant = -2;  // Counts down.
   u32 parameterExport = 0;
+  i32 unrolledLoops = 0;
   u32 selectedInsts = 0;  // Middle-IR instructions that selection has turned into real work.
 
   u32 machineInst = 0;

@@ -47,7 +47,10 @@ SCCompiler* SCCreateCompiler(const SCClientCallbacks* callbacks, const void* tok
   void* const block = callbacks->allocate(callbacks->handle, sizeof(SCCompiler), allocationFlags);
   if (!block) return nullptr;
 
-  return new (block) SCCompiler(*callbacks, allocationFlags);
+  auto* const compiler = new (block) SCCompiler(*callbacks, allocationFlags);
+  if (compiler->CreateTarget()) return compiler;
+  SCDestroyCompiler(compiler);
+  return nullptr;
 }
 
 SCResultCode SCDestroyCompiler(SCCompiler* compiler) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 
 namespace qor::sc {
@@ -11,6 +12,8 @@ namespace {
 
 // Gives the setting this value, and tells whether that is a change.
 bool Switch(bool& setting, bool value) { return std::exchange(setting, value) != value; }
+
+bool UnitHas(const SCCompiler& compiler, UnitFlag flag) { return compiler.shader.unit && compiler.Unit().Has(flag); }
 
 // The scalar/vector back end spills and has no size limit, so it is left with the failures of inlining and of the
 // direct road.
@@ -22,7 +25,6 @@ bool CanCureOnScalarVectorChips(SCError error) {
 
 void SCRetryStrategy::Begin() {
   attempt_ = 0;
-  report_ = {};
   usedFallback_ = triedSmallest_ = false;
 
   const SCOptions& options = compiler_.Options();
@@ -49,7 +51,6 @@ bool SCRetryStrategy::PrepareRetry(SCError error) {
   next.isRetry = true;
   if (!Remedy(error, next)) return false;
   settings_[++attempt_] = next;
-  report_ = {};
   return true;
 }
 
@@ -79,14 +80,14 @@ bool SCRetryStrategy::RelieveRegisterPressure(SCAttemptSettings& next) {
     next.scheduleForInstructions = false;
     return true;
   }
-  if (report_.unrolledLoopsRaisePressure && UnrollFewerLoops(next)) return true;
-  if (report_.inlinedCalls && Switch(next.inlineCalls, false)) return true;
+  if (UnitHas(compiler_, UnitFlag::LoopsUnrolled) && UnrollFewerLoops(next)) return true;
+  if (UnitHas(compiler_, UnitFlag::SubroutinesInlined) && Switch(next.inlineCalls, false)) return true;
   return Switch(next.liftRegisterLimits, true) || FallBack(next);
 }
 
 bool SCRetryStrategy::UnrollFewerLoops(SCAttemptSettings& next) const {
-  if (report_.unrolledLoops <= 0) return false;
-  next.unrollBudget = report_.unrolledLoops - 1;
+  if (compiler_.counters.unrolledLoops <= 0) return false;
+  next.unrollBudget = compiler_.counters.unrolledLoops - 1;
   return true;
 }
 

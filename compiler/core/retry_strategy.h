@@ -30,13 +30,6 @@ struct SCAttemptSettings {
   bool operator==(const SCAttemptSettings&) const = default;
 };
 
-// What the running attempt has done that a later one could do less of. The passes keep it up to date.
-struct SCAttemptReport {
-  i32 unrolledLoops = 0;
-  bool unrolledLoopsRaisePressure = false;
-  bool inlinedCalls = false;
-};
-
 class SCRetryStrategy {
  public:
   static constexpr u32 kMaxAttempts = 32;
@@ -46,13 +39,13 @@ class SCRetryStrategy {
   // Starts a compile: the first attempt's settings come from the options.
   void Begin();
 
-  // After a failed attempt. True if there is another one, whose settings are then the current ones.
+  // After a failed attempt, while its IR still exists. True if there is another one, whose settings are then the
+  // current ones.
   bool PrepareRetry(SCError error);
 
   u32 AttemptIndex() const { return attempt_; }
   SCAttemptSettings& Settings() { return settings_[attempt_]; }
   const SCAttemptSettings& Settings() const { return settings_[attempt_]; }
-  SCAttemptReport& Report() { return report_; }
 
   // False once an attempt has been made as small as it can be.
   bool ChecksProgramSize() const { return !triedSmallest_; }
@@ -67,7 +60,6 @@ class SCRetryStrategy {
 
   SCCompiler& compiler_;
   std::array<SCAttemptSettings, kMaxAttempts> settings_;
-  SCAttemptReport report_;
   u32 attempt_ = 0;
   bool usedFallback_ = false;
   bool triedSmallest_ = false;

@@ -2,11 +2,21 @@
 #include "compiler/core/pipeline/hand_over.h"
 
 #include "compiler/cfg/machine/cfg.h"
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {
+
+constexpr u32 kSmallPixelShader = 5;
+constexpr u32 kSmallVertexShader = 20;
+
+bool HasControlFlow(const SCShaderUnit& unit) {
+  return std::ranges::any_of(unit.Blocks(),
+                             [](SCBlock* block) { return block->IsIfHeader() || block->IsLoopHeader(); });
+}
 
 // Nothing reads the offset until the allocator spills, so a pseudo instruction at the end of the entry block does.
 void PinLdsSpillBase(SCCfg& cfg) {
@@ -19,6 +29,11 @@ void PinLdsSpillBase(SCCfg& cfg) {
 
 }  // namespace
 
+void CreateShaderUnit(SCCompiler& compiler) {
+  compiler.shader.unit = compiler.MiddleArena().New<SCShaderUnit>(compiler);
+  compiler.Target().ResetForCompile();
+}
+
 void CreateDirectGraph(SCCompiler& compiler) {
   SCCfg& cfg = *(compiler.shader.cfg = compiler.AttemptArena().New<SCCfg>(compiler));
   SCMachineBlock* const entry = cfg.AppendBlock();
@@ -30,6 +45,13 @@ void CreateDirectGraph(SCCompiler& compiler) {
   function->isMain = true;
   body->region = function;
   cfg.functions.push_back(function);
+}
+
+void SkipPeepholeIfSmall(SCCompiler& compiler) {
+  const u32 size = compiler.counters.selectedInsts;
+  const bool isSmall = (compiler.Stage() == SCStage::Pixel && size < kSmallPixelShader) ||
+                       (compiler.Stage() == SCStage::Vertex && size < kSmallVertexShader);
+  if (isSmall && !HasControlFlow(compiler.Unit())) compiler.Options().Clear(Option::Peephole);
 }
 
 void ReleaseMiddleIr(SCCompiler& compiler) {

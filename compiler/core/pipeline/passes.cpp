@@ -12,9 +12,13 @@ bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(
 
 // clang-format off
 
+const PassList kSetUp = {
+    {"CreateShaderUnit", CreateShaderUnit, Always},
+    {"CreateDirectGraph", CreateDirectGraph, BuildsMachineIrDirectly},
+};
+
 // QORIL becomes structured blocks of four-channel instructions.
 const PassList kReading = {
-    {"CreateDirectGraph", CreateDirectGraph, BuildsMachineIrDirectly, PassArenaUse::KeepForNextPass},
 };
 
 // SSA form, simplification and clean-up.
@@ -23,6 +27,7 @@ const PassList kMiddleEnd = {
 
 // Machine instructions on virtual registers take the place of the middle IR.
 const PassList kSelection = {
+    {"SkipPeepholeIfSmall", SkipPeepholeIfSmall, With<Option::SkipPeepholeOnSmallShaders>},
     {"ReleaseMiddleIr", ReleaseMiddleIr, Always},
 };
 
@@ -46,6 +51,7 @@ const PassList kEmission = {
 };
 
 const SCPhase kPhases[] = {
+    {ShaderForm::Tokens,           kSetUp,               Always},
     {ShaderForm::MiddleIr,         kReading,             Always},
     {ShaderForm::MiddleIr,         kMiddleEnd,           UsesMiddleIr},
     {ShaderForm::MachineSsa,       kSelection,           UsesMiddleIr},

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "compiler/ir/printer.h"
+#include "compiler/ir/verifier.h"
 #include "compiler/machine/ir/printer.h"
 #include "compiler/machine/ir/verifier.h"
 
@@ -11,23 +13,24 @@ namespace {
 
 bool Exists(const SCCompiler& compiler, ShaderForm form) {
   if (form == ShaderForm::MiddleIr) return compiler.shader.unit != nullptr;
-  return form != ShaderForm::Code && compiler.shader.cfg != nullptr;
+  return form != ShaderForm::Tokens && form != ShaderForm::Code && compiler.shader.cfg != nullptr;
 }
 
 void Dump(const SCCompiler& compiler, const SCPass& pass, ShaderForm form) {
   const SCDiagnostics* const diagnostics = compiler.Input().diagnostics;
   const bool isMiddle = form == ShaderForm::MiddleIr;
   if (!diagnostics || !diagnostics->dumps.Has(isMiddle ? SCDumpForm::MiddleIr : SCDumpForm::MachineIr)) return;
-  const std::string text = PrintMachineIr(compiler.Cfg());
+  const std::string text = isMiddle ? PrintUnit(compiler.Unit()) : PrintMachineIr(compiler.Cfg());
   diagnostics->dump(diagnostics->context, pass.name, text);
 }
 
 std::string FindFault(const SCCompiler& compiler, ShaderForm form) {
   switch (form) {
-    case ShaderForm::MiddleIr: break;
+    case ShaderForm::MiddleIr: return VerifyUnit(compiler.Unit());
     case ShaderForm::MachineSsa: return VerifyMachineIr(compiler.Cfg(), MachineIrForm::Ssa);
     case ShaderForm::MachineLowered: return VerifyMachineIr(compiler.Cfg(), MachineIrForm::Lowered);
     case ShaderForm::MachineAllocated: return VerifyMachineIr(compiler.Cfg(), MachineIrForm::Allocated);
+    case ShaderForm::Tokens:
     case ShaderForm::Code: break;
   }
   return {};

@@ -19,7 +19,7 @@ struct SCPass {
 };
 
 // The form that the shader is in after each pass of a phase. It decides what is dumped and verified.
-enum class ShaderForm { MiddleIr, MachineSsa, MachineLowered, MachineAllocated, Code };
+enum class ShaderForm { Tokens, MiddleIr, MachineSsa, MachineLowered, MachineAllocated, Code };
 
 struct SCPhase {
   ShaderForm form;

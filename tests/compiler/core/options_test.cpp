@@ -72,11 +72,12 @@ TEST(Retry, UnrollsLessThenStopsInlining) {
     EXPECT_FALSE(retry.PrepareRetry(error));
   }
 
-  retry.Report().unrolledLoops = 3;
+  compiler->counters.unrolledLoops = 3;
   ASSERT_TRUE(retry.PrepareRetry(SCError::TooManyInstructions));
   EXPECT_EQ(compiler->Attempt().unrollBudget, 2);
   EXPECT_TRUE(compiler->Attempt().inlineCalls);
 
+  compiler->BeginAttempt();
   ASSERT_TRUE(retry.PrepareRetry(SCError::TooManyInstructions));
   EXPECT_FALSE(compiler->Attempt().inlineCalls);
   EXPECT_FALSE(retry.PrepareRetry(SCError::TooManyInstructions));
@@ -90,8 +91,8 @@ TEST(Retry, EndsOnACycleAndAtTheLimit) {
   EXPECT_EQ(retry.AttemptIndex(), 3u);
 
   retry.Begin();
-  for (i32 loops = 100; retry.Report().unrolledLoops = loops--, retry.PrepareRetry(SCError::TooManyInstructions);) {
-  }
+  compiler->counters.unrolledLoops = 100;
+  while (retry.PrepareRetry(SCError::TooManyInstructions)) --compiler->counters.unrolledLoops;
   EXPECT_EQ(retry.AttemptIndex(), SCRetryStrategy::kMaxAttempts - 1);
 }
 

@@ -1,0 +1,115 @@
+// Choosing and committing the slices of a renamable allocation.
+#include "driver/memory/allocation/renamable_allocation.h"
+
+#include "driver/front/settings/settings_block.h"
+#include "driver/front/trace/trace.h"
+#include "driver/memory/vid_mem_manager.h"
+
+namespace qor {
+
+HResult RenamableGpuAllocation::Init(const AllocationDescriptor& descriptor) {
+  const SettingsBlock& settings = manager_.Settings();
+  size_ = descriptor.size;
+  sliceSize_ = u32(AlignUp(size_, std::max(descriptor.alignment, 1u)));
+  bufferDescriptor_ = descriptor;
+  bufferDescriptor_.flags.Clear(AllocationFlag::Renamable | AllocationFlag::RenameInChunks);
+  if (descriptor.flags.Has(AllocationFlag::RenameInChunks) && 2 * u64{sliceSize_} <= settings.renameChunkSize) {
+    bufferDescriptor_.size = settings.renameChunkSize;
+  }
+  budget_ =
+      descriptor.flags.Has(AllocationFlag::LargeRenameBudget) ? settings.renameBudgetLarge : settings.renameBudget;
+
+  target_.reset(NewBuffer());
+  newest_.buffer = target_.get();
+  bufferDescriptor_.layout = nullptr;
+  bufferDescriptor_.extraBytes = {};
+  return target_ ? HResult::Ok : HResult::OutOfMemory;
+}
+
+RenamableGpuAllocation::~RenamableGpuAllocation() {
+  if (!target_) return;
+  Unmap();
+  while (!freeBuffers_.Empty()) ReleaseAllocation(freeBuffers_.Pop());
+  if (newest_.buffer != target_.get()) ReleaseAllocation(newest_.buffer);
+}
+
+bool RenamableGpuAllocation::Rename(RenameRecord* record, Flags<RenameFlag> flags) {
+  if (record) *record = {};
+  if (flags.Has(RenameFlag::OnlyIfBusy) && !target_->IsBusy()) return true;
+
+  Flags<Warning> warnings;
+  RenameRecord slice{newest_.buffer, newest_.offset + sliceSize_};
+  if (u64{slice.offset} + sliceSize_ >= slice.buffer->GetSize()) slice = {NextBuffer(flags, warnings), 0};
+
+  if (slice.buffer) {
+    newest_ = slice;
+    if (record) {
+      *record = slice;
+    } else {
+      ApplyRename(slice);
+    }
+  } else if (flags.Has(RenameFlag::MayWait)) {
+    target_->WaitUntilIdle();
+  } else {
+    warnings.Set(Warning::WouldWait);
+  }
+  if (!warnings.Empty())
+    TraceEvent(TraceId::RenameWarning, warnings.Bits(), bufferCount_, bufferDescriptor_.size, this);
+  return !warnings.Has(Warning::WouldWait);
+}
+
+GpuAllocation* RenamableGpuAllocation::NextBuffer(Flags<RenameFlag> flags, Flags<Warning>& warnings) {
+  GpuAllocation* oldest = OldestFreeBuffer();
+  if (!oldest || oldest->IsBusy()) {
+    const bool avoidOpen = flags.Has(RenameFlag::AvoidOpenBuffers);
+    if (budget_ < bufferDescriptor_.size) {
+      warnings.Set(Warning::OverBudget);
+      warnings.Set(Warning::AllBuffersPending, avoidOpen && !oldest && bufferCount_ >= 2);
+    } else if (GpuAllocation* buffer = NewBuffer()) {
+      return buffer;
+    } else {
+      warnings.Set(Warning::CreationFailed);
+    }
+    if (!oldest || (avoidOpen && oldest->IsReferencedByOpenStream())) return nullptr;
+    oldest->WaitUntilIdle();
+    warnings.Set(Warning::Waited);
+  }
+  const LockGuard guard(freeBuffersLock_);
+  return freeBuffers_.Pop();
+}
+
+GpuAllocation* RenamableGpuAllocation::NewBuffer() {
+  AllocationPtr buffer = CreateAllocation(manager_, bufferDescriptor_);
+  if (!buffer) return nullptr;
+  ++bufferCount_;
+  budget_ -= std::min(budget_, bufferDescriptor_.size);
+  return buffer.release();
+}
+
+GpuAllocation* RenamableGpuAllocation::OldestFreeBuffer() {
+  const LockGuard guard(freeBuffersLock_);
+  return freeBuffers_.Front();
+}
+
+void RenamableGpuAllocation::ApplyRename(const RenameRecord& record) {
+  if (!record.buffer) return;
+  committedOffset_ = record.offset;
+  if (record.buffer == target_.get()) return;
+
+  AllocationPtr retired = std::exchange(target_, AllocationPtr(record.buffer));
+  const LockGuard guard(freeBuffersLock_);
+  if (freeBuffers_.Push(retired.get())) (void)retired.release();
+}
+
+bool RenamableGpuAllocation::IsBusy() {
+  const bool renamePending = newest_.buffer != target_.get() || newest_.offset != committedOffset_;
+  return renamePending || target_->IsBusy();
+}
+
+void* RenamableGpuAllocation::Map(Flags<MapFlag> flags) {
+  if (flags.Has(MapFlag::Discard)) return MapAllocation(*this, flags);
+  auto* base = static_cast<std::byte*>(newest_.buffer->Map(flags));
+  return base ? base + newest_.offset : nullptr;
+}
+
+}  // namespace qor

@@ -145,7 +145,7 @@ void SCShaderUnit::RemoveRoot(SCInst* inst) {
 void SCShaderUnit::ResetUseCounts() { useEpoch_ += i32(5 * NumInstIds()); }
 
 void SCShaderUnit::CopyInstRecords(u32 sourceId, u32 id) {
-  for (const InputAccess access : inputAccesses.Find(sourceId)) inputAccesses.Insert(id, access);
+  inputAccesses.CopyAccesses(sourceId, id);
   debugInfo.TransferRecords(sourceId, id, false);
 }
 

@@ -6,6 +6,7 @@
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug_info_map.h"
+#include "compiler/core/result/register_accesses.h"
 #include "compiler/il/symbols/symbol_table.h"
 #include "compiler/ir/literal_pool.h"
 
@@ -192,7 +193,7 @@ class SCShaderUnit {
 
   SourcePosition currentPosition;
   SCDebugInfoMap debugInfo;
-  SCHashMultimap<u32, InputAccess> inputAccesses{Arena()};  // By instruction id.
+  SCRegisterAccessMap inputAccesses{Arena()};
 
   SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
   SCArenaVector<SCLoopJumpBlock*> continues{Arena()};

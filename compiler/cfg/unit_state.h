@@ -139,12 +139,4 @@ struct ArrayInfo {
   u32 DwordsPerElement() const { return writtenChannels == kChannelsX ? 1 : writtenChannels == kChannelsXY ? 2 : 4; }
 };
 
-// What kind of read of which input an instruction of the hull, domain or geometry stage stands for.
-struct InputAccess {
-  u32 kind;
-  u32 firstIndex;
-  u32 secondIndex;
-  u32 channelMask;
-};
-
 }  // namespace qor::sc

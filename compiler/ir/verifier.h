@@ -1,4 +1,4 @@
-// Checks the invariants that middle-end passes rely on.
+// Checks the invariants of the middle IR.
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@ namespace qor::sc {
 
 class SCShaderUnit;
 
-// The first fault found, with the instruction or block that has it; empty when there is none. Changes nothing.
+// A description of the first fault; empty if there is none. Trusts none of the unit's cached analyses.
 std::string VerifyUnit(const SCShaderUnit& unit);
 
 }  // namespace qor::sc

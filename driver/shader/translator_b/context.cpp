@@ -27,19 +27,15 @@ il::Dimension DxbcConversionContext::DimensionCode(dxbc::Dimension dimension) {
   return LookUp(kCodes, ToUnderlying(dimension));
 }
 
-ddi::DescriptorRangeType DxbcConversionContext::RegisterClass(OperandType type) {
-  switch (type) {
-    case OperandType::Resource: return ddi::DescriptorRangeType::Srv;
-    case OperandType::Uav: return ddi::DescriptorRangeType::Uav;
-    case OperandType::ConstantBuffer: return ddi::DescriptorRangeType::Cbv;
-    case OperandType::Sampler: return ddi::DescriptorRangeType::Sampler;
-    default: Refuse(); return {};
-  }
+ddi::DescriptorRangeType DxbcConversionContext::RegisterClass(const DxbcOperand& operand) {
+  const std::optional<ddi::DescriptorRangeType> type = operand.RegisterClass();
+  if (!type) Refuse();
+  return type.value_or(ddi::DescriptorRangeType::Srv);
 }
 
 Binding& DxbcConversionContext::BindingOf(const DxbcOperand& operand) {
   if (operand.Register() >= kBindingsPerClass) Refuse();
-  return bindings_[ToUnderlying(RegisterClass(operand.type))][operand.Register() % kBindingsPerClass];
+  return bindings_[ToUnderlying(RegisterClass(operand))][operand.Register() % kBindingsPerClass];
 }
 
 const RegisterRangeRecord* DxbcConversionContext::FindBindingRange(const DxbcOperand& declared, u32 space) {
@@ -47,7 +43,7 @@ const RegisterRangeRecord* DxbcConversionContext::FindBindingRange(const DxbcOpe
   constexpr RangeFlag kStages[] = {Pixel, Vertex, Geometry, Hull, Domain, Compute};
   if (!input.rootSignature || version.Type() > dxbc::ProgramType::Compute) return nullptr;
   const u32 lowerBound = declared.index[version.HasRanges() ? 1 : 0].immediate;
-  const RegisterRangeTable& table = input.rootSignature->Table(RegisterClass(declared.type));
+  const RegisterRangeTable& table = input.rootSignature->Table(RegisterClass(declared));
   return table.Find(kStages[ToUnderlying(version.Type())], lowerBound, space);
 }
 

@@ -71,7 +71,7 @@ class DxbcConversionContext {
  private:
   static constexpr u32 kBindingsPerClass = 128;
 
-  ddi::DescriptorRangeType RegisterClass(OperandType type);
+  ddi::DescriptorRangeType RegisterClass(const DxbcOperand& operand);
 
   TranslatedIl& output_;
   TranslateResult result_ = TranslateResult::Ok;

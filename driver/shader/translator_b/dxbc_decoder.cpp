@@ -85,6 +85,16 @@ bool DeclaresBinding(DxbcOp opcode) {
 
 }  // namespace
 
+std::optional<ddi::DescriptorRangeType> DxbcOperand::RegisterClass() const {
+  switch (type) {
+    case OperandType::Resource: return ddi::DescriptorRangeType::Srv;
+    case OperandType::Uav: return ddi::DescriptorRangeType::Uav;
+    case OperandType::ConstantBuffer: return ddi::DescriptorRangeType::Cbv;
+    case OperandType::Sampler: return ddi::DescriptorRangeType::Sampler;
+    default: return std::nullopt;
+  }
+}
+
 bool DxbcDecoder::Next(DxbcInst& inst) {
   if (rest_.empty() || failed_) return false;
   inst.token = rest_[0];

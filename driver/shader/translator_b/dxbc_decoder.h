@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "common/dxbc/tokens.h"
 #include "driver/shader/translator_b/translator.h"
+#include "interface/d3d12/root_signature.h"
 
 namespace qor {
 class WordReader;
@@ -38,6 +40,8 @@ struct DxbcOperand {
   std::array<DxbcIndex, 3> index;  // zero beyond the dimensions
   std::array<u32, 4> values{};     // of an immediate; a scalar is repeated
 
+  // Of a resource, view, constant buffer or sampler.
+  std::optional<ddi::DescriptorRangeType> RegisterClass() const;
   u32 Register() const { return index[0].immediate; }
   bool IsNull() const { return type == OperandType::Null; }
   bool IsHalf() const { return precision == dxbc::MinPrecision::Float16; }

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/dxbc/container.h"
+#include "tests/support/test_files.h"
+
+namespace qor::dxbc {
+namespace {
+
+std::vector<u8> HullShader() {
+  std::ifstream file(test::TestFile("jobs/tessellation.hs.dxbc"), std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST(DxbcContainer, NamesEachTessellationFactor) {
+  const std::optional<Container> container = ParseContainer(HullShader());
+  ASSERT_TRUE(container);
+  EXPECT_EQ(container->Type(), ProgramType::Hull);
+  EXPECT_EQ(container->program.size(), container->program[1]);
+  EXPECT_EQ(container->inputs.at(0).componentType, ComponentType::Float);
+
+  std::vector<SystemValue> factors;
+  for (const SignatureElement& element : container->patchConstants) {
+    if (element.systemValue != SystemValue::Undefined) factors.push_back(element.systemValue);
+  }
+  using enum SystemValue;
+  EXPECT_EQ(factors, (std::vector{TriEdgeU, TriEdgeV, TriEdgeW, TriInside}));
+}
+
+TEST(DxbcContainer, RefusesEveryTruncation) {
+  const std::vector<u8> bytes = HullShader();
+  for (size_t size = 0; size < bytes.size(); ++size) EXPECT_FALSE(ParseContainer({bytes.data(), size})) << size;
+}
+
+}  // namespace
+}  // namespace qor::dxbc

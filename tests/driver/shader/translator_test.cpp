@@ -1,0 +1,299 @@
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "common/il/printer.h"
+#include "platform/posix/testing.h"
+#include "tests/support/dxbc_builder.h"
+#include "tests/support/il_check.h"
+#include "tests/support/test_files.h"
+#include "tools/qorc/invented_bindings.h"
+
+namespace qor::test {
+namespace {
+
+using enum dxbc::Opcode;
+using dxbc::OperandType;
+using dxbc::ProgramType;
+using qorc::InventedBindings;
+using testing::HasSubstr;
+namespace token = dxbc::opcode_token;
+
+const DxbcArg kNull(OperandType::Null);
+const DxbcBuilder::Extras kFloatTexture{token::kDimension(dxbc::Dimension::Texture2D), {0x5555}};
+
+DxbcArg Dst(u32 temp, std::string_view mask = "xyzw") { return TempArg(temp).Mask(mask); }
+DxbcArg Src(u32 temp, std::string_view swizzle = "xyzw") { return TempArg(temp).Swizzle(swizzle); }
+
+dxbc::Container Load(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return dxbc::ParseContainer(std::vector<u8>(std::istreambuf_iterator<char>(file), {})).value();
+}
+
+TranslateResult ResultOf(const TranslatorInput& input) {
+  TranslatedIl il;
+  return TranslateDxbcToIl(input, il);
+}
+
+std::string Listing(const TranslatorInput& input) {
+  TranslatedIl il;
+  EXPECT_EQ(TranslateDxbcToIl(input, il), TranslateResult::Ok);
+  EXPECT_EQ(FindIlFault(il.tokens), "");
+  return il::PrintProgram(il.tokens);
+}
+
+std::string Listing(const DxbcBuilder& program, std::vector<VertexElement> layout = {}) {
+  InventedBindings bindings(program.Words());
+  bindings.inputLayout = std::move(layout);
+  TranslatorInput input = bindings.InputFor(program.Words());
+  input.options.Set(TranslatorOption::MinPrecision);
+  return Listing(input);
+}
+
+TEST(Translator, TranslatesEveryJob) {
+  for (const auto& path : TestFiles("jobs", ".dxbc")) {
+    SCOPED_TRACE(path);
+    const dxbc::Container shader = Load(path);
+    Listing(InventedBindings(shader.program, shader.inputs).InputFor(shader.program));
+  }
+}
+
+// Operands for any opcode but a declaration: bindings where its name asks for them, temporaries elsewhere.
+std::vector<DxbcArg> PlausibleOperands(DxbcBuilder& program, const dxbc::OpcodeInfo& info, bool shared) {
+  const auto named = [&](std::string_view part) { return info.name.find(part) != info.name.npos; };
+  const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 1, kFloatTexture).Swizzle("xyzw");
+  const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 2, {});
+  const DxbcArg view = program.Bind(DclUavStructured, OperandType::Uav, 3, {.trailing = {16}});
+  const DxbcArg memory = shared && !named("Typed") ? DxbcArg(OperandType::SharedMemory, {0}) : view;
+
+  std::vector<DxbcArg> operands(info.operands, Src(1));
+  if (!operands.empty() && info.kind != dxbc::Kind::Conditional) operands[0] = Dst(0);
+  if (info.kind == dxbc::Kind::Texture) {
+    const u32 position = 2 + info.name.ends_with('S') + named("Po");
+    operands[position] = texture;
+    if (!named("Ld")) operands[position + 1] = sampler;
+  } else if (info.kind == dxbc::Kind::Query) {
+    operands[named("ResInfo") ? 2 : 1] = texture;
+  } else if (named("Alloc") || named("Consume")) {
+    operands[1] = view;
+  } else if (named("Atomic") || named("Store")) {
+    operands[named("Imm") ? 1 : 0] = memory.Mask("x");
+  } else if (named("Ld")) {
+    operands.back() = memory.Swizzle("xyzw");
+  }
+  return operands;
+}
+
+TEST(Translator, EveryOpcodeGivesAWellFormedStreamInEveryBindingForm) {
+  struct Form {
+    u32 minor;
+    bool extended, shared;
+  };
+  for (const Form form : {Form{0, false, false}, {0, true, true}, {0, true, false}, {1, true, false}}) {
+    for (u32 number = 0; number < dxbc::kOpcodeCount; ++number) {
+      const dxbc::OpcodeInfo& info = dxbc::GetInfo(dxbc::Opcode(number));
+      if (info.kind == dxbc::Kind::Unsupported || info.kind == dxbc::Kind::Declaration) continue;
+      SCOPED_TRACE(info.name);
+      DxbcBuilder program(ProgramType::Pixel, form.minor);
+      program.Add(dxbc::Opcode(number), PlausibleOperands(program, info, form.shared), {token::kPreciseMask(3)});
+      const InventedBindings bindings(program.Words());
+      TranslatorInput input = bindings.InputFor(program.Words());
+      input.options.Set(TranslatorOption::ExtendedShaderModel, form.extended);
+      Listing(input);
+    }
+  }
+}
+
+TEST(Translator, WritesTheTokensOfAModifiedInstruction) {
+  using namespace dxbc::extended_operand;
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(Mul,
+              {Dst(0, "xz"), Src(1, "yxzw").Modified(kNegate(1) | kAbs(1)), ImmediateArg({7}).Modified(kNegate(1))},
+              {token::kSaturate(1) | token::kPreciseMask(15)});
+  TranslatedIl il;
+  ASSERT_EQ(TranslateDxbcToIl({.program = program.Words()}, il), TranslateResult::Ok);
+  EXPECT_THAT(std::vector(il.tokens.begin(), il.tokens.end()),
+              testing::ElementsAre(12, 0x30200, 121, 0x200000, 7, 7, 7, 7, 0xF0161, 0x10049, 0x440000, 0x111, 0x440001,
+                                   0x10BA89, 0x600000, 0xBA98, 40));
+}
+
+TEST(Translator, AnIndexedIndexKeepsItsOwnOffset) {
+  const DxbcArg inner = DxbcArg(OperandType::IndexableTemp, {1, 2}).Swizzle("y");
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(Mov, {DxbcArg(OperandType::IndexableTemp, {0, {Src(2, "y"), 3}}).Mask("x"),
+                    DxbcArg(OperandType::IndexableTemp, {0, inner}).Swizzle("x")});
+  EXPECT_THAT(Listing(program), HasSubstr("Mov r4096.x___, x1[2].yyyy\n"
+                                          "Mov x0[r2.yyyy + 3].x___, x0[r4096.xxxx].xxxx\n"));
+}
+
+TEST(Translator, ResultsNeverOverwriteSourcesThatAreStillNeeded) {
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(UDiv, {Dst(0), Dst(1), Src(0), Src(2)});
+  program.Add(DLt, {Dst(0, "zw"), Src(0), ImmediateArg({0, 1, 2, 3}, OperandType::Immediate64)});
+  program.Add(USubB, {kNull, Dst(1, "x"), Src(0), Src(2)});
+  EXPECT_EQ(Listing(program), R"(compute shader
+UDiv r4096, r0.xyzw, r2.xyzw
+UMod r1, r0.xyzw, r2.xyzw
+Mov r0, r4096
+DclLiteral l0, 0x0, 0x1, 0x2, 0x3
+DLt r4097.__z_, r0.xyzw, l0
+DLt r4097.___w, r0.zwzw, l0.zwzw
+Mov r0.__zw, r4097
+INeg r4098, r2.xyzw
+IAdd r4099, r0.xyzw, r4098
+USubBorrow r1.x___, r0.xyzw, r2.xyzw
+End
+)");
+}
+
+TEST(Translator, ConvertsWhere16And32BitValuesMeet) {
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(Add, {Dst(0, "x").Half(), Src(1).Half(), Src(2)});
+  program.Add(Mov, {Dst(3), Src(0).Half()}, {token::kSaturate(1)});
+  program.Add(MovC, {Dst(0).Half(), Src(2), Src(1).Half(), Src(3)});
+  EXPECT_EQ(Listing(program), R"(pixel shader
+F32ToF16 r4096, r2.xyzw
+Add16 r0.x___, r1.xyzw, r4096
+F16ToF32 r4097, r0.xyzw
+Mov r3.xyzw sat, r4097
+F16ToF32 r4099, r1.xyzw
+MovC r4098, r2.xyzw, r4099, r3.xyzw
+F32ToF16 r0, r4098
+End
+)");
+}
+
+TEST(Translator, SamplesThroughHighSlotsAndStaticSamplers) {
+  using namespace dxbc::extended_opcode;
+  DxbcBuilder program(ProgramType::Pixel, 1);
+  const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 5, kFloatTexture).Swizzle("wzyx");
+  std::vector<DxbcArg> samplers;
+  for (u32 i = 0; i < 14; ++i) samplers.push_back(program.Bind(DclSampler, OperandType::Sampler, i, {}));
+  program.Add(Sample, {Dst(0), Src(1), texture, samplers[13]},
+              {.extended = kTexelOffsets | OffsetOf(0)(-8) | OffsetOf(1)(7)});
+  program.Add(Gather4, {Dst(0), Src(1), texture, samplers[1].Swizzle("z")});
+
+  InventedBindings bindings(program.Words());
+  RegisterRangeRecord& fixed = bindings.rootSignature.Table(ddi::DescriptorRangeType::Sampler).records[1];
+  fixed.flags.Set(RangeFlag::StaticSampler);
+  fixed.samplerWords = {1, 2, 3, 4};
+  EXPECT_EQ(Listing(bindings.InputFor(program.Words())), R"(pixel shader
+DclResource(0x203) 0xb6d00000
+DclLiteral l0, 0x1, 0x2, 0x3, 0x4
+DclStaticSampler static_sampler1, l0
+DclLiteral l1, 0x5, 0x0, 0x0, 0x0
+DclLiteral l2, 0xd, 0x0, 0x0, 0x0
+Sample(0xb003){0x40000, 0x2, 0xef0, 0x10} r4096, r1.xyzw, l1, l2
+Mov r0, r4096.wzyx
+DclLiteral l3, 0x3, 0x5, 0x0, 0x0
+BindStaticResource static_resource3, l3
+Gather4(0x9103){0x4002, 0x2} r4097, r1.xyzw, static_resource3, static_sampler1
+Mov r0, r4097.wzyx
+End
+)");
+}
+
+TEST(Translator, ViewsAndSharedMemoryOrderACompareExchangeDifferently) {
+  DxbcBuilder program(ProgramType::Compute);
+  const DxbcArg view = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
+  for (const DxbcArg& memory : {view, DxbcArg(OperandType::SharedMemory, {2})}) {
+    program.Add(ImmAtomicCmpExch, {Dst(0, "x"), memory, Src(1, "x"), Src(2, "x"), Src(3, "x")});
+  }
+  EXPECT_THAT(Listing(program),
+              HasSubstr("UavImmAtomicCmpExch(0x9003){0x8000, 0x0} r0.x___, r1.xxxx, r3.xxxx, r2.xxxx, l0\n"
+                        "SharedImmAtomicCmpExch(0x2) r0.x___, r1.xxxx, r2.xxxx, r3.xxxx\n"));
+}
+
+TEST(Translator, MarksPhasesAndSubroutines) {
+  DxbcBuilder program(ProgramType::Hull);
+  program.Add(HsDecls).Add(HsForkPhase).Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {3}}).Add(Ret);
+  program.Add(HsJoinPhase).Add(CallC, {Src(0, "x"), DxbcArg(OperandType::Label, {7})});
+  for (u32 label : {7, 8}) program.Add(Label, {DxbcArg(OperandType::Label, {label})}).Add(Ret);
+  EXPECT_EQ(Listing(program),
+            "hull shader\nHsForkPhase(0x3)\nRet\nEndPhase\nHsJoinPhase\nCallZero r0.xxxx, 0x7\nEndPhase\n"
+            "EndMain\nLabel 0x7\nRet\nLabel 0x8\nRet\nEnd\n");
+}
+
+TEST(Translator, FetchesVertexInputs) {
+  DxbcBuilder program(ProgramType::Vertex);
+  program.Add(DclInput, {DxbcArg(OperandType::Input, {1}).Mask("x")});
+  program.Add(DclIndexRange, {DxbcArg(OperandType::Input, {1}).Mask("x")}, {.trailing = {1}});
+  program.Add(Add, {Dst(0), DxbcArg(OperandType::Input, {1}).Swizzle("x"),
+                    DxbcArg(OperandType::Input, {{Src(0, "x"), 1}}).Swizzle("x")});
+  EXPECT_EQ(Listing(program, {{1, 2, 12, ToVertexFormat(DxgiFormat::B8G8R8X8Unorm), VertexStep::PerInstance, 41}}),
+            R"(vertex shader
+DclInput(0xa) v0.x___
+DclInput(0xb) v1.x___
+LoadFetchBase(0x8000){0x0} r4097.x___
+LoadFetchBase(0x8000){0x1} r4098.x___
+DclResourceRaw
+DclIndexableTemp x0[2]
+DclLiteral l0, 0x29, 0x0, 0x0, 0x0
+UDiv r4099.x___, v1.xxxx, l0
+IAdd r4099.x___, r4099, r4098.xxxx
+DclLiteral l1, 0xc, 0x0, 0x0, 0x0
+Mov r4099._y__, l1.xxxx
+Mov r4096, r4096.0001
+DclLiteral l2, 0x2, 0x0, 0x0, 0x0
+StructuredLoad(0x9000){0x1a, 0x0} r4096.xyz_, r4099, l2
+Mov r4096.xyz_, r4096.zyxw
+Mov x0[1], r4096
+Add r0, r4096.xxxx, x0[r0.xxxx + 1].xxxx
+End
+)");
+  EXPECT_EQ(ResultOf({.program = program.Words()}), TranslateResult::InputWithoutElement);
+}
+
+TEST(Translator, NumbersLiteralsBeyond16Bits) {
+  DxbcBuilder program(ProgramType::Compute);
+  for (u32 i = 0; i <= 0x10000; ++i) program.Add(Switch, {ImmediateArg({i})});
+  TranslatedIl il;
+  ASSERT_EQ(TranslateDxbcToIl({.program = program.Words()}, il), TranslateResult::Ok);
+  EXPECT_THAT(std::vector(il.tokens.end() - 4, il.tokens.end()), testing::ElementsAre(114, 0x80200000, 1, 40));
+}
+
+TEST(Translator, RefusesWithACode) {
+  const auto nothingBound = std::make_unique<IlcRootSignature>();
+  const auto translate = [&](const std::vector<u32>& words) {
+    return ResultOf({words, TranslatorOption::ExtendedShaderModel, nothingBound.get()});
+  };
+  const DxbcBuilder empty(ProgramType::Compute, 1);
+  EXPECT_EQ(ResultOf({}), TranslateResult::NoProgram);
+  EXPECT_EQ(ResultOf({empty.Words()}), TranslateResult::VersionRefused);
+  EXPECT_EQ(ResultOf({empty.Words(), TranslatorOption::ExtendedShaderModel}), TranslateResult::NoRootSignature);
+  EXPECT_EQ(translate(empty.Words()), TranslateResult::Ok);
+
+  const u32 version = empty.Words()[0];
+  DxbcBuilder unbound = empty;
+  unbound.Bind(DclUavRaw, OperandType::Uav, 0, {});
+  const std::vector<u32> malformed[] = {
+      unbound.Words(),
+      {version, 100},
+      {version, 3, ToUnderlying(Ret)},
+      {version, 3, ToUnderlying(Mov) | token::kLength(5)},
+      {version, 4, ToUnderlying(CustomData), 1},
+      DxbcBuilder(empty).Add(dxbc::Opcode(120)).Words(),
+      DxbcBuilder(empty).Add(Mov, {Dst(0)}).Words(),
+      DxbcBuilder(empty).Add(Mov, {Dst(4096), Src(0)}).Words(),
+      DxbcBuilder(empty).Add(DclOutputSiv, {Dst(0)}, {.trailing = {500}}).Words(),
+      DxbcBuilder(empty).Add(DclSampler, {DxbcArg(OperandType::Sampler, {128, 0, 0})}, {.trailing = {0}}).Words(),
+  };
+  for (const auto& words : malformed)
+    EXPECT_EQ(translate(words), TranslateResult::Untranslatable) << &words - malformed;
+}
+
+TEST(Translator, ReportsEveryFailedAllocation) {
+  const dxbc::Container shader = Load(TestFile("jobs/instancing.vs.dxbc"));
+  const InventedBindings bindings(shader.program, shader.inputs);
+  for (size_t successes = 0;; ++successes) {
+    platform::testing::FailHeapAllocationAfter(successes);
+    const TranslateResult result = ResultOf(bindings.InputFor(shader.program));
+    if (platform::testing::HeapFailurePending()) break;
+    EXPECT_EQ(result, TranslateResult::OutOfMemory);
+  }
+  platform::testing::FailHeapAllocationAfter(std::nullopt);
+  EXPECT_EQ(platform::testing::LiveHeapBlocks(), 0u);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,65 @@
+// Makes up bindings from a shader's declarations and its input signature.
+#include "tools/qorc/invented_bindings.h"
+
+#include "driver/shader/translator_b/dxbc_decoder.h"
+
+namespace qor::qorc {
+namespace {
+
+std::optional<ddi::DescriptorRange> DeclaredRange(const translator::DxbcInst& inst, dxbc::VersionToken version) {
+  if (inst.GetKind() != dxbc::Kind::Declaration || inst.operandCount == 0) return std::nullopt;
+  const std::optional<ddi::DescriptorRangeType> type = inst[0].RegisterClass();
+  if (!type) return std::nullopt;
+  const u32 first = inst[0].index[version.HasRanges() ? 1 : 0].immediate;
+  const u32 last = version.HasRanges() ? inst[0].index[2].immediate : first;
+  return ddi::DescriptorRange{*type, last == ~0u ? ddi::kUnboundedRange : last - first + 1, first, inst.space, 0};
+}
+
+std::vector<ddi::DescriptorRange> DeclaredRanges(std::span<const u32> program) {
+  std::vector<ddi::DescriptorRange> ranges;
+  if (program.size() < dxbc::kHeaderTokens) return ranges;
+  const dxbc::VersionToken version(program[0]);
+  translator::DxbcDecoder decoder(program.subspan(dxbc::kHeaderTokens), version, {});
+  for (translator::DxbcInst inst; decoder.Next(inst);) {
+    if (const auto range = DeclaredRange(inst, version)) ranges.push_back(*range);
+  }
+  return ranges;
+}
+
+VertexFormat FormatFor(dxbc::ComponentType type) {
+  if (type == dxbc::ComponentType::Uint) return ToVertexFormat(DxgiFormat::R32G32B32A32Uint);
+  if (type == dxbc::ComponentType::Sint) return ToVertexFormat(DxgiFormat::R32G32B32A32Sint);
+  return ToVertexFormat(DxgiFormat::R32G32B32A32Float);
+}
+
+}  // namespace
+
+InventedBindings::InventedBindings(std::span<const u32> program, std::span<const dxbc::SignatureElement> inputs)
+    : ranges(DeclaredRanges(program)) {
+  std::vector<ddi::RootParameter> parameters;
+  for (const ddi::DescriptorRange& range : ranges) {
+    parameters.push_back({.type = ddi::RootParameterType::DescriptorTable, .table = {1, &range}});
+  }
+  const ddi::RootSignatureDesc desc{.parameterCount = u32(parameters.size()),
+                                    .parameters = parameters.data(),
+                                    .flags = ddi::RootSignatureFlag::AllowInputLayout};
+  // With too many ranges nothing is bound, and the translator refuses the shader.
+  if (!BuildIlcRootSignature(desc, {}, rootSignature)) rootSignature = {};
+
+  constexpr u32 kAttributeBytes = 16;
+  for (const dxbc::SignatureElement& input : inputs) {
+    if (input.systemValue != dxbc::SystemValue::Undefined) continue;
+    inputLayout.push_back({.shaderRegister = input.reg,
+                           .byteOffset = kAttributeBytes * u32(inputLayout.size()),
+                           .format = FormatFor(input.componentType)});
+  }
+}
+
+TranslatorInput InventedBindings::InputFor(std::span<const u32> program) const {
+  return {.program = program,
+          .options = TranslatorOption::ExtendedShaderModel,
+          .rootSignature = &rootSignature,
+          .inputLayout = inputLayout};
+}
+
+}  // namespace qor::qorc

@@ -1,0 +1,155 @@
+// qorc: translates and compiles DXBC files without a device, and shows the forms that they pass through.
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+
+#include "common/il/printer.h"
+#include "tools/qorc/offline_compiler.h"
+
+namespace qor::qorc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kUsageError = 2;
+constexpr u32 kFirstGenerationWith16Bits = 15;
+
+struct Options {
+  u32 generation = 14;
+  u32 level = 2;
+  std::vector<std::string> disabled;
+  std::string dump;
+  u32 repeat = 1;
+  std::vector<std::string> files;
+};
+
+dxbc::Container ReadContainer(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot open the file");
+  const std::vector<u8> bytes(std::istreambuf_iterator<char>(file), {});
+  std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes);
+  if (!container) throw std::runtime_error("not a DXBC container");
+  return std::move(*container);
+}
+
+void PrintCode(const sc::SCProgramResult& program) {
+  constexpr u32 kWordsPerLine = 8;
+  const std::span words(static_cast<const u32*>(program.code), program.codeSize / sizeof(u32));
+  std::cout << std::hex << std::setfill('0');
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::cout << std::setw(8) << words[i] << ((i + 1) % kWordsPerLine == 0 || i + 1 == words.size() ? '\n' : ' ');
+  }
+  std::cout << std::dec;
+}
+
+class Session {
+ public:
+  explicit Session(const Options& options) : options_(options) {
+    if (options.dump == "il") return;
+    compiler_.emplace(options.generation, options.level != 0);
+    for (const std::string& name : options.disabled) {
+      const std::optional<u32> option = sc::SCFindOption(name);
+      if (!option) throw CLI::ValidationError("--disable", "no option is called " + name);
+      disabled_.push_back(*option);
+    }
+  }
+
+  // What follows the file's name in its report. Throws the reason for a refusal.
+  std::string Process(const std::string& path) {
+    const dxbc::Container container = ReadContainer(path);
+    const InventedBindings bindings(container.program, container.inputs);
+    TranslatorInput input = bindings.InputFor(container.program);
+    input.options.Set(TranslatorOption::MinPrecision, options_.generation >= kFirstGenerationWith16Bits);
+
+    TranslatedIl il;
+    Clock::duration best = Clock::duration::max();
+    for (u32 round = 0; round < options_.repeat; ++round) {
+      const Clock::time_point start = Clock::now();
+      il = Translate(input);
+      if (compiler_) Compile(il, bindings, round == 0);
+      best = std::min(best, Clock::now() - start);
+    }
+    const std::string time = std::to_string(std::chrono::round<std::chrono::microseconds>(best).count()) + " us";
+    if (!compiler_) {
+      std::cout << il::PrintProgram(il.tokens);
+      return std::to_string(il.tokens.size()) + " tokens, " + time;
+    }
+    const sc::SCShaderResult& result = compiler_->Result();
+    if (options_.dump == "code") PrintCode(result);
+    return std::to_string(result.codeSize) + " bytes, " + std::to_string(result.vgprCount) + " vector registers, " +
+           std::to_string(result.sgprCount) + " scalar registers, " +
+           std::to_string(result.scratchDwords * sizeof(u32)) + " scratch bytes, " + time;
+  }
+
+ private:
+  static TranslatedIl Translate(const TranslatorInput& input) {
+    TranslatedIl il;
+    const TranslateResult result = TranslateDxbcToIl(input, il);
+    if (result != TranslateResult::Ok) throw std::runtime_error(std::string(Describe(result)));
+    return il;
+  }
+
+  void Compile(const TranslatedIl& il, const InventedBindings& bindings, bool dumps) {
+    sc::SCDiagnostics diagnostics{.disabledOptions = disabled_};
+    diagnostics.dumps.Set(sc::SCDumpForm::MiddleIr, dumps && options_.dump == "ir");
+    diagnostics.dumps.Set(sc::SCDumpForm::MachineIr, dumps && options_.dump == "machine");
+    diagnostics.dump = [](void*, std::string_view pass, std::string_view text) {
+      std::cout << "--- after " << pass << '\n' << text << std::flush;
+    };
+    if (!compiler_->Compile(il.tokens, bindings, &diagnostics)) throw std::runtime_error(compiler_->DescribeFailure());
+  }
+
+  const Options& options_;
+  std::optional<OfflineCompiler> compiler_;  // none when only QORIL is asked for
+  std::vector<u32> disabled_;
+};
+
+int Run(const Options& options) {
+  Session session(options);
+  size_t failed = 0;
+  for (const std::string& path : options.files) {
+    try {
+      const std::string report = session.Process(path);
+      std::cout << "OK " << path << ": " << report << std::endl;
+    } catch (const std::runtime_error& error) {
+      std::cout << "REFUSED " << path << ": " << error.what() << std::endl;
+      ++failed;
+    }
+  }
+  std::cout << options.files.size() - failed << " passed, " << failed << " failed\n";
+  return failed == 0 ? 0 : 1;
+}
+
+int Main(int argc, char** argv) {
+  CLI::App app("Compiles DXBC shaders as the driver would.", "qorc");
+  Options options;
+  app.add_option("--generation", options.generation, "The GPU generation")
+      ->check(CLI::Range(OfflineCompiler::kFirstGeneration, OfflineCompiler::kLastGeneration))
+      ->capture_default_str();
+  app.add_option("--level", options.level, "The optimisation level")
+      ->check(CLI::IsMember({0, 2}))
+      ->capture_default_str();
+  app.add_option("--disable", options.disabled, "Compiler options to switch off")
+      ->delimiter(',')
+      ->allow_extra_args(false);
+  app.add_option("--dump", options.dump, "The form to print; il stops after translation")
+      ->check(CLI::IsMember({"il", "ir", "machine", "code"}));
+  app.add_option("--repeat", options.repeat, "Report the best time of this many runs")->check(CLI::PositiveNumber);
+  app.add_option("files", options.files, "FILE.dxbc...")->required();
+  try {
+    app.parse(argc, argv);
+    return Run(options);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? 0 : kUsageError;
+  } catch (const std::exception& error) {
+    std::cerr << "qorc: " << error.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace
+}  // namespace qor::qorc
+
+int main(int argc, char** argv) { return qor::qorc::Main(argc, argv); }

@@ -34,15 +34,14 @@ GpuFeatures HwlZuGpuInfo::Features() const {
 }
 
 SurfaceCaps HwlZuGpuInfo::GetSurfaceCaps() const {
-  const bool wideMetadata = family == ChipFamily::F130 && revision >= 20 && revision <= 39;
-  SurfaceCaps caps{.baseAlignment = 256, .pitchAlignment = 256, .metadataAlignment = wideMetadata ? 32u : 8u};
+  SurfaceCaps caps{.maxMicroTiledWidth = 256, .maxMicroTiledHeight = 256};
   switch (family) {
     case ChipFamily::F110: caps.flags = SurfaceCap::Generation5; break;
     case ChipFamily::F120:
     case ChipFamily::F125: caps.flags = SurfaceCap::Generation6; break;
     case ChipFamily::F130:
     case ChipFamily::F135:
-      caps.flags = {SurfaceCap::Generation6, SurfaceCap::CompressedColor, SurfaceCap::ReadableDepthMetadata};
+      caps.flags = {SurfaceCap::Generation6, SurfaceCap::CompressedColor};
       break;
   }
   return caps;

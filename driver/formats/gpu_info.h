@@ -28,17 +28,15 @@ enum class SurfaceCap : u32 {
   Generation5 = 1 << 0,
   Generation6 = 1 << 1,
   CompressedColor = 1 << 2,
-  DdiWord25 = 1 << 3,  // this and the next come from the DDI settings
-  DdiWord27 = 1 << 4,
-  ReadableDepthMetadata = 1 << 5,
+  PagedTilesByDefault = 1 << 3,  // this and the next come from the DDI settings
+  AddressEquations = 1 << 4,
 };
 QOR_FLAGS(SurfaceCap)
 
 // The chip's part in laying out surfaces.
 struct SurfaceCaps {
-  u32 baseAlignment = 0;
-  u32 pitchAlignment = 0;
-  u32 metadataAlignment = 0;
+  u32 maxMicroTiledWidth = 0;  // a surface within both is too small for macro tiles
+  u32 maxMicroTiledHeight = 0;
   Flags<SurfaceCap> flags;
 };
 

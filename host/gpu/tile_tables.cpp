@@ -21,10 +21,10 @@ struct MacroTile {
   u32 banks = 2;
 };
 
-// For micro tiles of 64, 128, 256 ... bytes. A bank always holds at least one pipe interleave of a macro tile, and the
-// small tiles share one macro-tile width, so that a stencil plane can have the pitch of its depth plane.
+// For micro tiles of 64, 128, 256 ... bytes. A bank always holds at least one pipe interleave of a macro tile, and all
+// share one macro-tile width, so that a stencil plane can have the pitch of its depth plane.
 constexpr MacroTile kMacroTiles[] = {{1, 4, 2, 16}, {1, 2, 2, 16}, {1, 1, 2, 16}, {1, 1, 2, 16},
-                                     {1, 1, 1, 8},  {1, 1, 1, 4},  {1, 1, 1, 2},  {}};
+                                     {1, 1, 2, 16}, {1, 1, 2, 16}, {1, 1, 2, 16}, {}};
 
 // The same for macro tiles of 64 KiB, in the shapes that Direct3D gives the tiles of reserved resources.
 constexpr MacroTile kPagedMacroTiles[] = {{2, 8, 4, 16}, {2, 4, 4, 16}, {1, 4, 4, 16}, {1, 2, 4, 16},
@@ -107,7 +107,7 @@ constexpr std::array<u32, kTileModeTableSize> Gen6TileModes(MicroTileType volume
       Gen6DepthEntry(Thin2D, 512),
       Gen6DepthEntry(Thin2D, kRowBytes),
       Gen6DepthEntry(Thin1D, 64),
-      Gen6DepthEntry(PagedThin, kRowBytes),
+      Gen6DepthEntry(PagedThin, 64),  // This split gives depth and stencil one macro mode.
       Gen6DepthEntry(PagedThin, kRowBytes),
       Gen6Entry(LinearAligned, Display),  // 8
       Gen6Entry(Thin1D, Display),         // 9-12: display order

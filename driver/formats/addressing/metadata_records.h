@@ -88,6 +88,8 @@ struct HierDepthCoordRequest {
   u32 bitPosition = 0;
 };
 
+inline constexpr u32 kColorBytesPerCompressionByte = 256;
+
 struct CompressedColorInfoRequest {
   u32 bitsPerElement = 0;
   u32 samples = 0;

@@ -121,6 +121,7 @@ class SurfaceAddressing {
   }
   virtual bool ApplyMacroMode(TileModeTableEntry&, i32 /*macroModeIndex*/, u32 /*bits*/) const { return true; }
   virtual bool MatchesMacroEntry(const TileModeTableEntry& entry, const TileInfo& info, bool isHint) const = 0;
+  virtual void ApplyLinearDefault(TileModeTableEntry&) const {}
 
   // Replaces a tile mode that the chip does not have, or cannot use for the surface.
   virtual void ReplaceUnsupportedMode(SurfaceInfoRequest& request) const = 0;

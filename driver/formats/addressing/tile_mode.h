@@ -45,6 +45,7 @@ inline constexpr u32 kMicroTileWidth = 8;
 inline constexpr u32 kMicroTileHeight = 8;
 inline constexpr u32 kMicroTileElements = kMicroTileWidth * kMicroTileHeight;
 inline constexpr u32 kTilePageBytes = 65536;
+inline constexpr u32 kMaxElementBits = 128;
 
 // A tile index names an entry of the chip's tile-mode table, a macro-mode index one of its macro-mode table.
 inline constexpr u32 kTileModeTableSize = 32;

@@ -7,10 +7,10 @@ namespace qor {
 
 enum class [[nodiscard]] Status : u32{
     Ok = 0,       Failed = 1,      OutOfMemory = 2,      CompilationFailed = 5, InvalidShader = 6,
-    Invalid7 = 7, ForeignBlob = 8, SectionNotFound = 10, Invalid11 = 11,        FormatOutOfRange = 12,
+    Invalid7 = 7, ForeignBlob = 8, InvalidArgument = 10, Invalid11 = 11,        Unsupported = 12,
 };
 
-// What the runtime gets for a format that is out of range. It is not a failure code.
+// What the runtime gets for an unsupported format or combination. It is not a failure code.
 inline constexpr HResult kFormatNotSupported{50};
 
 constexpr HResult ResultToHresult(Status status) {
@@ -20,9 +20,9 @@ constexpr HResult ResultToHresult(Status status) {
     case Status::InvalidShader:
     case Status::Invalid7:
     case Status::ForeignBlob:
-    case Status::SectionNotFound:
+    case Status::InvalidArgument:
     case Status::Invalid11: return HResult::InvalidArg;
-    case Status::FormatOutOfRange: return kFormatNotSupported;
+    case Status::Unsupported: return kFormatNotSupported;
     default: return HResult::Fail;
   }
 }

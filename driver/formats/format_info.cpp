@@ -23,7 +23,9 @@ constexpr FormatChannel Channel(u8 position, u8 width) { return {position, width
 
 constexpr void PlaceChannels(FormatInfo& info) {
   // Unused bits lie where their channel would.
-  const auto slotOf = [&](u32 index) { return info.channels[index].IsPresent() ? info.channels[index].position : index; };
+  const auto slotOf = [&](u32 index) {
+    return info.channels[index].IsPresent() ? info.channels[index].position : index;
+  };
   for (u32 index = 0; index < 4; ++index) {
     FormatChannel& channel = info.channels[index];
     info.presentMask |= u32{channel.IsPresent()} << index;
@@ -69,12 +71,18 @@ const Row& RowOf(DxgiFormat format) { return kRows[IsKnownFormat(format) ? ToUnd
 
 // Codes that are read differently from how the rows write them, or that no row writes.
 constexpr std::pair<u32, DxgiFormat> kCodeAliases[] = {
-    {24, DxgiFormat::B5G5R5A1Unorm},        {33, DxgiFormat::R8G8B8A8Unorm},
-    {60, DxgiFormat::R8G8Snorm},            {63, DxgiFormat::R8G8B8A8Snorm},
-    {64, DxgiFormat::R16G16Snorm},          {71, DxgiFormat::D32Float},
-    {110, DxgiFormat::R16G16B16A16Snorm},   {FourCc("DXT1"), DxgiFormat::BC1Unorm},
-    {FourCc("DXT2"), DxgiFormat::BC2Unorm}, {FourCc("DXT3"), DxgiFormat::BC2Unorm},
-    {FourCc("DXT4"), DxgiFormat::BC2Unorm}, {FourCc("DXT5"), DxgiFormat::BC2Unorm},
+    {24, DxgiFormat::B5G5R5A1Unorm},
+    {33, DxgiFormat::R8G8B8A8Unorm},
+    {60, DxgiFormat::R8G8Snorm},
+    {63, DxgiFormat::R8G8B8A8Snorm},
+    {64, DxgiFormat::R16G16Snorm},
+    {71, DxgiFormat::D32Float},
+    {110, DxgiFormat::R16G16B16A16Snorm},
+    {FourCc("DXT1"), DxgiFormat::BC1Unorm},
+    {FourCc("DXT2"), DxgiFormat::BC2Unorm},
+    {FourCc("DXT3"), DxgiFormat::BC2Unorm},
+    {FourCc("DXT4"), DxgiFormat::BC2Unorm},
+    {FourCc("DXT5"), DxgiFormat::BC2Unorm},
     {FourCc("AYUV"), DxgiFormat::Unknown},
 };
 

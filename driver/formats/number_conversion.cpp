@@ -81,6 +81,8 @@ float LinearToSrgb(float value) {
   return value <= 0.0031308f ? 12.92f * value : 1.055f * std::pow(value, 0.41666666f) - 0.055f;
 }
 
-float SrgbToLinear(float value) { return value <= 0.04045f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f); }
+float SrgbToLinear(float value) {
+  return value <= 0.04045f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f);
+}
 
 }  // namespace qor

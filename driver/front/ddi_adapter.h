@@ -13,7 +13,7 @@
 namespace qor {
 
 class Adapter;
-class GpuAddressingContext;
+struct GpuAddressingContext;
 
 namespace ddi {
 enum class CommandListType : u32;

@@ -69,9 +69,9 @@ ElementCoord ElementAddresser::CoordInMicroTile(u32 bitOffset, ElementComponent 
 
 u32 ElementAddresser::PipeOf(u32 x, u32 y, u32 slice) const {
   if (RepeatsPerMacroTile(surface_.tileMode)) {
- x &= macroTileWidth_ - 1;
- y &= macroTileHeight_ - 1;
-}
+    x &= macroTileWidth_ - 1;
+    y &= macroTileHeight_ - 1;
+  }
   const u32 rotation = RotatesPipesAndBanks(surface_.tileMode) ? PipeRotation(pipes_) * (slice / thickness_) : 0;
   return ((surface_.swizzle.pipe + rotation) & (pipes_ - 1)) ^
          EvaluatePattern(PipePattern(surface_.tileInfo.pipeConfig), x, y);
@@ -81,9 +81,9 @@ u32 ElementAddresser::BankOf(u32 x, u32 y, u32 slice, u32 piece) const {
   const TileMode mode = surface_.tileMode;
   const TileInfo& info = surface_.tileInfo;
   if (RepeatsPerMacroTile(mode)) {
- x &= macroTileWidth_ - 1;
- y &= macroTileHeight_ - 1;
-}
+    x &= macroTileWidth_ - 1;
+    y &= macroTileHeight_ - 1;
+  }
   const u32 tileX = x / kMicroTileWidth;
   u32 bank = EvaluatePattern(BankPattern(info.banks), tileX >> Log2(info.bankWidth * pipes_),
                              y / kMicroTileHeight >> Log2(info.bankHeight));

@@ -27,16 +27,19 @@ TileMode LessThick(TileMode mode) {
 
 }  // namespace
 
-bool SurfaceAddressing::ComputeMacroTiledAlignments(const SurfaceInfoRequest& request, SurfaceInfoResult& result) const {
+bool SurfaceAddressing::ComputeMacroTiledAlignments(const SurfaceInfoRequest& request,
+                                                    SurfaceInfoResult& result) const {
   TileInfo& info = result.tileInfo;
   if (!IsValidMacroTile(info)) return false;
   const u32 pipes = Pipes(info);
-  const u32 tileBytes = std::min(info.tileSplit, MicroTileBytes(request.tileMode, request.bitsPerElement, request.samples));
+  const u32 tileBytes =
+      std::min(info.tileSplit, MicroTileBytes(request.tileMode, request.bitsPerElement, request.samples));
 
   // The micro tiles of one bank, and those of one row of the macro tile, must each fill a pipe interleave.
   info.bankHeight = AlignUp(info.bankHeight, std::max(1u, pipeInterleaveBytes_ / (tileBytes * info.bankWidth)));
   if (request.samples == 1) {
-    info.macroAspect = AlignUp(info.macroAspect, std::max(1u, pipeInterleaveBytes_ / (tileBytes * info.bankWidth * pipes)));
+    info.macroAspect =
+        AlignUp(info.macroAspect, std::max(1u, pipeInterleaveBytes_ / (tileBytes * info.bankWidth * pipes)));
   }
   if (info.macroAspect > info.banks) return false;
 
@@ -67,14 +70,16 @@ bool SurfaceAddressing::LayOutMacroTiled(SurfaceInfoRequest request, TileMode re
   const u64 sliceBits = u64{result.pitch} * result.height * request.samples * std::bit_ceil(request.bitsPerElement);
   result.surfaceSize = result.slices * DivRoundUp(sliceBits, 8);
 
-  if (flags_.Has(AddressingFlag::ExtendedSurfaceInfo) && request.samples == 1 && request.flags.Has(SurfaceFlag::PowerOfTwo)) {
+  if (flags_.Has(AddressingFlag::ExtendedSurfaceInfo) && request.samples == 1 &&
+      request.flags.Has(SurfaceFlag::PowerOfTwo)) {
     request.tileMode = requestedMode;
     result.lastMacroTiledMip = NextMipIsMicroTiled(request, result);
   }
   return true;
 }
 
-TileMode SurfaceAddressing::ModeForMipLevel(const SurfaceInfoRequest& level, const SurfaceInfoResult& alignments) const {
+TileMode SurfaceAddressing::ModeForMipLevel(const SurfaceInfoRequest& level,
+                                            const SurfaceInfoResult& alignments) const {
   TileMode mode = level.tileMode;
   if (level.slices < Thickness(mode)) mode = ThinnerMode(mode, level.slices);
   if (!HasMacroTiledLayout(mode)) return mode;
@@ -84,7 +89,8 @@ TileMode SurfaceAddressing::ModeForMipLevel(const SurfaceInfoRequest& level, con
   if (IsThick(mode)) return mode;
 
   const TileInfo& info = alignments.tileInfo;
-  const u32 tileBytes = std::min(info.tileSplit, MicroTileBytes(mode, std::bit_ceil(level.bitsPerElement), level.samples));
+  const u32 tileBytes =
+      std::min(info.tileSplit, MicroTileBytes(mode, std::bit_ceil(level.bitsPerElement), level.samples));
   const u32 smallestRun = tileBytes * info.bankWidth * std::min(Pipes(info) * info.macroAspect, info.bankHeight);
   return smallestRun >= pipeInterleaveBytes_ ? mode : Thin1D;
 }
@@ -93,7 +99,8 @@ bool SurfaceAddressing::NextMipIsMicroTiled(const SurfaceInfoRequest& request, c
   SurfaceInfoRequest next = request;
   const bool fromBase = request.mipLevel != 0 && request.baseWidth != 0;
   next.width = fromBase ? request.baseWidth >> std::min(request.mipLevel + 1, 31u) : result.pitch / 2;
-  next.height = std::bit_ceil(DivRoundUp(result.height / 2, IsBlockCompressed(request.format) ? kCompressedBlockSize : 1));
+  next.height =
+      std::bit_ceil(DivRoundUp(result.height / 2, IsBlockCompressed(request.format) ? kCompressedBlockSize : 1));
   next.slices = request.flags.Has(SurfaceFlag::Volume) ? std::max(1u, result.slices / 2) : result.slices;
   return IsMicroTiled(ModeForMipLevel(next, result));
 }
@@ -101,7 +108,8 @@ bool SurfaceAddressing::NextMipIsMicroTiled(const SurfaceInfoRequest& request, c
 // A thick micro tile is never split, so it has to fit one row of the memory.
 TileMode SurfaceAddressing::ModeThatFitsRow(TileMode mode, u32 bitsPerElement) const {
   if (flags_.Has(AddressingFlag::AllowLargeThickTiles)) return mode;
-  while (LessThick(mode) != mode && MicroTileBytes(mode, AlignDown(bitsPerElement, 8)) > rowBytes_) mode = LessThick(mode);
+  while (LessThick(mode) != mode && MicroTileBytes(mode, AlignDown(bitsPerElement, 8)) > rowBytes_)
+    mode = LessThick(mode);
   return mode;
 }
 

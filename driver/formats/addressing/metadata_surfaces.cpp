@@ -54,8 +54,9 @@ GroupOrder GroupOrderOf(u32 pipeConfig) {
   static constexpr XorBit kTwoA[] = {{X1}};
   static constexpr XorBit kTwoB[] = {{X0}};
   static constexpr GroupOrder kOrders[] = {
-      {1, 3, kEight}, {5, 2, kFourA},  {6, 2, kFourB},  {7, 2, kFourC},  {8, 2, kEight},  {9, 1, kTwoA},   {10, 1, kTwoB},
-      {11, 1, kFourA}, {12, 1, kTwoB}, {13, 1, kFourB}, {14, 1, kFourC}, {15, 1, kEight}, {17, 0, kFourA}, {18, 0, kFourB},
+      {1, 3, kEight},  {5, 2, kFourA},  {6, 2, kFourB},  {7, 2, kFourC},  {8, 2, kEight},
+      {9, 1, kTwoA},   {10, 1, kTwoB},  {11, 1, kFourA}, {12, 1, kTwoB},  {13, 1, kFourB},
+      {14, 1, kFourC}, {15, 1, kEight}, {17, 0, kFourA}, {18, 0, kFourB},
   };
   const auto found = std::ranges::find(kOrders, pipeConfig, &GroupOrder::pipeConfig);
   return found != std::end(kOrders) ? *found : GroupOrder{};
@@ -82,7 +83,8 @@ struct SurfaceAddressing::MetadataGrid {
   u64 SliceBytes() const { return DivRoundUp(u64{pitch} * height / kMicroTileElements * elementBits, 8); }
 
   u64 BitAddress(const ElementCoord& coord) const {
-    const u64 run = (u64{coord.slice} * (height / runHeight) + coord.y / runHeight) * (pitch / runWidth) + coord.x / runWidth;
+    const u64 run =
+        (u64{coord.slice} * (height / runHeight) + coord.y / runHeight) * (pitch / runWidth) + coord.x / runWidth;
     const u32 group = coord.y % runHeight / kGroupSize * (runWidth / kGroupSize) + coord.x % runWidth / kGroupSize;
     const u32 inRun = InsertBits(group << order.log2ElementsPerPipe, 0, u32(order.pattern.size()),
                                  EvaluatePattern(order.pattern, coord.x / kMicroTileWidth, coord.y / kMicroTileHeight));
@@ -94,7 +96,8 @@ struct SurfaceAddressing::MetadataGrid {
   // The address tells the few groups that share its places; one of their micro tiles is the element's.
   std::optional<ElementCoord> Coord(u64 bitAddress) const {
     constexpr u32 kTilesAcross = kGroupSize / kMicroTileWidth;
-    const u64 element = (bitAddress / interleaveBits / pipes * interleaveBits + bitAddress % interleaveBits) / elementBits;
+    const u64 element =
+        (bitAddress / interleaveBits / pipes * interleaveBits + bitAddress % interleaveBits) / elementBits;
     const u64 run = element / runElements;
     const u32 runsAcross = pitch / runWidth, runsDown = height / runHeight, groupsAcross = runWidth / kGroupSize;
     const u32 sharingGroups = 1u << (order.pattern.size() - order.log2ElementsPerPipe);
@@ -155,7 +158,8 @@ AddrResult SurfaceAddressing::ComputeMetadataGrid(MetadataKind kind, MetadataPar
   return AddrResult::Ok;
 }
 
-AddrResult SurfaceAddressing::ComputeHierDepthInfo(const MetadataInfoRequest& request, MetadataInfoResult& result) const {
+AddrResult SurfaceAddressing::ComputeHierDepthInfo(const MetadataInfoRequest& request,
+                                                   MetadataInfoResult& result) const {
   if (!SizesMatch(request, result)) return AddrResult::SizeMismatch;
   MetadataGrid grid;
   QOR_TRY(ComputeMetadataGrid(MetadataKind::HierDepth, request.parent, request.alignToBanks, grid));
@@ -166,7 +170,8 @@ AddrResult SurfaceAddressing::ComputeHierDepthInfo(const MetadataInfoRequest& re
   return AddrResult::Ok;
 }
 
-AddrResult SurfaceAddressing::ComputeClearMaskInfo(const MetadataInfoRequest& request, MetadataInfoResult& result) const {
+AddrResult SurfaceAddressing::ComputeClearMaskInfo(const MetadataInfoRequest& request,
+                                                   MetadataInfoResult& result) const {
   if (!SizesMatch(request, result)) return AddrResult::SizeMismatch;
   MetadataGrid grid;
   QOR_TRY(ComputeMetadataGrid(MetadataKind::ClearMask, request.parent, request.alignToBanks, grid));
@@ -214,7 +219,8 @@ AddrResult SurfaceAddressing::ComputeMetadataAddressByOffset(MetadataKind kind, 
       inStream / MicroTileBytes(TileMode::Thin2D, request.parentBitsPerElement) * banks + interleave / pipes % banks;
   const u64 bits = element * (kind == MetadataKind::HierDepth ? kHierDepthBits : kClearMaskBits);
   const u64 byte = bits / 8;
-  result.address = (byte / pipeInterleaveBytes_ * pipes + interleave % pipes) * pipeInterleaveBytes_ + byte % pipeInterleaveBytes_;
+  result.address =
+      (byte / pipeInterleaveBytes_ * pipes + interleave % pipes) * pipeInterleaveBytes_ + byte % pipeInterleaveBytes_;
   result.bitPosition = bits % 8;
   return AddrResult::Ok;
 }
@@ -243,7 +249,8 @@ AddrResult SurfaceAddressing::ComputeFragmentMaskInfo(const FragmentMaskInfoRequ
   if (UsesTileIndex(mask.tileIndex)) {
     TileModeTableEntry entry{mask.tileMode, {}, {}};
     i32 macroModeIndex;
-    QOR_TRY(TileIndexToTileInfo(mask.tileIndex, SurfaceFlag::FragmentMask, element.bits, mask.samples, entry, macroModeIndex));
+    QOR_TRY(TileIndexToTileInfo(mask.tileIndex, SurfaceFlag::FragmentMask, element.bits, mask.samples, entry,
+                                macroModeIndex));
     mask.tileMode = entry.mode;
     mask.tileInfo = entry.info;
   }

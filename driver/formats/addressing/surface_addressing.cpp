@@ -55,7 +55,8 @@ EquationKey KeyOf(TileModeTableEntry tiling, u32 log2ElementBytes) {
 AddrResult SurfaceAddressing::Create(const SurfaceAddressingCreateInput& input, Handle& library) {
   library.reset();
   if (input.flags.Has(AddressingFlag::CheckRecordSizes) && input.size != sizeof(input)) return AddrResult::SizeMismatch;
-  if (!input.callbacks.allocate || !input.callbacks.free || input.gpuFamily != kGpuFamily) return AddrResult::NotCreated;
+  if (!input.callbacks.allocate || !input.callbacks.free || input.gpuFamily != kGpuFamily)
+    return AddrResult::NotCreated;
   Handle created(ConstructForChip(input));
   if (!created) return AddrResult::NotCreated;
   if (!created->Initialize(input.config)) return AddrResult::InvalidConfiguration;

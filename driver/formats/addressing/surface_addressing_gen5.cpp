@@ -99,7 +99,8 @@ i32 MacroTiledIndex(const SurfaceInfoRequest& request, MicroTileType type) {
   }
   if (type == MicroTileType::Display) return InRun(kDisplayRun, request.bitsPerElement, 32, 64);
   if (IsThick(request.tileMode)) return Thickness(request.tileMode) == 8 ? kExtraThick : kThick;
-  if (request.flags.Has(SurfaceFlag::FragmentMask)) return InRun(kThinRun, request.bitsPerElement * request.samples, 64, 64);
+  if (request.flags.Has(SurfaceFlag::FragmentMask))
+    return InRun(kThinRun, request.bitsPerElement * request.samples, 64, 64);
   return InRun(kThinRun, request.bitsPerElement, 64, 128);
 }
 
@@ -118,7 +119,8 @@ u64 SurfaceAddressingGen5::MaxBaseAlignment() const {
   u64 alignment = kTilePageBytes;
   for (const auto& [mode, type, info] : TileModes()) {
     if (!IsMacroTiled(mode)) continue;
-    alignment = std::max(alignment, u64{info.tileSplit} * info.bankHeight * info.bankWidth * info.banks * Pipes(tileModes_[0].info));
+    alignment = std::max(
+        alignment, u64{info.tileSplit} * info.bankHeight * info.bankWidth * info.banks * Pipes(tileModes_[0].info));
   }
   return alignment;
 }
@@ -177,6 +179,8 @@ void SurfaceAddressingGen5::AlignPagedSurface(const SurfaceInfoRequest& request,
   result.baseAlignment *= kTilePageBytes / macroTileBytes;
 }
 
-bool SurfaceAddressingGen5::HasLargeFixedMetadataBlock(u32 pipeConfig) const { return IsOneOf(pipeConfig, 13u, 15u, 17u); }
+bool SurfaceAddressingGen5::HasLargeFixedMetadataBlock(u32 pipeConfig) const {
+  return IsOneOf(pipeConfig, 13u, 15u, 17u);
+}
 
 }  // namespace qor

@@ -181,9 +181,11 @@ u32 SurfaceAddressingGen6::MacroTileBytes(i32 tileIndex, const SurfaceInfoReques
   return TileBytes(request) * Pipes(info) * info.bankWidth * info.bankHeight * info.banks;
 }
 
-bool SurfaceAddressingGen6::MatchesMacroEntry(const TileModeTableEntry& entry, const TileInfo& info, bool isHint) const {
+bool SurfaceAddressingGen6::MatchesMacroEntry(const TileModeTableEntry& entry, const TileInfo& info,
+                                              bool isHint) const {
   if (entry.info.pipeConfig != info.pipeConfig) return false;
-  return isHint || entry.microType != MicroTileType::Depth || std::min(entry.info.tileSplit, rowBytes_) == info.tileSplit;
+  return isHint || entry.microType != MicroTileType::Depth ||
+         std::min(entry.info.tileSplit, rowBytes_) == info.tileSplit;
 }
 
 void SurfaceAddressingGen6::ReplaceUnsupportedMode(SurfaceInfoRequest& request) const {
@@ -197,7 +199,8 @@ void SurfaceAddressingGen6::ReplaceUnsupportedMode(SurfaceInfoRequest& request) 
   }
 
   // An equation cannot express the rotation of banks from slice to slice, which only the paged modes are without.
-  if (request.flags.Has(SurfaceFlag::NeedEquation) && request.slices > 1 && HasMacroTiledLayout(mode) && !IsPaged(mode)) {
+  if (request.flags.Has(SurfaceFlag::NeedEquation) && request.slices > 1 && HasMacroTiledLayout(mode) &&
+      !IsPaged(mode)) {
     mode = IsThick(mode) && MacroTileBytes(kPagedThick, request) <= kTilePageBytes ? PagedThick : PagedThin;
   }
 }
@@ -225,7 +228,8 @@ i32 SurfaceAddressingGen6::IndexForSurface(const SurfaceInfoRequest& request, Mi
     if (place.type == type && place.mode == mode) index = place.index;
   }
   for (const ThickPlace& place : kThickPlaces) {
-    if (place.mode == mode) index = type == MicroTileType::Thick || lacksThickOrder_ ? place.index : place.thinOrderIndex;
+    if (place.mode == mode)
+      index = type == MicroTileType::Thick || lacksThickOrder_ ? place.index : place.thinOrderIndex;
   }
 
   // A chip with many pipes has a second entry with fewer, for the surfaces whose macro tile would exceed a page.
@@ -241,8 +245,8 @@ bool SurfaceAddressingGen6::StaysTextureCompatible(const SurfaceInfoRequest& req
                                                    const SurfaceInfoResult& result) const {
   if (!IsMacroTiled(request.tileMode)) return false;
   if (result.microType == MicroTileType::Depth) return !request.tileInfo.IsEmpty() || TileBytes(request) <= rowBytes_;
-  const i32 index =
-      HasEntry(result.tileIndex) ? result.tileIndex : FindTileIndex({request.tileMode, result.microType, result.tileInfo});
+  const i32 index = HasEntry(result.tileIndex) ? result.tileIndex
+                                               : FindTileIndex({request.tileMode, result.microType, result.tileInfo});
   return !HasEntry(index) || TileSplitOf(tileModes_[index], request.bitsPerElement) <= rowBytes_;
 }
 
@@ -261,7 +265,8 @@ void SurfaceAddressingGen6::ChooseTileIndex(const SurfaceInfoRequest& request, S
     result.tileIndex = request.tileMode == LinearGeneral ? kLinearTileIndex : kLinearAlignedTileIndex;
     result.tileInfo = tileModes_[kLinearAlignedTileIndex].info;
   }
-  result.textureCompatible = request.flags.Has(SurfaceFlag::TextureCompatible) && StaysTextureCompatible(request, result);
+  result.textureCompatible =
+      request.flags.Has(SurfaceFlag::TextureCompatible) && StaysTextureCompatible(request, result);
 }
 
 // A fast clear writes the compression bytes of the first tile split, which must fill whole interleaves of all pipes.
@@ -273,13 +278,15 @@ void SurfaceAddressingGen6::PadPitchForCompression(const SurfaceInfoRequest& req
   const u32 samplesPerSplit = result.tileInfo.tileSplit / MicroTileBytes(Thin2D, request.bitsPerElement);
   if (samplesPerSplit == 0 || samplesPerSplit >= request.samples) return;
   const u32 granuleBytes = Pipes(result.tileInfo) * pipeInterleaveBytes_ * kColorBytesPerCompressionByte;
-  if (DivRoundUp(u64{result.pitch} * result.height * samplesPerSplit * request.bitsPerElement, 8) % granuleBytes == 0) return;
+  if (DivRoundUp(u64{result.pitch} * result.height * samplesPerSplit * request.bitsPerElement, 8) % granuleBytes == 0)
+    return;
 
   const u32 granuleElements = granuleBytes / DivRoundUp(request.bitsPerElement, 8) / samplesPerSplit;
   const u32 macroTileElements = result.pitchAlignment * result.heightAlignment;
   if (granuleElements < macroTileElements || granuleElements % macroTileElements != 0) return;
   u32 tilesAcross = granuleElements / macroTileElements;
-  for (u32 tilesDown = result.height / result.heightAlignment; tilesDown % 2 == 0 && tilesAcross % 2 == 0; tilesDown /= 2) {
+  for (u32 tilesDown = result.height / result.heightAlignment; tilesDown % 2 == 0 && tilesAcross % 2 == 0;
+       tilesDown /= 2) {
     tilesAcross /= 2;
   }
   result.pitch = AlignUp(result.pitch, tilesAcross * result.pitchAlignment);

@@ -21,7 +21,8 @@ class SurfaceAddressingGen6 final : public SurfaceAddressing {
   i32 ChooseMacroMode(TileModeTableEntry& entry, Flags<SurfaceFlag> flags, u32 bits, u32 fragments) const override;
   bool ApplyMacroMode(TileModeTableEntry& entry, i32 macroModeIndex, u32 bits) const override;
   void PadPitchForCompression(const SurfaceInfoRequest& request, SurfaceInfoResult& result) const override;
-  void ChooseFragmentMaskTiling(const FragmentMaskInfoRequest& mask, SurfaceInfoRequest& request, SurfaceInfoResult& result) const override;
+  void ChooseFragmentMaskTiling(const FragmentMaskInfoRequest& mask, SurfaceInfoRequest& request,
+                                SurfaceInfoResult& result) const override;
   bool HasColorCompression() const override { return hasColorCompression_; }
 
   u32 TileSplitOf(const TileModeTableEntry& entry, u32 bits) const;

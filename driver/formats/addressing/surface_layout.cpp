@@ -18,7 +18,8 @@ ElementShape ShapeOf(const SurfaceInfoRequest& request) {
 }
 
 void ConvertToElements(const ElementShape& shape, SurfaceInfoRequest& request) {
-  if (request.mipLevel > 0 && request.baseWidth != 0) request.width = request.baseWidth >> std::min(request.mipLevel, 31u);
+  if (request.mipLevel > 0 && request.baseWidth != 0)
+    request.width = request.baseWidth >> std::min(request.mipLevel, 31u);
   request.bitsPerElement = shape.bits;
   request.samples = std::max(1u, request.samples);
   request.width = DivRoundUp(std::max(1u, request.width) * shape.elementsPerPixel, shape.pixelsAcross);
@@ -152,7 +153,8 @@ void SurfaceAddressing::Pad(const SurfaceInfoRequest& request, SurfaceInfoResult
   result.height = AlignUp(request.height, result.heightAlignment);
   result.slices = request.slices;
 
-  const bool mayPadCube = !flags_.Has(AddressingFlag::NoCubeSlicePadding) || request.flags.Has(SurfaceFlag::PadCubeSlices);
+  const bool mayPadCube =
+      !flags_.Has(AddressingFlag::NoCubeSlicePadding) || request.flags.Has(SurfaceFlag::PadCubeSlices);
   if (request.flags.Has(SurfaceFlag::Cube) && mayPadCube && (request.mipLevel > 0 || IsThick(request.tileMode))) {
     result.slices = RoundUpToPowerOfTwo(result.slices);
   }
@@ -173,7 +175,8 @@ void SurfaceAddressing::LayOutLinear(const SurfaceInfoRequest& request, SurfaceI
   Pad(request, result);
 
   if (aligned) {
-    while (u64{result.pitch} * result.height * request.samples % sliceGranule != 0) result.pitch += result.pitchAlignment;
+    while (u64{result.pitch} * result.height * request.samples % sliceGranule != 0)
+      result.pitch += result.pitchAlignment;
     result.heightAlignment = sliceGranule / std::gcd(result.pitch, sliceGranule);
   }
   result.surfaceSize = result.slices * SliceBytes(request, result);
@@ -188,7 +191,8 @@ void SurfaceAddressing::LayOutMicroTiled(SurfaceInfoRequest request, SurfaceInfo
   result.heightAlignment = kMicroTileHeight;
   if (request.flags.Has(SurfaceFlag::SecondImage)) {
     const u32 bits = SharesPitchWithStencil(request.flags) ? 8 : request.bitsPerElement;
-    result.pitchAlignment *= std::max(1u, pipeInterleaveBytes_ / MicroTileBytes(request.tileMode, bits, request.samples));
+    result.pitchAlignment *=
+        std::max(1u, pipeInterleaveBytes_ / MicroTileBytes(request.tileMode, bits, request.samples));
   }
   AlignForDisplay(request.flags, result);
   if (request.flags.Has(SurfaceFlag::Align4KiB) && request.mipLevel == 0) {

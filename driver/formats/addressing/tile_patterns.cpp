@@ -21,7 +21,7 @@ constexpr Order kDisplayOrders[] = {
     {X0, Y0, X1, X2, Y1, Y2, Z0, Z1, Z2}, {Y0, X0, X1, X2, Y1, Y2, Z0, Z1, Z2},
 };
 constexpr Order kRotatedOrders[] = {
-    {Y0, Y1, Y2, X1, X0, X2, Z0, Z1, Z2}, {Y0, Y1, Y2, X0, X1, X2, Z0, Z1, Z2}, {Y0, Y1, X0, Y2, X1, X2, Z0, Z1, Z2},
+    {Y0, Y1, Y2, X1, X0, X2, Z0, Z1, Z2}, {Y0, Y1, Y2, X0, X1, X2, Z0, Z1, Z2},   {Y0, Y1, X0, Y2, X1, X2, Z0, Z1, Z2},
     {Y0, X0, Y1, X1, X2, Y2, Z0, Z1, Z2}, {{{}, {}, {}, {}, {}, {}, Z0, Z1, Z2}},
 };
 constexpr Order kThickOrders[] = {

@@ -27,6 +27,8 @@ constexpr u32 BankRotation(u32 banks) { return banks / 2 - 1; }
 constexpr u32 PipeRotation(u32 pipes) { return pipes < 4 ? 1 : pipes / 2 - 1; }
 
 // With a bank width of 1, these configurations mix more bits into the first bank bit, and not by exclusive or.
-constexpr bool HasBankAdjustment(const TileInfo& info) { return info.bankWidth == 1 && IsOneOf(info.pipeConfig, 8u, 15u); }
+constexpr bool HasBankAdjustment(const TileInfo& info) {
+  return info.bankWidth == 1 && IsOneOf(info.pipeConfig, 8u, 15u);
+}
 
 }  // namespace qor

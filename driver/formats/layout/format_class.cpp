@@ -134,48 +134,48 @@ constexpr std::array<FormatClassification, kDxgiFormatCount> kClassifications = 
 constexpr auto kSurfaceClasses = [] {
   using enum AddrFormat;
   return std::array<SurfaceClassInfo, kFormatClassCount>{{
-      {8, C8, None, None},  // Unclassified
-      {8, C4_4, None, None},  // R4G4
-      {16, C4_4_4_4, None, None},  // R4G4B4A4
-      {16, C5_6_5, None, None},  // R5G6B5
-      {16, C5_6_5, None, None},  // B5G6R5
-      {16, C5_5_5_1, None, None},  // B5G5R5A1
-      {8, C8, None, None},  // R8
-      {16, C8_8, None, None},  // R8G8
-      {32, C8_8_8_8, None, None},  // R8G8B8A8
-      {32, C8_8_8_8, None, None},  // B8G8R8A8
-      {32, C10_11_11, C10_11_11Float, None},  // R10G11B11
-      {32, C11_11_10, C11_11_10Float, None},  // R11G11B10
-      {32, C10_10_10_2, None, None},  // R10G10B10A2
-      {16, C16, C16Float, C16},  // R16
-      {32, C16_16, C16_16Float, None},  // R16G16
-      {64, C16_16_16_16, C16_16_16_16Float, None},  // R16G16B16A16
-      {32, C32, C32Float, C32Float},  // R32
-      {64, C32_32, C32_32Float, None},  // R32G32
-      {96, C32_32_32, C32_32_32Float, None},  // R32G32B32
+      {8, C8, None, None},                           // Unclassified
+      {8, C4_4, None, None},                         // R4G4
+      {16, C4_4_4_4, None, None},                    // R4G4B4A4
+      {16, C5_6_5, None, None},                      // R5G6B5
+      {16, C5_6_5, None, None},                      // B5G6R5
+      {16, C5_5_5_1, None, None},                    // B5G5R5A1
+      {8, C8, None, None},                           // R8
+      {16, C8_8, None, None},                        // R8G8
+      {32, C8_8_8_8, None, None},                    // R8G8B8A8
+      {32, C8_8_8_8, None, None},                    // B8G8R8A8
+      {32, C10_11_11, C10_11_11Float, None},         // R10G11B11
+      {32, C11_11_10, C11_11_10Float, None},         // R11G11B10
+      {32, C10_10_10_2, None, None},                 // R10G10B10A2
+      {16, C16, C16Float, C16},                      // R16
+      {32, C16_16, C16_16Float, None},               // R16G16
+      {64, C16_16_16_16, C16_16_16_16Float, None},   // R16G16B16A16
+      {32, C32, C32Float, C32Float},                 // R32
+      {64, C32_32, C32_32Float, None},               // R32G32
+      {96, C32_32_32, C32_32_32Float, None},         // R32G32B32
       {128, C32_32_32_32, C32_32_32_32Float, None},  // R32G32B32A32
-      {0, None, None, None},  // D16S8
-      {64, C32_32, None, C32Float, true},  // D32S8
-      {64, None, C32_8_24Float, C32Float, true},  // D32S8X24
-      {32, None, SharedExponent, None},  // R9G9B9E5
-      {64, BC1, None, None},  // BC1
-      {128, BC2, None, None},  // BC2
-      {128, BC3, None, None},  // BC3
-      {64, BC4, None, None},  // BC4
-      {128, BC5, None, None},  // BC5
-      {128, BC6, None, None},  // BC6Unsigned
-      {128, BC6, None, None},  // BC6Signed
-      {128, BC7, None, None},  // BC7
-      {8, C8, None, None},  // NoFormat
-      {0, C1, None, None},  // R1
-      {16, PixelPairRgbg, None, None},  // R8G8B8G8
-      {16, PixelPairGrgb, None, None},  // G8R8G8B8
-      {16, C4_4_4_4, None, None},  // B4G4R4A4
-      {8, C8, None, None},  // A8
-      {32, C8_8_8_8, None, None},  // B8G8R8X8
-      {32, C24_8, C24_8Float, C24_8, true},  // D24S8
-      {32, C8_24, C8_24Float, None},  // S8D24
-      {64, None, C32_8_24Float, C32Float},  // D32X32
+      {0, None, None, None},                         // D16S8
+      {64, C32_32, None, C32Float, true},            // D32S8
+      {64, None, C32_8_24Float, C32Float, true},     // D32S8X24
+      {32, None, SharedExponent, None},              // R9G9B9E5
+      {64, BC1, None, None},                         // BC1
+      {128, BC2, None, None},                        // BC2
+      {128, BC3, None, None},                        // BC3
+      {64, BC4, None, None},                         // BC4
+      {128, BC5, None, None},                        // BC5
+      {128, BC6, None, None},                        // BC6Unsigned
+      {128, BC6, None, None},                        // BC6Signed
+      {128, BC7, None, None},                        // BC7
+      {8, C8, None, None},                           // NoFormat
+      {0, C1, None, None},                           // R1
+      {16, PixelPairRgbg, None, None},               // R8G8B8G8
+      {16, PixelPairGrgb, None, None},               // G8R8G8B8
+      {16, C4_4_4_4, None, None},                    // B4G4R4A4
+      {8, C8, None, None},                           // A8
+      {32, C8_8_8_8, None, None},                    // B8G8R8X8
+      {32, C24_8, C24_8Float, C24_8, true},          // D24S8
+      {32, C8_24, C8_24Float, None},                 // S8D24
+      {64, None, C32_8_24Float, C32Float},           // D32X32
   }};
 }();
 

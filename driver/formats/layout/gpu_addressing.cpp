@@ -24,7 +24,7 @@ Status CreateGpuAddressing(GpuAddressingContext& context, const HwlZuGpuInfo& gp
                                      .minPitchAlignment = gpu.minPitchAlignment};
   FillTilingConfig(*gpu.registers, input);
   context.caps = caps;
-  return SurfaceAddressing::Create(input, context.library) == AddrResult::Ok ? Status::Ok : Status::Failure;
+  return SurfaceAddressing::Create(input, context.library) == AddrResult::Ok ? Status::Ok : Status::Failed;
 }
 
 }  // namespace qor

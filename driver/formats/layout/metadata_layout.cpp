@@ -46,7 +46,8 @@ MetadataRegion RegionOf(const Result& result) {
 AddrResult ComputeClearMask(const ResourceLayout& layout, MipLayout& mip) {
   const bool readable = layout.desc.IsMultisampled() && WantsReadableMetadata(layout, layout.baseTileMode);
   MetadataInfoResult result;
-  QOR_TRY(layout.context->library->ComputeClearMaskInfo({.parent = ParentOf(layout, mip), .alignToBanks = readable}, result));
+  QOR_TRY(layout.context->library->ComputeClearMaskInfo({.parent = ParentOf(layout, mip), .alignToBanks = readable},
+                                                        result));
   mip.clearMask = {RegionOf(result), result.blockMax};
   return AddrResult::Ok;
 }
@@ -136,7 +137,7 @@ bool WantsReadableMetadata(const ResourceLayout& layout, TileMode mode) {
 Status ComputeMetadataLayouts(ResourceLayout& layout) {
   layout.flags |= ChooseMetadata(layout);
   for (MipLayout& mip : layout.Mips()) {
-    if (ComputeMipMetadata(layout, mip) != AddrResult::Ok) return Status::Failure;
+    if (ComputeMipMetadata(layout, mip) != AddrResult::Ok) return Status::Failed;
   }
   return Status::Ok;
 }

@@ -26,7 +26,7 @@ struct Extent {
 Status AskLibrary(const ResourceLayout& layout, const SurfaceInfoRequest& request, SurfaceInfoResult& result) {
   const SurfaceAddressing* library = layout.context->library.get();
   result = {};
-  return library && library->ComputeSurfaceInfo(request, result) == AddrResult::Ok ? Status::Ok : Status::Failure;
+  return library && library->ComputeSurfaceInfo(request, result) == AddrResult::Ok ? Status::Ok : Status::Failed;
 }
 
 void ComputeExtents(ResourceLayout& layout) {
@@ -51,7 +51,7 @@ Status ChooseBaseTiling(ResourceLayout& layout) {
   QOR_TRY(AskLibrary(layout, request, result));
   layout.flags.Set(LayoutFlag::TextureCompatible, result.textureCompatible);
   layout.tileInfo = result.tileInfo;
-  if (!ToRegisterCodes(result.tileInfo, layout.codes.tile)) return Status::Failure;
+  if (!ToRegisterCodes(result.tileInfo, layout.codes.tile)) return Status::Failed;
   layout.codes.microType = result.microType;
   layout.codes.secondPlaneTileSplit = layout.codes.tile.tileSplit;
   if (!layout.desc.Has(LayoutDescFlag::StencilPlane)) return Status::Ok;
@@ -60,7 +60,7 @@ Status ChooseBaseTiling(ResourceLayout& layout) {
   if (request.flags.Has(SurfaceFlag::TextureCompatible)) request.tileIndex = result.tileIndex;
   QOR_TRY(AskLibrary(layout, request, result));
   TileInfoCodes stencilCodes;
-  if (!ToRegisterCodes(result.tileInfo, stencilCodes)) return Status::Failure;
+  if (!ToRegisterCodes(result.tileInfo, stencilCodes)) return Status::Failed;
   layout.codes.secondPlaneTileSplit = stencilCodes.tileSplit;
   layout.flags.Set(LayoutFlag::PlanesShareTileInfo, result.tileInfo == layout.tileInfo);
   return Status::Ok;
@@ -86,7 +86,8 @@ void StoreMip(const ResourceLayout& layout, const SurfaceInfoResult& result, Mip
   mip.sliceSize = result.sliceSize;
   mip.tailBytes = result.surfaceSize - layout.desc.arraySize * result.sliceSize;
   mip.baseAlignment = result.baseAlignment;
-  if (layout.desc.formatClass == FormatClass::NoFormat) mip.baseAlignment = std::max(mip.baseAlignment, kBufferAlignment);
+  if (layout.desc.formatClass == FormatClass::NoFormat)
+    mip.baseAlignment = std::max(mip.baseAlignment, kBufferAlignment);
   mip.tileMode = result.tileMode;
   mip.tileIndex = result.tileIndex;
   mip.macroModeIndex = result.macroModeIndex;
@@ -127,7 +128,7 @@ Status PairEquations(ResourceLayout& layout) {
   i32 second = first;
   for (const MipLayout& mip : layout.Mips()) {
     if (mip.equationIndex == first || mip.equationIndex == second) continue;
-    if (second != first) return Status::Failure;
+    if (second != first) return Status::Failed;
     second = mip.equationIndex;
   }
   layout.equationPair = first < 0 ? first : first | second << kSecondEquationShift;

@@ -23,7 +23,7 @@ enum class LayoutDescFlag : u32 {
   RenderTarget = 1u << 0,
   DepthStencil = 1u << 1,
   ShaderResource = 1u << 2,
-  Primary = 1u << 3,    // Displayed, and so never compressed.
+  Primary = 1u << 3,           // Displayed, and so never compressed.
   AlwaysMacroTiled = 1u << 4,  // However small; never compressed.
   StencilPlane = 1u << 5,
   SinglePlane = 1u << 6,  // If there is a stencil plane all the same, it lies inside each mip level.

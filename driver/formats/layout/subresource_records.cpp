@@ -104,7 +104,8 @@ void ReadSurfaceDescription(const AllocationPrivateData& data, const Subresource
   if (first.dimensionCode == kOneDimensional && desc.formatClass != FormatClass::NoFormat) {
     desc.dimension = LayoutDimension::Texture1D;
   } else if (first.dimensionCode == kTwoDimensional) {
-    desc.dimension = data.surfaceFlags.Has(KernelSurfaceFlag::Cube) ? LayoutDimension::Cube : LayoutDimension::Texture2D;
+    desc.dimension =
+        data.surfaceFlags.Has(KernelSurfaceFlag::Cube) ? LayoutDimension::Cube : LayoutDimension::Texture2D;
   } else if (first.dimensionCode == kThreeDimensional) {
     desc.dimension = LayoutDimension::Texture3D;
   }

@@ -150,6 +150,7 @@ SurfaceInfoRequest LevelRequest(const TiledImage& image, u32 level) {
   };
   request.flags.Set(SurfaceFlag::Volume, image.isVolume);
   request.flags.Set(SurfaceFlag::Cube, image.isCube);
+  request.flags.Set(SurfaceFlag::NoStencil, !image.hasStencil);
   request.flags.Set(SurfaceFlag::PowerOfTwo, image.hasMips);
   return request;
 }
@@ -210,7 +211,7 @@ std::optional<MipLevel> Tiling::Level(const TiledImage& image, u32 level) const 
   MipLevel mip{.surface = image.base};
   for (u32 index = 0; index <= level; ++index) {
     SurfaceInfoRequest request = LevelRequest(image, index);
-    if (entry.microType == MicroTileType::Depth) request.flags |= SurfaceFlag::Depth | SurfaceFlag::NoStencil;
+    request.flags.Set(SurfaceFlag::Depth, entry.microType == MicroTileType::Depth);
     SurfaceInfoResult result;
     if (addressing_->ComputeSurfaceInfo(request, result) != AddrResult::Ok) return std::nullopt;
     mip.offset += mip.size;

@@ -33,7 +33,8 @@ struct TiledImage {
   u32 blockSize = 1;  // Pixels along each side of an element: 4 for compressed formats.
   bool isVolume = false;
   bool isCube = false;
-  bool hasMips = false;  // Every level, the first too, is padded to powers of two.
+  bool hasMips = false;     // Every level, the first too, is padded to powers of two.
+  bool hasStencil = false;  // A depth plane whose small levels are padded to suit a stencil plane.
 };
 
 class Tiling {

@@ -73,6 +73,7 @@ Status RetryWithOneLevelTiling(const ResourceLayout& layout, SurfaceInfoRequest 
   if (layout.desc.tiling == TilingKind::UndefinedSwizzle64K || layout.desc.IsMultisampled()) return Status::Ok;
   if (request.width >= result.pitchAlignment && request.height >= result.heightAlignment) return Status::Ok;
   request.tileMode = IsThick(mode) ? TileMode::Thick1D : TileMode::Thin1D;
+  request.microType = result.microType;
   return AskLibrary(layout, request, result);
 }
 

@@ -1,0 +1,256 @@
+// The layouts of whole resources, and that the software GPU finds every mip level where the driver put it.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "driver/formats/layout/gpu_addressing.h"
+#include "driver/formats/layout/subresource_records.h"
+#include "host/gpu/tile_tables.h"
+#include "interface/allocation_private_data.h"
+
+namespace qor {
+namespace {
+
+using enum LayoutDescFlag;
+using enum LayoutDimension;
+
+constexpr Flags<SurfaceCap> kDefaultSettings = SurfaceCap::PagedTilesByDefault | SurfaceCap::AddressEquations;
+
+GpuAddressingContext ContextFor(u32 family, u32 revision, Flags<SurfaceCap> settings = kDefaultSettings) {
+  const gpu::TileTables tables = gpu::TileTablesFor(family, revision);
+  ChipRegisters registers{};
+  registers.memoryBankConfig = tables.bankConfig;
+  registers.addressConfig = tables.memoryConfig;
+  registers.tileModes = tables.tileModes;
+  registers.macroTileModes = tables.macroModes;
+  HwlZuGpuInfo gpu;
+  gpu.gpuFamily = SurfaceAddressing::kGpuFamily;
+  gpu.family = ChipFamily(family);
+  gpu.revision = revision;
+  gpu.registers = &registers;
+  SurfaceCaps caps = gpu.GetSurfaceCaps();
+  caps.flags |= settings;
+
+  GpuAddressingContext context;
+  const SurfaceAddressingCallbacks callbacks{
+      [](const SurfaceAddressingAllocRequest* request) { return operator new(request->bytes); },
+      [](const SurfaceAddressingFreeRequest* request) { operator delete(request->block); }};
+  EXPECT_EQ(CreateGpuAddressing(context, gpu, caps, callbacks), Status::Ok);
+  return context;
+}
+
+ResourceLayout Describe(LayoutDesc desc, DxgiFormat format) {
+  ResourceLayout layout;
+  layout.desc = desc;
+  layout.desc.SetFormat(format);
+  return layout;
+}
+
+ResourceLayout RandomTexture(std::mt19937& random) {
+  using enum DxgiFormat;
+  const auto pick = [&](auto... options) { return std::array{options...}[random() % sizeof...(options)]; };
+  const auto extent = [&](u32 maxLog2) { return u32(1 + random() % (2u << random() % maxLog2)); };
+  LayoutDesc desc{.width = extent(11), .height = extent(11), .dimension = pick(Texture2D, Texture2D, Texture3D, Cube)};
+  DxgiFormat format = pick(R8Unorm, R16Float, R8G8B8A8Unorm, R32G32Float, R32G32B32A32Float);
+  desc.flags |= ShaderResource;
+  switch (random() % 3) {
+    case 0: format = pick(format, format, BC1Unorm, BC7Unorm); break;
+    case 1: desc.flags |= RenderTarget | AllowColorMetadata | pick(AllowCompression, RenderTarget); break;
+    case 2:
+      desc.flags |= DepthStencil | pick(AllowHierDepth, DepthStencil);
+      desc.dimension = Texture2D;
+      format = pick(D16Unorm, D32Float, D24UnormS8Uint);
+  }
+  if (desc.dimension == Texture3D) desc.depth = extent(5);
+  if (desc.dimension == Texture2D) desc.arraySize = pick(1u, 1u, 3u);
+  if (desc.dimension == Cube) desc.arraySize = 6;
+  if (desc.dimension == Texture2D && desc.flags.HasAny(RenderTarget | DepthStencil))
+    desc.sampleCount = pick(1u, 1u, 2u, 4u, 8u);
+  if (!desc.IsMultisampled()) desc.mipCount = pick(1u, 1 + Log2(std::max<u64>(desc.width, desc.height)));
+  desc.flags.Set(ReadableMetadata, desc.flags.HasAny(AllowHierDepth | AllowCompression));
+  return Describe(desc, format);
+}
+
+void ExpectGpuFindsEveryLevel(const gpu::Tiling& tiling, const ResourceLayout& layout) {
+  const LayoutDesc& desc = layout.desc;
+  const u32 block = IsBlockCompressed(desc.formatClass) ? kCompressedBlockSize : 1;
+  const u32 bits = desc.Has(StencilPlane) ? 32 : desc.BitsPerElement();
+  const MipLayout& base = layout.mips[0];
+  const gpu::TiledImage image{
+      {base.tileIndex, base.pitch / block, 0, bits, desc.depth * desc.arraySize, desc.sampleCount},
+      desc.height,
+      block,
+      desc.depth > 1,
+      desc.dimension == Cube,
+      desc.mipCount > 1,
+      desc.Has(StencilPlane)};
+  for (u32 level = 0; level < desc.mipCount; ++level) {
+    SCOPED_TRACE(level);
+    const MipLayout& mip = layout.mips[level];
+    const ElementCoord last{u32(mip.width - 1) / block, (mip.height - 1) / block, mip.depth * desc.arraySize - 1,
+                            desc.sampleCount - 1};
+    const auto byDriver =
+        tiling.Addresser({mip.tileIndex, mip.pitch / block, mip.alignedHeight / block, bits, 1, desc.sampleCount});
+    ASSERT_TRUE(byDriver);
+    ASSERT_EQ(mip.offset % mip.baseAlignment, 0u);
+    ASSERT_LT(byDriver->Address(last), mip.sliceSize * desc.arraySize + mip.tailBytes);
+
+    const std::optional<gpu::MipLevel> found = tiling.Level(image, level);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->offset, mip.offset);
+    ASSERT_EQ(tiling.Addresser(found->surface)->Address(last), byDriver->Address(last));
+
+    if (!desc.Has(StencilPlane)) continue;
+    const auto stencil =
+        tiling.Addresser({mip.secondPlaneTileIndex, mip.pitch, mip.alignedHeight, 8, 1, desc.sampleCount});
+    ASSERT_TRUE(stencil);
+    ASSERT_LT(stencil->Address(last), mip.secondPlaneSliceSize * desc.arraySize);
+  }
+}
+
+void ExpectMetadataAlignedAndDisjoint(const ResourceLayout& layout) {
+  u64 end = 0;
+  const auto visit = [&](auto member) {
+    for (const MipLayout& mip : layout.Mips()) {
+      if ((mip.*member).size == 0) continue;
+      EXPECT_GE((mip.*member).offset, end);
+      end = (mip.*member).offset + (mip.*member).size;
+    }
+    const MetadataRegion& first = layout.mips[0].*member;
+    if (first.size != 0) {
+      EXPECT_EQ((layout.mainSize + first.offset) % first.alignment, 0u);
+    }
+  };
+  visit(&MipLayout::clearMask);
+  visit(&MipLayout::fragmentMask);
+  visit(&MipLayout::compression);
+  visit(&MipLayout::hierDepth);
+  EXPECT_LE(layout.mainSize + end, layout.totalSize);
+}
+
+std::vector<u32> PrivateDataOf(const ResourceLayout& layout) {
+  const LayoutDesc& desc = layout.desc;
+  std::vector<u32> block((sizeof(AllocationPrivateData) + layout.subresourceCount * sizeof(SubresourceRecord)) / 4);
+  auto& data = *new (block.data()) AllocationPrivateData{};
+  data.flags = PrivateDataFlag::HasRecords;
+  data.surfaceFlags.Set(KernelSurfaceFlag::RenderTarget, desc.Has(RenderTarget));
+  data.surfaceFlags.Set(KernelSurfaceFlag::DepthStencil, desc.Has(DepthStencil));
+  data.surfaceFlags.Set(KernelSurfaceFlag::Cube, desc.dimension == Cube);
+  data.recordCount = layout.subresourceCount;
+  data.sampleCount = u16(desc.sampleCount);
+  data.mipLevels = desc.mipCount;
+  data.arraySize = desc.arraySize;
+  EXPECT_EQ(WriteSubresourceRecords(layout, data.Records()), Status::Ok);
+  return block;
+}
+
+Status Open(const GpuAddressingContext& context, std::span<const u32> block, ResourceLayout& layout) {
+  return BuildLayoutFromPrivateData(context, *reinterpret_cast<const AllocationPrivateData*>(block.data()),
+                                    block.size_bytes(), layout);
+}
+
+TEST(ResourceLayout, RandomTextures) {
+  for (const auto& [family, revision] : {std::pair{110u, 0u}, {120, 20}, {125, 1}, {130, 20}, {135, 1}}) {
+    for (Flags<SurfaceCap> settings : {kDefaultSettings, Flags<SurfaceCap>()}) {
+      const GpuAddressingContext context = ContextFor(family, revision, settings);
+      const gpu::Tiling tiling(family, revision);
+      std::mt19937 random(family);
+      for (int round = 0; round < 1000 && !HasFailure(); ++round) {
+        ResourceLayout layout = RandomTexture(random);
+        const LayoutDesc& desc = layout.desc;
+        SCOPED_TRACE(testing::Message() << family << " settings " << settings.Bits() << ": " << desc.width << " x "
+                                        << desc.height << " x " << desc.depth << " [" << desc.arraySize << "], class "
+                                        << ToUnderlying(desc.formatClass) << ", samples " << desc.sampleCount
+                                        << ", mips " << desc.mipCount << ", flags " << desc.flags.Bits());
+        ASSERT_EQ(ComputeResourceLayout(context, layout), Status::Ok);
+        ExpectGpuFindsEveryLevel(tiling, layout);
+        ExpectMetadataAlignedAndDisjoint(layout);
+
+        if (desc.Has(ReadableMetadata)) continue;  // The private data says nothing of metadata.
+        const std::vector<u32> block = PrivateDataOf(layout);
+        ResourceLayout opened;
+        ASSERT_EQ(Open(context, block, opened), Status::Ok);
+        EXPECT_TRUE(PrivateDataOf(opened) == block);
+      }
+    }
+  }
+}
+
+TEST(ResourceLayout, ChecksTheDescription) {
+  const GpuAddressingContext context = ContextFor(120, 20);
+  const std::pair<LayoutDesc, Status> cases[] = {
+      {{.width = 16385}, Status::Ok},
+      {{.width = 1ull << 32}, Status::InvalidArgument},
+      {{.width = 16385, .dimension = Texture2D}, Status::InvalidArgument},
+      {{.width = 16384, .height = 16384, .mipCount = 15, .dimension = Texture2D}, Status::Ok},
+      {{.width = 4, .height = 4, .mipCount = 4, .dimension = Texture2D}, Status::InvalidArgument},
+      {{.width = 4, .depth = 2, .arraySize = 2, .dimension = Texture3D}, Status::InvalidArgument},
+      {{.width = 4, .sampleCount = 3, .dimension = Texture2D}, Status::InvalidArgument},
+      {{.width = 4, .sampleCount = 2, .dimension = Texture1D}, Status::Unsupported},
+      {{.width = 4, .flags = DepthStencil}, Status::Unsupported},
+      {{.width = 4,
+        .explicitRowPitch = 256,
+        .explicitSize = 256,
+        .formatClass = FormatClass::R1,
+        .flags = ExplicitPitch},
+       Status::InvalidArgument},
+  };
+  for (const auto& [desc, status] : cases) {
+    ResourceLayout layout;
+    layout.desc = desc;
+    EXPECT_EQ(ComputeResourceLayout(context, layout), status) << desc.width;
+  }
+  ResourceLayout buffer = Describe({.width = 1000}, DxgiFormat::Unknown);
+  EXPECT_EQ(ComputeResourceLayout(GpuAddressingContext{}, buffer), Status::Failed);
+  ASSERT_EQ(ComputeResourceLayout(context, buffer), Status::Ok);
+  EXPECT_EQ(buffer.totalSize, 1024u);
+
+  const std::vector<u32> block = PrivateDataOf(buffer);
+  ResourceLayout opened;
+  EXPECT_EQ(Open(context, std::span(block).first(block.size() - 1), opened), Status::InvalidArgument);
+  ASSERT_EQ(Open(context, block, opened), Status::Ok);
+  EXPECT_EQ(opened.desc.dimension, Buffer);
+}
+
+TEST(ResourceLayout, ChoosesMetadata) {
+  const Flags<LayoutDescFlag> target = RenderTarget | AllowColorMetadata | AllowCompression;
+  const struct {
+    u32 family, samples, arraySize;
+    Flags<LayoutFlag> flags;
+  } cases[] = {{130, 1, 1, LayoutFlag::Compression},
+               {120, 1, 1, LayoutFlag::ClearMask},
+               {120, 4, 1, LayoutFlag::ClearMask | LayoutFlag::FragmentMask},
+               {120, 4, 2, {}}};
+  for (const auto& [family, samples, arraySize, flags] : cases) {
+    ResourceLayout layout = Describe({.width = 512,
+                                      .height = 512,
+                                      .arraySize = arraySize,
+                                      .sampleCount = samples,
+                                      .dimension = Texture2D,
+                                      .flags = target},
+                                     DxgiFormat::R8G8B8A8Unorm);
+    ASSERT_EQ(ComputeResourceLayout(ContextFor(family, 20), layout), Status::Ok);
+    EXPECT_EQ(layout.flags, flags);
+  }
+}
+
+TEST(ResourceLayout, ReservedTexturesHaveStandardTilesAndPackTheirSmallLevels) {
+  for (u32 family : {110, 120}) {
+    ResourceLayout layout = Describe({.width = 512,
+                                      .height = 256,
+                                      .mipCount = 10,
+                                      .dimension = Texture2D,
+                                      .tiling = TilingKind::UndefinedSwizzle64K,
+                                      .flags = Reserved},
+                                     DxgiFormat::R8G8B8A8Unorm);
+    ASSERT_EQ(ComputeResourceLayout(ContextFor(family, 20), layout), Status::Ok);
+    const ReservedTiling& tiling = layout.tiling;
+    EXPECT_EQ(
+        std::tuple(tiling.tileWidth, tiling.tileHeight, tiling.standardMips, tiling.packedTiles, tiling.totalTiles),
+        std::tuple(128u, 128u, 2u, 1u, 11u));
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -190,8 +190,9 @@ class SCIsaEncoder {
   void Count(Counter counter);
   void EncodeVop3(const Vop3Fields& fields, u32 word0);
   void EncodeDsWithOffsets(const DsFields& fields, u32 offsets);
-  void EncodeBuffer(const BufferFields& fields, u32 word0, u32 word1);
-  u32 FirstVgprOf(const SCMachineInstValu& inst) const;
+  void EncodeBuffer(const BufferFields& fields, u32 word0, bool slcInWord1);
+  void EncodeSmem(u32 op, u32 sdata, u32 sbase, u32 offset, bool isImmediate);
+  void SetExtraWord(const SCMachineInstValu& inst, u32 fields);
   u32 GetDppControl(const SCMachineInstValuCrossLane& inst) const;
 
   const SCIsaGeneration& isa_;

@@ -78,7 +78,7 @@ struct PsControl {
   bool writesMemory = false;
   bool depthOnlyDecreases = false;
   bool depthOnlyIncreases = false;
-  bool retestsDepth = false;  // Test before the shader and again after it, where the order is free.
+  bool retestsDepth = false;  // Option::AllowReZ: test before the shader and again after it.
 };
 u32 MakePsControlWord(const PsControl& control);
 

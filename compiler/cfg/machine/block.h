@@ -76,8 +76,7 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   void ReplaceSucc(SCMachineBlock* oldSucc, SCMachineBlock* newSucc);
   void MoveEdgeSource(SCMachineBlock* oldPred, SCMachineBlock* newPred);
 
-  // A new block on the edge to `to`, laid out after this block or before `to`. Keeps both dominator trees valid;
-  // giving the block a region is up to the caller.
+  // A new block on the edge to `to`, laid out after this block or before `to`. Keeps both dominator trees valid.
   SCMachineBlock* SplitEdge(SCMachineBlock* to, bool placeAfterThis);
 
   // Absorbs the next block of the layout, if the two are a plain chain inside one region.

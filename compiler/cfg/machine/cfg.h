@@ -36,6 +36,7 @@ class SCCfg {
 
   SCFunctionInterface* NewFunctionInterface();
   SCStackObject* NewStackObject();
+  SCStackObject* CloneStackObject(const SCStackObject& object);  // With all inside it, and without a parent.
 
   // Starts a walk in which no block has been visited.
   void NextVisitEpoch() { ++visitEpoch_; }

@@ -133,7 +133,9 @@ class MachineBuilder {
 
   // A vector or scalar compare, a compare-and-select or a wave-wide if. Scalar compares write SCC.
   SCMachineInst* Compare(MachineOp opcode, SCCompareCond condition, const auto&... srcs) {
-    return WithCondition(Emit(opcode, srcs...), condition);
+    SCMachineInst* const inst = Emit(opcode, srcs...);
+    inst->SetCondition(condition);
+    return inst;
   }
 
   // Places an instruction that was made elsewhere.
@@ -153,7 +155,6 @@ class MachineBuilder {
   SCMachineInst* Build(MachineOp opcode, Srcs srcs);
   SCMachineInst* Build(MachineReg dst, MachineOp opcode, Srcs srcs);
   SCMachineInst* BuildWithoutDst(MachineOp opcode, Srcs srcs);
-  static SCMachineInst* WithCondition(SCMachineInst* inst, SCCompareCond condition);
 
   SCMachineBlock* block_;
   SCMachineInst* before_;  // Null: at the end.

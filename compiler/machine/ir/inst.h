@@ -40,8 +40,8 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   bool Is(std::same_as<MachineOp> auto... opcodes) const { return ((opcode_ == opcodes) || ...); }
   bool Has(MachineInstFlag flag) const { return flags.Has(flag); }
 
-  // The class stays what it was, so the new opcode must be one that the class's fields and visits can serve.
-  void SetOpcode(MachineOp opcode) { opcode_ = opcode; }
+  // The class of the new opcode must have the same fields as the old one.
+  void SetOpcode(MachineOp opcode);
 
   // As gives null for an instruction of another class; Cast asserts.
   template <typename T>
@@ -163,6 +163,7 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   bool IsDstI64() const;
   u32 GetCost() const;
   SCCompareCond GetCondition() const;  // False for what compares nothing.
+  void SetCondition(SCCompareCond condition);
 
   // Positions of particular operands, -1 where there is none.
   i32 GetLaneMaskDstIndex() const;
@@ -233,6 +234,7 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   // For the factories.
   SCMachineInst(SCArena& arena, MachineOp opcode, u32 id)
       : id_(id), opcode_(opcode), class_(InfoOf(opcode).machineClass), srcs_(arena) {}
+  SCMachineInst(const SCMachineInst&) = delete;
 
  protected:
   // Leaves the identity, the operands and the place alone: this is how a copy takes the flags and the class fields.
@@ -246,7 +248,7 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
 
   bool InClasses(MachineClass first, MachineClass last) const { return class_ >= first && class_ <= last; }
   SCMachineOperand*& DstEntry(u32 index);
-  SCMachineOperand* OwnedSrcOperand(u32 index, OperandKind kind, i32 reg, u32 size);
+  SCMachineOperand* SetFreshSrc(u32 index, OperandKind kind, i32 reg, u32 size);
 
   u32 id_;
   MachineOp opcode_;

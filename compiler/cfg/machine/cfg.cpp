@@ -1,0 +1,80 @@
+// Makes the blocks and records that a machine graph owns.
+#include "compiler/cfg/machine/cfg.h"
+
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+
+SCCfg::SCCfg(SCCompiler& compiler)
+    : functions(compiler.AttemptArena()),
+      functionInterfaces(compiler.AttemptArena()),
+      stackObjects(compiler.AttemptArena()),
+      needsNoStack(!compiler.IsOptionEnabled(Option::CallStack)),
+      arena_(compiler.AttemptArena()) {}
+
+SCMachineBlock* SCCfg::NewBlock() { return arena_.New<SCMachineBlock>(*this, blockCount_++); }
+
+SCMachineBlock* SCCfg::AppendBlock() {
+  blocks_.Append(NewBlock());
+  return blocks_.Last();
+}
+
+SCMachineBlock* SCCfg::InsertBlockAfter(SCMachineBlock* where) {
+  NewBlock()->LinkAfter(where);
+  return where->Next();
+}
+
+SCMachineBlock* SCCfg::InsertBlockBefore(SCMachineBlock* where) {
+  NewBlock()->LinkBefore(where);
+  return where->Prev();
+}
+
+SCFunctionRegion* SCCfg::MainFunction() const {
+  const auto found = std::find_if(functions.begin(), functions.end(), [](auto* function) { return function->isMain; });
+  return found == functions.end() ? nullptr : *found;
+}
+
+SCFunctionInterface* SCCfg::NewFunctionInterface() {
+  SCFunctionInterface* const function = arena_.New<SCFunctionInterface>(arena_, functionInterfaces.size());
+  functionInterfaces.push_back(function);
+
+  const SCIsaGeneration& isa = Compiler().Isa();
+  for (SCBitVector* set : {&function->clobberScalar, &function->preservedScalar, &function->writtenScalar}) {
+    *set = SCBitVector(arena_, isa.GetAvailableSgprs());
+  }
+  for (SCBitVector* set : {&function->clobberVector, &function->preservedVector, &function->writtenVector}) {
+    *set = SCBitVector(arena_, isa.GetAvailableVgprs());
+  }
+
+  const auto newArea = [&](StackObjectKind kind) {
+    SCStackObject* const area = NewStackObject();
+    area->kind = kind;
+    return area;
+  };
+  function->argumentArea = newArea(StackObjectKind::OwnArguments);
+  function->callArea = newArea(StackObjectKind::OutgoingCall);
+  function->frame = newArea(StackObjectKind::Locals);
+  return function;
+}
+
+SCStackObject* SCCfg::NewStackObject() {
+  return stackObjects.emplace_back(arena_.New<SCStackObject>(arena_, stackObjects.size()));
+}
+
+SCStackObject* SCCfg::CloneStackObject(const SCStackObject& object) {
+  SCStackObject* const copy = NewStackObject();
+  copy->kind = object.kind;
+  copy->size = object.size;
+  copy->align = object.align;
+  for (const SCStackObject* child : object.children) {
+    SCStackObject* const childCopy = copy->children.emplace_back(CloneStackObject(*child));
+    childCopy->parent = copy;
+    childCopy->offset = child->offset;
+    childCopy->fromTop = child->fromTop;
+  }
+  return copy;
+}
+
+}  // namespace qor::sc

@@ -32,10 +32,6 @@ SCShaderUnit::SCShaderUnit(SCCompiler& compiler)
   AppendBlock(exit_ = NewBlock(BlockKind::Exit));
 }
 
-SCShaderUnit& SCShaderUnit::Create(SCCompiler& compiler) {
-  return *(compiler.shader.unit = compiler.MiddleArena().New<SCShaderUnit>(compiler));
-}
-
 // ---- Blocks
 
 void SCShaderUnit::AppendBlock(SCBlock* block) {

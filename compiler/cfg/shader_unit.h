@@ -53,9 +53,6 @@ class SCShaderUnit {
   SCShaderUnit(const SCShaderUnit&) = delete;
   SCShaderUnit& operator=(const SCShaderUnit&) = delete;
 
-  // Makes a unit on the middle arena, and enters it as the compiler's current one.
-  static SCShaderUnit& Create(SCCompiler& compiler);
-
   SCCompiler& Compiler() const { return compiler_; }
   SCArena& Arena() const { return compiler_.MiddleArena(); }
   SCTarget& Target() const { return compiler_.Target(); }

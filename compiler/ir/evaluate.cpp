@@ -100,6 +100,7 @@ Folded EvaluateFloat(IrOp op, float a, float b, float c) {
     case FMin: return FloatBits(std::isnan(b) && !std::isnan(a) ? a : LegacyMin(a, b));
     case FSetNe:
     case FMaskNe: return MakeCompareResult(op, std::islessgreater(a, b));
+    // Compares the bits, so unlike FEq it tells the two zeros apart.
     case FMaskEq: return MakeCompareResult(op, !std::isnan(a) && FloatBits(a) == FloatBits(b));
     case FMaskGt: return MakeCompareResult(op, a > b);
     case FMaskGe: return MakeCompareResult(op, a >= b);

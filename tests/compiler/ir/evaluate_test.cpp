@@ -1,0 +1,87 @@
+#include "compiler/ir/evaluate.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/ir/opcode_info.h"
+#include "compiler/target/opcode_table.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+constexpr u32 kOnes = UINT32_MAX, kSign = 0x80000000, kInfinity = 0x7F800000, kNaN = 0x7FC00000;
+constexpr std::nullopt_t kDeclines = std::nullopt;
+constexpr u32 F(float value) { return FloatBits(value); }
+
+TEST(Evaluate, EdgeValues) {
+  const struct {
+    IrOp op;
+    std::array<u32, 3> srcs;
+    std::optional<u32> result;
+  } cases[] = {
+      {AddCarry, {kOnes, 1}, 1},
+      {AddCarry, {kOnes, 0}, 0},
+      {IMulHi, {kOnes, 2}, kOnes},
+      {UMulHi, {kOnes, 2}, 1},
+      {IMul24, {0x7FFFFFFF, 3}, u32(-3)},
+      {UMad24, {0x01000002, 3, 4}, 10},
+      {UDivByConstant, {7, 0}, kOnes},
+      {Shl, {1, 33}, 2},
+      {IShr, {kSign, 31}, kOnes},
+      {FirstBitHigh, {0}, kOnes},
+      {FirstBitHighSigned, {0xFFFF0000}, 16},
+      {IBitExtract, {0xF0, 4, 4}, kOnes},
+      {UBitExtract, {kSign, 28, 8}, 8},
+      {UBitExtract, {kOnes, 3, 32}, 0},
+      {BitMask, {4, 8}, 0xF00},
+      {FToI, {F(3e9f)}, INT32_MAX},
+      {FToI, {kNaN}, 0},
+      {FToU, {F(-1)}, 0},
+      {FMulLegacy, {0, kInfinity}, 0},
+      {FMul, {0, kInfinity}, kFoldedNaN},
+      {FMad, {F(2), F(3), F(4)}, F(10)},
+      {FMad, {F(1e-20f), F(1e-20f), F(1)}, kDeclines},
+      {FMax, {F(1), kNaN}, F(1)},
+      {FMin, {0, kSign}, kSign},
+      {Fract, {F(-1e-20f)}, F(1) - 1},
+      {RcpLegacy, {kSign}, kDeclines},
+      {Sqrt, {F(-1)}, kDeclines},
+      {Sin, {F(0.5f)}, 0},
+      {FSetEq, {F(2), F(2)}, F(1)},
+      {FEq, {0, kSign}, kOnes},
+      {FEq, {kNaN, kNaN}, 0},
+      {FMaskGe, {kNaN, 0}, 0},
+  };
+  for (const auto& [op, srcs, result] : cases) {
+    EXPECT_EQ(Evaluate(op, srcs[0], srcs[1], srcs[2]), result) << InfoOf(op).name << " of " << std::hex << srcs[0];
+  }
+}
+
+TEST(Evaluate, CommutativeOpcodesCommute) {
+  const u32 values[] = {0, 1, 7, kSign, F(1.5f), F(-3), kInfinity};
+  for (u32 number = 0; number < kNumIrOps; ++number) {
+    const IrOp op{u16(number)};
+    if (!TargetInfoOf(op).Has(TargetOpFlag::Commutative)) continue;
+    for (const u32 a : values) {
+      for (const u32 b : values) {
+        const std::optional<u32> ab = Evaluate(op, a, b, 5), ba = Evaluate(op, b, a, 5);
+        ASSERT_EQ(ab, ba) << InfoOf(op).name << " of " << std::hex << a << ", " << b;
+      }
+    }
+  }
+}
+
+TEST(Evaluate, DotProductsAndDoubles) {
+  const ConstantVector a{{F(1), F(2), F(3), kNaN}, kChannelsXYZ}, addend{{0, 0, F(10), 0}, ChannelSet::Of(kZ)};
+  EXPECT_EQ(EvaluateDot(Dot3Legacy, a, a), F(14));
+  EXPECT_EQ(EvaluateDot(Dot2Add, a, a, addend), F(15));
+  EXPECT_EQ(EvaluateDot(Dot4, a, a), kDeclines);
+
+  EXPECT_EQ(EvaluateDouble(DAdd, 1, 1, true), 2u);
+  EXPECT_EQ(EvaluateDouble(DAdd, 1, 1, false), 0u);
+  EXPECT_EQ(EvaluateDouble(DToI, std::bit_cast<u64>(-1e30), 0, true), kSign);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,174 @@
+#include <random>
+
+#include "tests/compiler/ir/unit_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+constexpr u32 kUnused = Swizzle::kUnused;
+
+TEST(Swizzle, UnusedAndConstantSelectorsReadNothing) {
+  const Swizzle swizzle = ComposeSwizzle({kW, kZ, kY, kX}, {kY, kUnused, Swizzle::kOne, kY});
+  EXPECT_EQ(swizzle, Swizzle(kZ, kUnused, Swizzle::kOne, kZ));
+  EXPECT_EQ(swizzle.ChannelsRead(), ChannelSet::Of(kZ));
+  EXPECT_EQ(swizzle.UniformSelector(), -1);
+  EXPECT_EQ(swizzle.RestrictedTo(kChannelsXY).UniformSelector(), i32(kZ));
+}
+
+class Inst : public UnitFixture {
+ protected:
+  Inst() { EnterSsaForm(); }
+  void TearDown() override { EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit); }
+};
+
+TEST_F(Inst, TheExtraSourceStaysLast) {
+  SCInst *const a = AddValue(), *const previous = AddValue(), *const order = AddValue();
+  SCInst* const inst = Add(FMad, {a, a, a});
+  inst->AddExtraSrc(previous);
+  EXPECT_EQ(inst->InsertSrcBeforeExtra(order), 4u);
+  EXPECT_EQ(inst->GetExtraSrcDef(), previous);
+  inst->RemoveSurplusSrc(order);
+  EXPECT_EQ(inst->GetSrcDef(4), previous);
+  inst->ReduceToMoveOfSrc(2);
+  EXPECT_TRUE(inst->Is(Mov));
+  EXPECT_EQ(inst->numSrcs, 2u);
+  EXPECT_EQ(inst->GetExtraSrcDef(), previous);
+  EXPECT_EQ(a->GetUseCount(), 1u);
+}
+
+TEST_F(Inst, ACloneSharesNothingWithItsOriginal) {
+  SCInst *const a = AddValue(), *const b = AddValue();
+  SCInst* const original = Add(FMad, {a, a, a});
+  original->AddExtraSrc(a);
+  Add(Mov, {original});
+  SCInst* const clone = original->Clone();
+  body->AppendInst(clone);
+  clone->AddSrcUses();
+  clone->SetSrcDef(3, b);
+  EXPECT_TRUE(clone->users.empty());
+  EXPECT_EQ(original->GetSrcDef(3), a);
+}
+
+TEST_F(Inst, UserListsSurviveRandomRemovalAndRewiring) {
+  SCInst* const values[] = {AddValue(), AddValue()};
+  std::vector<SCInst*> users;
+  for (u32 i = 0; i < 300; ++i) users.push_back(Add(IAdd, {values[0], values[i % 2]}));
+  std::mt19937 random(1);
+  std::shuffle(users.begin(), users.end(), random);
+  for (SCInst* const user : users) {
+    user->SetSrcDef(1 + random() % 2, values[random() % 2]);
+    user->Remove();
+    ASSERT_EQ(VerifyUnit(unit), "");
+  }
+  EXPECT_FALSE(values[0]->HasUses() || values[1]->HasUses());
+}
+
+TEST_F(Inst, MoveChainsComposeTheirModifiers) {
+  const struct {
+    bool innerNeg, outerAbs, outerNeg, neg;
+  } cases[] = {
+      {true, false, false, true}, {true, false, true, false}, {true, true, false, false}, {true, true, true, true}};
+  for (const auto& [innerNeg, outerAbs, outerNeg, neg] : cases) {
+    SCInst* const value = Add(FAdd, {AddValue(), AddValue()});
+    SCInst* const inner = Add(Mov, {value});
+    SCInst* const outer = Add(Mov, {inner});
+    inner->SetSwizzle(1, {kW, kZ, kY, kX});
+    inner->Operand(1).neg = innerNeg;
+    outer->SetSwizzle(1, kYYYY);
+    outer->Operand(1).abs = outerAbs;
+    outer->Operand(1).neg = outerNeg;
+    const TracedValue traced = outer->TraceMoveChain(kXXXX, true);
+    EXPECT_EQ(std::tuple(traced.def, traced.swizzle, traced.abs, traced.neg), std::tuple(value, kZZZZ, outerAbs, neg));
+  }
+}
+
+TEST_F(Inst, ChannelsReadFollowTheMaskExceptInReductions) {
+  for (const auto& [op, read] : {std::pair{FAdd, ChannelSet::Of(kZ)}, {Dot3Legacy, ChannelSet::Of(kY, kZ, kW)}}) {
+    SCInst* const inst = Add(op, {AddValue(), AddValue()});
+    inst->mask = ChannelMask::Of(kY);
+    inst->SetSwizzle(1, {kW, kZ, kY, kX});
+    EXPECT_EQ(inst->GetSrcRegChannelsRead(1), read);
+  }
+}
+
+// Few distinct values, so that literals are shared in every arrangement.
+TEST_F(Inst, PooledLiteralsReadBackExactly) {
+  const float floats[] = {0.0f, -0.0f, 1, -1, 0.5f, 1.5f, 3};
+  std::mt19937 random(2);
+  std::vector<std::pair<SCInst*, LiteralVector>> moves;
+  for (u32 i = 0; i < 2000; ++i) {
+    std::array<float, kNumChannels> v;
+    LiteralVector components;
+    for (const u32 channel : kAllChannels) {
+      v[channel] = floats[random() % std::size(floats)];
+      components[channel] = IntLiteral(FloatBits(v[channel]));
+    }
+    SCInst* const move = Add(Mov);
+    if (i % 2 == 0) {
+      move->SetSrcLiteral(1, components);
+    } else {
+      move->SetSrcLiteralF32(1, v[kX], v[kY], v[kZ], v[kW]);
+    }
+    moves.emplace_back(move, components);
+  }
+  for (const auto& [move, components] : moves) {
+    for (const u32 channel : kAllChannels) {
+      ASSERT_EQ(move->GetSrcLiteral(1, ChannelSet::Of(channel)).value().value, components[channel].value)
+          << PrintInst(move);
+    }
+  }
+  EXPECT_LT(unit.literalDefs.size(), moves.size());
+}
+
+TEST_F(Inst, EveryOpcodeCanBeMadeAndPrinted) {
+  for (u32 number = 0; number < kNumIrOps; ++number) {
+    const IrOp op{u16(number)};
+    if (!InfoOf(op).name) continue;
+    EXPECT_NE(PrintInst(SCCreateInst(unit, op)).find(InfoOf(op).name), std::string::npos);
+  }
+}
+
+class Verifier : public UnitFixture {
+ protected:
+  Verifier() { EnterSsaForm(); }
+  void ExpectFault(const char* fault) {
+    EXPECT_NE(VerifyUnit(unit).find(fault), std::string::npos) << VerifyUnit(unit);
+  }
+};
+
+TEST_F(Verifier, FindsBrokenDefsAndUses) {
+  SCInst *const a = AddValue(), *const b = AddValue();
+  SCInst* const move = Add(Mov, {a});
+  move->SetOperandDef(1, b);
+  ExpectFault("user list");
+  move->SetOperandDef(1, a);
+  body->InsertAfter(move, a);
+  ExpectFault("dominate");
+  a->Remove();
+  ExpectFault("removed");
+  body->succs.clear();
+  ExpectFault("successor");
+}
+
+TEST_F(Verifier, AValueOfOneArmReachesTheJoinOnlyThroughAPhi) {
+  SCBlock *const arm = AddBlock(), *const join = AddBlock();
+  body->RemoveEdge(unit.Exit());
+  for (const auto& [from, to] : {std::pair{body, arm}, {body, join}, {arm, join}, {join, unit.Exit()}})
+    from->AddEdge(to);
+  SCInst *const outer = AddValue(), *const inner = AddValue();
+  arm->AppendInst(inner);
+  SCInst* const phi = Add(Phi, {outer, inner});
+  phi->numSrcs = 2;
+  join->AppendInst(phi);
+  EXPECT_EQ(VerifyUnit(unit), "");
+
+  SCInst* const move = Add(Mov, {inner});
+  join->InsertAfterPhis(move);
+  EXPECT_EQ(phi->Next(), move);
+  EXPECT_EQ(unit.GetPostOrder()[1], join);
+  ExpectFault("dominate");
+}
+
+}  // namespace
+}  // namespace qor::sc

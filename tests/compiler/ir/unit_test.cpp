@@ -1,0 +1,95 @@
+#include "compiler/target/target.h"
+#include "tests/compiler/ir/unit_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+class Unit : public UnitFixture {
+ protected:
+  using UnitFixture::UnitFixture;
+  void TearDown() override { EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit); }
+
+  SCInst* Append(IrOp op, DstRef dst, std::initializer_list<SrcRef> srcs) {
+    SCInst* const inst = SCCreateInst(unit, op, dst, srcs);
+    unit.AppendInst(inst, body);
+    return inst;
+  }
+
+  SCIlSymbol* Symbol(RegType type, i32 number = 0) { return unit.symbols.GetOrCreate(type, number); }
+};
+
+TEST_F(Unit, SplittingAnEdgeKeepsItsPlaceAndRenewsTheOrders) {
+  unit.Entry()->AddEdge(unit.Exit());
+  EXPECT_EQ(unit.GetDfsOrder().size(), 3u);
+  SCBlock* const middle = AddBlock();
+  body->SplitEdge(unit.Exit(), middle);
+  EXPECT_EQ(unit.Exit()->FindPredIndex(middle), 0);
+  EXPECT_TRUE(std::ranges::equal(unit.GetDfsOrder(), std::vector<SCBlock*>{unit.Entry(), body, middle, unit.Exit()}));
+}
+
+TEST_F(Unit, ThreadIdsAreDefinedOnce) {
+  unit.compute.groupSize = {8, 4, 1};
+  for (const RegType type :
+       {RegType::ThreadIdInGroup, RegType::FlatThreadIdInGroup, RegType::GroupId, RegType::DispatchThreadId}) {
+    const SCIlSymbol* const value = Append(Mov, unit.NewTempSymbol(), {Symbol(type)})->GetOperandSymbol(1);
+    EXPECT_NE(value->GetFirstDef(), nullptr) << InfoOf(type).name;
+    const u32 count = unit.Entry()->CountInsts();
+    Append(Mov, unit.NewTempSymbol(), {Symbol(type)});
+    EXPECT_EQ(unit.Entry()->CountInsts(), count);
+  }
+}
+
+TEST_F(Unit, OnlyArraysWithConstantIndicesBecomeTemporaries) {
+  SCIlSymbol *const value = unit.NewTempSymbol(), *const fixed = Symbol(RegType::Array, 0),
+                    *const indexed = Symbol(RegType::Array, 1);
+  unit.arrays.At(0).size = 8;
+  unit.arrays.At(1).size = 8;
+  Append(StoreArray, fixed, {value, IntLiteral(3)});
+  Append(LoadArray, value, {fixed, IntLiteral(3)});
+  Append(LoadArray, value, {fixed, IntLiteral(4)});
+  Append(StoreArray, indexed, {value, IntLiteral(3)});
+  Append(LoadArray, value, {indexed, value});
+  unit.PromoteArrays();
+
+  std::vector<SCInst*> insts;
+  std::vector<IrOp> ops;
+  for (SCInst* const inst : body->Insts()) {
+    insts.push_back(inst);
+    ops.push_back(inst->Opcode());
+  }
+  ASSERT_EQ(ops, (std::vector{Mov, Mov, Mov, StoreArray, LoadArray}));
+  EXPECT_EQ(insts[1]->GetOperandSymbol(1), insts[0]->GetDstSymbol());
+  EXPECT_NE(insts[2]->GetOperandSymbol(1), insts[0]->GetDstSymbol());
+  EXPECT_EQ(unit.arrays[0].size, 0u);
+}
+
+TEST_F(Unit, BadOperandsAndFullTablesFailTheCompile) {
+  EXPECT_EQ(compiler->Try([&] { Append(Mov, unit.NewTempSymbol(), {Symbol(RegType::Literal, 5)}); }),
+            SCError::UndefinedLiteral);
+  EXPECT_NE(compiler->Try([&] {
+    for (i32 i = 0; i <= SCTarget::kNumConstRegisters; ++i) unit.Target().AllocateConstRegister();
+  }),
+            SCError::None);
+  EXPECT_EQ(unit.Target().MapRegType(il::RegType(200)), std::nullopt);
+}
+
+class VertexUnit : public Unit {
+ protected:
+  VertexUnit() : Unit(SCStage::Vertex) {}
+};
+
+TEST_F(VertexUnit, WritesOfAnOutputGatherInOneExport) {
+  SCIlSymbol* const position = Symbol(RegType::Position);
+  const SCInst* const first = Append(Mov, {position, kChannelsXY}, {FloatLiteral(0.5f)});
+  const SCInst* const second = Append(Mov, {position, kChannelsZW}, {FloatLiteral(1)});
+  const SCInst* const write = position->GetDefInst();
+  EXPECT_TRUE(write->Is(Export));
+  EXPECT_EQ(write->Block(), unit.Exit());
+  EXPECT_EQ(write->GetOperandSymbol(1), first->GetDstSymbol());
+  EXPECT_EQ(write->GetOperandSymbol(1), second->GetDstSymbol());
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -82,4 +82,23 @@ struct DisplayStateEscape {
 };
 static_assert(sizeof(DisplayStateEscape) == 188);
 
+// Asks for the frame durations that a display supports on either side of a wanted one.
+struct PresentDurationEscape {
+  EscapePayloadHeader header{EscapeCode::DisplayCommand};
+  u32 inputSize = 48;
+  u32 inputBlockSize = 48;
+  u32 command = 0x160001;
+  u32 commandReserved[2] = {};
+  u32 argumentSize = 32;
+  u32 source = 0;
+  u32 duration = 0;
+  u32 inputReserved[5] = {};
+  u32 outputSize = 32;
+  u32 outputBlockSize = 32;
+  u32 closestSmaller = 0;
+  u32 closestLarger = 0;
+  u32 outputReserved[5] = {};
+};
+static_assert(offsetof(PresentDurationEscape, outputSize) == 180 && sizeof(PresentDurationEscape) == 216);
+
 }  // namespace qor

@@ -125,6 +125,7 @@ class DdiDevice {
   bool AnswerCapability() const;
   // Makes chain_ and the layers in it.
   HResult BuildLayerChain();
+  void DestroyLayerChain();
 
   Adapter& adapter_;
   const SettingsBlock& settings_;

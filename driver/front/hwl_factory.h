@@ -15,6 +15,7 @@ class HwlFactoryBase {
  public:
   virtual ~HwlFactoryBase() = default;
 
+  virtual Owned<class CoreDevice> CreateDevice(class DdiDevice& device) const = 0;
   virtual Owned<HwlSettings> CreateSettings(const Adapter& adapter) const = 0;
   virtual Owned<AppProfile> CreateAppProfile() const = 0;
   virtual Owned<FormatTable> CreateFormatTable(const Adapter& adapter) const = 0;

@@ -68,6 +68,7 @@ struct SubresourceTraits {
   u32 tileMode = 0;  // in the driver's numbering
   u8 tileIndex = 0xFF;
   u32 formatCode = 0;
+  u32 bitsPerElement = 0;
   bool blockCompressed = false;
   u32 width = 0;
   u32 height = 0;

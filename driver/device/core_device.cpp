@@ -1,0 +1,59 @@
+// Bringing the core device up, and taking it down.
+#include "driver/device/core_device.h"
+
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/vid_mem_manager.h"
+
+namespace qor {
+namespace {
+
+DeviceLimits LimitsOf(RuntimeKind kind) {
+  const bool aboveFirstTier = kind >= RuntimeKind::Tier2;
+  return {aboveFirstTier, aboveFirstTier ? 32u : 16u, kind >= RuntimeKind::Tier4 ? 64u : 8u};
+}
+
+}  // namespace
+
+CoreDevice::CoreDevice(DdiDevice& device) : DdiLayer(device), limits_(LimitsOf(device.Kind())) {}
+
+HResult CoreDevice::Init() {
+  if (Settings().frameLatency != 0) frameTimer_.Start(Settings().frameWaitTimeoutMs);
+  if (!IsShared()) InitDisplayState();
+  QOR_TRY(InitMemoryManager());
+  QOR_TRY(InitHardwareLayer());
+  if (ownMemory_) ownMemory_->StartDeferredRelease();
+  return HResult::Ok;
+}
+
+// The memory manager lets go of what it has deferred while the streams can still be flushed, and outlives them.
+CoreDevice::~CoreDevice() {
+  if (ownMemory_) ownMemory_->Shutdown();
+  ownMemory_.reset();
+  if (!IsShared()) SetDisplayState({});
+}
+
+HResult CoreDevice::InitMemoryManager() {
+  if (IsShared()) {
+    memory_ = &Device().Companion()->Core().Memory();
+    return HResult::Ok;
+  }
+  ownMemory_ = MakeOwned<VidMemManager>(Device(), streams_);
+  memory_ = ownMemory_.get();
+  if (!memory_) return HResult::OutOfMemory;
+  memory_->InitResidency();
+  return HResult::Ok;
+}
+
+HResult CoreDevice::ResetState() { return ResetHardwareState(); }
+
+const SettingsBlock& CoreDevice::Settings() const { return Device().Settings(); }
+
+bool CoreDevice::IsShared() const { return Device().Has(DeviceFlag::Shared); }
+
+bool CoreDevice::IsStreamKind2Enabled() const {
+  return Device().GetAdapter().Has(AdapterCap::SecondCopyEngine) && Settings().streamKind2Enable;
+}
+
+}  // namespace qor

@@ -1,0 +1,47 @@
+// What the core device tells the kernel-mode driver about displays, and what it answers about them.
+#include "driver/device/core_device.h"
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+
+namespace qor {
+
+void CoreDevice::InitDisplayState() {
+  const bool canShowStereo = Device().GetAdapter().Caps().caps.HasAll(AdapterCap::Stereo | AdapterCap::DisplayEscapes);
+  Flags<DisplayStateFlag> state;
+  state.Set(DisplayStateFlag::Flag0, Settings().initialDisplayFlag1);
+  state.Set(DisplayStateFlag::Stereo, Settings().stereoEnable && canShowStereo);
+  SetDisplayState(state);
+}
+
+// The device works whether or not the kernel-mode driver takes note.
+void CoreDevice::SetDisplayState(Flags<DisplayStateFlag> state) {
+  DisplayStateEscape escape{.state = state};
+  Flags<EscapeFlag> flags;
+  flags.Set(EscapeFlag::HardwareAccess, state.Has(DisplayStateFlag::Stereo));
+  (void)Device().SendEscape(&escape, flags);
+}
+
+HResult CoreDevice::GetGammaCaps(GammaCaps& caps) {
+  caps = {};
+  return HResult::Ok;
+}
+
+HResult CoreDevice::CheckPresentDurationSupport(u32 source, u32 duration, PresentDurations& closest) {
+  PresentDurationEscape escape{.source = source, .duration = duration};
+  QOR_TRY(Device().SendEscape(&escape));
+  closest = {escape.closestSmaller, escape.closestLarger};
+  return HResult::Ok;
+}
+
+HResult CoreDevice::GetMultiplaneOverlayCaps(u32 /*source*/, u32& maxPlanes) {
+  maxPlanes = 0;
+  return HResult::Ok;
+}
+
+HResult CoreDevice::GetMultiplaneOverlayGroupCaps(u32 /*source*/, u32 /*group*/, OverlayGroupCaps& caps) {
+  caps = {.maxPlanes = 0, .maxStretch = 4.0f, .maxShrink = 0.25f, .overlayCaps = 0, .stereoCaps = 0};
+  return HResult::Ok;
+}
+
+}  // namespace qor

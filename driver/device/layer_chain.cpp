@@ -1,0 +1,61 @@
+// Building a device's layer chain, and taking layers out of the paths that they only forward.
+#include "driver/device/layer_chain.h"
+
+#include "driver/device/core_device.h"
+#include "driver/device/layers/packet_queue_layer.h"
+#include "driver/device/layers/system_memory_layer.h"
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/hwl_factory.h"
+#include "driver/front/settings/settings_block.h"
+
+namespace qor {
+
+HResult DdiDevice::BuildLayerChain() {
+  chain_ = New<LayerChain>();
+  return chain_ ? chain_->Build(*this) : HResult::OutOfMemory;
+}
+
+void DdiDevice::DestroyLayerChain() {
+  Delete(chain_);
+  chain_ = nullptr;
+}
+
+CoreDevice& DdiDevice::Core() const { return chain_->Core(); }
+
+LayerChain::~LayerChain() {
+  for (Owned<DdiLayer>& layer : layers_) layer.reset();
+}
+
+HResult LayerChain::Build(DdiDevice& device) {
+  const auto append = [this](Owned<DdiLayer> layer) {
+    if (!layer) return HResult::OutOfMemory;
+    Append(std::move(layer));
+    return HResult::Ok;
+  };
+  QOR_TRY(append(MakeOwned<PacketQueueLayer>(device)));
+  if (device.Settings().systemMemoryLayerEnable) QOR_TRY(append(CreateSystemMemoryLayer(device)));
+
+  Owned<CoreDevice> core = device.GetAdapter().Factory().CreateDevice(device);
+  core_ = core.get();
+  QOR_TRY(append(std::move(core)));
+  return core_->Init();
+}
+
+void LayerChain::Append(Owned<DdiLayer> layer) {
+  assert(count_ < kMaxLayers);
+  layer->chain_ = this;
+  for (u32 op = 0; op < kLayerOpCount; ++op) TableAbove(count_).Set(LayerOp(op), layer.get());
+  layers_[count_++] = std::move(layer);
+}
+
+DdiLayer* LayerChain::Bypass(DdiLayer& layer, LayerOp op) {
+  const LockGuard guard(lock_);
+  DdiLayer* below = layer.below_[op];
+  for (u32 index = 0; below && index < count_; ++index) {
+    if (TableAbove(index)[op] == &layer) TableAbove(index).Set(op, below);
+  }
+  return below;
+}
+
+}  // namespace qor

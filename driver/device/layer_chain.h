@@ -1,0 +1,44 @@
+// The layers of a device, from the top one to the core device, and the tables that lead from each to the next.
+#pragma once
+
+#include "driver/device/layer.h"
+#include "driver/front/heap.h"
+#include "driver/front/lock.h"
+
+namespace qor {
+
+class CoreDevice;
+
+// Its shape is fixed before the first operation is called. From then on any thread may call through it.
+class LayerChain {
+ public:
+  static constexpr u32 kMaxLayers = 10;
+
+  LayerChain() = default;
+  // From the top down.
+  ~LayerChain();
+
+  // Makes the layers that the device's settings ask for. On failure those that were made stay in the chain.
+  HResult Build(DdiDevice& device);
+  // Puts a layer below those that are there.
+  void Append(Owned<DdiLayer> layer);
+
+  CoreDevice& Core() const { return *core_; }
+  // The layer on which a caller above the chain invokes an operation.
+  DdiLayer& Entry(LayerOp op) const { return *entry_[op]; }
+
+  // Points every table that sends `op` to `layer` at the next one below it, and answers that one; null at the bottom.
+  DdiLayer* Bypass(DdiLayer& layer, LayerOp op);
+
+ private:
+  // The table through which the layer at this index is reached from the one above.
+  LayerTable& TableAbove(u32 index) { return index == 0 ? entry_ : layers_[index - 1]->below_; }
+
+  std::array<Owned<DdiLayer>, kMaxLayers> layers_;
+  u32 count_ = 0;
+  CoreDevice* core_ = nullptr;
+  LayerTable entry_;
+  Lock lock_;
+};
+
+}  // namespace qor

@@ -1,0 +1,19 @@
+// The core device, completed with the knowledge of this GPU family.
+#pragma once
+
+#include "driver/device/core_device.h"
+
+namespace qor {
+
+class HwlDevice : public CoreDevice {
+ public:
+  using CoreDevice::CoreDevice;
+
+  HResult GetGammaCaps(GammaCaps& caps) override;
+  bool QueryExtensionSupport() override { return true; }
+
+ protected:
+  HResult InitHardwareLayer() override;
+};
+
+}  // namespace qor

@@ -4,6 +4,7 @@
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/target/target.h"
 
@@ -35,6 +36,7 @@ void CreateShaderUnit(SCCompiler& compiler) {
 }
 
 void CreateDirectGraph(SCCompiler& compiler) {
+  compiler.shader.isa = compiler.AttemptArena().New<SCIsaGeneration>(compiler, compiler.Generation());
   SCCfg& cfg = *(compiler.shader.cfg = compiler.AttemptArena().New<SCCfg>(compiler));
   SCMachineBlock* const entry = cfg.AppendBlock();
   SCMachineBlock* const body = cfg.AppendBlock();

@@ -5,11 +5,11 @@
 #include <cassert>
 
 #include "driver/formats/addressing/tile_registers.h"
+#include "interface/adapter_info.h"
 
 namespace qor::gpu {
 namespace {
 
-constexpr u32 kGen5Family = 110;
 constexpr u32 kFourPipes = 5;
 constexpr u32 kSixteenBanksCode = 2;
 constexpr u32 kRowBytes = 2048;
@@ -159,11 +159,11 @@ SurfaceInfoRequest LevelRequest(const TiledImage& image, u32 level) {
 
 TileTables TileTablesFor(u32 chipFamily, u32 chipRevision) {
   TileTables tables{.bankConfig = kSixteenBanksCode, .memoryConfig = memory_config::kRowSize(Log2(kRowBytes / 1024))};
-  if (chipFamily == kGen5Family) {
+  if (ChipFamily(chipFamily) == ChipFamily::F110) {
     tables.tileModes = Gen5TileModes();
     return tables;
   }
-  const bool lacksThickOrder = chipFamily == 120 && chipRevision >= 20 && chipRevision < 40;
+  const bool lacksThickOrder = ChipFamily(chipFamily) == ChipFamily::F120 && chipRevision >= 20 && chipRevision < 40;
   tables.tileModes = Gen6TileModes(lacksThickOrder ? MicroTileType::Thin : MicroTileType::Thick);
   const auto pagedHalf = std::ranges::transform(kMacroTiles, tables.macroModes.begin(), MacroEntry).out;
   std::ranges::transform(kPagedMacroTiles, pagedHalf, MacroEntry);
@@ -173,7 +173,7 @@ TileTables TileTablesFor(u32 chipFamily, u32 chipRevision) {
 Tiling::Tiling(u32 chipFamily, u32 chipRevision) {
   const TileTables tables = TileTablesFor(chipFamily, chipRevision);
   const SurfaceAddressingCreateInput input{
-      .gpuFamily = SurfaceAddressing::kGpuFamily,
+      .gpuFamily = kServedGpuFamily,
       .chipFamily = chipFamily,
       .chipRevision = chipRevision,
       .callbacks = {[](const SurfaceAddressingAllocRequest* request) { return operator new(request->bytes); },

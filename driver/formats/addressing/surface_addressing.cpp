@@ -55,7 +55,7 @@ EquationKey KeyOf(TileModeTableEntry tiling, u32 log2ElementBytes) {
 AddrResult SurfaceAddressing::Create(const SurfaceAddressingCreateInput& input, Handle& library) {
   library.reset();
   if (input.flags.Has(AddressingFlag::CheckRecordSizes) && input.size != sizeof(input)) return AddrResult::SizeMismatch;
-  if (!input.callbacks.allocate || !input.callbacks.free || input.gpuFamily != kGpuFamily)
+  if (!input.callbacks.allocate || !input.callbacks.free || input.gpuFamily != kServedGpuFamily)
     return AddrResult::NotCreated;
   Handle created(ConstructForChip(input));
   if (!created) return AddrResult::NotCreated;

@@ -63,8 +63,6 @@ struct SurfaceAddressingCreateInput {
 
 class SurfaceAddressing {
  public:
-  static constexpr u32 kGpuFamily = 10;
-
   struct Deleter {
     void operator()(SurfaceAddressing* library) const;
   };

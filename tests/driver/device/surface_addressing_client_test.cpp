@@ -18,7 +18,7 @@ class ClientWithTables : public SurfaceAddressingClient {
 TEST(SurfaceAddressingClient, AnswersOnlyWithALibrary) {
   AdapterCapsBlock caps{};
   AdapterChipBlock chip{};
-  caps.gpuFamily = SurfaceAddressing::kGpuFamily;
+  caps.gpuFamily = kServedGpuFamily;
   chip.family = ChipFamily::F120;
   chip.registers.tileModes = gpu::TileTablesFor(120, 0).tileModes;
   SimpleSurfaceRequest request{

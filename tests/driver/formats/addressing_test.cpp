@@ -5,6 +5,7 @@
 
 #include "driver/formats/addressing/tile_registers.h"
 #include "host/gpu/tile_tables.h"
+#include "interface/adapter_info.h"
 
 namespace qor {
 namespace {
@@ -15,7 +16,7 @@ int liveBlocks = 0;
 
 SurfaceAddressingCreateInput InputFor(u32 family, const gpu::TileTables& tables) {
   return {
-      .gpuFamily = SurfaceAddressing::kGpuFamily,
+      .gpuFamily = kServedGpuFamily,
       .chipFamily = family,
       .callbacks = {[](const SurfaceAddressingAllocRequest* request) {
                       ++liveBlocks;

@@ -25,7 +25,7 @@ GpuAddressingContext ContextFor(u32 family, u32 revision, Flags<SurfaceCap> sett
   registers.tileModes = tables.tileModes;
   registers.macroTileModes = tables.macroModes;
   HwlZuGpuInfo gpu;
-  gpu.gpuFamily = SurfaceAddressing::kGpuFamily;
+  gpu.gpuFamily = kServedGpuFamily;
   gpu.family = ChipFamily(family);
   gpu.revision = revision;
   gpu.registers = &registers;

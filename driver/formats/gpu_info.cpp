@@ -30,7 +30,7 @@ HwlZuGpuInfo::HwlZuGpuInfo(const AdapterCapsBlock& caps, const AdapterChipBlock&
 GpuFeatures HwlZuGpuInfo::Features() const {
   if (family == ChipFamily::F110) return {.tiledResourceTier = 1, .featureLevelStep = 1};
   return {
-      .minPrecision = family == ChipFamily::F130, .tiledResourceTier = 2, .featureLevelStep = 2, .ddiSetting25 = true};
+      .minPrecision = family == ChipFamily::F130, .tiledResourceTier = 2, .featureLevelStep = 2, .pagedTiles = true};
 }
 
 SurfaceCaps HwlZuGpuInfo::GetSurfaceCaps() const {

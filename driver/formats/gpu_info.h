@@ -16,11 +16,11 @@ struct GpuFeatures {
   bool minPrecision = false;
   u32 tiledResourceTier = 0;
   u32 featureLevelStep = 0;  // above the lowest feature level
-  bool ddiSetting25 = false;
+  bool pagedTiles = false;
 
   friend constexpr GpuFeatures Least(const GpuFeatures& a, const GpuFeatures& b) {
     return {a.minPrecision && b.minPrecision, std::min(a.tiledResourceTier, b.tiledResourceTier),
-            std::min(a.featureLevelStep, b.featureLevelStep), a.ddiSetting25 && b.ddiSetting25};
+            std::min(a.featureLevelStep, b.featureLevelStep), a.pagedTiles && b.pagedTiles};
   }
 };
 

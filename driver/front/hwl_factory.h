@@ -7,6 +7,7 @@ namespace qor {
 
 class Adapter;
 class AppProfile;
+class DdiDevice;
 class FormatTable;
 class HwlSettings;
 
@@ -18,7 +19,7 @@ class HwlFactoryBase {
   virtual Owned<class CoreDevice> CreateDevice(class DdiDevice& device) const = 0;
   virtual Owned<HwlSettings> CreateSettings(const Adapter& adapter) const = 0;
   virtual Owned<AppProfile> CreateAppProfile() const = 0;
-  virtual Owned<FormatTable> CreateFormatTable(const Adapter& adapter) const = 0;
+  virtual Owned<FormatTable> CreateFormatTable(const DdiDevice& device) const = 0;
 };
 
 // Null for a GPU family that no hardware layer serves.

@@ -10,7 +10,7 @@ DdiSettings DdiSettings::Read(const SettingsSource& source, const GpuFeatures& f
   DdiSettings settings;
   if (ReadVantorAILevel(source) == 0) settings.appProfilesEnable = false;
   if (features.minPrecision) settings.minPrecisionMode = 2;
-  if (!features.ddiSetting25) settings.setting25 = false;
+  if (!features.pagedTiles) settings.pagedTilesByDefault = false;
 
   ReadSettings(kDdiSettingRows, source, settings);
 

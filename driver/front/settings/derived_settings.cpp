@@ -77,7 +77,7 @@ void DeriveTessellation(S& block, const AdapterChipBlock& chip) {
 void DeriveSettings(S& block, const ProcessorTopology& processors) {
   DeriveImageQuality(block);
   if (block.systemMemoryLayerEnable || block.contextKind != 0) block.queriesAnswerAtOnce = true;
-  if (block.adapterFlag1Override == 1) block.maxInterfaceLevel = std::max(block.maxInterfaceLevel, 3u);
+  if (block.extendedPipelineMode == 1) block.maxInterfaceLevel = std::max(block.maxInterfaceLevel, 3u);
   if (block.setting013) {
     block.cpuCopies = true;
     block.streamKind2Enable = false;

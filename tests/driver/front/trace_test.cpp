@@ -1,0 +1,61 @@
+// Which events reach a trace, and in what form.
+#include "driver/front/trace/trace.h"
+
+#include "tests/driver/front/front_fixture.h"
+
+namespace qor {
+namespace {
+
+using enum platform::TraceControl::Code;
+
+constexpr u64 kChannel = u64{1} << 63;
+constexpr u64 kCommandBuffers = 4;
+
+struct Trace : FrontTest {
+  void SetGate(const char* value) {
+    os::SetRegistryText("KLV", "LogEvent", value);
+    ASSERT_EQ(Open(), HResult::Ok);
+  }
+};
+
+TEST_F(Trace, NeedsTheGateAndAControllerThatAsks) {
+  const struct {
+    const char* gate;
+    platform::TraceControl control;
+    u32 flushReason;
+    size_t written;
+  } kCases[] = {
+      {"3", {Enable, 4, kCommandBuffers}, 1, 1},
+      {"3", {CaptureState}, 1, 1},
+      {"3", {Disable, 4, kCommandBuffers}, 1, 0},
+      {"3", {Enable, 0, kCommandBuffers}, 1, 1},
+      {"3", {Enable, 3, kCommandBuffers}, 1, 0},
+      {"3", {Enable, 3, kCommandBuffers}, 17, 1},
+      {"3", {Enable, 4, 0}, 1, 0},
+      {"3", {Enable, 4, kChannel, kChannel | kCommandBuffers}, 1, 1},
+      {"3", {Enable, 4, kChannel, 8}, 1, 0},
+      {"4", {Enable, 4, kCommandBuffers}, 1, 0},
+  };
+  for (const auto& c : kCases) {
+    SetGate(c.gate);
+    os::ControlTracing(c.control);
+    TraceEvent(TraceId::CmdBufferFlush, 0, 0, c.flushReason);
+    EXPECT_EQ(os::TakeTracedEvents().size(), c.written) << &c - kCases;
+  }
+}
+
+TEST_F(Trace, WritesEachFieldAtItsWidth) {
+  SetGate("3");
+  os::ControlTracing({Enable, 4, kChannel});
+  TraceEvent(TraceId(29), 1);
+  TraceEvent(TraceId::ShaderInstanceMgrHit, 0xFF00000001, 0x0900000002, 3);
+  const std::vector<os::TracedEvent> events = os::TakeTracedEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].descriptor.id, 7112);
+  EXPECT_EQ(events[0].descriptor.keyword, kChannel | 0x80);
+  EXPECT_EQ(events[0].data, (std::vector<u8>{1, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 3, 0, 0, 0}));
+  SetGate("0");
+}
+
+}  // namespace
+}  // namespace qor

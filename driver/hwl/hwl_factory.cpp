@@ -1,0 +1,36 @@
+// The factory of the one GPU family that the hardware layer serves.
+#include "driver/front/hwl_factory.h"
+
+#include "driver/formats/format_table.h"
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/hwl_settings.h"
+#include "driver/hwl/hwl_app_profile.h"
+
+namespace qor {
+namespace {
+
+class HwlFactory final : public HwlFactoryBase {
+ public:
+  Owned<HwlSettings> CreateSettings(const Adapter& adapter) const override { return MakeOwned<HwlSettings>(adapter); }
+
+  Owned<AppProfile> CreateAppProfile() const override { return MakeOwned<HwlAppProfile>(); }
+
+  Owned<FormatTable> CreateFormatTable(const DdiDevice& device) const override {
+    return MakeOwned<HwlFormatTable>(FormatTableConfig{
+        .featureTier = ToUnderlying(device.Kind()),
+        .hideVideoFormats = device.Level() == InterfaceLevel::D3d12,
+        .internalFormatCodes = device.GetAdapter().Has(AdapterCap::InternalFormatCodes),
+        .qualityLevels = device.Settings().qualityLevelOverride,
+        .extraCoverageSamples = device.Settings().fragmentMaskEnable,
+    });
+  }
+};
+
+}  // namespace
+
+Owned<HwlFactoryBase> CreateHwlFactory(u32 gpuFamily) {
+  return gpuFamily == kServedGpuFamily ? MakeOwned<HwlFactory>() : nullptr;
+}
+
+}  // namespace qor

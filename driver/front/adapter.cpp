@@ -25,7 +25,8 @@ HResult Adapter::Init() {
   if (!settings_ || settings_->ReadAdapterSettings(registry_) != HResult::Ok) return HResult::Fail;
 
   extendedPipeline_ = Settings().extendedPipelineMode != 0;
-  highestLevel_ = std::clamp(InterfaceLevel(Settings().maxInterfaceLevel), InterfaceLevel::D3d10, InterfaceLevel::D3d12);
+  highestLevel_ =
+      std::clamp(InterfaceLevel(Settings().maxInterfaceLevel), InterfaceLevel::D3d10, InterfaceLevel::D3d12);
   return HResult::Ok;
 }
 

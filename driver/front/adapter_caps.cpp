@@ -32,7 +32,8 @@ HResult AnswerExactly(const GetCapsArgs& args, const Caps& caps) {
 }
 
 HResult AnswerTextureLayout(const GetCapsArgs& args, bool enabled, u32 patternCount) {
-  if (!args.input) return AnswerIfRoom(args, enabled ? TextureLayoutCaps{kLayoutCount, patternCount} : TextureLayoutCaps{});
+  if (!args.input)
+    return AnswerIfRoom(args, enabled ? TextureLayoutCaps{kLayoutCount, patternCount} : TextureLayoutCaps{});
   const u32 layout = *static_cast<const u32*>(args.input);
   return AnswerIfRoom(args, LayoutPatternIndices{kFirstDriverPattern + kFirstPattern.Get(layout),
                                                  kFirstDriverPattern + kSecondPattern.Get(layout)});
@@ -73,7 +74,8 @@ HResult DdiAdapter::GetCaps(const GetCapsArgs& args) const {
     }
     case CapsType::Architecture: return AnswerExactly(args, u32{0});
     case CapsType::Options:
-      return AnswerExactly(args, OptionCaps{settings_.resourceBindingTier, 0, settings_.tiledResourceTier, {0, 1, 1, 2}});
+      return AnswerExactly(args,
+                           OptionCaps{settings_.resourceBindingTier, 0, settings_.tiledResourceTier, {0, 1, 1, 2}});
     case CapsType::FeatureLevel: return AnswerExactly(args, kLowestFeatureLevel + MergeGpuFeatures().featureLevelStep);
     case CapsType::AddressBits:
       // Answered, but not vouched for.

@@ -3,9 +3,9 @@
 
 #include "driver/d3d12/entry_points.h"
 #include "driver/device/dxgi_entries.h"
+#include "driver/device/surface_addressing_client.h"
 #include "driver/formats/layout/gpu_addressing.h"
 #include "driver/front/adapter.h"
-#include "driver/front/addressing_memory.h"
 #include "driver/front/system/text.h"
 #include "interface/d3d12/function_tables.h"
 
@@ -44,9 +44,9 @@ HResult DdiAdapter::CreateAddressing(Gpu& gpu) const {
   caps.flags.Set(SurfaceCap::PagedTilesByDefault, settings_.pagedTilesByDefault);
   caps.flags.Set(SurfaceCap::AddressEquations, settings_.layoutPatternsEnable);
   gpu.addressing = MakeOwned<GpuAddressingContext>();
-  const bool created =
-      gpu.addressing && CreateGpuAddressing(*gpu.addressing, gpu.info, caps, kAddressingMemory) == Status::Ok;
-  return created ? HResult::Ok : HResult::Fail;
+  if (!gpu.addressing) return HResult::Fail;
+  const Status status = CreateGpuAddressing(*gpu.addressing, gpu.info, caps, SurfaceAddressingClient::kHeapCallbacks);
+  return status == Status::Ok ? HResult::Ok : HResult::Fail;
 }
 
 GpuFeatures DdiAdapter::MergeGpuFeatures() const {

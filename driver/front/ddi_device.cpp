@@ -81,7 +81,8 @@ void DdiDevice::DeriveFlags(bool share) {
   flags_ = DeviceFlag::SynchronousCompile;
   flags_.Set(DeviceFlag::Flag7, settings_.setting121 == 2);
   if (level_ >= InterfaceLevel::D3d11) {
-    flags_.Set(DeviceFlag::ThreadSafe, settings_.threadSafeEnable && !createFlags_.Has(CreateDeviceFlag::SingleThreaded));
+    flags_.Set(DeviceFlag::ThreadSafe,
+               settings_.threadSafeEnable && !createFlags_.Has(CreateDeviceFlag::SingleThreaded));
     flags_.Set(DeviceFlag::Shared, share);
   }
   if (interfaceNumber_ >= kFirstFlag8Interface && settings_.setting045 && !Has(DeviceFlag::Shared)) {
@@ -97,8 +98,8 @@ void DdiDevice::DeriveFlag3() {
                                                InterfaceLevel::D3d11_2};
   const u32 mode = settings_.setting212;
   const bool levelAllows = mode >= 1 && mode <= std::size(kHighestLevels) && level_ <= kHighestLevels[mode - 1];
-  flags_.Set(DeviceFlag::Flag3, levelAllows && !Has(DeviceFlag::Flag7) &&
-                                    !createFlags_.Has(CreateDeviceFlag::Flag31) && !settings_.setting213);
+  flags_.Set(DeviceFlag::Flag3, levelAllows && !Has(DeviceFlag::Flag7) && !createFlags_.Has(CreateDeviceFlag::Flag31) &&
+                                    !settings_.setting213);
 }
 
 HResult DdiDevice::CreateFormatTable() {

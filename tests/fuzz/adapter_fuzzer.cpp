@@ -18,7 +18,8 @@ constexpr size_t kPatchSize = 6;
 HResult QueryPatchedInfo(RuntimeHandle handle, const QueryAdapterInfoArgs* args) {
   const std::span buffer(static_cast<std::byte*>(args->buffer), args->size);
   if (!host::WriteAdapterInfo(host::DefaultChipProfile(), buffer)) return HResult::InvalidArg;
-  for (auto patches = *static_cast<std::span<const u8>*>(handle); !patches.empty(); patches = patches.subspan(kPatchSize)) {
+  for (auto patches = *static_cast<std::span<const u8>*>(handle); !patches.empty();
+       patches = patches.subspan(kPatchSize)) {
     const size_t offset = sizeof(u32) * (patches[0] | patches[1] << 8);
     if (offset < buffer.size()) std::memcpy(&buffer[offset], &patches[2], sizeof(u32));
   }

@@ -76,7 +76,8 @@ TEST_F(AdapterTest, AnswersCapabilities) {
   const u32 layout = 0x3FFF, unit0[2] = {0, 0}, unit1[2] = {0, 1};
   EXPECT_EQ(Caps(CapsType::TextureLayout, 2, HResult::Ok, &layout), (Words{383, 383}));
   EXPECT_EQ(Caps(CapsType::Memory, 3), (Words{0, 1, 0}));
-  EXPECT_EQ(Caps(CapsType::RowMajorLayout, 5, HResult::Ok, unit0), (Words{0x1000008, 0x400040, 0x100FFFF, 0x800080, 1}));
+  EXPECT_EQ(Caps(CapsType::RowMajorLayout, 5, HResult::Ok, unit0),
+            (Words{0x1000008, 0x400040, 0x100FFFF, 0x800080, 1}));
   Caps(CapsType::RowMajorLayout, 5, HResult::Fail, unit1);
   EXPECT_EQ(Caps(CapsType::Shader, 5), (Words{0, 1, 1, 1, 0}));
   EXPECT_EQ(Caps(CapsType::Shader, 4, HResult::Unexpected), Words(4, 99));

@@ -25,7 +25,8 @@ void SetSetting(T SettingsBlock::*field, std::string_view text) {
 
 template <typename T>
 void SetSetting(T DdiSettings::*field, std::string_view text) {
-  const auto* row = std::ranges::find(kDdiSettingRows, SettingField<DdiSettings>(field), &SettingRow<DdiSettings>::field);
+  const auto* row =
+      std::ranges::find(kDdiSettingRows, SettingField<DdiSettings>(field), &SettingRow<DdiSettings>::field);
   os::SetRegistryText("KLV", row->valueName, text);
 }
 
@@ -37,7 +38,6 @@ class FrontTest : public testing::Test, public host::KernelClient {
   };
 
   void SetUp() override {
-    kernel = &kernelStandIn;
     nodes = {{DefaultRecord<AdapterCapsBlock>(), DefaultRecord<AdapterChipBlock>()}};
     os::SetExecutablePath(u"C:\\Games\\game.exe");
     os::SetCommandLine("game.exe");
@@ -48,7 +48,6 @@ class FrontTest : public testing::Test, public host::KernelClient {
     Close();
     DllMain(nullptr, AttachReason::ProcessDetach, nullptr);
     EXPECT_EQ(os::LiveHeapBlocks(), 0u);
-    EXPECT_EQ(kernel->LiveObjects(), std::vector<std::string>{});
     os::ClearRegistry();
     os::ClearModules();
   }
@@ -79,7 +78,6 @@ class FrontTest : public testing::Test, public host::KernelClient {
     nodes[0].chip.revision = revision;
   }
 
-  host::Kernel kernelStandIn;
   std::vector<Node> nodes;
   std::optional<u32> reportedNodeCount;
   u32 queriesBeforeFailure = ~0u;
@@ -105,7 +103,8 @@ class FrontTest : public testing::Test, public host::KernelClient {
     const size_t recordSize = (args->size - sizeof(*header)) / test.nodes.size();
     auto* next = reinterpret_cast<std::byte*>(header + 1);
     for (const Node& node : test.nodes) {
-      std::memcpy(next, recordSize == sizeof(node.caps) ? static_cast<const void*>(&node.caps) : &node.chip, recordSize);
+      std::memcpy(next, recordSize == sizeof(node.caps) ? static_cast<const void*>(&node.caps) : &node.chip,
+                  recordSize);
       next += recordSize;
     }
     return HResult::Ok;

@@ -30,7 +30,8 @@ struct ProfileBlob {
     bytes.resize((bytes.size() + 7) / 8 * 8);
     name.resize(16);
     const u32 size = u32(data.size_bytes());
-    for (auto part : {std::as_bytes(std::span(name)), std::as_bytes(std::span(&size, 1).subspan(0)), std::as_bytes(data)}) {
+    for (auto part :
+         {std::as_bytes(std::span(name)), std::as_bytes(std::span(&size, 1).subspan(0)), std::as_bytes(data)}) {
       for (std::byte byte : part) bytes.push_back(u8(byte));
     }
     return *this;

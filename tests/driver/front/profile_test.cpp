@@ -44,9 +44,9 @@ TEST_F(Profile, TheFirstMatchingApplicationGivesItsAcceptedRecords) {
 
 TEST_F(Profile, RulesCompareSizes) {
   const std::tuple<u32, u32, bool> kCases[] = {
-      {256, 256, true},         {256, 255, false},        {0x40000100, 256, true},
-      {0x40000100, 257, false}, {0x80000100, 256, true},  {0x80000100, 255, false},
-      {0xC0000100, 256, false}, {0xFFFFFFFE, 640, true},  {0xFFFFFFFE, 641, false},
+      {256, 256, true},         {256, 255, false},       {0x40000100, 256, true},
+      {0x40000100, 257, false}, {0x80000100, 256, true}, {0x80000100, 255, false},
+      {0xC0000100, 256, false}, {0xFFFFFFFE, 640, true}, {0xFFFFFFFE, 641, false},
   };
   for (const auto& [pattern, width, matches] : kCases) {
     ResourceShape shape = kAnyShape;
@@ -68,7 +68,8 @@ TEST_F(Profile, KeyRecordsHoldAValueForEachGpu) {
   EXPECT_EQ(Apply(ProfileBlob().Key("TFQ", u"0x0012::5"), false).Block().textureFilterQuality, 1u);
 
   os::ClearRegistry();
-  const SettingsBlock& block = Apply(ProfileBlob().Key("Tessellation", u"000000::100").Key("MLF", u"000000::2")).Block();
+  const SettingsBlock& block =
+      Apply(ProfileBlob().Key("Tessellation", u"000000::100").Key("MLF", u"000000::2")).Block();
   EXPECT_EQ(block.maxTessellationFactor, 100.0f);
   EXPECT_FALSE(block.postFilterEnable);
 }
@@ -76,7 +77,10 @@ TEST_F(Profile, KeyRecordsHoldAValueForEachGpu) {
 TEST_F(Profile, ANewEnoughProfileRebuildsTheSettings) {
   os::SetCommandLine("game.exe editor");  // raises the oldest version to 36
   const auto blob = [](u32 version) {
-    return ProfileBlob().Key("TFQ", u"000000::5").Profile(version, {{kRenameBudgetRecord, 77}}).Key("AAF", u"000000::2");
+    return ProfileBlob()
+        .Key("TFQ", u"000000::5")
+        .Profile(version, {{kRenameBudgetRecord, 77}})
+        .Key("AAF", u"000000::2");
   };
   EXPECT_NE(Apply(blob(35)).Block().renameBudget, 77u);
 

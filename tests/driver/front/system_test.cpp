@@ -25,12 +25,9 @@ TEST(Text, FormattingCutsAndTerminates) {
 
 TEST(Text, ArgumentsAreUnquotedAndJoined) {
   const std::pair<std::string_view, std::string_view> kCases[] = {
-      {R"("C:\my dir\app" edi  tor)", "editor"},
-      {R"(app "a b" c\\d e\)", R"(a bc\\de\)"},
-      {R"(app a\\\"b c\\"d e")", R"(a\"bc\d e)"},
-      {R"(app "a""b c)", R"(a"bc)"},
-      {"app 0123456789abcdef", "0123456789ab"},
-      {"app", ""},
+      {R"("C:\my dir\app" edi  tor)", "editor"},  {R"(app "a b" c\\d e\)", R"(a bc\\de\)"},
+      {R"(app a\\\"b c\\"d e")", R"(a\"bc\d e)"}, {R"(app "a""b c)", R"(a"bc)"},
+      {"app 0123456789abcdef", "0123456789ab"},   {"app", ""},
   };
   for (const auto& [commandLine, arguments] : kCases) {
     char buffer[12];

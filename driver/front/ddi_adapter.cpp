@@ -12,8 +12,6 @@
 namespace qor {
 namespace {
 
-constexpr size_t kDxgiTableSize = 21 * sizeof(void*);
-
 template <typename Table>
 HResult FillTable(void (*fill)(const DdiSettings&, Table&), const DdiSettings& settings, void* table, size_t size) {
   if (size < sizeof(Table)) return HResult::InvalidArg;
@@ -66,7 +64,7 @@ HResult DdiAdapter::FillDdiTable(DdiTableType type, void* table, size_t size, u3
       commandListTables_[listType] = runtimeTable;
       return HResult::Ok;
     case DdiTableType::Dxgi:
-      if (size < kDxgiTableSize) return HResult::InvalidArg;
+      if (size < sizeof(DxgiFuncs)) return HResult::InvalidArg;
       FillDxgiFuncs(*static_cast<DxgiFuncs*>(table));
       return HResult::Ok;
   }

@@ -7,6 +7,7 @@ namespace qor {
 
 class Adapter;
 class AppProfile;
+class CoreDevice;
 class DdiDevice;
 class FormatTable;
 class HwlSettings;
@@ -16,7 +17,7 @@ class HwlFactoryBase {
  public:
   virtual ~HwlFactoryBase() = default;
 
-  virtual Owned<class CoreDevice> CreateDevice(class DdiDevice& device) const = 0;
+  virtual Owned<CoreDevice> CreateDevice(DdiDevice& device) const = 0;
   virtual Owned<HwlSettings> CreateSettings(const Adapter& adapter) const = 0;
   virtual Owned<AppProfile> CreateAppProfile() const = 0;
   virtual Owned<FormatTable> CreateFormatTable(const DdiDevice& device) const = 0;

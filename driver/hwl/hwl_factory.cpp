@@ -6,12 +6,15 @@
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/hwl_settings.h"
 #include "driver/hwl/hwl_app_profile.h"
+#include "driver/hwl/hwl_device.h"
 
 namespace qor {
 namespace {
 
 class HwlFactory final : public HwlFactoryBase {
  public:
+  Owned<CoreDevice> CreateDevice(DdiDevice& device) const override { return MakeOwned<HwlDevice>(device); }
+
   Owned<HwlSettings> CreateSettings(const Adapter& adapter) const override { return MakeOwned<HwlSettings>(adapter); }
 
   Owned<AppProfile> CreateAppProfile() const override { return MakeOwned<HwlAppProfile>(); }

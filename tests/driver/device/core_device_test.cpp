@@ -1,0 +1,86 @@
+// Opening and closing a core device, and the DXGI entries that reach it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/device/dxgi_entries.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/vid_mem_manager.h"
+#include "platform/posix/testing.h"
+#include "tests/support/core_fixture.h"
+
+namespace qor::test {
+namespace {
+
+TEST(CoreDevice, OpensAndClosesOnEveryChip) {
+  for (const host::ChipProfile& chip : host::ChipProfiles()) {
+    CoreDriver driver(chip);
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok) << chip.Name();
+    EXPECT_TRUE(driver.Core().Memory().Paging().IsEnabled());
+  }
+}
+
+// The driver checks on destruction that nothing is left.
+TEST(CoreDevice, SurvivesEveryFailureOfTheHeap) {
+  for (size_t n = 0, reached = true; reached; ++n) {
+    CoreDriver driver;
+    platform::testing::FailHeapAllocationAfter(n);
+    const HResult result = driver.CreateDevice();
+    reached = !platform::testing::HeapFailurePending();
+    platform::testing::FailHeapAllocationAfter({});
+    EXPECT_TRUE(reached || result == HResult::Ok);
+  }
+}
+
+TEST(CoreDevice, SurvivesEveryFailureOfTheKernel) {
+  for (u32 n = 1, reached = true; reached; ++n) {
+    CoreDriver driver;
+    driver.kernel.FailCall(n);
+    const HResult result = driver.CreateDevice();
+    reached = driver.kernel.HasFailedCall();
+    driver.kernel.FailCall(0);
+    EXPECT_TRUE(reached || result == HResult::Ok);
+  }
+}
+
+struct DxgiTest : testing::Test, CoreDriver {
+  DxgiTest() { FillDxgiFuncs(dxgi); }
+  DxgiFuncs dxgi{};
+};
+
+TEST_F(DxgiTest, AnswersAboutTheDisplay) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  GammaCaps gamma{};
+  DxgiGammaCapsArgs gammaArgs{DeviceHandle(), &gamma};
+  EXPECT_EQ(dxgi.getGammaCaps(&gammaArgs), HResult::Ok);
+  EXPECT_EQ(gamma.controlPoints[gamma.controlPointCount - 1], 1.0f);
+
+  kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> payload) {
+    if (code == EscapeCode::DisplayCommand) std::memcpy(&payload[192], &payload[156], sizeof(u32));
+    return HResult::Ok;
+  });
+  DxgiPresentDurationArgs duration{DeviceHandle(), 0, 166667, {1, 1}};
+  kernel.FailCall(1);
+  EXPECT_TRUE(Failed(dxgi.checkPresentDurationSupport(&duration)));
+  EXPECT_EQ(duration.closest.larger, 1u);
+  EXPECT_EQ(dxgi.checkPresentDurationSupport(&duration), HResult::Ok);
+  EXPECT_EQ(duration.closest.larger, 166667u);
+}
+
+TEST_F(DxgiTest, TakesListsOfAnyLength) {
+  Settings().systemMemoryLayerEnable = true;
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  const std::vector<ddi::HResource> resources(70);
+  std::vector<ResidencyStatus> statuses(71);
+  DxgiResidencyArgs residency{DeviceHandle(), resources.data(), statuses.data(), 70};
+  EXPECT_EQ(dxgi.queryResourceResidency(&residency), HResult::Ok);
+  EXPECT_EQ(std::ranges::count(statuses, ResidencyStatus::GpuMemory), 70);
+
+  DxgiRotateArgs rotate{DeviceHandle(), resources.data(), 70};
+  EXPECT_EQ(dxgi.rotateResourceIdentities(&rotate), HResult::Ok);
+  platform::testing::FailHeapAllocationAfter(0);
+  EXPECT_EQ(dxgi.rotateResourceIdentities(&rotate), HResult::OutOfMemory);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,194 @@
+// Creating, mapping, renaming and offering allocations.
+#include <set>
+
+#include "platform/posix/testing.h"
+#include "tests/driver/memory/memory_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using enum AllocationFlag;
+
+TEST_F(MemoryTest, TheGpuSeesWhatTheCpuWrites) {
+  for (Flags<AllocationFlag> kind :
+       {Flags<AllocationFlag>(), Flags(WrappedA), Flags(Renamable), Flags(RuntimeResource)}) {
+    AllocationDescriptor request = Request(5000, kind);
+    request.alignment = 0x20000;
+    const AllocationPtr allocation = Create(request);
+    ASSERT_TRUE(allocation);
+    EXPECT_EQ(allocation->GetGpuAddress() % request.alignment, 0u);
+    static_cast<u32*>(allocation->Map())[1249] = 0xC0FFEE;
+
+    u32 seen = 0;
+    u32 copied = 0;
+    EXPECT_TRUE(kernel.ReadGpuMemory(allocation->GetGpuAddress() + 4996, std::as_writable_bytes(std::span(&seen, 1))));
+    EXPECT_TRUE(allocation->CopyFromMapped({&copied, 1}, 1249));
+    EXPECT_EQ(seen, 0xC0FFEEu);
+    EXPECT_EQ(copied, 0xC0FFEEu);
+  }
+}
+
+TEST_F(MemoryTest, RefusesWhatCannotBeServed) {
+  EXPECT_FALSE(Create(Request(1000, SubAllocationOnly)));
+  EXPECT_FALSE(Create(Request(1000, {}, 0)));
+  EXPECT_FALSE(Create(Request(1000, Shared | CpuVisible, 0x21)));
+}
+
+TEST_F(MemoryTest, ReservesWholeUnits) {
+  const AllocationPtr range = Create(Request(70000, ReservedRange));
+  EXPECT_EQ(range->GetSize(), 131072u);
+  EXPECT_NE(range->GetGpuAddress(), 0u);
+  EXPECT_EQ(range->Map(), nullptr);
+}
+
+TEST_F(MemoryTest, WithoutResidencyModeThereAreNoAddresses) {
+  Manager().Paging().Disable();
+  EXPECT_EQ(Create()->GetGpuAddress(), 0u);
+  EXPECT_FALSE(Create(Request(70000, ReservedRange)));
+}
+
+TEST_F(MemoryTest, NoFailureLeavesAnythingBehind) {
+  AllocationDescriptor crossNode = Request(1000, Announce);
+  crossNode.visibleNodeMask = 3;
+  for (const AllocationDescriptor& request : {Request(), crossNode, Request(1000, WrappedB), Request(1000, Renamable),
+                                              Request(1000, ReservedRange), Request(1000, RuntimeResource)}) {
+    Manager();
+    for (u32 n = 1, reached = true; reached; ++n) {
+      kernel.FailCall(n);
+      const bool created = Create(request) != nullptr;
+      reached = kernel.HasFailedCall();
+      kernel.FailCall(0);
+      // The allocate callback alone is tried twice.
+      EXPECT_EQ(created, !reached || (n == 1 && !request.flags.Has(ReservedRange)));
+
+      platform::testing::FailHeapAllocationAfter(n - 1);
+      Create(request).reset();
+      reached |= !platform::testing::HeapFailurePending();
+      platform::testing::FailHeapAllocationAfter({});
+      Manager().FlushPendingReleases();
+      EXPECT_EQ(KernelObjects(), 0u);
+    }
+  }
+}
+
+TEST_F(MemoryTest, MapsSynchroniseAsAsked) {
+  struct Case {
+    Flags<MapFlag> flags;
+    u32 segments;
+    bool maps, flushes, waits;
+  };
+  using enum MapFlag;
+  for (const Case& c :
+       {Case{{}, 0x31, true, true, true}, Case{FlushOnly, 0x31, true, true, false},
+        Case{DoNotWait, 0x31, false, false, false}, Case{DoNotWait | IgnoreOpenStreams, 0x31, true, false, false},
+        Case{Synchronised, 0x31, true, false, false}, Case{NoOverwrite, 0x31, true, false, false},
+        Case{NoOverwrite, 0x21, true, true, true}}) {
+    SCOPED_TRACE(c.flags.Bits());
+    const AllocationPtr allocation = Create(Request(1000, {}, c.segments));
+    stream.Complete();
+    Reference(*allocation);
+    EXPECT_EQ(allocation->Map(c.flags) != nullptr, c.maps);
+    EXPECT_EQ(allocation->IsReferencedByOpenStream(), !c.flushes);
+    EXPECT_EQ(allocation->IsBusy(), !c.waits);
+  }
+}
+
+TEST_F(MemoryTest, AnUnsynchronisedMappingLastsUntilASynchronisedMap) {
+  const AllocationPtr allocation = Create();
+  void* memory = allocation->Map(MapFlag::NoOverwrite);
+  allocation->Unmap();
+  EXPECT_EQ(allocation->Map(MapFlag::Discard), memory);
+
+  Reference(*allocation);
+  EXPECT_EQ(allocation->Map(), memory);
+  EXPECT_FALSE(allocation->IsBusy());
+  allocation->Unmap();
+  EXPECT_EQ(allocation->Map(MapFlag::Discard), nullptr);
+}
+
+TEST_F(MemoryTest, SystemMemoryIsIdleAndUnmappedWhenItsOwnerGetsItBack) {
+  alignas(kGpuPageSize) static std::byte page[kGpuPageSize];
+  AllocationDescriptor request = Request();
+  request.systemMemory = page;
+  AllocationPtr allocation = Create(request);
+  allocation->Unmap();
+  EXPECT_EQ(allocation->Map(), page);
+
+  const u32 stamp = stream.open;
+  Reference(*allocation);
+  allocation.reset();
+  EXPECT_GE(stream.completed, stamp);
+  EXPECT_EQ(KernelObjects(), 0u);
+}
+
+TEST_F(MemoryTest, PendingPagingIsWaitedFor) {
+  kernel.HoldPaging(true);
+  const AllocationPtr allocation = Create();
+  ASSERT_TRUE(allocation);
+  EXPECT_NE(allocation->Map(), nullptr);
+}
+
+TEST_F(MemoryTest, AnOpenedAllocationSharesItsMemory) {
+  int resource = 0;
+  const AllocationPtr original = Create(Request(1000, Shared));
+  OpenedAllocationInfo info;
+  info.size = 1000;
+  info.kernelHandle = kernel.OpenAllocation(original->GetKernelHandle(), &resource);
+  info.resourceHandle = &resource;
+  const AllocationPtr opened = CreateAllocationFromInfo(Manager(), info);
+  EXPECT_NE(opened->GetGpuAddress(), original->GetGpuAddress());
+  EXPECT_EQ(opened->Map(), original->Map());
+}
+
+TEST_F(MemoryTest, AnOfferRidesOnTheOpenBuffer) {
+  const AllocationPtr allocation = Create();
+  Reference(*allocation);
+  EXPECT_FALSE(allocation->MarkOfferInStreams(OfferPriority::High));
+  EXPECT_EQ(stream.offer, OfferPriority::High);
+  EXPECT_FALSE(allocation->UnmarkOfferInStreams());
+  EXPECT_EQ(stream.offer, OfferPriority::None);
+
+  stream.FlushForAllocation();
+  EXPECT_TRUE(allocation->MarkOfferInStreams(OfferPriority::High));
+  EXPECT_FALSE(allocation->MarkOfferInStreams(OfferPriority::High));
+  EXPECT_TRUE(allocation->UnmarkOfferInStreams());
+}
+
+TEST_F(MemoryTest, RenamingNeverHandsOutASliceThatIsInUse) {
+  Settings().renameBudget = 2 * Settings().renameChunkSize;
+  const AllocationPtr allocation = Create(Request(1000, Renamable | RenameInChunks));
+  const GpuAddress first = allocation->GetGpuAddress();
+  ASSERT_TRUE(allocation->Map(MapFlag::Discard));
+  EXPECT_EQ(allocation->GetGpuAddress(), first) << "an idle allocation keeps its slice";
+
+  constexpr u32 kSlices = 2 * 7;
+  std::set<GpuAddress> inUse;
+  for (u32 i = 0; i < kSlices; ++i) {
+    EXPECT_TRUE(inUse.insert(allocation->GetGpuAddress()).second);
+    Reference(*allocation);
+    EXPECT_EQ(allocation->Map(MapFlag::Discard | MapFlag::DoNotWait) != nullptr, i + 1 < kSlices);
+  }
+  EXPECT_EQ(KernelObjects(), 2u);
+
+  const u32 stamp = stream.open;
+  ASSERT_TRUE(allocation->Map(MapFlag::Discard));
+  EXPECT_GE(stream.completed, stamp);
+  EXPECT_EQ(allocation->GetGpuAddress(), first);
+}
+
+TEST_F(MemoryTest, ARecordedRenameTakesEffectWhenApplied) {
+  const AllocationPtr allocation = Create(Request(1000, Renamable));
+  const GpuAddress before = allocation->GetGpuAddress();
+  RenameRecord record;
+  ASSERT_TRUE(allocation->Rename(&record, {}));
+  allocation->ApplyRename({});
+  EXPECT_EQ(allocation->GetGpuAddress(), before);
+  EXPECT_TRUE(allocation->IsBusy());
+  allocation->ApplyRename(record);
+  EXPECT_NE(allocation->GetGpuAddress(), before);
+  EXPECT_FALSE(allocation->IsBusy());
+  EXPECT_TRUE(allocation->Rename(&record, {})) << "one that is never applied must not leak";
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,99 @@
+// The ways of a released allocation: recycle cache, busy list and release queue.
+#include <thread>
+
+#include "tests/driver/memory/memory_fixture.h"
+
+namespace qor::test {
+namespace {
+
+TEST_F(MemoryTest, HandlesAreReleasedInBatches) {
+  for (u32 i = 0; i < ReleaseQueue::kBatchSize; ++i) Create().reset();
+  EXPECT_EQ(KernelObjects(), ReleaseQueue::kBatchSize);
+  Create().reset();
+  EXPECT_EQ(KernelObjects(), 1u);
+  Create(Request(Settings().releaseAtOnceMinSize)).reset();
+  EXPECT_EQ(KernelObjects(), 0u);
+}
+
+TEST_F(MemoryTest, AReferencedAllocationWaitsForTheFlush) {
+  AllocationPtr allocation = Create();
+  const u32 open = stream.open;
+  Reference(*allocation);
+  allocation.reset();
+  Manager().FlushPendingReleases();
+  EXPECT_EQ(KernelObjects(), 1u);
+  EXPECT_EQ(stream.open, open);
+
+  stream.FlushForAllocation();
+  Manager().FlushPendingReleases();
+  EXPECT_EQ(KernelObjects(), 0u);
+}
+
+TEST_F(MemoryTest, WithoutTheBusyListAReleaseFlushes) {
+  Settings().busyListEnable = false;
+  AllocationPtr allocation = Create();
+  const u32 open = stream.open;
+  Reference(*allocation);
+  allocation.reset();
+  EXPECT_EQ(stream.open, open + 1);
+}
+
+TEST_F(MemoryTest, ReleaseAllEmptiesEveryStation) {
+  Settings().recycleCacheEnable = true;
+  Settings().busyListDrainLength = 2;
+  for (u32 i = 0; i < 10; ++i)
+    Reference(*Create(Request(1000 + i, i % 2 ? AllocationFlag::NoRecycling : AllocationFlag::Flag2)));
+  EXPECT_EQ(KernelObjects(), 10u);
+  Manager().ReleaseAll();
+  EXPECT_EQ(KernelObjects(), 0u);
+}
+
+TEST_F(MemoryTest, RecyclesOnlyIdleAllocationsThatMatch) {
+  Settings().recycleCacheEnable = true;
+  FakeResource resource;
+  const auto handleFor = [&](u64 size, ResourceDimension dimension) {
+    resource.traits.dimension = dimension;
+    resource.traits.bindFlags = BindFlag::ShaderResource;
+    AllocationDescriptor request = Request(size);
+    request.owner.resource = &resource;
+    return Create(request)->GetKernelHandle();
+  };
+  const KernelHandle cached = handleFor(1000, ResourceDimension::Buffer);
+  EXPECT_EQ(handleFor(500, ResourceDimension::Buffer), cached);
+  EXPECT_EQ(handleFor(1000, ResourceDimension::Texture2D), cached);
+  EXPECT_NE(handleFor(500, ResourceDimension::Texture2D), cached);
+  EXPECT_NE(Create(Request(1000, {}, 0x1))->GetKernelHandle(), cached);
+
+  Reference(*Create());
+  EXPECT_NE(Create()->GetKernelHandle(), cached);
+}
+
+TEST_F(MemoryTest, TheRecycleCacheDropsItsOldest) {
+  Settings().recycleCacheEnable = true;
+  const KernelHandle oldest = Create(Request(1))->GetKernelHandle();
+  for (u32 i = 0; i < RecycleCache::kCapacity; ++i) Create(Request(2 + i)).reset();
+  Manager().FlushPendingReleases();
+  EXPECT_EQ(KernelObjects(), RecycleCache::kCapacity);
+  EXPECT_NE(Create(Request(1))->GetKernelHandle(), oldest);
+}
+
+// The kernel reports a handle that is released twice, and the fixture one that is not released.
+TEST_F(MemoryTest, ThreadsReleaseEveryHandleOnce) {
+  Settings().releaseThreadEnable = true;
+  Settings().maintenancePeriodMs = 1;
+  streams.Set(0, nullptr);
+  Manager();
+  {
+    std::array<std::jthread, 4> threads;
+    for (std::jthread& thread : threads) {
+      thread = std::jthread([this] {
+        for (u32 i = 0; i < 500; ++i) EXPECT_TRUE(Create());
+      });
+    }
+  }
+  Manager().Shutdown();
+  EXPECT_EQ(KernelObjects(), 0u);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,64 @@
+#include "tests/support/core_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_adapter.h"
+#include "platform/posix/testing.h"
+
+namespace qor::test {
+namespace {
+
+constexpr u32 kD3d11_2Interface = 0xB0010;
+constexpr auto kHighestFeatureLevel = Flags<CreateDeviceFlag>::FromBits(6);
+
+constexpr AdapterCallbacks kAdapterCallbacks{[](RuntimeHandle adapter, const QueryAdapterInfoArgs* args) {
+  return static_cast<host::KernelClient*>(adapter)->kernel->QueryAdapterInfo(
+      {static_cast<std::byte*>(args->buffer), args->size});
+}};
+
+}  // namespace
+
+CoreDriver::CoreDriver(const host::ChipProfile& chip)
+    : kernel(chip),
+      heapBlocksBefore_(platform::testing::LiveHeapBlocks()),
+      coreCallbacks_(host::Kernel::CoreCallbacks()) {
+  KernelClient::kernel = &kernel;
+  coreCallbacks_.setError = [](RuntimeHandle device, HResult error) {
+    static_cast<CoreDriver*>(static_cast<KernelClient*>(device))->reportedErrors.push_back(error);
+  };
+  coreCallbacks_.notifySubmission = [](RuntimeHandle) {};
+
+  OpenAdapterArgs args{Handle(), {}, &kAdapterCallbacks, &funcs_};
+  if (Failed(OpenAdapter12(&args))) throw std::runtime_error("the adapter does not open");
+  adapter_ = args.adapter;
+}
+
+CoreDriver::~CoreDriver() {
+  DestroyDevice();
+  EXPECT_EQ(funcs_.closeAdapter(adapter_), HResult::Ok);
+  EXPECT_EQ(kernel.LiveObjects(), std::vector<std::string>());
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  EXPECT_EQ(platform::testing::LiveHeapBlocks(), heapBlocksBefore_);
+}
+
+SettingsBlock& CoreDriver::Settings() {
+  return const_cast<SettingsBlock&>(static_cast<DdiAdapter*>(adapter_.memory)->Parent().Settings());
+}
+
+HResult CoreDriver::CreateDevice() {
+  CreateDeviceArgs args{Handle(),        kD3d11_2Interface,   0, &host::Kernel::Callbacks(), {},
+                        &coreCallbacks_, kHighestFeatureLevel};
+  deviceMemory_ = std::make_unique<std::byte[]>(funcs_.calcPrivateDeviceSize(adapter_, &args));
+  args.device = DeviceHandle();
+  const HResult result = funcs_.createDevice(adapter_, &args);
+  if (Failed(result)) deviceMemory_.reset();
+  return result;
+}
+
+void CoreDriver::DestroyDevice() {
+  if (deviceMemory_) funcs_.destroyDevice(DeviceHandle());
+  deviceMemory_.reset();
+}
+
+}  // namespace qor::test

@@ -1,0 +1,44 @@
+// A device of the statically linked driver that has a core device but no Direct3D 12 objects, for tests that call the
+// driver's insides.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "driver/device/core_device.h"
+#include "driver/front/ddi_device.h"
+#include "host/kernel/kernel.h"
+
+namespace qor {
+struct SettingsBlock;
+}
+
+namespace qor::test {
+
+// On destruction it fails the test if anything is left alive in the kernel or on the heap, or if the kernel complained.
+class CoreDriver : private host::KernelClient {
+ public:
+  explicit CoreDriver(const host::ChipProfile& chip = host::DefaultChipProfile());
+  ~CoreDriver();
+
+  // A device reads what is changed here before it is created.
+  SettingsBlock& Settings();
+  HResult CreateDevice();
+  void DestroyDevice();
+
+  DdiDevice& Device() { return DdiDevice::From(DeviceHandle()); }
+  CoreDevice& Core() { return Device().Core(); }
+  ddi::HDevice DeviceHandle() { return {deviceMemory_.get()}; }
+
+  host::Kernel kernel;
+  std::vector<HResult> reportedErrors;  // through the set-error callback
+
+ private:
+  const size_t heapBlocksBefore_;
+  HAdapter adapter_;
+  AdapterFuncs funcs_{};
+  CoreLayerCallbacks coreCallbacks_;
+  std::unique_ptr<std::byte[]> deviceMemory_;
+};
+
+}  // namespace qor::test

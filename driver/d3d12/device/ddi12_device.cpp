@@ -1,0 +1,63 @@
+#include "driver/d3d12/device/ddi12_device.h"
+
+#include <algorithm>
+
+#include "driver/d3d12/entry_points.h"
+#include "driver/device/core_device.h"
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+
+namespace qor {
+
+void PrimaryAllocations::Replace(KernelHandle from, KernelHandle to) {
+  LockGuard guard(lock_);
+  if (const auto entry = std::ranges::find(allocations_, from); entry != allocations_.end()) *entry = to;
+}
+
+u32 PrimaryAllocations::CopyTo(std::span<KernelHandle, kCapacity> allocations) {
+  LockGuard guard(lock_);
+  return u32(std::ranges::remove_copy(allocations_, allocations.begin(), KernelHandle{}).out - allocations.begin());
+}
+
+bool HeapBudget::Charge(u64 size) {
+  LockGuard guard(lock_);
+  if (size > limit_ - used_) return false;
+  used_ += size;
+  return true;
+}
+
+void HeapBudget::Refund(u64 size) {
+  LockGuard guard(lock_);
+  used_ -= size;
+}
+
+Ddi12Device::Ddi12Device(DdiDevice& device, VidMemManager& memoryManager)
+    : device_(device),
+      adapter_(device.GetAdapter().Ddi()),
+      memoryManager_(memoryManager),
+      budget_(LocalMemorySize(device.GetAdapter().Caps(), device.GetAdapter().Chip())) {}
+
+Ddi12Device::~Ddi12Device() = default;
+
+HResult Ddi12Device::Init() {
+  for (u32 gpu = 0; gpu < GpuCount(); ++gpu) QOR_TRY(CreateGpuDevice(gpu));
+  return HResult::Ok;
+}
+
+HResult Ddi12Device::CreateGpuDevice(u32 index) {
+  const HwlZuGpuInfo& gpu = adapter_.GpuInfo(index);
+  const ChipConfig* chip = FindChipConfig(gpu.family, gpu.revision);
+  if (!chip || chip->Has(ChipTrait::NoCommandLists)) return HResult::Fail;
+  Owned<HwlZuDevice>& device = gpus_[index].device;
+  device = MakeOwned<HwlZuDevice>(gpu, *chip, memoryManager_);
+  return device && device->Init() == Status::Ok ? HResult::Ok : HResult::OutOfMemory;
+}
+
+Ddi12Device* CreateDdi12Device(CoreDevice& core) {
+  Owned<Ddi12Device> device = MakeOwned<Ddi12Device>(core.Device(), core.MemoryManager());
+  return device && device->Init() == HResult::Ok ? device.release() : nullptr;
+}
+
+void DestroyDdi12Device(Ddi12Device* device) { Delete(device); }
+
+}  // namespace qor

@@ -1,0 +1,82 @@
+// The root of the Direct3D 12 objects: one for each device, with a hardware-layer device for each GPU.
+#pragma once
+
+#include "driver/d3d12/device/engine_slots.h"
+#include "driver/d3d12/device/hwl_device.h"
+#include "driver/front/ddi_adapter.h"
+
+namespace qor {
+
+class DdiDevice;
+
+// The allocations that can be displayed. Every submission names them to the runtime.
+class PrimaryAllocations {
+ public:
+  static constexpr u32 kCapacity = 16;
+
+  // One more than the capacity is not remembered.
+  void Add(KernelHandle allocation) { Replace(0, allocation); }
+  void Remove(KernelHandle allocation) { Replace(allocation, 0); }
+  // Answers how many it wrote.
+  u32 CopyTo(std::span<KernelHandle, kCapacity> allocations);
+
+ private:
+  void Replace(KernelHandle from, KernelHandle to);
+
+  Lock lock_;
+  std::array<KernelHandle, kCapacity> allocations_{};
+};
+
+// Keeps the heaps that prefer invisible video memory to 70% of the GPU's memory.
+class HeapBudget {
+ public:
+  explicit HeapBudget(u64 memorySize) : limit_(u64(0.7 * double(memorySize))) {}
+
+  [[nodiscard]] bool Charge(u64 size);
+  void Refund(u64 size);
+
+ private:
+  const u64 limit_;
+  Lock lock_;
+  u64 used_ = 0;
+};
+
+class Ddi12Device {
+ public:
+  Ddi12Device(DdiDevice& device, VidMemManager& memoryManager);
+  ~Ddi12Device();
+
+  HResult Init();
+
+  DdiDevice& Front() const { return device_; }
+  const DdiAdapter& GetAdapter() const { return adapter_; }
+  const DdiSettings& Settings() const { return adapter_.Settings(); }
+  VidMemManager& MemoryManager() const { return memoryManager_; }
+
+  u32 GpuCount() const { return adapter_.GpuCount(); }
+  HwlZuDevice& Gpu(u32 index) const { return *gpus_[index].device; }
+  EngineSlots& Engines(u32 gpu) { return gpus_[gpu].engines; }
+
+  PrimaryAllocations& Primaries() { return primaries_; }
+  HeapBudget& Budget() { return budget_; }
+  // Held while the internal queue initialises the metadata of new resources.
+  Lock& ResidencyLock() { return residencyLock_; }
+
+ private:
+  struct PerGpu {
+    Owned<HwlZuDevice> device;
+    EngineSlots engines;
+  };
+
+  HResult CreateGpuDevice(u32 index);
+
+  DdiDevice& device_;
+  const DdiAdapter& adapter_;
+  VidMemManager& memoryManager_;
+  PrimaryAllocations primaries_;
+  HeapBudget budget_;
+  Lock residencyLock_;
+  std::array<PerGpu, kMaxGpuNodes> gpus_;
+};
+
+}  // namespace qor

@@ -1,0 +1,54 @@
+#include "driver/d3d12/device/gpu_settings.h"
+
+#include "driver/formats/chip_config.h"
+#include "driver/formats/gpu_info.h"
+#include "driver/front/settings/setting_table.h"
+
+namespace qor {
+namespace {
+
+constexpr SettingRow<HwlZuSettings> kRows[] = {
+#define QOR_SETTING(type, field, initial, valueName) {&HwlZuSettings::field, SettingScope::Subkey, valueName},
+#include "driver/d3d12/device/gpu_settings.def"
+#undef QOR_SETTING
+};
+
+void ApplyWorkarounds(const HwlZuGpuInfo& gpu, HwlZuSettings& settings) {
+  const auto revisionIn = [&](u32 first, u32 last) { return gpu.revision >= first && gpu.revision <= last; };
+  switch (gpu.family) {
+    case ChipFamily::F110: settings.settingByte88 = false; break;
+    case ChipFamily::F120:
+      settings.resendIndexType = true;
+      settings.flushBetweenDraws = settings.switchOnEndOfPacket = revisionIn(40, 59);
+      settings.compilerWorkaround32 = revisionIn(20, 39);
+      break;
+    case ChipFamily::F125:
+      settings.resendIndexType = settings.compilerWorkaround32 = true;
+      if (revisionIn(129, 254)) settings.settingByte88 = false;
+      break;
+    case ChipFamily::F130:
+      settings.resendIndexType = settings.compilerWorkaround33 = true;
+      settings.fixedScalarRegisterCount = revisionIn(0, 39);
+      settings.depthTargetWorkaround = revisionIn(0, 39);
+      settings.syncAfterStreamOut = revisionIn(20, 39) || revisionIn(60, 79);
+      settings.switchOnEndOfPacket = revisionIn(60, 79);
+      break;
+    case ChipFamily::F135:
+      if (!revisionIn(1, 32)) break;
+      settings.resendIndexType = settings.compilerWorkaround33 = true;
+      settings.fixedScalarRegisterCount = settings.countSecondUnitMasks = true;
+      break;
+  }
+}
+
+}  // namespace
+
+HwlZuSettings HwlZuSettings::Read(const HwlZuGpuInfo& gpu, const ChipConfig& chip) {
+  HwlZuSettings settings;
+  ApplyWorkarounds(gpu, settings);
+  if (chip.WidestArray(gpu.registers->activeUnitMasks) <= 2) settings.settingByte88 = false;
+  if (gpu.registry) ReadSettings(kRows, *gpu.registry, settings);
+  return settings;
+}
+
+}  // namespace qor

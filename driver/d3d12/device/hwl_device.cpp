@@ -1,0 +1,33 @@
+#include "driver/d3d12/device/hwl_device.h"
+
+namespace qor {
+
+HwlZuDevice::HwlZuDevice(const HwlZuGpuInfo& gpu, const ChipConfig& chip, VidMemManager& memoryManager)
+    : gpu_(gpu), chip_(chip), memoryManager_(memoryManager), settings_(HwlZuSettings::Read(gpu, chip)) {}
+
+HwlZuDevice::~HwlZuDevice() = default;
+
+Status HwlZuDevice::Init() {
+  using enum MemorySegment;
+  QOR_TRY(Allocate(paletteBlock_, {.size = BorderColorPalette::kByteSize,
+                                   .alignment = 256,
+                                   .flags = AllocationFlag::CpuVisible,
+                                   .segments = {SystemCached, LocalVisible, LocalInvisible}}));
+  return Status::Ok;
+}
+
+u32 HwlZuDevice::EngineMode() const {
+  constexpr u32 kBestForChip = ~0u;
+  constexpr u32 kFinest = 3;
+  if (!Has(ChipTrait::WriteBackCache) || chip_.engineCount < 2 || settings_.tessellationDistribution != 1) return 0;
+  const bool hasFinest = gpu_.family == ChipFamily::F130 && gpu_.revision >= 60 && gpu_.revision <= 79;
+  if (settings_.engineMode == kBestForChip) return hasFinest ? kFinest : 0;
+  return settings_.engineMode == kFinest && !hasFinest ? kFinest - 1 : settings_.engineMode;
+}
+
+Status HwlZuDevice::Allocate(GpuMemory& memory, AllocationDescriptor descriptor) const {
+  descriptor.creationNodeMask = descriptor.visibleNodeMask = gpu_.NodeMask();
+  return memory.Allocate(memoryManager_, descriptor);
+}
+
+}  // namespace qor

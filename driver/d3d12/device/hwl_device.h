@@ -1,0 +1,42 @@
+// What the Direct3D 12 objects of one GPU share: its description, its settings and its own blocks of memory.
+#pragma once
+
+#include "driver/d3d12/device/border_color_palette.h"
+#include "driver/d3d12/device/gpu_settings.h"
+#include "driver/formats/chip_config.h"
+#include "driver/formats/gpu_info.h"
+#include "driver/front/heap.h"
+
+namespace qor {
+
+// Nothing but the palette changes after Init.
+class HwlZuDevice {
+ public:
+  HwlZuDevice(const HwlZuGpuInfo& gpu, const ChipConfig& chip, VidMemManager& memoryManager);
+  ~HwlZuDevice();
+
+  Status Init();
+
+  const HwlZuGpuInfo& GpuInfo() const { return gpu_; }
+  const ChipConfig& Chip() const { return chip_; }
+  bool Has(ChipTrait trait) const { return chip_.Has(trait); }
+  const HwlZuSettings& Settings() const { return settings_; }
+  // How tessellation work is spread over the shader engines.
+  u32 EngineMode() const;
+
+  VidMemManager& MemoryManager() const { return memoryManager_; }
+  // Allocates on this GPU, whatever node masks the descriptor has.
+  Status Allocate(GpuMemory& memory, AllocationDescriptor descriptor) const;
+
+  BorderColorPalette& Palette() { return palette_; }
+
+ private:
+  const HwlZuGpuInfo& gpu_;
+  const ChipConfig& chip_;
+  VidMemManager& memoryManager_;
+  const HwlZuSettings settings_;
+  GpuMemory paletteBlock_;
+  BorderColorPalette palette_{paletteBlock_};
+};
+
+}  // namespace qor

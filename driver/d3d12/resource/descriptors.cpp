@@ -1,0 +1,228 @@
+#include "driver/d3d12/resource/descriptors.h"
+
+#include <algorithm>
+
+#include "driver/d3d12/resource/descriptor_fields.h"
+#include "driver/formats/chip_config.h"
+#include "driver/formats/number_conversion.h"
+
+namespace qor {
+namespace {
+
+constexpr u32 kDwordSize = 4;
+constexpr u32 kBlockExtent = 4;
+constexpr u32 kCubeFaces = 6;
+
+constexpr HwSelect ToHwSelect(ComponentSelect select) {
+  if (select < ComponentSelect::X) return select == ComponentSelect::One ? HwSelect::One : HwSelect::Zero;
+  return HwSelect(ToUnderlying(HwSelect::X) + ToUnderlying(select) - ToUnderlying(ComponentSelect::X));
+}
+
+constexpr u32 PackSelects(const ComponentSelects& selects) {
+  u32 word = 0;
+  for (u32 i = 0; i < selects.size(); ++i) word |= SelectField(i)(ToHwSelect(selects[i]));
+  return word;
+}
+
+constexpr u32 kIdentitySelects =
+    PackSelects({ComponentSelect::X, ComponentSelect::Y, ComponentSelect::Z, ComponentSelect::W});
+
+constexpr u32 BufferFormatBits(HwDataFormat data, HwNumberFormat number) {
+  return buffer_word3::kDataFormat(data) | buffer_word3::kNumberFormat(number);
+}
+
+u32 BufferFormatBits(ViewFormat format) {
+  return BufferFormatBits(ElementFormatOf(format.formatClass).bufferFormat, BufferNumberFormatOf(format.numberType));
+}
+
+constexpr u32 kUntypedWord = kIdentitySelects | BufferFormatBits(HwDataFormat::C32, HwNumberFormat::Uint);
+constexpr u32 kFloat4Word = kIdentitySelects | BufferFormatBits(HwDataFormat::C32_32_32_32, HwNumberFormat::Float);
+
+// Without a stride every chip counts bytes.
+bool CountsBytes(const ChipConfig& chip, u32 stride) { return stride == 0 || chip.Has(ChipTrait::WriteBackCache); }
+
+BufferDescriptor BuildBuffer(const ChipConfig& chip, GpuAddress address, u64 size, u32 stride, u32 word3) {
+  const u64 records = CountsBytes(chip, stride) ? size : size / stride;
+  return {Low32(address), buffer_word1::kAddressHigh(High32(address)) | buffer_word1::kStride(stride),
+          u32(std::min<u64>(records, ~0u)), word3};
+}
+
+struct Extents {
+  u32 width, height, pitch;
+};
+
+Extents ExtentsOf(const ImageView& view, const MipLayout& mip) {
+  Extents extents{u32(mip.width), mip.height, mip.pitch};
+  if (view.flags.Has(ImageViewFlag::PaddedExtents)) extents = {mip.pitch, mip.alignedHeight, mip.pitch};
+  if (view.flags.Has(ImageViewFlag::BlocksAsTexels)) {
+    extents = {DivRoundUp(extents.width, kBlockExtent), DivRoundUp(extents.height, kBlockExtent),
+               extents.pitch / kBlockExtent};
+  }
+  if (view.flags.Has(ImageViewFlag::DwordsAsTexels)) {
+    const u32 elementSize = ElementFormatOf(view.resource->Desc().formatClass).ByteSize();
+    extents.width = extents.width * elementSize / kDwordSize;
+    extents.pitch = extents.pitch * elementSize / kDwordSize;
+  }
+  return extents;
+}
+
+u32 LayerCount(const ImageView& view, const MipLayout& mip) {
+  const u32 arraySize = view.resource->Desc().arraySize;
+  if (view.dimension == ddi::ResourceDimension::TextureCube) return arraySize / kCubeFaces;
+  return arraySize > 1 ? arraySize : mip.depth;
+}
+
+HwImageType ImageTypeOf(ddi::ResourceDimension dimension, bool multisampled) {
+  switch (dimension) {
+    case ddi::ResourceDimension::Texture1D: return HwImageType::Array1D;
+    case ddi::ResourceDimension::Texture2D: return multisampled ? HwImageType::MultisampleArray2D : HwImageType::Array2D;
+    case ddi::ResourceDimension::Texture3D: return HwImageType::Image3D;
+    case ddi::ResourceDimension::TextureCube: return HwImageType::Cube;
+    default: return HwImageType::Image2D;
+  }
+}
+
+u32 MipFields(const ImageView& view, u32 sampleCount) {
+  using namespace image_word3;
+  if (sampleCount > 1) return kLastMip(Log2(sampleCount));
+  if (view.flags.Has(ImageViewFlag::SingleMip)) return 0;
+  return kBaseMip(view.firstMip) | kLastMip(view.firstMip + view.mipCount - 1);
+}
+
+// The log2 of the coverage samples; from four samples on, three more for the patterns of the higher quality levels.
+u32 SampleMaskCode(const ResourceLayout& layout) {
+  const u32 log2Samples = layout.log2CoverageSamples;
+  return log2Samples >= 2 && layout.desc.sampleQuality != 0 ? log2Samples + 3 : log2Samples;
+}
+
+void AddMetadata(const ImageView& view, ImageDescriptor& words) {
+  const HwlZuResource& resource = *view.resource;
+  const MipLayout& mip = resource.Mip(0);
+  const bool isDepth = resource.Desc().Has(LayoutDescFlag::DepthStencil);
+  const bool isReversed = ComponentSwapOf(view.format.formatClass) >= HwComponentSwap::StandardReversed;
+  words[6] = image_word6::kCompressed(true) | image_word6::kAlphaIsHighest(!isDepth && !isReversed);
+  words[7] = u32((isDepth ? resource.MetadataAddress(mip.hierDepth) : resource.MetadataAddress(mip.compression)) >>
+                 kImageAddressShift);
+}
+
+ViewNumberType DecodeNumberType(HwNumberFormat format) {
+  using enum ViewNumberType;
+  for (ViewNumberType type : {Unorm, Snorm, Uint, Sint, Float, Srgb}) {
+    if (ImageNumberFormatOf(type) == format) return type;
+  }
+  return Typeless;
+}
+
+// Classes that share a data format differ in where x comes from, or in whether there is an alpha channel.
+ViewFormat DecodeFormat(HwDataFormat data, HwNumberFormat number, u32 word3) {
+  ViewFormat format{.numberType = DecodeNumberType(number)};
+  for (u32 index = 0; index < kFormatClassCount; ++index) {
+    const ElementFormat& candidate = ElementFormatOf(FormatClass(index));
+    if (candidate.imageFormat != data) continue;
+    if (PackSelects(candidate.selects) == kAllSelects.Get(word3)) {
+      format.formatClass = FormatClass(index);
+      break;
+    }
+    if (format.formatClass == FormatClass::Unclassified) format.formatClass = FormatClass(index);
+  }
+  if (data == HwDataFormat::BC6 && format.numberType == ViewNumberType::Snorm) format.formatClass = FormatClass::BC6Signed;
+  return format;
+}
+
+void DecodeBuffer(const ChipConfig& chip, const ImageDescriptor& words, TargetView& view) {
+  view.format = DecodeFormat(HwDataFormat(buffer_word3::kDataFormat.Get(words[3])),
+                             HwNumberFormat(buffer_word3::kNumberFormat.Get(words[3])), words[3]);
+  view.stride = buffer_word1::kStride.Get(words[1]);
+  const u32 elementSize = view.stride != 0 ? view.stride : kDwordSize;
+  view.firstElement = (Make64(words[0], buffer_word1::kAddressHigh.Get(words[1])) - view.resource->Address()) / elementSize;
+  view.elementCount = CountsBytes(chip, view.stride) ? words[2] / elementSize : words[2];
+}
+
+void DecodeImage(const ImageDescriptor& words, TargetView& view) {
+  view.format = DecodeFormat(HwDataFormat(image_word1::kDataFormat.Get(words[1])),
+                             HwNumberFormat(image_word1::kNumberFormat.Get(words[1])), words[3]);
+  view.mip = image_word3::kBaseMip.Get(words[3]);
+  const GpuAddress address = Make64(words[0], image_word1::kAddressHigh.Get(words[1])) << kImageAddressShift;
+  for (u32 mip = 1; view.mip == 0 && mip < view.resource->Desc().mipCount; ++mip) {
+    if (view.resource->Address({mip}) == address) view.mip = mip;
+  }
+  view.firstSlice = image_word5::kFirstSlice.Get(words[5]);
+  view.sliceCount = image_word5::kLastSlice.Get(words[5]) - view.firstSlice + 1;
+}
+
+}  // namespace
+
+BufferDescriptor BuildBufferViewDescriptor(const ChipConfig& chip, const BufferView& view) {
+  const ElementFormat& element = ElementFormatOf(view.format.formatClass);
+  const auto build = [&](u32 elementSize, u32 stride, u32 word3) {
+    return BuildBuffer(chip, view.base + view.firstElement * elementSize, u64{view.elementCount} * elementSize, stride, word3);
+  };
+  switch (view.kind) {
+    case BufferView::Kind::Raw: return build(kDwordSize, 0, kUntypedWord);
+    case BufferView::Kind::Structured: return build(view.structureStride, view.structureStride, kUntypedWord);
+    default: return build(element.ByteSize(), element.ByteSize(), PackSelects(element.selects) | BufferFormatBits(view.format));
+  }
+}
+
+BufferDescriptor BuildTypedBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size, u32 stride,
+                                            ViewFormat format) {
+  return BuildBuffer(chip, address, size, stride, kIdentitySelects | BufferFormatBits(format));
+}
+
+BufferDescriptor BuildVertexBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size, u32 stride) {
+  return BuildBuffer(chip, address, size, stride, kUntypedWord);
+}
+
+BufferDescriptor BuildConstantBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size) {
+  return address == 0 ? BufferDescriptor{} : BuildBuffer(chip, address, size, 4 * kDwordSize, kFloat4Word);
+}
+
+BufferDescriptor BuildCounterDescriptor(const ChipConfig& chip, GpuAddress address) {
+  return BuildBuffer(chip, address, kDwordSize, kDwordSize, kUntypedWord);
+}
+
+BufferDescriptor BuildStreamOutDescriptor(GpuAddress address) {
+  return {Low32(address), buffer_word1::kAddressHigh(High32(address)), 0, kUntypedWord | buffer_word3::kAddThreadId(true)};
+}
+
+ImageDescriptor BuildImageDescriptor(const ImageView& view) {
+  const bool singleMip = view.flags.Has(ImageViewFlag::SingleMip);
+  if (!view.resource) return {0, 0, 0, singleMip ? SelectField(3)(HwSelect::One) : 0};
+
+  const HwlZuResource& resource = *view.resource;
+  const SubresourceIndex first{.mip = singleMip ? view.firstMip : 0, .plane = view.plane};
+  const MipLayout& mip = resource.Mip(first.mip);
+  const bool isMask = view.flags.Has(ImageViewFlag::FragmentMask);
+  const u64 address = (isMask ? resource.MetadataAddress(mip.fragmentMask) : resource.Address(first)) >> kImageAddressShift;
+  const u32 sampleCount = isMask ? 1 : resource.Desc().sampleCount;
+  const ElementFormat& element = ElementFormatOf(view.format.formatClass);
+  const Extents extents = ExtentsOf(view, mip);
+
+  ImageDescriptor words{Low32(address)};
+  words[1] = image_word1::kAddressHigh(High32(address)) |
+             image_word1::kMinLod(FloatToUnsignedFixed(view.minLod, 4, 8, Rounding::Nearest)) |
+             image_word1::kDataFormat(element.imageFormat) |
+             image_word1::kNumberFormat(ImageNumberFormatOf(view.format.numberType));
+  words[2] = image_word2::kLastColumn(extents.width - 1) | image_word2::kLastRow(extents.height - 1);
+  words[3] = PackSelects(view.selects.value_or(element.selects)) | MipFields(view, sampleCount) |
+             image_word3::kTileIndex(isMask ? mip.fragmentMask.tileIndex : resource.TileIndex(first)) |
+             image_word3::kPadMips(view.flags.Has(ImageViewFlag::PadMipsToPowersOfTwo)) |
+             image_word3::kType(ImageTypeOf(view.dimension, sampleCount > 1));
+  words[4] = image_word4::kLastLayer(LayerCount(view, mip) - 1) | image_word4::kLastPitchColumn(extents.pitch - 1) |
+             image_word4::kSampleMaskCode(sampleCount > 1 ? SampleMaskCode(resource.Layout()) : 0);
+  words[5] = image_word5::kFirstSlice(view.firstSlice) | image_word5::kLastSlice(view.firstSlice + view.sliceCount - 1);
+  if (!singleMip && resource.IsReadCompressed(0)) AddMetadata(view, words);
+  return words;
+}
+
+TargetView DecodeViewDescriptor(const ChipConfig& chip, const HwlZuResource& resource, const ImageDescriptor& words) {
+  TargetView view{&resource};
+  if (HwImageType(image_word3::kType.Get(words[3])) == HwImageType::Buffer) {
+    DecodeBuffer(chip, words, view);
+  } else {
+    DecodeImage(words, view);
+  }
+  return view;
+}
+
+}  // namespace qor

@@ -1,0 +1,93 @@
+// The buffer and image descriptors that shaders read, and the views that they are made from.
+#pragma once
+
+#include <optional>
+
+#include "driver/d3d12/resource/hwl_resource.h"
+#include "interface/d3d12/views.h"
+
+namespace qor {
+
+struct ChipConfig;
+
+using BufferDescriptor = std::array<u32, 4>;
+using ImageDescriptor = std::array<u32, 8>;
+
+// A slot of a heap of views holds an image descriptor, or a buffer descriptor followed by that of its counter.
+inline constexpr u32 kViewDescriptorSize = sizeof(ImageDescriptor);
+inline constexpr u32 kSamplerDescriptorSize = 16;
+inline constexpr u32 kRenderTargetViewSize = 128;
+inline constexpr u32 kDepthStencilViewSize = 144;
+
+constexpr u32 DescriptorSizeOf(ddi::DescriptorHeapType type) {
+  constexpr u32 kSizes[] = {kViewDescriptorSize, kSamplerDescriptorSize, kRenderTargetViewSize, kDepthStencilViewSize};
+  return ToUnderlying(type) < std::size(kSizes) ? kSizes[ToUnderlying(type)] : 0;
+}
+
+inline constexpr u32 kMaxConstantBufferSize = 65536;
+
+struct BufferView {
+  enum class Kind { Typed, Raw, Structured };
+
+  GpuAddress base = 0;  // of the resource, or of one of its metadata surfaces
+  Kind kind = Kind::Typed;
+  ViewFormat format;
+  u64 firstElement = 0;
+  u32 elementCount = 0;
+  u32 structureStride = 0;
+};
+
+BufferDescriptor BuildBufferViewDescriptor(const ChipConfig& chip, const BufferView& view);
+BufferDescriptor BuildTypedBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size, u32 stride,
+                                            ViewFormat format);
+BufferDescriptor BuildVertexBufferDescriptor(const ChipConfig& chip, GpuAddress address, u32 size, u32 stride);
+// All zero for a null address. A root view has the largest size.
+BufferDescriptor BuildConstantBufferDescriptor(const ChipConfig& chip, GpuAddress address,
+                                               u32 size = kMaxConstantBufferSize);
+BufferDescriptor BuildCounterDescriptor(const ChipConfig& chip, GpuAddress address);
+// Stride and record count depend on the pipeline, and are left 0.
+BufferDescriptor BuildStreamOutDescriptor(GpuAddress address);
+
+enum class ImageViewFlag : u32 {
+  PadMipsToPowersOfTwo = 1 << 0,
+  SingleMip = 1 << 1,        // the descriptor points at `firstMip` and calls it level 0
+  PaddedExtents = 1 << 2,    // the extents are the level's pitch and aligned height
+  BlocksAsTexels = 1 << 3,   // each 4x4 block is one texel
+  DwordsAsTexels = 1 << 4,   // each row is seen as dwords, whatever the size of an element
+  FragmentMask = 1 << 5,     // the fragment-mask surface in place of the texels
+};
+QOR_FLAGS(ImageViewFlag)
+
+struct ImageView {
+  const HwlZuResource* resource = nullptr;  // null makes a null descriptor
+  ViewFormat format;
+  ddi::ResourceDimension dimension = ddi::ResourceDimension::Texture2D;
+  u32 firstMip = 0;
+  u32 mipCount = 1;
+  u32 firstSlice = 0;
+  u32 sliceCount = 1;
+  u32 plane = 0;
+  float minLod = 0;
+  std::optional<ComponentSelects> selects;  // in place of the format's own
+  Flags<ImageViewFlag> flags;
+};
+
+ImageDescriptor BuildImageDescriptor(const ImageView& view);
+
+// What a render-target, depth-stencil or unordered-access view sees of its resource.
+struct TargetView {
+  const HwlZuResource* resource = nullptr;
+  ViewFormat format;
+  u64 firstElement = 0;  // these three of a buffer
+  u32 elementCount = 0;
+  u32 stride = 0;
+  u32 mip = 0;  // these three of a texture
+  u32 firstSlice = 0;
+  u32 sliceCount = 0;
+  Flags<ddi::DepthStencilPlane> readOnly;
+};
+
+// Finds the unordered-access view of `resource` that a descriptor was made from.
+TargetView DecodeViewDescriptor(const ChipConfig& chip, const HwlZuResource& resource, const ImageDescriptor& words);
+
+}  // namespace qor

@@ -1,0 +1,47 @@
+// A buffer or texture as the hardware sees it: a layout, and the addresses at which it lies.
+#pragma once
+
+#include "driver/d3d12/resource/view_format.h"
+#include "driver/formats/layout/resource_layout.h"
+#include "interface/handles.h"
+
+namespace qor {
+
+struct SubresourceIndex {
+  u32 mip = 0;
+  u32 slice = 0;
+  u32 plane = 0;  // 1 is stencil
+};
+
+class HwlZuResource {
+ public:
+  HwlZuResource(const ResourceLayout& layout, DxgiFormat format, GpuAddress address, GpuAddress metadataAddress)
+      : layout_(layout), format_(format), address_(address), metadataAddress_(metadataAddress) {}
+
+  const ResourceLayout& Layout() const { return layout_; }
+  const LayoutDesc& Desc() const { return layout_.desc; }
+  const MipLayout& Mip(u32 mip) const { return layout_.mips[mip]; }
+  bool Has(LayoutFlag flag) const { return layout_.flags.Has(flag); }
+  bool IsBuffer() const { return Desc().dimension == LayoutDimension::Buffer; }
+  bool HasStencilPlane() const { return Desc().Has(LayoutDescFlag::StencilPlane); }
+  // Unknown for a buffer, and for a resource that was opened.
+  DxgiFormat Format() const { return format_; }
+
+  // The runtime counts mip levels first, then array slices, then planes.
+  SubresourceIndex Split(u32 subresource) const;
+
+  GpuAddress Address() const { return address_; }
+  GpuAddress Address(SubresourceIndex index) const;
+  i32 TileIndex(SubresourceIndex index) const;
+  GpuAddress MetadataAddress(const MetadataRegion& region) const { return metadataAddress_ + region.offset; }
+  // Whether samplers read the level through its metadata.
+  bool IsReadCompressed(u32 mip) const;
+
+ private:
+  ResourceLayout layout_;
+  DxgiFormat format_;
+  GpuAddress address_;
+  GpuAddress metadataAddress_;
+};
+
+}  // namespace qor

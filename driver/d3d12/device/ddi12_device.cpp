@@ -54,7 +54,7 @@ HResult Ddi12Device::CreateGpuDevice(u32 index) {
 }
 
 Ddi12Device* CreateDdi12Device(CoreDevice& core) {
-  Owned<Ddi12Device> device = MakeOwned<Ddi12Device>(core.Device(), core.MemoryManager());
+  Owned<Ddi12Device> device = MakeOwned<Ddi12Device>(core.Device(), core.Memory());
   return device && device->Init() == HResult::Ok ? device.release() : nullptr;
 }
 

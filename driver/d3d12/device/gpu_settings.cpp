@@ -16,7 +16,7 @@ constexpr SettingRow<HwlZuSettings> kRows[] = {
 void ApplyWorkarounds(const HwlZuGpuInfo& gpu, HwlZuSettings& settings) {
   const auto revisionIn = [&](u32 first, u32 last) { return gpu.revision >= first && gpu.revision <= last; };
   switch (gpu.family) {
-    case ChipFamily::F110: settings.settingByte88 = false; break;
+    case ChipFamily::F110: settings.lateVertexAllocation = false; break;
     case ChipFamily::F120:
       settings.resendIndexType = true;
       settings.flushBetweenDraws = settings.switchOnEndOfPacket = revisionIn(40, 59);
@@ -24,7 +24,7 @@ void ApplyWorkarounds(const HwlZuGpuInfo& gpu, HwlZuSettings& settings) {
       break;
     case ChipFamily::F125:
       settings.resendIndexType = settings.compilerWorkaround32 = true;
-      if (revisionIn(129, 254)) settings.settingByte88 = false;
+      if (revisionIn(129, 254)) settings.lateVertexAllocation = false;
       break;
     case ChipFamily::F130:
       settings.resendIndexType = settings.compilerWorkaround33 = true;
@@ -46,7 +46,7 @@ void ApplyWorkarounds(const HwlZuGpuInfo& gpu, HwlZuSettings& settings) {
 HwlZuSettings HwlZuSettings::Read(const HwlZuGpuInfo& gpu, const ChipConfig& chip) {
   HwlZuSettings settings;
   ApplyWorkarounds(gpu, settings);
-  if (chip.WidestArray(gpu.registers->activeUnitMasks) <= 2) settings.settingByte88 = false;
+  if (chip.WidestArray(gpu.registers->activeUnitMasks) <= 2) settings.lateVertexAllocation = false;
   if (gpu.registry) ReadSettings(kRows, *gpu.registry, settings);
   return settings;
 }

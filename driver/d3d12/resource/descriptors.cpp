@@ -10,8 +10,6 @@ namespace qor {
 namespace {
 
 constexpr u32 kDwordSize = 4;
-constexpr u32 kBlockExtent = 4;
-constexpr u32 kCubeFaces = 6;
 
 constexpr HwSelect ToHwSelect(ComponentSelect select) {
   if (select < ComponentSelect::X) return select == ComponentSelect::One ? HwSelect::One : HwSelect::Zero;

@@ -25,6 +25,8 @@ constexpr u32 DescriptorSizeOf(ddi::DescriptorHeapType type) {
 }
 
 inline constexpr u32 kMaxConstantBufferSize = 65536;
+inline constexpr u32 kCubeFaces = 6;
+inline constexpr u32 kBlockExtent = 4;  // of the block-compressed formats
 
 struct BufferView {
   enum class Kind { Typed, Raw, Structured };

@@ -1,0 +1,110 @@
+#include "driver/d3d12/resource/heap.h"
+
+#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/handles.h"
+#include "driver/d3d12/passes/queries.h"
+#include "driver/d3d12/resource/descriptors.h"
+#include "driver/memory/private_data.h"
+
+namespace qor {
+
+using enum MemorySegment;
+
+DdiHeap::~DdiHeap() {
+  if (isPrimary_) device_.Primaries().Remove(memory_.GetKernelHandle());
+  if (budgetCharge_ != 0) device_.Budget().Refund(budgetCharge_);
+}
+
+HResult DdiHeap::Create(const ddi::HeapDesc& desc, const ResourceLayout* layout, RuntimeHandle runtimeHandle) {
+  u64 size = desc.size;
+  u64 alignment = desc.alignment;
+  if (size == ddi::kHeapSizeOfResource) {
+    if (!layout) return HResult::InvalidArg;
+    size = 0;
+    alignment = layout->allocationAlignment;
+  }
+  if (layout) {
+    if (std::max(layout->mainAlignment, layout->metadataAlignment) > alignment) return HResult::InvalidArg;
+    size = std::max(size, layout->totalSize);
+  }
+
+  AllocationDescriptor request{.size = size,
+                               .alignment = u32(alignment),
+                               .flags = AllocationFlag::Trimmable | AllocationFlag::Shared | AllocationFlag::RuntimeResource,
+                               .segments = ChooseSegments(desc, size),
+                               .owner = {.resourceHandle = runtimeHandle},
+                               .creationNodeMask = desc.creationNodeMask,
+                               .visibleNodeMask = desc.visibleNodeMask,
+                               .layout = layout};
+  if (request.segments.Count() == 0) return HResult::InvalidArg;
+  request.flags.Set(AllocationFlag::CpuVisible, desc.cpuPageProperty != ddi::CpuPageProperty::NotAvailable);
+  request.flags.Set(AllocationFlag::Primary, desc.flags.Has(ddi::HeapFlag::Primary));
+  request.flags.Set(AllocationFlag::Flag34, desc.flags.Has(ddi::HeapFlag::CoherentSystemWide));
+  QOR_TRY(ResultToHresult(memory_.Allocate(device_.MemoryManager(), request, GpuMemory::Mapping::EndsWithUnmap)));
+
+  isPrimary_ = desc.flags.Has(ddi::HeapFlag::Primary);
+  if (isPrimary_) device_.Primaries().Add(memory_.GetKernelHandle());
+  return HResult::Ok;
+}
+
+SegmentList DdiHeap::ChooseSegments(const ddi::HeapDesc& desc, u64 size) {
+  const MemorySegment system = desc.cpuPageProperty == ddi::CpuPageProperty::WriteBack ? SystemUncached : SystemCached;
+  if (desc.pool == ddi::MemoryPool::System) return {system};
+  if (desc.pool != ddi::MemoryPool::Video) return {};
+  if (desc.cpuPageProperty != ddi::CpuPageProperty::NotAvailable) return {LocalVisible, system};
+  if (device_.Settings().heapBudgetCheck) {
+    if (!device_.Budget().Charge(size)) return {SystemCached, LocalInvisible, LocalVisible};
+    budgetCharge_ = size;
+  }
+  return {LocalInvisible, LocalVisible, SystemCached};
+}
+
+HResult DdiHeap::Open(KernelHandle allocation, const AllocationPrivateData& data, RuntimeHandle runtimeHandle) {
+  const KernelAllocationDescription description = data.description;
+  const u32 kindCode = KernelAllocationDescription::kKindCode.Get(description.kindWord);
+  memory_ = GpuMemory(CreateAllocationFromInfo(device_.MemoryManager(), {.size = description.size,
+                                                                         .alignment = description.alignment,
+                                                                         .kernelHandle = allocation,
+                                                                         .resourceHandle = runtimeHandle,
+                                                                         .node = gpu_,
+                                                                         .priority = ToAllocationPriority(kindCode),
+                                                                         .trimmable = true}));
+  return memory_ ? HResult::Ok : HResult::OutOfMemory;
+}
+
+DdiDescriptorHeap::~DdiDescriptorHeap() {
+  if (memory_ && cpuStart_) memory_.Unmap();
+}
+
+HResult DdiDescriptorHeap::Init(Ddi12Device& device, const ddi::DescriptorHeapDesc& desc) {
+  type_ = desc.type;
+  const u64 size = u64{DescriptorSizeOf(desc.type)} * desc.count;
+  if (size == 0) return HResult::Ok;
+  if (!desc.flags.Has(ddi::DescriptorHeapFlag::ShaderVisible)) {
+    if (!cpuMemory_.Resize(size)) return HResult::OutOfMemory;
+    cpuStart_ = cpuMemory_.data();
+    return HResult::Ok;
+  }
+  QOR_TRY(ResultToHresult(memory_.Allocate(device.MemoryManager(), {.size = size,
+                                                                    .alignment = kGpuPageSize,
+                                                                    .flags = AllocationFlag::CpuVisible | AllocationFlag::Trimmable,
+                                                                    .segments = {LocalVisible, LocalInvisible, SystemCached},
+                                                                    .creationNodeMask = desc.nodeMask,
+                                                                    .visibleNodeMask = desc.nodeMask})));
+  cpuStart_ = memory_.Map();
+  return cpuStart_ ? HResult::Ok : HResult::InvalidArg;
+}
+
+HResult DdiQueryHeap::Init(Ddi12Device& device, const ddi::QueryHeapDesc& desc) {
+  elementSize_ = QueryHeapElementSize(device.Gpu(FirstGpuOf(desc.nodeMask)), desc.type);
+  const u64 size = u64{elementSize_} * desc.count;
+  if (size == 0) return HResult::Ok;
+  return ResultToHresult(memory_.Allocate(device.MemoryManager(), {.size = size,
+                                                                   .alignment = kGpuPageSize,
+                                                                   .flags = AllocationFlag::Trimmable,
+                                                                   .segments = {LocalVisible},
+                                                                   .creationNodeMask = desc.nodeMask,
+                                                                   .visibleNodeMask = desc.nodeMask}));
+}
+
+}  // namespace qor

@@ -1,0 +1,70 @@
+// The three kinds of heap that an application makes: of resources, of descriptors and of queries.
+#pragma once
+
+#include "driver/d3d12/device/gpu_memory.h"
+#include "driver/front/heap.h"
+#include "interface/d3d12/commands.h"
+
+namespace qor {
+
+class Ddi12Device;
+class HwlZuResource;
+
+class DdiHeap {
+ public:
+  DdiHeap(Ddi12Device& device, u32 gpu) : device_(device), gpu_(gpu) {}
+  ~DdiHeap();
+
+  // `layout` is that of the resource that is created with the heap, if one is.
+  HResult Create(const ddi::HeapDesc& desc, const ResourceLayout* layout, RuntimeHandle runtimeHandle);
+  HResult Open(KernelHandle allocation, const AllocationPrivateData& data, RuntimeHandle runtimeHandle);
+
+  u32 Gpu() const { return gpu_; }
+  const GpuMemory& Memory() const { return memory_; }
+
+  // The resource that was created with the heap, for as long as its metadata has not been initialised.
+  const HwlZuResource* uninitializedResource = nullptr;
+
+ private:
+  // Empty for a pool that does not exist.
+  SegmentList ChooseSegments(const ddi::HeapDesc& desc, u64 size);
+
+  Ddi12Device& device_;
+  const u32 gpu_;
+  GpuMemory memory_;
+  u64 budgetCharge_ = 0;
+  bool isPrimary_ = false;
+};
+
+class DdiDescriptorHeap {
+ public:
+  ~DdiDescriptorHeap();
+
+  HResult Init(Ddi12Device& device, const ddi::DescriptorHeapDesc& desc);
+
+  ddi::DescriptorHeapType Type() const { return type_; }
+  ddi::CpuDescriptor CpuStart() const { return {cpuStart_}; }
+  ddi::GpuDescriptor GpuStart() const { return {memory_.Address()}; }
+  // None unless shaders see the heap.
+  const GpuMemory& Memory() const { return memory_; }
+
+ private:
+  ddi::DescriptorHeapType type_{};
+  GpuMemory memory_;
+  Vector<std::byte> cpuMemory_;
+  std::byte* cpuStart_ = nullptr;
+};
+
+class DdiQueryHeap {
+ public:
+  HResult Init(Ddi12Device& device, const ddi::QueryHeapDesc& desc);
+
+  GpuAddress Address(u32 index) const { return memory_.Address() + u64{index} * elementSize_; }
+  const GpuMemory& Memory() const { return memory_; }
+
+ private:
+  u32 elementSize_ = 0;
+  GpuMemory memory_;
+};
+
+}  // namespace qor

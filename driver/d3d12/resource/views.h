@@ -1,0 +1,38 @@
+// Writes views and samplers into descriptor heaps, and copies them between heaps.
+#pragma once
+
+#include "driver/d3d12/resource/descriptors.h"
+#include "interface/d3d12/sampler.h"
+
+namespace qor {
+
+class HwlZuDevice;
+class Lock;
+
+// A null description makes a null descriptor.
+void CreateShaderResourceView(HwlZuDevice& device, const ddi::ShaderResourceViewDesc* desc, ddi::CpuDescriptor dst);
+void CreateUnorderedAccessView(HwlZuDevice& device, const ddi::UnorderedAccessViewDesc* desc, ddi::CpuDescriptor dst);
+void CreateConstantBufferView(HwlZuDevice& device, const ddi::ConstantBufferViewDesc* desc, ddi::CpuDescriptor dst);
+void CreateRenderTargetView(HwlZuDevice& device, const ddi::RenderTargetViewDesc* desc, ddi::CpuDescriptor dst);
+void CreateDepthStencilView(HwlZuDevice& device, const ddi::DepthStencilViewDesc* desc, ddi::CpuDescriptor dst);
+void CreateSampler(HwlZuDevice& device, const ddi::SamplerDesc* desc, ddi::CpuDescriptor dst);
+
+struct DescriptorRanges {
+  u32 Size(u32 range) const { return sizes ? sizes[range] : 1; }
+
+  u32 count;
+  const ddi::CpuDescriptor* starts;
+  const u32* sizes;
+};
+
+// Copies until either list of ranges ends.
+void CopyDescriptors(const DescriptorRanges& dst, const DescriptorRanges& src, ddi::DescriptorHeapType type);
+
+// With the setting `lockedEntries`, the entries that touch descriptors hold this process-wide lock.
+Lock& DescriptorLock(ddi::DescriptorHeapType type);
+
+// The hardware words of target views, which belong with the command list that binds them. `dst` has been zeroed.
+void BuildRenderTargetView(const HwlZuDevice& device, const TargetView& view, ddi::CpuDescriptor dst);
+void BuildDepthStencilView(const HwlZuDevice& device, const TargetView& view, ddi::CpuDescriptor dst);
+
+}  // namespace qor

@@ -5,7 +5,6 @@
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
-#include "driver/formats/format_support.h"
 
 namespace qor {
 namespace {
@@ -26,11 +25,12 @@ HResult DdiCreateValueList(ddi::HDevice, const ddi::ValueListDesc* desc, ddi::HV
   return StoreObject(handle, std::move(list));
 }
 
-void DdiCheckFormatSupport(ddi::HDevice, DxgiFormat format, u32* support) { *support = CheckFormatSupport(format).Bits(); }
+void DdiCheckFormatSupport(ddi::HDevice device, DxgiFormat format, u32* support) {
+  DeviceOf(device).FormatSupport().CheckFormatSupport(format, *support);
+}
 
 u32 DdiCheckMultisampleQualityLevels(ddi::HDevice device, DxgiFormat format, u32 sampleCount, u32 flags, u32* levels) {
-  const bool tiled = Bit<0>(flags);
-  return *levels = CheckMultisampleQualityLevels(format, sampleCount, tiled, DeviceOf(device).Settings().colorMetadataEnable);
+  return *levels = DeviceOf(device).FormatSupport().CheckMultisampleQualityLevels(format, sampleCount, flags);
 }
 
 void DdiQueryNodeMap(ddi::HDevice handle, u32 count, u32* nodes) {

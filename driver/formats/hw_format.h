@@ -42,6 +42,7 @@ enum class HwDataFormat : u32 {
   BC5 = 39,
   BC6 = 40,
   BC7 = 41,
+  C4_4 = 57,
   C1 = 59,
 };
 

@@ -38,7 +38,8 @@ Status GpuBuddyPool::Allocate(const AllocationDescriptor& request, Block& block)
     const u32 node = chunk.TakeBlock(order);
     if (node == 0) continue;
     const u32 offset = (node - FirstNodeOfOrder(order)) << order;
-    block = {chunk.memory.Address() + offset, chunk.cpuAddress + offset, 1u << order, chunk.memory.GetKernelHandle(), &chunk};
+    block = {chunk.memory.Address() + offset, chunk.cpuAddress + offset, 1u << order, chunk.memory.GetKernelHandle(),
+             &chunk};
     return Status::Ok;
   }
 }

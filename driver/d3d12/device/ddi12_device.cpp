@@ -35,6 +35,7 @@ Ddi12Device::Ddi12Device(DdiDevice& device, VidMemManager& memoryManager)
     : device_(device),
       adapter_(device.GetAdapter().Ddi()),
       memoryManager_(memoryManager),
+      formatSupport_(Settings().colorMetadataEnable),
       budget_(LocalMemorySize(device.GetAdapter().Caps(), device.GetAdapter().Chip())) {}
 
 Ddi12Device::~Ddi12Device() = default;

@@ -3,6 +3,7 @@
 
 #include "driver/d3d12/device/engine_slots.h"
 #include "driver/d3d12/device/hwl_device.h"
+#include "driver/formats/format_table.h"
 #include "driver/front/ddi_adapter.h"
 
 namespace qor {
@@ -57,6 +58,7 @@ class Ddi12Device {
   HwlZuDevice& Gpu(u32 index) const { return *gpus_[index].device; }
   EngineSlots& Engines(u32 gpu) { return gpus_[gpu].engines; }
 
+  const DdiFormatSupportTable& FormatSupport() const { return formatSupport_; }
   PrimaryAllocations& Primaries() { return primaries_; }
   HeapBudget& Budget() { return budget_; }
   // Held while the internal queue initialises the metadata of new resources.
@@ -73,6 +75,7 @@ class Ddi12Device {
   DdiDevice& device_;
   const DdiAdapter& adapter_;
   VidMemManager& memoryManager_;
+  const DdiFormatSupportTable formatSupport_;
   PrimaryAllocations primaries_;
   HeapBudget budget_;
   Lock residencyLock_;

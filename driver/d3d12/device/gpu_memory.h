@@ -15,7 +15,8 @@ class GpuMemory {
   GpuMemory() = default;
   explicit GpuMemory(AllocationPtr allocation, Mapping mapping = Mapping::MayPersist);
 
-  Status Allocate(VidMemManager& manager, const AllocationDescriptor& descriptor, Mapping mapping = Mapping::MayPersist);
+  Status Allocate(VidMemManager& manager, const AllocationDescriptor& descriptor,
+                  Mapping mapping = Mapping::MayPersist);
 
   explicit operator bool() const { return allocation_ != nullptr; }
   GpuAddress Address() const { return address_; }

@@ -73,7 +73,8 @@ u32 LayerCount(const ImageView& view, const MipLayout& mip) {
 HwImageType ImageTypeOf(ddi::ResourceDimension dimension, bool multisampled) {
   switch (dimension) {
     case ddi::ResourceDimension::Texture1D: return HwImageType::Array1D;
-    case ddi::ResourceDimension::Texture2D: return multisampled ? HwImageType::MultisampleArray2D : HwImageType::Array2D;
+    case ddi::ResourceDimension::Texture2D:
+      return multisampled ? HwImageType::MultisampleArray2D : HwImageType::Array2D;
     case ddi::ResourceDimension::Texture3D: return HwImageType::Image3D;
     case ddi::ResourceDimension::TextureCube: return HwImageType::Cube;
     default: return HwImageType::Image2D;
@@ -123,7 +124,8 @@ ViewFormat DecodeFormat(HwDataFormat data, HwNumberFormat number, u32 word3) {
     }
     if (format.formatClass == FormatClass::Unclassified) format.formatClass = FormatClass(index);
   }
-  if (data == HwDataFormat::BC6 && format.numberType == ViewNumberType::Snorm) format.formatClass = FormatClass::BC6Signed;
+  if (data == HwDataFormat::BC6 && format.numberType == ViewNumberType::Snorm)
+    format.formatClass = FormatClass::BC6Signed;
   return format;
 }
 
@@ -132,7 +134,8 @@ void DecodeBuffer(const ChipConfig& chip, const ImageDescriptor& words, TargetVi
                              HwNumberFormat(buffer_word3::kNumberFormat.Get(words[3])), words[3]);
   view.stride = buffer_word1::kStride.Get(words[1]);
   const u32 elementSize = view.stride != 0 ? view.stride : kDwordSize;
-  view.firstElement = (Make64(words[0], buffer_word1::kAddressHigh.Get(words[1])) - view.resource->Address()) / elementSize;
+  view.firstElement =
+      (Make64(words[0], buffer_word1::kAddressHigh.Get(words[1])) - view.resource->Address()) / elementSize;
   view.elementCount = CountsBytes(chip, view.stride) ? words[2] / elementSize : words[2];
 }
 
@@ -153,12 +156,15 @@ void DecodeImage(const ImageDescriptor& words, TargetView& view) {
 BufferDescriptor BuildBufferViewDescriptor(const ChipConfig& chip, const BufferView& view) {
   const ElementFormat& element = ElementFormatOf(view.format.formatClass);
   const auto build = [&](u32 elementSize, u32 stride, u32 word3) {
-    return BuildBuffer(chip, view.base + view.firstElement * elementSize, u64{view.elementCount} * elementSize, stride, word3);
+    return BuildBuffer(chip, view.base + view.firstElement * elementSize, u64{view.elementCount} * elementSize, stride,
+                       word3);
   };
   switch (view.kind) {
     case BufferView::Kind::Raw: return build(kDwordSize, 0, kUntypedWord);
     case BufferView::Kind::Structured: return build(view.structureStride, view.structureStride, kUntypedWord);
-    default: return build(element.ByteSize(), element.ByteSize(), PackSelects(element.selects) | BufferFormatBits(view.format));
+    default:
+      return build(element.ByteSize(), element.ByteSize(),
+                   PackSelects(element.selects) | BufferFormatBits(view.format));
   }
 }
 
@@ -180,7 +186,8 @@ BufferDescriptor BuildCounterDescriptor(const ChipConfig& chip, GpuAddress addre
 }
 
 BufferDescriptor BuildStreamOutDescriptor(GpuAddress address) {
-  return {Low32(address), buffer_word1::kAddressHigh(High32(address)), 0, kUntypedWord | buffer_word3::kAddThreadId(true)};
+  return {Low32(address), buffer_word1::kAddressHigh(High32(address)), 0,
+          kUntypedWord | buffer_word3::kAddThreadId(true)};
 }
 
 ImageDescriptor BuildImageDescriptor(const ImageView& view) {
@@ -191,7 +198,8 @@ ImageDescriptor BuildImageDescriptor(const ImageView& view) {
   const SubresourceIndex first{.mip = singleMip ? view.firstMip : 0, .plane = view.plane};
   const MipLayout& mip = resource.Mip(first.mip);
   const bool isMask = view.flags.Has(ImageViewFlag::FragmentMask);
-  const u64 address = (isMask ? resource.MetadataAddress(mip.fragmentMask) : resource.Address(first)) >> kImageAddressShift;
+  const u64 address =
+      (isMask ? resource.MetadataAddress(mip.fragmentMask) : resource.Address(first)) >> kImageAddressShift;
   const u32 sampleCount = isMask ? 1 : resource.Desc().sampleCount;
   const ElementFormat& element = ElementFormatOf(view.format.formatClass);
   const Extents extents = ExtentsOf(view, mip);

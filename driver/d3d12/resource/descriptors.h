@@ -52,11 +52,11 @@ BufferDescriptor BuildStreamOutDescriptor(GpuAddress address);
 
 enum class ImageViewFlag : u32 {
   PadMipsToPowersOfTwo = 1 << 0,
-  SingleMip = 1 << 1,        // the descriptor points at `firstMip` and calls it level 0
-  PaddedExtents = 1 << 2,    // the extents are the level's pitch and aligned height
-  BlocksAsTexels = 1 << 3,   // each 4x4 block is one texel
-  DwordsAsTexels = 1 << 4,   // each row is seen as dwords, whatever the size of an element
-  FragmentMask = 1 << 5,     // the fragment-mask surface in place of the texels
+  SingleMip = 1 << 1,       // the descriptor points at `firstMip` and calls it level 0
+  PaddedExtents = 1 << 2,   // the extents are the level's pitch and aligned height
+  BlocksAsTexels = 1 << 3,  // each 4x4 block is one texel
+  DwordsAsTexels = 1 << 4,  // each row is seen as dwords, whatever the size of an element
+  FragmentMask = 1 << 5,    // the fragment-mask surface in place of the texels
 };
 QOR_FLAGS(ImageViewFlag)
 

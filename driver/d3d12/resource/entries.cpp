@@ -58,10 +58,12 @@ void DdiGetSubresourceLayout(ddi::HDevice, ddi::HResource handle, u32 subresourc
   // Stencil takes one byte a pixel.
   const u64 rowPitch = index.plane == 1 && resource.HasStencilPlane() ? mip.pitch : mip.rowPitch;
   const u32 rowHeight = IsBlockCompressed(resource.Desc().formatClass) ? kBlockExtent : 1;
-  *layout = {resource.Address(index) - resource.Address(), rowPitch, rowPitch * DivRoundUp(mip.alignedHeight, rowHeight)};
+  *layout = {resource.Address(index) - resource.Address(), rowPitch,
+             rowPitch * DivRoundUp(mip.alignedHeight, rowHeight)};
 }
 
-u32 DdiGetExistingAllocationInfo(ddi::HDevice, ddi::HResource handle, ddi::ResourceAllocationInfo* info, u32* allocation) {
+u32 DdiGetExistingAllocationInfo(ddi::HDevice, ddi::HResource handle, ddi::ResourceAllocationInfo* info,
+                                 u32* allocation) {
   const DdiResource& resource = *ObjectOf<DdiResource>(handle);
   *info = resource.AllocationInfo();
   return *allocation = resource.Memory().GetKernelHandle();
@@ -85,8 +87,9 @@ void FillViewEntry(Entry& entry, bool locked) {
 }
 
 template <bool Locked>
-void DdiCopyDescriptors(ddi::HDevice, u32 dstCount, const ddi::CpuDescriptor* dstStarts, const u32* dstSizes, u32 srcCount,
-                        const ddi::CpuDescriptor* srcStarts, const u32* srcSizes, DescriptorHeapType type) {
+void DdiCopyDescriptors(ddi::HDevice, u32 dstCount, const ddi::CpuDescriptor* dstStarts, const u32* dstSizes,
+                        u32 srcCount, const ddi::CpuDescriptor* srcStarts, const u32* srcSizes,
+                        DescriptorHeapType type) {
   std::optional<LockGuard> guard;
   if (Locked) guard.emplace(DescriptorLock(type));
   CopyDescriptors({dstCount, dstStarts, dstSizes}, {srcCount, srcStarts, srcSizes}, type);
@@ -110,8 +113,11 @@ void FillResourceEntries(ddi::DeviceFuncs& funcs) {
   funcs.mapHeap = DdiMapHeap;
   funcs.unmapHeap = [](ddi::HDevice, ddi::HHeap heap) { ObjectOf<DdiHeap>(heap)->Memory().Unmap(); };
 
-  funcs.getResourceGpuAddress = [](ddi::HDevice, ddi::HResource resource) { return HwlResourceOf(resource)->Address(); };
-  funcs.getResourceAllocationInfo = [](ddi::HDevice device, const ddi::ResourceDesc* desc, ddi::ResourceAllocationInfo* info) {
+  funcs.getResourceGpuAddress = [](ddi::HDevice, ddi::HResource resource) {
+    return HwlResourceOf(resource)->Address();
+  };
+  funcs.getResourceAllocationInfo = [](ddi::HDevice device, const ddi::ResourceDesc* desc,
+                                       ddi::ResourceAllocationInfo* info) {
     *info = GetResourceAllocationInfo(DeviceOf(device), *desc);
   };
   funcs.getExistingAllocationInfo = DdiGetExistingAllocationInfo;
@@ -133,8 +139,12 @@ void FillDescriptorEntries(const DdiSettings& settings, ddi::DeviceFuncs& funcs)
   funcs.createDescriptorHeap = DdiCreateHeap<DdiDescriptorHeap>;
   funcs.destroyDescriptorHeap = DestroyObject<DdiDescriptorHeap>;
   funcs.getDescriptorSize = [](ddi::HDevice, DescriptorHeapType type) { return DescriptorSizeOf(type); };
-  funcs.getHeapCpuStart = [](ddi::HDevice, ddi::HDescriptorHeap heap) { return ObjectOf<DdiDescriptorHeap>(heap)->CpuStart(); };
-  funcs.getHeapGpuStart = [](ddi::HDevice, ddi::HDescriptorHeap heap) { return ObjectOf<DdiDescriptorHeap>(heap)->GpuStart(); };
+  funcs.getHeapCpuStart = [](ddi::HDevice, ddi::HDescriptorHeap heap) {
+    return ObjectOf<DdiDescriptorHeap>(heap)->CpuStart();
+  };
+  funcs.getHeapGpuStart = [](ddi::HDevice, ddi::HDescriptorHeap heap) {
+    return ObjectOf<DdiDescriptorHeap>(heap)->GpuStart();
+  };
 
   const bool locked = settings.lockedEntries;
   funcs.createConstantBufferView = DdiCreateView<CreateConstantBufferView>;

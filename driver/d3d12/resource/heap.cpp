@@ -28,14 +28,15 @@ HResult DdiHeap::Create(const ddi::HeapDesc& desc, const ResourceLayout* layout,
     size = std::max(size, layout->totalSize);
   }
 
-  AllocationDescriptor request{.size = size,
-                               .alignment = u32(alignment),
-                               .flags = AllocationFlag::Trimmable | AllocationFlag::Shared | AllocationFlag::RuntimeResource,
-                               .segments = ChooseSegments(desc, size),
-                               .owner = {.resourceHandle = runtimeHandle},
-                               .creationNodeMask = desc.creationNodeMask,
-                               .visibleNodeMask = desc.visibleNodeMask,
-                               .layout = layout};
+  AllocationDescriptor request{
+      .size = size,
+      .alignment = u32(alignment),
+      .flags = AllocationFlag::Trimmable | AllocationFlag::Shared | AllocationFlag::RuntimeResource,
+      .segments = ChooseSegments(desc, size),
+      .owner = {.resourceHandle = runtimeHandle},
+      .creationNodeMask = desc.creationNodeMask,
+      .visibleNodeMask = desc.visibleNodeMask,
+      .layout = layout};
   if (request.segments.Count() == 0) return HResult::InvalidArg;
   request.flags.Set(AllocationFlag::CpuVisible, desc.cpuPageProperty != ddi::CpuPageProperty::NotAvailable);
   request.flags.Set(AllocationFlag::Primary, desc.flags.Has(ddi::HeapFlag::Primary));
@@ -85,12 +86,13 @@ HResult DdiDescriptorHeap::Init(Ddi12Device& device, const ddi::DescriptorHeapDe
     cpuStart_ = cpuMemory_.data();
     return HResult::Ok;
   }
-  QOR_TRY(ResultToHresult(memory_.Allocate(device.MemoryManager(), {.size = size,
-                                                                    .alignment = kGpuPageSize,
-                                                                    .flags = AllocationFlag::CpuVisible | AllocationFlag::Trimmable,
-                                                                    .segments = {LocalVisible, LocalInvisible, SystemCached},
-                                                                    .creationNodeMask = desc.nodeMask,
-                                                                    .visibleNodeMask = desc.nodeMask})));
+  QOR_TRY(ResultToHresult(
+      memory_.Allocate(device.MemoryManager(), {.size = size,
+                                                .alignment = kGpuPageSize,
+                                                .flags = AllocationFlag::CpuVisible | AllocationFlag::Trimmable,
+                                                .segments = {LocalVisible, LocalInvisible, SystemCached},
+                                                .creationNodeMask = desc.nodeMask,
+                                                .visibleNodeMask = desc.nodeMask})));
   cpuStart_ = memory_.Map();
   return cpuStart_ ? HResult::Ok : HResult::InvalidArg;
 }

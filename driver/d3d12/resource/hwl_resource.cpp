@@ -9,7 +9,8 @@ SubresourceIndex HwlZuResource::Split(u32 subresource) const {
 
 GpuAddress HwlZuResource::Address(SubresourceIndex index) const {
   const MipLayout& mip = Mip(index.mip);
-  if (index.plane == 1 && HasStencilPlane()) return address_ + mip.secondPlaneOffset + index.slice * mip.secondPlaneSliceSize;
+  if (index.plane == 1 && HasStencilPlane())
+    return address_ + mip.secondPlaneOffset + index.slice * mip.secondPlaneSliceSize;
   return address_ + mip.offset + index.slice * mip.sliceSize;
 }
 

@@ -61,7 +61,8 @@ Flags<LayoutDescFlag> MetadataFlags(const DdiSettings& settings, const ddi::Reso
   if (desc.flags.Has(ResourceFlag::SimultaneousAccess)) return flags;
   const auto readable = Flags<ReadableKind>::FromBits(settings.readableMetadataKinds);
   if (desc.flags.Has(ResourceFlag::RenderTarget)) {
-    const CompressionKind kind = desc.samples.count > 1 ? CompressionKind::Multisampled : CompressionKind::SingleSampled;
+    const CompressionKind kind =
+        desc.samples.count > 1 ? CompressionKind::Multisampled : CompressionKind::SingleSampled;
     const bool compress = Flags<CompressionKind>::FromBits(settings.colorCompressionKinds).Has(kind);
     flags.Set(LayoutDescFlag::AllowColorMetadata, settings.colorMetadataEnable);
     flags.Set(LayoutDescFlag::AllowCompression, compress);
@@ -73,7 +74,8 @@ Flags<LayoutDescFlag> MetadataFlags(const DdiSettings& settings, const ddi::Reso
   return flags;
 }
 
-LayoutDesc TranslateDescription(const DdiSettings& settings, const ddi::ResourceDesc& desc, Flags<LayoutDescFlag> flags) {
+LayoutDesc TranslateDescription(const DdiSettings& settings, const ddi::ResourceDesc& desc,
+                                Flags<LayoutDescFlag> flags) {
   const bool isVolume = desc.dimension == ddi::ResourceDimension::Texture3D;
   const bool isColorTarget = desc.flags.Has(ResourceFlag::RenderTarget);
   LayoutDesc request{.width = desc.width,
@@ -109,7 +111,7 @@ LayoutDesc TranslateDescription(const DdiSettings& settings, const ddi::Resource
 
 Status LayOutResource(const DdiAdapter& adapter, u32 gpu, const ddi::ResourceDesc& desc, Flags<LayoutDescFlag> flags,
                       ResourceLayout& layout) {
-  if (ToUnderlying(desc.format) >= kDxgiFormatCount) return Status::FormatOutOfRange;
+  if (ToUnderlying(desc.format) >= kDxgiFormatCount) return Status::Unsupported;
   layout.desc = TranslateDescription(adapter.Settings(), desc, flags);
   return ComputeResourceLayout(adapter.Addressing(gpu), layout);
 }
@@ -117,7 +119,8 @@ Status LayOutResource(const DdiAdapter& adapter, u32 gpu, const ddi::ResourceDes
 TextureLayout ReportedLayout(const DdiSettings& settings, const ddi::ResourceDesc& desc, const ResourceLayout& layout) {
   if (!settings.layoutPatternsEnable) return desc.layout;
   if (layout.equationPair == kLinearEquation) {
-    return layout.flags.Has(LayoutFlag::StandardSwizzle) ? TextureLayout::Tile64KStandardSwizzle : TextureLayout::RowMajor;
+    return layout.flags.Has(LayoutFlag::StandardSwizzle) ? TextureLayout::Tile64KStandardSwizzle
+                                                         : TextureLayout::RowMajor;
   }
   if (layout.equationPair < 0) return TextureLayout::Undefined;
   const u32 tiled = desc.layout == TextureLayout::Tile64KUndefinedSwizzle ? kTiledSwizzle : 0;

@@ -14,6 +14,7 @@ Status LayOutResource(const DdiAdapter& adapter, u32 gpu, const ddi::ResourceDes
                       ResourceLayout& layout);
 
 // What the runtime is told about the swizzle. It passes that back when it creates the resource.
-ddi::TextureLayout ReportedLayout(const DdiSettings& settings, const ddi::ResourceDesc& desc, const ResourceLayout& layout);
+ddi::TextureLayout ReportedLayout(const DdiSettings& settings, const ddi::ResourceDesc& desc,
+                                  const ResourceLayout& layout);
 
 }  // namespace qor

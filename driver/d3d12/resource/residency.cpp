@@ -73,7 +73,8 @@ HResult MakeResident(Ddi12Device& device, ddi::MakeResidentArgs& args) {
 
   Vector<const HwlZuResource*> uninitialized;
   bool listed = true;
-  ForEachUninitializedHeap(objects, [&](DdiHeap& heap) { listed &= uninitialized.PushBack(heap.uninitializedResource); });
+  ForEachUninitializedHeap(objects,
+                           [&](DdiHeap& heap) { listed &= uninitialized.PushBack(heap.uninitializedResource); });
   Vector<u32> priorities;
   if (!listed || !priorities.Resize(allocations.size())) return HResult::OutOfMemory;
   std::ranges::fill(priorities, 1);

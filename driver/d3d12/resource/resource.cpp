@@ -24,7 +24,8 @@ static_assert(sizeof(SharedResourceTrailer) == 64);
 SharedResourceTrailer ReadTrailer(const ddi::OpenHeapArgs& args) {
   SharedResourceTrailer trailer{};
   if (args.resourceData && args.resourceDataSize >= sizeof trailer) {
-    std::memcpy(&trailer, static_cast<const u8*>(args.resourceData) + args.resourceDataSize - sizeof trailer, sizeof trailer);
+    std::memcpy(&trailer, static_cast<const u8*>(args.resourceData) + args.resourceDataSize - sizeof trailer,
+                sizeof trailer);
   }
   return trailer;
 }
@@ -35,7 +36,7 @@ ddi::ResourceAllocationInfo SeparateSizes(const ResourceLayout& layout, ddi::Tex
 
 // The out-of-range code of a format is no failure to the runtime, which would go on without the resource.
 HResult LayoutResult(Status status) {
-  return status == Status::FormatOutOfRange ? HResult::InvalidArg : ResultToHresult(status);
+  return status == Status::Unsupported ? HResult::InvalidArg : ResultToHresult(status);
 }
 
 }  // namespace
@@ -82,7 +83,8 @@ const HwlZuResource* HwlResourceOf(ddi::HResource resource) {
 }
 
 HResult CreateHeapAndResource(Ddi12Device& device, const ddi::HeapDesc* heapDesc, ddi::HHeap heapHandle,
-                              RuntimeHandle runtimeHandle, const ddi::ResourceDesc* desc, ddi::HResource resourceHandle) {
+                              RuntimeHandle runtimeHandle, const ddi::ResourceDesc* desc,
+                              ddi::HResource resourceHandle) {
   const DdiHeap* placedIn = desc && !heapDesc ? ObjectOf<DdiHeap>(desc->heap) : nullptr;
   const u32 gpu = heapDesc ? FirstGpuOf(heapDesc->creationNodeMask) : placedIn ? placedIn->Gpu() : 0;
 
@@ -122,14 +124,16 @@ HResult OpenHeapAndResource(Ddi12Device& device, const ddi::OpenHeapArgs& args, 
   if (trailer.gpu >= device.GpuCount() || args.allocationDataSize < prefixSize + sizeof(AllocationPrivateData)) {
     return HResult::InvalidArg;
   }
-  const auto& data = *reinterpret_cast<const AllocationPrivateData*>(static_cast<const u8*>(args.allocationData) + prefixSize);
+  const auto& data =
+      *reinterpret_cast<const AllocationPrivateData*>(static_cast<const u8*>(args.allocationData) + prefixSize);
   const size_t dataSize = args.allocationDataSize - prefixSize;
   if (data.totalSize < dataSize) return HResult::InvalidArg;
 
   ResourceLayout layout;
   const bool hasResource = data.recordCount != 0 && resourceHandle;
   if (hasResource) {
-    QOR_TRY(LayoutResult(BuildLayoutFromPrivateData(device.GetAdapter().Addressing(trailer.gpu), data, dataSize, layout)));
+    QOR_TRY(
+        LayoutResult(BuildLayoutFromPrivateData(device.GetAdapter().Addressing(trailer.gpu), data, dataSize, layout)));
   }
   Owned<DdiHeap> heap = MakeOwned<DdiHeap>(device, trailer.gpu);
   if (!heap) return HResult::OutOfMemory;

@@ -14,7 +14,8 @@ class DdiResource {
   static HResult Reserve(Ddi12Device& device, const ResourceLayout& layout, DxgiFormat format,
                          ddi::TextureLayout reportedLayout, Owned<DdiResource>& resource);
 
-  DdiResource(const HwlZuResource& hwl, ddi::TextureLayout reportedLayout) : hwl_(hwl), reportedLayout_(reportedLayout) {}
+  DdiResource(const HwlZuResource& hwl, ddi::TextureLayout reportedLayout)
+      : hwl_(hwl), reportedLayout_(reportedLayout) {}
 
   const HwlZuResource& Hwl() const { return hwl_; }
   // A placed resource shares its memory with others, which may have left anything in its metadata.
@@ -36,7 +37,8 @@ const HwlZuResource* HwlResourceOf(ddi::HResource resource);
 
 // Either description may be null. Only what is created here is stored in its handle.
 HResult CreateHeapAndResource(Ddi12Device& device, const ddi::HeapDesc* heapDesc, ddi::HHeap heap,
-                              RuntimeHandle runtimeHandle, const ddi::ResourceDesc* resourceDesc, ddi::HResource resource);
+                              RuntimeHandle runtimeHandle, const ddi::ResourceDesc* resourceDesc,
+                              ddi::HResource resource);
 HResult OpenHeapAndResource(Ddi12Device& device, const ddi::OpenHeapArgs& args, ddi::HHeap heap,
                             RuntimeHandle runtimeHandle, ddi::HResource resource);
 ddi::ResourceAllocationInfo GetResourceAllocationInfo(const Ddi12Device& device, const ddi::ResourceDesc& desc);

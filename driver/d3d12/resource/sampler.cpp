@@ -81,7 +81,8 @@ SamplerDescriptor BuildSamplerDescriptor(HwlZuDevice& device, const ddi::Sampler
   const HwBorderType type = ClassifyBorder(color);
   words[3] = sampler_word3::kBorderType(type);
   if (type == HwBorderType::Custom) {
-    words[3] |= sampler_word3::kPaletteIndex(device.Palette().FindOrAdd(std::bit_cast<BorderColorPalette::Color>(color)));
+    words[3] |=
+        sampler_word3::kPaletteIndex(device.Palette().FindOrAdd(std::bit_cast<BorderColorPalette::Color>(color)));
   }
   return words;
 }

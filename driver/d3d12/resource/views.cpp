@@ -11,7 +11,6 @@ namespace {
 
 using ddi::ResourceDimension;
 
-
 template <typename Words>
 void Store(ddi::CpuDescriptor dst, const Words& words) {
   std::memcpy(dst.address, &words, sizeof words);
@@ -25,7 +24,9 @@ void StoreBuffer(ddi::CpuDescriptor dst, const BufferDescriptor& buffer, const B
 BufferDescriptor BuildBuffer(const HwlZuDevice& device, const HwlZuResource& resource, DxgiFormat format,
                              const ddi::BufferRange& range) {
   using enum BufferView::Kind;
-  const BufferView::Kind kind = range.flags.Has(ddi::BufferViewFlag::Raw) ? Raw : range.structureStride ? Structured : Typed;
+  const BufferView::Kind kind = range.flags.Has(ddi::BufferViewFlag::Raw) ? Raw
+                                : range.structureStride                   ? Structured
+                                                                          : Typed;
   return BuildBufferViewDescriptor(device.Chip(), {resource.Address(), kind, ViewFormatOf(format), range.firstElement,
                                                    range.elementCount, range.structureStride});
 }
@@ -34,7 +35,12 @@ template <typename Desc>
 ImageView ImageViewOf(const HwlZuResource& resource, const Desc& desc) {
   const ddi::TextureRange& range = desc.texture;
   const u32 layersPerSlice = desc.dimension == ResourceDimension::TextureCube ? kCubeFaces : 1;
-  return {&resource, ViewFormatOf(desc.format), desc.dimension, range.firstMip, range.mipCount, range.firstSlice,
+  return {&resource,
+          ViewFormatOf(desc.format),
+          desc.dimension,
+          range.firstMip,
+          range.mipCount,
+          range.firstSlice,
           std::max(range.sliceCount, 1u) * layersPerSlice};
 }
 
@@ -56,7 +62,8 @@ void CreateShaderResourceView(HwlZuDevice& device, const ddi::ShaderResourceView
   const HwlZuResource* resource = desc ? HwlResourceOf(desc->resource) : nullptr;
   if (!resource) return Store(dst, BuildImageDescriptor({}));
   if (desc->dimension < ResourceDimension::Buffer || desc->dimension > ResourceDimension::TextureCube) return;
-  if (desc->dimension == ResourceDimension::Buffer) return StoreBuffer(dst, BuildBuffer(device, *resource, desc->format, desc->buffer));
+  if (desc->dimension == ResourceDimension::Buffer)
+    return StoreBuffer(dst, BuildBuffer(device, *resource, desc->format, desc->buffer));
 
   ImageView view = ImageViewOf(*resource, *desc);
   view.minLod = desc->minLodClamp;
@@ -80,9 +87,9 @@ void CreateUnorderedAccessView(HwlZuDevice& device, const ddi::UnorderedAccessVi
   if (desc->dimension < ResourceDimension::Buffer || desc->dimension > ResourceDimension::Texture3D) return;
   if (desc->dimension == ResourceDimension::Buffer) {
     const HwlZuResource* counter = HwlResourceOf(desc->counter);
-    return StoreBuffer(dst, BuildBuffer(device, *resource, desc->format, desc->buffer),
-                       counter ? BuildCounterDescriptor(device.Chip(), counter->Address() + desc->counterOffset)
-                               : BufferDescriptor{});
+    return StoreBuffer(
+        dst, BuildBuffer(device, *resource, desc->format, desc->buffer),
+        counter ? BuildCounterDescriptor(device.Chip(), counter->Address() + desc->counterOffset) : BufferDescriptor{});
   }
   ImageView view = ImageViewOf(*resource, *desc);
   view.flags = ImageViewFlag::SingleMip;
@@ -91,16 +98,18 @@ void CreateUnorderedAccessView(HwlZuDevice& device, const ddi::UnorderedAccessVi
 
 void CreateConstantBufferView(HwlZuDevice& device, const ddi::ConstantBufferViewDesc* desc, ddi::CpuDescriptor dst) {
   if (!desc) return StoreBuffer(dst, {});
-  StoreBuffer(dst, BuildConstantBufferDescriptor(device.Chip(), desc->address, std::min(desc->size, kMaxConstantBufferSize)));
+  StoreBuffer(
+      dst, BuildConstantBufferDescriptor(device.Chip(), desc->address, std::min(desc->size, kMaxConstantBufferSize)));
 }
 
 void CreateRenderTargetView(HwlZuDevice& device, const ddi::RenderTargetViewDesc* desc, ddi::CpuDescriptor dst) {
   std::memset(dst.address, 0, kRenderTargetViewSize);
   const HwlZuResource* resource = desc ? HwlResourceOf(desc->resource) : nullptr;
   if (!resource) return;
-  const TargetView view = desc->dimension == ResourceDimension::Buffer
-                              ? TargetView{resource, ViewFormatOf(desc->format), desc->buffer.firstElement, desc->buffer.elementCount}
-                              : TargetViewOf(*resource, desc->format, desc->texture);
+  const TargetView view =
+      desc->dimension == ResourceDimension::Buffer
+          ? TargetView{resource, ViewFormatOf(desc->format), desc->buffer.firstElement, desc->buffer.elementCount}
+          : TargetViewOf(*resource, desc->format, desc->texture);
   BuildRenderTargetView(device, view, dst);
 }
 

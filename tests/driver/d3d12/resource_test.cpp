@@ -1,0 +1,146 @@
+#include <gmock/gmock.h>
+
+#include <numeric>
+#include <random>
+
+#include "driver/d3d12/device/buddy_pool.h"
+#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/handles.h"
+#include "driver/d3d12/resource/descriptor_fields.h"
+#include "driver/d3d12/resource/resource.h"
+#include "driver/d3d12/resource/sampler.h"
+#include "driver/d3d12/resource/views.h"
+#include "host/runtime/error.h"
+#include "host/runtime/resource.h"
+#include "tests/support/driver_fixture.h"
+
+namespace qor {
+namespace {
+
+using ddi::DeviceFuncs;
+
+class Resources : public test::DriverTest {
+ protected:
+  HwlZuDevice& Gpu() { return DeviceOf(device.Handle()).Gpu(0); }
+
+  TargetView RoundTrip(const ddi::UnorderedAccessViewDesc& desc) {
+    ImageDescriptor words;
+    device.Call(&DeviceFuncs::createUnorderedAccessView, &desc, {&words});
+    return DecodeViewDescriptor(Gpu().Chip(), *HwlResourceOf(desc.resource), words);
+  }
+};
+QOR_ON_EACH_CHIP(Resources);
+
+TEST_P(Resources, ABufferKeepsItsBytesAndLeavesNothingBehind) {
+  const size_t liveBefore = kernel.LiveObjects().size();
+  {
+    host::Resource buffer(device, host::BufferDesc(1000), host::HeapType::Upload);
+    std::vector<u8> bytes(1000);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    buffer.Write(bytes);
+    std::vector<u8> seen(bytes.size());
+    ASSERT_TRUE(kernel.ReadGpuMemory(buffer.Address(), std::as_writable_bytes(std::span(seen))));
+    EXPECT_EQ(seen, bytes);
+  }
+  EXPECT_EQ(kernel.LiveObjects().size(), liveBefore);
+}
+
+TEST_P(Resources, ADescriptionThatCannotBeLaidOutIsRefused) {
+  for (const ddi::ResourceDesc& desc :
+       {host::Texture2DDesc(DxgiFormat(kDxgiFormatCount), 4, 4), host::Texture2DDesc(DxgiFormat::R32Float, 4, 20000)}) {
+    EXPECT_THROW(host::Resource(device, desc), host::CallError);
+    ddi::ResourceAllocationInfo info;
+    device.Call(&DeviceFuncs::getResourceAllocationInfo, &desc, &info);
+    EXPECT_EQ(info.size, ~u64{0});
+  }
+}
+
+TEST_P(Resources, SubresourcesLieApartInsideTheResource) {
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 200, 100);
+  desc.mipLevels = 4;
+  desc.depthOrArraySize = 3;
+  const host::Resource texture(device, desc);
+  std::map<u64, u64> sizes;
+  for (u32 i = 0; i < 12; ++i) {
+    ddi::SubresourceLayout layout;
+    device.Call(&DeviceFuncs::getSubresourceLayout, texture, i, &layout);
+    sizes[layout.offset] = layout.slicePitch;
+  }
+  ASSERT_EQ(sizes.size(), 12u);
+  u64 end = 0;
+  for (const auto& [offset, size] : sizes) EXPECT_GE(offset, std::exchange(end, offset + size));
+  EXPECT_LE(end, ObjectOf<DdiResource>(ddi::HResource(texture))->AllocationInfo().size);
+}
+
+TEST_P(Resources, AnUnorderedAccessViewComesBackFromItsDescriptor) {
+  const host::Resource buffer(device, host::BufferDesc(4096));
+  const std::pair<DxgiFormat, ddi::BufferRange> ranges[] = {
+      {DxgiFormat::R16G16Sint, {5, 70}},
+      {DxgiFormat::Unknown, {3, 9, 20}},
+      {DxgiFormat::R32Typeless, {8, 33, 0, ddi::BufferViewFlag::Raw}}};
+  for (const auto& [format, range] : ranges) {
+    const TargetView view = RoundTrip({buffer, format, ddi::ResourceDimension::Buffer, range});
+    EXPECT_EQ(view.firstElement, range.firstElement);
+    EXPECT_EQ(view.elementCount, range.elementCount);
+  }
+  using enum DxgiFormat;
+  for (DxgiFormat format :
+       {R8G8B8A8Unorm, B8G8R8A8Unorm, B8G8R8X8Unorm, A8Unorm, R8Snorm, B5G6R5Unorm, R11G11B10Float}) {
+    ddi::ResourceDesc desc = host::Texture2DDesc(format, 64, 64);
+    desc.mipLevels = desc.depthOrArraySize = 4;
+    const host::Resource texture(device, desc);
+    const TargetView view = RoundTrip({texture, format, ddi::ResourceDimension::Texture2D, {}, {2, 1, 1, 3}});
+    EXPECT_EQ(view.format, ViewFormatOf(format));
+    EXPECT_EQ(std::tuple(view.mip, view.firstSlice, view.sliceCount), std::tuple(2u, 1u, 3u));
+  }
+}
+
+TEST_P(Resources, SamplersShareTheirCustomBorderColours) {
+  const auto borderWord = [&](float red) {
+    return BuildSamplerDescriptor(Gpu(),
+                                  {.state = {.addressV = ddi::AddressMode::Border}, .borderColor = {red, 0, 0, 1}})[3];
+  };
+  EXPECT_EQ(borderWord(0), sampler_word3::kBorderType(ddi::StaticBorderColor::OpaqueBlack));
+  const u32 first = borderWord(0.5f);
+  EXPECT_NE(borderWord(0.25f), first);
+  EXPECT_EQ(borderWord(0.5f), first);
+}
+
+TEST_P(Resources, PoolBlocksNeverOverlapAndJoinWhenFreed) {
+  GpuBuddyPool pool(Gpu().MemoryManager(), GpuBuddyPool::Granularity::Fine);
+  AllocationDescriptor request{.flags = AllocationFlag::CpuVisible, .segments = {MemorySegment::SystemCached}};
+  std::mt19937 random(1);
+  std::map<GpuAddress, GpuBuddyPool::Block> blocks;
+  for (int i = 0; i < 300; ++i) {
+    GpuBuddyPool::Block block;
+    request.size = 1 + random() % 2000;
+    ASSERT_EQ(pool.Allocate(request, block), Status::Ok);
+    ASSERT_TRUE(blocks.emplace(block.gpuAddress, block).second);
+    if (i % 3 == 0) pool.Free(blocks.extract(std::next(blocks.begin(), random() % blocks.size())).mapped());
+  }
+  GpuAddress end = 0;
+  for (const auto& [address, block] : blocks) {
+    EXPECT_GE(address, std::exchange(end, address + block.size));
+    pool.Free(block);
+  }
+  request.size = GpuBuddyPool::kMaxBlockSize;
+  for (int half = 0; half < 2; ++half) {
+    GpuBuddyPool::Block block;
+    ASSERT_EQ(pool.Allocate(request, block), Status::Ok);
+    EXPECT_EQ(block.chunk, blocks.begin()->second.chunk);
+  }
+}
+
+TEST(Descriptors, CopyingWalksBothListsOfRanges) {
+  std::array<SamplerDescriptor, 12> from{}, to{};
+  for (u32 i = 0; i < from.size(); ++i) from[i][0] = i + 1;
+  const ddi::CpuDescriptor srcStarts[] = {{&from[6]}, {&from[0]}}, dstStarts[] = {{&to[0]}, {&to[4]}};
+  const u32 srcSizes[] = {5, 5}, dstSizes[] = {3, 7};
+  CopyDescriptors({2, dstStarts, dstSizes}, {2, srcStarts, srcSizes}, ddi::DescriptorHeapType::Sampler);
+  std::vector<u32> copied;
+  for (const SamplerDescriptor& descriptor : to) copied.push_back(descriptor[0]);
+  EXPECT_THAT(copied, testing::ElementsAre(7, 8, 9, 0, 10, 11, 1, 2, 3, 4, 5, 0));
+}
+
+}  // namespace
+}  // namespace qor

@@ -57,10 +57,18 @@ void DxbcConversionContext::WriteTokens(std::span<const u32> tokens) {
   if (!output_.tokens.Append(tokens)) Refuse(TranslateResult::OutOfMemory);
 }
 
-IlSrcOperand DxbcConversionContext::Widen(const IlSrcOperand& half, u32 preciseMask) {
-  const IlRegister wide = NewTemp();
-  Write(IlOp::F16ToF32, wide, {half}, preciseMask);
+IlDstOperand DxbcConversionContext::NarrowLater(const IlDstOperand& half) {
+  IlDstOperand wide = half;
+  wide.reg = NewTemp();
+  narrowings_[narrowings_[0] ? 1 : 0] = Narrowing{half, wide.reg};
   return wide;
+}
+
+void DxbcConversionContext::FinishInstruction(const DxbcInst& inst) {
+  for (std::optional<Narrowing>& narrowing : narrowings_) {
+    if (narrowing) Write(IlOp::F32ToF16, narrowing->half, {narrowing->wide}, inst.preciseMask);
+    narrowing.reset();
+  }
 }
 
 }  // namespace qor::translator

@@ -65,11 +65,17 @@ class DxbcConversionContext {
     Write(IlInst(opcode, destination, sources).Precise(preciseMask));
   }
 
-  // Converts a 16-bit float into a fresh temporary.
-  IlSrcOperand Widen(const IlSrcOperand& half, u32 preciseMask);
+  // Gives a temporary for a 32-bit result, which FinishInstruction narrows into the 16-bit destination.
+  IlDstOperand NarrowLater(const IlDstOperand& half);
+  void FinishInstruction(const DxbcInst& inst);
 
  private:
   static constexpr u32 kBindingsPerClass = 128;
+
+  struct Narrowing {
+    IlDstOperand half;
+    IlRegister wide;
+  };
 
   ddi::DescriptorRangeType RegisterClass(const DxbcOperand& operand);
 
@@ -77,6 +83,7 @@ class DxbcConversionContext {
   TranslateResult result_ = TranslateResult::Ok;
   u32 nextTemp_ = kRegisterLimit;
   u32 nextLiteral_ = 0;
+  std::array<std::optional<Narrowing>, 2> narrowings_;  // no instruction has more destinations
   std::array<std::array<Binding, kBindingsPerClass>, 4> bindings_;
 };
 

@@ -47,6 +47,16 @@ void DecodeValues(WordReader& reader, dxbc::ComponentCount components, DxbcOpera
   }
 }
 
+// Constants and vertex attributes are stored in full, and the first register between the vertex and the pixel shader is
+// taken for the position.
+bool IsAlways32BitsWide(const DxbcOperand& operand, dxbc::ProgramType stage) {
+  const bool vertexShader = stage == dxbc::ProgramType::Vertex;
+  const bool first = operand.dimensions == 1 && operand.Register() == 0;
+  if (operand.type == OperandType::Input) return vertexShader || (stage == dxbc::ProgramType::Pixel && first);
+  if (operand.type == OperandType::Output) return vertexShader && first;
+  return operand.IsConstant() || operand.IsImmediate();
+}
+
 // How many words follow the operands of a declaration, not counting a register space.
 u32 DeclarationWords(DxbcOp opcode, bool hasRanges) {
   using enum dxbc::Opcode;
@@ -151,10 +161,7 @@ void DxbcDecoder::DecodeOperand(WordReader& reader, DxbcInst& inst, DxbcOperand&
     DecodeIndex(reader, inst, dxbc::IndexForm(operand_token::IndexFormOf(i).Get(token)), operand.index[i]);
   }
 
-  // The first output of a vertex shader is taken for the position, which keeps its full precision.
-  if (version_.Type() == dxbc::ProgramType::Vertex && operand.type == OperandType::Output && operand.Register() == 0) {
-    operand.precision = dxbc::MinPrecision::Default;
-  }
+  if (IsAlways32BitsWide(operand, version_.Type())) operand.precision = dxbc::MinPrecision::Default;
   // Older constant buffers get the shape of model 5.1, as ranges of one register.
   if (operand.type == OperandType::ConstantBuffer && options_.Has(TranslatorOption::ExtendedShaderModel) &&
       !version_.HasRanges()) {

@@ -35,7 +35,7 @@ struct DxbcOperand {
   bool negate = false;
   bool abs = false;
   bool nonUniform = false;
-  dxbc::MinPrecision precision = dxbc::MinPrecision::Default;
+  dxbc::MinPrecision precision = dxbc::MinPrecision::Default;  // of what the register really holds
   u8 dimensions = 0;
   std::array<DxbcIndex, 3> index;  // zero beyond the dimensions
   std::array<u32, 4> values{};     // of an immediate; a scalar is repeated
@@ -47,7 +47,6 @@ struct DxbcOperand {
   bool IsHalf() const { return precision == dxbc::MinPrecision::Float16; }
   bool IsImmediate() const { return type == OperandType::Immediate32 || type == OperandType::Immediate64; }
 
-  // Constants are stored 32 bits wide, whatever precision their operand asks for.
   bool IsConstant() const { return type == OperandType::ConstantBuffer || type == OperandType::ImmConstantBuffer; }
 };
 

@@ -99,99 +99,56 @@ AluForm FormOf(DxbcOp opcode) {
   }
 }
 
-// Whether a source of a 16-bit instruction must be narrowed first.
-bool Holds32Bits(const DxbcOperand& source) {
-  if (source.IsHalf()) return source.IsConstant();
-  return source.type == OperandType::Temp || source.type == OperandType::Immediate32;
+bool IsFloatComparison(DxbcOp opcode) {
+  return opcode == DxbcOp::Eq || opcode == DxbcOp::Ne || opcode == DxbcOp::Lt || opcode == DxbcOp::Ge;
 }
 
-bool Uses16Bits(const DxbcInst& inst) {
-  // A comparison has a 32-bit result, so its first source decides.
-  return inst[0].IsHalf() || (inst.operandCount == 3 && inst[1].IsHalf() && !inst[1].IsConstant());
+IlSrcOperand TranslateHalfSrc(DxbcConversionContext& context, const DxbcOperand& operand) {
+  const IlSrcOperand source = TranslateRawSrc(context, operand);
+  if (operand.IsHalf()) return source;
+  const IlRegister narrow = context.NewTemp();
+  context.Write(IlOp::F32ToF16, narrow, {source});
+  return narrow;
 }
 
-IlOp MoveOpcode(const DxbcConversionContext& context, const DxbcOperand& destination, const DxbcOperand& source) {
-  // Vertex attributes and a pixel's position arrive 32 bits wide.
-  const dxbc::ProgramType stage = context.version.Type();
-  const bool wideInput =
-      source.type == OperandType::Input &&
-      (stage == dxbc::ProgramType::Vertex || (stage == dxbc::ProgramType::Pixel && source.Register() == 0));
-  const bool fromHalf = source.IsHalf() && !wideInput && !source.IsConstant();
-  if (destination.IsHalf()) return fromHalf ? IlOp::Mov16 : IlOp::F32ToF16;
-  return fromHalf ? IlOp::F16ToF32 : IlOp::Mov;
-}
-
-void EmitMove(DxbcConversionContext& context, const DxbcInst& inst, const IlDstOperand& destination,
-              IlSrcOperand source) {
-  const IlOp opcode = MoveOpcode(context, inst[0], inst[1]);
-  if (opcode == IlOp::Mov)
-    return context.Write(opcode, destination.Saturated(inst.saturate), {source}, inst.preciseMask);
-  if (!inst.saturate) return context.Write(opcode, destination, {source}, inst.preciseMask);
-
-  // Only the 32-bit move saturates.
-  if (opcode != IlOp::F32ToF16) source = context.Widen(source, inst.preciseMask);
-  if (!inst[0].IsHalf()) return context.Write(IlOp::Mov, destination.Saturated(true), {source}, inst.preciseMask);
-  const IlRegister saturated = context.NewTemp();
-  context.Write(IlOp::Mov, saturated.Masked(inst[0].mask).Saturated(true), {source}, inst.preciseMask);
-  context.Write(IlOp::F32ToF16, destination, {saturated}, inst.preciseMask);
-}
-
-void EmitIntToHalf(DxbcConversionContext& context, const DxbcInst& inst, IlOp opcode, const IlDstOperand& destination,
-                   const IlSrcOperand& source) {
-  if (inst[1].precision == dxbc::MinPrecision::Sint16 || inst[1].precision == dxbc::MinPrecision::Uint16) {
-    return context.Write(opcode == IlOp::IToF ? IlOp::IToF16 : IlOp::UToF16, destination, {source}, inst.preciseMask);
+// The opcode that works on the registers as they are, where a conversion is the work or none is needed.
+std::optional<IlOp> RawOpcode(const DxbcInst& inst, IlOp opcode) {
+  const bool toHalf = inst[0].IsHalf();
+  const bool fromHalf = inst[1].IsHalf();
+  const bool fromShort =
+      inst[1].precision == dxbc::MinPrecision::Sint16 || inst[1].precision == dxbc::MinPrecision::Uint16;
+  switch (opcode) {
+    case IlOp::Mov:
+      if (inst.saturate || (!toHalf && !fromHalf)) return std::nullopt;
+      return !toHalf ? IlOp::F16ToF32 : fromHalf ? IlOp::Mov16 : IlOp::F32ToF16;
+    case IlOp::MovC:
+      return toHalf && fromHalf && inst[2].IsHalf() && inst[3].IsHalf() ? std::optional(opcode) : std::nullopt;
+    case IlOp::IToF: return toHalf && fromShort ? std::optional(IlOp::IToF16) : std::nullopt;
+    case IlOp::UToF: return toHalf && fromShort ? std::optional(IlOp::UToF16) : std::nullopt;
+    case IlOp::EvalSampleIndex:
+    case IlOp::EvalCentroid: return opcode;  // the source must stay the input register
+    default: return std::nullopt;
   }
-  const IlRegister wide = context.NewTemp();
-  context.Write(opcode, wide.Masked(inst[0].mask), {source}, inst.preciseMask);
-  context.Write(IlOp::F32ToF16, destination, {wide}, inst.preciseMask);
 }
 
 }  // namespace
-
-void EmitSelect(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& result,
-                const IlDstOperand& destination, const std::array<SelectSource, 3>& sources) {
-  const bool allHalf = std::ranges::all_of(sources, [](const SelectSource& source) { return source.operand.IsHalf(); });
-  const bool narrows = result.IsHalf() && !allHalf;
-  const IlDstOperand selected = narrows ? IlDstOperand(context.NewTemp()) : destination;
-  IlInst select(IlOp::MovC);
-  select.Precise(inst.preciseMask).Dst(selected.Saturated(inst.saturate));
-  for (const auto& [operand, translated] : sources) {
-    const bool widens = narrows && operand.IsHalf() && !operand.IsConstant();
-    select.Src(widens ? context.Widen(translated, inst.preciseMask) : translated);
-  }
-  context.Write(select);
-  if (narrows) context.Write(IlOp::F32ToF16, destination, {selected.reg}, inst.preciseMask);
-}
 
 void EmitAlu(DxbcConversionContext& context, const DxbcInst& inst) {
   const AluForm form = FormOf(inst.opcode);
   if (inst.operandCount == 0) return context.Write(IlInst(form.opcode).Precise(inst.preciseMask));
 
-  const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
-  const auto translate = [&](u32 position) { return TranslateSrcOperand(context, inst[position]); };
-  if (form.opcode == IlOp::Mov) return EmitMove(context, inst, destination, translate(1));
-  if (form.opcode == IlOp::MovC) {
-    return EmitSelect(context, inst, inst[0], destination,
-                      {{{inst[1], translate(1)}, {inst[2], translate(2)}, {inst[3], translate(3)}}});
-  }
-  if ((form.opcode == IlOp::IToF || form.opcode == IlOp::UToF) && inst[0].IsHalf()) {
-    return EmitIntToHalf(context, inst, form.opcode, destination, translate(1));
-  }
-
-  const bool half = form.half && Uses16Bits(inst);
-  IlInst record(half ? *form.half : form.opcode);
-  record.Control(il::InstToken::kControl(form.control)).Precise(inst.preciseMask);
-  record.Dst(destination.Saturated(inst.saturate));
-  for (u32 position = 1; position < inst.operandCount; ++position) {
-    IlSrcOperand source = translate(position);
-    if (half && Holds32Bits(inst[position])) {
-      const IlRegister narrow = context.NewTemp();
-      context.Write(IlOp::F32ToF16, narrow, {source}, inst.preciseMask);
-      source = narrow;
-    }
-    record.Src(source);
-  }
-  context.Write(record);
+  const auto emit = [&](IlOp opcode, auto translateDst, auto translateSrc) {
+    IlInst record(opcode);
+    record.Control(il::InstToken::kControl(form.control)).Precise(inst.preciseMask);
+    record.Dst(translateDst(context, inst[0]).Saturated(inst.saturate));
+    for (u32 position = 1; position < inst.operandCount; ++position) record.Src(translateSrc(context, inst[position]));
+    context.Write(record);
+  };
+  // A comparison always has a 32-bit result, so its first source decides.
+  const bool half = inst[IsFloatComparison(inst.opcode) ? 1 : 0].IsHalf();
+  if (half && form.half) return emit(*form.half, TranslateRawDst, TranslateHalfSrc);
+  if (const std::optional<IlOp> raw = RawOpcode(inst, form.opcode)) return emit(*raw, TranslateRawDst, TranslateRawSrc);
+  emit(form.opcode, TranslateDstOperand, TranslateSrcOperand);
 }
 
 }  // namespace qor::translator

@@ -142,16 +142,16 @@ void EmitInput(DxbcConversionContext& context, const DxbcInst& inst, bool interp
   if (fetched || NeedsNoDeclaration(inst[0].type)) return;
   const u32 interpolation = interpolated ? inst.Get(opcode_token::kInterpolation) : 0;
   if (interpolation > il::io::kInterpolation.Max()) return context.Refuse();
-  context.Write(IlInst(IlOp::DclInput, TranslateDstOperand(context, inst[0]), {})
+  context.Write(IlInst(IlOp::DclInput, TranslateRawDst(context, inst[0]), {})
                     .Control(il::io::kUsage(UsageOf(context, inst)) | il::io::kInterpolation(interpolation) |
-                             il::io::kHalf(inst[0].IsHalf() && !vertexShader)));
+                             il::io::kHalf(inst[0].IsHalf())));
 }
 
 void EmitOutput(DxbcConversionContext& context, const DxbcInst& inst) {
   const bool vertexPosition =
       context.version.Type() == dxbc::ProgramType::Vertex && SystemValueOf(inst) == SystemValue::Position;
   context.Write(
-      IlInst(IlOp::DclOutput, TranslateDstOperand(context, inst[0]), {})
+      IlInst(IlOp::DclOutput, TranslateRawDst(context, inst[0]), {})
           .Control(il::io::kUsage(UsageOf(context, inst)) | il::io::kHalf(inst[0].IsHalf() && !vertexPosition)));
 }
 

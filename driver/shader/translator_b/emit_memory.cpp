@@ -90,17 +90,14 @@ void EmitLoad(DxbcConversionContext& context, const DxbcInst& inst, UavKind kind
   FinishAccess(context, record, memory);
 
   if (wantsStatus) EmitAccessStatus(context, inst, inst[1]);
-  const IlOp copy = inst[0].IsHalf() && kind != UavKind::Typed ? IlOp::F32ToF16 : IlOp::Mov;
-  context.Write(copy, destination, {IlSrcOperand(loaded).Swizzled(memory.swizzle)}, inst.preciseMask);
+  context.Write(IlOp::Mov, destination, {IlSrcOperand(loaded).Swizzled(memory.swizzle)}, inst.preciseMask);
 }
 
 // Operands: memory with the write mask, the address, the value.
 void EmitStore(DxbcConversionContext& context, const DxbcInst& inst, UavKind kind) {
   const DxbcOperand& memory = inst[0];
-  const DxbcOperand& value = inst[inst.operandCount - 1];
   const Address address = TranslateAddress(context, inst, 1, kind, memory, inst.preciseMask != 0);
-  IlSrcOperand stored = TranslateSrcOperand(context, value);
-  if (kind != UavKind::Typed && value.IsHalf() && !value.IsConstant()) stored = context.Widen(stored, inst.preciseMask);
+  const IlSrcOperand stored = TranslateSrcOperand(context, inst[inst.operandCount - 1]);
 
   IlInst record = IsShared(memory) ? StartSharedAccess(context, IlOp::SharedStore, kind, memory)
                                    : StartViewAccess(context, ViewStoreOpcode(kind), kind, memory);

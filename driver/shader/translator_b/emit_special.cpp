@@ -52,13 +52,13 @@ void EmitSubtractWithBorrow(DxbcConversionContext& context, const DxbcInst& inst
 void EmitSwap(DxbcConversionContext& context, const DxbcInst& inst) {
   const IlDstOperand first = TranslateDstOperand(context, inst[0]);
   const IlDstOperand second = TranslateDstOperand(context, inst[1]);
-  const SelectSource condition{inst[2], TranslateSrcOperand(context, inst[2])};
-  const SelectSource a{inst[3], TranslateSrcOperand(context, inst[3])};
-  const SelectSource b{inst[4], TranslateSrcOperand(context, inst[4])};
+  const IlSrcOperand condition = TranslateSrcOperand(context, inst[2]);
+  const IlSrcOperand a = TranslateSrcOperand(context, inst[3]);
+  const IlSrcOperand b = TranslateSrcOperand(context, inst[4]);
   const IlRegister held = context.NewTemp();
-  if (!inst[0].IsNull()) EmitSelect(context, inst, inst[0], held.Masked(inst[0].mask), {condition, b, a});
-  if (!inst[1].IsNull()) EmitSelect(context, inst, inst[1], second, {condition, a, b});
-  if (!inst[0].IsNull()) context.Write(inst[0].IsHalf() ? IlOp::Mov16 : IlOp::Mov, first, {held}, inst.preciseMask);
+  if (!inst[0].IsNull()) context.Write(IlOp::MovC, held.Masked(inst[0].mask), {condition, b, a}, inst.preciseMask);
+  if (!inst[1].IsNull()) context.Write(IlOp::MovC, second, {condition, a, b}, inst.preciseMask);
+  if (!inst[0].IsNull()) context.Write(IlOp::Mov, first, {held}, inst.preciseMask);
 }
 
 void EmitCounter(DxbcConversionContext& context, const DxbcInst& inst, IlOp opcode) {
@@ -78,8 +78,8 @@ void EmitCounter(DxbcConversionContext& context, const DxbcInst& inst, IlOp opco
 void EmitEvalSnapped(DxbcConversionContext& context, const DxbcInst& inst) {
   constexpr u32 kUnusedBits = 32 - 4;
   constexpr u32 kStepsPerPixel = FloatBits(16.0f);
-  const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
-  const IlSrcOperand attribute = TranslateSrcOperand(context, inst[1]);
+  const IlDstOperand destination = TranslateRawDst(context, inst[0]);
+  const IlSrcOperand attribute = TranslateRawSrc(context, inst[1]);
   const IlSrcOperand steps = TranslateSrcOperand(context, inst[2]);
   const IlRegister offset = context.NewTemp();
   const IlRegister shift = context.DefineLiteral({kUnusedBits, kUnusedBits});

@@ -196,9 +196,7 @@ void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst) {
   AddControls(record, inst, form, operands, binding);
   record.Precise(direct ? inst.preciseMask : inst.PreciseIn(kMaskAll)).Dst(texels).Src(address);
   for (const DxbcOperand& value : operands.values.subspan(hasSampleIndex ? 1 : 0)) {
-    const IlSrcOperand source = TranslateSrcOperand(context, value);
-    const bool widens = form.Has(kReference) && value.IsHalf() && !value.IsConstant();
-    record.Src(widens ? context.Widen(source, inst.preciseMask) : source);
+    record.Src(TranslateSrcOperand(context, value));
   }
   if (operands.offset) record.Src(TranslateSrcOperand(context, *operands.offset));
   if (!binding.plain) record.Src(binding.resource).Src(binding.sampler);

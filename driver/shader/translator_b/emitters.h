@@ -20,15 +20,6 @@ void EmitQuery(DxbcConversionContext& context, const DxbcInst& inst);
 void EmitMemoryAccess(DxbcConversionContext& context, const DxbcInst& inst);
 void EmitAtomic(DxbcConversionContext& context, const DxbcInst& inst);
 
-// Writes `destination = condition ? ifSet : ifClear`, where `result` is the DXBC operand of the destination. A 16-bit
-// result from operands of mixed precision is selected in 32 bits and narrowed.
-struct SelectSource {
-  const DxbcOperand& operand;
-  IlSrcOperand translated;
-};
-void EmitSelect(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& result,
-                const IlDstOperand& destination, const std::array<SelectSource, 3>& sources);
-
 // Fetches the residency status of the access just written, unless the operand is null.
 void EmitAccessStatus(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& status);
 

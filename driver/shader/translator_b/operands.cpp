@@ -26,7 +26,7 @@ IlDimension ComputedIndex(DxbcConversionContext& context, u32 number, const Dxbc
 
 IlDimension RelativeIndex(DxbcConversionContext& context, u32 number, const DxbcIndex& index) {
   if (!IsPlainIndex(*index.relative)) return ComputedIndex(context, number, index);
-  IlDimension dimension{number, AsIndexRegister(TranslateSrcOperand(context, *index.relative))};
+  IlDimension dimension{number, AsIndexRegister(TranslateRawSrc(context, *index.relative))};
   if (index.hasImmediate) dimension.offset = index.immediate;
   return dimension;
 }
@@ -140,7 +140,7 @@ RegType RegisterTypeOf(OperandType type) {
   }
 }
 
-IlSrcOperand TranslateSrcOperand(DxbcConversionContext& context, const DxbcOperand& operand) {
+IlSrcOperand TranslateRawSrc(DxbcConversionContext& context, const DxbcOperand& operand) {
   IlSrcOperand source = TranslateSrcRegister(context, operand);
   if (operand.selects) {
     source = source.Swizzled(operand.swizzle);
@@ -155,11 +155,24 @@ IlSrcOperand TranslateSrcOperand(DxbcConversionContext& context, const DxbcOpera
   return source;
 }
 
-IlDstOperand TranslateDstOperand(DxbcConversionContext& context, const DxbcOperand& operand) {
+IlDstOperand TranslateRawDst(DxbcConversionContext& context, const DxbcOperand& operand) {
   if (operand.IsImmediate() || operand.IsConstant()) context.Refuse();
   const IlRegister reg = TranslateRegister(context, operand);
   const u32 mask = operand.isVector ? operand.mask : kMaskX;
   return mask == kMaskAll ? IlDstOperand(reg) : reg.Masked(mask);
+}
+
+IlSrcOperand TranslateSrcOperand(DxbcConversionContext& context, const DxbcOperand& operand) {
+  const IlSrcOperand source = TranslateRawSrc(context, operand);
+  if (!operand.IsHalf()) return source;
+  const IlRegister wide = context.NewTemp();
+  context.Write(IlOp::F16ToF32, wide, {source});
+  return wide;
+}
+
+IlDstOperand TranslateDstOperand(DxbcConversionContext& context, const DxbcOperand& operand) {
+  const IlDstOperand destination = TranslateRawDst(context, operand);
+  return operand.IsHalf() && !operand.IsNull() ? context.NarrowLater(destination) : destination;
 }
 
 u32 GetBindingId(DxbcConversionContext& context, const DxbcOperand& operand) {

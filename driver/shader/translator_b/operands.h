@@ -8,8 +8,13 @@ namespace qor::translator {
 
 RegType RegisterTypeOf(OperandType type);
 
+// For instructions that work on 32 bits: a 16-bit float is widened before, or narrowed after.
 IlSrcOperand TranslateSrcOperand(DxbcConversionContext& context, const DxbcOperand& operand);
 IlDstOperand TranslateDstOperand(DxbcConversionContext& context, const DxbcOperand& operand);
+
+// The register itself, however wide.
+IlSrcOperand TranslateRawSrc(DxbcConversionContext& context, const DxbcOperand& operand);
+IlDstOperand TranslateRawDst(DxbcConversionContext& context, const DxbcOperand& operand);
 
 // The id under which QORIL knows a binding: the slot of its root-signature range in the extended shader model, else,
 // and for a static sampler, its register.

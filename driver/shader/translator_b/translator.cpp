@@ -64,6 +64,7 @@ class ProgramWriter {
         OpenBlock(block);
       }
       Emit(inst);
+      context_.FinishInstruction(inst);
     }
     CloseBlock();
     context_.Write(IlInst(IlOp::End));

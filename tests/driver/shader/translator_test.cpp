@@ -151,6 +151,8 @@ TEST(Translator, ConvertsWhere16And32BitValuesMeet) {
   program.Add(Add, {Dst(0, "x").Half(), Src(1).Half(), Src(2)});
   program.Add(Mov, {Dst(3), Src(0).Half()}, {token::kSaturate(1)});
   program.Add(MovC, {Dst(0).Half(), Src(2), Src(1).Half(), Src(3)});
+  program.Add(Mul, {Dst(3, "y"), Src(0).Half(), Src(2)});
+  program.Add(SinCos, {Dst(0, "x").Half(), kNull, Src(2)});
   EXPECT_EQ(Listing(program), R"(pixel shader
 F32ToF16 r4096, r2.xyzw
 Add16 r0.x___, r1.xyzw, r4096
@@ -159,6 +161,10 @@ Mov r3.xyzw sat, r4097
 F16ToF32 r4099, r1.xyzw
 MovC r4098, r2.xyzw, r4099, r3.xyzw
 F32ToF16 r0, r4098
+F16ToF32 r4100, r0.xyzw
+Mul(0x1) r3._y__, r4100, r2.xyzw
+Sin r4101.x___, r2.xyzw
+F32ToF16 r0.x___, r4101
 End
 )");
 }

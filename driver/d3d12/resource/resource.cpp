@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
 #include "driver/d3d12/resource/layout_request.h"
 #include "driver/formats/layout/subresource_records.h"
@@ -80,6 +81,12 @@ ddi::ResourceAllocationInfo DdiResource::AllocationInfo() const {
 const HwlZuResource* HwlResourceOf(ddi::HResource resource) {
   const DdiResource* object = ObjectOf<DdiResource>(resource);
   return object ? &object->Hwl() : nullptr;
+}
+
+GpuAllocation* FindResourceAllocation(ddi::HResource handle, u32 subresource) {
+  const DdiResource* resource = ObjectOf<DdiResource>(handle);
+  return resource && subresource < resource->Hwl().Layout().subresourceCount ? &resource->Memory().Allocation()
+                                                                             : nullptr;
 }
 
 HResult CreateHeapAndResource(Ddi12Device& device, const ddi::HeapDesc* heapDesc, ddi::HHeap heapHandle,

@@ -3,6 +3,7 @@
 
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/debug_info_map.h"
 #include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
@@ -12,7 +13,8 @@ SCCfg::SCCfg(SCCompiler& compiler)
       functionInterfaces(compiler.AttemptArena()),
       stackObjects(compiler.AttemptArena()),
       needsNoStack(!compiler.IsOptionEnabled(Option::CallStack)),
-      arena_(compiler.AttemptArena()) {}
+      arena_(compiler.AttemptArena()),
+      debugInfo_(*arena_.New<SCDebugInfoMap>(arena_, compiler.WantsDebugInfo())) {}
 
 SCMachineBlock* SCCfg::NewBlock() { return arena_.New<SCMachineBlock>(*this, blockCount_++); }
 

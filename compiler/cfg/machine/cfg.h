@@ -5,12 +5,17 @@
 
 namespace qor::sc {
 
+class SCDebugInfoMap;
+
 class SCCfg {
  public:
   explicit SCCfg(SCCompiler& compiler);
 
   SCCompiler& Compiler() const { return arena_.Owner(); }
   SCArena& Arena() const { return arena_; }
+
+  // The source values that the instructions compute, by instruction id.
+  SCDebugInfoMap& DebugInfo() const { return debugInfo_; }
 
   // In layout order.
   const SCList<SCMachineBlock>& Blocks() const { return blocks_; }
@@ -69,6 +74,7 @@ class SCCfg {
   SCMachineBlock* NewBlock();
 
   SCArena& arena_;
+  SCDebugInfoMap& debugInfo_;
   SCList<SCMachineBlock> blocks_;
   u32 blockCount_ = 0;
   u32 visitEpoch_ = 1;

@@ -4,6 +4,7 @@
 #include "common/bits.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/debug_info_map.h"
 
 namespace qor::sc {
 namespace {
@@ -121,6 +122,7 @@ SCMachineInst* MachineBuilder::Replace(SCMachineInst* old, SCMachineInst* replac
   if (SCMachineOperand* const result = old->GetDst()) replacement->SetDstOperand(0, result);
   if (old->IsKept()) replacement->SetKept();
   replacement->origin = old->origin;
+  block_->Cfg().DebugInfo().TransferRecords(old->Id(), replacement->Id(), /*eraseSource=*/true);
   if (before_ == old) before_ = old->Next();
   old->Unlink();
   return replacement;

@@ -1,0 +1,154 @@
+// The machine control-flow graph: placing instructions, editing blocks, regions and dominance.
+#include <gmock/gmock.h>
+
+#include <random>
+#include <set>
+
+#include "compiler/cfg/machine/dominators.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using test::MachineIrFixture;
+
+// By the definition: `a` dominates `b` when no path from the root reaches `b` around it.
+bool ReachesAround(SCMachineBlock* root, const SCMachineBlock* a, const SCMachineBlock* b, bool forward) {
+  std::set<SCMachineBlock*> seen;
+  for (std::vector open{root}; !open.empty();) {
+    SCMachineBlock* const block = open.back();
+    open.pop_back();
+    if (block == a || !seen.insert(block).second) continue;
+    if (block == b) return true;
+    for (SCMachineBlock* next : forward ? block->succs : block->preds) open.push_back(next);
+  }
+  return false;
+}
+
+void ExpectTreesMatchTheEdges(MachineIrFixture& f) {
+  for (const bool forward : {true, false}) {
+    SCDomTreeQuery query(f.cfg, forward ? DomTreeKind::Dominators : DomTreeKind::PostDominators);
+    const auto links = forward ? &SCMachineBlock::dom : &SCMachineBlock::postDom;
+    u32 children = 0;
+    for (SCMachineBlock* a : f.cfg.Blocks()) {
+      for (SCMachineBlock* child = (a->*links).firstChild; child; child = (child->*links).nextSibling, ++children) {
+        ASSERT_EQ((child->*links).parent, a);
+      }
+      for (SCMachineBlock* b : f.cfg.Blocks()) {
+        ASSERT_EQ(query.Dominates(a, b), !ReachesAround(forward ? f.entry : f.exit, a, b, forward));
+        SCMachineBlock* common = a;
+        while (!query.Dominates(common, b)) common = (common->*links).parent;
+        ASSERT_EQ(query.NearestCommonDominator(a, b), common);
+      }
+    }
+    ASSERT_EQ(children + 1, f.cfg.Blocks().Count());
+  }
+}
+
+TEST(MachineCfgTest, DominanceOnRandomGraphsSurvivesSplittingAndMerging) {
+  std::mt19937 random(7);
+  for (u32 round = 0; round < 100; ++round) {
+    MachineIrFixture f;
+    f.entry->RemoveEdge(f.exit);
+    std::vector blocks{f.entry};
+    for (u32 count = 2 + random() % 10; count > 0; --count) {
+      SCMachineBlock* const from = blocks[random() % blocks.size()];
+      from->AddEdge(blocks.emplace_back(f.NewBlock()));
+    }
+    for (SCMachineBlock* block : blocks) {
+      if (block->succs.empty()) block->AddEdge(f.exit);
+      SCMachineBlock* const other = blocks[1 + random() % (blocks.size() - 1)];
+      if (random() % 2 && !block->succs.Contains(other)) block->AddEdge(other);
+    }
+    BuildDominators(f.cfg);
+    BuildPostDominators(f.cfg);
+    ASSERT_NO_FATAL_FAILURE(ExpectTreesMatchTheEdges(f));
+
+    for (SCMachineBlock* block : blocks) block->SplitEdge(block->succs[random() % block->succs.size()], random() % 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectTreesMatchTheEdges(f));
+    for (SCMachineBlock* block : f.cfg.Blocks()) block->MergeWithNext();
+    ASSERT_NO_FATAL_FAILURE(ExpectTreesMatchTheEdges(f));
+    ASSERT_EQ(VerifyMachineIr(f.cfg), "");
+  }
+}
+
+TEST(MachineCfgTest, EachFunctionHasItsOwnTree) {
+  MachineIrFixture f;
+  SCMachineBlock* const entry = f.cfg.AppendBlock();
+  SCMachineBlock* const exit = f.cfg.AppendBlock();
+  SCMachineBlock* const unreached = f.NewBlock();
+  entry->AddEdge(exit);
+  unreached->AddEdge(f.exit);
+  f.cfg.functions.push_back(f.cfg.NewRegion<SCFunctionRegion>(entry, exit));
+  BuildDominators(f.cfg);
+
+  SCDomTreeQuery query(f.cfg);
+  EXPECT_EQ(exit->Idom(), entry);
+  EXPECT_EQ(f.exit->Idom(), f.entry);
+  EXPECT_EQ(entry->Idom(), nullptr);
+  EXPECT_FALSE(query.Dominates(f.entry, exit) || query.Dominates(f.entry, unreached));
+  EXPECT_EQ(query.NearestCommonDominator(exit, f.exit), nullptr);
+}
+
+TEST(MachineCfgTest, InstructionsLandBetweenEntryPseudosAndTerminators) {
+  MachineIrFixture f;
+  for (MachineOp op : {Phi, SysInput, VNop, RetValues, Ret}) f.entry->Append(f.Create(op));
+  f.entry->InsertBeforeBranch(f.Create(TermOpnd));
+  f.entry->InsertBeforeTerminators(f.Create(SNop));
+  f.entry->InsertAfterPhis(f.Create(InitOpnd));
+  f.entry->InsertAfterEntryPseudos(f.Create(SSleep));
+  std::vector<MachineOp> order;
+  for (const SCMachineInst* inst : f.entry->Insts()) order.push_back(inst->Opcode());
+  EXPECT_THAT(order, testing::ElementsAre(Phi, InitOpnd, SysInput, SSleep, VNop, SNop, RetValues, TermOpnd, Ret));
+}
+
+// loop { if (...) break; tail; }
+TEST(MachineCfgTest, BlocksKnowTheirRoles) {
+  MachineIrFixture f;
+  f.entry->RemoveEdge(f.exit);
+  std::array<SCMachineBlock*, 8> blocks;
+  for (SCMachineBlock*& block : blocks) block = f.NewBlock();
+  const auto [header, test, leave, stay, join, tail, footer, after] = blocks;
+  for (auto [from, to] : {std::pair{f.entry, header},
+                          {header, test},
+                          {test, leave},
+                          {test, stay},
+                          {leave, after},
+                          {stay, join},
+                          {join, tail},
+                          {tail, footer},
+                          {footer, header},
+                          {after, f.exit}}) {
+    from->AddEdge(to);
+  }
+  auto* const loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
+  auto* const branch = f.cfg.NewRegion<SCIfRegion>(RegionKind::IfThen, test, join);
+  loop->parent = f.function;
+  loop->depth = 1;
+  branch->parent = tail->region = loop;
+  leave->region = stay->region = branch;
+  BuildDominators(f.cfg);
+
+  EXPECT_TRUE(leave->IsBreakBlock() && stay->IsElseBlock() && join->IsIfJoin() && tail->IsContinueBlock());
+  EXPECT_TRUE(test->DominatesFunctionExit() && !stay->DominatesFunctionExit());
+  EXPECT_EQ(loop->CountExitEdges(), 1u);
+  EXPECT_EQ(stay->GetLoopDepth(), 1u);
+  EXPECT_EQ(stay->FindDominatingHeader(), test);
+  EXPECT_EQ(tail->FindDominatingHeader(), header);
+  EXPECT_EQ(f.exit->FindDominatingHeader(), nullptr);
+  EXPECT_EQ(join->SplitEdge(tail, true)->region, loop);
+
+  EXPECT_FALSE(stay->MergeWithNext());
+  EXPECT_TRUE(tail->MergeWithNext());
+  EXPECT_TRUE(tail->IsLoopFooter());
+
+  std::vector<SCMachineBlock*> copies(f.cfg.BlockCount());
+  for (SCMachineBlock* block : {header, tail, after}) copies[block->Id()] = f.NewBlock();
+  EXPECT_EQ(loop->Clone(copies)->GetLoopDepth(), 1u);
+  EXPECT_TRUE(copies[tail->Id()]->IsLoopFooter());
+  EXPECT_EQ(branch->FindClone(copies), nullptr);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,47 @@
+// A compiler with an instruction set and an empty main function, for machine IR that is written by hand.
+#pragma once
+
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/printer.h"
+#include "compiler/machine/ir/verifier.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::test {
+
+// The graph starts as entry -> exit, and `b` appends to the entry.
+struct MachineIrFixture {
+  explicit MachineIrFixture(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute)
+      : compiler(generation, stage) {
+    compiler->shader.isa = &isa;
+    compiler->shader.cfg = &cfg;
+    entry->AddEdge(exit);
+    function->isMain = true;
+    cfg.functions.push_back(function);
+  }
+
+  // Without edges; laid out last before the exit.
+  sc::SCMachineBlock* NewBlock() {
+    sc::SCMachineBlock* const block = cfg.InsertBlockBefore(exit);
+    block->region = function;
+    return block;
+  }
+
+  sc::SCMachineInst* Create(sc::MachineOp opcode) { return sc::SCMachineInst::CreateByOpcode(compiler, opcode); }
+
+  // A defined value that nothing is known about.
+  sc::SCMachineInst* Input(sc::MachineReg reg = sc::MachineReg::NewVgpr()) {
+    return sc::MachineBuilder::AfterEntryPseudos(entry).EmitTo(reg, sc::MachineOp::InitOpnd);
+  }
+
+  TestCompiler compiler;
+  sc::SCIsaGeneration isa{compiler, compiler->Generation()};
+  sc::SCCfg cfg{compiler};
+  sc::SCMachineBlock* entry = cfg.AppendBlock();
+  sc::SCMachineBlock* exit = cfg.AppendBlock();
+  sc::SCFunctionRegion* function = cfg.NewRegion<sc::SCFunctionRegion>(entry, exit);
+  sc::MachineBuilder b = sc::MachineBuilder::AtEnd(entry);
+};
+
+}  // namespace qor::test

@@ -1,0 +1,119 @@
+// The state of one translation from QORIL to middle IR, and the ways to add instructions and blocks to the unit.
+#pragma once
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/il/translate/operands.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+
+class SCIlReader;
+struct SCIlResourceState;
+struct SCIlStageState;
+
+// The middle-IR opcode that stands for a QORIL opcode; IrOp::None if no single one does.
+IrOp GetIrOpcode(il::Opcode opcode);
+
+// An open switch. Each case is an if in the else-arm of the one before.
+struct SCIlSwitch {
+  SCIlSymbol* selector;
+  u32 outerIfs;  // How many ifs were open when it began.
+  SCIfHeaderBlock* newestCase = nullptr;
+};
+
+class SCIlTranslationContext {
+ public:
+  using Sources = std::initializer_list<SCIlSource>;
+
+  // Starts the first block after the entry.
+  SCIlTranslationContext(SCCompiler& compiler, SCIlReader& reader, SCIlResourceState& resources, SCIlStageState& stage);
+  SCIlTranslationContext(const SCIlTranslationContext&) = delete;
+
+  SCStage Stage() const { return compiler.Stage(); }
+  bool Has(Option option) const { return compiler.IsOptionEnabled(option); }
+  SCIlSymbol* Symbol(RegType type, i32 number = 0) const { return unit.symbols.GetOrCreate(type, number); }
+  SCIlSymbol* NewTemp() const { return unit.NewTempSymbol(); }
+
+  // For an instruction that this compiler cannot translate.
+  [[noreturn]] void FailUnsupported() const;
+
+  // ---- Instructions. Where an opcode has the scalar layout, each source is read at the one channel that is written.
+
+  // Unlinked, for callers that have more to fill in.
+  SCInst* NewInst(IrOp op, const SCIlDest& dst, Sources srcs = {}) const;
+  // Unlinked. `index` is a vector of the buffer, in x.
+  SCInst* NewCbLoadInst(const SCIlDest& dst, u32 buffer, const SCIlSource& index) const;
+
+  // These link the operands too. Nothing is added after a break or continue.
+  SCInst* Append(SCInst* inst) { return AppendTo(currentBlock, inst); }
+  SCInst* AppendTo(SCBlock* block, SCInst* inst);
+  SCInst* Emit(IrOp op, const SCIlDest& dst, Sources srcs = {}) { return Append(NewInst(op, dst, srcs)); }
+  // Emits into a new temporary.
+  SCIlSymbol* Compute(IrOp op, ChannelMask mask, Sources srcs);
+  // Like Compute, in x; the result is read as xxxx.
+  SCIlSource ComputeScalar(IrOp op, Sources srcs) { return {Compute(op, kChannelsX, srcs), kXXXX}; }
+
+  // Queues what has to follow the current QORIL instruction. The main loop flushes the queue.
+  SCInst* AppendAfter(SCInst* inst);
+  SCInst* EmitAfter(IrOp op, const SCIlDest& dst, Sources srcs = {}) { return AppendAfter(NewInst(op, dst, srcs)); }
+  void FlushPendingInsts();
+
+  // Passes the current instruction's precise prefix on.
+  SCInst* MarkIfPrecise(SCInst* inst) const;
+
+  // ---- Blocks
+
+  // The first block of the program, which dominates all others.
+  SCBlock* SetupBlock() const { return unit.Entry()->GetSucc(0); }
+
+  // Places a block behind the current one, with an edge from it and the current nesting level, and makes it current.
+  void ContinueIn(SCBlock* block);
+  void NewSimpleBlock() { ContinueIn(unit.NewBlock()); }
+  // A barrier block around the unlinked instruction, and a simple block after it.
+  void PlaceBarrier(SCInst* barrier);
+
+  // Unlinked conditions for OpenIf. They test x; the second emits its integer compare.
+  SCInst* NewTest(Condition condition, const SCIlSource& value) const;
+  SCInst* NewCompare(Relation relation, const SCIlSource& a, const SCIlSource& b);
+
+  // The caller sees to it that constructs nest; the reader has checked those of the program.
+  SCIfHeaderBlock* OpenIf(SCInst* condition);
+  void OpenElse();
+  void CloseIf();
+
+  SCLoopHeaderBlock* InnermostLoop() const { return loopStack.empty() ? nullptr : loopStack.back(); }
+  // The header is a new one of SCLoopHeaderBlock's kinds; without one, the loop is endless.
+  SCLoopHeaderBlock* OpenLoop(SCLoopHeaderBlock* header = nullptr);
+  void CloseLoop();
+  // These end the current arm: only OpenElse, CloseIf or CloseLoop may follow.
+  void BreakLoop();
+  void ContinueLoop();
+
+  SCCompiler& compiler;
+  SCShaderUnit& unit;
+  SCTarget& target;
+  SCIlReader& reader;
+  const il::Instruction& inst;  // The one being translated.
+  SCIlResourceState& resources;
+  SCIlStageState& stage;
+
+  SCBlock* currentBlock;  // Receives the instructions; new blocks go behind it.
+  u32 nestingLevel = 0;
+  SCArenaVector<SCLoopHeaderBlock*> loopStack;
+  SCArenaVector<SCIfHeaderBlock*> ifStack;
+  SCArenaVector<SCIlSwitch> switchStack;
+  SCArenaVector<SCInst*> pendingAfter;
+  ChannelSet preciseChannels;
+
+  SCSubrEntryBlock* currentSubroutine = nullptr;
+  SCHashMap<u32, SCSubrEntryBlock*> subroutinesByLabel;
+  u32 indexedAccessCount = 0;  // Numbers the symbols that stand for indexed accesses, from 1.
+
+ private:
+  void Place(SCBlock* block);
+  void JumpTo(BlockKind kind, SCBlock* destination);
+  SCLoopJumpBlock* MergeJumps(SCBlock*& thenTail, SCBlock*& elseTail);
+  void RemoveJump(SCLoopJumpBlock* jump);
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,81 @@
+// Turns the operands of QORIL instructions into operands that a middle-IR instruction can take as they are.
+#pragma once
+
+#include "common/il/instruction.h"
+#include "compiler/il/symbols/symbol.h"
+
+namespace qor::sc {
+
+class SCIlTranslationContext;
+
+// A register with its swizzle and modifiers, or a literal in all four channels.
+struct SCIlSource : SCInstOperand {
+  SCIlSource() = default;
+  SCIlSource(RegType type, i32 number, Swizzle swizzle = {})
+      : SCInstOperand{.regNum = number, .regType = type, .swizzle = swizzle} {}
+  SCIlSource(SCIlSymbol* symbol, Swizzle swizzle = {})
+      : SCInstOperand{.symbol = symbol, .regNum = symbol->GetRegNum(), .regType = symbol->Type(), .swizzle = swizzle} {}
+  SCIlSource(LiteralComponent literal) : literal(literal) {}
+
+  bool IsImmediate() const { return literal.kind != LiteralKind::None; }
+  bool HasModifier() const { return abs || neg; }
+
+  // This value, read through one more swizzle.
+  SCIlSource Swizzled(Swizzle outer) const {
+    SCIlSource result = *this;
+    result.swizzle = ComposeSwizzle(swizzle, outer);
+    return result;
+  }
+  SCIlSource Channel(u32 position) const { return Swizzled(Swizzle::Replicate(position)); }
+  SCIlSource Negated() const {
+    SCIlSource result = *this;
+    result.neg = !neg;
+    return result;
+  }
+
+  // Makes this source k of an instruction that is not linked yet, and raises its source count to k if need be.
+  void BindTo(SCInst* inst, u32 k) const;
+
+  LiteralComponent literal;
+};
+
+struct SCIlDest {
+  SCIlDest(SCIlSymbol* symbol, ChannelMask mask = {}) : symbol(symbol), mask(mask) {}
+
+  void BindTo(SCInst* inst) const;
+
+  SCIlSymbol* symbol;
+  ChannelMask mask;
+  bool clamp = false;
+  ResultModes modes;
+};
+
+// Fails the compile for a register type that the stage does not have.
+RegType MapIlRegisterType(SCIlTranslationContext& context, il::RegType type);
+
+// What the modifier of an operand says. The selectors of the constants become Swizzle::kZero and kOne.
+Swizzle SwizzleOf(const il::Operand& source);
+inline ChannelSet WriteMaskOf(const il::Operand& destination) {
+  return ChannelSet::FromBits(destination.AsDestination().WriteMask());
+}
+
+// Source `index`, from 0, of the current instruction. Loads, index arithmetic and the modifiers that the middle IR does
+// not have are appended to the current block at once.
+SCIlSource DecodeSrcOperand(SCIlTranslationContext& context, u32 index);
+
+// The element that one dimension of an operand chooses, shifted left, in all channels: an immediate, or the index
+// register plus the offset.
+SCIlSource DecodeIndex(SCIlTranslationContext& context, const il::OperandDimension& dimension, u32 shift = 0);
+
+// The source itself if it is an unmodified temporary that `positions` read in place; else a copy that is.
+SCIlSource ToPlainTemp(SCIlTranslationContext& context, const SCIlSource& source, ChannelSet positions = kAllChannels);
+
+// Where the current instruction puts its result. Whatever carries it on from there (scale, clamp, constant channels, a
+// store to an array or a stage's output) waits in the context and follows the instruction. Call it once. The clamp is
+// left to the instruction only if `op` is given and can do it.
+SCIlDest DecodeDstOperand(SCIlTranslationContext& context, IrOp op = IrOp::None);
+
+// Decodes the current instruction's destination and moves the value there.
+void EmitMoveToIlDst(SCIlTranslationContext& context, const SCIlSource& value);
+
+}  // namespace qor::sc

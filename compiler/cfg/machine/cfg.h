@@ -64,6 +64,7 @@ class SCCfg {
 
   u32 groupThreadCount = 0;      // Of a compute shader; it bounds the VGPRs of a wave.
   u32 presetInputSgprCount = 0;  // The user-data entries that the client laid out.
+  u32 tableEntryCount = 0;       // Those in memory, whoever laid them out.
   bool hasCalls = false;
   bool needsNoStack = false;
   bool backEndStarted = false;

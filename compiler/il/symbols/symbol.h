@@ -84,6 +84,7 @@ class SCIlSymbol {
   i32 tempNumber = -1;            // Dense among temporaries and pixel inputs.
   u32 indexBase = 0;
   ChannelSet readChannels;
+  bool isReadBeforeWritten = false;  // In the order of the block list; see MarkInputSymbols.
   PixelInputNotes input;
 
  private:

@@ -20,6 +20,7 @@ struct Machine {
   ~Machine();
 
   Generation generation;
+  u32 renderBackends;
   Memory memory;
   std::unique_ptr<const Tiling> tiling;
   std::vector<u32> globalDataShare;

@@ -41,6 +41,13 @@ enum class LodSource : u8 { Quad, Biased, Derivatives, Explicit, Zero };
 // A compare is the set of the outcomes that make it true.
 inline constexpr u8 kLess = 1, kEqual = 2, kGreater = 4, kUnordered = 8;
 
+// For the three-bit compare functions of samplers and of the depth and stencil tests, which treat a NaN as unequal.
+constexpr bool Satisfies(u32 outcomes, double a, double b) {
+  if (a == b) return outcomes & kEqual;
+  const u32 needed = a < b ? kLess : a > b ? kGreater : kLess | kGreater;
+  return (outcomes & needed) == needed;
+}
+
 struct OpInfo {
   std::string name;
   Op op = Op::s_nop;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "common/bits.h"
-#include "host/gpu/memory.h"
 
 namespace qor::gpu {
 
@@ -35,13 +34,9 @@ u64 ApplyAtomic(AtomicOp op, u32 bytes, u64 old, u64 operand, u64 second) {
   return old;
 }
 
-u64 ApplyAtomic(Memory& memory, u64 address, AtomicOp op, u32 bytes, const u32* data) {
-  u64 old = 0;
-  memory.ReadBytes(address, &old, bytes);
-  const u64 value = bytes == 4 ? ApplyAtomic(op, bytes, old, data[0], data[1])
-                               : ApplyAtomic(op, bytes, old, Make64(data[0], data[1]), Make64(data[2], data[3]));
-  memory.WriteBytes(address, &value, bytes);
-  return old;
+u64 ApplyAtomic(AtomicOp op, u32 bytes, u64 old, const std::array<u32, 4>& data) {
+  if (bytes == 4) return ApplyAtomic(op, bytes, old, data[0], data[1]);
+  return ApplyAtomic(op, bytes, old, Make64(data[0], data[1]), Make64(data[2], data[3]));
 }
 
 }  // namespace qor::gpu

@@ -135,9 +135,12 @@ class BufferAccess {
   }
 
   void Atomic(u32 lane) {
-    const std::optional<u64> address = Address(lane, 0, info_.bytes);
-    const u64 old =
-        address ? ApplyAtomic(machine_.memory, *address, info_.atomic, info_.bytes, data_.Dwords(lane).data()) : 0;
+    u64 old = 0;
+    if (const std::optional<u64> address = Address(lane, 0, info_.bytes)) {
+      machine_.memory.ReadBytes(*address, &old, info_.bytes);
+      const u64 value = ApplyAtomic(info_.atomic, info_.bytes, old, data_.Dwords(lane));
+      machine_.memory.WriteBytes(*address, &value, info_.bytes);
+    }
     data_.SetDwords(lane, {Low32(old), High32(old)});
   }
 

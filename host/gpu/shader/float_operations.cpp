@@ -8,6 +8,7 @@
 #include "host/gpu/shader/lane_operations.h"
 #include "host/gpu/shader/wave.h"
 #include "host/gpu/stop.h"
+#include "host/gpu/surface/cube.h"
 
 namespace qor::gpu {
 namespace {
@@ -117,16 +118,6 @@ u32 ClassBit(Type type, u64 bits) {
   return bits & precision.SignBit() ? kNegativeZero - distance : kPositiveZero + distance;
 }
 
-// The faces are +x, -x, +y, -y, +z, -z.
-struct CubeCoordinates {
-  double face, s, t, twiceMajor;
-};
-CubeCoordinates ProjectOnCube(double x, double y, double z) {
-  if (std::abs(z) >= std::abs(x) && std::abs(z) >= std::abs(y)) return {z < 0 ? 5.0 : 4.0, z < 0 ? -x : x, -y, 2 * z};
-  if (std::abs(y) >= std::abs(x)) return {y < 0 ? 3.0 : 2.0, x, y < 0 ? -z : z, 2 * y};
-  return {x < 0 ? 1.0 : 0.0, x < 0 ? z : -z, -y, 2 * x};
-}
-
 int DivisionScale(Type type) { return type == Type::F32 ? 64 : 128; }
 
 // Moves a numerator or denominator to where the refinement of the quotient meets no denormal. The lane's mask bit says
@@ -229,7 +220,7 @@ double EvaluateValue(const AluSettings& settings, LaneOperands& in, double a, do
     case v_cubeid_f32: return ProjectOnCube(a, b, c).face;
     case v_cubesc_f32: return ProjectOnCube(a, b, c).s;
     case v_cubetc_f32: return ProjectOnCube(a, b, c).t;
-    case v_cubema_f32: return ProjectOnCube(a, b, c).twiceMajor;
+    case v_cubema_f32: return 2 * ProjectOnCube(a, b, c).major;
 
     case v_cvt_f16_f32: case v_cvt_f32_f16: case v_cvt_f32_f64: case v_cvt_f64_f32: return a;
     case v_cvt_f32_i32: case v_cvt_f64_i32: return i32(in.a);

@@ -1,0 +1,36 @@
+// The software GPU's contexts, and the boundary at which faults become results.
+#include "host/gpu/gpu.h"
+
+#include "host/gpu/command/command_processor.h"
+
+namespace qor::gpu {
+
+struct Gpu::State {
+  Machine machine;
+  std::unordered_map<u64, Context> contexts;
+};
+
+Gpu::Gpu(u32 family, u32 revision) : state_(new State{{family, revision}}) {}
+
+Gpu::~Gpu() = default;
+
+void Gpu::Map(u64 address, std::span<std::byte> memory) { state_->machine.memory.Map(address, memory); }
+
+void Gpu::Unmap(u64 address, u64 size) { state_->machine.memory.Unmap(address, size); }
+
+std::optional<Fault> Gpu::Run(const Submission& submission) {
+  try {
+    if (submission.engine == Engine::Copy) {
+      RunCopyCommands(state_->machine, submission.commands);
+    } else {
+      RunCommands(state_->machine, state_->contexts[submission.context], submission);
+    }
+  } catch (const Fault& fault) {
+    return fault;
+  }
+  return std::nullopt;
+}
+
+void Gpu::DestroyContext(u64 context) { state_->contexts.erase(context); }
+
+}  // namespace qor::gpu

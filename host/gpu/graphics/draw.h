@@ -1,0 +1,28 @@
+// A draw, from its indices to its targets.
+#pragma once
+
+#include <optional>
+
+#include "host/gpu/command/registers.h"
+#include "host/gpu/machine.h"
+
+namespace qor::gpu {
+
+enum class PrimitiveType : u32 { TriangleList = 4, TriangleStrip = 6, RectangleList = 17 };
+
+struct IndexBuffer {
+  u64 address;
+  u32 indexBytes;
+  u32 size;  // Indices beyond this many are 0.
+};
+
+struct Draw {
+  PrimitiveType type;
+  u32 count;
+  u32 instances;
+  std::optional<IndexBuffer> indices;
+};
+
+void RunDraw(Machine& machine, const Registers& registers, const Draw& draw, Counters& counters);
+
+}  // namespace qor::gpu

@@ -10,7 +10,9 @@ struct Gpu::State {
   std::unordered_map<u64, Context> contexts;
 };
 
-Gpu::Gpu(u32 family, u32 revision) : state_(new State{{family, revision}}) {}
+Gpu::Gpu(u32 family, u32 revision, u32 renderBackends) : state_(new State{{family, revision}}) {
+  state_->machine.renderBackends = renderBackends;
+}
 
 Gpu::~Gpu() = default;
 

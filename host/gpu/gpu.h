@@ -33,7 +33,7 @@ struct Fault {
 // Not thread-safe: its owner serialises the calls.
 class Gpu {
  public:
-  Gpu(u32 family, u32 revision);
+  Gpu(u32 family, u32 revision, u32 renderBackends = 1);
   ~Gpu();
 
   // Makes `memory` visible at `address`, in place of whatever was mapped there. It must outlive the mapping.

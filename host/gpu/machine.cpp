@@ -10,6 +10,7 @@ constexpr u32 kGlobalDataShareDwords = 0x4000;
 Machine::Machine(u32 family, u32 revision)
     : generation(GenerationOf(family, revision)),
       tiling(std::make_unique<Tiling>(family, revision)),
+      tileModes(TileTablesFor(family, revision).tileModes),
       globalDataShare(kGlobalDataShareDwords, kJunk) {}
 
 Machine::~Machine() = default;

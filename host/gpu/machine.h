@@ -1,6 +1,7 @@
 // What all engines and shader waves of one GPU share.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -20,9 +21,10 @@ struct Machine {
   ~Machine();
 
   Generation generation;
-  u32 renderBackends;
+  u32 renderBackends = 1;
   Memory memory;
   std::unique_ptr<const Tiling> tiling;
+  std::array<u32, 32> tileModes;
   std::vector<u32> globalDataShare;
   u64 borderColorTable = 0;
   u64 clock = 0;

@@ -1,0 +1,264 @@
+// Pixel waves: their inputs, their exports, and what becomes of those.
+#include "host/gpu/graphics/pixel_stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/gpu/small_float.h"
+#include "host/gpu/stop.h"
+
+namespace qor::gpu {
+namespace {
+
+// The bits of the input-enable words, in the order of the registers that they fill.
+enum PixelInput : u32 {
+  kPerspectiveSample, kPerspectiveCenter, kPerspectiveCentroid, kPullModel, kLinearSample, kLinearCenter, kLinearCentroid,
+  kStipple, kPositionX, kPositionY, kPositionZ, kPositionW, kFace, kAncillary, kCoverage, kIntegerPosition,
+};
+
+enum ExportFormat : u32 { kNothing, kRed32, kRedGreen32, kRedAlpha32, kFloat16, kUnorm16, kSnorm16, kUint16, kSint16, kAll32 };
+enum ColorMode : u32 { kNormal = 1, kResolve = 3 };
+
+constexpr BitField kColorMode{4, 3};
+constexpr BitField kExportsDepth{0}, kExportsStencil{1}, kExportsCoverage{8}, kTestsBeforeShader{12};
+constexpr BitField kShadesSamples{16}, kFaceIsMask{24};
+constexpr BitField kParameter{0, 5}, kUsesDefault{5}, kDefaultAlpha{8}, kDefaultColor{9}, kIsFlat{10};
+constexpr BitField kAncillarySample{8, 4}, kAncillarySlice{16, 11};
+
+u32 RegistersOf(u32 input) { return input == kPullModel ? 3 : input < kStipple ? 2 : 1; }
+
+Texel UnpackExport(const Export& sent, u32 format, u32 lane) {
+  if (sent.compressed != (format >= kFloat16 && format <= kSint16)) {
+    Stop("the export to target %u is not packed as its format %u wants", sent.target, format);
+  }
+  Texel texel = {};
+  for (u32 channel : SetBits(sent.channelMask)) {
+    const u32 half = u16(sent.data[channel / 2][lane] >> channel % 2 * 16);
+    switch (format) {
+      case kFloat16: texel[channel] = FloatBits(float(FromHalf(half))); break;
+      case kUnorm16: texel[channel] = FloatBits(FromUnorm(half, 16)); break;
+      case kSnorm16: texel[channel] = FloatBits(FromSnorm(half, 16)); break;
+      case kUint16: texel[channel] = half; break;
+      case kSint16: texel[channel] = SignExtend(half, 16); break;
+      default: texel[channel] = sent.data[channel][lane];
+    }
+  }
+  switch (format) {
+    case kRed32: return {texel[0]};
+    case kRedGreen32: return {texel[0], texel[1]};
+    case kRedAlpha32: return {texel[0], 0, 0, texel[1]};
+    default: return texel;
+  }
+}
+
+}  // namespace
+
+struct PixelStage::Outputs {
+  std::array<const Export*, kExportDepth + 1> exports = {};
+  u64 survivors = kAllLanes;
+};
+
+Stage GraphicsStage(const Registers& registers, ShaderReg program) {
+  Stage stage{.address = Make64(registers(program), Bits<0, 8>(registers(program, 1))) << 8, .resourceWord1 = registers(program, 2),
+              .resourceWord2 = registers(program, 3), .scratchRing = registers(ContextReg::ScratchRing)};
+  for (u32 i = 0; i < stage.userData.size(); ++i) stage.userData[i] = registers(program, 4 + i);
+  return stage;
+}
+
+ElementCoord PixelStage::Batch::Pixel(u32 lane, u32 sampleIndex) const {
+  const Quad& quad = quads[lane / kQuadPixels];
+  return {quad.x + lane % 2, quad.y + lane / 2 % 2, slice, sampleIndex};
+}
+
+u64 PixelStage::Batch::LiveLanes() const {
+  u64 lanes = 0;
+  for (u32 lane = 0; lane < quads.size() * kQuadPixels; ++lane) lanes |= u64{Coverage(lane) != 0} << lane;
+  return lanes;
+}
+
+PixelStage::PixelStage(Machine& machine, const Registers& registers, Counters& counters)
+    : registers_(registers),
+      counters_(counters),
+      stage_(GraphicsStage(registers, ShaderReg::PixelProgram)),
+      program_(machine, stage_.address, stage_.resourceWord1),
+      depth_(machine, registers) {
+  for (u32 i = 0; i < kColorTargets; ++i) {
+    if (std::optional<ColorTarget> target = ColorTarget::Bind(machine, registers, i)) colors_[i].emplace(*target);
+  }
+}
+
+void PixelStage::Shade(const Primitive& primitive, const Triangle& triangle) {
+  LoadAttributes(primitive);
+  const std::vector<Quad> covered = triangle.Cover(registers_);
+  const u32 passes = kShadesSamples.Get(registers_(ContextReg::ShadingControl)) ? RasterSamples(registers_) : 1;
+  Batch batch{triangle, primitive[0]->slice, primitive[0]->viewport, DepthBias(primitive, triangle)};
+  for (u32 pass = 0; pass < passes; ++pass) {
+    std::vector<Quad> quads = covered;
+    if (passes > 1) {
+      batch.sample = pass;
+      for (Quad& quad : quads) {
+        for (u16& coverage : quad.coverage) coverage &= 1 << pass;
+      }
+    }
+    for (size_t first = 0; first < quads.size(); first += batch.quads.size()) {
+      batch.quads = std::span(quads).subspan(first, std::min<size_t>(quads.size() - first, kWaveSize / kQuadPixels));
+      RunBatch(batch);
+    }
+  }
+}
+
+void PixelStage::LoadAttributes(const Primitive& primitive) {
+  attributes_.resize(std::min(Bits<0, 6>(registers_(ContextReg::PixelAttributeCount)), kMaxParameters));
+  for (u32 i = 0; i < attributes_.size(); ++i) {
+    const u32 control = registers_(ContextReg::PixelAttributes, i);
+    for (u32 channel = 0; channel < 4; ++channel) {
+      const u32 fallback = FloatBits(float((channel == 3 ? kDefaultAlpha : kDefaultColor).Get(control)));
+      for (u32 corner = 0; corner < 3; ++corner) {
+        const Vertex& vertex = *primitive[kIsFlat.Get(control) ? 0 : corner];
+        attributes_[i][channel][corner] = kUsesDefault.Get(control) ? fallback : vertex.parameters[kParameter.Get(control)][channel];
+      }
+    }
+  }
+}
+
+double PixelStage::DepthBias(const Primitive& primitive, const Triangle& triangle) const {
+  const auto real = [&](ContextReg reg) { return double(FloatFromBits(registers_(reg))); };
+  if (real(ContextReg::DepthBiasOffset) == 0 && real(ContextReg::DepthBiasScale) == 0) return 0;
+  // The unit is the depth format's step; for floats, at the primitive's greatest depth.
+  const u32 format = registers_(ContextReg::DepthBiasFormat);
+  float greatest = 0x1p-126f;
+  for (const Vertex* vertex : primitive) greatest = std::fmax(greatest, std::fmin(vertex->position[2] / vertex->position[3], 1.0f));
+  const double unit = std::ldexp(1, SignExtend(format, 8) + (Bit<8>(format) ? std::ilogb(greatest) : 0));
+  const double bias = real(ContextReg::DepthBiasOffset) * unit + real(ContextReg::DepthBiasScale) / 16 * triangle.DepthSlope();
+  const double limit = real(ContextReg::DepthBiasClamp);
+  return limit > 0 ? std::min(bias, limit) : limit < 0 ? std::max(bias, limit) : bias;
+}
+
+void PixelStage::RunBatch(const Batch& batch) {
+  if (kTestsBeforeShader.Get(registers_(ContextReg::PixelShaderControl))) {
+    for (u32 lane : SetBits(batch.LiveLanes())) TestDepth(batch, lane, {}, {});
+  }
+  const u64 live = batch.LiveLanes();
+  if (!live) return;
+  counters_.pipeline.pixelInvocations += std::popcount(live);
+  Wave wave = stage_.Start(program_, live);
+  wave.attributes = attributes_;
+  wave.PushSgpr(kPrimitiveWord);
+  stage_.PushScratchOffset(wave, 0);
+  LoadInputs(wave, batch);
+  wave.RunToEnd();
+  const Outputs outputs = CollectOutputs(wave);
+  for (u32 lane : SetBits(live & outputs.survivors)) Merge(batch, lane, outputs);
+}
+
+// Helper lanes get their inputs too.
+void PixelStage::LoadInputs(Wave& wave, const Batch& batch) const {
+  u32 next = 0;
+  for (u32 input : SetBits(Bits<0, 16>(registers_(ContextReg::PixelInputsPlaced)))) {
+    const Operand registers = Operand::Vgpr(next, RegistersOf(input));
+    next += registers.dwords;
+    if (!(registers_(ContextReg::PixelInputsLoaded) >> input & 1)) continue;
+    const std::span<Lanes> lanes = wave.VectorForWrite(registers);
+    for (u32 lane = 0; lane < batch.quads.size() * kQuadPixels; ++lane) {
+      const std::array<u32, 3> values = Input(input, batch, lane);
+      for (u32 i = 0; i < lanes.size(); ++i) lanes[i][lane] = values[i];
+    }
+  }
+}
+
+std::array<u32, 3> PixelStage::Input(u32 input, const Batch& batch, u32 lane) const {
+  const ElementCoord pixel = batch.Pixel(lane);
+  const u32 coverage = batch.Coverage(lane);
+  ScreenPoint point = {0.5, 0.5};
+  if (input == kPerspectiveCentroid || input == kLinearCentroid) {
+    if (coverage && coverage != LowMask(RasterSamples(registers_))) point = SamplePosition(registers_, std::countr_zero(coverage));
+  } else if (batch.sample && input != kPerspectiveCenter && input != kLinearCenter && input != kPullModel) {
+    point = SamplePosition(registers_, *batch.sample);
+  }
+  point = {point.x + pixel.x, point.y + pixel.y};
+  const Triangle::Interpolants at = batch.triangle.At(point);
+  const auto reals = [](double a, double b = 0, double c = 0) { return std::array{FloatBits(float(a)), FloatBits(float(b)), FloatBits(float(c))}; };
+  // clang-format off
+  switch (input) {
+    case kPerspectiveSample: case kPerspectiveCenter: case kPerspectiveCentroid: return reals(at.perspective[0], at.perspective[1]);
+    case kLinearSample: case kLinearCenter: case kLinearCentroid: return reals(at.linear[0], at.linear[1]);
+    case kPullModel: return reals(at.perspective[0] / at.w, at.perspective[1] / at.w, 1 / at.w);
+    case kPositionX: return reals(point.x);
+    case kPositionY: return reals(point.y);
+    case kPositionZ: return reals(at.z + batch.depthBias);
+    case kPositionW: return reals(at.w);
+    case kFace:
+      if (kFaceIsMask.Get(registers_(ContextReg::PixelInputControl))) return {batch.triangle.IsFrontFacing() ? ~0u : 0};
+      return reals(batch.triangle.IsFrontFacing() ? 1 : -1);
+    case kAncillary: return {kAncillarySample(batch.sample.value_or(0)) | kAncillarySlice(batch.slice)};
+    case kCoverage: return {coverage};
+    case kIntegerPosition: return {pixel.x | pixel.y << 16};
+    default: return {};
+  }
+  // clang-format on
+}
+
+PixelStage::Outputs PixelStage::CollectOutputs(const Wave& wave) const {
+  if (wave.exports.empty() || !wave.exports.back().done) {
+    Stop("a wave of the pixel shader at 0x%lx ends without its final export", stage_.address);
+  }
+  Outputs outputs;
+  for (const Export& sent : wave.exports) {
+    if (sent.target > kExportNull) Stop("the pixel shader at 0x%lx exports to target %u", stage_.address, sent.target);
+    if (sent.done && &sent != &wave.exports.back()) Stop("the pixel shader at 0x%lx exports after its final export", stage_.address);
+    if (sent.target != kExportNull) outputs.exports[sent.target] = &sent;
+    if (sent.validMask) outputs.survivors = sent.exec;
+  }
+  return outputs;
+}
+
+void PixelStage::TestDepth(const Batch& batch, u32 lane, std::optional<float> depth, std::optional<u8> stencilReference) {
+  const auto limit = [&](u32 i) { return FloatFromBits(registers_(ContextReg::ViewportDepthRanges, 2 * batch.viewport + i)); };
+  u16& coverage = batch.Coverage(lane);
+  for (u32 sample : SetBits(coverage)) {
+    const ElementCoord pixel = batch.Pixel(lane, sample);
+    const ScreenPoint offset = SamplePosition(registers_, sample);
+    const float z = depth.value_or(float(batch.triangle.At({pixel.x + offset.x, pixel.y + offset.y}).z + batch.depthBias));
+    if (!depth_.Test(pixel, std::fmin(std::fmax(z, limit(0)), limit(1)), batch.triangle.IsFrontFacing(), stencilReference)) {
+      coverage &= ~(1 << sample);
+    }
+  }
+  counters_.samplesPassed += std::popcount(coverage);
+}
+
+void PixelStage::Merge(const Batch& batch, u32 lane, const Outputs& outputs) {
+  const auto exported = [&](u32 target) -> std::optional<Texel> {
+    const u32 format = target == kExportDepth ? registers_(ContextReg::DepthExportFormat)
+                                              : ExtractBits(registers_(ContextReg::ColorExportFormats), 4 * target, 4);
+    const Export* sent = outputs.exports[target];
+    if (!sent || format == kNothing || !(sent->exec >> lane & 1)) return {};
+    return UnpackExport(*sent, format, lane);
+  };
+  const u32 control = registers_(ContextReg::PixelShaderControl);
+  const Texel depthOutputs = exported(kExportDepth).value_or(Texel{});
+  u16& coverage = batch.Coverage(lane);
+  if (kExportsCoverage.Get(control)) {
+    coverage &= depthOutputs[2];
+  } else if (const std::optional<Texel> color = exported(0); color && Bit<0>(registers_(ContextReg::AlphaToCoverage))) {
+    coverage &= LowMask((ToUnorm(FloatFromBits((*color)[3]), 8) * RasterSamples(registers_) + 127) / 255);
+  }
+  if (!kTestsBeforeShader.Get(control)) {
+    TestDepth(batch, lane, kExportsDepth.Get(control) ? std::optional(FloatFromBits(depthOutputs[0])) : std::nullopt,
+              kExportsStencil.Get(control) ? std::optional(u8(depthOutputs[1])) : std::nullopt);
+  }
+
+  // The other modes only expand metadata, which binding the targets has done.
+  const u32 mode = kColorMode.Get(registers_(ContextReg::ColorControl));
+  if (mode == kResolve) {
+    if (!colors_[0] || !colors_[1]) Stop("a resolve needs two targets");
+    colors_[1]->Resolve(*colors_[0], batch.Pixel(lane));
+  }
+  for (u32 target = 0; target < kColorTargets && mode == kNormal; ++target) {
+    const std::optional<Texel> color = colors_[target] ? exported(target) : std::nullopt;
+    if (!color) continue;
+    const Texel second = exported(1).value_or(Texel{});
+    for (u32 sample : SetBits(coverage)) colors_[target]->Write(batch.Pixel(lane, sample), *color, second);
+  }
+}
+
+}  // namespace qor::gpu

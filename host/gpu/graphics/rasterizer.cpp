@@ -1,0 +1,209 @@
+// Clipping, the viewport, culling, scissors and coverage by the top-left rule.
+#include "host/gpu/graphics/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/bits.h"
+#include "host/gpu/small_float.h"
+#include "host/gpu/stop.h"
+
+namespace qor::gpu {
+namespace {
+
+constexpr i64 kSubpixels = 256;
+constexpr double kGuardBandPixels = 1 << 16;
+constexpr double kSmallestW = 0x1p-100;
+
+constexpr BitField kDiscardsAll{22}, kNearClipOff{26}, kFarClipOff{27};
+constexpr BitField kCullsFront{0}, kCullsBack{1}, kFrontIsClockwise{2}, kDrawsOutlines{3, 2};
+constexpr BitField kClipDistances{0, 8}, kCullDistances{8, 8};
+constexpr BitField kUsesViewportScissors{1};
+
+// A point of a primitive, as the weights of its vertices.
+using Weights = std::array<double, 3>;
+// A function that is linear over a primitive, as its values at the vertices.
+using Linear = std::array<double, 3>;
+
+double Evaluate(const Linear& function, const Weights& point) {
+  return function[0] * point[0] + function[1] * point[1] + function[2] * point[2];
+}
+
+template <typename Function>
+Linear Over(const Primitive& primitive, Function function) {
+  return {function(*primitive[0]), function(*primitive[1]), function(*primitive[2])};
+}
+
+struct Viewport {
+  Viewport(const Registers& registers, u32 index) {
+    for (u32 axis = 0; axis < 3; ++axis) {
+      scale[axis] = FloatFromBits(registers(ContextReg::Viewports, 6 * index + 2 * axis));
+      offset[axis] = FloatFromBits(registers(ContextReg::Viewports, 6 * index + 2 * axis + 1));
+    }
+  }
+  std::array<double, 3> scale, offset;
+};
+
+// Keeps the part of the polygon where `distance` is not negative.
+void Clip(std::vector<Weights>& polygon, const Linear& distance) {
+  std::vector<Weights> kept;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const Weights &from = polygon[i], &to = polygon[(i + 1) % polygon.size()];
+    const double a = Evaluate(distance, from), b = Evaluate(distance, to);
+    if (a >= 0) kept.push_back(from);
+    if ((a > 0 && b < 0) || (a < 0 && b > 0)) {
+      const double t = a / (a - b);
+      kept.push_back({std::lerp(from[0], to[0], t), std::lerp(from[1], to[1], t), std::lerp(from[2], to[2], t)});
+    }
+  }
+  polygon = std::move(kept);
+}
+
+std::vector<Weights> ClipPrimitive(const Registers& registers, const Primitive& primitive, const Viewport& viewport) {
+  std::vector<Weights> polygon = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const auto clip = [&](auto distance) { Clip(polygon, Over(primitive, distance)); };
+  const u32 control = registers(ContextReg::ClipControl), outputs = registers(ContextReg::VertexOutputs);
+  for (u32 i : SetBits(kCullDistances.Get(outputs))) {
+    if (std::ranges::all_of(primitive, [&](const Vertex* v) { return v->distances[i] < 0; })) return {};
+  }
+  for (u32 i : SetBits(kClipDistances.Get(outputs))) clip([&](const Vertex& v) -> double { return v.distances[i]; });
+  if (!kNearClipOff.Get(control)) clip([](const Vertex& v) -> double { return v.position[2]; });
+  if (!kFarClipOff.Get(control)) clip([](const Vertex& v) { return double(v.position[3]) - v.position[2]; });
+  for (u32 axis = 0; axis < 2; ++axis) {
+    for (const double side : {-1.0, 1.0}) {
+      clip([&](const Vertex& v) {
+        return kGuardBandPixels * v.position[3] + side * (v.position[axis] * viewport.scale[axis] + v.position[3] * viewport.offset[axis]);
+      });
+    }
+  }
+  return polygon;
+}
+
+}  // namespace
+
+u32 RasterSamples(const Registers& registers) {
+  return std::min(1u << Bits<0, 3>(registers(ContextReg::MultisampleControl)), kMaxSamples);
+}
+
+ScreenPoint SamplePosition(const Registers& registers, u32 sample) {
+  if (RasterSamples(registers) == 1) return {0.5, 0.5};
+  const u32 location = registers(ContextReg::SampleLocations, sample / 4) >> sample % 4 * 8;
+  return {0.5 + SignExtend(location, 4) / 16.0, 0.5 + SignExtend(location >> 4, 4) / 16.0};
+}
+
+std::vector<Triangle> Triangle::SetUp(const Registers& registers, const Primitive& primitive, bool isRectangle) {
+  const u32 control = registers(ContextReg::RasterControl);
+  if (kDiscardsAll.Get(registers(ContextReg::ClipControl))) return {};
+  if (kDrawsOutlines.Get(control)) Stop("wireframe drawing is not modelled");
+  const Viewport viewport(registers, primitive[0]->viewport);
+  const std::vector<Weights> polygon =
+      isRectangle ? std::vector<Weights>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}} : ClipPrimitive(registers, primitive, viewport);
+
+  std::vector<Corner> corners;
+  for (const Weights& point : polygon) {
+    const auto component = [&](u32 i) { return Evaluate(Over(primitive, [&](const Vertex& v) -> double { return v.position[i]; }), point); };
+    const double w = component(3);
+    const auto project = [&](u32 axis) { return component(axis) / w * viewport.scale[axis] + viewport.offset[axis]; };
+    const auto snap = [](double at) { return i64(RoundToEven(std::clamp(at, -kGuardBandPixels, kGuardBandPixels) * kSubpixels)); };
+    if (!(w >= kSmallestW) || std::isnan(project(0) + project(1))) return {};
+    corners.push_back({snap(project(0)), snap(project(1)), project(2), w, {point[1], point[2]},
+                       {point[1] * primitive[1]->position[3] / w, point[2] * primitive[2]->position[3] / w}});
+  }
+
+  std::vector<Triangle> triangles;
+  for (size_t i = 2; i < corners.size(); ++i) {
+    Triangle triangle;
+    triangle.corners_ = {corners[0], corners[i - 1], corners[i]};
+    const i64 area = triangle.Edge(0, corners[0].x, corners[0].y);
+    triangle.isFrontFacing_ = (area > 0) == bool(kFrontIsClockwise.Get(control));
+    if (area == 0 || (!isRectangle && (triangle.isFrontFacing_ ? kCullsFront : kCullsBack).Get(control))) continue;
+    if (area < 0) std::swap(triangle.corners_[1], triangle.corners_[2]);
+    std::tie(triangle.low_[0], triangle.high_[0]) = std::minmax({corners[0].x, corners[i - 1].x, corners[i].x});
+    std::tie(triangle.low_[1], triangle.high_[1]) = std::minmax({corners[0].y, corners[i - 1].y, corners[i].y});
+    triangle.viewport_ = primitive[0]->viewport;
+    triangle.isRectangle_ = isRectangle;
+    triangles.push_back(triangle);
+  }
+  return triangles;
+}
+
+template <typename T>
+T Triangle::Edge(u32 corner, T x, T y) const {
+  const Corner &from = corners_[(corner + 1) % 3], &to = corners_[(corner + 2) % 3];
+  return (to.x - from.x) * (y - from.y) - (to.y - from.y) * (x - from.x);
+}
+
+bool Triangle::Covers(i64 x, i64 y) const {
+  if (isRectangle_) return x >= low_[0] && x < high_[0] && y >= low_[1] && y < high_[1];
+  for (u32 corner = 0; corner < 3; ++corner) {
+    const Corner &from = corners_[(corner + 1) % 3], &to = corners_[(corner + 2) % 3];
+    const bool isTopOrLeft = to.y < from.y || (to.y == from.y && to.x > from.x);
+    if (Edge(corner, x, y) < (isTopOrLeft ? 0 : 1)) return false;
+  }
+  return true;
+}
+
+std::vector<Quad> Triangle::Cover(const Registers& registers) const {
+  std::array<i64, 2> begin = {low_[0] / kSubpixels, low_[1] / kSubpixels};
+  std::array<i64, 2> end = {high_[0] / kSubpixels + 1, high_[1] / kSubpixels + 1};
+  const auto scissor = [&](ContextReg reg, u32 index) {
+    for (u32 axis = 0; axis < 2; ++axis) {
+      begin[axis] = std::max<i64>(begin[axis], ExtractBits(registers(reg, 2 * index), 16 * axis, 15));
+      end[axis] = std::min<i64>(end[axis], ExtractBits(registers(reg, 2 * index + 1), 16 * axis, 15));
+    }
+  };
+  for (ContextReg reg : {ContextReg::ScreenScissor, ContextReg::WindowScissor, ContextReg::TargetScissor}) scissor(reg, 0);
+  if (kUsesViewportScissors.Get(registers(ContextReg::ScanControl))) scissor(ContextReg::ViewportScissors, viewport_);
+  const Viewport viewport(registers, viewport_);
+  for (u32 axis = 0; axis < 2; ++axis) {
+    const auto bound = [&](double side) {
+      return i64(std::ceil(std::fmin(std::fmax(viewport.offset[axis] + side * std::abs(viewport.scale[axis]), 0), kGuardBandPixels) - 0.5));
+    };
+    begin[axis] = std::max(begin[axis], bound(-1));
+    end[axis] = std::min(end[axis], bound(1));
+  }
+
+  const u32 samples = registers(ContextReg::SampleMask) & LowMask(RasterSamples(registers));
+  std::vector<Quad> quads;
+  for (u32 top = AlignDown(u32(begin[1]), 2); top < end[1]; top += 2) {
+    for (u32 left = AlignDown(u32(begin[0]), 2); left < end[0]; left += 2) {
+      Quad quad{left, top, {}};
+      for (u32 pixel = 0; pixel < kQuadPixels; ++pixel) {
+        const i64 x = left + pixel % 2, y = top + pixel / 2;
+        if (x < begin[0] || x >= end[0] || y < begin[1] || y >= end[1]) continue;
+        for (u32 sample : SetBits(samples)) {
+          const ScreenPoint at = SamplePosition(registers, sample);
+          quad.coverage[pixel] |= Covers(i64((x + at.x) * kSubpixels), i64((y + at.y) * kSubpixels)) << sample;
+        }
+      }
+      if (quad.coverage != decltype(quad.coverage){}) quads.push_back(quad);
+    }
+  }
+  return quads;
+}
+
+Triangle::Interpolants Triangle::At(ScreenPoint point) const {
+  const double area = double(Edge(0, corners_[0].x, corners_[0].y));
+  Interpolants at = {.z = corners_[0].z};
+  double inverseW = 0;
+  for (u32 i = 0; i < 3; ++i) {
+    const Corner& corner = corners_[i];
+    const double weight = Edge(i, point.x * kSubpixels, point.y * kSubpixels) / area;
+    at.z += weight * (corner.z - corners_[0].z);
+    inverseW += weight / corner.w;
+    for (u32 k = 0; k < 2; ++k) {
+      at.linear[k] += weight * corner.linear[k];
+      at.perspective[k] += weight / corner.w * corner.perspective[k];
+    }
+  }
+  at.w = 1 / inverseW;
+  for (double& weight : at.perspective) weight *= at.w;
+  return at;
+}
+
+double Triangle::DepthSlope() const {
+  const double z = At({0, 0}).z;
+  return std::max(std::abs(At({1, 0}).z - z), std::abs(At({0, 1}).z - z));
+}
+
+}  // namespace qor::gpu

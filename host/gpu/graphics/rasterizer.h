@@ -1,0 +1,76 @@
+// From the vertices of a primitive to the quads that it covers.
+#pragma once
+
+#include <vector>
+
+#include "host/gpu/command/registers.h"
+
+namespace qor::gpu {
+
+inline constexpr u32 kMaxSamples = 16, kQuadPixels = 4, kMaxParameters = 32;
+
+struct Vertex {
+  std::array<float, 4> position;
+  std::array<float, 8> distances = {};
+  u32 slice = 0;
+  u32 viewport = 0;
+  std::array<std::array<u32, 4>, kMaxParameters> parameters;
+};
+
+// The first vertex is the provoking one.
+using Primitive = std::array<const Vertex*, 3>;
+
+// Its pixels are in reading order.
+struct Quad {
+  u32 x, y;
+  std::array<u16, kQuadPixels> coverage;
+};
+
+struct ScreenPoint {
+  double x, y;
+};
+
+// Within a pixel, whose corner is (0, 0).
+ScreenPoint SamplePosition(const Registers& registers, u32 sample);
+u32 RasterSamples(const Registers& registers);
+
+// A triangle on the screen: a primitive, or one of the pieces that clipping has made of it.
+class Triangle {
+ public:
+  // What the primitive has at a point. The weights are those of its second and third vertex.
+  struct Interpolants {
+    std::array<double, 2> perspective;
+    std::array<double, 2> linear;
+    double z;
+    double w;
+  };
+
+  // Clips, projects and culls. A rectangle is the box around its three vertices.
+  static std::vector<Triangle> SetUp(const Registers& registers, const Primitive& primitive, bool isRectangle);
+
+  std::vector<Quad> Cover(const Registers& registers) const;
+  Interpolants At(ScreenPoint point) const;
+  // The steeper of the depth's slopes along x and y.
+  double DepthSlope() const;
+  bool IsFrontFacing() const { return isFrontFacing_; }
+
+ private:
+  struct Corner {
+    i64 x, y;  // In 256ths of a pixel.
+    double z, w;
+    std::array<double, 2> perspective, linear;
+  };
+
+  // Twice the signed area that the point spans with the edge opposite a corner.
+  template <typename T>
+  T Edge(u32 corner, T x, T y) const;
+  bool Covers(i64 x, i64 y) const;
+
+  std::array<Corner, 3> corners_;  // Clockwise.
+  std::array<i64, 2> low_, high_;
+  u32 viewport_;
+  bool isRectangle_;
+  bool isFrontFacing_;
+};
+
+}  // namespace qor::gpu

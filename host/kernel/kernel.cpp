@@ -9,7 +9,8 @@
 namespace qor::host {
 
 struct Kernel::State {
-  explicit State(const ChipProfile& profile) : chip(profile), gpu(profile.family, profile.revision) {}
+  explicit State(const ChipProfile& profile)
+      : chip(profile), gpu(profile.family, profile.revision, profile.renderBackends) {}
 
   static State& Of(RuntimeHandle handle) { return *static_cast<KernelClient*>(handle)->kernel->state_; }
 

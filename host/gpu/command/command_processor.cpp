@@ -13,7 +13,7 @@ namespace {
 
 constexpr u32 kFiller = 0x80000000, kOneDwordNop = 0xFFFF1000, kPacketType = 3;
 constexpr BitField kPredicated{0}, kOpcode{8, 8}, kCount{16, 14}, kType{30, 2};
-constexpr u32 kConstantRamDwords = 0x3000;
+constexpr u32 kConstantRamDwords = 0x2000;
 constexpr u32 kMaxCallDepth = 2;
 
 // A counter that the GPU has written has its top bit set.
@@ -28,7 +28,7 @@ class CommandProcessor {
       : machine_(machine), memory_(machine.memory), context_(context), registers_(context.registers), engine_(engine) {}
 
   void Run(CommandBuffer commands) {
-    streams_ = {{commands.address, commands.address + commands.sizeInBytes}};
+    streams_.push_back({commands.address, commands.address + commands.sizeInBytes});
     for (u64 steps = 0; !streams_.empty(); ++steps) {
       const u64 address = streams_.back().next;
       if (address >= streams_.back().end) {
@@ -107,7 +107,8 @@ class CommandProcessor {
   bool ConditionHolds() {
     const u32 function = Bits<0, 3>(Word(0));
     const u32 value = (Bit<4>(Word(0)) ? memory_.Read(DwordAddress(1)) : registers_.At(Bits<0, 16>(Word(1)))) & Word(4);
-    constexpr u8 kOutcomes[] = {kLess | kEqual | kGreater, kLess, kLess | kEqual, kEqual, kLess | kGreater, kGreater | kEqual, kGreater, 0};
+    constexpr u8 kOutcomes[] = {
+        kLess | kEqual | kGreater, kLess, kLess | kEqual, kEqual, kLess | kGreater, kGreater | kEqual, kGreater, 0};
     return Satisfies(kOutcomes[function], value, Word(3));
   }
 
@@ -124,7 +125,8 @@ class CommandProcessor {
 
   void WriteRegister(u32 address, u32 value) {
     registers_.At(address) = value;
-    if (saveArea_ && address - kShaderSpace < kSpaceSize) memory_.Write(saveArea_ + 4 * (address - kShaderSpace), value);
+    if (saveArea_ && address - kShaderSpace < kSpaceSize)
+      memory_.Write(saveArea_ + 4 * (address - kShaderSpace), value);
   }
 
   void CheckRange(u32 space, u32 first, u64 count) const {
@@ -147,7 +149,8 @@ class CommandProcessor {
     for (u32 i = 2; i < body_.size(); i += 2) {
       const u32 first = Bits<0, 16>(Word(i)), count = Bits<0, 14>(Word(i + 1));
       CheckRange(kSpace, first, count);
-      for (u32 offset = first; offset < first + count; ++offset) registers_.At(kSpace + offset) = memory_.Read(area + 4 * offset);
+      for (u32 offset = first; offset < first + count; ++offset)
+        registers_.At(kSpace + offset) = memory_.Read(area + 4 * offset);
     }
     if (kSpace != kShaderSpace) return;
     // From here on the area mirrors the shader registers; one that is only named, not read, catches up.
@@ -253,19 +256,23 @@ class CommandProcessor {
     constexpr u32 kSamplesDone = 0x15, kStartStatistics = 0x19, kStopStatistics = 0x1A, kSampleStatistics = 0x1E;
     constexpr u32 kFlushStreamOut = 0x1F, kDumpSampleCounters = 0x39, kStreamStatisticsIndex = 3;
     const u32 type = Bits<0, 6>(Word(0));
-    if (Bits<8, 4>(Word(0)) == kStreamStatisticsIndex) return memory_.Write(DwordAddress(1), std::array{kWritten, kWritten});
+    if (Bits<8, 4>(Word(0)) == kStreamStatisticsIndex)
+      return memory_.Write(DwordAddress(1), std::array{kWritten, kWritten});
     switch (type) {
       case kSamplesDone:
       case kDumpSampleCounters:
         // The first render backend does all the work.
         for (u32 i = 0; i < machine_.renderBackends; ++i) {
-          memory_.Write(DwordAddress(1) + i * kCounterPairBytes, kWritten | (i == 0 ? context_.counters.samplesPassed : 0));
+          memory_.Write(DwordAddress(1) + i * kCounterPairBytes,
+                        kWritten | (i == 0 ? context_.counters.samplesPassed : 0));
         }
         break;
       case kStartStatistics:
       case kStopStatistics: context_.countsStatistics = type == kStartStatistics; break;
       case kSampleStatistics: memory_.Write(DwordAddress(1), context_.counters.pipeline); break;
-      case kFlushStreamOut: registers_.At(u32(IsOldest() ? ConfigReg::OldStreamOutControl : ConfigReg::StreamOutControl)) = 1; break;
+      case kFlushStreamOut:
+        registers_.At(u32(IsOldest() ? ConfigReg::OldStreamOutControl : ConfigReg::StreamOutControl)) = 1;
+        break;
     }
   }
 
@@ -275,7 +282,9 @@ class CommandProcessor {
     return end - begin;
   }
 
-  void AddOcclusionResult() { memory_.Write(DwordAddress(2), memory_.Read<u64>(DwordAddress(2)) + CounterDifference(DwordAddress(0))); }
+  void AddOcclusionResult() {
+    memory_.Write(DwordAddress(2), memory_.Read<u64>(DwordAddress(2)) + CounterDifference(DwordAddress(0)));
+  }
 
   // Only the offsets are kept, as nothing is ever streamed out.
   void UpdateStreamOutBuffer() {
@@ -294,7 +303,9 @@ class CommandProcessor {
     return std::span(context_.constantRam).subspan(byteOffset / 4, dwords);
   }
 
-  void WriteConstantRam() { std::ranges::copy(WordsFrom(1), ConstantRam(Bits<0, 16>(Word(0)), WordsFrom(1).size()).begin()); }
+  void WriteConstantRam() {
+    std::ranges::copy(WordsFrom(1), ConstantRam(Bits<0, 16>(Word(0)), WordsFrom(1).size()).begin());
+  }
 
   void LoadConstantRam() {
     const std::span<u32> ram = ConstantRam(Bits<0, 16>(Word(3)), Bits<0, 15>(Word(2)));
@@ -309,26 +320,31 @@ class CommandProcessor {
   void CountConstantEngine() { ++context_.constantEngineCounter; }
   void CountDrawEngine() { ++context_.drawEngineCounter; }
   void WaitForConstantEngine() {
-    if (context_.constantEngineCounter <= context_.drawEngineCounter) Stop("the wait for the constant engine can never end");
+    if (context_.constantEngineCounter <= context_.drawEngineCounter)
+      Stop("the wait for the constant engine can never end");
   }
 
   // Dispatches.
 
   void RunGroups(const std::array<u32, 3>& end, u32 initiator) {
     if (!Bit<0>(initiator)) Stop("the dispatch does not enable the compute shader");
-    Dispatch dispatch{.stage = {.address = Make64(registers_(ShaderReg::ComputeAddress), registers_(ShaderReg::ComputeAddress, 1)) << 8,
-                                .resourceWord1 = registers_(ShaderReg::ComputeResources),
-                                .resourceWord2 = registers_(ShaderReg::ComputeResources, 1),
-                                .scratchRing = registers_(ShaderReg::ComputeScratchRing)},
-                      .endGroup = end};
-    std::copy_n(&registers_.shader[u32(ShaderReg::ComputeUserData)], dispatch.stage.userData.size(), dispatch.stage.userData.begin());
+    Dispatch dispatch{
+        .stage = {.address = Make64(registers_(ShaderReg::ComputeAddress), registers_(ShaderReg::ComputeAddress, 1))
+                             << 8,
+                  .resourceWord1 = registers_(ShaderReg::ComputeResources),
+                  .resourceWord2 = registers_(ShaderReg::ComputeResources, 1),
+                  .scratchRing = registers_(ShaderReg::ComputeScratchRing)},
+        .endGroup = end};
+    std::copy_n(&registers_.shader[u32(ShaderReg::ComputeUserData)], dispatch.stage.userData.size(),
+                dispatch.stage.userData.begin());
     u64 threads = 1;
     for (u32 axis = 0; axis < 3; ++axis) {
       dispatch.groupSize[axis] = Bits<0, 16>(registers_(ShaderReg::ComputeGroupSize, axis));
       dispatch.firstGroup[axis] = registers_(ShaderReg::ComputeStart, axis);
       threads *= u64{dispatch.groupSize[axis]} * (end[axis] - dispatch.firstGroup[axis]);
     }
-    const u32 borderColors = registers_(IsOldest() ? ConfigReg::OldComputeBorderColors : ConfigReg::ComputeBorderColors);
+    const u32 borderColors =
+        registers_(IsOldest() ? ConfigReg::OldComputeBorderColors : ConfigReg::ComputeBorderColors);
     machine_.borderColorTable = u64{borderColors ? borderColors : registers_(ContextReg::BorderColors)} << 8;
     RunDispatch(machine_, dispatch);
     if (context_.countsStatistics) context_.counters.pipeline.computeInvocations += threads;
@@ -351,8 +367,9 @@ class CommandProcessor {
   void SetPrimitiveState() { registers_.At(u32(ConfigReg::PrimitiveType)) = Word(0); }
 
   void StartDraw(u32 count, u32 instances, std::optional<IndexBuffer> indices) {
-    const Draw draw{PrimitiveType(Bits<0, 6>(registers_(IsOldest() ? ConfigReg::OldPrimitiveType : ConfigReg::PrimitiveType))),
-                    count, instances, indices};
+    const Draw draw{
+        PrimitiveType(Bits<0, 6>(registers_(IsOldest() ? ConfigReg::OldPrimitiveType : ConfigReg::PrimitiveType))),
+        count, instances, indices};
     const PipelineStatistics before = context_.counters.pipeline;
     machine_.borderColorTable = u64{registers_(ContextReg::BorderColors)} << 8;
     RunDraw(machine_, registers_, draw, context_.counters);
@@ -489,7 +506,8 @@ void RunCommands(Machine& machine, Context& context, const Submission& submissio
   // A predicate does not outlive the submission that set it.
   context.predicateFails = false;
   CommandProcessor(machine, context, kConstant).Run(submission.constantCommands);
-  CommandProcessor(machine, context, submission.engine == Engine::Graphics ? kGraphics : kCompute).Run(submission.commands);
+  CommandProcessor(machine, context, submission.engine == Engine::Graphics ? kGraphics : kCompute)
+      .Run(submission.commands);
 }
 
 }  // namespace qor::gpu

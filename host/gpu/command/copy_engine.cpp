@@ -33,8 +33,9 @@ struct TiledFields {
 
 TileMode TileModeOf(u32 arrayMode) {
   using enum TileMode;
-  constexpr TileMode kModes[] = {LinearGeneral, LinearAligned, Thin1D,       Thick1D,     Thin2D, PagedThin, PagedThin2D,  Thick2D,
-                                 ExtraThick2D,  PagedThick,    PagedThick2D, PagedThin3D, Thin3D, Thick3D,   ExtraThick3D, PagedThick3D};
+  constexpr TileMode kModes[] = {LinearGeneral, LinearAligned, Thin1D,       Thick1D,     Thin2D,       PagedThin,
+                                 PagedThin2D,   Thick2D,       ExtraThick2D, PagedThick,  PagedThick2D, PagedThin3D,
+                                 Thin3D,        Thick3D,       ExtraThick3D, PagedThick3D};
   return kModes[arrayMode];
 }
 
@@ -70,7 +71,9 @@ class CopyEngine {
 
   Side Linear(u64 address, u32 log2ElementBytes, u32 pitch, u32 sliceElements, Point origin = {}) {
     if (pitch == 0 || log2ElementBytes > 4) Stop("the linear surface has no valid pitch or element size");
-    AddressedSurface layout{.bitsPerElement = 8u << log2ElementBytes, .pitch = pitch, .height = std::max(sliceElements / pitch, 1u),
+    AddressedSurface layout{.bitsPerElement = 8u << log2ElementBytes,
+                            .pitch = pitch,
+                            .height = std::max(sliceElements / pitch, 1u),
                             .slices = kAnySlices};
     layout.tileMode = TileMode::LinearGeneral;
     return {Surface(machine_, address, layout), origin};
@@ -79,11 +82,14 @@ class CopyEngine {
   Side Tiled(const TiledFields& fields, Point origin) {
     if (fields.log2ElementBytes > 4) Stop("the tiled surface has no valid element size");
     const u32 tilesPerRow = fields.pitchInTilesMinus1 + 1;
-    AddressedSurface layout{.bitsPerElement = 8u << fields.log2ElementBytes, .pitch = tilesPerRow * kMicroTileWidth,
-                            .height = (Bits<0, 22>(fields.sliceTilesMinus1) + 1) / tilesPerRow * kMicroTileHeight, .slices = kAnySlices};
+    AddressedSurface layout{.bitsPerElement = 8u << fields.log2ElementBytes,
+                            .pitch = tilesPerRow * kMicroTileWidth,
+                            .height = (Bits<0, 22>(fields.sliceTilesMinus1) + 1) / tilesPerRow * kMicroTileHeight,
+                            .slices = kAnySlices};
     layout.tileMode = TileModeOf(fields.arrayMode);
     layout.microType = MicroTileType(fields.microType);
-    if (IsMacroTiled(layout.tileMode) && !FromRegisterCodes(fields.codes, layout.tileInfo)) Stop("the tiling is not valid");
+    if (IsMacroTiled(layout.tileMode) && !FromRegisterCodes(fields.codes, layout.tileInfo))
+      Stop("the tiling is not valid");
     return {Surface(machine_, fields.address, layout), origin};
   }
 
@@ -126,7 +132,8 @@ class CopyEngine {
         if (!HasNewEncoding(machine_.generation)) return SkipUnless(value != 0, Word(3));
         return SkipUnless(value == Word(3), Word(4));
       }
-      case kFill: return memory_.Fill(Address(1), Bit<31>(header) ? Word(3) : u8(Word(3)) * 0x01010101u, Bits<0, 22>(Word(4)));
+      case kFill:
+        return memory_.Fill(Address(1), Bit<31>(header) ? Word(3) : u8(Word(3)) * 0x01010101u, Bits<0, 22>(Word(4)));
       default:
         if (header != kTimestamp) Unknown();
         return memory_.Write(Address(1), ++machine_.clock);
@@ -137,7 +144,8 @@ class CopyEngine {
     fields.log2ElementBytes = Bits<0, 3>(word);
     fields.arrayMode = Bits<3, 4>(word);
     fields.microType = Bits<8, 3>(word);
-    fields.codes = {Bits<21, 2>(word), Bits<15, 2>(word), Bits<18, 2>(word), Bits<24, 2>(word), Bits<11, 3>(word), Bits<26, 5>(word)};
+    fields.codes = {Bits<21, 2>(word), Bits<15, 2>(word), Bits<18, 2>(word),
+                    Bits<24, 2>(word), Bits<11, 3>(word), Bits<26, 5>(word)};
   }
 
   // Six dwords: the address, the origin, the sizes and the tiling.
@@ -149,7 +157,8 @@ class CopyEngine {
   Point WindowOrigin(u32 first) { return PointOf(Word(first + 2), Word(first + 3)); }
 
   Side LinearWindow(u32 first, u32 log2ElementBytes) {
-    return Linear(Address(first), log2ElementBytes, Bits<16, 14>(Word(first + 3)) + 1, Bits<0, 28>(Word(first + 4)) + 1, WindowOrigin(first));
+    return Linear(Address(first), log2ElementBytes, Bits<16, 14>(Word(first + 3)) + 1, Bits<0, 28>(Word(first + 4)) + 1,
+                  WindowOrigin(first));
   }
 
   // The new generations store each size less one unit.
@@ -172,7 +181,8 @@ class CopyEngine {
         return CopyWindow(LinearWindow(1, Bits<29, 3>(header)), LinearWindow(6, Bits<29, 3>(header)), WindowSize(11));
       case kTiledWindow: {
         const TiledFields fields = WindowFields(1);
-        return CopyEitherWay(Tiled(fields, WindowOrigin(1)), LinearWindow(7, fields.log2ElementBytes), Bit<31>(header), WindowSize(12));
+        return CopyEitherWay(Tiled(fields, WindowOrigin(1)), LinearWindow(7, fields.log2ElementBytes), Bit<31>(header),
+                             WindowSize(12));
       }
       case kTiledToTiled: {
         const TiledFields from = WindowFields(1);
@@ -201,13 +211,21 @@ class CopyEngine {
     }
   }
 
-  // Bank count, tile split and micro-tile type lie in different places from packet to packet, so they come as arguments.
+  // Bank count, tile split and micro-tile type lie in different places from packet to packet, so they come as
+  // arguments.
   TiledFields OldFields(u32 address, u32 sizes, u32 tiling, u32 banks, u32 tileSplit, u32 microType) {
     const u32 word = Word(tiling), slice = Word(sizes + 1);
-    return {u64{Word(address)} << 8, Bits<0, 11>(Word(sizes)), slice, Bits<24, 3>(word), Bits<27, 4>(word), microType,
+    return {u64{Word(address)} << 8,
+            Bits<0, 11>(Word(sizes)),
+            slice,
+            Bits<24, 3>(word),
+            Bits<27, 4>(word),
+            microType,
             {banks, Bits<18, 2>(word), Bits<21, 2>(word), Bits<16, 2>(word), tileSplit, Bits<26, 5>(slice)}};
   }
-  TiledFields OldFields() { return OldFields(1, 3, 2, Bits<25, 2>(Word(6)), Bits<21, 3>(Word(6)), Bits<27, 2>(Word(6))); }
+  TiledFields OldFields() {
+    return OldFields(1, 3, 2, Bits<25, 2>(Word(6)), Bits<21, 3>(Word(6)), Bits<27, 2>(Word(6)));
+  }
   Point OldOrigin() { return {Bits<0, 14>(Word(5)), Bits<0, 14>(Word(6)), Bits<18, 11>(Word(5))}; }
 
   Side OldLinearWindow(u32 first, u32 log2ElementBytes) {
@@ -216,7 +234,8 @@ class CopyEngine {
   }
 
   void RunOldCopy(u32 header) {
-    constexpr u32 kDwords = 0x00, kBytes = 0x40, kRows = 0x08, kLinearWindow = 0x41, kTiledWindow = 0x49, kTiledToTiled = 0x4D;
+    constexpr u32 kDwords = 0x00, kBytes = 0x40, kRows = 0x08, kLinearWindow = 0x41, kTiledWindow = 0x49,
+                  kTiledToTiled = 0x4D;
     switch (Bits<20, 7>(header)) {
       case kDwords: return memory_.Copy(OldAddress(1, 3), OldAddress(2, 4), 4 * Bits<0, 20>(header));
       case kBytes: return memory_.Copy(OldAddress(1, 3), OldAddress(2, 4), Bits<0, 20>(header));
@@ -227,7 +246,8 @@ class CopyEngine {
       }
       case kLinearWindow: {
         const u32 log2ElementBytes = Bits<29, 3>(Word(8));
-        return CopyWindow(OldLinearWindow(1, log2ElementBytes), OldLinearWindow(4, log2ElementBytes), PointOf(Word(7), Word(8)));
+        return CopyWindow(OldLinearWindow(1, log2ElementBytes), OldLinearWindow(4, log2ElementBytes),
+                          PointOf(Word(7), Word(8)));
       }
       case kTiledWindow: {
         const TiledFields fields = OldFields();

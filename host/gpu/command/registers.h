@@ -111,8 +111,8 @@ struct Registers {
 
 // In the order in which an event writes them.
 struct PipelineStatistics {
-  u64 pixelInvocations, clippedPrimitives, clipperInvocations, vertexInvocations, geometryInvocations, geometryPrimitives,
-      inputPrimitives, inputVertices, hullInvocations, domainInvocations, computeInvocations;
+  u64 pixelInvocations, clippedPrimitives, clipperInvocations, vertexInvocations, geometryInvocations,
+      geometryPrimitives, inputPrimitives, inputVertices, hullInvocations, domainInvocations, computeInvocations;
 };
 
 struct Counters {

@@ -12,9 +12,11 @@ namespace {
 
 // A target's registers.
 constexpr u32 kRegistersPerTarget = 15;
-constexpr u32 kBase = 0, kPitch = 1, kSlice = 2, kView = 3, kInfo = 4, kAttributes = 5, kClearMask = 7, kClearMaskSlice = 8;
+constexpr u32 kBase = 0, kPitch = 1, kSlice = 2, kView = 3, kInfo = 4, kAttributes = 5, kClearMask = 7,
+              kClearMaskSlice = 8;
 constexpr u32 kClearValue = 11, kCompression = 13;
-constexpr BitField kFormat{2, 5}, kIsLinearGeneral{7}, kNumberType{8, 3}, kSwap{11, 2}, kHasFastClear{13}, kIsCompressed{28};
+constexpr BitField kFormat{2, 5}, kIsLinearGeneral{7}, kNumberType{8, 3}, kSwap{11, 2}, kHasFastClear{13},
+    kIsCompressed{28};
 constexpr BitField kTileIndex{0, 5}, kLog2Fragments{15, 2}, kAlphaIsOne{17};
 
 constexpr BitField kBlends{30}, kBlendsAlphaApart{29};
@@ -61,7 +63,8 @@ TiledSurface LayoutOf(const Registers& registers, u32 index) {
 // Bit (2 x source + destination) of the operation is the result.
 u32 ApplyRasterOperation(u32 operation, u32 source, u32 destination) {
   u32 result = 0;
-  for (u32 term : SetBits(operation & 0xF)) result |= (term & 2 ? source : ~source) & (term & 1 ? destination : ~destination);
+  for (u32 term : SetBits(operation & 0xF))
+    result |= (term & 2 ? source : ~source) & (term & 1 ? destination : ~destination);
   return result;
 }
 
@@ -91,10 +94,12 @@ void ColorTarget::ExpandFastClears(Memory& memory) {
   for (u32 slice = firstSlice_; slice <= lastSlice_; ++slice) {
     if (kIsCompressed.Get(Register(kInfo))) {
       const u32 alphaChannel = kSwap.Get(Register(kInfo)) < 2 ? kAlpha : 0;
-      ExpandCompressedClear(memory, u64{Register(kCompression)} << 8, surface_, slice, format_, alphaChannel, &clearValue);
+      ExpandCompressedClear(memory, u64{Register(kCompression)} << 8, surface_, slice, format_, alphaChannel,
+                            &clearValue);
     }
     if (!kHasFastClear.Get(Register(kInfo))) continue;
-    const u64 mask = (u64{Register(kClearMask)} << 8) + u64{slice} * (Bits<0, 14>(Register(kClearMaskSlice)) + 1) * kClearMaskBlockBytes;
+    const u64 mask = (u64{Register(kClearMask)} << 8) +
+                     u64{slice} * (Bits<0, 14>(Register(kClearMaskSlice)) + 1) * kClearMaskBlockBytes;
     if (memory.Read(mask) != kCleared) continue;
     surface_.FillSlice(slice, clearValue);
     memory.Write(mask, kExpanded);
@@ -116,7 +121,8 @@ Texel ColorTarget::Blend(const Texel& sourceBits, const Texel& secondBits, const
   const auto ranged = [&](const Texel& bits) {
     Color color = std::bit_cast<Color>(bits);
     if (format_.number == NumberFormat::Float) return color;
-    for (float& value : color) value = std::isnan(value) ? 0 : std::clamp(value, format_.number == NumberFormat::Snorm ? -1.f : 0.f, 1.f);
+    for (float& value : color)
+      value = std::isnan(value) ? 0 : std::clamp(value, format_.number == NumberFormat::Snorm ? -1.f : 0.f, 1.f);
     return color;
   };
   Texel constantBits;
@@ -154,7 +160,9 @@ void ColorTarget::Write(ElementCoord coord, const Texel& color, const Texel& sec
   const Element old = surface_.Read(coord);
   const bool blends = kBlends.Get(registers_(ContextReg::BlendControls, index_)) && !format_.IsInteger();
   Element element = old;
-  format_.Pack(Unswizzle(blends ? Blend(color, second, format_.Swizzle(format_.Unpack(old), selects_)) : color, selects_), element, storedMask);
+  format_.Pack(
+      Unswizzle(blends ? Blend(color, second, format_.Swizzle(format_.Unpack(old), selects_)) : color, selects_),
+      element, storedMask);
 
   const u32 operation = kRasterOperation.Get(registers_(ContextReg::ColorControl));
   if (operation != kCopySource) {

@@ -28,7 +28,8 @@ i32 TileIndexOf(const Machine& machine, const Registers& registers, u32 planeInf
   for (i32 index = 0; const u32 entry : machine.tileModes) {
     if (MicroTileType(tile_mode_register::kGen6MicroType.Get(entry)) == MicroTileType::Depth &&
         tile_mode_register::kArrayMode.Get(entry) == mode &&
-        (ArrayMode(mode) != ArrayMode::Thin2D || tile_mode_register::kTileSplit.Get(entry) == kTileSplit.Get(planeInfo))) {
+        (ArrayMode(mode) != ArrayMode::Thin2D ||
+         tile_mode_register::kTileSplit.Get(entry) == kTileSplit.Get(planeInfo))) {
       return index;
     }
     ++index;
@@ -37,7 +38,16 @@ i32 TileIndexOf(const Machine& machine, const Registers& registers, u32 planeInf
 }
 
 u8 ApplyStencilOperation(u32 operation, u8 old, u8 reference, u8 operand) {
-  const int results[16] = {old, 0, 0xFF, reference, operand, std::min(old + operand, 0xFF), std::max(old - operand, 0), ~old, old + operand, old - operand};
+  const int results[16] = {old,
+                           0,
+                           0xFF,
+                           reference,
+                           operand,
+                           std::min(old + operand, 0xFF),
+                           std::max(old - operand, 0),
+                           ~old,
+                           old + operand,
+                           old - operand};
   return u8(results[operation]);
 }
 
@@ -48,8 +58,10 @@ DepthTarget::DepthTarget(Machine& machine, const Registers& registers)
       firstSlice_(Bits<0, 11>(registers(ContextReg::DepthView))),
       lastSlice_(Bits<13, 11>(registers(ContextReg::DepthView))) {
   const u32 info = registers(ContextReg::DepthInfo), size = registers(ContextReg::DepthSize);
-  TiledSurface layout{.pitch = (Bits<0, 11>(size) + 1) * kMicroTileWidth, .height = (Bits<11, 11>(size) + 1) * kMicroTileHeight,
-                      .slices = lastSlice_ + 1, .samples = 1u << kLog2Samples.Get(info)};
+  TiledSurface layout{.pitch = (Bits<0, 11>(size) + 1) * kMicroTileWidth,
+                      .height = (Bits<11, 11>(size) + 1) * kMicroTileHeight,
+                      .slices = lastSlice_ + 1,
+                      .samples = 1u << kLog2Samples.Get(info)};
   if (kHasStencil.Get(registers(ContextReg::StencilInfo))) {
     layout.tileIndex = TileIndexOf(machine, registers, registers(ContextReg::StencilInfo));
     layout.bitsPerElement = 8;
@@ -65,8 +77,11 @@ DepthTarget::DepthTarget(Machine& machine, const Registers& registers)
 // A field of a metadata word is 0 while its plane is cleared.
 void DepthTarget::ExpandFastClears(Machine& machine, const TiledSurface& layout) {
   constexpr BitField kDepthState{0, 4}, kStencilState{8, 2}, kHasFixedBlock{0};
-  MetadataInfoRequest request{.parent = {layout.pitch, layout.height, layout.slices,
-                                         bool(kHasFixedBlock.Get(registers_(ContextReg::HierDepthSurface))), {.tileIndex = layout.tileIndex}}};
+  MetadataInfoRequest request{.parent = {layout.pitch,
+                                         layout.height,
+                                         layout.slices,
+                                         bool(kHasFixedBlock.Get(registers_(ContextReg::HierDepthSurface))),
+                                         {.tileIndex = layout.tileIndex}}};
   MetadataInfoResult metadata;
   if (lastSlice_ > 0 && machine.tiling->Addressing().ComputeHierDepthInfo(request, metadata) != AddrResult::Ok) {
     Stop("the depth target cannot have metadata");
@@ -103,19 +118,22 @@ bool DepthTarget::Test(ElementCoord coord, float depth, bool isFrontFacing, std:
     if (kDepthFormat.Get(registers_(ContextReg::DepthInfo)) == kFloat32) return FloatFromBits(element[0]);
     return Bits<0, 24>(element[0]);
   };
-  const bool depthPasses = !testsDepth || Satisfies(kDepthFunction.Get(control), value(Encode(depth)), value(depth_->Read(coord)));
+  const bool depthPasses =
+      !testsDepth || Satisfies(kDepthFunction.Get(control), value(Encode(depth)), value(depth_->Read(coord)));
 
   bool stencilPasses = true;
   if (kTestsStencil.Get(control) && holds(stencil_)) {
     const bool isBack = !isFrontFacing && kHasBackStencil.Get(control);
     const u32 masks = registers_(ContextReg::StencilReferences, isBack);
     const u8 old = u8(stencil_->Read(coord)[0]), reference = stencilReference.value_or(kReference.Get(masks));
-    stencilPasses = Satisfies((isBack ? kBackStencilFunction : kFrontStencilFunction).Get(control), reference & kCompareMask.Get(masks),
-                              old & kCompareMask.Get(masks));
+    stencilPasses = Satisfies((isBack ? kBackStencilFunction : kFrontStencilFunction).Get(control),
+                              reference & kCompareMask.Get(masks), old & kCompareMask.Get(masks));
     // The operations of a face are for: stencil fails, both pass, depth fails.
     const u32 slot = 3 * isBack + (!stencilPasses ? 0 : depthPasses ? 1 : 2);
-    const u8 updated = ApplyStencilOperation(ExtractBits(registers_(ContextReg::StencilOps), 4 * slot, 4), old, reference, kOperand.Get(masks));
-    if (!kStencilIsReadOnly.Get(view)) stencil_->Write(coord, {(old & ~kWriteMask.Get(masks)) | (updated & kWriteMask.Get(masks))});
+    const u8 updated = ApplyStencilOperation(ExtractBits(registers_(ContextReg::StencilOps), 4 * slot, 4), old,
+                                             reference, kOperand.Get(masks));
+    if (!kStencilIsReadOnly.Get(view))
+      stencil_->Write(coord, {(old & ~kWriteMask.Get(masks)) | (updated & kWriteMask.Get(masks))});
   }
   if (!depthPasses || !stencilPasses) return false;
   if (testsDepth && kWritesDepth.Get(control) && !kDepthIsReadOnly.Get(view)) depth_->Write(coord, Encode(depth));

@@ -62,7 +62,8 @@ class VertexStage {
   void CheckExports(const Wave& wave) const {
     bool done = false;
     for (const Export& sent : wave.exports) {
-      if (sent.target < kExportPosition0) Stop("the vertex shader at 0x%lx exports to target %u", stage_.address, sent.target);
+      if (sent.target < kExportPosition0)
+        Stop("the vertex shader at 0x%lx exports to target %u", stage_.address, sent.target);
       if (sent.target < kExportParameter0) done = sent.done;
     }
     if (!done) Stop("a wave of the vertex shader at 0x%lx ends without its final position export", stage_.address);
@@ -104,7 +105,8 @@ void CheckModelled(const Registers& registers, PrimitiveType type) {
   if (registers(ContextReg::ViewportControl) != kFullViewportTransform) {
     Stop("viewport control 0x%x is not modelled", registers(ContextReg::ViewportControl));
   }
-  if (type != PrimitiveType::TriangleList && type != PrimitiveType::TriangleStrip && type != PrimitiveType::RectangleList) {
+  if (type != PrimitiveType::TriangleList && type != PrimitiveType::TriangleStrip &&
+      type != PrimitiveType::RectangleList) {
     Stop("primitive type %u is not modelled", u32(type));
   }
 }
@@ -126,11 +128,12 @@ void RunDraw(Machine& machine, const Registers& registers, const Draw& draw, Cou
     statistics.inputPrimitives += ids.size() / 3;
     statistics.clipperInvocations += ids.size() / 3;
     for (size_t first = 0; first < ids.size(); first += kVerticesPerWave) {
-      const std::vector<Vertex> vertices =
-          vertexStage.Shade(std::span(ids).subspan(first, std::min(ids.size() - first, kVerticesPerWave)), u32(first / 3), instance);
+      const std::vector<Vertex> vertices = vertexStage.Shade(
+          std::span(ids).subspan(first, std::min(ids.size() - first, kVerticesPerWave)), u32(first / 3), instance);
       for (size_t i = 0; i < vertices.size(); i += 3) {
         const Primitive primitive = {&vertices[i], &vertices[i + 1], &vertices[i + 2]};
-        for (const Triangle& triangle : Triangle::SetUp(registers, primitive, draw.type == PrimitiveType::RectangleList)) {
+        for (const Triangle& triangle :
+             Triangle::SetUp(registers, primitive, draw.type == PrimitiveType::RectangleList)) {
           ++statistics.clippedPrimitives;
           pixelStage.Shade(primitive, triangle);
         }

@@ -12,11 +12,36 @@ namespace {
 
 // The bits of the input-enable words, in the order of the registers that they fill.
 enum PixelInput : u32 {
-  kPerspectiveSample, kPerspectiveCenter, kPerspectiveCentroid, kPullModel, kLinearSample, kLinearCenter, kLinearCentroid,
-  kStipple, kPositionX, kPositionY, kPositionZ, kPositionW, kFace, kAncillary, kCoverage, kIntegerPosition,
+  kPerspectiveSample,
+  kPerspectiveCenter,
+  kPerspectiveCentroid,
+  kPullModel,
+  kLinearSample,
+  kLinearCenter,
+  kLinearCentroid,
+  kStipple,
+  kPositionX,
+  kPositionY,
+  kPositionZ,
+  kPositionW,
+  kFace,
+  kAncillary,
+  kCoverage,
+  kIntegerPosition,
 };
 
-enum ExportFormat : u32 { kNothing, kRed32, kRedGreen32, kRedAlpha32, kFloat16, kUnorm16, kSnorm16, kUint16, kSint16, kAll32 };
+enum ExportFormat : u32 {
+  kNothing,
+  kRed32,
+  kRedGreen32,
+  kRedAlpha32,
+  kFloat16,
+  kUnorm16,
+  kSnorm16,
+  kUint16,
+  kSint16,
+  kAll32
+};
 enum ColorMode : u32 { kNormal = 1, kResolve = 3 };
 
 constexpr BitField kColorMode{4, 3};
@@ -59,8 +84,10 @@ struct PixelStage::Outputs {
 };
 
 Stage GraphicsStage(const Registers& registers, ShaderReg program) {
-  Stage stage{.address = Make64(registers(program), Bits<0, 8>(registers(program, 1))) << 8, .resourceWord1 = registers(program, 2),
-              .resourceWord2 = registers(program, 3), .scratchRing = registers(ContextReg::ScratchRing)};
+  Stage stage{.address = Make64(registers(program), Bits<0, 8>(registers(program, 1))) << 8,
+              .resourceWord1 = registers(program, 2),
+              .resourceWord2 = registers(program, 3),
+              .scratchRing = registers(ContextReg::ScratchRing)};
   for (u32 i = 0; i < stage.userData.size(); ++i) stage.userData[i] = registers(program, 4 + i);
   return stage;
 }
@@ -115,7 +142,8 @@ void PixelStage::LoadAttributes(const Primitive& primitive) {
       const u32 fallback = FloatBits(float((channel == 3 ? kDefaultAlpha : kDefaultColor).Get(control)));
       for (u32 corner = 0; corner < 3; ++corner) {
         const Vertex& vertex = *primitive[kIsFlat.Get(control) ? 0 : corner];
-        attributes_[i][channel][corner] = kUsesDefault.Get(control) ? fallback : vertex.parameters[kParameter.Get(control)][channel];
+        attributes_[i][channel][corner] =
+            kUsesDefault.Get(control) ? fallback : vertex.parameters[kParameter.Get(control)][channel];
       }
     }
   }
@@ -127,9 +155,11 @@ double PixelStage::DepthBias(const Primitive& primitive, const Triangle& triangl
   // The unit is the depth format's step; for floats, at the primitive's greatest depth.
   const u32 format = registers_(ContextReg::DepthBiasFormat);
   float greatest = 0x1p-126f;
-  for (const Vertex* vertex : primitive) greatest = std::fmax(greatest, std::fmin(vertex->position[2] / vertex->position[3], 1.0f));
+  for (const Vertex* vertex : primitive)
+    greatest = std::fmax(greatest, std::fmin(vertex->position[2] / vertex->position[3], 1.0f));
   const double unit = std::ldexp(1, SignExtend(format, 8) + (Bit<8>(format) ? std::ilogb(greatest) : 0));
-  const double bias = real(ContextReg::DepthBiasOffset) * unit + real(ContextReg::DepthBiasScale) / 16 * triangle.DepthSlope();
+  const double bias =
+      real(ContextReg::DepthBiasOffset) * unit + real(ContextReg::DepthBiasScale) / 16 * triangle.DepthSlope();
   const double limit = real(ContextReg::DepthBiasClamp);
   return limit > 0 ? std::min(bias, limit) : limit < 0 ? std::max(bias, limit) : bias;
 }
@@ -171,13 +201,16 @@ std::array<u32, 3> PixelStage::Input(u32 input, const Batch& batch, u32 lane) co
   const u32 coverage = batch.Coverage(lane);
   ScreenPoint point = {0.5, 0.5};
   if (input == kPerspectiveCentroid || input == kLinearCentroid) {
-    if (coverage && coverage != LowMask(RasterSamples(registers_))) point = SamplePosition(registers_, std::countr_zero(coverage));
+    if (coverage && coverage != LowMask(RasterSamples(registers_)))
+      point = SamplePosition(registers_, std::countr_zero(coverage));
   } else if (batch.sample && input != kPerspectiveCenter && input != kLinearCenter && input != kPullModel) {
     point = SamplePosition(registers_, *batch.sample);
   }
   point = {point.x + pixel.x, point.y + pixel.y};
   const Triangle::Interpolants at = batch.triangle.At(point);
-  const auto reals = [](double a, double b = 0, double c = 0) { return std::array{FloatBits(float(a)), FloatBits(float(b)), FloatBits(float(c))}; };
+  const auto reals = [](double a, double b = 0, double c = 0) {
+    return std::array{FloatBits(float(a)), FloatBits(float(b)), FloatBits(float(c))};
+  };
   // clang-format off
   switch (input) {
     case kPerspectiveSample: case kPerspectiveCenter: case kPerspectiveCentroid: return reals(at.perspective[0], at.perspective[1]);
@@ -205,21 +238,27 @@ PixelStage::Outputs PixelStage::CollectOutputs(const Wave& wave) const {
   Outputs outputs;
   for (const Export& sent : wave.exports) {
     if (sent.target > kExportNull) Stop("the pixel shader at 0x%lx exports to target %u", stage_.address, sent.target);
-    if (sent.done && &sent != &wave.exports.back()) Stop("the pixel shader at 0x%lx exports after its final export", stage_.address);
+    if (sent.done && &sent != &wave.exports.back())
+      Stop("the pixel shader at 0x%lx exports after its final export", stage_.address);
     if (sent.target != kExportNull) outputs.exports[sent.target] = &sent;
     if (sent.validMask) outputs.survivors = sent.exec;
   }
   return outputs;
 }
 
-void PixelStage::TestDepth(const Batch& batch, u32 lane, std::optional<float> depth, std::optional<u8> stencilReference) {
-  const auto limit = [&](u32 i) { return FloatFromBits(registers_(ContextReg::ViewportDepthRanges, 2 * batch.viewport + i)); };
+void PixelStage::TestDepth(const Batch& batch, u32 lane, std::optional<float> depth,
+                           std::optional<u8> stencilReference) {
+  const auto limit = [&](u32 i) {
+    return FloatFromBits(registers_(ContextReg::ViewportDepthRanges, 2 * batch.viewport + i));
+  };
   u16& coverage = batch.Coverage(lane);
   for (u32 sample : SetBits(coverage)) {
     const ElementCoord pixel = batch.Pixel(lane, sample);
     const ScreenPoint offset = SamplePosition(registers_, sample);
-    const float z = depth.value_or(float(batch.triangle.At({pixel.x + offset.x, pixel.y + offset.y}).z + batch.depthBias));
-    if (!depth_.Test(pixel, std::fmin(std::fmax(z, limit(0)), limit(1)), batch.triangle.IsFrontFacing(), stencilReference)) {
+    const float z =
+        depth.value_or(float(batch.triangle.At({pixel.x + offset.x, pixel.y + offset.y}).z + batch.depthBias));
+    if (!depth_.Test(pixel, std::fmin(std::fmax(z, limit(0)), limit(1)), batch.triangle.IsFrontFacing(),
+                     stencilReference)) {
       coverage &= ~(1 << sample);
     }
   }

@@ -72,7 +72,8 @@ std::vector<Weights> ClipPrimitive(const Registers& registers, const Primitive& 
   for (u32 axis = 0; axis < 2; ++axis) {
     for (const double side : {-1.0, 1.0}) {
       clip([&](const Vertex& v) {
-        return kGuardBandPixels * v.position[3] + side * (v.position[axis] * viewport.scale[axis] + v.position[3] * viewport.offset[axis]);
+        return kGuardBandPixels * v.position[3] +
+               side * (v.position[axis] * viewport.scale[axis] + v.position[3] * viewport.offset[axis]);
       });
     }
   }
@@ -96,17 +97,25 @@ std::vector<Triangle> Triangle::SetUp(const Registers& registers, const Primitiv
   if (kDiscardsAll.Get(registers(ContextReg::ClipControl))) return {};
   if (kDrawsOutlines.Get(control)) Stop("wireframe drawing is not modelled");
   const Viewport viewport(registers, primitive[0]->viewport);
-  const std::vector<Weights> polygon =
-      isRectangle ? std::vector<Weights>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}} : ClipPrimitive(registers, primitive, viewport);
+  const std::vector<Weights> polygon = isRectangle ? std::vector<Weights>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}
+                                                   : ClipPrimitive(registers, primitive, viewport);
 
   std::vector<Corner> corners;
   for (const Weights& point : polygon) {
-    const auto component = [&](u32 i) { return Evaluate(Over(primitive, [&](const Vertex& v) -> double { return v.position[i]; }), point); };
+    const auto component = [&](u32 i) {
+      return Evaluate(Over(primitive, [&](const Vertex& v) -> double { return v.position[i]; }), point);
+    };
     const double w = component(3);
     const auto project = [&](u32 axis) { return component(axis) / w * viewport.scale[axis] + viewport.offset[axis]; };
-    const auto snap = [](double at) { return i64(RoundToEven(std::clamp(at, -kGuardBandPixels, kGuardBandPixels) * kSubpixels)); };
+    const auto snap = [](double at) {
+      return i64(RoundToEven(std::clamp(at, -kGuardBandPixels, kGuardBandPixels) * kSubpixels));
+    };
     if (!(w >= kSmallestW) || std::isnan(project(0) + project(1))) return {};
-    corners.push_back({snap(project(0)), snap(project(1)), project(2), w, {point[1], point[2]},
+    corners.push_back({snap(project(0)),
+                       snap(project(1)),
+                       project(2),
+                       w,
+                       {point[1], point[2]},
                        {point[1] * primitive[1]->position[3] / w, point[2] * primitive[2]->position[3] / w}});
   }
 
@@ -152,12 +161,15 @@ std::vector<Quad> Triangle::Cover(const Registers& registers) const {
       end[axis] = std::min<i64>(end[axis], ExtractBits(registers(reg, 2 * index + 1), 16 * axis, 15));
     }
   };
-  for (ContextReg reg : {ContextReg::ScreenScissor, ContextReg::WindowScissor, ContextReg::TargetScissor}) scissor(reg, 0);
+  for (ContextReg reg : {ContextReg::ScreenScissor, ContextReg::WindowScissor, ContextReg::TargetScissor})
+    scissor(reg, 0);
   if (kUsesViewportScissors.Get(registers(ContextReg::ScanControl))) scissor(ContextReg::ViewportScissors, viewport_);
   const Viewport viewport(registers, viewport_);
   for (u32 axis = 0; axis < 2; ++axis) {
     const auto bound = [&](double side) {
-      return i64(std::ceil(std::fmin(std::fmax(viewport.offset[axis] + side * std::abs(viewport.scale[axis]), 0), kGuardBandPixels) - 0.5));
+      return i64(std::ceil(
+          std::fmin(std::fmax(viewport.offset[axis] + side * std::abs(viewport.scale[axis]), 0), kGuardBandPixels) -
+          0.5));
     };
     begin[axis] = std::max(begin[axis], bound(-1));
     end[axis] = std::min(end[axis], bound(1));

@@ -17,8 +17,12 @@ constexpr u32 kCubeLayerStep = 8;
 class ImageAccess {
  public:
   ImageAccess(Wave& wave, const Instruction& inst)
-      : wave_(wave), inst_(inst), info_(*inst.info), image_(wave.machine, wave.Descriptor<8>(inst.resource)),
-        sampler_(wave.machine, image_, wave.Descriptor<4>(inst.sampler)), dimensions_(image_.Dimensions()),
+      : wave_(wave),
+        inst_(inst),
+        info_(*inst.info),
+        image_(wave.machine, wave.Descriptor<8>(inst.resource)),
+        sampler_(wave.machine, image_, wave.Descriptor<4>(inst.sampler)),
+        dimensions_(image_.Dimensions()),
         hasSlice_(dimensions_ < 3 && (inst.isArray || image_.type == ImageType::Cube)) {
     if (image_.type != ImageType::Null) ReadAddressRegisters();
   }
@@ -124,7 +128,8 @@ class ImageAccess {
     if (std::isnan(slice)) return 0;
     if (image_.type != ImageType::Cube) return u32(std::clamp(slice, 0.0, slices - 1.0));
     const double layer = std::floor(slice / kCubeLayerStep), lastLayer = std::max(slices / kCubeFaces, 1u) - 1;
-    return u32(std::clamp(layer, 0.0, lastLayer)) * kCubeFaces + u32(std::fmin(slice - layer * kCubeLayerStep, kCubeFaces - 1));
+    return u32(std::clamp(layer, 0.0, lastLayer)) * kCubeFaces +
+           u32(std::fmin(slice - layer * kCubeLayerStep, kCubeFaces - 1));
   }
 
   // On a cube the step is measured between directions, as the two lanes may be on different faces.
@@ -145,8 +150,11 @@ class ImageAccess {
   }
 
   SamplePoint PointOf(u32 lane) const {
-    SamplePoint point{.position = PositionOf(lane), .slice = SliceOf(lane), .lod = FloatFromBits(level_[lane]),
-                      .lodFloor = FloatFromBits(lodFloor_[lane]), .unnormalized = inst_.unnormalized};
+    SamplePoint point{.position = PositionOf(lane),
+                      .slice = SliceOf(lane),
+                      .lod = FloatFromBits(level_[lane]),
+                      .lodFloor = FloatFromBits(lodFloor_[lane]),
+                      .unnormalized = inst_.unnormalized};
     for (u32 axis = 0; axis < 3; ++axis) point.offset[axis] = SignExtend(offsets_[lane] >> 8 * axis, 6);
     if (info_.hasCompare) point.reference = FloatFromBits(reference_[lane]);
     if (info_.lod == LodSource::Quad || info_.lod == LodSource::Biased) point.lod += QuadLod(lane);

@@ -74,8 +74,8 @@ std::pair<Surface&, ElementCoord> Image::Locate(const TexelCoord& coord) {
   }
   const u32 slice = firstSlice_ + coord.slice;
   if (metadata_) {
-    ExpandCompressedClear(machine_.memory, metadata_ + levelOffsets_[level] / kBytesPerCompressionKey, *surface, slice, format,
-                          alphaIsLast_ ? 3 : 0, nullptr);
+    ExpandCompressedClear(machine_.memory, metadata_ + levelOffsets_[level] / kBytesPerCompressionKey, *surface, slice,
+                          format, alphaIsLast_ ? 3 : 0, nullptr);
   }
   return {*surface, {coord.x / layout_.blockSize, coord.y / layout_.blockSize, slice, coord.sample}};
 }

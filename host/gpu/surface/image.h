@@ -7,7 +7,17 @@
 
 namespace qor::gpu {
 
-enum class ImageType : u8 { Null = 0, Line = 8, Plane, Volume, Cube, LineArray, PlaneArray, Multisampled, MultisampledArray };
+enum class ImageType : u8 {
+  Null = 0,
+  Line = 8,
+  Plane,
+  Volume,
+  Cube,
+  LineArray,
+  PlaneArray,
+  Multisampled,
+  MultisampledArray
+};
 
 inline constexpr u32 kCubeFaces = 6;
 
@@ -22,7 +32,9 @@ class Image {
 
   bool IsMultisampled() const { return type >= ImageType::Multisampled; }
   // Not counting array slices and cube faces.
-  u32 Dimensions() const { return type == ImageType::Volume ? 3 : type == ImageType::Line || type == ImageType::LineArray ? 1 : 2; }
+  u32 Dimensions() const {
+    return type == ImageType::Volume ? 3 : type == ImageType::Line || type == ImageType::LineArray ? 1 : 2;
+  }
   // The width, the height, and the depth or the number of the view's slices.
   std::array<u32, 3> Extent(u32 level) const;
   bool Contains(const TexelCoord& coord) const;

@@ -67,13 +67,16 @@ Sampler::Sampler(const Machine& machine, Image& image, const std::array<u32, 4>&
 
 double Sampler::LodOf(const Vector3& dx, const Vector3& dy) const {
   const std::array<u32, 3> extent = image_.Extent(0);
-  const auto length = [&](const Vector3& step) { return std::hypot(step[0] * extent[0], step[1] * extent[1], step[2] * extent[2]); };
+  const auto length = [&](const Vector3& step) {
+    return std::hypot(step[0] * extent[0], step[1] * extent[1], step[2] * extent[2]);
+  };
   const double x = length(dx), y = length(dy), longer = std::max(x, y);
   return std::log2(minFilter_ & kFilterIsAnisotropic ? std::max(std::min(x, y), longer / maxAnisotropy_) : longer);
 }
 
 double Sampler::ClampedLod(double lod, double lodFloor) const {
-  const double limited = std::fmax(std::fmin(std::fmax(BiasedLod(lod), minLod_), maxLod_), std::fmax(lodFloor, image_.minLod));
+  const double limited =
+      std::fmax(std::fmin(std::fmax(BiasedLod(lod), minLod_), maxLod_), std::fmax(lodFloor, image_.minLod));
   return std::min(limited, image_.levels - 1.0);
 }
 
@@ -94,7 +97,8 @@ Sampler::Footprint Sampler::FootprintOf(const SamplePoint& point, u32 level, boo
 
 Texel Sampler::BorderColor() const {
   constexpr u32 kOpaqueBlack = 1, kOpaqueWhite = 2, kFromTable = 3;
-  if (borderType_ == kFromTable) return machine_.memory.Read<Texel>(machine_.borderColorTable + borderIndex_ * sizeof(Texel));
+  if (borderType_ == kFromTable)
+    return machine_.memory.Read<Texel>(machine_.borderColorTable + borderIndex_ * sizeof(Texel));
   const u32 color = borderType_ == kOpaqueWhite ? image_.format.One() : 0;
   return {color, color, color, borderType_ >= kOpaqueBlack ? image_.format.One() : 0};
 }
@@ -102,9 +106,12 @@ Texel Sampler::BorderColor() const {
 // A texel beyond the edge of a face comes from the face next to it.
 Texel Sampler::FetchFromCube(u32 slice, const Index& index, u32 level) {
   const double size = image_.Extent(level)[0];
-  const auto [x, y, z] = CubeDirection(slice % kCubeFaces, (2 * index[0] + 1) / size - 1, (2 * index[1] + 1) / size - 1);
+  const auto [x, y, z] =
+      CubeDirection(slice % kCubeFaces, (2 * index[0] + 1) / size - 1, (2 * index[1] + 1) / size - 1);
   const CubePoint point = ProjectOnCube(x, y, z);
-  const auto texel = [&](double along) { return u32(std::clamp((along / std::abs(point.major) + 1) / 2 * size, 0.0, size - 1)); };
+  const auto texel = [&](double along) {
+    return u32(std::clamp((along / std::abs(point.major) + 1) / 2 * size, 0.0, size - 1));
+  };
   return image_.Load({texel(point.s), texel(point.t), AlignDown(slice, kCubeFaces) + point.face, 0, level});
 }
 
@@ -134,7 +141,8 @@ Texel Sampler::Fetch(const SamplePoint& point, const Index& index, u32 level) {
   const Texel stored = FetchStored(point, index, level);
   if (!point.reference) return image_.format.Swizzle(stored, image_.selects);
   const float depth = FloatFromBits(stored[0]);
-  const float reference = image_.format.number == NumberFormat::Unorm ? std::clamp(*point.reference, 0.0f, 1.0f) : *point.reference;
+  const float reference =
+      image_.format.number == NumberFormat::Unorm ? std::clamp(*point.reference, 0.0f, 1.0f) : *point.reference;
   const u32 passes = FloatBits(Satisfies(compareOutcomes_, reference, depth));
   return {passes, passes, passes, passes};
 }

@@ -31,7 +31,16 @@ class Sampler {
   Texel Gather(const SamplePoint& point, u32 channel);
 
  private:
-  enum class AddressMode : u8 { Wrap, Mirror, Clamp, MirrorOnce, HalfBorder, MirrorOnceHalfBorder, Border, MirrorOnceBorder };
+  enum class AddressMode : u8 {
+    Wrap,
+    Mirror,
+    Clamp,
+    MirrorOnce,
+    HalfBorder,
+    MirrorOnceHalfBorder,
+    Border,
+    MirrorOnceBorder
+  };
   enum class MipFilter : u8 { None, Point, Linear };
   enum class Reduction : u8 { Blend, Min, Max };
   using Index = std::array<i32, 3>;

@@ -11,14 +11,22 @@ constexpr u32 kPipes = 4, kPipeInterleaveBytes = 256;
 
 // The entry of the tile-mode table, spelled out for the surface's element size.
 AddressedSurface Resolve(const Machine& machine, const TiledSurface& layout) {
-  const SurfaceInfoRequest request{.bitsPerElement = layout.bitsPerElement, .samples = layout.samples, .width = layout.pitch,
-                                   .height = layout.height, .slices = layout.slices, .tileIndex = layout.tileIndex};
+  const SurfaceInfoRequest request{.bitsPerElement = layout.bitsPerElement,
+                                   .samples = layout.samples,
+                                   .width = layout.pitch,
+                                   .height = layout.height,
+                                   .slices = layout.slices,
+                                   .tileIndex = layout.tileIndex};
   SurfaceInfoResult result;
   if (machine.tiling->Addressing().ComputeSurfaceInfo(request, result) != AddrResult::Ok) {
     Stop("tile index %d cannot hold %u-bit elements", layout.tileIndex, layout.bitsPerElement);
   }
-  AddressedSurface surface{.bitsPerElement = layout.bitsPerElement, .pitch = layout.pitch, .height = layout.height,
-                           .slices = layout.slices, .samples = layout.samples, .tileIndex = layout.tileIndex};
+  AddressedSurface surface{.bitsPerElement = layout.bitsPerElement,
+                           .pitch = layout.pitch,
+                           .height = layout.height,
+                           .slices = layout.slices,
+                           .samples = layout.samples,
+                           .tileIndex = layout.tileIndex};
   surface.tileMode = result.tileMode;
   surface.tileInfo = result.tileInfo;
   return surface;
@@ -34,14 +42,15 @@ u64 SwizzleBitsOf(const Machine& machine, u64 address, const TiledSurface& layou
   return SwizzleBitsOf(address, Resolve(machine, layout));
 }
 
-Surface::Surface(Machine& machine, u64 address, TiledSurface layout) : Surface(machine, address, Resolve(machine, layout)) {}
+Surface::Surface(Machine& machine, u64 address, TiledSurface layout)
+    : Surface(machine, address, Resolve(machine, layout)) {}
 
 Surface::Surface(Machine& machine, u64 address, AddressedSurface layout)
     : memory_(machine.memory), base_(address - SwizzleBitsOf(address, layout)), layout_(layout) {
   layout_.combinedSwizzle = u32(address - base_) / kPipeInterleaveBytes;
   if (machine.tiling->Addressing().CreateAddresser(layout_, addresser_) != AddrResult::Ok) {
-    Stop("the surface at 0x%lx (%u x %u, %u bits, tile mode %u) cannot be addressed", address, layout.pitch, layout.height,
-         layout.bitsPerElement, u32(layout.tileMode));
+    Stop("the surface at 0x%lx (%u x %u, %u bits, tile mode %u) cannot be addressed", address, layout.pitch,
+         layout.height, layout.bitsPerElement, u32(layout.tileMode));
   }
 }
 

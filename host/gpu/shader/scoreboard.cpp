@@ -81,7 +81,6 @@ void Scoreboard::Holds(const Operand& operand, Ticket ticket) {
 
 void Scoreboard::RetireMemory(const Instruction& inst) {
   const Format format = inst.info->format;
-  if (inst.info->op == Op::CacheAction) return;
   if (format == Format::Smem) return Loads(inst.dst, Issue(ScalarMemory));
   if (format == Format::Ds) {
     Loads(inst.dst, Issue(inst.isGlobal ? GlobalShare : Shared));

@@ -75,19 +75,24 @@ TEST_P(Alu, OpcodesGiveKnownResults) {
 TEST_P(Alu, EveryVectorOpcodeHasAMeaning) {
   for (u32 number = 0; number < 1024; ++number) {
     const OpInfo* info = FindOpcode(GetParam(), Format::Vop3, number);
-    if (!info || IsInterpolation(*info) || info->name.starts_with("v_madak") || info->name.starts_with("v_madmk")) continue;
+    if (!info || IsInterpolation(*info) || info->name.starts_with("v_madak") || info->name.starts_with("v_madmk"))
+      continue;
     if (info->op == Op::v_trig_preop_f64) continue;
-    EXPECT_EQ(FaultOf([&] { Run(Join({ScalarMove(kM0, Int(0)), Vop3(number, 4, Int(1), Int(2), Int(3))})); }), "no fault");
+    EXPECT_EQ(FaultOf([&] {
+                Run(Join({ScalarMove(kM0, Int(0)), Vop3(number, 4, Int(1), Int(2), Int(3))}));
+              }),
+              "no fault");
   }
 }
 
 TEST_P(Alu, DivisionHelpersGiveTheCorrectlyRoundedQuotient) {
   // v[2:3] / v[4:5] into v[6:7].
   const u32 scale = By(366, 481), fma = By(332, 460), toVcc = kVcc << 8;
-  const Words code = Join({Vop3(scale, 8 | toVcc, V(4), V(4), V(2)), Vop3(scale, 10 | toVcc, V(2), V(4), V(2)), Vop1(By(47, 37), 12, V(8)),
-                           Vop3(fma, 14, V(8), V(12), kOne, 1), Vop3(fma, 12, V(12), V(14), V(12)),
-                           Vop3(By(357, 641), 16, V(10), V(12)), Vop3(fma, 14, V(8), V(16), V(10), 1),
-                           Vop3(By(368, 483), 6, V(14), V(12), V(16)), Vop3(By(352, 479), 6, V(6), V(4), V(2))});
+  const Words code =
+      Join({Vop3(scale, 8 | toVcc, V(4), V(4), V(2)), Vop3(scale, 10 | toVcc, V(2), V(4), V(2)),
+            Vop1(By(47, 37), 12, V(8)), Vop3(fma, 14, V(8), V(12), kOne, 1), Vop3(fma, 12, V(12), V(14), V(12)),
+            Vop3(By(357, 641), 16, V(10), V(12)), Vop3(fma, 14, V(8), V(16), V(10), 1),
+            Vop3(By(368, 483), 6, V(14), V(12), V(16)), Vop3(By(352, 479), 6, V(6), V(4), V(2))});
   std::mt19937_64 random(7);
   for (u32 round = 0; round < 40; ++round) {
     Wave& wave = Start(code);
@@ -113,16 +118,16 @@ TEST_P(Alu, DivisionHelpersGiveTheCorrectlyRoundedQuotient) {
 
 TEST_P(Alu, DivergentLoop) {
   // Each lane sums the numbers below its own.
-  const Wave& wave = Run(Join({Move(1, Int(0)), ScalarMove(0, Int(0)), Vopc(By(0xD1, 0xD9), 0, 0), Add(1, 0, 1), Sop2(0, 0, 0, Int(1)),
-                               Sopp(9, -4)}));
+  const Wave& wave = Run(Join({Move(1, Int(0)), ScalarMove(0, Int(0)), Vopc(By(0xD1, 0xD9), 0, 0), Add(1, 0, 1),
+                               Sop2(0, 0, 0, Int(1)), Sopp(9, -4)}));
   for (u32 lane = 0; lane < kWaveSize; ++lane) EXPECT_EQ(wave.Vgpr(1)[lane], lane * (lane - 1) / 2);
   EXPECT_EQ(wave.Sgpr(0), 64u);
 }
 
 TEST_P(Alu, ScalarCarriesMasksAndCalls) {
-  const Wave& wave = Run(Join({Sop2(0, 2, 0, Int(1)), Sop2(4, 3, 1, Int(0)), Sop1(By(10, 7), 4, 2), Sop1(By(36, 32), 6, 4),
-                               Sop1(By(31, 28), 8, 0), Sop2(0, 8, 8, Int(12)), Sop1(By(33, 30), 8, 8), Sopp(2, 2),
-                               ScalarMove(10, Int(5)), Sop1(By(32, 29), 0, 8)}),
+  const Wave& wave = Run(Join({Sop2(0, 2, 0, Int(1)), Sop2(4, 3, 1, Int(0)), Sop1(By(10, 7), 4, 2),
+                               Sop1(By(36, 32), 6, 4), Sop1(By(31, 28), 8, 0), Sop2(0, 8, 8, Int(12)),
+                               Sop1(By(33, 30), 8, 8), Sopp(2, 2), ScalarMove(10, Int(5)), Sop1(By(32, 29), 0, 8)}),
                          Words{~0u, 0x10});
   EXPECT_EQ(Make64(wave.Sgpr(2), wave.Sgpr(3)), 0x11'00000000u);
   EXPECT_EQ(wave.Exec(), 0xFF'00000000u);
@@ -132,13 +137,15 @@ TEST_P(Alu, ScalarCarriesMasksAndCalls) {
 
 TEST_P(Alu, ModeRegisterSetsRoundingAndDenormals) {
   const u32 setMode = 0xB0000000 | By(21, 20) << 23 | 7 << 11 | 1, add = By(3, 1), roundUpKeepDenormals = 0x31;
-  const Wave& wave = Run(Join({Move(1, Int(1)), Vop2(add, 2, kOne, 1), {setMode, roundUpKeepDenormals}, Vop2(add, 3, kOne, 1)}));
+  const Wave& wave =
+      Run(Join({Move(1, Int(1)), Vop2(add, 2, kOne, 1), {setMode, roundUpKeepDenormals}, Vop2(add, 3, kOne, 1)}));
   EXPECT_EQ(wave.Vgpr(2)[0], 0x3F800000u);
   EXPECT_EQ(wave.Vgpr(3)[0], 0x3F800001u);
 }
 
 TEST_P(Alu, IndexedRegisters) {
-  const Words read = IsNew() ? Join({Sopc(17, Int(2), 1), Move(1, V(4)), Sopp(28, 0)}) : Join({ScalarMove(kM0, Int(2)), Vop1(67, 1, V(4))});
+  const Words read = IsNew() ? Join({Sopc(17, Int(2), 1), Move(1, V(4)), Sopp(28, 0)})
+                             : Join({ScalarMove(kM0, Int(2)), Vop1(67, 1, V(4))});
   EXPECT_EQ(Run(Join({Move(6, Int(9)), read})).Vgpr(1)[3], 9u);
 }
 

@@ -40,7 +40,9 @@ inline Words Buffer(u32 op, u32 flags, u32 data, u32 address, u32 resource, u32 
   return {0xE0000000 | op << 18 | flags, offset << 24 | resource / 4 << 16 | data << 8 | address};
 }
 
-inline Words Packet(u32 opcode, const Words& body) { return Join({{0xC0000000 | u32(body.size() - 1) << 16 | opcode << 8}, body}); }
+inline Words Packet(u32 opcode, const Words& body) {
+  return Join({{0xC0000000 | u32(body.size() - 1) << 16 | opcode << 8}, body});
+}
 
 // The message of the fault that `run` throws.
 template <typename Run>
@@ -53,8 +55,7 @@ std::string FaultOf(Run run) {
   return "no fault";
 }
 
-#define EXPECT_FAULT(statement, text) \
-  EXPECT_PRED_FORMAT2(testing::IsSubstring, text, FaultOf([&] { statement; }))
+#define EXPECT_FAULT(statement, text) EXPECT_PRED_FORMAT2(testing::IsSubstring, text, FaultOf([&] { statement; }))
 
 class GenerationTest : public testing::TestWithParam<Generation> {
  protected:
@@ -79,7 +80,9 @@ class GenerationTest : public testing::TestWithParam<Generation> {
   Words ScalarMove(u32 dst, u32 a) const { return Sop1(By(3, 0), dst, a); }
   Words Add(u32 dst, u32 a, u32 vgpr) const { return Vop2(By(37, 25), dst, a, vgpr); }
   Words ShiftLeft(u32 dst, u32 count, u32 vgpr) const { return Vop2(By(26, 18), dst, Int(count), vgpr); }
-  Words LoadDword(u32 flags, u32 data, u32 address, u32 resource) const { return Buffer(By(12, 20), flags, data, address, resource); }
+  Words LoadDword(u32 flags, u32 data, u32 address, u32 resource) const {
+    return Buffer(By(12, 20), flags, data, address, resource);
+  }
 
   // With the lane's number in v0, and `sgprs` from s0 on.
   Wave& Start(const Words& code, std::span<const u32> sgprs = {}) {
@@ -97,8 +100,9 @@ class GenerationTest : public testing::TestWithParam<Generation> {
   Workbench bench{GetParam()};
 };
 
-#define QOR_ON_EVERY_GENERATION(Suite)                                                                                      \
-  INSTANTIATE_TEST_SUITE_P(, Suite, testing::Values(Generation::Gen13, Generation::Gen14, Generation::Gen15, Generation::Gen16), \
-                           [](const auto& test) { return std::to_string(int(test.param)); })
+#define QOR_ON_EVERY_GENERATION(Suite)                                                                      \
+  INSTANTIATE_TEST_SUITE_P(                                                                                 \
+      , Suite, testing::Values(Generation::Gen13, Generation::Gen14, Generation::Gen15, Generation::Gen16), \
+      [](const auto& test) { return std::to_string(int(test.param)); })
 
 }  // namespace qor::gpu

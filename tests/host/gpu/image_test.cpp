@@ -36,14 +36,20 @@ TEST(TexelFormat, PacksAndUnpacks) {
 class Sampling : public GenerationTest {
  protected:
   static constexpr u32 kRed = 1 << 8, kAllChannels = 0xF << 8, kArray = 1 << 14;
-  static constexpr u32 kLinearFilters = 1 << 20 | 1 << 22 | 2 << 26, kPointFilters = 1 << 26, kClamp = 0x92, kBorder = 0x1B6;
+  static constexpr u32 kLinearFilters = 1 << 20 | 1 << 22 | 2 << 26, kPointFilters = 1 << 26, kClamp = 0x92,
+                       kBorder = 0x1B6;
 
   // Square, of 32-bit floats: texel (x, y, slice) of a level holds 1000 level + 100 slice + 10 y + x.
   void MakeImage(ImageType type, u32 side, u32 slices, u32 levels, u32 tileIndex = 13) {
     const u64 address = bench.Upload(Words(1 << 18));
-    const u32 depth = type == ImageType::Cube ? slices / kCubeFaces : slices, height = type == ImageType::LineArray ? 1 : side;
-    descriptor = {u32(address >> 8), 4 << 20 | 7 << 26, (height - 1) << 14 | (side - 1),
-                  u32(type) << 28 | tileIndex << 20 | (levels - 1) << 16 | 0x204, (std::max(side, 8u) - 1) << 13 | (depth - 1), (slices - 1) << 13};
+    const u32 depth = type == ImageType::Cube ? slices / kCubeFaces : slices,
+              height = type == ImageType::LineArray ? 1 : side;
+    descriptor = {u32(address >> 8),
+                  4 << 20 | 7 << 26,
+                  (height - 1) << 14 | (side - 1),
+                  u32(type) << 28 | tileIndex << 20 | (levels - 1) << 16 | 0x204,
+                  (std::max(side, 8u) - 1) << 13 | (depth - 1),
+                  (slices - 1) << 13};
     Image image(bench.machine, descriptor);
     ForEachTexel(image, [&](const TexelCoord& at, u32 value) { image.Store(at, {value}); });
   }
@@ -60,7 +66,8 @@ class Sampling : public GenerationTest {
   }
 
   Wave& StartImage(u32 op, u32 flags, const Words& address, u32 modes = kClamp, u32 filters = kLinearFilters) {
-    Wave& wave = Start(ImageOp(op, flags, 20, 1, 0, 8), Join({{descriptor.begin(), descriptor.end()}, {modes, 0xFFF000, filters, 2u << 30}}));
+    Wave& wave = Start(ImageOp(op, flags, 20, 1, 0, 8),
+                       Join({{descriptor.begin(), descriptor.end()}, {modes, 0xFFF000, filters, 2u << 30}}));
     for (u32 i = 0; i < address.size(); ++i) wave.VgprForWrite(1 + i).fill(address[i]);
     return wave;
   }
@@ -83,7 +90,8 @@ class Sampling : public GenerationTest {
 };
 QOR_ON_EVERY_GENERATION(Sampling);
 
-constexpr u32 kSample = 32, kSampleDerivatives = 34, kSampleLevel = 36, kSampleBiased = 37, kSampleLevel0 = 39, kGatherLevel0 = 71;
+constexpr u32 kSample = 32, kSampleDerivatives = 34, kSampleLevel = 36, kSampleBiased = 37, kSampleLevel0 = 39,
+              kGatherLevel0 = 71;
 constexpr u32 kWithCompare = 8, kWithOffset = 16;
 
 TEST_P(Sampling, FiltersAndAddressModes) {
@@ -103,7 +111,8 @@ TEST_P(Sampling, LevelsOfDetail) {
   EXPECT_EQ(Sample(kSampleLevel, 0, {0, 0, 1.25f}), 1250);
   EXPECT_EQ(Sample(kSampleLevel, 0, {0, 0, 9}), 2000);
   EXPECT_EQ(Sample(kSampleDerivatives, 0, {0, 0.5f, 0.25f, 0, 0, 0}), 1000);
-  for (const auto& [op, address, expected] : {std::tuple{kSample, Floats{0, 0}, 1000}, {kSampleBiased, {0.5f, 0, 0}, 1500}}) {
+  for (const auto& [op, address, expected] :
+       {std::tuple{kSample, Floats{0, 0}, 1000}, {kSampleBiased, {0.5f, 0, 0}, 1500}}) {
     Wave& wave = StartImage(op, kRed, BitsOf(address));
     wave.VgprForWrite(address.size() - 1)[1] = FloatBits(0.5f);
     EXPECT_EQ(Finish(wave)[0], expected);

@@ -21,8 +21,9 @@ TEST_P(Access, BuffersAreRangeChecked) {
   const Wave& structured = Run(LoadDword(kIndexInVgpr | 4, 1, 0, 0), bench.BufferDescriptor(address, 120, 12));
   EXPECT_EQ(structured.Vgpr(1)[9], 128u);
   EXPECT_EQ(structured.Vgpr(1)[10], 0u);
-  const Wave& raw = Run(Join({ShiftLeft(1, 2, 0), Buffer(By(13, 21), kOffsetInVgpr, 2, 1, 0), ScalarLoad(9, 4, 0, 116)}),
-                        bench.BufferDescriptor(address, 120));
+  const Wave& raw =
+      Run(Join({ShiftLeft(1, 2, 0), Buffer(By(13, 21), kOffsetInVgpr, 2, 1, 0), ScalarLoad(9, 4, 0, 116)}),
+          bench.BufferDescriptor(address, 120));
   EXPECT_EQ((Words{raw.Vgpr(2)[29], raw.Vgpr(3)[29], raw.Sgpr(4), raw.Sgpr(5)}), (Words{129, 0, 129, 0}));
 }
 
@@ -31,37 +32,60 @@ TEST_P(Access, TypedBuffersConvertAndSwizzle) {
   std::array<u32, 4> bgrx = bench.BufferDescriptor(address, 8, 4);
   bgrx[3] = 10 << 15 | 1 << 9 | 4 << 6 | 5 << 3 | 6;
   const Wave& wave = Run(Join({Buffer(3, 0, 1, 0, 0), kWaitAll, Buffer(7, 4, 1, 0, 0)}), bgrx);
-  EXPECT_EQ((Words{wave.Vgpr(1)[0], wave.Vgpr(3)[0], wave.Vgpr(4)[0]}), (Words{FloatBits(1), FloatBits(0.2f), FloatBits(1)}));
+  EXPECT_EQ((Words{wave.Vgpr(1)[0], wave.Vgpr(3)[0], wave.Vgpr(4)[0]}),
+            (Words{FloatBits(1), FloatBits(0.2f), FloatBits(1)}));
   EXPECT_EQ(bench.Download(address, 2)[1], 0x00FF0033u);
 }
 
 TEST_P(Access, AtomicsRunInLaneOrder) {
   const u64 address = bench.Upload(Words{5, 7});
-  const Wave& wave = Run(Join({Move(1, V(0)), Buffer(By(50, 66), kGivesOldValue, 1, 0, 0), Move(2, V(0)), Add(3, Int(-1), 0),
-                               Buffer(By(49, 65), 4, 2, 0, 0)}),
+  const Wave& wave = Run(Join({Move(1, V(0)), Buffer(By(50, 66), kGivesOldValue, 1, 0, 0), Move(2, V(0)),
+                               Add(3, Int(-1), 0), Buffer(By(49, 65), 4, 2, 0, 0)}),
                          bench.BufferDescriptor(address, 8));
   EXPECT_EQ(wave.Vgpr(1)[4], 11u);
   EXPECT_EQ(bench.Download(address, 2), (Words{5 + 63 * 32, 63}));
 }
 
 TEST_P(Access, SharedMemoryOperations) {
-  const Wave& wave = Run(Join({ScalarMove(kM0, Int(-1)), ShiftLeft(1, 2, 0), Shared(13, 0, 1, 0), Move(2, Int(3)), Move(3, Int(50)),
-                               Shared(16, 0, 1, 2, 0, 3), Shared(55, 4, 1, 0, 0x0200), Shared(By(53, 61), 6, 0, 0, 0x80F5),
-                               Shared(By(62, 190), 7, 0, 0, 8), Shared(54, 8, 1)}));
-  EXPECT_EQ((Words{wave.Vgpr(4)[1], wave.Vgpr(5)[1], wave.Vgpr(6)[6], wave.Vgpr(7)[9], wave.Vgpr(8)[2]}), (Words{1, 50, 7, 2, 66}));
+  const Wave& wave =
+      Run(Join({ScalarMove(kM0, Int(-1)), ShiftLeft(1, 2, 0), Shared(13, 0, 1, 0), Move(2, Int(3)), Move(3, Int(50)),
+                Shared(16, 0, 1, 2, 0, 3), Shared(55, 4, 1, 0, 0x0200), Shared(By(53, 61), 6, 0, 0, 0x80F5),
+                Shared(By(62, 190), 7, 0, 0, 8), Shared(54, 8, 1)}));
+  EXPECT_EQ((Words{wave.Vgpr(4)[1], wave.Vgpr(5)[1], wave.Vgpr(6)[6], wave.Vgpr(7)[9], wave.Vgpr(8)[2]}),
+            (Words{1, 50, 7, 2, 66}));
 }
 
 TEST_P(Access, GroupsMeetAtBarriersAndKeepTheirOwnScratch) {
   // Thread t of 100 gives t + 1000 x group to thread 99 - t, through scratch and shared memory.
   const u64 output = bench.Upload(Words(200));
-  const Words code = Join({ScalarMove(kM0, Int(-1)), Sop2(By(38, 36), 10, 8, kLiteral), {1000}, Add(1, 10, 0), Buffer(28, 8, 1, 0, 4, 9),
-                           kBarrier, Buffer(By(12, 20), 8, 5, 0, 4, 9), ShiftLeft(2, 2, 0), kWaitAll, Shared(13, 0, 2, 5), kWaitAll, kBarrier,
-                           Vop2(By(38, 26), 3, kLiteral, 2), {396}, Shared(54, 4, 3), Sop2(By(38, 36), 10, 8, kLiteral), {400}, kWaitAll,
-                           Buffer(28, kOffsetInVgpr, 4, 2, 0, 10), kEnd});
+  const Words code = Join({ScalarMove(kM0, Int(-1)),
+                           Sop2(By(38, 36), 10, 8, kLiteral),
+                           {1000},
+                           Add(1, 10, 0),
+                           Buffer(28, 8, 1, 0, 4, 9),
+                           kBarrier,
+                           Buffer(By(12, 20), 8, 5, 0, 4, 9),
+                           ShiftLeft(2, 2, 0),
+                           kWaitAll,
+                           Shared(13, 0, 2, 5),
+                           kWaitAll,
+                           kBarrier,
+                           Vop2(By(38, 26), 3, kLiteral, 2),
+                           {396},
+                           Shared(54, 4, 3),
+                           Sop2(By(38, 36), 10, 8, kLiteral),
+                           {400},
+                           kWaitAll,
+                           Buffer(28, kOffsetInVgpr, 4, 2, 0, 10),
+                           kEnd});
   const auto [scratch, ring] = bench.NewScratchRing(1);
   Dispatch dispatch{{bench.Upload(code), Workbench::kDefaultResourceWord1,
-                     kUsesScratch(1) | kUserDataCount(8) | kGroupIdMask(2) | kSharedGranules(2), ring}, {100, 1, 1}, {}, {1, 2, 1}};
-  std::ranges::copy(scratch, std::ranges::copy(bench.BufferDescriptor(output, 800), dispatch.stage.userData.begin()).out);
+                     kUsesScratch(1) | kUserDataCount(8) | kGroupIdMask(2) | kSharedGranules(2), ring},
+                    {100, 1, 1},
+                    {},
+                    {1, 2, 1}};
+  std::ranges::copy(scratch,
+                    std::ranges::copy(bench.BufferDescriptor(output, 800), dispatch.stage.userData.begin()).out);
   RunDispatch(bench.machine, dispatch);
   const Words results = bench.Download(output, 200);
   for (u32 i = 0; i < 200; ++i) ASSERT_EQ(results[i], i / 100 * 1000 + 99 - i % 100) << i;
@@ -76,7 +100,8 @@ TEST_P(Access, WaitsMustCoverLoads) {
   EXPECT_EQ(Run(Join({twoLoads, Move(3, V(1))}), buffer).Vgpr(3)[0], 100u);
   EXPECT_FAULT(Run(Join({twoLoads, Move(3, V(2))}), buffer), "+0x14 (v_mov_b32 v3, v2): v2 is used before a wait");
   EXPECT_FAULT(Run(Join({twoLoads, Move(2, Int(0))}), buffer), "v2 is used before a wait");
-  EXPECT_FAULT(Run(Join({ScalarLoad(8, 4, 0, 0), ScalarLoad(8, 5, 0, 0), Sopp(12, 0x17F), Move(1, 4)}), buffer), "s4 is used before");
+  EXPECT_FAULT(Run(Join({ScalarLoad(8, 4, 0, 0), ScalarLoad(8, 5, 0, 0), Sopp(12, 0x17F), Move(1, 4)}), buffer),
+               "s4 is used before");
   EXPECT_FAULT(Run(Join({Exp(0, 0, 0), Move(1, Int(0))})), "v1 is overwritten");
 
   Words fullCounter = LoadDword(0, 1, 0, 0);
@@ -95,7 +120,8 @@ TEST_P(Access, WaitStatesAreTheProgramsJob) {
 TEST_P(Access, MistakesStopTheGpu) {
   EXPECT_FAULT(Run({0xFFFFFFFF}), "unknown instruction word 0xffffffff");
   EXPECT_FAULT(Run(Sopp(18, 0)), "(s_trap): the instruction is not modelled");
-  EXPECT_FAULT(Run(LoadDword(16, 1, 0, 0), bench.BufferDescriptor(UploadCounting(4), 32)), "outside every live allocation");
+  EXPECT_FAULT(Run(LoadDword(16, 1, 0, 0), bench.BufferDescriptor(UploadCounting(4), 32)),
+               "outside every live allocation");
   EXPECT_FAULT(Run(Shared(54, 1, 0)), "m0 is used before it is set");
   EXPECT_FAULT(Run(Join({ScalarMove(kM0, Int(16)), Shared(13, 0, 0, 0)})), "outside the 16 bytes of shared memory");
   EXPECT_FAULT(bench.NewWave(Move(4, Int(0)), 0).RunToEnd(), "v4 is beyond the program's 4 vector registers");

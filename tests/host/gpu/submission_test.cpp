@@ -33,18 +33,25 @@ TEST(Gpu, ReportsFaultsAndForgetsUnmappedMemory) {
   EXPECT_FALSE(gpu.Run({.commands = {0x1000, 20}}));
   EXPECT_EQ(memory[8], 7u);
   gpu.Unmap(0x1018, 0x100);
-  EXPECT_EQ(gpu.Run({.commands = {0x1000, 20}})->message, "packet 0xc0033700 at 0x1000: write at 0x1020 is outside every live allocation");
+  EXPECT_EQ(gpu.Run({.commands = {0x1000, 20}})->message,
+            "packet 0xc0033700 at 0x1000: write at 0x1020 is outside every live allocation");
 }
 
 TEST_P(Engines, DispatchesThroughCallsAndChains) {
   const u64 data = bench.Upload(Words{10, 20, 30, 40, 0, 0});
-  const u64 code = bench.Upload(Join({LoadDword(kIndexInVgpr, 1, 0, 0), kWaitAll, Add(1, Int(1), 1), Buffer(28, kIndexInVgpr, 1, 0, 0), kEnd}));
+  const u64 code = bench.Upload(
+      Join({LoadDword(kIndexInVgpr, 1, 0, 0), kWaitAll, Add(1, Int(1), 1), Buffer(28, kIndexInVgpr, 1, 0, 0), kEnd}));
   const auto buffer = bench.BufferDescriptor(data, 16, 4);
   const Words dispatch = Packet(0x15, {1, 1, 1, 1});
   const Words tail = Join({dispatch, Packet(0x47, Join({{0x528, Low32(data + 16), High32(data) | 2 << 29, 5, 6}}))});
-  Submit(Join({{0x80000000, 0xFFFF1000}, SetShader(519, {3, 1, 1}), SetShader(524, {u32(code >> 8), 0}), SetShader(530, {0, 4 << 1}),
-               SetShader(576, {buffer.begin(), buffer.end()}), Packet(0x3F, Join({At(bench.Upload(dispatch)), {5}})),
-               Packet(0x3F, Join({At(bench.Upload(tail)), {u32(tail.size()) | 1 << 20}})), dispatch}),
+  Submit(Join({{0x80000000, 0xFFFF1000},
+               SetShader(519, {3, 1, 1}),
+               SetShader(524, {u32(code >> 8), 0}),
+               SetShader(530, {0, 4 << 1}),
+               SetShader(576, {buffer.begin(), buffer.end()}),
+               Packet(0x3F, Join({At(bench.Upload(dispatch)), {5}})),
+               Packet(0x3F, Join({At(bench.Upload(tail)), {u32(tail.size()) | 1 << 20}})),
+               dispatch}),
          Engine::Compute);
   EXPECT_EQ(bench.Download(data, 6), (Words{12, 22, 32, 40, 5, 6}));
 }
@@ -55,15 +62,18 @@ TEST_P(Engines, ConditionsAndPredicates) {
   Submit(Join({Packet(0x22, Join({At(data), IsOldest() ? Words{5} : Words{0, 5}})), WriteData(data + 4, 1),
                Packet(0x20, {Low32(counters), High32(counters) | 1 << 8 | 1 << 16}), predicated(WriteData(data + 8, 1)),
                Packet(0x45, Join({{0x113}, At(data), {0, ~0u}, At(counters + 8), {1}})),
-               Packet(0x20, {Low32(counters), High32(counters) | 1 << 8 | 1 << 16}), predicated(WriteData(data + 12, 1))}));
+               Packet(0x20, {Low32(counters), High32(counters) | 1 << 8 | 1 << 16}),
+               predicated(WriteData(data + 12, 1))}));
   EXPECT_EQ(bench.Download(data, 4), (Words{0, 0, 0, 1}));
 }
 
 TEST_P(Engines, ConstantRamAndTheSaveArea) {
   const u64 table = bench.Upload(Words(2)), area = bench.Upload(Words(1036));
   Submit(Join({Packet(0x86, {0}), Packet(0x85, {0}), SetShader(0x50, {9}), Packet(0x5F, Join({At(area), {0, 0}})),
-               Packet(0x41, Join({At(area + 4 * 0x50), At(area + 4 * 0xD0), {4}})), Packet(0x5F, Join({At(area), {0xD0, 1}}))}),
-         Engine::Graphics, Join({Packet(0x81, {576, 3, 4}), Packet(0x83, Join({{576, 2}, At(table)})), Packet(0x84, {1})}));
+               Packet(0x41, Join({At(area + 4 * 0x50), At(area + 4 * 0xD0), {4}})),
+               Packet(0x5F, Join({At(area), {0xD0, 1}}))}),
+         Engine::Graphics,
+         Join({Packet(0x81, {576, 3, 4}), Packet(0x83, Join({{576, 2}, At(table)})), Packet(0x84, {1})}));
   EXPECT_EQ(bench.Download(table, 2), (Words{3, 4}));
   EXPECT_EQ(context.registers.shader[0xD0], 9u);
 }
@@ -80,8 +90,8 @@ TEST_P(Engines, MistakesStopTheGpu) {
 TEST_P(Engines, CopiesFillsAndFences) {
   const u64 data = bench.Upload(Words{0x04030201, 0, 0, 0});
   const u32 low = Low32(data), high = High32(data);
-  Copy(IsOldest() ? Words{0xD0000002, low + 4, 0xAAAAAAAA, high << 16, 0x34000003, low + 5, low, high, high, 0xF0000000, 0x60000000,
-                          low + 13, high, 7}
+  Copy(IsOldest() ? Words{0xD0000002, low + 4, 0xAAAAAAAA, high << 16, 0x34000003, low + 5, low, high, high, 0xF0000000,
+                          0x60000000, low + 13, high, 7}
                   : Words{11, low + 4, high, 0xAA, 8, 1, 3, 0, low, high, low + 5, high, 0, 5, low + 12, high, 7});
   EXPECT_EQ(bench.Download(data, 4), (Words{0x04030201, 0x030201AA, 0xAAAAAAAA, 7}));
 }
@@ -91,8 +101,15 @@ TEST_P(Engines, CopiesAWindowIntoTiles) {
   std::iota(texels.begin(), texels.end(), 1);
   const u64 linear = bench.Upload(texels), tiled = bench.Upload(Words(256));
   const Words size = IsNew() ? Words{1 << 16 | 2, 0} : Words{2 << 16 | 3, 1};
-  Copy(IsOldest() ? Join({{0x34900000, u32(tiled >> 8), 2 << 27 | 2 << 24, 1, 3, 6, 1 << 27 | 7, Low32(linear), 12 << 13 | High32(linear), 24}, size})
-                  : Join({{0x501}, At(tiled), {7 << 16 | 6, 1 << 16, 3, 1 << 8 | 2 << 3 | 2}, At(linear), {0, 2 << 16, 5}, size}));
+  Copy(IsOldest() ? Join({{0x34900000, u32(tiled >> 8), 2 << 27 | 2 << 24, 1, 3, 6, 1 << 27 | 7, Low32(linear),
+                           12 << 13 | High32(linear), 24},
+                          size})
+                  : Join({{0x501},
+                          At(tiled),
+                          {7 << 16 | 6, 1 << 16, 3, 1 << 8 | 2 << 3 | 2},
+                          At(linear),
+                          {0, 2 << 16, 5},
+                          size}));
   const Surface surface(bench.machine, tiled, TiledSurface{13, 16, 16, 32});
   for (u32 i = 0; i < 6; ++i) EXPECT_EQ(surface.Read({6 + i % 3, 7 + i / 3})[0], i + 1);
 }
@@ -104,34 +121,48 @@ class Draws : public Engines {
   using Vertices = std::vector<std::array<float, 8>>;
 
   Draws() {
-    const u64 vertexShader = bench.Upload(Join({Buffer(By(14, 23), kIndexInVgpr, 4, 0, 0), Buffer(By(14, 23), kIndexInVgpr | 16, 8, 0, 0),
-                                                kWaitAll, Exp(12, 4, kDone), Exp(32, 8, 0), kEnd}));
+    const u64 vertexShader =
+        bench.Upload(Join({Buffer(By(14, 23), kIndexInVgpr, 4, 0, 0), Buffer(By(14, 23), kIndexInVgpr | 16, 8, 0, 0),
+                           kWaitAll, Exp(12, 4, kDone), Exp(32, 8, 0), kEnd}));
     const u32 four = FloatBits(4), one = FloatBits(1);
-    Submit(Join({SetShader(0x48, {u32(vertexShader >> 8), 0, 3, 4 << 1}), SetContext(ContextReg::ViewportControl, {0x43F}),
-                 SetContext(ContextReg::Viewports, {four, four, FloatBits(-4), four, one, 0}), SetContext(ContextReg::ViewportDepthRanges, {0, one}),
-                 SetContext(ContextReg::ColorTargets, {u32(target >> 8), 0, 0, 0, 7 << 8 | 14 << 2, 13}), SetContext(ContextReg::TargetMask, {15, 15}),
-                 SetContext(ContextReg::ColorControl, {0xCC0010}), SetContext(ContextReg::ColorExportFormats, {9}),
-                 SetContext(ContextReg::PixelInputsLoaded, {2, 2, 0, 1})}));
+    Submit(Join(
+        {SetShader(0x48, {u32(vertexShader >> 8), 0, 3, 4 << 1}), SetContext(ContextReg::ViewportControl, {0x43F}),
+         SetContext(ContextReg::Viewports, {four, four, FloatBits(-4), four, one, 0}),
+         SetContext(ContextReg::ViewportDepthRanges, {0, one}),
+         SetContext(ContextReg::ColorTargets, {u32(target >> 8), 0, 0, 0, 7 << 8 | 14 << 2, 13}),
+         SetContext(ContextReg::TargetMask, {15, 15}), SetContext(ContextReg::ColorControl, {0xCC0010}),
+         SetContext(ContextReg::ColorExportFormats, {9}), SetContext(ContextReg::PixelInputsLoaded, {2, 2, 0, 1})}));
     UsePixelShader(Exp(0, 4, kDone | kValidMask));
   }
 
   // After code that interpolates the parameter's x into v4, in whole quads, with the live lanes in s[2:3].
   void UsePixelShader(const Words& ending) {
     const u32 interpolate = By(0xC8000000, 0xD4000000) | 4 << 18;
-    const u64 code = bench.Upload(Join({ScalarMove(kM0, 0), Sop1(By(4, 1), 2, kExec), Sop1(By(10, 7), kExec, kExec),
-                                        {interpolate, interpolate | 1 << 16 | 1}, Move(7, kOne), ending, kEnd}));
+    const u64 code = bench.Upload(Join({ScalarMove(kM0, 0),
+                                        Sop1(By(4, 1), 2, kExec),
+                                        Sop1(By(10, 7), kExec, kExec),
+                                        {interpolate, interpolate | 1 << 16 | 1},
+                                        Move(7, kOne),
+                                        ending,
+                                        kEnd}));
     Submit(SetShader(0x8, {u32(code >> 8), 0, 3, 0}));
   }
 
   void Draw(const Vertices& vertices, u32 type = 4, const Words& packets = {}) {
     const u32 bytes = u32(32 * vertices.size());
-    const auto buffer = bench.BufferDescriptor(bench.Upload({reinterpret_cast<const u32*>(vertices.data()), bytes / 4}), bytes, 32);
-    Submit(Join({SetShader(0x4C, {buffer.begin(), buffer.end()}), IsOldest() ? Packet(0x68, {0x256, type}) : Packet(0x79, {0x242, type}),
+    const auto buffer =
+        bench.BufferDescriptor(bench.Upload({reinterpret_cast<const u32*>(vertices.data()), bytes / 4}), bytes, 32);
+    Submit(Join({SetShader(0x4C, {buffer.begin(), buffer.end()}),
+                 IsOldest() ? Packet(0x68, {0x256, type}) : Packet(0x79, {0x242, type}),
                  packets.empty() ? Packet(0x2D, {u32(vertices.size()), 2}) : packets}));
   }
-  void DrawRectangle(float z, float value) { Draw({{-1, 1, z, 1, value}, {1, 1, z, 1, value}, {-1, -1, z, 1, value}}, 17); }
+  void DrawRectangle(float z, float value) {
+    Draw({{-1, 1, z, 1, value}, {1, 1, z, 1, value}, {-1, -1, z, 1, value}}, 17);
+  }
 
-  float Red(u32 x, u32 y) { return FloatFromBits(Surface(bench.machine, target, TiledSurface{13, 8, 8, 128}).Read({x, y})[0]); }
+  float Red(u32 x, u32 y) {
+    return FloatFromBits(Surface(bench.machine, target, TiledSurface{13, 8, 8, 128}).Read({x, y})[0]);
+  }
 
   const u64 target = bench.Upload(Words(256));
 };
@@ -160,8 +191,9 @@ TEST_P(Draws, InterpolatesWithPerspectiveAcrossClipping) {
 
 TEST_P(Draws, HelperLanesFeedDerivativesAndKilledPixelsVanish) {
   const u32 swizzle = By(53, 61);
-  UsePixelShader(Join({Shared(swizzle, 5, 4, 0, 0x8055), Shared(swizzle, 6, 4, 0, 0x8000), Vopc(By(0x04, 0x44), 240, 4), kWaitAll,
-                       Vop2(By(4, 2), 4, V(5), 6), Sop2(By(15, 13), kExec, 2, kVcc), Exp(0, 4, kDone | kValidMask)}));
+  UsePixelShader(
+      Join({Shared(swizzle, 5, 4, 0, 0x8055), Shared(swizzle, 6, 4, 0, 0x8000), Vopc(By(0x04, 0x44), 240, 4), kWaitAll,
+            Vop2(By(4, 2), 4, V(5), 6), Sop2(By(15, 13), kExec, 2, kVcc), Exp(0, 4, kDone | kValidMask)}));
   Submit(SetContext(ContextReg::TargetScissor, {1 | 1 << 16, 8 | 2 << 16}));
   Draw({{-1, 1, 0, 1, 0}, {3, 1, 0, 1, 2}, {-1, -3, 0, 1, 0}});
   for (u32 i = 0; i < 64; ++i) EXPECT_EQ(Red(i % 8, i / 8), i >= 9 && i < 12 ? 0.125f : 0) << i;
@@ -169,8 +201,10 @@ TEST_P(Draws, HelperLanesFeedDerivativesAndKilledPixelsVanish) {
 
 TEST_P(Draws, DepthTestAfterAFastClear) {
   const u64 depth = bench.Upload(Words(64)), metadata = bench.Upload(Words{0xFFFC0000});
-  Submit(Join({SetContext(ContextReg::DepthTiling, {2 << 4, 1 << 29 | 4 << 20 | 3}), SetContext(ContextReg::DepthBase, {u32(depth >> 8)}),
-               SetContext(ContextReg::HierDepthBase, {u32(metadata >> 8)}), SetContext(ContextReg::DepthClear, {FloatBits(0.75f)}),
+  Submit(Join({SetContext(ContextReg::DepthTiling, {2 << 4, 1 << 29 | 4 << 20 | 3}),
+               SetContext(ContextReg::DepthBase, {u32(depth >> 8)}),
+               SetContext(ContextReg::HierDepthBase, {u32(metadata >> 8)}),
+               SetContext(ContextReg::DepthClear, {FloatBits(0.75f)}),
                SetContext(ContextReg::DepthControl, {kLess << 4 | 6})}));
   for (const auto& [z, visible] : {std::pair{0.875f, 0.0f}, {0.5f, 0.5f}, {0.625f, 0.5f}, {0.25f, 0.25f}}) {
     DrawRectangle(z, z);
@@ -180,8 +214,10 @@ TEST_P(Draws, DepthTestAfterAFastClear) {
 
 TEST_P(Draws, PackedExportsReachASwappedTargetAfterAFastClear) {
   const u64 clearMask = bench.Upload(Words(32));
-  UsePixelShader(Join({Vop3(By(303, 662), 4, V(4), Int(0)), Vop3(By(303, 662), 5, Int(0), kOne), Exp(0, 4, 1 << 10 | kDone | kValidMask)}));
-  Submit(Join({SetContext(ContextReg::ColorTargets, {u32(target >> 8), 0, 0, 0, 1 << 13 | 1 << 11 | 10 << 2, 13, 0, u32(clearMask >> 8), 0, 0, 0, 0x11223344}),
+  UsePixelShader(Join({Vop3(By(303, 662), 4, V(4), Int(0)), Vop3(By(303, 662), 5, Int(0), kOne),
+                       Exp(0, 4, 1 << 10 | kDone | kValidMask)}));
+  Submit(Join({SetContext(ContextReg::ColorTargets, {u32(target >> 8), 0, 0, 0, 1 << 13 | 1 << 11 | 10 << 2, 13, 0,
+                                                     u32(clearMask >> 8), 0, 0, 0, 0x11223344}),
                SetContext(ContextReg::ColorExportFormats, {4}), SetContext(ContextReg::TargetMask, {0x9})}));
   DrawRectangle(0, 0.2f);
   EXPECT_EQ(bench.Download(target, 64), Words(64, 0xFF333344));

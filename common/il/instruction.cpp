@@ -85,6 +85,13 @@ u32 ReadControls(WordReader& reader, InstToken token, ControlForm form) {
   return 0;
 }
 
+// An image's descriptor is twice as long as the others.
+bool DefinesImageDescriptor(const Instruction& inst) {
+  constexpr RegType kStaticImageUav{66};
+  return inst.Op() == Opcode::DclStaticSampler &&
+         (inst.destination->Type() == RegType::StaticResource || inst.destination->Type() == kStaticImageUav);
+}
+
 void ReadBody(WordReader& reader, Instruction& inst) {
   const OpcodeInfo& info = GetInfo(inst.Op());
   if (info.form == ControlForm::Payload && inst.token.Has(InstToken::kHasFlags)) {
@@ -94,6 +101,7 @@ void ReadBody(WordReader& reader, Instruction& inst) {
   inst.sourceCount = info.sources + ReadControls(reader, inst.token, info.form);
   inst.controls = reader.Since(1);
   if (info.destinations != 0) inst.destination = ReadOperand(reader, 0);
+  if (DefinesImageDescriptor(inst)) ++inst.sourceCount;
   for (u32 i = 0; i < inst.sourceCount; ++i) inst.sources[i] = ReadOperand(reader, 0);
   if (inst.Op() == Opcode::Comment) {
     inst.trailing = reader.Take(comment::kWordCount.Get(reader.Next()));

@@ -1,5 +1,6 @@
 // Hands the translation the instructions of a QORIL program, in the few forms that it has to know:
 //  - calls are inlined, unless the attempt keeps them; then the functions follow the main program,
+//  - the main program always ends with EndMain, a function with EndSubroutine, and a Ret is always inside a construct,
 //  - ifs on known constants are folded, and conditional jumps and calls become ifs,
 //  - code after a jump is left out,
 //  - no case of a switch falls through: each is a Case, its code and a Break, and the default comes last,
@@ -48,7 +49,7 @@ class SCIlReader {
     u32 end;  // The instruction that ends the current arm.
 
     u32 returnTo = kNone;  // Function: behind the inlined call.
-    u32 outerQueued = 0;   // Function: so many of the queued instructions are the caller's.
+    bool isConditionalCall = false;
     bool needsEndMarker = false;
 
     u32 nextLabel = kNone;
@@ -59,7 +60,6 @@ class SCIlReader {
   // An instruction without operands that a rewrite wants read next.
   struct Queued {
     il::Opcode opcode;
-    u32 index;
     std::span<const u32> trailing;
   };
 
@@ -80,10 +80,10 @@ class SCIlReader {
   bool Substitute(il::Opcode opcode, std::span<const u32> trailing = {});
   bool SubstituteWithDepth(il::Opcode opcode);
 
+  void OpenScope(ScopeKind kind);
   void OpenSwitch();
+  void SkipFunction();
   void DefineConstant();
-  void ExpandRepeatLoop();
-  void EnterFunction(u32 label, u32 returnTo);
   Scope& InnermostOf(std::initializer_list<ScopeKind> kinds);
   bool InlinesCalls() const;
 
@@ -95,11 +95,11 @@ class SCIlReader {
   SCArenaVector<Scope> scopes_;
   SCArenaVector<Queued> queued_;  // The last is read first.
   SCArenaVector<u32> words_;      // The trailing words that the reader supplies.
-  std::span<const u32> synthetic_;
+  std::span<const u32> synthetic_;  // Tokens to read before the program goes on.
 
   il::InstToken phase_;
   u32 inlineDepth_ = 0;
-  u32 steps_ = 0;
+  u64 stepsLeft_;
   u32 nextKeptFunction_ = 0;
   bool inliningForbidden_ = false;
   bool callKept_ = false;

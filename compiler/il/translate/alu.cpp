@@ -1,0 +1,226 @@
+// Arithmetic: the instructions that have a middle-IR opcode, and those that become a short sequence.
+#include "common/il/controls.h"
+#include "compiler/il/translate/context.h"
+#include "compiler/il/translate/translators.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = il::Opcode;
+using Context = SCIlTranslationContext;
+
+constexpr u32 kMaxAluSources = 4;
+constexpr float kTurnsPerRadian = FloatFromBits(0x3E22F983);
+
+// The form that follows IEEE 754, in which zero times infinity is not a number, if the instruction asks for it.
+IrOp ChooseFloatRules(const Context& context, IrOp legacy) {
+  if (!(context.inst.token.Control() & il::alu::kIeee) || context.Has(Option::NonIeeeMath)) return legacy;
+  if (!context.compiler.RequiresExactFloat() && context.preciseChannels.Empty()) return legacy;
+  switch (legacy) {
+    case IrOp::Dot2AddLegacy: return IrOp::Dot2Add;
+    case IrOp::Dot3Legacy: return IrOp::Dot3;
+    case IrOp::Dot4Legacy: return IrOp::Dot4;
+    case IrOp::FMadLegacy: return IrOp::FMad;
+    case IrOp::FMaxLegacy: return IrOp::FMax;
+    case IrOp::FMinLegacy: return IrOp::FMin;
+    case IrOp::FMulLegacy: return IrOp::FMul;
+    default: return legacy;
+  }
+}
+
+// Decodes the sources of the current instruction, and emits operations in the shapes that their opcodes need.
+class AluEmitter {
+ public:
+  explicit AluEmitter(Context& context) : context_(context) {
+    assert(context.inst.sourceCount <= kMaxAluSources);
+    for (u32 i = 0; i < context.inst.sourceCount; ++i) sources[i] = DecodeSrcOperand(context, i);
+  }
+
+  // A step on the way, in the channels that the instruction writes.
+  SCIlSource Step(IrOp op, Context::Sources srcs) {
+    SCIlSymbol* const result = context_.NewTemp();
+    Emit(op, {result, WriteMaskOf(*context_.inst.destination)}, srcs);
+    return result;
+  }
+
+  // The step that gives the result.
+  void Finish(IrOp op, std::span<const SCIlSource> srcs) { Emit(op, DecodeDstOperand(context_, op), srcs); }
+  void Finish(IrOp op, Context::Sources srcs) { Finish(op, std::span(srcs)); }
+
+  // The instruction that does the work, or the last of them; null if nothing is written.
+  SCInst* Emit(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> given) {
+    const ChannelSet written = dst.mask.Written();
+    if (written.Empty()) return nullptr;
+
+    const TargetOpInfo& info = TargetInfoOf(op);
+    std::array<SCIlSource, kMaxAluSources> buffer;
+    const std::span<SCIlSource> srcs(buffer.data(), given.size());
+    for (u32 i = 0; i < srcs.size(); ++i) {
+      srcs[i] = info.Has(TargetOpFlag::Integer) ? WithoutModifiers(context_, given[i]) : given[i];
+    }
+
+    if (InfoOf(op).category == OpCategory::Double) return EmitDouble(op, dst, srcs);
+    if (info.Has(TargetOpFlag::ScalarLayout) || il::GetInfo(context_.inst.Op()).category == il::Category::ChannelAlu) {
+      return EmitPerChannel(op, dst, srcs);
+    }
+    if (info.Has(TargetOpFlag::Replicated) && written.Count() > 1) {
+      return EmitAndSpread(op, dst, srcs, ChannelSet::Of(written.First()), Swizzle::Replicate(written.First()));
+    }
+    return Append(op, dst, srcs);
+  }
+
+  std::array<SCIlSource, kMaxAluSources> sources;
+
+ private:
+  SCInst* Append(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs) {
+    return context_.Append(context_.MarkIfPrecise(NewIlInst(context_.unit, op, dst, srcs)));
+  }
+
+  SCIlDest Redirected(SCIlDest dst, SCIlSymbol* temp, ChannelSet channels) const {
+    dst.symbol = temp;
+    dst.mask = channels;
+    return dst;
+  }
+
+  SCInst* EmitAndSpread(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs, ChannelSet computed,
+                        Swizzle spread) {
+    SCIlSymbol* const temp = context_.NewTemp();
+    SCInst* const inst = Append(op, Redirected(dst, temp, computed), srcs);
+    context_.Emit(IrOp::Mov, {dst.symbol, dst.mask}, {{temp, spread}});
+    return inst;
+  }
+
+  // The operation reads its doubles in x and y, and leaves its one result there.
+  SCInst* EmitDouble(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs) {
+    const bool isPair = dst.mask.Written().HasAll(kChannelsXY) || dst.mask.Written().HasAll(kChannelsZW);
+    const ChannelSet computed = isPair && HasDoubleResult(context_.inst.Op()) ? kChannelsXY : kChannelsX;
+    if (dst.mask == computed) return Append(op, dst, srcs);
+    return EmitAndSpread(op, dst, srcs, computed, computed == kChannelsX ? kXXXX : Swizzle(kX, kY, kX, kY));
+  }
+
+  // The channels meet in a temporary, since a source may be the destination.
+  SCInst* EmitPerChannel(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs) {
+    if (dst.mask.SingleChannel() >= 0 && dst.symbol->Type() == RegType::Temp) return Append(op, dst, srcs);
+    SCIlSymbol* const temp = context_.NewTemp();
+    SCInst* last = nullptr;
+    for (const u32 channel : dst.mask.Written()) last = Append(op, Redirected(dst, temp, ChannelSet::Of(channel)), srcs);
+    context_.Emit(IrOp::Mov, {dst.symbol, dst.mask}, {temp});
+    return last;
+  }
+
+  Context& context_;
+};
+
+void ApplyControlBits(const il::Instruction& il, SCInst* inst) {
+  if (inst->Has(OpTrait::QuadDerivative)) {
+    inst->Image().isFineDerivative = (il.token.Control() & il::alu::kFineDerivative) != 0;
+  } else if (il.Op() == Op::BindStaticResource) {
+    const bool isSampler = il.destination->Type() == il::RegType::StaticSampler;
+    inst->Set(isSampler ? InstFlag::NonUniformSampler : InstFlag::NonUniformResource,
+              il.token.Has(il::static_resource::kNonUniform));
+  }
+}
+
+// The y of the stencil register is the operation value, which is an output of its own.
+void SplitOffStencilOp(Context& context, SCIlDest& dst, const SCIlSource& value) {
+  SCIlDest operation = dst;
+  operation.symbol = context.Symbol(RegType::StencilOp, dst.symbol->Number());
+  operation.mask = ChannelMask::Of(kY);
+  context.MarkIfPrecise(context.Emit(IrOp::Mov, operation, {value}));
+  dst.mask = dst.mask.Writes(kX) ? dst.mask.RestrictedTo(~ChannelSet::Of(kY)) : ChannelMask::None();
+}
+
+// ---- Expansions
+
+// The middle IR has only the greater-than of these.
+IrOp GreaterThanFor(Op lessThan) {
+  switch (lessThan) {
+    case Op::Lt: return IrOp::FGt;
+    case Op::ILt: return IrOp::IGt;
+    case Op::ULt: return IrOp::UGt;
+    case Op::DLt: return IrOp::DGt;
+    case Op::Lt16: return IrOp::HGt;
+    case Op::ILt16: return IrOp::IGt16;
+    case Op::ULt16: return IrOp::UGt16;
+    default: return IrOp::None;
+  }
+}
+
+// The control value says what dividing by zero gives.
+IrOp ChooseDivide(u32 control) { return control == 0 ? IrOp::FDivClamp : control == 1 ? IrOp::FDivFf : IrOp::FDiv; }
+
+IrOp ChooseFirstBit(const Context& context) {
+  static constexpr IrOp kOps[] = {IrOp::FirstBitLow,   IrOp::FirstBitHigh,   IrOp::FirstBitHighSigned,
+                                  IrOp::FirstBitLow64, IrOp::FirstBitHigh64, IrOp::FirstBitHighSigned64};
+  if (context.inst.token.Control() >= std::size(kOps)) context.FailUnsupported();
+  return kOps[context.inst.token.Control()];
+}
+
+// The signs are those of doubles, which a select knows nothing of.
+SCIlSource BothHalves(Context& context, const SCIlSource& value) {
+  const SCIlSource plain = value.HasModifier() ? context.Compute(IrOp::DMov, kChannelsXY, {value}) : value;
+  return plain.Swizzled({kX, kY, kX, kY});
+}
+
+void Discard(Context& context, IrOp op, const SCIlSource& condition) {
+  if (context.Stage() != SCStage::Pixel) context.FailUnsupported();
+  const SCIlSource tested = WithoutModifiers(context, condition).Channel(kX);
+  context.Emit(op, {context.Symbol(RegType::Kill), kChannelsX}, {tested, IntLiteral(0)});
+}
+
+}  // namespace
+
+void TranslateAluInst(Context& context) {
+  const IrOp op = ChooseFloatRules(context, GetIrOpcode(context.inst.Op()));
+  AluEmitter alu(context);
+  SCIlDest dst = DecodeDstOperand(context, op);
+  if (op == IrOp::Mov && dst.symbol->Type() == RegType::Stencil && dst.mask.Writes(kY)) {
+    SplitOffStencilOp(context, dst, alu.sources[0]);
+  }
+  if (SCInst* const inst = alu.Emit(op, dst, std::span(alu.sources).first(context.inst.sourceCount))) {
+    ApplyControlBits(context.inst, inst);
+  }
+}
+
+void TranslateAluExpansion(Context& context) {
+  using enum IrOp;
+  const Op opcode = context.inst.Op();
+  AluEmitter alu(context);
+  const auto& [a, b, c, d] = alu.sources;
+  if (const IrOp greater = GreaterThanFor(opcode); greater != None) return alu.Finish(greater, {b, a});
+
+  switch (opcode) {
+    case Op::Nop: return;
+    case Op::DiscardZero: return Discard(context, KillZero, a);
+    case Op::DiscardNonZero: return Discard(context, KillNonZero, a);
+
+    case Op::Abs: return alu.Finish(ChooseFloatRules(context, FMaxLegacy), {a, a.Negated()});
+    case Op::Clamp:
+      return alu.Finish(ChooseFloatRules(context, FMinLegacy), {alu.Step(ChooseFloatRules(context, FMaxLegacy), {a, b}), c});
+    case Op::Frc: return alu.Finish(Fract, {a});
+    case Op::Div: return alu.Finish(ChooseDivide(context.inst.token.Control()), {a, b});
+    case Op::Dp2: return alu.Finish(ChooseFloatRules(context, Dot2AddLegacy), {a, b, FloatLiteral(0)});
+    case Op::Sin: return alu.Finish(Sin, {alu.Step(FMulLegacy, {a, FloatLiteral(kTurnsPerRadian)})});
+    case Op::Cos: return alu.Finish(Cos, {alu.Step(FMulLegacy, {a, FloatLiteral(kTurnsPerRadian)})});
+    case Op::CosScalar: return alu.Finish(Cos, {alu.Step(FMulLegacy, {a.Channel(kW), FloatLiteral(kTurnsPerRadian)})});
+
+    // A select takes its last source where the condition is not zero.
+    case Op::MovC: return alu.Finish(Select, {a, c, b});
+    case Op::DMovC: return alu.Finish(Select, {a.Channel(kX), BothHalves(context, c), BothHalves(context, b)});
+
+    case Op::INeg: return EmitMoveToIlDst(context, alu.Step(ISub, {IntLiteral(0), a}));
+    case Op::IMad: return EmitMoveToIlDst(context, alu.Step(IAdd, {alu.Step(IMul, {a, b}), c}));
+    case Op::UMad: return EmitMoveToIlDst(context, alu.Step(IAdd, {alu.Step(UMul, {a, b}), c}));
+    case Op::FirstBit: return alu.Finish(ChooseFirstBit(context), {a});
+    case Op::IBfe: return alu.Finish(IBitExtract, {c, b, a});
+    case Op::UBfe: return alu.Finish(UBitExtract, {c, b, a});
+    case Op::Bfi: return alu.Finish(BitSelect, {alu.Step(BitMask, {a, b}), alu.Step(Shl, {c, b}), d});
+    case Op::Msad: return alu.Finish(MaskedSadU8, {a, b, c});
+
+    case Op::DToF: return alu.Finish(DToF, {a});
+    case Op::DRcp: return alu.Finish(DRcp, {a});
+    default: context.FailUnsupported();
+  }
+}
+
+}  // namespace qor::sc

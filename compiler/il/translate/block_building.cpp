@@ -1,0 +1,179 @@
+// Lays out ifs and loops as blocks, in program order.
+#include "compiler/il/translate/context.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr SourcePosition kGenerated{SourcePosition::kGeneratedLine, 0};
+
+// The jump is among the newest.
+void Forget(SCArenaVector<SCLoopJumpBlock*>& jumps, SCLoopJumpBlock* jump) {
+  const auto found = std::find(jumps.rbegin(), jumps.rend(), jump);
+  if (found != jumps.rend()) jumps.EraseAt(u32(jumps.rend() - found) - 1);
+}
+
+// The block that led to the jump.
+SCBlock* CutOff(SCBlock* jump) {
+  SCBlock* const before = jump->preds.front();
+  before->RemoveEdge(jump);
+  return before;
+}
+
+}  // namespace
+
+void SCIlTranslationContext::Place(SCBlock* block) {
+  block->nestingLevel = nestingLevel;
+  unit.InsertBlockAfter(currentBlock, block);
+  currentBlock = block;
+}
+
+void SCIlTranslationContext::ContinueIn(SCBlock* block) {
+  currentBlock->AddEdge(block);
+  Place(block);
+}
+
+void SCIlTranslationContext::PlaceBarrier(SCInst* barrier) {
+  ContinueIn(unit.NewBlock<SCBarrierBlock>(barrier));
+  unit.LinkInstOperands(barrier);
+  ++unit.barrierCount;
+  NewSimpleBlock();
+}
+
+// ---- Ifs
+
+SCIfHeaderBlock* SCIlTranslationContext::OpenIf(SCInst* condition) {
+  SCIfHeaderBlock* const enclosing = ifStack.empty() ? nullptr : ifStack.back();
+  auto* const header = unit.NewBlock<SCIfHeaderBlock>(condition, enclosing);
+  unit.LinkInstOperands(condition);
+  if (enclosing) enclosing->isLeaf = header->isOutermost = false;
+  if (SCLoopHeaderBlock* const loop = InnermostLoop()) ++loop->openIfCount;
+  ifStack.push_back(header);
+
+  ContinueIn(header);
+  Place(header->thenBlock);
+  return header;
+}
+
+void SCIlTranslationContext::OpenElse() {
+  SCIfHeaderBlock* const header = ifStack.back();
+  Place(header->elseBlock = unit.NewBlock());
+  header->AddEdge(header->elseBlock);
+  header->elseBlock->BeginMarker()->position = header->isCase ? kGenerated : unit.currentPosition;
+  if (header->isCase) header->footer->BeginMarker()->position = unit.currentPosition;
+}
+
+void SCIlTranslationContext::CloseIf() {
+  SCIfHeaderBlock* const header = ifStack.back();
+  if (!header->elseBlock) {
+    OpenElse();
+    header->elseBlock->BeginMarker()->position = kGenerated;
+  }
+  SCBlock* thenTail = header->elseBlock->Prev();
+  SCBlock* elseTail = currentBlock;
+  Place(header->footer);
+  if (!header->isCase) header->footer->BeginMarker()->position = unit.currentPosition;
+
+  SCLoopJumpBlock* const commonJump = MergeJumps(thenTail, elseTail);
+  for (SCBlock* const tail : {thenTail, elseTail}) {
+    if (!tail->IsBreakOrContinue()) tail->AddEdge(header->footer);
+  }
+  NewSimpleBlock();
+  ifStack.pop_back();
+  if (SCLoopHeaderBlock* const loop = InnermostLoop()) --loop->openIfCount;
+  if (!commonJump) return;
+
+  ContinueIn(commonJump);
+  if (--commonJump->openIfCount == 0 && commonJump->IsBreak()) {
+    Forget(commonJump->header->conditionalBreaks, commonJump);
+    commonJump->header->hasUnconditionalBreak = Has(Option::StructureLoopBreaks);
+  }
+}
+
+// If both arms jump, nothing would reach the footer. So one jump, a continue if there is one, is taken out of its arm to
+// go behind the if, and stands for the other as well if they are alike.
+SCLoopJumpBlock* SCIlTranslationContext::MergeJumps(SCBlock*& thenTail, SCBlock*& elseTail) {
+  auto* const thenJump = thenTail->As<SCLoopJumpBlock>();
+  auto* const elseJump = elseTail->As<SCLoopJumpBlock>();
+  if (!thenJump || !elseJump) return nullptr;
+
+  if (thenJump->IsBreak() && elseJump->IsContinue()) {
+    elseTail = CutOff(elseJump);
+    return elseJump;
+  }
+  if (thenJump->Kind() == elseJump->Kind()) {
+    elseTail = CutOff(elseJump);
+    RemoveJump(elseJump);
+  }
+  thenTail = CutOff(thenJump);
+  return thenJump;
+}
+
+// ---- Loops
+
+SCLoopHeaderBlock* SCIlTranslationContext::OpenLoop(SCLoopHeaderBlock* header) {
+  if (!header) header = SCLoopHeaderBlock::NewEndless(unit, InnermostLoop());
+  unit.LinkInstOperands(header->control);
+  loopStack.push_back(header);
+  ContinueIn(header);
+  ++nestingLevel;
+  NewSimpleBlock();
+  header->firstInstId = unit.NumInstIds();
+  return header;
+}
+
+void SCIlTranslationContext::CloseLoop() {
+  SCLoopHeaderBlock* const header = loopStack.pop_back();
+  if (currentBlock->IsContinue()) {
+    auto* const needless = currentBlock->As<SCLoopJumpBlock>();
+    currentBlock = CutOff(needless);
+    RemoveJump(needless);
+  }
+  if (!currentBlock->IsBreak()) currentBlock->AddEdge(header->footer);
+  Place(header->footer);
+  header->footer->BeginMarker()->position = unit.currentPosition;
+  if (!header->footer->preds.empty()) header->footer->AddEdge(header);
+
+  --nestingLevel;
+  Place(unit.NewBlock());
+  header->AddEdge(currentBlock);
+  ContinueIn(header->postLoopFooter);
+  NewSimpleBlock();
+}
+
+void SCIlTranslationContext::JumpTo(BlockKind kind, SCBlock* destination) {
+  SCLoopHeaderBlock* const loop = loopStack.back();
+  ContinueIn(unit.NewBlock<SCLoopJumpBlock>(kind, loop, u32(loop->openIfCount)));
+  currentBlock->AddEdge(destination);
+}
+
+void SCIlTranslationContext::BreakLoop() {
+  SCLoopHeaderBlock* const loop = loopStack.back();
+  JumpTo(BlockKind::Break, loop->postLoopFooter);
+  ++loop->breakCount;
+  if (!Has(Option::StructureLoopBreaks)) return;
+  if (loop->openIfCount == 0) {
+    loop->hasUnconditionalBreak = true;
+  } else {
+    loop->conditionalBreaks.push_back(currentBlock->As<SCLoopJumpBlock>());
+  }
+}
+
+// Outside every if, the end of the body is next anyway.
+void SCIlTranslationContext::ContinueLoop() {
+  SCLoopHeaderBlock* const loop = loopStack.back();
+  if (loop->openIfCount == 0) return;
+  JumpTo(BlockKind::Continue, loop->footer);
+  ++loop->continueCount;
+  if (Has(Option::StructureLoopContinues)) unit.continues.push_back(currentBlock->As<SCLoopJumpBlock>());
+}
+
+// The jump has been cut off already.
+void SCIlTranslationContext::RemoveJump(SCLoopJumpBlock* jump) {
+  SCLoopHeaderBlock* const loop = jump->header;
+  --(jump->IsBreak() ? loop->breakCount : loop->continueCount);
+  Forget(jump->IsBreak() ? loop->conditionalBreaks : unit.continues, jump);
+  jump->RemoveEdge(jump->succs.front());
+  jump->Unlink();
+}
+
+}  // namespace qor::sc

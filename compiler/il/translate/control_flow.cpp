@@ -1,0 +1,175 @@
+// Ifs, loops and switches; calls and returns.
+#include "common/il/controls.h"
+#include "compiler/il/reader/reader.h"
+#include "compiler/il/stages/translators.h"
+#include "compiler/il/translate/context.h"
+#include "compiler/il/translate/translators.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = il::Opcode;
+using Context = SCIlTranslationContext;
+
+// ---- Ifs and loops
+
+SCInst* NewFloatCompare(Context& context) {
+  const auto [op, swaps] = SCTarget::GetCompareOpcode(Relation(context.inst.token.Get(il::flow::kRelation)), false);
+  if (op == IrOp::None) context.FailUnsupported();
+  const SCIlSource a = DecodeSrcOperand(context, 0), b = DecodeSrcOperand(context, 1);
+  return context.NewTest(Condition::NonZero, context.ComputeScalar(op, {swaps ? b : a, swaps ? a : b}));
+}
+
+// The number of the constant register that steers an if or a loop.
+i32 ControlRegister(Context& context, RegType type) {
+  const il::Operand& operand = context.inst.sources[0];
+  if (MapIlRegisterType(context, operand.Type()) != type) context.FailUnsupported();
+  return i32(operand.first.number);
+}
+
+SCInst* NewBoolTest(Context& context) {
+  SCInst* const test = SCCreateInst(context.unit, IrOp::IfBool);
+  test->SetOperandReg(1, RegType::BoolConst, ControlRegister(context, RegType::BoolConst));
+  test->Branch().condition = Condition::FNe;
+  return test;
+}
+
+SCInst* NewZeroTest(Context& context, Condition condition) {
+  return context.NewTest(condition, WithoutModifiers(context, DecodeSrcOperand(context, 0)));
+}
+
+void OpenIf(Context& context, SCInst* condition) {
+  SCIfHeaderBlock* const header = context.OpenIf(condition);
+  header->flattenHint = context.inst.token.Has(il::flow::kFlatten);
+  header->branchHint = context.inst.token.Has(il::flow::kBranch);
+}
+
+void OpenEndlessLoop(Context& context) {
+  const il::InstToken token = context.inst.token;
+  const bool hasNoHint = token.Word() >> il::flow::kUnrollCount.first == SCLoopHeaderBlock::kNoUnrollHint;
+  context.OpenLoop()->unrollHint = hasNoHint ? SCLoopHeaderBlock::kNoUnrollHint : i32(token.Get(il::flow::kUnrollCount));
+}
+
+void OpenCountedLoop(Context& context) {
+  const i32 counter = ControlRegister(context, RegType::IntConst);
+  SCLoopHeaderBlock* const header = SCLoopHeaderBlock::NewCounted(context.unit, context.InnermostLoop(), counter);
+  header->isRepeat = header->forbidsPartialUnroll = context.inst.token.Has(il::flow::kRepeat);
+  context.OpenLoop(header);
+}
+
+// ---- Switches
+
+// The selector is copied, because the cases may overwrite it.
+void OpenSwitch(Context& context) {
+  SCIlSymbol* const selector = context.Compute(IrOp::Mov, kChannelsX, {DecodeSrcOperand(context, 0)});
+  context.switchStack.push_back({selector, context.ifStack.size()});
+}
+
+void OpenCaseIf(Context& context, const SCIlSource& matches) {
+  SCIfHeaderBlock* const header = context.OpenIf(context.NewTest(Condition::NonZero, matches));
+  header->isCase = true;
+  header->previousCase = std::exchange(context.switchStack.back().newestCase, header);
+}
+
+void OpenCase(Context& context) {
+  const SCIlSource selector(context.switchStack.back().selector, kXXXX);
+  const auto equals = [&](u32 value) { return context.ComputeScalar(IrOp::IEq, {selector, IntLiteral(value)}); };
+  SCIlSource matches = equals(context.inst.trailing[0]);
+  for (const u32 value : context.inst.trailing.subspan(1)) matches = context.ComputeScalar(IrOp::Or, {matches, equals(value)});
+  OpenCaseIf(context, matches);
+}
+
+// The default is the else-arm of the last case. Without a case it needs an if of its own, for its breaks to leave.
+void OpenDefault(Context& context) {
+  if (!context.switchStack.back().newestCase) OpenCaseIf(context, IntLiteral(UINT32_MAX));
+  context.currentBlock->BeginMarker()->position = context.unit.currentPosition;
+}
+
+void CloseSwitch(Context& context) {
+  const u32 outerIfs = context.switchStack.pop_back().outerIfs;
+  while (context.ifStack.size() > outerIfs) context.CloseIf();
+}
+
+// ---- Subroutines
+
+SCSubrEntryBlock* FindOrCreateSubroutine(Context& context, u32 label) {
+  SCSubrEntryBlock*& entry = context.subroutinesByLabel[label];
+  if (!entry) context.unit.subroutines.push_back(entry = context.unit.NewBlock<SCSubrEntryBlock>(label));
+  return entry;
+}
+
+void Call(Context& context, u32 label) {
+  auto* const call = context.unit.NewBlock<SCCallBlock>(label);
+  call->callee = FindOrCreateSubroutine(context, label);
+  call->callee->callers.push_back(call);
+  if (!context.ifStack.empty()) context.ifStack.back()->isLeaf = false;
+  context.ContinueIn(call);
+  context.NewSimpleBlock();
+}
+
+// The subroutines follow the exit block, each with an edge from what lies before it.
+void BeginSubroutine(Context& context, u32 label) {
+  context.ContinueIn(context.currentSubroutine = FindOrCreateSubroutine(context, label));
+  context.NewSimpleBlock();
+}
+
+void EndSubroutine(Context& context) {
+  SCSubrEntryBlock* const entry = context.currentSubroutine;
+  context.ContinueIn(entry->exit = context.unit.NewBlock<SCSubrExitBlock>(entry));
+}
+
+void EndMain(Context& context) {
+  if (context.Stage() == SCStage::Hull) BuildHullShaderTail(context);
+  context.ContinueIn(context.unit.Exit());
+}
+
+void EndInlinedFunction(Context& context, u32 functionId) {
+  context.ContinueIn(context.unit.NewBlock<SCInlineFuncEndBlock>(functionId));
+  context.NewSimpleBlock();
+}
+
+// A jump that no construct expresses; a later pass guards the code that it skips.
+void AddPendingReturn(Context& context, IrOp op, u32 functionId) {
+  SCInst* const jump = SCCreateInst(context.unit, op);
+  jump->Return().functionId = functionId;
+  context.unit.pendingReturns.push_back(context.Append(jump));
+}
+
+}  // namespace
+
+bool TranslateControlFlow(Context& context) {
+  const std::span<const u32> trailing = context.inst.trailing;
+  switch (context.inst.Op()) {
+    case Op::IfZero: OpenIf(context, NewZeroTest(context, Condition::Zero)); break;
+    case Op::IfNonZero: OpenIf(context, NewZeroTest(context, Condition::NonZero)); break;
+    case Op::IfCompare: OpenIf(context, NewFloatCompare(context)); break;
+    case Op::IfBool: OpenIf(context, NewBoolTest(context)); break;
+    case Op::Else: context.OpenElse(); break;
+    case Op::EndIf: context.CloseIf(); break;
+
+    case Op::Loop: OpenEndlessLoop(context); break;
+    case Op::CountedLoop: OpenCountedLoop(context); break;
+    case Op::EndLoop: context.CloseLoop(); break;
+    case Op::Break: context.reader.BreakEndsCase() ? context.OpenElse() : context.BreakLoop(); break;
+    case Op::Continue: context.ContinueLoop(); break;
+
+    case Op::Switch: OpenSwitch(context); break;
+    case Op::Case: OpenCase(context); break;
+    case Op::Default: OpenDefault(context); break;
+    case Op::EndSwitch: CloseSwitch(context); break;
+    case Op::SwitchBreak: AddPendingReturn(context, IrOp::SwitchBreak, 0); break;
+
+    case Op::Call: Call(context, trailing[0]); break;
+    case Op::Ret: AddPendingReturn(context, IrOp::Return, trailing[0]); break;
+    case Op::EndFunction: EndInlinedFunction(context, trailing[0]); break;
+    case Op::Label: BeginSubroutine(context, trailing[0]); break;
+    case Op::EndSubroutine: EndSubroutine(context); break;
+    case Op::EndMain: EndMain(context); break;
+    default: return false;
+  }
+  // Closing an if whose arms both jump leaves a jump behind it.
+  if (context.currentBlock->IsBreakOrContinue()) context.reader.SkipDeadCode();
+  return true;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,116 @@
+// Hands each instruction of the program to its translator.
+#include "common/il/controls.h"
+#include "compiler/il/build_unit.h"
+#include "compiler/il/reader/reader.h"
+#include "compiler/il/resources/translators.h"
+#include "compiler/il/stages/translators.h"
+#include "compiler/il/translate/context.h"
+#include "compiler/il/translate/translators.h"
+
+namespace qor::sc {
+namespace {
+
+using enum il::Opcode;
+using Context = SCIlTranslationContext;
+
+constexpr u32 kExitColumn = 4;
+
+// Where every float operation is exact anyway, the prefix means nothing.
+void NotePrecisePrefix(Context& context) {
+  if (!context.unit.Has(UnitFlag::RefactoringAllowed)) return;
+  context.preciseChannels = ChannelSet::FromBits(context.inst.token.Get(il::precise::kMask));
+}
+
+// Literals and loads of constants may come between the prefix and the instruction that it is meant for.
+bool KeepsPrecisePrefix(il::Opcode opcode) {
+  return opcode == Precise || opcode == RawLoad || opcode == StructuredLoad ||
+         il::GetInfo(opcode).category == il::Category::Declaration;
+}
+
+void TranslateCompoundInst(Context& context) {
+  // clang-format off
+  switch (context.inst.Op()) {
+    case Precise:
+      return NotePrecisePrefix(context);
+    case HsControlPointPhase:
+      return BeginHullPhase(context);
+    case Cut: case Emit: case EmitThenCut: case CutStream: case EmitStream: case EmitThenCutStream:
+      return TranslateStreamInst(context);
+    case Sync:
+      return TranslateSync(context);
+    case Sleep: case Trap: case Wakeup:
+      return TranslateBarrierInst(context);
+    case ResInfo: case SampleInfo: case BufInfo:
+      return TranslateResourceQuery(context);
+    case RawLoad: case StructuredLoad:
+      return TranslateBufferLoad(context);
+    case InitInput: case AccessStatus: case LoadFetchBase: case MovLiteral: case Op470: case Op471: case Op472:
+    case Op641: case Op642: case Op643:
+      return TranslateSpecialInst(context);
+    case Op66: case SamplePos: case RepeatStep: case EvalSnapped: case EvalSampleIndex: case EvalCentroid:
+      return TranslateMemoryInst(context);
+    default:
+      context.FailUnsupported();
+  }
+  // clang-format on
+}
+
+void TranslateExpansion(Context& context) {
+  const il::Opcode opcode = context.inst.Op();
+  if (il::GetInfo(opcode).form == il::ControlForm::Texture) return TranslateSampleInst(context);
+  if (opcode >= SharedAtomicIAdd && opcode <= SharedImmAtomicCmpExch) return TranslateSharedAccess(context);
+  switch (opcode) {
+    case SharedLoad:
+    case SharedStore: return TranslateSharedAccess(context);
+    case CounterAlloc:
+    case CounterConsume: return TranslateCounterInst(context);
+    case HsForkPhase:
+    case HsJoinPhase: return BeginHullPhase(context);
+    case EndPhase: return EndHullPhase(context);
+    case DclGsInstances: context.unit.geometry.instanceCount = context.inst.token.Control(); return;
+    default: return TranslateAluExpansion(context);
+  }
+}
+
+void TranslateInst(Context& context) {
+  if (TranslateControlFlow(context)) return;
+  switch (il::GetInfo(context.inst.Op()).category) {
+    case il::Category::Declaration: return TranslateDeclaration(context);
+    case il::Category::Compound: return TranslateCompoundInst(context);
+    case il::Category::Alu:
+    case il::Category::ChannelAlu: return TranslateAluInst(context);
+    case il::Category::Expansion: return TranslateExpansion(context);
+    case il::Category::Resource: return TranslateUavAccess(context);
+    case il::Category::Ignored:
+    case il::Category::Stream:
+    case il::Category::Escape: return;
+  }
+}
+
+void FinishUnit(Context& context) {
+  constexpr u32 kLdsAlignment = 16;
+  SCShaderUnit& unit = context.unit;
+  unit.Exit()->BeginMarker()->position = {++unit.currentPosition.line, kExitColumn};
+  unit.compute.ldsBytes = AlignUp(unit.compute.ldsBytes, kLdsAlignment);
+  unit.flags.Set(UnitFlag::Translated);
+  if (context.Has(Option::EnableRefactoring)) unit.flags.Set(UnitFlag::RefactoringAllowed);
+}
+
+}  // namespace
+
+void TranslateProgram(SCCompiler& compiler) {
+  SCIlReader reader(compiler, compiler.Input().program);
+  SCIlResourceState resources(compiler.PassArena());
+  SCIlStageState stage(compiler.PassArena());
+  Context context(compiler, reader, resources, stage);
+
+  while (reader.NextInstruction()) {
+    context.unit.currentPosition = {i32(reader.Line()), reader.TokenOffset()};
+    TranslateInst(context);
+    context.FlushPendingInsts();
+    if (!KeepsPrecisePrefix(context.inst.Op())) context.preciseChannels = {};
+  }
+  FinishUnit(context);
+}
+
+}  // namespace qor::sc

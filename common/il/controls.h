@@ -98,6 +98,29 @@ inline constexpr u32 kFirstBitHigh = 1;
 inline constexpr u32 kFirstBitSignedHigh = 2;
 }  // namespace alu
 
+// Ifs and loops.
+namespace flow {
+inline constexpr BitField kRelation{16, 3};  // IfCompare, BreakCompare
+inline constexpr BitField kFlatten{19};
+inline constexpr BitField kBranch{20};
+inline constexpr BitField kUnrollCount{16, 12};  // Loop
+inline constexpr BitField kRepeat{16};           // CountedLoop: the counter is not read
+}  // namespace flow
+
+// The word of an operand in IndexMode::AddressRelative.
+namespace address {
+inline constexpr BitField kRegister{0, 16};
+inline constexpr BitField kByLoopCounter{16};
+inline constexpr BitField kChannel{17, 3};
+}  // namespace address
+
+// The fields of a destination modifier that say how the result is rounded and narrowed.
+namespace result {
+inline constexpr BitField kRounding{13, 3};
+inline constexpr BitField kDenormals{16, 3};
+inline constexpr BitField kHalf{22, 2};
+}  // namespace result
+
 // Precise: the channels of the next instruction that must be computed exactly as written.
 namespace precise {
 inline constexpr BitField kMask{16, 4};
@@ -197,20 +220,29 @@ inline constexpr BitField kNonUniform{11};
 }  // namespace buffer
 
 enum class UavKind : u8 { Typed, Raw, Structured };
+enum class UavCaching : u8 { Default, Cached, Coherent };
 
 // ControlForm::Uav. Control words: flags, shape (the stride of a structured view, else dimension and format), view
 // number.
 namespace uav {
 inline constexpr BitField kId{16, 10};
+inline constexpr BitField kCaching{26, 2};
 inline constexpr BitField kCoherent{27};
 inline constexpr BitField kBound{28};  // a shape word; the view index is the last source
+inline constexpr BitField k64BitAddress{29};
+inline constexpr BitField kAligned{30};
 
 inline constexpr BitField kOwnDescriptor{0};
+inline constexpr BitField kStorage{2, 2};
 inline constexpr BitField kDataLayout{4, 4};  // vertex fetch
 inline constexpr BitField kNumberKind{8, 3};  // vertex fetch
 inline constexpr BitField kWantsStatus{11};
+inline constexpr BitField kWide{12};  // atomics
+inline constexpr BitField kOrdered{13};
 inline constexpr BitField kStaticDescriptor{14};
 inline constexpr BitField kKind{15, 2};  // atomics
+inline constexpr BitField kHalfData{17};
+inline constexpr BitField kHalfAddress{18};
 inline constexpr BitField kHasViewNumber{19};
 inline constexpr BitField kNonUniform{20};
 

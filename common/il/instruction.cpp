@@ -87,9 +87,8 @@ u32 ReadControls(WordReader& reader, InstToken token, ControlForm form) {
 
 // An image's descriptor is twice as long as the others.
 bool DefinesImageDescriptor(const Instruction& inst) {
-  constexpr RegType kStaticImageUav{66};
   return inst.Op() == Opcode::DclStaticSampler &&
-         (inst.destination->Type() == RegType::StaticResource || inst.destination->Type() == kStaticImageUav);
+         (inst.destination->Type() == RegType::StaticResource || inst.destination->Type() == RegType::StaticImageUav);
 }
 
 void ReadBody(WordReader& reader, Instruction& inst) {

@@ -1,6 +1,7 @@
 // The order of the compiler's passes, and what switches each one on.
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/core/pipeline/pipeline.h"
+#include "compiler/il/build_unit.h"
 
 namespace qor::sc {
 namespace {
@@ -8,6 +9,9 @@ namespace {
 using PassList = std::initializer_list<SCPass>;
 
 bool BuildsMachineIrDirectly(const SCCompiler& compiler) { return compiler.Attempt().directMachineIr; }
+bool SplitsOutputWrites(const SCCompiler& compiler) {
+  return With<Option::SplitFixedRegisterW>(compiler) || With<Option::SplitFixedRegisterWrites>(compiler);
+}
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 
 // clang-format off
@@ -19,6 +23,9 @@ const PassList kSetUp = {
 
 // QORIL becomes structured blocks of four-channel instructions.
 const PassList kReading = {
+    {"TranslateProgram", TranslateProgram, Always},
+    {"CompleteOutputs", Run<CompleteOutputs>, Always},
+    {"SplitOutputWrites", Run<SplitOutputWrites>, SplitsOutputWrites},
 };
 
 // SSA form, simplification and clean-up.

@@ -14,6 +14,7 @@ struct SCIlStageState {
   bool inPhase = false;
   bool hasMergedPhases = false;  // One phase writes both control points and patch constants.
   u32 phaseInstanceCount = 0;
+  u32 threadsPerRound = 1;  // So many instances of the phase run side by side.
 };
 
 // ---- Sources. Each gives a temporary with the whole register; the caller applies the operand's modifier.

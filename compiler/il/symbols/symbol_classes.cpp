@@ -123,8 +123,8 @@ void SCIlSymbol::DefineOutput() {
     case RegType::Depth:
     case RegType::DepthLessEqual:
     case RegType::DepthGreaterEqual: SetScalarExport(outputs.depth = write, kX); break;
-    case RegType::Stencil: SetScalarExport(outputs.stencil = write, kY, kYYYY); break;
-    case RegType::StencilOp: SetScalarExport(outputs.stencilOp = write, kY); break;
+    case RegType::Stencil: SetScalarExport(outputs.stencil = write, kY); break;
+    case RegType::StencilOp: SetScalarExport(outputs.stencilOp = write, kY, kYYYY); break;
     case RegType::SampleMask: SetScalarExport(outputs.sampleMask = write, kZ); break;
     case RegType::Color:
       unit_.Target().SetParamInst(write);

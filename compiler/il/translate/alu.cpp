@@ -208,14 +208,14 @@ void TranslateAluExpansion(Context& context) {
     case Op::MovC: return alu.Finish(Select, {a, c, b});
     case Op::DMovC: return alu.Finish(Select, {a.Channel(kX), BothHalves(context, c), BothHalves(context, b)});
 
-    case Op::INeg: return EmitMoveToIlDst(context, alu.Step(ISub, {IntLiteral(0), a}));
-    case Op::IMad: return EmitMoveToIlDst(context, alu.Step(IAdd, {alu.Step(IMul, {a, b}), c}));
-    case Op::UMad: return EmitMoveToIlDst(context, alu.Step(IAdd, {alu.Step(UMul, {a, b}), c}));
+    case Op::INeg: return alu.Finish(ISub, {IntLiteral(0), a});
+    case Op::IMad: return alu.Finish(IAdd, {alu.Step(IMul, {a, b}), c});
+    case Op::UMad: return alu.Finish(IAdd, {alu.Step(UMul, {a, b}), c});
     case Op::FirstBit: return alu.Finish(ChooseFirstBit(context), {a});
     case Op::IBfe: return alu.Finish(IBitExtract, {c, b, a});
     case Op::UBfe: return alu.Finish(UBitExtract, {c, b, a});
     case Op::Bfi: return alu.Finish(BitSelect, {alu.Step(BitMask, {a, b}), alu.Step(Shl, {c, b}), d});
-    case Op::Msad: return alu.Finish(MaskedSadU8, {a, b, c});
+    case Op::Msad: return alu.Finish(MaskedSadU8, {b, a, c});  // The hardware masks by its second source.
 
     case Op::DToF: return alu.Finish(DToF, {a});
     case Op::DRcp: return alu.Finish(DRcp, {a});

@@ -1,7 +1,6 @@
 // Decodes destination operands. An instruction of the middle IR writes a register; for anything more it writes a
 // temporary, from which queued instructions carry the value on.
-#include <cmath>
-
+#include "common/il/controls.h"
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/translate/context.h"
 
@@ -35,7 +34,6 @@ SCIlSymbol* StoreToMemory(Context& context, const il::Operand& operand, ChannelS
   SCIlSymbol* const memory = context.Symbol(MapIlRegisterType(context, operand.Type()), i32(number));
   SCIlSymbol* const value = context.NewTemp();
   SCInst* const store = context.EmitAfter(IrOp::StoreArray, {memory, written}, {value, index});
-  if (isIndexed) SCIlSource(memory).BindTo(store, 3);
   if (memory->Type() != RegType::Array) {
     context.unit.AddRoot(store);
     return value;
@@ -87,7 +85,7 @@ SCIlSymbol* FinalRegister(Context& context, const il::Operand& operand, ChannelS
   switch (operand.Type()) {
     case Null: return context.NewTemp();
     case IndexableTemp:
-    case il::kPersistentMemory:
+    case PersistentMemory:
     case Uav: return StoreToMemory(context, operand, written);
     case Output:
     case PatchConstant:
@@ -99,20 +97,6 @@ SCIlSymbol* FinalRegister(Context& context, const il::Operand& operand, ChannelS
 }
 
 // ---- What happens to it on the way
-
-bool HasDoubleResult(il::Opcode opcode) {
-  using enum il::Opcode;
-  // clang-format off
-  switch (opcode) {
-    case DAdd: case DMul: case FToD: case LdexpF64: case DFma: case DDiv: case DMax: case DMin: case DMov: case DMovC:
-    case DRcp: case FrexpMantF64: case IToD: case UToD: case SqrtIeeeF64: case RcpF64: case FmaF64: case TruncF64:
-    case CeilF64: case RndneF64: case FloorF64: case TrigPreopF64:
-      return true;
-    default:
-      return false;
-  }
-  // clang-format on
-}
 
 // The instructions that work on the result in a temporary. They go before the stores that are queued already.
 class ResultChain {
@@ -170,6 +154,20 @@ class ResultChain {
 };
 
 }  // namespace
+
+bool HasDoubleResult(il::Opcode opcode) {
+  using enum il::Opcode;
+  // clang-format off
+  switch (opcode) {
+    case DAdd: case DMul: case FToD: case LdexpF64: case DFma: case DDiv: case DMax: case DMin: case DMov: case DMovC:
+    case DRcp: case FrexpMantF64: case IToD: case UToD: case SqrtIeeeF64: case RcpF64: case FmaF64: case TruncF64:
+    case CeilF64: case RndneF64: case FloorF64: case TrigPreopF64:
+      return true;
+    default:
+      return false;
+  }
+  // clang-format on
+}
 
 SCIlDest DecodeDstOperand(Context& context, IrOp op) {
   assert(context.inst.destination);

@@ -50,6 +50,11 @@ struct SCIlDest {
   ResultModes modes;
 };
 
+// An unlinked instruction. Where the opcode has the scalar layout, each source is read at the one channel written.
+SCInst* NewIlInst(SCShaderUnit& unit, IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs);
+
+bool HasDoubleResult(il::Opcode opcode);
+
 // Fails the compile for a register type that the stage does not have.
 RegType MapIlRegisterType(SCIlTranslationContext& context, il::RegType type);
 
@@ -66,6 +71,9 @@ SCIlSource DecodeSrcOperand(SCIlTranslationContext& context, u32 index);
 // The element that one dimension of an operand chooses, shifted left, in all channels: an immediate, or the index
 // register plus the offset.
 SCIlSource DecodeIndex(SCIlTranslationContext& context, const il::OperandDimension& dimension, u32 shift = 0);
+
+// For instructions that cannot negate or take the absolute value: a move does that first.
+SCIlSource WithoutModifiers(SCIlTranslationContext& context, const SCIlSource& source);
 
 // The source itself if it is an unmodified temporary that `positions` read in place; else a copy that is.
 SCIlSource ToPlainTemp(SCIlTranslationContext& context, const SCIlSource& source, ChannelSet positions = kAllChannels);

@@ -102,7 +102,7 @@ SCIlSource ReadRegister(Context& context, const il::Operand& operand) {
       if (mode == IndexMode::Direct) break;
       [[fallthrough]];
     case IndexableTemp:
-    case il::kPersistentMemory:
+    case PersistentMemory:
     case Uav:
     case ConstantBuffer:
     case BoundConstantBuffer:

@@ -1,0 +1,137 @@
+// Decodes an access to an unordered-access view, and chooses the routine that translates it.
+#include "compiler/il/resources/uav_access.h"
+
+#include "common/il/controls.h"
+#include "compiler/il/resources/translators.h"
+#include "compiler/il/translate/context.h"
+
+namespace qor::sc {
+namespace {
+
+using enum il::Opcode;
+using Context = SCIlTranslationContext;
+namespace uav = il::uav;
+
+// The record behind those that can be declared describes the view of the current bound access.
+constexpr u32 kBoundViewRecord = SCTarget::kNumUavs;
+
+// The control words of the instruction; zero where it has none.
+struct Controls {
+  explicit Controls(const il::Instruction& inst) {
+    if (inst.controls.empty()) return;
+    const bool hasFlags = inst.token.Has(il::InstToken::kHasFlags);
+    if (hasFlags) flags = inst.controls.front();
+    if (inst.token.Has(uav::kBound)) shape = inst.controls[hasFlags];
+    if (uav::kHasViewNumber.Get(flags)) viewNumber = inst.controls.back();
+  }
+
+  u32 flags = 0;
+  u32 shape = 0;
+  std::optional<u32> viewNumber;
+};
+
+ResourceKind KindOfBoundView(const il::Instruction& inst, u32 flags) {
+  const il::Opcode op = inst.Op();
+  const auto stated = il::UavKind(uav::kKind.Get(flags));
+  if (stated == il::UavKind::Structured || op == UavStructuredLoad || op == UavStructuredStore) {
+    return ResourceKind::Structured;
+  }
+  if (stated == il::UavKind::Raw || op == UavRawLoad || op == UavRawStore || (op >= Op402 && op <= Op407)) {
+    return ResourceKind::Raw;
+  }
+  const bool isTypedAccess = op == UavTypedLoad || op == UavTypedStore || op == Op675 || op == Op699 || op == Op700;
+  return isTypedAccess || inst.token.Has(il::InstToken::kHasFlags) ? ResourceKind::Typed : ResourceKind::Raw;
+}
+
+UavDescription DescribeBoundView(const il::Instruction& inst, const Controls& controls) {
+  UavDescription view{.kind = KindOfBoundView(inst, controls.flags)};
+  if (view.kind == ResourceKind::Typed) {
+    view.dimension = ResourceDimension(uav::kDimension.Get(controls.shape));
+    view.format = uav::kFormat.Get(controls.shape);
+  } else {
+    view.storage = ResourceStorage(uav::kStorage.Get(controls.flags));
+    if (view.kind == ResourceKind::Structured) view.stride = controls.shape / sizeof(u32);
+  }
+  return view;
+}
+
+void LocateView(Context& context, const Controls& controls, SCIlResourceOp& op) {
+  SCArenaVector<SCResourceRecord>& records = context.unit.uavs;
+  op.resource = op.slot = context.inst.token.Get(uav::kId);
+  op.isBound = il::GetInfo(context.inst.Op()).form == il::ControlForm::Uav && context.inst.token.Has(uav::kBound);
+  if (op.isBound) {
+    op.hasOwnDescriptor = uav::kOwnDescriptor.Get(controls.flags);
+    op.hasStaticDescriptor = uav::kStaticDescriptor.Get(controls.flags);
+    op.isNonUniform = uav::kNonUniform.Get(controls.flags);
+    op.resource = op.hasOwnDescriptor ? std::max(records.size(), kBoundViewRecord + 1) : kBoundViewRecord;
+    op.slot = op.hasOwnDescriptor || op.hasStaticDescriptor ? op.resource : controls.viewNumber.value_or(op.slot);
+    records.At(op.resource) = {DescribeBoundView(context.inst, controls)};
+  }
+  op.description = records.At(op.resource);
+}
+
+SCIlResourceOp DecodeAccess(Context& context) {
+  const il::InstToken token = context.inst.token;
+  const Controls controls(context.inst);
+  const auto caching = il::UavCaching(token.Get(uav::kCaching));
+  SCIlResourceOp op{
+      .isCached = caching == il::UavCaching::Cached,
+      .isCoherent = caching == il::UavCaching::Coherent,
+      .isAligned = token.Has(uav::kAligned),
+      .has64BitAddress = token.Has(uav::k64BitAddress),
+      .wantsStatus = uav::kWantsStatus.Get(controls.flags) != 0,
+      .isWide = uav::kWide.Get(controls.flags) != 0,
+      .isOrdered = uav::kOrdered.Get(controls.flags) != 0,
+      .hasHalfData = uav::kHalfData.Get(controls.flags) != 0,
+      .hasHalfAddress = uav::kHalfAddress.Get(controls.flags) != 0,
+      .dataFormat = uav::kDataLayout.Get(controls.flags),
+      .numberFormat = uav::kNumberKind.Get(controls.flags),
+  };
+  LocateView(context, controls, op);
+  if (op.isOrdered) context.unit.flags.Set(UnitFlag::HasOrderedAccess);
+  for (u32 i = 0; i < context.inst.sourceCount; ++i) op.sources[i] = DecodeSrcOperand(context, i);
+  return op;
+}
+
+bool IsLoad(il::Opcode op) {
+  return (op >= UavTypedLoad && op <= UavStructuredLoad) || op == Op231 || (op >= Op402 && op <= Op405) || op == Op699;
+}
+
+void TranslateLoad(Context& context, const SCIlResourceOp& op) {
+  const SCInst* const load = TranslateResourceLoad(context, op);
+  if (!load->ReturnsStatus() || load->WrittenChannels().Empty()) return;
+  const SCIlSource result(load->GetDstSymbol(), Swizzle::Replicate(load->WrittenChannels().Last()));
+  SCInst* const status = context.EmitAfter(IrOp::SecondaryResult, context.Symbol(RegType::AccessStatus), {result});
+  status->SecondaryResult().isIntegerIndex = true;
+}
+
+// A view that was never declared reads as zero, and what is written to it is lost.
+void SkipAccess(Context& context) {
+  const std::optional<il::Operand>& destination = context.inst.destination;
+  if (destination && destination->Type() != il::RegType::Memory) EmitMoveToIlDst(context, FloatLiteral(0));
+}
+
+}  // namespace
+
+void TranslateUavAccess(Context& context) {
+  SCIlResourceOp op = DecodeAccess(context);
+  if (op.description.kind == ResourceKind::Undeclared && context.Has(Option::IgnoreUnboundResources)) {
+    return SkipAccess(context);
+  }
+  ComputeBufferAddress(context, op);
+  if (IsLoad(context.inst.Op())) return TranslateLoad(context, op);
+
+  switch (context.inst.Op()) {
+    case UavTypedStore:
+    case Op232: return TranslateTypedStore(context, op);
+    case UavRawStore:
+    case UavStructuredStore:
+    case Op406:
+    case Op407: return TranslateResourceStore(context, op);
+    case Op675:
+    case Op700: return TranslateResourceStoreB(context, op);
+    default: return context.inst.destination ? TranslateAtomicWithResult(context, op) : TranslateAtomic(context, op);
+  }
+}
+
+}  // namespace qor::sc

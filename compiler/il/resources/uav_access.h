@@ -1,0 +1,44 @@
+// An access to an unordered-access view, decoded, and the routines that make instructions of it.
+#pragma once
+
+#include "compiler/il/translate/operands.h"
+
+namespace qor::sc {
+
+struct SCIlResourceOp {
+  u32 resource = 0;  // Which of the unit's records describes the view.
+  u32 slot = 0;      // The number that the instruction carries.
+  UavDescription description;
+
+  // The address comes first; a bound access ends with the index of the view.
+  std::array<SCIlSource, 4> sources;
+
+  bool isBound = false;
+  bool hasOwnDescriptor = false;
+  bool hasStaticDescriptor = false;
+  bool isNonUniform = false;
+  bool isCached = false;
+  bool isCoherent = false;
+  bool isAligned = false;
+  bool has64BitAddress = false;
+  bool wantsStatus = false;
+  bool isWide = false;
+  bool isOrdered = false;
+  bool hasHalfData = false;
+  bool hasHalfAddress = false;
+  u32 dataFormat = 0;
+  u32 numberFormat = 0;
+};
+
+// Turns source 0 into the address that the instruction wants.
+void ComputeBufferAddress(SCIlTranslationContext& context, SCIlResourceOp& op);
+
+// These decode the destination themselves, if the instruction has a real one.
+SCInst* TranslateResourceLoad(SCIlTranslationContext& context, const SCIlResourceOp& op);
+void TranslateResourceStore(SCIlTranslationContext& context, const SCIlResourceOp& op);
+void TranslateResourceStoreB(SCIlTranslationContext& context, const SCIlResourceOp& op);
+void TranslateTypedStore(SCIlTranslationContext& context, const SCIlResourceOp& op);
+void TranslateAtomic(SCIlTranslationContext& context, const SCIlResourceOp& op);
+void TranslateAtomicWithResult(SCIlTranslationContext& context, const SCIlResourceOp& op);
+
+}  // namespace qor::sc

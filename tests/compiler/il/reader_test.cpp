@@ -1,0 +1,150 @@
+// The reader's rewrites, and what it makes of malformed programs.
+#include "compiler/il/reader/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/il_builder.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using namespace test;
+using Op = il::Opcode;
+
+Op OpcodeNamed(std::string_view name) {
+  u32 number = 0;
+  while (il::GetInfo(Op(number)).name != name) ++number;
+  return Op(number);
+}
+
+// Opcodes by name, with "=n" for a trailing word or else the control value. Sources are r0, or the boolean b0. A number
+// alone is a piece of code: a Nop with that control value.
+IlWords Assemble(const std::string& text, SCStage stage = SCStage::Compute) {
+  IlBuilder program(stage);
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (std::isdigit(word[0])) word = "Nop=" + word;
+    const size_t split = std::min(word.find('='), word.size());
+    const Op opcode = OpcodeNamed(word.substr(0, split));
+    const u32 value = split < word.size() ? u32(std::stoul(word.substr(split + 1))) : 0;
+    const il::OpcodeInfo& info = il::GetInfo(opcode);
+    IlWords operands(info.destinations + info.sources, il::OperandToken(il::RegType::Temp, 0).Word());
+    operands.insert(operands.end(), info.trailingWords, value);
+    program.Add(opcode, {operands}, info.trailingWords ? 0 : value);
+  }
+  return program.Finish();
+}
+
+std::string Read(SCCompiler& compiler, const IlWords& program) {
+  std::string text;
+  SCIlReader reader(compiler, program);
+  while (reader.NextInstruction()) {
+    const il::Instruction& inst = reader.Current();
+    text += text.empty() ? "" : " ";
+    text += inst.Op() == Op::Nop ? std::to_string(inst.token.Control()) : std::string(il::GetInfo(inst.Op()).name);
+    for (const u32 word : inst.trailing) text += "=" + std::to_string(word);
+  }
+  return text;
+}
+
+TEST(Reader, Rewrites) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"", "EndMain"},
+      {"1 Ret 2", "1 EndMain"},
+      {"Loop BreakZero 1 ContinueNonZero Break 2 Switch Case Break EndSwitch 3 EndLoop 4",
+       "Loop IfZero Break EndIf 1 IfNonZero Continue EndIf Break EndLoop 4 EndMain"},
+      {"IfZero Ret 1 Else 2 EndIf 3 Ret", "IfZero Ret=0 Else 2 EndIf 3 EndFunction=0 EndMain"},
+
+      {"Switch Case=1 1 Case=2 2 Break Default 4 Break Case=3 3 Break EndSwitch",
+       "Switch Case=1 1 2 Break Case=2 2 Break Case=3 3 Break Default 4 EndSwitch EndMain"},
+      {"Switch Case=1 Case=2 1 Break Case=3 Default 2 Case=4 3 EndSwitch",
+       "Switch Case=1=2 1 Break Case=4 3 Break Default 2 3 EndSwitch EndMain"},
+      {"Loop Switch Case=1 BreakZero Continue 1 Case=2 Loop Break EndLoop Ret EndSwitch EndLoop",
+       "Loop Switch Case=1 IfZero SwitchBreak EndIf Continue Break Case=2 Loop Break EndLoop Ret=0 Break EndSwitch "
+       "EndLoop EndFunction=0 EndMain"},
+      {"Switch EndSwitch", "Switch EndSwitch EndMain"},
+
+      {"CallZero=7 Call=8 Ret EndMain Label=7 1 Call=8 Ret Label=8 RetZero 2 Ret",
+       "IfZero 1 IfZero Ret=2 EndIf 2 EndFunction=2 EndIf IfZero Ret=1 EndIf 2 EndFunction=1 EndMain"},
+      {"Label=1 1 EndFunction 2 Call=1", "2 1 EndMain"},
+      {"DclFunctionBody Call=1 Ret EndMain Label=1 1 Ret", "Call=1 EndMain Label=1 1 EndSubroutine"},
+
+      {"DefBool=1 IfBool 1 Else 2 EndIf 3", "DefBool=1 1 3 EndMain"},
+      {"DefBool=0 IfBool 1 Else 2 EndIf IfBool 3 EndIf CallBool=9", "DefBool=0 2 EndMain"},
+      {"DefBool=1 Loop IfBool Break EndIf 1 EndLoop 2", "DefBool=1 Loop Break EndLoop 2 EndMain"},
+      {"RepeatLoop 1", "DclConstantBuffer Mov Loop IGe IfNonZero Break EndIf RepeatStep EndLoop 1 EndMain"},
+  };
+  for (const auto& [given, expected] : kCases) EXPECT_EQ(Read(TestCompiler(), Assemble(given)), expected) << given;
+}
+
+TEST(Reader, MergesLikePhasesAndEndsTheirReturns) {
+  const IlWords program = Assemble(
+      "HsForkPhase=2 RetZero 1 Ret EndPhase HsForkPhase=2 2 Ret EndPhase HsForkPhase=3 3 Ret EndPhase", SCStage::Hull);
+  EXPECT_EQ(Read(TestCompiler(14, SCStage::Hull), program),
+            "HsForkPhase IfZero Ret=0 EndIf 1 EndFunction=0 2 EndPhase HsForkPhase 3 EndPhase EndMain");
+}
+
+TEST(Reader, FoldsComparisonsOfConstants) {
+  const auto constant = [](u32 modifier) { return IlOperand(il::RegType::FloatConst, 0, modifier); };
+  const auto read = [&](u32 relation, u32 firstModifier) {
+    IlBuilder program;
+    program.Add(Op::DefConst, {constant(0x55), {FloatBits(2), FloatBits(1), 0, 0}});
+    program.Add(Op::IfCompare, {constant(firstModifier), constant(0x1111)}, relation);
+    const std::string text = Read(TestCompiler(), program.Add(Op::Nop, {}, 1).Add(Op::EndIf).Finish());
+    return text.substr(text.find(' ') + 1);
+  };
+  constexpr u32 kGreater = 3, kNever = 6;
+  EXPECT_EQ(read(kGreater, 0), "1 EndMain");
+  EXPECT_EQ(read(kGreater, il::SrcModifier::kNegateAll), "EndMain");
+  EXPECT_EQ(read(kNever, 0), "EndMain");
+}
+
+SCError Translate(const IlWords& program) { return TestCompiler().RunThrough(program, "TranslateProgram"); }
+
+TEST(Reader, RefusesBadStructure) {
+  for (const char* text : {"Else", "EndIf", "EndLoop", "EndSwitch", "Case", "Default", "Break", "BreakZero", "IfZero",
+                           "Loop", "Switch", "IfZero Else Else EndIf", "Loop IfZero EndLoop EndIf", "SwitchBreak",
+                           "Switch Case Continue EndSwitch", "Switch Case IfZero Case EndIf EndSwitch", "EndPhase",
+                           "HsForkPhase EndPhase", "Loop Label=1 EndLoop", "IfZero EndMain EndIf",
+                           "Loop Call=1 EndLoop EndMain Label=1 Break"}) {
+    EXPECT_EQ(Translate(Assemble(text)), SCError::InvalidShader) << text;
+  }
+  EXPECT_EQ(Translate(Assemble("Call=2 EndMain Label=1")), SCError::UndefinedLabel);
+  EXPECT_EQ(Translate(Assemble("EndMain Label=1 Ret Label=1")), SCError::DuplicateLabel);
+  EXPECT_EQ(Translate(Assemble("Call=1 EndMain Label=1 Call=1")), SCError::NestingTooDeep);
+  EXPECT_EQ(Translate(Assemble("Op347")), SCError::UnexpandedMacro);
+  EXPECT_EQ(Translate(Assemble("Op189")), SCError::Unsupported);
+  EXPECT_EQ(Translate(Assemble("InterfaceCall")), SCError::Unsupported);
+}
+
+TEST(Reader, RefusesBadInstructions) {
+  const IlWords whole = IlBuilder().Add(Op::Add, {IlDst(0), IlSrc(1), IlSrc(2)}).Add(Op::Comment, {{2, 0, 0}}).Finish();
+  ASSERT_EQ(Translate(whole), SCError::None);
+  for (size_t length = il::kHeaderTokens; length < whole.size(); ++length) {
+    EXPECT_EQ(Translate({whole.begin(), whole.begin() + length}), SCError::InvalidShader) << length;
+  }
+
+  const auto move = [](IlWords dst, IlWords src) { return Translate(IlBuilder().Add(Op::Mov, {dst, src}).Finish()); };
+  EXPECT_EQ(Translate(IlBuilder().Add(Op(il::kOpcodeCount)).Finish()), SCError::InvalidShader);
+  EXPECT_EQ(move(IlDst(0), IlOperand(il::RegType(100), 0, 0)), SCError::Unsupported);
+  EXPECT_EQ(move(IlDst(0), IlOperand(il::RegType::Literal, 3, 0)), SCError::UndefinedLiteral);
+  EXPECT_EQ(move(IlDst(0), IlSrc(0, 0x7777)), SCError::InvalidShader);
+  EXPECT_EQ(move(IlOperand(il::RegType::Literal, 0, 1), IlSrc(0)), SCError::InvalidShader);
+  EXPECT_EQ(move(IlOperand(il::RegType::IndexableTemp, 9, 1), IlSrc(0)), SCError::UndeclaredArray);
+}
+
+TEST(Reader, BoundsTheGrowthByInlining) {
+  std::string text = "Call=0 EndMain";
+  for (u32 label = 0; label < 30; ++label) {
+    const std::string call = " Call=" + std::to_string(label + 1);
+    text += " Label=" + std::to_string(label) + call + call;
+  }
+  TestCompiler compiler;
+  EXPECT_EQ(compiler->Try([&] { Read(compiler, Assemble(text + " Label=30")); }), SCError::TooManyInstructions);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,250 @@
+// Translated programs are run, straight from their symbol form, and must compute what the QORIL says.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "common/il/controls.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/il/translate/unsigned_divide.h"
+#include "compiler/ir/evaluate.h"
+#include "tests/support/il_builder.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using namespace test;
+using Op = il::Opcode;
+using Vector = std::array<u32, kNumChannels>;
+using Temps = std::map<i32, Vector>;
+
+// Knows temporaries, literals, per-channel arithmetic and control flow.
+class Interpreter {
+ public:
+  explicit Interpreter(Temps temps) : temps_(std::move(temps)) {}
+
+  Temps Run(const SCShaderUnit& unit) {
+    for (const SCBlock* block = unit.Entry(); block && !block->IsExit();) block = RunBlock(block);
+    return temps_;
+  }
+
+ private:
+  const SCBlock* RunBlock(const SCBlock* block) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::IfTest)) {
+        const auto* const header = block->As<SCIfHeaderBlock>();
+        return inst->EvaluateCompare(Read(inst, 1, kX), 0) ? header->thenBlock : header->elseBlock;
+      }
+      if (inst->Is(IrOp::Return)) return FindEnd(block, inst->Return().functionId);
+      if (inst->Is(IrOp::SwitchBreak)) return FindCaseFooter(block);
+      if (inst->DstType() == RegType::Temp) Compute(inst);
+    }
+    return block->GetSucc(0);
+  }
+
+  static const SCBlock* FindEnd(const SCBlock* block, u32 functionId) {
+    while (!block->IsInlineFuncEnd() || block->As<SCInlineFuncEndBlock>()->functionId != functionId) block = block->Next();
+    return block;
+  }
+
+  static const SCBlock* FindCaseFooter(const SCBlock* block) {
+    for (;; block = block->Next()) {
+      if (const auto* const header = block->As<SCIfHeaderBlock>()) {
+        block = header->footer;
+      } else if (block->IsIfFooter() && block->As<SCIfFooterBlock>()->header->isCase) {
+        return block;
+      }
+    }
+  }
+
+  void Compute(const SCInst* inst) {
+    Vector result = temps_[inst->Dst().regNum];
+    for (const u32 channel : inst->WrittenChannels()) {
+      const auto source = [&](u32 k) {
+        return k > inst->numSrcs ? 0 : Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
+      };
+      result[channel] = inst->Is(IrOp::Mov) ? source(1) : Evaluate(inst->Opcode(), source(1), source(2), source(3)).value();
+      if (inst->Has(InstFlag::Clamp)) result[channel] = FloatBits(std::clamp(FloatFromBits(result[channel]), 0.0f, 1.0f));
+    }
+    temps_[inst->Dst().regNum] = result;
+  }
+
+  u32 Read(const SCInst* inst, u32 k, u32 position) {
+    constexpr u32 kSign = 1u << 31;
+    const SCInstOperand& src = inst->Operand(k);
+    const u32 channel = src.swizzle[position];
+    const u32 value = src.regType == RegType::Temp ? temps_[src.regNum].at(channel)
+                                                   : src.symbol->GetFirstDef()->Literal().components.at(channel).value;
+    return (src.abs ? value & ~kSign : value) ^ (src.neg ? kSign : 0);
+  }
+
+  Temps temps_;
+};
+
+Temps RunProgram(const IlBuilder& program, Temps temps) {
+  TestCompiler compiler;
+  EXPECT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  return Interpreter(std::move(temps)).Run(compiler->Unit());
+}
+
+Vector Floats(float x, float y, float z, float w) { return {FloatBits(x), FloatBits(y), FloatBits(z), FloatBits(w)}; }
+
+TEST(Translate, Arithmetic) {
+  using il::DstModifier;
+  using il::SrcModifier;
+  constexpr u32 kIdentity = 0x3210, kReversed = 0x0123;
+  const Temps temps = {{0, {1, 2, 3, 4}}, {1, {8, 4, 0, 0xFFFFFFFF}}, {2, {0xABCD, 0xFF, 7, 5}}, {3, Floats(-2, 0.25f, 4, 0)}};
+  const auto run = [&](Op opcode, std::initializer_list<IlWords> operands) {
+    return RunProgram(IlBuilder().Add(opcode, operands), temps)[0];
+  };
+
+  EXPECT_EQ(run(Op::IMul, {IlDst(0), IlSrc(0), IlSrc(0, kReversed)}), (Vector{4, 6, 6, 4}));
+  EXPECT_EQ(run(Op::IMad, {IlDst(0, 0b1101), IlSrc(0, kReversed), IlSrc(1), IlSrc(0)}), (Vector{33, 2, 3, 3}));
+  EXPECT_EQ(run(Op::IAdd, {IlDst(0), IlSrc(1), IlSrc(0, kIdentity | SrcModifier::kNegateAll)}), (Vector{7, 2, -3u, -5u}));
+  EXPECT_EQ(run(Op::ILt, {IlDst(0), IlSrc(1), IlSrc(0)}), (Vector{0, 0, ~0u, ~0u}));
+  EXPECT_EQ(run(Op::MovC, {IlDst(0), IlSrc(1), IlSrc(2), IlSrc(0)}), (Vector{0xABCD, 0xFF, 3, 5}));
+  EXPECT_EQ(run(Op::UBfe, {IlDst(0, il::kMaskX), IlSrc(1), IlSrc(1, 0x1111), IlSrc(2)})[0], 0xBCu);
+  EXPECT_EQ(run(Op::Bfi, {IlDst(0, il::kMaskX), IlSrc(1), IlSrc(1, 0x1111), IlSrc(0), IlSrc(2)})[0], 0xA01Du);
+
+  EXPECT_EQ(run(Op::Mov, {IlDst(0), IlSrc(3, 0x5248)}), Floats(2, 0, 4, 1));
+  EXPECT_EQ(run(Op::Mov, {IlDst(0), IlSrc(3, kIdentity | SrcModifier::kSign(1))}), Floats(-1, 1, 1, 0));
+  EXPECT_EQ(run(Op::Mov, {IlDst(0), IlSrc(3, kIdentity | SrcModifier::kDivideBy(kZ))}), Floats(-0.5f, 0.0625f, 4, 0));
+  EXPECT_EQ(run(Op::Mov, {IlDst(0, il::kMaskAll, DstModifier::kScale(1) | DstModifier::kSaturate(1)), IlSrc(3)}),
+            Floats(0, 0.5f, 1, 0));
+  EXPECT_EQ(run(Op::MovC, {IlDst(0, il::kMaskAll, DstModifier::kSaturate(1)), IlSrc(0), IlSrc(3), IlSrc(0)}),
+            Floats(0, 0.25f, 1, 0));
+  EXPECT_EQ(run(Op::Mov, {IlOperand(il::RegType::Temp, 0, 0b00'11'10'01), IlSrc(1)}), (Vector{8, 0, FloatBits(1), 4}));
+}
+
+TEST(Translate, EveryArithmeticOpcodeGivesSoundIr) {
+  for (u32 number = 0; number < il::kOpcodeCount; ++number) {
+    const il::OpcodeInfo& info = il::GetInfo(Op(number));
+    if (info.category != il::Category::Alu && info.category != il::Category::ChannelAlu) continue;
+    IlWords operands = IlDst(0, il::kMaskZ | il::kMaskW, il::DstModifier::kSaturate(1));
+    operands.insert(operands.end(), info.sources, il::OperandToken(il::RegType::Temp, 1).Word());
+    TestCompiler compiler(16, SCStage::Pixel);
+    EXPECT_EQ(compiler.RunThrough(IlBuilder(SCStage::Pixel).Add(Op(number), {operands}).Finish(), "CompleteOutputs"),
+              SCError::None)
+        << info.name << ": " << compiler->LastFailure();
+  }
+}
+
+TEST(Translate, UnsignedDivideIsExact) {
+  constexpr u32 kValues[] = {0, 1, 2, 3, 7, 1000, 0xFFFF, 0x10001, 0x1000001, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, ~0u};
+  TestCompiler compiler;
+  compiler->Options().Clear(Option::SimplifyValues);
+  SCShaderUnit& unit = *(compiler->shader.unit = compiler->MiddleArena().New<SCShaderUnit>(*compiler));
+  const auto temp = [&](i32 number) { return unit.symbols.GetOrCreate(RegType::Temp, number); };
+  ExpandUnsignedDivide(unit, unit.Entry(), {temp(1), kChannelsX}, temp(0), {temp(0), kYYYY}, DivideResult::Quotient);
+  ExpandUnsignedDivide(unit, unit.Entry(), {temp(2), kChannelsX}, temp(0), {temp(0), kYYYY}, DivideResult::Remainder);
+  for (const u32 n : kValues) {
+    for (const u32 d : kValues) {
+      Temps result = Interpreter({{0, {n, d}}}).Run(unit);
+      EXPECT_EQ(result[1][kX], d ? n / d : ~0u) << n << " / " << d;
+      EXPECT_EQ(result[2][kX], d ? n % d : ~0u) << n << " % " << d;
+    }
+  }
+}
+
+// Writes random control flow, and works out as it goes what the program must compute. r0.x is a trace of the statements
+// that ran. Conditions and selectors are the channels of r1, which hold 0 to 3.
+class RandomProgram {
+ public:
+  static constexpr u32 kFactor = 5;
+
+  explicit RandomProgram(u32 seed) : random_(seed) { for (u32 i = 0; i < 3; ++i) Body(0, true); }
+
+  IlBuilder program;
+  u32 trace = 0;
+
+ private:
+  enum class Flow { Running, Breaking, Continuing, Returning };
+
+  u32 Pick(u32 count) { return u32(random_() % count); }
+  static IlWords Value(u32 value) { return IlSrc(1, value * 0x1111); }
+
+  void Body(u32 depth, bool reached) {
+    for (u32 count = Pick(4); count-- > 0;) Statement(depth, reached && flow_ == Flow::Running);
+  }
+
+  void Statement(u32 depth, bool runs) {
+    switch (Pick(depth < 4 ? 9 : 5)) {
+      case 0: return loops_ + switches_ ? Jump(Op::Break, Op::BreakZero, Flow::Breaking, runs) : void();
+      case 1: return loops_ ? Jump(Op::Continue, Op::ContinueZero, Flow::Continuing, runs) : void();
+      case 2: return Pick(3) == 0 ? Jump(Op::Ret, Op::RetZero, Flow::Returning, runs) : void();
+      case 5:
+      case 6: return If(depth, runs);
+      case 7: return Loop(depth, runs);
+      case 8: return Switch(depth, runs);
+    }
+    const u32 value = Pick(4);
+    program.Add(Op::UMad, {IlDst(0, il::kMaskX), IlSrc(0), IlSrc(0, 0x1111), Value(value)});
+    if (runs) trace = trace * kFactor + value;
+  }
+
+  void Jump(Op always, Op onZero, Flow flow, bool runs) {
+    const u32 value = Pick(2) ? 0 : Pick(4);
+    value == 0 && Pick(2) ? program.Add(always) : program.Add(onZero, {Value(value)});
+    if (runs && value == 0) flow_ = flow;
+  }
+
+  void If(u32 depth, bool runs) {
+    const u32 value = Pick(2);
+    program.Add(Op::IfNonZero, {Value(value)});
+    Body(depth + 1, runs && value != 0);
+    if (Pick(3) != 0) {
+      program.Add(Op::Else);
+      Body(depth + 1, runs && value == 0);
+    }
+    program.Add(Op::EndIf);
+  }
+
+  // The body runs once; the second round finds a flag set and leaves.
+  void Loop(u32 depth, bool runs) {
+    const u32 flag = 10 + depth;
+    program.Add(Op::Mov, {IlDst(flag), Value(0)}).Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(flag)});
+    program.Add(Op::Mov, {IlDst(flag), Value(1)});
+    ++loops_;
+    Body(depth + 1, runs);
+    --loops_;
+    program.Add(Op::EndLoop);
+    if (runs && flow_ != Flow::Returning) flow_ = Flow::Running;
+  }
+
+  void Switch(u32 depth, bool runs) {
+    constexpr u32 kDefault = 4;
+    std::vector<u32> labels = {0, 1, 2, 3, kDefault};
+    std::shuffle(labels.begin(), labels.end(), random_);
+    labels.resize(Pick(5));
+    const u32 selector = Pick(4);
+    const u32 taken = std::count(labels.begin(), labels.end(), selector) ? selector : kDefault;
+
+    program.Add(Op::Switch, {Value(selector)});
+    ++switches_;
+    bool entered = false;
+    for (const u32 label : labels) {
+      label == kDefault ? program.Add(Op::Default) : program.Add(Op::Case, {{label}});
+      entered |= label == taken;
+      Body(depth + 1, runs && entered);
+    }
+    --switches_;
+    program.Add(Op::EndSwitch);
+    if (runs && flow_ == Flow::Breaking) flow_ = Flow::Running;
+  }
+
+  std::mt19937 random_;
+  Flow flow_ = Flow::Running;
+  u32 loops_ = 0;
+  u32 switches_ = 0;
+};
+
+TEST(Translate, RandomControlFlow) {
+  for (u32 seed = 0; seed < 2000; ++seed) {
+    const RandomProgram random(seed);
+    ASSERT_EQ(RunProgram(random.program, {{0, {0, RandomProgram::kFactor}}, {1, {0, 1, 2, 3}}})[0][kX], random.trace) << seed;
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -37,7 +37,8 @@ void SplitOff(SCInst* write, ChannelSet channels) {
 
 void SplitOffAllButW(SCInst* write) {
   const bool staysWhole = write->DstType() == RegType::Position || write->DstType() == RegType::Memory;
-  if (!staysWhole && write->mask.Writes(kW) && write->WrittenChannels().HasAny(kChannelsXYZ)) SplitOff(write, kChannelsXYZ);
+  if (!staysWhole && write->mask.Writes(kW) && write->WrittenChannels().HasAny(kChannelsXYZ))
+    SplitOff(write, kChannelsXYZ);
 }
 
 void SplitByChannel(SCInst* write) {

@@ -34,7 +34,8 @@ bool Holds(Relation relation, float a, float b) {
 }  // namespace
 
 void SCIlConstants::AddFloat(u32 number, std::span<const u32, il::kChannels> bits) {
-  floats_.Insert(number, {FloatFromBits(bits[0]), FloatFromBits(bits[1]), FloatFromBits(bits[2]), FloatFromBits(bits[3])});
+  floats_.Insert(number,
+                 {FloatFromBits(bits[0]), FloatFromBits(bits[1]), FloatFromBits(bits[2]), FloatFromBits(bits[3])});
 }
 
 void SCIlConstants::AddBool(u32 number, bool value) { bools_.Insert(number, value); }
@@ -52,7 +53,8 @@ std::optional<bool> SCIlConstants::Decide(const il::Instruction& opener) const {
 }
 
 std::optional<SCIlConstants::Vector> SCIlConstants::Evaluate(const il::Operand& source) const {
-  const bool isConstant = source.Type() == il::RegType::FloatConst && source.first.token.Mode() == il::IndexMode::Direct;
+  const bool isConstant =
+      source.Type() == il::RegType::FloatConst && source.first.token.Mode() == il::IndexMode::Direct;
   const Vector* const defined = isConstant ? floats_.Find(source.first.number) : nullptr;
   const SrcModifier modifier = source.AsSource();
   const u32 divideBy = SrcModifier::kDivideBy.Get(modifier.Word());

@@ -13,7 +13,8 @@ using Op = il::Opcode;
 constexpr u64 kMaxRereadInstructions = u64{1} << 22;
 
 // What RepeatLoop stands for: r0 = cb0[0]; loop { if (r0.x >= r0.y) break; RepeatStep }
-constexpr u32 kFirstConstant = il::OperandToken(il::RegType::ConstantBuffer, 0).Word() | il::OperandToken::kHasOffset(1);
+constexpr u32 kFirstConstant =
+    il::OperandToken(il::RegType::ConstantBuffer, 0).Word() | il::OperandToken::kHasOffset(1);
 constexpr u32 kR0 = il::OperandToken(il::RegType::Temp, 0).Word();
 constexpr u32 kModifiedR0 = kR0 | il::OperandToken::kHasModifier(1);
 constexpr u32 kWritesW = il::DstModifier::Channel(3)(il::ChannelWrite::Result);
@@ -189,7 +190,7 @@ bool SCIlReader::ExpandConditional(Op opener, Op jump) {
     OpenScope(ScopeKind::If);
     queued_.push_back({Op::EndIf});
   }
-  if (holds != false) queued_.push_back({jump, current_.trailing});
+  if (holds != false) queued_.push_back({jump, std::exchange(current_.trailing, {})});
   return !holds.has_value();
 }
 
@@ -315,7 +316,8 @@ bool SCIlReader::EndPhase() {
     cursor_ = index_;
     return SubstituteWithDepth(Op::EndFunction);
   }
-  if (outline_.OpcodeAt(cursor_) == phase_.Op() && outline_.InstructionAt(cursor_).token.Control() == phase_.Control()) {
+  if (outline_.OpcodeAt(cursor_) == phase_.Op() &&
+      outline_.InstructionAt(cursor_).token.Control() == phase_.Control()) {
     phase.end = outline_.EndOf(cursor_++);
     return false;
   }

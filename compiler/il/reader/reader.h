@@ -93,8 +93,8 @@ class SCIlReader {
   u32 index_ = 0;   // Of the current instruction, or the one that it stands for.
   u32 cursor_ = 0;  // The next one.
   SCArenaVector<Scope> scopes_;
-  SCArenaVector<Queued> queued_;  // The last is read first.
-  SCArenaVector<u32> words_;      // The trailing words that the reader supplies.
+  SCArenaVector<Queued> queued_;    // The last is read first.
+  SCArenaVector<u32> words_;        // The trailing words that the reader supplies.
   std::span<const u32> synthetic_;  // Tokens to read before the program goes on.
 
   il::InstToken phase_;

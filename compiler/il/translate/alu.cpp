@@ -103,7 +103,8 @@ class AluEmitter {
     if (dst.mask.SingleChannel() >= 0 && dst.symbol->Type() == RegType::Temp) return Append(op, dst, srcs);
     SCIlSymbol* const temp = context_.NewTemp();
     SCInst* last = nullptr;
-    for (const u32 channel : dst.mask.Written()) last = Append(op, Redirected(dst, temp, ChannelSet::Of(channel)), srcs);
+    for (const u32 channel : dst.mask.Written())
+      last = Append(op, Redirected(dst, temp, ChannelSet::Of(channel)), srcs);
     context_.Emit(IrOp::Mov, {dst.symbol, dst.mask}, {temp});
     return last;
   }
@@ -196,7 +197,8 @@ void TranslateAluExpansion(Context& context) {
 
     case Op::Abs: return alu.Finish(ChooseFloatRules(context, FMaxLegacy), {a, a.Negated()});
     case Op::Clamp:
-      return alu.Finish(ChooseFloatRules(context, FMinLegacy), {alu.Step(ChooseFloatRules(context, FMaxLegacy), {a, b}), c});
+      return alu.Finish(ChooseFloatRules(context, FMinLegacy),
+                        {alu.Step(ChooseFloatRules(context, FMaxLegacy), {a, b}), c});
     case Op::Frc: return alu.Finish(Fract, {a});
     case Op::Div: return alu.Finish(ChooseDivide(context.inst.token.Control()), {a, b});
     case Op::Dp2: return alu.Finish(ChooseFloatRules(context, Dot2AddLegacy), {a, b, FloatLiteral(0)});

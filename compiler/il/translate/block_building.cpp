@@ -89,8 +89,8 @@ void SCIlTranslationContext::CloseIf() {
   }
 }
 
-// If both arms jump, nothing would reach the footer. So one jump, a continue if there is one, is taken out of its arm to
-// go behind the if, and stands for the other as well if they are alike.
+// If both arms jump, nothing would reach the footer. So one jump, a continue if there is one, is taken out of its arm
+// to go behind the if, and stands for the other as well if they are alike.
 SCLoopJumpBlock* SCIlTranslationContext::MergeJumps(SCBlock*& thenTail, SCBlock*& elseTail) {
   auto* const thenJump = thenTail->As<SCLoopJumpBlock>();
   auto* const elseJump = elseTail->As<SCLoopJumpBlock>();

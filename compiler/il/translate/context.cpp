@@ -47,7 +47,9 @@ SCIlTranslationContext::SCIlTranslationContext(SCCompiler& compiler, SCIlReader&
   NewSimpleBlock();
 }
 
-void SCIlTranslationContext::FailUnsupported() const { compiler.Fail(SCError::Unsupported, il::GetInfo(inst.Op()).name); }
+void SCIlTranslationContext::FailUnsupported() const {
+  compiler.Fail(SCError::Unsupported, il::GetInfo(inst.Op()).name);
+}
 
 SCInst* SCIlTranslationContext::NewInst(IrOp op, const SCIlDest& dst, Sources srcs) const {
   return NewIlInst(unit, op, dst, srcs);

@@ -17,7 +17,8 @@ IrOp GetIrOpcode(il::Opcode opcode);
 // An open switch. Each case is an if in the else-arm of the one before.
 struct SCIlSwitch {
   SCIlSymbol* selector;
-  u32 outerIfs;  // How many ifs were open when it began.
+  u32 outerIfs;                // How many ifs were open when it began.
+  bool hasEarlyBreak = false;  // So far, in it or in a switch around it.
   SCIfHeaderBlock* newestCase = nullptr;
 };
 

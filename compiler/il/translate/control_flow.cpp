@@ -11,6 +11,8 @@ namespace {
 using Op = il::Opcode;
 using Context = SCIlTranslationContext;
 
+constexpr LiteralComponent kTrue = IntLiteral(UINT32_MAX);
+
 // ---- Ifs and loops
 
 SCInst* NewFloatCompare(Context& context) {
@@ -47,7 +49,8 @@ void OpenIf(Context& context, SCInst* condition) {
 void OpenEndlessLoop(Context& context) {
   const il::InstToken token = context.inst.token;
   const bool hasNoHint = token.Word() >> il::flow::kUnrollCount.first == SCLoopHeaderBlock::kNoUnrollHint;
-  context.OpenLoop()->unrollHint = hasNoHint ? SCLoopHeaderBlock::kNoUnrollHint : i32(token.Get(il::flow::kUnrollCount));
+  context.OpenLoop()->unrollHint =
+      hasNoHint ? SCLoopHeaderBlock::kNoUnrollHint : i32(token.Get(il::flow::kUnrollCount));
 }
 
 void OpenCountedLoop(Context& context) {
@@ -59,10 +62,14 @@ void OpenCountedLoop(Context& context) {
 
 // ---- Switches
 
+bool HasEarlyBreak(const Context& context) {
+  return !context.switchStack.empty() && context.switchStack.back().hasEarlyBreak;
+}
+
 // The selector is copied, because the cases may overwrite it.
 void OpenSwitch(Context& context) {
   SCIlSymbol* const selector = context.Compute(IrOp::Mov, kChannelsX, {DecodeSrcOperand(context, 0)});
-  context.switchStack.push_back({selector, context.ifStack.size()});
+  context.switchStack.push_back({selector, context.ifStack.size(), HasEarlyBreak(context)});
 }
 
 void OpenCaseIf(Context& context, const SCIlSource& matches) {
@@ -75,19 +82,28 @@ void OpenCase(Context& context) {
   const SCIlSource selector(context.switchStack.back().selector, kXXXX);
   const auto equals = [&](u32 value) { return context.ComputeScalar(IrOp::IEq, {selector, IntLiteral(value)}); };
   SCIlSource matches = equals(context.inst.trailing[0]);
-  for (const u32 value : context.inst.trailing.subspan(1)) matches = context.ComputeScalar(IrOp::Or, {matches, equals(value)});
+  for (const u32 value : context.inst.trailing.subspan(1))
+    matches = context.ComputeScalar(IrOp::Or, {matches, equals(value)});
   OpenCaseIf(context, matches);
 }
 
 // The default is the else-arm of the last case. Without a case it needs an if of its own, for its breaks to leave.
 void OpenDefault(Context& context) {
-  if (!context.switchStack.back().newestCase) OpenCaseIf(context, IntLiteral(UINT32_MAX));
+  if (!context.switchStack.back().newestCase) OpenCaseIf(context, kTrue);
   context.currentBlock->BeginMarker()->position = context.unit.currentPosition;
 }
 
 void CloseSwitch(Context& context) {
   const u32 outerIfs = context.switchStack.pop_back().outerIfs;
   while (context.ifStack.size() > outerIfs) context.CloseIf();
+}
+
+// An early break has no edge, so the end of its case must stay reachable: no continue may end the case for all paths.
+void Continue(Context& context) {
+  if (!HasEarlyBreak(context)) return context.ContinueLoop();
+  context.OpenIf(context.NewTest(Condition::NonZero, kTrue));
+  context.ContinueLoop();
+  context.CloseIf();
 }
 
 // ---- Subroutines
@@ -135,6 +151,11 @@ void AddPendingReturn(Context& context, IrOp op, u32 functionId) {
   context.unit.pendingReturns.push_back(context.Append(jump));
 }
 
+void BreakSwitch(Context& context) {
+  context.switchStack.back().hasEarlyBreak = true;
+  AddPendingReturn(context, IrOp::SwitchBreak, 0);
+}
+
 }  // namespace
 
 bool TranslateControlFlow(Context& context) {
@@ -151,13 +172,13 @@ bool TranslateControlFlow(Context& context) {
     case Op::CountedLoop: OpenCountedLoop(context); break;
     case Op::EndLoop: context.CloseLoop(); break;
     case Op::Break: context.reader.BreakEndsCase() ? context.OpenElse() : context.BreakLoop(); break;
-    case Op::Continue: context.ContinueLoop(); break;
+    case Op::Continue: Continue(context); break;
 
     case Op::Switch: OpenSwitch(context); break;
     case Op::Case: OpenCase(context); break;
     case Op::Default: OpenDefault(context); break;
     case Op::EndSwitch: CloseSwitch(context); break;
-    case Op::SwitchBreak: AddPendingReturn(context, IrOp::SwitchBreak, 0); break;
+    case Op::SwitchBreak: BreakSwitch(context); break;
 
     case Op::Call: Call(context, trailing[0]); break;
     case Op::Ret: AddPendingReturn(context, IrOp::Return, trailing[0]); break;

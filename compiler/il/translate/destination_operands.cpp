@@ -68,7 +68,8 @@ SCIlSymbol* NamedRegister(Context& context, const il::Operand& operand) {
       InfoOf(type).symbolClass == SymbolClass::Memory) {
     context.compiler.Fail(SCError::InvalidShader, "a destination cannot be written");
   }
-  if (context.Stage() == SCStage::Vertex && IsFixedFunctionOutput(type)) context.unit.io.mode = IoDeclMode::ByRegisterType;
+  if (context.Stage() == SCStage::Vertex && IsFixedFunctionOutput(type))
+    context.unit.io.mode = IoDeclMode::ByRegisterType;
   return context.Symbol(type, i32(operand.first.number));
 }
 

@@ -34,7 +34,8 @@ void BeginPatchConstantPhase(Context& context, HullPhase phase) {
   SCIlSymbol* const instance = context.Symbol(RegType::PhaseInstanceId);
   context.Emit(IrOp::Mov, instance, {{context.Symbol(RegType::ControlPointId), kXXXX}});
   if (rounds.Count() > 1) context.OpenLoop(SCLoopHeaderBlock::NewRepeat(context.unit, nullptr, rounds.Count()));
-  if (rounds.LeavesThreadsIdle()) context.OpenIf(context.NewCompare(Relation::Lt, instance, IntLiteral(rounds.instances)));
+  if (rounds.LeavesThreadsIdle())
+    context.OpenIf(context.NewCompare(Relation::Lt, instance, IntLiteral(rounds.instances)));
   stage.threadsPerRound = rounds.threads;
 }
 

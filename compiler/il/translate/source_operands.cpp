@@ -15,7 +15,8 @@ using Context = SCIlTranslationContext;
 
 SCIlSource NamedRegister(Context& context, const il::Operand& operand) {
   const il::OperandToken token = operand.first.token;
-  if (token.Mode() != IndexMode::Direct || token.HasSecondDimension()) context.compiler.Fail(SCError::InvalidAddressing);
+  if (token.Mode() != IndexMode::Direct || token.HasSecondDimension())
+    context.compiler.Fail(SCError::InvalidAddressing);
   return {MapIlRegisterType(context, operand.Type()), i32(operand.first.number)};
 }
 
@@ -147,7 +148,8 @@ Swizzle WithoutW(Swizzle swizzle) {
 }
 
 SCIlSource ApplySelectors(Context& context, const SCIlSource& reg, const il::Operand& operand) {
-  const Swizzle swizzle = operand.Type() == il::RegType::ThreadGroupId ? WithoutW(SwizzleOf(operand)) : SwizzleOf(operand);
+  const Swizzle swizzle =
+      operand.Type() == il::RegType::ThreadGroupId ? WithoutW(SwizzleOf(operand)) : SwizzleOf(operand);
   ChannelSet constant;
   LiteralVector values;
   for (const u32 position : kAllChannels) {
@@ -248,7 +250,8 @@ Swizzle SwizzleOf(const il::Operand& source) {
   Swizzle swizzle;
   for (const u32 position : kAllChannels) {
     const u32 selector = ToUnderlying(source.AsSource().Selects(position));
-    swizzle.Set(position, selector < kNumChannels ? selector : selector - ToUnderlying(il::Select::Zero) + Swizzle::kZero);
+    swizzle.Set(position,
+                selector < kNumChannels ? selector : selector - ToUnderlying(il::Select::Zero) + Swizzle::kZero);
   }
   return swizzle;
 }

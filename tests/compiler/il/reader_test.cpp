@@ -105,10 +105,26 @@ TEST(Reader, FoldsComparisonsOfConstants) {
 SCError Translate(const IlWords& program) { return TestCompiler().RunThrough(program, "TranslateProgram"); }
 
 TEST(Reader, RefusesBadStructure) {
-  for (const char* text : {"Else", "EndIf", "EndLoop", "EndSwitch", "Case", "Default", "Break", "BreakZero", "IfZero",
-                           "Loop", "Switch", "IfZero Else Else EndIf", "Loop IfZero EndLoop EndIf", "SwitchBreak",
-                           "Switch Case Continue EndSwitch", "Switch Case IfZero Case EndIf EndSwitch", "EndPhase",
-                           "HsForkPhase EndPhase", "Loop Label=1 EndLoop", "IfZero EndMain EndIf",
+  for (const char* text : {"Else",
+                           "EndIf",
+                           "EndLoop",
+                           "EndSwitch",
+                           "Case",
+                           "Default",
+                           "Break",
+                           "BreakZero",
+                           "IfZero",
+                           "Loop",
+                           "Switch",
+                           "IfZero Else Else EndIf",
+                           "Loop IfZero EndLoop EndIf",
+                           "SwitchBreak",
+                           "Switch Case Continue EndSwitch",
+                           "Switch Case IfZero Case EndIf EndSwitch",
+                           "EndPhase",
+                           "HsForkPhase EndPhase",
+                           "Loop Label=1 EndLoop",
+                           "IfZero EndMain EndIf",
                            "Loop Call=1 EndLoop EndMain Label=1 Break"}) {
     EXPECT_EQ(Translate(Assemble(text)), SCError::InvalidShader) << text;
   }

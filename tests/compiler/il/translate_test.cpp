@@ -6,6 +6,7 @@
 
 #include "common/il/controls.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/il/build_unit.h"
 #include "compiler/il/translate/unsigned_divide.h"
 #include "compiler/ir/evaluate.h"
 #include "tests/support/il_builder.h"
@@ -44,7 +45,8 @@ class Interpreter {
   }
 
   static const SCBlock* FindEnd(const SCBlock* block, u32 functionId) {
-    while (!block->IsInlineFuncEnd() || block->As<SCInlineFuncEndBlock>()->functionId != functionId) block = block->Next();
+    while (!block->IsInlineFuncEnd() || block->As<SCInlineFuncEndBlock>()->functionId != functionId)
+      block = block->Next();
     return block;
   }
 
@@ -64,8 +66,10 @@ class Interpreter {
       const auto source = [&](u32 k) {
         return k > inst->numSrcs ? 0 : Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
       };
-      result[channel] = inst->Is(IrOp::Mov) ? source(1) : Evaluate(inst->Opcode(), source(1), source(2), source(3)).value();
-      if (inst->Has(InstFlag::Clamp)) result[channel] = FloatBits(std::clamp(FloatFromBits(result[channel]), 0.0f, 1.0f));
+      result[channel] =
+          inst->Is(IrOp::Mov) ? source(1) : Evaluate(inst->Opcode(), source(1), source(2), source(3)).value();
+      if (inst->Has(InstFlag::Clamp))
+        result[channel] = FloatBits(std::clamp(FloatFromBits(result[channel]), 0.0f, 1.0f));
     }
     temps_[inst->Dst().regNum] = result;
   }
@@ -94,14 +98,16 @@ TEST(Translate, Arithmetic) {
   using il::DstModifier;
   using il::SrcModifier;
   constexpr u32 kIdentity = 0x3210, kReversed = 0x0123;
-  const Temps temps = {{0, {1, 2, 3, 4}}, {1, {8, 4, 0, 0xFFFFFFFF}}, {2, {0xABCD, 0xFF, 7, 5}}, {3, Floats(-2, 0.25f, 4, 0)}};
+  const Temps temps = {
+      {0, {1, 2, 3, 4}}, {1, {8, 4, 0, 0xFFFFFFFF}}, {2, {0xABCD, 0xFF, 7, 5}}, {3, Floats(-2, 0.25f, 4, 0)}};
   const auto run = [&](Op opcode, std::initializer_list<IlWords> operands) {
     return RunProgram(IlBuilder().Add(opcode, operands), temps)[0];
   };
 
   EXPECT_EQ(run(Op::IMul, {IlDst(0), IlSrc(0), IlSrc(0, kReversed)}), (Vector{4, 6, 6, 4}));
   EXPECT_EQ(run(Op::IMad, {IlDst(0, 0b1101), IlSrc(0, kReversed), IlSrc(1), IlSrc(0)}), (Vector{33, 2, 3, 3}));
-  EXPECT_EQ(run(Op::IAdd, {IlDst(0), IlSrc(1), IlSrc(0, kIdentity | SrcModifier::kNegateAll)}), (Vector{7, 2, -3u, -5u}));
+  EXPECT_EQ(run(Op::IAdd, {IlDst(0), IlSrc(1), IlSrc(0, kIdentity | SrcModifier::kNegateAll)}),
+            (Vector{7, 2, -3u, -5u}));
   EXPECT_EQ(run(Op::ILt, {IlDst(0), IlSrc(1), IlSrc(0)}), (Vector{0, 0, ~0u, ~0u}));
   EXPECT_EQ(run(Op::MovC, {IlDst(0), IlSrc(1), IlSrc(2), IlSrc(0)}), (Vector{0xABCD, 0xFF, 3, 5}));
   EXPECT_EQ(run(Op::UBfe, {IlDst(0, il::kMaskX), IlSrc(1), IlSrc(1, 0x1111), IlSrc(2)})[0], 0xBCu);
@@ -130,6 +136,29 @@ TEST(Translate, EveryArithmeticOpcodeGivesSoundIr) {
   }
 }
 
+TEST(Translate, SaturatedWriteToAnArrayIsStored) {
+  const IlWords element = IlOperand(il::RegType::IndexableTemp, 0, 1 | il::DstModifier::kSaturate(1));
+  const IlWords program = IlBuilder().Add(Op::MovC, {element, IlSrc(0), IlSrc(1), IlSrc(2)}).Finish();
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(program, "CreateShaderUnit"), SCError::None);
+  compiler->Unit().EnsureRegister(0);
+  TranslateProgram(compiler);
+
+  const SCInst* value = compiler->Unit().symbols.Find(RegType::Array, 0)->GetFirstDef();
+  EXPECT_TRUE(value->Is(IrOp::StoreArray));
+  while (value && !value->Has(InstFlag::Clamp)) value = value->Prev();
+  EXPECT_NE(value, nullptr);
+}
+
+TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {
+  IlBuilder program;
+  program.Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(2)}).Add(Op::Mov, {IlDst(2), IlSrc(1)});
+  program.Add(Op::Switch, {IlSrc(1)}).Add(Op::Case, {{1}}).Add(Op::BreakNonZero, {IlSrc(1)}).Add(Op::Continue);
+  program.Add(Op::Default).Add(Op::Continue).Add(Op::EndSwitch);
+  program.Add(Op::Mov, {IlDst(0), IlSrc(1)}).Add(Op::EndLoop);
+  EXPECT_EQ(RunProgram(program, {{1, {1}}})[0][kX], 1u);
+}
+
 TEST(Translate, UnsignedDivideIsExact) {
   constexpr u32 kValues[] = {0, 1, 2, 3, 7, 1000, 0xFFFF, 0x10001, 0x1000001, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, ~0u};
   TestCompiler compiler;
@@ -153,7 +182,9 @@ class RandomProgram {
  public:
   static constexpr u32 kFactor = 5;
 
-  explicit RandomProgram(u32 seed) : random_(seed) { for (u32 i = 0; i < 3; ++i) Body(0, true); }
+  explicit RandomProgram(u32 seed) : random_(seed) {
+    for (u32 i = 0; i < 3; ++i) Body(0, true);
+  }
 
   IlBuilder program;
   u32 trace = 0;
@@ -242,7 +273,8 @@ class RandomProgram {
 TEST(Translate, RandomControlFlow) {
   for (u32 seed = 0; seed < 2000; ++seed) {
     const RandomProgram random(seed);
-    ASSERT_EQ(RunProgram(random.program, {{0, {0, RandomProgram::kFactor}}, {1, {0, 1, 2, 3}}})[0][kX], random.trace) << seed;
+    ASSERT_EQ(RunProgram(random.program, {{0, {0, RandomProgram::kFactor}}, {1, {0, 1, 2, 3}}})[0][kX], random.trace)
+        << seed;
   }
 }
 

@@ -1,4 +1,5 @@
 // The order of the compiler's passes, and what switches each one on.
+#include "compiler/cfg/input_symbols.h"
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/core/pipeline/pipeline.h"
 #include "compiler/il/build_unit.h"
@@ -26,6 +27,7 @@ const PassList kReading = {
     {"TranslateProgram", TranslateProgram, Always},
     {"CompleteOutputs", Run<CompleteOutputs>, Always},
     {"SplitOutputWrites", Run<SplitOutputWrites>, SplitsOutputWrites},
+    {"MarkInputSymbols", Run<MarkInputSymbols>, Always},
 };
 
 // SSA form, simplification and clean-up.

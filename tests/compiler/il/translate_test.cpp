@@ -130,7 +130,7 @@ TEST(Translate, EveryArithmeticOpcodeGivesSoundIr) {
     IlWords operands = IlDst(0, il::kMaskZ | il::kMaskW, il::DstModifier::kSaturate(1));
     operands.insert(operands.end(), info.sources, il::OperandToken(il::RegType::Temp, 1).Word());
     TestCompiler compiler(16, SCStage::Pixel);
-    EXPECT_EQ(compiler.RunThrough(IlBuilder(SCStage::Pixel).Add(Op(number), {operands}).Finish(), "CompleteOutputs"),
+    EXPECT_EQ(compiler.RunThrough(IlBuilder(SCStage::Pixel).Add(Op(number), {operands}).Finish(), "MarkInputSymbols"),
               SCError::None)
         << info.name << ": " << compiler->LastFailure();
   }

@@ -7,6 +7,7 @@ namespace qor::sc {
 
 class SCCfg;
 class SCFunctionRegion;
+class SCLoopRegion;
 class SCRegion;
 
 enum class MachineBlockFlag : u8 {
@@ -110,6 +111,7 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   bool IsBreakBlock() const;
   bool IsContinueBlock() const;  // Leads to the footer of a loop.
   u32 GetLoopDepth() const;
+  SCLoopRegion* InnermostLoop() const;  // The exit of a loop is outside it.
 
   // For the walk that SCCfg::NextVisitEpoch started.
   bool IsVisited() const;

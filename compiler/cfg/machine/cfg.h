@@ -43,6 +43,9 @@ class SCCfg {
   SCStackObject* NewStackObject();
   SCStackObject* CloneStackObject(const SCStackObject& object);  // With all inside it, and without a parent.
 
+  // Forwards copies, then removes what no kept instruction depends on. Needs SSA form.
+  void EliminateDeadCode();
+
   // Starts a walk in which no block has been visited.
   void NextVisitEpoch() { ++visitEpoch_; }
   u32 VisitEpoch() const { return visitEpoch_; }

@@ -53,6 +53,17 @@ u32 SCLoopRegion::CountExitEdges() const {
   }));
 }
 
+bool SCLoopRegion::Contains(const SCMachineBlock* block) const {
+  const SCRegion* region = block == exit ? nullptr : block->region;
+  while (region && region != this) region = region->parent;
+  return region != nullptr;
+}
+
+SCLoopRegion* SCMachineBlock::InnermostLoop() const {
+  SCRegion* const around = IsLoopExit() ? region->parent : region;
+  return around ? around->Enclosing<SCLoopRegion>() : nullptr;
+}
+
 bool SCMachineBlock::IsFunctionEntry() const { return region && region->IsFunction() && region->header == this; }
 bool SCMachineBlock::IsMainEntry() const { return IsFunctionEntry() && region->As<SCFunctionRegion>()->isMain; }
 bool SCMachineBlock::IsFunctionExit() const { return region && region->IsFunction() && region->exit == this; }

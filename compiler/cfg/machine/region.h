@@ -5,8 +5,6 @@
 
 namespace qor::sc {
 
-class SCLoopRegion;
-
 enum class RegionKind : u8 {
   Function,
   Loop,
@@ -80,6 +78,7 @@ class SCLoopRegion : public SCRegion {
   static constexpr bool Covers(RegionKind kind) { return kind == RegionKind::Loop; }
 
   u32 CountExitEdges() const;
+  bool Contains(const SCMachineBlock* block) const;  // The exit is outside.
 
   SCMachineBlock* footer;  // Where the back edge starts.
   u32 depth = 0;           // 1 for an outermost loop.

@@ -1,5 +1,7 @@
 // The order of the compiler's passes, and what switches each one on.
 #include "compiler/cfg/input_symbols.h"
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/core/pipeline/pipeline.h"
 #include "compiler/il/build_unit.h"
@@ -14,6 +16,7 @@ bool SplitsOutputWrites(const SCCompiler& compiler) {
   return With<Option::SplitFixedRegisterW>(compiler) || With<Option::SplitFixedRegisterWrites>(compiler);
 }
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
+bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
 
 // clang-format off
 
@@ -43,6 +46,8 @@ const PassList kSelection = {
 // Only instructions and operands that the hardware has are left.
 const PassList kMachineLowering = {
     {"StartBackEnd", StartBackEnd, Always},
+    {"EliminateDeadCode", Run<&SCCfg::EliminateDeadCode>, Always},
+    {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},
 };
 
 // Structured control flow becomes branches and work on the execution mask. Dead-code elimination must not run from here

@@ -144,6 +144,9 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   void SetSrcStackObject(u32 index, const SCStackObject* object);
   void SetSrcSymbol(u32 index, SCIlSymbol* symbol);
 
+  // Applies the sub-dword select and the sign modifiers of a vector-ALU source to its immediate, and clears them.
+  void FoldImmediateSourceModifiers(u32 index);
+
   // The later sources move down, with their modifiers.
   void RemoveSrc(u32 index);
 
@@ -259,6 +262,9 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   SCArenaVector<SCMachineOperand*>* moreDsts_ = nullptr;  // All destinations, once there is more than one.
   SCArenaVector<SCMachineSrcSlot> srcs_;
 };
+
+// `size` bytes of the value from byte `offset` % 4, extended; with no extension, the value itself.
+u32 ApplySubDwordSelect(u32 value, SrcExtension extension, u32 offset, u32 size);
 
 // The next unused number of a virtual register kind.
 i32 NewVirtualRegister(SCCompiler& compiler, OperandKind kind);

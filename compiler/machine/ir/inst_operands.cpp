@@ -16,10 +16,7 @@ bool IsInterned(const SCMachineOperand& operand) { return operand.def && operand
 
 u32 NarrowImmediate(const SCMachineOperand& immediate, u32 offset, u32 size, SrcExtension extension) {
   if (immediate.size == 8) return Low32(immediate.value >> 8 * (offset % 8));
-  if (extension == SrcExtension::None) return immediate.Imm32();
-  const u32 shifted = immediate.Imm32() >> 8 * (offset % 4);
-  if (size != 1 && size != 2) return shifted;
-  return extension == SrcExtension::Sign ? u32(SignExtend(shifted, 8 * size)) : shifted & LowMask(8 * size);
+  return ApplySubDwordSelect(immediate.Imm32(), extension, offset, size);
 }
 
 u8 WithoutBit(u8 mask, u32 index) {

@@ -191,6 +191,8 @@ struct SCCachePolicies {
 
 enum class SCSchedulerMode : u32 { Default = 0, Cluster = 2, TopDown = 3 };
 
+enum class SCWaitMode : u32 { Default = 0, DrainAll = 2 };
+
 // Zero leaves each choice to the compiler.
 struct SCTuning {
   u32 schedulerVgprLimit;
@@ -205,6 +207,7 @@ struct SCTuning {
   i32 allocatorMode;
   u32 ldsSpillDwords;  // Shared memory that a compute shader may spill registers to.
   u32 selectChainLimit;
+  SCWaitMode waitMode;
 };
 
 // The client starts from a zeroed record: SCChipInfo chip{}.

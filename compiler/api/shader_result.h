@@ -62,10 +62,10 @@ struct SCStatistics {
   u32 vgprs;
   u32 sgprs;
   u32 vectorAluInstructions;
-  u32 scalarAluInstructions;
   u32 vectorMemoryInstructions;
-  u32 scalarMemoryInstructions;
-  u32 flowControlInstructions;
+  u32 dataShareInstructions;
+  u32 exportInstructions;
+  u32 scalarInstructions;
 };
 
 // A literal register whose value the client must supply.
@@ -125,9 +125,15 @@ struct SCDebugSection {
 
 // What a vertex shader that was compiled as a subroutine of a dispatch tells its caller.
 struct SCDispatchDrawInfo {
-  u16 firstValue;
-  std::array<u16, 4> registerValues;
-  SCRegisterMask<384> userDataSgprs;
+  struct ReturnedVgprs {
+    u16 first;
+    u16 count;
+  };
+
+  u16 returnAddressSgpr;
+  std::array<ReturnedVgprs, 2> returned;
+  SCRegisterMask<128> writtenSgprs;
+  SCRegisterMask<256> writtenVgprs;
 };
 
 // One machine program.
@@ -157,12 +163,12 @@ struct SCProgramResult {
   bool clampsNanToZero;
   bool ieeeMode;
   bool clampsF16Overflow;
-  std::array<bool, 3> featureFlags;
+  bool declaresPrimitiveId;
+  bool usesPrimitiveId;  // The final code still reads it.
+  bool readsIndexedInputs;
 
   u32 scratchDwords;  // For each thread.
   u32 sharedMemoryBytes;
-  u16 specialRegister;  // All ones when there is none.
-  u16 specialRegisterCount;
 
   u32 resourceWord2;  // The image of the stage's second program-resource register.
 
@@ -243,8 +249,8 @@ struct SCPixelResult {
   u32 colorExportMask;   // Four bits for each target.
   u32 positionLocation;  // Where in the pixel the position input is taken.
   bool runsPerSample;
-  std::array<SCExportPatchTable, 2> exportPatches;
-  u32 stageValue;
+  std::array<SCExportPatchTable, 2> exportPatches;  // The second is used when exports stand apart from conversions.
+  u32 exportMode;  // Twice the number of colour targets, plus 1 if the depth target is written.
 };
 
 // Of a vertex shader, a domain shader, or a geometry shader's copy shader.
@@ -263,7 +269,7 @@ struct SCVertexResult {
   u32 outputDwords;
   u32 exportRingStride;  // When it runs as the export stage.
   u32 localOutputCount;  // When it runs as the local stage.
-  bool stageFlag;
+  bool readsPrimitiveId;
 
   SCPatchUsageTable patchInputs;
   SCControlPointUsageTable controlPointInputs;
@@ -275,7 +281,7 @@ struct SCGeometryResult {
   u32 maxOutputVertices;
   std::array<u32, kMaxStreams> streamVertexSizes;
   u32 ringSize;
-  bool stageFlag;
+  bool hasMatchingExportChain;
   SCControlPointUsageTable inputs;
 
   SCProgramResult copyProgram;  // The client sets its code buffer.
@@ -301,7 +307,7 @@ struct SCHullResult {
 };
 
 struct SCComputeResult {
-  u32 stageValue;
+  u32 ldsDwordsPerThread;
   std::array<u32, 3> groupSize;  // y and z are 0 when the shader declares one dimension.
 };
 

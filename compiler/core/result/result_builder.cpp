@@ -6,9 +6,19 @@
 #include "compiler/machine/ir/inst.h"
 
 namespace qor::sc {
+namespace {
+
+u32 InitialFloatMode(const SCCompiler& compiler) {
+  constexpr u32 kKeepSingleDenormals = 0x30, kKeepDoubleDenormals = 0xC0;
+  return (compiler.IsOptionEnabled(Option::KeepDenormals32) ? kKeepSingleDenormals : 0) |
+         (compiler.IsOptionEnabled(Option::KeepDenormals64) ? kKeepDoubleDenormals : 0);
+}
+
+}  // namespace
 
 SCShaderResultBuilder::SCShaderResultBuilder(SCCompiler& compiler)
     : compiler_(compiler),
+      floatMode(InitialFloatMode(compiler)),
       scratchSegments(compiler.AttemptArena()),
       mappingEntries(compiler.AttemptArena()),
       registerAccesses(compiler.AttemptArena()),
@@ -56,6 +66,11 @@ u32 SCShaderResultBuilder::ThreadsPerGroup() const {
     case SCStage::Domain: return 0;
     default: return compiler_.Isa().GetWaveSize();
   }
+}
+
+bool SCShaderResultBuilder::GroupFitsOneWave() const {
+  const u32 threads = ThreadsPerGroup();
+  return threads != 0 && threads <= compiler_.Isa().GetWaveSize();
 }
 
 }  // namespace qor::sc

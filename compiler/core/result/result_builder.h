@@ -51,6 +51,8 @@ struct SCVertexStageInfo {
   u32 localOutputCount = 0;                         // As the local stage: the output registers of a vertex.
   u32 exportRingStride = 0;                         // As the export stage: the dwords of a vertex.
   bool readsPrimitiveId = false;
+  bool callsFetchShader = false;
+  SCDispatchDrawInfo dispatchDraw{};
 };
 
 struct SCGeometryStreamInfo {
@@ -128,6 +130,7 @@ class SCShaderResultBuilder {
   bool PermitsRewrite(const SCMachineInst* inst) const;
   bool IsVertexLike() const;
   u32 ThreadsPerGroup() const;  // 0 if only the driver knows.
+  bool GroupFitsOneWave() const;
 
  private:
   SCCompiler& compiler_;
@@ -141,6 +144,15 @@ class SCShaderResultBuilder {
   void* constantData = nullptr;  // The client's buffer.
   bool readsIndexedInputs = false;
   bool restrictsRewrites = false;
+  bool usesPrimitiveId = false;
+  bool loadsOrderedCount = false;   // The hardware must supply the scalar input that ordered counting reads,
+  bool loadsHullGroupInfo = false;  // or the one that describes a hull shader's group.
+
+  // How a wave starts: the rounding and denormal fields of its mode register, and the IEEE bit.
+  u32 floatMode;
+  bool ieeeMode = false;
+
+  std::span<u32> code;  // In the client's buffer.
 
   // These only grow. The totals start at the input registers that the hardware loads.
   u32 vgprCount = 0;

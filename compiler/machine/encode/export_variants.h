@@ -1,0 +1,58 @@
+// The contract for colour exports whose format is ExportFormat::Undecided, so that a client can change a render
+// target's format without compiling again.
+//
+// Operand legalization leaves each exported channel in a VGPR of its own and adds ExportTemporaryCount VGPR
+// destinations behind the target. The allocator may give those the registers of sources that die in the export.
+//
+// The encoder turns the export into exactly SCIsaGeneration::GetExportSequenceWords words: the conversions, s_nop as
+// padding, and the two words of the export itself. It builds these for every format, with the done bit where the export
+// is the program's last, and enters them and their place in SCPixelResult::exportPatches. A variant that the generation
+// cannot express in so few words is left as filler words, SCIsaGeneration::kNopWord.
+//
+// Filling the result copies the variant for the client's format over the code.
+#pragma once
+
+#include "compiler/isa/stage_words.h"
+#include "compiler/machine/ir/attributes.h"
+
+namespace qor::sc {
+
+inline constexpr u32 kExportWords = 2;
+
+// The channels that share a register in the 16-bit formats.
+inline constexpr u32 kFirstExportPair = 0b0011, kSecondExportPair = 0b1100;
+
+// The values of an export's target field.
+namespace export_target {
+inline constexpr u32 kFirstColor = 0, kDepth = 8, kNull = 9, kFirstPosition = 12, kFirstParameter = 32;
+inline constexpr u32 kNumPositions = 4, kNumParameters = 32;
+}  // namespace export_target
+
+// Among three, one is sure to be free for the first pair while the second is still to be read.
+constexpr u32 ExportTemporaryCount(u32 channelMask) {
+  return (channelMask & kFirstExportPair) && (channelMask & kSecondExportPair) ? 3 : 1;
+}
+
+constexpr bool IsPackedFormat(ExportFormat format) {
+  return format >= ExportFormat::Fp16Abgr && format <= ExportFormat::Sint16Abgr;
+}
+
+// A bit for each channel that the format carries.
+constexpr u32 ChannelsOf(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Zero: return 0b0000;
+    case ExportFormat::R32: return 0b0001;
+    case ExportFormat::Gr32: return 0b0011;
+    case ExportFormat::Ar32: return 0b1001;
+    default: return 0b1111;
+  }
+}
+
+// The depth target takes the depth in x, the stencil value in y and the sample mask in z.
+constexpr ExportFormat DepthExportFormat(const PsControl& control) {
+  if (control.exportsSampleMask) return ExportFormat::Abgr32;
+  if (control.exportsStencilValue || control.exportsStencilOp) return ExportFormat::Gr32;
+  return control.exportsDepth ? ExportFormat::R32 : ExportFormat::Zero;
+}
+
+}  // namespace qor::sc

@@ -20,14 +20,14 @@ void ApplyWorkarounds(const HwlZuGpuInfo& gpu, HwlZuSettings& settings) {
     case ChipFamily::F120:
       settings.resendIndexType = true;
       settings.flushBetweenDraws = settings.switchOnEndOfPacket = revisionIn(40, 59);
-      settings.compilerWorkaround32 = revisionIn(20, 39);
+      settings.storeCoalesceWorkaround = revisionIn(20, 39);
       break;
     case ChipFamily::F125:
-      settings.resendIndexType = settings.compilerWorkaround32 = true;
+      settings.resendIndexType = settings.storeCoalesceWorkaround = true;
       if (revisionIn(129, 254)) settings.lateVertexAllocation = false;
       break;
     case ChipFamily::F130:
-      settings.resendIndexType = settings.compilerWorkaround33 = true;
+      settings.resendIndexType = settings.scalarRangeCheckWorkaround = true;
       settings.fixedScalarRegisterCount = revisionIn(0, 39);
       settings.depthTargetWorkaround = revisionIn(0, 39);
       settings.syncAfterStreamOut = revisionIn(20, 39) || revisionIn(60, 79);
@@ -35,7 +35,7 @@ void ApplyWorkarounds(const HwlZuGpuInfo& gpu, HwlZuSettings& settings) {
       break;
     case ChipFamily::F135:
       if (!revisionIn(1, 32)) break;
-      settings.resendIndexType = settings.compilerWorkaround33 = true;
+      settings.resendIndexType = settings.scalarRangeCheckWorkaround = true;
       settings.fixedScalarRegisterCount = settings.countSecondUnitMasks = true;
       break;
   }

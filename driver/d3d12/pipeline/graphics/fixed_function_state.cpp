@@ -1,0 +1,63 @@
+#include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
+
+#include <algorithm>
+
+namespace qor {
+
+u8 LogicOpToRop3(ddi::LogicOp op) {
+  constexpr u8 kSrc = 0xCC, kDst = 0xAA;
+  switch (op) {
+    using enum ddi::LogicOp;
+    case Clear: return 0;
+    case Set: return 0xFF;
+    case CopyInverted: return u8(~kSrc);
+    case Noop: return kDst;
+    case Invert: return u8(~kDst);
+    case And: return kSrc & kDst;
+    case Nand: return u8(~(kSrc & kDst));
+    case Or: return kSrc | kDst;
+    case Nor: return u8(~(kSrc | kDst));
+    case Xor: return kSrc ^ kDst;
+    case Equiv: return u8(~(kSrc ^ kDst));
+    case AndReverse: return kSrc & ~kDst;
+    case AndInverted: return ~kSrc & kDst;
+    case OrReverse: return u8(kSrc | ~kDst);
+    case OrInverted: return u8(~kSrc | kDst);
+    default: return kSrc;
+  }
+}
+
+DdiBlendState DdiBlendState::From(const ddi::BlendDesc& desc) {
+  const ddi::TargetBlendDesc& first = desc.targets[0];
+  const auto readsSecondSource = [](ddi::Blend factor) {
+    return factor >= ddi::Blend::Src1Color && factor <= ddi::Blend::InvSrc1Alpha;
+  };
+  const std::array factors{first.color.src, first.color.dst, first.alpha.src, first.alpha.dst};
+  return {desc.alphaToCoverage != 0, std::ranges::any_of(factors, readsSecondSource), std::to_array(desc.targets)};
+}
+
+DdiRasterizerState DdiRasterizerState::From(const ddi::RasterizerDesc& desc) {
+  DdiRasterizerState state{desc.fillMode,       desc.cullMode,             desc.depthBias,
+                           desc.depthBiasClamp, desc.slopeScaledDepthBias, desc.forcedSampleCount};
+  state.flags.Set(RasterizerFlag::FrontCounterClockwise, desc.frontCounterClockwise);
+  state.flags.Set(RasterizerFlag::DepthClip, desc.depthClipEnable);
+  state.flags.Set(RasterizerFlag::Scissor, desc.scissorEnable);
+  return state;
+}
+
+DdiElementLayout::DdiElementLayout(const ddi::ElementLayoutDesc& desc)
+    : elements_(reinterpret_cast<VertexElement*>(this + 1), desc.elementCount) {
+  std::ranges::transform(std::span(desc.elements, desc.elementCount), elements_.begin(), [](const ddi::InputElement& input) {
+    const bool perInstance = input.classification == ddi::InputClassification::PerInstance;
+    return VertexElement{input.shaderRegister, input.inputSlot, input.byteOffset, ToVertexFormat(input.format),
+                         perInstance ? VertexStep::PerInstance : VertexStep::PerVertex, input.stepRate};
+  });
+}
+
+u32 DdiElementLayout::HighestSlot() const {
+  u32 highest = 0;
+  for (const VertexElement& element : elements_) highest = std::max(highest, element.slot);
+  return highest;
+}
+
+}  // namespace qor

@@ -1,0 +1,100 @@
+#include "driver/d3d12/pipeline/shader/code_block.h"
+
+#include "driver/d3d12/device/hwl_device.h"
+#include "driver/d3d12/pipeline/sample_positions.h"
+#include "driver/d3d12/resource/descriptors.h"
+
+namespace qor {
+namespace {
+
+struct DescriptorBlock {
+  BufferDescriptor constantData;
+  BufferDescriptor tessellationConstants;
+  BufferDescriptor sampleInfo;
+  std::array<BufferDescriptor, 3> unused;
+  BufferDescriptor samplePositions;
+};
+static_assert(sizeof(DescriptorBlock) == 112);
+
+bool LiesInside(const StagePlace& stage, u64 size) {
+  return stage.offset % kCodeAlignment == 0 && stage.End() <= size &&
+         (!stage.samplePositions || u64{*stage.samplePositions} + kSamplePositionTableBytes <= size) &&
+         (!stage.tessellationConstants || u64{*stage.tessellationConstants} + kTessellationConstantBytes <= size);
+}
+
+DescriptorBlock BuildDescriptorBlock(const ChipConfig& chip, GpuAddress base, const StagePlace& stage) {
+  // Some chips count whole vectors, and would drop a last one that is not full.
+  const auto describe = [&](u64 offset, u32 size) { return BuildConstantBufferDescriptor(chip, base + offset, AlignUp(size, 16)); };
+  DescriptorBlock block{};
+  if (stage.sizes.dataSize != 0) block.constantData = describe(stage.DataOffset(), stage.sizes.dataSize);
+  if (stage.sizes.hasSampleInfo) block.sampleInfo = describe(stage.SampleInfoOffset(), kSampleInfoCount * sizeof(SampleInfo));
+  if (stage.samplePositions) block.samplePositions = describe(*stage.samplePositions, kSamplePositionTableBytes);
+  if (stage.tessellationConstants) block.tessellationConstants = describe(*stage.tessellationConstants, kTessellationConstantBytes);
+  return block;
+}
+
+}  // namespace
+
+u64 StagePlace::SampleInfoOffset() const { return DescriptorBlockOffset() + sizeof(DescriptorBlock); }
+
+void CodeImage::Put(u64 offset, std::span<const std::byte> bytes) {
+  assert(offset + bytes.size() <= bytes_.size());
+  std::ranges::copy(bytes, bytes_.data() + offset);
+}
+
+void CodeImage::PutStageData(const StagePlace& stage, std::span<const std::byte> constantData) {
+  Put(stage.DataOffset(), constantData);
+  if (stage.sizes.hasSampleInfo) {
+    constexpr std::array<SampleInfo, kSampleInfoCount> kSingleSampled{};
+    Put(stage.SampleInfoOffset(), std::as_bytes(std::span(kSingleSampled)));
+  }
+  if (stage.samplePositions) {
+    WriteSamplePositions(std::span(bytes_).subspan(*stage.samplePositions).first<kSamplePositionTableBytes>());
+  }
+}
+
+Status CodeBlock::Create(const HwlZuDevice& device, std::span<const std::byte> bytes, std::span<const StagePlace> stages) {
+  for (const StagePlace& stage : stages) {
+    if (stage.sizes.isPresent && !LiesInside(stage, bytes.size())) return Status::InvalidArgument;
+  }
+  size_ = u32(bytes.size());
+  QOR_TRY(device.Allocate(memory_, {.size = size_,
+                                    .alignment = kGpuPageSize,
+                                    .flags = AllocationFlag::CpuVisible,
+                                    .segments = UnpackSegmentList(device.Settings().shaderCodeSegments)}));
+  std::byte* mapped = memory_.Map();
+  if (!mapped) return Status::Failed;
+  std::ranges::copy(bytes, mapped);
+  for (const StagePlace& stage : stages) {
+    if (!stage.sizes.isPresent) continue;
+    const DescriptorBlock block = BuildDescriptorBlock(device.Chip(), Address(), stage);
+    std::memcpy(mapped + stage.DescriptorBlockOffset(), &block, sizeof block);
+  }
+  memory_.Unmap();
+  return Status::Ok;
+}
+
+Status CodeBlock::Load(const HwlZuDevice& device, const ElfBlobReader& blob, SectionName name, u32 size,
+                       std::span<const StagePlace> stages) {
+  const auto bytes = blob.FindSection(name);
+  return bytes && bytes->size() == size ? Create(device, *bytes, stages) : Status::InvalidArgument;
+}
+
+Status CodeBlock::Save(ElfBlobWriter& blob, SectionName name) const {
+  const std::byte* mapped = memory_.Map();
+  if (!mapped) return Status::Failed;
+  const Status status = blob.AddSection(name, {mapped, size_});
+  memory_.Unmap();
+  return status;
+}
+
+Status CreateImageInMemory(const HwlZuDevice& device, std::span<const u32> image, GpuMemory& memory) {
+  if (!device.Settings().pipelineImagesInMemory) return Status::Ok;
+  QOR_TRY(device.Allocate(memory, {.size = image.size_bytes(),
+                                   .alignment = 32,
+                                   .flags = AllocationFlag::CpuVisible,
+                                   .segments = UnpackSegmentList(device.Settings().pipelineImageSegments)}));
+  return memory.Write(0, std::as_bytes(image));
+}
+
+}  // namespace qor

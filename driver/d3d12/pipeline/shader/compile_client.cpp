@@ -1,0 +1,130 @@
+#include "driver/d3d12/pipeline/shader/compile_client.h"
+
+#include <cstdio>
+
+#include "driver/d3d12/device/gpu_settings.h"
+#include "driver/d3d12/pipeline/layout/stage_layout.h"
+#include "driver/d3d12/pipeline/shader/program_registers.h"
+#include "driver/formats/chip_config.h"
+#include "driver/front/settings/settings_source.h"
+#include "driver/shader/compiler_callbacks.h"
+
+namespace qor {
+namespace {
+
+using namespace sc;
+
+// A compile that is retried asks again for the same buffer.
+void* AllocateOutputBuffer(void*, u32 size, SCOutputBufferDesc* buffer) {
+  if (!buffer) return nullptr;
+  DriverFree(buffer->address);
+  buffer->address = DriverAlloc(size);
+  buffer->size = buffer->address ? size : 0;
+  return buffer->address;
+}
+
+SCClientCallbacks MakeCallbacks(u32 generationCode, void* client) {
+  SCClientCallbacks callbacks = HeapAndFileCallbacks();
+  callbacks.generationCode = generationCode;
+  callbacks.handle = client;
+  callbacks.allocateOutputBuffer = AllocateOutputBuffer;
+  return callbacks;
+}
+
+void Log(void*, std::string_view heading, std::string_view text) {
+  std::fprintf(stderr, "; %.*s\n%.*s\n", int(heading.size()), heading.data(), int(text.size()), text.data());
+}
+
+constexpr SCDiagnostics kLogPasses{.dumps = SCDumpForm::MiddleIr | SCDumpForm::MachineIr, .dump = Log};
+
+}  // namespace
+
+CompilerConfig CompilerConfig::For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings) {
+  CompilerConfig config{.generationCode = SCGetChipGeneration(i32(family), i32(revision)),
+                        .engineCount = engineCount,
+                        .vgprLimit = ChipConfig::kVectorRegisterCount,
+                        .sgprLimit = settings.fixedScalarRegisterCount ? kFixedScalarRegisterCount : ChipConfig::kScalarRegisterCount};
+  const auto set = [&](SCOptionFlag flag, bool on = true) { SCSetOptionBit(config.options, flag, on); };
+  for (SCOptionFlag flag : {SCOption_C0, SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) set(flag);
+  set(SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD);
+  set(SCOption_TAMU_USE_MUBUF_FOR_RAW_BUFFERS);
+  set(SCOption_TAMU_DISABLE_INDEXED_RESOURCE_TYPE_CHECK, family != ChipFamily::F110);
+  set(SCOption_TAMU_DS_OFFSET_FOLDING, family != ChipFamily::F110);
+  set(SCOption_ULVO_STORE_COALESCE_WORKAROUND_BUG452151, settings.storeCoalesceWorkaround);
+  set(SCOption_VINU_WRKQ523206_SMEM_RANGE_CHECK, settings.scalarRangeCheckWorkaround);
+  return config;
+}
+
+void CompilerConfig::DisableOptimization() {
+  for (SCOptionFlag flag : {SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) SCSetOptionBit(options, flag, false);
+}
+
+void CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
+  if (!kCheckedBuild) return;
+  if (u32 level = 0; registry.Read("CompilerLevel", level) && level == 0) DisableOptimization();
+  if (u32 limit = 0; registry.Read("CompilerVectorRegisters", limit)) vgprLimit = std::min(vgprLimit, limit);
+  if (u32 limit = 0; registry.Read("CompilerScalarRegisters", limit)) sgprLimit = std::min(sgprLimit, limit);
+  registry.Read("CompilerLogFailures", logFailures);
+  registry.Read("CompilerLogPasses", logPasses);
+}
+
+HwlZuCompileClient::HwlZuCompileClient(const CompilerConfig& config)
+    : config_(config), callbacks_(MakeCallbacks(config.generationCode, this)) {}
+
+HwlZuCompileClient::~HwlZuCompileClient() {
+  for (SCCompiler* compiler : idle_) SCDestroyCompiler(compiler);
+}
+
+Status HwlZuCompileClient::Init() {
+  SCCompiler* compiler = idle_.Reserve(1) ? AcquireCompiler() : nullptr;
+  if (!compiler) return Status::OutOfMemory;
+  ReturnCompiler(compiler);
+  return Status::Ok;
+}
+
+SCCompiler* HwlZuCompileClient::AcquireCompiler() {
+  LockGuard guard(lock_);
+  if (idle_.empty()) return SCCreateCompiler(&callbacks_, this, kCompilerAllocationFlags);
+  SCCompiler* compiler = idle_.Back();
+  idle_.PopBack();
+  return compiler;
+}
+
+void HwlZuCompileClient::ReturnCompiler(SCCompiler* compiler) {
+  LockGuard guard(lock_);
+  if (!idle_.PushBack(compiler)) SCDestroyCompiler(compiler);
+}
+
+Status HwlZuCompileClient::Compile(std::span<const u32> program, const HwlZuDescriptorLayout& layout, CompiledShader& shader) {
+  SCCompiler* compiler = AcquireCompiler();
+  if (!compiler) return Status::OutOfMemory;
+  const SCResultCode code = CompileOn(compiler, program, layout, shader, config_.logPasses ? &kLogPasses : nullptr);
+  const bool compiled = code == SCResultCode{};
+  if (!compiled && config_.logFailures) Log(nullptr, SCDescribeResult(code), SCDescribeLastFailure(*compiler));
+  ReturnCompiler(compiler);
+  return compiled ? Status::Ok : Status::CompilationFailed;
+}
+
+SCResultCode HwlZuCompileClient::CompileOn(SCCompiler* compiler, std::span<const u32> program,
+                                           const HwlZuDescriptorLayout& layout, CompiledShader& shader,
+                                           const SCDiagnostics* diagnostics) const {
+  SCChipInfo& chip = shader.chip;
+  chip.waveSize = ChipConfig::kWaveSize;
+  chip.shaderEngineCount = config_.engineCount;
+  chip.vgprLimit = config_.vgprLimit;
+  chip.sgprLimit = config_.sgprLimit;
+  chip.userDataLimit = kUserDataDwords;
+  chip.resourceTable.entryCount = 256;
+  chip.samplerTable.entryCount = 16;
+  chip.constantBufferTable.entryCount = 15;
+  chip.uavTable.entryCount = 1024;
+  layout.Describe(chip);
+
+  shader.result.codeBuffer = &shader.code;
+  shader.result.dataBuffer = &shader.constantData;
+  shader.result.geometry.copyProgram.codeBuffer = &shader.copyCode;
+  const SCCompileInput input{.program = program, .chipInfo = &chip, .optionFlags = config_.options, .diagnostics = diagnostics};
+  return SCCompileShader(compiler, &input, &shader.result);
+}
+
+}  // namespace qor

@@ -1,0 +1,76 @@
+// The way from the Direct3D 12 objects to the shader compiler.
+#pragma once
+
+#include "compiler/api/compile_input.h"
+#include "compiler/api/entry.h"
+#include "compiler/api/shader_result.h"
+#include "driver/front/heap.h"
+#include "driver/front/lock.h"
+#include "interface/adapter_info.h"
+#include "interface/status.h"
+
+namespace qor {
+
+class HwlZuDescriptorLayout;
+class SettingsSource;
+struct HwlZuSettings;
+
+// What a GPU's compiles have in common.
+struct CompilerConfig {
+  static CompilerConfig For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings);
+
+  void DisableOptimization();
+  // In checked builds the registry can ask for level 0, for fewer registers, and for a log on the standard error.
+  void ReadDeveloperSettings(const SettingsSource& registry);
+
+  u32 generationCode = 0;
+  sc::SCOptionWords options{};
+  u32 engineCount = 0;
+  u32 vgprLimit = 0;
+  u32 sgprLimit = 0;
+  bool logFailures = false;
+  bool logPasses = false;
+};
+
+// The compiler's result, with the buffers that it asked for. It is too large for the stack.
+struct CompiledShader {
+  struct Buffer : sc::SCOutputBufferDesc {
+    Buffer() : SCOutputBufferDesc{} {}
+    Buffer(const Buffer&) = delete;
+    ~Buffer() { DriverFree(address); }
+    std::span<const std::byte> Bytes() const { return {static_cast<const std::byte*>(address), size}; }
+  };
+
+  sc::SCChipInfo chip{};  // the caller's part of the request
+  sc::SCShaderResult result{};
+  Buffer code, constantData;
+  Buffer copyCode;  // of a geometry shader's copy shader
+};
+
+// Thread-safe. Compiler instances are reused, and a new one is made whenever none is idle.
+class HwlZuCompileClient {
+ public:
+  explicit HwlZuCompileClient(const CompilerConfig& config);
+  ~HwlZuCompileClient();
+
+  // Makes the first instance.
+  Status Init();
+
+  // `shader.chip` says what only the pipeline knows, the hardware stage above all; the rest of it is filled here.
+  Status Compile(std::span<const u32> program, const HwlZuDescriptorLayout& layout, CompiledShader& shader);
+  // The same on an instance of the caller's, who wants to know more about it.
+  sc::SCResultCode CompileOn(sc::SCCompiler* compiler, std::span<const u32> program, const HwlZuDescriptorLayout& layout,
+                             CompiledShader& shader, const sc::SCDiagnostics* diagnostics) const;
+
+  // Null when memory runs out.
+  sc::SCCompiler* AcquireCompiler();
+  void ReturnCompiler(sc::SCCompiler* compiler);
+
+ private:
+  const CompilerConfig config_;
+  const sc::SCClientCallbacks callbacks_;
+  Lock lock_;
+  Vector<sc::SCCompiler*> idle_;
+};
+
+}  // namespace qor

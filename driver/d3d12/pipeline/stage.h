@@ -1,0 +1,42 @@
+// Shader stages, as shader objects, root signatures and pipeline blobs number them.
+#pragma once
+
+#include <array>
+
+#include "common/types.h"
+
+namespace qor {
+
+enum class PipelineStage : u32 { Vertex, Pixel, Geometry, Domain, Hull, Compute };
+
+inline constexpr u32 kGraphicsStageCount = 5;
+inline constexpr u32 kPipelineStageCount = 6;
+inline constexpr PipelineStage kPipelineStages[] = {PipelineStage::Vertex, PipelineStage::Pixel, PipelineStage::Geometry,
+                                                    PipelineStage::Domain, PipelineStage::Hull,  PipelineStage::Compute};
+
+template <typename T, u32 Count = kPipelineStageCount>
+struct PerStage : std::array<T, Count> {
+  constexpr T& operator[](PipelineStage stage) { return this->data()[ToUnderlying(stage)]; }
+  constexpr const T& operator[](PipelineStage stage) const { return this->data()[ToUnderlying(stage)]; }
+};
+
+template <typename T>
+using PerGraphicsStage = PerStage<T, kGraphicsStageCount>;
+
+// What a pipeline needs of its queue's shader rings. A list keeps the largest of each over the pipelines that it binds.
+struct RingRequirements {
+  u32 computeScratchDwords = 0;
+  u32 graphicsScratchDwords = 0;
+  u32 exportVertexSize = 0;
+  u32 geometryOutputSize = 0;
+  u32 tessellationFactorSize = 0;
+  u32 tessellationBufferCount = 0;
+  u32 unusedRing = 0;
+  u32 samplePositionBytes = 0;
+  std::array<u32, 4> geometryStreamSizes{};
+
+  bool operator==(const RingRequirements&) const = default;
+};
+static_assert(sizeof(RingRequirements) == 48);
+
+}  // namespace qor

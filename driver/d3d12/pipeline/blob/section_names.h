@@ -39,7 +39,7 @@ inline constexpr char kStridesSuffix[] = "BufferStride";
 inline constexpr char kCodeSuffix[] = "Code";
 inline constexpr char kStreamOutputSuffix[] = "SoDeclName";
 
-// These are prefixes of the suffix of a GPU.
+// Each GPU has these, with its own suffix.
 inline constexpr char kComputeData[] = ".hwlZuComputePSOData";
 inline constexpr char kComputeImage[] = ".hwlZuComputePSOPm4Img";
 inline constexpr char kComputeCode[] = ".hwlZuComputePSOShaderMem";
@@ -47,6 +47,5 @@ inline constexpr char kGraphicsData[] = ".hwlZuGfxPSOData";
 inline constexpr char kGraphicsImage[] = ".hwlZuGfxPSOPm4Img";
 inline constexpr char kShaderStatesData[] = ".hwlZuGfxPSOShaderStatesData";
 inline constexpr char kGraphicsCode[] = ".hwlZuGfxPSOShaderMem";
-inline constexpr const char* kGpuSuffixes[] = {"Gpu0", "Gpu1", "Gpu2", "Gpu3"};
 
 }  // namespace qor::blob_section

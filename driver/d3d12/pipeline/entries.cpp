@@ -1,0 +1,129 @@
+// The device table's entries for root signatures, shaders, fixed-function state, pipelines and their blobs.
+#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/device_entries.h"
+#include "driver/d3d12/handles.h"
+#include "driver/d3d12/pipeline/pipeline_state.h"
+
+namespace qor {
+namespace {
+
+using ddi::HDevice;
+
+HResult DdiCreateDescriptorLayout(HDevice device, const ddi::CreateRootSignatureArgs* args, ddi::HRootSignature handle) {
+  Owned<DdiDescriptorLayout> layout = MakeOwned<DdiDescriptorLayout>();
+  if (!layout || layout->Init(DeviceOf(device), *args->desc) != Status::Ok) return HResult::Fail;
+  return StoreObject(handle, std::move(layout));
+}
+
+HResult CreateShader(HDevice device, PipelineStage stage, const ShaderSource& source, ddi::HShader handle,
+                     ddi::HRootSignature rootSignature) {
+  *static_cast<DdiShader**>(handle.memory) = nullptr;
+  Owned<DdiShader> shader = MakeOwned<DdiShader>(stage, ObjectOf<DdiDescriptorLayout>(rootSignature));
+  if (!shader) return HResult::OutOfMemory;
+  QOR_TRY(shader->Init(DeviceOf(device).Settings(), source));
+  return StoreObject(handle, std::move(shader));
+}
+
+ddi::TessellationSignatures AllOf(const ddi::TessellationSignatures* signatures) {
+  return signatures ? *signatures : ddi::TessellationSignatures{};
+}
+
+ddi::TessellationSignatures AllOf(const ddi::StageSignatures* signatures) {
+  return signatures ? ddi::TessellationSignatures{signatures->inputs, signatures->outputs} : ddi::TessellationSignatures{};
+}
+
+template <PipelineStage Stage, typename Signatures>
+HResult DdiCreateShader(HDevice device, const u32* code, ddi::HShader handle, ddi::HRootSignature rootSignature,
+                        const Signatures* signatures) {
+  return CreateShader(device, Stage, {code, AllOf(signatures)}, handle, rootSignature);
+}
+
+HResult DdiCreateComputeShader(HDevice device, const u32* code, ddi::HShader handle, ddi::HRootSignature rootSignature) {
+  return CreateShader(device, PipelineStage::Compute, {code}, handle, rootSignature);
+}
+
+HResult DdiCreateStreamOutputShader(HDevice device, const ddi::StreamOutputDesc* desc, ddi::HShader handle,
+                                    ddi::HRootSignature rootSignature, const ddi::StageSignatures* signatures) {
+  return CreateShader(device, PipelineStage::Geometry, {desc->code, AllOf(signatures), desc}, handle, rootSignature);
+}
+
+HResult DdiCreatePipelineState(HDevice device, const ddi::CreatePipelineStateArgs* args, ddi::HPipelineState handle) {
+  Owned<DdiPipelineState> pipeline = MakeOwned<DdiPipelineState>(DeviceOf(device));
+  if (!pipeline || Failed(pipeline->Init(*args))) return HResult::Fail;
+  return StoreObject(handle, std::move(pipeline));
+}
+
+HResult DdiSerializePipeline(HDevice, ddi::HPipelineState pipeline, size_t* size, void** blob) {
+  ElfBlobWriter writer;
+  QOR_TRY(ResultToHresult(ObjectOf<DdiPipelineState>(pipeline)->Save(writer)));
+  void* bytes = DriverAlloc(writer.TotalSize());
+  if (!bytes) return HResult::OutOfMemory;
+  writer.Write(static_cast<std::byte*>(bytes));
+  *size = writer.TotalSize();
+  *blob = bytes;
+  return HResult::Ok;
+}
+
+HResult DdiCreatePipelineFromBlob(HDevice device, const void* blob, size_t size, ddi::HPipelineState handle) {
+  ElfBlobReader reader;
+  QOR_TRY(ResultToHresult(reader.Parse({static_cast<const std::byte*>(blob), size})));
+  Owned<DdiPipelineState> pipeline = MakeOwned<DdiPipelineState>(DeviceOf(device));
+  if (!pipeline) return HResult::OutOfMemory;
+  QOR_TRY(ResultToHresult(pipeline->Load(reader)));
+  return StoreObject(handle, std::move(pipeline));
+}
+
+template <typename State>
+size_t SizeOfState(HDevice) {
+  return sizeof(State);
+}
+
+template <typename Handle>
+void DestroyState(HDevice, Handle) {}
+
+void FillShaderEntries(ddi::DeviceFuncs& funcs) {
+  funcs.calcShaderSize = funcs.calcStreamOutputShaderSize = funcs.calcTessellationShaderSize = CalcPointerSize;
+  funcs.createVertexShader = DdiCreateShader<PipelineStage::Vertex>;
+  funcs.createPixelShader = DdiCreateShader<PipelineStage::Pixel>;
+  funcs.createGeometryShader = DdiCreateShader<PipelineStage::Geometry>;
+  funcs.createHullShader = DdiCreateShader<PipelineStage::Hull>;
+  funcs.createDomainShader = DdiCreateShader<PipelineStage::Domain>;
+  funcs.createComputeShader = DdiCreateComputeShader;
+  funcs.createStreamOutputShader = DdiCreateStreamOutputShader;
+  funcs.destroyShader = DestroyObject<DdiShader>;
+}
+
+void FillFixedFunctionEntries(ddi::DeviceFuncs& funcs) {
+  funcs.calcElementLayoutSize = [](HDevice, const ddi::ElementLayoutDesc* desc) { return DdiElementLayout::SizeFor(*desc); };
+  funcs.createElementLayout = [](HDevice, auto* desc, auto handle) { new (handle.memory) DdiElementLayout(*desc); };
+  funcs.destroyElementLayout = DestroyState;
+
+  funcs.calcBlendStateSize = SizeOfState<DdiBlendState>;
+  funcs.createBlendState = [](HDevice, auto* desc, auto handle) { new (handle.memory) auto(DdiBlendState::From(*desc)); };
+  funcs.destroyBlendState = DestroyState;
+
+  funcs.calcDepthStencilStateSize = SizeOfState<ddi::DepthStencilDesc>;
+  funcs.createDepthStencilState = [](HDevice, auto* desc, auto handle) { new (handle.memory) auto(*desc); };
+  funcs.destroyDepthStencilState = DestroyState;
+
+  funcs.calcRasterizerStateSize = SizeOfState<DdiRasterizerState>;
+  funcs.createRasterizerState = [](HDevice, auto* desc, auto handle) { new (handle.memory) auto(DdiRasterizerState::From(*desc)); };
+  funcs.destroyRasterizerState = DestroyState;
+}
+
+}  // namespace
+
+void FillPipelineEntries(ddi::DeviceFuncs& funcs) {
+  funcs.calcRootSignatureSize = funcs.calcPipelineStateSize = funcs.calcPipelineFromBlobSize = CalcPointerSize;
+  funcs.createRootSignature = DdiCreateDescriptorLayout;
+  funcs.destroyRootSignature = DestroyObject<DdiDescriptorLayout>;
+  funcs.createPipelineState = DdiCreatePipelineState;
+  funcs.destroyPipelineState = DestroyObject<DdiPipelineState>;
+  funcs.serializePipeline = DdiSerializePipeline;
+  funcs.freePipelineBlob = [](HDevice, void* blob) { DriverFree(blob); };
+  funcs.createPipelineFromBlob = DdiCreatePipelineFromBlob;
+  FillShaderEntries(funcs);
+  FillFixedFunctionEntries(funcs);
+}
+
+}  // namespace qor

@@ -1,0 +1,18 @@
+// The registers of a graphics pipeline's fixed-function state.
+#pragma once
+
+#include "driver/d3d12/pipeline/graphics/pipeline_request.h"
+#include "driver/pm4/packet_writer.h"
+
+namespace qor {
+
+void WriteBlendRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out);
+void WriteRasterizerRegisters(const DdiRasterizerState& state, pm4::PacketWriter& out);
+void WriteMultisampleRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out);
+void WriteDepthStencilRegisters(const ddi::DepthStencilDesc& desc, pm4::PacketWriter& out);
+
+// For each target, four bits: the source values for which blending leaves the target as it is, so that the hardware
+// can drop the pixel.
+u32 ComputeBlendCodes(const DdiBlendState& blend);
+
+}  // namespace qor

@@ -1,0 +1,78 @@
+// A graphics pipeline on one GPU: its compiled stages, and the packets that bind it.
+#pragma once
+
+#include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
+
+namespace qor {
+
+class HwlZuGfxPso {
+ public:
+  struct StreamOut {
+    std::array<u32, sc::kMaxStreamOutBuffers> strides{};  // in bytes
+    std::array<u32, sc::kMaxStreamOutBuffers> recordCounts{};
+    u32 isUsed = false;
+    PipelineStage stage{};
+  };
+
+  HwlZuGfxPso(HwlZuDevice& device, const DdiDescriptorLayout& rootSignature) : device_(device), rootSignature_(rootSignature) {}
+
+  // Without `shared` stages it compiles its own.
+  Status Init(const GfxPipelineRequest& request, ShaderStatesRef shared = {});
+  Status LoadFromBlob(const ElfBlobReader& blob);
+  Status SaveToBlob(ElfBlobWriter& blob) const;
+
+  std::span<const u32> Image() const { return image_; }
+  // 0 unless a setting has lists call the image instead of copying it.
+  GpuAddress ImageInMemory() const { return imageMemory_.Address(); }
+  // The one register that is not in the image, since a list adds to it while occlusion queries are open.
+  u32 CountControl() const { return record_.countControl; }
+
+  GfxStateFlags StateFlags() const { return record_.flags; }
+  const TopologyWords& Topology() const { return record_.topology; }
+  // Of the primitives that it draws; of a patch, the control points.
+  u32 VerticesPerPrimitive() const { return record_.verticesPerPrimitive; }
+  ddi::TopologyType TopologyType() const { return record_.topologyType; }
+  const StreamOut& StreamOutput() const { return record_.streamOut; }
+  const RingRequirements& Requirements() const { return record_.requirements; }
+  u32 BlendCodes() const { return record_.blendCodes; }
+  u32 TargetCount() const { return record_.targetCount; }
+  const DdiDescriptorLayout& RootSignature() const { return rootSignature_; }
+
+ private:
+  static constexpr u32 kMaxImageDwords = 384;
+
+  // Saved as it is in pipeline blobs.
+  struct Record {
+    u64 imageDwords = 0;
+    TopologyWords topology;
+    u32 countControl = 0;
+    u32 verticesPerPrimitive = 0;
+    std::array<u32, 2> reserved28{};
+    ddi::TopologyType topologyType{};
+    std::array<u32, 12> reserved40{};
+    StreamOut streamOut;
+    std::array<u32, 18> reserved128{};
+    GfxStateFlags flags;
+    RingRequirements requirements;
+    u32 addressPacketsOffset = 0;  // in the image
+    u32 blendCodes = 0;
+    u32 reserved260 = 0;
+    u32 targetCount = 0;
+    u32 reserved268 = 0;
+  };
+  static_assert(sizeof(Record) == 272);
+
+  void FillRecord(const GfxPipelineRequest& request);
+  Status BuildImage(const GfxPipelineRequest& request);
+  void WriteGeometryRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out) const;
+  Status RebaseImage();
+
+  HwlZuDevice& device_;
+  const DdiDescriptorLayout& rootSignature_;
+  ShaderStatesRef states_;
+  Record record_;
+  Vector<u32> image_;
+  GpuMemory imageMemory_;
+};
+
+}  // namespace qor

@@ -7,6 +7,7 @@ namespace qor {
 
 struct DdiSettings;
 
+void FillPipelineEntries(ddi::DeviceFuncs& funcs);
 void FillResourceEntries(ddi::DeviceFuncs& funcs);
 void FillDescriptorEntries(const DdiSettings& settings, ddi::DeviceFuncs& funcs);
 

@@ -51,6 +51,7 @@ inline constexpr BitField kSwitchAtEndOfDraw{17};
 inline constexpr BitField kPartialExportWaves{18};
 inline constexpr BitField kSwitchAtEndOfInstance{19};
 inline constexpr BitField kDistributorSwitchesAtEndOfDraw{20};
+inline constexpr BitField kGroupsPerWave{28, 4};
 }  // namespace primitive_grouping
 
 namespace hull_config {

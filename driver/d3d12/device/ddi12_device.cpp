@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/d3d12/entry_points.h"
+#include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 #include "driver/device/core_device.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -42,6 +43,11 @@ Ddi12Device::~Ddi12Device() = default;
 
 HResult Ddi12Device::Init() {
   for (u32 gpu = 0; gpu < GpuCount(); ++gpu) QOR_TRY(CreateGpuDevice(gpu));
+  if (!pixelShaders_.Init()) return HResult::OutOfMemory;
+  if (Settings().shaderStatesCacheEnable) {
+    statesCache_ = MakeOwned<ShaderStatesCache>(Gpu(0));
+    if (!statesCache_ || !statesCache_->Init(Settings().shaderStatesCacheBuckets)) return HResult::OutOfMemory;
+  }
   return HResult::Ok;
 }
 

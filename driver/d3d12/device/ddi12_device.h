@@ -3,12 +3,14 @@
 
 #include "driver/d3d12/device/engine_slots.h"
 #include "driver/d3d12/device/hwl_device.h"
+#include "driver/d3d12/pipeline/graphics/built_in_pixel_shaders.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_adapter.h"
 
 namespace qor {
 
 class DdiDevice;
+class ShaderStatesCache;
 
 // The allocations that can be displayed. Every submission names them to the runtime.
 class PrimaryAllocations {
@@ -59,6 +61,9 @@ class Ddi12Device {
   EngineSlots& Engines(u32 gpu) { return gpus_[gpu].engines; }
 
   const DdiFormatSupportTable& FormatSupport() const { return formatSupport_; }
+  const BuiltInPixelShaders& PixelShaders() const { return pixelShaders_; }
+  // Null when a setting switches it off.
+  ShaderStatesCache* StatesCache() { return statesCache_.get(); }
   PrimaryAllocations& Primaries() { return primaries_; }
   HeapBudget& Budget() { return budget_; }
   // Held while the internal queue initialises the metadata of new resources.
@@ -80,6 +85,8 @@ class Ddi12Device {
   HeapBudget budget_;
   Lock residencyLock_;
   std::array<PerGpu, kMaxGpuNodes> gpus_;
+  BuiltInPixelShaders pixelShaders_;
+  Owned<ShaderStatesCache> statesCache_;
 };
 
 }  // namespace qor

@@ -13,9 +13,12 @@ constexpr SettingRow<HwlZuSettings> kRows[] = {
 #undef QOR_SETTING
 };
 
-void ApplyWorkarounds(const HwlZuGpuInfo& gpu, HwlZuSettings& settings) {
-  const auto revisionIn = [&](u32 first, u32 last) { return gpu.revision >= first && gpu.revision <= last; };
-  switch (gpu.family) {
+}  // namespace
+
+HwlZuSettings HwlZuSettings::ForChip(ChipFamily family, u32 revision) {
+  HwlZuSettings settings;
+  const auto revisionIn = [&](u32 first, u32 last) { return revision >= first && revision <= last; };
+  switch (family) {
     case ChipFamily::F110: settings.lateVertexAllocation = false; break;
     case ChipFamily::F120:
       settings.resendIndexType = true;
@@ -39,13 +42,11 @@ void ApplyWorkarounds(const HwlZuGpuInfo& gpu, HwlZuSettings& settings) {
       settings.fixedScalarRegisterCount = settings.countSecondUnitMasks = true;
       break;
   }
+  return settings;
 }
 
-}  // namespace
-
 HwlZuSettings HwlZuSettings::Read(const HwlZuGpuInfo& gpu, const ChipConfig& chip) {
-  HwlZuSettings settings;
-  ApplyWorkarounds(gpu, settings);
+  HwlZuSettings settings = ForChip(gpu.family, gpu.revision);
   if (chip.WidestArray(gpu.registers->activeUnitMasks) <= 2) settings.lateVertexAllocation = false;
   if (gpu.registry) ReadSettings(kRows, *gpu.registry, settings);
   return settings;

@@ -7,10 +7,19 @@ namespace qor {
 
 struct ChipConfig;
 struct HwlZuGpuInfo;
+enum class ChipFamily : u32;
+
+// Where a hull shader's outputs wait for the domain shader: in shared memory, in a ring, or in either, by how finely the
+// patches are tessellated.
+enum class TessellationMode : u32 { OnChip, Offchip, Dynamic };
 
 struct HwlZuSettings {
-  // The defaults, overwritten by the chip's workarounds and then by the registry.
+  // The defaults, overwritten by the chip's workarounds.
+  static HwlZuSettings ForChip(ChipFamily family, u32 revision);
+  // Those, overwritten by the registry.
   static HwlZuSettings Read(const HwlZuGpuInfo& gpu, const ChipConfig& chip);
+
+  TessellationMode Tessellation() const { return TessellationMode(tessellationMode); }
 
 #define QOR_SETTING(type, field, initial, valueName) type field = initial;
 #include "driver/d3d12/device/gpu_settings.def"

@@ -1,13 +1,22 @@
 #include "driver/d3d12/device/hwl_device.h"
 
+#include "driver/d3d12/pipeline/shader/compile_client.h"
+
 namespace qor {
 
 HwlZuDevice::HwlZuDevice(const HwlZuGpuInfo& gpu, const ChipConfig& chip, VidMemManager& memoryManager)
-    : gpu_(gpu), chip_(chip), memoryManager_(memoryManager), settings_(HwlZuSettings::Read(gpu, chip)) {}
+    : gpu_(gpu), chip_(chip), memoryManager_(memoryManager), settings_(HwlZuSettings::Read(gpu, chip)),
+ packets_{.oldPacketSet = Has(ChipTrait::OldPacketSet), .writeBackCache = Has(ChipTrait::WriteBackCache), .microcodeVersion = gpu.microcodeVersion, .maxCoherencySize = gpu.maxGpuAddress} {}
 
 HwlZuDevice::~HwlZuDevice() = default;
 
 Status HwlZuDevice::Init() {
+  CompilerConfig config = CompilerConfig::For(gpu_.family, gpu_.revision, chip_.engineCount, settings_);
+  if (gpu_.registry) config.ReadDeveloperSettings(*gpu_.registry);
+  compileClient_ = MakeOwned<HwlZuCompileClient>(config);
+  if (!compileClient_) return Status::OutOfMemory;
+  QOR_TRY(compileClient_->Init());
+
   using enum MemorySegment;
   QOR_TRY(Allocate(paletteBlock_, {.size = BorderColorPalette::kByteSize,
                                    .alignment = 256,
@@ -19,7 +28,7 @@ Status HwlZuDevice::Init() {
 u32 HwlZuDevice::EngineMode() const {
   constexpr u32 kBestForChip = ~0u;
   constexpr u32 kFinest = 3;
-  if (!Has(ChipTrait::WriteBackCache) || chip_.engineCount < 2 || settings_.tessellationDistribution != 1) return 0;
+  if (!Has(ChipTrait::WriteBackCache) || chip_.engineCount < 2 || settings_.Tessellation() != TessellationMode::Offchip) return 0;
   const bool hasFinest = gpu_.family == ChipFamily::F130 && gpu_.revision >= 60 && gpu_.revision <= 79;
   if (settings_.engineMode == kBestForChip) return hasFinest ? kFinest : 0;
   return settings_.engineMode == kFinest && !hasFinest ? kFinest - 1 : settings_.engineMode;

@@ -6,8 +6,11 @@
 #include "driver/formats/chip_config.h"
 #include "driver/formats/gpu_info.h"
 #include "driver/front/heap.h"
+#include "driver/pm4/dword_writer.h"
 
 namespace qor {
+
+class HwlZuCompileClient;
 
 // Nothing but the palette changes after Init.
 class HwlZuDevice {
@@ -21,6 +24,7 @@ class HwlZuDevice {
   const ChipConfig& Chip() const { return chip_; }
   bool Has(ChipTrait trait) const { return chip_.Has(trait); }
   const HwlZuSettings& Settings() const { return settings_; }
+  const pm4::PacketFormat& Packets() const { return packets_; }
   // How tessellation work is spread over the shader engines.
   u32 EngineMode() const;
 
@@ -28,6 +32,7 @@ class HwlZuDevice {
   // Allocates on this GPU, whatever node masks the descriptor has.
   Status Allocate(GpuMemory& memory, AllocationDescriptor descriptor) const;
 
+  HwlZuCompileClient& CompileClient() { return *compileClient_; }
   BorderColorPalette& Palette() { return palette_; }
 
  private:
@@ -35,6 +40,8 @@ class HwlZuDevice {
   const ChipConfig& chip_;
   VidMemManager& memoryManager_;
   const HwlZuSettings settings_;
+  const pm4::PacketFormat packets_;
+  Owned<HwlZuCompileClient> compileClient_;
   GpuMemory paletteBlock_;
   BorderColorPalette palette_{paletteBlock_};
 };

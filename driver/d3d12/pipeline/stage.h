@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "common/types.h"
 
@@ -13,6 +14,8 @@ inline constexpr u32 kGraphicsStageCount = 5;
 inline constexpr u32 kPipelineStageCount = 6;
 inline constexpr PipelineStage kPipelineStages[] = {PipelineStage::Vertex, PipelineStage::Pixel, PipelineStage::Geometry,
                                                     PipelineStage::Domain, PipelineStage::Hull,  PipelineStage::Compute};
+
+inline constexpr std::span kGraphicsStages = std::span(kPipelineStages).first<kGraphicsStageCount>();
 
 template <typename T, u32 Count = kPipelineStageCount>
 struct PerStage : std::array<T, Count> {

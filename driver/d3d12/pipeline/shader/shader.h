@@ -25,6 +25,8 @@ struct ShaderSource {
 struct StreamOutputLayout {
   static constexpr u32 kNoRasterizedStream = ~0u;
 
+  u32 Stride(u32 buffer) const { return buffer < bufferStrides.size() ? bufferStrides[buffer] : 0; }
+
   Vector<ddi::StreamOutputEntry> entries;
   Vector<u32> bufferStrides;  // in bytes
   u32 rasterizedStream = 0;

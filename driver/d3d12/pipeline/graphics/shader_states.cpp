@@ -41,7 +41,7 @@ u32 PrimitiveGrouping(const HwlZuSettings& settings, const CompiledStages& stage
   using namespace pm4::primitive_grouping;
   const u32 word = kGroupsPerWave(2) | kLastPrimitive((patchCount != 0 ? patchCount : settings.primitiveGroupSize) - 1);
   // Primitive ids count within an instance, so no group may span two.
-  const bool countsPatches = patchCount != 0 && (stages[Vertex].vertex.stageFlag || stages.flags.AnyStage(OfStage::UsesPrimitiveId));
+  const bool countsPatches = patchCount != 0 && (stages[Vertex].vertex.readsPrimitiveId || stages.flags.AnyStage(OfStage::UsesPrimitiveId));
   return word | kPartialExportWaves(countsPatches) | kSwitchAtEndOfInstance(countsPatches);
 }
 

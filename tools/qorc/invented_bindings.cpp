@@ -12,7 +12,8 @@ std::optional<ddi::DescriptorRange> DeclaredRange(const translator::DxbcInst& in
   if (!type) return std::nullopt;
   const u32 first = inst[0].index[version.HasRanges() ? 1 : 0].immediate;
   const u32 last = version.HasRanges() ? inst[0].index[2].immediate : first;
-  return ddi::DescriptorRange{*type, last == ~0u ? ddi::kUnboundedRange : last - first + 1, first, inst.space, 0};
+  return ddi::DescriptorRange{*type, last == ~0u ? ddi::kUnboundedRange : last - first + 1, first, inst.space,
+                              ddi::kAppendRange};
 }
 
 std::vector<ddi::DescriptorRange> DeclaredRanges(std::span<const u32> program) {
@@ -36,15 +37,9 @@ VertexFormat FormatFor(dxbc::ComponentType type) {
 
 InventedBindings::InventedBindings(std::span<const u32> program, std::span<const dxbc::SignatureElement> inputs)
     : ranges(DeclaredRanges(program)) {
-  std::vector<ddi::RootParameter> parameters;
-  for (const ddi::DescriptorRange& range : ranges) {
-    parameters.push_back({.type = ddi::RootParameterType::DescriptorTable, .table = {1, &range}});
-  }
-  const ddi::RootSignatureDesc desc{.parameterCount = u32(parameters.size()),
-                                    .parameters = parameters.data(),
-                                    .flags = ddi::RootSignatureFlag::AllowInputLayout};
+  ddi::RootParameter table;
   // With too many ranges nothing is bound, and the translator refuses the shader.
-  if (!BuildIlcRootSignature(desc, {}, rootSignature)) rootSignature = {};
+  if (!BuildIlcRootSignature(Describe(table), {}, rootSignature)) rootSignature = {};
 
   constexpr u32 kAttributeBytes = 16;
   for (const dxbc::SignatureElement& input : inputs) {
@@ -53,6 +48,11 @@ InventedBindings::InventedBindings(std::span<const u32> program, std::span<const
                            .byteOffset = kAttributeBytes * u32(inputLayout.size()),
                            .format = FormatFor(input.componentType)});
   }
+}
+
+ddi::RootSignatureDesc InventedBindings::Describe(ddi::RootParameter& table) const {
+  table = {.type = ddi::RootParameterType::DescriptorTable, .table = {u32(ranges.size()), ranges.data()}};
+  return {.parameterCount = !ranges.empty(), .parameters = &table, .flags = ddi::RootSignatureFlag::AllowInputLayout};
 }
 
 TranslatorInput InventedBindings::InputFor(std::span<const u32> program) const {

@@ -3,11 +3,8 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "compiler/api/compile_input.h"
-#include "compiler/api/entry.h"
-#include "compiler/api/shader_result.h"
+#include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "tools/qorc/invented_bindings.h"
 
 namespace qor::qorc {
@@ -24,17 +21,14 @@ class OfflineCompiler {
   // False on failure. The result and its code last until the next compile.
   [[nodiscard]] bool Compile(std::span<const u32> program, const InventedBindings& bindings,
                              const sc::SCDiagnostics* diagnostics = nullptr);
-  const sc::SCShaderResult& Result() const { return *result_; }
+  const sc::SCShaderResult& Result() const { return shader_->result; }
   std::string DescribeFailure() const;
 
  private:
-  sc::SCClientCallbacks callbacks_;
-  sc::SCCompiler* compiler_ = nullptr;
-  sc::SCOptionWords options_{};
+  HwlZuCompileClient client_;
+  sc::SCCompiler* compiler_;
   sc::SCResultCode code_{};
-  std::unique_ptr<sc::SCShaderResult> result_ = std::make_unique<sc::SCShaderResult>();
-  std::vector<std::vector<u32>> outputBuffers_;
-  sc::SCOutputBufferDesc codeBuffer_{}, dataBuffer_{}, copyCodeBuffer_{};
+  std::unique_ptr<CompiledShader> shader_;
 };
 
 }  // namespace qor::qorc

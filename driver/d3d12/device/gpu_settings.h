@@ -9,8 +9,8 @@ struct ChipConfig;
 struct HwlZuGpuInfo;
 enum class ChipFamily : u32;
 
-// Where a hull shader's outputs wait for the domain shader: in shared memory, in a ring, or in either, by how finely the
-// patches are tessellated.
+// Where a hull shader's outputs wait for the domain shader: in shared memory, in a ring, or in either, by how finely
+// the patches are tessellated.
 enum class TessellationMode : u32 { OnChip, Offchip, Dynamic };
 
 struct HwlZuSettings {

@@ -5,8 +5,14 @@
 namespace qor {
 
 HwlZuDevice::HwlZuDevice(const HwlZuGpuInfo& gpu, const ChipConfig& chip, VidMemManager& memoryManager)
-    : gpu_(gpu), chip_(chip), memoryManager_(memoryManager), settings_(HwlZuSettings::Read(gpu, chip)),
- packets_{.oldPacketSet = Has(ChipTrait::OldPacketSet), .writeBackCache = Has(ChipTrait::WriteBackCache), .microcodeVersion = gpu.microcodeVersion, .maxCoherencySize = gpu.maxGpuAddress} {}
+    : gpu_(gpu),
+      chip_(chip),
+      memoryManager_(memoryManager),
+      settings_(HwlZuSettings::Read(gpu, chip)),
+      packets_{.oldPacketSet = Has(ChipTrait::OldPacketSet),
+               .writeBackCache = Has(ChipTrait::WriteBackCache),
+               .microcodeVersion = gpu.microcodeVersion,
+               .maxCoherencySize = gpu.maxGpuAddress} {}
 
 HwlZuDevice::~HwlZuDevice() = default;
 
@@ -28,7 +34,8 @@ Status HwlZuDevice::Init() {
 u32 HwlZuDevice::EngineMode() const {
   constexpr u32 kBestForChip = ~0u;
   constexpr u32 kFinest = 3;
-  if (!Has(ChipTrait::WriteBackCache) || chip_.engineCount < 2 || settings_.Tessellation() != TessellationMode::Offchip) return 0;
+  if (!Has(ChipTrait::WriteBackCache) || chip_.engineCount < 2 || settings_.Tessellation() != TessellationMode::Offchip)
+    return 0;
   const bool hasFinest = gpu_.family == ChipFamily::F130 && gpu_.revision >= 60 && gpu_.revision <= 79;
   if (settings_.engineMode == kBestForChip) return hasFinest ? kFinest : 0;
   return settings_.engineMode == kFinest && !hasFinest ? kFinest - 1 : settings_.engineMode;

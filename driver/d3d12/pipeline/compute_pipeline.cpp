@@ -37,7 +37,8 @@ Status HwlZuComputePso::Init(const TranslatedIl& shader, const HwlZuDescriptorLa
   record_.flags.Set(Flag::HasSamplePositions, readsSamples && !ranges);
   record_.requirements.computeScratchDwords = result.scratchDwords;
   record_.requirements.samplePositionBytes = readsSamples && ranges ? kSamplePositionTableBytes : 0;
-  record_.sizes = {compiled->code.size, compiled->constantData.size, !ranges && shader.usage.Has(ShaderUsage::SampleInfo), true};
+  record_.sizes = {compiled->code.size, compiled->constantData.size,
+                   !ranges && shader.usage.Has(ShaderUsage::SampleInfo), true};
 
   const StagePlace place = Place();
   record_.memorySize = u32(place.End()) + (place.samplePositions ? kSamplePositionTableBytes : 0);
@@ -60,11 +61,13 @@ Status HwlZuComputePso::LoadFromBlob(const ElfBlobReader& blob) {
   QOR_TRY(blob.ReadRecord({blob_section::kComputeData, device_.GpuInfo().gpuIndex}, record_));
   QOR_TRY(blob.ReadRecord({blob_section::kComputeImage, device_.GpuInfo().gpuIndex}, saved));
   registers_ = {{saved[kGroupSizeDword], saved[kGroupSizeDword + 1], saved[kGroupSizeDword + 2]},
-                saved[kResourcesDword], saved[kResourcesDword + 1]};
+                saved[kResourcesDword],
+                saved[kResourcesDword + 1]};
   if (!record_.sizes.isPresent || saved != BuildImage(0, 0)) return Status::InvalidArgument;
 
   const StagePlace place = Place();
-  QOR_TRY(code_.Load(device_, blob, {blob_section::kComputeCode, device_.GpuInfo().gpuIndex}, record_.memorySize, {&place, 1}));
+  QOR_TRY(code_.Load(device_, blob, {blob_section::kComputeCode, device_.GpuInfo().gpuIndex}, record_.memorySize,
+                     {&place, 1}));
   return FinishImage();
 }
 

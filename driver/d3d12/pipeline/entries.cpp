@@ -9,7 +9,8 @@ namespace {
 
 using ddi::HDevice;
 
-HResult DdiCreateDescriptorLayout(HDevice device, const ddi::CreateRootSignatureArgs* args, ddi::HRootSignature handle) {
+HResult DdiCreateDescriptorLayout(HDevice device, const ddi::CreateRootSignatureArgs* args,
+                                  ddi::HRootSignature handle) {
   Owned<DdiDescriptorLayout> layout = MakeOwned<DdiDescriptorLayout>();
   if (!layout || layout->Init(DeviceOf(device), *args->desc) != Status::Ok) return HResult::Fail;
   return StoreObject(handle, std::move(layout));
@@ -29,7 +30,8 @@ ddi::TessellationSignatures AllOf(const ddi::TessellationSignatures* signatures)
 }
 
 ddi::TessellationSignatures AllOf(const ddi::StageSignatures* signatures) {
-  return signatures ? ddi::TessellationSignatures{signatures->inputs, signatures->outputs} : ddi::TessellationSignatures{};
+  return signatures ? ddi::TessellationSignatures{signatures->inputs, signatures->outputs}
+                    : ddi::TessellationSignatures{};
 }
 
 template <PipelineStage Stage, typename Signatures>
@@ -38,7 +40,8 @@ HResult DdiCreateShader(HDevice device, const u32* code, ddi::HShader handle, dd
   return CreateShader(device, Stage, {code, AllOf(signatures)}, handle, rootSignature);
 }
 
-HResult DdiCreateComputeShader(HDevice device, const u32* code, ddi::HShader handle, ddi::HRootSignature rootSignature) {
+HResult DdiCreateComputeShader(HDevice device, const u32* code, ddi::HShader handle,
+                               ddi::HRootSignature rootSignature) {
   return CreateShader(device, PipelineStage::Compute, {code}, handle, rootSignature);
 }
 
@@ -94,12 +97,16 @@ void FillShaderEntries(ddi::DeviceFuncs& funcs) {
 }
 
 void FillFixedFunctionEntries(ddi::DeviceFuncs& funcs) {
-  funcs.calcElementLayoutSize = [](HDevice, const ddi::ElementLayoutDesc* desc) { return DdiElementLayout::SizeFor(*desc); };
+  funcs.calcElementLayoutSize = [](HDevice, const ddi::ElementLayoutDesc* desc) {
+    return DdiElementLayout::SizeFor(*desc);
+  };
   funcs.createElementLayout = [](HDevice, auto* desc, auto handle) { new (handle.memory) DdiElementLayout(*desc); };
   funcs.destroyElementLayout = DestroyState;
 
   funcs.calcBlendStateSize = SizeOfState<DdiBlendState>;
-  funcs.createBlendState = [](HDevice, auto* desc, auto handle) { new (handle.memory) auto(DdiBlendState::From(*desc)); };
+  funcs.createBlendState = [](HDevice, auto* desc, auto handle) {
+    new (handle.memory) auto(DdiBlendState::From(*desc));
+  };
   funcs.destroyBlendState = DestroyState;
 
   funcs.calcDepthStencilStateSize = SizeOfState<ddi::DepthStencilDesc>;
@@ -107,7 +114,9 @@ void FillFixedFunctionEntries(ddi::DeviceFuncs& funcs) {
   funcs.destroyDepthStencilState = DestroyState;
 
   funcs.calcRasterizerStateSize = SizeOfState<DdiRasterizerState>;
-  funcs.createRasterizerState = [](HDevice, auto* desc, auto handle) { new (handle.memory) auto(DdiRasterizerState::From(*desc)); };
+  funcs.createRasterizerState = [](HDevice, auto* desc, auto handle) {
+    new (handle.memory) auto(DdiRasterizerState::From(*desc));
+  };
   funcs.destroyRasterizerState = DestroyState;
 }
 

@@ -21,7 +21,8 @@ void AddFixedFunctionState(const ddi::CreatePipelineStateArgs& args, GfxPipeline
   request.depthStencil = StateOf<ddi::DepthStencilDesc>(args.depthStencilState);
   request.sampleMask = args.renderTargetCount != 0 ? args.sampleMask : 1;
   request.samples = {std::max(args.samples.count, 1u), args.samples.quality};
-  request.topologyType = args.topologyType <= ddi::TopologyType::Patch ? args.topologyType : ddi::TopologyType::Undefined;
+  request.topologyType =
+      args.topologyType <= ddi::TopologyType::Patch ? args.topologyType : ddi::TopologyType::Undefined;
   request.stripCut = args.stripCut;
   request.targetCount = args.renderTargetCount;
   std::ranges::transform(args.renderTargetFormats, request.targetFormats.begin(), ViewFormatOf);
@@ -55,11 +56,12 @@ void ApplyDebugSettings(const Ddi12Device& device, GfxPipelineRequest& request) 
 HResult DdiPipelineState::Init(const ddi::CreatePipelineStateArgs& args) {
   record_.nodeMask = args.nodeMask;
   rootSignature_ = ObjectOf<DdiDescriptorLayout>(args.rootSignature);
-  const PerStage<ddi::HShader> handles{
-      {args.vertexShader, args.pixelShader, args.geometryShader, args.domainShader, args.hullShader, args.computeShader}};
+  const PerStage<ddi::HShader> handles{{args.vertexShader, args.pixelShader, args.geometryShader, args.domainShader,
+                                        args.hullShader, args.computeShader}};
   for (PipelineStage stage : kPipelineStages) shaders_[stage] = ObjectOf<DdiShader>(handles[stage]);
 
-  if (!rootSignature_ || !NamesOnlyRealGpus() || !shaders_[Vertex] == !shaders_[PipelineStage::Compute]) return HResult::InvalidArg;
+  if (!rootSignature_ || !NamesOnlyRealGpus() || !shaders_[Vertex] == !shaders_[PipelineStage::Compute])
+    return HResult::InvalidArg;
   return shaders_[Vertex] ? InitGraphics(args) : ResultToHresult(InitCompute());
 }
 
@@ -78,14 +80,16 @@ Status DdiPipelineState::InitCompute() {
 
 HResult DdiPipelineState::InitGraphics(const ddi::CreatePipelineStateArgs& args) {
   GfxPipelineRequest request{.rootSignature = rootSignature_};
-  for (PipelineStage stage : kGraphicsStages) request.stages[stage] = shaders_[stage] ? shaders_[stage]->Translated() : nullptr;
-  if (request.Has(Hull) != request.Has(Domain) || args.renderTargetCount > ddi::kMaxRenderTargets) return HResult::InvalidArg;
+  for (PipelineStage stage : kGraphicsStages)
+    request.stages[stage] = shaders_[stage] ? shaders_[stage]->Translated() : nullptr;
+  if (request.Has(Hull) != request.Has(Domain) || args.renderTargetCount > ddi::kMaxRenderTargets)
+    return HResult::InvalidArg;
   if (shaders_[Geometry]) request.streamOutput = shaders_[Geometry]->StreamOutput();
 
   const auto* inputLayout = static_cast<const DdiElementLayout*>(args.elementLayout.memory);
   TranslatedIl vertexStage;
-  QOR_TRY(shaders_[Vertex]->Translate(device_.Settings(), inputLayout ? inputLayout->Elements() : std::span<const VertexElement>(),
-                                      vertexStage));
+  QOR_TRY(shaders_[Vertex]->Translate(
+      device_.Settings(), inputLayout ? inputLayout->Elements() : std::span<const VertexElement>(), vertexStage));
   request.stages[Vertex] = &vertexStage;
   request.highestVertexBufferSlot = inputLayout ? inputLayout->HighestSlot() : 0;
   AddFixedFunctionState(args, request);
@@ -94,10 +98,12 @@ HResult DdiPipelineState::InitGraphics(const ddi::CreatePipelineStateArgs& args)
   ApplyDebugSettings(device_, request);
 
   // A pixel shader that asks for the sample count finds it in its own code block.
-  ShaderStatesCache* cache = request.stages[Pixel]->usage.Has(ShaderUsage::SampleInfo) ? nullptr : device_.StatesCache();
+  ShaderStatesCache* cache =
+      request.stages[Pixel]->usage.Has(ShaderUsage::SampleInfo) ? nullptr : device_.StatesCache();
   for (u32 gpu : SetBits(record_.nodeMask)) {
     graphics_[gpu] = MakeOwned<HwlZuGfxPso>(device_.Gpu(gpu), *rootSignature_);
-    ShaderStatesRef shared = cache ? cache->AcquireShaderStates({request, *shaders_[Vertex], inputLayout}) : ShaderStatesRef();
+    ShaderStatesRef shared =
+        cache ? cache->AcquireShaderStates({request, *shaders_[Vertex], inputLayout}) : ShaderStatesRef();
     if (!graphics_[gpu] || (cache && !shared)) return HResult::OutOfMemory;
     QOR_TRY(ResultToHresult(graphics_[gpu]->Init(request, std::move(shared))));
   }
@@ -108,7 +114,9 @@ void DdiPipelineState::Summarize(const GfxPipelineRequest& request) {
   for (PipelineStage stage : kGraphicsStages) record_.flags |= u32{request.Has(stage)} << ToUnderlying(stage);
   record_.flags |= kScissorEnabled(request.rasterizer.flags.Has(RasterizerFlag::Scissor));
   if (request.streamOutput) {
-    record_.streamOutStage = ToUnderlying(request.Has(Geometry) ? Geometry : request.HasTessellation() ? Domain : Vertex);
+    record_.streamOutStage = ToUnderlying(request.Has(Geometry)       ? Geometry
+                                          : request.HasTessellation() ? Domain
+                                                                      : Vertex);
   }
   record_.stencilReadMask = request.depthStencil.stencilReadMask;
   record_.stencilWriteMask = request.depthStencil.stencilWriteMask;

@@ -12,8 +12,9 @@ enum class PipelineStage : u32 { Vertex, Pixel, Geometry, Domain, Hull, Compute 
 
 inline constexpr u32 kGraphicsStageCount = 5;
 inline constexpr u32 kPipelineStageCount = 6;
-inline constexpr PipelineStage kPipelineStages[] = {PipelineStage::Vertex, PipelineStage::Pixel, PipelineStage::Geometry,
-                                                    PipelineStage::Domain, PipelineStage::Hull,  PipelineStage::Compute};
+inline constexpr PipelineStage kPipelineStages[] = {PipelineStage::Vertex,   PipelineStage::Pixel,
+                                                    PipelineStage::Geometry, PipelineStage::Domain,
+                                                    PipelineStage::Hull,     PipelineStage::Compute};
 
 inline constexpr std::span kGraphicsStages = std::span(kPipelineStages).first<kGraphicsStageCount>();
 

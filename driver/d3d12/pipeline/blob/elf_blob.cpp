@@ -76,14 +76,16 @@ bool Get(std::span<const std::byte> blob, u64 offset, T& record) {
 
 Status ElfBlobWriter::AddSection(SectionName name, std::span<const std::byte> bytes) {
   const bool added = sections_.PushBack({u32(names_.size()), u32(data_.size()), u32(bytes.size())}) &&
-                     names_.Append(name.prefix) && names_.Append(name.suffix) && names_.PushBack(0) && data_.Append(bytes);
+                     names_.Append(name.prefix) && names_.Append(name.suffix) && names_.PushBack(0) &&
+                     data_.Append(bytes);
   return added ? Status::Ok : Status::OutOfMemory;
 }
 
 size_t ElfBlobWriter::NameTableSize() const { return sizeof kFixedNames + names_.size() + 1; }
 
 size_t ElfBlobWriter::TotalSize() const {
-  return sizeof(FileHeader) + NameTableSize() + data_.size() + (kFixedSectionCount + sections_.size()) * sizeof(SectionHeader);
+  return sizeof(FileHeader) + NameTableSize() + data_.size() +
+         (kFixedSectionCount + sections_.size()) * sizeof(SectionHeader);
 }
 
 void ElfBlobWriter::Write(std::byte* blob) const {

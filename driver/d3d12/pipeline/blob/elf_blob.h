@@ -18,7 +18,9 @@ struct SectionName {
   SectionName(const char* prefix, const char* suffix = "") : prefix(prefix), suffix(suffix) {}
   SectionName(const char* prefix, u32 gpu) : SectionName(prefix, std::array{"Gpu0", "Gpu1", "Gpu2", "Gpu3"}[gpu]) {}
 
-  bool operator==(std::string_view name) const { return name.starts_with(prefix) && name.substr(prefix.size()) == suffix; }
+  bool operator==(std::string_view name) const {
+    return name.starts_with(prefix) && name.substr(prefix.size()) == suffix;
+  }
 
   std::string_view prefix, suffix;
 };

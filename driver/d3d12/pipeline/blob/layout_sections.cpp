@@ -28,8 +28,8 @@ Status HwlZuDescriptorLayout::Load(const ElfBlobReader& blob, PipelineStage stag
     const u32 dwords = index == kBaseVertexPlacement || index == kStartInstancePlacement ? 1 : 2;
     if (PlacementOf(index).IsPlaced() && !Fits(index, dwords)) return Status::InvalidArgument;
   }
-  return blob.ReadArray({kOfStage[stage].layout, kElementsSuffix}, u64{record_.elementCount} + record_.tableElementCount,
-                        elements_);
+  return blob.ReadArray({kOfStage[stage].layout, kElementsSuffix},
+                        u64{record_.elementCount} + record_.tableElementCount, elements_);
 }
 
 Status DdiDescriptorLayout::Save(ElfBlobWriter& blob) const {

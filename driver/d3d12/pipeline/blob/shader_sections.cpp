@@ -44,16 +44,17 @@ u64 MarkerOf(const Vector<T>& items) {
 
 Status DdiShader::Save(ElfBlobWriter& blob) const {
   const StageNames& names = kOfStage[stage_];
-  QOR_TRY(blob.AddRecord({names.shader, kDataSuffix}, ShaderRecord{.codeMarker = MarkerOf(code_),
-                                                                   .codeBytes = u32(code_.size() * sizeof(u32)),
-                                                                   .stage = stage_,
-                                                                   .signatureMarker = MarkerOf(signatures_),
-                                                                   .signatureCounts = signatureCounts_,
-                                                                   .streamOutputMarker = MarkerOf(streamOutput_.entries),
-                                                                   .streamOutputCount = u32(streamOutput_.entries.size()),
-                                                                   .strideMarker = MarkerOf(streamOutput_.bufferStrides),
-                                                                   .strideCount = u32(streamOutput_.bufferStrides.size()),
-                                                                   .rasterizedStream = streamOutput_.rasterizedStream}));
+  QOR_TRY(
+      blob.AddRecord({names.shader, kDataSuffix}, ShaderRecord{.codeMarker = MarkerOf(code_),
+                                                               .codeBytes = u32(code_.size() * sizeof(u32)),
+                                                               .stage = stage_,
+                                                               .signatureMarker = MarkerOf(signatures_),
+                                                               .signatureCounts = signatureCounts_,
+                                                               .streamOutputMarker = MarkerOf(streamOutput_.entries),
+                                                               .streamOutputCount = u32(streamOutput_.entries.size()),
+                                                               .strideMarker = MarkerOf(streamOutput_.bufferStrides),
+                                                               .strideCount = u32(streamOutput_.bufferStrides.size()),
+                                                               .rasterizedStream = streamOutput_.rasterizedStream}));
   QOR_TRY(blob.AddArray({names.shader, kSignatureSuffix}, signatures_));
   QOR_TRY(blob.AddArray({names.shader, kStridesSuffix}, streamOutput_.bufferStrides));
   QOR_TRY(blob.AddArray({names.shader, kCodeSuffix}, code_));

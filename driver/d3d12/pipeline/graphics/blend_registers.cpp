@@ -29,7 +29,8 @@ HwBlendOp ToHwOp(BlendOp op) {
 u32 EquationBits(ddi::BlendEquation equation) {
   using namespace pm4::blend_control;
   if (equation.op == BlendOp::Min || equation.op == BlendOp::Max) equation.src = equation.dst = Blend::One;
-  return kColorSource(ToHwFactor(equation.src)) | kColorOp(ToHwOp(equation.op)) | kColorDestination(ToHwFactor(equation.dst));
+  return kColorSource(ToHwFactor(equation.src)) | kColorOp(ToHwOp(equation.op)) |
+         kColorDestination(ToHwFactor(equation.dst));
 }
 
 // What the source must be for an equation to give back the destination.
@@ -77,7 +78,8 @@ void NeedSourceTermZero(DiscardCondition& condition, const ddi::BlendEquation& e
     condition.NeedAlpha(Value::One);
   } else if (factor != Blend::Zero) {
     const bool byAlpha = !isColor || factor == Blend::SrcAlpha || factor == Blend::SrcAlphaSaturate;
-    byAlpha ? condition.NeedAlpha(Value::Zero) : condition.NeedColor(factor == Blend::InvSrcColor ? Value::One : Value::Zero);
+    byAlpha ? condition.NeedAlpha(Value::Zero)
+            : condition.NeedColor(factor == Blend::InvSrcColor ? Value::One : Value::Zero);
   }
   NeedDestinationFactor(condition, equation.dst, isColor, true);
 }

@@ -9,7 +9,8 @@ using sc::SCExportFormat;
 
 bool ReadsSourceAlpha(const ddi::TargetBlendDesc& target) {
   const auto reads = [](ddi::Blend factor) {
-    return factor == ddi::Blend::SrcAlpha || factor == ddi::Blend::InvSrcAlpha || factor == ddi::Blend::SrcAlphaSaturate;
+    return factor == ddi::Blend::SrcAlpha || factor == ddi::Blend::InvSrcAlpha ||
+           factor == ddi::Blend::SrcAlphaSaturate;
   };
   return target.blendEnable && (reads(target.color.src) || reads(target.color.dst));
 }
@@ -50,7 +51,8 @@ ColorExportFormats ChooseColorExportFormats(std::span<const ViewFormat, ddi::kMa
   ColorExportFormats formats;
   for (u32 i = 0; i < formats.size(); ++i) {
     const ddi::TargetBlendDesc& target = blend.targets[i];
-    const bool isBound = targets[i].formatClass != FormatClass::Unclassified && targets[i].formatClass != FormatClass::NoFormat;
+    const bool isBound =
+        targets[i].formatClass != FormatClass::Unclassified && targets[i].formatClass != FormatClass::NoFormat;
     const bool needsAlpha = ReadsSourceAlpha(target) || (i == 0 && (blend.alphaToCoverage || blend.dualSource));
     formats[i] = isBound ? GetColorExportFormat(targets[i], target.blendEnable, needsAlpha) : SCExportFormat::Float16;
   }

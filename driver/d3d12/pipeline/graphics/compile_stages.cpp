@@ -32,7 +32,8 @@ bool PassesPrimitiveId(GfxStateFlags flags, PipelineStage stage) {
 // A gap has no register, so its mask only says how wide it is.
 u32 ComponentCount(const ddi::StreamOutputEntry& entry) {
   const u32 mask = entry.mask;
-  return entry.shaderRegister == ddi::kStreamOutputGap ? std::min(u32(std::bit_width(mask)), 4u) : std::popcount(mask & 0xF);
+  return entry.shaderRegister == ddi::kStreamOutputGap ? std::min(u32(std::bit_width(mask)), 4u)
+                                                       : std::popcount(mask & 0xF);
 }
 
 Status AddStreamOutput(const StreamOutputLayout& layout, sc::SCChipInfo& chip) {
@@ -50,7 +51,8 @@ Status AddStreamOutput(const StreamOutputLayout& layout, sc::SCChipInfo& chip) {
                                                   entry.mask, entry.stream};
     offsets[entry.outputSlot] += ComponentCount(entry);
   }
-  for (u32 buffer = 0; buffer < info.strides.size(); ++buffer) info.strides[buffer] = layout.Stride(buffer) / sizeof(u32);
+  for (u32 buffer = 0; buffer < info.strides.size(); ++buffer)
+    info.strides[buffer] = layout.Stride(buffer) / sizeof(u32);
   return Status::Ok;
 }
 
@@ -86,7 +88,8 @@ Status CompileStages(HwlZuDevice& device, const GfxPipelineRequest& request, Com
     Owned<CompiledShader>& shader = stages.shaders[stage] = MakeOwned<CompiledShader>();
     if (!shader) return Status::OutOfMemory;
     QOR_TRY(DescribeStage(device.Settings(), request, stages, stage, shader->chip));
-    QOR_TRY(device.CompileClient().Compile(request.stages[stage]->tokens, request.rootSignature->StageLayout(stage), *shader));
+    QOR_TRY(device.CompileClient().Compile(request.stages[stage]->tokens, request.rootSignature->StageLayout(stage),
+                                           *shader));
   }
   return Status::Ok;
 }

@@ -37,8 +37,9 @@ DdiBlendState DdiBlendState::From(const ddi::BlendDesc& desc) {
 }
 
 DdiRasterizerState DdiRasterizerState::From(const ddi::RasterizerDesc& desc) {
-  DdiRasterizerState state{desc.fillMode,       desc.cullMode,             desc.depthBias,
-                           desc.depthBiasClamp, desc.slopeScaledDepthBias, desc.forcedSampleCount};
+  DdiRasterizerState state{
+      desc.fillMode,         desc.cullMode, desc.depthBias, desc.depthBiasClamp, desc.slopeScaledDepthBias,
+      desc.forcedSampleCount};
   state.flags.Set(RasterizerFlag::FrontCounterClockwise, desc.frontCounterClockwise);
   state.flags.Set(RasterizerFlag::DepthClip, desc.depthClipEnable);
   state.flags.Set(RasterizerFlag::Scissor, desc.scissorEnable);
@@ -47,11 +48,16 @@ DdiRasterizerState DdiRasterizerState::From(const ddi::RasterizerDesc& desc) {
 
 DdiElementLayout::DdiElementLayout(const ddi::ElementLayoutDesc& desc)
     : elements_(reinterpret_cast<VertexElement*>(this + 1), desc.elementCount) {
-  std::ranges::transform(std::span(desc.elements, desc.elementCount), elements_.begin(), [](const ddi::InputElement& input) {
-    const bool perInstance = input.classification == ddi::InputClassification::PerInstance;
-    return VertexElement{input.shaderRegister, input.inputSlot, input.byteOffset, ToVertexFormat(input.format),
-                         perInstance ? VertexStep::PerInstance : VertexStep::PerVertex, input.stepRate};
-  });
+  std::ranges::transform(std::span(desc.elements, desc.elementCount), elements_.begin(),
+                         [](const ddi::InputElement& input) {
+                           const bool perInstance = input.classification == ddi::InputClassification::PerInstance;
+                           return VertexElement{input.shaderRegister,
+                                                input.inputSlot,
+                                                input.byteOffset,
+                                                ToVertexFormat(input.format),
+                                                perInstance ? VertexStep::PerInstance : VertexStep::PerVertex,
+                                                input.stepRate};
+                         });
 }
 
 u32 DdiElementLayout::HighestSlot() const {

@@ -17,8 +17,10 @@ u32 StageEnablesWord(const HwlZuSettings& settings, GfxStateFlags flags) {
   using namespace pm4::stage_enables;
   using pm4::ExportStageInput, pm4::VertexStageInput;
   const bool tessellates = flags.Has(PipelineStage::Domain);
-  const u32 word = kLocal(tessellates) | kHull(tessellates) | kOffchipHull(tessellates && settings.Tessellation() != TessellationMode::OnChip);
-  if (!flags.Has(PipelineStage::Geometry)) return word | kVertex(tessellates ? VertexStageInput::Domain : VertexStageInput::Vertex);
+  const u32 word = kLocal(tessellates) | kHull(tessellates) |
+                   kOffchipHull(tessellates && settings.Tessellation() != TessellationMode::OnChip);
+  if (!flags.Has(PipelineStage::Geometry))
+    return word | kVertex(tessellates ? VertexStageInput::Domain : VertexStageInput::Vertex);
   return word | kExport(tessellates ? ExportStageInput::Domain : ExportStageInput::Vertex) | kGeometry(true) |
          kVertex(VertexStageInput::CopyShader);
 }
@@ -31,7 +33,8 @@ u32 StreamOutBuffersWord(const StreamOutputLayout* layout) {
   return word;
 }
 
-HwlZuGfxPso::StreamOut DescribeStreamOut(const HwlZuDevice& device, const StreamOutputLayout& layout, PipelineStage stage) {
+HwlZuGfxPso::StreamOut DescribeStreamOut(const HwlZuDevice& device, const StreamOutputLayout& layout,
+                                         PipelineStage stage) {
   HwlZuGfxPso::StreamOut streamOut{.isUsed = true, .stage = stage};
   for (u32 buffer = 0; buffer < sc::kMaxStreamOutBuffers; ++buffer) {
     // A wave writes one record for each lane, from an offset that the hardware gives it.
@@ -41,7 +44,9 @@ HwlZuGfxPso::StreamOut DescribeStreamOut(const HwlZuDevice& device, const Stream
   return streamOut;
 }
 
-u32 RestartIndex(ddi::StripCut cut) { return cut == ddi::StripCut::None ? 0 : LowMask(cut == ddi::StripCut::Index16 ? 16 : 32); }
+u32 RestartIndex(ddi::StripCut cut) {
+  return cut == ddi::StripCut::None ? 0 : LowMask(cut == ddi::StripCut::Index16 ? 16 : 32);
+}
 
 }  // namespace
 
@@ -70,9 +75,11 @@ void HwlZuGfxPso::FillRecord(const GfxPipelineRequest& request) {
   record_.verticesPerPrimitive = request.topologyType == ddi::TopologyType::Patch
                                      ? pm4::hull_config::kInputControlPoints.Get(record_.topology.hullConfig)
                                      : ToUnderlying(request.topologyType);
-  record_.countControl = pm4::count_control::kLog2Samples(SamplePatternOf(request.samples.count, request.samples.quality).log2Fragments) |
-                         (device_.Has(ChipTrait::OldPacketSet) ? 0 : pm4::count_control::kCountPassingSamples);
-  if (request.streamOutput) record_.streamOut = DescribeStreamOut(device_, *request.streamOutput, record_.flags.LastVertexStage());
+  record_.countControl =
+      pm4::count_control::kLog2Samples(SamplePatternOf(request.samples.count, request.samples.quality).log2Fragments) |
+      (device_.Has(ChipTrait::OldPacketSet) ? 0 : pm4::count_control::kCountPassingSamples);
+  if (request.streamOutput)
+    record_.streamOut = DescribeStreamOut(device_, *request.streamOutput, record_.flags.LastVertexStage());
   record_.requirements = states_->GetRegisters().rings;
   record_.blendCodes = ComputeBlendCodes(request.blend);
   record_.targetCount = request.targetCount;
@@ -93,7 +100,8 @@ Status HwlZuGfxPso::BuildImage(const GfxPipelineRequest& request) {
   WriteGeometryRegisters(request, out);
   out.SetContextReg(ContextReg::ShadingControl,
                     pm4::shading_control::kWalkOrder | pm4::shading_control::kPerSample(registers.runsPerSample));
-  if (device_.Has(ChipTrait::NewPacketSet)) out.SetShReg(pm4::ShReg::VertexLateAllocation, registers.lateAllocationWaves);
+  if (device_.Has(ChipTrait::NewPacketSet))
+    out.SetShReg(pm4::ShReg::VertexLateAllocation, registers.lateAllocationWaves);
 
   record_.imageDwords = out.Size();
   return image_.Append(out.Written()) ? Status::Ok : Status::OutOfMemory;
@@ -106,7 +114,8 @@ void HwlZuGfxPso::WriteGeometryRegisters(const GfxPipelineRequest& request, pm4:
   out.SetContextRegs(ContextReg::GeometryPerExport,
                      {std::min(kMaxGeometryPerExport, ChipConfig::kWaveSize + device_.Chip().geometryPrimitiveDepth),
                       kExportPerGeometry, kGeometryPerVertex});
-  out.SetContextRegs(ContextReg::MaxTessellationFactor, {FloatBits(tessellation.maxFactor), FloatBits(tessellation.minFactor)});
+  out.SetContextRegs(ContextReg::MaxTessellationFactor,
+                     {FloatBits(tessellation.maxFactor), FloatBits(tessellation.minFactor)});
   out.SetContextReg(ContextReg::TessellationParameters, tessellation.parameters);
   out.SetContextReg(ContextReg::StageEnables, StageEnablesWord(device_.Settings(), record_.flags));
 

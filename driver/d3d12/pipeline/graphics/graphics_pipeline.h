@@ -14,7 +14,8 @@ class HwlZuGfxPso {
     PipelineStage stage{};
   };
 
-  HwlZuGfxPso(HwlZuDevice& device, const DdiDescriptorLayout& rootSignature) : device_(device), rootSignature_(rootSignature) {}
+  HwlZuGfxPso(HwlZuDevice& device, const DdiDescriptorLayout& rootSignature)
+      : device_(device), rootSignature_(rootSignature) {}
 
   // Without `shared` stages it compiles its own.
   Status Init(const GfxPipelineRequest& request, ShaderStatesRef shared = {});

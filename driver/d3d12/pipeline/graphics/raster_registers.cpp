@@ -13,8 +13,9 @@ constexpr u32 kMaxSamples = 16;
 u32 ClipControlWord(Flags<RasterizerFlag> flags) {
   using namespace pm4::clip_control;
   const bool unclipped = !flags.Has(RasterizerFlag::DepthClip);
-  return kDepthFromZero(true) | kLinearAttributeClip(true) | kDiscardPrimitives(flags.Has(RasterizerFlag::DiscardPrimitives)) |
-         kNoNearClip(unclipped) | kNoFarClip(unclipped);
+  return kDepthFromZero(true) | kLinearAttributeClip(true) |
+         kDiscardPrimitives(flags.Has(RasterizerFlag::DiscardPrimitives)) | kNoNearClip(unclipped) |
+         kNoFarClip(unclipped);
 }
 
 u32 RasterControlWord(const DdiRasterizerState& state) {
@@ -30,7 +31,8 @@ u32 RasterControlWord(const DdiRasterizerState& state) {
 std::array<u32, 2> CentroidPriorities(u32 sampleCount) {
   constexpr u8 kOrderOf16[] = {7, 13, 12, 6, 2, 15, 9, 11, 0, 4, 10, 14, 3, 1, 5, 8};
   u64 nibbles = 0;
-  for (u32 i = 0; i < kMaxSamples; ++i) nibbles |= u64{sampleCount == kMaxSamples ? kOrderOf16[i] : i % sampleCount} << 4 * i;
+  for (u32 i = 0; i < kMaxSamples; ++i)
+    nibbles |= u64{sampleCount == kMaxSamples ? kOrderOf16[i] : i % sampleCount} << 4 * i;
   return {Low32(nibbles), High32(nibbles)};
 }
 
@@ -68,7 +70,8 @@ void WriteRasterizerRegisters(const DdiRasterizerState& state, pm4::PacketWriter
   const bool multisample = state.flags.Has(RasterizerFlag::Multisample);
   const bool wideLines = state.flags.Has(RasterizerFlag::MultisampleLines);
   out.SetContextRegs(ContextReg::ClipControl, {ClipControlWord(state.flags), RasterControlWord(state)});
-  out.SetContextReg(ContextReg::ScanControl, pm4::scan_control::kMultisample(multisample) | pm4::scan_control::kViewportScissors(true));
+  out.SetContextReg(ContextReg::ScanControl,
+                    pm4::scan_control::kMultisample(multisample) | pm4::scan_control::kViewportScissors(true));
   out.SetContextReg(ContextReg::LineControl,
                     pm4::line_control::kDiamondTest(true) | pm4::line_control::kExpandWidth(multisample || wideLines));
   // In eighths of a pixel.
@@ -87,10 +90,11 @@ void WriteMultisampleRegisters(const GfxPipelineRequest& request, pm4::PacketWri
   const u32 row = SamplePatternRow(coverageSamples, samples.quality);
 
   constexpr u32 kMaxDistance[] = {0, 4, 6, 8, 8};
-  out.SetContextReg(ContextReg::MultisampleControl,
-                    pm4::multisample_control::kLog2CoverageSamples(pattern.log2CoverageSamples) |
-                        pm4::multisample_control::kMaxSampleDistance(row == 0 ? 0 : kMaxDistance[pattern.log2CoverageSamples]) |
-                        pm4::multisample_control::kLog2ExposedSamples(forced == 1 ? 0 : pattern.log2Fragments));
+  out.SetContextReg(
+      ContextReg::MultisampleControl,
+      pm4::multisample_control::kLog2CoverageSamples(pattern.log2CoverageSamples) |
+          pm4::multisample_control::kMaxSampleDistance(row == 0 ? 0 : kMaxDistance[pattern.log2CoverageSamples]) |
+          pm4::multisample_control::kLog2ExposedSamples(forced == 1 ? 0 : pattern.log2Fragments));
 
   using namespace pm4::coverage_control;
   out.SetContextReg(ContextReg::CoverageControl,
@@ -108,9 +112,11 @@ void WriteDepthStencilRegisters(const ddi::DepthStencilDesc& desc, pm4::PacketWr
   using namespace pm4::depth_control;
   out.SetContextReg(ContextReg::DepthControl,
                     kStencilEnable(desc.stencilEnable != 0) | kDepthEnable(desc.depthEnable != 0) |
-                        kDepthWrite(desc.depthWriteMask != 0) | kDepthFunc(ToHwCompare(desc.depthFunc)) | kTwoSidedStencil(true) |
-                        kFrontStencilFunc(ToHwCompare(desc.front.func)) | kBackStencilFunc(ToHwCompare(desc.back.func)));
-  out.SetContextReg(ContextReg::StencilOps, StencilOpBits(desc.front) | StencilOpBits(desc.back) << pm4::stencil_ops::kBackFaceShift);
+                        kDepthWrite(desc.depthWriteMask != 0) | kDepthFunc(ToHwCompare(desc.depthFunc)) |
+                        kTwoSidedStencil(true) | kFrontStencilFunc(ToHwCompare(desc.front.func)) |
+                        kBackStencilFunc(ToHwCompare(desc.back.func)));
+  out.SetContextReg(ContextReg::StencilOps, StencilOpBits(desc.front) | StencilOpBits(desc.back)
+                                                                            << pm4::stencil_ops::kBackFaceShift);
 }
 
 }  // namespace qor

@@ -32,7 +32,8 @@ GfxStateFlags StateFlagsOf(const GfxPipelineRequest& request) {
   flags.Set(GfxStateFlags::kRangeLayout, ranges);
   flags.Set(GfxStateFlags::kHasSamplePositionTable,
             !ranges && (flags.AnyStage(OfStage::UsesSampleInfo) || flags.AnyStage(OfStage::UsesSamplePosition)));
-  flags.Set(GfxStateFlags::kVertexWritesViewportIndex, request.stages[Vertex]->usage.Has(ShaderUsage::ViewportIndexOutput));
+  flags.Set(GfxStateFlags::kVertexWritesViewportIndex,
+            request.stages[Vertex]->usage.Has(ShaderUsage::ViewportIndexOutput));
   return flags;
 }
 
@@ -41,7 +42,8 @@ u32 PrimitiveGrouping(const HwlZuSettings& settings, const CompiledStages& stage
   using namespace pm4::primitive_grouping;
   const u32 word = kGroupsPerWave(2) | kLastPrimitive((patchCount != 0 ? patchCount : settings.primitiveGroupSize) - 1);
   // Primitive ids count within an instance, so no group may span two.
-  const bool countsPatches = patchCount != 0 && (stages[Vertex].vertex.readsPrimitiveId || stages.flags.AnyStage(OfStage::UsesPrimitiveId));
+  const bool countsPatches =
+      patchCount != 0 && (stages[Vertex].vertex.readsPrimitiveId || stages.flags.AnyStage(OfStage::UsesPrimitiveId));
   return word | kPartialExportWaves(countsPatches) | kSwitchAtEndOfInstance(countsPatches);
 }
 
@@ -79,7 +81,8 @@ void HwlZuShaderStates::LayOutCodeBlock(const CompiledStages& stages) {
   if (record_.flags.Get(GfxStateFlags::kHasSamplePositionTable)) {
     record_.samplePositionsOffset = std::exchange(end, end + kSamplePositionTableBytes);
   }
-  if (record_.flags.Has(Hull)) record_.tessellationConstantsOffset = std::exchange(end, end + kTessellationConstantBytes);
+  if (record_.flags.Has(Hull))
+    record_.tessellationConstantsOffset = std::exchange(end, end + kTessellationConstantBytes);
   record_.totalSize = end;
 }
 
@@ -88,9 +91,12 @@ PerGraphicsStage<StagePlace> HwlZuShaderStates::Places() const {
   PerGraphicsStage<StagePlace> places;
   for (PipelineStage stage : kGraphicsStages) {
     StagePlace& place = places[stage] = {record_.offsets[stage], record_.sizes[stage]};
-    const bool readsSamples = flags.Has(stage, OfStage::UsesSampleInfo) || flags.Has(stage, OfStage::UsesSamplePosition);
-    if (readsSamples && flags.Get(GfxStateFlags::kHasSamplePositionTable)) place.samplePositions = record_.samplePositionsOffset;
-    if (flags.Has(Hull) && stage != Vertex && stage != Pixel) place.tessellationConstants = record_.tessellationConstantsOffset;
+    const bool readsSamples =
+        flags.Has(stage, OfStage::UsesSampleInfo) || flags.Has(stage, OfStage::UsesSamplePosition);
+    if (readsSamples && flags.Get(GfxStateFlags::kHasSamplePositionTable))
+      place.samplePositions = record_.samplePositionsOffset;
+    if (flags.Has(Hull) && stage != Vertex && stage != Pixel)
+      place.tessellationConstants = record_.tessellationConstantsOffset;
   }
   return places;
 }
@@ -114,7 +120,8 @@ Status HwlZuShaderStates::UploadCode(const CompiledStages& stages) {
 
 Status HwlZuShaderStates::DeriveRegisters(const CompiledStages& stages) {
   const TessellationState& tessellation = registers_.tessellation;
-  record_.topology = {0, PrimitiveGrouping(device_.Settings(), stages, tessellation.constants.patchCount), tessellation.hullConfig};
+  record_.topology = {0, PrimitiveGrouping(device_.Settings(), stages, tessellation.constants.patchCount),
+                      tessellation.hullConfig};
   registers_.rings = RingRequirementsOf(device_, stages);
   registers_.lateAllocationWaves = LateAllocationWaves(device_, stages);
   registers_.runsPerSample = stages[Pixel].pixel.runsPerSample;
@@ -129,7 +136,8 @@ void HwlZuShaderStates::WriteAddresses(pm4::PacketWriter& out) const {
   const auto writeProgram = [&](pm4::HwStage stage, u32 offset) {
     const u64 base = (code_.Address() + offset) >> pm4::kBaseAddressShift;
     out.SetShReg(pm4::StageReg(stage, pm4::StageField::ProgramLow), Low32(base));
-    if (device_.Has(ChipTrait::WideShaderAddresses)) out.SetShReg(pm4::StageReg(stage, pm4::StageField::ProgramHigh), High32(base));
+    if (device_.Has(ChipTrait::WideShaderAddresses))
+      out.SetShReg(pm4::StageReg(stage, pm4::StageField::ProgramHigh), High32(base));
   };
   const GfxStateFlags flags = record_.flags;
   for (PipelineStage stage : kOrderInCodeBlock) {
@@ -149,7 +157,8 @@ Status HwlZuShaderStates::SetSampleInfo(u32 entry, ddi::SampleDesc samples) cons
   if (samples.count <= 1) return Status::Ok;
   const SampleInfo info{.sampleCount = samples.count,
                         .firstPosition = SamplePatternRow(samples.count, samples.quality) * kSamplesPerPatternRow};
-  return code_.Memory().Write(Places()[Pixel].SampleInfoOffset() + entry * sizeof info, std::as_bytes(std::span(&info, 1)));
+  return code_.Memory().Write(Places()[Pixel].SampleInfoOffset() + entry * sizeof info,
+                              std::as_bytes(std::span(&info, 1)));
 }
 
 Status HwlZuShaderStates::SaveToBlob(ElfBlobWriter& blob, u32 gpu) const {

@@ -4,7 +4,8 @@
 
 namespace qor {
 
-PipelineKey::PipelineKey(const GfxPipelineRequest& request, const DdiShader& vertexShader, const DdiElementLayout* inputLayout)
+PipelineKey::PipelineKey(const GfxPipelineRequest& request, const DdiShader& vertexShader,
+                         const DdiElementLayout* inputLayout)
     : objects{&vertexShader,
               inputLayout,
               request.stages[PipelineStage::Pixel],

@@ -11,7 +11,9 @@ using pm4::ContextReg;
 using pm4::HwStage;
 using OfStage = GfxStateFlags::OfStage;
 
-u32 CutMode(u32 maxOutputVertices) { return maxOutputVertices <= 128 ? 3 : maxOutputVertices <= 256 ? 2 : maxOutputVertices <= 512; }
+u32 CutMode(u32 maxOutputVertices) {
+  return maxOutputVertices <= 128 ? 3 : maxOutputVertices <= 256 ? 2 : maxOutputVertices <= 512;
+}
 
 const sc::SCOutputEntry* FindOutput(const sc::SCVertexResult& previous, const sc::SCPsInputEntry& input) {
   const auto output = std::ranges::find_if(previous.outputs, [&](const sc::SCOutputEntry& candidate) {
@@ -43,7 +45,8 @@ class StageRegisterWriter {
       WriteGeometry(stages_[Geometry]);
     } else {
       const bool passThrough = stages_.flags.Get(GfxStateFlags::kVertexWritesViewportIndex);
-      out_.SetContextReg(ContextReg::GeometryMode, passThrough ? pm4::geometry_mode::kScenario(pm4::GeometryScenario::PassThrough) : 0);
+      out_.SetContextReg(ContextReg::GeometryMode,
+                         passThrough ? pm4::geometry_mode::kScenario(pm4::GeometryScenario::PassThrough) : 0);
     }
     if (stages_.flags.Has(Domain)) WriteVertexProgram(Domain);
     WriteVertexOutputs(stages_.LastVertexOutputs());
@@ -51,15 +54,18 @@ class StageRegisterWriter {
   }
 
  private:
-  void WriteResources(HwStage stage, const sc::SCProgramResult& program, u32 highestInputVgpr = 0, u32 moreResources = 0) {
-    out_.SetShRegs(pm4::StageReg(stage, pm4::StageField::Resources1),
-                   {ProgramResourceWord1(device_.Settings(), program, highestInputVgpr), program.resourceWord2 | moreResources});
+  void WriteResources(HwStage stage, const sc::SCProgramResult& program, u32 highestInputVgpr = 0,
+                      u32 moreResources = 0) {
+    out_.SetShRegs(
+        pm4::StageReg(stage, pm4::StageField::Resources1),
+        {ProgramResourceWord1(device_.Settings(), program, highestInputVgpr), program.resourceWord2 | moreResources});
   }
 
   void AllowAllUnits(HwStage stage) {
     using enum pm4::ShReg;
     constexpr pm4::ShReg kLimits[] = {ExportLimits, VertexLimits, LocalLimits, HullLimits, GeometryLimits, PixelLimits};
-    if (device_.Has(ChipTrait::NewPacketSet)) out_.SetShReg(kLimits[ToUnderlying(stage)], pm4::stage_limits::kUnitMask.Mask());
+    if (device_.Has(ChipTrait::NewPacketSet))
+      out_.SetShReg(kLimits[ToUnderlying(stage)], pm4::stage_limits::kUnitMask.Mask());
   }
 
   void WriteVertexProgram(PipelineStage stage, u32 moreResources = 0) {
@@ -75,14 +81,16 @@ class StageRegisterWriter {
     out_.SetContextReg(ContextReg::GeometryOutputType, geometry.outputPrimitiveWord);
     out_.SetContextReg(ContextReg::GeometryInstances, geometry.instanceCountWord);
     out_.SetContextReg(ContextReg::GeometryMode, kScenario(pm4::GeometryScenario::Full) |
-                                                     kCutMode(CutMode(geometry.maxOutputVertices)) | kOptimizeRingWrites.Mask());
+                                                     kCutMode(CutMode(geometry.maxOutputVertices)) |
+                                                     kOptimizeRingWrites.Mask());
     out_.SetContextRegs(ContextReg::GeometryVertexSizes, geometry.streamVertexSizes);
     WriteResources(HwStage::Geometry, shader);
     WriteResources(HwStage::Vertex, geometry.copyProgram, geometry.copyShader.highestInputVgpr);
   }
 
   void WriteVertexOutputs(const sc::SCVertexResult& vertex) {
-    const u32 allStreams = stages_.flags.Has(PipelineStage::Geometry) ? pm4::stream_out_config::kEnabledStreams.Mask() : 0;
+    const u32 allStreams =
+        stages_.flags.Has(PipelineStage::Geometry) ? pm4::stream_out_config::kEnabledStreams.Mask() : 0;
     out_.SetContextReg(ContextReg::VertexOutputConfig, vertex.parameterExportWord);
     out_.SetContextReg(ContextReg::VertexOutputs, vertex.outputControlWord);
     out_.SetContextReg(ContextReg::PositionExportFormats, vertex.positionExportWord);
@@ -93,11 +101,13 @@ class StageRegisterWriter {
     const sc::SCPixelResult& pixel = shader.pixel;
     WriteResources(HwStage::Pixel, shader);
     AllowAllUnits(HwStage::Pixel);
-    out_.SetContextRegs(ContextReg::DepthExportFormat, {pixel.depthExportFormat, ColorFormatsWord(stages_.exportFormats, pixel)});
+    out_.SetContextRegs(ContextReg::DepthExportFormat,
+                        {pixel.depthExportFormat, ColorFormatsWord(stages_.exportFormats, pixel)});
     out_.SetContextRegs(ContextReg::PixelInputsLoaded, {pixel.inputEnableWord, pixel.inputEnableWord});
     out_.SetContextReg(ContextReg::PixelAttributeCount, pixel.inputControlWord);
-    out_.SetContextReg(ContextReg::BarycentricControl, pm4::barycentric_control::kPositionLocation(pixel.positionLocation) |
-                                                           pm4::barycentric_control::kFaceAsMask(true));
+    out_.SetContextReg(ContextReg::BarycentricControl,
+                       pm4::barycentric_control::kPositionLocation(pixel.positionLocation) |
+                           pm4::barycentric_control::kFaceAsMask(true));
     out_.SetContextReg(ContextReg::PixelShaderControl, pixel.shaderControlWord);
     out_.SetContextReg(ContextReg::ShaderMask, pixel.colorExportMask);
 
@@ -109,7 +119,8 @@ class StageRegisterWriter {
   u32 AttributeWord(const sc::SCPsInputEntry& input) const {
     using namespace pm4::pixel_attribute;
     const sc::SCOutputEntry* output = FindOutput(stages_.LastVertexOutputs(), input);
-    const u32 word = kParameter(output ? output->registerIndex : kUseDefault) | kDefaultValue(input.defaultValue) | kFlat(input.isFlat);
+    const u32 word = kParameter(output ? output->registerIndex : kUseDefault) | kDefaultValue(input.defaultValue) |
+                     kFlat(input.isFlat);
     if (!output || !input.is16Bit || !device_.Has(ChipTrait::WriteBackCache)) return word;
     return word | kHalfPrecision(true) | kLowHalfValid(true) | kHighHalfValid(input.isPacked) |
            kDefaultHighHalf(input.isPacked && !output->isPacked);
@@ -164,7 +175,9 @@ u32 LateAllocationWaves(const HwlZuDevice& device, const CompiledStages& stages)
 
   // The early waves must never fill the GPU, or the pixel waves that would make room for them could not start.
   if (const sc::SCProgramResult& vertex = stages.LastVertexProgram(); vertex.sgprCount != 0 && vertex.vgprCount != 0) {
-    const u32 simds = kSimds * (device.Settings().countSecondUnitMasks ? device.Chip().WidestArray(registers.alwaysOnUnitMasks) : units);
+    const u32 simds =
+        kSimds *
+        (device.Settings().countSecondUnitMasks ? device.Chip().WidestArray(registers.alwaysOnUnitMasks) : units);
     u32 wavesPerSimd = std::min(kScalarRegistersPerSimd / AlignUp(vertex.sgprCount + 2, 8),
                                 ChipConfig::kVectorRegisterCount / AlignUp(vertex.vgprCount, 4));
     if (vertex.scratchDwords != 0 && stages[PipelineStage::Pixel].scratchDwords != 0) wavesPerSimd = 1;

@@ -16,11 +16,14 @@ constexpr u32 kVectorBytes = 16;
 constexpr float kDefaultMaxFactor = 64;
 
 // The dynamic mode keeps one dword of shared memory for its decision.
-u32 ReservedBytes(const HwlZuSettings& settings) { return settings.Tessellation() == TessellationMode::Dynamic ? 4 : 0; }
+u32 ReservedBytes(const HwlZuSettings& settings) {
+  return settings.Tessellation() == TessellationMode::Dynamic ? 4 : 0;
+}
 
 u32 SharedBytesPerPatch(const HwlZuSettings& settings, const sc::SCHullResult& hull, u32 vertexBytes) {
   const bool outputsOffchip = settings.Tessellation() == TessellationMode::Offchip && hull.outputControlPointSize != 0;
-  const u32 outputBytes = hull.outputControlPointSize * hull.outputControlPoints + hull.patchConstantCount * kVectorBytes;
+  const u32 outputBytes =
+      hull.outputControlPointSize * hull.outputControlPoints + hull.patchConstantCount * kVectorBytes;
   return vertexBytes * hull.inputControlPoints + (outputsOffchip ? 0 : outputBytes);
 }
 
@@ -29,12 +32,14 @@ u32 PatchCount(const HwlZuSettings& settings, const sc::SCHullResult& hull, u32 
   const u32 budget = onChip ? kSharedMemoryBytes : kSharedMemoryBytes >> std::min(settings.offchipBufferShift, 3u);
   const u32 spare = ReservedBytes(settings) == 0 ? 0 : ReservedBytes(settings) + 1;
   const u32 factorBytes = std::max(hull.factorBytes, 1u);
-  const u32 count = std::min({kMaxGroupThreads / std::max({hull.inputControlPoints, hull.outputControlPoints, 1u}),
-                              (budget - spare) / std::max(patchBytes, 1u), kFactorBytesPerGroup / factorBytes, kMaxGroupPatches});
+  const u32 count =
+      std::min({kMaxGroupThreads / std::max({hull.inputControlPoints, hull.outputControlPoints, 1u}),
+                (budget - spare) / std::max(patchBytes, 1u), kFactorBytesPerGroup / factorBytes, kMaxGroupPatches});
   return onChip ? count : std::min<u32>(count, (kFactorBytesPerGroup - count * sizeof(u32)) / factorBytes);
 }
 
-TessellationConstants BuildConstants(const HwlZuSettings& settings, const sc::SCHullResult& hull, u32 vertexBytes, u32 patchCount) {
+TessellationConstants BuildConstants(const HwlZuSettings& settings, const sc::SCHullResult& hull, u32 vertexBytes,
+                                     u32 patchCount) {
   const bool passesThrough = hull.outputControlPointSize == 0;
   const u32 inputPatchBytes = hull.inputControlPoints * vertexBytes;
   const u32 outputPatchBytes = passesThrough ? inputPatchBytes : hull.outputControlPoints * hull.outputControlPointSize;
@@ -69,13 +74,15 @@ Status PlanTessellation(const HwlZuDevice& device, const CompiledStages& stages,
   state.constants = BuildConstants(settings, hull, vertexBytes, patchCount);
   const u32 granuleBytes = device.Has(ChipTrait::OldPacketSet) ? 256 : 512;
   state.sharedMemoryGranules = DivRoundUp(patchBytes * patchCount + ReservedBytes(settings), granuleBytes);
-  state.hullConfig = pm4::hull_config::kPatchCount(patchCount) | pm4::hull_config::kInputControlPoints(hull.inputControlPoints) |
+  state.hullConfig = pm4::hull_config::kPatchCount(patchCount) |
+                     pm4::hull_config::kInputControlPoints(hull.inputControlPoints) |
                      pm4::hull_config::kOutputControlPoints(hull.outputControlPoints);
 
   using namespace pm4::tessellation_parameters;
-  state.parameters = kDomain(hull.domain) | kPartitioning(hull.partitioning) | kTopology(hull.outputTopology) |
-                     kDomainWavesPerSimd(settings.Tessellation() == TessellationMode::Dynamic ? settings.domainWavesPerSimd : 0) |
-                     kDistribution(device.EngineMode());
+  state.parameters =
+      kDomain(hull.domain) | kPartitioning(hull.partitioning) | kTopology(hull.outputTopology) |
+      kDomainWavesPerSimd(settings.Tessellation() == TessellationMode::Dynamic ? settings.domainWavesPerSimd : 0) |
+      kDistribution(device.EngineMode());
   state.maxFactor = hull.maxTessFactor != 0 ? hull.maxTessFactor : kDefaultMaxFactor;
   state.minFactor = 1;
   return Status::Ok;

@@ -35,7 +35,8 @@ bool DdiDescriptorLayout::IsConsistent() const {
   for (const PerStage<InputSlot>& slots : inputSlots_) {
     for (PipelineStage stage : kPipelineStages) {
       const InputSlot& slot = slots[stage];
-      if (slot.IsSeen() && (slot.dwords > kMaxRootArgumentDwords || !stageLayouts_[stage].Fits(slot.placement, slot.dwords))) {
+      if (slot.IsSeen() &&
+          (slot.dwords > kMaxRootArgumentDwords || !stageLayouts_[stage].Fits(slot.placement, slot.dwords))) {
         return false;
       }
     }

@@ -89,7 +89,8 @@ std::optional<LayoutEntry> EntryOfParameter(const ddi::RootParameter& parameter,
   return table;
 }
 
-Status BuildStageEntries(const ddi::RootSignatureDesc& desc, PipelineStage stage, LayoutMode mode, StageEntries& entries) {
+Status BuildStageEntries(const ddi::RootSignatureDesc& desc, PipelineStage stage, LayoutMode mode,
+                         StageEntries& entries) {
   if (stage == PipelineStage::Vertex && !AddVertexInputs(desc, mode, entries)) return Status::OutOfMemory;
 
   SlotCounter slots;  // It counts the parameters that the stage does not see, too.
@@ -111,7 +112,8 @@ size_t FindSplit(std::span<const LayoutEntry> arguments, LayoutMode mode) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     end += arguments[i].dwords;
     if (end + kPointerDwords <= kUserDataDwords) fitBesidePointer = i + 1;
-    if (end > kUserDataDwords) return mode == LayoutMode::Ranges || i == 0 ? fitBesidePointer : std::min(fitBesidePointer, i - 1);
+    if (end > kUserDataDwords)
+      return mode == LayoutMode::Ranges || i == 0 ? fitBesidePointer : std::min(fitBesidePointer, i - 1);
   }
   return mode == LayoutMode::Ranges && fitBesidePointer + 1 < arguments.size() ? fitBesidePointer : arguments.size();
 }
@@ -157,7 +159,8 @@ class HwlZuDescriptorLayout::Builder {
 
   void AddDescriptorBlock() {
     Cursor registers{.offset = kDescriptorBlockUserData};
-    if (!IsExpanded()) return Add({.type = SCUserDataType::DescriptorBlock, .offset = registers.offset, .size = kPointerDwords});
+    if (!IsExpanded())
+      return Add({.type = SCUserDataType::DescriptorBlock, .offset = registers.offset, .size = kPointerDwords});
     Cursor block = AddTablePointer(registers, 1);
     AddDescriptors({Kind::Cbv, kFirstDriverBuffer, kDriverBufferCount, kBufferDescriptorDwords}, block);
   }
@@ -188,8 +191,11 @@ class HwlZuDescriptorLayout::Builder {
       Cursor table = AddTablePointer(at);
       for (u32 i = 0; i < entry.count; ++i) AddDescriptors(entries_.ranges[entry.firstRange + i], table);
     } else if (entry.kind == Kind::Constants) {
-      SCUserRegEntry element{.type = SCUserDataType::Constants, .offset = at.offset, .size = entry.dwords,
-                             .ownerTable = at.table, .slot = IsExpanded() ? 0 : entry.slot};
+      SCUserRegEntry element{.type = SCUserDataType::Constants,
+                             .offset = at.offset,
+                             .size = entry.dwords,
+                             .ownerTable = at.table,
+                             .slot = IsExpanded() ? 0 : entry.slot};
       element.SetConstants(entry.shaderRegister, 0);
       Add(element);
       at.offset += entry.dwords;
@@ -210,8 +216,8 @@ class HwlZuDescriptorLayout::Builder {
   void AddDescriptors(const LayoutEntry& range, Cursor& at) {
     if (range.tableOffset != ddi::kAppendRange) at.offset = range.tableOffset * range.dwords;
     const auto add = [&](u32 index, u32 size) {
-      Add({TypeOf(range.kind), range.shaderRegister + index, range.dwords - 1, false, at.offset + index * range.dwords, size,
-           at.table, IsExpanded() ? 0 : range.slot});
+      Add({TypeOf(range.kind), range.shaderRegister + index, range.dwords - 1, false, at.offset + index * range.dwords,
+           size, at.table, IsExpanded() ? 0 : range.slot});
     };
     if (range.count == ddi::kUnboundedRange) return add(0, SCUserRegEntry::kUnboundedSize);
     if (IsExpanded()) {
@@ -249,7 +255,8 @@ Status HwlZuDescriptorLayout::Build(const ddi::RootSignatureDesc& desc, Pipeline
   if (stage == PipelineStage::Geometry) {
     record_.copyShaderElementCount = std::size(copyShaderElements);
     if (desc.flags.Has(ddi::RootSignatureFlag::AllowStreamOutput)) {
-      record_.placements[kStreamOutTablePlacement] = {kCopyShaderStreamOutUserData, Placement::kNotSpilled, Kind::StreamOutTable};
+      record_.placements[kStreamOutTablePlacement] = {kCopyShaderStreamOutUserData, Placement::kNotSpilled,
+                                                      Kind::StreamOutTable};
     }
   }
   StageEntries entries;

@@ -24,12 +24,16 @@ bool LiesInside(const StagePlace& stage, u64 size) {
 
 DescriptorBlock BuildDescriptorBlock(const ChipConfig& chip, GpuAddress base, const StagePlace& stage) {
   // Some chips count whole vectors, and would drop a last one that is not full.
-  const auto describe = [&](u64 offset, u32 size) { return BuildConstantBufferDescriptor(chip, base + offset, AlignUp(size, 16)); };
+  const auto describe = [&](u64 offset, u32 size) {
+    return BuildConstantBufferDescriptor(chip, base + offset, AlignUp(size, 16));
+  };
   DescriptorBlock block{};
   if (stage.sizes.dataSize != 0) block.constantData = describe(stage.DataOffset(), stage.sizes.dataSize);
-  if (stage.sizes.hasSampleInfo) block.sampleInfo = describe(stage.SampleInfoOffset(), kSampleInfoCount * sizeof(SampleInfo));
+  if (stage.sizes.hasSampleInfo)
+    block.sampleInfo = describe(stage.SampleInfoOffset(), kSampleInfoCount * sizeof(SampleInfo));
   if (stage.samplePositions) block.samplePositions = describe(*stage.samplePositions, kSamplePositionTableBytes);
-  if (stage.tessellationConstants) block.tessellationConstants = describe(*stage.tessellationConstants, kTessellationConstantBytes);
+  if (stage.tessellationConstants)
+    block.tessellationConstants = describe(*stage.tessellationConstants, kTessellationConstantBytes);
   return block;
 }
 
@@ -53,7 +57,8 @@ void CodeImage::PutStageData(const StagePlace& stage, std::span<const std::byte>
   }
 }
 
-Status CodeBlock::Create(const HwlZuDevice& device, std::span<const std::byte> bytes, std::span<const StagePlace> stages) {
+Status CodeBlock::Create(const HwlZuDevice& device, std::span<const std::byte> bytes,
+                         std::span<const StagePlace> stages) {
   for (const StagePlace& stage : stages) {
     if (stage.sizes.isPresent && !LiesInside(stage, bytes.size())) return Status::InvalidArgument;
   }

@@ -40,10 +40,11 @@ constexpr SCDiagnostics kLogPasses{.dumps = SCDumpForm::MiddleIr | SCDumpForm::M
 }  // namespace
 
 CompilerConfig CompilerConfig::For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings) {
-  CompilerConfig config{.generationCode = SCGetChipGeneration(i32(family), i32(revision)),
-                        .engineCount = engineCount,
-                        .vgprLimit = ChipConfig::kVectorRegisterCount,
-                        .sgprLimit = settings.fixedScalarRegisterCount ? kFixedScalarRegisterCount : ChipConfig::kScalarRegisterCount};
+  CompilerConfig config{
+      .generationCode = SCGetChipGeneration(i32(family), i32(revision)),
+      .engineCount = engineCount,
+      .vgprLimit = ChipConfig::kVectorRegisterCount,
+      .sgprLimit = settings.fixedScalarRegisterCount ? kFixedScalarRegisterCount : ChipConfig::kScalarRegisterCount};
   const auto set = [&](SCOptionFlag flag, bool on = true) { SCSetOptionBit(config.options, flag, on); };
   for (SCOptionFlag flag : {SCOption_C0, SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) set(flag);
   set(SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD);
@@ -95,7 +96,8 @@ void HwlZuCompileClient::ReturnCompiler(SCCompiler* compiler) {
   if (!idle_.PushBack(compiler)) SCDestroyCompiler(compiler);
 }
 
-Status HwlZuCompileClient::Compile(std::span<const u32> program, const HwlZuDescriptorLayout& layout, CompiledShader& shader) {
+Status HwlZuCompileClient::Compile(std::span<const u32> program, const HwlZuDescriptorLayout& layout,
+                                   CompiledShader& shader) {
   SCCompiler* compiler = AcquireCompiler();
   if (!compiler) return Status::OutOfMemory;
   const SCResultCode code = CompileOn(compiler, program, layout, shader, config_.logPasses ? &kLogPasses : nullptr);
@@ -123,7 +125,8 @@ SCResultCode HwlZuCompileClient::CompileOn(SCCompiler* compiler, std::span<const
   shader.result.codeBuffer = &shader.code;
   shader.result.dataBuffer = &shader.constantData;
   shader.result.geometry.copyProgram.codeBuffer = &shader.copyCode;
-  const SCCompileInput input{.program = program, .chipInfo = &chip, .optionFlags = config_.options, .diagnostics = diagnostics};
+  const SCCompileInput input{
+      .program = program, .chipInfo = &chip, .optionFlags = config_.options, .diagnostics = diagnostics};
   return SCCompileShader(compiler, &input, &shader.result);
 }
 

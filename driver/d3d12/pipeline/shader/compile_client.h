@@ -59,8 +59,9 @@ class HwlZuCompileClient {
   // `shader.chip` says what only the pipeline knows, the hardware stage above all; the rest of it is filled here.
   Status Compile(std::span<const u32> program, const HwlZuDescriptorLayout& layout, CompiledShader& shader);
   // The same on an instance of the caller's, who wants to know more about it.
-  sc::SCResultCode CompileOn(sc::SCCompiler* compiler, std::span<const u32> program, const HwlZuDescriptorLayout& layout,
-                             CompiledShader& shader, const sc::SCDiagnostics* diagnostics) const;
+  sc::SCResultCode CompileOn(sc::SCCompiler* compiler, std::span<const u32> program,
+                             const HwlZuDescriptorLayout& layout, CompiledShader& shader,
+                             const sc::SCDiagnostics* diagnostics) const;
 
   // Null when memory runs out.
   sc::SCCompiler* AcquireCompiler();

@@ -34,11 +34,13 @@ struct StreamOutputLayout {
 
 class DdiShader {
  public:
-  DdiShader(PipelineStage stage, const DdiDescriptorLayout* rootSignature) : stage_(stage), rootSignature_(rootSignature) {}
+  DdiShader(PipelineStage stage, const DdiDescriptorLayout* rootSignature)
+      : stage_(stage), rootSignature_(rootSignature) {}
 
   // Translates every stage but the vertex stage, whose program depends on the pipeline's input layout.
   HResult Init(const DdiSettings& settings, const ShaderSource& source);
-  HResult Translate(const DdiSettings& settings, std::span<const VertexElement> inputLayout, TranslatedIl& output) const;
+  HResult Translate(const DdiSettings& settings, std::span<const VertexElement> inputLayout,
+                    TranslatedIl& output) const;
 
   // Null for a vertex shader and for one without code.
   const TranslatedIl* Translated() const { return translated_ ? &*translated_ : nullptr; }

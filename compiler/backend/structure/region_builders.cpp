@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "compiler/core/compiler.h"
+
 namespace qor::sc {
 namespace {
 
@@ -33,6 +35,7 @@ void ShareRegionRoles(SCMachineBlock* head, SCMachineBlock* tail) {
   } else if (region->exit == head) {
     tail->region = region->parent;
   } else if (head->IsLoopFooter()) {
+    if (head->preds.size() > 1) head->Cfg().Compiler().Fail(SCError::Internal, "the target of a continue is split");
     region->As<SCLoopRegion>()->footer = tail;
   }
   if (SCCfg& cfg = head->Cfg(); cfg.laneLimitedLast == head) cfg.laneLimitedLast = tail;

@@ -114,6 +114,12 @@ void SCMachineBlock::RemoveEdge(SCMachineBlock* to) {
   to->preds.Remove(this);
 }
 
+void SCMachineBlock::RemoveEdgeAndPhiSrcs(SCMachineBlock* to) {
+  const u32 index = u32(to->FindPredIndex(this));
+  for (SCMachineInst* phi = to->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) phi->RemoveSrc(index);
+  RemoveEdge(to);
+}
+
 void SCMachineBlock::AddSecondaryEdge(SCMachineBlock* to) {
   if (to->secondaryPreds.Contains(this)) return;
   secondarySuccs.push_back(to);

@@ -69,6 +69,9 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   void RemoveEdge(SCMachineBlock* to);
   void AddSecondaryEdge(SCMachineBlock* to);  // Unless it is there.
 
+  // The exception: also takes the edge's source from each phi of `to`.
+  void RemoveEdgeAndPhiSrcs(SCMachineBlock* to);
+
   // One side of an edge only.
   void ReplaceSuccEntry(SCMachineBlock* old, SCMachineBlock* replacement);
   void ReplacePredEntry(SCMachineBlock* old, SCMachineBlock* replacement);

@@ -1,4 +1,8 @@
 // The order of the compiler's passes, and what switches each one on.
+#include "compiler/backend/control_flow/exec_mask_lowering.h"
+#include "compiler/backend/passes/float_mode.h"
+#include "compiler/backend/passes/long_branches.h"
+#include "compiler/backend/passes/store_range_masks.h"
 #include "compiler/cfg/input_symbols.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/cfg/shader_unit.h"
@@ -47,12 +51,16 @@ const PassList kSelection = {
 const PassList kMachineLowering = {
     {"StartBackEnd", StartBackEnd, Always},
     {"EliminateDeadCode", Run<&SCCfg::EliminateDeadCode>, Always},
+    {"AddBufferStoreRangeMasks", Run<AddBufferStoreRangeMasks>, With<Option::StoreCoalesceWorkaround>},
     {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},
 };
 
 // Structured control flow becomes branches and work on the execution mask. Dead-code elimination must not run from here
 // on: it does not know that writes of the mask matter.
 const PassList kControlFlowLowering = {
+    {"LowerExecMask", Run<LowerExecMask>, Always},
+    {"MarkLongBranches", Run<MarkLongBranches>, Always},
+    {"SetFloatModes", Run<SetFloatModes>, Always},
 };
 
 // Hardware registers.

@@ -1,0 +1,23 @@
+// Keeps the mode register at the rounding and the treatment of denormals that each instruction asks for.
+#pragma once
+
+#include "common/types.h"
+
+namespace qor::sc {
+
+class SCCfg;
+class SCCompiler;
+class SCMachineInst;
+
+// The low byte of the mode register, as the driver sets it before the shader starts.
+u32 InitialFloatMode(const SCCompiler& compiler);
+
+bool NeedsFloatMode(const SCMachineInst* inst);
+
+// `mode` with the fields changed that the instruction cares about.
+u32 ApplyInstMode(const SCMachineInst* inst, u32 mode);
+
+// Inserts a write of the register wherever the mode in force is wrong or unknown, and answers how many.
+u32 SetFloatModes(SCCfg& cfg);
+
+}  // namespace qor::sc

@@ -1,0 +1,58 @@
+// Compares the position of each narrow buffer store with the record count of its descriptor.
+#include "compiler/backend/passes/store_range_masks.h"
+
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/ir/builder.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kAddressSrc = 0;
+constexpr u32 kScalarOffsetSrc = 1;
+constexpr u32 kDataSrc = 2;
+constexpr u32 kDescriptorSrc = 3;
+constexpr u32 kRecordCountDword = 2;
+
+// The index if the store has one, else its offset.
+MachineSrc EmitPosition(MachineBuilder& b, const SCMachineInstBuffer& store) {
+  MachineSrc position = Lo(Src(&store, kAddressSrc));
+  if (store.offen) return position;
+  const SCMachineOperand* const scalarOffset = store.GetSrc(kScalarOffsetSrc);
+  if (scalarOffset && !(scalarOffset->IsImmediate() && scalarOffset->value == 0)) {
+    position = b.EmitWithCarry(VAddCoU32, Src(&store, kScalarOffsetSrc), position);
+  }
+  return store.offset != 0 ? b.EmitWithCarry(VAddCoU32, store.offset, position) : position;
+}
+
+}  // namespace
+
+bool NeedsBufferStoreRangeMask(const SCMachineInst* inst) {
+  using enum OperandKind;
+  const auto* const store = inst->As<SCMachineInstBuffer>();
+  if (!store || !store->IsStore() || store->GetSrcSize(kDataSrc) > 4) return false;
+  const OperandKind space = store->GetDstKind();
+  if (space == RingToken || space == GlobalToken || space == ScratchToken || space == TessFactorToken) return false;
+  return !store->addr64 && !store->tfe && (store->offen || store->idxen);
+}
+
+void AddBufferStoreRangeMasks(SCCfg& cfg) {
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (!NeedsBufferStoreRangeMask(inst)) continue;
+      MachineBuilder b = MachineBuilder::Before(inst);
+      const MachineSrc position = EmitPosition(b, inst->Cast<SCMachineInstBuffer>());
+      const MachineSrc recordCount = Dword(Src(inst, kDescriptorSrc), kRecordCountDword);
+      inst->AppendSrc(b.Compare(VCmpU32, SCCompareCond::Gt, recordCount, position)->GetDst());
+    }
+  }
+}
+
+i32 FindRangeMaskSrc(const SCMachineInst* inst) {
+  if (!inst->IsBuffer() || !inst->IsStore()) return -1;
+  const u32 last = inst->GetNumSrcSlots() - 1;
+  return last > kDescriptorSrc && inst->GetSrcKind(last) == OperandKind::LaneMask ? i32(last) : -1;
+}
+
+}  // namespace qor::sc

@@ -54,15 +54,12 @@ bool HasOnePlainExit(const SCLoopRegion& loop) {
 
 SCIfRegion* FindCountedExit(const SCLoopRegion& loop) {
   if (!HasOnePlainExit(loop) || loop.footer->preds.size() != 1) return nullptr;
-  // The one way to the footer must not be a continue.
-  if (const SCMachineBlock* last = loop.footer->preds[0]; last->region != &loop && last->region->exit != last) {
-    return nullptr;
-  }
 
   SCMachineBlock* test = loop.header->succs[0];
   while (test->region == &loop && test != loop.footer && test->succs.size() == 1) test = test->succs[0];
   const SCMachineInst* const branch = test->GetBranch();
-  if (!test->IsIfHeader() || test->region->parent != &loop || !IsPerLaneBranch(branch) || branch->Prev()) return nullptr;
+  if (!test->IsIfHeader() || test->region->parent != &loop || !IsPerLaneBranch(branch) || branch->Prev())
+    return nullptr;
 
   const bool isCounted = ComparesCounterWithBound(branch->GetSrcDef(0), loop) &&
                          LeadsEmptyTo(test->succs[0], loop.exit) && LeadsEmptyTo(test->succs[1], test->region->exit);

@@ -1,5 +1,5 @@
-// A lane mask is one register for the whole wave, so each iteration of a loop overwrites the bits of the lanes that have
-// left. A VGPR is written only in the active lanes: a mask that is read after the loop crosses the exit in one.
+// A lane mask is one register for the whole wave, so each iteration of a loop overwrites the bits of the lanes that
+// have left. A VGPR is written only in the active lanes: a mask that is read after the loop crosses the exit in one.
 #include "compiler/backend/control_flow/lowering_steps.h"
 #include "compiler/core/compiler.h"
 
@@ -18,7 +18,8 @@ bool CrossesUnevenExit(const SCMachineBlock* from, const SCMachineBlock* to, con
 SCMachineInst* CopyToVgpr(SCMachineOperand* mask) {
   SCMachineInst* last = mask->def;
   if (last->IsPhi()) {
-    while (last->Next() && (last->Next()->IsPhi() || last->Next()->GetDstKind() == OperandKind::Exec)) last = last->Next();
+    while (last->Next() && (last->Next()->IsPhi() || last->Next()->GetDstKind() == OperandKind::Exec))
+      last = last->Next();
   }
   return MachineBuilder::After(last).Emit(VCndmaskB32, mask, 0, 1);
 }

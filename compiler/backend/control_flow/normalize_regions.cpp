@@ -75,7 +75,8 @@ void NormalizeRegions(SCCfg& cfg) {
   RemoveUnreachableCode(cfg);
   for (SCMachineBlock* block : cfg.Blocks()) {
     if (block->IsIfHeader()) {
-      if (block->succs.size() != 2 || !block->GetBranch()) cfg.Compiler().Fail(SCError::Internal, "an if has no branch");
+      if (block->succs.size() != 2 || !block->GetBranch())
+        cfg.Compiler().Fail(SCError::Internal, "an if has no branch");
       GiveArmsTheirOwnBlocks(*block->region);
     } else if (SCLoopRegion* const loop = block->region->As<SCLoopRegion>(); loop && block->succs.size() == 2) {
       NormalizeLoopTest(*loop, block);

@@ -1,6 +1,6 @@
-// The live mask of a pixel shader: the lanes that cover a pixel and have not been killed. The others run as helpers, for
-// the derivatives of their quads, but may leave no trace. The mask gets one register for the whole program, so from here
-// on it is a variable that the kills change, and no longer in SSA form.
+// The live mask of a pixel shader: the lanes that cover a pixel and have not been killed. The others run as helpers,
+// for the derivatives of their quads, but may leave no trace. The mask gets one register for the whole program, so from
+// here on it is a variable that the kills change, and no longer in SSA form.
 #include "compiler/backend/control_flow/lowering_steps.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"

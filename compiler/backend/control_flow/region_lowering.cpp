@@ -6,9 +6,10 @@
 //            ...else arm...
 //   join:    exec = saved
 //
-// A loop that lanes leave one by one has a break mask, the lanes that are still in the loop, and one with such continues
-// a continue mask, the lanes that are still in the iteration. A break or continue takes the active lanes out of its mask,
-// and the wave goes on where other lanes wait. Every if around it leaves those lanes out when it sets EXEC again.
+// A loop that lanes leave one by one has a break mask, the lanes that are still in the loop, and one with such
+// continues a continue mask, the lanes that are still in the iteration. A break or continue takes the active lanes out
+// of its mask, and the wave goes on where other lanes wait. Every if around it leaves those lanes out when it sets EXEC
+// again.
 #include "compiler/backend/control_flow/lowering_steps.h"
 #include "compiler/backend/structure/region_builders.h"
 #include "compiler/core/compiler.h"
@@ -173,7 +174,8 @@ class RegionLowering {
     if (block->region->IsSwitch() && block->region->header == block) LowerSwitch(*block->region->As<SCSwitchRegion>());
 
     // Only the wave gets to a join whose arms all break or continue.
-    if (block->succs.empty()) return block->secondaryPreds.empty() || loops_.empty() ? block : FlowTo(block, ResumePoint());
+    if (block->succs.empty())
+      return block->secondaryPreds.empty() || loops_.empty() ? block : FlowTo(block, ResumePoint());
     return LowerEdge(block, block->succs[0]);
   }
 
@@ -196,7 +198,8 @@ class RegionLowering {
     b.origin = branch->origin;
     SCMachineOperand* saved = FindReusableSavedExec(header);
     if (!saved) saved = b.EmitMask(SMovB64, exec_.Value())->GetDst();
-    SCMachineInst* const lanes = b.EmitTo(kExecReg, branch->Is(IfThBit0) ? SAndn2B64 : SAndB64, saved, LaneMaskSrc(branch, 0));
+    SCMachineInst* const lanes =
+        b.EmitTo(kExecReg, branch->Is(IfThBit0) ? SAndn2B64 : SAndB64, saved, LaneMaskSrc(branch, 0));
     b.Emit(SCbranchExecz, flip, lanes)->SetKept();
     branch->Unlink();
     ifs_.push_back({&region, saved, flip, flip});
@@ -285,7 +288,8 @@ class RegionLowering {
     SCMachineInst* const branch = test->GetBranch();
     MachineBuilder b = MachineBuilder::Before(branch);
     b.origin = branch->origin;
-    SCMachineInst* const staying = b.EmitTo(kExecReg, branch->Is(IfThBit0) ? SAndB64 : SAndn2B64, exec_.Value(), Src(branch, 0));
+    SCMachineInst* const staying =
+        b.EmitTo(kExecReg, branch->Is(IfThBit0) ? SAndB64 : SAndn2B64, exec_.Value(), Src(branch, 0));
     branch->Unlink();
     AppendBranch(exit->preds[0], SCbranchExecz, exit, staying);
     return FlowTo(exit->preds[0], test->succs[1]);
@@ -330,7 +334,8 @@ class RegionLowering {
       AppendBranch(footer, SBranch, header, loop.breakMask);
     } else {
       // The last lanes in the loop may have been killed instead of breaking.
-      SCMachineInst* const live = MachineBuilder::AtEnd(footer).EmitTo(kExecReg, SAndB64, exec_.Value(), pixels_.liveMask);
+      SCMachineInst* const live =
+          MachineBuilder::AtEnd(footer).EmitTo(kExecReg, SAndB64, exec_.Value(), pixels_.liveMask);
       AppendBranch(footer, SCbranchExecnz, header, live, loop.breakMask);
       return FlowTo(footer, exit);
     }

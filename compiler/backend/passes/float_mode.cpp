@@ -1,8 +1,10 @@
 // What each instruction needs of the mode register, and a forward data flow over the ways that the wave takes.
 #include "compiler/backend/passes/float_mode.h"
 
+#include "common/bits.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
 
@@ -43,7 +45,8 @@ u32 WithDenormals(u32 mode, FloatModeClass precision, u32 field, Denormals need)
 }
 
 bool ScalesFloatResult(const SCMachineInstValu& inst) {
-  return inst.Info().dstType == DataType::Float && inst.Info().DstElementSize() >= 4 && inst.omod != OutputModifier::None;
+  return inst.Info().dstType == DataType::Float && inst.Info().DstElementSize() >= 4 &&
+         inst.omod != OutputModifier::None;
 }
 
 // The hardware ignores an output modifier while it keeps denormal results. The opcodes named here never keep them.
@@ -58,7 +61,7 @@ class FloatModeFlow {
  public:
   explicit FloatModeFlow(SCCfg& cfg)
       : cfg_(cfg),
-        initial_(InitialFloatMode(cfg.Compiler())),
+        initial_(cfg.Compiler().Builder().floatMode & LowMask(kModeBits)),
         atStart_(cfg.Compiler().PassArena(), cfg.BlockCount(), kUnreached),
         pending_(atStart_.Arena()) {}
 
@@ -125,12 +128,6 @@ class FloatModeFlow {
 };
 
 }  // namespace
-
-u32 InitialFloatMode(const SCCompiler& compiler) {
-  constexpr u32 kKeepDenormals = kKeepSrcDenormals | kKeepDstDenormals;
-  const auto keep = [&](Option option) { return compiler.IsOptionEnabled(option) ? kKeepDenormals : 0; };
-  return WithField(keep(Option::KeepDenormals32), FloatModeClass::Double, kKeepDenormals, keep(Option::KeepDenormals64));
-}
 
 bool NeedsFloatMode(const SCMachineInst* inst) {
   if (!inst->IsValu()) return false;

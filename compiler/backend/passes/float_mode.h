@@ -6,11 +6,7 @@
 namespace qor::sc {
 
 class SCCfg;
-class SCCompiler;
 class SCMachineInst;
-
-// The low byte of the mode register, as the driver sets it before the shader starts.
-u32 InitialFloatMode(const SCCompiler& compiler);
 
 bool NeedsFloatMode(const SCMachineInst* inst);
 

@@ -6,11 +6,28 @@
 
 namespace qor::sc {
 
+class SCCfg;
+class SCFunctionRegion;
+struct SCMachineOperand;
+
+// An input of a called function that its caller sets up. It is in the same register in all functions.
+enum class LinkageInput : u32 { None = 0, ScratchDescriptor = 1, ScratchOffset = 2, StackPointer = 4 };
+
+// What a stack_alloc or a stack_dealloc works on.
+enum class StackLevel : u32 { None = 0, StackPointer = 1, Frame = 2, CallArea = 3 };
+
 enum class StackObjectKind : u8 { None = 0, Locals = 1, OutgoingCall = 2, OwnArguments = 3 };
 
 // A piece of the per-lane stack: an area of a frame, or something inside one.
 struct SCStackObject {
   SCStackObject(SCArena& arena, u32 index) : index(index), children(arena) {}
+
+  u64 StartInParent() const;
+  u64 GetStartOffset() const;  // From the start of the area to that of the object.
+  u64 GetTopOffset() const;    // From the end of the area down to that of the object.
+
+  // The child's size and offset must be set.
+  void InsertChild(SCStackObject* child);
 
   u32 index;  // In SCCfg::stackObjects.
   StackObjectKind kind = StackObjectKind::None;
@@ -25,6 +42,9 @@ struct SCStackObject {
 enum class ArgLocationKind : u8 { None = 0, Unassigned = 1, Scalar = 2, Vector = 3 };
 
 struct SCArgLocation {
+  // Takes the first free run of `file`, unless the value belongs in the other file. False if there is none.
+  bool AssignRegisters(const SCMachineOperand& value, u32 dwords, ArgLocationKind file, SCBitVector& taken);
+
   u32 tag = 0;
   ArgLocationKind kind = ArgLocationKind::None;
   u32 reg = 0;
@@ -36,6 +56,14 @@ struct SCFunctionInterface {
   static constexpr u32 kNoRegisterInterface = 6;
 
   SCFunctionInterface(SCArena& arena, u32 number) : number(number), arguments(arena), returnValues(arena) {}
+
+  // With stack objects and locations of its own.
+  SCFunctionInterface* Clone(SCCfg& cfg) const;
+
+  // Places the return address and the unassigned locations that belong in `file`. Both sets start as the registers that
+  // the function may not use. False if something does not fit.
+  bool AssignArgRegisters(const SCFunctionRegion& function, ArgLocationKind file, SCBitVector& takenByArguments,
+                          SCBitVector& takenByResults);
 
   u32 number;  // In SCCfg::functionInterfaces.
   u32 kind = 0;

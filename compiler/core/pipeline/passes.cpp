@@ -1,4 +1,6 @@
 // The order of the compiler's passes, and what switches each one on.
+#include "compiler/backend/calls/stack_addresses.h"
+#include "compiler/backend/calls/vertex_subroutine.h"
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/passes/long_branches.h"
@@ -49,7 +51,11 @@ const PassList kSelection = {
 
 // Only instructions and operands that the hardware has are left.
 const PassList kMachineLowering = {
+    {"ConvertToSubroutine", [](SCCompiler& c) { if (ConvertToSubroutine(c.Cfg())) c.Cfg().EliminateDeadCode(); },
+     UsesVertexSubroutineForm},
     {"StartBackEnd", StartBackEnd, Always},
+    {"RejectCalls", Run<RejectCalls>, Always},
+    {"LowerAddrOf", Run<LowerAddrOf>, Always},
     {"EliminateDeadCode", Run<&SCCfg::EliminateDeadCode>, Always},
     {"AddBufferStoreRangeMasks", Run<AddBufferStoreRangeMasks>, With<Option::StoreCoalesceWorkaround>},
     {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},

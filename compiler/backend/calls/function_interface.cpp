@@ -1,0 +1,97 @@
+// Copies a function's calling convention, and chooses the registers of its arguments and results.
+#include "compiler/cfg/machine/function_interface.h"
+
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/hash_table.h"
+
+namespace qor::sc {
+namespace {
+
+using ObjectMap = SCHashMap<const SCStackObject*, SCStackObject*>;
+
+void MapSubtree(const SCStackObject* original, SCStackObject* copy, ObjectMap& copies) {
+  copies.Insert(original, copy);
+  for (u32 i = 0; i < original->children.size(); ++i) MapSubtree(original->children[i], copy->children[i], copies);
+}
+
+SCMachineInst* FindInst(const SCMachineBlock* block, MachineOp opcode) {
+  SCMachineInst* inst = block->GetLastInst();
+  while (inst && !inst->Is(opcode)) inst = inst->Prev();
+  return inst;
+}
+
+bool BelongsInOtherFile(const SCMachineOperand& value, ArgLocationKind file) {
+  return file == ArgLocationKind::Scalar ? value.IsVgpr() : value.IsSgpr() || value.IsM0();
+}
+
+}  // namespace
+
+bool SCArgLocation::AssignRegisters(const SCMachineOperand& value, u32 dwords, ArgLocationKind file,
+                                    SCBitVector& taken) {
+  if (BelongsInOtherFile(value, file)) return true;
+  const std::optional<u32> first = taken.FindClearRun(0, dwords, file == ArgLocationKind::Scalar ? dwords : 1);
+  if (!first) return false;
+  taken.SetRange(*first, dwords);
+  kind = file;
+  reg = *first;
+  size = 4 * dwords;
+  return true;
+}
+
+bool SCFunctionInterface::AssignArgRegisters(const SCFunctionRegion& function, ArgLocationKind file,
+                                             SCBitVector& takenByArguments, SCBitVector& takenByResults) {
+  bool fits = true;
+  if (const SCMachineInst* link = FindInst(function.header, MachineOp::InitRetAddr); link && returnAddress) {
+    fits = returnAddress->AssignRegisters(*link->GetDst(), link->GetDst()->Dwords(), file, takenByArguments);
+    if (returnAddress->kind == file) takenByResults.SetRange(returnAddress->reg, returnAddress->size / 4);
+  }
+
+  const SCMachineInst* const inputs = FindInst(function.header, MachineOp::InitArgs);
+  for (u32 i = 0; i < arguments.size(); ++i) {
+    if (arguments[i]->kind != ArgLocationKind::Unassigned) continue;
+    const SCMachineOperand& value = *inputs->GetDst(i);
+    fits &= arguments[i]->AssignRegisters(value, value.Dwords(), file, takenByArguments);
+  }
+
+  const SCMachineInst* const results = FindInst(function.exit, MachineOp::RetValues);
+  for (u32 i = 0; i < returnValues.size(); ++i) {
+    if (returnValues[i]->kind != ArgLocationKind::Unassigned) continue;
+    const SCMachineSrcSlot value = results->GetSrcSlot(i);
+    fits &= returnValues[i]->AssignRegisters(*value.operand, value.Dwords(), file, takenByResults);
+  }
+  return fits;
+}
+
+SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
+  using Self = SCFunctionInterface;
+  Self* const copy = cfg.NewFunctionInterface();
+  ObjectMap objects(cfg.Compiler().PassArena());
+  for (const auto area : {&Self::argumentArea, &Self::callArea, &Self::frame}) {
+    copy->*area = cfg.CloneStackObject(*(this->*area));
+    MapSubtree(this->*area, copy->*area, objects);
+  }
+
+  const auto cloneLocation = [&](const SCArgLocation* location) {
+    SCArgLocation* const clone = cfg.Arena().New<SCArgLocation>(*location);
+    if (objects.Contains(location->object)) clone->object = objects.Get(location->object);
+    return clone;
+  };
+  if (returnAddress) copy->returnAddress = cloneLocation(returnAddress);
+  for (const SCArgLocation* location : arguments) copy->arguments.push_back(cloneLocation(location));
+  for (const SCArgLocation* location : returnValues) copy->returnValues.push_back(cloneLocation(location));
+
+  for (const auto set : {&Self::clobberScalar, &Self::clobberVector, &Self::preservedScalar, &Self::preservedVector,
+                         &Self::writtenScalar, &Self::writtenVector}) {
+    (copy->*set).CopyFrom(this->*set);
+  }
+  for (const auto count :
+       {&Self::kind, &Self::scratchBegin, &Self::scratchEnd, &Self::scalarSpillStores, &Self::calleeSpillStores}) {
+    copy->*count = this->*count;
+  }
+  copy->allocated = allocated;
+  copy->preservedDone = preservedDone;
+  return copy;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,69 @@
+// Turns a vertex shader into a subroutine that returns the position.
+#include "compiler/backend/calls/vertex_subroutine.h"
+
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/builder.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kPositionComponents = 4;
+constexpr u32 kScreenComponents = 2;
+
+void ReturnPosition(SCCfg& cfg, const SCMachineInst* position) {
+  constexpr u32 kFirst = SCIsaGeneration::kFirstReturnVgpr;
+  SCFunctionRegion& function = *cfg.MainFunction();
+  if (!function.interface) function.interface = cfg.NewFunctionInterface();
+
+  SCMachineInst* const results = MachineBuilder::AtEnd(function.exit).EmitTo(kPlaceholderReg, RetValues);
+  results->SetKept();
+  for (u32 i = 0; i < kPositionComponents; ++i) {
+    results->CopySrcFrom(i, i, position);
+    const SCArgLocation location{1, ArgLocationKind::Vector, kFirst + i, results->GetSrcSlot(i).size};
+    function.interface->returnValues.push_back(cfg.Arena().New<SCArgLocation>(location));
+  }
+  cfg.Compiler().Builder().vertex.dispatchDraw.returned = {
+      {{kFirst, kScreenComponents}, {kFirst, kPositionComponents}}};
+}
+
+void ReturnToCaller(SCCfg& cfg) {
+  SCShaderResultBuilder& builder = cfg.Compiler().Builder();
+  const u32 reg = builder.userRegisterCount;
+  builder.vertex.dispatchDraw.returnAddressSgpr = u16(reg);
+  builder.userRegisterCount += 2;
+  builder.sgprCount = std::max(builder.sgprCount, builder.userRegisterCount);
+
+  SCMachineInst* const address =
+      MachineBuilder::AfterEntryPseudos(cfg.MainEntry()).EmitTo(MachineReg::Sgpr(i32(reg), 8), InitOpnd);
+  MachineBuilder::AtEnd(cfg.MainExit()).Emit(SSetpcB64, address)->SetKept();
+}
+
+}  // namespace
+
+bool UsesVertexSubroutineForm(const SCCompiler& compiler) {
+  return compiler.IsDispatchDrawVertexShader() && (compiler.Generation() == 14 || compiler.Generation() == 15);
+}
+
+bool ConvertToSubroutine(SCCfg& cfg) {
+  bool changed = false;
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      const OperandKind target = inst->IsExport() ? inst->GetDstKind() : OperandKind::None;
+      if (target != OperandKind::PositionExport && target != OperandKind::ParamExport) continue;
+      // The later position exports hold clip distances and the like.
+      if (target == OperandKind::PositionExport && inst->GetDstRegister() == 0) ReturnPosition(cfg, inst);
+      inst->SetKept(false);
+      changed = true;
+    }
+  }
+  ReturnToCaller(cfg);
+  return changed;
+}
+
+}  // namespace qor::sc

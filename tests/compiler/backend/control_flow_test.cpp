@@ -1,0 +1,282 @@
+// Random nests of control flow, lowered and run on a wave, against each lane's own run of the source.
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "compiler/backend/control_flow/exec_mask_lowering.h"
+#include "compiler/backend/structure/waterfall.h"
+#include "compiler/cfg/machine/dominators.h"
+#include "compiler/core/result/result_builder.h"
+#include "tests/support/machine_ir_fixture.h"
+#include "tests/support/wave_interpreter.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using test::WaveInterpreter;
+
+// Each lane has one variable, x.
+struct Statement {
+  enum Kind { Mix, Store, Waterfall, Kill, LaneIf, UniformIf, Switch, Loop, CountedLoop, WhileLoop, Break, Continue };
+
+  Kind kind;
+  u32 number;
+  std::vector<std::vector<Statement>> bodies{};
+
+  bool IsLoop() const { return kind >= Loop && kind <= WhileLoop; }
+  u32 Shift() const { return number % 16; }
+};
+using Body = std::vector<Statement>;
+
+constexpr u32 kFactor = 0x9E37B;
+constexpr u32 kUniformInput = 2;
+
+Body RandomBody(std::mt19937& random, u32 depth, bool inLoop, bool mayKill) {
+  Body body;
+  for (u32 count = random() % 4; count-- > 0;) {
+    Statement s{Statement::Kind(random() % (depth == 0 ? Statement::LaneIf : Statement::Break)), u32(random() % 4096)};
+    if (s.kind == Statement::Kill && (!mayKill || random() % 2))
+      s.kind = depth == 0 ? Statement::Mix : Statement::LaneIf;
+    const u32 bodies = s.kind < Statement::LaneIf ? 0 : s.IsLoop() ? 1 : s.kind == Statement::Switch ? 3 : 2;
+    const bool mayLeave = s.IsLoop() ? s.kind != Statement::CountedLoop || random() % 2 : inLoop;
+    for (u32 i = 0; i < bodies; ++i) s.bodies.push_back(RandomBody(random, depth - 1, mayLeave, mayKill));
+    body.push_back(s);
+  }
+  if (inLoop && random() % 3 == 0) body.push_back({random() % 2 ? Statement::Break : Statement::Continue, 0});
+  return body;
+}
+
+struct Lane {
+  // Answers the Break, Continue or Kill that ended the body, else Mix.
+  Statement::Kind Run(const Body& body) {
+    for (const Statement& s : body) {
+      if (const Statement::Kind end = Run(s); end != Statement::Mix) return end;
+    }
+    return Statement::Mix;
+  }
+
+  Statement::Kind Run(const Statement& s) {
+    const u32 bits = x >> s.Shift() & 3;
+    switch (s.kind) {
+      case Statement::Mix: x = (x & 0xFFFFFF) * kFactor + s.number; break;
+      case Statement::Store: stored.push_back(x); break;
+      case Statement::Waterfall: x += bits; break;
+      case Statement::Kill: return bits == 0 ? Statement::Kill : Statement::Mix;
+      case Statement::LaneIf: return Run(s.bodies[bits < 2 ? 0 : 1]);
+      case Statement::UniformIf: return Run(s.bodies[kUniformInput < s.number % 6 ? 0 : 1]);
+      case Statement::Switch: return Run(s.bodies[(kUniformInput + 3 - s.number % 3) % 3]);
+      case Statement::Break:
+      case Statement::Continue: return s.kind;
+      default: return RunLoop(s, bits);
+    }
+    return Statement::Mix;
+  }
+
+  Statement::Kind RunLoop(const Statement& s, u32 bits) {
+    bool lastTest = false;
+    for (u32 i = 0; lastTest = (x & 8) != 0, i < (s.kind == Statement::Loop ? s.number % 4 : bits); ++i) {
+      const Statement::Kind end = Run(s.bodies[0]);
+      if (end == Statement::Kill) return end;
+      if (end == Statement::Break) break;
+    }
+    x += lastTest;
+    return Statement::Mix;
+  }
+
+  u32 x;
+  std::vector<u32> stored{};
+};
+
+// Lays the statements out as the reader and instruction selection do, with the blocks that nothing reaches.
+class Program : public test::MachineIrFixture {
+ public:
+  Program(const Body& body, SCStage stage) : MachineIrFixture(14, stage) {
+    compiler->shader.builder = &builder;
+    entry->RemoveEdge(exit);
+    Path path{entry, input->GetDst()};
+    EmitBody(body, path, function);
+    Emit({Statement::Store, 0}, path, function);
+    path.block->AddEdge(exit);
+    BuildDominators(cfg);
+    for (SCMachineInst* inst : waterfalls_) BuildWaterfallLoop(inst, 1);
+    cfg.EliminateDeadCode();
+  }
+
+  SCShaderResultBuilder builder{compiler};
+  SCMachineInst* input = Input();
+  SCMachineInst* uniform = Input(MachineReg::NewSgpr());
+
+ private:
+  struct Path {
+    SCMachineBlock* block;
+    SCMachineOperand* x;  // Null where no lane gets.
+  };
+  using Paths = std::vector<Path>;
+  struct OpenLoop {
+    Paths breaks, continues;
+  };
+
+  void Extend(Path& path, SCRegion* region) {
+    SCMachineBlock* const block = NewBlock();
+    block->region = region;
+    if (path.x) path.block->AddEdge(block);
+    path.block = block;
+  }
+
+  Path Join(const Paths& paths, SCRegion* region) {
+    Path joined{NewBlock(), nullptr};
+    joined.block->region = region;
+    for (const Path& path : paths) {
+      if (!path.x) continue;
+      path.block->AddEdge(joined.block);
+      if (!joined.x) joined.x = MachineBuilder::AtEnd(joined.block).EmitTo(MachineReg::NewVgpr(), Phi)->GetDst();
+      joined.x->def->AppendSrc(path.x);
+    }
+    return joined;
+  }
+
+  void EmitBody(const Body& body, Path& path, SCRegion* region) {
+    Extend(path, region);
+    for (const Statement& s : body) {
+      if (path.x) Emit(s, path, region);
+    }
+  }
+
+  void Emit(const Statement& s, Path& path, SCRegion* region) {
+    b = MachineBuilder::AtEnd(path.block);
+    SCMachineInst* const bits = b.Emit(VBfeU32, path.x, s.Shift(), 2);
+    switch (s.kind) {
+      case Statement::Mix: path.x = b.Emit(VMadU32U24, path.x, kFactor, s.number)->GetDst(); return;
+      case Statement::Store: return b.Emit(BufferStoreDword, 0, 0, path.x, 0, Live())->SetKept();
+      case Statement::Waterfall: path.x = waterfalls_.emplace_back(b.Emit(VAddU32, path.x, bits))->GetDst(); return;
+      case Statement::Kill:
+        return b.EmitTo(kLive, Killz, b.Compare(VCmpU32, SCCompareCond::Ne, 0, bits), Live())->SetKept();
+      case Statement::Break:
+      case Statement::Continue:
+        Extend(path, region);
+        (s.kind == Statement::Break ? loops_.back().breaks : loops_.back().continues).push_back(path);
+        path.x = nullptr;
+        return;
+      default: s.IsLoop() ? EmitLoop(s, bits, path, region) : EmitChoice(s, bits, path, region);
+    }
+    Extend(path, region);
+  }
+
+  void EmitChoice(const Statement& s, SCMachineInst* bits, Path& path, SCRegion* parent) {
+    Extend(path, parent);
+    b = MachineBuilder::AtEnd(path.block);
+    SCRegion* region = nullptr;
+    if (s.kind == Statement::Switch) {
+      b.Emit(Tabjmp, uniform)->SetKept();
+      auto* const table = cfg.Arena().New<SCSwitchRegion>(path.block, nullptr);
+      for (u32 i = 0; i < 3; ++i) table->caseValues.push_back((s.number + i) % 3);
+      region = table;
+    } else {
+      if (s.kind == Statement::UniformIf) {
+        b.Compare(IfWvU32, SCCompareCond::Lt, uniform, s.number % 6)->SetKept();
+      } else if (s.number % 2) {
+        b.Emit(IfThBit1, b.Compare(VCmpU32, SCCompareCond::Lt, bits, 2))->SetKept();
+      } else {
+        b.Emit(IfThBit0, b.Compare(VCmpU32, SCCompareCond::Ge, bits, 2))->SetKept();
+      }
+      region = cfg.Arena().New<SCIfRegion>(RegionKind::IfThen, path.block, nullptr);
+    }
+    region->parent = parent;
+    Paths arms(s.bodies.size(), path);
+    for (u32 i = 0; i < arms.size(); ++i) EmitBody(s.bodies[i], arms[i], region);
+    path = Join(arms, region);
+    region->exit = path.block;
+    region->ClaimBlocks();
+  }
+
+  void EmitCountedExit(SCMachineInst* goesOn, Path& path, SCLoopRegion* loop) {
+    Extend(path, loop);
+    MachineBuilder::AtEnd(path.block).Emit(IfThBit0, goesOn)->SetKept();
+    auto* const test = cfg.Arena().New<SCIfRegion>(RegionKind::IfThen, path.block, nullptr);
+    test->parent = loop;
+    EmitBody({{Statement::Break, 0}}, *cfg.Arena().New<Path>(path), test);
+    Extend(path, test);
+    test->exit = path.block;
+    test->ClaimBlocks();
+  }
+
+  // The mask that each iteration computes at the top is read after the loop.
+  void EmitLoop(const Statement& s, SCMachineInst* bits, Path& path, SCRegion* parent) {
+    Path top = path = Join({path}, parent);
+    auto* const loop = cfg.Arena().New<SCLoopRegion>(top.block, nullptr, nullptr);
+    loop->parent = parent;
+    loops_.emplace_back();
+    b = MachineBuilder::AtEnd(top.block);
+    SCMachineInst* const i = b.EmitTo(MachineReg::NewVgpr(), Phi, 0);
+    SCMachineInst* const isClear = b.Compare(VCmpU32, SCCompareCond::Eq, 0, b.Emit(VAndB32, 8, top.x));
+    SCMachineInst* const lastTest = b.EmitMask(SNotB64, isClear);
+    SCMachineInst* const goesOn = b.Compare(VCmpU32, SCCompareCond::Lt, i, bits);
+    if (s.kind == Statement::Loop) b.Compare(IfWvU32, SCCompareCond::Lt, i, s.number % 4)->SetKept();
+    if (s.kind == Statement::WhileLoop) b.Emit(IfThBit1, goesOn)->SetKept();
+    if (s.kind == Statement::CountedLoop) EmitCountedExit(goesOn, path, loop);
+
+    EmitBody(s.bodies[0], path, loop);
+    loops_.back().continues.push_back(path);
+    const Path footer = Join(loops_.back().continues, loop);
+    if (footer.x) {
+      footer.block->AddEdge(top.block);
+      top.x->def->AppendSrc(footer.x);
+      i->AppendSrc(MachineBuilder::AtEnd(footer.block).Emit(VAddU32, i, 1)->GetDst());
+    }
+    Extend(top, loop);
+    loops_.back().breaks.push_back(top);
+    path = Join(loops_.back().breaks, loop);
+    loops_.pop_back();
+    loop->footer = footer.block;
+    loop->exit = path.block;
+    loop->ClaimBlocks();
+    b = MachineBuilder::AtEnd(path.block);
+    path.x = b.Emit(VAddU32, path.x, b.Emit(VCndmaskB32, lastTest, 0, 1))->GetDst();
+  }
+
+  MachineSrc Live() { return compiler->Stage() == SCStage::Pixel ? MachineSrc(kLive) : MachineSrc(); }
+
+  static constexpr MachineReg kLive = MachineReg::Of(OperandKind::LiveMask);
+  std::vector<OpenLoop> loops_;
+  std::vector<SCMachineInst*> waterfalls_;
+};
+
+void CheckRandomProgram(u32 seed, SCStage stage) {
+  std::mt19937 random(seed);
+  Body body;
+  while (body.empty()) body = RandomBody(random, 1 + seed % 4, /*inLoop=*/false, stage == SCStage::Pixel);
+  Program program(body, stage);
+  program.builder.pixel.needsWholeQuads = seed % 3 == 0;
+  ASSERT_EQ(VerifyMachineIr(program.cfg), "");
+  LowerExecMask(program.cfg);
+  ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
+
+  // With few lanes, masks run empty often.
+  for (const u64 lanes : {~u64{0}, u64{0x8000000100000013}, u64{0x30}}) {
+    WaveInterpreter wave;
+    WaveInterpreter::Lanes inputs;
+    for (u64& input : inputs) input = u32(random());
+    wave.Set(program.input, inputs);
+    wave.Set(program.uniform, {kUniformInput});
+    wave.exec = lanes;
+    ASSERT_EQ(wave.Run(program.cfg), "") << "seed " << seed << "\n" << PrintMachineIr(program.cfg);
+    for (u32 i = 0; i < WaveInterpreter::kLanes; ++i) {
+      Lane lane{u32(inputs[i])};
+      if ((lanes >> i & 1) && lane.Run(body) != Statement::Kill) lane.stored.push_back(lane.x);
+      ASSERT_EQ(wave.stored[i], lane.stored) << "seed " << seed << ", lane " << i << "\n"
+                                             << PrintMachineIr(program.cfg);
+    }
+  }
+}
+
+TEST(ExecMaskLowering, EachLaneTakesItsOwnWay) {
+  for (u32 seed = 0; seed < 600 && !HasFailure(); ++seed) CheckRandomProgram(seed, SCStage::Compute);
+}
+
+TEST(ExecMaskLowering, KilledLanesAndHelpersStoreNothing) {
+  for (u32 seed = 0; seed < 600 && !HasFailure(); ++seed) CheckRandomProgram(seed, SCStage::Pixel);
+}
+
+}  // namespace
+}  // namespace qor::sc

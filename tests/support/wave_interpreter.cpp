@@ -1,0 +1,148 @@
+// The opcodes of the wave interpreter, and its checks on the way that the wave takes.
+#include "tests/support/wave_interpreter.h"
+
+#include "compiler/machine/ir/printer.h"
+
+namespace qor::test {
+namespace {
+
+using namespace sc;
+using enum MachineOp;
+
+constexpr u32 kMaxBlocksRun = 200000;
+
+bool Holds(SCCompareCond condition, u64 a, u64 b) {
+  switch (condition) {
+    case SCCompareCond::Eq: return a == b;
+    case SCCompareCond::Ne: return a != b;
+    case SCCompareCond::Gt: return a > b;
+    case SCCompareCond::Ge: return a >= b;
+    case SCCompareCond::Lt: return a < b;
+    default: return a <= b;
+  }
+}
+
+u64 WholeQuads(u64 mask) { return ((mask | mask >> 1 | mask >> 2 | mask >> 3) & 0x1111111111111111) * 15; }
+
+}  // namespace
+
+u64 WaveInterpreter::Read(const SCMachineInst* inst, u32 index, u32 lane) {
+  const SCMachineOperand* const operand = inst->GetSrc(index);
+  switch (operand->kind) {
+    case OperandKind::Immediate: return operand->value;
+    case OperandKind::Exec: return exec;
+    case OperandKind::LiveMask: return liveMask;
+    default: return values_[operand][operand->IsVgpr() ? lane : 0];
+  }
+}
+
+void WaveInterpreter::WriteScalar(const SCMachineOperand* dst, u64 value) {
+  switch (dst->kind) {
+    case OperandKind::Exec: exec = value; break;
+    case OperandKind::Vcc: vcc_ = value; break;
+    case OperandKind::Scc: scc_ = value != 0; break;
+    case OperandKind::LiveMask: liveMask = value; break;
+    default: values_[dst][0] = value;
+  }
+}
+
+void WaveInterpreter::CopyPhis(const SCMachineBlock* block) {
+  std::map<const SCMachineOperand*, Lanes> copies;
+  for (const SCMachineBlock* succ : block->succs) {
+    const u32 index = u32(std::find(succ->preds.begin(), succ->preds.end(), block) - succ->preds.begin());
+    for (const SCMachineInst* phi = succ->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
+      Lanes& lanes = copies[phi->GetDst()] = values_[phi->GetDst()];
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        if (!phi->GetDst()->IsVgpr() || (exec >> lane & 1)) lanes[lane] = Read(phi, index, lane);
+      }
+    }
+  }
+  for (const auto& [dst, lanes] : copies) values_[dst] = lanes;
+}
+
+bool WaveInterpreter::ExecuteVector(const SCMachineInst* inst) {
+  if (inst->Is(VReadfirstlaneB32)) {
+    WriteScalar(inst->GetDst(), Read(inst, 0, u32(std::countr_zero(exec)) % kLanes));
+    return true;
+  }
+  u64 mask = 0;
+  for (u32 lane = 0; lane < kLanes; ++lane) {
+    if (!(exec >> lane & 1)) continue;
+    const auto src = [&](u32 index) { return Read(inst, index, lane); };
+    const auto write = [&](u64 value) { values_[inst->GetDst()][lane] = u32(value); };
+    switch (inst->Opcode()) {
+      case VMovB32: write(src(0)); break;
+      case VAddU32: write(src(0) + src(1)); break;
+      case VAndB32: write(src(0) & src(1)); break;
+      case VBfeU32: write(src(0) >> src(1) & ((1u << src(2)) - 1)); break;
+      case VMadU32U24: write((src(0) & 0xFFFFFF) * (src(1) & 0xFFFFFF) + src(2)); break;
+      case VCndmaskB32: write(src(src(0) >> lane & 1 ? 2 : 1)); break;
+      case VCmpU32: mask |= u64{Holds(inst->GetCondition(), src(0), src(1))} << lane; break;
+      case BufferStoreDword: stored[lane].push_back(u32(src(2))); break;
+      default: return false;
+    }
+  }
+  if (inst->IsCompare()) WriteScalar(inst->GetDst(), mask);
+  return true;
+}
+
+bool WaveInterpreter::Execute(const SCMachineInst* inst) {
+  if (inst->IsVector()) return ExecuteVector(inst);
+  const auto src = [&](u32 index) { return Read(inst, index); };
+  const auto write = [&](u64 value) { WriteScalar(inst->GetDst(), value); };
+  switch (inst->Opcode()) {
+    case SMovB64: write(src(0)); break;
+    case SNotB64: write(~src(0)); break;
+    case SAndB64: write(src(0) & src(1)); break;
+    case SAndn2B64: write(src(0) & ~src(1)); break;
+    case SWqmB64: write(WholeQuads(src(0))); break;
+    case SCmpU32: write(Holds(inst->GetCondition(), src(0), src(1))); break;
+    case SAndSaveexecB64:
+      write(exec);
+      exec &= src(0);
+      break;
+    case Killnz:
+      liveMask &= ~src(0);
+      if (inst->GetDstKind(1) == OperandKind::Exec) exec &= liveMask;
+      break;
+    default: return inst->IsEntryPseudo() || inst->IsBranch();
+  }
+  return true;
+}
+
+bool WaveInterpreter::IsTaken(const SCMachineInst* branch) {
+  switch (branch->Opcode()) {
+    case SCbranchExecz: return exec == 0;
+    case SCbranchExecnz: return exec != 0;
+    case SCbranchScc0: return !scc_;
+    case SCbranchScc1: return scc_;
+    case SCbranchVccz: return vcc_ == 0;
+    case SCbranchVccnz: return vcc_ != 0;
+    case Break:
+    case Continue: return (values_[branch->GetSrc(1)][0] &= (branch->GetSrc(3) ? liveMask : ~u64{0}) & ~exec) == 0;
+    default: return true;
+  }
+}
+
+std::string WaveInterpreter::Run(const SCCfg& cfg) {
+  SCMachineBlock* block = cfg.MainEntry();
+  for (u32 count = 0; count < kMaxBlocksRun; ++count) {
+    bool restricted = false;
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (inst->IsVector() && exec == 0 && !restricted) return "runs without lanes: " + PrintMachineInst(inst);
+      if (!Execute(inst)) return "cannot run " + PrintMachineInst(inst);
+      if (inst->IsEndProgram() || (inst->IsKill() && liveMask == 0)) return {};
+      restricted = inst->Is(SAndSaveexecB64) || (restricted && inst->IsStore());
+    }
+    CopyPhis(block);
+    const SCMachineInst* const branch = block->GetBranch();
+    SCMachineBlock* const next = branch && IsTaken(branch) ? branch->GetSrc(0)->block : block->Next();
+    if (!block->succs.Contains(next) && !block->secondarySuccs.Contains(next)) {
+      return "B" + std::to_string(block->Id()) + " is left along no edge";
+    }
+    block = next;
+  }
+  return "does not end";
+}
+
+}  // namespace qor::test

@@ -1,0 +1,54 @@
+// For each virtual dword, the hardware registers that it must not take.
+#pragma once
+
+#include "compiler/core/arena_vector.h"
+#include "compiler/core/bit_vector.h"
+
+namespace qor::sc {
+
+// Few dwords have any conflict, so rows are made on first use.
+class SCConflictMatrix {
+ public:
+  explicit SCConflictMatrix(SCArena& arena) : rows_(arena) {}
+
+  void Reset(u32 rowCount, u32 width) {
+    rows_.assign(rowCount, nullptr);
+    width_ = width;
+  }
+
+  // Registers beyond the file are ignored.
+  void AddRange(u32 row, u32 first, u32 count) {
+    if (first < width_) MakeRow(row).SetRange(first, std::min(count, width_ - first));
+  }
+  void AddSet(u32 row, const SCBitVector& registers) { MakeRow(row).OrWith(registers); }
+
+  // Null for a dword without conflicts.
+  const SCBitVector* Row(u32 row) const { return row < rows_.size() ? rows_[row] : nullptr; }
+
+  // Whether the `count` dwords from `row` cannot have the registers from `reg`.
+  bool Conflicts(u32 row, u32 count, u32 reg) const {
+    for (u32 i = 0; i < count && reg + i < width_; ++i) {
+      if (Row(row + i) && Row(row + i)->Test(reg + i)) return true;
+    }
+    return false;
+  }
+
+  // Adds to `registers` all that any of the dwords must not take.
+  void UnionRows(u32 row, u32 count, SCBitVector& registers) const {
+    for (u32 i = row; i < row + count; ++i) {
+      if (Row(i)) registers.OrWith(*Row(i));
+    }
+  }
+
+ private:
+  SCBitVector& MakeRow(u32 row) {
+    SCArena& arena = rows_.Arena();
+    if (!rows_[row]) rows_[row] = arena.New<SCBitVector>(arena, width_);
+    return *rows_[row];
+  }
+
+  SCArenaVector<SCBitVector*> rows_;
+  u32 width_ = 0;
+};
+
+}  // namespace qor::sc

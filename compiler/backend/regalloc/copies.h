@@ -1,0 +1,27 @@
+// The copies that make register constraints local: only two short-lived values ever have to share a register.
+#pragma once
+
+#include "compiler/backend/regalloc/late_pass.h"
+
+namespace qor::sc {
+
+// A move, or a merge for more than a dword, with its record. It wishes to stay in the register of its source.
+SCMachineInst* EmitCopy(MachineBuilder at, MachineReg dst, SCMachineSrcSlot src);
+
+// The source is read from a new copy in the file, which is made at `at` and returned.
+SCMachineInst* IsolateSource(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index, RegFile file);
+
+// The instruction writes `fresh` instead. Its readers read a copy of that, which is made at `at` and returned.
+SCMachineInst* IsolateDestination(MachineBuilder at, SCMachineInst* inst, u32 index, MachineReg fresh);
+SCMachineInst* IsolateDestination(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index);
+
+// For an instruction that overwrites one of its sources with its result.
+void TieDestinationToSource(SCLatePass& pass, SCMachineInst* inst, u32 index);
+
+// For a load that may leave part of its result unwritten, which must then read as zero.
+void TieToZeroTuple(SCLatePass& pass, SCMachineInst* inst);
+
+// Each source of the phi becomes a copy at the end of its predecessor, to be made into the phi's own register.
+void LowerPhi(SCLatePass& pass, SCMachineInst* phi);
+
+}  // namespace qor::sc

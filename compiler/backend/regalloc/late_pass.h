@@ -1,0 +1,103 @@
+// The register allocator, and the state that its steps share.
+//
+// The program stays in SSA form throughout. Every constraint is first made local by a copy; then one forward scan over
+// each function colours the scalar file, and another the vector file. A file that does not fit is spilled and coloured
+// again. Copies stay parallel until the end, when they become moves.
+//
+// The wave runs both arms of a per-lane branch, so scalar values live along the secondary edges too. A vector write
+// touches only the active lanes, so vector values follow the paths of single lanes, unless a whole-wave instruction
+// is involved (see liveness.h).
+#pragma once
+
+#include "compiler/backend/regalloc/conflict_matrix.h"
+#include "compiler/backend/regalloc/records.h"
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/hash_table.h"
+#include "compiler/machine/ir/builder.h"
+
+namespace qor::sc {
+
+// How many registers the removal of copies may add to those that the colouring used.
+enum class AllocationMode : u8 { SomeMore, NoMore, SameOccupancy, All };
+
+struct SCLateFileState {
+  SCLateFileState(SCArena& arena, u32 regCount)
+      : regCount(regCount),
+        usedRegs(arena, regCount),
+        indirectRegs(arena, regCount),
+        assignment(arena),
+        conflicts(arena) {}
+
+  u32 regCount;      // What the generation offers.
+  u32 reserved = 0;  // Of those, kept for what is placed last.
+  SCBitVector usedRegs;
+  SCBitVector indirectRegs;               // Hardware registers that relative moves address.
+  SCArenaVector<RegLocation> assignment;  // By dword number.
+  SCConflictMatrix conflicts;
+  u32 presetEnd = 0;            // One past the highest VGPR that the program names outright.
+  bool spilled = false;         // To memory, or to lanes of VGPRs.
+  bool mayTakeSpareReg = true;  // For a cycle of moves. False where one more register would cost a wave.
+};
+
+// The scratch segment and the token that all spill code shares.
+struct SCSpillArea {
+  u32 tokenReg;
+  u32 firstDword;
+};
+
+class SCLatePass {
+ public:
+  // The registers at the top of each file that a called function keeps for itself.
+  static constexpr PerFile<u32> kCalleeSavedCount{20, 10};
+
+  explicit SCLatePass(SCCfg& cfg);
+
+  void Run();
+
+  // Of the file that is being coloured.
+  SCLateFileState& State() { return files[file]; }
+  const SCLateFileState& State() const { return files[file]; }
+  SCRegNumbering& Numbering() const { return function->numbering[file]; }
+
+  // The colouring hands out the registers below this.
+  u32 GetRegisterBudget(RegFile of) const;
+
+  // The registers that spill code may use without asking: RegLocation::kFirstReserved, and for VGPRs also the second.
+  RegLocation GetReservedRegister(RegFile of, i16 which) const;
+
+  // A virtual register of the current function, with the next free numbers.
+  MachineReg NewRegister(RegFile of, u32 size);
+
+  // Spill code writes M0, so each reader of M0 must be able to load it again.
+  bool M0NeedsCopies() const { return scalarMemorySpill || m0Argument || cfg.ldsSpillBase; }
+
+  SCCompiler& compiler;
+  SCCfg& cfg;
+  SCArena& arena;
+
+  SCArenaVector<SCLateFunctionInfo*> functions;  // Callees first.
+  SCLateFunctionInfo* function = nullptr;
+  RegFile file = RegFile::Scalar;
+  PerFile<SCLateFileState> files;
+  AllocationMode mode = AllocationMode::SomeMore;
+  bool copyHints;
+
+  SCHashMultimap<u32, u32> affinity;              // Dwords that a phi joins, both ways round.
+  SCArenaVector<SCMachineOperand*> liveMaskDefs;  // Every version of a pixel shader's live mask.
+
+  // Copies the scratch descriptor (destination 0) and the wave's offset (1) to where spill code finds them.
+  SCMachineInst* scratchSetup = nullptr;
+  std::optional<SCSpillArea> spillArea;
+
+  bool scalarMemorySpill;
+  bool scratchInputsUsed = false;  // By the program itself.
+  bool hasStackOps = false;
+  bool hasStackInput = false;
+  bool m0Argument = false;
+};
+
+// The back end's pass: every virtual register becomes a hardware register.
+void AllocateRegisters(SCCfg& cfg);
+
+}  // namespace qor::sc

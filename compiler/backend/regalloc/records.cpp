@@ -1,0 +1,84 @@
+// Builds the allocator's instruction records, and answers its questions about instructions and blocks.
+#include "compiler/backend/regalloc/records.h"
+
+#include "compiler/core/compiler.h"
+
+namespace qor::sc {
+namespace {
+
+template <typename T>
+void Resize(SCArena& arena, std::span<T>& items, u32 count) {
+  if (count <= items.size()) {
+    items = items.first(count);
+    return;
+  }
+  const std::span<T> grown = arena.NewSpan<T>(count);
+  std::copy(items.begin(), items.end(), grown.begin());
+  items = grown;
+}
+
+// Scalar instructions address pairs by even numbers, and descriptors by multiples of four.
+u8 AlignmentOf(const SCMachineOperand* dst) {
+  if (!dst || dst->kind != OperandKind::VirtualSgpr) return 1;
+  if (dst->Dwords() == 2) return 2;
+  return dst->Dwords() % 4 == 0 ? 4 : 1;
+}
+
+}  // namespace
+
+SCLateInstInfo& SCLateInstInfo::Create(SCMachineInst* inst) {
+  SCLateInstInfo* const info = inst->Compiler().PassArena().New<SCLateInstInfo>();
+  inst->passData = info;
+  info->Update(*inst);
+  return *info;
+}
+
+void SCLateInstInfo::Update(const SCMachineInst& inst) {
+  SCCompiler& compiler = inst.Compiler();
+  Resize(compiler.PassArena(), dsts, inst.GetNumDsts());
+  Resize(compiler.PassArena(), srcs, inst.GetNumSrcSlots());
+  for (u32 i = 0; i < dsts.size(); ++i) {
+    const SCMachineOperand* const dst = inst.GetDst(i);
+    if (FileOf(dst) && dst->Dwords() > DwordMask().size()) compiler.Fail(SCError::OutOfRegisters);
+    dsts[i].alignment = AlignmentOf(dst);
+  }
+}
+
+bool SCLateInstInfo::IsTiedSource(u32 index) const {
+  return std::any_of(dsts.begin(), dsts.end(), [&](const SCLateDstInfo& dst) {
+    return dst.constraint == DstConstraint::MustTie && dst.tiedSrc == index;
+  });
+}
+
+u32 DefIndexOf(const SCMachineOperand& operand) {
+  const auto dsts = operand.def->Dsts();
+  const auto found = std::find(dsts.begin(), dsts.end(), &operand);
+  assert(found != dsts.end());
+  return u32(found - dsts.begin());
+}
+
+SCFunctionInterface* CalleeInterface(const SCMachineInst& inst) {
+  const bool hasCallee = inst.Is(MachineOp::Call, MachineOp::STrap) && inst.GetSrcKind(1) == OperandKind::FunctionRef;
+  return hasCallee ? inst.GetSrc(1)->function : nullptr;
+}
+
+// The array accesses count as branches because they hide a loop, but control comes out at their end.
+SCMachineInst* GetExitBranch(const SCMachineBlock* block) {
+  SCMachineInst* const branch = block->GetBranch();
+  return branch && !branch->Is(MachineOp::ReadArray, MachineOp::WriteArray) ? branch : nullptr;
+}
+
+SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block) {
+  SCMachineInst* start = GetExitBranch(block);
+  SCMachineInst* inst = start ? start->Prev() : block->GetLastInst();
+  for (; inst && LateInfo(inst).feedsPhi; inst = inst->Prev()) start = inst;
+  return start;
+}
+
+SCMachineInst* GetPhiSavePoint(const SCMachineBlock* block) {
+  SCMachineInst* const first = block->GetFirstNonPhi();
+  if (!first) return block->GetLastInst();
+  return first->GetDstKind() == OperandKind::Exec ? first : first->Prev();
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,240 @@
+// What the register allocator knows about each instruction, block and function.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <optional>
+
+#include "compiler/backend/reg_set.h"
+#include "compiler/cfg/machine/region.h"
+
+namespace qor::sc {
+
+enum class RegFile : u8 { Scalar, Vector };
+inline constexpr RegFile kRegFiles[] = {RegFile::Scalar, RegFile::Vector};
+
+template <typename T>
+struct PerFile {
+  T& operator[](RegFile file) { return file == RegFile::Scalar ? scalar : vector; }
+  const T& operator[](RegFile file) const { return file == RegFile::Scalar ? scalar : vector; }
+
+  T scalar;
+  T vector;
+};
+
+constexpr OperandKind VirtualKind(RegFile file) {
+  return file == RegFile::Scalar ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr;
+}
+constexpr OperandKind PhysicalKind(RegFile file) {
+  return file == RegFile::Scalar ? OperandKind::Sgpr : OperandKind::Vgpr;
+}
+
+// The live mask is in neither file: it gets a pair of its own when everything else has been placed.
+inline bool IsInFile(const SCMachineOperand* operand, RegFile file) {
+  return operand && (operand->kind == VirtualKind(file) || operand->kind == PhysicalKind(file));
+}
+inline std::optional<RegFile> FileOf(const SCMachineOperand* operand) {
+  if (IsInFile(operand, RegFile::Vector)) return RegFile::Vector;
+  return IsInFile(operand, RegFile::Scalar) ? std::optional(RegFile::Scalar) : std::nullopt;
+}
+inline bool IsPhysical(const SCMachineOperand* operand) {
+  return operand && (operand->kind == OperandKind::Sgpr || operand->kind == OperandKind::Vgpr);
+}
+
+// Where a dword lives: in a hardware register, or, for a spilled SGPR, in one lane of a VGPR.
+struct RegLocation {
+  static constexpr i16 kNone = -1;
+  static constexpr i16 kFirstReserved = -2;  // Stand for SCLatePass::GetReservedRegister.
+  static constexpr i16 kSecondReserved = -3;
+  static constexpr i16 kWholeRegister = -1;
+
+  static constexpr RegLocation Of(u32 reg) { return {i16(reg)}; }
+
+  bool IsValid() const { return reg >= 0; }
+  bool IsLane() const { return lane != kWholeRegister; }
+  bool operator==(const RegLocation&) const = default;
+
+  i16 reg = kNone;
+  i16 lane = kWholeRegister;
+};
+
+// One bit for each dword of an operand. None is wider than the vector file.
+using DwordMask = std::bitset<256>;
+
+enum class DstConstraint : u8 {
+  None,
+  Fixed,    // Must be `fixedReg`.
+  MustTie,  // Must be the register of `tiedSrc`.
+  WishTie,  // Should be.
+};
+
+struct SCLateDstInfo {
+  void Fix(u32 reg) {
+    constraint = DstConstraint::Fixed;
+    fixedReg = u16(reg);
+  }
+  void MustTie(u32 src) {
+    constraint = DstConstraint::MustTie;
+    tiedSrc = u16(src);
+  }
+  void WishTie(u32 src) {
+    if (IsHard()) return;
+    constraint = DstConstraint::WishTie;
+    tiedSrc = u16(src);
+  }
+  bool IsHard() const { return constraint == DstConstraint::Fixed || constraint == DstConstraint::MustTie; }
+
+  DstConstraint constraint = DstConstraint::None;
+  u8 alignment = 1;
+  u16 fixedReg = 0;
+  u16 tiedSrc = 0;
+  RegLocation location;  // What the spilling walk chose.
+  DwordMask dead;        // Never read. Set by ScanConflicts.
+};
+
+struct SCLateSrcInfo {
+  DwordMask lastUse;   // Set by ScanConflicts.
+  bool early = false;  // No destination may share its registers.
+};
+
+enum class LateInstFlag : u8 {
+  Unassigned = 1 << 0,  // The destinations take no part in the colouring: phi copies, and what is placed last.
+  Pinned = 1 << 1,      // The destinations are never spilled.
+  Rematerializable = 1 << 2,
+  SpillAddress = 1 << 3,  // Computes the address of a spill or a reload, and goes when that does.
+  StackBase = 1 << 4,
+  SwapStep = 1 << 5,  // One of the three exclusive-ors that exchange two registers.
+};
+QOR_FLAGS(LateInstFlag)
+
+// Marks a save, a reload, or a stand-in for a spilled value.
+struct SCSpillRecord {
+  static constexpr u32 kNoSlot = UINT32_MAX;
+
+  u32 reg;             // The spilled dword, as it was numbered then.
+  u32 slot = kNoSlot;  // For the accesses to scratch memory.
+};
+
+// Every instruction has one while the allocator runs. It is the instruction's `passData`.
+struct SCLateInstInfo {
+  static SCLateInstInfo& Create(SCMachineInst* inst);
+
+  // After the instruction has gained operands or its destinations have changed size. Constraints stay.
+  void Update(const SCMachineInst& inst);
+
+  bool Has(LateInstFlag flag) const { return flags.Has(flag); }
+  bool IsTiedSource(u32 index) const;
+
+  Flags<LateInstFlag> flags;
+  std::span<SCLateDstInfo> dsts;
+  std::span<SCLateSrcInfo> srcs;
+  SCMachineInst* feedsPhi = nullptr;
+  std::optional<SCSpillRecord> spillRecord;
+
+  // For the allocation checker: the instruction whose work this one repeats, and the first dword of it that it yields.
+  const SCMachineInst* cloneOf = nullptr;
+  u32 cloneFirstDword = 0;
+};
+
+struct SCLateBlockInfo {
+  u32 position = 0;  // In the layout.
+  bool writesExec = false;
+
+  // Of the last liveness walk, in the analysis arena. A phi's result is not live into its block.
+  SCRegSet* liveIn = nullptr;
+  SCRegSet* liveOut = nullptr;
+  SCRegSet* defs = nullptr;
+
+  // Values that are not live here and yet keep their registers; null where there are none to look out for. Some may be
+  // defined later in the layout.
+  SCRegSet* parked = nullptr;    // Held by the lanes that are switched off. Whole-wave writes must avoid them.
+  SCRegSet* phiGuard = nullptr;  // Still needed after a predecessor's phi copies. The block's phis must avoid them.
+};
+
+// Virtual registers are numbered by the dword. Numbers below `firstReg` are hardware registers; from there to
+// `globalEnd` come the values that cross blocks, and the others up to `nextReg`.
+struct SCRegNumbering {
+  u32 firstReg = 0;
+  u32 globalEnd = 0;
+  u32 nextReg = 0;
+};
+
+struct SCLateFunctionInfo {
+  SCLateFunctionInfo(SCArena& arena, SCFunctionRegion* region) : region(region), blocks(arena), calls(arena) {}
+
+  SCMachineBlock* EntryBlock() const { return region->header; }
+  SCFunctionInterface& Interface() const { return *region->interface; }
+
+  SCFunctionRegion* region;
+  SCMachineBlock::BlockVector blocks;   // In layout order, in which only the back edges of loops lead backwards.
+  SCArenaVector<SCMachineInst*> calls;  // Calls, and traps that have a function interface.
+  PerFile<SCRegNumbering> numbering;
+  SCMachineInst* scratchTokenDef = nullptr;
+};
+
+inline SCLateInstInfo& LateInfo(const SCMachineInst* inst) { return *static_cast<SCLateInstInfo*>(inst->passData); }
+inline SCLateBlockInfo& LateInfo(const SCMachineBlock* block) {
+  return *static_cast<SCLateBlockInfo*>(block->passData);
+}
+
+// The number of the first dword that the slot reads, if it takes part in the colouring of the file.
+inline std::optional<u32> SourceVirtualReg(const SCMachineSrcSlot& slot, RegFile file) {
+  if (!IsInFile(slot.operand, file)) return std::nullopt;
+  if (slot.operand->def && LateInfo(slot.operand->def).Has(LateInstFlag::Unassigned)) return std::nullopt;
+  return u32(slot.FirstReg());
+}
+
+// Calls visit(source index, first number, dword count) for those sources.
+template <typename Visit>
+void ForEachSource(const SCMachineInst* inst, RegFile file, Visit visit) {
+  const std::span<const SCMachineSrcSlot> slots = inst->Srcs();
+  for (u32 i = 0; i < slots.size(); ++i) {
+    if (const std::optional<u32> reg = SourceVirtualReg(slots[i], file)) visit(i, *reg, slots[i].Dwords());
+  }
+}
+
+// A register that the hardware loads. It holds its value from the start of the function, wherever its instruction is.
+inline bool IsHardwareInput(const SCMachineOperand* operand) {
+  return IsPhysical(operand) && operand->def && operand->def->Is(MachineOp::InitOpnd, MachineOp::SysInput);
+}
+
+// Calls visit(destination index, first number, dword count) for what the instruction writes in the file.
+template <typename Visit>
+void ForEachDestination(const SCMachineInst* inst, RegFile file, Visit visit) {
+  const std::span<SCMachineOperand* const> dsts = inst->Dsts();
+  for (u32 i = 0; i < dsts.size(); ++i) {
+    if (!IsInFile(dsts[i], file) || IsHardwareInput(dsts[i]) || LateInfo(inst).Has(LateInstFlag::Unassigned)) continue;
+    visit(i, u32(dsts[i]->reg), dsts[i]->Dwords());
+  }
+}
+
+// Which destination of its defining instruction the operand is.
+u32 DefIndexOf(const SCMachineOperand& operand);
+
+// Of a call, or of a trap that has one; else null.
+SCFunctionInterface* CalleeInterface(const SCMachineInst& inst);
+
+inline bool IsLaneSpill(const SCMachineInst* inst) {
+  return inst->Is(MachineOp::VWritelaneB32) && LateInfo(inst).spillRecord;
+}
+inline bool IsLaneReload(const SCMachineInst* inst) {
+  return inst->Is(MachineOp::VReadlaneB32) && LateInfo(inst).spillRecord;
+}
+
+// Whether the instruction also reads or writes lanes that the shader's control flow has switched off.
+inline bool IsWholeWave(const SCMachineInst* inst) {
+  return inst->Has(MachineInstFlag::WritesInactiveLanes) || inst->Block()->flags.Has(MachineBlockFlag::WholeQuad);
+}
+
+// The branch by which the block is left; null if it falls through.
+SCMachineInst* GetExitBranch(const SCMachineBlock* block);
+
+// The first of the phi copies that end the block, else its branch, else null. The copies are one parallel copy, so code
+// for the block's outgoing edge goes before this.
+SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block);
+
+// The instruction after which all phis of the block hold their values in all lanes: the write of EXEC that follows
+// them, else the last phi. Null for a block that starts with neither.
+SCMachineInst* GetPhiSavePoint(const SCMachineBlock* block);
+
+}  // namespace qor::sc

@@ -1,0 +1,94 @@
+// The steps of the register allocator, in the order in which they run.
+#pragma once
+
+#include "compiler/backend/regalloc/late_pass.h"
+
+namespace qor::sc {
+
+// --- Once for the whole program ---
+
+// Makes the records, and finds the hardware registers that the program names.
+void PrepareAllocation(SCLatePass& pass);
+
+// Makes every virtual M0 the real one, and repeats a definition before each reader that another has come between.
+void PlaceM0Definitions(SCLatePass& pass);
+
+// Puts copies around all that demands a particular register, and into the predecessors of phis.
+void SetUpConstraints(SCLatePass& pass);
+
+// Its parts for the blocks that start and end a function. `inputCopies` read the hardware's inputs.
+void SetUpEntryBlock(SCLatePass& pass, std::span<SCMachineInst* const> inputCopies);
+void SetUpStackOps(SCLatePass& pass);
+
+// Colours every function, and rewrites its operands.
+void AllocateFunctions(SCLatePass& pass);
+
+// --- For the current function ---
+
+// Fixes the arguments, results and return addresses of the function and of its calls.
+void PrecolorInterface(SCLatePass& pass);
+
+// --- For the current file of the current function ---
+
+// Numbers the virtual registers afresh, and empties the assignment and the conflicts.
+void RenumberFile(SCLatePass& pass);
+
+enum class DeadCodeRemoval {
+  All,
+  SpillCode,  // Only reloads, their addresses, and copies.
+};
+
+// Needs ComputeGlobalLiveness. Marks last uses and dead dwords, removes what is dead, fills in the conflicts and the
+// affinities, and returns the most dwords that are live at once.
+u32 ScanConflicts(SCLatePass& pass, DeadCodeRemoval removal);
+
+struct AssignmentPolicy {
+  u32 pressure;
+  bool useRecordedLocations = false;  // Those of the spilling walk, and no others.
+  bool honorHints = true;
+  bool spreadLoads = false;  // Keeps loads off registers that were just freed, where that takes no more of them.
+};
+struct AssignmentResult {
+  bool succeeded;
+  u32 registersInUse = 0;  // Where it failed.
+};
+AssignmentResult AssignRegisters(SCLatePass& pass, const AssignmentPolicy& policy);
+
+// Copies the parts of each tuple that is only read in parts, so that the tuple dies at once.
+void SplitWideRegisters(SCLatePass& pass);
+
+// Detaches vector phis from the values around them, which leaves the spilling walk free to put either in memory.
+void PrepareFallback(SCLatePass& pass);
+
+// Turns the virtual registers into the assigned ones.
+void CommitFile(SCLatePass& pass, RegFile file);
+
+// --- When the colouring is done ---
+
+// For a program that has not spilled to memory.
+void RemoveScratchSetup(SCLatePass& pass);
+
+// Whether the used SGPRs leave room for what PlaceSetupRegisters places.
+bool HasRoomForSetupRegisters(const SCLatePass& pass);
+
+// Gives registers that nothing else uses to the scratch set-up, the stack pointer, the LDS spill base and the live
+// mask.
+void PlaceSetupRegisters(SCLatePass& pass);
+
+// Turns merges and phi copies into moves. The merges and phis stay, and read what is already in their registers.
+void ExpandCopies(SCLatePass& pass);
+
+// --- For the steps ---
+
+// An input of a called function that its caller sets up. It is in the same register in all functions.
+enum class LinkageInput : u32 { None = 0, ScratchDescriptor = 1, ScratchOffset = 2, StackPointer = 4 };
+LinkageInput LinkageInputOf(const SCMachineInst& inst);
+
+// What a stack_alloc or a stack_dealloc works on.
+enum class StackLevel : u32 { None = 0, StackPointer = 1, Frame = 2, CallArea = 3 };
+StackLevel StackLevelOf(const SCMachineInst& inst);
+
+// An access that is retried after a page fault reads its sources again, so its results must not overwrite them.
+void MarkMemorySources(SCMachineInst* inst);
+
+}  // namespace qor::sc

@@ -249,6 +249,8 @@ struct SCChipInfo {
 
   SCUserDataLayout userData;
   SCUserDataLayout copyShaderUserData;
+  u32 staticSamplerCount;
+  const std::array<u32, 4>* staticSamplers;  // The descriptors that entries of the type StaticSampler number.
 
   std::array<SCExportFormat, kMaxColorTargets> exportFormats;
   SCStreamOutInfo streamOut;

@@ -11,6 +11,7 @@
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/core/pipeline/pipeline.h"
 #include "compiler/il/build_unit.h"
+#include "compiler/machine/select/select_instructions.h"
 
 namespace qor::sc {
 namespace {
@@ -45,6 +46,7 @@ const PassList kMiddleEnd = {
 
 // Machine instructions on virtual registers take the place of the middle IR.
 const PassList kSelection = {
+    {"SelectInstructions", SelectInstructions, Always},
     {"SkipPeepholeIfSmall", SkipPeepholeIfSmall, With<Option::SkipPeepholeOnSmallShaders>},
     {"ReleaseMiddleIr", ReleaseMiddleIr, Always},
 };

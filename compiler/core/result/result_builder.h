@@ -126,6 +126,11 @@ class SCShaderResultBuilder {
     mappingEntries.push_back({entry, isReferenced});
   }
 
+  void RaiseRegisterCounts(u32 sgprs, u32 vgprs) {
+    sgprCount = std::max(sgprCount, sgprs);
+    vgprCount = std::max(vgprCount, vgprs);
+  }
+
   // Whether the instruction must give IEEE results, NaNs included.
   bool PermitsRewrite(const SCMachineInst* inst) const;
   bool IsVertexLike() const;

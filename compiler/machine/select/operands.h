@@ -30,6 +30,12 @@ void SetMemoryFormat(const SCInst* inst, SCMachineInst* mi, u32 count);
 
 // ---- Destinations
 
+// A register of such a type stands for the state of a memory or of the pixels, and has no separate channels.
+constexpr bool IsStateType(RegType type) {
+  using enum RegType;
+  return type == Kill || type == Memory || type == Array || type == Global || type == Shared || type == Lds ||
+         type == Gds || type == Uav || type == TessFactorBuffer;
+}
 // What holds the values of a register type.
 OperandKind OperandKindOf(const SCSelector& s, RegType type);
 // Makes a destination for one channel of the result or all of it, and records it as that.
@@ -44,12 +50,15 @@ bool IsDstMaskAligned(const SCInst* inst);
 
 // ---- Sources. `k` counts the middle-IR sources from 1, and `index` the machine sources from 0.
 
-// Looks through partial writes for the instruction that computes what the channel reads.
+// These two look through partial writes for the instruction that computes a component, or what a channel reads.
+ComponentDef FindWriter(SCInst* def, u32 component);
 ComponentDef FindComponentDef(const SCInst* inst, u32 k, u32 channel);
 // Which register of `operand`, the result of `def`, holds the component.
 u32 GetComponentSlot(const SCSelector& s, const SCInst* def, const SCMachineOperand* operand, u32 component);
 // The bytes that hold a component. Without an operand for a literal, and until the definition is selected.
 SCMachineSrcSlot LocateComponent(const SCSelector& s, ComponentDef from);
+// The lane mask that the channel reads, unmodified; null if it reads anything else.
+SCMachineOperand* FindLaneMask(const SCSelector& s, const SCInst* inst, u32 k, u32 channel);
 
 // The slot stays empty if the definition is not selected yet.
 void BuildSrc(SCSelector& s, const SCInst* inst, u32 k, SCMachineInst* mi, u32 index, u32 channel = kX);

@@ -35,6 +35,7 @@ struct SystemInputs {
 // Values that are made at most once, and then serve every use.
 struct SharedValues {
   SCMachineInst* undefined = nullptr;
+  SCMachineInst* srcHolder = nullptr;  // In no block; sources are built in it to be read on their own.
   SCMachineInst* activeMask = nullptr;
   SCMachineInst* scratchDescriptor = nullptr;
   SCMachineInst* floatConstantsDescriptor = nullptr;
@@ -47,6 +48,11 @@ struct SharedValues {
   SCMachineInst* streamOutLaneMask = nullptr;
   std::array<SCMachineInst*, kMaxStreamOutBuffers> streamOutByteOffsets{};
 };
+
+constexpr PixelInputSlot SlotOf(InterpolationMode mode) {
+  if (mode == InterpolationMode::PullModel) return PixelInputSlot::PullModel;
+  return PixelInputSlot(ToUnderlying(mode) + (mode >= InterpolationMode::LinearSample));
+}
 
 struct PixelInputLayout {
   static constexpr u32 kMaxParameters = 224;

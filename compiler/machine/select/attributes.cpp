@@ -5,14 +5,10 @@ namespace qor::sc {
 namespace {
 
 constexpr std::pair<InstFlag, MachineInstFlag> kInheritedFlags[] = {
-    {InstFlag::Held, MachineInstFlag::Essential},
-    {InstFlag::Collected, MachineInstFlag::WritesInactiveLanes},
-    {InstFlag::Needed, MachineInstFlag::Needed},
-    {InstFlag::ForwardedProducer, MachineInstFlag::Flag4},
-    {InstFlag::PhiCopy, MachineInstFlag::Flag5},
-    {InstFlag::LaneSequential, MachineInstFlag::Flag7},
-    {InstFlag::ThreadIdInGroup, MachineInstFlag::Flag11},
-    {InstFlag::GroupId, MachineInstFlag::Flag12},
+    {InstFlag::Held, MachineInstFlag::Essential},          {InstFlag::Collected, MachineInstFlag::WritesInactiveLanes},
+    {InstFlag::Needed, MachineInstFlag::Needed},           {InstFlag::ForwardedProducer, MachineInstFlag::Flag4},
+    {InstFlag::PhiCopy, MachineInstFlag::Flag5},           {InstFlag::LaneSequential, MachineInstFlag::Flag7},
+    {InstFlag::ThreadIdInGroup, MachineInstFlag::Flag11},  {InstFlag::GroupId, MachineInstFlag::Flag12},
     {InstFlag::DispatchThreadId, MachineInstFlag::Flag13},
 };
 
@@ -56,7 +52,8 @@ void CopyInstAttributes(const SCInst* inst, SCMachineInst* mi) {
     mi->flags.Set(MachineInstFlag::AsksPlacement);
   }
   if (auto* const compare = mi->As<SCMachineInstVopc>()) {
-    if (const SCCompareCond code = GetCompareCode(inst->Opcode()); code != SCCompareCond::False) compare->condition = code;
+    if (const SCCompareCond code = GetCompareCode(inst->Opcode()); code != SCCompareCond::False)
+      compare->condition = code;
   }
 }
 
@@ -112,7 +109,8 @@ void SetMemoryFormat(const SCInst* inst, SCMachineInst* mi, u32 count) {
   const u32 naturalSize = mi->IsLoad() ? mi->Info().bytesLoaded : mi->Info().bytesStored;
   const bool isNatural = DataFormatOf(inst) == BufferDataFormat::Natural && elementSize * count == naturalSize;
   access.dataFormat = elementSize == 0 || isNatural ? DataFormatOf(inst) : DataFormatFor(elementSize, count);
-  access.numberFormat = BufferNumberFormat(inst->IsUavAccess() ? inst->Uav().numberFormat : inst->Buffer().numberFormat);
+  access.numberFormat =
+      BufferNumberFormat(inst->IsUavAccess() ? inst->Uav().numberFormat : inst->Buffer().numberFormat);
 }
 
 }  // namespace qor::sc

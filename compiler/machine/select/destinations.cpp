@@ -35,7 +35,8 @@ const SCResourceRecord* FindScratchView(const SCSelector& s, const SCInst* inst)
   if (number >= s.unit.uavs.size()) return nullptr;
   const SCResourceRecord& view = s.unit.uavs[number];
   const bool describesItself = inst->IsUavAccess() && inst->HasInlineResource();
-  return (describesItself ? inst->Uav().description.storage : view.storage) == ResourceStorage::Scratch ? &view : nullptr;
+  return (describesItself ? inst->Uav().description.storage : view.storage) == ResourceStorage::Scratch ? &view
+                                                                                                        : nullptr;
 }
 
 bool ReadsAppendCounter(const SCSelector& s, const SCInst* inst) {

@@ -40,7 +40,8 @@ void CompleteSources(SCSelector& s, const SCInst* inst) {
     for (u32 i = 0; i < std::min(inst->numSrcs, mi->GetNumSrcSlots()); ++i) {
       if (mi->GetSrc(i)) continue;
       BuildSrc(s, inst, i + 1, mi, i, c);
-      if (!mi->GetSrc(i) && !IsStateType(inst->DstType())) s.compiler.Fail(SCError::Internal, "a value has no register");
+      if (!mi->GetSrc(i) && !IsStateType(inst->DstType()))
+        s.compiler.Fail(SCError::Internal, "a value has no register");
     }
   }
 }

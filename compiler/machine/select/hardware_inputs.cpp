@@ -27,7 +27,8 @@ void EmitScratchInputs(SCSelector& s) {
   if (s.builder.ScratchEnd() == 0 && !MayNeedScratch(s)) return;
   s.cfg.scratchOffsetInput = s.inputs.scratchOffset = s.NewSystemInput();
   s.cfg.scratchOffsetInput->SetKept();
-  if (!MayNeedScratch(s)) return;
+  // A client that passes no ring table has no scratch memory to offer.
+  if (!MayNeedScratch(s) || !s.usage.Find(UsageKind::RingTable)) return;
   s.cfg.scratchDescriptorInput = s.GetScratchDescriptor();
   s.cfg.scratchDescriptorInput->SetKept();
 }

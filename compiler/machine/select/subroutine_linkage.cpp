@@ -75,7 +75,8 @@ class SubroutineLinker {
 
  private:
   SCArgLocation* NewLocation(u32 size) const {
-    return s_.cfg.Arena().New<SCArgLocation>(SCArgLocation{.tag = 1, .kind = ArgLocationKind::Unassigned, .size = size});
+    return s_.cfg.Arena().New<SCArgLocation>(
+        SCArgLocation{.tag = 1, .kind = ArgLocationKind::Unassigned, .size = size});
   }
 
   static SCMachineInst* Keep(SCMachineInst* mi) {

@@ -90,7 +90,8 @@ void SetUpComputeResult(SCSelector& s) {
   s.builder.sharedMemoryBytes = declared.ldsBytes;
   s.builder.compute.ldsDwordsPerThread = declared.ldsDwordsPerThread;
   s.builder.compute.groupSize = {declared.groupSize.x, declared.groupSize.y, declared.groupSize.z};
-  s.cfg.groupThreadCount = declared.groupSize.x != 0 ? s.builder.ThreadsPerGroup() : SCIsaGeneration::kMaxThreadsPerGroup;
+  s.cfg.groupThreadCount =
+      declared.groupSize.x != 0 ? s.builder.ThreadsPerGroup() : SCIsaGeneration::kMaxThreadsPerGroup;
 }
 
 void SetUpPixelResult(SCSelector& s) {
@@ -102,7 +103,8 @@ void SetUpPixelResult(SCSelector& s) {
     if (state.colorWrites[target] && state.colorWrites[target]->IsLive()) pixel.colorTargets |= 1u << target;
   }
   const StageOutputs& outputs = s.unit.outputs;
-  pixel.exportMode = 2 * u32(std::bit_width(pixel.colorTargets)) + (outputs.depth || outputs.sampleMask || outputs.stencil);
+  pixel.exportMode =
+      2 * u32(std::bit_width(pixel.colorTargets)) + (outputs.depth || outputs.sampleMask || outputs.stencil);
   pixel.control.forcesEarlyDepth = state.forcesEarlyDepth;
   pixel.control.depthOnlyDecreases = state.depthBound == DepthBound::LessEqual;
   pixel.control.depthOnlyIncreases = state.depthBound == DepthBound::GreaterEqual;

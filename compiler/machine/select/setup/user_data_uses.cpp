@@ -75,7 +75,8 @@ void RecordConstantBufferUse(SCSelector& s, const SCInst* load) {
   } else if (number == SCTarget::kIntConstBuffer || number == SCTarget::kImmConstBuffer) {
     UseConstantBuffer(s, s.chip.integerAndBooleanBuffer).isWhole = true;
   } else if (index && readsFloatConstants && number == s.target.GetFloatConstBuffer()) {
-    if (index->value < SCTarget::kMaxFloatConstants) UseConstantBuffer(s, number).GetSlot(index->value).isUserConstant = true;
+    if (index->value < SCTarget::kMaxFloatConstants)
+      UseConstantBuffer(s, number).GetSlot(index->value).isUserConstant = true;
   } else if (index && !readsFloatConstants) {
     UseConstantBuffer(s, number).GetSlot(index->value);
   } else {

@@ -51,7 +51,9 @@ constexpr ClientType kClientTypes[] = {
 // clang-format on
 
 // Of two places for the same thing, one in registers wins.
-bool YieldsTo(const SCUserRegEntry& given, const SCUsageRecord& record) { return record.placed && given.ownerTable != 0; }
+bool YieldsTo(const SCUserRegEntry& given, const SCUsageRecord& record) {
+  return record.placed && given.ownerTable != 0;
+}
 
 void Place(SCUsageRecord& record, UserDataId id, const SCUserRegEntry& given, u32 size) {
   record.entryId = id;

@@ -34,7 +34,8 @@ class LayoutPlanner {
     for (const UsageKind kind : kDescriptorKinds) {
       if (SCUsageTable* const table = s_.usage.Find(kind)) Estimate(*table);
     }
-    if (const SCUsageTable* booleans = s_.usage.Find(BoolConstant)) Count(booleans->entries.size(), booleans->entries.size());
+    if (const SCUsageTable* booleans = s_.usage.Find(BoolConstant))
+      Count(booleans->entries.size(), booleans->entries.size());
     for (SCUsageTable* const table : s_.usage.All()) {
       if (table) tables_.push_back(table);
     }
@@ -134,7 +135,8 @@ class LayoutPlanner {
   bool FitsRegisters() const {
     const auto isBarred = [&](const SCUsageTable* table) {
       if (!table->used || std::ranges::count(kDescriptorKinds, table->kind) == 0) return false;
-      return !Allows(IsTableId(table->entryId) ? SCLayoutFlag::TablesInRegisters : SCLayoutFlag::DescriptorsInRegisters);
+      return !Allows(IsTableId(table->entryId) ? SCLayoutFlag::TablesInRegisters
+                                               : SCLayoutFlag::DescriptorsInRegisters);
     };
     return dwords_ <= limit_ && std::ranges::none_of(tables_, isBarred);
   }

@@ -1,0 +1,79 @@
+// The regions, branches and loop counters that selection makes of structured control flow.
+#include "compiler/machine/ir/verifier.h"
+#include "compiler/machine/select/select_instructions.h"
+#include "tests/compiler/machine/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+// body; repeat 5 { if (value) { break } else {} }; after
+class ControlFlow : public SelectorFixture {
+ protected:
+  ControlFlow() {
+    EnterSsaForm();
+    loop->control->SetSrcLiteral(1, IntLiteral(5));
+    value = Add(IrOp::CountBits);
+    value->mask = kChannelsX;
+    value->SetSrcLiteral(1, IntLiteral(3));
+    inLoop->AppendInst(value);
+    branch->condition->Branch().condition = Condition::NonZero;
+    branch->condition->SetSrcDef(1, value);
+
+    SCBlock* const jump = unit.NewBlock<SCLoopJumpBlock>(BlockKind::Break, loop, 1);
+    SCBlock* const otherwise = unit.NewBlock();
+    for (SCBlock* const block : std::initializer_list<SCBlock*>{loop, inLoop, branch, branch->thenBlock, jump, otherwise,
+                                                                branch->footer, loop->footer, loop->postLoopFooter, after}) {
+      unit.InsertBlockBefore(unit.Exit(), block);
+    }
+    body->RemoveEdge(unit.Exit());
+    Chain({body, loop, inLoop, branch, branch->thenBlock, jump, loop->postLoopFooter, after, unit.Exit()});
+    Chain({branch, otherwise, branch->footer, loop->footer, loop, loop->postLoopFooter});
+  }
+
+  static void Chain(std::initializer_list<SCBlock*> blocks) {
+    for (auto block = blocks.begin(); block + 1 != blocks.end(); ++block) block[0]->AddEdge(block[1]);
+  }
+
+  SCMachineInst* FindInst(Op op) const {
+    for (const SCMachineBlock* block : compiler->Cfg().Blocks()) {
+      for (SCMachineInst* const mi : block->Insts()) {
+        if (mi->Is(op)) return mi;
+      }
+    }
+    return nullptr;
+  }
+
+  SCLoopHeaderBlock* loop = SCLoopHeaderBlock::NewRepeat(unit, nullptr, 5);
+  SCBlock* inLoop = unit.NewBlock();
+  SCIfHeaderBlock* branch = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IrOp::IfTest), nullptr);
+  SCBlock* after = unit.NewBlock();
+  SCInst* value = nullptr;
+};
+
+TEST_F(ControlFlow, ACountedLoopWithABreak) {
+  SelectInstructions(compiler);
+  EXPECT_EQ(VerifyMachineIr(compiler->Cfg(), MachineIrForm::Ssa), "");
+
+  const SCMachineInst* const count = FindInst(Op::IfWvU32)->GetSrcDef(0);
+  ASSERT_TRUE(count->IsPhi());
+  EXPECT_EQ(count->GetSrcDef(0)->GetSrc(0)->Imm32(), 5u);
+  EXPECT_TRUE(count->GetSrcDef(1)->Block()->IsLoopFooter());
+
+  const SCMachineInst* const test = FindInst(Op::IfThBit1);
+  EXPECT_EQ(test->GetSrcDef(0)->GetCondition(), SCCompareCond::Ne);
+  EXPECT_TRUE(test->Block()->region->IsIfThen());
+  EXPECT_EQ(test->Block()->region->parent, count->Block()->region);
+  EXPECT_EQ(test->Block()->GetLoopDepth(), 1u);
+}
+
+TEST_F(ControlFlow, FindsWhatIsReadBehindItsLoop) {
+  SCSelector& s = Start();
+  EXPECT_FALSE(FindValuesOutlivingLoops(s).Test(value->Id()));
+  after->AppendInst(Add(IrOp::Mov, {value}));
+  EXPECT_TRUE(FindValuesOutlivingLoops(s).Test(value->Id()));
+}
+
+}  // namespace
+}  // namespace qor::sc

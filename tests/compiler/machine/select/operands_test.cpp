@@ -1,0 +1,115 @@
+// How the sources of middle-IR instructions become those of machine instructions.
+#include "compiler/machine/select/merges.h"
+#include "tests/compiler/machine/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+class Operands : public SelectorFixture {
+ protected:
+  // A value that is selected as one instruction for all its channels.
+  SCInst* Selected(ChannelSet written, Op op = Op::TbufferLoadFormatXyzw) {
+    SCInst* const inst = Add(IrOp::FAdd);
+    inst->mask = written;
+    s.Append(CreateFor(s, inst, op));
+    return inst;
+  }
+
+  SCInst* Reader(SCInst* def, Swizzle swizzle, IrOp op = IrOp::Mov) {
+    SCInst* const inst = Add(op, {def});
+    inst->SetSwizzle(1, swizzle);
+    return inst;
+  }
+
+  SCMachineInst* Read(const SCInst* reader, Op op, u32 index = 0) {
+    SCMachineInst* const mi = s.Create(op);
+    BuildSrc(s, reader, 1, mi, index);
+    return mi;
+  }
+
+  SCSelector& s = Start();
+};
+
+TEST_F(Operands, ChannelsAreFoundThroughPartialWrites) {
+  SCInst* const older = Selected(ChannelSet::Of(kY, kZ));
+  SCInst* const newer = Selected(kChannelsX);
+  newer->AddExtraSrc(older);
+
+  EXPECT_EQ(ReadSrc(s, Reader(newer, kXXXX), 1).slot, (SCMachineSrcSlot{s.ResultOperand(newer), 4, 0}));
+  EXPECT_EQ(ReadSrc(s, Reader(newer, kZZZZ), 1).slot, (SCMachineSrcSlot{s.ResultOperand(older), 4, 4}));
+  EXPECT_EQ(ReadSrc(s, Reader(newer, kWWWW), 1).Operand().def, s.GetUndefinedValue());
+}
+
+TEST_F(Operands, VectorsAreMergedOnlyWhenScattered) {
+  constexpr u32 kUnused = Swizzle::kUnused;
+  SCInst* const value = Selected(kAllChannels);
+  EXPECT_EQ(ReadVectorSrc(s, Reader(value, {kY, kZ, kW, kUnused}), 1).slot,
+            (SCMachineSrcSlot{s.ResultOperand(value), 12, 4}));
+
+  const SCMachineInst* const merge = ReadVectorSrc(s, Reader(value, {kW, Swizzle::kOne, kX, kUnused}), 1).Operand().def;
+  ASSERT_TRUE(merge->Is(Op::Merge));
+  EXPECT_EQ(merge->GetDst()->size, 12);
+  EXPECT_EQ(merge->GetSrcSlot(0).offset, 12);
+  EXPECT_EQ(merge->GetSrc(1)->value, FloatBits(1.0f));
+  EXPECT_EQ(merge->GetSrcSlot(2).offset, 0);
+}
+
+TEST_F(Operands, LiteralsTakeTheirModifiersAndTheSizeOfTheSource) {
+  SCInst* const reader = Add(IrOp::Mov);
+  reader->SetSrcLiteralInt(1, 0x80008005, 0x40000000, 0, 0);
+  EXPECT_EQ(Read(reader, Op::VAddCoU64)->GetSrc(0)->value, 0x80008005u);
+  EXPECT_EQ(Read(reader, Op::VReceivelaneB32, 3)->GetSrc(3)->value, UINT64_MAX);
+
+  reader->Operand(1).abs = true;
+  EXPECT_EQ(Read(reader, Op::VAddF32)->GetSrc(0)->value, 0x8005u);
+  EXPECT_EQ(Read(reader, Op::VAddF16)->GetSrc(0)->value, 5u);
+
+  reader->Operand(1).neg = true;
+  reader->SetSwizzle(1, reader->GetSwizzle(1).RestrictedTo(kChannelsXY));
+  EXPECT_EQ(ReadVectorSrc(s, reader, 1).Operand().value, 0xC0000000'80008005);
+}
+
+TEST_F(Operands, MasksAndValuesAreConvertedForTheReader) {
+  SCInst* const mask = Selected(kChannelsX, Op::VCmpF32);
+  const SCMachineInst* const asValue = Read(Reader(mask, kXXXX), Op::VMovB32)->GetSrcDef(0);
+  ASSERT_TRUE(asValue->Is(Op::VCndmaskB32));
+  EXPECT_EQ(asValue->GetSrc(2)->Imm32(), UINT32_MAX);
+  EXPECT_EQ(Read(Reader(mask, kXXXX, IrOp::Select), Op::VCndmaskB32)->GetSrc(0), s.ResultOperand(mask));
+
+  // A false mask is zero, which is not greater than zero either.
+  EXPECT_EQ(Read(Reader(mask, kXXXX, IrOp::ISelectGt), Op::VCndmaskB32)->GetSrcDef(0)->GetCondition(), SCCompareCond::Le);
+  SCInst* const value = Selected(kChannelsX);
+  EXPECT_EQ(Read(Reader(value, kXXXX, IrOp::ISelectGe), Op::VCndmaskB32)->GetSrcDef(0)->GetCondition(), SCCompareCond::Lt);
+}
+
+TEST_F(Operands, ModifiersAreNotLostOnAnExport) {
+  SCInst* const reader = Reader(Selected(kChannelsX), kXXXX);
+  reader->Operand(1).neg = true;
+  const SCMachineInst* const move = Read(reader, Op::Exp)->GetSrcDef(0);
+  ASSERT_TRUE(move->Is(Op::VMovB32));
+  EXPECT_TRUE(move->AsValu()->GetSrcNeg(0));
+}
+
+TEST_F(Operands, TuplesAreJoinedAndReused) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const x = b.Emit(Op::VMovB32, 1);
+  SCMachineInst* const y = b.Emit(Op::VMovB32, 2);
+  SCMachineInst* const z = b.Emit(Op::VMovB32, 3);
+  SCMachineInst* const first = b.Emit(Op::ImageSample, b.Emit(Op::Merge, y, z), x);
+  MergeSrcPair(s, first, 1, 0);
+  const SCMachineInst* const tuple = first->GetSrcDef(0);
+  EXPECT_EQ(first->GetNumSrcSlots(), 1u);
+  ASSERT_EQ(tuple->GetNumSrcSlots(), 3u);
+  EXPECT_EQ(tuple->GetSrcDef(0), x);
+  EXPECT_EQ(tuple->GetSrcDef(2), z);
+
+  SCMachineInst* const second = b.Emit(Op::ImageSample, b.Emit(Op::Merge, x, x, z));
+  CoalesceMergeParts(second);
+  EXPECT_EQ(second->GetSrcDef(0)->GetSrcDef(1), x);
+  EXPECT_EQ(second->GetSrcDef(0)->GetSrcSlot(2), (SCMachineSrcSlot{tuple->GetDst(), 4, 8}));
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,88 @@
+// Where descriptors and hardware inputs are placed.
+#include "compiler/machine/select/hardware_inputs.h"
+#include "compiler/machine/select/user_data/layout.h"
+#include "tests/compiler/machine/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum UsageKind;
+
+class UserData : public SelectorFixture {
+ protected:
+  UserData() { compiler.chip.userData = {u32(registers.size()), registers.data(), 0, 0, table.data()}; }
+
+  void Use(UsageKind kind, u32 count, u32 dwords) {
+    for (u32 number = 0; number < count; ++number) s.usage.GetEntry(kind, number).SetSize(dwords);
+  }
+
+  SCError LayOut(Flags<SCLayoutFlag> flags) {
+    compiler.chip.layoutFlags = flags;
+    return compiler->Try([&] { LayoutUserData(s); });
+  }
+
+  static i32 RegisterOf(const SCUsageRecord* record) { return record->inst ? record->inst->GetDstRegister() : -1; }
+
+  std::array<SCUserRegEntry, 16> registers{};
+  std::array<SCUserRegEntry, 16> table{};
+  SCSelector& s = Start();
+};
+
+TEST_F(UserData, DescriptorsThatFitArePassedThemselves) {
+  Use(ConstantBuffer, 2, 4);
+  Use(DrawValue, 1, 1);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  EXPECT_EQ(RegisterOf(s.usage.Find(RingTable)), 0);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(DrawValue, 0)), 2);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(ConstantBuffer, 0)), 4);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(ConstantBuffer, 1)), 8);
+  EXPECT_EQ(s.builder.userRegisterCount, 12u);
+}
+
+TEST_F(UserData, TheLargestKindIsPassedByAddress) {
+  Use(Resource, 2, 8);
+  Use(Sampler, 2, 4);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  EXPECT_EQ(s.usage.FindEntry(Resource, 1)->GetEntryId(), UserDataId::ResourceTable);
+  EXPECT_EQ(RegisterOf(s.usage.Find(Resource)), 2);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Sampler, 1)), 8);
+}
+
+TEST_F(UserData, TheSpillTableTakesTheRest) {
+  compiler.chip.userData.tableEntryCount = u32(table.size());
+  compiler.chip.userData.tableBytes = 256;
+  Use(Resource, 3, 8);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::DescriptorsInSpillTable), SCError::None);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Table, 1)), 2);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Resource, 0)), 4);
+  ASSERT_EQ(s.cfg.tableEntryCount, 2u);
+  EXPECT_EQ(table[1], (SCUserRegEntry{SCUserDataType::Resource, 2, 0, 0, 8, 8, 1, 0}));
+}
+
+TEST_F(UserData, FailsWithoutRoom) {
+  Use(Resource, 3, 8);
+  EXPECT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters), SCError::UserDataOverflow);
+}
+
+TEST_F(UserData, ARangeLayoutIsTakenAsItIsAndTheHardwareInputsFollow) {
+  registers[0] = {SCUserDataType::Table, 1, 0, 0, 0, 2, 0, 0};
+  registers[1] = {SCUserDataType::Constants, 0, 0, 0, 2, 3, 0, 7};
+  table[0] = {SCUserDataType::Uav, 5, 7, 0, 16, 24, 1, 9};
+  compiler.chip.userData = {2, registers.data(), 1, 0, table.data()};
+  ASSERT_EQ(LayOut(SCLayoutFlag::ClientRangeLayout), SCError::None);
+
+  EXPECT_EQ(s.usage.FindEntry(ConstantBuffer, 7)->inst->GetDst()->size, 12);
+  const SCUsageEntry& range = *s.usage.FindEntry(Uav, 9);
+  EXPECT_EQ(std::tuple(range.clientIndex, range.size, range.offset, range.ownerTable), std::tuple(5u, 8u, 16u, 1u));
+
+  s.builder.AddScratchSegment(4, 4);
+  EmitStageEntry(s);
+  s.inputs.groupId = s.AtEntry().EmitTo(MachineReg::Sgpr(0, 8), MachineOp::SysInput);
+  AssignInputRegisters(s);
+  EXPECT_EQ(s.inputs.groupId->GetDstRegister(), 5);
+  EXPECT_EQ(s.inputs.scratchOffset->GetDstRegister(), 7);
+  EXPECT_EQ(s.builder.sgprCount, 8u);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -60,12 +60,14 @@ void MakeBlocksAndRegions(SCSelector& s) {
   }
 }
 
-// Both ends keep their order: phis go by that of the predecessors, branches by that of the successors.
+// Predecessors keep their order, which is that of the sources of phis. Successors are in layout order, but for those of
+// a jump table, which go with its case values.
 void CopyEdges(const SCSelector& s, const SCBlock* block) {
   SCMachineBlock* const machineBlock = s.BlockOf(block);
   for (const SCBlock* succ : block->succs) {
     if (!IsFunctionEntry(succ)) machineBlock->succs.push_back(s.BlockOf(succ));
   }
+  if (!block->IsJumpTable()) std::ranges::sort(machineBlock->succs, {}, &SCMachineBlock::Id);
   if (IsFunctionEntry(block)) return;
   for (const SCBlock* pred : block->preds) machineBlock->preds.push_back(s.BlockOf(pred));
   if (block->idom) s.BlockOf(block->idom)->AddDomChild(machineBlock);

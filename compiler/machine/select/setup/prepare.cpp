@@ -1,4 +1,5 @@
 // Rewrites the few forms of the middle IR that selection cannot take as they are.
+#include "compiler/cfg/io_index.h"
 #include "compiler/machine/select/setup/setup.h"
 
 namespace qor::sc {
@@ -98,6 +99,20 @@ SCInst* Rewrite(SCShaderUnit& unit, SCInst* inst) {
   return LegalizeResourceInst(inst);
 }
 
+// Whether the way in which the program declares its parameters gives this input or output an index.
+bool IsIndexedParameter(const SCInst* inst) {
+  using enum RegType;
+  const IoDeclMode mode = inst->Unit().io.mode;
+  if (mode == IoDeclMode::None) return false;
+  if (inst->Is(IrOp::PixelInput)) {
+    const RegType type = inst->Io().declaredType;
+    return mode == IoDeclMode::ByRegisterType ? type >= InTexCoord && type <= InFog : type == StageIo;
+  }
+  if (!inst->Is(IrOp::Export) || inst->WrittenChannels().Empty()) return false;
+  const SCIlRegTypeInfo& type = InfoOf(inst->DstType());
+  return type.Has(RegTypeFlag::ColorLike) ? mode != IoDeclMode::ByUsage : type.Has(RegTypeFlag::TexCoordLike);
+}
+
 }  // namespace
 
 void PrepareBlockForSelection(SCSelector& s, SCBlock* block) {
@@ -107,6 +122,9 @@ void PrepareBlockForSelection(SCSelector& s, SCBlock* block) {
       s.compiler.Fail(SCError::Unsupported, "a write to a view that is declared read-only");
     }
     RecordUserDataUse(s, inst);
+    if (IsIndexedParameter(inst)) {
+      s.pixelInputs.parameterCount = std::max(s.pixelInputs.parameterCount, GetFirstEnabledComponentValue(inst) + 1);
+    }
     if (s.Stage() != SCStage::Pixel) continue;
     if (inst->Has(OpTrait::ImplicitDerivatives)) s.builder.pixel.needsWholeQuads = true;
     if (inst->Is(IrOp::PixelInput)) RecordPixelInput(s, inst);

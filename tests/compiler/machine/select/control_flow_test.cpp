@@ -23,8 +23,9 @@ class ControlFlow : public SelectorFixture {
 
     SCBlock* const jump = unit.NewBlock<SCLoopJumpBlock>(BlockKind::Break, loop, 1);
     SCBlock* const otherwise = unit.NewBlock();
-    for (SCBlock* const block : std::initializer_list<SCBlock*>{loop, inLoop, branch, branch->thenBlock, jump, otherwise,
-                                                                branch->footer, loop->footer, loop->postLoopFooter, after}) {
+    for (SCBlock* const block :
+         std::initializer_list<SCBlock*>{loop, inLoop, branch, branch->thenBlock, jump, otherwise, branch->footer,
+                                         loop->footer, loop->postLoopFooter, after}) {
       unit.InsertBlockBefore(unit.Exit(), block);
     }
     body->RemoveEdge(unit.Exit());

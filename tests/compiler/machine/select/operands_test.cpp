@@ -79,9 +79,11 @@ TEST_F(Operands, MasksAndValuesAreConvertedForTheReader) {
   EXPECT_EQ(Read(Reader(mask, kXXXX, IrOp::Select), Op::VCndmaskB32)->GetSrc(0), s.ResultOperand(mask));
 
   // A false mask is zero, which is not greater than zero either.
-  EXPECT_EQ(Read(Reader(mask, kXXXX, IrOp::ISelectGt), Op::VCndmaskB32)->GetSrcDef(0)->GetCondition(), SCCompareCond::Le);
+  EXPECT_EQ(Read(Reader(mask, kXXXX, IrOp::ISelectGt), Op::VCndmaskB32)->GetSrcDef(0)->GetCondition(),
+            SCCompareCond::Le);
   SCInst* const value = Selected(kChannelsX);
-  EXPECT_EQ(Read(Reader(value, kXXXX, IrOp::ISelectGe), Op::VCndmaskB32)->GetSrcDef(0)->GetCondition(), SCCompareCond::Lt);
+  EXPECT_EQ(Read(Reader(value, kXXXX, IrOp::ISelectGe), Op::VCndmaskB32)->GetSrcDef(0)->GetCondition(),
+            SCCompareCond::Lt);
 }
 
 TEST_F(Operands, ModifiersAreNotLostOnAnExport) {

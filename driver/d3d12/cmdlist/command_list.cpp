@@ -1,0 +1,279 @@
+#include "driver/d3d12/cmdlist/command_list.h"
+
+#include <cmath>
+
+#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
+#include "driver/d3d12/pipeline/pipeline_state.h"
+#include "driver/front/ddi_device.h"
+
+namespace qor {
+namespace {
+
+struct TopologyInfo {
+  ddi::TopologyType kind{};
+  pm4::PrimitiveType type = pm4::PrimitiveType::None;
+  u32 controlPoints = 0;
+};
+
+TopologyInfo InfoOf(ddi::Topology topology) {
+  using ddi::Topology;
+  using enum ddi::TopologyType;
+  using enum pm4::PrimitiveType;
+  switch (topology) {
+    case Topology::PointList: return {Point, PointList};
+    case Topology::LineList: return {Line, LineList};
+    case Topology::LineStrip: return {Line, LineStrip};
+    case Topology::TriangleList: return {Triangle, TriangleList};
+    case Topology::TriangleStrip: return {Triangle, TriangleStrip};
+    case Topology::LineListAdjacency: return {Line, LineListAdjacency};
+    case Topology::LineStripAdjacency: return {Line, LineStripAdjacency};
+    case Topology::TriangleListAdjacency: return {Triangle, TriangleListAdjacency};
+    case Topology::TriangleStripAdjacency: return {Triangle, TriangleStripAdjacency};
+    default:
+      if (topology < Topology::PatchList1 || topology > Topology::PatchList32) return {};
+      return {Patch, PatchList, ToUnderlying(topology) - ToUnderlying(Topology::PatchList1) + 1};
+  }
+}
+
+i32 TruncateCoordinate(float value) {
+  constexpr float kBeyondAnyTarget = 65536;
+  return i32(std::fmin(std::fmax(value, -kBeyondAnyTarget), kBeyondAnyTarget));
+}
+
+ddi::Rect Intersect(const ddi::Rect& rect, const ddi::Viewport& viewport) {
+  return {std::max(rect.left, TruncateCoordinate(viewport.x)), std::max(rect.top, TruncateCoordinate(viewport.y)),
+          std::min(rect.right, TruncateCoordinate(viewport.x + viewport.width)),
+          std::min(rect.bottom, TruncateCoordinate(viewport.y + viewport.height))};
+}
+
+}  // namespace
+
+DdiCommandList::DdiCommandList(Ddi12Device& device, u32 gpu, EngineKind engine, const ddi::CreateCommandListArgs& args)
+    : device_(device),
+      gpu_(gpu),
+      takesGraphicsPipelines_(args.queueFlags.Has(ddi::QueueFlag::Graphics)),
+      hwl_(device.Gpu(gpu), engine, args.type) {}
+
+void DdiCommandList::Reset(const DdiCommandAllocator& allocator, Flags<ddi::CommandListFlag> flags) {
+  state_ = {.hasMarkers = flags.Has(ddi::CommandListFlag::EnableMarkers) && device_.Settings().markersEnable &&
+                          hwl_.CanWriteTimestamps()};
+  if (!hwl_.IsBundle()) state_.stencilRef = 0;
+  depthStencil_.view = {};
+  graphicsRoot_.Reset(hwl_.IsBundle());
+  computeRoot_.Reset(hwl_.IsBundle());
+  hwl_.Begin(allocator.ForGpu(gpu_));
+}
+
+void DdiCommandList::Close() {
+  if (hwl_.IsBundle()) {
+    if (state_.graphics) graphicsRoot_.Commit(state_.graphics->StageMask());
+    computeRoot_.Commit(kComputeStageOnly);
+  }
+  if (const HResult result = hwl_.Close(); Failed(result)) device_.Front().SetError(result);
+}
+
+bool DdiCommandList::CheckSlots(u32 first, u64 count, u32 limit) {
+  if (first + count > limit) hwl_.Fail(HResult::InvalidArg);
+  return first + count <= limit;
+}
+
+void DdiCommandList::SetPipelineState(const DdiPipelineState* pipeline) {
+  if (pipeline == state_.pipeline || hwl_.IsCopy()) return;
+  const HwlZuGfxPso* graphics = pipeline ? pipeline->Graphics(gpu_) : nullptr;
+  if (graphics && !takesGraphicsPipelines_) return;
+  state_.pipeline = pipeline;
+  state_.graphics = graphics;
+  state_.compute = pipeline ? pipeline->Compute(gpu_) : nullptr;
+  if (state_.compute) hwl_.SetComputePipeline(*state_.compute);
+  if (!graphics) return;
+  if (!state_.firstGraphicsPipeline) state_.firstGraphicsPipeline = pipeline;
+  BindGraphicsPipeline();
+}
+
+void DdiCommandList::BindGraphicsPipeline() {
+  SendStencilRef();
+  hwl_.SetGraphicsPipeline(*state_.graphics);
+  state_.dirty.Set(Dirty::Topology);
+}
+
+void DdiCommandList::SetRootSignature(BindPoint point, const DdiDescriptorLayout* signature) {
+  if (signature) Root(point).SetSignature(*signature);
+}
+
+void DdiCommandList::SetRootArgument(BindPoint point, u32 parameter, u32 offset, pm4::Dwords values) {
+  if (!Root(point).Set(parameter, offset, values)) hwl_.Fail(HResult::InvalidArg);
+}
+
+void DdiCommandList::ClearRootArguments() {
+  if (hwl_.IsCopy()) return;
+  if (hwl_.IsGraphics()) {
+    hwl_.Arguments().ClearGraphics();
+    graphicsRoot_.Clear();
+  }
+  hwl_.Arguments().ClearCompute();
+  computeRoot_.Clear();
+}
+
+void DdiCommandList::SetTopology(ddi::Topology topology) {
+  if (std::exchange(state_.topology, topology) != topology) state_.dirty.Set(Dirty::Topology);
+}
+
+void DdiCommandList::CommitTopology() {
+  const TopologyInfo info = InfoOf(state_.topology);
+  if (info.kind == state_.graphics->TopologyType()) hwl_.SetPrimitiveTopology(info.type, info.controlPoints);
+  state_.dirty.Clear(Dirty::Topology);
+}
+
+void DdiCommandList::SetViewports(std::span<const ddi::Viewport> viewports) {
+  const u32 count = u32(viewports.size());
+  if (count == 0 || (count == 1 && viewports[0].width == 0 && viewports[0].height == 0)) return;
+  if (!hwl_.IsGraphics() || !CheckSlots(0, count, kViewportCount)) return;
+  const u32 enabledBefore = state_.viewportCount != 0 ? state_.viewportCount : kViewportCount;
+  hwl_.Targets().SetViewports(viewports, enabledBefore - std::min(count, enabledBefore));
+  std::ranges::copy(viewports, viewports_.begin());
+  state_.viewportCount = count;
+  state_.dirty.Set(Dirty::Scissors);
+}
+
+void DdiCommandList::SetScissorRects(std::span<const ddi::Rect> rects) {
+  if (rects.empty() || !CheckSlots(0, rects.size(), kViewportCount)) return;
+  std::ranges::copy(rects, scissors_.begin());
+  state_.scissorCount = u32(rects.size());
+  state_.dirty.Set(Dirty::Scissors);
+}
+
+// With a guard band only the scissor keeps pixels inside their viewport.
+void DdiCommandList::CommitScissors() {
+  state_.dirty.Clear(Dirty::Scissors);
+  const u32 count = state_.scissorCount;
+  if (count == 0) return;
+  std::array<ddi::Rect, kViewportCount> rects;
+  for (u32 i = 0; i < count; ++i) {
+    rects[i] = i < state_.viewportCount ? Intersect(scissors_[i], viewports_[i]) : scissors_[i];
+  }
+  hwl_.Targets().SetScissorRects(std::span(rects).first(count), kViewportCount - count);
+}
+
+void DdiCommandList::SetBlendFactor(std::span<const float, 4> factor) {
+  if (hwl_.IsGraphics()) hwl_.Targets().SetBlendFactor(factor);
+}
+
+void DdiCommandList::SetStencilRef(u8 reference) {
+  if (hwl_.IsGraphics() && std::exchange(state_.stencilRef, reference) != reference) SendStencilRef();
+}
+
+// The reference shares its register with the pipeline's masks.
+void DdiCommandList::SendStencilRef() {
+  const DdiPipelineState* pipeline = state_.graphics ? state_.pipeline : nullptr;
+  hwl_.Targets().SetStencilRef(state_.stencilRef, pipeline ? pipeline->StencilReadMask() : 0,
+                               pipeline ? pipeline->StencilWriteMask() : 0);
+}
+
+void DdiCommandList::SetIndexBuffer(const ddi::IndexBufferView* view) {
+  if (!hwl_.IsGraphics()) return;
+  if (!view) return hwl_.SetIndexBuffer({});
+  const bool isWide = view->format == DxgiFormat::R32Uint;
+  hwl_.SetIndexBuffer({view->address, view->size / u32{isWide ? sizeof(u32) : sizeof(u16)},
+                       isWide ? pm4::IndexType::Uint32 : pm4::IndexType::Uint16});
+}
+
+void DdiCommandList::SetVertexBuffers(u32 first, u32 count, const ddi::VertexBufferView* views) {
+  if (!hwl_.IsGraphics() || !CheckSlots(first, count, kVertexBufferCount)) return;
+  for (u32 slot = first; slot < first + count; ++slot) {
+    const ddi::VertexBufferView view = views && views[slot - first].address ? views[slot - first] : ddi::VertexBufferView{};
+    if ((state_.knownVertexBuffers >> slot & 1) && vertexBuffers_[slot] == view) continue;
+    vertexBuffers_[slot] = view;
+    state_.knownVertexBuffers |= 1u << slot;
+    const BufferDescriptor descriptor = BuildVertexBufferDescriptor(hwl_.Device().Chip(), view.address, view.size, view.stride);
+    hwl_.Arguments().WriteVertexBuffers(slot, {&descriptor, 1});
+  }
+}
+
+void DdiCommandList::SetStreamOutputTargets(u32 first, u32 count, const ddi::StreamOutputView* views) {
+  static constexpr ddi::StreamOutputView kNoTargets[kStreamOutBufferCount] = {};
+  if (!hwl_.IsGraphics() || !CheckSlots(first, count, kStreamOutBufferCount)) return;
+  hwl_.StreamOut().SetTargets(first, {views ? views : kNoTargets, count});
+  if (state_.graphics) hwl_.StreamOut().Describe(*state_.graphics, hwl_.Arguments());
+}
+
+void DdiCommandList::SetRenderTargets(u32 count, const ddi::CpuDescriptor* targets, bool contiguous,
+                                      const ddi::CpuDescriptor* depth) {
+  if (!hwl_.IsGraphics() || !CheckSlots(0, count, kColorTargetCount)) return;
+  state_.renderTargetCount = targets ? count : 0;
+  for (u32 slot = 0; slot < state_.renderTargetCount; ++slot) {
+    renderTargets_[slot] = ReadDescriptor<RenderTargetView>(
+        contiguous ? ddi::CpuDescriptor{static_cast<u8*>(targets->address) + slot * kRenderTargetViewSize} : targets[slot]);
+  }
+  depthStencil_ = depth && depth->address ? ReadDescriptor<DepthStencilView>(*depth) : DepthStencilView{};
+  BindTargets();
+}
+
+void DdiCommandList::BindTargets() {
+  hwl_.Targets().BindRenderTargets(std::span(renderTargets_).first(state_.renderTargetCount));
+  if (state_.renderTargetCount != 0) hwl_.RewriteBlendOptimization();
+  hwl_.Targets().BindDepthStencil(depthStencil_);
+}
+
+bool DdiCommandList::PrepareDraw() {
+  if (!state_.graphics || hwl_.Error() != HResult::Ok) return false;
+  if (state_.dirty.Has(Dirty::Topology)) CommitTopology();
+  if (state_.dirty.Has(Dirty::Scissors)) CommitScissors();
+  graphicsRoot_.Commit(state_.graphics->StageMask());
+  return true;
+}
+
+bool DdiCommandList::PrepareDispatch() {
+  if (!state_.compute || hwl_.Error() != HResult::Ok) return false;
+  computeRoot_.Commit(kComputeStageOnly);
+  return true;
+}
+
+void DdiCommandList::ExecuteBundle(const DdiCommandList& bundle) {
+  if (hwl_.IsCopy()) return hwl_.Fail(HResult::InvalidArg);
+  const State& left = bundle.state_;
+  if (left.firstGraphicsPipeline) {
+    if (!takesGraphicsPipelines_) return hwl_.Fail(HResult::InvalidArg);
+    SetPipelineState(left.firstGraphicsPipeline);
+    CommitTopology();
+    if (state_.dirty.Has(Dirty::Scissors)) CommitScissors();
+  }
+  if (hwl_.IsGraphics()) graphicsRoot_.PrepareFor(bundle.graphicsRoot_);
+  computeRoot_.PrepareFor(bundle.computeRoot_);
+
+  hwl_.ExecuteBundle(bundle.hwl_, HasMarkers() && bundle.HasMarkers());
+
+  graphicsRoot_.Inherit(bundle.graphicsRoot_);
+  computeRoot_.Inherit(bundle.computeRoot_);
+  state_.knownVertexBuffers &= ~left.knownVertexBuffers;
+  if (left.stencilRef) state_.stencilRef = left.stencilRef;
+  if (left.topology != ddi::Topology::Undefined) state_.topology = left.topology;
+  state_.dirty.Set(Dirty::Topology);
+  if (left.pipeline) {
+    state_.pipeline = left.pipeline;
+    state_.graphics = left.graphics;
+    state_.compute = left.compute;
+  } else if (left.stencilRef) {
+    SendStencilRef();
+  }
+}
+
+void DdiCommandList::SetMarker() {
+  if (HasMarkers()) hwl_.WriteMarkerTimestamp();
+}
+
+void DdiCommandList::RestoreComputeState() {
+  if (state_.compute) hwl_.SetComputePipeline(*state_.compute);
+  computeRoot_.Rebind();
+}
+
+void DdiCommandList::RestoreGraphicsState() {
+  if (!hwl_.IsGraphics()) return;
+  state_.graphics ? BindGraphicsPipeline() : SendStencilRef();
+  BindTargets();
+  if (state_.viewportCount != 0) hwl_.Targets().SetViewports(std::span(viewports_).first(state_.viewportCount));
+  state_.dirty.Set(Dirty::Scissors);
+  graphicsRoot_.Rebind();
+}
+
+}  // namespace qor

@@ -1,0 +1,99 @@
+// The object behind a command list's handle. It keeps the Direct3D 12 state, and commits what changed when a draw or a
+// dispatch needs it.
+#pragma once
+
+#include "driver/d3d12/cmdlist/hwl_command_list.h"
+#include "driver/d3d12/cmdlist/root_arguments.h"
+
+namespace qor {
+
+class DdiPipelineState;
+
+enum class BindPoint { Graphics, Compute };
+
+// Recording reports nothing. After the first error draws and dispatches are skipped, and Close reports it.
+class DdiCommandList {
+ public:
+  DdiCommandList(Ddi12Device& device, u32 gpu, EngineKind engine, const ddi::CreateCommandListArgs& args);
+
+  Ddi12Device& Device() const { return device_; }
+  u32 Gpu() const { return gpu_; }
+  HwlZuCmdList& Hwl() { return hwl_; }
+  bool HasMarkers() const { return state_.hasMarkers; }
+
+  void Reset(const DdiCommandAllocator& allocator, Flags<ddi::CommandListFlag> flags);
+  void Close();
+
+  void SetPipelineState(const DdiPipelineState* pipeline);
+  RootArguments& Root(BindPoint point) { return point == BindPoint::Graphics ? graphicsRoot_ : computeRoot_; }
+  void SetRootSignature(BindPoint point, const DdiDescriptorLayout* signature);
+  void SetRootArgument(BindPoint point, u32 parameter, u32 offset, pm4::Dwords values);
+  void ClearRootArguments();
+
+  // Only a graphics list acts on these.
+  void SetTopology(ddi::Topology topology);
+  void SetViewports(std::span<const ddi::Viewport> viewports);
+  void SetScissorRects(std::span<const ddi::Rect> rects);
+  void SetBlendFactor(std::span<const float, 4> factor);
+  void SetStencilRef(u8 reference);
+  void SetIndexBuffer(const ddi::IndexBufferView* view);
+  // Null views unbind.
+  void SetVertexBuffers(u32 first, u32 count, const ddi::VertexBufferView* views);
+  void SetStreamOutputTargets(u32 first, u32 count, const ddi::StreamOutputView* views);
+  void SetRenderTargets(u32 count, const ddi::CpuDescriptor* targets, bool contiguous, const ddi::CpuDescriptor* depth);
+
+  // These commit what is dirty. False when the draw or dispatch must be skipped.
+  [[nodiscard]] bool PrepareDraw();
+  [[nodiscard]] bool PrepareDispatch();
+
+  void ExecuteBundle(const DdiCommandList& bundle);
+  void SetMarker();
+
+  // After the driver's own passes have used the hardware list, these bring the application's bindings back.
+  void RestoreComputeState();
+  void RestoreGraphicsState();
+  // For after generated commands have changed them.
+  void ForgetVertexBuffers() { state_.knownVertexBuffers = 0; }
+
+ private:
+  enum class Dirty : u32 { Topology = 1 << 0, Scissors = 1 << 1 };
+
+  struct State {
+    bool hasMarkers = false;
+    Flags<Dirty> dirty;
+    const DdiPipelineState* pipeline = nullptr;
+    const HwlZuGfxPso* graphics = nullptr;  // these two are the pipeline's, for this GPU
+    const HwlZuComputePso* compute = nullptr;
+    const DdiPipelineState* firstGraphicsPipeline = nullptr;
+    ddi::Topology topology = ddi::Topology::Undefined;
+    std::optional<u8> stencilRef;  // none in a bundle that inherits it
+
+    u32 viewportCount = 0, scissorCount = 0, renderTargetCount = 0;
+    u32 knownVertexBuffers = 0;  // a bit for each
+  };
+
+  // Fails the list unless the range lies inside `limit` slots.
+  bool CheckSlots(u32 first, u64 count, u32 limit);
+  void BindGraphicsPipeline();
+  void SendStencilRef();
+  void BindTargets();
+  void CommitTopology();
+  void CommitScissors();
+
+  Ddi12Device& device_;
+  const u32 gpu_;
+  const bool takesGraphicsPipelines_;
+  HwlZuCmdList hwl_;
+  State state_;
+  RootArguments graphicsRoot_{hwl_.Arguments(), kAllGraphicsStages};
+  RootArguments computeRoot_{hwl_.Arguments(), kComputeStageOnly};
+
+  // The state's counts say how much of these holds.
+  std::array<ddi::Viewport, kViewportCount> viewports_{};
+  std::array<ddi::Rect, kViewportCount> scissors_{};
+  std::array<ddi::VertexBufferView, kVertexBufferCount> vertexBuffers_{};
+  std::array<RenderTargetView, kColorTargetCount> renderTargets_;
+  DepthStencilView depthStencil_;
+};
+
+}  // namespace qor

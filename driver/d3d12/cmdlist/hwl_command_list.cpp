@@ -1,0 +1,240 @@
+#include "driver/d3d12/cmdlist/hwl_command_list.h"
+
+#include "driver/d3d12/cmdlist/shared_blocks.h"
+#include "driver/d3d12/device/hwl_device.h"
+#include "driver/d3d12/pipeline/compute_pipeline.h"
+#include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
+
+namespace qor {
+namespace {
+
+using namespace pm4;
+
+constexpr Flags<PacketFlag> FlagsOf(Predicated predicated) {
+  return predicated == Predicated::Yes ? PacketFlag::Predicated : Flags<PacketFlag>();
+}
+
+constexpr Poll IsNonZero(GpuAddress dword) { return {.address = dword, .reference = 0, .compare = Compare::NotEqual}; }
+
+}  // namespace
+
+void HwlZuCmdList::Begin(HwlZuCommandAllocator& allocator) {
+  state_ = {};
+  userData_.Reset();
+  primitives_.Reset();
+  targets_.Reset();
+  streamOut_.Reset();
+  BeginStreams(allocator);
+}
+
+HResult HwlZuCmdList::Close() {
+  userData_.BalanceCounters();
+  primitives_.SettleGroupSize();
+  CloseStreams();
+  return Error();
+}
+
+void HwlZuCmdList::WriteImage(std::span<const u32> image, GpuAddress imageInMemory) {
+  const u32 dwords = u32(image.size());
+  if (imageInMemory && MayCall()) return Main().IndirectBuffer(imageInMemory, dwords, PacketWriter::Transfer::Call);
+  Main(dwords).Append(image);
+}
+
+void HwlZuCmdList::SetComputePipeline(const HwlZuComputePso& pipeline) {
+  state_.computePipeline = &pipeline;
+  state_.requirements.Merge(pipeline.Requirements());
+  WriteImage(pipeline.Image(), pipeline.ImageInMemory());
+}
+
+void HwlZuCmdList::SetGraphicsPipeline(const HwlZuGfxPso& pipeline) {
+  state_.graphicsPipeline = &pipeline;
+  state_.requirements.Merge(pipeline.Requirements());
+  WriteImage(pipeline.Image(), pipeline.ImageInMemory());
+  WriteCountControl();
+  state_.changedBlendCodes |= std::exchange(state_.blendCodes, pipeline.BlendCodes()) ^ pipeline.BlendCodes();
+  userData_.FollowPipeline(pipeline);
+  streamOut_.Describe(pipeline, userData_);
+}
+
+// A bundle cannot know whether its caller has a query active, and leaves that bit alone.
+void HwlZuCmdList::WriteCountControl() {
+  using count_control::kExactCounts;
+  if (!state_.graphicsPipeline) return;
+  const u32 control = state_.graphicsPipeline->CountControl();
+  if (IsBundle()) return Main().UpdateContextReg(ContextReg::CountControl, ~kExactCounts.Mask(), control);
+  Main().SetContextReg(ContextReg::CountControl, control | kExactCounts(state_.occlusionQueries != 0));
+}
+
+void HwlZuCmdList::BeginOcclusionQuery() {
+  if (++state_.occlusionQueries == 1) WriteCountControl();
+}
+
+void HwlZuCmdList::EndOcclusionQuery() {
+  if (state_.occlusionQueries != 0 && --state_.occlusionQueries == 0) WriteCountControl();
+}
+
+void HwlZuCmdList::SetPrimitiveTopology(PrimitiveType type, u32 controlPoints) {
+  primitives_.SetTopology(*state_.graphicsPipeline, type, controlPoints);
+}
+
+void HwlZuCmdList::SetIndexBuffer(const IndexBuffer& buffer) {
+  const std::optional<IndexBuffer> old = std::exchange(state_.indexBuffer, buffer);
+  if (old == buffer) return;
+  if (!old || old->type != buffer.type || Device().Has(ChipTrait::OldPacketSet)) Main().SetIndexType(buffer.type);
+}
+
+// A direct draw carries its own indices' address. Only indirect ones use this.
+void HwlZuCmdList::SendIndexBuffer() {
+  if (state_.indexBuffer) Main().SetIndexBuffer(state_.indexBuffer->address, state_.indexBuffer->count);
+}
+
+void HwlZuCmdList::RewriteBlendOptimization() { WriteBlendOptimization(~u64{0}); }
+
+// Each half of the codes has a nibble for every target.
+void HwlZuCmdList::WriteBlendOptimization(u64 changedCodes) {
+  using namespace color_info;
+  constexpr u32 kOff = 0, kNever = 1, kCodeBits = 4;
+  const u32 setting = Device().Settings().blendOptimization;
+  state_.changedBlendCodes = 0;
+  if (setting == kOff || !state_.graphicsPipeline) return;
+  for (u32 target = 0; target < state_.graphicsPipeline->TargetCount(); ++target) {
+    const BitField code{target * kCodeBits, kCodeBits};
+    if (code.Get(Low32(changedCodes) | High32(changedCodes)) == 0) continue;
+    const u32 skipRead = setting == kNever ? kNever : code.Get(Low32(state_.blendCodes));
+    const u32 discard = setting == kNever ? kNever : code.Get(High32(state_.blendCodes));
+    Main().UpdateContextReg(ColorTargetReg(target, ColorField::Info), kSkipReadCode.Mask() | kDiscardCode.Mask(),
+                            kSkipReadCode(skipRead) | kDiscardCode(discard));
+  }
+}
+
+void HwlZuCmdList::CommitDrawState() {
+  if (state_.changedBlendCodes) WriteBlendOptimization(state_.changedBlendCodes);
+  userData_.CommitGraphicsTables(*state_.graphicsPipeline);
+}
+
+void HwlZuCmdList::FinishDraw() {
+  if (Device().Settings().syncAfterStreamOut && state_.graphicsPipeline->StreamOutStage()) {
+    Main().EventWrite(Event::StreamOutSync);
+  }
+  userData_.BalanceCounters();
+}
+
+// The hardware would take an instance count of 0 for 1.
+void HwlZuCmdList::DrawInstanced(u32 vertexCount, u32 instanceCount, u32 startVertex, u32 startInstance,
+                                 Predicated predicated) {
+  if (instanceCount == 0) return;
+  CommitDrawState();
+  userData_.SetDrawOffsets(*state_.graphicsPipeline, startVertex, startInstance);
+  primitives_.PrepareDraw(*state_.graphicsPipeline, vertexCount, instanceCount);
+  Main().Draw(vertexCount, FlagsOf(predicated));
+  if (Device().Settings().resendIndexType && state_.indexBuffer) Main().SetIndexType(state_.indexBuffer->type);
+  FinishDraw();
+}
+
+void HwlZuCmdList::DrawIndexedInstanced(u32 indexCount, u32 instanceCount, u32 startIndex, i32 baseVertex,
+                                        u32 startInstance) {
+  if (instanceCount == 0) return;
+  if (IsBundle() && !state_.indexBuffer) {
+    // Only the GPU knows the index buffer that a bundle inherits.
+    const std::array arguments{indexCount, instanceCount, startIndex, u32(baseVertex), startInstance};
+    return DrawIndirect(EmbedCopy(arguments), {.stride = sizeof arguments, .maxCount = 1, .indexed = true});
+  }
+  CommitDrawState();
+  userData_.SetDrawOffsets(*state_.graphicsPipeline, u32(baseVertex), startInstance);
+  primitives_.PrepareDraw(*state_.graphicsPipeline, indexCount, instanceCount);
+  const IndexBuffer buffer = state_.indexBuffer.value_or(IndexBuffer{});
+  const u64 indexBytes = buffer.type == IndexType::Uint16 ? sizeof(u16) : sizeof(u32);
+  const u32 available = buffer.address ? buffer.count - std::min(startIndex, buffer.count) : 0;
+  Main().DrawIndexed(buffer.address + startIndex * indexBytes, available, indexCount, PacketFlag::Predicated);
+  FinishDraw();
+}
+
+void HwlZuCmdList::PrepareIndirectDraw() {
+  primitives_.PrepareIndirectDraw(*state_.graphicsPipeline);
+  CommitDrawState();
+  SendIndexBuffer();
+}
+
+void HwlZuCmdList::DrawIndirect(GpuAddress arguments, const IndirectDraw& draw) {
+  PrepareIndirectDraw();
+  const auto [baseVertex, startInstance] = userData_.SurrenderDrawOffsets(*state_.graphicsPipeline);
+  Main().SetIndirectBase(arguments);
+  Main().DrawIndirect(draw, baseVertex, startInstance);
+  FinishDraw();
+}
+
+void HwlZuCmdList::Dispatch(u32 x, u32 y, u32 z, Predicated predicated) {
+  userData_.CommitComputeTables();
+  {
+    Packets out = Main();
+    if (state_.computePredicate && predicated == Predicated::Yes) {
+      out.ConditionalExecute(state_.computePredicate, kDispatchDwords);
+    }
+    out.Dispatch(x, y, z, FlagsOf(predicated));
+  }
+  userData_.BalanceCounters();
+}
+
+void HwlZuCmdList::DispatchIndirect(GpuAddress arguments, u32 offset) {
+  userData_.CommitComputeTables();
+  {
+    Packets out = Main();
+    if (state_.computePredicate) out.ConditionalExecute(state_.computePredicate, kDispatchIndirectDwords);
+    out.SetIndirectBase(arguments, PacketFlag::Compute);
+    out.DispatchIndirect(offset);
+  }
+  userData_.BalanceCounters();
+}
+
+void HwlZuCmdList::SetPredication(GpuAddress value, ddi::PredicationOp op) {
+  if (IsGraphics()) SetGraphicsPredicate(value, op);
+  if (IsCompute()) SetComputePredicate(value, op);
+}
+
+// The graphics engine predicates only on sample counters, so a value that is not 0 is made to look like passed samples.
+void HwlZuCmdList::SetGraphicsPredicate(GpuAddress value, ddi::PredicationOp op) {
+  const GpuAddress counters = Device().ListBlocks().predicate.Address();
+  if (!value) return Main().SetPredication({counters});
+
+  const GpuAddress endCounter = counters + sizeof(u64);
+  Packets out = Main();
+  out.WriteData(endCounter, {Low32(kCounterWritten), High32(kCounterWritten)}, Stage::Prefetcher);
+  for (u32 half : {0, 4}) out.WriteIf(IsNonZero(value + half), endCounter + half, High32(kCounterWritten) | 1);
+  out.SetPredication({counters, PredicateSource::SamplesPassed, op == ddi::PredicationOp::EqualZero});
+}
+
+void HwlZuCmdList::SetComputePredicate(GpuAddress value, ddi::PredicationOp op) {
+  state_.computePredicate = value ? Embed(1).address : 0;
+  if (!value) return;
+  const u32 runsOnZero = op == ddi::PredicationOp::NotEqualZero;
+  Packets out = Main();
+  out.WriteData(state_.computePredicate, {runsOnZero});
+  for (u32 half : {0, 4}) out.WriteIf(IsNonZero(value + half), state_.computePredicate, !runsOnZero);
+}
+
+void HwlZuCmdList::ExecuteBundle(const HwlZuCmdList& bundle, bool withMarkers) {
+  const State& left = bundle.state_;
+  if (left.graphicsPipeline) {
+    CommitDrawState();
+    if (state_.indexBuffer) Main().SetIndexType(state_.indexBuffer->type);
+    SendIndexBuffer();
+  }
+  userData_.CommitComputeTables();
+  userData_.BalanceCounters();
+
+  AppendBundle(bundle, withMarkers);
+
+  userData_.FollowBundle(bundle.userData_);
+  primitives_.FollowBundle(bundle.primitives_);
+  state_.requirements.Merge(left.requirements);
+  if (left.indexBuffer) state_.indexBuffer = left.indexBuffer;
+  if (left.computePipeline) state_.computePipeline = left.computePipeline;
+  if (left.graphicsPipeline) {
+    state_.graphicsPipeline = left.graphicsPipeline;
+    state_.blendCodes = left.blendCodes;
+    state_.changedBlendCodes = ~u64{0};
+    streamOut_.Describe(*left.graphicsPipeline, userData_);
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,171 @@
+#include "driver/d3d12/cmdlist/output_targets.h"
+
+#include "driver/d3d12/device/hwl_device.h"
+#include "driver/pm4/register_fields.h"
+
+namespace qor {
+namespace {
+
+using namespace pm4;
+
+constexpr u32 kTopLeftCorner = scissor::kIgnoreWindowOffset(1);
+constexpr u32 kClearValueDwords = 2;
+
+constexpr u32 CornerOf(i32 x, i32 y) {
+  constexpr i32 kLargest = 16383;
+  return scissor::kX(std::clamp(x, 0, kLargest)) | scissor::kY(std::clamp(y, 0, kLargest));
+}
+
+// How far from its centre, in half viewports, the rasteriser's coordinates reach. Only what goes beyond is clipped.
+float GuardBandOf(float start, float extent) {
+  constexpr float kReach = 32768;
+  return (std::min(start + kReach, kReach - (start + extent)) + extent / 2) / (extent / 2);
+}
+
+}  // namespace
+
+void OutputTargets::Reset() {
+  colorTargets_.fill({});
+  depthTarget_ = {};
+}
+
+void OutputTargets::BindRenderTargets(std::span<const RenderTargetView> targets) {
+  bool bindsAny = false;
+  for (u32 slot = 0; slot < kColorTargetCount; ++slot) {
+    if (slot < targets.size() && targets[slot].view.resource) {
+      BindRenderTarget(slot, targets[slot]);
+      bindsAny = true;
+    } else {
+      colorTargets_[slot] = {};
+      list_.Main().SetContextReg(ColorTargetReg(slot, ColorField::Info), 0);
+    }
+  }
+  if (!bindsAny) list_.Main().SetContextRegs(ContextReg::TargetScissor, {0, scissor::kFarthestCorner});
+}
+
+void OutputTargets::BindRenderTarget(u32 slot, const RenderTargetView& target) {
+  using enum ColorField;
+  const HwlZuResource& resource = *target.view.resource;
+  colorTargets_[slot] = target.view;
+  {
+    CommandStreams::Packets out = list_.Main();
+    out.SetContextRegs(ColorTargetReg(slot, Base),
+                       {target.base, target.pitch, target.slice, target.sliceRange, target.info, target.attributes});
+    out.SetContextRegs(ContextReg::TargetScissor, {kTopLeftCorner, target.farCorner});
+    if (resource.Has(LayoutFlag::Compression)) {
+      out.SetContextReg(ColorTargetReg(slot, CompressionControl), target.compressionControl);
+      out.SetContextReg(ColorTargetReg(slot, CompressionBase), target.compressionBase);
+    }
+    if (resource.Has(LayoutFlag::ClearMask)) {
+      out.SetContextRegs(ColorTargetReg(slot, ClearMaskBase), {target.clearMaskBase, target.clearMaskSlice});
+      out.SetContextRegs(ColorTargetReg(slot, FragmentMaskBase), {target.fragmentMaskBase, target.fragmentMaskSlice});
+    }
+  }
+  LoadColorClearValue(slot);
+}
+
+void OutputTargets::LoadColorClearValue(u32 slot) {
+  const TargetView& view = colorTargets_[slot];
+  if (!view.resource->HasClearValues()) return;
+  list_.Main().LoadContextRegs(ColorTargetReg(slot, ColorField::ClearWords), kClearValueDwords,
+                               view.resource->ClearValueAddress(view.mip));
+}
+
+void OutputTargets::LoadDepthClearValue() {
+  if (!depthTarget_.resource->HasClearValues()) return;
+  list_.Main().LoadContextRegs(ContextReg::StencilClear, kClearValueDwords,
+                               depthTarget_.resource->ClearValueAddress(depthTarget_.mip));
+}
+
+void OutputTargets::ReloadClearValues(const HwlZuResource& resource) {
+  for (u32 slot = 0; slot < kColorTargetCount; ++slot) {
+    if (colorTargets_[slot].resource == &resource) LoadColorClearValue(slot);
+  }
+  if (depthTarget_.resource == &resource) LoadDepthClearValue();
+}
+
+// Some chips corrupt their depth cache when it holds both kinds of surface, that which samplers read compressed and that
+// which they do not.
+bool OutputTargets::NeedsDepthFlush(const TargetView& next) const {
+  constexpr u32 kOnChangeOfKind = 1, kAlways = 2;
+  const u32 mode = list_.Device().Settings().depthTargetWorkaround;
+  if (mode != kOnChangeOfKind) return mode == kAlways;
+  const TargetView& last = depthTarget_;
+  return next.resource &&
+         (!last.resource || last.resource->IsReadCompressed(last.mip) != next.resource->IsReadCompressed(next.mip));
+}
+
+void OutputTargets::BindDepthStencil(const DepthStencilView& target) {
+  using enum ContextReg;
+  const bool flushes = NeedsDepthFlush(target.view);
+  depthTarget_ = target.view;
+  if (target.view.resource) {
+    CommandStreams::Packets out = list_.Main(2 * CommandStreams::kShortRun);
+    out.SetContextRegs(DepthTiling, {target.tiling, target.depthInfo, target.stencilInfo, target.depthBase,
+                                     target.stencilBase, target.depthBase, target.stencilBase, target.size, target.slice});
+    out.SetContextReg(DepthView, target.sliceRange);
+    out.SetContextReg(DepthRenderOverride2, 0);
+    out.SetContextReg(DepthRenderControl, target.renderControl);
+    // The clamp that follows this register is the pipeline's.
+    out.SetContextReg(DepthBiasFormat, target.biasFormat);
+    out.SetContextRegs(ScreenScissor, {0, target.farCorner});
+    out.SetContextReg(HierDepthBase, target.hierDepthBase);
+    out.SetContextReg(HierDepthSurface, target.hierDepthSurface);
+    out.SetContextReg(HierDepthPreload, 0);
+    out.SetContextRegs(HierStencilCompare, {0, 0});
+  } else {
+    CommandStreams::Packets out = list_.Main();
+    out.SetContextRegs(DepthInfo, {0, 0});
+    out.SetContextRegs(ScreenScissor, {0, scissor::kFarthestCorner});
+  }
+  if (target.view.resource) LoadDepthClearValue();
+  if (flushes) list_.Main().SurfaceSync(CacheAction::Depth | CacheAction::WaitDepthWrites);
+}
+
+void OutputTargets::SetViewports(std::span<const ddi::Viewport> viewports, u32 disabledCount) {
+  constexpr u32 kTransformDwords = 6, kRangeDwords = 2;
+  const u32 count = u32(viewports.size()) + disabledCount;
+  assert(!viewports.empty() && count <= kViewportCount);
+  CommandStreams::Packets out = list_.Main(CommandStreams::kShortRun + count * (kTransformDwords + kRangeDwords));
+
+  out.OpenContextRegs(ContextReg::ViewportTransforms, count * kTransformDwords);
+  for (const auto& [x, y, width, height, minDepth, maxDepth] : viewports) {
+    out.Append({FloatBits(width / 2), FloatBits(x + width / 2), FloatBits(-height / 2), FloatBits(y + height / 2),
+                FloatBits(maxDepth - minDepth), FloatBits(minDepth)});
+  }
+  out.Fill(disabledCount * kTransformDwords, 0);
+
+  out.OpenContextRegs(ContextReg::ViewportDepthRanges, count * kRangeDwords);
+  for (const ddi::Viewport& viewport : viewports) out.Append({FloatBits(viewport.minDepth), FloatBits(viewport.maxDepth)});
+  for (u32 i = 0; i < disabledCount; ++i) out.Append({FloatBits(0), FloatBits(1)});
+
+  const ddi::Viewport& first = viewports.front();
+  out.SetContextRegs(ContextReg::GuardBand, {FloatBits(GuardBandOf(first.y, first.height)), FloatBits(1),
+                                             FloatBits(GuardBandOf(first.x, first.width)), FloatBits(1)});
+}
+
+void OutputTargets::SetScissorRects(std::span<const ddi::Rect> rects, u32 disabledCount) {
+  const u32 dwords = 2 * (u32(rects.size()) + disabledCount);
+  if (dwords == 0) return;
+  CommandStreams::Packets out = list_.Main(SetRegsDwords(dwords));
+  out.OpenContextRegs(ContextReg::ViewportScissors, dwords);
+  for (const ddi::Rect& rect : rects) {
+    out.Append({kTopLeftCorner | CornerOf(rect.left, rect.top), CornerOf(rect.right, rect.bottom)});
+  }
+  for (u32 i = 0; i < disabledCount; ++i) out.Append({kTopLeftCorner, scissor::kFarthestCorner});
+}
+
+void OutputTargets::SetBlendFactor(std::span<const float, 4> factor) {
+  list_.Main().SetContextRegs(ContextReg::BlendFactor,
+                              {FloatBits(factor[0]), FloatBits(factor[1]), FloatBits(factor[2]), FloatBits(factor[3])});
+}
+
+void OutputTargets::SetStencilRef(std::optional<u8> reference, u8 readMask, u8 writeMask) {
+  using namespace stencil_reference;
+  const u32 word = kReference(reference.value_or(0)) | kReadMask(readMask) | kWriteMask(writeMask) | kStep(1);
+  CommandStreams::Packets out = list_.Main();
+  if (reference) return out.SetContextRegs(ContextReg::StencilReferences, {word, word});
+  for (u32 face : {0, 1}) out.UpdateContextReg(ContextReg::StencilReferences + face, ~kReference.Mask(), word);
+}
+
+}  // namespace qor

@@ -1,0 +1,47 @@
+// The registers that say what the primitives of a draw are, and how they are dealt out to the shader engines.
+#pragma once
+
+#include <optional>
+
+#include "driver/d3d12/cmdlist/command_streams.h"
+#include "driver/pm4/register_fields.h"
+
+namespace qor {
+
+class HwlZuGfxPso;
+
+// Sends a register only when its value changes.
+class PrimitiveState {
+ public:
+  explicit PrimitiveState(CommandStreams& list) : list_(list) {}
+
+  void Reset() { state_ = {}; }
+  void SetTopology(const HwlZuGfxPso& pipeline, pm4::PrimitiveType type, u32 controlPoints);
+  // One of these comes before each draw.
+  void PrepareDraw(const HwlZuGfxPso& pipeline, u32 vertexCount, u32 instanceCount);
+  void PrepareIndirectDraw(const HwlZuGfxPso& pipeline);
+  // Shrinks the primitive groups of the draws since the last call if they turned out small, in the packet that set them.
+  void SettleGroupSize();
+  void FollowBundle(const PrimitiveState& bundle);
+
+ private:
+  struct State {
+    std::optional<u32> type, grouping, hullConfig;
+    std::optional<u32> instanceCount;
+    bool switchesAtEndOfDraw = false;
+    u32* groupingWord = nullptr;  // in the packet that may still be patched
+    u64 vertexSum = 0;
+    u64 drawCount = 0;
+  };
+
+  u32 GroupingWithSwitch(u32 grouping, bool atEndOfDraw);
+  void ChooseSwitch(bool atEndOfDraw);
+  void FlushIfInstancesSwitch(const HwlZuGfxPso& pipeline);
+  void SetGrouping(u32 grouping);
+  void SetInstanceCount(u32 count);
+
+  CommandStreams& list_;
+  State state_;
+};
+
+}  // namespace qor

@@ -1,0 +1,55 @@
+#include "driver/d3d12/cmdlist/stream_output.h"
+
+#include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
+#include "driver/d3d12/resource/descriptor_fields.h"
+
+namespace qor {
+
+void StreamOutput::SetTargets(u32 first, std::span<const ddi::StreamOutputView> targets) {
+  SaveFilledSizes();
+  for (u32 buffer = first; const ddi::StreamOutputView& target : targets) {
+    list_.Main().SetContextReg(StreamOutReg(pm4::ContextReg::StreamOutSize, buffer), Low32(target.size / sizeof(u32)));
+    targets_[buffer++] = target;
+  }
+  LoadFilledSizes();
+}
+
+// A bundle uses the descriptors of the list that executes it.
+void StreamOutput::Describe(const HwlZuGfxPso& pipeline, UserData& userData) const {
+  if (!pipeline.StreamOutStage() || list_.IsBundle()) return;
+  std::array<BufferDescriptor, kStreamOutBufferCount> descriptors{};
+  for (u32 buffer = 0; buffer < kStreamOutBufferCount; ++buffer) {
+    if (!targets_[buffer].address) continue;
+    BufferDescriptor& words = descriptors[buffer] = BuildStreamOutDescriptor(targets_[buffer].address);
+    buffer_word1::kStride.Set(words[1], pipeline.StreamOutStride(buffer));
+    words[2] = pipeline.StreamOutRecords(buffer);
+  }
+  userData.WriteStreamOutBuffers(descriptors);
+}
+
+bool StreamOutput::IsTarget(GpuAddress buffer) const {
+  return std::ranges::find(targets_, buffer, &ddi::StreamOutputView::address) != targets_.end();
+}
+
+void StreamOutput::SaveFilledSizes() {
+  for (u32 buffer = 0; buffer < kStreamOutBufferCount; ++buffer) {
+    if (!targets_[buffer].address) continue;
+    CommandStreams::Packets out = list_.Main();
+    out.WaitForStreamOut();
+    out.SaveStreamOutSize(buffer, targets_[buffer].filledSizeAddress);
+  }
+}
+
+void StreamOutput::LoadFilledSizes() {
+  for (u32 buffer = 0; buffer < kStreamOutBufferCount; ++buffer) {
+    if (targets_[buffer].address) list_.Main().LoadStreamOutSize(buffer, targets_[buffer].filledSizeAddress);
+  }
+}
+
+void StreamOutput::WriteFilledSize(GpuAddress filledSize, u32 byteCount) {
+  SaveFilledSizes();
+  list_.Main().WriteData(filledSize, {byteCount / u32{sizeof(u32)}});
+  LoadFilledSizes();
+}
+
+}  // namespace qor

@@ -50,6 +50,8 @@ void FillDeviceFuncs(const DdiSettings& settings, ddi::DeviceFuncs& funcs) {
   funcs.entry84 = funcs.entry85 = funcs.entry88 = [](ddi::HDevice) { return 0u; };
   funcs.entry87 = [](ddi::HDevice, u32* answer) { return *answer = 0; };
 
+  FillQueueEntries(funcs);
+  FillCommandListEntries(funcs);
   FillPipelineEntries(funcs);
   FillResourceEntries(funcs);
   FillDescriptorEntries(settings, funcs);

@@ -7,6 +7,8 @@ namespace qor {
 
 struct DdiSettings;
 
+void FillQueueEntries(ddi::DeviceFuncs& funcs);
+void FillCommandListEntries(ddi::DeviceFuncs& funcs);
 void FillPipelineEntries(ddi::DeviceFuncs& funcs);
 void FillResourceEntries(ddi::DeviceFuncs& funcs);
 void FillDescriptorEntries(const DdiSettings& settings, ddi::DeviceFuncs& funcs);

@@ -35,6 +35,10 @@ class PacketWriter : public DwordWriter {
   void SetShReg(ShReg reg, u32 value) { SetShRegs(reg, {value}); }
   void SetShAddress(ShReg first, GpuAddress address) { SetShRegs(first, {Low32(address), High32(address)}); }
   void SetContextRegs(ContextReg first, Dwords values) { Packet(Opcode::SetContextReg, {ToUnderlying(first)}, values); }
+  // The caller appends the values.
+  void OpenContextRegs(ContextReg first, u32 count) {
+    Append({Header(Opcode::SetContextReg, SetRegsDwords(count)), ToUnderlying(first)});
+  }
   void SetContextReg(ContextReg reg, u32 value, u32 index = 0);
   void UpdateContextReg(ContextReg reg, u32 mask, u32 value);
   void SetConfigRegs(ConfigReg first, Dwords values, u32 index = 0);

@@ -81,6 +81,13 @@ inline constexpr BitField kCount{0, 9};
 inline constexpr BitField kGranularity{9, 2};
 }  // namespace hull_buffers
 
+namespace tessellation_distribution {
+inline constexpr BitField kLinePatches{0, 8};
+inline constexpr BitField kTrianglePatches{8, 8};
+inline constexpr BitField kQuadPatches{16, 8};
+inline constexpr BitField kSplitFactor{24, 5};
+}  // namespace tessellation_distribution
+
 // Of both colour and depth targets.
 namespace target_view {
 inline constexpr BitField kFirstSlice{0, 11};
@@ -110,8 +117,8 @@ inline constexpr BitField kBlendClamp{15};
 inline constexpr BitField kBlendBypass{16};
 inline constexpr BitField kTruncate{18};
 inline constexpr BitField kLinearClearMask{19};
-inline constexpr BitField kDiscardCode{20, 3};
-inline constexpr BitField kSkipReadCode{23, 3};
+inline constexpr BitField kSkipReadCode{20, 3};
+inline constexpr BitField kDiscardCode{23, 3};
 inline constexpr BitField kCompression{28};
 inline constexpr BitField kClearMaskAddressing{29, 2};
 }  // namespace color_info

@@ -84,6 +84,8 @@ struct VertexBufferView {
   GpuAddress address;
   u32 size;
   u32 stride;
+
+  bool operator==(const VertexBufferView&) const = default;
 };
 
 struct StreamOutputView {

@@ -112,8 +112,8 @@ Flags<SyncFlag> StageWaits(const Access& before, const Access& after) {
   flags.Set(WaitVertex, (from.Has(VertexShader) && wrote) || (from.Has(CommandProcessor) && to.Has(ComputeShader)) ||
                             leavesNonPixelShaders);
   flags.Set(WaitCompute, (from.Has(ComputeShader) && hasWriter) || leavesNonPixelShaders);
-  flags.Set(HoldPrefetcher, to.Has(CommandProcessor) &&
-                                ((hasWriter && from.HasAny(kNonPixelShaders)) || (!wrote && !from.Has(CommandProcessor))));
+  flags.Set(HoldPrefetcher, to.Has(CommandProcessor) && ((hasWriter && from.HasAny(kNonPixelShaders)) ||
+                                                         (!wrote && !from.Has(CommandProcessor))));
   return flags;
 }
 

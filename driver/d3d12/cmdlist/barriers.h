@@ -38,8 +38,8 @@ QOR_FLAGS(SyncFlag)
 Flags<SyncFlag> ComputeSyncFlags(Flags<ddi::ResourceState> before, Flags<ddi::ResourceState> after, bool isOneRow);
 
 // Covers the resource up to the end of `subresource`, which may be kAllSubresources.
-void WriteTransition(HwlZuCmdList& list, const HwlZuResource& resource, u32 subresource, Flags<ddi::ResourceState> before,
-                     Flags<ddi::ResourceState> after);
+void WriteTransition(HwlZuCmdList& list, const HwlZuResource& resource, u32 subresource,
+                     Flags<ddi::ResourceState> before, Flags<ddi::ResourceState> after);
 // For aliasing. Null stands for any resource.
 void WriteResourceFlush(HwlZuCmdList& list, const HwlZuResource* resource);
 void WriteFullFlush(HwlZuCmdList& list);

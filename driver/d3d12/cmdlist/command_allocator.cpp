@@ -57,7 +57,8 @@ BlockFenceRecord HwlZuCommandAllocator::NewFenceRecord() {
 }
 
 void HwlZuCommandAllocator::Reset() {
-  for (auto& [blocks, used] : lists_) std::rotate(blocks.begin(), blocks.begin() + std::exchange(used, 0), blocks.end());
+  for (auto& [blocks, used] : lists_)
+    std::rotate(blocks.begin(), blocks.begin() + std::exchange(used, 0), blocks.end());
 }
 
 Owned<CommandMemoryBlock> HwlZuCommandAllocator::NewBlock(CommandSlot slot, u32 bytes) {
@@ -80,7 +81,8 @@ AllocationDescriptor HwlZuCommandAllocator::PlacementOf(CommandSlot slot) const 
   using enum MemorySegment;
   switch (slot) {
     case CommandSlot::Markers: return {.flags = CpuVisible | Flag33, .segments = {SystemUncached, SystemCached}};
-    case CommandSlot::EmbeddedData: return {.flags = CpuVisible, .segments = {LocalVisible, SystemUncached, SystemCached}};
+    case CommandSlot::EmbeddedData:
+      return {.flags = CpuVisible, .segments = {LocalVisible, SystemUncached, SystemCached}};
     default: return {.flags = cached_ ? CpuVisible : CpuVisible | Flag12, .segments = {SystemCached}};
   }
 }

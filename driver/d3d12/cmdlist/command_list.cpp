@@ -67,7 +67,7 @@ void DdiCommandList::Reset(const DdiCommandAllocator& allocator, Flags<ddi::Comm
 
 void DdiCommandList::Close() {
   if (hwl_.IsBundle()) {
-    if (state_.graphics) graphicsRoot_.Commit(state_.graphics->StageMask());
+    if (state_.graphics) graphicsRoot_.Commit(state_.pipeline->StageMask());
     computeRoot_.Commit(kComputeStageOnly);
   }
   if (const HResult result = hwl_.Close(); Failed(result)) device_.Front().SetError(result);
@@ -174,18 +174,20 @@ void DdiCommandList::SetIndexBuffer(const ddi::IndexBufferView* view) {
   if (!hwl_.IsGraphics()) return;
   if (!view) return hwl_.SetIndexBuffer({});
   const bool isWide = view->format == DxgiFormat::R32Uint;
-  hwl_.SetIndexBuffer({view->address, view->size / u32{isWide ? sizeof(u32) : sizeof(u16)},
+  hwl_.SetIndexBuffer({view->address, view->size / u32(isWide ? sizeof(u32) : sizeof(u16)),
                        isWide ? pm4::IndexType::Uint32 : pm4::IndexType::Uint16});
 }
 
 void DdiCommandList::SetVertexBuffers(u32 first, u32 count, const ddi::VertexBufferView* views) {
   if (!hwl_.IsGraphics() || !CheckSlots(first, count, kVertexBufferCount)) return;
   for (u32 slot = first; slot < first + count; ++slot) {
-    const ddi::VertexBufferView view = views && views[slot - first].address ? views[slot - first] : ddi::VertexBufferView{};
+    const ddi::VertexBufferView view =
+        views && views[slot - first].address ? views[slot - first] : ddi::VertexBufferView{};
     if ((state_.knownVertexBuffers >> slot & 1) && vertexBuffers_[slot] == view) continue;
     vertexBuffers_[slot] = view;
     state_.knownVertexBuffers |= 1u << slot;
-    const BufferDescriptor descriptor = BuildVertexBufferDescriptor(hwl_.Device().Chip(), view.address, view.size, view.stride);
+    const BufferDescriptor descriptor =
+        BuildVertexBufferDescriptor(hwl_.Device().Chip(), view.address, view.size, view.stride);
     hwl_.Arguments().WriteVertexBuffers(slot, {&descriptor, 1});
   }
 }
@@ -203,7 +205,8 @@ void DdiCommandList::SetRenderTargets(u32 count, const ddi::CpuDescriptor* targe
   state_.renderTargetCount = targets ? count : 0;
   for (u32 slot = 0; slot < state_.renderTargetCount; ++slot) {
     renderTargets_[slot] = ReadDescriptor<RenderTargetView>(
-        contiguous ? ddi::CpuDescriptor{static_cast<u8*>(targets->address) + slot * kRenderTargetViewSize} : targets[slot]);
+        contiguous ? ddi::CpuDescriptor{static_cast<u8*>(targets->address) + slot * kRenderTargetViewSize}
+                   : targets[slot]);
   }
   depthStencil_ = depth && depth->address ? ReadDescriptor<DepthStencilView>(*depth) : DepthStencilView{};
   BindTargets();
@@ -219,7 +222,7 @@ bool DdiCommandList::PrepareDraw() {
   if (!state_.graphics || hwl_.Error() != HResult::Ok) return false;
   if (state_.dirty.Has(Dirty::Topology)) CommitTopology();
   if (state_.dirty.Has(Dirty::Scissors)) CommitScissors();
-  graphicsRoot_.Commit(state_.graphics->StageMask());
+  graphicsRoot_.Commit(state_.pipeline->StageMask());
   return true;
 }
 

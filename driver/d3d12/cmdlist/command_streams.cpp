@@ -192,7 +192,8 @@ void CommandStreams::ChainTo(const CommandStreams* next) {
 
 HResult CommandStreams::DescribeSubmission(u32 index, u32 submissionNumber, SubmissionTable& table,
                                            SubmitCommandArgs& args) {
-  if (usesConstantEngine_) table.chunks[table.chunkCount++] = Describe(constants_.Chunks()[0], ChunkFlag::ConstantEngine);
+  if (usesConstantEngine_)
+    table.chunks[table.chunkCount++] = Describe(constants_.Chunks()[0], ChunkFlag::ConstantEngine);
   const ChunkDescriptor& commands = table.chunks[table.chunkCount++] = Describe(main_.Chunks()[index]);
   args.commands = commands.address;
   args.commandBytes = commands.commandBytes;

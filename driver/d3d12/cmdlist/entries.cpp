@@ -5,6 +5,7 @@
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
 #include "driver/d3d12/resource/resource.h"
+#include "interface/kernel_callbacks.h"
 
 namespace qor {
 namespace {
@@ -18,11 +19,6 @@ HResult DdiCreateCommandAllocator(ddi::HDevice device, const ddi::CreateCommandA
   Owned<DdiCommandAllocator> allocator = MakeOwned<DdiCommandAllocator>();
   if (allocator) QOR_TRY(allocator->Init(DeviceOf(device), *args));
   return StoreObject(handle, std::move(allocator));
-}
-
-void DdiDestroyCommandAllocator(ddi::HDevice device, ddi::HCommandAllocator allocator) {
-  LockGuard guard(DeviceOf(device).ResidencyLock());
-  DestroyObject<DdiCommandAllocator>(device, allocator);
 }
 
 Owned<DdiCommandList> CreateDdiCommandList(Ddi12Device& device, const ddi::CreateCommandListArgs& args) {
@@ -56,7 +52,8 @@ void DdiDrawInstanced(HCommandList handle, u32 vertexCount, u32 instanceCount, u
 void DdiDrawIndexedInstanced(HCommandList handle, u32 indexCount, u32 instanceCount, u32 startIndex, i32 baseVertex,
                              u32 startInstance) {
   DdiCommandList& list = ListOf(handle);
-  if (list.PrepareDraw()) list.Hwl().DrawIndexedInstanced(indexCount, instanceCount, startIndex, baseVertex, startInstance);
+  if (list.PrepareDraw())
+    list.Hwl().DrawIndexedInstanced(indexCount, instanceCount, startIndex, baseVertex, startInstance);
 }
 
 void DdiDispatch(HCommandList handle, u32 x, u32 y, u32 z) {
@@ -151,8 +148,10 @@ void FillStateEntries(ddi::CommandListFuncs& funcs) {
 void FillCommandListEntries(ddi::DeviceFuncs& funcs) {
   funcs.calcCommandAllocatorSize = funcs.calcCommandListSize = CalcPointerSize;
   funcs.createCommandAllocator = DdiCreateCommandAllocator;
-  funcs.destroyCommandAllocator = DdiDestroyCommandAllocator;
-  funcs.resetCommandAllocator = [](ddi::HCommandAllocator allocator) { ObjectOf<DdiCommandAllocator>(allocator)->Reset(); };
+  funcs.destroyCommandAllocator = DestroyObject<DdiCommandAllocator>;
+  funcs.resetCommandAllocator = [](ddi::HCommandAllocator allocator) {
+    ObjectOf<DdiCommandAllocator>(allocator)->Reset();
+  };
   funcs.createCommandList = DdiCreateCommandList;
   funcs.destroyCommandList = DestroyObject<DdiCommandList>;
 }

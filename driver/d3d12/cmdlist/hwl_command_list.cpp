@@ -88,20 +88,19 @@ void HwlZuCmdList::SendIndexBuffer() {
   if (state_.indexBuffer) Main().SetIndexBuffer(state_.indexBuffer->address, state_.indexBuffer->count);
 }
 
-void HwlZuCmdList::RewriteBlendOptimization() { WriteBlendOptimization(~u64{0}); }
+void HwlZuCmdList::RewriteBlendOptimization() { WriteBlendOptimization(~0u); }
 
-// Each half of the codes has a nibble for every target.
-void HwlZuCmdList::WriteBlendOptimization(u64 changedCodes) {
+void HwlZuCmdList::WriteBlendOptimization(u32 changedCodes) {
   using namespace color_info;
-  constexpr u32 kOff = 0, kNever = 1, kCodeBits = 4;
+  constexpr u32 kOff = 0, kAutomatic = 0, kNever = 1, kCodeBits = 4;
   const u32 setting = Device().Settings().blendOptimization;
   state_.changedBlendCodes = 0;
   if (setting == kOff || !state_.graphicsPipeline) return;
   for (u32 target = 0; target < state_.graphicsPipeline->TargetCount(); ++target) {
     const BitField code{target * kCodeBits, kCodeBits};
-    if (code.Get(Low32(changedCodes) | High32(changedCodes)) == 0) continue;
-    const u32 skipRead = setting == kNever ? kNever : code.Get(Low32(state_.blendCodes));
-    const u32 discard = setting == kNever ? kNever : code.Get(High32(state_.blendCodes));
+    if (code.Get(changedCodes) == 0) continue;
+    const u32 discard = setting == kNever ? kNever : code.Get(state_.blendCodes);
+    const u32 skipRead = setting == kNever ? kNever : kAutomatic;
     Main().UpdateContextReg(ColorTargetReg(target, ColorField::Info), kSkipReadCode.Mask() | kDiscardCode.Mask(),
                             kSkipReadCode(skipRead) | kDiscardCode(discard));
   }
@@ -113,7 +112,7 @@ void HwlZuCmdList::CommitDrawState() {
 }
 
 void HwlZuCmdList::FinishDraw() {
-  if (Device().Settings().syncAfterStreamOut && state_.graphicsPipeline->StreamOutStage()) {
+  if (Device().Settings().syncAfterStreamOut && state_.graphicsPipeline->StreamOutput().isUsed) {
     Main().EventWrite(Event::StreamOutSync);
   }
   userData_.BalanceCounters();
@@ -232,7 +231,7 @@ void HwlZuCmdList::ExecuteBundle(const HwlZuCmdList& bundle, bool withMarkers) {
   if (left.graphicsPipeline) {
     state_.graphicsPipeline = left.graphicsPipeline;
     state_.blendCodes = left.blendCodes;
-    state_.changedBlendCodes = ~u64{0};
+    state_.changedBlendCodes = ~0u;
     streamOut_.Describe(*left.graphicsPipeline, userData_);
   }
 }

@@ -84,8 +84,8 @@ void OutputTargets::ReloadClearValues(const HwlZuResource& resource) {
   if (depthTarget_.resource == &resource) LoadDepthClearValue();
 }
 
-// Some chips corrupt their depth cache when it holds both kinds of surface, that which samplers read compressed and that
-// which they do not.
+// Some chips corrupt their depth cache when it holds both kinds of surface, that which samplers read compressed and
+// that which they do not.
 bool OutputTargets::NeedsDepthFlush(const TargetView& next) const {
   constexpr u32 kOnChangeOfKind = 1, kAlways = 2;
   const u32 mode = list_.Device().Settings().depthTargetWorkaround;
@@ -101,8 +101,9 @@ void OutputTargets::BindDepthStencil(const DepthStencilView& target) {
   depthTarget_ = target.view;
   if (target.view.resource) {
     CommandStreams::Packets out = list_.Main(2 * CommandStreams::kShortRun);
-    out.SetContextRegs(DepthTiling, {target.tiling, target.depthInfo, target.stencilInfo, target.depthBase,
-                                     target.stencilBase, target.depthBase, target.stencilBase, target.size, target.slice});
+    out.SetContextRegs(DepthTiling,
+                       {target.tiling, target.depthInfo, target.stencilInfo, target.depthBase, target.stencilBase,
+                        target.depthBase, target.stencilBase, target.size, target.slice});
     out.SetContextReg(DepthView, target.sliceRange);
     out.SetContextReg(DepthRenderOverride2, 0);
     out.SetContextReg(DepthRenderControl, target.renderControl);
@@ -136,7 +137,8 @@ void OutputTargets::SetViewports(std::span<const ddi::Viewport> viewports, u32 d
   out.Fill(disabledCount * kTransformDwords, 0);
 
   out.OpenContextRegs(ContextReg::ViewportDepthRanges, count * kRangeDwords);
-  for (const ddi::Viewport& viewport : viewports) out.Append({FloatBits(viewport.minDepth), FloatBits(viewport.maxDepth)});
+  for (const ddi::Viewport& viewport : viewports)
+    out.Append({FloatBits(viewport.minDepth), FloatBits(viewport.maxDepth)});
   for (u32 i = 0; i < disabledCount; ++i) out.Append({FloatBits(0), FloatBits(1)});
 
   const ddi::Viewport& first = viewports.front();

@@ -17,8 +17,8 @@ constexpr u32 kControlPointsPerGroup = 256;
 }  // namespace
 
 void PrimitiveState::SetTopology(const HwlZuGfxPso& pipeline, PrimitiveType type, u32 controlPoints) {
-  u32 grouping = GroupingWithSwitch(pipeline.PrimitiveGrouping(), pipeline.RestartsStrips());
-  u32 hullConfig = pipeline.HullConfig();
+  u32 grouping = GroupingWithSwitch(pipeline.Topology().primitiveGrouping, pipeline.RestartsStrips());
+  u32 hullConfig = pipeline.Topology().hullConfig;
   if (type == PrimitiveType::PatchList && !pipeline.Has(PipelineStage::Domain)) {
     kLastPrimitive.Set(grouping, kControlPointsPerGroup / controlPoints - 1);
     hull_config::kInputControlPoints.Set(hullConfig, controlPoints);

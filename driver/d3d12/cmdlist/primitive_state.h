@@ -20,7 +20,8 @@ class PrimitiveState {
   // One of these comes before each draw.
   void PrepareDraw(const HwlZuGfxPso& pipeline, u32 vertexCount, u32 instanceCount);
   void PrepareIndirectDraw(const HwlZuGfxPso& pipeline);
-  // Shrinks the primitive groups of the draws since the last call if they turned out small, in the packet that set them.
+  // Shrinks the primitive groups of the draws since the last call if they turned out small, in the packet that set
+  // them.
   void SettleGroupSize();
   void FollowBundle(const PrimitiveState& bundle);
 

@@ -11,7 +11,8 @@ void RootArguments::Reset(bool isBundle) {
 
 void RootArguments::SetSignature(const DdiDescriptorLayout& signature) {
   if (std::exchange(signature_, &signature) == &signature) return;
-  for (u32 stage : SetBits(stages_)) userData_.SetLayout(PipelineStage(stage), &signature.StageLayout(PipelineStage(stage)));
+  for (u32 stage : SetBits(stages_))
+    userData_.SetLayout(PipelineStage(stage), &signature.StageLayout(PipelineStage(stage)));
   dirtyParameters_ = {};
   if (!inherits_ || firstSignature_) return Clear();
   firstSignature_ = &signature;
@@ -75,7 +76,7 @@ void RootArguments::PrepareFor(const RootArguments& bundle) {
 void RootArguments::Inherit(const RootArguments& bundle) {
   if (!bundle.signature_) return;
   SetSignature(*bundle.signature_);
-  for (u32 parameter = 0; Argument& argument : Used()) {
+  for (u32 parameter = 0; Argument & argument : Used()) {
     const Argument& left = bundle.arguments_[parameter++];
     for (u32 dword : SetBits(left.known)) argument.values[dword] = left.values[dword];
   }

@@ -21,8 +21,8 @@ constexpr ContextValue kCommonContext[] = {
     {ContextReg::WindowOffset, 0},
     {ContextReg::WindowScissor, scissor::kIgnoreWindowOffset(1)},
     {ContextReg::WindowScissor + 1, scissor::kFarthestCorner},
-    {ContextReg::ClipRectRule, 0xFFFF},  // every pixel passes
-    {ContextReg::EdgeRule, 0xAA99AAAA},  // top-left
+    {ContextReg::ClipRectRule, 0xFFFF},     // every pixel passes
+    {ContextReg::EdgeRule, 0xAA99AAAA},     // top-left
     {ContextReg::InterpolationControl, 1},  // flat shading is allowed
     {ContextReg::ViewportControl, 0x43F},   // scale and offset apply to x, y and z
     {ContextReg::NanControl, 0},
@@ -61,16 +61,17 @@ void WriteGraphicsState(const HwlZuDevice& device, GpuAddress borderColors, Pack
   using namespace tessellation_distribution;
   const u32 patches = device.Settings().distributionPatches;
   out.SetContextReg(ContextReg::CompressionControl, 0x12);
-  out.SetContextReg(ContextReg::TessellationDistribution,
-                    kLinePatches(patches) | kTrianglePatches(patches) | kQuadPatches(patches) |
-                        kSplitFactor(device.Settings().distributionSplitFactor));
+  out.SetContextReg(ContextReg::TessellationDistribution, kLinePatches(patches) | kTrianglePatches(patches) |
+                                                              kQuadPatches(patches) |
+                                                              kSplitFactor(device.Settings().distributionSplitFactor));
 }
 
 void WriteComputeState(const HwlZuDevice& device, GpuAddress borderColors, PacketWriter& out) {
   constexpr u32 kAllUnits = ~0u;
   out.SetShRegs(ShReg::ComputeStart, {0, 0, 0});
   out.SetShRegs(ShReg::ComputeUnitMasks, {kAllUnits, kAllUnits});
-  if (device.Has(ChipTrait::OldPacketSet)) return out.SetConfigReg(config::kComputeBorderColorBase, BaseOf(borderColors));
+  if (device.Has(ChipTrait::OldPacketSet))
+    return out.SetConfigReg(config::kComputeBorderColorBase, BaseOf(borderColors));
   out.SetShRegs(ShReg::ComputeUnitMasksHigh, {kAllUnits, kAllUnits});
   out.SetConfigRegs(config::kComputeBorderColorBase, {BaseOf(borderColors), High32(borderColors >> kBaseAddressShift)});
 }
@@ -96,13 +97,14 @@ Status SharedListBlocks::Init(HwlZuDevice& device) {
                                       .flags = AllocationFlag::CpuVisible,
                                       .segments = {SystemCached, LocalVisible, LocalInvisible}}));
   QOR_TRY(predicate.Write(0, std::as_bytes(std::span(counters))));
-  QOR_TRY(device.Allocate(barrierFence, {.size = sizeof(u32), .alignment = 4, .segments = {LocalVisible, LocalInvisible}}));
+  QOR_TRY(
+      device.Allocate(barrierFence, {.size = sizeof(u32), .alignment = 4, .segments = {LocalVisible, LocalInvisible}}));
   QOR_TRY(device.Allocate(userDataSaveArea, {.size = kParkedUserDataOffset + kRootUserDataDwords * sizeof(u32),
                                              .alignment = 4,
                                              .segments = {LocalVisible, LocalInvisible}}));
-  return device.Allocate(tableMemory, {.size = UserData::kAllTablesBytes,
-                                       .alignment = 64,
-                                       .segments = {LocalVisible, SystemUncached, SystemCached}});
+  return device.Allocate(
+      tableMemory,
+      {.size = UserData::kAllTablesBytes, .alignment = 64, .segments = {LocalVisible, SystemUncached, SystemCached}});
 }
 
 }  // namespace qor

@@ -16,13 +16,13 @@ void StreamOutput::SetTargets(u32 first, std::span<const ddi::StreamOutputView> 
 
 // A bundle uses the descriptors of the list that executes it.
 void StreamOutput::Describe(const HwlZuGfxPso& pipeline, UserData& userData) const {
-  if (!pipeline.StreamOutStage() || list_.IsBundle()) return;
+  if (!pipeline.StreamOutput().isUsed || list_.IsBundle()) return;
   std::array<BufferDescriptor, kStreamOutBufferCount> descriptors{};
   for (u32 buffer = 0; buffer < kStreamOutBufferCount; ++buffer) {
     if (!targets_[buffer].address) continue;
     BufferDescriptor& words = descriptors[buffer] = BuildStreamOutDescriptor(targets_[buffer].address);
-    buffer_word1::kStride.Set(words[1], pipeline.StreamOutStride(buffer));
-    words[2] = pipeline.StreamOutRecords(buffer);
+    buffer_word1::kStride.Set(words[1], pipeline.StreamOutput().strides[buffer]);
+    words[2] = pipeline.StreamOutput().recordCounts[buffer];
   }
   userData.WriteStreamOutBuffers(descriptors);
 }

@@ -65,8 +65,8 @@ void PlaceTextureTarget(RenderTargetView& target) {
   const TargetView& view = target.view;
   const MipLayout& mip = view.resource->Mip(view.mip);
   target.base = BaseOf(view.resource->Address({view.mip}));
-  target.pitch = color_pitch::kLastTile(LastTileAcross(mip.pitch)) |
-                 color_pitch::kFragmentMaskLastTile(LastTileAcross(mip.pitch));
+  target.pitch =
+      color_pitch::kLastTile(LastTileAcross(mip.pitch)) | color_pitch::kFragmentMaskLastTile(LastTileAcross(mip.pitch));
   target.slice = SliceWordOf(mip);
   target.sliceRange = SliceRangeOf(view);
   target.farCorner = FarCornerOf(mip.width, mip.height);
@@ -145,7 +145,8 @@ u32 DecompressPlanesOf(const HwlZuSettings& settings, const DepthStencilView& ta
   }
 }
 
-void AttachHierDepth(const HwlZuSettings& settings, Flags<ddi::DepthStencilPlane> uncompressed, DepthStencilView& target) {
+void AttachHierDepth(const HwlZuSettings& settings, Flags<ddi::DepthStencilPlane> uncompressed,
+                     DepthStencilView& target) {
   constexpr BitField kCompressDepth{1}, kCompressStencil{2}, kAllowExpandedClear{4};
   const HwlZuResource& resource = *target.view.resource;
   const u32 allowed = settings.depthCompressionFlags;
@@ -190,7 +191,8 @@ DepthStencilView BuildDepthStencilView(const HwlZuDevice& device, const TargetVi
       .view = view,
       .depthInfo = depth_info::kFormat(format) | depth_info::kLog2Samples(samples.log2DepthSamples) |
                    depth_info::kRangePrecision(1),
-      .stencilInfo = stencil_info::kFormat(resource.HasStencilPlane() ? HwStencilFormat::Uint8 : HwStencilFormat::Invalid),
+      .stencilInfo =
+          stencil_info::kFormat(resource.HasStencilPlane() ? HwStencilFormat::Uint8 : HwStencilFormat::Invalid),
       .depthBase = BaseOf(resource.Address({view.mip})),
       .stencilBase = BaseOf(resource.Address({.mip = view.mip, .plane = 1})),
       .size = depth_size::kLastTileAcross(LastTileAcross(mip.pitch)) |

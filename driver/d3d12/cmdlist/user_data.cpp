@@ -3,6 +3,7 @@
 #include "driver/d3d12/cmdlist/shared_blocks.h"
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
+#include "driver/d3d12/pipeline/layout/root_signature.h"
 
 namespace qor {
 namespace {
@@ -40,7 +41,7 @@ void UserData::SetLayout(PipelineStage stage, const HwlZuDescriptorLayout* layou
 
 // A bundle need not bind a root signature of its own.
 const HwlZuDescriptorLayout& UserData::LayoutOf(PipelineStage stage, const HwlZuGfxPso& pipeline) const {
-  return state_.layouts[stage] ? *state_.layouts[stage] : pipeline.Layout(stage);
+  return state_.layouts[stage] ? *state_.layouts[stage] : pipeline.RootSignature().StageLayout(stage);
 }
 
 void UserData::FollowPipeline(const HwlZuGfxPso& pipeline) {
@@ -49,10 +50,9 @@ void UserData::FollowPipeline(const HwlZuGfxPso& pipeline) {
   }
   state_.dirtyTables |= BitOf(Table::StreamOut);
 
-  const HwStage lastStage = pipeline.Has(PipelineStage::Geometry) ? HwStage::Export : HwStage::Vertex;
-  const bool tessellates = pipeline.Has(PipelineStage::Domain);
-  const HwStage vertex = tessellates ? HwStage::Local : lastStage;
-  const std::optional<HwStage> domain = tessellates ? std::optional(lastStage) : std::nullopt;
+  const HwStage vertex = pipeline.StateFlags().HwStageOf(PipelineStage::Vertex);
+  std::optional<HwStage> domain;
+  if (pipeline.Has(PipelineStage::Domain)) domain = pipeline.StateFlags().HwStageOf(PipelineStage::Domain);
 
   if (list_.IsBundle() && !state_.vertexStage) {
     // Whoever executes the bundle binds its first pipeline beforehand.
@@ -214,7 +214,8 @@ GpuAddress UserData::DumpTable(Table table, u32 bytes) {
 void UserData::DumpSpillTable(PipelineStage stage) {
   const HwlZuDescriptorLayout* layout = state_.layouts[stage];
   if (!layout || layout->SpillTableBytes() == 0) return;
-  SetAddress(stage, layout->PlacementOf(kSpillTablePlacement), DumpTable(SpillTableOf(stage), layout->SpillTableBytes()));
+  SetAddress(stage, layout->PlacementOf(kSpillTablePlacement),
+             DumpTable(SpillTableOf(stage), layout->SpillTableBytes()));
 }
 
 void UserData::CommitGraphicsTables(const HwlZuGfxPso& pipeline) {
@@ -233,8 +234,8 @@ void UserData::CommitGraphicsTables(const HwlZuGfxPso& pipeline) {
     state_.vertexTableBytes = pipeline.VertexBufferCount() * sizeof(BufferDescriptor);
     commit(Table::VertexBuffers, state_.vertexTableBytes, PipelineStage::Vertex, kVertexBufferTablePlacement);
   }
-  if ((dirty & BitOf(Table::StreamOut)) && pipeline.StreamOutStage()) {
-    commit(Table::StreamOut, kStreamOutTableBytes, *pipeline.StreamOutStage(), kStreamOutTablePlacement);
+  if ((dirty & BitOf(Table::StreamOut)) && pipeline.StreamOutput().isUsed) {
+    commit(Table::StreamOut, kStreamOutTableBytes, pipeline.StreamOutput().stage, kStreamOutTablePlacement);
   }
   // These come last, as they may hold the addresses above.
   const u32 spills = state_.dirtyTables & LowMask(kGraphicsStageCount);

@@ -72,8 +72,8 @@ class UserData {
     std::optional<pm4::HwStage> domainStage;
     bool domainIsParked = false;
     u32 dirtyTables = 0;
-    u32 vertexTableBytes = 0;      // of the copy that the vertex shader has
-    u32 counterDepth = 0;          // increments of the constant engine that the draw engine has not answered
+    u32 vertexTableBytes = 0;     // of the copy that the vertex shader has
+    u32 counterDepth = 0;         // increments of the constant engine that the draw engine has not answered
     GpuAddress computeTable = 0;  // of a compute list
   };
 

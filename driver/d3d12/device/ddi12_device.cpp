@@ -4,6 +4,7 @@
 
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
+#include "driver/d3d12/queue/hwl_queue.h"
 #include "driver/device/core_device.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -57,7 +58,10 @@ HResult Ddi12Device::CreateGpuDevice(u32 index) {
   if (!chip || chip->Has(ChipTrait::NoCommandLists)) return HResult::Fail;
   Owned<HwlZuDevice>& device = gpus_[index].device;
   device = MakeOwned<HwlZuDevice>(gpu, *chip, memoryManager_);
-  return device && device->Init() == Status::Ok ? HResult::Ok : HResult::OutOfMemory;
+  if (!device || device->Init() != Status::Ok) return HResult::OutOfMemory;
+  Owned<InternalQueue>& queue = gpus_[index].internalQueue;
+  queue = MakeOwned<InternalQueue>(*this, index);
+  return queue ? queue->Init() : HResult::Fail;
 }
 
 Ddi12Device* CreateDdi12Device(CoreDevice& core) {

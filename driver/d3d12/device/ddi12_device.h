@@ -10,6 +10,7 @@
 namespace qor {
 
 class DdiDevice;
+class InternalQueue;
 class ShaderStatesCache;
 
 // The allocations that can be displayed. Every submission names them to the runtime.
@@ -59,6 +60,7 @@ class Ddi12Device {
   u32 GpuCount() const { return adapter_.GpuCount(); }
   HwlZuDevice& Gpu(u32 index) const { return *gpus_[index].device; }
   EngineSlots& Engines(u32 gpu) { return gpus_[gpu].engines; }
+  InternalQueue& Internal(u32 gpu) const { return *gpus_[gpu].internalQueue; }
 
   const DdiFormatSupportTable& FormatSupport() const { return formatSupport_; }
   const BuiltInPixelShaders& PixelShaders() const { return pixelShaders_; }
@@ -73,6 +75,7 @@ class Ddi12Device {
   struct PerGpu {
     Owned<HwlZuDevice> device;
     EngineSlots engines;
+    Owned<InternalQueue> internalQueue;
   };
 
   HResult CreateGpuDevice(u32 index);

@@ -1,5 +1,6 @@
 #include "driver/d3d12/device/hwl_device.h"
 
+#include "driver/d3d12/cmdlist/shared_blocks.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
 
 namespace qor {
@@ -28,7 +29,8 @@ Status HwlZuDevice::Init() {
                                    .alignment = 256,
                                    .flags = AllocationFlag::CpuVisible,
                                    .segments = {SystemCached, LocalVisible, LocalInvisible}}));
-  return Status::Ok;
+  listBlocks_ = MakeOwned<SharedListBlocks>();
+  return listBlocks_ ? listBlocks_->Init(*this) : Status::OutOfMemory;
 }
 
 u32 HwlZuDevice::EngineMode() const {

@@ -11,6 +11,7 @@
 namespace qor {
 
 class HwlZuCompileClient;
+struct SharedListBlocks;
 
 // Nothing but the palette changes after Init.
 class HwlZuDevice {
@@ -34,6 +35,7 @@ class HwlZuDevice {
 
   HwlZuCompileClient& CompileClient() { return *compileClient_; }
   BorderColorPalette& Palette() { return palette_; }
+  const SharedListBlocks& ListBlocks() const { return *listBlocks_; }
 
  private:
   const HwlZuGpuInfo& gpu_;
@@ -44,6 +46,7 @@ class HwlZuDevice {
   Owned<HwlZuCompileClient> compileClient_;
   GpuMemory paletteBlock_;
   BorderColorPalette palette_{paletteBlock_};
+  Owned<SharedListBlocks> listBlocks_;
 };
 
 }  // namespace qor

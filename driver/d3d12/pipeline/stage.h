@@ -1,7 +1,9 @@
 // Shader stages, as shader objects, root signatures and pipeline blobs number them.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
 
 #include "common/types.h"
@@ -40,6 +42,13 @@ struct RingRequirements {
   std::array<u32, 4> geometryStreamSizes{};
 
   bool operator==(const RingRequirements&) const = default;
+
+  void Merge(const RingRequirements& other) {
+    using Words = std::array<u32, sizeof(RingRequirements) / sizeof(u32)>;
+    Words words = std::bit_cast<Words>(*this);
+    for (size_t i = 0; u32 word : std::bit_cast<Words>(other)) words[i] = std::max(words[i], word), ++i;
+    *this = std::bit_cast<RingRequirements>(words);
+  }
 };
 static_assert(sizeof(RingRequirements) == 48);
 

@@ -40,7 +40,8 @@ HResult DdiCommandQueue::Execute(std::span<const ddi::HCommandList> lists) {
 
 void FillQueueEntries(ddi::DeviceFuncs& funcs) {
   funcs.calcCommandQueueSize = CalcPointerSize;
-  funcs.createCommandQueue = [](ddi::HDevice device, const ddi::CreateCommandQueueArgs* args, ddi::HCommandQueue queue) {
+  funcs.createCommandQueue = [](ddi::HDevice device, const ddi::CreateCommandQueueArgs* args,
+                                ddi::HCommandQueue queue) {
     return StoreObject(queue, DdiCommandQueue::Create(DeviceOf(device), *args));
   };
   funcs.destroyCommandQueue = DestroyObject<DdiCommandQueue>;

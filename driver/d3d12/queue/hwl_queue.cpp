@@ -168,7 +168,8 @@ HResult HwlZuQueue::UpdateMappings(std::span<const GpuAddressOperation> operatio
   LockGuard guard(lock_);
   const u64 start = fenceValue_ + 1;
   if (submittedSinceSignal_) {
-    const SignalFromGpuArgs signal{.fenceCount = 1, .fences = &fence_, .contextCount = 1, .contexts = &context_, .values = &start};
+    const SignalFromGpuArgs signal{
+        .fenceCount = 1, .fences = &fence_, .contextCount = 1, .contexts = &context_, .values = &start};
     QOR_TRY(front_.Kernel().signalFromGpu(front_.RuntimeDevice(), &signal));
     fenceValue_ = start;
   }

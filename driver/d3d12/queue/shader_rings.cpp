@@ -36,13 +36,15 @@ constexpr u32 kLargestHullBufferBytes = 32768;
 
 // How often a hull buffer is halved.
 u32 HullGranularity(const HwlZuDevice& device) {
-  const u32 setting = device.Settings().setting14;
+  const u32 setting = device.Settings().offchipBufferShift;
   return setting <= hull_buffers::kGranularity.Max() ? setting : 0;
 }
 
 u32 UnitCount(const ChipConfig& chip) { return chip.engineCount * chip.arraysPerEngine * chip.unitsPerArray; }
 
-u64 ScratchBytesPerWave(u32 dwordsPerThread) { return AlignUp(u64{dwordsPerThread} * kWaveDwordBytes, kScratchGranule); }
+u64 ScratchBytesPerWave(u32 dwordsPerThread) {
+  return AlignUp(u64{dwordsPerThread} * kWaveDwordBytes, kScratchGranule);
+}
 
 // The streams lie one behind the other, each with the room that its greediest pipeline needs.
 u32 GeometryItemDwords(const RingRequirements& needs) {
@@ -89,7 +91,8 @@ u64 HwlZuShaderRingSet::BytesOf(Ring ring, const RingRequirements& needs) const 
   // Twice the waves that can run, so that one set is written while the other is read.
   const u64 geometryWaves = 2 * chip.geometryWavesPerEngine * chip.engineCount;
   const u64 bytes[kRingCount] = {
-      ScratchBytesPerWave(needs.computeScratchDwords) * std::max(scratchWaves, kMaxThreadsPerGroup / ChipConfig::kWaveSize),
+      ScratchBytesPerWave(needs.computeScratchDwords) *
+          std::max(scratchWaves, kMaxThreadsPerGroup / ChipConfig::kWaveSize),
       ScratchBytesPerWave(needs.graphicsScratchDwords) * scratchWaves,
       geometryWaves * ChipConfig::kSimdsPerUnit * kWaveDwordBytes * needs.exportVertexSize,
       geometryWaves * kWaveDwordBytes * GeometryItemDwords(needs),
@@ -177,15 +180,17 @@ void HwlZuShaderRingSet::WriteRegisters(PacketWriter& out) const {
   out.SetConfigRegs(config::kStageRingSizes, {BaseOf(CurrentBytes(kExport)), BaseOf(CurrentBytes(kGeometry))});
   out.SetContextRegs(ContextReg::ExportRingItemSize,
                      {kRingItemDwords(covered_.exportVertexSize), kRingItemDwords(GeometryItemDwords(covered_))});
-  out.SetContextRegs(ContextReg::GeometryStreamOffsets, {kRingItemDwords(streams[0]), kRingItemDwords(streams[0] + streams[1]),
-                                                         kRingItemDwords(streams[0] + streams[1] + streams[2])});
+  out.SetContextRegs(ContextReg::GeometryStreamOffsets,
+                     {kRingItemDwords(streams[0]), kRingItemDwords(streams[0] + streams[1]),
+                      kRingItemDwords(streams[0] + streams[1] + streams[2])});
 
   // Chips with a write-back cache take the count less one.
   const u32 buffers = covered_.tessellationBufferCount;
   out.SetConfigReg(config::kFactorRingBase, BaseOf(rings_[kFactors].Address()));
   out.SetConfigReg(config::kFactorRingSize, factor_ring_size::kDwords(CurrentBytes(kFactors) / sizeof(u32)));
-  out.SetConfigReg(config::kHullBuffers, hull_buffers::kCount(buffers - (buffers && device_.Has(ChipTrait::WriteBackCache))) |
-                                             hull_buffers::kGranularity(HullGranularity(device_)));
+  out.SetConfigReg(config::kHullBuffers,
+                   hull_buffers::kCount(buffers - (buffers && device_.Has(ChipTrait::WriteBackCache))) |
+                       hull_buffers::kGranularity(HullGranularity(device_)));
 }
 
 }  // namespace qor

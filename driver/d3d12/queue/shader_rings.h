@@ -1,4 +1,5 @@
-// The memory that a queue's shaders use besides their resources, and the table of descriptors through which they find it.
+// The memory that a queue's shaders use besides their resources, and the table of descriptors through which they find
+// it.
 #pragma once
 
 #include "driver/d3d12/device/engine_slots.h"
@@ -26,7 +27,16 @@ class HwlZuShaderRingSet {
   void WriteRegisters(pm4::PacketWriter& out) const;
 
  private:
-  enum Ring : u32 { kComputeScratch, kGraphicsScratch, kExport, kGeometry, kFactors, kHull, kSamplePositions, kRingCount };
+  enum Ring : u32 {
+    kComputeScratch,
+    kGraphicsScratch,
+    kExport,
+    kGeometry,
+    kFactors,
+    kHull,
+    kSamplePositions,
+    kRingCount
+  };
 
   u64 BytesOf(Ring ring, const RingRequirements& needs) const;
   u32 CurrentBytes(Ring ring) const { return u32(BytesOf(ring, covered_)); }

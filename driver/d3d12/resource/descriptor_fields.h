@@ -14,11 +14,14 @@ inline constexpr BitField kAllSelects{0, 12};
 namespace buffer_word1 {
 inline constexpr BitField kAddressHigh{0, 16};
 inline constexpr BitField kStride{16, 14};
+inline constexpr BitField kSwizzled{31};
 }  // namespace buffer_word1
 
 namespace buffer_word3 {
 inline constexpr BitField kNumberFormat{12, 3};
 inline constexpr BitField kDataFormat{15, 4};
+inline constexpr BitField kSwizzleElementSize{19, 2};  // log2 of its bytes, less 1
+inline constexpr BitField kSwizzleThreads{21, 2};      // log2, less 3
 inline constexpr BitField kAddThreadId{23};
 }  // namespace buffer_word3
 

@@ -1,5 +1,7 @@
 #include "driver/d3d12/resource/hwl_resource.h"
 
+#include "common/bits.h"
+
 namespace qor {
 
 SubresourceIndex HwlZuResource::Split(u32 subresource) const {
@@ -21,6 +23,22 @@ i32 HwlZuResource::TileIndex(SubresourceIndex index) const {
 
 bool HwlZuResource::IsReadCompressed(u32 mip) const {
   return Has(LayoutFlag::TextureCompatible) && IsMacroTiled(Mip(mip).tileMode);
+}
+
+bool HwlZuResource::HasClearValues() const {
+  constexpr u32 kClearValueBits = 64;
+  return Has(LayoutFlag::HierDepth) || (layout_.flags.HasAny(LayoutFlag::ClearMask | LayoutFlag::Compression) &&
+                                        Desc().BitsPerElement() <= kClearValueBits);
+}
+
+// The values lie behind the last level of the surface that fast clears write.
+GpuAddress HwlZuResource::ClearValueAddress(u32 mip) const {
+  const MipLayout& last = layout_.Mips().back();
+  const auto end = [&](const MetadataRegion& region) { return MetadataAddress(region) + region.size; };
+  const GpuAddress values = Has(LayoutFlag::HierDepth)     ? end(last.hierDepth)
+                            : Has(LayoutFlag::Compression) ? end(last.compression)
+                                                           : end(last.clearMask);
+  return AlignUp(values, sizeof(u32)) + mip * sizeof(u64);
 }
 
 }  // namespace qor

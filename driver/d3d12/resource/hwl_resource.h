@@ -36,6 +36,10 @@ class HwlZuResource {
   GpuAddress MetadataAddress(const MetadataRegion& region) const { return metadataAddress_ + region.offset; }
   // Whether samplers read the level through its metadata.
   bool IsReadCompressed(u32 mip) const;
+  // A fast clear leaves its value in two dwords for each level, from which a bound target loads its clear registers:
+  // the packed colour, or the stencil and then the depth.
+  bool HasClearValues() const;
+  GpuAddress ClearValueAddress(u32 mip) const;
 
  private:
   ResourceLayout layout_;

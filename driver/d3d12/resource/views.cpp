@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "driver/d3d12/cmdlist/target_views.h"
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/resource/sampler.h"
@@ -110,7 +111,7 @@ void CreateRenderTargetView(HwlZuDevice& device, const ddi::RenderTargetViewDesc
       desc->dimension == ResourceDimension::Buffer
           ? TargetView{resource, ViewFormatOf(desc->format), desc->buffer.firstElement, desc->buffer.elementCount}
           : TargetViewOf(*resource, desc->format, desc->texture);
-  BuildRenderTargetView(device, view, dst);
+  Store(dst, BuildRenderTargetView(device, view));
 }
 
 void CreateDepthStencilView(HwlZuDevice& device, const ddi::DepthStencilViewDesc* desc, ddi::CpuDescriptor dst) {
@@ -119,7 +120,7 @@ void CreateDepthStencilView(HwlZuDevice& device, const ddi::DepthStencilViewDesc
   if (!resource) return;
   TargetView view = TargetViewOf(*resource, desc->format, desc->texture);
   view.readOnly = desc->readOnly;
-  BuildDepthStencilView(device, view, dst);
+  Store(dst, BuildDepthStencilView(device, view));
 }
 
 void CreateSampler(HwlZuDevice& device, const ddi::SamplerDesc* desc, ddi::CpuDescriptor dst) {

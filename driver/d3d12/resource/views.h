@@ -31,8 +31,4 @@ void CopyDescriptors(const DescriptorRanges& dst, const DescriptorRanges& src, d
 // With the setting `lockedEntries`, the entries that touch descriptors hold this process-wide lock.
 Lock& DescriptorLock(ddi::DescriptorHeapType type);
 
-// The hardware words of target views, which belong with the command list that binds them. `dst` has been zeroed.
-void BuildRenderTargetView(const HwlZuDevice& device, const TargetView& view, ddi::CpuDescriptor dst);
-void BuildDepthStencilView(const HwlZuDevice& device, const TargetView& view, ddi::CpuDescriptor dst);
-
 }  // namespace qor

@@ -8,27 +8,12 @@
 
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_adapter.h"
-#include "driver/front/settings/setting_rows.h"
 #include "host/kernel/kernel.h"
-#include "platform/posix/testing.h"
+#include "tests/support/setting_values.h"
 
 namespace qor {
 
 namespace os = platform::testing;
-
-template <typename T>
-void SetSetting(T SettingsBlock::*field, std::string_view text) {
-  const auto* row =
-      std::ranges::find(kAdapterSettingRows, SettingField<SettingsBlock>(field), &SettingRow<SettingsBlock>::field);
-  os::SetRegistryText("KLV", row->valueName, text);
-}
-
-template <typename T>
-void SetSetting(T DdiSettings::*field, std::string_view text) {
-  const auto* row =
-      std::ranges::find(kDdiSettingRows, SettingField<DdiSettings>(field), &SettingRow<DdiSettings>::field);
-  os::SetRegistryText("KLV", row->valueName, text);
-}
 
 class FrontTest : public testing::Test, public host::KernelClient {
  protected:

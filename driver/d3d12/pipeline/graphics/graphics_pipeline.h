@@ -29,6 +29,9 @@ class HwlZuGfxPso {
   u32 CountControl() const { return record_.countControl; }
 
   GfxStateFlags StateFlags() const { return record_.flags; }
+  bool Has(PipelineStage stage) const { return record_.flags.Has(stage); }
+  bool RestartsStrips() const { return record_.flags.Get(GfxStateFlags::kStripCut); }
+  u32 VertexBufferCount() const { return record_.flags.Get(GfxStateFlags::kHighestVertexBufferSlot) + 1; }
   const TopologyWords& Topology() const { return record_.topology; }
   // Of the primitives that it draws; of a patch, the control points.
   u32 VerticesPerPrimitive() const { return record_.verticesPerPrimitive; }

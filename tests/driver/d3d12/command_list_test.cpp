@@ -1,0 +1,269 @@
+#include <numeric>
+
+#include "driver/d3d12/cmdlist/barriers.h"
+#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/resource/resource.h"
+#include "host/runtime/pipeline.h"
+#include "tests/driver/d3d12/command_fixture.h"
+
+namespace qor {
+namespace {
+
+using ddi::CommandListFuncs;
+using host::QueueType;
+using test::Inside;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+ddi::RootParameter Constants(u32 shaderRegister, u32 count) {
+  ddi::RootParameter parameter{.type = ddi::RootParameterType::Constants};
+  parameter.constants = {shaderRegister, 0, count};
+  return parameter;
+}
+
+class CommandLists : public test::CommandTest {
+ protected:
+  // Parameter 0 stays in registers, and parameter 1 spills.
+  static constexpr u32 kInRegisters = 3, kSpilled = 20;
+  host::RootSignature SpillingSignature() {
+    return {Device(), std::array{Constants(0, kInRegisters), Constants(1, kSpilled)}};
+  }
+
+  static void SaveComputeArguments(host::CommandList& list, GpuAddress destination) {
+    Inside(list).Root(BindPoint::Compute).Commit(kComputeStageOnly);
+    Inside(list).Hwl().Arguments().CommitComputeTables();
+    SaveShRegs(list, pm4::ShReg::ComputeUserData + kFirstRootUserData, kInRegisters + 2, destination);
+    Inside(list).Hwl().Arguments().BalanceCounters();
+  }
+
+  // As a shader would have seen them.
+  std::vector<u32> SavedArguments(GpuAddress saved) {
+    std::vector<u32> values = Read(saved, kInRegisters);
+    const std::vector<u32> pointer = Read(saved + 4 * kInRegisters, 2);
+    for (u32 value : Read(Make64(pointer[0], pointer[1]), kSpilled)) values.push_back(value);
+    return values;
+  }
+
+  bool HasWriteBackCache() { return GetParam().family >= 130; }
+};
+QOR_ON_EACH_CHIP(CommandLists);
+
+TEST_P(CommandLists, EachDispatchSeesTheArgumentsOfItsTime) {
+  const host::RootSignature signature = SpillingSignature();
+  const host::Resource saved(Device(), host::BufferDesc(256));
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    std::vector<u32> first(kInRegisters + kSpilled);
+    std::iota(first.begin(), first.end(), 0xDEADBEEF);
+    host::CommandList list(Device(), type);
+    list.Call(&CommandListFuncs::setComputeRootSignature, signature);
+    list.Call(&CommandListFuncs::setComputeRootConstants, 0, kInRegisters, first.data(), 0);
+    list.Call(&CommandListFuncs::setComputeRootConstants, 1, kSpilled, &first[kInRegisters], 0);
+    SaveComputeArguments(list, saved.Address());
+    std::vector<u32> second = first;
+    list.Call(&CommandListFuncs::setComputeRootConstant, 1, second[kInRegisters + 7] = 0, 7);
+    SaveComputeArguments(list, saved.Address() + 64);
+    list.Call(&CommandListFuncs::clearRootArguments);
+    SaveComputeArguments(list, saved.Address() + 128);
+    list.Close();
+    host::Queue(Device(), type).Execute({list});
+    EXPECT_EQ(SavedArguments(saved.Address()), first);
+    EXPECT_EQ(SavedArguments(saved.Address() + 64), second);
+    EXPECT_THAT(SavedArguments(saved.Address() + 128), testing::Each(0));
+  }
+}
+
+TEST_P(CommandLists, ABundleInheritsWhatItDoesNotSetAndLeavesWhatItDoes) {
+  SetSetting(&HwlZuSettings::useConstantEngine, GetParam().family % 10 ? "0" : "1");
+  const host::RootSignature signature = SpillingSignature();
+  const host::Resource saved(Device(), host::BufferDesc(256));
+  std::vector<u32> values(kInRegisters + kSpilled);
+  std::iota(values.begin(), values.end(), 1);
+
+  host::CommandList list(Device()), bundle(Device(), QueueType::Direct, ddi::CommandListType::Bundle);
+  list.Call(&CommandListFuncs::setComputeRootSignature, signature);
+  list.Call(&CommandListFuncs::setComputeRootConstants, 0, kInRegisters, values.data(), 0);
+  list.Call(&CommandListFuncs::setComputeRootConstants, 1, kSpilled, &values[kInRegisters], 0);
+  bundle.Call(&CommandListFuncs::setComputeRootSignature, signature);
+  bundle.Call(&CommandListFuncs::setComputeRootConstant, 0, values[1] = 0, 1);
+  bundle.Call(&CommandListFuncs::setComputeRootConstant, 1, values[kInRegisters + 4] = 99, 4);
+  SaveComputeArguments(bundle, saved.Address());
+  bundle.Close();
+  list.Call(&CommandListFuncs::executeBundle, bundle);
+
+  std::vector<u32> after = values;
+  list.Call(&CommandListFuncs::setComputeRootConstant, 0, after[1] = 2, 1);
+  list.Call(&CommandListFuncs::setComputeRootConstant, 1, after[kInRegisters] = 77, 0);
+  SaveComputeArguments(list, saved.Address() + 64);
+  list.Close();
+  host::Queue(Device()).Execute({list});
+  EXPECT_EQ(SavedArguments(saved.Address()), values);
+  EXPECT_EQ(SavedArguments(saved.Address() + 64), after);
+}
+
+TEST_P(CommandLists, OnlyChangedGraphicsArgumentsAreSent) {
+  ddi::RootParameter parameter = Constants(0, 2);
+  parameter.visibility = ddi::ShaderVisibility::Pixel;
+  const host::RootSignature signature(Device(), {&parameter, 1});
+  host::CommandList list(Device());
+  list.Call(&CommandListFuncs::setGraphicsRootSignature, signature);
+  const auto send = [&](u32 value) {
+    return Recorded(list, [&] {
+      list.Call(&CommandListFuncs::setGraphicsRootConstant, 0, value, 1);
+      Inside(list).Root(BindPoint::Graphics).Commit(kAllGraphicsStages);
+    });
+  };
+  EXPECT_THAT(send(0xDEADBEEF), ElementsAre(0xC0017600, 0x10, 0, 0xC0017600, 0x11, 0xDEADBEEF));
+  EXPECT_THAT(send(0xDEADBEEF), IsEmpty());
+  EXPECT_THAT(send(4), ElementsAre(0xC0017600, 0x11, 4));
+}
+
+TEST_P(CommandLists, CloseReportsAMisuseAndResetForgetsIt) {
+  host::CommandList list(Device());
+  list.Call(&CommandListFuncs::setComputeRootConstant, 0, 1, 0);
+  EXPECT_THROW(list.Close(), host::CallError);
+  list.Reset();
+  const std::array<ddi::Rect, kViewportCount + 1> rects{};
+  list.Call(&CommandListFuncs::setScissorRects, u32(rects.size()), rects.data());
+  EXPECT_THROW(list.Close(), host::CallError);
+  list.Reset();
+  EXPECT_NO_THROW(list.Close());
+}
+
+TEST_P(CommandLists, PredicationLooksAtAllOfTheValue) {
+  host::Resource buffer(Device(), host::BufferDesc(16), host::HeapType::Upload);
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    for (ddi::PredicationOp op : {ddi::PredicationOp::EqualZero, ddi::PredicationOp::NotEqualZero}) {
+      for (u64 value : {u64{0}, u64{2}, u64{1} << 63}) {
+        const std::array<u64, 2> contents{value, 0};
+        buffer.Write({reinterpret_cast<const u8*>(contents.data()), sizeof contents});
+        host::CommandList list(Device(), type);
+        HwlZuCmdList& hwl = Inside(list).Hwl();
+        for (u32 offset : {8, 12}) {
+          list.Call(&CommandListFuncs::setPredication, {offset == 8 ? buffer : ddi::HResource{}, 0}, op);
+          if (hwl.ComputePredicate()) hwl.Main().ConditionalExecute(hwl.ComputePredicate(), pm4::WriteDataDwords(1));
+          hwl.Main().WriteData(buffer.Address() + offset, {1}, pm4::Stage::Executor, pm4::PacketFlag::Predicated);
+        }
+        list.Close();
+        host::Queue(Device(), type).Execute({list});
+        const bool skipped = (value == 0) == (op == ddi::PredicationOp::EqualZero);
+        EXPECT_THAT(Read(buffer.Address() + 8, 2), ElementsAre(!skipped, 1));
+      }
+    }
+  }
+}
+
+TEST(Barriers, StatesGiveTheirWaitsAndFlushes) {
+  using enum ddi::ResourceState;
+  using namespace internal_state;
+  const struct {
+    Flags<ddi::ResourceState> before, after;
+    bool isOneRow;
+    u32 flags;
+  } cases[] = {
+      {RenderTarget, PixelShaderResource, false, 0x2F0},
+      {UnorderedAccess, UnorderedAccess, true, 0x7E},
+      {{}, {}, true, 0x7D},
+      {RenderTarget, kColorFastClear, false, 0x12F0},
+      {RenderTarget, kFragmentExpand, false, 0xAF0},
+      {kColorDecompress, kColorDecompress, false, 0x800},
+      {DepthWrite, kDepthFastClear, false, 0x2570},
+      {CopyDest, IndirectArgument, true, 0x7D},
+      {CopySource, IndexBuffer, true, 0},
+      {CopySource, IndexBuffer, false, 0x7D},
+      {PixelShaderResource, RenderTarget, false, 0x72},
+  };
+  for (const auto& [before, after, isOneRow, flags] : cases) {
+    EXPECT_EQ(ComputeSyncFlags(before, after, isOneRow).Bits(), flags) << before.Bits() << " to " << after.Bits();
+  }
+}
+
+TEST_P(CommandLists, BarriersRunOnEveryEngine) {
+  using enum ddi::ResourceState;
+  const host::Resource texture(Device(), host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 64, 64));
+  const HwlZuResource& resource = *HwlResourceOf(texture);
+  for (QueueType type : test::kQueueTypes) {
+    host::CommandList list(Device(), type);
+    HwlZuCmdList& hwl = Inside(list).Hwl();
+    if (type == QueueType::Direct) {
+      EXPECT_THAT(
+          Recorded(list, [&] { WriteTransition(hwl, resource, 0, RenderTarget, PixelShaderResource); }),
+          ElementsAre(0xC0034300, HasWriteBackCache() ? 0x8AC43FC0 : 0x8AC03FC0, 64, resource.Address() >> 8, 0));
+      EXPECT_THAT(Recorded(list, [&] { WriteFullFlush(hwl); }),
+                  ElementsAre(0xC0004600, 0x407, 0xC0004600, 0x40F, 0xC0004600, 0x410, 0xC0004200, 0, 0xC0034300,
+                              HasWriteBackCache() ? 0xAEEC7FC3 : 0xAEE87FC3, ~0u, 0, 0));
+    }
+    WriteTransition(hwl, resource, ddi::kAllSubresources, RenderTarget, internal_state::kFragmentExpand);
+    WriteResourceFlush(hwl, &resource);
+    WriteResourceFlush(hwl, nullptr);
+    WriteFlushKind(hwl, FlushKind::WaitGraphics | FlushKind::ScalarCache);
+    WaitForIdle(hwl);
+    list.Close();
+    host::Queue(Device(), type).Execute({list});
+  }
+}
+
+TEST_P(CommandLists, ViewportsAndScissorsBecomeRegisters) {
+  host::CommandList list(Device());
+  OutputTargets& targets = Inside(list).Hwl().Targets();
+  const ddi::Viewport viewport{0, 0, 1920, 1080, 0, 1}, empty{};
+  EXPECT_THAT(Recorded(list, [&] { list.Call(&CommandListFuncs::setViewports, 1, &empty); }), IsEmpty());
+  list.Call(&CommandListFuncs::setViewports, 1, &viewport);
+  const auto f = FloatBits;
+  EXPECT_THAT(Recorded(list, [&] { list.Call(&CommandListFuncs::setViewports, 1, &viewport); }),
+              ElementsAreArray<u32>({0xC0066900, 271, f(960), f(960), f(-540), f(540), f(1), 0, 0xC0026900, 180, 0,
+                                     f(1), 0xC0046900, 762, f(32228.0f / 540), f(1), f(31808.0f / 960), f(1)}));
+  EXPECT_THAT(Recorded(list,
+                       [&] {
+                         targets.SetScissorRects(std::array{ddi::Rect{-5, 2, 20000, 9}}, 1);
+                       }),
+              ElementsAre(0xC0046900, 148, 0x80020000, 0x00093FFF, 0x80000000, 0x40004000));
+}
+
+TEST_P(CommandLists, TargetViewsDescribeTheirLevelAndBind) {
+  SetSetting(&DdiSettings::depthMetadataEnable, "0");
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::B8G8R8A8Unorm, 200, 100, ddi::ResourceFlag::RenderTarget);
+  desc.mipLevels = desc.depthOrArraySize = 3;
+  const host::Resource color(Device(), desc);
+  desc.format = DxgiFormat::D16Unorm;
+  desc.flags = ddi::ResourceFlag::DepthStencil;
+  const host::Resource depth(Device(), desc);
+  const HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
+  const auto viewOf = [](ddi::HResource resource, DxgiFormat format) {
+    return TargetView{.resource = HwlResourceOf(resource),
+                      .format = ViewFormatOf(format),
+                      .mip = 1,
+                      .firstSlice = 1,
+                      .sliceCount = 2};
+  };
+  RenderTargetView target = BuildRenderTargetView(gpu, viewOf(color, DxgiFormat::B8G8R8A8Unorm));
+  EXPECT_EQ(target.info & 0x7FFFF, 0x8828u);
+  EXPECT_EQ(target.sliceRange, 1u | 2 << 13);
+  EXPECT_EQ(target.farCorner, 100u | 50 << 16);
+  DepthStencilView depthTarget = BuildDepthStencilView(gpu, viewOf(depth, DxgiFormat::D16Unorm));
+  EXPECT_EQ(depthTarget.biasFormat, u8(-16));
+
+  host::CommandList list(Device());
+  const ddi::CpuDescriptor colorDescriptor{&target}, depthDescriptor{&depthTarget};
+  list.Call(&CommandListFuncs::setRenderTargets, 1, &colorDescriptor, true, &depthDescriptor);
+  EXPECT_THAT(Recorded(list, [&] { list.Call(&CommandListFuncs::setRenderTargets, 0, nullptr, false, nullptr); }),
+              testing::IsSupersetOf({144u, 0x40004000u}));
+  list.Close();
+  host::Queue(Device()).Execute({list});
+}
+
+TEST_P(CommandLists, StreamOutputTargetsKeepTheirFilledSizes) {
+  host::Resource buffer(Device(), host::BufferDesc(256), host::HeapType::Upload);
+  buffer.Write(std::array<u8, 4>{48});
+  host::CommandList list(Device());
+  const ddi::StreamOutputView view{buffer.Address() + 128, 128, buffer.Address()};
+  list.Call(&CommandListFuncs::setStreamOutputTargets, 2, 1, &view);
+  Inside(list).Hwl().Main().WriteData(buffer.Address(), {0u});
+  list.Call(&CommandListFuncs::setStreamOutputTargets, 2, 1, nullptr);
+  list.Close();
+  host::Queue(Device()).Execute({list});
+  EXPECT_THAT(Read(buffer.Address(), 1), ElementsAre(48));
+}
+
+}  // namespace
+}  // namespace qor

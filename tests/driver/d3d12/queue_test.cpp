@@ -1,0 +1,252 @@
+#include <deque>
+
+#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/queue/command_queue.h"
+#include "driver/memory/vid_mem_manager.h"
+#include "tests/driver/d3d12/command_fixture.h"
+
+namespace qor {
+namespace {
+
+using host::QueueType;
+using test::Inside;
+using testing::Each;
+using testing::ElementsAre;
+
+class Queues : public test::CommandTest {
+ protected:
+  void UseTinyChunks() {
+    for (auto size : {&DdiSettings::graphicsBlockSize, &DdiSettings::computeBlockSize, &DdiSettings::copyBlockSize}) {
+      SetSetting(size, "256");
+    }
+  }
+
+  // Passes dword `first` of the buffer on, one dword at a time, so that it arrives only if all runs in order.
+  static void Relay(host::CommandList& list, GpuAddress buffer, u32 first, u32 count) {
+    HwlZuCmdList& hwl = Inside(list).Hwl();
+    for (GpuAddress from = buffer + 4 * first; count-- > 0; from += 4) {
+      hwl.IsCopy() ? hwl.Copy().CopyDwords(from + 4, from, 4) : hwl.CopyGpuData(from + 4, from, 4);
+    }
+  }
+
+  static void Seed(host::Resource& buffer, u32 dwords, u8 value) {
+    std::vector<u8> bytes(4 * dwords);
+    bytes[0] = value;
+    buffer.Write(bytes);
+  }
+
+  static bool IsPending(host::CommandList& list) { return Inside(list).Hwl().LastSubmission().IsPending(); }
+
+  size_t LiveObjectCount() {
+    DeviceOf(Device().Handle()).MemoryManager().ReleaseAll();
+    return Kernel().LiveObjects().size();
+  }
+
+  void WatchSubmissions() {
+    Kernel().SetSubmissionObserver([this](const gpu::Submission& submission) {
+      EXPECT_EQ(submission.commands.sizeInBytes % 32, 0u);
+      submissions.push_back(submission);
+    });
+  }
+
+  std::vector<gpu::Submission> submissions;
+};
+QOR_ON_EACH_CHIP(Queues);
+
+TEST_P(Queues, AnEmptyListWritesItsFenceAndLeavesNothingBehind) {
+  const size_t liveBefore = LiveObjectCount();
+  Kernel().HoldCompletion(true);
+  for (QueueType type : test::kQueueTypes) {
+    host::Queue queue(Device(), type);
+    host::CommandList list(Device(), type);
+    list.Close();
+    queue.Execute({list});
+    EXPECT_TRUE(IsPending(list));
+    EXPECT_TRUE(Kernel().CompleteOneSubmission());
+    Device().CheckReportedErrors("the GPU");
+    EXPECT_FALSE(IsPending(list));
+  }
+  Kernel().HoldCompletion(false);
+  EXPECT_EQ(LiveObjectCount(), liveBefore);
+}
+
+TEST_P(Queues, ListsLongerThanAChunkRunWholeAndInOrder) {
+  UseTinyChunks();
+  SetSetting(&DdiSettings::fenceRingLength, "3");
+  constexpr u32 kLists = 5, kSteps = 300, kDwords = kLists * kSteps + 1;
+  host::Resource buffer(Device(), host::BufferDesc(4 * kDwords), host::HeapType::Upload);
+  WatchSubmissions();
+  for (QueueType type : test::kQueueTypes) {
+    host::Queue queue(Device(), type);
+    std::deque<host::CommandList> lists;
+    for (u32 i = 0; i < kLists; ++i) {
+      Relay(lists.emplace_back(Device(), type), buffer.Address(), i * kSteps, kSteps);
+      lists.back().Close();
+    }
+    Seed(buffer, kDwords, 7);
+    submissions.clear();
+    queue.Execute({lists[0], lists[1], lists[2], lists[3], lists[4]});
+    EXPECT_THAT(Read(buffer.Address(), kDwords), Each(7));
+    EXPECT_TRUE(type == QueueType::Copy ? submissions.size() > kLists : submissions.size() == 2) << submissions.size();
+    for (host::CommandList& list : lists) EXPECT_FALSE(IsPending(list));
+
+    // The list that comes last has forgotten its old successor, and one list may come twice.
+    Seed(buffer, kDwords, 9);
+    queue.Execute({lists[1], lists[0], lists[0]});
+    EXPECT_THAT(Read(buffer.Address() + 4 * kSteps, 2), ElementsAre(9, 0));
+  }
+}
+
+TEST_P(Queues, ThePrePassRunsFirstAndBundlesRunInPlace) {
+  UseTinyChunks();
+  SetSetting(&HwlZuSettings::copyBundles, GetParam().family % 10 ? "1" : "0");
+  constexpr u32 kSteps = 200;
+  host::Resource buffer(Device(), host::BufferDesc(4 * (kSteps + 3)), host::HeapType::Upload);
+  Seed(buffer, kSteps + 3, 0);
+  host::CommandList bundle(Device(), QueueType::Direct, ddi::CommandListType::Bundle), list(Device());
+  Relay(bundle, buffer.Address(), 1, kSteps);
+  bundle.Close();
+
+  Relay(list, buffer.Address(), 0, 1);
+  list.Call(&ddi::CommandListFuncs::executeBundle, bundle);
+  Relay(list, buffer.Address(), kSteps + 1, 1);
+  Inside(list).Hwl().PrePass().WriteData(buffer.Address(), {5});
+  list.Close();
+  host::Queue(Device()).Execute({list});
+  EXPECT_THAT(Read(buffer.Address(), kSteps + 3), Each(5));
+}
+
+TEST_P(Queues, ABlockIsReusedOnlyOnceTheGpuHasPassedIt) {
+  host::CommandList list(Device());
+  WatchSubmissions();
+  const auto runAgain = [&](host::Queue& queue) {
+    list.Reset();
+    list.Close();
+    queue.Execute({list});
+  };
+  {
+    host::Queue queue(Device());
+    Kernel().HoldCompletion(true);
+    runAgain(queue);
+    runAgain(queue);
+    while (Kernel().CompleteOneSubmission()) {
+    }
+    Kernel().HoldCompletion(false);
+  }
+  host::Queue queue(Device());
+  runAgain(queue);
+  ASSERT_EQ(submissions.size(), 3u);
+  EXPECT_NE(submissions[1].commands.address, submissions[0].commands.address);
+  EXPECT_EQ(submissions[2].commands.address, submissions[0].commands.address);
+}
+
+TEST_P(Queues, EveryFailureReachesTheCallerAndLeaksNothing) {
+  SetSetting(&DdiSettings::fenceRingLength, "1");
+  SetSetting(&DdiSettings::allocatorPoolsEnable, "0");
+  host::Resource buffer(Device(), host::BufferDesc(8), host::HeapType::Upload);
+  const size_t liveBefore = LiveObjectCount();
+  for (bool failsHeap : {false, true}) {
+    for (u32 n = 1, failed = true; failed; ++n) {
+      Seed(buffer, 2, 3);
+      failsHeap ? platform::testing::FailHeapAllocationAfter(n - 1) : Kernel().FailCall(n);
+      try {
+        host::Queue queue(Device());
+        host::CommandList list(Device());
+        Inside(list).Hwl().CopyGpuData(buffer.Address() + 4, Inside(list).Hwl().EmbedCopy({3}), 4);
+        list.Close();
+        try {
+          queue.Execute({list});
+        } catch (const host::CallError&) {
+          queue.Execute({list});  // would wait for ever if the only fence word had stayed taken
+        }
+        EXPECT_THAT(Read(buffer.Address(), 2), Each(3)) << n;
+      } catch (const host::CallError&) {
+      }
+      failed = failsHeap ? !platform::testing::HeapFailurePending() : Kernel().HasFailedCall();
+      Kernel().FailCall(0);
+      platform::testing::FailHeapAllocationAfter({});
+      ASSERT_EQ(LiveObjectCount(), liveBefore) << n;
+    }
+  }
+}
+
+TEST_P(Queues, AnOpenListIsRefusedAndEnginesRunOut) {
+  host::CommandList list(Device(), QueueType::Copy);
+  std::deque<host::Queue> queues;
+  for (int i = 0; i < 2; ++i) queues.emplace_back(Device(), QueueType::Copy);
+  EXPECT_THROW(queues[0].Execute({list}), host::CallError);
+  EXPECT_THROW(host::Queue(Device(), QueueType::Copy), host::CallError);
+  queues.pop_back();
+  EXPECT_NO_THROW(host::Queue(Device(), QueueType::Copy));
+}
+
+TEST_P(Queues, TheInternalQueueRunsItsListAgainAndAgain) {
+  const host::Resource buffer(Device(), host::BufferDesc(8));
+  InternalQueue& queue = DeviceOf(Device().Handle()).Internal(0);
+  for (u32 value : {1, 2}) {
+    queue.Begin().WriteEndOfPipeValue(buffer.Address(), Make64(value, 5));
+    ASSERT_EQ(queue.Run(), HResult::Ok);
+    EXPECT_THAT(Read(buffer.Address(), 2), ElementsAre(value, 5));
+  }
+}
+
+TEST_P(Queues, MappingUpdatesDoNotHoldLaterSubmissionsUp) {
+  host::Queue queue(Device());
+  host::CommandList list(Device());
+  list.Close();
+  HwlZuQueue& hwl = ObjectOf<DdiCommandQueue>(ddi::HCommandQueue(queue))->Hwl();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(hwl.UpdateMappings({}, false), HResult::Ok);
+    EXPECT_EQ(hwl.UpdateMappings({}, false), HResult::Ok);
+    queue.Execute({list});
+    EXPECT_FALSE(IsPending(list));
+  }
+}
+
+TEST_P(Queues, EachSubmissionNamesTheBuffersOfItsMarkers) {
+  UseTinyChunks();
+  constexpr u32 kMarkers = 200;
+  for (QueueType type : test::kQueueTypes) {
+    host::CommandList list(Device(), type);
+    HwlZuCmdList& hwl = Inside(list).Hwl();
+    if (!hwl.CanWriteTimestamps()) continue;
+    for (u32 i = 0; i < kMarkers; ++i) hwl.WriteMarkerTimestamp();
+    list.Close();
+    host::Queue(Device(), type).Execute({list});
+    u32 entries = 0;
+    for (u32 i = 0; i < hwl.SubmitCount(); ++i) {
+      SubmissionTable table;
+      SubmitCommandArgs args{};
+      ASSERT_EQ(hwl.DescribeSubmission(i, 1, table, args), HResult::Ok);
+      entries += args.markers.entryCount;
+    }
+    EXPECT_EQ(entries, kMarkers);
+  }
+}
+
+TEST_P(Queues, RingsGrowToWhatPipelinesNeed) {
+  const HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
+  HwlZuShaderRingSet rings(gpu, EngineKind::Graphics);
+  ASSERT_EQ(rings.Init(), Status::Ok);
+  ASSERT_EQ(rings.Grow({5, 1, 4, 8, 4, 16, 0, 2048, {8}}), Status::Ok);
+  EXPECT_TRUE(rings.Covers({.computeScratchDwords = 4}));
+  EXPECT_FALSE(rings.Covers({.graphicsScratchDwords = 2}));
+  Kernel().FailCall(1);
+  const Status status = rings.Grow({.graphicsScratchDwords = 2000});
+  EXPECT_EQ(rings.Covers({.graphicsScratchDwords = 2000}), status == Status::Ok);
+
+  std::array<u32, 56> words;
+  pm4::PacketWriter out(gpu.Packets(), words);
+  rings.WriteRegisters(out);
+  EXPECT_EQ(out.Size(), words.size());
+  const u32 scratchWord = words[6], waves = pm4::scratch_ring::kWaves.Get(scratchWord);
+  EXPECT_EQ(pm4::scratch_ring::kWaveKiB.Get(scratchWord), 2u);
+  EXPECT_GE(waves, 16u);
+  const std::vector<u32> descriptor = Read(Make64(words[2], words[3]) + 16, 4);
+  EXPECT_EQ(descriptor[2], waves * 2048);
+  EXPECT_EQ(descriptor[3], gpu.Has(ChipTrait::WriteBackCache) ? 0xE87FACu : 0xEA7FACu);
+  Read(Make64(descriptor[0], descriptor[1] & 0xFFFF), descriptor[2] / 4);
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,35 @@
+// Puts a setting's value in the stand-in registry, for the adapters that are opened afterwards.
+#pragma once
+
+#include "driver/d3d12/device/gpu_settings.h"
+#include "driver/front/settings/setting_rows.h"
+#include "platform/posix/testing.h"
+
+namespace qor {
+
+template <typename T>
+void SetSetting(T SettingsBlock::*field, std::string_view text) {
+  const auto* row =
+      std::ranges::find(kAdapterSettingRows, SettingField<SettingsBlock>(field), &SettingRow<SettingsBlock>::field);
+  platform::testing::SetRegistryText("KLV", row->valueName, text);
+}
+
+template <typename T>
+void SetSetting(T DdiSettings::*field, std::string_view text) {
+  const auto* row =
+      std::ranges::find(kDdiSettingRows, SettingField<DdiSettings>(field), &SettingRow<DdiSettings>::field);
+  platform::testing::SetRegistryText("KLV", row->valueName, text);
+}
+
+template <typename T>
+void SetSetting(T HwlZuSettings::*field, std::string_view text) {
+  static constexpr SettingRow<HwlZuSettings> kRows[] = {
+#define QOR_SETTING(type, name, initial, valueName) {&HwlZuSettings::name, SettingScope::Subkey, valueName},
+#include "driver/d3d12/device/gpu_settings.def"
+#undef QOR_SETTING
+  };
+  const auto* row = std::ranges::find(kRows, SettingField<HwlZuSettings>(field), &SettingRow<HwlZuSettings>::field);
+  platform::testing::SetRegistryText("KLV", row->valueName, text);
+}
+
+}  // namespace qor

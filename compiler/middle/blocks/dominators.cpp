@@ -1,0 +1,59 @@
+// Dominators and dominance frontiers. The control flow is structured, so back edges decide nothing, and one sweep in
+// reverse postorder finds the tree.
+#include "compiler/middle/blocks/dominators.h"
+
+#include "compiler/cfg/shader_unit.h"
+
+namespace qor::sc {
+
+SCBlock* NearestCommonDominator(SCBlock* a, SCBlock* b) {
+  while (a != b) {
+    SCBlock*& deeper = a->domDepth > b->domDepth ? a : b;
+    deeper = deeper->idom;
+  }
+  return a;
+}
+
+bool Dominates(const SCBlock* a, const SCBlock* b) {
+  while (b && b->domDepth > a->domDepth) b = b->idom;
+  return a == b;
+}
+
+void BuildDominatorTree(SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) {
+    block->idom = nullptr;
+    block->domDepth = 0;
+    block->domChildren.clear();
+  }
+
+  unit.InvalidateAnalyses();
+  const std::span<SCBlock* const> postOrder = unit.GetPostOrder();
+  for (SCBlock* const block : Reversed(postOrder)) {
+    // The last predecessor of a join lies deepest; from there, the climbs add up to one.
+    SCBlock* idom = nullptr;
+    for (SCBlock* const pred : Reversed(block->preds)) {
+      if (pred->idom || pred->IsEntry()) idom = idom ? NearestCommonDominator(idom, pred) : pred;
+    }
+    block->idom = idom;
+    if (idom) block->domDepth = idom->domDepth + 1;
+  }
+
+  for (SCBlock* const block : unit.Blocks()) {
+    if (block->idom) block->idom->domChildren.push_back(block);
+  }
+}
+
+void ComputeDominanceFrontiers(SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) block->domFrontier.clear();
+  for (SCBlock* const join : unit.Blocks()) {
+    if (join->preds.size() < 2) continue;
+    for (SCBlock* const pred : join->preds) {
+      for (SCBlock* block = pred; block->idom && block != join->idom; block = block->idom) {
+        if (!block->domFrontier.empty() && block->domFrontier.back() == join) break;
+        block->domFrontier.push_back(join);
+      }
+    }
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,119 @@
+// Removes control flow that does nothing.
+#include "compiler/middle/blocks/simplify_cfg.h"
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/middle/dead_insts.h"
+
+namespace qor::sc {
+namespace {
+
+// A sweep finds more only where the last one removed the test that kept another construct's results alive.
+constexpr u32 kMaxSweeps = 8;
+
+// An ordered float condition has none: it and its opposite both fail for a NaN.
+std::optional<Condition> Invert(Condition condition) {
+  using enum Condition;
+  constexpr std::pair<Condition, Condition> kInverses[] = {{FEq, FNe}, {Zero, NonZero}, {IEq, INe}, {IGt, ILe},
+                                                           {IGe, ILt}, {UGt, ULe},      {UGe, ULt}};
+  for (const auto& [first, second] : kInverses) {
+    if (condition == first) return second;
+    if (condition == second) return first;
+  }
+  return std::nullopt;
+}
+
+void SwapPreds(SCBlock* footer) {
+  if (footer->preds.size() != 2) return;
+  std::swap(footer->preds[0], footer->preds[1]);
+  for (SCInst* const inst : footer->Insts()) {
+    if (inst->IsPhi()) inst->SwapOperands(1, 2);
+  }
+}
+
+bool RemoveIfEmpty(SCBlock* header, SCBlock* end) {
+  if (end->succs.empty() || !IsRegionEmpty(header, end)) return false;
+  SCBlock* const before = header->preds[0];
+  SCBlock* const after = end->succs[0];
+  RemoveRegion(header, end);
+  MergeSimpleBlocks(before, after);
+  return true;
+}
+
+bool BypassEmptyBlock(SCBlock* block) {
+  if (!block->IsSimple() || block->HasBodyInsts() || block->preds.size() != 1 || block->succs.size() != 1) return false;
+  if (!block->FindSimpleOrEntryPred() || !block->FindSimpleOrExitSucc()) return false;
+  SCBlock* const succ = block->succs[0];
+  if (succ->idom == block) succ->idom = block->idom;
+  block->RetargetEdge(block->preds[0], succ);
+  block->Unlink();
+  return true;
+}
+
+bool InvertIfWithEmptyThen(SCIfHeaderBlock* header) {
+  if (!header->Unit().Compiler().IsOptionEnabled(Option::InvertEmptyIfs)) return false;
+  const SCBlock* const then = header->thenBlock;
+  return then->GetSucc(0) == header->footer && !then->HasBodyInsts() && header->elseBlock->HasBodyInsts() &&
+         SwapIfBranches(header);
+}
+
+bool SimplifyBlock(SCBlock* block) {
+  if (auto* const header = block->As<SCIfHeaderBlock>()) {
+    return RemoveIfEmpty(header, header->footer) || InvertIfWithEmptyThen(header);
+  }
+  // A compute shader's empty loop may be waiting for another thread.
+  if (auto* const loop = block->As<SCLoopHeaderBlock>()) {
+    return block->Unit().Stage() != SCStage::Compute && RemoveIfEmpty(loop, loop->postLoopFooter);
+  }
+  return BypassEmptyBlock(block);
+}
+
+}  // namespace
+
+bool IsRegionEmpty(const SCBlock* header, const SCBlock* end) {
+  for (const SCBlock* block = header; block != end; block = block->Next()) {
+    if (block->IsIfHeader() || block->IsLoopHeader()) {
+      if (block->HasBodyInsts() && block->BeginMarker()->Next() != block->EndMarker()->Prev()) return false;
+    } else if (block->HasBodyInsts() || block->IsCallBlock() || block->IsInlineFuncEnd()) {
+      return false;
+    } else if (block->IsBreakOrContinue() && !header->IsLoopHeader()) {
+      return false;
+    }
+  }
+  return !end->HasBodyInsts();
+}
+
+void RemoveRegion(SCBlock* header, SCBlock* end) {
+  SCBlock* const before = header->preds[0];
+  SCBlock* const after = end->succs[0];
+  before->ReplaceSucc(header, after);
+  after->ReplacePred(end, before);
+  if (after->idom == end) after->idom = before;
+  for (SCBlock* block = header; block != end; block = block->Next()) DeleteBlock(block);
+  DeleteBlock(end);
+}
+
+bool SwapIfBranches(SCIfHeaderBlock* header) {
+  const std::optional<Condition> inverse = Invert(header->condition->Branch().condition);
+  if (!inverse) return false;
+  header->condition->Branch().condition = *inverse;
+
+  for (SCBlock* block = header->thenBlock; block != header->elseBlock;) {
+    header->Unit().InsertBlockBefore(header->footer, std::exchange(block, block->Next()));
+  }
+  std::swap(header->thenBlock, header->elseBlock);
+  std::swap(header->succs[0], header->succs[1]);
+  SwapPreds(header->footer);
+  return true;
+}
+
+void SimplifyCfg(SCShaderUnit& unit) {
+  for (u32 sweep = 0; sweep < kMaxSweeps; ++sweep) {
+    bool changed = false;
+    for (SCBlock* const block : unit.Blocks()) changed |= SimplifyBlock(block);
+    if (!changed) break;
+    if (unit.Compiler().IsOptionEnabled(Option::DeadCodeElimination)) EliminateDeadInsts(unit);
+  }
+}
+
+}  // namespace qor::sc

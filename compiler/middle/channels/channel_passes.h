@@ -1,0 +1,24 @@
+// The passes that fit vector instructions to the channels that are really used, in the order in which they run.
+#pragma once
+
+namespace qor::sc {
+
+class SCInst;
+class SCShaderUnit;
+
+// Splits each phi into a chain of four pieces, one for each channel, and 16-bit operations into halves that pack.
+// EliminateDeadChannels must follow.
+void SplitVectorInsts(SCShaderUnit& unit);
+
+// Narrows each destination to the channels that a root needs, points each source at the nearest instruction that writes
+// what it reads, and joins the pieces of a phi that are read together. From here on the unit keeps def-use lists. What
+// is left writing nothing is for EliminateDeadInsts to remove.
+void EliminateDeadChannels(SCShaderUnit& unit);
+
+// Joins 16-bit operations and phis of neighbouring channels.
+void FuseChannelPairs(SCShaderUnit& unit);
+
+// Puts the constant of a commutative instruction second.
+void CanonicalizeSrcOrder(SCInst* inst);
+
+}  // namespace qor::sc

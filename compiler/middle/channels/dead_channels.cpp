@@ -1,0 +1,233 @@
+// Works out which channels of each value are needed, and drops the rest.
+//
+// A value is a chain of partial writes, linked by their extra sources; the pieces of a split phi form such a chain too.
+// Each link knows who writes each channel at or before it, so no chain is ever walked.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/component_sources.h"
+#include "compiler/middle/channels/channel_passes.h"
+#include "compiler/middle/channels/tracked_channels.h"
+#include "compiler/middle/channels/trivial_phis.h"
+
+namespace qor::sc {
+namespace {
+
+bool IsSpecialOutput(const StageOutputs& outputs, const SCInst* write) {
+  const auto special = {outputs.color,    outputs.depth,     outputs.sampleMask, outputs.stencil,
+                        outputs.stencilOp, outputs.position, outputs.pointSize,  outputs.edgeFlag,
+                        outputs.renderTargetIndex, outputs.viewportIndex};
+  return std::find(special.begin(), special.end(), write) != special.end();
+}
+
+void DropIfEmptyOutput(SCShaderUnit& unit, SCInst* inst) {
+  if (!inst->IsOutputWrite() || !inst->WrittenChannels().Empty() || IsSpecialOutput(unit.outputs, inst)) return;
+  inst->Clear(InstFlag::Held);
+  unit.RemoveRoot(inst);
+}
+
+// A move of 0 or 1 over channels that a buffer load fills with just these is a copy of the load.
+void FoldRedundantConstantMove(SCInst* move) {
+  SCInst* const load = move->Has(OpTrait::MoveLike) ? move->GetExtraSrcDef() : nullptr;
+  if (!load || !load->Has(OpTrait::BufResource) || !load->WrittenChannels().HasAll(move->WrittenChannels())) return;
+  const std::optional<ConstantVector> constants = move->GetSrcLiteralValues(1, move->WrittenChannels());
+  if (!constants || constants->known != move->WrittenChannels() || !move->IsPlainMove()) return;
+  for (const u32 channel : constants->known) {
+    const u32 fill = load->GetResultSwizzle()[channel], bits = constants->values[channel];
+    if (!(fill == Swizzle::kZero && bits == 0) && !(fill == Swizzle::kOne && bits == FloatBits(1.0f))) return;
+  }
+  move->RemoveExtraSrc();
+  move->SetOperandFrom(1, {.def = load});
+  move->mask = ChannelMask::All();
+}
+
+void DropUndefinedW(SCInst* inst) {
+  if (!inst->Has(OpTrait::TexResource) || inst->GetResourceNumber() < 0) return;
+  const ResourceDimension dimension = inst->GetResourceDimension();
+  if (dimension != ResourceDimension::Tex2DPlusW && dimension != ResourceDimension::CubePlusW) return;
+  const SCInst* const writer = FindComponentSource(inst->GetSrcDef(1), inst->GetSwizzle(1)[kW]).def;
+  if (writer && writer->Is(IrOp::Undefined)) inst->Operand(1).swizzle.Set(kW, Swizzle::kUnused);
+}
+
+// Literals are shared with later readers, and the channels of a 64-bit value come together.
+bool KeepsItsMask(const SCInst* inst) {
+  if (inst->IsLiteral() || inst->Is(IrOp::Sample, IrOp::FragmentMaskLoad)) return true;
+  if (inst->Is(IrOp::RegisterInput)) return inst->Unit().Has(UnitFlag::KeepsInputChannels);
+  if (inst->Is(IrOp::SecondaryResult)) return !inst->GetSrcDef(1) || !HasChannelTrackedDst(inst->GetSrcDef(1));
+  const OpCategory category = inst->Info().category;
+  return TargetInfoOf(inst->Opcode()).Is64Bit() || category == OpCategory::Lds64 || category == OpCategory::Gds64;
+}
+
+SCInst* PreviousLink(const SCInst* inst) { return inst->IsPhi() ? inst->Phi().previousPiece : inst->GetExtraSrcDef(); }
+
+class ChannelDemand {
+ public:
+  explicit ChannelDemand(SCShaderUnit& unit)
+      : unit_(unit), links_(unit.Compiler().PassArena(), unit.NumInstIds()), pending_(links_.Arena()) {}
+
+  void Run() {
+    ForEachInst([&](SCInst* inst) { Prepare(inst); });
+    ForEachInst([&](SCInst* inst) {
+      if (inst->Has(InstFlag::Root)) Use(inst, inst->WrittenChannels());
+    });
+    while (!pending_.empty()) DemandSrcs(pending_.pop_back());
+    ForEachInst([&](SCInst* inst) { Rewire(inst); });
+
+    unit_.flags.Set(UnitFlag::KeepsUses | UnitFlag::DeadChannelsEliminated);
+    unit_.ResetUseCounts();
+    ForEachInst([](SCInst* inst) { inst->AddSrcUses(); });
+  }
+
+ private:
+  struct Link {
+    std::array<SCInst*, kNumChannels> writers{};
+    SCInst* mergedInto = nullptr;  // Of a piece of a phi.
+    u32 depth = 0;                 // In its chain.
+    bool isTracked = false;
+    bool isNeeded = false;
+    ChannelSet used;    // Of those that it writes.
+    ChannelSet passed;  // What its readers want of the previous value.
+  };
+
+  template <typename Visit>
+  void ForEachInst(Visit visit) {
+    for (const SCBlock* const block : unit_.Blocks()) {
+      for (SCInst* const inst : block->Insts()) visit(inst);
+    }
+  }
+
+  Link& LinkOf(const SCInst* inst) { return links_[inst->Id()]; }
+
+  // A whole value ends its chain.
+  void Prepare(SCInst* inst) {
+    DropIfEmptyOutput(unit_, inst);
+    FoldRedundantConstantMove(inst);
+    DropUndefinedW(inst);
+    if (inst->IsLiteral()) inst->mask = ChannelMask::All();
+    inst->users.Clear();
+
+    Link& link = LinkOf(inst);
+    link.isTracked = HasChannelTrackedDst(inst);
+    if (const SCInst* const previous = link.isTracked ? PreviousLink(inst) : nullptr) {
+      link.writers = LinkOf(previous).writers;
+      link.depth = LinkOf(previous).depth + 1;
+    }
+    for (const u32 channel : link.isTracked ? inst->WrittenChannels() : kAllChannels) link.writers[channel] = inst;
+  }
+
+  SCInst* Representative(SCInst* piece) {
+    while (LinkOf(piece).mergedInto) piece = LinkOf(piece).mergedInto;
+    return piece;
+  }
+
+  // The last instruction of the chain up to `def` that writes any of the channels, or null.
+  SCInst* FindLastWriter(const SCInst* def, ChannelSet channels) {
+    SCInst* last = nullptr;
+    for (const u32 channel : channels) {
+      SCInst* const writer = LinkOf(def).writers[channel];
+      if (writer && (!last || LinkOf(writer).depth > LinkOf(last).depth)) last = writer;
+    }
+    return last ? Representative(last) : nullptr;
+  }
+
+  void Use(SCInst* inst, ChannelSet channels) {
+    Link& link = LinkOf(inst);
+    if (!link.isTracked || KeepsItsMask(inst)) channels = inst->WrittenChannels();
+    if (std::exchange(link.isNeeded, true) && link.used.HasAll(channels)) return;
+    link.used |= channels;
+    pending_.push_back(inst);
+  }
+
+  // A phi has no previous value, so one piece has to take over all the channels that are read together.
+  void UsePhi(SCInst* keeper, const SCInst* def, ChannelSet channels) {
+    ChannelSet merged = channels;
+    for (const u32 channel : channels) {
+      SCInst* const piece = Representative(LinkOf(def).writers[channel]);
+      if (piece == keeper) continue;
+      merged |= std::exchange(LinkOf(piece).used, {});
+      LinkOf(piece).mergedInto = keeper;
+    }
+    keeper->mask.Add(merged);
+    Use(keeper, merged);
+  }
+
+  void Demand(SCInst* def, ChannelSet channels) {
+    SCInst* writer = FindLastWriter(def, channels);
+    if (!writer) return Use(def, {});
+    while (writer) {
+      Link& link = LinkOf(writer);
+      if (!link.isTracked) return Use(writer, {});
+      if (writer->IsPhi()) return UsePhi(writer, def, channels);
+      Use(writer, channels & writer->WrittenChannels());
+
+      // An indexed write may or may not have hit this register.
+      if (!writer->ReadsIndexedOutput()) channels -= writer->WrittenChannels();
+      def = writer->GetExtraSrcDef();
+      if (!def || link.passed.HasAll(channels)) return;
+      channels = link.passed |= channels;
+      writer = FindLastWriter(def, channels);
+    }
+  }
+
+  u32 NumValueSrcs(const SCInst* inst) {
+    return LinkOf(inst).isTracked ? inst->GetNumSrcsBeforeExtra() : inst->numSrcs;
+  }
+
+  ChannelSet PositionsRead(const SCInst* inst, u32 k) {
+    if (k > inst->GetNumFixedSrcs()) return kAllChannels;
+    return inst->GetSrcChannelUsage(k, inst->mask.RestrictedTo(LinkOf(inst).used));
+  }
+
+  ChannelSet ChannelsRead(const SCInst* inst, u32 k) {
+    return k > inst->GetNumFixedSrcs() ? kAllChannels : inst->GetSwizzle(k).ChannelsRead(PositionsRead(inst, k));
+  }
+
+  void DemandSrcs(const SCInst* inst) {
+    if (LinkOf(inst).mergedInto) return;
+    for (const u32 k : OperandIndices{1, NumValueSrcs(inst)}) {
+      if (SCInst* const def = inst->GetSrcDef(k)) Demand(def, ChannelsRead(inst, k));
+    }
+  }
+
+  void RewireSrc(SCInst* inst, u32 k) {
+    SCInst* const def = inst->GetSrcDef(k);
+    if (!def || !LinkOf(def).isTracked) return;
+    SCInst* const writer = FindLastWriter(def, ChannelsRead(inst, k));
+    inst->SetOperandDef(k, writer ? writer : Representative(def));
+    inst->SetSwizzle(k, inst->GetSwizzle(k).RestrictedTo(PositionsRead(inst, k)));
+    if (writer && writer->Is(IrOp::FMulLegacy) && !inst->Is(IrOp::FAdd)) writer->Set(InstFlag::MulWithOtherUse);
+  }
+
+  void RewirePreviousValue(SCInst* inst) {
+    const ChannelSet passed = LinkOf(inst).passed;
+    SCInst* const previous = FindLastWriter(inst->GetExtraSrcDef(), passed);
+    if (!previous) return inst->RemoveExtraSrc();
+    inst->RestoreExtraSrc({.def = previous, .swizzle = Swizzle::IdentityOn(passed)});
+    previous->Set(InstFlag::IsPreviousValue);
+  }
+
+  void Rewire(SCInst* inst) {
+    const Link& link = LinkOf(inst);
+    if (link.isNeeded && !link.mergedInto) {
+      for (const u32 k : OperandIndices{1, NumValueSrcs(inst)}) RewireSrc(inst, k);
+    }
+    if (!link.isTracked || inst->IsLiteral()) return;
+
+    if (inst->HasExtraSrc()) RewirePreviousValue(inst);
+    const ChannelMask mask = inst->mask.RestrictedTo(link.used);
+    if (mask != inst->mask) unit_.debugInfo.KeepChannels(inst->Id(), link.used.Bits());
+    inst->mask = mask;
+    if (!link.used.Empty()) CanonicalizeSrcOrder(inst);
+  }
+
+  SCShaderUnit& unit_;
+  SCArenaVector<Link> links_;  // By instruction id.
+  SCArenaVector<SCInst*> pending_;
+};
+
+}  // namespace
+
+void EliminateDeadChannels(SCShaderUnit& unit) {
+  ChannelDemand(unit).Run();
+  BypassTrivialPhis(unit);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,18 @@
+// Phis that merge nothing. All of this needs the def-use lists.
+#pragma once
+
+namespace qor::sc {
+
+class SCInst;
+class SCShaderUnit;
+
+// The one instruction, apart from the phi itself, that its sources read. Null if there are several.
+SCInst* FindUniqueSrcDef(const SCInst* phi);
+
+void ReplaceAllUsesWith(SCInst* old, SCInst* replacement);
+
+// Lets the readers of each such phi read its source, and removes it. Mostly these are channels that a loop or an if
+// leaves alone while it writes others of the same register.
+void BypassTrivialPhis(SCShaderUnit& unit);
+
+}  // namespace qor::sc

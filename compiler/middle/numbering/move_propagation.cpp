@@ -1,0 +1,93 @@
+// Lets instructions read what moves read.
+#include "compiler/middle/numbering/move_propagation.h"
+
+#include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+namespace {
+
+// Each move has had its own source propagated, so a chain is long only where modifiers or the target stopped that.
+constexpr u32 kMaxChainLength = 8;
+
+// A move's modifiers act on 32-bit floats.
+bool TakesFloatModifiers(const SCSimplifyContext& context, u32 k) {
+  const SCInst* const inst = context.Inst();
+  if (context.SrcWidth(k) != sizeof(float) || GetSourceNumberKind(inst, k) != NumberKind::Float) return false;
+  if (inst->Is(IrOp::Ldexp) || TargetInfoOf(inst->Opcode()).Is64Bit() || !inst->Has(TargetOpFlag::Alu)) return false;
+  return inst->Has(OpTrait::FloatModeSensitive) || inst->Has(OpTrait::MoveLike) ||
+         inst->Is(IrOp::FEq, IrOp::FNe, IrOp::FGt, IrOp::FGe);
+}
+
+// The instruction of the chain that writes all of these channels, or null.
+SCInst* FindOnlyWriter(SCValueNumbering& numbering, SCInst* def, ChannelSet channels) {
+  const SCChannelValues& values = numbering.ValuesOf(def);
+  SCInst* const writer = values.writers[channels.First()];
+  for (const u32 channel : channels) {
+    if (values.writers[channel] != writer) return nullptr;
+  }
+  return writer;
+}
+
+// Constants and stage inputs stay behind their moves.
+bool IsTransparentMove(const SCInst* move) {
+  if (!move->Has(OpTrait::MoveLike) || !move->IsFlaggedTypeDst() || move->Has(InstFlag::TargetDstReg)) return false;
+  if (move->HasExtraState() || move->mask.HasConstantChannel()) return false;
+  const SCInst* const source = move->GetSrcDef(1);
+  return source && source->IsFlaggedTypeDst() && !InfoOf(source->DstType()).Has(RegTypeFlag::Input);
+}
+
+// An absolute value hides the modifiers inside it.
+SCInstOperand ReadThrough(const SCInstOperand& outer, const SCInstOperand& inner) {
+  return {.def = inner.def,
+          .swizzle = ComposeSwizzle(inner.swizzle, outer.swizzle),
+          .abs = outer.abs || inner.abs,
+          .neg = outer.abs ? outer.neg : outer.neg != inner.neg};
+}
+
+bool PropagateOneMove(SCSimplifyContext& context, u32 k, ChannelSet positions) {
+  SCInst* const inst = context.Inst();
+  const ChannelSet read = inst->GetSwizzle(k).ChannelsRead(positions);
+  if (read.Empty() || !inst->GetSrcDef(k)->IsFlaggedTypeDst()) return false;
+  SCInst* const writer = FindOnlyWriter(context.Numbering(), inst->GetSrcDef(k), read);
+  if (!writer) return false;
+  inst->SetOperandDef(k, writer);
+  if (!IsTransparentMove(writer) || (writer->HasSrcModifier(1) && !TakesFloatModifiers(context, k))) return false;
+
+  SCInstOperand src = ReadThrough(inst->Operand(k), writer->Operand(1));
+  if (!inst->HasScalarLayout()) src.swizzle = src.swizzle.RestrictedTo(positions);
+  if (!SCTarget::IsSrcLegal(inst, k, src.def, src.abs, src.neg) || !SCTarget::IsSrcSwizzleLegal(inst, k, src.swizzle)) {
+    return false;
+  }
+  inst->SetOperandFrom(k, src);
+  return true;
+}
+
+}  // namespace
+
+SCInst* ForwardMove(SCSimplifyContext& context) {
+  const SCInst* const move = context.Inst();
+  SCValueNumbering& numbering = context.Numbering();
+  if (!move->IsForwardableMove() || !context.Has(Option::SimplifyValues)) return nullptr;
+  if (numbering.forwardedMoves >= context.Unit().Compiler().limits.copyPropagations) return nullptr;
+
+  SCInst* const source = move->GetSrcDef(1);
+  const bool isIdentity = move->GetSwizzle(1).Covers(Swizzle::IdentityOn(move->WrittenChannels()));
+  if (!isIdentity || !source || !InfoOf(source->DstType()).Has(RegTypeFlag::Value)) return nullptr;
+  ++numbering.forwardedMoves;
+  return source;
+}
+
+void PropagateMoveSources(SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  // These name an instruction, or a register, more than a value.
+  if (inst->Is(IrOp::SecondaryResult, IrOp::InputList, IrOp::EvalCentroid, IrOp::EvalAtOffset)) return;
+  for (const u32 k : OperandIndices{1, std::min(inst->GetNumFixedSrcs(), inst->GetNumSrcsBeforeExtra())}) {
+    if (!inst->GetSrcDef(k)) continue;
+    const ChannelSet positions = inst->GetSrcChannelUsage(k);
+    for (u32 step = 0; step < kMaxChainLength && PropagateOneMove(context, k, positions); ++step) {
+    }
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,14 @@
+// Turns sampling instructions into forms that need fewer address registers.
+#pragma once
+
+namespace qor::sc {
+
+class SCSimplifyContext;
+
+// Gradients that are the derivatives of the coordinate itself are what the hardware takes anyway.
+bool FoldImplicitGradients(SCSimplifyContext& context);
+
+// A level in w that is known to be zero need not be passed.
+bool FoldZeroWCoordinate(SCSimplifyContext& context);
+
+}  // namespace qor::sc

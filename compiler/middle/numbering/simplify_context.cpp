@@ -1,0 +1,149 @@
+// What is known about the sources of an instruction, and the ways to rewrite it.
+#include "compiler/middle/numbering/simplify_context.h"
+
+#include <cmath>
+
+#include "compiler/middle/numbering/simplify_instruction.h"
+
+namespace qor::sc {
+namespace {
+
+bool ReadsHalves(const SCInst* inst) {
+  using enum IrOp;
+  if (inst->Info().category == OpCategory::Half) return !inst->Is(FToHTowardZero, PackHTowardZero);
+  return inst->Is(HToF, HLdexp, HEq, HGe, HGt, HNe, HFrexpExp, HFrexpMant, HDivFixup, HClass, HDot4, HDot3, HDot4Packed,
+                  HDot3Packed, HMin3, HMed3, HMax3);
+}
+
+bool ReadsDouble(const SCInst* inst, u32 k) {
+  using enum IrOp;
+  if (!TargetInfoOf(inst->Opcode()).Is64Bit() || inst->Is(FToD, IToD, UToD)) return false;
+  return k == 1 || !inst->Is(DLdexp, DClass, DTrigPreop);
+}
+
+void DropResultModifiers(SCInst* inst) {
+  inst->Clear(InstFlag::Clamp);
+  inst->outputScale = 0;
+  inst->modes = {};
+}
+
+}  // namespace
+
+u32 ApplyResultModifiers(const SCInst* inst, u32 bits) {
+  float value = FloatFromBits(bits);
+  if (inst->outputScale != 0) value = std::ldexp(value, inst->outputScale);
+  if (inst->Has(InstFlag::Clamp)) value = value > 0 ? std::min(value, 1.0f) : 0.0f;
+  return FloatBits(value);
+}
+
+void SetSrcConstants(SCInst* inst, u32 k, const ConstantVector& values, LiteralKind kind) {
+  LiteralVector components = Splat({kind, values.values[values.known.First()]});
+  for (const u32 position : values.known) components[position].value = values.values[position];
+  inst->SetOperandFrom(k, {.swizzle = Swizzle::IdentityOn(values.known)});
+  inst->SetSrcLiteral(k, components);
+}
+
+// ---- Sources
+
+u32 SCSimplifyContext::SrcWidth(u32 k) const {
+  return ReadsHalves(inst_) ? sizeof(u16) : ReadsDouble(inst_, k) ? sizeof(double) : sizeof(float);
+}
+
+ValueNumber SCSimplifyContext::SrcValue(u32 k, u32 position) const {
+  SCValueTable& table = Table();
+  SCInst* const def = inst_->GetSrcDef(k);
+  const u32 selector = inst_->GetSwizzle(k)[position];
+  ValueNumber value = kNoValue;
+  if (def && selector < kNumChannels) value = table.Refine(numbering_.ValuesOf(def).numbers[selector]);
+  if (selector == Swizzle::kZero) value = table.GetConstant(0);
+  if (selector == Swizzle::kOne) value = table.GetConstant(FloatBits(1.0f));
+  if (!IsConstant(value) || !inst_->HasSrcModifier(k)) return value;
+  return table.GetConstant(inst_->ApplySrcModifiers(k, position, table.BitsOf(value), SrcWidth(k)));
+}
+
+std::optional<u32> SCSimplifyContext::SrcConstant(u32 k, u32 position) const {
+  const ValueNumber value = SrcValue(k, position);
+  return IsConstant(value) ? std::optional(Table().BitsOf(value)) : std::nullopt;
+}
+
+bool SCSimplifyContext::SrcChannelsEqual(u32 position, u32 a, u32 b) const {
+  const ValueNumber value = SrcValue(a, position);
+  return value != kNoValue && value == SrcValue(b, position) && SrcModifiersOf(a, value) == SrcModifiersOf(b, value);
+}
+
+ValueClasses SCSimplifyContext::Classify(u32 k, u32 position, bool usesFacts) const {
+  const NumberKind kind = GetSourceNumberKind(inst_, k);
+  const ValueClasses unknown{.kind = kind};
+  if (SrcWidth(k) != sizeof(float)) return unknown;
+  const ValueNumber value = SrcValue(k, position);
+  if (IsConstant(value)) return ClassifyConstant(Table().BitsOf(value), kind);
+
+  const SCValueRecord& record = Table().RecordOf(value);
+  ValueClasses classes = record.classes.kind == kind ? record.classes : unknown;
+  const ValueClasses shown = record.fact.classes;
+  if (usesFacts && shown.kind == kind && shown.sign != SignClass::Unknown) classes.sign = shown.sign;
+  if (!inst_->HasSrcModifier(k)) return classes;
+  return kind == NumberKind::Float ? ApplyModifiers(classes, inst_->GetSrcAbs(k), inst_->GetSrcNeg(k), IsExact())
+                                   : unknown;
+}
+
+SCInstOperand SCSimplifyContext::SrcChannel(u32 k, u32 position) const {
+  SCInstOperand src = Src(k);
+  src.swizzle = Swizzle::Replicate(src.swizzle[position]);
+  return src;
+}
+
+SCInstOperand SCSimplifyContext::Literal(LiteralComponent component) const {
+  const PooledLiteral literal = Unit().literals.FindOrCreate({&component, 1});
+  return Read(literal.def, Swizzle::Replicate(literal.swizzle[kX]));
+}
+
+// ---- Rewrites
+
+SCInst* SCSimplifyContext::Emit(IrOp op, ChannelMask mask, Sources srcs, SCInst* previous) {
+  SCInst* const inst = SCCreateInst(Unit(), op);
+  inst->SetDstToOwnTemp();
+  inst->mask = mask;
+  inst->Set(inst_->flags & InstFlag::Precise);
+  u32 k = 0;
+  for (const SCInstOperand& src : srcs) inst->SetOperandFrom(++k, src);
+  if (previous) inst->AddExtraSrc(previous);
+  inst_->Block()->InsertBefore(inst_, inst);
+  return SimplifyInstruction(numbering_, inst);
+}
+
+void SCSimplifyContext::ReplaceWith(IrOp op, Sources srcs) {
+  SCInst* const previous = inst_->GetExtraSrcDef();
+  inst_->SetOpcodeTrimSrcs(op);
+  inst_->payload = {};
+  u32 k = 0;
+  for (const SCInstOperand& src : srcs) inst_->SetOperandFrom(++k, src);
+  if (previous) inst_->AddExtraSrc(previous);
+}
+
+void SCSimplifyContext::ReplaceBySrc(u32 k) {
+  ReplaceWith(IrOp::Mov, {inst_->HasScalarLayout() ? SrcChannel(k, ScalarSrcPosition(k)) : Src(k)});
+}
+
+void SCSimplifyContext::ReplaceByDef(SCInst* def, Swizzle swizzle) {
+  ReplaceWith(IrOp::Mov, {Read(def, swizzle)});
+  DropResultModifiers(inst_);
+}
+
+void SCSimplifyContext::ReplaceByConstants(const ConstantVector& values, LiteralKind kind) {
+  assert(values.known.HasAll(inst_->mask.Computed()));
+  ReplaceByDef(nullptr, Swizzle::Identity());
+  SetSrcConstants(inst_, 1, {values.values, inst_->mask.Computed()}, kind);
+}
+
+void SCSimplifyContext::SplitInstForChannel(u32 channel) {
+  if (inst_->WrittenChannels().Count() < 2 || !inst_->IsFlaggedTypeDst() || HasSecondaryResult()) return;
+  SCInst* const rest = inst_->Clone();
+  rest->mask.Remove(ChannelSet::Of(channel));
+  rest->AddExtraSrc(inst_);
+  inst_->mask = inst_->mask.RestrictedTo(ChannelSet::Of(channel));
+  inst_->Dst().symbol = nullptr;
+  inst_->Block()->InsertAfter(inst_, rest);
+}
+
+}  // namespace qor::sc

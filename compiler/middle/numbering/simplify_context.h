@@ -1,0 +1,88 @@
+// One instruction as the simplifiers see it: what is known about its sources, and the ways to rewrite it.
+//
+// Every source is linked to its definition by now, and every answer is worked out from the instruction as it stands.
+// No uses are kept, and nothing reads the instruction yet.
+#pragma once
+
+#include "compiler/middle/numbering/value_numbering.h"
+
+namespace qor::sc {
+
+class SCSimplifyContext {
+ public:
+  using Sources = std::initializer_list<SCInstOperand>;
+
+  SCSimplifyContext(SCValueNumbering& numbering, SCInst* inst) : numbering_(numbering), inst_(inst) {}
+
+  SCInst* Inst() const { return inst_; }
+  SCShaderUnit& Unit() const { return numbering_.Unit(); }
+  SCValueNumbering& Numbering() const { return numbering_; }
+  SCValueTable& Table() const { return numbering_.Table(); }
+  bool Has(Option option) const { return Unit().Compiler().IsOptionEnabled(option); }
+  // Whether a rewrite must keep the instruction's float results to the bit.
+  bool IsExact() const { return Unit().Compiler().RequiresExactFloat(*inst_); }
+  // The next instruction reads a carry or the like from this one, which therefore has to stay what it is.
+  bool HasSecondaryResult() const { return inst_->Next() && inst_->Next()->Is(IrOp::SecondaryResult); }
+
+  // ---- Sources. A position is a channel of the operation, before the swizzle.
+
+  // Where source k is read for this channel of the result.
+  u32 SrcPosition(u32 k, u32 channel) const { return inst_->HasScalarLayout() ? ScalarSrcPosition(k) : channel; }
+  // The size in bytes of the floats that the modifiers of source k act on.
+  u32 SrcWidth(u32 k) const;
+
+  // The modifiers are applied to a constant, and left out of any other value.
+  ValueNumber SrcValue(u32 k, u32 position) const;
+  std::optional<u32> SrcConstant(u32 k, u32 position) const;
+  // The modifiers that are still to be applied to a value of source k, as two bits.
+  u32 SrcModifiersOf(u32 k, ValueNumber value) const {
+    return IsConstant(value) ? 0 : u32{inst_->GetSrcAbs(k)} << 1 | inst_->GetSrcNeg(k);
+  }
+  // Modifiers included.
+  bool SrcChannelsEqual(u32 position, u32 a, u32 b) const;
+
+  // As the instruction reads the source, modifiers included. The second leaves out what branches have shown.
+  ValueClasses SrcClasses(u32 k, u32 position) const { return Classify(k, position, true); }
+  ValueClasses SrcClassesAnywhere(u32 k, u32 position) const { return Classify(k, position, false); }
+
+  // ---- Making sources
+
+  SCInstOperand Src(u32 k) const { return inst_->Operand(k); }
+  // Source k, with what it has at one position in all four.
+  SCInstOperand SrcChannel(u32 k, u32 position) const;
+  static SCInstOperand Read(SCInst* def, Swizzle swizzle = {}) { return {.def = def, .swizzle = swizzle}; }
+  SCInstOperand Literal(LiteralComponent component) const;
+
+  // Puts a new instruction before this one and simplifies it. The result has its value in the channels of the mask.
+  SCInst* Emit(IrOp op, ChannelMask mask, Sources srcs, SCInst* previous = nullptr);
+
+  // ---- Rewrites. The destination, its mask and the previous value stay.
+
+  // The result modifiers stay too.
+  void ReplaceWith(IrOp op, Sources srcs);
+  void ReplaceBySrc(u32 k);
+  // These two give the final result, so they drop the result modifiers.
+  void ReplaceByDef(SCInst* def, Swizzle swizzle);
+  void ReplaceByConstants(const ConstantVector& values, LiteralKind kind = LiteralKind::Integer);
+
+  // Leaves the instruction only this channel. A copy behind it, which is visited next, writes the others.
+  void SplitInstForChannel(u32 channel);
+
+  // Channels whose final results are known although the instruction stays. Value numbering takes them over.
+  ConstantVector& FoldedChannels() { return folded_; }
+
+ private:
+  ValueClasses Classify(u32 k, u32 position, bool usesFacts) const;
+
+  SCValueNumbering& numbering_;
+  SCInst* inst_;
+  ConstantVector folded_;
+};
+
+// What the output scale and the clamp of the instruction make of a float.
+u32 ApplyResultModifiers(const SCInst* inst, u32 bits);
+
+// Makes source k read these constants at the positions where they are known, without modifiers.
+void SetSrcConstants(SCInst* inst, u32 k, const ConstantVector& values, LiteralKind kind = LiteralKind::Integer);
+
+}  // namespace qor::sc

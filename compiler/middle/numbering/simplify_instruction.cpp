@@ -1,0 +1,167 @@
+// The order of the simplifier's steps, and the reuse of values that are there already.
+#include "compiler/middle/numbering/simplify_instruction.h"
+
+#include "compiler/middle/channels/tracked_channels.h"
+#include "compiler/middle/numbering/compare_facts.h"
+#include "compiler/middle/numbering/dot_products.h"
+#include "compiler/middle/numbering/move_propagation.h"
+#include "compiler/middle/numbering/sampling_forms.h"
+#include "compiler/middle/numbering/simplify_context.h"
+
+namespace qor::sc {
+namespace {
+
+// Constants come first, so that a rule has to look for them in one place only.
+void CanonicalizeCommutedSrcs(SCSimplifyContext& context) {
+  SCInst* const inst = context.Inst();
+  if (!inst->IsCommutative()) return;
+  for (const u32 position : inst->GetSrcChannelUsage(1)) {
+    const ValueNumber first = context.SrcValue(1, position), second = context.SrcValue(2, position);
+    if (first == second) continue;
+    if (second < first) inst->SwapOperands(1, 2);
+    return;
+  }
+}
+
+void RunOpcodeSimplifiers(SCSimplifyContext& context) {
+  PropagateMoveSources(context);
+  FoldImplicitGradients(context);
+  FoldZeroWCoordinate(context);
+  CanonicalizeCommutedSrcs(context);
+}
+
+void ExpandCompositeOperations(SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  if (context.Has(Option::SimplifyValues) && context.Has(Option::SplitOffW) && inst->IsPurePerChannel() &&
+      inst->mask.Writes(kW)) {
+    context.SplitInstForChannel(kW);
+  }
+  ExpandDotProduct(context);
+}
+
+void FoldModifiersIntoLiterals(SCSimplifyContext& context) {
+  SCInst* const inst = context.Inst();
+  for (const u32 k : inst->FixedSrcs()) {
+    if (!inst->HasSrcModifier(k)) continue;
+    const std::optional<ConstantVector> values = inst->GetSrcLiteralValues(k, kAllChannels, context.SrcWidth(k));
+    if (values && !values->known.Empty() && values->known == inst->GetSwizzle(k).UsedPositions()) {
+      SetSrcConstants(inst, k, *values);
+    }
+  }
+}
+
+void DropRedundantClamp(SCSimplifyContext& context) {
+  SCInst* const inst = context.Inst();
+  if (!inst->Has(OpTrait::MoveLike) || !inst->Has(InstFlag::Clamp) || inst->outputScale != 0) return;
+  for (const u32 channel : inst->mask.Computed()) {
+    const std::optional<u32> bits = context.SrcConstant(1, channel);
+    if (!bits || ApplyResultModifiers(inst, *bits) != *bits) return;
+  }
+  inst->Clear(InstFlag::Clamp);
+}
+
+void Rewrite(SCSimplifyContext& context) {
+  SCInst* const inst = context.Inst();
+  ExpandCompositeOperations(context);
+  if (context.Has(Option::SimplifyValues)) RunOpcodeSimplifiers(context);
+
+  // Source 3 is the result for any divisor.
+  if (inst->Is(IrOp::UDivByConstant, IrOp::UModByConstant)) context.ReplaceBySrc(3);
+  if (inst->Is(IrOp::IfTest)) AnnotateCompare(context);
+
+  FoldModifiersIntoLiterals(context);
+  DropRedundantClamp(context);
+  const bool overwritesAll = inst->WrittenChannels() == kAllChannels && !inst->ReadsIndexedOutput();
+  if (inst->HasExtraSrc() && HasChannelTrackedDst(inst) && overwritesAll) inst->RemoveExtraSrc();
+}
+
+bool IsReplaceable(const SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  return inst->IsFlaggedTypeDst() && !inst->flags.HasAny(InstFlag::Root | InstFlag::Held | InstFlag::TargetDstReg) &&
+         !context.HasSecondaryResult();
+}
+
+// A dominating instruction of the same function that writes the value.
+SCInst* FindHolder(const SCSimplifyContext& context, ValueNumber value) {
+  SCInst* const holder = value > 0 ? context.Table().RecordOf(value).holder.def : nullptr;
+  return holder && holder->Block()->functionEntry == context.Inst()->Block()->functionEntry ? holder : nullptr;
+}
+
+bool Covers(const SCChannelValues& offered, const SCChannelValues& wanted) {
+  for (const u32 channel : kAllChannels) {
+    if (wanted.numbers[channel] != kNoValue && wanted.numbers[channel] != offered.numbers[channel]) return false;
+  }
+  return true;
+}
+
+SCInst* FindSameValueInst(const SCSimplifyContext& context, const SCChannelValues& values) {
+  for (const u32 channel : context.Inst()->WrittenChannels()) {
+    SCInst* const holder = FindHolder(context, values.numbers[channel]);
+    if (holder && Covers(context.Numbering().ValuesOf(holder), values)) return holder;
+  }
+  return nullptr;
+}
+
+// How the holder yields the values of these channels.
+std::optional<Swizzle> LocateValues(const SCChannelValues& held, const SCChannelValues& wanted, ChannelSet channels) {
+  Swizzle swizzle = Swizzle::Unused();
+  for (const u32 channel : channels) {
+    const auto found = std::find(held.numbers.begin(), held.numbers.end(), wanted.numbers[channel]);
+    if (found == held.numbers.end()) return std::nullopt;
+    swizzle.Set(channel, u32(found - held.numbers.begin()));
+  }
+  return swizzle;
+}
+
+// Turns the instruction into a move, if an earlier one has all that it computes.
+void TryReuseValues(SCSimplifyContext& context, const SCChannelValues& values) {
+  const SCInst* const inst = context.Inst();
+  SCValueNumbering& numbering = context.Numbering();
+  if (inst->IsPhi() || inst->Has(OpTrait::MoveLike) || !context.Has(Option::SimplifyValues)) return;
+  if (numbering.rewrites >= context.Unit().Compiler().limits.rewrites) return;
+
+  for (const u32 channel : inst->mask.Computed()) {
+    SCInst* const holder = FindHolder(context, values.numbers[channel]);
+    if (!holder) return;
+    if (const std::optional<Swizzle> swizzle = LocateValues(numbering.ValuesOf(holder), values, inst->mask.Computed())) {
+      ++numbering.rewrites;
+      if (inst->Has(OpTrait::MemoryLoad)) holder->Set(InstFlag::Reused);
+      return context.ReplaceByDef(holder, *swizzle);
+    }
+  }
+}
+
+// A phi offers only what it merges itself. What its sources agree on may have been computed under divergence.
+void RecordValues(const SCSimplifyContext& context, const SCChannelValues& values) {
+  SCInst* const inst = context.Inst();
+  for (const u32 channel : inst->mask.Computed()) {
+    const ValueNumber value = values.numbers[channel];
+    if (value <= 0 || FindHolder(context, value)) continue;
+    const bool isPassedOn = inst->IsPhi() && inst->Block()->IsIfFooter() && context.Table().RecordOf(value).phi.def != inst;
+    if (!isPassedOn) context.Table().SetHolder(value, {inst, channel});
+  }
+}
+
+SCInst* ReplaceBy(SCSimplifyContext& context, SCInst* earlier) {
+  if (context.Inst()->Has(OpTrait::MemoryLoad)) earlier->Set(InstFlag::Reused);
+  context.Numbering().Replace(context.Inst(), earlier);
+  return earlier;
+}
+
+}  // namespace
+
+SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst) {
+  SCSimplifyContext context(numbering, inst);
+  if (!inst->IsPhi()) Rewrite(context);
+  const bool isReplaceable = IsReplaceable(context);
+  if (SCInst* const source = isReplaceable ? ForwardMove(context) : nullptr) return ReplaceBy(context, source);
+
+  const SCChannelValues& values = numbering.Number(context);
+  if (!isReplaceable) return inst;
+  if (SCInst* const earlier = FindSameValueInst(context, values)) return ReplaceBy(context, earlier);
+  TryReuseValues(context, values);
+  RecordValues(context, values);
+  return inst;
+}
+
+}  // namespace qor::sc

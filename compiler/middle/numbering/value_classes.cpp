@@ -1,0 +1,150 @@
+// The propagation of sign and range classes through instructions.
+#include "compiler/middle/numbering/value_classes.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "compiler/middle/numbering/simplify_context.h"
+
+namespace qor::sc {
+namespace {
+
+// A row is a string of class numbers, indexed by the class of the last operand. Classes past its end give Unknown.
+using Row = std::string_view;
+
+struct UnaryTable {
+  Row sign;
+  Row range;
+};
+
+struct BinaryTable {
+  std::array<Row, 7> sign;
+  std::array<Row, 6> range;
+};
+
+// clang-format off
+constexpr UnaryTable kAbs        = {"565345655", "012144"};
+constexpr UnaryTable kNegate     = {"0653421",   "032154"};
+constexpr UnaryTable kClamp      = {"533355655", "412242"};
+// Results too small for a float become zero, and the reciprocal of a zero has that zero's sign.
+constexpr UnaryTable kScale      = {"0223055",   "002000"};
+constexpr UnaryTable kReciprocal = {"0200005",   "000000"};
+constexpr UnaryTable kInverseRoot = {"0000005",  "000000"};
+
+constexpr BinaryTable kAdd = {
+    {"0000000", "0111000", "0122000", "0123456", "0004000", "0005056", "0006066"},
+    {"000000", "001204", "012345", "023050", "004500", "045000"}};
+constexpr BinaryTable kMultiply = {
+    {"0000000", "0553022", "0553022", "0333033", "0003000", "0223055", "0223055"},
+    {"002000", "012045", "222222", "002000", "042000", "052000"}};
+constexpr BinaryTable kMaximum = {
+    {"0000000", "0123056", "0223056", "0333056", "0000000", "0555056", "0666066"},
+    {"000000", "011111", "012244", "012345", "014444", "012545"}};
+constexpr BinaryTable kMinimum = {
+    {"0000000", "0111011", "0122022", "0123033", "0000000", "0123055", "0123056"},
+    {"000000", "012345", "022325", "033333", "042345", "055355"}};
+constexpr BinaryTable kEither = {
+    {"0000000", "0122000", "0222000", "0223055", "0000000", "0005055", "0005056"},
+    {"000000", "014040", "042545", "005305", "044040", "005505"}};
+// clang-format on
+
+template <typename Class>
+Class Look(Row row, Class operand) {
+  return ToUnderlying(operand) < row.size() ? Class(row[ToUnderlying(operand)] - '0') : Class::Unknown;
+}
+
+template <typename Class, size_t kRows>
+Class Look(const std::array<Row, kRows>& rows, Class a, Class b) {
+  return ToUnderlying(a) < kRows ? Look(rows[ToUnderlying(a)], b) : Class::Unknown;
+}
+
+ValueClasses Apply(const UnaryTable& table, ValueClasses a) {
+  return {Look(table.sign, a.sign), Look(table.range, a.range), a.kind};
+}
+
+ValueClasses Apply(const BinaryTable& table, ValueClasses a, ValueClasses b) {
+  return {Look(table.sign, a.sign, b.sign), Look(table.range, a.range, b.range), a.kind};
+}
+
+ValueClasses ClassifyInteger(i32 value) {
+  const RangeClass range = value == 1 ? RangeClass::One : value == -1 ? RangeClass::MinusOne : RangeClass::Unknown;
+  return {value < 0 ? SignClass::Negative : SignClass::Positive, range, NumberKind::Integer};
+}
+
+// The hardware may take a denormal for zero.
+ValueClasses ClassifyFloat(float value) {
+  if (std::isnan(value)) return {};
+  if (value == 0) return {SignClass::Zero, RangeClass::Zero};
+  const float size = std::abs(value);
+  const ValueClasses classes{std::fpclassify(size) == FP_SUBNORMAL ? SignClass::NonNegative : SignClass::Positive,
+                             size == 1 ? RangeClass::One : size < 1 ? RangeClass::Unit : RangeClass::Unknown};
+  return value < 0 ? Apply(kNegate, classes) : classes;
+}
+
+bool IsSumOfSquares(const SCSimplifyContext& context) {
+  for (const u32 position : context.Inst()->GetSrcChannelUsage(1)) {
+    if (!context.SrcChannelsEqual(position, 1, 2)) return false;
+  }
+  return true;
+}
+
+ValueClasses ClassifyOperation(const SCSimplifyContext& context, u32 channel) {
+  using enum IrOp;
+  constexpr ValueClasses kUnit{SignClass::NonNegative, RangeClass::Unit};
+  const auto src = [&](u32 k) { return context.SrcClassesAnywhere(k, context.SrcPosition(k, channel)); };
+
+  // clang-format off
+  switch (context.Inst()->Opcode()) {
+    case Mov: return src(1);
+    case FAdd: return Apply(kAdd, src(1), src(2));
+    case FMulLegacy: return Apply(kMultiply, src(1), src(2));
+    case FMadLegacy: return {Apply(kAdd, Apply(kMultiply, src(1), src(2)), src(3)).sign};
+    case FMaxLegacy: return Apply(kMaximum, src(1), src(2));
+    case FMinLegacy: return Apply(kMinimum, src(1), src(2));
+    case FSelectEq: case FSelectGe: case FSelectGt: case Select: case ISelectGt: case ISelectGe:
+      return Apply(kEither, src(2), src(3));
+    case RcpClamp: case RcpLegacy: case Rcp: return Apply(kReciprocal, src(1));
+    case RsqClamp: case RsqLegacy: case Rsq: return Apply(kInverseRoot, src(1));
+    case FSetEq: case FSetGt: case FSetGe: case FSetNe: return kUnit;
+    // These two pass a NaN on.
+    case Fract: return context.IsExact() ? ValueClasses() : kUnit;
+    case Dot3Legacy: case Dot4Legacy:
+      return {!context.IsExact() && IsSumOfSquares(context) ? SignClass::NonNegative : SignClass::Unknown};
+    default: return {};
+  }
+  // clang-format on
+}
+
+}  // namespace
+
+NumberKind GetSourceNumberKind(const SCInst* inst, u32 k) {
+  const Condition condition = inst->GetCompareCondition();
+  const bool isCompared = condition != Condition::None && (k == 1 || !inst->Has(OpTrait::ChannelSelect));
+  const bool isInteger = isCompared ? !IsFloatCondition(condition) : inst->Has(TargetOpFlag::Integer);
+  return isInteger ? NumberKind::Integer : NumberKind::Float;
+}
+
+ValueClasses ClassifyConstant(u32 bits, NumberKind kind) {
+  if (bits == 0) return {SignClass::Zero, RangeClass::Zero, kind};
+  return kind == NumberKind::Integer ? ClassifyInteger(i32(bits)) : ClassifyFloat(FloatFromBits(bits));
+}
+
+ValueClasses ApplyModifiers(ValueClasses classes, bool abs, bool neg, bool isExact) {
+  const bool mayBeNaN = classes.sign == SignClass::Unknown || classes.sign == SignClass::NonZero;
+  if (abs && !(isExact && mayBeNaN)) classes = Apply(kAbs, classes);
+  return neg ? Apply(kNegate, classes) : classes;
+}
+
+ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel) {
+  const SCInst* const inst = context.Inst();
+  const bool isPlainFloat = !inst->Has(TargetOpFlag::Integer) && !inst->Has(TargetOpFlag::IntegerResult) &&
+                            context.SrcWidth(1) == sizeof(float) && inst->Info().category != OpCategory::Half &&
+                            !TargetInfoOf(inst->Opcode()).Is64Bit() && inst->modes == ResultModes();
+  if (inst->HasExtraState() && !isPlainFloat) return {};
+
+  ValueClasses classes = ClassifyOperation(context, channel);
+  if (inst->outputScale != 0) classes = Apply(kScale, classes);
+  return inst->Has(InstFlag::Clamp) ? Apply(kClamp, classes) : classes;
+}
+
+}  // namespace qor::sc

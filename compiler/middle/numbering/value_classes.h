@@ -1,0 +1,44 @@
+// What is known about a value without knowing the value: its sign, and whether it lies within [-1, 1].
+#pragma once
+
+#include "common/types.h"
+
+namespace qor::sc {
+
+class SCInst;
+class SCSimplifyContext;
+
+enum class SignClass : u8 {
+  Unknown = 0,
+  Negative = 1,
+  NonPositive = 2,
+  Zero = 3,  // Of a float: of either sign.
+  NonZero = 4,
+  NonNegative = 5,
+  Positive = 6,
+  NotAllOnes = 8,
+};
+
+enum class RangeClass : u8 { Unknown, One, Zero, MinusOne, Unit, NegativeUnit };  // Unit is [0, 1].
+
+enum class NumberKind : u8 { Integer, Float };
+
+// Where floats must be exact, a float with an ordered class is no NaN.
+struct ValueClasses {
+  SignClass sign = SignClass::Unknown;
+  RangeClass range = RangeClass::Unknown;
+  NumberKind kind = NumberKind::Float;  // The classes say nothing about the bits read as the other kind.
+};
+
+// How the instruction reads source k.
+NumberKind GetSourceNumberKind(const SCInst* inst, u32 k);
+
+ValueClasses ClassifyConstant(u32 bits, NumberKind kind);
+
+// Of a float.
+ValueClasses ApplyModifiers(ValueClasses classes, bool abs, bool neg, bool isExact);
+
+// Of one channel of the context's instruction. They hold wherever the value is computed, so facts play no part.
+ValueClasses ComputeResultClasses(const SCSimplifyContext& context, u32 channel);
+
+}  // namespace qor::sc

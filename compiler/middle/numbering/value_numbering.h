@@ -1,0 +1,67 @@
+// Value numbering of the middle IR, as SSA construction drives it along the dominator tree.
+#pragma once
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/middle/numbering/value_table.h"
+
+namespace qor::sc {
+
+// What a reader of an instruction finds in each channel, those of the previous value included.
+struct SCChannelValues {
+  std::array<ValueNumber, kNumChannels> numbers{};
+  std::array<SCInst*, kNumChannels> writers{};  // In the chain of partial writes. Null where there is no value.
+};
+
+// All of it is on the pass arena.
+class SCValueNumbering {
+ public:
+  explicit SCValueNumbering(SCShaderUnit& unit);
+
+  SCShaderUnit& Unit() const { return unit_; }
+  SCValueTable& Table() { return table_; }
+
+  // The instruction's definitions must have been numbered; a declaration is numbered when it is first asked about.
+  const SCChannelValues& ValuesOf(SCInst* def);
+
+  // Numbers the context's instruction as it stands.
+  const SCChannelValues& Number(SCSimplifyContext& context);
+
+  // Removes an instruction in favour of one with the same values.
+  void Replace(SCInst* inst, SCInst* replacement);
+  // The instruction itself, unless it has been replaced.
+  SCInst* Resolve(SCInst* def) const { return def->IsLive() ? def : replacements_[def->Id()]; }
+
+  // Holds from the start of the block, in all that it dominates.
+  void AddFact(const SCBlock* block, ValueNumber value, SCValueFact fact);
+
+  // The result closes the block's scope in the table.
+  u32 EnterBlock(const SCBlock* block);
+
+  // What the compiler's limits are compared with.
+  i32 forwardedMoves = 0;
+  i32 rewrites = 0;
+
+ private:
+  using Numbers = std::array<ValueNumber, kNumChannels>;
+
+  Numbers NumberChannels(SCSimplifyContext& context, ChannelSet channels);
+  Numbers NumberFresh(ChannelSet channels);
+  Numbers NumberLiteral(const SCInst* literal);
+  Numbers NumberPhi(SCInst* phi);
+  Numbers NumberWhole(const SCSimplifyContext& context);
+  ValueNumber NumberChannel(const SCSimplifyContext& context, u32 channel);
+  void AppendSrcsToKey(const SCSimplifyContext& context);
+  void NoteMemoryAccess(const SCSimplifyContext& context);
+
+  SCShaderUnit& unit_;
+  SCValueTable table_;
+  SCArenaVector<SCChannelValues*> values_;  // These two by instruction id.
+  SCArenaVector<SCInst*> replacements_;
+  SCHashMultimap<const SCBlock*, std::pair<ValueNumber, SCValueFact>> facts_;
+  SCArenaVector<u32> key_;
+
+  // Changes wherever a view may have been written: two views can name the same memory.
+  u32 memoryEpoch_ = 0;
+};
+
+}  // namespace qor::sc

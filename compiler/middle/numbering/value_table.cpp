@@ -1,0 +1,65 @@
+// The numbers of values.
+#include "compiler/middle/numbering/value_table.h"
+
+namespace qor::sc {
+
+u64 SCExpression::Hash() const {
+  u64 hash = HashCombine(ToUnderlying(op), resultModifiers ^ srcModifiers);
+  for (const ValueNumber src : srcs) hash = HashCombine(hash, u32(src));
+  return hash;
+}
+
+u64 SCValueTable::KeyTraits::Hash(std::span<const u32> key) {
+  u64 hash = 0;
+  for (const u32 word : key) hash = HashCombine(hash, word);
+  return hash;
+}
+
+bool SCValueTable::KeyTraits::Equal(std::span<const u32> a, std::span<const u32> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// The first record is that of kNoValue.
+SCValueTable::SCValueTable(SCArena& arena)
+    : records_(arena, 1), constantBits_(arena), constants_(arena), expressions_(arena), keyed_(arena), undo_(arena) {}
+
+ValueNumber SCValueTable::GetConstant(u32 bits) {
+  const auto [number, isNew] = constants_.Emplace(bits, ~ValueNumber(constantBits_.size()));
+  if (isNew) constantBits_.push_back(bits);
+  return *number;
+}
+
+ValueNumber SCValueTable::NewValues(u32 count) {
+  const u32 first = records_.size();
+  records_.resize(first + count);
+  return ValueNumber(first);
+}
+
+std::pair<ValueNumber, bool> SCValueTable::FindOrCreateExpr(const SCExpression& expression) {
+  const auto [number, isNew] = expressions_.Emplace(expression, ValueNumber(records_.size()));
+  if (isNew) records_.push_back({.expression = expression});
+  return {*number, isNew};
+}
+
+ValueNumber SCValueTable::FindOrCreateKeyed(std::span<const u32> key, u32 count) {
+  if (const ValueNumber* const known = keyed_.Find(key)) return *known;
+  const std::span<u32> copy = keyed_.Arena().NewSpan<u32>(key.size());
+  std::copy(key.begin(), key.end(), copy.begin());
+  return keyed_[copy] = NewValues(count);
+}
+
+SCValueRecord& SCValueTable::Change(ValueNumber value) {
+  SCValueRecord& record = RecordOf(value);
+  undo_.push_back({value, record.holder, record.fact});
+  return record;
+}
+
+void SCValueTable::CloseScope(u32 scope) {
+  while (undo_.size() > scope) {
+    const Undo undo = undo_.pop_back();
+    RecordOf(undo.value).holder = undo.holder;
+    RecordOf(undo.value).fact = undo.fact;
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,99 @@
+// The numbers of values: two channels with the same number hold the same bits.
+#pragma once
+
+#include "compiler/core/hash_table.h"
+#include "compiler/ir/component_sources.h"
+#include "compiler/ir/opcodes.h"
+#include "compiler/middle/numbering/value_classes.h"
+
+namespace qor::sc {
+
+// Negative for a constant, positive for a computed value.
+using ValueNumber = i32;
+
+// A channel that nothing has written. It equals no other.
+inline constexpr ValueNumber kNoValue = 0;
+
+constexpr bool IsConstant(ValueNumber value) { return value < 0; }
+
+// One channel of an operation whose channels are independent.
+struct SCExpression {
+  static constexpr u32 kMaxSrcs = 3;
+
+  IrOp op = IrOp::None;
+  u8 srcModifiers = 0;
+  u64 resultModifiers = 0;
+  std::array<ValueNumber, kMaxSrcs> srcs{};
+
+  u64 Hash() const;
+  friend bool operator==(const SCExpression&, const SCExpression&) = default;
+};
+
+// What the branches on the way to the current block have shown about a value.
+struct SCValueFact {
+  ValueNumber constant = kNoValue;
+  ValueClasses classes;
+};
+
+struct SCValueRecord {
+  SCExpression expression;  // Without an opcode if the value is none.
+  ComponentDef phi{};       // The phi that yields the value, if one does.
+  ValueClasses classes;
+
+  // These two hold in the current scope.
+  ComponentDef holder{};  // A dominating instruction that writes the value.
+  SCValueFact fact;
+};
+
+// Numbers are the same everywhere in the unit; only holders and facts follow the walk of the dominator tree.
+class SCValueTable {
+ public:
+  explicit SCValueTable(SCArena& arena);
+
+  ValueNumber GetConstant(u32 bits);
+  u32 BitsOf(ValueNumber constant) const { return constantBits_[u32(~constant)]; }
+
+  // The first of `count` consecutive values that equal no other.
+  ValueNumber NewValues(u32 count = 1);
+  // The value of the expression, and whether it is new.
+  std::pair<ValueNumber, bool> FindOrCreateExpr(const SCExpression& expression);
+  // The first of the `count` values of the computation that the words describe in full.
+  ValueNumber FindOrCreateKeyed(std::span<const u32> key, u32 count);
+
+  // Valid until the next value is made.
+  SCValueRecord& RecordOf(ValueNumber value) { return records_[u32(value)]; }
+  // The constant that the value is known to be here, or else the value itself.
+  ValueNumber Refine(ValueNumber value) const {
+    return value > 0 && records_[u32(value)].fact.constant != kNoValue ? records_[u32(value)].fact.constant : value;
+  }
+
+  void SetHolder(ValueNumber value, ComponentDef holder) { Change(value).holder = holder; }
+  void SetFact(ValueNumber value, SCValueFact fact) { Change(value).fact = fact; }
+
+  // Closing a scope takes back the holders and facts that were set since it was opened.
+  u32 OpenScope() const { return undo_.size(); }
+  void CloseScope(u32 scope);
+
+ private:
+  struct Undo {
+    ValueNumber value;
+    ComponentDef holder;
+    SCValueFact fact;
+  };
+
+  struct KeyTraits {
+    static u64 Hash(std::span<const u32> key);
+    static bool Equal(std::span<const u32> a, std::span<const u32> b);
+  };
+
+  SCValueRecord& Change(ValueNumber value);
+
+  SCArenaVector<SCValueRecord> records_;
+  SCArenaVector<u32> constantBits_;
+  SCHashMap<u32, ValueNumber> constants_;
+  SCHashMap<SCExpression, ValueNumber> expressions_;
+  SCHashMap<std::span<const u32>, ValueNumber, KeyTraits> keyed_;
+  SCArenaVector<Undo> undo_;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,197 @@
+// The walk of the dominator tree that renames, simplifies and numbers.
+#include "compiler/middle/ssa/build_ssa.h"
+
+#include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/middle/blocks/dominators.h"
+#include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/numbering/simplify_instruction.h"
+#include "compiler/middle/ssa/phi_placement.h"
+#include "compiler/middle/ssa/reaching_defs.h"
+#include "compiler/middle/ssa/subroutine_values.h"
+#include "compiler/middle/ssa/symbol_liveness.h"
+
+namespace qor::sc {
+namespace {
+
+void NoteInBlockFlags(SCBlock* block, const SCInst* inst) {
+  if (inst->Has(OpTrait::MemAccess)) block->flags.Set(BlockFlag::HasMemAccess);
+  if (inst->DstType() == RegType::Global) block->flags.Set(BlockFlag::WritesGlobal);
+  if (inst->DstType() == RegType::Kill) block->flags.Set(BlockFlag::HasKill);
+  if (inst->DstType() == RegType::Txk) block->flags.Set(BlockFlag::WritesTxk);
+}
+
+// The definition that arrives along every edge that can be taken, or null.
+SCInst* FindCommonSrcDef(const SCInst* phi) {
+  if (phi->Block()->IsLoopHeader() || phi->Block()->IsSubrEntry()) return nullptr;
+  SCInst* common = nullptr;
+  for (const u32 k : phi->Srcs()) {
+    SCInst* const def = phi->GetSrcDef(k);
+    if (def && common && def != common) return nullptr;
+    if (def) common = def;
+  }
+  return common;
+}
+
+bool CanTakeEdge(const SCBlock* block, const SCBlock* succ) {
+  const auto* const header = block->As<SCIfHeaderBlock>();
+  if (!header || header->knownOutcome == BranchOutcome::Unknown) return true;
+  return succ == (header->knownOutcome == BranchOutcome::FirstSuccessor ? header->thenBlock : header->elseBlock);
+}
+
+// The children of a block come in the order of the list, so a block is visited after all its predecessors but the
+// footer of its own loop.
+class Renamer {
+ public:
+  explicit Renamer(SCShaderUnit& unit) : unit_(unit), numbering_(unit), defs_(unit) {}
+
+  void Run() {
+    struct Frame {
+      SCBlock* block;
+      u32 defScope;
+      u32 valueScope;
+      u32 nextChild = 0;
+    };
+    SCArenaVector<Frame> path(unit_.Compiler().PassArena());
+    const auto enter = [&](SCBlock* block) {
+      path.push_back({block, defs_.OpenScope(), numbering_.EnterBlock(block)});
+      if (block->reachable) VisitBlock(block);
+    };
+
+    for (SCBlock* const block : unit_.Blocks()) block->reachable = block->IsEntry();
+    enter(unit_.Entry());
+    while (!path.empty()) {
+      if (Frame& frame = path.back(); frame.nextChild < frame.block->domChildren.size()) {
+        enter(frame.block->domChildren[frame.nextChild++]);
+      } else {
+        defs_.CloseScope(frame.defScope);
+        numbering_.Table().CloseScope(frame.valueScope);
+        path.pop_back();
+      }
+    }
+  }
+
+ private:
+  void VisitBlock(SCBlock* block) {
+    for (SCInst* const inst : block->Insts()) VisitInst(inst);
+
+    if (auto* const call = block->As<SCCallBlock>()) {
+      BindPhiSrcs(block, call->callee, u32(call->callee->FindCallerIndex(call)) + 1);
+    }
+    if (const auto* const exit = block->As<SCSubrExitBlock>()) BindReturnedValues(exit->entry);
+    for (SCBlock* const succ : block->succs) {
+      if (!CanTakeEdge(block, succ)) continue;
+      succ->reachable = true;
+      if (succ->preds.size() > 1) BindPhiSrcs(block, succ, u32(succ->FindPredIndex(block)) + 1);
+    }
+  }
+
+  void VisitInst(SCInst* inst) {
+    if (inst->Is(IrOp::Op122) && inst->WrittenChannels().Empty()) {
+      unit_.RemoveRoot(inst);
+      inst->Remove();
+      return;
+    }
+    NoteInBlockFlags(inst->Block(), inst);
+    BindDst(inst);
+
+    SCInst* def = inst;
+    if (inst->IsDeclarationLike() && inst->numSrcs == 0) {
+      numbering_.ValuesOf(inst);
+    } else if (inst->Is(IrOp::ScopeCopy)) {
+      SCSimplifyContext context(numbering_, inst);
+      numbering_.Number(context);
+    } else if (SCInst* const common = inst->IsPhi() ? FindCommonSrcDef(inst) : nullptr) {
+      numbering_.Replace(inst, def = common);
+    } else {
+      if (!inst->IsPhi()) BindSrcs(inst);
+      def = SimplifyInstruction(numbering_, inst);
+    }
+    if (SCIlSymbol* const symbol = GetDefinedSymbol(inst)) defs_.Define(symbol, def);
+  }
+
+  // A source that has a definition already was made by the simplifier.
+  void BindSrcs(SCInst* inst) {
+    for (const u32 k : inst->Srcs()) {
+      SCInstOperand& src = inst->Operand(k);
+      if (src.def) {
+        src.def = numbering_.Resolve(src.def);
+      } else if (src.symbol) {
+        src.def = defs_.GetReachingDef(src.symbol);
+      }
+    }
+  }
+
+  void BindPhiSrcs(SCBlock* from, const SCBlock* join, u32 k) {
+    for (SCInst* const phi : join->Insts()) {
+      if (!phi->IsPhi()) break;
+      SCInst* def = defs_.GetReachingDef(phi->GetDstSymbol());
+      if (join->IsLoopHeader() && phi->IsFlaggedTypeDst()) def = RematerializeConstants(def, from);
+      phi->SetOperandDef(k, def);
+    }
+  }
+
+  // A constant that enters a loop is written on the spot, so that it takes no register on the way there.
+  SCInst* RematerializeConstants(SCInst* def, SCBlock* from) {
+    SCBlock* const block = from->IsLoopFooter() && from->preds.size() == 1 ? from->preds[0] : from;
+    if (!block->IsSimple() || !unit_.Compiler().IsOptionEnabled(Option::SimplifyValues)) return def;
+
+    const SCChannelValues& values = numbering_.ValuesOf(def);
+    ConstantVector constants;
+    for (const u32 channel : kAllChannels) {
+      if (!IsConstant(values.numbers[channel])) continue;
+      const SCInst* const writer = values.writers[channel];
+      const bool isThere = writer->Block() == block && writer->Is(IrOp::Mov) && writer->GetSrcDef(1)->IsLiteral();
+      if (!isThere) constants.Set(channel, numbering_.Table().BitsOf(values.numbers[channel]));
+    }
+    if (constants.known.Empty()) return def;
+
+    SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
+    move->SetDstToOwnTemp();
+    move->mask = constants.known;
+    SetSrcConstants(move, 1, constants);
+    if (constants.known != kAllChannels) move->AddExtraSrc(def);
+    block->AppendInst(move);
+    return move;
+  }
+
+  void BindReturnedValues(const SCSubrEntryBlock* subroutine) {
+    for (const SCCallBlock* const call : subroutine->callers) {
+      for (SCInst* const copy : call->succs[0]->Insts()) {
+        if (!copy->Is(IrOp::ScopeCopy)) break;
+        copy->SetOperandDef(1, defs_.GetReachingDef(copy->GetDstSymbol()));
+      }
+    }
+  }
+
+  SCShaderUnit& unit_;
+  SCValueNumbering numbering_;
+  SCReachingDefs defs_;
+};
+
+void MarkAlwaysExecuted(SCShaderUnit& unit) {
+  for (SCBlock* block = unit.Exit(); block; block = block->idom) block->flags.Set(BlockFlag::AlwaysExecuted);
+}
+
+}  // namespace
+
+void BuildSsaAndNumberValues(SCShaderUnit& unit) {
+  RemoveOrphanBlocks(unit);
+  BuildDominatorTree(unit);
+  ComputeDominanceFrontiers(unit);
+  MarkAlwaysExecuted(unit);
+
+  const SCSymbolLiveness liveness(unit);
+  PlacePhis(unit, liveness, PassValuesThroughCalls(unit, liveness));
+
+  unit.flags.Set(UnitFlag::Renamed | UnitFlag::SsaForm);
+  Renamer(unit).Run();
+  unit.ReleaseIlSymbols();
+
+  if (RemoveUnreachableBlocks(unit)) {
+    BuildDominatorTree(unit);
+    MarkAlwaysExecuted(unit);
+  }
+  CleanupBlocks(unit);
+}
+
+}  // namespace qor::sc

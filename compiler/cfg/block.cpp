@@ -23,7 +23,6 @@ SCBlock::SCBlock(SCShaderUnit& unit, BlockKind kind)
       preds(unit.Arena()),
       domChildren(unit.Arena()),
       domFrontier(unit.Arena()),
-      definedSymbols(unit.Arena()),
       unit_(unit),
       id_(unit.Compiler().counters.block++),
       kind_(kind) {
@@ -202,15 +201,6 @@ SCBlock* SCBlock::FindDominatingHeader() const {
     }
   }
   return nullptr;
-}
-
-void SCBlock::AddDefinedSymbol(SCIlSymbol* symbol, SCSimplifyContext* def) {
-  definedSymbols.Insert(symbol);
-  symbol->SetBlockDef(this, def);
-}
-
-void SCBlock::ClearDefinedLists() {
-  for (SCIlSymbol* const symbol : definedSymbols) symbol->DropCurrentDef();
 }
 
 }  // namespace qor::sc

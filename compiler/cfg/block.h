@@ -38,7 +38,6 @@ enum class BlockFlag : u32 {
   WritesTxk = 0x10,
   LoopCopy = 0x20,
   AlwaysExecuted = 0x40,
-  PhisCreated = 0x200,
   SinkingAllowed = 0x400,
   SinkingRefused = 0x800,
   Needed = 0x10000,
@@ -178,11 +177,6 @@ class SCBlock : public SCListNode<SCBlock> {
   // The nearest if or loop header around the block, by the dominator tree.
   SCBlock* FindDominatingHeader() const;
 
-  // Makes `def` the definition of the symbol that reaches the end of this block.
-  void AddDefinedSymbol(SCIlSymbol* symbol, SCSimplifyContext* def);
-  // Takes this block's definitions off its symbols, as a walk of the dominator tree leaves it.
-  void ClearDefinedLists();
-
   Flags<BlockFlag> flags;
   SCArenaVector<SCBlock*> succs;
   SCArenaVector<SCBlock*> preds;
@@ -198,7 +192,6 @@ class SCBlock : public SCListNode<SCBlock> {
   SCArenaVector<SCBlock*> domFrontier;
   u32 cfStackDepth = 0;
   bool reachable = false;
-  SCHashSet<SCIlSymbol*> definedSymbols;  // In the order of their first definitions.
 
   // Scratch of the passes.
   u32 visitMark = 0;

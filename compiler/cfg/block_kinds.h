@@ -19,7 +19,6 @@ class SCEntryBlock : public SCBlock {
   void PlaceInst(SCInst* inst);
 
   SCInst* lastDeclaration;
-  u32 functionInstCount = 0;
 };
 
 // ---- Ifs
@@ -193,7 +192,6 @@ class SCSubrEntryBlock : public SCBlock {
   SCArenaVector<SCCallBlock*> callers;  // In the order of the sources of the block's phis.
   SCSubrExitBlock* exit = nullptr;
   SCSubrEntryBlock* alias = nullptr;
-  u32 functionInstCount = 0;
 };
 
 class SCInlineFuncEndBlock : public SCBlock {

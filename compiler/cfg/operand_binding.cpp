@@ -59,7 +59,6 @@ void SCShaderUnit::AppendInst(SCInst* inst, SCBlock* block) {
 void SCShaderUnit::ReleaseIlSymbols() {
   for (const SCBlock* const block : blocks_) {
     for (SCInst* const inst : block->Insts()) {
-      inst->auxRecords = nullptr;
       if (inst->IsPhi()) continue;
       for (const u32 k : inst->Srcs()) {
         inst->SetOperandReg(k, RegType::UnsetSource, -1);

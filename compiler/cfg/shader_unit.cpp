@@ -118,13 +118,6 @@ std::span<SCBlock* const> SCShaderUnit::GetBlocksByCfDepth() {
   return order;
 }
 
-void SCShaderUnit::SumFunctionInstCounts() {
-  for (const SCBlock* const block : blocks_) {
-    SCSubrEntryBlock* const subroutine = block->functionEntry ? block->functionEntry->As<SCSubrEntryBlock>() : nullptr;
-    (subroutine ? subroutine->functionInstCount : entry_->functionInstCount) += block->CountInsts();
-  }
-}
-
 // ---- Instructions
 
 void SCShaderUnit::AddRoot(SCInst* inst) {

@@ -103,9 +103,6 @@ class SCShaderUnit {
   // Deepest first. On the pass arena.
   std::span<SCBlock* const> GetBlocksByCfDepth();
 
-  // Adds each block's instructions to the count of its function's entry.
-  void SumFunctionInstCounts();
-
   // ---- Instructions
 
   // Makes the instruction, in symbol form, a definition and a user of the symbols that its operands name.
@@ -186,7 +183,6 @@ class SCShaderUnit {
   SCHashMap<i32, PooledLiteral> declaredLiterals{Arena()};
   SCInst* constantData = nullptr;
   std::array<DefaultValue, kNumChannels> tempDefaults{};
-  SCInst* defaultValue = nullptr;
 
   SourcePosition currentPosition;
   SCDebugInfoMap debugInfo;

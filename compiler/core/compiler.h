@@ -30,8 +30,6 @@ struct SCCounters {
   u32 symbol = 0;
   u32 symbolTemporary = 1;
   i32 temporary = -1;  // Counts down.
-  i32 value = 4;
-  i32 constant = -2;  // Counts down.
   u32 parameterExport = 0;
   i32 unrolledLoops = 0;
   u32 selectedInsts = 0;  // Middle-IR instructions that selection has turned into real work.

@@ -107,8 +107,6 @@ void SCInst::CopyFrom(const SCInst* other) {
   position = other->position;
   payload = other->payload;
   passStamp = other->passStamp;
-  channelMarks = other->channelMarks;
-  auxRecords = other->auxRecords;
   for (u32 k = std::max(numSrcs + 1, capacity_); k-- > 0;) Operand(k) = other->Operand(k);
 }
 

@@ -247,6 +247,8 @@ class SCInst : public SCListNode<SCInst> {
   bool IsLiteral() const { return Is(IrOp::Literal) && DstType() != RegType::SpillSlot; }
   bool IsDeclChannelSet(u32 channel) const { return IsLiteral() && Literal().defined.Has(channel); }
 
+  // What the modifiers of source k make of the bits at a position, for floats of `width` bytes.
+  u32 ApplySrcModifiers(u32 k, u32 position, u32 bits, u32 width) const;
   // The one value, modifiers applied, that source k has at all of these positions.
   std::optional<LiteralComponent> GetSrcLiteral(u32 k, ChannelSet positions) const;
   // The value at each of them. The modifiers act on the sign of values of `width` bytes (2, 4 or 8); with `broadcast`,
@@ -421,8 +423,6 @@ class SCInst : public SCListNode<SCInst> {
 
   // Scratch of the passes.
   u32 passStamp = 0;
-  ChannelSet channelMarks;
-  SCArenaVector<SCSimplifyContext*>* auxRecords = nullptr;  // On the pass arena.
 
  private:
   friend class SCBlock;

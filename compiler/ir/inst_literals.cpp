@@ -83,6 +83,10 @@ void SCInst::SetSrcLiteralInt(u32 k, u32 x, u32 y, u32 z, u32 w) {
   SetSrcLiteral(k, {IntLiteral(x), IntLiteral(y), IntLiteral(z), IntLiteral(w)});
 }
 
+u32 SCInst::ApplySrcModifiers(u32 k, u32 position, u32 bits, u32 width) const {
+  return ApplyModifiers(*this, k, bits, SignBitAt(position, width));
+}
+
 std::optional<LiteralComponent> SCInst::GetSrcLiteral(u32 k, ChannelSet positions) const {
   const Swizzle swizzle = GetSwizzle(k).RestrictedTo(positions);
   const LiteralPayload* const literal = FindLiteral(GetSrcDef(k), swizzle);
@@ -106,7 +110,7 @@ std::optional<ConstantVector> SCInst::GetSrcLiteralValues(u32 k, ChannelSet posi
   ConstantVector result;
   for (const u32 position : ReadingPositions(swizzle)) {
     const u32 value = literal->components[swizzle[position]].value;
-    result.Set(position, ApplyModifiers(*this, k, value, SignBitAt(position, width)));
+    result.Set(position, ApplySrcModifiers(k, position, value, width));
   }
   return result;
 }

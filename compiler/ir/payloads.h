@@ -13,7 +13,6 @@
 namespace qor::sc {
 
 class SCInst;
-class SCSimplifyContext;
 
 using PayloadBytes = std::array<std::byte, 56>;
 
@@ -209,8 +208,7 @@ struct [[gnu::may_alias]] FencePayload {
 
 struct [[gnu::may_alias]] PhiPayload {
   SCInst* previousPiece;  // Of a phi that was split into channels.
-  SCSimplifyContext* context;
-  bool isPaired;  // Two 16-bit channels in one register.
+  bool isPaired;          // Two 16-bit channels in one register.
 };
 
 // SymbolDef, SpillSlot.

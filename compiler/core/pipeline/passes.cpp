@@ -12,6 +12,12 @@
 #include "compiler/core/pipeline/pipeline.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/machine/select/select_instructions.h"
+#include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/middle/blocks/simplify_cfg.h"
+#include "compiler/middle/channels/channel_passes.h"
+#include "compiler/middle/dead_insts.h"
+#include "compiler/middle/needed_insts.h"
+#include "compiler/middle/ssa/build_ssa.h"
 
 namespace qor::sc {
 namespace {
@@ -35,6 +41,7 @@ const PassList kSetUp = {
 // QORIL becomes structured blocks of four-channel instructions.
 const PassList kReading = {
     {"TranslateProgram", TranslateProgram, Always},
+    {"CleanupBlocks", Run<CleanupBlocks>, Always},
     {"CompleteOutputs", Run<CompleteOutputs>, Always},
     {"SplitOutputWrites", Run<SplitOutputWrites>, SplitsOutputWrites},
     {"MarkInputSymbols", Run<MarkInputSymbols>, Always},
@@ -42,6 +49,14 @@ const PassList kReading = {
 
 // SSA form, simplification and clean-up.
 const PassList kMiddleEnd = {
+    {"BuildSsaAndNumberValues", Run<BuildSsaAndNumberValues>, Always},
+    {"SplitVectorInsts", Run<SplitVectorInsts>, With<Option::SplitVectors>},
+    {"EliminateDeadChannels", Run<EliminateDeadChannels>, With<Option::SplitVectors>},
+    {"FuseChannelPairs", Run<FuseChannelPairs>, With<Option::SplitVectors, Option::PackedMath>},
+    {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},
+    {"DropUseLists", [](SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }, Always},
+    {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
+    {"MarkNeededInsts", Run<MarkNeededInsts>, Without<Option::MarkNeededOnMachineIr>},
 };
 
 // Machine instructions on virtual registers take the place of the middle IR.

@@ -12,8 +12,7 @@ SCIlSymbol::SCIlSymbol(SCShaderUnit& unit, RegType type, i32 number)
       number_(number),
       id_(unit.Compiler().counters.symbol++),
       defs_(unit.Arena()),
-      users_(unit.Arena()),
-      blockDefs_(unit.Arena()) {}
+      users_(unit.Arena()) {}
 
 bool SCIlSymbol::HasTrackedValue() const {
   using enum RegType;
@@ -41,21 +40,6 @@ void SCIlSymbol::BindDst(SCInst* inst) const {
   } else if (IsTemp()) {
     inst->SetDstToOwnTemp();
   }
-}
-
-void SCIlSymbol::SetBlockDef(const SCBlock* block, SCSimplifyContext* def) {
-  if (std::exchange(lastDefBlock_, block) == block) {
-    ReplaceCurrentDef(def);
-  } else {
-    blockDefs_.push_back(def);
-  }
-}
-
-void SCIlSymbol::ReplaceCurrentDef(SCSimplifyContext* def) { blockDefs_.At(std::max(blockDefs_.size(), 1u) - 1) = def; }
-
-void SCIlSymbol::DropCurrentDef() {
-  if (!blockDefs_.empty()) blockDefs_.pop_back();
-  lastDefBlock_ = nullptr;
 }
 
 }  // namespace qor::sc

@@ -57,14 +57,6 @@ class SCIlSymbol {
   // Gives a definition its register in SSA form: the symbol's fixed one, or a temporary of its own.
   void BindDst(SCInst* inst) const;
 
-  // ---- The definitions on the way from the entry block to the block being renamed, one for each block
-
-  void SetBlockDef(const SCBlock* block, SCSimplifyContext* def);
-  void ReplaceCurrentDef(SCSimplifyContext* def);
-  void DropCurrentDef();
-  SCSimplifyContext* GetCurrentDef() const { return blockDefs_.empty() ? nullptr : blockDefs_.back(); }
-  std::span<SCSimplifyContext* const> BlockDefs() const { return blockDefs_; }
-
   // ---- Inputs, outputs and constants
 
   // The symbol that really holds the value, which is this one for most. For an output, the channels of `mask` become
@@ -107,8 +99,6 @@ class SCIlSymbol {
   bool isRead_ = false;
   SCInstList defs_;
   SCInstList users_;
-  SCArenaVector<SCSimplifyContext*> blockDefs_;
-  const SCBlock* lastDefBlock_ = nullptr;
   SCIlSymbol* valueTemp_ = nullptr;
   SCInst* outputWrite_ = nullptr;
   SCInst* inputDecl_ = nullptr;

@@ -40,7 +40,8 @@ IrOp GetPairedOpcode(IrOp op) {
 }
 
 bool WritePartnerChannels(const SCInst* a, const SCInst* b) {
-  return a->WritesSingleChannel() && b->WritesSingleChannel() && (a->mask.SingleChannel() ^ b->mask.SingleChannel()) == 1;
+  return a->WritesSingleChannel() && b->WritesSingleChannel() &&
+         (a->mask.SingleChannel() ^ b->mask.SingleChannel()) == 1;
 }
 
 void FusePhiPair(SCInst* phi) {

@@ -12,9 +12,9 @@ namespace qor::sc {
 namespace {
 
 bool IsSpecialOutput(const StageOutputs& outputs, const SCInst* write) {
-  const auto special = {outputs.color,    outputs.depth,     outputs.sampleMask, outputs.stencil,
-                        outputs.stencilOp, outputs.position, outputs.pointSize,  outputs.edgeFlag,
-                        outputs.renderTargetIndex, outputs.viewportIndex};
+  const auto special = {
+      outputs.color,    outputs.depth,     outputs.sampleMask, outputs.stencil,           outputs.stencilOp,
+      outputs.position, outputs.pointSize, outputs.edgeFlag,   outputs.renderTargetIndex, outputs.viewportIndex};
   return std::find(special.begin(), special.end(), write) != special.end();
 }
 
@@ -213,7 +213,7 @@ class ChannelDemand {
 
     if (inst->HasExtraSrc()) RewirePreviousValue(inst);
     const ChannelMask mask = inst->mask.RestrictedTo(link.used);
-    if (mask != inst->mask) unit_.debugInfo.KeepChannels(inst->Id(), link.used.Bits());
+    if (mask != inst->mask) unit_.debugInfo.RemoveRecordsOfChannels(inst->Id(), (~link.used).Bits());
     inst->mask = mask;
     if (!link.used.Empty()) CanonicalizeSrcOrder(inst);
   }

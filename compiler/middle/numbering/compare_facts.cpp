@@ -19,7 +19,8 @@ class ArmAnnotator {
   void AnnotateOutcome(SCInst* test, bool holds) {
     const Condition condition = test->Branch().condition;
     if (!test->Is(IrOp::IfTest) || test->HasSrcModifier(1) || !test->GetSwizzle(1).IsUniform()) return;
-    const ValueNumber value = SCSimplifyContext(numbering_, test).SrcValue(1, test->GetSwizzle(1).UsedPositions().First());
+    const ValueNumber value =
+        SCSimplifyContext(numbering_, test).SrcValue(1, test->GetSwizzle(1).UsedPositions().First());
 
     if (condition == Condition::Zero || condition == Condition::NonZero) {
       Learn(value, 0, holds == (condition == Condition::Zero));

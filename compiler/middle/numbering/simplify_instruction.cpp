@@ -123,7 +123,8 @@ void TryReuseValues(SCSimplifyContext& context, const SCChannelValues& values) {
   for (const u32 channel : inst->mask.Computed()) {
     SCInst* const holder = FindHolder(context, values.numbers[channel]);
     if (!holder) return;
-    if (const std::optional<Swizzle> swizzle = LocateValues(numbering.ValuesOf(holder), values, inst->mask.Computed())) {
+    if (const std::optional<Swizzle> swizzle =
+            LocateValues(numbering.ValuesOf(holder), values, inst->mask.Computed())) {
       ++numbering.rewrites;
       if (inst->Has(OpTrait::MemoryLoad)) holder->Set(InstFlag::Reused);
       return context.ReplaceByDef(holder, *swizzle);
@@ -137,7 +138,8 @@ void RecordValues(const SCSimplifyContext& context, const SCChannelValues& value
   for (const u32 channel : inst->mask.Computed()) {
     const ValueNumber value = values.numbers[channel];
     if (value <= 0 || FindHolder(context, value)) continue;
-    const bool isPassedOn = inst->IsPhi() && inst->Block()->IsIfFooter() && context.Table().RecordOf(value).phi.def != inst;
+    const bool isPassedOn =
+        inst->IsPhi() && inst->Block()->IsIfFooter() && context.Table().RecordOf(value).phi.def != inst;
     if (!isPassedOn) context.Table().SetHolder(value, {inst, channel});
   }
 }

@@ -77,7 +77,9 @@ ValueClasses ClassifyFloat(float value) {
   if (value == 0) return {SignClass::Zero, RangeClass::Zero};
   const float size = std::abs(value);
   const ValueClasses classes{std::fpclassify(size) == FP_SUBNORMAL ? SignClass::NonNegative : SignClass::Positive,
-                             size == 1 ? RangeClass::One : size < 1 ? RangeClass::Unit : RangeClass::Unknown};
+                             size == 1  ? RangeClass::One
+                             : size < 1 ? RangeClass::Unit
+                                        : RangeClass::Unknown};
   return value < 0 ? Apply(kNegate, classes) : classes;
 }
 

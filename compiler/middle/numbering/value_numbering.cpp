@@ -27,7 +27,8 @@ bool DependsOnOtherLanes(const SCInst* inst) {
 bool IsRepeatable(const SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
   if (!inst->Has(InstFlag::DstIsSymbol) || inst->flags.HasAny(InstFlag::Root | InstFlag::Held)) return false;
-  if (WritesMemoryState(inst) || inst->IsSharedRegDst() || inst->GetOperandIndexing(0) != RegIndexing::None) return false;
+  if (WritesMemoryState(inst) || inst->IsSharedRegDst() || inst->GetOperandIndexing(0) != RegIndexing::None)
+    return false;
   if (inst->HasExtraSrc() && !HasChannelTrackedDst(inst)) return false;
   if (context.HasSecondaryResult() || inst->ReturnsStatus() || DependsOnOtherLanes(inst)) return false;
 
@@ -82,8 +83,8 @@ u32 FindPassedSrc(const SCSimplifyContext& context, u32 channel) {
   if (!inst->Has(OpTrait::ChannelSelect) || inst->GetCompareCondition() == Condition::None) return 0;
   const std::optional<u32> condition = context.SrcConstant(1, channel);
   if (!condition) return 0;
-  const bool mayBeFlushed = IsFloatCondition(inst->GetCompareCondition()) &&
-                            std::fpclassify(FloatFromBits(*condition)) == FP_SUBNORMAL;
+  const bool mayBeFlushed =
+      IsFloatCondition(inst->GetCompareCondition()) && std::fpclassify(FloatFromBits(*condition)) == FP_SUBNORMAL;
   return mayBeFlushed ? 0 : inst->EvaluateCompare(*condition, 0) ? 2 : 3;
 }
 
@@ -253,10 +254,6 @@ void SCValueNumbering::NoteMemoryAccess(const SCSimplifyContext& context) {
 
 const SCChannelValues& SCValueNumbering::Number(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
-  // Numbering a declaration uses the key, so that must not happen while one is put together.
-  for (const u32 k : inst->Srcs()) {
-    if (SCInst* const def = inst->GetSrcDef(k); def && def->numSrcs == 0) ValuesOf(def);
-  }
   NoteMemoryAccess(context);
 
   const bool isPartial = HasChannelTrackedDst(inst) && inst->numSrcs != 0 && !inst->ReadsIndexedOutput();
@@ -267,7 +264,8 @@ const SCChannelValues& SCValueNumbering::Number(SCSimplifyContext& context) {
   const Numbers computed = NumberChannels(context, written);
   for (const u32 channel : written) {
     ValueNumber& number = values.numbers[channel] = computed[channel];
-    if (context.FoldedChannels().known.Has(channel)) number = table_.GetConstant(context.FoldedChannels().values[channel]);
+    if (context.FoldedChannels().known.Has(channel))
+      number = table_.GetConstant(context.FoldedChannels().values[channel]);
     if (inst->mask[channel] == ChannelWrite::Zero) number = table_.GetConstant(0);
     if (inst->mask[channel] == ChannelWrite::One) number = table_.GetConstant(FloatBits(1.0f));
     values.writers[channel] = inst;

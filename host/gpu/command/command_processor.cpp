@@ -24,12 +24,22 @@ enum Engines : u32 { kGraphics = 1, kCompute = 2, kConstant = 4, kMain = kGraphi
 
 class CommandProcessor {
  public:
-  CommandProcessor(Machine& machine, Context& context, Engines engine)
-      : machine_(machine), memory_(machine.memory), context_(context), registers_(context.registers), engine_(engine) {}
-
-  void Run(CommandBuffer commands) {
+  CommandProcessor(Machine& machine, Context& context, Engines engine, CommandBuffer commands,
+                   CommandProcessor* constantEngine = nullptr)
+      : machine_(machine),
+        memory_(machine.memory),
+        context_(context),
+        registers_(context.registers),
+        engine_(engine),
+        constantEngine_(constantEngine) {
     streams_.push_back({commands.address, commands.address + commands.sizeInBytes});
-    for (u64 steps = 0; !streams_.empty(); ++steps) {
+  }
+
+  bool HasFinished() const { return streams_.empty(); }
+
+  // To the end, or until the constant engine has to wait for the draw engine.
+  void Run() {
+    for (u64 steps = 0; !HasFinished() && !IsTooFarAhead(); ++steps) {
       const u64 address = streams_.back().next;
       if (address >= streams_.back().end) {
         streams_.pop_back();
@@ -318,7 +328,15 @@ class CommandProcessor {
   }
 
   void CountConstantEngine() { ++context_.constantEngineCounter; }
-  void CountDrawEngine() { ++context_.drawEngineCounter; }
+  void CountDrawEngine() {
+    ++context_.drawEngineCounter;
+    constantEngine_->Run();
+  }
+  void WaitForDrawEngine() { leadLimit_ = Word(0); }
+  bool IsTooFarAhead() {
+    if (leadLimit_ && context_.constantEngineCounter - context_.drawEngineCounter < leadLimit_) leadLimit_ = 0;
+    return leadLimit_ != 0;
+  }
   void WaitForConstantEngine() {
     if (context_.constantEngineCounter <= context_.drawEngineCounter)
       Stop("the wait for the constant engine can never end");
@@ -412,6 +430,8 @@ class CommandProcessor {
   Context& context_;
   Registers& registers_;
   Engines engine_;
+  CommandProcessor* constantEngine_;
+  u32 leadLimit_ = 0;  // While the constant engine waits for its lead to fall below this.
   std::vector<Stream> streams_;
   u64 submissionBase_ = 0;
   u64 saveArea_ = 0;
@@ -477,7 +497,7 @@ const CommandProcessor::PacketKind CommandProcessor::kPacketKinds[] = {
     {0x84, kConstant, &CommandProcessor::CountConstantEngine},
     {0x85, kGraphics, &CommandProcessor::CountDrawEngine},
     {0x86, kGraphics, &CommandProcessor::WaitForConstantEngine},
-    {0x88, kConstant, &CommandProcessor::Ignore},  // Do not run too far ahead of the draw engine.
+    {0x88, kConstant, &CommandProcessor::WaitForDrawEngine},
 };
 
 void CommandProcessor::RunPacket() {
@@ -505,9 +525,11 @@ void CommandProcessor::RunPacket() {
 void RunCommands(Machine& machine, Context& context, const Submission& submission) {
   // A predicate does not outlive the submission that set it.
   context.predicateFails = false;
-  CommandProcessor(machine, context, kConstant).Run(submission.constantCommands);
-  CommandProcessor(machine, context, submission.engine == Engine::Graphics ? kGraphics : kCompute)
-      .Run(submission.commands);
+  CommandProcessor constants(machine, context, kConstant, submission.constantCommands);
+  constants.Run();
+  const Engines engine = submission.engine == Engine::Graphics ? kGraphics : kCompute;
+  CommandProcessor(machine, context, engine, submission.commands, &constants).Run();
+  if (!constants.HasFinished()) Stop("the wait for the draw engine can never end");
 }
 
 }  // namespace qor::gpu

@@ -101,6 +101,29 @@ TEST_P(CommandLists, ABundleInheritsWhatItDoesNotSetAndLeavesWhatItDoes) {
   EXPECT_EQ(SavedArguments(saved.Address() + 64), after);
 }
 
+TEST_P(CommandLists, EachExecutionOfABundleSeesItsOwnInheritedArguments) {
+  const host::RootSignature signature = SpillingSignature();
+  const host::Resource seen(Device(), host::BufferDesc(256));
+  host::CommandList list(Device()), bundle(Device(), QueueType::Direct, ddi::CommandListType::Bundle);
+  bundle.Call(&CommandListFuncs::setComputeRootSignature, signature);
+  bundle.Call(&CommandListFuncs::setComputeRootConstant, 1, 9, 1);
+  const GpuAddress before = Inside(bundle).Hwl().Embed(4).address;
+  Inside(bundle).Root(BindPoint::Compute).Commit(kComputeStageOnly);
+  Inside(bundle).Hwl().Arguments().CommitComputeTables();
+  Inside(bundle).Hwl().CopyGpuData(seen.Address(), before + 16, 8);  // the table is embedded next
+  bundle.Close();
+
+  list.Call(&CommandListFuncs::setComputeRootSignature, signature);
+  for (u32 run : {1, 2}) {
+    list.Call(&CommandListFuncs::setComputeRootConstant, 1, run, 0);
+    list.Call(&CommandListFuncs::executeBundle, bundle);
+    Inside(list).Hwl().CopyGpuData(seen.Address() + 8 * run, seen.Address(), 8);
+  }
+  list.Close();
+  host::Queue(Device()).Execute({list});
+  EXPECT_THAT(Read(seen.Address() + 8, 4), ElementsAre(1, 9, 2, 9));
+}
+
 TEST_P(CommandLists, OnlyChangedGraphicsArgumentsAreSent) {
   ddi::RootParameter parameter = Constants(0, 2);
   parameter.visibility = ddi::ShaderVisibility::Pixel;

@@ -1,0 +1,105 @@
+// The exact words of packets whose forms differ between chips.
+#include <gmock/gmock.h>
+
+#include "driver/pm4/copy_writer.h"
+#include "driver/pm4/packet_writer.h"
+
+namespace qor::pm4 {
+namespace {
+
+using Words = std::vector<u32>;
+
+constexpr PacketFormat kOld{.oldPacketSet = true}, kNew{}, kWriteBack{.writeBackCache = true};
+constexpr GpuAddress kA = 0x12'0000'1000, kB = 0x34'0000'2000;
+
+template <typename Writer>
+Words Written(const PacketFormat& format, void (*write)(Writer&)) {
+  std::array<u32, 32> space;
+  Writer out(format, space);
+  write(out);
+  return {out.Written().begin(), out.Written().end()};
+}
+
+template <typename Writer>
+struct Case {
+  void (*write)(Writer&);
+  Words old, later, writeBack;  // empty: as the one before
+};
+
+template <typename Writer>
+void ExpectWords(std::initializer_list<Case<Writer>> cases) {
+  for (const auto& [write, old, later, writeBack] : cases) {
+    const Words& expected = later.empty() ? old : later;
+    EXPECT_EQ(Written(kOld, write), old);
+    EXPECT_EQ(Written(kNew, write), expected);
+    EXPECT_EQ(Written(kWriteBack, write), writeBack.empty() ? expected : writeBack);
+  }
+}
+
+TEST(Packets, EachChipGetsItsForm) {
+  using W = PacketWriter;
+  ExpectWords<W>({
+      {[](W& out) { out.Nop(1); }, {0x80000000}, {0xFFFF1000}},
+      {[](W& out) {
+         out.SetShRegs(ShReg::ComputeUserData + 2, {7, 8});
+       },
+       {0xC0027602, 0x242, 7, 8}},
+      {[](W& out) { out.SetConfigReg(config::kPrimitiveType, 4, 1); },
+       {0xC0016800, 0x256, 4},
+       {0xC0017900, 0x10000242, 4}},
+      {[](W& out) { out.IndirectBuffer(kA, 8, W::Transfer::Jump); },
+       {0xC0023F00, 0x1000, 0x12, 0x100008},
+       {0xC0023F00, 0x1000, 0x12, 0x900008}},
+      {[](W& out) {
+         out.WriteAtEndOfPipe({kA, DataSelect::Value64, 5}, true);
+       },
+       {0xC0044700, 0x528, 0x1000, 0x40000012, 5, 0},
+       {0xC0054900, 0x528, 0x40000000, 0x1000, 0x12, 5, 0}},
+      {[](W& out) {
+         out.SyncCaches(true, CacheAction::Shared, {kA + 255, 2});
+       },
+       {0xC0034300, 0x80800000, 2, 0x12000010, 0},
+       {0xC0055802, 0x800000, 2, 0, 0x12000010, 0, 0},
+       {0xC0055802, 0x840000, 2, 0, 0x12000010, 0, 0}},
+      {[](W& out) {
+         out.MoveData({kA, kB, 48, Stage::Prefetcher});
+       },
+       {0xC0044100, 0x2000, 0x88000034, 0x1000, 0x12, 48},
+       {0xC0055000, 0x80000001, 0x2000, 0x34, 0x1000, 0x12, 48}},
+      {[](W& out) { out.SetIndexType(IndexType::Uint32); }, {0xC0002A00, 1}, {}, {0xC0002A00, 0x1801}},
+      {[](W& out) { out.DrawIndexed(kA, 9, 6, PacketFlag::Predicated); }, {0xC0042701, 9, 0x1000, 0x12, 6, 0}},
+  });
+}
+
+TEST(CopyPackets, EachChipGetsItsForm) {
+  using W = CopyWriter;
+  static constexpr CopySurface kLinear{kA, 64, 16, 4, 1, 2};
+  static constexpr CopySurface kTiled{
+      kB, 64, 16, 4, 8, 8, 1, TileMode::Thin2D, MicroTileType::Thin, {3, 1, 2, 1, 4, 5}};
+  ExpectWords<W>({
+      {[](W& out) { out.CopyBytes(kA, kB, 100); },
+       {0x34000064, 0x1000, 0x2000, 0x12, 0x34},
+       {1, 100, 0, 0x2000, 0x34, 0x1000, 0x12}},
+      {[](W& out) { out.WriteFence64(0x1000, 0x500000007); },
+       {0x60000000, 0x1001, 0, 7, 0x60000000, 0x1005, 0, 5},
+       {5, 0x1000, 0, 7, 5, 0x1004, 0, 5}},
+      {[](W& out) { out.ConditionalExecute(kA, 7); },
+       {0xC0000007, 0x1000, 0x12},
+       {9, 0x1000, 0x12, 7},
+       {9, 0x1000, 0x12, 1, 7}},
+      {[](W& out) { out.CopyTiledWindow(kTiled, kLinear, CopyDirection::FromTiled, 3, 2); },
+       {0x34900000, 0x34000020, 0xA2450000, 0xF0007, 0x1400000F, 0x40008, 0xE800008, 0x1204, 0x200012, 4096, 0x20003,
+        1},
+       {0x80000501, 0x2000, 0x34, 0x80008, 0x70001, 15, 0x1568A122, 0x1000, 0x12, 0x20001, 0x3F0000, 1023, 0x20003, 1},
+       {0x80000501, 0x2000, 0x34, 0x80008, 0x70001, 15, 0x1568A122, 0x1000, 0x12, 0x20001, 0x3F0000, 1023, 0x10002, 0}},
+  });
+}
+
+TEST(Packets, AWriterWithoutSpaceDropsThem) {
+  PacketWriter out(kNew, {});
+  out.Dispatch(1, 1, 1);
+  EXPECT_EQ(out.Size(), 0u);
+}
+
+}  // namespace
+}  // namespace qor::pm4

@@ -252,7 +252,7 @@ void DdiCommandList::ExecuteBundle(const DdiCommandList& bundle) {
   if (left.stencilRef) state_.stencilRef = left.stencilRef;
   if (left.topology != ddi::Topology::Undefined) state_.topology = left.topology;
   state_.dirty.Set(Dirty::Topology);
-  if (left.pipeline) {
+  if (left.pipeline || left.firstGraphicsPipeline) {
     state_.pipeline = left.pipeline;
     state_.graphics = left.graphics;
     state_.compute = left.compute;

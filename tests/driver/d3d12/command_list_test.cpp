@@ -2,6 +2,7 @@
 
 #include "driver/d3d12/cmdlist/barriers.h"
 #include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
 #include "driver/d3d12/resource/resource.h"
 #include "host/runtime/pipeline.h"
 #include "tests/driver/d3d12/command_fixture.h"
@@ -139,6 +140,42 @@ TEST_P(CommandLists, OnlyChangedGraphicsArgumentsAreSent) {
   EXPECT_THAT(send(0xDEADBEEF), ElementsAre(0xC0017600, 0x10, 0, 0xC0017600, 0x11, 0xDEADBEEF));
   EXPECT_THAT(send(0xDEADBEEF), IsEmpty());
   EXPECT_THAT(send(4), ElementsAre(0xC0017600, 0x11, 4));
+}
+
+TEST_P(CommandLists, DrawsSendTheirVertexBuffersAndOffsets) {
+  const host::RootSignature signature(Device(), {}, ddi::RootSignatureFlag::AllowInputLayout);
+  const HwlZuGfxPso withoutShaders(DeviceOf(Device().Handle()).Gpu(0),
+                                   *ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(signature)));
+  host::Resource saved(Device(), host::BufferDesc(256), host::HeapType::Upload);
+  saved.Write(std::array<u8, 8>{});
+  host::CommandList list(Device());
+  HwlZuCmdList& hwl = Inside(list).Hwl();
+  // The GPU skips the draws themselves.
+  list.Call(&CommandListFuncs::setPredication, {saved, 0}, ddi::PredicationOp::EqualZero);
+  list.Call(&CommandListFuncs::setGraphicsRootSignature, signature);
+  hwl.SetGraphicsPipeline(withoutShaders);
+  hwl.SetPrimitiveTopology(pm4::PrimitiveType::TriangleList);
+  for (u32 draw : {1, 2}) {
+    const ddi::VertexBufferView view{0x1000 * draw, 64, 0};
+    list.Call(&CommandListFuncs::setVertexBuffers, 0, 1, &view);
+    hwl.DrawInstanced(3, 1, 10 * draw, 7);
+    SaveShRegs(list, UserDataReg(pm4::HwStage::Vertex, kFirstRootUserData), 4, saved.Address() + 16 * draw);
+  }
+  EXPECT_THAT(Recorded(list, [&] { hwl.DrawInstanced(3, 0, 0, 0); }), IsEmpty());
+  EXPECT_THAT(Recorded(list, [&] { hwl.DrawInstanced(3, 1, 20, 7); }), ElementsAre(0xC0012D01, 3, 2));
+  hwl.SetIndexBuffer({0x4000, 10});
+  EXPECT_THAT(Recorded(list, [&] { hwl.DrawIndexedInstanced(6, 1, 12, 20, 7); }),
+              ElementsAre(0xC0042701, 0, 0x4018, 0, 6, 0));
+  hwl.DrawIndirect(saved.Address(), {.stride = 16, .maxCount = 1});
+  EXPECT_THAT(Recorded(list, [&] { hwl.DrawIndexedInstanced(6, 1, 0, 20, 7); }),
+              ElementsAre(0xC0017600, 0x52, 20, 0xC0017600, 0x53, 7, 0xC0002F00, 1, 0xC0042701, 10, 0x4000, 0, 6, 0));
+  list.Close();
+  host::Queue(Device()).Execute({list});
+  for (u32 draw : {1, 2}) {
+    const std::vector<u32> registers = Read(saved.Address() + 16 * draw, 4);
+    EXPECT_THAT(Read(Make64(registers[0], registers[1]), 3), ElementsAre(0x1000 * draw, 0, 64));
+    EXPECT_EQ(std::pair(registers[2], registers[3]), std::pair(10 * draw, 7u));
+  }
 }
 
 TEST_P(CommandLists, CloseReportsAMisuseAndResetForgetsIt) {

@@ -22,6 +22,13 @@ class SCConflictMatrix {
   }
   void AddSet(u32 row, const SCBitVector& registers) { MakeRow(row).OrWith(registers); }
 
+  // Both rows become their union.
+  void MergeRows(u32 a, u32 b) {
+    if (!Row(a) && !Row(b)) return;
+    MakeRow(a).OrWith(MakeRow(b));
+    MakeRow(b).CopyFrom(MakeRow(a));
+  }
+
   // Null for a dword without conflicts.
   const SCBitVector* Row(u32 row) const { return row < rows_.size() ? rows_[row] : nullptr; }
 

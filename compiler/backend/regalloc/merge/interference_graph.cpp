@@ -1,0 +1,125 @@
+// Adjacency lists over a union-find forest. There is no matrix, whose size would be the square of the shader's.
+#include "compiler/backend/regalloc/merge/interference_graph.h"
+
+namespace qor::sc {
+
+SCInterferenceGraph::SCInterferenceGraph(SCArena& arena, u32 nodeCount)
+    : nodes_(arena), identity_(arena.NewSpan<u32>(nodeCount)) {
+  nodes_.reserve(nodeCount);
+  for (u32 i = 0; i < nodeCount; ++i) {
+    identity_[i] = i;
+    nodes_.push_back({.parent = i, .tuple = identity_.subspan(i, 1), .neighbours = SCArenaVector<u32>(arena)});
+  }
+}
+
+u32 SCInterferenceGraph::Find(u32 node) {
+  while (nodes_[node].parent != node) node = nodes_[node].parent = nodes_[nodes_[node].parent].parent;
+  return node;
+}
+
+void SCInterferenceGraph::AddEdge(u32 a, u32 b) {
+  if (a == b) return;
+  RootOf(a).neighbours.push_back(b);
+  RootOf(b).neighbours.push_back(a);
+  ++edgeCount_;
+}
+
+bool SCInterferenceGraph::Interfere(u32 a, u32 b) {
+  if (RootOf(a).neighbours.size() > RootOf(b).neighbours.size()) std::swap(a, b);
+  const SCArenaVector<u32>& neighbours = RootOf(a).neighbours;
+  work_ += neighbours.size();
+  return std::any_of(neighbours.begin(), neighbours.end(), [this, root = Find(b)](u32 n) { return Find(n) == root; });
+}
+
+void SCInterferenceGraph::SetTuple(std::span<const u32> roots, u32 alignment) {
+  for (u32 i = 0; i < roots.size(); ++i) {
+    SCInterferenceNode& member = nodes_[roots[i]];
+    member.tuple = roots;
+    member.tuplePos = i;
+    member.alignment = u8(alignment);
+  }
+}
+
+void SCInterferenceGraph::PinTuple(u32 node) {
+  for (const u32 member : RootOf(node).tuple) nodes_[member].pinned = true;
+}
+
+bool SCInterferenceGraph::IsTuplePinned(u32 node) {
+  const std::span<const u32> tuple = RootOf(node).tuple;
+  return std::any_of(tuple.begin(), tuple.end(), [&](u32 member) { return nodes_[member].pinned; });
+}
+
+u32 SCInterferenceGraph::UnionNodes(u32 a, u32 b) {
+  if (a == b) return a;
+  SCInterferenceNode& root = nodes_[std::min(a, b)];
+  SCInterferenceNode& other = nodes_[std::max(a, b)];
+  if (root.neighbours.size() < other.neighbours.size()) root.neighbours.swap(other.neighbours);
+  for (const u32 neighbour : other.neighbours) root.neighbours.push_back(neighbour);
+  other.neighbours.clear();
+  root.pinned |= other.pinned;
+  return other.parent = root.parent;
+}
+
+void SCInterferenceGraph::CollectNeighbourRegisters(u32 root, std::span<const u32> exclude, SCBitVector& registers) {
+  work_ += nodes_[root].neighbours.size();
+  for (const u32 neighbour : nodes_[root].neighbours) {
+    const SCInterferenceNode& other = RootOf(neighbour);
+    if (other.reg < 0 || u32(other.reg) >= registers.size() || registers.Test(u32(other.reg))) continue;
+    if (std::find(exclude.begin(), exclude.end(), other.parent) == exclude.end()) registers.Set(u32(other.reg));
+  }
+}
+
+void SCInterferenceGraph::RemoveRepeatedNeighbours() {
+  SCArenaVector<u32> lastSeenBy(Arena(), size(), size());
+  for (u32 i = 0; i < size(); ++i) {
+    lastSeenBy[i] = i;
+    for (u32& neighbour : nodes_[i].neighbours) neighbour = Find(neighbour);
+    nodes_[i].neighbours.RemoveIf([&](u32 neighbour) { return std::exchange(lastSeenBy[neighbour], i) == i; });
+  }
+}
+
+// Takes out the roots with fewer than k neighbours left, and raises k only when there is none.
+SCArenaVector<u32> SCInterferenceGraph::SimplifyOrder() {
+  SCArenaVector<u32> degrees(Arena(), size()), waiting(Arena()), order(Arena());
+  for (u32 i = 0; i < size(); ++i) {
+    if (nodes_[i].parent != i || nodes_[i].reg >= 0) continue;
+    degrees[i] = nodes_[i].neighbours.size();
+    waiting.push_back(i);
+  }
+  SCBitVector taken(Arena(), size());
+  for (u32 k = 1, done = 0; !waiting.empty(); ++k) {
+    const auto takeIfLow = [&](u32 node) {
+      if (degrees[node] < k && taken.Insert(node)) order.push_back(node);
+    };
+    for (const u32 node : waiting) takeIfLow(node);
+    for (; done < order.size(); ++done) {
+      for (const u32 neighbour : nodes_[order[done]].neighbours) {
+        if (degrees[neighbour] == 0) continue;
+        --degrees[neighbour];
+        takeIfLow(neighbour);
+      }
+    }
+    waiting.RemoveIf([&](u32 node) { return taken.Test(node); });
+  }
+  return order;
+}
+
+void SCInterferenceGraph::Colour(u32 limit, std::span<const SCArenaVector<u32>> preferences) {
+  RemoveRepeatedNeighbours();
+  const SCArenaVector<u32> order = SimplifyOrder();
+  SCBitVector used(Arena(), limit);
+  for (const u32 node : Reversed(order)) {
+    used.ClearAll();
+    CollectNeighbourRegisters(node, {}, used);
+    u32 reg = used.FindFirstClear();
+    for (const u32 partner : node < preferences.size() ? preferences[node] : std::span<const u32>()) {
+      const u32 wanted = u32(RootOf(partner).reg);
+      if (wanted >= limit || used.Test(wanted)) continue;
+      reg = wanted;
+      break;
+    }
+    nodes_[node].reg = reg == SCBitVector::kNone ? SCInterferenceNode::kNoReg : i32(reg);
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,64 @@
+// Which dwords may not share a register. Nodes can be united, tied into tuples of consecutive registers, and pinned.
+#pragma once
+
+#include "compiler/core/arena_vector.h"
+#include "compiler/core/bit_vector.h"
+
+namespace qor::sc {
+
+// Only the fields of a root, a node that has not been united into another, are up to date.
+struct SCInterferenceNode {
+  static constexpr i32 kNoReg = -1;
+
+  u32 parent;
+  i32 reg = kNoReg;
+  bool pinned = false;
+  u8 alignment = 1;  // Of the tuple's first register.
+  u32 tuplePos = 0;
+  std::span<const u32> tuple;     // Roots; the node alone if it is tied to no other.
+  SCArenaVector<u32> neighbours;  // Not always roots, and not without repeats.
+};
+
+class SCInterferenceGraph {
+ public:
+  SCInterferenceGraph(SCArena& arena, u32 nodeCount);
+
+  SCArena& Arena() const { return nodes_.Arena(); }
+  u32 size() const { return nodes_.size(); }
+  u64 EdgeCount() const { return edgeCount_; }
+
+  // How many edges the queries have looked at.
+  u64 Work() const { return work_; }
+
+  u32 Find(u32 node);
+  SCInterferenceNode& RootOf(u32 node) { return nodes_[Find(node)]; }
+
+  void AddEdge(u32 a, u32 b);
+  bool Interfere(u32 a, u32 b);
+
+  void MakeTuple(u32 first, u32 count, u32 alignment) { SetTuple(identity_.subspan(first, count), alignment); }
+  void SetTuple(std::span<const u32> roots, u32 alignment);
+  void PinTuple(u32 node);
+  bool IsTuplePinned(u32 node);
+
+  // Of two roots. The lower one stays a root, and keeps its register.
+  u32 UnionNodes(u32 a, u32 b);
+
+  // Adds the registers of the root's neighbours, but for the roots in `exclude`.
+  void CollectNeighbourRegisters(u32 root, std::span<const u32> exclude, SCBitVector& registers);
+
+  // Gives each root that has no register the one that a node of `preferences[root]` has, if that is free, else the
+  // lowest free one below `limit`, if any. The roots are taken in smallest-last order, and tuples are not honoured.
+  void Colour(u32 limit, std::span<const SCArenaVector<u32>> preferences = {});
+
+ private:
+  void RemoveRepeatedNeighbours();
+  SCArenaVector<u32> SimplifyOrder();
+
+  SCArenaVector<SCInterferenceNode> nodes_;
+  std::span<u32> identity_;
+  u64 edgeCount_ = 0;
+  u64 work_ = 0;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,236 @@
+// Finds the copies of a coloured file, builds its interference graph, and merges the two sides of as many as possible.
+#include "compiler/backend/regalloc/merge/merge_pairs.h"
+
+#include "compiler/backend/regalloc/late_pass.h"
+#include "compiler/backend/regalloc/merge/tuple_merger.h"
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kMaxCopyDwords = 8;
+constexpr u32 kMinExtraRegisters = 12;
+constexpr u32 kManyCandidates = 1000;
+constexpr u32 kMaxSweepsOverMany = 25;
+
+// A value that lives long and is copied often would have its many edges looked at once for each copy.
+constexpr u64 kMaxWorkPerEdge = 64;
+
+bool IsPlainCopy(const SCMachineInst* inst) {
+  if (inst->GetNumDsts() != 1) return false;
+  if (inst->Is(Merge)) return true;
+  if (!inst->Is(SMovB32, SMovB64, VMovB32, VMovB64) || inst->GetSrcSlot(0).size != inst->GetDst()->size) return false;
+  const SCMachineInstValu* const valu = inst->AsValu();
+  return !valu || !(valu->negMask || valu->absMask || valu->HasOutputModifiers() || valu->HasPartialDst());
+}
+
+class PairMerging {
+ public:
+  explicit PairMerging(SCLatePass& pass)
+      : pass_(pass),
+        state_(pass.State()),
+        arena_(pass.compiler.AnalysisArena()),
+        same_(arena_),
+        single_(arena_),
+        wide_(arena_) {}
+
+  void Run() {
+    ForEachInst([&](const SCMachineInst* inst) { CollectCopies(inst); });
+    if (single_.empty() && wide_.empty()) return;
+
+    SCInterferenceGraph graph(arena_, pass_.Numbering().nextReg);
+    const u32 target = GetRecolorTarget();
+    const SCBitVector forbidden = SeedColours(graph, target);
+    SCRegSet live(arena_, graph.size());
+    for (const SCMachineBlock* block : pass_.function->blocks) AddInterference(graph, block, live);
+
+    SCTupleMerger merger(graph, state_.conflicts, forbidden);
+    ForEachInst([&](const SCMachineInst* inst) { MergeTiedPairs(merger, inst); });
+    for (const CopiedRun& run : same_) merger.MergeRegisterTuples(run);
+    single_.append(wide_);
+    if (RecolorCopies(graph, merger, single_)) WriteBackRegisters(graph);
+    if (pass_.mode == AllocationMode::SameOccupancy && UsedCount() == target) state_.mayTakeSpareReg = false;
+  }
+
+ private:
+  using Candidate = std::span<const CopiedRun>;
+
+  void ForEachInst(auto visit) const {
+    for (const SCMachineBlock* block : pass_.function->blocks) {
+      for (const SCMachineInst* inst : block->Insts()) visit(inst);
+    }
+  }
+
+  bool HasWholeRegister(u32 dword) const {
+    return state_.assignment[dword].IsValid() && !state_.assignment[dword].IsLane();
+  }
+
+  // The first dword of a source that keeps its value for as long as it lives.
+  std::optional<u32> CopySource(const SCMachineSrcSlot& slot) const {
+    const std::optional<u32> first = SourceVirtualReg(slot, pass_.file);
+    if (!first || slot.offset % 4 != 0 || slot.size % 4 != 0 || !HasWholeRegister(*first)) return std::nullopt;
+    return IsPhysical(slot.operand) && !IsHardwareInput(slot.operand) ? std::nullopt : first;
+  }
+
+  // Calls visit(run) for each part of a move or a merge that comes from this file.
+  void ForEachCopiedRun(const SCMachineInst* inst, const SCMachineOperand* dst, auto visit) const {
+    if (dst->kind != VirtualKind(pass_.file) || !HasWholeRegister(u32(dst->reg))) return;
+    u32 offset = 0;
+    for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+      if (offset % 4 != 0 || offset + slot.size > dst->size) return;
+      if (const std::optional<u32> from = CopySource(slot))
+        visit(CopiedRun{u32(dst->reg) + offset / 4, *from, slot.Dwords()});
+      offset += slot.size;
+    }
+  }
+
+  // The copy that feeds a phi writes the phi's registers.
+  void CollectCopies(const SCMachineInst* inst) {
+    const SCMachineInst* const phi = LateInfo(inst).feedsPhi;
+    const SCMachineInst* const owner = phi ? phi : inst;
+    if (!IsPlainCopy(inst) || !owner->IsLinked() || LateInfo(owner).Has(LateInstFlag::Unassigned)) return;
+    if (!owner->GetDst() || owner->GetDst()->Dwords() > kMaxCopyDwords) return;
+
+    SCArenaVector<CopiedRun> parts(arena_);
+    bool moves = false;
+    ForEachCopiedRun(inst, owner->GetDst(), [&](CopiedRun run) {
+      parts.push_back(run);
+      const bool agrees = state_.assignment[run.to] == state_.assignment[run.from];
+      if (agrees) same_.push_back(run);
+      moves |= !agrees;
+    });
+    if (moves) (owner->GetDst()->Dwords() == 1 ? single_ : wide_).push_back(parts);
+  }
+
+  u32 UsedCount() const { return state_.usedRegs.IsEmpty() ? 1 : state_.usedRegs.FindLastSet() + 1; }
+
+  u32 GetRecolorTarget() const {
+    const SCIsaGeneration& isa = pass_.compiler.Isa();
+    const u32 limit = std::min(state_.regCount - state_.reserved, pass_.GetRegisterBudget(pass_.file));
+    const u32 used = std::min(limit, UsedCount());
+    switch (pass_.mode) {
+      case AllocationMode::SomeMore: return std::min(used + std::max(used / 10, kMinExtraRegisters), limit);
+      case AllocationMode::NoMore: return used;
+      case AllocationMode::All: return limit;
+      case AllocationMode::SameOccupancy: break;
+    }
+    const u32 sameWaves = pass_.file == RegFile::Vector ? isa.GetVgprLimitForWaves(isa.GetWavesForVgprs(used))
+                                                        : isa.GetSgprLimitForWaves(isa.GetWavesForSgprs(used));
+    return std::clamp(sameWaves, used, limit);
+  }
+
+  // Answers the registers that nothing may move to.
+  SCBitVector SeedColours(SCInterferenceGraph& graph, u32 target) const {
+    SCBitVector forbidden(arena_, state_.indirectRegs);
+    forbidden.SetRange(target, forbidden.size() - target);
+    for (u32 dword = 0; dword < graph.size(); ++dword) {
+      const bool isHardware = dword < pass_.Numbering().firstReg;
+      const RegLocation location = isHardware ? RegLocation::Of(dword) : state_.assignment[dword];
+      if (location.IsValid()) graph.RootOf(dword).reg = location.reg;
+      if (location.IsValid() && location.IsLane()) forbidden.Set(u32(location.reg));
+      graph.RootOf(dword).pinned = isHardware || !HasWholeRegister(dword);
+    }
+    return forbidden;
+  }
+
+  void AddInterference(SCInterferenceGraph& graph, const SCMachineBlock* block, SCRegSet& live) const {
+    live.Assign(*LateInfo(block).liveOut);
+    const SCMachineInst* inst = block->GetLastInst();
+    for (; inst && !inst->IsPhi(); inst = inst->Prev()) {
+      ForEachSource(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
+        if (LateInfo(inst).srcs[index].early || inst->Is(VMovB64)) live.InsertRange(first, count);
+      });
+      Define(graph, inst, live, IsWholeWave(inst) ? LateInfo(block).parked : nullptr);
+      ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) {
+        for (u32 i = 0; i < count; ++i) live.Remove(first + i);
+      });
+      ForEachSource(inst, pass_.file, [&](u32, u32 first, u32 count) { live.InsertRange(first, count); });
+    }
+    // The phis are written all at once, so they stay in the set.
+    for (; inst; inst = inst->Prev()) Define(graph, inst, live, LateInfo(block).phiGuard);
+  }
+
+  // A dword that is written interferes with all that is live or written with it, but for the one that it is a copy of.
+  void Define(SCInterferenceGraph& graph, const SCMachineInst* inst, SCRegSet& live, const SCRegSet* alsoHeld) const {
+    ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) { live.InsertRange(first, count); });
+    ForEachDestination(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
+      const SCLateDstInfo& info = LateInfo(inst).dsts[index];
+      if (!IsPhysical(inst->GetDst(index))) graph.MakeTuple(first, count, info.alignment);
+      if (info.constraint == DstConstraint::Fixed) graph.PinTuple(first);
+      for (u32 dword = first; dword < first + count; ++dword) {
+        const u32 original = OriginalOf(inst, dword);
+        for (const u32 other : live) {
+          if (other != original) graph.AddEdge(dword, other);
+        }
+        if (!alsoHeld) continue;
+        for (const u32 other : *alsoHeld) graph.AddEdge(dword, other);
+      }
+    });
+  }
+
+  // The dword that this one is a copy of, or itself.
+  u32 OriginalOf(const SCMachineInst* inst, u32 dword) const {
+    u32 original = dword;
+    if (!IsPlainCopy(inst)) return original;
+    ForEachCopiedRun(inst, inst->GetDst(), [&](CopiedRun run) {
+      if (dword - run.to < run.dwords) original = run.from + dword - run.to;
+    });
+    return original;
+  }
+
+  void MergeTiedPairs(SCTupleMerger& merger, const SCMachineInst* inst) const {
+    ForEachDestination(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
+      const SCLateDstInfo& info = LateInfo(inst).dsts[index];
+      if (info.constraint != DstConstraint::MustTie) return;
+      const SCMachineSrcSlot slot = inst->GetSrcSlot(info.tiedSrc);
+      const std::optional<u32> from = SourceVirtualReg(slot, pass_.file);
+      if (from) merger.MergeRegisterTuples({first, *from, std::min(count, slot.Dwords())});
+    });
+  }
+
+  // One merge can make room for another, so those that fail are tried again.
+  static bool RecolorCopies(const SCInterferenceGraph& graph, SCTupleMerger& merger, SCArenaVector<Candidate>& open) {
+    const u32 count = open.size();
+    const u64 maxWork = kMaxWorkPerEdge * (graph.EdgeCount() + count);
+    for (u32 sweep = 1, total = 0;; ++sweep) {
+      u32 successes = 0;
+      open.RemoveIf([&](Candidate parts) {
+        if (graph.Work() > maxWork) return true;
+        const CoalesceResult result = merger.CoalesceRegisterTuples(parts);
+        successes += IsSuccess(result);
+        return IsSettled(result);
+      });
+      total += successes;
+      const bool gainsLittle = count > kManyCandidates && (sweep == kMaxSweepsOverMany || 100 * successes < count);
+      if (successes == 0 || gainsLittle) return total != 0;
+    }
+  }
+
+  void WriteBackRegisters(SCInterferenceGraph& graph) {
+    for (u32 dword = pass_.Numbering().firstReg; dword < graph.size(); ++dword) {
+      if (!HasWholeRegister(dword)) continue;
+      const u32 reg = u32(graph.RootOf(dword).reg);
+      state_.assignment[dword] = RegLocation::Of(reg);
+      state_.usedRegs.Set(reg);
+    }
+  }
+
+  SCLatePass& pass_;
+  SCLateFileState& state_;
+  SCArena& arena_;
+  SCArenaVector<CopiedRun> same_;
+  SCArenaVector<Candidate> single_;
+  SCArenaVector<Candidate> wide_;
+};
+
+}  // namespace
+
+void MergePairs(SCLatePass& pass) {
+  const bool isComputeVector = pass.file == RegFile::Vector && pass.compiler.Stage() == SCStage::Compute;
+  if (pass.mode == AllocationMode::NoMore && isComputeVector) pass.mode = AllocationMode::SameOccupancy;
+  PairMerging(pass).Run();
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,175 @@
+// The back end's smaller passes, on machine IR written by hand.
+#include <gmock/gmock.h>
+
+#include "compiler/backend/calls/stack_addresses.h"
+#include "compiler/backend/calls/vertex_subroutine.h"
+#include "compiler/backend/control_flow/exec_mask_lowering.h"
+#include "compiler/backend/passes/float_mode.h"
+#include "compiler/backend/passes/long_branches.h"
+#include "compiler/backend/passes/store_range_masks.h"
+#include "compiler/backend/structure/block_order.h"
+#include "compiler/backend/structure/region_builders.h"
+#include "compiler/cfg/machine/dominators.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/result/result_builder.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct BackEnd : testing::Test, test::MachineIrFixture {
+  BackEnd() {
+    compiler->shader.builder = &builder;
+    BuildDominators(cfg);
+  }
+
+  static SCMachineInst* Kept(SCMachineInst* inst) {
+    inst->SetKept();
+    return inst;
+  }
+
+  SCIfRegion* PerLaneIf() {
+    SCMachineInst* const condition = b.Compare(VCmpU32, SCCompareCond::Ne, 0, x);
+    SCIfRegion* const region = CreateIfElseBefore(b.Emit(VMovB32, 0));
+    Kept(MachineBuilder::AtEnd(region->header).Emit(IfThBit1, condition));
+    return region;
+  }
+
+  SCShaderResultBuilder builder{compiler};
+  SCMachineInst* x = Input();
+};
+
+TEST_F(BackEnd, SourcesLookThroughCopiesOnlyWhereTheValueStays) {
+  SCMachineInst* const pair = b.Emit(Merge, x, 0x12348001);
+  SCMachineInst* const negated = b.Emit(VMovB32, Neg(Lo(pair)));
+  SCMachineInst* const byte = b.Emit(VMovB32, Part(x, 1, 1));
+  SCMachineInst* const add = Kept(b.Emit(VAddF32, Neg(negated), Neg(b.Emit(VMovB32, 1.0f))));
+  SCMachineInst* const bits = Kept(b.Emit(VAndB32, negated, Part(pair, 4, 2, SrcExtension::Sign)));
+  SCMachineInst* const parts = Kept(b.Emit(VOrB32, byte, Part(byte, 2, 2)));
+  cfg.EliminateDeadCode();
+
+  EXPECT_EQ(add->GetSrcDef(0), x);
+  EXPECT_EQ(add->AsValu()->negMask, 0);
+  EXPECT_EQ(add->GetSrc(1)->value, 0xBF800000);
+  EXPECT_EQ(bits->GetSrcDef(0), negated);  // An integer operation cannot negate.
+  EXPECT_EQ(bits->GetSrc(1)->value, 0xFFFF8001);
+  EXPECT_EQ(parts->GetSrcSlot(0), (SCMachineSrcSlot{x->GetDst(), 1, 1}));
+  EXPECT_EQ(parts->GetSrcDef(1), byte);  // The zeros above the byte are not in x.
+  EXPECT_FALSE(pair->IsLinked());
+}
+
+TEST_F(BackEnd, AScalarOfALoopIsNotReadAfterIt) {
+  SCMachineInst* const user = Kept(b.Emit(VNotB32, x));
+  SCLoopRegion* const loop = CreateLoopBefore(user);
+  SCMachineBlock* const body = loop->header->succs[0];
+  CreateBreakIfInLoop(loop, body);
+  SCMachineInst* const invariant = MachineBuilder::AtEnd(loop->header).Emit(Phi, x, x);
+  invariant->SetSrc(1, invariant->GetDst());
+  b = MachineBuilder::AtEnd(body);
+  SCMachineInst* const first = b.Emit(VReadfirstlaneB32, invariant);
+  SCMachineInst* const copy = b.Emit(VMovB32, first);
+  user->SetSrc(0, copy->GetDst());
+  cfg.EliminateDeadCode();
+
+  EXPECT_EQ(user->GetSrcDef(0), copy);
+  EXPECT_EQ(first->GetSrcDef(0), x);
+  EXPECT_FALSE(invariant->IsLinked());
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+  EXPECT_THAT(ComputeDominanceFrontiers(EdgeSet::Ordinary, cfg, true)[loop->header->Id()], ElementsAre(loop->header));
+  EXPECT_THAT(ComputeDominanceFrontiers(EdgeSet::Ordinary, cfg, false)[loop->header->Id()], IsEmpty());
+}
+
+TEST_F(BackEnd, TheFloatModeOfAThenArmDoesNotLeakIntoTheElseArm) {
+  const SCIfRegion* const region = PerLaneIf();
+  b = MachineBuilder::AtEnd(region->header->succs[0]);
+  SCMachineInst* const down[] = {b.Emit(VAddF32, x, x), b.Emit(VMulF32, x, x)};
+  for (SCMachineInst* inst : down) inst->AsValu()->roundMode = RoundMode::Down;
+  SCMachineInst* const nearest = MachineBuilder::AtEnd(region->header->succs[1]).Emit(VAddF32, x, x);
+  LowerExecMask(cfg);
+
+  ASSERT_EQ(SetFloatModes(cfg), 2);
+  EXPECT_EQ(down[0]->Prev()->GetSrc(0)->value, 0x3801);
+  EXPECT_EQ(down[0]->Prev()->GetSrc(1)->value, builder.floatMode | 2);
+  EXPECT_EQ(nearest->Prev()->GetSrc(1)->value, builder.floatMode);
+}
+
+TEST_F(BackEnd, OnlyTheBranchOverALongArmIsMarked) {
+  const SCIfRegion* const region = PerLaneIf();
+  MachineBuilder::AtEnd(region->header->succs[1]).Emit(VMovB32, 0);
+  for (u32 i = 0; i < 4096; ++i) MachineBuilder::AtEnd(region->header->succs[0]).Emit(VMovB32, 0);
+  LowerExecMask(cfg);
+
+  EXPECT_TRUE(MarkLongBranches(cfg));
+  EXPECT_EQ(region->header->GetBranch()->GetDstKind(), OperandKind::VirtualSgpr);
+  EXPECT_EQ(region->header->succs[1]->GetBranch()->GetDstKind(), OperandKind::None);
+}
+
+TEST_F(BackEnd, ANarrowStoreRunsOnlyInTheLanesInRange) {
+  SCMachineInst* const descriptor = Input(MachineReg::NewSgpr(16));
+  SCMachineInst* const store = b.Emit(BufferStoreDword, x, 0, x, descriptor);
+  AddBufferStoreRangeMasks(cfg);
+  LowerExecMask(cfg);
+
+  ASSERT_TRUE(store->Prev()->Is(SAndSaveexecB64));
+  EXPECT_EQ(store->Prev()->GetSrcDef(0)->GetSrcSlot(0), (SCMachineSrcSlot{descriptor->GetDst(), 4, 8}));
+  EXPECT_EQ(store->Next()->GetSrcDef(0), store->Prev());
+  EXPECT_EQ(store->GetNumSrcSlots(), 4);
+}
+
+TEST_F(BackEnd, AnArgumentSlotLiesBelowTheStackBase) {
+  compiler->Options().Set(Option::CallStack);
+  cfg.hasCalls = true;
+  cfg.scratchDescriptorInput = Input(MachineReg::NewSgpr(16));
+  cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
+  function->interface = cfg.NewFunctionInterface();
+  function->interface->argumentArea->size = 12;
+  SCStackObject* const slot = cfg.NewStackObject();
+  slot->kind = StackObjectKind::OwnArguments;
+  slot->size = 4;
+  slot->fromTop = true;
+  function->interface->argumentArea->InsertChild(slot);
+  SCMachineInst* const addrOf = b.EmitTo(MachineReg::NewSgpr(16), AddrOf);
+  addrOf->SetSrcStackObject(0, slot);
+  const SCMachineOperand* const waveOffset = addrOf->SetNewDst(1, OperandKind::VirtualSgpr, 4);
+  const SCMachineOperand* const laneOffset = addrOf->SetNewDst(2, OperandKind::VirtualVgpr, 4);
+
+  ASSERT_TRUE(LowerAddrOf(cfg));
+  EXPECT_EQ(waveOffset->def->GetSrc(1)->value, 12 * 64);
+  EXPECT_EQ(laneOffset->def->GetSrc(0)->value, 8);
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+}
+
+TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesKeepThem) {
+  SCFunctionInterface& interface = *cfg.NewFunctionInterface();
+  SCMachineInst* const inputs = b.EmitTo(MachineReg::NewSgpr(4), InitArgs);
+  inputs->SetNewDst(1, OperandKind::VirtualSgpr, 8);
+  inputs->SetNewDst(2, OperandKind::VirtualVgpr, 4);
+  for (u32 i = 0; i < 3; ++i)
+    interface.arguments.push_back(cfg.Arena().New<SCArgLocation>(0u, ArgLocationKind::Unassigned));
+  SCBitVector forArguments(cfg.Arena(), 8), forResults(cfg.Arena(), 8);
+
+  ASSERT_TRUE(interface.AssignArgRegisters(*function, ArgLocationKind::Scalar, forArguments, forResults));
+  const SCFunctionInterface& copy = *interface.Clone(cfg);
+  EXPECT_EQ(copy.arguments[1]->reg, 2);
+  EXPECT_EQ(copy.arguments[2]->kind, ArgLocationKind::Unassigned);
+}
+
+TEST_F(BackEnd, AVertexSubroutineReturnsItsPosition) {
+  builder.userRegisterCount = 4;
+  Kept(b.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, x, x, x, x));
+  SCMachineInst* const parameter = Kept(b.EmitTo(MachineReg::Of(OperandKind::ParamExport), Exp, x, x, x, x));
+  ASSERT_TRUE(ConvertToSubroutine(cfg));
+  cfg.EliminateDeadCode();
+
+  EXPECT_FALSE(parameter->IsLinked());
+  EXPECT_EQ(function->interface->returnValues.size(), 4);
+  EXPECT_EQ(exit->GetLastInst()->GetSrc(0)->reg, 4);
+  EXPECT_EQ(builder.userRegisterCount, 6);
+}
+
+}  // namespace
+}  // namespace qor::sc

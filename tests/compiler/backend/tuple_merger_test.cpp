@@ -1,0 +1,86 @@
+// Colouring and merging on random graphs: whatever is merged, the colouring stays valid.
+#include "compiler/backend/regalloc/merge/tuple_merger.h"
+
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+TEST(InterferenceGraph, ColoursWithFewRegistersAndHonoursPreferences) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCArena& arena = compiler->PassArena();
+  SCInterferenceGraph graph(arena, 5);
+  for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {2, 0}, {0, 1}}) graph.AddEdge(a, b);
+  graph.RootOf(3).reg = 7;
+  SCArenaVector<SCArenaVector<u32>> preferences(arena, 5, SCArenaVector<u32>(arena));
+  preferences[4].push_back(3);
+  graph.Colour(8, preferences);
+
+  EXPECT_THAT((std::array{graph.RootOf(0).reg, graph.RootOf(1).reg, graph.RootOf(2).reg}),
+              testing::UnorderedElementsAre(0, 1, 2));
+  EXPECT_EQ(graph.RootOf(4).reg, 7);
+}
+
+TEST(TupleMerger, KeepsTheColouringValid) {
+  constexpr u32 kValues = 24, kStride = 4, kRegisters = 20;
+  struct Value {
+    u32 first, dwords, reg;
+    bool pinned;
+  };
+  u32 merges = 0;
+  for (u32 seed = 0; seed < 300; ++seed) {
+    std::mt19937 random(seed);
+    test::TestCompiler compiler(14, SCStage::Compute);
+    SCArena& arena = compiler->PassArena();
+    SCInterferenceGraph graph(arena, kValues * kStride);
+    SCConflictMatrix conflicts(arena);
+    conflicts.Reset(graph.size(), kRegisters);
+
+    std::vector<Value> values;
+    std::vector<u32> dwords;
+    for (u32 i = 0; i < kValues; ++i) {
+      const u32 size = 1u << random() % 3;
+      const Value v = values.emplace_back(i * kStride, size, random() % (kRegisters / size) * size, random() % 8 == 0);
+      graph.MakeTuple(v.first, size, size);
+      for (u32 k = 0; k < size; ++k) graph.RootOf(dwords.emplace_back(v.first + k)).reg = i32(v.reg + k);
+      if (v.pinned) graph.PinTuple(v.first);
+      conflicts.AddRange(v.first, (v.reg + 1) % kRegisters, 1);
+    }
+    std::vector<std::pair<u32, u32>> edges;
+    for (u32 i = 0; i < 150; ++i) {
+      const u32 a = dwords[random() % dwords.size()], b = dwords[random() % dwords.size()];
+      if (graph.RootOf(a).reg != graph.RootOf(b).reg) graph.AddEdge(a, edges.emplace_back(a, b).second);
+    }
+
+    const SCBitVector forbidden(arena, kRegisters);
+    SCTupleMerger merger(graph, conflicts, forbidden);
+    std::vector<CopiedRun> merged;
+    for (u32 i = 0; i < 30; ++i) {
+      const Value& to = values[random() % kValues];
+      std::vector<CopiedRun> parts;
+      for (u32 k = 0; k < to.dwords; k += 1 + random() % 3)
+        parts.push_back({to.first + k, dwords[random() % dwords.size()], 1});
+      if (merger.CoalesceRegisterTuples(parts) == CoalesceResult::Merged)
+        merged.insert(merged.end(), parts.begin(), parts.end());
+    }
+
+    const auto regOf = [&](u32 dword) { return u32(graph.RootOf(dword).reg); };
+    for (const auto& [a, b] : edges) ASSERT_NE(regOf(a), regOf(b)) << seed;
+    for (const CopiedRun& run : merged) ASSERT_EQ(regOf(run.to), regOf(run.from)) << seed;
+    for (const Value& v : values) {
+      const u32 reg = regOf(v.first);
+      ASSERT_TRUE(reg % v.dwords == 0 && reg + v.dwords <= kRegisters && reg != (v.reg + 1) % kRegisters) << seed;
+      ASSERT_TRUE(!v.pinned || reg == v.reg) << seed;
+      for (u32 k = 0; k < v.dwords; ++k) ASSERT_EQ(regOf(v.first + k), reg + k) << seed;
+    }
+    merges += u32(merged.size());
+  }
+  EXPECT_GT(merges, 1000);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -10,6 +10,11 @@ namespace qor::sc {
 class SCConflictMatrix {
  public:
   explicit SCConflictMatrix(SCArena& arena) : rows_(arena) {}
+  SCConflictMatrix(const SCConflictMatrix& other) : rows_(other.rows_), width_(other.width_) {
+    for (SCBitVector*& row : rows_) {
+      if (row) row = rows_.Arena().New<SCBitVector>(rows_.Arena(), *row);
+    }
+  }
 
   void Reset(u32 rowCount, u32 width) {
     rows_.assign(rowCount, nullptr);

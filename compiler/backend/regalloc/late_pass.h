@@ -93,7 +93,6 @@ class SCLatePass {
   bool scalarMemorySpill;
   bool scratchInputsUsed = false;  // By the program itself.
   bool hasStackOps = false;
-  bool hasStackInput = false;
   bool m0Argument = false;
 };
 

@@ -62,6 +62,14 @@ SCFunctionInterface* CalleeInterface(const SCMachineInst& inst) {
   return hasCallee ? inst.GetSrc(1)->function : nullptr;
 }
 
+bool IsPlainMove(const SCMachineInst& inst) {
+  if (inst.Is(MachineOp::SMovB32, MachineOp::SMovB64)) return true;
+  if (!inst.Is(MachineOp::VMovB32, MachineOp::VMovB64)) return false;
+  const SCMachineInstValu& valu = *inst.AsValu();
+  return !valu.GetSrcNeg(0) && !valu.GetSrcAbs(0) && valu.ClassifySrcWidth(0) == SrcExtension::None &&
+         !valu.HasOutputModifiers() && !valu.HasPartialDst();
+}
+
 // The array accesses count as branches because they hide a loop, but control comes out at their end.
 SCMachineInst* GetExitBranch(const SCMachineBlock* block) {
   SCMachineInst* const branch = block->GetBranch();

@@ -214,6 +214,15 @@ u32 DefIndexOf(const SCMachineOperand& operand);
 // Of a call, or of a trap that has one; else null.
 SCFunctionInterface* CalleeInterface(const SCMachineInst& inst);
 
+// Dword `index` of the constant that the slot reads, which is extended with zeros.
+inline u32 ImmediateDword(const SCMachineSrcSlot& slot, u32 index) {
+  index += slot.offset / 4;
+  return index < 2 ? u32(slot.operand->value >> 32 * index) : 0;
+}
+
+// A move of whole registers or of a constant, without any modifier.
+bool IsPlainMove(const SCMachineInst& inst);
+
 inline bool IsLaneSpill(const SCMachineInst* inst) {
   return inst->Is(MachineOp::VWritelaneB32) && LateInfo(inst).spillRecord;
 }

@@ -5,6 +5,8 @@
 
 namespace qor::sc {
 
+struct SCArgLocation;
+
 // --- Once for the whole program ---
 
 // Makes the records, and finds the hardware registers that the program names.
@@ -32,6 +34,9 @@ void PrecolorInterface(SCLatePass& pass);
 
 // Numbers the virtual registers afresh, and empties the assignment and the conflicts.
 void RenumberFile(SCLatePass& pass);
+
+// Copies are removed by recolouring only in files of fewer dwords: the interference matrix is square.
+inline constexpr u32 kMaxCoalescedDwords = 46340;
 
 enum class DeadCodeRemoval {
   All,
@@ -68,7 +73,7 @@ void CommitFile(SCLatePass& pass, RegFile file);
 // For a program that has not spilled to memory.
 void RemoveScratchSetup(SCLatePass& pass);
 
-// Whether the used SGPRs leave room for what PlaceSetupRegisters places.
+// Whether the SGPRs in use leave room for what PlaceSetupRegisters places.
 bool HasRoomForSetupRegisters(const SCLatePass& pass);
 
 // Gives registers that nothing else uses to the scratch set-up, the stack pointer, the LDS spill base and the live
@@ -84,9 +89,18 @@ void ExpandCopies(SCLatePass& pass);
 enum class LinkageInput : u32 { None = 0, ScratchDescriptor = 1, ScratchOffset = 2, StackPointer = 4 };
 LinkageInput LinkageInputOf(const SCMachineInst& inst);
 
+// Of an argument or a result that is passed in registers.
+std::optional<RegFile> FileOfLocation(const SCArgLocation& location);
+
+// One past the highest register of the file that holds an argument, a result or the return address.
+u32 HighestInterfaceRegister(const SCFunctionInterface& interface, RegFile file);
+
 // What a stack_alloc or a stack_dealloc works on.
 enum class StackLevel : u32 { None = 0, StackPointer = 1, Frame = 2, CallArea = 3 };
 StackLevel StackLevelOf(const SCMachineInst& inst);
+
+// Unlinks the instruction, and with a phi the copies that feed it.
+void RemoveWithPhiCopies(SCMachineInst* inst);
 
 // An access that is retried after a page fault reads its sources again, so its results must not overwrite them.
 void MarkMemorySources(SCMachineInst* inst);

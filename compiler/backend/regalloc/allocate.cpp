@@ -1,0 +1,105 @@
+// The ladder of attempts by which each file of each function gets its registers.
+#include "compiler/backend/regalloc/liveness.h"
+#include "compiler/backend/regalloc/spill/spill.h"
+#include "compiler/backend/regalloc/steps.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/result/result_builder.h"
+
+namespace qor::sc {
+namespace {
+
+// Returns the pressure.
+u32 Analyze(SCLatePass& pass, DeadCodeRemoval removal) {
+  RenumberFile(pass);
+  ComputeGlobalLiveness(pass);
+  return ScanConflicts(pass, removal);
+}
+
+// Reshapes the program without spilling. Hints are the last to be given up: they scatter values over the file.
+bool Rescue(SCLatePass& pass, u32 registersInUse) {
+  const SCOptions& options = pass.compiler.Options();
+  const bool isScalar = pass.file == RegFile::Scalar;
+  if (!options.Has(isScalar ? Option::RematerializeScalarLoads : Option::SplitWideVgprs)) return false;
+
+  if (isScalar) RematerializeScalarLoads(pass, registersInUse);
+  if (!isScalar || options.Has(Option::SplitWideSgprs)) SplitWideRegisters(pass);
+  const u32 pressure = Analyze(pass, DeadCodeRemoval::All);
+  if (isScalar && AssignRegisters(pass, {pressure}).succeeded) return true;
+  return AssignRegisters(pass, {.pressure = pressure, .honorHints = false}).succeeded;
+}
+
+// A fresh colouring of the spilled program usually needs fewer moves than the one that the spilling walk found.
+bool Spill(SCLatePass& pass) {
+  const SCOptions& options = pass.compiler.Options();
+  if (!options.Has(Option::RegisterSpilling)) return false;
+
+  PrepareFallback(pass);
+  Analyze(pass, DeadCodeRemoval::SpillCode);
+  SpillRegisters(pass);
+  const u32 pressure = Analyze(pass, DeadCodeRemoval::SpillCode);
+  return AssignRegisters(pass, {.pressure = pressure, .spreadLoads = options.Has(Option::RelaxLastColouring)}).succeeded ||
+         AssignRegisters(pass, {.pressure = pressure, .useRecordedLocations = true}).succeeded;
+}
+
+void AllocateFile(SCLatePass& pass, RegFile file) {
+  pass.file = file;
+  const AssignmentResult first = AssignRegisters(pass, {Analyze(pass, DeadCodeRemoval::All)});
+  if (!first.succeeded && !Rescue(pass, first.registersInUse) && !Spill(pass)) {
+    pass.compiler.Fail(SCError::OutOfRegisters);
+  }
+}
+
+// Scalar stores stay in the scalar cache until they are written back, which must happen before the wave ends.
+void WriteBackScalarCache(SCMachineBlock* exit) {
+  SCMachineInst* where = exit->GetFirstInst();
+  while (where && !where->IsExport() && !where->IsEndProgram() && !where->IsTerminator()) where = where->Next();
+  MachineBuilder b = where ? MachineBuilder::Before(where) : MachineBuilder::AtEnd(exit);
+  SCLateInstInfo::Create(b.EmitTo(kPlaceholderReg, MachineOp::SDcacheWb));
+}
+
+void FinishScratchUse(SCLatePass& pass) {
+  SCCompiler& compiler = pass.compiler;
+  const SCFunctionRegion& region = *pass.function->region;
+  const SCFunctionInterface& interface = *region.interface;
+  const bool scalarsInMemory = pass.files.scalar.spilled && pass.scalarMemorySpill;
+
+  if (region.isMain && !pass.hasStackOps) {
+    if (scalarsInMemory || pass.files.vector.spilled) {
+      if (pass.spillArea) compiler.Builder().scratchSegments.back().size = interface.scratchEnd;
+    } else if (!compiler.WantsDebugInfo() || compiler.Builder().ScratchEnd() == 0) {
+      RemoveScratchSetup(pass);
+    }
+  }
+  const bool hasOwnScalarStores = interface.scalarSpillStores != interface.calleeSpillStores;
+  if ((scalarsInMemory && region.isMain) || (pass.hasStackOps && hasOwnScalarStores)) WriteBackScalarCache(region.exit);
+}
+
+void AllocateFunction(SCLatePass& pass) {
+  if (!pass.function->region->isMain) pass.compiler.Fail(SCError::Unsupported, "a subroutine that was not inlined");
+
+  SCFunctionInterface& interface = pass.function->Interface();
+  PrecolorInterface(pass);
+  if (pass.hasStackOps) {
+    interface.scratchBegin = interface.scratchEnd = interface.calleeSpillStores = interface.scalarSpillStores = 0;
+  }
+
+  // Scalars first: they spill into VGPRs.
+  for (RegFile file : kRegFiles) AllocateFile(pass, file);
+  const bool hasSpills = pass.files.scalar.spilled || pass.files.vector.spilled;
+  if (hasSpills && pass.compiler.IsOptionEnabled(Option::CompactSpillSlots)) CompactSpillSlots(pass);
+
+  FinishScratchUse(pass);
+  for (RegFile file : kRegFiles) CommitFile(pass, file);
+  interface.allocated = true;
+}
+
+}  // namespace
+
+void AllocateFunctions(SCLatePass& pass) {
+  for (SCLateFunctionInfo* function : pass.functions) {
+    pass.function = function;
+    AllocateFunction(pass);
+  }
+}
+
+}  // namespace qor::sc

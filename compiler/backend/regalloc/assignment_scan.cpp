@@ -1,0 +1,189 @@
+// Colours one file in a single forward scan. In SSA form all that is live at a definition has its register by then, so
+// no choice is ever taken back.
+#include "compiler/backend/regalloc/reg_file.h"
+#include "compiler/backend/regalloc/steps.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+// Keeps some destinations of a block apart from a set of values that are not live there. Those that have a register
+// forbid it; those that come later get conflicts with the registers that the destinations took.
+class Guard {
+ public:
+  Guard(SCArena& arena, const SCLateFileState& state, SCConflictMatrix& conflicts)
+      : state_(state), conflicts_(conflicts), forbidden_(arena, state.regCount), taken_(arena, state.regCount), unassigned_(arena) {}
+
+  void Reset(const SCRegSet* values) {
+    values_ = values;
+    if (!values) return;
+    forbidden_.ClearAll();
+    taken_.ClearAll();
+    unassigned_.clear();
+    for (u32 value : *values) {
+      const RegLocation location = state_.assignment[value];
+      location.IsValid() ? forbidden_.Set(u32(location.reg)) : unassigned_.push_back(value);
+    }
+  }
+
+  const SCBitVector* Forbidden() const { return values_ ? &forbidden_ : nullptr; }
+
+  void NoteAssignment(u32 value, u32 reg, bool isGuarded) {
+    if (!values_) return;
+    if (values_->Contains(value)) forbidden_.Set(reg);
+    if (!isGuarded || !taken_.Insert(reg)) return;
+    for (u32 later : unassigned_) {
+      if (!state_.assignment[later].IsValid()) conflicts_.AddRange(later, reg, 1);
+    }
+  }
+
+ private:
+  const SCLateFileState& state_;
+  SCConflictMatrix& conflicts_;
+  const SCRegSet* values_ = nullptr;
+  SCBitVector forbidden_;
+  SCBitVector taken_;
+  SCArenaVector<u32> unassigned_;
+};
+
+class AssignmentScan {
+ public:
+  AssignmentScan(SCLatePass& pass, const AssignmentPolicy& policy)
+      : pass_(pass),
+        policy_(policy),
+        file_(pass.file),
+        state_(pass.State()),
+        conflicts_(state_.conflicts),
+        registers_(pass.arena, conflicts_, state_.regCount, pass.GetRegisterBudget(file_), policy.pressure,
+                   pass.compiler.Isa().GetWaveSize()),
+        parked_(pass.arena, state_, conflicts_),
+        phiGuard_(pass.arena, state_, conflicts_) {}
+
+  AssignmentResult Run() {
+    const SCFunctionInterface& interface = pass_.function->Interface();
+    state_.usedRegs.CopyFrom(file_ == RegFile::Scalar ? interface.writtenScalar : interface.writtenVector);
+    std::fill(state_.assignment.begin() + pass_.Numbering().firstReg, state_.assignment.end(), RegLocation{});
+
+    for (const SCMachineBlock* block : pass_.function->blocks) {
+      EnterBlock(LateInfo(block));
+      for (const SCMachineInst* inst : block->Insts()) {
+        if (!Visit(inst)) return {false, registers_.CountInUse()};
+      }
+    }
+    if (file_ == RegFile::Scalar && !HasRoomForSetupRegisters(pass_)) return {false, state_.usedRegs.Count()};
+    return {true};
+  }
+
+ private:
+  // A value without a register is live only along a path on which the wave skips its definition.
+  void EnterBlock(const SCLateBlockInfo& block) {
+    registers_.Reset();
+    for (u32 value : *block.liveIn) {
+      const RegLocation location = state_.assignment[value];
+      if (!location.IsValid()) continue;
+      registers_.Occupy(location);
+      state_.usedRegs.Set(u32(location.reg));
+    }
+    parked_.Reset(block.parked);
+    phiGuard_.Reset(block.phiGuard);
+  }
+
+  bool Visit(const SCMachineInst* inst) {
+    ReleaseKilledSources(inst, /*early=*/false);
+    bool fits = true;
+    bool hasDestinations = false;
+    ForEachDestination(inst, file_, [&](u32 index, u32, u32) {
+      fits = fits && AssignDestination(inst, index);
+      hasDestinations = true;
+    });
+    if (!fits) return false;
+    ReleaseKilledSources(inst, /*early=*/true);
+    if (!hasDestinations) return true;
+    ForEachDestination(inst, file_,
+                       [&](u32 index, u32 first, u32 count) { Release(first, count, LateInfo(inst).dsts[index].dead); });
+    return true;
+  }
+
+  void ReleaseKilledSources(const SCMachineInst* inst, bool early) {
+    ForEachSource(inst, file_, [&](u32 index, u32 first, u32 count) {
+      const SCLateSrcInfo& src = LateInfo(inst).srcs[index];
+      if (src.early == early) Release(first, count, src.lastUse);
+    });
+  }
+
+  void Release(u32 first, u32 count, const DwordMask& which) {
+    for (u32 i = 0; i < count; ++i) {
+      if (which[i] && state_.assignment[first + i].IsValid()) registers_.Release(state_.assignment[first + i]);
+    }
+  }
+
+  bool AssignDestination(const SCMachineInst* inst, u32 index) {
+    const SCMachineOperand* const dst = inst->GetDst(index);
+    const u32 value = u32(dst->reg);
+    const Guard* const guard = inst->IsPhi() ? &phiGuard_ : IsWholeWave(inst) ? &parked_ : nullptr;
+    const RegLocation location =
+        IsPhysical(dst) ? RegLocation::Of(value) : registers_.ChooseRegister(MakeRequest(inst, index, guard));
+    if (!location.IsValid()) return false;
+
+    for (u32 i = 0; i < dst->Dwords(); ++i) {
+      const u32 reg = u32(location.reg) + i;
+      if (IsPhysical(dst)) registers_.Occupy(RegLocation::Of(reg));
+      state_.assignment[value + i] = {i16(reg), location.lane};
+      state_.usedRegs.Set(reg);
+      for (Guard* each : {&parked_, &phiGuard_}) each->NoteAssignment(value + i, reg, each == guard);
+    }
+    return true;
+  }
+
+  RegisterRequest MakeRequest(const SCMachineInst* inst, u32 index, const Guard* guard) const {
+    const SCLateDstInfo& info = LateInfo(inst).dsts[index];
+    const bool insists = info.IsHard() || policy_.useRecordedLocations;
+    return {
+        .value = u32(inst->GetDstRegister(index)),
+        .count = inst->GetDst(index)->Dwords(),
+        .alignment = info.alignment,
+        .preferred = insists || policy_.honorHints ? GetPreference(inst, index) : RegLocation{},
+        .insists = insists,
+        .isLaneSpill = IsLaneSpill(inst),
+        .avoidsRecentlyFreed = policy_.spreadLoads && inst->IsLoad(),
+        .forbidden = guard ? guard->Forbidden() : nullptr,
+    };
+  }
+
+  RegLocation GetPreference(const SCMachineInst* inst, u32 index) const {
+    const SCLateDstInfo& info = LateInfo(inst).dsts[index];
+    if (info.constraint == DstConstraint::Fixed) return RegLocation::Of(info.fixedReg);
+    if (policy_.useRecordedLocations && !info.IsHard()) {
+      const i16 reg = info.location.reg;
+      const bool isReserved = reg == RegLocation::kFirstReserved || reg == RegLocation::kSecondReserved;
+      return isReserved ? pass_.GetReservedRegister(file_, reg) : info.location;
+    }
+    if (IsLaneSpill(inst)) return {};
+    if (info.constraint != DstConstraint::None) {
+      const std::optional<u32> tied = SourceVirtualReg(inst->GetSrcSlot(info.tiedSrc), file_);
+      if (tied) return {state_.assignment[*tied].reg};
+    }
+    for (u32 partner : pass_.affinity.Find(u32(inst->GetDstRegister(index)))) {
+      if (state_.assignment[partner].IsValid()) return {state_.assignment[partner].reg};
+    }
+    return {};
+  }
+
+  SCLatePass& pass_;
+  const AssignmentPolicy& policy_;
+  RegFile file_;
+  SCLateFileState& state_;
+  SCConflictMatrix conflicts_;  // What the guards add holds for this colouring only.
+  SCRegFile registers_;
+  Guard parked_;
+  Guard phiGuard_;
+};
+
+}  // namespace
+
+AssignmentResult AssignRegisters(SCLatePass& pass, const AssignmentPolicy& policy) {
+  return AssignmentScan(pass, policy).Run();
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,104 @@
+// Makes the copies around tied operands and in the predecessors of phis.
+#include "compiler/backend/regalloc/copies.h"
+
+#include "common/bits.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+Op CopyOpcode(OperandKind kind, u32 size) {
+  if (size > 4) return Op::Merge;
+  return kind == OperandKind::Vgpr || kind == OperandKind::VirtualVgpr ? Op::VMovB32 : Op::SMovB32;
+}
+
+SCMachineSrcSlot WholeDwords(SCMachineSrcSlot slot) {
+  return {slot.operand, u16(4 * slot.Dwords()), u16(AlignDown(u32{slot.offset}, 4u))};
+}
+
+SCMachineInst* FinishCopy(SCMachineInst* copy) {
+  SCLateInstInfo& info = SCLateInstInfo::Create(copy);
+  if (FileOf(copy->GetDst()) == FileOf(copy->GetSrc(0))) info.dsts[0].WishTie(0);
+  return copy;
+}
+
+// A break or continue jumps straight to its target. If the edge leads through a block that only sends the wave on to
+// the next join, that block is not on the way.
+SCMachineBlock* BlockThatTakesEdge(SCMachineBlock* pred) {
+  SCMachineBlock* const before = pred->preds.size() == 1 ? pred->preds[0] : nullptr;
+  const SCMachineInst* const branch = before && before->succs.size() == 1 ? before->GetBranch() : nullptr;
+  return branch && branch->Is(Op::Break, Op::Continue) && branch->GetSrc(0)->block != pred ? before : pred;
+}
+
+}  // namespace
+
+SCMachineInst* EmitCopy(MachineBuilder at, MachineReg dst, SCMachineSrcSlot src) {
+  return FinishCopy(at.EmitTo(dst, CopyOpcode(dst.kind, dst.size), WholeDwords(src)));
+}
+
+SCMachineInst* IsolateSource(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index, RegFile file) {
+  const SCMachineSrcSlot src = inst->GetSrcSlot(index);
+  SCMachineInst* const copy = EmitCopy(at, pass.NewRegister(file, 4 * src.Dwords()), src);
+  inst->MutableSrcSlot(index) = {copy->GetDst(), src.size, u16(src.offset % 4)};
+  return copy;
+}
+
+SCMachineInst* IsolateDestination(MachineBuilder at, SCMachineInst* inst, u32 index, MachineReg fresh) {
+  SCMachineOperand* const result = inst->GetDst(index);
+  SCMachineInst* const copy = at.EmitTo(result, CopyOpcode(result->kind, result->size));
+  SCMachineOperand* const isolated = inst->SetDst(index, fresh.kind, fresh.reg, fresh.size);
+  copy->MutableSrcSlot(0) = WholeDwords(MachineSrc(isolated).slot);
+  return FinishCopy(copy);
+}
+
+SCMachineInst* IsolateDestination(SCLatePass& pass, MachineBuilder at, SCMachineInst* inst, u32 index) {
+  const SCMachineOperand* const result = inst->GetDst(index);
+  return IsolateDestination(at, inst, index, pass.NewRegister(*FileOf(result), result->size));
+}
+
+void TieDestinationToSource(SCLatePass& pass, SCMachineInst* inst, u32 index) {
+  IsolateSource(pass, MachineBuilder::Before(inst), inst, index, *FileOf(inst->GetDst()));
+  IsolateDestination(pass, MachineBuilder::After(inst), inst, 0);
+  LateInfo(inst).dsts[0].MustTie(index);
+}
+
+void TieToZeroTuple(SCLatePass& pass, SCMachineInst* inst) {
+  const SCMachineOperand* const result = inst->GetDst();
+  SCMachineInst* const zeros =
+      MachineBuilder::Before(inst).EmitTo(pass.NewRegister(*FileOf(result), result->size), Op::Merge);
+  for (u32 i = 0; i < result->Dwords(); ++i) zeros->SetSrcImm32(i, 0);
+  SCLateInstInfo::Create(zeros).flags.Set(LateInstFlag::Pinned);
+
+  inst->AppendSrc(zeros->GetDst());
+  IsolateDestination(pass, MachineBuilder::After(inst), inst, 0);
+  LateInfo(inst).Update(*inst);
+  LateInfo(inst).dsts[0].MustTie(inst->GetNumSrcSlots() - 1);
+}
+
+void LowerPhi(SCLatePass& pass, SCMachineInst* phi) {
+  SCMachineBlock* const block = phi->Block();
+  const SCMachineOperand* const result = phi->GetDst();
+  const auto& incoming = block->IsFunctionEntry() ? block->region->As<SCFunctionRegion>()->callSites : block->preds;
+  if (incoming.size() != phi->GetNumSrcSlots()) {
+    pass.compiler.Fail(SCError::Internal, "a phi's sources do not match the predecessors");
+  }
+  for (u32 i = 0; i < incoming.size(); ++i) {
+    SCMachineBlock* const from = BlockThatTakesEdge(incoming[i]);
+    SCMachineInst* const branch = GetExitBranch(from);
+    MachineBuilder b = branch ? MachineBuilder::Before(branch) : MachineBuilder::AtEnd(from);
+    SCMachineInst* const copy = b.EmitTo(pass.NewRegister(*FileOf(result), result->size), Op::Merge);
+
+    // A narrower source leaves the rest undefined, but a constant is extended.
+    SCMachineSrcSlot src = phi->GetSrcSlot(i);
+    if (!src.operand || src.operand->IsImmediate() || src.size > result->size) src.size = result->size;
+    copy->MutableSrcSlot(0) = src;
+    phi->SetSrc(i, copy->GetDst());
+
+    SCLateInstInfo& info = SCLateInstInfo::Create(copy);
+    info.flags.Set(LateInstFlag::Unassigned);
+    info.feedsPhi = phi;
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,167 @@
+// Brings the first and the last block of a function into the shape that the colouring and the spill code rely on.
+#include "compiler/backend/regalloc/copies.h"
+#include "compiler/backend/regalloc/steps.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+void MoveBefore(SCMachineInst* inst, SCMachineInst* where) {
+  if (inst == where) return;
+  inst->Unlink();
+  inst->Block()->InsertBefore(where, inst);
+}
+
+bool MayNarrowExec(const SCMachineInst& inst) {
+  const auto isExec = [](const SCMachineOperand* dst) { return dst && dst->kind == OperandKind::Exec; };
+  return inst.IsKill() || (!inst.Is(Op::SWqmB64) && std::any_of(inst.Dsts().begin(), inst.Dsts().end(), isExec));
+}
+
+void GatherEntryPseudos(SCMachineBlock* block) {
+  SCMachineInst* const body = block->GetFirstAfterEntryPseudos();
+  for (SCMachineInst *inst = body, *next; inst; inst = next) {
+    next = inst->Next();
+    if (inst->IsEntryPseudo()) MoveBefore(inst, body);
+  }
+}
+
+// Moves the instruction, and before it all that it depends on, to where `end` is: the end of what has been hoisted.
+void Hoist(SCMachineInst* inst, SCMachineInst*& end, SCHashSet<const SCMachineInst*>& hoisted) {
+  if (inst->IsEntryPseudo() || !hoisted.Insert(inst)) return;
+  for (const SCMachineSrcSlot& src : inst->Srcs()) {
+    if (src.operand && src.operand->def) Hoist(src.operand->def, end, hoisted);
+  }
+  if (inst == end) end = inst->Next();
+  MoveBefore(inst, end);
+}
+
+// Spill code may be needed anywhere, so the scratch registers are set up before anything else happens.
+void AddScratchSetup(SCLatePass& pass, SCMachineBlock* entry) {
+  SCMachineInst* const descriptor = pass.cfg.scratchDescriptorInput;
+  SCMachineInst* const offset = pass.cfg.scratchOffsetInput;
+  if (!descriptor || !offset) return;
+
+  SCHashSet<const SCMachineInst*> hoisted(pass.arena);
+  SCMachineInst* end = entry->GetFirstAfterEntryPseudos();
+  Hoist(descriptor, end, hoisted);
+
+  MachineBuilder b = end ? MachineBuilder::Before(end) : MachineBuilder::AtEnd(entry);
+  SCMachineInst* const setup = pass.scratchSetup = b.EmitVoid(Op::Merge, descriptor, offset);
+  setup->SetNewDst(0, OperandKind::VirtualSgpr, descriptor->GetDst()->size);
+  setup->SetNewDst(1, OperandKind::VirtualSgpr, offset->GetDst()->size);
+  SCLateInstInfo::Create(setup).flags.Set(LateInstFlag::Unassigned);
+
+  for (SCMachineInst* input : {descriptor, offset}) {
+    input->SetKept();
+    LateInfo(input).flags.Set(LateInstFlag::Pinned);
+  }
+  for (SCMachineInst* inst = setup->Prev(); inst; inst = inst->Prev()) {
+    const bool needsScratchToSpill = pass.scalarMemorySpill || IsInFile(inst->GetDst(), RegFile::Vector);
+    if (needsScratchToSpill) LateInfo(inst).flags.Set(LateInstFlag::Pinned);
+  }
+}
+
+// An input stays in its hardware register until it is first read. But its copy has to reach every lane, so it cannot
+// wait until some are switched off.
+void SinkInputCopies(SCMachineBlock* entry, std::span<SCMachineInst* const> copies) {
+  for (SCMachineInst* copy : copies) copy->Unlink();
+
+  const SCMachineInst* const edgeCode = GetEdgeCodeStart(entry);
+  SCMachineInst* inst = entry->GetFirstAfterEntryPseudos();
+  for (; inst && inst != edgeCode && !inst->IsTerminator() && !MayNarrowExec(*inst); inst = inst->Next()) {
+    for (const SCMachineSrcSlot& src : inst->Srcs()) {
+      SCMachineInst* const def = FileOf(src.operand) ? src.operand->def : nullptr;
+      if (def && !def->IsLinked()) entry->InsertBefore(inst, def);
+    }
+  }
+  for (SCMachineInst* copy : copies) {
+    if (!copy->IsLinked()) entry->InsertBefore(inst, copy);
+  }
+}
+
+// Nothing that the LDS spill base is computed from can be spilled. Copies, which can, stand for it afterwards.
+void IsolateLdsChain(SCLatePass& pass) {
+  SCMachineInst* const base = pass.cfg.ldsSpillBase->GetSrcDef(0);
+  base->SetKept();
+  LateInfo(base).flags.Set(LateInstFlag::Pinned | LateInstFlag::Unassigned);
+
+  SCHashMap<const SCMachineOperand*, SCMachineOperand*> isolated(pass.arena);
+  SCMachineInst* first = base;
+  for (SCMachineInst* inst = base->Prev(); inst && inst != pass.scratchSetup; inst = inst->Prev()) {
+    first = inst;
+    if (!inst->Is(Op::Merge)) continue;
+    LateInfo(inst).flags.Set(LateInstFlag::Pinned);
+    const SCMachineInst* const copy = IsolateDestination(pass, MachineBuilder::After(base), inst, 0);
+    isolated.Insert(copy->GetDst(), inst->GetDst());
+  }
+  for (SCMachineInst* inst = first; inst != base->Next(); inst = inst->Next()) {
+    for (SCMachineSrcSlot& src : inst->Srcs()) src.operand = isolated.Get(src.operand, src.operand);
+  }
+}
+
+SCArenaVector<SCMachineInst*> UnlinkStackOps(SCLatePass& pass, SCMachineBlock* block) {
+  SCArenaVector<SCMachineInst*> stackOps(pass.arena);
+  for (SCMachineInst* inst : block->Insts()) {
+    if (inst->Is(Op::StackAlloc, Op::StackDealloc)) stackOps.emplace_back(inst)->Unlink();
+  }
+  return stackOps;
+}
+
+// The main function's frame starts at the wave's scratch offset, and lasts to the end of the program.
+void AnchorMainFrame(SCLatePass& pass, SCMachineInst* frame, const SCMachineInst* base) {
+  frame->SetSrc(0, pass.cfg.scratchOffsetInput->GetDst());
+  MachineBuilder b = MachineBuilder::AtEnd(pass.function->region->exit);
+  SCLateInstInfo::Create(b.EmitTo(kPlaceholderReg, Op::TermOpnd, base));
+}
+
+// The allocations come first, each building on the one before.
+void SetUpPrologue(SCLatePass& pass, SCMachineBlock* entry) {
+  const SCArenaVector<SCMachineInst*> stackOps = UnlinkStackOps(pass, entry);
+  MachineBuilder b = MachineBuilder::AfterEntryPseudos(entry);
+  SCMachineOperand* top = nullptr;
+  for (SCMachineInst* inst : stackOps) {
+    b.Insert(inst);
+    if (top) inst->SetSrc(0, top);
+    const StackLevel level = StackLevelOf(*inst);
+    if (level == StackLevel::Frame || level == StackLevel::CallArea) {
+      SCMachineInst* const copy = IsolateDestination(pass, b, inst, 0);
+      top = inst->GetDst();
+      LateInfo(inst).flags.Set(LateInstFlag::Pinned);
+      if (level == StackLevel::Frame) LateInfo(copy).flags.Set(LateInstFlag::StackBase | LateInstFlag::Pinned);
+      if (level == StackLevel::Frame && entry->IsMainEntry()) AnchorMainFrame(pass, inst, copy);
+    }
+    LateInfo(inst).Update(*inst);
+  }
+}
+
+void SetUpEpilogue(SCLatePass& pass, SCMachineBlock* exit) {
+  const SCArenaVector<SCMachineInst*> stackOps = UnlinkStackOps(pass, exit);
+  for (SCMachineInst* inst : stackOps) {
+    exit->InsertBeforeTerminators(inst);
+    if (!IsInFile(inst->GetSrc(0), RegFile::Scalar)) continue;
+    const SCMachineInst* const def = inst->GetSrcDef(0);
+    const bool isBase = LateInfo(def).Has(LateInstFlag::StackBase) ||
+                        (def->Is(Op::StackAlloc) && StackLevelOf(*def) == StackLevel::Frame);
+    SCLateInstInfo& copy = LateInfo(IsolateSource(pass, MachineBuilder::Before(inst), inst, 0, RegFile::Scalar));
+    copy.flags.Set(LateInstFlag::Pinned);
+    copy.flags.Set(LateInstFlag::StackBase, isBase);
+  }
+}
+
+}  // namespace
+
+void SetUpEntryBlock(SCLatePass& pass, std::span<SCMachineInst* const> inputCopies) {
+  SCMachineBlock* const entry = pass.function->EntryBlock();
+  GatherEntryPseudos(entry);
+  SinkInputCopies(entry, inputCopies);
+  AddScratchSetup(pass, entry);
+  if (pass.cfg.ldsSpillBase) IsolateLdsChain(pass);
+}
+
+void SetUpStackOps(SCLatePass& pass) {
+  SetUpPrologue(pass, pass.function->EntryBlock());
+  SetUpEpilogue(pass, pass.function->region->exit);
+}
+
+}  // namespace qor::sc

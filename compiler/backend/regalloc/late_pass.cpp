@@ -1,0 +1,140 @@
+// The order of the register allocator's phases, its budget, and the clean-up that ends it.
+#include "compiler/backend/regalloc/late_pass.h"
+
+#include "compiler/backend/regalloc/checker/checker.h"
+#include "compiler/backend/regalloc/spill/spill.h"
+#include "compiler/backend/regalloc/steps.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/reserved_registers.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+// What the client may ask for in its tuning record.
+enum ModeRequest : i32 { kRequestFewestRegisters = 2, kRequestFewestCopies = 3 };
+
+// With the budget cut down for occupancy, this many registers are still left to work in.
+constexpr u32 kMinOccupancyBudget = 20;
+constexpr u32 kMinCalleeRange = 16;
+constexpr u32 kOccupancySlack = 10;
+constexpr u32 kLdsSpillVgprs = 3;
+
+void MarkIdentityMoves(const SCCfg& cfg) {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (!IsPlainMove(*inst) || !FileOf(inst->GetDst())) continue;
+      const SCMachineSrcSlot src = inst->GetSrcSlot(0);
+      if (src.operand->kind == inst->GetDstKind() && src.FirstReg() == inst->GetDstRegister()) {
+        inst->flags.Set(MachineInstFlag::Elidable);
+      }
+    }
+  }
+}
+
+// A debugger that steps through unoptimised code should not stop at the allocator's copies.
+void MarkCopiesAsGenerated(const SCCfg& cfg) {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (inst->Is(Op::VMovB32, Op::SMovB32, Op::Merge) && inst->origin.line == MachineOrigin::kUnknownLine) {
+        inst->origin = kGeneratedOrigin;
+      }
+    }
+  }
+}
+
+void DropRecords(const SCCfg& cfg) {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    block->passData = nullptr;
+    for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
+  }
+}
+
+}  // namespace
+
+SCLatePass::SCLatePass(SCCfg& cfg)
+    : compiler(cfg.Compiler()),
+      cfg(cfg),
+      arena(compiler.PassArena()),
+      functions(arena),
+      files{{arena, compiler.Isa().GetAvailableSgprs()}, {arena, compiler.Isa().GetAvailableVgprs()}},
+      copyHints(compiler.IsOptionEnabled(Option::CopyHints)),
+      affinity(arena),
+      liveMaskDefs(arena),
+      scalarMemorySpill(compiler.IsOptionEnabled(Option::SpillToScalarMemory)) {
+  const i32 request = compiler.Chip().tuning.allocatorMode;
+  if (request == kRequestFewestRegisters) {
+    mode = AllocationMode::NoMore;
+    copyHints = false;
+  } else if (request == kRequestFewestCopies) {
+    mode = AllocationMode::All;
+  }
+}
+
+void SCLatePass::Run() {
+  if (compiler.IsOptionEnabled(Option::Xnack)) compiler.Fail(SCError::Unsupported, "retried memory clauses");
+
+  PrepareAllocation(*this);
+  if (!M0NeedsCopies()) PlaceM0Definitions(*this);
+  std::optional<SCAllocationChecker> checker;
+  if constexpr (kCheckedBuild) checker.emplace(*this);
+
+  SetUpConstraints(*this);
+  const SgprDemands demands{.usesLiveMask = !liveMaskDefs.empty()};
+  files.scalar.reserved = GetReservedSgprCount(compiler, &demands);
+  files.vector.reserved = cfg.ldsSpillBase ? 1 : 0;
+
+  AllocateFunctions(*this);
+  PlaceSetupRegisters(*this);
+  ExpandCopies(*this);
+  MarkIdentityMoves(cfg);
+  if (const std::string fault = checker ? checker->FindFault() : ""; !fault.empty()) {
+    compiler.Fail(SCError::Internal, "register allocation: " + fault);
+  }
+
+  if (files.vector.spilled) BuildStackSlotValues(*this);
+  if (compiler.WantsDebugInfo() && compiler.Options().OptimizationLevel() == 0) MarkCopiesAsGenerated(cfg);
+  if (M0NeedsCopies()) PlaceM0Definitions(*this);
+  DropRecords(cfg);
+}
+
+u32 SCLatePass::GetRegisterBudget(RegFile of) const {
+  const SCLateFileState& state = files[of];
+  u32 budget = state.regCount;
+  if (compiler.IsOptionEnabled(Option::AllocateForOccupancy)) {
+    const u32 preset = of == RegFile::Vector ? state.presetEnd : state.regCount;
+    const u32 setAside = of == RegFile::Vector && state.reserved != 0 ? kLdsSpillVgprs : state.reserved;
+    const u32 least = setAside + std::max(preset, kMinOccupancyBudget);
+    u32 wanted = std::max(std::max(kCalleeSavedCount[of], kMinCalleeRange) + preset, least);
+    if (wanted < least + kOccupancySlack) wanted += kOccupancySlack;
+    budget = std::min(wanted, budget);
+  }
+  if (budget <= state.reserved) compiler.Fail(SCError::OutOfRegisters);
+  return budget - state.reserved;
+}
+
+// The main function takes them from the top of its budget, a called one from those that it saves anyway.
+RegLocation SCLatePass::GetReservedRegister(RegFile of, i16 which) const {
+  const bool second = which == RegLocation::kSecondReserved;
+  if (second && of == RegFile::Scalar) return {};
+  if (function->region->isMain) return RegLocation::Of(GetRegisterBudget(of) - (second ? 2 : 1));
+
+  const SCFunctionInterface& interface = function->Interface();
+  const SCBitVector& preserved = of == RegFile::Scalar ? interface.preservedScalar : interface.preservedVector;
+  u32 reg = preserved.FindFirstSet();
+  if (second && reg != SCBitVector::kNone) reg = preserved.FindFirstSet(reg + 1);
+  return reg == SCBitVector::kNone ? RegLocation{} : RegLocation::Of(reg);
+}
+
+MachineReg SCLatePass::NewRegister(RegFile of, u32 size) {
+  SCRegNumbering& numbering = function->numbering[of];
+  const u32 first = numbering.nextReg;
+  numbering.globalEnd = numbering.nextReg += (size + 3) / 4;
+  return {VirtualKind(of), i32(first), size};
+}
+
+void AllocateRegisters(SCCfg& cfg) { SCLatePass(cfg).Run(); }
+
+}  // namespace qor::sc

@@ -1,0 +1,91 @@
+// Gives the virtual registers of a file dense numbers, and at the end their hardware registers.
+#include "compiler/backend/regalloc/steps.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/ir/printer.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr i32 kUnnumbered = -1;
+constexpr u32 kLaneSrc = 1;
+
+template <typename Visit>
+void ForEachInst(const SCLateFunctionInfo& function, Visit visit) {
+  for (const SCMachineBlock* block : function.blocks) {
+    for (SCMachineInst* inst : block->Insts()) visit(inst);
+  }
+}
+
+}  // namespace
+
+// The values that cross blocks come first, so that the blocks' sets need not cover the others.
+void RenumberFile(SCLatePass& pass) {
+  const OperandKind kind = VirtualKind(pass.file);
+  SCRegNumbering& numbering = pass.Numbering();
+  const auto giveNumber = [&](SCMachineOperand* operand) {
+    if (operand->reg == kUnnumbered) operand->reg = i32(std::exchange(numbering.nextReg, numbering.nextReg + operand->Dwords()));
+  };
+
+  numbering.nextReg = numbering.firstReg;
+  SCArenaVector<SCMachineOperand*> values(pass.arena);
+  ForEachInst(*pass.function, [&](SCMachineInst* inst) {
+    for (SCMachineOperand* dst : inst->Dsts()) {
+      if (dst && dst->kind == kind) values.emplace_back(dst)->reg = kUnnumbered;
+    }
+  });
+  ForEachInst(*pass.function, [&](SCMachineInst* inst) {
+    for (const SCMachineSrcSlot& src : inst->Srcs()) {
+      if (!src.operand || src.operand->kind != kind) continue;
+      const SCMachineInst* const def = src.operand->def;
+      if (!def || !def->IsLinked()) {
+        pass.compiler.Fail(SCError::Internal, "a source has no definition: " + PrintMachineInst(inst));
+      }
+      if (def->Block() != inst->Block() && !LateInfo(def).Has(LateInstFlag::Unassigned)) giveNumber(src.operand);
+    }
+  });
+  numbering.globalEnd = numbering.nextReg;
+  for (SCMachineOperand* value : values) giveNumber(value);
+
+  SCLateFileState& state = pass.State();
+  state.conflicts.Reset(numbering.nextReg, state.regCount);
+  state.assignment.assign(numbering.nextReg, RegLocation{});
+  for (u32 reg = 0; reg < numbering.firstReg; ++reg) state.assignment[reg] = RegLocation::Of(reg);
+}
+
+void CommitFile(SCLatePass& pass, RegFile file) {
+  SCLateFileState& state = pass.files[file];
+  SCFunctionInterface& interface = pass.function->Interface();
+  const bool isScalar = file == RegFile::Scalar;
+  SCBitVector& written = isScalar ? interface.writtenScalar : interface.writtenVector;
+  SCBitVector& clobbered = isScalar ? interface.clobberScalar : interface.clobberVector;
+
+  ForEachInst(*pass.function, [&](SCMachineInst* inst) {
+    for (const SCMachineSrcSlot& src : inst->Srcs()) {
+      const bool isUndefinedRegister = IsInFile(src.operand, file) && !src.operand->def;
+      if (isUndefinedRegister) written.SetRange(u32(src.FirstReg()), src.Dwords());
+    }
+    if (!isScalar && IsLaneReload(inst)) {
+      const SCMachineInst* spill = inst->GetSrcDef(0);
+      while (!IsLaneSpill(spill)) spill = spill->GetSrcDef(0);
+      inst->SetSrcImm32(kLaneSrc, spill->GetSrc(kLaneSrc)->Imm32());
+    }
+    if (LateInfo(inst).Has(LateInstFlag::Unassigned)) return;
+
+    for (SCMachineOperand* dst : inst->Dsts()) {
+      if (!IsInFile(dst, file)) continue;
+      const RegLocation location = state.assignment[u32(dst->reg)];
+      if (location.IsLane()) inst->SetSrcImm32(kLaneSrc, u32(location.lane));
+      dst->kind = PhysicalKind(file);
+      dst->reg = location.reg;
+      written.SetRange(u32(dst->reg), dst->Dwords());
+    }
+  });
+
+  state.usedRegs.CopyFrom(written);
+  if (interface.allocated) return;
+  SCBitVector overwritten(pass.arena, written);
+  overwritten.Subtract(isScalar ? interface.preservedScalar : interface.preservedVector);
+  clobbered.OrWith(overwritten);
+}
+
+}  // namespace qor::sc

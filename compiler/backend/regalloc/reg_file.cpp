@@ -1,0 +1,94 @@
+// The allocator's choice of a register: the preferred one, else the lowest that fits.
+#include "compiler/backend/regalloc/reg_file.h"
+
+namespace qor::sc {
+
+SCRegFile::SCRegFile(SCArena& arena, const SCConflictMatrix& conflicts, u32 size, u32 limit, u32 pressure, u32 waveSize)
+    : conflicts_(conflicts),
+      limit_(limit),
+      waveSize_(waveSize),
+      highWater_(std::max(pressure, 1u) - 1),
+      taken_(arena, size),
+      recentlyFreed_(arena, size),
+      laneHolders_(arena, size),
+      takenLanes_(arena.NewSpan<u64>(size)) {}
+
+void SCRegFile::Reset() {
+  for (SCBitVector* set : {&taken_, &recentlyFreed_, &laneHolders_}) set->ClearAll();
+}
+
+void SCRegFile::Occupy(RegLocation location) {
+  const u32 reg = u32(location.reg);
+  taken_.Set(reg);
+  if (!location.IsLane()) return;
+  if (laneHolders_.Insert(reg)) takenLanes_[reg] = 0;
+  takenLanes_[reg] |= u64{1} << location.lane;
+}
+
+void SCRegFile::Release(RegLocation location) {
+  const u32 reg = u32(location.reg);
+  if (location.IsLane()) {
+    takenLanes_[reg] &= ~(u64{1} << location.lane);
+    if (takenLanes_[reg] != 0) return;
+    laneHolders_.Clear(reg);
+  }
+  taken_.Clear(reg);
+  recentlyFreed_.Set(reg);
+}
+
+bool SCRegFile::Allows(const RegisterRequest& request, u32 reg) const {
+  return !conflicts_.Conflicts(request.value, request.count, reg) &&
+         (!request.forbidden || request.forbidden->IsRangeFree(reg, request.count));
+}
+
+bool SCRegFile::Fits(const RegisterRequest& request, RegLocation location) const {
+  const u32 reg = u32(location.reg);
+  const u32 end = request.insists ? taken_.size() : limit_;
+  if (!location.IsValid() || reg + request.count > end || reg % request.alignment != 0) return false;
+  if (!Allows(request, reg)) return false;
+  if (location.IsLane() && laneHolders_.Test(reg)) return (takenLanes_[reg] >> location.lane & 1) == 0;
+  return taken_.IsRangeFree(reg, request.count);
+}
+
+template <typename Predicate>
+RegLocation SCRegFile::FirstFit(const RegisterRequest& request, Predicate accepts) const {
+  for (u32 start = 0; start < limit_;) {
+    const std::optional<u32> reg = taken_.FindClearRun(start, request.count, request.alignment);
+    if (!reg || *reg + request.count > limit_) break;
+    if (Allows(request, *reg) && accepts(*reg)) return RegLocation::Of(*reg);
+    start = *reg + 1;
+  }
+  return {};
+}
+
+RegLocation SCRegFile::FindLane(const RegisterRequest& request) const {
+  for (u32 holder : laneHolders_) {
+    const u32 lane = u32(std::countr_one(takenLanes_[holder]));
+    if (lane < waveSize_ && Allows(request, holder)) return {i16(holder), i16(lane)};
+  }
+  return {FirstFit(request, [](u32) { return true; }).reg, 0};
+}
+
+// A load into a register that was just read has to wait for that reader.
+RegLocation SCRegFile::Search(const RegisterRequest& request) {
+  if (request.isLaneSpill) return FindLane(request);
+  if (request.avoidsRecentlyFreed) {
+    const RegLocation rested = FirstFit(request, [&](u32 reg) { return !recentlyFreed_.Test(reg) && reg < highWater_; });
+    if (rested.IsValid()) return rested;
+    recentlyFreed_.ClearAll();
+  }
+  return FirstFit(request, [](u32) { return true; });
+}
+
+RegLocation SCRegFile::ChooseRegister(const RegisterRequest& request) {
+  RegLocation location = request.preferred;
+  if (!Fits(request, location)) location = request.insists ? RegLocation{} : Search(request);
+  if (!location.IsValid()) return {};
+
+  Occupy(location);
+  taken_.SetRange(u32(location.reg), request.count);
+  highWater_ = std::max(highWater_, u32(location.reg));
+  return location;
+}
+
+}  // namespace qor::sc

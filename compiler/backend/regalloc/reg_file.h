@@ -1,0 +1,51 @@
+// Which registers of a file are taken at one point of the assignment scan, and which one a new value gets.
+#pragma once
+
+#include "compiler/backend/regalloc/conflict_matrix.h"
+#include "compiler/backend/regalloc/records.h"
+
+namespace qor::sc {
+
+struct RegisterRequest {
+  u32 value;  // The first dword.
+  u32 count = 1;
+  u32 alignment = 1;
+  RegLocation preferred;
+  bool insists = false;  // The preferred location or none.
+  bool isLaneSpill = false;
+  bool avoidsRecentlyFreed = false;
+  const SCBitVector* forbidden = nullptr;  // Besides the value's own conflicts.
+};
+
+class SCRegFile {
+ public:
+  // Registers from `limit` on are never chosen. `pressure` is how many will be needed in any case.
+  SCRegFile(SCArena& arena, const SCConflictMatrix& conflicts, u32 size, u32 limit, u32 pressure, u32 waveSize);
+
+  void Reset();
+  void Occupy(RegLocation location);
+  void Release(RegLocation location);
+  u32 CountInUse() const { return taken_.Count(); }
+
+  // Occupies what it returns. Not valid if nothing fits.
+  RegLocation ChooseRegister(const RegisterRequest& request);
+
+ private:
+  bool Allows(const RegisterRequest& request, u32 reg) const;
+  bool Fits(const RegisterRequest& request, RegLocation location) const;
+  RegLocation Search(const RegisterRequest& request);
+  RegLocation FindLane(const RegisterRequest& request) const;
+  template <typename Predicate>
+  RegLocation FirstFit(const RegisterRequest& request, Predicate accepts) const;
+
+  const SCConflictMatrix& conflicts_;
+  u32 limit_;
+  u32 waveSize_;
+  u32 highWater_;
+  SCBitVector taken_;
+  SCBitVector recentlyFreed_;
+  SCBitVector laneHolders_;
+  std::span<u64> takenLanes_;  // By register; valid for the holders.
+};
+
+}  // namespace qor::sc

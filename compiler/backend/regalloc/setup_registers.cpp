@@ -1,0 +1,118 @@
+// The values that last as long as the program: the scratch set-up, the stack pointer, the LDS spill base and the live
+// mask. They stay out of the colouring, and get registers that it has not used, or are dropped.
+#include "compiler/backend/regalloc/steps.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kLiveMaskDwords = 2;
+
+std::optional<u32> TakeRun(SCBitVector& used, u32 count, u32 alignment) {
+  const std::optional<u32> first = used.FindClearRun(0, count, alignment);
+  if (first) used.SetRange(*first, count);
+  return first;
+}
+
+u32 TakeRunOrFail(SCLatePass& pass, RegFile file, u32 count, u32 alignment) {
+  const std::optional<u32> first = TakeRun(pass.files[file].usedRegs, count, alignment);
+  if (!first) pass.compiler.Fail(SCError::OutOfRegisters);
+  return *first;
+}
+
+void SetRegister(SCMachineOperand* operand, RegFile file, i32 reg) {
+  operand->kind = PhysicalKind(file);
+  operand->reg = reg;
+}
+
+void PlaceDestination(SCLatePass& pass, const SCMachineInst* inst, u32 index) {
+  SCMachineOperand* const dst = inst->GetDst(index);
+  const RegFile file = *FileOf(dst);
+  SetRegister(dst, file, i32(TakeRunOrFail(pass, file, dst->Dwords(), LateInfo(inst).dsts[index].alignment)));
+}
+
+// All functions share these registers, so a call passes them without a copy.
+void PlaceLinkageRegisters(SCLatePass& pass) {
+  const SCMachineOperand* stackPointer = nullptr;
+  for (const SCFunctionRegion* function : pass.cfg.functions) {
+    for (const SCMachineBlock* block : {function->header, function->exit}) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        const LinkageInput input = LinkageInputOf(*inst);
+        if (input == LinkageInput::ScratchDescriptor || input == LinkageInput::ScratchOffset) {
+          const u32 index = input == LinkageInput::ScratchDescriptor ? 0 : 1;
+          SetRegister(inst->GetDst(), RegFile::Scalar, pass.scratchSetup->GetDstRegister(index));
+        } else if (input == LinkageInput::StackPointer || StackLevelOf(*inst) == StackLevel::StackPointer) {
+          if (!stackPointer) PlaceDestination(pass, inst, 0);
+          if (!stackPointer) stackPointer = inst->GetDst();
+          SetRegister(inst->GetDst(), RegFile::Scalar, stackPointer->reg);
+        }
+      }
+    }
+  }
+}
+
+// Calls visit(def) for the definition of each source that is a register.
+template <typename Visit>
+void ForEachSourceDef(const SCMachineInst* inst, Visit visit) {
+  for (const SCMachineSrcSlot& src : inst->Srcs()) {
+    if (FileOf(src.operand) && src.operand->def) visit(src.operand->def);
+  }
+}
+
+// Removes `last`, and those of the instructions before it that are then left without a reader.
+void RemoveWithSources(SCLatePass& pass, SCMachineInst* last) {
+  SCHashMap<const SCMachineInst*, u32> readers(pass.arena);
+  for (const SCMachineInst* inst = last; inst; inst = inst->Prev()) {
+    ForEachSourceDef(inst, [&](const SCMachineInst* def) { readers.Insert(def, 0); });
+  }
+  for (const SCMachineBlock* block : pass.function->blocks) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      ForEachSourceDef(inst, [&](const SCMachineInst* def) {
+        if (u32* const count = readers.Find(def)) ++*count;
+      });
+    }
+  }
+
+  readers.Insert(last, 0);
+  for (SCMachineInst* inst = last; inst; inst = inst->Prev()) {
+    if (readers.Get(inst, 1) != 0 || inst->IsKept()) continue;
+    ForEachSourceDef(inst, [&](const SCMachineInst* def) { --readers[def]; });
+    inst->Unlink();
+  }
+}
+
+}  // namespace
+
+void RemoveScratchSetup(SCLatePass& pass) {
+  if (!pass.scratchSetup) return;
+  const auto inputs = {&pass.cfg.scratchDescriptorInput, &pass.cfg.scratchOffsetInput};
+  for (SCMachineInst** input : inputs) (*input)->SetKept(pass.scratchInputsUsed);
+  RemoveWithSources(pass, std::exchange(pass.scratchSetup, nullptr));
+  for (SCMachineInst** input : inputs) {
+    if (!(*input)->IsLinked()) *input = nullptr;
+  }
+}
+
+bool HasRoomForSetupRegisters(const SCLatePass& pass) {
+  SCBitVector used(pass.arena, pass.files.scalar.usedRegs);
+  if (const SCMachineInst* setup = pass.scratchSetup) {
+    for (u32 i = 0; i < setup->GetNumDsts(); ++i) {
+      if (!TakeRun(used, setup->GetDst(i)->Dwords(), LateInfo(setup).dsts[i].alignment)) return false;
+    }
+  }
+  return pass.liveMaskDefs.empty() || TakeRun(used, kLiveMaskDwords, kLiveMaskDwords);
+}
+
+void PlaceSetupRegisters(SCLatePass& pass) {
+  if (const SCMachineInst* setup = pass.scratchSetup) {
+    for (u32 i = 0; i < setup->GetNumDsts(); ++i) PlaceDestination(pass, setup, i);
+    PlaceLinkageRegisters(pass);
+  }
+  if (pass.cfg.ldsSpillBase) PlaceDestination(pass, pass.cfg.ldsSpillBase->GetSrcDef(0), 0);
+
+  // Each version of the live mask replaces the one before, so all share one pair and their phis need no copies.
+  if (pass.liveMaskDefs.empty()) return;
+  const u32 pair = TakeRunOrFail(pass, RegFile::Scalar, kLiveMaskDwords, kLiveMaskDwords);
+  for (SCMachineOperand* mask : pass.liveMaskDefs) SetRegister(mask, RegFile::Scalar, i32(pair));
+}
+
+}  // namespace qor::sc

@@ -10,6 +10,7 @@ using namespace sc;
 using enum MachineOp;
 
 constexpr u32 kMaxBlocksRun = 200000;
+constexpr u64 kBranchTargetAddress = 0xBAD0BAD0BAD0BAD0;
 
 bool Holds(SCCompareCond condition, u64 a, u64 b) {
   switch (condition) {
@@ -26,13 +27,36 @@ u64 WholeQuads(u64 mask) { return ((mask | mask >> 1 | mask >> 2 | mask >> 3) & 
 
 }  // namespace
 
+WaveInterpreter::Lanes& WaveInterpreter::Register(const SCMachineOperand* operand, u32 dword) {
+  if (operand->IsVirtual()) return virtualDwords_[{operand, dword}];
+  return hardwareRegisters_[{operand->kind, u32(operand->reg) + dword}];
+}
+
 u64 WaveInterpreter::Read(const SCMachineInst* inst, u32 index, u32 lane) {
-  const SCMachineOperand* const operand = inst->GetSrc(index);
-  switch (operand->kind) {
-    case OperandKind::Immediate: return operand->value;
-    case OperandKind::Exec: return exec;
+  const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
+  const auto dword = [&](u32 i) {
+    return Register(slot.operand, slot.offset / 4 + i)[slot.operand->IsVgpr() ? lane : 0];
+  };
+  switch (slot.operand->kind) {
+    case OperandKind::Immediate: return slot.operand->value;
+    case OperandKind::Exec: return exec >> 8 * slot.offset;
     case OperandKind::LiveMask: return liveMask;
-    default: return values_[operand][operand->IsVgpr() ? lane : 0];
+    default: return dword(0) | (slot.size > 4 ? dword(1) << 32 : 0);
+  }
+}
+
+void WaveInterpreter::Write(const SCMachineOperand* dst, u32 lane, u64 value) {
+  Register(dst, 0)[lane] = u32(value);
+  if (dst->size > 4) Register(dst, 1)[lane] = value >> 32;
+}
+
+// Of single dwords.
+void WaveInterpreter::ExecuteMerge(const SCMachineInst* merge) {
+  const SCMachineOperand* const dst = merge->GetDst();
+  for (u32 i = 0; dst->IsVirtual() && i < merge->GetNumSrcSlots(); ++i) {
+    for (u32 lane = 0; lane < kLanes; ++lane) {
+      if (!dst->IsVgpr() || (exec >> lane & 1)) Register(dst, i)[lane] = Read(merge, i, lane);
+    }
   }
 }
 
@@ -42,22 +66,22 @@ void WaveInterpreter::WriteScalar(const SCMachineOperand* dst, u64 value) {
     case OperandKind::Vcc: vcc_ = value; break;
     case OperandKind::Scc: scc_ = value != 0; break;
     case OperandKind::LiveMask: liveMask = value; break;
-    default: values_[dst][0] = value;
+    default: Write(dst, 0, value);
   }
 }
 
 void WaveInterpreter::CopyPhis(const SCMachineBlock* block) {
-  std::map<const SCMachineOperand*, Lanes> copies;
+  std::vector<std::tuple<const SCMachineOperand*, u32, u64>> writes;
   for (const SCMachineBlock* succ : block->succs) {
     const u32 index = u32(std::find(succ->preds.begin(), succ->preds.end(), block) - succ->preds.begin());
     for (const SCMachineInst* phi = succ->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
-      Lanes& lanes = copies[phi->GetDst()] = values_[phi->GetDst()];
+      const u64 lanes = !phi->GetDst()->IsVirtual() ? 0 : phi->GetDst()->IsVgpr() ? exec : 1;
       for (u32 lane = 0; lane < kLanes; ++lane) {
-        if (!phi->GetDst()->IsVgpr() || (exec >> lane & 1)) lanes[lane] = Read(phi, index, lane);
+        if (lanes >> lane & 1) writes.emplace_back(phi->GetDst(), lane, Read(phi, index, lane));
       }
     }
   }
-  for (const auto& [dst, lanes] : copies) values_[dst] = lanes;
+  for (const auto& [dst, lane, value] : writes) Write(dst, lane, value);
 }
 
 bool WaveInterpreter::ExecuteVector(const SCMachineInst* inst) {
@@ -69,9 +93,12 @@ bool WaveInterpreter::ExecuteVector(const SCMachineInst* inst) {
   for (u32 lane = 0; lane < kLanes; ++lane) {
     if (!(exec >> lane & 1)) continue;
     const auto src = [&](u32 index) { return Read(inst, index, lane); };
-    const auto write = [&](u64 value) { values_[inst->GetDst()][lane] = u32(value); };
+    const auto write = [&](u64 value) { Write(inst->GetDst(), lane, value); };
     switch (inst->Opcode()) {
-      case VMovB32: write(src(0)); break;
+      case VMovB32:
+      case VMovB64: write(src(0)); break;
+      case VXorB32: write(src(0) ^ src(1)); break;
+      case BufferAtomicU32: write(std::exchange(counter_, counter_ + u32(src(2)))); break;
       case VAddU32: write(src(0) + src(1)); break;
       case VAndB32: write(src(0) & src(1)); break;
       case VBfeU32: write(src(0) >> src(1) & ((1u << src(2)) - 1)); break;
@@ -91,7 +118,12 @@ bool WaveInterpreter::Execute(const SCMachineInst* inst) {
   const auto src = [&](u32 index) { return Read(inst, index); };
   const auto write = [&](u64 value) { WriteScalar(inst->GetDst(), value); };
   switch (inst->Opcode()) {
+    case SMovB32:
     case SMovB64: write(src(0)); break;
+    case SAddU32: write(src(0) + src(1)); break;
+    case SXorB32: write(src(0) ^ src(1)); break;
+    case SLoadDwordx: break;
+    case Merge: ExecuteMerge(inst); break;
     case SNotB64: write(~src(0)); break;
     case SAndB64: write(src(0) & src(1)); break;
     case SAndn2B64: write(src(0) & ~src(1)); break;
@@ -105,7 +137,7 @@ bool WaveInterpreter::Execute(const SCMachineInst* inst) {
       liveMask &= ~src(0);
       if (inst->GetDstKind(1) == OperandKind::Exec) exec &= liveMask;
       break;
-    default: return inst->IsEntryPseudo() || inst->IsBranch();
+    default: return inst->IsEntryPseudo() || inst->IsBranch() || inst->IsEndProgram();
   }
   return true;
 }
@@ -119,7 +151,9 @@ bool WaveInterpreter::IsTaken(const SCMachineInst* branch) {
     case SCbranchVccz: return vcc_ == 0;
     case SCbranchVccnz: return vcc_ != 0;
     case Break:
-    case Continue: return (values_[branch->GetSrc(1)][0] &= (branch->GetSrc(3) ? liveMask : ~u64{0}) & ~exec) == 0;
+    case Continue:
+      WriteScalar(branch->GetSrc(1), Read(branch, 1) & (branch->GetSrc(3) ? Read(branch, 3) : ~u64{0}) & ~exec);
+      return Read(branch, 1) == 0;
     default: return true;
   }
 }
@@ -129,13 +163,16 @@ std::string WaveInterpreter::Run(const SCCfg& cfg) {
   for (u32 count = 0; count < kMaxBlocksRun; ++count) {
     bool restricted = false;
     for (const SCMachineInst* inst : block->Insts()) {
-      if (inst->IsVector() && exec == 0 && !restricted) return "runs without lanes: " + PrintMachineInst(inst);
+      const bool mayBePhiMove = inst->Is(VMovB32, VMovB64) && inst->GetDstKind() == OperandKind::Vgpr;
+      if (inst->IsVector() && exec == 0 && !restricted && !mayBePhiMove)
+        return "runs without lanes: " + PrintMachineInst(inst);
       if (!Execute(inst)) return "cannot run " + PrintMachineInst(inst);
       if (inst->IsEndProgram() || (inst->IsKill() && liveMask == 0)) return {};
       restricted = inst->Is(SAndSaveexecB64) || (restricted && inst->IsStore());
     }
     CopyPhis(block);
     const SCMachineInst* const branch = block->GetBranch();
+    if (branch && branch->GetDstKind() == OperandKind::Sgpr) WriteScalar(branch->GetDst(), kBranchTargetAddress);
     SCMachineBlock* const next = branch && IsTaken(branch) ? branch->GetSrc(0)->block : block->Next();
     if (!block->succs.Contains(next) && !block->secondarySuccs.Contains(next)) {
       return "B" + std::to_string(block->Id()) + " is left along no edge";

@@ -1,4 +1,4 @@
-// Runs machine IR whose control flow has been lowered, before it has hardware registers, on one wave.
+// Runs machine IR whose control flow has been lowered on one wave, before or after register allocation.
 #pragma once
 
 #include <array>
@@ -10,14 +10,15 @@
 
 namespace qor::test {
 
-// Knows the few integer, mask and branch opcodes that tests of control flow use. Phis are copies at the end of each
-// predecessor, as the allocator makes them. A buffer store logs its data for each active lane.
+// Knows the few integer, mask and branch opcodes that tests of control flow use. Virtual phis are copies at the
+// end of each predecessor, as the allocator makes them. A buffer store logs its data for each active lane, and all
+// atomic additions go to one counter.
 class WaveInterpreter {
  public:
   static constexpr u32 kLanes = 64;
   using Lanes = std::array<u64, kLanes>;
 
-  void Set(const sc::SCMachineInst* input, const Lanes& values) { values_[input->GetDst()] = values; }
+  void Set(const sc::SCMachineInst* input, const Lanes& values) { Register(input->GetDst(), 0) = values; }
 
   // What went wrong, or nothing.
   std::string Run(const sc::SCCfg& cfg);
@@ -27,6 +28,9 @@ class WaveInterpreter {
   std::array<std::vector<u32>, kLanes> stored;
 
  private:
+  Lanes& Register(const sc::SCMachineOperand* operand, u32 dword);
+  void Write(const sc::SCMachineOperand* dst, u32 lane, u64 value);
+  void ExecuteMerge(const sc::SCMachineInst* merge);
   u64 Read(const sc::SCMachineInst* inst, u32 index, u32 lane = 0);
   void WriteScalar(const sc::SCMachineOperand* dst, u64 value);
   void CopyPhis(const sc::SCMachineBlock* block);
@@ -34,7 +38,10 @@ class WaveInterpreter {
   bool ExecuteVector(const sc::SCMachineInst* inst);
   bool IsTaken(const sc::SCMachineInst* branch);
 
-  std::map<const sc::SCMachineOperand*, Lanes> values_;
+  // A scalar is in lane 0.
+  std::map<std::pair<const sc::SCMachineOperand*, u32>, Lanes> virtualDwords_;
+  std::map<std::pair<sc::OperandKind, u32>, Lanes> hardwareRegisters_;
+  u32 counter_ = 0;
   u64 vcc_ = 0;
   bool scc_ = false;
 };

@@ -2,7 +2,6 @@
 #include "compiler/backend/regalloc/liveness.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/result/result_builder.h"
 
 namespace qor::sc {
@@ -37,7 +36,8 @@ bool Spill(SCLatePass& pass) {
   Analyze(pass, DeadCodeRemoval::SpillCode);
   SpillRegisters(pass);
   const u32 pressure = Analyze(pass, DeadCodeRemoval::SpillCode);
-  return AssignRegisters(pass, {.pressure = pressure, .spreadLoads = options.Has(Option::RelaxLastColouring)}).succeeded ||
+  return AssignRegisters(pass, {.pressure = pressure, .spreadLoads = options.Has(Option::RelaxLastColouring)})
+             .succeeded ||
          AssignRegisters(pass, {.pressure = pressure, .useRecordedLocations = true}).succeeded;
 }
 
@@ -74,6 +74,7 @@ void FinishScratchUse(SCLatePass& pass) {
   if ((scalarsInMemory && region.isMain) || (pass.hasStackOps && hasOwnScalarStores)) WriteBackScalarCache(region.exit);
 }
 
+// A called function would also have to save the registers that it must preserve.
 void AllocateFunction(SCLatePass& pass) {
   if (!pass.function->region->isMain) pass.compiler.Fail(SCError::Unsupported, "a subroutine that was not inlined");
 

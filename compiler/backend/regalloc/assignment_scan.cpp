@@ -2,7 +2,6 @@
 // no choice is ever taken back.
 #include "compiler/backend/regalloc/reg_file.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
@@ -13,7 +12,11 @@ namespace {
 class Guard {
  public:
   Guard(SCArena& arena, const SCLateFileState& state, SCConflictMatrix& conflicts)
-      : state_(state), conflicts_(conflicts), forbidden_(arena, state.regCount), taken_(arena, state.regCount), unassigned_(arena) {}
+      : state_(state),
+        conflicts_(conflicts),
+        forbidden_(arena, state.regCount),
+        taken_(arena, state.regCount),
+        unassigned_(arena) {}
 
   void Reset(const SCRegSet* values) {
     values_ = values;
@@ -100,8 +103,8 @@ class AssignmentScan {
     if (!fits) return false;
     ReleaseKilledSources(inst, /*early=*/true);
     if (!hasDestinations) return true;
-    ForEachDestination(inst, file_,
-                       [&](u32 index, u32 first, u32 count) { Release(first, count, LateInfo(inst).dsts[index].dead); });
+    ForEachDestination(
+        inst, file_, [&](u32 index, u32 first, u32 count) { Release(first, count, LateInfo(inst).dsts[index].dead); });
     return true;
   }
 

@@ -1,6 +1,5 @@
 // Walks each block backwards from its live-out set: where values die, and which hardware registers they must avoid.
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/cfg/machine/function_interface.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,6 @@
 // Turns what instructions demand of their registers into copies, ties and marks that the colouring can always honour.
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
@@ -146,7 +145,8 @@ class ConstraintSetup {
     if (hasSources) return;
 
     SCMachineBlock* const block = inst->Block();
-    const MachineBuilder at = inst->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(block) : MachineBuilder::After(inst);
+    const MachineBuilder at =
+        inst->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(block) : MachineBuilder::After(inst);
     SCMachineInst* const copy = IsolateDestination(at, inst, index, physical);
     if (inst == pass_.cfg.scratchDescriptorInput || inst == pass_.cfg.scratchOffsetInput) Pin(copy);
     if (block->IsMainEntry() && inst->IsEntryPseudo()) inputCopies_.push_back(copy);
@@ -173,7 +173,7 @@ class ConstraintSetup {
       TieToZeroTuple(pass_, inst);
     } else if (inst->Is(Op::VInterpP2F32)) {
       TieDestinationToSource(pass_, inst, kInterpPartialSrc);
-    } else if (inst->Is(Op::VMacF16)) {
+    } else if (inst->Is(Op::VMacF16, Op::VMacF32, Op::VMacLegacyF32, Op::VWritelaneB32) && inst->GetSrc(kAddendSrc)) {
       TieDestinationToSource(pass_, inst, kAddendSrc);
     }
   }
@@ -181,8 +181,9 @@ class ConstraintSetup {
   // The source in whose register the result makes the instruction shorter, or needless.
   std::optional<u32> WishedTie(const SCMachineInst& inst) const {
     const bool hasMacForm =
-        inst.Is(Op::VMadF32) || (inst.Is(Op::VMadLegacyF32) && (isa_.HasOpcode(Op::VMacLegacyF32) ||
-                                                                pass_.compiler.IsOptionEnabled(Option::RelaxedMultiplyZero)));
+        inst.Is(Op::VMadF32) ||
+        (inst.Is(Op::VMadLegacyF32) &&
+         (isa_.HasOpcode(Op::VMacLegacyF32) || pass_.compiler.IsOptionEnabled(Option::RelaxedMultiplyZero)));
     if (hasMacForm && inst.IsSrcVgpr(kAddendSrc)) return kAddendSrc;
     if (inst.Is(Op::SAddI32, Op::SMulI32) && inst.IsSrcSgpr(0) && IsShortLiteral(inst.GetSrc(1))) return 0;
     if (inst.Is(Op::SCmpselI32, Op::SCmpselU32) && inst.IsSrcSgpr(3) && IsShortLiteral(inst.GetSrc(2))) return 3;

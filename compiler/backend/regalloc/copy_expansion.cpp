@@ -9,7 +9,9 @@ namespace {
 using Op = MachineOp;
 
 bool ClearsVgprs(const SCMachineInst& merge) {
-  const auto isZero = [](SCMachineSrcSlot src) { return src.operand && src.operand->IsImmediate() && src.operand->value == 0; };
+  const auto isZero = [](SCMachineSrcSlot src) {
+    return src.operand && src.operand->IsImmediate() && src.operand->value == 0;
+  };
   return merge.GetNumDsts() == 1 && merge.GetDstKind() == OperandKind::Vgpr &&
          std::all_of(merge.Srcs().begin(), merge.Srcs().end(), isZero);
 }

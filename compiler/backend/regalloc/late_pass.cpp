@@ -4,7 +4,6 @@
 #include "compiler/backend/regalloc/checker/checker.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/reserved_registers.h"
 
@@ -62,7 +61,7 @@ SCLatePass::SCLatePass(SCCfg& cfg)
       files{{arena, compiler.Isa().GetAvailableSgprs()}, {arena, compiler.Isa().GetAvailableVgprs()}},
       copyHints(compiler.IsOptionEnabled(Option::CopyHints)),
       affinity(arena),
-      liveMaskDefs(arena),
+      liveMasks(arena),
       scalarMemorySpill(compiler.IsOptionEnabled(Option::SpillToScalarMemory)) {
   const i32 request = compiler.Chip().tuning.allocatorMode;
   if (request == kRequestFewestRegisters) {
@@ -82,7 +81,7 @@ void SCLatePass::Run() {
   if constexpr (kCheckedBuild) checker.emplace(*this);
 
   SetUpConstraints(*this);
-  const SgprDemands demands{.usesLiveMask = !liveMaskDefs.empty()};
+  const SgprDemands demands{.usesLiveMask = !liveMasks.empty()};
   files.scalar.reserved = GetReservedSgprCount(compiler, &demands);
   files.vector.reserved = cfg.ldsSpillBase ? 1 : 0;
 

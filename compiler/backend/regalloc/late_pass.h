@@ -83,8 +83,8 @@ class SCLatePass {
   AllocationMode mode = AllocationMode::SomeMore;
   bool copyHints;
 
-  SCHashMultimap<u32, u32> affinity;              // Dwords that a phi joins, both ways round.
-  SCArenaVector<SCMachineOperand*> liveMaskDefs;  // Every version of a pixel shader's live mask.
+  SCHashMultimap<u32, u32> affinity;           // Dwords that a phi joins, both ways round.
+  SCArenaVector<SCMachineOperand*> liveMasks;  // All operands that name a pixel shader's live mask.
 
   // Copies the scratch descriptor (destination 0) and the wave's offset (1) to where spill code finds them.
   SCMachineInst* scratchSetup = nullptr;

@@ -40,7 +40,8 @@ void Split(SCLatePass& pass, SCMachineOperand* tuple, std::span<const SCUse> use
     SCMachineSrcSlot& slot = use.inst->MutableSrcSlot(use.srcIndex);
     SCMachineOperand*& copy = copies[slot.offset / 4];
     if (!copy) {
-      copy = EmitCopy(MachineBuilder::After(tuple->def), pass.NewRegister(pass.file, 4 * slot.Dwords()), slot)->GetDst();
+      copy =
+          EmitCopy(MachineBuilder::After(tuple->def), pass.NewRegister(pass.file, 4 * slot.Dwords()), slot)->GetDst();
     }
     slot = {copy, slot.size, u16(slot.offset % 4)};
   }
@@ -77,7 +78,8 @@ void SplitWideRegisters(SCLatePass& pass) {
     for (const SCMachineInst* inst : block->Insts().Early()) {
       if (inst->IsEntryPseudo() || inst->IsTerminator() || LateInfo(inst).Has(LateInstFlag::Unassigned)) continue;
       for (SCMachineOperand* dst : inst->Dsts()) {
-        if (!dst || dst->kind != VirtualKind(pass.file) || dst->Dwords() < 2 || dst->Dwords() > kMaxSplitDwords) continue;
+        if (!dst || dst->kind != VirtualKind(pass.file) || dst->Dwords() < 2 || dst->Dwords() > kMaxSplitDwords)
+          continue;
         if (IsReadInPieces(*dst, uses.UsesOf(dst))) Split(pass, dst, uses.UsesOf(dst));
       }
     }

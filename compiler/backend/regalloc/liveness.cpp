@@ -154,7 +154,8 @@ void ComputeGlobalLiveness(SCLatePass& pass) {
       liveness.Define(first, count);
       if (!isVector || !IsWholeWave(inst)) return;
       if (IsLaneSpill(inst)) laneSpills.Insert(first);
-      if (wholeWaveWriters.empty() || wholeWaveWriters.back() != inst->Block()) wholeWaveWriters.push_back(inst->Block());
+      if (wholeWaveWriters.empty() || wholeWaveWriters.back() != inst->Block())
+        wholeWaveWriters.push_back(inst->Block());
     });
   });
   for (const SCMachineBlock* block : wholeWaveWriters) FindParkedValues(pass, block, laneSpills);

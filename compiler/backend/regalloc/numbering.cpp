@@ -1,6 +1,5 @@
 // Gives the virtual registers of a file dense numbers, and at the end their hardware registers.
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/machine/ir/printer.h"
 
 namespace qor::sc {
@@ -23,7 +22,8 @@ void RenumberFile(SCLatePass& pass) {
   const OperandKind kind = VirtualKind(pass.file);
   SCRegNumbering& numbering = pass.Numbering();
   const auto giveNumber = [&](SCMachineOperand* operand) {
-    if (operand->reg == kUnnumbered) operand->reg = i32(std::exchange(numbering.nextReg, numbering.nextReg + operand->Dwords()));
+    if (operand->reg == kUnnumbered)
+      operand->reg = i32(std::exchange(numbering.nextReg, numbering.nextReg + operand->Dwords()));
   };
 
   numbering.nextReg = numbering.firstReg;

@@ -1,7 +1,6 @@
 // Fixes the values that the calling convention puts into particular registers.
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
@@ -113,7 +112,8 @@ void PrecolorCall(SCLatePass& pass, SCMachineInst* call) {
     DeriveRegisterSets(pass, callee, target && target->isMain);
   }
 
-  for (u32 i = 0; i < callee.arguments.size(); ++i) PinArgument(pass, call, kFirstArgumentSrc + i, *callee.arguments[i]);
+  for (u32 i = 0; i < callee.arguments.size(); ++i)
+    PinArgument(pass, call, kFirstArgumentSrc + i, *callee.arguments[i]);
   const u32 firstResult = isTrap ? 0 : 1;
   for (u32 i = 0; i < callee.returnValues.size(); ++i) PinResult(pass, call, firstResult + i, *callee.returnValues[i]);
   if (isTrap) {

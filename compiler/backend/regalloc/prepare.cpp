@@ -1,6 +1,5 @@
 // The first walk of the register allocator: makes its records and gathers facts about the program.
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/cfg/machine/function_interface.h"
 
 namespace qor::sc {
 namespace {
@@ -69,6 +68,7 @@ class Preparation {
       if (dst) VisitDestination(inst, dst);
     }
     for (const SCMachineSrcSlot& src : inst->Srcs()) {
+      if (src.operand && src.operand->kind == LiveMask && !src.operand->def) pass_.liveMasks.push_back(src.operand);
       if (IsPhysical(src.operand)) NoteHardwareRegisters(*src.operand);
       const SCMachineInst* const def = src.operand ? src.operand->def : nullptr;
       if (def && (def == cfg_.scratchDescriptorInput || def == cfg_.scratchOffsetInput)) {
@@ -99,7 +99,7 @@ class Preparation {
         nextToken = std::max(nextToken, u32(dst->reg + 1));
         break;
       }
-      case LiveMask: pass_.liveMaskDefs.push_back(dst); break;
+      case LiveMask: pass_.liveMasks.push_back(dst); break;
       case Exec: LateInfo(inst->Block()).writesExec = true; break;
       default: break;
     }
@@ -140,7 +140,8 @@ class Preparation {
   static void RouteThroughSgpr(SCMachineOperand* m0) {
     SCMachineInst* const def = m0->def;
     const u32 index = DefIndexOf(*m0);
-    MachineBuilder b = def->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(def->Block()) : MachineBuilder::After(def);
+    MachineBuilder b =
+        def->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(def->Block()) : MachineBuilder::After(def);
     SCMachineInst* const move = b.EmitTo(m0, Op::SMovB32);
     move->SetSrc(0, def->SetNewDst(index, VirtualSgpr, m0->size));
     SCLateInstInfo::Create(move);

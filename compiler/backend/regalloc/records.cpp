@@ -84,9 +84,9 @@ SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block) {
 }
 
 SCMachineInst* GetPhiSavePoint(const SCMachineBlock* block) {
-  SCMachineInst* const first = block->GetFirstNonPhi();
-  if (!first) return block->GetLastInst();
-  return first->GetDstKind() == OperandKind::Exec ? first : first->Prev();
+  SCMachineInst* inst = block->GetFirstNonPhi();
+  while (inst && inst->GetDstKind() == OperandKind::Exec) inst = inst->Next();
+  return inst ? inst->Prev() : block->GetLastInst();
 }
 
 }  // namespace qor::sc

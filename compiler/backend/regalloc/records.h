@@ -242,8 +242,8 @@ SCMachineInst* GetExitBranch(const SCMachineBlock* block);
 // for the block's outgoing edge goes before this.
 SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block);
 
-// The instruction after which all phis of the block hold their values in all lanes: the write of EXEC that follows
-// them, else the last phi. Null for a block that starts with neither.
+// The instruction after which all phis of the block hold their values in all lanes: the last of the writes of EXEC that
+// follow them, else the last phi. Null for a block that starts with neither.
 SCMachineInst* GetPhiSavePoint(const SCMachineBlock* block);
 
 }  // namespace qor::sc

@@ -73,7 +73,8 @@ RegLocation SCRegFile::FindLane(const RegisterRequest& request) const {
 RegLocation SCRegFile::Search(const RegisterRequest& request) {
   if (request.isLaneSpill) return FindLane(request);
   if (request.avoidsRecentlyFreed) {
-    const RegLocation rested = FirstFit(request, [&](u32 reg) { return !recentlyFreed_.Test(reg) && reg < highWater_; });
+    const RegLocation rested =
+        FirstFit(request, [&](u32 reg) { return !recentlyFreed_.Test(reg) && reg < highWater_; });
     if (rested.IsValid()) return rested;
     recentlyFreed_.ClearAll();
   }

@@ -99,7 +99,7 @@ bool HasRoomForSetupRegisters(const SCLatePass& pass) {
       if (!TakeRun(used, setup->GetDst(i)->Dwords(), LateInfo(setup).dsts[i].alignment)) return false;
     }
   }
-  return pass.liveMaskDefs.empty() || TakeRun(used, kLiveMaskDwords, kLiveMaskDwords);
+  return pass.liveMasks.empty() || TakeRun(used, kLiveMaskDwords, kLiveMaskDwords);
 }
 
 void PlaceSetupRegisters(SCLatePass& pass) {
@@ -109,10 +109,10 @@ void PlaceSetupRegisters(SCLatePass& pass) {
   }
   if (pass.cfg.ldsSpillBase) PlaceDestination(pass, pass.cfg.ldsSpillBase->GetSrcDef(0), 0);
 
-  // Each version of the live mask replaces the one before, so all share one pair and their phis need no copies.
-  if (pass.liveMaskDefs.empty()) return;
+  // The live mask is one variable, which each kill changes in place.
+  if (pass.liveMasks.empty()) return;
   const u32 pair = TakeRunOrFail(pass, RegFile::Scalar, kLiveMaskDwords, kLiveMaskDwords);
-  for (SCMachineOperand* mask : pass.liveMaskDefs) SetRegister(mask, RegFile::Scalar, i32(pair));
+  for (SCMachineOperand* mask : pass.liveMasks) SetRegister(mask, RegFile::Scalar, i32(pair));
 }
 
 }  // namespace qor::sc

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "compiler/backend/regalloc/late_pass.h"
+#include "compiler/cfg/machine/function_interface.h"
 
 namespace qor::sc {
-
-struct SCArgLocation;
 
 // --- Once for the whole program ---
 
@@ -85,19 +84,15 @@ void ExpandCopies(SCLatePass& pass);
 
 // --- For the steps ---
 
-// An input of a called function that its caller sets up. It is in the same register in all functions.
-enum class LinkageInput : u32 { None = 0, ScratchDescriptor = 1, ScratchOffset = 2, StackPointer = 4 };
+// None for other instructions.
 LinkageInput LinkageInputOf(const SCMachineInst& inst);
+StackLevel StackLevelOf(const SCMachineInst& inst);
 
 // Of an argument or a result that is passed in registers.
 std::optional<RegFile> FileOfLocation(const SCArgLocation& location);
 
 // One past the highest register of the file that holds an argument, a result or the return address.
 u32 HighestInterfaceRegister(const SCFunctionInterface& interface, RegFile file);
-
-// What a stack_alloc or a stack_dealloc works on.
-enum class StackLevel : u32 { None = 0, StackPointer = 1, Frame = 2, CallArea = 3 };
-StackLevel StackLevelOf(const SCMachineInst& inst);
 
 // Unlinks the instruction, and with a phi the copies that feed it.
 void RemoveWithPhiCopies(SCMachineInst* inst);

@@ -5,6 +5,7 @@
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/passes/long_branches.h"
 #include "compiler/backend/passes/store_range_masks.h"
+#include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/cfg/input_symbols.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/cfg/shader_unit.h"
@@ -88,6 +89,7 @@ const PassList kControlFlowLowering = {
 
 // Hardware registers.
 const PassList kRegisterAllocation = {
+    {"AllocateRegisters", Run<AllocateRegisters>, Always},
     {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
 };
 

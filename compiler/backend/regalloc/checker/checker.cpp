@@ -28,7 +28,8 @@ std::optional<Place> SlotPlaceOf(const SCMachineInst* inst) {
 
 struct Demand {
   bool BelongsToWave() const {
-    return place < kFirstVgprPlace || lane != RegLocation::kWholeRegister || (place >= kFirstSlotPlace && place % 2 == 0);
+    return place < kFirstVgprPlace || lane != RegLocation::kWholeRegister ||
+           (place >= kFirstSlotPlace && place % 2 == 0);
   }
 
   Place place;
@@ -164,7 +165,10 @@ class DemandWalk {
       const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
       if (!FileOf(slot.operand) || (slot.operand->IsVgpr() && !withVgprs)) continue;
       for (u32 i = 0; i < record.srcs[index].size(); ++i) {
-        Add({.place = PlaceOf(slot) + i, .value = record.srcs[index][i], .reader = inst, .floor = FloorOf(slot.operand)});
+        Add({.place = PlaceOf(slot) + i,
+             .value = record.srcs[index][i],
+             .reader = inst,
+             .floor = FloorOf(slot.operand)});
       }
     }
   }
@@ -175,14 +179,17 @@ class DemandWalk {
     if (IsLaneReload(inst)) return PassLaneReload(inst);
     if (const std::optional<Place> slot = SlotPlaceOf(inst)) return PassScratchAccess(inst, *slot);
     const bool isMove = record ? record->isCopy : IsPlainMove(*inst) || inst->Is(Op::VReadfirstlaneB32);
-    isMove && FileOf(inst->GetDst()) ? PassMove(inst) : PassDefinition(inst, record);
+    isMove&& FileOf(inst->GetDst()) ? PassMove(inst) : PassDefinition(inst, record);
   }
 
   // The demand now stands on dword `index` of a source of the instruction.
   void Forward(Demand demand, const SCMachineInst* inst, SCMachineSrcSlot src, u32 index) {
     if (demand.lane != RegLocation::kWholeRegister) return Report(demand, "its lane is overwritten by", inst);
     if (FileOf(src.operand)) {
-      return Add({.place = PlaceOf(src) + index, .value = demand.value, .reader = demand.reader, .floor = FloorOf(src.operand)});
+      return Add({.place = PlaceOf(src) + index,
+                  .value = demand.value,
+                  .reader = demand.reader,
+                  .floor = FloorOf(src.operand)});
     }
     const SCValueSnapshot::Value& value = snapshot_[demand.value];
     if (!src.operand->IsImmediate() || value.def || value.dword != ImmediateDword(src, index)) {
@@ -279,8 +286,8 @@ class DemandWalk {
     const SCValueSnapshot::Value& value = snapshot_[demand.value];
     const bool isOwnPhi = value.block == block && value.def->IsPhi();
     if (block->IsFunctionEntry() || (value.block == block && !isOwnPhi)) {
-      const bool isLoaded = value.inputReg && demand.place < kFirstSlotPlace &&
-                            *value.inputReg == demand.place % kFirstVgprPlace;
+      const bool isLoaded =
+          value.inputReg && demand.place < kFirstSlotPlace && *value.inputReg == demand.place % kFirstVgprPlace;
       if (!isLoaded) Report(demand, "it is not written after", value.def ? value.def : demand.reader);
       return;
     }
@@ -304,8 +311,8 @@ class DemandWalk {
 
   void Send(const SCMachineBlock* pred, const Demand& demand) {
     BlockState& state = blocks_[pred->Id()];
-    const bool counts = demand.BelongsToWave() ? state.reachedByWave && LateInfo(pred).position >= demand.floor
-                                               : state.reachedByLanes;
+    const bool counts =
+        demand.BelongsToWave() ? state.reachedByWave && LateInfo(pred).position >= demand.floor : state.reachedByLanes;
     if (counts && seen_.Insert({pred->Id(), demand.place, demand.value, demand.lane})) state.atEnd.push_back(demand);
   }
 
@@ -366,7 +373,8 @@ const char* CheckOperands(const SCLatePass& pass, const SCMachineInst& inst) {
     if (const char* fault = CheckRegisters(pass, inst, dst)) return fault;
     const SCLateDstInfo& info = LateInfo(&inst).dsts[index];
     if (!info.IsHard()) continue;
-    const i32 required = info.constraint == DstConstraint::Fixed ? info.fixedReg : inst.GetSrcSlot(info.tiedSrc).FirstReg();
+    const i32 required =
+        info.constraint == DstConstraint::Fixed ? info.fixedReg : inst.GetSrcSlot(info.tiedSrc).FirstReg();
     if (dst.FirstReg() != required) return "a destination is not in the register that it must have";
   }
   return nullptr;

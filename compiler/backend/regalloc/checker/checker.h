@@ -20,7 +20,7 @@ class SCValueSnapshot {
   struct Value {
     const SCMachineInst* def = nullptr;  // Null for a constant.
     const SCMachineBlock* block = nullptr;
-    u32 dword = 0;               // Within its operand; for a constant, its bits.
+    u32 dword = 0;                // Within its operand; for a constant, its bits.
     std::optional<u32> inputReg;  // The register that the hardware loads it into.
   };
 
@@ -35,7 +35,9 @@ class SCValueSnapshot {
   const Value& operator[](ValueId id) const { return values_[id]; }
 
   // Null for an instruction that the allocator added.
-  const Inst* Find(const SCMachineInst* inst) const { return inst->Id() < insts_.size() ? insts_[inst->Id()] : nullptr; }
+  const Inst* Find(const SCMachineInst* inst) const {
+    return inst->Id() < insts_.size() ? insts_[inst->Id()] : nullptr;
+  }
 
  private:
   void AddDestinations(const SCMachineInst* inst, Inst& record);

@@ -1,0 +1,126 @@
+// Numbers register values for a data flow, and finds the phis and the ifs that such a data flow has to know about.
+#include "compiler/backend/structure/live_registers.h"
+
+#include "compiler/backend/structure/block_order.h"
+#include "compiler/core/compiler.h"
+
+namespace qor::sc {
+namespace {
+
+bool IsFixed(const SCMachineOperand* operand) {
+  return operand->kind == OperandKind::Vgpr || operand->kind == OperandKind::Sgpr;
+}
+
+}  // namespace
+
+SCLiveRegisters::SCLiveRegisters(const SCCfg& cfg, Mode mode)
+    : cfg_(cfg),
+      arena_(cfg.Compiler().PassArena()),
+      mode_(mode),
+      blocks_(arena_),
+      values_(arena_),
+      postOrder_(arena_),
+      plainPostOrder_(arena_) {}
+
+bool SCLiveRegisters::IsTracked(const SCMachineOperand* operand) const {
+  return operand && (mode_ == Mode::Vector ? operand->IsVgpr() : operand->IsSgpr() || operand->IsM0());
+}
+
+u32 SCLiveRegisters::NumberOf(const SCMachineOperand* operand) const {
+  return IsFixed(operand) ? u32(operand->reg) : values_.Get(operand).number;
+}
+
+void SCLiveRegisters::Compute() {
+  blocks_.Clear();
+  values_.Clear();
+  postOrder_.clear();
+  plainPostOrder_.clear();
+  wholeWaveValues_ = nullptr;
+  maxFixed_ = globalDwords_ = 0;
+
+  CollectRegionPostOrder(EdgeSet::WithSecondary, cfg_.MainEntry(), cfg_.MainExit(), postOrder_);
+  CollectRegionPostOrder(EdgeSet::Ordinary, cfg_.MainEntry(), cfg_.MainExit(), plainPostOrder_);
+  bool writesInactiveLanes = false;
+  for (const SCMachineBlock* block : postOrder_) {
+    writesInactiveLanes |= block->flags.Has(MachineBlockFlag::WholeQuad);
+    for (const SCMachineInst* inst : block->Insts()) {
+      writesInactiveLanes |= inst->Has(MachineInstFlag::WritesInactiveLanes);
+      CountValues(inst);
+    }
+  }
+  NumberValues();
+  if (writesInactiveLanes && mode_ == Mode::Vector) wholeWaveValues_ = arena_.New<SCRegSet>(arena_, LiveUniverse());
+}
+
+void SCLiveRegisters::CountValues(const SCMachineInst* inst) {
+  const auto noteFixed = [&](const SCMachineOperand* operand) {
+    maxFixed_ = std::max(maxFixed_, u32(operand->reg) + operand->Dwords() - 1);
+  };
+  for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+    const SCMachineOperand* const src = slot.operand;
+    if (!IsTracked(src)) continue;
+    if (IsFixed(src)) {
+      noteFixed(src);
+    } else if (src->def && (inst->IsPhi() || src->def->Block() != inst->Block())) {
+      if (!std::exchange(values_[src].isGlobal, true)) globalDwords_ += src->Dwords();
+    }
+  }
+  for (const SCMachineOperand* dst : inst->Dsts()) {
+    if (IsTracked(dst) && IsFixed(dst)) noteFixed(dst);
+  }
+}
+
+void SCLiveRegisters::NumberValues() {
+  u32 nextGlobal = maxFixed_ + 1;
+  universe_ = LiveUniverse();
+  for (const SCMachineBlock* block : postOrder_) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      for (const SCMachineOperand* dst : inst->Dsts()) {
+        if (!IsTracked(dst) || IsFixed(dst)) continue;
+        Value& value = values_[dst];
+        u32& next = value.isGlobal ? nextGlobal : universe_;
+        value.number = std::exchange(next, next + dst->Dwords());
+      }
+    }
+  }
+}
+
+SCBlockLiveRecord& SCLiveRegisters::AddBlock(const SCMachineBlock* block) {
+  const auto newSet = [&] { return SCRegSet(arena_, LiveUniverse()); };
+  SCBlockLiveRecord& record = *(blocks_[block->Id()] = arena_.New<SCBlockLiveRecord>(newSet(), newSet(), newSet()));
+  if (wholeWaveValues_) {
+    record.waveLiveIn = arena_.New<SCRegSet>(newSet());
+    record.waveLiveOut = arena_.New<SCRegSet>(newSet());
+  }
+  if (block->IsMainEntry()) record.liveIn.InsertRange(0, maxFixed_);
+  return record;
+}
+
+void SCPhiCursor::Seek(SCMachineBlock* block, u32 index) {
+  if (block != block_ || index < index_) {
+    *this = {};
+    if (block->succs.size() != 1) return;
+    const SCMachineBlock* const succ = block->succs[0];
+    block_ = block;
+    column_ = u32(succ->FindPredIndex(block));
+    for (const SCMachineInst* inst = succ->GetFirstInst(); inst && inst->IsPhi(); inst = inst->Next()) ++phiCount_;
+    phi_ = phiCount_ != 0 ? succ->GetFirstInst() : nullptr;
+  }
+  for (; index_ < index; ++index_) phi_ = index_ + 1 < phiCount_ ? phi_->Next() : nullptr;
+}
+
+ControllingIf FindControllingIf(const SCMachineBlock* block) {
+  SCRegion* const inner = block->IsIfHeader() || block->IsIfJoin() ? block->region->parent : block->region;
+  const SCIfRegion* const region = inner ? inner->Enclosing<SCIfRegion>() : nullptr;
+  if (!region) return {};
+
+  const SCMachineBlock* armStart = nullptr;
+  while (block && block != region->header) {
+    armStart = block;
+    const bool isInNestedRegion = block->region != region && block->region->header != block;
+    block = isInNestedRegion ? block->region->header : block->GetPred(0);
+  }
+  return {region->header, armStart == region->header->GetSucc(1)};
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,185 @@
+// The register allocator, on random programs that are run before and after it, and on hand-written special cases.
+#include <gmock/gmock.h>
+
+#include "compiler/backend/regalloc/checker/checker.h"
+#include "compiler/backend/regalloc/parallel_moves.h"
+#include "compiler/backend/regalloc/steps.h"
+#include "tests/compiler/backend/regalloc/random_program.h"
+#include "tests/support/wave_interpreter.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using test::MachineIrFixture;
+using test::RandomProgram;
+
+// Why it failed, or nothing.
+std::string Allocate(MachineIrFixture& f) {
+  if (f.compiler->Try([&] { AllocateRegisters(f.cfg); }) != SCError::None) {
+    return std::string(f.compiler->LastFailure()) + "\n" + PrintMachineIr(f.cfg);
+  }
+  return VerifyMachineIr(f.cfg, MachineIrForm::Allocated);
+}
+
+std::vector<SCMachineInst*> Encoded(const SCMachineBlock* block, MachineOp opcode) {
+  std::vector<SCMachineInst*> found;
+  for (SCMachineInst* inst : block->Insts()) {
+    if (inst->Is(opcode) && !inst->Has(MachineInstFlag::Elidable)) found.push_back(inst);
+  }
+  return found;
+}
+
+void Store(MachineIrFixture& f, MachineSrc value) { f.b.Emit(BufferStoreDword, 0, 0, value, 0)->SetKept(); }
+
+TEST(RegisterAllocation, RandomProgramsKeepTheirResults) {
+  for (u32 seed = 0; seed < 300 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomProgram program(seed, {.depth = 1 + seed % 3});
+    if (seed % 2) program.compiler.Disable(Option::CoalesceRegisters);
+    if (seed % 5 == 0) program.compiler.Disable(Option::CopyHints);
+    const u64 exec = seed % 7 < 4 ? ~u64{0} : 0x8000000100000136;
+    const auto expected = program.Run(exec);
+    ASSERT_EQ(Allocate(program), "");
+    ASSERT_TRUE(program.Run(exec) == expected) << PrintMachineIr(program.cfg);
+    EXPECT_EQ(program.cfg.scratchDescriptorInput, nullptr);
+    EXPECT_THAT(Encoded(program.entry, SLoadDwordx), testing::IsEmpty());
+  }
+}
+
+TEST(RegisterAllocation, FailsWhenAFileIsFullAndMayNotSpill) {
+  RandomProgram program(1, {.vectorVariables = 300, .depth = 0});
+  program.compiler.Disable(Option::RegisterSpilling);
+  EXPECT_EQ(program.compiler->Try([&] { AllocateRegisters(program.cfg); }), SCError::OutOfRegisters);
+}
+
+TEST(RegisterAllocation, SplitsTuplesThatFragmentTheFile) {
+  for (const bool splits : {false, true}) {
+    MachineIrFixture f;
+    f.compiler.chip.vgprLimit = 8;
+    f.compiler.Disable(Option::RegisterSpilling);
+    if (splits) f.compiler.Enable(Option::SplitWideVgprs);
+    std::vector<SCMachineInst*> loads;
+    for (u32 i = 0; i < 3; ++i) loads.push_back(f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, 0, 0, 0));
+    for (SCMachineInst* load : loads) Store(f, Dword(load, 2));
+    EXPECT_EQ(Allocate(f).empty(), splits);
+  }
+}
+
+TEST(RegisterAllocation, InputsStayWhereTheyArriveUnlessMisaligned) {
+  MachineIrFixture f;
+  SCMachineInst* const id = f.Input(MachineReg::Vgpr(2));
+  SCMachineInst* const pointer = f.Input(MachineReg::Sgpr(1, 8));
+  SCMachineInst* const load = f.b.EmitTo(MachineReg::NewSgpr(), SLoadDwordx, pointer, 0, 0);
+  SCMachineInst* const sum = f.b.Emit(VAddU32, load, id);
+  Store(f, sum);
+  ASSERT_EQ(Allocate(f), "");
+  EXPECT_EQ(sum->GetSrcSlot(1).FirstReg(), 2);
+  EXPECT_THAT(Encoded(f.entry, VMovB32), testing::IsEmpty());
+  EXPECT_EQ(load->GetSrcSlot(0).FirstReg() % 2, 0);
+}
+
+TEST(RegisterAllocation, LoadsWithStatusStartFromZeros) {
+  MachineIrFixture f;
+  SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(20), BufferLoadDwordx4, f.Input(), 0, 0);
+  load->Cast<SCMachineInstBuffer>().tfe = true;
+  Store(f, Dword(load, 4));
+  ASSERT_EQ(Allocate(f), "");
+  EXPECT_EQ(load->Srcs().back().FirstReg(), load->GetDstRegister());
+  EXPECT_EQ(Encoded(f.entry, VMovB64).size(), 2);
+  EXPECT_EQ(Encoded(f.entry, VMovB32).size(), 1);
+}
+
+TEST(RegisterAllocation, M0IsLoadedAgainOnlyAfterAnotherValue) {
+  for (const bool needsCopies : {false, true}) {
+    MachineIrFixture f(15);
+    if (needsCopies) f.compiler.Enable(Option::SpillToScalarMemory);
+    SCMachineInst* const first = f.b.EmitTo(MachineReg::NewM0(), SAddU32, f.Input(MachineReg::NewSgpr()), 1);
+    SCMachineInst* const second = f.b.EmitTo(MachineReg::NewM0(), SMovB32, 7);
+    std::vector<SCMachineInst*> readers;
+    for (SCMachineInst* m0 : {second, first, first}) Store(f, readers.emplace_back(f.b.Emit(DsReadB32, f.Input(), m0)));
+    ASSERT_EQ(Allocate(f), "");
+    EXPECT_EQ(readers[0]->GetSrcDef(1), second);
+    EXPECT_EQ(readers[1]->GetSrcDef(1), readers[1]->Prev());
+    EXPECT_EQ(readers[1]->Prev()->Opcode(), needsCopies ? SMovB32 : SAddU32);
+    EXPECT_EQ(readers[2]->GetSrc(1), readers[1]->GetSrc(1));
+    for (const SCMachineInst* reader : readers) EXPECT_EQ(reader->GetNumSrcSlots(), 2);
+  }
+}
+
+TEST(RegisterAllocation, ValuesAvoidWhatATrapHandlerOverwrites) {
+  MachineIrFixture f;
+  SCFunctionInterface* const handler = f.cfg.NewFunctionInterface();
+  handler->arguments.push_back(f.cfg.Arena().New<SCArgLocation>(0u, ArgLocationKind::Vector, 3u, 4u));
+  handler->returnValues.push_back(f.cfg.Arena().New<SCArgLocation>(0u, ArgLocationKind::Vector, 2u, 4u));
+  handler->clobberVector.SetRange(0, 4);
+  SCMachineInst* const kept = f.b.Emit(VAddU32, 1, f.Input());
+  SCMachineInst* const trap = f.b.EmitTo(MachineReg::NewVgpr(), STrap, 1, 0, kept);
+  trap->SetSrcFunction(1, handler);
+  Store(f, f.b.Emit(VAddU32, trap, kept));
+  ASSERT_EQ(Allocate(f), "");
+  EXPECT_EQ(kept->GetDstRegister(), 4);
+  EXPECT_EQ(trap->GetSrcSlot(2).FirstReg(), 3);
+  EXPECT_EQ(trap->GetDstRegister(), 2);
+}
+
+TEST(AllocationChecker, FindsEveryValueThatIsMisplaced) {
+  for (u32 seed = 1; seed < 40; seed += 2) {
+    RandomProgram program(seed, {.depth = 2});
+    const auto expected = program.Run(~u64{0});
+    SCLatePass pass(program.cfg);
+    PrepareAllocation(pass);
+    const SCAllocationChecker checker(pass);
+    for (auto step : {SetUpConstraints, AllocateFunctions, PlaceSetupRegisters, ExpandCopies}) step(pass);
+    ASSERT_EQ(checker.FindFault(), "");
+
+    // The readers follow the operand, so the fault is that another value is overwritten.
+    for (const SCMachineBlock* block : program.cfg.Blocks()) {
+      for (const SCMachineInst* inst : Encoded(block, VMadU32U24)) {
+        const i32 right = std::exchange(inst->GetDst()->reg, inst->GetDstRegister() == 0 ? 1 : 0);
+        if (checker.FindFault().empty()) {
+          ASSERT_TRUE(program.Run(~u64{0}) == expected) << seed << ": " << PrintMachineInst(inst);
+        }
+        inst->GetDst()->reg = right;
+      }
+    }
+  }
+}
+
+// Every way in which four registers can be filled from each other.
+TEST(ParallelMoves, ActAsOneAssignment) {
+  constexpr u32 kCount = 4;
+  for (u32 variant = 0; variant < 4 * 256; ++variant) {
+    const u32 choices = variant % 256;
+    const bool hasSpare = variant & 256;
+    const RegFile file = variant & 512 ? RegFile::Scalar : RegFile::Vector;
+    const auto reg = [&](u32 number) { return MachineReg::Of(PhysicalKind(file), i32(number)); };
+    const auto sourceOf = [&](u32 dst) { return choices >> 2 * dst & 3; };
+
+    MachineIrFixture f;
+    test::WaveInterpreter wave;
+    wave.exec = 1;
+    SCLatePass pass(f.cfg);
+    pass.files[file].usedRegs.SetRange(0, kCount);
+    pass.files[file].mayTakeSpareReg = hasSpare;
+    SCParallelMoves moves(pass);
+    std::vector<SCMachineInst*> inputs;
+    for (u32 i = 0; i < kCount; ++i) wave.Set(inputs.emplace_back(f.Input(reg(i))), {100 + i});
+    for (u32 i = 0; i < kCount; ++i) {
+      if (sourceOf(i) != i) moves.Add(reg(i), inputs[sourceOf(i)]);
+    }
+    moves.Place(f.b);
+    std::vector<u32> expected;
+    for (u32 i = 0; i < kCount; ++i) {
+      Store(f, reg(i));
+      expected.push_back(100 + sourceOf(i));
+    }
+    f.b.Emit(SEndpgm, 0);
+    ASSERT_EQ(wave.Run(f.cfg), "");
+    ASSERT_EQ(wave.stored[0], expected) << PrintMachineIr(f.cfg);
+    EXPECT_LE(pass.files[file].usedRegs.Count(), kCount + hasSpare);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

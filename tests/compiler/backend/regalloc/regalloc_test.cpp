@@ -36,8 +36,8 @@ TEST(RegisterAllocation, RandomProgramsKeepTheirResults) {
   for (u32 seed = 0; seed < 300 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 3});
-    if (seed % 2) program.compiler.Disable(Option::CoalesceRegisters);
-    if (seed % 5 == 0) program.compiler.Disable(Option::CopyHints);
+    if (seed % 2) program.compiler->Options().Clear(Option::CoalesceRegisters);
+    if (seed % 5 == 0) program.compiler->Options().Clear(Option::CopyHints);
     const u64 exec = seed % 7 < 4 ? ~u64{0} : 0x8000000100000136;
     const auto expected = program.Run(exec);
     ASSERT_EQ(Allocate(program), "");
@@ -49,7 +49,7 @@ TEST(RegisterAllocation, RandomProgramsKeepTheirResults) {
 
 TEST(RegisterAllocation, FailsWhenAFileIsFullAndMayNotSpill) {
   RandomProgram program(1, {.vectorVariables = 300, .depth = 0});
-  program.compiler.Disable(Option::RegisterSpilling);
+  program.compiler->Options().Clear(Option::RegisterSpilling);
   EXPECT_EQ(program.compiler->Try([&] { AllocateRegisters(program.cfg); }), SCError::OutOfRegisters);
 }
 
@@ -57,8 +57,8 @@ TEST(RegisterAllocation, SplitsTuplesThatFragmentTheFile) {
   for (const bool splits : {false, true}) {
     MachineIrFixture f;
     f.compiler.chip.vgprLimit = 8;
-    f.compiler.Disable(Option::RegisterSpilling);
-    if (splits) f.compiler.Enable(Option::SplitWideVgprs);
+    f.compiler->Options().Clear(Option::RegisterSpilling);
+    if (splits) f.compiler->Options().Set(Option::SplitWideVgprs);
     std::vector<SCMachineInst*> loads;
     for (u32 i = 0; i < 3; ++i) loads.push_back(f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, 0, 0, 0));
     for (SCMachineInst* load : loads) Store(f, Dword(load, 2));
@@ -93,7 +93,7 @@ TEST(RegisterAllocation, LoadsWithStatusStartFromZeros) {
 TEST(RegisterAllocation, M0IsLoadedAgainOnlyAfterAnotherValue) {
   for (const bool needsCopies : {false, true}) {
     MachineIrFixture f(15);
-    if (needsCopies) f.compiler.Enable(Option::SpillToScalarMemory);
+    if (needsCopies) f.compiler->Options().Set(Option::SpillToScalarMemory);
     SCMachineInst* const first = f.b.EmitTo(MachineReg::NewM0(), SAddU32, f.Input(MachineReg::NewSgpr()), 1);
     SCMachineInst* const second = f.b.EmitTo(MachineReg::NewM0(), SMovB32, 7);
     std::vector<SCMachineInst*> readers;

@@ -17,6 +17,7 @@
 #include "compiler/middle/blocks/simplify_cfg.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/dead_insts.h"
+#include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/needed_insts.h"
 #include "compiler/middle/ssa/build_ssa.h"
 
@@ -55,6 +56,7 @@ const PassList kMiddleEnd = {
     {"EliminateDeadChannels", Run<EliminateDeadChannels>, With<Option::SplitVectors>},
     {"FuseChannelPairs", Run<FuseChannelPairs>, With<Option::SplitVectors, Option::PackedMath>},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},
+    {"RunBranchCodeMotion", Run<RunBranchCodeMotion>, With<Option::BranchCodeMotion>},
     {"DropUseLists", [](SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }, Always},
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Without<Option::MarkNeededOnMachineIr>},

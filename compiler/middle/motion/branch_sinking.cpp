@@ -1,0 +1,143 @@
+// Moves what is computed for all pixels, but used in one arm only, into that arm.
+//
+// An instruction that needs derivatives goes into an Any block at the head of the arm, which runs for every quad that
+// has a pixel in the arm. What only such instructions use follows them there, and the rest of what they depend on stays
+// where the whole quad computes it.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/middle/blocks/dominators.h"
+#include "compiler/middle/blocks/nesting.h"
+#include "compiler/middle/motion/branch_code_motion.h"
+
+namespace qor::sc {
+namespace {
+
+bool RunsOnce(const SCBlock* block) { return block->nestingLevel == 0 && block->flags.Has(BlockFlag::AlwaysExecuted); }
+
+bool CanLeave(const SCInst* inst) { return RunsOnce(inst->Block()) && IsMovable(inst); }
+
+class BranchSinker {
+ public:
+  explicit BranchSinker(SCShaderUnit& unit)
+      : unit_(unit),
+        nesting_(unit),
+        feedsDerivative_(unit.Compiler().PassArena(), unit.NumInstIds()),
+        pending_(unit.Compiler().PassArena()),
+        sunkDerivatives_(pending_.Arena()) {}
+
+  void Run() {
+    MarkDerivativeInputs();
+    const u32 tried = unit_.NewVisitMark();
+    for (const SCBlock* const block : unit_.Blocks()) {
+      if (!IsInsideIfRegion(block)) continue;
+      // Backwards, so that what arrives at the head of this block is looked at too.
+      for (const SCInst* const inst : block->InstsReversed()) {
+        for (const u32 k : inst->Srcs()) {
+          SCInst* const def = inst->GetSrcDef(k);
+          if (def && std::exchange(def->passStamp, tried) != tried) TrySink(def);
+        }
+      }
+    }
+    for (const auto& [inst, target] : sunkDerivatives_) GatherInto(GetAnyBlock(target), inst);
+  }
+
+ private:
+  bool IsInsideIfRegion(const SCBlock* block) const {
+    const SCBlock* const header = nesting_.HeaderOf(block);
+    return block->nestingLevel == 0 && header && header->IsIfHeader();
+  }
+
+  void MarkDerivativeInputs() {
+    for (const SCBlock* const block : unit_.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->Has(OpTrait::ImplicitDerivatives)) pending_.push_back(inst);
+      }
+    }
+    while (!pending_.empty()) {
+      const SCInst* const inst = pending_.pop_back();
+      for (const u32 k : inst->Srcs()) {
+        if (SCInst* const def = inst->GetSrcDef(k); def && feedsDerivative_.Insert(def->Id())) pending_.push_back(def);
+      }
+    }
+  }
+
+  // The last simple block in an arm that comes before all uses, or null. A phi reads at the end of a predecessor.
+  SCBlock* FindSinkTarget(const SCInst* def) const {
+    SCBlock* target = nullptr;
+    for (const SCInst* const user : def->users) {
+      if (user->Block()->IsSubrEntry()) return nullptr;
+      for (const u32 k : user->Srcs()) {
+        if (user->GetSrcDef(k) != def) continue;
+        SCBlock* const use = user->IsPhi() ? user->Block()->preds[k - 1] : user->Block();
+        if (use->flags.Has(BlockFlag::AlwaysExecuted) || use->functionEntry != def->Block()->functionEntry)
+          return nullptr;
+        target = target ? NearestCommonDominator(target, use) : use;
+      }
+      if (target->flags.Has(BlockFlag::AlwaysExecuted)) return nullptr;
+    }
+    while (target && !target->IsSimple()) target = target->idom;
+    if (!target || !IsInsideIfRegion(target)) return nullptr;
+    return nesting_.HeaderOf(target)->flags.Has(BlockFlag::SinkingRefused) ? nullptr : target;
+  }
+
+  void TrySink(SCInst* def) {
+    if (!def->Has(OpTrait::MoveLike) && !def->Has(OpTrait::MemAccess)) return;
+    SCBlock* const target = CanLeave(def) && !feedsDerivative_.Test(def->Id()) ? FindSinkTarget(def) : nullptr;
+    if (!target) return;
+    if (def->Has(OpTrait::ImplicitDerivatives)) return sunkDerivatives_.push_back({def, target});
+
+    target->PrependInst(def);
+    for (const u32 k : def->Srcs()) {
+      SCInst* const fetch = def->GetSrcDef(k);
+      if (fetch && fetch->Is(IrOp::FetchDescriptor) && IsUsedOnlyIn(fetch, target)) target->PrependInst(fetch);
+    }
+  }
+
+  // Most values have one user; one with many is not worth the count.
+  static bool IsUsedOnlyIn(const SCInst* def, const SCBlock* block) {
+    constexpr u32 kMaxUsers = 16;
+    return def->users.size() <= kMaxUsers && std::all_of(def->users.begin(), def->users.end(),
+                                                         [&](const SCInst* user) { return user->Block() == block; });
+  }
+
+  SCBlock* GetAnyBlock(const SCBlock* inArm) {
+    auto* const header = nesting_.HeaderOf(inArm)->As<SCIfHeaderBlock>();
+    SCBlock*& head = nesting_.IsInElseArm(inArm) ? header->elseBlock : header->thenBlock;
+    if (head->IsAny()) return head;
+
+    SCBlock* const any = unit_.NewBlock<SCAnyBlock>();
+    any->functionEntry = head->functionEntry;
+    any->idom = std::exchange(head->idom, any);
+    header->SplitEdge(head, any);
+    unit_.InsertBlockBefore(head, any);
+    return head = any;
+  }
+
+  void GatherInto(SCBlock* any, SCInst* derivative) {
+    any->PrependInst(derivative);
+    pending_.push_back(derivative);
+    while (!pending_.empty()) {
+      const SCInst* const inst = pending_.pop_back();
+      for (const u32 k : inst->Srcs()) {
+        SCInst* const def = inst->GetSrcDef(k);
+        if (!def || def->Block()->IsEntry() || !CanLeave(def) || !IsUsedOnlyIn(def, any)) continue;
+        any->PrependInst(def);
+        pending_.push_back(def);
+      }
+    }
+  }
+
+  SCShaderUnit& unit_;
+  SCBlockNesting nesting_;
+  SCBitVector feedsDerivative_;  // By instruction id.
+  SCArenaVector<SCInst*> pending_;
+  SCArenaVector<std::pair<SCInst*, SCBlock*>> sunkDerivatives_;
+};
+
+}  // namespace
+
+void SinkIntoBranches(SCShaderUnit& unit) {
+  BuildDominatorTree(unit);
+  BranchSinker(unit).Run();
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,214 @@
+// What the middle end must find, and what it must leave alone.
+#include "compiler/middle/numbering/simplify_context.h"
+#include "tests/compiler/middle/program_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+SCInst* AccessUav(Program& p, IrOp op, i32 slot, SCIlSymbol* data, SCIlSymbol* address) {
+  SCIlSymbol* const uav = p.build.Symbol(RegType::Uav, slot);
+  p.unit.uavs.At(u32(slot)).kind = ResourceKind::Raw;
+  SCInst* const inst =
+      op == UavLoad ? p.build.NewInst(op, data, {uav, address}) : p.build.NewInst(op, uav, {data, address});
+  inst->SetResourceSlot(slot);
+  if (op != UavLoad) inst->AppendSrc(uav);
+  return p.build.Append(inst);
+}
+
+SCInst* SampleTexture(Program& p, IrOp op, SCIlSymbol* dst, SCIlTranslationContext::Sources srcs) {
+  p.unit.resourceSlots[0].dimension = ResourceDimension::Tex2D;
+  SCInst* const sample = p.Emit(op, dst, srcs);
+  sample->Image().resource = 0;
+  return sample;
+}
+
+TEST(ValueNumbering, MergesWithDominatorsOnly) {
+  Program p;
+  SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
+  p.Emit(IAdd, p.R(2), {a, b});
+  p.If(a);
+  p.Emit(IAdd, {p.R(3), kChannelsX}, {{b, kYYYY}, {a, kYYYY}});
+  p.Emit(Xor, p.R(4), {a, p.R(3)});
+  p.Output(p.R(4), kChannelsX);
+  p.Emit(ISub, p.R(5), {b, p.R(2)});
+  p.build.OpenElse();
+  p.Emit(ISub, p.R(5), {b, p.R(2)});
+  p.build.CloseIf();
+  p.Output(p.R(5));
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_EQ(p.Count(IAdd), 1u);
+  EXPECT_EQ(p.Count(ISub), 2u);
+}
+
+TEST(ValueNumbering, KeepsLoadsApartAcrossAStoreToAnyView) {
+  for (const bool stores : {false, true}) {
+    Program p;
+    SCIlSymbol* const address = p.Input(0);
+    AccessUav(p, UavLoad, 0, p.R(1), address);
+    if (stores) AccessUav(p, UavStore, 1, address, address);
+    AccessUav(p, UavLoad, 0, p.R(2), address);
+    p.Output(p.R(1));
+    p.Output(p.R(2));
+    ASSERT_TRUE(p.RunMiddleEnd());
+    EXPECT_EQ(p.Count(UavLoad), stores ? 2u : 1u);
+  }
+}
+
+// A float that equals zero may be negative zero.
+TEST(ValueNumbering, OnlyAnIntegerTestMakesItsValueAConstant) {
+  for (const Condition condition : {Condition::Zero, Condition::FEq}) {
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    p.If(a, condition);
+    p.Emit(ISub, {p.R(1), kChannelsX}, {a, {a, kYYYY}});
+    p.Emit(ISub, {p.R(2), kChannelsX}, {IntLiteral(0), {a, kYYYY}});
+    p.Output(p.R(1), kChannelsX);
+    p.Output(p.R(2), kChannelsX);
+    p.build.CloseIf();
+    ASSERT_TRUE(p.RunMiddleEnd());
+    EXPECT_EQ(p.Count(ISub), condition == Condition::Zero ? 1u : 2u);
+  }
+}
+
+TEST(ValueNumbering, ClampsNaNToZero) {
+  Program p;
+  SCInst* const move = SCCreateInst(p.unit, Mov);
+  move->Set(InstFlag::Clamp);
+  EXPECT_EQ(ApplyResultModifiers(move, 0x7FC00000), 0u);
+  EXPECT_EQ(ApplyResultModifiers(move, FloatBits(2.0f)), FloatBits(1.0f));
+}
+
+TEST(DotProducts, BecomeMultiplyAdds) {
+  Program p;
+  p.Emit(Dot4, {p.R(2), kChannelsXY}, {p.Input(0), p.Input(1)});
+  p.Emit(Dot2Add, {p.R(2), kChannelsZW}, {p.R(0), p.R(2), p.R(1)});
+  p.Output(p.R(2));
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_EQ(p.Count(FMul), 1u);
+  EXPECT_EQ(p.Count(FMad), 5u);
+}
+
+TEST(Sampling, OwnDerivativesAsGradientsAreImplicit) {
+  for (const bool isSwapped : {false, true}) {
+    Program p(SCStage::Pixel);
+    SCIlSymbol* const coordinate = p.Input(0);
+    p.Emit(DerivX, p.R(isSwapped ? 2 : 1), {coordinate});
+    p.Emit(DerivY, p.R(isSwapped ? 1 : 2), {coordinate});
+    const SCInst* const sample = SampleTexture(p, SampleD, p.R(3), {coordinate, p.R(1), p.R(2)});
+    p.Output(p.R(3));
+    ASSERT_TRUE(p.RunMiddleEnd());
+    EXPECT_EQ(sample->Opcode(), isSwapped ? SampleD : Sample);
+  }
+}
+
+TEST(DeadChannels, ALoopCarriesOnlyWhatItChanges) {
+  Program p;
+  SCIlSymbol* const r = p.Input(0);
+  p.build.OpenLoop();
+  const SCInst* const step = p.Emit(IAdd, {r, kChannelsXY}, {r, {r, kZZZZ}});
+  p.If(r);
+  p.build.BreakLoop();
+  p.build.CloseIf();
+  p.build.CloseLoop();
+  p.Output(r, kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_EQ(step->mask, ChannelMask(kChannelsX));
+  EXPECT_FALSE(step->HasExtraSrc());
+  EXPECT_EQ(p.Count(Phi), 2u);  // At the head of the loop and behind it.
+}
+
+TEST(ChannelPairs, FuseUnlessTheSecondReadsTheFirst) {
+  for (const bool isChained : {false, true}) {
+    Program p(SCStage::Compute, 15);
+    SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
+    p.Emit(HAdd, {p.R(2), kChannelsX}, {a, b});
+    p.Emit(HAdd, {p.R(2), ChannelMask::Of(kY)}, {a, {isChained ? p.R(2) : b, kXXXX}});
+    p.Output(p.R(2), kChannelsXY);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    EXPECT_EQ(p.Count(HAddPair), isChained ? 0u : 1u);
+  }
+}
+
+// The opposite of a > 0 is not a <= 0.
+TEST(SimplifyCfg, InvertsNoOrderedFloatTest) {
+  for (const Condition condition : {Condition::Zero, Condition::FGt}) {
+    Program p;
+    const SCIfHeaderBlock* const header = p.If(p.Input(0), condition);
+    p.build.OpenElse();
+    p.Output(p.Input(1));
+    p.build.CloseIf();
+    ASSERT_TRUE(p.RunMiddleEnd());
+    EXPECT_EQ(header->condition->Branch().condition,
+              condition == Condition::Zero ? Condition::NonZero : Condition::FGt);
+  }
+}
+
+TEST(BranchCodeMotion, SinksSamplesIntoWholeQuadsButNoLoadPastAStore) {
+  Program p(SCStage::Pixel);
+  SCIlSymbol* const a = p.Input(0);
+  const SCInst* const coordinate = p.Emit(FMul, p.R(1), {a, a});
+  const SCInst* const sample = SampleTexture(p, Sample, p.R(2), {p.R(1)});
+  const SCInst* const load = AccessUav(p, UavLoad, 0, p.R(3), a);
+  AccessUav(p, UavStore, 0, a, a);
+  const SCIfHeaderBlock* const header = p.If(a);
+  p.Output(p.R(2));
+  p.Output(p.R(3));
+  p.build.CloseIf();
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_TRUE(header->thenBlock->IsAny());
+  EXPECT_EQ(sample->Block(), header->thenBlock);
+  EXPECT_EQ(coordinate->Block(), header->thenBlock);
+  EXPECT_TRUE(load->Block()->flags.Has(BlockFlag::AlwaysExecuted));
+}
+
+TEST(BranchCodeMotion, HoistsAnInvariantSampleOutOfALoop) {
+  Program p(SCStage::Pixel);
+  SCIlSymbol* const a = p.Input(0);
+  p.build.OpenLoop();
+  p.Emit(FMul, p.R(1), {a, a});
+  const SCInst* const sample = SampleTexture(p, Sample, p.R(2), {p.R(1)});
+  p.If(p.R(2));
+  p.build.BreakLoop();
+  p.build.CloseIf();
+  p.Output(a);
+  p.build.CloseLoop();
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_EQ(sample->Block()->nestingLevel, 0u);
+}
+
+TEST(NeededInsts, FollowDataAndControlFromThePosition) {
+  Program p(SCStage::Vertex);
+  SCIlSymbol* const a = p.Input(0);
+  const SCInst* const tested = p.Emit(IAdd, p.R(1), {a, IntLiteral(3)});
+  const SCInst* const other = p.Emit(FAdd, p.R(2), {a, {a, kYYYY}});
+  p.If(p.R(1));
+  const SCInst* const moved = p.Emit(FMul, a, {a, a});
+  p.build.CloseIf();
+  p.Output(a)->SetOperandReg(0, RegType::Position, 0);
+  p.Output(p.R(2));
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_TRUE(moved->Has(InstFlag::Needed) && tested->Has(InstFlag::Needed));
+  EXPECT_FALSE(other->Has(InstFlag::Needed));
+}
+
+TEST(Subroutines, RecursionFailsTheCompile) {
+  Program p;
+  auto* const entry = p.unit.NewBlock<SCSubrEntryBlock>(0);
+  const auto call = [&] {
+    auto* const block = p.unit.NewBlock<SCCallBlock>(0);
+    (block->callee = entry)->callers.push_back(block);
+    p.build.ContinueIn(block);
+    p.build.NewSimpleBlock();
+  };
+  call();
+  p.EndMain();
+  p.build.ContinueIn(entry);
+  call();
+  p.build.ContinueIn(entry->exit = p.unit.NewBlock<SCSubrExitBlock>(entry));
+  EXPECT_FALSE(p.RunMiddleEnd());
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -23,6 +23,12 @@ bool Holds(SCCompareCond condition, u64 a, u64 b) {
   }
 }
 
+// The allocator's moves and lane spills may stand where no lane gets.
+bool NeedsLanes(const SCMachineInst* inst) {
+  const bool mayBePhiMove = inst->Is(VMovB32, VMovB64, VXorB32) && inst->GetDstKind() == OperandKind::Vgpr;
+  return inst->IsVector() && !mayBePhiMove && !inst->Is(VReadlaneB32, VWritelaneB32);
+}
+
 u64 WholeQuads(u64 mask) { return ((mask | mask >> 1 | mask >> 2 | mask >> 3) & 0x1111111111111111) * 15; }
 
 }  // namespace
@@ -87,6 +93,11 @@ void WaveInterpreter::CopyPhis(const SCMachineBlock* block) {
 bool WaveInterpreter::ExecuteVector(const SCMachineInst* inst) {
   if (inst->Is(VReadfirstlaneB32)) {
     WriteScalar(inst->GetDst(), Read(inst, 0, u32(std::countr_zero(exec)) % kLanes));
+    return true;
+  }
+  if (inst->Is(VReadlaneB32, VWritelaneB32)) {
+    const u32 lane = u32(Read(inst, 1));
+    Write(inst->GetDst(), inst->Is(VWritelaneB32) ? lane : 0, Read(inst, 0, lane));
     return true;
   }
   u64 mask = 0;
@@ -163,9 +174,7 @@ std::string WaveInterpreter::Run(const SCCfg& cfg) {
   for (u32 count = 0; count < kMaxBlocksRun; ++count) {
     bool restricted = false;
     for (const SCMachineInst* inst : block->Insts()) {
-      const bool mayBePhiMove = inst->Is(VMovB32, VMovB64) && inst->GetDstKind() == OperandKind::Vgpr;
-      if (inst->IsVector() && exec == 0 && !restricted && !mayBePhiMove)
-        return "runs without lanes: " + PrintMachineInst(inst);
+      if (NeedsLanes(inst) && exec == 0 && !restricted) return "runs without lanes: " + PrintMachineInst(inst);
       if (!Execute(inst)) return "cannot run " + PrintMachineInst(inst);
       if (inst->IsEndProgram() || (inst->IsKill() && liveMask == 0)) return {};
       restricted = inst->Is(SAndSaveexecB64) || (restricted && inst->IsStore());

@@ -47,6 +47,43 @@ TEST(RegisterAllocation, RandomProgramsKeepTheirResults) {
   }
 }
 
+// Sends every scalar sum through a lane of a VGPR, anew for each reader.
+void SpillSumsToLanes(SCLatePass& pass) {
+  const auto mark = [](SCMachineInst* inst) {
+    inst->flags.Set(MachineInstFlag::WritesInactiveLanes);
+    SCLateInstInfo::Create(inst).spillRecord = SCSpillRecord{0};
+    return inst;
+  };
+  std::map<const SCMachineOperand*, SCMachineInst*> spills;
+  for (SCMachineBlock* block : pass.cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts().Early()) {
+      for (SCMachineSrcSlot& src : inst->Srcs()) {
+        if (!spills.contains(src.operand)) continue;
+        MachineBuilder b = MachineBuilder::Before(LateInfo(inst).feedsPhi ? GetEdgeCodeStart(block) : inst);
+        src.operand = mark(b.Emit(VReadlaneB32, spills[src.operand], 0))->GetDst();
+      }
+      if (inst->Is(SAddU32)) spills[inst->GetDst()] = mark(MachineBuilder::After(inst).Emit(VWritelaneB32, inst, 0));
+    }
+  }
+  pass.files.scalar.spilled = true;
+}
+
+TEST(RegisterAllocation, LaneSpillsAndWaitingLanesKeepOutOfEachOthersWay) {
+  for (u32 seed = 0; seed < 200 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomProgram program(seed, {.scalarVariables = 1 + seed % 4, .depth = 1 + seed % 3});
+    program.compiler->Options().Clear(Option::CompactSpillSlots);
+    const auto expected = program.Run(~u64{0});
+    SCLatePass pass(program.cfg);
+    PrepareAllocation(pass);
+    const SCAllocationChecker checker(pass);
+    for (auto step : {SetUpConstraints, SpillSumsToLanes, AllocateFunctions, PlaceSetupRegisters, ExpandCopies})
+      step(pass);
+    ASSERT_EQ(checker.FindFault(), "") << PrintMachineIr(program.cfg);
+    ASSERT_TRUE(program.Run(~u64{0}) == expected) << PrintMachineIr(program.cfg);
+  }
+}
+
 TEST(RegisterAllocation, FailsWhenAFileIsFullAndMayNotSpill) {
   RandomProgram program(1, {.vectorVariables = 300, .depth = 0});
   program.compiler->Options().Clear(Option::RegisterSpilling);

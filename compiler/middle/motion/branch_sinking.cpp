@@ -15,6 +15,14 @@ bool RunsOnce(const SCBlock* block) { return block->nestingLevel == 0 && block->
 
 bool CanLeave(const SCInst* inst) { return RunsOnce(inst->Block()) && IsMovable(inst); }
 
+// The phi of an if reads at the end of an arm. That of a loop needs its sources before the loop or inside it.
+SCBlock* FindUseBlock(const SCInst* user, const SCInst* def) {
+  SCBlock* const block = user->Block();
+  if (!user->IsPhi()) return block;
+  if (!block->IsIfFooter() || user->GetSrcDef(1) == user->GetLastSrcDef()) return block->idom;
+  return block->preds[user->GetSrcDef(1) == def ? 0 : 1];
+}
+
 class BranchSinker {
  public:
   explicit BranchSinker(SCShaderUnit& unit)
@@ -60,18 +68,14 @@ class BranchSinker {
     }
   }
 
-  // The last simple block in an arm that comes before all uses, or null. A phi reads at the end of a predecessor.
+  // The last simple block in an arm that comes before all uses, or null.
   SCBlock* FindSinkTarget(const SCInst* def) const {
     SCBlock* target = nullptr;
     for (const SCInst* const user : def->users) {
-      if (user->Block()->IsSubrEntry()) return nullptr;
-      for (const u32 k : user->Srcs()) {
-        if (user->GetSrcDef(k) != def) continue;
-        SCBlock* const use = user->IsPhi() ? user->Block()->preds[k - 1] : user->Block();
-        if (use->flags.Has(BlockFlag::AlwaysExecuted) || use->functionEntry != def->Block()->functionEntry)
-          return nullptr;
-        target = target ? NearestCommonDominator(target, use) : use;
-      }
+      SCBlock* const use = FindUseBlock(user, def);
+      if (RunsOnce(use) || use->functionEntry != def->Block()->functionEntry || user->Block()->IsSubrEntry())
+        return nullptr;
+      target = target ? NearestCommonDominator(target, use) : use;
       if (target->flags.Has(BlockFlag::AlwaysExecuted)) return nullptr;
     }
     while (target && !target->IsSimple()) target = target->idom;

@@ -1,0 +1,62 @@
+// The steps of the encoding pass, and what it tells the result.
+#include "compiler/machine/encode/encode_program.h"
+
+#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/encode/encode_visitor.h"
+#include "compiler/machine/encode/final_rewrites.h"
+
+namespace qor::sc {
+namespace {
+
+void PrepareInstructions(SCCompiler& compiler) {
+  SCCfg& cfg = compiler.Cfg();
+  if (compiler.Stage() == SCStage::Vertex && compiler.Builder().vertex.callsFetchShader) InsertVertexEntryCall(cfg);
+  if (compiler.Stage() == SCStage::Pixel) ApplyExportExecMask(cfg);
+  SCMachineInstSet drainsVm(compiler.PassArena());
+  LowerMemoryOrdering(cfg, drainsVm);
+  if (compiler.IsOptionEnabled(Option::VectorMemoryRangeCheck)) InsertRangeChecks(cfg, drainsVm);
+  InsertWaits(cfg, drainsVm);
+}
+
+// The hardware loads a ring offset for each vertex of the primitive, around the primitive id in v2, and the instance
+// id behind them, whether the code reads them or not.
+u32 GeometryInputVgprs(const SCGeometryStageInfo& geometry) {
+  if (geometry.instanceCount > 0) return 8;
+  if (!geometry.readsAdjacency) return 0;
+  return geometry.readsLines ? 5 : 7;
+}
+
+void ReportRegisters(SCCompiler& compiler, const SCOperandEncoder& operands) {
+  SCShaderResultBuilder& builder = compiler.Builder();
+  const SCChipInfo& chip = compiler.Chip();
+  builder.codeVgprCount = std::max(operands.VgprCount(), GeometryInputVgprs(builder.geometry));
+  builder.codeSgprCount = operands.SgprCount();
+  builder.vgprCount = std::max(builder.vgprCount, builder.codeVgprCount + chip.reservedVgprCount);
+  builder.sgprCount =
+      std::max(builder.sgprCount, builder.codeSgprCount + compiler.Isa().GetExtraSgprs() + chip.reservedSgprCount);
+}
+
+void ReportCounts(const EncodedInstCounts& counts, SCStatistics& statistics) {
+  statistics.instructions = counts.total;
+  statistics.vectorAluInstructions = counts.vectorAlu;
+  statistics.vectorMemoryInstructions = counts.vectorMemory;
+  statistics.dataShareInstructions = counts.dataShare;
+  statistics.exportInstructions = counts.exports;
+  statistics.scalarInstructions = counts.scalar;
+}
+
+}  // namespace
+
+void EncodeProgram(SCCompiler& compiler) {
+  PrepareInstructions(compiler);
+  SCEncodeVisitor visitor(compiler.Cfg());
+  const std::span<const u32> words = visitor.EncodeBlocks();
+
+  auto* const code = static_cast<u32*>(compiler.AllocOutputBuffer(u32(words.size_bytes()), compiler.Result().codeBuffer));
+  std::ranges::copy(words, code);
+  compiler.Builder().code = {code, words.size()};
+  ReportRegisters(compiler, visitor.Operands());
+  ReportCounts(visitor.Counts(), compiler.Result().statistics);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,107 @@
+// The walk over the blocks, and what stands between instructions: wait states, alignment and branches.
+#include "compiler/machine/encode/encode_visitor.h"
+
+#include "compiler/core/bit_vector.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/encode/final_code.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+// A run of this many two-word instructions is fetched faster from an even address.
+constexpr u32 kAlignedRunLength = 9;
+
+// By the id of the header.
+SCBitVector FindOuterLoops(const SCCfg& cfg) {
+  SCBitVector outerLoops(cfg.Compiler().PassArena(), cfg.BlockCount());
+  for (const SCMachineBlock* const block : cfg.Blocks()) {
+    if (!block->IsLoopHeader() || !block->region->parent) continue;
+    if (const SCRegion* const outer = block->region->parent->Enclosing<SCLoopRegion>()) {
+      outerLoops.Set(outer->header->Id());
+    }
+  }
+  return outerLoops;
+}
+
+}  // namespace
+
+SCEncodeVisitor::SCEncodeVisitor(SCCfg& cfg) : cfg_(cfg), compiler_(cfg.Compiler()), isa_(compiler_.Isa()) {}
+
+std::span<const u32> SCEncodeVisitor::EncodeBlocks() {
+  const SCBitVector outerLoops = FindOuterLoops(cfg_);
+  for (SCMachineBlock* const block : cfg_.Blocks()) {
+    if (block->IsLoopHeader() && !outerLoops.Test(block->Id())) layout_.AlignLoop();
+    EncodeBlock(block);
+  }
+  const std::span<u32> program = layout_.Finish();
+  exports_.Finish(program);
+  return program;
+}
+
+void SCEncodeVisitor::EncodeBlock(SCMachineBlock* block) {
+  layout_.StartBlock(block);
+  hazards_.EnterBlock(block);
+  const u32 blockStart = encoder_.Position();
+  u32 runLength = 0;
+  for (SCMachineInst* const inst : block->Insts()) {
+    const u32 start = encoder_.Position();
+    if (!IsBookkeeping(*inst)) {
+      EncodeInst(*inst);
+      const bool isWide = inst->IsVector() && encoder_.LastPosition() == start && encoder_.Position() == start + 2;
+      runLength = isWide ? runLength + 1 : 0;
+      if (runLength == kAlignedRunLength) layout_.AlignRun(encoder_.Position() - 2 * runLength);
+    } else if (auto* const input = inst->As<SCMachineInstInitValue>()) {
+      VisitInitValue(*input);
+    } else {
+      continue;
+    }
+    RecordPlacement(*inst, start - blockStart);
+  }
+}
+
+void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
+  if (!isa_.HasOpcode(inst.Opcode())) FailToEncode(inst, "the generation has no such opcode");
+  const bool isBarrier = inst.Is(SBarrier) || inst.IsBarrierFence();
+  EmitWaitStates(isBarrier ? hazards_.Needed(HazardWindow::Barrier)
+                           : hazards_.NeededForDsts(HazardWindow::StoreData, inst));
+  inst.Accept(*this);
+  hazards_.RecordResults(inst);
+  if (isBarrier) hazards_.Record(HazardWindow::Barrier);
+  if (EndsPath(inst)) hazards_.EndPath();
+}
+
+void SCEncodeVisitor::RecordPlacement(const SCMachineInst& inst, u32 wordInBlock) {
+  compiler_.Builder().registerAccesses.MarkAll(inst.Id());
+  if (const SCMachineOperand* const dst = inst.GetDst(); dst && cfg_.DebugInfo().IsEnabled()) {
+    cfg_.DebugInfo().AddLocations(inst.Id(), ToUnderlying(dst->kind), dst->reg, inst.Block()->Id(), 4 * wordInBlock,
+                                  dst->Dwords());
+  }
+}
+
+u32 SCEncodeVisitor::Hw(const SCMachineInst& inst) const {
+  const u32 op = Hw(inst.Opcode());
+  if (op == kNoHwOpcode) FailToEncode(inst, "the hardware has no such opcode");
+  return op;
+}
+
+void SCEncodeVisitor::EmitWaitStates(u32 count) {
+  if (count > 0) encoder_.EncodeSopp(Hw(SNop), count - 1);
+}
+
+void SCEncodeVisitor::EmitBranch(const SCBranch& branch) {
+  EmitWaitStates(hazards_.NeededForBranch(branch.target));
+  layout_.AddBranch(branch);
+  hazards_.TakeBranch(branch.target);
+}
+
+// A branch that may be long has been given a pair of registers as its destination.
+void SCEncodeVisitor::EncodeBranch(const SCMachineInst& inst, MachineOp op, u32 forkMask) {
+  SCBranch branch{.op = op, .target = NamedBlock(inst), .forkMask = forkMask};
+  if (!branch.target) FailToEncode(inst, "a branch has no target");
+  if (inst.GetDstKind() == OperandKind::Sgpr || inst.GetDstKind() == OperandKind::Vcc) branch.pair = fields_.Sdst(inst);
+  op == LabelAddrOf ? layout_.AddBranch(branch) : EmitBranch(branch);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,121 @@
+// Chooses the hardware form of each machine instruction, and expands the pseudo instructions that are fixed sequences.
+#pragma once
+
+#include "compiler/core/compiler.h"
+#include "compiler/machine/encode/code_layout.h"
+#include "compiler/machine/encode/export_encoder.h"
+#include "compiler/machine/encode/hazards.h"
+#include "compiler/machine/encode/operand_encoder.h"
+#include "compiler/machine/ir/visitor.h"
+
+namespace qor::sc {
+
+class SCEncodeVisitor final : private SCMachineInstVisitor {
+ public:
+  explicit SCEncodeVisitor(SCCfg& cfg);
+
+  // The words of the whole graph, in the pass arena.
+  std::span<const u32> EncodeBlocks();
+
+  const EncodedInstCounts& Counts() const { return encoder_.Counts(); }
+  const SCOperandEncoder& Operands() const { return fields_; }
+
+ private:
+  // encode_visitor.cpp
+  void EncodeBlock(SCMachineBlock* block);
+  void EncodeInst(SCMachineInst& inst);
+  void RecordPlacement(const SCMachineInst& inst, u32 wordInBlock);
+  void EmitWaitStates(u32 count);
+  void EmitBranch(const SCBranch& branch);
+  void EncodeBranch(const SCMachineInst& inst, MachineOp op, u32 forkMask = 0);
+  u32 Hw(MachineOp op) const { return isa_.GetHwOpcode(op); }
+  u32 Hw(const SCMachineInst& inst) const;
+  u32 Inline(u32 value) const { return isa_.EncodeInlineConstant32(value); }
+
+  // vector_alu.cpp
+  void VisitVop1(SCMachineInstVop1& inst) override;
+  void VisitVop2(SCMachineInstValu& inst) override;
+  void VisitVop2Carry(SCMachineInstVop2Carry& inst) override { VisitVop2(inst); }
+  void VisitVcndmask(SCMachineInstVcndmask& inst) override;
+  void VisitVmadak(SCMachineInstVmadak& inst) override;
+  void VisitVop3(SCMachineInstValu& inst) override;
+  void VisitVop3Binary(SCMachineInstVop3Binary& inst) override;
+  void VisitVop3Sdst(SCMachineInstVop3Sdst& inst) override;
+  void VisitVdivFmas(SCMachineInstVdivFmas& inst) override;
+  void VisitVmovWide(SCMachineInstVmovWide& inst) override;
+  void VisitVopc(SCMachineInstVopc& inst) override;
+  void VisitVreadlane(SCMachineInstVreadlane& inst) override;
+  void VisitVwritelane(SCMachineInstVwritelane& inst) override;
+  void VisitValuCrossLane(SCMachineInstValuCrossLane& inst) override;
+  void VisitVintrp(SCMachineInstVintrp& inst) override;
+  Vop3Fields LongForm(const SCMachineInstValu& inst, u32 op, u32 vdst, std::initializer_list<u32> srcs);
+  Vop3Fields ThreeSourceForm(const SCMachineInstValu& inst, u32 op);
+  u32 SubDwordSrc(const SCMachineInstValu& inst);
+  void EncodeSubDword(const SCMachineInstValu& inst, u32 op, u32 srcCount);
+  void EncodeRelativeMove(const SCMachineInstValu& inst);
+  void EncodeLaneAccess(const SCMachineInstValu& inst, u32 dst);
+  void EncodeMove16(const SCMachineInstValu& inst);
+  void EncodeMove64(const SCMachineInstValu& inst);
+  void EmitShiftLeft64(u32 vdst, u32 value, u32 count);
+
+  // scalar_alu.cpp
+  void VisitSop1(SCMachineInst& inst) override;
+  void VisitSopJump(SCMachineInstSopJump& inst) override;
+  void VisitSop2(SCMachineInstSop2& inst) override;
+  void VisitSopc(SCMachineInstSopc& inst) override;
+  void VisitSopk(SCMachineInstSopk& inst) override;
+  void VisitSoppBranch(SCMachineInst& inst) override;
+  void VisitSopp(SCMachineInstSopp& inst) override;
+  void EmitScalarMove(u32 sdst, u32 value);
+  void EncodeAdd64(const SCMachineInst& inst);
+
+  // memory_access.cpp
+  void VisitSmem(SCMachineInstSmem& inst) override;
+  void VisitDs(SCMachineInstDs& inst) override;
+  void VisitDsGws(SCMachineInstDsGws& inst) override;
+  void VisitBuffer(SCMachineInstBuffer& inst) override;
+  void VisitBufferInvalidate(SCMachineInstBufferInvalidate& inst) override;
+  void VisitFlat(SCMachineInstFlat& inst) override;
+  void VisitImage(SCMachineInstImage& inst) override;
+  void VisitMemory(SCMachineInstMemory& inst) override { FailToEncode(inst, "no generation has this kind of access"); }
+  u32 AccessOpcode(const SCMachineInst& inst, AtomicOp atomicOp) const;
+  u32 DataRegister(const SCMachineInst& inst);
+  void BeginVectorAccess(const SCMachineInst& inst);
+  void EndVectorAccess(const SCMachineInst& inst);
+
+  // pseudo_expansion.cpp
+  void VisitFence(SCMachineInstFence& inst) override;
+  void VisitInitValue(SCMachineInstInitValue& inst) override;
+  void VisitPseudo(SCMachineInst& inst) override;
+  void VisitControl(SCMachineInstControl& inst) override;
+  void VisitLabel(SCMachineInst& inst) override;
+  void VisitDescriptorBfe(SCMachineInstDescriptorBfe& inst) override { VisitPseudo(inst); }
+  void VisitExport(SCMachineInstExport& inst) override { exports_.Encode(inst); }
+  void ExpandKill(const SCMachineInst& inst);
+  void ExpandFlatScratchInit(const SCMachineInst& inst);
+  void ExpandDivideStep(const SCMachineInst& inst);
+  void ExpandLaneActive(const SCMachineInst& inst);
+  void ExpandUniformArrayAccess(const SCMachineInst& inst);
+  void ExpandArrayLoop(const SCMachineInst& inst);
+  void ExpandLoopExit(const SCMachineInst& inst);
+  void ExpandCall(const SCMachineInst& inst);
+  void EmitIndexedMove(const SCMachineInst& inst, u32 index);
+  void SaveM0(const SCMachineInst& inst, u32 dst);
+  void RestoreM0(const SCMachineInst& inst, u32 dst);
+  void RecordInputVgprs(const SCMachineOperand& input);
+  void RecordUserData(const SCMachineInstInitValue& inst);
+
+  // What s_set_gpr_idx_on makes relative.
+  static constexpr u32 kIndexSrc0 = 1, kIndexDst = 8;
+
+  SCCfg& cfg_;
+  SCCompiler& compiler_;
+  const SCIsaGeneration& isa_;
+  SCHazardTracker hazards_{cfg_};
+  SCIsaEncoder encoder_{isa_, &hazards_};
+  SCOperandEncoder fields_{encoder_};
+  SCCodeLayout layout_{cfg_, encoder_};
+  SCExportEncoder exports_{cfg_, encoder_, fields_, layout_};
+};
+
+}  // namespace qor::sc

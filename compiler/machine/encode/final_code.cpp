@@ -1,0 +1,27 @@
+// Queries on the instructions that reach the encoder.
+#include "compiler/machine/encode/final_code.h"
+
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/core/compiler.h"
+
+namespace qor::sc {
+
+bool IsBookkeeping(const SCMachineInst& inst) {
+  // A debugger must be able to stop on every line.
+  if (inst.Has(MachineInstFlag::Elidable)) return inst.origin.line <= 0 || !inst.Compiler().IsDebuggable();
+  return inst.Class() == MachineClass::InitValue || inst.Is(MachineOp::Phi, MachineOp::Merge, MachineOp::MemMerge);
+}
+
+SCMachineBlock* NamedBlock(const SCMachineInst& inst) {
+  for (const SCMachineSrcSlot& slot : inst.Srcs()) {
+    if (slot.operand && slot.operand->kind == OperandKind::BlockRef) return slot.operand->block;
+  }
+  return nullptr;
+}
+
+SCMachineBlock* JumpTarget(const SCMachineInst& inst) {
+  if (inst.Is(MachineOp::Killnz)) return inst.Block()->Cfg().MainExit();
+  return inst.IsBranch() && !inst.Is(MachineOp::Call) ? NamedBlock(inst) : nullptr;
+}
+
+}  // namespace qor::sc

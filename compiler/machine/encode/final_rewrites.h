@@ -1,0 +1,20 @@
+// The last changes to the machine IR, on hardware registers, before its waits are computed.
+#pragma once
+
+#include "compiler/machine/encode/wait_insertion.h"
+
+namespace qor::sc {
+
+// Calls the fetch shader, whose address is an input of the vertex shader.
+void InsertVertexEntryCall(SCCfg& cfg);
+
+// Narrows the execution mask to the pixels that are still alive before a pixel shader's exports.
+void ApplyExportExecMask(SCCfg& cfg);
+
+// Turns the scope and ordering of accesses and fences into cache bypasses, invalidations and entries of `drainsVm`.
+void LowerMemoryOrdering(SCCfg& cfg, SCMachineInstSet& drainsVm);
+
+// Skips buffer accesses whose scalar offset is out of range, which the hardware does not check. Such loads give 0.
+void InsertRangeChecks(SCCfg& cfg, SCMachineInstSet& drainsVm);
+
+}  // namespace qor::sc

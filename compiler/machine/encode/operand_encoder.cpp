@@ -1,0 +1,147 @@
+// The register and constant fields of instructions.
+#include "compiler/machine/encode/operand_encoder.h"
+
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/encode/export_variants.h"
+#include "compiler/machine/ir/printer.h"
+
+namespace qor::sc {
+namespace {
+
+using Kind = OperandKind;
+
+u32 EndOf(const SCBitVector& registers) {
+  const u32 last = registers.FindLastSet();
+  return last == SCBitVector::kNone ? 0 : last + 1;
+}
+
+}  // namespace
+
+void FailToEncode(const SCMachineInst& inst, std::string_view reason) {
+  inst.Compiler().Fail(SCError::NoEncoding, std::string(reason) + ": " + PrintMachineInst(&inst));
+}
+
+SCOperandEncoder::SCOperandEncoder(SCIsaEncoder& encoder) : encoder_(encoder) {
+  SCCompiler& compiler = encoder.Isa().Compiler();
+  if (compiler.IsDispatchDrawVertexShader()) subroutine_ = &compiler.Builder().vertex.dispatchDraw;
+}
+
+void SCOperandEncoder::UseInput(const SCMachineOperand& operand) {
+  if (operand.kind == Kind::Vgpr) UseVgprsBelow(operand.reg + operand.Dwords());
+  if (operand.kind == Kind::Sgpr) UseSgprsBelow(operand.reg + operand.Dwords());
+}
+
+void SCOperandEncoder::UseDst(const SCMachineOperand& operand) {
+  UseInput(operand);
+  if (!subroutine_) return;
+  for (u32 i = 0; i < operand.Dwords(); ++i) {
+    if (operand.kind == Kind::Vgpr) subroutine_->writtenVgprs.Set(operand.reg + i);
+    if (operand.kind == Kind::Sgpr) subroutine_->writtenSgprs.Set(operand.reg + i);
+  }
+}
+
+void SCOperandEncoder::UseRegistersOf(const SCFunctionInterface& function) {
+  UseVgprsBelow(EndOf(function.clobberVector));
+  UseSgprsBelow(EndOf(function.clobberScalar));
+}
+
+u32 SCOperandEncoder::Vdst(const SCMachineInst& inst, u32 index) {
+  if (inst.GetDstKind(index) != Kind::Vgpr) FailToEncode(inst, "a destination is no VGPR");
+  UseDst(*inst.GetDst(index));
+  return inst.GetDstRegister(index);
+}
+
+u32 SCOperandEncoder::ScalarRegister(const SCMachineInst& inst, const SCMachineOperand* operand, u32 dword) const {
+  switch (operand ? operand->kind : Kind::None) {
+    case Kind::Sgpr: return operand->reg + dword;
+    case Kind::M0:
+    case Kind::VirtualM0: return src_code::kM0;
+    case Kind::Exec: return src_code::kExec + dword;
+    case Kind::Vcc: return src_code::kVcc + dword;
+    case Kind::FlatScratch: return encoder_.GetFlatScratchLoEncoding() + dword;
+    default: FailToEncode(inst, "an operand is no scalar register");
+  }
+}
+
+u32 SCOperandEncoder::Sdst(const SCMachineInst& inst, u32 index, u32 dword) {
+  const u32 code = ScalarRegister(inst, inst.GetDst(index), dword);
+  UseDst(*inst.GetDst(index));
+  return code;
+}
+
+u32 SCOperandEncoder::SdstOrVcc(const SCMachineInst& inst, i32 index) {
+  return index >= 0 && inst.GetDst(index) ? Sdst(inst, index) : src_code::kVcc;
+}
+
+u32 SCOperandEncoder::Vgpr(const SCMachineInst& inst, u32 index) {
+  if (inst.GetSrcKind(index) != Kind::Vgpr) FailToEncode(inst, "a source is no VGPR");
+  const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
+  UseVgprsBelow(slot.FirstReg() + slot.Dwords());
+  return slot.FirstReg();
+}
+
+u32 SCOperandEncoder::Ssrc(const SCMachineInst& inst, u32 index, u32 dword) {
+  const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
+  switch (inst.GetSrcKind(index)) {
+    case Kind::Immediate: return Constant(inst, *slot.operand);
+    case Kind::Scc: return src_code::kScc;
+    case Kind::Sgpr: UseSgprsBelow(slot.FirstReg() + slot.Dwords()); [[fallthrough]];
+    default: return ScalarRegister(inst, slot.operand, slot.offset / 4 + dword);
+  }
+}
+
+u32 SCOperandEncoder::Src(const SCMachineInst& inst, u32 index) {
+  return inst.IsSrcVgpr(index) ? src_code::kFirstVgpr + Vgpr(inst, index) : Ssrc(inst, index);
+}
+
+u32 SCOperandEncoder::AlignedSgprs(const SCMachineInst& inst, u32 index, u32 alignment) {
+  if (inst.IsSrcImmediate(index)) FailToEncode(inst, "a source is no scalar register");
+  const u32 first = Ssrc(inst, index);
+  if (first % alignment != 0) FailToEncode(inst, "scalar registers are misaligned");
+  return first / alignment;
+}
+
+u32 SCOperandEncoder::Immediate(const SCMachineInst& inst, u32 index) const {
+  if (!inst.IsSrcImmediate(index)) FailToEncode(inst, "a source is no immediate");
+  return inst.GetSrc(index)->Imm32();
+}
+
+u32 SCOperandEncoder::Constant(const SCMachineInst& inst, const SCMachineOperand& operand) {
+  if (operand.size == 8) return WideConstant(inst, operand.value);
+  if (operand.size != 2 && operand.size != 4) FailToEncode(inst, "an immediate has an odd size");
+  if (operand.size == 4 || inst.Info().srcType != DataType::Float) return encoder_.EncodeConstant32(operand.Imm32());
+  const u32 code = encoder_.Isa().EncodeInlineConstant16(u16(operand.value));
+  return code == src_code::kLiteral ? encoder_.SetLiteral(u16(operand.value)) : code;
+}
+
+u32 SCOperandEncoder::WideConstant(const SCMachineInst& inst, u64 value) {
+  const u32 code = encoder_.Isa().EncodeInlineConstant64(value);
+  if (code != src_code::kLiteral) return code;
+
+  // Without a type, only a value that both kinds of extension agree on is safe.
+  const DataType type = inst.Info().srcType;
+  const bool isSmall = type != DataType::Float && value <= INT32_MAX;
+  const u32 literal = isSmall ? Low32(value) : SCIsaGeneration::GetLiteralForWide(type, value);
+  if (literal == 0) FailToEncode(inst, "no literal stands for a 64-bit constant");
+  return encoder_.SetLiteral(literal);
+}
+
+u32 SCOperandEncoder::ExportTarget(const SCMachineInst& inst) const {
+  using namespace export_target;
+  const auto among = [&](u32 first, u32 count) {
+    if (u32(inst.GetDstRegister()) >= count) FailToEncode(inst, "there is no such export target");
+    return first + inst.GetDstRegister();
+  };
+  switch (inst.GetDstKind()) {
+    case Kind::PositionExport: return among(kFirstPosition, kNumPositions);
+    case Kind::ParamExport: return among(kFirstParameter, kNumParameters);
+    case Kind::ColorExport: return among(kFirstColor, kMaxColorTargets);
+    case Kind::DepthExport: return kDepth;
+    case Kind::NullExport: return kNull;
+    default: FailToEncode(inst, "an export has no target");
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,58 @@
+// Turns operands into the numbers that instruction fields hold, and counts the registers that they name.
+#pragma once
+
+#include <string_view>
+
+#include "compiler/isa/encoder.h"
+#include "compiler/machine/ir/inst.h"
+
+namespace qor::sc {
+
+struct SCDispatchDrawInfo;
+
+[[noreturn]] void FailToEncode(const SCMachineInst& inst, std::string_view reason);
+
+// An operand that a field cannot hold fails the compile. A constant that is not inline becomes the encoder's literal.
+class SCOperandEncoder {
+ public:
+  explicit SCOperandEncoder(SCIsaEncoder& encoder);
+
+  // Destinations. `dword` picks a later register of the operand.
+  u32 Vdst(const SCMachineInst& inst, u32 index = 0);
+  u32 Sdst(const SCMachineInst& inst, u32 index = 0, u32 dword = 0);
+  u32 SdstOrVcc(const SCMachineInst& inst, i32 index);
+
+  // Sources.
+  u32 Vgpr(const SCMachineInst& inst, u32 index);                 // The register's number.
+  u32 Ssrc(const SCMachineInst& inst, u32 index, u32 dword = 0);  // The source code of anything but a VGPR.
+  u32 Src(const SCMachineInst& inst, u32 index);                  // The source code of anything.
+  u32 SgprPair(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 2); }
+  u32 SgprQuad(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 4); }
+  u32 SgprData(const SCMachineInst& inst, u32 index) { return AlignedSgprs(inst, index, 1); }
+  u32 Immediate(const SCMachineInst& inst, u32 index) const;
+
+  u32 ExportTarget(const SCMachineInst& inst) const;
+
+  // Counts registers that no field names.
+  void UseVgprsBelow(u32 end) { vgprCount_ = std::max(vgprCount_, end); }
+  void UseSgprsBelow(u32 end) { sgprCount_ = std::max(sgprCount_, end); }
+  void UseRegistersOf(const SCFunctionInterface& function);
+  void UseInput(const SCMachineOperand& operand);
+  void UseDst(const SCMachineOperand& operand);
+
+  u32 VgprCount() const { return vgprCount_; }
+  u32 SgprCount() const { return sgprCount_; }
+
+ private:
+  u32 AlignedSgprs(const SCMachineInst& inst, u32 index, u32 alignment);
+  u32 ScalarRegister(const SCMachineInst& inst, const SCMachineOperand* operand, u32 dword) const;
+  u32 Constant(const SCMachineInst& inst, const SCMachineOperand& operand);
+  u32 WideConstant(const SCMachineInst& inst, u64 value);
+
+  SCIsaEncoder& encoder_;
+  SCDispatchDrawInfo* subroutine_ = nullptr;  // Whose caller must know which registers are written.
+  u32 vgprCount_ = 0;
+  u32 sgprCount_ = 0;
+};
+
+}  // namespace qor::sc

@@ -2,10 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <fstream>
-#include <iomanip>
 #include <iostream>
 
 #include "common/il/printer.h"
+#include "host/gpu/isa/disassembler.h"
 #include "tools/qorc/offline_compiler.h"
 
 namespace qor::qorc {
@@ -34,14 +34,16 @@ dxbc::Container ReadContainer(const std::string& path) {
   return std::move(*container);
 }
 
-void PrintCode(const sc::SCProgramResult& program) {
-  constexpr u32 kWordsPerLine = 8;
+void PrintCode(const sc::SCProgramResult& program, u32 generation) {
   const std::span words(static_cast<const u32*>(program.code), program.codeSize / sizeof(u32));
-  std::cout << std::hex << std::setfill('0');
-  for (size_t i = 0; i < words.size(); ++i) {
-    std::cout << std::setw(8) << words[i] << ((i + 1) % kWordsPerLine == 0 || i + 1 == words.size() ? '\n' : ' ');
-  }
-  std::cout << std::dec;
+  std::cout << gpu::Disassemble(gpu::Generation(generation), words);
+}
+
+void PrintPrograms(const sc::SCShaderResult& result, u32 generation) {
+  PrintCode(result, generation);
+  if (result.stage != sc::SCStage::Geometry) return;
+  std::cout << "--- copy shader\n";
+  PrintCode(result.geometry.copyProgram, generation);
 }
 
 class Session {
@@ -77,7 +79,7 @@ class Session {
       return std::to_string(il.tokens.size()) + " tokens, " + time;
     }
     const sc::SCShaderResult& result = compiler_->Result();
-    if (options_.dump == "code") PrintCode(result);
+    if (options_.dump == "code") PrintPrograms(result, options_.generation);
     return std::to_string(result.codeSize) + " bytes, " + std::to_string(result.vgprCount) + " vector registers, " +
            std::to_string(result.sgprCount) + " scalar registers, " +
            std::to_string(result.scratchDwords * sizeof(u32)) + " scratch bytes, " + time;

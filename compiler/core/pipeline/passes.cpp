@@ -11,6 +11,8 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/core/pipeline/pipeline.h"
+#include "compiler/core/result/fill_result.h"
+#include "compiler/machine/encode/encode_program.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/machine/select/select_instructions.h"
 #include "compiler/middle/blocks/block_cleanup.h"
@@ -97,6 +99,8 @@ const PassList kRegisterAllocation = {
 
 // Instruction words, and the result record.
 const PassList kEmission = {
+    {"EncodeProgram", EncodeProgram, Always},
+    {"FillResult", FillResult, Always},
 };
 
 const SCPhase kPhases[] = {

@@ -18,21 +18,6 @@ using src_code::kVcc;
 // The kinds of note from here on come in two pairs. A wait state parts two notes of one pair.
 constexpr u32 kFirstPairedNote = 2, kNumPairedNotes = 4;
 
-bool RestoresExec(const SCMachineBlock* block) {
-  const SCMachineInst* first = block->GetFirstNonPhi();
-  if (first && first->Is(SWaitcnt)) first = first->Next();
-  return first && first->GetDstKind() == OperandKind::Exec;
-}
-
-// Whether switching the helper lanes back on here cannot wake lanes that control flow has switched off.
-bool MayReenterWholeQuads(const SCMachineBlock& block) {
-  if (block.region->GetLoopDepth() != 0 && !block.region->IsLoop()) return false;
-  for (const SCRegion* region = block.region; !region->IsFunction(); region = region->parent) {
-    if ((!region->IsIf() && !region->IsLoop()) || RestoresExec(region->exit)) return block.DominatesFunctionExit();
-  }
-  return true;
-}
-
 bool IsInMainFunction(const SCMachineBlock& block) {
   const SCFunctionRegion* const function = block.region ? block.region->Enclosing<SCFunctionRegion>() : nullptr;
   return function && function->isMain;
@@ -60,21 +45,20 @@ void SCEncodeVisitor::VisitFence(SCMachineInstFence& inst) {
   }
 }
 
-// Source 0 has the pixels to kill, source 1 those alive before, and the destination those alive after.
+// Source 0 has the pixels to kill, source 1 those alive before, and destination 0 those alive after. Inside control
+// flow the dead ones run on as helpers; a kill that may switch them off has EXEC as destination 1.
 void SCEncodeVisitor::ExpandKill(const SCMachineInst& inst) {
-  const SCMachineBlock& block = *inst.Block();
+  const SCMachineBlock* const exit = cfg_.MainExit();
   const u32 alive = fields_.Sdst(inst);
   encoder_.EncodeSop2(Hw(SAndn2B64), alive, fields_.Ssrc(inst, 1), fields_.Ssrc(inst, 0));
-  if (!inst.Next() && block.GetSucc(0) == cfg_.MainExit()) return;
-  if (&block == cfg_.MainExit()) return;
 
   // The branch is taken when no pixel is left, so of all values only the mask still matters.
-  EmitBranch({.op = SCbranchScc0, .target = cfg_.MainExit(), .pair = alive == kVcc ? std::optional<u32>() : kVcc});
-  if (!IsInMainFunction(block)) return;
-  encoder_.EncodeSop2(Hw(SAndB64), kExec, kExec, alive);
-  if (compiler_.Builder().pixel.needsWholeQuads && MayReenterWholeQuads(block)) {
-    encoder_.EncodeSop1(Hw(SWqmB64), kExec, kExec);
+  if (inst.Block() != exit && (inst.Next() || inst.Block()->Next() != exit)) {
+    EmitBranch({.op = SCbranchScc0, .target = exit, .pair = alive == kVcc ? std::optional<u32>() : kVcc});
   }
+  if (inst.GetDstKind(1) != OperandKind::Exec) return;
+  encoder_.EncodeSop2(Hw(SAndB64), kExec, kExec, alive);
+  if (compiler_.Builder().pixel.needsWholeQuads) encoder_.EncodeSop1(Hw(SWqmB64), kExec, kExec);
 }
 
 // The two registers take each lane's size in bytes, and the wave's offset in units of 256.

@@ -24,7 +24,7 @@ constexpr u32 kScalarStoreDataSrc = 3;
 SCMachineSrcSlot Whole(SCMachineOperand* operand) { return MachineSrc(operand).slot; }
 
 bool ChangesExec(const SCMachineInst& inst) {
-  return inst.Is(Op::Killnz) || std::ranges::any_of(inst.Dsts(), [](const SCMachineOperand* dst) {
+  return std::ranges::any_of(inst.Dsts(), [](const SCMachineOperand* dst) {
            return dst && dst->kind == Kind::Exec;
          });
 }

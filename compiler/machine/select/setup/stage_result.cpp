@@ -117,7 +117,6 @@ void SetUpPixelResult(SCSelector& s) {
 void SetUpStageResult(SCSelector& s) {
   for (const ArrayInfo& array : s.unit.arrays) s.builder.AddScratchSegment(array.size, kNumChannels);
   s.builder.restrictsRewrites = s.unit.Has(UnitFlag::RefactoringAllowed);
-  s.builder.usesPrimitiveId = s.target.state.readsPrimitiveId;
   switch (s.Stage()) {
     case SCStage::Vertex:
     case SCStage::Domain: return SetUpVertexResult(s);

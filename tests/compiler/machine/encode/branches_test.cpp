@@ -1,0 +1,138 @@
+// Short and long branches, alignment, and the pseudo instructions that branch.
+#include "tests/compiler/machine/encode/encode_fixture.h"
+
+namespace qor::test {
+namespace {
+
+QOR_ON_EACH_GENERATION(Branches);
+
+// Each of the words counts in s10.
+void EmitCountingWords(MachineBuilder& b, u32 words) {
+  for (u32 i = 0; i < words; ++i) b.EmitTo(S(10), SAddI32, S(10), 1);
+}
+
+u32 RunCounting(MachineProgram& p, bool scc = true) {
+  gpu::Wave& wave = p.Start();
+  wave.SetSgpr(10, 0);
+  wave.scc = scc;
+  return p.Run(wave).Sgpr(10);
+}
+
+TEST_P(Branches, ForwardOnesLandOnBothSidesOfTheShortRange) {
+  for (const auto [op, distance, branchWords] : {std::tuple{SCbranchScc1, 32767u, 1u}, {SCbranchScc1, 32768u, 7u},
+                                                 {SBranch, 32768u, 5u}}) {
+    MachineProgram p(GetParam());
+    SCMachineBlock *const skipped = p.NewBlock(), *const target = p.NewBlock();
+    p.b.EmitTo(S(4, 2), op, target);
+    p.StartBlock(skipped);
+    EmitCountingWords(p.b, distance);
+    p.StartBlock(target);
+    EmitCountingWords(p.b, 1);
+
+    EXPECT_EQ(p.Code().size(), branchWords + distance + 2);
+    EXPECT_EQ(RunCounting(p, true), 1u);
+    EXPECT_EQ(RunCounting(p, false), op == SBranch ? 1 : distance + 1);
+  }
+}
+
+TEST_P(Branches, BackwardOnesLandOnBothSidesOfTheShortRange) {
+  for (const u32 body : {32765u, 32766u}) {
+    MachineProgram p(GetParam());
+    EmitLoop(p, [&] { EmitCountingWords(p.b, body); });
+    EXPECT_EQ(ImmediatesOf(p, "s_setpc_b64").size(), body == 32765 ? 0u : 1u);
+    EXPECT_EQ(RunCounting(p), 3 * body);
+  }
+}
+
+TEST(Layout, ABranchThatGrowsCanPushAnotherOutOfRange) {
+  MachineProgram p;
+  SCMachineBlock *const body = p.NewBlock(), *const near = p.NewBlock(), *const far = p.NewBlock();
+  p.b.EmitTo(S(4, 2), SCbranchScc1, near);
+  p.b.EmitTo(S(4, 2), SBranch, far);
+  p.StartBlock(body);
+  EmitCountingWords(p.b, 32766);
+  p.StartBlock(near);
+  EmitCountingWords(p.b, 2);
+  EXPECT_EQ(RunCounting(p, true), 2u);
+  EXPECT_EQ(RunCounting(p, false), 0u);
+}
+
+TEST(Layout, ALongBranchWithoutRegistersFails) {
+  MachineProgram p;
+  p.b.EmitVoid(SBranch, p.exit);
+  EmitCountingWords(p.b, 32768);
+  EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
+}
+
+TEST(Layout, ALabelsAddressIsThatOfItsFirstWord) {
+  MachineProgram p;
+  SCMachineBlock* const label = p.NewBlock();
+  p.b.EmitTo(S(4, 2), LabelAddrOf, label);
+  p.b.EmitVoid(SSetpcB64, S(4, 2));
+  EmitCountingWords(p.b, 5);
+  p.StartBlock(label);
+  EmitCountingWords(p.b, 2);
+  EXPECT_EQ(RunCounting(p), 2u);
+}
+
+TEST(Layout, LoopsAndLongRunsAreAligned) {
+  for (u32 header = 1; header <= 8; ++header) {
+    MachineProgram p;
+    EmitCountingWords(p.b, header - 1);
+    EmitLoop(p, [] {});
+    EXPECT_EQ(ImmediatesOf(p, "s_nop").size(), header >= 5 && header <= 7 ? 8 - header : 0) << header;
+  }
+  for (const auto [start, length, nops] : {std::array{1u, 8u, 0u}, {1u, 9u, 1u}, {2u, 9u, 0u}, {1u, 30u, 1u}}) {
+    MachineProgram p;
+    EmitCountingWords(p.b, start);
+    for (u32 i = 0; i < length; ++i) p.b.EmitTo(V(1), VMadF32, V(0), V(0), V(0));
+    EXPECT_EQ(ImmediatesOf(p, "s_nop").size(), nops);
+  }
+}
+
+TEST_P(Branches, AKillOfEveryPixelLeavesHoweverFarTheExitIs) {
+  for (const u32 distance : {10u, 40000u}) {
+    for (const u64 killed : {u64{0xF0}, gpu::kAllLanes}) {
+      MachineProgram p(GetParam(), SCStage::Pixel);
+      p.b.EmitTo(S(6, 2), Killnz, S(2, 2), S(4, 2))->SetDst(1, OperandKind::Exec, 0, 8);
+      EmitCountingWords(p.b, distance);
+
+      gpu::Wave& wave = p.Start();
+      wave.SetSgpr(10, 0);
+      wave.SetScalar(gpu::Operand::Sgpr(2, 2), killed);
+      wave.SetScalar(gpu::Operand::Sgpr(4, 2), gpu::kAllLanes);
+      p.Run(wave);
+      EXPECT_EQ(wave.Sgpr(10), killed == gpu::kAllLanes ? 0 : distance);
+      if (killed != gpu::kAllLanes) {
+        EXPECT_EQ(wave.Exec(), ~killed);
+      }
+    }
+  }
+}
+
+TEST_P(Branches, ArraysTakeADifferentIndexInEachLane) {
+  MachineProgram p(GetParam());
+  const auto withLoopRegisters = [](SCMachineInst* access) {
+    for (u32 dst = 1; const MachineReg reg : {S(1), S(2, 2), S(4, 2), S(6, 2), S(8)}) {
+      access->SetDst(dst++, reg.kind, reg.reg, reg.size);
+    }
+  };
+  p.b.EmitTo(kM0Reg, SMovB32, 77);
+  p.b.EmitTo(V(1), VAndB32, 3, V(0));
+  for (i32 i = 0; i < 4; ++i) p.b.EmitTo(V(4 + i), VMovB32, 100 + i);
+  withLoopRegisters(p.b.EmitTo(V(2), ReadArray, V(1), V(4, 4)));
+  withLoopRegisters(p.b.EmitTo(V(4, 4), WriteArray, V(1), V(0)));
+  p.b.EmitTo(S(9), SMovB32, kM0Reg);
+  p.b.EmitTo(V(3), ReadArrayUniformIndex, 2, V(4, 4));
+
+  const gpu::Wave& wave = p.Run();
+  EXPECT_EQ(wave.Exec(), gpu::kAllLanes);
+  EXPECT_EQ(wave.Sgpr(9), 77u);
+  for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
+    EXPECT_EQ(wave.Vgpr(2)[lane], 100 + lane % 4);
+    EXPECT_EQ(wave.Vgpr(3)[lane], lane % 4 == 2 ? lane : 102);
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,56 @@
+// What the tests of the encoder share.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "tests/support/machine_program.h"
+
+namespace qor::test {
+
+using namespace sc;
+using enum MachineOp;
+using enum SCCompareCond;
+
+class OnEachGeneration : public testing::TestWithParam<u32> {};
+
+#define QOR_ON_EACH_GENERATION(Suite) \
+  using Suite = OnEachGeneration;     \
+  INSTANTIATE_TEST_SUITE_P(Generation, Suite, testing::Values(13, 14, 15, 16), testing::PrintToStringParamName())
+
+// The immediates of the instructions with that mnemonic, in order.
+inline std::vector<u32> ImmediatesOf(MachineProgram& p, std::string_view mnemonic) {
+  std::vector<u32> immediates;
+  for (std::span<const u32> words = p.Code(); !words.empty();) {
+    const gpu::Instruction inst = gpu::Decode(p.bench.machine.generation, words);
+    if (inst.info->name == mnemonic) immediates.push_back(inst.immediate);
+    words = words.subspan(inst.dwords);
+  }
+  return immediates;
+}
+
+// These take the descriptor from s[0:3], and ignore the lane.
+inline SCMachineInst* LoadDword(MachineBuilder& b, i32 vgpr, u32 offset = 0, MachineSrc scalarOffset = 0) {
+  auto& load = b.EmitTo(V(vgpr), BufferLoadDword, MachineSrc(), scalarOffset, S(0, 4))->Cast<SCMachineInstBuffer>();
+  load.offen = false;
+  load.offset = offset;
+  return &load;
+}
+inline SCMachineInst* Store(MachineBuilder& b, MachineOp op, MachineReg data) {
+  auto& store = b.EmitVoid(op, MachineSrc(), 0, data, S(0, 4))->Cast<SCMachineInstBuffer>();
+  store.offen = false;
+  return &store;
+}
+
+// Runs `body` three times, counting in s20.
+inline void EmitLoop(MachineProgram& p, auto body) {
+  p.b.EmitTo(S(20), SMovB32, 0);
+  SCMachineBlock* const header = p.StartBlock();
+  body();
+  SCMachineBlock* const footer = p.StartBlock();
+  p.b.EmitTo(S(20), SAddI32, S(20), 1);
+  p.b.Compare(SCmpU32, Lt, S(20), 3);
+  p.b.EmitTo(S(22, 2), SCbranchScc1, header);
+  p.cfg.NewRegion<SCLoopRegion>(header, p.StartBlock(), footer)->parent = p.function;
+}
+
+}  // namespace qor::test

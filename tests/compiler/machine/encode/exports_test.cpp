@@ -1,0 +1,132 @@
+// Exports, and the variants of colour exports that the client's formats choose among.
+#include "compiler/machine/encode/export_variants.h"
+#include "tests/compiler/machine/encode/encode_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using testing::ElementsAre;
+
+QOR_ON_EACH_GENERATION(Exports);
+
+using Registers = std::array<i32, 4>;
+
+SCMachineInstExport& EmitExport(MachineProgram& p, OperandKind kind, i32 target, Registers sources,
+                                std::initializer_list<i32> temporaries = {}, u8 channels = 0xF) {
+  SCMachineInst* const inst = MachineBuilder::AtEnd(p.exit).EmitTo(MachineReg::Of(kind, target), Exp, V(sources[0]),
+                                                                   V(sources[1]), V(sources[2]), V(sources[3]));
+  for (const i32 temporary : temporaries) inst->SetDst(inst->GetNumDsts(), OperandKind::Vgpr, temporary, 4);
+  if (kind == OperandKind::ColorExport) p.builder.pixel.colorTargets |= 1u << target;
+  inst->Cast<SCMachineInstExport>().channelMask = channels;
+  return inst->Cast<SCMachineInstExport>();
+}
+
+// The registers that an export has sent, as lane 0 has them.
+std::vector<u32> Sent(const gpu::Export& sent) {
+  std::vector<u32> values;
+  for (const u32 channel : SetBits(sent.compressed ? sent.channelMask & 0b0101 : sent.channelMask)) {
+    values.push_back(sent.data[sent.compressed ? channel / 2 : channel][0]);
+  }
+  return values;
+}
+
+const gpu::Wave& RunWith(MachineProgram& p, std::array<u32, 4> values) {
+  gpu::Wave& wave = p.Start();
+  for (u32 i = 0; i < values.size(); ++i) wave.VgprForWrite(1 + i).fill(values[i]);
+  return p.Run(wave);
+}
+
+constexpr std::array kFloats = {FloatBits(0.25f), FloatBits(-1), FloatBits(1), FloatBits(3)};
+constexpr std::array<u32, 4> kIntegers = {7, 70000, u32(-5), u32(-70000)};
+
+struct Variant {
+  SCExportFormat format;
+  std::array<u32, 4> values;
+  std::vector<u32> sent;
+};
+const Variant kVariants[] = {
+    {SCExportFormat::None, kFloats, {}},
+    {SCExportFormat::R32, kFloats, {kFloats[0]}},
+    {SCExportFormat::RG32, kFloats, {kFloats[0], kFloats[1]}},
+    {SCExportFormat::RA32, kFloats, {kFloats[0], kFloats[3]}},
+    {SCExportFormat::Float16, kFloats, {0xBC003400, 0x42003C00}},
+    {SCExportFormat::Unorm16, kFloats, {0x00004000, 0xFFFFFFFF}},
+    {SCExportFormat::Snorm16, kFloats, {0x80012000, 0x7FFF7FFF}},
+    {SCExportFormat::Uint16, kIntegers, {0xFFFF0007, 0xFFFFFFFF}},
+    {SCExportFormat::Sint16, kIntegers, {0x7FFF0007, 0x8000FFFB}},
+    {SCExportFormat::RGBA32, kFloats, {kFloats.begin(), kFloats.end()}},
+};
+
+TEST_P(Exports, EachVariantConvertsAsTheHostWould) {
+  for (const Variant& variant : kVariants) {
+    SCOPED_TRACE(u32(variant.format));
+    MachineProgram p(GetParam(), SCStage::Pixel);
+    p.compiler.chip.exportFormats[2] = variant.format;
+    EmitLoop(p, [] {});
+    // The first two temporaries are the registers of z and w.
+    EmitExport(p, OperandKind::ColorExport, 2, {1, 2, 3, 4}, {3, 4, 1});
+
+    const gpu::Wave& wave = RunWith(p, variant.values);
+    ASSERT_EQ(wave.exports.size(), 1u);
+    EXPECT_EQ(Sent(wave.exports[0]), variant.sent);
+    EXPECT_EQ(wave.exports[0].target, variant.sent.empty() ? gpu::kExportNull : 2);
+    EXPECT_TRUE(wave.exports[0].done && wave.exports[0].validMask);
+    EXPECT_EQ(p.compiler.result.pixel.colorExportMask, ChannelsOf(ExportFormat(variant.format)) << 8);
+  }
+}
+
+TEST_P(Exports, OnlyTheLastIsDoneWhetherOrNotTheyAreGathered) {
+  for (const bool gathers : {false, true}) {
+    MachineProgram p(GetParam(), SCStage::Pixel);
+    if (gathers) p.compiler->Options().Set(Option::ScheduleExports);
+    p.compiler.chip.exportFormats = {SCExportFormat::Snorm16, SCExportFormat::Float16};
+    p.builder.pixel.control.exportsDepth = true;
+    EmitExport(p, OperandKind::DepthExport, 0, {3, 0, 0, 0}, {11}, 0b0001);
+    EmitExport(p, OperandKind::ColorExport, 1, {1, 2, 3, 4}, {5, 6, 7});
+    EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 1, 2}, {8, 9, 10});
+
+    const gpu::Wave& wave = RunWith(p, kFloats);
+    ASSERT_EQ(wave.exports.size(), 3u);
+    EXPECT_THAT(Sent(wave.exports[0]), ElementsAre(kFloats[2]));
+    EXPECT_THAT(Sent(wave.exports[1]), ElementsAre(0xBC003400, 0x42003C00));
+    EXPECT_THAT(Sent(wave.exports[2]), ElementsAre(0x80012000, 0x80012000));
+    EXPECT_TRUE(!wave.exports[0].done && !wave.exports[1].done && wave.exports[2].done);
+    EXPECT_EQ(p.compiler.result.pixel.exportPatches[1].dwordsPerVariant, gathers ? 2u : 0u);
+  }
+}
+
+TEST(ColorExports, HalvesArePackedOrWidened) {
+  for (const auto& [format, sent] : {std::pair{SCExportFormat::Float16, std::vector{0xBC003400, 0x42003C00u}},
+                                     {SCExportFormat::RGBA32, {kFloats.begin(), kFloats.end()}}}) {
+    MachineProgram p(15, SCStage::Pixel);
+    p.compiler.chip.exportFormats[0] = format;
+    EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 3, 4}, {1, 5, 6}).halfData = true;
+    EXPECT_EQ(Sent(RunWith(p, {0x3400, 0xBC00, 0x3C00, 0x4200}).exports.at(0)), sent);
+  }
+}
+
+TEST(ColorExports, AVariantThatCannotBeBuiltIsNotPatchedIn) {
+  MachineProgram p(15, SCStage::Pixel);
+  p.compiler.chip.exportFormats[0] = SCExportFormat::Unorm16;
+  EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 3, 4}, {5, 6, 7}).halfData = true;
+  EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
+}
+
+TEST(ColorExports, AKnownFormatMovesItsSourcesWithItsChannels) {
+  MachineProgram p(14, SCStage::Pixel);
+  EmitExport(p, OperandKind::ColorExport, 0, {1, 2, 3, 4}).format = ExportFormat::Ar32;
+  EXPECT_THAT(Sent(RunWith(p, kFloats).exports.at(0)), ElementsAre(kFloats[0], kFloats[3]));
+}
+
+TEST_P(Exports, TheLastPositionIsDone) {
+  MachineProgram p(GetParam(), SCStage::Vertex);
+  EmitExport(p, OperandKind::PositionExport, 0, {1, 2, 3, 4});
+  EmitExport(p, OperandKind::PositionExport, 1, {1, 2, 3, 4});
+  EmitExport(p, OperandKind::ParamExport, 0, {1, 2, 3, 4});
+  const gpu::Wave& wave = RunWith(p, kFloats);
+  ASSERT_EQ(wave.exports.size(), 3u);
+  EXPECT_TRUE(!wave.exports[0].done && wave.exports[1].done && !wave.exports[2].done);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,145 @@
+// The choice among the forms of ALU instructions, the fixed sequences, and what is refused.
+#include "tests/compiler/machine/encode/encode_fixture.h"
+
+namespace qor::test {
+namespace {
+
+QOR_ON_EACH_GENERATION(Forms);
+
+// The result is in v1, and is checked in lane 5. s[2:3] holds 7 and 9.
+struct FormCase {
+  const char* name;
+  u32 words;  // 0 where the generations differ.
+  u32 result;
+  void (*emit)(MachineBuilder&);
+  u32 firstGeneration = 13;
+};
+
+void FromScalar(MachineBuilder& b, i32 sgpr) { b.EmitTo(V(1), VMovB32, S(sgpr)); }
+
+const FormCase kFormCases[] = {
+    {"short form", 1, 12, [](MachineBuilder& b) { b.EmitTo(V(1), VAddCoU32, S(2), V(0)); }},
+    {"scalar source 1", 2, u32(-2), [](MachineBuilder& b) { b.EmitTo(V(1), VSubCoU32, V(0), S(2)); }},
+    {"literal", 2, 1005, [](MachineBuilder& b) { b.EmitTo(V(1), VAddCoU32, 1000, V(0)); }},
+    {"modifiers", 2, FloatBits(-2), [](MachineBuilder& b) { b.EmitTo(V(1), VMulF32, Neg(Abs(-4.0f)), 0.5f); }},
+    {"swapped compare", 2, 5,
+     [](MachineBuilder& b) {
+       b.EmitTo(kVccReg, VCmpU32, V(0), S(2))->SetCondition(Lt);
+       b.EmitTo(V(1), VCndmaskB32, kVccReg, 0, V(0));
+     }},
+    {"masks in SGPRs", 6, 11,
+     [](MachineBuilder& b) {
+       b.EmitTo(V(2), VSubCoU32, 0, V(0))->SetDst(1, OperandKind::Sgpr, 4, 8);
+       b.EmitTo(V(2), VAddcCoU32, V(0), V(0), S(4, 2))->SetDst(1, OperandKind::Sgpr, 6, 8);
+       b.EmitTo(V(1), VCndmaskB32, S(6, 2), V(2), 0);
+     }},
+    {"constant of a multiply-add", 3, FloatBits(16),
+     [](MachineBuilder& b) {
+       b.EmitTo(V(2), VCvtF32U32, V(0));
+       b.EmitTo(V(1), VMadmkF32, V(2), 2.2f, V(2));
+     }},
+    {"shifted 64-bit constant", 2, 5, [](MachineBuilder& b) { b.EmitTo(V(0, 2), VMovB64, u64{5} << 32); }},
+    {"64-bit literal", 4, 0x12345678, [](MachineBuilder& b) { b.EmitTo(V(0, 2), VMovB64, u64{0x123456789ABCDEF1}); }},
+    {"short immediates", 4, u32(-90000),
+     [](MachineBuilder& b) {
+       b.EmitTo(S(4), SMovB32, -1000);
+       b.EmitTo(S(4), SAddI32, S(4), 100);
+       b.EmitTo(S(4), SMulI32, S(4), 100);
+       FromScalar(b, 4);
+     }},
+    {"64-bit add", 3, 11,
+     [](MachineBuilder& b) {
+       b.EmitTo(S(4, 2), SAddU64, S(2, 2), u64{0x1FFFFFFFF});
+       FromScalar(b, 5);
+     }},
+    {"conditional move", 3, 100,
+     [](MachineBuilder& b) {
+       b.EmitTo(S(3), SCmpselU32, S(2), 7, 100, S(3))->SetCondition(Eq);
+       FromScalar(b, 3);
+     }},
+    {"high half of VCC", 2, 9,
+     [](MachineBuilder& b) {
+       b.EmitTo(kVccReg, SMovB64, S(2, 2));
+       b.EmitTo(V(1), VMovB32, Hi(kVccReg));
+     }},
+    {"lane id", 0, 5, [](MachineBuilder& b) { b.EmitTo(V(1), LaneId); }},
+    {"lane active", 0, 1,
+     [](MachineBuilder& b) {
+       b.EmitTo(S(4, 2), LaneActive, V(0))->SetDst(1, OperandKind::Vgpr, 2, 8);
+       b.EmitTo(V(1), VCndmaskB32, S(4, 2), 0, 1);
+     }},
+    {"lanes", 0, 33,
+     [](MachineBuilder& b) {
+       b.EmitTo(S(4), VReadlaneB32, V(0), 33);
+       b.EmitTo(V(1), VWritelaneB32, S(4), 5);
+     }},
+    {"divide step", 5, 2,
+     [](MachineBuilder& b) {
+       SCMachineInst* const step = b.EmitTo(S(4), DivStepU32, 0, S(3), S(2));
+       for (i32 dst = 1; dst < 4; ++dst) step->SetDst(dst, OperandKind::Sgpr, 4 + dst, 4);
+       FromScalar(b, 5);
+     }},
+    {"relative move", 0, 50,
+     [](MachineBuilder& b) {
+       b.EmitTo(V(9), VMovB32, 50);
+       b.EmitTo(kM0Reg, SMovB32, S(2));
+       b.EmitTo(V(12), VMovrelsB32, V(2), kM0Reg);
+       b.EmitTo(V(13), VMovrelsB32, V(2), kM0Reg);
+       b.EmitTo(V(1), VMovB32, V(13));
+     }},
+    {"bytes, preserving another register", 5, 0xAAD1CCDD,
+     [](MachineBuilder& b) {
+       b.EmitTo(V(2), VMovB32, 0xAABBCCDD);
+       SCMachineInstValu* const add = b.EmitTo(V(1), VAddCoU32, Part(V(2), 1, 1), V(0), V(2))->AsValu();
+       add->dstOffset = 2;
+       add->dstWidth = 1;
+     },
+     15},
+    {"cross-lane read", 4, 6,
+     [](MachineBuilder& b) {
+       b.EmitTo(V(2), VMovB32, V(0));
+       b.EmitTo(V(1), VReadOtherB32, V(2), 15, 15, 0xAA)->Cast<SCMachineInstValuCrossLane>().innerOpcode = VMovB32;
+     },
+     15},
+};
+
+TEST_P(Forms, TakeFewWordsAndComputeTheirValue) {
+  for (const FormCase& form : kFormCases) {
+    if (GetParam() < form.firstGeneration) continue;
+    SCOPED_TRACE(form.name);
+    MachineProgram p(GetParam());
+    form.emit(p.b);
+    gpu::Wave& wave = p.Start();
+    wave.SetScalar(gpu::Operand::Sgpr(2, 2), Make64(7, 9));
+    EXPECT_EQ(p.Run(wave).Vgpr(1)[5], form.result);
+    if (form.words != 0) {
+      EXPECT_EQ(p.Code().size() - 1, form.words);
+    }
+  }
+}
+
+TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
+  void (*const kCases[])(MachineBuilder&) = {
+      [](MachineBuilder& b) { b.Emit(VMovB32, 0); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VAddU32, V(0), V(0)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VPkAddF16, V(0), V(0), V(0), V(0)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VMadF32, V(0), V(0), 3.3f); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VMadF32, V(0), V(0), Part(V(0), 2, 2)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VMacF32, V(0), V(0), V(2)); },
+      [](MachineBuilder& b) { b.EmitTo(S(1), SAddU32, 1000, 2000); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(6, 4)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), GlobalLoadDword, V(2, 2), 0); },
+      [](MachineBuilder& b) { b.EmitTo(S(1), SLoadDwordx, S(2, 2), V(0), 0); },
+      [](MachineBuilder& b) { b.EmitVoid(IfThBit1, S(2, 2)); },
+      [](MachineBuilder& b) { b.EmitTo(S(4, 2), Killz, S(2, 2), S(4, 2)); },
+  };
+  for (u32 i = 0; const auto emit : kCases) {
+    MachineProgram p(GetParam());
+    emit(p.b);
+    EXPECT_EQ(p.TryEncode(), SCError::NoEncoding) << i;
+    ++i;
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

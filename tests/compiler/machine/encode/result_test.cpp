@@ -1,0 +1,148 @@
+// The result record, and the copy shader of a geometry shader.
+#include <map>
+#include <numeric>
+
+#include "compiler/machine/select/user_data/user_data_id.h"
+#include "tests/compiler/machine/encode/encode_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using il::Usage;
+using testing::ElementsAre;
+
+QOR_ON_EACH_GENERATION(CopyShader);
+
+SCIoDeclaration Output(Usage semantic, u32 index, u32 reg, u32 channels = 0xF) {
+  return {.semantic = semantic, .semanticIndex = index, .reg = reg, .channels = ChannelSet::FromBits(channels)};
+}
+
+void EmitUserData(MachineProgram& p, UserDataId id, MachineReg reg, u32 slot) {
+  auto& input = p.Input(reg)->Cast<SCMachineInstInitValue>();
+  input.inputKind = ToUnderlying(id);
+  input.inputSlot = slot;
+}
+
+TEST(Result, CountsRegistersAndListsUserDataInOrder) {
+  MachineProgram p;
+  std::array<SCUserRegEntry, 2> entries{};
+  p.compiler.chip.userData = {entries.size(), entries.data()};
+  EmitUserData(p, UserDataId::UavTable, S(4, 2), 0);
+  EmitUserData(p, UserDataId::Constants, S(0, 4), 3);
+  p.b.EmitTo(V(4, 2), VMovB64, u64{0});
+  p.builder.AddScratchSegment(3, 3);
+  p.Code();
+
+  const SCShaderResult& result = p.compiler.result;
+  EXPECT_EQ(result.vgprCount, 6u);
+  EXPECT_EQ(result.sgprCount, 8u);
+  EXPECT_EQ(result.scratchDwords, 12u);
+  EXPECT_EQ(gpu::kUserDataCount.Get(result.resourceWord2), 6u);
+  EXPECT_TRUE(gpu::kUsesScratch.Get(result.resourceWord2));
+  EXPECT_THAT(entries, ElementsAre(SCUserRegEntry{.type = SCUserDataType::Constants, .number = 12, .size = 4},
+                                   SCUserRegEntry{.type = SCUserDataType::UavTable, .offset = 4, .size = 2}));
+}
+
+TEST(Result, RefusesMoreThanItsTablesHold) {
+  MachineProgram outputs(14, SCStage::Vertex);
+  for (u32 i = 0; i <= kMaxStageRegisters; ++i) outputs.builder.AddIoSlot(Output(Usage::Generic, i, i));
+  EXPECT_EQ(outputs.TryEncode(), SCError::InvalidShader);
+
+  MachineProgram userData;
+  userData.compiler.chip.userData = {};
+  EmitUserData(userData, UserDataId::UavTable, S(4, 2), 0);
+  EXPECT_EQ(userData.TryEncode(), SCError::UserDataOverflow);
+}
+
+// Dword d of the ring holds d, and vertex `lane` is at dword `lane`.
+struct GeometryProgram : MachineProgram {
+  static constexpr u32 kMaxVertices = 16;
+  static constexpr u32 kStreamOutStride = 4;
+
+  explicit GeometryProgram(u32 generation) : MachineProgram(generation, SCStage::Geometry) {
+    compiler.chip.layoutFlags = SCLayoutFlag::ClientRangeLayout;
+    compiler.chip.copyShaderUserData = {u32(userData.size()), userData.data()};
+    builder.geometry.maxOutputVertices = kMaxVertices;
+    builder.selectedStream = 0;
+  }
+
+  static u32 ValueOf(u32 reg, u32 channel, u32 lane = 0) { return (4 * reg + channel) * kMaxVertices * 16 + lane; }
+
+  const gpu::Wave& RunCopyShader(u32 configuration = 0) {
+    Code();
+    const SCProgramResult& program = compiler.result.geometry.copyProgram;
+    gpu::Wave& wave =
+        bench.NewWave({static_cast<const u32*>(program.code), program.codeSize / 4},
+                      gpu::kVgprGranules((program.vgprCount - 1) / 4) | gpu::kSgprGranules((program.sgprCount - 1) / 8));
+    std::iota(wave.VgprForWrite(0).begin(), wave.VgprForWrite(0).end(), 0);
+
+    std::vector<u32> ring(ValueOf(kMaxStageRegisters, 0)), ringTable(64);
+    std::iota(ring.begin(), ring.end(), 0);
+    std::ranges::copy(bench.BufferDescriptor(bench.Upload(ring), u32(4 * ring.size())), &ringTable[32]);
+    streamOutBuffer = bench.Upload(std::vector<u32>(64));
+    const auto streamOutTable = bench.BufferDescriptor(streamOutBuffer, 256, 4 * kStreamOutStride);
+    for (const u64 table : {bench.Upload(ringTable), bench.Upload(streamOutTable)}) {
+      wave.PushSgpr(Low32(table));
+      wave.PushSgpr(High32(table));
+    }
+    // The write index, and the buffer's offset in dwords.
+    for (const u32 input : {configuration, 1u, 2u}) wave.PushSgpr(input);
+    return Run(wave);
+  }
+
+  std::vector<SCUserRegEntry> userData = {{.type = SCUserDataType::RingTable, .size = 2},
+                                          {.type = SCUserDataType::StreamOutTable, .offset = 2, .size = 2}};
+  u64 streamOutBuffer = 0;
+};
+
+TEST_P(CopyShader, ExportsWhatTheRingHolds) {
+  GeometryProgram p(GetParam());
+  for (const u32 reg : {20, 1, 2, 31, 3, 4}) p.builder.AddIoSlot(Output(Usage::Generic, reg, reg, 0b0011));
+  p.builder.AddIoSlot(Output(Usage::Position, 0, 0));
+  p.builder.AddIoSlot(Output(Usage::ClipDistance, 0, 5, 0b0001));
+  p.builder.AddIoSlot(Output(Usage::CullDistance, 0, 5, 0b0010));
+  p.builder.AddIoSlot(Output(Usage::RenderTargetIndex, 0, 6, 0b0010));
+
+  std::map<u32, gpu::Export> sent;
+  for (const gpu::Export& one : p.RunCopyShader().exports) sent.emplace(one.target, one);
+  EXPECT_EQ(sent.at(gpu::kExportPosition0).data[3][9], p.ValueOf(0, 3, 9));
+  EXPECT_EQ(sent.at(gpu::kExportPosition0 + 1).data[2][0], p.ValueOf(6, 1));
+  EXPECT_EQ(sent.at(gpu::kExportPosition0 + 2).data[1][0], p.ValueOf(5, 1));
+  for (const auto& [target, one] : sent) EXPECT_EQ(one.done, target == gpu::kExportPosition0 + 2);
+
+  const SCVertexResult& result = p.compiler.result.geometry.copyShader;
+  EXPECT_EQ(result.positionExportWord, 0x444u);
+  EXPECT_EQ(u16(result.outputControlWord), 0x0201);
+  EXPECT_EQ(result.outputs.count, 9u);
+  for (const SCOutputEntry& output : result.outputs) {
+    if (Usage(output.semantic) != Usage::Generic) continue;
+    EXPECT_EQ(sent.at(gpu::kExportParameter0 + output.registerIndex).data[1][63], p.ValueOf(output.semanticIndex, 1, 63));
+  }
+}
+
+TEST_P(CopyShader, StreamsOutTheVerticesThatFit) {
+  GeometryProgram p(GetParam());
+  p.builder.geometry.usesStreams = true;
+  p.builder.geometry.activeStreams = 0b011;
+  p.builder.geometry.streams[0].outputs.Append(Output(Usage::Position, 0, 0));
+  p.builder.geometry.streams[1].outputs.Append(Output(Usage::Generic, 0, 3));
+  p.compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  p.compiler.chip.streamOut = {.declarationCount = 2, .declarations = {{{3, 0, 0, 0b0011, 1}, {3, 2, 0, 0b1000, 1}}}};
+
+  const gpu::Wave& wave = p.RunCopyShader(1 << 24 | 2 << 16);
+  EXPECT_TRUE(wave.exports.back().done);
+  const std::vector<u32> buffer = p.bench.Download(p.streamOutBuffer + 4 * (2 + p.kStreamOutStride), 9);
+  EXPECT_THAT(buffer, ElementsAre(p.ValueOf(3, 0), p.ValueOf(3, 1), p.ValueOf(3, 3), 0, p.ValueOf(3, 0, 1),
+                                  p.ValueOf(3, 1, 1), p.ValueOf(3, 3, 1), 0, 0));
+  EXPECT_EQ(p.compiler.result.geometry.copyShader.outputs.count, 0u);
+}
+
+TEST(CopyShaderUserData, MustHaveTheRingTable) {
+  GeometryProgram p(14);
+  p.userData[0].type = SCUserDataType::UavTable;
+  p.builder.AddIoSlot(Output(Usage::Position, 0, 0));
+  EXPECT_EQ(p.TryEncode(), SCError::UserDataOverflow);
+}
+
+}  // namespace
+}  // namespace qor::test

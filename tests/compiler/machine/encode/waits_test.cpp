@@ -1,0 +1,184 @@
+// Wait counts and wait states. The software GPU stops when one is missing; these also check that none is needless.
+#include <random>
+
+#include "tests/compiler/machine/encode/encode_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using testing::ElementsAre;
+
+QOR_ON_EACH_GENERATION(Waits);
+
+constexpr u32 Vm(u32 count) { return 0xF70 | count; }
+constexpr u32 Lgkm(u32 count) { return 0x07F | count << 8; }
+constexpr u32 Expcnt(u32 count) { return 0xF0F | count << 4; }
+
+std::vector<u32> RunAndListWaits(MachineProgram& p, std::string_view mnemonic = "s_waitcnt") {
+  gpu::Wave& wave = p.Start();
+  p.BindBuffer(wave, 0, std::vector<u32>(64));
+  p.Run(wave);
+  return ImmediatesOf(p, mnemonic);
+}
+
+void ReadLds(MachineBuilder& b, i32 vgpr) { b.EmitTo(V(vgpr), DsReadB32, V(15)); }
+void PrepareLds(MachineBuilder& b) {
+  b.EmitTo(kM0Reg, SMovB32, -1);
+  b.EmitTo(V(15), VMovB32, 0);
+}
+void Use(MachineBuilder& b, MachineReg reg) { b.EmitTo(V(14), VMovB32, reg); }
+
+TEST_P(Waits, LaterLoadsStayInFlight) {
+  MachineProgram p(GetParam());
+  for (const i32 vgpr : {1, 1, 2, 3}) LoadDword(p.b, vgpr);
+  p.b.EmitVoid(SWaitcnt, 0, 0, 0);
+  for (const i32 vgpr : {2, 1, 3}) Use(p.b, V(vgpr));
+  EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(1), Vm(0)));
+}
+
+TEST_P(Waits, AFullCounterNeedsNone) {
+  MachineProgram p(GetParam());
+  for (i32 i = 0; i < 16; ++i) LoadDword(p.b, 20 + i);
+  Use(p.b, V(20));
+  Use(p.b, V(21));
+  EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(14)));
+}
+
+TEST_P(Waits, ScalarLoadsUpsetTheOrderOfTheirCounter) {
+  for (const bool loadsScalar : {false, true}) {
+    MachineProgram p(GetParam());
+    PrepareLds(p.b);
+    if (loadsScalar) p.b.EmitTo(S(8), SBufferLoadDwordx, S(0, 4), 0, 0);
+    ReadLds(p.b, 1);
+    ReadLds(p.b, 2);
+    Use(p.b, V(1));
+    EXPECT_THAT(RunAndListWaits(p), ElementsAre(Lgkm(loadsScalar ? 0 : 1)));
+  }
+}
+
+TEST_P(Waits, StoreDataIsNotOverwrittenEarly) {
+  MachineProgram p(GetParam());
+  Store(p.b, BufferStoreDwordx4, V(4, 4));
+  p.b.EmitTo(V(6), VMovB32, 0);
+  EXPECT_EQ(RunAndListWaits(p), GetParam() == 13 ? std::vector{Expcnt(0)} : std::vector<u32>{});
+  EXPECT_EQ(ImmediatesOf(p, "s_nop").size(), GetParam() == 13 ? 0u : 1u);
+}
+
+TEST_P(Waits, ALoadIsAwaitedAcrossTheBackEdge) {
+  MachineProgram p(GetParam());
+  EmitLoop(p, [&] {
+    Use(p.b, V(1));
+    LoadDword(p.b, 1);
+    LoadDword(p.b, 2);
+  });
+  EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(1)));
+}
+
+TEST(WaitStates, FollowTheBackEdgeOnlyWhereTheLoopNeedsThem) {
+  for (const i32 offsetSgpr : {8, 9}) {
+    MachineProgram p(15);
+    p.b.EmitTo(S(8, 2), SMovB64, u64{0});
+    EmitLoop(p, [&] {
+      LoadDword(p.b, 1, 0, S(offsetSgpr));
+      p.b.EmitTo(S(8), VReadfirstlaneB32, V(0));
+    });
+    EXPECT_EQ(RunAndListWaits(p, "s_nop"), offsetSgpr == 8 ? std::vector{1u} : std::vector<u32>{});
+  }
+}
+
+TEST(Fences, WaitOnlyWhenTheGroupHasOtherWaves) {
+  for (const u32 threads : {64, 128}) {
+    MachineProgram p;
+    p.builder.compute.groupSize = {threads, 1, 1};
+    PrepareLds(p.b);
+    p.b.EmitVoid(DsWriteB32, V(15), V(0));
+    p.b.EmitVoid(Fence, MachineReg::Of(OperandKind::LdsToken))->Cast<SCMachineInstFence>().barrier = true;
+    EXPECT_EQ(RunAndListWaits(p), threads > 64 ? std::vector{Lgkm(0)} : std::vector<u32>{});
+  }
+}
+
+TEST_P(Waits, AnAcquiringLoadIsFollowedByAnInvalidation) {
+  MachineProgram p(GetParam());
+  Store(p.b, BufferStoreDword, V(0));
+  auto& load = LoadDword(p.b, 1)->Cast<SCMachineInstBuffer>();
+  load.scope = MemoryScope::Device;
+  load.ordering = MemoryOrdering::Acquire;
+  EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(0), Vm(0)));
+  EXPECT_THAT(p.Listing()[2], testing::HasSubstr("glc"));
+  EXPECT_THAT(p.Listing()[4], testing::StartsWith("buffer_wbinvl1"));
+}
+
+TEST_P(Waits, ARangeCheckedLoadGivesZeroBeyondTheBuffer) {
+  for (const u32 offset : {4, 8}) {
+    MachineProgram p(GetParam());
+    p.compiler->Options().Set(Option::VectorMemoryRangeCheck);
+    LoadDword(p.b, 1, 0, S(8))->Cast<SCMachineInstBuffer>().rangeCheck = true;
+    Use(p.b, V(1));
+    gpu::Wave& wave = p.Start();
+    p.BindBuffer(wave, 0, std::vector<u32>{5, 6});
+    wave.SetSgpr(8, offset);
+    EXPECT_EQ(p.Run(wave).Vgpr(14)[0], offset == 4 ? 6u : 0u);
+  }
+}
+
+// Accesses and uses of a few registers, in loops and under branches that go either way.
+class RandomTraffic {
+ public:
+  RandomTraffic(MachineProgram& p, u32 seed) : p_(p), random_(seed) {}
+
+  void EmitBody(bool mayLoop) {
+    for (u32 i = 3 + Below(8); i > 0; --i) {
+      const u32 choice = Below(12);
+      if (choice == 0 && mayLoop) {
+        EmitLoop(p_, [&] { EmitBody(false); });
+      } else if (choice == 1) {
+        p_.b.Compare(SCmpU32, Eq, S(20), Below(3));
+        SCMachineInst* const skip = p_.b.EmitVoid(SCbranchScc1);
+        EmitAccess();
+        skip->SetSrcBlock(0, p_.StartBlock());
+      } else {
+        EmitAccess();
+      }
+    }
+  }
+
+ private:
+  u32 Below(u32 bound) { return random_() % bound; }
+
+  void EmitAccess() {
+    const i32 vgpr = 1 + Below(6), sgpr = 8 + Below(3);
+    MachineBuilder& b = p_.b;
+    switch (Below(9)) {
+      case 0: LoadDword(b, vgpr, 0, S(12)); break;
+      case 1: ReadLds(b, vgpr); break;
+      case 2: b.EmitTo(S(sgpr), SBufferLoadDwordx, S(0, 4), 0, 0); break;
+      case 3: Store(b, BufferStoreDwordx4, V(1 + Below(3), 4)); break;
+      case 4: b.EmitTo(S(12), VReadfirstlaneB32, V(15)); break;
+      case 5: b.EmitTo(V(vgpr), VMovB32, S(sgpr)); break;
+      case 6:
+        b.EmitTo(MachineReg::Of(OperandKind::ParamExport), MachineOp::Exp, V(vgpr))
+            ->Cast<SCMachineInstExport>()
+            .channelMask = 1;
+        break;
+      default: b.EmitTo(V(vgpr), VXorB32, V(1 + Below(6)), V(0));
+    }
+  }
+
+  MachineProgram& p_;
+  std::mt19937 random_;
+};
+
+TEST_P(Waits, RandomTrafficNeverStopsTheGpu) {
+  for (u32 seed = 0; seed < 150 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    MachineProgram p(GetParam(), SCStage::Vertex);
+    PrepareLds(p.b);
+    for (const i32 sgpr : {12, 20}) p.b.EmitTo(S(sgpr), SMovB32, 0);
+    RandomTraffic traffic(p, seed);
+    for (u32 i = 0; i < 4; ++i) traffic.EmitBody(true);
+    RunAndListWaits(p);
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

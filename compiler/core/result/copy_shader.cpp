@@ -100,7 +100,9 @@ class SCGsCopyShaderGen {
 
   u32 Hw(MachineOp op) const { return isa_.GetHwOpcode(op); }
   u32 Constant(u32 value) { return encoder_.EncodeConstant32(value); }
-  void Wait(i32 vm, i32 exp, i32 lgkm) { encoder_.EncodeSopp(Hw(SWaitcnt), SCIsaEncoder::EncodeWaitcnt(vm, exp, lgkm)); }
+  void Wait(i32 vm, i32 exp, i32 lgkm) {
+    encoder_.EncodeSopp(Hw(SWaitcnt), SCIsaEncoder::EncodeWaitcnt(vm, exp, lgkm));
+  }
   void UseVgprsBelow(u32 end) { vgprCount_ = std::max(vgprCount_, end); }
 
   SCCompiler& compiler_;
@@ -231,7 +233,7 @@ void SCGsCopyShaderGen::EmitParameterAddress() {
   const u32 stream = RasterizedStreamField(builder_);
   u32 parameters = 1;
   for (const SCIoDeclaration& output :
-       geometry_.usesStreams && stream < kMaxStreams ? geometry_.streams[stream].outputs : builder_.outputs) {
+       geometry_.usesStreams&& stream < kMaxStreams ? geometry_.streams[stream].outputs : builder_.outputs) {
     if (output.semantic == Usage::Generic) parameters = std::max(parameters, output.semanticIndex + 1);
   }
 
@@ -352,7 +354,8 @@ void SCGsCopyShaderGen::LoadSlotFromLds(u32 reg) {
     if (!slot.channels.Has(channel)) continue;
     const u32 vdst = *slot.vgpr + channel, dword = kNumChannels * reg + channel;
     if (slot.channels.Has(channel + 1)) {
-      encoder_.EncodeDs2({.op = Hw(DsRead2B32), .vdst = vdst, .addr = kVertexVgpr, .offset0 = dword, .offset1 = dword + 1});
+      encoder_.EncodeDs2(
+          {.op = Hw(DsRead2B32), .vdst = vdst, .addr = kVertexVgpr, .offset0 = dword, .offset1 = dword + 1});
       ++channel;
     } else {
       encoder_.EncodeDs({.op = Hw(DsReadB32), .vdst = vdst, .addr = kVertexVgpr, .offset0 = 4 * dword});
@@ -466,8 +469,9 @@ void SCGsCopyShaderGen::ExportParameter(SCIoDeclaration output, ExportFields fie
 // With several rasterized streams, the first parameter tells the pixel shader which one it has.
 void SCGsCopyShaderGen::ExportStreamId() {
   encoder_.EncodeVop1(Hw(VMovB32), kFillerVgpr, streamId_);
-  ExportParameter({.semantic = Usage::Section, .channels = kAllChannels},
-                  {.enable = kAllChannels.Bits(), .target = 0, .vsrc = {kFillerVgpr, kFillerVgpr, kFillerVgpr, kFillerVgpr}});
+  ExportParameter(
+      {.semantic = Usage::Section, .channels = kAllChannels},
+      {.enable = kAllChannels.Bits(), .target = 0, .vsrc = {kFillerVgpr, kFillerVgpr, kFillerVgpr, kFillerVgpr}});
 }
 
 // Every vertex must export a position and a parameter. Where parameters are stored, that one is their address, and
@@ -478,8 +482,9 @@ void SCGsCopyShaderGen::ExportDefaults() {
   if (stream_.parameters == 0) {
     const u32 value = hasStored ? kParameterVgpr : kStreamOutIndexVgpr;
     if (!hasStored) encoder_.EncodeVop1(Hw(VMovB32), value, Constant(FloatBits(1)));
-    encoder_.EncodeExp(
-        {.enable = kAllChannels.Bits(), .target = export_target::kFirstParameter, .vsrc = {value, value, value, value}});
+    encoder_.EncodeExp({.enable = kAllChannels.Bits(),
+                        .target = export_target::kFirstParameter,
+                        .vsrc = {value, value, value, value}});
   }
   if (hasStored || !stream_.lastPosition) ExportPosition(0, {.enable = 0, .target = 0});
 }

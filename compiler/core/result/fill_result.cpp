@@ -85,7 +85,8 @@ void ResultWriter::FillCommon() {
 }
 
 void ResultWriter::FillScratch() {
-  const bool hasGuard = compiler_.IsOptionEnabled(Option::FlatScratchBoundsWorkaround) && compiler_.Cfg().flatScratchInit;
+  const bool hasGuard =
+      compiler_.IsOptionEnabled(Option::FlatScratchBoundsWorkaround) && compiler_.Cfg().flatScratchInit;
   result_.scratchDwords = AlignUp(builder_.ScratchEnd() + (hasGuard ? kFlatScratchGuardDwords : 0), kScratchAlignment);
   if (!compiler_.WantsDebugInfo() || builder_.scratchSegments.empty()) return;
 

@@ -66,8 +66,7 @@ struct SCGeometryStageInfo {
   u32 maxOutputVertices = 0;
   u32 instanceCount = 0;
   bool usesStreams = false;
-  bool readsAdjacency = false;
-  bool readsLines = false;
+  il::InputPrimitive inputPrimitive = il::InputPrimitive::Undefined;
   bool hasMatchingExportChain = false;
   u32 activeStreams = 0;  // A bit for each.
   std::array<SCGeometryStreamInfo, kMaxStreams> streams;

@@ -22,8 +22,8 @@ void PrepareInstructions(SCCompiler& compiler) {
 // id behind them, whether the code reads them or not.
 u32 GeometryInputVgprs(const SCGeometryStageInfo& geometry) {
   if (geometry.instanceCount > 0) return 8;
-  if (!geometry.readsAdjacency) return 0;
-  return geometry.readsLines ? 5 : 7;
+  if (geometry.inputPrimitive == il::InputPrimitive::TriangleAdj) return 7;
+  return geometry.inputPrimitive == il::InputPrimitive::LineAdj ? 5 : 0;
 }
 
 void ReportRegisters(SCCompiler& compiler, const SCOperandEncoder& operands) {
@@ -52,7 +52,8 @@ void EncodeProgram(SCCompiler& compiler) {
   SCEncodeVisitor visitor(compiler.Cfg());
   const std::span<const u32> words = visitor.EncodeBlocks();
 
-  auto* const code = static_cast<u32*>(compiler.AllocOutputBuffer(u32(words.size_bytes()), compiler.Result().codeBuffer));
+  auto* const code =
+      static_cast<u32*>(compiler.AllocOutputBuffer(u32(words.size_bytes()), compiler.Result().codeBuffer));
   std::ranges::copy(words, code);
   compiler.Builder().code = {code, words.size()};
   ReportRegisters(compiler, visitor.Operands());

@@ -214,7 +214,8 @@ u32 SCExportEncoder::PackPairs(const SCMachineInstExport& inst, MachineOp conver
         pack(0, [&](u32 reg) { return hasSecond && !pairsAreEqual && (reg == sources[2] || reg == sources[3]); });
   }
   if (hasSecond) {
-    fields.vsrc[1] = pairsAreEqual ? fields.vsrc[0] : pack(2, [&](u32 reg) { return hasFirst && reg == fields.vsrc[0]; });
+    fields.vsrc[1] =
+        pairsAreEqual ? fields.vsrc[0] : pack(2, [&](u32 reg) { return hasFirst && reg == fields.vsrc[0]; });
   }
   return words;
 }

@@ -26,7 +26,9 @@ SCMachineInst* FindLastInput(const SCMachineBlock* entry, UserDataId id) {
 class MemoryOrderingLowering {
  public:
   MemoryOrderingLowering(SCCompiler& compiler, SCMachineInstSet& drainsVm)
-      : isa_(compiler.Isa()), drainsVm_(drainsVm), waitsAfterRelease_(compiler.IsOptionEnabled(Option::WaitAfterRelease)) {}
+      : isa_(compiler.Isa()),
+        drainsVm_(drainsVm),
+        waitsAfterRelease_(compiler.IsOptionEnabled(Option::WaitAfterRelease)) {}
 
   void Lower(SCMachineInstMemory& inst) {
     if (inst.scope < MemoryScope::Device) return;

@@ -72,7 +72,8 @@ u32 CountDataSrcs(const SCMachineInstDs& inst) {
 
 bool WritesVgpr(const SCMachineInstDs& inst) {
   if (inst.atomicOp != AtomicOp::None) return Returns(inst);
-  return inst.IsLoad() || (inst.IsAtomic() && !inst.Is(DsCmpstB32, DsCmpstB64, DsCmpstF32, DsCmpstF64, DsMskorB32, DsMskorB64));
+  return inst.IsLoad() ||
+         (inst.IsAtomic() && !inst.Is(DsCmpstB32, DsCmpstB64, DsCmpstF32, DsCmpstF64, DsMskorB32, DsMskorB64));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ void RequireInDstRegister(const SCMachineInst& inst, u32 src) {
 
 // The bytes that a partial destination keeps lie in another register than the destination.
 bool PreservesOtherRegister(const SCMachineInstValu& inst) {
-  return inst.HasPartialDst() && inst.GetSrc(inst.PreservedSrcIndex()) && !IsInDstRegister(inst, inst.PreservedSrcIndex());
+  return inst.HasPartialDst() && inst.GetSrc(inst.PreservedSrcIndex()) &&
+         !IsInDstRegister(inst, inst.PreservedSrcIndex());
 }
 
 bool IsRelativeMove(const SCMachineInst* inst) {

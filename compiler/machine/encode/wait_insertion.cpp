@@ -24,9 +24,7 @@ constexpr u32 kScalarStoreDataSrc = 3;
 SCMachineSrcSlot Whole(SCMachineOperand* operand) { return MachineSrc(operand).slot; }
 
 bool ChangesExec(const SCMachineInst& inst) {
-  return std::ranges::any_of(inst.Dsts(), [](const SCMachineOperand* dst) {
-           return dst && dst->kind == Kind::Exec;
-         });
+  return std::ranges::any_of(inst.Dsts(), [](const SCMachineOperand* dst) { return dst && dst->kind == Kind::Exec; });
 }
 
 bool MayGoToLdsOrPastIt(const SCMachineInst& inst) {

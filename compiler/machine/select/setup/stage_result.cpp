@@ -70,6 +70,7 @@ void SetUpGeometryResult(SCSelector& s) {
   SCGeometryStageInfo& geometry = s.builder.geometry;
   geometry.maxOutputVertices = s.unit.geometry.maxOutputVertices;
   geometry.instanceCount = s.unit.geometry.instanceCount;
+  geometry.inputPrimitive = s.unit.geometry.inputPrimitive;
   geometry.usesStreams = s.unit.Has(UnitFlag::UsesStreams);
   geometry.hasMatchingExportChain = s.unit.Has(UnitFlag::ExportChainMatches);
   s.builder.selectedStream = s.target.state.activeStream;

@@ -19,8 +19,8 @@ u32 RunCounting(MachineProgram& p, bool scc = true) {
 }
 
 TEST_P(Branches, ForwardOnesLandOnBothSidesOfTheShortRange) {
-  for (const auto [op, distance, branchWords] : {std::tuple{SCbranchScc1, 32767u, 1u}, {SCbranchScc1, 32768u, 7u},
-                                                 {SBranch, 32768u, 5u}}) {
+  for (const auto& [op, distance, branchWords] :
+       {std::tuple{SCbranchScc1, 32767u, 1u}, {SCbranchScc1, 32768u, 7u}, {SBranch, 32768u, 5u}}) {
     MachineProgram p(GetParam());
     SCMachineBlock *const skipped = p.NewBlock(), *const target = p.NewBlock();
     p.b.EmitTo(S(4, 2), op, target);
@@ -82,7 +82,7 @@ TEST(Layout, LoopsAndLongRunsAreAligned) {
     EmitLoop(p, [] {});
     EXPECT_EQ(ImmediatesOf(p, "s_nop").size(), header >= 5 && header <= 7 ? 8 - header : 0) << header;
   }
-  for (const auto [start, length, nops] : {std::array{1u, 8u, 0u}, {1u, 9u, 1u}, {2u, 9u, 0u}, {1u, 30u, 1u}}) {
+  for (const auto& [start, length, nops] : {std::array{1u, 8u, 0u}, {1u, 9u, 1u}, {2u, 9u, 0u}, {1u, 30u, 1u}}) {
     MachineProgram p;
     EmitCountingWords(p.b, start);
     for (u32 i = 0; i < length; ++i) p.b.EmitTo(V(1), VMadF32, V(0), V(0), V(0));

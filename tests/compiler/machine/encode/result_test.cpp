@@ -71,9 +71,9 @@ struct GeometryProgram : MachineProgram {
   const gpu::Wave& RunCopyShader(u32 configuration = 0) {
     Code();
     const SCProgramResult& program = compiler.result.geometry.copyProgram;
-    gpu::Wave& wave =
-        bench.NewWave({static_cast<const u32*>(program.code), program.codeSize / 4},
-                      gpu::kVgprGranules((program.vgprCount - 1) / 4) | gpu::kSgprGranules((program.sgprCount - 1) / 8));
+    gpu::Wave& wave = bench.NewWave(
+        {static_cast<const u32*>(program.code), program.codeSize / 4},
+        gpu::kVgprGranules((program.vgprCount - 1) / 4) | gpu::kSgprGranules((program.sgprCount - 1) / 8));
     std::iota(wave.VgprForWrite(0).begin(), wave.VgprForWrite(0).end(), 0);
 
     std::vector<u32> ring(ValueOf(kMaxStageRegisters, 0)), ringTable(64);
@@ -116,7 +116,8 @@ TEST_P(CopyShader, ExportsWhatTheRingHolds) {
   EXPECT_EQ(result.outputs.count, 9u);
   for (const SCOutputEntry& output : result.outputs) {
     if (Usage(output.semantic) != Usage::Generic) continue;
-    EXPECT_EQ(sent.at(gpu::kExportParameter0 + output.registerIndex).data[1][63], p.ValueOf(output.semanticIndex, 1, 63));
+    EXPECT_EQ(sent.at(gpu::kExportParameter0 + output.registerIndex).data[1][63],
+              p.ValueOf(output.semanticIndex, 1, 63));
   }
 }
 

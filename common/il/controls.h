@@ -118,8 +118,17 @@ inline constexpr BitField kChannel{17, 3};
 namespace result {
 inline constexpr BitField kRounding{13, 3};
 inline constexpr BitField kDenormals{16, 3};
+inline constexpr BitField kSize{19, 3};
 inline constexpr BitField kHalf{22, 2};
 }  // namespace result
+
+// The size of the values of a source, in its modifier.
+namespace source {
+inline constexpr BitField kSize{25, 3};
+}
+
+// In result::kSize and source::kSize.
+inline constexpr u32 kSize64Bits = 4;
 
 // Precise: the channels of the next instruction that must be computed exactly as written.
 namespace precise {
@@ -136,7 +145,26 @@ namespace io {
 inline constexpr BitField kUsage{16, 5};
 inline constexpr BitField kInterpolation{21, 3};
 inline constexpr BitField kHalf{24};
+inline constexpr BitField kOffsetsPosition{25};  // these three also in DclPixelValue
+inline constexpr BitField kInvertsPosition{26};
+inline constexpr BitField kCentersPosition{27};
 }  // namespace io
+
+// DclValueKinds, DclPixelValue.
+namespace dcl_value {
+constexpr BitField ModeOf(u32 channel) { return {16 + 2 * channel, 2}; }
+inline constexpr BitField kAtCenter{24};
+}  // namespace dcl_value
+
+// DclPixelUsage, DclVertexUsage. The usage is in io::kUsage.
+namespace dcl_usage {
+inline constexpr BitField kIndex{21, 8};
+
+constexpr BitField ModeOf(u32 channel) { return {2 * channel, 2}; }
+inline constexpr BitField kCentroid{8};
+inline constexpr BitField kConstant{9};
+inline constexpr BitField kNoPerspective{10};
+}  // namespace dcl_usage
 
 // DclGlobalFlags.
 namespace global {
@@ -151,18 +179,56 @@ namespace sync {
 inline constexpr BitField kThreads{16};
 inline constexpr BitField kSharedMemory{17};
 inline constexpr BitField kUavMemory{18};
+inline constexpr BitField kSharedRegisters{19};
+inline constexpr BitField kOtherGlobalMemory{20, 2};
+inline constexpr BitField kGds{22};
+inline constexpr BitField kAllWaves{23};  // of the whole dispatch
+inline constexpr BitField kSystemWide{24};
 }  // namespace sync
+
+// Op469 declares a semaphore among waves, and Op470 to Op472 use it.
+namespace semaphore {
+inline constexpr BitField kId{16, 10};
+inline constexpr BitField kRelative{26};
+}  // namespace semaphore
+
+// Op66.
+namespace memory_export {
+inline constexpr BitField kStream{16, 6};
+inline constexpr BitField kRegister{23, 6};
+}  // namespace memory_export
+
+// The control word of LoadFetchBase.
+namespace user_data {
+inline constexpr BitField kNumber{0, 24};
+}
+
+// DclSlot. The id is in dcl_resource::kId.
+namespace dcl_slot {
+inline constexpr BitField kDimension{24, 3};
+inline constexpr BitField kCoordinates{27, 2};
+inline constexpr BitField kScalesResult{29};
+}  // namespace dcl_slot
 
 // DclResource; the return formats are in its trailing word.
 namespace dcl_resource {
 inline constexpr BitField kId{16, 8};
 inline constexpr BitField kDimension{24, 4};
+inline constexpr BitField kUnnormalized{31};
 constexpr BitField ReturnFormatOf(u32 channel) { return {20 + 3 * channel, 3}; }
 }  // namespace dcl_resource
 
-// DclUavTyped.
+// DclUavCompact.
+namespace dcl_compact_uav {
+inline constexpr BitField kId{16, 4};
+inline constexpr BitField kFormat{20, 4};
+inline constexpr BitField kDimension{24, 6};
+}  // namespace dcl_compact_uav
+
+// DclUavTyped; Op230; Op424, whose words are the stride and the extent.
 namespace dcl_uav {
 inline constexpr BitField kId{16, 10};
+inline constexpr BitField kStorage{26, 2};  // Op424
 inline constexpr BitField kFormat{0, 4};
 inline constexpr BitField kDimension{4, 6};
 }  // namespace dcl_uav
@@ -180,9 +246,16 @@ inline constexpr BitField kBound{28};  // a dimension word; the resource and the
 inline constexpr BitField kHasOffsets{29};
 
 inline constexpr BitField kGatherChannel{0, 2};
+inline constexpr BitField kCoordinates{2, 2};  // overrides the declaration
 inline constexpr BitField kWantsStatus{5};
 inline constexpr BitField kLodClampInW{6};
+inline constexpr BitField kWantsLodStatus{7};
+inline constexpr BitField kOwnDescriptor{10};
+inline constexpr BitField kHalfResult{11};
+inline constexpr BitField kGatherAtLod{12};
+inline constexpr BitField kLastFlag{13};
 inline constexpr BitField kStaticSampler{14};
+inline constexpr BitField kHalfAddress{15};
 inline constexpr BitField kHasResourceNumber{17};
 inline constexpr BitField kHasSamplerNumber{18};
 inline constexpr BitField kResourceNonUniform{19};
@@ -192,10 +265,20 @@ inline constexpr BitField kSamplerNonUniform{20};
 constexpr BitField OffsetOf(u32 axis) { return {8 * axis, 8}; }
 }  // namespace texture
 
+// SampleOld to Op97. The sampler has the resource's number, and the second flags are the offsets.
+namespace old_texture {
+inline constexpr BitField kProjects{24};
+inline constexpr BitField kExplicitLod{25};
+
+constexpr BitField FilterOverride(u32 index) { return {3 * index, 3}; }
+inline constexpr BitField kAnisotropicBias{18, 7};
+}  // namespace old_texture
+
 // ResInfo, BufInfo, SampleInfo, SamplePos. Control words: flags, dimension (never for BufInfo), resource number.
 // A bound query has two more sources, the first of which is the resource index.
 namespace query {
 inline constexpr BitField kResource{16, 8};
+inline constexpr BitField kSizeForm{24, 4};    // ResInfo: kUnsignedSize alone asks for integers
 inline constexpr BitField kUnsignedSize{24};   // ResInfo, BufInfo
 inline constexpr BitField kBound{28};          // ResInfo, BufInfo
 inline constexpr BitField kRasterizer{24};     // SampleInfo, SamplePos
@@ -215,6 +298,8 @@ inline constexpr BitField kBound{28};  // a stride word; the resource index is t
 inline constexpr BitField kDataLayout{0, 4};  // vertex fetch
 inline constexpr BitField kNumberKind{4, 3};  // vertex fetch
 inline constexpr BitField kWantsStatus{7};
+inline constexpr BitField kStaticDescriptor{8};
+inline constexpr BitField kHalfResult{9};
 inline constexpr BitField kHasResourceNumber{10};
 inline constexpr BitField kNonUniform{11};
 }  // namespace buffer

@@ -30,6 +30,18 @@ struct SCConstantValue {
   u32 value;
 };
 
+// The values that the client gives to constant registers. Booleans and integers are numbered by their position.
+struct SCClientConstants {
+  struct Float {
+    u32 number;
+    std::array<u32, 4> bits;
+  };
+
+  std::span<const u32> booleans;
+  std::span<const std::array<u32, 4>> integers;
+  std::span<const Float> floats;
+};
+
 enum class SCDumpForm : u32 {
   MiddleIr = 1 << 0,
   MachineIr = 1 << 1,
@@ -53,6 +65,7 @@ struct SCCompileInput {
   const SCChipInfo* chipInfo = nullptr;
   SCOptionWords optionFlags{};
   std::span<const SCConstantValue> constantValues;
+  SCClientConstants constants;
 
   // A bit for each resource that nothing is bound to: sampling it gives zero.
   std::array<u32, 8> unboundResources{};

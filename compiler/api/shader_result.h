@@ -107,6 +107,7 @@ struct SCRegisterUsage {
   SCRegisterMask<256> read;
   SCRegisterMask<256> referencedByLiterals;
   u32 constantBuffers;  // Bit (slot mod 32) of each buffer that is read.
+  u32 samplers;         // Likewise.
   u32 variablePowerCount;
   SCRegisterMask<1024> uavs;
   SCRegisterMask<1024> readOnlyUavs;

@@ -11,6 +11,7 @@
 
 namespace qor::sc {
 
+class SCBlock;
 class SCIlSymbol;
 class SCInst;
 
@@ -78,6 +79,11 @@ struct IoRanges {
   i32 vertexInputArray = -1;  // The Array register into which indexed vertex inputs are copied.
   i32 highestInputRegister = -1;
   u32 inputRegisterMask = 0;
+
+  // The stream of a geometry shader, or the section of a pixel shader, that was declared last.
+  i32 section = -1;
+  // Each runs for the pixels of one section, and declares the inputs as that section interpolates them.
+  std::array<SCBlock*, 4> sectionBlocks{};
 };
 
 // A size of zero is not declared.
@@ -124,6 +130,7 @@ struct TessellationState {
   u32 patchConstRegisters = 0;  // Of one patch.
   u32 controlPointStride = 0;   // In bytes.
   u32 threadsPerPatch = 0;
+  bool passesControlPointsThrough = true;  // No output control point is declared: they are the inputs.
   TessFactorDecl outerFactors;
   TessFactorDecl innerFactors;
 };

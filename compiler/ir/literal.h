@@ -13,6 +13,7 @@ enum class LiteralKind : u32 {
   Reference = 1,  // Names a value that the driver supplies: a class in the low half, an index in the high half.
   Float = 2,
   Integer = 3,
+  Boolean = 4,
 };
 
 // The reference classes that the compiler itself looks at.

@@ -80,6 +80,13 @@ PooledLiteral SCLiteralPool::FindOrCreate(std::span<const LiteralComponent> comp
   return {literal, Swizzle::Identity()};
 }
 
+SCInst* SCLiteralPool::NewPatchedLiteral() {
+  SCInst* const literal = NewLiteral(RegType::Literal);
+  literal->Literal().components = Splat(IntLiteral(0));
+  literal->Set(InstFlag::Held);
+  return literal;
+}
+
 void SCLiteralPool::Register(SCInst* literal, u32 count) {
   for (u32 bits = 1; bits <= LowMask(count); ++bits) {
     LiteralVector subset;

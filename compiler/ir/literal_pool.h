@@ -22,6 +22,9 @@ class SCLiteralPool {
   // A float literal with the values at these positions. Null if there are none, or if one of the values is not known.
   SCInst* FindOrCreateFloat(ConstantVector values, ChannelSet positions);
 
+  // An integer that is shared with no other and not taken for a constant, because it is filled in later.
+  SCInst* NewPatchedLiteral();
+
   // Lets FindOrCreate find the literal by any of its first `count` components.
   void Register(SCInst* literal, u32 count);
 

@@ -65,6 +65,8 @@ enum class ChannelUsage : u8 {
   Section = 23,
   Usage26 = 26,
   Usage27 = 27,
+  Usage48 = 48,
+  Usage67 = 67,
 };
 
 struct ChannelSemantic {

@@ -42,6 +42,7 @@ std::string PrintComponent(LiteralComponent component) {
     case LiteralKind::None: break;
     case LiteralKind::Reference: return Format("ref(%u, %d)", component.ReferenceClass(), component.ReferenceIndex());
     case LiteralKind::Float: return Format("%.9gf", FloatFromBits(component.value));
+    case LiteralKind::Boolean:
     case LiteralKind::Integer: return Format(component.value <= kLargestDecimal ? "%u" : "0x%X", component.value);
   }
   return "_";

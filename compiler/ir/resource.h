@@ -36,6 +36,12 @@ constexpr bool IsMultisampled(ResourceDimension dimension) {
   return dimension == ResourceDimension::Tex2DMsaa || dimension == ResourceDimension::Tex2DMsaaArray;
 }
 
+// The channel in which a program gives the layer of an array of plain images; -1 for any other dimension.
+constexpr i32 LayerChannelOf(ResourceDimension dimension) {
+  if (dimension == ResourceDimension::Tex1DArray) return kY;
+  return dimension == ResourceDimension::Tex2DArray || dimension == ResourceDimension::Tex2DMsaaArray ? i32(kZ) : -1;
+}
+
 enum class ResourceKind : u32 { Undeclared = 0, Raw = 1, Structured = 2, Typed = 3 };
 
 enum class ResourceStorage : u32 { Global = 0, Uniform = 1, Storage2 = 2, Scratch = 3 };

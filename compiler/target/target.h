@@ -125,6 +125,8 @@ class SCTarget {
   u32 GetSeCount() const { return Chip().shaderEngineCount; }
   u32 GetLdsLimitDwords() const { return compiler_.Generation() == 13 ? 8192 : 16384; }
   bool PacksVertexOffsets() const { return compiler_.Generation() >= 15; }
+  // The record count of a buffer descriptor is in bytes, even where there is a stride.
+  bool BuffersCountBytes() const { return compiler_.Generation() >= 15; }
   bool StreamOutIndexFromStride() const { return compiler_.Generation() == 14; }
 
   // The client has placed the descriptors by ranges, and instructions find them through their operands.

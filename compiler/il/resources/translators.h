@@ -2,14 +2,40 @@
 // context's current instruction, or one of its operands.
 #pragma once
 
+#include "compiler/core/hash_table.h"
 #include "compiler/il/translate/operands.h"
 
 namespace qor::sc {
 
+// An array in a memory that threads share. Both numbers are bytes.
+struct SCIlSharedArray {
+  static constexpr u32 kRawStride = 1;
+
+  u32 offset = 0;
+  u32 stride = kRawStride;
+};
+
+// The arrays of one memory by their ids, which lie in the order of their declarations.
+using SCIlDeclList = SCHashMap<u32, SCIlSharedArray>;
+
 // What the declarations tell the instructions that follow them.
 struct SCIlResourceState {
-  explicit SCIlResourceState(SCArena&) {}
+  explicit SCIlResourceState(SCArena& arena) : ldsArrays(arena), gdsArrays(arena), semaphores(arena) {}
+
+  SCIlDeclList ldsArrays;
+  SCIlDeclList gdsArrays;
+  u32 gdsBytes = 0;
+  SCHashMap<u32, GwsPayload> semaphores;
+  i32 dispatchThreads = -1;  // How many meet at a barrier of all waves.
+  u32 emitCount = 0;
+  bool hasOutputs = false;
+  bool hasMemoryExport = false;
 };
+
+// ---- Before the first instruction, and after the last
+
+void AddClientConstantsToReader(SCIlTranslationContext& context);
+void ApplyClientConstants(SCIlTranslationContext& context);
 
 // ---- Instructions
 
@@ -18,23 +44,25 @@ void TranslateDeclaration(SCIlTranslationContext& context);
 void TranslateUavAccess(SCIlTranslationContext& context);
 // CounterAlloc, CounterConsume.
 void TranslateCounterInst(SCIlTranslationContext& context);
-// The expansions of ControlForm::Texture.
+// The expansions of ControlForm::Texture, and SampleOld to Op97.
 void TranslateSampleInst(SCIlTranslationContext& context);
 // Loads, stores and atomics on group-shared memory.
 void TranslateSharedAccess(SCIlTranslationContext& context);
 // RawLoad, StructuredLoad.
 void TranslateBufferLoad(SCIlTranslationContext& context);
-// ResInfo, BufInfo, SampleInfo.
+// ResInfo, BufInfo, SampleInfo, SamplePos.
 void TranslateResourceQuery(SCIlTranslationContext& context);
 // Emits and cuts.
 void TranslateStreamInst(SCIlTranslationContext& context);
 void TranslateSync(SCIlTranslationContext& context);
 // Sleep, Trap, Wakeup.
 void TranslateBarrierInst(SCIlTranslationContext& context);
-// InitInput, AccessStatus, LoadFetchBase, MovLiteral, Op470 to Op472, Op641 to Op643.
+// Op470 to Op472.
+void TranslateSemaphoreInst(SCIlTranslationContext& context);
+// The three evaluations of a pixel input, and its reads at a vertex: Op641 to Op643.
+void TranslateInputEvaluation(SCIlTranslationContext& context);
+// InitInput, AccessStatus, LoadFetchBase, MovLiteral, Op66, RepeatStep.
 void TranslateSpecialInst(SCIlTranslationContext& context);
-// Op66, SamplePos, RepeatStep and the three evaluations of an input.
-void TranslateMemoryInst(SCIlTranslationContext& context);
 
 // ---- Operands. The reads give a temporary with the whole register; the caller applies the operand's modifier.
 

@@ -1,6 +1,7 @@
 // The translation of what only the tessellation and geometry stages have: patches, phases and arrays of vertices.
 #pragma once
 
+#include "compiler/core/arena_vector.h"
 #include "compiler/il/translate/operands.h"
 
 namespace qor::sc {
@@ -8,13 +9,29 @@ namespace qor::sc {
 enum class HullPhase : u8 { None, ControlPoint, Fork, Join };
 
 struct SCIlStageState {
-  explicit SCIlStageState(SCArena&) {}
+  explicit SCIlStageState(SCArena& arena) : patchConstOffsetUsers(arena), innerPatchConstUsers(arena) {}
 
   HullPhase phase = HullPhase::None;  // The open one, or the last.
   bool inPhase = false;
   bool hasMergedPhases = false;  // One phase writes both control points and patch constants.
   u32 phaseInstanceCount = 0;
   u32 threadsPerRound = 1;  // So many instances of the phase run side by side.
+
+  // What the writes of a hull shader's outputs work with. The values are in x; addresses are bytes of LDS.
+  SCIlSymbol* controlPointStride = nullptr;
+  SCIlSymbol* controlPointsAddress = nullptr;  // Of this patch; null while control points are passed through.
+  SCIlSymbol* patchConstantsAddress = nullptr;
+  SCIlSymbol* tessFactorAddress = nullptr;  // In the buffer of the factors.
+  SCIlSymbol* tessFactorSum = nullptr;      // Only with TessRingMode::Dynamic.
+  SCIlSymbol* culledFactors = nullptr;  // Only with NullWaveWorkaround: a bit for each register that culls the patch.
+  i32 highestOutputRegister = -1;
+  // Moves whose literal becomes the offset, among the patch constants, of what would be factor 0.
+  SCArenaVector<SCInst*> patchConstOffsetUsers;
+  SCArenaVector<SCInst*> innerPatchConstUsers;
+
+  // The channel of an input register that is declared as the instance id, outside vertex and pixel shaders.
+  i32 specialInputRegister = -1;
+  u32 specialInputChannel = kX;
 };
 
 // ---- Sources. Each gives a temporary with the whole register; the caller applies the operand's modifier.
@@ -30,6 +47,8 @@ SCIlSymbol* ReadRelativeInput(SCIlTranslationContext& context, const il::Operand
 
 // ---- Hull shaders
 
+// Before each write of an output. The first call makes the strides and the addresses of the patch.
+void SetupHullOutputAddresses(SCIlTranslationContext& context);
 // As each fork or join phase begins. The first call makes the values that these phases need.
 void SetupPatchConstantPhase(SCIlTranslationContext& context);
 // A barrier among the threads of the patches, in a block of its own.

@@ -19,17 +19,6 @@ SCInst* Emit(SCShaderUnit& unit, IrOp op, DstRef dst, std::initializer_list<SrcR
 
 SrcRef Channel(SCIlSymbol* symbol, u32 channel) { return {symbol, Swizzle::Replicate(channel)}; }
 
-// The SystemInput of a hardware register, made on first use.
-SCInst* GetHardwareInput(SCShaderUnit& unit, i32 number) {
-  SCIlSymbol* const symbol = unit.symbols.GetOrCreate(RegType::HardwareInput, number);
-  if (!symbol->GetFirstDef()) {
-    SCInst* const input = SCCreateInst(unit, IrOp::SystemInput, symbol, {});
-    unit.Entry()->PlaceInst(input);
-    symbol->AddDef(input);
-  }
-  return symbol->GetFirstDef();
-}
-
 SCIlSymbol* LoadDispatchVector(SCShaderUnit& unit, u32 vector) {
   const u32 slot = unit.Target().GetGroupCountConstBuffer();
   SCIlSymbol* const value = unit.NewTempSymbol();
@@ -94,6 +83,16 @@ void DefineFlatDispatchThreadId(SCShaderUnit& unit, SCIlSymbol* symbol) {
 }
 
 }  // namespace
+
+SCInst* GetHardwareInput(SCShaderUnit& unit, i32 number) {
+  SCIlSymbol* const symbol = unit.symbols.GetOrCreate(RegType::HardwareInput, number);
+  if (!symbol->GetFirstDef()) {
+    SCInst* const input = SCCreateInst(unit, IrOp::SystemInput, symbol, {});
+    unit.Entry()->PlaceInst(input);
+    symbol->AddDef(input);
+  }
+  return symbol->GetFirstDef();
+}
 
 void DefineSystemValue(SCShaderUnit& unit, SCIlSymbol* symbol) {
   const InputLocation location = unit.Target().LocateSystemValue(symbol->Type(), symbol->Number());

@@ -1,10 +1,16 @@
 // The instructions of the entry block that compute system values from the hardware's inputs.
 #pragma once
 
+#include "common/types.h"
+
 namespace qor::sc {
 
 class SCIlSymbol;
+class SCInst;
 class SCShaderUnit;
+
+// The SystemInput of a hardware register, made on first use.
+SCInst* GetHardwareInput(SCShaderUnit& unit, i32 number);
 
 void DefineSystemValue(SCShaderUnit& unit, SCIlSymbol* symbol);
 void DefineThreadId(SCShaderUnit& unit, SCIlSymbol* symbol);

@@ -40,15 +40,16 @@ void TranslateCompoundInst(Context& context) {
       return TranslateSync(context);
     case Sleep: case Trap: case Wakeup:
       return TranslateBarrierInst(context);
-    case ResInfo: case SampleInfo: case BufInfo:
+    case Op470: case Op471: case Op472:
+      return TranslateSemaphoreInst(context);
+    case ResInfo: case BufInfo: case SampleInfo: case SamplePos:
       return TranslateResourceQuery(context);
     case RawLoad: case StructuredLoad:
       return TranslateBufferLoad(context);
-    case InitInput: case AccessStatus: case LoadFetchBase: case MovLiteral: case Op470: case Op471: case Op472:
-    case Op641: case Op642: case Op643:
+    case EvalSnapped: case EvalSampleIndex: case EvalCentroid: case Op641: case Op642: case Op643:
+      return TranslateInputEvaluation(context);
+    case InitInput: case AccessStatus: case LoadFetchBase: case MovLiteral: case Op66: case RepeatStep:
       return TranslateSpecialInst(context);
-    case Op66: case SamplePos: case RepeatStep: case EvalSnapped: case EvalSampleIndex: case EvalCentroid:
-      return TranslateMemoryInst(context);
     default:
       context.FailUnsupported();
   }
@@ -58,6 +59,7 @@ void TranslateCompoundInst(Context& context) {
 void TranslateExpansion(Context& context) {
   const il::Opcode opcode = context.inst.Op();
   if (il::GetInfo(opcode).form == il::ControlForm::Texture) return TranslateSampleInst(context);
+  if (opcode >= SampleOld && opcode <= Op97) return TranslateSampleInst(context);
   if (opcode >= SharedAtomicIAdd && opcode <= SharedImmAtomicCmpExch) return TranslateSharedAccess(context);
   switch (opcode) {
     case SharedLoad:
@@ -104,12 +106,14 @@ void TranslateProgram(SCCompiler& compiler) {
   SCIlStageState stage(compiler.PassArena());
   Context context(compiler, reader, resources, stage);
 
+  AddClientConstantsToReader(context);
   while (reader.NextInstruction()) {
     context.unit.currentPosition = {i32(reader.Line()), reader.TokenOffset()};
     TranslateInst(context);
     context.FlushPendingInsts();
     if (!KeepsPrecisePrefix(context.inst.Op())) context.preciseChannels = {};
   }
+  ApplyClientConstants(context);
   FinishUnit(context);
 }
 

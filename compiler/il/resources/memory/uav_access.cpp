@@ -1,9 +1,9 @@
 // Decodes an access to an unordered-access view, and chooses the routine that translates it.
-#include "compiler/il/resources/uav_access.h"
+#include "compiler/il/resources/memory/uav_access.h"
 
 #include "common/il/controls.h"
+#include "compiler/il/resources/binding.h"
 #include "compiler/il/resources/translators.h"
-#include "compiler/il/translate/context.h"
 
 namespace qor::sc {
 namespace {
@@ -11,9 +11,6 @@ namespace {
 using enum il::Opcode;
 using Context = SCIlTranslationContext;
 namespace uav = il::uav;
-
-// The record behind those that can be declared describes the view of the current bound access.
-constexpr u32 kBoundViewRecord = SCTarget::kNumUavs;
 
 // The control words of the instruction; zero where it has none.
 struct Controls {
@@ -63,10 +60,11 @@ void LocateView(Context& context, const Controls& controls, SCIlResourceOp& op) 
     op.hasOwnDescriptor = uav::kOwnDescriptor.Get(controls.flags);
     op.hasStaticDescriptor = uav::kStaticDescriptor.Get(controls.flags);
     op.isNonUniform = uav::kNonUniform.Get(controls.flags);
-    op.resource = op.hasOwnDescriptor ? std::max(records.size(), kBoundViewRecord + 1) : kBoundViewRecord;
+    op.resource = op.hasOwnDescriptor ? NewUavRecord(context.unit) : kBoundViewRecord;
     op.slot = op.hasOwnDescriptor || op.hasStaticDescriptor ? op.resource : controls.viewNumber.value_or(op.slot);
     records.At(op.resource) = {DescribeBoundView(context.inst, controls)};
   }
+  if (op.slot >= SCTarget::kNumUavs && op.slot != op.resource) context.compiler.Fail(SCError::ResourceLimit);
   op.description = records.At(op.resource);
 }
 
@@ -97,18 +95,10 @@ bool IsLoad(il::Opcode op) {
   return (op >= UavTypedLoad && op <= UavStructuredLoad) || op == Op231 || (op >= Op402 && op <= Op405) || op == Op699;
 }
 
-void TranslateLoad(Context& context, const SCIlResourceOp& op) {
-  const SCInst* const load = TranslateResourceLoad(context, op);
-  if (!load->ReturnsStatus() || load->WrittenChannels().Empty()) return;
-  const SCIlSource result(load->GetDstSymbol(), Swizzle::Replicate(load->WrittenChannels().Last()));
-  SCInst* const status = context.EmitAfter(IrOp::SecondaryResult, context.Symbol(RegType::AccessStatus), {result});
-  status->SecondaryResult().isIntegerIndex = true;
-}
-
 // A view that was never declared reads as zero, and what is written to it is lost.
 void SkipAccess(Context& context) {
   const std::optional<il::Operand>& destination = context.inst.destination;
-  if (destination && destination->Type() != il::RegType::Memory) EmitMoveToIlDst(context, FloatLiteral(0));
+  if (destination && destination->Type() != il::RegType::Memory) TranslateUndeclaredResource(context);
 }
 
 }  // namespace
@@ -119,7 +109,7 @@ void TranslateUavAccess(Context& context) {
     return SkipAccess(context);
   }
   ComputeBufferAddress(context, op);
-  if (IsLoad(context.inst.Op())) return TranslateLoad(context, op);
+  if (IsLoad(context.inst.Op())) return TranslateResourceLoad(context, op);
 
   switch (context.inst.Op()) {
     case UavTypedStore:
@@ -127,10 +117,10 @@ void TranslateUavAccess(Context& context) {
     case UavRawStore:
     case UavStructuredStore:
     case Op406:
-    case Op407: return TranslateResourceStore(context, op);
+    case Op407:
     case Op675:
-    case Op700: return TranslateResourceStoreB(context, op);
-    default: return context.inst.destination ? TranslateAtomicWithResult(context, op) : TranslateAtomic(context, op);
+    case Op700: return TranslateResourceStore(context, op);
+    default: return TranslateAtomic(context, op);
   }
 }
 

@@ -34,11 +34,11 @@ struct SCIlResourceOp {
 void ComputeBufferAddress(SCIlTranslationContext& context, SCIlResourceOp& op);
 
 // These decode the destination themselves, if the instruction has a real one.
-SCInst* TranslateResourceLoad(SCIlTranslationContext& context, const SCIlResourceOp& op);
+void TranslateResourceLoad(SCIlTranslationContext& context, const SCIlResourceOp& op);
+// The destination's mask says which channels are stored.
 void TranslateResourceStore(SCIlTranslationContext& context, const SCIlResourceOp& op);
-void TranslateResourceStoreB(SCIlTranslationContext& context, const SCIlResourceOp& op);
+// Stores a whole element.
 void TranslateTypedStore(SCIlTranslationContext& context, const SCIlResourceOp& op);
 void TranslateAtomic(SCIlTranslationContext& context, const SCIlResourceOp& op);
-void TranslateAtomicWithResult(SCIlTranslationContext& context, const SCIlResourceOp& op);
 
 }  // namespace qor::sc

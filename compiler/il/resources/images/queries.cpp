@@ -1,0 +1,233 @@
+// What a shader can ask about a resource: its size, and the number and the positions of its samples.
+#include "compiler/il/resources/binding.h"
+#include "compiler/il/resources/images/sample_positions.h"
+#include "compiler/il/resources/translators.h"
+
+namespace qor::sc {
+namespace {
+
+using Context = SCIlTranslationContext;
+using enum ResourceDimension;
+namespace query = il::query;
+
+constexpr u32 kPositionsPerPattern = 16;
+
+// The resource of the current query.
+class QueriedResource {
+ public:
+  explicit QueriedResource(Context& context)
+      : context_(context), controls_(context.inst), isUav_(controls_.Has(query::kIsUav)) {
+    const SCArenaVector<SCResourceRecord>& uavs = context.unit.uavs;
+    if (IsBound()) {
+      declared_.dimension = controls_.dimension;
+      index_ = DecodeSrcOperand(context, context.inst.sourceCount - 2);
+    } else if (!isUav_) {
+      const SCResourceSlotRecord record = GetSlotRecord(context.unit, Number());
+      declared_ = {.dimension = record.dimension, .kind = record.kind, .stride = record.stride};
+    } else if (Number() < uavs.size()) {
+      declared_ = uavs[Number()];
+    }
+    if (isUav_ && context.inst.Op() == il::Opcode::BufInfo && controls_.Has(il::texture::kOwnDescriptor)) {
+      controls_.resource = NewUavRecord(context.unit);
+    }
+  }
+
+  u32 Number() const { return controls_.resource; }
+  bool IsBound() const { return controls_.isBound; }
+  bool IsUav() const { return isUav_; }
+  SCIlSource Index() const { return index_.Channel(kX); }
+  bool IsDeclared() const { return IsBound() || declared_.kind != ResourceKind::Undeclared; }
+  // Of a bound resource, only the dimension is known.
+  const UavDescription& Declared() const { return declared_; }
+
+  SCInst* Ask(IrOp plain, IrOp indexed, const SCIlDest& dst, Context::Sources srcs = {}) const {
+    SCInst* const inst = context_.NewInst(IsBound() ? indexed : plain, dst, srcs);
+    const bool isImage = inst->Has(OpTrait::TexResource);
+    (isImage ? inst->Image().resource : inst->Buffer().resource) = i32(Number());
+    if (isUav_) inst->SetResourceSlot(i32(Number()));
+    if (IsBound()) {
+      if (isImage) inst->Image().dimension = declared_.dimension;
+      SetResourceIndexSrcs(context_, inst, index_);
+      SetDescriptorFlags(inst, controls_);
+    }
+    return context_.Append(inst);
+  }
+
+ private:
+  Context& context_;
+  SCIlImageControls controls_;
+  bool isUav_;
+  UavDescription declared_;
+  SCIlSource index_;
+};
+
+// ---- The size of an image
+
+// The extents, the number of layers, and in w the number of levels.
+ChannelSet SizeChannelsOf(ResourceDimension dimension) {
+  switch (dimension) {
+    case Tex1D: return ChannelSet::Of(kX, kW);
+    case Tex2D:
+    case Tex2DMsaa:
+    case Cube:
+    case Tex1DArray: return ChannelSet::Of(kX, kY, kW);
+    default: return kAllChannels;
+  }
+}
+
+// An array view of a single image reports no layers: it has one, at the levels that exist.
+void FixLayerCount(Context& context, SCIlSymbol* size, u32 channel, const SCIlSource& level) {
+  const SCIlSource layers(size, Swizzle::Replicate(channel));
+  const SCIlSource atLeastOne = context.ComputeScalar(IrOp::Select, {layers, IntLiteral(1), layers});
+  const SCIlSource hasLevel = context.ComputeScalar(IrOp::UGt, {{size, kWWWW}, level});
+  context.Emit(IrOp::Select, {size, ChannelMask::Of(channel)}, {hasLevel, IntLiteral(0), atLeastOne});
+}
+
+void TranslateResourceInfoInst(Context& context) {
+  constexpr u32 kCubeFaces = 6;
+  const QueriedResource resource(context);
+  if (!resource.IsDeclared()) return TranslateUndeclaredResource(context);
+
+  const ResourceDimension dimension = resource.Declared().dimension;
+  const ChannelSet channels = SizeChannelsOf(dimension);
+  const SCIlSource level = context.ComputeScalar(IrOp::Mov, {DecodeSrcOperand(context, 0)});
+  SCIlSymbol* const size = context.NewTemp();
+  resource.Ask(IrOp::ResInfo, IrOp::ResInfoIndexed, {size, channels}, {level});
+  if (channels != kAllChannels) context.Emit(IrOp::Mov, {size, ~channels}, {IntLiteral(0)});
+
+  if (dimension == CubeArray) context.Emit(IrOp::UDiv, {size, ChannelMask::Of(kZ)}, {size, IntLiteral(kCubeFaces)});
+  if (const i32 layer = LayerChannelOf(dimension);
+      layer >= 0 && context.Has(Option::ArraySampleFixup) && !resource.IsUav()) {
+    FixLayerCount(context, size, u32(layer), level);
+  }
+  if (context.inst.token.Get(query::kSizeForm) != 1) {
+    for (const u32 channel : channels) context.Emit(IrOp::IToF, {size, ChannelMask::Of(channel)}, {size});
+  }
+  EmitMoveToIlDst(context, size);
+}
+
+// ---- The size of a buffer
+
+struct DescriptorField {
+  u8 dword, offset, width;
+};
+
+constexpr DescriptorField kRecordCount{2, 0, 32};
+constexpr DescriptorField kStride{1, 16, 14};
+
+SCIlSource ReadField(Context& context, const QueriedResource& resource, DescriptorField field) {
+  SCIlSymbol* const value = context.NewTemp();
+  BufferPayload& payload = resource.Ask(IrOp::BufferInfo, IrOp::BufferInfoIndexed, {value, kChannelsX})->Buffer();
+  payload.fieldDword = field.dword;
+  payload.fieldOffset = field.offset;
+  payload.fieldWidth = field.width;
+  return {value, kXXXX};
+}
+
+// The size of a typed element is a power of two, or 12 bytes.
+SCIlSource CountTypedElements(Context& context, const SCIlSource& bytes, const SCIlSource& stride) {
+  const SCIlSource threeDwords = IntLiteral(3 * sizeof(u32));
+  const SCIlSource divided = context.ComputeScalar(IrOp::UDiv, {bytes, threeDwords});
+  const SCIlSource isPowerOfTwo = context.ComputeScalar(IrOp::ISub, {stride, threeDwords});
+  const SCIlSource shifted =
+      context.ComputeScalar(IrOp::UShr, {bytes, context.ComputeScalar(IrOp::FirstBitLow, {stride})});
+  return context.ComputeScalar(IrOp::Select, {isPowerOfTwo, divided, shifted});
+}
+
+// A raw buffer has no stride, and its size stays in bytes.
+SCIlSource CountElements(Context& context, const QueriedResource& resource, const SCIlSource& bytes) {
+  if (resource.IsBound()) {
+    const SCIlSource stride = ReadField(context, resource, kStride);
+    return context.ComputeScalar(IrOp::Select, {stride, bytes, context.ComputeScalar(IrOp::UDiv, {bytes, stride})});
+  }
+  switch (resource.Declared().kind) {
+    case ResourceKind::Structured:
+      return context.ComputeScalar(IrOp::UDiv, {bytes, IntLiteral(resource.Declared().stride * sizeof(u32))});
+    case ResourceKind::Typed: return CountTypedElements(context, bytes, ReadField(context, resource, kStride));
+    default: return bytes;
+  }
+}
+
+void TranslateResourceSizeInst(Context& context) {
+  const QueriedResource resource(context);
+  const SCIlSource records = ReadField(context, resource, kRecordCount);
+  EmitMoveToIlDst(context, context.target.BuffersCountBytes() ? CountElements(context, resource, records) : records);
+}
+
+// ---- Samples
+
+SCIlSymbol* LoadSampleInfo(Context& context, const SCIlSource& entry) {
+  SCIlSymbol* const info = context.NewTemp();
+  context.Append(context.NewCbLoadInst({info, kChannelsXY}, context.target.GetSampleInfoConstBuffer(), entry));
+  return info;
+}
+
+SCIlSource ReadSampleField(Context& context, const QueriedResource& resource, bool wantsPattern) {
+  SCIlSymbol* const value = context.NewTemp();
+  resource.Ask(IrOp::SampleInfo, IrOp::SampleInfoIndexed, {value, kChannelsX})->Image().readsOtherField = wantsPattern;
+  return {value, kXXXX};
+}
+
+// The descriptor names the pattern, unless the driver keeps an entry for each resource.
+SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
+  if (context.target.UsesDescriptorOperands()) {
+    return context.ComputeScalar(IrOp::IMul,
+                                 {ReadSampleField(context, resource, true), IntLiteral(kPositionsPerPattern)});
+  }
+  SCIlSource entry = IntLiteral(resource.Number());
+  if (resource.IsBound()) entry = context.ComputeScalar(IrOp::IAdd, {resource.Index(), entry});
+  return {LoadSampleInfo(context, entry), kYYYY};
+}
+
+// Empty for a resource that is not multisampled.
+std::optional<SCSamplePattern> QuerySamples(Context& context) {
+  if (context.inst.token.Has(query::kRasterizer)) return LoadRasterizerSamples(context);
+  const QueriedResource resource(context);
+  if (!IsMultisampled(resource.Declared().dimension)) return std::nullopt;
+  SCSamplePattern pattern{.count = ReadSampleField(context, resource, false)};
+  if (context.inst.Op() == il::Opcode::SamplePos) pattern.firstPosition = FirstPositionOf(context, resource);
+  return pattern;
+}
+
+void TranslateSampleQuery(Context& context) {
+  const std::optional<SCSamplePattern> pattern = QuerySamples(context);
+  if (!pattern) return TranslateUndeclaredResource(context);
+  if (context.inst.Op() == il::Opcode::SamplePos) {
+    return EmitMoveToIlDst(context, LoadSamplePosition(context, *pattern, DecodeSrcOperand(context, 0)));
+  }
+
+  const IrOp convert = context.inst.token.Has(query::kUnsignedCount) ? IrOp::Mov : IrOp::IToF;
+  SCIlSymbol* const count = context.Compute(convert, kChannelsX, {pattern->count});
+  context.Emit(IrOp::Mov, {count, ~kChannelsX}, {IntLiteral(0)});
+  EmitMoveToIlDst(context, count);
+}
+
+}  // namespace
+
+SCSamplePattern LoadRasterizerSamples(Context& context) {
+  SCIlSymbol* const info = LoadSampleInfo(context, IntLiteral(context.target.GetSampleInfoVector()));
+  return {{info, kXXXX}, {info, kYYYY}};
+}
+
+// The table starts with the centre of the pixel.
+SCIlSymbol* LoadSamplePosition(Context& context, const SCSamplePattern& pattern, const SCIlSource& sample) {
+  const SCIlSource number = WithoutModifiers(context, sample).Channel(kX);
+  const SCIlSource exists = context.ComputeScalar(IrOp::UGt, {pattern.count, number});
+  const SCIlSource inTable = context.ComputeScalar(IrOp::IAdd, {pattern.firstPosition, number});
+  const SCIlSource entry = context.ComputeScalar(IrOp::Select, {exists, IntLiteral(0), inTable});
+
+  SCIlSymbol* const position = context.NewTemp();
+  context.Append(context.NewCbLoadInst({position, kChannelsXY}, context.target.GetSamplePositionConstBuffer(), entry));
+  context.Emit(IrOp::Mov, {position, kChannelsZW}, {IntLiteral(0)});
+  return position;
+}
+
+void TranslateResourceQuery(Context& context) {
+  switch (context.inst.Op()) {
+    case il::Opcode::ResInfo: return TranslateResourceInfoInst(context);
+    case il::Opcode::BufInfo: return TranslateResourceSizeInst(context);
+    default: return TranslateSampleQuery(context);
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,55 @@
+// Indices that tell apart the threads that run at the same time.
+#include "compiler/il/resources/lane_index.h"
+
+#include "compiler/il/translate/context.h"
+
+namespace qor::sc {
+namespace {
+
+using Context = SCIlTranslationContext;
+
+void EmitChannel(Context& context, SCBlock* block, IrOp op, SCIlSymbol* value, u32 channel, Context::Sources srcs) {
+  context.AppendTo(block, context.NewInst(op, {value, ChannelMask::Of(channel)}, srcs));
+}
+
+// x = (engine * waves of an engine + wave) * lanes of a wave + lane
+SCIlSymbol* NumberLane(Context& context, SCBlock* block) {
+  SCIlSymbol* const value = context.NewTemp();
+  const SCIlSource engine(context.Symbol(RegType::SeId), kXXXX), wave(context.Symbol(RegType::WaveId), kXXXX);
+  context.AppendTo(block, context.NewInst(IrOp::CountLowerLanes, {value, kChannelsXY}, {IntLiteral(UINT32_MAX)}));
+  EmitChannel(context, block, IrOp::UMad24, value, kZ, {engine, IntLiteral(SCTarget::kWaveIdsPerEngine), wave});
+  EmitChannel(context, block, IrOp::UMad24, value, kX,
+              {{value, kZZZZ}, IntLiteral(context.target.GetWaveSize()), value});
+  return value;
+}
+
+}  // namespace
+
+SCPatchedValue SetupThreadIdValues(Context& context) {
+  SCBlock* const entry = context.unit.Entry();
+  SCInst* const groupMask = context.unit.literals.NewPatchedLiteral();
+  const SCIlSource group(context.Symbol(RegType::FlatGroupId), kXXXX);
+  const SCIlSource thread(context.Symbol(RegType::FlatThreadIdInGroup), kXXXX);
+  SCIlSymbol* const value = context.NewTemp();
+  EmitChannel(context, entry, IrOp::Mov, value, kX, {IntLiteral(UINT32_MAX)});
+  EmitChannel(context, entry, IrOp::And, value, kY, {group, {groupMask->GetDstSymbol(), kXXXX}});
+  EmitChannel(context, entry, IrOp::And, value, kZ, {thread, IntLiteral(context.target.GetWaveSize() - 1)});
+  return {value, groupMask};
+}
+
+SCIlSymbol* MakeLaneIndex(Context& context, u32 bank) {
+  const u32 lanesOfChip = context.target.GetSeCount() * SCTarget::kWaveIdsPerEngine * context.target.GetWaveSize();
+  SCIlSymbol* const value = NumberLane(context, context.currentBlock);
+  EmitChannel(context, context.currentBlock, IrOp::IAdd, value, kY, {{value, kXXXX}, IntLiteral(lanesOfChip * bank)});
+  return value;
+}
+
+SCPatchedValue MakeResourceLaneIndex(Context& context) {
+  SCBlock* const entry = context.unit.Entry();
+  SCInst* const stride = context.unit.literals.NewPatchedLiteral();
+  SCIlSymbol* const value = NumberLane(context, entry);
+  EmitChannel(context, entry, IrOp::UMul24, value, kY, {{value, kXXXX}, {stride->GetDstSymbol(), kXXXX}});
+  return {value, stride};
+}
+
+}  // namespace qor::sc

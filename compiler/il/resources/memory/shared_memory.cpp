@@ -1,0 +1,114 @@
+// Loads, stores and atomics on the memory that the threads of a group share. All its arrays lie in the one LDS symbol.
+#include "compiler/il/resources/translators.h"
+#include "compiler/il/translate/context.h"
+
+namespace qor::sc {
+namespace {
+
+using enum il::Opcode;
+using Context = SCIlTranslationContext;
+
+struct AtomicForm {
+  il::Opcode opcode;
+  IrOp irOpcode;
+  AtomicOp operation = AtomicOp::None;
+};
+
+constexpr AtomicForm kAtomicForms[] = {
+    {SharedAtomicIAdd, IrOp::LdsAtomicU32, AtomicOp::Add},
+    {SharedAtomicIMin, IrOp::LdsAtomicI32, AtomicOp::Min},
+    {SharedAtomicIMax, IrOp::LdsAtomicI32, AtomicOp::Max},
+    {SharedAtomicUMin, IrOp::LdsAtomicU32, AtomicOp::Min},
+    {SharedAtomicUMax, IrOp::LdsAtomicU32, AtomicOp::Max},
+    {SharedAtomicAnd, IrOp::LdsAtomicU32, AtomicOp::And},
+    {SharedAtomicOr, IrOp::LdsAtomicU32, AtomicOp::Or},
+    {SharedAtomicXor, IrOp::LdsAtomicU32, AtomicOp::Xor},
+    {SharedAtomicCmpStore, IrOp::LdsCompareStore},
+    {SharedImmAtomicIAdd, IrOp::LdsAtomicReturnU32, AtomicOp::Add},
+    {SharedImmAtomicIMin, IrOp::LdsAtomicReturnI32, AtomicOp::Min},
+    {SharedImmAtomicIMax, IrOp::LdsAtomicReturnI32, AtomicOp::Max},
+    {SharedImmAtomicUMin, IrOp::LdsAtomicReturnU32, AtomicOp::Min},
+    {SharedImmAtomicUMax, IrOp::LdsAtomicReturnU32, AtomicOp::Max},
+    {SharedImmAtomicAnd, IrOp::LdsAtomicReturnU32, AtomicOp::And},
+    {SharedImmAtomicOr, IrOp::LdsAtomicReturnU32, AtomicOp::Or},
+    {SharedImmAtomicXor, IrOp::LdsAtomicReturnU32, AtomicOp::Xor},
+    {SharedImmAtomicExch, IrOp::LdsExchange},
+    {SharedImmAtomicCmpExch, IrOp::LdsCompareExchange},
+};
+
+SCIlSource IntegerSource(Context& context, u32 index) {
+  return WithoutModifiers(context, DecodeSrcOperand(context, index));
+}
+
+// The byte in LDS that an access starts at. In a raw array the index is the byte offset already.
+class SharedAddress {
+ public:
+  SharedAddress(Context& context, const SCIlSource& index, const SCIlSource& offset)
+      : context_(context), inArray_(index.Channel(kX)) {
+    const u32 id = context.inst.token.Control();
+    const SCIlSharedArray* const array = context.resources.ldsArrays.Find(id);
+    if (!array) context.compiler.Fail(SCError::UndeclaredArray, id);
+    arrayOffset_ = array->offset;
+    if (array->stride == SCIlSharedArray::kRawStride) return;
+    const SCIlSource element = context.ComputeScalar(IrOp::IMul, {inArray_, IntLiteral(array->stride)});
+    inArray_ = context.ComputeScalar(IrOp::IAdd, {offset.Channel(kX), element});
+  }
+
+  // The constant comes last, where it can become the instruction's own offset.
+  SCIlSource OfDword(u32 dword) const {
+    return context_.ComputeScalar(IrOp::IAdd, {inArray_, IntLiteral(arrayOffset_ + dword * sizeof(u32))});
+  }
+
+ private:
+  Context& context_;
+  SCIlSource inArray_;
+  u32 arrayOffset_;
+};
+
+SharedAddress DecodeAddress(Context& context) {
+  return {context, IntegerSource(context, 0), IntegerSource(context, 1)};
+}
+
+void TranslateLoad(Context& context) {
+  const SharedAddress address = DecodeAddress(context);
+  SCIlSymbol* const value = context.NewTemp();
+  for (const u32 channel : WriteMaskOf(*context.inst.destination)) {
+    const SCIlSource dword = context.ComputeScalar(IrOp::LdsRead, {address.OfDword(channel)});
+    context.Emit(IrOp::Mov, {value, ChannelMask::Of(channel)}, {dword});
+  }
+  EmitMoveToIlDst(context, value);
+}
+
+void TranslateStore(Context& context) {
+  const SharedAddress address = DecodeAddress(context);
+  const SCIlSource value = IntegerSource(context, 2);
+  for (const u32 channel : WriteMaskOf(*context.inst.destination)) {
+    context.Emit(IrOp::LdsWrite, context.Symbol(RegType::Lds), {address.OfDword(channel), value.Channel(channel)});
+  }
+}
+
+// The value to compare with, if there is one, comes before the new one in both forms.
+void TranslateAtomic(Context& context, const AtomicForm& form) {
+  SCIlSymbol* const lds = context.Symbol(RegType::Lds);
+  const SCIlSource place = IntegerSource(context, 0);
+  SCInst* const atomic =
+      context.NewInst(form.irOpcode, lds, {SharedAddress(context, place, place.Channel(kY)).OfDword(0)});
+  for (u32 i = 1; i < context.inst.sourceCount; ++i) IntegerSource(context, i).Channel(kX).BindTo(atomic, i + 1);
+  atomic->Memory().atomicOp = form.operation;
+  context.Append(atomic);
+  if (context.inst.destination) EmitMoveToIlDst(context, context.ComputeScalar(IrOp::SecondaryResult, {lds}));
+}
+
+}  // namespace
+
+void TranslateSharedAccess(Context& context) {
+  const il::Opcode opcode = context.inst.Op();
+  if (opcode == SharedLoad) return TranslateLoad(context);
+  if (opcode == SharedStore) return TranslateStore(context);
+  for (const AtomicForm& form : kAtomicForms) {
+    if (form.opcode == opcode) return TranslateAtomic(context, form);
+  }
+  context.FailUnsupported();
+}
+
+}  // namespace qor::sc

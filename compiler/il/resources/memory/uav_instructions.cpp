@@ -1,0 +1,253 @@
+// The loads, stores and atomics on unordered-access views, and their counters.
+#include "compiler/il/resources/binding.h"
+#include "compiler/il/resources/memory/uav_access.h"
+#include "compiler/il/resources/translators.h"
+
+namespace qor::sc {
+namespace {
+
+using enum il::Opcode;
+using Context = SCIlTranslationContext;
+
+constexpr u32 kAddress = 0, kData = 1, kComparand = 2;  // Among the sources in QORIL.
+
+// ---- Addresses
+
+// A view that is read through the scalar cache has no stride of its own.
+SCIlSource FlattenAddress(Context& context, const SCIlSource& address, u32 strideDwords) {
+  const SCIlSource element = context.ComputeScalar(IrOp::IMul, {address, IntLiteral(strideDwords * sizeof(u32))});
+  return context.ComputeScalar(IrOp::IAdd, {element, address.Channel(kY)});
+}
+
+// The view may be a slice of an array, and the hardware would then take a layer from the address.
+SCIlSource GuardBufferAddress(Context& context, const UavDescription& view, const SCIlSource& address) {
+  const bool isPlainImage = view.dimension == ResourceDimension::Tex1D || view.dimension == ResourceDimension::Tex2D;
+  if (!context.Has(Option::UavNonarrayFixup) || view.kind != ResourceKind::Typed || !isPlainImage) return address;
+  SCIlSymbol* const guarded = context.Compute(IrOp::Mov, kAllChannels, {address});
+  context.Emit(IrOp::Mov, {guarded, ChannelMask::Of(kZ)}, {IntLiteral(0)});
+  return guarded;
+}
+
+// The driver keeps, for each view of a buffer, the start that its descriptor cannot express.
+SCIlSource AddBaseOffset(Context& context, const SCIlResourceOp& op, const SCIlSource& address) {
+  const bool isImage =
+      op.description.kind == ResourceKind::Typed && op.description.dimension != ResourceDimension::Buffer;
+  if (!context.Has(Option::BufferUavBaseOffsetWorkaround) || isImage) return address;
+  SCIlSymbol* const base = context.NewTemp();
+  context.Emit(IrOp::BufferLoad, {base, kChannelsX}, {IntLiteral(op.slot)})->Buffer().resource =
+      SCTarget::kResourceBaseOffsetBuffer;
+  SCIlSymbol* const moved = context.Compute(IrOp::Mov, kAllChannels, {address});
+  context.Emit(IrOp::IAdd, {moved, kChannelsX}, {base, moved});
+  return moved;
+}
+
+// ---- What all accesses have
+
+UavElement ElementOf(il::Opcode opcode) {
+  switch (opcode) {
+    case UavRawLoad:
+    case UavStructuredLoad:
+    case Op231:
+    case Op699:
+    case UavRawStore:
+    case UavStructuredStore: return UavElement::Dword;
+    case Op402:
+    case Op404:
+    case Op406: return UavElement::Byte;
+    case Op403:
+    case Op405:
+    case Op407: return UavElement::Short;
+    default: return UavElement::Typed;
+  }
+}
+
+// Only a conversion between formats can give or take halves, and only an image has coordinates.
+void CheckHalves(Context& context, const SCIlResourceOp& op) {
+  const bool isTyped = op.description.kind == ResourceKind::Typed;
+  const bool converts = isTyped || op.dataFormat != 0 || op.numberFormat != 0;
+  const bool storesPartOfDword = context.inst.Op() == Op406 || context.inst.Op() == Op407;
+  const bool isImage = isTyped && op.description.dimension != ResourceDimension::Buffer;
+  if ((op.hasHalfData && (!converts || storesPartOfDword)) || (op.hasHalfAddress && !isImage))
+    context.FailUnsupported();
+}
+
+UavPayload DescribeAccess(il::Opcode opcode, const SCIlResourceOp& op) {
+  return {.dataFormat = op.dataFormat,
+          .numberFormat = op.numberFormat,
+          .resource = i32(op.slot),
+          .description = op.description,
+          .element = ElementOf(opcode),
+          .isCached = op.isCached,
+          .isCoherent = op.isCoherent,
+          .isAligned = op.isAligned,
+          .isSigned = opcode == Op402 || opcode == Op403,
+          .isIndexed = op.isBound,
+          .usesStride = opcode == UavStructuredLoad || opcode == UavStructuredStore,
+          .has64BitAddress = op.has64BitAddress,
+          .storesGivenChannels = opcode == Op675 || opcode == Op700,
+          .hasHalfData = op.hasHalfData,
+          .hasHalfAddress = op.hasHalfAddress,
+          .hasMipLevel = opcode == Op699 || opcode == Op700,
+          .isOrdered = op.isOrdered};
+}
+
+SCIlSymbol* ViewSymbol(Context& context, const SCIlResourceOp& op) {
+  return context.Symbol(RegType::Uav, i32(op.slot));
+}
+
+// The hardware takes addresses and data from consecutive registers.
+SCIlSource InPlace(Context& context, const SCIlSource& source, ChannelSet channels) {
+  return ToPlainTemp(context, source, channels).Swizzled(Swizzle::IdentityOn(channels));
+}
+
+// Unlinked. Source 1 is the view for a load, and the data for all others, whose destination is the view.
+SCInst* NewAccess(Context& context, const SCIlResourceOp& op, IrOp opcode, const SCIlDest& dst,
+                  const SCIlSource& first) {
+  CheckHalves(context, op);
+  SCInst* const access = context.MarkIfPrecise(context.NewInst(opcode, dst, {first}));
+  const bool returnsValue = access->Uav().returnsValue;
+  access->Uav() = DescribeAccess(context.inst.Op(), op);
+  access->Uav().returnsValue = returnsValue;
+  if (op.isBound) {
+    access->Set(InstFlag::DescriptorInOperand, op.hasOwnDescriptor);
+    access->Set(InstFlag::DescriptorFromDef, op.hasStaticDescriptor);
+    access->Set(InstFlag::NonUniformResource, op.isNonUniform);
+    SetResourceIndexSrcs(context, access, op.sources[context.inst.sourceCount - 1]);
+  }
+  InPlace(context, op.sources[kAddress], access->GetResourceCoordMask()).BindTo(access, 2);
+  return access;
+}
+
+SCInst* NewWrite(Context& context, const SCIlResourceOp& op, IrOp opcode, const SCIlSource& data, ChannelSet channels) {
+  return NewAccess(context, op, opcode, ViewSymbol(context, op), InPlace(context, data, channels));
+}
+
+// ---- Atomics
+
+struct AtomicKind {
+  il::Opcode silent, returning;
+  AtomicOp operation;
+  bool isSigned = false;
+};
+
+constexpr AtomicKind kAtomicKinds[] = {
+    {UavAtomicIAdd, UavImmAtomicIAdd, AtomicOp::Add},
+    {Op234, Op245, AtomicOp::Subtract},
+    {Op235, Op246, AtomicOp::ReverseSubtract},
+    {UavAtomicIMin, UavImmAtomicIMin, AtomicOp::Min, true},
+    {UavAtomicIMax, UavImmAtomicIMax, AtomicOp::Max, true},
+    {UavAtomicUMin, UavImmAtomicUMin, AtomicOp::Min},
+    {UavAtomicUMax, UavImmAtomicUMax, AtomicOp::Max},
+    {UavAtomicAnd, UavImmAtomicAnd, AtomicOp::And},
+    {UavAtomicOr, UavImmAtomicOr, AtomicOp::Or},
+    {UavAtomicXor, UavImmAtomicXor, AtomicOp::Xor},
+    {Op390, Op394, AtomicOp::Increment},
+    {Op391, Op395, AtomicOp::Decrement},
+};
+
+void SetAtomicOpKind(il::Opcode opcode, SCInst* atomic) {
+  for (const AtomicKind& kind : kAtomicKinds) {
+    if (kind.silent != opcode && kind.returning != opcode) continue;
+    atomic->Uav().atomicOp = kind.operation;
+    atomic->Uav().isSigned = kind.isSigned;
+  }
+}
+
+bool IsWideAtomic(const il::Instruction& inst, const SCIlResourceOp& op) {
+  const u32 size = inst.destination ? il::result::kSize.Get(inst.destination->modifier)
+                                    : il::source::kSize.Get(inst.sources[kData].modifier);
+  return op.isWide || size == il::kSize64Bits;
+}
+
+}  // namespace
+
+void ComputeBufferAddress(Context& context, SCIlResourceOp& op) {
+  const UavDescription& view = op.description;
+  const il::Opcode opcode = context.inst.Op();
+  const bool isStructured =
+      view.kind == ResourceKind::Structured || opcode == UavStructuredLoad || opcode == UavStructuredStore;
+
+  SCIlSource& address = op.sources[kAddress];
+  if (isStructured && view.storage == ResourceStorage::Uniform) {
+    address = FlattenAddress(context, WithoutModifiers(context, address), view.stride);
+  }
+  // The layer of a row of texels is in y, and the instruction takes it from z.
+  if (view.kind == ResourceKind::Typed && view.dimension == ResourceDimension::Tex1DArray) {
+    address = address.Swizzled({kX, kY, kY, kW});
+  }
+  address = AddBaseOffset(context, op, GuardBufferAddress(context, view, address));
+}
+
+void TranslateResourceLoad(Context& context, const SCIlResourceOp& op) {
+  SCInst* const load = NewAccess(context, op, IrOp::UavLoad, DecodeDstOperand(context), ViewSymbol(context, op));
+  load->SetReturnsStatus(op.wantsStatus);
+  context.Append(load);
+  if (op.wantsStatus) ReadBackStatus(context, load);
+}
+
+void TranslateResourceStore(Context& context, const SCIlResourceOp& op) {
+  ChannelSet stored = WriteMaskOf(*context.inst.destination);
+  for (const u32 channel : kAllChannels) {
+    if (context.inst.sources[kData].AsSource().Selects(channel) == il::Select::Zero) stored.Clear(channel);
+  }
+  if (stored.Empty()) return;
+
+  SCInst* const store = context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], stored));
+  // Nobody else sees a private view, so only its loads keep its stores alive.
+  const bool isPrivate = op.description.storage == ResourceStorage::Scratch && !store->Uav().storesGivenChannels;
+  if (isPrivate && !context.compiler.IsDebuggable()) context.unit.RemoveRoot(store);
+}
+
+void TranslateTypedStore(Context& context, const SCIlResourceOp& op) {
+  context.Append(NewWrite(context, op, IrOp::UavStore, op.sources[kData], kAllChannels));
+}
+
+// The data of a compare-and-exchange are the new value and, behind it, the one to compare with.
+void TranslateAtomic(Context& context, const SCIlResourceOp& op) {
+  const IrOp opcode = GetIrOpcode(context.inst.Op());
+  const bool isWide = IsWideAtomic(context.inst, op);
+  const ChannelSet channels = isWide ? kChannelsXY : kChannelsX;
+  const Swizzle spread = isWide ? Swizzle(kX, kY, kX, kY) : kXXXX;
+
+  SCIlSource data = op.sources[kData];
+  ChannelSet dataChannels = channels;
+  if (opcode == IrOp::UavCompareExchange || opcode == IrOp::UavFCompareExchange) {
+    const ChannelSet compared = isWide ? kChannelsZW : ChannelSet::Of(SCTarget::kCompareValueChannel);
+    SCIlSymbol* const both = context.Compute(IrOp::Mov, channels, {data});
+    context.Emit(IrOp::Mov, {both, compared}, {op.sources[kComparand].Swizzled(spread)});
+    data = both;
+    dataChannels |= compared;
+  }
+
+  SCInst* const atomic = NewWrite(context, op, opcode, data, dataChannels);
+  atomic->Uav().isWide = isWide;
+  SetAtomicOpKind(context.inst.Op(), atomic);
+  context.Append(atomic);
+  if (!context.inst.destination) return;
+  EmitMoveToIlDst(context, {context.Compute(IrOp::SecondaryResult, channels, {ViewSymbol(context, op)}), spread});
+}
+
+// The hardware answers with the count as it was. An allocation gives that, and a consumption the count it leaves.
+void TranslateCounterInst(Context& context) {
+  const il::InstToken token = context.inst.token;
+  const bool allocates = token.Op() == CounterAlloc, isBound = token.Has(il::uav::kBound);
+  const u32 counter = token.Get(il::uav::kId);
+  const SCIlSource index =
+      isBound ? context.ComputeScalar(IrOp::Mov, {DecodeSrcOperand(context, 0)}) : SCIlSource(IntLiteral(counter));
+
+  SCIlSymbol* const before = context.NewTemp();
+  SCInst* const update = context.Emit(allocates ? IrOp::GdsAppend : IrOp::GdsConsume, {before, kChannelsX}, {index});
+  update->Gds().counter = counter;
+  update->Gds().hasCounter = isBound;
+
+  // A counter in GDS moves once for the whole wave, whose lanes then share out the range.
+  SCIlSource count(before, kXXXX);
+  if (!context.target.UsesDescriptorOperands()) {
+    SCIlSymbol* const active = context.Symbol(RegType::ActiveMask, i32(context.currentBlock->Id()));
+    const SCIlSource rank(context.Compute(IrOp::CountLowerLanes, kChannelsXY, {active}), kXXXX);
+    count = context.ComputeScalar(allocates ? IrOp::IAdd : IrOp::ISub, {count, rank});
+  }
+  EmitMoveToIlDst(context, allocates ? count : context.ComputeScalar(IrOp::ISub, {count, IntLiteral(1)}));
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,139 @@
+// The instructions that act on the execution and not on values: emits, fences, barriers and semaphores.
+#include "compiler/il/resources/translators.h"
+#include "compiler/il/translate/context.h"
+
+namespace qor::sc {
+namespace {
+
+using enum il::Opcode;
+using Context = SCIlTranslationContext;
+
+// ---- Streams
+
+// Whether the rasterizer or the stream output takes the stream's vertices.
+bool IsStreamConsumed(const SCTarget& target, u32 stream) {
+  if (target.RasterizesSeveralStreams()) return (u32(target.state.activeStream) >> stream & 1) != 0;
+  return target.HasStreamOutput() ? target.GetStreamRegisterBound(stream) != 0 : stream == 0;
+}
+
+void NoteEmitPosition(Context& context) {
+  Flags<UnitFlag>& flags = context.unit.flags;
+  if (!context.loopStack.empty()) {
+    flags.Set(UnitFlag::EmitsInLoop);
+    if (context.resources.emitCount == 1) flags.Set(UnitFlag::OnlyEmitIsInLoop);
+  } else if (context.inst.Op() != Cut) {
+    flags.Clear(UnitFlag::OnlyEmitIsInLoop);
+  }
+  if (!context.ifStack.empty()) flags.Set(UnitFlag::EmitsInIf);
+}
+
+// ---- Fences
+
+// The threads of one wave never need to wait for each other.
+bool GroupHasSeveralWaves(const Context& context) {
+  const u32 threads = context.unit.compute.groupSize.Product();
+  const bool isUnknown = threads == 0 && context.Stage() == SCStage::Compute;
+  return isUnknown || threads > context.target.GetWaveSize();
+}
+
+FencePayload DecodeFence(const Context& context) {
+  using namespace il::sync;
+  const il::InstToken token = context.inst.token;
+  return {.isBarrier = token.Has(kThreads) && GroupHasSeveralWaves(context),
+          .ordersLds = token.Has(kSharedMemory),
+          .ordersGds = token.Has(kGds),
+          .ordersSharedRegisters = token.Has(kSharedRegisters),
+          .ordersGlobal = token.Has(kUavMemory) || token.Has(kOtherGlobalMemory),
+          .isSystemWide = token.Has(kSystemWide)};
+}
+
+void AddOrderedMemories(Context& context, SCInst* fence) {
+  const auto add = [&](RegType type, u32 number = 0) { fence->AppendSrcSymbol(context.Symbol(type, i32(number))); };
+  if (fence->Fence().ordersLds) add(RegType::Lds);
+  if (fence->Fence().ordersGds) add(RegType::Gds);
+  if (fence->Fence().ordersGlobal) {
+    add(RegType::Global);
+    const SCArenaVector<SCResourceRecord>& views = context.unit.uavs;
+    for (u32 id = 0; id < std::min(views.size(), SCTarget::kNumUavs); ++id) {
+      if (views[id].kind != ResourceKind::Undeclared && views[id].storage != ResourceStorage::Scratch) {
+        add(RegType::Uav, id);
+      }
+    }
+  }
+  if (fence->Fence().ordersSharedRegisters) add(RegType::Shared);
+}
+
+// The fence reads each memory and is followed by a new definition of it, so that no access moves across.
+void EmitFence(Context& context, FencePayload scope) {
+  SCIlSymbol* const token = context.Symbol(RegType::Fence);
+  SCInst* const fence = context.MarkIfPrecise(context.NewInst(IrOp::Fence, token));
+  fence->Fence() = scope;
+  fence->Set(InstFlag::Slotless | InstFlag::WritesNothing, !scope.isBarrier && !scope.ordersGlobal);
+  AddOrderedMemories(context, fence);
+
+  if (scope.isBarrier) {
+    context.PlaceBarrier(fence);
+  } else {
+    context.Append(fence);
+  }
+  SCBlock* const block = scope.isBarrier ? fence->Block() : context.currentBlock;
+  for (const u32 k : fence->Srcs()) {
+    context.AppendTo(block, context.NewInst(IrOp::SecondaryResult, fence->GetOperandSymbol(k), {token}));
+  }
+}
+
+// Without a declared number of threads, it waits for as many waves as the chip can hold.
+void EmitDispatchBarrier(Context& context) {
+  const i32 threads = context.resources.dispatchThreads;
+  const u32 waves = threads > 0 ? u32(threads) / context.target.GetWaveSize()
+                                : context.target.GetSeCount() * SCTarget::kWaveIdsPerEngine;
+  SCIlSymbol* const gds = context.Symbol(RegType::Gds);
+  context.Emit(IrOp::GwsBarrier, gds, {gds})->Gws().count = waves - context.Has(Option::GwsValueWorkaround);
+}
+
+}  // namespace
+
+void TranslateStreamInst(Context& context) {
+  const il::Opcode opcode = context.inst.Op();
+  const bool namesStream = opcode == CutStream || opcode == EmitStream || opcode == EmitThenCutStream;
+  const u32 stream = namesStream ? context.inst.token.Control() : 0;
+  if (stream >= kMaxStreams || context.Stage() != SCStage::Geometry) context.compiler.Fail(SCError::InvalidStream);
+
+  ++context.resources.emitCount;
+  auto& streams = context.target.state.streams;
+  if (!context.unit.Has(UnitFlag::UsesStreams)) streams[0].isDeclared = true;
+  if (namesStream && !IsStreamConsumed(context.target, stream)) return;
+
+  NoteEmitPosition(context);
+  SCIlSymbol* const ring = context.Symbol(RegType::Memory);
+  context.Emit(GetIrOpcode(opcode), {ring, kChannelsX}, {{ring, kXXXX}})->Io().stream = stream;
+  streams[stream].isDeclared = true;
+}
+
+void TranslateSync(Context& context) {
+  EmitFence(context, DecodeFence(context));
+  if (context.inst.token.Has(il::sync::kAllWaves)) EmitDispatchBarrier(context);
+}
+
+void TranslateBarrierInst(Context& context) {
+  SCInst* const inst = SCCreateInst(context.unit, GetIrOpcode(context.inst.Op()));
+  if (!context.inst.trailing.empty()) inst->SetSrcLiteral(1, IntLiteral(context.inst.trailing[0]));
+  context.PlaceBarrier(inst);
+}
+
+void TranslateSemaphoreInst(Context& context) {
+  const GwsPayload* const semaphore = context.resources.semaphores.Find(context.inst.token.Get(il::semaphore::kId));
+  if (!semaphore) context.compiler.Fail(SCError::InvalidShader, "an id is not declared");
+
+  SCIlSymbol* const gds = context.Symbol(RegType::Gds);
+  SCInst* const inst = context.NewInst(GetIrOpcode(context.inst.Op()), gds);
+  inst->Gws() = *semaphore;
+  if (inst->Is(IrOp::GwsInit)) {
+    inst->Gws().count = context.inst.trailing[0];
+  } else {
+    inst->SetSrc(1, gds);
+  }
+  context.Append(inst);
+}
+
+}  // namespace qor::sc

@@ -81,13 +81,15 @@ class PixelMaskLowering {
   }
 
   void LowerBlock(SCMachineBlock* block) {
+    // A kill that leaves no lane jumps to the exit with EXEC as it was.
+    const bool mayRunDeadLanes = runsDeadLanes_ || (liveMask_ && block->IsFunctionExit());
     for (SCMachineInst* inst = block->GetFirstInst(); inst; inst = inst->Next()) {
       if (inst->IsKill()) {
         LowerKill(inst);
       } else if (inst->IsExport()) {
         TakeLiveMaskSrcs(inst);
         if (liveMask_) MaskExport(inst);
-      } else if (TakeLiveMaskSrcs(inst) && runsDeadLanes_) {
+      } else if (TakeLiveMaskSrcs(inst) && mayRunDeadLanes) {
         SCMachineInst* const first = inst;
         while (inst->Next() && IsMaskedAccess(inst->Next()) && TakeLiveMaskSrcs(inst->Next())) inst = inst->Next();
         if (IsMaskedAccess(first)) exec_.Restrict(first, inst, liveMask_);

@@ -1,5 +1,6 @@
 // The ladder of attempts by which each file of each function gets its registers.
 #include "compiler/backend/regalloc/liveness.h"
+#include "compiler/backend/regalloc/merge/merge_pairs.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/core/result/result_builder.h"
@@ -47,6 +48,7 @@ void AllocateFile(SCLatePass& pass, RegFile file) {
   if (!first.succeeded && !Rescue(pass, first.registersInUse) && !Spill(pass)) {
     pass.compiler.Fail(SCError::OutOfRegisters);
   }
+  if (pass.compiler.IsOptionEnabled(Option::CoalesceRegisters)) MergePairs(pass);
 }
 
 // Scalar stores stay in the scalar cache until they are written back, which must happen before the wave ends.

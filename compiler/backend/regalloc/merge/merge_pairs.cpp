@@ -19,11 +19,7 @@ constexpr u32 kMaxSweepsOverMany = 25;
 constexpr u64 kMaxWorkPerEdge = 64;
 
 bool IsPlainCopy(const SCMachineInst* inst) {
-  if (inst->GetNumDsts() != 1) return false;
-  if (inst->Is(Merge)) return true;
-  if (!inst->Is(SMovB32, SMovB64, VMovB32, VMovB64) || inst->GetSrcSlot(0).size != inst->GetDst()->size) return false;
-  const SCMachineInstValu* const valu = inst->AsValu();
-  return !valu || !(valu->negMask || valu->absMask || valu->HasOutputModifiers() || valu->HasPartialDst());
+  return inst->GetNumDsts() == 1 && (inst->Is(Merge) || IsPlainMove(*inst));
 }
 
 class PairMerging {

@@ -59,6 +59,9 @@ SCBlock* CloneIfHeader(SCShaderUnit& unit, const SCIfHeaderBlock& source) {
   clone->isLeaf = source.isLeaf;
   clone->isOutermost = source.isOutermost;
   clone->knownOutcome = source.knownOutcome;
+  clone->isCase = source.isCase;
+  clone->flattenHint = source.flattenHint;
+  clone->branchHint = source.branchHint;
   return clone;
 }
 
@@ -84,7 +87,7 @@ SCBlock* CloneKind(SCShaderUnit& unit, const SCBlock& source) {
     return unit.NewBlock<SCInlineFuncEndBlock>(end->functionId);
   }
   if (const auto* const jump = source.As<SCLoopJumpBlock>()) {
-    return unit.NewBlock<SCLoopJumpBlock>(source.Kind(), jump->header, jump->openIfCount);
+    return unit.NewBlock<SCLoopJumpBlock>(source.Kind(), jump->header);
   }
   if (const auto* const table = source.As<SCJumpTableBlock>()) {
     auto* const clone = unit.NewBlock<SCJumpTableBlock>(nullptr);
@@ -183,13 +186,12 @@ bool SCIfHeaderBlock::HasSpecialTypeWrite() const {
 
 // ---- Loops
 
-SCLoopJumpBlock::SCLoopJumpBlock(SCShaderUnit& unit, BlockKind kind, SCLoopHeaderBlock* header, u32 openIfCount)
-    : SCBlock(unit, kind), header(header), openIfCount(openIfCount) {
+SCLoopJumpBlock::SCLoopJumpBlock(SCShaderUnit& unit, BlockKind kind, SCLoopHeaderBlock* header)
+    : SCBlock(unit, kind), header(header) {
   if (!unit.Has(UnitFlag::Translated)) BeginMarker()->position = unit.currentPosition;
 }
 
-SCLoopHeaderBlock::SCLoopHeaderBlock(SCShaderUnit& unit)
-    : SCBlock(unit, BlockKind::LoopHeader), conditionalBreaks(unit.Arena()) {}
+SCLoopHeaderBlock::SCLoopHeaderBlock(SCShaderUnit& unit) : SCBlock(unit, BlockKind::LoopHeader) {}
 
 SCLoopHeaderBlock* SCLoopHeaderBlock::New(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop, IrOp op,
                                           SCIlSymbol* constant) {

@@ -85,10 +85,9 @@ class SCLoopJumpBlock : public SCBlock {
  public:
   static bool IsClassOf(const SCBlock& block) { return block.IsBreakOrContinue(); }
   // The begin marker takes the unit's current source position.
-  SCLoopJumpBlock(SCShaderUnit& unit, BlockKind kind, SCLoopHeaderBlock* header, u32 openIfCount);
+  SCLoopJumpBlock(SCShaderUnit& unit, BlockKind kind, SCLoopHeaderBlock* header);
 
   SCLoopHeaderBlock* header;
-  u32 openIfCount;  // Between the loop and the jump.
 };
 
 class SCLoopHeaderBlock : public SCBlock {
@@ -128,11 +127,7 @@ class SCLoopHeaderBlock : public SCBlock {
 
   // Kept while the loop is translated and structured.
   i32 openIfCount = 0;
-  bool hasUnconditionalBreak = false;
-  SCArenaVector<SCLoopJumpBlock*> conditionalBreaks;
-  SCLoopJumpBlock* exitGuardBreak = nullptr;
-  SCInst* breakFlagSeed = nullptr;
-  i32 breakFlagTemp = 0;
+  SCIfHeaderBlock* exitGuard = nullptr;  // At the head of the body: breaks if a flag stands for a jump out of the loop.
 
  private:
   static SCLoopHeaderBlock* New(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop, IrOp op, SCIlSymbol* constant);
@@ -170,7 +165,6 @@ class SCCallBlock : public SCBlock {
 
   u32 label;
   SCSubrEntryBlock* callee = nullptr;
-  u32 callLevel = 1;  // Grows as the call is inlined into others.
 };
 
 class SCSubrExitBlock : public SCBlock {

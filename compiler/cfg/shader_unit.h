@@ -189,7 +189,6 @@ class SCShaderUnit {
   SCRegisterAccessMap inputAccesses{Arena()};
 
   SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
-  SCArenaVector<SCLoopJumpBlock*> continues{Arena()};
   SCArenaVector<SCInst*> pendingReturns{Arena()};
   u32 barrierCount = 0;
   i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.

@@ -225,8 +225,8 @@ class SCTarget {
   void RunPhaseHook();
   // Gives a hardware vertex stage that writes no position (0, 0, 0, 1).
   void CompletePositionOutput();
-  // Interpolates an indexed pixel input into a hardware register. The last instruction, or null.
-  SCInst* MapDeclaration(SCInst* declaration, u32 hardwareRegister);
+  // Interpolates the whole of a pixel input in the entry block. The symbol that then holds it is returned.
+  SCIlSymbol* MapDeclaration(SCInst* declaration);
   // Replaces the reads of pixel inputs by interpolation.
   void InterpolateInputs();
   void ReleaseEntryDeclarations();

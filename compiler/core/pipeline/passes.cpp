@@ -6,9 +6,12 @@
 #include "compiler/backend/passes/long_branches.h"
 #include "compiler/backend/passes/store_range_masks.h"
 #include "compiler/backend/regalloc/late_pass.h"
+#include "compiler/cfg/binding/binding.h"
+#include "compiler/cfg/expansions.h"
 #include "compiler/cfg/input_symbols.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/cfg/structure/structuring.h"
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/core/pipeline/pipeline.h"
 #include "compiler/core/result/fill_result.h"
@@ -32,6 +35,8 @@ bool BuildsMachineIrDirectly(const SCCompiler& compiler) { return compiler.Attem
 bool SplitsOutputWrites(const SCCompiler& compiler) {
   return With<Option::SplitFixedRegisterW>(compiler) || With<Option::SplitFixedRegisterWrites>(compiler);
 }
+bool HasSubroutines(const SCCompiler& compiler) { return !compiler.Unit().subroutines.empty(); }
+bool HasUnrolledLoops(const SCCompiler& compiler) { return compiler.Unit().Has(UnitFlag::LoopsUnrolled); }
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
 
@@ -48,6 +53,21 @@ const PassList kReading = {
     {"CleanupBlocks", Run<CleanupBlocks>, Always},
     {"CompleteOutputs", Run<CompleteOutputs>, Always},
     {"SplitOutputWrites", Run<SplitOutputWrites>, SplitsOutputWrites},
+    {"StructureEarlyReturns", Run<StructureEarlyReturns>, Always},
+    {"InlineSubroutines", Run<InlineSubroutines>, HasSubroutines},
+    {"GuardCallBlocks", Run<GuardCallBlocks>, HasSubroutines},
+    {"StructureLoopContinues", Run<StructureLoopContinues>, With<Option::StructureLoopContinues>},
+    {"StructureLoopBreaks", Run<StructureLoopBreaks>, With<Option::StructureLoopBreaks>},
+    {"RemoveSingleIterationLoops", Run<RemoveSingleIterationLoops>, With<Option::RemoveSingleIterationLoops>},
+    {"UnrollLoops", Run<UnrollLoops>, With<Option::UnrollLoops>},
+    {"StructureUnrolledBreaks", Run<StructureLoopBreaks>,
+     AllOf<HasUnrolledLoops, With<Option::UnrollLoopsWithBreaks, Option::StructureLoopBreaks>>},
+    {"BindPixelInputs", Run<BindPixelInputs>, InStage<SCStage::Pixel>},
+    {"BindVertexInputs", Run<BindVertexInputs>, InStage<SCStage::Vertex>},
+    {"ExpandIndexedOutputs", Run<ExpandIndexedOutputs>, InStage<SCStage::Vertex, SCStage::Domain>},
+    {"RebaseIndexedRegisters", Run<RebaseIndexedRegisters>, InStage<SCStage::Vertex, SCStage::Pixel>},
+    {"ExpandDerivatives", Run<ExpandDerivatives>, AllOf<InStage<SCStage::Pixel>, With<Option::SwGradient>>},
+    {"BindPartialWrites", Run<BindPartialWrites>, Always},
     {"MarkInputSymbols", Run<MarkInputSymbols>, Always},
 };
 
@@ -62,6 +82,7 @@ const PassList kMiddleEnd = {
     {"DropUseLists", [](SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }, Always},
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Without<Option::MarkNeededOnMachineIr>},
+    {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
 };
 
 // Machine instructions on virtual registers take the place of the middle IR.

@@ -20,6 +20,7 @@ class SCIlSymbol {
   SCIlSymbol(const SCIlSymbol&) = delete;
   SCIlSymbol& operator=(const SCIlSymbol&) = delete;
 
+  SCShaderUnit& Unit() const { return unit_; }
   RegType Type() const { return type_; }
   i32 Number() const { return number_; }
   u32 Id() const { return id_; }  // Dense, in the order of creation.

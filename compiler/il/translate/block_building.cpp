@@ -6,12 +6,6 @@ namespace {
 
 constexpr SourcePosition kGenerated{SourcePosition::kGeneratedLine, 0};
 
-// The jump is among the newest.
-void Forget(SCArenaVector<SCLoopJumpBlock*>& jumps, SCLoopJumpBlock* jump) {
-  const auto found = std::find(jumps.rbegin(), jumps.rend(), jump);
-  if (found != jumps.rend()) jumps.EraseAt(u32(jumps.rend() - found) - 1);
-}
-
 // The block that led to the jump.
 SCBlock* CutOff(SCBlock* jump) {
   SCBlock* const before = jump->preds.front();
@@ -80,13 +74,7 @@ void SCIlTranslationContext::CloseIf() {
   NewSimpleBlock();
   ifStack.pop_back();
   if (SCLoopHeaderBlock* const loop = InnermostLoop()) --loop->openIfCount;
-  if (!commonJump) return;
-
-  ContinueIn(commonJump);
-  if (--commonJump->openIfCount == 0 && commonJump->IsBreak()) {
-    Forget(commonJump->header->conditionalBreaks, commonJump);
-    commonJump->header->hasUnconditionalBreak = Has(Option::StructureLoopBreaks);
-  }
+  if (commonJump) ContinueIn(commonJump);
 }
 
 // If both arms jump, nothing would reach the footer. So one jump, a continue if there is one, is taken out of its arm
@@ -142,7 +130,7 @@ void SCIlTranslationContext::CloseLoop() {
 
 void SCIlTranslationContext::JumpTo(BlockKind kind, SCBlock* destination) {
   SCLoopHeaderBlock* const loop = loopStack.back();
-  ContinueIn(unit.NewBlock<SCLoopJumpBlock>(kind, loop, u32(loop->openIfCount)));
+  ContinueIn(unit.NewBlock<SCLoopJumpBlock>(kind, loop));
   currentBlock->AddEdge(destination);
 }
 
@@ -150,12 +138,6 @@ void SCIlTranslationContext::BreakLoop() {
   SCLoopHeaderBlock* const loop = loopStack.back();
   JumpTo(BlockKind::Break, loop->postLoopFooter);
   ++loop->breakCount;
-  if (!Has(Option::StructureLoopBreaks)) return;
-  if (loop->openIfCount == 0) {
-    loop->hasUnconditionalBreak = true;
-  } else {
-    loop->conditionalBreaks.push_back(currentBlock->As<SCLoopJumpBlock>());
-  }
 }
 
 // Outside every if, the end of the body is next anyway.
@@ -164,14 +146,12 @@ void SCIlTranslationContext::ContinueLoop() {
   if (loop->openIfCount == 0) return;
   JumpTo(BlockKind::Continue, loop->footer);
   ++loop->continueCount;
-  if (Has(Option::StructureLoopContinues)) unit.continues.push_back(currentBlock->As<SCLoopJumpBlock>());
 }
 
 // The jump has been cut off already.
 void SCIlTranslationContext::RemoveJump(SCLoopJumpBlock* jump) {
   SCLoopHeaderBlock* const loop = jump->header;
   --(jump->IsBreak() ? loop->breakCount : loop->continueCount);
-  Forget(jump->IsBreak() ? loop->conditionalBreaks : unit.continues, jump);
   jump->RemoveEdge(jump->succs.front());
   jump->Unlink();
 }

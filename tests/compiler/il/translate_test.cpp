@@ -86,10 +86,14 @@ class Interpreter {
   Temps temps_;
 };
 
+Temps RunProgram(TestCompiler& compiler, const IlBuilder& program, Temps temps, const char* lastPass) {
+  EXPECT_EQ(compiler.RunThrough(program.Finish(), lastPass), SCError::None) << compiler->LastFailure();
+  return Interpreter(std::move(temps)).Run(compiler->Unit());
+}
+
 Temps RunProgram(const IlBuilder& program, Temps temps) {
   TestCompiler compiler;
-  EXPECT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
-  return Interpreter(std::move(temps)).Run(compiler->Unit());
+  return RunProgram(compiler, program, std::move(temps), "TranslateProgram");
 }
 
 Vector Floats(float x, float y, float z, float w) { return {FloatBits(x), FloatBits(y), FloatBits(z), FloatBits(w)}; }
@@ -275,6 +279,20 @@ TEST(Translate, RandomControlFlow) {
     const RandomProgram random(seed);
     ASSERT_EQ(RunProgram(random.program, {{0, {0, RandomProgram::kFactor}}, {1, {0, 1, 2, 3}}})[0][kX], random.trace)
         << seed;
+  }
+}
+
+TEST(Structuring, RandomControlFlowKeepsItsMeaning) {
+  for (u32 seed = 0; seed < 900; ++seed) {
+    const RandomProgram random(seed);
+    TestCompiler compiler;
+    if (seed % 3 == 1) compiler.UseLevel0();
+    if (seed % 3 == 2) compiler.Enable(Option::UnrollLoopsWithBreaks);
+    const Temps temps = {{0, {0, RandomProgram::kFactor}}, {1, {0, 1, 2, 3}}};
+    ASSERT_EQ(RunProgram(compiler, random.program, temps, "BindPartialWrites")[0][kX], random.trace) << seed;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) ASSERT_FALSE(inst->Is(IrOp::Return, IrOp::SwitchBreak)) << seed;
+    }
   }
 }
 

@@ -21,7 +21,7 @@ class ControlFlow : public SelectorFixture {
     branch->condition->Branch().condition = Condition::NonZero;
     branch->condition->SetSrcDef(1, value);
 
-    SCBlock* const jump = unit.NewBlock<SCLoopJumpBlock>(BlockKind::Break, loop, 1);
+    SCBlock* const jump = unit.NewBlock<SCLoopJumpBlock>(BlockKind::Break, loop);
     SCBlock* const otherwise = unit.NewBlock();
     for (SCBlock* const block :
          std::initializer_list<SCBlock*>{loop, inLoop, branch, branch->thenBlock, jump, otherwise, branch->footer,

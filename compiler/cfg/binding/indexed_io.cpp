@@ -1,0 +1,141 @@
+// Lays out the inputs and outputs that the program reaches through an index.
+#include "compiler/cfg/binding/binding.h"
+#include "compiler/cfg/symbol_builder.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+namespace {
+
+// A range that the program declares as indexed holds; without one, any declared register may be reached.
+RegisterRange FixRange(IoRanges& io, IoRangeFlag isFixed, RegisterRange& indexed, RegisterRange declared) {
+  if (!io.flags.Has(isFixed)) indexed = declared;
+  io.flags.Set(isFixed);
+  return indexed;
+}
+
+RegisterRange FixParamRange(IoRanges& io) {
+  return FixRange(io, IoRangeFlag::ParamRangeFixed, io.indexedParams, io.params);
+}
+
+void PinToRegister(SCIlSymbol* symbol, i32 number) {
+  symbol->hwReg = number;
+  symbol->hasFixedRegister = true;
+  symbol->Unit().ClaimInputRegister(u32(number));
+}
+
+void KeepDefs(const SCIlSymbol* symbol) {
+  for (SCInst* const def : symbol->Defs()) symbol->Unit().AddRoot(def);
+}
+
+// The indexed reads take the list as a source, which keeps all its registers alive.
+SCInst* NewInputList(SCShaderUnit& unit) {
+  return SCCreateInst(unit, IrOp::InputList, unit.symbols.GetOrCreate(RegType::InputList, 0), {});
+}
+
+void CopyVertexInputsToArray(SCShaderUnit& unit, RegisterRange range) {
+  ArrayInfo& info = unit.arrays[u32(unit.io.vertexInputArray)];
+  info.size = u32(range.high + 1);
+  info.writtenChannels = kAllChannels;
+  SCIlSymbol* const array = unit.symbols.GetOrCreate(RegType::Array, unit.io.vertexInputArray);
+  for (i32 number = range.low; number <= range.high; ++number) {
+    SCIlSymbol* const input = unit.symbols.Find(RegType::VertexInput, number);
+    if (!input) continue;
+    // Behind the instruction that fetches the input, if there is one.
+    const SCInst* const fetch = input->GetFirstDef();
+    const SCSymbolBuilder builder =
+        fetch ? SCSymbolBuilder::After(input->Defs().back()) : SCSymbolBuilder::AtEnd(unit.Entry());
+    builder.Emit(IrOp::StoreArray, array, {input, IntLiteral(u32(number))});
+  }
+}
+
+void ListVertexInputs(SCShaderUnit& unit, RegisterRange range) {
+  IoRanges& io = unit.io;
+  const i32 params = io.flags.Has(IoRangeFlag::ParamRangeFixed) ? io.indexedParams.high + 1 : 0;
+  const i32 extra = io.extraVertexInputs.Empty() ? 0 : io.extraVertexInputs.high - io.extraVertexInputs.low + 1;
+  io.vertexInputShift = std::max({params + extra, i32{SCTarget::kFirstVertexInputRegister}, range.low}) - range.low;
+
+  const SCSymbolBuilder builder = SCSymbolBuilder::AtEnd(unit.Entry());
+  io.vertexInputList = NewInputList(unit);
+  for (i32 number = range.low; number <= range.high; ++number) {
+    SCIlSymbol* input = unit.symbols.Find(RegType::VertexInput, number);
+    if (input) {
+      KeepDefs(input);
+    } else {
+      input = builder.Compute(IrOp::Undefined, kAllChannels, {});
+    }
+    PinToRegister(input, number + io.vertexInputShift);
+    io.vertexInputList->AppendSrc(input);
+  }
+  builder.Insert(io.vertexInputList);
+}
+
+// The write may have gone to any register of the range, so each gets a new value.
+void ExpandIndexedOutput(SCInst* write) {
+  SCShaderUnit& unit = write->Unit();
+  const RegisterRange range = FixParamRange(unit.io);
+  const SCSymbolBuilder builder = SCSymbolBuilder::After(write);
+  for (i32 number = range.low; number <= range.high; ++number) {
+    SCIlSymbol* const value = unit.symbols.GetOrCreate(unit.io.indexedType, number)->GetValueSymbol(write->mask);
+    PinToRegister(value, number);
+    SCInst* const result = builder.Emit(IrOp::SecondaryResult, {value, write->mask}, {write->GetDstSymbol()});
+    result->indexBase = u32(number);
+    AddPreviousValueSrc(result);
+  }
+}
+
+}  // namespace
+
+// A gap in the range keeps its register, or the inputs behind it would answer to the wrong index.
+void BindPixelInputs(SCShaderUnit& unit) {
+  IoRanges& io = unit.io;
+  if (!io.flags.HasAny(IoRangeFlag::ParamsIndexedByLoop | IoRangeFlag::ParamsIndexed)) return;
+  const RegisterRange range = FixParamRange(io);
+  if (range.Empty()) unit.Compiler().Fail(SCError::InvalidInputRegister);
+  io.paramShift = std::max(range.low, i32{SCTarget::kFirstPixelInputRegister}) - range.low;
+
+  io.pixelInputList = NewInputList(unit);
+  for (i32 number = range.low; number <= range.high; ++number) {
+    SCIlSymbol* input = unit.symbols.Find(RegType::StageIo, number);
+    if (!input) input = unit.symbols.Find(RegType::InTexCoord, number);
+    if (!input || !input->GetInputDecl()) continue;
+
+    const i32 hardwareRegister = number + io.paramShift;
+    KeepDefs(input);
+    SCIlSymbol* const value = unit.Target().MapDeclaration(input->GetInputDecl());
+    PinToRegister(value, hardwareRegister);
+    io.pixelInputList->AppendSrc(value);
+    io.highestInputRegister = std::max(io.highestInputRegister, hardwareRegister);
+    io.inputRegisterMask |= 1u << u32(hardwareRegister) % 32;
+  }
+  SCSymbolBuilder::AtEnd(unit.Entry()).Insert(io.pixelInputList);
+}
+
+void BindVertexInputs(SCShaderUnit& unit) {
+  IoRanges& io = unit.io;
+  if (!io.flags.HasAny(IoRangeFlag::VertexInputsIndexedByLoop | IoRangeFlag::VertexInputsIndexed)) return;
+  const RegisterRange range = FixRange(io, IoRangeFlag::VertexRangeFixed, io.indexedVertexInputs, io.vertexInputs);
+  if (range.Empty()) unit.Compiler().Fail(SCError::InvalidInputRegister);
+  if (io.vertexInputArray >= 0) CopyVertexInputsToArray(unit, range);
+  if (io.flags.Has(IoRangeFlag::VertexInputsIndexedByLoop)) ListVertexInputs(unit, range);
+}
+
+void ExpandIndexedOutputs(SCShaderUnit& unit) {
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      const RegType type = inst->DstType();
+      if (type == RegType::OutputLoopIndexed || type == RegType::OutputIndexed) ExpandIndexedOutput(inst);
+    }
+  }
+}
+
+void RebaseIndexedRegisters(SCShaderUnit& unit) {
+  const i32 shift = unit.Stage() == SCStage::Pixel ? unit.io.paramShift : unit.io.vertexInputShift;
+  if (shift == 0) return;
+  for (SCIlSymbol* const symbol : unit.symbols.All()) {
+    if (symbol->Type() != RegType::InputLoopIndexed && symbol->Type() != RegType::InputIndexed) continue;
+    symbol->indexBase += u32(shift);
+    for (SCInst* const def : symbol->Defs()) def->indexBase = symbol->indexBase;
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,263 @@
+// Changes to the structured blocks of a unit in symbol form.
+#include "compiler/cfg/structure/block_editing.h"
+
+#include "compiler/middle/blocks/block_cleanup.h"
+
+namespace qor::sc {
+namespace {
+
+SCBlock* NewSimpleLike(const SCBlock* model) {
+  SCBlock* const block = model->Unit().NewBlock();
+  block->nestingLevel = model->nestingLevel;
+  return block;
+}
+
+// The then-arm is the first predecessor of its footer.
+void JoinFooter(SCBlock* tail) {
+  SCBlock* const footer = FooterAfter(tail);
+  tail->AddEdge(footer);
+  if (footer->IsLoopFooter()) {
+    footer->AddEdge(footer->As<SCLoopFooterBlock>()->header);
+  } else if (tail->Next() != footer) {
+    std::swap(footer->preds.front(), footer->preds.back());
+  }
+}
+
+i32& CountOfJumpsLike(const SCLoopJumpBlock* jump) {
+  return jump->IsBreak() ? jump->header->breakCount : jump->header->continueCount;
+}
+
+// From the back, where the newest and the last of many jumps are.
+void RemoveSuccEdges(SCBlock* block) {
+  for (SCBlock* const succ : block->succs) {
+    const auto found = std::find(succ->preds.rbegin(), succ->preds.rend(), block);
+    succ->preds.erase(&*found);
+  }
+  block->succs.clear();
+}
+
+class RangeCloner {
+ public:
+  explicit RangeCloner(SCShaderUnit& unit) : unit_(unit), copies_(unit.Compiler().PassArena()) {}
+
+  BlockRange Run(BlockRange range, SCBlock* after) {
+    SCArenaVector<SCBlock*> originals(copies_.Arena());
+    for (SCBlock* block = range.first; block != range.last->Next(); block = block->Next()) originals.push_back(block);
+    for (SCBlock* const block : originals) {
+      SCBlock* const copy = copies_[block] = block->Clone();
+      unit_.InsertBlockAfter(std::exchange(after, copy), copy);
+    }
+    for (SCBlock* const block : originals) {
+      CopyEdges(block);
+      CopyInsts(block);
+      CopyLinks(block);
+    }
+    return {CopyOf(range.first), after};
+  }
+
+ private:
+  // A block outside the range stands for itself.
+  template <typename T>
+  T* CopyOf(T* block) const {
+    return static_cast<T*>(copies_.Get(block, block));
+  }
+
+  void CopyEdges(SCBlock* block) {
+    SCBlock* const copy = CopyOf(block);
+    for (SCBlock* const pred : block->preds) {
+      if (copies_.Contains(pred)) copy->preds.push_back(CopyOf(pred));
+    }
+    for (SCBlock* const succ : block->succs) {
+      if (copies_.Contains(succ)) {
+        copy->succs.push_back(CopyOf(succ));
+      } else if (const auto* const jump = block->As<SCLoopJumpBlock>()) {
+        copy->AddEdge(succ);
+        ++CountOfJumpsLike(jump);
+      }
+    }
+  }
+
+  void CopyInsts(SCBlock* block) {
+    SCBlock* const copy = CopyOf(block);
+    for (const SCInst* const inst : block->Insts()) {
+      SCInst* const clone = inst->Clone();
+      copy->AppendInst(clone);
+      unit_.LinkInstOperands(clone);
+      if (auto* const header = copy->As<SCIfHeaderBlock>()) header->condition = clone;
+      if (auto* const table = copy->As<SCJumpTableBlock>()) table->selector = clone;
+      if (auto* const barrier = copy->As<SCBarrierBlock>(); barrier && barrier->barrier == inst)
+        barrier->barrier = clone;
+      if (auto* const loop = copy->As<SCLoopHeaderBlock>(); loop && !loop->control) loop->control = clone;
+      if (clone->Is(IrOp::Return, IrOp::SwitchBreak)) unit_.pendingReturns.push_back(clone);
+    }
+  }
+
+  template <typename T, typename... Links>
+  void Remap(SCBlock* block, Links T::*... links) {
+    if (const T* const original = block->As<T>()) ((CopyOf(block)->As<T>()->*links = CopyOf(original->*links)), ...);
+  }
+
+  void CopyLinks(SCBlock* block) {
+    Remap(block, &SCIfHeaderBlock::thenBlock, &SCIfHeaderBlock::elseBlock, &SCIfHeaderBlock::footer,
+          &SCIfHeaderBlock::previousCase);
+    Remap(block, &SCIfFooterBlock::header);
+    Remap(block, &SCLoopHeaderBlock::footer, &SCLoopHeaderBlock::postLoopFooter, &SCLoopHeaderBlock::exitGuard);
+    Remap(block, &SCLoopFooterBlock::header);
+    Remap(block, &SCLoopJumpBlock::header);
+    Remap(block, &SCJumpTableBlock::footer);
+    Remap(block, &SCJumpTableFooterBlock::header);
+    if (auto* const call = CopyOf(block)->As<SCCallBlock>()) call->callee->callers.push_back(call);
+    if (block->IsBarrier()) ++unit_.barrierCount;
+  }
+
+  SCShaderUnit& unit_;
+  SCHashMap<SCBlock*, SCBlock*> copies_;
+};
+
+void RecomputeNesting(SCShaderUnit& unit) {
+  SCIfHeaderBlock* openIf = nullptr;
+  SCLoopHeaderBlock* openLoop = nullptr;
+  for (SCBlock* const block : unit.Blocks()) {
+    block->nestingLevel = openLoop ? openLoop->nestingLevel + 1 : 0;
+    if (auto* const header = block->As<SCIfHeaderBlock>()) {
+      if (openIf) openIf->isLeaf = false;
+      header->isOutermost = !openIf;
+      header->enclosingIf = std::exchange(openIf, header);
+    } else if (auto* const loop = block->As<SCLoopHeaderBlock>()) {
+      loop->enclosingLoop = std::exchange(openLoop, loop);
+    } else if (block->IsIfFooter()) {
+      openIf = openIf->enclosingIf;
+    } else if (block->IsLoopFooter()) {
+      openLoop = openLoop->enclosingLoop;
+    }
+  }
+}
+
+}  // namespace
+
+SCBlock* SkipConstruct(SCBlock* block) {
+  if (const auto* const header = block->As<SCIfHeaderBlock>()) return header->footer;
+  if (const auto* const loop = block->As<SCLoopHeaderBlock>()) return loop->postLoopFooter;
+  if (const auto* const table = block->As<SCJumpTableBlock>()) return table->footer;
+  return block;
+}
+
+SCBlock* FooterAfter(const SCBlock* block) {
+  SCBlock* const next = block->Next();
+  if (next->IsIfFooter() || next->IsLoopFooter()) return next;
+  const auto* const header = next->preds.empty() ? nullptr : next->preds.front()->As<SCIfHeaderBlock>();
+  return header && header->elseBlock == next ? header->footer : nullptr;
+}
+
+SCBlock* InsertSimpleBefore(SCBlock* block) {
+  SCBlock* const pred = block->preds.front();
+  SCBlock* const simple = NewSimpleLike(block);
+  pred->SplitEdge(block, simple);
+  block->Unit().InsertBlockBefore(block, simple);
+  if (auto* const header = pred->As<SCIfHeaderBlock>()) {
+    (header->thenBlock == block ? header->thenBlock : header->elseBlock) = simple;
+  }
+  return simple;
+}
+
+SCBlock* InsertSimpleAfter(SCBlock* block) {
+  SCBlock* const simple = NewSimpleLike(block);
+  block->SplitEdge(block->succs.front(), simple);
+  block->Unit().InsertBlockAfter(block, simple);
+  return simple;
+}
+
+SCBlock* SplitBlockAt(SCInst* inst) {
+  SCBlock* const rest = InsertSimpleAfter(inst->Block());
+  while (!inst->IsMarker()) rest->AppendInst(std::exchange(inst, inst->Next()));
+  return rest;
+}
+
+SCInst* NewIfTest(SCShaderUnit& unit, Condition condition, SCIlSymbol* value) {
+  SCInst* const test = SCCreateInst(unit, IrOp::IfTest);
+  test->SetSrc(1, value, kXXXX);
+  test->Branch().condition = condition;
+  return test;
+}
+
+SCIfHeaderBlock* WrapInIf(SCInst* test, SCBlock* first, SCBlock* last) {
+  SCShaderUnit& unit = first->Unit();
+  SCBlock* const before = InsertSimpleBefore(first);
+  before->RemoveEdge(first);
+  auto* const header = unit.NewBlock<SCIfHeaderBlock>(test, nullptr, first);
+  unit.LinkInstOperands(test);
+  unit.InsertBlockAfter(before, header);
+  before->AddEdge(header);
+
+  header->elseBlock = unit.NewBlock();
+  header->SetNestingLevel(first->nestingLevel);
+  SCBlock* const after = NewSimpleLike(first);
+  unit.InsertBlockAfter(last, header->elseBlock);
+  unit.InsertBlockAfter(header->elseBlock, header->footer);
+  unit.InsertBlockAfter(header->footer, after);
+
+  if (last->IsBreakOrContinue()) {
+    JoinFooter(after);
+  } else {
+    last->succs.front()->MovePredEdge(last, after);
+    last->AddEdge(header->footer);
+  }
+  header->AddEdge(header->elseBlock);
+  header->elseBlock->AddEdge(header->footer);
+  header->footer->AddEdge(after);
+  return header;
+}
+
+void AppendBreak(SCBlock* tail, SCLoopHeaderBlock* loop) {
+  SCBlock* const jump = tail->Unit().NewBlock<SCLoopJumpBlock>(BlockKind::Break, loop);
+  jump->nestingLevel = tail->nestingLevel;
+  tail->Unit().InsertBlockAfter(tail, jump);
+  tail->MoveSuccEdge(tail->succs.front(), jump);
+  jump->AddEdge(loop->postLoopFooter);
+  ++loop->breakCount;
+}
+
+SCBlock* RemoveJump(SCLoopJumpBlock* jump) {
+  SCBlock* const tail = jump->Prev();
+  --CountOfJumpsLike(jump);
+  EraseBlocks(jump, jump);
+  JoinFooter(tail);
+  return tail;
+}
+
+void EraseBlocks(SCBlock* first, SCBlock* last) {
+  const SCBlock* const end = last->Next();
+  for (SCBlock* block = first; block != end;) {
+    for (SCInst* const inst : block->Insts()) block->EraseInst(inst);
+    RemoveSuccEdges(block);
+    while (!block->preds.empty()) block->preds.pop_back()->succs.Remove(block);
+    std::exchange(block, block->Next())->Unlink();
+  }
+}
+
+void BypassBlocks(SCBlock* first, SCBlock* last) {
+  last->succs.front()->MovePredEdge(last, first->preds.front());
+  EraseBlocks(first, last);
+}
+
+void DissolveLoop(SCLoopHeaderBlock* loop) {
+  loop->Next()->MovePredEdge(loop, loop->Prev());
+  BypassBlocks(loop->footer, loop->postLoopFooter);
+  EraseBlocks(loop, loop);
+}
+
+BlockRange CloneBlockRange(BlockRange range, SCBlock* after) { return RangeCloner(after->Unit()).Run(range, after); }
+
+BlockRange InsertCloneAfter(BlockRange range, SCBlock* after) {
+  const BlockRange copy = CloneBlockRange(range, after);
+  after->succs.front()->MovePredEdge(after, copy.last);
+  after->AddEdge(copy.first);
+  return copy;
+}
+
+void FinishBlockEditing(SCShaderUnit& unit) {
+  CleanupBlocks(unit);
+  RecomputeNesting(unit);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,161 @@
+// Replaces jumps by flags. The jump sets its destination's flag and runs on; all code from there to the destination is
+// put into ifs that test the flag, and each loop on the way tests it at the head of its next round.
+#include "compiler/cfg/structure/block_editing.h"
+#include "compiler/cfg/structure/structuring.h"
+#include "compiler/cfg/symbol_builder.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr i32 kMaxKeptBreaks = 3;
+
+SCBlock* HeaderOf(const SCBlock* footer) {
+  if (footer->IsIfFooter()) return footer->As<SCIfFooterBlock>()->header;
+  return footer->As<SCLoopFooterBlock>()->header;
+}
+
+// Jumps must be given from the last to the first. Then no guard holds a jump that is still to come, and each walk steps
+// over what the earlier ones have seen at once.
+class GuardBuilder {
+ public:
+  explicit GuardBuilder(SCShaderUnit& unit)
+      : unit_(unit), flags_(unit.Compiler().PassArena()), guarded_(flags_.Arena()) {}
+
+  // The jump stood at the end of `from`. Its destination is a footer or an InlineFuncEnd.
+  void ReplaceJump(SCBlock* from, SCBlock* destination) {
+    SCIlSymbol*& flag = flags_[destination];
+    if (!flag) flag = unit_.NewTempSymbol();
+    flag_ = flag;
+    destination_ = destination;
+    SCSymbolBuilder::AtEnd(from).Emit(IrOp::Mov, {flag_, kChannelsX}, {IntLiteral(UINT32_MAX)});
+
+    SCBlock* place = from;
+    while (SCBlock* const footer = GuardRestOfSequence(place)) {
+      if (!IsFirstVisit(footer)) return;
+      place = footer;
+      if (place == destination_) break;
+    }
+    if (place == from) return;
+    SCSymbolBuilder::AtEnd(HeaderOf(place)->Prev()).Emit(IrOp::Mov, {flag_, kChannelsX}, {IntLiteral(0)});
+  }
+
+ private:
+  bool IsFirstVisit(SCBlock* block) { return guarded_.Insert({block, destination_}); }
+
+  // Whether control may take this jump with the flag set: it skips nothing that has to run.
+  bool LeadsTowardsDestination(const SCLoopJumpBlock* jump) const {
+    if (destination_ == jump->header->footer) return jump->IsContinue();
+    if (destination_ == jump->header->postLoopFooter) return true;
+    return destination_->IsInlineFuncEnd() && jump->nestingLevel > destination_->nestingLevel;
+  }
+
+  // The footer behind which the walk goes on; null at the destination.
+  SCBlock* GuardRestOfSequence(SCBlock* place) {
+    SCBlock* last = place;
+    while (last->Next() != destination_ && !FooterAfter(last)) last = SkipConstruct(last->Next());
+
+    SCBlock* next = last->Next() == destination_ ? destination_ : FooterAfter(last);
+    if (const auto* const jump = last->As<SCLoopJumpBlock>(); jump && LeadsTowardsDestination(jump)) {
+      next = jump->succs.front();
+      last = last->Prev();
+    }
+    SCBlock* const first = place->Next();
+    if (last != place && (last != first || first->HasBodyInsts())) {
+      WrapInIf(NewIfTest(unit_, Condition::Zero, flag_), first, last);
+    }
+
+    if (next == destination_ && !next->IsPostLoopFooter()) return nullptr;
+    if (!next->IsLoopFooter()) return next;
+    SCLoopHeaderBlock* const loop = next->As<SCLoopFooterBlock>()->header;
+    if (IsFirstVisit(loop)) LeaveLoopOnFlag(loop);
+    return loop->postLoopFooter;
+  }
+
+  // All flags of a loop share one break.
+  void LeaveLoopOnFlag(SCLoopHeaderBlock* loop) {
+    if (SCIfHeaderBlock* const guard = loop->exitGuard) {
+      const SCSymbolBuilder builder = SCSymbolBuilder::AtEnd(guard->Prev());
+      ReplaceSrc(guard->condition, 1, builder.ComputeScalar(IrOp::Or, {SourceOf(guard->condition, 1), flag_}));
+      return;
+    }
+    SCBlock* const arm = InsertSimpleBefore(loop->Next());
+    loop->exitGuard = WrapInIf(NewIfTest(unit_, Condition::NonZero, flag_), arm, arm);
+    AppendBreak(arm, loop);
+  }
+
+  SCShaderUnit& unit_;
+  SCHashMap<SCBlock*, SCIlSymbol*> flags_;            // By destination.
+  SCHashSet<std::pair<SCBlock*, SCBlock*>> guarded_;  // What has been done for a destination, by block.
+  SCBlock* destination_ = nullptr;
+  SCIlSymbol* flag_ = nullptr;
+};
+
+struct PendingJump {
+  SCInst* inst;
+  SCBlock* destination;
+};
+
+// From the last to the first.
+SCArenaVector<PendingJump> FindDestinations(SCShaderUnit& unit) {
+  SCArenaVector<PendingJump> jumps(unit.Compiler().PassArena());
+  SCArenaVector<SCBlock*> functionEnds(jumps.Arena()), caseFooters(jumps.Arena());
+  for (SCBlock* const block : Reversed(unit.Blocks())) {
+    if (const auto* const end = block->As<SCInlineFuncEndBlock>()) functionEnds.At(end->functionId) = block;
+    if (block->IsIfFooter() && block->As<SCIfFooterBlock>()->header->isCase) caseFooters.push_back(block);
+    if (block->IsIfHeader() && block->As<SCIfHeaderBlock>()->isCase) caseFooters.pop_back();
+    for (SCInst* const inst : block->InstsReversed()) {
+      if (inst->Is(IrOp::SwitchBreak)) jumps.push_back({inst, caseFooters.back()});
+      if (inst->Is(IrOp::Return)) jumps.push_back({inst, functionEnds[inst->Return().functionId]});
+    }
+  }
+  return jumps;
+}
+
+template <typename Predicate>
+void ReplaceLoopJumps(SCShaderUnit& unit, Predicate isReplaced) {
+  SCArenaVector<SCLoopJumpBlock*> jumps(unit.Compiler().PassArena());
+  for (SCBlock* const block : Reversed(unit.Blocks())) {
+    auto* const jump = block->As<SCLoopJumpBlock>();
+    if (jump && !jump->Next()->IsLoopFooter() && isReplaced(jump)) jumps.push_back(jump);
+  }
+  if (jumps.empty()) return;
+
+  GuardBuilder builder(unit);
+  for (SCLoopJumpBlock* const jump : jumps) {
+    SCBlock* const destination = jump->succs.front();
+    builder.ReplaceJump(RemoveJump(jump), destination);
+  }
+  FinishBlockEditing(unit);
+}
+
+}  // namespace
+
+void StructureEarlyReturns(SCShaderUnit& unit) {
+  if (unit.pendingReturns.empty()) return;
+  unit.pendingReturns.clear();
+
+  GuardBuilder builder(unit);
+  for (const auto [inst, destination] : FindDestinations(unit)) {
+    inst->Block()->EraseInst(inst);
+    builder.ReplaceJump(inst->Block(), destination);
+  }
+  for (SCBlock* const block : unit.Blocks()) {
+    if (block->IsInlineFuncEnd()) BypassBlocks(block, block);
+  }
+  FinishBlockEditing(unit);
+}
+
+void StructureLoopContinues(SCShaderUnit& unit) {
+  ReplaceLoopJumps(unit, [](const SCLoopJumpBlock* jump) { return jump->IsContinue(); });
+}
+
+// A loop that ends in a break and loses all others runs once, and is removed next.
+void StructureLoopBreaks(SCShaderUnit& unit) {
+  ReplaceLoopJumps(unit, [](const SCLoopJumpBlock* jump) {
+    const SCLoopHeaderBlock* const loop = jump->header;
+    if (!jump->IsBreak() || (loop->exitGuard && loop->exitGuard->thenBlock == jump->Prev())) return false;
+    return loop->footer->Prev()->IsBreak() || loop->breakCount - (loop->exitGuard != nullptr) > kMaxKeptBreaks;
+  });
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,23 @@
+// The passes that leave the control flow of a translated unit structured and small, in the order in which they run.
+#pragma once
+
+namespace qor::sc {
+
+class SCShaderUnit;
+
+// Replaces each Return and SwitchBreak by a flag, and guards the code that it skips.
+void StructureEarlyReturns(SCShaderUnit& unit);
+
+// Orders the subroutines, callers first, drops those that nothing reaches, and inlines the others where it may.
+void InlineSubroutines(SCShaderUnit& unit);
+// Makes each call that is left in the main program depend on a counter of the call depth.
+void GuardCallBlocks(SCShaderUnit& unit);
+
+// These use flags too: for every continue, and for the breaks of a loop that has many or ends in one.
+void StructureLoopContinues(SCShaderUnit& unit);
+void StructureLoopBreaks(SCShaderUnit& unit);
+
+void RemoveSingleIterationLoops(SCShaderUnit& unit);
+void UnrollLoops(SCShaderUnit& unit);
+
+}  // namespace qor::sc

@@ -1,0 +1,143 @@
+// What becomes of the subroutines that the reader has kept.
+#include "compiler/cfg/structure/block_editing.h"
+#include "compiler/cfg/structure/structuring.h"
+#include "compiler/cfg/symbol_builder.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr i32 kMaxCallDepth = 32;
+constexpr u32 kMaxShortInsts = 8;  // With the markers.
+// Copies of copies can multiply a program without bound.
+constexpr u32 kMaxInlinedInsts = 1 << 22;
+
+BlockRange BodyOf(const SCSubrEntryBlock* entry) { return {entry->Next(), entry->exit->Prev()}; }
+
+bool IsShortSubroutine(const SCSubrEntryBlock* entry) {
+  const auto [first, last] = BodyOf(entry);
+  const auto insts = first->Insts();
+  return first == last && first->CountInsts() <= kMaxShortInsts &&
+         std::none_of(insts.begin(), insts.end(), [](const SCInst* inst) { return inst->Is(IrOp::LoopIndexedRead); });
+}
+
+class Inliner {
+ public:
+  explicit Inliner(SCShaderUnit& unit)
+      : unit_(unit), compiler_(unit.Compiler()), records_(compiler_.PassArena()), order_(compiler_.PassArena()) {}
+
+  void Run() {
+    for (SCSubrEntryBlock* const entry : unit_.subroutines) entry->preds.front()->RemoveEdge(entry);
+    OrderByCallGraph();
+    for (SCSubrEntryBlock* const entry : order_) {
+      if (!records_[entry].IsReached()) {
+        Erase(entry);
+      } else if (ShouldInline(entry)) {
+        Inline(entry);
+      }
+    }
+    ChainRemaining();
+    FinishBlockEditing(unit_);
+  }
+
+ private:
+  struct Record {
+    bool IsReached() const { return minDepth != INT32_MAX; }
+
+    u32 unseenCalls = 0;
+    i32 minDepth = INT32_MAX;
+    i32 maxDepth = 0;
+  };
+
+  // A subroutine's turn comes when all its calls have been seen, so that of a recursive one never does.
+  void OrderByCallGraph() {
+    for (SCSubrEntryBlock* const entry : unit_.subroutines) {
+      records_[entry].unseenCalls = entry->callers.size();
+      if (entry->callers.empty()) order_.push_back(entry);
+    }
+    VisitCalls(unit_.Entry(), unit_.Exit(), {.minDepth = 0});
+    for (u32 i = 0; i < order_.size(); ++i) VisitCalls(order_[i], order_[i]->exit, records_[order_[i]]);
+  }
+
+  void VisitCalls(const SCBlock* entry, const SCBlock* exit, Record caller) {
+    for (const SCBlock* block = entry; block != exit; block = block->Next()) {
+      const auto* const call = block->As<SCCallBlock>();
+      if (!call) continue;
+      Record& callee = records_[call->callee];
+      if (--callee.unseenCalls == 0) order_.push_back(call->callee);
+      if (!caller.IsReached()) continue;
+      if (caller.minDepth == kMaxCallDepth) compiler_.Fail(SCError::NestingTooDeep, call->label);
+      callee.minDepth = std::min(callee.minDepth, caller.minDepth + 1);
+      callee.maxDepth = std::max(callee.maxDepth, caller.maxDepth + 1);
+    }
+  }
+
+  bool ShouldInline(SCSubrEntryBlock* entry) {
+    if (!compiler_.IsOptionEnabled(Option::InlineCalls)) return false;
+    const i32 depth = records_[entry].maxDepth;
+    if (entry->callers.size() == 1 && depth <= kMaxCallDepth) return true;
+    if (compiler_.IsOptionEnabled(Option::SelectiveInline)) return false;
+    return depth <= compiler_.limits.inlineDepth || (IsShortSubroutine(entry) && depth <= kMaxCallDepth);
+  }
+
+  void Inline(SCSubrEntryBlock* entry) {
+    for (SCCallBlock* const call : entry->callers) {
+      if (unit_.NumInstIds() > kMaxInlinedInsts) compiler_.Fail(SCError::TooManyInstructions);
+      InsertCloneAfter(BodyOf(entry), call);
+      call->callee = nullptr;
+      BypassBlocks(call, call);
+    }
+    Erase(entry);
+    unit_.flags.Set(UnitFlag::SubroutinesInlined);
+  }
+
+  static void Erase(SCSubrEntryBlock* entry) { EraseBlocks(entry, entry->exit); }
+
+  // Each hangs on the exit block of the function before it.
+  void ChainRemaining() {
+    for (SCSubrEntryBlock* const entry : unit_.subroutines) {
+      if (records_[entry].unseenCalls != 0) order_.push_back(entry);
+    }
+    order_.RemoveIf([](const SCBlock* entry) { return entry->IsRemoved(); });
+    unit_.subroutines = order_;
+
+    SCBlock* tail = unit_.Exit();
+    for (SCSubrEntryBlock* const entry : order_) {
+      tail->AddEdge(entry);
+      for (SCBlock* block = entry; tail != entry->exit;) {
+        SCBlock* const moved = std::exchange(block, block->Next());
+        unit_.InsertBlockAfter(std::exchange(tail, moved), moved);
+      }
+    }
+  }
+
+  SCShaderUnit& unit_;
+  SCCompiler& compiler_;
+  SCHashMap<SCSubrEntryBlock*, Record> records_;
+  SCArenaVector<SCSubrEntryBlock*> order_;
+};
+
+void GuardCall(SCBlock* call, SCIlSymbol* depth) {
+  SCShaderUnit& unit = call->Unit();
+  SCBlock* const before = InsertSimpleBefore(call);
+  SCBlock* const after = InsertSimpleAfter(call);
+  SCSymbolBuilder::AtEnd(before).Emit(IrOp::IAdd, {depth, kChannelsX}, {depth, IntLiteral(1)});
+  SCSymbolBuilder::AtEnd(after).Emit(IrOp::IAdd, {depth, kChannelsX}, {depth, IntLiteral(-1u)});
+
+  SCIlSymbol* const mayCall =
+      SCSymbolBuilder::AtEnd(before->Prev()).Compute(IrOp::IGt, kChannelsX, {IntLiteral(kMaxCallDepth), depth});
+  WrapInIf(NewIfTest(unit, Condition::NonZero, mayCall), before, after);
+}
+
+}  // namespace
+
+void InlineSubroutines(SCShaderUnit& unit) { Inliner(unit).Run(); }
+
+void GuardCallBlocks(SCShaderUnit& unit) {
+  SCIlSymbol* const depth = SCSymbolBuilder::AtEnd(unit.Entry()).Compute(IrOp::Mov, kChannelsX, {IntLiteral(0)});
+  for (SCBlock* block = unit.Entry(); block != unit.Exit(); block = block->Next()) {
+    if (block->IsCallBlock()) GuardCall(block, depth);
+  }
+  FinishBlockEditing(unit);
+}
+
+}  // namespace qor::sc

@@ -17,6 +17,7 @@
 #include "compiler/core/result/fill_result.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/machine/encode/encode_program.h"
+#include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/select/select_instructions.h"
 #include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/blocks/simplify_cfg.h"
@@ -102,6 +103,7 @@ const PassList kMachineLowering = {
     {"EliminateDeadCode", Run<&SCCfg::EliminateDeadCode>, Always},
     {"AddBufferStoreRangeMasks", Run<AddBufferStoreRangeMasks>, With<Option::StoreCoalesceWorkaround>},
     {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},
+    {"LegalizeOperands", Run<LegalizeOperands>, Always},
 };
 
 // Structured control flow becomes branches and work on the execution mask. Dead-code elimination must not run from here

@@ -53,23 +53,6 @@ u32 SampleVariant(const SCMachineInstImage& inst, u32 op) {
   return op;
 }
 
-u32 CountDataSrcs(const SCMachineInstDs& inst) {
-  if (inst.IsLoad() || inst.Class() == MachineClass::DsWriteSrc2) return 0;
-  switch (inst.Opcode()) {
-      // clang-format off
-    case DsAppend: case DsConsume: case DsSwizzleB32: case DsOrderedCount:
-    case DsAtomicSrc2F32: case DsAtomicSrc2F64: case DsAtomicSrc2I32: case DsAtomicSrc2I64:
-    case DsAtomicSrc2U32: case DsAtomicSrc2U64:
-      return 0;
-    case DsCmpstB32: case DsCmpstB64: case DsCmpstF32: case DsCmpstF64:
-    case DsCmpstRtnB32: case DsCmpstRtnB64: case DsCmpstRtnF32: case DsCmpstRtnF64:
-    case DsMskorB32: case DsMskorB64: case DsMskorRtnB32: case DsMskorRtnB64: case DsWrapRtnB32:
-      return 2;
-    // clang-format on
-    default: return inst.HasTwoOffsets() ? 2 : 1;
-  }
-}
-
 bool WritesVgpr(const SCMachineInstDs& inst) {
   if (inst.atomicOp != AtomicOp::None) return Returns(inst);
   return inst.IsLoad() ||
@@ -108,7 +91,7 @@ u32 SCEncodeVisitor::AccessOpcode(const SCMachineInst& inst, AtomicOp atomicOp) 
 
 void SCEncodeVisitor::VisitDs(SCMachineInstDs& inst) {
   if (inst.gds) EmitWaitStates(hazards_.NeededForSrcs(HazardWindow::M0, inst));
-  const u32 dataSrcs = CountDataSrcs(inst);
+  const u32 dataSrcs = inst.CountDataSrcs();
   const DsFields fields{.op = AccessOpcode(inst, inst.atomicOp),
                         .gds = inst.gds,
                         .vdst = WritesVgpr(inst) ? fields_.Vdst(inst) : 0,

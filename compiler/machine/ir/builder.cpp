@@ -81,6 +81,13 @@ MachineSrc Part(MachineSrc src, u32 offset, u32 size, SrcExtension extension) {
   return src;
 }
 
+void ExchangeSrcs(SCMachineInst* inst, MachineOp opcode) {
+  const MachineSrc first = Src(inst, 0), second = Src(inst, 1);
+  inst->SetOpcode(opcode);
+  second.StoreIn(inst, 0);
+  first.StoreIn(inst, 1);
+}
+
 MachineBuilder MachineBuilder::AfterPhis(SCMachineBlock* block) { return {block, block->GetFirstNonPhi()}; }
 
 MachineBuilder MachineBuilder::AfterEntryPseudos(SCMachineBlock* block) {

@@ -70,6 +70,12 @@ MachineSrc Part(MachineSrc src, u32 offset, u32 size, SrcExtension extension = S
 inline MachineSrc Dword(MachineSrc src, u32 index) { return Part(src, 4 * index, 4); }
 inline MachineSrc Lo(MachineSrc src) { return Dword(src, 0); }
 inline MachineSrc Hi(MachineSrc src) { return Dword(src, 1); }
+
+// The whole dword that a slot reads a part of.
+inline MachineSrc ContainingDword(SCMachineSrcSlot slot) {
+  return Dword(SCMachineSrcSlot{slot.operand, 4, 0}, slot.offset / 4);
+}
+
 inline MachineSrc Imm16(u16 value) { return MachineSrc(value, 2); }
 
 // The carry that EmitWithCarry added.
@@ -84,6 +90,9 @@ inline MachineSrc Abs(MachineSrc src) {
   src.neg = false;
   return src;
 }
+
+// Exchanges sources 0 and 1 with their modifiers, for an opcode that takes them in the other order.
+void ExchangeSrcs(SCMachineInst* inst, MachineOp opcode);
 
 // Instructions appear in the order in which they are emitted. Never nest two Emit calls as arguments of a third:
 // the order of their evaluation is the host compiler's choice.

@@ -179,6 +179,7 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   SrcExtension ClassifySrcWidth(u32 index, bool force = false) const;
   bool SrcNeedsLiteral(u32 index) const;
   bool HasHalfFloatResult() const;
+  bool WritesExec() const;
   bool WritesVcc() const;
   bool ReadsVcc() const;
 

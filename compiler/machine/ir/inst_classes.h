@@ -37,6 +37,12 @@ class SCMachineInstValu : public MachineClassRange<SCMachineInst, MachineClass::
   // The source that supplies the bytes a partial destination leaves unwritten, or -1.
   i32 PreservedSrcIndex() const { return HasPartialDst() ? i32(GetNumFixedSrcs()) : -1; }
 
+  // Writes only `width` bytes from `offset`, and takes the others from `preserved`.
+  void SetPartialDst(u8 offset, u8 width, SCMachineSrcSlot preserved);
+
+  // The output modifiers and all float modes.
+  void CopyModesFrom(const SCMachineInstValu& other);
+
   bool SupportsOutputModifier() const;
   bool SupportsClamp() const;          // Natively, or by a rewrite.
   bool SupportsClampNatively() const;  // In the hardware.
@@ -101,6 +107,7 @@ class SCMachineInstDs : public MachineClassRange<SCMachineInstMemory, MachineCla
   using MachineClassRange::MachineClassRange;
 
   bool HasTwoOffsets() const;
+  u32 CountDataSrcs() const;
 
   bool gds = false;
   u32 offset0 = 0;  // In bytes when it is the only offset, else in elements.

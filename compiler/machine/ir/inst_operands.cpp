@@ -191,6 +191,11 @@ bool SCMachineInst::SrcNeedsLiteral(u32 index) const {
   return GetSrc(index) && NeedsLiteral(*GetSrc(index), Compiler(), Info().srcType == DataType::Float);
 }
 
+bool SCMachineInst::WritesExec() const {
+  const auto dsts = Dsts();
+  return std::any_of(dsts.begin(), dsts.end(), [](auto* dst) { return dst && dst->kind == OperandKind::Exec; });
+}
+
 bool SCMachineInst::WritesVcc() const {
   if (Info().Has(MachineOpTrait::ImplicitMaskDst) && GetLaneMaskDstIndex() < 0) return true;
   const auto dsts = Dsts();

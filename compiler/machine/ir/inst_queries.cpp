@@ -207,6 +207,24 @@ bool SCMachineInstDs::HasTwoOffsets() const {
             Op::DsWrxchg2st64RtnB64, Op::DsOrderedCount);
 }
 
+u32 SCMachineInstDs::CountDataSrcs() const {
+  using enum MachineOp;
+  if (IsLoad() || Class() == MachineClass::DsWriteSrc2) return 0;
+  switch (Opcode()) {
+      // clang-format off
+    case DsAppend: case DsConsume: case DsSwizzleB32: case DsOrderedCount:
+    case DsAtomicSrc2F32: case DsAtomicSrc2F64: case DsAtomicSrc2I32: case DsAtomicSrc2I64:
+    case DsAtomicSrc2U32: case DsAtomicSrc2U64:
+      return 0;
+    case DsCmpstB32: case DsCmpstB64: case DsCmpstF32: case DsCmpstF64:
+    case DsCmpstRtnB32: case DsCmpstRtnB64: case DsCmpstRtnF32: case DsCmpstRtnF64:
+    case DsMskorB32: case DsMskorB64: case DsMskorRtnB32: case DsMskorRtnB64: case DsWrapRtnB32:
+      return 2;
+    // clang-format on
+    default: return HasTwoOffsets() ? 2 : 1;
+  }
+}
+
 // No generation has the global and scratch forms, so no offset is legal for them.
 bool SCMachineInstFlatAddress::IsLegalOffset(i32 candidate) const {
   return As<SCMachineInstFlat>() && Compiler().Isa().IsLegalFlatOffset(candidate);

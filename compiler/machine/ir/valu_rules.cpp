@@ -104,6 +104,21 @@ void SCMachineInstValu::UpdateSrcWidthMask(u32 index, SrcExtension extension) {
   SetSrcSext(index, extension == SrcExtension::Sign && GetSrcSlot(index).size < GetSrcSize(index));
 }
 
+void SCMachineInstValu::SetPartialDst(u8 offset, u8 width, SCMachineSrcSlot preserved) {
+  dstOffset = offset;
+  dstWidth = width;
+  SetSrcPart(GetNumFixedSrcs(), preserved.operand, preserved.offset, preserved.size);
+}
+
+void SCMachineInstValu::CopyModesFrom(const SCMachineInstValu& other) {
+  clamp = other.clamp;
+  omod = other.omod;
+  denormMode = other.denormMode;
+  roundMode = other.roundMode;
+  minMaxMode = other.minMaxMode;
+  halfResultMode = other.halfResultMode;
+}
+
 bool SCMachineInstValu::SupportsOutputModifier() const {
   const u32 size = Info().DstElementSize();
   return TakesModifiers(*this, Info().dstType == DataType::Float && (size == 4 || size == 8));

@@ -1,0 +1,109 @@
+// An export sends VGPRs: one for each channel, or in the 16-bit formats one for each pair of channels.
+#include "common/bits.h"
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/core/compiler.h"
+#include "compiler/machine/encode/export_variants.h"
+#include "compiler/machine/ir/perm_selector.h"
+#include "compiler/machine/legalize/operand_visitor.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+// The long forms that can select halves leave the upper half of a 16-bit result as it was.
+bool KeepsUpperHalf(const SCMachineInst* def) {
+  return def && def->IsValu() && def->IsVop3Only() && def->AsValu()->SupportsSdwa();
+}
+
+bool HasZeroUpperHalf(const SCMachineSrcSlot& half) {
+  const SCMachineInst* const def = half.operand->def;
+  return half.offset == 0 && half.operand->IsVgpr() && def && def->IsValu() && def->GetDst()->size == 2 &&
+         !KeepsUpperHalf(def);
+}
+
+bool AreHalvesOfOneRegister(const SCMachineSrcSlot& low, const SCMachineSrcSlot& high) {
+  return low.operand == high.operand && (low.offset ^ high.offset) == 2;
+}
+
+bool IsPackedPair(const SCMachineInst& inst, u32 first) {
+  const SCMachineSrcSlot low = inst.GetSrcSlot(first), high = inst.GetSrcSlot(first + 1);
+  return inst.IsSrcVgpr(first) && low.size == 2 && high.size == 2 && AreHalvesOfOneRegister(low, high) &&
+         low.offset % 4 == 0;
+}
+
+// Keeps the exports at the end of a pixel shader next to each other.
+void HoistOutOfExit(SCMachineInst* constant) {
+  const SCMachineBlock* const block = constant->Block();
+  if (block != block->Cfg().MainExit() || block->preds.size() != 1 || block->preds[0]->succs.size() != 1) return;
+  constant->Unlink();
+  block->preds[0]->InsertBeforeBranch(constant);
+}
+
+// A register with the two halves in order, or null if the low half's register is one.
+SCMachineInst* EmitPackedHalves(MachineBuilder& b, SCMachineSrcSlot low, SCMachineSrcSlot high, bool mayPackFloats) {
+  if (low.operand->IsImmediate() && high.operand->IsImmediate()) {
+    return b.Emit(VMovB32, high.operand->Imm32() << 16 | u16(low.operand->value));
+  }
+  if (high.operand->IsImmediate() && high.operand->Imm32() == 0 && HasZeroUpperHalf(low)) return nullptr;
+  const MachineSrc lowDword = ContainingDword(low), highDword = ContainingDword(high);
+  if (AreHalvesOfOneRegister(low, high)) {
+    if (low.offset % 4 == 2) return b.Emit(VAlignbyteB32, lowDword, highDword, 2);
+    return low.operand->IsVgpr() ? nullptr : b.Emit(VMovB32, lowDword);
+  }
+  if (mayPackFloats) return b.Emit(VPackB32F16, low, high);
+  auto* const selector = b.Emit(SMovB32, perm::JoinHalves(low.offset, high.offset));
+  return b.Emit(VPermB32, highDword, lowDword, selector);
+}
+
+}  // namespace
+
+void SCOperandLegalizeVisitor::PackExportHalves(SCMachineInstExport& inst, u32 first, bool holdsFloats) {
+  for (const u32 channel : {first, first + 1}) {
+    if (!inst.GetSrc(channel)) inst.SetSrcImm32(channel, 0);
+  }
+  SCMachineSrcSlot packed = inst.GetSrcSlot(first);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  const bool mayPackFloats = holdsFloats && isa_.IsOpcodeSupported(VPackB32F16);
+  if (SCMachineInst* const pack = EmitPackedHalves(b, packed, inst.GetSrcSlot(first + 1), mayPackFloats)) {
+    packed = {pack->GetDst()};
+    pack->Accept(*this);
+  }
+  inst.SetSrcPart(first, packed.operand, packed.offset, 2);
+  inst.SetSrcPart(first + 1, packed.operand, packed.offset + 2, 2);
+}
+
+// The upper half of an odd 16-bit channel is shifted out when the pair is packed, and so need not be clean.
+void SCOperandLegalizeVisitor::LegalizeExportChannel(SCMachineInstExport& inst, u32 channel) {
+  if (inst.IsSrcImmediate(channel)) {
+    inst.SetSrcImm32(channel, inst.GetSrc(channel)->Imm32());
+    MoveSrcToVgpr(inst, channel);
+    if (cfg_.Compiler().Stage() == SCStage::Pixel) HoistOutOfExit(inst.GetSrcDef(channel));
+    return;
+  }
+  const bool needsCleanHalf = KeepsUpperHalf(inst.GetSrcDef(channel)) && !(inst.halfData && channel % 2 == 1);
+  if (needsCleanHalf) inst.MutableSrcSlot(channel).size = 2;
+
+  // A half float at the start of a VGPR may go out as it is.
+  const bool exportsHalves = inst.halfData && cfg_.Compiler().IsOptionEnabled(Option::ExportD16);
+  if (exportsHalves && IsPackedPair(inst, channel & ~1u)) return;
+  if (exportsHalves && !needsCleanHalf && inst.IsSrcVgpr(channel) && inst.GetSrcSlot(channel).offset % 4 == 0) return;
+  RequireWholeVgprs(inst, channel);
+}
+
+void SCOperandLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
+  const bool holdsIntegers = inst.format == ExportFormat::Uint16Abgr || inst.format == ExportFormat::Sint16Abgr;
+  if (IsPackedFormat(inst.format) && !(holdsIntegers && inst.halfData)) {
+    if (inst.channelMask & kFirstExportPair) PackExportHalves(inst, 0, !holdsIntegers);
+    if (inst.channelMask & kSecondExportPair) PackExportHalves(inst, 2, !holdsIntegers);
+    return;
+  }
+  for (const u32 channel : SetBits(inst.channelMask)) LegalizeExportChannel(inst, channel);
+
+  const bool isPixelOutput =
+      inst.GetDstKind() == OperandKind::ColorExport || inst.GetDstKind() == OperandKind::DepthExport;
+  if (inst.format != ExportFormat::Undecided || !isPixelOutput) return;
+  for (u32 i = 0; i < ExportTemporaryCount(inst.channelMask); ++i) inst.SetNewDst(1 + i, OperandKind::VirtualVgpr, 4);
+}
+
+}  // namespace qor::sc

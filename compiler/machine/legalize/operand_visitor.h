@@ -1,0 +1,100 @@
+// The visitor behind LegalizeOperands. Its visits are spread over the files of this folder by instruction family.
+#pragma once
+
+#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/visitor.h"
+#include "compiler/machine/legalize/lds_addresses.h"
+#include "compiler/machine/legalize/source_copies.h"
+#include "compiler/machine/legalize/sub_dword_sources.h"
+
+namespace qor::sc {
+
+class SCCfg;
+
+// The copies that a visit inserts are legal as they stand, and are not visited.
+class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
+ public:
+  explicit SCOperandLegalizeVisitor(SCCfg& cfg);
+
+  void Run();
+
+ private:
+  // vector_alu.cpp
+  void VisitVop1(SCMachineInstVop1& inst) override;
+  void VisitVmovWide(SCMachineInstVmovWide& inst) override;
+  void VisitVop2(SCMachineInstValu& inst) override;
+  void VisitVcndmask(SCMachineInstVcndmask& inst) override;
+  void VisitVop2Carry(SCMachineInstVop2Carry& inst) override;
+  void VisitVopc(SCMachineInstVopc& inst) override;
+  void VisitVmadak(SCMachineInstVmadak& inst) override;
+  void VisitValuCrossLane(SCMachineInstValuCrossLane& inst) override;
+  void VisitVreadlane(SCMachineInstVreadlane& inst) override;
+  void VisitVwritelane(SCMachineInstVwritelane& inst) override;
+  void VisitVintrp(SCMachineInstVintrp& inst) override;
+  void LegalizeSubDwordForm(SCMachineInstValu& inst, u32 srcCount);
+  void ReplaceMoveByMax(SCMachineInstValu& move);
+  void LegalizeMove16(SCMachineInstValu& move);
+  void SplitPackedInterpolation(SCMachineInstVintrp& inst);
+
+  // long_forms.cpp
+  void VisitVop3(SCMachineInstValu& inst) override;
+  void VisitVop3Binary(SCMachineInstVop3Binary& inst) override;
+  void VisitVdivFmas(SCMachineInstVdivFmas& inst) override;
+  void VisitVop3Sdst(SCMachineInstVop3Sdst& inst) override;
+  void ExpandLongFormFields(SCMachineInstValu& inst);
+  void ExpandPermSource(SCMachineInstValu& perm, u32 index);
+  bool SimplifyPerm(SCMachineInstValu& perm);
+
+  // packed_sources.cpp
+  void VisitVop3p(SCMachineInstVop3p& inst) override;
+
+  // scalar_operands.cpp
+  void VisitSop1(SCMachineInst& inst) override;
+  void VisitSop2(SCMachineInstSop2& inst) override;
+  void VisitSopc(SCMachineInstSopc& inst) override;
+  void VisitSoppBranch(SCMachineInst& inst) override;
+  void VisitSmemLoad(SCMachineInstSmemLoad& inst) override;
+  void VisitSmemStore(SCMachineInstSmemStore& inst) override;
+  void VisitSmemCache(SCMachineInstSmemCache& inst) override;
+  void VisitControl(SCMachineInstControl& inst) override;
+  void VisitFence(SCMachineInstFence& inst) override;
+  void VisitPseudo(SCMachineInst& inst) override;
+
+  // memory_operands.cpp
+  void VisitDs(SCMachineInstDs& inst) override;
+  void VisitDsGws(SCMachineInstDsGws& inst) override;
+  void VisitBuffer(SCMachineInstBuffer& inst) override;
+  void VisitBufferInvalidate(SCMachineInstBufferInvalidate&) override {}
+  void VisitImage(SCMachineInstImage& inst) override;
+  void VisitFlat(SCMachineInstFlat& inst) override;
+  void VisitGlobal(SCMachineInstGlobal& inst) override;
+  void VisitScratch(SCMachineInstScratch& inst) override;
+  void RequireWholeVgprs(SCMachineInst& inst, u32 index);
+  void LegalizeStoredData(SCMachineInst& inst);
+
+  // export_operands.cpp
+  void VisitExport(SCMachineInstExport& inst) override;
+  void PackExportHalves(SCMachineInstExport& inst, u32 first, bool holdsFloats);
+  void LegalizeExportChannel(SCMachineInstExport& inst, u32 channel);
+
+  // Puts the instructions of `emit`, which returns the last one, in the place of `inst`, and legalizes them.
+  void Rewrite(SCMachineInst& inst, auto emit) {
+    SCMachineInst* const before = inst.Prev();
+    SCMachineInst* const after = inst.Next();
+    MachineBuilder b = MachineBuilder::Before(&inst);
+    b.Replace(&inst, emit(b));
+    VisitBetween(*inst.Block(), before, after);
+  }
+  void VisitBetween(SCMachineBlock& block, SCMachineInst* before, SCMachineInst* after);
+
+  SCCfg& cfg_;
+  const SCIsaGeneration& isa_;
+  SCSubDwordExpander fields_;
+  SCLdsAddressRematerializer ldsAddresses_;
+  u32 instIndex_ = 0;  // Counts the instructions that the walk has passed.
+};
+
+[[noreturn]] void FailOnUnsupportedForm(const SCMachineInst& inst, std::string_view reason);
+
+}  // namespace qor::sc

@@ -1,0 +1,101 @@
+// The operands of scalar-ALU, scalar-memory, control and pseudo instructions.
+#include "compiler/machine/legalize/constant_bus.h"
+#include "compiler/machine/legalize/lane_mask_phis.h"
+#include "compiler/machine/legalize/operand_visitor.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kBaseSrc = 0, kOffsetSrc = 1, kSecondOffsetSrc = 2, kDataSrc = 3;
+constexpr u32 kMaxLoadedDwords = 16, kMaxStoredDwords = 4;
+
+void LegalizeScalarAddress(SCMachineInst& inst, const SCIsaGeneration& isa) {
+  if (inst.Is(SScratchLoadDwordx, SScratchStoreDwordx))
+    FailOnUnsupportedForm(inst, "there is no scalar scratch access");
+
+  if (inst.IsSrcVgpr(kBaseSrc)) FailOnUnsupportedForm(inst, "the base of a scalar access is a VGPR");
+  if (inst.IsSrcImmediate(kBaseSrc) && inst.GetSrcSlot(kBaseSrc).size == 8) SplitLiteral64(inst, kBaseSrc);
+  if (!inst.IsSrcSgpr(kBaseSrc)) MoveSrcToSgpr(inst, kBaseSrc);
+
+  const SCMachineOperand* const second = inst.GetSrc(kSecondOffsetSrc);
+  if (!second || (second->IsImmediate() && second->Imm32() == 0)) return;
+  if (!isa.SmemLoadAcceptsForm(SmemOffsetForm::Form2) || (!second->IsImmediate() && !second->IsSgpr())) {
+    FailOnUnsupportedForm(inst, "a scalar access has only one offset");
+  }
+  if (second->IsImmediate()) MoveSrcToSgpr(inst, kSecondOffsetSrc);
+}
+
+bool HasOversizedOffset(const SCMachineInst& inst, const SCIsaGeneration& isa) {
+  return inst.IsSrcImmediate(kOffsetSrc) && !isa.IsScalarMemOffsetValid(inst.GetSrc(kOffsetSrc)->Imm32());
+}
+
+}  // namespace
+
+void SCOperandLegalizeVisitor::VisitSop1(SCMachineInst& inst) {
+  LegalizeConstantBus(inst);
+  if (inst.Is(SCbranchJoin) && !inst.IsSrcSgpr(0)) MoveSrcToSgpr(inst, 0);
+}
+
+void SCOperandLegalizeVisitor::VisitSop2(SCMachineInstSop2& inst) { LegalizeConstantBus(inst); }
+void SCOperandLegalizeVisitor::VisitSopc(SCMachineInstSopc& inst) { LegalizeConstantBus(inst); }
+void SCOperandLegalizeVisitor::VisitSoppBranch(SCMachineInst& inst) { LegalizeConstantBus(inst); }
+
+void SCOperandLegalizeVisitor::VisitSmemLoad(SCMachineInstSmemLoad& inst) {
+  LegalizeScalarAddress(inst, isa_);
+  if (!inst.IsSrcImmediate(kOffsetSrc) && !inst.IsSrcSgpr(kOffsetSrc)) {
+    FailOnUnsupportedForm(inst, "the offset of a scalar load is not scalar");
+  }
+  if (HasOversizedOffset(inst, isa_) && !isa_.SmemLoadAcceptsForm(SmemOffsetForm::Literal)) {
+    MoveSrcToSgpr(inst, kOffsetSrc);
+  }
+
+  SCMachineOperand& loaded = *inst.GetDst();
+  if (loaded.Dwords() == 3) loaded.size = 16;
+  if (!std::has_single_bit(loaded.Dwords()) || loaded.Dwords() > kMaxLoadedDwords) {
+    FailOnUnsupportedForm(inst, "no scalar load has this size");
+  }
+}
+
+void SCOperandLegalizeVisitor::VisitSmemStore(SCMachineInstSmemStore& inst) {
+  LegalizeScalarAddress(inst, isa_);
+  if (HasOversizedOffset(inst, isa_) && !isa_.SmemStoreAcceptsForm(SmemOffsetForm::Literal)) MoveSrc1ToM0(inst);
+  const SCMachineOperand& offset = *inst.GetSrc(kOffsetSrc);
+  if (!offset.IsImmediate() && !offset.IsM0() &&
+      !(offset.IsSgpr() && isa_.SmemStoreAcceptsForm(SmemOffsetForm::Register))) {
+    FailOnUnsupportedForm(inst, "a scalar store takes its offset from M0");
+  }
+
+  const u32 dwords = inst.GetSrcSlot(kDataSrc).Dwords();
+  if (!std::has_single_bit(dwords) || dwords > kMaxStoredDwords)
+    FailOnUnsupportedForm(inst, "no scalar store has this size");
+}
+
+void SCOperandLegalizeVisitor::VisitSmemCache(SCMachineInstSmemCache& inst) {
+  FailOnUnsupportedForm(inst, "only the encoder controls the scalar cache");
+}
+
+void SCOperandLegalizeVisitor::VisitControl(SCMachineInstControl& inst) {
+  if (!inst.IsSrcImmediate(0) || !inst.IsSrcImmediate(1)) return;
+  if (inst.Is(IfWvF32, IfWvI32, IfWvU32)) MoveSrcToSgpr(inst, 1);
+  if (inst.Is(IfWvF64, IfWvI64, IfWvU64)) SplitLiteral64(inst, 1);
+}
+
+void SCOperandLegalizeVisitor::VisitFence(SCMachineInstFence& inst) {
+  if (inst.Is(SMemtime, SMemrealtime) && inst.GetDst()->IsVgpr()) CopyScalarResultToVgpr(inst);
+}
+
+void SCOperandLegalizeVisitor::VisitPseudo(SCMachineInst& inst) {
+  if (inst.IsPhi() && inst.GetDstKind() == OperandKind::LaneMask) {
+    LowerLaneMaskPhi(inst);
+  } else if (inst.Is(LaneActive)) {
+    RequireVgpr(inst, 0);
+  } else if (inst.Is(DivStepU32)) {
+    for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) {
+      if (inst.SrcNeedsLiteral(i)) MoveSrcToSgpr(inst, i);
+    }
+  }
+}
+
+}  // namespace qor::sc

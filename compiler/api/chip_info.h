@@ -153,6 +153,7 @@ struct SCStreamOutDeclaration {
   u32 buffer;
   u32 componentMask;
   u32 stream;
+  bool storesHalves;  // The buffer takes 16-bit floats.
 };
 
 enum class SCRasterizedStreamMode : u32 {

@@ -85,12 +85,8 @@ bool MergesOneComparedSample(const SCMachineInst* mi) {
 }
 
 // Whether the channels that are not written take no register.
-bool IsCompacted(const SCSelector& s, const SCInst* def, const SCMachineInst* mi, u32 component) {
+bool IsCompacted(const SCSelector& s, const SCInst* def, const SCMachineInst* mi) {
   if (mi->IsImage() || MergesOneComparedSample(mi)) return true;
-  if (def->Is(IrOp::PixelInput)) {
-    const ChannelUsage usage = def->Io().channels[component].usage;
-    return usage == ChannelUsage::Position || usage == ChannelUsage::WindowPosition;
-  }
   return IsGroupIdInput(s, def) || (def->Is(IrOp::SystemInput) && def->DstType() == RegType::UserData);
 }
 
@@ -175,8 +171,8 @@ u32 GetComponentSlot(const SCSelector& s, const SCInst* def, const SCMachineOper
   if (isUserConstant || isWholeShareAccess || def->Has(OpTrait::Gather) || DstKeepsChannelPositions(def)) {
     return component;
   }
-  if (IsCompacted(s, def, mi, component)) return (def->WrittenChannels() & ChannelSet::FirstN(component)).Count();
-  if (mi->IsDstF64() || mi->IsDstI64()) return component % 2;
+  if (IsCompacted(s, def, mi)) return (def->WrittenChannels() & ChannelSet::FirstN(component)).Count();
+  if (mi->IsDstF64() || mi->IsDstI64() || mi->Is(MachineOp::VMovB64)) return component % 2;
   return component - FirstWrittenChannel(def);
 }
 

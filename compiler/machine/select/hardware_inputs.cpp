@@ -2,6 +2,7 @@
 #include "compiler/machine/select/hardware_inputs.h"
 
 #include "compiler/machine/select/descriptor_loads.h"
+#include "compiler/machine/select/values.h"
 
 namespace qor::sc {
 namespace {
@@ -16,12 +17,6 @@ constexpr u32 kGroupSizeVector = 1;
 
 constexpr u32 kVertexInputVgprs = 4;
 constexpr u32 kComputeInputVgprs = 3;
-
-SCMachineInst* CopyToM0(SCSelector& s, SCMachineInst* input) {
-  SCMachineInst* const copy = s.AtEnd().EmitTo(MachineReg::NewM0(), SMovB32, input);
-  copy->flags.Set(MachineInstFlag::Flag4);
-  return copy;
-}
 
 void EmitScratchInputs(SCSelector& s) {
   if (s.builder.ScratchEnd() == 0 && !MayNeedScratch(s)) return;
@@ -39,7 +34,7 @@ void EmitStreamOutEntry(SCSelector& s) {
   s.inputs.streamOutIndex = s.NewSystemInput();
   MachineBuilder b = s.AtEnd();
   SCMachineInst* const vertexCount = b.Emit(SBfeU32, s.inputs.packed, kStreamOutVertexCount);
-  SCMachineInst* const lane = b.Emit(VMbcntLoU32B32, -1, b.Emit(VMbcntHiU32B32, -1, 0));
+  SCMachineInst* const lane = EmitLaneIndex(b);
   s.shared.streamOutLaneMask = b.Compare(VCmpU32, SCCompareCond::Lt, lane, vertexCount);
 
   const SCStreamOutInfo& streamOut = s.chip.streamOut;
@@ -57,7 +52,7 @@ void EmitStreamOutEntry(SCSelector& s) {
 void EmitPixelEntry(SCSelector& s) {
   using enum PixelInputSlot;
   s.inputs.primitiveMask = s.NewSystemInput();
-  s.shared.pixelM0 = CopyToM0(s, s.inputs.primitiveMask);
+  s.shared.pixelM0 = EmitM0Copy(s.AtEnd(), s.inputs.primitiveMask);
   s.shared.pixelM0->origin = kGeneratedOrigin;
 
   // When every pixel of the wave is fully covered, the hardware sets the input's top bit and leaves out the centroid.
@@ -166,7 +161,7 @@ void EmitStageEntry(SCSelector& s) {
     case SCHardwareStage::Geometry:
       s.inputs.geometryRingOffset = s.NewSystemInput();
       s.inputs.geometryWaveId = s.NewSystemInput();
-      s.shared.messageM0 = CopyToM0(s, s.inputs.geometryWaveId);
+      s.shared.messageM0 = EmitM0Copy(s.AtEnd(), s.inputs.geometryWaveId);
       break;
     case SCHardwareStage::Vertex:
       if (s.target.HasStreamOutput()) EmitStreamOutEntry(s);

@@ -73,6 +73,9 @@ bool TryLiteralSrc(const SCInst* inst, u32 k, ComponentDef from, SCMachineInst* 
 bool TryLiteral64Src(const SCInst* inst, u32 k, SCMachineInst* mi, u32 index);
 void CopySrcModifiers(const SCInst* inst, u32 k, SCMachineInst* mi, u32 index);
 
+// Part of a register in a register of its own, zero-extended.
+SCMachineInst* EmitExtraction(MachineBuilder at, SCMachineSrcSlot part);
+bool AreConsecutiveRegisters(std::span<const MachineSrc> parts);
 // All ones in the lanes of the mask, and zero in the others; a carry gives one.
 SCMachineInst* EmitMaskToValue(MachineBuilder at, SCMachineOperand* mask);
 // Makes the live mask that the instruction reads, if any, source `index`.

@@ -35,6 +35,11 @@ struct SystemInputs {
 // Values that are made at most once, and then serve every use.
 struct SharedValues {
   SCMachineInst* undefined = nullptr;
+  SCMachineInst* ldsM0 = nullptr;
+  SCMachineInst* initialLds = nullptr;
+  std::array<SCMachineInst*, 32> inputVgprs{};            // The sys_input of each, by its first register.
+  std::array<SCMachineInst*, 16> ringTableDescriptors{};  // Those that are loaded at the entry.
+  std::array<SCMachineInst*, kMaxStreamOutBuffers> streamOutDescriptors{};
   SCMachineInst* srcHolder = nullptr;  // In no block; sources are built in it to be read on their own.
   SCMachineInst* activeMask = nullptr;
   SCMachineInst* scratchDescriptor = nullptr;
@@ -61,6 +66,7 @@ struct PixelInputLayout {
   u32 parameterCount = 0;                            // Also of the outputs of the stages before.
   // With parameters in memory: the channels of each that the current block interpolates.
   std::array<ChannelSet, kMaxParameters> channelsRead{};
+  std::array<SCMachineInst*, 3> vertexAddresses{};  // Of the parameters of the primitive's vertices.
 };
 
 class SCSelector {
@@ -88,11 +94,12 @@ class SCSelector {
   SCMachineInst* GetScratchDescriptor();
 
   // ---- Where the results of the middle-IR instructions live
-  // A size below 4 makes the channel just those bytes of the operand. Otherwise GetComponentSlot finds it there.
+  // A channel is just those bytes of the operand. In a whole result, GetComponentSlot finds it.
   void SetResultOperand(const SCInst* inst, SCMachineOperand* operand, u32 channel = kWholeResult, u32 size = 4,
                         u32 offset = 0);
   // As recorded for the whole result, or else for the channel. Without an operand if nothing was.
   SCMachineSrcSlot ResultOf(const SCInst* inst, u32 channel = kX) const;
+  bool HasWholeResult(const SCInst* inst) const { return results_[inst->Id()].whole != nullptr; }
   SCMachineOperand* ResultOperand(const SCInst* inst, u32 channel = kX) const {
     return ResultOf(inst, channel).operand;
   }
@@ -112,7 +119,8 @@ class SCSelector {
   SystemInputs inputs;
   SharedValues shared;
   PixelInputLayout pixelInputs;
-  std::array<u32, kMaxStreams> streamRingOffsets{};  // In bytes.
+  SCArenaVector<SCMachineInst*> parameterLoads{arena};  // The latest from memory, by first dword and vertex.
+  std::array<u32, kMaxStreams> streamRingOffsets{};     // In bytes.
   bool exportsPosition = false;
   bool sendsGeometryDone = false;
 

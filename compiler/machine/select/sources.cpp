@@ -65,11 +65,6 @@ SCMachineInst* EmitValueToMask(MachineBuilder at, const SCInst* inst, SCMachineS
   return at.Compare(Op::VCmpI32, condition, value, 0);
 }
 
-SCMachineInst* EmitExtraction(MachineBuilder at, SCMachineSrcSlot part) {
-  const SCMachineSrcSlot dword{part.operand, 4, u16(part.offset & ~3u)};
-  return at.Emit(Op::VBfeU32, dword, 8u * (part.offset % 4), 8u * part.size);
-}
-
 SCMachineSrcSlot ConvertForReader(SCSelector& s, const SCInst* inst, SCMachineInst* mi, u32 index,
                                   SCMachineSrcSlot slot) {
   const bool wantsMask = mi->IsSrcLaneMask(index);
@@ -99,16 +94,6 @@ void SetModifiedSrc(SCSelector& s, const SCInst* inst, u32 k, SCMachineInst* mi,
   }
   mi->MutableSrcSlot(index) = slot;
   CopySrcModifiers(inst, k, mi, index);
-}
-
-bool AreConsecutiveRegisters(std::span<const MachineSrc> parts) {
-  const SCMachineSrcSlot first = parts.front().slot;
-  if (!first.operand || IsLaneMask(first.operand)) return false;
-  const u32 unit = GetTypeByteSize(first.operand->kind);
-  for (u32 i = 0; i < parts.size(); ++i) {
-    if (parts[i].slot != SCMachineSrcSlot{first.operand, u16(unit), u16(first.offset + i * unit)}) return false;
-  }
-  return true;
 }
 
 SCMachineOperand* EmitMerge(SCSelector& s, std::span<const MachineSrc> parts) {
@@ -166,6 +151,7 @@ SCMachineSrcSlot LocateComponent(const SCSelector& s, ComponentDef from) {
   if (!part.operand || part.size < 4) return part;
   const u32 unit = GetTypeByteSize(part.operand->kind);
   if (part.operand->size <= unit) return WholeOf(part.operand);
+  if (!s.HasWholeResult(from.def)) return part;
   return {part.operand, u16(unit), u16(unit * GetComponentSlot(s, from.def, part.operand, from.component))};
 }
 
@@ -255,6 +241,21 @@ MachineSrc ReadVectorSrc(SCSelector& s, const SCInst* inst, u32 k) {
   SCMachineInst* const holder = EmptyHolder(s);
   BuildVectorSrc(s, inst, k, holder, 0);
   return TakeFromHolder(s, holder);
+}
+
+SCMachineInst* EmitExtraction(MachineBuilder at, SCMachineSrcSlot part) {
+  const SCMachineSrcSlot dword{part.operand, 4, u16(part.offset & ~3u)};
+  return at.Emit(Op::VBfeU32, dword, 8u * (part.offset % 4), 8u * part.size);
+}
+
+bool AreConsecutiveRegisters(std::span<const MachineSrc> parts) {
+  const SCMachineSrcSlot first = parts.front().slot;
+  if (!first.operand || IsLaneMask(first.operand)) return false;
+  const u32 unit = GetTypeByteSize(first.operand->kind);
+  for (u32 i = 0; i < parts.size(); ++i) {
+    if (parts[i].slot != SCMachineSrcSlot{first.operand, u16(unit), u16(first.offset + i * unit)}) return false;
+  }
+  return true;
 }
 
 SCMachineInst* EmitMaskToValue(MachineBuilder at, SCMachineOperand* mask) {

@@ -55,6 +55,7 @@ void SelectInterpInst(SCSelector& s, SCInst* inst);
 void SelectInterpMovInst(SCSelector& s, SCInst* inst);
 void SelectExport(SCSelector& s, SCInst* inst);
 void SelectRingWrite(SCSelector& s, SCInst* inst);
+void SelectGeometryInputRead(SCSelector& s, SCInst* inst);
 void SelectTessFactorWrite(SCSelector& s, SCInst* inst);
 
 // ---- Indexed registers
@@ -69,6 +70,7 @@ void SelectImageInst(SCSelector& s, SCInst* inst);  // Derivatives, too.
 void SelectBufferInst(SCSelector& s, SCInst* inst);
 void SelectDescriptorFetch(SCSelector& s, SCInst* inst);
 void SelectLoadConstant(SCSelector& s, SCInst* inst);
+void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst);  // From the immediate constant buffer.
 void SelectArrayLoad(SCSelector& s, SCInst* inst);
 void SelectRingLoad(SCSelector& s, SCInst* inst);
 void SelectArrayStore(SCSelector& s, SCInst* inst);  // Stores to the tessellation ring, too.

@@ -2,6 +2,7 @@
 //
 // Under a range layout the client has placed every descriptor, and instructions find theirs through their operands, so
 // those are not noted.
+#include "compiler/machine/select/descriptor_loads.h"
 #include "compiler/machine/select/setup/setup.h"
 
 namespace qor::sc {
@@ -42,14 +43,6 @@ std::optional<LiteralComponent> FirstLiteralOf(const SCInst* inst, u32 k) {
 }
 
 // ---- Constant buffers
-
-bool HasShortDescriptor(const SCSelector& s, u32 resource) {
-  using enum ResourceDimension;
-  const ResourceDimension dimension =
-      resource < s.unit.resourceSlots.size() ? s.unit.resourceSlots[resource].dimension : Unknown;
-  return dimension == Buffer ||
-         ((dimension == Tex1D || dimension == Tex2D) && s.chip.flags.Has(SCChipFlag::CompactBufferDescriptors));
-}
 
 void RecordResourceTableUse(SCSelector& s, std::optional<LiteralComponent> index) {
   if (!index) return ForceTable(s, UsageKind::Resource);
@@ -146,10 +139,6 @@ bool IsUavQuery(const SCInst* inst) {
 
 bool IsResourceAccess(const SCInst* inst) {
   return inst->IsUavAccess() || IsUavQuery(inst) || IsUavDeclaration(inst) || IsUavDescriptorDecl(inst);
-}
-
-bool IsImage(const UavDescription& uav) {
-  return uav.kind == ResourceKind::Typed && uav.dimension != ResourceDimension::Buffer;
 }
 
 void RecordUavDeclaration(SCSelector& s, u32 number) {

@@ -1,5 +1,5 @@
 // The descriptor of a constant buffer that an index chooses.
-#include "compiler/machine/select/descriptor_loads.h"
+#include "compiler/machine/select/descriptor_sources.h"
 #include "compiler/machine/select/operands.h"
 #include "compiler/machine/select/ops/routines.h"
 
@@ -7,7 +7,7 @@ namespace qor::sc {
 
 void SelectDescriptorFetch(SCSelector& s, SCInst* inst) {
   const SCMachineInst* const descriptor = s.target.UsesDescriptorOperands()
-                                              ? BuildResourceSrc(s, inst, 2, 1, nullptr)
+                                              ? LoadRangeConstantBuffer(s, inst)
                                               : LoadConstantBufferDescriptorDynamic(s, ReadSrc(s, inst, 1));
   if (!descriptor) s.compiler.Fail(SCError::Unsupported, "a constant buffer has no descriptor");
   s.SetResultOperand(inst, descriptor->GetDst());

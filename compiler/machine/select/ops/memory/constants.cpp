@@ -1,0 +1,258 @@
+// Reads of constant buffers, and of the two pseudo buffers that stand for the tables of resources and samplers.
+//
+// A vector at a known index is read by a scalar load, and one at a computed index by a typed load in each lane.
+#include "compiler/machine/select/ops/memory/access.h"
+#include "compiler/machine/select/ops/routines.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kBufferSrc = 1;
+constexpr u32 kIndexSrc = 2;
+
+u32 BufferNumberOf(const SCInst* load) { return u32(load->GetSrcDef(kBufferSrc)->Dst().regNum); }
+
+// The constants that steer loops and ifs.
+bool IsFlowConstantBuffer(u32 number) {
+  return number == SCTarget::kIntConstBuffer || number == SCTarget::kImmConstBuffer;
+}
+
+u32 ElementBytesOf(u32 number) { return number == SCTarget::kIntConstBuffer ? 4 : kVectorBytes; }
+
+// What the declaration's reference has loaded, if anything.
+SCMachineOperand* FindDeclaredDescriptor(const SCSelector& s, const SCInst* declaration) {
+  const SCInst* const reference = declaration && declaration->numSrcs != 0 ? declaration->GetSrcDef(1) : nullptr;
+  return reference && reference->IsLiteral() ? s.ResultOperand(reference) : nullptr;
+}
+
+SCMachineOperand* GetBufferDescriptor(SCSelector& s, u32 slot) {
+  const SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, slot);
+  if (!descriptor) s.compiler.Fail(SCError::Unsupported, "a constant buffer has no descriptor");
+  return descriptor->GetDst();
+}
+
+SCMachineInstBuffer& EmitTypedLoad(SCSelector& s, const SCInst* inst, MachineSrc descriptor, BufferAddress form,
+                                   MachineSrc address) {
+  const ChannelSet channels = SpanOf(inst->WrittenChannels());
+  SCMachineInst* const load = s.Create(GetBufferOpcode(BufferAccess::TypedLoad, channels.Count()));
+  CopyInstAttributes(inst, load);
+  s.SetResultOperand(inst, load->SetNewDst(0, OperandKind::VirtualVgpr, 4 * channels.Count()));
+  SetBufferDescriptor(load, descriptor);
+  SCMachineInstBuffer& access = SetBufferAddress(s.Append(load), form, address);
+  access.offset = 4 * channels.First();
+  access.stride = kVectorBytes;
+  return access;
+}
+
+void LoadAtOffset(SCSelector& s, const SCInst* inst, MachineSrc descriptor, u32 byteOffset) {
+  s.SetResultOperand(inst, EmitScalarChannelLoad(s.AtEnd(), descriptor, byteOffset, inst->WrittenChannels())->GetDst());
+}
+
+void LoadVector(SCSelector& s, const SCInst* inst, MachineSrc descriptor, MachineSrc index) {
+  const std::optional<u32> constant = FindConstant(index);
+  if (constant && *constant < SCTarget::kConstBufferLimit)
+    return LoadAtOffset(s, inst, descriptor, kVectorBytes * *constant);
+  EmitTypedLoad(s, inst, descriptor, BufferAddress::Index, index);
+}
+
+void LoadFlowConstant(SCSelector& s, const SCInst* inst, MachineSrc descriptor, MachineSrc index, u32 firstByte) {
+  const u32 elementBytes = ElementBytesOf(BufferNumberOf(inst));
+  if (const std::optional<u32> constant = FindConstant(index)) {
+    return LoadAtOffset(s, inst, descriptor, firstByte + elementBytes * *constant);
+  }
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const offset = b.Emit(SLshlB32, MakeUniform(b, index), Log2(elementBytes));
+  SCMachineInstBuffer& load = EmitTypedLoad(s, inst, descriptor, BufferAddress::Offset, offset);
+  SetConstantOffset(load, std::exchange(load.offset, 0) + firstByte);
+}
+
+// `holder` is the record's registers, or the table that it is in. Channel x is at `firstDword` of the record, and what
+// lies outside the record reads as zero.
+void ReadUserDataChannels(SCSelector& s, const SCInst* inst, const SCUsageRecord& record, MachineSrc holder,
+                          i64 firstDword) {
+  MachineBuilder b = s.AtEnd();
+  for (const u32 c : inst->WrittenChannels()) {
+    const i64 dword = firstDword + c;
+    SCMachineInst* const value = dword < 0 || dword >= record.size ? b.Emit(SMovB32, 0)
+                                 : record.IsInRegisters()
+                                     ? b.Emit(SMovB32, Dword(holder, u32(dword)))
+                                     : LoadFromTable(b, 4, holder, 4 * (record.offset + u32(dword)));
+    RecordChannel(s, inst, c, value);
+  }
+}
+
+// ---- Under a range layout
+
+void LoadFromRange(SCSelector& s, const SCInst* inst, const SCInst* fetch, MachineSrc index) {
+  const SCUsageEntry& entry = GetConstantBufferRange(s, fetch);
+  if (entry.GetEntryId() != UserDataId::Constants) return LoadVector(s, inst, s.ResultOperand(fetch), index);
+
+  const std::optional<u32> vector = FindConstant(index);
+  if (!vector) s.compiler.Fail(SCError::InvalidAddressing, "root constants are indexed at run time");
+  ReadUserDataChannels(s, inst, entry, s.ResultOperand(fetch), i64{kNumChannels} * *vector);
+}
+
+void LoadFromDriverBuffer(SCSelector& s, const SCInst* inst, MachineSrc index) {
+  const auto descriptorOf = [&](DriverBuffer buffer) { return LoadDriverBufferDescriptor(s, buffer); };
+  switch (BufferNumberOf(inst)) {
+    // The instructions that read a descriptor find it by their own range and index.
+    case SCTarget::kResourceTableBuffer:
+    case SCTarget::kSamplerTableBuffer: return s.SetResultOperand(inst, s.GetUndefinedValue()->GetDst());
+    case SCTarget::kIntConstBuffer:
+      return LoadFlowConstant(s, inst, descriptorOf(DriverBuffer::IntegerConstants), index, 0);
+    case SCTarget::kImmConstBuffer:
+      return LoadFlowConstant(s, inst, descriptorOf(DriverBuffer::BooleanConstants), index, 0);
+    case SCTarget::kSampleInfoBuffer: return LoadAtOffset(s, inst, descriptorOf(DriverBuffer::SampleInfo), 0);
+    case SCTarget::kSamplePositionBuffer:
+      return LoadVector(s, inst, LoadInternalDescriptor(s, ring_table::kSamplePositions), index);
+    case SCTarget::kTessellationBuffer: return LoadVector(s, inst, descriptorOf(DriverBuffer::Tessellation), index);
+    default: return LoadVector(s, inst, descriptorOf(DriverBuffer::Dispatch), index);
+  }
+}
+
+// ---- With descriptors by slot
+
+SCMachineInst* LoadTableEntry(SCSelector& s, UsageKind kind, MachineSrc index) {
+  const std::optional<u32> slot = FindConstant(index);
+  if (!slot) return LoadResourceDescriptorDynamic(s, kind, index);
+  const u32 firstExtended = s.chip.resourceTable.entryCount;
+  return kind == UsageKind::Resource && *slot >= firstExtended
+             ? LoadResourceDescriptor(s, UsageKind::ExtendedResource, *slot - firstExtended)
+             : LoadResourceDescriptor(s, kind, *slot);
+}
+
+// The client may pass single vectors of a buffer in the user data.
+bool TryUserDataConstant(SCSelector& s, const SCInst* inst, u32 number, u32 vector) {
+  if (s.unit.Has(UnitFlag::ReadsFloatConstants) &&
+      (vector >= SCTarget::kMaxFloatConstants || number != s.target.GetFloatConstBuffer())) {
+    return false;
+  }
+  const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
+  const SCUsageSlot* const slot = entry ? entry->FindSlot(vector) : nullptr;
+  if (!slot || !slot->IsUsed() || !slot->placed || (slot->IsInRegisters() && !slot->inst)) return false;
+  ReadUserDataChannels(s, inst, *slot, slot->IsInRegisters() ? slot->inst : LoadTablePointer(s, *slot),
+                       -i64{slot->firstDword});
+  return true;
+}
+
+// Constants that lie in a table of the user data are read through a descriptor of their place.
+SCMachineInst* TryDescribeUserConstants(SCSelector& s, u32 number) {
+  const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
+  if (!s.Has(Option::DynamicConstantBufferRanges) || !entry || !entry->IsUsed() || entry->IsInRegisters() ||
+      entry->GetEntryId() != UserDataId::Constants) {
+    return nullptr;
+  }
+  return BuildBufferDescriptor(s.AtEnd(), GetBufferDescriptor(s, number), kVectorBytes, entry->size,
+                               ElementLayout::Dword);
+}
+
+void LoadFromSlot(SCSelector& s, const SCInst* inst, MachineSrc index) {
+  const u32 number = BufferNumberOf(inst);
+  if (number == SCTarget::kResourceTableBuffer || number == SCTarget::kSamplerTableBuffer) {
+    const UsageKind kind = number == SCTarget::kResourceTableBuffer ? UsageKind::Resource : UsageKind::Sampler;
+    return s.SetResultOperand(inst, LoadTableEntry(s, kind, index)->GetDst());
+  }
+  const std::optional<u32> vector = FindConstant(index);
+  if (vector && TryUserDataConstant(s, inst, number, *vector)) return;
+  if (SCMachineInst* const constants = TryDescribeUserConstants(s, number))
+    return LoadVector(s, inst, constants, index);
+
+  SCMachineOperand* descriptor = FindDeclaredDescriptor(s, inst->GetSrcDef(kBufferSrc));
+  if (!descriptor)
+    descriptor = GetBufferDescriptor(s, IsFlowConstantBuffer(number) ? s.chip.integerAndBooleanBuffer : number);
+  if (!IsFlowConstantBuffer(number)) return LoadVector(s, inst, descriptor, index);
+  LoadFlowConstant(s, inst, descriptor, index,
+                   number == SCTarget::kIntConstBuffer ? s.chip.integerConstantsOffset : s.chip.booleanConstantsOffset);
+}
+
+// The fetch gives the run-time part of the buffer's number, to which it may add a constant.
+void LoadFromIndexedSlot(SCSelector& s, const SCInst* inst, const SCInst* fetch, MachineSrc index) {
+  const u32 firstSlot = fetch->Is(IrOp::FetchDescriptor) ? fetch->Descriptor().extraIndex : 0;
+  const MachineSrc descriptor =
+      firstSlot == 0 ? MachineSrc(s.ResultOperand(fetch))
+                     : LoadResourceDescriptorDynamic(s, UsageKind::ConstantBuffer, ReadSrc(s, fetch, 1), firstSlot);
+  LoadVector(s, inst, descriptor, index);
+}
+
+// Source 1 is the address. Source 2 is 0 for an image and 1 for anything else.
+void LoadDescriptorFromAddress(SCSelector& s, const SCInst* inst) {
+  const std::optional<u32> isShort = FindConstant(ReadSrc(s, inst, kIndexSrc));
+  if (!isShort || *isShort > 1) s.FailUnsupported(inst);
+  MachineBuilder b = s.AtEnd();
+  RegisterTuple address(s);
+  for (const u32 c : kChannelsXY) address.Add(MakeUniform(b, ReadSrc(s, inst, kBufferSrc, c)));
+  const u32 size = *isShort ? kBufferDescriptorBytes : kImageDescriptorBytes;
+  s.SetResultOperand(inst, LoadFromTable(b, size, address.JoinAsScalars(), 0)->GetDst());
+}
+
+// ---- Declarations
+
+SCMachineInst* LoadDeclaredBuffer(SCSelector& s, u32 number) {
+  if (number == SCTarget::kResourceTableBuffer || number == SCTarget::kSamplerTableBuffer) {
+    const SCUsageTable* const table =
+        s.usage.Find(number == SCTarget::kResourceTableBuffer ? UsageKind::Resource : UsageKind::Sampler);
+    return table ? table->inst : nullptr;
+  }
+  if (IsFlowConstantBuffer(number)) number = s.chip.integerAndBooleanBuffer;
+  s.compiler.Result().usage.constantBuffers |= 1u << number % 32;
+
+  // A buffer that is declared but never read has no descriptor.
+  const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
+  if (!entry || entry->GetEntryId() == UserDataId::Constants) return nullptr;
+  SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, number);
+  if (s.unit.Has(UnitFlag::ReadsFloatConstants)) {
+    if (number == s.target.GetFloatConstBuffer()) {
+      s.shared.floatConstantsDescriptor = descriptor;
+    } else if (number == s.target.GetLoopConstBuffer()) {
+      s.shared.loopConstantsDescriptor = descriptor;
+    }
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+void SelectLoadConstant(SCSelector& s, SCInst* inst) {
+  if (inst->WrittenChannels().Empty()) return;
+  const SCInst* const buffer = inst->GetSrcDef(kBufferSrc);
+  const bool isFetched = buffer->Is(IrOp::FetchDescriptor, IrOp::FetchDescriptor351);
+  if (!isFetched && buffer->DstType() != RegType::ConstBuffer) {
+    if (!inst->Has(InstFlag::DescriptorInOperand)) s.FailUnsupported(inst);
+    return LoadDescriptorFromAddress(s, inst);
+  }
+
+  const MachineSrc index = ReadSrc(s, inst, kIndexSrc);
+  if (s.target.UsesDescriptorOperands()) {
+    return isFetched ? LoadFromRange(s, inst, buffer, index) : LoadFromDriverBuffer(s, inst, index);
+  }
+  return isFetched ? LoadFromIndexedSlot(s, inst, buffer, index) : LoadFromSlot(s, inst, index);
+}
+
+void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
+  const MachineSrc index = ReadSrc(s, inst, 1);
+  if (s.target.UsesDescriptorOperands()) {
+    return LoadVector(s, inst, LoadDriverBufferDescriptor(s, DriverBuffer::ConstantData), index);
+  }
+  SCMachineOperand* const declared = FindDeclaredDescriptor(s, inst->GetSrcDef(inst->GetNumFixedSrcs() + 1));
+  LoadVector(s, inst, declared ? declared : GetBufferDescriptor(s, s.target.GetConstantDataBuffer()), index);
+}
+
+// Under a range layout each read loads the descriptor that it needs.
+void SelectConstantBufferDecl(SCSelector& s, SCInst* inst) {
+  if (s.target.UsesDescriptorOperands()) return;
+  RecordInstLiterals(s, inst);
+
+  const LiteralComponent reference = inst->Literal().components[kX];
+  const u32 number = u32(reference.ReferenceIndex());
+  const SCMachineInst* value = nullptr;
+  if (reference.ReferenceClass() == kBoolConstantReference) {
+    value = s.AtEnd().Emit(SMovB32, LoadResourceDescriptor(s, UsageKind::BoolConstant, number));
+  } else if (reference.ReferenceClass() == kConstBufferReference) {
+    value = LoadDeclaredBuffer(s, number);
+  }
+  if (value) s.SetResultOperand(inst, value->GetDst());
+}
+
+}  // namespace qor::sc

@@ -30,7 +30,7 @@ class IlBuilder {
       : words_{ToUnderlying(il::Language::Compute), il::VersionToken(type)} {}
 
   IlBuilder& Add(il::Opcode opcode, std::initializer_list<IlWords> operands = {}, u32 control = 0) {
-    words_.push_back(ToUnderlying(opcode) | il::InstToken::kControl(control));
+    words_.push_back(ToUnderlying(opcode) | control << il::InstToken::kOpcode.count);
     for (const IlWords& operand : operands) words_.insert(words_.end(), operand.begin(), operand.end());
     return *this;
   }

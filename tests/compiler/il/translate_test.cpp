@@ -1,14 +1,13 @@
 // Translated programs are run, straight from their symbol form, and must compute what the QORIL says.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
 #include "common/il/controls.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/translate/unsigned_divide.h"
-#include "compiler/ir/evaluate.h"
+#include "tests/compiler/il/interpreter.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
 
@@ -17,74 +16,6 @@ namespace {
 
 using namespace test;
 using Op = il::Opcode;
-using Vector = std::array<u32, kNumChannels>;
-using Temps = std::map<i32, Vector>;
-
-// Knows temporaries, literals, per-channel arithmetic and control flow.
-class Interpreter {
- public:
-  explicit Interpreter(Temps temps) : temps_(std::move(temps)) {}
-
-  Temps Run(const SCShaderUnit& unit) {
-    for (const SCBlock* block = unit.Entry(); block && !block->IsExit();) block = RunBlock(block);
-    return temps_;
-  }
-
- private:
-  const SCBlock* RunBlock(const SCBlock* block) {
-    for (const SCInst* const inst : block->Insts()) {
-      if (inst->Is(IrOp::IfTest)) {
-        const auto* const header = block->As<SCIfHeaderBlock>();
-        return inst->EvaluateCompare(Read(inst, 1, kX), 0) ? header->thenBlock : header->elseBlock;
-      }
-      if (inst->Is(IrOp::Return)) return FindEnd(block, inst->Return().functionId);
-      if (inst->Is(IrOp::SwitchBreak)) return FindCaseFooter(block);
-      if (inst->DstType() == RegType::Temp) Compute(inst);
-    }
-    return block->GetSucc(0);
-  }
-
-  static const SCBlock* FindEnd(const SCBlock* block, u32 functionId) {
-    while (!block->IsInlineFuncEnd() || block->As<SCInlineFuncEndBlock>()->functionId != functionId)
-      block = block->Next();
-    return block;
-  }
-
-  static const SCBlock* FindCaseFooter(const SCBlock* block) {
-    for (;; block = block->Next()) {
-      if (const auto* const header = block->As<SCIfHeaderBlock>()) {
-        block = header->footer;
-      } else if (block->IsIfFooter() && block->As<SCIfFooterBlock>()->header->isCase) {
-        return block;
-      }
-    }
-  }
-
-  void Compute(const SCInst* inst) {
-    Vector result = temps_[inst->Dst().regNum];
-    for (const u32 channel : inst->WrittenChannels()) {
-      const auto source = [&](u32 k) {
-        return k > inst->numSrcs ? 0 : Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
-      };
-      result[channel] =
-          inst->Is(IrOp::Mov) ? source(1) : Evaluate(inst->Opcode(), source(1), source(2), source(3)).value();
-      if (inst->Has(InstFlag::Clamp))
-        result[channel] = FloatBits(std::clamp(FloatFromBits(result[channel]), 0.0f, 1.0f));
-    }
-    temps_[inst->Dst().regNum] = result;
-  }
-
-  u32 Read(const SCInst* inst, u32 k, u32 position) {
-    constexpr u32 kSign = 1u << 31;
-    const SCInstOperand& src = inst->Operand(k);
-    const u32 channel = src.swizzle[position];
-    const u32 value = src.regType == RegType::Temp ? temps_[src.regNum].at(channel)
-                                                   : src.symbol->GetFirstDef()->Literal().components.at(channel).value;
-    return (src.abs ? value & ~kSign : value) ^ (src.neg ? kSign : 0);
-  }
-
-  Temps temps_;
-};
 
 Temps RunProgram(TestCompiler& compiler, const IlBuilder& program, Temps temps, const char* lastPass) {
   EXPECT_EQ(compiler.RunThrough(program.Finish(), lastPass), SCError::None) << compiler->LastFailure();
@@ -95,8 +26,6 @@ Temps RunProgram(const IlBuilder& program, Temps temps) {
   TestCompiler compiler;
   return RunProgram(compiler, program, std::move(temps), "TranslateProgram");
 }
-
-Vector Floats(float x, float y, float z, float w) { return {FloatBits(x), FloatBits(y), FloatBits(z), FloatBits(w)}; }
 
 TEST(Translate, Arithmetic) {
   using il::DstModifier;

@@ -1,10 +1,9 @@
 #include <gmock/gmock.h>
 
-#include <fstream>
-
 #include "common/il/printer.h"
 #include "platform/posix/testing.h"
 #include "tests/support/dxbc_builder.h"
+#include "tests/support/dxbc_samples.h"
 #include "tests/support/il_check.h"
 #include "tests/support/test_files.h"
 #include "tools/qorc/invented_bindings.h"
@@ -24,11 +23,6 @@ const DxbcBuilder::Extras kFloatTexture{token::kDimension(dxbc::Dimension::Textu
 
 DxbcArg Dst(u32 temp, std::string_view mask = "xyzw") { return TempArg(temp).Mask(mask); }
 DxbcArg Src(u32 temp, std::string_view swizzle = "xyzw") { return TempArg(temp).Swizzle(swizzle); }
-
-dxbc::Container Load(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return dxbc::ParseContainer(std::vector<u8>(std::istreambuf_iterator<char>(file), {})).value();
-}
 
 TranslateResult ResultOf(const TranslatorInput& input) {
   TranslatedIl il;
@@ -53,43 +47,13 @@ std::string Listing(const DxbcBuilder& program, std::vector<VertexElement> layou
 TEST(Translator, TranslatesEveryJob) {
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
     SCOPED_TRACE(path);
-    const dxbc::Container shader = Load(path);
+    const dxbc::Container shader = LoadDxbc(path);
     Listing(InventedBindings(shader.program, shader.inputs).InputFor(shader.program));
   }
 }
 
-// Operands for any opcode but a declaration: bindings where its name asks for them, temporaries elsewhere.
-std::vector<DxbcArg> PlausibleOperands(DxbcBuilder& program, const dxbc::OpcodeInfo& info, bool shared) {
-  const auto named = [&](std::string_view part) { return info.name.find(part) != info.name.npos; };
-  const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 1, kFloatTexture).Swizzle("xyzw");
-  const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 2, {});
-  const DxbcArg view = program.Bind(DclUavStructured, OperandType::Uav, 3, {.trailing = {16}});
-  const DxbcArg memory = shared && !named("Typed") ? DxbcArg(OperandType::SharedMemory, {0}) : view;
-
-  std::vector<DxbcArg> operands(info.operands, Src(1));
-  if (!operands.empty() && info.kind != dxbc::Kind::Conditional) operands[0] = Dst(0);
-  if (info.kind == dxbc::Kind::Texture) {
-    const u32 position = 2 + info.name.ends_with('S') + named("Po");
-    operands[position] = texture;
-    if (!named("Ld")) operands[position + 1] = sampler;
-  } else if (info.kind == dxbc::Kind::Query) {
-    operands[named("ResInfo") ? 2 : 1] = texture;
-  } else if (named("Alloc") || named("Consume")) {
-    operands[1] = view;
-  } else if (named("Atomic") || named("Store")) {
-    operands[named("Imm") ? 1 : 0] = memory.Mask("x");
-  } else if (named("Ld")) {
-    operands.back() = memory.Swizzle("xyzw");
-  }
-  return operands;
-}
-
 TEST(Translator, EveryOpcodeGivesAWellFormedStreamInEveryBindingForm) {
-  struct Form {
-    u32 minor;
-    bool extended, shared;
-  };
-  for (const Form form : {Form{0, false, false}, {0, true, true}, {0, true, false}, {1, true, false}}) {
+  for (const BindingForm form : kBindingForms) {
     for (u32 number = 0; number < dxbc::kOpcodeCount; ++number) {
       const dxbc::OpcodeInfo& info = dxbc::GetInfo(dxbc::Opcode(number));
       if (info.kind == dxbc::Kind::Unsupported || info.kind == dxbc::Kind::Declaration) continue;
@@ -289,7 +253,7 @@ TEST(Translator, RefusesWithACode) {
 }
 
 TEST(Translator, ReportsEveryFailedAllocation) {
-  const dxbc::Container shader = Load(TestFile("jobs/instancing.vs.dxbc"));
+  const dxbc::Container shader = LoadDxbc(TestFile("jobs/instancing.vs.dxbc"));
   const InventedBindings bindings(shader.program, shader.inputs);
   for (size_t successes = 0;; ++successes) {
     platform::testing::FailHeapAllocationAfter(successes);

@@ -1,0 +1,88 @@
+// Runs a unit straight from its symbol form.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/evaluate.h"
+
+namespace qor::sc {
+
+using Vector = std::array<u32, kNumChannels>;
+using Temps = std::map<i32, Vector>;
+
+inline Vector Floats(float x, float y, float z, float w) { return {FloatBits(x), FloatBits(y), FloatBits(z), FloatBits(w)}; }
+
+// Knows temporaries, literals, per-channel arithmetic and control flow. A model supplies anything else.
+class Interpreter {
+ public:
+  // Gives the instruction's result, or nothing to leave it to the interpreter.
+  using Model = std::function<std::optional<Vector>(const SCInst*, Interpreter&)>;
+
+  explicit Interpreter(Temps temps, Model model = {}) : temps_(std::move(temps)), model_(std::move(model)) {}
+
+  Temps Run(const SCShaderUnit& unit) {
+    for (const SCBlock* block = unit.Entry(); block && !block->IsExit();) block = RunBlock(block);
+    return temps_;
+  }
+
+  u32 Read(const SCInst* inst, u32 k, u32 position) {
+    constexpr u32 kSign = 1u << 31;
+    const SCInstOperand& src = inst->Operand(k);
+    const u32 channel = src.swizzle[position];
+    const u32 value = src.regType == RegType::Temp ? temps_[src.regNum].at(channel)
+                                                   : src.symbol->GetFirstDef()->Literal().components.at(channel).value;
+    return (src.abs ? value & ~kSign : value) ^ (src.neg ? kSign : 0);
+  }
+
+ private:
+  const SCBlock* RunBlock(const SCBlock* block) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::IfTest)) {
+        const auto* const header = block->As<SCIfHeaderBlock>();
+        return inst->EvaluateCompare(Read(inst, 1, kX), 0) ? header->thenBlock : header->elseBlock;
+      }
+      if (inst->Is(IrOp::Return)) return FindEnd(block, inst->Return().functionId);
+      if (inst->Is(IrOp::SwitchBreak)) return FindCaseFooter(block);
+      const std::optional<Vector> modelled = model_ ? model_(inst, *this) : std::nullopt;
+      if (inst->DstType() == RegType::Temp) Compute(inst, modelled);
+    }
+    return block->GetSucc(0);
+  }
+
+  static const SCBlock* FindEnd(const SCBlock* block, u32 functionId) {
+    while (!block->IsInlineFuncEnd() || block->As<SCInlineFuncEndBlock>()->functionId != functionId)
+      block = block->Next();
+    return block;
+  }
+
+  static const SCBlock* FindCaseFooter(const SCBlock* block) {
+    for (;; block = block->Next()) {
+      if (const auto* const header = block->As<SCIfHeaderBlock>()) {
+        block = header->footer;
+      } else if (block->IsIfFooter() && block->As<SCIfFooterBlock>()->header->isCase) {
+        return block;
+      }
+    }
+  }
+
+  void Compute(const SCInst* inst, const std::optional<Vector>& modelled) {
+    Vector result = temps_[inst->Dst().regNum];
+    for (const u32 channel : inst->WrittenChannels()) {
+      const auto source = [&](u32 k) {
+        return k > inst->numSrcs ? 0 : Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
+      };
+      result[channel] = modelled ? (*modelled)[channel] :
+          inst->Is(IrOp::Mov) ? source(1) : Evaluate(inst->Opcode(), source(1), source(2), source(3)).value();
+      if (inst->Has(InstFlag::Clamp))
+        result[channel] = FloatBits(std::clamp(FloatFromBits(result[channel]), 0.0f, 1.0f));
+    }
+    temps_[inst->Dst().regNum] = result;
+  }
+
+  Temps temps_;
+  Model model_;
+};
+
+}  // namespace qor::sc

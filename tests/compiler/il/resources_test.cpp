@@ -1,0 +1,350 @@
+// Declarations and accesses to resources. The arithmetic around an access is run, with a model in the access's place.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "compiler/il/reader/reader.h"
+#include "compiler/il/resources/images/sample_opcodes.h"
+#include "compiler/il/resources/lane_index.h"
+#include "compiler/il/resources/translators.h"
+#include "compiler/il/stages/translators.h"
+#include "compiler/il/translate/context.h"
+#include "tests/compiler/il/interpreter.h"
+#include "tests/support/il_builder.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using namespace test;
+using Op = il::Opcode;
+using Result = std::optional<Vector>;
+
+// IlBuilder takes the control bits without the opcode's.
+constexpr u32 Control(u32 tokenBits) { return tokenBits >> 16; }
+
+IlWords Register(il::RegType type, u32 number, u32 mask = il::kMaskAll) { return IlOperand(type, number, IlDst(0, mask)[1]); }
+IlWords Sized(il::RegType type, u32 number, u32 size) {
+  return {il::OperandToken(type, number).Word() | il::OperandToken::kHasOffset(1), size};
+}
+
+class Resources : public testing::Test {
+ protected:
+  void Translate(const IlBuilder& program) {
+    words_ = program.Finish();
+    ASSERT_EQ(compiler_.RunThrough(words_, "TranslateProgram"), SCError::None) << compiler_->LastFailure();
+  }
+
+  Temps Run(const IlBuilder& program, Temps temps, Interpreter::Model model) {
+    Translate(program);
+    return Interpreter(std::move(temps), std::move(model)).Run(compiler_->Unit());
+  }
+
+  std::vector<SCInst*> Find(IrOp op) const {
+    std::vector<SCInst*> found;
+    for (const SCBlock* const block : compiler_->Unit().Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->Is(op)) found.push_back(inst);
+      }
+    }
+    return found;
+  }
+
+  TestCompiler compiler_{15};
+  IlWords words_;
+};
+
+TEST_F(Resources, SharedArraysLieOneAfterAnother) {
+  std::map<u32, u32> lds;
+  u32 previous = 0;
+  const auto model = [&](const SCInst* inst, Interpreter& run) -> Result {
+    if (inst->Is(IrOp::SecondaryResult)) return Vector{previous};
+    if (!inst->Has(OpTrait::Lds)) return {};
+    u32& cell = lds[run.Read(inst, 1, kX)];
+    previous = cell;
+    if (inst->Is(IrOp::LdsWrite)) cell = run.Read(inst, 2, kX);
+    if (inst->Is(IrOp::LdsCompareExchange) && cell == run.Read(inst, 2, kX)) cell = run.Read(inst, 3, kX);
+    return Vector{previous};
+  };
+  constexpr u32 kY4 = 0x1111, kZ4 = 0x2222;
+  const Temps temps = Run(IlBuilder()
+                              .Add(Op::DclSharedRaw, {{12}}, 0)
+                              .Add(Op::DclSharedStructured, {{20, 4}}, 1)
+                              .Add(Op::DclSharedStructured, {{20, 4}}, 1)
+                              .Add(Op::SharedStore, {Register(il::RegType::Memory, 0, 0b11), IlSrc(0), IlSrc(0, kY4), IlSrc(1)}, 1)
+                              .Add(Op::SharedStore, {Register(il::RegType::Memory, 0, 0b1), IlSrc(0, kY4), IlSrc(0, kY4), IlSrc(1, kZ4)}, 0)
+                              .Add(Op::SharedImmAtomicCmpExch, {IlDst(2, 0b100), IlSrc(0), IlSrc(1), IlSrc(1, kZ4)}, 1)
+                              .Add(Op::SharedLoad, {IlDst(0, 0b11), IlSrc(0), IlSrc(0, kY4)}, 1),
+                          {{0, {2, 8}}, {1, {11, 22, 33}}}, model);
+  EXPECT_EQ(compiler_->Unit().compute.ldsBytes, 16u + 80u);
+  EXPECT_EQ(lds, (std::map<u32, u32>{{8, 33}, {16 + 48, 33}, {16 + 52, 22}}));
+  EXPECT_EQ(temps.at(2), (Vector{0, 0, 11, 0}));
+  EXPECT_EQ(temps.at(0), (Vector{33, 22}));
+}
+
+TEST_F(Resources, AnAtomicKeepsTheSwizzleOfItsAddress) {
+  Vector seen{};
+  Run(IlBuilder().Add(Op::DclUavStructured, {{16}}, 2).Add(Op::UavAtomicCmpStore, {IlSrc(0, 0x0023), IlSrc(1, 0x1111), IlSrc(1, 0x2222)}, 2),
+      {{0, {1, 2, 3, 4}}, {1, {5, 6, 7, 8}}}, [&](const SCInst* inst, Interpreter& run) -> Result {
+        if (inst->Is(IrOp::UavCompareExchange)) {
+          seen = {run.Read(inst, 2, kX), run.Read(inst, 2, kY), run.Read(inst, 1, kX), run.Read(inst, 1, kY)};
+        }
+        return {};
+      });
+  EXPECT_EQ(seen, (Vector{4, 3, 6, 7}));
+}
+
+TEST_F(Resources, AConsumptionGivesTheCountThatItLeaves) {
+  compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
+  const Temps temps = Run(IlBuilder().Add(Op::CounterAlloc, {IlDst(0, 0b1)}).Add(Op::CounterConsume, {IlDst(0, 0b10)}), {},
+                          [](const SCInst* inst, Interpreter&) { return inst->Has(OpTrait::Gds) ? Result(Vector{7}) : Result(); });
+  EXPECT_EQ(temps.at(0), (Vector{7, 6}));
+}
+
+TEST_F(Resources, TheSizeOfABufferIsInElements) {
+  const u32 uav = il::query::kIsUav(1);
+  for (const u32 stride : {4, 12, 16}) {
+    const auto model = [&](const SCInst* inst, Interpreter&) -> Result {
+      if (!inst->Has(OpTrait::BufResource)) return {};
+      return Vector{inst->Buffer().fieldDword == 2 ? 5 * stride : stride};
+    };
+    const Temps temps = Run(IlBuilder()
+                                .Add(Op::DclResourceRaw, {}, 0)
+                                .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kId(1) | il::dcl_resource::kDimension(il::Dimension::Buffer)))
+                                .Add(Op::DclUavStructured, {{stride}}, 1)
+                                .Add(Op::BufInfo, {IlDst(0, 0b1)}, 0)
+                                .Add(Op::BufInfo, {IlDst(0, 0b10)}, 1)
+                                .Add(Op::BufInfo, {{uav}, IlDst(0, 0b100)}, Control(il::InstToken::kHasFlags(1)) | 1)
+                                .Add(Op::BufInfo, {IlDst(0, 0b1000), IlSrc(1), IlSrc(1)}, Control(il::query::kBound(1))),
+                            {}, model);
+    EXPECT_EQ(temps.at(0), (Vector{5 * stride, 5, 5, 5}));
+  }
+}
+
+TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
+  compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
+  const auto model = [](const SCInst* inst, Interpreter& run) -> Result {
+    if (inst->Is(IrOp::SampleInfoIndexed)) return Vector{inst->Image().readsOtherField ? 2u : 4u};
+    return inst->Is(IrOp::LoadConstant) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
+  };
+  const IlBuilder program = IlBuilder().Add(Op::SamplePos, {{u32(il::Dimension::Texture2DMs)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
+                                            Control(il::query::kSampleBound(1)));
+  EXPECT_EQ(Run(program, {{1, {3}}}, model).at(0)[kX], 2 * 16 + 3u);
+  EXPECT_EQ(Run(program, {{1, {4}}}, model).at(0)[kX], 0u);
+}
+
+// t, s, twice the major axis, and the face.
+std::array<float, 4> CubeOf(float x, float y, float z) {
+  if (std::abs(z) >= std::abs(x) && std::abs(z) >= std::abs(y)) return {-y, z < 0 ? -x : x, 2 * z, z < 0 ? 5.0f : 4.0f};
+  if (std::abs(y) >= std::abs(x)) return {y < 0 ? -z : z, x, 2 * y, y < 0 ? 3.0f : 2.0f};
+  return {-y, x < 0 ? z : -z, 2 * x, x < 0 ? 1.0f : 0.0f};
+}
+
+TEST_F(Resources, CubeGradientsAreThoseOfThePlaceOnEveryFace) {
+  compiler_.Enable(Option::CubeMapGradients);
+  const IlBuilder program =
+      IlBuilder()
+          .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::CubeArray)))
+          .Add(Op::SampleD, {IlDst(2), IlSrc(0), IlSrc(1), IlSrc(1)});
+  // The place, the slice and the first gradient.
+  const auto sample = [&](std::array<float, 3> direction) {
+    std::array<float, 5> seen{};
+    Run(program, {{0, Floats(direction[0], direction[1], direction[2], 1.6f)}, {1, Floats(1, -2, 3, 0)}},
+        [&](const SCInst* inst, Interpreter& run) -> Result {
+          const auto read = [&](u32 k, u32 position) { return FloatFromBits(run.Read(inst, k, position)); };
+          if (inst->Is(IrOp::Cube)) return std::bit_cast<Vector>(CubeOf(read(1, kZ), read(1, kW), read(1, kX)));
+          if (!inst->Is(IrOp::SampleD)) return {};
+          seen = {read(1, kX), read(1, kY), read(1, kZ), read(2, kX), read(2, kY)};
+          return Vector{};
+        });
+    return seen;
+  };
+
+  constexpr float kStep = 1e-3f;
+  for (u32 face = 0; face < 6; ++face) {
+    SCOPED_TRACE(face);
+    std::array<float, 3> direction{0.3f, -0.5f, 0.7f};
+    direction[face / 2] = face % 2 ? -2.0f : 2.0f;
+    const auto here = sample(direction);
+    const auto there = sample({direction[0] + kStep, direction[1] - 2 * kStep, direction[2] + 3 * kStep});
+    EXPECT_EQ(here[2], float(2 * 8 + face));
+    EXPECT_NEAR(here[3], (there[0] - here[0]) / kStep, 0.01);
+    EXPECT_NEAR(here[4], (there[1] - here[1]) / kStep, 0.01);
+  }
+}
+
+// Under every workaround too, each instruction has just the sources that its opcode prescribes.
+TEST_F(Resources, EverySamplingInstructionHasItsSources) {
+  for (const bool hasWorkarounds : {false, true}) {
+    for (u32 number = 0; number < 800; ++number) {
+      const SCSampleOp* const row = FindSampleOp(Op(number));
+      for (const il::Dimension dimension : {il::Dimension::Texture2D, il::Dimension::Cube, il::Dimension::Texture1DArray}) {
+        for (const bool isBound : {false, true}) {
+          if (!row || (isBound && row->indexed == IrOp::None)) continue;
+          SCOPED_TRACE(il::GetInfo(row->opcode).name);
+          IlWords operands = IlDst(0);
+          if (isBound) operands.insert(operands.begin(), u32(dimension));
+          for (u32 i = 0; i < il::GetInfo(row->opcode).sources + 2 * isBound; ++i) operands.push_back(il::OperandToken(il::RegType::Temp, i).Word());
+          const u32 integers = il::dcl_resource::ReturnFormatOf(kX)(il::ReturnFormat::Uint);
+          Translate(IlBuilder(SCStage::Pixel)
+                        .Add(Op::DclResource, {{integers}}, Control(il::dcl_resource::kDimension(dimension)))
+                        .Add(row->opcode, {operands}, Control(il::texture::kBound(isBound))));
+          u32 accesses = 0;
+          for (const SCInst* const inst : compiler_->Unit().Entry()->GetSucc(0)->Insts()) {
+            accesses += inst->Is(isBound ? row->indexed : row->plain, row->withLayer);
+            EXPECT_EQ(inst->numSrcs, inst->Info().numSrcs) << inst->Info().name;
+            for (const u32 k : inst->Srcs()) EXPECT_NE(inst->Operand(k).regType, RegType::VertexOffset);
+          }
+          EXPECT_EQ(accesses, 1u);
+        }
+      }
+    }
+    for (const Option option : {Option::ArraySampleFixup, Option::TexarrayWorkaround, Option::CubemapToCubemaparray,
+                                Option::Fetch4UseDx9Rule}) {
+      if (!hasWorkarounds) compiler_.Enable(option);
+    }
+  }
+}
+
+TEST_F(Resources, OnlyAGroupOfSeveralWavesNeedsABarrier) {
+  using namespace il::sync;
+  for (const u32 threads : {64, 65}) {
+    Translate(IlBuilder()
+                  .Add(Op::DclThreadGroup, {{threads}}, 1)
+                  .Add(Op::DclUavRaw, {}, 40)
+                  .Add(Op::Sync, {}, Control(kThreads(1) | kSharedMemory(1) | kUavMemory(1))));
+    const SCInst* const fence = Find(IrOp::Fence).at(0);
+    EXPECT_EQ(fence->Fence().isBarrier, threads > 64);
+    EXPECT_EQ(compiler_->Unit().barrierCount, u32(threads > 64));
+
+    std::vector<std::pair<RegType, i32>> renewed;
+    for (const SCInst* inst = fence->Next(); inst->Is(IrOp::SecondaryResult); inst = inst->Next()) {
+      renewed.emplace_back(inst->DstType(), inst->Dst().regNum);
+    }
+    EXPECT_EQ(renewed, (decltype(renewed){{RegType::Lds, 0}, {RegType::Global, 0}, {RegType::Uav, 40}}));
+  }
+}
+
+TEST_F(Resources, VertexAndInstanceIdMayShareARegister) {
+  compiler_.chip.hardwareStage = SCHardwareStage::Vertex;
+  Translate(IlBuilder(SCStage::Vertex)
+                .Add(Op::DclInput, {Register(il::RegType::Input, 0, 0b1)}, u32(il::Usage::VertexId))
+                .Add(Op::DclInput, {Register(il::RegType::Input, 0, 0b10)}, u32(il::Usage::InstanceId)));
+  const std::vector<SCInst*> moves = Find(IrOp::Mov);
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(std::pair(moves[0]->mask, moves[0]->GetSwizzle(1)), std::pair(ChannelMask::Of(kX), kXXXX));
+  EXPECT_EQ(std::pair(moves[1]->mask, moves[1]->GetSwizzle(1)), std::pair(ChannelMask::Of(kY), kWWWW));
+  EXPECT_EQ(Find(IrOp::SystemInput).size(), 1u);
+}
+
+TEST_F(Resources, DistancesAreExportedTwice) {
+  compiler_.chip.hardwareStage = SCHardwareStage::Vertex;
+  Translate(IlBuilder(SCStage::Vertex)
+                .Add(Op::DclOutput, {Register(il::RegType::Output, 1, 0b11)}, u32(il::Usage::ClipDistance))
+                .Add(Op::DclOutput, {Register(il::RegType::Output, 1, 0b100)}, u32(il::Usage::CullDistance)));
+  const std::vector<SCInst*> exports = Find(IrOp::Export);
+  ASSERT_EQ(exports.size(), 2u);
+  EXPECT_EQ(exports[1]->DstType(), RegType::ClipDistance);
+  EXPECT_EQ(exports[1]->WrittenChannels(), kChannelsXYZ);
+  EXPECT_EQ(exports[1]->Io().channels[kY].usage, ChannelUsage::ClipDistance);
+  EXPECT_EQ(exports[1]->Io().channels[kZ].usage, ChannelUsage::CullDistance);
+}
+
+TEST_F(Resources, AnArrayThatIsDeclaredAgainTakesTheGreaterLength) {
+  const auto array = [](u32 size) { return Sized(il::RegType::IndexableTemp, 1, size); };
+  Translate(IlBuilder().Add(Op::DclIndexableTemp, {array(4)}).Add(Op::DclIndexableTemp, {array(9)}).Add(Op::DclIndexableTemp, {array(2)}));
+  EXPECT_EQ(compiler_->Unit().arrays[1].size, 9u);
+  EXPECT_EQ(Find(IrOp::SymbolDef).size(), 1u);
+}
+
+TEST_F(Resources, ConstantsComeFromTheProgramTheClientOrTheirBuffer) {
+  const std::array<u32, 4> integers[] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+  compiler_.input.constants.integers = integers;
+  const auto constant = [](il::RegType type, u32 number) { return IlWords{il::OperandToken(type, number).Word()}; };
+  const Temps temps = Run(IlBuilder()
+                              .Add(Op::DefConst, {constant(il::RegType::FloatConst, 3), {9, 8, 7, 6}})
+                              .Add(Op::Mov, {IlDst(0), constant(il::RegType::FloatConst, 3)})
+                              .Add(Op::Mov, {IlDst(1), constant(il::RegType::FloatConst, 4095)})
+                              .Add(Op::Mov, {IlDst(2), constant(il::RegType::IntConst, 1)}),
+                          {}, [](const SCInst* inst, Interpreter& run) {
+                            return inst->Is(IrOp::LoadConstant) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
+                          });
+  EXPECT_EQ(temps.at(0), (Vector{9, 8, 7, 6}));
+  EXPECT_EQ(temps.at(1), (Vector{4095}));
+  EXPECT_EQ(temps.at(2), integers[1]);
+}
+
+TEST_F(Resources, LanesAreNumberedAcrossTheChip) {
+  words_ = IlBuilder().Finish();
+  ASSERT_EQ(compiler_.RunThrough(words_, "CreateShaderUnit"), SCError::None);
+  SCIlReader reader(compiler_, words_);
+  SCIlResourceState resources(compiler_->PassArena());
+  SCIlStageState stage(compiler_->PassArena());
+  SCIlTranslationContext context(compiler_, reader, resources, stage);
+  const SCIlSymbol* const banked = MakeLaneIndex(context, 1);
+  const SCPatchedValue scaled = MakeResourceLaneIndex(context);
+  scaled.literal->Literal().Set(kX, IntLiteral(3));
+  context.Symbol(RegType::SeId)->GetFirstDef()->Literal().Set(kX, IntLiteral(1));
+  context.Symbol(RegType::WaveId)->GetFirstDef()->Literal().Set(kX, IntLiteral(2));
+
+  const Temps temps = Interpreter({}, [](const SCInst* inst, Interpreter&) {
+                        return inst->Is(IrOp::CountLowerLanes) ? Result(Vector{5}) : Result();
+                      }).Run(context.unit);
+  constexpr u32 kLane = (1280 + 2) * 64 + 5;
+  EXPECT_EQ(temps.at(banked->Number())[kY], kLane + context.target.GetSeCount() * 1280 * 64);
+  EXPECT_EQ(temps.at(scaled.value->Number())[kY], kLane * 3);
+}
+
+TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
+  const IlWords literal{il::OperandToken(il::RegType::Literal, 0).Word()};
+  const IlWords output = Register(il::RegType::Output, 0);
+  const std::pair<IlBuilder, SCError> cases[] = {
+      {IlBuilder().Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}).Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}), SCError::None},
+      {IlBuilder().Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}).Add(Op::DclLiteral, {literal, {1, 2, 1, 1}}), SCError::ConflictingLiteral},
+      {IlBuilder().Add(Op::DclResourceRaw, {}, SCTarget::kNumResourceSlots), SCError::ResourceLimit},
+      {IlBuilder().Add(Op::DclUavRaw, {}, SCTarget::kNumUavs), SCError::ResourceLimit},
+      {IlBuilder().Add(Op::DclSharedStructured, {{1 << 16, 1 << 16}}), SCError::ScratchLimit},
+      {IlBuilder().Add(Op::Op354, {{1 << 20}}), SCError::IndexedTempLimit},
+      {IlBuilder().Add(Op::SharedLoad, {IlDst(0), IlSrc(0), IlSrc(0)}), SCError::UndeclaredArray},
+      {IlBuilder().Add(Op::Mov, {IlDst(0), Sized(il::RegType::IndexableTemp, 0, 0)}), SCError::UndeclaredArray},
+      {IlBuilder().Add(Op::Mov, {IlDst(0), {il::OperandToken(il::RegType::FloatConst, 4096).Word()}}), SCError::InvalidShader},
+      {IlBuilder().Add(Op::Op469, {}, 5).Add(Op::Op469, {}, 5 | Control(il::semaphore::kRelative(1))), SCError::InvalidShader},
+      {IlBuilder().Add(Op::Op469, {}, 5).Add(Op::Op470, {{1}}, 5).Add(Op::Op471, {}, 6), SCError::InvalidShader},
+      {IlBuilder().Add(Op::Op703, {}, 32), SCError::WaveSizeMismatch},
+      {IlBuilder().Add(Op::DclStream), SCError::Unsupported},
+      {IlBuilder(SCStage::Vertex).Add(Op::DclOutput, {output}, 30), SCError::InvalidShader},
+      {IlBuilder(SCStage::Geometry).Add(Op::DclOutput, {output}).Add(Op::DclStream), SCError::InvalidStream},
+      {IlBuilder(SCStage::Geometry).Add(Op::EmitStream, {}, 4), SCError::InvalidStream},
+  };
+  for (u32 index = 0; const auto& [program, error] : cases) {
+    SCOPED_TRACE(index++);
+    EXPECT_EQ(compiler_.RunThrough(program.Finish(), "TranslateProgram"), error);
+  }
+}
+
+// The declarations and instructions that the driver's translator never writes, each with plain operands.
+TEST_F(Resources, EveryOtherOpcodeIsTranslated) {
+  const auto isAmong = [](u32 number, std::initializer_list<std::pair<u32, u32>> ranges) {
+    return std::ranges::any_of(ranges, [&](auto range) { return number >= range.first && number <= range.second; });
+  };
+  const auto range = [](Op first, Op last) { return std::pair(u32(first), u32(last)); };
+  for (u32 number = 0; number < 800; ++number) {
+    const il::OpcodeInfo& info = il::GetInfo(Op(number));
+    const bool namesInput = isAmong(number, {range(Op::DclPixelValue, Op::Op24), range(Op::Op633, Op::Op633)});
+    const bool readsInput = isAmong(number, {range(Op::Op641, Op::Op643)});
+    const bool isPlain = isAmong(number, {range(Op::DclValueKinds, Op::DclSlot), range(Op::Op66, Op::Op66), range(Op::RepeatStep, Op::Op215),
+                                          range(Op::DclUavCompact, Op::DclUavCompact), range(Op::Op230, Op::Op230),
+                                          range(Op::Op634, Op::Op640), range(Op::Sleep, Op::Trap), range(Op::Wakeup, Op::Wakeup)});
+    if (!namesInput && !readsInput && !isPlain && info.category != il::Category::Resource) continue;
+
+    IlWords operands;
+    if (info.destinations != 0) operands = Register(namesInput ? il::RegType::Input : il::RegType::Temp, 1);
+    operands.resize(operands.size() + info.sources, il::OperandToken(readsInput ? il::RegType::Input : il::RegType::Temp, 1).Word());
+    operands.resize(operands.size() + info.trailingWords);
+    SCOPED_TRACE(info.name);
+    Translate(IlBuilder(SCStage::Pixel).Add(Op::DclStream, {}, 1).Add(Op::DclUavRaw).Add(Op(number), {operands}));
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -37,8 +37,8 @@ TEST(FromDxbc, EveryJobOnEveryGeneration) {
 
 // One program has all the opcodes that open or close a construct.
 bool IsStructural(dxbc::Opcode opcode) {
-  constexpr dxbc::Opcode kStructural[] = {If,   Else,    EndIf,     Loop, EndLoop, Break, BreakC, Continue, ContinueC,
-                                          Case, Default, EndSwitch, Call, CallC,   Label, Switch};
+  constexpr dxbc::Opcode kStructural[] = {If,        Else, EndIf,   Loop,      EndLoop, Break, BreakC, Continue,
+                                          ContinueC, Case, Default, EndSwitch, Call,    CallC, Label,  Switch};
   return std::ranges::count(kStructural, opcode) != 0;
 }
 

@@ -12,7 +12,9 @@ namespace qor::sc {
 using Vector = std::array<u32, kNumChannels>;
 using Temps = std::map<i32, Vector>;
 
-inline Vector Floats(float x, float y, float z, float w) { return {FloatBits(x), FloatBits(y), FloatBits(z), FloatBits(w)}; }
+inline Vector Floats(float x, float y, float z, float w) {
+  return {FloatBits(x), FloatBits(y), FloatBits(z), FloatBits(w)};
+}
 
 // Knows temporaries, literals, per-channel arithmetic and control flow. A model supplies anything else.
 class Interpreter {
@@ -73,8 +75,9 @@ class Interpreter {
       const auto source = [&](u32 k) {
         return k > inst->numSrcs ? 0 : Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
       };
-      result[channel] = modelled ? (*modelled)[channel] :
-          inst->Is(IrOp::Mov) ? source(1) : Evaluate(inst->Opcode(), source(1), source(2), source(3)).value();
+      result[channel] = modelled              ? (*modelled)[channel]
+                        : inst->Is(IrOp::Mov) ? source(1)
+                                              : Evaluate(inst->Opcode(), source(1), source(2), source(3)).value();
       if (inst->Has(InstFlag::Clamp))
         result[channel] = FloatBits(std::clamp(FloatFromBits(result[channel]), 0.0f, 1.0f));
     }

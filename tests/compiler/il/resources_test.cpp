@@ -23,7 +23,9 @@ using Result = std::optional<Vector>;
 // IlBuilder takes the control bits without the opcode's.
 constexpr u32 Control(u32 tokenBits) { return tokenBits >> 16; }
 
-IlWords Register(il::RegType type, u32 number, u32 mask = il::kMaskAll) { return IlOperand(type, number, IlDst(0, mask)[1]); }
+IlWords Register(il::RegType type, u32 number, u32 mask = il::kMaskAll) {
+  return IlOperand(type, number, IlDst(0, mask)[1]);
+}
 IlWords Sized(il::RegType type, u32 number, u32 size) {
   return {il::OperandToken(type, number).Word() | il::OperandToken::kHasOffset(1), size};
 }
@@ -67,15 +69,16 @@ TEST_F(Resources, SharedArraysLieOneAfterAnother) {
     return Vector{previous};
   };
   constexpr u32 kY4 = 0x1111, kZ4 = 0x2222;
-  const Temps temps = Run(IlBuilder()
-                              .Add(Op::DclSharedRaw, {{12}}, 0)
-                              .Add(Op::DclSharedStructured, {{20, 4}}, 1)
-                              .Add(Op::DclSharedStructured, {{20, 4}}, 1)
-                              .Add(Op::SharedStore, {Register(il::RegType::Memory, 0, 0b11), IlSrc(0), IlSrc(0, kY4), IlSrc(1)}, 1)
-                              .Add(Op::SharedStore, {Register(il::RegType::Memory, 0, 0b1), IlSrc(0, kY4), IlSrc(0, kY4), IlSrc(1, kZ4)}, 0)
-                              .Add(Op::SharedImmAtomicCmpExch, {IlDst(2, 0b100), IlSrc(0), IlSrc(1), IlSrc(1, kZ4)}, 1)
-                              .Add(Op::SharedLoad, {IlDst(0, 0b11), IlSrc(0), IlSrc(0, kY4)}, 1),
-                          {{0, {2, 8}}, {1, {11, 22, 33}}}, model);
+  const Temps temps = Run(
+      IlBuilder()
+          .Add(Op::DclSharedRaw, {{12}}, 0)
+          .Add(Op::DclSharedStructured, {{20, 4}}, 1)
+          .Add(Op::DclSharedStructured, {{20, 4}}, 1)
+          .Add(Op::SharedStore, {Register(il::RegType::Memory, 0, 0b11), IlSrc(0), IlSrc(0, kY4), IlSrc(1)}, 1)
+          .Add(Op::SharedStore, {Register(il::RegType::Memory, 0, 0b1), IlSrc(0, kY4), IlSrc(0, kY4), IlSrc(1, kZ4)}, 0)
+          .Add(Op::SharedImmAtomicCmpExch, {IlDst(2, 0b100), IlSrc(0), IlSrc(1), IlSrc(1, kZ4)}, 1)
+          .Add(Op::SharedLoad, {IlDst(0, 0b11), IlSrc(0), IlSrc(0, kY4)}, 1),
+      {{0, {2, 8}}, {1, {11, 22, 33}}}, model);
   EXPECT_EQ(compiler_->Unit().compute.ldsBytes, 16u + 80u);
   EXPECT_EQ(lds, (std::map<u32, u32>{{8, 33}, {16 + 48, 33}, {16 + 52, 22}}));
   EXPECT_EQ(temps.at(2), (Vector{0, 0, 11, 0}));
@@ -84,7 +87,9 @@ TEST_F(Resources, SharedArraysLieOneAfterAnother) {
 
 TEST_F(Resources, AnAtomicKeepsTheSwizzleOfItsAddress) {
   Vector seen{};
-  Run(IlBuilder().Add(Op::DclUavStructured, {{16}}, 2).Add(Op::UavAtomicCmpStore, {IlSrc(0, 0x0023), IlSrc(1, 0x1111), IlSrc(1, 0x2222)}, 2),
+  Run(IlBuilder()
+          .Add(Op::DclUavStructured, {{16}}, 2)
+          .Add(Op::UavAtomicCmpStore, {IlSrc(0, 0x0023), IlSrc(1, 0x1111), IlSrc(1, 0x2222)}, 2),
       {{0, {1, 2, 3, 4}}, {1, {5, 6, 7, 8}}}, [&](const SCInst* inst, Interpreter& run) -> Result {
         if (inst->Is(IrOp::UavCompareExchange)) {
           seen = {run.Read(inst, 2, kX), run.Read(inst, 2, kY), run.Read(inst, 1, kX), run.Read(inst, 1, kY)};
@@ -96,27 +101,31 @@ TEST_F(Resources, AnAtomicKeepsTheSwizzleOfItsAddress) {
 
 TEST_F(Resources, AConsumptionGivesTheCountThatItLeaves) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
-  const Temps temps = Run(IlBuilder().Add(Op::CounterAlloc, {IlDst(0, 0b1)}).Add(Op::CounterConsume, {IlDst(0, 0b10)}), {},
-                          [](const SCInst* inst, Interpreter&) { return inst->Has(OpTrait::Gds) ? Result(Vector{7}) : Result(); });
+  const Temps temps =
+      Run(IlBuilder().Add(Op::CounterAlloc, {IlDst(0, 0b1)}).Add(Op::CounterConsume, {IlDst(0, 0b10)}), {},
+          [](const SCInst* inst, Interpreter&) { return inst->Has(OpTrait::Gds) ? Result(Vector{7}) : Result(); });
   EXPECT_EQ(temps.at(0), (Vector{7, 6}));
 }
 
 TEST_F(Resources, TheSizeOfABufferIsInElements) {
   const u32 uav = il::query::kIsUav(1);
   for (const u32 stride : {4, 12, 16}) {
-    const auto model = [&](const SCInst* inst, Interpreter&) -> Result {
+    const auto model = [&](const SCInst* inst, Interpreter& run) -> Result {
+      if (inst->Is(IrOp::UDiv)) return Vector{run.Read(inst, 1, kW) / run.Read(inst, 2, kX)};
       if (!inst->Has(OpTrait::BufResource)) return {};
       return Vector{inst->Buffer().fieldDword == 2 ? 5 * stride : stride};
     };
-    const Temps temps = Run(IlBuilder()
-                                .Add(Op::DclResourceRaw, {}, 0)
-                                .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kId(1) | il::dcl_resource::kDimension(il::Dimension::Buffer)))
-                                .Add(Op::DclUavStructured, {{stride}}, 1)
-                                .Add(Op::BufInfo, {IlDst(0, 0b1)}, 0)
-                                .Add(Op::BufInfo, {IlDst(0, 0b10)}, 1)
-                                .Add(Op::BufInfo, {{uav}, IlDst(0, 0b100)}, Control(il::InstToken::kHasFlags(1)) | 1)
-                                .Add(Op::BufInfo, {IlDst(0, 0b1000), IlSrc(1), IlSrc(1)}, Control(il::query::kBound(1))),
-                            {}, model);
+    const Temps temps =
+        Run(IlBuilder()
+                .Add(Op::DclResourceRaw, {}, 0)
+                .Add(Op::DclResource, {{0}},
+                     Control(il::dcl_resource::kId(1) | il::dcl_resource::kDimension(il::Dimension::Buffer)))
+                .Add(Op::DclUavStructured, {{stride}}, 1)
+                .Add(Op::BufInfo, {IlDst(0, 0b1)}, 0)
+                .Add(Op::BufInfo, {IlDst(0, 0b10)}, 1)
+                .Add(Op::BufInfo, {{uav}, IlDst(0, 0b100)}, Control(il::InstToken::kHasFlags(1)) | 1)
+                .Add(Op::BufInfo, {IlDst(0, 0b1000), IlSrc(1), IlSrc(1)}, Control(il::query::kBound(1))),
+            {}, model);
     EXPECT_EQ(temps.at(0), (Vector{5 * stride, 5, 5, 5}));
   }
 }
@@ -127,8 +136,9 @@ TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
     if (inst->Is(IrOp::SampleInfoIndexed)) return Vector{inst->Image().readsOtherField ? 2u : 4u};
     return inst->Is(IrOp::LoadConstant) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
   };
-  const IlBuilder program = IlBuilder().Add(Op::SamplePos, {{u32(il::Dimension::Texture2DMs)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
-                                            Control(il::query::kSampleBound(1)));
+  const IlBuilder program =
+      IlBuilder().Add(Op::SamplePos, {{u32(il::Dimension::Texture2DMs)}, IlDst(0), IlSrc(1), IlSrc(2), IlSrc(2)},
+                      Control(il::query::kSampleBound(1)));
   EXPECT_EQ(Run(program, {{1, {3}}}, model).at(0)[kX], 2 * 16 + 3u);
   EXPECT_EQ(Run(program, {{1, {4}}}, model).at(0)[kX], 0u);
 }
@@ -153,6 +163,7 @@ TEST_F(Resources, CubeGradientsAreThoseOfThePlaceOnEveryFace) {
         [&](const SCInst* inst, Interpreter& run) -> Result {
           const auto read = [&](u32 k, u32 position) { return FloatFromBits(run.Read(inst, k, position)); };
           if (inst->Is(IrOp::Cube)) return std::bit_cast<Vector>(CubeOf(read(1, kZ), read(1, kW), read(1, kX)));
+          if (inst->Is(IrOp::RoundEven)) return Vector{FloatBits(std::nearbyint(read(1, kX)))};
           if (!inst->Is(IrOp::SampleD)) return {};
           seen = {read(1, kX), read(1, kY), read(1, kZ), read(2, kX), read(2, kY)};
           return Vector{};
@@ -178,13 +189,15 @@ TEST_F(Resources, EverySamplingInstructionHasItsSources) {
   for (const bool hasWorkarounds : {false, true}) {
     for (u32 number = 0; number < 800; ++number) {
       const SCSampleOp* const row = FindSampleOp(Op(number));
-      for (const il::Dimension dimension : {il::Dimension::Texture2D, il::Dimension::Cube, il::Dimension::Texture1DArray}) {
+      for (const il::Dimension dimension :
+           {il::Dimension::Texture2D, il::Dimension::Cube, il::Dimension::Texture1DArray}) {
         for (const bool isBound : {false, true}) {
           if (!row || (isBound && row->indexed == IrOp::None)) continue;
           SCOPED_TRACE(il::GetInfo(row->opcode).name);
           IlWords operands = IlDst(0);
           if (isBound) operands.insert(operands.begin(), u32(dimension));
-          for (u32 i = 0; i < il::GetInfo(row->opcode).sources + 2 * isBound; ++i) operands.push_back(il::OperandToken(il::RegType::Temp, i).Word());
+          for (u32 i = 0; i < il::GetInfo(row->opcode).sources + 2u * isBound; ++i)
+            operands.push_back(il::OperandToken(il::RegType::Temp, i).Word());
           const u32 integers = il::dcl_resource::ReturnFormatOf(kX)(il::ReturnFormat::Uint);
           Translate(IlBuilder(SCStage::Pixel)
                         .Add(Op::DclResource, {{integers}}, Control(il::dcl_resource::kDimension(dimension)))
@@ -250,9 +263,29 @@ TEST_F(Resources, DistancesAreExportedTwice) {
   EXPECT_EQ(exports[1]->Io().channels[kZ].usage, ChannelUsage::CullDistance);
 }
 
+TEST_F(Resources, AnIndexedOutputIsWrittenAtIndexPlusOffset) {
+  const IlWords indexed{il::OperandToken(il::RegType::Output, 0).Word() | il::OperandToken::kHasOffset(1) |
+                            il::OperandToken::kIndexMode(il::IndexMode::Relative),
+                        il::OperandToken(il::RegType::Temp, 0).Word(), 2};
+  for (const SCStage stage : {SCStage::Vertex, SCStage::Geometry}) {
+    u32 index = 0, value = 0;
+    Run(IlBuilder(stage).Add(Op::Mov, {indexed, IlSrc(1)}), {{0, {3}}, {1, {42}}},
+        [&](const SCInst* inst, Interpreter& run) -> Result {
+          if (inst->Is(IrOp::SecondaryResult)) index = run.Read(inst, 1, kX);
+          if (inst->Is(IrOp::RingWrite)) index = run.Read(inst, 2, kX);
+          if (inst->Is(IrOp::RingWrite) || inst->DstType() == RegType::OutputIndexed) value = run.Read(inst, 1, kX);
+          return {};
+        });
+    EXPECT_EQ(std::pair(index, value), std::pair(5u, 42u));
+  }
+}
+
 TEST_F(Resources, AnArrayThatIsDeclaredAgainTakesTheGreaterLength) {
   const auto array = [](u32 size) { return Sized(il::RegType::IndexableTemp, 1, size); };
-  Translate(IlBuilder().Add(Op::DclIndexableTemp, {array(4)}).Add(Op::DclIndexableTemp, {array(9)}).Add(Op::DclIndexableTemp, {array(2)}));
+  Translate(IlBuilder()
+                .Add(Op::DclIndexableTemp, {array(4)})
+                .Add(Op::DclIndexableTemp, {array(9)})
+                .Add(Op::DclIndexableTemp, {array(2)}));
   EXPECT_EQ(compiler_->Unit().arrays[1].size, 9u);
   EXPECT_EQ(Find(IrOp::SymbolDef).size(), 1u);
 }
@@ -299,16 +332,20 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
   const IlWords literal{il::OperandToken(il::RegType::Literal, 0).Word()};
   const IlWords output = Register(il::RegType::Output, 0);
   const std::pair<IlBuilder, SCError> cases[] = {
-      {IlBuilder().Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}).Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}), SCError::None},
-      {IlBuilder().Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}).Add(Op::DclLiteral, {literal, {1, 2, 1, 1}}), SCError::ConflictingLiteral},
+      {IlBuilder().Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}).Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}),
+       SCError::None},
+      {IlBuilder().Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}).Add(Op::DclLiteral, {literal, {1, 2, 1, 1}}),
+       SCError::ConflictingLiteral},
       {IlBuilder().Add(Op::DclResourceRaw, {}, SCTarget::kNumResourceSlots), SCError::ResourceLimit},
       {IlBuilder().Add(Op::DclUavRaw, {}, SCTarget::kNumUavs), SCError::ResourceLimit},
       {IlBuilder().Add(Op::DclSharedStructured, {{1 << 16, 1 << 16}}), SCError::ScratchLimit},
       {IlBuilder().Add(Op::Op354, {{1 << 20}}), SCError::IndexedTempLimit},
       {IlBuilder().Add(Op::SharedLoad, {IlDst(0), IlSrc(0), IlSrc(0)}), SCError::UndeclaredArray},
       {IlBuilder().Add(Op::Mov, {IlDst(0), Sized(il::RegType::IndexableTemp, 0, 0)}), SCError::UndeclaredArray},
-      {IlBuilder().Add(Op::Mov, {IlDst(0), {il::OperandToken(il::RegType::FloatConst, 4096).Word()}}), SCError::InvalidShader},
-      {IlBuilder().Add(Op::Op469, {}, 5).Add(Op::Op469, {}, 5 | Control(il::semaphore::kRelative(1))), SCError::InvalidShader},
+      {IlBuilder().Add(Op::Mov, {IlDst(0), {il::OperandToken(il::RegType::FloatConst, 4096).Word()}}),
+       SCError::InvalidShader},
+      {IlBuilder().Add(Op::Op469, {}, 5).Add(Op::Op469, {}, 5 | Control(il::semaphore::kRelative(1))),
+       SCError::InvalidShader},
       {IlBuilder().Add(Op::Op469, {}, 5).Add(Op::Op470, {{1}}, 5).Add(Op::Op471, {}, 6), SCError::InvalidShader},
       {IlBuilder().Add(Op::Op703, {}, 32), SCError::WaveSizeMismatch},
       {IlBuilder().Add(Op::DclStream), SCError::Unsupported},
@@ -332,14 +369,16 @@ TEST_F(Resources, EveryOtherOpcodeIsTranslated) {
     const il::OpcodeInfo& info = il::GetInfo(Op(number));
     const bool namesInput = isAmong(number, {range(Op::DclPixelValue, Op::Op24), range(Op::Op633, Op::Op633)});
     const bool readsInput = isAmong(number, {range(Op::Op641, Op::Op643)});
-    const bool isPlain = isAmong(number, {range(Op::DclValueKinds, Op::DclSlot), range(Op::Op66, Op::Op66), range(Op::RepeatStep, Op::Op215),
-                                          range(Op::DclUavCompact, Op::DclUavCompact), range(Op::Op230, Op::Op230),
-                                          range(Op::Op634, Op::Op640), range(Op::Sleep, Op::Trap), range(Op::Wakeup, Op::Wakeup)});
+    const bool isPlain = isAmong(
+        number, {range(Op::DclValueKinds, Op::DclSlot), range(Op::Op66, Op::Op66), range(Op::RepeatStep, Op::Op215),
+                 range(Op::DclUavCompact, Op::DclUavCompact), range(Op::Op230, Op::Op230), range(Op::Op634, Op::Op640),
+                 range(Op::Sleep, Op::Trap), range(Op::Wakeup, Op::Wakeup)});
     if (!namesInput && !readsInput && !isPlain && info.category != il::Category::Resource) continue;
 
     IlWords operands;
     if (info.destinations != 0) operands = Register(namesInput ? il::RegType::Input : il::RegType::Temp, 1);
-    operands.resize(operands.size() + info.sources, il::OperandToken(readsInput ? il::RegType::Input : il::RegType::Temp, 1).Word());
+    operands.resize(operands.size() + info.sources,
+                    il::OperandToken(readsInput ? il::RegType::Input : il::RegType::Temp, 1).Word());
     operands.resize(operands.size() + info.trailingWords);
     SCOPED_TRACE(info.name);
     Translate(IlBuilder(SCStage::Pixel).Add(Op::DclStream, {}, 1).Add(Op::DclUavRaw).Add(Op(number), {operands}));

@@ -196,8 +196,11 @@ void DeclareSemaphore(Context& context) {
 // ---- The program as a whole
 
 void DeclareGlobalFlags(Context& context) {
-  if (context.inst.token.Has(il::global::kEarlyDepthStencil)) context.target.state.forcesEarlyDepth = true;
-  if (context.inst.token.Has(il::global::kRefactoringAllowed)) context.unit.flags.Set(UnitFlag::RefactoringAllowed);
+  if (context.inst.token.Has(il::global::kEarlyDepthStencil)) {
+    context.target.state.forcesEarlyDepth = true;
+  } else if (context.inst.token.Has(il::global::kRefactoringAllowed)) {
+    context.unit.flags.Set(UnitFlag::RefactoringAllowed);
+  }
 }
 
 void DeclareValueKinds(Context& context) {

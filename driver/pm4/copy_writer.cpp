@@ -17,6 +17,7 @@ constexpr u32 kCopyTiledWindow = 0x34900000;
 constexpr u32 kCopyBetweenTiled = 0x34D00000;
 constexpr u32 kFence = 0x60000000;
 constexpr u32 kConditional = 0xC0000000;
+constexpr u32 kFill = 0xD0000000;
 constexpr u32 kNop = 0xF0000000;
 constexpr BitField kCount{0, 20}, kCopyFlag{27};
 }  // namespace old_header
@@ -32,6 +33,7 @@ constexpr u32 kStateA = 0x203;
 constexpr u32 kStateB = 0x40000103;
 constexpr u32 kFence = 5;
 constexpr u32 kConditional = 9;
+constexpr u32 kFillDwords = 0x8000000B;
 constexpr u32 kTimestamp = 0x20D;
 constexpr BitField kLog2ElementBytes{29, 3}, kCopyFlag{30}, kDirection{31};
 }  // namespace new_header
@@ -133,6 +135,14 @@ void CopyWriter::CopyDwords(GpuAddress destination, GpuAddress source, u32 byteC
   }
   Append({new_header::kCopyBytes | new_header::kCopyFlag(flag), Bits<0, 22>(byteCount), 0, Low32(source),
           High32(source), Low32(destination), High32(destination)});
+}
+
+void CopyWriter::FillDwords(GpuAddress destination, u32 value, u32 byteCount) {
+  constexpr BitField kOldHigh{16, 8};
+  if (format_.oldPacketSet) {
+    return Append({old_header::kFill | (byteCount / 4), OldLow(destination), value, kOldHigh(High32(destination))});
+  }
+  Append({new_header::kFillDwords, Low32(destination), High32(destination), value, byteCount});
 }
 
 void CopyWriter::CopyRows(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 dwords) {

@@ -51,6 +51,8 @@ class CopyWriter : public DwordWriter {
   void CopyDwords(GpuAddress destination, GpuAddress source, u32 byteCount, bool flag = false);
   // `dwords` of whole rows, from the tiled surface's row `y` on. The linear rows begin at their surface's address.
   void CopyRows(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 dwords);
+  // The address and the count are multiples of 4, the count at most kMaxDwordCopy.
+  void FillDwords(GpuAddress destination, u32 value, u32 byteCount);
 
   // Windows of one slice.
   void CopyLinearWindow(const CopySurface& destination, const CopySurface& source, u32 width, u32 height);

@@ -52,6 +52,9 @@ class DdiCommandList {
   // After the driver's own passes have used the hardware list, these bring the application's bindings back.
   void RestoreComputeState();
   void RestoreGraphicsState();
+  // A barrier that has waited for all earlier work spares the next of those passes its own wait.
+  void SkipNextFlush() { state_.skipNextFlush = true; }
+  bool TakeSkipNextFlush() { return std::exchange(state_.skipNextFlush, false); }
   // For after generated commands have changed them.
   void ForgetVertexBuffers() { state_.knownVertexBuffers = 0; }
 
@@ -60,6 +63,7 @@ class DdiCommandList {
 
   struct State {
     bool hasMarkers = false;
+    bool skipNextFlush = false;
     Flags<Dirty> dirty;
     const DdiPipelineState* pipeline = nullptr;
     const HwlZuGfxPso* graphics = nullptr;  // these two are the pipeline's, for this GPU

@@ -1,4 +1,5 @@
 // The command-list table, and the device's entries for lists and their allocators.
+#include "driver/d3d12/passes/entries.h"
 #include "driver/d3d12/cmdlist/command_list.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/device_entries.h"
@@ -156,7 +157,7 @@ void FillCommandListEntries(ddi::DeviceFuncs& funcs) {
   funcs.destroyCommandList = DestroyObject<DdiCommandList>;
 }
 
-void FillCommandListFuncs(const DdiSettings&, ddi::CommandListFuncs& funcs) {
+void FillCommandListFuncs(const DdiSettings& settings, ddi::CommandListFuncs& funcs) {
   funcs.close = [](HCommandList list) { ListOf(list).Close(); };
   funcs.reset = DdiResetCommandList;
   funcs.drawInstanced = DdiDrawInstanced;
@@ -168,6 +169,7 @@ void FillCommandListFuncs(const DdiSettings&, ddi::CommandListFuncs& funcs) {
   funcs.discardResource = [](HCommandList, ddi::HResource) {};
   FillStateEntries(funcs);
   FillRootEntries(funcs);
+  FillPassEntries(settings, funcs);
 }
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/d3d12/entry_points.h"
+#include "driver/d3d12/passes/pass_context.h"
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 #include "driver/d3d12/queue/hwl_queue.h"
 #include "driver/device/core_device.h"
@@ -59,6 +60,9 @@ HResult Ddi12Device::CreateGpuDevice(u32 index) {
   Owned<HwlZuDevice>& device = gpus_[index].device;
   device = MakeOwned<HwlZuDevice>(gpu, *chip, memoryManager_);
   if (!device || device->Init() != Status::Ok) return HResult::OutOfMemory;
+  Owned<InternalPassContext>& passes = gpus_[index].passes;
+  passes = MakeOwned<InternalPassContext>(*this, *device);
+  if (!passes || passes->Init() != Status::Ok) return HResult::Fail;
   Owned<InternalQueue>& queue = gpus_[index].internalQueue;
   queue = MakeOwned<InternalQueue>(*this, index);
   return queue ? queue->Init() : HResult::Fail;

@@ -10,6 +10,7 @@
 namespace qor {
 
 class DdiDevice;
+class InternalPassContext;
 class InternalQueue;
 class ShaderStatesCache;
 
@@ -61,6 +62,7 @@ class Ddi12Device {
   HwlZuDevice& Gpu(u32 index) const { return *gpus_[index].device; }
   EngineSlots& Engines(u32 gpu) { return gpus_[gpu].engines; }
   InternalQueue& Internal(u32 gpu) const { return *gpus_[gpu].internalQueue; }
+  InternalPassContext& Passes(u32 gpu) const { return *gpus_[gpu].passes; }
 
   const DdiFormatSupportTable& FormatSupport() const { return formatSupport_; }
   const BuiltInPixelShaders& PixelShaders() const { return pixelShaders_; }
@@ -75,6 +77,7 @@ class Ddi12Device {
   struct PerGpu {
     Owned<HwlZuDevice> device;
     EngineSlots engines;
+    Owned<InternalPassContext> passes;
     Owned<InternalQueue> internalQueue;
   };
 

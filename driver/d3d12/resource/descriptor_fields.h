@@ -40,7 +40,16 @@ inline constexpr BitField kLastColumn{0, 14};
 inline constexpr BitField kLastRow{14, 14};
 }  // namespace image_word2
 
-enum class HwImageType : u32 { Buffer = 0, Image2D = 9, Image3D, Cube, Array1D, Array2D, MultisampleArray2D = 15 };
+enum class HwImageType : u32 {
+  Buffer = 0,
+  Image2D = 9,
+  Image3D,
+  Cube,
+  Array1D,
+  Array2D,
+  Multisample2D,
+  MultisampleArray2D
+};
 
 namespace image_word3 {
 inline constexpr BitField kBaseMip{12, 4};

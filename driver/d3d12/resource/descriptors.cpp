@@ -70,8 +70,9 @@ u32 LayerCount(const ImageView& view, const MipLayout& mip) {
   return arraySize > 1 ? arraySize : mip.depth;
 }
 
-HwImageType ImageTypeOf(ddi::ResourceDimension dimension, bool multisampled) {
-  switch (dimension) {
+HwImageType ImageTypeOf(const ImageView& view, bool multisampled) {
+  if (view.flags.Has(ImageViewFlag::SamplesAsDepth)) return HwImageType::Multisample2D;
+  switch (view.dimension) {
     case ddi::ResourceDimension::Texture1D: return HwImageType::Array1D;
     case ddi::ResourceDimension::Texture2D:
       return multisampled ? HwImageType::MultisampleArray2D : HwImageType::Array2D;
@@ -213,7 +214,7 @@ ImageDescriptor BuildImageDescriptor(const ImageView& view) {
   words[3] = PackSelects(view.selects.value_or(element.selects)) | MipFields(view, sampleCount) |
              image_word3::kTileIndex(isMask ? mip.fragmentMask.tileIndex : resource.TileIndex(first)) |
              image_word3::kPadMips(view.flags.Has(ImageViewFlag::PadMipsToPowersOfTwo)) |
-             image_word3::kType(ImageTypeOf(view.dimension, sampleCount > 1));
+             image_word3::kType(ImageTypeOf(view, sampleCount > 1));
   words[4] = image_word4::kLastLayer(LayerCount(view, mip) - 1) | image_word4::kLastPitchColumn(extents.pitch - 1) |
              image_word4::kSampleMaskCode(sampleCount > 1 ? SampleMaskCode(resource.Layout()) : 0);
   words[5] = image_word5::kFirstSlice(view.firstSlice) | image_word5::kLastSlice(view.firstSlice + view.sliceCount - 1);

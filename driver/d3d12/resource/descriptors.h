@@ -57,6 +57,7 @@ enum class ImageViewFlag : u32 {
   BlocksAsTexels = 1 << 3,  // each 4x4 block is one texel
   DwordsAsTexels = 1 << 4,  // each row is seen as dwords, whatever the size of an element
   FragmentMask = 1 << 5,    // the fragment-mask surface in place of the texels
+  SamplesAsDepth = 1 << 6,  // one multisampled slice, for a program that takes its samples for those of a volume
 };
 QOR_FLAGS(ImageViewFlag)
 

@@ -30,9 +30,11 @@ HResult DdiShader::Init(const DdiSettings& settings, const ShaderSource& source)
 
 HResult DdiShader::Translate(const DdiSettings& settings, std::span<const VertexElement> inputLayout,
                              TranslatedIl& output) const {
-  TranslatorInput input{.program = code_,
-                        .rootSignature = rootSignature_ ? &rootSignature_->Registers() : nullptr,
-                        .inputLayout = inputLayout};
+  const IlcRootSignature* registers = rootSignature_ ? &rootSignature_->Registers() : nullptr;
+  return TranslateProgram(settings, {.program = code_, .rootSignature = registers, .inputLayout = inputLayout}, output);
+}
+
+HResult TranslateProgram(const DdiSettings& settings, TranslatorInput input, TranslatedIl& output) {
   input.options.Set(TranslatorOption::ExtendedShaderModel, LayoutModeOf(settings) == LayoutMode::Ranges);
   input.options.Set(TranslatorOption::MinPrecision, settings.minPrecisionMode == kMinPrecisionAsHalf);
   const TranslateResult result = TranslateDxbcToIl(input, output);

@@ -32,6 +32,9 @@ struct StreamOutputLayout {
   u32 rasterizedStream = 0;
 };
 
+// With the options that the settings ask for.
+HResult TranslateProgram(const DdiSettings& settings, TranslatorInput input, TranslatedIl& output);
+
 class DdiShader {
  public:
   DdiShader(PipelineStage stage, const DdiDescriptorLayout* rootSignature)

@@ -1,0 +1,12 @@
+# Writes OUTPUT: for each DXBC container in FOLDER, an array that begins with its program's version token.
+file(GLOB containers ${FOLDER}/*.dxbc)
+string(HEX "SHEX" tag)
+set(text "")
+foreach(container IN LISTS containers)
+  cmake_path(GET container STEM name)
+  file(READ ${container} bytes HEX)
+  string(REGEX REPLACE "^.*${tag}........" "" bytes ${bytes})
+  string(REGEX REPLACE "(..)(..)(..)(..)" "0x\\4\\3\\2\\1," words ${bytes})
+  string(APPEND text "constexpr u32 k${name}Code[] = {${words}};\n")
+endforeach()
+file(WRITE ${OUTPUT} "${text}")

@@ -1,0 +1,53 @@
+// The two sides of a copy, and the copies between them on each kind of engine.
+#pragma once
+
+#include "driver/d3d12/passes/programs.h"
+#include "driver/d3d12/resource/hwl_resource.h"
+#include "interface/d3d12/commands.h"
+
+namespace qor {
+
+class HwlZuCmdList;
+class PassRecorder;
+
+// A corner in a texture's level, or in rows that lie in a buffer. Coordinates count elements, which are texels or
+// blocks; z is the depth in a volume and the slice in an array.
+struct CopySide {
+  static CopySide InRows(GpuAddress address, u32 elementBytes, u32 rowPitch = 0, u64 slicePitch = 0) {
+    return {.address = address, .elementBytes = elementBytes, .rowPitch = rowPitch, .slicePitch = slicePitch};
+  }
+  static CopySide InTexture(const HwlZuResource& texture, SubresourceIndex index);
+
+  CopySide Moved(u32 dx, u32 dy, u32 dz = 0) const;
+  bool IsTiled() const { return texture && !IsLinear(texture->Mip(mip).tileMode); }
+  bool IsMultisampled() const { return texture && texture->Desc().IsMultisampled(); }
+  // Memory holds such depth as floats, and a footprint as 24-bit integers.
+  bool IsDepth24() const;
+
+  // These two are of a side that is not tiled.
+  GpuAddress Corner() const { return address + z * slicePitch + u64{y} * rowPitch + u64{x} * elementBytes; }
+  bool IsOneRun(Extent3D size) const;
+
+  const HwlZuResource* texture = nullptr;
+  u32 mip = 0, plane = 0;
+  GpuAddress address = 0;  // of slice 0
+  u32 elementBytes = 1;
+  u32 rowPitch = 0;
+  u64 slicePitch = 0;
+  u32 x = 0, y = 0, z = 0;
+};
+
+// Texels across and down an element.
+u32 BlockExtentOf(FormatClass formatClass);
+// Of one subresource, in elements.
+Extent3D ElementExtentOf(const HwlZuResource& texture, u32 mip);
+
+// The sides have elements of one size.
+void CopyRegion(PassRecorder& passes, CopySide dst, CopySide src, Extent3D size);
+void CopyResource(PassRecorder& passes, const HwlZuResource& dst, const HwlZuResource& src);
+
+// What CopyRegion chooses between. Elements are powers of two here.
+void CopyRegionByDispatch(PassRecorder& passes, const CopySide& dst, const CopySide& src, Extent3D size);
+void CopyRegionOnCopyEngine(HwlZuCmdList& list, const CopySide& dst, const CopySide& src, Extent3D size);
+
+}  // namespace qor

@@ -1,0 +1,60 @@
+// Records the driver's own dispatches and draws. Their descriptors and constants go into the list's embedded data, and
+// a pass whose pipeline cannot be made fails the list.
+#pragma once
+
+#include "driver/d3d12/cmdlist/hwl_command_list.h"
+#include "driver/d3d12/passes/pass_context.h"
+
+namespace qor {
+
+using PassViews = std::initializer_list<ImageDescriptor>;
+
+struct DrawPass {
+  GraphicsPass pass;
+  u32 sampleCount;
+  ddi::Rect area;
+  std::span<const RenderTargetView> targets;
+  DepthStencilView depthStencil;
+  Predicated predicated = Predicated::Yes;
+};
+
+class PassRecorder {
+ public:
+  PassRecorder(InternalPassContext& context, HwlZuCmdList& list) : context_(context), list_(list) {}
+
+  InternalPassContext& Context() const { return context_; }
+  HwlZuCmdList& List() const { return list_; }
+
+  void Dispatch(PassProgram program, Extent3D threads, PassViews views, pm4::Dwords constants,
+                Predicated predicated = Predicated::Yes);
+  // One rectangle over the area.
+  void Draw(const DrawPass& draw, PassViews views = {}, pm4::Dwords constants = {});
+  // Between two dispatches of which the second may touch what the first did.
+  void AwaitDispatches();
+
+  // The arguments of the two root parameters.
+  std::array<GpuAddress, 2> EmbedTables(PassViews views, pm4::Dwords constants);
+
+  // Raw views: unsigned integers of an element's size, which is a power of two of at most 16 bytes.
+  ImageDescriptor RawBuffer(GpuAddress address, u64 elementCount, u32 elementBytes) const;
+
+ private:
+  void Bind(PipelineStage stage, const std::array<GpuAddress, 2>& tables);
+
+  InternalPassContext& context_;
+  HwlZuCmdList& list_;
+};
+
+// The size of what a plane stores for each texel or block.
+u32 ElementBytesOf(const HwlZuResource& resource, u32 plane);
+ViewFormat RawFormatOf(u32 elementBytes);
+// Programs address these as volumes: true volumes, and a multisampled slice, whose samples are its depth.
+bool IsAddressedAsVolume(const HwlZuResource& resource);
+// All of a level from `first.slice` on, with its padding. An element of 12 bytes is three texels.
+ImageView RawImageViewOf(const HwlZuResource& resource, SubresourceIndex first);
+
+inline ddi::Rect AreaOf(const MipLayout& mip) { return {0, 0, i32(mip.width), i32(mip.height)}; }
+// A view of one slice in the resource's own format.
+TargetView TargetViewOf(const HwlZuResource& resource, SubresourceIndex index);
+
+}  // namespace qor

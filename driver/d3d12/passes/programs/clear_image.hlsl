@@ -1,0 +1,23 @@
+// Stores one value in a rectangle of every slice of a view.
+#if defined(LINE)
+RWTexture1DArray<uint4> destination : register(u0);
+#define PLACE(p) p.xz
+#elif defined(PLANE)
+RWTexture2DArray<uint4> destination : register(u0);
+#define PLACE(p) p
+#else
+RWTexture3D<uint4> destination : register(u0);
+#define PLACE(p) p
+#endif
+
+cbuffer Constants : register(b0) {
+  uint4 value;
+  uint4 origin;
+  uint2 size;
+};
+
+[numthreads(GROUP_X, GROUP_Y, 1)]
+void cs(uint3 thread : SV_DispatchThreadID) {
+  uint3 place = origin.xyz + thread;
+  if (all(thread.xy < size)) destination[PLACE(place)] = value;
+}

@@ -16,8 +16,9 @@ void SelectCounterAtomic(SCSelector& s, const SCInst* inst) {
   constexpr u32 kNoWrapAround = UINT32_MAX;
   SCMachineInst* const atomic = CreateFor(s, inst, BufferAtomicU32);
   FitDstToOpcode(atomic);
-  SetBufferAddress(atomic, BufferAddress::None, 0).atomicOp =
-      inst->Is(IrOp::GdsAppend) ? AtomicOp::Increment : AtomicOp::Decrement;
+  SCMachineInstBuffer& access = SetBufferAddress(atomic, BufferAddress::None, 0);
+  access.atomicOp = inst->Is(IrOp::GdsAppend) ? AtomicOp::Increment : AtomicOp::Decrement;
+  access.glc = true;
   atomic->SetSrcImm32(2, kNoWrapAround);
   BuildCounterDescriptorSrc(s, inst, atomic);
   AddLiveMaskSrc(s, inst, atomic, atomic->GetNumSrcSlots());

@@ -97,6 +97,9 @@ struct SCBindingEntry {
 
 // The registers, buffers and literals that the source program names.
 struct SCRegisterUsage {
+  // Of `written`. The marks of the resources that are gathered from follow theirs.
+  static constexpr u32 kNumRecordedResources = 256;
+
   SCClientTable<SCLiteralComponentEntry> floatComponents;
   SCClientTable<SCLiteralComponentEntry> integerComponents;
   SCClientTable<SCLiteralEntry> floatLiterals;

@@ -36,7 +36,7 @@ bool ReturnsStatus(const SCMachineInst& inst) {
 
 // Buffer and image atomics return the old value in the registers of their data.
 bool ReturnsInDataRegisters(const SCMachineInst& inst) {
-  return inst.IsAtomic() && inst.GetNumDsts() > 1 && !inst.IsDs() && !inst.IsFlatForm();
+  return inst.IsAtomic() && inst.GetDst() && inst.GetDst()->IsVgpr() && !inst.IsDs() && !inst.IsFlatForm();
 }
 
 bool IsWholeCopy(const SCMachineInst& inst) {

@@ -186,11 +186,15 @@ u32 StrideOf(const SCSelector& s, const SCInst* inst) {
 }
 
 void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
+  const u32 number = u32(inst->GetResourceNumber());
   const Request resource{.kind = inst->GetResourceSlot() >= 0 ? UsageKind::Uav : UsageKind::Resource,
                          .size = DescriptorBytesOf(mi),
                          .mayVary = inst->Has(InstFlag::NonUniformResource)};
-  Store(s, FindDescriptor(s, inst, resource, u32(inst->GetResourceNumber()), inst->GetResourceSrcIndex()), mi,
-        mi->GetResourceSrcIndex(), mi->GetResourceBaseSrcIndex());
+  Store(s, FindDescriptor(s, inst, resource, number, inst->GetResourceSrcIndex()), mi, mi->GetResourceSrcIndex(),
+        mi->GetResourceBaseSrcIndex());
+  if (resource.kind == UsageKind::Resource && number < SCRegisterUsage::kNumRecordedResources) {
+    s.compiler.Result().usage.written.Set(number);
+  }
   if (mi->GetSamplerSrcIndex() < 0) return;
 
   const Request sampler{

@@ -13,7 +13,6 @@ using Context = SCIlTranslationContext;
 using enum ResourceDimension;
 namespace texture = il::texture;
 
-constexpr u32 kNumRecordedResources = 256;  // The marks of the resources that are gathered from follow theirs.
 constexpr u32 kResultScaleReference = 22;
 constexpr float kSlicesPerCube = 8;
 
@@ -88,7 +87,7 @@ class SampleTranslator {
   bool IsMissing() const {
     if (controls_.isBound) return false;
     const u32 resource = controls_.resource;
-    const bool isUnbound = resource < kNumRecordedResources &&
+    const bool isUnbound = resource < SCRegisterUsage::kNumRecordedResources &&
                            (context_.compiler.Input().unboundResources[resource / 32] >> resource % 32 & 1);
     return isUnbound || (context_.Has(Option::AllowUndeclaredResources) && record_.kind == ResourceKind::Undeclared);
   }
@@ -98,10 +97,10 @@ class SampleTranslator {
     SCRegisterUsage& usage = context_.compiler.Result().usage;
     if (controls_.isBound) {
       usage.samplers |= context_.compiler.Chip().samplerTable.entryCount == 32 ? UINT32_MAX : UINT16_MAX;
-      std::fill_n(usage.written.words.begin(), kNumRecordedResources / 32, UINT32_MAX);
+      std::fill_n(usage.written.words.begin(), SCRegisterUsage::kNumRecordedResources / 32, UINT32_MAX);
       return;
     }
-    if (IsGather()) usage.written.Set(kNumRecordedResources + controls_.resource);
+    if (IsGather()) usage.written.Set(SCRegisterUsage::kNumRecordedResources + controls_.resource);
     if (HasSampler(row_.opcode)) usage.samplers |= 1u << controls_.sampler % 32;
   }
 

@@ -20,6 +20,7 @@ inline constexpr BitField kSharedMemoryGranules{7, 9};
 
 namespace stage_limits {
 inline constexpr BitField kUnitMask{0, 16};
+inline constexpr BitField kWaves{16, 6};  // the hull stage has no mask, and this field in its place
 }  // namespace stage_limits
 
 namespace late_allocation {
@@ -80,7 +81,9 @@ inline constexpr BitField kFaceAsMask{24};
 
 namespace shading_control {
 inline constexpr u32 kWalkOrder = 0x60201AC;
+inline constexpr BitField kWideWalk{4};  // for four pipes and more
 inline constexpr BitField kPerSample{16};
+inline constexpr BitField kOutOfOrderWatermark{28, 3};
 }  // namespace shading_control
 
 namespace blend_control {
@@ -107,6 +110,7 @@ enum class ColorMode : u32 {
 };
 
 namespace color_control {
+inline constexpr u32 kCopySource = 0xCC;  // the raster operation
 inline constexpr BitField kMode{4, 3};
 inline constexpr BitField kRasterOp{16, 8};
 }  // namespace color_control
@@ -156,6 +160,7 @@ inline constexpr BitField kLog2MaskSamples{8, 3};
 inline constexpr BitField kLog2AlphaSamples{12, 3};
 inline constexpr u32 kQualityOptions = 0x170000;
 inline constexpr BitField kLog2Overrasterization{24, 3};
+inline constexpr BitField kOverrasterizeAfterDepth{27};
 }  // namespace coverage_control
 
 namespace count_control {

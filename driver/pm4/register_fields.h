@@ -17,6 +17,23 @@ inline constexpr BitField kIgnoreWindowOffset{31};  // of the top-left corner
 inline constexpr u32 kFarthestCorner = kX(16384) | kY(16384);
 }  // namespace scissor
 
+// Which part of the chip the writes of configuration registers go to.
+namespace engine_select {
+inline constexpr BitField kArray{8, 8};
+inline constexpr BitField kEngine{16, 8};
+inline constexpr BitField kAllArrays{29};
+inline constexpr BitField kAllInstances{30};
+inline constexpr BitField kAllEngines{31};
+}  // namespace engine_select
+
+namespace depth_render_override {
+inline constexpr BitField kHierDepth{0, 2};
+inline constexpr BitField kHierStencil0{2, 2};
+inline constexpr BitField kHierStencil1{4, 2};
+inline constexpr u32 kForceOff = 2;  // in any of those three
+inline constexpr BitField kRetestWorkaround{12};
+}  // namespace depth_render_override
+
 namespace stencil_reference {
 inline constexpr BitField kReference{0, 8};
 inline constexpr BitField kReadMask{8, 8};

@@ -34,6 +34,7 @@ enum class ShReg : u32 {
   ComputeGroupSize = 0x207,  // x, y, z
   ComputeProgram = 0x20C,
   ComputeResources = 0x212,
+  ComputeAddressSpace = 0x214,
   ComputeLimits = 0x215,
   ComputeUnitMasks = 0x216,  // of shader engines 0 and 1
   ComputeScratchRing = 0x218,
@@ -80,6 +81,7 @@ enum class ContextReg : u32 {
   DepthSlice = 0x017,
   BorderColorBase = 0x020,
   BorderColorBaseHigh = 0x021,
+  StreamOutBases2 = 0x07E,  // of buffers 2 and 3
   WindowOffset = 0x080,
   WindowScissor = 0x081,
   ClipRectRule = 0x083,
@@ -88,6 +90,7 @@ enum class ContextReg : u32 {
   TargetMask = 0x08E,
   ShaderMask = 0x08F,
   TargetScissor = 0x090,
+  StreamOutBases0 = 0x092,  // of buffers 0 and 1
   ViewportScissors = 0x094,
   ViewportDepthRanges = 0x0B4,
   RasterConfig = 0x0D4,
@@ -142,6 +145,7 @@ enum class ContextReg : u32 {
   PrimitiveGrouping = 0x2AA,
   ExportRingItemSize = 0x2AB,
   GeometryRingItemSize = 0x2AC,
+  StageConfig = 0x2AD,
   VertexCounting = 0x2AE,
   HierDepthSurface = 0x2AF,
   HierStencilCompare = 0x2B0,  // two
@@ -176,6 +180,10 @@ constexpr ContextReg operator+(ContextReg reg, u32 count) { return ContextReg(To
 
 // `first` is buffer 0's.
 constexpr ContextReg StreamOutReg(ContextReg first, u32 buffer) { return first + 4 * buffer; }
+
+constexpr ContextReg StreamOutBaseReg(u32 buffer) {
+  return (buffer < 2 ? ContextReg::StreamOutBases0 : ContextReg::StreamOutBases2) + buffer % 2;
+}
 
 enum class ColorField : u32 {
   Base,
@@ -213,6 +221,16 @@ inline constexpr ConfigReg kFactorRingSize{0x2262, 0xC24E};
 inline constexpr ConfigReg kHullBuffers{0x226C, 0xC24F};
 inline constexpr ConfigReg kFactorRingBase{0x226E, 0xC250};
 inline constexpr ConfigReg kComputeBorderColorBase{0x2543, 0xC380};  // the high part follows in the new space
+inline constexpr ConfigReg kComputeBorderColorBaseHigh{0, 0xC381};
+
+// Only the old packet set has these. The first two reach the arrays that kEngineSelect names.
+inline constexpr ConfigReg kArrayUnitMask{0x243A, 0};
+inline constexpr ConfigReg kUnitControls{0x24DB, 0};  // eight, each of two units
+inline constexpr ConfigReg kRegister2542{0x2542, 0};
+
+// Only a copy packet reaches these, and only a waiting packet the last.
+inline constexpr u32 kRegister22FC = 0x22FC;
+inline constexpr u32 kRingStatus = 0x46C;
 }  // namespace config
 
 }  // namespace qor::pm4

@@ -2,40 +2,17 @@
 
 #include "driver/d3d12/cmdlist/user_data.h"
 #include "driver/d3d12/device/hwl_device.h"
+#include "driver/pm4/fixed_state.h"
 #include "driver/pm4/packet_writer.h"
-#include "driver/pm4/register_fields.h"
 
 namespace qor {
 namespace {
 
 using namespace pm4;
 
-struct ContextValue {
-  ContextReg reg;
-  u32 value;
-};
-
-constexpr u32 kOnePixelWide = 0x00080008;  // half of it, in sixteenths, in both halves
-
-constexpr ContextValue kCommonContext[] = {
-    {ContextReg::WindowOffset, 0},
-    {ContextReg::WindowScissor, scissor::kIgnoreWindowOffset(1)},
-    {ContextReg::WindowScissor + 1, scissor::kFarthestCorner},
-    {ContextReg::ClipRectRule, 0xFFFF},     // every pixel passes
-    {ContextReg::EdgeRule, 0xAA99AAAA},     // top-left
-    {ContextReg::InterpolationControl, 1},  // flat shading is allowed
-    {ContextReg::ViewportControl, 0x43F},   // scale and offset apply to x, y and z
-    {ContextReg::NanControl, 0},
-    {ContextReg::PointSize, kOnePixelWide},
-    {ContextReg::PointSizeLimits, kOnePixelWide},
-    {ContextReg::VertexRounding, 0x2D},  // pixel centres at halves, rounded to even 256ths
-    {ContextReg::ScreenOffset, 0},
-    {ContextReg::MaxVertexIndex, ~0u},
-    {ContextReg::MinVertexIndex, 0},
-    {ContextReg::IndexOffset, 0},
+constexpr ContextValue kInitialContext[] = {
     {ContextReg::VertexReleaseDistance, 16},
     {ContextReg::VertexReuseDepth, 0},
-    {ContextReg::VertexCounting, 0},
     {ContextReg::DepthInfo, 0},
     {ContextReg::StencilInfo, 0},
     {ContextReg::TargetScissor, scissor::kIgnoreWindowOffset(1)},
@@ -49,7 +26,8 @@ constexpr ContextValue kCommonContext[] = {
 
 void WriteGraphicsState(const HwlZuDevice& device, GpuAddress borderColors, PacketWriter& out) {
   const ChipRegisters& chip = *device.GpuInfo().registers;
-  for (const auto& [reg, value] : kCommonContext) out.SetContextReg(reg, value);
+  for (const auto& [reg, value] : kFixedContext) out.SetContextReg(reg, value);
+  for (const auto& [reg, value] : kInitialContext) out.SetContextReg(reg, value);
   out.SetContextReg(ContextReg::RasterConfig, chip.rasterConfig);
   out.SetContextReg(ContextReg::BorderColorBase, BaseOf(borderColors));
   if (device.Has(ChipTrait::OldPacketSet)) return out.SetContextRegs(ContextReg::OldWaveLimits, {0, 0});
@@ -60,14 +38,13 @@ void WriteGraphicsState(const HwlZuDevice& device, GpuAddress borderColors, Pack
 
   using namespace tessellation_distribution;
   const u32 patches = device.Settings().distributionPatches;
-  out.SetContextReg(ContextReg::CompressionControl, 0x12);
+  out.SetContextReg(ContextReg::CompressionControl, kCompressionControl);
   out.SetContextReg(ContextReg::TessellationDistribution, kLinePatches(patches) | kTrianglePatches(patches) |
                                                               kQuadPatches(patches) |
                                                               kSplitFactor(device.Settings().distributionSplitFactor));
 }
 
 void WriteComputeState(const HwlZuDevice& device, GpuAddress borderColors, PacketWriter& out) {
-  constexpr u32 kAllUnits = ~0u;
   out.SetShRegs(ShReg::ComputeStart, {0, 0, 0});
   out.SetShRegs(ShReg::ComputeUnitMasks, {kAllUnits, kAllUnits});
   if (device.Has(ChipTrait::OldPacketSet))

@@ -18,6 +18,7 @@
 #include "compiler/il/build_unit.h"
 #include "compiler/machine/encode/encode_program.h"
 #include "compiler/machine/legalize/legalize_operands.h"
+#include "compiler/machine/lower/lower_insts.h"
 #include "compiler/machine/select/select_instructions.h"
 #include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/blocks/simplify_cfg.h"
@@ -98,9 +99,11 @@ const PassList kMachineLowering = {
     {"ConvertToSubroutine", [](SCCompiler& c) { if (ConvertToSubroutine(c.Cfg())) c.Cfg().EliminateDeadCode(); },
      UsesVertexSubroutineForm},
     {"StartBackEnd", StartBackEnd, Always},
+    {"LegalizeInsts", Run<LegalizeInsts>, Always},
     {"RejectCalls", Run<RejectCalls>, Always},
     {"LowerAddrOf", Run<LowerAddrOf>, Always},
     {"EliminateDeadCode", Run<&SCCfg::EliminateDeadCode>, Always},
+    {"ExpandInsts", Run<ExpandInsts>, Always},
     {"AddBufferStoreRangeMasks", Run<AddBufferStoreRangeMasks>, With<Option::StoreCoalesceWorkaround>},
     {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},
     {"LegalizeOperands", Run<LegalizeOperands>, Always},

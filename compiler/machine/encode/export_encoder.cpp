@@ -12,29 +12,6 @@ using enum MachineOp;
 using src_code::kFirstVgpr;
 using Kind = OperandKind;
 
-struct Conversion {
-  MachineOp op = None;
-  bool packsPairs = false;
-};
-
-// By format, for 32-bit and for 16-bit sources.
-constexpr Conversion kConversions[kNumExportFormats][2] = {
-    {{}, {}},
-    {{}, {VCvtF32F16}},
-    {{}, {VCvtF32F16}},
-    {{}, {VCvtF32F16}},
-    {{VCvtPkrtzF16F32, true}, {VLshlrevB32, true}},
-    {{VCvtPknormU16F32, true}, {VCvtPknormU16F16, true}},
-    {{VCvtPknormI16F32, true}, {VCvtPknormI16F16, true}},
-    {{VCvtPkU16U32, true}, {VCvtU16F16}},
-    {{VCvtPkI16I32, true}, {VCvtI16F16}},
-    {{}, {VCvtF32F16}},
-};
-
-Conversion ConversionFor(const SCMachineInstExport& inst, ExportFormat format) {
-  return kConversions[ToUnderlying(format)][inst.halfData];
-}
-
 // The last position, or the last of a pixel shader's exports.
 const SCMachineInst* FindFinalExport(const SCCfg& cfg) {
   if (cfg.Compiler().Stage() == SCStage::Compute) return nullptr;
@@ -143,7 +120,7 @@ void SCExportEncoder::EncodeColorVariants(const SCMachineInstExport& inst) {
 }
 
 bool SCExportEncoder::CanExpress(const SCMachineInstExport& inst, ExportFormat format) {
-  const Conversion conversion = ConversionFor(inst, format);
+  const ExportConversion conversion = ConversionFor(format, inst.halfData);
   if (conversion.op == None) return true;
   if (!encoder_.Isa().IsOpcodeSupported(conversion.op)) return false;
   if (conversion.packsPairs && conversion.op != VLshlrevB32) return true;
@@ -165,7 +142,7 @@ void SCExportEncoder::EmitSequence(const SCMachineInstExport& inst, ExportFormat
   }
 
   fields.vsrc = SourcesOf(inst);
-  const Conversion conversion = ConversionFor(inst, format);
+  const ExportConversion conversion = ConversionFor(format, inst.halfData);
   u32 words = 0;
   if (conversion.packsPairs) {
     words = PackPairs(inst, conversion.op, fields);

@@ -14,6 +14,7 @@
 
 #include "compiler/isa/stage_words.h"
 #include "compiler/machine/ir/attributes.h"
+#include "compiler/machine/ir/opcodes.h"
 
 namespace qor::sc {
 
@@ -46,6 +47,31 @@ constexpr u32 ChannelsOf(ExportFormat format) {
     case ExportFormat::Ar32: return 0b1001;
     default: return 0b1111;
   }
+}
+
+// What turns the channels into the format: one instruction for each, or for each pair.
+struct ExportConversion {
+  MachineOp op = MachineOp::None;
+  bool packsPairs = false;
+};
+
+// For a decided format.
+constexpr ExportConversion ConversionFor(ExportFormat format, bool halfData) {
+  using enum MachineOp;
+  // By format, for 32-bit and for 16-bit sources.
+  constexpr ExportConversion kConversions[][2] = {
+      {{}, {}},
+      {{}, {VCvtF32F16}},
+      {{}, {VCvtF32F16}},
+      {{}, {VCvtF32F16}},
+      {{VCvtPkrtzF16F32, true}, {VLshlrevB32, true}},
+      {{VCvtPknormU16F32, true}, {VCvtPknormU16F16, true}},
+      {{VCvtPknormI16F32, true}, {VCvtPknormI16F16, true}},
+      {{VCvtPkU16U32, true}, {VCvtU16F16}},
+      {{VCvtPkI16I32, true}, {VCvtI16F16}},
+      {{}, {VCvtF32F16}},
+  };
+  return kConversions[ToUnderlying(format)][halfData];
 }
 
 // The depth target takes the depth in x, the stencil value in y and the sample mask in z.

@@ -93,7 +93,7 @@ void SCOperandLegalizeVisitor::LegalizeExportChannel(SCMachineInstExport& inst, 
 
 void SCOperandLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
   const bool holdsIntegers = inst.format == ExportFormat::Uint16Abgr || inst.format == ExportFormat::Sint16Abgr;
-  if (IsPackedFormat(inst.format) && !(holdsIntegers && inst.halfData)) {
+  if (IsPackedFormat(inst.format)) {
     if (inst.channelMask & kFirstExportPair) PackExportHalves(inst, 0, !holdsIntegers);
     if (inst.channelMask & kSecondExportPair) PackExportHalves(inst, 2, !holdsIntegers);
     return;

@@ -1,0 +1,106 @@
+// Brings descriptors into SGPRs, and reads and patches their fields.
+#include "compiler/machine/lower/descriptors.h"
+
+#include "common/bits.h"
+#include "compiler/backend/structure/waterfall.h"
+#include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kBufferDescriptorBytes = 16, kImageDescriptorBytes = 32, kSamplerBytes = 16;
+
+struct DescriptorField {
+  u32 dword;
+  BitField bits;
+};
+constexpr DescriptorField kBufferStride{1, {16, 14}};
+constexpr DescriptorField kImageLevelRange{3, {12, 8}};  // The first and the last level.
+constexpr DescriptorField kSamplerAnisotropy{0, {9, 3}};
+constexpr DescriptorField kSamplerBorderColor{3, {30, 2}};
+
+void MaterializeDescriptor(SCMachineInst& inst, i32 index, u32 bytes) {
+  if (index < 0) return;
+  if (BuildWaterfallLoop(&inst, index)) inst.flags.Set(MachineInstFlag::CrossLane);
+  LoadIndirectDescriptor(&inst, index, bytes);
+}
+
+SCMachineInst* EmitScalarFieldRead(MachineBuilder& b, const MachineSrc& descriptor, DescriptorField field) {
+  return b.Emit(SBfeU32, Dword(descriptor, field.dword), field.bits.first | field.bits.count << 16);
+}
+
+void ReplaceDescriptorDword(SCMachineInst& inst, u32 index, u32 dword, const MachineSrc& value) {
+  const SCMachineSrcSlot old = inst.GetSrcSlot(index);
+  SCMachineInst* const merge = MachineBuilder::Before(&inst).EmitTo(MachineReg::NewSgpr(old.size), Merge);
+  for (const MachineSrc& part :
+       {Part(old, 0, 4 * dword), value, Part(old, 4 * (dword + 1), 4 * (old.Dwords() - dword - 1))}) {
+    if (part.slot.size != 0) part.StoreIn(merge, merge->GetNumSrcSlots());
+  }
+  inst.SetSrc(index, merge->GetDst());
+}
+
+void PatchDescriptorField(SCMachineInst& inst, u32 index, DescriptorField field, u32 value) {
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  MachineSrc dword = Dword(Src(&inst, index), field.dword);
+  if (value != field.bits.Max()) dword = b.Emit(SAndn2B32, dword, field.bits.Mask());
+  if (value != 0) dword = b.Emit(SOrB32, dword, field.bits(value));
+  ReplaceDescriptorDword(inst, index, field.dword, dword);
+}
+
+// An image that has only its first level is not filtered anisotropically.
+void ClearSingleLevelAnisotropy(SCMachineInstImage& inst) {
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  const MachineSrc original = Dword(Src(&inst, inst.GetSamplerSrcIndex()), kSamplerAnisotropy.dword);
+  auto* const levels = EmitScalarFieldRead(b, Src(&inst, inst.GetResourceSrcIndex()), kImageLevelRange);
+  auto* const isotropic = b.Emit(SAndn2B32, original, kSamplerAnisotropy.bits.Mask());
+  auto* const chosen = b.Compare(SCmpselU32, SCCompareCond::Eq, levels, 0, isotropic, original);
+  ReplaceDescriptorDword(inst, inst.GetSamplerSrcIndex(), kSamplerAnisotropy.dword, chosen);
+}
+
+}  // namespace
+
+void PrepareBufferDescriptor(SCMachineInstBuffer& inst) {
+  MaterializeDescriptor(inst, inst.GetResourceSrcIndex(), kBufferDescriptorBytes);
+}
+
+void PrepareImageDescriptors(SCMachineInstImage& inst) {
+  const i32 sampler = inst.GetSamplerSrcIndex();
+  MaterializeDescriptor(inst, inst.GetResourceSrcIndex(), kImageDescriptorBytes);
+  MaterializeDescriptor(inst, sampler, kSamplerBytes);
+  if (sampler < 0) return;
+  if (inst.Compiler().IsOptionEnabled(Option::AnisoControlFiltering)) ClearSingleLevelAnisotropy(inst);
+  if (inst.borderColorKind != 0) {
+    const u32 type = inst.borderColorKind - 1u;
+    PatchDescriptorField(inst, sampler, kSamplerBorderColor, type <= kSamplerBorderColor.bits.Max() ? type : 0);
+  }
+}
+
+void ExpandDescriptorBfe(SCMachineInstDescriptorBfe& inst) {
+  MaterializeDescriptor(inst, inst.GetResourceSrcIndex(), inst.descriptorSize);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  const MachineSrc descriptor = Src(&inst, inst.GetResourceSrcIndex());
+  const MachineSrc dword = Dword(descriptor, inst.dwordIndex);
+  const bool isScalar = inst.IsScalar();
+
+  SCMachineInst* const read =
+      inst.bitWidth == 32 ? b.Emit(isScalar ? SMovB32 : VMovB32, dword)
+      : isScalar          ? EmitScalarFieldRead(b, descriptor, {inst.dwordIndex, {inst.bitOffset, inst.bitWidth}})
+                          : b.Emit(VBfeU32, dword, inst.bitOffset, inst.bitWidth);
+
+  // In a loop over descriptors, the SGPRs hold the right value only for the lanes that are active.
+  if (!isScalar) read->flags.Set(MachineInstFlag::CrossLane);
+  b.Replace(&inst, read);
+}
+
+void ClearScalarBufferStride(SCMachineInst& inst) {
+  const SCCompiler& compiler = inst.Compiler();
+  if (inst.Is(SBufferLoadDwordx, SBufferStoreDwordx) && compiler.Isa().NeedsScalarBufferStrideClear() &&
+      compiler.IsOptionEnabled(Option::ScalarMemoryRangeCheck)) {
+    PatchDescriptorField(inst, inst.GetResourceSrcIndex(), kBufferStride, 0);
+  }
+}
+
+}  // namespace qor::sc

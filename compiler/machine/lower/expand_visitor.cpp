@@ -1,0 +1,116 @@
+// The late lowering pass: which rewrite each opcode gets.
+#include "compiler/machine/lower/buffer_split.h"
+#include "compiler/machine/lower/descriptors.h"
+#include "compiler/machine/lower/float_division.h"
+#include "compiler/machine/lower/integer_division.h"
+#include "compiler/machine/lower/legacy_floats.h"
+#include "compiler/machine/lower/lower_insts.h"
+#include "compiler/machine/lower/lowering_visitor.h"
+#include "compiler/machine/lower/packed_math.h"
+#include "compiler/machine/lower/wide_integers.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+class SCExpandVisitor final : public SCLoweringVisitor {
+ public:
+  using SCLoweringVisitor::SCLoweringVisitor;
+
+ private:
+  void VisitValu(SCMachineInstValu& inst) override;
+  void VisitValuCrossLane(SCMachineInstValuCrossLane& inst) override;
+  void VisitVreceivelane(SCMachineInstVreceivelane& inst) override { FailWithoutExpansion(inst); }
+  void VisitVop3p(SCMachineInstVop3p& inst) override;
+  void VisitSop2(SCMachineInstSop2& inst) override;
+  void VisitSmem(SCMachineInstSmem& inst) override { ClearScalarBufferStride(inst); }
+  void VisitDs(SCMachineInstDs& inst) override;
+  void VisitBuffer(SCMachineInstBuffer& inst) override;
+  void VisitDescriptorBfe(SCMachineInstDescriptorBfe& inst) override { ExpandDescriptorBfe(inst); }
+  void VisitImage(SCMachineInstImage& inst) override { PrepareImageDescriptors(inst); }
+
+  void ExpandMul16ToMad(SCMachineInstValu& inst, MachineOp mad);
+};
+
+void SCExpandVisitor::ExpandMul16ToMad(SCMachineInstValu& inst, MachineOp mad) {
+  if (!isa_.HasOpcode(mad)) FailWithoutExpansion(inst);
+  inst.SetOpcode(mad);
+  inst.SetSrcImm32(2, 0);
+}
+
+void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
+  if (isa_.IsOpcodeSupported(inst.Opcode())) return;
+  switch (inst.Opcode()) {
+    case VRcpClampF32: return ExpandClampedReciprocal(inst, VRcpF32);
+    case VRsqClampF32: return ExpandClampedReciprocal(inst, VRsqF32);
+    case VRcpLegacyF32: return ExpandLegacyReciprocal(inst, VRcpF32);
+    case VRsqLegacyF32: return ExpandLegacyReciprocal(inst, VRsqF32);
+    case VLogClampF32: return ExpandLogClamp(inst);
+    case VRsqClampF64: return ExpandRsqClampF64(inst);
+    case VMullitF32: return ExpandMullit(inst);
+
+    case VAshrI16: return ExchangeSrcs(&inst, VAshrrevI16);
+    case VAshrI32: return ExchangeSrcs(&inst, VAshrrevI32);
+    case VAshrI64: return ExchangeSrcs(&inst, VAshrrevI64);
+    case VLshlB16: return ExchangeSrcs(&inst, VLshlrevB16);
+    case VLshlB32: return ExchangeSrcs(&inst, VLshlrevB32);
+    case VLshlB64: return ExchangeSrcs(&inst, VLshlrevB64);
+    case VLshrB16: return ExchangeSrcs(&inst, VLshrrevB16);
+    case VLshrB32: return ExchangeSrcs(&inst, VLshrrevB32);
+    case VLshrB64: return ExchangeSrcs(&inst, VLshrrevB64);
+
+    case VMulI32I16: return ExpandMul16ToMad(inst, VMadI32I16);
+    case VMulU32U16: return ExpandMul16ToMad(inst, VMadU32U16);
+    case VAddCoU64:
+    case VSubCoU64: return ExpandAddSubU64(inst);
+    case VMulU64: return ExpandMulU64(inst);
+
+    case VDivF64: return ExpandDivF64(inst);
+    case VDivU32: return ExpandDivisionU32(inst, DivisionResult::Quotient);
+    case VModU32: return ExpandDivisionU32(inst, DivisionResult::Remainder);
+
+    // clang-format off
+    case VDivI32: case VModI32: case VDivI64: case VModI64: case VDivU64: case VModU64:
+    case VFfbhI64: case VFfbhU64: case VFfblB64: case VSqrtIeeeF32: case VSqrtIeeeF64:
+      FailWithoutExpansion(inst);
+    // clang-format on
+    default: return;
+  }
+}
+
+void SCExpandVisitor::VisitSop2(SCMachineInstSop2& inst) {
+  if (inst.Is(SDivU32)) return ExpandDivisionU32(inst, DivisionResult::Quotient);
+  if (inst.Is(SModU32)) return ExpandDivisionU32(inst, DivisionResult::Remainder);
+  if (inst.Is(SDivI32, SModI32, SDivI64, SDivU64, SMulU64)) FailWithoutExpansion(inst);
+}
+
+void SCExpandVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
+  const auto canRun = [&](MachineOp op) { return isa_.IsOpcodeSupported(op) && inst.omod == OutputModifier::None; };
+  if (canRun(inst.Opcode())) return;
+  if (!inst.Is(VPkMulLoI16) || !canRun(VPkMadI16)) return SplitPacked(inst);
+  inst.SetOpcode(VPkMadI16);
+  for (const u32 addendHalf : {4, 5}) inst.SetSrcImm32(addendHalf, 0);
+}
+
+// The extra source of these two only ties them to the set of active lanes while the code may still move.
+void SCExpandVisitor::VisitValuCrossLane(SCMachineInstValuCrossLane& inst) {
+  if (inst.Is(VReadOtherB32) && inst.GetNumSrcSlots() == 5) inst.RemoveSrc(4);
+}
+
+void SCExpandVisitor::VisitDs(SCMachineInstDs& inst) {
+  if (inst.Is(DsSwizzleB32) && inst.GetNumSrcSlots() == 2) inst.RemoveSrc(1);
+}
+
+void SCExpandVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
+  PrepareBufferDescriptor(inst);
+  if (isa_.IsOpcodeSupported(inst.Opcode())) return;
+  if (inst.Is(BufferLoadDwordx3)) SplitBufferLoadX3(inst);
+  if (inst.Is(BufferStoreDwordx3)) SplitBufferStoreX3(inst);
+}
+
+}  // namespace
+
+void ExpandInsts(SCCfg& cfg) { SCExpandVisitor(cfg).Run(); }
+
+}  // namespace qor::sc

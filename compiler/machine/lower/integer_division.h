@@ -1,0 +1,18 @@
+// Unsigned 32-bit division, which neither ALU has. A zero divisor gives all ones, as quotient and as remainder.
+#pragma once
+
+#include "compiler/machine/ir/builder.h"
+
+namespace qor::sc {
+
+enum class DivisionResult { Quotient, Remainder };
+
+// For the scalar and the vector instructions. Source 0 is the dividend, source 1 the divisor.
+void ExpandDivisionU32(SCMachineInst& inst, DivisionResult result);
+
+// The three ways. Each puts its code before `inst` and returns the instruction that has the result.
+SCMachineInst* EmitVectorDivision(SCMachineInst& inst, DivisionResult result);
+SCMachineInst* EmitDivisionByConstant(SCMachineInst& inst, u32 divisor, DivisionResult result);
+SCMachineInst* EmitScalarDivision(SCMachineInst& inst, DivisionResult result);  // Moves `inst` into a new block.
+
+}  // namespace qor::sc

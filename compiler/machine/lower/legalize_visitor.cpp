@@ -1,0 +1,124 @@
+// The early lowering pass: which rewrite each opcode gets.
+#include "common/bits.h"
+#include "compiler/machine/encode/export_variants.h"
+#include "compiler/machine/lower/float_division.h"
+#include "compiler/machine/lower/lower_insts.h"
+#include "compiler/machine/lower/lowering_visitor.h"
+#include "compiler/machine/lower/packed_math.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+class SCLegalizeVisitor final : public SCLoweringVisitor {
+ public:
+  using SCLoweringVisitor::SCLoweringVisitor;
+
+ private:
+  void VisitValu(SCMachineInstValu& inst) override;
+  void VisitVreceivelane(SCMachineInstVreceivelane& inst) override;
+  void VisitVop3p(SCMachineInstVop3p& inst) override;
+  void VisitBuffer(SCMachineInstBuffer& inst) override;
+  void VisitExport(SCMachineInstExport& inst) override;
+};
+
+bool LacksItsClamp(const SCMachineInstValu& inst) { return inst.clamp && !inst.SupportsClampNatively(); }
+
+// The multiply-add can clamp where the multiply cannot.
+void AddZeroAddend(SCMachineInstValu& inst, MachineOp mad) {
+  const u32 factorSrcs = inst.GetNumFixedSrcs();
+  inst.SetOpcode(mad);
+  for (u32 i = factorSrcs; i < inst.GetNumFixedSrcs(); ++i) inst.SetSrcImm16(i, 0);
+}
+
+void SCLegalizeVisitor::VisitValu(SCMachineInstValu& inst) {
+  switch (inst.Opcode()) {
+    case VDivF32:
+    case VDivClampF32:
+    case VDivFfF32:
+    case VDivRelaxedF32:
+    case VDivIeeeF32: return ExpandDivF32(inst);
+    case VDivF16: return ExpandDivF16(inst);
+    case VDivIeeeF16: return ExpandDivIeeeF16(inst);
+
+    // Only a clamp tells the signed forms from the unsigned ones.
+    case VAddI32:
+    case VSubI32:
+    case VMulLoI16:
+      if (!inst.clamp) inst.SetOpcode(inst.Is(VAddI32) ? VAddU32 : inst.Is(VSubI32) ? VSubU32 : VMulLoU16);
+      return;
+    case VMulLoU16:
+      if (LacksItsClamp(inst)) AddZeroAddend(inst, VMadU16);
+      return;
+
+    // Operand legalization clamps these by way of the 64-bit multiply-add.
+    case VMulI32I24:
+    case VMulU32U24:
+    case VMadI32I24:
+    case VMadU32U24:
+      if (LacksItsClamp(inst) && !isa_.HasOpcode(VMadU64U32)) FailWithoutExpansion(inst);
+      return;
+    default: return;
+  }
+}
+
+// A lane gets the default value if the mask says so, or if the lane that it reads from is inactive.
+void SCLegalizeVisitor::VisitVreceivelane(SCMachineInstVreceivelane& inst) {
+  constexpr u32 kDefaultSrc = 2, kMaskSrc = 3;
+  const bool hasMask = !inst.IsSrcImmediate(kMaskSrc) || inst.GetSrc(kMaskSrc)->value != 0;
+  if (!inst.checksActiveLanes && !hasMask) return inst.SetSrcImm32(kDefaultSrc, 0);
+  SCMachineInst* const laneActive = inst.checksActiveLanes ? inst.CreateLaneActive() : nullptr;
+  inst.CreateCndmaskSelect(laneActive, hasMask ? inst.CreateLaneMaskOrn2(laneActive) : SCMachineSrcSlot{});
+}
+
+void SCLegalizeVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
+  if (inst.Is(VPkAbsI16) || inst.Info().Has(MachineOpTrait::Packed8)) FailWithoutExpansion(inst);
+  const bool splits = HasConstantHalf(inst);
+  FoldBroadcastSources(inst);
+
+  if (inst.Is(VPkDivIeeeF16) || (inst.Is(VPkDivF16) && splits)) {
+    const SCMachineInst* const join = SplitPackedWithPerm(inst);
+    for (const u32 half : {0, 1}) join->GetSrcDef(half)->Accept(*this);
+    return;
+  }
+  if (inst.Is(VPkDivF16)) return ExpandPackedDivF16(inst);
+  if (inst.Is(VPkMulLoU16) && LacksItsClamp(inst)) AddZeroAddend(inst, VPkMadU16);
+  if (splits && !inst.Is(VPkMadMixF16, VPkMed3I16, VPkMed3U16)) {
+    SplitPackedWithPerm(inst);
+  } else if (inst.Is(VPkMulLoI16) && !inst.clamp) {
+    inst.SetOpcode(VPkMulLoU16);
+  }
+}
+
+void SCLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
+  if (inst.addr64 && !isa_.SupportsBufferAddr64()) FailWithoutExpansion(inst);
+}
+
+// For an export whose format is known. Half floats that go out as such need only packing, which comes later.
+void SCLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
+  if (inst.format == ExportFormat::Undecided || (inst.format == ExportFormat::Fp16Abgr && inst.halfData)) return;
+  const ExportConversion conversion = ConversionFor(inst.format, inst.halfData);
+  if (conversion.op == None) return;
+
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  if (!conversion.packsPairs) {
+    for (const u32 i : SetBits(inst.channelMask)) inst.SetSrc(i, b.Emit(conversion.op, Src(&inst, i))->GetDst());
+    return;
+  }
+  const auto channel = [&](u32 i) { return inst.GetSrc(i) ? Src(&inst, i) : MachineSrc(0); };
+  for (const u32 pair : {kFirstExportPair, kSecondExportPair}) {
+    if (!(inst.channelMask & pair)) continue;
+    const u32 first = std::countr_zero(pair);
+    SCMachineOperand* const packed = b.Emit(conversion.op, channel(first), channel(first + 1))->GetDst();
+    inst.SetSrcPart(first, packed, 0, 2);
+    inst.SetSrcPart(first + 1, packed, 2, 2);
+    inst.channelMask |= pair;
+  }
+}
+
+}  // namespace
+
+void LegalizeInsts(SCCfg& cfg) { SCLegalizeVisitor(cfg).Run(); }
+
+}  // namespace qor::sc

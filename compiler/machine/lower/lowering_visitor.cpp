@@ -1,0 +1,38 @@
+// The walk of the lowering passes.
+#include "compiler/machine/lower/lowering_visitor.h"
+
+#include "compiler/cfg/machine/dominators.h"
+#include "compiler/core/debug_info_map.h"
+
+namespace qor::sc {
+
+// After a split the chain of instructions goes on in a new block, which the walk of the blocks then passes over.
+void SCLoweringVisitor::Run() {
+  const u32 blockCount = cfg_.BlockCount();
+  for (SCMachineBlock* nextBlock = cfg_.Blocks().First(); nextBlock;) {
+    SCMachineInst* next = std::exchange(nextBlock, nextBlock->Next())->GetFirstInst();
+    while (next) std::exchange(next, next->Next())->Accept(*this);
+  }
+  if (cfg_.BlockCount() != blockCount) BuildDominators(cfg_);
+}
+
+void FailWithoutExpansion(const SCMachineInst& inst) {
+  inst.Compiler().Fail(SCError::Unsupported,
+                       "this generation cannot run this form of " + std::string(inst.Info().name));
+}
+
+void CopyOutputModifiers(const SCMachineInstValu& from, SCMachineInst* to) {
+  to->AsValu()->clamp = from.clamp;
+  to->AsValu()->omod = from.omod;
+}
+
+void ReplaceWithOutputModifiers(MachineBuilder& b, SCMachineInstValu& inst, SCMachineInst* last) {
+  CopyOutputModifiers(inst, b.Replace(&inst, last));
+}
+
+void ReplaceWithHalves(MachineBuilder& b, SCMachineInst& inst, SCMachineInst* low, SCMachineInst* high) {
+  b.Block()->Cfg().DebugInfo().SplitRecords(inst.Id(), low->Id(), high->Id());
+  b.Replace(&inst, b.Emit(MachineOp::Merge, low, high));
+}
+
+}  // namespace qor::sc

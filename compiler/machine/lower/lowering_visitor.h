@@ -1,0 +1,34 @@
+// What the two lowering passes share: the walk, and the last steps of a rewrite.
+#pragma once
+
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/visitor.h"
+
+namespace qor::sc {
+
+class SCLoweringVisitor : public SCMachineInstVisitor {
+ public:
+  explicit SCLoweringVisitor(SCCfg& cfg) : cfg_(cfg), isa_(cfg.Compiler().Isa()) {}
+
+  // Offers each instruction once, and none that a visit inserts. A visit may remove its instruction or split its
+  // block, but must not remove the next one.
+  void Run();
+
+ protected:
+  SCCfg& cfg_;
+  const SCIsaGeneration& isa_;
+};
+
+[[noreturn]] void FailWithoutExpansion(const SCMachineInst& inst);
+
+// The last instruction of a sequence takes over the result of `inst`, and also its clamp and output modifier.
+void ReplaceWithOutputModifiers(MachineBuilder& b, SCMachineInstValu& inst, SCMachineInst* last);
+void CopyOutputModifiers(const SCMachineInstValu& from, SCMachineInst* to);
+
+// The 64-bit result of `inst` becomes a merge of the two.
+void ReplaceWithHalves(MachineBuilder& b, SCMachineInst& inst, SCMachineInst* low, SCMachineInst* high);
+
+}  // namespace qor::sc

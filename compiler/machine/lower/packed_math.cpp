@@ -1,0 +1,118 @@
+// Splits packed instructions into their halves.
+#include "compiler/machine/lower/packed_math.h"
+
+#include "compiler/machine/ir/perm_selector.h"
+#include "compiler/machine/lower/lowering_visitor.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+// Only the short encodings can write part of a register.
+enum class Join { InPlace, Perm };
+
+struct PackedForm {
+  MachineOp packed, plain;
+  Join join;
+};
+
+// clang-format off
+constexpr PackedForm kPackedForms[] = {
+    {VPkAddF16,     VAddF16,     Join::InPlace},  {VPkMulF16,     VMulF16,     Join::InPlace},
+    {VPkMaxF16,     VMaxF16,     Join::InPlace},  {VPkMinF16,     VMinF16,     Join::InPlace},
+    {VPkRcpF16,     VRcpF16,     Join::InPlace},  {VPkRsqF16,     VRsqF16,     Join::InPlace},
+    {VPkSinF16,     VSinF16,     Join::InPlace},  {VPkCosF16,     VCosF16,     Join::InPlace},
+    {VPkCeilF16,    VCeilF16,    Join::InPlace},  {VPkFloorF16,   VFloorF16,   Join::InPlace},
+    {VPkFractF16,   VFractF16,   Join::InPlace},  {VPkTruncF16,   VTruncF16,   Join::InPlace},
+    {VPkRndneF16,   VRndneF16,   Join::InPlace},  {VPkSqrtF16,    VSqrtF16,    Join::InPlace},
+    {VPkMadMixF16,  VMadMixF16,  Join::InPlace},  {VPkAshrrevI16, VAshrrevI16, Join::InPlace},
+    {VPkLshrrevB16, VLshrrevB16, Join::InPlace},  {VPkLshlrevB16, VLshlrevB16, Join::InPlace},
+    {VPkAddU16,     VAddU16,     Join::InPlace},  {VPkSubU16,     VSubU16,     Join::InPlace},
+    {VPkMaxI16,     VMaxI16,     Join::InPlace},  {VPkMaxU16,     VMaxU16,     Join::InPlace},
+    {VPkMinI16,     VMinI16,     Join::InPlace},  {VPkMinU16,     VMinU16,     Join::InPlace},
+    {VPkMulLoU16,   VMulLoU16,   Join::InPlace},  {VPkMulLoI16,   VMulLoI16,   Join::Perm},
+    {VPkFmaF16,     VFmaF16,     Join::Perm},     {VPkMadF16,     VMadF16,     Join::Perm},
+    {VPkAddI16,     VAddI16,     Join::Perm},     {VPkSubI16,     VSubI16,     Join::Perm},
+    {VPkMadI16,     VMadI16,     Join::Perm},     {VPkMadU16,     VMadU16,     Join::Perm},
+    {VPkMed3I16,    VMed3I32,    Join::Perm},     {VPkMed3U16,    VMed3U32,    Join::Perm},
+    {VPkDivF16,     VDivF16,     Join::Perm},     {VPkDivIeeeF16, VDivIeeeF16, Join::Perm},
+};
+// clang-format on
+
+const PackedForm& FormOf(const SCMachineInst& inst) {
+  for (const PackedForm& form : kPackedForms) {
+    if (inst.Is(form.packed)) return form;
+  }
+  FailWithoutExpansion(inst);
+}
+
+// The medians work on 32 bits, so their sources are extended.
+MachineSrc HalfSource(const SCMachineInstValu& packed, u32 index) {
+  const MachineSrc src = Src(&packed, index);
+  if (!packed.Is(VPkMed3I16, VPkMed3U16) || src.slot.size < 2) return src;
+  return Part(src, 0, 2, packed.Is(VPkMed3I16) ? SrcExtension::Sign : SrcExtension::Zero);
+}
+
+SCMachineInstValu* EmitHalf(MachineBuilder& b, const SCMachineInstValu& packed, u32 half) {
+  SCMachineInstValu* const plain = b.Emit(FormOf(packed).plain)->AsValu();
+  plain->CopyModesFrom(packed);
+  for (u32 i = 0; 2 * i < packed.GetNumFixedSrcs(); ++i) HalfSource(packed, 2 * i + half).StoreIn(plain, i);
+  return plain;
+}
+
+void SplitPackedHighHalf(SCMachineInstValu& inst) {
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  SCMachineInstValu* const low = EmitHalf(b, inst, 0);
+  SCMachineInstValu* const high = EmitHalf(b, inst, 1);
+  high->SetPartialDst(2, 2, MachineSrc(low).slot);
+  if (inst.Is(VPkAshrrevI16, VPkLshrrevB16, VPkLshlrevB16)) {
+    // The count is in the low byte.
+    for (SCMachineInst* const shift : {low, high}) Part(Src(shift, 0), 0, 1, SrcExtension::Zero).StoreIn(shift, 0);
+  }
+  b.Replace(&inst, high);
+}
+
+bool BroadcastsLowHalf(const SCMachineInst* def) {
+  if (!def || !def->Is(VPermB32) || def->GetSrcSlot(1).size < 2) return false;
+  const SCMachineOperand* selector = def->GetSrc(2);
+  if (selector->def && selector->def->Is(SMovB32)) selector = selector->def->GetSrc(0);
+  return selector->IsImmediate() && selector->Imm32() == perm::HalfSelector(perm::kSrc1, perm::kSrc1);
+}
+
+}  // namespace
+
+bool HasConstantHalf(const SCMachineInstValu& inst) {
+  bool isConstant[2] = {true, true};
+  for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) isConstant[i % 2] &= inst.IsSrcImmediate(i);
+  return isConstant[0] || isConstant[1];
+}
+
+void FoldBroadcastSources(SCMachineInstValu& inst) {
+  for (u32 low = 0; low + 1 < inst.GetNumSrcSlots(); low += 2) {
+    const SCMachineInst* const broadcast = inst.GetSrcDef(low);
+    if (broadcast != inst.GetSrcDef(low + 1) || !BroadcastsLowHalf(broadcast)) continue;
+    for (const u32 index : {low, low + 1}) {
+      const MachineSrc old = Src(&inst, index);
+      MachineSrc direct = Part(Src(broadcast, 1), old.slot.offset % 2, std::min<u32>(old.slot.size, 2), old.extension);
+      direct.neg = old.neg;
+      direct.abs = old.abs;
+      direct.StoreIn(&inst, index);
+      inst.FoldImmediateSourceModifiers(index);
+    }
+  }
+}
+
+SCMachineInst* SplitPackedWithPerm(SCMachineInstValu& inst) {
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  SCMachineInst* const low = EmitHalf(b, inst, 0);
+  SCMachineInst* const high = EmitHalf(b, inst, 1);
+  return b.Replace(&inst, b.Emit(VPermB32, high, low, perm::JoinHalves(0, 0)));
+}
+
+void SplitPacked(SCMachineInstValu& inst) {
+  if (FormOf(inst).join == Join::InPlace) return SplitPackedHighHalf(inst);
+  SplitPackedWithPerm(inst);
+}
+
+}  // namespace qor::sc

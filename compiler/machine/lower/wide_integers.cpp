@@ -1,0 +1,68 @@
+// Sums with a carry, and the low 64 bits of products.
+#include "compiler/machine/lower/wide_integers.h"
+
+#include "common/bits.h"
+#include "compiler/machine/lower/lowering_visitor.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+bool IsZeroExtended(const MachineSrc& value) {
+  const SCMachineInst* const def = value.Operand().def;
+  return def && def->Is(Merge) && value.slot.offset == 0 && def->GetSrcSlot(0).size == 4 && def->IsSrcImmediate(1) &&
+         def->GetSrcSlot(1).size >= 4 && def->GetSrc(1)->Imm32() == 0;
+}
+
+// Null unless one instruction will do.
+SCMachineInst* EmitTrivialProduct(MachineBuilder& b, const MachineSrc& a, u64 factor, const SCIsaGeneration& isa) {
+  if (factor <= 1) return b.Emit(VMovB64, factor == 0 ? MachineSrc(factor) : a);
+  if (!std::has_single_bit(factor)) return nullptr;
+  return isa.IsOpcodeSupported(VLshlB64) ? b.Emit(VLshlB64, a, Log2(factor)) : b.Emit(VLshlrevB64, Log2(factor), a);
+}
+
+// False if neither dword of the factor is zero.
+bool ExpandMulU64ByConstant(SCMachineInst& inst, u64 factor) {
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  const MachineSrc a = Src(&inst, 0);
+  if (SCMachineInst* const product = EmitTrivialProduct(b, a, factor, inst.Compiler().Isa())) {
+    b.Replace(&inst, product);
+  } else if (High32(factor) == 0) {
+    SCMachineInst* high = b.Emit(VMulHiU32, Lo(a), Low32(factor));
+    if (!IsZeroExtended(a)) high = b.Emit(VAddU32, b.Emit(VMulLoU32, Hi(a), Low32(factor)), high);
+    ReplaceWithHalves(b, inst, b.Emit(VMulLoU32, Lo(a), Low32(factor)), high);
+  } else if (Low32(factor) == 0) {
+    auto* const high = b.Emit(VMulLoU32, Lo(a), High32(factor));
+    ReplaceWithHalves(b, inst, b.Emit(VMovB32, 0), high);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ExpandAddSubU64(SCMachineInst& inst) {
+  const bool adds = inst.Is(VAddCoU64);
+  const MachineSrc x = Src(&inst, 0), y = Src(&inst, 1);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  auto* const low = b.EmitWithCarry(adds ? VAddCoU32 : VSubCoU32, Lo(x), Lo(y));
+  auto* const high = b.Emit(adds ? VAddcCoU32 : VSubbCoU32, Hi(x), Hi(y), Carry(low));
+  if (SCMachineOperand* const carryOut = inst.GetDst(1)) high->SetDstOperand(1, carryOut);
+  ReplaceWithHalves(b, inst, low, high);
+}
+
+void ExpandMulU64(SCMachineInst& inst) {
+  if (inst.IsSrcImmediate(1) && ExpandMulU64ByConstant(inst, inst.GetSrc(1)->value)) return;
+  const MachineSrc x = Src(&inst, 0), y = Src(&inst, 1);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  auto* const lowByHigh = b.Emit(VMulLoU32, Lo(x), Hi(y));
+  auto* const highByLow = b.Emit(VMulLoU32, Hi(x), Lo(y));
+  auto* const crossTerms = b.Emit(VAddU32, lowByHigh, highByLow);
+  auto* const carry = b.Emit(VMulHiU32, Lo(x), Lo(y));
+  auto* const high = b.Emit(VAddU32, crossTerms, carry);
+  ReplaceWithHalves(b, inst, b.Emit(VMulLoU32, Lo(x), Lo(y)), high);
+}
+
+}  // namespace qor::sc

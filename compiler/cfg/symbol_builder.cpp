@@ -30,6 +30,14 @@ SCIlSource SCSymbolBuilder::LoadConstant(u32 buffer, const SCIlSource& vector) c
   return load->GetDstSymbol();
 }
 
+SCInst* SCSymbolBuilder::EmitFence(RegType memory) const {
+  SCIlSymbol* const state = Unit().symbols.GetOrCreate(memory, 0);
+  SCInst* const fence = Emit(IrOp::Fence, Unit().symbols.GetOrCreate(RegType::Fence, 0), {state});
+  fence->Fence() = {.ordersLds = memory == RegType::Lds, .ordersGlobal = memory == RegType::Global};
+  Emit(IrOp::SecondaryResult, state, {fence->GetDstSymbol()});
+  return fence;
+}
+
 SCIlSource SourceOf(const SCInst* inst, u32 k) {
   SCIlSource source;
   static_cast<SCInstOperand&>(source) = inst->Operand(k);

@@ -27,6 +27,8 @@ class SCSymbolBuilder {
   // Like Compute, in x; the result is read as xxxx.
   SCIlSource ComputeScalar(IrOp op, Sources srcs) const { return {Compute(op, kChannelsX, srcs), kXXXX}; }
   SCIlSource LoadConstant(u32 buffer, const SCIlSource& vector) const;
+  // Waits for the accesses to LDS or to global memory so far, which also keeps the writes among them.
+  SCInst* EmitFence(RegType memory) const;
 
  private:
   explicit SCSymbolBuilder(SCInst* next) : next_(next) {}

@@ -48,7 +48,10 @@ void SplitByChannel(SCInst* write) {
 }  // namespace
 
 void CompleteOutputs(SCShaderUnit& unit) {
-  if (unit.Stage() == SCStage::Pixel) AddDefaultPixelOutput(unit);
+  if (unit.Stage() == SCStage::Pixel) {
+    unit.Target().AssignParamIndices();
+    AddDefaultPixelOutput(unit);
+  }
   unit.Target().CompletePositionOutput();
 }
 

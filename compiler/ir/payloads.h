@@ -69,6 +69,9 @@ enum class ChannelUsage : u8 {
   Usage67 = 67,
 };
 
+// The mode of an input channel that has no default value.
+inline constexpr u8 kDeclaredByCompiler = 3;
+
 struct ChannelSemantic {
   u16 index = 0;
   ChannelUsage usage = ChannelUsage::Generic;

@@ -145,14 +145,12 @@ void SCTarget::AssignDeclarationRegisters() {
   }
   AssignBarycentricRegisters(barycentrics);
 
-  // Code that fetches the vertices' values itself addresses the parameters as they were declared.
-  const bool packsParameters = state.explicitInterpolations->empty();
   u32 nextParameter = 0;
   for (u32 rank = 0; rank < kNumInputRanks; ++rank) {
     for (SCInst* const input : inputs) {
       if (RankOf(input->Io().declaredType) != rank) continue;
       if (input->IsSpecialDecl()) {
-        const u32 parameter = packsParameters ? nextParameter++ : FirstDeclaredIndex(input);
+        const u32 parameter = nextParameter++;
         if (parameter >= kMaxPixelInputs) compiler_.Fail(SCError::InvalidShader, "too many pixel inputs");
         input->SetOperandReg(0, RegType::LdsParam, i32(parameter));
         DeclareParameter(*this, input);

@@ -106,10 +106,4 @@ u32 SCTarget::GetBlockCost(const SCBlock* block) {
   return accesses + channels / kNumChannels;
 }
 
-void SCTarget::SelectUpperChannelSwizzle(SCInst* inst) {
-  const u32 k = inst->Is(IrOp::MovBarycentric) ? 1 : 2;
-  const SCInst* const def = inst->GetSrcDef(k);
-  if (def->Is(IrOp::PixelInput) && def->mask == kChannelsZW) inst->SetSwizzle(k, {kZ, kW, kZ, kW});
-}
-
 }  // namespace qor::sc

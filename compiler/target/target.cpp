@@ -7,7 +7,6 @@ namespace qor::sc {
 
 void SCTarget::ResetForCompile() {
   state = {};
-  state.explicitInterpolations = compiler_.MiddleArena().New<SCArenaVector<SCInst*>>(compiler_.MiddleArena());
   state.activeStream = ChooseActiveStream();
   nextConstRegister_ = kFirstConstRegister;
   CollectStreamRegisters();

@@ -27,6 +27,19 @@ struct ConstLocation {
   u32 channel;
 };
 
+// What the driver's tessellation buffer says about the memory of a group of patches. Sizes and places are in bytes.
+namespace tess_layout {
+inline constexpr ConstLocation kInputStride{0, kX};   // Of a control point.
+inline constexpr ConstLocation kOutputStride{0, kY};  // Of a control point.
+inline constexpr ConstLocation kPatchesPerGroup{0, kZ};
+inline constexpr ConstLocation kOutputsStart{0, kW};
+inline constexpr ConstLocation kPatchConstantsStride{1, kX};
+inline constexpr ConstLocation kPatchConstantsStart{1, kY};
+inline constexpr ConstLocation kOutputPatchStride{1, kZ};
+inline constexpr ConstLocation kOffchipThreshold{1, kW};  // Of the sum of a group's factors.
+inline constexpr ConstLocation kFirstFactorRegister{2, kX};
+}  // namespace tess_layout
+
 // How the hull stage's outputs reach the domain stage.
 enum class TessRingMode : u8 { Lds = 0, Dynamic = 1, Offchip = 2 };
 
@@ -61,8 +74,6 @@ struct SCStageState {
   std::array<SCStreamState, kMaxStreams> streams{};
   i32 activeStream = -1;  // The rasterized one, or a mask of them; -1 for none.
 
-  SCArenaVector<SCInst*>* explicitInterpolations = nullptr;  // The EvalCentroid and EvalAtOffset instructions.
-  SCInst* constantTable = nullptr;
   DepthBound depthBound = DepthBound::None;
   i32 primitiveIdOutput = -1;
   u32 cubeResources = 0;  // A bit for each of the first resources.
@@ -105,12 +116,6 @@ class SCTarget {
   static constexpr u32 kConstantDataBuffer = 4102;
   static constexpr u32 kTessellationBuffer = 4103;
   static constexpr u32 kGroupCountBuffer = 4104;
-
-  // In the tessellation buffer.
-  static constexpr std::array<ConstLocation, 7> kHsValueLocations{
-      {{0, kX}, {0, kZ}, {0, kW}, {1, kY}, {1, kX}, {1, kZ}, {1, kW}}};
-  static constexpr ConstLocation kDsValueLocation{0, kY};
-  static constexpr ConstLocation kGuardLocation{2, kX};
 
   explicit SCTarget(SCCompiler& compiler) : compiler_(compiler) {}
   SCTarget(const SCTarget&) = delete;
@@ -196,8 +201,6 @@ class SCTarget {
   static InterpolationMode SelectInterpolationMode(InterpolationFlags flags);
   // A measure of the block's size, in vector instructions.
   static u32 GetBlockCost(const SCBlock* block);
-  // Barycentrics that lie in z and w of their declaration are read from there.
-  static void SelectUpperChannelSwizzle(SCInst* inst);
 
   // ---- Declarations. A full table fails the compile.
 
@@ -207,8 +210,8 @@ class SCTarget {
   u32 GetNumOutputs() const { return u32(state.maxOutputIndex + 1); }
   // Records the write of a colour target.
   void SetParamInst(SCInst* write);
+  // Numbers those writes without gaps.
   void AssignParamIndices();
-  SCInst* GetConstantTableInst();
 
   // ---- Geometry streams
 
@@ -217,7 +220,11 @@ class SCTarget {
   bool IsStreamRegisterUsed(u32 stream, u32 reg) const {
     return reg < 64 && state.streams[stream].registers >> reg & 1;
   }
+  // -1 if vertices are emitted to several streams, or to none.
   i32 GetSingleDeclaredStream() const;
+  // After the translation: settles what is rasterized, and makes its declarations those of the stage.
+  void SelectOutputStream();
+  void EmitStreamOutputDeclarations();
 
   // ---- Lowering of the current unit, in the order of the calls
 
@@ -229,7 +236,6 @@ class SCTarget {
   SCIlSymbol* MapDeclaration(SCInst* declaration);
   // Replaces the reads of pixel inputs by interpolation.
   void InterpolateInputs();
-  void ReleaseEntryDeclarations();
 
   // After the middle passes.
   void AssignDeclarationRegisters();
@@ -246,6 +252,7 @@ class SCTarget {
   u32 PickBuffer(u32 fixed, u32 chosen) const { return UsesDescriptorOperands() ? fixed : chosen; }
   void CollectStreamRegisters();
   i32 ChooseActiveStream() const;
+  bool IsStreamRasterized(u32 stream) const;
 
   SCCompiler& compiler_;
   i32 nextConstRegister_ = kFirstConstRegister;

@@ -33,10 +33,6 @@ void BindSharedMemory(SCInst* inst) {
                                                 isCounter ? i32(inst->Gds().counter) : 0));
 }
 
-bool ReadsOwnMemory(const SCInst* inst) {
-  return inst->HasExtraSrc() || (inst->Is(IrOp::RingWrite) && inst->GetSrcType(inst->numSrcs) == inst->DstType());
-}
-
 bool KeepsLiveChannels(const SCInst* inst, std::span<const ChannelSet> read) {
   const SCIlSymbol* const symbol = inst->GetDstSymbol();
   if (!inst->Has(InstFlag::DstIsSymbol) || inst->Has(OpTrait::VariableSrcs) || inst->HasExtraSrc()) return false;
@@ -56,7 +52,7 @@ void BindPartialWrites(SCShaderUnit& unit) {
       if ((inst->Has(OpTrait::Lds) || inst->Has(OpTrait::Gds)) && inst->IsFlaggedTypeDst()) BindSharedMemory(inst);
 
       const bool changesState = inst->IsSpecialTypeDst() || inst->Is(IrOp::Op372, IrOp::Gds395);
-      if (changesState ? !ReadsOwnMemory(inst) : KeepsLiveChannels(inst, read)) AddPreviousValueSrc(inst);
+      if (changesState ? !inst->HasExtraSrc() : KeepsLiveChannels(inst, read)) AddPreviousValueSrc(inst);
     }
   }
 }

@@ -27,6 +27,7 @@
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/needed_insts.h"
 #include "compiler/middle/ssa/build_ssa.h"
+#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {
@@ -53,6 +54,7 @@ const PassList kSetUp = {
 const PassList kReading = {
     {"TranslateProgram", TranslateProgram, Always},
     {"CleanupBlocks", Run<CleanupBlocks>, Always},
+    {"RunPhaseHook", [](SCCompiler& compiler) { compiler.Target().RunPhaseHook(); }, Always},
     {"CompleteOutputs", Run<CompleteOutputs>, Always},
     {"SplitOutputWrites", Run<SplitOutputWrites>, SplitsOutputWrites},
     {"StructureEarlyReturns", Run<StructureEarlyReturns>, Always},
@@ -68,6 +70,7 @@ const PassList kReading = {
     {"BindVertexInputs", Run<BindVertexInputs>, InStage<SCStage::Vertex>},
     {"ExpandIndexedOutputs", Run<ExpandIndexedOutputs>, InStage<SCStage::Vertex, SCStage::Domain>},
     {"RebaseIndexedRegisters", Run<RebaseIndexedRegisters>, InStage<SCStage::Vertex, SCStage::Pixel>},
+    {"InterpolateInputs", [](SCCompiler& compiler) { compiler.Target().InterpolateInputs(); }, InStage<SCStage::Pixel>},
     {"ExpandDerivatives", Run<ExpandDerivatives>, AllOf<InStage<SCStage::Pixel>, With<Option::SwGradient>>},
     {"BindPartialWrites", Run<BindPartialWrites>, Always},
     {"MarkInputSymbols", Run<MarkInputSymbols>, Always},

@@ -107,7 +107,7 @@ SCIlSymbol* EvaluateInput(Context& context, const SCIlSource& input) {
                                    : context.Compute(IrOp::Mov, kAllChannels, {place});
     evaluation->SetSrc(2, offset);
   }
-  if (context.Append(evaluation)->Block()) context.target.state.explicitInterpolations->push_back(evaluation);
+  context.Append(evaluation);
   return value;
 }
 

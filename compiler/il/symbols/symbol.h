@@ -7,8 +7,11 @@ namespace qor::sc {
 
 // What the translation and the target note on the symbol of a pixel input.
 struct PixelInputNotes {
+  bool IsMixed() const {
+    return std::count(interpolation.begin(), interpolation.end(), interpolation[kX]) != kNumChannels;
+  }
+
   std::array<InterpolationFlags, kNumChannels> interpolation{};
-  bool isMixed = false;        // The channels differ in their interpolation.
   bool isPassThrough = false;  // Stands for the barycentrics themselves.
   bool isReadAtVertices = false;
 };

@@ -89,7 +89,6 @@ SCInst* LegalizeResourceInst(SCInst* inst) {
 
 SCInst* Rewrite(SCShaderUnit& unit, SCInst* inst) {
   using enum IrOp;
-  if (inst->Is(InterpXY, InterpZW, MovBarycentric)) SCTarget::SelectUpperChannelSwizzle(inst);
   if (inst->Is(CountLowerLanes)) ReadActiveMaskInPlaceOfBallot(unit, inst);
   // The third source is the result, as the middle end has expanded it.
   if (inst->Is(UDivByConstant, UModByConstant)) TurnIntoMove(inst, inst->Operand(3));

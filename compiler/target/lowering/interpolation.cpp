@@ -1,0 +1,182 @@
+// Replaces the reads of a pixel shader's inputs by interpolation. Each reader gets its own, so that no value is kept
+// longer than it is needed; value numbering then shares what it can.
+#include "compiler/target/lowering/steps.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr Swizzle kXYYY(kX, kY, kY, kY);
+
+SCIlSymbol* BarycentricsOf(SCShaderUnit& unit, InterpolationFlags flags) {
+  return unit.symbols.GetOrCreate(RegType::Barycentric, ToUnderlying(SCTarget::SelectInterpolationMode(flags)));
+}
+
+InterpolationFlags FlagsOf(const SCInst* declaration, u32 channel) {
+  const PixelInputNotes& notes = declaration->GetDstSymbol()->input;
+  const bool holdsForAll = !notes.IsMixed() || declaration != declaration->GetDstSymbol()->GetInputDecl();
+  return holdsForAll ? declaration->Io().interpolation : notes.interpolation[channel];
+}
+
+// `getBarycentrics` gives them for the flags of a channel.
+template <typename GetBarycentrics>
+void InterpolateChannels(const SCSymbolBuilder& b, const SCIlDest& result, const SCInst* declaration,
+                         GetBarycentrics getBarycentrics) {
+  const IoPayload& io = declaration->Io();
+  const bool isHighHalf = io.isPaired && io.pairedIndex != io.index;
+  const SCIlSource attribute =
+      isHighHalf ? b.Unit().symbols.GetOrCreate(io.declaredType, i32(io.pairedIndex)) : declaration->GetDstSymbol();
+
+  for (const u32 channel : result.mask.Written()) {
+    const SCIlDest dst(result.symbol, ChannelMask::Of(channel));
+    const InterpolationFlags flags = FlagsOf(declaration, channel);
+    if (flags.constant) {
+      b.Emit(IrOp::InterpConstant, dst, {attribute.Channel(channel)});
+      if (isHighHalf) b.Emit(IrOp::UShr, dst, {result.symbol, IntLiteral(16)});
+    } else {
+      const SCIlSource barycentrics(getBarycentrics(flags), kXYYY);
+      b.Emit(channel <= kY ? IrOp::InterpXY : IrOp::InterpZW, dst, {attribute.Channel(channel), barycentrics})
+          ->Interp() = {.isHalf = io.isHalf, .readsHighHalf = isHighHalf};
+    }
+  }
+}
+
+// ---- Elsewhere than where the input is declared
+
+// What is linear on the screen is moved along its gradients: i and j, or with perspective i/w, j/w and 1/w.
+SCIlSymbol* BuildOffsetBarycentrics(const SCSymbolBuilder& b, const SCIlSource& offset, bool isLinear) {
+  const ChannelSet channels = isLinear ? kChannelsXY : kChannelsXYZ;
+  SCIlSymbol* const center =
+      BarycentricsOf(b.Unit(), {.atCenter = isLinear, .noPerspective = isLinear, .pullModel = !isLinear});
+  SCIlSymbol* moved = center;
+  for (const u32 axis : kChannelsXY) {
+    SCInst* const gradient =
+        b.Emit(axis == kX ? IrOp::DerivX : IrOp::DerivY, {b.Unit().NewTempSymbol(), channels}, {center});
+    gradient->Image().isFineDerivative = true;
+    moved = b.Compute(IrOp::FMad, channels, {gradient->GetDstSymbol(), offset.Channel(axis), moved});
+  }
+  return isLinear ? moved : b.Compute(IrOp::FMul, kChannelsXY, {moved, b.ComputeScalar(IrOp::Rcp, {{moved, kZZZZ}})});
+}
+
+class Evaluator {
+ public:
+  explicit Evaluator(SCInst* evaluation) : evaluation_(evaluation), b_(SCSymbolBuilder::Before(evaluation)) {}
+
+  void Run() {
+    SCIlSource value = SourceOf(evaluation_, 1);
+    const SCInst* const def = value.symbol->GetFirstDef();
+    const bool isIndexed = def && def->Is(IrOp::Mov) && def->GetSrcType(1) == RegType::InputIndexed;
+    SCIlSymbol* const result = isIndexed ? EvaluateIndexed(def->GetOperandSymbol(1)) : Evaluate(value.symbol);
+    value.symbol = result;
+    value.regType = result->Type();
+    value.regNum = result->GetRegNum();
+    b_.Emit(IrOp::Mov, {evaluation_->GetDstSymbol(), evaluation_->mask}, {value});
+    evaluation_->Block()->EraseInst(evaluation_);
+  }
+
+ private:
+  // What is no interpolated input is the same all over the pixel.
+  SCIlSymbol* Evaluate(SCIlSymbol* input) {
+    const SCInst* const declaration = input->GetInputDecl();
+    if (!declaration || !declaration->IsSpecialDecl()) return input;
+    SCIlSymbol* const result = b_.Unit().NewTempSymbol();
+    InterpolateChannels(b_, {result, evaluation_->GetSwizzle(1).ChannelsRead()}, declaration,
+                        [&](InterpolationFlags flags) { return GetBarycentrics(flags.noPerspective); });
+    return result;
+  }
+
+  // The attribute is a part of the machine instruction, so each that the index may choose is evaluated.
+  SCIlSymbol* EvaluateIndexed(const SCIlSymbol* access) {
+    const IoRanges& io = b_.Unit().io;
+    const SCIlSource index = SourceOf(access->GetFirstDef(), 1);
+    SCIlSource chosen = IntLiteral(0);
+    for (i32 number = io.indexedParams.low; number <= io.indexedParams.high; ++number) {
+      SCIlSymbol* const input = b_.Unit().symbols.Find(RegType::StageIo, number);
+      if (!input) continue;
+      const SCIlSource isChosen = b_.ComputeScalar(IrOp::IEq, {index, IntLiteral(u32(number))});
+      chosen = b_.Compute(IrOp::Select, kAllChannels, {isChosen, chosen, Evaluate(input)});
+    }
+    return b_.Compute(IrOp::Mov, kAllChannels, {chosen});
+  }
+
+  SCIlSymbol* GetBarycentrics(bool isLinear) {
+    if (evaluation_->Is(IrOp::EvalCentroid)) return BarycentricsOf(b_.Unit(), {.noPerspective = isLinear});
+    SCIlSymbol*& moved = atOffset_[isLinear];
+    if (!moved) moved = BuildOffsetBarycentrics(b_, SourceOf(evaluation_, 2), isLinear);
+    return moved;
+  }
+
+  SCInst* evaluation_;
+  SCSymbolBuilder b_;
+  std::array<SCIlSymbol*, 2> atOffset_{};
+};
+
+// ---- Where it is declared
+
+// Each section of the shader declares the input again, and interpolates it on the spot in its own way.
+void InterpolateInSections(SCIlSymbol* input) {
+  SCIlSymbol* const value = input->Unit().NewTempSymbol();
+  ReplaceSymbolUses(input, value);
+  while (input->Defs().size() > 1) {
+    SCInst* const declaration = input->Defs().back();
+    EmitInterpolation(SCSymbolBuilder::Before(declaration), value, declaration);
+    declaration->Block()->EraseInst(declaration);
+  }
+}
+
+void InterpolateSrcs(SCInst* inst) {
+  SCBlock* const block = inst->Block();
+  for (const u32 k : inst->Srcs()) {
+    const SCInst* const declaration = inst->GetOperandSymbol(k)->GetInputDecl();
+    if (!declaration || !declaration->IsSpecialDecl()) continue;
+
+    const SCSymbolBuilder b = block->IsSimple() || block->IsEntry()
+                                  ? SCSymbolBuilder::Before(inst)
+                                  : SCSymbolBuilder::AtEnd(block->FindSimpleOrEntryPred());
+    SCIlSource value(inst->Unit().NewTempSymbol(), inst->GetSwizzle(k));
+    value.abs = inst->Operand(k).abs;
+    value.neg = inst->Operand(k).neg;
+    EmitInterpolation(b, {value.symbol, inst->GetSrcRegChannelsRead(k)}, declaration);
+    ReplaceSrc(inst, k, value);
+  }
+}
+
+}  // namespace
+
+void EmitInterpolation(const SCSymbolBuilder& b, const SCIlDest& result, const SCInst* declaration) {
+  const auto getBarycentrics = [&](InterpolationFlags flags) { return BarycentricsOf(b.Unit(), flags); };
+  if (!declaration->GetDstSymbol()->input.isPassThrough) {
+    return InterpolateChannels(b, result, declaration, getBarycentrics);
+  }
+  const InterpolationFlags flags = declaration->Io().interpolation;
+  b.Emit(IrOp::Mov, result,
+         {{getBarycentrics(flags), flags.pullModel ? Swizzle(kX, kY, kZ, kZ) : Swizzle(kX, kY, kX, kY)}});
+}
+
+SCIlSymbol* SCTarget::MapDeclaration(SCInst* declaration) {
+  SCShaderUnit& unit = compiler_.Unit();
+  const SCSymbolBuilder b = SCSymbolBuilder::AtEnd(unit.Entry());
+  if (!declaration->IsSpecialDecl()) return b.Compute(IrOp::Mov, kAllChannels, {declaration->GetDstSymbol()});
+  SCIlSymbol* const value = unit.NewTempSymbol();
+  EmitInterpolation(b, value, declaration);
+  return value;
+}
+
+void SCTarget::InterpolateInputs() {
+  SCShaderUnit& unit = compiler_.Unit();
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::EvalCentroid, IrOp::EvalAtOffset)) Evaluator(inst).Run();
+    }
+  }
+  for (u32 id = 0; unit.io.section >= 0 && id < unit.symbols.NumSymbols(); ++id) {
+    SCIlSymbol* const symbol = unit.symbols.All()[id];
+    if (symbol->GetInputDecl() && symbol->Defs().size() > 1) InterpolateInSections(symbol);
+  }
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::InterpXY, IrOp::InterpZW, IrOp::InterpConstant)) InterpolateSrcs(inst);
+    }
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,133 @@
+// The sources that tie instructions to discards, to descriptors and to the driver's constants.
+#include "compiler/target/lowering/steps.h"
+
+namespace qor::sc {
+namespace {
+
+bool NeedsLiveMask(const SCInst* inst) {
+  using enum IrOp;
+  return inst->IsOutputWrite() || inst->Has(OpTrait::UavWrite) || inst->Has(OpTrait::GdsWrite) ||
+         inst->Has(OpTrait::GdsReturning) || inst->Is(GdsAppend, GdsConsume, Ballot) ||
+         (inst->Is(StoreArray) && inst->DstType() == RegType::Global) ||
+         (inst->Is(CountLowerLanes) && inst->GetSrcType(1) == RegType::ActiveMask);
+}
+
+bool IsSharedView(const SCIlSymbol* symbol) {
+  if (symbol->Type() != RegType::Uav) return false;
+  const SCArenaVector<SCResourceRecord>& views = symbol->Unit().uavs;
+  return u32(symbol->Number()) >= views.size() || views[u32(symbol->Number())].storage != ResourceStorage::Scratch;
+}
+
+// ---- Descriptors by slot
+
+SCIlSymbol* ConstBuffer(SCShaderUnit& unit, u32 slot) {
+  return unit.symbols.GetOrCreate(RegType::ConstBuffer, i32(slot));
+}
+
+// `indexSrc` is the source that is added to the slot, or -1.
+void AddDescriptorLoad(SCInst* inst, u32 table, u32 slot, i32 indexSrc) {
+  const SCSymbolBuilder b = SCSymbolBuilder::Before(inst);
+  SCIlSource index = IntLiteral(slot);
+  if (indexSrc >= 0) index = b.ComputeScalar(IrOp::IAdd, {SourceOf(inst, u32(indexSrc)), index});
+  AddSrc(inst, b.LoadConstant(table, index));
+}
+
+bool ReadsResourceTable(const SCInst* inst) {
+  const bool hasResource = inst->Has(OpTrait::TexResource)
+                               ? !inst->Has(OpTrait::QuadDerivative)
+                               : inst->Has(OpTrait::BufResource) && !inst->Is(IrOp::LoadVertexInput);
+  return hasResource && inst->GetResourceSlot() < 0 &&
+         !inst->flags.HasAny(InstFlag::DescriptorInOperand | InstFlag::DescriptorFromDef);
+}
+
+bool UsesSampler(const SCInst* inst) {
+  using enum IrOp;
+  return inst->Has(OpTrait::ResourceUse) &&
+         !inst->Is(ImageLoad, ImageLoadIndexed, FragmentMaskLoad, FragmentMaskLoadIndexed);
+}
+
+// Without ranges, the two parts of the index are one slot.
+void BindDescriptorDecl(SCInst* decl) {
+  const SCIlSource parts = SourceOf(decl, 1);
+  ReplaceSrc(decl, 1, SCSymbolBuilder::Before(decl).ComputeScalar(IrOp::IAdd, {parts.Channel(kX), parts.Channel(kY)}));
+  const RegType type = decl->DstType();
+  if (type == RegType::ImageDescriptor || type == RegType::BufferDescriptor) {
+    AddSrc(decl, ConstBuffer(decl->Unit(), SCTarget::kResourceTableBuffer));
+  } else if (type == RegType::SamplerDescriptor) {
+    AddSrc(decl, ConstBuffer(decl->Unit(), SCTarget::kSamplerTableBuffer));
+  }
+}
+
+void BindTableEntries(SCInst* inst) {
+  if (inst->Is(IrOp::DescriptorDecl)) return BindDescriptorDecl(inst);
+  if (!ReadsResourceTable(inst)) return;
+  AddDescriptorLoad(inst, SCTarget::kResourceTableBuffer, u32(inst->GetResourceNumber()), inst->GetResourceSrcIndex());
+  if (UsesSampler(inst)) {
+    AddDescriptorLoad(inst, SCTarget::kSamplerTableBuffer, inst->Image().samplerState->sampler,
+                      inst->GetSamplerSrcIndex());
+  }
+}
+
+// ---- Constants
+
+void BindConstants(SCInst* inst) {
+  SCShaderUnit& unit = inst->Unit();
+  if (inst->Is(IrOp::IfBool)) {
+    AddSrc(inst, SourceOf(inst, 1));
+    ReplaceSrc(inst, 1, ReferenceLiteral(kBoolConstantReference));
+  } else if (inst->Is(IrOp::LoopIndexedRead) && inst->DstType() == RegType::ConstLoopIndexed) {
+    AddSrc(inst, ConstBuffer(unit, unit.Target().GetFloatConstBuffer()));
+  } else if (inst->Is(IrOp::ConstantData)) {
+    AddSrc(inst, ReferenceLiteral(kConstBufferReference, unit.Target().GetConstantDataBuffer()));
+  } else if (inst->Is(IrOp::GdsAppend, IrOp::GdsConsume) && inst->Gds().hasCounter) {
+    inst->Set(InstFlag::Held | InstFlag::Root);
+  }
+}
+
+// At the head of the entry block, where it precedes every load.
+void DefineConstBuffer(SCIlSymbol* buffer) {
+  SCShaderUnit& unit = buffer->Unit();
+  SCInst* def = buffer->GetFirstDef();
+  if (!def) {
+    def = SCCreateInst(unit, IrOp::SymbolDef, buffer, {});
+    def->SymbolDef().number = u32(buffer->Number());
+    buffer->AddDef(def);
+  }
+  AddSrc(def, ReferenceLiteral(kConstBufferReference, u32(buffer->Number())));
+  unit.Entry()->PlaceInst(def);
+}
+
+}  // namespace
+
+void BindKillOrder(SCShaderUnit& unit) {
+  if (unit.Stage() != SCStage::Pixel) return;
+  SCIlSymbol* const liveMask = unit.symbols.GetOrCreate(RegType::Kill, 0);
+  SCArenaVector<SCIlSymbol*> views(unit.Compiler().PassArena(), unit.symbols.All());
+  views.RemoveIf([](const SCIlSymbol* symbol) { return !IsSharedView(symbol); });
+
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      const bool isKill = inst->Has(OpTrait::Kill) && inst->DstType() == RegType::Kill;
+      if (isKill || NeedsLiveMask(inst)) AddSrc(inst, liveMask);
+      if (!isKill) continue;
+      for (SCIlSymbol* const view : views) AddSrc(inst, view);
+    }
+  }
+}
+
+// Under a range layout an instruction finds its descriptors by the operands that it has.
+void BindDescriptors(SCShaderUnit& unit) {
+  const bool usesTables = !unit.Target().UsesDescriptorOperands();
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      BindConstants(inst);
+      if (usesTables) BindTableEntries(inst);
+    }
+  }
+  for (u32 id = 0; id < unit.symbols.NumSymbols(); ++id) {
+    SCIlSymbol* const symbol = unit.symbols.All()[id];
+    if (symbol->Type() == RegType::ConstBuffer) DefineConstBuffer(symbol);
+  }
+}
+
+}  // namespace qor::sc

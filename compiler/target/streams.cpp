@@ -1,0 +1,59 @@
+// The output streams of a geometry shader: which registers each has, and which of them is rasterized.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+
+bool SCTarget::IsStreamRasterized(u32 stream) const {
+  if (state.activeStream == -1) return false;
+  return RasterizesSeveralStreams() ? (u32(state.activeStream) >> stream & 1) != 0 : i32(stream) == state.activeStream;
+}
+
+// A stream that is not rasterized has only the registers that are streamed out.
+void SCTarget::DeclareStreamIo(u32 stream, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) {
+  SCStreamState& declared = state.streams[stream];
+  if (reg >= sizeof(declared.registers) * CHAR_BIT) compiler_.Fail(SCError::InvalidStream);
+  if (IsStreamRasterized(stream)) {
+    declared.registers |= u64{1} << reg;
+    declared.highestRegister = std::max(declared.highestRegister, i32(reg));
+  }
+  if (!IsStreamRegisterUsed(stream, reg)) return;
+
+  for (SCIoDeclaration& earlier : declared.declarations) {
+    if (earlier.semantic != semantic || earlier.reg != reg) continue;
+    earlier.channels |= channels;
+    return;
+  }
+  if (declared.declarations.IsFull()) compiler_.Fail(SCError::InvalidShader, "too many outputs");
+  declared.declarations.Append(
+      {.semantic = semantic, .semanticIndex = reg, .reg = reg, .channels = channels, .isHalf = isHalf});
+}
+
+u32 SCTarget::GetStreamRegisterBound(u32 stream) const {
+  return compiler_.Unit().Has(UnitFlag::UsesStreams) ? u32(state.streams[stream].highestRegister + 1) : GetNumOutputs();
+}
+
+i32 SCTarget::GetSingleDeclaredStream() const {
+  if (!compiler_.Unit().Has(UnitFlag::UsesStreams)) return 0;
+  i32 single = -1;
+  for (u32 stream = 0; stream < kMaxStreams; ++stream) {
+    if (state.streams[stream].isDeclared && std::exchange(single, i32(stream)) >= 0) return -1;
+  }
+  return single;
+}
+
+// A stream to which nothing is emitted is not rasterized.
+void SCTarget::SelectOutputStream() {
+  if (!HasStreamOutput() || RasterizesSeveralStreams()) return;
+  const u32 stream = u32(state.activeStream);
+  if (stream >= kMaxStreams || !state.streams[stream].isDeclared) state.activeStream = -1;
+}
+
+void SCTarget::EmitStreamOutputDeclarations() {
+  for (u32 stream = 0; stream < kMaxStreams; ++stream) {
+    if (!IsStreamRasterized(stream)) continue;
+    for (const SCIoDeclaration& declaration : state.streams[stream].declarations) AddOutputDeclaration(declaration);
+  }
+}
+
+}  // namespace qor::sc

@@ -60,7 +60,8 @@ ChannelSet DoubleUsage(const SCInst& inst, u32 k) {
 
 ChannelSet Int64Usage(const SCInst& inst, u32 k, ChannelSet wanted) {
   if (wanted.Empty()) return {};
-  if (inst.Is(IrOp::QuadSadU16, IrOp::MaskedQuadSadU16)) return XOrXY(k != 2);
+  if (inst.Is(IrOp::MaskedQuadSadU32) && k == 3) return kAllChannels;
+  if (inst.Is(IrOp::QuadSadU16, IrOp::MaskedQuadSadU16, IrOp::MaskedQuadSadU32)) return XOrXY(k != 2);
   return XOrXY(!inst.Is(IrOp::UMad64, IrOp::IMad64) || k == 3);
 }
 

@@ -13,7 +13,7 @@ namespace qor::sc {
 
 class UnitFixture : public testing::Test {
  protected:
-  explicit UnitFixture(SCStage stage = SCStage::Compute) : compiler(14, stage) {
+  explicit UnitFixture(SCStage stage = SCStage::Compute, u32 generation = 14) : compiler(generation, stage) {
     unit.Entry()->AddEdge(body);
     body->AddEdge(unit.Exit());
   }

@@ -1,0 +1,287 @@
+// The selection routines, on the paths that no job takes.
+#include "compiler/machine/select/ops/routines.h"
+
+#include "compiler/machine/ir/printer.h"
+#include "compiler/machine/ir/verifier.h"
+#include "compiler/machine/select/block_selector.h"
+#include "compiler/machine/select/descriptor_loads.h"
+#include "compiler/machine/select/hardware_inputs.h"
+#include "compiler/machine/select/ops/memory/access.h"
+#include "tests/compiler/machine/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+class Routines : public SelectorFixture {
+ protected:
+  explicit Routines(SCStage stage = SCStage::Compute, u32 generation = 16) : SelectorFixture(stage, generation) {}
+  ~Routines() override { EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), ""); }
+
+  // Four channels in one tuple of VGPRs.
+  SCInst* Vector() {
+    SCInst* const inst = Add(IrOp::Mov);
+    s.SetResultOperand(inst, s.AtEntry().EmitTo(MachineReg::NewVgpr(16), Op::Undefined)->GetDst());
+    return inst;
+  }
+
+  SCInst* WithVectors(IrOp op, ChannelSet written = kAllChannels) {
+    SCInst* const inst = Add(op);
+    inst->mask = written;
+    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, Vector());
+    return inst;
+  }
+
+  // The last instruction that it becomes.
+  SCMachineInst* Select(SCInst* inst) {
+    SelectInst(s, inst);
+    return s.curBlock->GetLastInst();
+  }
+
+  template <typename Record>
+  Record& Place(Record& record, UserDataId id, u32 size, u32 offset, u32 ownerTable = 0) {
+    record.entryId = id;
+    record.used = record.placed = true;
+    record.size = size;
+    record.offset = offset;
+    record.ownerTable = ownerTable;
+    if (ownerTable == 0) record.inst = s.AtEntry().EmitTo(MachineReg::Sgpr(i32(offset), 4 * size), Op::InitOpnd);
+    return record;
+  }
+
+  void UseRanges() {
+    compiler.chip.layoutFlags = SCLayoutFlag::ClientRangeLayout;
+    Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
+  }
+
+  std::vector<SCMachineInst*> Find(Op op) const {
+    std::vector<SCMachineInst*> found;
+    for (SCMachineInst* const mi : s.curBlock->Insts()) {
+      if (mi->Is(op)) found.push_back(mi);
+    }
+    return found;
+  }
+
+  static u32 Imm(const SCMachineInst* mi, u32 index) { return FindConstant(Src(mi, index)).value(); }
+  SCMachineSrcSlot Channel(const SCInst* inst, u32 k, u32 channel) { return ReadSrc(s, inst, k, channel).slot; }
+
+  SCSelector& s = Start();
+};
+
+TEST_F(Routines, EveryArithmeticAndDataShareOpcodeGivesSoundIr) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::GdsMemoryRange), UserDataId::GdsMemoryRange, 1, 0);
+  Place(s.usage.Get(UsageKind::GdsCounterRange), UserDataId::GdsCounterRange, 1, 1);
+  u32 selected = 0;
+  for (u32 number = 0; number < kNumIrOps; ++number) {
+    const IrOp op = IrOp(number);
+    const SCOpcodeInfo& info = InfoOf(op);
+    const bool isComputed = info.visit == OpVisit::Alu || (info.visit == OpVisit::Gds && op != IrOp::Gds395);
+    const TargetOpInfo& target = TargetInfoOf(op);
+    if (!info.name || !isComputed || target.machineOp == Op::None || info.Has(OpTrait::Interpolation) ||
+        op == IrOp::InterpConstant || target.selectionClass == SelectionClass::Message) {
+      continue;
+    }
+    SCInst* const inst =
+        WithVectors(op, target.Is64Bit() || target.Has(TargetOpFlag::HasPackedForm) ? kChannelsXY : kChannelsX);
+    if (info.Has(OpTrait::Lds)) inst->Memory().atomicOp = AtomicOp::Add;
+    if (info.Has(OpTrait::Gds)) inst->Gds().atomicOp = AtomicOp::Add;
+    if (inst->Is(IrOp::LdsAppend, IrOp::LdsConsume)) inst->SetSrcLiteral(1, IntLiteral(3));
+    EXPECT_EQ(compiler->Try([&] { Select(inst); }), SCError::None) << info.name;
+    EXPECT_NE(s.ResultOperand(inst), nullptr) << info.name;
+    ++selected;
+  }
+  EXPECT_GT(selected, 400u);
+}
+
+TEST_F(Routines, WhatHasNoInstructionFailsTheCompile) {
+  for (const IrOp op : {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::LdsAtomic402, IrOp::FAdd50}) {
+    EXPECT_EQ(compiler->Try([&] { Select(WithVectors(op)); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
+  }
+}
+
+TEST_F(Routines, OnlyNeighbouringHalvesArePacked) {
+  compiler->Options().Set(Option::PackedMath);
+  SCInst* const pair = WithVectors(IrOp::Shl16, kChannelsZW);
+  const SCMachineInst* const shift = Select(pair);
+  ASSERT_TRUE(shift->Is(Op::VPkLshlrevB16));
+  EXPECT_EQ(shift->GetSrcSlot(1), Channel(pair, 2, kW));
+  EXPECT_EQ(shift->GetSrcSlot(2), Channel(pair, 1, kZ));
+  EXPECT_EQ(s.ResultOf(pair, kW), (SCMachineSrcSlot{shift->GetDst(), 2, 2}));
+
+  Select(WithVectors(IrOp::HAdd, ChannelSet::Of(kX, kZ)));
+  EXPECT_EQ(Find(Op::VAddF16).size(), 2u);
+}
+
+TEST_F(Routines, AConstantConditionChoosesItsSource) {
+  const std::tuple<IrOp, i32, u32> cases[] = {{IrOp::Select, 0, 2},     {IrOp::Select, 7, 3},
+                                              {IrOp::ISelectGt, 0, 3},  {IrOp::ISelectGt, 1, 2},
+                                              {IrOp::ISelectGe, -1, 3}, {IrOp::ISelectGe, 0, 2}};
+  for (const auto& [op, condition, chosen] : cases) {
+    SCInst* const inst = WithVectors(op, kChannelsX);
+    inst->SetSrcLiteral(1, IntLiteral(u32(condition)));
+    const SCMachineInst* const move = Select(inst);
+    EXPECT_TRUE(move->Is(Op::VMovB32));
+    EXPECT_EQ(move->GetSrcSlot(0), Channel(inst, chosen, kX));
+  }
+}
+
+TEST_F(Routines, AConversionToHalfRoundsInEveryChannel) {
+  Select(WithVectors(IrOp::FToH259, kChannelsXY));
+  for (const SCMachineInst* conversion : Find(Op::VCvtF16F32))
+    EXPECT_EQ(conversion->AsValu()->roundMode, RoundMode::Down);
+}
+
+TEST_F(Routines, ADescriptorIsFoundThroughNestedTables) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Table, 2), UserDataId::Table, 2, 6, 1);
+  Place(s.usage.GetEntry(UsageKind::Resource, 3), UserDataId::Resource, 8, 16, 2).clientIndex = 5;
+  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+  load->Buffer().resource = 3;
+  load->SetSrcLiteral(2, IntLiteral(7));
+
+  const SCMachineInst* const descriptor = Select(load)->GetSrcDef(2);
+  EXPECT_EQ(descriptor->GetDst()->size, 16);
+  EXPECT_EQ(Imm(descriptor, 1), 4 * (16 + 8 * (7 - 5)));
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(0), 1), 4 * 6);
+
+  // Only an index that is marked is left to vary.
+  load->SetSrcDef(2, Vector());
+  EXPECT_TRUE(Select(load)->IsSrcSgpr(2));
+  load->Set(InstFlag::NonUniformResource);
+  const SCMachineInst* const varying = Select(load);
+  EXPECT_TRUE(varying->IsSrcVgpr(2));
+  EXPECT_EQ(varying->GetSrcSlot(3).size, 8);
+
+  load->Buffer().resource = 4;
+  EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::InvalidShader);
+}
+
+TEST_F(Routines, ARootViewIsUnboundedAndDescribedOnce) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 2, 6);
+  SCInst* const load = WithVectors(IrOp::StructuredLoadIndexed, ChannelSet::Of(kY, kZ));
+  load->Buffer().resource = 0;
+  load->Buffer().stride = 3;
+
+  const auto& access = Select(load)->Cast<SCMachineInstBuffer>();
+  EXPECT_TRUE(access.Is(Op::TbufferLoadFormatXy) && access.idxen && access.offen);
+  EXPECT_EQ(access.offset, 4u);
+  const SCMachineInst* const descriptor = access.GetSrcDef(2);
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(1), 1), 12u << 16);
+  EXPECT_EQ(Imm(descriptor, 2), UINT32_MAX);
+  EXPECT_EQ(Select(load)->GetSrcDef(2), descriptor);
+}
+
+TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
+  compiler.chip.uavTable = {.entryCount = 16, .groupSize = 8};
+  Place(s.usage.Get(UsageKind::Uav), UserDataId::UavTable, 2, 0);
+  const SCMachineInst* const known = LoadResourceDescriptor(s, UsageKind::Uav, 11);
+  EXPECT_EQ(Imm(known, 1), 3 * 32);
+  EXPECT_EQ(Imm(known->GetSrcDef(0), 1), 8);
+
+  const SCMachineInst* const chosen =
+      LoadResourceDescriptorDynamic(s, UsageKind::Uav, Channel(WithVectors(IrOp::Mov), 1, kX));
+  EXPECT_EQ(chosen->GetSrcDef(0)->GetSrcDef(0), known->GetSrcDef(0)->GetSrcDef(0));
+  EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), 1u);
+}
+
+TEST_F(Routines, AnImageAddressIsInTheOrderOfTheHardware) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
+  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+  sample->Image().resource = 0;
+  sample->Image().dimension = ResourceDimension::Tex1DArray;
+  sample->Image().samplerState->texelOffsets = {u16(-2), 4, 0};
+
+  const auto& image = Select(sample)->Cast<SCMachineInstImage>();
+  EXPECT_TRUE(image.withOffset && image.withCompare);
+  EXPECT_EQ(image.GetDst()->size, 4);
+  const SCMachineInst* const address = image.GetSrcDef(0);
+  ASSERT_EQ(address->GetNumSrcSlots(), 5u);
+  EXPECT_EQ(Imm(address, 0), 0x2FFu);
+  EXPECT_EQ(address->GetSrcSlot(1), Channel(sample, 3, kX));
+  EXPECT_EQ(address->GetSrcSlot(2), Channel(sample, 1, kX));
+  EXPECT_EQ(address->GetSrcSlot(3), Channel(sample, 1, kZ));
+  EXPECT_EQ(address->GetSrcSlot(4), Channel(sample, 2, kX));
+}
+
+TEST_F(Routines, PackedHalvesAreSpreadOutBeforeTheStatus) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  SCInst* const load = WithVectors(IrOp::BufferLoadIndexed, kChannelsXYZ);
+  load->Buffer().resource = 0;
+  load->SetHalfData(true);
+  load->SetReturnsStatus(true);
+
+  const SCMachineInst* const merge = Select(load);
+  EXPECT_EQ(merge->GetDst(), s.ResultOperand(load));
+  EXPECT_EQ(merge->GetDst()->size, 16);
+  EXPECT_EQ(Imm(merge->GetSrcDef(1), 1), 16u);
+  EXPECT_EQ(merge->GetSrcSlot(3), (SCMachineSrcSlot{Find(Op::BufferLoadFormatD16Xyz).at(0)->GetDst(), 4, 8}));
+}
+
+class VertexRoutines : public Routines {
+ protected:
+  VertexRoutines() : Routines(SCStage::Vertex) {
+    compiler.chip.hardwareStage = SCHardwareStage::Vertex;
+    Place(s.usage.Get(UsageKind::RingTable), UserDataId::RingTable, 2, 0);
+  }
+
+  SCInst* Output(RegType type, u32 index, ChannelSet written) {
+    SCInst* const write = WithVectors(IrOp::Export, written);
+    write->SetOperandReg(0, type, i32(index));
+    write->Io().index = index;
+    return write;
+  }
+
+  void EnterStage() {
+    SCMachineBlock* const block = std::exchange(s.curBlock, s.cfg.MainEntry());
+    EmitStageEntry(s);
+    s.curBlock = block;
+  }
+};
+
+TEST_F(VertexRoutines, APositionIsCompletedAndParametersAreDeclaredBySemantic) {
+  const SCMachineInst* const position = Select(Output(RegType::Position, 0, kChannelsXY));
+  EXPECT_EQ(position->Cast<SCMachineInstExport>().channelMask, 0xF);
+  EXPECT_EQ(Imm(position, kW), FloatBits(1.0f));
+
+  SCInst* const colors = Output(RegType::StageIo, 1, kAllChannels);
+  for (const u32 c : kAllChannels) colors->Io().channels[c] = {3, c < kZ ? ChannelUsage::Color0 : ChannelUsage::Color1};
+  EXPECT_EQ(Select(colors)->GetDstKind(), OperandKind::ParamExport);
+  ASSERT_EQ(s.builder.outputs.count, 2u);
+  EXPECT_EQ(s.builder.outputs.entries[1].semanticIndex, 7u);
+  EXPECT_EQ(s.builder.outputs.entries[1].channels, kChannelsZW);
+}
+
+TEST_F(VertexRoutines, StreamOutRowsShareAStoreWhereTheyAdjoin) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.streamOut.declarationCount = 4;
+  compiler.chip.streamOut.declarations = {{{1, 4, 0, 0x3}, {1, 6, 0, 0xC}, {1, 0, 1, 0x1}, {1, 1, 1, 0x4}}};
+  Place(s.usage.Get(UsageKind::StreamOut), UserDataId::StreamOutTable, 2, 2);
+  EnterStage();
+  Select(Output(RegType::StageIo, 1, kAllChannels));
+
+  EXPECT_EQ(Find(Op::TbufferStoreFormatX).size(), 2u);
+  const auto& store = Find(Op::TbufferStoreFormatXyzw).at(0)->Cast<SCMachineInstBuffer>();
+  EXPECT_EQ(store.offset, 16u);
+  EXPECT_TRUE(store.idxen && !store.offen && store.IsKept());
+  const SCMachineInst* const index = store.GetSrcDef(0);
+  EXPECT_EQ(index->GetSrcDef(0), s.shared.streamOutLaneMask);
+  EXPECT_EQ(index->GetSrcDef(2), s.inputs.streamOutIndex);
+}
+
+TEST_F(VertexRoutines, ParametersInMemoryExportOnlyTheirAddress) {
+  compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
+  Select(Output(RegType::StageIo, 1, kChannelsXY));
+  Select(Output(RegType::StageIo, 2, kChannelsX));
+  EXPECT_EQ(Find(Op::BufferStoreDword).size(), 3u);
+  ASSERT_EQ(Find(Op::Exp).size(), 1u);
+  EXPECT_EQ(Find(Op::Exp)[0]->GetSrc(0), Find(Op::BufferStoreDword)[0]->GetSrc(0));
+}
+
+}  // namespace
+}  // namespace qor::sc

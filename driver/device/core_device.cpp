@@ -4,6 +4,7 @@
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
 
 namespace qor {
@@ -22,6 +23,7 @@ HResult CoreDevice::Init() {
   if (Settings().frameLatency != 0) frameTimer_.Start(Settings().frameWaitTimeoutMs);
   if (!IsShared()) InitDisplayState();
   QOR_TRY(InitMemoryManager());
+  QOR_TRY(InitMainStream());
   QOR_TRY(InitHardwareLayer());
   if (ownMemory_) ownMemory_->StartDeferredRelease();
   return HResult::Ok;
@@ -30,6 +32,7 @@ HResult CoreDevice::Init() {
 // The memory manager lets go of what it has deferred while the streams can still be flushed, and outlives them.
 CoreDevice::~CoreDevice() {
   if (ownMemory_) ownMemory_->Shutdown();
+  for (u32 engine = kStreamCount; engine-- > 0;) DestroyStream(EngineType(engine));
   ownMemory_.reset();
   if (!IsShared()) SetDisplayState({});
 }
@@ -46,11 +49,20 @@ HResult CoreDevice::InitMemoryManager() {
   return HResult::Ok;
 }
 
-HResult CoreDevice::ResetState() { return ResetHardwareState(); }
+HResult CoreDevice::ResetState() {
+  QOR_TRY(MainStream().Reset());
+  return ResetHardwareState();
+}
 
 const SettingsBlock& CoreDevice::Settings() const { return Device().Settings(); }
 
 bool CoreDevice::IsShared() const { return Device().Has(DeviceFlag::Shared); }
+
+bool CoreDevice::HasVirtualAddressing() const { return Device().GetAdapter().Has(AdapterCap::VirtualAddressing); }
+
+bool CoreDevice::HasUploadStreams() const {
+  return Device().IsThreadSafe() && !IsShared() && Settings().secondaryStreamsEnable;
+}
 
 bool CoreDevice::IsStreamKind2Enabled() const {
   return Device().GetAdapter().Has(AdapterCap::SecondCopyEngine) && Settings().streamKind2Enable;

@@ -5,11 +5,13 @@
 #include "driver/device/layer.h"
 #include "driver/front/heap.h"
 #include "driver/front/system/qpc_timeout.h"
+#include "driver/memory/stream/stream_desc.h"
 #include "driver/memory/stream_set.h"
 #include "interface/kernel_escape.h"
 
 namespace qor {
 
+class CmdStream;
 class VidMemManager;
 struct SettingsBlock;
 
@@ -36,6 +38,22 @@ class CoreDevice : public DdiLayer {
   StreamSet& Streams() { return streams_; }
   QpcTimeout& FrameTimer() { return frameTimer_; }
   bool IsStreamKind2Enabled() const;
+  bool HasUploadStreams() const;
+  bool HasVirtualAddressing() const;
+
+  // streams.cpp
+  CmdStream* Stream(EngineType engine) const { return ownStreams_[ToUnderlying(engine)].get(); }
+  CmdStream& MainStream() const { return *Stream(EngineType::Main); }
+  HResult CreateStream(EngineType engine, StreamKind kind);
+  void DestroyStream(EngineType engine);
+  // Gives up silently when the frame timer runs out.
+  void WaitForFencesTimed(const StreamStamps& fenceIds, bool useTimeout);
+
+  // Writes the preambles of `modes`, after reserving their room and `room` with ReserveAllSubStreams. False, with
+  // nothing written, when that flushed the stream. The stream is in no mode here, and in the next.
+  virtual bool PrepareSubStreams(CmdStream& stream, StreamModes modes, StreamRoom room);
+  // Writes what closes `modes`, into the room that the stream has kept for it.
+  virtual void OnStreamPreamble(CmdStream& /*stream*/, StreamModes /*modes*/) {}
 
   void ResetPrimitiveId() override {}
   void SetHardwareProtection(bool) override {}
@@ -51,10 +69,15 @@ class CoreDevice : public DdiLayer {
   // Runs when the streams and managers exist, and before releases are deferred.
   virtual HResult InitHardwareLayer() = 0;
   virtual HResult ResetHardwareState() { return HResult::NotImplemented; }
+  // Submits what the streams hold and waits for it. A derived device does this before it destroys anything.
+  void FinishStreams();
 
  private:
   bool IsShared() const;
   HResult InitMemoryManager();
+
+  // streams.cpp
+  HResult InitMainStream();
 
   // display.cpp
   void InitDisplayState();
@@ -65,6 +88,7 @@ class CoreDevice : public DdiLayer {
   StreamSet streams_;
   Owned<VidMemManager> ownMemory_;
   VidMemManager* memory_ = nullptr;
+  std::array<Owned<CmdStream>, kStreamCount> ownStreams_;
 };
 
 }  // namespace qor

@@ -7,10 +7,12 @@ namespace qor {
 
 class Adapter;
 class AppProfile;
+class CmdStream;
 class CoreDevice;
 class DdiDevice;
 class FormatTable;
 class HwlSettings;
+struct StreamRequest;
 
 // It has no state, so any thread may call it. Every operation answers null on failure.
 class HwlFactoryBase {
@@ -21,6 +23,7 @@ class HwlFactoryBase {
   virtual Owned<HwlSettings> CreateSettings(const Adapter& adapter) const = 0;
   virtual Owned<AppProfile> CreateAppProfile() const = 0;
   virtual Owned<FormatTable> CreateFormatTable(const DdiDevice& device) const = 0;
+  virtual Owned<CmdStream> CreateStream(CoreDevice& device, const StreamRequest& request) const = 0;
 };
 
 // Null for a GPU family that no hardware layer serves.

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "driver/device/core_device.h"
+#include "driver/hwl/cmd_buffer.h"
 
 namespace qor {
 
-class HwlDevice : public CoreDevice {
+class HwlDevice : public CoreDevice, public PacketHooks {
  public:
   using CoreDevice::CoreDevice;
 

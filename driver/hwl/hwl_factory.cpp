@@ -28,6 +28,14 @@ class HwlFactory final : public HwlFactoryBase {
         .extraCoverageSamples = device.Settings().fragmentMaskEnable,
     });
   }
+
+  Owned<CmdStream> CreateStream(CoreDevice& device, const StreamRequest& request) const override {
+    const SettingsBlock& settings = device.Settings();
+    const bool usesConstantEngine = request.engine == EngineType::Main && settings.constantRamEnable;
+    const u32 subStreams = !usesConstantEngine ? 1 : settings.constantEnginePreambleEnable ? 3 : 2;
+    return MakeOwned<HwlCmdBuffer>(device, static_cast<HwlDevice&>(device),
+                                   DescribeStream(device, request, subStreams));
+  }
 };
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "driver/pm4/packet_writer.h"
 
+#include "driver/pm4/packet_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor::pm4 {
 namespace {
-
-// Most packets have room for 48 bits of an address.
-constexpr u32 High16(GpuAddress address) { return Bits<0, 16>(High32(address)); }
 
 // The whole blocks of 256 bytes that cover a range.
 constexpr u64 BlocksOf(MemoryRange range) {
@@ -18,21 +16,6 @@ constexpr u32 PollControl(const Poll& poll) {
   constexpr BitField kCompare{0, 3}, kReadsMemory{4};
   return kCompare(poll.compare) | kReadsMemory(!poll.isRegister);
 }
-
-// Of the packets that write and copy single dwords.
-namespace data_control {
-constexpr BitField kSource{0, 4}, kDestination{8, 4}, kConfirmed{20}, kStage{30, 2};
-constexpr u32 kSourceMemory = 1, kDestinationMemory = 5;
-}  // namespace data_control
-
-namespace stream_out_control {
-constexpr BitField kSaveFilledSize{0}, kOffsetSource{1, 2}, kInBytes{7}, kBuffer{8, 2};
-constexpr u32 kFromMemory = 2, kUnchanged = 3;
-}  // namespace stream_out_control
-
-// The last dword of a draw says where its indices come from, that of a dispatch enables the shader.
-constexpr u32 kIndicesFromMemory = 0, kIndicesCounted = 2;
-constexpr u32 kEnableComputeShader = 1;
 
 }  // namespace
 
@@ -110,7 +93,7 @@ void PacketWriter::EventWrite(Event event, GpuAddress results) {
 }
 
 void PacketWriter::WriteAtEndOfPipe(const EndOfPipeWrite& write, bool computeEngine) {
-  constexpr BitField kInterrupt{24, 2}, kData{29, 3};
+  using namespace event_control;
   constexpr u32 kAfterConfirmation = 3;
   const u32 selects = kData(write.data) | kInterrupt(write.confirmed ? kAfterConfirmation : 0);
   const u32 event = EventWord(write.event), low = Low32(write.value), high = High32(write.value);
@@ -121,9 +104,9 @@ void PacketWriter::WriteAtEndOfPipe(const EndOfPipeWrite& write, bool computeEng
 }
 
 void PacketWriter::WriteAtEndOfShader(Event event, GpuAddress address, u32 value) {
-  constexpr BitField kData{29, 3};
-  constexpr u32 kValue = 2;
-  Packet(Opcode::EndOfShaderWrite, {EventWord(event), Low32(address), High16(address) | kData(kValue), value}, {},
+  using event_control::kData;
+  Packet(Opcode::EndOfShaderWrite,
+         {EventWord(event), Low32(address), High16(address) | kData(ShaderDataSelect::Value), value}, {},
          event == Event::ComputeDone ? PacketFlag::Compute : Flags<PacketFlag>());
 }
 
@@ -164,7 +147,7 @@ void PacketWriter::SyncCaches(bool computeEngine, Flags<CacheAction> actions, Me
 void PacketWriter::WriteData(GpuAddress address, Dwords data, Stage stage, Flags<PacketFlag> flags) {
   using namespace data_control;
   Packet(Opcode::WriteData,
-         {kStage(stage) | kConfirmed(1) | kDestination(kDestinationMemory), Low32(address), High32(address)}, data,
+         {kStage(stage) | kConfirmed(1) | kDestination(DataDestination::Memory), Low32(address), High32(address)}, data,
          flags);
 }
 
@@ -177,13 +160,13 @@ void PacketWriter::WriteIf(const Poll& condition, GpuAddress address, u32 value)
 
 void PacketWriter::CopyDword(GpuAddress destination, GpuAddress source) {
   using namespace data_control;
-  Packet(Opcode::CopyData, {kSource(kSourceMemory) | kDestination(kDestinationMemory) | kConfirmed(1), Low32(source),
-                            High32(source), Low32(destination), High32(destination)});
+  Packet(Opcode::CopyData, {kSource(DataSource::Memory) | kDestination(DataDestination::Memory) | kConfirmed(1),
+                            Low32(source), High32(source), Low32(destination), High32(destination)});
 }
 
 void PacketWriter::MoveData(const MoveRequest& request) {
-  constexpr BitField kStage{0}, kTo{20, 2}, kOldStage{27}, kFrom{29, 2}, kWaits{31};
-  constexpr BitField kSourceIsRegister{26}, kDestinationIsRegister{27}, kFixedSource{28}, kFixedDestination{29};
+  using namespace move_control;
+  using namespace move_command;
   assert(request.byteCount <= MoveRequest::kMaxBytes);
   const u32 control = kWaits(request.waits) | kFrom(request.from) | kTo(request.to);
   const GpuAddress to = request.destination;

@@ -14,7 +14,10 @@ enum class Opcode : u32 {
   DispatchDirect = 0x15,
   DispatchIndirect = 0x16,
   SetPredication = 0x20,
+  UpdateRegister = 0x21,
   ConditionalExecute = 0x22,
+  DrawIndirect = 0x24,
+  DrawIndexedIndirect = 0x25,
   IndexBase = 0x26,
   DrawIndexed = 0x27,
   ContextControl = 0x28,
@@ -24,6 +27,8 @@ enum class Opcode : u32 {
   NumInstances = 0x2F,
   IndirectBufferConst = 0x33,
   StreamOutBufferUpdate = 0x34,
+  DrawIndexedAtOffset = 0x35,
+  PrimitiveState = 0x36,
   WriteData = 0x37,
   DrawIndexedIndirectMulti = 0x38,
   Wait = 0x3C,
@@ -41,12 +46,15 @@ enum class Opcode : u32 {
   UpdateContextReg = 0x51,
   AcquireMemory = 0x58,
   Rewind = 0x59,
+  LoadUserConfigReg = 0x5E,
   LoadShReg = 0x5F,
+  LoadConfigReg = 0x60,
   LoadContextReg = 0x61,
   SetConfigReg = 0x68,
   SetContextReg = 0x69,
   SetShReg = 0x76,
   SetUserConfigReg = 0x79,
+  LoadConstRam = 0x80,
   WriteConstRam = 0x81,
   DumpConstRam = 0x83,
   IncrementConstCounter = 0x84,
@@ -95,6 +103,7 @@ enum class Event : u32 {
   FlushDepthMetadata = 0x2C,
   FlushColorMetadata = 0x2E,
   ComputeDone = 0x2F,
+  PixelDone = 0x30,
   SelectSampleCounter = 0x38,
   DumpSampleCounters = 0x39,
 };
@@ -183,6 +192,19 @@ struct Predication {
   bool drawsWhenSet = false;
   bool drawsWhileUnknown = false;
   bool continues = false;  // adds to the predicate of the packet before
+};
+
+// A place that the packets which write and copy single dwords can name.
+enum class DataSource : u32 { Register = 0, Memory = 1, Counter = 4, Immediate = 5, Clock = 9 };
+enum class DataDestination : u32 { Register = 0, SynchronousMemory = 1, GlobalShare = 3, Counter = 4, Memory = 5 };
+
+// What an end-of-shader event writes.
+enum class ShaderDataSelect : u32 { None, GlobalShare, Value };
+
+// A run of registers, by its offset in their space.
+struct RegisterRange {
+  u32 first;
+  u32 count;
 };
 
 struct IndirectDraw {

@@ -1,0 +1,73 @@
+// The core device's side of its command streams.
+#include "driver/device/core_device.h"
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/hwl_factory.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/stream/cmd_stream.h"
+#include "driver/memory/vid_mem_manager.h"
+#include "platform/thread.h"
+
+namespace qor {
+namespace {
+
+// A chunked stream hands in what it holds. Any other drops it.
+void Finish(CmdStream& stream) {
+  stream.InvalidatePreambles(stream.EmittedModes());
+  if (stream.Desc().chunkSubmit) stream.Flush(FlushReason::CpuWaits);
+  (void)stream.WaitUntilIdle();
+}
+
+}  // namespace
+
+HResult CoreDevice::CreateStream(EngineType engine, StreamKind kind) {
+  if (Stream(engine)) return HResult::InvalidArg;
+  // A shared device has no contexts.
+  if (IsShared()) return HResult::OutOfMemory;
+  Owned<CmdStream> stream = Device().GetAdapter().Factory().CreateStream(*this, {engine, kind, Settings().contextKind});
+  if (!stream || Failed(stream->Init())) return HResult::OutOfMemory;
+
+  const LockGuard guard(streams_.StreamLock());
+  streams_.Set(ToUnderlying(engine), stream.get());
+  ownStreams_[ToUnderlying(engine)] = std::move(stream);
+  return HResult::Ok;
+}
+
+// The stream leaves the set first, or releasing its chunks would flush it.
+void CoreDevice::DestroyStream(EngineType engine) {
+  if (!Stream(engine)) return;
+  Finish(*Stream(engine));
+  const LockGuard guard(streams_.StreamLock());
+  streams_.Set(ToUnderlying(engine), nullptr);
+  ownStreams_[ToUnderlying(engine)].reset();
+}
+
+void CoreDevice::FinishStreams() {
+  for (const Owned<CmdStream>& stream : ownStreams_) {
+    if (stream) Finish(*stream);
+  }
+}
+
+// The older interfaces can fall back on a kernel that patches addresses. Direct3D 12 hands them to the application.
+HResult CoreDevice::InitMainStream() {
+  const HResult result = CreateStream(EngineType::Main, StreamKind::Graphics);
+  const bool canFallBack = ownMemory_ && memory_->Paging().IsEnabled() && Device().Level() != InterfaceLevel::D3d12;
+  if (Succeeded(result) || !canFallBack) return result;
+  memory_->Paging().Disable();
+  return CreateStream(EngineType::Main, StreamKind::Graphics);
+}
+
+bool CoreDevice::PrepareSubStreams(CmdStream& stream, StreamModes, StreamRoom room) {
+  return stream.ReserveAllSubStreams(room).Empty();
+}
+
+void CoreDevice::WaitForFencesTimed(const StreamStamps& fenceIds, bool useTimeout) {
+  for (u32 index : SetBits(streams_.OpenStreams(fenceIds))) ownStreams_[index]->FlushForWait();
+  frameTimer_.Restart();
+  while (!streams_.AreFencesComplete(fenceIds)) {
+    if (useTimeout && frameTimer_.Expired()) return frameTimer_.Restart();
+    platform::Sleep(0);
+  }
+}
+
+}  // namespace qor

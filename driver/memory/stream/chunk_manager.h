@@ -1,0 +1,78 @@
+// The memory that a command stream writes into, and the way in which that memory reaches the kernel-mode driver.
+#pragma once
+
+#include <optional>
+
+#include "driver/front/heap.h"
+#include "driver/memory/stream/kernel_context.h"
+#include "driver/memory/stream/reference_lists.h"
+
+namespace qor {
+
+class CmdStream;
+
+// One sub-stream of the open buffer.
+struct CommandArea {
+  CommandArea() = default;
+  explicit CommandArea(std::span<u32> memory) : base(memory.data()), next(base), end(base + memory.size()) {}
+
+  u32 UsedDwords() const { return u32(next - base); }
+  u32 UsedBytes() const { return UsedDwords() * u32{sizeof(u32)}; }
+  u32 FreeDwords() const { return u32(end - next); }
+
+  u32* base = nullptr;
+  u32* next = nullptr;
+  u32* end = nullptr;
+};
+
+// It takes no lock: submission runs under the device's stream lock.
+class CmdStreamChunkManager {
+ public:
+  // Of the class that suits the stream and the adapter, with its kernel context. Null on failure.
+  static Owned<CmdStreamChunkManager> Create(CmdStream& stream);
+  virtual ~CmdStreamChunkManager() = default;
+
+  KernelContext& Context() { return context_; }
+  CommandArea& Area(SubStream subStream) { return areas_[ToUnderlying(subStream)]; }
+  bool IsEmpty() const;
+  // Null where allocations are only stamped.
+  ReferenceLists* Lists() { return lists_ ? &*lists_ : nullptr; }
+
+  // Starts the buffer with the stream's open fence id. One that got no memory has no room.
+  virtual HResult Begin() = 0;
+  virtual HResult Submit() = 0;
+  // True when the allocation got a new entry in the allocation list.
+  virtual bool AddAllocationEntry(GpuAllocation* allocation, const AllocationReference& reference);
+  // Gives back the memory of earlier buffers.
+  virtual void ReleaseChunks() {}
+
+  // These change the sizes of later buffers, within the stream's limits. The first answers whether any grew.
+  bool EnsureCapacity(const StreamRoom& room);
+  void GrowSubStream(u32 index);
+  void GrowLists();
+
+  // Sends the writing back to `dwords` at `position`, to fill in what was left open. Null when that is out of range.
+  u32* RedirectSubStream(SubStream subStream, u32 position, u32 dwords);
+  void RestoreSubStream(SubStream subStream);
+  void SetAllocationHandle(u32 index, const GpuAllocation& allocation);
+
+ protected:
+  explicit CmdStreamChunkManager(CmdStream& stream);
+
+  virtual HResult Init() = 0;
+  void BeginLists();
+  RenderSizes WantedRenderSizes() const;
+  HResult SubmitRender(u32 commandBytes);
+
+  CmdStream& stream_;
+  const StreamDesc& desc_;
+  KernelContext context_;
+  BufferSizes sizes_;
+  std::array<CommandArea, kSubStreamCount> areas_;
+  std::optional<ReferenceLists> lists_;
+
+ private:
+  std::array<CommandArea, kSubStreamCount> redirected_;
+};
+
+}  // namespace qor

@@ -1,0 +1,42 @@
+// Making a stream's buffer wait, on the GPU, for the other engines that last used its allocations.
+#include "driver/device/core_device.h"
+#include "driver/memory/stream/cmd_stream.h"
+
+namespace qor {
+
+// The main stream gets its semaphores only when a stream appears that waits for it.
+HResult CmdStream::CreateSyncObjects() {
+  if (desc_.engine == EngineType::Main) return HResult::Ok;
+  const LockGuard guard(device_.Streams().StreamLock());
+  QOR_TRY(semaphores_.Create());
+  const bool waitsForMain = Bit<ToUnderlying(EngineType::Main)>(desc_.peerMask);
+  return waitsForMain ? device_.MainStream().semaphores_.Create() : HResult::Ok;
+}
+
+void CmdStream::NotePeerFences(const GpuAllocation& allocation) {
+  for (u32 peer : SetBits(desc_.peerMask)) {
+    peerFences_[peer] = std::max(peerFences_[peer], allocation.GetStreamStamp(peer));
+  }
+}
+
+void CmdStream::WaitForPeers() {
+  for (u32 index : SetBits(desc_.peerMask)) {
+    const u32 fenceId = std::exchange(peerFences_[index], 0);
+    CmdStream* peer = device_.Stream(EngineType(index));
+    if (!peer || peer->IsFenceComplete(fenceId)) continue;
+    if (SyncObject* semaphore = peer->GetSyncObjectForFence(fenceId)) (void)Context().Wait({&semaphore, 1});
+  }
+}
+
+// A stream that is submitting is itself waiting for the one that asks, and must not be waited for in turn.
+SyncObject* CmdStream::GetSyncObjectForFence(u32 fenceId) {
+  if (!semaphores_.Exists() || submitting_) return nullptr;
+  if (fenceId == OpenFenceId()) {
+    FlushAlways(FlushReason::PeerWaits);
+  } else if (semaphores_.SignalsOnDemand()) {
+    Flush(FlushReason::PeerWaits);
+  }
+  return semaphores_.TakeSignal(Context(), fenceId);
+}
+
+}  // namespace qor

@@ -1,0 +1,57 @@
+#include "driver/memory/stream/semaphore_ring.h"
+
+#include "driver/front/ddi_device.h"
+#include "driver/memory/stream_set.h"
+
+namespace qor {
+namespace {
+
+std::array<SyncObject*, kStreamCount> Repeated(SyncObject* semaphore) {
+  std::array<SyncObject*, kStreamCount> list;
+  list.fill(semaphore);
+  return list;
+}
+
+}  // namespace
+
+SemaphoreRing::~SemaphoreRing() { Destroy(); }
+
+HResult SemaphoreRing::Create() {
+  if (Exists()) return HResult::Ok;
+  if (!slots_.Resize(desc_.semaphoreRingSize)) return HResult::OutOfMemory;
+  for (Slot& slot : slots_) {
+    slot.semaphore = device_.CreateSyncObject(desc_.waiterCount);
+    if (slot.semaphore) continue;
+    Destroy();
+    return HResult::OutOfMemory;
+  }
+  return HResult::Ok;
+}
+
+void SemaphoreRing::Destroy() {
+  for (const Slot& slot : slots_) device_.DestroySyncObject(slot.semaphore);
+  slots_.Clear();
+}
+
+void SemaphoreRing::BeforeSubmit(const KernelContext& context, u32 fenceId) {
+  if (!Exists()) return;
+  Slot& slot = SlotOf(fenceId);
+  const u32 left = std::exchange(slot.signals, 0);
+  if (left != 0) (void)context.Wait({Repeated(slot.semaphore).data(), left});
+}
+
+void SemaphoreRing::AfterSubmit(const KernelContext& context, u32 fenceId) {
+  if (!Exists() || SignalsOnDemand()) return;
+  Slot& slot = SlotOf(fenceId);
+  if (Succeeded(context.Signal({Repeated(slot.semaphore).data(), desc_.waiterCount}))) slot.signals = desc_.waiterCount;
+}
+
+SyncObject* SemaphoreRing::TakeSignal(const KernelContext& context, u32 fenceId) {
+  Slot& slot = SlotOf(fenceId);
+  if (SignalsOnDemand()) return Succeeded(context.Signal({&slot.semaphore, 1})) ? slot.semaphore : nullptr;
+  if (slot.signals == 0) return nullptr;
+  --slot.signals;
+  return slot.semaphore;
+}
+
+}  // namespace qor

@@ -161,6 +161,7 @@ void SCOperandLegalizeVisitor::VisitVdivFmas(SCMachineInstVdivFmas& inst) {
 
 // The scalar destination takes the place of the absolute-value bits.
 void SCOperandLegalizeVisitor::VisitVop3Sdst(SCMachineInstVop3Sdst& inst) {
+  ExpandLongFormFields(inst);
   for (const u32 index : SetBits(inst.absMask)) MoveSrcToVgpr(inst, index, MovedModifiers::Abs);
   VisitVop3(inst);
 }

@@ -1,6 +1,7 @@
 // The vector opcodes on floating-point values. All precisions are computed in doubles and rounded afterwards, which
 // for sums, products, quotients and roots of narrower types gives the correctly rounded result.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -145,9 +146,24 @@ double FusedMultiplyAdd(Type type, double a, double b, double c) {
   return type == Type::F32 ? std::fmaf(float(a), float(b), float(c)) : std::fma(a, b, c);
 }
 
+// Of the two wide values around an inexact sum, the odd one. It rounds to fewer bits as the sum itself would.
+long double MultiplyAddToOdd(double a, double b, double c) {
+  const int mode = std::fegetround();
+  const auto rounded = [&](int direction) {
+    std::fesetround(direction);
+    const volatile long double factor = a;
+    const volatile long double sum = std::fmal(factor, b, c);
+    return sum;
+  };
+  const long double below = rounded(FE_DOWNWARD), above = rounded(FE_UPWARD), usual = rounded(mode);
+  if (!(below < above)) return usual;
+  const long double lastPlace = above - below;
+  return std::fmod(below, 2 * lastPlace) != 0 ? below : above;
+}
+
 double ScaledMultiplyAdd(Type type, double a, double b, double c) {
   const int exponent = std::abs(c) < 2 ? -DivisionScale(type) : DivisionScale(type);
-  return double(std::ldexp(std::fmal(a, b, c), exponent));
+  return double(std::ldexp(MultiplyAddToOdd(a, b, c), exponent));
 }
 
 double FixUpQuotient(Type type, const LaneOperands& in, double quotient, double denominator, double numerator) {

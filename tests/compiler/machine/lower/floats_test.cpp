@@ -1,0 +1,189 @@
+// The float expansions, executed against the host's arithmetic or against the generation that has the instruction.
+#include <cfloat>
+#include <cmath>
+
+#include "tests/compiler/machine/lower/lowering_fixture.h"
+
+namespace qor::test {
+namespace {
+
+QOR_ON_EACH_GENERATION(Floats);
+
+template <typename Float>
+using BitsType = std::conditional_t<sizeof(Float) == 8, u64, u32>;
+
+template <typename Float>
+Float FromBits(u64 bits) {
+  return std::bit_cast<Float>(BitsType<Float>(bits));
+}
+
+template <typename Float>
+std::vector<u64> EdgeValues() {
+  using Limits = std::numeric_limits<Float>;
+  std::vector<u64> values;
+  for (const Float value : {Float(0), Limits::denorm_min(), Limits::min() / 3, Limits::min(), Float(0.1), Float(1),
+                            Float(3), Limits::max() / 5, Limits::max(), Limits::infinity(), Limits::quiet_NaN()}) {
+    values.insert(values.end(), {std::bit_cast<BitsType<Float>>(value), std::bit_cast<BitsType<Float>>(-value)});
+  }
+  return values;
+}
+
+template <typename Float>
+testing::AssertionResult IsWithinUlps(Float actual, Float expected, u32 ulps) {
+  const auto a = std::bit_cast<BitsType<Float>>(actual), e = std::bit_cast<BitsType<Float>>(expected);
+  if (std::isnan(expected) ? std::isnan(actual) : std::max(a, e) - std::min(a, e) <= ulps)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << std::hexfloat << actual << " instead of " << expected;
+}
+
+// Each quotient has its sources in another form: registers, modifiers, constants, constants with modifiers.
+template <typename Float>
+void CheckDivision(u32 generation, MachineOp op, DenormMode mode, std::span<const Inputs> cases, u32 ulps) {
+  LoweredProgram p(generation);
+  const MachineSrc x = Part(p.vectors[0], 0, sizeof(Float)), y = Part(p.vectors[1], 0, sizeof(Float));
+  const Float one = 1, three = 3, zero = 0;
+  std::vector<std::pair<MachineSrc, MachineSrc>> forms = {
+      {x, y},         {Neg(x), Abs(y)}, {Abs(x), Neg(y)}, {one, y},      {Abs(-one), Neg(y)},
+      {-one, Abs(y)}, {Neg(three), y},  {x, Neg(three)},  {Neg(x), one}, {x, Part(p.scalars[1], 0, sizeof(Float))}};
+  if (op != VDivClampF32 && op != VDivFfF32) forms.emplace_back(x, Neg(zero));
+  p.b.denormMode = mode;
+  for (const auto& [n, d] : forms) p.Output(p.b.Emit(op, n, d));
+
+  Inputs firstLane;
+  p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
+    if (lane == 0) firstLane = in;
+    const auto valueOf = [&](const MachineSrc& src, u32 index) {
+      const SCMachineOperand& operand = src.Operand();
+      Float value = FromBits<Float>(operand.IsImmediate() ? operand.value : (operand.IsSgpr() ? firstLane : in)[index]);
+      if (src.abs) value = std::fabs(value);
+      return src.neg ? -value : value;
+    };
+    for (u32 i = 0; i < forms.size(); ++i) {
+      const Float n = valueOf(forms[i].first, 0), d = valueOf(forms[i].second, 1);
+      const Float actual = FromBits<Float>(sizeof(Float) == 8 ? p.Result64(2 * i, lane) : p.Result(i, lane));
+      EXPECT_TRUE(IsWithinUlps(actual, n / d, ulps)) << InfoOf(op).name << " form " << i << ": " << n << " / " << d;
+    }
+  });
+}
+
+template <typename Float>
+std::vector<Inputs> EdgeAndRandomCases() {
+  std::vector<Inputs> cases = AllPairs(EdgeValues<Float>());
+  std::mt19937_64 random(2);
+  for (u32 i = 0; i < 4000; ++i) cases.push_back({BitsType<Float>(random()), BitsType<Float>(random())});
+  return cases;
+}
+
+// With the divisors' exponents around `exponent`, and quotients far from the ends of the range.
+std::vector<Inputs> ModerateCases(i32 exponent) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> significand(1, 2);
+  std::vector<Inputs> cases(512);
+  for (Inputs& in : cases) {
+    for (u64& bits : in) bits = FloatBits(std::ldexp(significand(random), exponent)) | u32(random() << 31);
+  }
+  return cases;
+}
+
+TEST_P(Floats, DoubleDivisionIsCorrectlyRounded) {
+  CheckDivision<double>(GetParam(), VDivF64, DenormMode::Keep, EdgeAndRandomCases<double>(), 0);
+}
+
+TEST_P(Floats, ExactSingleDivisionIsCorrectlyRounded) {
+  CheckDivision<float>(GetParam(), VDivIeeeF32, DenormMode::Keep, EdgeAndRandomCases<float>(), 0);
+}
+
+TEST_P(Floats, FastSingleDivisionsAreWithinTwoUlps) {
+  for (const MachineOp op : {VDivF32, VDivClampF32, VDivFfF32, VDivRelaxedF32}) {
+    CheckDivision<float>(GetParam(), op, DenormMode::Flush, ModerateCases(5), 2);
+  }
+  CheckDivision<float>(GetParam(), VDivRelaxedF32, DenormMode::Flush, ModerateCases(110), 2);
+  CheckDivision<float>(GetParam(), VDivRelaxedF32, DenormMode::Keep, ModerateCases(110), 2);
+}
+
+TEST_P(Floats, FastSingleDivisionsByZero) {
+  LoweredProgram p(GetParam());
+  for (const MachineSrc& zero : {p.y, MachineSrc(0.0f)}) {
+    for (const MachineOp op : {VDivF32, VDivClampF32, VDivFfF32}) p.Output(p.b.Emit(op, p.x, zero));
+  }
+  p.Output(Clamped(p.b.Emit(VDivF32, Neg(p.x), 1.0f)));
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(-1), 0}}}));
+  const float expected[] = {-INFINITY, -FLT_MAX, 0, -INFINITY, -FLT_MAX, 0, 1};
+  for (u32 i = 0; i < std::size(expected); ++i) EXPECT_EQ(FloatFromBits(p.Result(i, 0)), expected[i]) << i;
+}
+
+TEST(Floats, LegacyExpansionsEqualTheInstructions) {
+  std::vector<u64> normals;
+  std::ranges::copy_if(EdgeValues<float>(), std::back_inserter(normals), [](u64 bits) {
+    return std::fpclassify(FromBits<float>(bits)) != FP_SUBNORMAL && !std::isnan(FromBits<float>(bits));
+  });
+  for (const MachineOp op : {VRcpClampF32, VRsqClampF32, VRcpLegacyF32, VRsqLegacyF32, VLogClampF32, VMullitF32}) {
+    LoweredProgram native(14), expanded(15);
+    for (LoweredProgram* p : {&native, &expanded}) {
+      const MachineSrc x = op == VRcpClampF32 || op == VRcpLegacyF32 ? Neg(p->x) : Abs(p->x);
+      p->Output(op == VMullitF32 ? p->b.Emit(op, x, p->y, p->z) : p->b.Emit(op, x));
+    }
+    expanded.ForEachCase(AllPairs(normals), [&](const Inputs& in, u32 lane) {
+      ASSERT_NO_FATAL_FAILURE(native.Execute({&in, 1}));
+      EXPECT_EQ(FloatFromBits(expanded.Result(0, lane)), FloatFromBits(native.Result(0, 0)))
+          << InfoOf(op).name << std::hex << " " << in[0] << " " << in[1] << " " << in[2];
+    });
+  }
+}
+
+TEST(Floats, ClampedDoubleRootOfZero) {
+  LoweredProgram p(15);
+  p.Output(p.b.Emit(VRsqClampF64, p.vectors[0]));
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{{0}, {1ull << 63}, {std::bit_cast<u64>(4.0)}}}));
+  EXPECT_EQ(p.Result64(0, 0), 0x7F7FFFFFFFFFFFFFu);
+  EXPECT_EQ(p.Result64(0, 1), 0xFF7FFFFFFFFFFFFFu);
+  EXPECT_EQ(std::bit_cast<double>(p.Result64(0, 2)), 0.5);
+}
+
+TEST(Halves, Division) {
+  constexpr u32 kThree = 0x4200, kFour = 0x4400, kMinusThreeQuarters = 0xBA00, kMinusInfinity = 0xFC00;
+  LoweredProgram p(15);
+  const MachineSrc n = Part(p.x, 2, 2), d = Part(p.y, 0, 2);
+  for (const MachineOp op : {VDivF16, VDivIeeeF16}) {
+    p.Output(Part(p.b.Emit(op, n, Neg(d)), 0, 2));
+    p.Output(Part(p.b.Emit(op, Neg(n), Imm16(kFour)), 0, 2));
+    p.Output(Part(p.b.Emit(op, n, Neg(Imm16(0))), 0, 2));
+  }
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{{kThree << 16, kFour}}}));
+  for (u32 i = 0; i < p.outputCount; ++i)
+    EXPECT_EQ(p.Result(i, 0), i % 3 == 2 ? kMinusInfinity : kMinusThreeQuarters) << i;
+}
+
+// The reference is the plain instruction on each half.
+TEST(Halves, PackedInstructionsWorkOnBothHalves) {
+  const std::pair<MachineOp, MachineOp> opcodes[] = {
+      {VPkAddF16, VAddF16},         {VPkMulF16, VMulF16},    {VPkMinF16, VMinF16},   {VPkSqrtF16, VSqrtF16},
+      {VPkFmaF16, VFmaF16},         {VPkMadF16, VMadF16},    {VPkDivF16, VDivF16},   {VPkDivIeeeF16, VDivIeeeF16},
+      {VPkAddU16, VAddU16},         {VPkSubI16, VSubI16},    {VPkMaxI16, VMaxI16},   {VPkMadU16, VMadU16},
+      {VPkMulLoI16, VMulLoI16},     {VPkMed3I16, VMed3I32},  {VPkMed3U16, VMed3U32}, {VPkAshrrevI16, VAshrrevI16},
+      {VPkLshlrevB16, VLshlrevB16}, {VPkMulLoU16, VMulLoU16}};
+  enum class Form { Registers, ScalarAndConstant, ConstantLowHalves, Broadcast };
+  for (const auto& [packedOp, plainOp] : opcodes) {
+    for (const Form form : {Form::Registers, Form::ScalarAndConstant, Form::ConstantLowHalves, Form::Broadcast}) {
+      LoweredProgram p(15);
+      const MachineSrc first = form == Form::Broadcast ? p.b.Emit(VPermB32, p.y, p.x, 0x01000100) : p.x;
+      const MachineSrc registers[] = {form == Form::ScalarAndConstant ? Lo(p.scalars[0]) : first, p.y, p.z};
+      SCMachineInst* const packed = p.b.Emit(packedOp);
+      SCMachineInst* const plain[] = {p.b.Emit(plainOp), p.b.Emit(plainOp)};
+      for (u32 i = 0; i < packed->GetNumFixedSrcs(); ++i) {
+        const bool isConstant =
+            form == Form::ConstantLowHalves ? i % 2 == 0 : form == Form::ScalarAndConstant && i / 2 == 1;
+        const MachineSrc half = isConstant ? Imm16(0x4203 + i) : Part(registers[i / 2], 2 * (i % 2), 2);
+        half.StoreIn(packed, i);
+        Part(half, 0, 2, plainOp == VMed3I32 ? SrcExtension::Sign : SrcExtension::Zero).StoreIn(plain[i % 2], i / 2);
+      }
+      p.Output(packed);
+      for (SCMachineInst* const half : plain) p.Output(Part(half, 0, 2));
+      ASSERT_NO_FATAL_FAILURE(p.Execute({{{0x45033C05, 0xC2004101, 0x3800B9FF}}})) << InfoOf(packedOp).name;
+      EXPECT_EQ(p.Result(0, 0), p.Result(2, 0) << 16 | p.Result(1, 0)) << InfoOf(packedOp).name << " " << u32(form);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

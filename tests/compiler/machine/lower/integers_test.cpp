@@ -1,0 +1,151 @@
+// The integer expansions, executed against the host's arithmetic.
+#include "tests/compiler/machine/lower/lowering_fixture.h"
+
+namespace qor::test {
+namespace {
+
+QOR_ON_EACH_GENERATION(Integers);
+
+constexpr u32 kEdges[] = {0,       1,        2,         3,          5,          7,          1000,       0xFFFF,
+                          0x10000, 0xFFFFFF, 0x1000001, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF};
+
+u32 Quotient(u32 n, u32 d) { return d == 0 ? UINT32_MAX : n / d; }
+u32 Remainder(u32 n, u32 d) { return d == 0 ? UINT32_MAX : n % d; }
+
+// Random values have random lengths.
+std::vector<Inputs> DivisionCases(u32 randomCount) {
+  std::vector<Inputs> cases = AllPairs(kEdges);
+  std::mt19937 random(1);
+  const auto draw = [&] {
+    const u32 bits = random();
+    return bits >> random() % 32;
+  };
+  while (randomCount--) cases.push_back({draw(), draw()});
+  return cases;
+}
+
+TEST_P(Integers, VectorDivision) {
+  LoweredProgram p(GetParam());
+  p.Output(p.b.Emit(VDivU32, p.x, p.y));
+  p.Output(p.b.Emit(VModU32, p.x, p.y));
+  p.Output(p.b.Emit(VDivU32, 1000, p.y));
+  p.Output(p.b.Emit(VModU32, 64, p.y));
+  p.ForEachCase(DivisionCases(20000), [&](const Inputs& in, u32 lane) {
+    EXPECT_EQ(p.Result(0, lane), Quotient(in[0], in[1])) << in[0] << " / " << in[1];
+    EXPECT_EQ(p.Result(1, lane), Remainder(in[0], in[1])) << in[0] << " % " << in[1];
+    EXPECT_EQ(p.Result(2, lane), Quotient(1000, in[1]));
+    EXPECT_EQ(p.Result(3, lane), Remainder(64, in[1]));
+  });
+}
+
+TEST_P(Integers, ScalarDivision) {
+  LoweredProgram p(GetParam());
+  const MachineSrc n = Lo(p.scalars[0]), d = Lo(p.scalars[1]);
+  p.Output(p.b.Emit(SDivU32, n, d));
+  p.Output(p.b.Emit(SModU32, n, d));
+  p.Output(p.b.Emit(SModU32, 1000, d));
+  const auto check = [&](const Inputs& in, u32) {
+    EXPECT_EQ(p.Result(0, 63), Quotient(in[0], in[1])) << in[0] << " / " << in[1];
+    EXPECT_EQ(p.Result(1, 63), Remainder(in[0], in[1])) << in[0] << " % " << in[1];
+    EXPECT_EQ(p.Result(2, 63), Remainder(1000, in[1]));
+  };
+  p.ForEachCase(DivisionCases(200), check, /*lanesPerWave=*/1);
+}
+
+TEST_P(Integers, DivisionByConstants) {
+  std::vector<u32> divisors = {641, 1000, 6700417, 0x55555555, 0xAAAAAAAA, 0xFFFFFFFE, 0xFFFFFFFF};
+  for (u32 d = 0; d <= 30; ++d) divisors.push_back(d);
+  for (u32 k = 5; k < 32; ++k) divisors.insert(divisors.end(), {(1u << k) - 2, (1u << k) - 1, 1u << k, (1u << k) + 1});
+
+  for (const u32 d : divisors) {
+    LoweredProgram p(GetParam());
+    for (const MachineOp op : {VDivU32, VModU32}) p.Output(p.b.Emit(op, p.x, d));
+    for (const MachineOp op : {SDivU32, SModU32}) p.Output(p.b.Emit(op, Lo(p.scalars[0]), d));
+    const u32 lastMultiple = d == 0 ? 0 : AlignDown(UINT32_MAX, d);
+    const Inputs cases[] = {{0}, {d - 1}, {d}, {0x7FFFFFFF}, {lastMultiple - 1}, {lastMultiple}, {UINT32_MAX}};
+    const auto check = [&](const Inputs& in, u32) {
+      for (const u32 first : {0, 2}) {
+        EXPECT_EQ(p.Result(first, 0), Quotient(in[0], d)) << in[0] << " / " << d;
+        EXPECT_EQ(p.Result(first + 1, 0), Remainder(in[0], d)) << in[0] << " % " << d;
+      }
+    };
+    p.ForEachCase(cases, check, /*lanesPerWave=*/1);
+  }
+}
+
+TEST_P(Integers, WideArithmetic) {
+  constexpr u64 kValues[] = {0, 1, 8, 10, 0xFFFFFFFF, 3ull << 32, 1ull << 40, 0x100000001, 0xDEADBEEFCAFEF00D, ~0ull};
+  LoweredProgram p(GetParam());
+  const MachineSrc x = p.vectors[0], y = p.vectors[1];
+  SCMachineInst* const sum = p.b.EmitWithCarry(VAddCoU64, x, y);
+  const u32 sums = p.Output(sum), carries = p.Output(p.b.Emit(VCndmaskB32, Carry(sum), 0, 1));
+  const u32 differences = p.Output(p.b.Emit(VSubCoU64, x, y)), products = p.Output(p.b.Emit(VMulU64, x, y));
+  const u32 shifts = p.Output(p.b.Emit(VAshrI64, x, p.y));
+  const u32 extended = p.Output(p.b.Emit(VMulU64, p.b.Emit(Merge, p.x, 0), u64{10}));
+  const u32 byConstants = p.outputCount;
+  for (const u64 factor : kValues) p.Output(p.b.Emit(VMulU64, x, factor));
+
+  p.ForEachCase(AllPairs(kValues), [&](const Inputs& in, u32 lane) {
+    EXPECT_EQ(p.Result64(sums, lane), in[0] + in[1]);
+    EXPECT_EQ(p.Result(carries, lane), in[0] + in[1] < in[0]);
+    EXPECT_EQ(p.Result64(differences, lane), in[0] - in[1]);
+    EXPECT_EQ(p.Result64(products, lane), in[0] * in[1]);
+    EXPECT_EQ(p.Result64(shifts, lane), u64(i64(in[0]) >> in[1] % 64));
+    EXPECT_EQ(p.Result64(extended, lane), u64{Low32(in[0])} * 10);
+    for (u32 i = 0; i < std::size(kValues); ++i) EXPECT_EQ(p.Result64(byConstants + 2 * i, lane), in[0] * kValues[i]);
+  });
+}
+
+template <typename T>
+u32 Saturate(i64 value) {
+  using Limits = std::numeric_limits<T>;
+  return std::make_unsigned_t<T>(std::clamp<i64>(value, Limits::min(), Limits::max()));
+}
+
+TEST_P(Integers, ClampsSaturate) {
+  struct Case {
+    MachineOp op;
+    u32 firstGeneration;
+    u32 (*expected)(u32 x, u32 y, u32 z);
+  };
+  static constexpr auto s24 = [](u32 v) { return i64{SignExtend(v, 24)}; };
+  static constexpr auto u24 = [](u32 v) { return i64{v & 0xFFFFFF}; };
+  const Case cases[] = {
+      {VAddU32, 13, [](u32 x, u32 y, u32) { return Saturate<u32>(i64{x} + y); }},
+      {VSubU32, 13, [](u32 x, u32 y, u32) { return Saturate<u32>(i64{x} - y); }},
+      {VAddI32, 13, [](u32 x, u32 y, u32) { return Saturate<i32>(i64{i32(x)} + i32(y)); }},
+      {VSubI32, 13, [](u32 x, u32 y, u32) { return Saturate<i32>(i64{i32(x)} - i32(y)); }},
+      {VMulU32U24, 14, [](u32 x, u32 y, u32) { return Saturate<u32>(u24(x) * u24(y)); }},
+      {VMulI32I24, 14, [](u32 x, u32 y, u32) { return Saturate<i32>(s24(x) * s24(y)); }},
+      {VMadU32U24, 14, [](u32 x, u32 y, u32 z) { return Saturate<u32>(u24(x) * u24(y) + z); }},
+      {VMadI32I24, 14, [](u32 x, u32 y, u32 z) { return Saturate<i32>(s24(x) * s24(y) + i32(z)); }},
+      {VAddI16, 15, [](u32 x, u32 y, u32) { return Saturate<i16>(i16(x) + i16(y)); }},
+      {VSubI16, 15, [](u32 x, u32 y, u32) { return Saturate<i16>(i16(x) - i16(y)); }},
+      {VMulLoI16, 15, [](u32 x, u32 y, u32) { return Saturate<i16>(i16(x) * i16(y)); }},
+      {VMulLoU16, 15, [](u32 x, u32 y, u32) { return Saturate<u16>(i64{u16(x)} * u16(y)); }},
+  };
+  std::vector<u32> values(std::begin(kEdges), std::end(kEdges));
+  values.insert(values.end(), {0x7FFF, 0x8000, 0x7FFFFF, 0x800000});
+  for (const Case& c : cases) {
+    if (GetParam() < c.firstGeneration) continue;
+    LoweredProgram p(GetParam());
+    SCMachineInst* const inst =
+        Clamped(InfoOf(c.op).srcSizes[2] ? p.b.Emit(c.op, p.x, p.y, p.z) : p.b.Emit(c.op, p.x, p.y));
+    p.Output(Part(inst, 0, InfoOf(c.op).dstSize));
+    p.ForEachCase(AllPairs(values), [&](const Inputs& in, u32 lane) {
+      EXPECT_EQ(p.Result(0, lane), c.expected(in[0], in[1], in[2]))
+          << InfoOf(c.op).name << " " << in[0] << " " << in[1];
+    });
+  }
+}
+
+TEST(Lowering, FailsOnMacrosWithoutAnExpansion) {
+  for (const MachineOp op : {VDivI32, SModI32, VSqrtIeeeF32, VMulU32U16}) {
+    LoweredProgram p(15);
+    p.Output(p.b.Emit(op, Lo(p.scalars[0]), Lo(p.scalars[1])));
+    EXPECT_EQ(p.TryCompile(), SCError::Unsupported) << InfoOf(op).name;
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

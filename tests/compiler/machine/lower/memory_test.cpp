@@ -1,0 +1,123 @@
+// Buffer accesses, descriptors and exports after lowering.
+#include <numeric>
+
+#include "compiler/machine/legalize/legalize_operands.h"
+#include "compiler/machine/lower/lower_insts.h"
+#include "tests/compiler/machine/lower/lowering_fixture.h"
+
+namespace qor::test {
+namespace {
+
+QOR_ON_EACH_GENERATION(Memory);
+
+std::vector<u32> Counting(u32 count) {
+  std::vector<u32> words(count);
+  std::iota(words.begin(), words.end(), 0);
+  return words;
+}
+
+TEST_P(Memory, ThreeDwordAccessesAtEveryKindOfAddress) {
+  constexpr u32 kLaneOffset = 16, kCopyOffset = 8192;
+  enum class Address { None, Offset, Index, IndexAndOffset, Pointer };
+  for (const u32 offset : {100, 4092}) {
+    for (const Address form :
+         {Address::None, Address::Offset, Address::Index, Address::IndexAndOffset, Address::Pointer}) {
+      LoweredProgram p(GetParam());
+      if (form == Address::Pointer && !p.isa.SupportsBufferAddr64()) continue;
+      const MachineSrc address = form == Address::IndexAndOffset ? p.b.Emit(Merge, p.y, p.x)
+                                 : form == Address::Pointer      ? p.vectors[0]
+                                 : form == Address::Index        ? p.y
+                                                                 : p.x;
+      SCMachineInst* const load = p.b.Emit(BufferLoadDwordx3, address, 0, p.dataBuffer);
+      SCMachineInst* const store = p.b.EmitVoid(BufferStoreDwordx3, address, kCopyOffset, load, p.dataBuffer);
+      store->SetKept();
+      for (SCMachineInst* const inst : {load, store}) {
+        auto& access = inst->Cast<SCMachineInstBuffer>();
+        access.offset = offset;
+        access.offen = form == Address::Offset || form == Address::IndexAndOffset;
+        access.idxen = form == Address::Index || form == Address::IndexAndOffset;
+        access.addr64 = form == Address::Pointer;
+      }
+      p.Output(p.x);
+      ASSERT_NO_FATAL_FAILURE(p.Execute({{{kLaneOffset, 0}}}, Counting(4096)));
+
+      const u32 first = offset + (form == Address::None || form == Address::Index ? 0 : kLaneOffset);
+      EXPECT_THAT(p.bench.Download(p.dataAddress + kCopyOffset + first, 3),
+                  testing::ElementsAre(first / 4, first / 4 + 1, first / 4 + 2))
+          << "form " << u32(form) << " at " << offset;
+    }
+  }
+}
+
+TEST_P(Memory, EachLaneUsesItsOwnDescriptor) {
+  LoweredProgram p(GetParam());
+  SCMachineInst* const base = p.b.Emit(VAddU32, Lo(p.dataBuffer), p.x);
+  SCMachineInst* const descriptor = p.b.Emit(Merge, base, Part(p.dataBuffer, 4, 12));
+  p.Output(p.b.Emit(BufferLoadDword, p.y, 0, descriptor));
+  auto& field = p.b.Emit(DescriptorBfeU32, descriptor)->Cast<SCMachineInstDescriptorBfe>();
+  field.descriptorSize = 16;
+  field.bitOffset = 2;
+  field.bitWidth = 4;
+  p.Output(&field);
+
+  const Inputs lanes[] = {{0, 4}, {16, 0}, {0, 8}, {40, 4}};
+  ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, Counting(32)));
+  for (u32 lane = 0; lane < std::size(lanes); ++lane) {
+    EXPECT_EQ(p.Result(0, lane), (lanes[lane][0] + lanes[lane][1]) / 4);
+    EXPECT_EQ(p.Result(1, lane), (p.dataAddress + lanes[lane][0]) / 4 % 16);
+  }
+}
+
+// The sample is never run: what would be its sampler is stored instead.
+TEST(Descriptors, SamplerFieldsArePatched) {
+  for (const u32 levels : {0x00, 0x30}) {
+    LoweredProgram p(14);
+    p.compiler->Options().Set(Option::AnisoControlFiltering);
+    SCMachineInst* const image = p.b.EmitTo(MachineReg::NewSgpr(32), Merge, 0, 0, 0, levels << 12, p.dataBuffer);
+    SCMachineInst* const sampler = p.b.Emit(Merge, p.scalars[0], p.scalars[0]);
+    SCMachineInst* const sample = p.b.Emit(ImageSample, p.vectors[0], MachineSrc(), image, sampler);
+    sample->Cast<SCMachineInstImage>().borderColorKind = 2;
+    ExpandInsts(p.cfg);
+    p.Output(Src(sample, 3));
+    sample->Unlink();
+
+    ASSERT_NO_FATAL_FAILURE(p.Execute({{{~u64{0}}}}));
+    EXPECT_EQ(p.Result64(0, 0), levels == 0 ? ~u64{0xE00} : ~u64{0});
+    EXPECT_EQ(p.Result64(2, 0), ~u64{0} >> 1);
+  }
+}
+
+// Here too the sources are stored in the export's stead.
+TEST(Exports, KnownFormatsAreConvertedAndPacked) {
+  struct Case {
+    ExportFormat format;
+    bool halfData;
+    Inputs inputs;
+    u32 firstRegister;
+  };
+  const Case cases[] = {
+      {ExportFormat::Fp16Abgr, false, {FloatBits(1), FloatBits(2)}, 0x40003C00},
+      {ExportFormat::Fp16Abgr, true, {0x3C001234, 0x56784000}, 0x40003C00},
+      {ExportFormat::Unorm16Abgr, false, {FloatBits(1), FloatBits(0)}, 0x0000FFFF},
+      {ExportFormat::Uint16Abgr, false, {7, 0x12345}, 0xFFFF0007},
+      {ExportFormat::Uint16Abgr, true, {0x3C001234, 0x56784000}, 0x00020001},
+      {ExportFormat::Abgr32, true, {0x3C001234, 0x56784000}, FloatBits(1)},
+  };
+  for (const Case& c : cases) {
+    LoweredProgram p(15);
+    const MachineSrc red = c.halfData ? Part(p.x, 2, 2) : p.x, green = c.halfData ? Part(p.y, 0, 2) : p.y;
+    auto& color = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, red, green)->Cast<SCMachineInstExport>();
+    color.channelMask = 0b11;
+    color.format = c.format;
+    color.halfData = c.halfData;
+    LegalizeInsts(p.cfg);
+    LegalizeOperands(p.cfg);
+    p.Output(ContainingDword(color.GetSrcSlot(0)));
+    color.Unlink();
+    ASSERT_NO_FATAL_FAILURE(p.Execute({&c.inputs, 1}));
+    EXPECT_EQ(p.Result(0, 0), c.firstRegister) << u32(c.format) << " " << c.halfData;
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

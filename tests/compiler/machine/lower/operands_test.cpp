@@ -1,0 +1,219 @@
+// Operand legalization: whatever form the sources have, the instruction encodes and computes the same.
+#include "compiler/backend/structure/region_builders.h"
+#include "compiler/machine/legalize/legalize_operands.h"
+#include "tests/compiler/machine/lower/lowering_fixture.h"
+
+namespace qor::test {
+namespace {
+
+QOR_ON_EACH_GENERATION(Operands);
+
+u32 CountOf(const SCCfg& cfg, MachineOp op) {
+  u32 count = 0;
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) count += inst->Is(op);
+  }
+  return count;
+}
+
+bool IsPlainComputation(MachineOp op, const SCIsaGeneration& isa) {
+  using enum MachineClass;
+  const SCMachineOpcodeInfo& info = InfoOf(op);
+  if (!isa.HasOpcode(op) || info.dstSize > 8 || info.srcSizes[0] == 0) return false;
+  if (info.machineClass == Vopc) return !info.name.starts_with("v_cmpx");
+  for (const std::string_view special : {"v_mac_", "v_movrel", "v_mov_poison", "v_trig_preop", "v_readfirstlane"}) {
+    if (info.name.starts_with(special)) return false;
+  }
+  const MachineClass classes[] = {Vop1, Vop2, Vop2Carry, Vcndmask, Vop3, Vop3Binary, Vop3Sdst, VdivFmas};
+  return std::ranges::count(classes, info.machineClass) != 0 && isa.IsOpcodeSupported(op);
+}
+
+// Emits the instruction twice: with sources of random forms, and with the same values in whole VGPRs.
+class MixedSources {
+ public:
+  static constexpr Inputs kInputs = {0x40091EB8C1234A83, 0xC00212343FC0B47B, 0x3FF412344049C205};
+
+  MixedSources(LoweredProgram& p, std::mt19937& random) : p_(p), random_(random) {}
+
+  void Emit(MachineOp op) {
+    SCMachineInst* const pair[] = {p_.Create(op), p_.Create(op)};
+    for (u32 i = 0; i < pair[0]->GetNumFixedSrcs(); ++i) {
+      auto [mixed, plain] = pair[0]->IsSrcLaneMask(i) ? Mask() : Value(InfoOf(op).srcSizes[i]);
+      if (InfoOf(op).srcType == DataType::Float && InfoOf(op).srcSizes[i] == InfoOf(op).srcSizes[0] &&
+          !pair[0]->IsSrcLaneMask(i) && (i == 0 || pair[0]->Info().Has(MachineOpTrait::Commutative))) {
+        mixed.neg = plain.neg = random_() % 3 == 0;
+        mixed.abs = plain.abs = random_() % 5 == 0;
+      }
+      mixed.StoreIn(pair[0], i);
+      plain.StoreIn(pair[1], i);
+    }
+    for (SCMachineInst* inst : pair) {
+      p_.b.Insert(inst);
+      if (inst->IsCompare()) {
+        inst->SetCondition(inst->Info().name.starts_with("v_cmp_class") ? Class : Lt);
+        p_.Output(p_.b.Emit(VCndmaskB32, inst->SetNewDst(0, OperandKind::LaneMask), 0, 1));
+      } else {
+        p_.Output(inst->SetNewDst(0, OperandKind::VirtualVgpr, AlignUp(inst->GetDstSize(), 4)));
+      }
+      descriptions.resize(p_.outputCount, PrintMachineInst(pair[0]));
+    }
+  }
+
+  std::vector<std::string> descriptions;  // By output.
+
+ private:
+  using Pair = std::pair<MachineSrc, MachineSrc>;
+
+  Pair Mask() {
+    const MachineSrc none = p_.b.Compare(VCmpU32, Ne, p_.x, p_.x), all = p_.b.Compare(VCmpU32, Eq, p_.x, p_.x);
+    return random_() % 2 ? Pair{none, none} : Pair{random_() % 2 ? MachineSrc(~u64{0}) : all, all};
+  }
+
+  Pair Value(u32 size) {
+    const u32 which = random_() % 3;
+    const u64 constants[] = {7, 1000, size == 8 ? std::bit_cast<u64>(10.0) : 0x4100,
+                             kInputs[which] & LowMask<u64>(8 * size)};
+    const bool isScalar = random_() % 2;
+    const MachineSrc reg = isScalar ? p_.scalars[which] : p_.vectors[which];
+    MachineSrc mixed = Part(reg, 0, size);
+    u64 value = kInputs[which];
+    if (const u32 form = random_() % 8; form < 3) {
+      value = constants[random_() % 4];
+      mixed = MachineSrc(value, size == 8 ? 8 : 4);
+    } else if (form == 3 && size <= 4) {
+      const u32 width = 1 + random_() % 2, offset = width * (random_() % (4 / width));
+      const SrcExtension extension = width < size && random_() % 2 ? SrcExtension::Sign : SrcExtension::Zero;
+      value = ApplySubDwordSelect(Low32(value), extension, offset, width);
+      mixed = Part(reg, offset, width, extension);
+    }
+    // An operation with a value that is only known at run time keeps the constant from being forwarded.
+    const auto opaque = [&](u32 dword) { return p_.b.Emit(VXorB32, dword ^ Low32(kInputs[0]), p_.x); };
+    SCMachineInst* const low = opaque(Low32(value));
+    return {mixed, size == 8 ? p_.b.Emit(Merge, low, opaque(High32(value))) : low};
+  }
+
+  LoweredProgram& p_;
+  std::mt19937& random_;
+};
+
+u32 CountBusReads(const SCMachineInst& inst) {
+  std::set<std::pair<const void*, i32>> reads;
+  for (u32 i = 0; i < inst.GetNumFixedSrcs(); ++i) {
+    if (inst.SrcNeedsLiteral(i)) reads.emplace(inst.GetSrc(i), 0);
+    if (inst.IsSrcSgpr(i)) reads.emplace(nullptr, inst.GetSrcSlot(i).FirstReg());
+  }
+  return reads.size();
+}
+
+TEST_P(Operands, EveryMixOfSourcesComputesTheSame) {
+  std::mt19937 random(GetParam());
+  const MachineIrFixture target(GetParam());
+  for (u32 number = 0; number < kNumMachineOps; ++number) {
+    const MachineOp op{u16(number)};
+    if (!IsPlainComputation(op, target.isa)) continue;
+    LoweredProgram p(GetParam());
+    MixedSources mixes(p, random);
+    for (u32 i = 0; i < 16; ++i) mixes.Emit(op);
+    ASSERT_NO_FATAL_FAILURE(p.Execute({&MixedSources::kInputs, 1}));
+
+    const u32 dwords = p.outputCount / 32;
+    for (u32 i = 0; i < p.outputCount; ++i) {
+      if (i / dwords % 2 == 1) continue;
+      EXPECT_EQ(p.Result(i, 0), p.Result(i + dwords, 0)) << mixes.descriptions[i];
+    }
+    for (const SCMachineInst* inst : p.entry->Insts()) {
+      EXPECT_TRUE(!inst->IsValu() || CountBusReads(*inst) <= 1) << PrintMachineInst(inst);
+    }
+  }
+}
+
+TEST_P(Operands, ScalarInstructionsTakeOneLiteral) {
+  LoweredProgram p(GetParam());
+  p.Output(p.b.Compare(SCmpselU32, Lt, 1000, 2000, 3000, 4000));
+  p.Output(p.b.Emit(SXorB64, u64{0x100000002}, u64{0x700000010}));
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{Inputs{}}}));
+  EXPECT_EQ(p.Result(0, 0), 3000u);
+  EXPECT_EQ(p.Result64(1, 0), 0x600000012u);
+}
+
+// Each lane must keep the bit of the path that it took.
+TEST_P(Operands, LaneMasksPassThroughPhis) {
+  LoweredProgram p(GetParam());
+  SCMachineInst* const takesThen = p.b.Compare(VCmpU32, Ne, 0, p.x);
+  SCMachineInst* const select = p.b.Emit(VCndmaskB32, takesThen, 0, 1);
+  p.Output(select);
+  const SCIfRegion* const region = CreateIfElseBefore(select);
+  MachineBuilder::AtEnd(region->header).Emit(IfThBit1, takesThen)->SetKept();
+  SCMachineInst* const inThen = MachineBuilder::AtEnd(region->header->succs[0]).Compare(VCmpU32, Ne, 0, p.y);
+  select->SetSrc(0, MachineBuilder::AtEnd(region->exit).EmitMask(Phi, inThen, u64{0b0101})->GetDst());
+
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{{0, 0}, {0, 1}, {1, 0}, {1, 1}}}));
+  for (u32 lane = 0; lane < 4; ++lane) EXPECT_EQ(p.Result(0, lane), lane == 0 || lane == 3) << lane;
+}
+
+TEST(Operands, PreferTheShortEncodings) {
+  LoweredProgram p(14);
+  const MachineSrc s = Lo(p.scalars[0]);
+  p.Output(p.b.Emit(VAddF32, p.x, Neg(s)));
+  p.Output(p.b.Emit(VMadF32, p.x, p.y, 3.5f));
+  p.Output(p.b.Emit(VMadF32, 3.5f, Neg(p.x), p.y));
+  p.Output(p.b.Emit(VFmaF32, s, s, p.x));
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(2), FloatBits(5)}}}));
+  for (const MachineOp op : {VSubrevF32, VMadakF32, VMadmkF32}) EXPECT_EQ(CountOf(p.cfg, op), 1u) << InfoOf(op).name;
+  EXPECT_THAT(ImmediatesOf(p, "v_mov_b32"), testing::IsEmpty());
+  const float expected[] = {0, 13.5, -2, 6};
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(FloatFromBits(p.Result(i, 0)), expected[i]);
+}
+
+TEST(Operands, NeighboursShareCopies) {
+  LoweredProgram p(14);
+  for (u32 i = 0; i < 5; ++i) p.b.Emit(VMulLoU32, p.x, 100);
+  for (u32 i = 0; i < 2; ++i) p.b.Emit(VAddF64, p.vectors[0], 0.1);
+  for (u32 i = 0; i < 2; ++i) p.b.Emit(VAndB32, Part(p.x, 1, 1), p.y);
+  LegalizeOperands(p.cfg);
+  EXPECT_EQ(VerifyMachineIr(p.cfg), "");
+  for (const MachineOp op : {VMovB32, VMovB64, VBfeU32}) EXPECT_EQ(CountOf(p.cfg, op), 1u) << InfoOf(op).name;
+}
+
+TEST(Operands, DistantLdsUsesComputeTheirAddressAgain) {
+  for (const auto& [generation, gap, sums] : {std::array<u32, 3>{13, 255, 1}, {13, 256, 2}, {15, 256, 1}}) {
+    LoweredProgram p(generation);
+    p.compiler->Options().Clear(Option::FoldLdsOffsets);
+    SCMachineInst* const address = p.b.Emit(VAddU32, 16, p.laneOffset);
+    p.b.Emit(DsReadB32, address);
+    for (u32 i = 0; i < gap; ++i) p.b.Emit(VNotB32, p.y);
+    p.b.Emit(DsReadB32, address);
+    LegalizeOperands(p.cfg);
+    EXPECT_EQ(CountOf(p.cfg, VAddCoU32), sums);
+  }
+}
+
+TEST(Operands, PackedSourcesEndUpInOneRegister) {
+  LoweredProgram p(16);
+  const MachineSrc s = Lo(p.scalars[0]), t = Lo(p.scalars[1]);
+  const MachineSrc halves[] = {Part(p.x, 0, 2), Part(p.x, 2, 2), Abs(Part(p.y, 2, 2)),
+                               Part(p.y, 1, 1), Part(s, 0, 2),   Neg(Part(t, 2, 2)),
+                               Part(t, 2, 2),   Imm16(0),        Imm16(0x4321)};
+  std::vector<SCMachineInst*> packed;
+  for (const MachineSrc& low : halves) {
+    for (const MachineSrc& high : halves) {
+      for (const MachineOp op : {VPkAddF16, VPkAddU16}) packed.push_back(p.b.Emit(op, low, high, low, high));
+    }
+  }
+  LegalizeOperands(p.cfg);
+  EXPECT_EQ(VerifyMachineIr(p.cfg), "");
+  for (const SCMachineInst* inst : packed) {
+    for (const u32 low : {0, 2}) {
+      EXPECT_TRUE(inst->IsSrcImmediate(low) || inst->GetSrc(low) == inst->GetSrc(low + 1)) << PrintMachineInst(inst);
+    }
+  }
+}
+
+TEST(Operands, FormsThatNoCopyMendsFailTheCompile) {
+  LoweredProgram p(14);
+  p.Output(p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, p.x, 0));
+  EXPECT_EQ(p.TryCompile(), SCError::Unsupported);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,6 +1,8 @@
 // What the routines for memory instructions share.
 #include "compiler/machine/select/ops/memory/access.h"
 
+#include "compiler/machine/ir/perm_selector.h"
+
 namespace qor::sc {
 namespace {
 
@@ -95,8 +97,7 @@ void CopyRegisterAccesses(const SCSelector& s, const SCInst* inst, const SCMachi
 }
 
 SCMachineInst* EmitPackLowHalves(MachineBuilder b, MachineSrc low, MachineSrc high) {
-  constexpr u32 kLowHalves = 0x05040100;
-  return b.Emit(VPermB32, high, low, kLowHalves);
+  return b.Emit(VPermB32, high, low, perm::JoinHalves(0, 0));
 }
 
 MachineSrc PackHalves(SCSelector& s, const RegisterTuple& values) {

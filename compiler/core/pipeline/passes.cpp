@@ -24,6 +24,7 @@
 #include "compiler/middle/blocks/simplify_cfg.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/dead_insts.h"
+#include "compiler/middle/export_chain.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/needed_insts.h"
 #include "compiler/middle/ssa/build_ssa.h"
@@ -87,6 +88,8 @@ const PassList kMiddleEnd = {
     {"DropUseLists", [](SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }, Always},
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Without<Option::MarkNeededOnMachineIr>},
+    {"TrimExportChain", [](SCCompiler& c) { if (TrimExportChain(c.Unit())) EliminateDeadInsts(c.Unit()); },
+     AllOf<InStage<SCStage::Geometry>, With<Option::TrimExportChain>>},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compiler/core/arena_vector.h"
+#include "compiler/core/result/register_accesses.h"
 #include "compiler/il/translate/operands.h"
 
 namespace qor::sc {
@@ -17,6 +18,14 @@ struct SCIlStageState {
   u32 phaseInstanceCount = 0;
   u32 threadsPerRound = 1;  // So many instances of the phase run side by side.
 
+  // The addresses of the patch, in x, once they are needed.
+  SCIlSymbol* inputPatchAddress = nullptr;
+  SCIlSymbol* patchConstStride = nullptr;
+  // Moves whose literals become the strides that only the last declaration settles.
+  SCInst* controlPointStrideInst = nullptr;
+  SCInst* patchStrideInst = nullptr;
+  SCInst* patchConstStrideInst = nullptr;
+
   // What the writes of a hull shader's outputs work with. The values are in x; addresses are bytes of LDS.
   SCIlSymbol* controlPointStride = nullptr;
   SCIlSymbol* controlPointsAddress = nullptr;  // Of this patch; null while control points are passed through.
@@ -24,7 +33,7 @@ struct SCIlStageState {
   SCIlSymbol* tessFactorAddress = nullptr;  // In the buffer of the factors.
   SCIlSymbol* tessFactorSum = nullptr;      // Only with TessRingMode::Dynamic.
   SCIlSymbol* culledFactors = nullptr;  // Only with NullWaveWorkaround: a bit for each register that culls the patch.
-  i32 highestOutputRegister = -1;
+  i32 highestOutputRegister = -1;       // The most there is, after an indexed write.
   // Moves whose literal becomes the offset, among the patch constants, of what would be factor 0.
   SCArenaVector<SCInst*> patchConstOffsetUsers;
   SCArenaVector<SCInst*> innerPatchConstUsers;
@@ -44,6 +53,8 @@ SCIlSymbol* ReadVertexArrayInput(SCIlTranslationContext& context, const il::Oper
 SCIlSymbol* ReadVertexInput(SCIlTranslationContext& context, const il::Operand& operand);
 // An Input with one dimension and an index register.
 SCIlSymbol* ReadRelativeInput(SCIlTranslationContext& context, const il::Operand& operand);
+// Notes the channels of the operand's register that the instruction reads, for the stage's result.
+void RecordInputAccess(const SCInst* read, SCAccessType type, const il::Operand& operand, ChannelSet channels);
 
 // ---- Hull shaders
 

@@ -125,8 +125,8 @@ void StoreIfTessFactor(Context& context, u32 number, const SCIlSource& offset, c
 
 void WriteHullOutput(Context& context, const il::Operand& operand, const SCIlSource& value, ChannelSet written) {
   SCIlStageState& stage = context.stage;
-  if (!IsIndexed(operand))
-    stage.highestOutputRegister = std::max(stage.highestOutputRegister, i32(operand.first.number));
+  stage.highestOutputRegister =
+      std::max(stage.highestOutputRegister, IsIndexed(operand) ? INT32_MAX : i32(operand.first.number));
   SetupHullOutputAddresses(context);
 
   const SCIlSource offset = DecodeIndex(context, operand.first, kRegisterBytesLog2);

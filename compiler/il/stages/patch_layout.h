@@ -1,0 +1,29 @@
+// Where the data of a patch lie. LDS holds the input control points of all the patches of a group, then their output
+// control points, then their patch constants; the ring to the domain stage repeats that layout.
+#pragma once
+
+#include "compiler/il/stages/translators.h"
+#include "compiler/il/translate/context.h"
+
+namespace qor::sc {
+
+inline constexpr u32 kRegisterBytesLog2 = 4;
+inline constexpr u32 kRegisterBytes = 1 << kRegisterBytesLog2;
+
+// Within its group.
+SCIlSource PatchIndex(SCIlTranslationContext& context);
+SCIlSource ControlPointId(SCIlTranslationContext& context);
+// One of `tess_layout`.
+SCIlSource LayoutValue(SCIlTranslationContext& context, ConstLocation location);
+
+// These are computed once, in the first block. The first is of the control points that the stage gets.
+SCIlSource InputPatchAddress(SCIlTranslationContext& context);
+SCIlSource PatchConstantsAddress(SCIlTranslationContext& context);
+
+// The dword behind the group's data, in which the threads of a hull shader count.
+SCIlSource CounterAddress(SCIlTranslationContext& context);
+
+// Copies from LDS to the ring whatever the domain stage will look for there and the phases have not written there.
+void CopyOutputsToRing(SCIlTranslationContext& context);
+
+}  // namespace qor::sc

@@ -1,0 +1,118 @@
+// The reads of inputs that a vertex or an index chooses.
+#include "compiler/il/stages/patch_layout.h"
+
+namespace qor::sc {
+namespace {
+
+using Context = SCIlTranslationContext;
+
+constexpr u32 kMaxVertices = 6;
+
+bool IsComputed(const il::OperandDimension& dimension) { return dimension.token.Mode() == il::IndexMode::Relative; }
+
+u32 ConstantIndexOf(const il::OperandDimension& dimension) {
+  if (IsComputed(dimension)) return kMaxStageRegisters;
+  return dimension.token.HasOffset() ? dimension.offset : dimension.number;
+}
+
+// Of the vertex in the export ring, in dwords.
+SCIlSource VertexOffset(Context& context, u32 vertex) {
+  constexpr u32 kPackedBits = 16;
+  if (context.Stage() != SCStage::Geometry || vertex >= kMaxVertices) context.compiler.Fail(SCError::InvalidAddressing);
+  const InputLocation location = SCTarget::LocateVertexOffset(vertex);
+  const SCIlSource offset(context.Symbol(RegType::VertexOffset, location.reg), location.swizzle);
+  if (!context.target.PacksVertexOffsets()) return offset;
+  return context.ComputeScalar(IrOp::UBitExtract,
+                               {offset, IntLiteral(vertex % 2 * kPackedBits), IntLiteral(kPackedBits)});
+}
+
+// There are so few vertices that selects are cheaper than a table.
+SCIlSource LoadVertexOffset(Context& context, const il::OperandDimension& dimension) {
+  static constexpr u32 kVertexCounts[] = {1, 2, 3, 4, kMaxVertices};
+  if (!IsComputed(dimension)) return VertexOffset(context, ConstantIndexOf(dimension));
+  const u32 primitive = ToUnderlying(context.unit.geometry.inputPrimitive);
+  if (primitive >= std::size(kVertexCounts)) context.compiler.Fail(SCError::InvalidAddressing);
+
+  const SCIlSource index = DecodeIndex(context, dimension);
+  SCIlSource offset = VertexOffset(context, 0);
+  for (u32 vertex = 1; vertex < kVertexCounts[primitive]; ++vertex) {
+    const SCIlSource isChosen = context.ComputeScalar(IrOp::IEq, {index, IntLiteral(vertex)});
+    offset = context.ComputeScalar(IrOp::Select, {isChosen, offset, VertexOffset(context, vertex)});
+  }
+  return offset;
+}
+
+// Only the first control point has an offset of its own. In memory the vertices of a wave are interleaved, so a patch
+// that goes on in the next wave jumps over the rest of this one's registers.
+SCIlSource ControlPointOffset(Context& context, const SCIlSource& point) {
+  constexpr u32 kLanesLog2 = 6;
+  const SCIlSource first = VertexOffset(context, 0);
+  const SCIlSource strideBytes = LayoutValue(context, tess_layout::kInputStride);
+  if (context.target.GeometryRingsInLds()) {
+    const SCIlSource strideDwords = context.ComputeScalar(IrOp::UShr, {strideBytes, IntLiteral(2)});
+    return context.ComputeScalar(IrOp::UMad24, {point, strideDwords, first});
+  }
+
+  const auto waveOf = [&](const SCIlSource& offset) {
+    return context.ComputeScalar(IrOp::UShr, {offset, IntLiteral(kLanesLog2)});
+  };
+  const SCIlSource offset = context.ComputeScalar(IrOp::IAdd, {point, first});
+  const SCIlSource isInFirstWave = context.ComputeScalar(IrOp::IEq, {waveOf(first), waveOf(offset)});
+  const SCIlSource restBytes = context.ComputeScalar(IrOp::ISub, {strideBytes, IntLiteral(sizeof(u32))});
+  const SCIlSource jump = context.ComputeScalar(IrOp::Shl, {restBytes, IntLiteral(kLanesLog2 - 2)});
+  return context.ComputeScalar(IrOp::Select,
+                               {isInFirstWave, context.ComputeScalar(IrOp::IAdd, {offset, jump}), offset});
+}
+
+SCInst* ReadRegisterOfVertex(Context& context, const il::OperandDimension& reg, SCIlSource offset) {
+  if (IsComputed(reg)) {
+    offset =
+        context.ComputeScalar(IrOp::IAdd, {offset, DecodeIndex(context, reg, context.target.GetVertexOffsetShift())});
+  }
+  SCInst* const load = context.Emit(IrOp::LoadVertexInput, context.NewTemp(), {offset});
+  load->Buffer().resource = IsComputed(reg) ? 0 : i32(ConstantIndexOf(reg));
+  return load;
+}
+
+}  // namespace
+
+void RecordInputAccess(const SCInst* read, SCAccessType type, const il::Operand& operand, ChannelSet channels) {
+  const u32 second = operand.first.token.HasSecondDimension() ? ConstantIndexOf(operand.second) : 0;
+  read->Unit().inputAccesses.AddAccess(read->Id(), type, i32(ConstantIndexOf(operand.first)), i32(second),
+                                       channels.Bits());
+}
+
+SCIlSymbol* ReadVertexArrayInput(Context& context, const il::Operand& operand) {
+  const SCIlSource offset = ControlPointOffset(context, DecodeIndex(context, operand.first));
+  return ReadRegisterOfVertex(context, operand.second, offset)->GetDstSymbol();
+}
+
+SCIlSymbol* ReadVertexInput(Context& context, const il::Operand& operand) {
+  const SCInst* const load = ReadRegisterOfVertex(context, operand.second, LoadVertexOffset(context, operand.first));
+  RecordInputAccess(load, SCAccessType::InputVertex, operand, SwizzleOf(operand).ChannelsRead());
+
+  const SCIlStageState& stage = context.stage;
+  if (!IsComputed(operand.second) && load->Buffer().resource == stage.specialInputRegister) {
+    context.Emit(IrOp::Mov, {load->GetDstSymbol(), ChannelMask::Of(stage.specialInputChannel)},
+                 {{context.Symbol(RegType::PrimitiveId), kXXXX}});
+  }
+  return load->GetDstSymbol();
+}
+
+// BindVertexInputs and BindPixelInputs lay the inputs out for these reads.
+SCIlSymbol* ReadRelativeInput(Context& context, const il::Operand& operand) {
+  const SCIlSource index = context.ComputeScalar(IrOp::Mov, {DecodeIndex(context, operand.first)});
+  if (context.Stage() == SCStage::Vertex) {
+    i32& array = context.unit.io.vertexInputArray;
+    if (array < 0) array = i32(context.unit.AllocTempRegister());
+    context.unit.arrays[u32(array)].isIndexed = true;
+    return context.Compute(IrOp::LoadArray, kAllChannels, {context.Symbol(RegType::Array, array), index});
+  }
+  if (context.Stage() != SCStage::Pixel) context.compiler.Fail(SCError::InvalidAddressing);
+
+  SCIlSymbol* const access = context.Symbol(RegType::InputIndexed, i32(++context.indexedAccessCount));
+  context.Emit(IrOp::SecondaryResult, access, {index})->SecondaryResult().isIntegerIndex = true;
+  return context.Compute(IrOp::Mov, kAllChannels, {access});
+}
+
+}  // namespace qor::sc

@@ -1,16 +1,12 @@
 // What passes ask about a middle-IR instruction.
 #include <cmath>
 
+#include "common/one_of.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
 
 namespace qor::sc {
 namespace {
-
-template <typename T, typename... Choices>
-bool IsOneOf(T value, Choices... choices) {
-  return ((value == choices) || ...);
-}
 
 bool IsSharedRegType(RegType type) { return IsOneOf(type, RegType::Shared, RegType::SharedIndexed); }
 

@@ -26,7 +26,7 @@ constexpr DotProduct kDotProducts[] = {
 };
 
 SCInstOperand Compute(SCSimplifyContext& context, IrOp op, SCSimplifyContext::Sources srcs) {
-  return context.Read(context.Emit(op, ChannelMask::Of(kW), srcs), kWWWW);
+  return context.Compute(op, kW, srcs);
 }
 
 bool IsReplicated(const SCSimplifyContext& context, const DotProduct& dot, u32 k) {

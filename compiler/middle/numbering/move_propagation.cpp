@@ -2,6 +2,7 @@
 #include "compiler/middle/numbering/move_propagation.h"
 
 #include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/simplify/source_queries.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -80,8 +81,7 @@ SCInst* ForwardMove(SCSimplifyContext& context) {
 
 void PropagateMoveSources(SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
-  // These name an instruction, or a register, more than a value.
-  if (inst->Is(IrOp::SecondaryResult, IrOp::InputList, IrOp::EvalCentroid, IrOp::EvalAtOffset)) return;
+  if (NamesItsSrcs(inst)) return;
   for (const u32 k : OperandIndices{1, std::min(inst->GetNumFixedSrcs(), inst->GetNumSrcsBeforeExtra())}) {
     if (!inst->GetSrcDef(k)) continue;
     const ChannelSet positions = inst->GetSrcChannelUsage(k);

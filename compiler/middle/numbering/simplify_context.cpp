@@ -98,6 +98,23 @@ SCInstOperand SCSimplifyContext::Literal(LiteralComponent component) const {
   return Read(literal.def, Swizzle::Replicate(literal.swizzle[kX]));
 }
 
+SCInstOperand SCSimplifyContext::Literal(const ConstantVector& values) const {
+  LiteralVector distinct;
+  Swizzle indices = Swizzle::Unused();
+  u32 count = 0;
+  for (const u32 position : values.known) {
+    const LiteralComponent component = IntLiteral(values.values[position]);
+    const u32 index = u32(std::find(distinct.begin(), distinct.begin() + count, component) - distinct.begin());
+    if (index == count) distinct[count++] = component;
+    indices.Set(position, index);
+  }
+  const PooledLiteral literal = Unit().literals.FindOrCreate({distinct.data(), count});
+  return {.def = literal.def,
+          .regNum = literal.def->Dst().regNum,
+          .regType = literal.def->DstType(),
+          .swizzle = ComposeSwizzle(literal.swizzle, indices)};
+}
+
 // ---- Rewrites
 
 SCInst* SCSimplifyContext::Emit(IrOp op, ChannelMask mask, Sources srcs, SCInst* previous) {

@@ -52,9 +52,15 @@ class SCSimplifyContext {
   SCInstOperand SrcChannel(u32 k, u32 position) const;
   static SCInstOperand Read(SCInst* def, Swizzle swizzle = {}) { return {.def = def, .swizzle = swizzle}; }
   SCInstOperand Literal(LiteralComponent component) const;
+  // Uses the positions where the values are known.
+  SCInstOperand Literal(const ConstantVector& values) const;
 
   // Puts a new instruction before this one and simplifies it. The result has its value in the channels of the mask.
   SCInst* Emit(IrOp op, ChannelMask mask, Sources srcs, SCInst* previous = nullptr);
+  // The same for one channel, which the result reads at every position.
+  SCInstOperand Compute(IrOp op, u32 channel, Sources srcs) {
+    return Read(Emit(op, ChannelMask::Of(channel), srcs), Swizzle::Replicate(channel));
+  }
 
   // ---- Rewrites. The destination, its mask and the previous value stay.
 

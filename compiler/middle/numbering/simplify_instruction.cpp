@@ -7,6 +7,7 @@
 #include "compiler/middle/numbering/move_propagation.h"
 #include "compiler/middle/numbering/sampling_forms.h"
 #include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/simplify/simplifiers.h"
 
 namespace qor::sc {
 namespace {
@@ -24,9 +25,16 @@ void CanonicalizeCommutedSrcs(SCSimplifyContext& context) {
 }
 
 void RunOpcodeSimplifiers(SCSimplifyContext& context) {
+  ResolveIndexedSrcs(context);
   PropagateMoveSources(context);
   FoldImplicitGradients(context);
   FoldZeroWCoordinate(context);
+  CanonicalizeSrcSwizzles(context);
+  ForwardStoresToLoad(context);
+  SimplifyMemoryAddress(context);
+  if (SimplifyByOpcode(context)) PropagateMoveSources(context);
+  SimplifyMoveSwizzleAndSaturate(context);
+  SimplifySrcModifiers(context);
   CanonicalizeCommutedSrcs(context);
 }
 
@@ -36,6 +44,7 @@ void ExpandCompositeOperations(SCSimplifyContext& context) {
       inst->mask.Writes(kW)) {
     context.SplitInstForChannel(kW);
   }
+  if (context.Has(Option::SimplifyValues) && inst->Has(TargetOpFlag::Reduction)) SimplifyDotProduct(context);
   ExpandDotProduct(context);
 }
 
@@ -67,6 +76,7 @@ void Rewrite(SCSimplifyContext& context) {
 
   // Source 3 is the result for any divisor.
   if (inst->Is(IrOp::UDivByConstant, IrOp::UModByConstant)) context.ReplaceBySrc(3);
+  if (inst->Is(IrOp::IfTest, IrOp::IfCompare)) DecideBranch(context);
   if (inst->Is(IrOp::IfTest)) AnnotateCompare(context);
 
   FoldModifiersIntoLiterals(context);

@@ -5,6 +5,7 @@
 // banks of the memory.
 #pragma once
 
+#include "common/one_of.h"
 #include "common/types.h"
 
 namespace qor {
@@ -53,11 +54,6 @@ inline constexpr u32 kMacroModeTableSize = 16;
 inline constexpr i32 kNoTileIndex = -1;
 inline constexpr i32 kLinearTileIndex = -2;  // LinearGeneral, which has no entry.
 inline constexpr i32 kNoMacroMode = -1;
-
-template <typename T, typename... Options>
-constexpr bool IsOneOf(T value, Options... options) {
-  return ((value == options) || ...);
-}
 
 constexpr bool IsValidTileMode(TileMode mode) { return mode <= TileMode::PagedThick3D; }
 constexpr bool IsLinear(TileMode mode) { return mode <= TileMode::LinearAligned; }

@@ -1,92 +1,17 @@
 // Random structured programs must compute the same before and after the middle end.
-#include <map>
 #include <random>
 
-#include "compiler/ir/evaluate.h"
+#include "tests/compiler/middle/interpreter.h"
 #include "tests/compiler/middle/program_fixture.h"
 
 namespace qor::sc {
 namespace {
 
-using Vector = std::array<u32, kNumChannels>;
-
 constexpr i32 kNumRegisters = 5;
 
-// Runs either form. In SSA form, reading a channel that its definition does not provide fails the test.
-class Interpreter {
- public:
-  explicit Interpreter(u32 seed) : seed_(seed) {}
-
-  std::vector<u32> Run(const SCShaderUnit& unit) {
-    RunFunction(unit.Entry(), 0);
-    return outputs_;
-  }
-
- private:
-  using Value = std::array<std::optional<u32>, kNumChannels>;
-
-  void RunFunction(SCBlock* block, u32 edge) {
-    while (!block->IsExit() && !block->IsSubrExit()) {
-      RunPhis(block, edge);
-      for (const SCInst* const inst : block->Insts()) {
-        if (!inst->IsPhi()) RunInst(inst);
-      }
-      if (auto* const call = block->As<SCCallBlock>())
-        RunFunction(call->callee, u32(call->callee->FindCallerIndex(call)));
-      SCBlock* next = block->GetSucc(0);
-      if (const auto* const header = block->As<SCIfHeaderBlock>()) {
-        next = header->condition->EvaluateCompare(Read(header->condition, 1, kX), 0) ? header->thenBlock
-                                                                                     : header->elseBlock;
-      }
-      edge = u32(next->FindPredIndex(std::exchange(block, next)));
-    }
-  }
-
-  void RunPhis(const SCBlock* block, u32 edge) {
-    std::map<const void*, Value> merged;
-    for (const SCInst* const phi : block->Insts()) {
-      if (!phi->IsPhi()) continue;
-      for (const u32 channel : phi->WrittenChannels()) merged[phi][channel] = Read(phi, edge + 1, channel);
-    }
-    for (const auto& [phi, value] : merged) values_[phi] = value;
-  }
-
-  const Value& ValueOf(const SCInstOperand& src) { return values_[src.def ? src.def : static_cast<void*>(src.symbol)]; }
-
-  u32 Read(const SCInst* inst, u32 k, u32 position) {
-    const SCInstOperand& src = inst->Operand(k);
-    const SCInst* const literal = src.def ? src.def : src.symbol->IsLimited() ? src.symbol->GetFirstDef() : nullptr;
-    const u32 channel = src.swizzle[position];
-    const std::optional<u32> bits = channel >= kNumChannels           ? std::nullopt
-                                    : literal && literal->IsLiteral() ? literal->Literal().components[channel].value
-                                                                      : ValueOf(src)[channel];
-    if (!bits) throw std::runtime_error("a channel without a value is read by " + PrintInst(inst));
-    return inst->ApplySrcModifiers(k, position, *bits, sizeof(float));
-  }
-
-  u32 Compute(const SCInst* inst, u32 channel) {
-    if (inst->Is(IrOp::RegisterInput)) return SCHashU32(Make64(seed_, inst->RegisterInput().number * 4 + channel)) % 4;
-    std::array<u32, 3> srcs{};
-    for (const u32 k : inst->FixedSrcs()) {
-      srcs[k - 1] = Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
-    }
-    return inst->Is(IrOp::Mov, IrOp::ScopeCopy) ? srcs[0] : Evaluate(inst->Opcode(), srcs[0], srcs[1], srcs[2]).value();
-  }
-
-  void RunInst(const SCInst* inst) {
-    if (inst->Is(IrOp::Export)) {
-      for (const u32 channel : inst->WrittenChannels()) outputs_.push_back(Read(inst, 1, channel));
-    }
-    if (inst->DstType() != RegType::Temp || inst->Is(IrOp::Undefined)) return;
-    Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();
-    for (const u32 channel : inst->WrittenChannels()) value[channel] = Compute(inst, channel);
-    values_[inst->Unit().IsSsaForm() ? static_cast<const void*>(inst) : inst->GetDstSymbol()] = value;
-  }
-
-  u32 seed_;
-  std::map<const void*, Value> values_;
-  std::vector<u32> outputs_;
-};
+Interpreter::Inputs SmallInputs(u32 seed) {
+  return [seed](u32 number, u32 channel) { return u32(SCHashU32(Make64(seed, number * kNumChannels + channel)) % 4); };
+}
 
 // Few registers, opcodes and constants, so that values meet again.
 class Generator {
@@ -122,30 +47,20 @@ class Generator {
 
   void Assignment() {
     using enum IrOp;
-    constexpr IrOp kOps[] = {IAdd, ISub, Xor, And, INe, IEq, UMin, Shl};
+    constexpr IrOp kOps[] = {IAdd, ISub, Xor, And, Or, INe, IEq, IGt, IGe, UGt, UGe, UMin, Shl, IShr};
     const SCIlDest dst(Register(), Channels());
     SCIlSource a = Source(), b = Source();
     switch (Below(8)) {
       case 0: a.neg = Below(2), a.abs = Below(2); [[fallthrough]];
       case 1:
       case 2: program_.Emit(Mov, dst, {a}); break;
-      case 3: program_.Emit(Select, dst, {a, b, Source()}); break;
+      case 3: program_.Emit(std::array{Select, ISelectGt, ISelectGe}[Below(3)], dst, {a, b, Source()}); break;
       case 4: program_.Emit(IMul, {dst.symbol, ChannelMask::Of(Below(4))}, {a, b}); break;
       default:
         const IrOp op = kOps[Below(std::size(kOps))];
         program_.Emit(op, dst, {a, b});
         if (Below(3) == 0) program_.Emit(op, {Register(), Channels()}, {b, a});
     }
-  }
-
-  // Stands in for the simplifier's decision of a constant test.
-  void OpenIf() {
-    const SCIlSource tested = Source();
-    const bool testsZero = Below(2);
-    SCIfHeaderBlock* const header = program_.If(tested, testsZero ? Condition::Zero : Condition::NonZero);
-    if (!tested.IsImmediate()) return;
-    header->knownOutcome =
-        (tested.literal.value == 0) == testsZero ? BranchOutcome::FirstSuccessor : BranchOutcome::SecondSuccessor;
   }
 
   void Arm(u32 depth) {
@@ -155,7 +70,8 @@ class Generator {
   }
 
   void Branch(u32 depth) {
-    OpenIf();
+    const SCIlSource tested = Source();
+    program_.If(tested, Below(2) ? Condition::Zero : Condition::NonZero);
     if (Below(4) != 0) Arm(depth);
     if (Below(2)) {
       build_.OpenElse();
@@ -216,11 +132,13 @@ TEST(RandomPrograms, KeepTheirResults) {
 
     const std::string before = PrintUnit(program.unit);
     std::vector<std::vector<u32>> expected;
-    for (u32 input = 0; input < kNumInputs; ++input) expected.push_back(Interpreter(input).Run(program.unit));
+    for (u32 input = 0; input < kNumInputs; ++input)
+      expected.push_back(Interpreter(SmallInputs(input)).Run(program.unit));
     ASSERT_TRUE(program.RunMiddleEnd()) << "seed " << seed << "\n" << before;
     for (u32 input = 0; input < kNumInputs; ++input) {
-      ASSERT_EQ(Interpreter(input).Run(program.unit), expected[input]) << "seed " << seed << "\n"
-                                                                       << before << PrintUnit(program.unit);
+      ASSERT_EQ(Interpreter(SmallInputs(input)).Run(program.unit), expected[input])
+          << "seed " << seed << "\n"
+          << before << PrintUnit(program.unit);
     }
   }
 }

@@ -1,0 +1,177 @@
+// Takes the arithmetic of an address apart, and puts it together again with the constant last.
+#include "common/one_of.h"
+#include "compiler/middle/simplify/rules/rules.h"
+#include "compiler/middle/simplify/simplifiers.h"
+#include "compiler/middle/simplify/source_queries.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kMaxSteps = 16;
+constexpr u32 kWordBits = 32;
+
+// base * scale + addend + offset, modulo 2^32.
+struct Address {
+  ComponentDef base{};
+  u32 scale = 1;
+  ComponentDef addend{};  // A value loaded from a buffer.
+  u32 offset = 0;
+};
+
+// The instruction that computes the base of an address.
+class BaseView {
+ public:
+  BaseView(SCValueNumbering& numbering, ComponentDef base) : context_(numbering, base.def), channel_(base.component) {}
+
+  // IrOp::None for anything but plain arithmetic.
+  IrOp Op() const {
+    const SCInst* const inst = context_.Inst();
+    const bool isPlain = inst->IsFlaggedTypeDst() && inst->mask.Computed().Has(channel_) && inst->IsSrcUnmodified(1) &&
+                         !inst->HasSrcModifier(2);
+    return isPlain ? inst->Opcode() : IrOp::None;
+  }
+
+  std::optional<u32> Constant(u32 k) const { return ChannelView(context_, channel_).Constant(k); }
+
+  // Null unless it is an ordinary value.
+  ComponentDef Src(u32 k) const {
+    const ComponentDef src = FindSrcWriter(context_, k, context_.SrcPosition(k, channel_));
+    return src.def && src.def->IsFlaggedTypeDst() ? src : ComponentDef{};
+  }
+
+  // Whether source k is a left shift that leaves these bits zero.
+  bool HasRoomFor(u32 k, u32 bits) const {
+    if (!Src(k).def) return false;
+    const BaseView shift(context_.Numbering(), Src(k));
+    return shift.Op() == IrOp::Shl && shift.Constant(2) && bits >> *shift.Constant(2) % kWordBits == 0;
+  }
+
+ private:
+  SCSimplifyContext context_;
+  u32 channel_;
+};
+
+// The same address with the base's instruction moved into the other terms. It has no base if that is not possible.
+Address Peel(SCValueNumbering& numbering, const Address& address) {
+  const BaseView view(numbering, address.base);
+  const auto from = [&](u32 k, u32 factor, u32 added) {
+    return Address{view.Src(k), address.scale * factor, address.addend, address.offset + added * address.scale};
+  };
+
+  const IrOp op = view.Op();
+  if (op == IrOp::Mov) return from(1, 1, 0);
+  if (op == IrOp::ISub && view.Constant(2)) return from(1, 1, -*view.Constant(2));
+  if (op == IrOp::Shl && view.Constant(2)) return from(1, 1u << *view.Constant(2) % kWordBits, 0);
+  if (!IsOneOf(op, IrOp::IAdd, IrOp::IMul, IrOp::Or)) return {};
+
+  for (const auto& [k, other] : kEitherSrc) {
+    const std::optional<u32> constant = view.Constant(k);
+    if (!constant) continue;
+    if (op == IrOp::IMul) return from(other, *constant, 0);
+    // a | b == a + b if they have no bit in common.
+    return op == IrOp::IAdd || view.HasRoomFor(other, *constant) ? from(other, 1, *constant) : Address();
+  }
+  if (op != IrOp::IAdd || address.scale != 1 || address.addend.def) return {};
+  for (const auto& [k, other] : kEitherSrc) {
+    const ComponentDef addend = view.Src(k);
+    if (addend.def && addend.def->Is(IrOp::BufferLoad)) return {view.Src(other), 1, addend, address.offset};
+  }
+  return {};
+}
+
+Address Decompose(SCValueNumbering& numbering, ComponentDef value) {
+  Address address{value};
+  for (u32 step = 0; step < kMaxSteps; ++step) {
+    const Address peeled = Peel(numbering, address);
+    if (!peeled.base.def) break;
+    address = peeled;
+  }
+  return address;
+}
+
+// Builds in x. The simplifier drops the steps that do nothing, and shares those that are there already.
+class AddressBuilder {
+ public:
+  AddressBuilder(SCSimplifyContext& context, ComponentDef base) : context_(context), value_(Read(base)) {}
+
+  AddressBuilder& Apply(IrOp op, u32 constant) { return Apply(op, context_.Literal(IntLiteral(constant))); }
+
+  SCInstOperand Finish(ComponentDef addend, u32 offset) {
+    if (addend.def) Apply(IrOp::IAdd, Read(addend));
+    return Apply(IrOp::IAdd, offset).value_;
+  }
+
+ private:
+  SCInstOperand Read(ComponentDef value) const { return context_.Read(value.def, Swizzle::Replicate(value.component)); }
+
+  AddressBuilder& Apply(IrOp op, SCInstOperand operand) {
+    value_ = context_.Compute(op, kX, {value_, operand});
+    return *this;
+  }
+
+  SCSimplifyContext& context_;
+  SCInstOperand value_;
+};
+
+// An address within LDS is so small that the fast multiply serves.
+void NormalizeLdsAddress(SCSimplifyContext& context, ComponentDef value) {
+  constexpr u32 kMaxNarrowFactor = LowMask(23);
+  const Address address = Decompose(context.Numbering(), value);
+  if (address.base.def == value.def) return;
+  const bool isNarrow = address.scale <= kMaxNarrowFactor && address.scale != 0 && !std::has_single_bit(address.scale);
+  AddressBuilder builder(context, address.base);
+  builder.Apply(isNarrow ? IrOp::IMul24 : IrOp::IMul, address.scale);
+  context.Inst()->SetOperandFrom(1, builder.Finish(address.addend, address.offset));
+}
+
+bool CanOverflow(const Address& address) {
+  if (address.scale == 0) return false;
+  const u32 largestBase = (UINT32_MAX - address.offset) / address.scale;
+  return largestBase < 2 || !address.base.def->ChannelFitsUnsigned(address.base.component, Log2(largestBase));
+}
+
+// (x * 4 + 12) >> 2 == x + 3, as long as the bytes do not overflow.
+void NormalizeStoreAddress(SCSimplifyContext& context, ComponentDef value) {
+  const Address elements = Decompose(context.Numbering(), value);
+  const BaseView view(context.Numbering(), elements.base);
+  if (elements.scale != 1 || view.Op() != IrOp::UShr || !view.Src(1).def) return;
+  const u32 shift = view.Constant(2).value_or(0);
+  if (shift != 1 && shift != 2) return;
+
+  const Address bytes = Decompose(context.Numbering(), view.Src(1));
+  const bool isAligned =
+      (bytes.offset & LowMask(shift)) == 0 && (bytes.scale == 1 || (bytes.scale & LowMask(shift)) == 0);
+  if (!isAligned || bytes.addend.def || CanOverflow(bytes)) return;
+
+  AddressBuilder builder(context, bytes.base);
+  if (bytes.scale == 1) {
+    builder.Apply(IrOp::UShr, shift);
+  } else {
+    builder.Apply(IrOp::IMul, bytes.scale >> shift);
+  }
+  const SCInstOperand x = builder.Finish(elements.addend, elements.offset + (bytes.offset >> shift));
+
+  SCInst* const store = context.Inst();
+  const ChannelSet others = store->GetSrcChannelUsage(2) - kChannelsX;
+  SCInst* const rest = others.Empty() ? nullptr : context.Emit(IrOp::Mov, others, {context.Src(2)});
+  store->SetOperandFrom(2, context.Read(context.Emit(IrOp::Mov, kChannelsX, {x}, rest)));
+}
+
+}  // namespace
+
+void SimplifyMemoryAddress(SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  const bool isStore = inst->Is(IrOp::UavStore) && inst->GetNumFixedSrcs() == 2;
+  if (!isStore && !inst->Has(OpTrait::LdsSingleRead)) return;
+
+  const u32 k = isStore ? 2 : 1;
+  const ComponentDef value = FindSrcWriter(context, k, kX);
+  if (!value.def || inst->HasSrcModifier(k)) return;
+  if (isStore) {
+    NormalizeStoreAddress(context, value);
+  } else {
+    NormalizeLdsAddress(context, value);
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,36 @@
+// The steps that simplify one instruction, in the order in which they run. None looks at the instruction's readers.
+#pragma once
+
+namespace qor::sc {
+
+class SCSimplifyContext;
+
+// A register that is reached through a constant index is named directly.
+void ResolveIndexedSrcs(SCSimplifyContext& context);
+
+// Equal values are read through equal selectors.
+void CanonicalizeSrcSwizzles(SCSimplifyContext& context);
+
+// A load from an array or from LDS takes what an earlier store put there.
+void ForwardStoresToLoad(SCSimplifyContext& context);
+
+// An address becomes base * scale + offset, so that neighbouring accesses share all but the constant.
+void SimplifyMemoryAddress(SCSimplifyContext& context);
+
+// Folds constants and applies the identities of the opcode. Whether the instruction changed.
+bool SimplifyByOpcode(SCSimplifyContext& context);
+
+void SimplifyMoveSwizzleAndSaturate(SCSimplifyContext& context);
+
+// Sources that are constant become literals, and the others lose the modifiers that change nothing.
+void SimplifySrcModifiers(SCSimplifyContext& context);
+
+// ---- These two run apart from the others
+
+// Before the dot product is expanded.
+void SimplifyDotProduct(SCSimplifyContext& context);
+
+// Settles the outcome of an if, even where values are not simplified otherwise.
+void DecideBranch(SCSimplifyContext& context);
+
+}  // namespace qor::sc

@@ -1,0 +1,65 @@
+// Turns constant sources into literals, and drops the modifiers that the sign of a source makes idle.
+#include "common/one_of.h"
+#include "compiler/middle/simplify/simplifiers.h"
+#include "compiler/middle/simplify/source_queries.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+namespace {
+
+bool TakesLiterals(const SCInst* inst) {
+  if (NamesItsSrcs(inst) || inst->Has(InstFlag::PinnedDst)) return false;
+  return inst->IsFlaggedTypeDst() || inst->Is(IrOp::IfTest, IrOp::IfCompare);
+}
+
+void ReadLiteralInstead(SCSimplifyContext& context, u32 k) {
+  SCInst* const inst = context.Inst();
+  const SCInst* const def = inst->GetSrcDef(k);
+  if (!def || !def->IsFlaggedTypeDst()) return;
+  if (i32(k) == inst->GetResourceSrcIndex() || i32(k) == inst->GetSamplerSrcIndex()) return;
+  const ChannelSet usage = inst->GetSrcChannelUsage(k);
+  const ConstantVector constants = GetSrcConstants(context, k, usage);
+  if (usage.Empty() || constants.known != usage) return;
+
+  const SCInstOperand before = context.Src(k);
+  inst->SetOperandFrom(k, context.Literal(constants));
+  if (!SCTarget::IsSrcLegal(inst, k, inst->GetSrcDef(k), false, false) ||
+      !SCTarget::IsSrcSwizzleLegal(inst, k, inst->GetSwizzle(k))) {
+    inst->SetOperandFrom(k, before);
+  }
+}
+
+// Where floats must be exact, a class that includes zero does not tell the sign bit.
+void DropIdleModifiers(SCSimplifyContext& context, u32 k) {
+  SCInstOperand& src = context.Inst()->Operand(k);
+  if (GetSourceNumberKind(context.Inst(), k) != NumberKind::Float) return;
+  const bool abs = std::exchange(src.abs, false), neg = std::exchange(src.neg, false);
+
+  bool isPositive = true, isNegative = true, isZero = !context.IsExact();
+  for (const u32 position : context.Inst()->GetSrcChannelUsage(k)) {
+    const SignClass sign = context.SrcClasses(k, position).sign;
+    isPositive &=
+        sign == SignClass::Positive || (!context.IsExact() && IsOneOf(sign, SignClass::Zero, SignClass::NonNegative));
+    isNegative &= sign == SignClass::Negative;
+    isZero &= sign == SignClass::Zero;
+  }
+  // -0 == 0, and -|x| == x if x < 0
+  if (isZero || (isNegative && abs && neg)) return;
+  // |x| == x if x > 0
+  src.abs = abs && !isPositive;
+  src.neg = neg;
+}
+
+}  // namespace
+
+void SimplifySrcModifiers(SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  if (!MayRewrite(context)) return;
+  const bool takesLiterals = TakesLiterals(inst);
+  for (const u32 k : OperandIndices{1, std::min(inst->GetNumFixedSrcs(), inst->GetNumSrcsBeforeExtra())}) {
+    if (takesLiterals) ReadLiteralInstead(context, k);
+    if (inst->HasSrcModifier(k)) DropIdleModifiers(context, k);
+  }
+}
+
+}  // namespace qor::sc

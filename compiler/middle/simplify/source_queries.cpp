@@ -1,0 +1,38 @@
+// Questions that several simplifiers ask.
+#include "compiler/middle/simplify/source_queries.h"
+
+namespace qor::sc {
+
+std::optional<u32> GetUniformSrcConstant(const SCSimplifyContext& context, u32 k, ChannelSet positions) {
+  if (positions.Empty()) return std::nullopt;
+  const std::optional<u32> first = context.SrcConstant(k, positions.First());
+  for (const u32 position : positions) {
+    if (context.SrcConstant(k, position) != first) return std::nullopt;
+  }
+  return first;
+}
+
+ConstantVector GetSrcConstants(const SCSimplifyContext& context, u32 k, ChannelSet positions) {
+  ConstantVector constants;
+  for (const u32 position : positions) {
+    if (const std::optional<u32> bits = context.SrcConstant(k, position)) constants.Set(position, *bits);
+  }
+  return constants;
+}
+
+ComponentDef FindSrcWriter(const SCSimplifyContext& context, u32 k, u32 position) {
+  const SCInstOperand src = context.Src(k);
+  const u32 channel = src.swizzle[position];
+  if (!src.def || channel >= kNumChannels) return {};
+  return {context.Numbering().ValuesOf(src.def).writers[channel], channel};
+}
+
+bool NamesItsSrcs(const SCInst* inst) {
+  return inst->Is(IrOp::SecondaryResult, IrOp::InputList, IrOp::EvalCentroid, IrOp::EvalAtOffset);
+}
+
+bool MayRewrite(const SCSimplifyContext& context) {
+  return context.Numbering().rewrites < context.Unit().Compiler().limits.rewrites;
+}
+
+}  // namespace qor::sc

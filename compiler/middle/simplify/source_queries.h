@@ -1,0 +1,28 @@
+// Questions that several simplifiers ask.
+#pragma once
+
+#include <cmath>
+
+#include "compiler/middle/numbering/simplify_context.h"
+
+namespace qor::sc {
+
+// The hardware may take these for zero.
+inline bool IsDenormal(u32 bits) { return std::fpclassify(FloatFromBits(bits)) == FP_SUBNORMAL; }
+
+// The constant that source k has at all of these positions.
+std::optional<u32> GetUniformSrcConstant(const SCSimplifyContext& context, u32 k, ChannelSet positions);
+
+// The constants among these positions.
+ConstantVector GetSrcConstants(const SCSimplifyContext& context, u32 k, ChannelSet positions);
+
+// The instruction that writes what source k has at the position, and the channel. Null if nothing does.
+ComponentDef FindSrcWriter(const SCSimplifyContext& context, u32 k, u32 position);
+
+// Whether the instruction depends on which instruction or register its sources name, beyond their values.
+bool NamesItsSrcs(const SCInst* inst);
+
+// Whether the client's limit allows one more rewrite.
+bool MayRewrite(const SCSimplifyContext& context);
+
+}  // namespace qor::sc

@@ -1,0 +1,299 @@
+// The simplifiers leave fewer instructions, which compute the same.
+#include <cmath>
+#include <random>
+
+#include "compiler/cfg/binding/binding.h"
+#include "compiler/middle/simplify/conditions.h"
+#include "tests/compiler/middle/interpreter.h"
+#include "tests/compiler/middle/program_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr u32 kIntegers[] = {0, 1, 2, 3, 4, 7, 13, 32, 640, 641, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+constexpr float kFloats[] = {0.0f, -0.0f, 1, -1, 2, 0.5f, -3, 0.1f, 1e30f, kInfinity, -kInfinity, NAN};
+constexpr u32 kNumFiniteFloats = 8;
+
+u32 Pick(u32 seed, u32 number, u32 channel) { return u32(SCHashU32(Make64(seed, number * kNumChannels + channel))); }
+
+u32 AnyInteger(u32 random) { return random % 3 == 0 ? random : kIntegers[random % std::size(kIntegers)]; }
+u32 AnyFloat(u32 random) { return FloatBits(kFloats[random % std::size(kFloats)]); }
+u32 FiniteFloat(u32 random) { return FloatBits(kFloats[random % kNumFiniteFloats]); }
+u32 SmallIndex(u32 random) { return random % 3; }
+
+u32 Bits(u32 bits) { return bits; }
+u32 AnyNaN(u32 bits) { return std::isnan(FloatFromBits(bits)) ? kFoldedNaN : bits; }
+u32 AnyZero(u32 bits) { return FloatFromBits(bits) == 0 ? 0 : bits; }
+
+// Runs the program before and after the middle end. Results that `canonical` maps to the same count as equal.
+testing::AssertionResult KeepsResults(Program& program, u32 (*input)(u32), u32 (*canonical)(u32) = Bits,
+                                      u32 runs = 24) {
+  const auto run = [&] {
+    std::vector<u32> results;
+    for (u32 seed = 0; seed < runs; ++seed) {
+      Interpreter interpreter([&](u32 number, u32 channel) { return input(Pick(seed, number, channel)); });
+      for (const u32 bits : interpreter.Run(program.unit)) results.push_back(canonical(bits));
+    }
+    return results;
+  };
+  program.EndMain();
+  const std::string before = PrintUnit(program.unit);
+  const std::vector<u32> expected = run();
+  BindPartialWrites(program.unit);
+  if (const testing::AssertionResult result = program.RunMiddleEnd(); !result) return result;
+  if (run() == expected) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << before << "became\n" << PrintUnit(program.unit);
+}
+
+SCIlSource Negated(SCIlSource source) {
+  source.neg = !source.neg;
+  return source;
+}
+
+// The values come through a register, as they do from a program.
+SCIlSymbol* Constants(Program& program, i32 number, std::array<u32, kNumChannels> values) {
+  for (const u32 c : kAllChannels) program.Emit(Mov, {program.R(number), ChannelMask::Of(c)}, {IntLiteral(values[c])});
+  return program.R(number);
+}
+
+TEST(Simplify, AppliesIdentities) {
+  enum Operand { X, MinusX, Y, Zero, One, Eight, AllOnes, FloatOne, MinusOne, Tenth, Three };
+  struct Case {
+    IrOp op;
+    std::vector<Operand> srcs;
+    IrOp exact;  // What is left of it.
+    IrOp relaxed = exact;
+  };
+  const Case cases[] = {
+      {IAdd, {X, Zero}, Mov},
+      {Xor, {Zero, X}, Mov},
+      {And, {X, AllOnes}, Mov},
+      {And, {X, Zero}, Mov},
+      {UShr, {X, Zero}, Mov},
+      {ISub, {Eight, One}, Mov},
+      {IMul, {Eight, X}, Shl},
+      {UMul, {X, One}, Mov},
+      {UGe, {X, X}, Mov},
+      {Select, {Eight, X, Y}, Mov},
+      {Select, {X, Y, Y}, Mov},
+      {UDivByConstant, {X, Eight, Y}, UShr},
+      {UModByConstant, {X, Eight, Y}, And},
+      {FEq, {X, X}, FEq, Mov},
+      {FAdd, {X, MinusX}, FAdd, Mov},
+      {FAdd, {X, Zero}, FAdd, Mov},
+      {FMul, {X, Zero}, FMul, Mov},
+      {FMul, {MinusX, MinusOne}, FMul, Mov},
+      {FMulLegacy, {X, Zero}, Mov},
+      {FMad, {X, Y, Zero}, FMad, FMul},
+      {FMad, {MinusOne, X, Y}, FAdd},
+      {FMad, {Three, Three, Y}, FAdd},
+      {FMad, {Three, Tenth, Y}, FMad, FAdd},
+      {FMaxLegacy, {X, MinusX}, FMaxLegacy, Mov},
+      {FSelectGe, {X, MinusX, X}, FSelectGe, Mov},
+  };
+  for (const Case& test : cases) {
+    for (const bool isExact : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "case " << &test - cases << (isExact ? ", exact" : ", relaxed"));
+      Program program;
+      if (!isExact) program.compiler->Options().Set(Option::NonIeeeMath);
+      const SCIlSource x(program.Input(0), {kW, kZ, kY, kX});
+      const SCIlSource operands[] = {x,
+                                     Negated(x),
+                                     program.Input(1),
+                                     IntLiteral(0),
+                                     IntLiteral(1),
+                                     IntLiteral(8),
+                                     IntLiteral(UINT32_MAX),
+                                     FloatLiteral(1),
+                                     FloatLiteral(-1),
+                                     FloatLiteral(0.1f),
+                                     FloatLiteral(3)};
+      SCInst* const inst = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
+      for (u32 i = 0; i < test.srcs.size(); ++i) operands[test.srcs[i]].BindTo(inst, i + 1);
+      const bool isInteger = inst->Has(TargetOpFlag::Integer);
+      program.build.Append(inst);
+      program.Output(program.R(2), ChannelSet::Of(kY, kW));
+
+      ASSERT_TRUE(KeepsResults(program, isInteger ? AnyInteger : FiniteFloat, isInteger || isExact ? Bits : AnyZero));
+      const IrOp left = isExact ? test.exact : test.relaxed;
+      EXPECT_EQ(program.Count(test.op), left == test.op) << PrintUnit(program.unit);
+      EXPECT_TRUE(left == Mov || program.Count(left) == 1) << PrintUnit(program.unit);
+    }
+  }
+}
+
+TEST(Simplify, KeepsExactFloatsToTheBit) {
+  constexpr IrOp kOps[] = {Mov, FAdd, FMul, FMad, FMadLegacy, FSetGe, FSetEq, FSelectGe, FSelectGt, FSelectEq};
+  for (u32 seed = 0; seed < 400; ++seed) {
+    std::mt19937 random(seed);
+    const auto below = [&](u32 limit) { return u32(random() % limit); };
+    Program program;
+    program.Input(0), program.Input(1);
+    Constants(program, 2, {AnyFloat(below(8)), AnyFloat(below(8)), AnyFloat(below(8)), AnyFloat(below(12))});
+    const auto source = [&] {
+      SCIlSource src(program.R(i32(below(3))), below(2) ? Swizzle() : Swizzle(below(4), below(4), below(4), below(4)));
+      src.neg = below(3) == 0, src.abs = below(4) == 0;
+      return src;
+    };
+    for (u32 i = 0; i < 6; ++i) {
+      const IrOp op = kOps[below(std::size(kOps))];
+      SCInst* const inst =
+          program.build.NewInst(op, {program.R(i32(below(2))), ChannelSet::FromBits(1 + below(15))}, {});
+      for (const u32 k : inst->FixedSrcs()) source().BindTo(inst, k);
+      inst->Set(InstFlag::Clamp, below(4) == 0);
+      inst->Set(InstFlag::Precise, inst->Is(Mov, FMadLegacy));
+      program.build.Append(inst);
+    }
+    program.Output(program.R(0)), program.Output(program.R(1));
+    // The interpreter needs the previous values from the start.
+    BindPartialWrites(program.unit);
+    ASSERT_TRUE(KeepsResults(program, AnyFloat, AnyNaN, 8)) << "seed " << seed;
+  }
+}
+
+TEST(Simplify, FoldsConstantsAsTheHardwareWould) {
+  const auto fold = [](IrOp op, u32 a, u32 b, bool clamps) -> std::optional<u32> {
+    Program program;
+    program.Emit(op, program.R(0), {IntLiteral(a), IntLiteral(b)})->Set(InstFlag::Clamp, clamps);
+    program.Output(program.R(0), kChannelsX);
+    EXPECT_TRUE(program.RunMiddleEnd());
+    return program.Count(op) == 0 ? std::optional(Interpreter({}).Run(program.unit)[0]) : std::nullopt;
+  };
+  EXPECT_EQ(fold(FAdd, FloatBits(0.75f), FloatBits(0.5f), true), FloatBits(1.0f));
+  EXPECT_EQ(fold(FAdd, FloatBits(kInfinity), FloatBits(-kInfinity), true), 0u);
+  EXPECT_EQ(fold(FMul, FloatBits(1e-20f), FloatBits(1e-20f), false), std::nullopt);
+  EXPECT_EQ(fold(FGt, 1, 0, false), std::nullopt);
+  EXPECT_EQ(fold(IAdd, 5, 0, true), std::nullopt);
+  EXPECT_EQ(fold(Dot4, FloatBits(2.0f), FloatBits(3.0f), false), FloatBits(24.0f));
+  // The doubles have the same word in both halves.
+  EXPECT_EQ(fold(DMax, 0x40000000, 0x40100000, false), 0x40100000u);
+}
+
+TEST(Simplify, DividesByConstantsWithoutADivision) {
+  std::vector<std::array<u32, kNumChannels>> divisors = {{0, 1, 2, 3},
+                                                         {7, 14, 641, 8},
+                                                         {10, 10, 10, 10},
+                                                         {0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF},
+                                                         {28, 6700417, 19, 112}};
+  for (u32 seed = 0; seed < 40; ++seed) {
+    divisors.push_back({Pick(seed, 0, 0), Pick(seed, 0, 1) >> 8, Pick(seed, 0, 2) >> 20, Pick(seed, 0, 3) >> 24 << 20});
+  }
+  for (const auto& divisor : divisors) {
+    Program program;
+    const SCIlSource x(program.Input(0), {kY, kX, kW, kZ}), d = Constants(program, 1, divisor);
+    program.Input(2), program.Input(3);
+    program.Emit(UDivByConstant, program.R(2), {x, d, x});
+    program.Emit(UModByConstant, {program.R(3), kChannelsXYZ}, {x, d, x});
+    program.Output(program.R(2)), program.Output(program.R(3));
+    ASSERT_TRUE(KeepsResults(program, AnyInteger, Bits, 100));
+  }
+}
+
+TEST(Simplify, ClassesNeverDecideWrongly) {
+  for (u32 code = 0; code < ToUnderlying(Condition::None); ++code) {
+    const Condition condition = Condition(code);
+    const NumberKind kind = IsFloatCondition(condition) ? NumberKind::Float : NumberKind::Integer;
+    std::vector<std::pair<u32, ValueClasses>> values;
+    const auto add = [&](u32 bits) {
+      const ValueClasses own = ClassifyConstant(bits, kind);
+      values.insert(values.end(), {{bits, own}, {bits, {.kind = kind}}});
+      const auto addIf = [&](bool holds, SignClass sign) {
+        if (holds) values.push_back({bits, {.sign = sign, .kind = kind}});
+      };
+      addIf(own.sign != SignClass::Zero, SignClass::NonZero);
+      addIf(own.sign == SignClass::Zero || own.sign == SignClass::Positive, SignClass::NonNegative);
+      addIf(own.sign == SignClass::Zero || own.sign == SignClass::Negative, SignClass::NonPositive);
+      addIf(kind == NumberKind::Integer && bits != UINT32_MAX, SignClass::NotAllOnes);
+    };
+    for (const u32 bits : kIntegers) kind == NumberKind::Integer ? add(bits) : void();
+    for (const float value : kFloats) add(FloatBits(value));
+
+    for (const auto& [a, aClasses] : values) {
+      for (const auto& [b, bClasses] : values) {
+        const std::optional<bool> decided = DecideCondition(condition, aClasses, bClasses);
+        ASSERT_TRUE(!decided || *decided == EvaluateCompare(condition, a, b)) << code << ": " << a << ", " << b;
+      }
+    }
+  }
+  EXPECT_EQ(DecideCondition(Condition::FGe, {SignClass::NonNegative}, {SignClass::Zero}), true);
+  EXPECT_EQ(DecideCondition(Condition::FEq, {SignClass::NonZero}, {SignClass::Zero}), false);
+}
+
+TEST(Simplify, DecidesANestedTestByTheOuterOne) {
+  Program program;
+  SCIlSymbol* const x = program.Input(0);
+  program.If(x);
+  program.If(x, Condition::Zero);
+  program.Output(IntLiteral(1));
+  program.build.CloseIf();
+  program.Output(x);
+  program.build.CloseIf();
+  ASSERT_TRUE(KeepsResults(program, SmallIndex));
+  EXPECT_EQ(program.Count(IfTest), 1u);
+}
+
+TEST(Simplify, TakesAComponentForADotProductWithAnAxis) {
+  Program program;
+  const SCIlSource axis = Constants(program, 1, {0, 0, FloatBits(1.0f), 0});
+  program.Emit(Dot4Legacy, program.R(2), {{program.Input(0), {kW, kZ, kY, kX}}, axis});
+  program.Output(program.R(2), kChannelsX);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  EXPECT_EQ(program.Count(FMadLegacy) + program.Count(FMulLegacy) + program.Count(FAdd), 0u);
+  EXPECT_EQ(Interpreter([](u32, u32 channel) { return channel; }).Run(program.unit), std::vector{kY});
+}
+
+TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {
+  for (const bool isOtherIndexKnown : {true, false}) {
+    Program program;
+    SCIlSymbol* const array = program.build.Symbol(RegType::Array, 0);
+    const SCIlSource other = isOtherIndexKnown ? SCIlSource(IntLiteral(2)) : SCIlSource(program.Input(3), kXXXX);
+    program.build.Emit(StoreArray, {array, ChannelMask::Of(kY, kZ, kW)}, {program.Input(0), IntLiteral(1)});
+    program.build.Emit(StoreArray, array, {program.Input(1), other});
+    program.build.Emit(StoreArray, {array, kChannelsXY}, {program.Input(2), IntLiteral(1)});
+    program.Emit(LoadArray, program.R(4), {array, IntLiteral(1)});
+    program.Output(program.R(4));
+    ASSERT_TRUE(KeepsResults(program, SmallIndex));
+    EXPECT_EQ(program.Count(LoadArray), isOtherIndexKnown ? 0u : 1u);
+  }
+}
+
+TEST(Simplify, LoadsFromLdsShareTheirScaledBase) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  const SCIlSource index(program.Input(0), kYYYY);
+  const auto element = [&](u32 distance) {
+    return build.ComputeScalar(IMul, {build.ComputeScalar(IAdd, {index, IntLiteral(distance)}), IntLiteral(12)});
+  };
+  for (u32 i = 0; i < 6; ++i)
+    build.Emit(LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(12 * i), IntLiteral(100 + i)});
+  for (u32 distance = 1; distance < 4; ++distance) program.Output(build.ComputeScalar(LdsRead, {element(distance)}));
+  program.Output(build.ComputeScalar(LdsRead, {IntLiteral(24)}));
+  ASSERT_TRUE(KeepsResults(program, SmallIndex));
+  EXPECT_EQ(program.Count(LdsRead), 3u);
+  EXPECT_EQ(program.Count(IMul24), 1u);
+  EXPECT_EQ(program.Count(IMul), 0u);
+}
+
+TEST(Simplify, UndoesAByteAddressOnlyIfItCannotOverflow) {
+  for (const u32 mask : {0xFFu, 0x7FFFFFFFu}) {
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    const SCIlSource index = build.ComputeScalar(And, {program.Input(0), IntLiteral(mask)});
+    const SCIlSource bytes =
+        build.ComputeScalar(IAdd, {build.ComputeScalar(Shl, {index, IntLiteral(2)}), IntLiteral(12)});
+    SCIlSymbol* const address = build.Compute(UShr, kChannelsX, {bytes, IntLiteral(2)});
+    SCInst* const store = build.Emit(UavStore, build.Symbol(RegType::Uav), {program.R(0), address});
+    BindPartialWrites(program.unit);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    EXPECT_EQ(program.Count(UShr), mask == 0xFF ? 0u : 1u);
+    if (mask == 0xFF) {
+      EXPECT_EQ(store->GetSrcDef(2)->GetSrcLiteral(2, kChannelsX), IntLiteral(3)) << PrintUnit(program.unit);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

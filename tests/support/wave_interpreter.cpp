@@ -23,10 +23,14 @@ bool Holds(SCCompareCond condition, u64 a, u64 b) {
   }
 }
 
-// The allocator's moves and lane spills may stand where no lane gets.
+bool IsScratchAccess(const SCMachineInst* inst) {
+  return inst->IsBuffer() && inst->Cast<SCMachineInstBuffer>().scratchAccess;
+}
+
+// The allocator's moves and spill code may stand where no lane gets.
 bool NeedsLanes(const SCMachineInst* inst) {
   const bool mayBePhiMove = inst->Is(VMovB32, VMovB64, VXorB32) && inst->GetDstKind() == OperandKind::Vgpr;
-  return inst->IsVector() && !mayBePhiMove && !inst->Is(VReadlaneB32, VWritelaneB32);
+  return inst->IsVector() && !mayBePhiMove && !inst->Is(VReadlaneB32, VWritelaneB32) && !IsScratchAccess(inst);
 }
 
 u64 WholeQuads(u64 mask) { return ((mask | mask >> 1 | mask >> 2 | mask >> 3) & 0x1111111111111111) * 15; }
@@ -54,6 +58,11 @@ u64 WaveInterpreter::Read(const SCMachineInst* inst, u32 index, u32 lane) {
 void WaveInterpreter::Write(const SCMachineOperand* dst, u32 lane, u64 value) {
   Register(dst, 0)[lane] = u32(value);
   if (dst->size > 4) Register(dst, 1)[lane] = value >> 32;
+}
+
+u64& WaveInterpreter::Scratch(const SCMachineInst* inst, u32 lane) {
+  const SCMachineInstBuffer& access = inst->Cast<SCMachineInstBuffer>();
+  return scratch_[access.offset + (access.offen ? u32(Read(inst, 0, lane)) : 0)][lane];
 }
 
 // Of single dwords.
@@ -116,7 +125,10 @@ bool WaveInterpreter::ExecuteVector(const SCMachineInst* inst) {
       case VMadU32U24: write((src(0) & 0xFFFFFF) * (src(1) & 0xFFFFFF) + src(2)); break;
       case VCndmaskB32: write(src(src(0) >> lane & 1 ? 2 : 1)); break;
       case VCmpU32: mask |= u64{Holds(inst->GetCondition(), src(0), src(1))} << lane; break;
-      case BufferStoreDword: stored[lane].push_back(u32(src(2))); break;
+      case BufferLoadDword: write(Scratch(inst, lane)); break;
+      case BufferStoreDword:
+        IsScratchAccess(inst) ? void(Scratch(inst, lane) = src(2)) : stored[lane].push_back(u32(src(2)));
+        break;
       default: return false;
     }
   }
@@ -134,16 +146,17 @@ bool WaveInterpreter::Execute(const SCMachineInst* inst) {
     case SAddU32: write(src(0) + src(1)); break;
     case SXorB32: write(src(0) ^ src(1)); break;
     case SLoadDwordx: break;
+    case SBufferLoadDwordx: write(scalarScratch_[u32(src(1))]); break;
+    case SBufferStoreDwordx: scalarScratch_[u32(src(1))] = u32(src(3)); break;
+    case SDcacheWb:
+    case Undefined: break;
     case Merge: ExecuteMerge(inst); break;
     case SNotB64: write(~src(0)); break;
     case SAndB64: write(src(0) & src(1)); break;
     case SAndn2B64: write(src(0) & ~src(1)); break;
     case SWqmB64: write(WholeQuads(src(0))); break;
     case SCmpU32: write(Holds(inst->GetCondition(), src(0), src(1))); break;
-    case SAndSaveexecB64:
-      write(exec);
-      exec &= src(0);
-      break;
+    case SAndSaveexecB64: write(std::exchange(exec, exec & src(0))); break;
     case Killnz:
       liveMask &= ~src(0);
       if (inst->GetDstKind(1) == OperandKind::Exec) exec &= liveMask;
@@ -177,7 +190,7 @@ std::string WaveInterpreter::Run(const SCCfg& cfg) {
       if (NeedsLanes(inst) && exec == 0 && !restricted) return "runs without lanes: " + PrintMachineInst(inst);
       if (!Execute(inst)) return "cannot run " + PrintMachineInst(inst);
       if (inst->IsEndProgram() || (inst->IsKill() && liveMask == 0)) return {};
-      restricted = inst->Is(SAndSaveexecB64) || (restricted && inst->IsStore());
+      restricted = inst->Is(SAndSaveexecB64) || (restricted && inst->GetDstKind() != OperandKind::Exec);
     }
     CopyPhis(block);
     const SCMachineInst* const branch = block->GetBranch();

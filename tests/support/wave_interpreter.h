@@ -11,8 +11,8 @@
 namespace qor::test {
 
 // Knows the few integer, mask and branch opcodes that tests of control flow use. Virtual phis are copies at the
-// end of each predecessor, as the allocator makes them. A buffer store logs its data for each active lane, and all
-// atomic additions go to one counter.
+// end of each predecessor, as the allocator makes them. A buffer store, unless it goes to scratch memory, logs its data
+// for each active lane, and all atomic additions go to one counter.
 class WaveInterpreter {
  public:
   static constexpr u32 kLanes = 64;
@@ -30,6 +30,7 @@ class WaveInterpreter {
  private:
   Lanes& Register(const sc::SCMachineOperand* operand, u32 dword);
   void Write(const sc::SCMachineOperand* dst, u32 lane, u64 value);
+  u64& Scratch(const sc::SCMachineInst* inst, u32 lane);
   void ExecuteMerge(const sc::SCMachineInst* merge);
   u64 Read(const sc::SCMachineInst* inst, u32 index, u32 lane = 0);
   void WriteScalar(const sc::SCMachineOperand* dst, u64 value);
@@ -41,6 +42,8 @@ class WaveInterpreter {
   // A scalar is in lane 0.
   std::map<std::pair<const sc::SCMachineOperand*, u32>, Lanes> virtualDwords_;
   std::map<std::pair<sc::OperandKind, u32>, Lanes> hardwareRegisters_;
+  std::map<u32, Lanes> scratch_;  // By offset.
+  std::map<u32, u32> scalarScratch_;
   u32 counter_ = 0;
   u64 vcc_ = 0;
   bool scc_ = false;

@@ -18,7 +18,7 @@ class Guard {
         taken_(arena, state.regCount),
         unassigned_(arena) {}
 
-  void Reset(const SCRegSet* values) {
+  void Reset(const SCRegSet* values, bool guardsLaterOnes) {
     values_ = values;
     if (!values) return;
     forbidden_.ClearAll();
@@ -26,7 +26,8 @@ class Guard {
     unassigned_.clear();
     for (u32 value : *values) {
       const RegLocation location = state_.assignment[value];
-      location.IsValid() ? forbidden_.Set(u32(location.reg)) : unassigned_.push_back(value);
+      if (location.IsValid()) forbidden_.Set(u32(location.reg));
+      if (!location.IsValid() && guardsLaterOnes) unassigned_.push_back(value);
     }
   }
 
@@ -69,7 +70,7 @@ class AssignmentScan {
     std::fill(state_.assignment.begin() + pass_.Numbering().firstReg, state_.assignment.end(), RegLocation{});
 
     for (const SCMachineBlock* block : pass_.function->blocks) {
-      EnterBlock(LateInfo(block));
+      EnterBlock(LateInfo(block), block->IsLoopHeader());
       for (const SCMachineInst* inst : block->Insts()) {
         if (!Visit(inst)) return {false, registers_.CountInUse()};
       }
@@ -80,7 +81,7 @@ class AssignmentScan {
 
  private:
   // A value without a register is live only along a path on which the wave skips its definition.
-  void EnterBlock(const SCLateBlockInfo& block) {
+  void EnterBlock(const SCLateBlockInfo& block, bool isLoopHeader) {
     registers_.Reset();
     for (u32 value : *block.liveIn) {
       const RegLocation location = state_.assignment[value];
@@ -88,8 +89,8 @@ class AssignmentScan {
       registers_.Occupy(location);
       state_.usedRegs.Set(u32(location.reg));
     }
-    parked_.Reset(block.parked);
-    phiGuard_.Reset(block.phiGuard);
+    parked_.Reset(block.parked, /*guardsLaterOnes=*/true);
+    phiGuard_.Reset(block.phiGuard, /*guardsLaterOnes=*/isLoopHeader);
   }
 
   bool Visit(const SCMachineInst* inst) {

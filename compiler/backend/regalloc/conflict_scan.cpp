@@ -6,9 +6,6 @@ namespace {
 
 using Op = MachineOp;
 
-// The hardware reads this many address registers for an image access, however few hold coordinates.
-constexpr u32 kImageAddressReach = 4;
-
 // A set that is cleared and walked in time proportional to its members.
 class LiveSet {
  public:
@@ -102,11 +99,11 @@ class ConflictScan {
     if (inst.IsKept() || inst.Has(MachineInstFlag::Essential) || inst.IsBranch()) return false;
     if (removal_ == DeadCodeRemoval::All) return true;
     return IsReload(inst) || inst.Is(Op::Merge) || (inst.IsPhi() && file_ == RegFile::Vector) ||
-           LateInfo(&inst).Has(LateInstFlag::SpillAddress);
+           LateInfo(&inst).flags.HasAny(LateInstFlag::SpillAddress | LateInstFlag::Rematerializable);
   }
 
   bool IsReload(const SCMachineInst& inst) const {
-    return inst.Is(file_ == RegFile::Scalar ? Op::VReadlaneB32 : Op::BufferLoadDword);
+    return file_ == RegFile::Scalar ? inst.Is(Op::VReadlaneB32, Op::SBufferLoadDwordx) : inst.Is(Op::BufferLoadDword);
   }
 
   // A tuple is reloaded dword by dword, and its readers may need only some.

@@ -23,14 +23,6 @@ SCMachineInst* FinishCopy(SCMachineInst* copy) {
   return copy;
 }
 
-// A break or continue jumps straight to its target. If the edge leads through a block that only sends the wave on to
-// the next join, that block is not on the way.
-SCMachineBlock* BlockThatTakesEdge(SCMachineBlock* pred) {
-  SCMachineBlock* const before = pred->preds.size() == 1 ? pred->preds[0] : nullptr;
-  const SCMachineInst* const branch = before && before->succs.size() == 1 ? before->GetBranch() : nullptr;
-  return branch && branch->Is(Op::Break, Op::Continue) && branch->GetSrc(0)->block != pred ? before : pred;
-}
-
 }  // namespace
 
 SCMachineInst* EmitCopy(MachineBuilder at, MachineReg dst, SCMachineSrcSlot src) {
@@ -74,6 +66,14 @@ void TieToZeroTuple(SCLatePass& pass, SCMachineInst* inst) {
   IsolateDestination(pass, MachineBuilder::After(inst), inst, 0);
   LateInfo(inst).Update(*inst);
   LateInfo(inst).dsts[0].MustTie(inst->GetNumSrcSlots() - 1);
+}
+
+// A break or continue jumps straight to its target. If the edge leads through a block that only sends the wave on to
+// the next join, that block is not on the way.
+SCMachineBlock* BlockThatTakesEdge(SCMachineBlock* pred) {
+  SCMachineBlock* const before = pred->preds.size() == 1 ? pred->preds[0] : nullptr;
+  const SCMachineInst* const branch = before && before->succs.size() == 1 ? before->GetBranch() : nullptr;
+  return branch && branch->Is(Op::Break, Op::Continue) && branch->GetSrc(0)->block != pred ? before : pred;
 }
 
 void LowerPhi(SCLatePass& pass, SCMachineInst* phi) {

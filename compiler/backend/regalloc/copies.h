@@ -21,6 +21,9 @@ void TieDestinationToSource(SCLatePass& pass, SCMachineInst* inst, u32 index);
 // For a load that may leave part of its result unwritten, which must then read as zero.
 void TieToZeroTuple(SCLatePass& pass, SCMachineInst* inst);
 
+// The block that holds the phi copies for the edge from `pred`: that, or the one before it.
+SCMachineBlock* BlockThatTakesEdge(SCMachineBlock* pred);
+
 // Each source of the phi becomes a copy at the end of its predecessor, to be made into the phi's own register.
 void LowerPhi(SCLatePass& pass, SCMachineInst* phi);
 

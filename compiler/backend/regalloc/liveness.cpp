@@ -1,4 +1,4 @@
-// One backward data-flow solver, and the three kinds of value that it is used for.
+// One backward data-flow solver, and the two kinds of value that it is used for.
 #include "compiler/backend/regalloc/liveness.h"
 
 #include "compiler/cfg/machine/function_interface.h"
@@ -160,20 +160,6 @@ void ComputeGlobalLiveness(SCLatePass& pass) {
   });
   for (const SCMachineBlock* block : wholeWaveWriters) FindParkedValues(pass, block, laneSpills);
   for (const SCMachineBlock* block : pass.function->blocks) GuardAgainstPhiCopies(pass, block);
-}
-
-u32 SpillLaneNumber(const SCLatePass& pass, std::span<const u16> holderOrdinals, const SCMachineInst* inst) {
-  const i32 value = IsLaneSpill(inst) ? inst->GetDstRegister() : inst->GetSrcSlot(0).FirstReg();
-  const RegLocation location = pass.files.vector.assignment[u32(value)];
-  return holderOrdinals[u32(location.reg)] * kLanesPerHolder + u32(location.lane);
-}
-
-void SolveSpillLanes(SCLatePass& pass, std::span<const u16> holderOrdinals, u32 holderCount) {
-  SCLiveness liveness(pass, holderCount * kLanesPerHolder, Holder::Wave);
-  liveness.Solve([&](const SCMachineInst* inst) {
-    if (IsLaneReload(inst)) liveness.Use(SpillLaneNumber(pass, holderOrdinals, inst), 1);
-    if (IsLaneSpill(inst)) liveness.Define(SpillLaneNumber(pass, holderOrdinals, inst), 1);
-  });
 }
 
 void SolveScratchSlots(SCLatePass& pass) {

@@ -1,4 +1,4 @@
-// Which registers, spill lanes or spill slots are live at the ends of each block of the current function.
+// Which registers or spill slots are live at the ends of each block of the current function.
 //
 // Results go to the blocks' records, and last until the next walk.
 #pragma once
@@ -12,14 +12,6 @@ namespace qor::sc {
 // A vector value that a whole-wave instruction reads or writes matters in all lanes. Like a scalar value, it is live
 // along the secondary edges too.
 void ComputeGlobalLiveness(SCLatePass& pass);
-
-// The lanes that hold spilled SGPRs, after the vector file is coloured. `holderOrdinals` numbers the VGPRs that hold
-// any, from 0 to `holderCount`.
-void SolveSpillLanes(SCLatePass& pass, std::span<const u16> holderOrdinals, u32 holderCount);
-
-// The number that SolveSpillLanes gives to the lane which a lane spill writes or a lane reload reads.
-inline constexpr u32 kLanesPerHolder = 64;
-u32 SpillLaneNumber(const SCLatePass& pass, std::span<const u16> holderOrdinals, const SCMachineInst* inst);
 
 // The slots that hold spilled VGPRs, counted from the start of the function's spill area.
 void SolveScratchSlots(SCLatePass& pass);

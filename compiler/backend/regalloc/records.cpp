@@ -17,11 +17,10 @@ void Resize(SCArena& arena, std::span<T>& items, u32 count) {
   items = grown;
 }
 
-// Scalar instructions address pairs by even numbers, and descriptors by multiples of four.
-u8 AlignmentOf(const SCMachineOperand* dst) {
-  if (!dst || dst->kind != OperandKind::VirtualSgpr) return 1;
-  if (dst->Dwords() == 2) return 2;
-  return dst->Dwords() % 4 == 0 ? 4 : 1;
+bool IsScalarSpillCode(const SCMachineInst* inst) {
+  const SCLateInstInfo& info = LateInfo(inst);
+  return (info.spillRecord || info.Has(LateInstFlag::SpillAddress)) &&
+         (inst->IsScalar() || IsLaneSpill(inst) || IsInFile(inst->GetDst(), RegFile::Scalar));
 }
 
 }  // namespace
@@ -40,7 +39,8 @@ void SCLateInstInfo::Update(const SCMachineInst& inst) {
   for (u32 i = 0; i < dsts.size(); ++i) {
     const SCMachineOperand* const dst = inst.GetDst(i);
     if (FileOf(dst) && dst->Dwords() > DwordMask().size()) compiler.Fail(SCError::OutOfRegisters);
-    dsts[i].alignment = AlignmentOf(dst);
+    dsts[i].alignment =
+        dst && dst->kind == OperandKind::VirtualSgpr ? TupleAlignment(RegFile::Scalar, dst->Dwords()) : 1;
   }
 }
 
@@ -85,8 +85,11 @@ SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block) {
 
 SCMachineInst* GetPhiSavePoint(const SCMachineBlock* block) {
   SCMachineInst* inst = block->GetFirstNonPhi();
-  while (inst && inst->GetDstKind() == OperandKind::Exec) inst = inst->Next();
-  return inst ? inst->Prev() : block->GetLastInst();
+  SCMachineInst* point = inst ? inst->Prev() : block->GetLastInst();
+  for (; inst && (inst->GetDstKind() == OperandKind::Exec || IsScalarSpillCode(inst)); inst = inst->Next()) {
+    if (inst->GetDstKind() == OperandKind::Exec) point = inst;
+  }
+  return point;
 }
 
 }  // namespace qor::sc

@@ -41,6 +41,15 @@ inline bool IsPhysical(const SCMachineOperand* operand) {
   return operand && (operand->kind == OperandKind::Sgpr || operand->kind == OperandKind::Vgpr);
 }
 
+// Scalar instructions address pairs by even numbers, and descriptors by multiples of four.
+constexpr u8 TupleAlignment(RegFile file, u32 dwords) {
+  if (file == RegFile::Vector) return 1;
+  return dwords == 2 ? 2 : dwords % 4 == 0 ? 4 : 1;
+}
+
+// The hardware reads this many address registers for an image access, however few hold coordinates.
+inline constexpr u32 kImageAddressReach = 4;
+
 // Where a dword lives: in a hardware register, or, for a spilled SGPR, in one lane of a VGPR.
 struct RegLocation {
   static constexpr i16 kNone = -1;
@@ -243,7 +252,7 @@ SCMachineInst* GetExitBranch(const SCMachineBlock* block);
 SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block);
 
 // The instruction after which all phis of the block hold their values in all lanes: the last of the writes of EXEC that
-// follow them, else the last phi. Null for a block that starts with neither.
+// follow them and their spill code, else the last phi. Null for a block that starts with neither.
 SCMachineInst* GetPhiSavePoint(const SCMachineBlock* block);
 
 }  // namespace qor::sc

@@ -39,7 +39,7 @@ inline constexpr u32 kMaxCoalescedDwords = 46340;
 
 enum class DeadCodeRemoval {
   All,
-  SpillCode,  // Only reloads, their addresses, and copies.
+  SpillCode,  // Only reloads, their addresses, copies, and what can be rematerialised.
 };
 
 // Needs ComputeGlobalLiveness. Marks last uses and dead dwords, removes what is dead, fills in the conflicts and the

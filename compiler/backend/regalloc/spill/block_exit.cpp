@@ -1,0 +1,151 @@
+// The spilling walk at the end of a block: the phi copies, the branch, and on a back edge what the header has assumed.
+#include "compiler/backend/regalloc/spill/assigner.h"
+
+namespace qor::sc {
+namespace {
+
+SCMachineBlock* FindBackEdgeTarget(const SCMachineBlock* block) {
+  for (const auto* succs : {&block->succs, &block->secondarySuccs}) {
+    for (SCMachineBlock* succ : *succs) {
+      if (LateInfo(succ).position <= LateInfo(block).position) return succ;
+    }
+  }
+  return nullptr;
+}
+
+bool HasOneWayOn(const SCMachineBlock* block) { return block->succs.size() == 1 && block->secondarySuccs.empty(); }
+
+}  // namespace
+
+// The copies are one parallel copy, so their sources and those of the branch are all in registers at once.
+void SCSpillAssigner::LeaveBlock() {
+  SCMachineBlock* const header = FindBackEdgeTarget(block_);
+  const SCBitVector* const phiRegs = header ? State(header).phiRegs : nullptr;
+  SCMachineInst* const branch = GetExitBranch(block_);
+
+  SCArenaVector<SCMachineInst*> copies(arena_);
+  SCArenaVector<SCMachineInst*> vectorCopies(arena_);
+  for (SCMachineInst* copy = EdgeCodeStart(block_); copy != branch; copy = copy->Next()) {
+    copies.push_back(copy);
+    IsVector() && IsInFile(copy->GetDst(), file_) ? vectorCopies.push_back(copy) : AddNeeds(copy);
+  }
+  if (branch) AddNeeds(branch, phiRegs);
+  MeetNeeds(BeforeEdgeCode(block_));
+  FeedVectorPhis(vectorCopies, header != nullptr);
+  if (header) CarryRoundLoop(header);
+  registers_.Release(LockSet::Sources);
+
+  for (const SCMachineInst* copy : copies) ReleaseKilledSources(copy, /*early=*/false);
+  if (phiRegs) {
+    for (u32 reg : *phiRegs) registers_.EvictRange(reg, 1);
+  }
+  if (branch) PassBranch(branch, phiRegs);
+
+  // Scalar phis that have yet to be placed must avoid all that lives on here, and have no way out if that is too much.
+  const auto isInFile = [&](const SCMachineInst* copy) { return IsInFile(copy->GetDst(), file_); };
+  if (!IsVector() && !header && !HasOneWayOn(block_) && std::any_of(copies.begin(), copies.end(), isInFile)) {
+    registers_.EvictRange(0, registers_.size());
+  }
+  if (header) SettleAssumptions(header);
+  RecordExit();
+}
+
+// Phis in memory keep their copies until the walk ends, so the first copy stays the first.
+SCMachineInst* SCSpillAssigner::EdgeCodeStart(const SCMachineBlock* block) {
+  SCMachineInst*& firstCopy = State(block).firstPhiCopy;
+  if (firstCopy) return firstCopy;
+  SCMachineInst* const start = GetEdgeCodeStart(block);
+  if (start && LateInfo(start).feedsPhi) firstCopy = start;
+  return start;
+}
+
+MachineBuilder SCSpillAssigner::BeforeEdgeCode(SCMachineBlock* block) {
+  SCMachineInst* const start = EdgeCodeStart(block);
+  return start ? MachineBuilder::Before(start) : MachineBuilder::AtEnd(block);
+}
+
+// A phi whose source gets no register goes to memory. That is worth an eviction only if the phi has its own already.
+void SCSpillAssigner::FeedVectorPhis(std::span<SCMachineInst* const> copies, bool isBackEdge) {
+  const auto isInMemory = [&](const SCMachineInst* copy) { return phisInMemory_.Contains(LateInfo(copy).feedsPhi); };
+  for (SCMachineInst* copy : copies) {
+    SpillPiece* const piece = SourcePiece(copy, 0);
+    if (!isInMemory(copy)) {
+      if (piece) registers_.Lock(LockSet::Sources, *piece);
+      continue;
+    }
+    if (piece && piece->current) incoming_.Insert(copy, piece->current);
+    StoreIncoming(copy);
+  }
+
+  MachineBuilder at = BeforeEdgeCode(block_);
+  for (SCMachineInst* copy : copies) {
+    SpillPiece* const piece = SourcePiece(copy, 0);
+    if (!piece || isInMemory(copy)) continue;
+    if (piece->current || TryFetch(at, *piece, /*mayEvict=*/isBackEdge)) {
+      incoming_.Insert(copy, piece->current);
+      AddRead(copy, 0, piece->current);
+    } else if (isBackEdge) {
+      SpillPhi(LateInfo(copy).feedsPhi);
+      StoreIncoming(copy);
+    }
+  }
+}
+
+// A vector that the loop reads from the header's registers, and then evicts, gets back to them through a new phi.
+void SCSpillAssigner::CarryRoundLoop(SCMachineBlock* header) {
+  const auto& preds = header->preds;
+  if (preds.size() != 2 || !TakesNewPhis(header) || !std::all_of(preds.begin(), preds.end(), HasOneWayOn)) return;
+
+  for (Residence* assumed : State(header).assumed) {
+    if (assumed->isRead) registers_.Lock(LockSet::Sources, *assumed->piece);
+  }
+  for (Residence* assumed : State(header).assumed) {
+    SpillPiece& piece = *assumed->piece;
+    if (!assumed->isRead || piece.current == assumed) continue;
+    MachineBuilder at = BeforeEdgeCode(block_);
+    if (!piece.current && !TryFetch(at, piece, /*mayEvict=*/true)) continue;
+
+    const SCMachineInst* const phi = AddPhi(header, piece, assumed->location);
+    for (u32 i = 0; i < preds.size(); ++i)
+      AddRead(phi->GetSrcDef(i), 0, preds[i] == block_ ? piece.current : assumed->outer);
+    *assumed = {&piece, assumed->location, phi->GetDst(), /*isStandIn=*/true};
+  }
+}
+
+void SCSpillAssigner::PassBranch(SCMachineInst* branch, const SCBitVector* phiRegs) {
+  SCBitVector*& needed = State(block_).afterCopies;
+  ForEachSource(branch, file_, [&](u32, u32 first, u32 count) {
+    if (const Residence* residence = pieces_.Of(first).current) Ensure(needed).SetRange(residence->RegOf(first), count);
+  });
+  AssignResults(branch, phiRegs);
+  ForEachDestination(branch, file_, [&](u32 index, u32, u32 count) {
+    Ensure(needed).SetRange(u32(LateInfo(branch).dsts[index].location.reg), count);
+  });
+}
+
+void SCSpillAssigner::SettleAssumptions(const SCMachineBlock* header) {
+  for (Residence* assumed : State(header).assumed) {
+    if (assumed->state != Residence::State::Assumed) continue;
+    const bool hasLasted = assumed->piece->current == assumed;
+    assumed->state = hasLasted ? Residence::State::Confirmed : Residence::State::Lost;
+    if (hasLasted) assumed->outer->isRead |= assumed->isRead;
+  }
+}
+
+void SCSpillAssigner::RecordExit() {
+  BlockState& state = State(block_);
+  state.isVisited = true;
+  registers_.ForEachResident([&](const SpillPiece& piece) {
+    const bool mayLackLanes = IsVector() && piece.belongsToWave && piece.current->isStandIn;
+    if (!piece.isPinned && !mayLackLanes) state.atExit.push_back(piece.current);
+  });
+
+  if (HasOneWayOn(block_)) return;
+  for (u32 reg = 0; reg < registers_.size(); ++reg) {
+    const SpillPiece* const piece = registers_.HolderOf(reg);
+    const bool takesOtherEdge = piece ? piece->belongsToWave || block_->succs.size() > 1 : registers_.HoldsLanes(reg);
+    if (takesOtherEdge) Ensure(state.afterCopies).Set(reg);
+  }
+}
+
+}  // namespace qor::sc

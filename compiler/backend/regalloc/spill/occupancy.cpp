@@ -1,0 +1,135 @@
+// The spilling walk's choice of registers: the lowest free run, else the one that is cheapest to clear.
+#include "compiler/backend/regalloc/spill/occupancy.h"
+
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+// One for an offset that does not fit an access, and one for a dword on its way from slot to slot.
+constexpr u32 kReservedVgprs = 2;
+
+u32 UsableRegisters(const SCLatePass& pass) {
+  const u32 budget = pass.GetRegisterBudget(pass.file);
+  return pass.file == RegFile::Vector ? budget - std::min(budget, kReservedVgprs) : budget;
+}
+
+}  // namespace
+
+// The lower the better.
+struct RegisterOccupancy::Rank {
+  auto operator<=>(const Rank&) const = default;
+
+  bool evicts = false;
+  bool isUnwanted = false;
+  bool needsSave = false;
+  bool evictsSeveral = false;
+  u32 victim = 0;  // The values that cross blocks have the lowest numbers, and then the oldest.
+};
+
+RegisterOccupancy::RegisterOccupancy(SCLatePass& pass, const SpillPieceTable& pieces)
+    : pieces_(pieces),
+      conflicts_(pass.State().conflicts),
+      limit_(UsableRegisters(pass)),
+      waveSize_(pass.compiler.Isa().GetWaveSize()),
+      holders_(pass.arena, pass.State().regCount),
+      takenLanes_(pass.arena, pass.State().regCount),
+      residents_(pass.arena),
+      lockSets_{residents_, residents_, residents_} {}
+
+void RegisterOccupancy::Clear() {
+  while (!residents_.empty()) residents_.pop_back()->current = nullptr;
+  std::fill(holders_.begin(), holders_.end(), nullptr);
+  std::fill(takenLanes_.begin(), takenLanes_.end(), 0);
+}
+
+void RegisterOccupancy::Vacate(u32 dword) {
+  const SpillPiece& piece = pieces_.Of(dword);
+  if (!piece.current) return;
+  const u32 reg = piece.current->RegOf(dword);
+  if (piece.current->location.IsLane()) takenLanes_[reg] &= ~(u64{1} << piece.current->location.lane);
+  if (holders_[reg] == &piece) holders_[reg] = nullptr;
+}
+
+void RegisterOccupancy::Evict(SpillPiece& piece) {
+  for (u32 dword = piece.first; dword < piece.first + piece.count; ++dword) Vacate(dword);
+  piece.current = nullptr;
+}
+
+void RegisterOccupancy::EvictRange(u32 first, u32 count) {
+  for (u32 reg = first; reg < std::min(first + count, size()); ++reg) {
+    if (holders_[reg] && !holders_[reg]->isPinned) Evict(*holders_[reg]);
+  }
+}
+
+void RegisterOccupancy::Lock(LockSet set, SpillPiece& piece) {
+  piece.locks |= 1 << ToUnderlying(set);
+  lockSets_[ToUnderlying(set)].push_back(&piece);
+}
+
+void RegisterOccupancy::Release(LockSet set) {
+  SCArenaVector<SpillPiece*>& members = lockSets_[ToUnderlying(set)];
+  while (!members.empty()) members.pop_back()->locks &= ~(1 << ToUnderlying(set));
+}
+
+bool RegisterOccupancy::IsFirstOfHolder(u32 reg) const {
+  SpillPiece* const* const start = holders_.begin() + holders_[reg]->current->location.reg;
+  return std::find(start, holders_.end(), holders_[reg]) == &holders_[reg];
+}
+
+bool RegisterOccupancy::IsAvailable(u32 reg) const {
+  return !HoldsLanes(reg) && (!holders_[reg] || (!holders_[reg]->isPinned && holders_[reg]->locks == 0));
+}
+
+u32 RegisterOccupancy::CountAvailable() const {
+  u32 count = 0;
+  for (u32 reg = 0; reg < limit_; ++reg) count += IsAvailable(reg);
+  return count;
+}
+
+// A value in a register that it conflicts with is evicted when the conflict comes, which a pinned one cannot be.
+std::optional<RegisterOccupancy::Rank> RegisterOccupancy::RankRun(const RunRequest& request, u32 reg) const {
+  const SpillPiece& piece = pieces_.Of(request.value);
+  if (reg + request.count > limit_ || reg % request.alignment != 0) return std::nullopt;
+  if (piece.isImageAddress && reg + kImageAddressReach > size()) return std::nullopt;
+  if (request.forbidden && !request.forbidden->IsRangeFree(reg, request.count)) return std::nullopt;
+  const bool conflicts = conflicts_.Conflicts(request.value, request.count, reg);
+  if (conflicts && piece.isPinned) return std::nullopt;
+
+  Rank rank{.isUnwanted = conflicts || (request.unwanted && !request.unwanted->IsRangeFree(reg, request.count))};
+  for (u32 each = reg; each < reg + request.count; ++each) {
+    if (IsFree(each)) continue;
+    if (!request.mayEvict || !IsAvailable(each)) return std::nullopt;
+    const SpillPiece& victim = *holders_[each];
+    if (!std::exchange(rank.evicts, true)) rank.victim = victim.first;
+    rank.evictsSeveral |= rank.victim != victim.first;
+    rank.needsSave |= !victim.IsRematerializable();
+  }
+  return rank;
+}
+
+RegLocation RegisterOccupancy::ChooseRegister(const RunRequest& request) {
+  if (request.preferred.IsValid() && RankRun(request, u32(request.preferred.reg)) == Rank()) return request.preferred;
+
+  std::optional<Rank> best;
+  RegLocation chosen;
+  for (u32 reg = 0; reg < limit_ && best != Rank(); reg += request.alignment) {
+    const std::optional<Rank> rank = RankRun(request, reg);
+    if (!rank || (best && *rank >= *best)) continue;
+    best = rank;
+    chosen = RegLocation::Of(reg);
+  }
+  if (best) EvictRange(u32(chosen.reg), request.count);
+  return chosen;
+}
+
+RegLocation RegisterOccupancy::ChooseLane(const RunRequest& request) {
+  for (u32 reg = 0; reg < limit_; ++reg) {
+    const u32 lane = u32(std::countr_one(takenLanes_[reg]));
+    if (!HoldsLanes(reg) || lane >= waveSize_ || conflicts_.Conflicts(request.value, 1, reg)) continue;
+    if (!request.forbidden || !request.forbidden->Test(reg)) return {i16(reg), i16(lane)};
+  }
+  return {ChooseRegister(request).reg, 0};
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,207 @@
+// The spill emitters that use the function's spill area in scratch memory. A vector slot is a dword in every lane; a
+// scalar slot is a single dword, and the scalar slots come first.
+#include "common/bits.h"
+#include "compiler/backend/regalloc/spill/emitter.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kAddressSrc = 0;
+constexpr u32 kStackAlignment = 16;
+
+// A frame that is aligned more strictly than the stack may start later than its allocation.
+u32 FrameDwords(const SCStackObject* frame) {
+  if (!frame || frame->size == 0) return 0;
+  const u32 padding = frame->align > kStackAlignment ? frame->align - kStackAlignment - 1 : 0;
+  return DivRoundUp(u32(frame->size) + padding, 4u);
+}
+
+// The token's number is that of the segment, as for the arrays.
+SCSpillArea MakeSpillArea(SCLatePass& pass) {
+  SCShaderResultBuilder& builder = pass.compiler.Builder();
+  if (pass.hasStackOps) return {builder.scratchSegments.size(), FrameDwords(pass.function->Interface().frame)};
+  const u32 segment = builder.AddScratchSegment(0, 1);
+  return {segment, builder.scratchSegments[segment].offset};
+}
+
+// With a stack, the spill area is in the function's frame.
+SCMachineOperand* FindScratchBase(const SCLatePass& pass) {
+  if (pass.cfg.hasCalls && pass.compiler.IsOptionEnabled(Option::CallStack)) {
+    for (const SCMachineInst* inst : pass.function->EntryBlock()->Insts()) {
+      if (LateInfo(inst).Has(LateInstFlag::StackBase)) return inst->GetDst();
+    }
+  }
+  return pass.scratchSetup->GetDst(1);
+}
+
+u32 VectorSlotOffset(const SCLatePass& pass, u32 slot) { return 4 * (pass.spillArea->firstDword + slot); }
+
+class SCScratchSpillEmitter : public SCSpillEmitter {
+ protected:
+  SCScratchSpillEmitter(SCLatePass& pass, u32 firstSlot) : SCSpillEmitter(pass), nextSlot_(firstSlot) {}
+
+  // The first access sets up what all need, so a function that only rematerialises uses no scratch memory.
+  u32 SlotOf(Record& record) {
+    if (!resource_) FindScratchOperands();
+    if (record.slot == SCSpillRecord::kNoSlot) record.slot = nextSlot_++;
+    return record.slot;
+  }
+
+  MachineReg TokenReg() const { return MachineReg::Of(OperandKind::ScratchToken, i32(pass_.spillArea->tokenReg)); }
+  const SCMachineInst* TokenFor(const Record& record) const {
+    return record.save ? record.save : pass_.function->scratchTokenDef;
+  }
+
+  u32 nextSlot_;
+  SCMachineOperand* resource_ = nullptr;
+  SCMachineOperand* base_ = nullptr;
+
+ private:
+  void FindScratchOperands() {
+    if (!pass_.scratchSetup) pass_.compiler.Fail(SCError::OutOfRegisters, "there is no scratch memory to spill to");
+    resource_ = pass_.scratchSetup->GetDst(0);
+    base_ = FindScratchBase(pass_);
+    if (!pass_.spillArea) pass_.spillArea = MakeSpillArea(pass_);
+
+    SCMachineInst*& tokenDef = pass_.function->scratchTokenDef;
+    if (tokenDef) return;
+    tokenDef = MachineBuilder::Before(pass_.function->EntryBlock()->GetFirstInst()).EmitTo(TokenReg(), InitOpnd);
+    SCLateInstInfo::Create(tokenDef);
+  }
+};
+
+class SCVectorMemSpillEmitter final : public SCScratchSpillEmitter {
+ public:
+  explicit SCVectorMemSpillEmitter(SCLatePass& pass)
+      : SCScratchSpillEmitter(pass, pass.function->Interface().scratchEnd) {}
+
+  void Finish() override { pass_.function->Interface().scratchEnd = nextSlot_; }
+
+ private:
+  SCMachineInst* SaveOne(MachineBuilder& at, Record& record, MachineSrc value) override {
+    const u32 slot = SlotOf(record);
+    const MachineSrc address = EmitAddress(at, slot);
+    SCMachineInst* const store =
+        at.EmitTo(TokenReg(), BufferStoreDword, address, base_, value, resource_, pass_.function->scratchTokenDef);
+    store->SetKept();
+    SCLateInstInfo::Create(store);
+    return SetForm(store, slot);
+  }
+
+  SCMachineInst* ReloadOne(MachineBuilder& at, Record& record, RegLocation location) override {
+    const u32 slot = SlotOf(record);
+    const MachineSrc address = EmitAddress(at, slot);
+    SCMachineInst* const load =
+        at.EmitTo(pass_.NewRegister(RegFile::Vector, 4), BufferLoadDword, address, base_, resource_, TokenFor(record));
+    return SetForm(PlaceResult(load, location), slot);
+  }
+
+  MachineSrc EmitAddress(MachineBuilder& at, u32 slot) {
+    const u32 offset = VectorSlotOffset(pass_, slot);
+    if (SCMachineInstBuffer::IsLegalOffset(i32(offset))) return 0;
+    SCMachineInst* const move = at.EmitTo(pass_.NewRegister(RegFile::Vector, 4), VMovB32, offset);
+    LateInfo(PlaceResult(move, {RegLocation::kFirstReserved})).flags.Set(LateInstFlag::SpillAddress);
+    return move;
+  }
+
+  SCMachineInst* SetForm(SCMachineInst* inst, u32 slot) const {
+    SCMachineInstBuffer& access = inst->Cast<SCMachineInstBuffer>();
+    access.scratchAccess = true;
+    access.offen = !inst->IsSrcImmediate(kAddressSrc);
+    access.offset = access.offen ? 0 : VectorSlotOffset(pass_, slot);
+    return inst;
+  }
+};
+
+class SCScalarMemSpillEmitter final : public SCScratchSpillEmitter {
+ public:
+  explicit SCScalarMemSpillEmitter(SCLatePass& pass)
+      : SCScratchSpillEmitter(pass, pass.function->Interface().scalarSpillStores),
+        waveSize_(pass.compiler.Isa().GetWaveSize()) {}
+
+  void Finish() override {
+    SCFunctionInterface& interface = pass_.function->Interface();
+    interface.scalarSpillStores = nextSlot_;
+    interface.scratchBegin = interface.scratchEnd = DivRoundUp(nextSlot_, waveSize_);
+    for (const SCMachineBlock* block : pass_.function->blocks) CheckSccSurvives(block);
+  }
+
+ private:
+  // A scalar store takes its offset from M0. Like every reader of M0 it ends in a source that M0 is loaded from.
+  SCMachineInst* SaveOne(MachineBuilder& at, Record& record, MachineSrc value) override {
+    const u32 offset = OffsetOf(record);
+    const SCMachineInst* const address = EmitAddress(at, MachineReg::NewM0(), offset, {});
+    SCMachineInst* const store = at.EmitTo(TokenReg(), SBufferStoreDwordx, resource_, address, 0, value,
+                                           pass_.function->scratchTokenDef, offset);
+    store->SetKept();
+    SCLateInstInfo::Create(store);
+    return store;
+  }
+
+  SCMachineInst* ReloadOne(MachineBuilder& at, Record& record, RegLocation location) override {
+    const u32 offset = OffsetOf(record);
+    const SCMachineInst* const address = EmitAddress(at, pass_.NewRegister(RegFile::Scalar, 4), offset, location);
+    const MachineReg dst = pass_.NewRegister(RegFile::Scalar, 4);
+    return PlaceResult(at.EmitTo(dst, SBufferLoadDwordx, resource_, address, 0, TokenFor(record)), location);
+  }
+
+  u32 OffsetOf(Record& record) {
+    const u32 slot = SlotOf(record);
+    return 4 * (waveSize_ * pass_.spillArea->firstDword + slot);
+  }
+
+  SCMachineInst* EmitAddress(MachineBuilder& at, MachineReg dst, u32 offset, RegLocation location) {
+    SCMachineInst* const address =
+        offset == 0 ? at.EmitTo(dst, SMovB32, base_) : at.EmitTo(dst, SAddU32, base_, offset);
+    LateInfo(PlaceResult(address, location)).flags.Set(LateInstFlag::SpillAddress);
+    return address;
+  }
+
+  // The additions write SCC, and there is no register to keep it in.
+  void CheckSccSurvives(const SCMachineBlock* block) const {
+    bool isLost = false;
+    for (const SCMachineInst* inst : block->Insts()) {
+      for (u32 i = 0; isLost && i < inst->GetNumSrcSlots(); ++i) {
+        if (inst->GetSrcKind(i) != OperandKind::Scc) continue;
+        pass_.compiler.Fail(SCError::OutOfRegisters, "a spill to scalar memory would overwrite SCC");
+      }
+      if (inst->Is(SAddU32) && LateInfo(inst).Has(LateInstFlag::SpillAddress)) isLost = true;
+      if (inst->GetDstKind(0) == OperandKind::Scc || inst->GetDstKind(1) == OperandKind::Scc) isLost = false;
+    }
+  }
+
+  u32 waveSize_;
+};
+
+}  // namespace
+
+SCSpillEmitter& CreateScratchSpillEmitter(SCLatePass& pass) {
+  if (pass.file == RegFile::Vector) return *pass.arena.New<SCVectorMemSpillEmitter>(pass);
+  return *pass.arena.New<SCScalarMemSpillEmitter>(pass);
+}
+
+SCMachineInst* GetOffsetSetup(const SCMachineInst* access) { return access->GetSrcDef(kAddressSrc); }
+
+void MoveToSlot(const SCLatePass& pass, SCMachineInst* access, u32 slot) {
+  LateInfo(access).spillRecord->slot = slot;
+  const u32 offset = VectorSlotOffset(pass, slot);
+  SCMachineInst* const setup = GetOffsetSetup(access);
+  if (!SCMachineInstBuffer::IsLegalOffset(i32(offset))) return setup->SetSrcImm32(0, offset);
+
+  if (setup) setup->Unlink();
+  access->SetSrcImm32(kAddressSrc, 0);
+  access->Cast<SCMachineInstBuffer>().offen = false;
+  access->Cast<SCMachineInstBuffer>().offset = offset;
+}
+
+void RemoveScratchSpillAccess(SCMachineInst* access) {
+  if (SCMachineInst* const setup = GetOffsetSetup(access)) setup->Unlink();
+  access->Unlink();
+}
+
+}  // namespace qor::sc

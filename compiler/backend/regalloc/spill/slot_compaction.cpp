@@ -1,0 +1,128 @@
+// The walk gives each spilled dword a slot of its own. Here slots whose stretches of the layout do not overlap come to
+// share one, and the saves that nothing reloads any more are removed.
+#include "compiler/backend/regalloc/liveness.h"
+#include "compiler/backend/regalloc/spill/emitter.h"
+#include "compiler/backend/regalloc/spill/spill.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/sort.h"
+
+namespace qor::sc {
+namespace {
+
+void RemoveDeadLaneSpills(const SCLatePass& pass) {
+  for (const SCMachineBlock* block : pass.function->blocks) {
+    for (SCMachineInst* inst : block->Insts().Early()) {
+      if (IsLaneSpill(inst) && LateInfo(inst).dsts[0].dead[0]) inst->Unlink();
+    }
+  }
+}
+
+const SCLoopRegion* OutermostLoop(const SCMachineBlock* block) {
+  const SCLoopRegion* loop = block->InnermostLoop();
+  while (loop && loop->exit->InnermostLoop()) loop = loop->exit->InnermostLoop();
+  return loop;
+}
+
+class SCSpillSlotCompactor {
+ public:
+  explicit SCSpillSlotCompactor(SCLatePass& pass)
+      : pass_(pass),
+        interface_(pass.function->Interface()),
+        slots_(pass.arena, interface_.scratchEnd - interface_.scratchBegin),
+        accesses_(pass.arena) {}
+
+  void Compact() {
+    SolveScratchSlots(pass_);
+    for (const SCMachineBlock* block : pass_.function->blocks) MeasureLifetimes(block);
+    ShareStorage();
+    interface_.scratchEnd = interface_.scratchBegin + NumberStorage();
+    for (SCMachineInst* access : accesses_) {
+      const Slot& slot = SlotOf(access);
+      slot.isRead ? MoveToSlot(pass_, access, interface_.scratchBegin + slot.storage)
+                  : RemoveScratchSpillAccess(access);
+    }
+  }
+
+ private:
+  // The position of a block in the layout, and a step within it.
+  using Time = std::pair<u32, u32>;
+  static constexpr u32 kEndOfBlock = UINT32_MAX;
+
+  struct Slot {
+    void Cover(Time time) {
+      start = std::min(start, time);
+      end = std::max(end, time);
+    }
+
+    Time start{UINT32_MAX, 0};
+    Time end{0, 0};
+    bool isRead = false;
+    u32 storage = 0;
+  };
+
+  Slot& SlotOf(const SCMachineInst* access) {
+    return slots_[LateInfo(access).spillRecord->slot - interface_.scratchBegin];
+  }
+
+  // A whole-quad store also writes for lanes that have left the loop, or will need the storage in its next iteration.
+  void MeasureLifetimes(const SCMachineBlock* block) {
+    const u32 position = LateInfo(block).position;
+    for (SCMachineInst* inst : block->Insts()) {
+      if (!IsScratchSpillAccess(inst)) continue;
+      Slot& slot = SlotOf(accesses_.emplace_back(inst));
+      slot.Cover({position, accesses_.size()});
+      slot.isRead |= inst->IsLoad();
+      if (const SCLoopRegion* loop = inst->IsStore() && IsWholeWave(inst) ? OutermostLoop(block) : nullptr) {
+        slot.Cover({LateInfo(loop->header).position, 0});
+        slot.Cover({LateInfo(loop->exit).position, 0});
+      }
+    }
+    for (u32 index : *LateInfo(block).liveOut) slots_[index].end = std::max(slots_[index].end, {position, kEndOfBlock});
+  }
+
+  // A linear scan.
+  void ShareStorage() {
+    SCArenaVector<Slot*> starting(pass_.arena);
+    for (Slot& slot : slots_) {
+      if (slot.isRead) starting.push_back(&slot);
+    }
+    SCArenaVector<Slot*> ending = starting;
+    SCStableSort(pass_.arena, starting, [](const Slot* a, const Slot* b) { return a->start < b->start; });
+    SCStableSort(pass_.arena, ending, [](const Slot* a, const Slot* b) { return a->end < b->end; });
+
+    SCBitVector busy(pass_.arena, slots_.size());
+    Slot** nextToEnd = ending.begin();
+    for (Slot* slot : starting) {
+      for (; (*nextToEnd)->end < slot->start; ++nextToEnd) busy.Clear((*nextToEnd)->storage);
+      slot->storage = busy.FindFirstClear();
+      busy.Set(slot->storage);
+    }
+  }
+
+  // In the order of the slots, so that no offset grows. Returns how much storage there is.
+  u32 NumberStorage() {
+    constexpr u32 kUnnumbered = UINT32_MAX;
+    SCArenaVector<u32> numbers(pass_.arena, slots_.size(), kUnnumbered);
+    u32 count = 0;
+    for (Slot& slot : slots_) {
+      if (!slot.isRead) continue;
+      if (numbers[slot.storage] == kUnnumbered) numbers[slot.storage] = count++;
+      slot.storage = numbers[slot.storage];
+    }
+    return count;
+  }
+
+  SCLatePass& pass_;
+  SCFunctionInterface& interface_;
+  SCArenaVector<Slot> slots_;
+  SCArenaVector<SCMachineInst*> accesses_;
+};
+
+}  // namespace
+
+void CompactSpillSlots(SCLatePass& pass) {
+  RemoveDeadLaneSpills(pass);
+  if (pass.files.vector.spilled) SCSpillSlotCompactor(pass).Compact();
+}
+
+}  // namespace qor::sc

@@ -5,6 +5,7 @@
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
+#include "driver/d3d12/passes/entries.h"
 
 namespace qor {
 namespace {
@@ -53,6 +54,7 @@ void FillDeviceFuncs(const DdiSettings& settings, ddi::DeviceFuncs& funcs) {
   FillQueueEntries(funcs);
   FillCommandListEntries(funcs);
   FillPipelineEntries(funcs);
+  FillPassEntries(funcs);
   FillResourceEntries(funcs);
   FillDescriptorEntries(settings, funcs);
 }

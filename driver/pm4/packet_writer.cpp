@@ -63,6 +63,22 @@ void PacketWriter::EnableShRegShadowing() {
   Packet(Opcode::ContextControl, {kUpdate(1) | kGraphicsShRegs(1) | kContextRegs(1), kUpdate(1) | kGraphicsShRegs(1)});
 }
 
+void PacketWriter::SaveShRegs(ShReg first, u32 count, GpuAddress values) {
+  using namespace data_control;
+  for (u32 i = 0; i < count; ++i, values += sizeof(u32)) {
+    Packet(Opcode::CopyData, {kSource(DataSource::Register) | kDestination(DataDestination::Memory) | kConfirmed(1),
+                              kShSpace + ToUnderlying(first + i), 0, Low32(values), High32(values)});
+  }
+}
+
+void PacketWriter::RestoreShRegs(ShReg first, u32 count, GpuAddress values) {
+  using namespace data_control;
+  for (u32 i = 0; i < count; ++i, values += sizeof(u32)) {
+    Packet(Opcode::CopyData, {kSource(DataSource::Memory) | kDestination(DataDestination::Register), Low32(values),
+                              High32(values), kShSpace + ToUnderlying(first + i), 0});
+  }
+}
+
 void PacketWriter::IndirectBuffer(GpuAddress address, u32 dwords, Transfer transfer, bool constantEngine) {
   constexpr BitField kDwords{0, 20}, kJump{20}, kValid{23};
   Packet(constantEngine ? Opcode::IndirectBufferConst : Opcode::IndirectBuffer,
@@ -222,6 +238,18 @@ void PacketWriter::DrawIndirect(const IndirectDraw& draw, ShReg baseVertex, ShRe
 
 void PacketWriter::DispatchIndirect(u32 argumentOffset, Flags<PacketFlag> flags) {
   Packet(Opcode::DispatchIndirect, {argumentOffset, kEnableComputeShader}, {}, flags | PacketFlag::Compute);
+}
+
+void PacketWriter::SampleOcclusion(GpuAddress counters, u32 backendMask) {
+  constexpr BitField kStride{9, 2}, kBackends{11, 21};
+  constexpr u32 kSixteenBytes = 2;
+  if (format_.oldPacketSet) return EventWrite(Event::SamplesDone, counters);
+  EventWrite(Event::SelectSampleCounter, kBackends(backendMask) | kStride(kSixteenBytes));
+  EventWrite(Event::DumpSampleCounters, counters);
+}
+
+void PacketWriter::AddOcclusionResult(GpuAddress result, GpuAddress counters) {
+  Packet(Opcode::OcclusionQuery, {Low32(counters), High16(counters), Low32(result), High16(result)});
 }
 
 // The event sets the register's lowest bit once the filled sizes are up to date.

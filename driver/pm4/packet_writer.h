@@ -49,12 +49,16 @@ class PacketWriter : public DwordWriter {
   // `area` holds the whole space. With shadowing on, later writes of shader registers are mirrored there.
   void LoadShRegs(GpuAddress area, ShReg first = {}, u32 count = 0);
   void EnableShRegShadowing();
+  // One packet for each register, and nothing to do with shadowing.
+  void SaveShRegs(ShReg first, u32 count, GpuAddress values);
+  void RestoreShRegs(ShReg first, u32 count, GpuAddress values);
 
   // Flow.
   enum class Transfer { Call, Jump };
   void IndirectBuffer(GpuAddress address, u32 dwords, Transfer transfer, bool constantEngine = false);
   // Skips the next `dwords` when the dword at `condition` is 0.
   void ConditionalExecute(GpuAddress condition, u32 dwords);
+  u32 ConditionalExecuteDwords() const { return format_.oldPacketSet ? 4 : 5; }
   void SetPredication(const Predication& predication);
   // Makes the prefetcher read the rest of the buffer again.
   void Rewind();
@@ -90,6 +94,10 @@ class PacketWriter : public DwordWriter {
   // The two registers receive each draw's base vertex and start instance.
   void DrawIndirect(const IndirectDraw& draw, ShReg baseVertex, ShReg startInstance);
   void DispatchIndirect(u32 argumentOffset, Flags<PacketFlag> flags = PacketFlag::Predicated);
+
+  // Occlusion queries. Each render backend has a pair of 64-bit counters, and `counters` is in the first pair.
+  void SampleOcclusion(GpuAddress counters, u32 backendMask);
+  void AddOcclusionResult(GpuAddress result, GpuAddress counters);
 
   // Stream output.
   void WaitForStreamOut();

@@ -13,6 +13,7 @@ enum class Opcode : u32 {
   IndexBufferSize = 0x13,
   DispatchDirect = 0x15,
   DispatchIndirect = 0x16,
+  OcclusionQuery = 0x1F,
   SetPredication = 0x20,
   UpdateRegister = 0x21,
   ConditionalExecute = 0x22,
@@ -88,6 +89,9 @@ inline constexpr u32 kNewFiller = Header(Opcode::Nop, 1);
 enum class Stage : u32 { Executor, Prefetcher };
 
 enum class Event : u32 {
+  SampleStream1 = 0x01,
+  SampleStream2 = 0x02,
+  SampleStream3 = 0x03,
   ComputeIdle = 0x07,
   StreamOutSync = 0x08,
   VertexIdle = 0x0F,
@@ -98,6 +102,7 @@ enum class Event : u32 {
   StopStatistics = 0x1A,
   SampleStatistics = 0x1E,
   FlushStreamOut = 0x1F,
+  SampleStream0 = 0x20,
   FlushGeometry = 0x24,
   EndOfPipe = 0x28,
   FlushDepthMetadata = 0x2C,

@@ -167,6 +167,7 @@ enum class ColorExportFormat : u32 {
 };
 
 namespace depth_render_control {
+inline constexpr BitField kClearPlanes{0, 2};  // what is drawn to them marks its tiles as cleared
 inline constexpr BitField kUncompressedStencil{5};
 inline constexpr BitField kUncompressedDepth{6};
 }  // namespace depth_render_control

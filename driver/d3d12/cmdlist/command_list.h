@@ -55,8 +55,6 @@ class DdiCommandList {
   // A barrier that has waited for all earlier work spares the next of those passes its own wait.
   void SkipNextFlush() { state_.skipNextFlush = true; }
   bool TakeSkipNextFlush() { return std::exchange(state_.skipNextFlush, false); }
-  // For after generated commands have changed them.
-  void ForgetVertexBuffers() { state_.knownVertexBuffers = 0; }
 
  private:
   enum class Dirty : u32 { Topology = 1 << 0, Scissors = 1 << 1 };

@@ -63,8 +63,7 @@ void DdiDispatch(HCommandList handle, u32 x, u32 y, u32 z) {
 }
 
 void DdiSetPredication(HCommandList list, ddi::BufferPlacement value, ddi::PredicationOp op) {
-  const HwlZuResource* buffer = HwlResourceOf(value.resource);
-  ListOf(list).Hwl().SetPredication(buffer ? buffer->Address() + value.offset : 0, op);
+  ListOf(list).Hwl().SetPredication(AddressOf(value), op);
 }
 
 template <BindPoint Point>
@@ -86,10 +85,8 @@ struct RootEntries {
     list.SetRootArgument(Point, parameter, 0, BuildConstantBufferDescriptor(list.Hwl().Device().Chip(), address));
   }
   static void SetBuffer(HCommandList handle, u32 parameter, GpuAddress address) {
-    constexpr u32 kUnbounded = ~0u;
     DdiCommandList& list = ListOf(handle);
-    list.SetRootArgument(Point, parameter, 0,
-                         BuildTypedBufferDescriptor(list.Hwl().Device().Chip(), address, kUnbounded, 0, kDwordFormat));
+    list.SetRootArgument(Point, parameter, 0, BuildRootBufferDescriptor(list.Hwl().Device().Chip(), address));
   }
 };
 

@@ -83,6 +83,11 @@ void HwlZuCmdList::SetIndexBuffer(const IndexBuffer& buffer) {
   if (!old || old->type != buffer.type || Device().Has(ChipTrait::OldPacketSet)) Main().SetIndexType(buffer.type);
 }
 
+void HwlZuCmdList::UnbindIndexBuffer() {
+  state_.indexBuffer.reset();
+  SetIndexBuffer({});
+}
+
 // A direct draw carries its own indices' address. Only indirect ones use this.
 void HwlZuCmdList::SendIndexBuffer() {
   if (state_.indexBuffer) Main().SetIndexBuffer(state_.indexBuffer->address, state_.indexBuffer->count);
@@ -174,13 +179,16 @@ void HwlZuCmdList::Dispatch(u32 x, u32 y, u32 z, Predicated predicated) {
   userData_.BalanceCounters();
 }
 
-void HwlZuCmdList::DispatchIndirect(GpuAddress arguments, u32 offset) {
+void HwlZuCmdList::DispatchIndirect(GpuAddress arguments, GpuAddress condition) {
+  constexpr u32 kBaseAlignment = 8;
   userData_.CommitComputeTables();
   {
     Packets out = Main();
-    if (state_.computePredicate) out.ConditionalExecute(state_.computePredicate, kDispatchIndirectDwords);
-    out.SetIndirectBase(arguments, PacketFlag::Compute);
-    out.DispatchIndirect(offset);
+    const u32 skipped = kDispatchIndirectDwords + (condition ? out.ConditionalExecuteDwords() : 0);
+    if (state_.computePredicate) out.ConditionalExecute(state_.computePredicate, skipped);
+    if (condition) out.ConditionalExecute(condition, kDispatchIndirectDwords);
+    out.SetIndirectBase(AlignDown(arguments, kBaseAlignment), PacketFlag::Compute);
+    out.DispatchIndirect(arguments % kBaseAlignment);
   }
   userData_.BalanceCounters();
 }

@@ -45,6 +45,8 @@ class HwlZuCmdList : public CommandStreams {
   // This and the draws need a graphics pipeline.
   void SetPrimitiveTopology(pm4::PrimitiveType type, u32 controlPoints = 0);
   void SetIndexBuffer(const IndexBuffer& buffer);
+  // For after generated commands have bound their own.
+  void UnbindIndexBuffer();
   // Binding a colour target resets its optimisation bits, so this follows.
   void RewriteBlendOptimization();
   // Samples are counted exactly while a query is active.
@@ -60,7 +62,8 @@ class HwlZuCmdList : public CommandStreams {
   void FinishDraw();
 
   void Dispatch(u32 x, u32 y, u32 z, Predicated predicated = Predicated::Yes);
-  void DispatchIndirect(GpuAddress arguments, u32 offset);
+  // With a `condition`, it is skipped when that dword is 0.
+  void DispatchIndirect(GpuAddress arguments, GpuAddress condition = 0);
 
   // Null ends predication. A copy list has none.
   void SetPredication(GpuAddress value, ddi::PredicationOp op);

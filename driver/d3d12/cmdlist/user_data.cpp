@@ -201,13 +201,17 @@ void UserData::WriteTable(Table table, u32 byteOffset, pm4::Dwords values) {
   list_.Main(room).WriteData(MemoryOf(table) + byteOffset, values, pm4::Stage::Prefetcher);
 }
 
-GpuAddress UserData::DumpTable(Table table, u32 bytes) {
-  const GpuAddress copy = list_.Embed(bytes / kDwordBytes).address;
+void UserData::CopyTable(Table table, GpuAddress copy, u32 bytes) {
   if (list_.UsesConstantEngine()) {
     list_.ConstantEngine().DumpConstRam(OffsetOf(table), bytes / kDwordBytes, copy);
   } else {
     list_.CopyGpuData(copy, MemoryOf(table), bytes, pm4::Stage::Prefetcher);
   }
+}
+
+GpuAddress UserData::DumpTable(Table table, u32 bytes) {
+  const GpuAddress copy = list_.Embed(bytes / kDwordBytes).address;
+  CopyTable(table, copy, bytes);
   return copy;
 }
 

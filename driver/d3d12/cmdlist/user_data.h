@@ -50,6 +50,11 @@ class UserData {
   void CommitComputeTables();
   void BalanceCounters();
 
+  // Copies of the tables as they are now, for generated commands to change. AwaitDumps comes before they are read.
+  void CopySpillTable(PipelineStage stage, GpuAddress copy, u32 bytes) { CopyTable(SpillTableOf(stage), copy, bytes); }
+  void CopyVertexBuffers(GpuAddress copy, u32 bytes) { CopyTable(Table::VertexBuffers, copy, bytes); }
+  void AwaitDumps();
+
   // The registers of the base vertex and the start instance, which an indirect draw is about to write.
   std::pair<pm4::ShReg, pm4::ShReg> SurrenderDrawOffsets(const HwlZuGfxPso& pipeline);
   pm4::HwStage VertexStage() const { return state_.vertexStage.value_or(pm4::HwStage::Vertex); }
@@ -87,9 +92,9 @@ class UserData {
   void Move(std::optional<pm4::HwStage> from, std::optional<pm4::HwStage> to);
   GpuAddress MemoryOf(Table table);
   void WriteTable(Table table, u32 byteOffset, pm4::Dwords values);
+  void CopyTable(Table table, GpuAddress copy, u32 bytes);
   GpuAddress DumpTable(Table table, u32 bytes);
   void DumpSpillTable(PipelineStage stage);
-  void AwaitDumps();
 
   CommandStreams& list_;
   State state_;

@@ -7,6 +7,8 @@ namespace qor {
 
 struct DdiSettings;
 
+void FillPassEntries(ddi::DeviceFuncs& funcs);
 void FillPassEntries(const DdiSettings& settings, ddi::CommandListFuncs& funcs);
+void FillPassEntries(ddi::CommandQueueFuncs& funcs);
 
 }  // namespace qor

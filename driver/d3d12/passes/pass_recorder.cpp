@@ -6,28 +6,27 @@
 namespace qor {
 namespace {
 
-constexpr u32 kVectorDwords = 4;
-
 ImageDescriptor InSlot(const BufferDescriptor& words) { return {words[0], words[1], words[2], words[3]}; }
 
 }  // namespace
 
-std::array<GpuAddress, 2> PassRecorder::EmbedTables(PassViews views, pm4::Dwords constants) {
-  constexpr u32 kSlotDwords = kViewDescriptorSize / sizeof(u32);
-  const u32 viewDwords = u32(views.size()) * kSlotDwords;
+void PassRecorder::WriteTables(const CommandStreams::EmbeddedData& memory, PassViews views,
+                               pm4::Dwords constants) const {
   const u32 constantDwords = AlignUp(u32(constants.size()), kVectorDwords);
-  const auto [address, words] = list_.Embed(viewDwords + kSlotDwords + constantDwords, kViewDescriptorSize);
-  if (words.empty()) return {};
-
-  const GpuAddress constantTable = address + viewDwords * sizeof(u32);
-  const BufferDescriptor constantBuffer = BuildConstantBufferDescriptor(
-      list_.Device().Chip(), constantTable + kViewDescriptorSize, constantDwords * sizeof(u32));
-  pm4::DwordWriter out(list_.Device().Packets(), words);
+  const GpuAddress constantAddress = memory.address + (views.size() + 1) * kViewDescriptorSize;
+  pm4::DwordWriter out(list_.Device().Packets(), memory.words);
   for (const ImageDescriptor& view : views) out.Append(view);
-  out.Append(InSlot(constantBuffer));
+  out.Append(
+      InSlot(BuildConstantBufferDescriptor(list_.Device().Chip(), constantAddress, constantDwords * sizeof(u32))));
   out.Append(constants);
   out.Fill(constantDwords - u32(constants.size()), 0);
-  return {address, constantTable};
+}
+
+std::array<GpuAddress, 2> PassRecorder::EmbedTables(PassViews views, pm4::Dwords constants) {
+  const CommandStreams::EmbeddedData memory =
+      list_.Embed(TablesDwords(views.size(), constants.size()), kViewDescriptorSize);
+  WriteTables(memory, views, constants);
+  return {memory.address, memory.address + views.size() * kViewDescriptorSize};
 }
 
 void PassRecorder::Bind(PipelineStage stage, const std::array<GpuAddress, 2>& tables) {

@@ -32,13 +32,20 @@ class PassRecorder {
   // Between two dispatches of which the second may touch what the first did.
   void AwaitDispatches();
 
-  // The arguments of the two root parameters.
-  std::array<GpuAddress, 2> EmbedTables(PassViews views, pm4::Dwords constants);
+  // The views, then the descriptor of the constants, which is the second table, and then the constants.
+  static constexpr u32 TablesDwords(size_t viewCount, size_t constantCount) {
+    return u32((viewCount + 1) * std::tuple_size_v<ImageDescriptor> + AlignUp(constantCount, kVectorDwords));
+  }
+  void WriteTables(const CommandStreams::EmbeddedData& memory, PassViews views, pm4::Dwords constants) const;
 
   // Raw views: unsigned integers of an element's size, which is a power of two of at most 16 bytes.
   ImageDescriptor RawBuffer(GpuAddress address, u64 elementCount, u32 elementBytes) const;
 
  private:
+  static constexpr u32 kVectorDwords = 4;
+
+  // Answers the arguments of the two root parameters.
+  std::array<GpuAddress, 2> EmbedTables(PassViews views, pm4::Dwords constants);
   void Bind(PipelineStage stage, const std::array<GpuAddress, 2>& tables);
 
   InternalPassContext& context_;
@@ -53,6 +60,10 @@ bool IsAddressedAsVolume(const HwlZuResource& resource);
 // All of a level from `first.slice` on, with its padding. An element of 12 bytes is three texels.
 ImageView RawImageViewOf(const HwlZuResource& resource, SubresourceIndex first);
 
+// Of an array, or of a volume's level.
+inline u32 SliceCountOf(const HwlZuResource& resource, u32 mip) {
+  return resource.Desc().arraySize * resource.Mip(mip).depth;
+}
 inline ddi::Rect AreaOf(const MipLayout& mip) { return {0, 0, i32(mip.width), i32(mip.height)}; }
 // A view of one slice in the resource's own format.
 TargetView TargetViewOf(const HwlZuResource& resource, SubresourceIndex index);

@@ -6,6 +6,7 @@
 #include "driver/d3d12/device_entries.h"
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
+#include "driver/d3d12/passes/entries.h"
 
 namespace qor {
 
@@ -54,6 +55,7 @@ void FillCommandQueueFuncs(const DdiSettings&, ddi::CommandQueueFuncs& funcs) {
   };
   funcs.entry1 = funcs.entry2 = [](ddi::HCommandQueue) { return 0u; };
   funcs.signalFence = funcs.waitForFence = [](ddi::HCommandQueue) {};
+  FillPassEntries(funcs);
 }
 
 }  // namespace qor

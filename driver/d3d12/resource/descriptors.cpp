@@ -182,6 +182,10 @@ BufferDescriptor BuildConstantBufferDescriptor(const ChipConfig& chip, GpuAddres
   return address == 0 ? BufferDescriptor{} : BuildBuffer(chip, address, size, 4 * kDwordSize, kFloat4Word);
 }
 
+BufferDescriptor BuildRootBufferDescriptor(const ChipConfig& chip, GpuAddress address) {
+  return BuildBuffer(chip, address, ~0u, 0, kUntypedWord);
+}
+
 BufferDescriptor BuildCounterDescriptor(const ChipConfig& chip, GpuAddress address) {
   return BuildBuffer(chip, address, kDwordSize, kDwordSize, kUntypedWord);
 }

@@ -46,6 +46,8 @@ BufferDescriptor BuildVertexBufferDescriptor(const ChipConfig& chip, GpuAddress 
 // All zero for a null address. A root view has the largest size.
 BufferDescriptor BuildConstantBufferDescriptor(const ChipConfig& chip, GpuAddress address,
                                                u32 size = kMaxConstantBufferSize);
+// A root shader-resource or unordered-access view has no end.
+BufferDescriptor BuildRootBufferDescriptor(const ChipConfig& chip, GpuAddress address);
 BufferDescriptor BuildCounterDescriptor(const ChipConfig& chip, GpuAddress address);
 // Stride and record count depend on the pipeline, and are left 0.
 BufferDescriptor BuildStreamOutDescriptor(GpuAddress address);

@@ -83,6 +83,11 @@ const HwlZuResource* HwlResourceOf(ddi::HResource resource) {
   return object ? &object->Hwl() : nullptr;
 }
 
+GpuAddress AddressOf(const ddi::BufferPlacement& place) {
+  const HwlZuResource* buffer = HwlResourceOf(place.resource);
+  return buffer ? buffer->Address() + place.offset : 0;
+}
+
 GpuAllocation* FindResourceAllocation(ddi::HResource handle, u32 subresource) {
   const DdiResource* resource = ObjectOf<DdiResource>(handle);
   return resource && subresource < resource->Hwl().Layout().subresourceCount ? &resource->Memory().Allocation()

@@ -34,6 +34,8 @@ class DdiResource {
 
 // Null for a null handle.
 const HwlZuResource* HwlResourceOf(ddi::HResource resource);
+// 0 for a null handle.
+GpuAddress AddressOf(const ddi::BufferPlacement& place);
 
 // Either description may be null. Only what is created here is stored in its handle.
 HResult CreateHeapAndResource(Ddi12Device& device, const ddi::HeapDesc* heapDesc, ddi::HHeap heap,

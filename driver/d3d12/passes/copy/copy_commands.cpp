@@ -41,12 +41,9 @@ bool NeedsShaderResolve(const HwlZuResource& dst) { return dst.Desc().Has(Layout
 }  // namespace
 
 void CopyBufferRegion(DdiCommandList& list, ddi::BufferPlacement dst, ddi::BufferPlacement src, u64 byteCount) {
-  const auto sideOf = [](ddi::BufferPlacement place) {
-    return CopySide::InRows(HwlResourceOf(place.resource)->Address() + place.offset, 1);
-  };
   PassScope passes(list, BindPoint::Compute);
   passes.AwaitEarlierWork();
-  CopyRegion(passes, sideOf(dst), sideOf(src), {u32(byteCount)});
+  CopyRegion(passes, CopySide::InRows(AddressOf(dst), 1), CopySide::InRows(AddressOf(src), 1), {u32(byteCount)});
 }
 
 void CopyTextureRegion(DdiCommandList& list, const ddi::CopyLocation* dst, u32 x, u32 y, u32 z,

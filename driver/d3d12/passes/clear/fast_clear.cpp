@@ -1,0 +1,90 @@
+#include "driver/d3d12/passes/clear/fast_clear.h"
+
+#include "driver/d3d12/passes/metadata.h"
+#include "driver/formats/number_conversion.h"
+
+namespace qor {
+namespace {
+
+using ddi::DepthStencilPlane;
+
+// The slices of a level share one clear value.
+bool CoversLevel(const TargetView& view) {
+  return view.firstSlice == 0 && std::max(view.sliceCount, 1u) >= SliceCountOf(*view.resource, view.mip);
+}
+
+void StoreClearWords(HwlZuCmdList& list, const TargetView& view, u32 firstWord, pm4::Dwords words) {
+  list.Main().WriteData(view.resource->ClearValueAddress(view.mip) + firstWord * sizeof(u32), words,
+                        pm4::Stage::Prefetcher, pm4::PacketFlag::Predicated);
+}
+
+void Fill(PassRecorder& passes, const TargetView& view, const MetadataRegion& region, u32 word, u32 keptBits = 0) {
+  FillMetadata(passes, view.resource->MetadataAddress(region), region.size, word, keptBits);
+}
+
+// A tile that has no plane equations, and whose range is the one depth.
+u32 ClearedHierDepthWord(float depth, bool hasStencil) {
+  constexpr u32 kDepthBits = 14, kStencilResultsUnknown = 0xF0;
+  constexpr BitField kLeast{4, kDepthBits}, kGreatest{18, kDepthBits};
+  const u32 fixed = FloatToUnsignedFixed(depth, 0, kDepthBits, Rounding::Nearest);
+  return kGreatest(fixed) | (hasStencil ? kStencilResultsUnknown : kLeast(fixed));
+}
+
+}  // namespace
+
+u32 CompressionKeyOf(const ClearColor& color, ViewFormat format) {
+  constexpr u32 kAlphaIsOne = 0x40404040, kColorIsOne = 0x80808080, kAlpha = 3;
+  const bool isInteger = IsOneOf(format.numberType, ViewNumberType::Uint, ViewNumberType::Sint);
+  const u32 channels = ElementFormatOf(format.formatClass).ChannelMask();
+  const float first = color[std::countr_zero(channels)], alpha = Bit<kAlpha>(channels) ? color[kAlpha] : first;
+  for (u32 channel : SetBits(channels)) {
+    const bool isZeroOrOne = FloatBits(color[channel]) == 0 || (color[channel] == 1 && !isInteger);
+    if (!isZeroOrOne || (channel != kAlpha && color[channel] != first)) return kKeyOfClearRegisters;
+  }
+  return (first == 1 ? kColorIsOne : 0) | (alpha == 1 ? kAlphaIsOne : 0);
+}
+
+// Samplers have no clear registers.
+bool CanFastClear(const TargetView& view, const ClearColor& color) {
+  const HwlZuResource& resource = *view.resource;
+  if (!resource.HasClearValues() || !CoversLevel(view)) return false;
+  if (!resource.Has(LayoutFlag::Compression)) return !resource.IsReadCompressed(view.mip);
+  return IsCompressedLevel(resource, view.mip) &&
+         !(resource.IsReadCompressed(view.mip) && CompressionKeyOf(color, view.format) == kKeyOfClearRegisters);
+}
+
+bool CanFastClear(const TargetView& view, const DepthStencilValue& value) {
+  if (!view.resource->Has(LayoutFlag::HierDepth) || !CoversLevel(view)) return false;
+  if (!view.resource->IsReadCompressed(view.mip)) return true;
+  return (!value.planes.Has(DepthStencilPlane::Depth) || value.depth == 0 || value.depth == 1) &&
+         (!value.planes.Has(DepthStencilPlane::Stencil) || value.stencil == 0);
+}
+
+void FastClear(PassRecorder& passes, const TargetView& view, const ClearColor& color) {
+  constexpr u32 kClearedMask = 0;
+  const HwlZuResource& resource = *view.resource;
+  const MipLayout& mip = resource.Mip(view.mip);
+  const PackedElement packed = PackClearColor(color, view.format);
+  StoreClearWords(passes.List(), view, 0, {packed[0], packed[1]});
+  passes.List().Targets().ReloadClearValues(resource);
+  if (resource.Has(LayoutFlag::Compression)) Fill(passes, view, mip.compression, CompressionKeyOf(color, view.format));
+  if (resource.Has(LayoutFlag::ClearMask)) Fill(passes, view, mip.clearMask, kClearedMask);
+}
+
+void StoreClearValue(HwlZuCmdList& list, const TargetView& view, const DepthStencilValue& value) {
+  constexpr u32 kStencilWord = 0, kDepthWord = 1;
+  if (value.planes.Has(DepthStencilPlane::Stencil)) StoreClearWords(list, view, kStencilWord, {value.stencil});
+  if (value.planes.Has(DepthStencilPlane::Depth)) StoreClearWords(list, view, kDepthWord, {FloatBits(value.depth)});
+  list.Targets().ReloadClearValues(*view.resource);
+}
+
+void FastClear(PassRecorder& passes, const TargetView& view, const DepthStencilValue& value) {
+  const bool hasStencil = view.resource->HasStencilPlane();
+  u32 keptBits = 0;
+  if (!value.planes.Has(DepthStencilPlane::Depth)) keptBits |= ~kHierStencilBits;
+  if (hasStencil && !value.planes.Has(DepthStencilPlane::Stencil)) keptBits |= kHierStencilBits;
+  StoreClearValue(passes.List(), view, value);
+  Fill(passes, view, view.resource->Mip(view.mip).hierDepth, ClearedHierDepthWord(value.depth, hasStencil), keptBits);
+}
+
+}  // namespace qor

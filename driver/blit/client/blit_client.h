@@ -1,0 +1,68 @@
+// The driver's side of the blit library: it lends the library memory and command streams, and wraps its operations.
+#pragma once
+
+#include <array>
+
+#include "driver/blit/core/blit_types.h"
+#include "interface/result.h"
+
+namespace qor {
+
+class BlitDevice;
+class BlitEngineContext;
+class CoreDevice;
+class ModeScope;
+struct BlitLibraryCreateInfo;
+
+// Each has an engine context of its own, so that different threads can use them.
+enum class BlitEngineSlot : u32 { Main, Upload, SyncCopy, ExtraCopy };
+inline constexpr u32 kBlitEngineSlotCount = 4;
+
+// An operation runs on the thread that fills the stream in question.
+class BlitLibraryClient {
+ public:
+  explicit BlitLibraryClient(CoreDevice& device) : device_(device) {}
+  virtual ~BlitLibraryClient();
+
+  // Needs the device's main stream, to which it binds the main slot.
+  HResult Create();
+
+  // The copy engine's work goes to `copyStream` and all other to `stream`. One of them may be null.
+  HResult CreateEngineContext(BlitEngineSlot slot, CmdStream* stream, CmdStream* copyStream);
+  // Binds the upload slot to the device's upload streams.
+  HResult CreateSecondEngineContext();
+  void DestroyEngineContext(BlitEngineSlot slot);
+  // Makes the contexts anew, on the same streams. After a failure the later slots are left empty.
+  HResult ResetEngineContexts();
+
+  // Both are true on success. The subresources, where given, have their states tracked.
+  [[nodiscard]] bool FillMemory(GpuAllocation& allocation, u64 offset, u32 value, u32 count, Flags<FillFlag> flags,
+                                BlitPath path, BlitEngineSlot slot = BlitEngineSlot::Main,
+                                Subresource* subresource = nullptr);
+  [[nodiscard]] bool CopyMemory(GpuAllocation& destination, u64 destinationOffset, GpuAllocation& source,
+                                u64 sourceOffset, u32 byteCount, Flags<MemoryCopyFlag> flags, BlitPath path,
+                                BlitEngineSlot slot = BlitEngineSlot::Main,
+                                Subresource* destinationSubresource = nullptr,
+                                Subresource* sourceSubresource = nullptr);
+
+  CoreDevice& Device() const { return device_; }
+  // Null until Create has succeeded, and for an empty slot.
+  BlitDevice* Library() const { return library_; }
+  BlitEngineContext* Context(BlitEngineSlot slot) const { return contexts_[ToUnderlying(slot)]; }
+
+ protected:
+  // Adds what depends on the GPU.
+  virtual void FillConfig(BlitLibraryCreateInfo& /*info*/) const {}
+
+ private:
+  void CreateLibrary();
+  CmdStream* StreamOf(BlitEngineSlot slot, BlitPath path) const;
+  ModeScope PushStreamMode(CmdStream& stream, BlitEngineSlot slot, BlitPath path) const;
+
+  CoreDevice& device_;
+  BlitDevice* library_ = nullptr;
+  bool ownsLibrary_ = false;  // a shared device uses its companion's
+  std::array<BlitEngineContext*, kBlitEngineSlotCount> contexts_{};
+};
+
+}  // namespace qor

@@ -235,6 +235,36 @@ TEST(Simplify, DecidesANestedTestByTheOuterOne) {
   EXPECT_EQ(program.Count(IfTest), 1u);
 }
 
+TEST(Simplify, ALoopMayLoseItsOnlyBreak) {
+  Program program;
+  SCIlSymbol* const x = program.Input(0);
+  program.build.OpenLoop();
+  program.Emit(IAdd, x, {x, IntLiteral(1)});
+  program.If(program.build.Compute(And, kChannelsX, {x, IntLiteral(0)}));
+  program.build.BreakLoop();
+  program.build.CloseIf();
+  program.build.CloseLoop();
+  program.Output(x);
+  EXPECT_TRUE(program.RunMiddleEnd("BuildExportCollectors"));
+}
+
+TEST(Simplify, AConstantIndexNamesItsOutput) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  SCIlSymbol* const access = build.Symbol(RegType::InputIndexed, 1);
+  SCIlSymbol* const outputs = build.Symbol(RegType::OutputIndexed);
+  const SCIlSource index = build.ComputeScalar(IAdd, {IntLiteral(3), IntLiteral(UINT32_MAX)});
+  build.Emit(SecondaryResult, access, {index})->SecondaryResult() = {.isIntegerIndex = true, .isScalarIndex = true};
+  build.Emit(Mov, {outputs, kChannelsXY}, {program.Input(0), access});
+  for (const i32 number : {1, 2}) {
+    program.Emit(SecondaryResult, {program.Input(number), kChannelsXY}, {outputs})->indexBase = u32(number);
+  }
+  program.Output(program.R(1), ChannelSet::Of(kY, kZ)), program.Output(program.R(2), ChannelSet::Of(kY, kZ));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_EQ(program.Count(SecondaryResult), 0u) << PrintUnit(program.unit);
+  EXPECT_EQ(Interpreter([](u32 number, u32) { return number; }).Run(program.unit), (std::vector<u32>{1, 1, 0, 2}));
+}
+
 TEST(Simplify, TakesAComponentForADotProductWithAnAxis) {
   Program program;
   const SCIlSource axis = Constants(program, 1, {0, 0, FloatBits(1.0f), 0});

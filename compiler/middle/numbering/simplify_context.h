@@ -22,7 +22,11 @@ class SCSimplifyContext {
   // Whether a rewrite must keep the instruction's float results to the bit.
   bool IsExact() const { return Unit().Compiler().RequiresExactFloat(*inst_); }
   // The next instruction reads a carry or the like from this one, which therefore has to stay what it is.
-  bool HasSecondaryResult() const { return inst_->Next() && inst_->Next()->Is(IrOp::SecondaryResult); }
+  // An index register has the same opcode, but takes an ordinary value.
+  bool HasSecondaryResult() const {
+    const SCInst* const next = inst_->Next();
+    return next && next->Is(IrOp::SecondaryResult) && !next->IsIndexRegDst();
+  }
 
   // ---- Sources. A position is a channel of the operation, before the swizzle.
 

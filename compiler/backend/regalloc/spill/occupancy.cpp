@@ -109,6 +109,7 @@ std::optional<RegisterOccupancy::Rank> RegisterOccupancy::RankRun(const RunReque
 }
 
 RegLocation RegisterOccupancy::ChooseRegister(const RunRequest& request) {
+  if (pieces_.Of(request.value).isPinned) return ChooseHighestRun(request);
   if (request.preferred.IsValid() && RankRun(request, u32(request.preferred.reg)) == Rank()) return request.preferred;
 
   std::optional<Rank> best;
@@ -123,13 +124,23 @@ RegLocation RegisterOccupancy::ChooseRegister(const RunRequest& request) {
   return chosen;
 }
 
+// What cannot be evicted goes to the top, where it cuts no run in two.
+RegLocation RegisterOccupancy::ChooseHighestRun(const RunRequest& request) {
+  for (u32 reg = limit_; reg-- > 0;) {
+    if (!RankRun(request, reg)) continue;
+    EvictRange(reg, request.count);
+    return RegLocation::Of(reg);
+  }
+  return {};
+}
+
 RegLocation RegisterOccupancy::ChooseLane(const RunRequest& request) {
   for (u32 reg = 0; reg < limit_; ++reg) {
     const u32 lane = u32(std::countr_one(takenLanes_[reg]));
     if (!HoldsLanes(reg) || lane >= waveSize_ || conflicts_.Conflicts(request.value, 1, reg)) continue;
     if (!request.forbidden || !request.forbidden->Test(reg)) return {i16(reg), i16(lane)};
   }
-  return {ChooseRegister(request).reg, 0};
+  return {ChooseHighestRun(request).reg, 0};
 }
 
 }  // namespace qor::sc

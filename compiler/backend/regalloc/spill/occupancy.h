@@ -75,6 +75,7 @@ class RegisterOccupancy {
   void TakeLane(RegLocation location) { takenLanes_[u32(location.reg)] |= u64{1} << location.lane; }
   bool IsFirstOfHolder(u32 reg) const;
   bool IsAvailable(u32 reg) const;
+  RegLocation ChooseHighestRun(const RunRequest& request);
   std::optional<Rank> RankRun(const RunRequest& request, u32 reg) const;
 
   const SpillPieceTable& pieces_;

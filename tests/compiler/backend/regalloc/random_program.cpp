@@ -12,7 +12,8 @@ namespace qor::test {
 using namespace sc;
 using enum MachineOp;
 
-RandomProgram::RandomProgram(u32 seed, const ProgramShape& shape) : random_(seed), shape_(shape) {
+RandomProgram::RandomProgram(u32 seed, const ProgramShape& shape)
+    : MachineIrFixture(shape.generation), random_(seed), shape_(shape) {
   compiler->shader.builder = &builder_;
   entry->RemoveEdge(exit);
   cfg.scratchOffsetInput = Input(MachineReg::Sgpr(4));
@@ -23,8 +24,14 @@ RandomProgram::RandomProgram(u32 seed, const ProgramShape& shape) : random_(seed
   Path path{entry, {laneInput_}, {waveInput_}};
   for (u32 i = 1; i < shape.vectorVariables; ++i) path.vectors.push_back(b.Emit(VMadU32U24, laneInput_, 2 * i + 1, i));
   for (u32 i = 1; i < shape.scalarVariables; ++i) path.scalars.push_back(b.Emit(SAddU32, waveInput_, i));
+  for (u32 i = 0; i < shape.invariants; ++i) {
+    scalarInvariants_.push_back(b.Emit(SXorB32, waveInput_, 77 * i));
+    vectorInvariants_.push_back(i % 5 == 4 ? b.Emit(VMovB32, 1000 + i) : b.Emit(VXorB32, 77 * i, laneInput_));
+  }
   EmitBody(path, function, shape.depth, nullptr);
   b = MachineBuilder::AtEnd(path.block);
+  path.scalars.insert(path.scalars.end(), scalarInvariants_.begin(), scalarInvariants_.end());
+  path.vectors.insert(path.vectors.end(), vectorInvariants_.begin(), vectorInvariants_.end());
   for (const MachineSrc& scalar : path.scalars) b.Emit(BufferStoreDword, 0, 0, b.Emit(VMovB32, scalar), 0)->SetKept();
   for (const MachineSrc& vector : path.vectors) b.Emit(BufferStoreDword, 0, 0, vector, 0)->SetKept();
   path.block->AddEdge(exit);
@@ -99,11 +106,13 @@ void RandomProgram::EmitSimple(Path& path, SCRegion* region) {
   MachineSrc& y = Any(path.vectors);
   MachineSrc& s = Any(path.scalars);
   MachineSrc& t = Any(path.scalars);
-  switch (Below(12)) {
+  const MachineSrc addend = shape_.invariants ? Any(scalarInvariants_) : t;
+  const MachineSrc z = shape_.invariants && Below(2) ? Any(vectorInvariants_) : y;
+  switch (Below(13)) {
     case 0: std::swap(x, y); break;
     case 1: std::swap(s, t); break;
-    case 2: s = b.Emit(SAddU32, s, t); break;
-    case 3: x = b.Emit(VAddU32, s, x); break;
+    case 2: s = b.Emit(SAddU32, s, addend); break;
+    case 3: x = b.Emit(VAddU32, Below(2) ? s : addend, x); break;
     case 4: x = Below(2) ? b.Emit(VMovB32, y) : b.Emit(VMovB32, Below(100)); break;
     case 5: b.Emit(BufferStoreDword, 0, 0, x, 0)->SetKept(); break;
     case 6: EmitTuple(path.vectors, MachineReg::NewVgpr(8 + 4 * Below(3))); break;
@@ -118,12 +127,20 @@ void RandomProgram::EmitSimple(Path& path, SCRegion* region) {
     case 9: {
       Extend(path, region);
       path.block->flags.Set(MachineBlockFlag::WholeQuad);
-      SCMachineInst* const sum = b.Emit(VXorB32, b.Emit(VAddU32, x, y), y);
+      SCMachineInst* const sum = b.Emit(VXorB32, b.Emit(VAddU32, x, y), Below(4) ? y : z);
       Extend(path, region);
       x = b.Emit(VAddU32, 1, sum);
       break;
     }
-    default: x = b.Emit(VMadU32U24, x, 0x9E37B, y);
+    case 10: {
+      const SCMachineInst* const lanes = b.Compare(VCmpU32, SCCompareCond::Gt, 2, b.Emit(VBfeU32, y, 4, 2));
+      SCMachineInst* const saved = b.EmitMask(SAndSaveexecB64, lanes);
+      saved->SetDst(1, kExecReg.kind, kExecReg.reg, kExecReg.size);
+      b.Emit(BufferStoreDword, 0, 0, z, 0)->SetKept();
+      b.EmitTo(kExecReg, SMovB64, saved)->SetKept();
+      break;
+    }
+    default: x = b.Emit(VMadU32U24, x, 0x9E37B, z);
   }
 }
 

@@ -12,12 +12,15 @@ namespace qor::test {
 struct ProgramShape {
   u32 vectorVariables = 6;
   u32 scalarVariables = 4;
+  u32 invariants = 0;  // Of each file. They are read everywhere, and are part of no phi.
   u32 depth = 3;
   u32 statements = 5;  // The most in a body.
+  u32 generation = 14;
 };
 
-// Nested uniform and per-lane ifs and loops, with breaks and continues, tuples, tied operands, whole-quad blocks and
-// long branches. Variables are exchanged now and then, which makes cycles of phis. All are stored at the end.
+// Nested uniform and per-lane ifs and loops, with breaks and continues, tuples, tied operands, whole-quad blocks,
+// masked stores and long branches. Variables are exchanged now and then, which makes cycles of phis. All are stored at
+// the end.
 class RandomProgram : public MachineIrFixture {
  public:
   // The control flow is lowered.
@@ -53,6 +56,7 @@ class RandomProgram : public MachineIrFixture {
   sc::SCShaderResultBuilder builder_{compiler};
   std::mt19937 random_;
   ProgramShape shape_;
+  Variables scalarInvariants_, vectorInvariants_;
   sc::SCMachineInst* laneInput_ = Input(sc::MachineReg::Vgpr(1));
   sc::SCMachineInst* waveInput_ = Input(sc::MachineReg::Sgpr(3));
 };

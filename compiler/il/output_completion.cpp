@@ -48,10 +48,7 @@ void SplitByChannel(SCInst* write) {
 }  // namespace
 
 void CompleteOutputs(SCShaderUnit& unit) {
-  if (unit.Stage() == SCStage::Pixel) {
-    unit.Target().AssignParamIndices();
-    AddDefaultPixelOutput(unit);
-  }
+  if (unit.Stage() == SCStage::Pixel) AddDefaultPixelOutput(unit);
   unit.Target().CompletePositionOutput();
 }
 

@@ -18,18 +18,6 @@ u32 GiveRegister(SCInst* input, u32 number) {
 
 }  // namespace
 
-void SCTarget::AssignParamIndices() {
-  if (compiler_.IsOptionEnabled(Option::NoRemapColourTargets)) return;
-  u32 index = 0;
-  for (SCInst* const write : state.colorWrites) {
-    if (!write) continue;
-    if (index == 0) compiler_.Unit().outputs.color = write;
-    write->Dst().regNum = i32(write->Io().index = index);
-    for (ChannelSemantic& channel : write->Io().channels) channel.index = u16(index);
-    ++index;
-  }
-}
-
 // Instruction selection finds the VGPRs of each kind by the inputs that are enabled.
 void SCTarget::AssignBarycentricRegisters(std::span<SCInst* const> declarations) {
   for (SCInst* const declaration : declarations) {

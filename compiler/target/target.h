@@ -210,8 +210,6 @@ class SCTarget {
   u32 GetNumOutputs() const { return u32(state.maxOutputIndex + 1); }
   // Records the write of a colour target.
   void SetParamInst(SCInst* write);
-  // Numbers those writes without gaps.
-  void AssignParamIndices();
 
   // ---- Geometry streams
 

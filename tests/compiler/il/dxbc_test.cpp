@@ -27,8 +27,6 @@ void ExpectVerifiedIr(const TranslatorInput& input, u32 generation) {
 TEST(FromDxbc, EveryJobOnEveryGeneration) {
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
     SCOPED_TRACE(path);
-    const std::string stage = path.stem().extension();
-    if (stage != ".cs" && stage != ".vs" && stage != ".ps") continue;
     const dxbc::Container shader = LoadDxbc(path);
     const InventedBindings bindings(shader.program, shader.inputs);
     for (const u32 generation : {13, 14, 15, 16}) ExpectVerifiedIr(bindings.InputFor(shader.program), generation);

@@ -356,6 +356,7 @@ class SCInst : public SCListNode<SCInst> {
   // The operands that choose them, or -1.
   i32 GetResourceSrcIndex() const;
   i32 GetSamplerSrcIndex() const;
+  bool UsesSampler() const;
   SCInst* GetAddressSrcDef() const { return GetSrcDef(Is(IrOp::GdsWrite) ? 2 : 3); }
   // Whether the instruction names a resource or a memory besides its operands.
   bool HasResourceTail() const;

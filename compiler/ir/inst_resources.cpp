@@ -12,6 +12,11 @@ i32 SCInst::GetResourceSrcIndex() const {
 
 i32 SCInst::GetSamplerSrcIndex() const { return Has(OpTrait::IndexedSampler) ? Info().numSrcs : -1; }
 
+bool SCInst::UsesSampler() const {
+  using enum IrOp;
+  return Has(OpTrait::ResourceUse) && !Is(ImageLoad, ImageLoadIndexed, FragmentMaskLoad, FragmentMaskLoadIndexed);
+}
+
 bool SCInst::HasResourceTail() const {
   if (Is(IrOp::UavStore)) return false;
   if (Is(IrOp::UavLoad, IrOp::LoadConstant) || Has(OpTrait::BufResource)) return true;

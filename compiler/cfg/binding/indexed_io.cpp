@@ -70,7 +70,7 @@ void ListVertexInputs(SCShaderUnit& unit, RegisterRange range) {
 }
 
 // The write may have gone to any register of the range, so each gets a new value.
-void ExpandIndexedOutput(SCInst* write) {
+void ExpandLoopIndexedOutput(SCInst* write) {
   SCShaderUnit& unit = write->Unit();
   const RegisterRange range = FixParamRange(unit.io);
   const SCSymbolBuilder builder = SCSymbolBuilder::After(write);
@@ -83,14 +83,31 @@ void ExpandIndexedOutput(SCInst* write) {
   }
 }
 
+// The index may differ from vertex to vertex, so each register of the range selects between the value and its own.
+void ExpandRegisterIndexedOutput(SCInst* write) {
+  SCShaderUnit& unit = write->Unit();
+  const RegisterRange range = FixParamRange(unit.io);
+  const SCSymbolBuilder b = SCSymbolBuilder::Before(write);
+  SCInst* const access = write->GetOperandSymbol(2)->GetFirstDef();
+  for (i32 number = range.low; number <= range.high; ++number) {
+    SCIlSymbol* const output = unit.symbols.GetOrCreate(unit.io.indexedType, number);
+    const SCIlSource isChosen = b.ComputeScalar(IrOp::IEq, {SourceOf(access, 1), IntLiteral(u32(number))});
+    b.Emit(IrOp::Select, {output, write->mask}, {isChosen, output, SourceOf(write, 1)});
+  }
+  access->Block()->EraseInst(access);
+  write->Block()->EraseInst(write);
+}
+
 }  // namespace
 
+// Only the loop counter is the same for all pixels; InterpolateInputs sees to the other indices.
 // A gap in the range keeps its register, or the inputs behind it would answer to the wrong index.
 void BindPixelInputs(SCShaderUnit& unit) {
   IoRanges& io = unit.io;
   if (!io.flags.HasAny(IoRangeFlag::ParamsIndexedByLoop | IoRangeFlag::ParamsIndexed)) return;
   const RegisterRange range = FixParamRange(io);
   if (range.Empty()) unit.Compiler().Fail(SCError::InvalidInputRegister);
+  if (!io.flags.Has(IoRangeFlag::ParamsIndexedByLoop)) return;
   io.paramShift = std::max(range.low, i32{SCTarget::kFirstPixelInputRegister}) - range.low;
 
   io.pixelInputList = NewInputList(unit);
@@ -122,8 +139,8 @@ void BindVertexInputs(SCShaderUnit& unit) {
 void ExpandIndexedOutputs(SCShaderUnit& unit) {
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      const RegType type = inst->DstType();
-      if (type == RegType::OutputLoopIndexed || type == RegType::OutputIndexed) ExpandIndexedOutput(inst);
+      if (inst->DstType() == RegType::OutputLoopIndexed) ExpandLoopIndexedOutput(inst);
+      if (inst->DstType() == RegType::OutputIndexed) ExpandRegisterIndexedOutput(inst);
     }
   }
 }
@@ -132,7 +149,7 @@ void RebaseIndexedRegisters(SCShaderUnit& unit) {
   const i32 shift = unit.Stage() == SCStage::Pixel ? unit.io.paramShift : unit.io.vertexInputShift;
   if (shift == 0) return;
   for (SCIlSymbol* const symbol : unit.symbols.All()) {
-    if (symbol->Type() != RegType::InputLoopIndexed && symbol->Type() != RegType::InputIndexed) continue;
+    if (symbol->Type() != RegType::InputLoopIndexed) continue;
     symbol->indexBase += u32(shift);
     for (SCInst* const def : symbol->Defs()) def->indexBase = symbol->indexBase;
   }

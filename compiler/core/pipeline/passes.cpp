@@ -10,6 +10,7 @@
 #include "compiler/cfg/expansions.h"
 #include "compiler/cfg/input_symbols.h"
 #include "compiler/cfg/machine/cfg.h"
+#include "compiler/cfg/memory_pairing.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/core/pipeline/hand_over.h"
@@ -88,6 +89,7 @@ const PassList kMiddleEnd = {
     {"DropUseLists", [](SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }, Always},
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Without<Option::MarkNeededOnMachineIr>},
+    {"PairMemoryOps", Run<PairMemoryOps>, With<Option::PairAdjacentAccesses, Option::DeadCodeElimination>},
     {"TrimExportChain", [](SCCompiler& c) { if (TrimExportChain(c.Unit())) EliminateDeadInsts(c.Unit()); },
      AllOf<InStage<SCStage::Geometry>, With<Option::TrimExportChain>>},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},

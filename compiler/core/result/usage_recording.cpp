@@ -1,6 +1,8 @@
 // The result's tables of bindings and of literal sources.
 #include "compiler/core/result/usage_recording.h"
 
+#include "common/bits.h"
+
 namespace qor::sc {
 namespace {
 
@@ -44,6 +46,13 @@ bool AddStageDescriptorEntry(SCRegisterUsage& usage, u32 registerId, u32 compone
   if (!source.buffer) usage.referencedByLiterals.Set(source.reg);
   if (source.indexRegister) usage.referencedByLiterals.Set(*source.indexRegister);
   return true;
+}
+
+void RecordRegisterUsage(SCRegisterUsage& usage, u32 resource, std::optional<u32> sampler, u32 channelMask) {
+  if (resource >= usage.declarationCounts.size()) return;
+  if (sampler && *sampler < usage.declaredByType.size()) usage.declaredByType[*sampler].Set(resource);
+  ++usage.declarationCounts[resource];
+  for (const u32 channel : SetBits(channelMask)) usage.declaredByComponent[channel].Set(resource);
 }
 
 }  // namespace qor::sc

@@ -7,6 +7,9 @@
 
 namespace qor::sc {
 
+// An image instruction reads the channels in `channelMask` of a resource, with a sampler or without.
+void RecordRegisterUsage(SCRegisterUsage& usage, u32 resource, std::optional<u32> sampler, u32 channelMask);
+
 // An entry that is there stays flagged only while every request for it is. A full table ignores the request.
 void AddStageBindingEntry(SCRegisterUsage& usage, const SCBindingEntry& binding);
 

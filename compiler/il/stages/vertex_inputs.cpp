@@ -99,7 +99,7 @@ SCIlSymbol* ReadVertexInput(Context& context, const il::Operand& operand) {
   return load->GetDstSymbol();
 }
 
-// BindVertexInputs and BindPixelInputs lay the inputs out for these reads.
+// BindVertexInputs and InterpolateInputs complete these reads, when all inputs are known.
 SCIlSymbol* ReadRelativeInput(Context& context, const il::Operand& operand) {
   const SCIlSource index = context.ComputeScalar(IrOp::Mov, {DecodeIndex(context, operand.first)});
   if (context.Stage() == SCStage::Vertex) {

@@ -1,4 +1,5 @@
 // Which routine selects a middle-IR instruction.
+#include "compiler/core/result/usage_recording.h"
 #include "compiler/machine/select/block_selector.h"
 #include "compiler/machine/select/ops/routines.h"
 
@@ -136,6 +137,12 @@ Routine FindGeneralRoutine(const SCSelector& s, const SCInst* inst) {
 void SelectInst(SCSelector& s, SCInst* inst) {
   if (const Routine routine = FindSpecialRoutine(inst)) return routine(s, inst);
   FindGeneralRoutine(s, inst)(s, inst);
+  if (inst->Has(OpTrait::ResourceUse)) {
+    const ImagePayload& image = inst->Image();
+    RecordRegisterUsage(s.compiler.Result().usage, u32(image.resource),
+                        inst->UsesSampler() ? std::optional(image.samplerState->sampler) : std::nullopt,
+                        inst->WrittenChannels().Bits());
+  }
   if (inst->Has(OpTrait::AluClass)) ++s.compiler.counters.selectedInsts;
 }
 

@@ -40,6 +40,42 @@ void InterpolateChannels(const SCSymbolBuilder& b, const SCIlDest& result, const
   }
 }
 
+// ---- Inputs that an index chooses
+
+bool IsIndexedRead(const SCInst* inst) { return inst->Is(IrOp::Mov) && inst->GetSrcType(1) == RegType::InputIndexed; }
+
+// The attribute is a part of the machine instruction, and the index may differ from pixel to pixel. So `read` gives the
+// value of each input that may be meant, and selects pick one.
+template <typename Read>
+SCIlSymbol* SelectByIndex(const SCSymbolBuilder& b, const SCInst* indexedRead, Read read) {
+  const RegisterRange range = b.Unit().io.indexedParams;
+  const SCIlSource index = SourceOf(indexedRead->GetOperandSymbol(1)->GetFirstDef(), 1);
+  SCIlSource chosen = IntLiteral(0);
+  for (i32 number = range.low; number <= range.high; ++number) {
+    SCIlSymbol* const input = b.Unit().symbols.Find(RegType::StageIo, number);
+    if (!input) continue;
+    if (chosen.IsImmediate()) {
+      chosen = read(input);
+    } else {
+      const SCIlSource isChosen = b.ComputeScalar(IrOp::IEq, {index, IntLiteral(u32(number))});
+      chosen = b.Compute(IrOp::Select, kAllChannels, {isChosen, chosen, read(input)});
+    }
+  }
+  return b.Compute(IrOp::Mov, kAllChannels, {chosen});
+}
+
+void ExpandIndexedReads(SCShaderUnit& unit) {
+  for (u32 id = 0; id < unit.symbols.NumSymbols(); ++id) {
+    SCIlSymbol* const access = unit.symbols.All()[id];
+    if (access->Type() != RegType::InputIndexed) continue;
+    while (!access->Users().empty()) {
+      SCInst* const read = access->Users().back();
+      ReplaceSrc(read, 1, SelectByIndex(SCSymbolBuilder::Before(read), read, [](SCIlSymbol* input) { return input; }));
+    }
+    while (SCInst* const def = access->GetFirstDef()) def->Block()->EraseInst(def);
+  }
+}
+
 // ---- Elsewhere than where the input is declared
 
 // What is linear on the screen is moved along its gradients: i and j, or with perspective i/w, j/w and 1/w.
@@ -64,8 +100,8 @@ class Evaluator {
   void Run() {
     SCIlSource value = SourceOf(evaluation_, 1);
     const SCInst* const def = value.symbol->GetFirstDef();
-    const bool isIndexed = def && def->Is(IrOp::Mov) && def->GetSrcType(1) == RegType::InputIndexed;
-    SCIlSymbol* const result = isIndexed ? EvaluateIndexed(def->GetOperandSymbol(1)) : Evaluate(value.symbol);
+    const auto evaluate = [&](SCIlSymbol* input) { return Evaluate(input); };
+    SCIlSymbol* const result = def && IsIndexedRead(def) ? SelectByIndex(b_, def, evaluate) : Evaluate(value.symbol);
     value.symbol = result;
     value.regType = result->Type();
     value.regNum = result->GetRegNum();
@@ -82,20 +118,6 @@ class Evaluator {
     InterpolateChannels(b_, {result, evaluation_->GetSwizzle(1).ChannelsRead()}, declaration,
                         [&](InterpolationFlags flags) { return GetBarycentrics(flags.noPerspective); });
     return result;
-  }
-
-  // The attribute is a part of the machine instruction, so each that the index may choose is evaluated.
-  SCIlSymbol* EvaluateIndexed(const SCIlSymbol* access) {
-    const IoRanges& io = b_.Unit().io;
-    const SCIlSource index = SourceOf(access->GetFirstDef(), 1);
-    SCIlSource chosen = IntLiteral(0);
-    for (i32 number = io.indexedParams.low; number <= io.indexedParams.high; ++number) {
-      SCIlSymbol* const input = b_.Unit().symbols.Find(RegType::StageIo, number);
-      if (!input) continue;
-      const SCIlSource isChosen = b_.ComputeScalar(IrOp::IEq, {index, IntLiteral(u32(number))});
-      chosen = b_.Compute(IrOp::Select, kAllChannels, {isChosen, chosen, Evaluate(input)});
-    }
-    return b_.Compute(IrOp::Mov, kAllChannels, {chosen});
   }
 
   SCIlSymbol* GetBarycentrics(bool isLinear) {
@@ -168,6 +190,7 @@ void SCTarget::InterpolateInputs() {
       if (inst->Is(IrOp::EvalCentroid, IrOp::EvalAtOffset)) Evaluator(inst).Run();
     }
   }
+  ExpandIndexedReads(unit);
   for (u32 id = 0; unit.io.section >= 0 && id < unit.symbols.NumSymbols(); ++id) {
     SCIlSymbol* const symbol = unit.symbols.All()[id];
     if (symbol->GetInputDecl() && symbol->Defs().size() > 1) InterpolateInSections(symbol);

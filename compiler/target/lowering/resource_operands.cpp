@@ -40,12 +40,6 @@ bool ReadsResourceTable(const SCInst* inst) {
          !inst->flags.HasAny(InstFlag::DescriptorInOperand | InstFlag::DescriptorFromDef);
 }
 
-bool UsesSampler(const SCInst* inst) {
-  using enum IrOp;
-  return inst->Has(OpTrait::ResourceUse) &&
-         !inst->Is(ImageLoad, ImageLoadIndexed, FragmentMaskLoad, FragmentMaskLoadIndexed);
-}
-
 // Without ranges, the two parts of the index are one slot.
 void BindDescriptorDecl(SCInst* decl) {
   const SCIlSource parts = SourceOf(decl, 1);
@@ -62,7 +56,7 @@ void BindTableEntries(SCInst* inst) {
   if (inst->Is(IrOp::DescriptorDecl)) return BindDescriptorDecl(inst);
   if (!ReadsResourceTable(inst)) return;
   AddDescriptorLoad(inst, SCTarget::kResourceTableBuffer, u32(inst->GetResourceNumber()), inst->GetResourceSrcIndex());
-  if (UsesSampler(inst)) {
+  if (inst->UsesSampler()) {
     AddDescriptorLoad(inst, SCTarget::kSamplerTableBuffer, inst->Image().samplerState->sampler,
                       inst->GetSamplerSrcIndex());
   }

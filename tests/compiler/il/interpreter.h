@@ -33,12 +33,18 @@ class Interpreter {
     constexpr u32 kSign = 1u << 31;
     const SCInstOperand& src = inst->Operand(k);
     const u32 channel = src.swizzle[position];
-    const u32 value = src.regType == RegType::Temp ? temps_[src.regNum].at(channel)
-                                                   : src.symbol->GetFirstDef()->Literal().components.at(channel).value;
+    const u32 value = IsRegister(src) ? RegisterOf(src).at(channel)
+                                      : src.symbol->GetFirstDef()->Literal().components.at(channel).value;
     return (src.abs ? value & ~kSign : value) ^ (src.neg ? kSign : 0);
   }
 
  private:
+  static bool IsRegister(const SCInstOperand& operand) { return InfoOf(operand.regType).Has(RegTypeFlag::Value); }
+
+  Vector& RegisterOf(const SCInstOperand& operand) {
+    return operand.regType == RegType::Temp ? temps_[operand.regNum] : systemValues_[operand.symbol];
+  }
+
   const SCBlock* RunBlock(const SCBlock* block) {
     for (const SCInst* const inst : block->Insts()) {
       if (inst->Is(IrOp::IfTest)) {
@@ -48,7 +54,8 @@ class Interpreter {
       if (inst->Is(IrOp::Return)) return FindEnd(block, inst->Return().functionId);
       if (inst->Is(IrOp::SwitchBreak)) return FindCaseFooter(block);
       const std::optional<Vector> modelled = model_ ? model_(inst, *this) : std::nullopt;
-      if (inst->DstType() == RegType::Temp) Compute(inst, modelled);
+      if (inst->DstType() == RegType::Temp || (IsRegister(inst->Dst()) && (modelled || inst->Has(OpTrait::AluClass))))
+        Compute(inst, modelled);
     }
     return block->GetSucc(0);
   }
@@ -70,7 +77,7 @@ class Interpreter {
   }
 
   void Compute(const SCInst* inst, const std::optional<Vector>& modelled) {
-    Vector result = temps_[inst->Dst().regNum];
+    Vector result = RegisterOf(inst->Dst());
     for (const u32 channel : inst->WrittenChannels()) {
       const auto source = [&](u32 k) {
         return k > inst->numSrcs ? 0 : Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
@@ -81,10 +88,11 @@ class Interpreter {
       if (inst->Has(InstFlag::Clamp))
         result[channel] = FloatBits(std::clamp(FloatFromBits(result[channel]), 0.0f, 1.0f));
     }
-    temps_[inst->Dst().regNum] = result;
+    RegisterOf(inst->Dst()) = result;
   }
 
   Temps temps_;
+  std::map<const SCIlSymbol*, Vector> systemValues_;
   Model model_;
 };
 

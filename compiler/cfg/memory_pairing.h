@@ -1,0 +1,29 @@
+// What the address of a memory instruction is made of, and the pairing of writes to LDS that relies on it.
+#pragma once
+
+#include <optional>
+
+#include "common/types.h"
+
+namespace qor::sc {
+
+class SCInst;
+class SCShaderUnit;
+
+// A channel of a value plus a constant. A constant address has no base.
+struct SCAddress {
+  const SCInst* base = nullptr;
+  u32 channel = 0;
+  u32 offset = 0;
+
+  bool HasSameBase(const SCAddress& other) const { return base == other.base && channel == other.channel; }
+};
+
+// In SSA form; looks through moves and additions of literals. Empty for an instruction that has no address.
+std::optional<SCAddress> SplitAddressOffset(const SCInst* access);
+
+// Two writes that follow each other and lie close together become one LdsWrite2. It needs the use counts, and keeps no
+// use lists.
+void PairMemoryOps(SCShaderUnit& unit);
+
+}  // namespace qor::sc

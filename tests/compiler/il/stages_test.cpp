@@ -1,0 +1,137 @@
+// Subroutines and loops keep their meaning, and the tessellation and geometry stages put their data in the right
+// places.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/structure/structuring.h"
+#include "tests/compiler/il/interpreter.h"
+#include "tests/support/dxbc_samples.h"
+#include "tests/support/il_builder.h"
+#include "tests/support/test_compiler.h"
+#include "tests/support/test_files.h"
+#include "tools/qorc/invented_bindings.h"
+
+namespace qor::sc {
+namespace {
+
+using namespace test;
+using Op = il::Opcode;
+
+u32 CountBlocks(const SCShaderUnit& unit, BlockKind kind) {
+  return u32(std::count_if(unit.Blocks().begin(), unit.Blocks().end(), [&](const SCBlock* b) { return b->Is(kind); }));
+}
+
+// Main calls 1, which calls 2 twice; nothing calls 3. Subroutine 2 adds r1 to r0, and again unless r2 is zero.
+IlWords ProgramWithCalls() {
+  IlBuilder program;
+  const auto add = [&] { program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}); };
+  program.Add(Op::Call, {{1}}).Add(Op::EndMain).Add(Op::Label, {{2}});
+  add();
+  program.Add(Op::RetZero, {IlSrc(2)});
+  add();
+  program.Add(Op::EndSubroutine).Add(Op::Label, {{3}}).Add(Op::Call, {{2}}).Add(Op::EndSubroutine);
+  program.Add(Op::Label, {{1}}).Add(Op::Call, {{2}}).Add(Op::Call, {{2}}).Add(Op::EndSubroutine);
+  return program.Finish();
+}
+
+TEST(Subroutines, SelectiveInliningKeepsOnlyWhatIsCalledTwice) {
+  TestCompiler compiler;
+  compiler.Enable(Option::SelectiveInline);
+  ASSERT_EQ(compiler.RunThrough(ProgramWithCalls(), "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+  ASSERT_EQ(compiler->Unit().subroutines.size(), 1u);
+  EXPECT_EQ(compiler->Unit().subroutines[0]->label, 2u);
+  EXPECT_EQ(CountBlocks(compiler->Unit(), BlockKind::Call), 2u);
+}
+
+TEST(Subroutines, CopiesKeepTheirEarlyReturns) {
+  const IlWords program = ProgramWithCalls();
+  TestCompiler compiler;
+  compiler.Enable(Option::SelectiveInline);
+  ASSERT_EQ(compiler.RunThrough(program, "StructureEarlyReturns"), SCError::None);
+  compiler->Options().Clear(Option::SelectiveInline);
+  InlineSubroutines(compiler->Unit());
+  EXPECT_TRUE(compiler->Unit().subroutines.empty());
+  EXPECT_EQ(Interpreter({{1, {1}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 2u);
+  EXPECT_EQ(Interpreter({{1, {1}}, {2, {1}}}).Run(compiler->Unit())[0][kX], 4u);
+}
+
+IlWords TranslateJob(const char* name) {
+  const dxbc::Container shader = LoadDxbc(TestFile(std::string("jobs/") + name + ".dxbc"));
+  TranslatedIl il;
+  EXPECT_EQ(TranslateDxbcToIl(qorc::InventedBindings(shader.program, shader.inputs).InputFor(shader.program), il),
+            TranslateResult::Ok);
+  return {il.tokens.begin(), il.tokens.end()};
+}
+
+// The shader passes its control points through, so one thread computes all six factors, in loops that are unrolled.
+TEST(Stages, HullShaderWritesTheFactorsOfItsPatch) {
+  constexpr u32 kPatch = 2, kPointBytes = 32, kValueOffset = 16;
+  const IlWords program = TranslateJob("patch_streams.hs");
+  TestCompiler compiler(14, SCStage::Hull);
+  ASSERT_EQ(compiler.RunThrough(program, "BindPartialWrites"), SCError::None) << compiler->LastFailure();
+  ASSERT_EQ(CountBlocks(compiler->Unit(), BlockKind::LoopHeader), 0u);
+
+  // Each dword of LDS holds its own address.
+  std::map<u32, u32> factors;
+  const auto model = [&](const SCInst* inst, Interpreter& thread) -> std::optional<Vector> {
+    const auto splat = [](u32 value) { return Vector{value, value, value, value}; };
+    if (inst->Is(IrOp::Gds395)) factors[thread.Read(inst, 1, kX)] = thread.Read(inst, 1, kY);
+    if (inst->Is(IrOp::SystemInput)) return Vector{0, kPatch};
+    if (inst->Is(IrOp::LoadConstant)) return splat(kPointBytes);
+    if (inst->Is(IrOp::LdsRead)) return splat(thread.Read(inst, 1, kX));
+    return std::nullopt;
+  };
+  Interpreter({}, model).Run(compiler->Unit());
+
+  const auto valueOf = [](u32 point, u32 channel) {
+    return (4 * kPatch + point) * kPointBytes + kValueOffset + 4 * channel;
+  };
+  const std::map<u32, u32> expected = {{48, valueOf(0, kX)}, {52, valueOf(1, kX)}, {56, valueOf(2, kX)},
+                                       {60, valueOf(3, kX)}, {64, valueOf(1, kY)}, {68, valueOf(1, kY)}};
+  EXPECT_EQ(factors, expected);
+}
+
+TEST(Stages, EveryWayToReachTheDomainStageGivesSoundIr) {
+  using enum Option;
+  const std::vector<Option> optionSets[] = {{},
+                                            {HullCopyInterleaved},
+                                            {HullCopyByElement},
+                                            {HullCopyByMultiElements},
+                                            {HullCopyFullWave, HullCopyByMultiElements},
+                                            {HullCopyAllAtEnd},
+                                            {HullCopyAllAtEnd, HullCopyFullWave},
+                                            {NullWaveWorkaround, AvoidTessBankConflicts}};
+  for (const char* name : {"tessellation.hs", "tessellation.ds", "patch_streams.hs", "patch_streams.ds"}) {
+    const IlWords program = TranslateJob(name);
+    for (const SCChipFlag mode :
+         {SCChipFlag{}, SCChipFlag::OffchipTessellation, SCChipFlag::DynamicOffchipTessellation}) {
+      for (const std::vector<Option>& options : optionSets) {
+        TestCompiler compiler(14, il::ShaderTypeOf(program[1]));
+        compiler.chip.flags.Set(mode);
+        for (const Option option : options) compiler.Enable(option);
+        EXPECT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None)
+            << name << ": " << compiler->LastFailure();
+      }
+    }
+  }
+}
+
+// The first vertex too: a write belongs to the emit that follows it.
+TEST(Stages, EachStreamGetsTheWritesBeforeItsEmits) {
+  TestCompiler compiler(14, SCStage::Geometry);
+  compiler.chip.streamOut.rasterizedStreamMode = SCRasterizedStreamMode::Mask;
+  compiler.chip.streamOut.rasterizedStream = 0b11;
+  compiler.Enable(Option::GsMaxEmitControl);
+  const IlWords program = TranslateJob("patch_streams.gs");
+  ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+
+  std::string chain;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::RingWrite, IrOp::Emit)) chain += char((inst->Is(IrOp::Emit) ? 'A' : 'a') + inst->Io().stream);
+    }
+  }
+  EXPECT_EQ(chain, "aaAbbB");
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -66,6 +66,21 @@ struct AnnounceAllocationEscape {
 };
 static_assert(offsetof(AnnounceAllocationEscape, outputSize) == 200 && sizeof(AnnounceAllocationEscape) == 272);
 
+// Asks how much of the on-chip memory for append counters a device may use.
+struct CounterMemoryEscape {
+  EscapePayloadHeader header{EscapeCode::QueryCounterMemory};
+  u32 inputSize = 128;
+  u32 inputBlockSize = 128;
+  u32 padding = 0;
+  u32 flags = 1;
+  u32 inputReserved[29] = {};
+  u32 outputSize = 128;
+  u32 outputBlockSize = 128;
+  u32 bytes = 0;  // out
+  u32 outputReserved[30] = {};
+};
+static_assert(offsetof(CounterMemoryEscape, bytes) == 268 && sizeof(CounterMemoryEscape) == 392);
+
 // The modes of a device that the kernel-mode driver is kept informed of.
 enum class DisplayStateFlag : u32 {
   Flag0 = 1 << 0,

@@ -1,8 +1,10 @@
 // Bringing the core device up, and taking it down.
 #include "driver/device/core_device.h"
 
+#include "driver/device/surface_addressing_client.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
+#include "driver/front/hwl_factory.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
@@ -24,6 +26,7 @@ HResult CoreDevice::Init() {
   if (!IsShared()) InitDisplayState();
   QOR_TRY(InitMemoryManager());
   QOR_TRY(InitMainStream());
+  QOR_TRY(InitAddressingClient());
   QOR_TRY(InitHardwareLayer());
   if (ownMemory_) ownMemory_->StartDeferredRelease();
   return HResult::Ok;
@@ -49,8 +52,16 @@ HResult CoreDevice::InitMemoryManager() {
   return HResult::Ok;
 }
 
+HResult CoreDevice::InitAddressingClient() {
+  const Adapter& adapter = Device().GetAdapter();
+  addressing_ = adapter.Factory().CreateAddressingClient(*this);
+  return addressing_ && addressing_->Create(adapter.Caps(), adapter.Chip()) == AddrResult::Ok ? HResult::Ok
+                                                                                              : HResult::Fail;
+}
+
 HResult CoreDevice::ResetState() {
   QOR_TRY(MainStream().Reset());
+  addressing_->ResetLayoutState();
   return ResetHardwareState();
 }
 

@@ -12,6 +12,7 @@
 namespace qor {
 
 class CmdStream;
+class SurfaceAddressingClient;
 class VidMemManager;
 struct SettingsBlock;
 
@@ -36,6 +37,7 @@ class CoreDevice : public DdiLayer {
   // A shared device uses its companion's.
   VidMemManager& Memory() const { return *memory_; }
   StreamSet& Streams() { return streams_; }
+  SurfaceAddressingClient& Addressing() const { return *addressing_; }
   QpcTimeout& FrameTimer() { return frameTimer_; }
   bool IsStreamKind2Enabled() const;
   bool HasUploadStreams() const;
@@ -75,6 +77,7 @@ class CoreDevice : public DdiLayer {
  private:
   bool IsShared() const;
   HResult InitMemoryManager();
+  HResult InitAddressingClient();
 
   // streams.cpp
   HResult InitMainStream();
@@ -88,6 +91,7 @@ class CoreDevice : public DdiLayer {
   StreamSet streams_;
   Owned<VidMemManager> ownMemory_;
   VidMemManager* memory_ = nullptr;
+  Owned<SurfaceAddressingClient> addressing_;
   std::array<Owned<CmdStream>, kStreamCount> ownStreams_;
 };
 

@@ -46,6 +46,7 @@ enum class HwDataFormat : u32 {
   C1 = 59,
 };
 
+enum class HwNumberFormat : u32 { Unorm = 0, Snorm = 1, Uint = 4, Sint = 5, Float = 7, Srgb = 9 };
 enum class HwDepthFormat : u32 { Invalid, Unorm16, Unorm24, Float32 };
 enum class HwStencilFormat : u32 { Invalid, Uint8 };
 

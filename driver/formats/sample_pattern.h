@@ -31,4 +31,9 @@ constexpr SamplePattern SamplePatternOf(u32 sampleCount, u32 quality) {
           u8(Log2(sampleCount < kMaxDepthSamples ? sampleCount : kMaxDepthSamples))};
 }
 
+// The first level that tests coverage at twice as many points as it stores; 0 when there is none.
+constexpr u32 FindCoverageQualityLevel(u32 sampleCount) {
+  return QualityLevelCount(sampleCount) > 1 ? 2 * sampleCount : 0;
+}
+
 }  // namespace qor

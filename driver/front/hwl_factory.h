@@ -12,6 +12,7 @@ class CoreDevice;
 class DdiDevice;
 class FormatTable;
 class HwlSettings;
+class SurfaceAddressingClient;
 struct StreamRequest;
 
 // It has no state, so any thread may call it. Every operation answers null on failure.
@@ -20,6 +21,7 @@ class HwlFactoryBase {
   virtual ~HwlFactoryBase() = default;
 
   virtual Owned<CoreDevice> CreateDevice(DdiDevice& device) const = 0;
+  virtual Owned<SurfaceAddressingClient> CreateAddressingClient(const CoreDevice& device) const = 0;
   virtual Owned<HwlSettings> CreateSettings(const Adapter& adapter) const = 0;
   virtual Owned<AppProfile> CreateAppProfile() const = 0;
   virtual Owned<FormatTable> CreateFormatTable(const DdiDevice& device) const = 0;

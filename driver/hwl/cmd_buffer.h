@@ -21,7 +21,7 @@ class PacketHooks {
  public:
   virtual bool CounterOffsetsCountQwords() const { return false; }
   // Runs before an index buffer's address is written.
-  virtual void AdjustPacketAddressMode(GpuAddress, GpuAllocation*) {}
+  virtual void AdjustPacketAddressMode(GpuAddress&, GpuAllocation*) {}
   // The room that WritePredication takes; no value while no predicate is set.
   virtual std::optional<StreamRoom> PredicationRoom() const { return {}; }
   virtual void WritePredication() {}

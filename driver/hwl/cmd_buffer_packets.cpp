@@ -8,7 +8,6 @@ using namespace pm4;
 using Kind = ReferenceKind;
 using StreamOutOffset = StreamPacketWriter::StreamOutOffset;
 
-constexpr u32 kSurfaceSyncDwords = 5;
 constexpr u32 kWaitDwords = 7;
 constexpr u32 kStreamOutUpdateDwords = 6;
 
@@ -145,9 +144,10 @@ void HwlCmdBuffer::SetInstanceCount(u32 count) { Packets(2).SetInstanceCount(cou
 void HwlCmdBuffer::SetIndexType(IndexType type) { Packets(2).Packet(Opcode::IndexType, {ToUnderlying(type)}); }
 
 void HwlCmdBuffer::SetIndexBase(GpuLocation indices) {
-  hooks_.AdjustPacketAddressMode(indices.Address(), indices.allocation);
+  GpuAddress address = indices.Address();
+  hooks_.AdjustPacketAddressMode(address, indices.allocation);
   auto out = Packets(3, kReferenceEntries);
-  out.SetIndexBase(indices.Address());
+  out.SetIndexBase(address);
   Reference(indices, Kind::IndexBuffer, Kind::IndexBufferHigh, 1);
 }
 

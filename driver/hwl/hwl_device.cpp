@@ -1,9 +1,27 @@
-// The hardware layer's device.
+// The hardware layer's device: its lifetime and its small operations.
 #include "driver/hwl/hwl_device.h"
+
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
 
 namespace qor {
 
-HResult HwlDevice::InitHardwareLayer() { return HResult::Ok; }
+HwlDevice::HwlDevice(DdiDevice& device) : CoreDevice(device), borderColors_(*this, device.IsThreadSafe()) {}
+
+// The preambles are closed while the objects that write them exist, and none is begun afterwards.
+HwlDevice::~HwlDevice() {
+  for (u32 engine = 0; engine < kStreamCount; ++engine) {
+    if (CmdStream* stream = Stream(EngineType(engine))) stream->SetRequiredModes({});
+  }
+  FinishStreams();
+}
+
+bool HwlDevice::HasStage(StageCode stage) const {
+  if (Device().Kind() >= RuntimeKind::Tier3) return true;
+  if (stage != StageCode::Compute) return stage != StageCode::Hull && stage != StageCode::Domain;
+  return Device().Level() >= InterfaceLevel::D3d11 && Device().GetAdapter().HasExtendedPipeline();
+}
 
 HResult HwlDevice::GetGammaCaps(GammaCaps& caps) {
   constexpr u32 kControlPoints = 1024;
@@ -12,6 +30,42 @@ HResult HwlDevice::GetGammaCaps(GammaCaps& caps) {
   caps.controlPointCount = kControlPoints;
   for (u32 i = 0; i < kControlPoints; ++i) caps.controlPoints[i] = float(i) / (kControlPoints - 1);
   return HResult::Ok;
+}
+
+AllocationPtr HwlDevice::CreateFenceWord() {
+  using enum MemorySegment;
+  return CreateAllocation(Memory(), {.size = sizeof(u32), .alignment = 4, .segments = {LocalInvisible, LocalVisible}});
+}
+
+ShaderCode HwlDevice::AllocateShaderCode(u32 size) {
+  AllocationPtr allocation = CreateAllocation(Memory(), {.size = size,
+                                                         .alignment = 256,
+                                                         .flags = AllocationFlag::CpuVisible,
+                                                         .segments = UnpackSegmentList(Settings().shaderCodeSegments)});
+  void* mapping = allocation ? allocation->Map() : nullptr;
+  return mapping ? ShaderCode{std::move(allocation), mapping} : ShaderCode{};
+}
+
+void HwlDevice::WaitForRing() {
+  if (Settings().variantA) Commands().WaitForRegister(pm4::config::kRingStatus, 0, 1);
+}
+
+void HwlDevice::TrimHardwareCaches() {
+  allocationRing_->ReleaseAll();
+  pipelines_.ReleaseRings();
+}
+
+HResult HwlDevice::WaitForIdle() {
+  constexpr u32 kFlushDwords = pm4::kEventDwords + pm4::kSurfaceSyncDwords;
+  HwlCmdBuffer& stream = Commands();
+  stream.Reserve(kFlushDwords, 1);
+  stream.FlushCaches();
+  const u32 fence = stream.OpenFenceId();
+  return stream.Flush(FlushReason::CpuWaits) ? stream.WaitForFence(fence) : HResult::Ok;
+}
+
+void HwlDevice::WriteLocalProgramWord2(u32 value) {
+  Commands().SetShReg(pm4::StageReg(pm4::HwStage::Local, pm4::StageField::Resources2), value);
 }
 
 }  // namespace qor

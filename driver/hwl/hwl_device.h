@@ -1,20 +1,97 @@
-// The core device, completed with the knowledge of this GPU family.
+// The core device, completed with the knowledge of this GPU family. A variant derives from it for each generation, to
+// work around that generation's faults.
 #pragma once
 
 #include "driver/device/core_device.h"
+#include "driver/device/surface_addressing_client.h"
 #include "driver/hwl/cmd_buffer.h"
+#include "driver/hwl/pipeline/pipeline_manager.h"
+#include "driver/hwl/state/border_color_table.h"
+#include "driver/hwl/state/fixed_function_state.h"
+#include "driver/hwl/state/initial_state_image.h"
+#include "driver/hwl/state/register_shadow.h"
+#include "driver/hwl/state/stream_output.h"
+#include "driver/hwl/state/uav_counter_memory.h"
+#include "driver/hwl/tables/allocation_ring.h"
+#include "driver/hwl/tables/constant_buffer_set.h"
+#include "driver/hwl/tables/resource_table.h"
+#include "driver/hwl/variants/variant_hooks.h"
 
 namespace qor {
 
-class HwlDevice : public CoreDevice, public PacketHooks {
+struct ShaderCode {
+  AllocationPtr allocation;
+  void* mapping = nullptr;
+};
+
+class HwlDevice : public CoreDevice, public VariantHooks {
  public:
-  using CoreDevice::CoreDevice;
+  explicit HwlDevice(DdiDevice& device);
+  ~HwlDevice() override;
+
+  HwlCmdBuffer& Commands() const { return HwlCmdBuffer::From(MainStream()); }
+  HwlResourceTable& ResourceTable() { return resourceTable_; }
+  HwlAllocationRing& AllocationRing() { return *allocationRing_; }
+  HwlConstantBufferSet& ConstantBuffers() { return constantBuffers_; }
+  HwlStreamOutput& StreamOutput() { return streamOutput_; }
+  HwlBorderColorTable& BorderColors() { return borderColors_; }
+  HwlInitialStateImage& InitialState() { return initialState_; }
+  // What descriptors of nothing point to; mostly null.
+  GpuAllocation* NullBuffer() const { return nullBuffer_; }
+  // Tessellation needs the third feature tier. Some adapters offer compute shaders below it.
+  bool HasStage(StageCode stage) const;
 
   HResult GetGammaCaps(GammaCaps& caps) override;
   bool QueryExtensionSupport() override { return true; }
 
+  // One dword for the GPU to count in. Null on failure.
+  AllocationPtr CreateFenceWord();
+  // Mapped; empty on failure.
+  ShaderCode AllocateShaderCode(u32 size);
+  void WaitForRing();
+  void TrimHardwareCaches();
+  // Also flushes the GPU's caches.
+  HResult WaitForIdle();
+
+  // preambles.cpp
+  bool PrepareSubStreams(CmdStream& stream, StreamModes modes, StreamRoom room) override;
+  void OnStreamPreamble(CmdStream& stream, StreamModes modes) override;
+
+  void WriteLocalProgramWord2(u32 value) override;
+
  protected:
+  // device_init.cpp
   HResult InitHardwareLayer() override;
+
+  HwlInputAssembly inputAssembly_{*this};
+  HwlRasterState rasterState_;
+
+ private:
+  // device_init.cpp
+  HResult CreateStateObjects();
+  HResult InitAllocationRing();
+  u32 QueryUavCounterBytes() const;
+
+  // preambles.cpp
+  StreamRoom PreambleRoom(StreamModes modes) const;
+  void WriteStateControl(HwlCmdBuffer& stream, StreamModes modes);
+  void WriteGraphicsPreamble(HwlCmdBuffer& stream);
+  void WriteRegisterPreamble(HwlCmdBuffer& stream);
+  void WriteComputePreamble(HwlCmdBuffer& stream);
+  void EmitInitialState();
+
+  std::optional<HwlAllocationRing> allocationRing_;  // outlives the pipeline manager's pools
+  HwlResourceTable resourceTable_{*this};
+  HwlRegisterShadow registerShadow_{*this};
+  HwlConstantBufferSet constantBuffers_{*this};
+  HwlInitialStateImage initialState_{*this};
+  HwlPipelineManager pipelines_{*this};
+  HwlStreamOutput streamOutput_{*this};
+  HwlViewportState viewports_;
+  HwlScissorState scissors_;
+  HwlBorderColorTable borderColors_;
+  HwlUavCounterMemory uavCounters_{*this};
+  GpuAllocation* nullBuffer_ = nullptr;
 };
 
 }  // namespace qor

@@ -6,14 +6,25 @@
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/hwl_settings.h"
 #include "driver/hwl/hwl_app_profile.h"
-#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_surface_addressing_client.h"
+#include "driver/hwl/variants/variant_devices.h"
 
 namespace qor {
 namespace {
 
 class HwlFactory final : public HwlFactoryBase {
  public:
-  Owned<CoreDevice> CreateDevice(DdiDevice& device) const override { return MakeOwned<HwlDevice>(device); }
+  Owned<CoreDevice> CreateDevice(DdiDevice& device) const override {
+    const SettingsBlock& settings = device.Settings();
+    if (!settings.deviceVariantsEnable) return MakeOwned<HwlDevice>(device);
+    if (settings.variantA) return MakeOwned<HwlDeviceA>(device);
+    if (settings.variantB) return MakeOwned<HwlDeviceB>(device);
+    return MakeOwned<HwlDeviceC>(device);
+  }
+
+  Owned<SurfaceAddressingClient> CreateAddressingClient(const CoreDevice& device) const override {
+    return MakeOwned<HwlSurfaceAddressingClient>(device.Settings().oldPacketSet);
+  }
 
   Owned<HwlSettings> CreateSettings(const Adapter& adapter) const override { return MakeOwned<HwlSettings>(adapter); }
 

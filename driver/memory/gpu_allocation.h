@@ -25,6 +25,9 @@ enum class MapFlag : u32 {
 };
 QOR_FLAGS(MapFlag)
 
+// For writing a part of the memory that the GPU does not use: nothing is flushed or waited for.
+inline constexpr Flags<MapFlag> kMapUnusedPart = MapFlag::NoOverwrite | MapFlag::Synchronised;
+
 enum class RenameFlag : u32 {
   MayWait = 1 << 0,
   AvoidOpenBuffers = 1 << 1,  // do not take a buffer that would need a flush to become idle

@@ -18,6 +18,14 @@ namespace local_resources2 {
 inline constexpr BitField kSharedMemoryGranules{7, 9};
 }  // namespace local_resources2
 
+namespace compute_resources2 {
+inline constexpr BitField kSharedMemoryGranules{15, 9};
+}  // namespace compute_resources2
+
+namespace pixel_shader_control {
+inline constexpr BitField kRetestsDepth{5};  // the high bit of the order of the depth test
+}  // namespace pixel_shader_control
+
 namespace stage_limits {
 inline constexpr BitField kUnitMask{0, 16};
 inline constexpr BitField kWaves{16, 6};  // the hull stage has no mask, and this field in its place

@@ -4,6 +4,7 @@
 
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_adapter.h"
+#include "driver/memory/vid_mem_manager.h"
 #include "platform/posix/testing.h"
 
 namespace qor::test {
@@ -57,8 +58,14 @@ HResult CoreDriver::CreateDevice() {
 }
 
 void CoreDriver::DestroyDevice() {
-  if (deviceMemory_) funcs_.destroyDevice(DeviceHandle());
+  if (!deviceMemory_) return;
+  const bool hasAddresses = Core().Memory().Paging().IsEnabled();
+  funcs_.destroyDevice(DeviceHandle());
   deviceMemory_.reset();
+  // Outside residency mode the kernel is to patch addresses into the commands, and its stand-in does not.
+  for (const std::string& error : hasAddresses ? std::vector<std::string>() : kernel.TakeErrors()) {
+    EXPECT_TRUE(error.ends_with("is outside every live allocation")) << error;
+  }
 }
 
 }  // namespace qor::test

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "driver/d3d12/resource/descriptor_fields.h"
 #include "driver/formats/chip_config.h"
 #include "driver/formats/number_conversion.h"
+#include "driver/pm4/descriptor_fields.h"
 
 namespace qor {
 namespace {
@@ -21,9 +21,6 @@ constexpr u32 PackSelects(const ComponentSelects& selects) {
   for (u32 i = 0; i < selects.size(); ++i) word |= SelectField(i)(ToHwSelect(selects[i]));
   return word;
 }
-
-constexpr u32 kIdentitySelects =
-    PackSelects({ComponentSelect::X, ComponentSelect::Y, ComponentSelect::Z, ComponentSelect::W});
 
 constexpr u32 BufferFormatBits(HwDataFormat data, HwNumberFormat number) {
   return buffer_word3::kDataFormat(data) | buffer_word3::kNumberFormat(number);

@@ -39,8 +39,6 @@ struct ElementFormat {
 
 const ElementFormat& ElementFormatOf(FormatClass formatClass);
 
-enum class HwNumberFormat : u32 { Unorm = 0, Snorm = 1, Uint = 4, Sint = 5, Float = 7, Srgb = 9 };
-
 HwNumberFormat ImageNumberFormatOf(ViewNumberType type);
 HwNumberFormat BufferNumberFormatOf(ViewNumberType type);
 

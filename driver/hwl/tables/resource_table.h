@@ -8,6 +8,7 @@
 #include "driver/front/containers/vector.h"
 #include "driver/hwl/stage_code.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/memory/stream/stream_desc.h"
 
 namespace qor {
 
@@ -59,6 +60,7 @@ class HwlResourceTable {
   [[nodiscard]] bool ReadEntries(TableKind kind, u32 slot, u32 count, GpuAllocation& destination, u32 offset);
 
   // The constant RAM does not outlast a command buffer, so each buffer loads it first and saves it last.
+  StreamRoom LoadRoom() const;
   void LoadAll();
   void DumpAll();
 
@@ -68,6 +70,7 @@ class HwlResourceTable {
   // Answers the size of the image.
   u32 ComputeLayout();
   u32 OffsetOf(TableKind kind, u32 slot) const;
+  SubStream LoadingSubStream() const;
 
   HwlDevice& device_;
   std::array<std::array<u32, kTypeCount>, kStageCodeCount> offsets_{};

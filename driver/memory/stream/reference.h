@@ -16,6 +16,7 @@ enum class ReferenceKind : u32 {
   MoveDestination = 20,
   MoveDestinationHigh = 111,
   BufferStart = 29,
+  StreamOutBuffer = 47,
   Descriptor = 48,
   DescriptorHigh = 98,
   SurfaceSync = 52,

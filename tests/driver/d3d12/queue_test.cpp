@@ -15,6 +15,12 @@ using testing::ElementsAre;
 
 class Queues : public test::CommandTest {
  protected:
+  // The device submits once more as it is destroyed.
+  void TearDown() override {
+    Kernel().SetSubmissionObserver({});
+    CommandTest::TearDown();
+  }
+
   void UseTinyChunks() {
     for (auto size : {&DdiSettings::graphicsBlockSize, &DdiSettings::computeBlockSize, &DdiSettings::copyBlockSize}) {
       SetSetting(size, "256");

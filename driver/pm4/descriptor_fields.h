@@ -9,6 +9,8 @@ namespace qor {
 enum class HwSelect : u32 { Zero = 0, One = 1, X = 4, Y, Z, W };
 constexpr BitField SelectField(u32 component) { return {3 * component, 3}; }
 inline constexpr BitField kAllSelects{0, 12};
+inline constexpr u32 kIdentitySelects = SelectField(0)(HwSelect::X) | SelectField(1)(HwSelect::Y) |
+                                        SelectField(2)(HwSelect::Z) | SelectField(3)(HwSelect::W);
 
 // Word 0 is the low half of the address and word 2 the record count.
 namespace buffer_word1 {

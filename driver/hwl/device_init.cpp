@@ -1,0 +1,55 @@
+// Bringing the hardware layer's device up, once the core device has its streams and managers.
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+
+namespace qor {
+
+HResult HwlDevice::InitHardwareLayer() {
+  QOR_TRY(CreateStateObjects());
+  Commands().AddClosingRoom(StreamMode::Registers, {{pm4::kEventDwords}});
+  rasterState_.Init(Settings());
+  if (UsesRegisterShadow(Settings())) EmitInitialState();
+  return HResult::Ok;
+}
+
+HResult HwlDevice::CreateStateObjects() {
+  // No preamble can be written until all of these exist.
+  const ModeScope noMode(Commands());
+  QOR_TRY(resourceTable_.Init());
+  QOR_TRY(InitAllocationRing());
+  streamOutput_.Init();
+  QOR_TRY(pipelines_.Init());
+  initialState_.Init();
+  QOR_TRY(registerShadow_.Init());
+  if (NeedsBackedNullBuffers()) nullBuffer_ = registerShadow_.Allocation();
+  constantBuffers_.Init();
+  // This driver has no profiler.
+  if (Settings().profilerEnable) return HResult::NotImplemented;
+  return Device().Level() >= InterfaceLevel::D3d11 ? uavCounters_.Init(QueryUavCounterBytes()) : HResult::Ok;
+}
+
+HResult HwlDevice::InitAllocationRing() {
+  const SettingsBlock& settings = Settings();
+  AllocationDescriptor descriptor{.size = settings.tableRingAllocationBytes,
+                                  .alignment = 64,
+                                  .segments = UnpackSegmentList(settings.tableSegments)};
+  // Without the constant engine it is the CPU that fills the tables.
+  descriptor.flags.Set(AllocationFlag::CpuVisible, !Commands().HasConstantEngine());
+  return allocationRing_.emplace(Memory()).Init(descriptor, settings.tableRingInitialCount, settings.tableRingMaxCount);
+}
+
+// A kernel-mode driver that does not answer grants the default.
+u32 HwlDevice::QueryUavCounterBytes() const {
+  constexpr u32 kDefaultBytes = 4096;
+  CounterMemoryEscape escape;
+  if (Settings().oldPacketSet) {
+    escape.bytes = Device().GetAdapter().Chip().registers.counterMemorySize;
+  } else {
+    (void)Device().SendEscape(&escape);
+  }
+  return escape.bytes != 0 ? escape.bytes : kDefaultBytes;
+}
+
+}  // namespace qor

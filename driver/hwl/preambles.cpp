@@ -1,0 +1,140 @@
+// What opens and closes every command buffer, so that each starts from the state in which the one before it ended.
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+
+namespace qor {
+namespace {
+
+using namespace pm4;
+
+enum class ReserveMode : u32 { Flat, Counted };
+
+constexpr StreamModes kStateModes = {StreamMode::Graphics, StreamMode::Registers, StreamMode::Compute};
+constexpr StreamRoom kStateControlRoom{{3}};
+constexpr StreamRoom kPredicationRoom{{3}, 2};
+constexpr StreamRoom kEventRoom{{kEventDwords}};
+
+// Bounds on what EmitInitialState writes.
+constexpr StreamRoom kInitialStateRoom{{1024, 1024}, 512};
+
+bool RewritesState(const SettingsBlock& settings) {
+  return StateShadowing(settings.stateShadowingMode) == StateShadowing::Rewrite;
+}
+
+StreamRoom FlatRoom(const SettingsBlock& settings) {
+  return {{1024, settings.constantRamEnable ? 1024u : 0, settings.constantEnginePreambleEnable ? 16u : 0}, 1024};
+}
+
+}  // namespace
+
+bool HwlDevice::PrepareSubStreams(CmdStream& anyStream, StreamModes modes, StreamRoom room) {
+  HwlCmdBuffer& stream = HwlCmdBuffer::From(anyStream);
+  room += PreambleRoom(modes);
+  if (!stream.ReserveAllSubStreams(room).Empty()) return false;
+
+  if (modes.HasAny(kStateModes)) WriteStateControl(stream, modes);
+  if (modes.Has(StreamMode::Graphics)) WriteGraphicsPreamble(stream);
+  if (modes.Has(StreamMode::Registers)) WriteRegisterPreamble(stream);
+  if (modes.Has(StreamMode::Compute)) WriteComputePreamble(stream);
+  return true;
+}
+
+void HwlDevice::OnStreamPreamble(CmdStream& anyStream, StreamModes modes) {
+  HwlCmdBuffer& stream = HwlCmdBuffer::From(anyStream);
+  if (modes.Has(StreamMode::Registers)) {
+    stream.WriteEventWrite(Event::StopStatistics);
+    streamOutput_.SaveFilledSizes();
+  }
+  if (modes.Has(StreamMode::Graphics)) {
+    resourceTable_.DumpAll();
+    initialState_.OnPreamblesInvalidated();
+  }
+  if (modes.Has(StreamMode::Compute)) stream.WriteEventWrite(Event::StopStatistics);
+}
+
+// A flush in the middle of a preamble would leave the next buffer with half of it.
+StreamRoom HwlDevice::PreambleRoom(StreamModes modes) const {
+  const auto reserveMode = ReserveMode(Settings().preambleReserveMode);
+  if (reserveMode != ReserveMode::Counted)
+    return reserveMode == ReserveMode::Flat ? FlatRoom(Settings()) : StreamRoom{};
+
+  StreamRoom room;
+  const auto add = [&room](std::initializer_list<StreamRoom> parts) {
+    for (const StreamRoom& part : parts) room += part;
+  };
+  const StreamRoom references{.entries = constantBuffers_.ReferenceEntries() + HwlPipelineManager::kReferenceEntries};
+  if (modes.HasAny(kStateModes)) add({kStateControlRoom});
+  if (modes.Has(StreamMode::Graphics)) {
+    add({references, HwlStreamOutput::kReferenceRoom, HwlBorderColorTable::kReferenceRoom,
+         HwlUavCounterMemory::kRestoreRoom, resourceTable_.LoadRoom(), HwlRegisterShadow::kConfigLoadRoom,
+         initialState_.ArrayRegisterRoom()});
+  }
+  if (modes.Has(StreamMode::Registers)) {
+    add({HwlRegisterShadow::kStateLoadRoom, HwlInputAssembly::kEmitRoom, HwlPipelineManager::kPrimitiveStateRoom,
+         kPredicationRoom, HwlStreamOutput::kLoadRoom, kEventRoom});
+    if (RewritesState(Settings())) add({kInitialStateRoom});
+  }
+  if (modes.Has(StreamMode::Compute)) {
+    add({references, HwlRegisterShadow::kComputeLoadRoom, HwlInitialStateImage::kUnitMaskRoom, kEventRoom});
+  }
+  return room;
+}
+
+void HwlDevice::WriteStateControl(HwlCmdBuffer& stream, StreamModes modes) {
+  const bool wasAway = stream.TakePendingStateLoad();
+  stream.WriteStateControl({.updatesLoads = wasAway || !UsesRegisterShadow(Settings()) || Settings().alwaysLoadShadows,
+                            .loads = registerShadow_.Kinds().Bits(),
+                            .updatesShadows = !modes.Has(StreamMode::Compute),
+                            .shadows = registerShadow_.Kinds().Bits()});
+}
+
+void HwlDevice::WriteGraphicsPreamble(HwlCmdBuffer& stream) {
+  for (StageCode stage : kStagesInPipelineOrder) constantBuffers_.AddReferences(stream, stage);
+  streamOutput_.AddReferences();
+  pipelines_.AddGraphicsReferences(stream);
+  borderColors_.AddReference();
+  uavCounters_.RestoreAll();
+  resourceTable_.LoadAll();
+  if (!UsesRegisterShadow(Settings())) return;
+  registerShadow_.WriteConfigLoads();
+  initialState_.EmitArrayRegisters();
+}
+
+// What only packets set is in no shadow.
+void HwlDevice::WriteRegisterPreamble(HwlCmdBuffer& stream) {
+  if (UsesRegisterShadow(Settings())) {
+    registerShadow_.WriteStateLoads();
+    inputAssembly_.Emit();
+    pipelines_.WritePrimitiveState();
+  } else if (RewritesState(Settings())) {
+    EmitInitialState();
+  }
+  stream.SetPredicated(false);
+  stream.SetPredication({}, nullptr);
+  streamOutput_.LoadFilledSizes();
+  stream.WriteEventWrite(Event::StartStatistics);
+}
+
+void HwlDevice::WriteComputePreamble(HwlCmdBuffer& stream) {
+  constantBuffers_.AddReferences(stream, StageCode::Compute);
+  pipelines_.AddComputeReferences(stream);
+  registerShadow_.WriteComputeLoad(stream);
+  initialState_.EmitComputeUnitMasks(stream);
+  stream.WriteEventWrite(Event::StartStatistics);
+}
+
+void HwlDevice::EmitInitialState() {
+  HwlCmdBuffer& stream = Commands();
+  inputAssembly_.ResetAll();
+  pipelines_.ReemitAll();
+  initialState_.Emit();
+  viewports_.WriteAll(stream);
+  scissors_.WriteAll(stream);
+  streamOutput_.WriteAll();
+  constantBuffers_.CommitAll();
+  borderColors_.WriteBase();
+  WriteNullTargets(stream);
+  rasterState_.WriteAll(stream);
+}
+
+}  // namespace qor

@@ -1,0 +1,138 @@
+// The initial state, and the preambles that carry state from one command buffer to the next.
+#include "tests/driver/hwl/hwl_fixture.h"
+
+namespace qor {
+namespace {
+
+using namespace test;
+
+constexpr u32 kStateControl = 0x28, kEvent = 0x46, kLoadContext = 0x61, kIndexBase = 0x26;
+const Packet kStartStatistics{kEvent, {0x19}}, kStopStatistics{kEvent, {0x1A}};
+
+using BringUpTest = HwlTest;
+QOR_ON_EACH_CHIP(BringUpTest);
+
+TEST_P(BringUpTest, WritesTheInitialState) {
+  Settings().pixelWaveLimit = 100;
+  Settings().exportWaveLimit = 5;
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  const DecodedBuffer buffer = Submit();
+
+  std::map<u32, u32> expected = {{0xA00D, 0x40004000}, {0xA081, 0x80000000}, {0xA08C, 0xAA99AAAA}, {0xA0B3, 0x40004000},
+                                 {0xA0D3, 0x3F800000}, {0xA103, 0xFFFF},     {0xA201, 0x170000},   {0xA202, 0xCC0010},
+                                 {0xA206, 0x43F},      {0xA2A5, 1},          {0xA2F6, 0xFEDCBA98}, {0xA2FC, 0x3F800000},
+                                 {0xA07F, 0},          {0xA385, 0},          {0x2E17, 0xFFFFFFFF}};
+  const u32 family = GetParam().family;
+  if (family == 110) {
+    expected.insert({{0xA1C1, 63 | 5 << 18}, {0x243A, 0xFE}, {0x200B, 0xE0000000}, {0x24E2, 0}, {0xA001, 0}});
+  } else {
+    expected.insert({{0x2C07, 0x3FFFFF}, {0x2CC7, 0x5FFFF}, {0x2E19, 0xFFFFFFFF}, {0xA001, 0x11000100}});
+  }
+  if (family >= 130) expected.insert({{0xA109, 18}, {0xA2D4, 0x08080808}, {0xA316, 30}, {0xA317, 32}});
+  expected.insert({{0xA316, 14}, {0xA317, 16}});
+  for (const auto& [reg, value] : expected) {
+    ASSERT_TRUE(buffer.registers.contains(reg)) << std::hex << reg;
+    EXPECT_EQ(buffer.registers.at(reg), value) << std::hex << reg;
+  }
+  EXPECT_EQ(buffer.registers.contains(0xA1C1), family == 110);
+  EXPECT_TRUE(buffer.Has({kIndexBase, {family == 110 ? 2u : 0u, 0}}));
+  EXPECT_TRUE(buffer.Has({kStateControl, std::vector(2, family == 110 ? 0x81010003 : 0x81018002)}));
+}
+
+// However little room is left when a preamble begins, it and its closing lie whole in one buffer.
+TEST_P(BringUpTest, NoPreambleIsSplit) {
+  using Change = void (*)(SettingsBlock&);
+  constexpr Change kChanges[] = {
+      [](SettingsBlock&) {},
+      [](SettingsBlock& s) { s.stateShadowingMode = 1; },
+      [](SettingsBlock& s) { s.constantRamEnable = false; },
+      [](SettingsBlock& s) { s.constantEnginePreambleEnable = false; },
+      [](SettingsBlock& s) { s.perArrayRegisters = 1, s.setting497 = s.setting501 = true; },
+      [](SettingsBlock& s) { s.preambleReserveMode = 0; },
+  };
+  const SettingsBlock defaults = Settings();
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(&change - kChanges);
+    change(Settings() = defaults);
+    Settings().chunkBytes0 = 8192;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    HwlCmdBuffer& stream = Hwl().Commands();
+    for (u32 left = 8; left < 1500; left += left < 400 ? 3 : 50) {
+      stream.Flush(FlushReason::Application);
+      {
+        const ModeScope noMode(stream);
+        const u32 padding = stream.FreeDwords() - left;
+        stream.WritePadding(stream.GetSpace(padding));
+        stream.Advance(padding);
+      }
+      stream.SetContextReg(pm4::ContextReg::IndexOffset, left);
+    }
+    DestroyDevice();
+    for (const DecodedBuffer& buffer : std::exchange(buffers, {})) {
+      const bool opened = buffer.Count(kStateControl) != 0;
+      ASSERT_EQ(buffer.Has(kStartStatistics), opened);
+      ASSERT_EQ(buffer.Has(kStopStatistics), opened);
+      ASSERT_EQ(buffer.registers.contains(0xA102), opened);
+      ASSERT_EQ(buffer.Count(kLoadContext), opened && Settings().stateShadowingMode == 0);
+    }
+  }
+}
+
+TEST_P(BringUpTest, DescriptorsOutliveTheirCommandBuffer) {
+  for (bool constantRam : {true, false}) {
+    Settings().constantRamEnable = constantRam;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    {
+      const AllocationPtr constants = Allocate(256), copy = Allocate(256);
+      Hwl().ConstantBuffers().SetDescriptor(StageCode::Compute, 19, {constants.get(), 32}, 64);
+      Hwl().ConstantBuffers().Commit(StageCode::Compute, 19);
+      Submit();
+      const TableKind kind = TableKind::Of(StageCode::Compute, TableType::ConstantBuffers);
+      ASSERT_TRUE(Hwl().ResourceTable().ReadEntries(kind, 18, 2, *copy, 16));
+      Hwl().Commands().Reserve(0);
+      EXPECT_TRUE(constants->IsReferencedByOpenStream());
+      Submit();
+      const GpuAddress address = constants->GetGpuAddress() + 32;
+      const u32 records = GetParam().family >= 130 ? 64 : 4;
+      EXPECT_EQ(Read(copy->GetGpuAddress() + 16, 8), (std::vector<u32>{0, 0x100000, 0, 0x4000, Low32(address),
+                                                                       High32(address) | 0x100000, records, 0x74FAC}));
+      Hwl().ConstantBuffers().SetDescriptor(StageCode::Compute, 19, {}, 0);
+    }
+    DestroyDevice();
+  }
+}
+
+TEST_P(BringUpTest, StreamOutputResumesAfterASubmission) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  const AllocationPtr buffer = Allocate(4096);
+  const GpuAddress filledSize = buffer->GetGpuAddress() + buffer->GetSize() - 8;
+  Hwl().StreamOutput().SetTarget(2, buffer.get(), 1024, 40);
+  Submit();
+  EXPECT_EQ(Read(filledSize, 1)[0], 10u);
+  Hwl().StreamOutput().SetTarget(2, nullptr, 0, {});
+  EXPECT_TRUE(Submit().Has({0x34, {2 << 8 | 4, 0, 0, Low32(filledSize), High32(filledSize)}}));
+}
+
+TEST_P(BringUpTest, TheComputeStreamKeepsToItsUnits) {
+  Settings().reservedUnitMode = 2;
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  ASSERT_TRUE(Hwl().InitialState().ComputeReservedUnitMasks());
+  ASSERT_EQ(Core().CreateStream(EngineType::Compute, StreamKind::Compute), HResult::Ok);
+  HwlCmdBuffer& stream = HwlCmdBuffer::From(*Core().Stream(EngineType::Compute));
+  stream.WriteEventWrite(pm4::Event::ComputeIdle);
+  stream.Flush(FlushReason::Application);
+  EXPECT_EQ(buffers.back().registers.at(0x2E16), GetParam().family == 110 ? 0x40004u : 4u);
+  EXPECT_TRUE(buffers.back().Has(kStopStatistics));
+}
+
+TEST(BringUp, RefusesTooLittleCounterMemory) {
+  HwlDriver driver;
+  driver.kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> payload) {
+    if (code == EscapeCode::QueryCounterMemory) payload[269] = std::byte{1};
+    return HResult::Ok;
+  });
+  EXPECT_TRUE(Failed(driver.CreateDevice()));
+}
+
+}  // namespace
+}  // namespace qor

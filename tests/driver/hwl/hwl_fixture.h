@@ -1,0 +1,90 @@
+// A hardware-layer device whose submissions are decoded by a walker that shares no code with the driver.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "host/gpu/gpu.h"
+#include "tests/support/core_fixture.h"
+#include "tests/support/driver_fixture.h"
+
+namespace qor::test {
+
+struct Packet {
+  u32 opcode;
+  std::vector<u32> body;
+
+  bool operator==(const Packet&) const = default;
+};
+
+struct DecodedBuffer {
+  size_t Count(u32 opcode) const { return std::ranges::count(packets, opcode, &Packet::opcode); }
+  bool Has(const Packet& packet) const { return std::ranges::count(packets, packet) != 0; }
+
+  std::vector<Packet> packets;   // without padding
+  std::map<u32, u32> registers;  // the last value written to each, by its absolute number
+};
+
+class HwlDriver : public CoreDriver {
+ public:
+  explicit HwlDriver(const host::ChipProfile& chip = host::DefaultChipProfile()) : CoreDriver(chip) {
+    kernel.SetSubmissionObserver([this](const gpu::Submission& submission) {
+      if (submission.commands.sizeInBytes != 0) buffers.push_back(Decode(submission.commands));
+    });
+  }
+  ~HwlDriver() {
+    DestroyDevice();
+    EXPECT_EQ(reportedErrors, std::vector<HResult>());
+  }
+
+  HwlDevice& Hwl() { return static_cast<HwlDevice&>(Core()); }
+
+  DecodedBuffer Submit() {
+    Hwl().Commands().FlushAlways(FlushReason::Application);
+    return buffers.back();
+  }
+
+  AllocationPtr Allocate(u32 size) {
+    return CreateAllocation(Core().Memory(), {.size = size,
+                                              .alignment = 256,
+                                              .flags = AllocationFlag::CpuVisible,
+                                              .segments = {MemorySegment::SystemCached}});
+  }
+
+  std::vector<u32> Read(GpuAddress address, u32 dwords) const {
+    std::vector<u32> words(dwords);
+    EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));
+    return words;
+  }
+
+  std::vector<DecodedBuffer> buffers;
+
+ private:
+  DecodedBuffer Decode(gpu::CommandBuffer commands) const {
+    static const std::map<u32, u32> kSpaces = {{0x68, 0x2000}, {0x69, 0xA000}, {0x76, 0x2C00}, {0x79, 0xC000}};
+    const std::vector<u32> words = Read(commands.address, commands.sizeInBytes / 4);
+    DecodedBuffer buffer;
+    for (auto next = words.begin(); next < words.end();) {
+      const u32 header = *next++;
+      if (header == 0x80000000 || header == 0xFFFF1000) continue;
+      const auto end = std::min(next + Bits<16, 14>(header) + 1, words.end());
+      const Packet& packet =
+          buffer.packets.emplace_back(Bits<8, 8>(header), std::vector(std::exchange(next, end), end));
+      if (!kSpaces.contains(packet.opcode)) continue;
+      for (u32 i = 1; i < packet.body.size(); ++i) {
+        buffer.registers[kSpaces.at(packet.opcode) + packet.body[0] + i - 1] = packet.body[i];
+      }
+    }
+    return buffer;
+  }
+};
+
+class HwlTest : public testing::TestWithParam<host::ChipProfile>, public HwlDriver {
+ public:
+  HwlTest() : HwlDriver(GetParam()) {}
+};
+
+}  // namespace qor::test

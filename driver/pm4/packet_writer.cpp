@@ -240,11 +240,11 @@ void PacketWriter::DispatchIndirect(u32 argumentOffset, Flags<PacketFlag> flags)
   Packet(Opcode::DispatchIndirect, {argumentOffset, kEnableComputeShader}, {}, flags | PacketFlag::Compute);
 }
 
-void PacketWriter::SampleOcclusion(GpuAddress counters, u32 backendMask) {
+void PacketWriter::SampleOcclusion(GpuAddress counters, u32 backendMask, u32 engineCount) {
   constexpr BitField kStride{9, 2}, kBackends{11, 21};
   constexpr u32 kSixteenBytes = 2;
   if (format_.oldPacketSet) return EventWrite(Event::SamplesDone, counters);
-  EventWrite(Event::SelectSampleCounter, kBackends(backendMask) | kStride(kSixteenBytes));
+  EventWrite(Event::SelectSampleCounter, (kBackends(backendMask) | kStride(kSixteenBytes)) >> Log2(engineCount));
   EventWrite(Event::DumpSampleCounters, counters);
 }
 

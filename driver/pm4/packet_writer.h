@@ -97,7 +97,7 @@ class PacketWriter : public DwordWriter {
   void DispatchIndirect(u32 argumentOffset, Flags<PacketFlag> flags = PacketFlag::Predicated);
 
   // Occlusion queries. Each render backend has a pair of 64-bit counters, and `counters` is in the first pair.
-  void SampleOcclusion(GpuAddress counters, u32 backendMask);
+  void SampleOcclusion(GpuAddress counters, u32 backendMask, u32 engineCount);
   void AddOcclusionResult(GpuAddress result, GpuAddress counters);
 
   // Stream output.

@@ -293,7 +293,9 @@ class CommandProcessor {
   }
 
   void AddOcclusionResult() {
-    memory_.Write(DwordAddress(2), memory_.Read<u64>(DwordAddress(2)) + CounterDifference(DwordAddress(0)));
+    u64 sum = memory_.Read<u64>(DwordAddress(2));
+    for (u32 i = 0; i < machine_.renderBackends; ++i) sum += CounterDifference(DwordAddress(0) + i * kCounterPairBytes);
+    memory_.Write(DwordAddress(2), sum);
   }
 
   // Only the offsets are kept, as nothing is ever streamed out.

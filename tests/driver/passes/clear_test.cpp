@@ -1,0 +1,177 @@
+#include "tests/driver/passes/pass_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using ddi::DepthStencilPlane;
+using ddi::ResourceDimension;
+using ddi::ResourceFlag;
+using ddi::ResourceState;
+using enum DxgiFormat;
+using Rects = std::vector<ddi::Rect>;
+
+template <typename T>
+void Paint(Texels& texels, T value, const Rects& rects = {}) {
+  for (const ddi::Rect& rect : rects.empty() ? Rects{{0, 0, 9999, 9999}} : rects) {
+    for (i32 y = std::max(rect.top, 0); y < std::min<i32>(rect.bottom, texels.height); ++y) {
+      for (i32 x = std::max(rect.left, 0); x < std::min<i32>(rect.right, texels.width); ++x) {
+        for (u32 z = 0; z < texels.depth; ++z) std::memcpy(texels.At(x, y, z), &value, texels.elementBytes);
+      }
+    }
+  }
+}
+
+const Rects kRects = {{3, 2, 17, 9}, {-4, 5, 2, 400}, {30, 0, 31, 1}};
+
+class Clears : public PassTest {
+ protected:
+  template <typename Desc>
+  ddi::CpuDescriptor View(void (*ddi::DeviceFuncs::*create)(ddi::HDevice, const Desc*, ddi::CpuDescriptor),
+                          const std::type_identity_t<Desc>& desc) {
+    const ddi::CpuDescriptor descriptor{descriptors_.emplace_back().data()};
+    Device().Call(create, &desc, descriptor);
+    return descriptor;
+  }
+  ddi::CpuDescriptor Target(ddi::HResource texture, DxgiFormat format, ddi::TextureRange range = {0, 1, 0, 1}) {
+    return View(&ddi::DeviceFuncs::createRenderTargetView, {texture, format, ResourceDimension::Texture2D, {}, range});
+  }
+  static void Clear(host::CommandList& list, ddi::CpuDescriptor view, std::array<float, 4> color, const Rects& rects = {}) {
+    list.Call(&Funcs::clearRenderTargetView, view, color.data(), u32(rects.size()), rects.data());
+  }
+
+  void CheckColorTargets() {
+    for (const auto& [slices, samples] : {std::pair{1, 1u}, {3, 1}, {1, 4}, {2, 2}}) {
+      SCOPED_TRACE(testing::Message() << slices << " slices of " << samples << " samples");
+      ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, 136, 130, ResourceFlag::RenderTarget);
+      host::Resource& resolved = Create(desc);
+      desc.depthOrArraySize = u16(slices);
+      desc.samples.count = samples;
+      host::Resource &target = Create(desc), &copy = Create(desc);
+      const u32 last = slices - 1;
+      for (const Rects& rects : {Rects{}, kRects}) {
+        Run(QueueType::Direct, [&](host::CommandList& list) {
+          Clear(list, Target(target, desc.format, {0, 1, 0, last + 1}), {1, 1, 1, 0});
+          Clear(list, Target(target, desc.format, {0, 1, last, 1}), {1, 0.5, 0, 1}, rects);
+          list.Transition(target, ResourceState::RenderTarget, ResourceState::CopySource);
+          list.Call(&Funcs::copyResource, copy, target);
+          if (samples == 1) return;
+          list.Call(&Funcs::resolveSubresource, resolved, 0, copy, last, desc.format);
+          list.Transition(resolved, ResourceState::ResolveDest, ResourceState::CopySource);
+        });
+        Texels expected{desc.format, 4, 136, 130};
+        Paint(expected, 0x00FFFFFF);
+        EXPECT_TRUE(slices != 3 || Holds(QueueType::Copy, InTexture(copy, 1), expected));
+        Paint(expected, 0xFFFF8000, rects);
+        EXPECT_TRUE(Holds(QueueType::Copy, samples == 1 ? InTexture(copy, last) : InTexture(resolved), expected));
+      }
+    }
+  }
+
+  void CheckDepthTargets() {
+    ddi::ResourceDesc desc = host::Texture2DDesc(D32FloatS8X24Uint, 72, 40, ResourceFlag::DepthStencil);
+    desc.depthOrArraySize = 2;
+    host::Resource& target = Create(desc);
+    const ddi::CpuDescriptor view = View(
+        &ddi::DeviceFuncs::createDepthStencilView,
+        {.resource = target, .format = desc.format, .dimension = ResourceDimension::Texture2D, .texture = {0, 1, 0, 2}});
+    Texels depth{R32Float, 4, 72, 40}, stencil{R8Uint, 1, 72, 40};
+    const auto clear = [&](Flags<DepthStencilPlane> planes, float z, u8 s, const Rects& rects = {}) {
+      Run(QueueType::Direct, [&](host::CommandList& list) {
+        list.Call(&Funcs::clearDepthStencilView, view, planes, z, s, u32(rects.size()), rects.data());
+        list.Transition(target, ResourceState::DepthWrite, ResourceState::CopySource);
+      });
+      if (planes.Has(DepthStencilPlane::Depth)) Paint(depth, z, rects);
+      if (planes.Has(DepthStencilPlane::Stencil)) Paint(stencil, s, rects);
+      EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, 1), depth)) << z;
+      EXPECT_TRUE(Holds(QueueType::Copy, InTexture(target, 3), stencil)) << z;
+    };
+    clear(DepthStencilPlane::Depth | DepthStencilPlane::Stencil, 1, 0);
+    clear(DepthStencilPlane::Stencil, 0.125, 7);
+    clear(DepthStencilPlane::Depth, 0.25, 8);
+    clear(DepthStencilPlane::Depth | DepthStencilPlane::Stencil, 0.5, 9, kRects);
+  }
+
+ private:
+  std::deque<std::array<u64, 18>> descriptors_;
+};
+QOR_ON_EACH_CHIP(Clears);
+
+TEST_P(Clears, NewMetadataSaysThatNothingIsCleared) {
+  const HwlZuResource& target =
+      *HwlResourceOf(Create(host::Texture2DDesc(R8G8B8A8Unorm, 256, 256, ResourceFlag::RenderTarget)));
+  const MetadataRegion& mask = target.Mip(0).clearMask;
+  ASSERT_TRUE(target.Has(LayoutFlag::ClearMask));
+  EXPECT_THAT(Read(target.MetadataAddress(mask), mask.size / 4), testing::Each(~0u));
+}
+
+// COMPILED
+TEST_P(Clears, BufferViewsOfEachKind) {
+  const struct {
+    DxgiFormat format;
+    ddi::BufferRange range;
+    u32 firstByte, byteCount;
+    Bytes element;
+  } cases[] = {{R8G8Uint, {3, 70}, 6, 140, {0x78, 2}},
+               {R32Typeless, {4, 65, 0, ddi::BufferViewFlag::Raw}, 16, 260, {0x78, 0x56, 0x34, 0x12}},
+               {Unknown, {2, 100, 12}, 24, 1200, {0x78, 0x56, 0x34, 0x12}}};
+  for (const auto& [format, range, firstByte, byteCount, element] : cases) {
+    Bytes expected = Noise(2048);
+    host::Resource& buffer = Buffer(expected);
+    const auto view = View(&ddi::DeviceFuncs::createUnorderedAccessView, {buffer, format, ResourceDimension::Buffer, range});
+    const u32 values[] = {0x12345678, 2, 3, 4};
+    Run(QueueType::Compute, [&](host::CommandList& list) { list.Call(&Funcs::clearUavUint, {}, view, buffer, values, 0, nullptr); });
+    for (u32 i = 0; i < byteCount; ++i) expected[firstByte + i] = element[i % element.size()];
+    EXPECT_TRUE(Same(buffer.Read(), expected)) << "format " << u32(format);
+  }
+}
+
+TEST_P(Clears, RectanglesOfALevelOfATextureView) {
+  for (auto dimension : {ResourceDimension::Texture1D, ResourceDimension::Texture2D, ResourceDimension::Texture3D}) {
+    const bool isVolume = dimension == ResourceDimension::Texture3D, isLine = dimension == ResourceDimension::Texture1D;
+    ddi::ResourceDesc desc = host::Texture2DDesc(R16G16Float, 70, isLine ? 1 : 24);
+    desc.dimension = dimension;
+    desc.depthOrArraySize = 4;
+    desc.mipLevels = 2;
+    host::Resource& texture = Create(desc);
+    const ddi::CopyLocation level = InTexture(texture, isVolume ? 1 : 5);
+    Texels expected{desc.format, 4, 35, isLine ? 1u : 12, isVolume ? 2u : 1};
+    expected.bytes = Noise(expected.bytes.size());
+    Upload(QueueType::Copy, level, expected);
+    const auto view = View(&ddi::DeviceFuncs::createUnorderedAccessView,
+                           {texture, desc.format, dimension, {}, {1, 1, isVolume ? 0u : 1, 2}});
+    const float values[] = {1, -2, 0, 0};
+    Run(QueueType::Direct, [&](host::CommandList& list) {
+      list.Call(&Funcs::clearUavFloat, {}, view, texture, values, u32(kRects.size()), kRects.data());
+    });
+    Paint(expected, 0xC0003C00, kRects);
+    EXPECT_TRUE(Holds(QueueType::Copy, level, expected)) << "dimension " << u32(dimension);
+  }
+}
+
+TEST_P(Clears, ColorTargets) { CheckColorTargets(); }
+
+TEST_P(Clears, ColorTargetsWithCompression) {
+  SetSetting(&DdiSettings::colorCompressionKinds, "255");
+  CheckColorTargets();
+}
+
+TEST_P(Clears, ColorTargetsByDraws) {
+  SetSetting(&DdiSettings::clearThroughDraws, "1");
+  CheckColorTargets();
+}
+
+TEST_P(Clears, DepthTargets) { CheckDepthTargets(); }
+
+TEST_P(Clears, DepthTargetsByTheirMetadata) {
+  SetSetting(&DdiSettings::depthClearFlags, "0");
+  CheckDepthTargets();
+}
+
+TEST_P(Clears, DepthTargetsWithoutMetadata) {
+  SetSetting(&DdiSettings::depthMetadataEnable, "0");
+  CheckDepthTargets();
+}
+// END
+
+}  // namespace
+}  // namespace qor::test

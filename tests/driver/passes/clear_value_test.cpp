@@ -1,0 +1,48 @@
+#include "driver/d3d12/passes/clear/fast_clear.h"
+
+#include <gtest/gtest.h>
+
+namespace qor {
+namespace {
+
+using enum DxgiFormat;
+
+TEST(ClearValues, ColoursArePackedAsTheirFormatStoresThem) {
+  const struct {
+    DxgiFormat format;
+    ClearColor color;
+    PackedElement packed;
+  } cases[] = {
+      {R8G8B8A8Unorm, {1, 0.5, 0, 1}, {0xFF0080FF}},
+      {R8G8B8A8Unorm, {NAN, 2, -1, 0}, {0x0000FF00}},
+      {R8G8B8A8UnormSrgb, {0.5, 0, 1, 0.5}, {0x80FF00BC}},
+      {B8G8R8A8Unorm, {1, 0, 0, 1}, {0xFFFF0000}},
+      {B5G6R5Unorm, {1, 0, 0, 1}, {0xF800}},
+      {A8Unorm, {0, 0, 0, 1}, {0xFF}},
+      {R8Snorm, {-1}, {0x81}},
+      {R16G16Sint, {-3, 1e9}, {0x7FFFFFFD}},
+      {R10G10B10A2Uint, {1, 2000, 0, 3}, {0xC00FFC01}},
+      {R11G11B10Float, {1, 0, 1}, {0x780003C0}},
+      {R16G16B16A16Float, {1, 0, 0, -2}, {0x3C00, 0xC0000000}},
+      {R32G32B32A32Float, {1, 0, 0, 2}, {0x3F800000, 0, 0, 0x40000000}},
+      {R32Uint, {7, 8}, {7}},
+  };
+  for (const auto& [format, color, packed] : cases) {
+    EXPECT_EQ(PackClearColor(color, ViewFormatOf(format)), packed) << "format " << u32(format);
+  }
+  EXPECT_EQ(PackClearIntegers({0x1FF, 2, 3, 4}, FormatClass::R8G8), PackedElement{0x02FF});
+}
+
+TEST(ClearValues, OnlyBlackAndWhiteHaveCompressionKeys) {
+  const ViewFormat rgba = ViewFormatOf(R8G8B8A8Unorm);
+  EXPECT_EQ(CompressionKeyOf({1, 1, 1, 1}, rgba), 0xC0C0C0C0);
+  EXPECT_EQ(CompressionKeyOf({0, 0, 0, 1}, rgba), 0x40404040u);
+  EXPECT_EQ(CompressionKeyOf({1, 1, 1, 0}, rgba), 0x80808080);
+  EXPECT_EQ(CompressionKeyOf({1, 1, 5, 0}, ViewFormatOf(R16G16Float)), 0xC0C0C0C0);
+  EXPECT_EQ(CompressionKeyOf({0.5, 0.5, 0.5, 1}, rgba), kKeyOfClearRegisters);
+  EXPECT_EQ(CompressionKeyOf({1, 0, 0, 1}, rgba), kKeyOfClearRegisters);
+  EXPECT_EQ(CompressionKeyOf({1, 1, 1, 1}, ViewFormatOf(R8G8B8A8Uint)), kKeyOfClearRegisters);
+}
+
+}  // namespace
+}  // namespace qor

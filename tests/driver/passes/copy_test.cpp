@@ -1,0 +1,182 @@
+#include "driver/d3d12/passes/programs.h"
+#include "tests/driver/passes/pass_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using ddi::ResourceDimension;
+using enum DxgiFormat;
+
+struct Shape {
+  DxgiFormat format;
+  u32 elementBytes;
+  ResourceDimension dimension;
+  u32 width, height;
+  u16 depthOrArraySize, mips;
+  u32 block = 1;
+  ddi::TextureLayout layout = ddi::TextureLayout::Undefined;
+};
+
+constexpr auto k1D = ResourceDimension::Texture1D, k2D = ResourceDimension::Texture2D, k3D = ResourceDimension::Texture3D;
+
+constexpr Shape kShapes[] = {
+    {R8Unorm, 1, k2D, 67, 35, 2, 3},
+    {R16Float, 2, k2D, 21, 9, 1, 1},
+    {R8G8B8A8Unorm, 4, k2D, 140, 130, 2, 3},
+    {R16G16B16A16Float, 8, k3D, 20, 12, 9, 3},
+    {R8G8Unorm, 2, k3D, 33, 10, 3, 2},
+    {R32G32B32A32Float, 16, k2D, 17, 18, 3, 2},
+    {R32G32B32Float, 12, k2D, 19, 7, 2, 2},
+    {R32Float, 4, k1D, 100, 1, 3, 2},
+    {BC1Unorm, 8, k2D, 64, 64, 2, 7, 4},
+    {BC3Unorm, 16, k2D, 40, 24, 1, 3, 4},
+    {R8G8B8A8Unorm, 4, k2D, 30, 11, 1, 1, 1, ddi::TextureLayout::RowMajor},
+};
+
+ddi::ResourceDesc DescOf(const Shape& shape) {
+  ddi::ResourceDesc desc = host::Texture2DDesc(shape.format, shape.width, shape.height);
+  desc.dimension = shape.dimension;
+  desc.depthOrArraySize = shape.depthOrArraySize;
+  desc.mipLevels = shape.mips;
+  desc.layout = shape.layout;
+  return desc;
+}
+
+void CopyBox(Texels& dst, u32 x, u32 y, u32 z, Texels src, const ddi::Box& box) {
+  for (u32 layer = box.front; layer < box.back; ++layer) {
+    for (u32 row = box.top; row < box.bottom; ++row) {
+      std::copy_n(src.At(box.left, row, layer), (box.right - box.left) * src.elementBytes,
+                  dst.At(x, y + row - box.top, z + layer - box.front));
+    }
+  }
+}
+
+class Copies : public PassTest {
+ protected:
+  struct Texture {
+    host::Resource& resource;
+    std::vector<Texels> subresources;
+  };
+
+  Texture Filled(QueueType type, const Shape& shape) {
+    Texture texture{Create(DescOf(shape))};
+    const bool isVolume = shape.dimension == k3D;
+    for (u32 index = 0; index < u32{shape.mips} * (isVolume ? 1 : shape.depthOrArraySize); ++index) {
+      const auto shrunk = [&](u32 size) { return std::max(size >> index % shape.mips, 1u); };
+      Texels texels{shape.format,
+                    shape.elementBytes,
+                    DivRoundUp(shrunk(shape.width), shape.block),
+                    DivRoundUp(shrunk(shape.height), shape.block),
+                    isVolume ? shrunk(shape.depthOrArraySize) : 1,
+                    shape.block};
+      texels.bytes = Noise(texels.bytes.size());
+      Upload(type, InTexture(texture.resource, index), texels);
+      texture.subresources.push_back(texels);
+    }
+    return texture;
+  }
+
+  void Expect(QueueType type, const Texture& texture) {
+    for (u32 index = 0; const Texels& texels : texture.subresources) {
+      EXPECT_TRUE(Holds(type, InTexture(texture.resource, index), texels)) << "subresource " << index;
+      ++index;
+    }
+  }
+
+  // Random boxes, from a footprint, from another texture and from the destination's own subresource.
+  void CopyBoxes(QueueType type, Texture& dst, const Texture& src) {
+    Run(type, [&](host::CommandList& list) {
+      for (u32 round = 0; round < 9; ++round) {
+        const u32 to = Below(u32(dst.subresources.size())), from = Below(u32(src.subresources.size()));
+        Texels& target = dst.subresources[to];
+        const Texels source = round % 3 == 2 ? target : src.subresources[from];
+        const ddi::CopyLocation place = InTexture(dst.resource, to);
+        const ddi::CopyLocation origins[] = {InBuffer(Buffer(Padded(source, NoiseFor(source))), source),
+                                             InTexture(src.resource, from), place};
+        const u32 w = 1 + Below(std::min(target.width, source.width)), h = 1 + Below(std::min(target.height, source.height));
+        const u32 d = 1 + Below(std::min(target.depth, source.depth)), b = source.block;
+        const u32 left = Below(source.width - w + 1), top = Below(source.height - h + 1), front = Below(source.depth - d + 1);
+        const u32 x = Below(target.width - w + 1), y = Below(target.height - h + 1), z = Below(target.depth - d + 1);
+        const ddi::Box texels{left * b, top * b, front, (left + w) * b, (top + h) * b, front + d};
+        list.Call(&Funcs::copyTextureRegion, &place, x * b, y * b, z, &origins[round % 3], &texels);
+        CopyBox(target, x, y, z, source, {left, top, front, left + w, top + h, front + d});
+      }
+    });
+  }
+
+  void CheckTextures(QueueType writer, QueueType reader) {
+    for (const Shape& shape : kShapes) {
+      SCOPED_TRACE(testing::Message() << "shape " << &shape - kShapes);
+      const Texture src = Filled(reader, shape);
+      Texture dst = Filled(writer, shape);
+      CopyBoxes(writer, dst, src);
+      Expect(reader, dst);
+      Run(writer, [&](host::CommandList& list) { list.Call(&Funcs::copyResource, dst.resource, src.resource); });
+      Expect(writer, {dst.resource, src.subresources});
+    }
+  }
+
+  void CheckBuffers(QueueType type, std::initializer_list<std::array<u32, 3>> copies, u32 size) {
+    const Bytes source = Noise(size);
+    host::Resource& src = Buffer(source);
+    for (const auto [to, from, count] : copies) {
+      Bytes expected = Noise(size);
+      host::Resource& dst = Buffer(expected);
+      Run(type, [&](host::CommandList& list) { list.Call(&Funcs::copyBufferRegion, {dst, to}, {src, from}, count); });
+      std::copy_n(&source[from], count, &expected[to]);
+      EXPECT_TRUE(Same(dst.Read(), expected)) << count << " bytes from " << from << " to " << to;
+    }
+  }
+};
+QOR_ON_EACH_CHIP(Copies);
+
+TEST(GroupCounts, ARowThatIsTooLongIsFolded) {
+  EXPECT_EQ(ComputeGroupCounts(PassProgram::CopyRun, {4194240}), (Extent3D{65535, 1, 1}));
+  EXPECT_EQ(ComputeGroupCounts(PassProgram::CopyRun, {4194304}), (Extent3D{256, 256, 1}));
+  EXPECT_EQ(ComputeGroupCounts(PassProgram::CopyRun, {4194368}), (Extent3D{257, 256, 1}));
+  EXPECT_EQ(ComputeGroupCounts(PassProgram::CopyRun, {11534336}), (Extent3D{425, 425, 1}));
+  EXPECT_EQ(FoldedRowWidth(PassProgram::CopyRun, 4194368), 16448u);
+}
+
+TEST_P(Copies, TheCopyEngineSplitsLongRuns) {
+  CheckBuffers(QueueType::Copy, {{{4, 8, 9000000}}, {{1, 2, 8999999}}, {{6, 2, 1000}}, {{0, 0, 0}}}, 9000016);
+}
+
+TEST_P(Copies, TheCopyEngineCopiesAnyBox) { CheckTextures(QueueType::Copy, QueueType::Copy); }
+
+TEST_P(Copies, TheStandardSwizzleIsRefused) {
+  ddi::ResourceDesc desc = host::Texture2DDesc(R32Uint, 64, 64, ddi::ResourceFlag::CrossAdapter);
+  desc.layout = ddi::TextureLayout::Tile64KStandardSwizzle;
+  EXPECT_THROW(Upload(QueueType::Copy, InTexture(Create(desc)), {R32Uint, 4, 64, 64}), host::Error);
+}
+
+// COMPILED
+TEST_P(Copies, ProgramsCopyBytesOfAnyAlignment) {
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    CheckBuffers(type, {{{6, 2, 1000}}, {{6, 1, 1000}}, {{8, 4, 1004}}, {{0, 0, 2048}}, {{3, 3, 0}}}, 2048);
+  }
+}
+
+// The two engines address tiles independently, so each checks the other.
+TEST_P(Copies, ProgramsCopyAnyBox) { CheckTextures(QueueType::Direct, QueueType::Copy); }
+
+TEST_P(Copies, DepthAndStencilGoThroughFootprintsPlaneByPlane) {
+  for (DxgiFormat format : {D24UnormS8Uint, D32FloatS8X24Uint}) {
+    const ddi::ResourceDesc desc = host::Texture2DDesc(format, 45, 20, ddi::ResourceFlag::DepthStencil);
+    host::Resource &src = Create(desc), &dst = Create(desc);
+    Texels depth{R32Typeless, 4, 45, 20}, stencil{R8Typeless, 1, 45, 20};
+    depth.bytes = Noise(depth.bytes.size());
+    stencil.bytes = Noise(stencil.bytes.size());
+    std::fill_n(depth.bytes.begin(), 3, 0xFF);
+    for (size_t top = 3; top < depth.bytes.size(); top += 4) depth.bytes[top] = 0;
+    Upload(QueueType::Compute, InTexture(src, 0), depth);
+    Upload(QueueType::Copy, InTexture(src, 1), stencil);
+    Run(QueueType::Direct, [&](host::CommandList& list) { list.Call(&Funcs::copyResource, dst, src); });
+    EXPECT_TRUE(Holds(QueueType::Direct, InTexture(dst, 0), depth));
+    EXPECT_TRUE(Holds(QueueType::Direct, InTexture(dst, 1), stencil));
+  }
+}
+// END
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,109 @@
+#include "driver/d3d12/passes/tiles/tiles.h"
+#include "tests/driver/passes/pass_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using ddi::TileRangeFlag;
+using testing::ElementsAre;
+
+constexpr u32 kTileDwords = kTilePageBytes / 4;
+
+class Tiles : public PassTest {
+ protected:
+  // Tile i of the heap begins with 100 + i.
+  Tiles() {
+    std::vector<u32> words(16 * kTileDwords);
+    for (u32 tile = 0; tile < 16; ++tile) words[tile * kTileDwords] = 100 + tile;
+    heap = Buffer(BytesOf(words)).Heap();
+  }
+  ~Tiles() override { Device().Call(&ddi::DeviceFuncs::destroyHeapAndResource, {}, reserved); }
+
+  void Reserve(ddi::ResourceDesc desc) {
+    if (desc.dimension != ddi::ResourceDimension::Buffer) desc.layout = ddi::TextureLayout::Tile64KUndefinedSwizzle;
+    ASSERT_EQ(Device().Call(&ddi::DeviceFuncs::createHeapAndResource, nullptr, {}, nullptr, &desc, reserved), HResult::Ok);
+  }
+
+  struct Range {
+    TileRangeFlag flag;
+    u32 heapTile, count;
+  };
+
+  HResult Map(ddi::TileCoordinate start, ddi::TileRegionSize size, std::initializer_list<Range> ranges) {
+    std::vector<TileRangeFlag> flags;
+    std::vector<u32> starts, counts;
+    for (const Range& range : ranges) flags.push_back(range.flag), starts.push_back(range.heapTile), counts.push_back(range.count);
+    return Device().QueueFuncs().updateTileMappings(queue, reserved, 1, &start, &size, heap, u32(flags.size()), flags.data(),
+                                                    starts.data(), counts.data(), {});
+  }
+
+  // 0 for a tile without memory.
+  std::vector<u32> Marks(u32 count) {
+    std::vector<u32> marks(count);
+    for (u32 tile = 0; tile < count; ++tile) {
+      const GpuAddress address = HwlResourceOf(reserved)->Address() + u64{tile} * kTilePageBytes;
+      if (!Kernel().ReadGpuMemory(address, std::as_writable_bytes(std::span(&marks[tile], 1)))) marks[tile] = 0;
+    }
+    return marks;
+  }
+
+  void* object = nullptr;
+  const ddi::HResource reserved{&object};
+  ddi::HHeap heap;
+  host::Queue queue{Device()};
+};
+QOR_ON_EACH_CHIP(Tiles);
+
+TEST_P(Tiles, RangesMapReuseSkipAndUnmap) {
+  using enum TileRangeFlag;
+  Reserve(host::BufferDesc(2100 * kTilePageBytes));
+  EXPECT_EQ(Map({1}, {6}, {{None, 4, 6}}), HResult::Ok);
+  EXPECT_EQ(Map({0}, {6}, {{ReuseSingleTile, 1, 2}, {Skip, 0, 2}, {Null, 0, 1}, {None, 15, 1}}), HResult::Ok);
+  EXPECT_THAT(Marks(8), ElementsAre(101, 101, 105, 106, 0, 115, 109, 0));
+
+  EXPECT_EQ(Map({0}, {3}, {{None, 0, 2}}), HResult::InvalidArg);
+  EXPECT_EQ(Map({2099}, {2}, {{None, 0, 2}}), HResult::InvalidArg);
+  EXPECT_EQ(Map({0}, {2100}, {{ReuseSingleTile, 2, 2100}}), HResult::Ok);
+  EXPECT_THAT(Marks(2100), testing::Each(102));
+  Device().CheckReportedErrors("mapping");
+}
+
+TEST_P(Tiles, OverlappingMappingsAreCopiedBeforeTheyAreOverwritten) {
+  Reserve(host::BufferDesc(8 * kTilePageBytes));
+  ASSERT_EQ(Map({0}, {5}, {{TileRangeFlag::None, 0, 5}}), HResult::Ok);
+  const ddi::TileCoordinate from{0}, to{2};
+  const ddi::TileRegionSize size{5};
+  EXPECT_EQ(Device().QueueFuncs().copyTileMappings(queue, reserved, &to, reserved, &from, &size, {}), HResult::Ok);
+  EXPECT_THAT(Marks(8), ElementsAre(100, 101, 100, 101, 102, 103, 104, 0));
+}
+
+TEST_P(Tiles, NumbersAndCoordinatesAgree) {
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::R32Uint, 512, 256);
+  desc.mipLevels = 6;
+  desc.depthOrArraySize = 2;
+  Reserve(desc);
+  const HwlZuResource& texture = *HwlResourceOf(reserved);
+  const u32 total = texture.Layout().tiling.totalTiles;
+  for (u32 index = 0; index < total; ++index) EXPECT_EQ(TileIndex(texture, TileAt(texture, index).value()), index);
+  EXPECT_FALSE(TileAt(texture, total));
+}
+
+TEST_P(Tiles, ABoxOfTilesIsCopiedThroughItsMappings) {
+  if (GetParam().family == 110) GTEST_SKIP() << "this family has no tiles of 64 KiB";
+  Reserve(host::Texture2DDesc(DxgiFormat::R32Uint, 384, 256));
+  const ddi::TileCoordinate start{1, 0}, lowerRight{2, 1};
+  const ddi::TileRegionSize box{4, true, 2, 2, 1}, one{1};
+  ASSERT_EQ(Map(start, box, {{TileRangeFlag::None, 3, 4}}), HResult::Ok);
+  EXPECT_THAT(Marks(6), ElementsAre(0, 103, 104, 0, 105, 106));
+
+  const Bytes tiles = Noise(4 * kTilePageBytes);
+  host::Resource& back = Buffer(Bytes(kTilePageBytes));
+  Run(QueueType::Copy, [&](host::CommandList& list) {
+    list.Call(&Funcs::copyTiles, reserved, &start, &box, {Buffer(tiles), 0}, ddi::TileCopyFlag::BufferToTiles);
+    list.Call(&Funcs::copyTiles, reserved, &lowerRight, &one, {back, 0}, ddi::TileCopyFlag::TilesToBuffer);
+  });
+  EXPECT_TRUE(Same(back.Read(), {tiles.end() - kTilePageBytes, tiles.end()}));
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -4,6 +4,7 @@ namespace qor {
 
 void RootArguments::Reset(bool isBundle) {
   inherits_ = isBundle;
+  wasOverwritten_ = false;
   signature_ = firstSignature_ = nullptr;
   dirtyStages_ = 0;
   dirtyParameters_ = {};
@@ -67,6 +68,11 @@ void RootArguments::Rebind() {
   MarkDirty(LowMask<u64>(u32(Used().size())));
 }
 
+void RootArguments::NoteOverwritten() {
+  wasOverwritten_ = true;
+  Rebind();
+}
+
 // Every stage is committed, as the bundle may go on to a pipeline with more of them.
 void RootArguments::PrepareFor(const RootArguments& bundle) {
   if (bundle.firstSignature_) SetSignature(*bundle.firstSignature_);
@@ -84,6 +90,7 @@ void RootArguments::Inherit(const RootArguments& bundle) {
     dirtyParameters_[PipelineStage(stage)] |= bundle.dirtyParameters_[PipelineStage(stage)];
   }
   dirtyStages_ |= bundle.dirtyStages_;
+  if (bundle.wasOverwritten_) Rebind();
 }
 
 }  // namespace qor

@@ -27,6 +27,8 @@ class RootArguments {
   }
   // For after something else had the hardware's registers and layouts.
   void Rebind();
+  // The same after generated commands, which leave nothing right for a bundle's caller either.
+  void NoteOverwritten();
 
   // These two surround the execution of a bundle.
   void PrepareFor(const RootArguments& bundle);
@@ -45,6 +47,7 @@ class RootArguments {
   UserData& userData_;
   const u32 stages_;
   bool inherits_ = false;
+  bool wasOverwritten_ = false;
   const DdiDescriptorLayout* signature_ = nullptr;
   const DdiDescriptorLayout* firstSignature_ = nullptr;
   u32 dirtyStages_ = 0;

@@ -231,7 +231,7 @@ void RunGenerated(DdiCommandList& list, const IndirectCall& call) {
     hwl.FinishDraw();
     hwl.Arguments().ForgetGraphics();
   }
-  list.Root(isCompute ? BindPoint::Compute : BindPoint::Graphics).Rebind();
+  list.Root(isCompute ? BindPoint::Compute : BindPoint::Graphics).NoteOverwritten();
 }
 
 }  // namespace

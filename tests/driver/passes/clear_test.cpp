@@ -104,7 +104,6 @@ TEST_P(Clears, NewMetadataSaysThatNothingIsCleared) {
   EXPECT_THAT(Read(target.MetadataAddress(mask), mask.size / 4), testing::Each(~0u));
 }
 
-// COMPILED
 TEST_P(Clears, BufferViewsOfEachKind) {
   const struct {
     DxgiFormat format;
@@ -171,7 +170,6 @@ TEST_P(Clears, DepthTargetsWithoutMetadata) {
   SetSetting(&DdiSettings::depthMetadataEnable, "0");
   CheckDepthTargets();
 }
-// END
 
 }  // namespace
 }  // namespace qor::test

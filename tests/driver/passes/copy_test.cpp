@@ -150,7 +150,6 @@ TEST_P(Copies, TheStandardSwizzleIsRefused) {
   EXPECT_THROW(Upload(QueueType::Copy, InTexture(Create(desc)), {R32Uint, 4, 64, 64}), host::Error);
 }
 
-// COMPILED
 TEST_P(Copies, ProgramsCopyBytesOfAnyAlignment) {
   for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
     CheckBuffers(type, {{{6, 2, 1000}}, {{6, 1, 1000}}, {{8, 4, 1004}}, {{0, 0, 2048}}, {{3, 3, 0}}}, 2048);
@@ -159,6 +158,41 @@ TEST_P(Copies, ProgramsCopyBytesOfAnyAlignment) {
 
 // The two engines address tiles independently, so each checks the other.
 TEST_P(Copies, ProgramsCopyAnyBox) { CheckTextures(QueueType::Direct, QueueType::Copy); }
+
+TEST_P(Copies, ListsInFlightKeepTheirOwnArguments) {
+  const Bytes bytes[] = {Noise(256), Noise(256)};
+  host::Resource &first = Buffer(Bytes(256)), &second = Buffer(Bytes(256));
+  host::CommandList direct(Device()), compute(Device(), QueueType::Compute);
+  direct.Call(&Funcs::copyResource, first, Buffer(bytes[0]));
+  compute.Call(&Funcs::copyResource, second, Buffer(bytes[1]));
+  direct.Close();
+  compute.Close();
+  Execute(QueueType::Compute, compute);
+  Execute(QueueType::Direct, direct);
+  EXPECT_EQ(first.Read(), bytes[0]);
+  EXPECT_EQ(second.Read(), bytes[1]);
+}
+
+TEST_P(Copies, APredicateSkipsACopy) {
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    host::Resource& dst = Buffer(Bytes(8));
+    Run(type, [&](host::CommandList& list) {
+      list.Call(&Funcs::setPredication, {Buffer(Bytes(8)), 0}, ddi::PredicationOp::EqualZero);
+      list.Call(&Funcs::copyResource, dst, Buffer(Bytes(8, 1)));
+    });
+    EXPECT_EQ(dst.Read(), Bytes(8));
+  }
+}
+
+TEST_P(Copies, ABltCopiesItsRectangleInEverySlice) {
+  const Shape shape{R32Uint, 4, k2D, 16, 16, 3, 2};
+  const Texture src = Filled(QueueType::Copy, shape);
+  Texture dst = Filled(QueueType::Copy, shape);
+  const ddi::BltArgs args{dst.resource, 2, 5, 6, src.resource, 1, {1, 2, 7, 5}};
+  Run(QueueType::Direct, [&](host::CommandList& list) { list.Call(&Funcs::blt, &args); });
+  for (u32 slice : {0, 1}) CopyBox(dst.subresources[2 + 2 * slice], 5, 6, 0, src.subresources[1 + 2 * slice], {1, 2, 0, 7, 5, 1});
+  Expect(QueueType::Copy, dst);
+}
 
 TEST_P(Copies, DepthAndStencilGoThroughFootprintsPlaneByPlane) {
   for (DxgiFormat format : {D24UnormS8Uint, D32FloatS8X24Uint}) {
@@ -176,7 +210,6 @@ TEST_P(Copies, DepthAndStencilGoThroughFootprintsPlaneByPlane) {
     EXPECT_TRUE(Holds(QueueType::Direct, InTexture(dst, 1), stencil));
   }
 }
-// END
 
 }  // namespace
 }  // namespace qor::test

@@ -26,7 +26,6 @@ class Indirect : public PassTest {
     return {Device(), parameters, ddi::RootSignatureFlag::AllowInputLayout};
   }
 
-  // COMPILED
   static Bytes Shader(const std::string& stage) {
     std::ifstream file(TestFile("driver/passes/shaders/record." + stage + ".dxbc"), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
@@ -145,7 +144,6 @@ class Indirect : public PassTest {
     });
     return ValuesOf<u32>(pixels.Read());
   }
-  // END
 };
 QOR_ON_EACH_CHIP(Indirect);
 
@@ -161,7 +159,6 @@ TEST_P(Indirect, ASignatureThatCannotBeExecutedIsRefused) {
   for (const auto& arguments : cases) EXPECT_THROW(host::CommandSignature(Device(), 64, arguments, root), host::Error);
 }
 
-// COMPILED
 TEST_P(Indirect, PlainDispatchesObeyTheirCount) {
   const host::RootSignature root = Root(true);
   const host::Pipeline pipeline(Device(), root, Shader("cs"));
@@ -188,6 +185,11 @@ TEST_P(Indirect, GeneratedDispatchesWithoutTheConstantEngine) {
   CheckAllDispatches();
 }
 
+TEST_P(Indirect, GeneratedDispatchesWithWholeDescriptorsAsRootViews) {
+  SetSetting(&DdiSettings::rangeRootSignatures, "0");
+  CheckAllDispatches();
+}
+
 TEST_P(Indirect, Draws) {
   using testing::ElementsAre;
   EXPECT_THAT(Drawn({{Draw}}, {3, 1, 3, 0, 3, 1, 9, 2}, 2), ElementsAre(7, 1100, 7, 1300));
@@ -202,7 +204,6 @@ TEST_P(Indirect, Draws) {
                     {Low32(colors), High32(colors), 8, 4, Low32(indices), High32(indices), 16, u32(DxgiFormat::R32Uint), 3, 1, 1, 3, 1}, 1),
               ElementsAre(7, 7, 1006, 7));
 }
-// END
 
 }  // namespace
 }  // namespace qor::test

@@ -69,7 +69,6 @@ TEST_P(Queries, EachStreamHasItsOwnEvent) {
   }
 }
 
-// COMPILED
 TEST_P(Queries, OcclusionIsSummedOverTheBackends) {
   const std::vector<u64> samples = Occlusion({3, 0, 0xF0000000});
   EXPECT_THAT(Resolve(QueryHeapType::Occlusion, QueryType::Occlusion, samples, 3, 3),
@@ -97,7 +96,6 @@ TEST_P(Queries, TheDriversOwnWorkIsNotCounted) {
   });
   EXPECT_THAT(results.Read(), testing::Each(0));
 }
-// END
 
 }  // namespace
 }  // namespace qor::test

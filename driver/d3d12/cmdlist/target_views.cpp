@@ -152,7 +152,8 @@ void AttachHierDepth(const HwlZuSettings& settings, Flags<ddi::DepthStencilPlane
   const u32 allowed = settings.depthCompressionFlags;
   const bool compressed = resource.IsReadCompressed(target.view.mip);
   target.hierDepthBase = BaseOf(resource.MetadataAddress(resource.Mip(target.view.mip).hierDepth));
-  target.hierDepthSurface = hier_depth_surface::kLinear(resource.Mip(target.view.mip).hierDepth.fixedBlock) | hier_depth_surface::kFullCache(1) | hier_depth_surface::kTextureCompatible(compressed);
+  target.hierDepthSurface = hier_depth_surface::kLinear(resource.Mip(target.view.mip).hierDepth.fixedBlock) |
+                            hier_depth_surface::kFullCache(1) | hier_depth_surface::kTextureCompatible(compressed);
   target.depthInfo |= depth_info::kHierDepth(1) | depth_info::kExpandedClear(kAllowExpandedClear.Get(allowed)) |
                       depth_info::kDecompressPlanes(compressed ? DecompressPlanesOf(settings, target) : 0);
   target.stencilInfo |= stencil_info::kExpandedClear(kAllowExpandedClear.Get(allowed));

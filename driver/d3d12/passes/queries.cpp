@@ -51,7 +51,8 @@ void Sample(HwlZuCmdList& list, QueryType type, GpuAddress query, Moment moment)
     if (isEnd) list.WriteTimestamp(query);
   } else if (IsOcclusion(type)) {
     if (!isEnd) list.BeginOcclusionQuery();
-    list.Main().SampleOcclusion(query + isEnd * kCounterBytes, list.Device().GpuInfo().renderBackendMask, list.Device().Chip().engineCount);
+    list.Main().SampleOcclusion(query + isEnd * kCounterBytes, list.Device().GpuInfo().renderBackendMask,
+                                list.Device().Chip().engineCount);
     if (isEnd) list.EndOcclusionQuery();
   } else {
     const Event event = type == QueryType::PipelineStatistics

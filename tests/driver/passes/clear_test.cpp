@@ -35,14 +35,15 @@ class Clears : public PassTest {
   ddi::CpuDescriptor Target(ddi::HResource texture, DxgiFormat format, ddi::TextureRange range = {0, 1, 0, 1}) {
     return View(&ddi::DeviceFuncs::createRenderTargetView, {texture, format, ResourceDimension::Texture2D, {}, range});
   }
-  static void Clear(host::CommandList& list, ddi::CpuDescriptor view, std::array<float, 4> color, const Rects& rects = {}) {
+  static void Clear(host::CommandList& list, ddi::CpuDescriptor view, std::array<float, 4> color,
+                    const Rects& rects = {}) {
     list.Call(&Funcs::clearRenderTargetView, view, color.data(), u32(rects.size()), rects.data());
   }
 
-  void CheckColorTargets() {
+  void CheckColorTargets(u32 width = 40, u32 height = 18) {
     for (const auto& [slices, samples] : {std::pair{1, 1u}, {3, 1}, {1, 4}, {2, 2}}) {
       SCOPED_TRACE(testing::Message() << slices << " slices of " << samples << " samples");
-      ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, 136, 130, ResourceFlag::RenderTarget);
+      ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, width, height, ResourceFlag::RenderTarget);
       host::Resource& resolved = Create(desc);
       desc.depthOrArraySize = u16(slices);
       desc.samples.count = samples;
@@ -58,7 +59,7 @@ class Clears : public PassTest {
           list.Call(&Funcs::resolveSubresource, resolved, 0, copy, last, desc.format);
           list.Transition(resolved, ResourceState::ResolveDest, ResourceState::CopySource);
         });
-        Texels expected{desc.format, 4, 136, 130};
+        Texels expected{desc.format, 4, width, height};
         Paint(expected, 0x00FFFFFF);
         EXPECT_TRUE(slices != 3 || Holds(QueueType::Copy, InTexture(copy, 1), expected));
         Paint(expected, 0xFFFF8000, rects);
@@ -71,9 +72,11 @@ class Clears : public PassTest {
     ddi::ResourceDesc desc = host::Texture2DDesc(D32FloatS8X24Uint, 72, 40, ResourceFlag::DepthStencil);
     desc.depthOrArraySize = 2;
     host::Resource& target = Create(desc);
-    const ddi::CpuDescriptor view = View(
-        &ddi::DeviceFuncs::createDepthStencilView,
-        {.resource = target, .format = desc.format, .dimension = ResourceDimension::Texture2D, .texture = {0, 1, 0, 2}});
+    const ddi::CpuDescriptor view =
+        View(&ddi::DeviceFuncs::createDepthStencilView, {.resource = target,
+                                                         .format = desc.format,
+                                                         .dimension = ResourceDimension::Texture2D,
+                                                         .texture = {0, 1, 0, 2}});
     Texels depth{R32Float, 4, 72, 40}, stencil{R8Uint, 1, 72, 40};
     const auto clear = [&](Flags<DepthStencilPlane> planes, float z, u8 s, const Rects& rects = {}) {
       Run(QueueType::Direct, [&](host::CommandList& list) {
@@ -116,9 +119,11 @@ TEST_P(Clears, BufferViewsOfEachKind) {
   for (const auto& [format, range, firstByte, byteCount, element] : cases) {
     Bytes expected = Noise(2048);
     host::Resource& buffer = Buffer(expected);
-    const auto view = View(&ddi::DeviceFuncs::createUnorderedAccessView, {buffer, format, ResourceDimension::Buffer, range});
+    const auto view =
+        View(&ddi::DeviceFuncs::createUnorderedAccessView, {buffer, format, ResourceDimension::Buffer, range});
     const u32 values[] = {0x12345678, 2, 3, 4};
-    Run(QueueType::Compute, [&](host::CommandList& list) { list.Call(&Funcs::clearUavUint, {}, view, buffer, values, 0, nullptr); });
+    Run(QueueType::Compute,
+        [&](host::CommandList& list) { list.Call(&Funcs::clearUavUint, {}, view, buffer, values, 0, nullptr); });
     for (u32 i = 0; i < byteCount; ++i) expected[firstByte + i] = element[i % element.size()];
     EXPECT_TRUE(Same(buffer.Read(), expected)) << "format " << u32(format);
   }
@@ -151,11 +156,18 @@ TEST_P(Clears, ColorTargets) { CheckColorTargets(); }
 
 TEST_P(Clears, ColorTargetsWithCompression) {
   SetSetting(&DdiSettings::colorCompressionKinds, "255");
-  CheckColorTargets();
+  const ddi::HResource large = Create(host::Texture2DDesc(B8G8R8A8Unorm, 136, 130, ResourceFlag::RenderTarget));
+  ASSERT_EQ(HwlResourceOf(large)->Has(LayoutFlag::Compression), GetParam().family >= 130);
+  if (GetParam().family >= 130) CheckColorTargets(136, 130);
 }
 
 TEST_P(Clears, ColorTargetsByDraws) {
   SetSetting(&DdiSettings::clearThroughDraws, "1");
+  CheckColorTargets();
+}
+
+TEST_P(Clears, ColorTargetsUnderTheExpandedLayout) {
+  SetSetting(&DdiSettings::rangeRootSignatures, "0");
   CheckColorTargets();
 }
 

@@ -17,7 +17,8 @@ struct Shape {
   ddi::TextureLayout layout = ddi::TextureLayout::Undefined;
 };
 
-constexpr auto k1D = ResourceDimension::Texture1D, k2D = ResourceDimension::Texture2D, k3D = ResourceDimension::Texture3D;
+constexpr auto k1D = ResourceDimension::Texture1D, k2D = ResourceDimension::Texture2D,
+               k3D = ResourceDimension::Texture3D;
 
 constexpr Shape kShapes[] = {
     {R8Unorm, 1, k2D, 67, 35, 2, 3},
@@ -93,9 +94,11 @@ class Copies : public PassTest {
         const ddi::CopyLocation place = InTexture(dst.resource, to);
         const ddi::CopyLocation origins[] = {InBuffer(Buffer(Padded(source, NoiseFor(source))), source),
                                              InTexture(src.resource, from), place};
-        const u32 w = 1 + Below(std::min(target.width, source.width)), h = 1 + Below(std::min(target.height, source.height));
+        const u32 w = 1 + Below(std::min(target.width, source.width)),
+                  h = 1 + Below(std::min(target.height, source.height));
         const u32 d = 1 + Below(std::min(target.depth, source.depth)), b = source.block;
-        const u32 left = Below(source.width - w + 1), top = Below(source.height - h + 1), front = Below(source.depth - d + 1);
+        const u32 left = Below(source.width - w + 1), top = Below(source.height - h + 1),
+                  front = Below(source.depth - d + 1);
         const u32 x = Below(target.width - w + 1), y = Below(target.height - h + 1), z = Below(target.depth - d + 1);
         const ddi::Box texels{left * b, top * b, front, (left + w) * b, (top + h) * b, front + d};
         list.Call(&Funcs::copyTextureRegion, &place, x * b, y * b, z, &origins[round % 3], &texels);
@@ -190,7 +193,8 @@ TEST_P(Copies, ABltCopiesItsRectangleInEverySlice) {
   Texture dst = Filled(QueueType::Copy, shape);
   const ddi::BltArgs args{dst.resource, 2, 5, 6, src.resource, 1, {1, 2, 7, 5}};
   Run(QueueType::Direct, [&](host::CommandList& list) { list.Call(&Funcs::blt, &args); });
-  for (u32 slice : {0, 1}) CopyBox(dst.subresources[2 + 2 * slice], 5, 6, 0, src.subresources[1 + 2 * slice], {1, 2, 0, 7, 5, 1});
+  for (u32 slice : {0, 1})
+    CopyBox(dst.subresources[2 + 2 * slice], 5, 6, 0, src.subresources[1 + 2 * slice], {1, 2, 0, 7, 5, 1});
   Expect(QueueType::Copy, dst);
 }
 

@@ -43,8 +43,9 @@ class Indirect : public PassTest {
     SCOPED_TRACE(testing::Message() << "queue " << u32(type) << ", spills " << spills << ", bundle " << inBundle);
     const host::RootSignature root = Root(spills);
     const host::Pipeline pipeline(Device(), root, Shader("cs"));
-    const Argument arguments[] = {
-        {UnorderedAccessView, kOutput}, spills ? Argument{Constants, kLarge, 1, 1} : Argument{ConstantBufferView, kLarge}, {Dispatch}};
+    const Argument arguments[] = {{UnorderedAccessView, kOutput},
+                                  spills ? Argument{Constants, kLarge, 1, 1} : Argument{ConstantBufferView, kLarge},
+                                  {Dispatch}};
     const u32 stride = spills ? 7 : 8;
     const host::CommandSignature signature(Device(), 4 * stride, arguments, root);
     host::Resource &output = Buffer(Noise(4 * 36)), &count = Buffer(Noise(4));
@@ -81,7 +82,8 @@ class Indirect : public PassTest {
       count.Write(BytesOf(std::vector{allowed}));
       Execute(type, list);
       for (u32 i = 0; i < allowed; ++i) {
-        for (u32 group = 0; group <= i % 2; ++group) std::ranges::copy(std::array{77u, 10 + i, 99u}, &expected[6 * i + 3 * group]);
+        for (u32 group = 0; group <= i % 2; ++group)
+          std::ranges::copy(std::array{77u, 10 + i, 99u}, &expected[6 * i + 3 * group]);
       }
       std::ranges::copy(std::array{77, 5, 99}, &expected[33]);
       EXPECT_EQ(ValuesOf<u32>(output.Read()), expected);
@@ -112,7 +114,8 @@ class Indirect : public PassTest {
     const host::CommandSignature signature(Device(), u32(4 * commands.size() / count), arguments,
                                            needsRoot ? root : ddi::HRootSignature{});
     std::vector<float> corners;
-    for (float left : {-1.0f, -0.5f, 0.0f, 0.5f}) corners.insert(corners.end(), {left, -1, left + 0.5f, -1, left + 0.25f, 1});
+    for (float left : {-1.0f, -0.5f, 0.0f, 0.5f})
+      corners.insert(corners.end(), {left, -1, left + 0.5f, -1, left + 0.25f, 1});
     const ddi::VertexBufferView buffers[] = {{Buffer(BytesOf(corners)).Address(), 96, 8},
                                              {Buffer(BytesOf<u32>({100, 200, 300, 400})).Address(), 16, 4}};
     const ddi::IndexBufferView indices{Buffer(BytesOf<u16>({9, 10, 11, 0, 1, 2})).Address(), 12, DxgiFormat::R16Uint};
@@ -120,7 +123,8 @@ class Indirect : public PassTest {
     host::Resource& target = Create(host::Texture2DDesc(DxgiFormat::R32Uint, 4, 1, ddi::ResourceFlag::RenderTarget));
     const host::DescriptorHeap heap(Device(), ddi::DescriptorHeapType::RenderTarget, 1);
     const ddi::CpuDescriptor view = heap.Cpu(0);
-    const ddi::RenderTargetViewDesc desc{target, DxgiFormat::R32Uint, ddi::ResourceDimension::Texture2D, {}, {0, 1, 0, 1}};
+    const ddi::RenderTargetViewDesc desc{
+        target, DxgiFormat::R32Uint, ddi::ResourceDimension::Texture2D, {}, {0, 1, 0, 1}};
     Device().Call(&ddi::DeviceFuncs::createRenderTargetView, &desc, view);
     host::Resource& pixels = Buffer(Noise(16));
     Run(QueueType::Direct, [&](host::CommandList& list) {
@@ -139,7 +143,8 @@ class Indirect : public PassTest {
       list.Call(&Funcs::clearRenderTargetView, view, std::array<float, 4>{7}.data(), 2, rects);
       list.Call(&Funcs::executeIndirect, signature, count, {Buffer(BytesOf(commands)), 0}, {});
       list.Transition(target, ddi::ResourceState::RenderTarget, ddi::ResourceState::CopySource);
-      const ddi::CopyLocation from = InTexture(target), to{pixels, ddi::CopyLocationKind::Footprint, 0, 0, {desc.format, 4, 1, 1, 256}};
+      const ddi::CopyLocation from = InTexture(target),
+                              to{pixels, ddi::CopyLocationKind::Footprint, 0, 0, {desc.format, 4, 1, 1, 256}};
       list.Call(&Funcs::copyTextureRegion, &to, 0, 0, 0, &from, nullptr);
     });
     return ValuesOf<u32>(pixels.Read());
@@ -199,9 +204,12 @@ TEST_P(Indirect, Draws) {
   EXPECT_THAT(Drawn({{Constants, kTag, 0, 1}, {DrawIndexed}}, {1, 3, 1, 0, 0, 0, 2, 3, 1, 3, 3, 1}, 2),
               ElementsAre(7, 1202, 7, 1101));
 
-  const GpuAddress colors = Buffer(BytesOf<u32>({5, 6})).Address(), indices = Buffer(BytesOf<u32>({0, 3, 4, 5})).Address();
+  const GpuAddress colors = Buffer(BytesOf<u32>({5, 6})).Address(),
+                   indices = Buffer(BytesOf<u32>({0, 3, 4, 5})).Address();
   EXPECT_THAT(Drawn({{VertexBufferView, 1}, {IndexBufferView}, {DrawIndexed}},
-                    {Low32(colors), High32(colors), 8, 4, Low32(indices), High32(indices), 16, u32(DxgiFormat::R32Uint), 3, 1, 1, 3, 1}, 1),
+                    {Low32(colors), High32(colors), 8, 4, Low32(indices), High32(indices), 16, u32(DxgiFormat::R32Uint),
+                     3, 1, 1, 3, 1},
+                    1),
               ElementsAre(7, 7, 1006, 7));
 }
 

@@ -73,7 +73,10 @@ class PassTest : public CommandTest {
 
   static u32 PitchOf(const Texels& texels) { return AlignUp(texels.RowBytes(), 256); }
   static ddi::CopyLocation InBuffer(ddi::HResource buffer, const Texels& t) {
-    return {buffer, ddi::CopyLocationKind::Footprint, 0, kFootprintOffset,
+    return {buffer,
+            ddi::CopyLocationKind::Footprint,
+            0,
+            kFootprintOffset,
             {t.format, t.width * t.block, t.height * t.block, t.depth, PitchOf(t)}};
   }
   // Noise, with the rows at the places of the footprint.
@@ -88,7 +91,8 @@ class PassTest : public CommandTest {
 
   void Upload(QueueType type, const ddi::CopyLocation& texture, const Texels& texels) {
     const ddi::CopyLocation rows = InBuffer(Buffer(Padded(texels, NoiseFor(texels))), texels);
-    Run(type, [&](host::CommandList& list) { list.Call(&Funcs::copyTextureRegion, &texture, 0, 0, 0, &rows, nullptr); });
+    Run(type,
+        [&](host::CommandList& list) { list.Call(&Funcs::copyTextureRegion, &texture, 0, 0, 0, &rows, nullptr); });
   }
 
   // Also checks that the copy leaves the padding alone.
@@ -96,7 +100,8 @@ class PassTest : public CommandTest {
     const Bytes noise = NoiseFor(texels);
     host::Resource& buffer = Buffer(noise);
     const ddi::CopyLocation rows = InBuffer(buffer, texels);
-    Run(type, [&](host::CommandList& list) { list.Call(&Funcs::copyTextureRegion, &rows, 0, 0, 0, &texture, nullptr); });
+    Run(type,
+        [&](host::CommandList& list) { list.Call(&Funcs::copyTextureRegion, &rows, 0, 0, 0, &texture, nullptr); });
     return Same(buffer.Read(), Padded(texels, noise));
   }
 

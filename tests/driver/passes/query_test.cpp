@@ -56,13 +56,15 @@ TEST_P(Queries, TimestampsRiseOnEveryEngineThatHasThem) {
 }
 
 TEST_P(Queries, OneOcclusionQueryNeedsNoProgram) {
-  EXPECT_THAT(Resolve(QueryHeapType::Occlusion, QueryType::Occlusion, Occlusion({5}), 1, 1), ElementsAre(5 * Backends()));
+  EXPECT_THAT(Resolve(QueryHeapType::Occlusion, QueryType::Occlusion, Occlusion({5}), 1, 1),
+              ElementsAre(5 * Backends()));
 }
 
 TEST_P(Queries, EachStreamHasItsOwnEvent) {
   host::QueryHeap heap(Device(), QueryHeapType::StreamOutStatistics, 1);
   host::CommandList list(Device());
-  for (auto [type, event] : {std::pair{QueryType::StreamOutStatistics0, 0x320u}, {QueryType::StreamOutStatistics2, 0x302}}) {
+  for (auto [type, event] :
+       {std::pair{QueryType::StreamOutStatistics0, 0x320u}, {QueryType::StreamOutStatistics2, 0x302}}) {
     const auto begin = Recorded(list, [&] { list.Call(&Funcs::beginQuery, heap, type, 0); });
     EXPECT_THAT(Recorded(list, [&] { list.Call(&Funcs::endQuery, heap, type, 0); }),
                 ElementsAre(0xC0024600, event, begin[2] + 16, begin[3]));
@@ -81,8 +83,9 @@ TEST_P(Queries, CountersAreSubtractedAndPutInOrder) {
   for (u32 i = 0; i < 11; ++i) samples[11 + i] += i;
   EXPECT_THAT(Resolve(QueryHeapType::PipelineStatistics, QueryType::PipelineStatistics, samples, 1, 11),
               testing::ElementsAreArray({7, 6, 5, 2, 3, 4, 1, 0, 8, 9, 10}));
-  EXPECT_THAT(Resolve(QueryHeapType::StreamOutStatistics, QueryType::StreamOutStatistics1, {1, 1, 2, 3, 0, 0, 4, 5}, 2, 4),
-              ElementsAre(2, 1, 5, 4));
+  EXPECT_THAT(
+      Resolve(QueryHeapType::StreamOutStatistics, QueryType::StreamOutStatistics1, {1, 1, 2, 3, 0, 0, 4, 5}, 2, 4),
+      ElementsAre(2, 1, 5, 4));
 }
 
 TEST_P(Queries, TheDriversOwnWorkIsNotCounted) {

@@ -21,7 +21,8 @@ class Tiles : public PassTest {
 
   void Reserve(ddi::ResourceDesc desc) {
     if (desc.dimension != ddi::ResourceDimension::Buffer) desc.layout = ddi::TextureLayout::Tile64KUndefinedSwizzle;
-    ASSERT_EQ(Device().Call(&ddi::DeviceFuncs::createHeapAndResource, nullptr, {}, nullptr, &desc, reserved), HResult::Ok);
+    ASSERT_EQ(Device().Call(&ddi::DeviceFuncs::createHeapAndResource, nullptr, {}, nullptr, &desc, reserved),
+              HResult::Ok);
   }
 
   struct Range {
@@ -32,9 +33,10 @@ class Tiles : public PassTest {
   HResult Map(ddi::TileCoordinate start, ddi::TileRegionSize size, std::initializer_list<Range> ranges) {
     std::vector<TileRangeFlag> flags;
     std::vector<u32> starts, counts;
-    for (const Range& range : ranges) flags.push_back(range.flag), starts.push_back(range.heapTile), counts.push_back(range.count);
-    return Device().QueueFuncs().updateTileMappings(queue, reserved, 1, &start, &size, heap, u32(flags.size()), flags.data(),
-                                                    starts.data(), counts.data(), {});
+    for (const Range& range : ranges)
+      flags.push_back(range.flag), starts.push_back(range.heapTile), counts.push_back(range.count);
+    return Device().QueueFuncs().updateTileMappings(queue, reserved, 1, &start, &size, heap, u32(flags.size()),
+                                                    flags.data(), starts.data(), counts.data(), {});
   }
 
   // 0 for a tile without memory.

@@ -77,11 +77,12 @@ DepthTarget::DepthTarget(Machine& machine, const Registers& registers)
 // A field of a metadata word is 0 while its plane is cleared.
 void DepthTarget::ExpandFastClears(Machine& machine, const TiledSurface& layout) {
   constexpr BitField kDepthState{0, 4}, kStencilState{8, 2}, kHasFixedBlock{0};
+  constexpr i32 kAnyMacroMode = 0;  // the size of a slice depends on the pipes alone
   MetadataInfoRequest request{.parent = {layout.pitch,
                                          layout.height,
                                          layout.slices,
                                          bool(kHasFixedBlock.Get(registers_(ContextReg::HierDepthSurface))),
-                                         {.tileIndex = layout.tileIndex}}};
+                                         {.tileIndex = layout.tileIndex, .macroModeIndex = kAnyMacroMode}}};
   MetadataInfoResult metadata;
   if (lastSlice_ > 0 && machine.tiling->Addressing().ComputeHierDepthInfo(request, metadata) != AddrResult::Ok) {
     Stop("the depth target cannot have metadata");

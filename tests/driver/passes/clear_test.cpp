@@ -68,8 +68,8 @@ class Clears : public PassTest {
     }
   }
 
-  void CheckDepthTargets() {
-    ddi::ResourceDesc desc = host::Texture2DDesc(D32FloatS8X24Uint, 72, 40, ResourceFlag::DepthStencil);
+  void CheckDepthTargets(u32 width = 72, u32 height = 40) {
+    ddi::ResourceDesc desc = host::Texture2DDesc(D32FloatS8X24Uint, width, height, ResourceFlag::DepthStencil);
     desc.depthOrArraySize = 2;
     host::Resource& target = Create(desc);
     const ddi::CpuDescriptor view =
@@ -77,7 +77,7 @@ class Clears : public PassTest {
                                                          .format = desc.format,
                                                          .dimension = ResourceDimension::Texture2D,
                                                          .texture = {0, 1, 0, 2}});
-    Texels depth{R32Float, 4, 72, 40}, stencil{R8Uint, 1, 72, 40};
+    Texels depth{R32Float, 4, width, height}, stencil{R8Uint, 1, width, height};
     const auto clear = [&](Flags<DepthStencilPlane> planes, float z, u8 s, const Rects& rects = {}) {
       Run(QueueType::Direct, [&](host::CommandList& list) {
         list.Call(&Funcs::clearDepthStencilView, view, planes, z, s, u32(rects.size()), rects.data());
@@ -155,10 +155,10 @@ TEST_P(Clears, RectanglesOfALevelOfATextureView) {
 TEST_P(Clears, ColorTargets) { CheckColorTargets(); }
 
 TEST_P(Clears, ColorTargetsWithCompression) {
-  SetSetting(&DdiSettings::colorCompressionKinds, "255");
-  const ddi::HResource large = Create(host::Texture2DDesc(B8G8R8A8Unorm, 136, 130, ResourceFlag::RenderTarget));
+  SetSetting(&DdiSettings::colorCompressionKinds, "3");
+  const ddi::HResource large = Create(host::Texture2DDesc(B8G8R8A8Unorm, 264, 136, ResourceFlag::RenderTarget));
   ASSERT_EQ(HwlResourceOf(large)->Has(LayoutFlag::Compression), GetParam().family >= 130);
-  if (GetParam().family >= 130) CheckColorTargets(136, 130);
+  if (GetParam().family >= 130) CheckColorTargets(264, 136);
 }
 
 TEST_P(Clears, ColorTargetsByDraws) {
@@ -175,7 +175,7 @@ TEST_P(Clears, DepthTargets) { CheckDepthTargets(); }
 
 TEST_P(Clears, DepthTargetsByTheirMetadata) {
   SetSetting(&DdiSettings::depthClearFlags, "0");
-  CheckDepthTargets();
+  CheckDepthTargets(264, 136);
 }
 
 TEST_P(Clears, DepthTargetsWithoutMetadata) {

@@ -23,7 +23,7 @@ constexpr auto k1D = ResourceDimension::Texture1D, k2D = ResourceDimension::Text
 constexpr Shape kShapes[] = {
     {R8Unorm, 1, k2D, 67, 35, 2, 3},
     {R16Float, 2, k2D, 21, 9, 1, 1},
-    {R8G8B8A8Unorm, 4, k2D, 140, 130, 2, 3},
+    {R8G8B8A8Unorm, 4, k2D, 40, 30, 2, 3},
     {R16G16B16A16Float, 8, k3D, 20, 12, 9, 3},
     {R8G8Unorm, 2, k3D, 33, 10, 3, 2},
     {R32G32B32A32Float, 16, k2D, 17, 18, 3, 2},
@@ -32,6 +32,13 @@ constexpr Shape kShapes[] = {
     {BC1Unorm, 8, k2D, 64, 64, 2, 7, 4},
     {BC3Unorm, 16, k2D, 40, 24, 1, 3, 4},
     {R8G8B8A8Unorm, 4, k2D, 30, 11, 1, 1, 1, ddi::TextureLayout::RowMajor},
+};
+
+// Large enough for macro tiles in their first levels.
+constexpr Shape kLargeShapes[] = {
+    {R32G32B32A32Uint, 16, k2D, 258, 65, 2, 3},
+    {BC1Unorm, 8, k2D, 520, 264, 1, 2, 4},
+    {R32G32B32A32Uint, 16, k3D, 65, 64, 4, 2},
 };
 
 ddi::ResourceDesc DescOf(const Shape& shape) {
@@ -107,9 +114,9 @@ class Copies : public PassTest {
     });
   }
 
-  void CheckTextures(QueueType writer, QueueType reader) {
-    for (const Shape& shape : kShapes) {
-      SCOPED_TRACE(testing::Message() << "shape " << &shape - kShapes);
+  void CheckTextures(QueueType writer, QueueType reader, std::span<const Shape> shapes = kShapes) {
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(testing::Message() << "shape " << &shape - shapes.data());
       const Texture src = Filled(reader, shape);
       Texture dst = Filled(writer, shape);
       CopyBoxes(writer, dst, src);
@@ -161,6 +168,8 @@ TEST_P(Copies, ProgramsCopyBytesOfAnyAlignment) {
 
 // The two engines address tiles independently, so each checks the other.
 TEST_P(Copies, ProgramsCopyAnyBox) { CheckTextures(QueueType::Direct, QueueType::Copy); }
+
+TEST_P(Copies, BothEnginesAgreeOnMacroTiles) { CheckTextures(QueueType::Copy, QueueType::Compute, kLargeShapes); }
 
 TEST_P(Copies, ListsInFlightKeepTheirOwnArguments) {
   const Bytes bytes[] = {Noise(256), Noise(256)};

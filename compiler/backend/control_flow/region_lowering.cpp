@@ -333,10 +333,10 @@ class RegionLowering {
     } else if (!loop.kills) {
       AppendBranch(footer, SBranch, header, loop.breakMask);
     } else {
-      // The last lanes in the loop may have been killed instead of breaking.
-      SCMachineInst* const live =
-          MachineBuilder::AtEnd(footer).EmitTo(kExecReg, SAndB64, exec_.Value(), pixels_.liveMask);
-      AppendBranch(footer, SCbranchExecnz, header, live, loop.breakMask);
+      // The last lanes in the loop may have been killed instead of breaking. Until then, helpers stay in it.
+      const MachineReg tested = pixels_.needsHelpers ? kVccReg : kExecReg;
+      SCMachineInst* const live = MachineBuilder::AtEnd(footer).EmitTo(tested, SAndB64, exec_.Value(), pixels_.liveMask);
+      AppendBranch(footer, pixels_.needsHelpers ? SCbranchVccnz : SCbranchExecnz, header, live, loop.breakMask);
       return FlowTo(footer, exit);
     }
     return footer;

@@ -10,21 +10,9 @@ namespace {
 using enum MachineOp;
 
 constexpr u32 kAddressSrc = 0;
-constexpr u32 kScalarOffsetSrc = 1;
 constexpr u32 kDataSrc = 2;
 constexpr u32 kDescriptorSrc = 3;
 constexpr u32 kRecordCountDword = 2;
-
-// The index if the store has one, else its offset.
-MachineSrc EmitPosition(MachineBuilder& b, const SCMachineInstBuffer& store) {
-  MachineSrc position = Lo(Src(&store, kAddressSrc));
-  if (store.offen) return position;
-  const SCMachineOperand* const scalarOffset = store.GetSrc(kScalarOffsetSrc);
-  if (scalarOffset && !(scalarOffset->IsImmediate() && scalarOffset->value == 0)) {
-    position = b.EmitWithCarry(VAddCoU32, Src(&store, kScalarOffsetSrc), position);
-  }
-  return store.offset != 0 ? b.EmitWithCarry(VAddCoU32, store.offset, position) : position;
-}
 
 }  // namespace
 
@@ -42,7 +30,7 @@ void AddBufferStoreRangeMasks(SCCfg& cfg) {
     for (SCMachineInst* inst : block->Insts()) {
       if (!NeedsBufferStoreRangeMask(inst)) continue;
       MachineBuilder b = MachineBuilder::Before(inst);
-      const MachineSrc position = EmitPosition(b, inst->Cast<SCMachineInstBuffer>());
+      const MachineSrc position = Lo(Src(inst, kAddressSrc));  // The index if the store has one, else its offset.
       const MachineSrc recordCount = Dword(Src(inst, kDescriptorSrc), kRecordCountDword);
       inst->AppendSrc(b.Compare(VCmpU32, SCCompareCond::Gt, recordCount, position)->GetDst());
     }

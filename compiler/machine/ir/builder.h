@@ -109,6 +109,7 @@ class MachineBuilder {
   static MachineBuilder BeforeTerminators(SCMachineBlock* block);
 
   SCMachineBlock* Block() const { return block_; }
+  bool IsAtEndOf(const SCMachineBlock* block) const { return block_ == block && !before_; }
 
   // The result is a new virtual register of the opcode's size: an SGPR for scalar opcodes and lane reads, a lane mask
   // for vector compares, else a VGPR. That of a merge or a phi is as wide as its sources make it, and an SGPR when

@@ -146,10 +146,11 @@ LoopControl LoadLoopControl(SCSelector& s, const SCLoopHeaderBlock* header) {
 
 }  // namespace
 
-BlockSelector::BlockSelector(SCSelector& s) : s_(s), outlivesLoop_(FindValuesOutlivingLoops(s)), openLoops_(s.arena) {}
+BlockSelector::BlockSelector(SCSelector& s) : s_(s), dominators_(s.cfg), outlivesLoop_(FindValuesOutlivingLoops(s)), openLoops_(s.arena) {}
 
 void BlockSelector::Select(SCBlock* block) {
   s_.curBlock = s_.BlockOf(block);
+  s_.recent.EnterBlock(s_.curBlock, dominators_);
   if (s_.Stage() == SCStage::Pixel && s_.target.ParamsThroughMemory()) CollectInterpolatedChannels(s_, block);
   if (s_.Stage() == SCStage::Hull) {
     if (block->flags.Has(BlockFlag::PatchConstantCopy)) s_.cfg.laneLimitedFirst = s_.curBlock;

@@ -1,6 +1,7 @@
 // Selects the blocks of the middle IR, with the instructions that end the headers of ifs and loops.
 #pragma once
 
+#include "compiler/cfg/machine/dominators.h"
 #include "compiler/machine/select/selector.h"
 
 namespace qor::sc {
@@ -29,6 +30,7 @@ class BlockSelector {
   void StepLoopCounters(const SCLoopHeaderBlock* header);
 
   SCSelector& s_;
+  const SCDomTreeQuery dominators_;
   SCBitVector outlivesLoop_;  // By instruction id.
   SCArenaVector<LoopCounters> openLoops_;
 };

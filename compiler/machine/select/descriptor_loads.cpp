@@ -8,7 +8,6 @@ namespace {
 
 using enum MachineOp;
 
-constexpr u32 kAddressBytes = 8;
 // The tables of a sound layout are nested far less deeply.
 constexpr u32 kMaxTableDepth = 8;
 
@@ -39,7 +38,7 @@ SCMachineInst* LoadOwner(SCSelector& s, MachineBuilder b, const SCUsageRecord& r
 
 // The record's registers, or `size` bytes from its place in memory.
 SCMachineInst* LoadRecord(SCSelector& s, MachineBuilder b, const SCUsageRecord& record, u32 size, u32 depth = 0) {
-  if (!record.IsInRegisters()) return LoadFromTable(b, size, LoadOwner(s, b, record, depth), 4 * record.offset);
+  if (!record.IsInRegisters()) return LoadFromTable(s, b, size, LoadOwner(s, b, record, depth), 4 * record.offset);
   if (!record.inst) FailUnplaced(s);
   return record.inst;
 }
@@ -62,7 +61,7 @@ SCMachineInst* LoadValue(SCSelector& s, MachineBuilder b, const SCUsageRecord& r
 
 SCMachineInst* LoadDriverDescriptor(SCSelector& s, MachineBuilder b, UsageKind table, u32 byteOffset) {
   b.origin = kGeneratedOrigin;
-  return LoadFromTable(b, kBufferDescriptorBytes, LoadValue(s, b, GetTable(s, table)), byteOffset);
+  return LoadFromTable(s, b, kBufferDescriptorBytes, LoadValue(s, b, GetTable(s, table)), byteOffset);
 }
 
 // ---- The tables of the shader's descriptors
@@ -113,28 +112,31 @@ SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageT
   const SCDescriptorTableShape shape = ShapeOf(s.chip, table.kind);
   SCMachineInst* descriptors = LoadAddress(s, b, table);
   if (IsTwoLevelTableId(table.GetEntryId())) {
-    descriptors = LoadFromTable(b, secondLevelBytes, descriptors, 0);
+    descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, 0);
   } else if (shape.groupSize != 0 && shape.groupSize != shape.entryCount) {
     const auto [group, element] = SplitIndex(b, index, shape.groupSize);
-    descriptors = LoadFromTable(b, secondLevelBytes, descriptors, Multiply(b, group, secondLevelBytes));
+    descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, Multiply(b, group, secondLevelBytes));
     index = element;
   }
-  return LoadFromTable(b, size, descriptors, Multiply(b, index, 4 * KindDescriptorDwords(s.chip, table.kind)));
+  return LoadFromTable(s, b, size, descriptors, Multiply(b, index, 4 * KindDescriptorDwords(s.chip, table.kind)));
 }
 
 }  // namespace
 
-SCMachineInst* EmitScalarLoad(SCSelector& s, MachineOp op, u32 size, SCMachineOperand* base, u32 byteOffset,
-                              SCMachineInst* anchor) {
-  return PlaceOf(s, anchor).EmitTo(MachineReg::NewSgpr(size), op, base, byteOffset, 0);
-}
-
-SCMachineInst* LoadFromTable(MachineBuilder b, u32 size, MachineSrc table, MachineSrc byteOffset) {
+SCMachineInst* LoadFromTable(SCSelector& s, MachineBuilder b, u32 size, MachineSrc table, MachineSrc byteOffset) {
   const MachineOp op = table.slot.size == kAddressBytes ? SLoadDwordx : SBufferLoadDwordx;
-  return b.EmitTo(MachineReg::NewSgpr(size), op, table, byteOffset, 0);
+  const auto emit = [&] { return b.EmitTo(MachineReg::NewSgpr(size), op, table, byteOffset, 0); };
+  if (!b.IsAtEndOf(s.curBlock)) return emit();
+  const auto hasSize = [&](const SCMachineInst* load) { return load->GetDst()->size == size; };
+  SCMachineInst* const earlier = s.recent.Find(op, {table, byteOffset}, hasSize);
+  return earlier ? earlier : s.recent.Add(emit());
 }
 
 SCMachineInst* WidenPointer(SCSelector& s, SCMachineInst* pointer) {
+  SCMachineInst* const next = pointer->Next();
+  const bool isWidened = next && next->Is(Merge) && next->GetSrcDef(0) == pointer && next->GetNumSrcSlots() == 2 &&
+                         next->IsSrcImmediate(1) && next->GetSrc(1)->Imm32() == s.chip.tableAddressHigh;
+  if (isWidened) return next;
   return Behind(pointer).EmitTo(MachineReg::NewSgpr(kAddressBytes), Merge, pointer, s.chip.tableAddressHigh);
 }
 

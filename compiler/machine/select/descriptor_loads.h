@@ -6,6 +6,7 @@
 
 namespace qor::sc {
 
+inline constexpr u32 kAddressBytes = 8;
 inline constexpr u32 kVectorBytes = 4 * kNumChannels;
 inline constexpr u32 kBufferDescriptorBytes = 16;  // Of a sampler, too.
 inline constexpr u32 kImageDescriptorBytes = 32;
@@ -24,10 +25,9 @@ inline constexpr u32 kSamplePositions = 48;
 // The descriptors of the driver's own constant buffers, in their order in a pipeline's descriptor block.
 enum class DriverBuffer : u32 { ConstantData, Tessellation, SampleInfo, IntegerConstants, BooleanConstants, Dispatch };
 
-SCMachineInst* EmitScalarLoad(SCSelector& s, MachineOp op, u32 size, SCMachineOperand* base, u32 byteOffset,
-                              SCMachineInst* anchor = nullptr);
-// `table` is an address or a buffer descriptor.
-SCMachineInst* LoadFromTable(MachineBuilder b, u32 size, MachineSrc table, MachineSrc byteOffset);
+// `table` is an address or a buffer descriptor. What it holds does not change while the shader runs, so at the end of
+// the current block an earlier load may serve.
+SCMachineInst* LoadFromTable(SCSelector& s, MachineBuilder b, u32 size, MachineSrc table, MachineSrc byteOffset);
 // The 64-bit address of a table whose pointer takes one register. It follows `pointer`.
 SCMachineInst* WidenPointer(SCSelector& s, SCMachineInst* pointer);
 

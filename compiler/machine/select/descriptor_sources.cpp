@@ -8,7 +8,6 @@ namespace {
 
 using enum MachineOp;
 
-constexpr u32 kAddressDwords = 2;
 constexpr u32 kMaxConstantBufferBytes = 65536;
 constexpr u32 kUnboundedRange = UINT32_MAX;
 
@@ -21,11 +20,6 @@ struct Request {
   u32 size;              // In bytes.
   u32 byteOffset = 0;    // Within the view's record.
   bool mayVary = false;  // The index may differ from lane to lane.
-};
-
-struct DescriptorSrc {
-  MachineSrc descriptor;
-  MachineSrc table = 0;
 };
 
 // ---- Under a range layout
@@ -43,7 +37,7 @@ SCMachineInst* DescribeRootView(const SCSelector& s, MachineBuilder b, const SCI
 // An address becomes a descriptor at the entry, which then takes its place for all later uses.
 SCMachineInst* GetDescriptorInRegisters(SCSelector& s, const SCInst* inst, UsageKind kind, u32 range) {
   SCUsageEntry& entry = s.usage.GetEntry(kind, range);
-  if (entry.inst->GetDst()->Dwords() == kAddressDwords) {
+  if (entry.inst->GetDst()->size == kAddressBytes) {
     entry.inst = DescribeRootView(s, MachineBuilder::BeforeBranch(s.cfg.MainEntry()), inst, kind, entry.inst);
   }
   return entry.inst;
@@ -55,7 +49,7 @@ MachineSrc EmitRangeOffset(MachineBuilder b, const SCUsageEntry& entry, MachineS
   const u32 bias = 4 * entry.offset + request.byteOffset - stride * entry.clientIndex;
   if (const std::optional<u32> constant = FindConstant(index)) return stride * *constant + bias;
 
-  const bool varies = request.mayVary && index.Operand().IsVgpr();
+  const bool varies = request.mayVary && !IsKnownUniform(index);
   if (!varies) index = MakeUniform(b, index);
   SCMachineInst* const scaled = std::has_single_bit(stride) ? b.Emit(varies ? VLshlB32 : SLshlB32, index, Log2(stride))
                                                             : b.Emit(varies ? VMulLoI32 : SMulI32, index, stride);
@@ -75,17 +69,17 @@ DescriptorSrc FindInRange(SCSelector& s, const SCInst* inst, Request request, u3
   }
 
   MachineBuilder b = s.AtEnd();
-  const bool isRootView = entry.size == kAddressDwords;
+  const bool isRootView = 4 * entry.size == kAddressBytes;
   const MachineSrc offset = EmitRangeOffset(b, entry, index && !isRootView ? *index : entry.clientIndex, request);
   MachineSrc table = LoadTablePointer(s, entry);
   // The descriptors of fragment masks mirror those of their images at another address.
   if (inst->Is(IrOp::FragmentMaskLoad, IrOp::FragmentMaskLoadIndexed)) {
-    table = b.EmitTo(MachineReg::NewSgpr(8), Merge, Lo(table), s.chip.imageTableAddressHigh);
+    table = b.EmitTo(MachineReg::NewSgpr(kAddressBytes), Merge, Lo(table), s.chip.imageTableAddressHigh);
   }
 
   if (offset.Operand().IsVgpr()) return {offset, table};
-  if (!isRootView) return {LoadFromTable(b, request.size, table, offset)};
-  return {DescribeRootView(s, b, inst, request.kind, LoadFromTable(b, 4 * kAddressDwords, table, offset))};
+  if (!isRootView) return {LoadFromTable(s, b, request.size, table, offset)};
+  return {DescribeRootView(s, b, inst, request.kind, LoadFromTable(s, b, kAddressBytes, table, offset))};
 }
 
 // ---- With descriptors by slot
@@ -169,8 +163,7 @@ u32 DescriptorBytesOf(const SCMachineInst* mi) {
 
 void Store(SCSelector& s, const DescriptorSrc& src, SCMachineInst* mi, i32 index, i32 baseIndex) {
   // A scalar load has no place for a table, and no lanes.
-  const bool isOffset = src.table.slot.operand != nullptr;
-  if (baseIndex < 0 && isOffset) s.compiler.Fail(SCError::Unsupported, "a uniform load has a varying descriptor");
+  if (baseIndex < 0 && src.Varies()) s.compiler.Fail(SCError::Unsupported, "a uniform load has a varying descriptor");
   src.descriptor.StoreIn(mi, u32(index));
   if (baseIndex >= 0) src.table.StoreIn(mi, u32(baseIndex));
 }
@@ -187,9 +180,11 @@ u32 StrideOf(const SCSelector& s, const SCInst* inst) {
 
 void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
   const u32 number = u32(inst->GetResourceNumber());
+  // The HLSL compiler leaves the mark off some loads from UAVs.
+  const bool mayBeUnmarked = inst->Is(IrOp::UavLoad) && mi->IsVector();
   const Request resource{.kind = inst->GetResourceSlot() >= 0 ? UsageKind::Uav : UsageKind::Resource,
                          .size = DescriptorBytesOf(mi),
-                         .mayVary = inst->Has(InstFlag::NonUniformResource)};
+                         .mayVary = inst->Has(InstFlag::NonUniformResource) || mayBeUnmarked};
   Store(s, FindDescriptor(s, inst, resource, number, inst->GetResourceSrcIndex()), mi, mi->GetResourceSrcIndex(),
         mi->GetResourceBaseSrcIndex());
   if (resource.kind == UsageKind::Resource && number < SCRegisterUsage::kNumRecordedResources) {
@@ -218,12 +213,10 @@ const SCUsageEntry& GetConstantBufferRange(const SCSelector& s, const SCInst* fe
   return GetPlacedEntry(s, UsageKind::ConstantBuffer, u32(fetch->GetSrcDef(2)->Dst().regNum));
 }
 
-SCMachineInst* LoadRangeConstantBuffer(SCSelector& s, const SCInst* fetch) {
-  const SCUsageEntry& entry = GetConstantBufferRange(s, fetch);
-  if (entry.GetEntryId() == UserDataId::Constants)
-    return entry.IsInRegisters() ? entry.inst : LoadTablePointer(s, entry);
-  const Request request{.kind = UsageKind::ConstantBuffer, .size = kBufferDescriptorBytes};
-  return FindInRange(s, fetch, request, entry.number, ReadSrc(s, fetch, 1)).descriptor.Operand().def;
+// A QORIL operand cannot mark its index as non-uniform.
+DescriptorSrc LoadRangeConstantBuffer(SCSelector& s, const SCInst* fetch) {
+  const Request request{.kind = UsageKind::ConstantBuffer, .size = kBufferDescriptorBytes, .mayVary = true};
+  return FindInRange(s, fetch, request, GetConstantBufferRange(s, fetch).number, ReadSrc(s, fetch, 1));
 }
 
 SCMachineInst* BuildBufferDescriptor(MachineBuilder b, MachineSrc address, u32 stride, u32 range,

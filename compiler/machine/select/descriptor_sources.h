@@ -8,6 +8,14 @@
 
 namespace qor::sc {
 
+struct DescriptorSrc {
+  // The descriptor is then an offset in the table.
+  bool Varies() const { return table.slot.operand != nullptr; }
+
+  MachineSrc descriptor;
+  MachineSrc table = 0;
+};
+
 // Of the structured buffer that the instruction accesses, in bytes; 0 for any other resource.
 u32 StrideOf(const SCSelector& s, const SCInst* inst);
 
@@ -16,9 +24,8 @@ void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi);
 // The same for an atomic on the counter of a UAV, under a range layout.
 void BuildCounterDescriptorSrc(SCSelector& s, const SCInst* inst, SCMachineInst* mi);
 
-// Under a range layout: the descriptor of the constant buffer that a FetchDescriptor351 chooses. For root constants it
-// is their registers, or the table that they are in.
-SCMachineInst* LoadRangeConstantBuffer(SCSelector& s, const SCInst* fetch);
+// Under a range layout: the descriptor of the constant buffer that a FetchDescriptor351 chooses.
+DescriptorSrc LoadRangeConstantBuffer(SCSelector& s, const SCInst* fetch);
 const SCUsageEntry& GetConstantBufferRange(const SCSelector& s, const SCInst* fetch);
 
 enum class ElementLayout : u8 { Dword, Vector };

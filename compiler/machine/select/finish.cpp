@@ -96,6 +96,7 @@ void KeepRootResults(const SCSelector& s) {
 void FinishSelection(SCSelector& s) {
   if (s.target.RunsAsHardwareVertexStage()) AddDefaultExports(s);
   if (s.Stage() == SCStage::Geometry && !s.sendsGeometryDone) AddGeometryDoneMessage(s);
+  s.recent.Clear();
   for (const SCInst* inst : s.deferredInsts) CompleteSources(s, inst);
   for (const SCInst* inst : s.deferredPhis) CompletePairedPhi(s, inst);
   AssignInputRegisters(s);

@@ -208,7 +208,7 @@ void EmitFlatThreadIndex(SCSelector& s) {
   if (size[kX] == 0) {
     SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, kGroupSizeBuffer);
     if (!descriptor) s.compiler.Fail(SCError::Unsupported, "the group size has no descriptor");
-    SCMachineInst* const load = EmitScalarLoad(s, SBufferLoadDwordx, 8, descriptor->GetDst(), 16 * kGroupSizeVector);
+    SCMachineInst* const load = LoadFromTable(s, s.AtEnd(), 8, descriptor, kVectorBytes * kGroupSizeVector);
     width = Lo(load);
     height = Hi(load);
   }

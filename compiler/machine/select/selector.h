@@ -6,6 +6,7 @@
 #include "compiler/core/result/result_builder.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/select/recent_values.h"
 #include "compiler/machine/select/user_data/usage_tables.h"
 #include "compiler/target/target.h"
 
@@ -43,7 +44,6 @@ struct SharedValues {
   SCMachineInst* srcHolder = nullptr;  // In no block; sources are built in it to be read on their own.
   SCMachineInst* activeMask = nullptr;
   SCMachineInst* scratchDescriptor = nullptr;
-  SCMachineInst* floatConstantsDescriptor = nullptr;
   SCMachineInst* loopConstantsDescriptor = nullptr;
   SCMachineInst* threadId = nullptr;   // The sys_input of a compute shader's first VGPRs.
   SCMachineInst* messageM0 = nullptr;  // Source 0 of every s_sendmsg.
@@ -118,6 +118,7 @@ class SCSelector {
   u32 userDataSgprCount = 0;
   SystemInputs inputs;
   SharedValues shared;
+  RecentValues recent{arena};
   PixelInputLayout pixelInputs;
   SCArenaVector<SCMachineInst*> parameterLoads{arena};  // The latest from memory, by first dword and vertex.
   std::array<u32, kMaxStreams> streamRingOffsets{};     // In bytes.

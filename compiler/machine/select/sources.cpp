@@ -58,11 +58,15 @@ MachineBuilder PlaceOfConversion(const SCSelector& s, SCMachineInst* mi, u32 ind
 }
 
 // The lanes in which a select takes its last source.
-SCMachineInst* EmitValueToMask(MachineBuilder at, const SCInst* inst, SCMachineSrcSlot value) {
+SCMachineInst* EmitValueToMask(SCSelector& s, MachineBuilder at, const SCInst* inst, SCMachineSrcSlot value) {
   const SCCompareCond condition = inst->Is(IrOp::ISelectGe)   ? SCCompareCond::Lt
                                   : inst->Is(IrOp::ISelectGt) ? SCCompareCond::Le
                                                               : SCCompareCond::Ne;
-  return at.Compare(Op::VCmpI32, condition, value, 0);
+  const auto emit = [&] { return at.Compare(Op::VCmpI32, condition, value, 0); };
+  if (!at.IsAtEndOf(s.curBlock)) return emit();
+  const auto hasCondition = [&](const SCMachineInst* compare) { return compare->GetCondition() == condition; };
+  SCMachineInst* const earlier = s.recent.Find(Op::VCmpI32, {value}, hasCondition);
+  return earlier ? earlier : s.recent.Add(emit());
 }
 
 SCMachineSrcSlot ConvertForReader(SCSelector& s, const SCInst* inst, SCMachineInst* mi, u32 index,
@@ -74,7 +78,7 @@ SCMachineSrcSlot ConvertForReader(SCSelector& s, const SCInst* inst, SCMachineIn
   }
   const bool isValue = !IsLaneMask(slot.operand) && (slot.operand->IsVgpr() || slot.operand->IsSgpr());
   if (wantsMask && isValue && !mi->IsSalu()) {
-    return WholeOf(EmitValueToMask(PlaceOfConversion(s, mi, index), inst, slot)->GetDst());
+    return WholeOf(EmitValueToMask(s, PlaceOfConversion(s, mi, index), inst, slot)->GetDst());
   }
   if (slot.size < 4 && ReadsElsewhere(mi)) {
     SCMachineInst* const def = slot.operand->def;

@@ -15,6 +15,17 @@ bool IsPlainCopy(const SCMachineInst* mi) {
   return !valu || !(valu->HasOutputModifiers() || valu->GetSrcNeg(0) || valu->GetSrcAbs(0));
 }
 
+constexpr u32 kMaxUniformitySteps = 32;
+
+bool IsUniformWithin(const SCMachineOperand* operand, u32& steps) {
+  if (!operand) return false;
+  if (!operand->IsVgpr() && operand->kind != OperandKind::LaneMask) return operand->IsImmediate() || operand->IsSgpr();
+  const SCMachineInst* const def = operand->def;
+  if (!def || !def->IsAlu() || def->IsCrossLane() || def->Is(LaneId, VMbcntLoU32B32, VMbcntHiU32B32)) return false;
+  const auto isUniform = [&](const SCMachineSrcSlot& slot) { return IsUniformWithin(slot.operand, steps); };
+  return ++steps <= kMaxUniformitySteps && std::ranges::all_of(def->Srcs(), isUniform);
+}
+
 }  // namespace
 
 std::optional<u32> FindConstant(const MachineSrc& src) {
@@ -22,6 +33,11 @@ std::optional<u32> FindConstant(const MachineSrc& src) {
   const SCMachineOperand* operand = &src.Operand();
   for (u32 step = 0; step < kMaxMovesFollowed && IsPlainCopy(operand->def); ++step) operand = operand->def->GetSrc(0);
   return operand->IsImmediate() ? std::optional(operand->Imm32()) : std::nullopt;
+}
+
+bool IsKnownUniform(const MachineSrc& src) {
+  u32 steps = 0;
+  return IsUniformWithin(&src.Operand(), steps);
 }
 
 MachineSrc MakeUniform(MachineBuilder& b, MachineSrc src) {

@@ -9,6 +9,8 @@ namespace qor::sc {
 
 // The 32-bit value of an immediate, be it reached through moves.
 std::optional<u32> FindConstant(const MachineSrc& src);
+// Whether a short search shows that the source is computed from scalars and constants alone.
+bool IsKnownUniform(const MachineSrc& src);
 // The first active lane's value, if the source is a VGPR.
 MachineSrc MakeUniform(MachineBuilder& b, MachineSrc src);
 // Puts the sources from `first` on.

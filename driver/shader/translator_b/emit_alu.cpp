@@ -137,6 +137,12 @@ void EmitAlu(DxbcConversionContext& context, const DxbcInst& inst) {
   const AluForm form = FormOf(inst.opcode);
   if (inst.operandCount == 0) return context.Write(IlInst(form.opcode).Precise(inst.preciseMask));
 
+  // The place of a sample comes from the driver's table, by the pipeline's sample count.
+  if (inst.opcode == DxbcOp::EvalSampleIndex) {
+    context.NoteUsage(ShaderUsage::SampleInfo);
+    context.NoteUsage(ShaderUsage::SamplePosition);
+  }
+
   const auto emit = [&](IlOp opcode, auto translateDst, auto translateSrc) {
     IlInst record(opcode);
     record.Control(il::InstToken::kControl(form.control)).Precise(inst.preciseMask);

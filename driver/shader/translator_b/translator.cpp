@@ -4,6 +4,7 @@
 #include "driver/shader/translator_b/translator.h"
 
 #include "driver/shader/translator_b/emitters.h"
+#include "driver/shader/translator_b/wide_temps.h"
 
 namespace qor {
 namespace translator {
@@ -63,6 +64,7 @@ class ProgramWriter {
         CloseBlock();
         OpenBlock(block);
       }
+      wideTemps_.Correct(inst);
       Emit(inst);
       context_.FinishInstruction(inst);
     }
@@ -134,6 +136,7 @@ class ProgramWriter {
 
   DxbcConversionContext& context_;
   DxbcDecoder decoder_;
+  WideTemps wideTemps_;
   Block block_ = Block::None;
   bool mainEnded_ = false;
 };

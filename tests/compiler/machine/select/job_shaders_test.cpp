@@ -1,4 +1,4 @@
-// Every vertex, pixel and compute shader of the jobs becomes sound machine IR.
+// Every shader of the jobs becomes sound machine IR.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,6 +23,9 @@ std::vector<Placement> PlacementsOf(SCStage stage) {
   using enum PipelineStage;
   switch (stage) {
     case SCStage::Vertex: return {{Vertex, Hw::Vertex}, {Vertex, Hw::Export}, {Vertex, Hw::Local}};
+    case SCStage::Hull: return {{Hull, Hw::Hull}};
+    case SCStage::Domain: return {{Domain, Hw::Vertex}, {Domain, Hw::Export}};
+    case SCStage::Geometry: return {{Geometry, Hw::Geometry}};
     case SCStage::Pixel: return {{Pixel, Hw::Pixel}};
     case SCStage::Compute: return {{Compute, Hw::Compute}};
     default: return {};

@@ -50,6 +50,19 @@ SCMachineInstBuffer& SetBufferAddress(SCMachineInst* mi, BufferAddress form, Mac
   return access;
 }
 
+SCMachineInstBuffer& SetElementAddress(SCSelector& s, const SCInst* inst, u32 k, SCMachineInst* mi, bool hasIndex) {
+  RegisterTuple address(s);
+  if (hasIndex) address.AddChannels(inst, k, kChannelsX);
+  const MachineSrc offset = ReadSrc(s, inst, k, hasIndex ? kY : kX);
+  const std::optional<u32> known = FindConstant(offset);
+  if (!known || *known > SCMachineInstBuffer::kMaxOffset - kVectorBytes) {
+    address.Add(offset);
+    return SetBufferAddress(mi, hasIndex ? BufferAddress::IndexAndOffset : BufferAddress::Offset, address.Join());
+  }
+  mi->Cast<SCMachineInstBuffer>().offset += *known;
+  return hasIndex ? SetBufferAddress(mi, BufferAddress::Index, address[0]) : SetBufferAddress(mi, BufferAddress::None, 0);
+}
+
 void SetBufferDescriptor(SCMachineInst* mi, MachineSrc descriptor) {
   SetSrcs(mi, {descriptor, 0}, u32(mi->GetResourceSrcIndex()));
 }
@@ -60,10 +73,6 @@ void SetConstantOffset(SCMachineInstBuffer& access, u32 byteOffset) {
   } else {
     access.SetSrcImm32(1, byteOffset);
   }
-}
-
-SCMachineInst* EmitScalarChannelLoad(MachineBuilder b, MachineSrc descriptor, u32 byteOffset, ChannelSet channels) {
-  return LoadFromTable(b, 4 * std::bit_ceil(SpanOf(channels).Count()), descriptor, byteOffset + 4 * channels.First());
 }
 
 SCMachineOperand* FindMemoryToken(const SCSelector& s, const SCInst* inst) {

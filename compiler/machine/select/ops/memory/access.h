@@ -18,6 +18,9 @@ enum class BufferAddress : u8 { None, Offset, Index, IndexAndOffset, Pointer };
 // Sets the first two sources.
 SCMachineInstBuffer& SetBufferAddress(SCMachineInst* mi, BufferAddress form, MachineSrc address,
                                       MachineSrc scalarOffset = 0);
+// For a raw or structured buffer: source k has the byte offset, after the index if there is one. A known byte offset is
+// added to the instruction's own, and takes no register.
+SCMachineInstBuffer& SetElementAddress(SCSelector& s, const SCInst* inst, u32 k, SCMachineInst* mi, bool hasIndex);
 // Sets the descriptor source of a buffer access, and its base source.
 void SetBufferDescriptor(SCMachineInst* mi, MachineSrc descriptor);
 // In the instruction if it fits there, and else as the scalar offset.
@@ -27,8 +30,6 @@ void SetConstantOffset(SCMachineInstBuffer& access, u32 byteOffset);
 constexpr ChannelSet SpanOf(ChannelSet channels) {
   return ChannelSet::FirstN(channels.Last() + 1) - ChannelSet::FirstN(channels.First());
 }
-// A scalar load of the channels of the vector at `byteOffset` in a buffer. It may read one dword more.
-SCMachineInst* EmitScalarChannelLoad(MachineBuilder b, MachineSrc descriptor, u32 byteOffset, ChannelSet channels);
 
 // ---- Ordering
 

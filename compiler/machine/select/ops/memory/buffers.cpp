@@ -36,10 +36,8 @@ void SelectTypedLoad(SCSelector& s, const SCInst* inst) {
   SetMemoryFormat(inst, load, count);
 
   const bool isStructured = inst->Is(IrOp::StructuredLoad, IrOp::StructuredLoadIndexed);
-  SCMachineInstBuffer& access =
-      SetBufferAddress(load, isStructured ? BufferAddress::IndexAndOffset : BufferAddress::Offset,
-                       ReadChannels(s, inst, 1, isStructured ? kChannelsXY : kChannelsX));
-  access.offset = first * GetFormatElementSize(inst);
+  SCMachineInstBuffer& access = SetElementAddress(s, inst, 1, load, isStructured);
+  access.offset += first * GetFormatElementSize(inst);
   access.stride = StrideOf(s, inst);
   FinishLoad(s, inst, load);
 }

@@ -33,28 +33,66 @@ SCMachineOperand* GetBufferDescriptor(SCSelector& s, u32 slot) {
   return descriptor->GetDst();
 }
 
-SCMachineInstBuffer& EmitTypedLoad(SCSelector& s, const SCInst* inst, MachineSrc descriptor, BufferAddress form,
+SCMachineInstBuffer& EmitTypedLoad(SCSelector& s, const SCInst* inst, const DescriptorSrc& buffer, BufferAddress form,
                                    MachineSrc address) {
   const ChannelSet channels = SpanOf(inst->WrittenChannels());
   SCMachineInst* const load = s.Create(GetBufferOpcode(BufferAccess::TypedLoad, channels.Count()));
   CopyInstAttributes(inst, load);
   s.SetResultOperand(inst, load->SetNewDst(0, OperandKind::VirtualVgpr, 4 * channels.Count()));
-  SetBufferDescriptor(load, descriptor);
+  SetSrcs(load, {buffer.descriptor, buffer.table}, u32(load->GetResourceSrcIndex()));
   SCMachineInstBuffer& access = SetBufferAddress(s.Append(load), form, address);
   access.offset = 4 * channels.First();
   access.stride = kVectorBytes;
   return access;
 }
 
+// The bytes of a buffer that a load reads, or that are wanted of it.
+struct ByteRange {
+  bool Holds(ByteRange other) const { return start <= other.start && other.start + other.size <= start + size; }
+
+  u32 start, size;
+};
+
+ByteRange RangeOfChannels(const SCInst* inst, u32 vectorStart) {
+  const ChannelSet channels = SpanOf(inst->WrittenChannels());
+  return {vectorStart + 4 * channels.First(), 4 * channels.Count()};
+}
+
+ByteRange RangeOfLoad(const SCMachineInst* load) {
+  const auto* const typed = load->As<SCMachineInstBuffer>();
+  return {typed ? typed->offset : load->GetSrc(1)->Imm32(), load->GetDst()->size};
+}
+
+void RecordLoadedChannels(SCSelector& s, const SCInst* inst, u32 vectorStart, const SCMachineInst* load) {
+  for (const u32 c : inst->WrittenChannels()) {
+    s.SetResultOperand(inst, load->GetDst(), c, 4, vectorStart + 4 * c - RangeOfLoad(load).start);
+  }
+}
+
+// Scalar loads have sizes that are powers of two.
 void LoadAtOffset(SCSelector& s, const SCInst* inst, MachineSrc descriptor, u32 byteOffset) {
-  s.SetResultOperand(inst, EmitScalarChannelLoad(s.AtEnd(), descriptor, byteOffset, inst->WrittenChannels())->GetDst());
+  const ByteRange wanted = RangeOfChannels(inst, byteOffset);
+  const auto holdsChannels = [&](const SCMachineInst* load) {
+    return load->IsSrcImmediate(1) && RangeOfLoad(load).Holds(wanted);
+  };
+  const SCMachineInst* load = s.recent.Find(SBufferLoadDwordx, {descriptor}, holdsChannels);
+  if (!load) load = LoadFromTable(s, s.AtEnd(), std::bit_ceil(wanted.size), descriptor, wanted.start);
+  RecordLoadedChannels(s, inst, byteOffset, load);
+}
+
+void LoadAtIndex(SCSelector& s, const SCInst* inst, MachineSrc descriptor, MachineSrc index) {
+  const ByteRange wanted = RangeOfChannels(inst, 0);
+  const auto holdsChannels = [&](const SCMachineInst* load) { return RangeOfLoad(load).Holds(wanted); };
+  const MachineOp op = GetBufferOpcode(BufferAccess::TypedLoad, wanted.size / 4);
+  const SCMachineInst* load = s.recent.Find(op, {index, 0, descriptor}, holdsChannels);
+  if (!load) load = s.recent.Add(&EmitTypedLoad(s, inst, {descriptor}, BufferAddress::Index, index));
+  RecordLoadedChannels(s, inst, 0, load);
 }
 
 void LoadVector(SCSelector& s, const SCInst* inst, MachineSrc descriptor, MachineSrc index) {
   const std::optional<u32> constant = FindConstant(index);
-  if (constant && *constant < SCTarget::kConstBufferLimit)
-    return LoadAtOffset(s, inst, descriptor, kVectorBytes * *constant);
-  EmitTypedLoad(s, inst, descriptor, BufferAddress::Index, index);
+  if (!constant || *constant >= SCTarget::kConstBufferLimit) return LoadAtIndex(s, inst, descriptor, index);
+  LoadAtOffset(s, inst, descriptor, kVectorBytes * *constant);
 }
 
 void LoadFlowConstant(SCSelector& s, const SCInst* inst, MachineSrc descriptor, MachineSrc index, u32 firstByte) {
@@ -64,34 +102,48 @@ void LoadFlowConstant(SCSelector& s, const SCInst* inst, MachineSrc descriptor, 
   }
   MachineBuilder b = s.AtEnd();
   SCMachineInst* const offset = b.Emit(SLshlB32, MakeUniform(b, index), Log2(elementBytes));
-  SCMachineInstBuffer& load = EmitTypedLoad(s, inst, descriptor, BufferAddress::Offset, offset);
+  SCMachineInstBuffer& load = EmitTypedLoad(s, inst, {descriptor}, BufferAddress::Offset, offset);
   SetConstantOffset(load, std::exchange(load.offset, 0) + firstByte);
 }
 
-// `holder` is the record's registers, or the table that it is in. Channel x is at `firstDword` of the record, and what
-// lies outside the record reads as zero.
-void ReadUserDataChannels(SCSelector& s, const SCInst* inst, const SCUsageRecord& record, MachineSrc holder,
-                          i64 firstDword) {
-  MachineBuilder b = s.AtEnd();
-  for (const u32 c : inst->WrittenChannels()) {
-    const i64 dword = firstDword + c;
-    SCMachineInst* const value = dword < 0 || dword >= record.size ? b.Emit(SMovB32, 0)
-                                 : record.IsInRegisters()
-                                     ? b.Emit(SMovB32, Dword(holder, u32(dword)))
-                                     : LoadFromTable(b, 4, holder, 4 * (record.offset + u32(dword)));
-    RecordChannel(s, inst, c, value);
-  }
+// What lies outside the record reads as zero.
+SCMachineInst* ReadUserDataDword(SCSelector& s, const SCUsageRecord& record, i64 dword) {
+  if (dword < 0 || dword >= record.size) return s.AtEnd().Emit(SMovB32, 0);
+  if (record.IsInRegisters()) return s.AtEnd().Emit(SMovB32, Dword(record.inst, u32(dword)));
+  SCMachineInst* const table = LoadTablePointer(s, record);
+  return LoadFromTable(s, s.AtEnd(), 4, table, 4 * (record.offset + u32(dword)));
+}
+
+// Channel x is at `firstDword` of the record.
+void ReadUserDataChannels(SCSelector& s, const SCInst* inst, const SCUsageRecord& record, i64 firstDword) {
+  for (const u32 c : inst->WrittenChannels()) RecordChannel(s, inst, c, ReadUserDataDword(s, record, firstDword + c));
 }
 
 // ---- Under a range layout
 
+// SGPRs cannot be indexed lane by lane, but a root signature holds few vectors: each is chosen in turn.
+void ReadRootConstants(SCSelector& s, const SCInst* inst, const SCUsageEntry& entry, MachineSrc index) {
+  if (const std::optional<u32> vector = FindConstant(index)) {
+    return ReadUserDataChannels(s, inst, entry, i64{kNumChannels} * *vector);
+  }
+  std::array<MachineSrc, kNumChannels> values = {0, 0, 0, 0};
+  for (u32 vector = 0; vector < DivRoundUp(entry.size, kNumChannels); ++vector) {
+    SCMachineInst* const isChosen = s.AtEnd().Compare(VCmpU32, SCCompareCond::Eq, vector, index);
+    for (const u32 c : inst->WrittenChannels()) {
+      SCMachineInst* const value = ReadUserDataDword(s, entry, kNumChannels * vector + c);
+      values[c] = s.AtEnd().Emit(VCndmaskB32, isChosen, values[c], value);
+      s.SetResultOperand(inst, values[c].slot.operand, c);
+    }
+  }
+}
+
 void LoadFromRange(SCSelector& s, const SCInst* inst, const SCInst* fetch, MachineSrc index) {
   const SCUsageEntry& entry = GetConstantBufferRange(s, fetch);
-  if (entry.GetEntryId() != UserDataId::Constants) return LoadVector(s, inst, s.ResultOperand(fetch), index);
+  if (entry.GetEntryId() == UserDataId::Constants) return ReadRootConstants(s, inst, entry, index);
 
-  const std::optional<u32> vector = FindConstant(index);
-  if (!vector) s.compiler.Fail(SCError::InvalidAddressing, "root constants are indexed at run time");
-  ReadUserDataChannels(s, inst, entry, s.ResultOperand(fetch), i64{kNumChannels} * *vector);
+  const DescriptorSrc buffer = LoadRangeConstantBuffer(s, fetch);
+  if (!buffer.Varies()) return LoadVector(s, inst, buffer.descriptor, index);
+  EmitTypedLoad(s, inst, buffer, BufferAddress::Index, index);
 }
 
 void LoadFromDriverBuffer(SCSelector& s, const SCInst* inst, MachineSrc index) {
@@ -132,8 +184,7 @@ bool TryUserDataConstant(SCSelector& s, const SCInst* inst, u32 number, u32 vect
   const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
   const SCUsageSlot* const slot = entry ? entry->FindSlot(vector) : nullptr;
   if (!slot || !slot->IsUsed() || !slot->placed || (slot->IsInRegisters() && !slot->inst)) return false;
-  ReadUserDataChannels(s, inst, *slot, slot->IsInRegisters() ? slot->inst : LoadTablePointer(s, *slot),
-                       -i64{slot->firstDword});
+  ReadUserDataChannels(s, inst, *slot, -i64{slot->firstDword});
   return true;
 }
 
@@ -184,7 +235,7 @@ void LoadDescriptorFromAddress(SCSelector& s, const SCInst* inst) {
   RegisterTuple address(s);
   for (const u32 c : kChannelsXY) address.Add(MakeUniform(b, ReadSrc(s, inst, kBufferSrc, c)));
   const u32 size = *isShort ? kBufferDescriptorBytes : kImageDescriptorBytes;
-  s.SetResultOperand(inst, LoadFromTable(b, size, address.JoinAsScalars(), 0)->GetDst());
+  s.SetResultOperand(inst, LoadFromTable(s, b, size, address.JoinAsScalars(), 0)->GetDst());
 }
 
 // ---- Declarations
@@ -202,17 +253,19 @@ SCMachineInst* LoadDeclaredBuffer(SCSelector& s, u32 number) {
   const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
   if (!entry || entry->GetEntryId() == UserDataId::Constants) return nullptr;
   SCMachineInst* const descriptor = LoadConstantBufferDescriptor(s, number);
-  if (s.unit.Has(UnitFlag::ReadsFloatConstants)) {
-    if (number == s.target.GetFloatConstBuffer()) {
-      s.shared.floatConstantsDescriptor = descriptor;
-    } else if (number == s.target.GetLoopConstBuffer()) {
-      s.shared.loopConstantsDescriptor = descriptor;
-    }
+  if (s.unit.Has(UnitFlag::ReadsFloatConstants) && number == s.target.GetLoopConstBuffer()) {
+    s.shared.loopConstantsDescriptor = descriptor;
   }
   return descriptor;
 }
 
 }  // namespace
+
+// Under a range layout each read finds the descriptor that it needs.
+void SelectDescriptorFetch(SCSelector& s, SCInst* inst) {
+  if (s.target.UsesDescriptorOperands()) return;
+  s.SetResultOperand(inst, LoadConstantBufferDescriptorDynamic(s, ReadSrc(s, inst, 1))->GetDst());
+}
 
 void SelectLoadConstant(SCSelector& s, SCInst* inst) {
   if (inst->WrittenChannels().Empty()) return;
@@ -239,7 +292,6 @@ void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
   LoadVector(s, inst, declared ? declared : GetBufferDescriptor(s, s.target.GetConstantDataBuffer()), index);
 }
 
-// Under a range layout each read loads the descriptor that it needs.
 void SelectConstantBufferDecl(SCSelector& s, SCInst* inst) {
   if (s.target.UsesDescriptorOperands()) return;
   RecordInstLiterals(s, inst);

@@ -55,7 +55,7 @@ class UavAccess {
            AccessKind() != BufferAccess::RawStore;
   }
   BufferAccess AccessKind() const;
-  BufferAddress AddressForm() const;
+  SCMachineInstBuffer& SetBufferViewAddress(SCMachineInst* mi);
 
   bool TrySelectScalarLoad();
   SCMachineInst* CreateBufferLoad();
@@ -80,12 +80,18 @@ BufferAccess UavAccess::AccessKind() const {
   return isLoad ? BufferAccess::RawLoad : BufferAccess::RawStore;
 }
 
-// The addresses of a uniform buffer have been flattened.
-BufferAddress UavAccess::AddressForm() const {
-  if (view_.kind == ResourceKind::Typed) return BufferAddress::Index;
-  if (view_.kind == ResourceKind::Raw && payload_.has64BitAddress) return BufferAddress::Pointer;
-  const bool hasRecords = view_.kind == ResourceKind::Structured || payload_.usesStride;
-  return hasRecords && !IsUniform() ? BufferAddress::IndexAndOffset : BufferAddress::Offset;
+SCMachineInstBuffer& UavAccess::SetBufferViewAddress(SCMachineInst* mi) {
+  if (view_.kind == ResourceKind::Typed) {
+    return SetBufferAddress(mi, BufferAddress::Index, ReadChannels(s_, inst_, kAddressSrc, kChannelsX));
+  }
+  if (view_.kind == ResourceKind::Raw && payload_.has64BitAddress) {
+    return SetBufferAddress(mi, BufferAddress::Pointer, ReadChannels(s_, inst_, kAddressSrc, kChannelsXY));
+  }
+  // The addresses of a uniform buffer have been flattened.
+  const bool hasIndex = (view_.kind == ResourceKind::Structured || payload_.usesStride) && !IsUniform();
+  SCMachineInstBuffer& access = SetElementAddress(s_, inst_, kAddressSrc, mi, hasIndex);
+  if (hasIndex) access.stride = 4 * view_.stride;
+  return access;
 }
 
 // `channels` are those that an image access moves.
@@ -102,12 +108,7 @@ void UavAccess::SetAddress(SCMachineInst* mi, ChannelSet channels) {
     image->glc = payload_.isCoherent || (mi->Is(ImageStore) && s_.Has(Option::ByteShortWriteWorkaround));
     return;
   }
-  const BufferAddress form = AddressForm();
-  const bool isPair = form == BufferAddress::IndexAndOffset || form == BufferAddress::Pointer;
-  SCMachineInstBuffer& access =
-      SetBufferAddress(mi, form, ReadChannels(s_, inst_, kAddressSrc, isPair ? kChannelsXY : kChannelsX));
-  if (form == BufferAddress::IndexAndOffset) access.stride = 4 * view_.stride;
-  access.glc = payload_.isCoherent || (IsSubDword() && mi->IsStore() && s_.Has(Option::ByteShortWriteWorkaround));
+  SetBufferViewAddress(mi).glc = payload_.isCoherent || (IsSubDword() && mi->IsStore() && s_.Has(Option::ByteShortWriteWorkaround));
 }
 
 bool UavAccess::TrySelectScalarLoad() {

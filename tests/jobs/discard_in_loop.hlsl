@@ -4,6 +4,10 @@ float4 ps(float4 position : SV_Position) : SV_Target {
   float value = position.x * position.y;
   float4 result = 0;
   if (id % 7 == 2) discard;
+  [loop] while (value < 9) {
+    value += position.x;
+    if (id % 11 == 4) discard;
+  }
   [loop] for (uint i = 0; i < 3; ++i) {
     if (id == 5 * i) discard;
     value = value * 0.5 + position.y;

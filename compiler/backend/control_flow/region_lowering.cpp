@@ -48,8 +48,7 @@ struct OpenLoop {
   SCLoopRegion* region;
   u32 outerIfs;  // How many of the open ifs are around the loop.
   SCIfRegion* countedExit = nullptr;
-  bool dropsDeadLanes = false;
-  bool kills = false;
+  bool mayTrapHelpers = false;  // It kills or has an atomic, and so ends when its last live lane has left.
   SCMachineOperand* saved = nullptr;
   SCMachineOperand* breakMask = nullptr;
   SCMachineOperand* continueMask = nullptr;
@@ -129,8 +128,7 @@ class RegionLowering {
         ifs_(cfg.Compiler().PassArena()),
         loops_(ifs_.Arena()),
         unevenLoops_(ifs_.Arena()),
-        loopsWithKills_(ifs_.Arena()),
-        loopsWithAtomics_(ifs_.Arena()) {}
+        trappingLoops_(ifs_.Arena()) {}
 
   LoopSet Run() {
     if (pixels_.liveMask) FindLoopsThatDeadLanesMayNotLeave();
@@ -146,8 +144,8 @@ class RegionLowering {
     for (const SCMachineBlock* block : cfg_.Blocks()) {
       for (const SCMachineInst* inst : block->Insts()) {
         if (!inst->IsKill() && !inst->IsAtomic()) continue;
-        LoopSet& loops = inst->IsKill() ? loopsWithKills_ : loopsWithAtomics_;
-        for (SCRegion* around = block->InnermostLoop(); around && loops.Insert(around);) around = around->parent;
+        for (SCRegion* around = block->InnermostLoop(); around && trappingLoops_.Insert(around);)
+          around = around->parent;
       }
     }
   }
@@ -249,11 +247,9 @@ class RegionLowering {
 
   void OpenLoopAt(SCLoopRegion& region) {
     OpenLoop& loop = loops_.emplace_back(&region, ifs_.size());
-    loop.kills = loopsWithKills_.Contains(&region);
     // Helper lanes must finish a loop for the derivatives of its results, unless it could be endless for them.
-    const bool mayTrapHelpers = loop.kills || loopsWithAtomics_.Contains(&region);
-    loop.dropsDeadLanes = pixels_.liveMask && (mayTrapHelpers || !pixels_.needsHelpers);
-    if (!mayTrapHelpers) loop.countedExit = FindCountedExit(region);
+    loop.mayTrapHelpers = trappingLoops_.Contains(&region);
+    if (!loop.mayTrapHelpers) loop.countedExit = FindCountedExit(region);
     region.hasCountedExit = loop.countedExit != nullptr;
   }
 
@@ -305,7 +301,7 @@ class RegionLowering {
     }
     if (around) around->departures.breaks = true;
     SCMachineInst* const pseudo = AppendBranch(block, Break, loop.region->exit, loop.breakMask, exec_.Value());
-    if (loop.dropsDeadLanes) pseudo->AppendSrc(pixels_.liveMask);
+    if (pixels_.liveMask && !pixels_.needsHelpers) pseudo->AppendSrc(pixels_.liveMask);
     return FlowTo(block, ResumePoint());
   }
 
@@ -330,12 +326,13 @@ class RegionLowering {
     }
     if (!loop.breakMask) {
       AppendBranch(footer, SBranch, header);
-    } else if (!loop.kills) {
+    } else if (!loop.mayTrapHelpers) {
       AppendBranch(footer, SBranch, header, loop.breakMask);
     } else {
       // The last lanes in the loop may have been killed instead of breaking. Until then, helpers stay in it.
       const MachineReg tested = pixels_.needsHelpers ? kVccReg : kExecReg;
-      SCMachineInst* const live = MachineBuilder::AtEnd(footer).EmitTo(tested, SAndB64, exec_.Value(), pixels_.liveMask);
+      SCMachineInst* const live =
+          MachineBuilder::AtEnd(footer).EmitTo(tested, SAndB64, exec_.Value(), pixels_.liveMask);
       AppendBranch(footer, pixels_.needsHelpers ? SCbranchVccnz : SCbranchExecnz, header, live, loop.breakMask);
       return FlowTo(footer, exit);
     }
@@ -348,8 +345,7 @@ class RegionLowering {
   SCArenaVector<OpenIf> ifs_;
   SCArenaVector<OpenLoop> loops_;
   LoopSet unevenLoops_;
-  LoopSet loopsWithKills_;
-  LoopSet loopsWithAtomics_;
+  LoopSet trappingLoops_;
 };
 
 }  // namespace

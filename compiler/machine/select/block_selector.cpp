@@ -146,7 +146,8 @@ LoopControl LoadLoopControl(SCSelector& s, const SCLoopHeaderBlock* header) {
 
 }  // namespace
 
-BlockSelector::BlockSelector(SCSelector& s) : s_(s), dominators_(s.cfg), outlivesLoop_(FindValuesOutlivingLoops(s)), openLoops_(s.arena) {}
+BlockSelector::BlockSelector(SCSelector& s)
+    : s_(s), dominators_(s.cfg), outlivesLoop_(FindValuesOutlivingLoops(s)), openLoops_(s.arena) {}
 
 void BlockSelector::Select(SCBlock* block) {
   s_.curBlock = s_.BlockOf(block);

@@ -52,7 +52,8 @@ void WideTemps::NoteWrite(const DxbcOperand& destination) {
 
 void WideTemps::ForgetFrom(u32 depth) {
   for (std::array<u32, 4>& temp : std::span(writtenAt_).first(tempsWritten_)) {
-    std::ranges::replace_if(temp, [&](u32 writtenAt) { return writtenAt >= depth; }, 0);
+    std::ranges::replace_if(
+        temp, [&](u32 writtenAt) { return writtenAt >= depth; }, 0);
   }
 }
 

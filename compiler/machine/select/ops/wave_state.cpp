@@ -1,8 +1,8 @@
 // Kills, messages, clocks, and what the hardware tells a wave about itself.
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/machine/select/hardware_inputs.h"
-#include "compiler/machine/select/operands.h"
 #include "compiler/machine/select/ops/routines.h"
+#include "compiler/machine/select/values.h"
 
 namespace qor::sc {
 namespace {
@@ -34,6 +34,14 @@ void BuildMessageSrcs(SCSelector& s, const SCInst* inst, SCMachineInstSopp& mess
   } else {
     BuildSrc(s, inst, 2, &message, 2);
   }
+}
+
+// The lanes in which the channel of source 1 is not zero.
+MachineSrc ReadLanesNonZero(SCSelector& s, const SCInst* inst, u32 channel) {
+  if (SCMachineOperand* const mask = FindLaneMask(s, inst, 1, channel)) return mask;
+  const MachineSrc value = ReadSrc(s, inst, 1, channel);
+  if (const std::optional<u32> constant = FindConstant(value)) return *constant != 0 ? UINT64_MAX : u64{0};
+  return s.AtEnd().Compare(Op::VCmpI32, SCCompareCond::Ne, 0, value);
 }
 
 // Neighbouring fields, as one number.
@@ -73,12 +81,7 @@ SCMachineInst* EmitHwIdRead(const SCSelector& s, const SCInst* inst) {
 void SelectKillInst(SCSelector& s, SCInst* inst) {
   const u32 c = inst->WrittenChannels().Empty() ? kX : inst->WrittenChannels().First();
   SCMachineInst* const kill = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp);
-  if (SCMachineOperand* const mask = FindLaneMask(s, inst, 1, c)) {
-    kill->SetSrc(0, mask);
-  } else {
-    const MachineSrc value = ReadSrc(s, inst, 1, c);
-    kill->SetSrc(0, s.AtEnd().Compare(Op::VCmpI32, SCCompareCond::Ne, 0, value)->GetDst());
-  }
+  ReadLanesNonZero(s, inst, c).StoreIn(kill, 0);
 
   // The live mask before the kill, and all that must precede it.
   u32 k = 2;

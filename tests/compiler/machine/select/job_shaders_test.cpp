@@ -40,9 +40,12 @@ void Select(std::span<const u32> program, const qorc::InventedBindings& bindings
   test::TestCompiler compiler(generation, il::ShaderTypeOf(program[1]));
   layout.Describe(compiler.chip);
   compiler.chip.hardwareStage = placement.hardwareStage;
-  // Between them, the generations cover both levels and the rings both in memory and in LDS.
+  // Between them, the generations cover both levels and the rings both in memory and in LDS. The driver's layout has
+  // no place for what a geometry shader needs to find its ring in LDS.
   if (generation % 2 != 0) compiler.UseLevel0();
-  compiler.chip.flags.Set(SCChipFlag::GeometryRingInLds | SCChipFlag::OffchipTessellation, generation >= 15);
+  compiler.chip.flags.Set(SCChipFlag::OffchipTessellation, generation >= 15);
+  compiler.chip.flags.Set(SCChipFlag::GeometryRingInLds,
+                          generation >= 15 && placement.stage != PipelineStage::Geometry);
   ASSERT_EQ(compiler.RunThrough(program, "SelectInstructions"), SCError::None) << compiler->LastFailure();
   EXPECT_EQ(VerifyMachineIr(compiler->Cfg(), MachineIrForm::Ssa), "");
 }

@@ -60,7 +60,8 @@ SCMachineInstBuffer& SetElementAddress(SCSelector& s, const SCInst* inst, u32 k,
     return SetBufferAddress(mi, hasIndex ? BufferAddress::IndexAndOffset : BufferAddress::Offset, address.Join());
   }
   mi->Cast<SCMachineInstBuffer>().offset += *known;
-  return hasIndex ? SetBufferAddress(mi, BufferAddress::Index, address[0]) : SetBufferAddress(mi, BufferAddress::None, 0);
+  return hasIndex ? SetBufferAddress(mi, BufferAddress::Index, address[0])
+                  : SetBufferAddress(mi, BufferAddress::None, 0);
 }
 
 void SetBufferDescriptor(SCMachineInst* mi, MachineSrc descriptor) {

@@ -108,7 +108,8 @@ void UavAccess::SetAddress(SCMachineInst* mi, ChannelSet channels) {
     image->glc = payload_.isCoherent || (mi->Is(ImageStore) && s_.Has(Option::ByteShortWriteWorkaround));
     return;
   }
-  SetBufferViewAddress(mi).glc = payload_.isCoherent || (IsSubDword() && mi->IsStore() && s_.Has(Option::ByteShortWriteWorkaround));
+  SetBufferViewAddress(mi).glc =
+      payload_.isCoherent || (IsSubDword() && mi->IsStore() && s_.Has(Option::ByteShortWriteWorkaround));
 }
 
 bool UavAccess::TrySelectScalarLoad() {

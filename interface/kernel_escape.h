@@ -36,6 +36,8 @@ enum class EscapeCode : u32 {
   QueryRegistryBlob = 0x03002903,
   ReadRegistryBlob = 0x03002A03,
   QueryCapability = 0x03003A03,
+  QueryAddress = 0x03003B03,
+  AnnounceForeign = 0x03003C03,
   QueryOutputMode = 0x03003F03,
 };
 

@@ -49,8 +49,9 @@ struct QueryCapabilityEscape {
   u32 inputReserved[14] = {};
   u32 outputSize = 64;
   u32 outputBlockSize = 64;
-  u32 answer = 0;  // out
-  u32 outputReserved[14] = {};
+  u32 answer = 0;        // out
+  u32 availableMiB = 0;  // out: of the memory that other devices can address
+  u32 outputReserved[13] = {};
 };
 static_assert(offsetof(QueryCapabilityEscape, answer) == 204 && sizeof(QueryCapabilityEscape) == 264);
 

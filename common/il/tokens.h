@@ -13,6 +13,8 @@ enum class ShaderType : u8 { Vertex, Pixel, Geometry, Compute, Hull, Domain, Unk
 
 // The first token: what the program was translated from.
 enum class Language : u32 {
+  Pixel3 = 4,
+  Vertex3 = 5,
   Pixel4 = 6,
   Vertex4 = 7,
   Geometry4 = 8,

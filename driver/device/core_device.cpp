@@ -1,6 +1,8 @@
 // Bringing the core device up, and taking it down.
 #include "driver/device/core_device.h"
 
+#include "driver/device/blit_client.h"
+#include "driver/device/copy_helper.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -8,6 +10,8 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/shader/compiler_pool.h"
+#include "driver/shader/shader_instance_mgr.h"
 
 namespace qor {
 namespace {
@@ -26,14 +30,24 @@ HResult CoreDevice::Init() {
   if (!IsShared()) InitDisplayState();
   QOR_TRY(InitMemoryManager());
   QOR_TRY(InitMainStream());
+  QOR_TRY(InitCompilePool());
   QOR_TRY(InitAddressingClient());
+  instanceManager_ = MakeOwned<ShaderInstanceMgr>(*this, Settings().shaderInstanceMode);
+  if (!instanceManager_) return HResult::Fail;
+  QOR_TRY(CreateSecondaryStreams());
   QOR_TRY(InitHardwareLayer());
+  copyHelper_ = MakeOwned<StreamCopyHelper>(*this);
+  if (!copyHelper_) return HResult::Fail;
   if (ownMemory_) ownMemory_->StartDeferredRelease();
+  displaySync_.Init();
   return HResult::Ok;
 }
 
 // The memory manager lets go of what it has deferred while the streams can still be flushed, and outlives them.
 CoreDevice::~CoreDevice() {
+  FinishStreams();
+  compilePool_.reset();
+  blitClient_.reset();
   if (ownMemory_) ownMemory_->Shutdown();
   for (u32 engine = kStreamCount; engine-- > 0;) DestroyStream(EngineType(engine));
   ownMemory_.reset();
@@ -59,9 +73,16 @@ HResult CoreDevice::InitAddressingClient() {
                                                                                               : HResult::Fail;
 }
 
+HResult CoreDevice::InitCompilePool() {
+  compilePool_ = Device().GetAdapter().Factory().CreateCompilerPool(*this);
+  return compilePool_ ? compilePool_->Init() : HResult::Fail;
+}
+
 HResult CoreDevice::ResetState() {
+  bindings_ = {};
   QOR_TRY(MainStream().Reset());
   addressing_->ResetLayoutState();
+  if (blitClient_) QOR_TRY(blitClient_->ResetEngineContexts());
   return ResetHardwareState();
 }
 

@@ -2,16 +2,26 @@
 // supplies all that depends on the GPU.
 #pragma once
 
+#include "driver/device/binding_state.h"
+#include "driver/device/display_sync.h"
 #include "driver/device/layer.h"
+#include "driver/device/sync_object_mode.h"
 #include "driver/front/heap.h"
 #include "driver/front/system/qpc_timeout.h"
+#include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/memory/stream_set.h"
+#include "driver/shader/compile_output_owner.h"
 #include "interface/kernel_escape.h"
 
 namespace qor {
 
+class BlitClient;
 class CmdStream;
+class CompilerPool;
+class EngineCopyHelper;
+class ShaderInstanceMgr;
+class StreamCopyHelper;
 class SurfaceAddressingClient;
 class VidMemManager;
 struct SettingsBlock;
@@ -23,7 +33,10 @@ struct DeviceLimits {
   u32 unorderedAccessSlots = 0;
 };
 
-class CoreDevice : public DdiLayer {
+// A buffer that is not static is renamed when it is written again.
+enum class GpuBufferKind : u32 { Dynamic = 0, Static = 1 };
+
+class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwner {
  public:
   explicit CoreDevice(DdiDevice& device);
   // Copes with an Init that failed half-way.
@@ -39,11 +52,34 @@ class CoreDevice : public DdiLayer {
   StreamSet& Streams() { return streams_; }
   SurfaceAddressingClient& Addressing() const { return *addressing_; }
   QpcTimeout& FrameTimer() { return frameTimer_; }
+  // Null on a device without the blit library.
+  BlitClient* Blits() const { return blitClient_.get(); }
+  CompilerPool& Compilers() const { return *compilePool_; }
+  ShaderInstanceMgr& Shaders() const { return *instanceManager_; }
+  StreamCopyHelper& CopyHelper() const { return *copyHelper_; }
+  // Null on a device without upload streams.
+  EngineCopyHelper* UploadHelper() const { return uploadHelper_.get(); }
+  SyncObjectMode& SyncMode() { return syncMode_; }
+  DisplaySync& DisplayGroup() { return displaySync_; }
   bool IsStreamKind2Enabled() const;
   bool HasUploadStreams() const;
   bool HasVirtualAddressing() const;
 
+  // The hardware layer's class of a shader, not yet initialised.
+  virtual HResult ConstructShader(StageCode, bool /*withStreamOutput*/, Owned<ShaderObject>&) {
+    return HResult::NotImplemented;
+  }
+  void* AllocateCompileOutput(sc::SCOutputBufferDesc&, u32 /*size*/) override { return nullptr; }
+
+  // internal_memory.cpp
+  AllocationPtr AllocateGpuBuffer(u32 size, GpuBufferKind kind);
+  // Valid until the next call or trim. Empty without memory.
+  std::span<ddi::Box> GetScratchEntries(u32 count);
+  void Trim();
+
   // streams.cpp
+  static constexpr u32 kFlushAndTrim = 2;
+  bool Flush(u32 flags) override;
   CmdStream* Stream(EngineType engine) const { return ownStreams_[ToUnderlying(engine)].get(); }
   CmdStream& MainStream() const { return *Stream(EngineType::Main); }
   HResult CreateStream(EngineType engine, StreamKind kind);
@@ -66,21 +102,37 @@ class CoreDevice : public DdiLayer {
   HResult CheckPresentDurationSupport(u32 source, u32 duration, PresentDurations& closest) override;
   HResult GetMultiplaneOverlayCaps(u32 source, u32& maxPlanes) override;
   HResult GetMultiplaneOverlayGroupCaps(u32 source, u32 group, OverlayGroupCaps& caps) override;
+  // Tells the kernel-mode driver.
+  void AnnounceDisplayFlag(DisplayStateFlag flag, bool on);
+
+  HResult SetDisplaySyncEnabled(bool enable) override {
+    return enable ? displaySync_.SwitchOn() : displaySync_.SwitchOff();
+  }
+  void QueryDisplaySyncCounter(u64& counter) override { counter = displaySync_.QueryCounter(); }
+  HResult ResetDisplaySyncCounter() override { return displaySync_.ResetCounter(); }
+  void GetDisplaySyncState(GetDisplaySyncStateArgs& state) override { state = displaySync_.RefreshState(); }
+  void SuspendDisplaySync() override { displaySync_.Suspend(); }
+  // Writes the register lists of DisplayGroup that belong to the event.
+  virtual void ApplyDisplayState(DisplaySyncEvent) {}
 
  protected:
   // Runs when the streams and managers exist, and before releases are deferred.
   virtual HResult InitHardwareLayer() = 0;
   virtual HResult ResetHardwareState() { return HResult::NotImplemented; }
-  // Submits what the streams hold and waits for it. A derived device does this before it destroys anything.
+  virtual void TrimHardwareCaches() {}
+  // Leaves the display group, submits what the streams hold and waits for it. A derived device does this before it
+  // destroys anything.
   void FinishStreams();
 
  private:
   bool IsShared() const;
   HResult InitMemoryManager();
   HResult InitAddressingClient();
+  HResult InitCompilePool();
 
   // streams.cpp
   HResult InitMainStream();
+  HResult CreateSecondaryStreams();
 
   // display.cpp
   void InitDisplayState();
@@ -93,6 +145,15 @@ class CoreDevice : public DdiLayer {
   VidMemManager* memory_ = nullptr;
   Owned<SurfaceAddressingClient> addressing_;
   std::array<Owned<CmdStream>, kStreamCount> ownStreams_;
+  Owned<CompilerPool> compilePool_;
+  Owned<BlitClient> blitClient_;
+  Owned<ShaderInstanceMgr> instanceManager_;
+  Owned<StreamCopyHelper> copyHelper_;
+  Owned<EngineCopyHelper> uploadHelper_;
+  SyncObjectMode syncMode_{*this};
+  DisplaySync displaySync_{*this};
+  Flags<DisplayStateFlag> displayState_;
+  Vector<ddi::Box> workBuffer_;
 };
 
 }  // namespace qor

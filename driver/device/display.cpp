@@ -16,10 +16,15 @@ void CoreDevice::InitDisplayState() {
 
 // The device works whether or not the kernel-mode driver takes note.
 void CoreDevice::SetDisplayState(Flags<DisplayStateFlag> state) {
+  displayState_ = state;
   DisplayStateEscape escape{.state = state};
   Flags<EscapeFlag> flags;
   flags.Set(EscapeFlag::HardwareAccess, state.Has(DisplayStateFlag::Stereo));
   (void)Device().SendEscape(&escape, flags);
+}
+
+void CoreDevice::AnnounceDisplayFlag(DisplayStateFlag flag, bool on) {
+  SetDisplayState(on ? displayState_ | flag : displayState_.Without(flag));
 }
 
 HResult CoreDevice::GetGammaCaps(GammaCaps& caps) {

@@ -1,4 +1,5 @@
 // The core device's side of its command streams.
+#include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -43,6 +44,7 @@ void CoreDevice::DestroyStream(EngineType engine) {
 }
 
 void CoreDevice::FinishStreams() {
+  if (displaySync_.IsOn()) (void)displaySync_.SwitchOff();
   for (const Owned<CmdStream>& stream : ownStreams_) {
     if (stream) Finish(*stream);
   }
@@ -55,6 +57,22 @@ HResult CoreDevice::InitMainStream() {
   if (Succeeded(result) || !canFallBack) return result;
   memory_->Paging().Disable();
   return CreateStream(EngineType::Main, StreamKind::Graphics);
+}
+
+HResult CoreDevice::CreateSecondaryStreams() {
+  if (!HasUploadStreams()) return HResult::Ok;
+  if (!blitClient_) return HResult::NotImplemented;
+  QOR_TRY(CreateStream(EngineType::Upload, StreamKind::Graphics));
+  if (IsStreamKind2Enabled()) QOR_TRY(CreateStream(EngineType::UploadCopy, StreamKind::Copy));
+  uploadHelper_ = MakeOwned<EngineCopyHelper>(*this);
+  return uploadHelper_ && Succeeded(uploadHelper_->Init()) ? HResult::Ok : HResult::Fail;
+}
+
+bool CoreDevice::Flush(u32 flags) {
+  bool submitted = false;
+  for (const Owned<CmdStream>& stream : ownStreams_) submitted |= stream && stream->Flush(FlushReason::Application);
+  if ((flags & kFlushAndTrim) != 0 && Settings().trimOnFlush) Trim();
+  return submitted;
 }
 
 bool CoreDevice::PrepareSubStreams(CmdStream& stream, StreamModes, StreamRoom room) {

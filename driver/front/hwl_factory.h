@@ -8,6 +8,7 @@ namespace qor {
 class Adapter;
 class AppProfile;
 class CmdStream;
+class CompilerPool;
 class CoreDevice;
 class DdiDevice;
 class FormatTable;
@@ -26,6 +27,7 @@ class HwlFactoryBase {
   virtual Owned<AppProfile> CreateAppProfile() const = 0;
   virtual Owned<FormatTable> CreateFormatTable(const DdiDevice& device) const = 0;
   virtual Owned<CmdStream> CreateStream(CoreDevice& device, const StreamRequest& request) const = 0;
+  virtual Owned<CompilerPool> CreateCompilerPool(CoreDevice& device) const = 0;
 };
 
 // Null for a GPU family that no hardware layer serves.

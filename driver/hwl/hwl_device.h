@@ -49,7 +49,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // Mapped; empty on failure.
   ShaderCode AllocateShaderCode(u32 size);
   void WaitForRing();
-  void TrimHardwareCaches();
+  void TrimHardwareCaches() override;
   // Also flushes the GPU's caches.
   HResult WaitForIdle();
 

@@ -8,6 +8,7 @@
 #include "driver/hwl/hwl_app_profile.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/variants/variant_devices.h"
+#include "driver/shader/compiler_pool.h"
 
 namespace qor {
 namespace {
@@ -46,6 +47,11 @@ class HwlFactory final : public HwlFactoryBase {
     const u32 subStreams = !usesConstantEngine ? 1 : settings.constantEnginePreambleEnable ? 3 : 2;
     return MakeOwned<HwlCmdBuffer>(device, static_cast<HwlDevice&>(device),
                                    DescribeStream(device, request, subStreams));
+  }
+
+  Owned<CompilerPool> CreateCompilerPool(CoreDevice& device) const override {
+    const AdapterChipBlock& chip = device.Device().GetAdapter().Chip();
+    return MakeOwned<CompilerPool>(device, GetCompilePoolConfig(&device.Device(), chip.family, chip.revision));
   }
 };
 

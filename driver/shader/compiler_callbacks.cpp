@@ -38,6 +38,11 @@ u32 ReadFile(void*, void* file, void* data, u32 size) {
 
 }  // namespace
 
+void* OpenShaderFile(const char* path, sc::SCFileMode mode) {
+  platform::File* existing = path && mode == sc::SCFileMode::ReadWrite ? platform::OpenFile(path, "r+") : nullptr;
+  return existing ? existing : OpenFile(nullptr, path, mode);
+}
+
 sc::SCClientCallbacks HeapAndFileCallbacks() {
   return {.allocate = [](void*, u32 size, u32) { return DriverAlloc(size); },
           .free = [](void*, void* block) { DriverFree(block); },

@@ -1,0 +1,35 @@
+#include "driver/device/copy_helper.h"
+
+#include "driver/device/core_device.h"
+#include "driver/front/settings/settings_block.h"
+
+namespace qor {
+
+void TextureCopyHelper::AddStaging(EngineType engine, u32 size, u32 minimumTail, bool renames) {
+  Flags<MapFlag> mapFlags = MapFlag::Discard;
+  mapFlags.Set(MapFlag::DoNotWait, renames);
+  staging_[ToUnderlying(engine)] = {std::max(size, StagingDesc::kSmallestSize), minimumTail, mapFlags};
+}
+
+StreamCopyHelper::StreamCopyHelper(const CoreDevice& device) {
+  AddStaging(EngineType::Main, device.Settings().graphicsStagingBytes, device.Settings().graphicsStagingMinTail, false);
+}
+
+EngineCopyHelper::EngineCopyHelper(CoreDevice& device) : device_(device) {
+  const SettingsBlock& settings = device.Settings();
+  for (EngineType engine : {EngineType::Upload, EngineType::UploadCopy}) {
+    if (device.Stream(engine)) AddStaging(engine, settings.copyStagingBytes, settings.copyStagingMinTail, true);
+  }
+}
+
+HResult EngineCopyHelper::Init() {
+  return device_.Blits()->CreateEngineContext(BlitSlot::Upload, device_.Stream(EngineType::Upload),
+                                              device_.Stream(EngineType::UploadCopy));
+}
+
+bool EngineCopyHelper::FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags) {
+  const LockGuard guard(device_.Streams().StreamLock());
+  return device_.Blits()->FillMemory(allocation, 0, 0, sizeof(u32), flags, BlitEngine::MemoryMover, BlitSlot::Upload);
+}
+
+}  // namespace qor

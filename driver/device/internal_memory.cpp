@@ -1,0 +1,44 @@
+// The memory that the core device takes for its own purposes, and giving it back.
+#include "driver/device/blit_client.h"
+#include "driver/device/core_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/stream/cmd_stream.h"
+#include "driver/memory/vid_mem_manager.h"
+#include "driver/shader/compiler_pool.h"
+
+namespace qor {
+
+AllocationPtr CoreDevice::AllocateGpuBuffer(u32 size, GpuBufferKind kind) {
+  const SettingsBlock& settings = Settings();
+  AllocationDescriptor descriptor{
+      .size = AlignUp(u64{size}, 16),
+      .alignment = 256,
+      .flags = AllocationFlag::CpuVisible,
+      .segments = UnpackSegmentList(settings.constantSegments).Without(MemorySegment::LocalInvisible)};
+  if (kind != GpuBufferKind::Static && settings.renameInternalBuffers) {
+    descriptor.flags.Set(AllocationFlag::Renamable);
+    descriptor.flags.Set(AllocationFlag::RenameInChunks, descriptor.size <= settings.renameChunkSize / 2);
+    descriptor.segments = descriptor.segments.Without(MemorySegment::LocalVisible);
+  }
+  return CreateAllocation(*memory_, descriptor);
+}
+
+std::span<ddi::Box> CoreDevice::GetScratchEntries(u32 count) {
+  if (count > workBuffer_.size() && !workBuffer_.Resize(count)) return {};
+  return {workBuffer_.data(), count};
+}
+
+void CoreDevice::Trim() {
+  workBuffer_ = {};
+  for (const Owned<CmdStream>& stream : ownStreams_) {
+    const LockGuard guard(streams_.StreamLock());
+    if (stream) stream->Chunks().ReleaseChunks();
+  }
+  if (blitClient_) blitClient_->Trim();
+  compilePool_->Trim();
+  memory_->ReleaseAll();
+  TrimHardwareCaches();
+  MarkDirty(DirtyState::Everything);
+}
+
+}  // namespace qor

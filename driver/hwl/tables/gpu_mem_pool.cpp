@@ -1,0 +1,103 @@
+#include "driver/hwl/tables/gpu_mem_pool.h"
+
+#include "driver/device/core_device.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/cmd_buffer.h"
+#include "platform/thread.h"
+
+namespace qor {
+namespace {
+
+constexpr u32 kTableAlignment = 64;
+constexpr u32 kTableCopyDwords = 5;
+constexpr u32 kReferenceEntries = 2;
+
+}  // namespace
+
+void GpuMemPool::Prepare(u64 required, u64& pending) {
+  if (const u64 changed = pending & required) {
+    if (Acquire(changed)) pending &= ~changed;
+  } else if (dirty_ && required != 0) {
+    services_.stream.Reserve(0, kReferenceEntries);
+    ReferenceInStream();
+  }
+}
+
+u32 GpuMemPool::EntriesFor(u64 mask) const {
+  const u32 all = services_.table.EntryCount(kind_);
+  if (!services_.stream.Device().Settings().trimTablesToUsedSlots) return all;
+  const u32 slotsPerBit = kind_.type == TableType::Views || kind_.type == TableType::Uavs ? 2 : 1;
+  return std::min(std::max(entryCount_, (Log2(mask) + 1) * slotsPerBit), all);
+}
+
+// The ring's memory comes free as the GPU finishes what has been submitted.
+std::optional<RingBlock> GpuMemPool::TakeBlock(u32 bytes) {
+  std::optional<RingBlock> block = cursor_.Allocate(bytes, kTableAlignment);
+  if (block) return block;
+  services_.stream.FlushAlways(FlushReason::PoolExhausted);
+  QpcTimeout timeout;
+  timeout.Start(services_.stream.Device().Settings().poolWaitTimeoutMs);
+  while (!(block = cursor_.Allocate(bytes, kTableAlignment)) && !timeout.Expired()) platform::Sleep(0);
+  return block;
+}
+
+bool GpuMemPool::Acquire(u64 mask) {
+  const u32 count = EntriesFor(mask);
+  // Shaders load an entry as a power of two of bytes.
+  const u32 entrySize = services_.table.EntrySize(kind_);
+  const std::optional<RingBlock> block = TakeBlock((count - 1) * entrySize + std::bit_ceil(entrySize));
+  if (block) {
+    services_.stream.Reserve(kTableCopyDwords, kReferenceEntries);
+    if (services_.table.ReadEntries(kind_, 0, count, *block->allocation, block->offset)) {
+      block_ = *block;
+      entryCount_ = count;
+      const GpuAddress address = block_.allocation->GetGpuAddress() + block_.offset;
+      address_ = {Low32(address), High32(address)};
+      ReferenceInStream();
+      return true;
+    }
+  }
+  services_.stream.Device().Device().SetError(HResult::OutOfMemory);
+  return false;
+}
+
+void GpuMemPool::WriteAddress(pm4::ShReg first) const {
+  if (block_.allocation) services_.stream.SetShRegs(first, address_);
+}
+
+void GpuMemPool::ReferenceInStream() {
+  services_.stream.AddAllocationReference(block_.allocation, {.kind = ReferenceKind::Table,
+                                                              .secondKind = ReferenceKind::TableHigh,
+                                                              .address = Make64(address_[0], address_[1]),
+                                                              .subStream = SubStream::Constant});
+  dirty_ = false;
+}
+
+GpuMemPoolSet::GpuMemPoolSet(const TableServices& services, StageCode stage, u32 poolCount) : stream_(services.stream) {
+  for (u32 i = 0; i < poolCount; ++i) pools_[i].emplace(services, TableKind::Of(stage, TableType(i)));
+}
+
+void GpuMemPoolSet::WriteUserData(TableMasks& pending, const UserDataUsage& usage) {
+  constexpr BitField kCounterBytes{0, 16}, kCounterBase{16, 16};
+  constexpr u32 kCounterRangeBytes = 256;
+  const auto prepare = [&](TableType type, u64 required) { Pool(type).Prepare(required, pending[ToUnderlying(type)]); };
+
+  if (usage.vertexBuffers) prepare(TableType::VertexBuffers, *usage.vertexBuffers);
+  for (const UserDataUsage::Write& write : usage.writes) {
+    if (write.table) prepare(*write.table, usage.required[ToUnderlying(*write.table)]);
+    stream_.SetShRegs(write.first, write.values);
+  }
+  if (usage.counters) {
+    stream_.SetShReg(usage.counters->reg, kCounterBase(usage.counters->base) | kCounterBytes(kCounterRangeBytes));
+  }
+  for (const UserDataUsage::DeviceTable& table : usage.deviceTables) table.pool->WriteAddress(table.first);
+}
+
+void GpuMemPoolSet::MarkAllDirty() {
+  for (std::optional<GpuMemPool>& pool : pools_) {
+    if (pool) pool->MarkDirty();
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,118 @@
+#include "driver/memory/stream/allocation_escapes.h"
+
+#include "driver/device/blit_client.h"
+#include "driver/device/core_device.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/stream/cmd_stream.h"
+#include "driver/memory/vid_mem_manager.h"
+#include "interface/allocation_escapes.h"
+#include "interface/query_escapes.h"
+
+namespace qor {
+namespace {
+
+constexpr u32 kScratchBytes = 4096;
+
+HResult Query(CoreDevice& device, QueryAddressEscape escape, AddressAnswer& answer) {
+  QOR_TRY(device.Device().SendEscape(&escape));
+  answer.first = escape.firstAnswer;
+  if (device.Memory().Paging().IsEnabled()) answer.second = escape.secondAnswer;
+  return HResult::Ok;
+}
+
+HResult CheckAvailableMemory(CoreDevice& device, std::span<const ExportedAllocation> allocations) {
+  u64 bytes = kScratchBytes;
+  for (const ExportedAllocation& each : allocations) {
+    bytes += each.allocation->GetSize() + (each.companion ? each.companion->GetSize() : 0);
+  }
+  QueryCapabilityEscape escape;
+  const bool answered = Succeeded(device.Device().SendEscape(&escape));
+  return answered && DivRoundUp(bytes, 1 << 20) <= escape.availableMiB ? HResult::Ok : HResult::Fail;
+}
+
+HResult TouchOnGpu(CoreDevice& device, std::span<const ExportedAllocation> allocations) {
+  const AllocationPtr scratch = CreateAllocation(
+      device.Memory(), {.size = kScratchBytes, .alignment = 256, .segments = {MemorySegment::LocalVisible}});
+  if (!scratch) return HResult::Fail;
+  const auto touch = [&](GpuAllocation* allocation) {
+    return !allocation || device.Blits()->CopyMemory(
+                              *scratch, 0, *allocation, 0, u32(std::min<u64>(allocation->GetSize(), kScratchBytes)),
+                              CopyFlag::Flag1 | CopyFlag::Flag2, BlitEngine::MemoryMover, BlitSlot::Main);
+  };
+  CmdStream& stream = device.MainStream();
+  stream.Flush(FlushReason::AllocationEscape);
+  const bool copied = std::ranges::all_of(
+      allocations, [&](const ExportedAllocation& each) { return touch(each.allocation) && touch(each.companion); });
+  QOR_TRY(stream.WaitForFence(stream.OpenFenceId()));
+  return copied ? HResult::Ok : HResult::Fail;
+}
+
+}  // namespace
+
+HResult QueryAllocationAddressEscape(CoreDevice& device, AddressAnswer& answer) {
+  return Query(device, {.value = answer.first}, answer);
+}
+
+HResult SendAllocationEscape(CoreDevice& device, const GpuAllocation& allocation) {
+  AnnounceForeignEscape escape{.allocation = allocation.GetKernelHandle()};
+  return device.Device().SendEscape(&escape);
+}
+
+HResult BatchAllocationEscapes(CoreDevice& device, std::span<const ForeignAllocation> batch) {
+  for (const ForeignAllocation& each : batch) {
+    if (!each.allocation->Wrap()) return HResult::InvalidArg;
+    AnnounceForeignEscape escape{.allocation = each.allocation->GetKernelHandle(),
+                                 .word = each.word,
+                                 .firstValue = each.firstValue,
+                                 .secondValue = each.secondValue};
+    QOR_TRY(device.Device().SendEscape(&escape));
+  }
+  for (const ForeignAllocation& each : batch) {
+    AddressAnswer a{each.firstValue}, b{each.secondValue};
+    if (Failed(QueryAllocationAddressEscape(device, a)) || Failed(QueryAllocationAddressEscape(device, b))) {
+      return HResult::Fail;
+    }
+    each.allocation->Wrap()->pairA = {a.first, b.first};
+    each.allocation->Wrap()->pairB = {a.second, b.second};
+  }
+  return HResult::Ok;
+}
+
+void ReferenceAllocationAndFlush(CoreDevice& device, GpuAllocation& allocation, u32 offset) {
+  CmdStream& stream = device.MainStream();
+  stream.Flush(FlushReason::AllocationEscape);
+  stream.Reserve(0, 1);
+  stream.AddAllocationReference(&allocation,
+                                {.kind = ReferenceKind::Touched, .address = allocation.GetBaseGpuAddress() + offset});
+}
+
+HResult FillAllocationThenFlush(CoreDevice& device, GpuAllocation& allocation, u32 value, u32 offset) {
+  BlitClient* blits = device.Blits();
+  if (!blits) return HResult::NotImplemented;
+  // The extra engine has a stream only once the application has asked for it.
+  CmdStream* extra = device.Settings().extraEngineEnable ? device.Stream(EngineType::ExtraCopy) : nullptr;
+  const bool filled = extra ? blits->FillMemory(allocation, offset, value, 1, FillFlag::Dwords, BlitEngine::CopyEngine,
+                                                BlitSlot::ExtraCopy)
+                            : blits->FillMemory(allocation, offset, value, 1, FillFlag::Dwords | FillFlag::Flag3,
+                                                BlitEngine::MemoryMover, BlitSlot::Main);
+  (extra ? *extra : device.MainStream()).Flush(FlushReason::AllocationEscape);
+  return filled ? HResult::Ok : HResult::Fail;
+}
+
+HResult CopyAllocationsWithEscape(CoreDevice& device, std::span<ExportedAllocation> allocations) {
+  if (!device.Blits()) return HResult::NotImplemented;
+  QOR_TRY(CheckAvailableMemory(device, allocations));
+  QOR_TRY(TouchOnGpu(device, allocations));
+  for (ExportedAllocation& each : allocations) {
+    const GpuAllocation& asked = each.companion ? *each.companion : *each.allocation;
+    QOR_TRY(Query(device,
+                  {.key = QueryAddressEscape::Key::Allocation,
+                   .value = asked.GetKernelHandle(),
+                   .allocationSize = asked.GetSize()},
+                  each.answer));
+  }
+  return HResult::Ok;
+}
+
+}  // namespace qor

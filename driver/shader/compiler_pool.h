@@ -1,0 +1,57 @@
+// The core device's instances of the shader compiler. Each compile borrows one.
+#pragma once
+
+#include "compiler/api/entry.h"
+#include "driver/front/containers/vector.h"
+#include "driver/front/settings/compile_config.h"
+#include "driver/shader/async_compile_pool.h"
+#include "driver/shader/compile_output_owner.h"
+#include "interface/result.h"
+
+namespace qor {
+
+// Thread-safe.
+class CompilerPool {
+ public:
+  CompilerPool(CompileOutputOwner& owner, const CompilePoolConfig& config);
+  virtual ~CompilerPool();
+
+  HResult Init();
+  const CompilePoolConfig& Config() const { return config_; }
+
+  // Waits while all the instances that may exist are busy. Null when none can be had.
+  sc::SCCompiler* AcquireCompiler();
+  void ReleaseCompiler(sc::SCCompiler* compiler);
+  [[nodiscard]] bool Compile(const sc::SCCompileInput& input, sc::SCShaderResult& result);
+  // Finishes the queued jobs, and destroys idle instances.
+  void Trim();
+
+  // Starts the workers unless they run. Null when compiles are synchronous, which a failed start makes them.
+  AsyncCompileThreadPool* StartAsyncThreadPool();
+  // Null until the workers have started.
+  AsyncCompileThreadPool* AsyncThreadPool();
+  // On a worker's thread.
+  virtual void RunJob(CompileJob&) {}
+
+ protected:
+  // A class that overrides RunJob calls this first in its destructor.
+  void StopAsyncThreadPool() { threads_.reset(); }
+
+ private:
+  sc::SCCompiler* CreateInstance();
+  void DestroyIdle(size_t keep);
+
+  CompileOutputOwner& owner_;
+  CompilePoolConfig config_;
+  const sc::SCEntryTable entries_;
+  sc::SCClientCallbacks callbacks_;
+  u32 limit_ = 0;  // 0: each compile has an instance of its own
+
+  Lock lock_;
+  platform::ConditionVariable instanceReturned_;
+  Vector<sc::SCCompiler*> idle_;
+  u32 instanceCount_ = 0;
+  Owned<AsyncCompileThreadPool> threads_;
+};
+
+}  // namespace qor

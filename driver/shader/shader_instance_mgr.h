@@ -1,0 +1,38 @@
+// Shares one shader object among all creations of the same program, so that it is compiled once.
+#pragma once
+
+#include "driver/shader/shader_instance_table.h"
+#include "driver/shader/shader_object.h"
+
+namespace qor {
+
+// Thread-safe. Shaders are created outside its locks.
+class ShaderInstanceMgr {
+ public:
+  // `stageMask` has, from its lowest bit, the pixel, vertex, geometry, compute, hull and domain stage. A stage that
+  // gets no table shares nothing.
+  ShaderInstanceMgr(CoreDevice& device, u32 stageMask);
+
+  // Null on failure. Leaves the program's key in the description.
+  ShaderObject* FindOrCreateShader(ShaderCreateDesc& desc, StageCode stage, bool withStreamOutput = false);
+  // Does nothing for null.
+  void ReleaseShader(ShaderObject* shader);
+
+ private:
+  // For the trace.
+  enum class SkipReason : u32 { NoTable = 1, SpecialDescription, StreamOutput, NoEntry, FailedBefore };
+
+  struct Stage {
+    Owned<ShaderInstanceTable> table;
+    Lock lock;
+    platform::ConditionVariable created;
+  };
+
+  ShaderObject* CreateUnshared(const ShaderCreateDesc& desc, StageCode stage, bool withStreamOutput, SkipReason reason);
+  ShaderObject* CreateShared(const ShaderCreateDesc& desc, StageCode stage);
+
+  CoreDevice& device_;
+  std::array<Stage, kStageCodeCount> stages_;
+};
+
+}  // namespace qor

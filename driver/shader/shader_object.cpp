@@ -1,0 +1,94 @@
+#include "driver/shader/shader_object.h"
+
+#include "common/dxbc/tokens.h"
+#include "common/il/tokens.h"
+#include "driver/device/core_device.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+
+namespace qor {
+namespace {
+
+constexpr u32 kChunkTag = 0x52444853;  // "SHDR"
+
+bool IsLanguageOf(StageCode stage, il::Language language) {
+  using enum il::Language;
+  switch (stage) {
+    case StageCode::Compute: return language == Compute;
+    case StageCode::Vertex: return language == Vertex3 || language == Vertex4 || language == Vertex5;
+    case StageCode::Geometry: return language == Geometry4 || language == Geometry5;
+    case StageCode::Pixel: return language == Pixel3 || language == Pixel4 || language == Pixel5;
+    default: return true;
+  }
+}
+
+bool IsProgramOf(StageCode stage, dxbc::ProgramType type) {
+  using enum dxbc::ProgramType;
+  constexpr dxbc::ProgramType kCheckedTypes[] = {Compute, Vertex, Geometry, Pixel};
+  return ToUnderlying(stage) >= std::size(kCheckedTypes) || type == kCheckedTypes[ToUnderlying(stage)];
+}
+
+bool FitsStage(const ShaderCreateDesc& desc, StageCode stage) {
+  if (!desc.il.empty()) return IsLanguageOf(stage, il::Language(Bits<0, 8>(desc.il[0])));
+  return desc.dxbc.empty() || IsProgramOf(stage, dxbc::VersionToken(desc.dxbc[0]).Type());
+}
+
+}  // namespace
+
+ShaderObject::ShaderObject(CoreDevice& device, StageCode stage)
+    : device_(device), lock_(device.Device().IsThreadSafe()), stage_(stage) {}
+
+HResult ShaderObject::Init(const ShaderCreateDesc& desc, bool withStreamOutput) {
+  if (!FitsStage(desc, stage_)) return HResult::Fail;
+  QOR_TRY(SetBytecode(desc));
+  if (withStreamOutput && desc.streamOutputEntryCount != 0) QOR_TRY(InitStreamOutput(desc));
+  return device_.Settings().compileLayeredShaders ? Compile(desc) : HResult::Ok;
+}
+
+HResult ShaderObject::SetBytecode(const ShaderCreateDesc& desc) {
+  options_ = desc.options;
+  if (stage_ != StageCode::Pixel) options_.Clear(ShaderOption::ReplaceFirstMsaaLoad | ShaderOption::PixelOption1);
+  linked_ = desc.linked;
+  internal_ = desc.internal && !linked_;
+  clientValues_ = desc.clientValues;
+  QOR_TRY(CopyStreamOutput(desc.streamOutput));
+  constexpr u32 kChunkHeader[] = {kChunkTag, 0};
+  const bool copied = desc.dxbc.empty() || (bytecode_.Append(kChunkHeader) && bytecode_.Append(desc.dxbc));
+  return copied ? HResult::Ok : HResult::OutOfMemory;
+}
+
+HResult ShaderObject::CopyStreamOutput(const StreamOutputDesc& desc) {
+  constexpr size_t kEntryWords[] = {3, 5};
+  streamOutputFormat_ = desc.format;
+  if (desc.format >= std::size(kEntryWords)) return HResult::Ok;
+  for (size_t i = 0; i < desc.lists.size(); ++i) {
+    const auto [entries, count] = desc.lists[i];
+    if (entries && !streamOutputLists_[i].Append({entries, count * kEntryWords[desc.format]}))
+      return HResult::OutOfMemory;
+  }
+  return HResult::Ok;
+}
+
+HResult ShaderObject::Compile(const ShaderCreateDesc& desc) {
+  if (linked_) {
+    usage_ = linked_->usage_;
+  } else if (!desc.il.empty()) {
+    if (!il_.Append(desc.il)) return HResult::OutOfMemory;
+  } else if (!desc.dxbc.empty()) {
+    // The driver's translator binds through a root signature; there is none for the core device's slots.
+    return HResult::NotImplemented;
+  }
+  return HardwareCompile(desc);
+}
+
+Owned<ShaderObject> CreateShaderObject(CoreDevice& device, StageCode stage, const ShaderCreateDesc& desc,
+                                       bool withStreamOutput) {
+  Owned<ShaderObject> shader;
+  HResult result = device.ConstructShader(stage, withStreamOutput, shader);
+  if (Succeeded(result)) result = shader ? shader->Init(desc, withStreamOutput) : HResult::OutOfMemory;
+  if (Succeeded(result)) return shader;
+  if (!desc.internal) device.Device().SetError(result);
+  return nullptr;
+}
+
+}  // namespace qor

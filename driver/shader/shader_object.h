@@ -1,0 +1,118 @@
+// One shader of the core device. The hardware layer's classes add the machine code.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+
+#include "common/flags.h"
+#include "driver/front/heap.h"
+#include "driver/front/lock.h"
+#include "driver/hwl/stage_code.h"
+#include "interface/result.h"
+
+namespace qor {
+
+class CoreDevice;
+class ShaderObject;
+
+// Three lists whose entries have 3 words in format 0 and 5 in format 1. Other formats have none.
+struct StreamOutputDesc {
+  struct List {
+    const u32* entries = nullptr;
+    u32 count = 0;
+  };
+
+  std::array<List, 3> lists;
+  u32 format = 0;
+};
+
+enum class ShaderOption : u32 {
+  ReplaceFirstMsaaLoad = 1 << 0,  // this and the next apply to pixel shaders only
+  PixelOption1 = 1 << 1,
+  Option2 = 1 << 2,
+  DebugArrays = 1 << 3,
+  DebugInfo = 1 << 4,
+  Option5 = 1 << 5,
+  Option6 = 1 << 6,
+};
+QOR_FLAGS(ShaderOption)
+
+// The program is DXBC, or QORIL, or that of the linked shader.
+struct ShaderCreateDesc {
+  std::span<const u32> dxbc;  // from the version token on
+  std::span<const u32> il;
+  const ShaderObject* linked = nullptr;
+  Flags<ShaderOption> options;
+  StreamOutputDesc streamOutput;
+  u32 streamOutputEntryCount = 0;
+  std::array<u32, 2> clientValues{};
+  // The driver's own shaders fail without telling the runtime.
+  bool internal = false;
+  u64 cacheKey = 0;  // 0 until it has been computed
+};
+
+// What a shader takes from the bindings, as its translation found.
+struct ShaderResourceUsage {
+  u32 resourceRegisters = 0;
+  u32 constantBuffers = 0;
+  u32 samplerMask = 0;
+  u32 translationFlags = 0;
+};
+
+class ShaderObject {
+ public:
+  ShaderObject(CoreDevice& device, StageCode stage);
+  virtual ~ShaderObject() = default;
+
+  // Copies the description, and compiles.
+  HResult Init(const ShaderCreateDesc& desc, bool withStreamOutput);
+
+  StageCode Stage() const { return stage_; }
+  Flags<ShaderOption> Options() const { return options_; }
+  bool IsInternal() const { return internal_; }
+  const ShaderObject* Linked() const { return linked_; }
+  // A chunk: its tag, a zero, and the tokens. Empty without DXBC.
+  std::span<const u32> Bytecode() const { return bytecode_; }
+  std::span<const u32> Il() const { return il_; }
+  const ShaderResourceUsage& ResourceUsage() const { return usage_; }
+  u32 StreamOutputFormat() const { return streamOutputFormat_; }
+  std::span<const u32> StreamOutputList(u32 index) const { return streamOutputLists_[index]; }
+  const std::array<u32, 2>& ClientValues() const { return clientValues_; }
+
+ protected:
+  virtual HResult HardwareCompile(const ShaderCreateDesc& desc) = 0;
+  // A geometry shader that streams out makes its stream-output object here, before it is compiled.
+  virtual HResult InitStreamOutput(const ShaderCreateDesc&) { return HResult::NotImplemented; }
+
+  CoreDevice& device_;
+  CheckedLock lock_;
+
+ private:
+  friend class ShaderInstanceMgr;
+
+  HResult SetBytecode(const ShaderCreateDesc& desc);
+  HResult CopyStreamOutput(const StreamOutputDesc& desc);
+  HResult Compile(const ShaderCreateDesc& desc);
+
+  const StageCode stage_;
+  Flags<ShaderOption> options_;
+  bool internal_ = false;
+  const ShaderObject* linked_ = nullptr;
+  Vector<u32> bytecode_;
+  Vector<u32> il_;
+  ShaderResourceUsage usage_;
+  u32 streamOutputFormat_ = 0;
+  std::array<Vector<u32>, 3> streamOutputLists_;
+  std::array<u32, 2> clientValues_{};
+
+  // The instance manager's, under its lock of the stage. An object that is not shared has no references.
+  u64 cacheKey_ = 0;
+  u32 references_ = 0;
+};
+
+// Null on failure, which is reported to the runtime unless the shader is internal.
+Owned<ShaderObject> CreateShaderObject(CoreDevice& device, StageCode stage, const ShaderCreateDesc& desc,
+                                       bool withStreamOutput = false);
+
+}  // namespace qor

@@ -5,11 +5,15 @@ namespace qor::sc {
 namespace {
 
 constexpr std::pair<InstFlag, MachineInstFlag> kInheritedFlags[] = {
-    {InstFlag::Held, MachineInstFlag::Essential},          {InstFlag::Collected, MachineInstFlag::WritesInactiveLanes},
-    {InstFlag::Needed, MachineInstFlag::Needed},           {InstFlag::ForwardedProducer, MachineInstFlag::Flag4},
-    {InstFlag::PhiCopy, MachineInstFlag::Flag5},           {InstFlag::LaneSequential, MachineInstFlag::Flag7},
-    {InstFlag::ThreadIdInGroup, MachineInstFlag::Flag11},  {InstFlag::GroupId, MachineInstFlag::Flag12},
-    {InstFlag::DispatchThreadId, MachineInstFlag::Flag13},
+    {InstFlag::Held, MachineInstFlag::Essential},
+    {InstFlag::Collected, MachineInstFlag::WritesInactiveLanes},
+    {InstFlag::Needed, MachineInstFlag::Needed},
+    {InstFlag::ForwardedProducer, MachineInstFlag::Flag4},
+    {InstFlag::PhiCopy, MachineInstFlag::PhiCopy},
+    {InstFlag::LaneSequential, MachineInstFlag::LaneSequential},
+    {InstFlag::ThreadIdInGroup, MachineInstFlag::ThreadIdInGroup},
+    {InstFlag::GroupId, MachineInstFlag::GroupId},
+    {InstFlag::DispatchThreadId, MachineInstFlag::DispatchThreadId},
 };
 
 void CopyResultModes(const SCInst* inst, SCMachineInstValu& valu) {

@@ -31,8 +31,10 @@ void CollectInterpolatedChannels(SCSelector& s, const SCBlock* block) {
 bool IsUniformSrc(const SCInst* inst, u32 k) {
   if (inst->IsSrcConstantKind(k)) return true;
   const SCInst* const def = FindComponentDef(inst, k, kX).def;
-  return def && def->Is(IrOp::LoadConstant) && def->GetSrcType(1) == RegType::ConstBuffer &&
-         def->GetSrcDef(2)->IsLiteral();
+  if (!def || !def->Is(IrOp::LoadConstant) || !def->GetSrcDef(2)->IsLiteral()) return false;
+  const SCInst* const buffer = def->GetSrcDef(1);
+  return buffer->Is(IrOp::FetchDescriptor351) ? buffer->GetSrcDef(1)->IsLiteral()
+                                              : buffer->DstType() == RegType::ConstBuffer;
 }
 
 bool IsUniformIfCondition(const SCInst* test) {
@@ -138,7 +140,7 @@ LoopControl LoadLoopControl(SCSelector& s, const SCLoopHeaderBlock* header) {
     if (!descriptor) s.compiler.Fail(SCError::Unsupported, "the loop constants have no descriptor");
   }
   SCMachineInst* const load = b.EmitTo(MachineReg::NewSgpr(header->isRepeat ? 4 : 16), Op::SBufferLoadDwordx,
-                                       descriptor, 16 * constant->Dst().regNum, 0);
+                                       descriptor, kVectorBytes * constant->Dst().regNum, 0);
   if (header->isRepeat) return {.count = load};
   SCMachineInst* const start = b.Emit(Op::SMovB32, Dword(load, kY));
   return {Dword(load, kX), start, Dword(load, kZ), start};

@@ -6,10 +6,10 @@
 
 namespace qor::sc {
 
-inline constexpr u32 kAddressBytes = 8;
+inline constexpr u32 kAddressBytes = 4 * kAddressDwords;
 inline constexpr u32 kVectorBytes = 4 * kNumChannels;
-inline constexpr u32 kBufferDescriptorBytes = 16;  // Of a sampler, too.
-inline constexpr u32 kImageDescriptorBytes = 32;
+inline constexpr u32 kBufferDescriptorBytes = 4 * kBufferDescriptorDwords;  // Of a sampler, too.
+inline constexpr u32 kImageDescriptorBytes = 4 * kImageDescriptorDwords;
 
 // The descriptors of the driver's ring table, by dword offset. Those of scratch memory come before them.
 namespace ring_table {

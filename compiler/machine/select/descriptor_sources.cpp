@@ -69,7 +69,7 @@ DescriptorSrc FindInRange(SCSelector& s, const SCInst* inst, Request request, u3
   }
 
   MachineBuilder b = s.AtEnd();
-  const bool isRootView = 4 * entry.size == kAddressBytes;
+  const bool isRootView = entry.size == kAddressDwords;
   const MachineSrc offset = EmitRangeOffset(b, entry, index && !isRootView ? *index : entry.clientIndex, request);
   MachineSrc table = LoadTablePointer(s, entry);
   // The descriptors of fragment masks mirror those of their images at another address.

@@ -1,6 +1,7 @@
 // What is left to do when every block has been selected.
 #include "compiler/machine/select/finish.h"
 
+#include "compiler/machine/ir/perm_selector.h"
 #include "compiler/machine/select/hardware_inputs.h"
 #include "compiler/machine/select/operands.h"
 
@@ -60,8 +61,7 @@ MachineSrc PackHalves(const SCSelector& s, MachineBuilder b, MachineSrc low, Mac
   if (def && def->Info().dstType == DataType::Float && s.isa.HasOpcode(Op::VPackB32F16)) {
     return b.Emit(Op::VPackB32F16, low, high);
   }
-  const u32 selector = (isUpper(high) ? 0x07060000 : 0x05040000) | (isUpper(low) ? 0x0302 : 0x0100);
-  return b.Emit(Op::VPermB32, dwordOf(high), dwordOf(low), selector);
+  return b.Emit(Op::VPermB32, dwordOf(high), dwordOf(low), perm::JoinHalves(low.slot.offset, high.slot.offset));
 }
 
 void CompletePairedPhi(SCSelector& s, const SCInst* inst) {

@@ -140,7 +140,7 @@ SCMachineInst* GetFullThreadId(SCSelector& s) {
   SCMachineInst*& input = s.shared.threadId;
   if (!input || input->GetDstRegister() != 0 || input->GetDst()->Dwords() < kComputeInputVgprs) {
     input = s.AtEntry().EmitTo(MachineReg::Vgpr(0, 4 * kComputeInputVgprs), SysInput);
-    input->flags.Set(MachineInstFlag::Flag11);
+    input->flags.Set(MachineInstFlag::ThreadIdInGroup);
   }
   s.builder.compute.lastThreadIdComponent = kZ;
   return input;

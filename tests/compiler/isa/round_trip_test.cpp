@@ -46,7 +46,7 @@ class RoundTripTest : public testing::TestWithParam<u32>, public test::MachineIr
     const BufferFields buffer{.op = hw, .offen = true, .vaddr = kA, .vdata = kDst, .dfmt = 4, .nfmt = 7};
     if (inst->As<SCMachineInstTbuffer>()) return encoder.EncodeMtbuf(buffer);
     if (inst->IsBuffer()) return encoder.EncodeMubuf(buffer);
-    if (inst->Is(SMemtime, SMemrealtime) || inst->IsScalarMemory()) return encoder.EncodeSmemImm(hw, kDst, 0, 0);
+    if (inst->Is(SMemtime, SMemrealtime) || inst->IsScalarMemory()) return encoder.EncodeSmemImm(hw, kDst, kA / 2, 0);
     if (inst->Is(SSetregImm32B32) || inst->Class() == Class::Vmadak) encoder.SetLiteral(1000);
     if (op == SCbranchFork) return encoder.EncodeSopk(hw, kA, 1);
     if (op == SCbranchGFork) return encoder.EncodeSop2(hw, 0, kA, kB);
@@ -60,8 +60,8 @@ class RoundTripTest : public testing::TestWithParam<u32>, public test::MachineIr
       case Class::Sopk: return encoder.EncodeSopk(hw, kDst, 1);
       case Class::Vop1: return encoder.EncodeVop1(hw, kDst, V(kA));
       case Class::Vopc: return encoder.EncodeVopc(hw, V(kA), kB);
-      case Class::Vintrp: return encoder.EncodeVintrp(hw, kDst, 2, 3, 1);
-      case Class::Export: return encoder.EncodeExp({15, 0});
+      case Class::Vintrp: return encoder.EncodeVintrp(hw, kDst, op == VInterpMovF32 ? 2 : kB, 3, 1);
+      case Class::Export: return encoder.EncodeExp({.enable = 7, .vsrc = {kA, kB, kC}});
       default:
         return inst->IsValu() ? encoder.EncodeVop2(hw, kDst, op == VWritelaneB32 ? kA : V(kA), kB)
                               : encoder.EncodeSopp(hw, 0);
@@ -72,7 +72,27 @@ class RoundTripTest : public testing::TestWithParam<u32>, public test::MachineIr
   SCIsaEncoder encoder{isa};
 };
 
-TEST_P(RoundTripTest, EveryOpcodeComesBackByName) {
+// Whether the operand is the register that its field named. An opcode may also ignore a field, or imply a register.
+bool IsFrom(const gpu::Operand& operand, u32 field) {
+  using Kind = gpu::Operand::Kind;
+  const bool isRegister = operand.kind == Kind::Vgpr || (operand.kind == Kind::Sgpr && operand.index < gpu::kVcc);
+  return !isRegister || operand.index == field;
+}
+
+void ExpectFieldsInPlace(const gpu::Instruction& inst, const SCMachineInst& encoded) {
+  const std::string_view name = encoded.Info().name;
+  const bool accumulates = name.starts_with("v_mac_") || encoded.Is(VInterpP2F32);
+  const bool readsDst = encoded.Class() == Class::Sopk || name.starts_with("s_bitset") || name.starts_with("s_cmov");
+  const auto from = [&](const gpu::Operand& operand, u32 field) {
+    return IsFrom(operand, field) || ((accumulates || readsDst) && IsFrom(operand, kDst));
+  };
+  EXPECT_TRUE(IsFrom(inst.dst, kDst) && from(inst.src[0], kA) && from(inst.src[1], kB) &&
+              from(inst.src[2], encoded.Is(VMadmkF32, VMadmkF16) ? kB : kC) && IsFrom(inst.address, kA) &&
+              IsFrom(inst.data[0], encoded.IsBuffer() || encoded.IsImage() ? kDst : kB) && IsFrom(inst.data[1], kC))
+      << gpu::ToText(inst);
+}
+
+TEST_P(RoundTripTest, EveryOpcodeComesBackWithItsFields) {
   for (u32 number = 0; number < kNumMachineOps; ++number) {
     const auto op = MachineOp(number);
     // These two borrow the number of another instruction.
@@ -81,7 +101,9 @@ TEST_P(RoundTripTest, EveryOpcodeComesBackByName) {
     SCOPED_TRACE(name);
     EncodeInNaturalFormat(op);
     try {
-      EXPECT_EQ(Decoded().info->name, name);
+      const gpu::Instruction decoded = Decoded();
+      EXPECT_EQ(decoded.info->name, name);
+      ExpectFieldsInPlace(decoded, *Create(op));
     } catch (const gpu::Fault& fault) {
       ADD_FAILURE() << fault.message;
     }

@@ -8,10 +8,6 @@
 namespace qor::sc {
 namespace {
 
-constexpr u32 kAddressDwords = 2;
-constexpr u32 kBufferDescriptorDwords = 4;
-constexpr u32 kImageDescriptorDwords = 8;
-
 // The sources of a DescriptorDecl.
 constexpr u32 kDescriptorIndexSrc = 1;
 constexpr u32 kDescriptorTableSrc = 2;

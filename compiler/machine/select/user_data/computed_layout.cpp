@@ -11,7 +11,6 @@ namespace {
 using enum UsageKind;
 
 constexpr u32 kSpillTable = 1;
-constexpr u32 kAddressDwords = 2;
 
 // These take the first registers, in this order.
 constexpr UsageKind kLeadingKinds[] = {FetchShader, VertexBuffer, RingTable, StreamOut};

@@ -6,8 +6,6 @@ namespace {
 
 using enum UserDataId;
 
-constexpr u32 kImageDescriptorDwords = 8;
-
 // clang-format off
 constexpr UsageKindInfo kUsageKinds[kNumUsageKinds] = {
     {ResourceTable,         Resource,        TwoLevelResourceTable,         2, kImageDescriptorDwords},

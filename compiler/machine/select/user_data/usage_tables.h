@@ -13,6 +13,10 @@ namespace qor::sc {
 
 class SCMachineInst;
 
+inline constexpr u32 kAddressDwords = 2;
+inline constexpr u32 kBufferDescriptorDwords = 4;
+inline constexpr u32 kImageDescriptorDwords = 8;
+
 enum class UsageKind : u8 {
   Resource = 0,
   Sampler = 1,

@@ -163,7 +163,7 @@ void StoreParameter(SCSelector& s, const SCInst* inst, const ExportTarget& targe
     SCMachineInstBuffer& access = SetBufferAddress(store, BufferAddress::Offset, address);
     access.glc = true;
     SetConstantOffset(access, 4 * (kNumChannels * GetFirstEnabledComponentValue(inst) + c));
-    values[c].StoreIn(store, 2);
+    values[c].StoreIn(store, kMachineDataSrc);
     SetBufferDescriptor(store, descriptor);
     AppendMemoryTokens(s, inst, store);
     s.Append(store)->SetKept();

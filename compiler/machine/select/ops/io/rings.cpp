@@ -11,7 +11,6 @@ using enum MachineOp;
 
 constexpr u32 kValueSrc = 1;
 constexpr u32 kVertexOffsetSrc = 2;
-constexpr u32 kMachineDataSrc = 2;
 
 // In the export ring, the dwords of a wave's vertices are interleaved.
 constexpr u32 kExportRingDwordPitch = 256;

@@ -46,7 +46,8 @@ void EmitStore(SCSelector& s, const SCStreamOutDeclaration& row, const OutputVal
   SCMachineInst* const store = s.Create(GetBufferOpcode(BufferAccess::TypedStore, count, row.storesHalves));
   SCMachineInstBuffer& access = SetBufferAddress(store, BufferAddress::Index, EmitVertexIndex(s, row.buffer),
                                                  s.shared.streamOutByteOffsets[row.buffer]);
-  EmitData(s, std::span(values).subspan(channels.First(), count), valuesAreHalves, row.storesHalves).StoreIn(store, 2);
+  EmitData(s, std::span(values).subspan(channels.First(), count), valuesAreHalves, row.storesHalves)
+      .StoreIn(store, kMachineDataSrc);
   SetBufferDescriptor(store, LoadStreamOutBufferDescriptor(s, row.buffer));
   access.offset = 4 * row.bufferOffset;
   access.glc = access.slc = access.scratchAccess = true;

@@ -6,6 +6,9 @@
 
 namespace qor::sc {
 
+// Of a store or an atomic on a buffer or an image.
+inline constexpr u32 kMachineDataSrc = 2;
+
 // Formatted accesses take the format from the descriptor, typed ones from the instruction, and raw ones move dwords.
 enum class BufferAccess : u8 { RawLoad, RawStore, FormattedLoad, FormattedStore, TypedLoad, TypedStore };
 

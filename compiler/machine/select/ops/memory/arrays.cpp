@@ -11,7 +11,6 @@ namespace {
 using enum MachineOp;
 
 constexpr u32 kIndexSrc = 2;
-constexpr u32 kMachineDataSrc = 2;
 
 // Where the element that an instruction names lies in the lane's scratch memory. The accesses to its channels, one
 // dword each, share the address register.

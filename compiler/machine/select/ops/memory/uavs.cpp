@@ -10,7 +10,6 @@ using enum MachineOp;
 
 constexpr u32 kDataSrc = 1;
 constexpr u32 kAddressSrc = 2;
-constexpr u32 kMachineDataSrc = 2;
 
 // The opcodes of one kind of atomic.
 struct AtomicOpcodes {

@@ -48,6 +48,9 @@ class [[nodiscard]] StreamWriter : public Writer {
 
 class HwlCmdBuffer final : public CmdStream {
  public:
+  // The list entries of one reference.
+  static constexpr u32 kReferenceEntries = 2;
+
   HwlCmdBuffer(CoreDevice& device, PacketHooks& hooks, const StreamDesc& desc);
 
   // Every stream of the core device is one.
@@ -151,9 +154,6 @@ class HwlCmdBuffer final : public CmdStream {
   void WaitConstEngineCounter();
 
  private:
-  // The list entries of one reference.
-  static constexpr u32 kReferenceEntries = 2;
-
   void SwitchMode(StreamModes from, StreamModes to) override;
   u32 GetFenceWriteDwords() const override;
   void WriteFenceWrite(std::span<u32> space, u64 value, GpuAddress address) const override;

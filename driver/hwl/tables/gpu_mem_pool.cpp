@@ -11,7 +11,6 @@ namespace {
 
 constexpr u32 kTableAlignment = 64;
 constexpr u32 kTableCopyDwords = 5;
-constexpr u32 kReferenceEntries = 2;
 
 }  // namespace
 
@@ -19,7 +18,7 @@ void GpuMemPool::Prepare(u64 required, u64& pending) {
   if (const u64 changed = pending & required) {
     if (Acquire(changed)) pending &= ~changed;
   } else if (dirty_ && required != 0) {
-    services_.stream.Reserve(0, kReferenceEntries);
+    services_.stream.Reserve(0, HwlCmdBuffer::kReferenceEntries);
     ReferenceInStream();
   }
 }
@@ -48,7 +47,7 @@ bool GpuMemPool::Acquire(u64 mask) {
   const u32 entrySize = services_.table.EntrySize(kind_);
   const std::optional<RingBlock> block = TakeBlock((count - 1) * entrySize + std::bit_ceil(entrySize));
   if (block) {
-    services_.stream.Reserve(kTableCopyDwords, kReferenceEntries);
+    services_.stream.Reserve(kTableCopyDwords, HwlCmdBuffer::kReferenceEntries);
     if (services_.table.ReadEntries(kind_, 0, count, *block->allocation, block->offset)) {
       block_ = *block;
       entryCount_ = count;

@@ -13,7 +13,6 @@ namespace {
 
 using namespace pm4;
 
-constexpr u32 kReferenceEntries = 2;
 constexpr u32 kWaveThreads = 64;
 constexpr u32 kStreamThreads = 16;
 
@@ -42,7 +41,7 @@ bool ShaderRing::Update() {
     std::array<Descriptor, kMaxDescriptors> descriptors{};
     const u32 dwords = FillDescriptors(descriptors) * u32(descriptors[0].size());
     const auto words = std::bit_cast<std::array<u32, sizeof(descriptors) / sizeof(u32)>>(descriptors);
-    stream_.Reserve(dwords + 2, kReferenceEntries);
+    stream_.Reserve(dwords + 2, HwlCmdBuffer::kReferenceEntries);
     table_.WriteEntries(kRingTable, ToUnderlying(kind_), std::span(words).first(dwords));
     Reference();
   }

@@ -1,0 +1,237 @@
+// Filling and submitting command streams, and their fences.
+#include <random>
+
+#include "driver/memory/stream/allocation_escapes.h"
+#include "driver/memory/stream/chunk_ring.h"
+#include "interface/allocation_escapes.h"
+#include "tests/driver/streams/stream_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using namespace pm4;
+
+struct StreamTest : testing::Test, StreamBench {
+  static void Store(HwlCmdBuffer& stream, GpuAllocation* target, u32 dword, u32 value) {
+    stream.CopyData({DataSource::Immediate, value, DataDestination::Memory, dword * sizeof(u32)}, nullptr, target);
+  }
+};
+
+// The GPU refuses a packet that is split, and any dword that was never written.
+TEST(Streams, RandomWritesArriveWholeAndInOrder) {
+  enum Road { kChunks, kAdaptiveChunks, kRender, kRenderWithFenceMemory };
+  for (const host::ChipProfile& chip : host::ChipProfiles()) {
+    for (Road road : {kChunks, kAdaptiveChunks, kRender, kRenderWithFenceMemory}) {
+      SCOPED_TRACE(chip.Name() + " road " + std::to_string(road));
+      StreamBench bench(chip);
+      SettingsBlock& settings = bench.Settings();
+      settings.graphicsMaxCommandBytes0 = 1024;
+      settings.graphicsMinCommandBytes0 = 256;
+      settings.graphicsMaxAllocations = 12;
+      settings.graphicsMaxPatches = 40;
+      settings.chunkAdaptScale = road == kAdaptiveChunks;
+      settings.streamAccessOverride = true;
+      if (road >= kRender) bench.RefuseChunks();
+      if (road == kRenderWithFenceMemory) bench.Caps().caps.Clear(AdapterCap::VirtualAddressing);
+      HwlCmdBuffer& stream = bench.Open();
+      bench.device->writesPreambles = true;
+      stream.AddClosingRoom(StreamMode::Graphics, {{kEventDwords}});
+
+      std::vector<GpuAllocation*> targets(16);
+      for (GpuAllocation*& target : targets) std::ranges::fill(bench.Contents(target = bench.Allocate()), 0);
+      std::vector<std::array<u32, 1024>> model(targets.size());
+      std::mt19937 random(road);
+      for (u32 step = 1; step < 2000; ++step) {
+        const u32 which = random() % targets.size(), first = random() % 1000;
+        const std::vector<u32> data(1 + random() % 20, step);
+        std::ranges::copy(data, &model[which][first]);
+        stream.Reserve(WriteDataDwords(u32(data.size())), 1);
+        stream.WriteData({targets[which], first * sizeof(u32)}, data);
+        stream.AddAllocationReference(targets[which], {.kind = ReferenceKind::CopyData});
+        if (random() % 100 == 0) stream.Flush(FlushReason::Application);
+        if (random() % 200 == 0) stream.AdaptChunkSizes(0);
+      }
+      for (size_t i = 0; i < targets.size(); ++i) EXPECT_TRUE(std::ranges::equal(bench.Contents(targets[i]), model[i]));
+
+      EXPECT_GT(bench.submissions.size(), 30u);
+      for (const StreamBench::Words& words : bench.submissions) {
+        if (words[0] == kOldFiller || words[0] == kNewFiller) continue;
+        ASSERT_EQ(words[0], Header(Opcode::NumInstances, 2));
+        ASSERT_EQ(words[1], 15u);
+        ASSERT_EQ(std::ranges::count(words, Header(Opcode::EventWrite, 2)), 1);
+      }
+      EXPECT_TRUE(bench.reportedErrors.empty());
+    }
+  }
+}
+
+TEST_F(StreamTest, FlushesOnlyWhatHoldsCommandsAndOnlyWhenFull) {
+  HwlCmdBuffer& stream = Open();
+  const u32 id = stream.OpenFenceId();
+  EXPECT_FALSE(stream.Flush(FlushReason::Application));
+  stream.Packets(stream.FreeDwords() - 3).Nop(stream.FreeDwords() - 3);
+  stream.SetContextReg(ContextReg::DepthInfo, 0);
+  EXPECT_EQ(stream.OpenFenceId(), id);
+  EXPECT_EQ(stream.Reserve(1), Shortage::Dwords);
+  EXPECT_TRUE(stream.IsFenceComplete(id));
+  EXPECT_FALSE(stream.IsFenceComplete(stream.OpenFenceId()));
+
+  // A wait for an empty buffer ends too.
+  EXPECT_EQ(stream.WaitForFence(stream.OpenFenceId()), HResult::Ok);
+  EXPECT_TRUE(stream.GetSpace(1 << 20).empty());
+  EXPECT_EQ(reportedErrors.at(0), HResult::OutOfMemory);
+}
+
+TEST_F(StreamTest, FencesAgreeWithTheKernelFarBehind) {
+  constexpr u32 kCount = 600;
+  Settings().chunkRingDepth0 = Settings().chunkRingDepth1 = Settings().chunkRingDepth2 = 2 * kCount;
+  Settings().chunkBytes0 = Settings().chunkBytes1 = 4096;
+  HwlCmdBuffer& stream = Open();
+  GpuAllocation* target = Allocate();
+  const u32* values = Contents(target).data();
+  const u32 first = stream.OpenFenceId();
+  kernel.HoldCompletion(true);
+  for (u32 i = 0; i < kCount; ++i) {
+    Store(stream, target, i, i + 1);
+    stream.Flush(FlushReason::Application);
+  }
+  for (u32 i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(!stream.IsFenceComplete(first + i) && target->IsBusy());
+    ASSERT_TRUE(kernel.CompleteOneSubmission());
+    ASSERT_TRUE(stream.IsFenceComplete(first + i));
+    ASSERT_EQ(values[i], i + 1);
+  }
+  EXPECT_FALSE(target->IsBusy());
+  kernel.HoldCompletion(false);
+}
+
+TEST_F(StreamTest, AFailedSubmissionIsReportedAndEndsWithThoseBeforeIt) {
+  HwlCmdBuffer& stream = Open();
+  GpuAllocation* target = Allocate();
+  kernel.HoldCompletion(true);
+  Store(stream, target, 0, 1);
+  stream.Flush(FlushReason::Application);
+  Store(stream, target, 0, 2);
+  kernel.FailCall(1);
+  stream.Flush(FlushReason::Application);
+  EXPECT_EQ(reportedErrors.size(), 1u);
+  EXPECT_TRUE(target->IsBusy());
+  kernel.CompleteOneSubmission();
+  kernel.HoldCompletion(false);
+  EXPECT_EQ(Contents(target)[0], 1u);
+  Store(stream, target, 0, 3);
+  EXPECT_EQ(Contents(target)[0], 3u);
+}
+
+TEST_F(StreamTest, AStreamThatNeverSubmitsDropsFullBuffers) {
+  Settings().contextKind = 2;
+  HwlCmdBuffer& stream = Open();
+  for (u32 i = 0; i < 20000; ++i) stream.SetInstanceCount(i);
+  EXPECT_TRUE(submissions.empty() && reportedErrors.empty());
+}
+
+TEST_F(StreamTest, EveryEngineReachesItsFence) {
+  Open();
+  EXPECT_EQ(device->CreateStream(EngineType::Main, StreamKind::Graphics), HResult::InvalidArg);
+  for (auto [engine, kind] : {std::pair{EngineType::SyncCopy, StreamKind::Copy},
+                              {EngineType::Compute, StreamKind::Compute},
+                              {EngineType::Upload, StreamKind::Graphics}}) {
+    ASSERT_EQ(device->CreateStream(engine, kind), HResult::Ok);
+    const u32 id = device->Stream(engine)->OpenFenceId();
+    EXPECT_EQ(device->Stream(engine)->WaitForFence(id), HResult::Ok);
+    EXPECT_TRUE(device->Stream(engine)->IsFenceComplete(id));
+  }
+  EXPECT_EQ(submissions.size(), 3u);
+}
+
+TEST(Streams, ACopyWaitsForTheMainStreamsUseOfItsSource) {
+  for (u32 ringSize : {1, 2}) {
+    StreamBench bench;
+    bench.RefuseChunks();
+    bench.Settings().semaphoreRingSize = ringSize;
+    HwlCmdBuffer& main = bench.Open();
+    ASSERT_EQ(bench.device->CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::Ok);
+    HwlCmdBuffer& copies = HwlCmdBuffer::From(*bench.device->Stream(EngineType::ExtraCopy));
+    GpuAllocation *source = bench.Allocate(), *target = bench.Allocate();
+    for (u32 value = 1; value < 8; ++value) {
+      // Nobody waits for these.
+      for (u32 i = 0; i < value % 3; ++i) main.FlushAlways(FlushReason::Application);
+      StreamTest::Store(main, source, 0, value);
+      copies.CopyPackets(8, 2).CopyBytes(target->GetGpuAddress(), source->GetGpuAddress(), 4);
+      copies.AddAllocationReference(source, {.kind = ReferenceKind::MoveSource});
+      copies.AddAllocationReference(target, {.kind = ReferenceKind::MoveDestination});
+      EXPECT_EQ(bench.Contents(target)[0], value);
+    }
+  }
+}
+
+// The stand-in does not run chunks that only patch locations name.
+TEST_F(StreamTest, WithoutVirtualAddressingATableNamesTheChunks) {
+  Caps().caps.Clear(AdapterCap::VirtualAddressing);
+  Settings().contextKind = 1;
+  HwlCmdBuffer& stream = Open();
+  GpuAllocation* target = Allocate();
+  const u32 patches = stream.Chunks().Lists()->PatchCount();
+  Store(stream, target, 0, 1);
+  Store(stream, target, 1, 1);
+  EXPECT_EQ(stream.Chunks().Lists()->PatchCount(), patches + 1);
+  ASSERT_TRUE(stream.Flush(FlushReason::Application));
+
+  const auto& table = *reinterpret_cast<const SubmissionTable*>(stream.Context().Buffers().commands.data());
+  ASSERT_EQ(table.chunkCount, 4u);
+  EXPECT_EQ(table.chunks[0].flags, ChunkFlag::ConstantEngine | ChunkFlag::Preamble);
+  EXPECT_EQ(table.chunks[2].commandBytes, 64u);
+  EXPECT_EQ(table.chunks[3].type, ChunkType::Fence);
+  EXPECT_TRUE(reportedErrors.empty());
+}
+
+TEST_F(StreamTest, ListsAnAllocationOnceAndEachOfItsLocations) {
+  RefuseChunks();
+  Settings().streamAccessOverride = true;
+  HwlCmdBuffer& stream = Open();
+  GpuAllocation* target = Allocate(AllocationFlag::WrappedA);
+  kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> payload) {
+    auto* query = reinterpret_cast<std::array<u32, sizeof(QueryAddressEscape) / 4>*>(payload.data());
+    if (code == EscapeCode::QueryAddress) (*query)[272 / 4] = (*query)[140 / 4] + 1;
+    return HResult::Ok;
+  });
+  stream.SetIndexBase({target, 64});
+  const RenderBuffers& buffers = stream.Context().Buffers();
+  EXPECT_EQ(buffers.allocations[1].flags, 0u);
+  const ForeignAllocation foreign{target, 0, 10, 20};
+  ASSERT_EQ(BatchAllocationEscapes(*device, {&foreign, 1}), HResult::Ok);
+  stream.AddAllocationReference(target, {.kind = ReferenceKind::MoveDestination, .address = target->GetGpuAddress()});
+  EXPECT_EQ(stream.Chunks().Lists()->AllocationCount(), 2u);
+  EXPECT_EQ(buffers.allocations[1].flags, 1u);
+
+  std::vector<std::array<u32, 4>> patches;
+  for (const PatchLocation& patch : buffers.patches.first(stream.Chunks().Lists()->PatchCount())) {
+    patches.push_back({patch.slotId, patch.driverId, patch.allocationOffset, patch.patchOffset});
+  }
+  const std::vector<std::array<u32, 4>> expected = {
+      {29 << 10 | 3, 0, 0x2000000, 0}, {143 << 10 | 1, 0, 0, 0}, {18 << 10, 0x800, 64, 4}, {96 << 10, 0, 0, 8},
+      {179 << 10, 0, 21, 0},           {179 << 10 | 1, 0, 0, 0}, {20 << 10, 0, 0, 12}};
+  EXPECT_EQ(patches, expected);
+}
+
+TEST_F(StreamTest, ARingGrowsToItsDepthAndThenRecycles) {
+  HwlCmdBuffer& stream = Open();
+  ChunkRing ring(device->Memory(), 4, ChunkRing::Kind::Commands);
+  kernel.HoldCompletion(true);
+  std::vector<Chunk*> chunks;
+  for (u32 i = 0; i < 3; ++i) {
+    chunks.push_back(ring.Acquire(4096));
+    stream.FlushWithReference(*chunks.back()->allocation);
+  }
+  EXPECT_EQ(ring.Count(), 3u);
+  while (kernel.CompleteOneSubmission()) {
+  }
+  kernel.HoldCompletion(false);
+  EXPECT_EQ(ring.Acquire(4096), chunks[0]);
+  EXPECT_EQ(ring.Acquire(8192)->dwords.size(), 2048u);
+  ring.Trim();
+  EXPECT_EQ(ring.Count(), 1u);
+}
+
+}  // namespace
+}  // namespace qor::test

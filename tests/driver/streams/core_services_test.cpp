@@ -1,0 +1,132 @@
+// The core device's services that rest on its streams: the state tracker, display synchronisation and the trim.
+#include <cstring>
+
+#include "driver/device/state_tracker.h"
+#include "tests/driver/streams/stream_fixture.h"
+
+namespace qor::test {
+namespace {
+
+// Two mips of two slices.
+struct TestResource final : TrackedResource {
+  struct Part final : TrackedSubresource {
+    TrackedResource& Parent() const override { return *parent; }
+    GpuAllocation* Allocation() const override { return nullptr; }
+    TrackedResource* parent;
+  };
+  TestResource() {
+    for (Part& part : parts) part.parent = this;
+  }
+  u32 MipCount() const override { return 2; }
+  u32 SubresourceCount() const override { return 4; }
+  TrackedSubresource& SubresourceAt(u32 index) const override { return parts[index]; }
+
+  mutable std::array<Part, 4> parts;
+};
+
+// Each usage is a state. An unordered-access view needs a transition before every draw.
+struct TestTracker final : SubresourceStateTracker {
+  static constexpr u64 StateOf(Usage usage) { return u64{1} << ToUnderlying(usage); }
+  TestTracker() : SubresourceStateTracker(StateOf(Usage::ComputeUav)) {}
+
+  HResult Init() override { return HResult::Ok; }
+  void RecordUsage(TrackedSubresource&, StateEntry& entry, Usage usage, u32, GpuAllocation*) override {
+    entry.required |= StateOf(usage);
+  }
+  void ReleaseUsage(TrackedSubresource*, StateEntry& entry, Usage usage, u32) override {
+    entry.required &= ~StateOf(usage);
+  }
+  bool ApplyTransition(TrackedSubresource&, StateEntry& entry) override {
+    ++transitions;
+    entry.current = entry.required;
+    return (entry.required & StateOf(Usage::ComputeUav)) == 0;
+  }
+  void SwapEntries(TrackedResource&, TrackedResource&) override {}
+  void PropagatePending(TrackedResource&, TrackedResource&) override {}
+
+  u32 Draw() {
+    transitions = 0;
+    ApplyPending();
+    return transitions;
+  }
+  u32 transitions = 0;
+};
+
+TEST(StateTracker, TransitionsWhatIsQueuedOnce) {
+  TestResource resource;
+  TestTracker tracker;
+  const TrackedView whole{resource, true}, secondMips{resource, false, 1, 1, 0, 2};
+  tracker.TransitionView(secondMips, Usage::PixelResource, 0);
+  tracker.Transition(resource.parts[3], Usage::VertexResource, 0);
+  EXPECT_EQ(tracker.Draw(), 2u);
+  EXPECT_EQ(tracker.Draw(), 0u);
+
+  tracker.TransitionView(whole, Usage::ComputeUav, 0);
+  EXPECT_EQ(tracker.Draw(), 4u);
+  EXPECT_EQ(resource.state.current, tracker.StateOf(Usage::ComputeUav));
+  tracker.ReleaseView(whole, Usage::ComputeUav, 0);
+  EXPECT_EQ(tracker.Draw(), 4u);
+  EXPECT_EQ(tracker.Draw(), 0u);
+
+  // A blit takes a bound subresource out of its state, and the next draw would bring it back.
+  const BlitOperand operands[] = {{&resource.parts[1], nullptr, 5}, {&resource.parts[1], nullptr, 6}};
+  tracker.TransitionForBlit(operands);
+  EXPECT_EQ(tracker.transitions, 1u);
+  EXPECT_TRUE(resource.parts[1].state.queued);
+  tracker.ReleaseEntry(resource.parts[1]);
+  EXPECT_EQ(tracker.Draw(), 0u);
+}
+
+TEST(DisplaySync, JoinsEveryMemberOnceAndLeavesWithTheDevice) {
+  StreamBench bench;
+  EXPECT_EQ(bench.Core().SetDisplaySyncEnabled(true), HResult::Unsupported);
+  std::vector<std::pair<u32, u32>> actions;
+  u32 displayState = 0;
+  bench.kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    const auto word = [&](u32 offset) -> u32& { return reinterpret_cast<u32&>(payload[offset]); };
+    if (code == EscapeCode::SetDisplayState) displayState = word(128);
+    switch (code == EscapeCode::DisplayCommand ? word(136) : 0) {
+      case 0x110001: word(176) = 2; break;
+      case 0x110055: actions.emplace_back(word(140), word(160)); break;
+      case 0x110058: word(172) = 77; break;
+      case 0x110059: word(192) = 1000; break;
+      case 0x130035: word(156) = 1; break;
+      case 0x11004C: word(164) = 1000; break;
+    }
+    return HResult::Ok;
+  });
+  bench.Caps().caps.Set(AdapterCap::DisplayEscapes);
+  bench.Open();
+  CoreDevice& core = *bench.device;
+  EXPECT_EQ(core.DisplayGroup().RegisterList(6).size(), 6u);
+  EXPECT_EQ(core.SetDisplaySyncEnabled(true), HResult::Ok);
+  EXPECT_EQ(core.SetDisplaySyncEnabled(true), HResult::Ok);
+  EXPECT_EQ(core.ResetDisplaySyncCounter(), HResult::AccessDenied);
+  EXPECT_EQ(actions, (decltype(actions){{0, 1}, {1, 1}}));
+  EXPECT_EQ(core.DisplayGroup().QueryCounter(), 77u);
+  EXPECT_TRUE(displayState & ToUnderlying(DisplayStateFlag::DisplaySync));
+  bench.device.reset();
+  EXPECT_EQ(displayState, 0u);
+  bench.kernel.SetEscapeHandler({});
+}
+
+TEST(CoreDevice, ATrimGivesBackChunksAndAResetClearsTheBindings) {
+  StreamBench bench;
+  HwlCmdBuffer& stream = bench.Open();
+  CoreDevice& core = *bench.device;
+  const size_t objects = bench.kernel.LiveObjects().size();
+  bench.kernel.HoldCompletion(true);
+  for (u32 i = 0; i < 4; ++i) stream.FlushAlways(FlushReason::Application);
+  EXPECT_EQ(stream.WaitUntilIdle(), HResult::Ok);
+  bench.kernel.HoldCompletion(false);
+  EXPECT_GT(bench.kernel.LiveObjects().size(), objects);
+  core.Flush(CoreDevice::kFlushAndTrim);
+  EXPECT_LE(bench.kernel.LiveObjects().size(), objects);
+  EXPECT_EQ(core.Bindings().dirty, DirtyState::Everything);
+
+  EXPECT_TRUE(Failed(core.ResetState()));
+  EXPECT_TRUE(core.Bindings().dirty.Empty());
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,122 @@
+// The core device's shared shader objects, its compiler instances and its compile workers.
+#include <latch>
+#include <thread>
+
+#include "driver/shader/compiler_pool.h"
+#include "driver/shader/shader_instance_mgr.h"
+#include "tests/driver/streams/stream_fixture.h"
+
+namespace qor::test {
+namespace {
+
+struct ShaderDevice final : BareDevice {
+  struct Shader final : ShaderObject {
+    using ShaderObject::ShaderObject;
+    HResult HardwareCompile(const ShaderCreateDesc&) override { return HResult::Ok; }
+  };
+
+  using BareDevice::BareDevice;
+  HResult ConstructShader(StageCode stage, bool, Owned<ShaderObject>& shader) override {
+    ++constructed;
+    shader = MakeOwned<Shader>(*this, stage);
+    return HResult::Ok;
+  }
+  std::atomic<u32> constructed = 0;
+};
+
+struct ShaderTest : testing::Test, StreamBench {
+  static constexpr u32 kPixelProgram[] = {0x50, 3, 0x0100003E};
+  ShaderTest() { Settings().compileLayeredShaders = false; }
+
+  ShaderDevice core{Device()};
+  ShaderInstanceMgr manager{core, 0x3F};
+};
+
+TEST_F(ShaderTest, ThreadsShareOneObjectUntilItsLastRelease) {
+  std::array<ShaderObject*, 8> shaders;
+  {
+    std::vector<std::jthread> threads;
+    for (ShaderObject*& shader : shaders) {
+      threads.emplace_back([&] {
+        ShaderCreateDesc desc{.dxbc = kPixelProgram};
+        shader = manager.FindOrCreateShader(desc, StageCode::Pixel);
+      });
+    }
+  }
+  EXPECT_EQ(core.constructed, 1u);
+  for (ShaderObject* shader : shaders) {
+    EXPECT_EQ(shader->Bytecode().size(), 5u);
+    manager.ReleaseShader(shader);
+  }
+  ShaderCreateDesc desc{.dxbc = kPixelProgram};
+  manager.ReleaseShader(manager.FindOrCreateShader(desc, StageCode::Pixel));
+  EXPECT_EQ(core.constructed, 2u);
+}
+
+TEST_F(ShaderTest, AProgramOfAnotherStageFailsEachTime) {
+  ShaderCreateDesc desc{.dxbc = kPixelProgram};
+  for (u32 i = 0; i < 2; ++i) EXPECT_EQ(manager.FindOrCreateShader(desc, StageCode::Vertex), nullptr);
+  EXPECT_EQ(reportedErrors, (std::vector{HResult::Fail, HResult::Fail}));
+}
+
+TEST_F(ShaderTest, TokensAreCopiedAndNeverShared) {
+  Settings().compileLayeredShaders = true;
+  const u32 tokens[] = {11, 2}, entries[15] = {};
+  ShaderCreateDesc desc{.il = tokens, .streamOutput = {{{{entries, 3}}}, 1}};
+  const Owned<ShaderObject> a(manager.FindOrCreateShader(desc, StageCode::Geometry));
+  const Owned<ShaderObject> b(manager.FindOrCreateShader(desc, StageCode::Geometry));
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(std::ranges::equal(a->Il(), tokens));
+  EXPECT_EQ(a->StreamOutputList(0).size_bytes(), 60u);
+}
+
+TEST(ShaderInstanceTable, KeepsAChainPackedThroughRemovals) {
+  ShaderInstanceTable table;
+  ASSERT_TRUE(table.Init());
+  bool inserted;
+  for (u64 key = 1; key <= 10; ++key) ASSERT_TRUE(table.FindOrInsert(key, inserted) && inserted);
+  for (u64 key : {1, 10, 5}) EXPECT_TRUE(table.Remove(key) && !table.Remove(key));
+  for (u64 key = 1; key <= 10; ++key) {
+    table.FindOrInsert(key, inserted);
+    EXPECT_EQ(inserted, key == 1 || key == 5 || key == 10);
+  }
+}
+
+TEST_F(ShaderTest, AnAcquireWaitsForTheOnlyCompiler) {
+  CompilerPool pool(core, {.family = ChipFamily::F120, .revision = 20});
+  ASSERT_EQ(pool.Init(), HResult::Ok);
+  sc::SCCompiler* only = pool.AcquireCompiler();
+  ASSERT_NE(only, nullptr);
+  std::jthread other([&] {
+    EXPECT_EQ(pool.AcquireCompiler(), only);
+    pool.ReleaseCompiler(only);
+  });
+  pool.ReleaseCompiler(only);
+}
+
+TEST_F(ShaderTest, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
+  struct Pool final : CompilerPool {
+    using CompilerPool::CompilerPool;
+    ~Pool() override { StopAsyncThreadPool(); }
+    void RunJob(CompileJob& job) override {
+      order.push_back(&job);
+      if (order.size() > 1) return;
+      started.count_down();
+      platform::Sleep(200);
+    }
+    std::latch started{1};
+    std::vector<CompileJob*> order;
+  } pool(core, {.family = ChipFamily::F120, .async = true, .workerCount = 1, .asyncReordering = true});
+  ASSERT_EQ(pool.Init(), HResult::Ok);
+  AsyncCompileThreadPool& threads = *pool.AsyncThreadPool();
+  CompileJob jobs[4];
+  for (CompileJob& job : jobs) ASSERT_TRUE(threads.Enqueue(job));
+  pool.started.wait();
+  threads.Cancel(jobs[1]);
+  threads.WaitForJob(jobs[3]);
+  pool.Trim();
+  EXPECT_EQ(pool.order, (std::vector{&jobs[0], &jobs[3], &jobs[2]}));
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,81 @@
+// The pools of descriptor tables and the shader rings, as the GPU finds them in memory.
+#include "driver/hwl/tables/gpu_mem_pool.h"
+#include "driver/hwl/tables/shader_rings.h"
+#include "tests/driver/streams/stream_fixture.h"
+
+namespace qor::test {
+namespace {
+
+struct TableTest : testing::Test, StreamBench {
+  TableTest() {
+    Settings().constantRamEnable = false;
+    Settings().poolWaitTimeoutMs = 1;
+    stream = &Open();
+    EXPECT_EQ(Table().Init(), HResult::Ok);
+    ring.emplace(device->Memory());
+    EXPECT_EQ(ring->Init({.size = 4096,
+                          .alignment = 256,
+                          .flags = AllocationFlag::CpuVisible,
+                          .segments = {MemorySegment::SystemCached}},
+                         1, 1),
+              HResult::Ok);
+  }
+
+  HwlResourceTable& Table() { return device->ResourceTable(); }
+  std::array<u32, 4> ReadEntry(const GpuMemPool& pool, u32 slot) {
+    std::array<u32, 4> words{};
+    const GpuAddress address = Make64(pool.Address()[0], pool.Address()[1]) + slot * sizeof(words);
+    EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));
+    return words;
+  }
+
+  HwlCmdBuffer* stream;
+  std::optional<HwlAllocationRing> ring;
+};
+
+TEST_F(TableTest, AChangedTableMovesAndAnExhaustedRingIsReported) {
+  constexpr TableKind kKind = TableKind::Of(StageCode::Pixel, TableType::Samplers);
+  constexpr std::array<u32, 4> kEntry{1, 2, 3, 4};
+  GpuMemPool pool({*stream, Table(), *ring}, kKind);
+  Table().WriteEntries(kKind, 5, kEntry);
+  u64 pending = 1 << 5 | 1 << 9;
+  pool.Prepare(1 << 5, pending);
+  EXPECT_EQ(pending, 1u << 9);
+  EXPECT_EQ(ReadEntry(pool, 5), kEntry);
+
+  const u32 first = pool.Address()[0];
+  pool.Prepare(1 << 5, pending);
+  EXPECT_EQ(pool.Address()[0], first);
+  ASSERT_TRUE(pool.Acquire(1));
+  EXPECT_EQ(pool.Address()[0], first + 128);
+  EXPECT_EQ(ReadEntry(pool, 5), kEntry);
+
+  GpuMemPool starved({*stream, Table(), *ring}, kKind);
+  EXPECT_FALSE(starved.Acquire(1));
+  EXPECT_EQ(reportedErrors.size(), 1u);
+}
+
+TEST_F(TableTest, RingsDescribeTheirMemory) {
+  ShaderRingSet rings(*stream, Table());
+  rings.computeScratch->SetRequirement(4);
+  rings.computeScratch->Resize(4);
+  rings.geometryRing.SetLayout({3, {4, 8}});
+  rings.geometryRing.Resize(36);
+  rings.hullBuffers->SetRequirement(64);
+  EXPECT_TRUE(rings.computeScratch->Update() && rings.geometryRing.Update() && rings.hullBuffers->Update());
+  EXPECT_FALSE(rings.computeScratch->Update());
+  rings.RewriteAll();
+
+  GpuMemPool pool({*stream, Table(), *ring}, kRingTable);
+  ASSERT_TRUE(pool.Acquire(1 << ToUnderlying(RingKind::Hull)));
+  const GpuAllocation& scratch = *rings.computeScratch->Allocation();
+  using Entry = std::array<u32, 4>;
+  EXPECT_EQ(ReadEntry(pool, 1), (Entry{Low32(scratch.GetGpuAddress()), High32(scratch.GetGpuAddress()) | 1u << 31,
+                                       u32(scratch.GetSize()), 0xE87FAC | 4 << 15}));
+  const GpuAddress second = rings.geometryRing.Allocation()->GetGpuAddress() + 12 * 256;
+  EXPECT_EQ(ReadEntry(pool, 5), (Entry{Low32(second), High32(second) | 96 << 16 | 1u << 31, 64, 0xA87FAC | 4 << 15}));
+  EXPECT_EQ(ReadEntry(pool, 10)[2], 64u << 15);
+}
+
+}  // namespace
+}  // namespace qor::test

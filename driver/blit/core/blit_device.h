@@ -1,0 +1,96 @@
+// The blit library's device: its configuration, its entries, and its wrappers of the client's callbacks.
+#pragma once
+
+#include <optional>
+
+#include "driver/blit/core/blit_requests.h"
+#include "driver/blit/core/sample_patterns.h"
+#include "driver/blit/hwl/blit_chip.h"
+#include "driver/blit/hwl/blit_tiling.h"
+#include "driver/pm4/dword_writer.h"
+
+namespace qor {
+
+// BT.601, limited range: RGB = rows x (YCbCr + offsets).
+struct YuvToRgb {
+  BlitColor offsets;
+  std::array<BlitColor, 3> rows;
+};
+extern const YuvToRgb kYuvToRgb;
+
+// It takes no lock. Each engine context serves one thread at a time.
+class BlitDevice {
+ public:
+  static constexpr u32 kMaxDimension = 16384;
+
+  // Null on failure.
+  static BlitDevice* Create(const BlitLibraryCreateInfo& info);
+  BlitDevice(const BlitLibraryCreateInfo& info, const BlitChip& chip);
+  // Ends the device.
+  void Release();
+
+  // Null on failure. It is the caller's to end, with LibraryDelete.
+  BlitEngineContext* CreateEngineContext(CmdStream* stream, CmdStream* dmaStream);
+
+  // The entries (memory_operations.cpp, rotated_blit.cpp).
+  BlitResult FillMemory(BlitEngineContext& engine, BlitFillRequest& request) const;
+  BlitResult CpuFillMemory(BlitFillRequest& request) const;
+  BlitResult CopyMemory(BlitEngineContext& engine, BlitMemoryCopyRequest& request) const;
+  BlitResult CpuCopyMemory(BlitMemoryCopyRequest& request) const;
+  BlitResult RotatedBlit(BlitEngineContext& engine, const BlitRotatedBlitRequest& request) const;
+
+  // An operation with the flags that the device's options ask for.
+  BlitOperation NewOperation(BlitEngineContext& engine, BlitKind kind) const;
+  // Runs it on its path (hwl/execute.cpp).
+  BlitResult Execute(BlitOperation& op) const;
+
+  bool Has(BlitOption option) const { return options_.Has(option); }
+  const BlitChip& Chip() const { return chip_; }
+  const BlitGpuConfig& Gpu(u32 index = 0) const { return gpus_[index]; }
+  const BlitFormatTable& Formats() const { return formats_; }
+  const BlitTiling& Tiling() const { return tiling_; }
+  const BlitSamplePatterns& SamplePatterns() const { return samplePatterns_; }
+  const pm4::PacketFormat& Packets() const { return packets_; }
+  u32 ShadowMask() const { return shadowMask_; }
+  // The dword through which the command processor waits for the pipeline to drain.
+  BlitMemory Fence() const { return fence_; }
+
+  // The client's services.
+  BlitLibraryClient& Client() const { return client_; }
+  const BlitCallbacks& Callbacks() const { return callbacks_; }
+  BlitResult CreateGpuMemory(const BlitMemoryRequest& request, BlitMemory& memory) const;
+  BlitResult ReleaseGpuMemory(BlitMemory& memory) const;
+  // Tells the client what the operation does to those of its first source and target that it tracks.
+  void NotifyResources(const BlitOperation& op, CmdStream& stream, BlitUsageKind read, BlitUsageKind write) const;
+  // Comes before the dwords of its packet are allocated.
+  void ReferenceAllocation(CmdStream& stream, const BlitWideReference& reference) const;
+  // The paths that reserve as they go cannot work in a command window.
+  BlitResult ReserveCommandSpace(CmdStream& stream, u32 dwords, u32 patchEntries) const;
+  // Empty when there is no room.
+  std::span<u32> AllocateCommandSpace(CmdStream& stream, u32 dwords);
+
+  // While the client has prepared a window, all packets go there in place of the streams.
+  void SetCommandWindow(std::optional<std::span<u32>> window) { window_ = window; }
+  bool HasCommandWindow() const { return window_.has_value(); }
+  bool FitsCommandWindow(u32 dwords) const { return !window_ || dwords <= window_->size(); }
+
+ private:
+  BlitResult InitHardwareLayer();
+
+  BlitLibraryClient& client_;
+  const BlitCallbacks callbacks_;
+  const Flags<BlitOption> options_;
+  const u32 gpuCount_;
+  const std::array<BlitGpuConfig, kMaxGpuNodes> gpus_;
+  const u32 shadowMask_;
+  const BlitChip chip_;
+  const pm4::PacketFormat packets_;
+  const BlitFormatTable formats_;
+  const BlitTiling tiling_;
+  const BlitSamplePatterns samplePatterns_;
+  bool gpuMemoryAllowed_ = true;
+  BlitMemory fence_;
+  std::optional<std::span<u32>> window_;
+};
+
+}  // namespace qor

@@ -1,0 +1,127 @@
+// The way into the blit library, and the callbacks through which alone it reaches the driver.
+#pragma once
+
+#include <span>
+
+#include "driver/blit/core/blit_types.h"
+#include "interface/adapter_info.h"
+
+namespace qor {
+
+class BlitDevice;
+class BlitLibraryClient;
+class Lock;
+class SurfaceAddressing;
+enum class ReferenceKind : u32;
+
+enum class BlitOption : u32 {
+  SeparateHighPatch = 1 << 0,  // the high half of an address has a patch location of its own
+  GpuMemoryAllowed = 1 << 2,   // also between initialisation and release
+  ClearStateDefaults = 1 << 7,
+  KeepCounters = 1 << 10,
+  KeepStatistics = 1 << 11,
+  PerPixelSamplePatterns = 1 << 12,
+  DeferredShaderUpload = 1 << 14,
+  Locking = 1 << 15,
+  TrackStates = 1 << 16,  // the client is told of each use of a subresource, and does the synchronising
+  AcquireForm = 1 << 17,  // the packets of the compute engines
+  HierDepthBufferClears = 1 << 21,
+};
+QOR_FLAGS(BlitOption)
+
+struct BlitMemoryRequest {
+  u32 size;
+  u32 alignment;
+  bool cpuVisible = false;
+};
+
+// An address in the packet that is about to be committed.
+struct BlitReference {
+  GpuAllocation* allocation;
+  u64 value;  // as the packet holds it
+  ReferenceKind kind;
+  u32 dword;  // the header is 0
+  u32 flags = 0;
+};
+
+// The same, with both halves of the address.
+struct BlitWideReference {
+  BlitMemory memory;
+  ReferenceKind lowKind;
+  u32 lowDword;
+  ReferenceKind highKind;
+  u32 highDword;
+  u32 flags = 0;
+};
+
+enum class BlitUsageKind : u32 {
+  PrefetcherRead = 5,
+  PrefetcherWrite = 6,
+  MoverRead = 7,
+  MoverWrite = 8,
+  CopyEngineRead = 9,
+  CopyEngineWrite = 10,
+};
+
+struct BlitUsage {
+  Subresource* subresource;
+  GpuAllocation* allocation;
+  BlitUsageKind kind;
+};
+
+struct BlitCallbacks {
+  // Without any of these there is no library.
+  void* (*allocate)(size_t size) = nullptr;
+  void (*free)(void* block) = nullptr;
+  BlitResult (*createGpuMemory)(BlitLibraryClient&, const BlitMemoryRequest&, BlitMemory& memory) = nullptr;
+  void (*releaseGpuMemory)(BlitLibraryClient&, GpuAllocation&) = nullptr;
+  void* (*map)(BlitLibraryClient&, BlitMemory) = nullptr;
+  void (*unmap)(BlitLibraryClient&, GpuAllocation&) = nullptr;
+  BlitResult (*reserveSpace)(CmdStream&, u32 dwords, u32 patchEntries) = nullptr;
+  void (*referenceAllocation)(CmdStream&, const BlitReference&) = nullptr;
+  std::span<u32> (*commitDwords)(CmdStream&, u32 dwords) = nullptr;  // empty when there is no room
+  u32 (*getRemainingDwords)(CmdStream&) = nullptr;
+  const u32* (*getBufferBase)(CmdStream&) = nullptr;
+
+  void (*referenceWide)(CmdStream&, const BlitWideReference&) = nullptr;
+  void (*beginCompute)(CmdStream&, bool compute) = nullptr;
+  void (*stateTransition)(CmdStream&, std::span<const BlitUsage>) = nullptr;
+  Lock* (*createLock)() = nullptr;
+  void (*destroyLock)(Lock*) = nullptr;
+  void (*enterLock)(Lock&) = nullptr;
+  void (*leaveLock)(Lock&) = nullptr;
+};
+
+struct BlitGpuConfig {
+  ChipFamily family{};
+  u32 revision = 0;
+  u32 addressConfig = 0;
+  std::array<u32, 4> activeUnitMasks{};
+};
+
+// In sixteenths of a pixel.
+struct BlitSamplePosition {
+  i32 x, y;
+};
+inline constexpr u32 kMaxBlitSamples = 32;
+
+// The library copies what it keeps of it, but for the addressing library.
+struct BlitLibraryCreateInfo {
+  BlitLibraryClient* client = nullptr;
+  BlitCallbacks callbacks;
+  Flags<BlitOption> options;
+  u32 gpuFamily = 0;
+  u32 gpuCount = 0;  // 0 counts as 1
+  std::array<BlitGpuConfig, kMaxGpuNodes> gpus{};
+  bool missingChannelsAreOne = false;
+  u32 shadowMask = 0;  // the registers that a dispatch has shadowed; 0: it loads them, as a draw does
+  std::span<const u32> tileModes;
+  const SurfaceAddressing* addressing = nullptr;
+  // By sample count, less one. An empty one leaves the built-in pattern.
+  std::array<std::span<const BlitSamplePosition>, kMaxBlitSamples> samplePatterns{};
+};
+
+// The device is null on failure. BlitDevice::Release ends it.
+BlitResult CreateBlitLibrary(const BlitLibraryCreateInfo& info, BlitDevice*& device);
+
+}  // namespace qor

@@ -1,0 +1,97 @@
+// A surface as the blit library sees it. The record owns nothing.
+#pragma once
+
+#include "driver/blit/core/blit_format.h"
+#include "driver/formats/addressing/tile_mode.h"
+
+namespace qor {
+
+// The blit library's numbering. It differs from TileMode in the paged modes.
+enum class BlitTileMode : u32 {
+  LinearGeneral = 0,
+  LinearAligned = 1,
+  Thin1D = 2,
+  Thick1D = 3,
+  Thin2D = 4,
+  Thick2D = 7,
+  Thin3D = 12,
+  Thick3D = 13,
+  ExtraThick2D = 16,
+  ExtraThick3D = 17,
+  PagedThick3D = 18,
+  PagedThin = 19,
+  PagedThin2D = 20,
+  PagedThick = 21,
+  PagedThick2D = 22,
+  PagedThin3D = 23,
+  OldMode15 = 24,  // the last array mode of family 110
+};
+
+// Depth tiling counts as thin.
+enum class MicroTileClass : u32 { Display, Thin, Rotated, Thick };
+
+enum class BlitSurfaceFlag : u32 {
+  FragmentsCompressed = 1 << 2,
+  FastClearPending = 1 << 5,
+  Secondary = 1 << 6,  // passed on in the references to its memory
+  Marked = 1 << 8,     // the client's mark, which only the shader paths heed
+};
+QOR_FLAGS(BlitSurfaceFlag)
+
+enum class BlitMetadataFlag : u32 { Linear = 1 << 0, NoBufferClear = 1 << 2 };
+QOR_FLAGS(BlitMetadataFlag)
+
+struct BlitMetadata {
+  Flags<BlitMetadataFlag> flags;
+  BlitMemory memory;
+  u32 size = 0;
+  u32 lastSliceBlock = 0;  // the blocks of 128 bytes in a slice, less one
+};
+
+struct BlitSurface {
+  Flags<BlitSurfaceFlag> flags;
+  BlitMemory memory;
+  Subresource* subresource = nullptr;
+  u32 endian = 0;
+  u32 tileBits = 0;  // the swizzle, in units of 256 bytes
+  // In elements.
+  u32 width = 0;
+  u32 height = 0;
+  u32 pitch = 0;
+  u32 alignedHeight = 0;
+  u32 sliceOffset = 0;
+  u32 sampleCount = 0;
+  u32 fragmentCount = 0;  // 0: as many as samples
+  BlitFormat format = BlitFormat::None;
+
+  BlitMetadata clearMetadata;  // hierarchical depth, or a colour surface's clear mask
+  BlitMetadata compressionMetadata;
+
+  BlitMemory stencil;  // the separate plane
+  u32 stencilTileBits = 0;
+  i32 stencilTileIndex = 0;
+
+  // The index names an entry of the tile-mode table. With kNoTileIndex the two fields after it stand in for that.
+  i32 tileIndex = 0;
+  BlitTileMode tileMode = BlitTileMode::LinearGeneral;
+  MicroTileClass microClass = MicroTileClass::Display;
+  TileInfoCodes tiling;
+
+  u32 Fragments() const { return fragmentCount != 0 ? fragmentCount : sampleCount; }
+  BlitRect Extent() const { return BlitRect::OfSize(width, height); }
+
+  // Plain memory, as one linear row.
+  static BlitSurface Row(BlitMemory memory, BlitFormat format, u32 elements, Subresource* subresource = nullptr) {
+    return {.memory = memory,
+            .subresource = subresource,
+            .width = elements,
+            .height = 1,
+            .pitch = elements,
+            .alignedHeight = 1,
+            .sampleCount = 1,
+            .format = format,
+            .tileIndex = kLinearTileIndex};
+  }
+};
+
+}  // namespace qor

@@ -22,6 +22,10 @@ inline constexpr SmallFloatLayout kHalf16Layout{10, true};
 inline constexpr SmallFloatLayout kFloat11Layout{6, false};
 inline constexpr SmallFloatLayout kFloat10Layout{5, false};
 
+constexpr SmallFloatLayout SmallFloatOfWidth(u32 width) {
+  return width == 16 ? kHalf16Layout : width == 11 ? kFloat11Layout : kFloat10Layout;
+}
+
 // Truncates; a finite value never becomes infinite.
 u32 FloatToSmallFloat(float value, SmallFloatLayout layout);
 float SmallFloatToFloat(u32 bits, SmallFloatLayout layout);

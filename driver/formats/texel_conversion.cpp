@@ -11,10 +11,6 @@ namespace {
 
 using ElementWords = std::array<u32, 4>;  // No channel crosses from one into the next.
 
-SmallFloatLayout SmallFloatOfWidth(u32 width) {
-  return width == 16 ? kHalf16Layout : width == 11 ? kFloat11Layout : kFloat10Layout;
-}
-
 u32 PackChannel(const FormatInfo& info, u32 index, float value) {
   const u32 width = info.channels[index].width;
   const auto toFixed = info.Has(FormatFlag::Signed) ? FloatToSignedFixed : FloatToUnsignedFixed;

@@ -1,0 +1,21 @@
+// What the blit library needs to know of a chip.
+#pragma once
+
+#include <optional>
+
+#include "interface/adapter_info.h"
+
+namespace qor {
+
+struct BlitChip {
+  ChipFamily family;
+  u32 variant;    // which of its family's chips it is, from 0
+  bool isLater;   // family 120 and after
+  bool isNewest;  // families 130 and 135
+  u32 sliceCost;  // the dwords that a slice costs beyond its draw
+};
+
+// No value for a chip that the library does not serve.
+std::optional<BlitChip> ClassifyChip(ChipFamily family, u32 revision);
+
+}  // namespace qor

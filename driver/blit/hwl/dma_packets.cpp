@@ -1,0 +1,135 @@
+#include "driver/blit/hwl/dma_packets.h"
+
+#include "driver/memory/stream/reference.h"
+#include "driver/pm4/register_fields.h"
+
+namespace qor {
+
+using namespace pm4;
+using Kind = ReferenceKind;
+
+namespace {
+
+DmaPacketSizes SizesFor(const BlitChip& chip) {
+  if (!chip.isLater) return {.copy = 5, .rows = 9, .linearWindow = 9, .tiledWindow = 12, .betweenTiled = 13, .condition = 3, .fill = 4};
+  return {.copy = 7, .rows = 12, .linearWindow = 13, .tiledWindow = 14, .betweenTiled = 15, .condition = chip.isNewest ? 5u : 4u, .fill = 5};
+}
+
+GpuAddress SwizzledAddress(const BlitSurface& surface) {
+  return surface.memory.address | u64{surface.tileBits} << kBaseAddressShift;
+}
+
+u32 OwnFlags(const BlitSurface& surface) { return surface.flags.Has(BlitSurfaceFlag::Secondary); }
+
+}  // namespace
+
+DmaPackets::DmaPackets(BlitDevice& device, CmdStream& stream, u32 destinationFlags)
+    : device_(device),
+      stream_(stream),
+      destinationFlags_(destinationFlags),
+      later_(device.Chip().isLater),
+      sizes_(SizesFor(device.Chip())) {}
+
+CopyWriter DmaPackets::Packet(u32 dwords) { return {device_.Packets(), device_.AllocateCommandSpace(stream_, dwords)}; }
+
+// The table of the later chips does not hold the shape of the macro tiles, and family 110 knows no linear slices.
+CopySurface DmaPackets::Describe(DmaWindow window) const {
+  const BlitSurface& surface = window.surface;
+  const BlitTileEntry entry = device_.Tiling().EntryOf(surface);
+  const bool tiled = device_.Tiling().IsTiled(surface);
+  return {.address = tiled ? SwizzledAddress(surface) : surface.memory.address,
+          .pitch = surface.pitch,
+          .height = surface.alignedHeight,
+          .elementBytes = device_.Formats().ElementBytes(surface.format),
+          .x = window.x,
+          .y = window.y,
+          .slice = tiled || later_ ? surface.sliceOffset : 0,
+          .microType = entry.microType,
+          .tiling = later_ ? surface.tiling : entry.codes,
+          .arrayMode = entry.arrayMode};
+}
+
+void DmaPackets::Reference(BlitMemory memory, Access access, u32 lowDword, u32 flags) {
+  const bool writes = access == Access::Write;
+  device_.ReferenceAllocation(stream_, {memory, writes ? Kind::CopyWrite : Kind::CopyRead, lowDword,
+                                        writes ? Kind::CopyWriteHigh : Kind::CopyReadHigh, lowDword + 1, flags});
+}
+
+void DmaPackets::ReferenceTiled(const BlitSurface& surface, Access access, u32 dword, u32 flags) {
+  if (later_) return Reference({surface.memory.allocation, SwizzledAddress(surface)}, access, dword, flags);
+  const Kind kind = access == Access::Write ? Kind::ShiftedBase83 : Kind::ShiftedBase86;
+  device_.Callbacks().referenceAllocation(stream_, {surface.memory.allocation, BaseOf(SwizzledAddress(surface)), kind, dword, flags});
+}
+
+// Family 110 knows a linear window by the address of its corner.
+void DmaPackets::ReferenceWindow(const BlitSurface& surface, const CopySurface& side, Access access, u32 dword, u32 flags) {
+  const u64 corner = later_ ? 0 : (u64{side.y} * side.pitch + side.x) * side.elementBytes;
+  Reference(surface.memory + corner, access, dword, flags);
+}
+
+void DmaPackets::ReferenceCopy(BlitMemory destination, BlitMemory source, bool bytes) {
+  device_.ReferenceAllocation(stream_, {source, bytes ? Kind::ByteRead : Kind::CopyRead, later_ ? 3u : 2u,
+                                        bytes ? Kind::ByteReadHigh : Kind::CopyReadHigh, 4});
+  device_.ReferenceAllocation(stream_, {destination, bytes ? Kind::ByteWrite : Kind::CopyWrite, later_ ? 5u : 1u,
+                                        bytes ? Kind::ByteWriteHigh : Kind::CopyWriteHigh, later_ ? 6u : 3u, destinationFlags_});
+}
+
+void DmaPackets::CopyBytes(BlitMemory destination, BlitMemory source, u32 bytes) {
+  ReferenceCopy(destination, source, true);
+  Packet(sizes_.copy).CopyBytes(destination.address, source.address, bytes);
+}
+
+void DmaPackets::CopyDwords(BlitMemory destination, BlitMemory source, u32 bytes) {
+  ReferenceCopy(destination, source, false);
+  Packet(sizes_.copy).CopyDwords(destination.address, source.address, bytes);
+}
+
+void DmaPackets::CopyTiled(const BlitSurface& tiled, u32 firstRow, const BlitSurface& linear, GpuAddress linearAddress,
+                           u32 dwords, CopyDirection direction) {
+  const bool toTiled = direction == CopyDirection::ToTiled;
+  CopySurface rows = Describe({linear});
+  rows.address = linearAddress;
+  Reference({linear.memory.allocation, linearAddress}, toTiled ? Access::Read : Access::Write, later_ ? 8 : 7, OwnFlags(linear));
+  ReferenceTiled(tiled, toTiled ? Access::Write : Access::Read, 1, OwnFlags(tiled));
+  Packet(sizes_.rows).CopyRows(Describe({tiled, 0, firstRow}), rows, direction, dwords);
+}
+
+void DmaPackets::CopyTiledWindow(DmaWindow tiled, DmaWindow linear, u32 width, u32 height, CopyDirection direction) {
+  const bool toTiled = direction == CopyDirection::ToTiled;
+  const Access linearAccess = toTiled ? Access::Read : Access::Write, tiledAccess = toTiled ? Access::Write : Access::Read;
+  CopySurface window = Describe(linear);
+  window.slice = 0;
+  ReferenceWindow(linear.surface, window, linearAccess, 7, later_ ? OwnFlags(linear.surface) : FlagsFor(linearAccess));
+  ReferenceTiled(tiled.surface, tiledAccess, 1, later_ ? OwnFlags(tiled.surface) : FlagsFor(tiledAccess));
+  Packet(sizes_.tiledWindow).CopyExactTiledWindow(Describe(tiled), window, direction, width, height);
+}
+
+void DmaPackets::CopyLinearWindow(DmaWindow source, DmaWindow destination, u32 width, u32 height) {
+  const CopySurface from = Describe(source), to = Describe(destination);
+  ReferenceWindow(source.surface, from, Access::Read, 1, 0);
+  ReferenceWindow(destination.surface, to, Access::Write, later_ ? 6 : 4, destinationFlags_);
+  Packet(sizes_.linearWindow).CopyLinearWindow(to, from, width, height);
+}
+
+void DmaPackets::CopyTiledToTiled(DmaWindow source, DmaWindow destination, u32 width, u32 height) {
+  ReferenceTiled(source.surface, Access::Read, 1, 0);
+  ReferenceTiled(destination.surface, Access::Write, later_ ? 7 : 4, destinationFlags_);
+  Packet(sizes_.betweenTiled).CopyBetweenTiled(Describe(destination), Describe(source), width, height);
+}
+
+void DmaPackets::CondExec(BlitMemory condition, u32 dwords) {
+  device_.ReferenceAllocation(stream_, {condition, Kind::CopyCondition, 1, Kind::CopyConditionHigh, 2});
+  Packet(sizes_.condition).ConditionalExecute(condition.address, dwords);
+}
+
+void DmaPackets::Fill(BlitMemory destination, u32 bytes, u32 value, bool byteFill) {
+  device_.ReferenceAllocation(
+      stream_, later_ ? BlitWideReference{destination, Kind::ByteWrite, 1, Kind::ByteWriteHigh, 2, destinationFlags_}
+                      : BlitWideReference{destination, Kind::OldFill, 1, Kind::OldFillHigh, 3, destinationFlags_});
+  CopyWriter out = Packet(sizes_.fill);
+  later_ && byteFill ? out.FillBytes(destination.address, value, bytes) : out.FillDwords(destination.address, value, bytes);
+}
+
+void DmaPackets::Nop() { Packet(1).Nop(1); }
+
+}  // namespace qor

@@ -1,0 +1,146 @@
+// The blit library's packets for the graphics and compute engines.
+#include "driver/blit/hwl/engine_context.h"
+
+#include "driver/memory/stream/reference.h"
+
+namespace qor {
+
+using namespace pm4;
+using Kind = ReferenceKind;
+
+namespace {
+
+constexpr u32 kFenceReached = 0x22222222;
+
+EndOfPipeWrite FenceWrite(BlitMemory fence) {
+  return {fence.address, DataSelect::Value32, kFenceReached, Event::FlushCachesAtEndOfPipe};
+}
+
+}  // namespace
+
+BlitPacketWriter BlitEngineContext::Packet(u32 dwords, std::initializer_list<BlitWideReference> references) {
+  if (!device_.FitsCommandWindow(dwords)) return {device_.Packets(), {}};
+  for (const BlitWideReference& reference : references) {
+    if (reference.memory.allocation) device_.ReferenceAllocation(*stream_, reference);
+  }
+  return {device_.Packets(), device_.AllocateCommandSpace(*stream_, dwords)};
+}
+
+void BlitEngineContext::WriteSetContextReg(ContextReg reg, u32 value) { Packet(SetRegsDwords(1)).SetContextReg(reg, value); }
+
+void BlitEngineContext::WriteSetShRegs(ShReg first, Dwords values) {
+  Packet(SetRegsDwords(u32(values.size()))).SetShRegs(first, values);
+}
+
+void BlitEngineContext::WriteSetConfigReg(ConfigReg reg, u32 value) { Packet(SetRegsDwords(1)).SetConfigReg(reg, value); }
+
+void BlitEngineContext::WriteSetShRegOffset(ShReg reg, u32 byteOffset, u32 index) {
+  Packet(4).SetShRegOffset(reg, byteOffset, index);
+}
+
+void BlitEngineContext::WriteRawPacket(u32 header, u32 first, Dwords rest) {
+  BlitPacketWriter out = Packet(2 + u32(rest.size()));
+  out.Append({header, first});
+  out.Append(rest);
+}
+
+void BlitEngineContext::WriteClearState() { Packet(2).ClearState(); }
+
+void BlitEngineContext::WriteContextControl(bool load, u32 shadows) {
+  Packet(3).SetStateControl({.updatesLoads = load, .updatesShadows = true, .shadows = shadows});
+}
+
+void BlitEngineContext::WriteDrawPreamble(u32 primitiveType, u32 grouping) {
+  Packet(4).SetPrimitiveState(primitiveType, grouping, predicate_);
+}
+
+void BlitEngineContext::WriteNumInstances() { Packet(2).SetInstanceCount(1); }
+
+void BlitEngineContext::WriteDispatch(u32 groupsX, u32 groupsY) { Packet(kDispatchDwords).Dispatch(groupsX, groupsY, 1, predicate_); }
+
+void BlitEngineContext::WritePredExec(u32 gpuMask, u32 dwords) { Packet(2).ExecuteOnGpus(gpuMask, dwords); }
+
+void BlitEngineContext::WriteCondExec(BlitMemory condition, u32 dwords) {
+  Packet(device_.Chip().isLater ? 5 : 4, {{condition, Kind::Condition, 1, Kind::ConditionHigh, 2}})
+      .ConditionalExecute(condition.address, Bits<0, 14>(dwords));
+}
+
+void BlitEngineContext::WriteCondWrite(BlitMemory polled, GpuAddress destination, u32 reference) {
+  Packet(9, {{polled, Kind::Condition, 2, Kind::ConditionHigh, 3},
+             {{polled.allocation, destination}, Kind::Condition, 6, Kind::ConditionHigh, 7}})
+      .WriteIf({.address = polled.address, .reference = reference, .compare = Compare::NotEqual}, destination, 1);
+}
+
+u32* BlitEngineContext::BeginSkipBlock(GpuAllocation* allocation) {
+  constexpr u32 kSkipBlockFlags = 0x300;
+  if (!device_.FitsCommandWindow(2)) return nullptr;
+  device_.Callbacks().referenceAllocation(*stream_, {allocation, 0, Kind::SkipBlock, 0, kSkipBlockFlags});
+  BlitPacketWriter out = Packet(2);
+  out.Fill(2, NopHeader(1));
+  return out.Size() != 0 ? &out.Written().back() : nullptr;
+}
+
+void BlitEngineContext::EndSkipBlock(u32* placeholder) {
+  BlitPacketWriter out = Packet(1);
+  out.Append({NopHeader(1)});
+  if (placeholder && out.Size() != 0) *placeholder = NopHeader(u32(out.Position() - placeholder));
+}
+
+// The padding is known only once the first dword is. It is a packet of its own before the one that hides the data.
+std::optional<u32> BlitEngineContext::EmbedData(Dwords data, u32 alignment) {
+  const std::span<u32> first = device_.AllocateCommandSpace(*stream_, 1);
+  if (first.empty()) return std::nullopt;
+  u32* const start = first.data();
+  *start = NopHeader(1);
+  const auto next = reinterpret_cast<uintptr_t>(start + 1) / sizeof(u32);
+  const u32 padding = alignment != 0 ? u32(AlignUp<uintptr_t>(next, alignment) - next) : 0;
+  const u32 size = u32(data.size());
+  if (device_.AllocateCommandSpace(*stream_, padding + size).size() != padding + size) return std::nullopt;
+
+  if (padding != 0) *start = NopHeader(padding);
+  start[padding] = NopHeader(size + 1);
+  u32* const place = start + padding + 1;
+  std::ranges::copy(data, place);
+  return u32(reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(device_.Callbacks().getBufferBase(*stream_)));
+}
+
+void BlitEngineContext::WriteData(BlitMemory destination, Dwords data, DataDestination kind, Stage stage) {
+  Packet(WriteDataDwords(u32(data.size())), {{destination, Kind::CopyData, 2, Kind::CopyDataHigh, 3}})
+      .WriteDataTo(kind, destination.address, data, stage);
+}
+
+void BlitEngineContext::WriteCpDma(const MoveRequest& request, GpuAllocation* destination, GpuAllocation* source) {
+  const u32 at = device_.Chip().isNewest ? 2 : 1;
+  if (request.from != MoveRequest::Source::Memory) source = nullptr;
+  Packet(CpDmaDwords(), {{{source, request.source}, Kind::MoveSource, at, Kind::MoveSourceHigh, at + 1},
+                         {{destination, request.destination}, Kind::MoveDestination, at + 2, Kind::MoveDestinationHigh, at + 3}})
+      .MoveMemory(request);
+}
+
+void BlitEngineContext::WriteEventWrite(Event event) { Packet(kEventDwords).EventWrite(event); }
+
+void BlitEngineContext::WritePfpSyncMe() { Packet(2).SyncPrefetcher(); }
+
+void BlitEngineContext::WriteEndOfPipeFence(BlitMemory fence) {
+  Packet(6, {{fence, Kind::EventValue, 2, Kind::EventValueHigh, 3}}).WriteAtEndOfPipe(FenceWrite(fence));
+}
+
+void BlitEngineContext::WriteReleaseMemFence(BlitMemory fence) {
+  assert(device_.Chip().isLater);
+  Packet(7, {{fence, Kind::EventValue, 3, Kind::EventValue, 4}}).WriteAtEndOfPipe(FenceWrite(fence), true);
+}
+
+void BlitEngineContext::WriteWaitFence(BlitMemory fence) {
+  Packet(7, {{fence, Kind::Wait, 2, Kind::WaitHigh, 3}}).Wait({AlignDown(fence.address, 4), kFenceReached});
+}
+
+void BlitEngineContext::WriteSurfaceSync(Flags<CacheAction> actions, GpuAllocation* allocation, u64 base, u64 size) {
+  const bool acquire = UsesAcquireForm();
+  const u32 dwords = acquire ? 7 : 5;
+  if (allocation && device_.FitsCommandWindow(dwords)) {
+    device_.Callbacks().referenceAllocation(*stream_, {allocation, base, Kind::SurfaceSync, acquire ? 4u : 3u});
+  }
+  Packet(dwords).SyncBlocks(acquire, actions, allocation ? base : 0, allocation ? size : MemoryRange::kEverything);
+}
+
+}  // namespace qor

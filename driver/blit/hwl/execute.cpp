@@ -1,0 +1,80 @@
+// Sends an operation down the path that can carry it out.
+#include "driver/blit/hwl/engine_context.h"
+#include "driver/blit/hwl/paths.h"
+#include "interface/result.h"
+
+namespace qor {
+namespace {
+
+// The library has no shaders, so whatever comes down to a draw or a dispatch is refused with this.
+constexpr BlitResult kNeedsShaders = BlitResult::NotSupported;
+
+bool CanFastClearByFill(const BlitOperation& op) {
+  const BlitDevice& device = op.engine.Device();
+  const BlitSurface& target = op.Target();
+  if (!target.clearMetadata.memory.allocation && !target.compressionMetadata.memory.allocation) return false;
+  if (target.sampleCount != 1 && !target.flags.Has(BlitSurfaceFlag::FragmentsCompressed)) return false;
+  if (!device.Tiling().IsTiled(target) || device.Formats().ElementBytes(target.format) >= 16) return false;
+  if (op.destRects.size() != 1 || !op.clipRects.empty()) return false;
+  const BlitRect& rect = op.destRects[0];
+  return rect.x0 <= 0 && rect.y0 <= 0 && rect.x1 >= i32(target.width) && rect.y1 >= i32(target.height) &&
+         !op.flags.HasAny(BlitFlag::ClearDepth | BlitFlag::ClearStencil) && op.clearMask == kAllChannels && op.rasterOp == 0;
+}
+
+// Clears a whole colour surface by marking its tiles as cleared.
+BlitResult FastClearByFill(BlitOperation& op) {
+  constexpr u32 kBlockBytes = 128;
+  if (!CanFastClearByFill(op)) return BlitResult::NotSupported;
+  const BlitDevice& device = op.engine.Device();
+  const BlitSurface& target = op.Target();
+  // Compression metadata is filled with a code for the colour, which comes from the draw path's format encoding.
+  if (!target.clearMetadata.memory.allocation) return kNeedsShaders;
+  if (device.Chip().isNewest && target.compressionMetadata.memory.allocation) return kNeedsShaders;
+
+  const u32 sliceBytes = (target.clearMetadata.lastSliceBlock + 1) * kBlockBytes;
+  BlitFillRequest request{.path = BlitPath::MemoryMover,
+                          .destination = {target.clearMetadata.memory + u64{target.sliceOffset} * sliceBytes},
+                          .count = (op.endSlice - op.firstSlice) * sliceBytes};
+  if (device.FillMemory(op.engine, request) != BlitResult::Ok) return BlitResult::Failed;
+  op.rectsDone = u32(op.destRects.size());
+  return BlitResult::Ok;
+}
+
+BlitResult ExecutePrepared(BlitOperation& op) {
+  QOR_TRY(PrepareOperation(op));
+  if (op.path == BlitPath::Compute) return kNeedsShaders;
+  if (op.engineChoice == BlitEngineChoice::ComputeOnly) return BlitResult::NotSupported;
+  if (op.kind == BlitKind::Fill && op.flags.HasAll(BlitFlag::ClearColor | BlitFlag::FastClear)) return FastClearByFill(op);
+  return kNeedsShaders;
+}
+
+// The stencil first, each as a colour surface of its own.
+BlitResult ExecutePerAspect(BlitOperation& op) {
+  const BlitDevice& device = op.engine.Device();
+  if (device.Tiling().GetMicroTileClass(op.Target()) != MicroTileClass::Thin) return ExecutePrepared(op);
+  op.engine.spareTileModes.firstInUse = 0;
+  const bool dropsStencil = device.Chip().isLater && device.Tiling().EntryOf(op.Target()).arrayMode == ArrayMode::Thin2D;
+  for (u32 aspect : {kStencilAspect, kDepthAspect}) {
+    if (!(op.clearMask & aspect) || (aspect == kStencilAspect && dropsStencil)) continue;
+    BlitSurface target = op.Target();
+    BlitOperation pass = op;
+    pass.targets = {&target, 1};
+    pass.clearMask = aspect;
+    QOR_TRY(ExecutePrepared(pass));
+  }
+  op.rectsDone = u32(op.destRects.size());
+  return BlitResult::Ok;
+}
+
+}  // namespace
+
+BlitResult BlitDevice::Execute(BlitOperation& op) const {
+  switch (op.path) {
+    case BlitPath::Draw: return op.kind == BlitKind::CopyAspects ? ExecutePerAspect(op) : ExecutePrepared(op);
+    case BlitPath::MemoryMover: return ExecuteMemoryMoverOperation(op);
+    case BlitPath::CopyEngine: return ExecuteCopyEngineOperation(op);
+    default: return BlitResult::NotSupported;
+  }
+}
+
+}  // namespace qor

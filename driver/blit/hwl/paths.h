@@ -1,0 +1,15 @@
+// The stages of BlitDevice::Execute.
+#pragma once
+
+#include "driver/blit/core/blit_operation.h"
+
+namespace qor {
+
+// These two move bytes without a shader, and leave in `remaining` what they did not get to.
+BlitResult ExecuteMemoryMoverOperation(BlitOperation& op);
+BlitResult ExecuteCopyEngineOperation(BlitOperation& op);
+
+// Brings an operation of the draw path into the form that the shaders take. It may move it to the compute path.
+BlitResult PrepareOperation(BlitOperation& op);
+
+}  // namespace qor

@@ -11,7 +11,6 @@ namespace qor {
 class BlitDevice;
 class BlitEngineContext;
 class CoreDevice;
-class ModeScope;
 struct BlitLibraryCreateInfo;
 
 // Each has an engine context of its own, so that different threads can use them.
@@ -38,12 +37,12 @@ class BlitLibraryClient {
   // Both are true on success. The subresources, where given, have their states tracked.
   [[nodiscard]] bool FillMemory(GpuAllocation& allocation, u64 offset, u32 value, u32 count, Flags<FillFlag> flags,
                                 BlitPath path, BlitEngineSlot slot = BlitEngineSlot::Main,
-                                Subresource* subresource = nullptr);
+                                TrackedSubresource* subresource = nullptr);
   [[nodiscard]] bool CopyMemory(GpuAllocation& destination, u64 destinationOffset, GpuAllocation& source,
                                 u64 sourceOffset, u32 byteCount, Flags<MemoryCopyFlag> flags, BlitPath path,
                                 BlitEngineSlot slot = BlitEngineSlot::Main,
-                                Subresource* destinationSubresource = nullptr,
-                                Subresource* sourceSubresource = nullptr);
+                                TrackedSubresource* destinationSubresource = nullptr,
+                                TrackedSubresource* sourceSubresource = nullptr);
 
   CoreDevice& Device() const { return device_; }
   // Null until Create has succeeded, and for an empty slot.
@@ -57,7 +56,7 @@ class BlitLibraryClient {
  private:
   void CreateLibrary();
   CmdStream* StreamOf(BlitEngineSlot slot, BlitPath path) const;
-  ModeScope PushStreamMode(CmdStream& stream, BlitEngineSlot slot, BlitPath path) const;
+  void SwitchToBlitMode(CmdStream& stream, BlitEngineSlot slot, BlitPath path) const;
 
   CoreDevice& device_;
   BlitDevice* library_ = nullptr;

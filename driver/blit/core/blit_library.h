@@ -64,7 +64,7 @@ enum class BlitUsageKind : u32 {
 };
 
 struct BlitUsage {
-  Subresource* subresource;
+  TrackedSubresource* subresource;
   GpuAllocation* allocation;
   BlitUsageKind kind;
 };

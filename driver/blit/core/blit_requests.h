@@ -8,7 +8,7 @@ namespace qor {
 // One side of a fill or a copy of plain memory.
 struct BlitLocation {
   BlitMemory memory;
-  Subresource* subresource = nullptr;
+  TrackedSubresource* subresource = nullptr;
   void* cpuPointer = nullptr;  // in place of the memory; only the CPU entries take it
 };
 

@@ -51,7 +51,7 @@ struct BlitMetadata {
 struct BlitSurface {
   Flags<BlitSurfaceFlag> flags;
   BlitMemory memory;
-  Subresource* subresource = nullptr;
+  TrackedSubresource* subresource = nullptr;
   u32 endian = 0;
   u32 tileBits = 0;  // the swizzle, in units of 256 bytes
   // In elements.
@@ -81,7 +81,7 @@ struct BlitSurface {
   BlitRect Extent() const { return BlitRect::OfSize(width, height); }
 
   // Plain memory, as one linear row.
-  static BlitSurface Row(BlitMemory memory, BlitFormat format, u32 elements, Subresource* subresource = nullptr) {
+  static BlitSurface Row(BlitMemory memory, BlitFormat format, u32 elements, TrackedSubresource* subresource = nullptr) {
     return {.memory = memory,
             .subresource = subresource,
             .width = elements,

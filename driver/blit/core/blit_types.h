@@ -9,7 +9,7 @@ namespace qor {
 // The client's objects. The library only hands them back.
 class CmdStream;
 class GpuAllocation;
-class Subresource;
+class TrackedSubresource;
 
 enum class [[nodiscard]] BlitResult : u32{
     Ok = 0,

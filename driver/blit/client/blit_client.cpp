@@ -1,0 +1,133 @@
+#include "driver/blit/client/blit_client.h"
+
+#include "driver/blit/client/client_callbacks.h"
+#include "driver/blit/hwl/engine_context.h"
+#include "driver/device/core_device.h"
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/gpu_allocation.h"
+#include "driver/memory/stream/cmd_stream.h"
+
+namespace qor {
+namespace {
+
+Flags<BlitOption> OptionsOf(const SettingsBlock& settings) {
+  Flags<BlitOption> options = BlitOption::GpuMemoryAllowed;
+  options.Set(BlitOption::SeparateHighPatch, settings.streamAccessOverride);
+  options.Set(BlitOption::ClearStateDefaults, settings.setting284);
+  options.Set(BlitOption::Locking, settings.blitLocking);
+  options.Set(BlitOption::TrackStates, settings.stateTrackingEnable);
+  return options;
+}
+
+BlitLocation LocationIn(GpuAllocation& allocation, u64 offset, TrackedSubresource* subresource) {
+  return {{&allocation, allocation.GetGpuAddress() + offset}, subresource};
+}
+
+}  // namespace
+
+BlitLibraryClient::~BlitLibraryClient() {
+  for (u32 slot = 0; slot < kBlitEngineSlotCount; ++slot) DestroyEngineContext(BlitEngineSlot(slot));
+  if (library_ && ownsLibrary_) library_->Release();
+}
+
+HResult BlitLibraryClient::Create() {
+  ownsLibrary_ = !device_.Device().Has(DeviceFlag::Shared);
+  if (ownsLibrary_) {
+    CreateLibrary();
+  } else {
+    library_ = device_.Device().Companion()->Core().Blits().Library();
+  }
+  return CreateEngineContext(BlitEngineSlot::Main, device_.Stream(EngineType::Main), nullptr);
+}
+
+void BlitLibraryClient::CreateLibrary() {
+  const Adapter& adapter = device_.Device().GetAdapter();
+  BlitLibraryCreateInfo info{.client = this,
+                             .callbacks = DefaultBlitCallbacks(),
+                             .options = OptionsOf(device_.Settings()),
+                             .gpuFamily = adapter.Caps().gpuFamily,
+                             .gpuCount = adapter.Chip().linkedGpuCount};
+  FillConfig(info);
+  (void)CreateBlitLibrary(info, library_);
+}
+
+HResult BlitLibraryClient::CreateEngineContext(BlitEngineSlot slot, CmdStream* stream, CmdStream* copyStream) {
+  if (!stream && !copyStream) return HResult::InvalidArg;
+  DestroyEngineContext(slot);
+  if (library_) contexts_[ToUnderlying(slot)] = library_->CreateEngineContext(stream, copyStream);
+  return Context(slot) ? HResult::Ok : HResult::Fail;
+}
+
+HResult BlitLibraryClient::CreateSecondEngineContext() {
+  return CreateEngineContext(BlitEngineSlot::Upload, device_.Stream(EngineType::Upload),
+                             device_.IsStreamKind2Enabled() ? device_.Stream(EngineType::UploadCopy) : nullptr);
+}
+
+void BlitLibraryClient::DestroyEngineContext(BlitEngineSlot slot) {
+  BlitEngineContext* context = std::exchange(contexts_[ToUnderlying(slot)], nullptr);
+  if (context) (void)context->ReleaseSurfaceMemory();
+  LibraryDelete(context);
+}
+
+HResult BlitLibraryClient::ResetEngineContexts() {
+  HResult result = HResult::Ok;
+  for (u32 slot = 0; slot < kBlitEngineSlotCount; ++slot) {
+    if (!contexts_[slot]) continue;
+    CmdStream *stream = contexts_[slot]->Stream(), *copyStream = contexts_[slot]->DmaStream();
+    DestroyEngineContext(BlitEngineSlot(slot));
+    if (Succeeded(result)) result = CreateEngineContext(BlitEngineSlot(slot), stream, copyStream);
+  }
+  return result;
+}
+
+CmdStream* BlitLibraryClient::StreamOf(BlitEngineSlot slot, BlitPath path) const {
+  const BlitEngineContext* context = Context(slot);
+  if (!context) return nullptr;
+  return path == BlitPath::CopyEngine ? context->DmaStream() : context->Stream();
+}
+
+// The library's packets need none of the device's preambles. A draw overwrites the registers, and the profiler counts
+// the library's work only where it is asked to.
+void BlitLibraryClient::SwitchToBlitMode(CmdStream& stream, BlitEngineSlot slot, BlitPath path) const {
+  const bool profiled = slot == BlitEngineSlot::Main && path == BlitPath::Draw && device_.Settings().profileBlits;
+  stream.SetRequiredModes(profiled ? StreamMode::Queries | StreamMode::Profiler : StreamModes());
+  StreamModes closed;
+  closed.Set(StreamMode::Registers, path == BlitPath::Draw);
+  closed.Set(StreamMode::Profiler, !profiled);
+  stream.InvalidatePreambles(closed & stream.EmittedModes());
+}
+
+bool BlitLibraryClient::FillMemory(GpuAllocation& allocation, u64 offset, u32 value, u32 count, Flags<FillFlag> flags,
+                                   BlitPath path, BlitEngineSlot slot, TrackedSubresource* subresource) {
+  CmdStream* stream = StreamOf(slot, path);
+  if (!stream) return false;
+  BlitFillRequest request{.flags = flags, .path = path, .destination = LocationIn(allocation, offset, subresource), .count = count, .value = value};
+  if (device_.Settings().cpuCopies && library_->CpuFillMemory(request) == BlitResult::Ok) return true;
+
+  if (allocation.IsPairASet()) request.destination.memory.address = allocation.Wrap()->pairB[0] + offset;
+  const ModeScope restore(*stream, stream->RequiredModes());
+  SwitchToBlitMode(*stream, slot, path);
+  return library_->FillMemory(*Context(slot), request) == BlitResult::Ok;
+}
+
+bool BlitLibraryClient::CopyMemory(GpuAllocation& destination, u64 destinationOffset, GpuAllocation& source,
+                                   u64 sourceOffset, u32 byteCount, Flags<MemoryCopyFlag> flags, BlitPath path,
+                                   BlitEngineSlot slot, TrackedSubresource* destinationSubresource,
+                                   TrackedSubresource* sourceSubresource) {
+  CmdStream* stream = StreamOf(slot, path);
+  if (!stream) return false;
+  BlitMemoryCopyRequest request{.flags = flags,
+                                .path = path,
+                                .destination = LocationIn(destination, destinationOffset, destinationSubresource),
+                                .source = LocationIn(source, sourceOffset, sourceSubresource),
+                                .byteCount = byteCount};
+  if (device_.Settings().cpuCopies && library_->CpuCopyMemory(request) == BlitResult::Ok) return true;
+
+  const ModeScope restore(*stream, stream->RequiredModes());
+  SwitchToBlitMode(*stream, slot, path);
+  return library_->CopyMemory(*Context(slot), request) == BlitResult::Ok;
+}
+
+}  // namespace qor

@@ -1,0 +1,79 @@
+#include "driver/blit/client/client_callbacks.h"
+
+#include "driver/blit/client/blit_client.h"
+#include "driver/device/core_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/gpu_allocation.h"
+#include "driver/memory/stream/cmd_stream.h"
+
+namespace qor {
+namespace {
+
+BlitResult CreateGpuMemory(BlitLibraryClient& client, const BlitMemoryRequest& request, BlitMemory& memory) {
+  using enum MemorySegment;
+  constexpr SegmentList kFastestFirst{LocalInvisible, LocalVisible, SystemUncached, SystemCached};
+  AllocationDescriptor descriptor{.size = request.size, .alignment = request.alignment};
+  descriptor.flags.Set(AllocationFlag::CpuVisible, request.cpuVisible);
+  descriptor.segments = request.cpuVisible ? UnpackSegmentList(client.Device().Settings().blitSegments) : kFastestFirst;
+  GpuAllocation* allocation = CreateAllocation(client.Device().Memory(), descriptor).release();
+  if (!allocation) return BlitResult::Failed;
+  memory = {allocation, allocation->GetGpuAddress()};
+  return BlitResult::Ok;
+}
+
+void* Map(BlitLibraryClient&, BlitMemory memory) {
+  auto* base = static_cast<std::byte*>(memory.allocation->Map());
+  return base ? base + (memory.address - memory.allocation->GetGpuAddress()) : nullptr;
+}
+
+void AddReference(CmdStream& stream, GpuAllocation* allocation, const AllocationReference& reference) {
+  if (!allocation) return;
+  allocation->ReferenceBackingAllocations(stream, ToUnderlying(reference.kind), ToUnderlying(reference.secondKind));
+  stream.AddAllocationReference(allocation, reference);
+}
+
+void ReferenceAllocation(CmdStream& stream, const BlitReference& reference) {
+  AddReference(stream, reference.allocation,
+               {.kind = reference.kind, .address = reference.value, .dwordOffset = reference.dword, .driverFlags = reference.flags});
+}
+
+void ReferenceWide(CmdStream& stream, const BlitWideReference& reference) {
+  AddReference(stream, reference.memory.allocation,
+               {.kind = reference.lowKind,
+                .secondKind = reference.highKind,
+                .address = reference.memory.address,
+                .dwordOffset = reference.lowDword,
+                .secondDwordOffset = reference.highDword,
+                .driverFlags = reference.flags});
+}
+
+std::span<u32> CommitDwords(CmdStream& stream, u32 dwords) {
+  const std::span<u32> space = stream.GetSpace(dwords);
+  stream.Advance(u32(space.size()));
+  return space;
+}
+
+}  // namespace
+
+BlitCallbacks DefaultBlitCallbacks() {
+  return {
+      .allocate = [](size_t size) { return size != 0 ? DriverAlloc(size) : nullptr; },
+      .free = [](void* block) { DriverFree(block); },
+      .createGpuMemory = CreateGpuMemory,
+      .releaseGpuMemory = [](BlitLibraryClient&, GpuAllocation& allocation) { ReleaseAllocation(&allocation); },
+      .map = Map,
+      .unmap = [](BlitLibraryClient&, GpuAllocation& allocation) { allocation.Unmap(); },
+      .reserveSpace = [](CmdStream&, u32, u32) { return BlitResult::NotSupported; },
+      .referenceAllocation = ReferenceAllocation,
+      .commitDwords = CommitDwords,
+      .getRemainingDwords = [](CmdStream& stream) { return stream.FreeDwords(); },
+      .getBufferBase = [](CmdStream& stream) -> const u32* { return stream.Chunks().Area(SubStream::Main).base; },
+      .referenceWide = ReferenceWide,
+      .createLock = [] { return New<Lock>(); },
+      .destroyLock = [](Lock* lock) { Delete(lock); },
+      .enterLock = [](Lock& lock) { lock.Enter(); },
+      .leaveLock = [](Lock& lock) { lock.Leave(); },
+  };
+}
+
+}  // namespace qor

@@ -1,0 +1,123 @@
+// The blit library's formats, its preparation of operations, and the packets that frame them.
+#include <cmath>
+
+#include "driver/blit/hwl/paths.h"
+#include "tests/driver/blit/blit_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using enum BlitFormat;
+
+TEST(BlitFormatTest, PacksTheChannelsOfTheMask) {
+  const BlitFormatTable table(false);
+  const struct {
+    BlitFormat format;
+    BlitColor color;
+    u32 mask;
+    u64 expected;  // every byte was 0xEE
+  } kCases[] = {
+      {R8G8B8A8Unorm, {1, 0.5f, NAN, -1}, 15, 0xEEEEEEEE'000080FF},
+      {R8G8Snorm, {-1, INFINITY}, 15, 0xEEEEEEEE'EEEE7F81},
+      {R8G8Sint, {-200, 3.7f}, 15, 0xEEEEEEEE'EEEE0380},
+      {R10G10B10A2Unorm, {0, 1}, 2, 0xEEEEEEEE'EEEFFEEE},
+      {A2B10G10R10Unorm, {1, 0, 0, 1}, 15, 0xEEEEEEEE'FFC00003},
+      {B5G5R5A1Unorm, {1, 0, 0, 0.0001f}, 15, 0xEEEEEEEE'EEEEFC00},
+      {D24UnormS8, {0, 300}, 2, 0xEEEEEEEE'FFEEEEEE},
+      {X24G8Uint, {1, 7}, 15, 0xEEEEEEEE'07000000},
+      {D32FloatS8X24, {1, 7}, 15, 0x00000007'3F800000},
+      {X32G8X24Uint, {1, 7}, 15, 0x00000007'EEEEEEEE},
+      {L16A16Sint, {-2, 9, 9, 5}, 15, 0xEEEEEEEE'0005FFFE},
+      {A8Unorm, {0, 0, 0, 1}, 15, 0xEEEEEEEE'EEEEEEFF},
+  };
+  for (const auto& each : kCases) {
+    u64 element = 0xEEEEEEEE'EEEEEEEE;
+    table.Find(each.format)->Pack(each.color, 0, &element, each.mask);
+    EXPECT_EQ(element, each.expected) << ToUnderlying(each.format);
+  }
+}
+
+TEST(BlitFormatTest, UnpackingUndoesPacking) {
+  const BlitFormatTable table(false);
+  for (u32 number = 1; const BlitFormatInfo* info = table.Find(BlitFormat(number)); ++number) {
+    if (!info->canPack || !info->canUnpack || info->format == D32FloatS8X24) continue;
+    std::array<u32, 4> first{}, second{};
+    info->Pack({1, 0.75f, 0.25f, 1}, 0, &first);
+    info->Pack(info->Unpack(&first), 0, &second);
+    EXPECT_EQ(first, second) << number;
+  }
+  BlitColor color{};
+  const u16 element = 0x80FE;
+  ASSERT_EQ(table.UnpackPixel(L8A8Sint, &element, color, false), BlitResult::Ok);
+  EXPECT_EQ(color, (BlitColor{-2, -2, -2, -128}));
+  EXPECT_EQ(table.UnpackPixel(B10G10R10A2Uint, &element, color, false), BlitResult::NotSupported);
+  EXPECT_EQ(BlitFormatTable(true).Find(R32Float)->channelSource[1], ChannelSource::One);
+  EXPECT_EQ(BlitFormatTable(true).Find(A8Unorm)->channelSource[1], ChannelSource::Zero);
+}
+
+TEST(BlitChipTest, RefusesUnknownRevisionsAndKnowsFragmentMasks) {
+  EXPECT_FALSE(ClassifyChip(ChipFamily::F130, 45));
+  EXPECT_FALSE(ClassifyChip(ChipFamily::F125, 0));
+  EXPECT_EQ(IdentityFragmentMask({.sampleCount = 8, .fragmentCount = 4}), 0x44443210u);
+}
+
+using BlitLibraryTest = BlitTest;
+QOR_ON_EVERY_CHIP(BlitLibraryTest);
+
+TEST_P(BlitLibraryTest, WidensAndFoldsRows) {
+  constexpr u32 kElements = 16384 * 64 + 100;
+  BlitSurface target = BlitSurface::Row({nullptr, 0x1000}, R8Uint, 16 * kElements);
+  BlitRect rect = target.Extent();
+  BlitOperation op{.engine = Engine(), .kind = BlitKind::Fill, .flags = BlitFlag::PackedColor, .targets = {&target, 1},
+                   .destRects = {&rect, 1}, .packedColor = {0x1234}};
+  ASSERT_EQ(PrepareOperation(op), BlitResult::Ok);
+  EXPECT_EQ(op.path, BlitPath::Draw);
+  EXPECT_EQ(target.format, R32G32B32A32Uint);
+  EXPECT_EQ(op.packedColor[3], 0x34343434u);
+  EXPECT_EQ(std::vector(op.destRects.begin(), op.destRects.end()), (std::vector<BlitRect>{{0, 0, 16384, 64}, {0, 0, 100, 1}}));
+  EXPECT_EQ(op.remaining, kElements);
+}
+
+TEST_P(BlitLibraryTest, FastClearFillsTheClearMaskOfItsSlices) {
+  ModelledBuffer mask(Core(), 2048, 1);
+  BlitSurface target = BlitSurface::Row({}, R8G8B8A8Unorm, 64);
+  target.sliceOffset = 1;
+  target.clearMetadata = {.memory = mask.Memory(), .lastSliceBlock = 3};
+  Library().Tiling().AssignTileIndex(target, BlitTileMode::Thin1D, MicroTileClass::Thin);
+  BlitRect rect = target.Extent();
+  BlitOperation op{.engine = Engine(), .kind = BlitKind::Fill, .flags = BlitFlag::ClearColor | BlitFlag::FastClear,
+                   .targets = {&target, 1}, .destRects = {&rect, 1}, .endSlice = 2};
+  ASSERT_EQ(Library().Execute(op), BlitResult::Ok);
+  std::memset(&mask.model[512], 0, 1024);
+  EXPECT_TRUE(mask.Matches());
+}
+
+// The fixture fails the test if the GPU faults.
+TEST_P(BlitLibraryTest, TheGpuAcceptsTheFrameOfAnOperation) {
+  CmdStream& stream = Core().MainStream();
+  const ModeScope noPreambles(stream);
+  ASSERT_EQ(Library().ReserveCommandSpace(stream, 512, 32), BlitResult::Ok);
+  const BlitOperation op{Engine(), BlitKind::Fill, BlitFlag::Retyped};
+  Engine().BeginGraphicsOperation(op);
+  Engine().EndSkipBlock(Engine().BeginSkipBlock(Library().Fence().allocation));
+  EXPECT_EQ(Engine().EmbedData({1, 2, 3}, 4).value() % 16, 0u);
+  Engine().EndOperationSync(op);
+  Engine().WriteComputeDefaults();
+  Engine().EndComputeOperation(op);
+  ASSERT_EQ(stream.WaitForFence(stream.OpenFenceId()), HResult::Ok);
+  u32 fence = 0;
+  ASSERT_TRUE(driver.kernel.ReadGpuMemory(Library().Fence().address, std::as_writable_bytes(std::span(&fence, 1))));
+  EXPECT_EQ(fence, 0x22222222u);
+}
+
+TEST_P(BlitLibraryTest, AWriterWithoutRoomWritesNothing) {
+  std::array<u32, 6> window{};
+  Library().SetCommandWindow(window);
+  Engine().WriteEventWrite(pm4::Event::StopCounters);
+  Engine().WriteWaitFence(Library().Fence());
+  Engine().WriteEventWrite(pm4::Event::ComputeIdle);
+  EXPECT_EQ(window, (std::array<u32, 6>{0xC0004600, 0x18, 0xC0004600, 0x407, 0, 0}));
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,181 @@
+// Fills and copies, run by the software GPU and compared with plain memory operations.
+#include "host/gpu/tile_tables.h"
+#include "tests/driver/blit/blit_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using enum BlitPath;
+using BlitMemoryTest = BlitTest;
+QOR_ON_EVERY_CHIP(BlitMemoryTest);
+
+constexpr u32 kPattern = 0x44332211, kLarge = 0x410000;
+
+TEST_P(BlitMemoryTest, FillsAroundThePacketLimits) {
+  ModelledBuffer buffer(Core(), kLarge, 1);
+  u32 value = kPattern;
+  for (BlitPath path : {MemoryMover, CopyEngine}) {
+    for (u32 bytes : {0x400004u, 0x400001u, 0x3FFFFCu, 0x200000u, 0x1FFFFCu, 10u, 4u, 0u}) {
+      for (bool dwords : {false, true}) {
+        if (dwords && bytes % 4 != 0) continue;
+        SCOPED_TRACE(::testing::Message() << ToUnderlying(path) << " " << bytes << " " << dwords);
+        const bool served = bytes % 4 == 0 || (path == CopyEngine && Library().Chip().isLater);
+        ASSERT_EQ(Client().FillMemory(*buffer.allocation, 20, ++value, dwords ? bytes / 4 : bytes,
+                                      dwords ? FillFlag::Dwords | FillFlag::OnPrefetcher : Flags<FillFlag>(), path, SlotFor(path)),
+                  served);
+        if (served) std::memset(&buffer.model[20], u8(value), bytes);
+        for (u32 i = 0; dwords && i < bytes; i += 4) std::memcpy(&buffer.model[20 + i], &value, 4);
+        ASSERT_TRUE(buffer.Matches());
+      }
+    }
+  }
+}
+
+TEST_P(BlitMemoryTest, CopiesAroundThePacketLimits) {
+  ModelledBuffer from(Core(), kLarge, 1), to(Core(), kLarge, 2);
+  u32 offset = 0;
+  for (BlitPath path : {MemoryMover, CopyEngine}) {
+    for (u32 bytes : {0x3FFF01u, 0x1FFFFDu, 0x1FFFFCu, 0xFFF01u, 7u, 0u}) {
+      ASSERT_TRUE(Client().CopyMemory(*to.allocation, 3, *from.allocation, ++offset, bytes, {}, path, SlotFor(path)));
+      std::memcpy(&to.model[3], &from.model[offset], bytes);
+      ASSERT_TRUE(to.Matches()) << bytes;
+    }
+  }
+}
+
+TEST_P(BlitMemoryTest, WorkGoesOnAcrossCommandBuffers) {
+  ModelledBuffer buffer(Core(), 0x1000, 1);
+  for (BlitPath path : {MemoryMover, CopyEngine}) {
+    CmdStream& stream = path == CopyEngine ? *Engine(path).DmaStream() : Core().MainStream();
+    const StreamModes modes = stream.RequiredModes();
+    for (u32 i = 0, first = stream.OpenFenceId(); stream.OpenFenceId() < first + 2; ++i) {
+      const u32 offset = 4 * (i % 0x400);
+      ASSERT_TRUE(Client().FillMemory(*buffer.allocation, offset, i, 1, FillFlag::Dwords, path, SlotFor(path)));
+      std::memcpy(&buffer.model[offset], &i, 4);
+    }
+    EXPECT_TRUE(buffer.Matches());
+    EXPECT_EQ(stream.RequiredModes(), modes);
+  }
+}
+
+TEST_P(BlitMemoryTest, TheCpuGoesFirstWhenAskedAndTheGpuTakesWhatItRefuses) {
+  driver.Settings().cpuCopies = true;
+  ModelledBuffer buffer(Core(), 256, 1);
+  const u32* written = Core().MainStream().WritePointer();
+  EXPECT_TRUE(Client().FillMemory(*buffer.allocation, 1, kPattern, 10, {}, MemoryMover));
+  EXPECT_TRUE(Client().CopyMemory(*buffer.allocation, 100, *buffer.allocation, 0, 16, {}, MemoryMover));
+  EXPECT_EQ(Core().MainStream().WritePointer(), written);
+  EXPECT_TRUE(Client().FillMemory(*buffer.allocation, 200, 7, 8, FillFlag::Predicated, MemoryMover));
+  EXPECT_NE(Core().MainStream().WritePointer(), written);
+  std::memset(&buffer.model[1], u8(kPattern), 10);
+  std::memcpy(&buffer.model[100], &buffer.model[0], 16);
+  std::memset(&buffer.model[200], 7, 8);
+  EXPECT_TRUE(buffer.Matches());
+}
+
+TEST_P(BlitMemoryTest, RefusalsWriteNothing) {
+  ModelledBuffer buffer(Core(), 256, 1);
+  const auto fill = [&](BlitFillRequest request) {
+    request.count = 8;
+    const BlitResult result = Library().FillMemory(Engine(), request);
+    EXPECT_EQ(request.remaining, 8u);
+    return result;
+  };
+  const BlitMemory memory = buffer.Memory();
+  EXPECT_EQ(fill({.flags = FillFlag::Dwords, .path = MemoryMover, .destination = {memory + 2}}), BlitResult::NotSupported);
+  EXPECT_EQ(fill({.path = Draw, .destination = {memory}, .regionCount = 1}), BlitResult::Invalid);
+  EXPECT_EQ(fill({.path = Draw, .destination = {memory}}), BlitResult::NotSupported);
+  EXPECT_EQ(fill({.path = CopyEngine, .destination = {memory}}), BlitResult::Invalid);
+  Library().SetCommandWindow(std::span<u32>());
+  EXPECT_EQ(fill({.path = MemoryMover, .destination = {memory}}), BlitResult::WindowTooSmall);
+  Library().SetCommandWindow({});
+  EXPECT_FALSE(Client().FillMemory(*buffer.allocation, 0, 0, 8, {}, CopyEngine, BlitEngineSlot::Main));
+  EXPECT_TRUE(buffer.Matches());
+}
+
+// Surfaces of dwords, square and of one size, and a copy that also updates their model.
+class BlitSurfaceTest : public BlitTest {
+ protected:
+  struct Image {
+    ModelledBuffer buffer;
+    BlitSurface surface;
+    ElementAddresser addresser;
+
+    u8* At(u32 x, u32 y) { return &buffer.model[addresser.Address({x, y})]; }
+  };
+
+  Image NewImage(bool tiled, u32 side = 64) {
+    const i32 index = tiled ? Library().Tiling().FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin) : kLinearTileIndex;
+    Image image{{Core(), side * side * 4, ++seed_}, {}, *tiling_.Addresser({index, side, side, 32})};
+    image.surface = BlitSurface::Row(image.buffer.Memory(), BlitFormat::R32Uint, side);
+    image.surface.height = image.surface.alignedHeight = side;
+    image.surface.tileIndex = index;
+    return image;
+  }
+
+  BlitResult Copy(Image& from, BlitRect source, Image& to, BlitRect destination, Flags<BlitFlag> flags = {},
+                  BlitMemory condition = {}, bool takesEffect = true) {
+    BlitOperation op{.engine = Engine(CopyEngine), .kind = BlitKind::Copy, .flags = flags, .path = CopyEngine,
+                     .sources = {&from.surface, 1}, .targets = {&to.surface, 1}, .sourceRects = {&source, 1},
+                     .destRects = {&destination, 1}, .condition = condition};
+    for (u32 y = 0; takesEffect && y < source.Height(); ++y) {
+      for (u32 x = 0; x < source.Width(); ++x) {
+        std::memcpy(to.At(u32(destination.x0) + x, u32(destination.y0) + y), from.At(u32(source.x0) + x, u32(source.y0) + y), 4);
+      }
+    }
+    return Library().Execute(op);
+  }
+
+ private:
+  gpu::Tiling tiling_{GetParam().family, GetParam().revision};
+  u32 seed_ = 0;
+};
+QOR_ON_EVERY_CHIP(BlitSurfaceTest);
+
+TEST_P(BlitSurfaceTest, CopiesRowsAndWindowsBetweenAllLayouts) {
+  for (bool fromTiled : {false, true}) {
+    for (bool toTiled : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << fromTiled << toTiled);
+      Image from = NewImage(fromTiled), to = NewImage(toTiled);
+      ASSERT_EQ(Copy(from, {8, 16, 32, 32}, to, {24, 40, 48, 56}, BlitFlag::Windows), BlitResult::Ok);
+      EXPECT_TRUE(to.buffer.Matches());
+      ASSERT_EQ(Copy(from, {0, 0, 64, 16}, to, {0, 8, 64, 24}), BlitResult::Ok);
+      EXPECT_TRUE(to.buffer.Matches());
+      ASSERT_EQ(Copy(from, {0, 0, 64, 64}, to, {0, 0, 64, 64}), BlitResult::Ok);
+      EXPECT_TRUE(to.buffer.Matches());
+    }
+  }
+}
+
+TEST_P(BlitSurfaceTest, RowsOfDifferentPitchesGoOneByOne) {
+  for (bool toTiled : {false, true}) {
+    Image from = NewImage(false, 128), to = NewImage(toTiled);
+    ASSERT_EQ(Copy(from, {0, 0, 64, 5}, to, {0, 0, 64, 5}), BlitResult::Ok);
+    EXPECT_TRUE(to.buffer.Matches());
+  }
+}
+
+TEST_P(BlitSurfaceTest, ConditionalCopiesObeyTheirDword) {
+  Image from = NewImage(false), to = NewImage(false);
+  ModelledBuffer condition(Core(), 4, 0);
+  for (u32 value : {0u, 1u}) {
+    ASSERT_TRUE(Client().FillMemory(*condition.allocation, 0, value, 1, FillFlag::Dwords, CopyEngine, SlotFor(CopyEngine)));
+    ASSERT_EQ(Copy(from, {1, 2, 4, 5}, to, {2, 3, 5, 6}, BlitFlag::Conditional | BlitFlag::Windows, condition.Memory(), value), BlitResult::Ok);
+    EXPECT_TRUE(to.buffer.Matches());
+    ASSERT_EQ(Copy(from, {0, 0, 64, 64}, to, {0, 0, 64, 64}, BlitFlag::Conditional, condition.Memory(), value), BlitResult::Ok);
+    EXPECT_TRUE(to.buffer.Matches());
+  }
+}
+
+TEST_P(BlitSurfaceTest, RefusesLayoutsThatDoNotFit) {
+  Image narrow = NewImage(true), wide = NewImage(true, 128), linear = NewImage(false);
+  const BlitRect rect{0, 0, 8, 8};
+  EXPECT_EQ(Copy(narrow, rect, wide, rect), BlitResult::NotSupported);
+  narrow.surface.memory.address += 4;
+  EXPECT_EQ(Copy(linear, rect, narrow, rect), BlitResult::NotSupported);
+  wide.surface.tileIndex = Library().Tiling().Count();
+  EXPECT_EQ(Copy(linear, rect, wide, rect), BlitResult::Invalid);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -3,6 +3,7 @@
 #include "driver/blit/client/client_callbacks.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/device/core_device.h"
+#include "driver/device/surface_addressing_client.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -37,7 +38,7 @@ HResult BlitLibraryClient::Create() {
   if (ownsLibrary_) {
     CreateLibrary();
   } else {
-    library_ = device_.Device().Companion()->Core().Blits().Library();
+    library_ = device_.Device().Companion()->Core().Blits()->Library();
   }
   return CreateEngineContext(BlitEngineSlot::Main, device_.Stream(EngineType::Main), nullptr);
 }
@@ -48,7 +49,8 @@ void BlitLibraryClient::CreateLibrary() {
                              .callbacks = DefaultBlitCallbacks(),
                              .options = OptionsOf(device_.Settings()),
                              .gpuFamily = adapter.Caps().gpuFamily,
-                             .gpuCount = adapter.Chip().linkedGpuCount};
+                             .gpuCount = adapter.Chip().linkedGpuCount,
+ .addressing = device_.Addressing().Library()};
   FillConfig(info);
   (void)CreateBlitLibrary(info, library_);
 }

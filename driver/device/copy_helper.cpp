@@ -22,14 +22,12 @@ EngineCopyHelper::EngineCopyHelper(CoreDevice& device) : device_(device) {
   }
 }
 
-HResult EngineCopyHelper::Init() {
-  return device_.Blits()->CreateEngineContext(BlitSlot::Upload, device_.Stream(EngineType::Upload),
-                                              device_.Stream(EngineType::UploadCopy));
-}
+HResult EngineCopyHelper::Init() { return device_.Blits()->CreateSecondEngineContext(); }
 
 bool EngineCopyHelper::FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags) {
   const LockGuard guard(device_.Streams().StreamLock());
-  return device_.Blits()->FillMemory(allocation, 0, 0, sizeof(u32), flags, BlitEngine::MemoryMover, BlitSlot::Upload);
+  return device_.Blits()->FillMemory(allocation, 0, 0, sizeof(u32), flags, BlitPath::MemoryMover,
+                                     BlitEngineSlot::Upload);
 }
 
 }  // namespace qor

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "driver/device/blit_client.h"
+#include "driver/blit/client/blit_client.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/memory/stream_set.h"

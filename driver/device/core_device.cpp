@@ -1,7 +1,7 @@
 // Bringing the core device up, and taking it down.
 #include "driver/device/core_device.h"
 
-#include "driver/device/blit_client.h"
+#include "driver/blit/client/blit_client.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/front/adapter.h"
@@ -32,6 +32,7 @@ HResult CoreDevice::Init() {
   QOR_TRY(InitMainStream());
   QOR_TRY(InitCompilePool());
   QOR_TRY(InitAddressingClient());
+  QOR_TRY(InitBlitClient());
   instanceManager_ = MakeOwned<ShaderInstanceMgr>(*this, Settings().shaderInstanceMode);
   if (!instanceManager_) return HResult::Fail;
   QOR_TRY(CreateSecondaryStreams());
@@ -78,11 +79,16 @@ HResult CoreDevice::InitCompilePool() {
   return compilePool_ ? compilePool_->Init() : HResult::Fail;
 }
 
+HResult CoreDevice::InitBlitClient() {
+  blitClient_ = Device().GetAdapter().Factory().CreateBlitClient(*this);
+  return blitClient_ && Succeeded(blitClient_->Create()) ? HResult::Ok : HResult::Fail;
+}
+
 HResult CoreDevice::ResetState() {
   bindings_ = {};
   QOR_TRY(MainStream().Reset());
   addressing_->ResetLayoutState();
-  if (blitClient_) QOR_TRY(blitClient_->ResetEngineContexts());
+  QOR_TRY(blitClient_->ResetEngineContexts());
   return ResetHardwareState();
 }
 

@@ -1,5 +1,4 @@
 // The memory that the core device takes for its own purposes, and giving it back.
-#include "driver/device/blit_client.h"
 #include "driver/device/core_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
@@ -34,7 +33,6 @@ void CoreDevice::Trim() {
     const LockGuard guard(streams_.StreamLock());
     if (stream) stream->Chunks().ReleaseChunks();
   }
-  if (blitClient_) blitClient_->Trim();
   compilePool_->Trim();
   memory_->ReleaseAll();
   TrimHardwareCaches();

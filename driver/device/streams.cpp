@@ -61,7 +61,6 @@ HResult CoreDevice::InitMainStream() {
 
 HResult CoreDevice::CreateSecondaryStreams() {
   if (!HasUploadStreams()) return HResult::Ok;
-  if (!blitClient_) return HResult::NotImplemented;
   QOR_TRY(CreateStream(EngineType::Upload, StreamKind::Graphics));
   if (IsStreamKind2Enabled()) QOR_TRY(CreateStream(EngineType::UploadCopy, StreamKind::Copy));
   uploadHelper_ = MakeOwned<EngineCopyHelper>(*this);

@@ -1,6 +1,6 @@
 #include "driver/device/sync_object_mode.h"
 
-#include "driver/device/blit_client.h"
+#include "driver/blit/client/blit_client.h"
 #include "driver/device/core_device.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -18,13 +18,13 @@ SyncObject* SyncObjectMode::CreateSemaphore() {
 
 void SyncObjectMode::Enable() {
   const LockGuard guard(lock_);
-  BlitClient* blits = device_.Blits();
-  if (IsOn() || !device_.Settings().syncObjectModeAllowed || !blits) return;
+  BlitLibraryClient* blits = device_.Blits();
+  if (IsOn() || !device_.Settings().syncObjectModeAllowed) return;
   if (Failed(device_.CreateStream(EngineType::SyncCopy, StreamKind::Copy))) return;
-  if (Succeeded(blits->CreateEngineContext(BlitSlot::SyncCopy, nullptr, device_.Stream(EngineType::SyncCopy)))) {
+  if (Succeeded(blits->CreateEngineContext(BlitEngineSlot::SyncCopy, nullptr, device_.Stream(EngineType::SyncCopy)))) {
     semaphore_ = CreateSemaphore();
     if (IsOn()) return;
-    blits->DestroyEngineContext(BlitSlot::SyncCopy);
+    blits->DestroyEngineContext(BlitEngineSlot::SyncCopy);
   }
   device_.DestroyStream(EngineType::SyncCopy);
 }

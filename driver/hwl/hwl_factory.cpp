@@ -6,6 +6,7 @@
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/hwl_settings.h"
 #include "driver/hwl/hwl_app_profile.h"
+#include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/variants/variant_devices.h"
 #include "driver/shader/compiler_pool.h"
@@ -28,6 +29,10 @@ class HwlFactory final : public HwlFactoryBase {
   }
 
   Owned<HwlSettings> CreateSettings(const Adapter& adapter) const override { return MakeOwned<HwlSettings>(adapter); }
+
+  Owned<BlitLibraryClient> CreateBlitClient(CoreDevice& device) const override {
+    return MakeOwned<HwlBlitClient>(device);
+  }
 
   Owned<AppProfile> CreateAppProfile() const override { return MakeOwned<HwlAppProfile>(); }
 

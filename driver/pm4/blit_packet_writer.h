@@ -15,7 +15,9 @@ class BlitPacketWriter : public StreamPacketWriter {
   }
 
   void ClearState() { Packet(Opcode::ClearState, {0u}); }
-  void SetPrimitiveState(u32 type, u32 grouping, Flag flags) { Packet(Opcode::PrimitiveState, {type, grouping, 0}, {}, flags); }
+  void SetPrimitiveState(u32 type, u32 grouping, Flag flags) {
+    Packet(Opcode::PrimitiveState, {type, grouping, 0}, {}, flags);
+  }
   // The register pair receives the address of the command buffer plus `byteOffset`.
   void SetShRegOffset(ShReg reg, u32 byteOffset, u32 index);
   // Only the linked GPUs of the mask run the next `dwords`.

@@ -188,7 +188,8 @@ void CopyWriter::CopyTiledWindow(const CopySurface& tiled, const CopySurface& li
   CopyExactTiledWindow(tiled, linear, direction, width, height);
 }
 
-void CopyWriter::CopyExactTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 width, u32 height) {
+void CopyWriter::CopyExactTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction,
+                                      u32 width, u32 height) {
   if (format_.oldPacketSet) {
     Append({old_header::kCopyTiledWindow});
     OldTiledSide(tiled, direction);

@@ -64,7 +64,8 @@ class CopyWriter : public DwordWriter {
   // The newer format widens the window to whole dwords.
   void CopyTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 width,
                        u32 height);
-  void CopyExactTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 width, u32 height);
+  void CopyExactTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 width,
+                            u32 height);
   // The corners and the size are whole micro tiles, and the two sides have one element size and micro-tile type.
   void CopyBetweenTiled(const CopySurface& destination, const CopySurface& source, u32 width, u32 height);
 

@@ -50,7 +50,7 @@ void BlitLibraryClient::CreateLibrary() {
                              .options = OptionsOf(device_.Settings()),
                              .gpuFamily = adapter.Caps().gpuFamily,
                              .gpuCount = adapter.Chip().linkedGpuCount,
- .addressing = device_.Addressing().Library()};
+                             .addressing = device_.Addressing().Library()};
   FillConfig(info);
   (void)CreateBlitLibrary(info, library_);
 }
@@ -105,7 +105,11 @@ bool BlitLibraryClient::FillMemory(GpuAllocation& allocation, u64 offset, u32 va
                                    BlitPath path, BlitEngineSlot slot, TrackedSubresource* subresource) {
   CmdStream* stream = StreamOf(slot, path);
   if (!stream) return false;
-  BlitFillRequest request{.flags = flags, .path = path, .destination = LocationIn(allocation, offset, subresource), .count = count, .value = value};
+  BlitFillRequest request{.flags = flags,
+                          .path = path,
+                          .destination = LocationIn(allocation, offset, subresource),
+                          .count = count,
+                          .value = value};
   if (device_.Settings().cpuCopies && library_->CpuFillMemory(request) == BlitResult::Ok) return true;
 
   if (allocation.IsPairASet()) request.destination.memory.address = allocation.Wrap()->pairB[0] + offset;

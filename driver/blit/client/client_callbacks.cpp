@@ -34,7 +34,10 @@ void AddReference(CmdStream& stream, GpuAllocation* allocation, const Allocation
 
 void ReferenceAllocation(CmdStream& stream, const BlitReference& reference) {
   AddReference(stream, reference.allocation,
-               {.kind = reference.kind, .address = reference.value, .dwordOffset = reference.dword, .driverFlags = reference.flags});
+               {.kind = reference.kind,
+                .address = reference.value,
+                .dwordOffset = reference.dword,
+                .driverFlags = reference.flags});
 }
 
 void ReferenceWide(CmdStream& stream, const BlitWideReference& reference) {

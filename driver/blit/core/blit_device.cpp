@@ -114,8 +114,10 @@ void BlitDevice::ReferenceAllocation(CmdStream& stream, const BlitWideReference&
     wide.flags = flags;
     callbacks_.referenceWide(stream, wide);
   } else {
-    callbacks_.referenceAllocation(stream, {allocation, address, reference.lowKind, reference.lowDword, flags | kHighPartFollows});
-    callbacks_.referenceAllocation(stream, {allocation, High32(address), reference.highKind, reference.highDword, flags});
+    callbacks_.referenceAllocation(
+        stream, {allocation, address, reference.lowKind, reference.lowDword, flags | kHighPartFollows});
+    callbacks_.referenceAllocation(stream,
+                                   {allocation, High32(address), reference.highKind, reference.highDword, flags});
   }
 }
 

@@ -16,13 +16,22 @@ enum class Converters { Neither, Pack, Unpack, Both };
 constexpr BlitFormatInfo Row(BlitFormat format, u8 bits, BlitNumericKind kind, u8 components,
                              std::array<ChannelSource, 4> sources, std::array<u8, 4> widths, Converters converters) {
   using enum Converters;
-  return {format, kind, bits, components, sources, widths, IsOneOf(converters, Pack, Both), IsOneOf(converters, Unpack, Both)};
+  return {format,
+          kind,
+          bits,
+          components,
+          sources,
+          widths,
+          IsOneOf(converters, Pack, Both),
+          IsOneOf(converters, Unpack, Both)};
 }
 
 constexpr BlitFormatInfo kRows[] = {
-#define QOR_LIST(...) {__VA_ARGS__}
-#define QOR_BLIT_FORMAT(name, number, bits, kind, components, sources, widths, converters) \
-  Row(BlitFormat::name, bits, BlitNumericKind::kind, components, QOR_LIST sources, QOR_LIST widths, Converters::converters),
+#define QOR_LIST(...) \
+  { __VA_ARGS__ }
+#define QOR_BLIT_FORMAT(name, number, bits, kind, components, sources, widths, converters)          \
+  Row(BlitFormat::name, bits, BlitNumericKind::kind, components, QOR_LIST sources, QOR_LIST widths, \
+      Converters::converters),
 #include "driver/blit/core/blit_formats.def"
 #undef QOR_BLIT_FORMAT
 #undef QOR_LIST
@@ -69,7 +78,8 @@ u32 BlitFormatTable::ElementBytes(BlitFormat format) const {
   return info ? info->ElementBytes() : 0;
 }
 
-BlitResult BlitFormatTable::UnpackPixel(BlitFormat format, const void* element, BlitColor& color, bool linearize) const {
+BlitResult BlitFormatTable::UnpackPixel(BlitFormat format, const void* element, BlitColor& color,
+                                        bool linearize) const {
   const BlitFormatInfo* info = Find(format);
   if (!info || !info->canUnpack) return BlitResult::NotSupported;
   color = info->Unpack(element);

@@ -81,7 +81,8 @@ struct BlitSurface {
   BlitRect Extent() const { return BlitRect::OfSize(width, height); }
 
   // Plain memory, as one linear row.
-  static BlitSurface Row(BlitMemory memory, BlitFormat format, u32 elements, TrackedSubresource* subresource = nullptr) {
+  static BlitSurface Row(BlitMemory memory, BlitFormat format, u32 elements,
+                         TrackedSubresource* subresource = nullptr) {
     return {.memory = memory,
             .subresource = subresource,
             .width = elements,

@@ -25,7 +25,8 @@ Field FieldOf(const BlitFormatInfo& info, u32 channel) {
   // The stencil is an integer whatever the depth is.
   if (IsOneOf(info.format, D32FloatS8X24, X32G8X24Uint) && channel == kGreen) return {BlitNumericKind::Uint, 32, 8};
   Field field{info.numericKind};
-  if (field.kind == BlitNumericKind::UnormUint) field.kind = channel == kRed ? BlitNumericKind::Unorm : BlitNumericKind::Uint;
+  if (field.kind == BlitNumericKind::UnormUint)
+    field.kind = channel == kRed ? BlitNumericKind::Unorm : BlitNumericKind::Uint;
   if ((info.format == D24UnormX8 && channel != kRed) || (info.format == X24G8Uint && channel != kGreen)) return field;
 
   field.width = info.channelBits[channel];
@@ -74,7 +75,8 @@ void BlitFormatInfo::Pack(const BlitColor& color, u32 bitIndex, void* element, u
     const Field field = FieldOf(*this, channel);
     if (field.width == 0) continue;
     u32& word = words[field.firstBit / 32];
-    word = InsertBits(OwnsWholeWord(format) ? 0 : word, field.firstBit % 32, field.width, Encode(field, color[channel]));
+    word =
+        InsertBits(OwnsWholeWord(format) ? 0 : word, field.firstBit % 32, field.width, Encode(field, color[channel]));
   }
   std::memcpy(element, words.data(), ElementBytes());
 }

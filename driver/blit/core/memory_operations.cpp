@@ -76,7 +76,8 @@ BlitResult BlitDevice::CpuFillMemory(BlitFillRequest& request) const {
   const Mapping destination(*this, request.destination);
   if (!destination.Bytes()) return BlitResult::Invalid;
   if (request.flags.Has(FillFlag::Dwords)) {
-    for (size_t i = 0; i < request.count; ++i) std::memcpy(destination.Bytes() + i * sizeof(u32), &request.value, sizeof(u32));
+    for (size_t i = 0; i < request.count; ++i)
+      std::memcpy(destination.Bytes() + i * sizeof(u32), &request.value, sizeof(u32));
   } else {
     std::memset(destination.Bytes(), u8(request.value), request.count);
   }

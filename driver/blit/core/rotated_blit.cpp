@@ -17,7 +17,8 @@ bool IsValid(const BlitRotatedBlitRequest& request, const VideoLayoutRecord& lay
 std::array<float, 4> ComputeMirroredCoords(const BlitRect& rect, u32 width, u32 height, bool mirrorX, bool mirrorY) {
   const float u0 = float(rect.x0) / float(width), u1 = float(rect.x1) / float(width);
   const float v0 = float(rect.y0) / float(height), v1 = float(rect.y1) / float(height);
-  return {mirrorX ? u1 + 1 : -u1, mirrorY ? v1 + 1 : -v1, mirrorX ? u1 - u0 + 1 : u0 - u1, mirrorY ? v1 - v0 + 1 : v0 - v1};
+  return {mirrorX ? u1 + 1 : -u1, mirrorY ? v1 + 1 : -v1, mirrorX ? u1 - u0 + 1 : u0 - u1,
+          mirrorY ? v1 - v0 + 1 : v0 - v1};
 }
 
 BlitResult BlitDevice::RotatedBlit(BlitEngineContext& engine, const BlitRotatedBlitRequest& request) const {

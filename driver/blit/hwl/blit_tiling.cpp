@@ -95,13 +95,16 @@ BlitTileMode BlitTiling::GetTileMode(const BlitSurface& surface) const {
   return ArrayModeToBlitTileMode(EntryOf(surface).arrayMode, laterChip_);
 }
 
-MicroTileClass BlitTiling::GetMicroTileClass(const BlitSurface& surface) const { return ClassOf(EntryOf(surface).microType); }
+MicroTileClass BlitTiling::GetMicroTileClass(const BlitSurface& surface) const {
+  return ClassOf(EntryOf(surface).microType);
+}
 
 bool BlitTiling::IsLinearRow(const BlitSurface& surface) const {
   return GetTileMode(surface) == BlitTileMode::LinearGeneral && surface.alignedHeight == 1;
 }
 
-i32 BlitTiling::FindTileIndex(BlitTileMode mode, MicroTileClass microClass, bool depth, const TileInfoCodes& codes) const {
+i32 BlitTiling::FindTileIndex(BlitTileMode mode, MicroTileClass microClass, bool depth,
+                              const TileInfoCodes& codes) const {
   if (mode == BlitTileMode::LinearGeneral) return kLinearTileIndex;
   const bool hasMacroTiles = mode >= BlitTileMode::Thin2D && mode <= BlitTileMode::ExtraThick3D;
   const auto matches = [&](const BlitTileEntry& entry) {

@@ -101,7 +101,8 @@ class CopyEngineJob {
   // Both surfaces are linear, or tiled alike. Rows of different pitches go one by one, and others as one long run.
   BlitResult CopyLinearly() {
     const BlitSurface& source = op_.Source();
-    const bool alike = source.format == target_.format && source.pitch == target_.pitch && source.tileIndex == target_.tileIndex;
+    const bool alike =
+        source.format == target_.format && source.pitch == target_.pitch && source.tileIndex == target_.tileIndex;
     if (tiling_.IsTiled(source) && !alike) return NotSupported;
 
     const BlitMemory to = target_.memory + u32(rect_.y0) * PitchBytes(target_);
@@ -159,7 +160,8 @@ class CopyEngineJob {
     for (u32 row = 0; row < rows; row += rowsPerPacket) {
       QOR_TRY(Reserve(out_.Sizes().rows, 2));
       const u32 bytes = std::min(rows - row, rowsPerPacket) * rowBytes;
-      out_.CopyTiled(tiled, tiledRow + row, linear, linear.memory.address + (linearRow + row) * PitchBytes(linear), bytes / 4, direction);
+      out_.CopyTiled(tiled, tiledRow + row, linear, linear.memory.address + (linearRow + row) * PitchBytes(linear),
+                     bytes / 4, direction);
       op_.remaining -= bytes;
     }
     return Ok;
@@ -176,7 +178,8 @@ class CopyEngineJob {
 
     for (u32 i = 0; i < count; ++i) {
       const BlitRect &sourceRect = op_.sourceRects[i], &destRect = op_.destRects[i];
-      const DmaWindow from{op_.Source(), u32(sourceRect.x0), u32(sourceRect.y0)}, to{target_, u32(destRect.x0), u32(destRect.y0)};
+      const DmaWindow from{op_.Source(), u32(sourceRect.x0), u32(sourceRect.y0)},
+          to{target_, u32(destRect.x0), u32(destRect.y0)};
       const u32 width = sourceRect.Width(), height = sourceRect.Height();
       if (width == 0 || height == 0) continue;  // the newest chips cannot encode an empty window
       if (conditional) out_.CondExec(op_.condition, dwords);

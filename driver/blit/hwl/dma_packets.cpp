@@ -11,8 +11,15 @@ using Kind = ReferenceKind;
 namespace {
 
 DmaPacketSizes SizesFor(const BlitChip& chip) {
-  if (!chip.isLater) return {.copy = 5, .rows = 9, .linearWindow = 9, .tiledWindow = 12, .betweenTiled = 13, .condition = 3, .fill = 4};
-  return {.copy = 7, .rows = 12, .linearWindow = 13, .tiledWindow = 14, .betweenTiled = 15, .condition = chip.isNewest ? 5u : 4u, .fill = 5};
+  if (!chip.isLater)
+    return {.copy = 5, .rows = 9, .linearWindow = 9, .tiledWindow = 12, .betweenTiled = 13, .condition = 3, .fill = 4};
+  return {.copy = 7,
+          .rows = 12,
+          .linearWindow = 13,
+          .tiledWindow = 14,
+          .betweenTiled = 15,
+          .condition = chip.isNewest ? 5u : 4u,
+          .fill = 5};
 }
 
 GpuAddress SwizzledAddress(const BlitSurface& surface) {
@@ -58,11 +65,13 @@ void DmaPackets::Reference(BlitMemory memory, Access access, u32 lowDword, u32 f
 void DmaPackets::ReferenceTiled(const BlitSurface& surface, Access access, u32 dword, u32 flags) {
   if (later_) return Reference({surface.memory.allocation, SwizzledAddress(surface)}, access, dword, flags);
   const Kind kind = access == Access::Write ? Kind::ShiftedBase83 : Kind::ShiftedBase86;
-  device_.Callbacks().referenceAllocation(stream_, {surface.memory.allocation, BaseOf(SwizzledAddress(surface)), kind, dword, flags});
+  device_.Callbacks().referenceAllocation(
+      stream_, {surface.memory.allocation, BaseOf(SwizzledAddress(surface)), kind, dword, flags});
 }
 
 // Family 110 knows a linear window by the address of its corner.
-void DmaPackets::ReferenceWindow(const BlitSurface& surface, const CopySurface& side, Access access, u32 dword, u32 flags) {
+void DmaPackets::ReferenceWindow(const BlitSurface& surface, const CopySurface& side, Access access, u32 dword,
+                                 u32 flags) {
   const u64 corner = later_ ? 0 : (u64{side.y} * side.pitch + side.x) * side.elementBytes;
   Reference(surface.memory + corner, access, dword, flags);
 }
@@ -70,8 +79,9 @@ void DmaPackets::ReferenceWindow(const BlitSurface& surface, const CopySurface& 
 void DmaPackets::ReferenceCopy(BlitMemory destination, BlitMemory source, bool bytes) {
   device_.ReferenceAllocation(stream_, {source, bytes ? Kind::ByteRead : Kind::CopyRead, later_ ? 3u : 2u,
                                         bytes ? Kind::ByteReadHigh : Kind::CopyReadHigh, 4});
-  device_.ReferenceAllocation(stream_, {destination, bytes ? Kind::ByteWrite : Kind::CopyWrite, later_ ? 5u : 1u,
-                                        bytes ? Kind::ByteWriteHigh : Kind::CopyWriteHigh, later_ ? 6u : 3u, destinationFlags_});
+  device_.ReferenceAllocation(stream_,
+                              {destination, bytes ? Kind::ByteWrite : Kind::CopyWrite, later_ ? 5u : 1u,
+                               bytes ? Kind::ByteWriteHigh : Kind::CopyWriteHigh, later_ ? 6u : 3u, destinationFlags_});
 }
 
 void DmaPackets::CopyBytes(BlitMemory destination, BlitMemory source, u32 bytes) {
@@ -89,14 +99,16 @@ void DmaPackets::CopyTiled(const BlitSurface& tiled, u32 firstRow, const BlitSur
   const bool toTiled = direction == CopyDirection::ToTiled;
   CopySurface rows = Describe({linear});
   rows.address = linearAddress;
-  Reference({linear.memory.allocation, linearAddress}, toTiled ? Access::Read : Access::Write, later_ ? 8 : 7, OwnFlags(linear));
+  Reference({linear.memory.allocation, linearAddress}, toTiled ? Access::Read : Access::Write, later_ ? 8 : 7,
+            OwnFlags(linear));
   ReferenceTiled(tiled, toTiled ? Access::Write : Access::Read, 1, OwnFlags(tiled));
   Packet(sizes_.rows).CopyRows(Describe({tiled, 0, firstRow}), rows, direction, dwords);
 }
 
 void DmaPackets::CopyTiledWindow(DmaWindow tiled, DmaWindow linear, u32 width, u32 height, CopyDirection direction) {
   const bool toTiled = direction == CopyDirection::ToTiled;
-  const Access linearAccess = toTiled ? Access::Read : Access::Write, tiledAccess = toTiled ? Access::Write : Access::Read;
+  const Access linearAccess = toTiled ? Access::Read : Access::Write,
+               tiledAccess = toTiled ? Access::Write : Access::Read;
   CopySurface window = Describe(linear);
   window.slice = 0;
   ReferenceWindow(linear.surface, window, linearAccess, 7, later_ ? OwnFlags(linear.surface) : FlagsFor(linearAccess));
@@ -127,7 +139,8 @@ void DmaPackets::Fill(BlitMemory destination, u32 bytes, u32 value, bool byteFil
       stream_, later_ ? BlitWideReference{destination, Kind::ByteWrite, 1, Kind::ByteWriteHigh, 2, destinationFlags_}
                       : BlitWideReference{destination, Kind::OldFill, 1, Kind::OldFillHigh, 3, destinationFlags_});
   CopyWriter out = Packet(sizes_.fill);
-  later_ && byteFill ? out.FillBytes(destination.address, value, bytes) : out.FillDwords(destination.address, value, bytes);
+  later_&& byteFill ? out.FillBytes(destination.address, value, bytes)
+                    : out.FillDwords(destination.address, value, bytes);
 }
 
 void DmaPackets::Nop() { Packet(1).Nop(1); }

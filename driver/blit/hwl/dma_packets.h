@@ -29,8 +29,8 @@ class DmaPackets {
   void CopyBytes(BlitMemory destination, BlitMemory source, u32 bytes);
   void CopyDwords(BlitMemory destination, BlitMemory source, u32 bytes);
   // Whole rows, which begin at `linearAddress` in the linear surface.
-  void CopyTiled(const BlitSurface& tiled, u32 firstRow, const BlitSurface& linear, GpuAddress linearAddress, u32 dwords,
-                 pm4::CopyDirection direction);
+  void CopyTiled(const BlitSurface& tiled, u32 firstRow, const BlitSurface& linear, GpuAddress linearAddress,
+                 u32 dwords, pm4::CopyDirection direction);
   void CopyTiledWindow(DmaWindow tiled, DmaWindow linear, u32 width, u32 height, pm4::CopyDirection direction);
   void CopyLinearWindow(DmaWindow source, DmaWindow destination, u32 width, u32 height);
   void CopyTiledToTiled(DmaWindow source, DmaWindow destination, u32 width, u32 height);

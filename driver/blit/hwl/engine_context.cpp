@@ -26,13 +26,17 @@ BlitPacketWriter BlitEngineContext::Packet(u32 dwords, std::initializer_list<Bli
   return {device_.Packets(), device_.AllocateCommandSpace(*stream_, dwords)};
 }
 
-void BlitEngineContext::WriteSetContextReg(ContextReg reg, u32 value) { Packet(SetRegsDwords(1)).SetContextReg(reg, value); }
+void BlitEngineContext::WriteSetContextReg(ContextReg reg, u32 value) {
+  Packet(SetRegsDwords(1)).SetContextReg(reg, value);
+}
 
 void BlitEngineContext::WriteSetShRegs(ShReg first, Dwords values) {
   Packet(SetRegsDwords(u32(values.size()))).SetShRegs(first, values);
 }
 
-void BlitEngineContext::WriteSetConfigReg(ConfigReg reg, u32 value) { Packet(SetRegsDwords(1)).SetConfigReg(reg, value); }
+void BlitEngineContext::WriteSetConfigReg(ConfigReg reg, u32 value) {
+  Packet(SetRegsDwords(1)).SetConfigReg(reg, value);
+}
 
 void BlitEngineContext::WriteSetShRegOffset(ShReg reg, u32 byteOffset, u32 index) {
   Packet(4).SetShRegOffset(reg, byteOffset, index);
@@ -56,7 +60,9 @@ void BlitEngineContext::WriteDrawPreamble(u32 primitiveType, u32 grouping) {
 
 void BlitEngineContext::WriteNumInstances() { Packet(2).SetInstanceCount(1); }
 
-void BlitEngineContext::WriteDispatch(u32 groupsX, u32 groupsY) { Packet(kDispatchDwords).Dispatch(groupsX, groupsY, 1, predicate_); }
+void BlitEngineContext::WriteDispatch(u32 groupsX, u32 groupsY) {
+  Packet(kDispatchDwords).Dispatch(groupsX, groupsY, 1, predicate_);
+}
 
 void BlitEngineContext::WritePredExec(u32 gpuMask, u32 dwords) { Packet(2).ExecuteOnGpus(gpuMask, dwords); }
 
@@ -101,7 +107,8 @@ std::optional<u32> BlitEngineContext::EmbedData(Dwords data, u32 alignment) {
   start[padding] = NopHeader(size + 1);
   u32* const place = start + padding + 1;
   std::ranges::copy(data, place);
-  return u32(reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(device_.Callbacks().getBufferBase(*stream_)));
+  return u32(reinterpret_cast<uintptr_t>(place) -
+             reinterpret_cast<uintptr_t>(device_.Callbacks().getBufferBase(*stream_)));
 }
 
 void BlitEngineContext::WriteData(BlitMemory destination, Dwords data, DataDestination kind, Stage stage) {
@@ -112,8 +119,9 @@ void BlitEngineContext::WriteData(BlitMemory destination, Dwords data, DataDesti
 void BlitEngineContext::WriteCpDma(const MoveRequest& request, GpuAllocation* destination, GpuAllocation* source) {
   const u32 at = device_.Chip().isNewest ? 2 : 1;
   if (request.from != MoveRequest::Source::Memory) source = nullptr;
-  Packet(CpDmaDwords(), {{{source, request.source}, Kind::MoveSource, at, Kind::MoveSourceHigh, at + 1},
-                         {{destination, request.destination}, Kind::MoveDestination, at + 2, Kind::MoveDestinationHigh, at + 3}})
+  Packet(CpDmaDwords(),
+         {{{source, request.source}, Kind::MoveSource, at, Kind::MoveSourceHigh, at + 1},
+          {{destination, request.destination}, Kind::MoveDestination, at + 2, Kind::MoveDestinationHigh, at + 3}})
       .MoveMemory(request);
 }
 

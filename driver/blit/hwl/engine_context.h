@@ -79,7 +79,8 @@ class BlitEngineContext {
   void WriteReleaseMemFence(BlitMemory fence);
   void WriteWaitFence(BlitMemory fence);
   // The base and the size count blocks of 256 bytes. Without an allocation it is all memory.
-  void WriteSurfaceSync(Flags<pm4::CacheAction> actions, GpuAllocation* allocation = nullptr, u64 base = 0, u64 size = 0);
+  void WriteSurfaceSync(Flags<pm4::CacheAction> actions, GpuAllocation* allocation = nullptr, u64 base = 0,
+                        u64 size = 0);
 
   // The frame of an operation (framing.cpp).
   void WaitForIdle();

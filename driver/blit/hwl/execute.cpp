@@ -18,7 +18,8 @@ bool CanFastClearByFill(const BlitOperation& op) {
   if (op.destRects.size() != 1 || !op.clipRects.empty()) return false;
   const BlitRect& rect = op.destRects[0];
   return rect.x0 <= 0 && rect.y0 <= 0 && rect.x1 >= i32(target.width) && rect.y1 >= i32(target.height) &&
-         !op.flags.HasAny(BlitFlag::ClearDepth | BlitFlag::ClearStencil) && op.clearMask == kAllChannels && op.rasterOp == 0;
+         !op.flags.HasAny(BlitFlag::ClearDepth | BlitFlag::ClearStencil) && op.clearMask == kAllChannels &&
+         op.rasterOp == 0;
 }
 
 // Clears a whole colour surface by marking its tiles as cleared.
@@ -44,7 +45,8 @@ BlitResult ExecutePrepared(BlitOperation& op) {
   QOR_TRY(PrepareOperation(op));
   if (op.path == BlitPath::Compute) return kNeedsShaders;
   if (op.engineChoice == BlitEngineChoice::ComputeOnly) return BlitResult::NotSupported;
-  if (op.kind == BlitKind::Fill && op.flags.HasAll(BlitFlag::ClearColor | BlitFlag::FastClear)) return FastClearByFill(op);
+  if (op.kind == BlitKind::Fill && op.flags.HasAll(BlitFlag::ClearColor | BlitFlag::FastClear))
+    return FastClearByFill(op);
   return kNeedsShaders;
 }
 
@@ -53,7 +55,8 @@ BlitResult ExecutePerAspect(BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   if (device.Tiling().GetMicroTileClass(op.Target()) != MicroTileClass::Thin) return ExecutePrepared(op);
   op.engine.spareTileModes.firstInUse = 0;
-  const bool dropsStencil = device.Chip().isLater && device.Tiling().EntryOf(op.Target()).arrayMode == ArrayMode::Thin2D;
+  const bool dropsStencil =
+      device.Chip().isLater && device.Tiling().EntryOf(op.Target()).arrayMode == ArrayMode::Thin2D;
   for (u32 aspect : {kStencilAspect, kDepthAspect}) {
     if (!(op.clearMask & aspect) || (aspect == kStencilAspect && dropsStencil)) continue;
     BlitSurface target = op.Target();

@@ -136,13 +136,15 @@ void BlitEngineContext::WriteExplicitDefaults() {
   Write(*this, kRasterDefaults);
   if (!device_.Chip().isLater) Write(*this, kOldDefaults);
   Write(*this, kTargetDefaults);
-  for (u32 target = 0; target < kColorTargetCount; ++target) WriteSetContextReg(ColorTargetReg(target, ColorField::Info), 0);
+  for (u32 target = 0; target < kColorTargetCount; ++target)
+    WriteSetContextReg(ColorTargetReg(target, ColorField::Info), 0);
 }
 
 void BlitEngineContext::WriteComputeDefaults() {
   WriteSetShRegs(ShReg::ComputeStart, {0, 0, 0});
   // No limits, every unit of each shader engine, and between the masks no scratch ring.
-  if (device_.Chip().isLater) return WriteSetShRegs(ShReg::ComputeLimits, {0, kAllUnits, kAllUnits, 0, kAllUnits, kAllUnits});
+  if (device_.Chip().isLater)
+    return WriteSetShRegs(ShReg::ComputeLimits, {0, kAllUnits, kAllUnits, 0, kAllUnits, kAllUnits});
 
   constexpr u32 kWavesPerUnit = 40;
   u32 units = 0;

@@ -29,7 +29,8 @@ BlitResult ExecuteMemoryMoverOperation(BlitOperation& op) {
 
   using enum BlitUsageKind;
   const bool onPrefetcher = op.Has(BlitFlag::OnPrefetcher);
-  device.NotifyResources(op, *engine.Stream(), onPrefetcher ? PrefetcherRead : MoverRead, onPrefetcher ? PrefetcherWrite : MoverWrite);
+  device.NotifyResources(op, *engine.Stream(), onPrefetcher ? PrefetcherRead : MoverRead,
+                         onPrefetcher ? PrefetcherWrite : MoverWrite);
 
   const BlitMemory to = op.Target().memory + u32(op.destRects[0].x0) * elementBytes;
   const BlitMemory from = fills ? BlitMemory{} : op.Source().memory + u32(op.sourceRects[0].x0) * elementBytes;

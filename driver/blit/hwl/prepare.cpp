@@ -102,7 +102,8 @@ BlitResult PrepareBufferOperation(BlitOperation& op) {
   BlitScratch& scratch = op.engine.scratch;
   const u32 elementBytes = op.engine.Device().Formats().ElementBytes(op.Target().format);
   op.destRects = Rebase(op.Target(), op.destRects[0], elementBytes, scratch.destRects[0]);
-  if (!op.sourceRects.empty()) op.sourceRects = Rebase(op.Source(), op.sourceRects[0], elementBytes, scratch.sourceRect);
+  if (!op.sourceRects.empty())
+    op.sourceRects = Rebase(op.Source(), op.sourceRects[0], elementBytes, scratch.sourceRect);
 
   WidenLinearOperation(op);
   if (op.engineChoice == BlitEngineChoice::ComputeOnly) op.path = BlitPath::Compute;
@@ -136,7 +137,8 @@ void PrepareSources(BlitOperation& op) {
   if (op.kind == BlitKind::Kind7 && op.Has(BlitFlag::TwoPlaneSource) && op.Source().format == L8A8Unorm) {
     UseSources(op, op.sources.front(), op.sources.back())[0].format = R8G8Unorm;
   }
-  if (op.sources.size() == 1 && IsOneOf(op.Source().format, D32FloatS8X24, D32FloatS8, D24UnormS8, D16UnormS8, D24FloatS8)) {
+  if (op.sources.size() == 1 &&
+      IsOneOf(op.Source().format, D32FloatS8X24, D32FloatS8, D24UnormS8, D16UnormS8, D24FloatS8)) {
     SplitDepthStencilSource(op);
   }
 }

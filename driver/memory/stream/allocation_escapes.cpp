@@ -1,6 +1,6 @@
 #include "driver/memory/stream/allocation_escapes.h"
 
-#include "driver/device/blit_client.h"
+#include "driver/blit/client/blit_client.h"
 #include "driver/device/core_device.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -36,9 +36,10 @@ HResult TouchOnGpu(CoreDevice& device, std::span<const ExportedAllocation> alloc
       device.Memory(), {.size = kScratchBytes, .alignment = 256, .segments = {MemorySegment::LocalVisible}});
   if (!scratch) return HResult::Fail;
   const auto touch = [&](GpuAllocation* allocation) {
-    return !allocation || device.Blits()->CopyMemory(
-                              *scratch, 0, *allocation, 0, u32(std::min<u64>(allocation->GetSize(), kScratchBytes)),
-                              CopyFlag::Flag1 | CopyFlag::Flag2, BlitEngine::MemoryMover, BlitSlot::Main);
+    return !allocation || device.Blits()->CopyMemory(*scratch, 0, *allocation, 0,
+                                                     u32(std::min<u64>(allocation->GetSize(), kScratchBytes)),
+                                                     MemoryCopyFlag::NoWait | MemoryCopyFlag::OnPrefetcher,
+                                                     BlitPath::MemoryMover, BlitEngineSlot::Main);
   };
   CmdStream& stream = device.MainStream();
   stream.Flush(FlushReason::AllocationEscape);
@@ -88,20 +89,18 @@ void ReferenceAllocationAndFlush(CoreDevice& device, GpuAllocation& allocation, 
 }
 
 HResult FillAllocationThenFlush(CoreDevice& device, GpuAllocation& allocation, u32 value, u32 offset) {
-  BlitClient* blits = device.Blits();
-  if (!blits) return HResult::NotImplemented;
+  BlitLibraryClient* blits = device.Blits();
   // The extra engine has a stream only once the application has asked for it.
   CmdStream* extra = device.Settings().extraEngineEnable ? device.Stream(EngineType::ExtraCopy) : nullptr;
-  const bool filled = extra ? blits->FillMemory(allocation, offset, value, 1, FillFlag::Dwords, BlitEngine::CopyEngine,
-                                                BlitSlot::ExtraCopy)
-                            : blits->FillMemory(allocation, offset, value, 1, FillFlag::Dwords | FillFlag::Flag3,
-                                                BlitEngine::MemoryMover, BlitSlot::Main);
+  const bool filled = extra ? blits->FillMemory(allocation, offset, value, 1, FillFlag::Dwords, BlitPath::CopyEngine,
+                                                BlitEngineSlot::ExtraCopy)
+                            : blits->FillMemory(allocation, offset, value, 1, FillFlag::Dwords | FillFlag::OnPrefetcher,
+                                                BlitPath::MemoryMover, BlitEngineSlot::Main);
   (extra ? *extra : device.MainStream()).Flush(FlushReason::AllocationEscape);
   return filled ? HResult::Ok : HResult::Fail;
 }
 
 HResult CopyAllocationsWithEscape(CoreDevice& device, std::span<ExportedAllocation> allocations) {
-  if (!device.Blits()) return HResult::NotImplemented;
   QOR_TRY(CheckAvailableMemory(device, allocations));
   QOR_TRY(TouchOnGpu(device, allocations));
   for (ExportedAllocation& each : allocations) {

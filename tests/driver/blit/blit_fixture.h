@@ -17,7 +17,8 @@ namespace qor::test {
 // GPU memory full of noise, and a model of what it should hold.
 struct ModelledBuffer {
   ModelledBuffer(CoreDevice& core, u32 size, u32 seed)
-      : allocation(CreateAllocation(core.Memory(), {size, 0x10000, AllocationFlag::CpuVisible, {MemorySegment::SystemUncached}})),
+      : allocation(CreateAllocation(core.Memory(),
+                                    {size, 0x10000, AllocationFlag::CpuVisible, {MemorySegment::SystemUncached}})),
         model(size) {
     for (u8& byte : model) byte = u8((seed = seed * 1664525 + 1013904223) >> 24);
     std::memcpy(allocation->Map(), model.data(), size);
@@ -46,7 +47,8 @@ class BlitTest : public ::testing::TestWithParam<host::ChipProfile> {
     if (!Core().Stream(EngineType::ExtraCopy)) {
       ASSERT_EQ(Core().CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::Ok);
     }
-    ASSERT_EQ(Client().CreateEngineContext(BlitEngineSlot::ExtraCopy, nullptr, Core().Stream(EngineType::ExtraCopy)), HResult::Ok);
+    ASSERT_EQ(Client().CreateEngineContext(BlitEngineSlot::ExtraCopy, nullptr, Core().Stream(EngineType::ExtraCopy)),
+              HResult::Ok);
   }
   void TearDown() override { EXPECT_TRUE(driver.reportedErrors.empty()); }
 
@@ -61,8 +63,9 @@ class BlitTest : public ::testing::TestWithParam<host::ChipProfile> {
   CoreDriver driver{GetParam()};
 };
 
-#define QOR_ON_EVERY_CHIP(Suite)                                                    \
-  INSTANTIATE_TEST_SUITE_P(Chips, Suite, ::testing::ValuesIn(host::ChipProfiles().begin(), host::ChipProfiles().end()), \
-                           [](const auto& chip) { return std::to_string(chip.param.family) + "_" + std::to_string(chip.param.revision); })
+#define QOR_ON_EVERY_CHIP(Suite)                                                                   \
+  INSTANTIATE_TEST_SUITE_P(                                                                        \
+      Chips, Suite, ::testing::ValuesIn(host::ChipProfiles().begin(), host::ChipProfiles().end()), \
+      [](const auto& chip) { return std::to_string(chip.param.family) + "_" + std::to_string(chip.param.revision); })
 
 }  // namespace qor::test

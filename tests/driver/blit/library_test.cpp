@@ -68,13 +68,18 @@ TEST_P(BlitLibraryTest, WidensAndFoldsRows) {
   constexpr u32 kElements = 16384 * 64 + 100;
   BlitSurface target = BlitSurface::Row({nullptr, 0x1000}, R8Uint, 16 * kElements);
   BlitRect rect = target.Extent();
-  BlitOperation op{.engine = Engine(), .kind = BlitKind::Fill, .flags = BlitFlag::PackedColor, .targets = {&target, 1},
-                   .destRects = {&rect, 1}, .packedColor = {0x1234}};
+  BlitOperation op{.engine = Engine(),
+                   .kind = BlitKind::Fill,
+                   .flags = BlitFlag::PackedColor,
+                   .targets = {&target, 1},
+                   .destRects = {&rect, 1},
+                   .packedColor = {0x1234}};
   ASSERT_EQ(PrepareOperation(op), BlitResult::Ok);
   EXPECT_EQ(op.path, BlitPath::Draw);
   EXPECT_EQ(target.format, R32G32B32A32Uint);
   EXPECT_EQ(op.packedColor[3], 0x34343434u);
-  EXPECT_EQ(std::vector(op.destRects.begin(), op.destRects.end()), (std::vector<BlitRect>{{0, 0, 16384, 64}, {0, 0, 100, 1}}));
+  EXPECT_EQ(std::vector(op.destRects.begin(), op.destRects.end()),
+            (std::vector<BlitRect>{{0, 0, 16384, 64}, {0, 0, 100, 1}}));
   EXPECT_EQ(op.remaining, kElements);
 }
 
@@ -85,8 +90,12 @@ TEST_P(BlitLibraryTest, FastClearFillsTheClearMaskOfItsSlices) {
   target.clearMetadata = {.memory = mask.Memory(), .lastSliceBlock = 3};
   Library().Tiling().AssignTileIndex(target, BlitTileMode::Thin1D, MicroTileClass::Thin);
   BlitRect rect = target.Extent();
-  BlitOperation op{.engine = Engine(), .kind = BlitKind::Fill, .flags = BlitFlag::ClearColor | BlitFlag::FastClear,
-                   .targets = {&target, 1}, .destRects = {&rect, 1}, .endSlice = 2};
+  BlitOperation op{.engine = Engine(),
+                   .kind = BlitKind::Fill,
+                   .flags = BlitFlag::ClearColor | BlitFlag::FastClear,
+                   .targets = {&target, 1},
+                   .destRects = {&rect, 1},
+                   .endSlice = 2};
   ASSERT_EQ(Library().Execute(op), BlitResult::Ok);
   std::memset(&mask.model[512], 0, 1024);
   EXPECT_TRUE(mask.Matches());

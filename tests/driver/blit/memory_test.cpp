@@ -21,7 +21,8 @@ TEST_P(BlitMemoryTest, FillsAroundThePacketLimits) {
         SCOPED_TRACE(::testing::Message() << ToUnderlying(path) << " " << bytes << " " << dwords);
         const bool served = bytes % 4 == 0 || (path == CopyEngine && Library().Chip().isLater);
         ASSERT_EQ(Client().FillMemory(*buffer.allocation, 20, ++value, dwords ? bytes / 4 : bytes,
-                                      dwords ? FillFlag::Dwords | FillFlag::OnPrefetcher : Flags<FillFlag>(), path, SlotFor(path)),
+                                      dwords ? FillFlag::Dwords | FillFlag::OnPrefetcher : Flags<FillFlag>(), path,
+                                      SlotFor(path)),
                   served);
         if (served) std::memset(&buffer.model[20], u8(value), bytes);
         for (u32 i = 0; dwords && i < bytes; i += 4) std::memcpy(&buffer.model[20 + i], &value, 4);
@@ -82,7 +83,8 @@ TEST_P(BlitMemoryTest, RefusalsWriteNothing) {
     return result;
   };
   const BlitMemory memory = buffer.Memory();
-  EXPECT_EQ(fill({.flags = FillFlag::Dwords, .path = MemoryMover, .destination = {memory + 2}}), BlitResult::NotSupported);
+  EXPECT_EQ(fill({.flags = FillFlag::Dwords, .path = MemoryMover, .destination = {memory + 2}}),
+            BlitResult::NotSupported);
   EXPECT_EQ(fill({.path = Draw, .destination = {memory}, .regionCount = 1}), BlitResult::Invalid);
   EXPECT_EQ(fill({.path = Draw, .destination = {memory}}), BlitResult::NotSupported);
   EXPECT_EQ(fill({.path = CopyEngine, .destination = {memory}}), BlitResult::Invalid);
@@ -105,7 +107,8 @@ class BlitSurfaceTest : public BlitTest {
   };
 
   Image NewImage(bool tiled, u32 side = 64) {
-    const i32 index = tiled ? Library().Tiling().FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin) : kLinearTileIndex;
+    const i32 index =
+        tiled ? Library().Tiling().FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin) : kLinearTileIndex;
     Image image{{Core(), side * side * 4, ++seed_}, {}, *tiling_.Addresser({index, side, side, 32})};
     image.surface = BlitSurface::Row(image.buffer.Memory(), BlitFormat::R32Uint, side);
     image.surface.height = image.surface.alignedHeight = side;
@@ -115,12 +118,19 @@ class BlitSurfaceTest : public BlitTest {
 
   BlitResult Copy(Image& from, BlitRect source, Image& to, BlitRect destination, Flags<BlitFlag> flags = {},
                   BlitMemory condition = {}, bool takesEffect = true) {
-    BlitOperation op{.engine = Engine(CopyEngine), .kind = BlitKind::Copy, .flags = flags, .path = CopyEngine,
-                     .sources = {&from.surface, 1}, .targets = {&to.surface, 1}, .sourceRects = {&source, 1},
-                     .destRects = {&destination, 1}, .condition = condition};
+    BlitOperation op{.engine = Engine(CopyEngine),
+                     .kind = BlitKind::Copy,
+                     .flags = flags,
+                     .path = CopyEngine,
+                     .sources = {&from.surface, 1},
+                     .targets = {&to.surface, 1},
+                     .sourceRects = {&source, 1},
+                     .destRects = {&destination, 1},
+                     .condition = condition};
     for (u32 y = 0; takesEffect && y < source.Height(); ++y) {
       for (u32 x = 0; x < source.Width(); ++x) {
-        std::memcpy(to.At(u32(destination.x0) + x, u32(destination.y0) + y), from.At(u32(source.x0) + x, u32(source.y0) + y), 4);
+        std::memcpy(to.At(u32(destination.x0) + x, u32(destination.y0) + y),
+                    from.At(u32(source.x0) + x, u32(source.y0) + y), 4);
       }
     }
     return Library().Execute(op);
@@ -159,10 +169,14 @@ TEST_P(BlitSurfaceTest, ConditionalCopiesObeyTheirDword) {
   Image from = NewImage(false), to = NewImage(false);
   ModelledBuffer condition(Core(), 4, 0);
   for (u32 value : {0u, 1u}) {
-    ASSERT_TRUE(Client().FillMemory(*condition.allocation, 0, value, 1, FillFlag::Dwords, CopyEngine, SlotFor(CopyEngine)));
-    ASSERT_EQ(Copy(from, {1, 2, 4, 5}, to, {2, 3, 5, 6}, BlitFlag::Conditional | BlitFlag::Windows, condition.Memory(), value), BlitResult::Ok);
+    ASSERT_TRUE(
+        Client().FillMemory(*condition.allocation, 0, value, 1, FillFlag::Dwords, CopyEngine, SlotFor(CopyEngine)));
+    ASSERT_EQ(Copy(from, {1, 2, 4, 5}, to, {2, 3, 5, 6}, BlitFlag::Conditional | BlitFlag::Windows, condition.Memory(),
+                   value),
+              BlitResult::Ok);
     EXPECT_TRUE(to.buffer.Matches());
-    ASSERT_EQ(Copy(from, {0, 0, 64, 64}, to, {0, 0, 64, 64}, BlitFlag::Conditional, condition.Memory(), value), BlitResult::Ok);
+    ASSERT_EQ(Copy(from, {0, 0, 64, 64}, to, {0, 0, 64, 64}, BlitFlag::Conditional, condition.Memory(), value),
+              BlitResult::Ok);
     EXPECT_TRUE(to.buffer.Matches());
   }
 }

@@ -32,7 +32,8 @@ HResult CoreDevice::Init() {
   QOR_TRY(InitMainStream());
   QOR_TRY(InitCompilePool());
   QOR_TRY(InitAddressingClient());
-  QOR_TRY(InitBlitClient());
+  blitClient_ = Device().GetAdapter().Factory().CreateBlitClient(*this);
+  if (!blitClient_ || Failed(blitClient_->Create())) return HResult::Fail;
   instanceManager_ = MakeOwned<ShaderInstanceMgr>(*this, Settings().shaderInstanceMode);
   if (!instanceManager_) return HResult::Fail;
   QOR_TRY(CreateSecondaryStreams());
@@ -77,11 +78,6 @@ HResult CoreDevice::InitAddressingClient() {
 HResult CoreDevice::InitCompilePool() {
   compilePool_ = Device().GetAdapter().Factory().CreateCompilerPool(*this);
   return compilePool_ ? compilePool_->Init() : HResult::Fail;
-}
-
-HResult CoreDevice::InitBlitClient() {
-  blitClient_ = Device().GetAdapter().Factory().CreateBlitClient(*this);
-  return blitClient_ && Succeeded(blitClient_->Create()) ? HResult::Ok : HResult::Fail;
 }
 
 HResult CoreDevice::ResetState() {

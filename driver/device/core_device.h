@@ -16,7 +16,7 @@
 
 namespace qor {
 
-class BlitLibraryClient;
+class BlitClient;
 class CmdStream;
 class CompilerPool;
 class EngineCopyHelper;
@@ -52,8 +52,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   StreamSet& Streams() { return streams_; }
   SurfaceAddressingClient& Addressing() const { return *addressing_; }
   QpcTimeout& FrameTimer() { return frameTimer_; }
-  // Never null once Init has succeeded.
-  BlitLibraryClient* Blits() const { return blitClient_.get(); }
+  // Null on a device without the blit library.
+  BlitClient* Blits() const { return blitClient_.get(); }
   CompilerPool& Compilers() const { return *compilePool_; }
   ShaderInstanceMgr& Shaders() const { return *instanceManager_; }
   StreamCopyHelper& CopyHelper() const { return *copyHelper_; }
@@ -128,7 +128,6 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   bool IsShared() const;
   HResult InitMemoryManager();
   HResult InitAddressingClient();
-  HResult InitBlitClient();
   HResult InitCompilePool();
 
   // streams.cpp
@@ -147,7 +146,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Owned<SurfaceAddressingClient> addressing_;
   std::array<Owned<CmdStream>, kStreamCount> ownStreams_;
   Owned<CompilerPool> compilePool_;
-  Owned<BlitLibraryClient> blitClient_;
+  Owned<BlitClient> blitClient_;
   Owned<ShaderInstanceMgr> instanceManager_;
   Owned<StreamCopyHelper> copyHelper_;
   Owned<EngineCopyHelper> uploadHelper_;

@@ -71,8 +71,6 @@ class SurfaceAddressingClient {
   // A client whose library could not be created answers every request with NotCreated.
   AddrResult Create(const AdapterCapsBlock& caps, const AdapterChipBlock& chip);
 
-  const SurfaceAddressing* Library() const { return library_.get(); }
-
   AddrResult ComputeSurfaceInfo(SimpleSurfaceRequest& request) const;
 
   // Leaves the layout's swizzle alone.
@@ -93,6 +91,8 @@ class SurfaceAddressingClient {
  protected:
   // Sets the flags and the configuration.
   virtual void FillCreateConfig(const AdapterChipBlock&, SurfaceAddressingCreateInput&) const {}
+
+  const SurfaceAddressing* Library() const { return library_.get(); }
 
  private:
   SurfaceAddressing::Handle library_;

@@ -18,7 +18,7 @@ SyncObject* SyncObjectMode::CreateSemaphore() {
 
 void SyncObjectMode::Enable() {
   const LockGuard guard(lock_);
-  BlitLibraryClient* blits = device_.Blits();
+  BlitClient* blits = device_.Blits();
   if (IsOn() || !device_.Settings().syncObjectModeAllowed) return;
   if (Failed(device_.CreateStream(EngineType::SyncCopy, StreamKind::Copy))) return;
   if (Succeeded(blits->CreateEngineContext(BlitEngineSlot::SyncCopy, nullptr, device_.Stream(EngineType::SyncCopy)))) {

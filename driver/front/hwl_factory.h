@@ -7,7 +7,7 @@ namespace qor {
 
 class Adapter;
 class AppProfile;
-class BlitLibraryClient;
+class BlitClient;
 class CmdStream;
 class CompilerPool;
 class CoreDevice;
@@ -25,7 +25,7 @@ class HwlFactoryBase {
   virtual Owned<CoreDevice> CreateDevice(DdiDevice& device) const = 0;
   virtual Owned<SurfaceAddressingClient> CreateAddressingClient(const CoreDevice& device) const = 0;
   virtual Owned<HwlSettings> CreateSettings(const Adapter& adapter) const = 0;
-  virtual Owned<BlitLibraryClient> CreateBlitClient(CoreDevice& device) const = 0;
+  virtual Owned<BlitClient> CreateBlitClient(CoreDevice& device) const = 0;
   virtual Owned<AppProfile> CreateAppProfile() const = 0;
   virtual Owned<FormatTable> CreateFormatTable(const DdiDevice& device) const = 0;
   virtual Owned<CmdStream> CreateStream(CoreDevice& device, const StreamRequest& request) const = 0;

@@ -5,9 +5,9 @@
 
 namespace qor {
 
-class HwlBlitClient final : public BlitLibraryClient {
+class HwlBlitClient final : public BlitClient {
  public:
-  using BlitLibraryClient::BlitLibraryClient;
+  using BlitClient::BlitClient;
 
  private:
   void FillConfig(BlitLibraryCreateInfo& info) const override;

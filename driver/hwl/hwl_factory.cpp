@@ -30,9 +30,7 @@ class HwlFactory final : public HwlFactoryBase {
 
   Owned<HwlSettings> CreateSettings(const Adapter& adapter) const override { return MakeOwned<HwlSettings>(adapter); }
 
-  Owned<BlitLibraryClient> CreateBlitClient(CoreDevice& device) const override {
-    return MakeOwned<HwlBlitClient>(device);
-  }
+  Owned<BlitClient> CreateBlitClient(CoreDevice& device) const override { return MakeOwned<HwlBlitClient>(device); }
 
   Owned<AppProfile> CreateAppProfile() const override { return MakeOwned<HwlAppProfile>(); }
 

@@ -3,16 +3,29 @@
 #include "driver/pm4/packet_fields.h"
 
 namespace qor::pm4 {
+namespace {
+
+constexpr Opcode kClearState{0x12}, kExecuteOnGpus{0x23}, kSetShRegOffset{0x77};
+
+}  // namespace
+
+void BlitCopyWriter::FillBytes(GpuAddress destination, u32 value, u32 byteCount) {
+  constexpr u32 kFillBytes = 0x0B;
+  assert(!format_.oldPacketSet && byteCount <= MaxByteCopy());
+  Append({kFillBytes, Low32(destination), High32(destination), value, byteCount});
+}
+
+void BlitPacketWriter::ClearState() { Packet(kClearState, {0u}); }
 
 void BlitPacketWriter::SetShRegOffset(ShReg reg, u32 byteOffset, u32 index) {
   constexpr BitField kOffset{0, 22}, kIndex{16, 16};
-  Packet(Opcode::SetShRegOffset, {ToUnderlying(reg), kOffset(byteOffset), kIndex(index)}, {},
+  Packet(kSetShRegOffset, {ToUnderlying(reg), kOffset(byteOffset), kIndex(index)}, {},
          reg >= ShReg::FirstCompute ? PacketFlag::Compute : Flag());
 }
 
 void BlitPacketWriter::ExecuteOnGpus(u32 gpuMask, u32 dwords) {
   constexpr BitField kDwords{0, 14}, kGpus{24, 8};
-  Packet(Opcode::ExecuteOnGpus, {kDwords(dwords) | kGpus(gpuMask)});
+  Packet(kExecuteOnGpus, {kDwords(dwords) | kGpus(gpuMask)});
 }
 
 void BlitPacketWriter::WriteDataTo(DataDestination to, GpuAddress address, Dwords data, Stage stage) {
@@ -22,7 +35,8 @@ void BlitPacketWriter::WriteDataTo(DataDestination to, GpuAddress address, Dword
 
 void BlitPacketWriter::SyncBlocks(bool acquire, Flags<CacheAction> actions, u64 base, u64 size) {
   constexpr BitField kInExecutor{31}, kHigh{0, 8};
-  const u32 control = kInExecutor(1) | CacheControl(actions);
+  if (format_.writeBackCache && actions.Has(CacheAction::Shared)) actions |= CacheAction::WriteBackShared;
+  const u32 control = kInExecutor(1) | actions.Bits();
   if (!acquire) return Packet(Opcode::SurfaceSync, {control, Low32(size), Low32(base), format_.pollInterval});
   Packet(Opcode::AcquireMemory,
          {control, Low32(size), kHigh(High32(size)), Low32(base), kHigh(High32(base)), format_.pollInterval});

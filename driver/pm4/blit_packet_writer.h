@@ -1,9 +1,27 @@
-// The packet forms that only the blit library uses.
+// The packet forms and registers that only the blit library uses.
 #pragma once
 
+#include "driver/pm4/copy_writer.h"
 #include "driver/pm4/stream_packet_writer.h"
 
 namespace qor::pm4 {
+
+inline constexpr Event kStopCountersEvent{0x18};
+inline constexpr ShReg kOldComputeLastWave{0x20B};
+inline constexpr ContextReg kOutputPathControl{0x284};
+
+namespace config {
+inline constexpr ConfigReg kCounterControl{0x21FF, 0xD808};
+inline constexpr ConfigReg kTileModes{0x2644, 0};  // the whole table; only the old packet set has it
+}  // namespace config
+
+class BlitCopyWriter : public CopyWriter {
+ public:
+  using CopyWriter::CopyWriter;
+
+  // Only the newer format has it. It repeats the value's low byte.
+  void FillBytes(GpuAddress destination, u32 value, u32 byteCount);
+};
 
 class BlitPacketWriter : public StreamPacketWriter {
  public:
@@ -14,7 +32,7 @@ class BlitPacketWriter : public StreamPacketWriter {
     return dwords == 1 && !format.writeBackCache ? kOldFiller : Header(Opcode::Nop, dwords);
   }
 
-  void ClearState() { Packet(Opcode::ClearState, {0u}); }
+  void ClearState();
   void SetPrimitiveState(u32 type, u32 grouping, Flag flags) {
     Packet(Opcode::PrimitiveState, {type, grouping, 0}, {}, flags);
   }

@@ -33,7 +33,6 @@ constexpr u32 kStateA = 0x203;
 constexpr u32 kStateB = 0x40000103;
 constexpr u32 kFence = 5;
 constexpr u32 kConditional = 9;
-constexpr u32 kFillBytes = 0x0B;
 constexpr u32 kFillDwords = 0x8000000B;
 constexpr u32 kTimestamp = 0x20D;
 constexpr BitField kLog2ElementBytes{29, 3}, kCopyFlag{30}, kDirection{31};
@@ -55,10 +54,6 @@ constexpr u32 RowsAndPitch(const CopySurface& tiled) {
   return Pair(Bits<0, 11>(LastTileAcross(tiled)), tiled.height - 1);
 }
 
-u32 ArrayModeOf(const CopySurface& tiled) {
-  return tiled.arrayMode ? ToUnderlying(*tiled.arrayMode) : ToHwTileMode(tiled.tileMode);
-}
-
 u32 OldSliceWord(const CopySurface& tiled) {
   constexpr BitField kPipeConfig{26, 5};
   return LastTileOfSlice(tiled) | kPipeConfig(tiled.tiling.pipeConfig);
@@ -67,7 +62,7 @@ u32 OldSliceWord(const CopySurface& tiled) {
 u32 OldTilingWord(const CopySurface& tiled) {
   constexpr BitField kAspect{16, 2}, kBankWidth{18, 2}, kBankHeight{21, 2}, kLog2ElementBytes{24, 3}, kMode{27, 4};
   return kAspect(tiled.tiling.macroAspect) | kBankWidth(tiled.tiling.bankWidth) | kBankHeight(tiled.tiling.bankHeight) |
-         kLog2ElementBytes(Log2(tiled.elementBytes)) | kMode(ArrayModeOf(tiled));
+         kLog2ElementBytes(Log2(tiled.elementBytes)) | kMode(ToHwTileMode(tiled.tileMode));
 }
 
 // All but what the two sides of a copy between tiled surfaces share.
@@ -75,7 +70,7 @@ u32 MacroTilingWord(const CopySurface& tiled) {
   constexpr BitField kMode{3, 4}, kTileSplit{11, 3}, kBankWidth{15, 2}, kBankHeight{18, 2}, kBanks{21, 2};
   constexpr BitField kAspect{24, 2}, kPipeConfig{26, 5};
   const TileInfoCodes& tiling = tiled.tiling;
-  return kMode(ArrayModeOf(tiled)) | kTileSplit(tiling.tileSplit) | kBankWidth(tiling.bankWidth) |
+  return kMode(ToHwTileMode(tiled.tileMode)) | kTileSplit(tiling.tileSplit) | kBankWidth(tiling.bankWidth) |
          kBankHeight(tiling.bankHeight) | kBanks(tiling.banks) | kAspect(tiling.macroAspect) |
          kPipeConfig(tiling.pipeConfig);
 }
@@ -150,11 +145,6 @@ void CopyWriter::FillDwords(GpuAddress destination, u32 value, u32 byteCount) {
   Append({new_header::kFillDwords, Low32(destination), High32(destination), value, byteCount});
 }
 
-void CopyWriter::FillBytes(GpuAddress destination, u32 value, u32 byteCount) {
-  assert(!format_.oldPacketSet && byteCount <= MaxByteCopy());
-  Append({new_header::kFillBytes, Low32(destination), High32(destination), value, byteCount});
-}
-
 void CopyWriter::CopyRows(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 dwords) {
   assert(tiled.x == 0);
   if (format_.oldPacketSet) {
@@ -184,12 +174,6 @@ void CopyWriter::CopyLinearWindow(const CopySurface& destination, const CopySurf
 
 void CopyWriter::CopyTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction,
                                  u32 width, u32 height) {
-  if (!format_.oldPacketSet) width = AlignUp(width * linear.elementBytes, 4) / linear.elementBytes;
-  CopyExactTiledWindow(tiled, linear, direction, width, height);
-}
-
-void CopyWriter::CopyExactTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction,
-                                      u32 width, u32 height) {
   if (format_.oldPacketSet) {
     Append({old_header::kCopyTiledWindow});
     OldTiledSide(tiled, direction);
@@ -199,7 +183,7 @@ void CopyWriter::CopyExactTiledWindow(const CopySurface& tiled, const CopySurfac
   Append({new_header::kCopyTiledWindow | new_header::kDirection(direction)});
   TiledSide(tiled, TilingWord(tiled));
   LinearSide(linear);
-  WindowSize(width, height);
+  WindowSize(AlignUp(width * linear.elementBytes, 4) / linear.elementBytes, height);
 }
 
 void CopyWriter::CopyBetweenTiled(const CopySurface& destination, const CopySurface& source, u32 width, u32 height) {

@@ -2,11 +2,9 @@
 #pragma once
 
 #include <array>
-#include <optional>
 
 #include "common/bits.h"
 #include "driver/formats/addressing/tile_mode.h"
-#include "driver/formats/addressing/tile_registers.h"
 #include "driver/pm4/dword_writer.h"
 #include "interface/handles.h"
 
@@ -27,7 +25,6 @@ struct CopySurface {
   TileMode tileMode = TileMode::LinearGeneral;
   MicroTileType microType = MicroTileType::Display;
   TileInfoCodes tiling;
-  std::optional<ArrayMode> arrayMode;  // in place of the tile mode
 };
 
 enum class CopyDirection : u32 { ToTiled, FromTiled };
@@ -56,16 +53,12 @@ class CopyWriter : public DwordWriter {
   void CopyRows(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 dwords);
   // The address and the count are multiples of 4, the count at most kMaxDwordCopy.
   void FillDwords(GpuAddress destination, u32 value, u32 byteCount);
-  // Only the newer format has it. It repeats the value's low byte.
-  void FillBytes(GpuAddress destination, u32 value, u32 byteCount);
 
   // Windows of one slice.
   void CopyLinearWindow(const CopySurface& destination, const CopySurface& source, u32 width, u32 height);
   // The newer format widens the window to whole dwords.
   void CopyTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 width,
                        u32 height);
-  void CopyExactTiledWindow(const CopySurface& tiled, const CopySurface& linear, CopyDirection direction, u32 width,
-                            u32 height);
   // The corners and the size are whole micro tiles, and the two sides have one element size and micro-tile type.
   void CopyBetweenTiled(const CopySurface& destination, const CopySurface& source, u32 width, u32 height);
 

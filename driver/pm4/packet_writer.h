@@ -113,11 +113,9 @@ class PacketWriter : public DwordWriter {
   void WaitOnConstCounter() { Packet(Opcode::WaitOnConstCounter, {0u}); }
   void IncrementDrawCounter() { Packet(Opcode::IncrementDrawCounter, {0u}); }
 
- protected:
-  u32 CacheControl(Flags<CacheAction> actions) const;
-
  private:
   u32 IndexBits(u32 index) const;
+  u32 CacheControl(Flags<CacheAction> actions) const;
   u32 StreamOutControl(u32 buffer) const;
 };
 

@@ -32,7 +32,6 @@ enum class ShReg : u32 {
   FirstCompute = 0x200,
   ComputeStart = 0x204,      // x, y, z
   ComputeGroupSize = 0x207,  // x, y, z
-  OldComputeLastWave = 0x20B,
   ComputeProgram = 0x20C,
   ComputeResources = 0x212,
   ComputeAddressSpace = 0x214,
@@ -130,7 +129,6 @@ enum class ContextReg : u32 {
   PointSize = 0x280,
   PointSizeLimits = 0x281,
   LineWidth = 0x282,
-  OutputPathControl = 0x284,
   MaxTessellationFactor = 0x286,
   MinTessellationFactor = 0x287,
   GeometryMode = 0x290,
@@ -217,7 +215,6 @@ struct ConfigReg {
 namespace config {
 inline constexpr ConfigReg kEngineSelect{0x200B, 0xC200};
 inline constexpr ConfigReg kStreamOutControl{0x213F, 0xC03F};
-inline constexpr ConfigReg kCounterControl{0x21FF, 0xD808};
 inline constexpr ConfigReg kStageRingSizes{0x2232, 0xC240};  // the export ring's, the geometry ring's
 inline constexpr ConfigReg kPrimitiveType{0x2256, 0xC242};
 inline constexpr ConfigReg kFactorRingSize{0x2262, 0xC24E};
@@ -230,7 +227,6 @@ inline constexpr ConfigReg kComputeBorderColorBaseHigh{0, 0xC381};
 inline constexpr ConfigReg kArrayUnitMask{0x243A, 0};
 inline constexpr ConfigReg kUnitControls{0x24DB, 0};  // eight, each of two units
 inline constexpr ConfigReg kRegister2542{0x2542, 0};
-inline constexpr ConfigReg kTileModes{0x2644, 0};  // the whole table
 
 // Only a copy packet reaches these, and only a waiting packet the last.
 inline constexpr u32 kRegister22FC = 0x22FC;

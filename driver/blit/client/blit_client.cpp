@@ -3,8 +3,9 @@
 #include "driver/blit/client/client_callbacks.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/device/core_device.h"
-#include "driver/device/surface_addressing_client.h"
+#include "driver/formats/layout/gpu_addressing.h"
 #include "driver/front/adapter.h"
+#include "driver/front/ddi_adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
@@ -28,12 +29,12 @@ BlitLocation LocationIn(GpuAllocation& allocation, u64 offset, TrackedSubresourc
 
 }  // namespace
 
-BlitLibraryClient::~BlitLibraryClient() {
+BlitClient::~BlitClient() {
   for (u32 slot = 0; slot < kBlitEngineSlotCount; ++slot) DestroyEngineContext(BlitEngineSlot(slot));
   if (library_ && ownsLibrary_) library_->Release();
 }
 
-HResult BlitLibraryClient::Create() {
+HResult BlitClient::Create() {
   ownsLibrary_ = !device_.Device().Has(DeviceFlag::Shared);
   if (ownsLibrary_) {
     CreateLibrary();
@@ -43,37 +44,37 @@ HResult BlitLibraryClient::Create() {
   return CreateEngineContext(BlitEngineSlot::Main, device_.Stream(EngineType::Main), nullptr);
 }
 
-void BlitLibraryClient::CreateLibrary() {
+void BlitClient::CreateLibrary() {
   const Adapter& adapter = device_.Device().GetAdapter();
   BlitLibraryCreateInfo info{.client = this,
                              .callbacks = DefaultBlitCallbacks(),
                              .options = OptionsOf(device_.Settings()),
                              .gpuFamily = adapter.Caps().gpuFamily,
                              .gpuCount = adapter.Chip().linkedGpuCount,
-                             .addressing = device_.Addressing().Library()};
+                             .addressing = adapter.Ddi().Addressing(0).library.get()};
   FillConfig(info);
   (void)CreateBlitLibrary(info, library_);
 }
 
-HResult BlitLibraryClient::CreateEngineContext(BlitEngineSlot slot, CmdStream* stream, CmdStream* copyStream) {
+HResult BlitClient::CreateEngineContext(BlitEngineSlot slot, CmdStream* stream, CmdStream* copyStream) {
   if (!stream && !copyStream) return HResult::InvalidArg;
   DestroyEngineContext(slot);
   if (library_) contexts_[ToUnderlying(slot)] = library_->CreateEngineContext(stream, copyStream);
   return Context(slot) ? HResult::Ok : HResult::Fail;
 }
 
-HResult BlitLibraryClient::CreateSecondEngineContext() {
+HResult BlitClient::CreateSecondEngineContext() {
   return CreateEngineContext(BlitEngineSlot::Upload, device_.Stream(EngineType::Upload),
                              device_.IsStreamKind2Enabled() ? device_.Stream(EngineType::UploadCopy) : nullptr);
 }
 
-void BlitLibraryClient::DestroyEngineContext(BlitEngineSlot slot) {
+void BlitClient::DestroyEngineContext(BlitEngineSlot slot) {
   BlitEngineContext* context = std::exchange(contexts_[ToUnderlying(slot)], nullptr);
   if (context) (void)context->ReleaseSurfaceMemory();
   LibraryDelete(context);
 }
 
-HResult BlitLibraryClient::ResetEngineContexts() {
+HResult BlitClient::ResetEngineContexts() {
   HResult result = HResult::Ok;
   for (u32 slot = 0; slot < kBlitEngineSlotCount; ++slot) {
     if (!contexts_[slot]) continue;
@@ -84,7 +85,7 @@ HResult BlitLibraryClient::ResetEngineContexts() {
   return result;
 }
 
-CmdStream* BlitLibraryClient::StreamOf(BlitEngineSlot slot, BlitPath path) const {
+CmdStream* BlitClient::StreamOf(BlitEngineSlot slot, BlitPath path) const {
   const BlitEngineContext* context = Context(slot);
   if (!context) return nullptr;
   return path == BlitPath::CopyEngine ? context->DmaStream() : context->Stream();
@@ -92,7 +93,7 @@ CmdStream* BlitLibraryClient::StreamOf(BlitEngineSlot slot, BlitPath path) const
 
 // The library's packets need none of the device's preambles. A draw overwrites the registers, and the profiler counts
 // the library's work only where it is asked to.
-void BlitLibraryClient::SwitchToBlitMode(CmdStream& stream, BlitEngineSlot slot, BlitPath path) const {
+void BlitClient::SwitchToBlitMode(CmdStream& stream, BlitEngineSlot slot, BlitPath path) const {
   const bool profiled = slot == BlitEngineSlot::Main && path == BlitPath::Draw && device_.Settings().profileBlits;
   stream.SetRequiredModes(profiled ? StreamMode::Queries | StreamMode::Profiler : StreamModes());
   StreamModes closed;
@@ -101,8 +102,8 @@ void BlitLibraryClient::SwitchToBlitMode(CmdStream& stream, BlitEngineSlot slot,
   stream.InvalidatePreambles(closed & stream.EmittedModes());
 }
 
-bool BlitLibraryClient::FillMemory(GpuAllocation& allocation, u64 offset, u32 value, u32 count, Flags<FillFlag> flags,
-                                   BlitPath path, BlitEngineSlot slot, TrackedSubresource* subresource) {
+bool BlitClient::FillMemory(GpuAllocation& allocation, u64 offset, u32 value, u32 count, Flags<FillFlag> flags,
+                            BlitPath path, BlitEngineSlot slot, TrackedSubresource* subresource) {
   CmdStream* stream = StreamOf(slot, path);
   if (!stream) return false;
   BlitFillRequest request{.flags = flags,
@@ -118,10 +119,9 @@ bool BlitLibraryClient::FillMemory(GpuAllocation& allocation, u64 offset, u32 va
   return library_->FillMemory(*Context(slot), request) == BlitResult::Ok;
 }
 
-bool BlitLibraryClient::CopyMemory(GpuAllocation& destination, u64 destinationOffset, GpuAllocation& source,
-                                   u64 sourceOffset, u32 byteCount, Flags<MemoryCopyFlag> flags, BlitPath path,
-                                   BlitEngineSlot slot, TrackedSubresource* destinationSubresource,
-                                   TrackedSubresource* sourceSubresource) {
+bool BlitClient::CopyMemory(GpuAllocation& destination, u64 destinationOffset, GpuAllocation& source, u64 sourceOffset,
+                            u32 byteCount, Flags<MemoryCopyFlag> flags, BlitPath path, BlitEngineSlot slot,
+                            TrackedSubresource* destinationSubresource, TrackedSubresource* sourceSubresource) {
   CmdStream* stream = StreamOf(slot, path);
   if (!stream) return false;
   BlitMemoryCopyRequest request{.flags = flags,

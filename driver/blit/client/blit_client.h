@@ -18,10 +18,10 @@ enum class BlitEngineSlot : u32 { Main, Upload, SyncCopy, ExtraCopy };
 inline constexpr u32 kBlitEngineSlotCount = 4;
 
 // An operation runs on the thread that fills the stream in question.
-class BlitLibraryClient {
+class BlitClient {
  public:
-  explicit BlitLibraryClient(CoreDevice& device) : device_(device) {}
-  virtual ~BlitLibraryClient();
+  explicit BlitClient(CoreDevice& device) : device_(device) {}
+  virtual ~BlitClient();
 
   // Needs the device's main stream, to which it binds the main slot.
   HResult Create();

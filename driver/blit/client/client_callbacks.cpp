@@ -9,7 +9,7 @@
 namespace qor {
 namespace {
 
-BlitResult CreateGpuMemory(BlitLibraryClient& client, const BlitMemoryRequest& request, BlitMemory& memory) {
+BlitResult CreateGpuMemory(BlitClient& client, const BlitMemoryRequest& request, BlitMemory& memory) {
   using enum MemorySegment;
   constexpr SegmentList kFastestFirst{LocalInvisible, LocalVisible, SystemUncached, SystemCached};
   AllocationDescriptor descriptor{.size = request.size, .alignment = request.alignment};
@@ -21,7 +21,7 @@ BlitResult CreateGpuMemory(BlitLibraryClient& client, const BlitMemoryRequest& r
   return BlitResult::Ok;
 }
 
-void* Map(BlitLibraryClient&, BlitMemory memory) {
+void* Map(BlitClient&, BlitMemory memory) {
   auto* base = static_cast<std::byte*>(memory.allocation->Map());
   return base ? base + (memory.address - memory.allocation->GetGpuAddress()) : nullptr;
 }
@@ -63,9 +63,9 @@ BlitCallbacks DefaultBlitCallbacks() {
       .allocate = [](size_t size) { return size != 0 ? DriverAlloc(size) : nullptr; },
       .free = [](void* block) { DriverFree(block); },
       .createGpuMemory = CreateGpuMemory,
-      .releaseGpuMemory = [](BlitLibraryClient&, GpuAllocation& allocation) { ReleaseAllocation(&allocation); },
+      .releaseGpuMemory = [](BlitClient&, GpuAllocation& allocation) { ReleaseAllocation(&allocation); },
       .map = Map,
-      .unmap = [](BlitLibraryClient&, GpuAllocation& allocation) { allocation.Unmap(); },
+      .unmap = [](BlitClient&, GpuAllocation& allocation) { allocation.Unmap(); },
       .reserveSpace = [](CmdStream&, u32, u32) { return BlitResult::NotSupported; },
       .referenceAllocation = ReferenceAllocation,
       .commitDwords = CommitDwords,

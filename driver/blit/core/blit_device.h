@@ -56,7 +56,7 @@ class BlitDevice {
   BlitMemory Fence() const { return fence_; }
 
   // The client's services.
-  BlitLibraryClient& Client() const { return client_; }
+  BlitClient& Client() const { return client_; }
   const BlitCallbacks& Callbacks() const { return callbacks_; }
   BlitResult CreateGpuMemory(const BlitMemoryRequest& request, BlitMemory& memory) const;
   BlitResult ReleaseGpuMemory(BlitMemory& memory) const;
@@ -77,7 +77,7 @@ class BlitDevice {
  private:
   BlitResult InitHardwareLayer();
 
-  BlitLibraryClient& client_;
+  BlitClient& client_;
   const BlitCallbacks callbacks_;
   const Flags<BlitOption> options_;
   const u32 gpuCount_;

@@ -9,7 +9,7 @@
 namespace qor {
 
 class BlitDevice;
-class BlitLibraryClient;
+class BlitClient;
 class Lock;
 class SurfaceAddressing;
 enum class ReferenceKind : u32;
@@ -73,10 +73,10 @@ struct BlitCallbacks {
   // Without any of these there is no library.
   void* (*allocate)(size_t size) = nullptr;
   void (*free)(void* block) = nullptr;
-  BlitResult (*createGpuMemory)(BlitLibraryClient&, const BlitMemoryRequest&, BlitMemory& memory) = nullptr;
-  void (*releaseGpuMemory)(BlitLibraryClient&, GpuAllocation&) = nullptr;
-  void* (*map)(BlitLibraryClient&, BlitMemory) = nullptr;
-  void (*unmap)(BlitLibraryClient&, GpuAllocation&) = nullptr;
+  BlitResult (*createGpuMemory)(BlitClient&, const BlitMemoryRequest&, BlitMemory& memory) = nullptr;
+  void (*releaseGpuMemory)(BlitClient&, GpuAllocation&) = nullptr;
+  void* (*map)(BlitClient&, BlitMemory) = nullptr;
+  void (*unmap)(BlitClient&, GpuAllocation&) = nullptr;
   BlitResult (*reserveSpace)(CmdStream&, u32 dwords, u32 patchEntries) = nullptr;
   void (*referenceAllocation)(CmdStream&, const BlitReference&) = nullptr;
   std::span<u32> (*commitDwords)(CmdStream&, u32 dwords) = nullptr;  // empty when there is no room
@@ -107,7 +107,7 @@ inline constexpr u32 kMaxBlitSamples = 32;
 
 // The library copies what it keeps of it, but for the addressing library.
 struct BlitLibraryCreateInfo {
-  BlitLibraryClient* client = nullptr;
+  BlitClient* client = nullptr;
   BlitCallbacks callbacks;
   Flags<BlitOption> options;
   u32 gpuFamily = 0;

@@ -54,6 +54,11 @@ class CopyEngineJob {
   bool HasValidIndex(const BlitSurface& surface) const {
     return surface.tileIndex == kLinearTileIndex || tiling_.HasEntry(surface.tileIndex);
   }
+  bool CanDescribe(const BlitSurface& surface) const {
+    return ToCopyTileMode(tiling_.EntryOf(surface).arrayMode).has_value();
+  }
+  // The later chips move the rows of a window between tiled and linear memory in whole dwords.
+  bool CanCopyTiledWindow(u32 width) const { return !later_ || width * elementBytes_ % 4 == 0; }
   u64 RectBytes() const { return u64{rect_.Width()} * rect_.Height() * elementBytes_; }
   u64 PitchBytes(const BlitSurface& surface) const { return u64{surface.pitch} * elementBytes_; }
 
@@ -144,13 +149,14 @@ class CopyEngineJob {
   BlitResult CopyLinearAndTiled() {
     const bool toTiled = tiling_.IsTiled(target_);
     const BlitSurface &tiled = toTiled ? target_ : op_.Source(), &linear = toTiled ? op_.Source() : target_;
-    if (!CanCopyRows(tiled, linear)) return NotSupported;
+    if (!CanDescribe(tiled) || !CanCopyRows(tiled, linear)) return NotSupported;
     const CopyDirection direction = toTiled ? CopyDirection::ToTiled : CopyDirection::FromTiled;
     const u32 tiledRow = toTiled ? u32(rect_.y0) : 0, linearRow = toTiled ? 0 : u32(rect_.y0);
     const u32 rows = rect_.Height(), width = std::min(tiled.pitch, linear.pitch), rowBytes = width * elementBytes_;
 
     op_.remaining = rows * rowBytes;
     if (later_ && rect_.y0 > 0 && rows != 0) {
+      if (!CanCopyTiledWindow(width)) return NotSupported;
       QOR_TRY(Reserve(out_.Sizes().tiledWindow, 2));
       out_.CopyTiledWindow({tiled, 0, tiledRow}, {linear, 0, linearRow}, width, rows, direction);
       op_.remaining = 0;
@@ -168,8 +174,11 @@ class CopyEngineJob {
   }
 
   BlitResult CopyWindows() {
-    if (!std::has_single_bit(elementBytes_)) return NotSupported;
+    if (!std::has_single_bit(elementBytes_) || !CanDescribe(op_.Source()) || !CanDescribe(target_)) return NotSupported;
     const bool fromTiled = tiling_.IsTiled(op_.Source()), toTiled = tiling_.IsTiled(target_);
+    for (const BlitRect& rect : op_.sourceRects) {
+      if (fromTiled != toTiled && !CanCopyTiledWindow(rect.Width())) return NotSupported;
+    }
     const DmaPacketSizes& sizes = out_.Sizes();
     const u32 dwords = fromTiled != toTiled ? sizes.tiledWindow : toTiled ? sizes.betweenTiled : sizes.linearWindow;
     const bool conditional = op_.Has(BlitFlag::Conditional);

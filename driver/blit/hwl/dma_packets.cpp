@@ -1,10 +1,11 @@
 #include "driver/blit/hwl/dma_packets.h"
 
-#include "driver/memory/stream/reference.h"
+#include "driver/blit/hwl/reference_kinds.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {
 
+using namespace blit_reference;
 using namespace pm4;
 using Kind = ReferenceKind;
 
@@ -30,6 +31,13 @@ u32 OwnFlags(const BlitSurface& surface) { return surface.flags.Has(BlitSurfaceF
 
 }  // namespace
 
+std::optional<TileMode> ToCopyTileMode(ArrayMode mode) {
+  for (u32 code = 0; IsValidTileMode(TileMode(code)); ++code) {
+    if (ToHwTileMode(TileMode(code)) == ToUnderlying(mode)) return TileMode(code);
+  }
+  return std::nullopt;
+}
+
 DmaPackets::DmaPackets(BlitDevice& device, CmdStream& stream, u32 destinationFlags)
     : device_(device),
       stream_(stream),
@@ -37,7 +45,9 @@ DmaPackets::DmaPackets(BlitDevice& device, CmdStream& stream, u32 destinationFla
       later_(device.Chip().isLater),
       sizes_(SizesFor(device.Chip())) {}
 
-CopyWriter DmaPackets::Packet(u32 dwords) { return {device_.Packets(), device_.AllocateCommandSpace(stream_, dwords)}; }
+BlitCopyWriter DmaPackets::Packet(u32 dwords) {
+  return {device_.Packets(), device_.AllocateCommandSpace(stream_, dwords)};
+}
 
 // The table of the later chips does not hold the shape of the macro tiles, and family 110 knows no linear slices.
 CopySurface DmaPackets::Describe(DmaWindow window) const {
@@ -51,15 +61,15 @@ CopySurface DmaPackets::Describe(DmaWindow window) const {
           .x = window.x,
           .y = window.y,
           .slice = tiled || later_ ? surface.sliceOffset : 0,
+          .tileMode = *ToCopyTileMode(entry.arrayMode),
           .microType = entry.microType,
-          .tiling = later_ ? surface.tiling : entry.codes,
-          .arrayMode = entry.arrayMode};
+          .tiling = later_ ? surface.tiling : entry.codes};
 }
 
 void DmaPackets::Reference(BlitMemory memory, Access access, u32 lowDword, u32 flags) {
   const bool writes = access == Access::Write;
-  device_.ReferenceAllocation(stream_, {memory, writes ? Kind::CopyWrite : Kind::CopyRead, lowDword,
-                                        writes ? Kind::CopyWriteHigh : Kind::CopyReadHigh, lowDword + 1, flags});
+  device_.ReferenceAllocation(stream_, {memory, writes ? kCopyWrite : kCopyRead, lowDword,
+                                        writes ? kCopyWriteHigh : kCopyReadHigh, lowDword + 1, flags});
 }
 
 void DmaPackets::ReferenceTiled(const BlitSurface& surface, Access access, u32 dword, u32 flags) {
@@ -77,11 +87,10 @@ void DmaPackets::ReferenceWindow(const BlitSurface& surface, const CopySurface& 
 }
 
 void DmaPackets::ReferenceCopy(BlitMemory destination, BlitMemory source, bool bytes) {
-  device_.ReferenceAllocation(stream_, {source, bytes ? Kind::ByteRead : Kind::CopyRead, later_ ? 3u : 2u,
-                                        bytes ? Kind::ByteReadHigh : Kind::CopyReadHigh, 4});
-  device_.ReferenceAllocation(stream_,
-                              {destination, bytes ? Kind::ByteWrite : Kind::CopyWrite, later_ ? 5u : 1u,
-                               bytes ? Kind::ByteWriteHigh : Kind::CopyWriteHigh, later_ ? 6u : 3u, destinationFlags_});
+  device_.ReferenceAllocation(
+      stream_, {source, bytes ? kByteRead : kCopyRead, later_ ? 3u : 2u, bytes ? kByteReadHigh : kCopyReadHigh, 4});
+  device_.ReferenceAllocation(stream_, {destination, bytes ? kByteWrite : kCopyWrite, later_ ? 5u : 1u,
+                                        bytes ? kByteWriteHigh : kCopyWriteHigh, later_ ? 6u : 3u, destinationFlags_});
 }
 
 void DmaPackets::CopyBytes(BlitMemory destination, BlitMemory source, u32 bytes) {
@@ -113,7 +122,7 @@ void DmaPackets::CopyTiledWindow(DmaWindow tiled, DmaWindow linear, u32 width, u
   window.slice = 0;
   ReferenceWindow(linear.surface, window, linearAccess, 7, later_ ? OwnFlags(linear.surface) : FlagsFor(linearAccess));
   ReferenceTiled(tiled.surface, tiledAccess, 1, later_ ? OwnFlags(tiled.surface) : FlagsFor(tiledAccess));
-  Packet(sizes_.tiledWindow).CopyExactTiledWindow(Describe(tiled), window, direction, width, height);
+  Packet(sizes_.tiledWindow).CopyTiledWindow(Describe(tiled), window, direction, width, height);
 }
 
 void DmaPackets::CopyLinearWindow(DmaWindow source, DmaWindow destination, u32 width, u32 height) {
@@ -130,15 +139,15 @@ void DmaPackets::CopyTiledToTiled(DmaWindow source, DmaWindow destination, u32 w
 }
 
 void DmaPackets::CondExec(BlitMemory condition, u32 dwords) {
-  device_.ReferenceAllocation(stream_, {condition, Kind::CopyCondition, 1, Kind::CopyConditionHigh, 2});
+  device_.ReferenceAllocation(stream_, {condition, kCopyCondition, 1, kCopyConditionHigh, 2});
   Packet(sizes_.condition).ConditionalExecute(condition.address, dwords);
 }
 
 void DmaPackets::Fill(BlitMemory destination, u32 bytes, u32 value, bool byteFill) {
   device_.ReferenceAllocation(
-      stream_, later_ ? BlitWideReference{destination, Kind::ByteWrite, 1, Kind::ByteWriteHigh, 2, destinationFlags_}
-                      : BlitWideReference{destination, Kind::OldFill, 1, Kind::OldFillHigh, 3, destinationFlags_});
-  CopyWriter out = Packet(sizes_.fill);
+      stream_, later_ ? BlitWideReference{destination, kByteWrite, 1, kByteWriteHigh, 2, destinationFlags_}
+                      : BlitWideReference{destination, kOldFill, 1, kOldFillHigh, 3, destinationFlags_});
+  BlitCopyWriter out = Packet(sizes_.fill);
   later_&& byteFill ? out.FillBytes(destination.address, value, bytes)
                     : out.FillDwords(destination.address, value, bytes);
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "driver/blit/core/blit_device.h"
-#include "driver/pm4/copy_writer.h"
+#include "driver/pm4/blit_packet_writer.h"
 
 namespace qor {
 
@@ -16,6 +16,9 @@ struct DmaWindow {
 struct DmaPacketSizes {
   u32 copy, rows, linearWindow, tiledWindow, betweenTiled, condition, fill;
 };
+
+// No value for the paged modes that the copy packets' writers cannot name.
+std::optional<TileMode> ToCopyTileMode(ArrayMode mode);
 
 // The caller reserves the room. Each writer registers the addresses in its packet with the client.
 class DmaPackets {
@@ -42,7 +45,7 @@ class DmaPackets {
  private:
   enum class Access { Read, Write };
 
-  pm4::CopyWriter Packet(u32 dwords);
+  pm4::BlitCopyWriter Packet(u32 dwords);
   pm4::CopySurface Describe(DmaWindow window) const;
   void Reference(BlitMemory memory, Access access, u32 lowDword, u32 flags);
   void ReferenceTiled(const BlitSurface& surface, Access access, u32 dword, u32 flags);

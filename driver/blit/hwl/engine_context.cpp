@@ -1,10 +1,11 @@
 // The blit library's packets for the graphics and compute engines.
 #include "driver/blit/hwl/engine_context.h"
 
-#include "driver/memory/stream/reference.h"
+#include "driver/blit/hwl/reference_kinds.h"
 
 namespace qor {
 
+using namespace blit_reference;
 using namespace pm4;
 using Kind = ReferenceKind;
 
@@ -67,20 +68,20 @@ void BlitEngineContext::WriteDispatch(u32 groupsX, u32 groupsY) {
 void BlitEngineContext::WritePredExec(u32 gpuMask, u32 dwords) { Packet(2).ExecuteOnGpus(gpuMask, dwords); }
 
 void BlitEngineContext::WriteCondExec(BlitMemory condition, u32 dwords) {
-  Packet(device_.Chip().isLater ? 5 : 4, {{condition, Kind::Condition, 1, Kind::ConditionHigh, 2}})
+  Packet(device_.Chip().isLater ? 5 : 4, {{condition, kCondition, 1, kConditionHigh, 2}})
       .ConditionalExecute(condition.address, Bits<0, 14>(dwords));
 }
 
 void BlitEngineContext::WriteCondWrite(BlitMemory polled, GpuAddress destination, u32 reference) {
-  Packet(9, {{polled, Kind::Condition, 2, Kind::ConditionHigh, 3},
-             {{polled.allocation, destination}, Kind::Condition, 6, Kind::ConditionHigh, 7}})
+  Packet(9, {{polled, kCondition, 2, kConditionHigh, 3},
+             {{polled.allocation, destination}, kCondition, 6, kConditionHigh, 7}})
       .WriteIf({.address = polled.address, .reference = reference, .compare = Compare::NotEqual}, destination, 1);
 }
 
 u32* BlitEngineContext::BeginSkipBlock(GpuAllocation* allocation) {
   constexpr u32 kSkipBlockFlags = 0x300;
   if (!device_.FitsCommandWindow(2)) return nullptr;
-  device_.Callbacks().referenceAllocation(*stream_, {allocation, 0, Kind::SkipBlock, 0, kSkipBlockFlags});
+  device_.Callbacks().referenceAllocation(*stream_, {allocation, 0, kSkipBlock, 0, kSkipBlockFlags});
   BlitPacketWriter out = Packet(2);
   out.Fill(2, NopHeader(1));
   return out.Size() != 0 ? &out.Written().back() : nullptr;

@@ -89,7 +89,7 @@ void ReferenceAllocationAndFlush(CoreDevice& device, GpuAllocation& allocation, 
 }
 
 HResult FillAllocationThenFlush(CoreDevice& device, GpuAllocation& allocation, u32 value, u32 offset) {
-  BlitLibraryClient* blits = device.Blits();
+  BlitClient* blits = device.Blits();
   // The extra engine has a stream only once the application has asked for it.
   CmdStream* extra = device.Settings().extraEngineEnable ? device.Stream(EngineType::ExtraCopy) : nullptr;
   const bool filled = extra ? blits->FillMemory(allocation, offset, value, 1, FillFlag::Dwords, BlitPath::CopyEngine,

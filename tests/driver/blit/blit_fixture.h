@@ -56,7 +56,7 @@ class BlitTest : public ::testing::TestWithParam<host::ChipProfile> {
     return path == BlitPath::CopyEngine ? BlitEngineSlot::ExtraCopy : BlitEngineSlot::Main;
   }
   CoreDevice& Core() { return driver.Core(); }
-  BlitLibraryClient& Client() { return *Core().Blits(); }
+  BlitClient& Client() { return *Core().Blits(); }
   BlitDevice& Library() { return *Client().Library(); }
   BlitEngineContext& Engine(BlitPath path = BlitPath::Draw) { return *Client().Context(SlotFor(path)); }
 

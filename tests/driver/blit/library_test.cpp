@@ -122,7 +122,7 @@ TEST_P(BlitLibraryTest, TheGpuAcceptsTheFrameOfAnOperation) {
 TEST_P(BlitLibraryTest, AWriterWithoutRoomWritesNothing) {
   std::array<u32, 6> window{};
   Library().SetCommandWindow(window);
-  Engine().WriteEventWrite(pm4::Event::StopCounters);
+  Engine().WriteEventWrite(pm4::kStopCountersEvent);
   Engine().WriteWaitFence(Library().Fence());
   Engine().WriteEventWrite(pm4::Event::ComputeIdle);
   EXPECT_EQ(window, (std::array<u32, 6>{0xC0004600, 0x18, 0xC0004600, 0x407, 0, 0}));

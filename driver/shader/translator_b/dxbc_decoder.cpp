@@ -47,14 +47,18 @@ void DecodeValues(WordReader& reader, dxbc::ComponentCount components, DxbcOpera
   }
 }
 
-// Constants and vertex attributes are stored in full, and the first register between the vertex and the pixel shader is
-// taken for the position.
+// Constants and vertex attributes are stored in full, and so is whatever passes between stages. One register may hold
+// values of both widths, the hardware interpolates a register in one of them, and a stage that is compiled by itself
+// cannot know what the next one reads.
 bool IsAlways32BitsWide(const DxbcOperand& operand, dxbc::ProgramType stage) {
-  const bool vertexShader = stage == dxbc::ProgramType::Vertex;
-  const bool first = operand.dimensions == 1 && operand.Register() == 0;
-  if (operand.type == OperandType::Input) return vertexShader || (stage == dxbc::ProgramType::Pixel && first);
-  if (operand.type == OperandType::Output) return vertexShader && first;
-  return operand.IsConstant() || operand.IsImmediate();
+  switch (operand.type) {
+    case OperandType::Input:
+    case OperandType::InputControlPoint:
+    case OperandType::OutputControlPoint:
+    case OperandType::PatchConstant: return true;
+    case OperandType::Output: return stage != dxbc::ProgramType::Pixel;
+    default: return operand.IsConstant() || operand.IsImmediate();
+  }
 }
 
 // How many words follow the operands of a declaration, not counting a register space.

@@ -125,8 +125,6 @@ std::optional<IlOp> RawOpcode(const DxbcInst& inst, IlOp opcode) {
       return toHalf && fromHalf && inst[2].IsHalf() && inst[3].IsHalf() ? std::optional(opcode) : std::nullopt;
     case IlOp::IToF: return toHalf && fromShort ? std::optional(IlOp::IToF16) : std::nullopt;
     case IlOp::UToF: return toHalf && fromShort ? std::optional(IlOp::UToF16) : std::nullopt;
-    case IlOp::EvalSampleIndex:
-    case IlOp::EvalCentroid: return opcode;  // the source must stay the input register
     default: return std::nullopt;
   }
 }

@@ -143,16 +143,12 @@ void EmitInput(DxbcConversionContext& context, const DxbcInst& inst, bool interp
   const u32 interpolation = interpolated ? inst.Get(opcode_token::kInterpolation) : 0;
   if (interpolation > il::io::kInterpolation.Max()) return context.Refuse();
   context.Write(IlInst(IlOp::DclInput, TranslateRawDst(context, inst[0]), {})
-                    .Control(il::io::kUsage(UsageOf(context, inst)) | il::io::kInterpolation(interpolation) |
-                             il::io::kHalf(inst[0].IsHalf())));
+                    .Control(il::io::kUsage(UsageOf(context, inst)) | il::io::kInterpolation(interpolation)));
 }
 
 void EmitOutput(DxbcConversionContext& context, const DxbcInst& inst) {
-  const bool vertexPosition =
-      context.version.Type() == dxbc::ProgramType::Vertex && SystemValueOf(inst) == SystemValue::Position;
-  context.Write(
-      IlInst(IlOp::DclOutput, TranslateRawDst(context, inst[0]), {})
-          .Control(il::io::kUsage(UsageOf(context, inst)) | il::io::kHalf(inst[0].IsHalf() && !vertexPosition)));
+  context.Write(IlInst(IlOp::DclOutput, TranslateRawDst(context, inst[0]), {})
+                    .Control(il::io::kUsage(UsageOf(context, inst)) | il::io::kHalf(inst[0].IsHalf())));
 }
 
 void EmitIndexableTemp(DxbcConversionContext& context, const DxbcInst& inst) {

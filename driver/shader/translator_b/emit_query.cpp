@@ -67,7 +67,9 @@ void EmitSamplePosInfo(DxbcConversionContext& context, const DxbcInst& inst) {
   const bool rasterizer = resource.type == OperandType::Rasterizer;
   const bool computed = !rasterizer && resource.index[0].relative;
   const bool bound = !rasterizer && !computed && context.AllowsExtendedShaderModel();
-  context.NoteUsage(wantsPosition ? ShaderUsage::SamplePosition : ShaderUsage::SampleInfo);
+  if (wantsPosition) context.NoteUsage(ShaderUsage::SamplePosition);
+  // The rasterizer's count and pattern lead to its positions.
+  if (!wantsPosition || rasterizer) context.NoteUsage(ShaderUsage::SampleInfo);
   const IlRegister answer = context.NewTemp();
   const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
 

@@ -78,8 +78,8 @@ void EmitCounter(DxbcConversionContext& context, const DxbcInst& inst, IlOp opco
 void EmitEvalSnapped(DxbcConversionContext& context, const DxbcInst& inst) {
   constexpr u32 kUnusedBits = 32 - 4;
   constexpr u32 kStepsPerPixel = FloatBits(16.0f);
-  const IlDstOperand destination = TranslateRawDst(context, inst[0]);
-  const IlSrcOperand attribute = TranslateRawSrc(context, inst[1]);
+  const IlDstOperand destination = TranslateDstOperand(context, inst[0]).Saturated(inst.saturate);
+  const IlSrcOperand attribute = TranslateSrcOperand(context, inst[1]);
   const IlSrcOperand steps = TranslateSrcOperand(context, inst[2]);
   const IlRegister offset = context.NewTemp();
   const IlRegister shift = context.DefineLiteral({kUnusedBits, kUnusedBits});

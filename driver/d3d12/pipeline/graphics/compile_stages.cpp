@@ -16,7 +16,8 @@ sc::SCHardwareStage ToCompilerStage(pm4::HwStage stage) {
   return kStages[ToUnderlying(stage)];
 }
 
-// Whether the stage must hand the primitive's id on.
+// Whether the stage must hand the primitive's id on, or gets it as a parameter of its own. From a geometry shader it
+// comes in the register that both programs name.
 bool PassesPrimitiveId(GfxStateFlags flags, PipelineStage stage) {
   using enum PipelineStage;
   const auto uses = [&](PipelineStage reader) { return flags.Has(reader, OfStage::UsesPrimitiveId); };
@@ -25,6 +26,7 @@ bool PassesPrimitiveId(GfxStateFlags flags, PipelineStage stage) {
     case Vertex: return uses(flags.Has(Domain) ? Hull : afterTessellation);
     case Hull: return uses(Hull) || uses(Domain);
     case Domain: return uses(afterTessellation);
+    case Pixel: return uses(Pixel) && !flags.Has(Geometry);
     default: return false;
   }
 }

@@ -15,11 +15,16 @@ u32 CutMode(u32 maxOutputVertices) {
   return maxOutputVertices <= 128 ? 3 : maxOutputVertices <= 256 ? 2 : maxOutputVertices <= 512;
 }
 
+// The index is the register's number. A register that holds several semantics, such as clip and cull distances, is
+// exported once, under the first of them.
 const sc::SCOutputEntry* FindOutput(const sc::SCVertexResult& previous, const sc::SCPsInputEntry& input) {
-  const auto output = std::ranges::find_if(previous.outputs, [&](const sc::SCOutputEntry& candidate) {
+  auto output = std::ranges::find_if(previous.outputs, [&](const sc::SCOutputEntry& candidate) {
     return candidate.semantic == input.semantic &&
            (candidate.semanticIndex == input.semanticIndex || input.semantic == sc::SCPsInputEntry::kAnyIndexSemantic);
   });
+  if (output == previous.outputs.end()) {
+    output = std::ranges::find(previous.outputs, input.semanticIndex, &sc::SCOutputEntry::semanticIndex);
+  }
   return output == previous.outputs.end() ? nullptr : output;
 }
 

@@ -14,7 +14,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kUsageError = 2;
-constexpr u32 kFirstGenerationWith16Bits = 15;
 
 struct Options {
   u32 generation = 14;
@@ -63,7 +62,7 @@ class Session {
     const dxbc::Container container = ReadContainer(path);
     const InventedBindings bindings(container.program, container.inputs);
     TranslatorInput input = bindings.InputFor(container.program);
-    input.options.Set(TranslatorOption::MinPrecision, options_.generation >= kFirstGenerationWith16Bits);
+    input.options.Set(TranslatorOption::MinPrecision, options_.generation >= OfflineCompiler::kFirstGenerationWith16Bits);
 
     TranslatedIl il;
     Clock::duration best = Clock::duration::max();

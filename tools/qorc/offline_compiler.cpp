@@ -61,4 +61,6 @@ std::string OfflineCompiler::DescribeFailure() const {
   return text;
 }
 
+bool OfflineCompiler::FailedInternally() const { return sc::SCDescribeLastFailure(*compiler_).starts_with("Internal"); }
+
 }  // namespace qor::qorc

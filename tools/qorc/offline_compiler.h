@@ -13,6 +13,7 @@ class OfflineCompiler {
  public:
   static constexpr u32 kFirstGeneration = 13;
   static constexpr u32 kLastGeneration = 16;
+  static constexpr u32 kFirstGenerationWith16Bits = 15;
 
   OfflineCompiler(u32 generation, bool optimize);
   OfflineCompiler(const OfflineCompiler&) = delete;
@@ -23,6 +24,8 @@ class OfflineCompiler {
                              const sc::SCDiagnostics* diagnostics = nullptr);
   const sc::SCShaderResult& Result() const { return shader_->result; }
   std::string DescribeFailure() const;
+  // The last failure was the fault of the compiler, not of the shader.
+  bool FailedInternally() const;
 
  private:
   HwlZuCompileClient client_;

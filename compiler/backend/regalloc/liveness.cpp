@@ -110,9 +110,7 @@ void FindParkedValues(SCLatePass& pass, const SCMachineBlock* block, const SCReg
   SCRegSet*& parked = LateInfo(block).parked;
   ForEachWaitingBlock(block, [&](const SCMachineBlock* waiting) {
     SCRegSet& values = EnsureSet(pass, parked);
-    for (u32 value : *LateInfo(waiting).liveIn) {
-      if (!laneSpills.Contains(value)) values.Insert(value);
-    }
+    values.UnionWithDifference(*LateInfo(waiting).liveIn, laneSpills);
     for (const SCMachineInst* phi = waiting->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
       ForEachDestination(phi, RegFile::Vector, [&](u32, u32 first, u32 count) { values.InsertRange(first, count); });
     }

@@ -9,7 +9,7 @@ namespace {
 constexpr i32 kMaxCallDepth = 32;
 constexpr u32 kMaxShortInsts = 8;  // With the markers.
 // Copies of copies can multiply a program without bound.
-constexpr u32 kMaxInlinedInsts = 1 << 22;
+constexpr u32 kMaxInlinedInsts = 1 << 18;
 
 BlockRange BodyOf(const SCSubrEntryBlock* entry) { return {entry->Next(), entry->exit->Prev()}; }
 
@@ -81,7 +81,7 @@ class Inliner {
 
   void Inline(SCSubrEntryBlock* entry) {
     for (SCCallBlock* const call : entry->callers) {
-      if (unit_.NumInstIds() > kMaxInlinedInsts) compiler_.Fail(SCError::TooManyInstructions);
+      if (unit_.NumInstIds() > instIdLimit_) compiler_.Fail(SCError::TooManyInstructions);
       InsertCloneAfter(BodyOf(entry), call);
       call->callee = nullptr;
       BypassBlocks(call, call);
@@ -112,6 +112,7 @@ class Inliner {
 
   SCShaderUnit& unit_;
   SCCompiler& compiler_;
+  const u32 instIdLimit_ = unit_.NumInstIds() + kMaxInlinedInsts;
   SCHashMap<SCSubrEntryBlock*, Record> records_;
   SCArenaVector<SCSubrEntryBlock*> order_;
 };

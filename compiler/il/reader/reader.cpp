@@ -10,7 +10,9 @@ namespace {
 using Op = il::Opcode;
 
 // Inlining and falling through can multiply a program without bound.
-constexpr u64 kMaxRereadInstructions = u64{1} << 22;
+constexpr u64 kMaxRereadInstructions = u64{1} << 17;
+// Four times what DXBC allows in one function. The cost of liveness grows faster than the depth.
+constexpr u32 kMaxOpenScopes = 256;
 
 // What RepeatLoop stands for: r0 = cb0[0]; loop { if (r0.x >= r0.y) break; RepeatStep }
 constexpr u32 kFirstConstant =
@@ -47,6 +49,7 @@ SCIlReader::SCIlReader(SCCompiler& compiler, std::span<const u32> program)
 bool SCIlReader::NextInstruction() {
   while (!scopes_.empty()) {
     if (stepsLeft_-- == 0) compiler_.Fail(SCError::TooManyInstructions);
+    if (scopes_.size() > kMaxOpenScopes) compiler_.Fail(SCError::NestingTooDeep);
     if (Step()) return true;
   }
   return BeginKeptFunction();

@@ -78,6 +78,15 @@ void DeclareInput(DxbcConversionContext& context, const DxbcInst& inst) {
   if (inst.opcode == DxbcOp::DclInputSgv) context.vertexFetch->AddSystemValue(inst[0], SystemValueOf(inst));
 }
 
+void CheckThreadGroup(DxbcConversionContext& context, std::span<const u32> sizes) {
+  constexpr u64 kMaxThreads = 1024;
+  u64 threads = 1;
+  for (const u32 size : sizes) {
+    threads *= size;
+    if (threads == 0 || threads > kMaxThreads) return context.Refuse();
+  }
+}
+
 void EmitResource(DxbcConversionContext& context, const DxbcInst& inst) {
   using namespace il::dcl_resource;
   u32 formats = 0;
@@ -142,7 +151,7 @@ void EmitInput(DxbcConversionContext& context, const DxbcInst& inst, bool interp
   if (fetched || NeedsNoDeclaration(inst[0].type)) return;
   const u32 interpolation = interpolated ? inst.Get(opcode_token::kInterpolation) : 0;
   if (interpolation > il::io::kInterpolation.Max()) return context.Refuse();
-  context.Write(IlInst(IlOp::DclInput, TranslateRawDst(context, inst[0]), {})
+  context.Write(IlInst(IlOp::DclInput, TranslateMaskedRegister(context, inst[0]), {})
                     .Control(il::io::kUsage(UsageOf(context, inst)) | il::io::kInterpolation(interpolation)));
 }
 
@@ -190,8 +199,9 @@ void Declare(DxbcConversionContext& context, const DxbcInst& inst) {
     case DclIndexRange:
       if (context.vertexFetch && inst[0].type == OperandType::Input) context.vertexFetch->AllowIndexing();
       return;
+    case DclThreadGroup: return CheckThreadGroup(context, inst.trailing);
     case DclIndexableTemp:
-      if (inst.trailing[0] >= context.kRegisterLimit) return context.Refuse();
+      if (inst.trailing[0] >= context.kRegisterLimit || inst.trailing[1] > context.kRegisterLimit) return context.Refuse();
       if (context.vertexFetch) context.vertexFetch->ReserveArray(inst.trailing[0]);
       return;
     default: return;

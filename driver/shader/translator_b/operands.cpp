@@ -56,6 +56,12 @@ bool IsVertexArray(OperandType type) {
          type == OperandType::OutputControlPoint;
 }
 
+bool IsWritable(OperandType type) {
+  using enum OperandType;
+  return type == Temp || type == IndexableTemp || type == Null || type == Output || type == OutputCoverage ||
+         type == Depth || type == DepthGreaterEqual || type == DepthLessEqual || type == StencilRef;
+}
+
 IlRegister TranslateRegister(DxbcConversionContext& context, const DxbcOperand& operand) {
   const RegType type = RegisterTypeOf(operand.type);
   const auto& index = operand.index;
@@ -155,11 +161,16 @@ IlSrcOperand TranslateRawSrc(DxbcConversionContext& context, const DxbcOperand& 
   return source;
 }
 
-IlDstOperand TranslateRawDst(DxbcConversionContext& context, const DxbcOperand& operand) {
+IlDstOperand TranslateMaskedRegister(DxbcConversionContext& context, const DxbcOperand& operand) {
   if (operand.IsImmediate() || operand.IsConstant()) context.Refuse();
   const IlRegister reg = TranslateRegister(context, operand);
   const u32 mask = operand.isVector ? operand.mask : kMaskX;
   return mask == kMaskAll ? IlDstOperand(reg) : reg.Masked(mask);
+}
+
+IlDstOperand TranslateRawDst(DxbcConversionContext& context, const DxbcOperand& operand) {
+  if (!IsWritable(operand.type)) context.Refuse();
+  return TranslateMaskedRegister(context, operand);
 }
 
 IlSrcOperand TranslateSrcOperand(DxbcConversionContext& context, const DxbcOperand& operand) {

@@ -15,6 +15,8 @@ IlDstOperand TranslateDstOperand(DxbcConversionContext& context, const DxbcOpera
 // The register itself, however wide.
 IlSrcOperand TranslateRawSrc(DxbcConversionContext& context, const DxbcOperand& operand);
 IlDstOperand TranslateRawDst(DxbcConversionContext& context, const DxbcOperand& operand);
+// The same for a register that need not be writable, as the declaration of an input names it.
+IlDstOperand TranslateMaskedRegister(DxbcConversionContext& context, const DxbcOperand& operand);
 
 // The id under which QORIL knows a binding: the slot of its root-signature range in the extended shader model, else,
 // and for a static sampler, its register.

@@ -1,6 +1,8 @@
 // Checks the form of a QORIL program.
 #include "tests/support/il_check.h"
 
+#include <algorithm>
+
 #include "common/il/instruction.h"
 #include "common/il/printer.h"
 

@@ -62,7 +62,8 @@ class Session {
     const dxbc::Container container = ReadContainer(path);
     const InventedBindings bindings(container.program, container.inputs);
     TranslatorInput input = bindings.InputFor(container.program);
-    input.options.Set(TranslatorOption::MinPrecision, options_.generation >= OfflineCompiler::kFirstGenerationWith16Bits);
+    input.options.Set(TranslatorOption::MinPrecision,
+                      options_.generation >= OfflineCompiler::kFirstGenerationWith16Bits);
 
     TranslatedIl il;
     Clock::duration best = Clock::duration::max();

@@ -201,7 +201,8 @@ void Declare(DxbcConversionContext& context, const DxbcInst& inst) {
       return;
     case DclThreadGroup: return CheckThreadGroup(context, inst.trailing);
     case DclIndexableTemp:
-      if (inst.trailing[0] >= context.kRegisterLimit || inst.trailing[1] > context.kRegisterLimit) return context.Refuse();
+      if (inst.trailing[0] >= context.kRegisterLimit || inst.trailing[1] > context.kRegisterLimit)
+        return context.Refuse();
       if (context.vertexFetch) context.vertexFetch->ReserveArray(inst.trailing[0]);
       return;
     default: return;

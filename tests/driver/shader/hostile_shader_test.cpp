@@ -1,4 +1,5 @@
-// Small shaders that ask for the impossible, or for unbounded time or memory. Each is refused, and the compiler goes on.
+// Small shaders that ask for the impossible, or for unbounded time or memory. Each is refused, and the compiler goes
+// on.
 #include <gmock/gmock.h>
 
 #include "tests/support/dxbc_builder.h"

@@ -79,7 +79,11 @@ struct SyncMemberRole {
 using SyncMemberEscape = DisplayCommandEscape<0x130035, SyncMemberInput, SyncMemberRole>;
 static_assert(offsetof(SyncMemberEscape, output) == 156 && sizeof(SyncMemberEscape) == 172);
 
-using SyncRegisterWrite = std::array<u32, 3>;
+struct SyncRegisterWrite {
+  u32 reg;
+  u32 mask;
+  u32 value;
+};
 
 struct SyncRegisterAnswer {
   u32 count;

@@ -8,7 +8,7 @@
 
 namespace qor {
 
-// The states of each stage are not named here: see StageDirtyState. Bits 39 and up are the hardware layer's.
+// The states of each stage are not named here: see StageDirtyState. Bits 39 and up are set by the hardware layer.
 enum class DirtyState : u64 {
   RenderTargets = u64{1} << 20,
   DepthStencilView = u64{1} << 21,
@@ -25,6 +25,7 @@ enum class DirtyState : u64 {
   Extensions = u64{1} << 32,
   ResourceMinLod = u64{1} << 33,
   ComputeUavs = u64{1} << 38,
+  ForcedSamples = u64{1} << 39,
   Everything = ~u64{0},
 };
 QOR_FLAGS(DirtyState)

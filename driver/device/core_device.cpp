@@ -3,6 +3,7 @@
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/copy_helper.h"
+#include "driver/device/state_tracker.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -34,6 +35,7 @@ HResult CoreDevice::Init() {
   QOR_TRY(InitAddressingClient());
   blitClient_ = Device().GetAdapter().Factory().CreateBlitClient(*this);
   if (!blitClient_ || Failed(blitClient_->Create())) return HResult::Fail;
+  if (Settings().stateTrackingEnable) QOR_TRY(InitStateTracker());
   instanceManager_ = MakeOwned<ShaderInstanceMgr>(*this, Settings().shaderInstanceMode);
   if (!instanceManager_) return HResult::Fail;
   QOR_TRY(CreateSecondaryStreams());
@@ -50,6 +52,7 @@ CoreDevice::~CoreDevice() {
   FinishStreams();
   compilePool_.reset();
   blitClient_.reset();
+  stateTracker_.reset();
   if (ownMemory_) ownMemory_->Shutdown();
   for (u32 engine = kStreamCount; engine-- > 0;) DestroyStream(EngineType(engine));
   ownMemory_.reset();
@@ -78,6 +81,11 @@ HResult CoreDevice::InitAddressingClient() {
 HResult CoreDevice::InitCompilePool() {
   compilePool_ = Device().GetAdapter().Factory().CreateCompilerPool(*this);
   return compilePool_ ? compilePool_->Init() : HResult::Fail;
+}
+
+HResult CoreDevice::InitStateTracker() {
+  stateTracker_ = Device().GetAdapter().Factory().CreateTrackingObject(*this);
+  return stateTracker_ && Succeeded(stateTracker_->Init()) ? HResult::Ok : HResult::Fail;
 }
 
 HResult CoreDevice::ResetState() {

@@ -22,6 +22,7 @@ class CompilerPool;
 class EngineCopyHelper;
 class ShaderInstanceMgr;
 class StreamCopyHelper;
+class SubresourceStateTracker;
 class SurfaceAddressingClient;
 class VidMemManager;
 struct SettingsBlock;
@@ -51,6 +52,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   VidMemManager& Memory() const { return *memory_; }
   StreamSet& Streams() { return streams_; }
   SurfaceAddressingClient& Addressing() const { return *addressing_; }
+  // Null when the settings turn tracking off.
+  SubresourceStateTracker* StateTracker() const { return stateTracker_.get(); }
   QpcTimeout& FrameTimer() { return frameTimer_; }
   // Null on a device without the blit library.
   BlitClient* Blits() const { return blitClient_.get(); }
@@ -128,6 +131,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   bool IsShared() const;
   HResult InitMemoryManager();
   HResult InitAddressingClient();
+  HResult InitStateTracker();
   HResult InitCompilePool();
 
   // streams.cpp
@@ -144,6 +148,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Owned<VidMemManager> ownMemory_;
   VidMemManager* memory_ = nullptr;
   Owned<SurfaceAddressingClient> addressing_;
+  Owned<SubresourceStateTracker> stateTracker_;
   std::array<Owned<CmdStream>, kStreamCount> ownStreams_;
   Owned<CompilerPool> compilePool_;
   Owned<BlitClient> blitClient_;

@@ -64,7 +64,7 @@ void DisplaySync::RefreshMembership() {
 
 // The last two lists are one list of the kernel's, which clears a register and sets it.
 void DisplaySync::FetchRegisterLists() {
-  constexpr u32 kClearList = 5, kSetList = 6, kValueWord = 2;
+  constexpr u32 kClearList = 5, kSetList = 6;
   for (u32 kind = 0; kind < kListCount; ++kind) {
     SyncRegisterEscape escape;
     escape.input[kSyncRegisterListCodeWord] = std::min(kind, kClearList) + 1;
@@ -73,8 +73,8 @@ void DisplaySync::FetchRegisterLists() {
     list.count = answered ? std::min<u32>(escape.output.count, u32(list.writes.size())) : 0;
     std::copy_n(escape.output.writes.begin(), list.count, list.writes.begin());
   }
-  lists_[kClearList].writes[0][kValueWord] = 0;
-  lists_[kSetList].writes[0][kValueWord] = 1;
+  lists_[kClearList].writes[0].value = 0;
+  lists_[kSetList].writes[0].value = 1;
 }
 
 u32 DisplaySync::QueryMemberCount() const {

@@ -14,6 +14,7 @@ class CoreDevice;
 class DdiDevice;
 class FormatTable;
 class HwlSettings;
+class SubresourceStateTracker;
 class SurfaceAddressingClient;
 struct StreamRequest;
 
@@ -24,6 +25,7 @@ class HwlFactoryBase {
 
   virtual Owned<CoreDevice> CreateDevice(DdiDevice& device) const = 0;
   virtual Owned<SurfaceAddressingClient> CreateAddressingClient(const CoreDevice& device) const = 0;
+  virtual Owned<SubresourceStateTracker> CreateTrackingObject(CoreDevice& device) const = 0;
   virtual Owned<HwlSettings> CreateSettings(const Adapter& adapter) const = 0;
   virtual Owned<BlitClient> CreateBlitClient(CoreDevice& device) const = 0;
   virtual Owned<AppProfile> CreateAppProfile() const = 0;

@@ -1,6 +1,8 @@
 // The hardware layer's device: its lifetime and its small operations.
 #include "driver/hwl/hwl_device.h"
 
+#include "driver/blit/client/blit_client.h"
+#include "driver/formats/sample_pattern.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -32,18 +34,37 @@ HResult HwlDevice::GetGammaCaps(GammaCaps& caps) {
   return HResult::Ok;
 }
 
-AllocationPtr HwlDevice::CreateFenceWord() {
-  using enum MemorySegment;
-  return CreateAllocation(Memory(), {.size = sizeof(u32), .alignment = 4, .segments = {LocalInvisible, LocalVisible}});
+// A compile that is retried asks again for the same buffer.
+void* HwlDevice::AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) {
+  auto& code = static_cast<ShaderCode&>(buffer);
+  code.allocation = CreateAllocation(Memory(), {.size = size,
+                                                .alignment = 256,
+                                                .flags = AllocationFlag::CpuVisible,
+                                                .segments = UnpackSegmentList(Settings().shaderCodeSegments)});
+  code.address = code.allocation ? code.allocation->Map() : nullptr;
+  code.size = code.address ? size : 0;
+  if (!code.address) code.allocation.reset();
+  return code.address;
 }
 
-ShaderCode HwlDevice::AllocateShaderCode(u32 size) {
-  AllocationPtr allocation = CreateAllocation(Memory(), {.size = size,
-                                                         .alignment = 256,
-                                                         .flags = AllocationFlag::CpuVisible,
-                                                         .segments = UnpackSegmentList(Settings().shaderCodeSegments)});
-  void* mapping = allocation ? allocation->Map() : nullptr;
-  return mapping ? ShaderCode{std::move(allocation), mapping} : ShaderCode{};
+bool HwlDevice::FillMemory(GpuAllocation& allocation, u32 offset, u32 value, u32 dwords) {
+  return Blits()->FillMemory(allocation, offset, value, dwords, FillFlag::Dwords | FillFlag::OnPrefetcher,
+                             BlitPath::MemoryMover);
+}
+
+HResult HwlDevice::CreateFenceWord(AllocationPtr& word) {
+  using enum MemorySegment;
+  word = CreateAllocation(Memory(), {.size = sizeof(u32), .alignment = 4, .segments = {LocalInvisible, LocalVisible}});
+  if (!word) return HResult::OutOfMemory;
+  // This runs before the objects that write the preambles exist.
+  const ModeScope noMode(Commands());
+  return FillMemory(*word, 0, 0, 1) ? HResult::Ok : HResult::Fail;
+}
+
+u32 HwlDevice::QuerySampleCount(u32 sampleCount) const { return FindCoverageQualityLevel(sampleCount); }
+
+void HwlDevice::SetForcedSampleValue(u32 value) {
+  if (std::exchange(forcedSampleValue_, value) != value) MarkDirty(DirtyState::ForcedSamples);
 }
 
 void HwlDevice::WaitForRing() {

@@ -2,6 +2,7 @@
 // work around that generation's faults.
 #pragma once
 
+#include "compiler/api/shader_result.h"
 #include "driver/device/core_device.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/hwl/cmd_buffer.h"
@@ -19,9 +20,9 @@
 
 namespace qor {
 
-struct ShaderCode {
+// Every output buffer that the core device's compilers are given is one of these.
+struct ShaderCode : sc::SCOutputBufferDesc {
   AllocationPtr allocation;
-  void* mapping = nullptr;
 };
 
 class HwlDevice : public CoreDevice, public VariantHooks {
@@ -43,13 +44,18 @@ class HwlDevice : public CoreDevice, public VariantHooks {
 
   HResult GetGammaCaps(GammaCaps& caps) override;
   bool QueryExtensionSupport() override { return true; }
+  void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
+  // display_sync_registers.cpp
+  void ApplyDisplayState(DisplaySyncEvent event) override;
 
-  // One dword for the GPU to count in. Null on failure.
-  AllocationPtr CreateFenceWord();
-  // Mapped; empty on failure.
-  ShaderCode AllocateShaderCode(u32 size);
+  // With the memory mover, in the main stream.
+  [[nodiscard]] bool FillMemory(GpuAllocation& allocation, u32 offset, u32 value, u32 dwords);
+  // One dword, cleared, for the GPU to count in.
+  HResult CreateFenceWord(AllocationPtr& word);
+  // The quality level at which `sampleCount` samples test twice the coverage.
+  u32 QuerySampleCount(u32 sampleCount) const;
+  void SetForcedSampleValue(u32 value);
   void WaitForRing();
-  void TrimHardwareCaches() override;
   // Also flushes the GPU's caches.
   HResult WaitForIdle();
 
@@ -62,6 +68,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
  protected:
   // device_init.cpp
   HResult InitHardwareLayer() override;
+
+  void TrimHardwareCaches() override;
 
   HwlInputAssembly inputAssembly_{*this};
   HwlRasterState rasterState_;
@@ -92,6 +100,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HwlBorderColorTable borderColors_;
   HwlUavCounterMemory uavCounters_{*this};
   GpuAllocation* nullBuffer_ = nullptr;
+  u32 forcedSampleValue_ = 0;
 };
 
 }  // namespace qor

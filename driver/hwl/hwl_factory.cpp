@@ -8,6 +8,7 @@
 #include "driver/hwl/hwl_app_profile.h"
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
+#include "driver/hwl/resource/usage_tracker.h"
 #include "driver/hwl/variants/variant_devices.h"
 #include "driver/shader/compiler_pool.h"
 
@@ -26,6 +27,10 @@ class HwlFactory final : public HwlFactoryBase {
 
   Owned<SurfaceAddressingClient> CreateAddressingClient(const CoreDevice& device) const override {
     return MakeOwned<HwlSurfaceAddressingClient>(device.Settings().oldPacketSet);
+  }
+
+  Owned<SubresourceStateTracker> CreateTrackingObject(CoreDevice& device) const override {
+    return MakeOwned<HwlResourceUsageTracker>(static_cast<HwlDevice&>(device));
   }
 
   Owned<HwlSettings> CreateSettings(const Adapter& adapter) const override { return MakeOwned<HwlSettings>(adapter); }

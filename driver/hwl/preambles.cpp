@@ -91,7 +91,7 @@ void HwlDevice::WriteStateControl(HwlCmdBuffer& stream, StreamModes modes) {
 void HwlDevice::WriteGraphicsPreamble(HwlCmdBuffer& stream) {
   for (StageCode stage : kStagesInPipelineOrder) constantBuffers_.AddReferences(stream, stage);
   streamOutput_.AddReferences();
-  pipelines_.AddGraphicsReferences(stream);
+  pipelines_.AddGraphicsReferences();
   borderColors_.AddReference();
   uavCounters_.RestoreAll();
   resourceTable_.LoadAll();

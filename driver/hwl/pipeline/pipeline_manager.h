@@ -4,6 +4,8 @@
 
 #include "driver/hwl/cmd_buffer.h"
 #include "driver/hwl/pipeline/state_object_cache.h"
+#include "driver/hwl/tables/gpu_mem_pool.h"
+#include "driver/hwl/tables/shader_rings.h"
 
 namespace qor {
 
@@ -12,15 +14,15 @@ class HwlDevice;
 class HwlPipelineManager {
  public:
   static constexpr StreamRoom kPrimitiveStateRoom{{4}};
-  // Two for each table and ring that there can be.
-  static constexpr u32 kReferenceEntries = 2 * (6 * 5 + 4 + 6);
+  // Two for each of the four device-wide tables and the six rings.
+  static constexpr u32 kReferenceEntries = 2 * (4 + 6);
 
   explicit HwlPipelineManager(HwlDevice& device) : device_(device) {}
 
   HResult Init();
   void ReemitAll();
   void WritePrimitiveState();
-  void AddGraphicsReferences(CmdStream& stream);
+  void AddGraphicsReferences();
   void AddComputeReferences(CmdStream& stream);
   void ReleaseRings();
 
@@ -35,10 +37,14 @@ class HwlPipelineManager {
   };
 
   void EmitStageRegisters();
+  void InvalidateStageTables();
 
   HwlDevice& device_;
   StageRegisters registers_;
+  std::optional<ShaderRingSet> rings_;
   HwlStateObjectCache cache_;
+  std::array<std::optional<GpuMemPool>, 4> deviceTables_;
+  std::array<std::optional<GpuMemPoolSet>, kStageCodeCount> stageTables_;  // of the stages that the device has
 };
 
 }  // namespace qor

@@ -16,8 +16,7 @@ constexpr StreamRoom kWaitRoom{{7}, 2};
 
 HResult HwlUavCounterMemory::Init(u32 bytes) {
   if (bytes < kCounterBytes) return HResult::Fail;
-  sequence_ = device_.CreateFenceWord();
-  if (!sequence_) return HResult::OutOfMemory;
+  QOR_TRY(device_.CreateFenceWord(sequence_));
   device_.Commands().AddClosingRoom(StreamMode::Graphics, kWaitRoom);
   return HResult::Ok;
 }

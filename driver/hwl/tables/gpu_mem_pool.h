@@ -28,6 +28,7 @@ class GpuMemPool {
 
   // Its two dwords, which stay where they are for user-data lists to point at.
   std::span<const u32, 2> Address() const { return address_; }
+  const RingBlock& Block() const { return block_; }
   void WriteAddress(pm4::ShReg first) const;
   void ReferenceInStream();
   // The block must be referenced again before it is next used.

@@ -1,4 +1,5 @@
 // GPU memory that the hardware layer hands out in turns.
+#include "driver/hwl/query/query_slot_ring.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor {
@@ -25,8 +26,44 @@ TEST(AllocationRing, ReusesOnlyWhatTheGpuHasFinishedWith) {
 
   // Trimming does not use up the ring's allowance.
   cursor.Release();
-  driver.Hwl().TrimHardwareCaches();
+  driver.Core().Trim();
   EXPECT_TRUE(cursor.Allocate(size, 1));
+}
+
+using QuerySlots = HwlTest;
+QOR_ON_EACH_CHIP(QuerySlots);
+
+TEST_P(QuerySlots, AreResetByWhoeverCanDoSoFirst) {
+  constexpr u32 kFree = 0xF00D, kResult = 1;
+  const QuerySlotRing::Config config{{MemorySegment::SystemCached}, 8, kFree, 8};
+  Settings().querySlotCount = 8;
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  QuerySlotRing ring(Hwl());
+  ASSERT_EQ(ring.Init(config), HResult::Ok);
+  const auto freeSlots = [&] {
+    u32 mask = 0;
+    for (u32 slot = 0; slot < 8; ++slot) mask |= (std::ranges::count(ring.Words(slot), kFree) == 2) << slot;
+    return mask;
+  };
+  EXPECT_EQ(freeSlots(), 0xFFu);
+
+  const u32 fence = Hwl().Commands().OpenFenceId();
+  for (u32 slot = 0; slot < 8; ++slot) {
+    std::ranges::fill(ring.Words(slot), kResult);
+    ring.State(slot).lastUse = fence;
+  }
+  ASSERT_TRUE(ring.ResetSlots(6, 3));
+  EXPECT_EQ(freeSlots(), 0u);
+  EXPECT_EQ(ring.State(0).reset, fence);
+  Submit();
+  EXPECT_EQ(freeSlots(), 0b11000001u);
+
+  ASSERT_TRUE(ring.ResetSlots(7, 4));
+  EXPECT_EQ(freeSlots(), 0b11000111u);
+  EXPECT_EQ(ring.State(0).reset, 0u);
+
+  Settings().querySlotCount = 0;
+  EXPECT_EQ(QuerySlotRing(Hwl()).Init(config), HResult::Fail);
 }
 
 TEST(BorderColors, FillTheTableAndNoMore) {

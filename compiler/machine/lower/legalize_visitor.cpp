@@ -11,6 +11,22 @@ namespace {
 
 using enum MachineOp;
 
+// Whether the generation has what turns half floats into the format that the client has chosen for the target.
+bool CanConvertHalves(const SCIsaGeneration& isa, const SCMachineInstExport& color) {
+  ExportFormat format = color.format;
+  if (format == ExportFormat::Undecided) {
+    format = ExportFormat(color.Compiler().Chip().exportFormats[color.GetDstRegister()]);
+  }
+  const MachineOp conversion = ConversionFor(format, true).op;
+  return conversion == None || isa.IsOpcodeSupported(conversion);
+}
+
+void WidenChannels(SCMachineInstExport& color) {
+  MachineBuilder b = MachineBuilder::Before(&color);
+  for (const u32 i : SetBits(color.channelMask)) color.SetSrc(i, b.Emit(VCvtF32F16, Src(&color, i))->GetDst());
+  color.halfData = false;
+}
+
 class SCLegalizeVisitor final : public SCLoweringVisitor {
  public:
   using SCLoweringVisitor::SCLoweringVisitor;
@@ -95,8 +111,9 @@ void SCLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
   if (inst.addr64 && !isa_.SupportsBufferAddr64()) FailWithoutExpansion(inst);
 }
 
-// For an export whose format is known. Half floats that go out as such need only packing, which comes later.
 void SCLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
+  if (inst.halfData && !CanConvertHalves(isa_, inst)) WidenChannels(inst);
+  // The encoder converts for an undecided format. Half floats that go out as such need only packing, which comes later.
   if (inst.format == ExportFormat::Undecided || (inst.format == ExportFormat::Fp16Abgr && inst.halfData)) return;
   const ExportConversion conversion = ConversionFor(inst.format, inst.halfData);
   if (conversion.op == None) return;

@@ -99,6 +99,7 @@ TEST(Exports, KnownFormatsAreConvertedAndPacked) {
       {ExportFormat::Fp16Abgr, false, {FloatBits(1), FloatBits(2)}, 0x40003C00},
       {ExportFormat::Fp16Abgr, true, {0x3C001234, 0x56784000}, 0x40003C00},
       {ExportFormat::Unorm16Abgr, false, {FloatBits(1), FloatBits(0)}, 0x0000FFFF},
+      {ExportFormat::Unorm16Abgr, true, {0x3C001234, 0x56780000}, 0x0000FFFF},
       {ExportFormat::Uint16Abgr, false, {7, 0x12345}, 0xFFFF0007},
       {ExportFormat::Uint16Abgr, true, {0x3C001234, 0x56784000}, 0x00020001},
       {ExportFormat::Abgr32, true, {0x3C001234, 0x56784000}, FloatBits(1)},

@@ -4,6 +4,7 @@
 #include "compiler/backend/control_flow/lowering_steps.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -11,7 +12,6 @@ namespace {
 using enum MachineOp;
 
 constexpr u32 kKillLiveMaskSrc = 1;
-constexpr u32 kExportLiveMaskSrc = 4;
 constexpr u32 kSubsetSearchDepth = 4;
 
 // Removes the sources that read the live mask, and tells whether there were any.

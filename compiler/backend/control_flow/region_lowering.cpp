@@ -54,25 +54,21 @@ struct OpenLoop {
   SCMachineOperand* continueMask = nullptr;
 };
 
-bool WritesExec(const SCMachineInst* inst) {
-  return inst->GetDstKind(0) == OperandKind::Exec || inst->GetDstKind(1) == OperandKind::Exec;
-}
-
 // The mask that the join of the if just before this one has restored EXEC from.
 SCMachineOperand* FindReusableSavedExec(const SCMachineBlock* header) {
   for (const SCMachineInst* inst : header->Insts()) {
-    if (WritesExec(inst)) return nullptr;
+    if (inst->WritesExec()) return nullptr;
   }
   u32 passed = 0;
   for (const SCMachineBlock* block = header; block->preds.size() == 1 && block->secondaryPreds.empty();) {
     block = block->preds[0];
     if (block->succs.size() != 1 || !block->secondarySuccs.empty()) break;
     const SCMachineInst* inst = block->GetLastInst();
-    if (inst && block->IsIfJoin() && inst->Is(SMovB64) && WritesExec(inst)) {
+    if (inst && block->IsIfJoin() && inst->Is(SMovB64) && inst->WritesExec()) {
       return inst->GetSrcKind(0) == OperandKind::LaneMask ? inst->GetSrc(0) : nullptr;
     }
     for (; inst; inst = inst->Prev()) {
-      if (inst->IsScalar() || WritesExec(inst) || ++passed > kMaxInstsToReuseSave) return nullptr;
+      if (inst->IsScalar() || inst->WritesExec() || ++passed > kMaxInstsToReuseSave) return nullptr;
     }
   }
   return nullptr;

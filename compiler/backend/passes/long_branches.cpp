@@ -4,6 +4,7 @@
 
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/encode/final_code.h"
 
 namespace qor::sc {
 namespace {
@@ -17,13 +18,6 @@ struct Extent {
   i32 start = -1;
   i32 end = -1;
 };
-
-const SCMachineBlock* TargetOf(const SCMachineInst& branch) {
-  for (const SCMachineSrcSlot& slot : branch.Srcs()) {
-    if (slot.operand && slot.operand->kind == OperandKind::BlockRef) return slot.operand->block;
-  }
-  return nullptr;
-}
 
 // The long form of a branch that has a result of its own also needs VCC.
 void Mark(SCMachineInst& branch) {
@@ -60,7 +54,7 @@ bool MarkLongBranches(SCCfg& cfg) {
   bool marked = false;
   for (const SCMachineBlock* block : cfg.Blocks()) {
     SCMachineInst* const branch = block->GetBranch();
-    const SCMachineBlock* const target = branch && !branch->Is(MachineOp::Call) ? TargetOf(*branch) : nullptr;
+    const SCMachineBlock* const target = branch && !branch->Is(MachineOp::Call) ? NamedBlock(*branch) : nullptr;
     if (!target) continue;
     const i32 distance = extents[target->Id()].start - extents[block->Id()].end;
     const bool isFar = distance >= reach || distance < -reach;

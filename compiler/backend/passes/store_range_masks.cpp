@@ -3,14 +3,13 @@
 
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
 
 using enum MachineOp;
 
-constexpr u32 kAddressSrc = 0;
-constexpr u32 kDataSrc = 2;
 constexpr u32 kDescriptorSrc = 3;
 constexpr u32 kRecordCountDword = 2;
 
@@ -19,7 +18,7 @@ constexpr u32 kRecordCountDword = 2;
 bool NeedsBufferStoreRangeMask(const SCMachineInst* inst) {
   using enum OperandKind;
   const auto* const store = inst->As<SCMachineInstBuffer>();
-  if (!store || !store->IsStore() || store->GetSrcSize(kDataSrc) > 4) return false;
+  if (!store || !store->IsStore() || store->GetSrcSize(memory_src::kData) > 4) return false;
   const OperandKind space = store->GetDstKind();
   if (space == RingToken || space == GlobalToken || space == ScratchToken || space == TessFactorToken) return false;
   return !store->addr64 && !store->tfe && (store->offen || store->idxen);
@@ -30,7 +29,7 @@ void AddBufferStoreRangeMasks(SCCfg& cfg) {
     for (SCMachineInst* inst : block->Insts()) {
       if (!NeedsBufferStoreRangeMask(inst)) continue;
       MachineBuilder b = MachineBuilder::Before(inst);
-      const MachineSrc position = Lo(Src(inst, kAddressSrc));  // The index if the store has one, else its offset.
+      const MachineSrc position = Lo(Src(inst, memory_src::kAddress));  // The index if the store has one, else its offset.
       const MachineSrc recordCount = Dword(Src(inst, kDescriptorSrc), kRecordCountDword);
       inst->AppendSrc(b.Compare(VCmpU32, SCCompareCond::Gt, recordCount, position)->GetDst());
     }

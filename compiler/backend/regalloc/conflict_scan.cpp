@@ -6,6 +6,9 @@ namespace {
 
 using Op = MachineOp;
 
+// A file of so many dwords collects affinities for its copies even where registers are coalesced.
+constexpr u32 kMaxCoalescedDwords = 46340;
+
 // A set that is cleared and walked in time proportional to its members.
 class LiveSet {
  public:

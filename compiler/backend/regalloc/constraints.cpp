@@ -2,6 +2,7 @@
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -10,7 +11,6 @@ using Op = MachineOp;
 
 constexpr u32 kMaskSrcOfBreak = 1;
 constexpr u32 kAddendSrc = 2;
-constexpr u32 kAtomicDataSrc = 2;
 constexpr u32 kInterpPartialSrc = 3;
 
 void Pin(const SCMachineInst* inst) { LateInfo(inst).flags.Set(LateInstFlag::Pinned); }
@@ -168,7 +168,7 @@ class ConstraintSetup {
 
   void AddTies(SCMachineInst* inst) {
     if (ReturnsInDataRegisters(*inst)) {
-      TieDestinationToSource(pass_, inst, kAtomicDataSrc);
+      TieDestinationToSource(pass_, inst, memory_src::kData);
     } else if (ReturnsStatus(*inst)) {
       TieToZeroTuple(pass_, inst);
     } else if (inst->Is(Op::VInterpP2F32)) {

@@ -14,8 +14,7 @@ void MoveBefore(SCMachineInst* inst, SCMachineInst* where) {
 }
 
 bool MayNarrowExec(const SCMachineInst& inst) {
-  const auto isExec = [](const SCMachineOperand* dst) { return dst && dst->kind == OperandKind::Exec; };
-  return inst.IsKill() || (!inst.Is(Op::SWqmB64) && std::any_of(inst.Dsts().begin(), inst.Dsts().end(), isExec));
+  return inst.IsKill() || (!inst.Is(Op::SWqmB64) && inst.WritesExec());
 }
 
 void GatherEntryPseudos(SCMachineBlock* block) {

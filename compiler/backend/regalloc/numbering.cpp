@@ -1,19 +1,13 @@
 // Gives the virtual registers of a file dense numbers, and at the end their hardware registers.
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/machine/ir/printer.h"
+#include "compiler/backend/regalloc/function_walk.h"
 
 namespace qor::sc {
 namespace {
 
 constexpr i32 kUnnumbered = -1;
 constexpr u32 kLaneSrc = 1;
-
-template <typename Visit>
-void ForEachInst(const SCLateFunctionInfo& function, Visit visit) {
-  for (const SCMachineBlock* block : function.blocks) {
-    for (SCMachineInst* inst : block->Insts()) visit(inst);
-  }
-}
 
 }  // namespace
 
@@ -28,12 +22,12 @@ void RenumberFile(SCLatePass& pass) {
 
   numbering.nextReg = numbering.firstReg;
   SCArenaVector<SCMachineOperand*> values(pass.arena);
-  ForEachInst(*pass.function, [&](SCMachineInst* inst) {
+  ForEachInst(pass, [&](SCMachineInst* inst) {
     for (SCMachineOperand* dst : inst->Dsts()) {
       if (dst && dst->kind == kind) values.emplace_back(dst)->reg = kUnnumbered;
     }
   });
-  ForEachInst(*pass.function, [&](SCMachineInst* inst) {
+  ForEachInst(pass, [&](SCMachineInst* inst) {
     for (const SCMachineSrcSlot& src : inst->Srcs()) {
       if (!src.operand || src.operand->kind != kind) continue;
       const SCMachineInst* const def = src.operand->def;
@@ -59,7 +53,7 @@ void CommitFile(SCLatePass& pass, RegFile file) {
   SCBitVector& written = isScalar ? interface.writtenScalar : interface.writtenVector;
   SCBitVector& clobbered = isScalar ? interface.clobberScalar : interface.clobberVector;
 
-  ForEachInst(*pass.function, [&](SCMachineInst* inst) {
+  ForEachInst(pass, [&](SCMachineInst* inst) {
     for (const SCMachineSrcSlot& src : inst->Srcs()) {
       const bool isUndefinedRegister = IsInFile(src.operand, file) && !src.operand->def;
       if (isUndefinedRegister) written.SetRange(u32(src.FirstReg()), src.Dwords());

@@ -34,9 +34,6 @@ void PrecolorInterface(SCLatePass& pass);
 // Numbers the virtual registers afresh, and empties the assignment and the conflicts.
 void RenumberFile(SCLatePass& pass);
 
-// Copies are removed by recolouring only in files of fewer dwords: the interference matrix is square.
-inline constexpr u32 kMaxCoalescedDwords = 46340;
-
 enum class DeadCodeRemoval {
   All,
   SpillCode,  // Only reloads, their addresses, copies, and what can be rematerialised.

@@ -6,14 +6,13 @@
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/select/user_data/user_data_id.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
 
 using enum MachineOp;
 
-constexpr u32 kLiveMaskSrc = 4;
-constexpr u32 kScalarOffsetSrc = 1;
 constexpr u32 kRecordCountDword = 2;
 
 SCMachineInst* FindLastInput(const SCMachineBlock* entry, UserDataId id) {
@@ -97,14 +96,14 @@ bool WantsRangeCheck(const SCMachineInst* inst) {
 bool SharesRangeCheck(const SCMachineInst* a, const SCMachineInst* b) {
   if (!b || !b->IsBuffer() || a->IsLoad() != b->IsLoad() || a->IsStore() != b->IsStore()) return false;
   const u32 descriptor = a->GetResourceSrcIndex();
-  return a->GetSrcSlot(kScalarOffsetSrc) == b->GetSrcSlot(kScalarOffsetSrc) &&
+  return a->GetSrcSlot(memory_src::kOffset) == b->GetSrcSlot(memory_src::kOffset) &&
          a->GetSrcSlot(descriptor) == b->GetSrcSlot(descriptor);
 }
 
 // Vector instructions are skipped from here on if the access's offset compares so with its record count.
 void SkipIfOffset(MachineBuilder& b, SCCompareCond condition, const SCMachineInst* access) {
   const MachineSrc records = Dword(Src(access, access->GetResourceSrcIndex()), kRecordCountDword);
-  b.EmitVoid(SSetvskip, b.Compare(SCmpU32, condition, Src(access, kScalarOffsetSrc), records), 0);
+  b.EmitVoid(SSetvskip, b.Compare(SCmpU32, condition, Src(access, memory_src::kOffset), records), 0);
 }
 
 // Brackets the accesses from `first` on that share its check, and gives the last instruction of the bracket.
@@ -144,8 +143,8 @@ void InsertVertexEntryCall(SCCfg& cfg) {
 void ApplyExportExecMask(SCCfg& cfg) {
   for (SCMachineInst* const inst : cfg.MainExit()->Insts()) {
     if (inst->IsEndProgram()) return;
-    if (!inst->IsExport() || !inst->GetSrc(kLiveMaskSrc)) continue;
-    MachineBuilder::Before(inst).EmitTo(kExecReg, SMovB64, Src(inst, kLiveMaskSrc));
+    if (!inst->IsExport() || !inst->GetSrc(kExportLiveMaskSrc)) continue;
+    MachineBuilder::Before(inst).EmitTo(kExecReg, SMovB64, Src(inst, kExportLiveMaskSrc));
     return;
   }
 }

@@ -1,6 +1,7 @@
 // Scalar memory, data-share, buffer, flat and image accesses.
 #include "compiler/machine/encode/encode_visitor.h"
 #include "compiler/machine/encode/wait_insertion.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -8,7 +9,6 @@ namespace {
 using enum MachineOp;
 using Kind = OperandKind;
 
-constexpr u32 kAddressSrc = 0, kOffsetSrc = 1, kDataSrc = 2;
 
 // The hardware may read this many address registers of an image access, however many it has.
 constexpr u32 kImageAddressVgprs = 4;
@@ -62,21 +62,22 @@ bool WritesVgpr(const SCMachineInstDs& inst) {
 }  // namespace
 
 void SCEncodeVisitor::VisitSmem(SCMachineInstSmem& inst) {
-  constexpr u32 kSecondOffsetSrc = 2, kScalarDataSrc = 3;
   if (inst.Class() == MachineClass::SmemCache) return encoder_.EncodeSmemImm(Hw(inst), 0, 0, 0);
-  if (inst.GetSrc(kSecondOffsetSrc) && fields_.Immediate(inst, kSecondOffsetSrc) != 0) {
+  if (inst.GetSrc(scalar_memory_src::kSecondOffset) && fields_.Immediate(inst, scalar_memory_src::kSecondOffset) != 0) {
     FailToEncode(inst, "a scalar access has only one offset");
   }
   EmitWaitStates(hazards_.NeededForSrcs(HazardWindow::LaneSgpr, inst));
 
-  const u32 data = inst.IsStore() ? fields_.SgprData(inst, kScalarDataSrc) : fields_.Sdst(inst);
-  const u32 bytes = inst.IsStore() ? inst.GetSrcSlot(kScalarDataSrc).size : inst.GetDst()->size;
+  const u32 data = inst.IsStore() ? fields_.SgprData(inst, scalar_memory_src::kData) : fields_.Sdst(inst);
+  const u32 bytes = inst.IsStore() ? inst.GetSrcSlot(scalar_memory_src::kData).size : inst.GetDst()->size;
   const u32 op = encoder_.GetScalarMemoryOpcode(inst.Opcode(), bytes);
   if (op == kNoHwOpcode) FailToEncode(inst, "no scalar access has this size");
-  const u32 base = fields_.SgprPair(inst, kAddressSrc);
-  if (!inst.IsSrcImmediate(kOffsetSrc)) return encoder_.EncodeSmemSgpr(op, data, base, fields_.Ssrc(inst, kOffsetSrc));
+  const u32 base = fields_.SgprPair(inst, scalar_memory_src::kBase);
+  if (!inst.IsSrcImmediate(scalar_memory_src::kOffset)) {
+return encoder_.EncodeSmemSgpr(op, data, base, fields_.Ssrc(inst, scalar_memory_src::kOffset));
+}
 
-  const u32 offset = fields_.Immediate(inst, kOffsetSrc);
+  const u32 offset = fields_.Immediate(inst, scalar_memory_src::kOffset);
   if (isa_.IsScalarMemOffsetValid(offset)) return encoder_.EncodeSmemImm(op, data, base, offset);
   if (!isa_.SmemLoadAcceptsForm(SmemOffsetForm::Literal)) FailToEncode(inst, "the offset is too large");
   encoder_.EncodeSmemSgpr(op, data, base, encoder_.SetLiteral(i32(offset) / 4));
@@ -95,7 +96,7 @@ void SCEncodeVisitor::VisitDs(SCMachineInstDs& inst) {
   const DsFields fields{.op = AccessOpcode(inst, inst.atomicOp),
                         .gds = inst.gds,
                         .vdst = WritesVgpr(inst) ? fields_.Vdst(inst) : 0,
-                        .addr = inst.Is(DsAppend, DsConsume) ? 0 : fields_.Vgpr(inst, kAddressSrc),
+                        .addr = inst.Is(DsAppend, DsConsume) ? 0 : fields_.Vgpr(inst, memory_src::kAddress),
                         .data0 = dataSrcs > 0 ? fields_.Vgpr(inst, 1) : 0,
                         .data1 = dataSrcs > 1 ? fields_.Vgpr(inst, 2) : 0,
                         .offset0 = inst.offset0,
@@ -112,7 +113,7 @@ void SCEncodeVisitor::VisitDsGws(SCMachineInstDsGws& inst) {
 // Buffer and image accesses have one field for what they store and what they load.
 u32 SCEncodeVisitor::DataRegister(const SCMachineInst& inst) {
   if (!inst.IsStore() && !inst.IsAtomic()) return fields_.Vdst(inst);
-  const u32 data = fields_.Vgpr(inst, kDataSrc);
+  const u32 data = fields_.Vgpr(inst, memory_src::kData);
   if (inst.IsAtomic() && Returns(inst) && fields_.Vdst(inst) != data) {
     FailToEncode(inst, "an atomic returns into the registers of its data");
   }
@@ -135,7 +136,7 @@ void SCEncodeVisitor::EndVectorAccess(const SCMachineInst& inst) {
     encoder_.EncodeSopc(Hw(SSetvskip), Inline(0), Inline(0));
     encoder_.EncodeSopp(Hw(SWaitcnt), SCIsaEncoder::EncodeWaitcnt(0, -1, -1));
   }
-  const SCMachineSrcSlot data = inst.GetSrcSlot(kDataSrc);
+  const SCMachineSrcSlot data = inst.GetSrcSlot(memory_src::kData);
   if ((inst.IsStore() || inst.IsAtomic()) && !inst.IsImage() && data.Dwords() > 2) {
     hazards_.Record(HazardWindow::StoreData, data);
   }
@@ -152,8 +153,8 @@ void SCEncodeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
                       .addr64 = inst.addr64,
                       .tfe = inst.tfe && inst.IsLoad(),
                       .lds = toLds,
-                      .vaddr = inst.offen || inst.idxen || inst.addr64 ? fields_.Vgpr(inst, kAddressSrc) : 0,
-                      .soffset = fields_.Ssrc(inst, kOffsetSrc),
+                      .vaddr = inst.offen || inst.idxen || inst.addr64 ? fields_.Vgpr(inst, memory_src::kAddress) : 0,
+                      .soffset = fields_.Ssrc(inst, memory_src::kOffset),
                       .offset = inst.offset,
                       .vdata = toLds ? 0 : DataRegister(inst),
                       .srsrc = fields_.SgprQuad(inst, inst.GetResourceSrcIndex())};
@@ -179,8 +180,8 @@ void SCEncodeVisitor::VisitFlat(SCMachineInstFlat& inst) {
                        .slc = inst.slc,
                        .tfe = inst.tfe,
                        .vdst = inst.IsLoad() || (inst.IsAtomic() && Returns(inst)) ? fields_.Vdst(inst) : 0,
-                       .addr = fields_.Vgpr(inst, kAddressSrc),
-                       .data = inst.IsLoad() ? 0 : fields_.Vgpr(inst, kDataSrc)});
+                       .addr = fields_.Vgpr(inst, memory_src::kAddress),
+                       .data = inst.IsLoad() ? 0 : fields_.Vgpr(inst, memory_src::kData)});
   EndVectorAccess(inst);
 }
 
@@ -193,7 +194,7 @@ void SCEncodeVisitor::VisitImage(SCMachineInstImage& inst) {
   const bool samples = inst.GetSamplerSrcIndex() >= 0;
   const bool isQuery = inst.Class() == MachineClass::ImageResInfo;
   const u32 resource = inst.GetResourceSrcIndex();
-  const u32 address = fields_.Vgpr(inst, kAddressSrc);
+  const u32 address = fields_.Vgpr(inst, memory_src::kAddress);
   encoder_.EncodeMimg({.op = samples ? SampleVariant(inst, Hw(inst)) : AccessOpcode(inst, inst.atomicOp),
                        .glc = GlcBit(inst, inst.glc),
                        .slc = inst.slc && !isQuery,

@@ -1,5 +1,6 @@
 // The short, long, sub-dword and cross-lane forms of vector-ALU instructions.
 #include "compiler/machine/encode/encode_visitor.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -176,9 +177,8 @@ void SCEncodeVisitor::VisitVop3Sdst(SCMachineInstVop3Sdst& inst) {
 }
 
 void SCEncodeVisitor::VisitVdivFmas(SCMachineInstVdivFmas& inst) {
-  constexpr u32 kScaleFlagSrc = 3;
-  if (inst.GetSrcKind(kScaleFlagSrc) != OperandKind::Vcc) {
-    encoder_.EncodeSop1(Hw(SMovB64), src_code::kVcc, fields_.Ssrc(inst, kScaleFlagSrc));
+  if (inst.GetSrcKind(kDivFmasScaleFlagSrc) != OperandKind::Vcc) {
+    encoder_.EncodeSop1(Hw(SMovB64), src_code::kVcc, fields_.Ssrc(inst, kDivFmasScaleFlagSrc));
   }
   VisitVop3(inst);
 }
@@ -256,7 +256,6 @@ void SCEncodeVisitor::VisitVwritelane(SCMachineInstVwritelane& inst) {
 }
 
 void SCEncodeVisitor::VisitValuCrossLane(SCMachineInstValuCrossLane& inst) {
-  constexpr u32 kSecondAluSrc = 4;
   if (inst.HasOutputModifiers()) FailToEncode(inst, "the cross-lane form takes no output modifiers");
   fields_.Vgpr(inst, 0);
   EmitWaitStates(std::max(hazards_.NeededForSrc(HazardWindow::ValuVgpr, inst.GetSrcSlot(0)),
@@ -265,7 +264,7 @@ void SCEncodeVisitor::VisitValuCrossLane(SCMachineInstValuCrossLane& inst) {
   if (inst.GetNumFixedSrcs() == 1) {
     encoder_.EncodeVop1(op, fields_.Vdst(inst), encoder_.EncodeDpp(inst));
   } else {
-    encoder_.EncodeVop2(op, fields_.Vdst(inst), encoder_.EncodeDpp(inst), fields_.Vgpr(inst, kSecondAluSrc));
+    encoder_.EncodeVop2(op, fields_.Vdst(inst), encoder_.EncodeDpp(inst), fields_.Vgpr(inst, kDppSecondAluSrc));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/encode/wait_counters.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -18,14 +19,8 @@ using enum WaitCounter;
 using Kind = OperandKind;
 using Op = MachineOp;
 
-constexpr u32 kStoreDataSrc = 2;
-constexpr u32 kScalarStoreDataSrc = 3;
 
 SCMachineSrcSlot Whole(SCMachineOperand* operand) { return MachineSrc(operand).slot; }
-
-bool ChangesExec(const SCMachineInst& inst) {
-  return std::ranges::any_of(inst.Dsts(), [](const SCMachineOperand* dst) { return dst && dst->kind == Kind::Exec; });
-}
 
 bool MayGoToLdsOrPastIt(const SCMachineInst& inst) {
   bool lds = false, other = false;
@@ -207,7 +202,7 @@ void WaitInsertion::AwaitFence(const SCMachineInstFence& fence) {
 
 void WaitInsertion::AwaitOperands(const SCMachineInst& inst) {
   // These operations read the execution mask for as long as they read their data.
-  if (ChangesExec(inst)) {
+  if (inst.WritesExec()) {
     counters_.Await(WaitEvent::PixelExport);
     counters_.Await(WaitEvent::GdsData);
   }
@@ -253,7 +248,7 @@ void WaitInsertion::RecordEvents(const SCMachineInst& inst) {
     HoldVgprSources(inst);
   } else if (inst.IsScalarMemory() || inst.Is(Op::SMemtime, Op::SMemrealtime)) {
     IssueLoad(WaitEvent::ScalarMemory, Lgkm, inst);
-    if (inst.IsStore()) counters_.Stamp(Lgkm, inst.GetSrcSlot(kScalarStoreDataSrc));
+    if (inst.IsStore()) counters_.Stamp(Lgkm, inst.GetSrcSlot(scalar_memory_src::kData));
   } else if (inst.Is(Op::SSendmsg)) {
     counters_.Issue(WaitEvent::Message);
   }
@@ -267,7 +262,7 @@ void WaitInsertion::RecordVectorMemory(const SCMachineInst& inst) {
     if (MayGoToLdsOrPastIt(inst)) counters_.StampMixedFlat();
   } else if (isa_.VmemStoreCountsExp() && (inst.IsStore() || inst.IsAtomic())) {
     counters_.Issue(WaitEvent::StoreData);
-    counters_.Stamp(Exp, inst.GetSrcSlot(kStoreDataSrc));
+    counters_.Stamp(Exp, inst.GetSrcSlot(memory_src::kData));
   }
   if (NeedsVskip(inst)) {
     counters_.Drain(Vm);

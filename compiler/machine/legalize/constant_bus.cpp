@@ -155,7 +155,11 @@ void RemoveLiterals(SCMachineInstValu& inst) {
     const bool overloads = OverloadsBus(inst);
     if (!overloads && !isLongForm) return;
     const bool prefersVgpr = overloads || inst.GetSrc(i)->size == 8 || inst.Is(VMadI32I24, VMadU32U24);
-    prefersVgpr&& MayBeVgpr(inst, i) ? MoveSrcToVgpr(inst, i) : MoveLiteralToSgprs(inst, i);
+    if (prefersVgpr && MayBeVgpr(inst, i)) {
+MoveSrcToVgpr(inst, i);
+} else {
+MoveLiteralToSgprs(inst, i);
+}
   }
 }
 

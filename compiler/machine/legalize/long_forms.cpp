@@ -6,13 +6,14 @@
 #include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/operand_visitor.h"
 #include "compiler/machine/legalize/saturation.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
 
 using enum MachineOp;
 
-constexpr u32 kSelectorSrc = 2, kAddendSrc = 2, kScaleFlagSrc = 3;
+constexpr u32 kSelectorSrc = 2, kAddendSrc = 2;
 
 // The permutes of halves that a pack of two half floats can stand for.
 constexpr u32 kPackingSelectors[] = {0x05040100, 0x07060100, 0x01000706, 0x03020706, 0x05040504,
@@ -154,7 +155,7 @@ void SCOperandLegalizeVisitor::VisitVop3Binary(SCMachineInstVop3Binary& inst) {
 // The hardware reads the scale flag from VCC, so a flag that is elsewhere passes through it.
 void SCOperandLegalizeVisitor::VisitVdivFmas(SCMachineInstVdivFmas& inst) {
   VisitVop3(inst);
-  if (inst.GetSrcKind(kScaleFlagSrc) != OperandKind::Vcc && inst.GetNumDsts() == 1) {
+  if (inst.GetSrcKind(kDivFmasScaleFlagSrc) != OperandKind::Vcc && inst.GetNumDsts() == 1) {
     inst.SetDst(1, kVccReg.kind, kVccReg.reg, kVccReg.size);
   }
 }

@@ -1,12 +1,12 @@
 // The data-share and vector memory instructions take addresses and data from whole VGPRs.
 #include "compiler/machine/legalize/operand_visitor.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
 
 using enum MachineOp;
 
-constexpr u32 kAddressSrc = 0, kOffsetSrc = 1, kDataSrc = 2;
 
 }  // namespace
 
@@ -16,11 +16,11 @@ void SCOperandLegalizeVisitor::RequireWholeVgprs(SCMachineInst& inst, u32 index)
 }
 
 void SCOperandLegalizeVisitor::LegalizeStoredData(SCMachineInst& inst) {
-  if (inst.IsStore() || inst.IsAtomic()) RequireWholeVgprs(inst, kDataSrc);
+  if (inst.IsStore() || inst.IsAtomic()) RequireWholeVgprs(inst, memory_src::kData);
 }
 
 void SCOperandLegalizeVisitor::VisitDs(SCMachineInstDs& inst) {
-  if (!inst.Is(DsAppend, DsConsume)) RequireVgpr(inst, kAddressSrc);
+  if (!inst.Is(DsAppend, DsConsume)) RequireVgpr(inst, memory_src::kAddress);
   for (u32 i = 0; i < inst.CountDataSrcs(); ++i) RequireWholeVgprs(inst, 1 + i);
   ldsAddresses_.NoteAccess(inst, instIndex_);
 }
@@ -31,34 +31,34 @@ void SCOperandLegalizeVisitor::VisitDsGws(SCMachineInstDsGws& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
-  if (inst.idxen || inst.offen || inst.addr64) RequireVgpr(inst, kAddressSrc);
+  if (inst.idxen || inst.offen || inst.addr64) RequireVgpr(inst, memory_src::kAddress);
   LegalizeStoredData(inst);
-  if (inst.IsSrcImmediate(kOffsetSrc) && !isa_.IsInlineConstant32(inst.GetSrc(kOffsetSrc)->Imm32())) {
-    MoveSrcToSgpr(inst, kOffsetSrc);
+  if (inst.IsSrcImmediate(memory_src::kOffset) && !isa_.IsInlineConstant32(inst.GetSrc(memory_src::kOffset)->Imm32())) {
+    MoveSrcToSgpr(inst, memory_src::kOffset);
   }
 }
 
 void SCOperandLegalizeVisitor::VisitImage(SCMachineInstImage& inst) {
-  RequireVgpr(inst, kAddressSrc);
+  RequireVgpr(inst, memory_src::kAddress);
   LegalizeStoredData(inst);
 }
 
 void SCOperandLegalizeVisitor::VisitFlat(SCMachineInstFlat& inst) {
-  if (inst.GetSrcSlot(kAddressSrc).size == 4) {
-    auto* const wide = MachineBuilder::Before(&inst).EmitTo(MachineReg::NewVgpr(8), Merge, Src(&inst, kAddressSrc), 0);
-    inst.SetSrc(kAddressSrc, wide->GetDst());
+  if (inst.GetSrcSlot(memory_src::kAddress).size == 4) {
+    auto* const wide = MachineBuilder::Before(&inst).EmitTo(MachineReg::NewVgpr(8), Merge, Src(&inst, memory_src::kAddress), 0);
+    inst.SetSrc(memory_src::kAddress, wide->GetDst());
   }
-  RequireVgpr(inst, kAddressSrc);
+  RequireVgpr(inst, memory_src::kAddress);
   LegalizeStoredData(inst);
 }
 
 void SCOperandLegalizeVisitor::VisitGlobal(SCMachineInstGlobal& inst) {
-  if (inst.IsSrcSgpr(kAddressSrc)) RequireVgpr(inst, kOffsetSrc);
+  if (inst.IsSrcSgpr(memory_src::kAddress)) RequireVgpr(inst, memory_src::kOffset);
   LegalizeStoredData(inst);
 }
 
 void SCOperandLegalizeVisitor::VisitScratch(SCMachineInstScratch& inst) {
-  if (inst.IsSrcImmediate(kOffsetSrc)) MoveSrcToSgpr(inst, kOffsetSrc);
+  if (inst.IsSrcImmediate(memory_src::kOffset)) MoveSrcToSgpr(inst, memory_src::kOffset);
   LegalizeStoredData(inst);
 }
 

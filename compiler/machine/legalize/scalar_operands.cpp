@@ -2,33 +2,33 @@
 #include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/lane_mask_phis.h"
 #include "compiler/machine/legalize/operand_visitor.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
 
 using enum MachineOp;
 
-constexpr u32 kBaseSrc = 0, kOffsetSrc = 1, kSecondOffsetSrc = 2, kDataSrc = 3;
 constexpr u32 kMaxLoadedDwords = 16, kMaxStoredDwords = 4;
 
 void LegalizeScalarAddress(SCMachineInst& inst, const SCIsaGeneration& isa) {
   if (inst.Is(SScratchLoadDwordx, SScratchStoreDwordx))
     FailOnUnsupportedForm(inst, "there is no scalar scratch access");
 
-  if (inst.IsSrcVgpr(kBaseSrc)) FailOnUnsupportedForm(inst, "the base of a scalar access is a VGPR");
-  if (inst.IsSrcImmediate(kBaseSrc) && inst.GetSrcSlot(kBaseSrc).size == 8) SplitLiteral64(inst, kBaseSrc);
-  if (!inst.IsSrcSgpr(kBaseSrc)) MoveSrcToSgpr(inst, kBaseSrc);
+  if (inst.IsSrcVgpr(scalar_memory_src::kBase)) FailOnUnsupportedForm(inst, "the base of a scalar access is a VGPR");
+  if (inst.IsSrcImmediate(scalar_memory_src::kBase) && inst.GetSrcSlot(scalar_memory_src::kBase).size == 8) SplitLiteral64(inst, scalar_memory_src::kBase);
+  if (!inst.IsSrcSgpr(scalar_memory_src::kBase)) MoveSrcToSgpr(inst, scalar_memory_src::kBase);
 
-  const SCMachineOperand* const second = inst.GetSrc(kSecondOffsetSrc);
+  const SCMachineOperand* const second = inst.GetSrc(scalar_memory_src::kSecondOffset);
   if (!second || (second->IsImmediate() && second->Imm32() == 0)) return;
   if (!isa.SmemLoadAcceptsForm(SmemOffsetForm::Form2) || (!second->IsImmediate() && !second->IsSgpr())) {
     FailOnUnsupportedForm(inst, "a scalar access has only one offset");
   }
-  if (second->IsImmediate()) MoveSrcToSgpr(inst, kSecondOffsetSrc);
+  if (second->IsImmediate()) MoveSrcToSgpr(inst, scalar_memory_src::kSecondOffset);
 }
 
 bool HasOversizedOffset(const SCMachineInst& inst, const SCIsaGeneration& isa) {
-  return inst.IsSrcImmediate(kOffsetSrc) && !isa.IsScalarMemOffsetValid(inst.GetSrc(kOffsetSrc)->Imm32());
+  return inst.IsSrcImmediate(scalar_memory_src::kOffset) && !isa.IsScalarMemOffsetValid(inst.GetSrc(scalar_memory_src::kOffset)->Imm32());
 }
 
 }  // namespace
@@ -44,11 +44,11 @@ void SCOperandLegalizeVisitor::VisitSoppBranch(SCMachineInst& inst) { LegalizeCo
 
 void SCOperandLegalizeVisitor::VisitSmemLoad(SCMachineInstSmemLoad& inst) {
   LegalizeScalarAddress(inst, isa_);
-  if (!inst.IsSrcImmediate(kOffsetSrc) && !inst.IsSrcSgpr(kOffsetSrc)) {
+  if (!inst.IsSrcImmediate(scalar_memory_src::kOffset) && !inst.IsSrcSgpr(scalar_memory_src::kOffset)) {
     FailOnUnsupportedForm(inst, "the offset of a scalar load is not scalar");
   }
   if (HasOversizedOffset(inst, isa_) && !isa_.SmemLoadAcceptsForm(SmemOffsetForm::Literal)) {
-    MoveSrcToSgpr(inst, kOffsetSrc);
+    MoveSrcToSgpr(inst, scalar_memory_src::kOffset);
   }
 
   SCMachineOperand& loaded = *inst.GetDst();
@@ -61,13 +61,13 @@ void SCOperandLegalizeVisitor::VisitSmemLoad(SCMachineInstSmemLoad& inst) {
 void SCOperandLegalizeVisitor::VisitSmemStore(SCMachineInstSmemStore& inst) {
   LegalizeScalarAddress(inst, isa_);
   if (HasOversizedOffset(inst, isa_) && !isa_.SmemStoreAcceptsForm(SmemOffsetForm::Literal)) MoveSrc1ToM0(inst);
-  const SCMachineOperand& offset = *inst.GetSrc(kOffsetSrc);
+  const SCMachineOperand& offset = *inst.GetSrc(scalar_memory_src::kOffset);
   if (!offset.IsImmediate() && !offset.IsM0() &&
       !(offset.IsSgpr() && isa_.SmemStoreAcceptsForm(SmemOffsetForm::Register))) {
     FailOnUnsupportedForm(inst, "a scalar store takes its offset from M0");
   }
 
-  const u32 dwords = inst.GetSrcSlot(kDataSrc).Dwords();
+  const u32 dwords = inst.GetSrcSlot(scalar_memory_src::kData).Dwords();
   if (!std::has_single_bit(dwords) || dwords > kMaxStoredDwords)
     FailOnUnsupportedForm(inst, "no scalar store has this size");
 }

@@ -5,6 +5,7 @@
 #include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/operand_visitor.h"
 #include "compiler/machine/legalize/saturation.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -215,9 +216,8 @@ void SCOperandLegalizeVisitor::VisitVmadak(SCMachineInstVmadak& inst) {
 }
 
 void SCOperandLegalizeVisitor::VisitValuCrossLane(SCMachineInstValuCrossLane& inst) {
-  constexpr u32 kSecondAluSrc = 4;
   RequireVgpr(inst, 0);
-  if (inst.GetNumFixedSrcs() >= 2) RequireVgpr(inst, kSecondAluSrc);
+  if (inst.GetNumFixedSrcs() >= 2) RequireVgpr(inst, kDppSecondAluSrc);
 }
 
 void SCOperandLegalizeVisitor::VisitVreadlane(SCMachineInstVreadlane& inst) {

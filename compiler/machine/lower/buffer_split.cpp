@@ -2,17 +2,17 @@
 #include "compiler/machine/lower/buffer_split.h"
 
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
 
 using enum MachineOp;
 
-constexpr u32 kAddressSrc = 0, kDataSrc = 2;
 constexpr u32 kFirstPartBytes = 8;
 
 MachineSrc EmitAdvancedAddress(MachineBuilder b, const SCMachineInstBuffer& inst) {
-  const MachineSrc address = Src(&inst, kAddressSrc);
+  const MachineSrc address = Src(&inst, memory_src::kAddress);
   const MachineReg pair = MachineReg::NewVgpr(8);
   if (inst.addr64) {
     auto* const low = b.EmitWithCarry(VAddCoU32, Lo(address), kFirstPartBytes);
@@ -28,7 +28,7 @@ void AdvanceBufferAddress(SCMachineInstBuffer& inst) {
     inst.offset += kFirstPartBytes;
     return;
   }
-  EmitAdvancedAddress(MachineBuilder::Before(&inst), inst).StoreIn(&inst, kAddressSrc);
+  EmitAdvancedAddress(MachineBuilder::Before(&inst), inst).StoreIn(&inst, memory_src::kAddress);
   inst.offen |= !inst.addr64;
 }
 
@@ -51,11 +51,11 @@ void SplitBufferLoadX3(SCMachineInstBuffer& inst) {
 }
 
 void SplitBufferStoreX3(SCMachineInstBuffer& inst) {
-  const MachineSrc data = Src(&inst, kDataSrc);
+  const MachineSrc data = Src(&inst, memory_src::kData);
   SCMachineInst* const first = InsertFirstPart(inst, BufferStoreDwordx2);
-  Part(data, 0, kFirstPartBytes).StoreIn(first, kDataSrc);
+  Part(data, 0, kFirstPartBytes).StoreIn(first, memory_src::kData);
   inst.SetOpcode(BufferStoreDword);
-  Part(data, kFirstPartBytes, 4).StoreIn(&inst, kDataSrc);
+  Part(data, kFirstPartBytes, 4).StoreIn(&inst, memory_src::kData);
 
   // The second store follows the first in the order of memory.
   for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) {

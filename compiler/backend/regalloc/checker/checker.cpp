@@ -5,6 +5,7 @@
 #include "compiler/backend/regalloc/liveness.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/printer.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -179,7 +180,8 @@ class DemandWalk {
     if (IsLaneReload(inst)) return PassLaneReload(inst);
     if (const std::optional<Place> slot = SlotPlaceOf(inst)) return PassScratchAccess(inst, *slot);
     const bool isMove = record ? record->isCopy : IsPlainMove(*inst) || inst->Is(Op::VReadfirstlaneB32);
-    isMove&& FileOf(inst->GetDst()) ? PassMove(inst) : PassDefinition(inst, record);
+    if (isMove && FileOf(inst->GetDst())) return PassMove(inst);
+    PassDefinition(inst, record);
   }
 
   // The demand now stands on dword `index` of a source of the instruction.
@@ -242,7 +244,7 @@ class DemandWalk {
   void PassScratchAccess(const SCMachineInst* access, Place slot) {
     if (access->IsStore()) {
       Take(slot);
-      const u32 dataSrc = access->IsScalarMemory() ? 3 : 2;
+      const u32 dataSrc = access->IsScalarMemory() ? scalar_memory_src::kData : memory_src::kData;
       HandleTaken([&](const Demand& demand) { Forward(demand, access, access->GetSrcSlot(dataSrc), 0); });
       return;
     }

@@ -4,6 +4,7 @@
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/merge/tuple_merger.h"
 #include "compiler/isa/isa_generation.h"
+#include "compiler/backend/regalloc/function_walk.h"
 
 namespace qor::sc {
 namespace {
@@ -33,7 +34,7 @@ class PairMerging {
         wide_(arena_) {}
 
   void Run() {
-    ForEachInst([&](const SCMachineInst* inst) { CollectCopies(inst); });
+    ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectCopies(inst); });
     if (single_.empty() && wide_.empty()) return;
 
     SCInterferenceGraph graph(arena_, pass_.Numbering().nextReg);
@@ -43,7 +44,7 @@ class PairMerging {
     for (const SCMachineBlock* block : pass_.function->blocks) AddInterference(graph, block, live);
 
     SCTupleMerger merger(graph, state_.conflicts, forbidden);
-    ForEachInst([&](const SCMachineInst* inst) { MergeTiedPairs(merger, inst); });
+    ForEachInst(pass_, [&](const SCMachineInst* inst) { MergeTiedPairs(merger, inst); });
     for (const CopiedRun& run : same_) merger.MergeRegisterTuples(run);
     single_.append(wide_);
     if (RecolorCopies(graph, merger, single_)) WriteBackRegisters(graph);
@@ -52,12 +53,6 @@ class PairMerging {
 
  private:
   using Candidate = std::span<const CopiedRun>;
-
-  void ForEachInst(auto visit) const {
-    for (const SCMachineBlock* block : pass_.function->blocks) {
-      for (const SCMachineInst* inst : block->Insts()) visit(inst);
-    }
-  }
 
   bool HasWholeRegister(u32 dword) const {
     return state_.assignment[dword].IsValid() && !state_.assignment[dword].IsLane();

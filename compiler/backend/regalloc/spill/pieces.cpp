@@ -1,6 +1,8 @@
 // Cuts the values of a file into pieces, by how they are read.
 #include "compiler/backend/regalloc/spill/pieces.h"
 
+#include "compiler/backend/regalloc/function_walk.h"
+
 namespace qor::sc {
 namespace {
 
@@ -10,13 +12,6 @@ struct Reading {
   u32 count = 0;
   bool varies = false;
 };
-
-template <typename Visit>
-void ForEachInst(const SCLatePass& pass, Visit visit) {
-  for (const SCMachineBlock* block : pass.function->blocks) {
-    for (const SCMachineInst* inst : block->Insts()) visit(inst);
-  }
-}
 
 SCArenaVector<Reading> FindReadings(const SCLatePass& pass) {
   SCArenaVector<Reading> readings(pass.arena, pass.Numbering().nextReg);

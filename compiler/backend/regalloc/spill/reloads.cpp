@@ -2,11 +2,11 @@
 // source is pointed at the instruction that holds its value.
 #include "compiler/backend/regalloc/spill/assigner.h"
 #include "compiler/backend/regalloc/spill/rematerialize.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
 
-constexpr u32 kStoreDataSrc = 2;
 
 }  // namespace
 
@@ -82,7 +82,7 @@ void SCSpillAssigner::StoreIncoming(SCMachineInst* copy) {
       value = emitter_.ReloadRange(at, u32(src.FirstReg()) + i, 1, transit);
     }
     SCMachineInst* const store = emitter_.Save(at, u32(phi->GetDstRegister()) + i, value);
-    if (residence) AddRead(store, kStoreDataSrc, residence);
+    if (residence) AddRead(store, memory_src::kData, residence);
   }
 }
 

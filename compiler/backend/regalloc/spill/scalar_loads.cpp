@@ -7,13 +7,13 @@
 #include "compiler/core/tree_set.h"
 #include "compiler/core/use_map.h"
 #include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
 
 constexpr u32 kMinDwords = 4;
 constexpr u32 kMaxDwords = 16;
-constexpr u32 kOffsetSrc = 1;
 
 // Left for the repeated loads themselves.
 constexpr u32 kWorkingRegisters = 12;
@@ -206,15 +206,15 @@ class LoadRepetition {
       end = std::max(end, slot.offset / 4u + slot.Dwords());
       alignment = std::max<u32>(alignment, TupleAlignment(RegFile::Scalar, slot.Dwords()));
     }
-    const u32 offset = copy->IsSrcImmediate(kOffsetSrc) ? copy->GetSrc(kOffsetSrc)->Imm32() : 0;
+    const u32 offset = copy->IsSrcImmediate(scalar_memory_src::kOffset) ? copy->GetSrc(scalar_memory_src::kOffset)->Imm32() : 0;
     const bool canSkip =
-        copy->IsSrcImmediate(kOffsetSrc) && pass_.compiler.Isa().IsScalarMemOffsetValid(offset + 4 * first);
+        copy->IsSrcImmediate(scalar_memory_src::kOffset) && pass_.compiler.Isa().IsScalarMemOffsetValid(offset + 4 * first);
     first = canSkip ? AlignDown(first, alignment) : 0;
     const u32 count = std::bit_ceil(end - first);
     if (count >= width) return 0;
 
     const u32 skipped = std::min(first, width - count);
-    if (skipped != 0) copy->SetSrcImm32(kOffsetSrc, offset + 4 * skipped);
+    if (skipped != 0) copy->SetSrcImm32(scalar_memory_src::kOffset, offset + 4 * skipped);
     copy->GetDst()->size = u16(4 * count);
     LateInfo(copy).Update(*copy);
     LateInfo(copy).cloneFirstDword = skipped;

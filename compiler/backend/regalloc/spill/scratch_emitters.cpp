@@ -5,13 +5,13 @@
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
 
 using enum MachineOp;
 
-constexpr u32 kAddressSrc = 0;
 constexpr u32 kStackAlignment = 16;
 
 // A frame that is aligned more strictly than the stack may start later than its allocation.
@@ -112,7 +112,7 @@ class SCVectorMemSpillEmitter final : public SCScratchSpillEmitter {
   SCMachineInst* SetForm(SCMachineInst* inst, u32 slot) const {
     SCMachineInstBuffer& access = inst->Cast<SCMachineInstBuffer>();
     access.scratchAccess = true;
-    access.offen = !inst->IsSrcImmediate(kAddressSrc);
+    access.offen = !inst->IsSrcImmediate(memory_src::kAddress);
     access.offset = access.offen ? 0 : VectorSlotOffset(pass_, slot);
     return inst;
   }
@@ -185,7 +185,7 @@ SCSpillEmitter& CreateScratchSpillEmitter(SCLatePass& pass) {
   return *pass.arena.New<SCScalarMemSpillEmitter>(pass);
 }
 
-SCMachineInst* GetOffsetSetup(const SCMachineInst* access) { return access->GetSrcDef(kAddressSrc); }
+SCMachineInst* GetOffsetSetup(const SCMachineInst* access) { return access->GetSrcDef(memory_src::kAddress); }
 
 void MoveToSlot(const SCLatePass& pass, SCMachineInst* access, u32 slot) {
   LateInfo(access).spillRecord->slot = slot;
@@ -194,7 +194,7 @@ void MoveToSlot(const SCLatePass& pass, SCMachineInst* access, u32 slot) {
   if (!SCMachineInstBuffer::IsLegalOffset(i32(offset))) return setup->SetSrcImm32(0, offset);
 
   if (setup) setup->Unlink();
-  access->SetSrcImm32(kAddressSrc, 0);
+  access->SetSrcImm32(memory_src::kAddress, 0);
   access->Cast<SCMachineInstBuffer>().offen = false;
   access->Cast<SCMachineInstBuffer>().offset = offset;
 }

@@ -29,7 +29,8 @@ void AddBufferStoreRangeMasks(SCCfg& cfg) {
     for (SCMachineInst* inst : block->Insts()) {
       if (!NeedsBufferStoreRangeMask(inst)) continue;
       MachineBuilder b = MachineBuilder::Before(inst);
-      const MachineSrc position = Lo(Src(inst, memory_src::kAddress));  // The index if the store has one, else its offset.
+      const MachineSrc position =
+          Lo(Src(inst, memory_src::kAddress));  // The index if the store has one, else its offset.
       const MachineSrc recordCount = Dword(Src(inst, kDescriptorSrc), kRecordCountDword);
       inst->AppendSrc(b.Compare(VCmpU32, SCCompareCond::Gt, recordCount, position)->GetDst());
     }

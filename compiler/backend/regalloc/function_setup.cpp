@@ -13,9 +13,7 @@ void MoveBefore(SCMachineInst* inst, SCMachineInst* where) {
   inst->Block()->InsertBefore(where, inst);
 }
 
-bool MayNarrowExec(const SCMachineInst& inst) {
-  return inst.IsKill() || (!inst.Is(Op::SWqmB64) && inst.WritesExec());
-}
+bool MayNarrowExec(const SCMachineInst& inst) { return inst.IsKill() || (!inst.Is(Op::SWqmB64) && inst.WritesExec()); }
 
 void GatherEntryPseudos(SCMachineBlock* block) {
   SCMachineInst* const body = block->GetFirstAfterEntryPseudos();

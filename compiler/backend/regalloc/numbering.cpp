@@ -1,7 +1,7 @@
 // Gives the virtual registers of a file dense numbers, and at the end their hardware registers.
+#include "compiler/backend/regalloc/function_walk.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/machine/ir/printer.h"
-#include "compiler/backend/regalloc/function_walk.h"
 
 namespace qor::sc {
 namespace {

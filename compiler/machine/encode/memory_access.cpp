@@ -9,7 +9,6 @@ namespace {
 using enum MachineOp;
 using Kind = OperandKind;
 
-
 // The hardware may read this many address registers of an image access, however many it has.
 constexpr u32 kImageAddressVgprs = 4;
 
@@ -74,8 +73,8 @@ void SCEncodeVisitor::VisitSmem(SCMachineInstSmem& inst) {
   if (op == kNoHwOpcode) FailToEncode(inst, "no scalar access has this size");
   const u32 base = fields_.SgprPair(inst, scalar_memory_src::kBase);
   if (!inst.IsSrcImmediate(scalar_memory_src::kOffset)) {
-return encoder_.EncodeSmemSgpr(op, data, base, fields_.Ssrc(inst, scalar_memory_src::kOffset));
-}
+    return encoder_.EncodeSmemSgpr(op, data, base, fields_.Ssrc(inst, scalar_memory_src::kOffset));
+  }
 
   const u32 offset = fields_.Immediate(inst, scalar_memory_src::kOffset);
   if (isa_.IsScalarMemOffsetValid(offset)) return encoder_.EncodeSmemImm(op, data, base, offset);

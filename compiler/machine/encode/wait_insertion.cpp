@@ -19,7 +19,6 @@ using enum WaitCounter;
 using Kind = OperandKind;
 using Op = MachineOp;
 
-
 SCMachineSrcSlot Whole(SCMachineOperand* operand) { return MachineSrc(operand).slot; }
 
 bool MayGoToLdsOrPastIt(const SCMachineInst& inst) {

@@ -156,10 +156,10 @@ void RemoveLiterals(SCMachineInstValu& inst) {
     if (!overloads && !isLongForm) return;
     const bool prefersVgpr = overloads || inst.GetSrc(i)->size == 8 || inst.Is(VMadI32I24, VMadU32U24);
     if (prefersVgpr && MayBeVgpr(inst, i)) {
-MoveSrcToVgpr(inst, i);
-} else {
-MoveLiteralToSgprs(inst, i);
-}
+      MoveSrcToVgpr(inst, i);
+    } else {
+      MoveLiteralToSgprs(inst, i);
+    }
   }
 }
 

@@ -3,10 +3,10 @@
 
 #include "common/bits.h"
 #include "compiler/machine/ir/perm_selector.h"
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/operand_visitor.h"
 #include "compiler/machine/legalize/saturation.h"
-#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {

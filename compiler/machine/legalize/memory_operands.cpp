@@ -1,12 +1,11 @@
 // The data-share and vector memory instructions take addresses and data from whole VGPRs.
-#include "compiler/machine/legalize/operand_visitor.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/legalize/operand_visitor.h"
 
 namespace qor::sc {
 namespace {
 
 using enum MachineOp;
-
 
 }  // namespace
 
@@ -45,7 +44,8 @@ void SCOperandLegalizeVisitor::VisitImage(SCMachineInstImage& inst) {
 
 void SCOperandLegalizeVisitor::VisitFlat(SCMachineInstFlat& inst) {
   if (inst.GetSrcSlot(memory_src::kAddress).size == 4) {
-    auto* const wide = MachineBuilder::Before(&inst).EmitTo(MachineReg::NewVgpr(8), Merge, Src(&inst, memory_src::kAddress), 0);
+    auto* const wide =
+        MachineBuilder::Before(&inst).EmitTo(MachineReg::NewVgpr(8), Merge, Src(&inst, memory_src::kAddress), 0);
     inst.SetSrc(memory_src::kAddress, wide->GetDst());
   }
   RequireVgpr(inst, memory_src::kAddress);

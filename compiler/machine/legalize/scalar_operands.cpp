@@ -1,8 +1,8 @@
 // The operands of scalar-ALU, scalar-memory, control and pseudo instructions.
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/lane_mask_phis.h"
 #include "compiler/machine/legalize/operand_visitor.h"
-#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -16,7 +16,8 @@ void LegalizeScalarAddress(SCMachineInst& inst, const SCIsaGeneration& isa) {
     FailOnUnsupportedForm(inst, "there is no scalar scratch access");
 
   if (inst.IsSrcVgpr(scalar_memory_src::kBase)) FailOnUnsupportedForm(inst, "the base of a scalar access is a VGPR");
-  if (inst.IsSrcImmediate(scalar_memory_src::kBase) && inst.GetSrcSlot(scalar_memory_src::kBase).size == 8) SplitLiteral64(inst, scalar_memory_src::kBase);
+  if (inst.IsSrcImmediate(scalar_memory_src::kBase) && inst.GetSrcSlot(scalar_memory_src::kBase).size == 8)
+    SplitLiteral64(inst, scalar_memory_src::kBase);
   if (!inst.IsSrcSgpr(scalar_memory_src::kBase)) MoveSrcToSgpr(inst, scalar_memory_src::kBase);
 
   const SCMachineOperand* const second = inst.GetSrc(scalar_memory_src::kSecondOffset);
@@ -28,7 +29,8 @@ void LegalizeScalarAddress(SCMachineInst& inst, const SCIsaGeneration& isa) {
 }
 
 bool HasOversizedOffset(const SCMachineInst& inst, const SCIsaGeneration& isa) {
-  return inst.IsSrcImmediate(scalar_memory_src::kOffset) && !isa.IsScalarMemOffsetValid(inst.GetSrc(scalar_memory_src::kOffset)->Imm32());
+  return inst.IsSrcImmediate(scalar_memory_src::kOffset) &&
+         !isa.IsScalarMemOffsetValid(inst.GetSrc(scalar_memory_src::kOffset)->Imm32());
 }
 
 }  // namespace

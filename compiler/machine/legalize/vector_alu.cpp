@@ -2,10 +2,10 @@
 // modifiers; the long encoding takes scalars anywhere, but no literal.
 #include <algorithm>
 
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/operand_visitor.h"
 #include "compiler/machine/legalize/saturation.h"
-#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {

@@ -1,10 +1,10 @@
 // Finds the copies of a coloured file, builds its interference graph, and merges the two sides of as many as possible.
 #include "compiler/backend/regalloc/merge/merge_pairs.h"
 
+#include "compiler/backend/regalloc/function_walk.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/merge/tuple_merger.h"
 #include "compiler/isa/isa_generation.h"
-#include "compiler/backend/regalloc/function_walk.h"
 
 namespace qor::sc {
 namespace {

@@ -206,9 +206,10 @@ class LoadRepetition {
       end = std::max(end, slot.offset / 4u + slot.Dwords());
       alignment = std::max<u32>(alignment, TupleAlignment(RegFile::Scalar, slot.Dwords()));
     }
-    const u32 offset = copy->IsSrcImmediate(scalar_memory_src::kOffset) ? copy->GetSrc(scalar_memory_src::kOffset)->Imm32() : 0;
-    const bool canSkip =
-        copy->IsSrcImmediate(scalar_memory_src::kOffset) && pass_.compiler.Isa().IsScalarMemOffsetValid(offset + 4 * first);
+    const u32 offset =
+        copy->IsSrcImmediate(scalar_memory_src::kOffset) ? copy->GetSrc(scalar_memory_src::kOffset)->Imm32() : 0;
+    const bool canSkip = copy->IsSrcImmediate(scalar_memory_src::kOffset) &&
+                         pass_.compiler.Isa().IsScalarMemOffsetValid(offset + 4 * first);
     first = canSkip ? AlignDown(first, alignment) : 0;
     const u32 count = std::bit_ceil(end - first);
     if (count >= width) return 0;

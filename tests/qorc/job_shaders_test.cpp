@@ -1,0 +1,44 @@
+// Every shader of the jobs compiles, and to the same bytes whatever its compiler has done before.
+#include <gtest/gtest.h>
+
+#include "tests/support/dxbc_samples.h"
+#include "tests/support/test_files.h"
+#include "tools/qorc/offline_compiler.h"
+
+namespace qor::qorc {
+namespace {
+
+std::vector<u8> CodeOf(OfflineCompiler& compiler, const TranslatedIl& il, const InventedBindings& bindings) {
+  if (!compiler.Compile(il.tokens, bindings)) {
+    ADD_FAILURE() << compiler.DescribeFailure();
+    return {};
+  }
+  const auto* const code = static_cast<const u8*>(compiler.Result().code);
+  return {code, code + compiler.Result().codeSize};
+}
+
+// Each shader is compiled a second time in one configuration only, which differs from shader to shader.
+TEST(JobShaders, CompileToTheSameBytesEveryTime) {
+  constexpr u32 kConfigurations = 2 * (OfflineCompiler::kLastGeneration - OfflineCompiler::kFirstGeneration + 1);
+  const std::vector<std::filesystem::path> paths = test::TestFiles("jobs", ".dxbc");
+  for (u32 configuration = 0; configuration < kConfigurations; ++configuration) {
+    const u32 generation = OfflineCompiler::kFirstGeneration + configuration / 2;
+    const bool optimizes = configuration % 2 != 0;
+    OfflineCompiler used(generation, optimizes);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      SCOPED_TRACE(paths[i].filename().string() + " on generation " + std::to_string(generation));
+      const dxbc::Container container = test::LoadDxbc(paths[i]);
+      const InventedBindings bindings(container.program, container.inputs);
+      TranslatedIl il;
+      ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+
+      const std::vector<u8> code = CodeOf(used, il, bindings);
+      if (i % kConfigurations != configuration) continue;
+      OfflineCompiler fresh(generation, optimizes);
+      EXPECT_EQ(code, CodeOf(fresh, il, bindings));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::qorc

@@ -1,0 +1,222 @@
+// The registers of pipelines that the software GPU cannot draw with, damaged blobs, and failures during creation.
+#include <map>
+
+#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/pipeline/pipeline_state.h"
+#include "driver/memory/vid_mem_manager.h"
+#include "tests/driver/d3d12/pipeline_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using pm4::ContextReg;
+using pm4::HwStage;
+
+const HwlZuGfxPso& Inside(ddi::HPipelineState pipeline) { return *ObjectOf<DdiPipelineState>(pipeline)->Graphics(0); }
+
+// What binding a pipeline sets.
+struct Registers {
+  explicit Registers(ddi::HPipelineState pipeline) {
+    for (std::span<const u32> rest = Inside(pipeline).Image(); !rest.empty();) {
+      const u32 count = Bits<16, 14>(rest[0]);
+      const bool isContext = pm4::Opcode(Bits<8, 8>(rest[0])) == pm4::Opcode::SetContextReg;
+      for (u32 i = 0; i < count; ++i) (isContext ? context : shader)[rest[1] + i] = rest[2 + i];
+      rest = rest.subspan(2 + count);
+    }
+  }
+
+  u32 operator[](ContextReg reg) const { return context.at(ToUnderlying(reg)); }
+  std::vector<HwStage> StagesWithPrograms() const {
+    std::vector<HwStage> stages;
+    for (u32 stage = 0; stage < pm4::kHwStageCount; ++stage) {
+      if (shader.contains(ToUnderlying(StageReg(HwStage(stage), pm4::StageField::ProgramLow))))
+        stages.push_back(HwStage(stage));
+    }
+    return stages;
+  }
+
+  std::map<u32, u32> context, shader;
+};
+
+class Pipelines : public PassTest {
+ protected:
+  size_t LiveObjectCount() {
+    DeviceOf(Device().Handle()).MemoryManager().ReleaseAll();
+    return Kernel().LiveObjects().size();
+  }
+};
+
+TEST_P(Pipelines, GeometryAndTessellationRunOnTheirHardwareStages) {
+  using enum HwStage;
+  using testing::ElementsAre;
+  const host::RootSignature root = FourConstants(Device());
+
+  const host::Pipeline quads(Device(), root, JobShaders("geometry").Desc());
+  const Registers geometry(quads);
+  EXPECT_THAT(geometry.StagesWithPrograms(), ElementsAre(Export, Vertex, Geometry, Pixel));
+  EXPECT_EQ(geometry[ContextReg::StageEnables], 0xB0);
+  EXPECT_EQ(geometry[ContextReg::GeometryMode], 0x180033);
+  EXPECT_EQ(geometry[ContextReg::GeometryMaxVertices], 4);
+  EXPECT_GE(geometry[ContextReg::GeometryVertexSizes], 6);
+  EXPECT_EQ(Inside(quads).Requirements().geometryOutputSize, 4 * geometry[ContextReg::GeometryVertexSizes]);
+  EXPECT_GE(Inside(quads).Requirements().exportVertexSize, 4);
+
+  const host::Pipeline patches(Device(), root, JobShaders("tessellation").Desc());
+  const Registers tessellation(patches);
+  EXPECT_THAT(tessellation.StagesWithPrograms(), ElementsAre(Vertex, Local, Hull, Pixel));
+  EXPECT_EQ(tessellation[ContextReg::StageEnables] & 0xFF, 0x45);
+  EXPECT_EQ(tessellation[ContextReg::GeometryMode], 0);
+  EXPECT_EQ(tessellation[ContextReg::TessellationParameters] & 0x1F, 1 | 2 << 2) << "triangles, fractional odd";
+  EXPECT_EQ(tessellation[ContextReg::MaxTessellationFactor], FloatBits(64));
+  EXPECT_EQ(Inside(patches).Topology().hullConfig, 16 | 3 << 8 | 3 << 14);
+
+  const host::Pipeline both(Device(), root, JobShaders("patch_streams").Desc());
+  const Registers streams(both);
+  EXPECT_THAT(streams.StagesWithPrograms(), ElementsAre(Export, Vertex, Local, Hull, Geometry, Pixel));
+  EXPECT_EQ(streams[ContextReg::StageEnables] & 0xFF, 0xAD);
+  EXPECT_EQ(streams[ContextReg::PrimitiveIdEnable], 1);
+  EXPECT_NE(streams[ContextReg::GeometryVertexSizes + 1], 0);
+  EXPECT_EQ(streams[ContextReg::GeometryVertexSizes + 2], 0);
+  EXPECT_EQ(Inside(both).VerticesPerPrimitive(), 4);
+}
+
+TEST_P(Pipelines, TheLastVertexStageStreamsOut) {
+  const host::RootSignature root = FourConstants(Device());
+  const ddi::StreamOutputEntry entries[] = {{0, 0, 0, 0xF}, {0, 2, ddi::kStreamOutputGap, 0x1}, {0, 2, 0, 0x6}};
+  const u32 strides[] = {16, 0, 12};
+  const ddi::StreamOutputDesc streamOutput{nullptr, entries, 3, strides, 3, 0};
+  for (PipelineStage stage : {PipelineStage::Vertex, PipelineStage::Domain, PipelineStage::Geometry}) {
+    const JobShaders shaders(stage == PipelineStage::Domain ? "tessellation" : "geometry");
+    host::GraphicsPipelineDesc desc = shaders.Desc();
+    desc.streamOutput = &streamOutput;
+    if (stage == PipelineStage::Vertex) desc.gs = desc.ps = {};
+    const host::Pipeline pipeline(Device(), root, desc);
+    const Registers registers(pipeline);
+    EXPECT_EQ(Inside(pipeline).StreamOutput().stage, stage);
+    EXPECT_EQ(registers[ContextReg::StreamOutConfig] & 1, 1);
+    EXPECT_EQ(registers[ContextReg::StreamOutBuffers], 0b101);
+    EXPECT_EQ(registers[StreamOutReg(ContextReg::StreamOutStride, 0)], 4);
+    EXPECT_EQ(registers[StreamOutReg(ContextReg::StreamOutStride, 2)], 3);
+    EXPECT_EQ(Registers(host::Pipeline(Device(), pipeline.Serialize())).context, registers.context);
+  }
+}
+
+TEST_P(Pipelines, DepthAndSamplesBecomeRegisters) {
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc desc = shaders.Desc();
+  desc.depthStencil.depthEnable = desc.depthStencil.depthWriteMask = desc.depthStencil.stencilEnable = 1;
+  desc.depthStencil.back.passOp = ddi::StencilOp::Replace;
+  desc.rasterizer.depthBias = 3;
+  for (u32 log2Samples = 0; log2Samples <= 3; ++log2Samples) {
+    desc.samples.count = 1 << log2Samples;
+    const Registers registers(host::Pipeline(Device(), root, desc));
+    EXPECT_EQ(registers[ContextReg::DepthControl], 0x700797);
+    EXPECT_EQ(registers[ContextReg::StencilOps], 0x30000);
+    EXPECT_EQ(registers[ContextReg::DepthBiasClamp + 2], FloatBits(3));
+    EXPECT_EQ(registers[ContextReg::MultisampleControl] & 7, log2Samples);
+    EXPECT_EQ(registers[ContextReg::ScanControl] & 1, log2Samples != 0);
+    EXPECT_EQ(registers[ContextReg::SampleMask], ~0u);
+    EXPECT_EQ(registers[ContextReg::SampleLocations],
+              (std::array{0u, 0xCC44CC44, 0x622AE6AEu, 0xBD153FD1}[log2Samples]));
+  }
+
+  desc.gs = desc.ps = {};
+  const Registers depthOnly(host::Pipeline(Device(), root, desc));
+  EXPECT_EQ(depthOnly[ContextReg::TargetMask], 0);
+  EXPECT_EQ(depthOnly[ContextReg::ColorControl], 0xAA0000);
+}
+
+// The draws are predicated away; the queue still grows its rings for them.
+TEST_P(Pipelines, ArgumentsFollowTheShadersFromStageToStage) {
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc plainDesc = shaders.Desc();
+  plainDesc.gs = {};
+  const host::Pipeline plain(Device(), root, plainDesc), geometry(Device(), root, shaders.Desc()),
+      patches(Device(), root, JobShaders("tessellation").Desc()),
+      both(Device(), root, JobShaders("patch_streams").Desc());
+  const u32 values[] = {11, 12, 13, 14};
+  host::Resource &zero = Buffer(Bytes(8)), &saved = Buffer(Noise(1024));
+  u32 saves = 0;
+  Run(QueueType::Direct, [&](host::CommandList& list) {
+    list.Call(&Funcs::setGraphicsRootSignature, root);
+    list.Call(&Funcs::setGraphicsRootConstants, 0, 4, values, 0);
+    for (const host::Pipeline* pipeline : {&plain, &geometry, &patches, &both, &plain, &both, &patches, &geometry}) {
+      const HwlZuGfxPso& inside = Inside(*pipeline);
+      const u32 patchList = ToUnderlying(ddi::Topology::PatchList1) + inside.VerticesPerPrimitive() - 1;
+      list.Call(&Funcs::setPipelineState, *pipeline);
+      list.Call(&Funcs::setTopology,
+                inside.Has(PipelineStage::Hull) ? ddi::Topology(patchList) : ddi::Topology::PointList);
+      list.Call(&Funcs::setPredication, {zero, 0}, ddi::PredicationOp::EqualZero);
+      list.Call(&Funcs::drawInstanced, 12, 1, 0, 0);
+      list.Call(&Funcs::setPredication, {}, ddi::PredicationOp::EqualZero);
+      for (PipelineStage stage : kGraphicsStages) {
+        if (!inside.Has(stage)) continue;
+        const u32 slot = inside.RootSignature().StageLayout(stage).PlacementOf(0).userDataOffset;
+        SaveShRegs(list, UserDataReg(inside.StateFlags().HwStageOf(stage), slot), 4,
+                   saved.Address() + sizeof values * saves++);
+      }
+    }
+  });
+  for (u32 i = 0; i < saves; ++i)
+    EXPECT_THAT(Read(saved.Address() + sizeof values * i, 4), testing::ElementsAreArray(values)) << i;
+}
+
+// A blob has no checksum, so a change to its code or register values goes unnoticed. No change may harm the driver.
+TEST_P(Pipelines, ATruncatedBlobIsRefusedAndAMutatedOneIsRefusedOrHarmless) {
+  constexpr u32 kTailBytes = 6000;  // the section headers and the records of the GPU
+  const host::RootSignature root = FourConstants(Device());
+  const Bytes blob = host::Pipeline(Device(), root, JobShaders("patch_streams").Desc()).Serialize();
+  u32 refused = 0;
+  for (u32 round = 0; round < 100; ++round) {
+    EXPECT_THROW(host::Pipeline(Device(), std::span(blob).first(Below(u32(blob.size())))), host::CallError);
+    Bytes mutated = blob;
+    for (u32 i = 0; i < 4; ++i) mutated[blob.size() - 1 - Below(kTailBytes)] ^= u8(1 + Below(255));
+    try {
+      const host::Pipeline pipeline(Device(), mutated);
+      host::CommandList list(Device());
+      list.Call(&Funcs::setPipelineState, pipeline);
+      list.Close();
+    } catch (const host::CallError&) {
+      ++refused;
+    }
+  }
+  EXPECT_NE(refused, 0);
+}
+
+TEST_P(Pipelines, AShaderThatNeedsWhatTheRootSignatureLacksIsRefused) {
+  const host::RootSignature empty(Device(), {});
+  EXPECT_THROW(host::Pipeline(Device(), empty, ShaderFile("driver/d3d12/shaders/arguments.cs")), host::CallError);
+  EXPECT_THROW(host::Pipeline(Device(), empty, ShaderFile("driver/d3d12/shaders/spaces.cs")), host::CallError);
+  EXPECT_THROW(host::Pipeline(Device(), empty, JobShaders("geometry").Desc()), host::CallError);
+}
+
+// Whatever survives a failure must be the same pipeline as without one.
+TEST_P(Pipelines, EveryFailureOfCreatingSavingAndLoadingIsReportedAndLeaksNothing) {
+  const JobShaders shaders("geometry");
+  const auto create = [&] {
+    const host::RootSignature root = FourConstants(Device());
+    return Registers(host::Pipeline(Device(), host::Pipeline(Device(), root, shaders.Desc()).Serialize())).context;
+  };
+  const auto expected = create();
+  const size_t liveBefore = LiveObjectCount();
+  for (bool failsHeap : {false, true}) {
+    for (u32 n = 1, failed = true; failed; n += failsHeap ? 1 + Below(8) : 1) {
+      failsHeap ? platform::testing::FailHeapAllocationAfter(n - 1) : Kernel().FailCall(n);
+      try {
+        EXPECT_EQ(create(), expected) << n;
+      } catch (const host::CallError&) {
+      }
+      failed = failsHeap ? !platform::testing::HeapFailurePending() : Kernel().HasFailedCall();
+      Kernel().FailCall(0);
+      platform::testing::FailHeapAllocationAfter({});
+      ASSERT_EQ(LiveObjectCount(), liveBefore) << n;
+    }
+  }
+}
+
+QOR_ON_EACH_CHIP(Pipelines);
+
+}  // namespace
+}  // namespace qor::test

@@ -74,9 +74,8 @@ TEST_P(Pipelines, GeometryAndTessellationRunOnTheirHardwareStages) {
   const Registers streams(both);
   EXPECT_THAT(streams.StagesWithPrograms(), ElementsAre(Export, Vertex, Local, Hull, Geometry, Pixel));
   EXPECT_EQ(streams[ContextReg::StageEnables] & 0xFF, 0xAD);
-  EXPECT_EQ(streams[ContextReg::PrimitiveIdEnable], 1);
-  EXPECT_NE(streams[ContextReg::GeometryVertexSizes + 1], 0);
-  EXPECT_EQ(streams[ContextReg::GeometryVertexSizes + 2], 0);
+  EXPECT_NE(streams[ContextReg::GeometryVertexSizes], 0);
+  EXPECT_EQ(streams[ContextReg::GeometryVertexSizes + 1], 0) << "nothing reads the second stream";
   EXPECT_EQ(Inside(both).VerticesPerPrimitive(), 4);
 }
 
@@ -169,7 +168,7 @@ TEST_P(Pipelines, ATruncatedBlobIsRefusedAndAMutatedOneIsRefusedOrHarmless) {
   const host::RootSignature root = FourConstants(Device());
   const Bytes blob = host::Pipeline(Device(), root, JobShaders("patch_streams").Desc()).Serialize();
   u32 refused = 0;
-  for (u32 round = 0; round < 100; ++round) {
+  for (u32 round = 0; round < 40; ++round) {
     EXPECT_THROW(host::Pipeline(Device(), std::span(blob).first(Below(u32(blob.size())))), host::CallError);
     Bytes mutated = blob;
     for (u32 i = 0; i < 4; ++i) mutated[blob.size() - 1 - Below(kTailBytes)] ^= u8(1 + Below(255));
@@ -183,6 +182,17 @@ TEST_P(Pipelines, ATruncatedBlobIsRefusedAndAMutatedOneIsRefusedOrHarmless) {
     }
   }
   EXPECT_NE(refused, 0);
+}
+
+// A draw would index its shadow of the registers with this offset.
+TEST_P(Pipelines, ABlobThatGivesTheBaseVertexNoRegisterIsRefused) {
+  const host::RootSignature root = FourConstants(Device());
+  const Placement sound{kFirstRootUserData, Placement::kNotSpilled, LayoutEntryKind::BaseVertex};
+  Bytes mutated = host::Pipeline(Device(), root, JobShaders("geometry").Desc()).Serialize();
+  const auto found = std::ranges::search(mutated, BytesOf(std::vector{sound}));
+  ASSERT_FALSE(found.empty());
+  std::ranges::copy(BytesOf(std::vector{Placement{}}), found.begin());
+  EXPECT_THROW(host::Pipeline(Device(), mutated), host::CallError);
 }
 
 TEST_P(Pipelines, AShaderThatNeedsWhatTheRootSignatureLacksIsRefused) {

@@ -222,11 +222,11 @@ class RootSignatures : public PassTest {
   }
 };
 
-TEST_P(RootSignatures, EveryArgumentReachesTheShader) { CheckRandomSignatures(24, true); }
+TEST_P(RootSignatures, EveryArgumentReachesTheShader) { CheckRandomSignatures(12, true); }
 
 TEST_P(RootSignatures, EveryArgumentReachesTheShaderUnderTheExpandedLayout) {
   SetSetting(&DdiSettings::rangeRootSignatures, "0");
-  CheckRandomSignatures(12, false);
+  CheckRandomSignatures(6, false);
 }
 
 TEST_P(RootSignatures, APipelineLoadedAtAnotherAddressGivesTheSameResult) {

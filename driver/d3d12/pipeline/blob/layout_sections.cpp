@@ -28,6 +28,13 @@ Status HwlZuDescriptorLayout::Load(const ElfBlobReader& blob, PipelineStage stag
     const u32 dwords = index == kBaseVertexPlacement || index == kStartInstancePlacement ? 1 : 2;
     if (PlacementOf(index).IsPlaced() && !Fits(index, dwords)) return Status::InvalidArgument;
   }
+  // Draws and dispatches write these registers without asking whether they exist.
+  const auto isInRegister = [&](u32 index) { return PlacementOf(index).IsPlaced() && !PlacementOf(index).IsSpilled(); };
+  if (record_.spillTableBytes != 0 && !isInRegister(kSpillTablePlacement)) return Status::InvalidArgument;
+  if (stage == PipelineStage::Vertex &&
+      !(isInRegister(kBaseVertexPlacement) && isInRegister(kStartInstancePlacement))) {
+    return Status::InvalidArgument;
+  }
   return blob.ReadArray({kOfStage[stage].layout, kElementsSuffix},
                         u64{record_.elementCount} + record_.tableElementCount, elements_);
 }

@@ -148,6 +148,9 @@ Status HwlZuGfxPso::LoadFromBlob(const ElfBlobReader& blob) {
   states_ = ShaderStatesRef::Create(device_);
   if (!states_) return Status::OutOfMemory;
   QOR_TRY(states_->LoadFromBlob(blob));
+  for (PipelineStage stage : kGraphicsStages) {
+    if (Has(stage) != states_->StateFlags().Has(stage)) return Status::InvalidArgument;
+  }
   QOR_TRY(RebaseImage());
   return CreateImageInMemory(device_, image_, imageMemory_);
 }

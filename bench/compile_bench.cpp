@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "host/jobs/job.h"
+#include "platform/posix/testing.h"
 #include "tests/support/test_files.h"
 #include "tools/qorc/offline_compiler.h"
 
@@ -23,6 +24,7 @@ struct Shader {
 void CompileAll(benchmark::State& state, const std::vector<std::filesystem::path>& paths) {
   const std::deque<Shader> shaders(paths.begin(), paths.end());
   qorc::OfflineCompiler compiler(kGeneration, true);
+  platform::testing::ReleaseKeptHeapBlocks();
   for (auto _ : state) {
     for (const Shader& shader : shaders) {
       TranslatedIl il;
@@ -32,6 +34,8 @@ void CompileAll(benchmark::State& state, const std::vector<std::filesystem::path
       }
     }
   }
+  // All chunks of the arenas have been freed, and the heap has kept as many as were in use at once.
+  state.counters["arena_bytes"] = double(platform::testing::ReleaseKeptHeapBlocks());
 }
 
 void Compile(benchmark::State& state, const char* file) { CompileAll(state, {test::TestFile(file)}); }

@@ -26,7 +26,7 @@ endfunction()
 # qor_library(NAME SEES FOLDER... [LINKS TARGET...]): a static library, which its folders fill with qor_sources.
 function(qor_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SEES;LINKS")
-  add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/driver/exports.cpp)
+  add_library(${name} STATIC)
   qor_sees(${name} ${arg_SEES})
   target_link_libraries(${name} PUBLIC ${arg_LINKS})
   target_precompile_headers(${name} PRIVATE <algorithm> <array> <bit> <cmath> <memory> <optional> <span> <string>)

@@ -1,9 +1,17 @@
-// Private heaps as counted views of the C library's heap. They have no state of their own, so blocks can also be
-// had from a null heap, as unit tests do that never attach the library.
+// Private heaps as counted views of the C library's heap. They all share one state, so blocks can also be had from a
+// null heap, as unit tests do that never attach the library.
 #include "platform/heap.h"
 
+#include <malloc.h>
+
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <utility>
 
 #include "platform/posix/testing.h"
 
@@ -15,7 +23,74 @@ namespace {
 
 static_assert(alignof(std::max_align_t) >= kHeapAlignment);
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Keeps freed large blocks, in sizes of powers of two. The C library would give their pages back to the kernel, and a
+// compile would then spend most of its time faulting the same pages in again.
+class LargeBlocks {
+ public:
+  static constexpr size_t kMinSize = 16 << 10;
+  static constexpr size_t kMaxSize = 16 << 20;
+
+  // Rounded and kept blocks would hide overruns and stale pointers from the sanitizer.
+  static bool Serves(size_t size) { return !kAddressSanitizer && size >= kMinSize && size <= kMaxSize; }
+
+  void* Allocate(size_t size) {
+    const size_t capacity = std::bit_ceil(size);
+    if (void* block = TakeKept(capacity)) return std::memset(block, 0, size);
+    return std::calloc(1, capacity);
+  }
+
+  void Free(void* block, size_t capacity) {
+    if (!Keep(block, capacity)) std::free(block);
+  }
+
+  // The result is their size in all.
+  size_t ReleaseKept() {
+    const std::lock_guard guard(mutex_);
+    for (KeptBlock*& first : kept_) {
+      while (first) std::free(std::exchange(first, first->next));
+    }
+    return std::exchange(keptBytes_, 0);
+  }
+
+ private:
+  struct KeptBlock {
+    KeptBlock* next;
+  };
+
+  static constexpr size_t kMaxKeptBytes = 64 << 20;
+
+  KeptBlock*& ListFor(size_t capacity) { return kept_[size_t(std::countr_zero(capacity / kMinSize))]; }
+
+  void* TakeKept(size_t capacity) {
+    const std::lock_guard guard(mutex_);
+    KeptBlock*& first = ListFor(capacity);
+    if (!first) return nullptr;
+    keptBytes_ -= capacity;
+    return std::exchange(first, first->next);
+  }
+
+  bool Keep(void* block, size_t capacity) {
+    const std::lock_guard guard(mutex_);
+    if (keptBytes_ + capacity > kMaxKeptBytes) return false;
+    keptBytes_ += capacity;
+    KeptBlock*& first = ListFor(capacity);
+    first = new (block) KeptBlock{first};
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::array<KeptBlock*, std::bit_width(kMaxSize / kMinSize)> kept_{};
+  size_t keptBytes_ = 0;
+};
+
 Heap theHeap;
+constinit LargeBlocks largeBlocks;
 std::atomic<size_t> liveBlocks;
 std::atomic<i64> successesBeforeFailure = -1;
 
@@ -27,20 +102,25 @@ bool FailsOnPurpose() {
 
 Heap* CreateHeap() { return FailsOnPurpose() ? nullptr : &theHeap; }
 
-void DestroyHeap(Heap*) {}
+void DestroyHeap(Heap*) { largeBlocks.ReleaseKept(); }
 
 void* HeapAllocate(Heap*, size_t size) {
-  void* block = FailsOnPurpose() ? nullptr : std::calloc(1, size);
+  if (FailsOnPurpose()) return nullptr;
+  void* block = LargeBlocks::Serves(size) ? largeBlocks.Allocate(size) : std::calloc(1, size);
   if (block) liveBlocks.fetch_add(1, std::memory_order_relaxed);
   return block;
 }
 
 void HeapFree(Heap*, void* block) {
   liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  const size_t capacity = std::bit_floor(malloc_usable_size(block));
+  if (LargeBlocks::Serves(capacity)) return largeBlocks.Free(block, capacity);
   std::free(block);
 }
 
 size_t testing::LiveHeapBlocks() { return liveBlocks; }
+
+size_t testing::ReleaseKeptHeapBlocks() { return largeBlocks.ReleaseKept(); }
 
 void testing::FailHeapAllocationAfter(std::optional<size_t> successes) {
   successesBeforeFailure = successes ? i64(*successes) : -1;

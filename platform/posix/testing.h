@@ -13,6 +13,8 @@ namespace qor::platform::testing {
 
 // Blocks that were allocated on any private heap and not freed.
 size_t LiveHeapBlocks();
+// Gives up the freed large blocks that the heaps keep for reuse, and says how many bytes they were.
+size_t ReleaseKeptHeapBlocks();
 
 // Lets `successes` heap operations pass and fails the next one, once. Creating a heap counts as one. No value: none.
 void FailHeapAllocationAfter(std::optional<size_t> successes);

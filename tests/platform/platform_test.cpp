@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/heap.h"
 #include "platform/module.h"
 #include "platform/process.h"
 #include "platform/processor.h"
@@ -99,6 +101,15 @@ TEST(File, GivesBackWhatWasWritten) {
   EXPECT_STREQ(text, "abc");
   CloseFile(file);
   std::filesystem::remove(path);
+}
+
+TEST(Heap, BlocksAreZeroFilledWhenTheirMemoryHasBeenUsedBefore) {
+  for (const size_t size : {100u, 16383u, 16384u, 20000u, 32768u, 17000u, 40u << 20}) {
+    const std::span block(static_cast<u8*>(HeapAllocate(nullptr, size)), size);
+    EXPECT_EQ(size_t(std::ranges::count(block, 0)), size);
+    std::ranges::fill(block, 0xFF);
+    HeapFree(nullptr, block.data());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // DXBC to machine code on a reused compiler, as `qorc` does it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "host/jobs/job.h"
@@ -24,16 +25,16 @@ struct Shader {
 void CompileAll(benchmark::State& state, const std::vector<std::filesystem::path>& paths) {
   const std::deque<Shader> shaders(paths.begin(), paths.end());
   qorc::OfflineCompiler compiler(kGeneration, true);
+  const auto compile = [&](const Shader& shader) {
+    TranslatedIl il;
+    return TranslateDxbcToIl(shader.bindings.InputFor(shader.container.program), il) == TranslateResult::Ok &&
+           compiler.Compile(il.tokens, shader.bindings);
+  };
+
   platform::testing::ReleaseKeptHeapBlocks();
-  for (auto _ : state) {
-    for (const Shader& shader : shaders) {
-      TranslatedIl il;
-      if (TranslateDxbcToIl(shader.bindings.InputFor(shader.container.program), il) != TranslateResult::Ok ||
-          !compiler.Compile(il.tokens, shader.bindings)) {
-        return state.SkipWithError("a shader was refused");
-      }
-    }
-  }
+  if (!std::ranges::all_of(shaders, compile)) return state.SkipWithError("a shader was refused");
+  for (auto _ : state) std::ranges::for_each(shaders, compile);
+
   // All chunks of the arenas have been freed, and the heap has kept as many as were in use at once.
   state.counters["arena_bytes"] = double(platform::testing::ReleaseKeptHeapBlocks());
 }

@@ -111,6 +111,14 @@ IlSrcOperand TranslateHalfSrc(DxbcConversionContext& context, const DxbcOperand&
   return narrow;
 }
 
+// A select has no 16-bit form: its modifiers would treat the bits as a 32-bit float.
+bool SelectsHalvesUnchanged(const DxbcInst& inst) {
+  const auto isPlainHalf = [](const DxbcOperand& operand) {
+    return operand.IsHalf() && !operand.negate && !operand.abs;
+  };
+  return !inst.saturate && std::ranges::all_of(std::span(inst.operands).first(inst.operandCount), isPlainHalf);
+}
+
 // The opcode that works on the registers as they are, where a conversion is the work or none is needed.
 std::optional<IlOp> RawOpcode(const DxbcInst& inst, IlOp opcode) {
   const bool toHalf = inst[0].IsHalf();
@@ -121,8 +129,7 @@ std::optional<IlOp> RawOpcode(const DxbcInst& inst, IlOp opcode) {
     case IlOp::Mov:
       if (inst.saturate || (!toHalf && !fromHalf)) return std::nullopt;
       return !toHalf ? IlOp::F16ToF32 : fromHalf ? IlOp::Mov16 : IlOp::F32ToF16;
-    case IlOp::MovC:
-      return toHalf && fromHalf && inst[2].IsHalf() && inst[3].IsHalf() ? std::optional(opcode) : std::nullopt;
+    case IlOp::MovC: return SelectsHalvesUnchanged(inst) ? std::optional(opcode) : std::nullopt;
     case IlOp::IToF: return toHalf && fromShort ? std::optional(IlOp::IToF16) : std::nullopt;
     case IlOp::UToF: return toHalf && fromShort ? std::optional(IlOp::UToF16) : std::nullopt;
     default: return std::nullopt;

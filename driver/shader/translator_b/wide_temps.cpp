@@ -46,7 +46,12 @@ void WideTemps::CorrectSource(DxbcOperand& source) const {
 void WideTemps::NoteWrite(const DxbcOperand& destination) {
   tempsWritten_ = std::max(tempsWritten_, destination.Register() + 1);
   for (const u32 channel : SetBits(u32{destination.mask})) {
-    writtenAt_[destination.Register()][channel] = destination.IsHalf() ? 0 : depth_;
+    u32& writtenAt = writtenAt_[destination.Register()][channel];
+    if (destination.IsHalf()) {
+      writtenAt = 0;
+    } else if (writtenAt == 0) {  // what was wide before an inner construct is still wide behind it
+      writtenAt = depth_;
+    }
   }
 }
 

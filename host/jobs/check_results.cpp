@@ -14,6 +14,8 @@ bool Matches(u32 actual, u32 expected, double) { return actual == expected; }
 bool Matches(u8 actual, u8 expected, double tolerance) { return std::abs(actual - expected) <= tolerance; }
 
 bool Matches(float actual, float expected, double tolerance) {
+  // A tolerance relative to an infinity would let anything pass.
+  if (std::isinf(expected)) return actual == expected;
   return actual == expected || std::abs(double{actual} - expected) <= tolerance * std::max(1.0f, std::abs(expected));
 }
 

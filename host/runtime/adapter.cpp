@@ -45,7 +45,12 @@ Adapter::Adapter(const DriverLibrary& library, Kernel& kernel) : KernelClient{&k
   OpenAdapterArgs args{.runtimeAdapter = KernelClient::Handle(), .callbacks = &kAdapterCallbacks, .funcs = &funcs_};
   Check("OpenAdapter12", library.OpenAdapter(args));
   handle_ = args.adapter;
-  FillTables();
+  try {
+    FillTables();
+  } catch (...) {
+    (void)funcs_.closeAdapter(handle_);
+    throw;
+  }
 }
 
 void Adapter::FillTables() {

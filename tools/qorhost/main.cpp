@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -63,8 +64,17 @@ void RunOne(const DriverLibrary& library, const RunOptions& options, const fs::p
   CheckResults(job, results);
 }
 
+// Of two values with one name the driver takes the first, so each goes in front of those given before it.
+void AddToRegistry(const std::vector<std::string>& settings) {
+  constexpr const char* kVariable = "QOR_REGISTRY";
+  for (const std::string& setting : settings) {
+    const char* earlier = std::getenv(kVariable);
+    setenv(kVariable, (earlier ? setting + ';' + earlier : setting).c_str(), 1);
+  }
+}
+
 int Run(const RunOptions& options) {
-  if (!options.settings.empty()) setenv("QOR_REGISTRY", CLI::detail::join(options.settings, ";").c_str(), 1);
+  AddToRegistry(options.settings);
   const DriverLibrary library(fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib/libqorumd.so");
   size_t failed = 0;
   for (const std::string& path : options.jobs) {

@@ -57,6 +57,10 @@ TEST(Job, FloatsMatchWithinTheRelativeToleranceAndNanNeverDoes) {
   EXPECT_THROW(CheckResults(job, {{"u0", FloatBytes(NAN)}}), Error);
   EXPECT_THROW(CheckResults(job, {{"u0", {}}}), Error);
   EXPECT_THROW(CheckResults(job, {}), Error);
+
+  const Job infinite{.expect = {{"u0", {DataType::F32, FloatBytes(INFINITY), 0.01}}}};
+  EXPECT_NO_THROW(CheckResults(infinite, {{"u0", FloatBytes(INFINITY)}}));
+  EXPECT_THROW(CheckResults(infinite, {{"u0", FloatBytes(100)}}), Error);
 }
 
 }  // namespace

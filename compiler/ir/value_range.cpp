@@ -31,7 +31,7 @@ class RangeProver {
       case Mov: return srcFits(1, bits);
       case Literal:
         return inst->IsDeclChannelSet(channel) && ValueFits(inst->Literal().components[channel].value, bits);
-      case SystemInput: return IsThreadOrGroupId(inst);
+      case SystemInput: return magnitudeBits >= kIdBits && IsThreadOrGroupId(inst);
       case And: return isNarrowMask(1) || isNarrowMask(2) || bothFit(bits);
       case Or:
       case Xor: return bothFit(bits);
@@ -53,6 +53,7 @@ class RangeProver {
 
  private:
   static constexpr u32 kMaxSteps = 256;
+  static constexpr u32 kIdBits = 16;  // A dispatch has at most 65535 groups along each axis.
 
   bool ValueFits(u32 value, u32 bits) const {
     return isSigned_ ? SignExtend(value, bits) == i32(value) : value <= LowMask(bits);

@@ -1,6 +1,7 @@
 // Every shader of the jobs compiles, and to the same bytes whatever its compiler has done before.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
+#include "platform/posix/testing.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
 #include "tools/qorc/offline_compiler.h"
@@ -36,6 +37,38 @@ TEST(JobShaders, CompileToTheSameBytesEveryTime) {
       if (i % kConfigurations != configuration) continue;
       OfflineCompiler fresh(generation, optimizes);
       EXPECT_EQ(code, CodeOf(fresh, il, bindings));
+    }
+  }
+}
+
+// True if the compile got as far as the failure.
+bool CompileWithFailingAllocation(u32 granted, const TranslatedIl& il, const InventedBindings& bindings) {
+  OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, true);
+  platform::testing::FailHeapAllocationAfter(granted);
+  bool compiled = false;
+  try {
+    compiled = compiler.Compile(il.tokens, bindings);
+    if (!compiled) {
+      EXPECT_THAT(compiler.DescribeFailure(),
+                  testing::StartsWith(std::string(sc::SCDescribeResult(sc::SCResultCode::OutOfMemory))));
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  EXPECT_EQ(compiled, platform::testing::HeapFailurePending());
+  platform::testing::FailHeapAllocationAfter({});
+  return !compiled;
+}
+
+TEST(JobShaders, EveryFailedAllocationIsReportedAndLeaksNothing) {
+  for (const std::string name : {"loops.cs", "textured_quad.vs", "lit_sphere.ps", "patch_streams.gs"}) {
+    const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/" + name + ".dxbc"));
+    const InventedBindings bindings(container.program, container.inputs);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+
+    const size_t liveBefore = platform::testing::LiveHeapBlocks();
+    for (u32 granted = 0; CompileWithFailingAllocation(granted, il, bindings); ++granted) {
+      ASSERT_EQ(platform::testing::LiveHeapBlocks(), liveBefore) << name << ", allocation " << granted;
     }
   }
 }

@@ -113,12 +113,17 @@ class AddressBuilder {
   SCInstOperand value_;
 };
 
-// An address within LDS is so small that the fast multiply serves.
+// An address within LDS is so small that the fast multiply serves, unless a large offset makes up for a large base.
+bool FitsNarrowMultiply(const Address& address) {
+  constexpr i32 kMaxNarrow = LowMask(23);
+  const i32 offset = i32(address.offset);
+  return address.scale <= u32{kMaxNarrow} && offset >= -kMaxNarrow && offset <= kMaxNarrow;
+}
+
 void NormalizeLdsAddress(SCSimplifyContext& context, ComponentDef value) {
-  constexpr u32 kMaxNarrowFactor = LowMask(23);
   const Address address = Decompose(context.Numbering(), value);
   if (address.base.def == value.def) return;
-  const bool isNarrow = address.scale <= kMaxNarrowFactor && address.scale != 0 && !std::has_single_bit(address.scale);
+  const bool isNarrow = FitsNarrowMultiply(address) && address.scale != 0 && !std::has_single_bit(address.scale);
   AddressBuilder builder(context, address.base);
   builder.Apply(isNarrow ? IrOp::IMul24 : IrOp::IMul, address.scale);
   context.Inst()->SetOperandFrom(1, builder.Finish(address.addend, address.offset));

@@ -65,7 +65,7 @@ AddrResult ComputeFragmentMask(const ResourceLayout& layout, MipLayout& mip) {
                       result.pitch * result.height / kMicroTileElements - 1,
                       Log2(result.tileInfo.bankHeight),
                       result.tileIndex,
-                      result.bitsPerElement,
+                      result.bitsPerElement * result.samples,  // An element of the layout is a whole pixel's mask.
                       result.pitch,
                       result.height};
   return AddrResult::Ok;

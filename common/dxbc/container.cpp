@@ -96,10 +96,12 @@ std::optional<Container> ParseContainer(std::span<const u8> bytes) {
   const std::span<const u32> offsets = reader.Take(reader.Next());
   if (reader.Failed() || size > bytes.size() || offsets.size() > kMaxChunks) return std::nullopt;
 
+  // No chunk may reach past the size that the container gives itself.
+  const std::span<const u32> contents = std::span(words).first(DivRoundUp(size, 4));
   Container container;
   for (u32 offset : offsets) {
     if (offset % 4 != 0 || offset > size) return std::nullopt;
-    if (!ReadChunk(std::span(words).subspan(offset / 4), container)) return std::nullopt;
+    if (!ReadChunk(contents.subspan(offset / 4), container)) return std::nullopt;
   }
   if (container.program.empty()) return std::nullopt;
   return container;

@@ -10,7 +10,10 @@ namespace {
 template <typename Function>
 Function FindExport(void* module, const char* name) {
   void* address = module ? dlsym(module, name) : nullptr;
-  if (!address) throw Error(dlerror());
+  if (!address) {
+    const char* reason = dlerror();
+    throw Error(reason ? reason : std::string("the library has no ") + name);
+  }
   return reinterpret_cast<Function>(address);
 }
 

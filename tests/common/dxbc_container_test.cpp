@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "common/dxbc/container.h"
@@ -31,6 +32,17 @@ TEST(DxbcContainer, NamesEachTessellationFactor) {
 TEST(DxbcContainer, RefusesEveryTruncation) {
   const std::vector<u8> bytes = HullShader();
   for (size_t size = 0; size < bytes.size(); ++size) EXPECT_FALSE(ParseContainer({bytes.data(), size})) << size;
+}
+
+TEST(DxbcContainer, NoChunkReachesPastTheSizeTheContainerGives) {
+  constexpr size_t kSizeOffset = 24;
+  std::vector<u8> bytes = HullShader();
+  u32 size = 0;
+  std::memcpy(&size, &bytes[kSizeOffset], sizeof size);
+  ASSERT_EQ(size, bytes.size());
+  size -= 4;
+  std::memcpy(&bytes[kSizeOffset], &size, sizeof size);
+  EXPECT_FALSE(ParseContainer(bytes));
 }
 
 }  // namespace

@@ -94,6 +94,23 @@ TEST_P(Access, GroupsMeetAtBarriersAndKeepTheirOwnScratch) {
   EXPECT_FAULT(RunDispatch(bench.machine, dispatch), "scratch ring");
 }
 
+TEST_P(Access, RegistersAndSharedMemoryStartAsJunk) {
+  // Each lane stores its dword of shared memory, and then v3, neither of which anything has written.
+  const u64 output = bench.Upload(Words(2 * kWaveSize));
+  const Words code = Join({ScalarMove(kM0, Int(-1)), ShiftLeft(2, 2, 0), Shared(54, 1, 2), kWaitAll,
+                           Buffer(28, kOffsetInVgpr, 1, 2, 0), Add(4, kLiteral, 2), {4 * kWaveSize},
+                           Buffer(28, kOffsetInVgpr, 3, 4, 0), kEnd});
+  Dispatch dispatch{{bench.Upload(code), Workbench::kDefaultResourceWord1, kUserDataCount(4) | kSharedGranules(1)}};
+  std::ranges::copy(bench.BufferDescriptor(output, 8 * kWaveSize), dispatch.stage.userData.begin());
+  RunDispatch(bench.machine, dispatch);
+  const Words results = bench.Download(output, 2 * kWaveSize);
+  for (u32 lane = 0; lane < kWaveSize; ++lane) {
+    ASSERT_EQ(results[lane], kJunk) << lane;
+    ASSERT_NE(results[kWaveSize + lane], 0u) << lane;
+  }
+  EXPECT_EQ(results[kWaveSize], kJunk);
+}
+
 TEST_P(Access, WaitsMustCoverLoads) {
   const auto buffer = bench.BufferDescriptor(UploadCounting(4), 16);
   const Words twoLoads = Join({LoadDword(0, 1, 0, 0), LoadDword(0, 2, 0, 0), Sopp(12, 0xF71)});

@@ -1,7 +1,9 @@
 // The kernel stand-in, driven through its callbacks.
 #include "host/kernel/kernel.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <functional>
 
 #include "interface/allocation_private_data.h"
 #include "interface/kernel_memory.h"
@@ -30,7 +32,11 @@ class KernelTest : public testing::Test {
 
   template <typename Record, typename Args>
   void Call(RuntimeCallback<Record> callback, Args&& args) {
-    EXPECT_EQ(callback(client.Handle(), &args), HResult::Ok);
+    EXPECT_EQ(Try(callback, args), HResult::Ok);
+  }
+  template <typename Record, typename Args>
+  HResult Try(RuntimeCallback<Record> callback, Args&& args) {
+    return callback(client.Handle(), &args);
   }
 
   Memory Allocate(u64 size) {
@@ -134,6 +140,104 @@ TEST_F(KernelTest, NoticesASecondDeallocation) {
   Call(calls.deallocate, args);
   EXPECT_EQ(calls.deallocate(client.Handle(), &args), HResult::InvalidArg);
   EXPECT_EQ(kernel.TakeErrors().size(), 1u);
+}
+
+TEST_F(KernelTest, EveryMisuseIsRefusedAndReported) {
+  const Memory memory = Allocate(kGpuPageSize);
+  const KernelHandle kNoSuchHandle = 999;
+  const auto submit = [&](ContextHandle target, bool withTable) {
+    const SubmissionTable table;
+    SubmitCommandArgs args{};
+    args.commandBytes = sizeof(u32);
+    args.contextCount = 1;
+    args.contexts[0] = target;
+    args.privateData = withTable ? &table : nullptr;
+    args.privateDataSize = withTable ? table.Size() : 0;
+    return Try(calls.submitCommand, args);
+  };
+  const auto escape = [&](u32 statedPayload) {
+    struct {
+      EscapePacketHeader header;
+      EscapePayloadHeader payload{EscapeCode{}};
+    } packet;
+    packet.header.payloadSize = statedPayload;
+    EscapeArgs args{client.Handle(), {}, &packet, sizeof packet, 0};
+    return Try(calls.escape, args);
+  };
+  const struct {
+    const char* misuse;
+    std::function<HResult()> call;
+  } kCases[] = {
+      {"no adapter information has this size", [&] { return kernel.QueryAdapterInfo(std::span<std::byte>()); }},
+      {"private data is malformed",
+       [&] {
+         AllocationInfo info{};
+         return Try(calls.allocate, AllocateArgs{nullptr, 0, nullptr, 0, 1, &info});
+       }},
+      {"no allocation has the handle 999", [&] { return Try(calls.lock, LockArgs{kNoSuchHandle, 0, nullptr}); }},
+      {"unlocked that is not locked",
+       [&] {
+         Call(calls.unlock, UnlockArgs{memory.handle});
+         return Try(calls.unlock, UnlockArgs{memory.handle});
+       }},
+      {"no multiple of 64 KiB",
+       [&] {
+         ReserveGpuAddressArgs args{};
+         args.size = kGpuPageSize;
+         return Try(calls.reserveGpuAddress, args);
+       }},
+      {"reaches past the end of its allocation",
+       [&] {
+         return Try(calls.mapGpuAddress,
+                    MapGpuAddressArgs{paging.pagingQueue, 0, 0, 0, memory.handle, 0, 2, 1, 0, 0});
+       }},
+      {"mapped outside a reserved range",
+       [&] {
+         return Try(calls.mapGpuAddress,
+                    MapGpuAddressArgs{paging.pagingQueue, memory.address, 0, 0, memory.handle, 0, 1, 1, 0, 0});
+       }},
+      {"a submission is malformed", [&] { return submit(context, false); }},
+      {"no context has the handle 999", [&] { return submit(kNoSuchHandle, true); }},
+      {"an escape misstates its size", [&] { return escape(0); }},
+      {"nothing will signal",
+       [&] {
+         const u64 value = 1;
+         return Try(calls.waitFromCpu, WaitFromCpuArgs{1, &fence.syncObject, &value, nullptr, 0});
+       }},
+      {"no fence has the handle 999",
+       [&] {
+         const u64 value = 0;
+         return Try(calls.waitFromCpu, WaitFromCpuArgs{1, &kNoSuchHandle, &value, nullptr, 0});
+       }},
+  };
+  ASSERT_TRUE(kernel.TakeErrors().empty());
+  for (const auto& [misuse, call] : kCases) {
+    EXPECT_EQ(call(), HResult::InvalidArg) << misuse;
+    EXPECT_THAT(kernel.TakeErrors(), testing::ElementsAre(testing::HasSubstr(misuse)));
+  }
+  EXPECT_EQ(escape(sizeof(EscapePayloadHeader)), HResult::Ok);
+}
+
+TEST_F(KernelTest, FailsTheNthCallThatCanFailAndNoOther) {
+  const Memory memory = Allocate(kGpuPageSize);
+  const auto lock = [&] { return Try(calls.lock, LockArgs{memory.handle, 0, nullptr}); };
+  kernel.FailCall(2);
+  EXPECT_EQ(lock(), HResult::Ok);
+  Call(calls.unlock, UnlockArgs{memory.handle});  // cannot fail, so it is not counted
+  EXPECT_FALSE(kernel.HasFailedCall());
+  EXPECT_EQ(lock(), HResult::OutOfMemory);
+  EXPECT_TRUE(kernel.HasFailedCall());
+  EXPECT_EQ(lock(), HResult::Ok);
+  EXPECT_TRUE(kernel.TakeErrors().empty());
+}
+
+TEST_F(KernelTest, SaysWhatIsStillAlive) {
+  const Memory memory = Allocate(kGpuPageSize);
+  const std::vector<std::string> lines = kernel.LiveObjects();
+  EXPECT_THAT(lines, testing::UnorderedElementsAre(
+                         "allocation " + std::to_string(memory.handle) + " of 4096 bytes",
+                         "context " + std::to_string(context), "paging queue " + std::to_string(paging.pagingQueue),
+                         "fence " + std::to_string(paging.syncObject), "fence " + std::to_string(fence.syncObject)));
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ HResult Scheduler::SignalSemaphores(const SemaphoreListArgs& args) {
 }
 
 HResult Scheduler::WaitFromCpu(const WaitFromCpuArgs& args) {
+  if (args.event) return log_.Misuse("a CPU wait that signals an event is not modelled");
   for (u32 i = 0; i < args.fenceCount; ++i) {
     const SyncObjectPtr fence = FindSyncObject(args.fences[i], SyncObjectType::MonitoredFence);
     if (!fence) return HResult::InvalidArg;

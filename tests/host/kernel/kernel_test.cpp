@@ -204,6 +204,11 @@ TEST_F(KernelTest, EveryMisuseIsRefusedAndReported) {
          const u64 value = 1;
          return Try(calls.waitFromCpu, WaitFromCpuArgs{1, &fence.syncObject, &value, nullptr, 0});
        }},
+      {"signals an event is not modelled",
+       [&] {
+         const u64 value = 0;
+         return Try(calls.waitFromCpu, WaitFromCpuArgs{1, &fence.syncObject, &value, &kernel, 0});
+       }},
       {"no fence has the handle 999",
        [&] {
          const u64 value = 0;

@@ -76,6 +76,16 @@ TEST_P(LifetimeTest, AnyCallbackMayFail) {
   FailEach([this](u32 n) { kernel.FailCall(n); }, [this] { return kernel.HasFailedCall(); });
 }
 
+// The thread releases kernel handles behind the device's back; still each goes once, and all are gone at the end.
+TEST_P(LifetimeTest, WithTheReleaseThreadAnyFailureLeavesNothing) {
+  constexpr std::string_view kReleaseThreadEnable = "46f1ca8bfdf777b02540cfb3b20d8774debf22d9";
+  SetRegistryText("KLV", kReleaseThreadEnable, "1");
+  FailEach([](u32 n) { FailHeapAllocationAfter(n - 1); }, [] { return !HeapFailurePending(); });
+  FailHeapAllocationAfter({});
+  FailEach([this](u32 n) { kernel.FailCall(n); }, [this] { return kernel.HasFailedCall(); });
+  ClearRegistry();
+}
+
 TEST_P(LifetimeTest, TwoDevicesDoNotDisturbEachOther) {
   {
     const host::DriverLibrary library(DllMain, OpenAdapter12);

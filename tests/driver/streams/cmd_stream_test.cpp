@@ -4,6 +4,7 @@
 #include "driver/memory/stream/allocation_escapes.h"
 #include "driver/memory/stream/chunk_ring.h"
 #include "interface/allocation_escapes.h"
+#include "platform/posix/testing.h"
 #include "tests/driver/streams/stream_fixture.h"
 
 namespace qor::test {
@@ -231,6 +232,19 @@ TEST_F(StreamTest, ARingGrowsToItsDepthAndThenRecycles) {
   EXPECT_EQ(ring.Acquire(8192)->dwords.size(), 2048u);
   ring.Trim();
   EXPECT_EQ(ring.Count(), 1u);
+}
+
+// With nothing to wait for, a chunk that cannot be made is no chunk, and the ring stays as it was.
+TEST_F(StreamTest, AnEmptyRingWithoutMemoryHandsOutNothing) {
+  Open();
+  for (ChunkRing::Kind kind : {ChunkRing::Kind::Commands, ChunkRing::Kind::Fence}) {
+    ChunkRing ring(device->Memory(), 4, kind);
+    platform::testing::FailHeapAllocationAfter(0);
+    EXPECT_EQ(ring.Acquire(4096), nullptr);
+    EXPECT_EQ(ring.Count(), 0u);
+    ASSERT_NE(ring.Acquire(4096), nullptr);
+    EXPECT_EQ(ring.Count(), 1u);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,10 @@ namespace {
 
 // The reference whose two patch locations carry the halves of a fence value in their allocation offsets.
 constexpr u32 kFenceValueReference = 78;
+// A buffer that a table location names holds a submission table, and chunk locations name the allocations of its
+// command chunks, in the table's order.
+constexpr u32 kChunkReference = 143;
+constexpr u32 kChunkTableReference = 150;
 
 // The adapter information gives each engine its own index as its ordinal.
 gpu::Engine EngineOf(u32 nodeOrdinal) {
@@ -105,8 +109,25 @@ HResult Scheduler::Render(RenderArgs& args) {
       args.allocationCount > context->allocationList.size() || args.patchCount > context->patchList.size()) {
     return log_.Misuse("a submission is longer than its buffers");
   }
-  if (!context->rendersNothing) {
-    const std::span<const std::byte> written = buffer.subspan(args.commandOffset, args.commandBytes);
+  const std::span<const std::byte> written = buffer.subspan(args.commandOffset, args.commandBytes);
+  std::optional<std::vector<KernelHandle>> chunks = ChunksOf(*context, args);
+  if (chunks && !context->rendersNothing) {
+    SubmissionTable table;
+    if (written.size() < SubmissionTable::kHeaderBytes) return log_.Misuse("a chunk table is cut short");
+    std::memcpy(&table, written.data(), std::min(written.size(), sizeof(table)));
+    const u32 commandChunks = u32(std::ranges::count_if(std::span(table.chunks).first(std::min(
+                                                             table.chunkCount, SubmissionTable::kMaxChunks)),
+                                                         [](const ChunkDescriptor& chunk) {
+                                                           return chunk.type == ChunkType::Commands;
+                                                         }));
+    if (table.version != SubmissionTable::kVersion || table.chunkCount > SubmissionTable::kMaxChunks ||
+        table.Size() > written.size() || commandChunks != chunks->size()) {
+      return log_.Misuse("a chunk table does not match its chunk locations");
+    }
+    context->queue.push_back({[this, handle = args.context, engine = context->engine, table,
+                               chunks = std::move(*chunks)] { return RunChunks(handle, engine, table, chunks); },
+                              true});
+  } else if (!context->rendersNothing) {
     auto run = [this, handle = args.context, engine = context->engine,
                 commands = std::vector(written.begin(), written.end())]() mutable {
       const GpuAddress address = addresses_.NewRange(commands.size(), kGpuPageSize);
@@ -130,6 +151,48 @@ HResult Scheduler::Render(RenderArgs& args) {
   args.newPatchList = context->patchList.data();
   args.newPatchListEntries = u32(context->patchList.size());
   return HResult::Ok;
+}
+
+std::optional<std::vector<KernelHandle>> Scheduler::ChunksOf(const Context& context, const RenderArgs& args) const {
+  bool isTable = false;
+  std::vector<KernelHandle> chunks;
+  for (const PatchLocation& patch : std::span(context.patchList).first(args.patchCount)) {
+    const u32 kind = PatchLocation::kReferenceKind.Get(patch.slotId);
+    isTable |= kind == kChunkTableReference;
+    if (kind == kChunkReference && patch.allocationIndex < args.allocationCount) {
+      const KernelHandle allocation = context.allocationList[patch.allocationIndex].allocation;
+      if (allocation != 0) chunks.push_back(allocation);
+    }
+  }
+  return isTable ? std::optional(std::move(chunks)) : std::nullopt;
+}
+
+// The constant engine's chunks run with the main one, its preamble alone before them.
+bool Scheduler::RunChunks(ContextHandle handle, gpu::Engine engine, const SubmissionTable& table,
+                          std::span<const KernelHandle> chunks) {
+  gpu::Submission preamble{handle, engine, {}, {}};
+  gpu::Submission submission = preamble;
+  for (u32 i = 0, next = 0; i < table.chunkCount; ++i) {
+    const ChunkDescriptor& chunk = table.chunks[i];
+    if (chunk.type != ChunkType::Commands) continue;
+    const std::span<std::byte> contents = memory_.Contents(chunks[next++]);
+    if (chunk.commandBytes > contents.size()) {
+      log_.NoteMisuse("a chunk is shorter than its commands");
+      continue;
+    }
+    const GpuAddress address = addresses_.NewRange(chunk.commandBytes, kGpuPageSize);
+    addresses_.Map(address, contents.first(chunk.commandBytes), KernelHandle(handle));
+    const gpu::CommandBuffer range{address, chunk.commandBytes};
+    if (!chunk.flags.Has(ChunkFlag::ConstantEngine)) {
+      submission.commands = range;
+    } else {
+      (chunk.flags.Has(ChunkFlag::Preamble) ? preamble : submission).constantCommands = range;
+    }
+  }
+  if (preamble.constantCommands.sizeInBytes != 0) Execute(preamble);
+  Execute(submission);
+  addresses_.UnmapOwner(KernelHandle(handle));
+  return true;
 }
 
 Scheduler::Work Scheduler::FenceWritesOf(const Context& context, const RenderArgs& args) {

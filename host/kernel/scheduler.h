@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "host/gpu/gpu.h"
 #include "host/kernel/video_memory.h"
@@ -83,6 +84,10 @@ class Scheduler {
   bool RunUntilSubmission(bool maySubmit);
   void Execute(const gpu::Submission& submission);
   Work FenceWritesOf(const Context& context, const RenderArgs& args);
+  // The allocations of the chunks that a buffer's table describes, or nothing when the buffer holds commands.
+  std::optional<std::vector<KernelHandle>> ChunksOf(const Context& context, const RenderArgs& args) const;
+  bool RunChunks(ContextHandle handle, gpu::Engine engine, const SubmissionTable& table,
+                 std::span<const KernelHandle> chunks);
 
   KernelLog& log_;
   gpu::Gpu& gpu_;

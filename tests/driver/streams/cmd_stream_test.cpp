@@ -20,9 +20,9 @@ struct StreamTest : testing::Test, StreamBench {
 
 // The GPU refuses a packet that is split, and any dword that was never written.
 TEST(Streams, RandomWritesArriveWholeAndInOrder) {
-  enum Road { kChunks, kAdaptiveChunks, kRender, kRenderWithFenceMemory };
+  enum Road { kChunks, kAdaptiveChunks, kPatchedChunks, kRender, kRenderWithFenceMemory };
   for (const host::ChipProfile& chip : host::ChipProfiles()) {
-    for (Road road : {kChunks, kAdaptiveChunks, kRender, kRenderWithFenceMemory}) {
+    for (Road road : {kChunks, kAdaptiveChunks, kPatchedChunks, kRender, kRenderWithFenceMemory}) {
       SCOPED_TRACE(chip.Name() + " road " + std::to_string(road));
       StreamBench bench(chip);
       SettingsBlock& settings = bench.Settings();
@@ -33,7 +33,7 @@ TEST(Streams, RandomWritesArriveWholeAndInOrder) {
       settings.chunkAdaptScale = road == kAdaptiveChunks;
       settings.streamAccessOverride = true;
       if (road >= kRender) bench.RefuseChunks();
-      if (road == kRenderWithFenceMemory) bench.Caps().caps.Clear(AdapterCap::VirtualAddressing);
+      if (road == kPatchedChunks || road == kRenderWithFenceMemory) bench.Caps().caps.Clear(AdapterCap::VirtualAddressing);
       HwlCmdBuffer& stream = bench.Open();
       bench.device->writesPreambles = true;
       stream.AddClosingRoom(StreamMode::Graphics, {{kEventDwords}});
@@ -166,10 +166,9 @@ TEST(Streams, ACopyWaitsForTheMainStreamsUseOfItsSource) {
   }
 }
 
-// The stand-in does not run chunks that only patch locations name.
+// The kernel finds the chunks through their patch locations, in the table's order.
 TEST_F(StreamTest, WithoutVirtualAddressingATableNamesTheChunks) {
   Caps().caps.Clear(AdapterCap::VirtualAddressing);
-  Settings().contextKind = 1;
   HwlCmdBuffer& stream = Open();
   GpuAllocation* target = Allocate();
   const u32 patches = stream.Chunks().Lists()->PatchCount();
@@ -183,6 +182,7 @@ TEST_F(StreamTest, WithoutVirtualAddressingATableNamesTheChunks) {
   EXPECT_EQ(table.chunks[0].flags, ChunkFlag::ConstantEngine | ChunkFlag::Preamble);
   EXPECT_EQ(table.chunks[2].commandBytes, 64u);
   EXPECT_EQ(table.chunks[3].type, ChunkType::Fence);
+  EXPECT_EQ(Contents(target)[1], 1u);
   EXPECT_TRUE(reportedErrors.empty());
 }
 

@@ -31,7 +31,8 @@ void Describe(const ChipProfile& chip, AdapterCapsBlock& block) {
   block.memoryCaps = MemoryCap::Segment3 | MemoryCap::Bit8;
   block.gpuFamily = kServedGpuFamily;
   std::ranges::copy(R"(\REGISTRY\MACHINE\SYSTEM\Video\Qor\0000)", block.registryPath);
-  block.caps = AdapterCap::Fences | AdapterCap::VirtualAddressing;
+  block.caps = AdapterCap::Fences;
+  block.caps.Set(AdapterCap::VirtualAddressing, chip.virtualAddressing);
   block.renderBackendCount = chip.renderBackends;
   block.renderBackendMask = LowMask(chip.renderBackends);
   block.pipeCount = 4;

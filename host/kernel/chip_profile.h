@@ -19,6 +19,8 @@ struct ChipProfile {
   u32 arraysPerEngine;
   u32 unitsPerArray;
   u32 renderBackends;
+  // Without, the kernel patches the addresses of what a command buffer lists.
+  bool virtualAddressing = true;
 };
 
 std::span<const ChipProfile> ChipProfiles();

@@ -12,6 +12,9 @@ using namespace platform::testing;
 using Lines = std::vector<std::string>;
 
 struct LifetimeTest : testing::TestWithParam<host::ChipProfile> {
+  LifetimeTest() : LifetimeTest(GetParam()) {}
+  explicit LifetimeTest(const host::ChipProfile& chip) : kernel(chip) {}
+
   void RunJob(host::Device& device) const { host::CheckResults(job, host::RunJob(device, job)); }
 
   // The driver is linked statically, so that its heap can be seen. It can do without some things, such as the answer
@@ -50,7 +53,7 @@ struct LifetimeTest : testing::TestWithParam<host::ChipProfile> {
     EXPECT_EQ(kernel.LiveObjects(), Lines());
   }
 
-  host::Kernel kernel{GetParam()};
+  host::Kernel kernel;
   const host::Job job = host::ReadJob(test::TestFile("jobs/add_one.json"));
 };
 QOR_ON_EACH_CHIP(LifetimeTest);
@@ -84,6 +87,22 @@ TEST_P(LifetimeTest, WithTheReleaseThreadAnyFailureLeavesNothing) {
   FailHeapAllocationAfter({});
   FailEach([this](u32 n) { kernel.FailCall(n); }, [this] { return kernel.HasFailedCall(); });
   ClearRegistry();
+}
+
+// Then every stream lists what it uses, and the kernel finds the chunks through their patch locations.
+struct LifetimeWithoutVirtualAddressingTest : LifetimeTest {
+  LifetimeWithoutVirtualAddressingTest() : LifetimeTest(WithoutVirtualAddressing(GetParam())) {}
+  static host::ChipProfile WithoutVirtualAddressing(host::ChipProfile chip) {
+    chip.virtualAddressing = false;
+    return chip;
+  }
+};
+QOR_ON_EACH_CHIP(LifetimeWithoutVirtualAddressingTest);
+
+TEST_P(LifetimeWithoutVirtualAddressingTest, AnyFailureLeavesNothing) {
+  FailEach([](u32 n) { FailHeapAllocationAfter(n - 1); }, [] { return !HeapFailurePending(); });
+  FailHeapAllocationAfter({});
+  FailEach([this](u32 n) { kernel.FailCall(n); }, [this] { return kernel.HasFailedCall(); });
 }
 
 TEST_P(LifetimeTest, TwoDevicesDoNotDisturbEachOther) {

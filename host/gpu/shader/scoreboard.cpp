@@ -87,8 +87,10 @@ void Scoreboard::RetireMemory(const Instruction& inst) {
     if (inst.isGlobal) Holds(inst.data[0], Issue(Export));
     return;
   }
-  Loads(inst.dst, Issue(VectorMemory));
-  if (format == Format::Flat) Issue(Shared);
+  Ticket ticket = Issue(VectorMemory);
+  // A flat access may reach shared memory, so its data is there only once both counters say so.
+  if (format == Format::Flat) ticket.sharedNumber = Issue(Shared).number;
+  Loads(inst.dst, ticket);
   if (!inst.data[0]) return;
   if (generation_ == Generation::Gen13) {
     Holds(inst.data[0], Issue(Export));

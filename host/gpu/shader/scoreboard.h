@@ -27,9 +27,12 @@ class Scoreboard {
   struct Ticket {
     Queue queue = VectorMemory;
     u32 number = 0;
+    u32 sharedNumber = 0;  // of a flat access, which also counts as a shared-memory one
   };
 
-  bool IsPending(Ticket ticket) const { return ticket.number > finished_[ticket.queue]; }
+  bool IsPending(Ticket ticket) const {
+    return ticket.number > finished_[ticket.queue] || ticket.sharedNumber > finished_[Shared];
+  }
   Ticket Issue(Queue queue);
   void WaitUntil(Queue queue, u32 outstanding);
   void Wait(u32 counts);

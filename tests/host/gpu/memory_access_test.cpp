@@ -126,6 +126,15 @@ TEST_P(Access, WaitsMustCoverLoads) {
   EXPECT_EQ(Run(Join({fullCounter, Move(3, V(1))}), buffer).Vgpr(3)[0], 100u);
 }
 
+TEST_P(Access, FlatLoadsWaitForBothCounters) {
+  if (GetParam() == Generation::Gen13) return;
+  const u64 address = UploadCounting(4);
+  const Words load = Join({Move(2, kLiteral), {Low32(address)}, Move(3, kLiteral), {High32(address)},
+                           {0xDC000000 | By(12, 20) << 18, 1 << 24 | 2}, Sopp(12, 0xF70)});
+  EXPECT_FAULT(Run(Join({load, Move(4, V(1))})), "v1 is used before a wait");
+  EXPECT_EQ(Run(Join({load, Sopp(12, 0x07F), Move(4, V(1))})).Vgpr(4)[0], 100u);
+}
+
 TEST_P(Access, WaitStatesAreTheProgramsJob) {
   if (!IsNew()) return;
   const auto buffer = bench.BufferDescriptor(UploadCounting(4), 16);

@@ -55,7 +55,7 @@ u32 SCGetChipGeneration(i32 family, i32 revision);
 SCCompiler* SCCreateCompiler(const SCClientCallbacks* callbacks, const void* token, u32 allocationFlags);
 SCResultCode SCDestroyCompiler(SCCompiler* compiler);
 
-// The instance stays usable after a failure.
+// The instance stays usable after a failure. A null instance or record is refused, and changes nothing.
 [[nodiscard]] SCResultCode SCCompileShader(SCCompiler* compiler, const SCCompileInput* input, SCShaderResult* result);
 
 SCResultCode SCCheckHandle(const void* handle);

@@ -62,7 +62,7 @@ SCResultCode SCDestroyCompiler(SCCompiler* compiler) {
 }
 
 SCResultCode SCCompileShader(SCCompiler* compiler, const SCCompileInput* input, SCShaderResult* result) {
-  if (!compiler) return SCResultCode::InvalidHandle;
+  if (!compiler || !input || !input->chipInfo || !result) return SCResultCode::InvalidHandle;
   return SCMapResultCode(compiler->Compile(*input, *result));
 }
 

@@ -49,7 +49,7 @@ u32 SCShaderResultBuilder::ScratchEnd() const {
   return last.offset + last.count * last.size;
 }
 
-bool SCShaderResultBuilder::PermitsRewrite(const SCMachineInst* inst) const {
+bool SCShaderResultBuilder::RequiresExactFloat(const SCMachineInst* inst) const {
   if (restrictsRewrites && !(inst->IsValu() && inst->AsValu()->precise)) return false;
   return !compiler_.IsOptionEnabled(Option::NonIeeeMath);
 }

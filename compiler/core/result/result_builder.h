@@ -131,7 +131,7 @@ class SCShaderResultBuilder {
   }
 
   // Whether the instruction must give IEEE results, NaNs included.
-  bool PermitsRewrite(const SCMachineInst* inst) const;
+  bool RequiresExactFloat(const SCMachineInst* inst) const;
   bool IsVertexLike() const;
   u32 ThreadsPerGroup() const;  // 0 if only the driver knows.
   bool GroupFitsOneWave() const;

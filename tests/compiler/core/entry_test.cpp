@@ -34,6 +34,12 @@ TEST(Entry, RefusesIncompleteClientsAndNullHandles) {
   EXPECT_EQ(SCCreateCompiler(&callbacks, &client, 0), nullptr);
   EXPECT_EQ(SCDestroyCompiler(nullptr), SCResultCode::InvalidHandle);
   EXPECT_EQ(SCCompileShader(nullptr, nullptr, nullptr), SCResultCode::InvalidHandle);
+
+  TestCompiler compiler;
+  EXPECT_EQ(SCCompileShader(&*compiler, nullptr, &compiler.result), SCResultCode::InvalidHandle);
+  EXPECT_EQ(SCCompileShader(&*compiler, &compiler.input, nullptr), SCResultCode::InvalidHandle);
+  compiler.input.chipInfo = nullptr;
+  EXPECT_EQ(compiler.Compile(EmptyProgram(SCStage::Compute)), SCResultCode::InvalidHandle);
 }
 
 TEST(Entry, CreationSurvivesEveryFailedAllocation) {

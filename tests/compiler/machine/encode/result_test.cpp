@@ -48,6 +48,11 @@ TEST(Result, RefusesMoreThanItsTablesHold) {
   for (u32 i = 0; i <= kMaxStageRegisters; ++i) outputs.builder.AddIoSlot(Output(Usage::Generic, i, i));
   EXPECT_EQ(outputs.TryEncode(), SCError::InvalidShader);
 
+  MachineProgram inputs(14, SCStage::Pixel);
+  for (u32 i = 0; i < kMaxStageRegisters; ++i) inputs.builder.AddIoSlot(Output(Usage::Generic, i, i));
+  EXPECT_EQ(inputs.compiler->Try([&] { inputs.builder.AddIoSlot(Output(Usage::Generic, 0, 0)); }),
+            SCError::InvalidShader);
+
   MachineProgram userData;
   userData.compiler.chip.userData = {};
   EmitUserData(userData, UserDataId::UavTable, S(4, 2), 0);

@@ -51,7 +51,7 @@ SCMachineInst* CorrectFract32(SCSelector& s, const SCInst* inst, SCMachineInst* 
   SCMachineInst* const bounded = s.isa.HasOpcode(VMinLegacyF32)
                                      ? b.Emit(VMinLegacyF32, bound, value)
                                      : EmitMinMax(b, VMinF32, MinMaxMode::Single, bound, value);
-  if (!s.builder.PermitsRewrite(fract)) return bounded;
+  if (!s.builder.RequiresExactFloat(fract)) return bounded;
   return b.Emit(VCndmaskB32, b.Compare(VCmpClassF32, SCCompareCond::Class, value, kNanClasses), bounded, value);
 }
 

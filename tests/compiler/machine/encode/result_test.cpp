@@ -2,6 +2,7 @@
 #include <map>
 #include <numeric>
 
+#include "compiler/core/result/copy_shader_registers.h"
 #include "compiler/machine/select/user_data/user_data_id.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
@@ -148,6 +149,19 @@ TEST(CopyShaderUserData, MustHaveTheRingTable) {
   p.userData[0].type = SCUserDataType::UavTable;
   p.builder.AddIoSlot(Output(Usage::Position, 0, 0));
   EXPECT_EQ(p.TryEncode(), SCError::UserDataOverflow);
+}
+
+TEST(CopyShaderUserData, RunningOutOfScalarRegistersFailsTheCompile) {
+  MachineProgram p(14, SCStage::Geometry);
+  SCIsaEncoder encoder(p.compiler->Isa());
+  SCProgramResult program{};
+  SCCopyShaderRegisters registers(encoder, program);
+  u32 taken = 0;
+  const auto takeAll = [&] {
+    for (;; taken += 4) registers.Take(4);
+  };
+  EXPECT_EQ(p.compiler->Try(takeAll), SCError::OutOfRegisters);
+  EXPECT_EQ(taken, p.compiler->Isa().GetAvailableSgprs() / 4 * 4);
 }
 
 }  // namespace

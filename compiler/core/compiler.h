@@ -88,6 +88,8 @@ class SCCompiler {
       return SCError::None;
     } catch (const Failure& failure) {
       return failure.error;
+    } catch (const std::bad_alloc&) {  // From the few places that build text on the heap.
+      return SCError::OutOfMemory;
     }
   }
 

@@ -82,6 +82,20 @@ TEST(Entry, CompileSurvivesEveryFailedAllocation) {
   std::fesetround(FE_TONEAREST);
 }
 
+// Text for failures and dumps is made on the heap, and that failing must not unwind past the entry.
+TEST(Entry, HeapExhaustionIsOutOfMemory) {
+  const std::vector<u32> program = EmptyProgram(SCStage::Compute);
+  TestCompiler compiler;
+  const size_t idleBlocks = compiler.client.LiveBlocks();
+  compiler.diagnostics.dumps = SCDumpForm::MiddleIr;
+  compiler.diagnostics.dump = [](void*, std::string_view, std::string_view) { throw std::bad_alloc(); };
+  EXPECT_EQ(compiler.Compile(program), SCResultCode::OutOfMemory);
+  EXPECT_EQ(compiler.client.LiveBlocks(), idleBlocks);
+
+  compiler.diagnostics.dumps = {};
+  EXPECT_EQ(compiler.Compile(program), SCResultCode::Ok);
+}
+
 template <u32 kDigit>
 void LeaveTrace(SCCompiler& compiler) {
   compiler.counters.inst = 10 * compiler.counters.inst + kDigit;

@@ -124,8 +124,16 @@ HResult Scheduler::Render(RenderArgs& args) {
         table.Size() > written.size() || commandChunks != chunks->size()) {
       return log_.Misuse("a chunk table does not match its chunk locations");
     }
+    // Found now: a chunk that is deallocated before its turn stays in memory until the work submitted before is done.
+    std::vector<std::span<std::byte>> commands;
+    for (const ChunkDescriptor& chunk : std::span(table.chunks).first(table.chunkCount)) {
+      if (chunk.type != ChunkType::Commands) continue;
+      const std::span<std::byte> contents = memory_.Contents((*chunks)[commands.size()]);
+      if (chunk.commandBytes > contents.size()) return log_.Misuse("a chunk is shorter than its commands");
+      commands.push_back(contents.first(chunk.commandBytes));
+    }
     context->queue.push_back({[this, handle = args.context, engine = context->engine, table,
-                               chunks = std::move(*chunks)] { return RunChunks(handle, engine, table, chunks); },
+                               commands = std::move(commands)] { return RunChunks(handle, engine, table, commands); },
                               true});
   } else if (!context->rendersNothing) {
     auto run = [this, handle = args.context, engine = context->engine,
@@ -169,20 +177,15 @@ std::optional<std::vector<KernelHandle>> Scheduler::ChunksOf(const Context& cont
 
 // The constant engine's chunks run with the main one, its preamble alone before them.
 bool Scheduler::RunChunks(ContextHandle handle, gpu::Engine engine, const SubmissionTable& table,
-                          std::span<const KernelHandle> chunks) {
+                          std::span<const std::span<std::byte>> commands) {
   gpu::Submission preamble{handle, engine, {}, {}};
   gpu::Submission submission = preamble;
-  for (u32 i = 0, next = 0; i < table.chunkCount; ++i) {
-    const ChunkDescriptor& chunk = table.chunks[i];
+  for (u32 next = 0; const ChunkDescriptor& chunk : std::span(table.chunks).first(table.chunkCount)) {
     if (chunk.type != ChunkType::Commands) continue;
-    const std::span<std::byte> contents = memory_.Contents(chunks[next++]);
-    if (chunk.commandBytes > contents.size()) {
-      log_.NoteMisuse("a chunk is shorter than its commands");
-      continue;
-    }
-    const GpuAddress address = addresses_.NewRange(chunk.commandBytes, kGpuPageSize);
-    addresses_.Map(address, contents.first(chunk.commandBytes), KernelHandle(handle));
-    const gpu::CommandBuffer range{address, chunk.commandBytes};
+    const std::span<std::byte> contents = commands[next++];
+    const GpuAddress address = addresses_.NewRange(contents.size(), kGpuPageSize);
+    addresses_.Map(address, contents, KernelHandle(handle));
+    const gpu::CommandBuffer range{address, u32(contents.size())};
     if (!chunk.flags.Has(ChunkFlag::ConstantEngine)) {
       submission.commands = range;
     } else {

@@ -87,7 +87,7 @@ class Scheduler {
   // The allocations of the chunks that a buffer's table describes, or nothing when the buffer holds commands.
   std::optional<std::vector<KernelHandle>> ChunksOf(const Context& context, const RenderArgs& args) const;
   bool RunChunks(ContextHandle handle, gpu::Engine engine, const SubmissionTable& table,
-                 std::span<const KernelHandle> chunks);
+                 std::span<const std::span<std::byte>> commands);
 
   KernelLog& log_;
   gpu::Gpu& gpu_;

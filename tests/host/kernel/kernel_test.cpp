@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <functional>
 
 #include "interface/allocation_private_data.h"
@@ -102,6 +103,39 @@ TEST_F(KernelTest, HeldWorkRunsInOrderAndKeepsItsMemory) {
   kernel.HoldCompletion(false);
   EXPECT_EQ(*fence.cpuAddress, 3u);
   EXPECT_EQ(WordAt(commands.address), std::nullopt);
+  EXPECT_TRUE(kernel.TakeErrors().empty());
+}
+
+// Without virtual addressing the buffer holds a submission table, and patch locations name the chunks' allocations.
+TEST_F(KernelTest, AHeldChunkOutlivesItsDeallocation) {
+  constexpr u32 kChunkReference = 143, kChunkTableReference = 150, kWriteDataToMemory = 0x100500;
+  ContextPrivateData sizes;
+  sizes.commandBufferBytes = kGpuPageSize;
+  sizes.allocationListEntries = sizes.patchListEntries = 2;
+  CreateContextArgs created{0, 1, {}, &sizes, sizeof(sizes), 0, nullptr, 0, nullptr, 0, nullptr, 0, 0};
+  Call(calls.createContext, created);
+
+  const Memory chunk = Allocate(kGpuPageSize), target = Allocate(kGpuPageSize);
+  const u32 packet[] = {0xC0033700, kWriteDataToMemory, Low32(target.address), High32(target.address), 7};
+  std::ranges::copy(packet, chunk.words);
+  SubmissionTable table;
+  table.chunkCount = 1;
+  table.chunks[0].commandBytes = sizeof(packet);
+  std::memcpy(created.commandBuffer, &table, table.Size());
+  created.allocationList[0] = {chunk.handle, 0};
+  created.patchList[0] = {0, kChunkTableReference << 10, 0, 0, 0, 0};
+  created.patchList[1] = {0, kChunkReference << 10, 0, 0, 0, 0};
+
+  kernel.HoldCompletion(true);
+  RenderArgs render{};
+  render.commandBytes = table.Size();
+  render.allocationCount = 1;
+  render.patchCount = 2;
+  render.context = created.context;
+  Call(calls.render, render);
+  Call(calls.deallocate, DeallocateArgs{nullptr, 1, &chunk.handle});
+  EXPECT_TRUE(kernel.CompleteOneSubmission());
+  EXPECT_EQ(target.words[0], 7u);
   EXPECT_TRUE(kernel.TakeErrors().empty());
 }
 

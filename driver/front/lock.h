@@ -1,6 +1,8 @@
 // The locks that guard shared driver state. The thread that holds one may enter it again.
 #pragma once
 
+#include <cassert>
+
 #include "platform/sync.h"
 
 namespace qor {
@@ -18,7 +20,10 @@ class Lock {
   [[nodiscard]] bool TryEnter() { return !active_ || section_.TryEnter(); }
 
   // Gives up the lock, which the caller has entered once, until `condition` is woken.
-  void Wait(platform::ConditionVariable& condition) { condition.Wait(section_); }
+  void Wait(platform::ConditionVariable& condition) {
+    assert(active_);
+    condition.Wait(section_);
+  }
 
  protected:
   explicit Lock(bool active) : active_(active) {}

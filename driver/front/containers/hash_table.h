@@ -25,8 +25,11 @@ struct HashTableConfig {
   BucketEnd insertAt = BucketEnd::Front;
   bool moveHits = false;
   BucketEnd moveHitsTo = BucketEnd::Front;
-  u32 maxEntries = 0;      // 0: no bound
-  u32 evictionBatch = 64;  // how many old entries make room in a full table; `maxEntries` or more empties it
+  static constexpr u32 kDefaultEvictionBatch = 64;
+
+  u32 maxEntries = 0;  // 0: no bound
+  // How many old entries make room in a full table; `maxEntries` or more empties it, and 0 is the default.
+  u32 evictionBatch = kDefaultEvictionBatch;
 };
 
 // `Destroy` is called with each value that leaves the table.
@@ -40,6 +43,7 @@ class HashTable {
 
   [[nodiscard]] bool Init(const HashTableConfig& config = {}) {
     config_ = config;
+    if (config_.evictionBatch == 0) config_.evictionBatch = HashTableConfig::kDefaultEvictionBatch;
     return buckets_.Resize(size_t{1} << (config.log2BucketCount % 32));
   }
 
@@ -112,7 +116,7 @@ class HashTable {
 
   // Takes the oldest entries of the bucket at `first`, then those of the following buckets.
   void Evict(size_t first) {
-    u32 remaining = std::clamp(config_.evictionBatch, 1u, count_);
+    u32 remaining = std::min(config_.evictionBatch, count_);
     for (size_t index = first; remaining != 0; index = (index + 1) % buckets_.size()) {
       for (Bucket& bucket = buckets_[index]; remaining != 0 && !bucket.Empty(); --remaining) {
         RemoveEntry(bucket, config_.insertAt == BucketEnd::Front ? bucket.Tail() : bucket.Head());

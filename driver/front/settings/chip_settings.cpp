@@ -64,20 +64,21 @@ void ApplyRestrictedDefaults(S& block) {
 void ApplyGenerationDefaults(S& block) {
   if (block.oldPacketSet) block.setting162 = true;
   if (block.oldPacketSet || block.variantA) block.setting190 = true;
-  if (block.variantA) block.shortImageDescriptors = true;
   if (block.newPacketSet) {
+    if (block.variantA) block.shortImageDescriptors = true;
     block.setting405 = true;
     block.boundSizeAccounting = 2;
+    if (block.variantB) {
+      block.minPrecisionMode = 2;
+      if (Bit<1>(block.readableMetadataKinds)) block.readFragmentMasksInShaders = true;
+    }
   }
-  if (block.variantB) {
-    block.minPrecisionMode = 2;
-    block.vertexReuseDepth = 33;
-    if (Bit<1>(block.readableMetadataKinds)) block.readFragmentMasksInShaders = true;
-  }
+  if (block.variantB) block.vertexReuseDepth = 33;
 }
 
 void ApplyRevisionDefaults(S& block, const AdapterChipBlock& chip) {
   if (chip.family == ChipFamily::F125) block.setting433 = true;
+  if (kSmallFamily125.Contains(chip)) block.vertexWaveLimit = 0;
   if (ChipRange{ChipFamily::F125, 129, 160}.Contains(chip)) block.depthCompressionKinds = 7;
   if (kLargeFamily120.Contains(chip)) {
     block.setting180 = true;

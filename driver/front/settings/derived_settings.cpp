@@ -13,9 +13,9 @@ using S = SettingsBlock;
 constexpr u32 kMaxFrameLatency = 3;
 
 void DeriveImageQuality(S& block) {
-  if (block.adaptiveAntialiasing >= 1 && block.adaptiveAntialiasing <= 3) block.adaptiveAntialiasingMode = 2;
-  if (block.adaptiveAntialiasingMode == 1) block.adaptiveAntialiasing = 0;
-  if (!(block.maxTessellationFactor < kMaxTessellationFactor)) block.maxTessellationFactor = kMaxTessellationFactor;
+  if (block.aaf >= 1 && block.aaf <= 3) block.setting023 = 2;
+  if (block.setting023 == 1) block.aaf = 0;
+  if (!(block.tessellation < kMaxTessellationFactor)) block.tessellation = kMaxTessellationFactor;
 }
 
 void DeriveThreading(S& block, const ProcessorTopology& processors) {
@@ -62,14 +62,14 @@ void DeriveShaderOptions(S& block) {
 }
 
 void DeriveTessellation(S& block, const AdapterChipBlock& chip) {
-  if (block.patchesPerGroup == 0) block.patchesPerGroup = 16;
+  if (block.patchesPerGroup == 0) block.patchesPerGroup = S{}.patchesPerGroup;
   if (block.onChipTessellationLimit == 0) block.onChipTessellationFactor = -std::numeric_limits<float>::infinity();
   if (block.maxTessellationBuffers && block.tessellationBufferCount > 0)
     block.tessellationBufferCount = block.tessellationBufferCap;
   if (kLargeFamily120.Contains(chip) && block.tessellationBufferCount > 256 && block.tessellationBufferShift == 0) {
     block.tessellationBufferShift = 1;
   }
-  block.tessellationBufferDwords = 8192 >> (block.tessellationBufferShift % 32);
+  block.tessellationBufferDwords = S{}.tessellationBufferDwords >> (block.tessellationBufferShift % 32);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ HResult HwlSettings::ReadAdapterSettings(const SettingsSource& source) {
   SettingsBlock block;
   if (ReadVantorAILevel(source) == 0) {
     block.appProfilesEnable = false;
-    block.textureFilterQuality = 0;
+    block.tfq = 0;
     block.surfaceFormatReplacements = 0;
   }
   ComputeChipConfig(block, chip.family, chip.revision);

@@ -31,13 +31,13 @@ struct ProfileKey {
 };
 
 constexpr ProfileKey kProfileKeys[] = {
-    {"AAF", &SettingsBlock::adaptiveAntialiasing},
+    {"AAF", &SettingsBlock::aaf},
     {"AnisoDegree", &SettingsBlock::anisoDegree},
-    {"MLF", &SettingsBlock::postFilterEnable},
+    {"MLF", &SettingsBlock::mlf},
     {"SrfcFrmtRplcmnt", &SettingsBlock::surfaceFormatReplacements},
-    {"TFQ", &SettingsBlock::textureFilterQuality},
+    {"TFQ", &SettingsBlock::tfq},
     {"Tessellation_OP", &SettingsBlock::tessellationOption},
-    {"Tessellation", &SettingsBlock::maxTessellationFactor},
+    {"Tessellation", &SettingsBlock::tessellation},
 };
 
 // `data` is UTF-16 text with entries like "0x0012::5". Only the first mention of the GPU counts.

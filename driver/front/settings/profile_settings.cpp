@@ -77,7 +77,7 @@ constexpr RecordRow kHardwareRecords[] = {
 
 constexpr RecordRow kPlatformRecords[] = {{0x20001, &S::setting149}, {0x20002, &S::asyncCompileEnable}};
 
-constexpr RecordRow kStrongRecords[] = {{20, &S::postFilterEnable}, {33, &S::ase}, {43, &S::astt}};
+constexpr RecordRow kStrongRecords[] = {{20, &S::mlf}, {33, &S::ase}, {43, &S::astt}};
 
 bool Apply(S& block, const AppProfile& profile, const RecordRow& row) {
   const std::optional<u32> value = profile.FindRecord(row.id);
@@ -130,8 +130,8 @@ void ApplyStrongProfileRecords(S& block, const AppProfile& profile) {
 
   constexpr u32 kApplicationDecides = 0;
   constexpr u32 kRegistryDecides = 2;
-  if (block.tessellationOption != kRegistryDecides) block.maxTessellationFactor = kMaxTessellationFactor;
-  if (block.tessellationOption == kApplicationDecides) Apply(block, profile, {24, &S::maxTessellationFactor});
+  if (block.tessellationOption != kRegistryDecides) block.tessellation = kMaxTessellationFactor;
+  if (block.tessellationOption == kApplicationDecides) Apply(block, profile, {24, &S::tessellation});
 }
 
 }  // namespace qor

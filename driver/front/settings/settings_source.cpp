@@ -104,7 +104,7 @@ bool SettingsSource::Read(std::string_view name, u32& field, SettingScope scope)
 
 bool SettingsSource::Read(std::string_view name, float& field, SettingScope scope) const {
   const char* text = Find(name, scope);
-  if (text) field = std::strtof(text, nullptr);
+  if (text) field = float(std::strtod(text, nullptr));
   return text != nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "driver/front/heap.h"
 #include "driver/front/settings/settings_source.h"
+#include "driver/memory/stream/flush_reason.h"
 #include "platform/trace.h"
 
 namespace qor {
@@ -47,8 +48,8 @@ constexpr EventInfo kEvents[] = {
 
 u8 LevelOf(TraceId id, std::span<const u64> values) {
   if (id != TraceId::CmdBufferFlush) return kInformationLevel;
-  const u32 flushReason = u32(values.back());
-  return flushReason == 17 || flushReason == 18 ? kWarningLevel : kInformationLevel;
+  const auto reason = FlushReason(values.back());
+  return reason == FlushReason::PoolExhausted || reason == FlushReason::CpuWaits ? kWarningLevel : kInformationLevel;
 }
 
 class TraceProvider {

@@ -3,40 +3,12 @@
 #pragma once
 
 #include "driver/memory/stream/chunk_manager.h"
+#include "driver/memory/stream/flush_reason.h"
 #include "driver/memory/stream/semaphore_ring.h"
 #include "driver/memory/stream/stream_fence.h"
 #include "driver/memory/stream_set.h"
 
 namespace qor {
-
-// For the trace.
-enum class FlushReason : u32 {
-  CommandsFull = 1,
-  PatchListFull = 2,
-  AllocationListFull = 3,
-  PeerWaits = 4,
-  AllocationNeeded = 5,
-  Application = 6,
-  Present = 7,
-  SharedResource = 8,
-  CopyBetweenEngines = 10,
-  QueryData = 12,
-  StagingFull = 13,
-  SyncCopy = 15,
-  PreambleGrew = 16,
-  PoolExhausted = 17,
-  CpuWaits = 18,
-  DrawCount = 19,
-  CommandList = 20,
-  Sibling = 23,
-  Profiler = 24,
-  AllocationEscape = 25,
-  CacheFlush = 29,
-  BlitLibrary = 31,
-  TileMappings = 33,
-  ComputeLibrary = 34,
-  Map = 35,
-};
 
 // What a reservation lacked. Any of them means that the stream was flushed.
 enum class Shortage : u32 { Dwords = 1 << 0, PatchEntries = 1 << 1, AllocationEntries = 1 << 2 };

@@ -109,7 +109,7 @@ TEST_F(DeviceTest, FetchesTheProfileBlob) {
   const auto fetch = [&](ProfileKind kind) {
     storedKind = kind;
     EXPECT_EQ(Create(), HResult::Ok);
-    return std::pair(device->Settings().renameBudget, device->Settings().textureFilterQuality);
+    return std::pair(device->Settings().renameBudget, device->Settings().tfq);
   };
   EXPECT_EQ(fetch(ProfileKind::ApplicationAndGpu), std::pair(77u, 5u));
   EXPECT_EQ(fetch(ProfileKind::Application), std::pair(77u, 1u));

@@ -89,6 +89,7 @@ TEST_F(Containers, BoundedHashTableEvictsTheOldest) {
       {{.keyMode = FirstWord, .log2BucketCount = 1, .insertAt = BucketEnd::Back, .maxEntries = 4, .evictionBatch = 3},
        {3, 4}},
       {{.maxEntries = 4}, {4}},
+      {{.maxEntries = 4, .evictionBatch = 0}, {4}},
       {{.keyMode = LastOnly}, {}},
   };
   for (const auto& [config, survivors] : kCases) {

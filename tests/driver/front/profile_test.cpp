@@ -63,15 +63,15 @@ TEST_F(Profile, KeyRecordsHoldAValueForEachGpu) {
   const std::pair<std::u16string, u32> kCases[] = {
       {u"0x0011::4;0x0012::5", 5}, {u"0x0012::0", 0}, {u"0x0012::x", 1}, {u"0x00123::5;0x0012::6", 1}, {u"0x0012", 1}};
   for (const auto& [text, value] : kCases) {
-    EXPECT_EQ(Apply(ProfileBlob().Key("TFQ", text)).Block().textureFilterQuality, value);
+    EXPECT_EQ(Apply(ProfileBlob().Key("TFQ", text)).Block().tfq, value);
   }
-  EXPECT_EQ(Apply(ProfileBlob().Key("TFQ", u"0x0012::5"), false).Block().textureFilterQuality, 1u);
+  EXPECT_EQ(Apply(ProfileBlob().Key("TFQ", u"0x0012::5"), false).Block().tfq, 1u);
 
   os::ClearRegistry();
   const SettingsBlock& block =
       Apply(ProfileBlob().Key("Tessellation", u"000000::100").Key("MLF", u"000000::2")).Block();
-  EXPECT_EQ(block.maxTessellationFactor, 100.0f);
-  EXPECT_FALSE(block.postFilterEnable);
+  EXPECT_EQ(block.tessellation, 100.0f);
+  EXPECT_FALSE(block.mlf);
 }
 
 TEST_F(Profile, ANewEnoughProfileRebuildsTheSettings) {
@@ -86,8 +86,8 @@ TEST_F(Profile, ANewEnoughProfileRebuildsTheSettings) {
 
   const SettingsBlock block = Apply(blob(36)).Block();
   EXPECT_EQ(block.renameBudget, 77u);
-  EXPECT_EQ(block.textureFilterQuality, 1u);
-  EXPECT_EQ(block.adaptiveAntialiasing, 2u);
+  EXPECT_EQ(block.tfq, 1u);
+  EXPECT_EQ(block.aaf, 2u);
   EXPECT_TRUE(block.recycleCacheEnable);
 
   SetSetting(&SettingsBlock::appProfileBlobMode, "2");

@@ -120,11 +120,11 @@ TEST_F(Settings, ChipThenProfileThenRegistryThenRules) {
 TEST_F(Settings, LevelZeroChangesOnlyDefaults) {
   os::SetRegistryText("", "VantorAI", "0");
   os::SetCommandLine("game.exe editor");
-  SetSetting(&S::textureFilterQuality, "2");
+  SetSetting(&S::tfq, "2");
   const S block = OpenedSettings();
   EXPECT_FALSE(block.appProfilesEnable || block.recycleCacheEnable || Ddi().Settings().appProfilesEnable);
   EXPECT_EQ(block.surfaceFormatReplacements, 0u);
-  EXPECT_EQ(block.textureFilterQuality, 2u);
+  EXPECT_EQ(block.tfq, 2u);
 
   SetSetting(&S::appProfilesEnable, "1");
   EXPECT_TRUE(OpenedSettings().recycleCacheEnable);
@@ -135,8 +135,8 @@ TEST_F(Settings, TheRegistrySetsTessellationOnlyWhenAllowed) {
       {"2", "16", 16}, {"2", "100", 64}, {"2", "nan", 64}, {"1", "16", 64}};
   for (const auto& [option, factor, expected] : kCases) {
     SetSetting(&S::tessellationOption, option);
-    SetSetting(&S::maxTessellationFactor, factor);
-    EXPECT_EQ(OpenedSettings().maxTessellationFactor, expected);
+    SetSetting(&S::tessellation, factor);
+    EXPECT_EQ(OpenedSettings().tessellation, expected);
   }
 }
 

@@ -1,5 +1,6 @@
 // Which events reach a trace, and in what form.
 #include "driver/front/trace/trace.h"
+#include "driver/memory/stream/flush_reason.h"
 
 #include "tests/driver/front/front_fixture.h"
 
@@ -22,19 +23,20 @@ TEST_F(Trace, NeedsTheGateAndAControllerThatAsks) {
   const struct {
     const char* gate;
     platform::TraceControl control;
-    u32 flushReason;
+    FlushReason flushReason;
     size_t written;
   } kCases[] = {
-      {"3", {Enable, 4, kCommandBuffers}, 1, 1},
-      {"3", {CaptureState}, 1, 1},
-      {"3", {Disable, 4, kCommandBuffers}, 1, 0},
-      {"3", {Enable, 0, kCommandBuffers}, 1, 1},
-      {"3", {Enable, 3, kCommandBuffers}, 1, 0},
-      {"3", {Enable, 3, kCommandBuffers}, 17, 1},
-      {"3", {Enable, 4, 0}, 1, 0},
-      {"3", {Enable, 4, kChannel, kChannel | kCommandBuffers}, 1, 1},
-      {"3", {Enable, 4, kChannel, 8}, 1, 0},
-      {"4", {Enable, 4, kCommandBuffers}, 1, 0},
+      {"3", {Enable, 4, kCommandBuffers}, FlushReason::CommandsFull, 1},
+      {"3", {CaptureState}, FlushReason::CommandsFull, 1},
+      {"3", {Disable, 4, kCommandBuffers}, FlushReason::CommandsFull, 0},
+      {"3", {Enable, 0, kCommandBuffers}, FlushReason::CommandsFull, 1},
+      {"3", {Enable, 3, kCommandBuffers}, FlushReason::CommandsFull, 0},
+      {"3", {Enable, 3, kCommandBuffers}, FlushReason::PoolExhausted, 1},
+      {"3", {Enable, 4, 0}, FlushReason::CommandsFull, 0},
+      {"3", {Enable, 4, kChannel, kChannel | kCommandBuffers}, FlushReason::CommandsFull, 1},
+      {"3", {Enable, 4, kChannel, 8}, FlushReason::CommandsFull, 0},
+      {"3", {Enable, 3, kCommandBuffers}, FlushReason::CpuWaits, 1},
+      {"4", {Enable, 4, kCommandBuffers}, FlushReason::CommandsFull, 0},
   };
   for (const auto& c : kCases) {
     SetGate(c.gate);

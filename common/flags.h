@@ -43,6 +43,6 @@ class Flags {
 
 }  // namespace qor
 
-// Lets `E::A | E::B` make a Flags<E>. Goes after the enumeration, in its namespace.
+// Lets `E::A | E::B` make a Flags<E>. Goes after the enumeration, in its namespace, which may be a file's own.
 #define QOR_FLAGS(E) \
-  constexpr ::qor::Flags<E> operator|(E a, E b) { return ::qor::Flags<E>(a) | b; }
+  [[maybe_unused]] constexpr ::qor::Flags<E> operator|(E a, E b) { return ::qor::Flags<E>(a) | b; }

@@ -146,8 +146,8 @@ bool NeedsNoDeclaration(OperandType type) {
 }
 
 void EmitInput(DxbcConversionContext& context, const DxbcInst& inst, bool interpolated) {
-  const bool vertexShader = context.version.Type() == dxbc::ProgramType::Vertex;
-  const bool fetched = vertexShader && inst.opcode == DxbcOp::DclInput && !context.Has(TranslatorOption::NoVertexFetch);
+  // Without a fetch of its own, a vertex shader reads its attributes from input registers like any other stage.
+  const bool fetched = context.vertexFetch && inst.opcode == DxbcOp::DclInput && inst[0].type == OperandType::Input;
   if (fetched || NeedsNoDeclaration(inst[0].type)) return;
   const u32 interpolation = interpolated ? inst.Get(opcode_token::kInterpolation) : 0;
   if (interpolation > il::io::kInterpolation.Max()) return context.Refuse();

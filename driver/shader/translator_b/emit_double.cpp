@@ -38,11 +38,19 @@ std::array<u32, 2> SplitWriteMask(u32 mask, bool doubleResult) {
   return {mask ^ rest, rest};
 }
 
+bool IsSameRegister(const DxbcOperand& a, const DxbcOperand& b) {
+  return a.type == b.type && a.Register() == b.Register();
+}
+
+// Also through a register that indexes the source, which stays in the instruction.
+bool ReadsRegister(const DxbcOperand& source, const DxbcOperand& reg) {
+  const auto indexedBy = [&](const DxbcIndex& index) { return index.relative && IsSameRegister(*index.relative, reg); };
+  return IsSameRegister(source, reg) || std::ranges::any_of(std::span(source.index).first(source.dimensions), indexedBy);
+}
+
 bool SourceAliasesDestination(const DxbcInst& inst) {
   return std::ranges::any_of(std::span(inst.operands).subspan(1, inst.operandCount - 1),
-                             [&](const DxbcOperand& source) {
-                               return source.type == inst[0].type && source.Register() == inst[0].Register();
-                             });
+                             [&](const DxbcOperand& source) { return ReadsRegister(source, inst[0]); });
 }
 
 IlSrcOperand SecondValue(const IlSrcOperand& source, const DxbcOperand& operand, bool narrow) {

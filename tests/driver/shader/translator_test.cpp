@@ -95,6 +95,7 @@ TEST(Translator, ResultsNeverOverwriteSourcesThatAreStillNeeded) {
   program.Add(UDiv, {Dst(0), Dst(1), Src(0), Src(2)});
   program.Add(DLt, {Dst(0, "zw"), Src(0), ImmediateArg({0, 1, 2, 3}, OperandType::Immediate64)});
   program.Add(USubB, {kNull, Dst(1, "x"), Src(0), Src(2)});
+  program.Add(DAdd, {Dst(2), DxbcArg(OperandType::IndexableTemp, {0, Src(2, "x")}).Swizzle("xyzw"), Src(1)});
   EXPECT_EQ(Listing(program), R"(compute shader
 UDiv r4096, r0.xyzw, r2.xyzw
 UMod r1, r0.xyzw, r2.xyzw
@@ -106,6 +107,9 @@ Mov r0.__zw, r4097
 INeg r4098, r2.xyzw
 IAdd r4099, r0.xyzw, r4098
 USubBorrow r1.x___, r0.xyzw, r2.xyzw
+DAdd r4100.xy__, x0[r2.xxxx].xyzw, r1.xyzw
+DAdd r4100.__zw, x0[r2.xxxx].zwzw, r1.zwzw
+Mov r2, r4100
 End
 )");
 }
@@ -212,6 +216,22 @@ Add r0, r4096.xxxx, x0[r0.xxxx + 1].xxxx
 End
 )");
   EXPECT_EQ(ResultOf({.program = program.Words()}), TranslateResult::InputWithoutElement);
+}
+
+TEST(Translator, AVertexShaderWithoutAFetchDeclaresItsInputs) {
+  DxbcBuilder program(ProgramType::Vertex);
+  program.Add(DclInput, {DxbcArg(OperandType::Input, {1}).Mask("x")});
+  program.Add(Mov, {DxbcArg(OperandType::Output, {0}), DxbcArg(OperandType::Input, {1}).Swizzle("x")});
+  const InventedBindings bindings(program.Words());
+  const auto expectDeclared = [&](TranslatorInput input) {
+    EXPECT_EQ(Listing(input), "vertex shader\nDclInput(0x6) v1.x___\nMov o0.x___, v1.xxxx\nEnd\n");
+  };
+  TranslatorInput input = bindings.InputFor(program.Words());
+  input.vertexFetch = VertexFetchMode::None;
+  expectDeclared(input);
+  input.vertexFetch = VertexFetchMode::ResourceLoads;
+  input.options.Set(TranslatorOption::NoVertexFetch);
+  expectDeclared(input);
 }
 
 TEST(Translator, NumbersLiteralsBeyond16Bits) {

@@ -30,6 +30,11 @@ void Fuzz(std::span<const u8> bytes) {
   input.constantBuffers = ConstantBufferMode::StructuredLoads;
   input.vertexFetch = VertexFetchMode::UavLoads;
   Translate(input);
+
+  input.options = TranslatorOption::ExtendedShaderModel;
+  input.constantBuffers = ConstantBufferMode::Registers;
+  input.vertexFetch = VertexFetchMode::None;
+  Translate(input);
 }
 
 }  // namespace

@@ -525,6 +525,9 @@ void CommandProcessor::RunPacket() {
 }  // namespace
 
 void RunCommands(Machine& machine, Context& context, const Submission& submission) {
+  if (submission.engine != Engine::Graphics && submission.constantCommands.sizeInBytes != 0) {
+    Stop("constant-engine commands at 0x%lx go to an engine without one", submission.constantCommands.address);
+  }
   // A predicate does not outlive the submission that set it.
   context.predicateFails = false;
   CommandProcessor constants(machine, context, kConstant, submission.constantCommands);

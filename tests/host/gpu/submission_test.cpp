@@ -82,6 +82,7 @@ TEST_P(Engines, MistakesStopTheGpu) {
   EXPECT_FAULT(Submit(Packet(0xEE, {0})), "unknown packet");
   EXPECT_FAULT(Submit({0xC0051000}), "beyond the end of its buffer");
   EXPECT_FAULT(Submit(Packet(0x2D, {3, 2}), Engine::Compute), "this engine does not have the packet");
+  EXPECT_FAULT(Submit({0x80000000}, Engine::Compute, Packet(0x84, {1})), "go to an engine without one");
   EXPECT_FAULT(Submit(Packet(0x86, {0})), "can never end");
   EXPECT_FAULT(Submit(Packet(0x3C, Join({{0x13}, At(bench.Upload(Words{1})), {2, ~0u, 0}}))), "can never end");
   EXPECT_FAULT(Copy({0x77777777}), "unknown packet 0x77777777");

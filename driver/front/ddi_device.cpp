@@ -50,9 +50,11 @@ DdiDevice::~DdiDevice() {
 
 HResult DdiDevice::Init(const CreateDeviceArgs& args, bool share) {
   assert(companion_ || !share);
+  // An interface that the driver does not speak counts as the lowest until the device is refused. The application's
+  // profile is read all the same: it belongs to the adapter.
   const std::optional<InterfaceLevel> level = MapInterfaceLevel(args.interfaceNumber);
-  if (!level) return HResult::NotImplemented;
-  if (!ServesEveryChip(adapter_, *level)) return HResult::Fail;
+  level_ = level.value_or(InterfaceLevel::D3d10);
+  if (!ServesEveryChip(adapter_, level_)) return HResult::Fail;
 
   runtimeDevice_ = args.runtimeDevice;
   kernelCallbacks_ = args.kernelCallbacks;
@@ -60,7 +62,6 @@ HResult DdiDevice::Init(const CreateDeviceArgs& args, bool share) {
   interfaceNumber_ = args.interfaceNumber;
   interfaceVersion_ = args.interfaceVersion;
   createFlags_ = args.flags;
-  level_ = *level;
   runtimeKind_ = RuntimeKindOf(level_, createFlags_);
 
   DeriveFlags(share);
@@ -68,6 +69,7 @@ HResult DdiDevice::Init(const CreateDeviceArgs& args, bool share) {
     adapter_.SettingsObject().ReadAppProfileBlob(*this, adapter_.Registry());
   }
   DeriveFlag3();
+  if (!level) return HResult::NotImplemented;
 
   QOR_TRY(CreateFormatTable());
   capabilityAnswer_ = AnswerCapability();

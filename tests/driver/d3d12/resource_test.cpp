@@ -9,6 +9,7 @@
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/resource/sampler.h"
 #include "driver/d3d12/resource/views.h"
+#include "driver/device/dxgi_entries.h"
 #include "driver/pm4/descriptor_fields.h"
 #include "host/runtime/error.h"
 #include "host/runtime/resource.h"
@@ -43,6 +44,28 @@ TEST_P(Resources, ABufferKeepsItsBytesAndLeavesNothingBehind) {
     EXPECT_EQ(seen, bytes);
   }
   EXPECT_EQ(kernel.LiveObjects().size(), liveBefore);
+}
+
+// A resource handle of this interface holds no object of the layers'. Only the display mode, which needs no more than
+// the resource's memory, takes one.
+TEST_P(Resources, TheDxgiEntriesTakeAResourceOnlyForTheDisplayMode) {
+  DxgiFuncs dxgi{};
+  FillDxgiFuncs(dxgi);
+  const host::Resource primary(device, host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 64, 64));
+  DxgiDisplayModeArgs mode{device.Handle(), primary, 0};
+  EXPECT_EQ(dxgi.setDisplayMode(&mode), HResult::Ok);
+  mode.subresource = 1;
+  EXPECT_EQ(dxgi.setDisplayMode(&mode), HResult::InvalidArg);
+
+  const ddi::HResource handles[] = {primary, primary};
+  DxgiPriorityArgs priority{device.Handle(), primary, 0};
+  EXPECT_EQ(dxgi.setResourcePriority(&priority), HResult::InvalidArg);
+  DxgiRotateArgs rotate{device.Handle(), handles, 2};
+  EXPECT_EQ(dxgi.rotateResourceIdentities(&rotate), HResult::InvalidArg);
+  DxgiOfferArgs offer{device.Handle(), handles, 2, OfferPriority{}};
+  EXPECT_EQ(dxgi.offerResources(&offer), HResult::InvalidArg);
+  DxgiResolveSharedArgs resolve{device.Handle(), primary};
+  EXPECT_EQ(dxgi.resolveSharedResource(&resolve), HResult::InvalidArg);
 }
 
 TEST_P(Resources, ADescriptionThatCannotBeLaidOutIsRefused) {

@@ -80,7 +80,15 @@ TEST_F(DeviceTest, FlagsFollowTheInterfaceAndTheSettings) {
 }
 
 TEST_F(DeviceTest, RefusesWhatItDoesNotServe) {
+  // The application's profile belongs to the adapter: it is read before an unknown interface is refused.
+  u32 blobQueries = 0;
+  kernel->SetEscapeHandler([&](EscapeCode code, std::span<std::byte>) {
+    blobQueries += code == EscapeCode::QueryRegistryBlob;
+    return HResult::Ok;
+  });
   EXPECT_EQ(Create(0xA0005), HResult::Fail);
+  EXPECT_EQ(blobQueries, 2u);
+  kernel->SetEscapeHandler({});
   for (auto [family, revision] : {std::pair(120, 60), {130, 50}, {135, 33}}) {
     UseChip(family, revision);
     EXPECT_EQ(Create(kD3d12Interface), HResult::Fail);

@@ -128,5 +128,24 @@ TEST(CoreDevice, ATrimGivesBackChunksAndAResetClearsTheBindings) {
   EXPECT_TRUE(core.Bindings().dirty.Empty());
 }
 
+// The open buffer is submitted for the wait even when nothing is in it, or the wait would never end.
+TEST(CoreDevice, AWaitForAnEmptyOpenBufferEnds) {
+  StreamBench bench;
+  HwlCmdBuffer& stream = bench.Open();
+  CoreDevice& core = *bench.device;
+  for (bool timed : {true, false}) {
+    StreamStamps ids{};
+    ids[ToUnderlying(EngineType::Main)] = stream.OpenFenceId();
+    const size_t submissions = bench.submissions.size();
+    if (timed) {
+      core.WaitForFencesTimed(ids, false);
+    } else {
+      core.Streams().WaitForFences(ids);
+    }
+    EXPECT_TRUE(core.Streams().AreFencesComplete(ids));
+    EXPECT_EQ(bench.submissions.size(), submissions + 1);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

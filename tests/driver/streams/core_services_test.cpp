@@ -128,21 +128,23 @@ TEST(CoreDevice, ATrimGivesBackChunksAndAResetClearsTheBindings) {
   EXPECT_TRUE(core.Bindings().dirty.Empty());
 }
 
-// The open buffer is submitted for the wait even when nothing is in it, or the wait would never end.
+// The open buffer is submitted for the wait even when nothing is in it, or the wait would never end. The timed wait
+// goes first, so that the fault fails the test instead of hanging it.
 TEST(CoreDevice, AWaitForAnEmptyOpenBufferEnds) {
   StreamBench bench;
   HwlCmdBuffer& stream = bench.Open();
   CoreDevice& core = *bench.device;
+  core.FrameTimer().Start(10000);
   for (bool timed : {true, false}) {
     StreamStamps ids{};
     ids[ToUnderlying(EngineType::Main)] = stream.OpenFenceId();
     const size_t submissions = bench.submissions.size();
     if (timed) {
-      core.WaitForFencesTimed(ids, false);
+      core.WaitForFencesTimed(ids, true);
     } else {
       core.Streams().WaitForFences(ids);
     }
-    EXPECT_TRUE(core.Streams().AreFencesComplete(ids));
+    ASSERT_TRUE(core.Streams().AreFencesComplete(ids));
     EXPECT_EQ(bench.submissions.size(), submissions + 1);
   }
 }

@@ -177,6 +177,11 @@ void Kernel::HoldCompletion(bool hold) {
   state_->scheduler.Advance();
 }
 
+void Kernel::RunNewestContextsFirst(bool newestFirst) {
+  const std::scoped_lock lock(state_->mutex);
+  state_->scheduler.newestContextsFirst = newestFirst;
+}
+
 bool Kernel::CompleteOneSubmission() {
   const std::scoped_lock lock(state_->mutex);
   return state_->scheduler.CompleteOneSubmission();

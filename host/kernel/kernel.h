@@ -54,6 +54,8 @@ class Kernel {
   void HoldCompletion(bool hold);
   // False when no submission could run.
   bool CompleteOneSubmission();
+  // Contexts run in the order of their creation unless this turns it round, which shows a missing wait between them.
+  void RunNewestContextsFirst(bool newestFirst);
   // Residency and address requests answer "pending", and the paging fence advances only when it is waited for.
   void HoldPaging(bool hold);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 
 namespace qor::host {
 namespace {
@@ -247,15 +248,25 @@ bool Scheduler::CompleteOneSubmission() {
 }
 
 bool Scheduler::RunUntilSubmission(bool maySubmit) {
+  const auto runContext = [maySubmit](Context& context, bool& progress) {
+    while (!context.queue.empty()) {
+      const bool isSubmission = context.queue.front().isSubmission;
+      if ((isSubmission && !maySubmit) || !context.queue.front().tryRun()) break;
+      context.queue.pop_front();
+      if (isSubmission) return true;
+      progress = true;
+    }
+    return false;
+  };
   for (bool progress = true; progress;) {
     progress = false;
-    for (auto& [handle, context] : contexts_) {
-      while (!context.queue.empty()) {
-        const bool isSubmission = context.queue.front().isSubmission;
-        if ((isSubmission && !maySubmit) || !context.queue.front().tryRun()) break;
-        context.queue.pop_front();
-        if (isSubmission) return true;
-        progress = true;
+    if (newestContextsFirst) {
+      for (auto& entry : std::views::reverse(contexts_)) {
+        if (runContext(entry.second, progress)) return true;
+      }
+    } else {
+      for (auto& entry : contexts_) {
+        if (runContext(entry.second, progress)) return true;
       }
     }
   }

@@ -45,6 +45,8 @@ class Scheduler {
   HResult FinishPaging(KernelHandle pagingQueue, u64& pagingFence);
 
   bool holdCompletion = false;
+  // Engines run side by side: only what a context waits for orders its work after another's.
+  bool newestContextsFirst = false;
   bool holdPaging = false;
   std::function<void(const gpu::Submission&)> observer;
 

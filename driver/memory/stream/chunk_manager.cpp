@@ -104,11 +104,13 @@ class SubmitCommandChunkManager final : public RingChunkManager {
     return HResult::Ok;
   }
 
+  // The first reference of a buffer counts as its entry, so that the stream looks at the other engines' use once.
   bool AddAllocationEntry(GpuAllocation* allocation, const AllocationReference& reference) override {
     if (!allocation) return false;
+    const bool isNew = allocation->GetStreamStamp(desc_.Index()) != stream_.OpenFenceId();
     allocation->SetStreamStamp(desc_.Index(), stream_.OpenFenceId());
     if (allocation->IsPrimary() && IsWritingReferenceKind(reference.kind)) NotePrimary(allocation->GetKernelHandle());
-    return false;
+    return isNew;
   }
 
   HResult Submit() override {

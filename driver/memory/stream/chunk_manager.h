@@ -41,7 +41,8 @@ class CmdStreamChunkManager {
   // Starts the buffer with the stream's open fence id. One that got no memory has no room.
   virtual HResult Begin() = 0;
   virtual HResult Submit() = 0;
-  // True when the allocation got a new entry in the allocation list.
+  // True when the allocation got a new entry in the allocation list, or, where there is none, when the open buffer had
+  // not referenced it before.
   virtual bool AddAllocationEntry(GpuAllocation* allocation, const AllocationReference& reference);
   // Gives back the memory of earlier buffers.
   virtual void ReleaseChunks() {}

@@ -109,7 +109,7 @@ class CmdStream : public SubmissionStream {
   HResult CreateSyncObjects();
   void NotePeerFences(const GpuAllocation& allocation);
   void WaitForPeers();
-  SyncObject* GetSyncObjectForFence(u32 fenceId);
+  SyncObject* GetSyncObjectForFence(u32 fenceId, bool& unsignalled);
 
   CoreDevice& device_;
   const StreamDesc desc_;

@@ -24,19 +24,25 @@ void CmdStream::WaitForPeers() {
     const u32 fenceId = std::exchange(peerFences_[index], 0);
     CmdStream* peer = device_.Stream(EngineType(index));
     if (!peer || peer->IsFenceComplete(fenceId)) continue;
-    if (SyncObject* semaphore = peer->GetSyncObjectForFence(fenceId)) (void)Context().Wait({&semaphore, 1});
+    bool unsignalled = false;
+    if (SyncObject* semaphore = peer->GetSyncObjectForFence(fenceId, unsignalled)) {
+      (void)Context().Wait({&semaphore, 1});
+    } else if (unsignalled) {
+      // Nothing on the GPU tells when that buffer is done, so the CPU waits before this one is submitted.
+      (void)peer->WaitForFence(fenceId);
+    }
   }
 }
 
 // A stream that is submitting is itself waiting for the one that asks, and must not be waited for in turn.
-SyncObject* CmdStream::GetSyncObjectForFence(u32 fenceId) {
+SyncObject* CmdStream::GetSyncObjectForFence(u32 fenceId, bool& unsignalled) {
   if (!semaphores_.Exists() || submitting_) return nullptr;
   if (fenceId == OpenFenceId()) {
     FlushAlways(FlushReason::PeerWaits);
   } else if (semaphores_.SignalsOnDemand()) {
     Flush(FlushReason::PeerWaits);
   }
-  return semaphores_.TakeSignal(Context(), fenceId);
+  return semaphores_.TakeSignal(Context(), fenceId, unsignalled);
 }
 
 }  // namespace qor

@@ -43,13 +43,18 @@ void SemaphoreRing::BeforeSubmit(const KernelContext& context, u32 fenceId) {
 void SemaphoreRing::AfterSubmit(const KernelContext& context, u32 fenceId) {
   if (!Exists() || SignalsOnDemand()) return;
   Slot& slot = SlotOf(fenceId);
-  if (Succeeded(context.Signal({Repeated(slot.semaphore).data(), desc_.waiterCount}))) slot.signals = desc_.waiterCount;
+  if (Succeeded(context.Signal({Repeated(slot.semaphore).data(), desc_.waiterCount}))) {
+    slot.signals = desc_.waiterCount;
+    slot.signalledFence = fenceId;
+  }
 }
 
-SyncObject* SemaphoreRing::TakeSignal(const KernelContext& context, u32 fenceId) {
+// A later buffer's signal serves as well: it follows the one asked for on the same engine.
+SyncObject* SemaphoreRing::TakeSignal(const KernelContext& context, u32 fenceId, bool& unsignalled) {
   Slot& slot = SlotOf(fenceId);
   if (SignalsOnDemand()) return Succeeded(context.Signal({&slot.semaphore, 1})) ? slot.semaphore : nullptr;
-  if (slot.signals == 0) return nullptr;
+  unsignalled = !slot.signalledFence || i32(fenceId - *slot.signalledFence) > 0;
+  if (unsignalled || slot.signals == 0) return nullptr;
   --slot.signals;
   return slot.semaphore;
 }

@@ -1,6 +1,8 @@
 // The semaphores through which other engines wait for a stream's submissions.
 #pragma once
 
+#include <optional>
+
 #include "driver/front/containers/vector.h"
 #include "driver/memory/stream/kernel_context.h"
 
@@ -22,13 +24,15 @@ class SemaphoreRing {
 
   void BeforeSubmit(const KernelContext& context, u32 fenceId);
   void AfterSubmit(const KernelContext& context, u32 fenceId);
-  // The semaphore to wait for once, or null when all its signals are taken.
-  SyncObject* TakeSignal(const KernelContext& context, u32 fenceId);
+  // The semaphore to wait for once, or null when all its signals are taken. Also null, with `unsignalled` set, when the
+  // buffer signalled nothing: it was submitted before the ring existed, or its signal failed.
+  SyncObject* TakeSignal(const KernelContext& context, u32 fenceId, bool& unsignalled);
 
  private:
   struct Slot {
     SyncObject* semaphore = nullptr;
     u32 signals = 0;  // that nobody waits for
+    std::optional<u32> signalledFence;  // the buffer that the signals follow, the latest to use the slot
   };
 
   Slot& SlotOf(u32 fenceId) { return slots_[fenceId % slots_.size()]; }

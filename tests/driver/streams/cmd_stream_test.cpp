@@ -166,6 +166,39 @@ TEST(Streams, ACopyWaitsForTheMainStreamsUseOfItsSource) {
   }
 }
 
+// The copy engine runs ahead of the main one unless its context waits, also for work that the main stream submitted
+// before anybody waited for it.
+TEST(Streams, ACopyWaitsForTheMainEngineWhateverRunsFirst) {
+  for (const auto& [chunks, ringSize, copiesFirst] : {std::tuple{true, 16u, false}, {true, 16u, true}, {true, 1u, false},
+                                                     {false, 16u, false}, {false, 16u, true}, {false, 1u, true}}) {
+    SCOPED_TRACE(testing::Message() << chunks << ringSize << copiesFirst);
+    StreamBench bench;
+    if (!chunks) bench.RefuseChunks();
+    bench.Settings().semaphoreRingSize = ringSize;
+    HwlCmdBuffer& main = bench.Open();
+    const auto openCopies = [&] {
+      EXPECT_EQ(bench.device->CreateStream(EngineType::ExtraCopy, StreamKind::Copy), HResult::Ok);
+      return &HwlCmdBuffer::From(*bench.device->Stream(EngineType::ExtraCopy));
+    };
+    HwlCmdBuffer* copies = copiesFirst ? openCopies() : nullptr;
+    GpuAllocation *source = bench.Allocate(), *target = bench.Allocate();
+    std::ranges::fill(bench.Contents(target), 0);
+    bench.kernel.RunNewestContextsFirst(true);
+    bench.kernel.HoldCompletion(true);
+    StreamTest::Store(main, source, 0, 7);
+    main.Flush(FlushReason::Application);
+    if (!copies) copies = openCopies();
+    copies->CopyPackets(8, 2).CopyBytes(target->GetGpuAddress(), source->GetGpuAddress(), 4);
+    copies->AddAllocationReference(source, {.kind = ReferenceKind::MoveSource});
+    copies->AddAllocationReference(target, {.kind = ReferenceKind::MoveDestination});
+    copies->Flush(FlushReason::Application);
+    while (bench.kernel.CompleteOneSubmission()) {
+    }
+    bench.kernel.HoldCompletion(false);
+    EXPECT_EQ(bench.Contents(target)[0], 7u);
+  }
+}
+
 // The kernel finds the chunks through their patch locations, in the table's order.
 TEST_F(StreamTest, WithoutVirtualAddressingATableNamesTheChunks) {
   Caps().caps.Clear(AdapterCap::VirtualAddressing);

@@ -97,7 +97,7 @@ HResult Scheduler::SubmitCommand(const SubmitCommandArgs& args) {
     Execute(submission);
     return true;
   };
-  context->queue.push_back({run, true});
+  Enqueue(*context, {run, true});
   return HResult::Ok;
 }
 
@@ -133,9 +133,10 @@ HResult Scheduler::Render(RenderArgs& args) {
       if (chunk.commandBytes > contents.size()) return log_.Misuse("a chunk is shorter than its commands");
       commands.push_back(contents.first(chunk.commandBytes));
     }
-    context->queue.push_back({[this, handle = args.context, engine = context->engine, table,
-                               commands = std::move(commands)] { return RunChunks(handle, engine, table, commands); },
-                              true});
+    Enqueue(*context, {[this, handle = args.context, engine = context->engine, table, commands = std::move(commands)] {
+                         return RunChunks(handle, engine, table, commands);
+                       },
+                       true});
   } else if (!context->rendersNothing) {
     auto run = [this, handle = args.context, engine = context->engine,
                 commands = std::vector(written.begin(), written.end())]() mutable {
@@ -145,9 +146,9 @@ HResult Scheduler::Render(RenderArgs& args) {
       addresses_.UnmapOwner(KernelHandle(handle));
       return true;
     };
-    context->queue.push_back({std::move(run), true});
+    Enqueue(*context, {std::move(run), true});
   }
-  context->queue.push_back(FenceWritesOf(*context, args));
+  Enqueue(*context, FenceWritesOf(*context, args));
 
   Resize(context->commandBuffer, args.flags.Has(RenderFlag::ResizeCommandBuffer),
          args.newCommandBufferBytes / sizeof(u32));
@@ -223,22 +224,32 @@ HResult Scheduler::UpdateGpuAddress(const UpdateGpuAddressArgs& args) {
   Context* context = FindContext(args.context);
   const SyncObjectPtr fence = FindSyncObject(args.fence, SyncObjectType::MonitoredFence);
   if (!context || !fence) return HResult::InvalidArg;
-  context->queue.push_back(
-      {[=, this, operations = std::vector(args.operations, args.operations + args.operationCount)] {
-        if (!args.flags.Has(UpdateGpuAddressFlag::NoHazard) && !fence->HasReached(args.fenceValue)) return false;
-        for (const GpuAddressOperation& operation : operations) memory_.Apply(operation);
-        fence->Set(args.fenceValue + 1);
-        return true;
-      }});
+  Enqueue(*context, {[=, this, operations = std::vector(args.operations, args.operations + args.operationCount)] {
+    if (!args.flags.Has(UpdateGpuAddressFlag::NoHazard) && !fence->HasReached(args.fenceValue)) return false;
+    for (const GpuAddressOperation& operation : operations) memory_.Apply(operation);
+    fence->Set(args.fenceValue + 1);
+    return true;
+  }});
   return HResult::Ok;
 }
 
 void Scheduler::Advance() {
   while (RunUntilSubmission(!holdCompletion)) {
   }
-  if (std::ranges::all_of(contexts_, [](const auto& entry) { return entry.second.queue.empty(); })) {
-    memory_.ReleaseRetired();
+  ReleaseFinishedMemory();
+}
+
+void Scheduler::Enqueue(Context& context, Work work) {
+  work.number = issuedWork_++;
+  context.queue.push_back(std::move(work));
+}
+
+void Scheduler::ReleaseFinishedMemory() {
+  u64 oldestPending = issuedWork_;
+  for (const auto& [handle, context] : contexts_) {
+    if (!context.queue.empty()) oldestPending = std::min(oldestPending, context.queue.front().number);
   }
+  memory_.ReleaseRetired(issuedWork_, oldestPending);
 }
 
 bool Scheduler::CompleteOneSubmission() {
@@ -248,11 +259,12 @@ bool Scheduler::CompleteOneSubmission() {
 }
 
 bool Scheduler::RunUntilSubmission(bool maySubmit) {
-  const auto runContext = [maySubmit](Context& context, bool& progress) {
+  const auto runContext = [this, maySubmit](Context& context, bool& progress) {
     while (!context.queue.empty()) {
       const bool isSubmission = context.queue.front().isSubmission;
       if ((isSubmission && !maySubmit) || !context.queue.front().tryRun()) break;
       context.queue.pop_front();
+      ReleaseFinishedMemory();
       if (isSubmission) return true;
       progress = true;
     }

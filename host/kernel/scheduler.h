@@ -66,6 +66,7 @@ class Scheduler {
   struct Work {
     std::function<bool()> tryRun;  // false while it has to wait
     bool isSubmission = false;
+    u64 number = 0;  // in the order of issue, across all contexts
   };
 
   struct Context {
@@ -80,6 +81,9 @@ class Scheduler {
 
   template <typename Args>
   Context* NewContext(Args& args);
+  void Enqueue(Context& context, Work work);
+  // Memory that was let go of is kept for the work issued before, and no longer.
+  void ReleaseFinishedMemory();
   Context* FindContext(ContextHandle handle);
   SyncObjectPtr FindSyncObject(KernelHandle handle, SyncObjectType type);
   // True when a submission ran; it stops after that one.
@@ -98,6 +102,7 @@ class Scheduler {
   std::map<ContextHandle, Context> contexts_;
   std::map<KernelHandle, SyncObjectPtr> syncObjects_;
   std::map<KernelHandle, KernelHandle> pagingFences_;  // by paging queue
+  u64 issuedWork_ = 0;
 };
 
 }  // namespace qor::host

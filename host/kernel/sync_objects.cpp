@@ -45,7 +45,7 @@ HResult Scheduler::WaitSemaphores(const SemaphoreListArgs& args) {
   for (KernelHandle handle : std::span(args.semaphores, args.count)) {
     const SyncObjectPtr semaphore = FindSyncObject(handle, SyncObjectType::Semaphore);
     if (!semaphore) return HResult::InvalidArg;
-    context->queue.push_back({[semaphore] {
+    Enqueue(*context, {[semaphore] {
       if (semaphore->value == 0) return false;
       --semaphore->value;
       return true;
@@ -60,7 +60,7 @@ HResult Scheduler::SignalSemaphores(const SemaphoreListArgs& args) {
   for (KernelHandle handle : std::span(args.semaphores, args.count)) {
     const SyncObjectPtr semaphore = FindSyncObject(handle, SyncObjectType::Semaphore);
     if (!semaphore) return HResult::InvalidArg;
-    context->queue.push_back({[this, semaphore] {
+    Enqueue(*context, {[this, semaphore] {
       if (++semaphore->value > semaphore->maximumCount) log_.NoteMisuse("a semaphore is signalled past its maximum");
       return true;
     }});
@@ -86,7 +86,7 @@ HResult Scheduler::WaitFromGpu(const WaitFromGpuArgs& args) {
   for (u32 i = 0; i < args.fenceCount; ++i) {
     const SyncObjectPtr fence = FindSyncObject(args.fences[i], SyncObjectType::MonitoredFence);
     if (!fence) return HResult::InvalidArg;
-    context->queue.push_back({[fence, value = args.values[i]] { return fence->HasReached(value); }});
+    Enqueue(*context, {[fence, value = args.values[i]] { return fence->HasReached(value); }});
   }
   return HResult::Ok;
 }
@@ -98,7 +98,7 @@ HResult Scheduler::SignalFromGpu(const SignalFromGpuArgs& args) {
   for (u32 i = 0; i < args.fenceCount; ++i) {
     const SyncObjectPtr fence = FindSyncObject(args.fences[i], SyncObjectType::MonitoredFence);
     if (!fence) return HResult::InvalidArg;
-    context->queue.push_back({[fence, value = args.values[i]] {
+    Enqueue(*context, {[fence, value = args.values[i]] {
       fence->Set(value);
       return true;
     }});

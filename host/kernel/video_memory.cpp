@@ -55,7 +55,7 @@ HResult VideoMemory::Deallocate(const DeallocateArgs& args) {
   HResult result = HResult::Ok;
   for (KernelHandle handle : handles) {
     if (Find(handle)) {
-      retiredAllocations_.insert(allocations_.extract(handle));
+      retiredAllocations_.emplace(handle, Retired<Allocation>{std::move(allocations_.extract(handle).mapped())});
     } else {
       result = HResult::InvalidArg;
     }
@@ -146,7 +146,7 @@ HResult VideoMemory::FreeGpuAddress(const FreeGpuAddressArgs& args) {
     if (it->second != args.size) return log_.Misuse("a reserved range is freed with another size");
     reservations_.erase(it);
   }
-  retiredRanges_.push_back(args);
+  retiredRanges_.push_back({args});
   return HResult::Ok;
 }
 
@@ -166,11 +166,24 @@ void VideoMemory::Apply(const GpuAddressOperation& operation) {
   }
 }
 
-void VideoMemory::ReleaseRetired() {
-  for (const auto& [handle, allocation] : retiredAllocations_) addresses_.UnmapOwner(handle);
-  for (const FreeGpuAddressArgs& range : retiredRanges_) addresses_.Unmap(range.address, range.size);
-  retiredAllocations_.clear();
-  retiredRanges_.clear();
+void VideoMemory::ReleaseRetired(u64 issued, u64 oldestPending) {
+  const auto isFinished = [&](auto& retired) {
+    if (!retired.issuedBefore) retired.issuedBefore = issued;
+    return *retired.issuedBefore <= oldestPending;
+  };
+  for (auto it = retiredAllocations_.begin(); it != retiredAllocations_.end();) {
+    if (!isFinished(it->second)) {
+      ++it;
+      continue;
+    }
+    addresses_.UnmapOwner(it->first);
+    it = retiredAllocations_.erase(it);
+  }
+  std::erase_if(retiredRanges_, [&](Retired<FreeGpuAddressArgs>& range) {
+    if (!isFinished(range)) return false;
+    addresses_.Unmap(range.object.address, range.object.size);
+    return true;
+  });
 }
 
 std::span<std::byte> VideoMemory::Contents(KernelHandle handle) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "host/kernel/address_space.h"
 #include "host/kernel/kernel_log.h"
@@ -32,8 +33,9 @@ class VideoMemory {
   HResult FreeGpuAddress(const FreeGpuAddressArgs& args);
   void Apply(const GpuAddressOperation& operation);
 
-  // What is deallocated or freed stays mapped for the work submitted before; call this when there is no such work.
-  void ReleaseRetired();
+  // What is deallocated or freed stays mapped for the work issued before it. `issued` counts the work issued so far;
+  // all work numbered below `oldestPending` has finished.
+  void ReleaseRetired(u64 issued, u64 oldestPending);
 
   // Empty for a handle that names no allocation.
   std::span<std::byte> Contents(KernelHandle handle);
@@ -65,8 +67,16 @@ class VideoMemory {
   AddressSpace& addresses_;
   std::map<KernelHandle, Allocation> allocations_;
   std::map<GpuAddress, u64> reservations_;
-  std::map<KernelHandle, Allocation> retiredAllocations_;
-  std::vector<FreeGpuAddressArgs> retiredRanges_;
+  // Kept until the work issued before it has finished. How much that was is learnt from the first ReleaseRetired,
+  // which the scheduler calls after every callback.
+  template <typename T>
+  struct Retired {
+    T object;
+    std::optional<u64> issuedBefore;
+  };
+
+  std::map<KernelHandle, Retired<Allocation>> retiredAllocations_;
+  std::vector<Retired<FreeGpuAddressArgs>> retiredRanges_;
 };
 
 }  // namespace qor::host

@@ -53,11 +53,11 @@ class KernelTest : public testing::Test {
     return {info.allocation, map.address, static_cast<u32*>(lock.data)};
   }
 
-  void Submit(GpuAddress commands) {
+  void Submit(GpuAddress commands, u32 bytes = sizeof(u32)) {
     const SubmissionTable table;
     SubmitCommandArgs args{};
     args.commands = commands;
-    args.commandBytes = sizeof(u32);
+    args.commandBytes = bytes;
     args.contextCount = 1;
     args.contexts[0] = context;
     args.privateData = &table;
@@ -104,6 +104,20 @@ TEST_F(KernelTest, HeldWorkRunsInOrderAndKeepsItsMemory) {
   EXPECT_EQ(*fence.cpuAddress, 3u);
   EXPECT_EQ(WordAt(commands.address), std::nullopt);
   EXPECT_TRUE(kernel.TakeErrors().empty());
+}
+
+TEST_F(KernelTest, MemoryLetGoOfIsGoneForTheWorkIssuedAfter) {
+  constexpr u32 kFillerPacket = 0x80000000, kWriteDataToMemory = 0x100500;
+  const Memory filler = Allocate(kGpuPageSize), writer = Allocate(kGpuPageSize), data = Allocate(kGpuPageSize);
+  filler.words[0] = kFillerPacket;
+  const u32 packet[] = {0xC0033700, kWriteDataToMemory, Low32(data.address), High32(data.address), 7};
+  std::ranges::copy(packet, writer.words);
+  kernel.HoldCompletion(true);
+  Submit(filler.address);
+  Call(calls.deallocate, DeallocateArgs{nullptr, 1, &data.handle});
+  Submit(writer.address, sizeof(packet));
+  kernel.HoldCompletion(false);
+  EXPECT_THAT(kernel.TakeErrors(), testing::ElementsAre(testing::HasSubstr("outside every live allocation")));
 }
 
 // Without virtual addressing the buffer holds a submission table, and patch locations name the chunks' allocations.

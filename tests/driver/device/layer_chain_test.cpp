@@ -1,6 +1,8 @@
 // How calls find their way down the layer chain, and what the two upper layers do with them.
 #include "driver/device/layer_chain.h"
 
+#include <thread>
+
 #include "driver/device/layers/packet_queue_layer.h"
 #include "driver/device/layers/system_memory_layer.h"
 #include "tests/driver/memory/memory_fixture.h"
@@ -17,8 +19,13 @@ struct RecordingLayer : DdiLayer {
     seen = {priority};
     return HResult::False;
   }
+  bool Flush(u32) override {
+    ++flushes;
+    return true;
+  }
 
   std::vector<u32> seen;
+  std::atomic<u32> flushes = 0;
 };
 
 class LayerChainTest : public testing::Test, public CoreDriver {
@@ -47,6 +54,21 @@ TEST_F(LayerChainTest, ForwardingLayersAreBypassedAfterTheFirstCall) {
     EXPECT_EQ(Seen(), std::vector<u32>{4});
     EXPECT_EQ(&chain.Entry(LayerOp::SetPrimitiveTopology), top);
   }
+}
+
+// The tables are read without the lock while a bypass writes them: every call arrives, once.
+TEST_F(LayerChainTest, CallsFromManyThreadsArriveWhileTheTablesChange) {
+  Build(false);
+  constexpr u32 kThreads = 4, kCalls = 2000;
+  std::vector<std::thread> threads;
+  for (u32 i = 0; i < kThreads; ++i) {
+    threads.emplace_back([this] {
+      for (u32 call = 0; call < kCalls; ++call) EXPECT_TRUE(chain.Entry(LayerOp::Flush).Flush(0));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(bottom->flushes, kThreads * kCalls);
+  EXPECT_EQ(&chain.Entry(LayerOp::Flush), bottom);
 }
 
 TEST_F(LayerChainTest, WhatNoLayerImplementsFailsLoudly) {

@@ -1,6 +1,8 @@
 // Every shader of the jobs compiles, and to the same bytes whatever its compiler has done before.
 #include <gmock/gmock.h>
 
+#include <cfenv>
+
 #include "platform/posix/testing.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
@@ -38,6 +40,30 @@ TEST(JobShaders, CompileToTheSameBytesEveryTime) {
       OfflineCompiler fresh(generation, optimizes);
       EXPECT_EQ(code, CodeOf(fresh, il, bindings));
     }
+  }
+}
+
+// Constants are folded as the shader's arithmetic would do them, whatever the application has set, and the
+// application's setting comes back.
+TEST(JobShaders, CompileTheSameUnderTheCallersFloatingPointState) {
+  constexpr int kTraps = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+  for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
+    SCOPED_TRACE(path.filename().string());
+    const dxbc::Container container = test::LoadDxbc(path);
+    const InventedBindings bindings(container.program, container.inputs);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+    OfflineCompiler compiler(OfflineCompiler::kLastGeneration, true);
+    const std::vector<u8> usual = CodeOf(compiler, il, bindings);
+
+    std::fesetround(FE_DOWNWARD);
+    feenableexcept(kTraps);
+    const std::vector<u8> code = CodeOf(compiler, il, bindings);
+    const int traps = fedisableexcept(kTraps);
+    EXPECT_EQ(traps, kTraps);
+    EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(code, usual);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <cfenv>
+#include <random>
 
 #include "platform/posix/testing.h"
 #include "tests/support/dxbc_samples.h"
@@ -64,6 +65,32 @@ TEST(JobShaders, CompileTheSameUnderTheCallersFloatingPointState) {
     EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
     std::fesetround(FE_TONEAREST);
     EXPECT_EQ(code, usual);
+  }
+}
+
+// A program cut short anywhere is compiled or refused, and the compiler never finds a fault of its own in what it made
+// of it. One with any token changed is compiled or refused (the sanitizers watch how).
+TEST(JobShaders, DamagedProgramsAreRefusedOrCompiled) {
+  constexpr u32 kMutations = 300;
+  std::mt19937 random(4);
+  for (const std::string name : {"lit_sphere.ps", "loops.cs", "patch_streams.gs", "tessellation.hs"}) {
+    SCOPED_TRACE(name);
+    const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/" + name + ".dxbc"));
+    const InventedBindings bindings(container.program, container.inputs);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+    OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, true);
+
+    for (size_t length = 2; length < il.tokens.size(); ++length) {
+      if (compiler.Compile(std::span(il.tokens).first(length), bindings)) continue;
+      EXPECT_FALSE(compiler.FailedInternally()) << length << " tokens: " << compiler.DescribeFailure();
+    }
+    for (u32 i = 0; i < kMutations; ++i) {
+      std::vector<u32> tokens(il.tokens.begin(), il.tokens.end());
+      const size_t at = 2 + random() % (tokens.size() - 2);
+      tokens[at] = i % 2 == 0 ? u32(random()) : tokens[at] ^ 1u << random() % 32;
+      static_cast<void>(compiler.Compile(tokens, bindings));
+    }
   }
 }
 

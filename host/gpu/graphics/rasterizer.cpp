@@ -111,12 +111,14 @@ std::vector<Triangle> Triangle::SetUp(const Registers& registers, const Primitiv
       return i64(RoundToEven(std::clamp(at, -kGuardBandPixels, kGuardBandPixels) * kSubpixels));
     };
     if (!(w >= kSmallestW) || std::isnan(project(0) + project(1))) return {};
-    corners.push_back({snap(project(0)),
-                       snap(project(1)),
-                       project(2),
-                       w,
-                       {point[1], point[2]},
-                       {point[1] * primitive[1]->position[3] / w, point[2] * primitive[2]->position[3] / w}});
+    // Clipping mixes the vertices in clip space, where the perspective weights are linear; the screen-space ones
+    // follow from them by the vertices' w.
+    corners.push_back({.x = snap(project(0)),
+                       .y = snap(project(1)),
+                       .z = project(2),
+                       .w = w,
+                       .perspective = {point[1], point[2]},
+                       .linear = {point[1] * primitive[1]->position[3] / w, point[2] * primitive[2]->position[3] / w}});
   }
 
   std::vector<Triangle> triangles;

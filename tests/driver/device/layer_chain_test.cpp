@@ -1,6 +1,8 @@
 // How calls find their way down the layer chain, and what the two upper layers do with them.
 #include "driver/device/layer_chain.h"
 
+#include <bit>
+#include <map>
 #include <thread>
 
 #include "driver/device/layers/packet_queue_layer.h"
@@ -26,6 +28,92 @@ struct RecordingLayer : DdiLayer {
 
   std::vector<u32> seen;
   std::atomic<u32> flushes = 0;
+};
+
+template <typename T>
+struct IsSpan : std::false_type {};
+template <typename T>
+struct IsSpan<std::span<T>> : std::true_type {};
+
+// What identifies an argument: its value, or the address that it names.
+template <typename Parameter>
+u64 Fingerprint(const std::remove_reference_t<Parameter>& argument) {
+  using T = std::remove_cvref_t<Parameter>;
+  if constexpr (std::is_lvalue_reference_v<Parameter>) {
+    return reinterpret_cast<std::uintptr_t>(&argument);
+  } else if constexpr (std::is_pointer_v<T>) {
+    return reinterpret_cast<std::uintptr_t>(argument);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return std::bit_cast<u32>(argument);
+  } else if constexpr (IsSpan<T>::value) {
+    return reinterpret_cast<std::uintptr_t>(argument.data()) ^ u64(argument.size()) << 48;
+  } else {
+    return u64(argument);
+  }
+}
+
+template <typename Result, typename... Parameters, typename Arguments>
+std::vector<u64> Fingerprints(Result (DdiLayer::*)(Parameters...), const Arguments& arguments) {
+  return std::apply([](const auto&... each) { return std::vector<u64>{Fingerprint<Parameters>(each)...}; }, arguments);
+}
+
+template <typename Result>
+Result Nothing() {
+  if constexpr (!std::is_void_v<Result>) return Result();
+}
+
+// Keeps what each operation brought.
+struct EveryOperationLayer : DdiLayer {
+  using DdiLayer::DdiLayer;
+#define QOR_LAYER_OP(number, Result, name, parameters, arguments)                            \
+  Result name parameters override {                                                          \
+    arrived[LayerOp::name] = Fingerprints(&DdiLayer::name, std::forward_as_tuple arguments); \
+    return Nothing<Result>();                                                                \
+  }
+#include "driver/device/layer_operations.def"
+
+  std::map<LayerOp, std::vector<u64>> arrived;
+};
+
+// Gives every argument a value of its own, so that a forwarder that swapped two of one type is caught. What a
+// reference or a pointer names is never read.
+class DistinctArguments {
+ public:
+  template <typename Result, typename... Parameters>
+  std::vector<u64> Call(DdiLayer& layer, Result (DdiLayer::*operation)(Parameters...)) {
+    static_assert(sizeof...(Parameters) <= kPlaces);
+    return Call(layer, operation, std::index_sequence_for<Parameters...>());
+  }
+
+ private:
+  template <typename Result, typename... Parameters, size_t... Index>
+  std::vector<u64> Call(DdiLayer& layer, Result (DdiLayer::*operation)(Parameters...), std::index_sequence<Index...>) {
+    std::tuple<Parameters...> arguments{Make<Parameters>(u32(Index))...};
+    std::apply([&](auto&&... each) { static_cast<void>((layer.*operation)(std::forward<Parameters>(each)...)); },
+               arguments);
+    return Fingerprints(operation, arguments);
+  }
+
+  template <typename Parameter>
+  Parameter Make(u32 index) {
+    using T = std::remove_cvref_t<Parameter>;
+    std::byte* const place = storage_.data() + kRoom * index;
+    if constexpr (std::is_lvalue_reference_v<Parameter>) {
+      return *reinterpret_cast<std::remove_reference_t<Parameter>*>(place);
+    } else if constexpr (std::is_pointer_v<T>) {
+      return reinterpret_cast<T>(place);
+    } else if constexpr (IsSpan<T>::value) {
+      return T(reinterpret_cast<typename T::element_type*>(place), index + 1);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      return index % 2 == 0;
+    } else {
+      return T(index + 2);
+    }
+  }
+
+  static constexpr size_t kRoom = 8192;  // the largest record passed by reference is the gamma capabilities
+  static constexpr size_t kPlaces = 8;
+  alignas(64) std::array<std::byte, kRoom * kPlaces> storage_{};
 };
 
 class LayerChainTest : public testing::Test, public CoreDriver {
@@ -69,6 +157,28 @@ TEST_F(LayerChainTest, CallsFromManyThreadsArriveWhileTheTablesChange) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(bottom->flushes, kThreads * kCalls);
   EXPECT_EQ(&chain.Entry(LayerOp::Flush), bottom);
+}
+
+// Through a layer that overrides two operations and one that overrides none, before the bypass and after it.
+TEST_F(LayerChainTest, EveryOperationArrivesWithItsArguments) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  auto* top = New<PacketQueueLayer>(Device());
+  auto* everything = New<EveryOperationLayer>(Device());
+  chain.Append(Owned<DdiLayer>(top));
+  chain.Append(MakeOwned<DdiLayer>(Device()));
+  chain.Append(Owned<DdiLayer>(everything));
+  DistinctArguments caller;
+  for (u32 round = 0; round < 2; ++round) {
+#define QOR_LAYER_OP(number, Result, name, parameters, arguments)                                            \
+  EXPECT_EQ(caller.Call(chain.Entry(LayerOp::name), &DdiLayer::name), everything->arrived[LayerOp::name])    \
+      << #name << " in round " << round;                                                                     \
+  everything->arrived.erase(LayerOp::name);                                                                  \
+  EXPECT_EQ(&chain.Entry(LayerOp::name) == top,                                                              \
+            LayerOp::name == LayerOp::SetPrimitiveTopology || LayerOp::name == LayerOp::SetResourcePriority) \
+      << #name;
+#include "driver/device/layer_operations.def"
+  }
+  EXPECT_TRUE(everything->arrived.empty());
 }
 
 TEST_F(LayerChainTest, WhatNoLayerImplementsFailsLoudly) {

@@ -1,9 +1,12 @@
 // The registers of pipelines that the software GPU cannot draw with, damaged blobs, and failures during creation.
+#include <algorithm>
 #include <map>
 
+#include "common/dxbc/tokens.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "host/jobs/run_job.h"
 #include "tests/driver/d3d12/pipeline_fixture.h"
 
 namespace qor::test {
@@ -200,6 +203,46 @@ TEST_P(Pipelines, AShaderThatNeedsWhatTheRootSignatureLacksIsRefused) {
   EXPECT_THROW(host::Pipeline(Device(), empty, ShaderFile("driver/d3d12/shaders/arguments.cs")), host::CallError);
   EXPECT_THROW(host::Pipeline(Device(), empty, ShaderFile("driver/d3d12/shaders/spaces.cs")), host::CallError);
   EXPECT_THROW(host::Pipeline(Device(), empty, JobShaders("geometry").Desc()), host::CallError);
+}
+
+// The runtime hands over only programs of well-formed containers; within them, anything may be wrong. Nothing that is
+// wrong gets past creation, nor harms what the device does next.
+TEST_P(Pipelines, ABadShaderIsAnErrorCodeAndTheDeviceGoesOnWorking) {
+  constexpr u32 kVersionAt = 8, kLengthAt = 12, kFirstInstructionAt = 16;  // from the start of the program's chunk
+  const Bytes good = ShaderFile("jobs/add_one.cs");
+  const size_t program = std::ranges::search(good, std::string_view("SHEX")).begin() - good.begin();
+  const auto damaged = [&](size_t at, u32 value) {
+    Bytes bytes = good;
+    std::memcpy(&bytes[program + at], &value, sizeof value);
+    return bytes;
+  };
+  const auto noisy = [&] {
+    u32 length = 0;
+    std::memcpy(&length, &good[program + kLengthAt], sizeof length);
+    Bytes bytes = good;
+    const auto first = bytes.begin() + program + kFirstInstructionAt;
+    const Bytes noise = Noise(bytes.begin() + program + kVersionAt + length * sizeof(u32) - first);
+    std::ranges::copy(noise, first);
+    return bytes;
+  };
+  const std::vector<Bytes> bad = {
+      noisy(),
+      noisy(),
+      damaged(kFirstInstructionAt, ~0u),  // an instruction longer than its program
+      damaged(kFirstInstructionAt, 0),    // one of no length
+      damaged(kVersionAt, dxbc::VersionToken(dxbc::ProgramType::Pixel, 5, 0).Word()),
+      damaged(kVersionAt, 0xFFFF0050),  // a stage that does not exist
+  };
+  const host::RootSignature root = FourConstants(Device());
+  for (size_t i = 0; i < bad.size(); ++i) EXPECT_THROW(host::Pipeline(Device(), root, bad[i]), host::CallError) << i;
+  JobShaders triangle("triangle");
+  triangle.ps = bad[0];
+  EXPECT_THROW(host::Pipeline(Device(), root, triangle.Desc()), host::CallError);
+
+  for (const char* name : {"jobs/add_one.json", "jobs/triangle.json"}) {
+    const host::Job job = host::ReadJob(TestFile(name));
+    EXPECT_NO_THROW(host::CheckResults(job, host::RunJob(Device(), job))) << name;
+  }
 }
 
 // Whatever survives a failure must be the same pipeline as without one.

@@ -66,6 +66,13 @@ bool PropagateOneMove(SCSimplifyContext& context, u32 k, ChannelSet positions) {
 
 }  // namespace
 
+// The channels that the later instruction leaves unwritten are undefined, and its readers may read them. An earlier
+// memory access that stood for it would then be made to read them: they may lie past the end of the buffer, where a
+// formatted load gives nothing in any channel.
+bool MayStandFor(const SCInst* earlier, const SCInst* later) {
+  return !earlier->Has(OpTrait::MemAccess) || later->WrittenChannels().HasAll(earlier->WrittenChannels());
+}
+
 SCInst* ForwardMove(SCSimplifyContext& context) {
   const SCInst* const move = context.Inst();
   SCValueNumbering& numbering = context.Numbering();
@@ -75,6 +82,7 @@ SCInst* ForwardMove(SCSimplifyContext& context) {
   SCInst* const source = move->GetSrcDef(1);
   const bool isIdentity = move->GetSwizzle(1).Covers(Swizzle::IdentityOn(move->WrittenChannels()));
   if (!isIdentity || !source || !InfoOf(source->DstType()).Has(RegTypeFlag::Value)) return nullptr;
+  if (!MayStandFor(source, move)) return nullptr;
   ++numbering.forwardedMoves;
   return source;
 }

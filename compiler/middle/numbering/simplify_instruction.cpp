@@ -107,7 +107,9 @@ bool Covers(const SCChannelValues& offered, const SCChannelValues& wanted) {
 SCInst* FindSameValueInst(const SCSimplifyContext& context, const SCChannelValues& values) {
   for (const u32 channel : context.Inst()->WrittenChannels()) {
     SCInst* const holder = FindHolder(context, values.numbers[channel]);
-    if (holder && Covers(context.Numbering().ValuesOf(holder), values)) return holder;
+    if (holder && Covers(context.Numbering().ValuesOf(holder), values) && MayStandFor(holder, context.Inst())) {
+      return holder;
+    }
   }
   return nullptr;
 }

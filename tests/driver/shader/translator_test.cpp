@@ -167,6 +167,39 @@ End
 )");
 }
 
+// Only tokens written by hand index a resource in model 5.0. The index then takes the place of the ids.
+TEST(Translator, IndexesResourcesWithoutTheExtendedModel) {
+  using namespace dxbc::extended_opcode;
+  DxbcBuilder program(ProgramType::Pixel);
+  const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
+  const DxbcArg textures = DxbcArg(OperandType::Resource, {{Src(2, "x"), 1}}).Swizzle("xyzw");
+  const DxbcBuilder::Extras cube{.extended = kResourceDimension | kDimension(dxbc::Dimension::Cube)};
+  program.Add(Ld, {Dst(0), Src(1), textures}, cube);
+  program.Add(Sample, {Dst(0), Src(1), textures, sampler}, cube);
+  program.Add(SamplePos, {Dst(0), textures, Src(1, "x")}, cube);
+  const InventedBindings bindings(program.Words());
+  TranslatorInput input = bindings.InputFor(program.Words());
+  input.options = {};
+  EXPECT_EQ(Listing(input), R"(pixel shader
+DclLiteral l0, 0x1, 0x0, 0x0, 0x0
+IAdd r4096.x___, r2.xxxx, l0
+DclLiteral l1, 0x0, 0x0, 0x0, 0x0
+Ld(0x1000){0x4} r4097, r1.xyzw, r4096.xxxx, l1
+Mov r0, r4097.xyzw
+DclLiteral l2, 0x1, 0x0, 0x0, 0x0
+IAdd r4098.x___, r2.xxxx, l2
+DclLiteral l3, 0x0, 0x0, 0x0, 0x0
+Sample(0x1000){0x4} r4099, r1.xyzw, r4098.xxxx, l3
+Mov r0, r4099.xyzw
+DclLiteral l4, 0x1, 0x0, 0x0, 0x0
+IAdd r4101.x___, r2.xxxx, l4
+DclLiteral l5, 0x0, 0x0, 0x0, 0x0
+SamplePos(0x400){0x4} r4100, r1.xxxx, r4101.xxxx, l5
+Mov r0, r4100.xyzw
+End
+)");
+}
+
 TEST(Translator, ViewsAndSharedMemoryOrderACompareExchangeDifferently) {
   DxbcBuilder program(ProgramType::Compute);
   const DxbcArg view = program.Bind(DclUavRaw, OperandType::Uav, 1, {});

@@ -126,5 +126,30 @@ TEST(JobShaders, EveryFailedAllocationIsReportedAndLeaksNothing) {
   }
 }
 
+// A compiler that ran out of memory compiles the next shader as a fresh one would.
+TEST(JobShaders, CompilerRecoversFromEveryFailedAllocation) {
+  for (const std::string name : {"lit_sphere.ps", "patch_streams.gs"}) {
+    SCOPED_TRACE(name);
+    const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/" + name + ".dxbc"));
+    const InventedBindings bindings(container.program, container.inputs);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+    OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, true);
+    const std::vector<u8> expected = CodeOf(compiler, il, bindings);
+
+    for (u32 granted = 0;; ++granted) {
+      platform::testing::FailHeapAllocationAfter(granted);
+      bool compiled = false;
+      try {
+        compiled = compiler.Compile(il.tokens, bindings);
+      } catch (const std::bad_alloc&) {
+      }
+      platform::testing::FailHeapAllocationAfter({});
+      if (compiled) break;
+      ASSERT_EQ(CodeOf(compiler, il, bindings), expected) << "after failing allocation " << granted;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::qorc

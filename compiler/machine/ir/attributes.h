@@ -77,6 +77,8 @@ enum class BufferDataFormat : u8 {
   X8Y8 = 3,
   X32 = 4,
   X16Y16 = 5,
+  X11Y11Z10 = 6,
+  X10Y10Z10W2 = 9,
   X8Y8Z8W8 = 10,
   X32Y32 = 11,
   X16Y16Z16W16 = 12,

@@ -1,4 +1,5 @@
 // What a machine instruction inherits from its middle-IR instruction besides operands.
+#include "common/il/controls.h"
 #include "compiler/machine/select/operands.h"
 
 namespace qor::sc {
@@ -29,8 +30,14 @@ void CopyResultModes(const SCInst* inst, SCMachineInstValu& valu) {
   if (valu.Is(VMaxF16, VMinF16, VMaxF64, VMinF64, VPkMaxF16, VPkMinF16)) valu.minMaxMode = MinMaxMode::HalfOrDouble;
 }
 
+// The payload holds the layout as QORIL names it. The machine numbers the packed layouts otherwise.
 BufferDataFormat DataFormatOf(const SCInst* inst) {
-  return BufferDataFormat(inst->IsUavAccess() ? inst->Uav().dataFormat : inst->Buffer().dataFormat);
+  const u32 layout = inst->IsUavAccess() ? inst->Uav().dataFormat : inst->Buffer().dataFormat;
+  switch (il::DataLayout(layout)) {
+    case il::DataLayout::X11Y11Z10: return BufferDataFormat::X11Y11Z10;
+    case il::DataLayout::X10Y10Z10W2: return BufferDataFormat::X10Y10Z10W2;
+    default: return BufferDataFormat(layout);
+  }
 }
 
 // There are no formats of three bytes or three words.

@@ -61,6 +61,56 @@ TexelFormat ReadFormat(const Json& object) {
                               {"R8G8B8A8_UNORM", {DxgiFormat::R8G8B8A8Unorm, 4}}});
 }
 
+// Every format that a vertex attribute may have.
+DxgiFormat ReadVertexFormat(const Json& object) {
+  using enum DxgiFormat;
+  return Choose<DxgiFormat>(object, "format",
+                            {{"R32G32B32A32_FLOAT", R32G32B32A32Float},
+                             {"R32G32B32A32_UINT", R32G32B32A32Uint},
+                             {"R32G32B32A32_SINT", R32G32B32A32Sint},
+                             {"R32G32B32_FLOAT", R32G32B32Float},
+                             {"R32G32B32_UINT", R32G32B32Uint},
+                             {"R32G32B32_SINT", R32G32B32Sint},
+                             {"R16G16B16A16_FLOAT", R16G16B16A16Float},
+                             {"R16G16B16A16_UNORM", R16G16B16A16Unorm},
+                             {"R16G16B16A16_UINT", R16G16B16A16Uint},
+                             {"R16G16B16A16_SNORM", R16G16B16A16Snorm},
+                             {"R16G16B16A16_SINT", R16G16B16A16Sint},
+                             {"R32G32_FLOAT", R32G32Float},
+                             {"R32G32_UINT", R32G32Uint},
+                             {"R32G32_SINT", R32G32Sint},
+                             {"R10G10B10A2_UNORM", R10G10B10A2Unorm},
+                             {"R10G10B10A2_UINT", R10G10B10A2Uint},
+                             {"R11G11B10_FLOAT", R11G11B10Float},
+                             {"R8G8B8A8_UNORM", R8G8B8A8Unorm},
+                             {"R8G8B8A8_UINT", R8G8B8A8Uint},
+                             {"R8G8B8A8_SNORM", R8G8B8A8Snorm},
+                             {"R8G8B8A8_SINT", R8G8B8A8Sint},
+                             {"R16G16_FLOAT", R16G16Float},
+                             {"R16G16_UNORM", R16G16Unorm},
+                             {"R16G16_UINT", R16G16Uint},
+                             {"R16G16_SNORM", R16G16Snorm},
+                             {"R16G16_SINT", R16G16Sint},
+                             {"R32_FLOAT", R32Float},
+                             {"R32_UINT", R32Uint},
+                             {"R32_SINT", R32Sint},
+                             {"R8G8_UNORM", R8G8Unorm},
+                             {"R8G8_UINT", R8G8Uint},
+                             {"R8G8_SNORM", R8G8Snorm},
+                             {"R8G8_SINT", R8G8Sint},
+                             {"R16_FLOAT", R16Float},
+                             {"R16_UNORM", R16Unorm},
+                             {"R16_UINT", R16Uint},
+                             {"R16_SNORM", R16Snorm},
+                             {"R16_SINT", R16Sint},
+                             {"R8_UNORM", R8Unorm},
+                             {"R8_UINT", R8Uint},
+                             {"R8_SNORM", R8Snorm},
+                             {"R8_SINT", R8Sint},
+                             {"B8G8R8A8_UNORM", B8G8R8A8Unorm},
+                             {"B8G8R8X8_UNORM", B8G8R8X8Unorm}});
+}
+
 Image ReadImage(const Json& object) {
   const Json& size = object.at("size");
   return {ReadFormat(object), Number(size.at(0), 1, kMaxImageSize), Number(size.at(1), 1, kMaxImageSize)};
@@ -135,7 +185,7 @@ Draw ReadDraw(const Json& object) {
   }
   for (const Json& element : object.value("layout", Json::array())) {
     draw.stride = Number(object.at("stride"));
-    draw.layout.push_back({Number(element.at("register")), ReadFormat(element).format, Number(element.at("offset"))});
+    draw.layout.push_back({Number(element.at("register")), ReadVertexFormat(element), Number(element.at("offset"))});
   }
   return draw;
 }

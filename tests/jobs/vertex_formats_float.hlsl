@@ -1,0 +1,57 @@
+// Vertex attributes of every floating-point and normalised format, as the vertex shader reads them.
+RWStructuredBuffer<float4> result : register(u0);
+struct Attributes {
+  float4 a0 : A0;
+  float4 a1 : A1;
+  float4 a2 : A2;
+  float4 a3 : A3;
+  float4 a4 : A4;
+  float4 a5 : A5;
+  float4 a6 : A6;
+  float4 a7 : A7;
+  float4 a8 : A8;
+  float4 a9 : A9;
+  float4 a10 : A10;
+  float4 a11 : A11;
+  float4 a12 : A12;
+  float4 a13 : A13;
+  float4 a14 : A14;
+  float4 a15 : A15;
+  float4 a16 : A16;
+  float4 a17 : A17;
+  float4 a18 : A18;
+  float4 a19 : A19;
+  float4 a20 : A20;
+  float4 a21 : A21;
+  float4 a22 : A22;
+};
+
+float4 vs(Attributes a, uint vertex : SV_VertexID) : SV_Position {
+  result[23 * vertex + 0] = a.a0;
+  result[23 * vertex + 1] = a.a1;
+  result[23 * vertex + 2] = a.a2;
+  result[23 * vertex + 3] = a.a3;
+  result[23 * vertex + 4] = a.a4;
+  result[23 * vertex + 5] = a.a5;
+  result[23 * vertex + 6] = a.a6;
+  result[23 * vertex + 7] = a.a7;
+  result[23 * vertex + 8] = a.a8;
+  result[23 * vertex + 9] = a.a9;
+  result[23 * vertex + 10] = a.a10;
+  result[23 * vertex + 11] = a.a11;
+  result[23 * vertex + 12] = a.a12;
+  result[23 * vertex + 13] = a.a13;
+  result[23 * vertex + 14] = a.a14;
+  result[23 * vertex + 15] = a.a15;
+  result[23 * vertex + 16] = a.a16;
+  result[23 * vertex + 17] = a.a17;
+  result[23 * vertex + 18] = a.a18;
+  result[23 * vertex + 19] = a.a19;
+  result[23 * vertex + 20] = a.a20;
+  result[23 * vertex + 21] = a.a21;
+  result[23 * vertex + 22] = a.a22;
+  return float4(0, 0, 0, 1);
+}
+
+// The triangle has no area: this never runs.
+float4 ps() : SV_Target { return 1; }

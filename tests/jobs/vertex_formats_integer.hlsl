@@ -1,0 +1,53 @@
+// Vertex attributes of every integer format, as the vertex shader reads them.
+RWStructuredBuffer<uint4> result : register(u0);
+struct Attributes {
+  uint4 a0 : A0;
+  uint4 a1 : A1;
+  uint4 a2 : A2;
+  uint4 a3 : A3;
+  uint4 a4 : A4;
+  uint4 a5 : A5;
+  uint4 a6 : A6;
+  uint4 a7 : A7;
+  uint4 a8 : A8;
+  uint4 a9 : A9;
+  uint4 a10 : A10;
+  uint4 a11 : A11;
+  uint4 a12 : A12;
+  uint4 a13 : A13;
+  uint4 a14 : A14;
+  uint4 a15 : A15;
+  uint4 a16 : A16;
+  uint4 a17 : A17;
+  uint4 a18 : A18;
+  uint4 a19 : A19;
+  uint4 a20 : A20;
+};
+
+float4 vs(Attributes a, uint vertex : SV_VertexID) : SV_Position {
+  result[21 * vertex + 0] = a.a0;
+  result[21 * vertex + 1] = a.a1;
+  result[21 * vertex + 2] = a.a2;
+  result[21 * vertex + 3] = a.a3;
+  result[21 * vertex + 4] = a.a4;
+  result[21 * vertex + 5] = a.a5;
+  result[21 * vertex + 6] = a.a6;
+  result[21 * vertex + 7] = a.a7;
+  result[21 * vertex + 8] = a.a8;
+  result[21 * vertex + 9] = a.a9;
+  result[21 * vertex + 10] = a.a10;
+  result[21 * vertex + 11] = a.a11;
+  result[21 * vertex + 12] = a.a12;
+  result[21 * vertex + 13] = a.a13;
+  result[21 * vertex + 14] = a.a14;
+  result[21 * vertex + 15] = a.a15;
+  result[21 * vertex + 16] = a.a16;
+  result[21 * vertex + 17] = a.a17;
+  result[21 * vertex + 18] = a.a18;
+  result[21 * vertex + 19] = a.a19;
+  result[21 * vertex + 20] = a.a20;
+  return float4(0, 0, 0, 1);
+}
+
+// The triangle has no area: this never runs.
+float4 ps() : SV_Target { return 1; }

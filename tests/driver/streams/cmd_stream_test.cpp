@@ -106,6 +106,37 @@ TEST_F(StreamTest, FencesAgreeWithTheKernelFarBehind) {
   kernel.HoldCompletion(false);
 }
 
+// Each buffer copies from the slice that a discard map gave it; none is written again before the GPU has read it.
+TEST_F(StreamTest, NoRenamedSliceIsRewrittenWhilePending) {
+  constexpr u32 kCount = 600;
+  Settings().chunkRingDepth0 = Settings().chunkRingDepth1 = Settings().chunkRingDepth2 = 2 * kCount;
+  Settings().chunkBytes0 = Settings().chunkBytes1 = 4096;
+  HwlCmdBuffer& stream = Open();
+  GpuAllocation* target = Allocate();
+  const AllocationPtr renamable =
+      CreateAllocation(device->Memory(), {.size = 16,
+                                          .alignment = 16,
+                                          .flags = AllocationFlag::CpuVisible | AllocationFlag::Renamable |
+                                                   AllocationFlag::RenameInChunks,
+                                          .segments = {MemorySegment::SystemCached}});
+  ASSERT_TRUE(renamable);
+  kernel.HoldCompletion(true);
+  for (u32 i = 0; i < kCount; ++i) {
+    auto* slice = static_cast<u32*>(renamable->Map(MapFlag::Discard));
+    ASSERT_TRUE(slice);
+    *slice = i + 1;
+    renamable->Unmap();
+    stream.CopyData({DataSource::Memory, 0, DataDestination::Memory, (i % 1024) * sizeof(u32)}, renamable.get(),
+                    target);
+    stream.Flush(FlushReason::Application);
+  }
+  while (kernel.CompleteOneSubmission()) {
+  }
+  kernel.HoldCompletion(false);
+  const std::span<u32> values = Contents(target);
+  for (u32 i = 0; i < kCount; ++i) ASSERT_EQ(values[i], i + 1) << i;
+}
+
 TEST_F(StreamTest, AFailedSubmissionIsReportedAndEndsWithThoseBeforeIt) {
   HwlCmdBuffer& stream = Open();
   GpuAllocation* target = Allocate();

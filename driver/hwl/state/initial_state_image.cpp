@@ -72,14 +72,7 @@ void HwlInitialStateImage::Emit() {
   if (settings.newPacketSet) {
     stream.SetContextReg(ContextReg::RasterConfig1, Chip().rasterConfig1);
     EmitStageLimits();
-  }
-  if (settings.variantB) {
-    using namespace tessellation_distribution;
-    const u32 patches = settings.distributionPatches;
-    stream.SetContextReg(ContextReg::CompressionControl, kCompressionControl);
-    stream.SetContextReg(ContextReg::TessellationDistribution, kLinePatches(patches) | kTrianglePatches(patches) |
-                                                                   kQuadPatches(patches) |
-                                                                   kSplitFactor(settings.distributionSplitFactor));
+    if (settings.variantB) EmitCompressionRegisters();
   }
   const u32 releaseDistance = settings.variantB && settings.vertexReuseDepth >= 32 ? 32 : 16;
   stream.SetContextReg(ContextReg::VertexReleaseDistance, releaseDistance);
@@ -88,6 +81,17 @@ void HwlInitialStateImage::Emit() {
   if (settings.oldPacketSet) EmitOldRegisters();
   EmitComputeRegisters();
   EmitArrayRegisters();
+}
+
+void HwlInitialStateImage::EmitCompressionRegisters() {
+  using namespace tessellation_distribution;
+  const SettingsBlock& settings = device_.Settings();
+  HwlCmdBuffer& stream = device_.Commands();
+  const u32 patches = settings.distributionPatches;
+  stream.SetContextReg(ContextReg::CompressionControl, kCompressionControl);
+  stream.SetContextReg(ContextReg::TessellationDistribution, kLinePatches(patches) | kTrianglePatches(patches) |
+                                                                 kQuadPatches(patches) |
+                                                                 kSplitFactor(settings.distributionSplitFactor));
 }
 
 // Vertex waves that are allocated late need one unit that the local stage cannot fill.

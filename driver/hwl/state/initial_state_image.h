@@ -46,6 +46,8 @@ class HwlInitialStateImage {
   std::span<const ShaderArray> Arrays() const { return {arrays_.data(), arrayCount_}; }
   void SetArrayMasks();
   void EmitStageLimits();
+  // Of the chips that compress colour.
+  void EmitCompressionRegisters();
   void EmitOldRegisters();
   void EmitComputeRegisters();
   void EmitUnitRegisters(bool asControls);

@@ -134,5 +134,12 @@ TEST(BringUp, RefusesTooLittleCounterMemory) {
   EXPECT_TRUE(Failed(driver.CreateDevice()));
 }
 
+// The profiler is not built, so a device that the settings ask to profile is refused, and leaves nothing behind.
+TEST(BringUp, RefusesToProfile) {
+  HwlDriver driver;
+  driver.Settings().profilerEnable = true;
+  EXPECT_EQ(driver.CreateDevice(), HResult::Fail);
+}
+
 }  // namespace
 }  // namespace qor

@@ -1,5 +1,6 @@
 // GPU memory that the hardware layer hands out in turns.
 #include "driver/hwl/query/query_slot_ring.h"
+#include "platform/posix/testing.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor {
@@ -28,6 +29,30 @@ TEST(AllocationRing, ReusesOnlyWhatTheGpuHasFinishedWith) {
   cursor.Release();
   driver.Core().Trim();
   EXPECT_TRUE(cursor.Allocate(size, 1));
+}
+
+// While the GPU holds them, retired allocations wait in a queue that grows; one that the queue has no room for is
+// released, and no longer counts against the ring's allowance.
+TEST(AllocationRing, ReleasesWhatItCannotKeep) {
+  constexpr u32 kQueueCapacity = 16;
+  HwlDriver driver;
+  driver.Settings().tableRingInitialCount = 1;
+  driver.Settings().tableRingMaxCount = kQueueCapacity + 2;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  const u32 size = driver.Settings().tableRingAllocationBytes;
+  HwlAllocationCursor cursor(driver.Hwl().AllocationRing());
+  const auto allocateBusy = [&] {
+    const std::optional<RingBlock> block = cursor.Allocate(size, 1);
+    if (block) driver.Hwl().Commands().AddAllocationReference(block->allocation, {.kind = ReferenceKind::Table});
+    return block.has_value();
+  };
+  for (u32 i = 0; i <= kQueueCapacity; ++i) ASSERT_TRUE(allocateBusy()) << i;
+  platform::testing::FailHeapAllocationAfter(0);
+  EXPECT_TRUE(allocateBusy());
+  EXPECT_FALSE(platform::testing::HeapFailurePending());
+  EXPECT_TRUE(allocateBusy());
+  EXPECT_FALSE(allocateBusy());
+  cursor.Release();
 }
 
 using QuerySlots = HwlTest;

@@ -45,6 +45,10 @@ void SubresourceStateTracker::Queue(TrackedResource& resource) {
   if (!resource.state.queued) resource.state.queued = queuedResources_.PushBack(&resource);
 }
 
+void SubresourceStateTracker::QueueFirst(TrackedResource& resource) {
+  if (!resource.state.queued) resource.state.queued = queuedResources_.PushFront(&resource);
+}
+
 void SubresourceStateTracker::Transition(TrackedSubresource& subresource, Usage usage, u32 slot) {
   RecordUsage(subresource, subresource.state, usage, slot, subresource.Allocation());
   if (NeedsTransition(subresource.state)) Queue(subresource);

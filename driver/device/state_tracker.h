@@ -13,6 +13,18 @@ namespace qor {
 class GpuAllocation;
 class TrackedResource;
 
+// The surfaces that the hardware layer keeps beside a subresource's memory for its compressed data.
+struct SurfaceMetadata {
+  enum Object : u32 { HierDepth, ClearMask, FragmentMask, CompressedColor, kObjectCount };
+
+  bool Has(Object object) const { return objects[object] != nullptr; }
+
+  std::array<GpuAllocation*, kObjectCount> objects{};
+  std::array<u64, kObjectCount> sizes{};
+  bool inLayout = false;  // the subresource's layout places metadata
+  u32 resourceFlags = 0;  // the resource's metadata flags
+};
+
 struct StateEntry {
   u64 current = 0;
   u64 required = 0;
@@ -27,6 +39,7 @@ class TrackedSubresource {
  public:
   virtual TrackedResource& Parent() const = 0;
   virtual GpuAllocation* Allocation() const = 0;
+  virtual SurfaceMetadata Metadata() const { return {}; }
 
   StateEntry state;
 
@@ -127,9 +140,10 @@ class SubresourceStateTracker {
   // Updates the entry's current state. True when nothing is left to do before later draws.
   virtual bool ApplyTransition(TrackedSubresource& subresource, StateEntry& entry) = 0;
 
-  // Both do nothing for what is queued.
+  // They do nothing for what is queued. A resource queued first has its transition before those queued earlier.
   void Queue(TrackedSubresource& subresource);
   void Queue(TrackedResource& resource);
+  void QueueFirst(TrackedResource& resource);
 
  private:
   bool NeedsTransition(const StateEntry& entry, u64 alsoRequired = 0) const;

@@ -8,7 +8,6 @@ using namespace pm4;
 using Kind = ReferenceKind;
 using StreamOutOffset = StreamPacketWriter::StreamOutOffset;
 
-constexpr u32 kWaitDwords = 7;
 constexpr u32 kStreamOutUpdateDwords = 6;
 
 constexpr Flags<PacketFlag> ComputeIf(bool compute) { return compute ? PacketFlag::Compute : Flags<PacketFlag>(); }
@@ -33,7 +32,7 @@ void HwlCmdBuffer::WriteCounterEvent(u16 counter) {
 
 void HwlCmdBuffer::WriteEopEvent(Event event, DataSelect data, u32 interrupt, u32 value, GpuLocation destination) {
   const ModeScope noMode(*this);
-  auto out = Packets(6, kReferenceEntries);
+  auto out = Packets(kEndOfPipeDwords, kReferenceEntries);
   out.EndOfPipeEvent(event, data, interrupt, destination.Address(), value);
   Reference(destination, Kind::EventValue, Kind::EventValueHigh, 2);
 }

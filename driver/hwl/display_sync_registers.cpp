@@ -8,13 +8,12 @@ enum ListKind : u32 { kRelease = 0, kHold = 1, kAwaitClear = 5, kAwaitSet = 6 };
 
 constexpr u32 kRepeats = 3;
 constexpr u32 kUpdateDwords = 4;
-constexpr u32 kWaitDwords = 7;
 constexpr u32 kWaitPollInterval = 1000;
 
 void WaitFor(HwlCmdBuffer& stream, const SyncRegisterWrite& write) {
   pm4::PacketFormat format = stream.Format();
   format.pollInterval = kWaitPollInterval;
-  StreamWriter<pm4::PacketWriter>(stream, format, kWaitDwords, 0, SubStream::Main)
+  StreamWriter<pm4::PacketWriter>(stream, format, pm4::kWaitDwords, 0, SubStream::Main)
       .Wait({.address = write.reg, .reference = write.value ? write.mask : 0, .mask = write.mask, .isRegister = true},
             pm4::Stage::Executor, stream.Predicate());
 }
@@ -25,7 +24,7 @@ void WriteRegisterList(HwlCmdBuffer& stream, const DisplaySync& group, ListKind 
   if (list.empty()) return;
   const bool awaits = kind == kAwaitClear || kind == kAwaitSet;
   const std::span<const SyncRegisterWrite> updates = list.first(list.size() - awaits);
-  stream.Reserve(u32(updates.size()) * kRepeats * kUpdateDwords + kWaitDwords);
+  stream.Reserve(u32(updates.size()) * kRepeats * kUpdateDwords + pm4::kWaitDwords);
   for (const SyncRegisterWrite& write : updates) {
     for (u32 i = 0; i < kRepeats; ++i) stream.WriteRegisterUpdate(write.reg, write.value, write.mask);
   }

@@ -12,6 +12,8 @@ constexpr u32 SetRegsDwords(u32 count) { return 2 + count; }
 constexpr u32 WriteDataDwords(u32 count) { return 4 + count; }
 inline constexpr u32 kEventDwords = 2;
 inline constexpr u32 kSurfaceSyncDwords = 5;
+inline constexpr u32 kWaitDwords = 7;
+inline constexpr u32 kEndOfPipeDwords = 6;
 inline constexpr u32 kIndirectBufferDwords = 4;
 inline constexpr u32 kDispatchDwords = 5;
 inline constexpr u32 kDispatchIndirectDwords = 7;  // with the packet that sets its base

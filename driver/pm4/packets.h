@@ -98,6 +98,7 @@ enum class Event : u32 {
   PixelIdle = 0x10,
   FlushCachesAtEndOfPipe = 0x14,
   SamplesDone = 0x15,
+  Event22 = 0x16,
   StartStatistics = 0x19,
   StopStatistics = 0x1A,
   SampleStatistics = 0x1E,
@@ -136,7 +137,8 @@ struct EndOfPipeWrite {
 // The caches to flush and invalidate, and the writers to wait for.
 enum class CacheAction : u32 {
   WaitOtherWrites = 0x280003,
-  WaitColorWrites = 0x3FC0,
+  WaitColorTarget0 = 1 << 6,
+  WaitColorWrites = 0x3FC0,  // all eight targets
   WaitDepthWrites = 1 << 14,
   WriteBackShared = 1 << 18,
   Vector = 1 << 22,

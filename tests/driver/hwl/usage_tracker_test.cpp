@@ -1,0 +1,192 @@
+// The use masks of the state tracker, and the cache operations that their changes write.
+#include "driver/hwl/resource/usage_tracker.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+
+namespace qor {
+namespace {
+
+using namespace test;
+using Object = SurfaceMetadata::Object;
+
+constexpr u32 kWaitMemory = 0x3C, kSurfaceSync = 0x43, kEvent = 0x46, kEndOfPipe = 0x47;
+
+GpuAllocation* const kOwn = reinterpret_cast<GpuAllocation*>(0x1000);
+
+// A use added and taken away again leaves only what lasts until the next transition.
+TEST(UsageMasksTest, UsesComeAndGo) {
+  struct Case {
+    Usage usage;
+    u64 added, left;
+  };
+  using enum Usage;
+  constexpr Case kCases[] = {
+      {IndexBuffer, 0x8040, 0x8000},      {VertexBuffer, 0x20800, 0},      {StreamOutput, 0x40400, 0},
+      {GeometryConstants, 0x20800, 0},    {PixelResource, 0x20100, 0},     {ComputeResource, 0x20002, 0},
+      {PixelConstants, 0x20100, 0},       {ComputeConstants, 0x20002, 0},  {DepthStencil, 0x4008, 0},
+      {RenderTarget, 0x2001, 0},          {ComputeUav, 0x60006, 0},        {OutputUav, 0x61B00, 0},
+      {IndirectArguments, 0x8040, 0x8000}, {Blit21, 0x10080, 0x10000},     {Blit22, 0x8010, 0x8000},
+      {Blit23, 0x10020, 0x10000},         {Blit24, 0x64502001, 0x64502001}, {Blit26, 0x50A001, 0x50A001},
+  };
+  const UseContext plain{.own = kOwn, .referenced = kOwn};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(ToUnderlying(c.usage));
+    StateEntry entry;
+    AddUse(entry, c.usage, plain);
+    EXPECT_EQ(entry.required, c.added);
+    RemoveUse(entry, c.usage, plain);
+    EXPECT_EQ(entry.required, c.left);
+    EXPECT_EQ(entry.readerCount, 0);
+    EXPECT_EQ(entry.useCounts, (std::array<u8, 9>{}));
+  }
+}
+
+TEST(UsageMasksTest, MetadataAddsItsOwnUses) {
+  UseContext context{.own = kOwn, .referenced = kOwn};
+  context.metadata.inLayout = true;
+  context.metadata.objects[Object::HierDepth] = reinterpret_cast<GpuAllocation*>(0x2000);
+
+  // Bits 11, 40 and 43 go with the last reader; bit 17 with the last use that stands behind it.
+  StateEntry entry;
+  AddUse(entry, Usage::VertexBuffer, context);
+  AddUse(entry, Usage::VertexBuffer, context);
+  EXPECT_EQ(entry.required, 0x84000020800u);
+  RemoveUse(entry, Usage::VertexBuffer, context);
+  EXPECT_EQ(entry.required, 0x84000020800u);
+  RemoveUse(entry, Usage::VertexBuffer, context);
+  EXPECT_EQ(entry.required, 0u);
+
+  // A release without its use changes nothing.
+  AddUse(entry, Usage::DepthStencil, context);
+  RemoveUse(entry, Usage::RenderTarget, context);
+  EXPECT_EQ(entry.required, 0x2400004008u);
+  EXPECT_EQ(entry.useCounts[8], 0);
+
+  // Binding the metadata itself is another use than binding the memory.
+  StateEntry target;
+  context.referenced = context.metadata.objects[Object::HierDepth];
+  AddUse(target, Usage::RenderTarget, context);
+  EXPECT_EQ(target.required, 0x1200000000u);
+}
+
+TEST(UsageMasksTest, TransitionsFlushWhatTheLastUsesWrote) {
+  const TrackerConfig config{.shaderReads = 0x16A4};
+  {
+    // Nothing to make coherent.
+    StateEntry entry{.current = 0x2001, .required = 0x2001};
+    TransitionPlan plan;
+    EXPECT_TRUE(PlanTransition(entry, config, plan));
+    EXPECT_EQ(plan.surface, 0u);
+    EXPECT_FALSE(plan.computeIdle || plan.vertexIdle || plan.pixelIdle || plan.event22 || plan.waitsForPipe);
+  }
+  {
+    // Compute shaders wrote it; now a shader reads it.
+    StateEntry entry{.current = 0x4, .required = 0x20800};
+    TransitionPlan plan;
+    EXPECT_TRUE(PlanTransition(entry, config, plan));
+    EXPECT_TRUE(plan.computeIdle);
+    EXPECT_EQ(plan.surface, ToUnderlying(pm4::CacheAction::Vector));
+    EXPECT_EQ(entry.current, 0x20800u);
+  }
+  {
+    // An unordered-access view needs its transition before every use.
+    StateEntry entry{.current = 0x4, .required = 0x60006};
+    TransitionPlan plan;
+    EXPECT_FALSE(PlanTransition(entry, config, plan));
+    EXPECT_EQ(plan.stage, pm4::Stage::Executor);
+  }
+  {
+    // The prefetcher reads indices: their memory is synchronised in front of it.
+    StateEntry entry{.current = 0x400, .required = 0x8040};
+    TransitionPlan plan;
+    PlanTransition(entry, config, plan);
+    EXPECT_EQ(plan.stage, pm4::Stage::Prefetcher);
+    EXPECT_EQ(plan.surface, ToUnderlying(pm4::CacheAction::WaitOtherWrites) | ToUnderlying(pm4::CacheAction::Vector));
+    EXPECT_EQ(entry.required, 0x40u);
+  }
+}
+
+struct Surface final : TrackedResource, TrackedSubresource {
+  TrackedResource& Parent() const override { return const_cast<Surface&>(*this); }
+  GpuAllocation* Allocation() const override { return memory.get(); }
+  SurfaceMetadata Metadata() const override { return metadata; }
+  u32 MipCount() const override { return 1; }
+  u32 SubresourceCount() const override { return 1; }
+  TrackedSubresource& SubresourceAt(u32) const override { return const_cast<Surface&>(*this); }
+
+  AllocationPtr memory, colorMetadata;
+  SurfaceMetadata metadata;
+};
+
+using UsageTrackerTest = HwlTest;
+QOR_ON_EACH_CHIP(UsageTrackerTest);
+
+// A render target with compressed colour is read by a vertex shader: its memory and its metadata are flushed, after
+// the pipe has drained, and the GPU runs all of it.
+TEST_P(UsageTrackerTest, ReadingARenderTargetFlushesItsColour) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  SubresourceStateTracker* tracker = Hwl().StateTracker();
+  ASSERT_NE(tracker, nullptr);
+
+  Surface surface;
+  surface.memory = Allocate(65536);
+  surface.colorMetadata = Allocate(4096);
+  surface.metadata.inLayout = true;
+  surface.metadata.objects[Object::CompressedColor] = surface.colorMetadata.get();
+  surface.metadata.sizes[Object::CompressedColor] = 4096;
+
+  Submit();
+  tracker->Transition(surface, Usage::RenderTarget, 0);
+  tracker->ApplyPending();
+  tracker->ReleaseUsage(&surface, surface.TrackedSubresource::state, Usage::RenderTarget, 0);
+  tracker->Transition(surface, Usage::VertexResource, 0);
+  tracker->ApplyPending();
+  const DecodedBuffer buffer = Submit();
+
+  // Between the preamble and the closing of the buffer.
+  constexpr u32 kCacheBits = ~(1u << 18 | 1u << 31);
+  const auto wait = std::ranges::find(buffer.packets, kEndOfPipe, &Packet::opcode);
+  ASSERT_GE(buffer.packets.end() - wait, 4);
+  EXPECT_EQ(wait[1].opcode, kWaitMemory);
+  EXPECT_EQ(wait[2].opcode, kSurfaceSync);
+  EXPECT_EQ(wait[2].body[0] & kCacheBits, 0x2003FC0u);
+  EXPECT_EQ(wait[2].body[2], u32(surface.memory->GetGpuAddress() >> 8));
+  EXPECT_EQ(wait[3].opcode, kSurfaceSync);
+  EXPECT_EQ(wait[3].body[0] & kCacheBits, 0x8C00000u);
+  EXPECT_EQ(wait[3].body[2], u32(surface.colorMetadata->GetGpuAddress() >> 8));
+  EXPECT_EQ(std::count(buffer.packets.begin(), wait, Packet{kEvent, {0x10}}), 0);
+
+  // The same transition again finds nothing to do.
+  tracker->Transition(surface, Usage::VertexResource, 1);
+  tracker->ApplyPending();
+  EXPECT_EQ(Submit().Count(kSurfaceSync), 0u);
+}
+
+// What one resource still owes its caches, another that takes over its memory owes as well.
+TEST_P(UsageTrackerTest, SwappedAndSharedMemoryKeepTheirDebts) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  SubresourceStateTracker& tracker = *Hwl().StateTracker();
+  Surface a, b;
+  a.memory = Allocate(4096);
+  b.memory = Allocate(4096);
+
+  tracker.Transition(a, Usage::ComputeUav, 0);
+  tracker.ApplyPending();
+  const u64 written = a.TrackedSubresource::state.current;
+  EXPECT_NE(written & 0x4, 0u);
+
+  tracker.PropagatePending(a, b);
+  EXPECT_EQ(b.TrackedResource::state.current & written, written);
+  EXPECT_EQ(b.TrackedSubresource::state.current & written, written);
+
+  tracker.SwapEntries(a, b);
+  EXPECT_EQ(b.TrackedSubresource::state.required, 0x60006u);
+  EXPECT_EQ(a.TrackedSubresource::state.required, 0u);
+  EXPECT_EQ(b.TrackedSubresource::state.useCounts[1], 1);
+  tracker.ReleaseEntry(static_cast<TrackedSubresource&>(a));
+  tracker.ReleaseEntry(static_cast<TrackedSubresource&>(b));
+  tracker.ReleaseEntry(static_cast<TrackedResource&>(a));
+  tracker.ReleaseEntry(static_cast<TrackedResource&>(b));
+}
+
+}  // namespace
+}  // namespace qor

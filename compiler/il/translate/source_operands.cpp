@@ -99,6 +99,11 @@ SCIlSource ReadRegister(Context& context, const il::Operand& operand) {
     case OutputControlPoint: return ReadPatchInput(context, operand);
     case PatchConstant: return ReadPatchConstantInput(context, operand);
     case CycleCounter: return ReadTimer(context, NamedRegister(context, operand));
+    case Output:
+      // They are no registers but writes to the ring, made where the program writes them.
+      if (context.Stage() == SCStage::Geometry)
+        context.compiler.Fail(SCError::InvalidShader, "a geometry output is read");
+      break;
     case ImmConstantBuffer:
       if (mode == IndexMode::Direct) break;
       [[fallthrough]];

@@ -73,5 +73,27 @@ TEST_F(HostileShader, DoublesByFallingThrough) {
   EXPECT_THAT(Compile(program), HasSubstr("TooManyInstructions"));
 }
 
+// Found by fuzzing: a geometry shader's outputs are no registers, and a read of one, here as a double, is refused.
+TEST_F(HostileShader, ReadsAnOutput) {
+  using qorc::OfflineCompiler;
+  for (const ProgramType type : {ProgramType::Vertex, ProgramType::Geometry, ProgramType::Pixel}) {
+    DxbcBuilder program(type, 1);
+    const DxbcArg view = program.Bind(DclUavStructured, OperandType::Uav, 0, {.trailing = {16}});
+    program.Add(DToI, {TempArg(0).Mask("y"), DxbcArg(OperandType::Output, {0}).Swizzle("zwzw")});
+    program.Add(StoreStructured, {view.Mask("x"), ImmediateArg({0}), ImmediateArg({0}), TempArg(0).Swizzle("y")});
+    for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
+         ++generation) {
+      for (const bool optimize : {false, true}) {
+        OfflineCompiler compiler(generation, optimize);
+        const qorc::InventedBindings bindings(program.Words());
+        TranslatedIl il;
+        if (TranslateDxbcToIl(bindings.InputFor(program.Words()), il) != TranslateResult::Ok) continue;
+        EXPECT_TRUE(compiler.Compile(il.tokens, bindings) || !compiler.FailedInternally())
+            << ToUnderlying(type) << ", generation " << generation << ": " << compiler.DescribeFailure();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

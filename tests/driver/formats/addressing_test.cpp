@@ -1,6 +1,8 @@
 // The surface-addressing library, on the tables of the modelled chips.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <set>
 
 #include "driver/formats/addressing/tile_registers.h"
@@ -87,6 +89,191 @@ TEST(Addressing, EveryTileIndexIsOneToOneAndAgreesWithItsEquation) {
     }
     EXPECT_GT(equations, 40u);
   }
+}
+
+// A layout as the library reports it, and a way to reach every element of it.
+struct LaidOut {
+  SurfaceInfoResult surface;
+  AddressedSurface addressed;
+};
+
+constexpr std::pair<u32, u32> kEveryChip[] = {{110, 0},  {110, 40}, {120, 0},  {120, 20}, {120, 40}, {125, 1},
+                                              {125, 70}, {130, 0},  {130, 20}, {130, 60}, {135, 1}};
+
+// Macro tiles of every shape, over the pipe configurations whose pipe bits take in every x bit below the pipe count's
+// (8 and 15 skip x bit 4, and 9 has a pipe bit of no terms).
+TileInfo RandomTileInfo(std::mt19937& random) {
+  constexpr u32 kPipeConfigs[] = {1, 5, 6, 7, 10, 11, 12, 13, 14, 17, 18};
+  const auto pick = [&](std::initializer_list<u32> values) { return values.begin()[random() % values.size()]; };
+  TileInfo info{.banks = pick({2, 4, 8, 16}),
+                .bankWidth = pick({1, 2, 4, 8}),
+                .bankHeight = pick({1, 2, 4, 8}),
+                .macroAspect = pick({1, 2, 4, 8}),
+                .tileSplit = pick({64, 128, 256, 512, 1024, 2048, 4096}),
+                .pipeConfig = kPipeConfigs[random() % std::size(kPipeConfigs)]};
+  info.macroAspect = std::min(info.macroAspect, info.banks);
+  return info;
+}
+
+// A request for one mip level of a surface of random size, samples, slices and flags, in the given mode and format.
+SurfaceInfoRequest RandomRequest(std::mt19937& random, TileMode mode, std::pair<AddrFormat, u32> element) {
+  const auto below = [&](u32 limit) { return u32(random() % limit); };
+  SurfaceInfoRequest request{.tileMode = mode, .format = element.first, .bitsPerElement = element.second};
+  const bool small = below(4) == 0;
+  const u32 width = 1 + below(small ? 8 : IsThick(mode) ? 90 : 260);
+  const u32 height = 1 + below(small ? 8 : IsThick(mode) ? 40 : 130);
+  request.mipLevel = below(3) == 0 ? below(5) : 0;
+  request.baseWidth = request.mipLevel ? width : 0;
+  request.width = std::max(1u, width >> request.mipLevel);
+  request.height = std::max(1u, height >> request.mipLevel);
+  request.samples = IsThick(mode) || below(2) ? 1 : 1u << below(4);
+  request.slices = below(3) == 0 ? 1 + below(IsThick(mode) ? 12 : 4) : 1;
+  const SurfaceFlag flags[] = {SurfaceFlag::SaveSpace, SurfaceFlag::Paged, SurfaceFlag::NeedEquation,
+                               SurfaceFlag::Display, SurfaceFlag::PowerOfTwo};
+  for (SurfaceFlag flag : flags) request.flags.Set(flag, below(5) == 0);
+  if (element.first == AddrFormat::None && IsOneOf(element.second, 16u, 32u) && below(4) == 0) {
+    request.flags |= SurfaceFlag::Depth;
+  }
+  if (below(8) == 0 && request.slices == 1) request.flags |= SurfaceFlag::Cube, request.slices = 6;
+  if (IsMacroTiled(mode) && below(3) == 0) request.tileInfo = RandomTileInfo(random);
+  return request;
+}
+
+// Every element of every slice and sample has bytes of its own, inside the surface, and is found again from its
+// address; the entries agree with the addresser, and within one tile block with the surface's equation.
+void ExpectEveryElementApart(const SurfaceAddressing& library, const LaidOut& layout) {
+  const SurfaceInfoResult& surface = layout.surface;
+  const u32 bytes = surface.bitsPerElement / 8;
+  ElementAddresser addresser;
+  ASSERT_EQ(library.CreateAddresser(layout.addressed, addresser), AddrResult::Ok);
+  // Equations are those of tile indices, and leave the swizzle out.
+  const AddressEquation* equation =
+      surface.equationIndex >= 0 && layout.addressed.tileIndex >= 0 && layout.addressed.combinedSwizzle == 0
+          ? &library.Equations()[surface.equationIndex]
+          : nullptr;
+  std::vector<bool> used(surface.surfaceSize / bytes);  // Elements lie at multiples of their size.
+  u64 visited = 0;
+  for (u32 sample = 0; sample < surface.samples; ++sample) {
+    for (u32 slice = 0; slice < surface.slices; ++slice) {
+      for (u32 y = 0; y < surface.height; ++y) {
+        for (u32 x = 0; x < surface.pitch; ++x, ++visited) {
+          const ElementCoord coord{x, y, slice, sample};
+          const u64 address = addresser.Address(coord);
+          ASSERT_TRUE(address % bytes == 0 && address + bytes <= surface.surfaceSize && !used[address / bytes])
+              << x << ", " << y << ", " << slice << ", " << sample << " at " << address;
+          used[address / bytes] = true;
+          if (equation && sample == 0 && slice < surface.blockSlices) {
+            ASSERT_EQ(equation->Evaluate(x * bytes, y, slice), address & LowMask(equation->bitCount));
+          }
+          if (visited % 7 != 0) continue;
+          ASSERT_EQ(addresser.Coord(address * 8), coord) << "from " << address;
+          if (visited % 29 == 0) {
+            AddressFromCoordResult place;
+            CoordFromAddressResult back;
+            ASSERT_EQ(library.ComputeAddressFromCoord({.surface = layout.addressed, .coord = coord}, place),
+                      AddrResult::Ok);
+            ASSERT_EQ(library.ComputeCoordFromAddress({.surface = layout.addressed, .address = address}, back),
+                      AddrResult::Ok);
+            ASSERT_EQ(std::pair(place.address, back.coord), std::pair(address, coord));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every tile mode that is asked for, on every chip, with formats, sample counts, sizes, slices, mip levels, flags and
+// macro tiles of every kind: the library lays the surface out, or refuses a mode that has no layout.
+TEST(Addressing, EveryTileModeIsOneToOneAndInsideTheSurface) {
+  using enum AddrFormat;
+  constexpr std::pair<AddrFormat, u32> kElements[] = {{None, 8},   {None, 16}, {None, 32}, {None, 64},
+                                                      {None, 128}, {BC1, 0},   {BC3, 0},   {C32_32_32, 0},
+                                                      {C8_8_8, 0}, {C1, 0},    {C5_6_5, 0}};
+  constexpr u32 kRounds = 2;
+  constexpr u64 kMostElements = 1u << 15;
+  std::map<u32, std::set<TileMode>> modesLaidOut, modesRefused;  // By generation.
+  u64 surfaces = 0, elements = 0;
+  for (const auto& [family, revision] : kEveryChip) {
+    const gpu::Tiling tiling(family, revision);
+    const SurfaceAddressing& library = tiling.Addressing();
+    const u32 generation = family == 110 ? 5 : 6;
+    std::mt19937 random(family * 1000 + revision);
+    for (u32 mode = 0; mode <= ToUnderlying(TileMode::PagedThick3D); ++mode) {
+      for (const auto& element : kElements) {
+        for (u32 round = 0; round < kRounds; ++round) {
+          SurfaceInfoRequest request = RandomRequest(random, TileMode(mode), element);
+          // From family 120 on, a tile index and its equations name the macro mode of 64 KiB tiles only for the
+          // modes that have them.
+          if (generation == 6 && !IsPaged(request.tileMode)) request.flags.Clear(SurfaceFlag::Paged);
+          SCOPED_TRACE(testing::Message()
+                       << family << "." << revision << " mode " << mode << ", format " << ToUnderlying(element.first)
+                       << ", bits " << request.bitsPerElement << ", " << request.width << " x " << request.height
+                       << " x " << request.slices << ", samples " << request.samples << ", mip " << request.mipLevel
+                       << ", flags " << request.flags.Bits() << ", banks " << request.tileInfo.banks << ", pipes "
+                       << request.tileInfo.pipeConfig);
+          LaidOut layout;
+          const AddrResult result = library.ComputeSurfaceInfo(request, layout.surface);
+          if (result != AddrResult::Ok) {
+            ASSERT_EQ(result, AddrResult::InvalidParameter);
+            // Family 110 has no tiles of 64 KiB for multisampled elements of 128 bits.
+            const bool noPagedEntry = generation == 5 && request.flags.Has(SurfaceFlag::Paged) && request.samples > 1;
+            if (!noPagedEntry) modesRefused[generation].insert(TileMode(mode));
+            continue;
+          }
+          const SurfaceInfoResult& surface = layout.surface;
+          if (u64{surface.pitch} * surface.height * surface.slices * surface.samples > kMostElements) continue;
+          modesLaidOut[generation].insert(surface.tileMode);
+
+          const bool byIndex = request.tileInfo.IsEmpty() && surface.tileIndex >= 0;
+          layout.addressed = {.bitsPerElement = surface.bitsPerElement,
+                              .pitch = surface.pitch,
+                              .height = surface.height,
+                              .slices = surface.slices,
+                              .samples = surface.samples,
+                              .tileMode = surface.tileMode,
+                              .microType = surface.microType,
+                              .tileInfo = surface.tileInfo,
+                              .tileIndex = byIndex ? surface.tileIndex : kNoTileIndex};
+          if (IsMacroTiled(surface.tileMode) && round == 1) {
+            BaseSwizzleResult swizzle;
+            const SurfaceTiling tiles{surface.tileMode, surface.tileInfo, kNoTileIndex, kNoMacroMode};
+            ASSERT_EQ(library.ComputeBaseSwizzle({.surfaceIndex = 5, .tiling = tiles}, swizzle), AddrResult::Ok);
+            layout.addressed.combinedSwizzle = swizzle.combinedSwizzle;
+          }
+          SCOPED_TRACE(testing::Message()
+                       << "laid out " << ToUnderlying(surface.tileMode) << " type " << ToUnderlying(surface.microType)
+                       << " index " << surface.tileIndex << ", " << surface.pitch << " x " << surface.height << " x "
+                       << surface.slices << ", tile " << surface.tileInfo.banks << " " << surface.tileInfo.bankWidth
+                       << " " << surface.tileInfo.bankHeight << " " << surface.tileInfo.macroAspect << " "
+                       << surface.tileInfo.tileSplit << " " << surface.tileInfo.pipeConfig);
+          ASSERT_NO_FATAL_FAILURE(ExpectEveryElementApart(library, layout));
+          ++surfaces;
+          elements += u64{surface.pitch} * surface.height * surface.slices * surface.samples;
+        }
+      }
+    }
+  }
+  using enum TileMode;
+  const std::set<TileMode> layouts{LinearGeneral, LinearAligned, Thin1D,  Thick1D,      Thin2D,
+                                   Thick2D,       Thin3D,        Thick3D, ExtraThick2D, ExtraThick3D};
+  std::set<TileMode> gen5 = layouts, gen6 = layouts;
+  gen5.insert({PagedThin2D, PagedThin3D});  // The others become the modes that family 110 has.
+  gen6.insert({PagedThin, PagedThick});     // The others become these.
+  EXPECT_EQ(modesLaidOut[5], gen5);
+  EXPECT_EQ(modesLaidOut[6], gen6);
+  const std::set<TileMode> withoutLayout{Thin2DAspect2,
+                                         Thin2DAspect4,
+                                         BankSwappedThin2D,
+                                         BankSwappedThin2DAspect2,
+                                         BankSwappedThin2DAspect4,
+                                         BankSwappedThick2D,
+                                         BankSwappedThin3D,
+                                         BankSwappedThick3D,
+                                         Mode18};
+  EXPECT_EQ(modesRefused[5], withoutLayout);
+  EXPECT_EQ(modesRefused[6], withoutLayout);
+  EXPECT_GT(surfaces, 2000u);
+  EXPECT_GT(elements, 20'000'000u);
 }
 
 TEST(Addressing, KnownAddressesAndLimits) {

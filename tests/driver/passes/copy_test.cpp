@@ -1,4 +1,5 @@
 #include "driver/d3d12/passes/programs.h"
+#include "driver/formats/layout/gpu_addressing.h"
 #include "tests/driver/passes/pass_fixture.h"
 
 namespace qor::test {
@@ -91,6 +92,45 @@ class Copies : public PassTest {
     }
   }
 
+  // The bytes of each element where the driver's own layout and addressing of the texture put it. The slices of an
+  // array are addressed as one surface, for the modes that rotate banks and pipes from slice to slice.
+  testing::AssertionResult LiesWhereTheDriverSays(const Texture& texture) {
+    const HwlZuResource& resource = *HwlResourceOf(texture.resource);
+    const ResourceLayout& layout = resource.Layout();
+    const SurfaceAddressing& library = *layout.context->library;
+    const bool isVolume = layout.desc.dimension == LayoutDimension::Texture3D;
+    for (u32 index = 0; const Texels& texels : texture.subresources) {
+      const SubresourceIndex subresource = resource.Split(index++);
+      const MipLayout& mip = resource.Mip(subresource.mip);
+      const AddressedSurface surface{.bitsPerElement = texels.elementBytes * 8,
+                                     .pitch = mip.rowPitch / texels.elementBytes,
+                                     .height = u32(mip.sliceSize2D / mip.rowPitch),
+                                     .slices = isVolume ? mip.alignedDepth : layout.desc.arraySize,
+                                     .tileMode = mip.tileMode,
+                                     .tileIndex = mip.tileIndex};
+      ElementAddresser addresser;
+      if (library.CreateAddresser(surface, addresser) != AddrResult::Ok) {
+        return testing::AssertionFailure() << "no addresser for subresource " << index - 1;
+      }
+      Bytes element(texels.elementBytes);
+      for (u32 z = 0; z < texels.depth; ++z) {
+        for (u32 y = 0; y < texels.height; ++y) {
+          for (u32 x = 0; x < texels.width; ++x) {
+            const GpuAddress address = resource.Address({.mip = subresource.mip}) +
+                                       addresser.Address({x, y, isVolume ? z : subresource.slice});
+            if (!Kernel().ReadGpuMemory(address, std::as_writable_bytes(std::span(element))) ||
+                !std::equal(element.begin(), element.end(), Texels(texels).At(x, y, z))) {
+              return testing::AssertionFailure()
+                     << "subresource " << index - 1 << " at " << x << ", " << y << ", " << z << " (mode "
+                     << ToUnderlying(mip.tileMode) << ", index " << mip.tileIndex << ")";
+            }
+          }
+        }
+      }
+    }
+    return testing::AssertionSuccess();
+  }
+
   // Random boxes, from a footprint, from another texture and from the destination's own subresource.
   void CopyBoxes(QueueType type, Texture& dst, const Texture& src) {
     Run(type, [&](host::CommandList& list) {
@@ -170,6 +210,17 @@ TEST_P(Copies, ProgramsCopyBytesOfAnyAlignment) {
 TEST_P(Copies, ProgramsCopyAnyBox) { CheckTextures(QueueType::Direct, QueueType::Copy); }
 
 TEST_P(Copies, BothEnginesAgreeOnMacroTiles) { CheckTextures(QueueType::Copy, QueueType::Compute, kLargeShapes); }
+
+// What the copy engine and the programs write through the GPU's view of a tiled texture is where the driver's layout
+// and its own addressing of that layout find it.
+TEST_P(Copies, TheGpuWritesTexelsWhereTheDriverAddressesThem) {
+  for (const Shape& shape : {kShapes[0], kShapes[3], kShapes[8], kLargeShapes[0], kLargeShapes[1], kLargeShapes[2]}) {
+    for (QueueType writer : {QueueType::Copy, QueueType::Compute}) {
+      SCOPED_TRACE(testing::Message() << "shape of " << ToUnderlying(shape.format) << ", by queue " << u32(writer));
+      EXPECT_TRUE(LiesWhereTheDriverSays(Filled(writer, shape)));
+    }
+  }
+}
 
 TEST_P(Copies, ListsInFlightKeepTheirOwnArguments) {
   const Bytes bytes[] = {Noise(256), Noise(256)};

@@ -349,6 +349,65 @@ TEST(Addressing, SurfacesGetTheModeAndPitchThatSuitThem) {
   }
 }
 
+TEST(Addressing, ClassesDemoteAndIndexAsTheirChipsNeed) {
+  using enum TileMode;
+  const gpu::Tiling gen5(110, 0), gen6(120, 0);
+  const Flags<SurfaceFlag> pagedDepth = SurfaceFlag::Depth | SurfaceFlag::Paged;
+  const struct {
+    const gpu::Tiling& tiling;
+    SurfaceInfoRequest request;
+    TileMode mode;
+    i32 tileIndex;
+  } cases[] = {
+      {gen5, {.tileMode = PagedThick, .bitsPerElement = 32, .width = 256, .height = 256, .slices = 8}, Thick2D, 20},
+      {gen6,
+       {.tileMode = PagedThick2D, .bitsPerElement = 32, .width = 256, .height = 256, .slices = 8},
+       PagedThick,
+       22},
+      {gen5, {.tileMode = Thin2D, .bitsPerElement = 16, .width = 256, .height = 256, .flags = pagedDepth}, Thin2D, 3},
+      {gen5,
+       {.tileMode = Thin2D, .bitsPerElement = 16, .samples = 2, .width = 256, .height = 256, .flags = pagedDepth},
+       Thin2D,
+       5},
+      {gen6,
+       {.tileMode = Thin2D, .bitsPerElement = 32, .width = 8, .height = 8, .mipLevel = 5, .baseWidth = 256},
+       Thin1D,
+       9},
+      {gen6,
+       {.tileMode = Thin2D,
+        .bitsPerElement = 32,
+        .width = 256,
+        .height = 256,
+        .flags = SurfaceFlag::SkipTileIndexLookup},
+       Thin2D,
+       10},
+  };
+  for (const auto& [tiling, request, mode, tileIndex] : cases) {
+    SurfaceInfoResult result;
+    ASSERT_EQ(tiling.Addressing().ComputeSurfaceInfo(request, result), AddrResult::Ok);
+    EXPECT_EQ(std::pair(result.tileMode, result.tileIndex), std::pair(mode, tileIndex))
+        << ToUnderlying(request.tileMode);
+  }
+
+  // Elements of three 32-bit parts keep a pixel pitch of a third at the first level only; the last slice owns the
+  // padding slices.
+  SurfaceInfoResult result;
+  const SurfaceInfoRequest wide{.tileMode = LinearAligned, .format = AddrFormat::C32_32_32, .width = 10, .height = 1};
+  ASSERT_EQ(gen6.Addressing().ComputeSurfaceInfo(wide, result), AddrResult::Ok);
+  EXPECT_EQ(std::tuple(result.bitsPerElement, result.pitch, result.pixelPitch), std::tuple(32u, 64u, 21u));
+  ASSERT_EQ(gen6.Addressing().ComputeSurfaceInfo(
+                {.tileMode = LinearAligned, .format = AddrFormat::C32_32_32, .width = 10, .height = 1, .mipLevel = 1},
+                result),
+            AddrResult::Ok);
+  EXPECT_EQ(result.pixelPitch, result.pitch);
+  for (const auto& [slice, sliceSize] : {std::pair{5u, 3u * 1024}, {1u, 1024u}}) {
+    const SurfaceInfoRequest volume{
+        .tileMode = Thick1D, .bitsPerElement = 32, .width = 16, .height = 16, .slices = 6, .slice = slice};
+    ASSERT_EQ(gen6.Addressing().ComputeSurfaceInfo(volume, result), AddrResult::Ok);
+    EXPECT_EQ(std::pair(result.slices, result.sliceSize), std::pair(8u, u64{sliceSize}));
+  }
+}
+
 TEST(Addressing, CreationChecksItsInputAndLeaksNothing) {
   gpu::TileTables tables = gpu::TileTablesFor(120, 0);
   SurfaceAddressing::Handle library;

@@ -73,6 +73,10 @@ class BlitDevice {
   void SetCommandWindow(std::optional<std::span<u32>> window) { window_ = window; }
   bool HasCommandWindow() const { return window_.has_value(); }
   bool FitsCommandWindow(u32 dwords) const { return !window_ || dwords <= window_->size(); }
+  // Whether a packet of `dwords` can be committed now: a writer without room registers no address and writes nothing.
+  bool HasRoom(CmdStream& stream, u32 dwords) const {
+    return window_ ? dwords <= window_->size() : callbacks_.getRemainingDwords(stream) >= dwords;
+  }
 
  private:
   BlitResult InitHardwareLayer();

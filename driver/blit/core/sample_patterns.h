@@ -15,7 +15,9 @@ class BlitSamplePatterns {
   explicit BlitSamplePatterns(const BlitLibraryCreateInfo& info);
 
   // The positions for one pixel, or for each of four. Empty when there is no pattern.
-  std::span<const BlitSamplePosition> Of(u32 sampleCount) const { return patterns_[sampleCount - 1]; }
+  std::span<const BlitSamplePosition> Of(u32 sampleCount) const {
+    return sampleCount - 1 < kMaxBlitSamples ? patterns_[sampleCount - 1] : std::span<const BlitSamplePosition>();
+  }
 
  private:
   std::array<std::span<const BlitSamplePosition>, kMaxBlitSamples> patterns_{};

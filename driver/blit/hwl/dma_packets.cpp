@@ -94,17 +94,20 @@ void DmaPackets::ReferenceCopy(BlitMemory destination, BlitMemory source, bool b
 }
 
 void DmaPackets::CopyBytes(BlitMemory destination, BlitMemory source, u32 bytes) {
+  if (!HasRoom(sizes_.copy)) return;
   ReferenceCopy(destination, source, true);
   Packet(sizes_.copy).CopyBytes(destination.address, source.address, bytes);
 }
 
 void DmaPackets::CopyDwords(BlitMemory destination, BlitMemory source, u32 bytes) {
+  if (!HasRoom(sizes_.copy)) return;
   ReferenceCopy(destination, source, false);
   Packet(sizes_.copy).CopyDwords(destination.address, source.address, bytes);
 }
 
 void DmaPackets::CopyTiled(const BlitSurface& tiled, u32 firstRow, const BlitSurface& linear, GpuAddress linearAddress,
                            u32 dwords, CopyDirection direction) {
+  if (!HasRoom(sizes_.rows)) return;
   const bool toTiled = direction == CopyDirection::ToTiled;
   CopySurface rows = Describe({linear});
   rows.address = linearAddress;
@@ -115,6 +118,7 @@ void DmaPackets::CopyTiled(const BlitSurface& tiled, u32 firstRow, const BlitSur
 }
 
 void DmaPackets::CopyTiledWindow(DmaWindow tiled, DmaWindow linear, u32 width, u32 height, CopyDirection direction) {
+  if (!HasRoom(sizes_.tiledWindow)) return;
   const bool toTiled = direction == CopyDirection::ToTiled;
   const Access linearAccess = toTiled ? Access::Read : Access::Write,
                tiledAccess = toTiled ? Access::Write : Access::Read;
@@ -126,6 +130,7 @@ void DmaPackets::CopyTiledWindow(DmaWindow tiled, DmaWindow linear, u32 width, u
 }
 
 void DmaPackets::CopyLinearWindow(DmaWindow source, DmaWindow destination, u32 width, u32 height) {
+  if (!HasRoom(sizes_.linearWindow)) return;
   const CopySurface from = Describe(source), to = Describe(destination);
   ReferenceWindow(source.surface, from, Access::Read, 1, 0);
   ReferenceWindow(destination.surface, to, Access::Write, later_ ? 6 : 4, destinationFlags_);
@@ -133,17 +138,20 @@ void DmaPackets::CopyLinearWindow(DmaWindow source, DmaWindow destination, u32 w
 }
 
 void DmaPackets::CopyTiledToTiled(DmaWindow source, DmaWindow destination, u32 width, u32 height) {
+  if (!HasRoom(sizes_.betweenTiled)) return;
   ReferenceTiled(source.surface, Access::Read, 1, 0);
   ReferenceTiled(destination.surface, Access::Write, later_ ? 7 : 4, destinationFlags_);
   Packet(sizes_.betweenTiled).CopyBetweenTiled(Describe(destination), Describe(source), width, height);
 }
 
 void DmaPackets::CondExec(BlitMemory condition, u32 dwords) {
+  if (!HasRoom(sizes_.condition)) return;
   device_.ReferenceAllocation(stream_, {condition, kCopyCondition, 1, kCopyConditionHigh, 2});
   Packet(sizes_.condition).ConditionalExecute(condition.address, dwords);
 }
 
 void DmaPackets::Fill(BlitMemory destination, u32 bytes, u32 value, bool byteFill) {
+  if (!HasRoom(sizes_.fill)) return;
   device_.ReferenceAllocation(
       stream_, later_ ? BlitWideReference{destination, kByteWrite, 1, kByteWriteHigh, 2, destinationFlags_}
                       : BlitWideReference{destination, kOldFill, 1, kOldFillHigh, 3, destinationFlags_});
@@ -152,6 +160,8 @@ void DmaPackets::Fill(BlitMemory destination, u32 bytes, u32 value, bool byteFil
                     : out.FillDwords(destination.address, value, bytes);
 }
 
-void DmaPackets::Nop() { Packet(1).Nop(1); }
+void DmaPackets::Nop() {
+  if (HasRoom(1)) Packet(1).Nop(1);
+}
 
 }  // namespace qor

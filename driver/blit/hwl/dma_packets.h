@@ -20,7 +20,8 @@ struct DmaPacketSizes {
 // No value for the paged modes that the copy packets' writers cannot name.
 std::optional<TileMode> ToCopyTileMode(ArrayMode mode);
 
-// The caller reserves the room. Each writer registers the addresses in its packet with the client.
+// The caller reserves the room. Each writer registers the addresses in its packet with the client; without room it
+// registers none and writes nothing.
 class DmaPackets {
  public:
   // `destinationFlags` go into the references to the memory that is written.
@@ -45,6 +46,7 @@ class DmaPackets {
  private:
   enum class Access { Read, Write };
 
+  bool HasRoom(u32 dwords) const { return device_.HasRoom(stream_, dwords); }
   pm4::BlitCopyWriter Packet(u32 dwords);
   pm4::CopySurface Describe(DmaWindow window) const;
   void Reference(BlitMemory memory, Access access, u32 lowDword, u32 flags);

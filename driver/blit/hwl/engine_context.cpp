@@ -20,7 +20,7 @@ EndOfPipeWrite FenceWrite(BlitMemory fence) {
 }  // namespace
 
 BlitPacketWriter BlitEngineContext::Packet(u32 dwords, std::initializer_list<BlitWideReference> references) {
-  if (!device_.FitsCommandWindow(dwords)) return {device_.Packets(), {}};
+  if (!device_.HasRoom(*stream_, dwords)) return {device_.Packets(), {}};
   for (const BlitWideReference& reference : references) {
     if (reference.memory.allocation) device_.ReferenceAllocation(*stream_, reference);
   }
@@ -80,7 +80,7 @@ void BlitEngineContext::WriteCondWrite(BlitMemory polled, GpuAddress destination
 
 u32* BlitEngineContext::BeginSkipBlock(GpuAllocation* allocation) {
   constexpr u32 kSkipBlockFlags = 0x300;
-  if (!device_.FitsCommandWindow(2)) return nullptr;
+  if (!device_.HasRoom(*stream_, 2)) return nullptr;
   device_.Callbacks().referenceAllocation(*stream_, {allocation, 0, kSkipBlock, 0, kSkipBlockFlags});
   BlitPacketWriter out = Packet(2);
   out.Fill(2, NopHeader(1));
@@ -146,7 +146,7 @@ void BlitEngineContext::WriteWaitFence(BlitMemory fence) {
 void BlitEngineContext::WriteSurfaceSync(Flags<CacheAction> actions, GpuAllocation* allocation, u64 base, u64 size) {
   const bool acquire = UsesAcquireForm();
   const u32 dwords = acquire ? 7 : 5;
-  if (allocation && device_.FitsCommandWindow(dwords)) {
+  if (allocation && device_.HasRoom(*stream_, dwords)) {
     device_.Callbacks().referenceAllocation(*stream_, {allocation, base, Kind::SurfaceSync, acquire ? 4u : 3u});
   }
   Packet(dwords).SyncBlocks(acquire, actions, allocation ? base : 0, allocation ? size : MemoryRange::kEverything);

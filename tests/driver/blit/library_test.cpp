@@ -128,5 +128,22 @@ TEST_P(BlitLibraryTest, AWriterWithoutRoomWritesNothing) {
   EXPECT_EQ(window, (std::array<u32, 6>{0xC0004600, 0x18, 0xC0004600, 0x407, 0, 0}));
 }
 
+TEST_P(BlitLibraryTest, KeepsNoMoreOfACustomSamplePatternThanItsSamplesTake) {
+  const std::vector<BlitSamplePosition> positions(80, {1, 2});
+  BlitLibraryCreateInfo info{.options = BlitOption::PerPixelSamplePatterns};
+  info.samplePatterns[15] = positions;
+  info.samplePatterns[1] = std::span(positions).first(3);
+  const BlitSamplePatterns perPixel(info);
+  EXPECT_EQ(perPixel.Of(16).size(), 64u);
+  EXPECT_EQ(perPixel.Of(2).size(), 3u);
+  EXPECT_EQ(perPixel.Of(4).data(), GetDefaultSamplePositions(4, true).data());
+  EXPECT_TRUE(perPixel.Of(3).empty());
+  EXPECT_TRUE(perPixel.Of(0).empty());
+  EXPECT_TRUE(perPixel.Of(kMaxBlitSamples + 1).empty());
+  info.options = {};
+  EXPECT_EQ(BlitSamplePatterns(info).Of(16).size(), 16u);
+  EXPECT_EQ(BlitSamplePatterns(info).Of(2).size(), 2u);
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -1,4 +1,8 @@
 // Fills and copies, run by the software GPU and compared with plain memory operations.
+#include "driver/blit/client/client_callbacks.h"
+#include "driver/blit/hwl/dma_packets.h"
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
 #include "host/gpu/tile_tables.h"
 #include "tests/driver/blit/blit_fixture.h"
 
@@ -93,6 +97,116 @@ TEST_P(BlitMemoryTest, RefusalsWriteNothing) {
   Library().SetCommandWindow({});
   EXPECT_FALSE(Client().FillMemory(*buffer.allocation, 0, 0, 8, {}, CopyEngine, BlitEngineSlot::Main));
   EXPECT_TRUE(buffer.Matches());
+}
+
+TEST_P(BlitMemoryTest, TheCpuRefusesWhatItCannotMap) {
+  ModelledBuffer buffer(Core(), 64, 1);
+  BlitFillRequest fill{.flags = FillFlag::Dwords, .destination = {buffer.Memory()}, .count = 4, .value = 1};
+  BlitMemoryCopyRequest copy{.destination = {buffer.Memory()}, .source = {buffer.Memory() + 32}, .byteCount = 16};
+  driver.kernel.FailCall(1);
+  EXPECT_EQ(Library().CpuFillMemory(fill), BlitResult::Invalid);
+  EXPECT_EQ(fill.remaining, 4u);
+  driver.kernel.FailCall(1);
+  EXPECT_EQ(Library().CpuCopyMemory(copy), BlitResult::Invalid);
+  EXPECT_EQ(copy.remaining, 16u);
+  EXPECT_TRUE(buffer.Matches());
+}
+
+// A library of its own, whose client finds room for only so many packets of more than one dword, and counts the
+// addresses that the library registers.
+class BlitOwnLibraryTest : public BlitTest {
+ protected:
+  void SetUp() override {
+    BlitTest::SetUp();
+    const Adapter& adapter = Core().Device().GetAdapter();
+    BlitLibraryCreateInfo info{.client = &Client(),
+                               .callbacks = DefaultBlitCallbacks(),
+                               .options = BlitOption::GpuMemoryAllowed | BlitOption::KeepCounters |
+                                          BlitOption::KeepStatistics,
+                               .gpuFamily = adapter.Caps().gpuFamily,
+                               .tileModes = adapter.Chip().registers.tileModes};
+    info.gpus[0] = Library().Gpu();
+    client = Library().Callbacks();
+    info.callbacks.reserveSpace = [](CmdStream& stream, u32 dwords, u32 patchEntries) {
+      if (dwords > 1 && packetsLeft-- == 0) return BlitResult::Failed;
+      return client.reserveSpace(stream, dwords, patchEntries);
+    };
+    info.callbacks.referenceAllocation = [](CmdStream& stream, const BlitReference& reference) {
+      ++references;
+      client.referenceAllocation(stream, reference);
+    };
+    info.callbacks.referenceWide = [](CmdStream& stream, const BlitWideReference& reference) {
+      ++references;
+      client.referenceWide(stream, reference);
+    };
+    packetsLeft = ~0u;
+    ASSERT_EQ(CreateBlitLibrary(info, library_), BlitResult::Ok);
+    engine_ = library_->CreateEngineContext(&Core().MainStream(), Engine(BlitPath::CopyEngine).DmaStream());
+    ASSERT_NE(engine_, nullptr);
+  }
+  void TearDown() override {
+    LibraryDelete(engine_);
+    if (library_) library_->Release();
+    BlitTest::TearDown();
+  }
+
+  static inline BlitCallbacks client;
+  static inline u32 packetsLeft, references;
+  BlitDevice* library_ = nullptr;
+  BlitEngineContext* engine_ = nullptr;
+};
+QOR_ON_EVERY_CHIP(BlitOwnLibraryTest);
+
+// The stream is left two dwords short of a packet on each engine: nothing of the packet gets in, not even the patch
+// entries for its addresses, which would fall on whatever comes next.
+TEST_P(BlitOwnLibraryTest, AWriterWithoutRoomInItsStreamRegistersNoAddress) {
+  for (BlitPath path : {Draw, CopyEngine}) {
+    SCOPED_TRACE(ToUnderlying(path));
+    const bool copyEngine = path == CopyEngine;
+    CmdStream& stream = copyEngine ? *engine_->DmaStream() : *engine_->Stream();
+    const ModeScope noPreambles(stream);
+    DmaPackets dma(*library_, stream, 0);
+    const u32 packet = copyEngine ? dma.Sizes().fill : 7;
+    const std::span<u32> filler = stream.GetSpace(stream.FreeDwords() - (packet - 1));
+    ASSERT_FALSE(filler.empty());
+    std::ranges::fill(filler, copyEngine ? 0 : engine_->NopHeader(1));
+    stream.Advance(u32(filler.size()));
+
+    const u32* const written = stream.WritePointer();
+    references = 0;
+    copyEngine ? dma.Fill(library_->Fence(), 4, 0, false) : engine_->WriteWaitFence(library_->Fence());
+    EXPECT_EQ(stream.WritePointer(), written);
+    EXPECT_EQ(references, 0u);
+  }
+}
+
+// A copy or fill stopped by the client's stream fails, tells what is left, and has done just the rest.
+TEST_P(BlitOwnLibraryTest, WorkCutShortFailsAndTellsWhatIsLeft) {
+  constexpr u32 kBytes = 0x500000;
+  ModelledBuffer from(Core(), kBytes, 1), to(Core(), kBytes, 2);
+  for (BlitPath path : {MemoryMover, CopyEngine}) {
+    SCOPED_TRACE(ToUnderlying(path));
+    const u32 packetBytes = path == MemoryMover ? 0x1FFFFCu : library_->Chip().isLater ? 0x3FFF00u : 0xFFF00u;
+    packetsLeft = 1;
+    BlitMemoryCopyRequest copy{
+        .path = path, .destination = {to.Memory()}, .source = {from.Memory()}, .byteCount = kBytes};
+    EXPECT_EQ(library_->CopyMemory(*engine_, copy), BlitResult::Failed);
+    EXPECT_EQ(copy.remaining, kBytes - packetBytes);
+    std::memcpy(to.model.data(), from.model.data(), packetBytes);
+    EXPECT_TRUE(to.Matches());
+
+    const u32 fillBytes = path == MemoryMover ? 0x1FFFFC : 0x3FFFFC;
+    packetsLeft = 1;
+    BlitFillRequest fill{.flags = FillFlag::Dwords,
+                         .path = path,
+                         .destination = {to.Memory()},
+                         .count = kBytes / 4,
+                         .value = kPattern};
+    EXPECT_EQ(library_->FillMemory(*engine_, fill), BlitResult::Failed);
+    EXPECT_EQ(fill.remaining, (kBytes - fillBytes) / 4);
+    for (u32 i = 0; i < fillBytes; i += 4) std::memcpy(&to.model[i], &kPattern, 4);
+    EXPECT_TRUE(to.Matches());
+  }
 }
 
 // Surfaces of dwords, square and of one size, and a copy that also updates their model.

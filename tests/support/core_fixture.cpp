@@ -10,7 +10,6 @@
 namespace qor::test {
 namespace {
 
-constexpr u32 kD3d11_2Interface = 0xB0010;
 constexpr auto kHighestFeatureLevel = Flags<CreateDeviceFlag>::FromBits(6);
 
 constexpr AdapterCallbacks kAdapterCallbacks{[](RuntimeHandle adapter, const QueryAdapterInfoArgs* args) {
@@ -47,8 +46,8 @@ SettingsBlock& CoreDriver::Settings() {
   return const_cast<SettingsBlock&>(static_cast<DdiAdapter*>(adapter_.memory)->Parent().Settings());
 }
 
-HResult CoreDriver::CreateDevice() {
-  CreateDeviceArgs args{Handle(),        kD3d11_2Interface,   0, &host::Kernel::Callbacks(), {},
+HResult CoreDriver::CreateDevice(u32 interfaceNumber) {
+  CreateDeviceArgs args{Handle(),        interfaceNumber,   0, &host::Kernel::Callbacks(), {},
                         &coreCallbacks_, kHighestFeatureLevel};
   deviceMemory_ = std::make_unique<std::byte[]>(funcs_.calcPrivateDeviceSize(adapter_, &args));
   args.device = DeviceHandle();

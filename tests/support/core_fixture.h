@@ -18,12 +18,15 @@ namespace qor::test {
 // On destruction it fails the test if anything is left alive in the kernel or on the heap, or if the kernel complained.
 class CoreDriver : private host::KernelClient {
  public:
+  static constexpr u32 kD3d11_2Interface = 0xB0010;
+
   explicit CoreDriver(const host::ChipProfile& chip = host::DefaultChipProfile());
   ~CoreDriver();
 
   // A device reads what is changed here before it is created.
   SettingsBlock& Settings();
-  HResult CreateDevice();
+  // At the highest feature level of the interface, which by default is the newest before Direct3D 12.
+  HResult CreateDevice(u32 interfaceNumber = kD3d11_2Interface);
   void DestroyDevice();
 
   DdiDevice& Device() { return DdiDevice::From(DeviceHandle()); }

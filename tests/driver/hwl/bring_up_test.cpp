@@ -134,6 +134,25 @@ TEST(BringUp, RefusesTooLittleCounterMemory) {
   EXPECT_TRUE(Failed(driver.CreateDevice()));
 }
 
+// Counters of unordered-access views, and so their memory, came with the third interface level.
+TEST(BringUp, AsksForCounterMemoryFromTheThirdLevelOn) {
+  constexpr struct {
+    u32 interfaceNumber;
+    bool hasCounters;
+  } kCases[] = {{0xA0001, false}, {0xA0002, false}, {0xB0009, true}, {0xB0010, true}};
+  for (const auto& [interfaceNumber, hasCounters] : kCases) {
+    HwlDriver driver;
+    u32 queries = 0;
+    driver.kernel.SetEscapeHandler([&queries](EscapeCode code, std::span<std::byte>) {
+      queries += code == EscapeCode::QueryCounterMemory;
+      return HResult::Ok;
+    });
+    ASSERT_EQ(driver.CreateDevice(interfaceNumber), HResult::Ok) << std::hex << interfaceNumber;
+    EXPECT_EQ(queries, hasCounters ? 1u : 0u) << std::hex << interfaceNumber;
+    driver.Submit();
+  }
+}
+
 // The profiler is not built, so a device that the settings ask to profile is refused, and leaves nothing behind.
 TEST(BringUp, RefusesToProfile) {
   HwlDriver driver;

@@ -1,6 +1,7 @@
 // What an application pays for devices, pipelines and draws, through the function tables.
 #include <benchmark/benchmark.h>
 
+#include "bench/allocation_count.h"
 #include "host/jobs/job_pipeline.h"
 #include "host/runtime/commands.h"
 #include "tests/support/driver_fixture.h"
@@ -48,7 +49,8 @@ void LoadPipelineFromBlob(benchmark::State& state) {
 }
 BENCHMARK(LoadPipelineFromBlob)->Unit(benchmark::kMillisecond);
 
-// Each iteration is one draw. The list is reset now and then, so that it reuses its memory as it would every frame.
+// Each iteration is one draw. The list is reset now and then, so that it reuses its memory as it would every frame;
+// it has been filled once before the clock starts.
 void RecordDrawWithNewRootConstant(benchmark::State& state) {
   constexpr u32 kDrawsPerList = 10000;
   host::Job job = host::ReadJob(test::TestFile("jobs/triangle.json"));
@@ -59,7 +61,7 @@ void RecordDrawWithNewRootConstant(benchmark::State& state) {
   const host::RootSignature rootSignature = host::CreateRootSignature(device, job);
   const host::Pipeline pipeline = host::CreatePipeline(device, rootSignature, job);
   host::CommandList list(device);
-  while (state.KeepRunningBatch(kDrawsPerList)) {
+  const auto record = [&] {
     list.Call(&CommandListFuncs::setGraphicsRootSignature, rootSignature);
     list.Call(&CommandListFuncs::setPipelineState, pipeline);
     list.Call(&CommandListFuncs::setTopology, ddi::Topology::TriangleList);
@@ -69,7 +71,13 @@ void RecordDrawWithNewRootConstant(benchmark::State& state) {
     }
     list.Close();
     list.Reset();
-  }
+  };
+
+  record();
+  const size_t allocationsBefore = bench::AllocationsSoFar();
+  while (state.KeepRunningBatch(kDrawsPerList)) record();
+  state.counters["allocations"] =
+      benchmark::Counter(double(bench::AllocationsSoFar() - allocationsBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(RecordDrawWithNewRootConstant);
 

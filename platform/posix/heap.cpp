@@ -91,8 +91,27 @@ class LargeBlocks {
 
 Heap theHeap;
 constinit LargeBlocks largeBlocks;
-std::atomic<size_t> liveBlocks;
+// Live blocks are the difference of the two.
+std::atomic<size_t> allocatedBlocks;
+std::atomic<size_t> freedBlocks;
+// What the C library gave the live blocks, and the most that it has been since the peak was last reset.
+std::atomic<size_t> liveBytes;
+std::atomic<size_t> peakBytes;
 std::atomic<i64> successesBeforeFailure = -1;
+
+void CountAllocated(void* block) {
+  allocatedBlocks.fetch_add(1, std::memory_order_relaxed);
+  const size_t bytes = malloc_usable_size(block);
+  const size_t live = liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  size_t peak = peakBytes.load(std::memory_order_relaxed);
+  while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+}
+
+void CountFreed(size_t bytes) {
+  freedBlocks.fetch_add(1, std::memory_order_relaxed);
+  liveBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
 
 bool FailsOnPurpose() {
   return successesBeforeFailure.load(std::memory_order_relaxed) >= 0 && successesBeforeFailure.fetch_sub(1) == 0;
@@ -107,18 +126,29 @@ void DestroyHeap(Heap*) { largeBlocks.ReleaseKept(); }
 void* HeapAllocate(Heap*, size_t size) {
   if (FailsOnPurpose()) return nullptr;
   void* block = LargeBlocks::Serves(size) ? largeBlocks.Allocate(size) : std::calloc(1, size);
-  if (block) liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  if (block) CountAllocated(block);
   return block;
 }
 
 void HeapFree(Heap*, void* block) {
-  liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-  const size_t capacity = std::bit_floor(malloc_usable_size(block));
+  const size_t bytes = malloc_usable_size(block);
+  CountFreed(bytes);
+  const size_t capacity = std::bit_floor(bytes);
   if (LargeBlocks::Serves(capacity)) return largeBlocks.Free(block, capacity);
   std::free(block);
 }
 
-size_t testing::LiveHeapBlocks() { return liveBlocks; }
+size_t testing::LiveHeapBlocks() {
+  // Every block counted as freed has been counted as allocated before.
+  const size_t freed = freedBlocks;
+  return allocatedBlocks - freed;
+}
+
+size_t testing::AllocatedHeapBlocks() { return allocatedBlocks; }
+
+size_t testing::ResetPeakHeapBytes() { return peakBytes = liveBytes.load(); }
+
+size_t testing::PeakHeapBytes() { return peakBytes; }
 
 size_t testing::ReleaseKeptHeapBlocks() { return largeBlocks.ReleaseKept(); }
 

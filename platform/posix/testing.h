@@ -13,6 +13,12 @@ namespace qor::platform::testing {
 
 // Blocks that were allocated on any private heap and not freed.
 size_t LiveHeapBlocks();
+// Blocks that were allocated on any private heap since the process began.
+size_t AllocatedHeapBlocks();
+// The bytes that the live blocks take up, rounding included: the peak becomes what they are now, and is returned.
+size_t ResetPeakHeapBytes();
+// The most they have been since.
+size_t PeakHeapBytes();
 // Gives up the freed large blocks that the heaps keep for reuse, and says how many bytes they were.
 size_t ReleaseKeptHeapBlocks();
 

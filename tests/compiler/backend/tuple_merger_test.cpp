@@ -15,14 +15,14 @@ TEST(InterferenceGraph, ColoursWithFewRegistersAndHonoursPreferences) {
   SCArena& arena = compiler->PassArena();
   SCInterferenceGraph graph(arena, 5);
   for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {2, 0}, {0, 1}}) graph.AddEdge(a, b);
-  graph.RootOf(3).reg = 7;
+  graph.SetReg(3, 7);
   SCArenaVector<SCArenaVector<u32>> preferences(arena, 5, SCArenaVector<u32>(arena));
   preferences[4].push_back(3);
   graph.Colour(8, preferences);
 
-  EXPECT_THAT((std::array{graph.RootOf(0).reg, graph.RootOf(1).reg, graph.RootOf(2).reg}),
+  EXPECT_THAT((std::array{graph.RegOf(0), graph.RegOf(1), graph.RegOf(2)}),
               testing::UnorderedElementsAre(0, 1, 2));
-  EXPECT_EQ(graph.RootOf(4).reg, 7);
+  EXPECT_EQ(graph.RegOf(4), 7);
 }
 
 TEST(TupleMerger, KeepsTheColouringValid) {
@@ -46,14 +46,14 @@ TEST(TupleMerger, KeepsTheColouringValid) {
       const u32 size = 1u << random() % 3;
       const Value v = values.emplace_back(i * kStride, size, random() % (kRegisters / size) * size, random() % 8 == 0);
       graph.MakeTuple(v.first, size, size);
-      for (u32 k = 0; k < size; ++k) graph.RootOf(dwords.emplace_back(v.first + k)).reg = i32(v.reg + k);
+      for (u32 k = 0; k < size; ++k) graph.SetReg(dwords.emplace_back(v.first + k), i32(v.reg + k));
       if (v.pinned) graph.PinTuple(v.first);
       conflicts.AddRange(v.first, (v.reg + 1) % kRegisters, 1);
     }
     std::vector<std::pair<u32, u32>> edges;
     for (u32 i = 0; i < 150; ++i) {
       const u32 a = dwords[random() % dwords.size()], b = dwords[random() % dwords.size()];
-      if (graph.RootOf(a).reg != graph.RootOf(b).reg) graph.AddEdge(a, edges.emplace_back(a, b).second);
+      if (graph.RegOf(a) != graph.RegOf(b)) graph.AddEdge(a, edges.emplace_back(a, b).second);
     }
 
     const SCBitVector forbidden(arena, kRegisters);
@@ -68,7 +68,7 @@ TEST(TupleMerger, KeepsTheColouringValid) {
         merged.insert(merged.end(), parts.begin(), parts.end());
     }
 
-    const auto regOf = [&](u32 dword) { return u32(graph.RootOf(dword).reg); };
+    const auto regOf = [&](u32 dword) { return u32(graph.RegOf(dword)); };
     for (const auto& [a, b] : edges) ASSERT_NE(regOf(a), regOf(b)) << seed;
     for (const CopiedRun& run : merged) ASSERT_EQ(regOf(run.to), regOf(run.from)) << seed;
     for (const Value& v : values) {

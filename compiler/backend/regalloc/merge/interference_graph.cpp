@@ -4,16 +4,17 @@
 namespace qor::sc {
 
 SCInterferenceGraph::SCInterferenceGraph(SCArena& arena, u32 nodeCount)
-    : nodes_(arena), identity_(arena.NewSpan<u32>(nodeCount)) {
+    : links_(arena.NewSpan<Link>(nodeCount)), nodes_(arena), identity_(arena.NewSpan<u32>(nodeCount)) {
   nodes_.reserve(nodeCount);
   for (u32 i = 0; i < nodeCount; ++i) {
     identity_[i] = i;
-    nodes_.push_back({.parent = i, .tuple = identity_.subspan(i, 1), .neighbours = SCArenaVector<u32>(arena)});
+    links_[i].parent = i;
+    nodes_.push_back({.tuple = identity_.subspan(i, 1), .neighbours = SCArenaVector<u32>(arena)});
   }
 }
 
 u32 SCInterferenceGraph::Find(u32 node) {
-  while (nodes_[node].parent != node) node = nodes_[node].parent = nodes_[nodes_[node].parent].parent;
+  while (!IsRoot(node)) node = links_[node].parent = links_[links_[node].parent].parent;
   return node;
 }
 
@@ -51,21 +52,23 @@ bool SCInterferenceGraph::IsTuplePinned(u32 node) {
 
 u32 SCInterferenceGraph::UnionNodes(u32 a, u32 b) {
   if (a == b) return a;
-  SCInterferenceNode& root = nodes_[std::min(a, b)];
-  SCInterferenceNode& other = nodes_[std::max(a, b)];
+  const auto [low, high] = std::minmax(a, b);
+  SCInterferenceNode& root = nodes_[low];
+  SCInterferenceNode& other = nodes_[high];
   if (root.neighbours.size() < other.neighbours.size()) root.neighbours.swap(other.neighbours);
-  for (const u32 neighbour : other.neighbours) root.neighbours.push_back(neighbour);
+  root.neighbours.append(other.neighbours);
   other.neighbours.clear();
   root.pinned |= other.pinned;
-  return other.parent = root.parent;
+  return links_[high].parent = low;
 }
 
 void SCInterferenceGraph::CollectNeighbourRegisters(u32 root, std::span<const u32> exclude, SCBitVector& registers) {
   work_ += nodes_[root].neighbours.size();
   for (const u32 neighbour : nodes_[root].neighbours) {
-    const SCInterferenceNode& other = RootOf(neighbour);
-    if (other.reg < 0 || u32(other.reg) >= registers.size() || registers.Test(u32(other.reg))) continue;
-    if (std::find(exclude.begin(), exclude.end(), other.parent) == exclude.end()) registers.Set(u32(other.reg));
+    const u32 other = Find(neighbour);
+    const i32 reg = links_[other].reg;
+    if (reg < 0 || u32(reg) >= registers.size() || registers.Test(u32(reg))) continue;
+    if (std::find(exclude.begin(), exclude.end(), other) == exclude.end()) registers.Set(u32(reg));
   }
 }
 
@@ -82,7 +85,7 @@ void SCInterferenceGraph::RemoveRepeatedNeighbours() {
 SCArenaVector<u32> SCInterferenceGraph::SimplifyOrder() {
   SCArenaVector<u32> degrees(Arena(), size()), waiting(Arena()), order(Arena());
   for (u32 i = 0; i < size(); ++i) {
-    if (nodes_[i].parent != i || nodes_[i].reg >= 0) continue;
+    if (!IsRoot(i) || links_[i].reg >= 0) continue;
     degrees[i] = nodes_[i].neighbours.size();
     waiting.push_back(i);
   }
@@ -113,12 +116,12 @@ void SCInterferenceGraph::Colour(u32 limit, std::span<const SCArenaVector<u32>> 
     CollectNeighbourRegisters(node, {}, used);
     u32 reg = used.FindFirstClear();
     for (const u32 partner : node < preferences.size() ? preferences[node] : std::span<const u32>()) {
-      const u32 wanted = u32(RootOf(partner).reg);
+      const u32 wanted = u32(RegOf(partner));
       if (wanted >= limit || used.Test(wanted)) continue;
       reg = wanted;
       break;
     }
-    nodes_[node].reg = reg == SCBitVector::kNone ? SCInterferenceNode::kNoReg : i32(reg);
+    links_[node].reg = reg == SCBitVector::kNone ? kNoReg : i32(reg);
   }
 }
 

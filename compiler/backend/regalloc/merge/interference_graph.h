@@ -8,10 +8,6 @@ namespace qor::sc {
 
 // Only the fields of a root, a node that has not been united into another, are up to date.
 struct SCInterferenceNode {
-  static constexpr i32 kNoReg = -1;
-
-  u32 parent;
-  i32 reg = kNoReg;
   bool pinned = false;
   u8 alignment = 1;  // Of the tuple's first register.
   u32 tuplePos = 0;
@@ -21,6 +17,8 @@ struct SCInterferenceNode {
 
 class SCInterferenceGraph {
  public:
+  static constexpr i32 kNoReg = -1;
+
   SCInterferenceGraph(SCArena& arena, u32 nodeCount);
 
   SCArena& Arena() const { return nodes_.Arena(); }
@@ -32,6 +30,9 @@ class SCInterferenceGraph {
 
   u32 Find(u32 node);
   SCInterferenceNode& RootOf(u32 node) { return nodes_[Find(node)]; }
+  // The register of the node's root.
+  i32 RegOf(u32 node) { return links_[Find(node)].reg; }
+  void SetReg(u32 node, i32 reg) { links_[Find(node)].reg = reg; }
 
   void AddEdge(u32 a, u32 b);
   bool Interfere(u32 a, u32 b);
@@ -52,9 +53,17 @@ class SCInterferenceGraph {
   void Colour(u32 limit, std::span<const SCArenaVector<u32>> preferences = {});
 
  private:
+  // Apart from the nodes, so that the walks over neighbours touch little memory.
+  struct Link {
+    u32 parent;
+    i32 reg = kNoReg;
+  };
+
+  bool IsRoot(u32 node) const { return links_[node].parent == node; }
   void RemoveRepeatedNeighbours();
   SCArenaVector<u32> SimplifyOrder();
 
+  std::span<Link> links_;
   SCArenaVector<SCInterferenceNode> nodes_;
   std::span<u32> identity_;
   u64 edgeCount_ = 0;

@@ -119,7 +119,7 @@ class PairMerging {
     for (u32 dword = 0; dword < graph.size(); ++dword) {
       const bool isHardware = dword < pass_.Numbering().firstReg;
       const RegLocation location = isHardware ? RegLocation::Of(dword) : state_.assignment[dword];
-      if (location.IsValid()) graph.RootOf(dword).reg = location.reg;
+      if (location.IsValid()) graph.SetReg(dword, location.reg);
       if (location.IsValid() && location.IsLane()) forbidden.Set(u32(location.reg));
       graph.RootOf(dword).pinned = isHardware || !HasWholeRegister(dword);
     }
@@ -202,7 +202,7 @@ class PairMerging {
   void WriteBackRegisters(SCInterferenceGraph& graph) {
     for (u32 dword = pass_.Numbering().firstReg; dword < graph.size(); ++dword) {
       if (!HasWholeRegister(dword)) continue;
-      const u32 reg = u32(graph.RootOf(dword).reg);
+      const u32 reg = u32(graph.RegOf(dword));
       state_.assignment[dword] = RegLocation::Of(reg);
       state_.usedRegs.Set(reg);
     }

@@ -78,7 +78,7 @@ std::optional<u32> SCTupleMerger::BaseOf(Side side) {
   std::optional<u32> base;
   for (u32 i = 0; i < side.size(); ++i) {
     if (side[i] == kEmpty) continue;
-    const i32 implied = graph_.RootOf(side[i]).reg - i32(i);
+    const i32 implied = graph_.RegOf(side[i]) - i32(i);
     if (implied < 0 || (base && *base != u32(implied))) return std::nullopt;
     base = u32(implied);
   }
@@ -109,7 +109,7 @@ void SCTupleMerger::Merge(const Layout& layout, u32 base) {
     const auto [low, high] = std::minmax({layout.Destination()[i], layout.Sources()[i]});
     if (high != kEmpty) conflicts_.MergeRows(low, high);
     roots[i] = high == kEmpty ? low : graph_.UnionNodes(low, high);
-    graph_.RootOf(roots[i]).reg = i32(base + i);
+    graph_.SetReg(roots[i], i32(base + i));
   }
   graph_.SetTuple(roots, layout.alignment);
 }
@@ -133,7 +133,7 @@ CoalesceResult SCTupleMerger::CoalesceRegisterTuples(std::span<const CopiedRun> 
     if (a == kEmpty || b == kEmpty) continue;
     if (graph_.Interfere(a, b)) return Interferes;
     ++pairs;
-    agreeing += graph_.RootOf(a).reg == graph_.RootOf(b).reg;
+    agreeing += graph_.RegOf(a) == graph_.RegOf(b);
   }
   if (pairs == 0) return NothingToMerge;
   const std::optional<u32> own = BaseOf(layout.Destination());

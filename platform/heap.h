@@ -14,6 +14,8 @@ void DestroyHeap(Heap* heap);
 
 // A zero-filled block, or null.
 [[nodiscard]] void* HeapAllocate(Heap* heap, size_t size);
+// The same, for callers that fill the block themselves.
+[[nodiscard]] void* HeapAllocateUninitialized(Heap* heap, size_t size);
 void HeapFree(Heap* heap, void* block);
 
 }  // namespace qor::platform

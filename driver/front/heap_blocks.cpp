@@ -26,6 +26,10 @@ void PrivateHeapDestroy() {
 
 void* DriverAlloc(size_t size) { return size == 0 ? nullptr : platform::HeapAllocate(privateHeap, size); }
 
+void* DriverAllocUninitialized(size_t size) {
+  return size == 0 ? nullptr : platform::HeapAllocateUninitialized(privateHeap, size);
+}
+
 void DriverFree(void* block) {
   if (block) platform::HeapFree(privateHeap, block);
 }

@@ -13,6 +13,8 @@ void PrivateHeapDestroy();
 
 // A zero-filled block; null for size 0 and when the heap is exhausted.
 [[nodiscard]] void* DriverAlloc(size_t size);
+// The same, not filled: for callers that write the whole block before reading it.
+[[nodiscard]] void* DriverAllocUninitialized(size_t size);
 // Does nothing for null.
 void DriverFree(void* block);
 

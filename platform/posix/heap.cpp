@@ -23,6 +23,8 @@ namespace {
 
 static_assert(alignof(std::max_align_t) >= kHeapAlignment);
 
+enum class Fill { Zero, None };
+
 #ifdef __SANITIZE_ADDRESS__
 constexpr bool kAddressSanitizer = true;
 #else
@@ -39,10 +41,10 @@ class LargeBlocks {
   // Rounded and kept blocks would hide overruns and stale pointers from the sanitizer.
   static bool Serves(size_t size) { return !kAddressSanitizer && size >= kMinSize && size <= kMaxSize; }
 
-  void* Allocate(size_t size) {
+  void* Allocate(size_t size, Fill fill) {
     const size_t capacity = std::bit_ceil(size);
-    if (void* block = TakeKept(capacity)) return std::memset(block, 0, size);
-    return std::calloc(1, capacity);
+    if (void* block = TakeKept(capacity)) return fill == Fill::Zero ? std::memset(block, 0, size) : block;
+    return fill == Fill::Zero ? std::calloc(1, capacity) : std::malloc(capacity);
   }
 
   void Free(void* block, size_t capacity) {
@@ -117,18 +119,24 @@ bool FailsOnPurpose() {
   return successesBeforeFailure.load(std::memory_order_relaxed) >= 0 && successesBeforeFailure.fetch_sub(1) == 0;
 }
 
+void* Allocate(size_t size, Fill fill) {
+  if (FailsOnPurpose()) return nullptr;
+  void* block = LargeBlocks::Serves(size) ? largeBlocks.Allocate(size, fill)
+                : fill == Fill::Zero      ? std::calloc(1, size)
+                                          : std::malloc(size);
+  if (block) CountAllocated(block);
+  return block;
+}
+
 }  // namespace
 
 Heap* CreateHeap() { return FailsOnPurpose() ? nullptr : &theHeap; }
 
 void DestroyHeap(Heap*) { largeBlocks.ReleaseKept(); }
 
-void* HeapAllocate(Heap*, size_t size) {
-  if (FailsOnPurpose()) return nullptr;
-  void* block = LargeBlocks::Serves(size) ? largeBlocks.Allocate(size) : std::calloc(1, size);
-  if (block) CountAllocated(block);
-  return block;
-}
+void* HeapAllocate(Heap*, size_t size) { return Allocate(size, Fill::Zero); }
+
+void* HeapAllocateUninitialized(Heap*, size_t size) { return Allocate(size, Fill::None); }
 
 void HeapFree(Heap*, void* block) {
   const size_t bytes = malloc_usable_size(block);

@@ -25,6 +25,8 @@ void* AllocateOutputBuffer(void*, u32 size, SCOutputBufferDesc* buffer) {
 
 SCClientCallbacks MakeCallbacks(u32 generationCode, void* client) {
   SCClientCallbacks callbacks = HeapAndFileCallbacks();
+  // The compiler clears what it takes. Clearing it here as well cost a tenth of a small shader's compile.
+  callbacks.allocate = [](void*, u32 size, u32) { return DriverAllocUninitialized(size); };
   callbacks.generationCode = generationCode;
   callbacks.handle = client;
   callbacks.allocateOutputBuffer = AllocateOutputBuffer;

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/heap.h"
 #include "platform/module.h"
+#include "platform/posix/testing.h"
 #include "platform/process.h"
 #include "platform/processor.h"
 #include "platform/thread.h"
@@ -110,6 +111,24 @@ TEST(Heap, BlocksAreZeroFilledWhenTheirMemoryHasBeenUsedBefore) {
     std::ranges::fill(block, 0xFF);
     HeapFree(nullptr, block.data());
   }
+}
+
+// Small and kept large blocks, cleared or not, are counted alike, and the peak covers what was live at once.
+TEST(Heap, CountsItsBlocksAndTheirPeak) {
+  const size_t allocated = testing::AllocatedHeapBlocks();
+  const size_t live = testing::LiveHeapBlocks();
+  const size_t bytes = testing::ResetPeakHeapBytes();
+  void* const small = HeapAllocateUninitialized(nullptr, 100);
+  void* const large = HeapAllocate(nullptr, 20000);
+  void* const largeUncleared = HeapAllocateUninitialized(nullptr, 20000);
+  std::fill_n(static_cast<u8*>(largeUncleared), 20000, 0xFF);
+  EXPECT_EQ(testing::AllocatedHeapBlocks(), allocated + 3);
+  EXPECT_EQ(testing::LiveHeapBlocks(), live + 3);
+  for (void* block : {small, large, largeUncleared}) HeapFree(nullptr, block);
+
+  EXPECT_EQ(testing::LiveHeapBlocks(), live);
+  EXPECT_GE(testing::PeakHeapBytes(), bytes + 100 + 2 * 20000);
+  EXPECT_EQ(testing::ResetPeakHeapBytes(), bytes);
 }
 
 }  // namespace

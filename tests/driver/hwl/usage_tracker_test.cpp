@@ -154,6 +154,10 @@ TEST_P(UsageTrackerTest, ReadingARenderTargetFlushesItsColour) {
   EXPECT_EQ(wait[3].body[0] & kCacheBits, 0x8C00000u);
   EXPECT_EQ(wait[3].body[2], u32(surface.colorMetadata->GetGpuAddress() >> 8));
   EXPECT_EQ(std::count(buffer.packets.begin(), wait, Packet{kEvent, {0x10}}), 0);
+  // The GPU has written the count that the wait looks for.
+  const GpuAddress fence = wait->body[1] | u64{Bits<0, 16>(wait->body[2])} << 32;
+  EXPECT_EQ(wait[1].body[1], Low32(fence));
+  EXPECT_EQ(Read(fence, 1), std::vector{wait->body[3]});
 
   // The same transition again finds nothing to do.
   tracker->Transition(surface, Usage::VertexResource, 1);

@@ -177,7 +177,7 @@ class UseMasks {
   // A bit that only stands for others goes when none of them is left.
   static void DropUnbacked(u64& m) {
     if (!Any(m, 0x902)) m &= ~u64{0x20000};
-    if (!Any(m, 0x1604)) m &= ~u64{0x40000};
+    if (!Any(m, kUnorderedWrites)) m &= ~u64{0x40000};
     if (!Any(m, 0x9000000)) m &= ~u64{0x80000000};
     if (!Bit(m, 25)) Clear(m, {32});
     if (!Any(m, 0x38000000000)) Clear(m, {42});

@@ -33,7 +33,6 @@ enum class Client : u32 {
   DepthUnit = 1 << 8,
   CommandProcessor = 1 << 9,
 };
-QOR_FLAGS(Client)
 
 using enum Use;
 using enum Client;

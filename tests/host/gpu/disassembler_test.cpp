@@ -58,7 +58,8 @@ TEST(Disassembler, AnyWordsRunOrFault) {
     bench.machine.memory.Map(0x1000, std::as_writable_bytes(std::span(code)));
     for (u32 i = 0; i < 5000; ++i) {
       code[0] = u32(random());
-      code[1] = u32(random() & random());
+      const u32 someBits = u32(random());
+      code[1] = someBits & u32(random());
       EXPECT_FALSE(Disassemble(generation, code).empty());
       Program program(bench.machine, 0x1000, Workbench::kDefaultResourceWord1);
       FaultOf([&] { Wave(program, kAllLanes).RunToEnd(); });

@@ -165,6 +165,23 @@ TEST_P(UsageTrackerTest, ReadingARenderTargetFlushesItsColour) {
   EXPECT_EQ(Submit().Count(kSurfaceSync), 0u);
 }
 
+// Writes that went past the colour caches are flushed by an event when nothing waits for colour writes.
+TEST_P(UsageTrackerTest, ComputeAfterUncachedColourWritesFlushesByEvent) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  SubresourceStateTracker& tracker = *Hwl().StateTracker();
+  Surface surface;
+  surface.memory = Allocate(4096);
+  surface.TrackedSubresource::state.current = 0x2000;
+
+  Submit();
+  tracker.Transition(surface, Usage::ComputeUav, 0);
+  tracker.ApplyPending();
+  const DecodedBuffer buffer = Submit();
+  EXPECT_TRUE(buffer.Has({kEvent, {0x16}}));
+  EXPECT_EQ(buffer.Count(kEndOfPipe), 1u);  // the buffer's own fence only
+  tracker.ReleaseEntry(static_cast<TrackedSubresource&>(surface));
+}
+
 // What one resource still owes its caches, another that takes over its memory owes as well.
 TEST_P(UsageTrackerTest, SwappedAndSharedMemoryKeepTheirDebts) {
   ASSERT_EQ(CreateDevice(), HResult::Ok);

@@ -17,6 +17,21 @@
 namespace qor {
 namespace {
 
+// The core device's operations are numbered on from the layer interface's, without a gap.
+constexpr bool IsDense(std::initializer_list<CoreOp> slots) {
+  u32 expected = kFirstCoreOp;
+  for (CoreOp slot : slots) {
+    if (ToUnderlying(slot) != expected++) return false;
+  }
+  return expected == kFirstCoreOp + kCoreOpCount;
+}
+static_assert(IsDense({
+#define QOR_CORE_OP(slot, name, member) CoreOp::name,
+#define QOR_HARDWARE_OP(slot, name) CoreOp::name,
+#define QOR_UNBUILT_CORE_OP(slot, name) CoreOp::name,
+#include "driver/device/core_operations.def"
+}));
+
 DeviceLimits LimitsOf(RuntimeKind kind) {
   const bool aboveFirstTier = kind >= RuntimeKind::Tier2;
   return {aboveFirstTier, aboveFirstTier ? 32u : 16u, kind >= RuntimeKind::Tier4 ? 64u : 8u};

@@ -34,6 +34,17 @@ struct DeviceLimits {
   u32 unorderedAccessSlots = 0;
 };
 
+// The core device's own operations by slot. Slots 0 and 1 are ResetState and Destroy, the layer operations follow, then
+// the destructor: these come after it.
+enum class CoreOp : u32 {
+#define QOR_CORE_OP(slot, name, member) name = slot,
+#define QOR_HARDWARE_OP(slot, name) name = slot,
+#define QOR_UNBUILT_CORE_OP(slot, name) name = slot,
+#include "driver/device/core_operations.def"
+};
+inline constexpr u32 kFirstCoreOp = kLayerOpCount + 3;
+inline constexpr u32 kCoreOpCount = 129;
+
 // A buffer that is not static is renamed when it is written again.
 enum class GpuBufferKind : u32 { Dynamic = 0, Static = 1 };
 
@@ -118,6 +129,13 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Writes the register lists of DisplayGroup that belong to the event.
   virtual void ApplyDisplayState(DisplaySyncEvent) {}
 
+  // The operations that neither the core nor the hardware layer implements yet. Their arguments are given when they
+  // are built.
+#define QOR_CORE_OP(slot, name, member)
+#define QOR_UNBUILT_CORE_OP(slot, name) \
+  virtual HResult name() { return NotImplemented<HResult>(Device()); }
+#include "driver/device/core_operations.def"
+
  protected:
   // Runs when the streams and managers exist, and before releases are deferred.
   virtual HResult InitHardwareLayer() = 0;
@@ -159,6 +177,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   DisplaySync displaySync_{*this};
   Flags<DisplayStateFlag> displayState_;
   Vector<ddi::Box> workBuffer_;
+
+#define QOR_CORE_OP(slot, name, member) static_assert(requires { &CoreDevice::member; });
+#include "driver/device/core_operations.def"
 };
 
 }  // namespace qor

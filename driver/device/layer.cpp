@@ -5,20 +5,7 @@
 #include "driver/front/ddi_device.h"
 
 namespace qor {
-namespace {
-
-// The one way in which an operation fails that no layer implements.
-template <typename Result>
-Result NotImplemented(const DdiDevice& device) {
-  if constexpr (std::is_same_v<Result, HResult>) {
-    return HResult::NotImplemented;
-  } else {
-    device.SetError(HResult::NotImplemented);
-    return Result();
-  }
-}
-
-}  // namespace
+void ReportNotImplemented(const DdiDevice& device) { device.SetError(HResult::NotImplemented); }
 
 DdiLayer::~DdiLayer() = default;
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <type_traits>
 
 #include "driver/device/device_objects.h"
 #include "interface/dxgi.h"
@@ -19,6 +20,20 @@ enum class LayerOp : u32 {
 #include "driver/device/layer_operations.def"
 };
 inline constexpr u32 kLayerOpCount = 290;
+
+void ReportNotImplemented(const DdiDevice& device);
+
+// The one way in which an operation fails that nothing implements: an HRESULT says so, and any other result leaves it
+// to the runtime's set-error callback.
+template <typename Result>
+Result NotImplemented(const DdiDevice& device) {
+  if constexpr (std::is_same_v<Result, HResult>) {
+    return HResult::NotImplemented;
+  } else {
+    ReportNotImplemented(device);
+    return Result();
+  }
+}
 
 // For each operation, the layer to call. It is read without a lock: a stale entry costs only one forwarding call.
 class LayerTable {

@@ -20,6 +20,16 @@ TEST(CoreDevice, OpensAndClosesOnEveryChip) {
   }
 }
 
+// The hardware layer overrides what it builds; what neither builds says so.
+TEST(CoreDevice, RefusesTheOperationsThatAreNotBuilt) {
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  CoreDevice& core = driver.Core();
+  EXPECT_EQ(core.FillGammaCaps(), HResult::NotImplemented);
+  EXPECT_EQ(core.ApplyDirtyState(), HResult::NotImplemented);
+  EXPECT_EQ(core.GetHardwareContext(), HResult::NotImplemented);
+}
+
 // The driver checks on destruction that nothing is left.
 TEST(CoreDevice, SurvivesEveryFailureOfTheHeap) {
   for (size_t n = 0, reached = true; reached; ++n) {

@@ -17,24 +17,16 @@ constexpr u32 kGeneration = 14;
 
 // The jobs that the driver was first measured on. Those written later to find faults, on edge values and random
 // programs, are left out, so that the figure stays comparable.
-constexpr const char* kMeasuredJobs[] = {"add_one",          "atomics",
-                                         "bit_operations",   "bitonic_sort",
-                                         "branches",         "buffer_counter",
-                                         "constant_tables",  "conversions",
-                                         "derivatives",      "descriptor_arrays",
-                                         "doubles",          "float_arithmetic",
-                                         "geometry",         "gravity",
-                                         "instancing",       "integer_arithmetic",
-                                         "integer_division", "lit_sphere",
-                                         "local_array",      "loops",
-                                         "matrix_multiply",  "prefix_sum",
-                                         "raw_buffers",      "register_pressure",
-                                         "root_arguments",   "sha256",
-                                         "subroutines",      "switch",
-                                         "tessellation",     "texture_blur",
-                                         "texture_sampling", "textured_quad",
-                                         "thread_ids",       "transcendentals",
-                                         "triangle",         "typed_buffers"};
+// clang-format off
+constexpr const char* kMeasuredJobs[] = {
+    "add_one", "atomics", "bit_operations", "bitonic_sort", "branches", "buffer_counter",
+    "constant_tables", "conversions", "derivatives", "descriptor_arrays", "doubles", "float_arithmetic",
+    "geometry", "gravity", "instancing", "integer_arithmetic", "integer_division", "lit_sphere",
+    "local_array", "loops", "matrix_multiply", "prefix_sum", "raw_buffers", "register_pressure",
+    "root_arguments", "sha256", "subroutines", "switch", "tessellation", "texture_blur",
+    "texture_sampling", "textured_quad", "thread_ids", "transcendentals", "triangle", "typed_buffers",
+};
+// clang-format on
 
 struct Shader {
   explicit Shader(std::span<const u8> dxbc)

@@ -1,6 +1,9 @@
 // Adjacency lists over a union-find forest. There is no matrix, whose size would be the square of the shader's.
 #include "compiler/backend/regalloc/merge/interference_graph.h"
 
+#include <array>
+#include <cassert>
+
 namespace qor::sc {
 
 SCInterferenceGraph::SCInterferenceGraph(SCArena& arena, u32 nodeCount)
@@ -62,13 +65,22 @@ u32 SCInterferenceGraph::UnionNodes(u32 a, u32 b) {
   return links_[high].parent = low;
 }
 
+// The excluded roots lose their registers for the walk, which then has no test to mispredict but the register's range.
 void SCInterferenceGraph::CollectNeighbourRegisters(u32 root, std::span<const u32> exclude, SCBitVector& registers) {
   work_ += nodes_[root].neighbours.size();
+  std::array<i32, kMaxExcluded> hidden;
+  assert(exclude.size() <= hidden.size());
+  for (u32 i = 0; i < exclude.size(); ++i) {
+    if (exclude[i] >= size() || !IsRoot(exclude[i])) continue;
+    hidden[i] = std::exchange(links_[exclude[i]].reg, kNoReg);
+  }
   for (const u32 neighbour : nodes_[root].neighbours) {
-    const u32 other = Find(neighbour);
-    const i32 reg = links_[other].reg;
-    if (reg < 0 || u32(reg) >= registers.size() || registers.Test(u32(reg))) continue;
-    if (std::find(exclude.begin(), exclude.end(), other) == exclude.end()) registers.Set(u32(reg));
+    const u32 reg = u32(links_[Find(neighbour)].reg);
+    if (reg < registers.size()) registers.Set(reg);
+  }
+  for (u32 i = u32(exclude.size()); i-- > 0;) {
+    if (exclude[i] >= size() || !IsRoot(exclude[i])) continue;
+    links_[exclude[i]].reg = hidden[i];
   }
 }
 

@@ -45,7 +45,10 @@ class SCInterferenceGraph {
   // Of two roots. The lower one stays a root, and keeps its register.
   u32 UnionNodes(u32 a, u32 b);
 
-  // Adds the registers of the root's neighbours, but for the roots in `exclude`.
+  static constexpr u32 kMaxExcluded = 32;
+
+  // Adds the registers of the root's neighbours, but for the roots in `exclude`, of which there are at most
+  // kMaxExcluded; other entries there are ignored.
   void CollectNeighbourRegisters(u32 root, std::span<const u32> exclude, SCBitVector& registers);
 
   // Gives each root that has no register the one that a node of `preferences[root]` has, if that is free, else the

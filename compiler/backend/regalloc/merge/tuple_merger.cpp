@@ -88,6 +88,7 @@ std::optional<u32> SCTupleMerger::BaseOf(Side side) {
 // The nodes of the layout end up in different slots or are known not to interfere, so they are no obstacle.
 void SCTupleMerger::BlockBases(Side side, const Layout& layout) {
   std::array<u32, 2 * kMaxTupleSize> members;
+  static_assert(members.size() <= SCInterferenceGraph::kMaxExcluded);
   std::copy_n(layout.Sources().begin(), layout.size(),
               std::copy_n(layout.Destination().begin(), layout.size(), members.begin()));
   for (u32 i = 0; i < side.size(); ++i) {

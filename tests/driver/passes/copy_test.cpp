@@ -112,14 +112,18 @@ class Copies : public PassTest {
       if (library.CreateAddresser(surface, addresser) != AddrResult::Ok) {
         return testing::AssertionFailure() << "no addresser for subresource " << index - 1;
       }
-      Bytes element(texels.elementBytes);
+      Bytes level(isVolume ? mip.sliceSize : mip.sliceSize * layout.desc.arraySize);
+      if (!Kernel().ReadGpuMemory(resource.Address({.mip = subresource.mip}),
+                                  std::as_writable_bytes(std::span(level)))) {
+        return testing::AssertionFailure() << "no memory under subresource " << index - 1;
+      }
       for (u32 z = 0; z < texels.depth; ++z) {
         for (u32 y = 0; y < texels.height; ++y) {
           for (u32 x = 0; x < texels.width; ++x) {
-            const GpuAddress address = resource.Address({.mip = subresource.mip}) +
-                                       addresser.Address({x, y, isVolume ? z : subresource.slice});
-            if (!Kernel().ReadGpuMemory(address, std::as_writable_bytes(std::span(element))) ||
-                !std::equal(element.begin(), element.end(), Texels(texels).At(x, y, z))) {
+            const u64 address = addresser.Address({x, y, isVolume ? z : subresource.slice});
+            const u8* expected = &texels.bytes[((z * texels.height + y) * texels.width + x) * texels.elementBytes];
+            if (address + texels.elementBytes > level.size() ||
+                !std::equal(expected, expected + texels.elementBytes, &level[address])) {
               return testing::AssertionFailure()
                      << "subresource " << index - 1 << " at " << x << ", " << y << ", " << z << " (mode "
                      << ToUnderlying(mip.tileMode) << ", index " << mip.tileIndex << ")";

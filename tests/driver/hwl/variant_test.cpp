@@ -72,5 +72,102 @@ TEST(Variants, VariantBKeepsOneThickModeAndSyncsWhenMetadataEnds) {
   EXPECT_EQ(std::ranges::count(driver.Submit().packets, Packet{0x43, {0x84004000, ~0u, 0, 10}}), 1);
 }
 
+TEST(Variants, VariantAWidensSharedMemoryAndRewritesTheLocalStage) {
+  constexpr u32 kLocalResources2 = 0x2D4B - 0x2C00, kLocalLimits = 0x2D47 - 0x2C00, kSetSh = 0x76;
+  const struct {
+    u32 revision;
+    bool early;  // the workarounds of the first revisions, and colour compression
+  } kCases[] = {{20, true}, {45, false}};
+  for (const auto& [revision, early] : kCases) {
+    SCOPED_TRACE(revision);
+    host::ChipProfile chip = host::DefaultChipProfile();
+    chip.revision = revision;
+    HwlDriver driver(chip);
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    HwlDevice& device = driver.Hwl();
+    const u32 wave = driver.Settings().waveSize;
+    u32 resources2 = 3 << 15 | 5;
+    device.AdjustComputeProgramWord(resources2, wave);
+    EXPECT_EQ(resources2, 3u << 15 | 5);
+    device.AdjustComputeProgramWord(resources2, wave + 1);
+    EXPECT_EQ(resources2, (early ? 8u : 3u) << 15 | 5);
+    EXPECT_EQ(device.AdjustGsLdsSize(8), early ? 1024u : 8u);
+    EXPECT_EQ(device.SupportsColorCompression(), early);
+    EXPECT_EQ(device.CheckDrawLimit({.vertexCount = 3, .primitivesPerGroup = 3}), !early);
+    EXPECT_FALSE(device.CheckDrawLimit({.vertexCount = 4, .primitivesPerGroup = 3}));
+
+    driver.Submit();
+    device.WriteLocalProgramWord2(0x77);
+    std::vector<Packet> writes;
+    for (const Packet& packet : driver.Submit().packets) {
+      if (packet.opcode == kSetSh) writes.push_back(packet);
+    }
+    std::vector<Packet> expected{{kSetSh, {kLocalResources2, 0x77}}};
+    if (early) {
+      expected.push_back({kSetSh, {kLocalLimits, device.InitialState().LocalStageLimits()}});
+      expected.push_back(expected.front());
+    }
+    EXPECT_EQ(writes, expected);
+  }
+}
+
+TEST(Variants, VariantBClampsAndDropsMetadataOnItsEarlyChips) {
+  HwlDriver driver(*host::FindChipProfile("130:20"));
+  for (bool overridden : {false, true}) {
+    driver.Settings().variantWord1Override = overridden ? 0 : 0x80000000;
+    driver.DestroyDevice();
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    HwlDevice& device = driver.Hwl();
+    EXPECT_EQ(device.TargetNeedsMetadata(true), overridden);
+    EXPECT_TRUE(device.TargetNeedsMetadata(false));
+    EXPECT_EQ(device.ClampForMode(5, 4), overridden ? 5u : 2u);
+    EXPECT_EQ(device.ClampForMode(5, 3), 5u);
+  }
+}
+
+TEST(Variants, VariantCLimitsPatchesAndPadsTheMipTail) {
+  HwlDriver driver(*host::FindChipProfile("110:0"));
+  constexpr u32 kRevision1Word0 = 0x31F;  // with the empty-wave fault
+  for (u32 remedy : {0u, 1u}) {
+    SCOPED_TRACE(remedy);
+    driver.Settings().variantWord0Override = kRevision1Word0;
+    driver.Settings().emptyWaveRemedy = remedy;
+    driver.DestroyDevice();
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    HwlDevice& device = driver.Hwl();
+    const u32 wave = driver.Settings().waveSize;
+
+    u32 stages = 0;
+    device.AdjustStageEnable(stages, true, false);
+    EXPECT_EQ(stages, remedy == 0 ? 1u : 0u);
+    stages = 0;
+    device.AdjustStageEnable(stages, true, true);
+    EXPECT_EQ(stages, 0u);
+
+    u32 patches = 100;
+    device.AdjustGroupLimit(patches, false, 3, 16);
+    EXPECT_EQ(patches, remedy == 1 ? 1u : wave / 16);
+    patches = 100;
+    device.AdjustGroupLimit(patches, true, 0, 0);
+    EXPECT_EQ(patches, std::min(100u, wave));
+  }
+
+  GpuAddress address = 0x1000;
+  driver.Hwl().AdjustPacketAddressMode(address, nullptr);
+  EXPECT_EQ(address, 2u);
+
+  const auto padded = [&](const SubresourcePlace& place, bool lastMacroTiled) {
+    SurfaceLayoutInfo layout{.surfaceSize = 0x10000, .baseAlignment = 0x8000, .swizzle = 3};
+    driver.Hwl().PadSurfaceLayout(place, lastMacroTiled, layout);
+    return layout.surfaceSize;
+  };
+  EXPECT_EQ(padded({.mipCount = 2}, true), 0x10300u);
+  EXPECT_EQ(padded({.mipCount = 2, .isPaged = true}, true), 0x18000u);
+  EXPECT_EQ(padded({.mip = 1, .mipCount = 2, .firstSwizzle = 5}, true), 0x10500u);
+  EXPECT_EQ(padded({.mipCount = 2}, false), 0x10000u);
+  EXPECT_EQ(padded({.mipCount = 1}, true), 0x10000u);
+  EXPECT_EQ(padded({.mipCount = 2, .sliceCount = 2}, true), 0x10000u);
+}
+
 }  // namespace
 }  // namespace qor

@@ -129,6 +129,7 @@ class BlitOwnLibraryTest : public BlitTest {
     client = Library().Callbacks();
     info.callbacks.reserveSpace = [](CmdStream& stream, u32 dwords, u32 patchEntries) {
       if (dwords > 1 && packetsLeft-- == 0) return BlitResult::Failed;
+      reservedDwords += dwords;
       return client.reserveSpace(stream, dwords, patchEntries);
     };
     info.callbacks.referenceAllocation = [](CmdStream& stream, const BlitReference& reference) {
@@ -151,7 +152,7 @@ class BlitOwnLibraryTest : public BlitTest {
   }
 
   static inline BlitCallbacks client;
-  static inline u32 packetsLeft, references;
+  static inline u32 packetsLeft, references, reservedDwords;
   BlitDevice* library_ = nullptr;
   BlitEngineContext* engine_ = nullptr;
 };
@@ -178,6 +179,33 @@ TEST_P(BlitOwnLibraryTest, AWriterWithoutRoomInItsStreamRegistersNoAddress) {
     EXPECT_EQ(stream.WritePointer(), written);
     EXPECT_EQ(references, 0u);
   }
+}
+
+// Each packet takes just the room reserved for it, which on the newest chips is a longer memory-mover packet.
+TEST_P(BlitOwnLibraryTest, ReservesWhatItsWritersWrite) {
+  ModelledBuffer buffer(Core(), 0x1000, 1);
+  for (BlitPath path : {MemoryMover, CopyEngine}) {
+    SCOPED_TRACE(ToUnderlying(path));
+    CmdStream& stream = path == CopyEngine ? *engine_->DmaStream() : *engine_->Stream();
+    const ModeScope noPreambles(stream);
+    for (u32 bytes : {4u, 0x800u}) {
+      BlitFillRequest fill{.flags = FillFlag::Dwords,
+                           .path = path,
+                           .destination = {buffer.Memory()},
+                           .count = bytes / 4,
+                           .value = kPattern};
+      BlitMemoryCopyRequest copy{
+          .path = path, .destination = {buffer.Memory() + 0x800}, .source = {buffer.Memory()}, .byteCount = bytes};
+      reservedDwords = 0;
+      const u32* const start = stream.WritePointer();
+      ASSERT_EQ(library_->FillMemory(*engine_, fill), BlitResult::Ok);
+      ASSERT_EQ(library_->CopyMemory(*engine_, copy), BlitResult::Ok);
+      EXPECT_EQ(u32(stream.WritePointer() - start), reservedDwords);
+      for (u32 i = 0; i < bytes; i += 4) std::memcpy(&buffer.model[i], &kPattern, 4);
+      std::memcpy(&buffer.model[0x800], &buffer.model[0], bytes);
+    }
+  }
+  EXPECT_TRUE(buffer.Matches());
 }
 
 // A copy or fill stopped by the client's stream fails, tells what is left, and has done just the rest.

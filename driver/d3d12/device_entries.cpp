@@ -1,4 +1,5 @@
-// The device table, and those of its entries that belong to no kind of object.
+// The device table, and those of its entries that belong to no kind of object; and the checks that each table's list
+// matches the table.
 #include "driver/d3d12/device_entries.h"
 
 #include "common/bits.h"
@@ -6,6 +7,7 @@
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
 #include "driver/d3d12/passes/entries.h"
+#include "driver/d3d12/thunks.h"
 
 namespace qor {
 namespace {
@@ -26,31 +28,60 @@ HResult DdiCreateValueList(ddi::HDevice, const ddi::ValueListDesc* desc, ddi::HV
   return StoreObject(handle, std::move(list));
 }
 
-void DdiCheckFormatSupport(ddi::HDevice device, DxgiFormat format, u32* support) {
-  DeviceOf(device).FormatSupport().CheckFormatSupport(format, *support);
+void DdiCheckFormatSupport(Ddi12Device& device, DxgiFormat format, u32* support) {
+  device.FormatSupport().CheckFormatSupport(format, *support);
 }
 
-u32 DdiCheckMultisampleQualityLevels(ddi::HDevice device, DxgiFormat format, u32 sampleCount, u32 flags, u32* levels) {
-  return *levels = DeviceOf(device).FormatSupport().CheckMultisampleQualityLevels(format, sampleCount, flags);
+u32 DdiCheckMultisampleQualityLevels(Ddi12Device& device, DxgiFormat format, u32 sampleCount, u32 flags, u32* levels) {
+  return *levels = device.FormatSupport().CheckMultisampleQualityLevels(format, sampleCount, flags);
 }
 
-void DdiQueryNodeMap(ddi::HDevice handle, u32 count, u32* nodes) {
-  const Ddi12Device& device = DeviceOf(handle);
+void DdiQueryNodeMap(const Ddi12Device& device, u32 count, u32* nodes) {
   for (u32 i = 0; i < count; ++i) nodes[i] = i < device.GpuCount() && (device.Settings().nodeMask >> i & 1) ? i : ~0u;
 }
+
+u32 DdiAnswerZero(u32* answer) { return *answer = 0; }
+
+// A table's list holds each of its entries once, in the table's order.
+template <typename Table>
+constexpr bool ListsEveryEntry(std::initializer_list<size_t> indices) {
+  size_t expected = 0;
+  for (size_t index : indices) {
+    if (index != expected++) return false;
+  }
+  return expected * sizeof(void*) == sizeof(Table);
+}
+
+static_assert(ListsEveryEntry<ddi::DeviceFuncs>({
+#define QOR_DEVICE_ENTRY(index, area, field, operation) index,
+#include "driver/d3d12/device_entries.def"
+}));
+#define QOR_DEVICE_ENTRY(index, area, field, operation) \
+  static_assert(offsetof(ddi::DeviceFuncs, field) == index * sizeof(void*));
+#include "driver/d3d12/device_entries.def"
+
+static_assert(ListsEveryEntry<ddi::CommandListFuncs>({
+#define QOR_LIST_ENTRY(index, area, field, operation) index,
+#include "driver/d3d12/command_list_entries.def"
+}));
+#define QOR_LIST_ENTRY(index, area, field, operation) \
+  static_assert(offsetof(ddi::CommandListFuncs, field) == index * sizeof(void*));
+#include "driver/d3d12/command_list_entries.def"
+
+static_assert(ListsEveryEntry<ddi::CommandQueueFuncs>({
+#define QOR_QUEUE_ENTRY(index, area, field, operation) index,
+#include "driver/d3d12/command_queue_entries.def"
+}));
+#define QOR_QUEUE_ENTRY(index, area, field, operation) \
+  static_assert(offsetof(ddi::CommandQueueFuncs, field) == index * sizeof(void*));
+#include "driver/d3d12/command_queue_entries.def"
 
 }  // namespace
 
 void FillDeviceFuncs(const DdiSettings& settings, ddi::DeviceFuncs& funcs) {
-  funcs.checkFormatSupport = DdiCheckFormatSupport;
-  funcs.checkMultisampleQualityLevels = DdiCheckMultisampleQualityLevels;
-  funcs.calcValueListSize = CalcPointerSize;
-  funcs.createValueList = DdiCreateValueList;
-  funcs.destroyValueList = DestroyObject<DdiValueList>;
-  funcs.queryNodeMap = DdiQueryNodeMap;
-  funcs.entry84 = funcs.entry85 = funcs.entry88 = [](ddi::HDevice) { return 0u; };
-  funcs.entry87 = [](ddi::HDevice, u32* answer) { return *answer = 0; };
-
+#define QOR_IN_Device(...) __VA_ARGS__
+#define QOR_DEVICE_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#include "driver/d3d12/device_entries.def"
   FillQueueEntries(funcs);
   FillCommandListEntries(funcs);
   FillPipelineEntries(funcs);

@@ -29,9 +29,9 @@ HResult StoreObject(ddi::Handle<Tag> handle, Owned<T> object) {
 }
 
 // The destroy entry of an object that StoreObject handed over.
-template <typename T, typename Tag>
-void DestroyObject(ddi::HDevice, ddi::Handle<Tag> handle) {
-  Delete(ObjectOf<T>(handle));
+template <typename T>
+void DestroyObject(T* object) {
+  Delete(object);
 }
 
 // An object that belongs to one GPU takes the first that its node mask names.

@@ -11,6 +11,7 @@
 #include "driver/d3d12/passes/transitions.h"
 #include "driver/d3d12/queue/command_queue.h"
 #include "driver/d3d12/resource/views.h"
+#include "driver/d3d12/thunks.h"
 #include "driver/front/settings/ddi_settings.h"
 #include "driver/memory/gpu_allocation.h"
 
@@ -18,23 +19,6 @@ namespace qor {
 namespace {
 
 using ddi::DescriptorHeapType;
-
-// The entry for an operation that takes the list itself, and otherwise what the runtime gives.
-template <auto Operation, typename... Args>
-void OnList(ddi::HCommandList list, Args... args) {
-  Operation(*ObjectOf<DdiCommandList>(list), args...);
-}
-
-template <auto Operation, DescriptorHeapType Type, typename... Args>
-void OnListLocked(ddi::HCommandList list, Args... args) {
-  LockGuard guard(DescriptorLock(Type));
-  OnList<Operation>(list, args...);
-}
-
-template <auto Operation, DescriptorHeapType Type, typename Entry>
-void FillClearEntry(Entry& entry, bool locked) {
-  entry = locked ? Entry(OnListLocked<Operation, Type>) : Entry(OnList<Operation>);
-}
 
 void DdiPresent(ddi::HCommandList, ddi::HCommandQueue queue, const ddi::PresentArgs* args, ddi::PresentResult* result) {
   const auto allocationOf = [](const ddi::PresentSurface& surface) {
@@ -55,36 +39,23 @@ HResult DdiCreateCommandSignature(ddi::HDevice, const ddi::CommandSignatureDesc*
 }  // namespace
 
 void FillPassEntries(ddi::DeviceFuncs& funcs) {
-  funcs.calcCommandSignatureSize = CalcPointerSize;
-  funcs.createCommandSignature = DdiCreateCommandSignature;
-  funcs.destroyCommandSignature = DestroyObject<DdiCommandSignature>;
+#define QOR_IN_Pass(...) __VA_ARGS__
+#define QOR_DEVICE_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#include "driver/d3d12/device_entries.def"
 }
 
 void FillPassEntries(const DdiSettings& settings, ddi::CommandListFuncs& funcs) {
-  const bool locked = settings.lockedEntries;
-  FillClearEntry<ClearUavUint, DescriptorHeapType::CbvSrvUav>(funcs.clearUavUint, locked);
-  FillClearEntry<ClearUavFloat, DescriptorHeapType::CbvSrvUav>(funcs.clearUavFloat, locked);
-  FillClearEntry<ClearRenderTargetView, DescriptorHeapType::RenderTarget>(funcs.clearRenderTargetView, locked);
-  FillClearEntry<ClearDepthStencilView, DescriptorHeapType::DepthStencil>(funcs.clearDepthStencilView, locked);
-
-  funcs.copyBufferRegion = OnList<CopyBufferRegion>;
-  funcs.copyTextureRegion = OnList<CopyTextureRegion>;
-  funcs.copyResource = OnList<CopyWholeResource>;
-  funcs.copyTiles = OnList<CopyTiles>;
-  funcs.blt = OnList<Blt>;
-  funcs.resolveSubresource = OnList<ResolveSubresource>;
-
-  funcs.resourceBarrier = OnList<ResourceBarriers>;
-  funcs.executeIndirect = OnList<ExecuteIndirect>;
-  funcs.present = DdiPresent;
-  funcs.beginQuery = OnList<BeginQuery>;
-  funcs.endQuery = OnList<EndQuery>;
-  funcs.resolveQueryData = OnList<ResolveQueryData>;
+#define QOR_IN_Pass(...) __VA_ARGS__
+#define QOR_LIST_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#define QOR_LIST_LOCKED_ENTRY(index, area, field, operation, lock) \
+  QOR_AREA_LOCKED_THUNK(funcs, area, field, operation, lock, settings.lockedEntries)
+#include "driver/d3d12/command_list_entries.def"
 }
 
 void FillPassEntries(ddi::CommandQueueFuncs& funcs) {
-  funcs.updateTileMappings = UpdateTileMappings;
-  funcs.copyTileMappings = CopyTileMappings;
+#define QOR_IN_Pass(...) __VA_ARGS__
+#define QOR_QUEUE_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#include "driver/d3d12/command_queue_entries.def"
 }
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include "driver/d3d12/device_entries.h"
 #include "driver/d3d12/handles.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
+#include "driver/d3d12/thunks.h"
 
 namespace qor {
 namespace {
@@ -34,9 +35,15 @@ ddi::TessellationSignatures AllOf(const ddi::StageSignatures* signatures) {
                     : ddi::TessellationSignatures{};
 }
 
-template <PipelineStage Stage, typename Signatures>
-HResult DdiCreateShader(HDevice device, const u32* code, ddi::HShader handle, ddi::HRootSignature rootSignature,
-                        const Signatures* signatures) {
+template <PipelineStage Stage>
+HResult DdiCreateStageShader(HDevice device, const u32* code, ddi::HShader handle, ddi::HRootSignature rootSignature,
+                             const ddi::StageSignatures* signatures) {
+  return CreateShader(device, Stage, {code, AllOf(signatures)}, handle, rootSignature);
+}
+
+template <PipelineStage Stage>
+HResult DdiCreateTessellationShader(HDevice device, const u32* code, ddi::HShader handle,
+                                    ddi::HRootSignature rootSignature, const ddi::TessellationSignatures* signatures) {
   return CreateShader(device, Stage, {code, AllOf(signatures)}, handle, rootSignature);
 }
 
@@ -81,58 +88,30 @@ size_t SizeOfState(HDevice) {
   return sizeof(State);
 }
 
-template <typename Handle>
-void DestroyState(HDevice, Handle) {}
+size_t DdiCalcElementLayoutSize(const ddi::ElementLayoutDesc& desc) { return DdiElementLayout::SizeFor(desc); }
 
-void FillShaderEntries(ddi::DeviceFuncs& funcs) {
-  funcs.calcShaderSize = funcs.calcStreamOutputShaderSize = funcs.calcTessellationShaderSize = CalcPointerSize;
-  funcs.createVertexShader = DdiCreateShader<PipelineStage::Vertex>;
-  funcs.createPixelShader = DdiCreateShader<PipelineStage::Pixel>;
-  funcs.createGeometryShader = DdiCreateShader<PipelineStage::Geometry>;
-  funcs.createHullShader = DdiCreateShader<PipelineStage::Hull>;
-  funcs.createDomainShader = DdiCreateShader<PipelineStage::Domain>;
-  funcs.createComputeShader = DdiCreateComputeShader;
-  funcs.createStreamOutputShader = DdiCreateStreamOutputShader;
-  funcs.destroyShader = DestroyObject<DdiShader>;
+void DdiCreateElementLayout(const ddi::ElementLayoutDesc& desc, ddi::HElementLayout handle) {
+  new (handle.memory) DdiElementLayout(desc);
 }
 
-void FillFixedFunctionEntries(ddi::DeviceFuncs& funcs) {
-  funcs.calcElementLayoutSize = [](HDevice, const ddi::ElementLayoutDesc* desc) {
-    return DdiElementLayout::SizeFor(*desc);
-  };
-  funcs.createElementLayout = [](HDevice, auto* desc, auto handle) { new (handle.memory) DdiElementLayout(*desc); };
-  funcs.destroyElementLayout = DestroyState;
+void DdiCreateBlendState(const ddi::BlendDesc& desc, ddi::HBlendState handle) {
+  new (handle.memory) auto(DdiBlendState::From(desc));
+}
 
-  funcs.calcBlendStateSize = SizeOfState<DdiBlendState>;
-  funcs.createBlendState = [](HDevice, auto* desc, auto handle) {
-    new (handle.memory) auto(DdiBlendState::From(*desc));
-  };
-  funcs.destroyBlendState = DestroyState;
+void DdiCreateDepthStencilState(const ddi::DepthStencilDesc& desc, ddi::HDepthStencilState handle) {
+  new (handle.memory) auto(desc);
+}
 
-  funcs.calcDepthStencilStateSize = SizeOfState<ddi::DepthStencilDesc>;
-  funcs.createDepthStencilState = [](HDevice, auto* desc, auto handle) { new (handle.memory) auto(*desc); };
-  funcs.destroyDepthStencilState = DestroyState;
-
-  funcs.calcRasterizerStateSize = SizeOfState<DdiRasterizerState>;
-  funcs.createRasterizerState = [](HDevice, auto* desc, auto handle) {
-    new (handle.memory) auto(DdiRasterizerState::From(*desc));
-  };
-  funcs.destroyRasterizerState = DestroyState;
+void DdiCreateRasterizerState(const ddi::RasterizerDesc& desc, ddi::HRasterizerState handle) {
+  new (handle.memory) auto(DdiRasterizerState::From(desc));
 }
 
 }  // namespace
 
 void FillPipelineEntries(ddi::DeviceFuncs& funcs) {
-  funcs.calcRootSignatureSize = funcs.calcPipelineStateSize = funcs.calcPipelineFromBlobSize = CalcPointerSize;
-  funcs.createRootSignature = DdiCreateDescriptorLayout;
-  funcs.destroyRootSignature = DestroyObject<DdiDescriptorLayout>;
-  funcs.createPipelineState = DdiCreatePipelineState;
-  funcs.destroyPipelineState = DestroyObject<DdiPipelineState>;
-  funcs.serializePipeline = DdiSerializePipeline;
-  funcs.freePipelineBlob = [](HDevice, void* blob) { DriverFree(blob); };
-  funcs.createPipelineFromBlob = DdiCreatePipelineFromBlob;
-  FillShaderEntries(funcs);
-  FillFixedFunctionEntries(funcs);
+#define QOR_IN_Pipeline(...) __VA_ARGS__
+#define QOR_DEVICE_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#include "driver/d3d12/device_entries.def"
 }
 
 }  // namespace qor

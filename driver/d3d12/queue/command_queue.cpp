@@ -7,6 +7,7 @@
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
 #include "driver/d3d12/passes/entries.h"
+#include "driver/d3d12/thunks.h"
 
 namespace qor {
 
@@ -39,22 +40,28 @@ HResult DdiCommandQueue::Execute(std::span<const ddi::HCommandList> lists) {
   return chain_.empty() ? HResult::Ok : hwl_.Submit(chain_);
 }
 
+namespace {
+
+HResult DdiCreateCommandQueue(Ddi12Device& device, const ddi::CreateCommandQueueArgs& args, ddi::HCommandQueue queue) {
+  return StoreObject(queue, DdiCommandQueue::Create(device, args));
+}
+
+void DdiExecuteCommandLists(DdiCommandQueue& queue, u32 count, const ddi::HCommandList* lists) {
+  if (const HResult result = queue.Execute({lists, count}); Failed(result)) queue.Device().Front().SetError(result);
+}
+
+}  // namespace
+
 void FillQueueEntries(ddi::DeviceFuncs& funcs) {
-  funcs.calcCommandQueueSize = CalcPointerSize;
-  funcs.createCommandQueue = [](ddi::HDevice device, const ddi::CreateCommandQueueArgs* args,
-                                ddi::HCommandQueue queue) {
-    return StoreObject(queue, DdiCommandQueue::Create(DeviceOf(device), *args));
-  };
-  funcs.destroyCommandQueue = DestroyObject<DdiCommandQueue>;
+#define QOR_IN_Queue(...) __VA_ARGS__
+#define QOR_DEVICE_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#include "driver/d3d12/device_entries.def"
 }
 
 void FillCommandQueueFuncs(const DdiSettings&, ddi::CommandQueueFuncs& funcs) {
-  funcs.executeCommandLists = [](ddi::HCommandQueue handle, u32 count, const ddi::HCommandList* lists) {
-    DdiCommandQueue& queue = *ObjectOf<DdiCommandQueue>(handle);
-    if (const HResult result = queue.Execute({lists, count}); Failed(result)) queue.Device().Front().SetError(result);
-  };
-  funcs.entry1 = funcs.entry2 = [](ddi::HCommandQueue) { return 0u; };
-  funcs.signalFence = funcs.waitForFence = [](ddi::HCommandQueue) {};
+#define QOR_IN_Queue(...) __VA_ARGS__
+#define QOR_QUEUE_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#include "driver/d3d12/command_queue_entries.def"
   FillPassEntries(funcs);
 }
 

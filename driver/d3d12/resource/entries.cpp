@@ -5,6 +5,7 @@
 #include "driver/d3d12/resource/residency.h"
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/resource/views.h"
+#include "driver/d3d12/thunks.h"
 
 namespace qor {
 namespace {
@@ -12,36 +13,43 @@ namespace {
 using ddi::DescriptorHeapType;
 
 template <typename T, typename Desc, typename Handle>
-HResult DdiCreateHeap(ddi::HDevice device, const Desc* desc, Handle handle) {
+HResult CreateHeap(Ddi12Device& device, const Desc& desc, Handle handle) {
   Owned<T> heap = MakeOwned<T>();
   if (!heap) return HResult::OutOfMemory;
-  QOR_TRY(heap->Init(DeviceOf(device), *desc));
+  QOR_TRY(heap->Init(device, desc));
   return StoreObject(handle, std::move(heap));
 }
 
-template <auto Operation, typename Args>
-HResult DdiResidency(ddi::HDevice device, Args* args) {
-  return Operation(DeviceOf(device), *args);
+HResult DdiCreateDescriptorHeap(Ddi12Device& device, const ddi::DescriptorHeapDesc& desc,
+                                ddi::HDescriptorHeap handle) {
+  return CreateHeap<DdiDescriptorHeap>(device, desc, handle);
 }
 
-HResult DdiCreateHeapAndResource(ddi::HDevice device, const ddi::HeapDesc* heapDesc, ddi::HHeap heap,
-                                 RuntimeHandle runtimeHandle, const ddi::ResourceDesc* desc, ddi::HResource resource) {
-  return CreateHeapAndResource(DeviceOf(device), heapDesc, heap, runtimeHandle, desc, resource);
+HResult DdiCreateQueryHeap(Ddi12Device& device, const ddi::QueryHeapDesc& desc, ddi::HQueryHeap handle) {
+  return CreateHeap<DdiQueryHeap>(device, desc, handle);
 }
 
-HResult DdiOpenHeapAndResource(ddi::HDevice device, const ddi::OpenHeapArgs* args, ddi::HHeap heap,
-                               RuntimeHandle runtimeHandle, ddi::HResource resource) {
-  return OpenHeapAndResource(DeviceOf(device), *args, heap, runtimeHandle, resource);
+void DdiDestroyHeapAndResource(DdiHeap* heap, DdiResource* resource) {
+  Delete(resource);
+  Delete(heap);
 }
 
-void DdiDestroyHeapAndResource(ddi::HDevice, ddi::HHeap heap, ddi::HResource resource) {
-  Delete(ObjectOf<DdiResource>(resource));
-  Delete(ObjectOf<DdiHeap>(heap));
-}
-
-HResult DdiMapHeap(ddi::HDevice, ddi::HHeap heap, void** data) {
-  *data = ObjectOf<DdiHeap>(heap)->Memory().Map();
+HResult DdiMapHeap(DdiHeap& heap, void** data) {
+  *data = heap.Memory().Map();
   return *data ? HResult::Ok : HResult::Fail;
+}
+
+void DdiUnmapHeap(DdiHeap& heap) { heap.Memory().Unmap(); }
+
+ddi::HeapAndResourceSizes DdiCalcHeapAndResourceSizes(ddi::HDevice device) {
+  return {CalcPointerSize(device), CalcPointerSize(device)};
+}
+
+GpuAddress DdiGetResourceGpuAddress(ddi::HResource resource) { return HwlResourceOf(resource)->Address(); }
+
+void DdiGetResourceAllocationInfo(const Ddi12Device& device, const ddi::ResourceDesc& desc,
+                                  ddi::ResourceAllocationInfo& info) {
+  info = GetResourceAllocationInfo(device, desc);
 }
 
 void DdiGetMipPacking(ddi::HDevice, ddi::HResource handle, u32* packedMips, u32* packedTiles) {
@@ -70,91 +78,34 @@ u32 DdiGetExistingAllocationInfo(ddi::HDevice, ddi::HResource handle, ddi::Resou
 }
 
 // Views are built for the first GPU, whichever reads them.
-template <auto Create, typename Desc>
-void DdiCreateView(ddi::HDevice device, const Desc* desc, ddi::CpuDescriptor dst) {
-  Create(DeviceOf(device).Gpu(0), desc, dst);
+template <auto Create>
+void DdiCreateView(Ddi12Device& device, OperationParam<Create, 1> desc, ddi::CpuDescriptor dst) {
+  Create(device.Gpu(0), desc, dst);
 }
 
-template <auto Create, DescriptorHeapType Type, typename Desc>
-void DdiCreateViewLocked(ddi::HDevice device, const Desc* desc, ddi::CpuDescriptor dst) {
-  LockGuard guard(DescriptorLock(Type));
-  DdiCreateView<Create>(device, desc, dst);
-}
-
-template <auto Create, DescriptorHeapType Type, typename Entry>
-void FillViewEntry(Entry& entry, bool locked) {
-  entry = locked ? Entry(DdiCreateViewLocked<Create, Type>) : Entry(DdiCreateView<Create>);
-}
-
-template <bool Locked>
-void DdiCopyDescriptors(ddi::HDevice, u32 dstCount, const ddi::CpuDescriptor* dstStarts, const u32* dstSizes,
-                        u32 srcCount, const ddi::CpuDescriptor* srcStarts, const u32* srcSizes,
-                        DescriptorHeapType type) {
-  std::optional<LockGuard> guard;
-  if (Locked) guard.emplace(DescriptorLock(type));
+void DdiCopyDescriptors(u32 dstCount, const ddi::CpuDescriptor* dstStarts, const u32* dstSizes, u32 srcCount,
+                        const ddi::CpuDescriptor* srcStarts, const u32* srcSizes, DescriptorHeapType type) {
   CopyDescriptors({dstCount, dstStarts, dstSizes}, {srcCount, srcStarts, srcSizes}, type);
 }
 
-template <bool Locked>
-void DdiCopyDescriptorsSimple(ddi::HDevice device, u32 count, ddi::CpuDescriptor dst, ddi::CpuDescriptor src,
-                              DescriptorHeapType type) {
-  DdiCopyDescriptors<Locked>(device, 1, &dst, &count, 1, &src, &count, type);
+void DdiCopyDescriptorsSimple(u32 count, ddi::CpuDescriptor dst, ddi::CpuDescriptor src, DescriptorHeapType type) {
+  DdiCopyDescriptors(1, &dst, &count, 1, &src, &count, type);
 }
 
 }  // namespace
 
 void FillResourceEntries(ddi::DeviceFuncs& funcs) {
-  funcs.calcHeapAndResourceSizes = funcs.calcOpenedHeapAndResourceSizes = [](ddi::HDevice device) {
-    return ddi::HeapAndResourceSizes{CalcPointerSize(device), CalcPointerSize(device)};
-  };
-  funcs.createHeapAndResource = DdiCreateHeapAndResource;
-  funcs.openHeapAndResource = DdiOpenHeapAndResource;
-  funcs.destroyHeapAndResource = DdiDestroyHeapAndResource;
-  funcs.mapHeap = DdiMapHeap;
-  funcs.unmapHeap = [](ddi::HDevice, ddi::HHeap heap) { ObjectOf<DdiHeap>(heap)->Memory().Unmap(); };
-
-  funcs.getResourceGpuAddress = [](ddi::HDevice, ddi::HResource resource) {
-    return HwlResourceOf(resource)->Address();
-  };
-  funcs.getResourceAllocationInfo = [](ddi::HDevice device, const ddi::ResourceDesc* desc,
-                                       ddi::ResourceAllocationInfo* info) {
-    *info = GetResourceAllocationInfo(DeviceOf(device), *desc);
-  };
-  funcs.getExistingAllocationInfo = DdiGetExistingAllocationInfo;
-  funcs.getSubresourceLayout = DdiGetSubresourceLayout;
-  funcs.getMipPacking = DdiGetMipPacking;
-
-  funcs.makeResident = DdiResidency<MakeResident>;
-  funcs.evict = DdiResidency<Evict>;
-  funcs.offer = DdiResidency<Offer>;
-  funcs.reclaim = DdiResidency<Reclaim>;
-
-  funcs.calcQueryHeapSize = CalcPointerSize;
-  funcs.createQueryHeap = DdiCreateHeap<DdiQueryHeap>;
-  funcs.destroyQueryHeap = DestroyObject<DdiQueryHeap>;
+#define QOR_IN_Resource(...) __VA_ARGS__
+#define QOR_DEVICE_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#include "driver/d3d12/device_entries.def"
 }
 
 void FillDescriptorEntries(const DdiSettings& settings, ddi::DeviceFuncs& funcs) {
-  funcs.calcDescriptorHeapSize = CalcPointerSize;
-  funcs.createDescriptorHeap = DdiCreateHeap<DdiDescriptorHeap>;
-  funcs.destroyDescriptorHeap = DestroyObject<DdiDescriptorHeap>;
-  funcs.getDescriptorSize = [](ddi::HDevice, DescriptorHeapType type) { return DescriptorSizeOf(type); };
-  funcs.getHeapCpuStart = [](ddi::HDevice, ddi::HDescriptorHeap heap) {
-    return ObjectOf<DdiDescriptorHeap>(heap)->CpuStart();
-  };
-  funcs.getHeapGpuStart = [](ddi::HDevice, ddi::HDescriptorHeap heap) {
-    return ObjectOf<DdiDescriptorHeap>(heap)->GpuStart();
-  };
-
-  const bool locked = settings.lockedEntries;
-  funcs.createConstantBufferView = DdiCreateView<CreateConstantBufferView>;
-  FillViewEntry<CreateShaderResourceView, DescriptorHeapType::CbvSrvUav>(funcs.createShaderResourceView, locked);
-  FillViewEntry<CreateUnorderedAccessView, DescriptorHeapType::CbvSrvUav>(funcs.createUnorderedAccessView, locked);
-  FillViewEntry<CreateSampler, DescriptorHeapType::Sampler>(funcs.createSampler, locked);
-  FillViewEntry<CreateRenderTargetView, DescriptorHeapType::RenderTarget>(funcs.createRenderTargetView, locked);
-  FillViewEntry<CreateDepthStencilView, DescriptorHeapType::DepthStencil>(funcs.createDepthStencilView, locked);
-  funcs.copyDescriptors = locked ? DdiCopyDescriptors<true> : DdiCopyDescriptors<false>;
-  funcs.copyDescriptorsSimple = locked ? DdiCopyDescriptorsSimple<true> : DdiCopyDescriptorsSimple<false>;
+#define QOR_IN_Descriptor(...) __VA_ARGS__
+#define QOR_DEVICE_ENTRY(index, area, field, operation) QOR_AREA_THUNK(funcs, area, field, operation)
+#define QOR_DEVICE_LOCKED_ENTRY(index, area, field, operation, lock) \
+  QOR_AREA_LOCKED_THUNK(funcs, area, field, operation, lock, settings.lockedEntries)
+#include "driver/d3d12/device_entries.def"
 }
 
 }  // namespace qor

@@ -1,6 +1,7 @@
-// The one thunk behind every entry of the function tables. An entry names an operation, a function or a member
-// function, and the thunk calls it with the runtime's arguments: a handle passed where the operation takes an object
-// becomes the driver object behind it, and every other argument is passed as it is.
+// The one thunk behind every entry of the device, command-list and command-queue tables. A table's list names each
+// entry's operation, a function or a member function, and the thunk calls it with the runtime's arguments: a handle
+// passed where the operation takes an object becomes the driver object behind it, a pointer passed where it takes a
+// reference the record behind it, and every other argument is passed as it is.
 #pragma once
 
 #include <functional>

@@ -59,11 +59,13 @@ u64 ResultModifiersOf(const SCInst* inst) {
   return (inst->flags & kKeyedFlags).Bits() | std::bit_cast<u32>(bytes);
 }
 
-SCExpression MakeExpression(const SCSimplifyContext& context, u32 channel) {
+// None if a source is a channel that nothing wrote: that equals no other, and neither does what is made of it.
+std::optional<SCExpression> MakeExpression(const SCSimplifyContext& context, u32 channel) {
   const SCInst* const inst = context.Inst();
   std::array<std::pair<ValueNumber, u32>, SCExpression::kMaxSrcs> srcs{};
   for (const u32 k : inst->FixedSrcs()) {
     const ValueNumber value = context.SrcValue(k, context.SrcPosition(k, channel));
+    if (value == kNoValue) return std::nullopt;
     srcs[k - 1] = {value, context.SrcModifiersOf(k, value)};
   }
   if (inst->IsCommutative() && srcs[1] < srcs[0]) std::swap(srcs[0], srcs[1]);
@@ -187,7 +189,9 @@ ValueNumber SCValueNumbering::NumberChannel(const SCSimplifyContext& context, u3
     }
   }
 
-  const auto [value, isNew] = table_.FindOrCreateExpr(MakeExpression(context, channel));
+  const std::optional<SCExpression> expression = MakeExpression(context, channel);
+  if (!expression) return table_.NewValues();
+  const auto [value, isNew] = table_.FindOrCreateExpr(*expression);
   if (isNew) {
     const ValueClasses classes = ComputeResultClasses(context, channel);
     table_.RecordOf(value).classes = classes;
@@ -195,8 +199,9 @@ ValueNumber SCValueNumbering::NumberChannel(const SCSimplifyContext& context, u3
   return value;
 }
 
-// A source that is no vector of values, such as the state of a memory, counts as a whole.
-void SCValueNumbering::AppendSrcsToKey(const SCSimplifyContext& context) {
+// A source that is no vector of values, such as the state of a memory, counts as a whole. False if a channel that is
+// read was written by nothing.
+bool SCValueNumbering::AppendSrcsToKey(const SCSimplifyContext& context) {
   const SCInst* const inst = context.Inst();
   for (const u32 k : OperandIndices{1, inst->GetNumSrcsBeforeExtra()}) {
     SCInst* const def = inst->GetSrcDef(k);
@@ -204,8 +209,13 @@ void SCValueNumbering::AppendSrcsToKey(const SCSimplifyContext& context) {
     const ChannelSet usage = isWhole ? kAllChannels : inst->GetSrcChannelUsage(k);
     key_.push_back(usage.Bits() << 2 | context.SrcModifiersOf(k, kNoValue));
     if (isWhole) AppendBytes(key_, ValuesOf(def).numbers);
-    for (const u32 position : usage) key_.push_back(u32(context.SrcValue(k, position)));
+    for (const u32 position : usage) {
+      const ValueNumber value = context.SrcValue(k, position);
+      if (def && value == kNoValue) return false;
+      key_.push_back(u32(value));
+    }
   }
+  return true;
 }
 
 SCValueNumbering::Numbers SCValueNumbering::NumberWhole(const SCSimplifyContext& context) {
@@ -216,9 +226,10 @@ SCValueNumbering::Numbers SCValueNumbering::NumberWhole(const SCSimplifyContext&
                          inst->GetResourceSlot() >= 0 ? memoryEpoch_ : 0});
   AppendBytes(key_, ResultModifiersOf(inst));
   AppendPayload(key_, inst);
-  AppendSrcsToKey(context);
+  const bool isKnown = AppendSrcsToKey(context);
 
-  const ValueNumber first = table_.FindOrCreateKeyed(key_, isReplicated ? 1 : kNumChannels);
+  const u32 count = isReplicated ? 1 : kNumChannels;
+  const ValueNumber first = isKnown ? table_.FindOrCreateKeyed(key_, count) : table_.NewValues(count);
   if (!isReplicated) return {first + 0, first + 1, first + 2, first + 3};
   const ValueClasses classes = ComputeResultClasses(context, kX);
   table_.RecordOf(first).classes = classes;

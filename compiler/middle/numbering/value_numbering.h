@@ -50,7 +50,7 @@ class SCValueNumbering {
   Numbers NumberPhi(SCInst* phi);
   Numbers NumberWhole(const SCSimplifyContext& context);
   ValueNumber NumberChannel(const SCSimplifyContext& context, u32 channel);
-  void AppendSrcsToKey(const SCSimplifyContext& context);
+  bool AppendSrcsToKey(const SCSimplifyContext& context);
   void NoteMemoryAccess(const SCSimplifyContext& context);
 
   SCShaderUnit& unit_;

@@ -72,6 +72,19 @@ TEST(ValueNumbering, OnlyAnIntegerTestMakesItsValueAConstant) {
   }
 }
 
+// Two registers that nothing wrote may hold different bits.
+TEST(ValueNumbering, UnwrittenValuesEqualNoOther) {
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  p.Emit(IAdd, {p.R(1), kChannelsX}, {a, p.R(6)});
+  p.Emit(IAdd, {p.R(2), kChannelsX}, {a, p.R(7)});
+  p.Emit(ISub, {p.R(3), kChannelsX}, {p.R(1), p.R(2)});
+  p.Output(p.R(3), kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_EQ(p.Count(IAdd), 2u);
+  EXPECT_EQ(p.Count(ISub), 1u);
+}
+
 TEST(ValueNumbering, ClampsNaNToZero) {
   Program p;
   SCInst* const move = SCCreateInst(p.unit, Mov);

@@ -37,6 +37,14 @@ TEST(Evaluate, EdgeValues) {
       {BitMask, {4, 8}, 0xF00},
       {FToI, {F(3e9f)}, INT32_MAX},
       {FToI, {kNaN}, 0},
+      {FToIRound, {kNaN}, 0},
+      {FToIRound, {F(3e9f)}, INT32_MAX},
+      {FToIFloor, {F(-3e9f)}, u32(INT32_MIN)},
+      {FToIFloor, {kInfinity | kSign}, u32(INT32_MIN)},
+      {IMad24, {2, 3, 0x00800000}, 0x00800006},
+      {IMad24, {0x00FFFFFF, 2, 0x7F000000}, 0x7EFFFFFE},
+      {Op682, {F(1)}, kDeclines},
+      {Op683, {F(1)}, kDeclines},
       {FToU, {F(-1)}, 0},
       {FMulLegacy, {0, kInfinity}, 0},
       {FMul, {0, kInfinity}, kFoldedNaN},
@@ -81,6 +89,9 @@ TEST(Evaluate, DotProductsAndDoubles) {
   EXPECT_EQ(EvaluateDouble(DAdd, 1, 1, true), 2u);
   EXPECT_EQ(EvaluateDouble(DAdd, 1, 1, false), 0u);
   EXPECT_EQ(EvaluateDouble(DToI, std::bit_cast<u64>(-1e30), 0, true), kSign);
+  // These two have no defined result to fold to.
+  EXPECT_EQ(EvaluateDouble(Op682, std::bit_cast<u64>(1.0), 0, true), std::nullopt);
+  EXPECT_EQ(EvaluateDouble(Op683, std::bit_cast<u64>(1.0), 0, true), std::nullopt);
 }
 
 }  // namespace

@@ -60,6 +60,27 @@ TEST(Evaluate, EdgeValues) {
       {FEq, {0, kSign}, kOnes},
       {FEq, {kNaN, kNaN}, 0},
       {FMaskGe, {kNaN, 0}, 0},
+      {FAdd, {F(1), kNaN}, kFoldedNaN},
+      {FSetEq, {kNaN, F(1)}, 0},
+      {FNe, {kNaN, F(1)}, kOnes},
+      {FMaskEq, {0, kSign}, 0},
+      {FMaxLegacy, {0, kSign}, 0},
+      {FMinLegacy, {0, kSign}, kSign},
+      {FMulLegacy, {0, kNaN}, 0},
+      {FMulLegacy, {kSign, F(2)}, kSign},
+      // Selected as a float compare with zero, so -0.0 picks the second source.
+      {FSelectEq, {kSign, 5, 6}, 5},
+      {FSelectGe, {kNaN, 5, 6}, 6},
+      {FToU, {F(5e9f)}, kOnes},
+      {Sqrt, {F(-4)}, kDeclines},
+      {Sqrt, {kSign}, kDeclines},
+      {Log2Clamp, {0}, kDeclines},
+      {Log2Clamp, {F(-2)}, kDeclines},
+      {Sin, {F(0.25f)}, F(1)},
+      {AlignByte, {1, 2, 4}, kDeclines},
+      {AlignBit, {1, 2, 4}, kDeclines},
+      {AlignBit, {7, 2, 0}, 7},
+      {BytePermute, {0xA3A2A1A0, 0xB3B2B1B0, 0x0D0C0100}, 0xFF00B1B0},
   };
   for (const auto& [op, srcs, result] : cases) {
     EXPECT_EQ(Evaluate(op, srcs[0], srcs[1], srcs[2]), result) << InfoOf(op).name << " of " << std::hex << srcs[0];
@@ -89,6 +110,8 @@ TEST(Evaluate, DotProductsAndDoubles) {
   EXPECT_EQ(EvaluateDouble(DAdd, 1, 1, true), 2u);
   EXPECT_EQ(EvaluateDouble(DAdd, 1, 1, false), 0u);
   EXPECT_EQ(EvaluateDouble(DToI, std::bit_cast<u64>(-1e30), 0, true), kSign);
+  EXPECT_EQ(EvaluateDouble(DToU, std::bit_cast<u64>(5e9), 0, true), kOnes);
+  EXPECT_EQ(EvaluateDouble(DToU, std::bit_cast<u64>(-0.0), 0, true), 0u);
   // These two have no defined result to fold to.
   EXPECT_EQ(EvaluateDouble(Op682, std::bit_cast<u64>(1.0), 0, true), std::nullopt);
   EXPECT_EQ(EvaluateDouble(Op683, std::bit_cast<u64>(1.0), 0, true), std::nullopt);

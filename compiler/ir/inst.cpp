@@ -9,7 +9,7 @@ const SCInstOperand SCInst::kUnsetOperand;
 
 SCInst::SCInst(SCShaderUnit& unit, IrOp op)
     : users(unit.Arena()), opcode_(op), id_(unit.Compiler().counters.inst++), unit_(&unit) {
-  assert(Info().name);
+  assert(HasDescriptor(op));
   InitOperands();
   InitPayload();
 }
@@ -75,6 +75,7 @@ void SCInst::InitPayload() {
 
 SCInst* SCCreateInst(SCShaderUnit& unit, IrOp op) {
   if (unit.Compiler().Attempt().directMachineIr) unit.Compiler().Fail(SCError::NeedsMiddleIr);
+  if (!HasDescriptor(op)) unit.Compiler().Fail(SCError::Internal, "an instruction of an opcode without a descriptor");
   return unit.Arena().New<SCInst>(unit, op);
 }
 

@@ -30,7 +30,7 @@ void SCInst::MoveOperands(u32 from, u32 to, u32 count) {
 // ---- Opcode
 
 void SCInst::SetOpcode(IrOp op) {
-  assert(InfoOf(op).name);
+  if (!HasDescriptor(op)) unit_->Compiler().Fail(SCError::Internal, "an opcode without a descriptor");
   opcode_ = op;
 }
 

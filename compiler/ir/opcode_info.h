@@ -147,6 +147,9 @@ extern const std::array<SCOpcodeInfo, kNumIrOps> kOpcodeInfos;
 
 inline const SCOpcodeInfo& InfoOf(IrOp op) { return kOpcodeInfos[ToUnderlying(op)]; }
 
+// Numbers without a row (0 to 12, 348, 349 and those past the table) name no opcode: no instruction may have them.
+inline bool HasDescriptor(IrOp op) { return ToUnderlying(op) < kNumIrOps && InfoOf(op).name; }
+
 // The level-zero form of a sampling opcode with an explicit level.
 IrOp GetReducedOpcode(IrOp op);
 

@@ -124,8 +124,18 @@ TEST_F(Inst, PooledLiteralsReadBackExactly) {
 TEST_F(Inst, EveryOpcodeCanBeMadeAndPrinted) {
   for (u32 number = 0; number < kNumIrOps; ++number) {
     const IrOp op{u16(number)};
-    if (!InfoOf(op).name) continue;
+    if (!HasDescriptor(op)) continue;
     EXPECT_NE(PrintInst(SCCreateInst(unit, op)).find(InfoOf(op).name), std::string::npos);
+  }
+}
+
+TEST_F(Inst, NumbersWithoutADescriptorAreInternalErrors) {
+  for (const u16 number : {0, 12, 348, 349, 904, 0xFFFF}) {
+    const IrOp op{number};
+    EXPECT_EQ(compiler->Try([&] { SCCreateInst(unit, op); }), SCError::Internal) << number;
+    SCInst* const move = SCCreateInst(unit, Mov);
+    EXPECT_EQ(compiler->Try([&] { move->SetOpcode(op); }), SCError::Internal) << number;
+    EXPECT_TRUE(move->Is(Mov));
   }
 }
 

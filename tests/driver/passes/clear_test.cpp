@@ -41,7 +41,7 @@ class Clears : public PassTest {
   }
 
   void CheckColorTargets(u32 width = 40, u32 height = 18) {
-    for (const auto& [slices, samples] : {std::pair{1, 1u}, {3, 1}, {1, 4}, {2, 2}}) {
+    for (const auto& [slices, samples] : {std::pair{1, 1u}, {3, 1}, {1, 4}, {2, 2}, {2, 8}}) {
       SCOPED_TRACE(testing::Message() << slices << " slices of " << samples << " samples");
       ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, width, height, ResourceFlag::RenderTarget);
       host::Resource& resolved = Create(desc);

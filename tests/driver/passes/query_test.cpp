@@ -13,11 +13,11 @@ class Queries : public PassTest {
  protected:
   // Resolves queries 1 to `count` of a heap that holds `samples` from query 1 on.
   std::vector<u64> Resolve(QueryHeapType heapType, QueryType type, const std::vector<u64>& samples, u32 count,
-                           u32 resultCount) {
+                           u32 resultCount, QueueType queue = QueueType::Direct) {
     host::QueryHeap heap(Device(), heapType, count + 1);
     const GpuAddress first = ObjectOf<DdiQueryHeap>(ddi::HQueryHeap(heap))->Address(1);
     host::Resource& results = Buffer(BytesOf(std::vector(resultCount + 2, kGuard)));
-    Run(QueueType::Direct, [&](host::CommandList& list) {
+    Run(queue, [&](host::CommandList& list) {
       Inside(list).Hwl().CopyGpuData(first, Buffer(BytesOf(samples)).Address(), u32(8 * samples.size()));
       list.Call(&Funcs::resolveQueryData, heap, type, 1, count, {results, 8});
     });
@@ -81,8 +81,10 @@ TEST_P(Queries, OcclusionIsSummedOverTheBackends) {
 TEST_P(Queries, CountersAreSubtractedAndPutInOrder) {
   std::vector<u64> samples(22, ~0u);
   for (u32 i = 0; i < 11; ++i) samples[11 + i] += i;
-  EXPECT_THAT(Resolve(QueryHeapType::PipelineStatistics, QueryType::PipelineStatistics, samples, 1, 11),
-              testing::ElementsAreArray({7, 6, 5, 2, 3, 4, 1, 0, 8, 9, 10}));
+  for (QueueType queue : {QueueType::Direct, QueueType::Compute}) {
+    EXPECT_THAT(Resolve(QueryHeapType::PipelineStatistics, QueryType::PipelineStatistics, samples, 1, 11, queue),
+                testing::ElementsAreArray({7, 6, 5, 2, 3, 4, 1, 0, 8, 9, 10}));
+  }
   EXPECT_THAT(
       Resolve(QueryHeapType::StreamOutStatistics, QueryType::StreamOutStatistics1, {1, 1, 2, 3, 0, 0, 4, 5}, 2, 4),
       ElementsAre(2, 1, 5, 4));

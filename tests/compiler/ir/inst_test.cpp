@@ -129,6 +129,36 @@ TEST_F(Inst, EveryOpcodeCanBeMadeAndPrinted) {
   }
 }
 
+TEST_F(Inst, NarrowIntegersAreProvedNarrow) {
+  const auto withLiteral = [&](IrOp op, SCInst* value, u32 k, u32 literal) {
+    SCInst* const inst = value ? Add(op, {value}) : Add(op);
+    inst->SetSrcLiteralInt(k, literal, literal, literal, literal);
+    return inst;
+  };
+  const auto sum = [&](u32 a, u32 b) { return withLiteral(IAdd, withLiteral(Mov, nullptr, 1, a), 2, b); };
+  EXPECT_TRUE(sum(0x3FFFFF, 0x3FFFFF)->ChannelFitsSigned(kX, 24));
+  EXPECT_TRUE(sum(u32(-0x400000), 0x3FFFFF)->ChannelFitsSigned(kY, 24));
+  EXPECT_FALSE(sum(0x3FFFFF, 0x400000)->ChannelFitsSigned(kX, 24));
+  EXPECT_TRUE(sum(0x7FFFFF, 0x7FFFFF)->ChannelFitsUnsigned(kZ, 24));
+  EXPECT_FALSE(sum(0x7FFFFF, 0x800000)->ChannelFitsUnsigned(kZ, 24));
+
+  SCInst* const unknown = AddValue();
+  SCInst* const masked = withLiteral(And, unknown, 2, 0xFF);
+  EXPECT_TRUE(masked->ChannelFitsUnsigned(kW, 8));
+  EXPECT_FALSE(masked->ChannelFitsUnsigned(kW, 7));
+  EXPECT_TRUE(masked->ChannelFitsSigned(kW, 9));
+  EXPECT_FALSE(masked->ChannelFitsSigned(kW, 8));
+  EXPECT_TRUE(withLiteral(UShr, unknown, 2, 24)->ChannelFitsUnsigned(kX, 8));
+  EXPECT_FALSE(withLiteral(UShr, unknown, 2, 23)->ChannelFitsUnsigned(kX, 8));
+  EXPECT_TRUE(withLiteral(IShr, unknown, 2, 24)->ChannelFitsSigned(kX, 8));
+  EXPECT_FALSE(unknown->ChannelFitsSigned(kX, 24));
+
+  // A negated source may be anything.
+  SCInst* const negated = Add(Mov, {masked});
+  negated->Operand(1).neg = true;
+  EXPECT_FALSE(negated->ChannelFitsUnsigned(kX, 8));
+}
+
 TEST_F(Inst, NumbersWithoutADescriptorAreInternalErrors) {
   for (const u16 number : {0, 12, 348, 349, 904, 0xFFFF}) {
     const IrOp op{number};

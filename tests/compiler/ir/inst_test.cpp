@@ -121,6 +121,43 @@ TEST_F(Inst, PooledLiteralsReadBackExactly) {
   EXPECT_LT(unit.literalDefs.size(), moves.size());
 }
 
+TEST_F(Inst, LiteralsHoldEachValueOnceAndAreShared) {
+  const auto readsOf = [&](u32 x, u32 y, u32 z, u32 w) {
+    SCInst* const move = Add(Mov);
+    move->SetSrcLiteralInt(1, x, y, z, w);
+    return move;
+  };
+  const auto valueAt = [](const SCInst* reader, u32 channel) {
+    return reader->GetSrcLiteral(1, ChannelSet::Of(channel)).value().value;
+  };
+  const SCInst* const first = readsOf(5, 5, 7, 5);
+  const SCInst* const literal = first->GetSrcDef(1);
+  EXPECT_EQ(literal->Literal().defined.Count(), 2u);
+  for (const u32 channel : kAllChannels) EXPECT_EQ(valueAt(first, channel), channel == kZ ? 7u : 5u);
+  for (const SCInst* const other : {readsOf(5, 7, 7, 7), readsOf(7, 5, 5, 5)}) {
+    EXPECT_EQ(other->GetSrcDef(1), literal);
+    EXPECT_EQ(valueAt(other, kX) + valueAt(other, kY), 12u);
+  }
+
+  const SCInst* const triple = readsOf(9, 8, 3, 3);
+  const SCInst* const eight = readsOf(8, 8, 8, 8);
+  EXPECT_EQ(eight->GetSrcDef(1), triple->GetSrcDef(1));
+  EXPECT_EQ(valueAt(eight, kW), 8u);
+
+  // The two zeros differ in their bits, so they are not one value.
+  SCInst* const zeros = Add(Mov);
+  zeros->SetSrcLiteralF32(1, 0.0f, -0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(zeros->GetSrcLiteral(1, kChannelsXY), std::nullopt);
+  EXPECT_EQ(zeros->GetSrcLiteral(1, ChannelSet::Of(kX, kZ)).value().value, 0u);
+
+  // A negated double flips the sign in the high word of each pair.
+  SCInst* const doubles = readsOf(1, 2, 3, 4);
+  doubles->Operand(1).neg = true;
+  const ConstantVector negated = doubles->GetSrcLiteralValues(1, kAllChannels, 8, false).value();
+  constexpr u32 kSign = 1u << 31;
+  EXPECT_EQ(negated.values, (decltype(negated.values){1, 2 | kSign, 3, 4 | kSign}));
+}
+
 TEST_F(Inst, EveryOpcodeCanBeMadeAndPrinted) {
   for (u32 number = 0; number < kNumIrOps; ++number) {
     const IrOp op{u16(number)};

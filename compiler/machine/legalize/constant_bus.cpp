@@ -179,8 +179,21 @@ void RemoveScalarRegisters(SCMachineInst& inst, auto isCandidate) {
   }
 }
 
+// A tuple of scalar registers is named by its first, which is even for two dwords and a multiple of four for more. A
+// source that starts elsewhere inside a tuple, such as a double made of channels y and z of a constant, is read from
+// a vector copy.
+void MoveMisalignedTuples(SCMachineInstValu& inst) {
+  for (u32 i = 0; i < inst.GetNumFixedSrcs(); ++i) {
+    const SCMachineSrcSlot slot = inst.GetSrcSlot(i);
+    const u32 alignment = slot.Dwords() % 4 == 0 ? 4 : 2;
+    const bool isMisaligned = inst.IsSrcSgpr(i) && slot.Dwords() > 1 && slot.offset / 4 % alignment != 0;
+    if (isMisaligned && MayBeVgpr(inst, i)) MoveSrcToVgpr(inst, i);
+  }
+}
+
 // The shader's arguments go first: their copies are the likeliest to be used again.
 void LimitVectorSources(SCMachineInstValu& inst, LiteralSharing sharing) {
+  MoveMisalignedTuples(inst);
   if (sharing == LiteralSharing::On) ShareLiterals(inst);
   RemoveLiterals(inst);
   if (!OverloadsBus(inst)) return;

@@ -73,26 +73,48 @@ TEST_F(HostileShader, DoublesByFallingThrough) {
   EXPECT_THAT(Compile(program), HasSubstr("TooManyInstructions"));
 }
 
-// Found by fuzzing: a geometry shader's outputs are no registers, and a read of one, here as a double, is refused.
-TEST_F(HostileShader, ReadsAnOutput) {
-  using qorc::OfflineCompiler;
+// Found by fuzzing: programs that each generation and level compiles or refuses, but never fails on.
+class FuzzedShader : public testing::Test {
+ protected:
+  static void ExpectNoInternalFailure(std::span<const u32> program) {
+    using qorc::OfflineCompiler;
+    for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
+         ++generation) {
+      for (const bool optimize : {false, true}) {
+        OfflineCompiler compiler(generation, optimize);
+        const qorc::InventedBindings bindings(program);
+        TranslatedIl il;
+        if (TranslateDxbcToIl(bindings.InputFor(program), il) != TranslateResult::Ok) continue;
+        EXPECT_TRUE(compiler.Compile(il.tokens, bindings) || !compiler.FailedInternally())
+            << "generation " << generation << ", level " << 2 * optimize << ": " << compiler.DescribeFailure();
+      }
+    }
+  }
+};
+
+// A geometry shader's outputs are no registers, and a read of one, here as a double, is refused.
+TEST_F(FuzzedShader, ReadsAnOutput) {
   for (const ProgramType type : {ProgramType::Vertex, ProgramType::Geometry, ProgramType::Pixel}) {
     DxbcBuilder program(type, 1);
     const DxbcArg view = program.Bind(DclUavStructured, OperandType::Uav, 0, {.trailing = {16}});
     program.Add(DToI, {TempArg(0).Mask("y"), DxbcArg(OperandType::Output, {0}).Swizzle("zwzw")});
     program.Add(StoreStructured, {view.Mask("x"), ImmediateArg({0}), ImmediateArg({0}), TempArg(0).Swizzle("y")});
-    for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
-         ++generation) {
-      for (const bool optimize : {false, true}) {
-        OfflineCompiler compiler(generation, optimize);
-        const qorc::InventedBindings bindings(program.Words());
-        TranslatedIl il;
-        if (TranslateDxbcToIl(bindings.InputFor(program.Words()), il) != TranslateResult::Ok) continue;
-        EXPECT_TRUE(compiler.Compile(il.tokens, bindings) || !compiler.FailedInternally())
-            << ToUnderlying(type) << ", generation " << generation << ": " << compiler.DescribeFailure();
-      }
-    }
+    ExpectNoInternalFailure(program.Words());
   }
+}
+
+// dtof r3.y, r0.zwzw, where r0.zw are channels y and z of a constant: the double lies in a tuple of scalar registers
+// that starts at an odd one, which no instruction can name.
+TEST_F(FuzzedShader, ReadsADoubleThatStraddlesScalarPairs) {
+  constexpr u32 kProgram[] = {0x20051,   0x3f,      0x7000059, 0x308e46,  0x0,        0x0,        0x0,      0x1,
+                              0x0,       0x7000036, 0x100072,  0x2,       0x308246,   0x0,        0x0,      0x0,
+                              0x5000036, 0x1000e2,  0x0,       0x100906,  0x2,        0xa000000,  0x100062, 0x1,
+                              0x100106,  0x2,       0x4002,    0x0,       0xbf000000, 0xbf000000, 0x0,      0x50000c9,
+                              0x100022,  0x3,       0x100ee6,  0x0,       0x700009e,  0x31ee46,   0x0,      0x100,
+                              0x1001000, 0x0,       0x0,       0xa0000a8, 0x21e0f2,   0x0,        0x0,      0x10000a,
+                              0x1,       0x4001,    0x0,       0x100e46,  0x3,        0xa0000a8,  0x21e0f2, 0x0,
+                              0x0,       0x10003a,  0x0,       0x4001,    0x0,        0x100e46,   0x1};
+  ExpectNoInternalFailure(kProgram);
 }
 
 }  // namespace

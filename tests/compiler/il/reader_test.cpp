@@ -66,6 +66,9 @@ TEST(Reader, Rewrites) {
        "Loop Switch Case=1 IfZero SwitchBreak EndIf Continue Break Case=2 Loop Break EndLoop Ret=0 Break EndSwitch "
        "EndLoop EndFunction=0 EndMain"},
       {"Switch EndSwitch", "Switch EndSwitch EndMain"},
+      {"Loop Break Switch Case=1 1 Break Default 2 EndSwitch 3 EndLoop 4", "Loop Break EndLoop 4 EndMain"},
+      {"IfZero Ret Switch Case=1 Switch Default 1 EndSwitch Break EndSwitch 2 Else 3 EndIf 4",
+       "IfZero Ret=0 Else 3 EndIf 4 EndFunction=0 EndMain"},
 
       {"CallZero=7 Call=8 Ret EndMain Label=7 1 Call=8 Ret Label=8 RetZero 2 Ret",
        "IfZero 1 IfZero Ret=2 EndIf 2 EndFunction=2 EndIf IfZero Ret=1 EndIf 2 EndFunction=1 EndMain"},

@@ -1,6 +1,8 @@
 // Whatever the driver's translator writes becomes middle IR that passes the verifier.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/verifier.h"
 #include "tests/support/dxbc_samples.h"
@@ -79,6 +81,29 @@ TEST(FromDxbc, EveryOtherOpcodeInEveryBindingForm) {
       TranslatorInput input = bindings.InputFor(program.Words());
       input.options.Set(TranslatorOption::ExtendedShaderModel, form.extended);
       ExpectVerifiedIr(input, 15);
+    }
+  }
+}
+
+// Words of a sound program changed at random make a compile error or sound middle IR, never a bad access.
+TEST(FromDxbc, DamagedProgramsFailCleanly) {
+  constexpr u32 kDamagesPerProgram = 40;
+  std::mt19937 random(6);
+  for (const auto& path : TestFiles("jobs", ".dxbc")) {
+    SCOPED_TRACE(path);
+    const dxbc::Container shader = LoadDxbc(path);
+    const InventedBindings bindings(shader.program, shader.inputs);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(shader.program), il), TranslateResult::Ok);
+    for (u32 damage = 0; damage < kDamagesPerProgram; ++damage) {
+      std::vector<u32> words(il.tokens.begin(), il.tokens.end());
+      const size_t at = il::kHeaderTokens + random() % (words.size() - il::kHeaderTokens);
+      words[at] = damage % 2 ? words[at] ^ 1u << random() % 32 : u32(random());
+      SCOPED_TRACE(at);
+      TestCompiler compiler(15, il::ShaderTypeOf(words[1]));
+      if (compiler.RunThrough(words, "MarkInputSymbols") == sc::SCError::None) {
+        EXPECT_EQ(sc::VerifyUnit(compiler->Unit()), "");
+      }
     }
   }
 }

@@ -37,6 +37,30 @@ TEST_F(Inst, TheExtraSourceStaysLast) {
   EXPECT_EQ(a->GetUseCount(), 1u);
 }
 
+TEST_F(Inst, ChangingTheOpcodeMovesTheExtraSourceAlong) {
+  SCInst *const a = AddValue(), *const previous = AddValue();
+  SCInst* const inst = Add(Mov, {a});
+  inst->AddExtraSrc(previous);
+  inst->AddExtraSrc(previous);
+  EXPECT_EQ(inst->numSrcs, 2u);
+  EXPECT_EQ(inst->GetSwizzle(2), Swizzle::Unused());
+
+  inst->ChangeOpcode(FAdd);
+  inst->SetSrcDef(2, a);
+  EXPECT_EQ(inst->numSrcs, 3u);
+  EXPECT_EQ(inst->GetExtraSrcDef(), previous);
+  EXPECT_EQ(inst->GetSwizzle(3), Swizzle::Unused());
+  EXPECT_EQ(previous->users.size(), 1u);
+  EXPECT_EQ(previous->GetUseCount(), 1u);
+  EXPECT_EQ(a->GetUseCount(), 2u);
+
+  // Past the inline operands, the records between are made unset.
+  SCInst* const wide = Add(FMad, {a, a, a});
+  wide->Operand(6).def = nullptr;
+  EXPECT_EQ(wide->GetSwizzle(5), Swizzle::Identity());
+  EXPECT_EQ(wide->GetSrcDef(4), nullptr);
+}
+
 TEST_F(Inst, ACloneSharesNothingWithItsOriginal) {
   SCInst *const a = AddValue(), *const b = AddValue();
   SCInst* const original = Add(FMad, {a, a, a});

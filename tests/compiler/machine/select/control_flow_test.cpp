@@ -76,5 +76,41 @@ TEST_F(ControlFlow, FindsWhatIsReadBehindItsLoop) {
   EXPECT_TRUE(FindValuesOutlivingLoops(s).Test(value->Id()));
 }
 
+// body; loop { if { table { if { break } else {} } } else {} }; a break leaves every if up to its loop, a table between
+// them or not, and each footer closes its own header.
+class Regions : public SelectorFixture {
+ protected:
+  SCLoopHeaderBlock* loop = SCLoopHeaderBlock::NewEndless(unit, nullptr);
+  SCJumpTableBlock* table = unit.NewBlock<SCJumpTableBlock>(nullptr);
+  SCIfHeaderBlock* outer = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IrOp::IfTest), nullptr, table);
+  SCBlock* jump = unit.NewBlock<SCLoopJumpBlock>(BlockKind::Break, loop);
+  SCIfHeaderBlock* inner = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IrOp::IfTest), outer, jump);
+  SCBlock* innerElse = unit.NewBlock();
+  SCBlock* outerElse = unit.NewBlock();
+};
+
+TEST_F(Regions, ABreakInsideATableLeavesTheIfsAroundTheTable) {
+  table->footer = unit.NewBlock<SCJumpTableFooterBlock>(table);
+  table->AddEdge(inner);
+  jump->AddEdge(loop->postLoopFooter);
+  for (SCBlock* const block :
+       std::initializer_list<SCBlock*>{loop, outer, table, inner, jump, innerElse, inner->footer, table->footer,
+                                       outerElse, outer->footer, loop->footer, loop->postLoopFooter}) {
+    unit.InsertBlockBefore(unit.Exit(), block);
+  }
+
+  SCSelector& s = Start();
+  const auto regionOf = [&](const SCBlock* block) { return s.BlockOf(block)->region; };
+  EXPECT_TRUE(regionOf(inner)->IsIfThen());
+  EXPECT_TRUE(regionOf(outer)->IsIfThen());
+  EXPECT_EQ(regionOf(inner)->exit, s.BlockOf(inner->footer));
+  EXPECT_EQ(regionOf(outer)->exit, s.BlockOf(outer->footer));
+  EXPECT_EQ(regionOf(table)->exit, s.BlockOf(table->footer));
+  EXPECT_EQ(regionOf(inner)->parent, regionOf(table));
+  EXPECT_EQ(regionOf(table)->parent, regionOf(outer));
+  EXPECT_EQ(regionOf(outer)->parent, regionOf(loop));
+  EXPECT_EQ(regionOf(loop)->exit, s.BlockOf(loop->postLoopFooter));
+}
+
 }  // namespace
 }  // namespace qor::sc

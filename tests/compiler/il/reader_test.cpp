@@ -105,6 +105,42 @@ TEST(Reader, FoldsComparisonsOfConstants) {
   EXPECT_EQ(read(kNever, 0), "EndMain");
 }
 
+TEST(Reader, FoldsModifiedConstants) {
+  using M = il::SrcModifier;
+  constexpr u32 kX = 0x0000, kY = 0x1111, kZ = 0x2222, kWOverX = 0x0003 | M::kDivideBy(1);
+  constexpr u32 kNe = 0, kEq = 1, kGe = 2;
+  const auto read = [](u32 first, u32 relation, u32 second) {
+    IlBuilder program;
+    program.Add(Op::DefConst,
+                {IlOperand(il::RegType::FloatConst, 0, 0x55), {FloatBits(2), FloatBits(1), 0, FloatBits(-4)}});
+    program.Add(Op::IfCompare,
+                {IlOperand(il::RegType::FloatConst, 0, first), IlOperand(il::RegType::FloatConst, 0, second)},
+                relation);
+    const std::string text = Read(TestCompiler(), program.Add(Op::Nop, {}, 1).Add(Op::EndIf).Finish());
+    return text.substr(text.find(' ') + 1);
+  };
+  const struct {
+    u32 first, relation, second;
+    const char* expected;
+  } kCases[] = {
+      {kX | M::kInvert(1), kEq, kY | M::kNegateAll, "1 EndMain"},      // 1 - 2 = -1
+      {kY | M::kBias(1) | M::kTimesTwo(1), kEq, kY, "1 EndMain"},      // (1 - 0.5) * 2
+      {0x3333 | M::kSign(1), kEq, kY | M::kNegateAll, "1 EndMain"},    // sign(-4)
+      {kWOverX | M::kAbs(1), kEq, kX, "1 EndMain"},                    // |-4 / 2|
+      {kWOverX, kEq, kX | M::kNegateAll, "1 EndMain"},                 // -4 / 2
+      {0x5555, kEq, kY, "1 EndMain"},                                  // the selector for one
+      {0x4444, kEq, kZ, "1 EndMain"},                                  // the selector for zero
+      {kZ | M::kDivideBy(1), kNe, kZ | M::kDivideBy(1), "1 EndMain"},  // 0 / 0 is NaN
+      {kZ | M::kDivideBy(1), kEq, kZ | M::kDivideBy(1), "EndMain"},
+      {kZ | M::kDivideBy(1), kGe, kX, "EndMain"},
+      {0x6666, kEq, kY, "IfCompare 1 EndIf EndMain"},                // no value to select
+      {kX | M::kDivideBy(4), kEq, kY, "IfCompare 1 EndIf EndMain"},  // no channel to divide by
+  };
+  for (const auto& [first, relation, second, expected] : kCases) {
+    EXPECT_EQ(read(first, relation, second), expected) << std::hex << first << " " << relation << " " << second;
+  }
+}
+
 SCError Translate(const IlWords& program) { return TestCompiler().RunThrough(program, "TranslateProgram"); }
 
 TEST(Reader, RefusesBadStructure) {

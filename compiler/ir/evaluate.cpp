@@ -86,7 +86,7 @@ Folded EvaluateFloat(IrOp op, float a, float b, float c) {
   switch (op) {
     case FAdd:
     case FAdd50: return FloatResult(a + b);
-    case FMulLegacy: return FloatBits(a) == 0 || FloatBits(b) == 0 ? 0 : FloatResult(a * b);
+    case FMulLegacy: return FloatResult(LegacyProduct(a, b));
     case FMul:
     case FMul52: return FloatResult(a * b);
     case FMadLegacy: return FloatBits(LegacyProduct(a, b) + c);

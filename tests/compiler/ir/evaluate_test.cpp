@@ -47,6 +47,10 @@ TEST(Evaluate, EdgeValues) {
       {Op683, {F(1)}, kDeclines},
       {FToU, {F(-1)}, 0},
       {FMulLegacy, {0, kInfinity}, 0},
+      // Either zero counts as zero, and the product is +0.
+      {FMulLegacy, {kSign, kInfinity}, 0},
+      {FMulLegacy, {F(-1), kSign}, 0},
+      {FMadLegacy, {kSign, kNaN, kSign}, 0},
       {FMul, {0, kInfinity}, kFoldedNaN},
       {FMad, {F(2), F(3), F(4)}, F(10)},
       {FMad, {F(1e-20f), F(1e-20f), F(1)}, kDeclines},
@@ -67,7 +71,7 @@ TEST(Evaluate, EdgeValues) {
       {FMaxLegacy, {0, kSign}, 0},
       {FMinLegacy, {0, kSign}, kSign},
       {FMulLegacy, {0, kNaN}, 0},
-      {FMulLegacy, {kSign, F(2)}, kSign},
+      {FMulLegacy, {kSign, F(2)}, 0},
       // Selected as a float compare with zero, so -0.0 picks the second source.
       {FSelectEq, {kSign, 5, 6}, 5},
       {FSelectGe, {kNaN, 5, 6}, 6},

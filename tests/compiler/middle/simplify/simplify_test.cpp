@@ -126,7 +126,8 @@ TEST(Simplify, AppliesIdentities) {
 }
 
 TEST(Simplify, KeepsExactFloatsToTheBit) {
-  constexpr IrOp kOps[] = {Mov, FAdd, FMul, FMad, FMadLegacy, FSetGe, FSetEq, FSelectGe, FSelectGt, FSelectEq};
+  constexpr IrOp kOps[] = {Mov,       FAdd,      FMul,      FMad,       FMadLegacy, FSetGe,    FSetEq,
+                           FSelectGe, FSelectGt, FSelectEq, FMaxLegacy, FMinLegacy, FMulLegacy};
   for (u32 seed = 0; seed < 400; ++seed) {
     std::mt19937 random(seed);
     const auto below = [&](u32 limit) { return u32(random() % limit); };
@@ -144,7 +145,7 @@ TEST(Simplify, KeepsExactFloatsToTheBit) {
           program.build.NewInst(op, {program.R(i32(below(2))), ChannelSet::FromBits(1 + below(15))}, {});
       for (const u32 k : inst->FixedSrcs()) source().BindTo(inst, k);
       inst->Set(InstFlag::Clamp, below(4) == 0);
-      inst->Set(InstFlag::Precise, inst->Is(Mov, FMadLegacy));
+      inst->Set(InstFlag::Precise, inst->Is(Mov, FMadLegacy, FMulLegacy));
       program.build.Append(inst);
     }
     program.Output(program.R(0)), program.Output(program.R(1));

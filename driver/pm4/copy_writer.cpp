@@ -112,11 +112,11 @@ void CopyWriter::WriteTimestamp(GpuAddress address) {
   Append({new_header::kTimestamp, AlignDown(Low32(address), 8), High32(address)});
 }
 
-void CopyWriter::ConditionalExecute(GpuAddress condition, u32 dwords) {
+void CopyWriter::ConditionalExecute(GpuAddress condition, u32 dwords, u32 reference) {
   const u32 count = Bits<0, 14>(dwords);
   if (format_.oldPacketSet) return Append({old_header::kConditional | count, OldLow(condition), OldHigh(condition)});
   Append({new_header::kConditional, Low32(condition), High32(condition)});
-  if (format_.writeBackCache) Append({1u});  // the value to compare with
+  if (ComparesConditions()) Append({reference});
   Append({count});
 }
 

@@ -34,13 +34,17 @@ class CopyWriter : public DwordWriter {
   using DwordWriter::DwordWriter;
 
   void Nop(u32 dwords);
+  static constexpr u32 kFenceDwords = 4;
   void WriteFence(GpuAddress address, u32 value);
   // The low half is written first.
   void WriteFence64(GpuAddress address, u64 value);
   // Only the newer format has it.
   void WriteTimestamp(GpuAddress address);
-  // Skips the next `dwords` when the dword at `condition`, which is 0 or 1, is 0.
-  void ConditionalExecute(GpuAddress condition, u32 dwords);
+  // Runs the next `dwords` only if the dword at `condition` is not 0, or, on an engine that compares, equals
+  // `reference`. Either way a dword of 0 or 1 says whether they run.
+  void ConditionalExecute(GpuAddress condition, u32 dwords, u32 reference = 1);
+  bool ComparesConditions() const { return !format_.oldPacketSet && format_.writeBackCache; }
+  u32 ConditionalExecuteDwords() const { return format_.oldPacketSet ? 3 : ComparesConditions() ? 5 : 4; }
 
   // What one packet of each kind can copy.
   u32 MaxByteCopy() const { return LowMask(format_.oldPacketSet ? 20 : 22); }

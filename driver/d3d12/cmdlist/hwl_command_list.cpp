@@ -196,6 +196,7 @@ void HwlZuCmdList::DispatchIndirect(GpuAddress arguments, GpuAddress condition) 
 void HwlZuCmdList::SetPredication(GpuAddress value, ddi::PredicationOp op) {
   if (IsGraphics()) SetGraphicsPredicate(value, op);
   if (IsCompute()) SetComputePredicate(value, op);
+  if (IsCopy()) SetCopyPredicate(value, op);
 }
 
 // The graphics engine predicates only on sample counters, so a value that is not 0 is made to look like passed samples.
@@ -217,6 +218,26 @@ void HwlZuCmdList::SetComputePredicate(GpuAddress value, ddi::PredicationOp op) 
   Packets out = Main();
   out.WriteData(state_.computePredicate, {runsOnZero});
   for (u32 half : {0, 4}) out.WriteIf(IsNonZero(value + half), state_.computePredicate, !runsOnZero);
+}
+
+// The copy engine writes nothing conditionally, but it can skip a fence. An engine that compares is asked whether both
+// halves are 0; one that does not runs the fence after a half that is not.
+void HwlZuCmdList::SetCopyPredicate(GpuAddress value, ddi::PredicationOp op) {
+  const GpuAddress flag = state_.copyPredicate = value ? Embed(1).address : 0;
+  if (!value) return;
+  const u32 runsOnZero = op == ddi::PredicationOp::NotEqualZero;
+  CopyPackets out = Copy();
+  if (out.ComparesConditions()) {
+    out.WriteFence(flag, !runsOnZero);
+    out.ConditionalExecute(value, out.ConditionalExecuteDwords() + CopyWriter::kFenceDwords, 0);
+    out.ConditionalExecute(value + sizeof(u32), CopyWriter::kFenceDwords, 0);
+    return out.WriteFence(flag, runsOnZero);
+  }
+  out.WriteFence(flag, runsOnZero);
+  for (u32 half : {0, 4}) {
+    out.ConditionalExecute(value + half, CopyWriter::kFenceDwords);
+    out.WriteFence(flag, !runsOnZero);
+  }
 }
 
 void HwlZuCmdList::ExecuteBundle(const HwlZuCmdList& bundle, bool withMarkers) {

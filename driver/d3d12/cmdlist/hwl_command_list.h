@@ -65,10 +65,12 @@ class HwlZuCmdList : public CommandStreams {
   // With a `condition`, it is skipped when that dword is 0.
   void DispatchIndirect(GpuAddress arguments, GpuAddress condition = 0);
 
-  // Null ends predication. A copy list has none.
+  // Null ends predication.
   void SetPredication(GpuAddress value, ddi::PredicationOp op);
   // The dword that says whether a compute list's commands run; 0 while they all do.
   GpuAddress ComputePredicate() const { return state_.computePredicate; }
+  // The same for the copies of a copy list.
+  GpuAddress CopyPredicate() const { return state_.copyPredicate; }
 
   // The bundle's first graphics pipeline, if it has one, is bound.
   void ExecuteBundle(const HwlZuCmdList& bundle, bool withMarkers);
@@ -87,6 +89,7 @@ class HwlZuCmdList : public CommandStreams {
     u32 changedBlendCodes = 0;
     u32 occlusionQueries = 0;
     GpuAddress computePredicate = 0;
+    GpuAddress copyPredicate = 0;
     bool barrierSeen = false;
   };
 
@@ -97,6 +100,7 @@ class HwlZuCmdList : public CommandStreams {
   void SendIndexBuffer();
   void SetGraphicsPredicate(GpuAddress value, ddi::PredicationOp op);
   void SetComputePredicate(GpuAddress value, ddi::PredicationOp op);
+  void SetCopyPredicate(GpuAddress value, ddi::PredicationOp op);
 
   UserData userData_{*this};
   PrimitiveState primitives_{*this};

@@ -67,7 +67,7 @@ void ResolveTimestamps(HwlZuCmdList& list, const Resolve& resolve) {
   const u32 bytes = resolve.count * kCounterBytes;
   if (list.IsCopy()) {
     return CopyRegionOnCopyEngine(list, CopySide::InRows(resolve.destination, 1), CopySide::InRows(resolve.source, 1),
-                                  {bytes});
+                                  {bytes}, Predicated::No);
   }
   WaitForIdle(list);
   for (u64 done = 0; done < bytes; done += kMaxPiece) {

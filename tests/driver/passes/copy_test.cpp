@@ -240,14 +240,25 @@ TEST_P(Copies, ListsInFlightKeepTheirOwnArguments) {
   EXPECT_EQ(second.Read(), bytes[1]);
 }
 
+// Each half of the value counts, and the copy after predication ends runs whatever the value.
 TEST_P(Copies, APredicateSkipsACopy) {
-  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
-    host::Resource& dst = Buffer(Bytes(8));
-    Run(type, [&](host::CommandList& list) {
-      list.Call(&Funcs::setPredication, {Buffer(Bytes(8)), 0}, ddi::PredicationOp::EqualZero);
-      list.Call(&Funcs::copyResource, dst, Buffer(Bytes(8, 1)));
-    });
-    EXPECT_EQ(dst.Read(), Bytes(8));
+  const Bytes source = Noise(64 << 10);  // longer than one packet of the copy engine
+  for (QueueType type : test::kQueueTypes) {
+    for (ddi::PredicationOp op : {ddi::PredicationOp::EqualZero, ddi::PredicationOp::NotEqualZero}) {
+      for (u64 value : {u64{0}, u64{2}, u64{1} << 63}) {
+        host::Resource &predicate = Buffer(BytesOf(std::vector{value})), &src = Buffer(source);
+        host::Resource &dst = Buffer(Bytes(source.size())), &after = Buffer(Bytes(source.size()));
+        Run(type, [&](host::CommandList& list) {
+          list.Call(&Funcs::setPredication, {predicate, 0}, op);
+          list.Call(&Funcs::copyResource, dst, src);
+          list.Call(&Funcs::setPredication, {}, op);
+          list.Call(&Funcs::copyResource, after, src);
+        });
+        const bool skipped = (value == 0) == (op == ddi::PredicationOp::EqualZero);
+        EXPECT_EQ(dst.Read(), skipped ? Bytes(source.size()) : source) << int(type) << ' ' << int(op) << ' ' << value;
+        EXPECT_EQ(after.Read(), source);
+      }
+    }
   }
 }
 

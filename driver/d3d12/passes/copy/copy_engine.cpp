@@ -13,6 +13,7 @@ constexpr u32 kDwordBytes = sizeof(u32);
 constexpr u32 kMaxWindowPitch = 16384;
 constexpr u32 kMaxWindowExtent = 8192;
 constexpr u32 kStagingBytes = 16384;
+constexpr u32 kLongestCopyPacket = 16;
 
 CopySurface TiledSurfaceOf(const CopySide& side) {
   const ResourceLayout& layout = side.texture->Layout();
@@ -50,14 +51,17 @@ bool ShareMicroTiles(const CopySurface& a, const CopySurface& b, u32 width, u32 
 
 class HwlZuCopyEngine {
  public:
-  explicit HwlZuCopyEngine(HwlZuCmdList& list) : list_(list) {}
+  HwlZuCopyEngine(HwlZuCmdList& list, Predicated predicated)
+      : list_(list), predicate_(predicated == Predicated::Yes ? list.CopyPredicate() : 0) {}
 
   void CopyBytes(GpuAddress dst, GpuAddress src, u64 byteCount) {
     const bool inDwords = (dst | src | byteCount) % kDwordBytes == 0;
+    const u32 longest = inDwords ? pm4::CopyWriter::kMaxDwordCopy : list_.Copy().MaxByteCopy();
     for (u64 done = 0; done < byteCount;) {
-      CommandStreams::CopyPackets out = list_.Copy();
-      const u32 piece = u32(std::min<u64>(byteCount - done, inDwords ? out.kMaxDwordCopy : out.MaxByteCopy()));
-      inDwords ? out.CopyDwords(dst + done, src + done, piece) : out.CopyBytes(dst + done, src + done, piece);
+      const u32 piece = u32(std::min<u64>(byteCount - done, longest));
+      Write([&](pm4::CopyWriter& out) {
+        inDwords ? out.CopyDwords(dst + done, src + done, piece) : out.CopyBytes(dst + done, src + done, piece);
+      });
       done += piece;
     }
   }
@@ -65,7 +69,9 @@ class HwlZuCopyEngine {
   void CopyWindow(const CopySide& dst, const CopySide& src, u32 width, u32 height) {
     if (dst.IsTiled() && src.IsTiled()) {
       const CopySurface to = TiledSurfaceOf(dst), from = TiledSurfaceOf(src);
-      if (ShareMicroTiles(to, from, width, height)) return list_.Copy().CopyBetweenTiled(to, from, width, height);
+      if (ShareMicroTiles(to, from, width, height)) {
+        return Write([&](pm4::CopyWriter& out) { out.CopyBetweenTiled(to, from, width, height); });
+      }
     } else if (FitsWindow(dst, width) && FitsWindow(src, width)) {
       return CopyAlignedWindow(dst, src, width, height);
     }
@@ -77,15 +83,30 @@ class HwlZuCopyEngine {
   }
 
  private:
-  void CopyAlignedWindow(const CopySide& dst, const CopySide& src, u32 width, u32 height) {
+  // One packet, which under predication runs only when the list's predicate lets it. The staging copies are
+  // predicated too: they only move bytes on the way to a copy that is.
+  template <typename Packet>
+  void Write(Packet packet) {
     CommandStreams::CopyPackets out = list_.Copy();
-    if (dst.IsTiled()) {
-      out.CopyTiledWindow(TiledSurfaceOf(dst), LinearSurfaceOf(src, height), CopyDirection::ToTiled, width, height);
-    } else if (src.IsTiled()) {
-      out.CopyTiledWindow(TiledSurfaceOf(src), LinearSurfaceOf(dst, height), CopyDirection::FromTiled, width, height);
-    } else {
-      out.CopyLinearWindow(LinearSurfaceOf(dst, height), LinearSurfaceOf(src, height), width, height);
-    }
+    if (!predicate_) return packet(out);
+    std::array<u32, kLongestCopyPacket> words;
+    pm4::CopyWriter staged(out.Format(), words);
+    packet(staged);
+    out.ConditionalExecute(predicate_, staged.Size());
+    out.Append(staged.Written());
+  }
+
+  void CopyAlignedWindow(const CopySide& dst, const CopySide& src, u32 width, u32 height) {
+    Write([&](pm4::CopyWriter& out) {
+      if (dst.IsTiled()) {
+        out.CopyTiledWindow(TiledSurfaceOf(dst), LinearSurfaceOf(src, height), CopyDirection::ToTiled, width, height);
+      } else if (src.IsTiled()) {
+        out.CopyTiledWindow(TiledSurfaceOf(src), LinearSurfaceOf(dst, height), CopyDirection::FromTiled, width,
+                            height);
+      } else {
+        out.CopyLinearWindow(LinearSurfaceOf(dst, height), LinearSurfaceOf(src, height), width, height);
+      }
+    });
   }
 
   // A band of rows of a tiled window, widened to whole dwords, and its place in staging memory.
@@ -126,6 +147,7 @@ class HwlZuCopyEngine {
   }
 
   HwlZuCmdList& list_;
+  GpuAddress predicate_;
   GpuAddress readStaging_ = 0, writeStaging_ = 0;
 };
 
@@ -138,8 +160,9 @@ bool AreWholeSlices(const CopySide& dst, const CopySide& src, Extent3D size) {
 
 }  // namespace
 
-void CopyRegionOnCopyEngine(HwlZuCmdList& list, const CopySide& dst, const CopySide& src, Extent3D size) {
-  HwlZuCopyEngine engine(list);
+void CopyRegionOnCopyEngine(HwlZuCmdList& list, const CopySide& dst, const CopySide& src, Extent3D size,
+                            Predicated predicated) {
+  HwlZuCopyEngine engine(list, predicated);
   if (src.IsMultisampled()) {
     if (!AreWholeSlices(dst, src, size)) return list.Fail(HResult::InvalidArg);
     return engine.CopyBytes(dst.Corner(), src.Corner(), size.depth * src.slicePitch);

@@ -20,7 +20,7 @@ bool Overlap(const CopySide& a, const CopySide& b, Extent3D size) {
 }
 
 void CopyDisjoint(PassRecorder& passes, const CopySide& dst, const CopySide& src, Extent3D size) {
-  if (passes.List().IsCopy()) return CopyRegionOnCopyEngine(passes.List(), dst, src, size);
+  if (passes.List().IsCopy()) return CopyRegionOnCopyEngine(passes.List(), dst, src, size, Predicated::Yes);
   CopyRegionByDispatch(passes, dst, src, size);
 }
 

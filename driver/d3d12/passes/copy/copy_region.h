@@ -8,6 +8,7 @@
 namespace qor {
 
 class HwlZuCmdList;
+enum class Predicated : bool;
 class PassRecorder;
 
 // A corner in a texture's level, or in rows that lie in a buffer. Coordinates count elements, which are texels or
@@ -48,6 +49,7 @@ void CopyResource(PassRecorder& passes, const HwlZuResource& dst, const HwlZuRes
 
 // What CopyRegion chooses between. Elements are powers of two here.
 void CopyRegionByDispatch(PassRecorder& passes, const CopySide& dst, const CopySide& src, Extent3D size);
-void CopyRegionOnCopyEngine(HwlZuCmdList& list, const CopySide& dst, const CopySide& src, Extent3D size);
+void CopyRegionOnCopyEngine(HwlZuCmdList& list, const CopySide& dst, const CopySide& src, Extent3D size,
+                            Predicated predicated);
 
 }  // namespace qor

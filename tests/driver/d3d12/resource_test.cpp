@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <deque>
 #include <numeric>
 #include <random>
 
@@ -151,6 +152,26 @@ TEST_P(Resources, PoolBlocksNeverOverlapAndJoinWhenFreed) {
     GpuBuddyPool::Block block;
     ASSERT_EQ(pool.Allocate(request, block), Status::Ok);
     EXPECT_EQ(block.chunk, blocks.begin()->second.chunk);
+  }
+}
+
+// The runtime takes at most 255 allocations a call, and an object without memory is not sent at all: counting the
+// kernel's calls by failing each in turn shows how many an eviction makes.
+TEST_P(Resources, ResidencyCallsSendAtMost255AllocationsEach) {
+  std::deque<host::QueryHeap> heaps;
+  for (u32 i = 0; i < 511; ++i) heaps.emplace_back(device, ddi::QueryHeapType::Timestamp, 1);
+  const host::DescriptorHeap empty(device, ddi::DescriptorHeapType::Sampler, 0);
+  for (const auto& [heapCount, calls] : {std::pair{510u, 2u}, {511, 3}}) {
+    std::vector<ddi::Pageable> objects{{ddi::HDescriptorHeap(empty).memory, ddi::PageableType::DescriptorHeap}};
+    for (u32 i = 0; i < heapCount; ++i)
+      objects.push_back({ddi::HQueryHeap(heaps[i]).memory, ddi::PageableType::QueryHeap});
+    const ddi::EvictArgs args{u32(objects.size()), objects.data(), 0};
+    for (u32 failing = 1; failing <= calls + 1; ++failing) {
+      kernel.FailCall(failing);
+      EXPECT_EQ(Failed(device.Call(&DeviceFuncs::evict, &args)), failing <= calls) << heapCount << ", " << failing;
+      EXPECT_EQ(kernel.HasFailedCall(), failing <= calls) << heapCount << ", " << failing;
+    }
+    kernel.FailCall(0);
   }
 }
 

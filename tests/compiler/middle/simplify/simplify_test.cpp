@@ -145,7 +145,8 @@ TEST(Simplify, KeepsExactFloatsToTheBit) {
           program.build.NewInst(op, {program.R(i32(below(2))), ChannelSet::FromBits(1 + below(15))}, {});
       for (const u32 k : inst->FixedSrcs()) source().BindTo(inst, k);
       inst->Set(InstFlag::Clamp, below(4) == 0);
-      inst->Set(InstFlag::Precise, inst->Is(Mov, FMadLegacy, FMulLegacy));
+      // Only precise legacy forms promise the sign of a zero result.
+      inst->Set(InstFlag::Precise, inst->Is(Mov, FMadLegacy, FMulLegacy, FMaxLegacy, FMinLegacy));
       program.build.Append(inst);
     }
     program.Output(program.R(0)), program.Output(program.R(1));

@@ -108,8 +108,12 @@ TEST_F(Inst, MoveChainsComposeTheirModifiers) {
 }
 
 TEST_F(Inst, ChannelsReadFollowTheMaskExceptInReductions) {
-  for (const auto& [op, read] : {std::pair{FAdd, ChannelSet::Of(kZ)}, {Dot3Legacy, ChannelSet::Of(kY, kZ, kW)}}) {
-    SCInst* const inst = Add(op, {AddValue(), AddValue()});
+  for (const auto& [op, read] : {std::pair{FAdd, ChannelSet::Of(kZ)},
+                                 {Dot3Legacy, ChannelSet::Of(kY, kZ, kW)},
+                                 {Op49, ChannelSet::Of(kX, kZ, kW)}}) {
+    SCInst* const value = AddValue();
+    SCInst* const inst = Add(op);
+    for (const u32 k : inst->Srcs()) inst->SetSrcDef(k, value);
     inst->mask = ChannelMask::Of(kY);
     inst->SetSwizzle(1, {kW, kZ, kY, kX});
     EXPECT_EQ(inst->GetSrcRegChannelsRead(1), read);

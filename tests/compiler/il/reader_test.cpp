@@ -173,6 +173,7 @@ TEST(Reader, RefusesBadStructure) {
   EXPECT_EQ(Translate(Assemble("Op347")), SCError::UnexpandedMacro);
   EXPECT_EQ(Translate(Assemble("Op189")), SCError::Unsupported);
   EXPECT_EQ(Translate(Assemble("InterfaceCall")), SCError::Unsupported);
+  EXPECT_EQ(Translate(Assemble("Escape=2")), SCError::Unsupported);  // No translator writes the escaped forms.
 }
 
 TEST(Reader, RefusesBadInstructions) {

@@ -97,8 +97,8 @@ template <auto Operation, typename R, typename... Args, typename Lock>
 struct Thunk<Operation, R (*)(Args...), Lock> {
   using Params = typename OperationParams<decltype(Operation)>::Types;
   static constexpr size_t kSkipped = sizeof...(Args) - std::tuple_size_v<Params>;
-  static_assert(kSkipped == 0 || (kSkipped == 1 && std::is_same_v<std::tuple_element_t<0, std::tuple<Args...>>,
-                                                                    ddi::HDevice>),
+  static_assert(kSkipped == 0 ||
+                    (kSkipped == 1 && std::is_same_v<std::tuple_element_t<0, std::tuple<Args...>>, ddi::HDevice>),
                 "an operation takes what its entry is given, less perhaps the device");
 
   static R Call(Args... args) {
@@ -114,8 +114,8 @@ struct Thunk<Operation, R (*)(Args...), Lock> {
 
 // The entry of `field`, calling `operation`; the second form holds `lock` around the call when `locked` is set.
 #define QOR_THUNK(funcs, field, operation) (funcs).field = &Thunk<operation, decltype((funcs).field)>::Call
-#define QOR_LOCKED_THUNK(funcs, field, operation, lock, locked)                                   \
-  (funcs).field = (locked) ? &Thunk<operation, decltype((funcs).field), lock>::Call               \
+#define QOR_LOCKED_THUNK(funcs, field, operation, lock, locked)                     \
+  (funcs).field = (locked) ? &Thunk<operation, decltype((funcs).field), lock>::Call \
                            : &Thunk<operation, decltype((funcs).field)>::Call
 
 // A table's list names each entry's area, the kind of object whose file fills it; a file that includes the list

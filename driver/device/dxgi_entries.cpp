@@ -58,7 +58,8 @@ HResult DxgiSetResourcePriority(DdiLayer& layer, DxgiPriorityArgs& args) {
 HResult DxgiQueryResourceResidency(DdiLayer& layer, DxgiResidencyArgs& args) {
   for (u64 done = 0; done < args.count; done += ResourceList::kLocalCount) {
     ResourceList batch;
-    QOR_TRY(batch.Gather(layer.Device(), args.resources + done, std::min(args.count - done, ResourceList::kLocalCount)));
+    QOR_TRY(
+        batch.Gather(layer.Device(), args.resources + done, std::min(args.count - done, ResourceList::kLocalCount)));
     QOR_TRY(layer.QueryResourceResidency(batch.Get(), args.statuses + done));
   }
   return HResult::Ok;

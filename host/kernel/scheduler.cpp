@@ -116,11 +116,9 @@ HResult Scheduler::Render(RenderArgs& args) {
     SubmissionTable table;
     if (written.size() < SubmissionTable::kHeaderBytes) return log_.Misuse("a chunk table is cut short");
     std::memcpy(&table, written.data(), std::min(written.size(), sizeof(table)));
-    const u32 commandChunks = u32(std::ranges::count_if(std::span(table.chunks).first(std::min(
-                                                             table.chunkCount, SubmissionTable::kMaxChunks)),
-                                                         [](const ChunkDescriptor& chunk) {
-                                                           return chunk.type == ChunkType::Commands;
-                                                         }));
+    const u32 commandChunks = u32(
+        std::ranges::count_if(std::span(table.chunks).first(std::min(table.chunkCount, SubmissionTable::kMaxChunks)),
+                              [](const ChunkDescriptor& chunk) { return chunk.type == ChunkType::Commands; }));
     if (table.version != SubmissionTable::kVersion || table.chunkCount > SubmissionTable::kMaxChunks ||
         table.Size() > written.size() || commandChunks != chunks->size()) {
       return log_.Misuse("a chunk table does not match its chunk locations");

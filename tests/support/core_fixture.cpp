@@ -47,7 +47,7 @@ SettingsBlock& CoreDriver::Settings() {
 }
 
 HResult CoreDriver::CreateDevice(u32 interfaceNumber) {
-  CreateDeviceArgs args{Handle(),        interfaceNumber,   0, &host::Kernel::Callbacks(), {},
+  CreateDeviceArgs args{Handle(),        interfaceNumber,     0, &host::Kernel::Callbacks(), {},
                         &coreCallbacks_, kHighestFeatureLevel};
   deviceMemory_ = std::make_unique<std::byte[]>(funcs_.calcPrivateDeviceSize(adapter_, &args));
   args.device = DeviceHandle();

@@ -33,7 +33,7 @@ bool IsReplicated(const SCSimplifyContext& context, const DotProduct& dot, u32 k
   return context.Inst()->GetSwizzle(k).RestrictedTo(ChannelSet::FirstN(dot.numTerms)).IsUniform();
 }
 
-// a.xxx . b.yyy == a.x * b.y * 3
+// With every term the same (a.x * b.y in each of the n terms): dot(a, b) == a.x * b.y * n
 void ExpandWithEqualTerms(SCSimplifyContext& context, const DotProduct& dot) {
   constexpr u32 kHalfThree = 0x4200, kHalfFour = 0x4400;
   const LiteralComponent count = dot.multiply == IrOp::HMul ? IntLiteral(dot.numTerms == 3 ? kHalfThree : kHalfFour)
@@ -42,7 +42,7 @@ void ExpandWithEqualTerms(SCSimplifyContext& context, const DotProduct& dot) {
   context.ReplaceWith(dot.multiply, {term, context.Literal(count)});
 }
 
-// v . r.xxx == (v.x + v.y + v.z) * r.x
+// With one side replicated (r.x in every term): dot(v, r) == (v.x + v.y + v.z) * r.x
 void ExpandWithCommonFactor(SCSimplifyContext& context, const DotProduct& dot, u32 vector, u32 factor) {
   const auto at = [&](u32 position) { return context.SrcChannel(vector, position); };
   const SCInstOperand low = Compute(context, dot.add, {at(kX), at(kY)});

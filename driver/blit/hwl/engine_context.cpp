@@ -87,10 +87,10 @@ u32* BlitEngineContext::BeginSkipBlock(GpuAllocation* allocation) {
   return out.Size() != 0 ? &out.Written().back() : nullptr;
 }
 
-void BlitEngineContext::EndSkipBlock(u32* placeholder) {
+void BlitEngineContext::EndSkipBlock(u32* skipHeader) {
   BlitPacketWriter out = Packet(1);
   out.Append({NopHeader(1)});
-  if (placeholder && out.Size() != 0) *placeholder = NopHeader(u32(out.Position() - placeholder));
+  if (skipHeader && out.Size() != 0) *skipHeader = NopHeader(u32(out.Position() - skipHeader));
 }
 
 // The padding is known only once the first dword is. It is a packet of its own before the one that hides the data.

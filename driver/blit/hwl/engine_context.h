@@ -60,9 +60,9 @@ class BlitEngineContext {
   void WriteCondExec(BlitMemory condition, u32 dwords);
   // Writes 1 to `destination`, which is in the same allocation, unless the polled dword equals `reference`.
   void WriteCondWrite(BlitMemory polled, GpuAddress destination, u32 reference);
-  // What lies between the two is skipped, unless the kernel rewrites the placeholder for the allocation's sake.
+  // What lies between the two is skipped, unless the kernel rewrites the skip header for the allocation's sake.
   u32* BeginSkipBlock(GpuAllocation* allocation);
-  void EndSkipBlock(u32* placeholder);
+  void EndSkipBlock(u32* skipHeader);
   // Places data where a shader can read it, at a multiple of `alignment` dwords unless that is 0. Answers its offset in
   // bytes from the start of the command buffer.
   std::optional<u32> EmbedData(pm4::Dwords data, u32 alignment);

@@ -90,7 +90,9 @@ void DdiSetViewports(DdiCommandList& list, u32 count, const ddi::Viewport* viewp
   list.SetViewports({viewports, count});
 }
 
-void DdiSetScissorRects(DdiCommandList& list, u32 count, const ddi::Rect* rects) { list.SetScissorRects({rects, count}); }
+void DdiSetScissorRects(DdiCommandList& list, u32 count, const ddi::Rect* rects) {
+  list.SetScissorRects({rects, count});
+}
 
 void DdiSetBlendFactor(DdiCommandList& list, const float factor[4]) {
   list.SetBlendFactor(std::span<const float, 4>(factor, 4));

@@ -20,8 +20,7 @@ HResult CreateHeap(Ddi12Device& device, const Desc& desc, Handle handle) {
   return StoreObject(handle, std::move(heap));
 }
 
-HResult DdiCreateDescriptorHeap(Ddi12Device& device, const ddi::DescriptorHeapDesc& desc,
-                                ddi::HDescriptorHeap handle) {
+HResult DdiCreateDescriptorHeap(Ddi12Device& device, const ddi::DescriptorHeapDesc& desc, ddi::HDescriptorHeap handle) {
   return CreateHeap<DdiDescriptorHeap>(device, desc, handle);
 }
 

@@ -31,7 +31,7 @@ class SemaphoreRing {
  private:
   struct Slot {
     SyncObject* semaphore = nullptr;
-    u32 signals = 0;  // that nobody waits for
+    u32 signals = 0;                    // that nobody waits for
     std::optional<u32> signalledFence;  // the buffer that the signals follow, the latest to use the slot
   };
 

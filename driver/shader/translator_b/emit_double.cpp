@@ -45,7 +45,8 @@ bool IsSameRegister(const DxbcOperand& a, const DxbcOperand& b) {
 // Also through a register that indexes the source, which stays in the instruction.
 bool ReadsRegister(const DxbcOperand& source, const DxbcOperand& reg) {
   const auto indexedBy = [&](const DxbcIndex& index) { return index.relative && IsSameRegister(*index.relative, reg); };
-  return IsSameRegister(source, reg) || std::ranges::any_of(std::span(source.index).first(source.dimensions), indexedBy);
+  return IsSameRegister(source, reg) ||
+         std::ranges::any_of(std::span(source.index).first(source.dimensions), indexedBy);
 }
 
 bool SourceAliasesDestination(const DxbcInst& inst) {

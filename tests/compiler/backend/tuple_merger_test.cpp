@@ -20,8 +20,7 @@ TEST(InterferenceGraph, ColoursWithFewRegistersAndHonoursPreferences) {
   preferences[4].push_back(3);
   graph.Colour(8, preferences);
 
-  EXPECT_THAT((std::array{graph.RegOf(0), graph.RegOf(1), graph.RegOf(2)}),
-              testing::UnorderedElementsAre(0, 1, 2));
+  EXPECT_THAT((std::array{graph.RegOf(0), graph.RegOf(1), graph.RegOf(2)}), testing::UnorderedElementsAre(0, 1, 2));
   EXPECT_EQ(graph.RegOf(4), 7);
 }
 

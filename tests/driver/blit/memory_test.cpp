@@ -119,12 +119,12 @@ class BlitOwnLibraryTest : public BlitTest {
   void SetUp() override {
     BlitTest::SetUp();
     const Adapter& adapter = Core().Device().GetAdapter();
-    BlitLibraryCreateInfo info{.client = &Client(),
-                               .callbacks = DefaultBlitCallbacks(),
-                               .options = BlitOption::GpuMemoryAllowed | BlitOption::KeepCounters |
-                                          BlitOption::KeepStatistics,
-                               .gpuFamily = adapter.Caps().gpuFamily,
-                               .tileModes = adapter.Chip().registers.tileModes};
+    BlitLibraryCreateInfo info{
+        .client = &Client(),
+        .callbacks = DefaultBlitCallbacks(),
+        .options = BlitOption::GpuMemoryAllowed | BlitOption::KeepCounters | BlitOption::KeepStatistics,
+        .gpuFamily = adapter.Caps().gpuFamily,
+        .tileModes = adapter.Chip().registers.tileModes};
     info.gpus[0] = Library().Gpu();
     client = Library().Callbacks();
     info.callbacks.reserveSpace = [](CmdStream& stream, u32 dwords, u32 patchEntries) {
@@ -225,11 +225,8 @@ TEST_P(BlitOwnLibraryTest, WorkCutShortFailsAndTellsWhatIsLeft) {
 
     const u32 fillBytes = path == MemoryMover ? 0x1FFFFC : 0x3FFFFC;
     packetsLeft = 1;
-    BlitFillRequest fill{.flags = FillFlag::Dwords,
-                         .path = path,
-                         .destination = {to.Memory()},
-                         .count = kBytes / 4,
-                         .value = kPattern};
+    BlitFillRequest fill{
+        .flags = FillFlag::Dwords, .path = path, .destination = {to.Memory()}, .count = kBytes / 4, .value = kPattern};
     EXPECT_EQ(library_->FillMemory(*engine_, fill), BlitResult::Failed);
     EXPECT_EQ(fill.remaining, (kBytes - fillBytes) / 4);
     for (u32 i = 0; i < fillBytes; i += 4) std::memcpy(&to.model[i], &kPattern, 4);

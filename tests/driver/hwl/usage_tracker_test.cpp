@@ -20,12 +20,12 @@ TEST(UsageMasksTest, UsesComeAndGo) {
   };
   using enum Usage;
   constexpr Case kCases[] = {
-      {IndexBuffer, 0x8040, 0x8000},      {VertexBuffer, 0x20800, 0},      {StreamOutput, 0x40400, 0},
-      {GeometryConstants, 0x20800, 0},    {PixelResource, 0x20100, 0},     {ComputeResource, 0x20002, 0},
-      {PixelConstants, 0x20100, 0},       {ComputeConstants, 0x20002, 0},  {DepthStencil, 0x4008, 0},
-      {RenderTarget, 0x2001, 0},          {ComputeUav, 0x60006, 0},        {OutputUav, 0x61B00, 0},
-      {IndirectArguments, 0x8040, 0x8000}, {Blit21, 0x10080, 0x10000},     {Blit22, 0x8010, 0x8000},
-      {Blit23, 0x10020, 0x10000},         {Blit24, 0x64502001, 0x64502001}, {Blit26, 0x50A001, 0x50A001},
+      {IndexBuffer, 0x8040, 0x8000},       {VertexBuffer, 0x20800, 0},       {StreamOutput, 0x40400, 0},
+      {GeometryConstants, 0x20800, 0},     {PixelResource, 0x20100, 0},      {ComputeResource, 0x20002, 0},
+      {PixelConstants, 0x20100, 0},        {ComputeConstants, 0x20002, 0},   {DepthStencil, 0x4008, 0},
+      {RenderTarget, 0x2001, 0},           {ComputeUav, 0x60006, 0},         {OutputUav, 0x61B00, 0},
+      {IndirectArguments, 0x8040, 0x8000}, {Blit21, 0x10080, 0x10000},       {Blit22, 0x8010, 0x8000},
+      {Blit23, 0x10020, 0x10000},          {Blit24, 0x64502001, 0x64502001}, {Blit26, 0x50A001, 0x50A001},
   };
   const UseContext plain{.own = kOwn, .referenced = kOwn};
   for (const Case& c : kCases) {

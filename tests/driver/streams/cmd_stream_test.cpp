@@ -33,7 +33,8 @@ TEST(Streams, RandomWritesArriveWholeAndInOrder) {
       settings.chunkAdaptScale = road == kAdaptiveChunks;
       settings.streamAccessOverride = true;
       if (road >= kRender) bench.RefuseChunks();
-      if (road == kPatchedChunks || road == kRenderWithFenceMemory) bench.Caps().caps.Clear(AdapterCap::VirtualAddressing);
+      if (road == kPatchedChunks || road == kRenderWithFenceMemory)
+        bench.Caps().caps.Clear(AdapterCap::VirtualAddressing);
       HwlCmdBuffer& stream = bench.Open();
       bench.device->writesPreambles = true;
       stream.AddClosingRoom(StreamMode::Graphics, {{kEventDwords}});
@@ -113,12 +114,12 @@ TEST_F(StreamTest, NoRenamedSliceIsRewrittenWhilePending) {
   Settings().chunkBytes0 = Settings().chunkBytes1 = 4096;
   HwlCmdBuffer& stream = Open();
   GpuAllocation* target = Allocate();
-  const AllocationPtr renamable =
-      CreateAllocation(device->Memory(), {.size = 16,
-                                          .alignment = 16,
-                                          .flags = AllocationFlag::CpuVisible | AllocationFlag::Renamable |
-                                                   AllocationFlag::RenameInChunks,
-                                          .segments = {MemorySegment::SystemCached}});
+  const AllocationPtr renamable = CreateAllocation(
+      device->Memory(),
+      {.size = 16,
+       .alignment = 16,
+       .flags = AllocationFlag::CpuVisible | AllocationFlag::Renamable | AllocationFlag::RenameInChunks,
+       .segments = {MemorySegment::SystemCached}});
   ASSERT_TRUE(renamable);
   kernel.HoldCompletion(true);
   for (u32 i = 0; i < kCount; ++i) {
@@ -200,8 +201,12 @@ TEST(Streams, ACopyWaitsForTheMainStreamsUseOfItsSource) {
 // The copy engine runs ahead of the main one unless its context waits, also for work that the main stream submitted
 // before anybody waited for it.
 TEST(Streams, ACopyWaitsForTheMainEngineWhateverRunsFirst) {
-  for (const auto& [chunks, ringSize, copiesFirst] : {std::tuple{true, 16u, false}, {true, 16u, true}, {true, 1u, false},
-                                                     {false, 16u, false}, {false, 16u, true}, {false, 1u, true}}) {
+  for (const auto& [chunks, ringSize, copiesFirst] : {std::tuple{true, 16u, false},
+                                                      {true, 16u, true},
+                                                      {true, 1u, false},
+                                                      {false, 16u, false},
+                                                      {false, 16u, true},
+                                                      {false, 1u, true}}) {
     SCOPED_TRACE(testing::Message() << chunks << ringSize << copiesFirst);
     StreamBench bench;
     if (!chunks) bench.RefuseChunks();

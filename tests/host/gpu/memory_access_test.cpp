@@ -97,9 +97,15 @@ TEST_P(Access, GroupsMeetAtBarriersAndKeepTheirOwnScratch) {
 TEST_P(Access, RegistersAndSharedMemoryStartAsJunk) {
   // Each lane stores its dword of shared memory, and then v3, neither of which anything has written.
   const u64 output = bench.Upload(Words(2 * kWaveSize));
-  const Words code = Join({ScalarMove(kM0, Int(-1)), ShiftLeft(2, 2, 0), Shared(54, 1, 2), kWaitAll,
-                           Buffer(28, kOffsetInVgpr, 1, 2, 0), Add(4, kLiteral, 2), {4 * kWaveSize},
-                           Buffer(28, kOffsetInVgpr, 3, 4, 0), kEnd});
+  const Words code = Join({ScalarMove(kM0, Int(-1)),
+                           ShiftLeft(2, 2, 0),
+                           Shared(54, 1, 2),
+                           kWaitAll,
+                           Buffer(28, kOffsetInVgpr, 1, 2, 0),
+                           Add(4, kLiteral, 2),
+                           {4 * kWaveSize},
+                           Buffer(28, kOffsetInVgpr, 3, 4, 0),
+                           kEnd});
   Dispatch dispatch{{bench.Upload(code), Workbench::kDefaultResourceWord1, kUserDataCount(4) | kSharedGranules(1)}};
   std::ranges::copy(bench.BufferDescriptor(output, 8 * kWaveSize), dispatch.stage.userData.begin());
   RunDispatch(bench.machine, dispatch);
@@ -129,8 +135,12 @@ TEST_P(Access, WaitsMustCoverLoads) {
 TEST_P(Access, FlatLoadsWaitForBothCounters) {
   if (GetParam() == Generation::Gen13) return;
   const u64 address = UploadCounting(4);
-  const Words load = Join({Move(2, kLiteral), {Low32(address)}, Move(3, kLiteral), {High32(address)},
-                           {0xDC000000 | By(12, 20) << 18, 1 << 24 | 2}, Sopp(12, 0xF70)});
+  const Words load = Join({Move(2, kLiteral),
+                           {Low32(address)},
+                           Move(3, kLiteral),
+                           {High32(address)},
+                           {0xDC000000 | By(12, 20) << 18, 1 << 24 | 2},
+                           Sopp(12, 0xF70)});
   EXPECT_FAULT(Run(Join({load, Move(4, V(1))})), "v1 is used before a wait");
   EXPECT_EQ(Run(Join({load, Sopp(12, 0x07F), Move(4, V(1))})).Vgpr(4)[0], 100u);
 }

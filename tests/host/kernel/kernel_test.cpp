@@ -222,7 +222,10 @@ TEST_F(KernelTest, EveryMisuseIsRefusedAndReported) {
          AllocationInfo info{};
          return Try(calls.allocate, AllocateArgs{nullptr, 0, nullptr, 0, 1, &info});
        }},
-      {"no allocation has the handle 999", [&] { return Try(calls.lock, LockArgs{kNoSuchHandle, 0, nullptr}); }},
+      {"no allocation has the handle 999",
+       [&] {
+         return Try(calls.lock, LockArgs{kNoSuchHandle, 0, nullptr});
+       }},
       {"unlocked that is not locked",
        [&] {
          Call(calls.unlock, UnlockArgs{memory.handle});
@@ -236,8 +239,7 @@ TEST_F(KernelTest, EveryMisuseIsRefusedAndReported) {
        }},
       {"reaches past the end of its allocation",
        [&] {
-         return Try(calls.mapGpuAddress,
-                    MapGpuAddressArgs{paging.pagingQueue, 0, 0, 0, memory.handle, 0, 2, 1, 0, 0});
+         return Try(calls.mapGpuAddress, MapGpuAddressArgs{paging.pagingQueue, 0, 0, 0, memory.handle, 0, 2, 1, 0, 0});
        }},
       {"mapped outside a reserved range",
        [&] {

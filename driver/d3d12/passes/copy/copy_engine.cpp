@@ -101,8 +101,7 @@ class HwlZuCopyEngine {
       if (dst.IsTiled()) {
         out.CopyTiledWindow(TiledSurfaceOf(dst), LinearSurfaceOf(src, height), CopyDirection::ToTiled, width, height);
       } else if (src.IsTiled()) {
-        out.CopyTiledWindow(TiledSurfaceOf(src), LinearSurfaceOf(dst, height), CopyDirection::FromTiled, width,
-                            height);
+        out.CopyTiledWindow(TiledSurfaceOf(src), LinearSurfaceOf(dst, height), CopyDirection::FromTiled, width, height);
       } else {
         out.CopyLinearWindow(LinearSurfaceOf(dst, height), LinearSurfaceOf(src, height), width, height);
       }

@@ -1,6 +1,7 @@
 // One pass over a QORIL program that finds its instructions and checks its structure.
 #include "compiler/il/reader/outline.h"
 
+#include "common/bits.h"
 #include "compiler/core/compiler.h"
 
 namespace qor::sc {
@@ -13,7 +14,9 @@ SCIlOutline::SCIlOutline(SCCompiler& compiler, std::span<const u32> program)
       entries_(compiler.PassArena()),
       functions_(compiler.PassArena()),
       functionsByLabel_(compiler.PassArena()),
-      open_(compiler.PassArena()) {
+      open_(compiler.PassArena()),
+      openSwitches_(compiler.PassArena()),
+      switchLabels_(compiler.PassArena()) {
   u32 offset = il::kHeaderTokens;
   do {
     Require(offset < program.size(), "the program has no end");
@@ -42,15 +45,22 @@ void SCIlOutline::Nest(const il::Instruction& inst) {
     case CountedLoop: ++openLoops_; return Open();
     case EndLoop: --openLoops_; return Close({Loop, CountedLoop});
 
-    case Switch: ++openSwitches_; return Open();
+    case Switch: openSwitches_.push_back(entries_.size() - 1); return Open();
     case Case:
-    case Default: Close({Switch, Case, Default}); return Open();
-    case EndSwitch: --openSwitches_; return Close({Switch, Case, Default});
+    case Default:
+      Close({Switch, Case, Default});
+      AddSwitchLabel(inst);
+      return Open();
+    case EndSwitch:
+      Close({Switch, Case, Default});
+      openSwitches_.pop_back();
+      return;
 
     case Break:
     case BreakCompare:
     case BreakZero:
-    case BreakNonZero: return Require(openLoops_ + openSwitches_ != 0, "a break is outside every loop and switch");
+    case BreakNonZero:
+      return Require(openLoops_ + openSwitches_.size() != 0, "a break is outside every loop and switch");
     case Continue:
     case ContinueZero:
     case ContinueNonZero: return Require(openLoops_ != 0, "a continue is outside every loop");
@@ -90,6 +100,13 @@ void SCIlOutline::Close(std::initializer_list<il::Opcode> openers) {
   Require(!open_.empty() && std::find(openers.begin(), openers.end(), OpcodeAt(open_.back())) != openers.end(),
           "the control flow is not balanced");
   entries_[open_.pop_back()].end = entries_.size() - 1;
+}
+
+void SCIlOutline::AddSwitchLabel(const il::Instruction& inst) {
+  const bool isDefault = inst.Op() == Default;
+  const u32 value = isDefault ? 0 : inst.trailing[0];
+  const u64 key = Make64(value, openSwitches_.back() << 1 | u32(isDefault));
+  Require(switchLabels_.Insert(key), isDefault ? "a switch has two defaults" : "a switch has two cases of one value");
 }
 
 void SCIlOutline::Require(bool holds, const char* fault) const {

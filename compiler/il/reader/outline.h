@@ -38,6 +38,7 @@ class SCIlOutline {
   void EndFunction();
   void Open() { open_.push_back(entries_.size() - 1); }
   void Close(std::initializer_list<il::Opcode> openers);
+  void AddSwitchLabel(const il::Instruction& inst);
   void Require(bool holds, const char* fault) const;
 
   SCCompiler& compiler_;
@@ -49,7 +50,10 @@ class SCIlOutline {
 
   SCArenaVector<u32> open_;
   u32 openLoops_ = 0;
-  u32 openSwitches_ = 0;
+  SCArenaVector<u32> openSwitches_;  // Their indices.
+  // Each value may label one case of a switch, and one label may be the default: keyed by the switch's index, the
+  // value, and whether it is the default.
+  SCHashSet<u64> switchLabels_;
 };
 
 }  // namespace qor::sc

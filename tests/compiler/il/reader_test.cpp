@@ -164,8 +164,17 @@ TEST(Reader, RefusesBadStructure) {
                            "HsForkPhase EndPhase",
                            "Loop Label=1 EndLoop",
                            "IfZero EndMain EndIf",
-                           "Loop Call=1 EndLoop EndMain Label=1 Break"}) {
+                           "Loop Call=1 EndLoop EndMain Label=1 Break",
+                           "Switch EndLoop",
+                           "Switch Default Case=1 Default EndSwitch",
+                           "Switch Case=1 Case=2 Case=1 EndSwitch",
+                           "Switch Case=1 2 Case=1 EndSwitch"}) {
     EXPECT_EQ(Translate(Assemble(text)), SCError::InvalidShader) << text;
+  }
+  // A value labels one case of each switch.
+  for (const char* text : {"Switch Case=1 Switch Case=1 Default EndSwitch Default EndSwitch",
+                           "Switch Case=1 EndSwitch Switch Case=1 EndSwitch"}) {
+    EXPECT_EQ(Translate(Assemble(text)), SCError::None) << text;
   }
   EXPECT_EQ(Translate(Assemble("Call=2 EndMain Label=1")), SCError::UndefinedLabel);
   EXPECT_EQ(Translate(Assemble("EndMain Label=1 Ret Label=1")), SCError::DuplicateLabel);

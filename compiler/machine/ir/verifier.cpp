@@ -5,6 +5,7 @@
 #include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/printer.h"
 
 namespace qor::sc {
@@ -57,6 +58,8 @@ class Verifier {
   static std::string Where(const SCMachineBlock* block) { return "B" + std::to_string(block->Id()) + ": "; }
 
   Fault CheckInst(const SCMachineInst& inst) {
+    if (form_ != MachineIrForm::Ssa && !cfg_.Compiler().Isa().HasOpcode(inst.Opcode()))
+      return "the generation has no such opcode";
     for (const SCMachineOperand* dst : inst.Dsts()) {
       if (const Fault fault = dst ? CheckDst(inst, *dst) : nullptr) return fault;
     }

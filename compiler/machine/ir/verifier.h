@@ -11,7 +11,8 @@ enum class MachineIrForm {
   // From selection until control flow is lowered: every virtual register has one definition, which dominates its
   // uses, and each phi has a source for each predecessor.
   Ssa,
-  // From then on the edges no longer tell where values flow, so only structure and operand sizes are checked.
+  // From then on the edges no longer tell where values flow, so only structure and operand sizes are checked, and
+  // that lowering has left only opcodes of the generation.
   Lowered,
   // As Lowered, and no virtual VGPR, SGPR or lane mask is left.
   Allocated,

@@ -224,6 +224,10 @@ TEST_F(MachineInstTest, VerifierFindsFaults) {
   EXPECT_THAT(faultOf(b.Emit(VMovB32, x->CloneWithNewRegs())), HasSubstr("no definition"));
   EXPECT_THAT(faultOf(MachineBuilder::Before(x).Emit(VMovB32, y)), HasSubstr("dominate"));
   EXPECT_THAT(VerifyMachineIr(cfg, MachineIrForm::Allocated), HasSubstr("still virtual"));
+  SCMachineInst* const legacy = b.Emit(VRcpLegacyF32, x);  // Lowering expands it: this generation has none.
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+  EXPECT_THAT(VerifyMachineIr(cfg, MachineIrForm::Lowered), HasSubstr("no such opcode"));
+  legacy->Unlink();
 
   SCMachineBlock* const arm = NewBlock();
   entry->AddEdge(arm);

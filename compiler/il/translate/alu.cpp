@@ -28,6 +28,16 @@ IrOp ChooseFloatRules(const Context& context, IrOp legacy) {
   }
 }
 
+void ApplyControlBits(const il::Instruction& il, SCInst* inst) {
+  if (inst->Has(OpTrait::QuadDerivative)) {
+    inst->Image().isFineDerivative = (il.token.Control() & il::alu::kFineDerivative) != 0;
+  } else if (il.Op() == Op::BindStaticResource) {
+    const bool isSampler = il.destination->Type() == il::RegType::StaticSampler;
+    inst->Set(isSampler ? InstFlag::NonUniformSampler : InstFlag::NonUniformResource,
+              il.token.Has(il::static_resource::kNonUniform));
+  }
+}
+
 // Decodes the sources of the current instruction, and emits operations in the shapes that their opcodes need.
 class AluEmitter {
  public:
@@ -66,14 +76,22 @@ class AluEmitter {
     if (info.Has(TargetOpFlag::Replicated) && written.Count() > 1) {
       return EmitAndSpread(op, dst, srcs, ChannelSet::Of(written.First()), Swizzle::Replicate(written.First()));
     }
-    return Append(op, dst, srcs);
+    return Append(op, dst, srcs, context_.preciseChannels);
   }
 
   std::array<SCIlSource, kMaxAluSources> sources;
 
  private:
-  SCInst* Append(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs) {
-    return context_.Append(context_.MarkIfPrecise(NewIlInst(context_.unit, op, dst, srcs)));
+  // `marked` says which of the channels that the instruction computes are precise.
+  SCInst* Append(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs, ChannelSet marked) {
+    SCInst* const inst = NewIlInst(context_.unit, op, dst, srcs);
+    ApplyControlBits(context_.inst, inst);
+    return context_.AppendSplitByPrefix(inst, marked);
+  }
+
+  // What is computed in `computed` alone reaches all the channels of `dst`.
+  ChannelSet MarksOfSpread(const SCIlDest& dst, ChannelSet computed) const {
+    return (context_.preciseChannels & dst.mask.Written()).Empty() ? ChannelSet() : computed;
   }
 
   SCIlDest Redirected(SCIlDest dst, SCIlSymbol* temp, ChannelSet channels) const {
@@ -85,7 +103,7 @@ class AluEmitter {
   SCInst* EmitAndSpread(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs, ChannelSet computed,
                         Swizzle spread) {
     SCIlSymbol* const temp = context_.NewTemp();
-    SCInst* const inst = Append(op, Redirected(dst, temp, computed), srcs);
+    SCInst* const inst = Append(op, Redirected(dst, temp, computed), srcs, MarksOfSpread(dst, computed));
     context_.Emit(IrOp::Mov, {dst.symbol, dst.mask}, {{temp, spread}});
     return inst;
   }
@@ -94,17 +112,19 @@ class AluEmitter {
   SCInst* EmitDouble(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs) {
     const bool isPair = dst.mask.Written().HasAll(kChannelsXY) || dst.mask.Written().HasAll(kChannelsZW);
     const ChannelSet computed = isPair && HasDoubleResult(context_.inst.Op()) ? kChannelsXY : kChannelsX;
-    if (dst.mask == computed) return Append(op, dst, srcs);
+    if (dst.mask == computed) return Append(op, dst, srcs, MarksOfSpread(dst, computed));
     return EmitAndSpread(op, dst, srcs, computed, computed == kChannelsX ? kXXXX : Swizzle(kX, kY, kX, kY));
   }
 
   // The channels meet in a temporary, since a source may be the destination.
   SCInst* EmitPerChannel(IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs) {
-    if (dst.mask.SingleChannel() >= 0 && dst.symbol->Type() == RegType::Temp) return Append(op, dst, srcs);
+    if (dst.mask.SingleChannel() >= 0 && dst.symbol->Type() == RegType::Temp) {
+      return Append(op, dst, srcs, context_.preciseChannels);
+    }
     SCIlSymbol* const temp = context_.NewTemp();
     SCInst* last = nullptr;
     for (const u32 channel : dst.mask.Written())
-      last = Append(op, Redirected(dst, temp, ChannelSet::Of(channel)), srcs);
+      last = Append(op, Redirected(dst, temp, ChannelSet::Of(channel)), srcs, context_.preciseChannels);
     context_.Emit(IrOp::Mov, {dst.symbol, dst.mask}, {temp});
     return last;
   }
@@ -112,22 +132,12 @@ class AluEmitter {
   Context& context_;
 };
 
-void ApplyControlBits(const il::Instruction& il, SCInst* inst) {
-  if (inst->Has(OpTrait::QuadDerivative)) {
-    inst->Image().isFineDerivative = (il.token.Control() & il::alu::kFineDerivative) != 0;
-  } else if (il.Op() == Op::BindStaticResource) {
-    const bool isSampler = il.destination->Type() == il::RegType::StaticSampler;
-    inst->Set(isSampler ? InstFlag::NonUniformSampler : InstFlag::NonUniformResource,
-              il.token.Has(il::static_resource::kNonUniform));
-  }
-}
-
 // The y of the stencil register is the operation value, which is an output of its own.
 void SplitOffStencilOp(Context& context, SCIlDest& dst, const SCIlSource& value) {
   SCIlDest operation = dst;
   operation.symbol = context.Symbol(RegType::StencilOp, dst.symbol->Number());
   operation.mask = ChannelMask::Of(kY);
-  context.MarkIfPrecise(context.Emit(IrOp::Mov, operation, {value}));
+  context.AppendSplitByPrefix(context.NewInst(IrOp::Mov, operation, {value}));
   dst.mask = dst.mask.Writes(kX) ? dst.mask.RestrictedTo(~ChannelSet::Of(kY)) : ChannelMask::None();
 }
 
@@ -178,9 +188,7 @@ void TranslateAluInst(Context& context) {
   if (op == IrOp::Mov && dst.symbol->Type() == RegType::Stencil && dst.mask.Writes(kY)) {
     SplitOffStencilOp(context, dst, alu.sources[0]);
   }
-  if (SCInst* const inst = alu.Emit(op, dst, std::span(alu.sources).first(context.inst.sourceCount))) {
-    ApplyControlBits(context.inst, inst);
-  }
+  alu.Emit(op, dst, std::span(alu.sources).first(context.inst.sourceCount));
 }
 
 void TranslateAluExpansion(Context& context) {

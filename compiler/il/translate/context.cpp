@@ -91,10 +91,61 @@ void SCIlTranslationContext::FlushPendingInsts() {
   pendingAfter.clear();
 }
 
-// The mark covers the whole instruction, whichever of its channels the prefix names.
 SCInst* SCIlTranslationContext::MarkIfPrecise(SCInst* inst) const {
   if (!preciseChannels.Empty()) inst->Set(InstFlag::Precise);
   return inst;
+}
+
+namespace {
+
+// Whether the channels left to `inst` read any of `written` in its own destination. Before it is linked, a source may
+// name its register by number alone.
+bool ReadsFromOwnDestination(const SCInst& inst, ChannelSet left, ChannelSet written) {
+  const SCInstOperand& dst = inst.Dst();
+  for (const u32 k : inst.Srcs()) {
+    const SCInstOperand& src = inst.Operand(k);
+    const bool isDst = src.symbol ? src.symbol == dst.symbol : src.regType == dst.regType && src.regNum == dst.regNum;
+    if (!isDst) continue;
+    for (const u32 position : left) {
+      if (src.swizzle[position] < kNumChannels && written.Has(src.swizzle[position])) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// An integer operation is exact in every channel, and one that computes a single value is precise or not as a whole.
+// A copy that writes some of the channels goes first, so an instruction that would then read what the copy wrote is
+// marked whole instead.
+SCInst* SCIlTranslationContext::SplitByChannelMarks(SCInst* inst, ChannelSet marked) const {
+  const ChannelSet computed = inst->mask.Computed();
+  if (marked.Empty() || inst->mask.Written().Empty()) return nullptr;
+  if (inst->Has(TargetOpFlag::Integer)) {
+    inst->Set(InstFlag::Precise);
+    return nullptr;
+  }
+  if (inst->Has(TargetOpFlag::ScalarLayout) || inst->Has(TargetOpFlag::Replicated)) {
+    const i32 channel = inst->mask.SingleChannel();
+    if (channel >= 0 && marked.Has(u32(channel))) inst->Set(InstFlag::Precise);
+    return nullptr;
+  }
+  const ChannelSet split = computed & marked;
+  if (split.Empty()) return nullptr;
+  if (split == computed || ReadsFromOwnDestination(*inst, computed - split, split)) {
+    inst->Set(InstFlag::Precise);
+    return nullptr;
+  }
+  SCInst* const copy = inst->Clone();
+  copy->mask = inst->mask.RestrictedTo(~(computed - split));
+  copy->Set(InstFlag::Precise);
+  inst->mask = inst->mask.RestrictedTo(~split);
+  return copy;
+}
+
+SCInst* SCIlTranslationContext::AppendSplitByPrefix(SCInst* inst, ChannelSet marked) {
+  if (SCInst* const copy = SplitByChannelMarks(inst, marked)) Append(copy);
+  return Append(inst);
 }
 
 SCInst* SCIlTranslationContext::NewTest(Condition condition, const SCIlSource& value) const {

@@ -59,8 +59,14 @@ class SCIlTranslationContext {
   SCInst* EmitAfter(IrOp op, const SCIlDest& dst, Sources srcs = {}) { return AppendAfter(NewInst(op, dst, srcs)); }
   void FlushPendingInsts();
 
-  // Passes the current instruction's precise prefix on.
+  // Passes the current instruction's precise prefix on to the whole of `inst`.
   SCInst* MarkIfPrecise(SCInst* inst) const;
+  // Passes the marked channels on to `inst`, whose result lands in the same channels of the destination. If they are
+  // only some of those that it computes, they move to a copy of it, which is returned; the caller places it first.
+  SCInst* SplitByChannelMarks(SCInst* inst, ChannelSet marked) const;
+  // Appends `inst`, split by the current instruction's precise prefix.
+  SCInst* AppendSplitByPrefix(SCInst* inst, ChannelSet marked);
+  SCInst* AppendSplitByPrefix(SCInst* inst) { return AppendSplitByPrefix(inst, preciseChannels); }
 
   // ---- Blocks
 

@@ -114,30 +114,37 @@ class ResultChain {
     static constexpr float kFactors[] = {1, 2, 4, 8, 0.5f, 0.25f, 0.125f};
     if (code >= std::size(kFactors)) context_.compiler.Fail(SCError::InvalidShader, "a scale is unknown");
     if (!isDouble_) {
-      Add(IrOp::FMulLegacy, {value_, computed_}, {value_, FloatLiteral(kFactors[code])});
+      Add(New(IrOp::FMulLegacy, {value_, computed_}, {value_, FloatLiteral(kFactors[code])}));
       return;
     }
     const float highWord = FloatFromBits(High32(std::bit_cast<u64>(double{kFactors[code]})));
-    Add(IrOp::DMul, {value_, kChannelsXY}, {TakeDouble()})->SetSrcLiteralF32(2, 0, highWord, 0, highWord);
+    SCInst* const multiply = New(IrOp::DMul, {value_, kChannelsXY}, {TakeDouble()});
+    multiply->SetSrcLiteralF32(2, 0, highWord, 0, highWord);
+    Add(multiply);
   }
 
   void Clamp() {
-    SCInst* const move = isDouble_ ? Add(IrOp::DMov, {value_, kChannelsXY}, {TakeDouble()})
-                                   : Add(IrOp::Mov, {value_, computed_}, {value_});
+    SCInst* const move = isDouble_ ? New(IrOp::DMov, {value_, kChannelsXY}, {TakeDouble()})
+                                   : New(IrOp::Mov, {value_, computed_}, {value_});
     move->Set(InstFlag::Clamp);
+    Add(move);
   }
 
   void Finish(SCIlSymbol* destination, ChannelSet zeros, ChannelSet ones) {
-    if (!computed_.Empty()) Add(IrOp::Mov, {destination, computed_}, {{value_, swizzle_}});
-    if (!zeros.Empty()) Add(IrOp::Mov, {destination, zeros}, {FloatLiteral(0)});
-    if (!ones.Empty()) Add(IrOp::Mov, {destination, ones}, {FloatLiteral(1)});
+    if (!computed_.Empty()) Add(New(IrOp::Mov, {destination, computed_}, {{value_, swizzle_}}));
+    if (!zeros.Empty()) Add(New(IrOp::Mov, {destination, zeros}, {FloatLiteral(0)}));
+    if (!ones.Empty()) Add(New(IrOp::Mov, {destination, ones}, {FloatLiteral(1)}));
   }
 
  private:
-  SCInst* Add(IrOp op, const SCIlDest& dst, Context::Sources srcs) {
-    SCInst* const inst = context_.MarkIfPrecise(context_.NewInst(op, dst, srcs));
+  SCInst* New(IrOp op, const SCIlDest& dst, Context::Sources srcs) const { return context_.NewInst(op, dst, srcs); }
+
+  // The halves of a double are precise together.
+  void Add(SCInst* inst) {
+    const ChannelSet marked = isDouble_ && !context_.preciseChannels.Empty() ? kAllChannels : context_.preciseChannels;
+    if (SCInst* const copy = context_.SplitByChannelMarks(inst, marked))
+      context_.pendingAfter.InsertAt(length_++, copy);
     context_.pendingAfter.InsertAt(length_++, inst);
-    return inst;
   }
 
   // The double as it is now; the instruction that takes it leaves it in x and y.
@@ -197,7 +204,7 @@ SCIlDest DecodeDstOperand(Context& context, IrOp op) {
 }
 
 void EmitMoveToIlDst(Context& context, const SCIlSource& value) {
-  context.MarkIfPrecise(context.Emit(IrOp::Mov, DecodeDstOperand(context, IrOp::Mov), {value}));
+  context.AppendSplitByPrefix(context.NewInst(IrOp::Mov, DecodeDstOperand(context, IrOp::Mov), {value}));
 }
 
 }  // namespace qor::sc

@@ -83,6 +83,92 @@ TEST(Translate, SaturatedWriteToAnArrayIsStored) {
   EXPECT_NE(value, nullptr);
 }
 
+// The channels that the precise prefix names are computed by an instruction of their own.
+TEST(Translate, PrecisePrefixMarksItsChannels) {
+  constexpr u32 kXZ = il::kMaskX | il::kMaskZ;
+  constexpr u32 kSwapXY = 0x3201;
+  const Temps temps = {{0, Floats(1, 2, 3, 4)}, {1, Floats(10, 20, 30, 40)}};
+  struct Case {
+    const char* name;
+    Op opcode;
+    IrOp irOpcode;
+    IlWords dst, a, b;
+    u32 marked;
+    std::vector<u32> preciseMasks, plainMasks;  // Computed channels of the instructions that write r0.
+    Vector result;
+  };
+  const Case cases[] = {
+      {"some channels",
+       Op::Add,
+       IrOp::FAdd,
+       IlDst(0, 0b0111),
+       IlSrc(0),
+       IlSrc(1),
+       kXZ,
+       {kXZ},
+       {il::kMaskY},
+       Floats(11, 22, 33, 4)},
+      {"all channels",
+       Op::Mul,
+       IrOp::FMulLegacy,
+       IlDst(0, kXZ),
+       IlSrc(0),
+       IlSrc(1),
+       kXZ,
+       {kXZ},
+       {},
+       Floats(10, 2, 90, 4)},
+      {"no channel written",
+       Op::Add,
+       IrOp::FAdd,
+       IlDst(0, il::kMaskY),
+       IlSrc(0),
+       IlSrc(1),
+       kXZ,
+       {},
+       {il::kMaskY},
+       Floats(1, 22, 3, 4)},
+      {"integers",
+       Op::IAdd,
+       IrOp::IAdd,
+       IlDst(0, 0b0011),
+       IlSrc(1),
+       IlSrc(1),
+       il::kMaskX,
+       {0b0011},
+       {},
+       {2 * FloatBits(10), 2 * FloatBits(20), FloatBits(3), FloatBits(4)}},
+      // A copy that wrote x first would change the x that y reads.
+      {"reads its destination",
+       Op::Add,
+       IrOp::FAdd,
+       IlDst(0, 0b0011),
+       IlSrc(0, kSwapXY),
+       IlSrc(1),
+       il::kMaskX,
+       {0b0011},
+       {},
+       Floats(12, 21, 3, 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IlBuilder program;
+    program.Add(Op::DclGlobalFlags, {}, 1).Add(Op::Precise, {}, c.marked).Add(c.opcode, {c.dst, c.a, c.b});
+    TestCompiler compiler;
+    const Temps result = RunProgram(compiler, program, temps, "TranslateProgram");
+    EXPECT_EQ(result.at(0), c.result);
+    std::vector<u32> precise, plain;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->Is(c.irOpcode)) continue;
+        (inst->Has(InstFlag::Precise) ? precise : plain).push_back(inst->mask.Computed().Bits());
+      }
+    }
+    EXPECT_EQ(precise, c.preciseMasks);
+    EXPECT_EQ(plain, c.plainMasks);
+  }
+}
+
 TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {
   IlBuilder program;
   program.Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(2)}).Add(Op::Mov, {IlDst(2), IlSrc(1)});

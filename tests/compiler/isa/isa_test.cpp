@@ -62,6 +62,142 @@ TEST(IsaTest, RegisterBudgets) {
   EXPECT_EQ(f.compiler->Try([&] { f.isa.GetAvailableSgprs(); }), SCError::OutOfRegisters);
 }
 
+// The answers of each generation, 13 to 16, to the questions whose answer is a constant of the generation.
+TEST(IsaTest, AnswersOfEachGeneration) {
+  using Q = SCIsaGeneration;
+  struct Row {
+    const char* query;
+    std::function<u32(const Q&)> ask;
+    std::array<u32, kNumIsaGenerations> answers;
+  };
+  const Row rows[] = {
+      {"LdsFenceWaitsVm", &Q::LdsFenceWaitsVm, {0, 1, 1, 1}},
+      {"AllowsLdsLoad", &Q::AllowsLdsLoad, {0, 1, 1, 1}},
+      {"LdsLoadAddsBufferOffset", &Q::LdsLoadAddsBufferOffset, {0, 0, 1, 1}},
+      {"SupportsBufferAddr64", &Q::SupportsBufferAddr64, {1, 1, 0, 0}},
+      {"VmemStoreCountsExp", &Q::VmemStoreCountsExp, {1, 0, 0, 0}},
+      {"HasHazardWindows", &Q::HasHazardWindows, {0, 1, 1, 1}},
+      {"SkipsVmemSgprWait", &Q::SkipsVmemSgprWait, {1, 1, 0, 0}},
+      {"NeedsM0Wait", &Q::NeedsM0Wait, {0, 0, 1, 1}},
+      {"PacksMemory16BitData", &Q::PacksMemory16BitData, {0, 0, 0, 1}},
+      {"NeedsFloorFract", &Q::NeedsFloorFract, {1, 0, 0, 0}},
+      {"NeedsClampedFract", &Q::NeedsClampedFract, {0, 1, 0, 0}},
+      {"NeedsDivScaleMaskFix", &Q::NeedsDivScaleMaskFix, {1, 0, 0, 0}},
+      {"QsadNeedsEarlySources", &Q::QsadNeedsEarlySources, {0, 1, 1, 1}},
+      {"NeedsScalarBufferStrideClear", &Q::NeedsScalarBufferStrideClear, {0, 0, 1, 1}},
+      {"UsesLargeRecordCounts", &Q::UsesLargeRecordCounts, {0, 0, 1, 1}},
+      {"HasHalfPrecision", &Q::HasHalfPrecision, {0, 0, 1, 1}},
+      {"HasSubDwordForms", &Q::HasSubDwordForms, {0, 0, 1, 1}},
+      {"Keeps16BitResults", &Q::Keeps16BitResults, {0, 0, 0, 0}},
+      {"MinMaxHonorsDenormMode", &Q::MinMaxHonorsDenormMode, {0, 0, 0, 0}},
+      {"LdsNeedsM0", &Q::LdsNeedsM0, {1, 1, 1, 1}},
+      {"packed 16-bit forms",
+       [](const Q& q) { return q.HasSubDwordFeature(SubDwordFeature::VgprSelects); },
+       {0, 0, 1, 1}},
+      {"scalar sub-dword sources",
+       [](const Q& q) { return q.HasSubDwordFeature(SubDwordFeature::ScalarSources); },
+       {0, 0, 0, 0}},
+      {"sub-dword DPP", [](const Q& q) { return q.HasSubDwordFeature(SubDwordFeature::Dpp); }, {0, 0, 1, 1}},
+      {"capability 4", [](const Q& q) { return q.TestCapabilityMask(4); }, {0, 0, 1, 1}},
+      {"capability 2", [](const Q& q) { return q.TestCapabilityMask(2); }, {1, 1, 1, 1}},
+      {"flat offset 0", [](const Q& q) { return q.IsLegalFlatOffset(0); }, {0, 1, 1, 1}},
+      {"flat offset 4", [](const Q& q) { return q.IsLegalFlatOffset(4); }, {0, 0, 0, 0}},
+      {"SMEM load, literal offset",
+       [](const Q& q) { return q.SmemLoadAcceptsForm(SmemOffsetForm::Literal); },
+       {0, 1, 0, 0}},
+      {"SMEM load, register offset",
+       [](const Q& q) { return q.SmemLoadAcceptsForm(SmemOffsetForm::Register); },
+       {1, 1, 1, 1}},
+      {"SMEM store, literal offset",
+       [](const Q& q) { return q.SmemStoreAcceptsForm(SmemOffsetForm::Literal); },
+       {0, 1, 0, 0}},
+      {"SMEM offset 1023", [](const Q& q) { return q.IsScalarMemOffsetValid(1023); }, {1, 1, 1, 1}},
+      {"SMEM offset 1024", [](const Q& q) { return q.IsScalarMemOffsetValid(1024); }, {0, 0, 1, 1}},
+      {"SMEM offset 0xFFFFF", [](const Q& q) { return q.IsScalarMemOffsetValid(0xFFFFF); }, {0, 0, 1, 1}},
+      {"ds_read_b32 offset fold", [](const Q& q) { return q.AllowsLdsAddressFold(DsReadB32, false); }, {0, 1, 1, 1}},
+      {"GDS offset fold", [](const Q& q) { return q.AllowsLdsAddressFold(DsReadB32, true); }, {0, 0, 1, 1}},
+      {"ds_read2st64_b32 offset fold",
+       [](const Q& q) { return q.AllowsLdsAddressFold(DsRead2st64B32, false); },
+       {0, 0, 1, 1}},
+      {"LDS bytes", &Q::GetLdsBytesPerComputeUnit, {32768, 65536, 65536, 65536}},
+      {"LDS granule", &Q::GetLdsGranuleLog2, {8, 9, 9, 9}},
+      {"SGPR file", &Q::GetSgprFileSize, {512, 512, 800, 800}},
+      {"export sequence", &Q::GetExportSequenceWords, {4, 4, 6, 6}},
+      {"engine field width", [](const Q& q) { return q.GetHwIdFieldWidth(HwIdField::Engine); }, {1, 2, 2, 2}},
+      {"engine field mask",
+       [](const Q& q) { return q.GetHwIdFieldMask(HwIdField::Engine); },
+       {0x2000, 0x6000, 0x6000, 0x6000}},
+      {"VMEM VGPR", [](const Q& q) { return q.GetHazardWaitStates(Hazard::VmemVgpr); }, {3, 2, 2, 2}},
+      {"export VGPR", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ExportVgpr); }, {2, 0, 0, 0}},
+      {"VALU SGPR to lane", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ValuSgprToLane); }, {5, 5, 5, 5}},
+      {"VALU VGPR to DPP", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ValuVgprToDpp); }, {0, 0, 2, 2}},
+      {"EXEC to DPP", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ExecToDpp); }, {0, 0, 5, 5}},
+      {"hardware register", [](const Q& q) { return q.GetHazardWaitStates(Hazard::HwRegister); }, {0, 1, 2, 2}},
+      {"VALU SGPR to VMEM", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ValuSgprToVmem); }, {0, 0, 5, 5}},
+      {"wide store data", [](const Q& q) { return q.GetHazardWaitStates(Hazard::WideStoreData); }, {0, 1, 1, 1}},
+      {"v_ceil_f64", [](const Q& q) { return q.IsOpcodeSupported(VCeilF64); }, {0, 1, 1, 1}},
+      {"v_rcp_legacy_f32", [](const Q& q) { return q.IsOpcodeSupported(VRcpLegacyF32); }, {1, 1, 0, 0}},
+      {"v_mad_legacy_f32, VOP3 only",
+       [](const Q& q) { return q.IsOpcodeSupported(VMadLegacyF32, true); },
+       {0, 0, 1, 1}},
+      {"v_cvt_pknorm_i16_f16",
+       [](const Q& q) { return q.GetHwOpcode(VCvtPknormI16F16); },
+       {kNoHwOpcode, kNoHwOpcode, kNoHwOpcode, 665}},
+      {"v_mad_u64_u32 exists", [](const Q& q) { return q.HasOpcode(VMadU64U32); }, {0, 1, 1, 1}},
+      {"v_cmp_f32 lg",
+       [](const Q& q) { return q.GetCompareHwOpcode(VCmpF32, SCCompareCond::Lg); },
+       {0x05, 0x05, 0x45, 0x45}},
+      {"v_cmp_i32 lg",
+       [](const Q& q) { return q.GetCompareHwOpcode(VCmpI32, SCCompareCond::Lg); },
+       {kNoHwOpcode, kNoHwOpcode, kNoHwOpcode, kNoHwOpcode}},
+      {"v_cmpx_u16 le",
+       [](const Q& q) { return q.GetCompareHwOpcode(VCmpxU16, SCCompareCond::Le); },
+       {kNoHwOpcode, kNoHwOpcode, 0xBB, 0xBB}},
+      {"v_cmp_class_f64",
+       [](const Q& q) { return q.GetCompareHwOpcode(VCmpClassF64, SCCompareCond::Eq); },
+       {0xA8, 0xA8, 0x12, 0x12}},
+      {"s_cmp_u32 ge", [](const Q& q) { return q.GetCompareHwOpcode(SCmpU32, SCCompareCond::Ge); }, {9, 9, 9, 9}},
+      {"s_cmp_i32 ne",
+       [](const Q& q) { return q.GetCompareHwOpcode(SCmpI32, SCCompareCond::Ne); },
+       {kNoHwOpcode, kNoHwOpcode, kNoHwOpcode, kNoHwOpcode}},
+      {"1/(2 pi) as a double",
+       [](const Q& q) { return q.EncodeInlineConstant64(0x3FC45F306DC9C882); },
+       {255, 255, 248, 248}},
+  };
+
+  MachineIrFixture generations[] = {MachineIrFixture(13), MachineIrFixture(14), MachineIrFixture(15),
+                                    MachineIrFixture(16)};
+  for (const Row& row : rows) {
+    std::array<u32, kNumIsaGenerations> got;
+    for (u32 g = 0; g < kNumIsaGenerations; ++g) got[g] = row.ask(generations[g].isa);
+    EXPECT_EQ(got, row.answers) << row.query;
+  }
+}
+
+// Exchanging the sources of a compare twice gives the compare back; the orders map onto each other, equality onto
+// itself.
+TEST(IsaTest, SwappedCompares) {
+  for (const u32 generation : {13u, 15u}) {
+    MachineIrFixture f(generation);
+    u32 swappable = 0;
+    for (u32 hwOpcode = 0; hwOpcode < 256; ++hwOpcode) {
+      const u32 swapped = f.isa.GetSwappedCompare(hwOpcode);
+      if (swapped == kNoHwOpcode) continue;
+      ++swappable;
+      EXPECT_EQ(f.isa.GetSwappedCompare(swapped), hwOpcode) << hwOpcode;
+    }
+    EXPECT_EQ(swappable, generation == 13 ? 128u : 160u);
+    const auto swap = [&](MachineOp op, SCCompareCond condition) {
+      return f.isa.GetSwappedCompare(f.isa.GetCompareHwOpcode(op, condition));
+    };
+    using enum SCCompareCond;
+    EXPECT_EQ(swap(VCmpF32, Lt), f.isa.GetCompareHwOpcode(VCmpF32, Gt));
+    EXPECT_EQ(swap(VCmpxI64, Le), f.isa.GetCompareHwOpcode(VCmpxI64, Ge));
+    EXPECT_EQ(swap(VCmpF64, Nge), f.isa.GetCompareHwOpcode(VCmpF64, Nle));
+    EXPECT_EQ(swap(VCmpU32, Eq), f.isa.GetCompareHwOpcode(VCmpU32, Eq));
+  }
+}
+
 TEST(IsaTest, StageWords) {
   EXPECT_EQ(
       MakeCsResourceWord2({.common = {true, 4}, .loadsGroupIdX = true, .lastThreadIdComponent = 2, .ldsGranules = 3}),

@@ -72,8 +72,9 @@ bool SCCompiler::RequiresExactFloat() const {
   return !(options_.Has(Option::HonourRefactoringFlag) && Unit().Has(UnitFlag::RefactoringAllowed));
 }
 
+// A precise instruction keeps its exact result whatever the shader as a whole allows.
 bool SCCompiler::RequiresExactFloat(const SCInst& inst) const {
-  return inst.Has(InstFlag::Precise) ? !options_.Has(Option::NonIeeeMath) : RequiresExactFloat();
+  return inst.Has(InstFlag::Precise) || RequiresExactFloat();
 }
 
 void* SCCompiler::Allocate(u32 size) {

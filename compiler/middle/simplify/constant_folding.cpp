@@ -1,6 +1,8 @@
 // Gathers the constants of an instruction's sources in the layout of its opcode, and evaluates it.
 #include "compiler/middle/simplify/constant_folding.h"
 
+#include <cmath>
+
 #include "compiler/ir/evaluate.h"
 #include "compiler/middle/simplify/source_queries.h"
 
@@ -60,7 +62,10 @@ Folded FoldLitChannel(const SCSimplifyContext& context, u32 channel) {
   const Folded specular = ReadOperand(context, 2, kX), power = ReadOperand(context, 3, kX);
   if (!specular || !power) return std::nullopt;
   if (!isLit || !(FloatFromBits(*specular) > 0)) return 0;
-  return FloatBits(std::pow(FloatFromBits(*specular), std::clamp(FloatFromBits(*power), -kMaxPower, kMaxPower)));
+  // s ^ p == 2 ^ (log2 s * p), in the steps and the precision of the hardware's sequence.
+  const float log2Specular = float(double{std::log(FloatFromBits(*specular))} / std::log(2.0f));
+  const float exponent = log2Specular * std::clamp(FloatFromBits(*power), -kMaxPower, kMaxPower);
+  return FloatBits(std::pow(2.0f, exponent));
 }
 
 // A 64-bit result has its low word in the even channel of a pair.

@@ -49,7 +49,7 @@ MaybeSimpler SimplifyFloatAdd(const ChannelView& view) {
   if (view.AreOpposite(1, 2)) return SimplerForm::Constant(0);
   // x + 0 == x
   for (const auto& [k, other] : kEitherSrc) {
-    if (FloatOf(view, k) == 0) return SimplerForm::Src(other);
+    if (FloatOf(view, k) == 0) return PassOn(view, Term::Src(other));
   }
   // x + x == x * 2
   return view.AreEqual(1, 2) ? Scale(view, Term::Src(2), 1) : std::nullopt;

@@ -156,6 +156,30 @@ TEST(Simplify, KeepsExactFloatsToTheBit) {
   }
 }
 
+TEST(Simplify, KeepsPreciseInstructionsExactWhereTheShaderIsNot) {
+  enum Operand { X, MinusX, Zero };
+  // x - x, x * 0, max(x, -x), (x >= 0 ? -x : x) and x * -x + 0 differ from their simpler forms for some x.
+  const std::pair<IrOp, std::vector<Operand>> cases[] = {{FAdd, {X, MinusX}},
+                                                         {FMul, {X, Zero}},
+                                                         {FMaxLegacy, {X, MinusX}},
+                                                         {FSelectGe, {X, MinusX, X}},
+                                                         {FMad, {X, MinusX, Zero}}};
+  for (const auto& [op, srcs] : cases) {
+    SCOPED_TRACE(testing::Message() << "opcode " << ToUnderlying(op));
+    Program program;
+    program.compiler->Options().Set(Option::NonIeeeMath);
+    const SCIlSource x(program.Input(0), {kW, kZ, kY, kX});
+    const SCIlSource operands[] = {x, Negated(x), IntLiteral(0)};
+    SCInst* const inst = program.build.NewInst(op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
+    for (u32 i = 0; i < srcs.size(); ++i) operands[srcs[i]].BindTo(inst, i + 1);
+    inst->Set(InstFlag::Precise);
+    program.build.Append(inst);
+    program.Output(program.R(2), ChannelSet::Of(kY, kW));
+    ASSERT_TRUE(KeepsResults(program, AnyFloat, AnyNaN));
+    EXPECT_EQ(program.Count(op), 1u) << PrintUnit(program.unit);
+  }
+}
+
 TEST(Simplify, FoldsConstantsAsTheHardwareWould) {
   const auto fold = [](IrOp op, u32 a, u32 b, bool clamps) -> std::optional<u32> {
     Program program;

@@ -102,8 +102,8 @@ class Verifier {
   explicit Verifier(const SCShaderUnit& unit) : unit_(unit), order_(unit.NumInstIds(), 0) {}
 
   std::string Run() {
-    for (const auto check : {&Verifier::CheckEdges, &Verifier::CheckNesting, &Verifier::CheckInsts,
-                             &Verifier::CheckDefs, &Verifier::CheckUses}) {
+    for (const auto check : {&Verifier::CheckEdges, &Verifier::CheckKinds, &Verifier::CheckNesting,
+                             &Verifier::CheckInsts, &Verifier::CheckDefs, &Verifier::CheckUses}) {
       if (fault_.empty()) (this->*check)();
     }
     return fault_;
@@ -126,18 +126,61 @@ class Verifier {
     }
   }
 
+  // An edge is recorded once at each end, so that the index of a predecessor names one source of each phi.
   void CheckEdges() {
     Require(unit_.Blocks().First() == unit_.Entry(), unit_.Entry(), "the entry block is not the first");
+    Require(unit_.Entry()->preds.empty(), unit_.Entry(), "the entry block has a predecessor");
     for (SCBlock* const block : unit_.Blocks()) {
       for (const SCBlock* const succ : block->succs) {
-        Require(!succ->IsRemoved(), block, "a successor was removed");
+        Require(succ && !succ->IsRemoved(), block, "a successor was removed");
+        if (!fault_.empty()) return;
         Require(succ->preds.Contains(block), block, "a successor does not know its predecessor");
       }
       for (const SCBlock* const pred : block->preds) {
-        Require(!pred->IsRemoved(), block, "a predecessor was removed");
+        Require(pred && !pred->IsRemoved(), block, "a predecessor was removed");
+        if (!fault_.empty()) return;
         Require(pred->succs.Contains(block), block, "a predecessor does not know its successor");
       }
+      Require(!HasRepeats(block->succs) && !HasRepeats(block->preds), block, "an edge is recorded twice");
     }
+  }
+
+  static bool HasRepeats(const SCArenaVector<SCBlock*>& edges) {
+    for (u32 i = 0; i < edges.size(); ++i) {
+      if (std::find(edges.begin() + i + 1, edges.end(), edges[i]) != edges.end()) return true;
+    }
+    return false;
+  }
+
+  // The links between the blocks of one construct, and between calls and subroutines, agree with each other.
+  void CheckKinds() {
+    for (SCBlock* const block : unit_.Blocks()) {
+      if (const auto* const loop = block->As<SCLoopHeaderBlock>()) {
+        Require(IsIn(loop->control, block), block, "the loop has no control instruction");
+        Require(loop->footer && loop->footer->header == loop, block, "the loop footer belongs to another loop");
+        Require(loop->postLoopFooter && loop->postLoopFooter->header == loop, block,
+                "the post-loop footer belongs to another loop");
+      } else if (const auto* const footer = block->As<SCLoopFooterBlock>()) {
+        Require(footer->header && !footer->header->IsRemoved(), block, "the footer's loop was removed");
+      } else if (const auto* const jump = block->As<SCLoopJumpBlock>()) {
+        Require(jump->header && !jump->header->IsRemoved(), block, "the loop that it leaves was removed");
+      } else if (const auto* const table = block->As<SCJumpTableBlock>()) {
+        Require(table->caseValues.size() == table->succs.size(), block, "a case value is missing or left over");
+        Require(!table->selector || IsIn(table->selector, block), block, "the selector is elsewhere");
+      } else if (SCCallBlock* const call = block->As<SCCallBlock>()) {
+        Require(!call->callee || (!call->callee->IsRemoved() && call->callee->callers.Contains(call)), block,
+                "the subroutine does not know the call");
+      } else if (const auto* const entry = block->As<SCSubrEntryBlock>()) {
+        Require(entry->exit && entry->exit->entry == entry, block, "the subroutine's exit belongs to another");
+        for (const SCCallBlock* const call : entry->callers) {
+          Require(!call->IsRemoved() && call->callee == entry, block, "a call of the subroutine was removed");
+        }
+      }
+    }
+  }
+
+  static bool IsIn(const SCInst* inst, const SCBlock* block) {
+    return inst && inst->IsLive() && inst->Block() == block;
   }
 
   // A footer that nothing reaches may have been removed.
@@ -151,8 +194,7 @@ class Verifier {
         open.push_back(footer);
       }
       if (const auto* const header = block->As<SCIfHeaderBlock>()) {
-        const SCInst* const condition = header->condition;
-        Require(condition && condition->IsLive() && condition->Block() == block, block, "the if has no condition");
+        Require(IsIn(header->condition, block), block, "the if has no condition");
       }
     }
     if (!open.empty()) Require(false, open.back(), "the footer is out of place");

@@ -256,6 +256,41 @@ TEST_F(Verifier, FindsBrokenDefsAndUses) {
   ExpectFault("successor");
 }
 
+// Each damage is mended before the next.
+TEST_F(Verifier, FindsBrokenEdgesAndConstructs) {
+  body->succs.push_back(unit.Exit());
+  unit.Exit()->preds.push_back(body);
+  ExpectFault("recorded twice");
+  body->succs.pop_back();
+  unit.Exit()->preds.pop_back();
+
+  body->AddEdge(unit.Entry());
+  ExpectFault("entry block has a predecessor");
+  body->RemoveEdge(unit.Entry());
+
+  auto* const table = unit.NewBlock<SCJumpTableBlock>(nullptr);
+  unit.InsertBlockAfter(body, table);
+  body->SplitEdge(unit.Exit(), table);
+  ExpectFault("case value");
+  table->caseValues.push_back(7);
+
+  auto* const call = unit.NewBlock<SCCallBlock>(1);
+  auto* const subroutine = unit.NewBlock<SCSubrEntryBlock>(1);
+  subroutine->exit = unit.NewBlock<SCSubrExitBlock>(subroutine);
+  unit.InsertBlockAfter(table, call);
+  table->SplitEdge(unit.Exit(), call);
+  unit.AppendBlock(subroutine);
+  unit.AppendBlock(subroutine->exit);
+  subroutine->AddEdge(subroutine->exit);
+  call->callee = subroutine;
+  ExpectFault("does not know the call");
+  subroutine->callers.push_back(call);
+  EXPECT_EQ(VerifyUnit(unit), "");
+
+  call->Unlink();
+  ExpectFault("removed");
+}
+
 TEST_F(Verifier, AValueOfOneArmReachesTheJoinOnlyThroughAPhi) {
   SCBlock *const arm = AddBlock(), *const join = AddBlock();
   body->RemoveEdge(unit.Exit());

@@ -168,11 +168,12 @@ void SCBlock::MoveSuccEdge(SCBlock* oldSucc, SCBlock* newSucc) {
 void SCBlock::RetargetEdge(SCBlock* pred, SCBlock* succ) {
   if (succ->IsExit() && !unit_.Has(UnitFlag::Translated)) {
     pred->succs.Remove(this);
+    succ->preds.Remove(this);
   } else {
     pred->ReplaceSucc(this, succ);
+    succ->ReplacePred(this, pred);
   }
   preds.Remove(pred);
-  succ->ReplacePred(this, pred);
   succs.Remove(succ);
 }
 

@@ -29,6 +29,21 @@ TEST_F(Unit, SplittingAnEdgeKeepsItsPlaceAndRenewsTheOrders) {
   EXPECT_TRUE(std::ranges::equal(unit.GetDfsOrder(), std::vector<SCBlock*>{unit.Entry(), body, middle, unit.Exit()}));
 }
 
+// While the program is translated, the edges into the exit are made at the end.
+TEST_F(Unit, BypassingABlockKeepsBothEndsOfTheEdge) {
+  for (const bool translated : {false, true}) {
+    unit.flags.Set(UnitFlag::Translated, translated);
+    SCBlock* const middle = AddBlock();
+    body->SplitEdge(unit.Exit(), middle);
+    middle->RetargetEdge(body, unit.Exit());
+    EXPECT_TRUE(middle->preds.empty() && middle->succs.empty());
+    EXPECT_EQ(body->succs.Contains(unit.Exit()), translated);
+    EXPECT_EQ(unit.Exit()->preds.Contains(body), translated);
+    EXPECT_EQ(VerifyUnit(unit), "");
+    if (!translated) body->AddEdge(unit.Exit());
+  }
+}
+
 TEST_F(Unit, ThreadIdsAreDefinedOnce) {
   unit.compute.groupSize = {8, 4, 1};
   for (const RegType type :

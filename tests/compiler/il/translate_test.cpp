@@ -311,5 +311,37 @@ TEST(Structuring, RandomControlFlowKeepsItsMeaning) {
   }
 }
 
+// An instruction that translates must leave something in the unit, unless it only steers the translation; one that has
+// no translation fails the compile. Nothing vanishes in silence.
+TEST(Translate, NoInstructionVanishes) {
+  using enum il::Category;
+  constexpr Op kStateOnly[] = {Op::Nop, Op::Precise, Op::DclGsInstances};
+  constexpr Op kReadersOwn[] = {Op::Label,       Op::Ret,           Op::EndMain,
+                                Op::EndFunction, Op::EndSubroutine, Op::DclFunctionBody};
+  const auto footprint = [](const SCShaderUnit& unit) {
+    size_t size = 0;
+    for (const SCBlock* const block : unit.Blocks()) size += 1 + std::ranges::distance(block->Insts());
+    return size;
+  };
+  for (const SCStage stage : {SCStage::Pixel, SCStage::Hull, SCStage::Compute}) {
+    TestCompiler empty(16, stage);
+    ASSERT_EQ(empty.RunThrough(IlBuilder(stage).Finish(), "TranslateProgram"), SCError::None);
+    const size_t emptySize = footprint(empty->Unit());
+    for (u32 number = 0; number < il::kOpcodeCount; ++number) {
+      const il::OpcodeInfo& info = il::GetInfo(Op(number));
+      if (info.category == Declaration || info.category == Ignored || info.category == Stream) continue;
+      if (std::ranges::count(kStateOnly, Op(number)) + std::ranges::count(kReadersOwn, Op(number)) != 0) continue;
+      IlWords operands(info.destinations + info.sources, il::OperandToken(il::RegType::Temp, 1).Word());
+      operands.insert(operands.end(), info.trailingWords, 0);
+      TestCompiler compiler(16, stage);
+      if (compiler.RunThrough(IlBuilder(stage).Add(Op(number), {operands}).Finish(), "TranslateProgram") !=
+          SCError::None) {
+        continue;
+      }
+      EXPECT_NE(footprint(compiler->Unit()), emptySize) << info.name << " in stage " << u32(stage);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

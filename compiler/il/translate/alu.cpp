@@ -211,8 +211,8 @@ void TranslateAluExpansion(Context& context) {
     case Op::Div: return alu.Finish(ChooseDivide(context.inst.token.Control()), {a, b});
     case Op::Dp2: return alu.Finish(ChooseFloatRules(context, Dot2AddLegacy), {a, b, FloatLiteral(0)});
     case Op::Sin: return alu.Finish(Sin, {alu.Step(FMulLegacy, {a, FloatLiteral(kTurnsPerRadian)})});
-    case Op::Cos: return alu.Finish(Cos, {alu.Step(FMulLegacy, {a, FloatLiteral(kTurnsPerRadian)})});
-    case Op::CosScalar: return alu.Finish(Cos, {alu.Step(FMulLegacy, {a.Channel(kW), FloatLiteral(kTurnsPerRadian)})});
+    case Op::Cos:
+    case Op::CosScalar: return alu.Finish(Cos, {alu.Step(FMulLegacy, {a, FloatLiteral(kTurnsPerRadian)})});
 
     // A select takes its last source where the condition is not zero.
     case Op::MovC: return alu.Finish(Select, {a, c, b});

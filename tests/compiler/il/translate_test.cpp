@@ -69,6 +69,18 @@ TEST(Translate, EveryArithmeticOpcodeGivesSoundIr) {
   }
 }
 
+// The hardware takes its angle in turns. Each channel is the cosine of the channel that the swizzle puts there.
+TEST(Translate, CosinesAreOfRadiansChannelByChannel) {
+  constexpr float kPi = 3.14159265f;
+  const Temps temps = {{0, Floats(0, kPi, kPi / 2, 2 * kPi)}};
+  for (const Op opcode : {Op::Cos, Op::CosScalar}) {
+    SCOPED_TRACE(il::GetInfo(opcode).name);
+    const Vector result = RunProgram(IlBuilder().Add(opcode, {IlDst(1), IlSrc(0, 0x0123)}), temps)[1];
+    const std::array<float, 4> expected = {1, 0, -1, 1};
+    for (const u32 channel : kAllChannels) EXPECT_NEAR(FloatFromBits(result[channel]), expected[channel], 1e-5f);
+  }
+}
+
 TEST(Translate, SaturatedWriteToAnArrayIsStored) {
   const IlWords element = IlOperand(il::RegType::IndexableTemp, 0, 1 | il::DstModifier::kSaturate(1));
   const IlWords program = IlBuilder().Add(Op::MovC, {element, IlSrc(0), IlSrc(1), IlSrc(2)}).Finish();

@@ -1,0 +1,250 @@
+// The target's answers about registers, instructions, literals and the declarations of a stage.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/target/target.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using test::TestCompiler;
+
+TEST(Target, RegisterTypesDependOnTheStage) {
+  struct Row {
+    SCStage stage;
+    u32 code;
+    std::optional<RegType> type;
+  };
+  const Row rows[] = {
+      {SCStage::Vertex, 33, RegType::VertexInput},
+      {SCStage::Pixel, 33, RegType::StageIo},
+      {SCStage::Vertex, 34, RegType::StageIo},
+      {SCStage::Pixel, 34, RegType::Color},
+      {SCStage::Geometry, 34, RegType::GsOutput},
+      {SCStage::Hull, 53, RegType::PhaseInstanceId},
+      {SCStage::Pixel, 53, std::nullopt},
+      {SCStage::Geometry, 53, RegType::GsInstanceId},
+      {SCStage::Compute, 7, RegType::Av},
+      {SCStage::Pixel, 7, RegType::Ap},
+      {SCStage::Vertex, 23, std::nullopt},
+      {SCStage::Pixel, 23, RegType::PrimitiveCoord},
+      {SCStage::Pixel, 58, RegType::Coverage},
+      {SCStage::Domain, 58, std::nullopt},
+      {SCStage::Compute, 67, RegType::BufferUavDescriptor},
+      {SCStage::Compute, 68, std::nullopt},
+      {SCStage::Pixel, 255, std::nullopt},
+  };
+  TestCompiler compiler(14, SCStage::Vertex);
+  for (const Row& row : rows) {
+    compiler.Restart(row.stage);
+    EXPECT_EQ(compiler->Target().MapRegType(il::RegType(row.code)), row.type)
+        << "code " << row.code << " in stage " << ToUnderlying(row.stage);
+  }
+}
+
+TEST(Target, LiteralRegistersAreTwoTo127) {
+  TestCompiler compiler;
+  SCTarget& target = compiler->Target();
+  EXPECT_EQ(target.TryAllocateConstRegister(), 2);
+  for (i32 number = 3; number < SCTarget::kNumConstRegisters; ++number) {
+    ASSERT_EQ(target.TryAllocateConstRegister(), number);
+  }
+  EXPECT_EQ(target.TryAllocateConstRegister(), std::nullopt);
+  EXPECT_EQ(compiler->Try([&] { target.AllocateConstRegister(); }), SCError::OutOfLiteralRegisters);
+
+  target.ResetForCompile();
+  EXPECT_EQ(target.TryAllocateConstRegister(), 2);
+}
+
+TEST(Target, InterpolationFlagsChooseTheBarycentrics) {
+  using enum InterpolationMode;
+  struct Row {
+    InterpolationFlags flags;
+    InterpolationMode mode;
+  };
+  const Row rows[] = {
+      {{}, PerspectiveCentroid},
+      {{.atCenter = true}, PerspectiveCenter},
+      {{.atCenter = true, .atSample = true}, PerspectiveSample},
+      {{.pullModel = true}, PullModel},
+      {{.atCenter = true, .pullModel = true}, PerspectiveCenter},
+      {{.noPerspective = true}, LinearCentroid},
+      {{.atCenter = true, .noPerspective = true}, LinearCenter},
+      {{.atSample = true, .noPerspective = true}, LinearSample},
+      {{.noPerspective = true, .pullModel = true}, LinearCentroid},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(SCTarget::SelectInterpolationMode(row.flags), row.mode) << ToUnderlying(row.mode);
+  }
+}
+
+TEST(Target, ComparesThatTheMachineLacksSwapTheirSources) {
+  struct Row {
+    Relation relation;
+    IrOp floatOp, integerOp;
+    bool swaps;
+  };
+  const Row rows[] = {
+      {Relation::Ne, IrOp::FNe, IrOp::INe, false}, {Relation::Eq, IrOp::FEq, IrOp::IEq, false},
+      {Relation::Ge, IrOp::FGe, IrOp::IGe, false}, {Relation::Gt, IrOp::FGt, IrOp::IGt, false},
+      {Relation::Le, IrOp::FGe, IrOp::IGe, true},  {Relation::Lt, IrOp::FGt, IrOp::IGt, true},
+  };
+  for (const Row& row : rows) {
+    const CompareOpcode asFloat = SCTarget::GetCompareOpcode(row.relation, false);
+    const CompareOpcode asInteger = SCTarget::GetCompareOpcode(row.relation, true);
+    EXPECT_EQ(asFloat.op, row.floatOp) << ToUnderlying(row.relation);
+    EXPECT_EQ(asInteger.op, row.integerOp) << ToUnderlying(row.relation);
+    EXPECT_EQ(asFloat.swapsSources, row.swaps);
+    EXPECT_EQ(asInteger.swapsSources, row.swaps);
+  }
+}
+
+// A float clamp on an integer result would change its bits. Only some integer adders saturate instead.
+TEST(Target, ClampsFoldOnlyIntoWhatCanSaturate) {
+  struct Row {
+    IrOp op;
+    bool onGeneration13, onGeneration15;
+  };
+  const Row rows[] = {
+      {IrOp::FAdd, true, true},       {IrOp::IAdd, true, true},    {IrOp::UMad24, true, true},
+      {IrOp::IMul8, false, true},     {IrOp::UAdd16, false, true}, {IrOp::And, false, false},
+      {IrOp::InterpXY, false, false}, {IrOp::Op358, false, false},
+  };
+  TestCompiler generation13(13), generation15(15);
+  for (const Row& row : rows) {
+    EXPECT_EQ(generation13->Target().IsResultClampLegal(row.op), row.onGeneration13) << InfoOf(row.op).name;
+    EXPECT_EQ(generation15->Target().IsResultClampLegal(row.op), row.onGeneration15) << InfoOf(row.op).name;
+  }
+}
+
+TEST(Target, FloatLiteralsAreClassedByWhatTheirPositionsHold) {
+  constexpr u32 kOne = FloatBits(1.0f), kOddValue = FloatBits(2.5f);
+  struct Row {
+    std::array<u32, 2> values;
+    FloatLiteralClass floatClass;
+    u32 filling;  // Of the positions that are not asked for.
+  };
+  const Row rows[] = {
+      {{kOne, kOne}, FloatLiteralClass::One, kOne},
+      {{0, 0}, FloatLiteralClass::Zero, 0},
+      {{FloatBits(1.5f), FloatBits(1.5f)}, FloatLiteralClass::OneAndAHalf, FloatBits(1.5f)},
+      {{kOddValue, kOddValue}, FloatLiteralClass::General, kOddValue},
+      {{kOne, kOddValue}, FloatLiteralClass::General, 0},
+      {{FloatBits(-0.0f), FloatBits(-0.0f)}, FloatLiteralClass::General, FloatBits(-0.0f)},
+  };
+  for (const Row& row : rows) {
+    ConstantVector values;
+    values.Set(kX, row.values[0]);
+    values.Set(kY, row.values[1]);
+    EXPECT_EQ(SCTarget::ClassifyFloatLiteral(values, kChannelsXY), row.floatClass) << row.values[1];
+    EXPECT_EQ(values.values[kZ], row.filling);
+    EXPECT_EQ(values.values[kW], row.filling);
+  }
+
+  ConstantVector unknown;
+  unknown.Set(kX, kOne);
+  EXPECT_EQ(SCTarget::ClassifyFloatLiteral(unknown, kChannelsXY), std::nullopt);
+  EXPECT_EQ(SCTarget::ClassifyFloatLiteral(unknown, ChannelSet()), std::nullopt);
+}
+
+TEST(Target, OutputDeclarationsGoWhereTheStageKeepsThem) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  SCTarget& target = compiler->Target();
+  target.AddOutputDeclaration({.reg = 2});
+  EXPECT_EQ(target.state.inputs.count, 1u);
+  EXPECT_EQ(target.state.outputs.count, 0u);
+  EXPECT_EQ(target.GetNumOutputs(), 3u);
+
+  // Only what feeds the ring counts towards the vertex's size.
+  for (const SCHardwareStage stage : {SCHardwareStage::Vertex, SCHardwareStage::Export}) {
+    compiler.chip.hardwareStage = stage;
+    compiler.Restart(SCStage::Vertex);
+    target.ResetForCompile();
+    target.AddOutputDeclaration({.reg = 5});
+    EXPECT_EQ(target.state.outputs.count, 1u);
+    EXPECT_EQ(target.GetNumOutputs(), stage == SCHardwareStage::Export ? 6u : 1u);
+  }
+}
+
+TEST(Target, FullDeclarationTablesFailTheCompile) {
+  TestCompiler compiler(14, SCStage::Vertex);
+  SCTarget& target = compiler->Target();
+  const auto fill = [&](auto add, u32 count) {
+    return compiler->Try([&] {
+      for (u32 i = 0; i < count; ++i) add(SCIoDeclaration{.reg = i});
+    });
+  };
+  const auto addInput = [&](const SCIoDeclaration& declaration) { target.AddInputDeclaration(declaration); };
+  const auto addOutput = [&](const SCIoDeclaration& declaration) { target.AddOutputDeclaration(declaration); };
+  EXPECT_EQ(fill(addInput, 64), SCError::None);
+  EXPECT_EQ(fill(addInput, 1), SCError::InvalidShader);
+  EXPECT_EQ(fill(addOutput, 48), SCError::None);
+  EXPECT_EQ(fill(addOutput, 1), SCError::InvalidShader);
+  EXPECT_EQ(compiler->Try([&] { target.DeclareStreamIo(0, il::Usage::Generic, 64, kAllChannels, false); }),
+            SCError::InvalidStream);
+}
+
+class Streams : public testing::Test {
+ protected:
+  Streams() {
+    SCStreamOutInfo& streamOut = compiler.chip.streamOut;
+    compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+    streamOut.rasterizedStreamMode = SCRasterizedStreamMode::One;
+    streamOut.rasterizedStream = 0;
+    streamOut.declarationCount = 2;
+    streamOut.declarations[0] = {.outputRegister = 3, .stream = 1};
+    streamOut.declarations[1] = {.outputRegister = SCStreamOutDeclaration::kGap, .stream = 2};
+    CreateShaderUnit(compiler);
+    compiler->Unit().flags.Set(UnitFlag::UsesStreams);
+  }
+
+  TestCompiler compiler{14, SCStage::Geometry};
+  SCTarget& target = compiler->Target();
+};
+
+TEST_F(Streams, AStreamThatIsNotRasterizedKeepsOnlyWhatIsStreamedOut) {
+  EXPECT_TRUE(target.IsStreamRegisterUsed(1, 3));
+
+  target.DeclareStreamIo(0, il::Usage::Generic, 7, kChannelsXY, false);
+  target.DeclareStreamIo(0, il::Usage::Generic, 7, kChannelsZW, false);
+  target.DeclareStreamIo(1, il::Usage::Generic, 3, kChannelsX, false);
+  target.DeclareStreamIo(1, il::Usage::Generic, 4, kChannelsX, false);
+  target.DeclareStreamIo(2, il::Usage::Generic, 0, kChannelsX, false);
+
+  ASSERT_EQ(target.state.streams[0].declarations.count, 1u);
+  EXPECT_EQ(target.state.streams[0].declarations.entries[0].channels, kAllChannels);
+  EXPECT_EQ(target.state.streams[0].highestRegister, 7);
+  ASSERT_EQ(target.state.streams[1].declarations.count, 1u);
+  EXPECT_EQ(target.state.streams[1].declarations.entries[0].reg, 3u);
+  EXPECT_FALSE(target.IsStreamRegisterUsed(1, 4));
+  EXPECT_EQ(target.state.streams[2].declarations.count, 0u);
+}
+
+TEST_F(Streams, OnlyAStreamThatIsEmittedToIsRasterized) {
+  target.state.streams[1].isDeclared = true;
+  EXPECT_EQ(target.GetSingleDeclaredStream(), 1);
+  target.SelectOutputStream();
+  EXPECT_EQ(target.state.activeStream, -1);
+
+  target.ResetForCompile();
+  target.state.streams[0].isDeclared = target.state.streams[2].isDeclared = true;
+  EXPECT_EQ(target.GetSingleDeclaredStream(), -1);
+  target.SelectOutputStream();
+  EXPECT_EQ(target.state.activeStream, 0);
+}
+
+TEST_F(Streams, BadStreamOutRowsFailTheCompile) {
+  for (const SCStreamOutDeclaration row : {SCStreamOutDeclaration{.outputRegister = 64, .stream = 0},
+                                           SCStreamOutDeclaration{.outputRegister = 0, .stream = kMaxStreams}}) {
+    compiler.chip.streamOut.declarations[0] = row;
+    EXPECT_EQ(compiler->Try([&] { target.ResetForCompile(); }), SCError::InvalidStream);
+  }
+  compiler.chip.streamOut.declarationCount = kMaxStreamOutDeclarations + 1;
+  compiler.chip.streamOut.declarations[0] = {.outputRegister = 0, .stream = 0};
+  EXPECT_EQ(compiler->Try([&] { target.ResetForCompile(); }), SCError::InvalidStream);
+}
+
+}  // namespace
+}  // namespace qor::sc

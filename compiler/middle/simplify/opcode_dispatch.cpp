@@ -151,12 +151,6 @@ bool ReduceDivision(SCSimplifyContext& context) {
   return false;
 }
 
-// (-a) * (-b) == a * b
-void CancelDoubleNegation(SCInst* inst) {
-  if (!inst->Is(IrOp::FMul, IrOp::FMulLegacy, IrOp::FMad, IrOp::FMadLegacy)) return;
-  if (inst->GetSrcNeg(1) && inst->GetSrcNeg(2)) inst->Operand(1).neg = inst->Operand(2).neg = false;
-}
-
 // x + 0 carries nothing, so the reader of its carry becomes a constant and no longer holds the add in place.
 void ReleaseCarry(SCSimplifyContext& context) {
   SCInst* const add = context.Inst();

@@ -48,6 +48,7 @@ void SimplifyDotProduct(SCSimplifyContext& context) {
   }
   if (!inst->Is(IrOp::Dot3Legacy, IrOp::Dot4Legacy)) return;
 
+  CancelDoubleNegation(inst);
   for (const auto& [k, other] : kEitherSrc) {
     if (SimplifyDotWithAxis(context, k, other)) return;
     SimplifyDotScale(context, k, other);

@@ -43,6 +43,13 @@ MaybeSimpler FoldProduct(const ChannelView& view, IrOp multiply) {
 
 }  // namespace
 
+// (-a) * (-b) == a * b, and (-a) . (-b) == a . b
+void CancelDoubleNegation(SCInst* inst) {
+  using enum IrOp;
+  if (!inst->Is(FMul, FMulLegacy, FMad, FMadLegacy, Dot3Legacy, Dot4Legacy)) return;
+  if (inst->GetSrcNeg(1) && inst->GetSrcNeg(2)) inst->Operand(1).neg = inst->Operand(2).neg = false;
+}
+
 MaybeSimpler SimplifyFloatAdd(const ChannelView& view) {
   if (IsStrict(view)) return std::nullopt;
   // x - x == 0

@@ -64,6 +64,9 @@ Rule SimplifyFloatAdd, SimplifyFloatMul, SimplifyFloatMad, SimplifyMinMax;
 Rule SimplifyCompareSet, SimplifySelect;
 Rule SimplifyAnd, SimplifyWithZeroSrc, SimplifyShift, SimplifyIntegerMul, SimplifyUDiv, SimplifyUMod;
 
+// Drops the negations of two factors, which cancel.
+void CancelDoubleNegation(SCInst* inst);
+
 // Replaces a division or remainder that computes one channel by multiplies and shifts. The divisor is no power of two.
 void ExpandDivisionByConstant(SCSimplifyContext& context, u32 divisor);
 

@@ -292,13 +292,20 @@ TEST(Simplify, AConstantIndexNamesItsOutput) {
 }
 
 TEST(Simplify, TakesAComponentForADotProductWithAnAxis) {
-  Program program;
-  const SCIlSource axis = Constants(program, 1, {0, 0, FloatBits(1.0f), 0});
-  program.Emit(Dot4Legacy, program.R(2), {{program.Input(0), {kW, kZ, kY, kX}}, axis});
-  program.Output(program.R(2), kChannelsX);
-  ASSERT_TRUE(program.RunMiddleEnd());
-  EXPECT_EQ(program.Count(FMadLegacy) + program.Count(FMulLegacy) + program.Count(FAdd), 0u);
-  EXPECT_EQ(Interpreter([](u32, u32 channel) { return channel; }).Run(program.unit), std::vector{kY});
+  for (const bool isNegated : {false, true}) {
+    Program program;
+    SCIlSource axis = Constants(program, 1, {0, 0, FloatBits(1.0f), 0});
+    SCIlSource vector(program.Input(0), {kW, kZ, kY, kX});
+    // (-v) . (-a) == v . a
+    if (isNegated) axis = Negated(axis), vector = Negated(vector);
+    program.Emit(Dot4Legacy, program.R(2), {vector, axis});
+    program.Output(program.R(2), kChannelsX);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    EXPECT_EQ(program.Count(FMadLegacy) + program.Count(FMulLegacy) + program.Count(FAdd), 0u)
+        << PrintUnit(program.unit);
+    EXPECT_EQ(Interpreter([](u32, u32 channel) { return FloatBits(float(channel + 1)); }).Run(program.unit),
+              std::vector{FloatBits(2)});
+  }
 }
 
 TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {

@@ -211,25 +211,7 @@ class SCMachineInstImage
   bool sampleInfoFlag = false;
 };
 
-// --- The classes that instructions are objects of ---
-
-using SCMachineInstVop1 = MachineClassRange<SCMachineInstValu, MachineClass::Vop1>;
-using SCMachineInstVop2 = MachineClassRange<SCMachineInstValu, MachineClass::Vop2>;
-using SCMachineInstVop2Carry = MachineClassRange<SCMachineInstValu, MachineClass::Vop2Carry>;
-using SCMachineInstVmadak = MachineClassRange<SCMachineInstValu, MachineClass::Vmadak>;
-using SCMachineInstVreadlane = MachineClassRange<SCMachineInstValu, MachineClass::Vreadlane>;
-using SCMachineInstVwritelane = MachineClassRange<SCMachineInstValu, MachineClass::Vwritelane>;
-using SCMachineInstVop3 = MachineClassRange<SCMachineInstValu, MachineClass::Vop3>;
-using SCMachineInstVop3Binary = MachineClassRange<SCMachineInstValu, MachineClass::Vop3Binary>;
-using SCMachineInstVop3Sdst = MachineClassRange<SCMachineInstValu, MachineClass::Vop3Sdst>;
-using SCMachineInstVdivFmas = MachineClassRange<SCMachineInstValu, MachineClass::VdivFmas>;
-using SCMachineInstVmovWide = MachineClassRange<SCMachineInstValu, MachineClass::VmovWide>;
-
-// Each element of a packed source has a slot of its own.
-using SCMachineInstVop3p = MachineClassRange<SCMachineInstValu, MachineClass::Vop3p>;
-
-// Sources: the lane mask, the value where it is clear, the value where it is set.
-using SCMachineInstVcndmask = MachineClassRange<SCMachineInstValu, MachineClass::Vcndmask>;
+// --- The classes that instructions are objects of, and add fields of their own ---
 
 class SCMachineInstVopc : public MachineClassRange<SCMachineInstValu, MachineClass::Vopc> {
  public:
@@ -273,13 +255,6 @@ class SCMachineInstVreceivelane : public MachineClassRange<SCMachineInstValu, Ma
   bool checksActiveLanes = false;
 };
 
-using SCMachineInstSop1 = MachineClassRange<SCMachineInst, MachineClass::Sop1>;
-using SCMachineInstSopJump = MachineClassRange<SCMachineInst, MachineClass::SopJump>;
-using SCMachineInstSop2 = MachineClassRange<SCMachineInst, MachineClass::Sop2>;
-using SCMachineInstSopk = MachineClassRange<SCMachineInst, MachineClass::Sopk>;
-using SCMachineInstSoppBranch = MachineClassRange<SCMachineInst, MachineClass::SoppBranch>;
-using SCMachineInstSoppCondBranch = MachineClassRange<SCMachineInst, MachineClass::SoppCondBranch>;
-
 class SCMachineInstSopc : public MachineClassRange<SCMachineInst, MachineClass::Sopc> {
  public:
   using MachineClassRange::MachineClassRange;
@@ -295,20 +270,12 @@ class SCMachineInstSopp : public MachineClassRange<SCMachineInst, MachineClass::
   u32 stream = 0;
 };
 
-using SCMachineInstSmemStore = MachineClassRange<SCMachineInstSmem, MachineClass::SmemStore>;
-using SCMachineInstSmemCache = MachineClassRange<SCMachineInstSmem, MachineClass::SmemCache>;
-
 class SCMachineInstSmemLoad : public MachineClassRange<SCMachineInstSmem, MachineClass::SmemLoad> {
  public:
   using MachineClassRange::MachineClassRange;
 
   bool fromBufferLoad = false;  // Replaces a vector load, whose descriptor may have a stride.
 };
-
-using SCMachineInstDsRead = MachineClassRange<SCMachineInstDs, MachineClass::DsRead>;
-using SCMachineInstDsWrite = MachineClassRange<SCMachineInstDs, MachineClass::DsWrite>;
-using SCMachineInstDsWriteSrc2 = MachineClassRange<SCMachineInstDs, MachineClass::DsWriteSrc2>;
-using SCMachineInstDsAtomic = MachineClassRange<SCMachineInstDs, MachineClass::DsAtomic>;
 
 class SCMachineInstDsGws : public MachineClassRange<SCMachineInstDs, MachineClass::DsGws> {
  public:
@@ -317,34 +284,12 @@ class SCMachineInstDsGws : public MachineClassRange<SCMachineInstDs, MachineClas
   u32 gwsOffset = 0;
 };
 
-using SCMachineInstBufferStore = MachineClassRange<SCMachineInstBuffer, MachineClass::BufferStore>;
-using SCMachineInstBufferAtomic = MachineClassRange<SCMachineInstBuffer, MachineClass::BufferAtomic>;
-using SCMachineInstBufferInvalidate = MachineClassRange<SCMachineInstBuffer, MachineClass::BufferInvalidate>;
-using SCMachineInstTbufferLoad = MachineClassRange<SCMachineInstTbuffer, MachineClass::TbufferLoad>;
-using SCMachineInstTbufferStore = MachineClassRange<SCMachineInstTbuffer, MachineClass::TbufferStore>;
-
 class SCMachineInstBufferLoad : public MachineClassRange<SCMachineInstBuffer, MachineClass::BufferLoad> {
  public:
   using MachineClassRange::MachineClassRange;
 
   bool toLds = false;
 };
-
-using SCMachineInstFlatLoad = MachineClassRange<SCMachineInstFlat, MachineClass::FlatLoad>;
-using SCMachineInstFlatStore = MachineClassRange<SCMachineInstFlat, MachineClass::FlatStore>;
-using SCMachineInstFlatAtomic = MachineClassRange<SCMachineInstFlat, MachineClass::FlatAtomic>;
-using SCMachineInstGlobalLoad = MachineClassRange<SCMachineInstGlobal, MachineClass::GlobalLoad>;
-using SCMachineInstGlobalStore = MachineClassRange<SCMachineInstGlobal, MachineClass::GlobalStore>;
-using SCMachineInstGlobalAtomic = MachineClassRange<SCMachineInstGlobal, MachineClass::GlobalAtomic>;
-using SCMachineInstScratchLoad = MachineClassRange<SCMachineInstScratch, MachineClass::ScratchLoad>;
-using SCMachineInstScratchStore = MachineClassRange<SCMachineInstScratch, MachineClass::ScratchStore>;
-
-using SCMachineInstImageSample = MachineClassRange<SCMachineInstImage, MachineClass::ImageSample>;
-using SCMachineInstImageGather = MachineClassRange<SCMachineInstImage, MachineClass::ImageGather>;
-using SCMachineInstImageLoad = MachineClassRange<SCMachineInstImage, MachineClass::ImageLoad>;
-using SCMachineInstImageStore = MachineClassRange<SCMachineInstImage, MachineClass::ImageStore>;
-using SCMachineInstImageAtomic = MachineClassRange<SCMachineInstImage, MachineClass::ImageAtomic>;
-using SCMachineInstImageResInfo = MachineClassRange<SCMachineInstImage, MachineClass::ImageResInfo>;
 
 // Reads a bit field of the descriptor in source 0.
 class SCMachineInstDescriptorBfe : public MachineClassRange<SCMachineInst, MachineClass::DescriptorBfe> {
@@ -394,9 +339,6 @@ class SCMachineInstInitValue : public MachineClassRange<SCMachineInst, MachineCl
   u32 inputSlot = 0;
 };
 
-using SCMachineInstLabel = MachineClassRange<SCMachineInst, MachineClass::Label>;
-using SCMachineInstPseudo = MachineClassRange<SCMachineInst, MachineClass::Pseudo>;
-
 class SCMachineInstReloc : public MachineClassRange<SCMachineInst, MachineClass::Reloc> {
  public:
   using MachineClassRange::MachineClassRange;
@@ -431,6 +373,15 @@ class SCMachineInstOperandTable : public MachineClassRange<SCMachineInst, Machin
   struct Operands;
   Operands* operands_ = nullptr;
 };
+
+// --- The classes that add no fields ---
+
+#define QOR_MACHINE_CLASS(Name, Visit, Fields) \
+  using SCMachineInst##Name = MachineClassRange<Fields, MachineClass::Name>;
+#define QOR_MACHINE_CLASS_WITH_FIELDS(Name, Visit)
+#include "compiler/machine/ir/inst_classes.def"
+#undef QOR_MACHINE_CLASS
+#undef QOR_MACHINE_CLASS_WITH_FIELDS
 
 inline SCMachineInstValu* SCMachineInst::AsValu() { return As<SCMachineInstValu>(); }
 inline const SCMachineInstValu* SCMachineInst::AsValu() const { return As<SCMachineInstValu>(); }

@@ -19,11 +19,13 @@ SCMachineInst* Make(SCArena& arena, MachineOp opcode, u32 id, const SCMachineIns
 
 SCMachineInst* MakeOfClass(SCArena& arena, MachineOp opcode, u32 id, const SCMachineInst* original) {
   switch (InfoOf(opcode).machineClass) {
-#define QOR_MACHINE_CLASS(Name, Visit) \
-  case MachineClass::Name:             \
+#define QOR_MACHINE_CLASS_WITH_FIELDS(Name, Visit) \
+  case MachineClass::Name:                         \
     return Make<SCMachineInst##Name>(arena, opcode, id, original);
+#define QOR_MACHINE_CLASS(Name, Visit, Fields) QOR_MACHINE_CLASS_WITH_FIELDS(Name, Visit)
 #include "compiler/machine/ir/inst_classes.def"
 #undef QOR_MACHINE_CLASS
+#undef QOR_MACHINE_CLASS_WITH_FIELDS
     case MachineClass::OperandTable:
       return original ? nullptr : Make<SCMachineInstOperandTable>(arena, opcode, id, nullptr);
     case MachineClass::None: break;
@@ -120,11 +122,13 @@ void SCMachineInst::SetOpcode(MachineOp opcode) {
 
 void SCMachineInst::Accept(SCMachineInstVisitor& visitor) {
   switch (class_) {
-#define QOR_MACHINE_CLASS(Name, Visit) \
-  case MachineClass::Name:             \
+#define QOR_MACHINE_CLASS_WITH_FIELDS(Name, Visit) \
+  case MachineClass::Name:                         \
     return visitor.Visit(Cast<SCMachineInst##Name>());
+#define QOR_MACHINE_CLASS(Name, Visit, Fields) QOR_MACHINE_CLASS_WITH_FIELDS(Name, Visit)
 #include "compiler/machine/ir/inst_classes.def"
 #undef QOR_MACHINE_CLASS
+#undef QOR_MACHINE_CLASS_WITH_FIELDS
     case MachineClass::OperandTable:
     case MachineClass::None: break;
   }

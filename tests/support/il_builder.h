@@ -35,6 +35,12 @@ class IlBuilder {
     return *this;
   }
 
+  // The instructions of another program.
+  IlBuilder& Append(const IlBuilder& other) {
+    words_.insert(words_.end(), other.words_.begin() + il::kHeaderTokens, other.words_.end());
+    return *this;
+  }
+
   IlWords Finish() const { return IlBuilder(*this).Add(il::Opcode::End).words_; }
 
  private:

@@ -25,7 +25,7 @@ class Interpreter {
   explicit Interpreter(Temps temps, Model model = {}) : temps_(std::move(temps)), model_(std::move(model)) {}
 
   Temps Run(const SCShaderUnit& unit) {
-    for (const SCBlock* block = unit.Entry(); block && !block->IsExit();) block = RunBlock(block);
+    RunFunction(unit.Entry());
     return temps_;
   }
 
@@ -43,6 +43,14 @@ class Interpreter {
 
   Vector& RegisterOf(const SCInstOperand& operand) {
     return operand.regType == RegType::Temp ? temps_[operand.regNum] : systemValues_[operand.symbol];
+  }
+
+  // A call runs the subroutine to its exit, and goes on behind the call.
+  void RunFunction(const SCBlock* block) {
+    while (block && !block->IsExit() && !block->IsSubrExit()) {
+      if (const auto* const call = block->As<SCCallBlock>()) RunFunction(call->callee);
+      block = RunBlock(block);
+    }
   }
 
   const SCBlock* RunBlock(const SCBlock* block) {

@@ -208,13 +208,21 @@ TEST(Translate, UnsignedDivideIsExact) {
 }
 
 // Writes random control flow, and works out as it goes what the program must compute. r0.x is a trace of the statements
-// that ran. Conditions and selectors are the channels of r1, which hold 0 to 3.
+// that ran. Conditions and selectors are the channels of r1, which hold 0 to 3. Subroutines come first, so that each
+// calls only those before it.
 class RandomProgram {
  public:
   static constexpr u32 kFactor = 5;
 
   explicit RandomProgram(u32 seed) : random_(seed) {
+    for (u32 count = Pick(3); count-- > 0;) AddSubroutine();
+    out_ = &program;
     for (u32 i = 0; i < 3; ++i) Body(0, true);
+    if (subroutines_.empty()) return;
+    program.Add(Op::EndMain);
+    for (u32 label = 0; label < subroutines_.size(); ++label) {
+      program.Add(Op::Label, {{label}}).Append(subroutines_[label].body).Add(Op::EndSubroutine);
+    }
   }
 
   IlBuilder program;
@@ -223,54 +231,85 @@ class RandomProgram {
  private:
   enum class Flow { Running, Breaking, Continuing, Returning };
 
+  // What a subroutine does to the trace: t becomes t * kFactor^statements + trace.
+  struct Function {
+    IlBuilder body;
+    u32 statements = 0;
+    u32 trace = 0;
+  };
+
   u32 Pick(u32 count) { return u32(random_() % count); }
   static IlWords Value(u32 value) { return IlSrc(1, value * 0x1111); }
+
+  void AddSubroutine() {
+    Function& made = subroutines_.emplace_back();
+    out_ = &made.body;
+    for (u32 i = 0; i < 2; ++i) Body(0, true);
+    made.statements = std::exchange(statements_, 0);
+    made.trace = std::exchange(trace, 0);
+    flow_ = Flow::Running;
+  }
 
   void Body(u32 depth, bool reached) {
     for (u32 count = Pick(4); count-- > 0;) Statement(depth, reached && flow_ == Flow::Running);
   }
 
   void Statement(u32 depth, bool runs) {
-    switch (Pick(depth < 4 ? 9 : 5)) {
+    switch (Pick(depth < 4 ? 10 : 6)) {
       case 0: return loops_ + switches_ ? Jump(Op::Break, Op::BreakZero, Flow::Breaking, runs) : void();
       case 1: return loops_ ? Jump(Op::Continue, Op::ContinueZero, Flow::Continuing, runs) : void();
       case 2: return Pick(3) == 0 ? Jump(Op::Ret, Op::RetZero, Flow::Returning, runs) : void();
-      case 5:
-      case 6: return If(depth, runs);
-      case 7: return Loop(depth, runs);
-      case 8: return Switch(depth, runs);
+      case 5: return Call(runs);
+      case 6:
+      case 7: return If(depth, runs);
+      case 8: return Loop(depth, runs);
+      case 9: return Switch(depth, runs);
     }
     const u32 value = Pick(4);
-    program.Add(Op::UMad, {IlDst(0, il::kMaskX), IlSrc(0), IlSrc(0, 0x1111), Value(value)});
-    if (runs) trace = trace * kFactor + value;
+    out_->Add(Op::UMad, {IlDst(0, il::kMaskX), IlSrc(0), IlSrc(0, 0x1111), Value(value)});
+    if (runs) Record(1, value);
+  }
+
+  void Record(u32 statements, u32 addend) {
+    for (u32 i = 0; i < statements; ++i) trace *= kFactor;
+    trace += addend;
+    statements_ += statements;
+  }
+
+  void Call(bool runs) {
+    const size_t callable = out_ == &program ? subroutines_.size() : subroutines_.size() - 1;
+    if (callable == 0) return;
+    const u32 label = Pick(u32(callable));
+    out_->Add(Op::Call, {{label}});
+    if (runs) Record(subroutines_[label].statements, subroutines_[label].trace);
   }
 
   void Jump(Op always, Op onZero, Flow flow, bool runs) {
     const u32 value = Pick(2) ? 0 : Pick(4);
-    value == 0 && Pick(2) ? program.Add(always) : program.Add(onZero, {Value(value)});
+    value == 0 && Pick(2) ? out_->Add(always) : out_->Add(onZero, {Value(value)});
     if (runs && value == 0) flow_ = flow;
   }
 
   void If(u32 depth, bool runs) {
     const u32 value = Pick(2);
-    program.Add(Op::IfNonZero, {Value(value)});
+    out_->Add(Op::IfNonZero, {Value(value)});
     Body(depth + 1, runs && value != 0);
     if (Pick(3) != 0) {
-      program.Add(Op::Else);
+      out_->Add(Op::Else);
       Body(depth + 1, runs && value == 0);
     }
-    program.Add(Op::EndIf);
+    out_->Add(Op::EndIf);
   }
 
   // The body runs once; the second round finds a flag set and leaves.
   void Loop(u32 depth, bool runs) {
     const u32 flag = 10 + depth;
-    program.Add(Op::Mov, {IlDst(flag), Value(0)}).Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(flag)});
-    program.Add(Op::Mov, {IlDst(flag), Value(1)});
+    out_->Add(Op::Mov, {IlDst(flag), Value(0)}).Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(flag)});
+    out_->Add(Op::Mov, {IlDst(flag), Value(1)});
     ++loops_;
     Body(depth + 1, runs);
     --loops_;
-    program.Add(Op::EndLoop);
+    out_->Add(Op::EndLoop);
     if (runs && flow_ != Flow::Returning) flow_ = Flow::Running;
   }
 
@@ -282,20 +321,23 @@ class RandomProgram {
     const u32 selector = Pick(4);
     const u32 taken = std::count(labels.begin(), labels.end(), selector) ? selector : kDefault;
 
-    program.Add(Op::Switch, {Value(selector)});
+    out_->Add(Op::Switch, {Value(selector)});
     ++switches_;
     bool entered = false;
     for (const u32 label : labels) {
-      label == kDefault ? program.Add(Op::Default) : program.Add(Op::Case, {{label}});
+      label == kDefault ? out_->Add(Op::Default) : out_->Add(Op::Case, {{label}});
       entered |= label == taken;
       Body(depth + 1, runs && entered);
     }
     --switches_;
-    program.Add(Op::EndSwitch);
+    out_->Add(Op::EndSwitch);
     if (runs && flow_ == Flow::Breaking) flow_ = Flow::Running;
   }
 
   std::mt19937 random_;
+  IlBuilder* out_ = nullptr;
+  std::vector<Function> subroutines_;
+  u32 statements_ = 0;  // That ran, since the start of the current subroutine.
   Flow flow_ = Flow::Running;
   u32 loops_ = 0;
   u32 switches_ = 0;
@@ -309,12 +351,15 @@ TEST(Translate, RandomControlFlow) {
   }
 }
 
+// Calls are inlined by the reader, by the unit when they are the only one or all are, or kept and guarded.
 TEST(Structuring, RandomControlFlowKeepsItsMeaning) {
-  for (u32 seed = 0; seed < 900; ++seed) {
+  for (u32 seed = 0; seed < 1500; ++seed) {
     const RandomProgram random(seed);
     TestCompiler compiler;
-    if (seed % 3 == 1) compiler.UseLevel0();
-    if (seed % 3 == 2) compiler.Enable(Option::UnrollLoopsWithBreaks);
+    if (seed % 5 == 1) compiler.UseLevel0();
+    if (seed % 5 == 2) compiler.Enable(Option::UnrollLoopsWithBreaks);
+    if (seed % 5 == 3) compiler.Enable(Option::SelectiveInline);
+    if (seed % 5 == 4) compiler.Disable(Option::InlineCalls);
     const Temps temps = {{0, {0, RandomProgram::kFactor}}, {1, {0, 1, 2, 3}}};
     ASSERT_EQ(RunProgram(compiler, random.program, temps, "BindPartialWrites")[0][kX], random.trace) << seed;
     for (const SCBlock* const block : compiler->Unit().Blocks()) {

@@ -182,8 +182,8 @@ inline constexpr BitField kUavMemory{18};
 inline constexpr BitField kSharedRegisters{19};
 inline constexpr BitField kOtherGlobalMemory{20, 2};
 inline constexpr BitField kGds{22};
-inline constexpr BitField kAllWaves{23};  // of the whole dispatch
-inline constexpr BitField kSystemWide{24};
+inline constexpr BitField kAllWaves{23};    // of the whole dispatch
+inline constexpr BitField kGroupScope{24};  // orders memory only among the threads of the group
 }  // namespace sync
 
 // Op469 declares a semaphore among waves, and Op470 to Op472 use it.

@@ -208,7 +208,7 @@ struct [[gnu::may_alias]] FencePayload {
   bool ordersGds;
   bool ordersSharedRegisters;
   bool ordersGlobal;
-  bool isSystemWide;
+  bool isGroupScoped;
 };
 
 struct [[gnu::may_alias]] PhiPayload {

@@ -44,7 +44,7 @@ FencePayload DecodeFence(const Context& context) {
           .ordersGds = token.Has(kGds),
           .ordersSharedRegisters = token.Has(kSharedRegisters),
           .ordersGlobal = token.Has(kUavMemory) || token.Has(kOtherGlobalMemory),
-          .isSystemWide = token.Has(kSystemWide)};
+          .isGroupScoped = token.Has(kGroupScope)};
 }
 
 void AddOrderedMemories(Context& context, SCInst* fence) {

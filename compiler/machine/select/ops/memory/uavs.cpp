@@ -242,7 +242,7 @@ void SelectUavWrite(SCSelector& s, SCInst* inst) {
 void SelectFence(SCSelector& s, SCInst* inst) {
   auto& fence = CreateFor(s, inst, Fence)->Cast<SCMachineInstFence>();
   fence.barrier = inst->Fence().isBarrier;
-  fence.groupScope = inst->Fence().isSystemWide;
+  fence.groupScope = inst->Fence().isGroupScoped;
   for (const u32 k : inst->Srcs()) BuildSrc(s, inst, k, &fence, k - 1);
   s.Append(&fence);
 }

@@ -133,6 +133,80 @@ TEST_F(Routines, AConversionToHalfRoundsInEveryChannel) {
     EXPECT_EQ(conversion->AsValu()->roundMode, RoundMode::Down);
 }
 
+// The field that follows the shader engine's number is one bit wide on generation 13 and two on the later ones.
+class HwIdRoutines : public Routines, public testing::WithParamInterface<u32> {
+ protected:
+  HwIdRoutines() : Routines(SCStage::Compute, GetParam()) {}
+};
+
+TEST_P(HwIdRoutines, ReadTheFieldsOfTheGeneration) {
+  const auto read = &SCIsaGeneration::EncodeHwIdRead;  // (width, offset)
+  const u32 engine = GetParam() == 13 ? 1 : 2;
+  const u32 unit = 4 + 1 + engine;  // The compute unit, the array and the engine, from bit 8.
+  struct Case {
+    IrOp op;
+    std::vector<u32> reads;
+    u32 shift;  // Of the first read, which is then added to the second; 0 if there is one read.
+  };
+  const Case cases[] = {
+      {IrOp::ComputeUnitId, {read(unit, 8)}, 0},
+      {IrOp::WaveSlotId, {read(unit, 8), read(6, 0)}, 6},
+      {IrOp::SimdSlotId, {read(unit, 8), read(2, 4)}, 2},
+      {IrOp::HwIdFields3And4, {read(1 + engine, 12)}, 0},
+      {IrOp::HwIdField4, {read(engine, 13)}, 0},
+      {IrOp::HwIdField5, {read(4, 16)}, 0},
+      {IrOp::HwIdField7, {read(3, 24)}, 0},
+      {IrOp::HwIdField8, {read(3, 27)}, 0},
+  };
+  EXPECT_EQ(cases[0].reads[0], GetParam() == 13 ? 0x2A04u : 0x3204u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(InfoOf(c.op).name);
+    const size_t before = Find(Op::SGetregB32).size();
+    SCInst* const inst = Add(c.op);
+    inst->mask = kChannelsX;
+    const SCMachineInst* const last = Select(inst);
+    EXPECT_EQ(s.ResultOperand(inst), last->GetDst());
+
+    const std::vector<SCMachineInst*> reads = Find(Op::SGetregB32);
+    ASSERT_EQ(reads.size() - before, c.reads.size());
+    for (u32 i = 0; i < c.reads.size(); ++i) EXPECT_EQ(Imm(reads[before + i], 0), c.reads[i]);
+    if (c.shift == 0) continue;
+    ASSERT_TRUE(last->Is(Op::SAddI32));
+    const SCMachineInst* const shift = last->GetSrcDef(0);
+    ASSERT_TRUE(shift->Is(Op::SLshlB32));
+    EXPECT_EQ(shift->GetSrcDef(0), reads[before]);
+    EXPECT_EQ(Imm(shift, 1), c.shift);
+    EXPECT_EQ(last->GetSrcDef(1), reads[before + 1]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, HwIdRoutines, testing::Values(13u, 14u));
+
+// x + width * (y + height * z), for a group of 8 x 4 x 1 threads.
+TEST_F(Routines, TheFlatThreadIndexCountsRowsOfTheGroup) {
+  s.builder.compute.groupSize = {8, 4, 1};
+  EmitFlatThreadIndex(s);
+  const SCMachineInst* const index = s.cfg.threadIndexInst;
+  const SCMachineInst* const id = s.shared.threadId;
+  ASSERT_TRUE(index && id);
+  EXPECT_EQ(id->GetDstKind(), OperandKind::Vgpr);
+  EXPECT_EQ(id->GetDst()->size, 12u);
+  const auto idDword = [&](u32 c) { return SCMachineSrcSlot{id->GetDst(), 4, u16(4 * c)}; };
+
+  ASSERT_TRUE(index->Is(Op::VAddU32));
+  EXPECT_EQ(index->GetSrcSlot(1), idDword(kX));
+  const SCMachineInst* const x = index->GetSrcDef(0);
+  ASSERT_TRUE(x->Is(Op::VMulU32U24));
+  EXPECT_EQ(Imm(x, 0), 8u);
+  const SCMachineInst* const row = x->GetSrcDef(1);
+  ASSERT_TRUE(row->Is(Op::VAddU32));
+  EXPECT_EQ(row->GetSrcSlot(1), idDword(kY));
+  const SCMachineInst* const y = row->GetSrcDef(0);
+  ASSERT_TRUE(y->Is(Op::VMulU32U24));
+  EXPECT_EQ(Imm(y, 0), 4u);
+  EXPECT_EQ(y->GetSrcSlot(1), idDword(kZ));
+}
+
 TEST_F(Routines, ADescriptorIsFoundThroughNestedTables) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Table, 2), UserDataId::Table, 2, 6, 1);

@@ -10,11 +10,12 @@ constexpr u32 kFogIndex = 10;
 
 // The low four bits are a usage and the next four its index. Texture coordinates come first; behind them every usage
 // has a pair of places for each two of its indices.
-u32 IndexByUsage(u32 declared) {
+u32 IndexByUsage(SCCompiler& compiler, u32 declared) {
   static constexpr u32 kTexCoordUsage = 5;
-  static constexpr u8 kRanks[16] = {3, 5, 6, 2, 7, 0, 8, 9, 10, 11, 1, 4, 12, 13};
+  static constexpr std::array<u8, 14> kRanks = {3, 5, 6, 2, 7, 0, 8, 9, 10, 11, 1, 4, 12, 13};
   const u32 usage = Bits<0, 4>(declared);
   const u32 index = Bits<4, 4>(declared);
+  if (usage >= kRanks.size()) compiler.Fail(SCError::InvalidShader, "a parameter's usage is unknown");
   return usage == kTexCoordUsage ? index : index + 2 * (kRanks[usage] + 7 + 13 * (index / 2));
 }
 
@@ -28,7 +29,7 @@ u32 GetFirstEnabledComponentValue(const SCInst* inst) {
     case IoDeclMode::ByRegisterType:
       if (type == RegType::InTexCoord) return channel.index;
       return type == RegType::InFog ? kFogIndex : ToUnderlying(channel.usage) + 1u;
-    case IoDeclMode::ByUsage: return IndexByUsage(channel.index);
+    case IoDeclMode::ByUsage: return IndexByUsage(inst->Unit().Compiler(), channel.index);
     default: return channel.index;
   }
 }

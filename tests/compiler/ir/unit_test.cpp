@@ -1,3 +1,4 @@
+#include "compiler/cfg/io_index.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
@@ -41,6 +42,22 @@ TEST_F(Unit, BypassingABlockKeepsBothEndsOfTheEdge) {
     EXPECT_EQ(unit.Exit()->preds.Contains(body), translated);
     EXPECT_EQ(VerifyUnit(unit), "");
     if (!translated) body->AddEdge(unit.Exit());
+  }
+}
+
+// The low four bits of the declared value are a usage, the next four its index.
+TEST_F(Unit, ParametersDeclaredByUsageTakeTheirPlaceOrFailTheCompile) {
+  unit.io.mode = IoDeclMode::ByUsage;
+  SCInst* const input = Append(PixelInput, unit.NewTempSymbol(), {});
+  const auto indexOf = [&](u16 declared) {
+    input->Io().channels[kX].index = declared;
+    return GetFirstEnabledComponentValue(input);
+  };
+  EXPECT_EQ(indexOf(0x35), 3u);
+  EXPECT_EQ(indexOf(0x30), 3 + 2 * (3 + 7 + 13));
+  EXPECT_EQ(indexOf(0x2D), 2 + 2 * (13 + 7 + 13));
+  for (const u16 declared : {0x0E, 0x1F}) {
+    EXPECT_EQ(compiler->Try([&] { indexOf(declared); }), SCError::InvalidShader) << declared;
   }
 }
 

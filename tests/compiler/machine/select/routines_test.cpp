@@ -348,6 +348,24 @@ TEST_F(VertexRoutines, StreamOutRowsShareAStoreWhereTheyAdjoin) {
   EXPECT_EQ(index->GetSrcDef(2), s.inputs.streamOutIndex);
 }
 
+// A row may skip channels of the output: those that it names still go to consecutive dwords.
+TEST_F(VertexRoutines, AStreamOutRowWithAGapStoresTheChannelsItNames) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.streamOut.declarationCount = 1;
+  compiler.chip.streamOut.declarations = {{{1, 2, 0, 0x5}}};
+  Place(s.usage.Get(UsageKind::StreamOut), UserDataId::StreamOutTable, 2, 2);
+  EnterStage();
+  SCInst* const output = Output(RegType::StageIo, 1, kAllChannels);
+  Select(output);
+
+  const auto& store = Find(Op::TbufferStoreFormatXy).at(0)->Cast<SCMachineInstBuffer>();
+  EXPECT_EQ(store.offset, 8u);
+  const SCMachineInst* const data = store.GetSrcDef(kMachineDataSrc);
+  ASSERT_TRUE(data->Is(Op::Merge));
+  EXPECT_EQ(data->GetSrcSlot(0), Channel(output, 1, kX));
+  EXPECT_EQ(data->GetSrcSlot(1), Channel(output, 1, kZ));
+}
+
 TEST_F(VertexRoutines, ParametersInMemoryExportOnlyTheirAddress) {
   compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
   Select(Output(RegType::StageIo, 1, kChannelsXY));

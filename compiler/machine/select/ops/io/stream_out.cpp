@@ -25,16 +25,18 @@ SCMachineInst* EmitVertexIndex(SCSelector& s, u32 buffer) {
                         s.inputs.streamOutIndex);
 }
 
-MachineSrc EmitData(SCSelector& s, std::span<const MachineSrc> values, bool valuesAreHalves, bool storesHalves) {
+// The channels go to consecutive dwords, whether or not they are neighbours in the output.
+MachineSrc EmitData(SCSelector& s, const OutputValues& values, ChannelSet channels, bool valuesAreHalves,
+                    bool storesHalves) {
   MachineBuilder b = s.AtEnd();
   RegisterTuple data(s);
-  for (u32 i = 0; i < values.size(); ++i) {
+  for (const u32 c : channels) {
     if (valuesAreHalves == storesHalves) {
-      data.Add(values[i]);
+      data.Add(values[c]);
     } else if (valuesAreHalves) {
-      data.Add(b.Emit(VCvtF32F16, values[i]));
+      data.Add(b.Emit(VCvtF32F16, values[c]));
     } else {
-      data.Add(b.Emit(VCvtPkrtzF16F32, values[i], 0));
+      data.Add(b.Emit(VCvtPkrtzF16F32, values[c], 0));
     }
   }
   return JoinStoreData(s, data, storesHalves);
@@ -46,8 +48,7 @@ void EmitStore(SCSelector& s, const SCStreamOutDeclaration& row, const OutputVal
   SCMachineInst* const store = s.Create(GetBufferOpcode(BufferAccess::TypedStore, count, row.storesHalves));
   SCMachineInstBuffer& access = SetBufferAddress(store, BufferAddress::Index, EmitVertexIndex(s, row.buffer),
                                                  s.shared.streamOutByteOffsets[row.buffer]);
-  EmitData(s, std::span(values).subspan(channels.First(), count), valuesAreHalves, row.storesHalves)
-      .StoreIn(store, kMachineDataSrc);
+  EmitData(s, values, channels, valuesAreHalves, row.storesHalves).StoreIn(store, kMachineDataSrc);
   SetBufferDescriptor(store, LoadStreamOutBufferDescriptor(s, row.buffer));
   access.offset = 4 * row.bufferOffset;
   access.glc = access.slc = access.scratchAccess = true;

@@ -228,6 +228,27 @@ TEST_P(RoundTripTest, FieldsComeBack) {
   EXPECT_EQ(Text(), "v_mov_b32 v1, v2 dpp:0x12f row_mask:0x5 bank_mask:0x3 bound_ctrl");
 }
 
+// An opcode that the generation has but cannot encode on its own takes its number from an operand or a field, or is
+// a pseudo instruction that a pass replaces; the arithmetic ones are expanded by lowering (lower/macros_test.cpp).
+TEST_P(RoundTripTest, EveryOpcodeThatTheGenerationHasIsEncodedOrReplaced) {
+  using enum MachineClass;
+  const MachineClass kArithmetic[] = {Vop1,     Vop2,     Vop2Carry, Vcndmask, Vop3, Vop3Binary, Vop3Sdst,
+                                      VdivFmas, VmovWide, Vop3p,     Sop1,     Sop2, Sopc};
+  const MachineClass kExpandedByLowering[] = {ValuCrossLane, Vreceivelane, DescriptorBfe};
+  for (u32 number = 0; number < kNumMachineOps; ++number) {
+    const auto op = MachineOp(number);
+    if (!isa.HasOpcode(op) || isa.IsOpcodeSupported(op) || op == ScOpUnknown) continue;
+    SCMachineInst* const inst = Create(op);
+    const MachineClass machineClass = InfoOf(op).machineClass;
+    const bool numbered = isa.GetCompareHwOpcode(op, SCCompareCond::Lt) != kNoHwOpcode ||
+                          encoder.GetAtomicOpcode(op, AtomicOp::Add, true) != kNoHwOpcode ||
+                          encoder.GetScalarMemoryOpcode(op, 4) != kNoHwOpcode;
+    const bool replaced = inst->IsPseudo() || std::ranges::count(kArithmetic, machineClass) != 0 ||
+                          std::ranges::count(kExpandedByLowering, machineClass) != 0;
+    EXPECT_TRUE(numbered || replaced) << InfoOf(op).name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Generations, RoundTripTest, testing::Values(13u, 14u, 15u, 16u));
 
 }  // namespace

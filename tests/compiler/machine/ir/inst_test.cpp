@@ -1,6 +1,8 @@
 // Machine instructions: their classes, operands and form rules, the builder, the printer and the verifier.
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/machine/ir/match_wildcards.h"
 #include "compiler/machine/ir/reserved_registers.h"
@@ -12,6 +14,7 @@ namespace qor::sc {
 namespace {
 
 using enum MachineOp;
+using Class = MachineClass;
 using testing::HasSubstr;
 
 struct MachineInstTest : testing::Test, test::MachineIrFixture {
@@ -35,20 +38,150 @@ struct GroupVisitor : SCMachineInstVisitor {
   std::string_view group;
 };
 
+// Each class, the visit that its Accept calls, and how many opcodes it has.
+struct ClassRow {
+  MachineClass machineClass;
+  std::string_view visit;
+  u32 opcodes;
+};
+// clang-format off
+constexpr ClassRow kClassRows[] = {
+    {Class::DsAtomic, "VisitDsAtomic", 37},                      {Class::DsGws, "VisitDsGws", 5},
+    {Class::DsRead, "VisitDsRead", 10},                          {Class::DsWriteSrc2, "VisitDsWriteSrc2", 2},
+    {Class::DsWrite, "VisitDsWrite", 8},                         {Class::DescriptorBfe, "VisitDescriptorBfe", 1},
+    {Class::Export, "VisitExport", 1},                           {Class::FlatAtomic, "VisitFlatAtomic", 10},
+    {Class::FlatLoad, "VisitFlatLoad", 14},                      {Class::FlatStore, "VisitFlatStore", 8},
+    {Class::GlobalAtomic, "VisitGlobalAtomic", 8},               {Class::GlobalLoad, "VisitGlobalLoad", 14},
+    {Class::GlobalStore, "VisitGlobalStore", 8},                 {Class::ImageAtomic, "VisitImageAtomic", 8},
+    {Class::ImageGather, "VisitImageGather", 3},                 {Class::ImageLoad, "VisitImageLoad", 2},
+    {Class::ImageResInfo, "VisitImageResInfo", 1},               {Class::ImageSample, "VisitImageSample", 6},
+    {Class::ImageStore, "VisitImageStore", 2},                   {Class::Control, "VisitControl", 21},
+    {Class::Fence, "VisitFence", 6},                             {Class::Note, "VisitNote", 1},
+    {Class::InitValue, "VisitInitValue", 7},                     {Class::Label, "VisitLabel", 4},
+    {Class::Pseudo, "VisitPseudo", 12},                          {Class::Reloc, "VisitReloc", 1},
+    {Class::StackAlloc, "VisitStackAlloc", 2},                   {Class::BufferInvalidate, "VisitBufferInvalidate", 2},
+    {Class::SmemLoad, "VisitSmemLoad", 3},                       {Class::SmemCache, "VisitSmemCache", 4},
+    {Class::SmemStore, "VisitSmemStore", 2},                     {Class::Sop1, "VisitSop1", 46},
+    {Class::SopJump, "VisitSopJump", 5},                         {Class::Sop2, "VisitSop2", 63},
+    {Class::Sopc, "VisitSopc", 12},                              {Class::Sopk, "VisitSopk", 3},
+    {Class::SoppBranch, "VisitSoppBranch", 3},                   {Class::SoppCondBranch, "VisitSoppBranch", 6},
+    {Class::Sopp, "VisitSopp", 9},                               {Class::ScratchLoad, "VisitScratchLoad", 14},
+    {Class::ScratchStore, "VisitScratchStore", 8},               {Class::TbufferLoad, "VisitTbufferLoad", 8},
+    {Class::TbufferStore, "VisitTbufferStore", 8},               {Class::BufferAtomic, "VisitBufferAtomic", 10},
+    {Class::BufferLoad, "VisitBufferLoad", 23},                  {Class::BufferStore, "VisitBufferStore", 17},
+    {Class::ValuCrossLane, "VisitValuCrossLane", 3},             {Class::Vintrp, "VisitVintrp", 7},
+    {Class::VmovWide, "VisitVmovWide", 2},                       {Class::Vop1, "VisitVop1", 91},
+    {Class::Vop2, "VisitVop2", 64},                              {Class::Vop2Carry, "VisitVop2Carry", 3},
+    {Class::Vcndmask, "VisitVcndmask", 1},                       {Class::Vmadak, "VisitVmadak", 4},
+    {Class::Vreadlane, "VisitVreadlane", 1},                     {Class::Vwritelane, "VisitVwritelane", 1},
+    {Class::Vop3, "VisitVop3", 65},                              {Class::Vop3p, "VisitVop3p", 48},
+    {Class::VdivFmas, "VisitVdivFmas", 2},                       {Class::Vreceivelane, "VisitVreceivelane", 1},
+    {Class::Vop3Binary, "VisitVop3Binary", 48},                  {Class::Vop3Sdst, "VisitVop3Sdst", 4},
+    {Class::Vopc, "VisitVopc", 24},
+};
+// clang-format on
+
+// Overrides every operation that an instruction's Accept can call.
+struct SlotVisitor : SCMachineInstVisitor {
+  void VisitValu(SCMachineInstValu&) override { slot = "VisitValu"; }
+  void VisitVop1(SCMachineInstVop1&) override { slot = "VisitVop1"; }
+  void VisitValuCrossLane(SCMachineInstValuCrossLane&) override { slot = "VisitValuCrossLane"; }
+  void VisitVop2(SCMachineInstValu&) override { slot = "VisitVop2"; }
+  void VisitVcndmask(SCMachineInstVcndmask&) override { slot = "VisitVcndmask"; }
+  void VisitVop2Carry(SCMachineInstVop2Carry&) override { slot = "VisitVop2Carry"; }
+  void VisitVreadlane(SCMachineInstVreadlane&) override { slot = "VisitVreadlane"; }
+  void VisitVwritelane(SCMachineInstVwritelane&) override { slot = "VisitVwritelane"; }
+  void VisitVmadak(SCMachineInstVmadak&) override { slot = "VisitVmadak"; }
+  void VisitVop3(SCMachineInstValu&) override { slot = "VisitVop3"; }
+  void VisitVreceivelane(SCMachineInstVreceivelane&) override { slot = "VisitVreceivelane"; }
+  void VisitVop3Binary(SCMachineInstVop3Binary&) override { slot = "VisitVop3Binary"; }
+  void VisitVmovWide(SCMachineInstVmovWide&) override { slot = "VisitVmovWide"; }
+  void VisitVdivFmas(SCMachineInstVdivFmas&) override { slot = "VisitVdivFmas"; }
+  void VisitVop3Sdst(SCMachineInstVop3Sdst&) override { slot = "VisitVop3Sdst"; }
+  void VisitVop3p(SCMachineInstVop3p&) override { slot = "VisitVop3p"; }
+  void VisitVopc(SCMachineInstVopc&) override { slot = "VisitVopc"; }
+  void VisitVintrp(SCMachineInstVintrp&) override { slot = "VisitVintrp"; }
+  void VisitSop1(SCMachineInst&) override { slot = "VisitSop1"; }
+  void VisitSopJump(SCMachineInstSopJump&) override { slot = "VisitSopJump"; }
+  void VisitSop2(SCMachineInstSop2&) override { slot = "VisitSop2"; }
+  void VisitSopc(SCMachineInstSopc&) override { slot = "VisitSopc"; }
+  void VisitSopk(SCMachineInstSopk&) override { slot = "VisitSopk"; }
+  void VisitSoppBranch(SCMachineInst&) override { slot = "VisitSoppBranch"; }
+  void VisitSopp(SCMachineInstSopp&) override { slot = "VisitSopp"; }
+  void VisitSmemLoad(SCMachineInstSmemLoad&) override { slot = "VisitSmemLoad"; }
+  void VisitSmemStore(SCMachineInstSmemStore&) override { slot = "VisitSmemStore"; }
+  void VisitSmemCache(SCMachineInstSmemCache&) override { slot = "VisitSmemCache"; }
+  void VisitDsRead(SCMachineInstDsRead&) override { slot = "VisitDsRead"; }
+  void VisitDsWrite(SCMachineInstDsWrite&) override { slot = "VisitDsWrite"; }
+  void VisitDsAtomic(SCMachineInstDsAtomic&) override { slot = "VisitDsAtomic"; }
+  void VisitDsWriteSrc2(SCMachineInstDsWriteSrc2&) override { slot = "VisitDsWriteSrc2"; }
+  void VisitDsGws(SCMachineInstDsGws&) override { slot = "VisitDsGws"; }
+  void VisitBufferLoad(SCMachineInstBufferLoad&) override { slot = "VisitBufferLoad"; }
+  void VisitBufferStore(SCMachineInstBufferStore&) override { slot = "VisitBufferStore"; }
+  void VisitBufferAtomic(SCMachineInstBufferAtomic&) override { slot = "VisitBufferAtomic"; }
+  void VisitTbufferLoad(SCMachineInstTbufferLoad&) override { slot = "VisitTbufferLoad"; }
+  void VisitTbufferStore(SCMachineInstTbufferStore&) override { slot = "VisitTbufferStore"; }
+  void VisitBufferInvalidate(SCMachineInstBufferInvalidate&) override { slot = "VisitBufferInvalidate"; }
+  void VisitDescriptorBfe(SCMachineInstDescriptorBfe&) override { slot = "VisitDescriptorBfe"; }
+  void VisitImageSample(SCMachineInstImageSample&) override { slot = "VisitImageSample"; }
+  void VisitImageGather(SCMachineInstImageGather&) override { slot = "VisitImageGather"; }
+  void VisitImageLoad(SCMachineInstImageLoad&) override { slot = "VisitImageLoad"; }
+  void VisitImageStore(SCMachineInstImageStore&) override { slot = "VisitImageStore"; }
+  void VisitImageAtomic(SCMachineInstImageAtomic&) override { slot = "VisitImageAtomic"; }
+  void VisitImageResInfo(SCMachineInstImageResInfo&) override { slot = "VisitImageResInfo"; }
+  void VisitExport(SCMachineInstExport&) override { slot = "VisitExport"; }
+  void VisitFence(SCMachineInstFence&) override { slot = "VisitFence"; }
+  void VisitInitValue(SCMachineInstInitValue&) override { slot = "VisitInitValue"; }
+  void VisitLabel(SCMachineInst&) override { slot = "VisitLabel"; }
+  void VisitReloc(SCMachineInstReloc&) override { slot = "VisitReloc"; }
+  void VisitPseudo(SCMachineInst&) override { slot = "VisitPseudo"; }
+  void VisitNote(SCMachineInstNote&) override { slot = "VisitNote"; }
+  void VisitStackAlloc(SCMachineInstStackAlloc&) override { slot = "VisitStackAlloc"; }
+  void VisitControl(SCMachineInstControl&) override { slot = "VisitControl"; }
+  void VisitFlatLoad(SCMachineInstFlatLoad&) override { slot = "VisitFlatLoad"; }
+  void VisitFlatStore(SCMachineInstFlatStore&) override { slot = "VisitFlatStore"; }
+  void VisitFlatAtomic(SCMachineInstFlatAtomic&) override { slot = "VisitFlatAtomic"; }
+  void VisitGlobalLoad(SCMachineInstGlobalLoad&) override { slot = "VisitGlobalLoad"; }
+  void VisitGlobalStore(SCMachineInstGlobalStore&) override { slot = "VisitGlobalStore"; }
+  void VisitGlobalAtomic(SCMachineInstGlobalAtomic&) override { slot = "VisitGlobalAtomic"; }
+  void VisitScratchLoad(SCMachineInstScratchLoad&) override { slot = "VisitScratchLoad"; }
+  void VisitScratchStore(SCMachineInstScratchStore&) override { slot = "VisitScratchStore"; }
+
+  std::string_view slot;
+};
+
 TEST_F(MachineInstTest, EveryOpcodeIsMadeCopiedAndVisitedAsItsClass) {
+  std::map<MachineClass, u32> counts;
   for (u32 number = 0; number < kNumMachineOps; ++number) {
     SCMachineInst* const inst = Create(MachineOp(number));
     const std::string_view name = InfoOf(MachineOp(number)).name;
     SCOPED_TRACE(name);
     ASSERT_EQ(inst == nullptr, MachineOp(number) == ScOpUnknown);
-    if (!inst || inst->Is(ScOpndTable)) continue;
+    if (!inst) continue;
+    ++counts[inst->Class()];
+    if (inst->Is(ScOpndTable)) continue;
 
+    const auto row = std::ranges::find(kClassRows, inst->Class(), &ClassRow::machineClass);
+    ASSERT_NE(row, std::end(kClassRows));
+    SlotVisitor slots;
+    inst->Accept(slots);
+    EXPECT_EQ(slots.slot, row->visit);
     GroupVisitor visitor;
     inst->Accept(visitor);
     EXPECT_TRUE(name.starts_with(visitor.group));
     EXPECT_EQ(inst->IsVector(), !visitor.group.empty() || inst->IsExport());
-    EXPECT_TRUE(inst->Clone()->MatchesPattern(inst, {}));
+
+    const bool crossLane = inst->Is(LaneActive, VReadfirstlaneB32) || inst->Class() == Class::ValuCrossLane ||
+                           inst->Class() == MachineClass::Vreceivelane;
+    EXPECT_EQ(inst->Has(MachineInstFlag::CrossLane), crossLane);
+    for (const SCMachineInst* copy : {inst->CreateEmptyCopy(), inst->Clone(), inst->CloneWithNewRegs()}) {
+      EXPECT_EQ(copy->Class(), inst->Class());
+      EXPECT_NE(copy->Id(), inst->Id());
+      EXPECT_TRUE(copy->MatchesPattern(inst, {}));
+    }
   }
+  for (const ClassRow& row : kClassRows) EXPECT_EQ(counts[row.machineClass], row.opcodes) << row.visit;
+  EXPECT_EQ(counts[MachineClass::OperandTable], 1u);
 }
 
 TEST_F(MachineInstTest, CopiesTakeFieldsButShareNoImmediatesOrResults) {

@@ -1,0 +1,60 @@
+// The arithmetic opcodes that a generation has without a hardware opcode of its own: lowering expands every one of
+// them into instructions that it can encode, or refuses the shader.
+#include "tests/compiler/machine/lower/lowering_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using enum MachineOp;
+
+QOR_ON_EACH_GENERATION(Macros);
+
+bool IsArithmetic(MachineClass machineClass) {
+  using enum MachineClass;
+  const MachineClass classes[] = {Vop1,     Vop2,     Vop2Carry, Vcndmask, Vop3, Vop3Binary, Vop3Sdst,
+                                  VdivFmas, VmovWide, Vop3p,     Sop1,     Sop2, Sopc};
+  return std::ranges::count(classes, machineClass) != 0;
+}
+
+// The encoder numbers a compare by its condition.
+bool IsNumberedByCondition(MachineOp op, const SCIsaGeneration& isa) {
+  return isa.GetCompareHwOpcode(op, SCCompareCond::Lt) != kNoHwOpcode;
+}
+
+MachineSrc Operand(LoweredProgram& p, const SCMachineInst& inst, u32 index) {
+  if (inst.IsSrcLaneMask(index)) return p.b.Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
+  const bool isIndex = inst.Is(VMovreldB32, VMovrelsB32, VMovrelsdB32) && index == 1;
+  SCMachineInst* const* const regs = inst.IsSalu() || isIndex ? p.scalars : p.vectors;
+  const u32 size = std::max(inst.GetSrcSize(index), 1u);
+  const MachineSrc reg = regs[index % 3];
+  return size >= 8 ? reg : Part(reg, 0, std::min(size, 4u));
+}
+
+TEST_P(Macros, AreExpandedOrRefused) {
+  // No lowering is written for these: the compile fails.
+  const MachineOp kRefused[] = {
+      VDivI32,      VDivI64,  VDivU64,  VModI32,  VModI64,  VModU64,  VFfbhI64,     VFfbhU64,  VFfblB64, VSqrtIeeeF32,
+      VSqrtIeeeF64, SDivI32,  SDivI64,  SDivU64,  SModI32,  SMulU64,  VMovrelsdB32, VPkAbsI16, VPkAbsI8, VPkAddI8,
+      VPkAddU8,     VPkMaxI8, VPkMaxU8, VPkMinI8, VPkMinU8, VPkMulI8, VPkMulU8,     VPkSubI8,  VPkSubU8};
+  const MachineIrFixture target(GetParam());
+  for (u32 number = 0; number < kNumMachineOps; ++number) {
+    const MachineOp op{u16(number)};
+    const SCMachineOpcodeInfo& info = InfoOf(op);
+    if (!target.isa.HasOpcode(op) || target.isa.IsOpcodeSupported(op) || !IsArithmetic(info.machineClass)) continue;
+    if (IsNumberedByCondition(op, target.isa)) continue;
+    SCOPED_TRACE(info.name);
+    LoweredProgram p(GetParam());
+    SCMachineInst* const inst = p.Create(op);
+    for (u32 i = 0; i < inst->GetNumFixedSrcs(); ++i) Operand(p, *inst, i).StoreIn(inst, i);
+    p.b.Insert(inst);
+    if (inst->IsCompare()) inst->SetCondition(SCCompareCond::Lt);
+    const bool isScalar = inst->IsSalu();
+    p.Output(inst->SetNewDst(0, isScalar ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr,
+                             AlignUp(std::max(inst->GetDstSize(), 1u), 4)));
+    const bool refused = std::ranges::count(kRefused, op) != 0;
+    EXPECT_EQ(p.TryCompile() != SCError::None, refused) << p.compiler->LastFailure();
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

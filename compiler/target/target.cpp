@@ -129,11 +129,6 @@ InputLocation SCTarget::LocateSystemValue(RegType type, i32 number) {
   }
 }
 
-InputLocation SCTarget::LocateVertexId() {
-  state.readsVertexId = true;
-  return {0, kXXXX};
-}
-
 // The primitive id lies between the second and the third.
 InputLocation SCTarget::LocateVertexOffset(u32 vertex) {
   static constexpr InputLocation kLocations[] = {{0, kXXXX}, {0, kYYYY}, {0, kWWWW},

@@ -75,12 +75,10 @@ struct SCStageState {
   i32 activeStream = -1;  // The rasterized one, or a mask of them; -1 for none.
 
   DepthBound depthBound = DepthBound::None;
-  i32 primitiveIdOutput = -1;
   u32 cubeResources = 0;  // A bit for each of the first resources.
 
   bool readsFloatConstants = false;
   bool readsPrimitiveId = false;
-  bool readsVertexId = false;
   bool forcesEarlyDepth = false;
   bool exportsMiscVector = false;  // The point size or one of the two below.
   bool exportsRenderTargetIndex = false;
@@ -175,9 +173,9 @@ class SCTarget {
 
   // The hardware register of a thread id or group id.
   static i32 GetSpecialRegNumber(RegType type);
-  // These two note that the value is read.
+  // Notes that the primitive id is read.
   InputLocation LocateSystemValue(RegType type, i32 number);
-  InputLocation LocateVertexId();
+  static InputLocation LocateVertexId() { return {0, kXXXX}; }
   static InputLocation LocateLocalVertexIndex() { return {0, kYYYY}; }
   InputLocation LocatePatchIndex() const { return {0, compiler_.Stage() == SCStage::Hull ? kYYYY : kZZZZ}; }
   // The ring offset of vertex 0 to 5 of a geometry shader's primitive.

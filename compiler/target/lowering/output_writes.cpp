@@ -139,7 +139,6 @@ void ExportPrimitiveId(SCShaderUnit& unit) {
 
   const bool goesToRing = unit.Target().RunsAsExportStage();
   if (goesToRing) {
-    unit.Target().state.primitiveIdOutput = number;
     write->SetOperandSymbol(0, unit.symbols.GetOrCreate(RegType::Memory, number));
     write->GetDstSymbol()->AddDef(write);
   }

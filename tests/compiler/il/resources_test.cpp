@@ -331,6 +331,7 @@ TEST_F(Resources, LanesAreNumberedAcrossTheChip) {
 TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
   const IlWords literal{il::OperandToken(il::RegType::Literal, 0).Word()};
   const IlWords output = Register(il::RegType::Output, 0);
+  const auto constant = [](il::RegType type, u32 number) { return IlOperand(type, number, 0); };
   const std::pair<IlBuilder, SCError> cases[] = {
       {IlBuilder().Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}).Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}),
        SCError::None},
@@ -347,6 +348,14 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
       {IlBuilder().Add(Op::Op469, {}, 5).Add(Op::Op469, {}, 5 | Control(il::semaphore::kRelative(1))),
        SCError::InvalidShader},
       {IlBuilder().Add(Op::Op469, {}, 5).Add(Op::Op470, {{1}}, 5).Add(Op::Op471, {}, 6), SCError::InvalidShader},
+      {IlBuilder().Add(Op::DefConst, {constant(il::RegType::FloatConst, 255), {1, 2, 3, 4}}), SCError::None},
+      {IlBuilder().Add(Op::DefConst, {constant(il::RegType::FloatConst, 256), {1, 2, 3, 4}}),
+       SCError::FloatConstantLimit},
+      {IlBuilder().Add(Op::DefConst, {constant(il::RegType::IntConst, 32), {1, 2, 3, 4}}), SCError::IntConstantLimit},
+      {IlBuilder()
+           .Add(Op::DefConst, {constant(il::RegType::IntConst, 1), {1, 2, 3, 4}})
+           .Add(Op::DefConst, {constant(il::RegType::IntConst, 1), {1, 2, 3, 5}}),
+       SCError::Unsupported},
       {IlBuilder().Add(Op::Op703, {}, 32), SCError::WaveSizeMismatch},
       {IlBuilder().Add(Op::DclStream), SCError::Unsupported},
       {IlBuilder(SCStage::Vertex).Add(Op::DclOutput, {output}, 30), SCError::InvalidShader},

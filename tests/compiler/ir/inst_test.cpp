@@ -37,6 +37,23 @@ TEST_F(Inst, TheExtraSourceStaysLast) {
   EXPECT_EQ(a->GetUseCount(), 1u);
 }
 
+// An instruction that reads a value twice is its user twice, and dropping one of the reads leaves the other.
+TEST_F(Inst, DroppingOneOfTwoReadsKeepsTheOther) {
+  SCInst *const d = AddValue(), *const other = AddValue();
+  SCInst* const sum = Add(FAdd, {d, d});
+  sum->SetSrcDef(1, other);
+  EXPECT_EQ(d->users.size(), 1u);
+  EXPECT_EQ(d->GetUseCount(), 1u);
+
+  SCInst* const partial = Add(Mov, {d});
+  partial->AddExtraSrc(d);
+  EXPECT_EQ(d->GetUseCount(), 3u);
+  partial->RemoveExtraSrc();
+  EXPECT_EQ(partial->numSrcs, 1u);
+  EXPECT_EQ(d->users.size(), 2u);
+  EXPECT_EQ(d->GetUseCount(), 2u);
+}
+
 TEST_F(Inst, ChangingTheOpcodeMovesTheExtraSourceAlong) {
   SCInst *const a = AddValue(), *const previous = AddValue();
   SCInst* const inst = Add(Mov, {a});

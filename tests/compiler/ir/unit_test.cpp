@@ -45,6 +45,34 @@ TEST_F(Unit, BypassingABlockKeepsBothEndsOfTheEdge) {
   }
 }
 
+// Entering a deeper construct costs two entries of the stack, an if footer one; no depth is above 24.
+TEST_F(Unit, ControlFlowStackDepthGrowsWithTheNestingAndIsCapped) {
+  unit.Entry()->RemoveEdge(body);
+  body->RemoveEdge(unit.Exit());
+  std::vector<SCBlock*> chain{unit.Entry()};
+  const auto add = [&](SCBlock* block, u32 level) {
+    unit.InsertBlockBefore(unit.Exit(), block);
+    block->nestingLevel = level;
+    chain.back()->AddEdge(block);
+    chain.push_back(block);
+  };
+  add(unit.NewBlock<SCIfFooterBlock>(nullptr), 1);
+  add(unit.NewBlock<SCIfFooterBlock>(nullptr), 1);
+  for (u32 level = 2; level < 12; ++level) add(unit.NewBlock(), level);
+  chain.back()->AddEdge(unit.Exit());
+  chain.push_back(unit.Exit());
+
+  unit.ComputeCfStackDepth();
+  std::vector<u32> depths;
+  for (const SCBlock* const block : chain) depths.push_back(block->cfStackDepth);
+  EXPECT_EQ(depths, (std::vector<u32>{4, 6, 7, 9, 11, 13, 15, 17, 19, 21, 23, 24, 24, 24}));
+  EXPECT_EQ(body->cfStackDepth, 0u);
+
+  const std::span<SCBlock* const> order = unit.GetBlocksByCfDepth();
+  EXPECT_EQ(std::vector(order.begin(), order.begin() + 4), (std::vector{unit.Exit(), chain[12], chain[11], chain[10]}));
+  EXPECT_EQ(order.back(), body);
+}
+
 // The low four bits of the declared value are a usage, the next four its index.
 TEST_F(Unit, ParametersDeclaredByUsageTakeTheirPlaceOrFailTheCompile) {
   unit.io.mode = IoDeclMode::ByUsage;

@@ -23,13 +23,28 @@ Fault CheckEdges(SCMachineBlock* block, Edges out, Edges in) {
   return nullptr;
 }
 
-Fault CheckBlock(SCMachineBlock* block) {
+// Each block lies in a chain of regions that ends at its function, and each of them is made of blocks of the graph.
+// Until control flow is lowered, a switch has a case value for each way out of its header.
+Fault CheckRegions(const SCMachineBlock* block, MachineIrForm form) {
+  if (!block->region) return "the block is in no region";
+  for (SCRegion* region = block->region; region; region = region->parent) {
+    if (!region->header->IsLinked() || !region->exit->IsLinked()) return "a region has lost its header or exit";
+    if (const SCSwitchRegion* const table = region->As<SCSwitchRegion>();
+        table && form == MachineIrForm::Ssa && table->caseValues.size() != table->header->succs.size()) {
+      return "a switch has a case value missing or left over";
+    }
+    if (region->IsFunction()) return nullptr;
+  }
+  return "the block's regions are in no function";
+}
+
+Fault CheckBlock(SCMachineBlock* block, MachineIrForm form) {
   using B = SCMachineBlock;
   for (const auto& [out, in] : {std::pair{&B::succs, &B::preds}, {&B::secondarySuccs, &B::secondaryPreds}}) {
     if (const Fault fault = CheckEdges(block, out, in)) return fault;
     if (const Fault fault = CheckEdges(block, in, out)) return fault;
   }
-  return nullptr;
+  return CheckRegions(block, form);
 }
 
 bool IsUnallocated(const SCMachineOperand& operand) { return operand.IsVirtual() && !operand.IsM0(); }
@@ -41,7 +56,7 @@ class Verifier {
 
   std::string Run() {
     for (SCMachineBlock* block : cfg_.Blocks()) {
-      if (const Fault fault = CheckBlock(block)) return Where(block) + fault;
+      if (const Fault fault = CheckBlock(block, form_)) return Where(block) + fault;
       for (const SCMachineInst* inst : block->Insts()) positions_.Insert(inst, positions_.size());
     }
     if (form_ == MachineIrForm::Ssa) dominance_.emplace(cfg_, tree_.emplace(cfg_));

@@ -372,6 +372,21 @@ TEST_F(MachineInstTest, VerifierFindsFaults) {
   EXPECT_THAT(faultOf(join.Emit(Phi, x)), HasSubstr("predecessors"));
   exit->preds.Remove(arm);
   EXPECT_THAT(VerifyMachineIr(cfg), HasSubstr("one end only"));
+  exit->preds.push_back(arm);
+
+  // The header leads to the arm and to the exit: a switch of two cases.
+  auto* const table = cfg.NewRegion<SCSwitchRegion>(entry, exit);
+  table->parent = function;
+  table->caseValues.push_back(3);
+  EXPECT_THAT(VerifyMachineIr(cfg), HasSubstr("case value"));
+  EXPECT_EQ(VerifyMachineIr(cfg, MachineIrForm::Lowered), "");  // Lowering tests the cases one by one.
+  table->caseValues.push_back(4);
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+  table->parent = nullptr;
+  EXPECT_THAT(VerifyMachineIr(cfg), HasSubstr("in no function"));
+  table->parent = function;
+  arm->region = nullptr;
+  EXPECT_THAT(VerifyMachineIr(cfg), HasSubstr("in no region"));
 }
 
 TEST_F(MachineInstTest, ReservedAndClobberedRegisters) {

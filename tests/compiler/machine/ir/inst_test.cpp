@@ -196,6 +196,50 @@ TEST_F(MachineInstTest, CopiesTakeFieldsButShareNoImmediatesOrResults) {
   EXPECT_FALSE(copy->IsLinked());
 }
 
+TEST_F(MachineInstTest, CreationTakesIdsFromTheCounterOnly) {
+  const u32 next = compiler->counters.machineInst;
+  EXPECT_EQ(Create(ScOpUnknown), nullptr);
+  EXPECT_EQ(compiler->counters.machineInst, next + 1);
+  SCMachineInst* const given = SCMachineInst::CreateWithId(compiler->AttemptArena(), VMovB32, 7);
+  EXPECT_EQ(given->Id(), 7u);
+  EXPECT_EQ(compiler->counters.machineInst, next + 1);
+
+  auto& alloc = Create(StackAlloc)->Cast<SCMachineInstStackAlloc>();
+  EXPECT_EQ(alloc.level, 0u);
+  EXPECT_EQ(alloc.alignment, 1u);
+  alloc.alignment = 16;
+  EXPECT_EQ(alloc.CreateEmptyCopy()->Cast<SCMachineInstStackAlloc>().alignment, 16u);
+  EXPECT_EQ(Create(Note)->GetDstKind(), OperandKind::None);
+  EXPECT_EQ(Create(VAluOtherB32)->Cast<SCMachineInstValuCrossLane>().innerOpcode, MachineOp::None);
+}
+
+TEST_F(MachineInstTest, DestinationsAndSourceSizesFollowTheOpcode) {
+  SCMachineInst* const add = b.Emit(VAddCoU32, x, y);
+  SCMachineOperand* const sum = add->GetDst();
+  add->SetDst(2, OperandKind::VirtualSgpr, 5, 4);
+  ASSERT_EQ(add->GetNumDsts(), 3u);
+  EXPECT_EQ(add->GetDst(0), sum);
+  EXPECT_EQ(add->GetDst(1), nullptr);
+  EXPECT_EQ(add->GetDstSize(1), 8u);  // The carry, which the opcode writes besides its result.
+
+  auto& load = Create(BufferLoadDword)->Cast<SCMachineInstBuffer>();
+  const struct {
+    bool idxen, offen, addr64;
+    u32 addressBytes;
+  } forms[] = {{false, false, false, 0}, {true, false, false, 4}, {true, true, false, 8}, {false, true, true, 8}};
+  for (const auto& form : forms) {
+    load.idxen = form.idxen;
+    load.offen = form.offen;
+    load.addr64 = form.addr64;
+    EXPECT_EQ(load.GetSrcSize(0), form.addressBytes);
+  }
+  EXPECT_EQ(load.GetSrcSize(2), 0u);  // The descriptor, which has no size of its own.
+
+  // Half 1.0 is an inline constant only where the opcode reads halves; elsewhere it is the integer 15360.
+  EXPECT_FALSE(b.Emit(VAddF16, Imm16(0x3C00), Part(x, 0, 2))->SrcNeedsLiteral(0));
+  EXPECT_TRUE(b.Emit(VMovB32, Imm16(0x3C00))->SrcNeedsLiteral(0));
+}
+
 TEST_F(MachineInstTest, DestinationsMoveWithTheirReadersUnlessInterned) {
   SCMachineInst* const add = b.EmitWithCarry(VAddCoU32, x, y);
   SCMachineInst* const reader = b.Emit(VCndmaskB32, Carry(add), 0, 1);

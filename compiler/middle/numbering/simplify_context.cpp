@@ -77,6 +77,8 @@ ValueClasses SCSimplifyContext::Classify(u32 k, u32 position, bool usesFacts) co
   if (SrcWidth(k) != sizeof(float)) return unknown;
   const ValueNumber value = SrcValue(k, position);
   if (IsConstant(value)) return ClassifyConstant(Table().BitsOf(value), kind);
+  // A value computed where NaNs may be ignored can be a NaN whatever its class says.
+  if (kind == NumberKind::Float && IsExact() && !Unit().Compiler().RequiresExactFloat()) return unknown;
 
   const SCValueRecord& record = Table().RecordOf(value);
   ValueClasses classes = record.classes.kind == kind ? record.classes : unknown;

@@ -180,6 +180,19 @@ TEST(Simplify, KeepsPreciseInstructionsExactWhereTheShaderIsNot) {
   }
 }
 
+TEST(Simplify, APreciseTestTakesNoSignFromARelaxedValue) {
+  Program program;
+  program.compiler->Options().Set(Option::NonIeeeMath);
+  SCIlSource magnitude(program.Input(0));
+  magnitude.abs = true;
+  // |x| is not negative unless x is a NaN, which the relaxed move may ignore but the precise select may not.
+  program.Emit(Mov, program.R(1), {magnitude});
+  program.Emit(FSelectGe, program.R(2), {program.R(1), program.Input(1), program.Input(2)})->Set(InstFlag::Precise);
+  program.Output(program.R(2));
+  ASSERT_TRUE(KeepsResults(program, AnyFloat, AnyNaN));
+  EXPECT_EQ(program.Count(FSelectGe), 1u);
+}
+
 TEST(Simplify, FoldsConstantsAsTheHardwareWould) {
   const auto fold = [](IrOp op, u32 a, u32 b, bool clamps) -> std::optional<u32> {
     Program program;

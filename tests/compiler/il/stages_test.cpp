@@ -54,6 +54,34 @@ TEST(Subroutines, CopiesKeepTheirEarlyReturns) {
   EXPECT_EQ(Interpreter({{1, {1}}, {2, {1}}}).Run(compiler->Unit())[0][kX], 4u);
 }
 
+// Main calls 0, each subroutine the next, and the last adds r1 to r0: the last runs at call depth `depth`.
+IlWords CallChain(u32 depth) {
+  IlBuilder program;
+  program.Add(Op::Call, {{0}}).Add(Op::EndMain);
+  for (u32 label = 0; label + 1 < depth; ++label) {
+    program.Add(Op::Label, {{label}}).Add(Op::Call, {{label + 1}}).Add(Op::EndSubroutine);
+  }
+  program.Add(Op::Label, {{depth - 1}}).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::EndSubroutine);
+  return program.Finish();
+}
+
+// Whether the reader or the unit inlines them, or they stay calls, no call runs deeper than 32.
+TEST(Subroutines, CallsNestAtMost32Deep) {
+  for (const std::optional<Option> option :
+       {std::optional<Option>(), {Option::SelectiveInline}, {Option::InlineCalls}}) {
+    for (const u32 depth : {32u, 33u}) {
+      TestCompiler compiler;
+      if (option == Option::SelectiveInline) compiler.Enable(*option);
+      if (option == Option::InlineCalls) compiler.Disable(*option);
+      const SCError error = compiler.RunThrough(CallChain(depth), "BindPartialWrites");
+      EXPECT_EQ(error, depth > 32 ? SCError::NestingTooDeep : SCError::None) << depth << " " << !option;
+      if (error == SCError::None) {
+        EXPECT_EQ(Interpreter(Temps{{1, {5}}}).Run(compiler->Unit())[0][kX], 5u) << depth;
+      }
+    }
+  }
+}
+
 IlWords TranslateJob(const char* name) {
   const dxbc::Container shader = LoadDxbc(TestFile(std::string("jobs/") + name + ".dxbc"));
   TranslatedIl il;

@@ -48,6 +48,16 @@ TEST_F(UserData, TheLargestKindIsPassedByAddress) {
   EXPECT_EQ(RegisterOf(s.usage.FindEntry(Sampler, 1)), 8);
 }
 
+// Of two kinds that take as many registers, the one that comes first goes by address.
+TEST_F(UserData, ATieGoesToTheFirstKind) {
+  Use(Resource, 1, 8);
+  Use(Uav, 1, 8);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  EXPECT_EQ(s.usage.FindEntry(Resource, 0)->GetEntryId(), UserDataId::ResourceTable);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 0)->GetEntryId(), UserDataId::Uav);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Uav, 0)), 4);
+}
+
 TEST_F(UserData, TheSpillTableTakesTheRest) {
   compiler.chip.userData.tableEntryCount = u32(table.size());
   compiler.chip.userData.tableBytes = 256;

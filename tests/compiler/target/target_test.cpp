@@ -184,6 +184,11 @@ TEST(Target, FullDeclarationTablesFailTheCompile) {
   EXPECT_EQ(fill(addOutput, 1), SCError::InvalidShader);
   EXPECT_EQ(compiler->Try([&] { target.DeclareStreamIo(0, il::Usage::Generic, 64, kAllChannels, false); }),
             SCError::InvalidStream);
+
+  CreateShaderUnit(compiler);
+  SCInst* const write = SCCreateInst(compiler->Unit(), IrOp::Export);
+  write->Io().index = kMaxColorTargets;
+  EXPECT_EQ(compiler->Try([&] { target.SetParamInst(write); }), SCError::InvalidShader);
 }
 
 class Streams : public testing::Test {

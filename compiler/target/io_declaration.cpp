@@ -107,7 +107,8 @@ il::Usage SemanticOf(ChannelUsage usage) {
     case ChannelUsage::CullDistance: return il::Usage::CullDistance;
     case ChannelUsage::PrimitiveId: return il::Usage::PrimitiveId;
     case ChannelUsage::FrontFace: return il::Usage::IsFrontFace;
-    case ChannelUsage::SampleIndex: return il::Usage::SampleIndex;
+    case ChannelUsage::SampleIndex:
+    case ChannelUsage::Usage48: return il::Usage::SampleIndex;
     case ChannelUsage::Section: return il::Usage::Section;
     default: return il::Usage::Generic;
   }

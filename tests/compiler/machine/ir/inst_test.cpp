@@ -223,6 +223,7 @@ TEST_F(MachineInstTest, DestinationsAndSourceSizesFollowTheOpcode) {
   EXPECT_EQ(add->GetDstSize(1), 8u);  // The carry, which the opcode writes besides its result.
 
   auto& load = Create(BufferLoadDword)->Cast<SCMachineInstBuffer>();
+  EXPECT_TRUE(load.offen && !load.idxen && !load.addr64);  // A new access addresses its buffer by a byte offset.
   const struct {
     bool idxen, offen, addr64;
     u32 addressBytes;

@@ -195,6 +195,9 @@ class Verifier {
       }
       if (const auto* const header = block->As<SCIfHeaderBlock>()) {
         Require(IsIn(header->condition, block), block, "the if has no condition");
+        Require(
+            header->succs.size() == 2 && header->succs[0] == header->thenBlock && header->succs[1] == header->elseBlock,
+            block, "the if does not lead to its then-arm and its else-arm, in this order");
       }
     }
     if (!open.empty()) Require(false, open.back(), "the footer is out of place");

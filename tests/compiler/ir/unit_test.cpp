@@ -1,4 +1,5 @@
 #include "compiler/cfg/io_index.h"
+#include "compiler/cfg/structure/block_editing.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
@@ -43,6 +44,14 @@ TEST_F(Unit, BypassingABlockKeepsBothEndsOfTheEdge) {
     EXPECT_EQ(VerifyUnit(unit), "");
     if (!translated) body->AddEdge(unit.Exit());
   }
+}
+
+TEST_F(Unit, AnIfLeadsToItsThenArmAndItsElseArmInThisOrder) {
+  SCIfHeaderBlock* const header = WrapInIf(NewIfTest(unit, Condition::NonZero, unit.NewTempSymbol()), body, body);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  std::swap(header->succs[0], header->succs[1]);
+  EXPECT_NE(VerifyUnit(unit).find("then-arm"), std::string::npos);
+  std::swap(header->succs[0], header->succs[1]);
 }
 
 // Entering a deeper construct costs two entries of the stack, an if footer one; no depth is above 24.

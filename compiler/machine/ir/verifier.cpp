@@ -13,6 +13,8 @@ namespace {
 
 // What is wrong, or null.
 using Fault = const char*;
+
+constexpr u32 kLaneMaskBytes = 8;
 using Edges = SCMachineBlock::BlockVector SCMachineBlock::*;
 
 Fault CheckEdges(SCMachineBlock* block, Edges out, Edges in) {
@@ -98,7 +100,10 @@ class Verifier {
     if (!slot.operand) return expected != 0 ? "a source is missing" : nullptr;
     const SCMachineOperand& operand = *slot.operand;
     if (form_ == MachineIrForm::Allocated && IsUnallocated(operand)) return "a source is still virtual";
-    if (operand.IsVgpr() && inst.IsSrcLaneMask(index)) return "a VGPR stands for a lane mask or a scalar pair";
+    if (inst.IsSrcLaneMask(index)) {
+      if (operand.IsVgpr()) return "a VGPR stands for a lane mask or a scalar pair";
+      if (operand.IsSgpr() && slot.size != kLaneMaskBytes) return "a lane mask is read in part";
+    }
     if (operand.IsVirtual() && slot.offset + slot.size > 4 * operand.Dwords())
       return "a source reads past its register";
     if ((operand.IsVgpr() || operand.IsSgpr()) && expected > 4 && slot.size < expected) return "a source is too narrow";

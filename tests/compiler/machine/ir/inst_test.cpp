@@ -398,6 +398,7 @@ TEST_F(MachineInstTest, VerifierFindsFaults) {
   EXPECT_THAT(faultOf(b.Emit(VAddF64, x, pair)), HasSubstr("too narrow"));
   EXPECT_THAT(faultOf(b.Emit(VMovB32, Hi(x))), HasSubstr("past its register"));
   EXPECT_THAT(faultOf(b.Emit(VCndmaskB32, x, 0, 1)), HasSubstr("lane mask"));
+  EXPECT_THAT(faultOf(b.Emit(VCndmaskB32, Lo(pair), 0, 1)), HasSubstr("read in part"));
   EXPECT_THAT(faultOf(b.Insert(x->Clone())), HasSubstr("defined twice"));
   EXPECT_THAT(faultOf(b.Emit(VMovB32, x->CloneWithNewRegs())), HasSubstr("no definition"));
   EXPECT_THAT(faultOf(MachineBuilder::Before(x).Emit(VMovB32, y)), HasSubstr("dominate"));

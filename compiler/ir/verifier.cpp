@@ -198,6 +198,7 @@ class Verifier {
         Require(
             header->succs.size() == 2 && header->succs[0] == header->thenBlock && header->succs[1] == header->elseBlock,
             block, "the if does not lead to its then-arm and its else-arm, in this order");
+        Require(block->Next() == header->thenBlock, block, "the then-arm does not follow the if");
       }
     }
     if (!open.empty()) Require(false, open.back(), "the footer is out of place");

@@ -50,8 +50,14 @@ TEST_F(Unit, AnIfLeadsToItsThenArmAndItsElseArmInThisOrder) {
   SCIfHeaderBlock* const header = WrapInIf(NewIfTest(unit, Condition::NonZero, unit.NewTempSymbol()), body, body);
   EXPECT_EQ(VerifyUnit(unit), "");
   std::swap(header->succs[0], header->succs[1]);
-  EXPECT_NE(VerifyUnit(unit).find("then-arm"), std::string::npos);
+  EXPECT_NE(VerifyUnit(unit).find("in this order"), std::string::npos);
   std::swap(header->succs[0], header->succs[1]);
+
+  // Selection lays the branches out in the order of the blocks.
+  SCBlock* const stray = unit.NewBlock();
+  unit.InsertBlockAfter(header, stray);
+  EXPECT_NE(VerifyUnit(unit).find("does not follow"), std::string::npos);
+  stray->Unlink();
 }
 
 // Entering a deeper construct costs two entries of the stack, an if footer one; no depth is above 24.

@@ -38,46 +38,79 @@ struct GroupVisitor : SCMachineInstVisitor {
   std::string_view group;
 };
 
-// Each class, the visit that its Accept calls, and how many opcodes it has.
+// Each class, the visit that its Accept calls, the root of the visits that this one passes the instruction on to, and
+// how many opcodes the class has.
 struct ClassRow {
   MachineClass machineClass;
   std::string_view visit;
+  std::string_view root;
   u32 opcodes;
 };
 // clang-format off
 constexpr ClassRow kClassRows[] = {
-    {Class::DsAtomic, "VisitDsAtomic", 37},                      {Class::DsGws, "VisitDsGws", 5},
-    {Class::DsRead, "VisitDsRead", 10},                          {Class::DsWriteSrc2, "VisitDsWriteSrc2", 2},
-    {Class::DsWrite, "VisitDsWrite", 8},                         {Class::DescriptorBfe, "VisitDescriptorBfe", 1},
-    {Class::Export, "VisitExport", 1},                           {Class::FlatAtomic, "VisitFlatAtomic", 10},
-    {Class::FlatLoad, "VisitFlatLoad", 14},                      {Class::FlatStore, "VisitFlatStore", 8},
-    {Class::GlobalAtomic, "VisitGlobalAtomic", 8},               {Class::GlobalLoad, "VisitGlobalLoad", 14},
-    {Class::GlobalStore, "VisitGlobalStore", 8},                 {Class::ImageAtomic, "VisitImageAtomic", 8},
-    {Class::ImageGather, "VisitImageGather", 3},                 {Class::ImageLoad, "VisitImageLoad", 2},
-    {Class::ImageResInfo, "VisitImageResInfo", 1},               {Class::ImageSample, "VisitImageSample", 6},
-    {Class::ImageStore, "VisitImageStore", 2},                   {Class::Control, "VisitControl", 21},
-    {Class::Fence, "VisitFence", 6},                             {Class::Note, "VisitNote", 1},
-    {Class::InitValue, "VisitInitValue", 7},                     {Class::Label, "VisitLabel", 4},
-    {Class::Pseudo, "VisitPseudo", 12},                          {Class::Reloc, "VisitReloc", 1},
-    {Class::StackAlloc, "VisitStackAlloc", 2},                   {Class::BufferInvalidate, "VisitBufferInvalidate", 2},
-    {Class::SmemLoad, "VisitSmemLoad", 3},                       {Class::SmemCache, "VisitSmemCache", 4},
-    {Class::SmemStore, "VisitSmemStore", 2},                     {Class::Sop1, "VisitSop1", 46},
-    {Class::SopJump, "VisitSopJump", 5},                         {Class::Sop2, "VisitSop2", 63},
-    {Class::Sopc, "VisitSopc", 12},                              {Class::Sopk, "VisitSopk", 3},
-    {Class::SoppBranch, "VisitSoppBranch", 3},                   {Class::SoppCondBranch, "VisitSoppBranch", 6},
-    {Class::Sopp, "VisitSopp", 9},                               {Class::ScratchLoad, "VisitScratchLoad", 14},
-    {Class::ScratchStore, "VisitScratchStore", 8},               {Class::TbufferLoad, "VisitTbufferLoad", 8},
-    {Class::TbufferStore, "VisitTbufferStore", 8},               {Class::BufferAtomic, "VisitBufferAtomic", 10},
-    {Class::BufferLoad, "VisitBufferLoad", 23},                  {Class::BufferStore, "VisitBufferStore", 17},
-    {Class::ValuCrossLane, "VisitValuCrossLane", 3},             {Class::Vintrp, "VisitVintrp", 7},
-    {Class::VmovWide, "VisitVmovWide", 2},                       {Class::Vop1, "VisitVop1", 91},
-    {Class::Vop2, "VisitVop2", 64},                              {Class::Vop2Carry, "VisitVop2Carry", 3},
-    {Class::Vcndmask, "VisitVcndmask", 1},                       {Class::Vmadak, "VisitVmadak", 4},
-    {Class::Vreadlane, "VisitVreadlane", 1},                     {Class::Vwritelane, "VisitVwritelane", 1},
-    {Class::Vop3, "VisitVop3", 65},                              {Class::Vop3p, "VisitVop3p", 48},
-    {Class::VdivFmas, "VisitVdivFmas", 2},                       {Class::Vreceivelane, "VisitVreceivelane", 1},
-    {Class::Vop3Binary, "VisitVop3Binary", 48},                  {Class::Vop3Sdst, "VisitVop3Sdst", 4},
-    {Class::Vopc, "VisitVopc", 24},
+    {Class::DsAtomic, "VisitDsAtomic", "VisitMemory", 37},
+    {Class::DsGws, "VisitDsGws", "VisitMemory", 5},
+    {Class::DsRead, "VisitDsRead", "VisitMemory", 10},
+    {Class::DsWriteSrc2, "VisitDsWriteSrc2", "VisitMemory", 2},
+    {Class::DsWrite, "VisitDsWrite", "VisitMemory", 8},
+    {Class::DescriptorBfe, "VisitDescriptorBfe", "VisitDescriptorBfe", 1},
+    {Class::Export, "VisitExport", "VisitExport", 1},
+    {Class::FlatAtomic, "VisitFlatAtomic", "VisitMemory", 10},
+    {Class::FlatLoad, "VisitFlatLoad", "VisitMemory", 14},
+    {Class::FlatStore, "VisitFlatStore", "VisitMemory", 8},
+    {Class::GlobalAtomic, "VisitGlobalAtomic", "VisitMemory", 8},
+    {Class::GlobalLoad, "VisitGlobalLoad", "VisitMemory", 14},
+    {Class::GlobalStore, "VisitGlobalStore", "VisitMemory", 8},
+    {Class::ImageAtomic, "VisitImageAtomic", "VisitImage", 8},
+    {Class::ImageGather, "VisitImageGather", "VisitImage", 3},
+    {Class::ImageLoad, "VisitImageLoad", "VisitImage", 2},
+    {Class::ImageResInfo, "VisitImageResInfo", "VisitImage", 1},
+    {Class::ImageSample, "VisitImageSample", "VisitImage", 6},
+    {Class::ImageStore, "VisitImageStore", "VisitImage", 2},
+    {Class::Control, "VisitControl", "VisitControl", 21},
+    {Class::Fence, "VisitFence", "VisitMemory", 6},
+    {Class::Note, "VisitNote", "VisitPseudo", 1},
+    {Class::InitValue, "VisitInitValue", "VisitInitValue", 7},
+    {Class::Label, "VisitLabel", "VisitLabel", 4},
+    {Class::Pseudo, "VisitPseudo", "VisitPseudo", 12},
+    {Class::Reloc, "VisitReloc", "VisitLabel", 1},
+    {Class::StackAlloc, "VisitStackAlloc", "VisitPseudo", 2},
+    {Class::BufferInvalidate, "VisitBufferInvalidate", "VisitMemory", 2},
+    {Class::SmemLoad, "VisitSmemLoad", "VisitSmem", 3},
+    {Class::SmemCache, "VisitSmemCache", "VisitSmem", 4},
+    {Class::SmemStore, "VisitSmemStore", "VisitSmem", 2},
+    {Class::Sop1, "VisitSop1", "VisitSop1", 46},
+    {Class::SopJump, "VisitSopJump", "VisitSop1", 5},
+    {Class::Sop2, "VisitSop2", "VisitSop2", 63},
+    {Class::Sopc, "VisitSopc", "VisitSopc", 12},
+    {Class::Sopk, "VisitSopk", "VisitSopk", 3},
+    {Class::SoppBranch, "VisitSoppBranch", "VisitSoppBranch", 3},
+    {Class::SoppCondBranch, "VisitSoppBranch", "VisitSoppBranch", 6},
+    {Class::Sopp, "VisitSopp", "VisitSoppBranch", 9},
+    {Class::ScratchLoad, "VisitScratchLoad", "VisitMemory", 14},
+    {Class::ScratchStore, "VisitScratchStore", "VisitMemory", 8},
+    {Class::TbufferLoad, "VisitTbufferLoad", "VisitMemory", 8},
+    {Class::TbufferStore, "VisitTbufferStore", "VisitMemory", 8},
+    {Class::BufferAtomic, "VisitBufferAtomic", "VisitMemory", 10},
+    {Class::BufferLoad, "VisitBufferLoad", "VisitMemory", 23},
+    {Class::BufferStore, "VisitBufferStore", "VisitMemory", 17},
+    {Class::ValuCrossLane, "VisitValuCrossLane", "VisitValu", 3},
+    {Class::Vintrp, "VisitVintrp", "VisitValu", 7},
+    {Class::VmovWide, "VisitVmovWide", "VisitValu", 2},
+    {Class::Vop1, "VisitVop1", "VisitValu", 91},
+    {Class::Vop2, "VisitVop2", "VisitValu", 64},
+    {Class::Vop2Carry, "VisitVop2Carry", "VisitValu", 3},
+    {Class::Vcndmask, "VisitVcndmask", "VisitValu", 1},
+    {Class::Vmadak, "VisitVmadak", "VisitValu", 4},
+    {Class::Vreadlane, "VisitVreadlane", "VisitValu", 1},
+    {Class::Vwritelane, "VisitVwritelane", "VisitValu", 1},
+    {Class::Vop3, "VisitVop3", "VisitValu", 65},
+    {Class::Vop3p, "VisitVop3p", "VisitValu", 48},
+    {Class::VdivFmas, "VisitVdivFmas", "VisitValu", 2},
+    {Class::Vreceivelane, "VisitVreceivelane", "VisitValu", 1},
+    {Class::Vop3Binary, "VisitVop3Binary", "VisitValu", 48},
+    {Class::Vop3Sdst, "VisitVop3Sdst", "VisitValu", 4},
+    {Class::Vopc, "VisitVopc", "VisitValu", 24},
 };
 // clang-format on
 
@@ -150,6 +183,27 @@ struct SlotVisitor : SCMachineInstVisitor {
   std::string_view slot;
 };
 
+// Overrides only the roots, which every other visit passes its instruction on to.
+struct RootVisitor : SCMachineInstVisitor {
+  void VisitValu(SCMachineInstValu&) override { root = "VisitValu"; }
+  void VisitSop1(SCMachineInst&) override { root = "VisitSop1"; }
+  void VisitSop2(SCMachineInstSop2&) override { root = "VisitSop2"; }
+  void VisitSopc(SCMachineInstSopc&) override { root = "VisitSopc"; }
+  void VisitSopk(SCMachineInstSopk&) override { root = "VisitSopk"; }
+  void VisitSoppBranch(SCMachineInst&) override { root = "VisitSoppBranch"; }
+  void VisitSmem(SCMachineInstSmem&) override { root = "VisitSmem"; }
+  void VisitMemory(SCMachineInstMemory&) override { root = "VisitMemory"; }
+  void VisitDescriptorBfe(SCMachineInstDescriptorBfe&) override { root = "VisitDescriptorBfe"; }
+  void VisitImage(SCMachineInstImage&) override { root = "VisitImage"; }
+  void VisitExport(SCMachineInstExport&) override { root = "VisitExport"; }
+  void VisitInitValue(SCMachineInstInitValue&) override { root = "VisitInitValue"; }
+  void VisitLabel(SCMachineInst&) override { root = "VisitLabel"; }
+  void VisitPseudo(SCMachineInst&) override { root = "VisitPseudo"; }
+  void VisitControl(SCMachineInstControl&) override { root = "VisitControl"; }
+
+  std::string_view root;
+};
+
 TEST_F(MachineInstTest, EveryOpcodeIsMadeCopiedAndVisitedAsItsClass) {
   std::map<MachineClass, u32> counts;
   for (u32 number = 0; number < kNumMachineOps; ++number) {
@@ -166,6 +220,9 @@ TEST_F(MachineInstTest, EveryOpcodeIsMadeCopiedAndVisitedAsItsClass) {
     SlotVisitor slots;
     inst->Accept(slots);
     EXPECT_EQ(slots.slot, row->visit);
+    RootVisitor roots;
+    inst->Accept(roots);
+    EXPECT_EQ(roots.root, row->root);
     GroupVisitor visitor;
     inst->Accept(visitor);
     EXPECT_TRUE(name.starts_with(visitor.group));

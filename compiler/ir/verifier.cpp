@@ -145,11 +145,13 @@ class Verifier {
     }
   }
 
+  // By id, so that a join of many breaks costs no more than sorting its edges.
   static bool HasRepeats(const SCArenaVector<SCBlock*>& edges) {
-    for (u32 i = 0; i < edges.size(); ++i) {
-      if (std::find(edges.begin() + i + 1, edges.end(), edges[i]) != edges.end()) return true;
-    }
-    return false;
+    std::vector<u32> ids;
+    ids.reserve(edges.size());
+    for (const SCBlock* const block : edges) ids.push_back(block->Id());
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
   }
 
   // The links between the blocks of one construct, and between calls and subroutines, agree with each other.

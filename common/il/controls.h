@@ -186,13 +186,13 @@ inline constexpr BitField kAllWaves{23};    // of the whole dispatch
 inline constexpr BitField kGroupScope{24};  // orders memory only among the threads of the group
 }  // namespace sync
 
-// Op469 declares a semaphore among waves, and Op470 to Op472 use it.
+// DclSemaphore declares a semaphore among waves, and SemaphoreInit to SemaphoreWait use it.
 namespace semaphore {
 inline constexpr BitField kId{16, 10};
 inline constexpr BitField kRelative{26};
 }  // namespace semaphore
 
-// Op66.
+// MemoryExport.
 namespace memory_export {
 inline constexpr BitField kStream{16, 6};
 inline constexpr BitField kRegister{23, 6};
@@ -225,10 +225,10 @@ inline constexpr BitField kFormat{20, 4};
 inline constexpr BitField kDimension{24, 6};
 }  // namespace dcl_compact_uav
 
-// DclUavTyped; Op230; Op424, whose words are the stride and the extent.
+// DclUavTyped; DclArena; DclUavWithExtent, whose words are the stride and the extent.
 namespace dcl_uav {
 inline constexpr BitField kId{16, 10};
-inline constexpr BitField kStorage{26, 2};  // Op424
+inline constexpr BitField kStorage{26, 2};  // DclUavWithExtent
 inline constexpr BitField kFormat{0, 4};
 inline constexpr BitField kDimension{4, 6};
 }  // namespace dcl_uav

@@ -79,7 +79,7 @@ void SCIlOutline::Nest(const il::Instruction& inst) {
     case End: endOfMain_ = std::min(endOfMain_, entries_.size() - 1); return EndFunction();
 
     case SwitchBreak: return Require(false, "the program holds an instruction of the reader's own");
-    case Op347: compiler_.Fail(SCError::UnexpandedMacro, inst.token.Control());
+    case Macro: compiler_.Fail(SCError::UnexpandedMacro, inst.token.Control());
     default: return;
   }
 }

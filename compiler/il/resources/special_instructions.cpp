@@ -91,7 +91,7 @@ SCIlSymbol* ReadInputAtVertex(Context& context, const SCIlSource& input) {
   for (const u32 channel : WriteMaskOf(*context.inst.destination)) {
     SCInst* const read =
         context.Emit(IrOp::InterpConstant, {value, ChannelMask::Of(channel)}, {input.Channel(channel)});
-    read->Interp() = {.hasVertex = true, .vertex = u8(ToUnderlying(context.inst.Op()) - ToUnderlying(Op641))};
+    read->Interp() = {.hasVertex = true, .vertex = u8(ToUnderlying(context.inst.Op()) - ToUnderlying(InputAtVertex0))};
   }
   return value;
 }
@@ -119,7 +119,7 @@ void TranslateSpecialInst(Context& context) {
     case AccessStatus: return ReadAccessStatus(context);
     case LoadFetchBase: return LoadUserData(context);
     case MovLiteral: return MoveLiteral(context);
-    case Op66: return ExportToMemory(context);
+    case MemoryExport: return ExportToMemory(context);
     case RepeatStep: return StepRepeatLoop(context);
     default: context.FailUnsupported();
   }
@@ -130,7 +130,7 @@ void TranslateInputEvaluation(Context& context) {
     context.compiler.Fail(SCError::InvalidShader, "only a pixel input can be evaluated");
   }
   const SCIlSource input = DecodeSrcOperand(context, 0);
-  const bool isAtVertex = context.inst.Op() >= Op641;
+  const bool isAtVertex = context.inst.Op() >= InputAtVertex0;
   EmitMoveToIlDst(context, isAtVertex ? ReadInputAtVertex(context, input) : EvaluateInput(context, input));
 }
 

@@ -57,11 +57,11 @@ void TranslateStreamInst(SCIlTranslationContext& context);
 void TranslateSync(SCIlTranslationContext& context);
 // Sleep, Trap, Wakeup.
 void TranslateBarrierInst(SCIlTranslationContext& context);
-// Op470 to Op472.
+// SemaphoreInit to SemaphoreWait.
 void TranslateSemaphoreInst(SCIlTranslationContext& context);
-// The three evaluations of a pixel input, and its reads at a vertex: Op641 to Op643.
+// The three evaluations of a pixel input, and its reads at a vertex: InputAtVertex0 to InputAtVertex2.
 void TranslateInputEvaluation(SCIlTranslationContext& context);
-// InitInput, AccessStatus, LoadFetchBase, MovLiteral, Op66, RepeatStep.
+// InitInput, AccessStatus, LoadFetchBase, MovLiteral, MemoryExport, RepeatStep.
 void TranslateSpecialInst(SCIlTranslationContext& context);
 
 // ---- Operands. The reads give a temporary with the whole register; the caller applies the operand's modifier.

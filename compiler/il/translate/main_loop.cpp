@@ -40,15 +40,15 @@ void TranslateCompoundInst(Context& context) {
       return TranslateSync(context);
     case Sleep: case Trap: case Wakeup:
       return TranslateBarrierInst(context);
-    case Op470: case Op471: case Op472:
+    case SemaphoreInit: case SemaphoreSignal: case SemaphoreWait:
       return TranslateSemaphoreInst(context);
     case ResInfo: case BufInfo: case SampleInfo: case SamplePos:
       return TranslateResourceQuery(context);
     case RawLoad: case StructuredLoad:
       return TranslateBufferLoad(context);
-    case EvalSnapped: case EvalSampleIndex: case EvalCentroid: case Op641: case Op642: case Op643:
+    case EvalSnapped: case EvalSampleIndex: case EvalCentroid: case InputAtVertex0: case InputAtVertex1: case InputAtVertex2:
       return TranslateInputEvaluation(context);
-    case InitInput: case AccessStatus: case LoadFetchBase: case MovLiteral: case Op66: case RepeatStep:
+    case InitInput: case AccessStatus: case LoadFetchBase: case MovLiteral: case MemoryExport: case RepeatStep:
       return TranslateSpecialInst(context);
     default:
       context.FailUnsupported();

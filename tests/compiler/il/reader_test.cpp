@@ -179,7 +179,7 @@ TEST(Reader, RefusesBadStructure) {
   EXPECT_EQ(Translate(Assemble("Call=2 EndMain Label=1")), SCError::UndefinedLabel);
   EXPECT_EQ(Translate(Assemble("EndMain Label=1 Ret Label=1")), SCError::DuplicateLabel);
   EXPECT_EQ(Translate(Assemble("Call=1 EndMain Label=1 Call=1")), SCError::NestingTooDeep);
-  EXPECT_EQ(Translate(Assemble("Op347")), SCError::UnexpandedMacro);
+  EXPECT_EQ(Translate(Assemble("Macro")), SCError::UnexpandedMacro);
   EXPECT_EQ(Translate(Assemble("Op189")), SCError::Unsupported);
   EXPECT_EQ(Translate(Assemble("InterfaceCall")), SCError::Unsupported);
   EXPECT_EQ(Translate(Assemble("Escape=2")), SCError::Unsupported);  // No translator writes the escaped forms.

@@ -340,14 +340,15 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
       {IlBuilder().Add(Op::DclResourceRaw, {}, SCTarget::kNumResourceSlots), SCError::ResourceLimit},
       {IlBuilder().Add(Op::DclUavRaw, {}, SCTarget::kNumUavs), SCError::ResourceLimit},
       {IlBuilder().Add(Op::DclSharedStructured, {{1 << 16, 1 << 16}}), SCError::ScratchLimit},
-      {IlBuilder().Add(Op::Op354, {{1 << 20}}), SCError::IndexedTempLimit},
+      {IlBuilder().Add(Op::DclGdsRaw, {{1 << 20}}), SCError::IndexedTempLimit},
       {IlBuilder().Add(Op::SharedLoad, {IlDst(0), IlSrc(0), IlSrc(0)}), SCError::UndeclaredArray},
       {IlBuilder().Add(Op::Mov, {IlDst(0), Sized(il::RegType::IndexableTemp, 0, 0)}), SCError::UndeclaredArray},
       {IlBuilder().Add(Op::Mov, {IlDst(0), {il::OperandToken(il::RegType::FloatConst, 4096).Word()}}),
        SCError::InvalidShader},
-      {IlBuilder().Add(Op::Op469, {}, 5).Add(Op::Op469, {}, 5 | Control(il::semaphore::kRelative(1))),
+      {IlBuilder().Add(Op::DclSemaphore, {}, 5).Add(Op::DclSemaphore, {}, 5 | Control(il::semaphore::kRelative(1))),
        SCError::InvalidShader},
-      {IlBuilder().Add(Op::Op469, {}, 5).Add(Op::Op470, {{1}}, 5).Add(Op::Op471, {}, 6), SCError::InvalidShader},
+      {IlBuilder().Add(Op::DclSemaphore, {}, 5).Add(Op::SemaphoreInit, {{1}}, 5).Add(Op::SemaphoreSignal, {}, 6),
+       SCError::InvalidShader},
       {IlBuilder().Add(Op::DefConst, {constant(il::RegType::FloatConst, 255), {1, 2, 3, 4}}), SCError::None},
       {IlBuilder().Add(Op::DefConst, {constant(il::RegType::FloatConst, 256), {1, 2, 3, 4}}),
        SCError::FloatConstantLimit},
@@ -356,7 +357,7 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
            .Add(Op::DefConst, {constant(il::RegType::IntConst, 1), {1, 2, 3, 4}})
            .Add(Op::DefConst, {constant(il::RegType::IntConst, 1), {1, 2, 3, 5}}),
        SCError::Unsupported},
-      {IlBuilder().Add(Op::Op703, {}, 32), SCError::WaveSizeMismatch},
+      {IlBuilder().Add(Op::DclWaveSize, {}, 32), SCError::WaveSizeMismatch},
       {IlBuilder().Add(Op::DclStream), SCError::Unsupported},
       {IlBuilder(SCStage::Vertex).Add(Op::DclOutput, {output}, 30), SCError::InvalidShader},
       {IlBuilder(SCStage::Geometry).Add(Op::DclOutput, {output}).Add(Op::DclStream), SCError::InvalidStream},
@@ -376,12 +377,14 @@ TEST_F(Resources, EveryOtherOpcodeIsTranslated) {
   const auto range = [](Op first, Op last) { return std::pair(u32(first), u32(last)); };
   for (u32 number = 0; number < 800; ++number) {
     const il::OpcodeInfo& info = il::GetInfo(Op(number));
-    const bool namesInput = isAmong(number, {range(Op::DclPixelValue, Op::Op24), range(Op::Op633, Op::Op633)});
-    const bool readsInput = isAmong(number, {range(Op::Op641, Op::Op643)});
-    const bool isPlain = isAmong(
-        number, {range(Op::DclValueKinds, Op::DclSlot), range(Op::Op66, Op::Op66), range(Op::RepeatStep, Op::Op215),
-                 range(Op::DclUavCompact, Op::DclUavCompact), range(Op::Op230, Op::Op230), range(Op::Op634, Op::Op640),
-                 range(Op::Sleep, Op::Trap), range(Op::Wakeup, Op::Wakeup)});
+    const bool namesInput = isAmong(
+        number, {range(Op::DclPixelValue, Op::Op24), range(Op::DclUninterpolatedInput, Op::DclUninterpolatedInput)});
+    const bool readsInput = isAmong(number, {range(Op::InputAtVertex0, Op::InputAtVertex2)});
+    const bool isPlain =
+        isAmong(number, {range(Op::DclValueKinds, Op::DclSlot), range(Op::MemoryExport, Op::MemoryExport),
+                         range(Op::RepeatStep, Op::Op215), range(Op::DclUavCompact, Op::DclUavCompact),
+                         range(Op::DclArena, Op::DclArena), range(Op::DclBaryLinearCentroid, Op::DclBaryPullModel),
+                         range(Op::Sleep, Op::Trap), range(Op::Wakeup, Op::Wakeup)});
     if (!namesInput && !readsInput && !isPlain && info.category != il::Category::Resource) continue;
 
     IlWords operands;

@@ -236,7 +236,7 @@ void TranslateDeclaration(Context& context) {
   const il::Instruction& inst = context.inst;
   SCIlResourceState& resources = context.resources;
   TessellationState& tessellation = context.unit.tessellation;
-  if (inst.Op() >= Op634 && inst.Op() <= Op640) return DeclareBarycentrics(context);
+  if (inst.Op() >= DclBaryLinearCentroid && inst.Op() <= DclBaryPullModel) return DeclareBarycentrics(context);
 
   switch (inst.Op()) {
     case DclLiteral: return DeclareLiteral(context);
@@ -252,7 +252,7 @@ void TranslateDeclaration(Context& context) {
     case DclPixelUsage: return DeclarePixelUsage(context);
     case DclVertexInput: return DeclareVertexInput(context);
     case DclVertexUsage: return DeclareVertexUsage(context);
-    case Op633: return DeclareUninterpolatedInput(context);
+    case DclUninterpolatedInput: return DeclareUninterpolatedInput(context);
 
     case DclSlot: return DeclareSlot(context);
     case DclResource: return DeclareResource(context);
@@ -262,8 +262,8 @@ void TranslateDeclaration(Context& context) {
     case DclUavCompact: return DeclareCompactUav(context);
     case DclUavRaw: UavRecord(context, inst.token.Control()).kind = ResourceKind::Raw; return;
     case DclUavStructured: return DescribeStructured(UavRecord(context, inst.token.Control()), inst.trailing[0]);
-    case Op424: return DeclareUavWithExtent(context);
-    case Op230: return DeclareArena(context);
+    case DclUavWithExtent: return DeclareUavWithExtent(context);
+    case DclArena: return DeclareArena(context);
 
     case DclConstantBuffer: return inst.sourceCount == 0 ? DeclareConstantData(context) : DeclareIndexedMemory(context);
     case DclIndexableTemp:
@@ -271,16 +271,17 @@ void TranslateDeclaration(Context& context) {
     case DclSharedRaw:
     case DclSharedStructured: return DeclareLdsArray(context);
     case DclThreadSharedSize: return DeclareLdsPerThread(context);
-    case Op354:
-    case Op355: return AddSharedArray(context, resources.gdsArrays, resources.gdsBytes, SCError::IndexedTempLimit);
-    case Op469: return DeclareSemaphore(context);
-    case Op468: resources.dispatchThreads = i32(inst.trailing[0]); return;
+    case DclGdsRaw:
+    case DclGdsStructured:
+      return AddSharedArray(context, resources.gdsArrays, resources.gdsBytes, SCError::IndexedTempLimit);
+    case DclSemaphore: return DeclareSemaphore(context);
+    case DclDispatchThreads: resources.dispatchThreads = i32(inst.trailing[0]); return;
 
     case DclGlobalFlags: return DeclareGlobalFlags(context);
     case DclValueKinds: return DeclareValueKinds(context);
     case DclThreadGroup: return DeclareThreadGroup(context);
     case DclMaxThreadGroup: context.unit.compute.groupCount = DeclaredSize(inst); return;
-    case Op703: return CheckWaveSize(context);
+    case DclWaveSize: return CheckWaveSize(context);
     case DclInputPrimitive: return SetFromControl(context, context.unit.geometry.inputPrimitive);
     case DclOutputTopology: return DeclareOutputTopology(context);
     case DclMaxOutputVertices: context.unit.geometry.maxOutputVertices = inst.token.Control(); return;

@@ -25,9 +25,9 @@ void DeclarePixelValue(SCIlTranslationContext& context);
 void DeclarePixelUsage(SCIlTranslationContext& context);
 void DeclareVertexInput(SCIlTranslationContext& context);
 void DeclareVertexUsage(SCIlTranslationContext& context);
-// Op633.
+// DclUninterpolatedInput.
 void DeclareUninterpolatedInput(SCIlTranslationContext& context);
-// Op634 to Op640.
+// DclBaryLinearCentroid to DclBaryPullModel.
 void DeclareBarycentrics(SCIlTranslationContext& context);
 
 // Defines the destination, in `block`, as the vertex id, the instance id or else an input that is fetched.

@@ -279,7 +279,7 @@ void DeclareBarycentrics(Context& context) {
   DeclareChannels(input, WriteMaskOf(operand), ChannelUsage::Generic, number);
 
   IoPayload& io = DeclarationInSection(context, input);
-  io.interpolation = kKinds[ToUnderlying(context.inst.Op()) - ToUnderlying(il::Opcode::Op634)];
+  io.interpolation = kKinds[ToUnderlying(context.inst.Op()) - ToUnderlying(il::Opcode::DclBaryLinearCentroid)];
   io.isPerspectiveBarycentric = !io.interpolation.noPerspective;
   context.Emit(IrOp::MovBarycentric, DecodeDstOperand(context), {input});
 }

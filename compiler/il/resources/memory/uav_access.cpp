@@ -33,10 +33,11 @@ ResourceKind KindOfBoundView(const il::Instruction& inst, u32 flags) {
   if (stated == il::UavKind::Structured || op == UavStructuredLoad || op == UavStructuredStore) {
     return ResourceKind::Structured;
   }
-  if (stated == il::UavKind::Raw || op == UavRawLoad || op == UavRawStore || (op >= Op402 && op <= Op407)) {
+  if (stated == il::UavKind::Raw || op == UavRawLoad || op == UavRawStore || (op >= UavLoadI8 && op <= UavStoreB16)) {
     return ResourceKind::Raw;
   }
-  const bool isTypedAccess = op == UavTypedLoad || op == UavTypedStore || op == Op675 || op == Op699 || op == Op700;
+  const bool isTypedAccess =
+      op == UavTypedLoad || op == UavTypedStore || op == UavChannelStore || op == UavMipLoad || op == UavMipStore;
   return isTypedAccess || inst.token.Has(il::InstToken::kHasFlags) ? ResourceKind::Typed : ResourceKind::Raw;
 }
 
@@ -92,7 +93,8 @@ SCIlResourceOp DecodeAccess(Context& context) {
 }
 
 bool IsLoad(il::Opcode op) {
-  return (op >= UavTypedLoad && op <= UavStructuredLoad) || op == Op231 || (op >= Op402 && op <= Op405) || op == Op699;
+  return (op >= UavTypedLoad && op <= UavStructuredLoad) || op == Op231 || (op >= UavLoadI8 && op <= UavLoadU16) ||
+         op == UavMipLoad;
 }
 
 // A view that was never declared reads as zero, and what is written to it is lost.
@@ -116,10 +118,10 @@ void TranslateUavAccess(Context& context) {
     case Op232: return TranslateTypedStore(context, op);
     case UavRawStore:
     case UavStructuredStore:
-    case Op406:
-    case Op407:
-    case Op675:
-    case Op700: return TranslateResourceStore(context, op);
+    case UavStoreB8:
+    case UavStoreB16:
+    case UavChannelStore:
+    case UavMipStore: return TranslateResourceStore(context, op);
     default: return TranslateAtomic(context, op);
   }
 }

@@ -48,15 +48,15 @@ UavElement ElementOf(il::Opcode opcode) {
     case UavRawLoad:
     case UavStructuredLoad:
     case Op231:
-    case Op699:
+    case UavMipLoad:
     case UavRawStore:
     case UavStructuredStore: return UavElement::Dword;
-    case Op402:
-    case Op404:
-    case Op406: return UavElement::Byte;
-    case Op403:
-    case Op405:
-    case Op407: return UavElement::Short;
+    case UavLoadI8:
+    case UavLoadU8:
+    case UavStoreB8: return UavElement::Byte;
+    case UavLoadI16:
+    case UavLoadU16:
+    case UavStoreB16: return UavElement::Short;
     default: return UavElement::Typed;
   }
 }
@@ -65,7 +65,7 @@ UavElement ElementOf(il::Opcode opcode) {
 void CheckHalves(Context& context, const SCIlResourceOp& op) {
   const bool isTyped = op.description.kind == ResourceKind::Typed;
   const bool converts = isTyped || op.dataFormat != 0 || op.numberFormat != 0;
-  const bool storesPartOfDword = context.inst.Op() == Op406 || context.inst.Op() == Op407;
+  const bool storesPartOfDword = context.inst.Op() == UavStoreB8 || context.inst.Op() == UavStoreB16;
   const bool isImage = isTyped && op.description.dimension != ResourceDimension::Buffer;
   if ((op.hasHalfData && (!converts || storesPartOfDword)) || (op.hasHalfAddress && !isImage))
     context.FailUnsupported();
@@ -80,14 +80,14 @@ UavPayload DescribeAccess(il::Opcode opcode, const SCIlResourceOp& op) {
           .isCached = op.isCached,
           .isCoherent = op.isCoherent,
           .isAligned = op.isAligned,
-          .isSigned = opcode == Op402 || opcode == Op403,
+          .isSigned = opcode == UavLoadI8 || opcode == UavLoadI16,
           .isIndexed = op.isBound,
           .usesStride = opcode == UavStructuredLoad || opcode == UavStructuredStore,
           .has64BitAddress = op.has64BitAddress,
-          .storesGivenChannels = opcode == Op675 || opcode == Op700,
+          .storesGivenChannels = opcode == UavChannelStore || opcode == UavMipStore,
           .hasHalfData = op.hasHalfData,
           .hasHalfAddress = op.hasHalfAddress,
-          .hasMipLevel = opcode == Op699 || opcode == Op700,
+          .hasMipLevel = opcode == UavMipLoad || opcode == UavMipStore,
           .isOrdered = op.isOrdered};
 }
 
@@ -132,8 +132,8 @@ struct AtomicKind {
 
 constexpr AtomicKind kAtomicKinds[] = {
     {UavAtomicIAdd, UavImmAtomicIAdd, AtomicOp::Add},
-    {Op234, Op245, AtomicOp::Subtract},
-    {Op235, Op246, AtomicOp::ReverseSubtract},
+    {UavAtomicSub, UavImmAtomicSub, AtomicOp::Subtract},
+    {UavAtomicRsub, UavImmAtomicRsub, AtomicOp::ReverseSubtract},
     {UavAtomicIMin, UavImmAtomicIMin, AtomicOp::Min, true},
     {UavAtomicIMax, UavImmAtomicIMax, AtomicOp::Max, true},
     {UavAtomicUMin, UavImmAtomicUMin, AtomicOp::Min},
@@ -141,8 +141,8 @@ constexpr AtomicKind kAtomicKinds[] = {
     {UavAtomicAnd, UavImmAtomicAnd, AtomicOp::And},
     {UavAtomicOr, UavImmAtomicOr, AtomicOp::Or},
     {UavAtomicXor, UavImmAtomicXor, AtomicOp::Xor},
-    {Op390, Op394, AtomicOp::Increment},
-    {Op391, Op395, AtomicOp::Decrement},
+    {UavAtomicInc, UavImmAtomicInc, AtomicOp::Increment},
+    {UavAtomicDec, UavImmAtomicDec, AtomicOp::Decrement},
 };
 
 void SetAtomicOpKind(il::Opcode opcode, SCInst* atomic) {

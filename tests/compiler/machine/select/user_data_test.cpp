@@ -94,5 +94,46 @@ TEST_F(UserData, ARangeLayoutIsTakenAsItIsAndTheHardwareInputsFollow) {
   EXPECT_EQ(s.builder.sgprCount, 8u);
 }
 
+// The hardware loads its inputs behind the user data in a fixed order, and leaves room for those it always loads.
+class StageInputs : public SelectorFixture {
+ protected:
+  explicit StageInputs(SCStage stage = SCStage::Vertex) : SelectorFixture(stage) {}
+
+  SCSelector& Enter(SCHardwareStage stage) {
+    compiler.chip.hardwareStage = stage;
+    SCSelector& s = Start();
+    s.userDataSgprCount = 2;
+    EmitStageEntry(s);
+    return s;
+  }
+};
+
+TEST_F(StageInputs, AnAlwaysLoadedInputThatIsNotReadKeepsItsRegister) {
+  SCSelector& s = Enter(SCHardwareStage::Geometry);
+  s.inputs.geometryRingOffset = nullptr;
+  AssignInputRegisters(s);
+  EXPECT_EQ(s.inputs.geometryWaveId->GetDstRegister(), 3);
+}
+
+TEST_F(StageInputs, StreamOutOffsetsFollowTheIndexInBufferOrder) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  SCStreamOutInfo& streamOut = compiler.chip.streamOut;
+  streamOut.declarationCount = 3;
+  streamOut.declarations[0] = {.outputRegister = 0, .buffer = 2, .componentMask = 0xF};
+  streamOut.declarations[1] = {.outputRegister = 1, .buffer = 0, .componentMask = 0xF};
+  streamOut.declarations[2] = {.outputRegister = 2, .bufferOffset = 4, .buffer = 2, .componentMask = 0xF};
+  SCSelector& s = Enter(SCHardwareStage::Vertex);
+  AssignInputRegisters(s);
+  EXPECT_EQ(s.inputs.packed->GetDstRegister(), 2);
+  EXPECT_EQ(s.inputs.streamOutIndex->GetDstRegister(), 3);
+  EXPECT_EQ(s.inputs.streamOutOffsets[0]->GetDstRegister(), 4);
+  EXPECT_EQ(s.inputs.streamOutOffsets[1], nullptr);
+  EXPECT_EQ(s.inputs.streamOutOffsets[2]->GetDstRegister(), 5);
+  EXPECT_EQ(s.builder.vertex.streamOutBuffers[0], 0b101u);
+  ASSERT_TRUE(s.inputs.scratchOffset);  // Spilling may want it, and it always comes last.
+  EXPECT_EQ(s.inputs.scratchOffset->GetDstRegister(), 6);
+  EXPECT_EQ(s.builder.sgprCount, 7u);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -33,9 +33,13 @@ Owned<DdiCommandList> CreateDdiCommandList(Ddi12Device& device, const ddi::Creat
 HResult DdiCreateCommandList(ddi::HDevice handle, const ddi::CreateCommandListArgs* args) {
   if (ToUnderlying(args->type) >= ddi::kCommandListTypeCount) return HResult::InvalidArg;
   Ddi12Device& device = DeviceOf(handle);
-  Owned<DdiCommandList> list = CreateDdiCommandList(device, *args);
-  device.Front().CoreLayer().setCommandListTable(args->runtimeHandle, device.GetAdapter().CommandListTable(args->type));
-  return StoreObject(args->list, std::move(list));
+  const HResult result = StoreObject(args->list, CreateDdiCommandList(device, *args));
+  // The runtime records into a list only once it has the list's table.
+  if (Succeeded(result)) {
+    device.Front().CoreLayer().setCommandListTable(args->runtimeHandle,
+                                                   device.GetAdapter().CommandListTable(args->type));
+  }
+  return result;
 }
 
 void DdiResetCommandList(HCommandList handle, const ddi::ResetCommandListArgs* args) {

@@ -178,6 +178,21 @@ TEST_P(CommandLists, DrawsSendTheirVertexBuffersAndOffsets) {
   }
 }
 
+// A list for no engine cannot be made, and the runtime is given no table to record into it with.
+TEST_P(CommandLists, AListThatCannotBeMadeGetsNoTable) {
+  using ddi::DeviceFuncs;
+  std::vector<std::byte> allocatorMemory(Device().Call(&DeviceFuncs::calcCommandAllocatorSize)),
+      listMemory(Device().Call(&DeviceFuncs::calcCommandListSize));
+  const ddi::HCommandAllocator allocator{allocatorMemory.data()};
+  const ddi::CreateCommandAllocatorArgs allocatorArgs{ddi::CommandListType::Direct, ddi::QueueFlag::Graphics};
+  ASSERT_EQ(Device().Call(&DeviceFuncs::createCommandAllocator, &allocatorArgs, allocator), HResult::Ok);
+  const CommandListFuncs* table = nullptr;
+  const ddi::CreateCommandListArgs args{{listMemory.data()}, &table, allocator, ddi::CommandListType::Direct, {}, 1};
+  EXPECT_EQ(Device().Call(&DeviceFuncs::createCommandList, &args), HResult::Fail);
+  EXPECT_EQ(table, nullptr);
+  Device().Funcs().destroyCommandAllocator(Device().Handle(), allocator);
+}
+
 TEST_P(CommandLists, CloseReportsAMisuseAndResetForgetsIt) {
   host::CommandList list(Device());
   list.Call(&CommandListFuncs::setComputeRootConstant, 0, 1, 0);

@@ -211,7 +211,9 @@ TEST_P(Copies, ProgramsCopyBytesOfAnyAlignment) {
 }
 
 // The two engines address tiles independently, so each checks the other.
-TEST_P(Copies, ProgramsCopyAnyBox) { CheckTextures(QueueType::Direct, QueueType::Copy); }
+TEST_P(Copies, ProgramsCopyAnyBox) {
+  for (QueueType writer : {QueueType::Direct, QueueType::Compute}) CheckTextures(writer, QueueType::Copy);
+}
 
 TEST_P(Copies, BothEnginesAgreeOnMacroTiles) { CheckTextures(QueueType::Copy, QueueType::Compute, kLargeShapes); }
 

@@ -32,7 +32,8 @@ void ExpandDerivative(SCInst* inst, u32 window) {
 
   SCIlSymbol* const differences = b.Unit().NewTempSymbol();
   for (const u32 channel : inst->WrittenChannels()) {
-    b.Emit(IrOp::Op513, {differences, ChannelMask::Of(channel)}, {SourceOf(inst, 1).Channel(channel), own, from, to});
+    b.Emit(IrOp::QuadDifference, {differences, ChannelMask::Of(channel)},
+           {SourceOf(inst, 1).Channel(channel), own, from, to});
   }
   inst->SetOpcode(IrOp::Mov);
   inst->payload = {};

@@ -109,14 +109,14 @@ ChannelSet SCInst::GetSrcChannelUsage(u32 k, ChannelMask wantedMask) const {
   switch (GetEffectiveCategory()) {
     case OpCategory::PerChannel:
     case OpCategory::PerChannelImage:
-    case OpCategory::Op372:
+    case OpCategory::ShareWrite:
     case OpCategory::Half: return wanted;
     case OpCategory::Scalar: return k >= 1 && k <= 3 ? ChannelSet::Of(ScalarSrcPosition(k)) : ChannelSet();
     case OpCategory::Xyw: return kChannelsXYW;
     case OpCategory::Dot2Add: return k == 3 ? kChannelsZ : kChannelsXY;
     case OpCategory::Xyz: return kChannelsXYZ;
     case OpCategory::Dot4:
-      if (!Is(IrOp::Op269, IrOp::Op270)) return kAllChannels;
+      if (!Is(IrOp::DotPairsLegacy, IrOp::DotPairs)) return kAllChannels;
       return k >= 1 && k <= 2 * kNumChannels ? ChannelSet::Of((k - 1) / 2) : ChannelSet();
     case OpCategory::RingWrite: return k == 1 ? WrittenChannels() : kAllChannels;
     case OpCategory::XyzThenW: return k >= 3 ? kChannelsW : kChannelsXYZ;
@@ -128,7 +128,7 @@ ChannelSet SCInst::GetSrcChannelUsage(u32 k, ChannelMask wantedMask) const {
     case OpCategory::Op389: return k == 2 ? kChannelsX : kAllChannels;
     case OpCategory::MemoryStore: return k == 1 ? wanted : k == 2 ? kChannelsX : k == 3 ? kAllChannels : ChannelSet();
     case OpCategory::Double: return DoubleUsage(*this, k);
-    case OpCategory::Op371: return k == 2 ? kChannelsXY : kAllChannels;
+    case OpCategory::ShareRead: return k == 2 ? kChannelsXY : kAllChannels;
     case OpCategory::Sync:
       if (!Is(IrOp::Fence) || !Fence().isBarrier) return kAllChannels;
       return k == 1 ? kChannelsXYZ : k == 2 ? kChannelsX : kAllChannels;

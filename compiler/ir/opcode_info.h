@@ -28,8 +28,8 @@ enum class OpCategory : u8 {
   MemoryStore = 14,
   Derivative = 15,
   Double = 16,
-  Op371 = 17,
-  Op372 = 18,
+  ShareRead = 17,
+  ShareWrite = 18,
   Sync = 19,
   UavLoad = 20,
   UavWrite = 21,
@@ -61,7 +61,7 @@ QOR_FLAGS(OpLayout)
 enum class OpVisit : u8 {
   // clang-format off
   None, Alu, Move, Kill, Kill82, Export, RingWrite, Image, Buffer, LoadConstant, LoadArray, StoreArray, UavLoad, UavWrite,
-  Gds, Gws, Fence, TableJump, ScopeCopy, Op42, Op371, Op372, Op394, Op474,
+  Gds, Gws, Fence, TableJump, ScopeCopy, Op42, ShareRead, ShareWrite, SpecialValues, Op474,
   // clang-format on
 };
 

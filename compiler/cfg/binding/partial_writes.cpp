@@ -47,11 +47,11 @@ void BindPartialWrites(SCShaderUnit& unit) {
   const SCArenaVector<ChannelSet> read = FindReadChannels(unit);
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (inst->Is(IrOp::Op122)) BindTextureKill(inst);
+      if (inst->Is(IrOp::TexKill)) BindTextureKill(inst);
       if (inst->DstType() == RegType::Shared) unit.AddRoot(inst);
       if ((inst->Has(OpTrait::Lds) || inst->Has(OpTrait::Gds)) && inst->IsFlaggedTypeDst()) BindSharedMemory(inst);
 
-      const bool changesState = inst->IsSpecialTypeDst() || inst->Is(IrOp::Op372, IrOp::Gds395);
+      const bool changesState = inst->IsSpecialTypeDst() || inst->Is(IrOp::ShareWrite, IrOp::Gds395);
       if (changesState ? !inst->HasExtraSrc() : KeepsLiveChannels(inst, read)) AddPreviousValueSrc(inst);
     }
   }

@@ -44,7 +44,7 @@ class DivideBuilder {
 
  private:
   SCIlSource EstimateReciprocal(const SCIlSource& divisor) {
-    if (!unit_.Compiler().IsOptionEnabled(Option::PreciseIntegerDivide)) return Compute(Op253, {divisor});
+    if (!unit_.Compiler().IsOptionEnabled(Option::PreciseIntegerDivide)) return Compute(URcp, {divisor});
     const SCIlSource reciprocal = Compute(Rcp, {Compute(UToF, {divisor})});
     return Compute(FToU, {Compute(FMul, {reciprocal, FloatLiteral(0x1p32f)})});
   }

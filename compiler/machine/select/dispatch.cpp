@@ -126,7 +126,7 @@ Routine FindGeneralRoutine(const SCSelector& s, const SCInst* inst) {
     case TableJump: return SelectTableJump;
     case ScopeCopy: return SelectCallResult;
     // Markers, and what only the earlier generations have to do.
-    case None: case Kill82: case Op371: case Op372: case Op394: case Op474: return SelectNothing;
+    case None: case Kill82: case ShareRead: case ShareWrite: case SpecialValues: case Op474: return SelectNothing;
   }
   // clang-format on
   return Reject;

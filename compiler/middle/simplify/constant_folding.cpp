@@ -91,7 +91,7 @@ Folded FoldResult(const SCSimplifyContext& context, u32 channel) {
     return inst->HasExtraState() ? std::nullopt : FoldDoubleChannel(context, channel);
   }
 
-  const Folded result = inst->Is(IrOp::Op49)                 ? FoldLitChannel(context, channel)
+  const Folded result = inst->Is(IrOp::Lit)                  ? FoldLitChannel(context, channel)
                         : inst->Has(TargetOpFlag::Reduction) ? FoldDotOp(context)
                                                              : FoldChannel(context, channel);
   if (!result) return std::nullopt;

@@ -72,7 +72,7 @@ void DropClampOfUnitRange(SCSimplifyContext& context) {
 
 void CanonicalizeSrcSwizzles(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
-  if (inst->Is(IrOp::Op122)) PruneKilledChannels(context);
+  if (inst->Is(IrOp::TexKill)) PruneKilledChannels(context);
   if (inst->Has(OpTrait::MemAccess) || NamesItsSrcs(inst)) return;
   if (!inst->IsFlaggedTypeDst() && !inst->Is(IrOp::IfCompare) && !inst->IsOutputWrite()) return;
 

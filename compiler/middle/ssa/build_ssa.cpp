@@ -86,7 +86,7 @@ class Renamer {
   }
 
   void VisitInst(SCInst* inst) {
-    if (inst->Is(IrOp::Op122) && inst->WrittenChannels().Empty()) {
+    if (inst->Is(IrOp::TexKill) && inst->WrittenChannels().Empty()) {
       unit_.RemoveRoot(inst);
       inst->Remove();
       return;

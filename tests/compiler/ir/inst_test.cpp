@@ -127,7 +127,7 @@ TEST_F(Inst, MoveChainsComposeTheirModifiers) {
 TEST_F(Inst, ChannelsReadFollowTheMaskExceptInReductions) {
   for (const auto& [op, read] : {std::pair{FAdd, ChannelSet::Of(kZ)},
                                  {Dot3Legacy, ChannelSet::Of(kY, kZ, kW)},
-                                 {Op49, ChannelSet::Of(kX, kZ, kW)}}) {
+                                 {Lit, ChannelSet::Of(kX, kZ, kW)}}) {
     SCInst* const value = AddValue();
     SCInst* const inst = Add(op);
     for (const u32 k : inst->Srcs()) inst->SetSrcDef(k, value);

@@ -253,6 +253,7 @@ class SCMachineInstVreceivelane : public MachineClassRange<SCMachineInstValu, Ma
   void CreateCndmaskSelect(SCMachineInst* laneActive, SCMachineSrcSlot mask);
 
   bool checksActiveLanes = false;
+  bool hasDefaultSelect = false;  // The lanes that get the default value are chosen already.
 };
 
 class SCMachineInstSopc : public MachineClassRange<SCMachineInst, MachineClass::Sopc> {

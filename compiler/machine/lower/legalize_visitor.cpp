@@ -82,10 +82,12 @@ void SCLegalizeVisitor::VisitValu(SCMachineInstValu& inst) {
 // A lane gets the default value if the mask says so, or if the lane that it reads from is inactive.
 void SCLegalizeVisitor::VisitVreceivelane(SCMachineInstVreceivelane& inst) {
   constexpr u32 kDefaultSrc = 2, kMaskSrc = 3;
+  if (inst.hasDefaultSelect) return;
   const bool hasMask = !inst.IsSrcImmediate(kMaskSrc) || inst.GetSrc(kMaskSrc)->value != 0;
   if (!inst.checksActiveLanes && !hasMask) return inst.SetSrcImm32(kDefaultSrc, 0);
   SCMachineInst* const laneActive = inst.checksActiveLanes ? inst.CreateLaneActive() : nullptr;
   inst.CreateCndmaskSelect(laneActive, hasMask ? inst.CreateLaneMaskOrn2(laneActive) : SCMachineSrcSlot{});
+  inst.hasDefaultSelect = true;
 }
 
 void SCLegalizeVisitor::VisitVop3p(SCMachineInstVop3p& inst) {

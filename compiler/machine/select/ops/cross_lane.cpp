@@ -74,6 +74,7 @@ void SelectReceiveLaneInst(SCSelector& s, SCInst* inst) {
     } else {
       receive.SetSrcImm32(2, 0);
     }
+    receive.hasDefaultSelect = true;
   }
 }
 

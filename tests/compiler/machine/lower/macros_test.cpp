@@ -1,5 +1,6 @@
 // The arithmetic opcodes that a generation has without a hardware opcode of its own: lowering expands every one of
 // them into instructions that it can encode, or refuses the shader.
+#include "compiler/machine/lower/lower_insts.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
 namespace qor::test {
@@ -53,6 +54,24 @@ TEST_P(Macros, AreExpandedOrRefused) {
                              AlignUp(std::max(inst->GetDstSize(), 1u), 4)));
     const bool refused = std::ranges::count(kRefused, op) != 0;
     EXPECT_EQ(p.TryCompile() != SCError::None, refused) << p.compiler->LastFailure();
+  }
+}
+
+// Selection may have chosen the default lanes already; they are chosen once.
+TEST(Lowering, LaneReceiveGetsOneDefaultSelect) {
+  LoweredProgram p(15);
+  SCMachineInst* const mask = p.b.Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
+  auto& receive = p.b.Emit(VReceivelaneB32, p.x, Lo(p.scalars[0]), 7, mask)->Cast<SCMachineInstVreceivelane>();
+  receive.checksActiveLanes = true;
+  p.Output(&receive);
+  const auto count = [&](MachineOp op) {
+    return std::ranges::count_if(p.b.Block()->Insts(), [&](auto* inst) { return inst->Is(op); });
+  };
+  for (u32 run = 0; run < 2; ++run) {
+    LegalizeInsts(p.cfg);
+    EXPECT_EQ(count(VCndmaskB32), 1) << run;
+    EXPECT_EQ(count(LaneActive), 1) << run;
+    EXPECT_EQ(count(SOrn2B64), 1) << run;
   }
 }
 

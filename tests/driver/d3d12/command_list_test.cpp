@@ -142,6 +142,47 @@ TEST_P(CommandLists, OnlyChangedGraphicsArgumentsAreSent) {
   EXPECT_THAT(send(4), ElementsAre(0xC0017600, 0x11, 4));
 }
 
+// A patch list sizes its primitive groups by its control points; small draws shrink the groups of a list at its end.
+TEST_P(CommandLists, PrimitiveGroupsFollowControlPointsAndDrawSizes) {
+  using pm4::ContextReg;
+  SetSetting(&HwlZuSettings::switchOnEndOfPacket, "0");
+  const host::RootSignature signature(Device(), {});
+  HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
+  const HwlZuGfxPso withoutShaders(gpu, *ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(signature)));
+  host::CommandList list(Device());
+  HwlZuCmdList& hwl = Inside(list).Hwl();
+  list.Call(&CommandListFuncs::setGraphicsRootSignature, signature);
+  hwl.SetGraphicsPipeline(withoutShaders);
+  // The value dword of the last write of a context register.
+  const auto valueOf = [](std::span<u32> words, ContextReg reg) -> u32* {
+    u32* value = nullptr;
+    for (size_t i = 0; i + 2 < words.size(); ++i) {
+      const bool setsContext = (words[i] >> 8 & 0xFF) == ToUnderlying(pm4::Opcode::SetContextReg);
+      if (words[i] >> 30 == 3 && setsContext && Bits<0, 16>(words[i + 1]) == ToUnderlying(reg)) value = &words[i + 2];
+    }
+    return value;
+  };
+  const auto record = [&](auto body) {
+    u32* begin = hwl.Main(512).Position();
+    body();
+    return std::span(begin, hwl.Main(0).Position());
+  };
+
+  const std::span patches = record([&] { hwl.SetPrimitiveTopology(pm4::PrimitiveType::PatchList, 3); });
+  ASSERT_TRUE(valueOf(patches, ContextReg::PrimitiveGrouping) && valueOf(patches, ContextReg::HullConfig));
+  EXPECT_EQ((Bits<0, 16>(*valueOf(patches, ContextReg::PrimitiveGrouping))), 256u / 3 - 1);
+  EXPECT_EQ((Bits<8, 6>(*valueOf(patches, ContextReg::HullConfig))), 3u);
+  EXPECT_TRUE(record([&] { hwl.SetPrimitiveTopology(pm4::PrimitiveType::PatchList, 3); }).empty());
+
+  u32* grouping = valueOf(record([&] { hwl.SetPrimitiveTopology(pm4::PrimitiveType::TriangleList); }),
+                          ContextReg::PrimitiveGrouping);
+  ASSERT_TRUE(grouping);
+  for (u32 draw = 0; draw < 4; ++draw) hwl.DrawInstanced(3, 1, 0, 0, Predicated::No);
+  list.Close();
+  const u32 groupSize = gpu.Settings().primitiveGroupSize;
+  EXPECT_EQ((Bits<0, 16>(*grouping)), std::max(groupSize >> Log2(gpu.Chip().engineCount), 1u) - 1);
+}
+
 TEST_P(CommandLists, DrawsSendTheirVertexBuffersAndOffsets) {
   const host::RootSignature signature(Device(), {}, ddi::RootSignatureFlag::AllowInputLayout);
   const HwlZuGfxPso withoutShaders(DeviceOf(Device().Handle()).Gpu(0),
@@ -303,7 +344,7 @@ TEST_P(CommandLists, TargetViewsDescribeTheirLevelAndBind) {
   desc.format = DxgiFormat::D16Unorm;
   desc.flags = ddi::ResourceFlag::DepthStencil;
   const host::Resource depth(Device(), desc);
-  const HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
+  HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
   const auto viewOf = [](ddi::HResource resource, DxgiFormat format) {
     return TargetView{.resource = HwlResourceOf(resource),
                       .format = ViewFormatOf(format),

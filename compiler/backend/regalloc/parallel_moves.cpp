@@ -49,11 +49,21 @@ void SCParallelMoves::StopReading(const SCMachineInst* move) {
   if (const std::optional<RegFile> file = FileOf(move->GetSrc(0))) --Readers(*file, move->GetSrcSlot(0).FirstReg());
 }
 
+// A move that clears a pair of VGPRs has to wait for the readers of both.
+bool SCParallelMoves::IsNeeded(const SCMachineInst* move) {
+  const SCMachineOperand& dst = *move->GetDst();
+  const std::optional<RegFile> file = FileOf(&dst);
+  if (!file || Reads(move, dst)) return false;
+  for (u32 i = 0; i < dst.Dwords(); ++i) {
+    if (Readers(*file, dst.reg + i32(i)) != 0) return true;
+  }
+  return false;
+}
+
 void SCParallelMoves::PlaceReadyMoves(MachineBuilder& at) {
   for (u32 count = 0; std::exchange(count, pending_.size()) != pending_.size();) {
     pending_.RemoveIf([&](SCMachineInst* move) {
-      const SCMachineOperand& dst = *move->GetDst();
-      const bool isNeeded = FileOf(&dst) && Readers(*FileOf(&dst), dst.reg) != 0 && !Reads(move, dst);
+      const bool isNeeded = IsNeeded(move);
       if (!isNeeded) StopReading(at.Insert(move));
       return !isNeeded;
     });

@@ -20,6 +20,7 @@ class SCParallelMoves {
  private:
   u16& Readers(RegFile file, i32 reg) { return readers_[file][u32(reg)]; }
   void StopReading(const SCMachineInst* move);
+  bool IsNeeded(const SCMachineInst* move);
   void PlaceReadyMoves(MachineBuilder& at);
   bool RouteThroughSpare(MachineBuilder& at);
   bool ReloadConstants();

@@ -218,5 +218,25 @@ TEST(ParallelMoves, ActAsOneAssignment) {
   }
 }
 
+// One move clears a pair of VGPRs, so it has to wait until the second register of the pair has been read too.
+TEST(ParallelMoves, ClearAPairAfterBothOfItsRegistersAreRead) {
+  MachineIrFixture f;
+  test::WaveInterpreter wave;
+  wave.exec = 1;
+  SCLatePass pass(f.cfg);
+  pass.files.vector.usedRegs.SetRange(0, 3);
+  SCParallelMoves moves(pass);
+  SCMachineInst* const high = f.Input(MachineReg::Vgpr(1));
+  wave.Set(f.Input(MachineReg::Vgpr(0)), {100});
+  wave.Set(high, {101});
+  moves.Add(MachineReg::Vgpr(0, 8), u64{0});
+  moves.Add(MachineReg::Vgpr(2), high);
+  moves.Place(f.b);
+  for (u32 reg = 0; reg < 3; ++reg) Store(f, MachineReg::Vgpr(i32(reg)));
+  f.b.Emit(SEndpgm, 0);
+  ASSERT_EQ(wave.Run(f.cfg), "");
+  EXPECT_EQ(wave.stored[0], (std::vector<u32>{0, 0, 101})) << PrintMachineIr(f.cfg);
+}
+
 }  // namespace
 }  // namespace qor::sc

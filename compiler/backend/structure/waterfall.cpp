@@ -2,6 +2,7 @@
 #include "compiler/backend/structure/waterfall.h"
 
 #include "compiler/backend/structure/region_builders.h"
+#include "compiler/core/compiler.h"
 
 namespace qor::sc {
 
@@ -67,6 +68,10 @@ bool LoadIndirectDescriptor(SCMachineInst* inst, u32 index, u32 descriptorBytes)
                       : i32(index) == inst->GetSamplerSrcIndex() ? inst->GetSamplerBaseSrcIndex()
                                                                  : 0;
     load(Src(inst, u32(table)), Src(inst, index));
+  } else {
+    // Neither an address nor an offset, and not the descriptor either: the hardware would read past it.
+    inst->Compiler().Fail(SCError::Internal, "a descriptor of " + std::to_string(4 * dwords) + " bytes where " +
+                                                 std::to_string(descriptorBytes) + " are needed");
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "compiler/backend/passes/store_range_masks.h"
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/backend/structure/region_builders.h"
+#include "compiler/backend/structure/waterfall.h"
 #include "compiler/cfg/machine/dominators.h"
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/result/result_builder.h"
@@ -60,6 +61,62 @@ TEST_F(BackEnd, SourcesLookThroughCopiesOnlyWhereTheValueStays) {
   EXPECT_EQ(parts->GetSrcSlot(0), (SCMachineSrcSlot{x->GetDst(), 1, 1}));
   EXPECT_EQ(parts->GetSrcDef(1), byte);  // The zeros above the byte are not in x.
   EXPECT_FALSE(pair->IsLinked());
+}
+
+// The sign bit is that of the source's own width; absolute value comes before negation.
+TEST_F(BackEnd, ModifiersOfAnImmediateAreAppliedToItsBits) {
+  struct Case {
+    MachineOp opcode;
+    u64 value;
+    bool neg, abs;
+    u64 folded;
+  };
+  for (const auto& [opcode, value, neg, abs, folded] : {
+           Case{VAddF32, 0x3F800000, true, false, 0xBF800000},
+           {VAddF32, 0x3F800000, true, true, 0xBF800000},
+           {VAddF32, 0xBF800000, false, true, 0x3F800000},
+           {VAddF16, 0x12343C00, true, false, 0x1234BC00},  // The upper half is not the source's.
+           {VAddF64, 0x3FF0000000000000, true, false, 0xBFF0000000000000},
+           {VAddF64, 0xBFF0000000000000, true, true, 0xBFF0000000000000},
+       }) {
+    MachineSrc immediate = value;
+    if (abs) immediate = Abs(immediate);
+    if (neg) immediate = Neg(immediate);
+    SCMachineInst* const add = b.Emit(opcode, x, immediate);
+    add->FoldImmediateSourceModifiers(1);
+    EXPECT_EQ(add->GetSrc(1)->value, folded) << PrintMachineInst(add);
+    EXPECT_FALSE(add->AsValu()->GetSrcNeg(1) || add->AsValu()->GetSrcAbs(1));
+  }
+}
+
+// Source 2 of a buffer access is its descriptor, an offset into the table that source 3 points to, or an address.
+TEST_F(BackEnd, ADescriptorIsLoadedFromWhereTheSourcePoints) {
+  SCMachineInst* const table = Input(MachineReg::NewSgpr(8));
+  SCMachineInst* const offset = Input(MachineReg::NewSgpr(4));
+  SCMachineInst* const address = Input(MachineReg::NewVgpr(8));
+  SCMachineInst* const direct = b.Emit(BufferLoadDword, x, 0, Input(MachineReg::NewSgpr(16)));
+  SCMachineInst* const inTable = b.Emit(BufferLoadDword, x, 0, offset, table);
+  SCMachineInst* const atAddress = b.Emit(BufferLoadDword, x, 0, address);
+  SCMachineInst* const misfit = b.Emit(BufferLoadDword, x, 0, Input(MachineReg::NewSgpr(12)));
+
+  EXPECT_FALSE(LoadIndirectDescriptor(direct, 2, 16));
+  ASSERT_TRUE(LoadIndirectDescriptor(inTable, 2, 16));
+  const SCMachineInst* const fromTable = inTable->GetSrcDef(2);
+  ASSERT_TRUE(fromTable->Is(SLoadDwordx));
+  EXPECT_EQ(fromTable->GetDst()->size, 16);
+  EXPECT_EQ(fromTable->GetSrcDef(0), table);
+  EXPECT_EQ(fromTable->GetSrcDef(1), offset);
+
+  ASSERT_TRUE(LoadIndirectDescriptor(atAddress, 2, 16));
+  const SCMachineInst* const fromAddress = atAddress->GetSrcDef(2);
+  ASSERT_TRUE(fromAddress->Is(SLoadDwordx));
+  const SCMachineInst* const firstLane = fromAddress->GetSrcDef(0);
+  ASSERT_TRUE(firstLane->Is(Merge));
+  EXPECT_EQ(firstLane->GetSrcDef(1)->Opcode(), VReadfirstlaneB32);
+  EXPECT_EQ(firstLane->GetSrcDef(1)->GetSrcSlot(0), (SCMachineSrcSlot{address->GetDst(), 4, 4}));
+  EXPECT_EQ(fromAddress->GetSrc(1)->value, 0);
+
+  EXPECT_EQ(compiler->Try([&] { LoadIndirectDescriptor(misfit, 2, 16); }), SCError::Internal);
 }
 
 TEST_F(BackEnd, AScalarOfALoopIsNotReadAfterIt) {

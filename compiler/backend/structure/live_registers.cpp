@@ -37,6 +37,7 @@ void SCLiveRegisters::Compute() {
   plainPostOrder_.clear();
   wholeWaveValues_ = nullptr;
   maxFixed_ = globalDwords_ = 0;
+  hasFixed_ = false;
 
   CollectRegionPostOrder(EdgeSet::WithSecondary, cfg_.MainEntry(), cfg_.MainExit(), postOrder_);
   CollectRegionPostOrder(EdgeSet::Ordinary, cfg_.MainEntry(), cfg_.MainExit(), plainPostOrder_);
@@ -55,6 +56,7 @@ void SCLiveRegisters::Compute() {
 void SCLiveRegisters::CountValues(const SCMachineInst* inst) {
   const auto noteFixed = [&](const SCMachineOperand* operand) {
     maxFixed_ = std::max(maxFixed_, u32(operand->reg) + operand->Dwords() - 1);
+    hasFixed_ = true;
   };
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
     const SCMachineOperand* const src = slot.operand;
@@ -92,7 +94,7 @@ SCBlockLiveRecord& SCLiveRegisters::AddBlock(const SCMachineBlock* block) {
     record.waveLiveIn = arena_.New<SCRegSet>(newSet());
     record.waveLiveOut = arena_.New<SCRegSet>(newSet());
   }
-  if (block->IsMainEntry()) record.liveIn.InsertRange(0, maxFixed_);
+  if (block->IsMainEntry() && hasFixed_) record.liveIn.InsertRange(0, maxFixed_ + 1);
   return record;
 }
 

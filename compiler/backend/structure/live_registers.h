@@ -59,7 +59,8 @@ class SCLiveRegisters {
   SCMachineBlock::BlockVector postOrder_;
   SCMachineBlock::BlockVector plainPostOrder_;
   SCRegSet* wholeWaveValues_ = nullptr;
-  u32 maxFixed_ = 0;
+  u32 maxFixed_ = 0;  // The highest hardware register that is named, if hasFixed_.
+  bool hasFixed_ = false;
   u32 globalDwords_ = 0;
   u32 universe_ = 0;
 };

@@ -29,7 +29,9 @@ TEST(LiveRegisters, NumbersTheValuesOfADiamond) {
   EXPECT_EQ(live.LiveUniverse(), 6);
   EXPECT_GE(live.NumberOf(local->GetDst()), 6);
   EXPECT_EQ(live.Universe(), 9);
-  EXPECT_TRUE(live.AddBlock(f.entry).liveIn.Contains(1));
+  const SCRegSet& entryLive = live.AddBlock(f.entry).liveIn;
+  EXPECT_TRUE(entryLive.Contains(1) && entryLive.Contains(2));  // Both dwords of the input.
+  EXPECT_EQ(entryLive.Count(), 3);
 
   SCPhiCursor cursor;
   cursor.Seek(elseArm, 0);

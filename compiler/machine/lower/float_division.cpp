@@ -69,6 +69,17 @@ bool KeepsDenormalSources(Mode mode) {
   return mode == Mode::Keep || mode == Mode::FlushDstKeepSrc || mode == Mode::AnyDstKeepSrc;
 }
 
+// v_div_fixup flushes the quotient that it reads as it flushes the sources. Where denormal results are kept, the
+// sources are flushed on their own instead, and the fix-up keeps denormals.
+bool FlushesSourcesFirst(Mode fixupMode) { return fixupMode == Mode::KeepDstFlushSrc; }
+
+// Applies the source's modifiers, and flushes it if the builder's mode flushes sources.
+SCMachineInst* EmitPlainCopy(MachineBuilder& b, MachineOp max, const MachineSrc& src) {
+  SCMachineInst* const copy = b.Emit(max, src, src);
+  copy->AsValu()->minMaxMode = MinMaxMode::Single;
+  return copy;
+}
+
 bool MayFlushEverything(Mode mode) {
   return mode == Mode::Flush || mode == Mode::Any || mode == Mode::FlushDstAnySrc || mode == Mode::AnyDstFlushSrc;
 }
@@ -172,7 +183,12 @@ template <typename Float>
 class ExactDivision {
  public:
   explicit ExactDivision(SCMachineInstValu& inst)
-      : inst_(inst), modes_(GetDivFloatModes(inst)), b_(MachineBuilder::Before(&inst)) {}
+      : inst_(inst),
+        modes_(GetDivFloatModes(inst)),
+        flushesSourcesFirst_(FlushesSourcesFirst(modes_.finish)),
+        b_(MachineBuilder::Before(&inst)) {
+    if (flushesSourcesFirst_) modes_.finish = Mode::Keep;
+  }
 
   void Expand() {
     if (const std::optional<Float> d = ConstantOf<Float>(inst_, kDivisor); d && CountsAsZero(*d)) {
@@ -207,14 +223,12 @@ class ExactDivision {
     return d == 0 || (std::fpclassify(d) == FP_SUBNORMAL && !KeepsDenormalSources(modes_.scale));
   }
 
-  // The scaling step has no room for modifiers or for literals.
+  // The scaling step has no room for modifiers or for literals. A denormal immediate is as good as flushed: the
+  // divisor counts as zero, and the numerator's quotient is one of zero.
   MachineSrc PlainSource(u32 index) {
     const MachineSrc src = Src(&inst_, index);
     if (inst_.IsSrcImmediate(index)) return kIsDouble || index == kDivisor ? b_.Emit(kOps.move, src) : src;
-    if (!src.neg && !src.abs) return src;
-    SCMachineInst* const plain = b_.Emit(kOps.max, src, src);
-    plain->AsValu()->minMaxMode = MinMaxMode::Single;
-    return plain;
+    return src.neg || src.abs || flushesSourcesFirst_ ? EmitPlainCopy(b_, kOps.max, src) : src;
   }
 
   // The quotient needs scaling back if exactly one of the two has changed its exponent.
@@ -246,7 +260,8 @@ class ExactDivision {
   }
 
   SCMachineInstValu& inst_;
-  const DivFloatModes modes_;
+  DivFloatModes modes_;
+  const bool flushesSourcesFirst_;
   MachineBuilder b_;
 };
 
@@ -282,9 +297,15 @@ void ExpandDivF16(SCMachineInstValu& inst) {
 // Single precision has bits enough that the plain product rounds to the right half.
 void ExpandDivIeeeF16(SCMachineInstValu& inst) {
   const DivFloatModes modes = GetDivFloatModes(inst);
-  const MachineSrc n = Src(&inst, kNumerator), d = Src(&inst, kDivisor);
+  MachineSrc n = Src(&inst, kNumerator), d = Src(&inst, kDivisor);
   MachineBuilder b = MachineBuilder::Before(&inst);
   b.denormMode = modes.scale;
+  Mode fixupMode = SettleDivMode(inst);
+  if (FlushesSourcesFirst(fixupMode)) {
+    d = EmitPlainCopy(b, VMaxF16, d);
+    n = EmitPlainCopy(b, VMaxF16, n);
+    fixupMode = Mode::Keep;
+  }
   auto* const wideD = b.Emit(VCvtF32F16, d);
   auto* const wideN = b.Emit(VCvtF32F16, n);
   b.denormMode = modes.refine;
@@ -292,7 +313,7 @@ void ExpandDivIeeeF16(SCMachineInstValu& inst) {
   b.denormMode = modes.finish;
   auto* const quotient = b.Emit(VCvtF16F32, wideQuotient);
   quotient->AsValu()->halfResultMode = inst.halfResultMode;
-  b.denormMode = SettleDivMode(inst);
+  b.denormMode = fixupMode;
   ReplaceWithOutputModifiers(b, inst, b.Emit(VDivFixupF16, quotient, d, n));
 }
 

@@ -93,6 +93,60 @@ TEST_P(Floats, ExactSingleDivisionIsCorrectlyRounded) {
   CheckDivision<float>(GetParam(), VDivIeeeF32, DenormMode::Keep, EdgeAndRandomCases<float>(), 0);
 }
 
+// Each mode says whether denormal sources and results are kept or flushed to a zero of their sign, or leaves it open.
+template <typename Float>
+void CheckDenormalTreatment(u32 generation, MachineOp op) {
+  using Limits = std::numeric_limits<Float>;
+  enum Treatment : u32 { kFlush = 1, kKeep = 2, kEither = 3 };
+  struct Mode {
+    DenormMode mode;
+    u32 results, sources;
+  };
+  constexpr Mode kModes[] = {
+      {DenormMode::Flush, kFlush, kFlush},          {DenormMode::FlushDstKeepSrc, kFlush, kKeep},
+      {DenormMode::KeepDstFlushSrc, kKeep, kFlush}, {DenormMode::Keep, kKeep, kKeep},
+      {DenormMode::Any, kEither, kEither},          {DenormMode::FlushDstAnySrc, kFlush, kEither},
+      {DenormMode::KeepDstAnySrc, kKeep, kEither},  {DenormMode::AnyDstFlushSrc, kEither, kFlush},
+      {DenormMode::AnyDstKeepSrc, kEither, kKeep},
+  };
+  const auto flushed = [](Float value) {
+    return std::fabs(value) < Limits::min() ? std::copysign(Float(0), value) : value;
+  };
+  const Float tiny = Limits::denorm_min(), small = Limits::min();
+  const Float values[] = {tiny * 5,  -small / 3,       small,      small * Float(1.5), Float(0.75),
+                          Float(-3), Float(1) / small, Float(4096)};
+  std::vector<Inputs> cases;
+  for (const Float n : values) {
+    for (const Float d : values)
+      cases.push_back({std::bit_cast<BitsType<Float>>(n), std::bit_cast<BitsType<Float>>(d)});
+  }
+  for (const Mode& mode : kModes) {
+    LoweredProgram p(generation);
+    p.b.denormMode = mode.mode;
+    p.Output(p.b.Emit(op, Part(p.vectors[0], 0, sizeof(Float)), Part(p.vectors[1], 0, sizeof(Float))));
+    p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
+      const Float n = FromBits<Float>(in[0]), d = FromBits<Float>(in[1]);
+      const Float actual = FromBits<Float>(sizeof(Float) == 8 ? p.Result64(0, lane) : p.Result(0, lane));
+      bool isExpected = false;
+      for (const u32 sources : {kFlush, kKeep}) {
+        for (const u32 results : {kFlush, kKeep}) {
+          if (!(mode.sources & sources) || !(mode.results & results)) continue;
+          Float q = sources == kFlush ? flushed(n) / flushed(d) : n / d;
+          if (results == kFlush) q = flushed(q);
+          isExpected |= bool(IsWithinUlps(actual, q, 0));
+        }
+      }
+      EXPECT_TRUE(isExpected) << InfoOf(op).name << " mode " << u32(mode.mode) << std::hexfloat << ": " << n << " / "
+                              << d << " gave " << actual;
+    });
+  }
+}
+
+TEST_P(Floats, ExactDivisionsTreatDenormalsAsTheirModeSays) {
+  CheckDenormalTreatment<float>(GetParam(), VDivIeeeF32);
+  CheckDenormalTreatment<double>(GetParam(), VDivF64);
+}
+
 TEST_P(Floats, FastSingleDivisionsAreWithinTwoUlps) {
   for (const MachineOp op : {VDivF32, VDivClampF32, VDivFfF32, VDivRelaxedF32}) {
     CheckDivision<float>(GetParam(), op, DenormMode::Flush, ModerateCases(5), 2);
@@ -152,6 +206,30 @@ TEST(Halves, Division) {
   ASSERT_NO_FATAL_FAILURE(p.Execute({{{kThree << 16, kFour}}}));
   for (u32 i = 0; i < p.outputCount; ++i)
     EXPECT_EQ(p.Result(i, 0), i % 3 == 2 ? kMinusInfinity : kMinusThreeQuarters) << i;
+}
+
+TEST(Halves, ExactDivisionTreatsDenormalsAsItsModeSays) {
+  constexpr u32 kSmallest = 0x0400, kMinusThree = 0xC200, kTiny = 0x0001, kOne = 0x3C00, kInfinity = 0x7C00;
+  const Inputs lanes[] = {{kSmallest, kMinusThree}, {kTiny, kOne}, {kOne, kTiny}};
+  struct Case {
+    DenormMode mode;
+    u32 quotients[3];
+  };
+  const Case cases[] = {
+      {DenormMode::Keep, {0x8155, kTiny, kInfinity}},
+      {DenormMode::KeepDstFlushSrc, {0x8155, 0, kInfinity}},
+      {DenormMode::FlushDstKeepSrc, {0x8000, 0, kInfinity}},
+      {DenormMode::Flush, {0x8000, 0, kInfinity}},
+  };
+  for (const Case& c : cases) {
+    LoweredProgram p(15);
+    p.b.denormMode = c.mode;
+    p.Output(Part(p.b.Emit(VDivIeeeF16, Part(p.x, 0, 2), Part(p.y, 0, 2)), 0, 2));
+    ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+    for (u32 lane = 0; lane < std::size(lanes); ++lane) {
+      EXPECT_EQ(p.Result(0, lane), c.quotients[lane]) << "mode " << u32(c.mode) << " lane " << lane;
+    }
+  }
 }
 
 // The reference is the plain instruction on each half.

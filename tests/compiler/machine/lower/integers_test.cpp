@@ -70,6 +70,19 @@ TEST_P(Integers, DivisionByConstants) {
       }
     };
     p.ForEachCase(cases, check, /*lanesPerWave=*/1);
+
+    // The vector forms on a wave of numerators near multiples of d, and anywhere.
+    std::mt19937 random(d);
+    std::vector<Inputs> numerators;
+    for (u32 i = 0; i < gpu::kWaveSize; ++i) {
+      const u64 multiples = d == 0 ? 1 : u64{UINT32_MAX} / d + 1;
+      const u32 nearMultiple = d * u32(random() % multiples) + random() % 3 - 1;
+      numerators.push_back({i % 2 ? nearMultiple : u32(random())});
+    }
+    p.ForEachCase(numerators, [&](const Inputs& in, u32 lane) {
+      EXPECT_EQ(p.Result(0, lane), Quotient(in[0], d)) << in[0] << " / " << d;
+      EXPECT_EQ(p.Result(1, lane), Remainder(in[0], d)) << in[0] << " % " << d;
+    });
   }
 }
 

@@ -102,7 +102,12 @@ TEST(Exports, KnownFormatsAreConvertedAndPacked) {
       {ExportFormat::Unorm16Abgr, true, {0x3C001234, 0x56780000}, 0x0000FFFF},
       {ExportFormat::Uint16Abgr, false, {7, 0x12345}, 0xFFFF0007},
       {ExportFormat::Uint16Abgr, true, {0x3C001234, 0x56784000}, 0x00020001},
+      {ExportFormat::Snorm16Abgr, false, {FloatBits(-1), FloatBits(0.5f)}, 0x40008001},
+      {ExportFormat::Snorm16Abgr, true, {0xBC001234, 0x56783800}, 0x40008001},
+      {ExportFormat::Sint16Abgr, false, {u32(-7), 0x12345}, 0x7FFFFFF9},
+      {ExportFormat::Sint16Abgr, true, {0xC0001234, 0x56784000}, 0x0002FFFE},
       {ExportFormat::Abgr32, true, {0x3C001234, 0x56784000}, FloatBits(1)},
+      {ExportFormat::R32, true, {0xC0001234, 0x56784000}, FloatBits(-2)},
   };
   for (const Case& c : cases) {
     LoweredProgram p(15);

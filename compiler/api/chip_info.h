@@ -262,6 +262,11 @@ struct SCChipInfo {
 
   SCCachePolicies cachePolicies;
   SCTuning tuning;
+
+  // The client has placed every descriptor itself, one by one or by ranges.
+  bool HasClientLayout() const {
+    return layoutFlags.HasAny(SCLayoutFlag::ClientLayout | SCLayoutFlag::ClientRangeLayout);
+  }
 };
 
 }  // namespace qor::sc

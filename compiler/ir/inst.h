@@ -286,6 +286,7 @@ class SCInst : public SCListNode<SCInst> {
   bool IsPhi() const { return Is(IrOp::Phi); }
   bool IsMarker() const { return Is(IrOp::BlockBegin, IrOp::BlockEnd); }
   bool IsOutputWrite() const { return Has(OpTrait::Export) || Is(IrOp::RingWrite); }
+  bool EmitsVertex() const { return Is(IrOp::Emit, IrOp::EmitThenCut); }
   bool IsUavAccess() const { return Has(OpTrait::UavWrite) || Is(IrOp::UavLoad, IrOp::Op389); }
   bool IsCommutative() const { return Has(TargetOpFlag::Commutative); }
   bool HasScalarLayout() const { return Has(TargetOpFlag::ScalarLayout); }

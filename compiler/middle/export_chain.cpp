@@ -8,8 +8,6 @@
 namespace qor::sc {
 namespace {
 
-bool EmitsVertex(const SCInst* inst) { return inst->Is(IrOp::Emit, IrOp::EmitThenCut); }
-
 SCInst* PreviousLink(const SCInst* link) {
   return link->Is(IrOp::RingWrite) ? link->GetLastSrcDef() : link->GetSrcDef(1);
 }
@@ -85,7 +83,7 @@ class ChainTrimmer {
     Link& link = links_[inst->Id()] = links_[previous->Id()];
     if (link.fewestVertices >= unit_.geometry.maxOutputVertices) return Drop(inst, previous);
     if (inst->Is(IrOp::RingWrite) && WritesViewportIndex(inst)) link.viewportWrite = inst;
-    if (!EmitsVertex(inst)) return;
+    if (!inst->EmitsVertex()) return;
     ++link.fewestVertices;
     NoteViewport(std::exchange(link.viewportWrite, nullptr));
   }

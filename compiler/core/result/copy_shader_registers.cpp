@@ -8,10 +8,6 @@ namespace {
 
 constexpr u32 kAddressDwords = 2;
 
-bool HasClientLayout(const SCChipInfo& chip) {
-  return chip.layoutFlags.HasAny(SCLayoutFlag::ClientLayout | SCLayoutFlag::ClientRangeLayout);
-}
-
 const SCUserRegEntry* Find(std::span<const SCUserRegEntry> entries, SCUserDataType type, u32 number = 0) {
   for (const SCUserRegEntry& entry : entries) {
     if (entry.type == type && entry.number == number) return &entry;
@@ -30,9 +26,9 @@ SCCopyShaderRegisters::SCCopyShaderRegisters(SCIsaEncoder& encoder, SCProgramRes
   const SCUserDataLayout& layout = chip.copyShaderUserData;
   program.layoutFlags = chip.layoutFlags;
   program.registerEntries = layout.registerEntries;
-  program.registerEntryCount = HasClientLayout(chip) ? layout.registerEntryCount : 0;
+  program.registerEntryCount = chip.HasClientLayout() ? layout.registerEntryCount : 0;
   program.tableEntries = layout.tableEntries;
-  program.tableEntryCount = HasClientLayout(chip) ? layout.tableEntryCount : 0;
+  program.tableEntryCount = chip.HasClientLayout() ? layout.tableEntryCount : 0;
   for (const SCUserRegEntry& entry : RegisterEntries()) {
     if (u64{entry.offset} + entry.size > SCIsaGeneration::kInputSgprLimit) FailLayout();
     count_ = std::max(count_, entry.offset + entry.size);
@@ -45,7 +41,7 @@ void SCCopyShaderRegisters::FailLayout() const {
 
 std::optional<u32> SCCopyShaderRegisters::ClaimUserData(SCUserDataType type, u32 count) {
   const SCChipInfo& chip = compiler_.Chip();
-  if (!HasClientLayout(chip)) {
+  if (!chip.HasClientLayout()) {
     if (program_.registerEntryCount == chip.copyShaderUserData.registerEntryCount) FailLayout();
     const u32 first = Take(count);
     program_.registerEntries[program_.registerEntryCount++] = {.type = type, .offset = first, .size = count};

@@ -1,4 +1,6 @@
 // Where in the rings the vertices of a geometry shader go.
+#include <functional>
+
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/target/lowering/steps.h"
 
@@ -9,8 +11,6 @@ constexpr u32 kAllStreams = LowMask(kMaxStreams);
 constexpr u32 kOffsetSrc = 2;
 // So far outside the ring that the hardware drops the write.
 constexpr u32 kOutOfRange = 0xFFF00000;
-
-bool EmitsVertex(const SCInst* inst) { return inst->Is(IrOp::Emit, IrOp::EmitThenCut); }
 
 bool IsIndexedWrite(const SCInst* write) {
   return write->numSrcs >= kOffsetSrc && write->GetSrcType(kOffsetSrc) != RegType::Memory;
@@ -25,7 +25,7 @@ class NextStreams {
     for (bool changed = true; std::exchange(changed, false);) {
       for (const SCBlock* const block : Reversed(unit.Blocks())) {
         const auto insts = block->Insts();
-        const auto emit = std::find_if(insts.begin(), insts.end(), EmitsVertex);
+        const auto emit = std::find_if(insts.begin(), insts.end(), std::mem_fn(&SCInst::EmitsVertex));
         const u32 streams = emit == insts.end() ? AtEnd(block) : 1u << (*emit)->Io().stream;
         changed |= std::exchange(atStart_[block->Id()], streams) != streams;
       }
@@ -72,13 +72,13 @@ class EmitLowering {
     SCArenaVector<SCInst*> insts(unit_.Compiler().PassArena());
     for (const SCBlock* const block : unit_.Blocks()) {
       for (SCInst* const inst : block->Insts()) {
-        if (inst->Is(IrOp::RingWrite) || EmitsVertex(inst)) insts.push_back(inst);
+        if (inst->Is(IrOp::RingWrite) || inst->EmitsVertex()) insts.push_back(inst);
       }
     }
     total_ = NewCounter();
     for (SCIlSymbol*& offset : offsets_) offset = NewCounter();
     // From the last, so that splitting a block moves each instruction only once.
-    for (SCInst* const inst : Reversed(insts)) EmitsVertex(inst) ? LowerEmit(inst) : LowerWrite(inst);
+    for (SCInst* const inst : Reversed(insts)) inst->EmitsVertex() ? LowerEmit(inst) : LowerWrite(inst);
     if (stopsWhenFull_) MarkFunctionEnds();
   }
 
@@ -158,7 +158,7 @@ void AssignEmitStreams(SCShaderUnit& unit) {
     u32 streams = next.AtEnd(block);
     for (SCInst* inst = block->EndMarker()->Prev(); !inst->IsMarker();) {
       SCInst* const current = std::exchange(inst, inst->Prev());
-      if (EmitsVertex(current)) streams = 1u << current->Io().stream;
+      if (current->EmitsVertex()) streams = 1u << current->Io().stream;
       if (current->Is(IrOp::RingWrite)) WriteToStreams(current, streams);
     }
   }

@@ -6,10 +6,6 @@
 namespace qor::sc {
 namespace {
 
-bool HasClientLayout(const SCChipInfo& chip) {
-  return chip.layoutFlags.HasAny(SCLayoutFlag::ClientLayout | SCLayoutFlag::ClientRangeLayout);
-}
-
 SCMachineInst* MaterializeStaticSampler(SCSelector& s, u32 index) {
   if (index >= s.chip.staticSamplerCount) s.compiler.Fail(SCError::UserDataOverflow, "no such static sampler");
   MachineBuilder b = s.AtEnd();
@@ -53,7 +49,7 @@ void Materialize(SCSelector& s, SCUsageRecord& record) {
   if (!record.placed || record.size == 0) return;
   if (record.IsInRegisters()) {
     record.inst = MaterializeRegisters(s, record);
-  } else if (!HasClientLayout(s.chip)) {
+  } else if (!s.chip.HasClientLayout()) {
     ListTableEntry(s, record);
   }
 }
@@ -74,7 +70,7 @@ void MaterializeTable(SCSelector& s, SCUsageTable& table) {
 
 void LayoutUserData(SCSelector& s) {
   s.userDataSgprCount = s.chip.firstUserDataRegister;
-  if (HasClientLayout(s.chip)) {
+  if (s.chip.HasClientLayout()) {
     ApplyClientLayout(s);
     s.cfg.presetInputSgprCount = s.chip.userData.registerEntryCount;
     s.cfg.tableEntryCount = s.chip.userData.tableEntryCount;

@@ -18,15 +18,18 @@ bool IsPerLaneValueOf(const SCMachineInst* inst, SCMachineSrcSlot mask, u32 trut
          IsConstant(*inst, 1, 0) && IsConstant(*inst, 2, truth) && !inst->AsValu()->NeedsVop3ForModifiers();
 }
 
-// Right behind the definition, where the lanes that the mask speaks for are active. A second request finds it there.
+// Right behind the definition, where the lanes that the mask speaks for are active. A second request finds it there,
+// among the values of the other masks that the block's entry defines.
 SCMachineInst* LaneMaskToVgpr(SCMachineSrcSlot mask) {
   SCMachineInst* const def = mask.operand->def;
   const i32 carryIndex = def->GetLaneMaskDstIndex();
   const u32 truth = carryIndex >= 0 && def->GetDst(carryIndex) == mask.operand ? 1 : UINT32_MAX;
-  if (IsPerLaneValueOf(def->Next(), mask, truth)) return def->Next();
-  MachineBuilder b =
-      def->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(def->Block()) : MachineBuilder::After(def);
-  return b.Emit(VCndmaskB32, mask, 0, truth);
+  SCMachineInst* const place = def->IsEntryPseudo() ? def->Block()->GetFirstAfterEntryPseudos() : def->Next();
+  for (SCMachineInst* value = place; value && value->Is(VCndmaskB32); value = value->Next()) {
+    if (IsPerLaneValueOf(value, mask, truth)) return value;
+  }
+  return (place ? MachineBuilder::Before(place) : MachineBuilder::AtEnd(def->Block()))
+      .Emit(VCndmaskB32, mask, 0, truth);
 }
 
 SCMachineInst* MaterializeLaneMaskConstant(u64 mask, MachineBuilder b) {

@@ -151,6 +151,20 @@ TEST_P(Operands, LaneMasksPassThroughPhis) {
   for (u32 lane = 0; lane < 4; ++lane) EXPECT_EQ(p.Result(0, lane), lane == 0 || lane == 3) << lane;
 }
 
+// The value of a mask that the entry defines stands behind all the entry's definitions, and serves every phi.
+TEST(Operands, PhisOfOneMaskShareItsValue) {
+  LoweredProgram p(14);
+  SCMachineInst* const mask = p.Input(MachineReg::NewLaneMask());
+  p.Input(MachineReg::NewLaneMask());
+  for (u32 i = 0; i < 2; ++i) {
+    SCMachineInst* const phi = MachineBuilder::AfterPhis(p.exit).EmitMask(Phi, mask);
+    MachineBuilder::AtEnd(p.exit).Emit(VCndmaskB32, phi, 0, 1);
+  }
+  LegalizeOperands(p.cfg);
+  EXPECT_EQ(VerifyMachineIr(p.cfg), "");
+  EXPECT_EQ(CountOf(p.cfg, VCndmaskB32), 3u);
+}
+
 TEST(Operands, PreferTheShortEncodings) {
   LoweredProgram p(14);
   const MachineSrc s = Lo(p.scalars[0]);

@@ -202,6 +202,25 @@ TEST(Operands, DistantLdsUsesComputeTheirAddressAgain) {
   }
 }
 
+// A sum of a scalar base and a constant that no instruction can take as it is: the copy of the sum still adds them.
+TEST(Operands, DistantLdsUsesOfAScalarBaseReadTheSameWord) {
+  for (const u32 generation : {13u, 14u}) {
+    for (const u32 constant : {16u, 0x1234u}) {
+      LoweredProgram p(generation);
+      p.compiler->Options().Clear(Option::FoldLdsOffsets);
+      p.b.EmitTo(kM0Reg, SMovB32, ~0u)->SetKept();
+      SCMachineInst* const address = p.b.Emit(VAddU32, p.b.Emit(SAndB32, Lo(p.scalars[0]), 0xFC), constant);
+      p.b.EmitVoid(DsWriteB32, address, p.y)->SetKept();
+      MachineSrc chain = p.y;
+      for (u32 i = 0; i < 300; ++i) chain = p.b.Emit(VNotB32, chain);
+      p.Output(p.b.Emit(DsReadB32, address));
+      p.Output(chain);
+      ASSERT_NO_FATAL_FAILURE(p.Execute({{Inputs{0x40, 77}}}));
+      EXPECT_EQ(p.Result(0, 0), 77u) << generation << " " << constant;
+    }
+  }
+}
+
 TEST(Operands, PackedSourcesEndUpInOneRegister) {
   LoweredProgram p(16);
   const MachineSrc s = Lo(p.scalars[0]), t = Lo(p.scalars[1]);

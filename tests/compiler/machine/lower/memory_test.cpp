@@ -1,6 +1,7 @@
 // Buffer accesses, descriptors and exports after lowering.
 #include <numeric>
 
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/lower/lower_insts.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
@@ -84,6 +85,25 @@ TEST(Descriptors, SamplerFieldsArePatched) {
     ASSERT_NO_FATAL_FAILURE(p.Execute({{{~u64{0}}}}));
     EXPECT_EQ(p.Result64(0, 0), levels == 0 ? ~u64{0xE00} : ~u64{0});
     EXPECT_EQ(p.Result64(2, 0), ~u64{0} >> 1);
+  }
+}
+
+// The stride of a scalar buffer load is cleared where the generation needs it and the option asks for it.
+TEST_P(Memory, ScalarBufferStrideIsCleared) {
+  constexpr u32 kStrideBits = 0x3FFF0000;
+  for (const bool clears : {false, true}) {
+    LoweredProgram p(GetParam());
+    if (clears) p.compiler->Options().Set(Option::ScalarMemoryRangeCheck);
+    SCMachineInst* const descriptor = p.b.Emit(Merge, p.scalars[0], p.scalars[1]);
+    SCMachineInst* const load = p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, descriptor, 0, 0);
+    ExpandInsts(p.cfg);
+    p.Output(Src(load, scalar_memory_src::kBase));
+    load->Unlink();
+
+    ASSERT_NO_FATAL_FAILURE(p.Execute({{{~u64{0}, ~u64{0}}}}));
+    const bool isCleared = clears && p.isa.NeedsScalarBufferStrideClear();
+    EXPECT_EQ(p.Result64(0, 0), isCleared ? ~(u64{kStrideBits} << 32) : ~u64{0}) << clears;
+    EXPECT_EQ(p.Result64(2, 0), ~u64{0});
   }
 }
 

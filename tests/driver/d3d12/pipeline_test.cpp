@@ -14,6 +14,7 @@ namespace {
 
 using pm4::ContextReg;
 using pm4::HwStage;
+using testing::ElementsAre;
 
 const HwlZuGfxPso& Inside(ddi::HPipelineState pipeline) { return *ObjectOf<DdiPipelineState>(pipeline)->Graphics(0); }
 
@@ -127,6 +128,80 @@ TEST_P(Pipelines, DepthAndSamplesBecomeRegisters) {
   const Registers depthOnly(host::Pipeline(Device(), root, desc));
   EXPECT_EQ(depthOnly[ContextReg::TargetMask], 0);
   EXPECT_EQ(depthOnly[ContextReg::ColorControl], 0xAA0000);
+}
+
+struct Packet {
+  pm4::Opcode opcode;
+  std::vector<u32> body;
+};
+
+std::vector<Packet> PacketsOf(std::span<const u32> words) {
+  std::vector<Packet> packets;
+  for (std::span<const u32> rest = words; !rest.empty();) {
+    const u32 dwords = rest[0] >> 30 == 3 ? Bits<16, 14>(rest[0]) + 2 : 1;  // else one dword of padding
+    if (dwords > rest.size()) break;
+    if (dwords > 1) packets.push_back({pm4::Opcode(Bits<8, 8>(rest[0])), {rest.begin() + 1, rest.begin() + dwords}});
+    rest = rest.subspan(dwords);
+  }
+  return packets;
+}
+
+const Packet* FindPacket(const std::vector<Packet>& packets, pm4::Opcode opcode, std::optional<u32> offset = {}) {
+  const auto found = std::ranges::find_if(packets, [&](const Packet& packet) {
+    return packet.opcode == opcode && (!offset || Bits<0, 16>(packet.body[0]) == *offset);
+  });
+  return found == packets.end() ? nullptr : &*found;
+}
+
+// The Direct3D state reaches the registers when a draw needs it, and as the rules of its model say.
+TEST_P(Pipelines, DrawsSendTheStateThatTheyNeed) {
+  using enum pm4::Opcode;
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc desc = shaders.Desc();
+  desc.gs = {};
+  const host::Pipeline points(Device(), root, desc);
+  host::CommandList list(Device());
+  list.Call(&Funcs::setGraphicsRootSignature, root);
+  list.Call(&Funcs::setPipelineState, points);
+  const auto draw = [&] { return PacketsOf(Recorded(list, [&] { list.Call(&Funcs::drawInstanced, 3, 1, 0, 0); })); };
+  const auto setsType = [](const std::vector<Packet>& packets) {
+    using pm4::config::kPrimitiveType;
+    return FindPacket(packets, SetConfigReg, kPrimitiveType.oldNumber - pm4::kConfigSpace) ||
+           FindPacket(packets, SetUserConfigReg, kPrimitiveType.newNumber - pm4::kUserConfigSpace);
+  };
+
+  // Triangles are no topology for a pipeline of points, and are not tried again.
+  list.Call(&Funcs::setTopology, ddi::Topology::TriangleList);
+  EXPECT_FALSE(setsType(draw()));
+  EXPECT_FALSE(setsType(draw()));
+  list.Call(&Funcs::setTopology, ddi::Topology::PointList);
+  EXPECT_TRUE(setsType(draw()));
+  EXPECT_FALSE(setsType(draw()));
+
+  // The one scissor is cut to the first viewport, and the others are open.
+  const ddi::Viewport viewports[] = {{0, 0, 100, 100, 0, 1}, {10, 10, 50, 50, 0, 1}, {20, 20, 30, 30, 0, 1}};
+  const ddi::Rect scissor{5, 5, 200, 200};
+  list.Call(&Funcs::setViewports, 3, viewports);
+  list.Call(&Funcs::setScissorRects, 1, &scissor);
+  const std::vector<Packet> drawn = draw();
+  const Packet* scissors = FindPacket(drawn, SetContextReg, ToUnderlying(ContextReg::ViewportScissors));
+  ASSERT_TRUE(scissors);
+  EXPECT_THAT(scissors->body, testing::SizeIs(1 + 2 * kViewportCount));
+  EXPECT_THAT(std::span(scissors->body).subspan(1, 4), ElementsAre(0x80050005, 0x00640064, 0x80000000, 0x40004000));
+  EXPECT_FALSE(FindPacket(draw(), SetContextReg, ToUnderlying(ContextReg::ViewportScissors)));
+
+  // The format of an index buffer tells the size of its indices.
+  for (const auto& [format, indexBytes] : {std::pair{DxgiFormat::R32Uint, 4u}, {DxgiFormat::R16Uint, 2u}}) {
+    const ddi::IndexBufferView view{0x10000, 64, format};
+    list.Call(&Funcs::setIndexBuffer, &view);
+    const std::vector<Packet> indexed =
+        PacketsOf(Recorded(list, [&] { list.Call(&Funcs::drawIndexedInstanced, 3, 1, 2, 0, 0); }));
+    const Packet* packet = FindPacket(indexed, DrawIndexed);
+    ASSERT_TRUE(packet);
+    EXPECT_THAT(packet->body, ElementsAre(64 / indexBytes - 2, 0x10000 + 2 * indexBytes, 0, 3, 0)) << indexBytes;
+  }
+  list.Close();
 }
 
 // The draws are predicated away; the queue still grows its rings for them.

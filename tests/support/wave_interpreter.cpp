@@ -149,6 +149,7 @@ bool WaveInterpreter::Execute(const SCMachineInst* inst) {
     case SBufferLoadDwordx: write(scalarScratch_[u32(src(1))]); break;
     case SBufferStoreDwordx: scalarScratch_[u32(src(1))] = u32(src(3)); break;
     case SDcacheWb:
+    case Note:
     case Undefined: break;
     case Merge: ExecuteMerge(inst); break;
     case SNotB64: write(~src(0)); break;

@@ -1,5 +1,6 @@
 // The ladder of attempts by which each file of each function gets its registers.
 #include "compiler/backend/regalloc/liveness.h"
+#include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/merge/merge_pairs.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
@@ -89,7 +90,10 @@ void AllocateFunction(SCLatePass& pass) {
   // Scalars first: they spill into VGPRs.
   for (RegFile file : kRegFiles) AllocateFile(pass, file);
   const bool hasSpills = pass.files.scalar.spilled || pass.files.vector.spilled;
-  if (hasSpills && pass.compiler.IsOptionEnabled(Option::CompactSpillSlots)) CompactSpillSlots(pass);
+  if (hasSpills && pass.compiler.IsOptionEnabled(Option::CompactSpillSlots)) {
+    CompactSpillSlots(pass);
+    if (pass.compiler.IsOptionEnabled(Option::Xnack)) DropClauseReadsOfRemovedValues(pass);
+  }
 
   FinishScratchUse(pass);
   for (RegFile file : kRegFiles) CommitFile(pass, file);

@@ -1,5 +1,6 @@
 // Colours one file in a single forward scan. In SSA form all that is live at a definition has its register by then, so
 // no choice is ever taken back.
+#include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/reg_file.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/isa/isa_generation.h"
@@ -62,20 +63,23 @@ class AssignmentScan {
         registers_(pass.arena, conflicts_, state_.regCount, pass.GetRegisterBudget(file_), policy.pressure,
                    pass.compiler.Isa().GetWaveSize()),
         parked_(pass.arena, state_, conflicts_),
-        phiGuard_(pass.arena, state_, conflicts_) {}
+        phiGuard_(pass.arena, state_, conflicts_) {
+    if (pass.compiler.IsOptionEnabled(Option::Xnack)) clauses_.emplace(pass.arena, file_);
+  }
 
   AssignmentResult Run() {
     const SCFunctionInterface& interface = pass_.function->Interface();
     state_.usedRegs.CopyFrom(file_ == RegFile::Scalar ? interface.writtenScalar : interface.writtenVector);
     std::fill(state_.assignment.begin() + pass_.Numbering().firstReg, state_.assignment.end(), RegLocation{});
 
-    for (const SCMachineBlock* block : pass_.function->blocks) {
+    for (SCMachineBlock* block : pass_.function->blocks) {
       EnterBlock(LateInfo(block), block->IsLoopHeader());
-      for (const SCMachineInst* inst : block->Insts()) {
-        if (!Visit(inst)) return {false, registers_.CountInUse()};
+      for (SCMachineInst* inst : block->Insts()) {
+        if (!Visit(inst)) return Fail(registers_.CountInUse());
       }
+      if (clauses_) ReleaseKilledSources(clauses_->LeaveBlock(block), /*early=*/false);
     }
-    if (file_ == RegFile::Scalar && !HasRoomForSetupRegisters(pass_)) return {false, state_.usedRegs.Count()};
+    if (file_ == RegFile::Scalar && !HasRoomForSetupRegisters(pass_)) return Fail(state_.usedRegs.Count());
     return {true};
   }
 
@@ -91,14 +95,24 @@ class AssignmentScan {
     }
     parked_.Reset(block.parked, /*guardsLaterOnes=*/true);
     phiGuard_.Reset(block.phiGuard, /*guardsLaterOnes=*/isLoopHeader);
+    if (clauses_) clauses_->EnterBlock();
   }
 
-  bool Visit(const SCMachineInst* inst) {
+  // The next colouring starts from the program as it was.
+  AssignmentResult Fail(u32 registersInUse) {
+    if (clauses_) {
+      for (SCMachineInst* note : clauses_->Notes()) note->Unlink();
+    }
+    return {false, registersInUse};
+  }
+
+  bool Visit(SCMachineInst* inst) {
+    if (clauses_) ReleaseKilledSources(clauses_->Visit(inst), /*early=*/false);
     ReleaseKilledSources(inst, /*early=*/false);
     bool fits = true;
     bool hasDestinations = false;
     ForEachDestination(inst, file_, [&](u32 index, u32, u32) {
-      fits = fits && AssignDestination(inst, index);
+      fits = fits && (AssignDestination(inst, index) || AssignOutsideClause(inst, index));
       hasDestinations = true;
     });
     if (!fits) return false;
@@ -109,11 +123,23 @@ class AssignmentScan {
     return true;
   }
 
+  // Null does nothing.
   void ReleaseKilledSources(const SCMachineInst* inst, bool early) {
+    if (!inst) return;
     ForEachSource(inst, file_, [&](u32 index, u32 first, u32 count) {
       const SCLateSrcInfo& src = LateInfo(inst).srcs[index];
-      if (src.early == early) Release(first, count, src.lastUse);
+      if (src.early != early) return;
+      Release(first, count, clauses_ ? src.lastUse & ~clauses_->Deferred(inst, index) : src.lastUse);
     });
+  }
+
+  // Ends the open clause before the instruction, which frees what it held, and starts a new one there.
+  bool AssignOutsideClause(SCMachineInst* inst, u32 index) {
+    SCMachineInst* const clauseEnd = clauses_ ? clauses_->BreakBefore(inst) : nullptr;
+    if (!clauseEnd) return false;
+    ReleaseKilledSources(clauseEnd, /*early=*/false);
+    clauses_->Visit(inst);
+    return AssignDestination(inst, index);
   }
 
   void Release(u32 first, u32 count, const DwordMask& which) {
@@ -182,6 +208,7 @@ class AssignmentScan {
   SCRegFile registers_;
   Guard parked_;
   Guard phiGuard_;
+  std::optional<SCClauseTracker> clauses_;  // Where a memory access is issued again after a fault.
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Turns what instructions demand of their registers into copies, ties and marks that the colouring can always honour.
 #include "compiler/backend/regalloc/copies.h"
+#include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/source_positions.h"
@@ -218,9 +219,10 @@ StackLevel StackLevelOf(const SCMachineInst& inst) {
 }
 
 void MarkMemorySources(SCMachineInst* inst) {
-  const bool isRetried = inst->IsScalarMemory() || (inst->IsVectorMemory() && !inst->IsAtomic());
+  const MemoryClause clause = MemoryClauseOf(*inst);
+  const bool isRetried = clause != MemoryClause::None && clause != MemoryClause::VectorAtomic;
   if (!isRetried || !inst->Compiler().IsOptionEnabled(Option::Xnack)) return;
-  const RegFile file = inst->IsScalarMemory() ? RegFile::Scalar : RegFile::Vector;
+  const RegFile file = *FileOfClause(clause);
   for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
     if (IsInFile(inst->GetSrc(i), file) && !LateInfo(inst).IsTiedSource(i)) SetEarly(inst, {i});
   }

@@ -2,6 +2,7 @@
 #include "compiler/backend/regalloc/late_pass.h"
 
 #include "compiler/backend/regalloc/checker/checker.h"
+#include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/isa/isa_generation.h"
@@ -73,8 +74,6 @@ SCLatePass::SCLatePass(SCCfg& cfg)
 }
 
 void SCLatePass::Run() {
-  if (compiler.IsOptionEnabled(Option::Xnack)) compiler.Fail(SCError::Unsupported, "retried memory clauses");
-
   PrepareAllocation(*this);
   if (!M0NeedsCopies()) PlaceM0Definitions(*this);
   std::optional<SCAllocationChecker> checker;
@@ -96,6 +95,7 @@ void SCLatePass::Run() {
   if (files.vector.spilled) BuildStackSlotValues(*this);
   if (compiler.WantsDebugInfo() && compiler.Options().OptimizationLevel() == 0) MarkCopiesAsGenerated(cfg);
   if (M0NeedsCopies()) PlaceM0Definitions(*this);
+  if (compiler.IsOptionEnabled(Option::Xnack)) RemoveEmptyClauses(cfg);
   DropRecords(cfg);
 }
 

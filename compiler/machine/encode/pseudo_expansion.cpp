@@ -15,8 +15,8 @@ using src_code::kFirstVgpr;
 using src_code::kM0;
 using src_code::kVcc;
 
-// The kinds of note from here on come in two pairs. A wait state parts two notes of one pair.
-constexpr u32 kFirstPairedNote = 2, kNumPairedNotes = 4;
+// The bounds of memory clauses. A wait state parts two notes of one pair.
+constexpr u32 kFirstPairedNote = ToUnderlying(NoteKind::VectorClauseBegin), kNumPairedNotes = 4;
 
 bool IsInMainFunction(const SCMachineBlock& block) {
   const SCFunctionRegion* const function = block.region ? block.region->Enclosing<SCFunctionRegion>() : nullptr;

@@ -347,11 +347,21 @@ class SCMachineInstReloc : public MachineClassRange<SCMachineInst, MachineClass:
   u32 relocKind = 0;
 };
 
+// What a note marks. The bounds of memory clauses come in two pairs, which the encoder keeps a wait state apart: the
+// hardware runs an empty clause, or two clauses that touch, as one.
+enum class NoteKind : u32 {
+  Marker = 1,
+  VectorClauseBegin = 2,
+  VectorClauseEnd = 3,
+  ScalarClauseBegin = 4,
+  ScalarClauseEnd = 5,
+};
+
 class SCMachineInstNote : public MachineClassRange<SCMachineInst, MachineClass::Note> {
  public:
   using MachineClassRange::MachineClassRange;
 
-  u32 noteKind = 1;
+  u32 noteKind = ToUnderlying(NoteKind::Marker);
 };
 
 class SCMachineInstStackAlloc : public MachineClassRange<SCMachineInst, MachineClass::StackAlloc> {

@@ -4,6 +4,7 @@
 #include "compiler/backend/regalloc/checker/checker.h"
 #include "compiler/backend/regalloc/parallel_moves.h"
 #include "compiler/backend/regalloc/steps.h"
+#include "tests/compiler/backend/regalloc/clause_check.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
 #include "tests/support/wave_interpreter.h"
 
@@ -38,10 +39,14 @@ TEST(RegisterAllocation, RandomProgramsKeepTheirResults) {
     RandomProgram program(seed, {.depth = 1 + seed % 3});
     if (seed % 2) program.compiler->Options().Clear(Option::CoalesceRegisters);
     if (seed % 5 == 0) program.compiler->Options().Clear(Option::CopyHints);
+    if (seed % 3 == 0) program.compiler->Options().Set(Option::Xnack);
     const u64 exec = seed % 7 < 4 ? ~u64{0} : 0x8000000100000136;
     const auto expected = program.Run(exec);
     ASSERT_EQ(Allocate(program), "");
     ASSERT_TRUE(program.Run(exec) == expected) << PrintMachineIr(program.cfg);
+    if (seed % 3 == 0) {
+      ASSERT_EQ(test::FindClauseFault(program.cfg), "") << PrintMachineIr(program.cfg);
+    }
     EXPECT_EQ(program.cfg.scratchDescriptorInput, nullptr);
     EXPECT_THAT(Encoded(program.entry, SLoadDwordx), testing::IsEmpty());
   }
@@ -158,6 +163,30 @@ TEST(RegisterAllocation, ValuesAvoidWhatATrapHandlerOverwrites) {
   EXPECT_EQ(kept->GetDstRegister(), 4);
   EXPECT_EQ(trap->GetSrcSlot(2).FirstReg(), 3);
   EXPECT_EQ(trap->GetDstRegister(), 2);
+}
+
+// Where a fault makes the hardware issue a clause again, what the clause read stays in its registers, unless a result
+// does not fit otherwise: then the clause ends before that load.
+TEST(RegisterAllocation, RetriedClausesKeepWhatTheyRead) {
+  for (const bool fits : {true, false}) {
+    MachineIrFixture f;
+    f.compiler.chip.vgprLimit = 8;
+    f.compiler->Options().Set(Option::Xnack);
+    f.compiler->Options().Clear(Option::RegisterSpilling);
+    SCMachineInst* const id = f.Input();
+    SCMachineInst* const firstAddress = f.b.Emit(VAddU32, id, 4);
+    std::vector<SCMachineInst*> passing;  // Through the clause.
+    for (u32 i = 0; i < (fits ? 1 : 2); ++i) passing.push_back(f.b.Emit(VAddU32, id, 16 + i));
+    SCMachineInst* const secondAddress = f.b.Emit(VAddU32, id, 8);
+    SCMachineInst* const first = f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, firstAddress, 0, 0);
+    SCMachineInst* const second = f.b.Emit(BufferLoadDword, secondAddress, 0, 0);
+    for (u32 i = 0; i < 4; ++i) Store(f, Dword(first, i));
+    for (SCMachineInst* value : passing) Store(f, value);
+    Store(f, second);
+    ASSERT_EQ(Allocate(f), "");
+    EXPECT_EQ(test::FindClauseFault(f.cfg), "") << PrintMachineIr(f.cfg);
+    EXPECT_EQ(first->Next() == second, fits) << PrintMachineIr(f.cfg);
+  }
 }
 
 TEST(AllocationChecker, FindsEveryValueThatIsMisplaced) {

@@ -3,6 +3,7 @@
 
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/spill/ssa_builder.h"
+#include "tests/compiler/backend/regalloc/clause_check.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
 
 namespace qor::sc {
@@ -47,11 +48,16 @@ TEST(Spilling, RandomProgramsKeepTheirResults) {
     if (seed % 2) program.compiler->Options().Clear(Option::CoalesceRegisters);
     if (seed % 5 == 0) program.compiler->Options().Clear(Option::CompactSpillSlots);
     if (seed % 13 < 3) program.compiler->Builder().AddScratchSegment(4, 255);  // Most offsets will need a register.
+    const bool retries = seed % 3 == 0;
+    if (retries) program.compiler->Options().Set(Option::Xnack);
     const u64 exec = seed % 7 < 4 ? ~u64{0} : 0x8000000100000136;
     const auto expected = program.Run(exec);
     ASSERT_EQ(Allocate(program), SCError::None) << program.compiler->LastFailure() << "\n"
                                                 << PrintMachineIr(program.cfg);
     ASSERT_TRUE(program.Run(exec) == expected) << PrintMachineIr(program.cfg);
+    if (retries) {
+      ASSERT_EQ(test::FindClauseFault(program.cfg), "") << PrintMachineIr(program.cfg);
+    }
     withBoth += !Find(program, VReadlaneB32).empty() && !Find(program, BufferLoadDword).empty();
   }
   EXPECT_GT(withBoth, kSeeds / 4);

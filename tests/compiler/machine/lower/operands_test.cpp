@@ -248,5 +248,37 @@ TEST(Operands, FormsThatNoCopyMendsFailTheCompile) {
   EXPECT_EQ(p.TryCompile(), SCError::Unsupported);
 }
 
+// Offsets beyond the instruction's field go into a register: an SGPR for a load, M0 for a store. A load of three
+// dwords loads four.
+TEST_P(Operands, ScalarMemoryReachesEveryOffset) {
+  constexpr u32 kOffsets[] = {0, 1020, 1024, 0xFFFFC, 0x100000};
+  constexpr u32 kStoreOffsets[] = {4, 2048, 0xFFFF8, 0x100004}, kWideOffset = 0x100008, kPairOffset = 0x100020;
+  std::vector<u32> data(kPairOffset / 4 + 2);
+  for (u32 i = 0; i < data.size(); ++i) data[i] = 7 * i + 1;
+  const bool stores = GetParam() >= 15;
+  LoweredProgram p(GetParam());
+  for (const u32 offset : kOffsets) {
+    p.Output(p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, offset, 0));
+  }
+  p.Output(p.b.EmitTo(MachineReg::NewSgpr(12), SBufferLoadDwordx, p.dataBuffer, kWideOffset, 0));
+  for (u32 i = 0; stores && i < std::size(kStoreOffsets); ++i) {
+    const MachineSrc value = p.b.Emit(SAddU32, Lo(p.scalars[0]), i);
+    p.b.EmitVoid(SBufferStoreDwordx, p.dataBuffer, kStoreOffsets[i], 0, value)->SetKept();
+  }
+  if (stores) {
+    const SCMachineInst* const pair = p.b.Emit(Merge, p.b.Emit(SMovB32, 5), p.b.Emit(SMovB32, 6));
+    p.b.EmitVoid(SBufferStoreDwordx, p.dataBuffer, kPairOffset, 0, pair)->SetKept();
+  }
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{Inputs{100}}}, data));
+
+  for (u32 i = 0; i < std::size(kOffsets); ++i) EXPECT_EQ(p.Result(i, 0), data[kOffsets[i] / 4]) << kOffsets[i];
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(p.Result(std::size(kOffsets) + i, 0), data[kWideOffset / 4 + i]);
+  if (!stores) return;
+  const std::vector<u32> stored = p.bench.Download(p.dataAddress, u32(data.size()));
+  for (u32 i = 0; i < std::size(kStoreOffsets); ++i)
+    EXPECT_EQ(stored[kStoreOffsets[i] / 4], 100 + i) << kStoreOffsets[i];
+  EXPECT_THAT((std::span(stored).subspan(kPairOffset / 4, 2)), testing::ElementsAre(5, 6));
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -86,6 +86,82 @@ TEST(WaitStates, FollowTheBackEdgeOnlyWhereTheLoopNeedsThem) {
   }
 }
 
+// Some chips need wait states that the software GPU does not ask for: each workaround adds them only where it must.
+TEST(WaitStates, WorkaroundsAddThemOnlyWhereAsked) {
+  struct Case {
+    Option option;
+    void (*emit)(MachineBuilder&);
+    std::vector<u32> nops;
+  };
+  const Case kCases[] = {
+      {Option::SgprCounterForwardingWorkaround,
+       [](MachineBuilder& b) {
+         b.EmitTo(S(4), SMovB32, 1);
+         b.EmitTo(S(6), SAddU32, S(7), S(4));
+       },
+       {0}},
+      {Option::SgprCounterForwardingWorkaround,
+       [](MachineBuilder& b) {
+         b.EmitTo(S(4), SMovB32, 1);
+         b.EmitTo(S(6), SAddU32, S(4), S(7));
+       },
+       {}},
+      {Option::BarrierWorkaround,
+       [](MachineBuilder& b) {
+         b.EmitVoid(SBarrier);
+         b.EmitVoid(SBarrier);
+       },
+       {0}},
+      {Option::BarrierWorkaround,
+       [](MachineBuilder& b) {
+         b.EmitVoid(SBarrier);
+         b.EmitTo(S(4), SMovB32, 1);
+         b.EmitVoid(SBarrier);
+       },
+       {}},
+      {Option::ReadLaneScalarLoadWorkaround,
+       [](MachineBuilder& b) {
+         b.EmitTo(S(8), VReadfirstlaneB32, V(0));
+         b.EmitTo(S(10), SLoadDwordx, S(8, 2), 0, 0);
+       },
+       {3}},
+      {Option::ReadLaneScalarLoadWorkaround,
+       [](MachineBuilder& b) {
+         b.EmitTo(S(8), VReadfirstlaneB32, V(0));
+         for (u32 i = 0; i < 4; ++i) b.EmitTo(S(4), SMovB32, i);
+         b.EmitTo(S(10), SLoadDwordx, S(8, 2), 0, 0);
+       },
+       {}},
+  };
+  for (u32 i = 0; const Case& c : kCases) {
+    SCOPED_TRACE(i++);
+    for (const bool isOn : {false, true}) {
+      MachineProgram p(14);
+      if (isOn) p.compiler->Options().Set(c.option);
+      c.emit(p.b);
+      EXPECT_EQ(ImmediatesOf(p, "s_nop"), isOn ? c.nops : std::vector<u32>{});
+    }
+  }
+}
+
+// On some chips a scalar load that returns spoils the flag that says VCC is zero.
+TEST(Waits, NoScalarLoadReturnsBetweenAWriteOfVccAndTheBranchOnIt) {
+  for (const bool loadsBetween : {false, true}) {
+    MachineProgram p(14);
+    p.compiler->Options().Set(Option::VccZeroClobberWorkaround);
+    p.b.EmitTo(S(8), SBufferLoadDwordx, S(0, 4), 0, 0);
+    SCMachineInst* const compare = p.b.EmitTo(kVccReg, VCmpU32, V(0), V(0));
+    compare->SetCondition(Eq);
+    if (loadsBetween) p.b.EmitTo(S(9), SBufferLoadDwordx, S(0, 4), 0, 0);
+    p.b.EmitTo(S(4, 2), SCbranchVccz, p.exit, compare);
+    if (loadsBetween) {
+      EXPECT_EQ(p.TryEncode(), SCError::InvalidShader);
+    } else {
+      EXPECT_THAT(RunAndListWaits(p), ElementsAre(Lgkm(0)));
+    }
+  }
+}
+
 TEST(Fences, WaitOnlyWhenTheGroupHasOtherWaves) {
   for (const u32 threads : {64, 128}) {
     MachineProgram p;

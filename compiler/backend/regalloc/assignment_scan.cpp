@@ -63,7 +63,8 @@ class AssignmentScan {
         registers_(pass.arena, conflicts_, state_.regCount, pass.GetRegisterBudget(file_), policy.pressure,
                    pass.compiler.Isa().GetWaveSize()),
         parked_(pass.arena, state_, conflicts_),
-        phiGuard_(pass.arena, state_, conflicts_) {
+        phiGuard_(pass.arena, state_, conflicts_),
+        exportReads_(pass.arena, state_.regCount) {
     if (pass.compiler.IsOptionEnabled(Option::Xnack)) clauses_.emplace(pass.arena, file_);
   }
 
@@ -95,6 +96,7 @@ class AssignmentScan {
     }
     parked_.Reset(block.parked, /*guardsLaterOnes=*/true);
     phiGuard_.Reset(block.phiGuard, /*guardsLaterOnes=*/isLoopHeader);
+    exportReads_.ClearAll();
     if (clauses_) clauses_->EnterBlock();
   }
 
@@ -116,6 +118,7 @@ class AssignmentScan {
       hasDestinations = true;
     });
     if (!fits) return false;
+    if (IsPixelExport(inst)) NoteExportReads(inst);
     ReleaseKilledSources(inst, /*early=*/true);
     if (!hasDestinations) return true;
     ForEachDestination(
@@ -131,6 +134,21 @@ class AssignmentScan {
       if (src.early != early) return;
       Release(first, count, clauses_ ? src.lastUse & ~clauses_->Deferred(inst, index) : src.lastUse);
     });
+  }
+
+  // An export reads its registers after it has issued. A pixel shader's exports come in a row, and each may first pack
+  // its data into registers of its own, which then stay off those that an earlier export reads.
+  bool IsPixelExport(const SCMachineInst* inst) const {
+    return inst->IsExport() && pass_.compiler.Stage() == SCStage::Pixel;
+  }
+  void NoteExportReads(const SCMachineInst* inst) {
+    const auto note = [&](u32, u32 first, u32 count) {
+      for (u32 i = first; i < first + count; ++i) {
+        if (state_.assignment[i].IsValid()) exportReads_.Set(u32(state_.assignment[i].reg));
+      }
+    };
+    ForEachSource(inst, file_, note);
+    ForEachDestination(inst, file_, note);
   }
 
   // Ends the open clause before the instruction, which frees what it held, and starts a new one there.
@@ -178,6 +196,7 @@ class AssignmentScan {
         .isLaneSpill = IsLaneSpill(inst),
         .avoidsRecentlyFreed = policy_.spreadLoads && inst->IsLoad(),
         .forbidden = guard ? guard->Forbidden() : nullptr,
+        .avoided = IsPixelExport(inst) ? &exportReads_ : nullptr,
     };
   }
 
@@ -208,6 +227,7 @@ class AssignmentScan {
   SCRegFile registers_;
   Guard parked_;
   Guard phiGuard_;
+  SCBitVector exportReads_;                 // In the block so far.
   std::optional<SCClauseTracker> clauses_;  // Where a memory access is issued again after a fault.
 };
 

@@ -78,6 +78,11 @@ RegLocation SCRegFile::Search(const RegisterRequest& request) {
     if (rested.IsValid()) return rested;
     recentlyFreed_.ClearAll();
   }
+  if (request.avoided) {
+    const RegLocation elsewhere =
+        FirstFit(request, [&](u32 reg) { return request.avoided->IsRangeFree(reg, request.count); });
+    if (elsewhere.IsValid()) return elsewhere;
+  }
   return FirstFit(request, [](u32) { return true; });
 }
 

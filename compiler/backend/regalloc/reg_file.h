@@ -15,6 +15,7 @@ struct RegisterRequest {
   bool isLaneSpill = false;
   bool avoidsRecentlyFreed = false;
   const SCBitVector* forbidden = nullptr;  // Besides the value's own conflicts.
+  const SCBitVector* avoided = nullptr;    // Taken only where nothing else fits.
 };
 
 class SCRegFile {

@@ -1,6 +1,8 @@
 // The register allocator, on random programs that are run before and after it, and on hand-written special cases.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "compiler/backend/regalloc/checker/checker.h"
 #include "compiler/backend/regalloc/parallel_moves.h"
 #include "compiler/backend/regalloc/steps.h"
@@ -187,6 +189,26 @@ TEST(RegisterAllocation, RetriedClausesKeepWhatTheyRead) {
     EXPECT_EQ(test::FindClauseFault(f.cfg), "") << PrintMachineIr(f.cfg);
     EXPECT_EQ(first->Next() == second, fits) << PrintMachineIr(f.cfg);
   }
+}
+
+// An export reads its registers after it has issued, so the next one packs its data into others where it can.
+TEST(RegisterAllocation, ExportsPackDataAwayFromWhatEarlierOnesRead) {
+  MachineIrFixture f(13, SCStage::Pixel);
+  std::vector<SCMachineInst*> data;
+  for (u32 i = 0; i < 8; ++i) data.push_back(f.Input());
+  std::vector<SCMachineInst*> exports;
+  for (u32 target = 0; target < 2; ++target) {
+    const std::span<SCMachineInst*> sources = std::span(data).subspan(4 * target, 4);
+    SCMachineInst* const exp = f.b.EmitTo(MachineReg::Of(OperandKind::ColorExport, target), Exp, sources[0], sources[1],
+                                          sources[2], sources[3]);
+    for (u32 i = 1; i <= 2; ++i) exp->SetNewDst(i, OperandKind::VirtualVgpr, 4);
+    exports.push_back(exp);
+  }
+  ASSERT_EQ(Allocate(f), "");
+  std::set<i32> readBefore;
+  for (const SCMachineSrcSlot& src : exports[0]->Srcs()) readBefore.insert(src.FirstReg());
+  for (u32 i = 1; i <= 2; ++i)
+    EXPECT_FALSE(readBefore.contains(exports[1]->GetDstRegister(i))) << PrintMachineIr(f.cfg);
 }
 
 TEST(AllocationChecker, FindsEveryValueThatIsMisplaced) {

@@ -12,10 +12,15 @@ using enum MachineOp;
 
 bool IsUpperHalf(const SCMachineSrcSlot& half) { return half.offset % 4 != 0; }
 
+// A byte, or a half that starts at an odd byte, is no half that a packed instruction can select.
+bool IsSelectableHalf(const SCMachineSrcSlot& half) {
+  return half.operand->IsImmediate() || (half.size >= 2 && half.offset % 2 == 0);
+}
+
 class PairJoiner {
  public:
-  PairJoiner(SCMachineInstValu& inst, SCMachineInstVisitor& legalizer)
-      : inst_(inst), legalizer_(legalizer), b_(MachineBuilder::Before(&inst)) {}
+  PairJoiner(SCMachineInstValu& inst, SCMachineInstVisitor& legalizer, SCSubDwordExpander& fields)
+      : inst_(inst), legalizer_(legalizer), fields_(fields), b_(MachineBuilder::Before(&inst)) {}
 
   void Join(u32 first) {
     first_ = first;
@@ -27,6 +32,9 @@ class PairJoiner {
     } else if (low_.size == 1 && high_.size == 1 && extension != SrcExtension::None &&
                extension == inst_.ClassifySrcWidth(first + 1)) {
       WidenBytes(extension);
+    } else if (!IsSelectableHalf(low_) || !IsSelectableHalf(high_)) {
+      ExtractHalves();
+      Join(first);
     } else if (low_.operand == high_.operand && low_.offset / 4 == high_.offset / 4) {
       LimitScalarRegisters();
     } else if (low_.operand->IsImmediate() && high_.operand->IsImmediate()) {
@@ -71,6 +79,16 @@ class PairJoiner {
     SCMachineInst* const spread = b_.Emit(VPermB32, ContainingDword(high_), ContainingDword(low_), selector);
     spread->Accept(legalizer_);
     Read(isSigned ? b_.Emit(VPkAshrrevI16, 8, 8, Part(spread, 0, 2), Part(spread, 2, 2)) : spread);
+  }
+
+  // Each into the low half of a register of its own, extended as its slot says.
+  void ExtractHalves() {
+    for (const u32 index : {first_, first_ + 1}) {
+      if (IsSelectableHalf(inst_.GetSrcSlot(index))) continue;
+      const SrcExtension extension = SubDwordModeOf(inst_, index);
+      fields_.Expand(inst_, index, extension == SrcExtension::None ? SrcExtension::Zero : extension);
+      inst_.SetSrcPart(index, inst_.GetSrc(index), 0, 2);
+    }
   }
 
   void LimitScalarRegisters() {
@@ -138,6 +156,7 @@ class PairJoiner {
 
   SCMachineInstValu& inst_;
   SCMachineInstVisitor& legalizer_;
+  SCSubDwordExpander& fields_;
   MachineBuilder b_;
   bool isBusFree_ = true;
   SCMachineInst* lastPack_ = nullptr;
@@ -150,7 +169,7 @@ class PairJoiner {
 }  // namespace
 
 void SCOperandLegalizeVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
-  PairJoiner joiner(inst, *this);
+  PairJoiner joiner(inst, *this, fields_);
   for (u32 first = 0; first + 1 < inst.GetNumSrcSlots(); first += 2) joiner.Join(first);
 }
 

@@ -242,6 +242,44 @@ TEST(Operands, PackedSourcesEndUpInOneRegister) {
   }
 }
 
+// The register that a pair is joined into holds the halves that the pair names, whichever half of its register each
+// one is. The packed instruction itself is no program: the register is stored in its stead.
+TEST(Operands, PackedSourcesJoinTheHalvesTheyName) {
+  LoweredProgram p(16);
+  const MachineSrc s = Lo(p.scalars[0]), t = Lo(p.scalars[1]);
+  const MachineSrc halves[] = {Part(p.x, 0, 2), Part(p.x, 2, 2), Part(p.y, 2, 2), Part(p.y, 1, 1, SrcExtension::Zero),
+                               Part(s, 0, 2),   Part(t, 2, 2),   Part(p.y, 1, 2), Part(p.y, 1, 1, SrcExtension::Sign),
+                               Imm16(0),        Imm16(0x4321)};
+  const Inputs scalarLane{0x1111AAAA, 0x2222BBBB}, vectorLane{0x3333CCCC, 0x4455DDEE};
+  const u32 values[] = {0xCCCC, 0x3333, 0x4455, 0xDD, 0xAAAA, 0x2222, 0x55DD, 0xFFDD, 0, 0x4321};
+  const auto isScalar = [&](u32 half) { return half == 4 || half == 5; };
+  std::vector<std::pair<u32, u32>> expected;
+  std::vector<SCMachineInst*> packed;
+  for (u32 low = 0; low < std::size(halves); ++low) {
+    for (u32 high = 0; high < std::size(halves); ++high) {
+      // A scalar pack and a shift of both halves, which no generation has.
+      if ((isScalar(low) && isScalar(high) && low != high) || (low == 7 && high == 7)) continue;
+      packed.push_back(p.b.Emit(VPkAddU16, halves[low], halves[high], halves[low], halves[high]));
+      expected.emplace_back(values[low], values[high]);
+    }
+  }
+  LegalizeOperands(p.cfg);
+  std::vector<std::pair<u32, u32>> offsets;
+  for (const SCMachineInst* inst : packed) {
+    const SCMachineSrcSlot low = inst->GetSrcSlot(0), high = inst->GetSrcSlot(1);
+    ASSERT_EQ(low.operand, high.operand) << PrintMachineInst(inst);
+    p.Output(ContainingDword(low));
+    offsets.emplace_back(low.offset % 4, high.offset % 4);
+  }
+  for (SCMachineInst* inst : packed) inst->Unlink();
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{scalarLane, vectorLane}}));
+  for (u32 i = 0; i < packed.size(); ++i) {
+    const u32 joined = p.Result(i, 1);
+    EXPECT_EQ(ExtractBits(joined, 8 * offsets[i].first, 16), expected[i].first) << i;
+    EXPECT_EQ(ExtractBits(joined, 8 * offsets[i].second, 16), expected[i].second) << i;
+  }
+}
+
 TEST(Operands, FormsThatNoCopyMendsFailTheCompile) {
   LoweredProgram p(14);
   p.Output(p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, p.x, 0));

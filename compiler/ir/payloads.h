@@ -6,6 +6,7 @@
 
 #include "compiler/core/atomic_op.h"
 #include "compiler/ir/condition.h"
+#include "compiler/ir/descriptor_fields.h"
 #include "compiler/ir/literal.h"
 #include "compiler/ir/reg_types.h"
 #include "compiler/ir/resource.h"
@@ -139,10 +140,7 @@ struct [[gnu::may_alias]] BufferPayload {
   bool hasHalfResult;
   bool isUntyped;
 
-  // BufferInfo: the field of the descriptor to read.
-  u8 fieldDword;
-  u8 fieldOffset;
-  u8 fieldWidth;
+  DescriptorField field;  // BufferInfo: the field of the descriptor to read.
 };
 
 // The size of an element of an untyped access.

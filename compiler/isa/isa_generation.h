@@ -67,11 +67,6 @@ class SCIsaGeneration {
   // What v_interp_mov_f32 takes as source 1 to read the parameter of each vertex.
   static constexpr u32 kInterpVertexCodes[3] = {2, 0, 1};
 
-  struct DescriptorField {
-    u32 dword, offset, width;
-  };
-  static constexpr DescriptorField kImageDescriptorField{4, 27, 4};
-
   // Fails the compile for a number other than 13 to 16.
   SCIsaGeneration(SCCompiler& compiler, u32 number);
 

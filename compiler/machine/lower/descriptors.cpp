@@ -4,6 +4,7 @@
 #include "common/bits.h"
 #include "compiler/backend/structure/waterfall.h"
 #include "compiler/core/compiler.h"
+#include "compiler/ir/descriptor_fields.h"
 #include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
@@ -13,14 +14,7 @@ using enum MachineOp;
 
 constexpr u32 kBufferDescriptorBytes = 16, kImageDescriptorBytes = 32, kSamplerBytes = 16;
 
-struct DescriptorField {
-  u32 dword;
-  BitField bits;
-};
-constexpr DescriptorField kBufferStride{1, {16, 14}};
-constexpr DescriptorField kImageLevelRange{3, {12, 8}};  // The first and the last level.
-constexpr DescriptorField kSamplerAnisotropy{0, {9, 3}};
-constexpr DescriptorField kSamplerBorderColor{3, {30, 2}};
+using namespace descriptor_field;
 
 void MaterializeDescriptor(SCMachineInst& inst, i32 index, u32 bytes) {
   if (index < 0) return;
@@ -28,8 +22,11 @@ void MaterializeDescriptor(SCMachineInst& inst, i32 index, u32 bytes) {
   LoadIndirectDescriptor(&inst, index, bytes);
 }
 
+// The scalar bit-field extract takes the offset and the width in one operand.
+u32 ScalarBfeOperand(u32 offset, u32 width) { return offset | width << 16; }
+
 SCMachineInst* EmitScalarFieldRead(MachineBuilder& b, const MachineSrc& descriptor, DescriptorField field) {
-  return b.Emit(SBfeU32, Dword(descriptor, field.dword), field.bits.first | field.bits.count << 16);
+  return b.Emit(SBfeU32, Dword(descriptor, field.dword), ScalarBfeOperand(field.offset, field.width));
 }
 
 void ReplaceDescriptorDword(SCMachineInst& inst, u32 index, u32 dword, const MachineSrc& value) {
@@ -45,8 +42,8 @@ void ReplaceDescriptorDword(SCMachineInst& inst, u32 index, u32 dword, const Mac
 void PatchDescriptorField(SCMachineInst& inst, u32 index, DescriptorField field, u32 value) {
   MachineBuilder b = MachineBuilder::Before(&inst);
   MachineSrc dword = Dword(Src(&inst, index), field.dword);
-  if (value != field.bits.Max()) dword = b.Emit(SAndn2B32, dword, field.bits.Mask());
-  if (value != 0) dword = b.Emit(SOrB32, dword, field.bits(value));
+  if (value != field.Bits().Max()) dword = b.Emit(SAndn2B32, dword, field.Bits().Mask());
+  if (value != 0) dword = b.Emit(SOrB32, dword, field.Bits()(value));
   ReplaceDescriptorDword(inst, index, field.dword, dword);
 }
 
@@ -55,7 +52,7 @@ void ClearSingleLevelAnisotropy(SCMachineInstImage& inst) {
   MachineBuilder b = MachineBuilder::Before(&inst);
   const MachineSrc original = Dword(Src(&inst, inst.GetSamplerSrcIndex()), kSamplerAnisotropy.dword);
   auto* const levels = EmitScalarFieldRead(b, Src(&inst, inst.GetResourceSrcIndex()), kImageLevelRange);
-  auto* const isotropic = b.Emit(SAndn2B32, original, kSamplerAnisotropy.bits.Mask());
+  auto* const isotropic = b.Emit(SAndn2B32, original, kSamplerAnisotropy.Bits().Mask());
   auto* const chosen = b.Compare(SCmpselU32, SCCompareCond::Eq, levels, 0, isotropic, original);
   ReplaceDescriptorDword(inst, inst.GetSamplerSrcIndex(), kSamplerAnisotropy.dword, chosen);
 }
@@ -74,7 +71,7 @@ void PrepareImageDescriptors(SCMachineInstImage& inst) {
   if (inst.Compiler().IsOptionEnabled(Option::AnisoControlFiltering)) ClearSingleLevelAnisotropy(inst);
   if (inst.borderColorKind != 0) {
     const u32 type = inst.borderColorKind - 1u;
-    PatchDescriptorField(inst, sampler, kSamplerBorderColor, type <= kSamplerBorderColor.bits.Max() ? type : 0);
+    PatchDescriptorField(inst, sampler, kSamplerBorderColor, type <= kSamplerBorderColor.Bits().Max() ? type : 0);
   }
 }
 
@@ -85,10 +82,9 @@ void ExpandDescriptorBfe(SCMachineInstDescriptorBfe& inst) {
   const MachineSrc dword = Dword(descriptor, inst.dwordIndex);
   const bool isScalar = inst.IsScalar();
 
-  SCMachineInst* const read =
-      inst.bitWidth == 32 ? b.Emit(isScalar ? SMovB32 : VMovB32, dword)
-      : isScalar          ? EmitScalarFieldRead(b, descriptor, {inst.dwordIndex, {inst.bitOffset, inst.bitWidth}})
-                          : b.Emit(VBfeU32, dword, inst.bitOffset, inst.bitWidth);
+  SCMachineInst* const read = inst.bitWidth == 32 ? b.Emit(isScalar ? SMovB32 : VMovB32, dword)
+                              : isScalar ? b.Emit(SBfeU32, dword, ScalarBfeOperand(inst.bitOffset, inst.bitWidth))
+                                         : b.Emit(VBfeU32, dword, inst.bitOffset, inst.bitWidth);
 
   // In a loop over descriptors, the SGPRs hold the right value only for the lanes that are active.
   if (!isScalar) read->flags.Set(MachineInstFlag::CrossLane);

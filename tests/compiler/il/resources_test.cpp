@@ -113,7 +113,7 @@ TEST_F(Resources, TheSizeOfABufferIsInElements) {
     const auto model = [&](const SCInst* inst, Interpreter& run) -> Result {
       if (inst->Is(IrOp::UDiv)) return Vector{run.Read(inst, 1, kW) / run.Read(inst, 2, kX)};
       if (!inst->Has(OpTrait::BufResource)) return {};
-      return Vector{inst->Buffer().fieldDword == 2 ? 5 * stride : stride};
+      return Vector{inst->Buffer().field.dword == descriptor_field::kBufferRecordCount.dword ? 5 * stride : stride};
     };
     const Temps temps =
         Run(IlBuilder()

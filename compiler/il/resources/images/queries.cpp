@@ -108,19 +108,10 @@ void TranslateResourceInfoInst(Context& context) {
 
 // ---- The size of a buffer
 
-struct DescriptorField {
-  u8 dword, offset, width;
-};
-
-constexpr DescriptorField kRecordCount{2, 0, 32};
-constexpr DescriptorField kStride{1, 16, 14};
-
 SCIlSource ReadField(Context& context, const QueriedResource& resource, DescriptorField field) {
   SCIlSymbol* const value = context.NewTemp();
   BufferPayload& payload = resource.Ask(IrOp::BufferInfo, IrOp::BufferInfoIndexed, {value, kChannelsX})->Buffer();
-  payload.fieldDword = field.dword;
-  payload.fieldOffset = field.offset;
-  payload.fieldWidth = field.width;
+  payload.field = field;
   return {value, kXXXX};
 }
 
@@ -137,20 +128,21 @@ SCIlSource CountTypedElements(Context& context, const SCIlSource& bytes, const S
 // A raw buffer has no stride, and its size stays in bytes.
 SCIlSource CountElements(Context& context, const QueriedResource& resource, const SCIlSource& bytes) {
   if (resource.IsBound()) {
-    const SCIlSource stride = ReadField(context, resource, kStride);
+    const SCIlSource stride = ReadField(context, resource, descriptor_field::kBufferStride);
     return context.ComputeScalar(IrOp::Select, {stride, bytes, context.ComputeScalar(IrOp::UDiv, {bytes, stride})});
   }
   switch (resource.Declared().kind) {
     case ResourceKind::Structured:
       return context.ComputeScalar(IrOp::UDiv, {bytes, IntLiteral(resource.Declared().stride * sizeof(u32))});
-    case ResourceKind::Typed: return CountTypedElements(context, bytes, ReadField(context, resource, kStride));
+    case ResourceKind::Typed:
+      return CountTypedElements(context, bytes, ReadField(context, resource, descriptor_field::kBufferStride));
     default: return bytes;
   }
 }
 
 void TranslateResourceSizeInst(Context& context) {
   const QueriedResource resource(context);
-  const SCIlSource records = ReadField(context, resource, kRecordCount);
+  const SCIlSource records = ReadField(context, resource, descriptor_field::kBufferRecordCount);
   EmitMoveToIlDst(context, context.target.BuffersCountBytes() ? CountElements(context, resource, records) : records);
 }
 

@@ -44,8 +44,7 @@ void SelectTypedLoad(SCSelector& s, const SCInst* inst) {
 
 void SelectBufferInfo(SCSelector& s, const SCInst* inst) {
   const BufferPayload& query = inst->Buffer();
-  const SCIsaGeneration::DescriptorField field{query.fieldDword, query.fieldOffset, query.fieldWidth};
-  s.SetResultOperand(inst, EmitDescriptorField(s, inst, kBufferDescriptorBytes, field)->GetDst());
+  s.SetResultOperand(inst, EmitDescriptorField(s, inst, kBufferDescriptorBytes, query.field)->GetDst());
 }
 
 }  // namespace

@@ -8,11 +8,6 @@ namespace qor::sc {
 namespace {
 
 using enum MachineOp;
-using DescriptorField = SCIsaGeneration::DescriptorField;
-
-constexpr DescriptorField kLog2SamplesField{3, 16, 4};
-constexpr DescriptorField kDataFormatField{1, 20, 6};  // Zero in a null descriptor.
-
 // The fragment mask of a surface that has none: each sample is its own fragment.
 constexpr u32 kIdentityFragments[] = {0x76543210, 0xFEDCBA98};
 
@@ -36,13 +31,14 @@ SCMachineInst* EmitNullTest(SCSelector& s, const SCMachineInst* reader) {
   SCMachineInstDescriptorBfe& read = CreateFieldRead(s, kImageDescriptorBytes);
   read.CopySrcFrom(0, u32(reader->GetResourceSrcIndex()), reader);
   read.CopySrcFrom(1, u32(reader->GetResourceBaseSrcIndex()), reader);
-  return s.AtEnd().Compare(VCmpU32, SCCompareCond::Eq, AppendField(s, read, kDataFormatField), 0);
+  return s.AtEnd().Compare(VCmpU32, SCCompareCond::Eq, AppendField(s, read, descriptor_field::kImageDataFormat), 0);
 }
 
 void SelectSampleInfo(SCSelector& s, const SCInst* inst) {
   const bool readsPattern = inst->Image().readsOtherField;
-  SCMachineInst* const field = EmitDescriptorField(
-      s, inst, kImageDescriptorBytes, readsPattern ? SCIsaGeneration::kImageDescriptorField : kLog2SamplesField);
+  SCMachineInst* const field =
+      EmitDescriptorField(s, inst, kImageDescriptorBytes,
+                          readsPattern ? descriptor_field::kImageSamplePattern : descriptor_field::kImageLog2Samples);
   if (readsPattern) return s.SetResultOperand(inst, field->GetDst());
 
   SCMachineInst* const count = s.AtEnd().Emit(VLshlB32, 1, field);

@@ -9,6 +9,6 @@ namespace qor::sc {
 void BuildImageAddress(SCSelector& s, const SCInst* inst, SCMachineInstImage& image);
 void SelectQuadSwizzleDerivative(SCSelector& s, const SCInst* inst);
 // Reads a field of the descriptor of the instruction's resource, which takes `size` bytes.
-SCMachineInst* EmitDescriptorField(SCSelector& s, const SCInst* inst, u32 size, SCIsaGeneration::DescriptorField field);
+SCMachineInst* EmitDescriptorField(SCSelector& s, const SCInst* inst, u32 size, DescriptorField field);
 
 }  // namespace qor::sc

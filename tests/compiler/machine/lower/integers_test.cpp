@@ -30,11 +30,17 @@ TEST_P(Integers, VectorDivision) {
   p.Output(p.b.Emit(VModU32, p.x, p.y));
   p.Output(p.b.Emit(VDivU32, 1000, p.y));
   p.Output(p.b.Emit(VModU32, 64, p.y));
+  p.Output(p.b.Emit(VDivU32, Lo(p.scalars[0]), p.y));
+  p.Output(p.b.Emit(VModU32, p.x, Lo(p.scalars[1])));
+  Inputs firstLane;
   p.ForEachCase(DivisionCases(20000), [&](const Inputs& in, u32 lane) {
+    if (lane == 0) firstLane = in;
     EXPECT_EQ(p.Result(0, lane), Quotient(in[0], in[1])) << in[0] << " / " << in[1];
     EXPECT_EQ(p.Result(1, lane), Remainder(in[0], in[1])) << in[0] << " % " << in[1];
     EXPECT_EQ(p.Result(2, lane), Quotient(1000, in[1]));
     EXPECT_EQ(p.Result(3, lane), Remainder(64, in[1]));
+    EXPECT_EQ(p.Result(4, lane), Quotient(firstLane[0], in[1]));
+    EXPECT_EQ(p.Result(5, lane), Remainder(in[0], firstLane[1]));
   });
 }
 
@@ -97,8 +103,14 @@ TEST_P(Integers, WideArithmetic) {
   const u32 extended = p.Output(p.b.Emit(VMulU64, p.b.Emit(Merge, p.x, 0), u64{10}));
   const u32 byConstants = p.outputCount;
   for (const u64 factor : kValues) p.Output(p.b.Emit(VMulU64, x, factor));
+  const u32 scalarProducts = p.Output(p.b.Emit(VMulU64, p.scalars[0], y));
+  const u32 scalarSums = p.Output(p.b.Emit(VAddCoU64, x, p.scalars[1]));
 
+  Inputs firstLane;
   p.ForEachCase(AllPairs(kValues), [&](const Inputs& in, u32 lane) {
+    if (lane == 0) firstLane = in;
+    EXPECT_EQ(p.Result64(scalarProducts, lane), firstLane[0] * in[1]);
+    EXPECT_EQ(p.Result64(scalarSums, lane), in[0] + firstLane[1]);
     EXPECT_EQ(p.Result64(sums, lane), in[0] + in[1]);
     EXPECT_EQ(p.Result(carries, lane), in[0] + in[1] < in[0]);
     EXPECT_EQ(p.Result64(differences, lane), in[0] - in[1]);

@@ -8,6 +8,7 @@
 #include "driver/memory/vid_mem_manager.h"
 #include "host/jobs/run_job.h"
 #include "tests/driver/d3d12/pipeline_fixture.h"
+#include "tests/support/packet_decoder.h"
 
 namespace qor::test {
 namespace {
@@ -21,11 +22,10 @@ const HwlZuGfxPso& Inside(ddi::HPipelineState pipeline) { return *ObjectOf<DdiPi
 // What binding a pipeline sets.
 struct Registers {
   explicit Registers(ddi::HPipelineState pipeline) {
-    for (std::span<const u32> rest = Inside(pipeline).Image(); !rest.empty();) {
-      const u32 count = Bits<16, 14>(rest[0]);
-      const bool isContext = pm4::Opcode(Bits<8, 8>(rest[0])) == pm4::Opcode::SetContextReg;
-      for (u32 i = 0; i < count; ++i) (isContext ? context : shader)[rest[1] + i] = rest[2 + i];
-      rest = rest.subspan(2 + count);
+    for (const Packet& packet : DecodePackets(Inside(pipeline).Image())) {
+      const bool isContext = packet.opcode == ToUnderlying(pm4::Opcode::SetContextReg);
+      for (u32 i = 1; i < packet.body.size(); ++i)
+        (isContext ? context : shader)[packet.body[0] + i - 1] = packet.body[i];
     }
   }
 
@@ -130,25 +130,9 @@ TEST_P(Pipelines, DepthAndSamplesBecomeRegisters) {
   EXPECT_EQ(depthOnly[ContextReg::ColorControl], 0xAA0000);
 }
 
-struct Packet {
-  pm4::Opcode opcode;
-  std::vector<u32> body;
-};
-
-std::vector<Packet> PacketsOf(std::span<const u32> words) {
-  std::vector<Packet> packets;
-  for (std::span<const u32> rest = words; !rest.empty();) {
-    const u32 dwords = rest[0] >> 30 == 3 ? Bits<16, 14>(rest[0]) + 2 : 1;  // else one dword of padding
-    if (dwords > rest.size()) break;
-    if (dwords > 1) packets.push_back({pm4::Opcode(Bits<8, 8>(rest[0])), {rest.begin() + 1, rest.begin() + dwords}});
-    rest = rest.subspan(dwords);
-  }
-  return packets;
-}
-
 const Packet* FindPacket(const std::vector<Packet>& packets, pm4::Opcode opcode, std::optional<u32> offset = {}) {
   const auto found = std::ranges::find_if(packets, [&](const Packet& packet) {
-    return packet.opcode == opcode && (!offset || Bits<0, 16>(packet.body[0]) == *offset);
+    return packet.opcode == ToUnderlying(opcode) && (!offset || Bits<0, 16>(packet.body[0]) == *offset);
   });
   return found == packets.end() ? nullptr : &*found;
 }
@@ -164,7 +148,9 @@ TEST_P(Pipelines, DrawsSendTheStateThatTheyNeed) {
   host::CommandList list(Device());
   list.Call(&Funcs::setGraphicsRootSignature, root);
   list.Call(&Funcs::setPipelineState, points);
-  const auto draw = [&] { return PacketsOf(Recorded(list, [&] { list.Call(&Funcs::drawInstanced, 3, 1, 0, 0); })); };
+  const auto draw = [&] {
+    return DecodePackets(Recorded(list, [&] { list.Call(&Funcs::drawInstanced, 3, 1, 0, 0); }));
+  };
   const auto setsType = [](const std::vector<Packet>& packets) {
     using pm4::config::kPrimitiveType;
     return FindPacket(packets, SetConfigReg, kPrimitiveType.oldNumber - pm4::kConfigSpace) ||
@@ -196,7 +182,7 @@ TEST_P(Pipelines, DrawsSendTheStateThatTheyNeed) {
     const ddi::IndexBufferView view{0x10000, 64, format};
     list.Call(&Funcs::setIndexBuffer, &view);
     const std::vector<Packet> indexed =
-        PacketsOf(Recorded(list, [&] { list.Call(&Funcs::drawIndexedInstanced, 3, 1, 2, 0, 0); }));
+        DecodePackets(Recorded(list, [&] { list.Call(&Funcs::drawIndexedInstanced, 3, 1, 2, 0, 0); }));
     const Packet* packet = FindPacket(indexed, DrawIndexed);
     ASSERT_TRUE(packet);
     EXPECT_THAT(packet->body, ElementsAre(64 / indexBytes - 2, 0x10000 + 2 * indexBytes, 0, 3, 0)) << indexBytes;

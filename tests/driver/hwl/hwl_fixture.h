@@ -10,15 +10,9 @@
 #include "host/gpu/gpu.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/packet_decoder.h"
 
 namespace qor::test {
-
-struct Packet {
-  u32 opcode;
-  std::vector<u32> body;
-
-  bool operator==(const Packet&) const = default;
-};
 
 struct DecodedBuffer {
   size_t Count(u32 opcode) const { return std::ranges::count(packets, opcode, &Packet::opcode); }
@@ -66,13 +60,8 @@ class HwlDriver : public CoreDriver {
   DecodedBuffer Decode(gpu::CommandBuffer commands) const {
     static const std::map<u32, u32> kSpaces = {{0x68, 0x2000}, {0x69, 0xA000}, {0x76, 0x2C00}, {0x79, 0xC000}};
     const std::vector<u32> words = Read(commands.address, commands.sizeInBytes / 4);
-    DecodedBuffer buffer;
-    for (auto next = words.begin(); next < words.end();) {
-      const u32 header = *next++;
-      if (header == 0x80000000 || header == 0xFFFF1000) continue;
-      const auto end = std::min(next + Bits<16, 14>(header) + 1, words.end());
-      const Packet& packet =
-          buffer.packets.emplace_back(Bits<8, 8>(header), std::vector(std::exchange(next, end), end));
+    DecodedBuffer buffer{DecodePackets(words)};
+    for (const Packet& packet : buffer.packets) {
       if (!kSpaces.contains(packet.opcode)) continue;
       for (u32 i = 1; i < packet.body.size(); ++i) {
         buffer.registers[kSpaces.at(packet.opcode) + packet.body[0] + i - 1] = packet.body[i];

@@ -12,8 +12,9 @@ namespace qor::test {
 
 // The graph starts as entry -> exit, and `b` appends to the entry.
 struct MachineIrFixture {
-  explicit MachineIrFixture(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute)
-      : compiler(generation, stage) {
+  explicit MachineIrFixture(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute,
+                            Flags<sc::SCChipFlag> chipFlags = {})
+      : compiler(generation, stage, chipFlags) {
     compiler->shader.isa = &isa;
     compiler->shader.cfg = &cfg;
     entry->AddEdge(exit);

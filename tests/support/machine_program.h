@@ -26,8 +26,9 @@ constexpr sc::MachineReg V(i32 reg, u32 dwords = 1) { return sc::MachineReg::Vgp
 constexpr sc::MachineReg S(i32 reg, u32 dwords = 1) { return sc::MachineReg::Sgpr(reg, 4 * dwords); }
 
 struct MachineProgram : MachineIrFixture {
-  explicit MachineProgram(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute)
-      : MachineIrFixture(generation, stage), bench(gpu::Generation(generation)) {
+  explicit MachineProgram(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute,
+                          Flags<sc::SCChipFlag> chipFlags = {})
+      : MachineIrFixture(generation, stage, chipFlags), bench(gpu::Generation(generation)) {
     compiler->shader.builder = &builder;
   }
 

@@ -90,10 +90,11 @@ void* TestCompilerClient::AllocateOutput(void* handle, u32 size, SCOutputBufferD
   return descriptor->address;
 }
 
-TestCompiler::TestCompiler(u32 generation, SCStage stage) {
+TestCompiler::TestCompiler(u32 generation, SCStage stage, Flags<SCChipFlag> chipFlags) {
   const SCClientCallbacks callbacks = client.Callbacks(generation);
   compiler_ = SCCreateCompiler(&callbacks, this, kCompilerAllocationFlags);
   DescribeChip(chip);
+  chip.flags |= chipFlags;
   chip.hardwareStage = UsualHardwareStage(stage);
   input = {.chipInfo = &chip, .optionFlags = DriverFlags(generation), .diagnostics = &diagnostics};
   Restart(stage);

@@ -48,7 +48,8 @@ class TestCompilerClient {
 //   EXPECT_EQ(compiler->Try([&] { SomePass(compiler); }), SCError::None);
 class TestCompiler {
  public:
-  explicit TestCompiler(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute);
+  explicit TestCompiler(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute,
+                        Flags<sc::SCChipFlag> chipFlags = {});
   ~TestCompiler();
 
   sc::SCCompiler& operator*() const { return *compiler_; }

@@ -44,8 +44,14 @@ SCCodeLayout::SCCodeLayout(const SCCfg& cfg, SCIsaEncoder& encoder)
   encoder.SetCode(&stream_);
 }
 
+// A run is aligned once it is known to be long, in front of places that were taken while it was being emitted.
 u32 SCCodeLayout::AddressOf(Place place) const {
-  return place.word + (place.gapsBefore == 0 ? 0 : gaps_[place.gapsBefore - 1].shift);
+  u32 gapsBefore = place.gapsBefore;
+  while (gapsBefore < gaps_.size() && gaps_[gapsBefore].kind == GapKind::RunAlignment &&
+         gaps_[gapsBefore].word <= place.word) {
+    ++gapsBefore;
+  }
+  return place.word + (gapsBefore == 0 ? 0 : gaps_[gapsBefore - 1].shift);
 }
 
 void SCCodeLayout::PlaceGaps() {
@@ -58,9 +64,7 @@ void SCCodeLayout::PlaceGaps() {
   }
 }
 
-i32 SCCodeLayout::DistanceOf(const Gap& gap) const {
-  return i32(AddressOf(blockStarts_[gap.branch.target->Id()]) - gap.End());
-}
+i32 SCCodeLayout::DistanceOf(const Gap& gap) const { return i32(StartOf(gap.branch.target) - gap.End()); }
 
 bool SCCodeLayout::Reaches(const Gap& gap) const {
   const MachineOp op = gap.branch.op;
@@ -137,7 +141,7 @@ void SCCodeLayout::EmitLongBranch(const Gap& gap) {
 
 void SCCodeLayout::EmitAddressOf(const SCMachineBlock* block, u32 pair) {
   encoder_.EncodeSop1(encoder_.GetHwOpcode(SGetpcB64), pair, 0);
-  const i32 bytes = 4 * i32(AddressOf(blockStarts_[block->Id()]) - program_.size());
+  const i32 bytes = 4 * i32(StartOf(block) - program_.size());
   encoder_.EncodeSop2(encoder_.GetHwOpcode(bytes < 0 ? SSubU32 : SAddU32), pair, pair,
                       encoder_.SetLiteral(std::abs(bytes)));
   encoder_.EncodeSop2(encoder_.GetHwOpcode(bytes < 0 ? SSubbU32 : SAddcU32), pair + 1, pair + 1, src_code::kZero);

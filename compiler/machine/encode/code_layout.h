@@ -39,6 +39,7 @@ class SCCodeLayout {
   // Gives every branch the shortest form that reaches its target, and returns the whole program.
   std::span<u32> Finish();
   u32 AddressOf(Place place) const;  // In words; only after Finish.
+  u32 StartOf(const SCMachineBlock* block) const { return AddressOf(blockStarts_[block->Id()]); }
 
  private:
   enum class GapKind : u8 { Branch, LoopAlignment, RunAlignment };

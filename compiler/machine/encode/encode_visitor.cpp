@@ -27,7 +27,8 @@ SCBitVector FindOuterLoops(const SCCfg& cfg) {
 
 }  // namespace
 
-SCEncodeVisitor::SCEncodeVisitor(SCCfg& cfg) : cfg_(cfg), compiler_(cfg.Compiler()), isa_(compiler_.Isa()) {}
+SCEncodeVisitor::SCEncodeVisitor(SCCfg& cfg)
+    : cfg_(cfg), compiler_(cfg.Compiler()), isa_(compiler_.Isa()), placements_(compiler_.PassArena()) {}
 
 std::span<const u32> SCEncodeVisitor::EncodeBlocks() {
   const SCBitVector outerLoops = FindOuterLoops(cfg_);
@@ -37,15 +38,16 @@ std::span<const u32> SCEncodeVisitor::EncodeBlocks() {
   }
   const std::span<u32> program = layout_.Finish();
   exports_.Finish(program);
+  PlaceValues();
   return program;
 }
 
 void SCEncodeVisitor::EncodeBlock(SCMachineBlock* block) {
   layout_.StartBlock(block);
   hazards_.EnterBlock(block);
-  const u32 blockStart = encoder_.Position();
   u32 runLength = 0;
   for (SCMachineInst* const inst : block->Insts()) {
+    const SCCodeLayout::Place place = layout_.Here();
     const u32 start = encoder_.Position();
     if (!IsBookkeeping(*inst)) {
       EncodeInst(*inst);
@@ -57,7 +59,7 @@ void SCEncodeVisitor::EncodeBlock(SCMachineBlock* block) {
     } else {
       continue;
     }
-    RecordPlacement(*inst, start - blockStart);
+    RecordPlacement(*inst, place);
   }
 }
 
@@ -72,11 +74,18 @@ void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
   if (EndsPath(inst)) hazards_.EndPath();
 }
 
-void SCEncodeVisitor::RecordPlacement(const SCMachineInst& inst, u32 wordInBlock) {
+void SCEncodeVisitor::RecordPlacement(const SCMachineInst& inst, SCCodeLayout::Place place) {
   compiler_.Builder().registerAccesses.MarkAll(inst.Id());
-  if (const SCMachineOperand* const dst = inst.GetDst(); dst && cfg_.DebugInfo().IsEnabled()) {
-    cfg_.DebugInfo().AddLocations(inst.Id(), ToUnderlying(dst->kind), dst->reg, inst.Block()->Id(), 4 * wordInBlock,
-                                  dst->Dwords());
+  if (inst.GetDst() && cfg_.DebugInfo().IsEnabled()) placements_.push_back({&inst, place});
+}
+
+// Where a value lies is known once the branches before it in its block have their size.
+void SCEncodeVisitor::PlaceValues() {
+  for (const auto& [inst, place] : placements_) {
+    const SCMachineOperand& dst = *inst->GetDst();
+    const u32 wordInBlock = layout_.AddressOf(place) - layout_.StartOf(inst->Block());
+    cfg_.DebugInfo().AddLocations(inst->Id(), ToUnderlying(dst.kind), dst.reg, inst->Block()->Id(), 4 * wordInBlock,
+                                  dst.Dwords());
   }
 }
 

@@ -24,7 +24,8 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   // encode_visitor.cpp
   void EncodeBlock(SCMachineBlock* block);
   void EncodeInst(SCMachineInst& inst);
-  void RecordPlacement(const SCMachineInst& inst, u32 wordInBlock);
+  void RecordPlacement(const SCMachineInst& inst, SCCodeLayout::Place place);
+  void PlaceValues();
   void EmitWaitStates(u32 count);
   void EmitBranch(const SCBranch& branch);
   void EncodeBranch(const SCMachineInst& inst, MachineOp op, u32 forkMask = 0);
@@ -116,6 +117,13 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   SCOperandEncoder fields_{encoder_};
   SCCodeLayout layout_{cfg_, encoder_};
   SCExportEncoder exports_{cfg_, encoder_, fields_, layout_};
+
+  // Of the instructions whose results the debug information follows.
+  struct Placement {
+    const SCMachineInst* inst;
+    SCCodeLayout::Place place;
+  };
+  SCArenaVector<Placement> placements_;
 };
 
 }  // namespace qor::sc

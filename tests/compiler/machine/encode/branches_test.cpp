@@ -90,6 +90,35 @@ TEST(Layout, LoopsAndLongRunsAreAligned) {
   }
 }
 
+// The debug information says where each value is written, after the branches and the alignment have their words.
+TEST(Layout, ValuesAreFoundWhereTheirInstructionsEndUp) {
+  MachineProgram p(14, SCStage::Compute, SCChipFlag::DebugInfo);
+  std::vector<const SCMachineInst*> traced;
+  EmitCountingWords(p.b, 1);
+  for (i32 i = 0; i < 9; ++i) {
+    SCMachineInst* const mad = p.b.EmitTo(V(1 + i), VMadF32, V(0), V(0), V(0));
+    if (i == 0 || i == 8) traced.push_back(mad);
+  }
+  SCMachineBlock* const label = p.NewBlock();
+  p.b.EmitTo(S(4, 2), LabelAddrOf, label);
+  traced.push_back(p.b.EmitTo(V(20), VMovB32, S(4)));
+  p.StartBlock(label);
+  EmitCountingWords(p.b, 1);
+  for (i32 i = 0; const SCMachineInst* inst : traced) p.cfg.DebugInfo().AddRecord(inst->Id(), 0, 0, i++);
+
+  const std::span<const u32> code = p.Code();
+  const std::span<const SCDebugLocation> locations = p.cfg.DebugInfo().SortedLocations();
+  ASSERT_EQ(locations.size(), traced.size());
+  EXPECT_EQ(ImmediatesOf(p, "s_nop").size(), 1u);
+  for (const SCDebugLocation& location : locations) {
+    const SCMachineInst& inst = *traced[location.record.position];
+    EXPECT_EQ(location.context, inst.Block()->Id());
+    const gpu::Instruction found = gpu::Decode(p.bench.machine.generation, code.subspan(location.codeOffset / 4));
+    EXPECT_EQ(found.info->name, inst.Info().name) << location.record.position;
+    EXPECT_EQ(found.dst.index, u32(inst.GetDstRegister())) << location.record.position;
+  }
+}
+
 TEST_P(Branches, AKillOfEveryPixelLeavesHoweverFarTheExitIs) {
   for (const u32 distance : {10u, 40000u}) {
     for (const u64 killed : {u64{0xF0}, gpu::kAllLanes}) {

@@ -171,27 +171,51 @@ TEST(Floats, LegacyExpansionsEqualTheInstructions) {
   std::ranges::copy_if(EdgeValues<float>(), std::back_inserter(normals), [](u64 bits) {
     return std::fpclassify(FromBits<float>(bits)) != FP_SUBNORMAL && !std::isnan(FromBits<float>(bits));
   });
+  // The output modifiers need results without denormals.
+  struct Modifiers {
+    bool clamp;
+    OutputModifier omod;
+  };
+  constexpr Modifiers kModifiers[] = {
+      {false, OutputModifier::None}, {true, OutputModifier::None}, {false, OutputModifier::Times2}};
   for (const MachineOp op : {VRcpClampF32, VRsqClampF32, VRcpLegacyF32, VRsqLegacyF32, VLogClampF32, VMullitF32}) {
     LoweredProgram native(14), expanded(15);
     for (LoweredProgram* p : {&native, &expanded}) {
       const MachineSrc x = op == VRcpClampF32 || op == VRcpLegacyF32 ? Neg(p->x) : Abs(p->x);
-      p->Output(op == VMullitF32 ? p->b.Emit(op, x, p->y, p->z) : p->b.Emit(op, x));
+      p->b.denormMode = DenormMode::Flush;
+      for (const Modifiers& modifiers : kModifiers) {
+        SCMachineInstValu* const inst = (op == VMullitF32 ? p->b.Emit(op, x, p->y, p->z) : p->b.Emit(op, x))->AsValu();
+        inst->clamp = modifiers.clamp;
+        inst->omod = modifiers.omod;
+        p->Output(inst);
+      }
     }
     expanded.ForEachCase(AllPairs(normals), [&](const Inputs& in, u32 lane) {
       ASSERT_NO_FATAL_FAILURE(native.Execute({&in, 1}));
-      EXPECT_EQ(FloatFromBits(expanded.Result(0, lane)), FloatFromBits(native.Result(0, 0)))
-          << InfoOf(op).name << std::hex << " " << in[0] << " " << in[1] << " " << in[2];
+      for (u32 i = 0; i < std::size(kModifiers); ++i) {
+        EXPECT_EQ(FloatFromBits(expanded.Result(i, lane)), FloatFromBits(native.Result(i, 0)))
+            << InfoOf(op).name << " modifiers " << i << std::hex << " " << in[0] << " " << in[1] << " " << in[2];
+      }
     });
   }
 }
 
 TEST(Floats, ClampedDoubleRootOfZero) {
   LoweredProgram p(15);
+  p.b.denormMode = DenormMode::Flush;
   p.Output(p.b.Emit(VRsqClampF64, p.vectors[0]));
+  p.Output(Clamped(p.b.Emit(VRsqClampF64, p.vectors[0])));
+  SCMachineInst* const halved = p.b.Emit(VRsqClampF64, p.vectors[0]);
+  halved->AsValu()->omod = OutputModifier::Half;
+  p.Output(halved);
   ASSERT_NO_FATAL_FAILURE(p.Execute({{{0}, {1ull << 63}, {std::bit_cast<u64>(4.0)}}}));
   EXPECT_EQ(p.Result64(0, 0), 0x7F7FFFFFFFFFFFFFu);
   EXPECT_EQ(p.Result64(0, 1), 0xFF7FFFFFFFFFFFFFu);
   EXPECT_EQ(std::bit_cast<double>(p.Result64(0, 2)), 0.5);
+  EXPECT_EQ(std::bit_cast<double>(p.Result64(2, 0)), 1.0);
+  EXPECT_EQ(std::bit_cast<double>(p.Result64(2, 1)), 0.0);
+  EXPECT_EQ(p.Result64(4, 0), std::bit_cast<u64>(std::bit_cast<double>(0x7F7FFFFFFFFFFFFFu) / 2));
+  EXPECT_EQ(std::bit_cast<double>(p.Result64(4, 2)), 0.25);
 }
 
 TEST(Halves, Division) {

@@ -145,7 +145,8 @@ void ExpandDivByReciprocalF32(SCMachineInstValu& inst) {
   if (inst.Is(VDivFfF32)) factor = b.Emit(VCndmaskB32, b.Compare(VCmpF32, Cond::Ne, 0, d), 0, reciprocal);
 
   if (!isNegative.has_value()) return BecomeProduct(inst, inst.Is(VDivClampF32) ? VMulLegacyF32 : VMulF32, factor);
-  CopyOutputModifiers(inst, reciprocal);
+  // A select cannot scale, and the limit must come before the scaling.
+  CopyOutputModifiers(inst, inst.Is(VDivClampF32) ? factor : reciprocal);
   b.Replace(&inst, factor);
 }
 

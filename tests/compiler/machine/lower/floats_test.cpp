@@ -161,8 +161,15 @@ TEST_P(Floats, FastSingleDivisionsByZero) {
     for (const MachineOp op : {VDivF32, VDivClampF32, VDivFfF32}) p.Output(p.b.Emit(op, p.x, zero));
   }
   p.Output(Clamped(p.b.Emit(VDivF32, Neg(p.x), 1.0f)));
+  // The output modifier scales the limited quotient, and may overflow.
+  p.b.denormMode = DenormMode::Flush;
+  for (const MachineSrc& one : {MachineSrc(1.0f), MachineSrc(p.x)}) {
+    SCMachineInst* const doubled = p.b.Emit(VDivClampF32, Neg(one), p.y);
+    doubled->AsValu()->omod = OutputModifier::Times2;
+    p.Output(doubled);
+  }
   ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(-1), 0}}}));
-  const float expected[] = {-INFINITY, -FLT_MAX, 0, -INFINITY, -FLT_MAX, 0, 1};
+  const float expected[] = {-INFINITY, -FLT_MAX, 0, -INFINITY, -FLT_MAX, 0, 1, -INFINITY, INFINITY};
   for (u32 i = 0; i < std::size(expected); ++i) EXPECT_EQ(FloatFromBits(p.Result(i, 0)), expected[i]) << i;
 }
 

@@ -27,19 +27,6 @@ u32 WithField(u32 mode, FloatModeClass precision, u32 field, u32 value) {
   return (mode & ~(field << shift)) | (value & field) << shift;
 }
 
-enum class Denormals : u8 { Any, Flush, Keep };
-
-struct DenormalNeeds {
-  Denormals src, dst;
-};
-
-DenormalNeeds NeedsOf(DenormMode mode) {
-  using enum Denormals;
-  static constexpr DenormalNeeds kByMode[] = {{Any, Any}, {Flush, Flush}, {Keep, Flush}, {Flush, Keep}, {Keep, Keep},
-                                              {Any, Any}, {Any, Flush},   {Any, Keep},   {Flush, Any},  {Keep, Any}};
-  return kByMode[ToUnderlying(mode)];
-}
-
 u32 WithDenormals(u32 mode, FloatModeClass precision, u32 field, Denormals need) {
   return need == Denormals::Any ? mode : WithField(mode, precision, field, need == Denormals::Keep ? field : 0);
 }
@@ -144,7 +131,7 @@ u32 ApplyInstMode(const SCMachineInst* inst, u32 mode) {
     const u32 rounding = ToUnderlying(valu.roundMode) - ToUnderlying(RoundMode::NearestEven);
     mode = WithField(mode, dst != FloatModeClass::None ? dst : src, kRoundingField, rounding);
   }
-  DenormalNeeds needs = NeedsOf(isa.IsFloatModeOpcode(inst->Opcode()) ? valu.denormMode : DenormMode::Any);
+  DenormalSides needs = DenormalSidesOf(isa.IsFloatModeOpcode(inst->Opcode()) ? valu.denormMode : DenormMode::Any);
   if (NeedsFlushedResult(valu)) needs.dst = Denormals::Flush;
   return WithDenormals(WithDenormals(mode, src, kKeepSrcDenormals, needs.src), dst, kKeepDstDenormals, needs.dst);
 }

@@ -55,6 +55,31 @@ enum class DenormMode : u8 {
   AnyDstKeepSrc = 9,
 };
 
+// One side of a DenormMode: what is done to the denormals of the sources, or of the result.
+enum class Denormals : u8 { Keep, Flush, Any };
+
+struct DenormalSides {
+  Denormals src, dst;
+};
+
+// DenormMode::Unset asks nothing of either side.
+constexpr DenormalSides DenormalSidesOf(DenormMode mode) {
+  using enum Denormals;
+  constexpr DenormalSides kByMode[] = {{Any, Any}, {Flush, Flush}, {Keep, Flush}, {Flush, Keep}, {Keep, Keep},
+                                       {Any, Any}, {Any, Flush},   {Any, Keep},   {Flush, Any},  {Keep, Any}};
+  return kByMode[ToUnderlying(mode)];
+}
+
+constexpr DenormMode DenormModeOf(DenormalSides sides) {
+  using enum DenormMode;
+  constexpr DenormMode kByDstAndSrc[3][3] = {
+      {Keep, KeepDstFlushSrc, KeepDstAnySrc},
+      {FlushDstKeepSrc, Flush, FlushDstAnySrc},
+      {AnyDstKeepSrc, AnyDstFlushSrc, Any},
+  };
+  return kByDstAndSrc[ToUnderlying(sides.dst)][ToUnderlying(sides.src)];
+}
+
 enum class RoundMode : u8 { NearestEven = 1, Up = 2, Down = 3, TowardZero = 4 };
 enum class MinMaxMode : u8 { None = 0, Single = 1, HalfOrDouble = 2 };
 enum class HalfResultMode : u8 { None = 0, ClampOverflow = 1, OverflowToInfinity = 2 };

@@ -9,15 +9,13 @@ namespace {
 using enum MachineClass;
 using Op = MachineOp;
 
-enum class Denormals : u8 { Kept, Flushed, Either };
-
 Denormals DenormalsOf(DataType type, u32 size, const SCCompiler& compiler) {
-  if (type != DataType::Float || (size != 2 && size != 4 && size != 8)) return Denormals::Flushed;
-  if (size == 2 && !compiler.Isa().HasHalfPrecision()) return Denormals::Either;
+  if (type != DataType::Float || (size != 2 && size != 4 && size != 8)) return Denormals::Flush;
+  if (size == 2 && !compiler.Isa().HasHalfPrecision()) return Denormals::Any;
   const Option keep = size == 2   ? Option::KeepDenormals16
                       : size == 4 ? Option::KeepDenormals32
                                   : Option::KeepDenormals64;
-  return compiler.IsOptionEnabled(keep) ? Denormals::Kept : Denormals::Flushed;
+  return compiler.IsOptionEnabled(keep) ? Denormals::Keep : Denormals::Flush;
 }
 
 // A sub-dword instruction carries its modifiers in its extra word, and so never needs the long form for them.
@@ -70,16 +68,9 @@ SCMachineInstValu::SCMachineInstValu(SCArena& arena, MachineOp opcode, u32 id)
 }
 
 DenormMode SCMachineInstValu::ComputeFloatMode(MachineOp opcode, const SCCompiler& compiler) {
-  using enum DenormMode;
-  static constexpr DenormMode kByDstAndSrc[3][3] = {
-      {Keep, KeepDstFlushSrc, KeepDstAnySrc},
-      {FlushDstKeepSrc, Flush, FlushDstAnySrc},
-      {AnyDstKeepSrc, AnyDstFlushSrc, Any},
-  };
   const SCMachineOpcodeInfo& info = InfoOf(opcode);
-  const Denormals dst = DenormalsOf(info.dstType, info.DstElementSize(), compiler);
-  const Denormals src = DenormalsOf(info.srcType, info.srcSizes[0], compiler);
-  return kByDstAndSrc[ToUnderlying(dst)][ToUnderlying(src)];
+  return DenormModeOf({.src = DenormalsOf(info.srcType, info.srcSizes[0], compiler),
+                       .dst = DenormalsOf(info.dstType, info.DstElementSize(), compiler)});
 }
 
 // The fused instruction treats its sources as `a` did and its result as `b` did. Nothing may depend on keeping the

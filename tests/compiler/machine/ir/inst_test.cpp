@@ -379,6 +379,12 @@ TEST_F(MachineInstTest, DenormModes) {
   EXPECT_EQ(SCCombineDenormModes(Flush, Any), AnyDstFlushSrc);
   EXPECT_EQ(SCCombineDenormModes(Flush, FlushDstAnySrc), Flush);
   EXPECT_EQ(SCCombineDenormModes(FlushDstKeepSrc, Flush), Unset);
+
+  EXPECT_EQ(DenormModeOf(DenormalSidesOf(Unset)), Any);
+  for (u32 mode = ToUnderlying(Flush); mode <= ToUnderlying(AnyDstKeepSrc); ++mode) {
+    EXPECT_EQ(DenormModeOf(DenormalSidesOf(DenormMode(mode))), DenormMode(mode));
+  }
+  EXPECT_EQ(DenormalSidesOf(FlushDstKeepSrc).src, Denormals::Keep);
 }
 
 TEST_F(MachineInstTest, PatternsMatchUpToTheirWildcards) {

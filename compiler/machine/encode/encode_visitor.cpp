@@ -28,7 +28,11 @@ SCBitVector FindOuterLoops(const SCCfg& cfg) {
 }  // namespace
 
 SCEncodeVisitor::SCEncodeVisitor(SCCfg& cfg)
-    : cfg_(cfg), compiler_(cfg.Compiler()), isa_(compiler_.Isa()), placements_(compiler_.PassArena()) {}
+    : cfg_(cfg),
+      compiler_(cfg.Compiler()),
+      isa_(compiler_.Isa()),
+      marksLines_(compiler_.WantsDebugInfo() && compiler_.IsDebuggable()),
+      placements_(compiler_.PassArena()) {}
 
 std::span<const u32> SCEncodeVisitor::EncodeBlocks() {
   const SCBitVector outerLoops = FindOuterLoops(cfg_);
@@ -65,6 +69,7 @@ void SCEncodeVisitor::EncodeBlock(SCMachineBlock* block) {
 
 void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
   if (!isa_.HasOpcode(inst.Opcode())) FailToEncode(inst, "the generation has no such opcode");
+  if (marksLines_) MarkSourceLine(inst);
   const bool isBarrier = inst.Is(SBarrier) || inst.IsBarrierFence();
   EmitWaitStates(isBarrier ? hazards_.Needed(HazardWindow::Barrier)
                            : hazards_.NeededForDsts(HazardWindow::StoreData, inst));
@@ -72,6 +77,16 @@ void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
   hazards_.RecordResults(inst);
   if (isBarrier) hazards_.Record(HazardWindow::Barrier);
   if (EndsPath(inst)) hazards_.EndPath();
+}
+
+// A debugger stops at the first word of a line, so each line that the code enters starts with a word of its own. The
+// main entry holds the shader's inputs, which belong to no line.
+void SCEncodeVisitor::MarkSourceLine(const SCMachineInst& inst) {
+  if (inst.Block()->IsMainEntry() || inst.origin.line == MachineOrigin::kGeneratedLine || inst.Is(SWaitcnt)) return;
+  if (inst.Is(SEndpgm)) return EmitWaitStates(1);
+  if (inst.origin.line <= 0) return;
+  if (!inst.Is(SNop) && inst.origin.line != lastLine_) EmitWaitStates(1);
+  lastLine_ = inst.origin.line;
 }
 
 void SCEncodeVisitor::RecordPlacement(const SCMachineInst& inst, SCCodeLayout::Place place) {

@@ -24,6 +24,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   // encode_visitor.cpp
   void EncodeBlock(SCMachineBlock* block);
   void EncodeInst(SCMachineInst& inst);
+  void MarkSourceLine(const SCMachineInst& inst);
   void RecordPlacement(const SCMachineInst& inst, SCCodeLayout::Place place);
   void PlaceValues();
   void EmitWaitStates(u32 count);
@@ -112,6 +113,8 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   SCCfg& cfg_;
   SCCompiler& compiler_;
   const SCIsaGeneration& isa_;
+  const bool marksLines_;
+  i32 lastLine_ = MachineOrigin::kUnknownLine;
   SCHazardTracker hazards_{cfg_};
   SCIsaEncoder encoder_{isa_, &hazards_};
   SCOperandEncoder fields_{encoder_};

@@ -119,6 +119,22 @@ TEST(Layout, ValuesAreFoundWhereTheirInstructionsEndUp) {
   }
 }
 
+TEST(Layout, ADebuggableShaderStartsEachLineWithAWordOfItsOwn) {
+  for (const bool isDebuggable : {false, true}) {
+    MachineProgram p(14, SCStage::Compute,
+                     isDebuggable ? SCChipFlag::DebugInfo | SCChipFlag::Debuggable : Flags<SCChipFlag>{});
+    p.b.EmitTo(S(4), SMovB32, 1)->origin.line = 2;
+    p.StartBlock();
+    for (const i32 line : {3, 3, 4, 5, 5, MachineOrigin::kUnknownLine, 5, MachineOrigin::kGeneratedLine, 6}) {
+      p.b.EmitTo(S(4), SAddI32, S(4), 1)->origin.line = line;
+    }
+    p.b.EmitVoid(SNop, 0)->origin.line = 7;
+    p.b.EmitTo(S(4), SAddI32, S(4), 1)->origin.line = 7;
+    // Besides the program's own s_nop: one at each of the four lines that the second block enters, and one at the end.
+    EXPECT_EQ(ImmediatesOf(p, "s_nop").size(), isDebuggable ? 6u : 1u);
+  }
+}
+
 TEST_P(Branches, AKillOfEveryPixelLeavesHoweverFarTheExitIs) {
   for (const u32 distance : {10u, 40000u}) {
     for (const u64 killed : {u64{0xF0}, gpu::kAllLanes}) {

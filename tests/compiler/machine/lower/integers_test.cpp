@@ -1,4 +1,5 @@
 // The integer expansions, executed against the host's arithmetic.
+#include "compiler/backend/structure/region_builders.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
 namespace qor::test {
@@ -56,6 +57,27 @@ TEST_P(Integers, ScalarDivision) {
     EXPECT_EQ(p.Result(2, 63), Remainder(1000, in[1]));
   };
   p.ForEachCase(DivisionCases(200), check, /*lanesPerWave=*/1);
+}
+
+// The division builds its own branches and loop inside those of the program.
+TEST_P(Integers, ScalarDivisionInABranch) {
+  LoweredProgram p(GetParam());
+  SCMachineInst* const takesThen = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.x);
+  SCMachineInst* const result = p.b.Emit(VMovB32, 0);
+  p.Output(result);
+  const SCIfRegion* const region = CreateIfElseBefore(result);
+  MachineBuilder::AtEnd(region->header).Emit(IfThBit1, takesThen)->SetKept();
+  MachineBuilder then = MachineBuilder::AtEnd(region->header->succs[0]);
+  SCMachineInst* const q = then.Emit(SDivU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
+  SCMachineInst* const r = then.Emit(SModU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
+  SCMachineInst* const sum = then.Emit(VAddU32, q, r);
+  result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, sum, 7)->GetDst());
+  for (const Inputs& in : {Inputs{100, 7}, Inputs{5, 0}, Inputs{0xFFFFFFFF, 1}}) {
+    const Inputs lanes[] = {in, {0, in[1]}};
+    ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+    EXPECT_EQ(p.Result(0, 0), Quotient(u32(in[0]), u32(in[1])) + Remainder(u32(in[0]), u32(in[1])));
+    EXPECT_EQ(p.Result(0, 1), 7u);
+  }
 }
 
 TEST_P(Integers, DivisionByConstants) {

@@ -28,7 +28,8 @@ bool IsPlainComputation(MachineOp op, const SCIsaGeneration& isa) {
   return std::ranges::count(classes, info.machineClass) != 0 && isa.IsOpcodeSupported(op);
 }
 
-// Emits the instruction twice: with sources of random forms, and with the same values in whole VGPRs.
+// Emits the instruction twice: with sources of random forms, and with the same values in whole VGPRs. The sign
+// modifiers of the first are applied to the values of the second beforehand.
 class MixedSources {
  public:
   static constexpr Inputs kInputs = {0x40091EB8C1234A83, 0xC00212343FC0B47B, 0x3FF412344049C205};
@@ -38,12 +39,14 @@ class MixedSources {
   void Emit(MachineOp op) {
     SCMachineInst* const pair[] = {p_.Create(op), p_.Create(op)};
     for (u32 i = 0; i < pair[0]->GetNumFixedSrcs(); ++i) {
-      auto [mixed, plain] = pair[0]->IsSrcLaneMask(i) ? Mask() : Value(InfoOf(op).srcSizes[i]);
-      if (InfoOf(op).srcType == DataType::Float && InfoOf(op).srcSizes[i] == InfoOf(op).srcSizes[0] &&
-          !pair[0]->IsSrcLaneMask(i) && (i == 0 || pair[0]->Info().Has(MachineOpTrait::Commutative))) {
-        mixed.neg = plain.neg = random_() % 3 == 0;
-        mixed.abs = plain.abs = random_() % 5 == 0;
-      }
+      const bool takesModifiers = InfoOf(op).srcType == DataType::Float &&
+                                  InfoOf(op).srcSizes[i] == InfoOf(op).srcSizes[0] && !pair[0]->IsSrcLaneMask(i) &&
+                                  (i == 0 || pair[0]->Info().Has(MachineOpTrait::Commutative));
+      const SignModifiers modifiers{.neg = takesModifiers && random_() % 3 == 0,
+                                    .abs = takesModifiers && random_() % 5 == 0};
+      auto [mixed, plain] = pair[0]->IsSrcLaneMask(i) ? Mask() : Value(InfoOf(op).srcSizes[i], modifiers);
+      mixed.neg = modifiers.neg;
+      mixed.abs = modifiers.abs;
       mixed.StoreIn(pair[0], i);
       plain.StoreIn(pair[1], i);
     }
@@ -64,12 +67,21 @@ class MixedSources {
  private:
   using Pair = std::pair<MachineSrc, MachineSrc>;
 
+  struct SignModifiers {
+    bool neg = false, abs = false;
+
+    u64 ApplyTo(u64 value, u32 size) const {
+      const u64 sign = u64{1} << (8 * size - 1);
+      return (abs ? value & ~sign : value) ^ (neg ? sign : 0);
+    }
+  };
+
   Pair Mask() {
     const MachineSrc none = p_.b.Compare(VCmpU32, Ne, p_.x, p_.x), all = p_.b.Compare(VCmpU32, Eq, p_.x, p_.x);
     return random_() % 2 ? Pair{none, none} : Pair{random_() % 2 ? MachineSrc(~u64{0}) : all, all};
   }
 
-  Pair Value(u32 size) {
+  Pair Value(u32 size, SignModifiers modifiers) {
     const u32 which = random_() % 3;
     const u64 constants[] = {7, 1000, size == 8 ? std::bit_cast<u64>(10.0) : 0x4100,
                              kInputs[which] & LowMask<u64>(8 * size)};
@@ -86,6 +98,7 @@ class MixedSources {
       value = ApplySubDwordSelect(Low32(value), extension, offset, width);
       mixed = Part(reg, offset, width, extension);
     }
+    value = modifiers.ApplyTo(value, size);
     // An operation with a value that is only known at run time keeps the constant from being forwarded.
     const auto opaque = [&](u32 dword) { return p_.b.Emit(VXorB32, dword ^ Low32(kInputs[0]), p_.x); };
     SCMachineInst* const low = opaque(Low32(value));
@@ -105,6 +118,16 @@ u32 CountBusReads(const SCMachineInst& inst) {
   return reads.size();
 }
 
+// Folding a negation into the opcode may flip the sign of a NaN that passes through, which means nothing.
+bool AreSameValue(MachineOp op, u64 a, u64 b) {
+  const u32 size = InfoOf(op).dstSize;
+  const u64 sign = u64{1} << (8 * size - 1);
+  if (a == b) return true;
+  if (InfoOf(op).dstType != DataType::Float || (a ^ b) != sign) return false;
+  const u64 infinity = size == 2 ? 0x7C00 : size == 4 ? 0x7F800000 : 0x7FF0000000000000;
+  return (a & (sign - 1)) > infinity;
+}
+
 TEST_P(Operands, EveryMixOfSourcesComputesTheSame) {
   std::mt19937 random(GetParam());
   const MachineIrFixture target(GetParam());
@@ -117,9 +140,9 @@ TEST_P(Operands, EveryMixOfSourcesComputesTheSame) {
     ASSERT_NO_FATAL_FAILURE(p.Execute({&MixedSources::kInputs, 1}));
 
     const u32 dwords = p.outputCount / 32;
-    for (u32 i = 0; i < p.outputCount; ++i) {
-      if (i / dwords % 2 == 1) continue;
-      EXPECT_EQ(p.Result(i, 0), p.Result(i + dwords, 0)) << mixes.descriptions[i];
+    const auto resultAt = [&](u32 first) { return dwords == 1 ? p.Result(first, 0) : p.Result64(first, 0); };
+    for (u32 i = 0; i < p.outputCount; i += 2 * dwords) {
+      EXPECT_PRED3(AreSameValue, op, resultAt(i), resultAt(i + dwords)) << mixes.descriptions[i];
     }
     for (const SCMachineInst* inst : p.entry->Insts()) {
       EXPECT_TRUE(!inst->IsValu() || CountBusReads(*inst) <= 1) << PrintMachineInst(inst);

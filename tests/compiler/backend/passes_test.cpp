@@ -177,6 +177,54 @@ TEST_F(BackEnd, ANarrowStoreRunsOnlyInTheLanesInRange) {
   EXPECT_EQ(store->GetNumSrcSlots(), 4);
 }
 
+// A geometry shader's emit names the lanes that emit; the hardware takes them from EXEC.
+TEST(ExecMaskLowering, AnEmitRunsInTheLanesThatItNames) {
+  test::MachineIrFixture f(14, SCStage::Geometry);
+  BuildDominators(f.cfg);
+  SCMachineInst* const m0 = f.Input(MachineReg::NewSgpr());
+  SCMachineInst* const some = f.b.Compare(VCmpU32, SCCompareCond::Ne, 0, f.Input());
+  const auto emit = [&](MachineSrc lanes) {
+    SCMachineInst* const message = f.b.Emit(SSendmsg, m0, 0, lanes);
+    message->Cast<SCMachineInstSopp>().message = MessageKind::GsEmit;
+    message->SetKept();
+    return message;
+  };
+  SCMachineInst* const partial = emit(some);
+  SCMachineInst* const whole = emit(~u64{0});
+  LowerExecMask(f.cfg);
+
+  ASSERT_TRUE(partial->Prev()->Is(SAndSaveexecB64));
+  EXPECT_EQ(partial->Prev()->GetSrcDef(0), some);
+  EXPECT_EQ(partial->Prev()->GetDstKind(1), OperandKind::Exec);
+  ASSERT_TRUE(partial->Next()->Is(SMovB64));
+  EXPECT_EQ(partial->Next()->GetDstKind(), OperandKind::Exec);
+  EXPECT_EQ(partial->Next()->GetSrcDef(0), partial->Prev());
+  EXPECT_EQ(whole->Prev(), partial->Next());  // All lanes: nothing around it.
+  EXPECT_EQ(whole->Next(), nullptr);
+  EXPECT_EQ(partial->GetNumSrcSlots(), 2);
+  EXPECT_EQ(whole->GetNumSrcSlots(), 2);
+}
+
+// With option 95 every lane of the wave copies the control points, and EXEC is given back afterwards.
+TEST(ExecMaskLowering, AHullShaderCopiesWithTheWholeWave) {
+  test::MachineIrFixture f(14, SCStage::Hull);
+  f.compiler->Options().Set(Option::HullCopyFullWave);
+  SCMachineInst* const copy = f.b.Emit(VMovB32, f.Input());
+  copy->SetKept();
+  f.cfg.laneLimitedFirst = f.cfg.laneLimitedLast = f.entry;
+  BuildDominators(f.cfg);
+  LowerExecMask(f.cfg);
+
+  SCMachineInst* const save = copy->Prev()->Prev();
+  ASSERT_TRUE(save->Is(SMovB64));
+  EXPECT_EQ(save->GetSrcKind(0), OperandKind::Exec);
+  EXPECT_EQ(copy->Prev()->GetDstKind(), OperandKind::Exec);
+  EXPECT_EQ(copy->Prev()->GetSrc(0)->value, ~u64{0});
+  ASSERT_TRUE(copy->Next()->Is(SMovB64));
+  EXPECT_EQ(copy->Next()->GetDstKind(), OperandKind::Exec);
+  EXPECT_EQ(copy->Next()->GetSrcDef(0), save);
+}
+
 TEST_F(BackEnd, AnArgumentSlotLiesBelowTheStackBase) {
   compiler->Options().Set(Option::CallStack);
   cfg.hasCalls = true;

@@ -26,8 +26,9 @@ HResult EngineCopyHelper::Init() { return device_.Blits()->CreateSecondEngineCon
 
 bool EngineCopyHelper::FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags) {
   const LockGuard guard(device_.Streams().StreamLock());
-  return device_.Blits()->FillMemory(allocation, 0, 0, sizeof(u32), flags, BlitPath::MemoryMover,
-                                     BlitEngineSlot::Upload);
+  // The count is in the fill's own unit.
+  const u32 count = flags.Has(FillFlag::Dwords) ? 1 : sizeof(u32);
+  return device_.Blits()->FillMemory(allocation, 0, 0, count, flags, BlitPath::MemoryMover, BlitEngineSlot::Upload);
 }
 
 }  // namespace qor

@@ -13,7 +13,8 @@ using ddi::HDevice;
 HResult DdiCreateDescriptorLayout(HDevice device, const ddi::CreateRootSignatureArgs* args,
                                   ddi::HRootSignature handle) {
   Owned<DdiDescriptorLayout> layout = MakeOwned<DdiDescriptorLayout>();
-  if (!layout || layout->Init(DeviceOf(device), *args->desc) != Status::Ok) return HResult::Fail;
+  if (!layout) return HResult::OutOfMemory;
+  QOR_TRY(ResultToHresult(layout->Init(DeviceOf(device), *args->desc)));
   return StoreObject(handle, std::move(layout));
 }
 
@@ -59,7 +60,8 @@ HResult DdiCreateStreamOutputShader(HDevice device, const ddi::StreamOutputDesc*
 
 HResult DdiCreatePipelineState(HDevice device, const ddi::CreatePipelineStateArgs* args, ddi::HPipelineState handle) {
   Owned<DdiPipelineState> pipeline = MakeOwned<DdiPipelineState>(DeviceOf(device));
-  if (!pipeline || Failed(pipeline->Init(*args))) return HResult::Fail;
+  if (!pipeline) return HResult::OutOfMemory;
+  QOR_TRY(pipeline->Init(*args));
   return StoreObject(handle, std::move(pipeline));
 }
 

@@ -1,6 +1,7 @@
 // Fills and copies, run by the software GPU and compared with plain memory operations.
 #include "driver/blit/client/client_callbacks.h"
 #include "driver/blit/hwl/dma_packets.h"
+#include "driver/device/copy_helper.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "host/gpu/tile_tables.h"
@@ -33,6 +34,21 @@ TEST_P(BlitMemoryTest, FillsAroundThePacketLimits) {
         ASSERT_TRUE(buffer.Matches());
       }
     }
+  }
+}
+
+// Whatever the unit of the fill, only the word is cleared.
+TEST(UploadHelper, ClearsTheFirstWordAlone) {
+  CoreDriver driver;
+  driver.Settings().threadSafeEnable = driver.Settings().secondaryStreamsEnable = true;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  EngineCopyHelper* helper = driver.Core().UploadHelper();
+  ASSERT_NE(helper, nullptr);
+  for (Flags<FillFlag> flags : {Flags<FillFlag>(), Flags<FillFlag>(FillFlag::Dwords)}) {
+    ModelledBuffer buffer(driver.Core(), 64, 1);
+    ASSERT_TRUE(helper->FillFirstWord(*buffer.allocation, flags));
+    std::memset(&buffer.model[0], 0, sizeof(u32));
+    EXPECT_TRUE(buffer.Matches()) << flags.Bits();
   }
 }
 

@@ -330,6 +330,25 @@ TEST_P(Pipelines, EveryFailureOfCreatingSavingAndLoadingIsReportedAndLeaksNothin
   }
 }
 
+// The object that an entry creates is the first allocation that it makes.
+TEST_P(Pipelines, NoMemoryForTheObjectItselfIsOutOfMemory) {
+  const JobShaders shaders("triangle");
+  const host::RootSignature root = FourConstants(Device());
+  const auto resultOf = [](const auto& create) {
+    platform::testing::FailHeapAllocationAfter(0);
+    HResult result = HResult::Ok;
+    try {
+      create();
+    } catch (const host::CallError& error) {
+      result = error.Result();
+    }
+    platform::testing::FailHeapAllocationAfter({});
+    return result;
+  };
+  EXPECT_EQ(resultOf([&] { FourConstants(Device()); }), HResult::OutOfMemory);
+  EXPECT_EQ(resultOf([&] { host::Pipeline(Device(), root, shaders.Desc()); }), HResult::OutOfMemory);
+}
+
 QOR_ON_EACH_CHIP(Pipelines);
 
 }  // namespace

@@ -174,6 +174,29 @@ TEST_P(Operands, LaneMasksPassThroughPhis) {
   for (u32 lane = 0; lane < 4; ++lane) EXPECT_EQ(p.Result(0, lane), lane == 0 || lane == 3) << lane;
 }
 
+// The time arrives in scalar registers, a divide step takes one literal at a time, and a lane index is per lane.
+TEST_P(Operands, PseudoInstructionsGetOperandsTheyCanTake) {
+  LoweredProgram p(GetParam());
+  p.Output(p.b.EmitTo(MachineReg::NewVgpr(8), SMemtime));
+  SCMachineInst* const step = p.b.EmitTo(MachineReg::NewSgpr(4), DivStepU32, 0, 5000, 1000);
+  for (u32 dst = 1; dst < 4; ++dst) step->SetNewDst(dst, OperandKind::VirtualSgpr, 4);
+  p.Output(p.b.Emit(VMovB32, step));
+  p.Output(p.b.Emit(VMovB32, step->GetDst(1)));
+  SCMachineInst* const active = p.b.EmitMask(LaneActive, 3);
+  active->SetNewDst(1, OperandKind::VirtualVgpr, 8);
+  p.Output(p.b.Emit(VCndmaskB32, active, 0, 1));
+
+  constexpr u64 kStartTime = u64{0x12} << 32;
+  p.bench.machine.clock = kStartTime;
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{Inputs{}}}));
+  for (const u32 lane : {0, 63}) {
+    EXPECT_LT(p.Result64(0, lane) - kStartTime, 1000u);
+    EXPECT_EQ(p.Result(2, lane), 1u);
+    EXPECT_EQ(p.Result(3, lane), 4000u);
+    EXPECT_EQ(p.Result(4, lane), 1u);
+  }
+}
+
 // The value of a mask that the entry defines stands behind all the entry's definitions, and serves every phi.
 TEST(Operands, PhisOfOneMaskShareItsValue) {
   LoweredProgram p(14);

@@ -24,8 +24,10 @@ bool IsPlainComputation(MachineOp op, const SCIsaGeneration& isa) {
   for (const std::string_view special : {"v_mac_", "v_movrel", "v_mov_poison", "v_trig_preop", "v_readfirstlane"}) {
     if (info.name.starts_with(special)) return false;
   }
-  const MachineClass classes[] = {Vop1, Vop2, Vop2Carry, Vcndmask, Vop3, Vop3Binary, Vop3Sdst, VdivFmas};
-  return std::ranges::count(classes, info.machineClass) != 0 && isa.IsOpcodeSupported(op);
+  const MachineClass classes[] = {Vop1, Vop2, Vop2Carry, Vcndmask, Vop3, Vop3Binary, Vop3Sdst, VdivFmas, VmovWide};
+  // The wide moves have no opcode of their own: the encoder makes them of others.
+  return std::ranges::count(classes, info.machineClass) != 0 &&
+         (info.machineClass == VmovWide || isa.IsOpcodeSupported(op));
 }
 
 // Emits the instruction twice: with sources of random forms, and with the same values in whole VGPRs. The sign

@@ -45,6 +45,20 @@ TEST_P(Integers, VectorDivision) {
   });
 }
 
+// The reciprocal that raises the division-by-zero exception gives the same quotients.
+TEST_P(Integers, VectorDivisionWithExceptions) {
+  LoweredProgram p(GetParam());
+  p.compiler->Options().Set(Option::DivideRaisesException);
+  p.Output(p.b.Emit(VDivU32, p.x, p.y));
+  p.Output(p.b.Emit(VModU32, p.x, p.y));
+  p.ForEachCase(DivisionCases(1000), [&](const Inputs& in, u32 lane) {
+    EXPECT_EQ(p.Result(0, lane), Quotient(in[0], in[1])) << in[0] << " / " << in[1];
+    EXPECT_EQ(p.Result(1, lane), Remainder(in[0], in[1])) << in[0] << " % " << in[1];
+  });
+  const auto isFlaggingReciprocal = [](const std::string& line) { return line.starts_with("v_rcp_iflag_f32"); };
+  EXPECT_TRUE(std::ranges::any_of(p.Listing(), isFlaggingReciprocal));
+}
+
 TEST_P(Integers, ScalarDivision) {
   LoweredProgram p(GetParam());
   const MachineSrc n = Lo(p.scalars[0]), d = Lo(p.scalars[1]);

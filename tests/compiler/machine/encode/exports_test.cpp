@@ -118,6 +118,20 @@ TEST(ColorExports, AKnownFormatMovesItsSourcesWithItsChannels) {
   EXPECT_THAT(Sent(RunWith(p, kFloats).exports.at(0)), ElementsAre(kFloats[0], kFloats[3]));
 }
 
+// Some chips drop a depth export without x.
+TEST(DepthExports, TheWorkaroundAddsX) {
+  for (const bool isOn : {false, true}) {
+    MachineProgram p(15, SCStage::Pixel);
+    if (isOn) p.compiler->Options().Set(Option::DepthExportWorkaround);
+    p.builder.pixel.control.exportsStencilValue = true;
+    EmitExport(p, OperandKind::DepthExport, 0, {1, 2, 0, 0}, {}, 0b0010);
+    const gpu::Export& sent = RunWith(p, kIntegers).exports.at(0);
+    EXPECT_EQ(sent.target, export_target::kDepth);
+    EXPECT_EQ(sent.channelMask, isOn ? 0b0011u : 0b0010u);
+    EXPECT_EQ(sent.data[1][0], kIntegers[1]);
+  }
+}
+
 TEST_P(Exports, TheLastPositionIsDone) {
   MachineProgram p(GetParam(), SCStage::Vertex);
   EmitExport(p, OperandKind::PositionExport, 0, {1, 2, 3, 4});

@@ -263,6 +263,39 @@ TEST(Halves, ExactDivisionTreatsDenormalsAsItsModeSays) {
   }
 }
 
+// The medians are split into 32-bit ones, which must extend each half, constants included, by its signedness.
+TEST(Halves, PackedMediansExtendTheirHalves) {
+  constexpr u16 kConstantLow = 0xFFF0, kConstantHigh = 0x8001;
+  const Inputs lanes[] = {{0x8000FFFF, 0x00057FFF, 0xFFFE0003}, {0x12348765, 0xFEDC0001, 0x0000FFFF}};
+  const auto median = [](auto a, auto b, auto c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); };
+  for (const MachineOp op : {VPkMed3I16, VPkMed3U16}) {
+    for (const bool hasConstant : {false, true}) {
+      LoweredProgram p(15);
+      SCMachineInst* const packed = p.b.Emit(op);
+      const MachineSrc registers[] = {p.x, p.y, p.z};
+      for (u32 i = 0; i < packed->GetNumFixedSrcs(); ++i) {
+        const bool isConstant = hasConstant && i / 2 == 1;
+        const MachineSrc half = Part(registers[i / 2], 2 * (i % 2), 2);
+        (isConstant ? Imm16(i % 2 ? kConstantHigh : kConstantLow) : half).StoreIn(packed, i);
+      }
+      p.Output(packed);
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+      for (u32 lane = 0; lane < std::size(lanes); ++lane) {
+        u32 expected = 0;
+        for (const u32 half : {0, 1}) {
+          u16 bits[3];
+          for (u32 k = 0; k < 3; ++k) bits[k] = u16(lanes[lane][k] >> 16 * half);
+          if (hasConstant) bits[1] = half ? kConstantHigh : kConstantLow;
+          const u16 result = op == VPkMed3I16 ? u16(median(i16(bits[0]), i16(bits[1]), i16(bits[2])))
+                                              : median(bits[0], bits[1], bits[2]);
+          expected |= u32{result} << 16 * half;
+        }
+        EXPECT_EQ(p.Result(0, lane), expected) << InfoOf(op).name << " " << hasConstant << " lane " << lane;
+      }
+    }
+  }
+}
+
 // The reference is the plain instruction on each half.
 TEST(Halves, PackedInstructionsWorkOnBothHalves) {
   const std::pair<MachineOp, MachineOp> opcodes[] = {

@@ -103,10 +103,11 @@ TEST_P(Integers, DivisionByConstants) {
     LoweredProgram p(GetParam());
     for (const MachineOp op : {VDivU32, VModU32}) p.Output(p.b.Emit(op, p.x, d));
     for (const MachineOp op : {SDivU32, SModU32}) p.Output(p.b.Emit(op, Lo(p.scalars[0]), d));
+    for (const MachineOp op : {VDivU32, VModU32}) p.Output(p.b.Emit(op, Lo(p.scalars[0]), d));
     const u32 lastMultiple = d == 0 ? 0 : AlignDown(UINT32_MAX, d);
     const Inputs cases[] = {{0}, {d - 1}, {d}, {0x7FFFFFFF}, {lastMultiple - 1}, {lastMultiple}, {UINT32_MAX}};
     const auto check = [&](const Inputs& in, u32) {
-      for (const u32 first : {0, 2}) {
+      for (const u32 first : {0, 2, 4}) {
         EXPECT_EQ(p.Result(first, 0), Quotient(in[0], d)) << in[0] << " / " << d;
         EXPECT_EQ(p.Result(first + 1, 0), Remainder(in[0], d)) << in[0] << " % " << d;
       }

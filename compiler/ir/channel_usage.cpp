@@ -68,7 +68,7 @@ ChannelSet Int64Usage(const SCInst& inst, u32 k, ChannelSet wanted) {
 // With a single source, the data follow the address in its channels.
 ChannelSet GdsUsage(const SCInst& inst) {
   using enum IrOp;
-  if (inst.Is(Gds395)) return inst.Gds().readsW ? kChannelsXYW : kChannelsXY;
+  if (inst.Is(TessFactorWrite)) return inst.Gds().readsW ? kChannelsXYW : kChannelsXY;
   if (inst.Is(GdsAppend, GdsConsume, GdsRead) || inst.GetNumFixedSrcs() != 1) return kChannelsX;
   return kChannelsXY;
 }

@@ -186,7 +186,7 @@ struct [[gnu::may_alias]] MemoryPayload {
 struct [[gnu::may_alias]] GdsPayload {
   u32 counter;
   bool hasCounter;
-  bool readsW;  // Gds395.
+  bool readsW;  // TessFactorWrite.
   AtomicOp atomicOp;
   u32 orderedMode;
   u32 orderedOperation;

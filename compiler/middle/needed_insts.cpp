@@ -14,7 +14,7 @@ bool IsNeededOutput(const SCInst* root, const SCShaderUnit& unit) {
   if (type == Position || type == PointSize || type == ClipDistance || type == CullDistance || type == EdgeFlag) {
     return true;
   }
-  if (root->Is(IrOp::Gds395) || (root->Is(IrOp::RingWrite) && unit.Target().RunsAsExportStage())) return true;
+  if (root->Is(IrOp::TessFactorWrite) || (root->Is(IrOp::RingWrite) && unit.Target().RunsAsExportStage())) return true;
   const bool makesVertices = unit.Stage() == SCStage::Vertex || unit.Stage() == SCStage::Domain;
   return root->IsOutputWrite() && makesVertices && unit.Target().HasStreamOutput();
 }

@@ -51,7 +51,7 @@ void BindPartialWrites(SCShaderUnit& unit) {
       if (inst->DstType() == RegType::Shared) unit.AddRoot(inst);
       if ((inst->Has(OpTrait::Lds) || inst->Has(OpTrait::Gds)) && inst->IsFlaggedTypeDst()) BindSharedMemory(inst);
 
-      const bool changesState = inst->IsSpecialTypeDst() || inst->Is(IrOp::ShareWrite, IrOp::Gds395);
+      const bool changesState = inst->IsSpecialTypeDst() || inst->Is(IrOp::ShareWrite, IrOp::TessFactorWrite);
       if (changesState ? !inst->HasExtraSrc() : KeepsLiveChannels(inst, read)) AddPreviousValueSrc(inst);
     }
   }

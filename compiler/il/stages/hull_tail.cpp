@@ -88,7 +88,7 @@ void WriteControlWord(Context& context, u32 word) {
   OpenIfFirstThreadOfGroup(context);
   SCIlSymbol* const addressAndWord = context.Compute(IrOp::Mov, kChannelsX, {IntLiteral(0)});
   context.Emit(IrOp::Mov, {addressAndWord, ChannelMask::Of(kY)}, {IntLiteral(word)});
-  context.Emit(IrOp::Gds395, context.Symbol(RegType::TessFactorBuffer), {addressAndWord});
+  context.Emit(IrOp::TessFactorWrite, context.Symbol(RegType::TessFactorBuffer), {addressAndWord});
   context.CloseIf();
 }
 

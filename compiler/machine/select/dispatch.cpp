@@ -39,7 +39,7 @@ Routine FindSpecialRoutine(const SCInst* inst) {
     case SecondaryResult: return SelectSecondaryResult;
     case LoopIndexedRead: return SelectLoopIndexedRead;
     case InputList: return SelectInputList;
-    case Gds395: return SelectTessFactorWrite;
+    case TessFactorWrite: return SelectTessFactorWrite;
     case ReadClock: case ReadRealTime: return SelectTimeRead;
     case FetchDescriptor: case FetchDescriptor351: return SelectDescriptorFetch;
     case ReadAccessStatus: return SelectLastDwordMove;
@@ -94,7 +94,7 @@ Routine FindAluRoutine(const SCInst* inst) {
   if (type == RegType::OutputLoopIndexed) return SelectLoopIndexedWrite;
   if (inst->Is(DMov)) return SelectTwoDwordMove;
   if (inst->Is(AddCarry, SubBorrow)) return SelectCarryOutInst;
-  if (inst->Is(FToH258, FToH259, FToH260)) return SelectWith16BitMode;
+  if (inst->Is(FToHNearest, FToHDown, FToHUp)) return SelectWith16BitMode;
   if (inst->Is(HSin, HCos, HSinReduced, HCosReduced, HSinPacked, HCosPacked)) return SelectF16SinCos;
   return FindRoutineOfClass(TargetInfoOf(inst->Opcode()).selectionClass);
 }

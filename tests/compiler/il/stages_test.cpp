@@ -102,7 +102,7 @@ TEST(Stages, HullShaderWritesTheFactorsOfItsPatch) {
   std::map<u32, u32> factors;
   const auto model = [&](const SCInst* inst, Interpreter& thread) -> std::optional<Vector> {
     const auto splat = [](u32 value) { return Vector{value, value, value, value}; };
-    if (inst->Is(IrOp::Gds395)) factors[thread.Read(inst, 1, kX)] = thread.Read(inst, 1, kY);
+    if (inst->Is(IrOp::TessFactorWrite)) factors[thread.Read(inst, 1, kX)] = thread.Read(inst, 1, kY);
     if (inst->Is(IrOp::SystemInput)) return Vector{0, kPatch};
     if (inst->Is(IrOp::LoadConstant)) return splat(kPointBytes);
     if (inst->Is(IrOp::LdsRead)) return splat(thread.Read(inst, 1, kX));

@@ -101,7 +101,7 @@ void StoreTessFactor(Context& context, const SCIlSource& factor, const SCIlSourc
   SCIlSymbol* const addressAndFactor = context.NewTemp();
   context.EmitAfter(IrOp::IAdd, {addressAndFactor, kChannelsX}, {place, {stage.tessFactorAddress, kXXXX}});
   context.EmitAfter(IrOp::Mov, {addressAndFactor, ChannelMask::Of(kY)}, {factor});
-  context.EmitAfter(IrOp::Gds395, context.Symbol(RegType::TessFactorBuffer), {addressAndFactor});
+  context.EmitAfter(IrOp::TessFactorWrite, context.Symbol(RegType::TessFactorBuffer), {addressAndFactor});
   if (stage.tessFactorSum) {
     context.EmitAfter(IrOp::FAdd, {stage.tessFactorSum, kChannelsX}, {factor, {stage.tessFactorSum, kXXXX}});
   }

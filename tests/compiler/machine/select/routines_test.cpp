@@ -77,7 +77,7 @@ TEST_F(Routines, EveryArithmeticAndDataShareOpcodeGivesSoundIr) {
   for (u32 number = 0; number < kNumIrOps; ++number) {
     const IrOp op = IrOp(number);
     const SCOpcodeInfo& info = InfoOf(op);
-    const bool isComputed = info.visit == OpVisit::Alu || (info.visit == OpVisit::Gds && op != IrOp::Gds395);
+    const bool isComputed = info.visit == OpVisit::Alu || (info.visit == OpVisit::Gds && op != IrOp::TessFactorWrite);
     const TargetOpInfo& target = TargetInfoOf(op);
     if (!info.name || !isComputed || target.machineOp == Op::None || info.Has(OpTrait::Interpolation) ||
         op == IrOp::InterpConstant || target.selectionClass == SelectionClass::Message) {
@@ -128,7 +128,7 @@ TEST_F(Routines, AConstantConditionChoosesItsSource) {
 }
 
 TEST_F(Routines, AConversionToHalfRoundsInEveryChannel) {
-  Select(WithVectors(IrOp::FToH259, kChannelsXY));
+  Select(WithVectors(IrOp::FToHDown, kChannelsXY));
   for (const SCMachineInst* conversion : Find(Op::VCvtF16F32))
     EXPECT_EQ(conversion->AsValu()->roundMode, RoundMode::Down);
 }

@@ -106,9 +106,9 @@ void SelectPhi(SCSelector& s, SCInst* inst) {
 }
 
 void SelectWith16BitMode(SCSelector& s, SCInst* inst) {
-  const RoundMode mode = inst->Is(IrOp::FToH258)   ? RoundMode::NearestEven
-                         : inst->Is(IrOp::FToH259) ? RoundMode::Down
-                                                   : RoundMode::Up;
+  const RoundMode mode = inst->Is(IrOp::FToHNearest) ? RoundMode::NearestEven
+                         : inst->Is(IrOp::FToHDown)  ? RoundMode::Down
+                                                     : RoundMode::Up;
   SelectAluInst(s, inst);
   for (const u32 c : inst->WrittenChannels()) s.ResultOperand(inst, c)->def->AsValu()->roundMode = mode;
 }

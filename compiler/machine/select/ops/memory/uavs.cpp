@@ -28,8 +28,8 @@ std::pair<AtomicOpcodes, AtomicOp> ClassifyAtomic(const SCSelector& s, const SCI
   switch (inst->Opcode()) {
     case IrOp::UavAtomic: return {inst->Uav().isSigned ? kSignedAtomics : kUnsignedAtomics, inst->Uav().atomicOp};
     case IrOp::UavExchange: return {kUnsignedAtomics, AtomicOp::Exchange};
-    case IrOp::UavAtomic783: return {kFloatAtomics, AtomicOp::Min};
-    case IrOp::UavAtomic784: return {kFloatAtomics, AtomicOp::Max};
+    case IrOp::UavAtomicFMin: return {kFloatAtomics, AtomicOp::Min};
+    case IrOp::UavAtomicFMax: return {kFloatAtomics, AtomicOp::Max};
     case IrOp::UavCompareExchange: return {kCompareSwaps, AtomicOp::None};
     case IrOp::UavFCompareExchange: return {kFloatCompareSwaps, AtomicOp::None};
     default: s.FailUnsupported(inst);

@@ -194,6 +194,9 @@ enum class SCSchedulerMode : u32 { Default = 0, Cluster = 2, TopDown = 3 };
 
 enum class SCWaitMode : u32 { Default = 0, DrainAll = 2 };
 
+// What the register allocator gives up to remove copies. Other values ask for the default.
+enum class SCAllocatorMode : i32 { Default = 0, FewestRegisters = 2, FewestCopies = 3 };
+
 // Zero leaves each choice to the compiler.
 struct SCTuning {
   u32 schedulerVgprLimit;
@@ -205,7 +208,7 @@ struct SCTuning {
   u32 vectorMemoryLimit;
   u32 scalarMemoryLimit;
   u32 ldsLimit;
-  i32 allocatorMode;
+  SCAllocatorMode allocatorMode;
   u32 ldsSpillDwords;  // Shared memory that a compute shader may spill registers to.
   u32 selectChainLimit;
   SCWaitMode waitMode;

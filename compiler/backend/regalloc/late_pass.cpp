@@ -13,9 +13,6 @@ namespace {
 
 using Op = MachineOp;
 
-// What the client may ask for in its tuning record.
-enum ModeRequest : i32 { kRequestFewestRegisters = 2, kRequestFewestCopies = 3 };
-
 // With the budget cut down for occupancy, this many registers are still left to work in.
 constexpr u32 kMinOccupancyBudget = 20;
 constexpr u32 kMinCalleeRange = 16;
@@ -64,11 +61,11 @@ SCLatePass::SCLatePass(SCCfg& cfg)
       affinity(arena),
       liveMasks(arena),
       scalarMemorySpill(compiler.IsOptionEnabled(Option::SpillToScalarMemory)) {
-  const i32 request = compiler.Chip().tuning.allocatorMode;
-  if (request == kRequestFewestRegisters) {
+  const SCAllocatorMode request = compiler.Chip().tuning.allocatorMode;
+  if (request == SCAllocatorMode::FewestRegisters) {
     mode = AllocationMode::NoMore;
     copyHints = false;
-  } else if (request == kRequestFewestCopies) {
+  } else if (request == SCAllocatorMode::FewestCopies) {
     mode = AllocationMode::All;
   }
 }

@@ -54,6 +54,47 @@ TEST(RegisterAllocation, RandomProgramsKeepTheirResults) {
   }
 }
 
+// One past the highest register of the file that the allocated program names.
+u32 RegistersNamed(const SCCfg& cfg, RegFile file) {
+  u32 end = 0;
+  const auto note = [&](SCMachineSrcSlot slot) {
+    if (slot.operand && slot.operand->kind == PhysicalKind(file)) end = std::max(end, slot.FirstReg() + slot.Dwords());
+  };
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      for (const SCMachineSrcSlot& src : inst->Srcs()) note(src);
+      for (SCMachineOperand* dst : inst->Dsts()) note(MachineSrc(dst).slot);
+    }
+  }
+  return end;
+}
+
+// Merging copies keeps the results in every mode that the client may ask for, and a compute shader that asks for the
+// fewest registers keeps its number of waves.
+TEST(RegisterAllocation, CopiesMergeWithinTheRegistersThatTheClientAllows) {
+  for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    for (const SCAllocatorMode request :
+         {SCAllocatorMode::Default, SCAllocatorMode::FewestRegisters, SCAllocatorMode::FewestCopies}) {
+      const auto allocate = [&](bool mergeCopies) {
+        RandomProgram program(seed, {.depth = 1 + seed % 3, .generation = 13 + seed % 4});
+        program.compiler.chip.tuning.allocatorMode = request;
+        if (!mergeCopies) program.compiler->Options().Clear(Option::CoalesceRegisters);
+        const auto expected = program.Run(~u64{0});
+        EXPECT_EQ(Allocate(program), "");
+        EXPECT_TRUE(program.Run(~u64{0}) == expected) << PrintMachineIr(program.cfg);
+        const u32 vgprs = RegistersNamed(program.cfg, RegFile::Vector);
+        return std::pair(vgprs, program.isa.GetWavesForVgprs(vgprs));
+      };
+      const auto [colored, coloredWaves] = allocate(false);
+      const auto [merged, mergedWaves] = allocate(true);
+      if (request == SCAllocatorMode::FewestRegisters) {
+        EXPECT_GE(mergedWaves, coloredWaves) << merged << " VGPRs, against " << colored << " without merging";
+      }
+    }
+  }
+}
+
 // Sends every scalar sum through a lane of a VGPR, anew for each reader.
 void SpillSumsToLanes(SCLatePass& pass) {
   const auto mark = [](SCMachineInst* inst) {

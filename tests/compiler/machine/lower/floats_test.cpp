@@ -123,21 +123,28 @@ void CheckDenormalTreatment(u32 generation, MachineOp op) {
   for (const Mode& mode : kModes) {
     LoweredProgram p(generation);
     p.b.denormMode = mode.mode;
-    p.Output(p.b.Emit(op, Part(p.vectors[0], 0, sizeof(Float)), Part(p.vectors[1], 0, sizeof(Float))));
+    const MachineSrc x = Part(p.vectors[0], 0, sizeof(Float));
+    const Float constantDivisor = -small / 3;
+    p.Output(p.b.Emit(op, x, Part(p.vectors[1], 0, sizeof(Float))));
+    p.Output(p.b.Emit(op, x, constantDivisor));
     p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
-      const Float n = FromBits<Float>(in[0]), d = FromBits<Float>(in[1]);
-      const Float actual = FromBits<Float>(sizeof(Float) == 8 ? p.Result64(0, lane) : p.Result(0, lane));
-      bool isExpected = false;
-      for (const u32 sources : {kFlush, kKeep}) {
-        for (const u32 results : {kFlush, kKeep}) {
-          if (!(mode.sources & sources) || !(mode.results & results)) continue;
-          Float q = sources == kFlush ? flushed(n) / flushed(d) : n / d;
-          if (results == kFlush) q = flushed(q);
-          isExpected |= bool(IsWithinUlps(actual, q, 0));
+      const Float n = FromBits<Float>(in[0]);
+      for (u32 form = 0; form < 2; ++form) {
+        const Float d = form == 0 ? FromBits<Float>(in[1]) : constantDivisor;
+        const u32 output = form * sizeof(Float) / 4;
+        const Float actual = FromBits<Float>(sizeof(Float) == 8 ? p.Result64(output, lane) : p.Result(output, lane));
+        bool isExpected = false;
+        for (const u32 sources : {kFlush, kKeep}) {
+          for (const u32 results : {kFlush, kKeep}) {
+            if (!(mode.sources & sources) || !(mode.results & results)) continue;
+            Float q = sources == kFlush ? flushed(n) / flushed(d) : n / d;
+            if (results == kFlush) q = flushed(q);
+            isExpected |= bool(IsWithinUlps(actual, q, 0));
+          }
         }
+        EXPECT_TRUE(isExpected) << InfoOf(op).name << " mode " << u32(mode.mode) << std::hexfloat << ": " << n << " / "
+                                << d << " gave " << actual;
       }
-      EXPECT_TRUE(isExpected) << InfoOf(op).name << " mode " << u32(mode.mode) << std::hexfloat << ": " << n << " / "
-                              << d << " gave " << actual;
     });
   }
 }

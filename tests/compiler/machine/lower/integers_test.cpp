@@ -135,7 +135,9 @@ TEST_P(Integers, WideArithmetic) {
   const MachineSrc x = p.vectors[0], y = p.vectors[1];
   SCMachineInst* const sum = p.b.EmitWithCarry(VAddCoU64, x, y);
   const u32 sums = p.Output(sum), carries = p.Output(p.b.Emit(VCndmaskB32, Carry(sum), 0, 1));
-  const u32 differences = p.Output(p.b.Emit(VSubCoU64, x, y)), products = p.Output(p.b.Emit(VMulU64, x, y));
+  SCMachineInst* const difference = p.b.EmitWithCarry(VSubCoU64, x, y);
+  const u32 differences = p.Output(difference), borrows = p.Output(p.b.Emit(VCndmaskB32, Carry(difference), 0, 1));
+  const u32 products = p.Output(p.b.Emit(VMulU64, x, y));
   const u32 shifts = p.Output(p.b.Emit(VAshrI64, x, p.y));
   const u32 extended = p.Output(p.b.Emit(VMulU64, p.b.Emit(Merge, p.x, 0), u64{10}));
   const u32 byConstants = p.outputCount;
@@ -151,6 +153,7 @@ TEST_P(Integers, WideArithmetic) {
     EXPECT_EQ(p.Result64(sums, lane), in[0] + in[1]);
     EXPECT_EQ(p.Result(carries, lane), in[0] + in[1] < in[0]);
     EXPECT_EQ(p.Result64(differences, lane), in[0] - in[1]);
+    EXPECT_EQ(p.Result(borrows, lane), in[0] < in[1]);
     EXPECT_EQ(p.Result64(products, lane), in[0] * in[1]);
     EXPECT_EQ(p.Result64(shifts, lane), u64(i64(in[0]) >> in[1] % 64));
     EXPECT_EQ(p.Result64(extended, lane), u64{Low32(in[0])} * 10);

@@ -56,6 +56,93 @@ TEST(Translate, Arithmetic) {
   EXPECT_EQ(run(Op::Mov, {IlOperand(il::RegType::Temp, 0, 0b00'11'10'01), IlSrc(1)}), (Vector{8, 0, FloatBits(1), 4}));
 }
 
+// What each source modifier does, alone and combined, on v = (-2, 0.25, 4, 0.5): the rescales come first, then the
+// absolute value, the negation and the clamp.
+TEST(Translate, SourceModifiers) {
+  using il::SrcModifier;
+  constexpr u32 kV = 0x3210, kNegateXZ = SrcModifier::Negate(kX)(1) | SrcModifier::Negate(kZ)(1);
+  struct Case {
+    const char* name;
+    u32 modifier;
+    Vector expected;
+  };
+  const Case cases[] = {
+      {"invert", kV | SrcModifier::kInvert(1), Floats(3, 0.75f, -3, 0.5f)},
+      {"bias", kV | SrcModifier::kBias(1), Floats(-2.5f, -0.25f, 3.5f, 0)},
+      {"times two", kV | SrcModifier::kTimesTwo(1), Floats(-4, 0.5f, 8, 1)},
+      {"signed scale", kV | SrcModifier::kBias(1) | SrcModifier::kTimesTwo(1), Floats(-5, -0.5f, 7, 0)},
+      {"absolute", kV | SrcModifier::kAbs(1), Floats(2, 0.25f, 4, 0.5f)},
+      {"absolute of inverted", kV | SrcModifier::kInvert(1) | SrcModifier::kAbs(1), Floats(3, 0.75f, 3, 0.5f)},
+      {"negated inverted", kV | SrcModifier::kInvert(1) | SrcModifier::kNegateAll, Floats(-3, -0.75f, 3, -0.5f)},
+      {"some negated", kV | kNegateXZ, Floats(2, 0.25f, -4, 0.5f)},
+      {"some negated absolute", kV | kNegateXZ | SrcModifier::kAbs(1), Floats(-2, 0.25f, -4, 0.5f)},
+      {"clamped", kV | SrcModifier::kClamp(1), Floats(0, 0.25f, 1, 0.5f)},
+      {"some negated clamped", kV | kNegateXZ | SrcModifier::kClamp(1), Floats(1, 0.25f, 0, 0.5f)},
+      {"divided by w", kV | SrcModifier::kDivideBy(kW), Floats(-4, 0.5f, 8, 0.5f)},
+      {"divided by y", kV | SrcModifier::kDivideBy(kY), Floats(-8, 0.25f, 4, 0.5f)},
+      {"constants negated", 0x5240 | SrcModifier::kNegateAll, Floats(2, -0.0f, -4, -1)},
+      {"constants of the same selector", 0x5555, Floats(1, 1, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Temps temps = {{4, Floats(-2, 0.25f, 4, 0.5f)}};
+    EXPECT_EQ(RunProgram(IlBuilder().Add(Op::Mov, {IlDst(0), IlSrc(4, c.modifier)}), temps)[0], c.expected);
+  }
+
+  // An integer is negated as an integer, in the channels that ask for it.
+  const Temps integers = {{0, {1, 2, 3, 4}}, {1, {8, 4, 0, 5}}};
+  const u32 someNegated = kV | SrcModifier::Negate(kX)(1) | SrcModifier::Negate(kW)(1);
+  EXPECT_EQ(RunProgram(IlBuilder().Add(Op::IAdd, {IlDst(2), IlSrc(1, someNegated), IlSrc(0)}), integers)[2],
+            (Vector{-7u, 6, 3, -1u}));
+
+  // A double has one sign, and takes it from the negation of its high half.
+  const Interpreter::Model doubleMove = [](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+    if (!inst->Is(IrOp::DMov)) return std::nullopt;
+    const u32 sign = inst->Operand(1).neg ? 1u << 31 : 0;
+    const u32 low = interpreter.Read(inst, 1, kX) ^ sign, high = interpreter.Read(inst, 1, kY);
+    return Vector{low, high, low, high};
+  };
+  const Vector value = {0, 0x3FF80000, 0, 0x3FF80000};
+  const auto negateDouble = [&](u32 negated) {
+    TestCompiler compiler;
+    const IlBuilder program = IlBuilder().Add(Op::DMov, {IlDst(2), IlSrc(3, kV | negated)});
+    EXPECT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None);
+    return Interpreter({{3, value}}, doubleMove).Run(compiler->Unit())[2];
+  };
+  EXPECT_EQ(negateDouble(SrcModifier::Negate(kY)(1)), (Vector{0, 0xBFF80000, 0, 0xBFF80000}));
+  EXPECT_EQ(negateDouble(SrcModifier::Negate(kX)(1) | SrcModifier::Negate(kZ)(1)), value);
+}
+
+// A result scale, a clamp and the constant channels of a destination, in that order.
+TEST(Translate, DestinationModifiers) {
+  using il::DstModifier;
+  constexpr u32 kZeroInY = 0b01'01'10'01, kOneInZNoW = 0b00'11'01'01;
+  struct Case {
+    const char* name;
+    u32 modifier;
+    Vector expected;
+  };
+  // The destination starts as 7s; v = (-2, 0.25, 4, 0.5).
+  const u32 seven = FloatBits(7);
+  const Case cases[] = {
+      {"times 4", 0x55 | DstModifier::kScale(2), Floats(-8, 1, 16, 2)},
+      {"times 8", 0x55 | DstModifier::kScale(3), Floats(-16, 2, 32, 4)},
+      {"halved", 0x55 | DstModifier::kScale(4), Floats(-1, 0.125f, 2, 0.25f)},
+      {"quartered", 0x55 | DstModifier::kScale(5), Floats(-0.5f, 0.0625f, 1, 0.125f)},
+      {"eighths", 0x55 | DstModifier::kScale(6), Floats(-0.25f, 0.03125f, 0.5f, 0.0625f)},
+      {"scaled then clamped", 0x55 | DstModifier::kScale(6) | DstModifier::kSaturate(1),
+       Floats(0, 0.03125f, 0.5f, 0.0625f)},
+      {"zero in y", kZeroInY, Floats(-2, 0, 4, 0.5f)},
+      {"one in z, w kept", kOneInZNoW | DstModifier::kSaturate(1), {0, FloatBits(0.25f), FloatBits(1), seven}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Temps temps = {{0, {seven, seven, seven, seven}}, {4, Floats(-2, 0.25f, 4, 0.5f)}};
+    const IlWords dst = IlOperand(il::RegType::Temp, 0, c.modifier);
+    EXPECT_EQ(RunProgram(IlBuilder().Add(Op::Mov, {dst, IlSrc(4)}), temps)[0], c.expected);
+  }
+}
+
 TEST(Translate, EveryArithmeticOpcodeGivesSoundIr) {
   for (u32 number = 0; number < il::kOpcodeCount; ++number) {
     const il::OpcodeInfo& info = il::GetInfo(Op(number));

@@ -215,7 +215,10 @@ class SubroutineLinker {
   SCMachineOperand* PassValue(SCMachineOperand* value) {
     const SCMachineInst* const def = value->def;
     if (value->IsVgpr() && (def->Is(Op::Undefined) || (def->Is(Op::VMovB32) && def->IsSrcImmediate(0)))) {
-      return MachineBuilder::AfterEntryPseudos(function_.header).Insert(def->CloneWithNewRegs())->GetDst();
+      // A copy into the caller's hardware register would be a second definition of it.
+      SCMachineInst* const copy = def->CloneWithNewRegs();
+      if (!copy->GetDst()->IsVirtual()) copy->SetNewDst(0, OperandKind::VirtualVgpr, value->size);
+      return MachineBuilder::AfterEntryPseudos(function_.header).Insert(copy)->GetDst();
     }
     const OperandKind kind = value->IsVirtual() ? value->kind
                              : value->IsVgpr()  ? OperandKind::VirtualVgpr

@@ -74,6 +74,67 @@ TEST_F(Linkage, ValuesPassThroughNestedCalls) {
   EXPECT_EQ(outerCall->GetSrc(1)->function->returnValues.size(), 1u);
 }
 
+// `inner` is also called from the body, after its call from `outer`, so that its two calls can pass different values.
+TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
+  AddCall(body, inner.entry);
+  SCSelector& s = Start();
+  const auto at = [&](const SCBlock* block) { return MachineBuilder::AtEnd(s.BlockOf(block)); };
+  SCMachineBlock* const entry = s.BlockOf(inner.entry);
+  const SCArenaVector<SCMachineBlock*>& sites = entry->region->As<SCFunctionRegion>()->callSites;
+  ASSERT_EQ(sites.size(), 2u);
+
+  const std::array<SCMachineInst*, 2> passed = {MachineBuilder::AtEnd(sites[0]).Emit(Op::VMovB32, 10),
+                                                MachineBuilder::AtEnd(sites[1]).Emit(Op::VMovB32, 11)};
+  SCMachineInst* const shared = at(body).Emit(Op::VAddU32, passed[1], 1);
+  SCMachineInst* const differing = at(inner.entry).Emit(Op::Phi, passed[0], passed[1]);
+  SCMachineInst* const same = at(inner.entry).Emit(Op::Phi, shared, shared);
+  SCMachineInst* const token = s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::InitOpnd);
+  SCMachineInst* const fixed = at(body).EmitTo(MachineReg::Vgpr(3), Op::VMovB32, 9);
+
+  SCMachineInst* const sum = at(inner.body).Emit(Op::VAddU32, differing, same);
+  SCMachineInst* const remade = at(inner.body).Emit(Op::VAddU32, s.GetUndefinedValue(), fixed);
+  SCMachineInst* const state = at(inner.body).EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::Merge, token);
+  SCMachineInst* const wide = at(inner.body).EmitTo(MachineReg::NewVgpr(8), Op::Merge, sum, remade);
+  SCBlock* const afterSecond = body->GetSucc(0)->GetSucc(0);
+  SCMachineInst* const constant = at(afterSecond).Emit(Op::Callrtn, 5);
+  SCMachineInst* const high = at(afterSecond).Emit(Op::Callrtn, Dword(wide, 1));
+  SCMachineInst* const results = at(afterSecond).Emit(Op::VAddU32, constant, high);
+  LinkSubroutines(s);
+  ASSERT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+
+  // Where the calls differ, the phi is an argument; where they agree, the value is read from outside.
+  const std::array<const SCMachineInst*, 2> calls = {sites[0]->GetBranch(), sites[1]->GetBranch()};
+  EXPECT_TRUE(sum->GetSrcDef(0)->Is(Op::InitArgs));
+  for (u32 i = 0; i < 2; ++i) EXPECT_EQ(calls[i]->GetSrcDef(2), passed[i]);
+  const SCMachineInst* const copy = sum->GetSrcDef(1);
+  ASSERT_TRUE(copy->Is(Op::Merge));
+  EXPECT_TRUE(copy->GetSrcDef(0)->Is(Op::InitArgs));
+  EXPECT_EQ(calls[1]->GetSrcDef(3), shared);
+  EXPECT_EQ(calls[0]->GetSrcDef(3)->Block(), s.BlockOf(outer.entry));
+
+  // What is cheaper to make again is made inside, in a register of the subroutine's own.
+  for (const u32 i : {0u, 1u}) {
+    const SCMachineInst* const made = remade->GetSrcDef(i);
+    EXPECT_EQ(made->Block(), entry);
+    EXPECT_TRUE(made->GetDst()->IsVirtual());
+  }
+  EXPECT_TRUE(remade->GetSrcDef(0)->Is(Op::Undefined));
+  EXPECT_TRUE(remade->GetSrcDef(1)->Is(Op::VMovB32));
+
+  // A memory state is passed after the arguments.
+  ASSERT_TRUE(state->GetSrcDef(0)->Is(Op::InitOpnd));
+  EXPECT_EQ(state->GetSrcDef(0)->Block(), entry);
+  EXPECT_EQ(calls[1]->GetSrc(calls[1]->GetNumSrcSlots() - 1), token->GetDst());
+
+  // A constant result needs no return value; a part of one is read from the call's destination.
+  EXPECT_TRUE(results->GetSrcDef(0)->Is(Op::Merge));
+  EXPECT_TRUE(results->GetSrcDef(0)->IsSrcImmediate(0));
+  const SCMachineInst* const part = results->GetSrcDef(1);
+  ASSERT_TRUE(part->Is(Op::Merge));
+  EXPECT_EQ(part->GetSrcSlot(0), (SCMachineSrcSlot{calls[1]->GetDst(1), 4, 4}));
+  EXPECT_EQ(calls[1]->GetDst(1)->size, 8u);
+}
+
 TEST_F(Linkage, ComponentsAreLiveIntoTheSubroutinesThatReadThem) {
   SCInst* const value = Add(IrOp::FAdd);
   SCInst* const reader = Add(IrOp::Mov, {value});

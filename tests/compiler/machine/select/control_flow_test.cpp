@@ -1,5 +1,6 @@
 // The regions, branches and loop counters that selection makes of structured control flow.
 #include "compiler/machine/ir/verifier.h"
+#include "compiler/machine/select/merges.h"
 #include "compiler/machine/select/select_instructions.h"
 #include "tests/compiler/machine/select/selector_fixture.h"
 
@@ -7,6 +8,10 @@ namespace qor::sc {
 namespace {
 
 using Op = MachineOp;
+
+void Chain(std::initializer_list<SCBlock*> blocks) {
+  for (auto block = blocks.begin(); block + 1 != blocks.end(); ++block) block[0]->AddEdge(block[1]);
+}
 
 // body; repeat 5 { if (value) { break } else {} }; after
 class ControlFlow : public SelectorFixture {
@@ -31,10 +36,6 @@ class ControlFlow : public SelectorFixture {
     body->RemoveEdge(unit.Exit());
     Chain({body, loop, inLoop, branch, branch->thenBlock, jump, loop->postLoopFooter, after, unit.Exit()});
     Chain({branch, otherwise, branch->footer, loop->footer, loop, loop->postLoopFooter});
-  }
-
-  static void Chain(std::initializer_list<SCBlock*> blocks) {
-    for (auto block = blocks.begin(); block + 1 != blocks.end(); ++block) block[0]->AddEdge(block[1]);
   }
 
   SCMachineInst* FindInst(Op op) const {
@@ -110,6 +111,53 @@ TEST_F(Regions, ABreakInsideATableLeavesTheIfsAroundTheTable) {
   EXPECT_EQ(regionOf(table)->parent, regionOf(outer));
   EXPECT_EQ(regionOf(outer)->parent, regionOf(loop));
   EXPECT_EQ(regionOf(loop)->exit, s.BlockOf(loop->postLoopFooter));
+}
+
+// body; if { then } else { otherwise }; footer
+class Hoisting : public SelectorFixture {
+ protected:
+  Hoisting() {
+    for (SCBlock* const block : std::initializer_list<SCBlock*>{branch, branch->thenBlock, otherwise, branch->footer}) {
+      unit.InsertBlockBefore(unit.Exit(), block);
+    }
+    body->RemoveEdge(unit.Exit());
+    Chain({body, branch, branch->thenBlock, branch->footer, unit.Exit()});
+    Chain({branch, otherwise, branch->footer});
+  }
+
+  SCIfHeaderBlock* branch = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IrOp::IfTest), nullptr);
+  SCBlock* otherwise = unit.NewBlock();
+};
+
+TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {
+  SCSelector& s = Start();
+  SCMachineBlock* const outside = s.BlockOf(body);
+  SCMachineBlock* const header = s.BlockOf(branch);
+  SCMachineBlock* const inside = s.curBlock = s.BlockOf(branch->thenBlock);
+  SCMachineInst* const early = MachineBuilder::AtEnd(outside).Emit(Op::VMovB32, 1);
+  SCMachineInst* const inHeader = MachineBuilder::AtEnd(header).Emit(Op::VMovB32, 2);
+  SCMachineInst* const inBranch = MachineBuilder::AtEnd(inside).Emit(Op::VMovB32, 3);
+
+  struct Case {
+    SCMachineInst* second;
+    bool isWholeQuad;
+    SCMachineBlock* expected;
+  };
+  const Case cases[] = {
+      {nullptr, false, outside},  // Every source is outside all constructs.
+      {inBranch, false, inside},  // One is made inside the if.
+      {inHeader, false, inside},  // One is made in the header, which is inside the if's region.
+      {inHeader, true, header},   // ... but where whole quads run, it may go.
+  };
+  for (const Case& c : cases) {
+    header->flags.Clear(MachineBlockFlag::WholeQuad);
+    if (c.isWholeQuad) header->flags.Set(MachineBlockFlag::WholeQuad);
+    SCMachineInst* const merge =
+        c.second ? s.AtEnd().Emit(Op::Merge, early, c.second) : s.AtEnd().Emit(Op::Merge, early, 7);
+    HoistToOperandBlock(s, merge);
+    EXPECT_EQ(merge->Block(), c.expected);
+    EXPECT_EQ(merge->Block()->GetBranch() ? merge->Next() : nullptr, merge->Block()->GetBranch());
+  }
 }
 
 }  // namespace

@@ -108,8 +108,11 @@ void SelectMessageInst(SCSelector& s, SCInst* inst) {
   s.Append(mi);
 }
 
+// The real-time clock is read by an instruction that only generation 15 brought.
 void SelectTimeRead(SCSelector& s, SCInst* inst) {
-  SCMachineInst* const read = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp);
+  const Op op = TargetInfoOf(inst->Opcode()).machineOp;
+  if (!s.isa.HasOpcode(op)) s.FailUnsupported(inst);
+  SCMachineInst* const read = CreateFor(s, inst, op);
   read->GetDst()->size = std::max<u16>(read->GetDst()->size, 8);
   read->Cast<SCMachineInstFence>().barrier = true;
   s.Append(read);

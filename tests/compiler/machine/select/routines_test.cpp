@@ -182,6 +182,27 @@ TEST_P(HwIdRoutines, ReadTheFieldsOfTheGeneration) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, HwIdRoutines, testing::Values(13u, 14u));
 
+class ClockRoutines : public Routines, public testing::WithParamInterface<u32> {
+ protected:
+  ClockRoutines() : Routines(SCStage::Compute, GetParam()) {}
+};
+
+TEST_P(ClockRoutines, TheRealTimeClockIsReadOnlyWhereTheGenerationHasIt) {
+  SCInst* const clock = Add(IrOp::ReadClock);
+  clock->mask = kChannelsXY;
+  EXPECT_TRUE(Select(clock)->Is(Op::SMemtime));
+
+  SCInst* const realTime = Add(IrOp::ReadRealTime);
+  realTime->mask = kChannelsXY;
+  if (GetParam() >= 15) {
+    EXPECT_TRUE(Select(realTime)->Is(Op::SMemrealtime));
+  } else {
+    EXPECT_EQ(compiler->Try([&] { Select(realTime); }), SCError::UnsupportedOpcode);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, ClockRoutines, testing::Values(13u, 14u, 15u, 16u));
+
 // x + width * (y + height * z), for a group of 8 x 4 x 1 threads.
 TEST_F(Routines, TheFlatThreadIndexCountsRowsOfTheGroup) {
   s.builder.compute.groupSize = {8, 4, 1};

@@ -83,6 +83,19 @@ TEST(Reader, Rewrites) {
   for (const auto& [given, expected] : kCases) EXPECT_EQ(Read(TestCompiler(), Assemble(given)), expected) << given;
 }
 
+// The first instruction is line 3, and one that is read again keeps the line of its place in the program.
+TEST(Reader, LinesAreThoseOfThePlacesRead) {
+  const IlWords program = Assemble("1 Call=5 Call=5 2 EndMain Label=5 3 Ret");
+  TestCompiler compiler;
+  SCIlReader reader(compiler, program);
+  std::vector<std::pair<u32, u32>> lines;
+  while (reader.NextInstruction()) {
+    if (reader.Current().Op() == Op::Nop) lines.emplace_back(reader.Current().token.Control(), reader.Line());
+  }
+  const std::vector<std::pair<u32, u32>> expected = {{1, 3}, {3, 9}, {3, 9}, {2, 6}};
+  EXPECT_EQ(lines, expected);
+}
+
 TEST(Reader, MergesLikePhasesAndEndsTheirReturns) {
   const IlWords program = Assemble(
       "HsForkPhase=2 RetZero 1 Ret EndPhase HsForkPhase=2 2 Ret EndPhase HsForkPhase=3 3 Ret EndPhase", SCStage::Hull);

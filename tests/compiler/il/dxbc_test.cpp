@@ -18,7 +18,10 @@ using dxbc::OperandType;
 using dxbc::ProgramType;
 using qorc::InventedBindings;
 
+constexpr u32 kGenerations[] = {13, 14, 15, 16};
+
 void ExpectVerifiedIr(const TranslatorInput& input, u32 generation) {
+  SCOPED_TRACE(generation);
   TranslatedIl il;
   ASSERT_EQ(TranslateDxbcToIl(input, il), TranslateResult::Ok);
   TestCompiler compiler(generation, il::ShaderTypeOf(il.tokens[1]));
@@ -31,7 +34,7 @@ TEST(FromDxbc, EveryJobOnEveryGeneration) {
     SCOPED_TRACE(path);
     const dxbc::Container shader = LoadDxbc(path);
     const InventedBindings bindings(shader.program, shader.inputs);
-    for (const u32 generation : {13, 14, 15, 16}) ExpectVerifiedIr(bindings.InputFor(shader.program), generation);
+    for (const u32 generation : kGenerations) ExpectVerifiedIr(bindings.InputFor(shader.program), generation);
   }
 }
 
@@ -49,7 +52,8 @@ TEST(FromDxbc, EveryStructuralOpcode) {
   program.Add(If, {value}).Add(Continue).Add(Else).Add(CallC, {value, label}).Add(EndIf);
   program.Add(Switch, {value}).Add(Case, {ImmediateArg({1})}).Add(Call, {label}).Add(Default).Add(Break).Add(EndSwitch);
   program.Add(EndLoop).Add(Ret).Add(Label, {label}).Add(Ret);
-  ExpectVerifiedIr(InventedBindings(program.Words()).InputFor(program.Words()), 14);
+  const TranslatorInput input = InventedBindings(program.Words()).InputFor(program.Words());
+  for (const u32 generation : kGenerations) ExpectVerifiedIr(input, generation);
 }
 
 DxbcBuilder ProgramWith(dxbc::Opcode opcode, BindingForm form) {
@@ -80,7 +84,7 @@ TEST(FromDxbc, EveryOtherOpcodeInEveryBindingForm) {
       const InventedBindings bindings(program.Words());
       TranslatorInput input = bindings.InputFor(program.Words());
       input.options.Set(TranslatorOption::ExtendedShaderModel, form.extended);
-      ExpectVerifiedIr(input, 15);
+      for (const u32 generation : kGenerations) ExpectVerifiedIr(input, generation);
     }
   }
 }

@@ -92,7 +92,7 @@ bool InternalPassContext::Translate(PassProgram program, TranslatedIl& output) c
 
 Owned<HwlZuComputePso> InternalPassContext::CreateComputePipeline(PassProgram program) const {
   TranslatedIl shader;
-  Owned<HwlZuComputePso> pipeline = MakeOwned<HwlZuComputePso>(device_);
+  Owned<HwlZuComputePso> pipeline = MakeOwned<HwlZuComputePso>(device_, ShaderOwner::Driver);
   if (!pipeline || !Translate(program, shader)) return nullptr;
   return pipeline->Init(shader, Layout(PipelineStage::Compute)) == Status::Ok ? std::move(pipeline) : nullptr;
 }
@@ -112,7 +112,8 @@ Owned<HwlZuGfxPso> InternalPassContext::CreateGraphicsPipeline(GraphicsPass pass
                              .sampleMask = LowMask(targetSamples),
                              .samples = {targetSamples, 0},
                              .targetCount = info.targetCount,
-                             .colorMode = info.colorMode};
+                             .colorMode = info.colorMode,
+                             .owner = ShaderOwner::Driver};
   request.stages[PipelineStage::Vertex] = &vertex;
   request.stages[PipelineStage::Pixel] = &pixel;
   request.rasterizer.flags.Set(RasterizerFlag::Multisample, targetSamples > 1);

@@ -25,6 +25,7 @@ Status HwlZuComputePso::Init(const TranslatedIl& shader, const HwlZuDescriptorLa
   const Owned<CompiledShader> compiled = MakeOwned<CompiledShader>();
   if (!compiled) return Status::OutOfMemory;
   compiled->chip.hardwareStage = sc::SCHardwareStage::Compute;
+  compiled->owner = owner_;
   QOR_TRY(device_.CompileClient().Compile(shader.tokens, layout, *compiled));
   const sc::SCShaderResult& result = compiled->result;
   registers_ = {result.compute.groupSize, ProgramResourceWord1(device_.Settings(), result), result.resourceWord2};

@@ -13,7 +13,8 @@ class HwlZuComputePso {
  public:
   static constexpr u32 kImageDwords = 20;
 
-  explicit HwlZuComputePso(HwlZuDevice& device) : device_(device) {}
+  explicit HwlZuComputePso(HwlZuDevice& device, ShaderOwner owner = ShaderOwner::Application)
+      : device_(device), owner_(owner) {}
 
   Status Init(const TranslatedIl& shader, const HwlZuDescriptorLayout& layout);
   Status LoadFromBlob(const ElfBlobReader& blob);
@@ -49,6 +50,7 @@ class HwlZuComputePso {
   Status FinishImage();
 
   HwlZuDevice& device_;
+  const ShaderOwner owner_;
   Record record_;
   Registers registers_{};
   CodeBlock code_;

@@ -20,6 +20,10 @@ inline constexpr PipelineStage kPipelineStages[] = {PipelineStage::Vertex,   Pip
 
 inline constexpr std::span kGraphicsStages = std::span(kPipelineStages).first<kGraphicsStageCount>();
 
+// Whose shaders a pipeline runs. Register limits that a developer sets bind only the application's: the driver's own
+// passes, which copy and clear for the application, keep all the hardware has.
+enum class ShaderOwner : u8 { Application, Driver };
+
 template <typename T, u32 Count = kPipelineStageCount>
 struct PerStage : std::array<T, Count> {
   constexpr T& operator[](PipelineStage stage) { return this->data()[ToUnderlying(stage)]; }

@@ -89,6 +89,7 @@ Status CompileStages(HwlZuDevice& device, const GfxPipelineRequest& request, Com
     if (!request.Has(stage)) continue;
     Owned<CompiledShader>& shader = stages.shaders[stage] = MakeOwned<CompiledShader>();
     if (!shader) return Status::OutOfMemory;
+    shader->owner = request.owner;
     QOR_TRY(DescribeStage(device.Settings(), request, stages, stage, shader->chip));
     QOR_TRY(device.CompileClient().Compile(request.stages[stage]->tokens, request.rootSignature->StageLayout(stage),
                                            *shader));

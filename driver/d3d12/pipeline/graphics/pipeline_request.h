@@ -31,6 +31,7 @@ struct GfxPipelineRequest {
   u32 targetCount = 0;
   std::array<ViewFormat, ddi::kMaxRenderTargets> targetFormats{};
   pm4::ColorMode colorMode = pm4::ColorMode::Normal;  // the others are for the driver's own passes
+  ShaderOwner owner = ShaderOwner::Application;
 };
 
 }  // namespace qor

@@ -42,11 +42,13 @@ constexpr SCDiagnostics kLogPasses{.dumps = SCDumpForm::MiddleIr | SCDumpForm::M
 }  // namespace
 
 CompilerConfig CompilerConfig::For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings) {
-  CompilerConfig config{
-      .generationCode = SCGetChipGeneration(i32(family), i32(revision)),
-      .engineCount = engineCount,
-      .vgprLimit = ChipConfig::kVectorRegisterCount,
-      .sgprLimit = settings.fixedScalarRegisterCount ? kFixedScalarRegisterCount : ChipConfig::kScalarRegisterCount};
+  const RegisterLimits hardware{
+      .vector = ChipConfig::kVectorRegisterCount,
+      .scalar = settings.fixedScalarRegisterCount ? kFixedScalarRegisterCount : ChipConfig::kScalarRegisterCount};
+  CompilerConfig config{.generationCode = SCGetChipGeneration(i32(family), i32(revision)),
+                        .engineCount = engineCount,
+                        .hardwareLimits = hardware,
+                        .applicationLimits = hardware};
   const auto set = [&](SCOptionFlag flag, bool on = true) { SCSetOptionBit(config.options, flag, on); };
   for (SCOptionFlag flag : {SCOption_C0, SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) set(flag);
   set(SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD);
@@ -65,8 +67,9 @@ void CompilerConfig::DisableOptimization() {
 void CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
   if (!kCheckedBuild) return;
   if (u32 level = 0; registry.Read("CompilerLevel", level) && level == 0) DisableOptimization();
-  if (u32 limit = 0; registry.Read("CompilerVectorRegisters", limit)) vgprLimit = std::min(vgprLimit, limit);
-  if (u32 limit = 0; registry.Read("CompilerScalarRegisters", limit)) sgprLimit = std::min(sgprLimit, limit);
+  RegisterLimits& limits = applicationLimits;
+  if (u32 limit = 0; registry.Read("CompilerVectorRegisters", limit)) limits.vector = std::min(limits.vector, limit);
+  if (u32 limit = 0; registry.Read("CompilerScalarRegisters", limit)) limits.scalar = std::min(limits.scalar, limit);
   registry.Read("CompilerLogFailures", logFailures);
   registry.Read("CompilerLogPasses", logPasses);
 }
@@ -115,8 +118,10 @@ SCResultCode HwlZuCompileClient::CompileOn(SCCompiler* compiler, std::span<const
   SCChipInfo& chip = shader.chip;
   chip.waveSize = ChipConfig::kWaveSize;
   chip.shaderEngineCount = config_.engineCount;
-  chip.vgprLimit = config_.vgprLimit;
-  chip.sgprLimit = config_.sgprLimit;
+  const CompilerConfig::RegisterLimits& limits =
+      shader.owner == ShaderOwner::Driver ? config_.hardwareLimits : config_.applicationLimits;
+  chip.vgprLimit = limits.vector;
+  chip.sgprLimit = limits.scalar;
   chip.userDataLimit = kUserDataDwords;
   chip.resourceTable.entryCount = 256;
   chip.samplerTable.entryCount = 16;

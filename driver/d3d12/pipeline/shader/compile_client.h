@@ -4,6 +4,7 @@
 #include "compiler/api/compile_input.h"
 #include "compiler/api/entry.h"
 #include "compiler/api/shader_result.h"
+#include "driver/d3d12/pipeline/stage.h"
 #include "driver/front/heap.h"
 #include "driver/front/lock.h"
 #include "interface/adapter_info.h"
@@ -20,14 +21,20 @@ struct CompilerConfig {
   static CompilerConfig For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings);
 
   void DisableOptimization();
-  // In checked builds the registry can ask for level 0, for fewer registers, and for a log on the standard error.
+  // In checked builds the registry can ask for level 0, for fewer registers for the application's shaders, and for a
+  // log on the standard error.
   void ReadDeveloperSettings(const SettingsSource& registry);
+
+  struct RegisterLimits {
+    u32 vector = 0;
+    u32 scalar = 0;
+  };
 
   u32 generationCode = 0;
   sc::SCOptionWords options{};
   u32 engineCount = 0;
-  u32 vgprLimit = 0;
-  u32 sgprLimit = 0;
+  RegisterLimits hardwareLimits;
+  RegisterLimits applicationLimits;
   bool logFailures = false;
   bool logPasses = false;
 };
@@ -42,6 +49,7 @@ struct CompiledShader {
   };
 
   sc::SCChipInfo chip{};  // the caller's part of the request
+  ShaderOwner owner = ShaderOwner::Application;
   sc::SCShaderResult result{};
   Buffer code, constantData;
   Buffer copyCode;  // of a geometry shader's copy shader

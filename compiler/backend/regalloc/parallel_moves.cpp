@@ -102,7 +102,9 @@ void SCParallelMoves::Exchange(MachineBuilder& at) {
   SCMachineInst* const move = pending_.front();
   const SCMachineOperand& dst = *move->GetDst();
   const SCMachineSrcSlot src = move->GetSrcSlot(0);
-  if (src.operand->kind != dst.kind) pass_.compiler.Fail(SCError::OutOfRegisters);
+  if (src.operand->kind != dst.kind) {
+    pass_.compiler.Fail(SCError::OutOfRegisters, "a cycle of moves between the two files has no free register");
+  }
   SCMachineInst* const reader =
       *std::find_if(pending_.begin(), pending_.end(), [&](const SCMachineInst* other) { return Reads(other, dst); });
 

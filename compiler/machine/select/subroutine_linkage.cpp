@@ -194,10 +194,10 @@ class SubroutineLinker {
     }
   }
 
+  // Blocks that selection splits off are numbered after all others, so only the regions tell where a block belongs.
   bool ComesFromOutside(const SCMachineOperand* operand) const {
     if (!operand || !operand->def || !(IsValue(operand) || IsState(operand))) return false;
-    const u32 block = operand->def->Block()->Id();
-    return block < function_.header->Id() || block > function_.exit->Id();
+    return FunctionOf(operand->def->Block()) != &function_;
   }
 
   SCMachineOperand* ReplacementOf(SCMachineOperand* outside) {

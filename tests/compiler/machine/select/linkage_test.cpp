@@ -74,6 +74,19 @@ TEST_F(Linkage, ValuesPassThroughNestedCalls) {
   EXPECT_EQ(outerCall->GetSrc(1)->function->returnValues.size(), 1u);
 }
 
+TEST_F(Linkage, WhatASubroutineMakesInASplitOffBlockStaysInside) {
+  SCSelector& s = Start();
+  SCMachineBlock* const block = s.BlockOf(inner.body);
+  SCMachineBlock* const split = block->SplitEdge(block->succs[0], true);
+  ASSERT_GT(split->Id(), s.BlockOf(inner.entry->exit)->Id());
+  SCMachineInst* const value = MachineBuilder::AtEnd(split).Emit(Op::VMovB32, 1);
+  SCMachineInst* const reader = MachineBuilder::AtEnd(s.BlockOf(inner.entry->exit)).Emit(Op::VNotB32, value);
+  LinkSubroutines(s);
+
+  EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+  EXPECT_EQ(reader->GetSrcDef(0), value);
+}
+
 // `inner` is also called from the body, after its call from `outer`, so that its two calls can pass different values.
 TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
   AddCall(body, inner.entry);

@@ -51,17 +51,25 @@ bool IsInsideTwoArmedIf(const SCRegion* region) {
   return region && region->IsIfThenElse();
 }
 
+bool IsOnDominatorChain(const SCMachineBlock* dominator, const SCMachineBlock* block) {
+  for (; block; block = block->Idom()) {
+    if (block == dominator) return true;
+  }
+  return false;
+}
+
 // The block that has all sources of the instruction: one that runs in whole quads, or else one outside all constructs.
 SCMachineBlock* FindOperandBlock(const SCMachineInst* mi) {
-  SCMachineBlock* latest = nullptr;
+  SCMachineBlock* deepest = nullptr;
   for (const SCMachineSrcSlot& slot : mi->Srcs()) {
     if (!slot.operand || !slot.operand->def) continue;
     SCMachineBlock* const block = slot.operand->def->Block();
     if (!block->flags.Has(MachineBlockFlag::WholeQuad) && block->region->parent) return nullptr;
-    // They all dominate the instruction, so the last in the layout is the deepest in the dominator tree.
-    if (!latest || block->Id() > latest->Id()) latest = block;
+    // They all dominate the instruction, so they lie on one chain of the dominator tree. Split-off blocks are numbered
+    // after all others, so the numbers do not tell the order.
+    if (!deepest || IsOnDominatorChain(deepest, block)) deepest = block;
   }
-  return latest;
+  return deepest;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/machine/select/merges.h"
 #include "compiler/machine/select/select_instructions.h"
+#include "compiler/middle/blocks/dominators.h"
 #include "tests/compiler/machine/select/selector_fixture.h"
 
 namespace qor::sc {
@@ -123,6 +124,7 @@ class Hoisting : public SelectorFixture {
     body->RemoveEdge(unit.Exit());
     Chain({body, branch, branch->thenBlock, branch->footer, unit.Exit()});
     Chain({branch, otherwise, branch->footer});
+    BuildDominatorTree(unit);
   }
 
   SCIfHeaderBlock* branch = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IrOp::IfTest), nullptr);
@@ -158,6 +160,25 @@ TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {
     EXPECT_EQ(merge->Block(), c.expected);
     EXPECT_EQ(merge->Block()->GetBranch() ? merge->Next() : nullptr, merge->Block()->GetBranch());
   }
+}
+
+// A block split off before the then-block is numbered after it, yet the then-block is the deeper of the two.
+TEST_F(Hoisting, AnInstructionGoesBehindTheLastOfItsSources) {
+  SCSelector& s = Start();
+  SCMachineBlock* const header = s.BlockOf(branch);
+  SCMachineBlock* const then = s.BlockOf(branch->thenBlock);
+  SCMachineBlock* const before = header->SplitEdge(then, false);
+  s.curBlock = then->SplitEdge(then->succs[0], true);
+  ASSERT_GT(before->Id(), then->Id());
+  before->flags.Set(MachineBlockFlag::WholeQuad);
+  then->flags.Set(MachineBlockFlag::WholeQuad);
+
+  SCMachineInst* const first = MachineBuilder::AtEnd(before).Emit(Op::VMovB32, 1);
+  SCMachineInst* const second = MachineBuilder::AtEnd(then).Emit(Op::VMovB32, 2);
+  SCMachineInst* const merge = s.AtEnd().Emit(Op::Merge, second, first);
+  HoistToOperandBlock(s, merge);
+  EXPECT_EQ(merge->Block(), then);
+  EXPECT_EQ(merge->Prev(), second);
 }
 
 }  // namespace

@@ -40,18 +40,40 @@ void HoistOutOfExit(SCMachineInst* constant) {
   block->preds[0]->InsertBeforeBranch(constant);
 }
 
+// How two halves of different registers become one.
+enum class HalfJoin { PackFloats, Permute, ShiftAndOr };
+
+// Without a byte permute: the high half goes up by a shift or stays up with a mask, the low half is zero-extended.
+SCMachineInst* EmitShiftedHalves(MachineBuilder& b, SCMachineSrcSlot low, SCMachineSrcSlot high) {
+  constexpr u32 kHalfBits = 16;
+  const MachineSrc lowDword = ContainingDword(low), highDword = ContainingDword(high);
+  SCMachineInst* const upper = IsUpperHalf(high) ? b.Emit(VAndB32, LowMask(kHalfBits) << kHalfBits, highDword)
+                                                 : b.Emit(VLshlrevB32, kHalfBits, highDword);
+  MachineSrc lower = lowDword;
+  if (IsUpperHalf(low)) {
+    lower = b.Emit(VLshrrevB32, kHalfBits, lowDword);
+  } else if (!HasZeroUpperHalf(low)) {
+    lower = b.Emit(VAndB32, LowMask(kHalfBits), lowDword);
+  }
+  return b.Emit(VOrB32, upper, lower);
+}
+
 // A register with the two halves in order, or null if the low half's register is one.
-SCMachineInst* EmitPackedHalves(MachineBuilder& b, SCMachineSrcSlot low, SCMachineSrcSlot high, bool mayPackFloats) {
+SCMachineInst* EmitPackedHalves(MachineBuilder& b, SCMachineSrcSlot low, SCMachineSrcSlot high, HalfJoin join) {
   if (low.operand->IsImmediate() && high.operand->IsImmediate()) {
     return b.Emit(VMovB32, high.operand->Imm32() << 16 | u16(low.operand->value));
   }
   if (high.operand->IsImmediate() && high.operand->Imm32() == 0 && HasZeroUpperHalf(low)) return nullptr;
   const MachineSrc lowDword = ContainingDword(low), highDword = ContainingDword(high);
   if (AreHalvesOfOneRegister(low, high)) {
-    if (low.offset % 4 == 2) return b.Emit(VAlignbyteB32, lowDword, highDword, 2);
+    if (IsUpperHalf(low)) return b.Emit(VAlignbyteB32, lowDword, highDword, 2);
     return low.operand->IsVgpr() ? nullptr : b.Emit(VMovB32, lowDword);
   }
-  if (mayPackFloats) return b.Emit(VPackB32F16, low, high);
+  switch (join) {
+    case HalfJoin::PackFloats: return b.Emit(VPackB32F16, low, high);
+    case HalfJoin::ShiftAndOr: return EmitShiftedHalves(b, low, high);
+    case HalfJoin::Permute: break;
+  }
   auto* const selector = b.Emit(SMovB32, perm::JoinHalves(low.offset, high.offset));
   return b.Emit(VPermB32, highDword, lowDword, selector);
 }
@@ -62,12 +84,15 @@ void SCOperandLegalizeVisitor::PackExportHalves(SCMachineInstExport& inst, u32 f
   for (const u32 channel : {first, first + 1}) {
     if (!inst.GetSrc(channel)) inst.SetSrcImm32(channel, 0);
   }
+  const HalfJoin join = holdsFloats && isa_.IsOpcodeSupported(VPackB32F16) ? HalfJoin::PackFloats
+                        : isa_.IsOpcodeSupported(VPermB32)                 ? HalfJoin::Permute
+                                                                           : HalfJoin::ShiftAndOr;
   SCMachineSrcSlot packed = inst.GetSrcSlot(first);
+  SCMachineInst* const before = inst.Prev();
   MachineBuilder b = MachineBuilder::Before(&inst);
-  const bool mayPackFloats = holdsFloats && isa_.IsOpcodeSupported(VPackB32F16);
-  if (SCMachineInst* const pack = EmitPackedHalves(b, packed, inst.GetSrcSlot(first + 1), mayPackFloats)) {
+  if (SCMachineInst* const pack = EmitPackedHalves(b, packed, inst.GetSrcSlot(first + 1), join)) {
     packed = {pack->GetDst()};
-    pack->Accept(*this);
+    VisitBetween(*inst.Block(), before, &inst);
   }
   inst.SetSrcPart(first, packed.operand, packed.offset, 2);
   inst.SetSrcPart(first + 1, packed.operand, packed.offset + 2, 2);

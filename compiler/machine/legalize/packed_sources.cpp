@@ -10,8 +10,6 @@ namespace {
 
 using enum MachineOp;
 
-bool IsUpperHalf(const SCMachineSrcSlot& half) { return half.offset % 4 != 0; }
-
 // A byte, or a half that starts at an odd byte, is no half that a packed instruction can select.
 bool IsSelectableHalf(const SCMachineSrcSlot& half) {
   return half.operand->IsImmediate() || (half.size >= 2 && half.offset % 2 == 0);

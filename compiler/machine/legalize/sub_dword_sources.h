@@ -12,6 +12,9 @@ inline SrcExtension SubDwordModeOf(const SCMachineInst& inst, u32 index) {
   return inst.GetSrc(index) ? inst.ClassifySrcWidth(index) : SrcExtension::None;
 }
 
+// The source reads the upper half of its dword.
+inline bool IsUpperHalf(const SCMachineSrcSlot& half) { return half.offset % 4 != 0; }
+
 // Neighbouring reads of one field share its extract. Instructions must be offered in the order of their block.
 class SCSubDwordExpander {
  public:

@@ -11,19 +11,30 @@ namespace {
 
 using enum MachineOp;
 
-// Whether the generation has what turns half floats into the format that the client has chosen for the target.
-bool CanConvertHalves(const SCIsaGeneration& isa, const SCMachineInstExport& color) {
-  ExportFormat format = color.format;
-  if (format == ExportFormat::Undecided) {
-    format = ExportFormat(color.Compiler().Chip().exportFormats[color.GetDstRegister()]);
-  }
+// The format that the export will be converted to: for an undecided one, the format that the client has chosen.
+ExportFormat ExpectedFormat(const SCMachineInstExport& color) {
+  if (color.format != ExportFormat::Undecided) return color.format;
+  return ExportFormat(color.Compiler().Chip().exportFormats[color.GetDstRegister()]);
+}
+
+// Whether the generation has what turns half floats into the format.
+bool CanConvertHalves(const SCIsaGeneration& isa, ExportFormat format) {
   const MachineOp conversion = ConversionFor(format, true).op;
   return conversion == None || isa.IsOpcodeSupported(conversion);
 }
 
-void WidenChannels(SCMachineInstExport& color) {
+// The conversions of 32-bit data read floats, but for the integer formats integers; a half float goes to the integer
+// that it truncates to, as it would in one step.
+void WidenChannels(SCMachineInstExport& color, ExportFormat format) {
+  const MachineOp toInteger = format == ExportFormat::Uint16Abgr   ? VCvtU32F32
+                              : format == ExportFormat::Sint16Abgr ? VCvtI32F32
+                                                                   : None;
   MachineBuilder b = MachineBuilder::Before(&color);
-  for (const u32 i : SetBits(color.channelMask)) color.SetSrc(i, b.Emit(VCvtF32F16, Src(&color, i))->GetDst());
+  for (const u32 i : SetBits(color.channelMask)) {
+    SCMachineInst* wide = b.Emit(VCvtF32F16, Src(&color, i));
+    if (toInteger != None) wide = b.Emit(toInteger, wide);
+    color.SetSrc(i, wide->GetDst());
+  }
   color.halfData = false;
 }
 
@@ -114,7 +125,7 @@ void SCLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
 }
 
 void SCLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
-  if (inst.halfData && !CanConvertHalves(isa_, inst)) WidenChannels(inst);
+  if (inst.halfData && !CanConvertHalves(isa_, ExpectedFormat(inst))) WidenChannels(inst, ExpectedFormat(inst));
   // The encoder converts for an undecided format. Half floats that go out as such need only packing, which comes later.
   if (inst.format == ExportFormat::Undecided || (inst.format == ExportFormat::Fp16Abgr && inst.halfData)) return;
   const ExportConversion conversion = ConversionFor(inst.format, inst.halfData);

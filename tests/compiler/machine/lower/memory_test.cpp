@@ -107,41 +107,59 @@ TEST_P(Memory, ScalarBufferStrideIsCleared) {
   }
 }
 
-// Here too the sources are stored in the export's stead.
-TEST(Exports, KnownFormatsAreConvertedAndPacked) {
+// Here too the sources are stored in the export's stead. Half floats sit in either half of their registers, the other
+// half holding junk.
+TEST_P(Memory, KnownFormatsAreConvertedAndPacked) {
   struct Case {
     ExportFormat format;
     bool halfData;
-    Inputs inputs;
-    u32 firstRegister;
+    std::array<u32, 2> channels;
+    u32 packed;
   };
   const Case cases[] = {
       {ExportFormat::Fp16Abgr, false, {FloatBits(1), FloatBits(2)}, 0x40003C00},
-      {ExportFormat::Fp16Abgr, true, {0x3C001234, 0x56784000}, 0x40003C00},
+      {ExportFormat::Fp16Abgr, true, {0x3C00, 0x4000}, 0x40003C00},
+      {ExportFormat::Fp16Abgr, true, {0x8000, 0x0001}, 0x00018000},
       {ExportFormat::Unorm16Abgr, false, {FloatBits(1), FloatBits(0)}, 0x0000FFFF},
-      {ExportFormat::Unorm16Abgr, true, {0x3C001234, 0x56780000}, 0x0000FFFF},
+      {ExportFormat::Unorm16Abgr, true, {0x3C00, 0x0000}, 0x0000FFFF},
       {ExportFormat::Uint16Abgr, false, {7, 0x12345}, 0xFFFF0007},
-      {ExportFormat::Uint16Abgr, true, {0x3C001234, 0x56784000}, 0x00020001},
+      {ExportFormat::Uint16Abgr, true, {0x3C00, 0x4000}, 0x00020001},
+      {ExportFormat::Uint16Abgr, true, {0xBC00, 0x7BFF}, 0xFFE00000},
+      {ExportFormat::Uint16Abgr, true, {0x7C00, 0x3E00}, 0x0001FFFF},
       {ExportFormat::Snorm16Abgr, false, {FloatBits(-1), FloatBits(0.5f)}, 0x40008001},
-      {ExportFormat::Snorm16Abgr, true, {0xBC001234, 0x56783800}, 0x40008001},
+      {ExportFormat::Snorm16Abgr, true, {0xBC00, 0x3800}, 0x40008001},
       {ExportFormat::Sint16Abgr, false, {u32(-7), 0x12345}, 0x7FFFFFF9},
-      {ExportFormat::Sint16Abgr, true, {0xC0001234, 0x56784000}, 0x0002FFFE},
-      {ExportFormat::Abgr32, true, {0x3C001234, 0x56784000}, FloatBits(1)},
-      {ExportFormat::R32, true, {0xC0001234, 0x56784000}, FloatBits(-2)},
+      {ExportFormat::Sint16Abgr, true, {0xC000, 0x4000}, 0x0002FFFE},
+      {ExportFormat::Sint16Abgr, true, {0x7BFF, 0xFBFF}, 0x80007FFF},
+      {ExportFormat::Sint16Abgr, true, {0xBE00, 0x7E00}, 0x0000FFFF},
+      {ExportFormat::Abgr32, true, {0x3C00, 0x4000}, FloatBits(1)},
+      {ExportFormat::R32, true, {0xC000, 0x4000}, FloatBits(-2)},
   };
+  constexpr u32 kJunk = 0x1234;
   for (const Case& c : cases) {
-    LoweredProgram p(15);
-    const MachineSrc red = c.halfData ? Part(p.x, 2, 2) : p.x, green = c.halfData ? Part(p.y, 0, 2) : p.y;
-    auto& color = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, red, green)->Cast<SCMachineInstExport>();
-    color.channelMask = 0b11;
-    color.format = c.format;
-    color.halfData = c.halfData;
-    LegalizeInsts(p.cfg);
-    LegalizeOperands(p.cfg);
-    p.Output(ContainingDword(color.GetSrcSlot(0)));
-    color.Unlink();
-    ASSERT_NO_FATAL_FAILURE(p.Execute({&c.inputs, 1}));
-    EXPECT_EQ(p.Result(0, 0), c.firstRegister) << u32(c.format) << " " << c.halfData;
+    for (const auto& [redOffset, greenOffset] : {std::pair{0u, 0u}, {2u, 0u}, {0u, 2u}, {2u, 2u}}) {
+      if (!c.halfData && (redOffset != 0 || greenOffset != 0)) continue;
+      SCOPED_TRACE(testing::Message() << u32(c.format) << " half " << c.halfData << " at " << redOffset << ", "
+                                      << greenOffset);
+      LoweredProgram p(GetParam());
+      const auto place = [&](MachineSrc dword, u32 value, u32 offset) {
+        return c.halfData ? std::pair{Part(dword, offset, 2), kJunk << (16 - 8 * offset) | value << 8 * offset}
+                          : std::pair{dword, value};
+      };
+      const auto [red, redInput] = place(p.x, c.channels[0], redOffset);
+      const auto [green, greenInput] = place(p.y, c.channels[1], greenOffset);
+      auto& color = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, red, green)->Cast<SCMachineInstExport>();
+      color.channelMask = 0b11;
+      color.format = c.format;
+      color.halfData = c.halfData;
+      LegalizeInsts(p.cfg);
+      LegalizeOperands(p.cfg);
+      p.Output(ContainingDword(color.GetSrcSlot(0)));
+      color.Unlink();
+      const Inputs inputs = {redInput, greenInput};
+      ASSERT_NO_FATAL_FAILURE(p.Execute({&inputs, 1}));
+      EXPECT_EQ(p.Result(0, 0), c.packed);
+    }
   }
 }
 

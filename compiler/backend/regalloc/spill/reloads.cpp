@@ -5,7 +5,6 @@
 #include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
-namespace {}  // namespace
 
 bool SCSpillAssigner::TryFetch(MachineBuilder& at, SpillPiece& piece, bool mayEvict, const SCBitVector* forbidden) {
   const bool isWholeWave = block_->flags.Has(MachineBlockFlag::WholeQuad);

@@ -67,8 +67,8 @@ TEST(Spilling, ScalarsGoToMemoryIfAskedTo) {
   u32 spilled = 0;
   for (u32 seed = 0; seed < 40 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
-    RandomProgram program(seed,
-                          {.vectorVariables = 9, .scalarVariables = 8, .invariants = 12, .depth = 2, .generation = 15});
+    RandomProgram program(
+        seed, {.vectorVariables = 9, .scalarVariables = 8, .invariants = 12, .depth = 2, .generation = 15 + seed % 2});
     program.compiler->Options().Set(Option::SpillToScalarMemory);
     program.compiler.chip.vgprLimit = 8;
     program.compiler.chip.sgprLimit = program.isa.GetExtraSgprs() + 26;

@@ -5,10 +5,32 @@
 
 namespace qor::sc {
 
+namespace {
+
+// A copy that writes every channel read through it holds what its source holds there.
+bool PassesOn(const SCInst* copy, Swizzle swizzle) {
+  return copy->Is(IrOp::Mov) && copy->IsSrcUnmodified(1) && copy->GetSrcDef(1) &&
+         copy->mask.Computed().HasAll(swizzle.ChannelsRead());
+}
+
+// What source k reads, seen through copies that change neither a value nor its channels.
+SCInst* FindSrcBehindCopies(const SCInst* inst, u32 k) {
+  SCInst* const def = inst->GetSrcDef(k);
+  const Swizzle own = inst->GetSwizzle(k);
+  Swizzle swizzle = own;
+  SCInst* reached = def;
+  for (; reached && PassesOn(reached, swizzle); reached = reached->GetSrcDef(1)) {
+    swizzle = ComposeSwizzle(reached->GetSwizzle(1), swizzle);
+  }
+  return reached && reached != def && swizzle == own && reached->IsFlaggedTypeDst() ? reached : def;
+}
+
+}  // namespace
+
 SCInst* FindUniqueSrcDef(const SCInst* phi) {
   SCInst* unique = nullptr;
   for (const u32 k : phi->Srcs()) {
-    SCInst* const def = phi->GetSrcDef(k);
+    SCInst* const def = FindSrcBehindCopies(phi, k);
     if (!def || def == phi || def == unique) continue;
     if (unique) return nullptr;
     unique = def;

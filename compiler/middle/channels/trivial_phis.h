@@ -6,7 +6,8 @@ namespace qor::sc {
 class SCInst;
 class SCShaderUnit;
 
-// The one instruction, apart from the phi itself, that its sources read. Null if there are several.
+// The one instruction, apart from the phi itself, that its sources read, also through plain copies. Null if there are
+// several.
 SCInst* FindUniqueSrcDef(const SCInst* phi);
 
 void ReplaceAllUsesWith(SCInst* old, SCInst* replacement);

@@ -1,4 +1,5 @@
 // What the middle end must find, and what it must leave alone.
+#include "compiler/middle/channels/trivial_phis.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/middle/program_fixture.h"
 
@@ -116,6 +117,23 @@ TEST(Sampling, OwnDerivativesAsGradientsAreImplicit) {
   }
 }
 
+// Lanes that left the loop no longer take part in a derivative taken inside it.
+TEST(Sampling, GradientsFromBeforeALoopStayExplicitInIt) {
+  Program p(SCStage::Pixel);
+  SCIlSymbol* const coordinate = p.Input(0);
+  p.Emit(DerivX, p.R(1), {coordinate});
+  p.Emit(DerivY, p.R(2), {coordinate});
+  p.build.OpenLoop();
+  const SCInst* const sample = SampleTexture(p, SampleD, p.R(3), {coordinate, p.R(1), p.R(2)});
+  p.Output(p.R(3));
+  p.If(p.Input(4));
+  p.build.BreakLoop();
+  p.build.CloseIf();
+  p.build.CloseLoop();
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_EQ(sample->Opcode(), SampleD);
+}
+
 TEST(DeadChannels, ALoopCarriesOnlyWhatItChanges) {
   Program p;
   SCIlSymbol* const r = p.Input(0);
@@ -130,6 +148,34 @@ TEST(DeadChannels, ALoopCarriesOnlyWhatItChanges) {
   EXPECT_EQ(step->mask, ChannelMask(kChannelsX));
   EXPECT_FALSE(step->HasExtraSrc());
   EXPECT_EQ(p.Count(Phi), 2u);  // At the head of the loop and behind it.
+}
+
+// A copy that keeps every channel that the phi reads, in place, holds the same value as its source.
+TEST(TrivialPhis, SeeThroughCopiesThatChangeNothing) {
+  struct Case {
+    ChannelSet copied;
+    Swizzle swizzle;
+    bool isSame;
+  };
+  for (const auto& [copied, swizzle, isSame] :
+       {Case{kAllChannels, Swizzle::Identity(), true}, Case{kChannelsXY, Swizzle::Identity(), false},
+        Case{kAllChannels, Swizzle(kY, kX, kZ, kW), false}}) {
+    Program p;
+    p.Input(0);
+    SCInst* const value = p.unit.Entry()->EndMarker()->Prev();
+    p.Output(p.R(0));
+    ASSERT_TRUE(p.RunMiddleEnd());
+    ASSERT_TRUE(value->IsLive() && value->IsFlaggedTypeDst());
+    SCInst* const copy = SCCreateInst(p.unit, Mov);
+    copy->mask = copied;
+    copy->SetOperandDef(1, value);
+    copy->SetSwizzle(1, swizzle);
+    SCInst* const phi = SCCreateInst(p.unit, Phi);
+    phi->numSrcs = 2;
+    phi->SetOperandDef(1, value);
+    phi->SetOperandDef(2, copy);
+    EXPECT_EQ(FindUniqueSrcDef(phi), isSame ? value : nullptr);
+  }
 }
 
 TEST(ChannelPairs, FuseUnlessTheSecondReadsTheFirst) {

@@ -33,6 +33,22 @@ void Hoist(SCMachineInst* inst, SCMachineInst*& end, SCHashSet<const SCMachineIn
   MoveBefore(inst, end);
 }
 
+// The program's own scratch accesses read the set-up's registers too. Otherwise the inputs, which may not spill, would
+// be held beside their copies in the registers set aside for the set-up, all through the program.
+void ReadScratchThroughSetup(SCLatePass& pass, SCMachineInst* setup) {
+  bool isPastSetup = false;
+  for (SCMachineBlock* block : pass.function->blocks) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (!std::exchange(isPastSetup, isPastSetup || inst == setup)) continue;
+      for (SCMachineSrcSlot& src : inst->Srcs()) {
+        for (u32 i = 0; i < setup->GetNumDsts(); ++i) {
+          if (src.operand == setup->GetSrcSlot(i).operand) src.operand = setup->GetDst(i);
+        }
+      }
+    }
+  }
+}
+
 // Spill code may be needed anywhere, so the scratch registers are set up before anything else happens.
 void AddScratchSetup(SCLatePass& pass, SCMachineBlock* entry) {
   SCMachineInst* const descriptor = pass.cfg.scratchDescriptorInput;
@@ -57,6 +73,7 @@ void AddScratchSetup(SCLatePass& pass, SCMachineBlock* entry) {
     const bool needsScratchToSpill = pass.scalarMemorySpill || IsInFile(inst->GetDst(), RegFile::Vector);
     if (needsScratchToSpill) LateInfo(inst).flags.Set(LateInstFlag::Pinned);
   }
+  if (pass.scratchInputsUsed) ReadScratchThroughSetup(pass, setup);
 }
 
 // An input stays in its hardware register until it is first read. But its copy has to reach every lane, so it cannot

@@ -82,10 +82,11 @@ void RemoveWithSources(SCLatePass& pass, SCMachineInst* last) {
 
 }  // namespace
 
+// The program's own scratch accesses read the set-up, which then stays.
 void RemoveScratchSetup(SCLatePass& pass) {
-  if (!pass.scratchSetup) return;
+  if (!pass.scratchSetup || pass.scratchInputsUsed) return;
   const auto inputs = {&pass.cfg.scratchDescriptorInput, &pass.cfg.scratchOffsetInput};
-  for (SCMachineInst** input : inputs) (*input)->SetKept(pass.scratchInputsUsed);
+  for (SCMachineInst** input : inputs) (*input)->SetKept(false);
   RemoveWithSources(pass, std::exchange(pass.scratchSetup, nullptr));
   for (SCMachineInst** input : inputs) {
     if (!(*input)->IsLinked()) *input = nullptr;

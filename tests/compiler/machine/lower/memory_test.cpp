@@ -1,6 +1,7 @@
 // Buffer accesses, descriptors and exports after lowering.
 #include <numeric>
 
+#include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/lower/lower_insts.h"
@@ -107,58 +108,82 @@ TEST_P(Memory, ScalarBufferStrideIsCleared) {
   }
 }
 
-// Here too the sources are stored in the export's stead. Half floats sit in either half of their registers, the other
-// half holding junk.
+// What the export would send is stored in its stead: a register for each pair in the 16-bit formats, else one for each
+// channel that the format carries. Half floats sit in either half of their registers, the other half holding junk.
 TEST_P(Memory, KnownFormatsAreConvertedAndPacked) {
   struct Case {
     ExportFormat format;
     bool halfData;
-    std::array<u32, 2> channels;
-    u32 packed;
+    std::array<u32, 4> channels;
+    std::vector<u32> sent;
   };
   const Case cases[] = {
-      {ExportFormat::Fp16Abgr, false, {FloatBits(1), FloatBits(2)}, 0x40003C00},
-      {ExportFormat::Fp16Abgr, true, {0x3C00, 0x4000}, 0x40003C00},
-      {ExportFormat::Fp16Abgr, true, {0x8000, 0x0001}, 0x00018000},
-      {ExportFormat::Unorm16Abgr, false, {FloatBits(1), FloatBits(0)}, 0x0000FFFF},
-      {ExportFormat::Unorm16Abgr, true, {0x3C00, 0x0000}, 0x0000FFFF},
-      {ExportFormat::Uint16Abgr, false, {7, 0x12345}, 0xFFFF0007},
-      {ExportFormat::Uint16Abgr, true, {0x3C00, 0x4000}, 0x00020001},
-      {ExportFormat::Uint16Abgr, true, {0xBC00, 0x7BFF}, 0xFFE00000},
-      {ExportFormat::Uint16Abgr, true, {0x7C00, 0x3E00}, 0x0001FFFF},
-      {ExportFormat::Snorm16Abgr, false, {FloatBits(-1), FloatBits(0.5f)}, 0x40008001},
-      {ExportFormat::Snorm16Abgr, true, {0xBC00, 0x3800}, 0x40008001},
-      {ExportFormat::Sint16Abgr, false, {u32(-7), 0x12345}, 0x7FFFFFF9},
-      {ExportFormat::Sint16Abgr, true, {0xC000, 0x4000}, 0x0002FFFE},
-      {ExportFormat::Sint16Abgr, true, {0x7BFF, 0xFBFF}, 0x80007FFF},
-      {ExportFormat::Sint16Abgr, true, {0xBE00, 0x7E00}, 0x0000FFFF},
-      {ExportFormat::Abgr32, true, {0x3C00, 0x4000}, FloatBits(1)},
-      {ExportFormat::R32, true, {0xC000, 0x4000}, FloatBits(-2)},
+      {ExportFormat::Fp16Abgr,
+       false,
+       {FloatBits(1), FloatBits(2), FloatBits(-1), FloatBits(0.5f)},
+       {0x40003C00, 0x3800BC00}},
+      {ExportFormat::Unorm16Abgr,
+       false,
+       {FloatBits(1), FloatBits(0), FloatBits(0.5f), FloatBits(2)},
+       {0x0000FFFF, 0xFFFF8000}},
+      {ExportFormat::Snorm16Abgr,
+       false,
+       {FloatBits(-1), FloatBits(0.5f), FloatBits(1), FloatBits(-2)},
+       {0x40008001, 0x80017FFF}},
+      {ExportFormat::Uint16Abgr, false, {7, 0x12345, 0, 0xFFFF}, {0xFFFF0007, 0xFFFF0000}},
+      {ExportFormat::Sint16Abgr, false, {u32(-7), 0x12345, 32767, u32(-40000)}, {0x7FFFFFF9, 0x80007FFF}},
+
+      {ExportFormat::Zero, true, {0x3C00, 0x4000, 0x3C00, 0x4000}, {}},
+      {ExportFormat::R32, true, {0xC000, 0x4000, 0x3C00, 0x3800}, {FloatBits(-2)}},
+      {ExportFormat::Gr32, true, {0xC000, 0x4000, 0x3C00, 0x3800}, {FloatBits(-2), FloatBits(2)}},
+      {ExportFormat::Ar32, true, {0xC000, 0x4000, 0x3C00, 0x3800}, {FloatBits(-2), FloatBits(0.5f)}},
+      {ExportFormat::Abgr32,
+       true,
+       {0xC000, 0x4000, 0x3C00, 0x3800},
+       {FloatBits(-2), FloatBits(2), FloatBits(1), FloatBits(0.5f)}},
+      {ExportFormat::Fp16Abgr, true, {0x3C00, 0x4000, 0x8000, 0x0001}, {0x40003C00, 0x00018000}},
+      {ExportFormat::Unorm16Abgr, true, {0x3C00, 0x0000, 0x3800, 0xBC00}, {0x0000FFFF, 0x00008000}},
+      {ExportFormat::Snorm16Abgr, true, {0xBC00, 0x3800, 0x3C00, 0x0000}, {0x40008001, 0x00007FFF}},
+      {ExportFormat::Uint16Abgr, true, {0x3C00, 0x4000, 0xBC00, 0x7BFF}, {0x00020001, 0xFFE00000}},
+      {ExportFormat::Uint16Abgr, true, {0x7C00, 0x3E00, 0x7E00, 0x4B00}, {0x0001FFFF, 0x000E0000}},
+      {ExportFormat::Sint16Abgr, true, {0xC000, 0x4000, 0x7BFF, 0xFBFF}, {0x0002FFFE, 0x80007FFF}},
+      {ExportFormat::Sint16Abgr, true, {0xBE00, 0x7E00, 0xFC00, 0x3C00}, {0x0000FFFF, 0x00018000}},
   };
   constexpr u32 kJunk = 0x1234;
   for (const Case& c : cases) {
-    for (const auto& [redOffset, greenOffset] : {std::pair{0u, 0u}, {2u, 0u}, {0u, 2u}, {2u, 2u}}) {
-      if (!c.halfData && (redOffset != 0 || greenOffset != 0)) continue;
-      SCOPED_TRACE(testing::Message() << u32(c.format) << " half " << c.halfData << " at " << redOffset << ", "
-                                      << greenOffset);
+    for (const auto& [lowOffset, highOffset] : {std::pair{0u, 0u}, {2u, 0u}, {0u, 2u}, {2u, 2u}}) {
+      if (!c.halfData && (lowOffset != 0 || highOffset != 0)) continue;
+      SCOPED_TRACE(testing::Message() << u32(c.format) << " half " << c.halfData << " at " << lowOffset << ", "
+                                      << highOffset);
       LoweredProgram p(GetParam());
-      const auto place = [&](MachineSrc dword, u32 value, u32 offset) {
-        return c.halfData ? std::pair{Part(dword, offset, 2), kJunk << (16 - 8 * offset) | value << 8 * offset}
-                          : std::pair{dword, value};
-      };
-      const auto [red, redInput] = place(p.x, c.channels[0], redOffset);
-      const auto [green, greenInput] = place(p.y, c.channels[1], greenOffset);
-      auto& color = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, red, green)->Cast<SCMachineInstExport>();
-      color.channelMask = 0b11;
+      // Each channel in a dword of its own.
+      const std::array<std::pair<u32, u32>, 4> dwords = {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}};
+      Inputs inputs{};
+      std::array<MachineSrc, 4> sources;
+      for (u32 channel = 0; channel < 4; ++channel) {
+        const auto [input, dword] = dwords[channel];
+        const u32 offset = channel % 2 ? highOffset : lowOffset;
+        const MachineSrc whole = Dword(p.vectors[input], dword);
+        sources[channel] = c.halfData ? Part(whole, offset, 2) : whole;
+        const u32 bits =
+            c.halfData ? kJunk << (16 - 8 * offset) | c.channels[channel] << 8 * offset : c.channels[channel];
+        inputs[input] |= u64{bits} << 32 * dword;
+      }
+      auto& color =
+          p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, sources[0], sources[1], sources[2], sources[3])
+              ->Cast<SCMachineInstExport>();
+      color.channelMask = 0b1111;
       color.format = c.format;
       color.halfData = c.halfData;
       LegalizeInsts(p.cfg);
       LegalizeOperands(p.cfg);
-      p.Output(ContainingDword(color.GetSrcSlot(0)));
+      const u32 sent = IsPackedFormat(c.format) ? 0b0101 : ChannelsOf(c.format);
+      for (const u32 channel : SetBits(sent)) p.Output(ContainingDword(color.GetSrcSlot(channel)));
       color.Unlink();
-      const Inputs inputs = {redInput, greenInput};
       ASSERT_NO_FATAL_FAILURE(p.Execute({&inputs, 1}));
-      EXPECT_EQ(p.Result(0, 0), c.packed);
+      std::vector<u32> results;
+      for (u32 i = 0; i < c.sent.size(); ++i) results.push_back(p.Result(i, 0));
+      EXPECT_EQ(results, c.sent);
     }
   }
 }

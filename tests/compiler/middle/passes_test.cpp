@@ -269,5 +269,29 @@ TEST(Subroutines, RecursionFailsTheCompile) {
   EXPECT_FALSE(p.RunMiddleEnd());
 }
 
+// The hardware's return stack takes 32 calls.
+TEST(Subroutines, CallsNestAtMostThirtyTwoDeep) {
+  for (const u32 depth : {32u, 33u}) {
+    Program p;
+    std::vector<SCSubrEntryBlock*> entries;
+    for (u32 i = 0; i < depth; ++i) entries.push_back(p.unit.NewBlock<SCSubrEntryBlock>(i));
+    const auto call = [&](SCSubrEntryBlock* callee) {
+      auto* const block = p.unit.NewBlock<SCCallBlock>(0);
+      (block->callee = callee)->callers.push_back(block);
+      p.build.ContinueIn(block);
+      p.build.NewSimpleBlock();
+    };
+    call(entries[0]);
+    p.EndMain();
+    for (u32 i = 0; i < depth; ++i) {
+      p.build.ContinueIn(entries[i]);
+      if (i + 1 < depth) call(entries[i + 1]);
+      p.build.ContinueIn(entries[i]->exit = p.unit.NewBlock<SCSubrExitBlock>(entries[i]));
+    }
+    const testing::AssertionResult result = p.RunMiddleEnd();
+    EXPECT_EQ(bool(result), depth == 32) << result.message();
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

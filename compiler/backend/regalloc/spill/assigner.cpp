@@ -245,8 +245,18 @@ SCBitVector& SCSpillAssigner::Ensure(SCBitVector*& registers) const {
   return *registers;
 }
 
+// Values that never spill, such as the masks of the loops around, can leave too few registers for one instruction.
 void SCSpillAssigner::FailToFit(const SCMachineInst* inst) const {
-  pass_.compiler.Fail(SCError::OutOfRegisters, "no registers can be freed for " + PrintMachineInst(inst));
+  u32 sources = 0, results = 0;
+  ForEachSource(inst, file_, [&](u32 index, u32, u32 count) { sources += SourcePiece(inst, index) ? count : 0; });
+  ForEachDestination(inst, file_, [&](u32, u32, u32 count) { results += count; });
+  const u32 pinned = registers_.CountPinned();
+  std::string text = "no registers can be freed for " + PrintMachineInst(inst) + ": ";
+  text +=
+      std::to_string(pinned) + " of the " + std::to_string(registers_.Limit()) + (IsVector() ? " vector" : " scalar");
+  text += " registers that can be allocated hold values that are never spilled, and it needs ";
+  text += std::to_string(std::max(sources, results)) + " at once";
+  pass_.compiler.Fail(SCError::OutOfRegisters, text);
 }
 
 void SpillRegisters(SCLatePass& pass) { SCSpillAssigner(pass).Run(); }

@@ -87,6 +87,12 @@ u32 RegisterOccupancy::CountAvailable() const {
   return count;
 }
 
+u32 RegisterOccupancy::CountPinned() const {
+  u32 count = 0;
+  for (u32 reg = 0; reg < limit_; ++reg) count += HoldsLanes(reg) || (holders_[reg] && holders_[reg]->isPinned);
+  return count;
+}
+
 // A value in a register that it conflicts with is evicted when the conflict comes, which a pinned one cannot be.
 std::optional<RegisterOccupancy::Rank> RegisterOccupancy::RankRun(const RunRequest& request, u32 reg) const {
   const SpillPiece& piece = pieces_.Of(request.value);

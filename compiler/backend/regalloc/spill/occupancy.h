@@ -68,6 +68,9 @@ class RegisterOccupancy {
 
   // How many registers are free, or could be made so.
   u32 CountAvailable() const;
+  // Of those that the walk may use, how many hold what is never evicted: pinned values, and spilled lanes.
+  u32 CountPinned() const;
+  u32 Limit() const { return limit_; }
 
  private:
   struct Rank;

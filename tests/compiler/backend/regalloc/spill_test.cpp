@@ -134,6 +134,7 @@ TEST(Spilling, FailsWhenOneInstructionDoesNotFit) {
   TightProgram p;
   Store(p, Dword(p.b.EmitTo(MachineReg::NewVgpr(48), BufferLoadDwordx4, p.id, 0, 0), 1));
   EXPECT_EQ(Allocate(p), SCError::OutOfRegisters);
+  EXPECT_THAT(std::string(p.compiler->LastFailure()), testing::HasSubstr("needs 12 at once"));
 }
 
 TEST(Spilling, WideScalarLoadsAreRepeatedAndNarrowed) {

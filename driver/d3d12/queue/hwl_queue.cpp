@@ -190,6 +190,12 @@ InternalQueue::InternalQueue(Ddi12Device& device, u32 gpu)
       allocator_(device, gpu, EngineKind::Copy, false),
       list_(device.Gpu(gpu), EngineKind::Copy, ddi::CommandListType::Direct) {}
 
+HResult InternalQueue::Init() {
+  QOR_TRY(queue_.Init());
+  Begin();
+  return list_.Close();
+}
+
 HwlZuCmdList& InternalQueue::Begin() {
   allocator_.Reset();
   list_.Begin(allocator_);

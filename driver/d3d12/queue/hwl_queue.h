@@ -65,7 +65,8 @@ class InternalQueue {
  public:
   InternalQueue(Ddi12Device& device, u32 gpu);
 
-  HResult Init() { return queue_.Init(); }
+  // Records and closes the list once, so that a device whose copy path cannot work is never made.
+  HResult Init();
 
   // The caller holds the device's residency lock from Begin until Run has returned.
   HwlZuCmdList& Begin();

@@ -186,6 +186,43 @@ TEST_P(Queues, AnOpenListIsRefusedAndEnginesRunOut) {
   EXPECT_NO_THROW(host::Queue(Device(), QueueType::Copy));
 }
 
+TEST_P(Queues, EachComputeEngineTakesOneQueue) {
+  constexpr u32 kComputeEngines = EngineSlots::kCount - EngineSlots::kFirstCompute;
+  std::deque<host::Queue> queues;
+  for (u32 i = 0; i < kComputeEngines; ++i) queues.emplace_back(Device(), QueueType::Compute);
+  EXPECT_THROW(host::Queue(Device(), QueueType::Compute), host::CallError);
+  queues.pop_front();
+  EXPECT_NO_THROW(host::Queue(Device(), QueueType::Compute));
+  // The graphics engine takes any number.
+  for (u32 i = 0; i < kComputeEngines + 1; ++i) queues.emplace_back(Device(), QueueType::Direct);
+}
+
+TEST(EngineKinds, FollowTheQueueFlagsAndTheSettings) {
+  using Flag = ddi::QueueFlag;
+  using Kind = EngineKind;
+  const struct {
+    Flags<Flag> flags;
+    u32 copyQueueEngine, computeOnGraphicsEngine;
+    std::optional<Kind> expected;
+  } cases[] = {
+      {Flag::Graphics | Flag::Compute | Flag::Copy, 0, 0, Kind::Graphics},
+      {Flag::Compute | Flag::Copy, 0, 0, Kind::Compute},
+      {Flag::Compute, 0, 1, Kind::Graphics},
+      {Flag::Copy, 0, 0, Kind::Copy},
+      {Flag::Copy, 1, 0, Kind::Compute},
+      {Flag::Copy, 2, 0, Kind::Graphics},
+      {Flag::Copy, 1, 1, Kind::Compute},
+      {{}, 0, 0, std::nullopt},
+  };
+  for (const auto& [flags, copyQueueEngine, computeOnGraphicsEngine, expected] : cases) {
+    DdiSettings settings;
+    settings.copyQueueEngine = copyQueueEngine;
+    settings.computeOnGraphicsEngine = computeOnGraphicsEngine;
+    EXPECT_EQ(SelectEngineKind(settings, flags), expected)
+        << flags.Bits() << " " << copyQueueEngine << " " << computeOnGraphicsEngine;
+  }
+}
+
 TEST_P(Queues, TheInternalQueueRunsItsListAgainAndAgain) {
   const host::Resource buffer(Device(), host::BufferDesc(8));
   InternalQueue& queue = DeviceOf(Device().Handle()).Internal(0);

@@ -241,6 +241,86 @@ TEST_F(Inst, NarrowIntegersAreProvedNarrow) {
   EXPECT_FALSE(negated->ChannelFitsUnsigned(kX, 8));
 }
 
+TEST_F(Inst, RemovalMendsGroupsAndTheDeclarationCursor) {
+  SCInst *const first = AddValue(), *const middle = AddValue(), *const last = AddValue();
+  first->Set(InstFlag::JoinNext);
+  middle->Set(InstFlag::JoinNext);
+  middle->Remove();
+  EXPECT_TRUE(first->Has(InstFlag::JoinNext));
+  last->Remove();
+  EXPECT_FALSE(first->Has(InstFlag::JoinNext));
+
+  SCEntryBlock* const entry = unit.Entry();
+  SCInst *const early = SCCreateInst(unit, Undefined), *const late = SCCreateInst(unit, Undefined);
+  entry->PlaceInst(early);
+  entry->PlaceInst(late);
+  EXPECT_EQ(late->Remove(), early);
+  EXPECT_EQ(entry->lastDeclaration, early);
+
+  // The float literals stay where the pool hands them out.
+  SCInst* const move = Add(Mov);
+  move->SetSrcLiteralF32(1, 2.0f, 2.0f, 2.0f, 2.0f);
+  SCInst* const literal = move->GetSrcDef(1);
+  ASSERT_EQ(literal->DstType(), RegType::FloatLiteral);
+  literal->Remove();
+  EXPECT_TRUE(literal->IsLive() && literal->IsLinked());
+}
+
+TEST_F(Inst, UsesCountFromTheEpochAndOnlyUnusedNonRootsAreDeleted) {
+  unit.flags.Clear(UnitFlag::KeepsUses);
+  SCInst *const value = AddValue(), *const root = AddValue();
+  value->SetUseCount(7);
+  unit.ResetUseCounts();
+  EXPECT_FALSE(value->HasUses());
+  value->CountUse();
+  EXPECT_EQ(value->GetUseCount(), 1u);
+  EXPECT_FALSE(value->DeleteIfUnused());
+
+  root->SetDstReg(RegType::Temp, 3);
+  EXPECT_FALSE(root->DeleteIfUnused());
+  EXPECT_TRUE(root->IsLive());
+
+  SCInst* const user = Add(Mov);
+  user->SetSrcDefCounted(1, value);
+  EXPECT_EQ(value->GetUseCount(), 2u);
+  EXPECT_TRUE(user->DeleteIfUnused());
+  EXPECT_FALSE(user->IsLive());
+  EXPECT_EQ(value->GetUseCount(), 1u);
+}
+
+// Partial writes that supply none of the channels read are passed over; one that supplies only some ends the walk.
+TEST_F(Inst, ChannelSourcesAreFoundBehindPartialWrites) {
+  SCInst* const a = AddValue();
+  SCInst* const whole = Add(FAdd, {a, a});
+  const auto partial = [&](u32 channel, SCInst* previous) {
+    SCInst* const write = Add(Mov, {a});
+    write->mask = ChannelMask::Of(channel);
+    write->AddExtraSrc(previous);
+    return write;
+  };
+  SCInst* const x = partial(kX, whole);
+  SCInst* const y = partial(kY, x);
+  EXPECT_EQ(y->FindChannelSource(kZZZZ, false).def, whole);
+  EXPECT_EQ(y->FindChannelSource(kXXXX, false).def, a);
+  EXPECT_EQ(y->FindChannelSource({kX, kY, kUnused, kUnused}, false).def, y);
+}
+
+// An add or subtract of constants hands its carry or borrow to the instruction behind it that reads it.
+TEST_F(Inst, FoldingWithACarryMakesItsReaderAConstant) {
+  const struct {
+    IrOp op;
+    u32 a, b, result, carry;
+  } cases[] = {{IAdd, 0xFFFFFFFF, 1, 0, 1}, {IAdd, 1, 2, 3, 0}, {ISub, 0, 1, 0xFFFFFFFF, 1}, {ISub, 5, 3, 2, 0}};
+  for (const auto& [op, a, b, result, carry] : cases) {
+    SCInst* const arithmetic = Add(op, {AddValue(), AddValue()});
+    SCInst* const reader = Add(SecondaryResult, {arithmetic});
+    EXPECT_EQ(arithmetic->FoldWithCarry(a, b), result);
+    ASSERT_TRUE(reader->Is(Mov)) << PrintInst(reader);
+    EXPECT_EQ(reader->GetSrcLiteral(1, kAllChannels).value().value, carry);
+    EXPECT_FALSE(arithmetic->HasUses());
+  }
+}
+
 TEST_F(Inst, NumbersWithoutADescriptorAreInternalErrors) {
   for (const u16 number : {0, 12, 348, 349, 904, 0xFFFF}) {
     const IrOp op{number};

@@ -68,7 +68,7 @@ void SCExportEncoder::Encode(const SCMachineInstExport& inst) {
     EmitSequence(inst, DepthExportFormat(compiler_.Builder().pixel.control));
   } else if (inst.GetDstKind() == Kind::ColorExport && inst.format == ExportFormat::Undecided) {
     if (compiler_.Stage() == SCStage::Pixel) EncodeColorVariants(inst);
-    EmitSequence(inst, ExportFormat::Fp16Abgr);
+    EmitSequence(inst, kFormatInCode);
   } else {
     EncodePlain(inst);
   }
@@ -119,16 +119,21 @@ void SCExportEncoder::EncodeColorVariants(const SCMachineInstExport& inst) {
   }
 }
 
-bool SCExportEncoder::CanExpress(const SCMachineInstExport& inst, ExportFormat format) {
-  const ExportConversion conversion = ConversionFor(format, inst.halfData);
+bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, bool halfData, u32 channelMask) {
+  const ExportConversion conversion = ConversionFor(format, halfData);
   if (conversion.op == None) return true;
-  if (!encoder_.Isa().IsOpcodeSupported(conversion.op)) return false;
+  if (!isa.IsOpcodeSupported(conversion.op)) return false;
+  // Converted one by one, the channels of a 16-bit format would go out unpacked.
+  if (IsPackedFormat(format) && !conversion.packsPairs) return false;
   if (conversion.packsPairs && conversion.op != VLshlrevB32) return true;
 
-  const u32 channels = inst.channelMask;
-  const u32 pairs = u32{(channels & kFirstExportPair) != 0} + u32{(channels & kSecondExportPair) != 0};
-  const u32 words = conversion.packsPairs ? 2 * pairs : std::popcount(channels & ChannelsOf(format));
-  return words + kExportWords <= sequenceWords_;
+  const u32 pairs = u32{(channelMask & kFirstExportPair) != 0} + u32{(channelMask & kSecondExportPair) != 0};
+  const u32 words = conversion.packsPairs ? 2 * pairs : std::popcount(channelMask & ChannelsOf(format));
+  return words + kExportWords <= isa.GetExportSequenceWords();
+}
+
+bool SCExportEncoder::CanExpress(const SCMachineInstExport& inst, ExportFormat format) {
+  return CanBuildExportSequence(encoder_.Isa(), format, inst.halfData, inst.channelMask);
 }
 
 void SCExportEncoder::EmitSequence(const SCMachineInstExport& inst, ExportFormat format) {
@@ -253,9 +258,9 @@ void SCExportEncoder::GatherExports(std::span<u32> program) {
       const auto tail = conversion.variants[format].begin() + conversionWords;
       std::swap_ranges(tail, tail + kExportWords, sent.variants[format].begin());
     }
-    constexpr u32 kInCode = ToUnderlying(ExportFormat::Fp16Abgr);
-    std::copy_n(conversion.variants[kInCode].begin(), conversionWords, &program[conversion.codeOffset]);
-    std::copy_n(sent.variants[kInCode].begin(), kExportWords, &program[sent.codeOffset]);
+    std::copy_n(conversion.variants[ToUnderlying(kFormatInCode)].begin(), conversionWords,
+                &program[conversion.codeOffset]);
+    std::copy_n(sent.variants[ToUnderlying(kFormatInCode)].begin(), kExportWords, &program[sent.codeOffset]);
   }
 }
 

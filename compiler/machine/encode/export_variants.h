@@ -18,7 +18,12 @@
 
 namespace qor::sc {
 
+class SCIsaGeneration;
+
 inline constexpr u32 kExportWords = 2;
+
+// The format whose sequence stands in the code until the client's variant is copied over it.
+inline constexpr ExportFormat kFormatInCode = ExportFormat::Fp16Abgr;
 
 // The channels that share a register in the 16-bit formats.
 inline constexpr u32 kFirstExportPair = 0b0011, kSecondExportPair = 0b1100;
@@ -73,6 +78,10 @@ constexpr ExportConversion ConversionFor(ExportFormat format, bool halfData) {
   };
   return kConversions[ToUnderlying(format)][halfData];
 }
+
+// Whether the generation's sequence of fixed length can convert the channels to the format, and send them as the
+// format wants them.
+bool CanBuildExportSequence(const SCIsaGeneration& isa, ExportFormat format, bool halfData, u32 channelMask);
 
 // The depth target takes the depth in x, the stencil value in y and the sample mask in z.
 constexpr ExportFormat DepthExportFormat(const PsControl& control) {

@@ -17,9 +17,14 @@ ExportFormat ExpectedFormat(const SCMachineInstExport& color) {
   return ExportFormat(color.Compiler().Chip().exportFormats[color.GetDstRegister()]);
 }
 
-// Whether the generation has what turns half floats into the format.
-bool CanConvertHalves(const SCIsaGeneration& isa, ExportFormat format) {
-  const MachineOp conversion = ConversionFor(format, true).op;
+// Whether the generation has what turns half floats into the format. For an undecided format the encoder converts
+// them, within a sequence of fixed length, for the client's format and for the one that stands in the code.
+bool CanConvertHalves(const SCIsaGeneration& isa, const SCMachineInstExport& color) {
+  if (color.format == ExportFormat::Undecided) {
+    return CanBuildExportSequence(isa, ExpectedFormat(color), true, color.channelMask) &&
+           CanBuildExportSequence(isa, kFormatInCode, true, color.channelMask);
+  }
+  const MachineOp conversion = ConversionFor(color.format, true).op;
   return conversion == None || isa.IsOpcodeSupported(conversion);
 }
 
@@ -125,7 +130,7 @@ void SCLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
 }
 
 void SCLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {
-  if (inst.halfData && !CanConvertHalves(isa_, ExpectedFormat(inst))) WidenChannels(inst, ExpectedFormat(inst));
+  if (inst.halfData && !CanConvertHalves(isa_, inst)) WidenChannels(inst, ExpectedFormat(inst));
   // The encoder converts for an undecided format. Half floats that go out as such need only packing, which comes later.
   if (inst.format == ExportFormat::Undecided || (inst.format == ExportFormat::Fp16Abgr && inst.halfData)) return;
   const ExportConversion conversion = ConversionFor(inst.format, inst.halfData);

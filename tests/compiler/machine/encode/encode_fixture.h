@@ -28,6 +28,15 @@ inline std::vector<u32> ImmediatesOf(MachineProgram& p, std::string_view mnemoni
   return immediates;
 }
 
+// The registers that an export has sent, as lane 0 has them.
+inline std::vector<u32> Sent(const gpu::Export& sent) {
+  std::vector<u32> values;
+  for (const u32 channel : SetBits(sent.compressed ? sent.channelMask & 0b0101 : sent.channelMask)) {
+    values.push_back(sent.data[sent.compressed ? channel / 2 : channel][0]);
+  }
+  return values;
+}
+
 // These take the descriptor from s[0:3], and ignore the lane.
 inline SCMachineInst* LoadDword(MachineBuilder& b, i32 vgpr, u32 offset = 0, MachineSrc scalarOffset = 0) {
   auto& load = b.EmitTo(V(vgpr), BufferLoadDword, MachineSrc(), scalarOffset, S(0, 4))->Cast<SCMachineInstBuffer>();

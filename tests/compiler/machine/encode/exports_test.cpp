@@ -21,15 +21,6 @@ SCMachineInstExport& EmitExport(MachineProgram& p, OperandKind kind, i32 target,
   return inst->Cast<SCMachineInstExport>();
 }
 
-// The registers that an export has sent, as lane 0 has them.
-std::vector<u32> Sent(const gpu::Export& sent) {
-  std::vector<u32> values;
-  for (const u32 channel : SetBits(sent.compressed ? sent.channelMask & 0b0101 : sent.channelMask)) {
-    values.push_back(sent.data[sent.compressed ? channel / 2 : channel][0]);
-  }
-  return values;
-}
-
 const gpu::Wave& RunWith(MachineProgram& p, std::array<u32, 4> values) {
   gpu::Wave& wave = p.Start();
   for (u32 i = 0; i < values.size(); ++i) wave.VgprForWrite(1 + i).fill(values[i]);

@@ -15,7 +15,7 @@ using Inputs = std::array<u64, 3>;
 struct LoweredProgram : MachineProgram {
   static constexpr u32 kOutputBytes = 4 * gpu::kWaveSize;
 
-  explicit LoweredProgram(u32 generation) : MachineProgram(generation) {
+  explicit LoweredProgram(u32 generation, SCStage stage = SCStage::Compute) : MachineProgram(generation, stage) {
     cfg.groupThreadCount = gpu::kWaveSize;
     builder.floatMode = gpu::kFloatMode.Get(gpu::Workbench::kDefaultResourceWord1);
   }

@@ -188,5 +188,42 @@ TEST_P(Memory, KnownFormatsAreConvertedAndPacked) {
   }
 }
 
+// Where the generation cannot convert half floats to the client's format, they are widened to what the format's
+// 32-bit conversion reads, and the variant patched in for that format exports them.
+TEST_P(Memory, UndecidedFormatsConvertHalvesForTheClientsFormat) {
+  struct Case {
+    SCExportFormat format;
+    std::array<u32, 4> halves;
+    std::vector<u32> sent;
+  };
+  const Case cases[] = {
+      {SCExportFormat::Uint16, {0x3C00, 0x4000, 0xBC00, 0x7BFF}, {0x00020001, 0xFFE00000}},
+      {SCExportFormat::Sint16, {0xC000, 0x4000, 0x7BFF, 0xFBFF}, {0x0002FFFE, 0x80007FFF}},
+      {SCExportFormat::Unorm16, {0x3C00, 0x0000, 0x3800, 0xBC00}, {0x0000FFFF, 0x00008000}},
+      {SCExportFormat::Float16, {0x3C00, 0x4000, 0x8000, 0x0001}, {0x40003C00, 0x00018000}},
+      {SCExportFormat::RA32, {0xC000, 0x4000, 0x3C00, 0x3800}, {FloatBits(-2), FloatBits(0.5f)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(u32(c.format));
+    LoweredProgram p(GetParam(), SCStage::Pixel);
+    p.compiler.chip.exportFormats[0] = c.format;
+    p.builder.pixel.colorTargets = 1;
+    auto& color = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, Part(p.x, 0, 2), Part(p.x, 2, 2),
+                             Part(p.y, 0, 2), Part(p.z, 2, 2))
+                      ->Cast<SCMachineInstExport>();
+    color.channelMask = 0b1111;
+    color.halfData = true;
+    color.SetKept();
+    ASSERT_EQ(p.TryCompile(), SCError::None) << p.compiler->LastFailure();
+
+    gpu::Wave& wave = p.Start();
+    const std::array<u32, 3> inputs = {c.halves[1] << 16 | c.halves[0], c.halves[2], c.halves[3] << 16};
+    for (u32 i = 0; i < inputs.size(); ++i) wave.VgprForWrite(2 + 2 * i).fill(inputs[i]);
+    p.Run(wave);
+    ASSERT_EQ(wave.exports.size(), 1u);
+    EXPECT_EQ(Sent(wave.exports[0]), c.sent);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

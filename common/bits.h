@@ -19,6 +19,9 @@ constexpr T ExtractBits(T word, u32 first, u32 count) {
   return T(word >> first) & LowMask<T>(count);
 }
 
+// Byte `index` of the value, counting from the lowest.
+constexpr u32 ByteOf(u64 value, u32 index) { return u32(ExtractBits(value, 8 * index, 8)); }
+
 template <std::unsigned_integral T>
 constexpr T InsertBits(T word, u32 first, u32 count, std::type_identity_t<T> value) {
   const T mask = T(LowMask<T>(count) << first);

@@ -112,8 +112,6 @@ Folded EvaluateFloat(IrOp op, float a, float b, float c) {
   }
 }
 
-u32 ByteOf(u64 value, u32 index) { return u32(ExtractBits(value, 8 * index, 8)); }
-
 // The word whose byte i is byteAt(i).
 template <typename Function>
 u32 FromBytes(Function byteAt) {

@@ -16,7 +16,6 @@ T Median(T a, T b, T c) {
   return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
-u32 ByteOf(u64 value, u32 index) { return u8(value >> 8 * index); }
 u32 Distance(u32 a, u32 b) { return a > b ? a - b : b - a; }
 
 template <typename T, typename Wide>

@@ -303,6 +303,7 @@ TEST_F(Inst, ChannelSourcesAreFoundBehindPartialWrites) {
   EXPECT_EQ(y->FindChannelSource(kZZZZ, false).def, whole);
   EXPECT_EQ(y->FindChannelSource(kXXXX, false).def, a);
   EXPECT_EQ(y->FindChannelSource({kX, kY, kUnused, kUnused}, false).def, y);
+  EXPECT_EQ(y->FindChannelSource({kX, kZ, kUnused, kUnused}, false).def, y);
 }
 
 // An add or subtract of constants hands its carry or borrow to the instruction behind it that reads it.

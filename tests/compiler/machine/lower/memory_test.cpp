@@ -188,6 +188,28 @@ TEST_P(Memory, KnownFormatsAreConvertedAndPacked) {
   }
 }
 
+// The missing half is zero, whatever the rest of the channel's register holds.
+TEST_P(Memory, AChannelWithoutItsPartnerIsPackedWithZero) {
+  for (const auto& [format, sent] : {std::pair{ExportFormat::Fp16Abgr, 0x00003C00u}, {ExportFormat::Uint16Abgr, 1u}}) {
+    for (const u32 offset : {0u, 2u}) {
+      SCOPED_TRACE(testing::Message() << u32(format) << " at " << offset);
+      LoweredProgram p(GetParam());
+      auto& color =
+          p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, Part(p.x, offset, 2))->Cast<SCMachineInstExport>();
+      color.channelMask = 0b0001;
+      color.format = format;
+      color.halfData = true;
+      LegalizeInsts(p.cfg);
+      LegalizeOperands(p.cfg);
+      p.Output(ContainingDword(color.GetSrcSlot(0)));
+      color.Unlink();
+      const Inputs inputs = {offset ? 0x3C001234u : 0x12343C00u};
+      ASSERT_NO_FATAL_FAILURE(p.Execute({&inputs, 1}));
+      EXPECT_EQ(p.Result(0, 0), sent);
+    }
+  }
+}
+
 // Where the generation cannot convert half floats to the client's format, they are widened to what the format's
 // 32-bit conversion reads, and the variant patched in for that format exports them.
 TEST_P(Memory, UndecidedFormatsConvertHalvesForTheClientsFormat) {

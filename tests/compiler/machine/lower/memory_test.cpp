@@ -224,6 +224,13 @@ TEST_P(Memory, UndecidedFormatsConvertHalvesForTheClientsFormat) {
       {SCExportFormat::Unorm16, {0x3C00, 0x0000, 0x3800, 0xBC00}, {0x0000FFFF, 0x00008000}},
       {SCExportFormat::Float16, {0x3C00, 0x4000, 0x8000, 0x0001}, {0x40003C00, 0x00018000}},
       {SCExportFormat::RA32, {0xC000, 0x4000, 0x3C00, 0x3800}, {FloatBits(-2), FloatBits(0.5f)}},
+      {SCExportFormat::None, {0xC000, 0x4000, 0x3C00, 0x3800}, {}},
+      {SCExportFormat::R32, {0xC000, 0x4000, 0x3C00, 0x3800}, {FloatBits(-2)}},
+      {SCExportFormat::RG32, {0xC000, 0x4000, 0x3C00, 0x3800}, {FloatBits(-2), FloatBits(2)}},
+      {SCExportFormat::Snorm16, {0xBC00, 0x3800, 0x3C00, 0x0000}, {0x40008001, 0x00007FFF}},
+      {SCExportFormat::RGBA32,
+       {0xC000, 0x4000, 0x3C00, 0x3800},
+       {FloatBits(-2), FloatBits(2), FloatBits(1), FloatBits(0.5f)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(u32(c.format));

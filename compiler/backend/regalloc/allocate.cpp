@@ -30,24 +30,36 @@ bool Rescue(SCLatePass& pass, u32 registersInUse) {
 }
 
 // A fresh colouring of the spilled program usually needs fewer moves than the one that the spilling walk found.
-bool Spill(SCLatePass& pass) {
+AssignmentResult Spill(SCLatePass& pass, const AssignmentResult& unspilled) {
   const SCOptions& options = pass.compiler.Options();
-  if (!options.Has(Option::RegisterSpilling)) return false;
+  if (!options.Has(Option::RegisterSpilling)) return unspilled;
 
   PrepareFallback(pass);
   Analyze(pass, DeadCodeRemoval::SpillCode);
   SpillRegisters(pass);
   const u32 pressure = Analyze(pass, DeadCodeRemoval::SpillCode);
-  return AssignRegisters(pass, {.pressure = pressure, .spreadLoads = options.Has(Option::RelaxLastColouring)})
-             .succeeded ||
-         AssignRegisters(pass, {.pressure = pressure, .useRecordedLocations = true}).succeeded;
+  const AssignmentResult fresh =
+      AssignRegisters(pass, {.pressure = pressure, .spreadLoads = options.Has(Option::RelaxLastColouring)});
+  return fresh.succeeded ? fresh : AssignRegisters(pass, {.pressure = pressure, .useRecordedLocations = true});
+}
+
+[[noreturn]] void FailToColour(const SCLatePass& pass, const AssignmentResult& last) {
+  const std::string file = pass.file == RegFile::Vector ? " vector" : " scalar";
+  if (!last.leavesNoRoomForSetup) {
+    const std::string budget = std::to_string(pass.GetRegisterBudget(pass.file));
+    pass.compiler.Fail(SCError::OutOfRegisters, "no colouring fits in the " + budget + file + " registers there are");
+  }
+  const std::string used = std::to_string(last.registersInUse), count = std::to_string(pass.State().regCount);
+  pass.compiler.Fail(SCError::OutOfRegisters, "the scratch set-up does not fit beside the " + used + " of the " +
+                                                  count + file + " registers that the program takes");
 }
 
 void AllocateFile(SCLatePass& pass, RegFile file) {
   pass.file = file;
   const AssignmentResult first = AssignRegisters(pass, {Analyze(pass, DeadCodeRemoval::All)});
-  if (!first.succeeded && !Rescue(pass, first.registersInUse) && !Spill(pass)) {
-    pass.compiler.Fail(SCError::OutOfRegisters);
+  if (!first.succeeded && !Rescue(pass, first.registersInUse)) {
+    const AssignmentResult last = Spill(pass, first);
+    if (!last.succeeded) FailToColour(pass, last);
   }
   if (pass.compiler.IsOptionEnabled(Option::CoalesceRegisters)) MergePairs(pass);
 }

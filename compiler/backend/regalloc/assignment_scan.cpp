@@ -80,7 +80,11 @@ class AssignmentScan {
       }
       if (clauses_) ReleaseKilledSources(clauses_->LeaveBlock(block), /*early=*/false);
     }
-    if (file_ == RegFile::Scalar && !HasRoomForSetupRegisters(pass_)) return Fail(state_.usedRegs.Count());
+    if (file_ == RegFile::Scalar && !HasRoomForSetupRegisters(pass_)) {
+      AssignmentResult result = Fail(state_.usedRegs.Count());
+      result.leavesNoRoomForSetup = true;
+      return result;
+    }
     return {true};
   }
 

@@ -51,7 +51,8 @@ struct AssignmentPolicy {
 };
 struct AssignmentResult {
   bool succeeded;
-  u32 registersInUse = 0;  // Where it failed.
+  u32 registersInUse = 0;             // Where it failed.
+  bool leavesNoRoomForSetup = false;  // All else fitted.
 };
 AssignmentResult AssignRegisters(SCLatePass& pass, const AssignmentPolicy& policy);
 

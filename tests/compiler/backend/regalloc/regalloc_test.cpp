@@ -136,6 +136,7 @@ TEST(RegisterAllocation, FailsWhenAFileIsFullAndMayNotSpill) {
   RandomProgram program(1, {.vectorVariables = 300, .depth = 0});
   program.compiler->Options().Clear(Option::RegisterSpilling);
   EXPECT_EQ(program.compiler->Try([&] { AllocateRegisters(program.cfg); }), SCError::OutOfRegisters);
+  EXPECT_THAT(std::string(program.compiler->LastFailure()), testing::HasSubstr("vector registers there are"));
 }
 
 TEST(RegisterAllocation, SplitsTuplesThatFragmentTheFile) {

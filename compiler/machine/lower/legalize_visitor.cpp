@@ -1,5 +1,6 @@
 // The early lowering pass: which rewrite each opcode gets.
 #include "common/bits.h"
+#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/lower/float_division.h"
 #include "compiler/machine/lower/lower_insts.h"
@@ -11,20 +12,29 @@ namespace {
 
 using enum MachineOp;
 
-// The format that the export will be converted to: for an undecided one, the format that the client has chosen.
-ExportFormat ExpectedFormat(const SCMachineInstExport& color) {
-  if (color.format != ExportFormat::Undecided) return color.format;
-  return ExportFormat(color.Compiler().Chip().exportFormats[color.GetDstRegister()]);
+// The format that the export will be converted to: the one that the depth outputs choose for the depth, and for a
+// colour left undecided the one that the client has chosen.
+ExportFormat ExpectedFormat(const SCMachineInstExport& inst) {
+  if (inst.GetDstKind() == OperandKind::DepthExport) return DepthExportFormat(inst.Compiler().Builder().pixel.control);
+  if (inst.format != ExportFormat::Undecided) return inst.format;
+  return ExportFormat(inst.Compiler().Chip().exportFormats[inst.GetDstRegister()]);
 }
 
-// Whether the generation has what turns half floats into the format. For an undecided format the encoder converts
-// them, within a sequence of fixed length, for the client's format and for the one that stands in the code.
-bool CanConvertHalves(const SCIsaGeneration& isa, const SCMachineInstExport& color) {
-  if (color.format == ExportFormat::Undecided) {
-    return CanBuildExportSequence(isa, ExpectedFormat(color), true, color.channelMask) &&
-           CanBuildExportSequence(isa, kFormatInCode, true, color.channelMask);
+// Whether the generation has what turns half floats into the format. For the depth and an undecided colour, the
+// encoder converts them within a sequence of fixed length: for a colour, for the client's format and for the one that
+// stands in the code.
+bool CanConvertHalves(const SCIsaGeneration& isa, const SCMachineInstExport& inst) {
+  const auto canBuild = [&](ExportFormat format) {
+    return CanBuildExportSequence(isa, format, true, inst.channelMask);
+  };
+  switch (inst.GetDstKind()) {
+    case OperandKind::DepthExport: return canBuild(ExpectedFormat(inst));
+    case OperandKind::ColorExport: break;
+    default: return true;  // Positions and parameters have no format.
   }
-  const MachineOp conversion = ConversionFor(color.format, true).op;
+  const ExportFormat format = ExpectedFormat(inst);
+  if (inst.format == ExportFormat::Undecided) return canBuild(format) && canBuild(kFormatInCode);
+  const MachineOp conversion = ConversionFor(format, true).op;
   return conversion == None || isa.IsOpcodeSupported(conversion);
 }
 

@@ -254,5 +254,32 @@ TEST_P(Memory, UndecidedFormatsConvertHalvesForTheClientsFormat) {
   }
 }
 
+// The depth target takes the depth in x, the stencil value in y and the sample mask in z, as floats here whatever the
+// format of the colour target with the same number.
+TEST_P(Memory, HalfFloatDepthGoesOutAsFloats) {
+  for (const u8 channels : {0b0001, 0b0111}) {
+    SCOPED_TRACE(u32(channels));
+    LoweredProgram p(GetParam(), SCStage::Pixel);
+    p.compiler.chip.exportFormats[0] = SCExportFormat::Uint16;
+    p.builder.pixel.control.exportsDepth = true;
+    p.builder.pixel.control.exportsSampleMask = channels == 0b0111;
+    auto& depth =
+        p.b.EmitTo(MachineReg::Of(OperandKind::DepthExport), Exp, Part(p.x, 0, 2), Part(p.x, 2, 2), Part(p.y, 0, 2))
+            ->Cast<SCMachineInstExport>();
+    depth.channelMask = channels;
+    depth.halfData = true;
+    depth.SetKept();
+    ASSERT_EQ(p.TryCompile(), SCError::None) << p.compiler->LastFailure();
+
+    gpu::Wave& wave = p.Start();
+    wave.VgprForWrite(2).fill(0x40003C00);
+    wave.VgprForWrite(4).fill(0x3800);
+    p.Run(wave);
+    ASSERT_EQ(wave.exports.size(), 1u);
+    const std::vector<u32> all = {FloatBits(1), FloatBits(2), FloatBits(0.5f)};
+    EXPECT_EQ(Sent(wave.exports[0]), std::vector(all.begin(), all.begin() + std::popcount(channels)));
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

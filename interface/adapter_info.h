@@ -147,10 +147,15 @@ struct AdapterChipBlock {
   static constexpr u32 kGraphicsEngine = 0;
   static constexpr u32 kCopyEngine = 4;
   static constexpr u32 kComputeEngine = 5;
+  static constexpr u32 kLowestWord500ThatListsPrimaries = 128;
 
   u8 opaque0[1544];
   u32 linkedGpuCount;
-  u8 opaque1548[508];
+  u8 opaque1548[452];
+  // Submissions of Direct3D 12 command lists name the allocations that can be displayed only when this is above
+  // kLowestWord500ThatListsPrimaries. What else it says is the kernel-mode driver's.
+  u32 word500;
+  u8 opaque2004[52];
   std::array<u32, 32> engineOrdinals;
   u32 minPitchAlignment;  // elements; 0 counts as 1
   u8 opaque2188[372];
@@ -192,6 +197,7 @@ struct AdapterChipBlock {
 };
 static_assert(sizeof(AdapterChipBlock) == 14848);
 static_assert(offsetof(AdapterChipBlock, linkedGpuCount) == 1544);
+static_assert(offsetof(AdapterChipBlock, word500) == 2000);
 static_assert(offsetof(AdapterChipBlock, engineOrdinals) == 2056);
 static_assert(offsetof(AdapterChipBlock, deviceId) == 2560);
 static_assert(offsetof(AdapterChipBlock, visibleMemorySize) == 2580);

@@ -53,6 +53,7 @@ void Describe(const ChipProfile& chip, ChipRegisters& registers) {
 
 void Describe(const ChipProfile& chip, AdapterChipBlock& block) {
   block.linkedGpuCount = 1;
+  block.word500 = AdapterChipBlock::kLowestWord500ThatListsPrimaries;
   std::iota(block.engineOrdinals.begin(), block.engineOrdinals.end(), 0);
   block.family = ChipFamily(chip.family);
   block.revision = chip.revision;

@@ -39,6 +39,7 @@ Ddi12Device::Ddi12Device(DdiDevice& device, VidMemManager& memoryManager)
       adapter_(device.GetAdapter().Ddi()),
       memoryManager_(memoryManager),
       formatSupport_(Settings().colorMetadataEnable),
+      primaries_(device.GetAdapter().Chip().word500 >= AdapterChipBlock::kLowestWord500ThatListsPrimaries),
       budget_(LocalMemorySize(device.GetAdapter().Caps(), device.GetAdapter().Chip())) {}
 
 Ddi12Device::~Ddi12Device() = default;

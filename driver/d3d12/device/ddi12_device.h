@@ -19,8 +19,13 @@ class PrimaryAllocations {
  public:
   static constexpr u32 kCapacity = 16;
 
+  // Some kernel-mode drivers take no such list, and then nothing is remembered.
+  explicit PrimaryAllocations(bool isKept) : isKept_(isKept) {}
+
   // One more than the capacity is not remembered.
-  void Add(KernelHandle allocation) { Replace(0, allocation); }
+  void Add(KernelHandle allocation) {
+    if (isKept_) Replace(0, allocation);
+  }
   void Remove(KernelHandle allocation) { Replace(allocation, 0); }
   // Answers how many it wrote.
   u32 CopyTo(std::span<KernelHandle, kCapacity> allocations);
@@ -28,6 +33,7 @@ class PrimaryAllocations {
  private:
   void Replace(KernelHandle from, KernelHandle to);
 
+  const bool isKept_;
   Lock lock_;
   std::array<KernelHandle, kCapacity> allocations_{};
 };

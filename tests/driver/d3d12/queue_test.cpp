@@ -223,6 +223,27 @@ TEST(EngineKinds, FollowTheQueueFlagsAndTheSettings) {
   }
 }
 
+TEST(PrimaryAllocations, SixteenAreNamedAndOnlyWhereTheKernelTakesThem) {
+  using Handles = std::array<KernelHandle, PrimaryAllocations::kCapacity>;
+  PrimaryAllocations kept(true), ignored(false);
+  for (KernelHandle handle = 1; handle <= PrimaryAllocations::kCapacity + 1; ++handle) {
+    kept.Add(handle);
+    ignored.Add(handle);
+  }
+  Handles named{};
+  EXPECT_EQ(ignored.CopyTo(named), 0u);
+  EXPECT_EQ(kept.CopyTo(named), PrimaryAllocations::kCapacity);
+  EXPECT_EQ(named.back(), PrimaryAllocations::kCapacity);
+
+  kept.Remove(3);
+  kept.Remove(99);
+  ASSERT_EQ(kept.CopyTo(named), PrimaryAllocations::kCapacity - 1);
+  EXPECT_EQ(std::ranges::count(named, KernelHandle{3}), 0);
+  kept.Add(40);
+  EXPECT_EQ(kept.CopyTo(named), PrimaryAllocations::kCapacity);
+  EXPECT_EQ(named[2], 40u);
+}
+
 TEST_P(Queues, TheInternalQueueRunsItsListAgainAndAgain) {
   const host::Resource buffer(Device(), host::BufferDesc(8));
   InternalQueue& queue = DeviceOf(Device().Handle()).Internal(0);

@@ -157,6 +157,8 @@ bool WaveInterpreter::Execute(const SCMachineInst* inst) {
     case SAndn2B64: write(src(0) & ~src(1)); break;
     case SWqmB64: write(WholeQuads(src(0))); break;
     case SCmpU32: write(Holds(inst->GetCondition(), src(0), src(1))); break;
+    case SBitcmp0B32: write(!(src(0) >> src(1) & 1)); break;
+    case SBitcmp1B32: write(src(0) >> src(1) & 1); break;
     case SAndSaveexecB64: write(std::exchange(exec, exec & src(0))); break;
     case Killnz:
       liveMask &= ~src(0);

@@ -32,6 +32,17 @@ using Body = std::vector<Statement>;
 constexpr u32 kFactor = 0x9E37B;
 constexpr u32 kUniformInput = 2;
 
+// How a uniform if tests the uniform input: by a scalar compare, by a vector compare of a copy in a VGPR, or by one of
+// its bits.
+enum class UniformTest { Scalar, Vector, Bit };
+
+UniformTest UniformTestOf(const Statement& s) { return UniformTest(s.number / 6 % 3); }
+
+bool TakesThenArm(const Statement& s) {
+  if (UniformTestOf(s) == UniformTest::Bit) return (kUniformInput >> s.number % 2 & 1) != 0;
+  return kUniformInput < s.number % 6;
+}
+
 Body RandomBody(std::mt19937& random, u32 depth, bool inLoop, bool mayKill) {
   Body body;
   for (u32 count = random() % 4; count-- > 0;) {
@@ -64,7 +75,7 @@ struct Lane {
       case Statement::Waterfall: x += bits; break;
       case Statement::Kill: return bits == 0 ? Statement::Kill : Statement::Mix;
       case Statement::LaneIf: return Run(s.bodies[bits < 2 ? 0 : 1]);
-      case Statement::UniformIf: return Run(s.bodies[kUniformInput < s.number % 6 ? 0 : 1]);
+      case Statement::UniformIf: return Run(s.bodies[TakesThenArm(s) ? 0 : 1]);
       case Statement::Switch: return Run(s.bodies[(kUniformInput + 3 - s.number % 3) % 3]);
       case Statement::Break:
       case Statement::Continue: return s.kind;
@@ -174,7 +185,7 @@ class Program : public test::MachineIrFixture {
       region = table;
     } else {
       if (s.kind == Statement::UniformIf) {
-        b.Compare(IfWvU32, SCCompareCond::Lt, uniform, s.number % 6)->SetKept();
+        EmitUniformTest(s);
       } else if (s.number % 2) {
         b.Emit(IfThBit1, b.Compare(VCmpU32, SCCompareCond::Lt, bits, 2))->SetKept();
       } else {
@@ -188,6 +199,16 @@ class Program : public test::MachineIrFixture {
     path = Join(arms, region);
     region->exit = path.block;
     region->ClaimBlocks();
+  }
+
+  void EmitUniformTest(const Statement& s) {
+    switch (UniformTestOf(s)) {
+      case UniformTest::Scalar: b.Compare(IfWvU32, SCCompareCond::Lt, uniform, s.number % 6)->SetKept(); return;
+      case UniformTest::Vector:
+        b.Compare(IfWvU32, SCCompareCond::Lt, b.Emit(VMovB32, uniform), s.number % 6)->SetKept();
+        return;
+      case UniformTest::Bit: b.Emit(IfWvBit1, uniform, s.number % 2)->SetKept(); return;
+    }
   }
 
   void EmitCountedExit(SCMachineInst* goesOn, Path& path, SCLoopRegion* loop) {

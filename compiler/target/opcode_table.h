@@ -15,10 +15,10 @@ enum class TargetOpFlag : u32 {
   Pure = 0x2,          // Equal sources give an equal value.
   ScalarLayout = 0x4,  // Computes one value; see ScalarSrcPosition.
   Alu = 0x8,
-  Reduction = 0x80,    // A dot product or the like.
-  Replicated = 0x100,  // All channels get the same value.
-  Integer = 0x4000,    // Reads its sources as integers.
-  IntegerResult = 0x8000,
+  Reduction = 0x80,               // A dot product or the like.
+  Replicated = 0x100,             // All channels get the same value.
+  Integer = 0x4000,               // Reads its sources as integers.
+  IntegerResult = 0x8000,         // Gives an integer from float sources: a conversion or a compare.
   PrefersAlternative = 0x100000,  // The alternative machine opcode is the better one, where the generation has it.
   HasPackedForm = 0x200000,       // The alternative machine opcode works on two or four channels at once.
 };

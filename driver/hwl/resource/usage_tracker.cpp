@@ -13,21 +13,117 @@ namespace {
 using pm4::CacheAction;
 using Object = SurfaceMetadata::Object;
 
+// The bits of a use mask. The low ones are uses of the subresource's own memory: a stage that reads or writes it, and
+// the cache or path that the access goes through. The others are the same for its metadata surfaces: the clear-mask
+// and compressed-colour surfaces (one word covers both), the fragment mask and the hierarchical depth. A surface
+// "behind the target" is kept up by the target's own writes, not bound itself. Bits that only the blit library's uses
+// set are named after those uses.
+enum class Use : u32 {
+  ColorTarget = 0,
+  ComputeRead = 1,
+  ComputeWrite = 2,
+  DepthTarget = 3,
+  Blit22 = 4,
+  Blit23 = 5,
+  CommandRead = 6,  // indices and indirect arguments, which the prefetcher reads
+  Blit21 = 7,
+  PixelRead = 8,
+  PixelWrite = 9,
+  StreamOutWrite = 10,
+  VertexStagesRead = 11,  // the stages before the rasterizer
+  VertexStagesWrite = 12,
+  ColorCache = 13,
+  DepthCache = 14,
+  UncachedRead = 15,
+  UncachedWrite = 16,
+  ShaderCacheRead = 17,
+  ShaderCacheWrite = 18,
+
+  ColorMetaTarget = 19,
+  ColorMetaBehindTarget = 20,
+  ColorMetaColorCache = 21,
+  ColorMetaBehindTargetCache = 22,
+
+  FragmentMaskTarget = 23,
+  FragmentMaskComputeRead = 24,
+  FragmentMaskComputeWrite = 25,
+  FragmentMaskBehindTarget = 26,
+  FragmentMaskPixelRead = 27,
+  FragmentMaskColorCache = 28,
+  FragmentMaskBehindTargetCache = 29,
+  FragmentMaskBlit = 30,  // by Blit24 and Blit26
+  FragmentMaskShaderCacheRead = 31,
+  FragmentMaskShaderCacheWrite = 32,
+
+  HierDepthColorTarget = 33,
+  HierDepthDepthTarget = 34,
+  HierDepthPixelRead = 35,
+  HierDepthColorCache = 36,
+  HierDepthDepthCache = 37,
+  HierDepthShaderCacheRead = 38,
+
+  ColorMetaPixelRead = 39,
+  ColorMetaVertexStagesRead = 40,
+  ColorMetaComputeRead = 41,
+  ColorMetaShaderCacheRead = 42,
+  HierDepthVertexStagesRead = 43,
+  HierDepthComputeRead = 44,
+};
+
+constexpr u64 Mask(Use use) { return u64{1} << ToUnderlying(use); }
+constexpr u64 Uses(std::initializer_list<Use> uses) {
+  u64 mask = 0;
+  for (Use use : uses) mask |= Mask(use);
+  return mask;
+}
+// The uses from `first` to `last`, in the order of the enumeration.
+constexpr u64 UseRange(Use first, Use last) { return (Mask(last) << 1) - Mask(first); }
+
+using enum Use;
+
 // Uses whose writes must end before each later use, whatever it is.
-constexpr u64 kUnorderedWrites = 0x1604;
-// Uses whose coherence the current state records one by one, and those that it only gathers.
-constexpr u64 kExactUses = 0x1B8E0F981FFF;
-constexpr u64 kGatheredUses = 0x471F067E000;
+constexpr u64 kUnorderedWrites = Uses({ComputeWrite, PixelWrite, StreamOutWrite, VertexStagesWrite});
+// The writes that the idle event of a stage that read the memory waits for.
+constexpr u64 kStageWrites = kUnorderedWrites | Uses({Blit21, Blit23});
+
+// Of each surface, the accesses and the caches that they go through.
+constexpr u64 kMemoryAccesses = UseRange(ColorTarget, VertexStagesWrite);
+constexpr u64 kMemoryCaches = UseRange(ColorCache, ShaderCacheWrite);
+constexpr u64 kDirectPaths = UseRange(ColorCache, UncachedWrite);  // all but the shader caches
+constexpr u64 kColorMetaReads = Uses({ColorMetaPixelRead, ColorMetaVertexStagesRead, ColorMetaComputeRead});
+constexpr u64 kColorMetaAccesses = Uses({ColorMetaTarget, ColorMetaBehindTarget}) | kColorMetaReads;
+constexpr u64 kColorMetaCaches = Uses({ColorMetaColorCache, ColorMetaBehindTargetCache, ColorMetaShaderCacheRead});
+constexpr u64 kFragmentMaskAccesses = UseRange(FragmentMaskTarget, FragmentMaskPixelRead);
+constexpr u64 kFragmentMaskPaths = UseRange(FragmentMaskColorCache, FragmentMaskBlit);
+constexpr u64 kFragmentMaskCaches = UseRange(FragmentMaskColorCache, FragmentMaskShaderCacheWrite);
+constexpr u64 kHierDepthReads = Uses({HierDepthPixelRead, HierDepthVertexStagesRead, HierDepthComputeRead});
+constexpr u64 kHierDepthAccesses = Uses({HierDepthColorTarget, HierDepthDepthTarget}) | kHierDepthReads;
+constexpr u64 kHierDepthCaches = UseRange(HierDepthColorCache, HierDepthShaderCacheRead);
+
+// The current state records the accesses one by one, and only gathers the caches that they went through.
+constexpr u64 kExactUses = kMemoryAccesses | kColorMetaAccesses | kFragmentMaskAccesses | kHierDepthAccesses;
+constexpr u64 kGatheredUses = kMemoryCaches | kColorMetaCaches | kFragmentMaskCaches | kHierDepthCaches;
 // Uses that last only until their transition.
-constexpr u64 kTransientUses = 0x40018000;
+constexpr u64 kTransientUses = Uses({UncachedRead, UncachedWrite, FragmentMaskBlit});
+
+// The counters of an entry, each behind the use it is named for: the use goes with the last binding that counts.
+enum class Counter : u32 {
+  VertexStagesWrite,
+  ComputeRead,
+  ComputeWrite,
+  PixelRead,
+  FragmentMaskComputeRead,
+  PixelWrite,
+  FragmentMaskPixelRead,
+  StreamOutWrite,
+  ColorTarget,
+};
 
 constexpr u32 kMetadataForSlots = 1u << 1;  // of the resource's metadata flags
 
 bool Any(u64 mask, u64 bits) { return (mask & bits) != 0; }
-bool Bit(u64 mask, u32 bit) { return Any(mask, u64{1} << bit); }
-void Clear(u64& mask, std::initializer_list<u32> bits) {
-  for (u32 bit : bits) mask &= ~(u64{1} << bit);
-}
+bool HasUse(u64 mask, Use use) { return Any(mask, Mask(use)); }
+void Clear(u64& mask, std::initializer_list<Use> uses) { mask &= ~Uses(uses); }
 
 // Counts never go below 0: a release without its use changes no mask.
 bool Release(u8& count) { return count != 0 && --count == 0; }
@@ -43,7 +139,7 @@ class UseMasks {
     switch (usage) {
       case IndexBuffer:
       case IndirectArguments:
-      case Blit20: m |= 0x8040; break;
+      case Blit20: m |= Uses({CommandRead, UncachedRead}); break;
       case VertexBuffer:
       case VertexResource:
       case HullResource:
@@ -53,68 +149,82 @@ class UseMasks {
       case HullConstants:
       case DomainConstants:
       case GeometryConstants:
-        m |= 0x20800;
+        m |= Uses({VertexStagesRead, ShaderCacheRead});
         ++entry_.readerCount;
-        m |= InLayout(0x84000000000, 0x50000000000);
+        m |= InLayout(Uses({HierDepthVertexStagesRead, HierDepthShaderCacheRead}),
+                      Uses({ColorMetaVertexStagesRead, ColorMetaShaderCacheRead}));
         break;
       case StreamOutput:
-        ++Count(7);
-        m |= 0x40400;
+        ++Count(Counter::StreamOutWrite);
+        m |= Uses({StreamOutWrite, ShaderCacheWrite});
         break;
       case PixelResource:
         if (Is(Object::FragmentMask) || (IsOwn() && context_.metadataSlot)) {
-          ++Count(6);
-          m |= 0x88000000 | (context_.metadata.inLayout ? 0x48000000000 : 0);
-          CommonTail();
+          ++Count(Counter::FragmentMaskPixelRead);
+          m |= Uses({FragmentMaskPixelRead, FragmentMaskShaderCacheRead});
+          if (context_.metadata.inLayout) m |= Uses({ColorMetaPixelRead, ColorMetaShaderCacheRead});
+          AddPixelReadOfBinding();
         } else if (IsOwn()) {
-          RenderTail();
+          AddPixelRead();
         } else {
-          MetadataReadTail();
+          AddMetadataPixelRead();
         }
         break;
       case ComputeResource:
         if (context_.metadataSlot) {
-          ++Count(4);
-          m |= 0x81000000 | (context_.metadata.inLayout ? 0x60000000000 : 0);
+          ++Count(Counter::FragmentMaskComputeRead);
+          m |= Uses({FragmentMaskComputeRead, FragmentMaskShaderCacheRead});
+          if (context_.metadata.inLayout) m |= Uses({ColorMetaComputeRead, ColorMetaShaderCacheRead});
         }
-        DepthUse();
+        AddComputeRead();
         break;
-      case PixelConstants: CommonTail(); break;
-      case ComputeConstants: DepthUse(); break;
-      case DepthStencil: m |= 0x4008 | (Has(Object::HierDepth) ? 0x2400000000 : 0); break;
+      case PixelConstants: AddPixelReadOfBinding(); break;
+      case ComputeConstants: AddComputeRead(); break;
+      case DepthStencil:
+        m |= Uses({DepthTarget, DepthCache});
+        if (Has(Object::HierDepth)) m |= Uses({HierDepthDepthTarget, HierDepthDepthCache});
+        break;
       case RenderTarget:
         if (IsOwn()) {
-          ++Count(8);
-          m |= 0x2001 | (HasColorMetadata() ? 0x500000 : 0) | (Has(Object::FragmentMask) ? 0x24000000 : 0);
+          ++Count(Counter::ColorTarget);
+          m |= Uses({ColorTarget, ColorCache});
+          if (HasColorMetadata()) m |= Uses({ColorMetaBehindTarget, ColorMetaBehindTargetCache});
+          if (Has(Object::FragmentMask)) m |= Uses({FragmentMaskBehindTarget, FragmentMaskBehindTargetCache});
         } else if (Is(Object::ClearMask) || Is(Object::CompressedColor)) {
-          m |= 0x280000;
+          m |= Uses({ColorMetaTarget, ColorMetaColorCache});
         } else if (Is(Object::FragmentMask)) {
-          m |= 0x10800000;
+          m |= Uses({FragmentMaskTarget, FragmentMaskColorCache});
         } else if (Is(Object::HierDepth)) {
-          m |= 0x1200000000;
+          m |= Uses({HierDepthColorTarget, HierDepthColorCache});
         }
         break;
       case ComputeUav:
         if (IsOwn()) {
-          ++Count(1), ++Count(2);
-          m |= 0x60006;
+          ++Count(Counter::ComputeRead), ++Count(Counter::ComputeWrite);
+          m |= Uses({ComputeRead, ComputeWrite, ShaderCacheRead, ShaderCacheWrite});
         } else if (Is(Object::FragmentMask)) {
-          m |= 0x183000000;
+          m |= Uses({FragmentMaskComputeRead, FragmentMaskComputeWrite, FragmentMaskShaderCacheRead,
+                     FragmentMaskShaderCacheWrite});
         }
         break;
       case OutputUav:
         ++entry_.readerCount;
-        ++Count(0), ++Count(3), ++Count(5);
-        m |= 0x61B00;
+        ++Count(Counter::VertexStagesWrite), ++Count(Counter::PixelRead), ++Count(Counter::PixelWrite);
+        m |= Uses({PixelRead, PixelWrite, VertexStagesRead, VertexStagesWrite, ShaderCacheRead, ShaderCacheWrite});
         break;
-      case Blit21: m |= 0x10080; break;
-      case Blit22: m |= 0x8010; break;
-      case Blit23: m |= 0x10020; break;
-      case Blit24: m |= 0x64502001; break;
+      case Blit21: m |= Uses({Use::Blit21, UncachedWrite}); break;
+      case Blit22: m |= Uses({Use::Blit22, UncachedRead}); break;
+      case Blit23: m |= Uses({Use::Blit23, UncachedWrite}); break;
+      case Blit24: m |= kColorTargetBlit | kFragmentMaskBlit; break;
       case Blit25:
-        m |= 0xA001 | (Has(Object::ClearMask) ? 0x500000 : 0) | (Has(Object::FragmentMask) ? 0x24000000 : 0);
+        m |= Uses({ColorTarget, ColorCache, UncachedRead});
+        if (Has(Object::ClearMask)) m |= Uses({ColorMetaBehindTarget, ColorMetaBehindTargetCache});
+        if (Has(Object::FragmentMask)) m |= Uses({FragmentMaskBehindTarget, FragmentMaskBehindTargetCache});
         break;
-      case Blit26: m |= 0x50A001 | (Has(Object::FragmentMask) ? 0x64000000 : 0); break;
+      case Blit26:
+        m |= kColorTargetBlit | Mask(UncachedRead);
+        if (Has(Object::FragmentMask)) m |= kFragmentMaskBlit;
+        break;
     }
   }
 
@@ -124,7 +234,7 @@ class UseMasks {
     switch (usage) {
       case IndexBuffer:
       case IndirectArguments:
-      case Blit20: m &= ~u64{0x40}; break;
+      case Blit20: Clear(m, {CommandRead}); break;
       case VertexBuffer:
       case VertexResource:
       case HullResource:
@@ -134,38 +244,46 @@ class UseMasks {
       case HullConstants:
       case DomainConstants:
       case GeometryConstants:
-        if (Release(entry_.readerCount)) m &= ~u64{0x90000000800};
+        if (Release(entry_.readerCount)) {
+          Clear(m, {VertexStagesRead, ColorMetaVertexStagesRead, HierDepthVertexStagesRead});
+        }
         break;
       case StreamOutput:
-        if (Release(Count(7))) m &= ~u64{0x400};
+        if (Release(Count(Counter::StreamOutWrite))) Clear(m, {StreamOutWrite});
         break;
       case PixelResource:
-        if (context_.metadataSlot && Release(Count(6))) m &= ~u64{0x8008000000};
-        RenderRelease();
+        if (context_.metadataSlot && Release(Count(Counter::FragmentMaskPixelRead))) {
+          Clear(m, {FragmentMaskPixelRead, ColorMetaPixelRead});
+        }
+        ReleasePixelRead();
         break;
       case ComputeResource:
-        if (context_.metadataSlot && Release(Count(4))) m &= ~u64{0x1000000};
-        DepthRelease();
+        if (context_.metadataSlot && Release(Count(Counter::FragmentMaskComputeRead))) {
+          Clear(m, {FragmentMaskComputeRead});
+        }
+        ReleaseComputeRead();
         break;
-      case PixelConstants: RenderRelease(); break;
-      case ComputeConstants: DepthRelease(); break;
-      case DepthStencil: m &= ~u64{0x2400004008}; break;
+      case PixelConstants: ReleasePixelRead(); break;
+      case ComputeConstants: ReleaseComputeRead(); break;
+      case DepthStencil: Clear(m, {DepthTarget, DepthCache, HierDepthDepthTarget, HierDepthDepthCache}); break;
       case RenderTarget:
-        if (Release(Count(8))) m &= ~u64{0x502001};
+        if (Release(Count(Counter::ColorTarget))) {
+          Clear(m, {ColorTarget, ColorCache, ColorMetaBehindTarget, ColorMetaBehindTargetCache});
+        }
         break;
       case ComputeUav:
-        if (Release(Count(1))) m &= ~u64{0x2};
-        if (Release(Count(2))) m &= ~u64{0x4};
+        if (Release(Count(Counter::ComputeRead))) Clear(m, {ComputeRead});
+        if (Release(Count(Counter::ComputeWrite))) Clear(m, {ComputeWrite});
         break;
       case OutputUav:
-        if (Release(entry_.readerCount)) m &= ~u64{0x800};
-        if (Release(Count(0))) m &= ~u64{0x1000};
-        if (Release(Count(3))) m &= ~u64{0x100};
-        if (Release(Count(5))) m &= ~u64{0x200};
+        if (Release(entry_.readerCount)) Clear(m, {VertexStagesRead});
+        if (Release(Count(Counter::VertexStagesWrite))) Clear(m, {VertexStagesWrite});
+        if (Release(Count(Counter::PixelRead))) Clear(m, {PixelRead});
+        if (Release(Count(Counter::PixelWrite))) Clear(m, {PixelWrite});
         break;
-      case Blit21: m &= ~u64{0x80}; break;
-      case Blit22: m &= ~u64{0x10}; break;
-      case Blit23: m &= ~u64{0x20}; break;
+      case Blit21: Clear(m, {Use::Blit21}); break;
+      case Blit22: Clear(m, {Use::Blit22}); break;
+      case Blit23: Clear(m, {Use::Blit23}); break;
       case Blit24:
       case Blit25:
       case Blit26: break;
@@ -174,19 +292,23 @@ class UseMasks {
   }
 
  private:
-  // A bit that only stands for others goes when none of them is left.
+  static constexpr u64 kColorTargetBlit =
+      Uses({ColorTarget, ColorCache, ColorMetaBehindTarget, ColorMetaBehindTargetCache});
+  static constexpr u64 kFragmentMaskBlit =
+      Uses({FragmentMaskBehindTarget, FragmentMaskBehindTargetCache, FragmentMaskBlit});
+
+  // A cache goes when no access through it is left.
   static void DropUnbacked(u64& m) {
-    if (!Any(m, 0x902)) m &= ~u64{0x20000};
-    if (!Any(m, kUnorderedWrites)) m &= ~u64{0x40000};
-    if (!Any(m, 0x9000000)) m &= ~u64{0x80000000};
-    if (!Bit(m, 25)) Clear(m, {32});
-    if (!Any(m, 0x38000000000)) Clear(m, {42});
-    if (!Any(m, 0x180800000000)) Clear(m, {38});
+    if (!Any(m, Uses({ComputeRead, PixelRead, VertexStagesRead}))) Clear(m, {ShaderCacheRead});
+    if (!Any(m, kUnorderedWrites)) Clear(m, {ShaderCacheWrite});
+    if (!Any(m, Uses({FragmentMaskComputeRead, FragmentMaskPixelRead}))) Clear(m, {FragmentMaskShaderCacheRead});
+    if (!HasUse(m, FragmentMaskComputeWrite)) Clear(m, {FragmentMaskShaderCacheWrite});
+    if (!Any(m, kColorMetaReads)) Clear(m, {ColorMetaShaderCacheRead});
+    if (!Any(m, kHierDepthReads)) Clear(m, {HierDepthShaderCacheRead});
   }
 
-  // The entry's counters have no meaning of their own: each stands behind some bits of the required state.
-  u8& Count(u32 counter) { return entry_.useCounts[counter]; }
-  // What a use adds when the layout places metadata: by the hierarchical depth, else by the compressed colour.
+  u8& Count(Counter counter) { return entry_.useCounts[ToUnderlying(counter)]; }
+  // What a read adds when the layout places metadata: by the hierarchical depth, else by the compressed colour.
   u64 InLayout(u64 withHierDepth, u64 withCompressedColor) const {
     if (!context_.metadata.inLayout) return 0;
     if (Has(Object::HierDepth)) return withHierDepth;
@@ -199,29 +321,35 @@ class UseMasks {
     return context_.referenced && context_.referenced == context_.metadata.objects[object];
   }
 
-  void DepthUse() {
+  void AddComputeRead() {
     u64& m = entry_.required;
-    m |= 0x20002;
-    ++Count(1);
-    m |= InLayout(0x104000000000, 0x60000000000);
+    m |= Uses({ComputeRead, ShaderCacheRead});
+    ++Count(Counter::ComputeRead);
+    m |= InLayout(Uses({HierDepthComputeRead, HierDepthShaderCacheRead}),
+                  Uses({ColorMetaComputeRead, ColorMetaShaderCacheRead}));
   }
-  void RenderTail() {
+  void AddPixelRead() {
     u64& m = entry_.required;
-    m |= 0x20100;
-    ++Count(3);
-    m |= InLayout(0x4800000000, 0x48000000000);
+    m |= Uses({PixelRead, ShaderCacheRead});
+    ++Count(Counter::PixelRead);
+    m |= InLayout(Uses({HierDepthPixelRead, HierDepthShaderCacheRead}),
+                  Uses({ColorMetaPixelRead, ColorMetaShaderCacheRead}));
   }
-  void MetadataReadTail() {
-    if (Is(Object::HierDepth)) entry_.required |= 0x4800000000;
-    if (Is(Object::ClearMask) || Is(Object::CompressedColor)) entry_.required |= 0x48000000000;
+  void AddMetadataPixelRead() {
+    if (Is(Object::HierDepth)) entry_.required |= Uses({HierDepthPixelRead, HierDepthShaderCacheRead});
+    if (Is(Object::ClearMask) || Is(Object::CompressedColor)) {
+      entry_.required |= Uses({ColorMetaPixelRead, ColorMetaShaderCacheRead});
+    }
   }
-  void CommonTail() { IsOwn() ? RenderTail() : MetadataReadTail(); }
+  void AddPixelReadOfBinding() { IsOwn() ? AddPixelRead() : AddMetadataPixelRead(); }
 
-  void RenderRelease() {
-    if (Release(Count(3))) entry_.required &= ~u64{0x800000100};
+  void ReleasePixelRead() {
+    if (Release(Count(Counter::PixelRead))) Clear(entry_.required, {PixelRead, HierDepthPixelRead});
   }
-  void DepthRelease() {
-    if (Release(Count(1))) entry_.required &= ~u64{0x120000000002};
+  void ReleaseComputeRead() {
+    if (Release(Count(Counter::ComputeRead))) {
+      Clear(entry_.required, {ComputeRead, ColorMetaComputeRead, HierDepthComputeRead});
+    }
   }
 
   StateEntry& entry_;
@@ -240,77 +368,106 @@ constexpr u32 Action(CacheAction action) { return ToUnderlying(action); }
 
 void PlanSurface(u64& p, u64 m, const TrackerConfig& config, TransitionPlan& plan) {
   u32& a = plan.surface;
-  if (Bit(p, 0) && Any(m, 0x1B8E0B881FFE)) a = Action(CacheAction::WaitColorWrites);
-  if (Bit(p, 3) && Any(m, 0x1B8E0F981FF7)) a |= Action(CacheAction::WaitDepthWrites);
+  // A target's writes are waited for before any other access; what rides behind a colour target is its own.
+  constexpr u64 kAfterColorTarget = kExactUses & ~Uses({ColorTarget, ColorMetaBehindTarget, FragmentMaskBehindTarget});
+  if (HasUse(p, ColorTarget) && Any(m, kAfterColorTarget)) a = Action(CacheAction::WaitColorWrites);
+  if (HasUse(p, DepthTarget) && Any(m, kExactUses & ~Mask(DepthTarget))) a |= Action(CacheAction::WaitDepthWrites);
 
-  const bool shaderUse = Any(m, 0x1FFF);
-  if (Bit(p, 10) && shaderUse) a |= Action(CacheAction::WaitOtherWrites) | Action(CacheAction::Vector);
-  if (Bit(p, 12) && shaderUse) {
+  const bool accessed = Any(m, kMemoryAccesses);
+  if (HasUse(p, StreamOutWrite) && accessed) a |= Action(CacheAction::WaitOtherWrites) | Action(CacheAction::Vector);
+  if (HasUse(p, VertexStagesWrite) && accessed) {
     a |= Action(CacheAction::Vector), plan.vertexIdle = true;
-  } else if (Bit(p, 11)) {
-    plan.vertexIdle = Any(m, 0x16A4);
+  } else if (HasUse(p, VertexStagesRead)) {
+    plan.vertexIdle = Any(m, kStageWrites);
   }
-  if (Bit(p, 9) && shaderUse) {
+  if (HasUse(p, PixelWrite) && accessed) {
     a |= Action(CacheAction::Vector), plan.pixelIdle = true;
-  } else if (Bit(p, 8)) {
+  } else if (HasUse(p, PixelRead)) {
     plan.pixelIdle = Any(m, config.shaderReads);
   }
-  if (Bit(p, 2) && shaderUse) {
+  if (HasUse(p, ComputeWrite) && accessed) {
     a |= Action(CacheAction::Vector), plan.computeIdle = true;
-  } else if (Bit(p, 1)) {
-    plan.computeIdle = Any(m, 0x16A5);
+  } else if (HasUse(p, ComputeRead)) {
+    plan.computeIdle = Any(m, kStageWrites | Mask(ColorTarget));
   }
 
-  if (Bit(p, 13) && Any(m, 0x7C000)) {
+  if (HasUse(p, ColorCache) && Any(m, UseRange(DepthCache, ShaderCacheWrite))) {
     if (a & Action(CacheAction::WaitColorTarget0)) {
       a |= Action(CacheAction::Color);
     } else {
       plan.event22 = true;
     }
-    Clear(p, {13});
+    Clear(p, {ColorCache});
   }
-  if (Bit(p, 14) && Any(m, 0x471F067A000)) {
+  if (HasUse(p, DepthCache) && Any(m, kGatheredUses & ~Mask(DepthCache))) {
     a |= Action(CacheAction::Depth);
-    Clear(p, {14});
+    Clear(p, {DepthCache});
   }
-  if (Bit(p, 18) && Any(m, 0x1E000)) {
+  if (HasUse(p, ShaderCacheWrite) && Any(m, kDirectPaths)) {
     a = Invalidating(a, config);
-    Clear(p, {17, 18});
-  } else if ((Bit(p, 17) && Bit(m, 16)) || (Bit(m, 17) && Any(p, 0x1E000))) {
+    Clear(p, {ShaderCacheRead, ShaderCacheWrite});
+  } else if ((HasUse(p, ShaderCacheRead) && HasUse(m, UncachedWrite)) ||
+             (HasUse(m, ShaderCacheRead) && Any(p, kDirectPaths))) {
     a = Invalidating(a, config);
-    Clear(p, {17});
+    Clear(p, {ShaderCacheRead});
   }
 }
 
 void PlanColorMetadata(u64& p, u64 m, const TrackerConfig& config, TransitionPlan& plan) {
   u32& b = plan.colorMetadata;
-  if (Bit(p, 19) && Any(m, 0x8000000001)) b = Action(CacheAction::WaitColorTarget0);
-  if (Bit(p, 21) && Bit(m, 22)) b |= Action(CacheAction::Color), Clear(p, {21});
-  if (Bit(p, 22) && Bit(m, 21)) Clear(p, {22}), plan.event22 = true;
-  if (Bit(m, 42) && Any(p, 0x600000)) b = Invalidating(b, config), Clear(p, {42});
-  if (Bit(p, 22) && Any(m, 0x40000200000)) Clear(p, {22}), plan.waitsForPipe = true;
+  if (HasUse(p, ColorMetaTarget) && Any(m, Uses({ColorTarget, ColorMetaPixelRead}))) {
+    b = Action(CacheAction::WaitColorTarget0);
+  }
+  if (HasUse(p, ColorMetaColorCache) && HasUse(m, ColorMetaBehindTargetCache)) {
+    b |= Action(CacheAction::Color), Clear(p, {ColorMetaColorCache});
+  }
+  if (HasUse(p, ColorMetaBehindTargetCache) && HasUse(m, ColorMetaColorCache)) {
+    Clear(p, {ColorMetaBehindTargetCache}), plan.event22 = true;
+  }
+  if (HasUse(m, ColorMetaShaderCacheRead) && Any(p, Uses({ColorMetaColorCache, ColorMetaBehindTargetCache}))) {
+    b = Invalidating(b, config), Clear(p, {ColorMetaShaderCacheRead});
+  }
+  if (HasUse(p, ColorMetaBehindTargetCache) && Any(m, Uses({ColorMetaColorCache, ColorMetaShaderCacheRead}))) {
+    Clear(p, {ColorMetaBehindTargetCache}), plan.waitsForPipe = true;
+  }
 }
 
 void PlanFragmentMask(u64& p, u64 m, const TrackerConfig& config, TransitionPlan& plan) {
   u32& t = plan.fragmentMask;
-  if (Bit(p, 23) && Any(m, 0xF000000)) t = Action(CacheAction::WaitColorTarget0);
-  if (Bit(p, 25) && Any(m, 0xF800000)) plan.computeIdle = true;
-  if (Bit(p, 28) && Any(m, 0xF800000)) t |= Action(CacheAction::Color), Clear(p, {28});
-  if (Bit(p, 32) && Any(m, 0x70000000)) {
-    t = Invalidating(t, config), Clear(p, {31, 32});
-  } else if (Bit(m, 31) && Any(p, 0x70000000)) {
-    t = Invalidating(t, config), Clear(p, {31});
+  constexpr u64 kOtherAccesses = kFragmentMaskAccesses & ~Mask(FragmentMaskTarget);
+  if (HasUse(p, FragmentMaskTarget) && Any(m, kOtherAccesses)) t = Action(CacheAction::WaitColorTarget0);
+  if (HasUse(p, FragmentMaskComputeWrite) && Any(m, kFragmentMaskAccesses)) plan.computeIdle = true;
+  if (HasUse(p, FragmentMaskColorCache) && Any(m, kFragmentMaskAccesses)) {
+    t |= Action(CacheAction::Color), Clear(p, {FragmentMaskColorCache});
   }
-  if (Bit(p, 29) && Any(m, 0x1D0000000)) Clear(p, {29}), plan.waitsForPipe = true;
+  if (HasUse(p, FragmentMaskShaderCacheWrite) && Any(m, kFragmentMaskPaths)) {
+    t = Invalidating(t, config), Clear(p, {FragmentMaskShaderCacheRead, FragmentMaskShaderCacheWrite});
+  } else if (HasUse(m, FragmentMaskShaderCacheRead) && Any(p, kFragmentMaskPaths)) {
+    t = Invalidating(t, config), Clear(p, {FragmentMaskShaderCacheRead});
+  }
+  constexpr u64 kAfterBehindTarget = kFragmentMaskCaches & ~Mask(FragmentMaskBehindTargetCache);
+  if (HasUse(p, FragmentMaskBehindTargetCache) && Any(m, kAfterBehindTarget)) {
+    Clear(p, {FragmentMaskBehindTargetCache}), plan.waitsForPipe = true;
+  }
 }
 
 void PlanHierDepth(u64& p, u64 m, const TrackerConfig& config, TransitionPlan& plan) {
   u32& f = plan.hierDepth;
-  if (Bit(p, 33) && Any(m, 0x180C00000000)) f = Action(CacheAction::WaitColorTarget0);
-  if (Bit(p, 34) && Any(m, 0x180A00000000)) f |= Action(CacheAction::WaitDepthWrites);
-  if (Bit(p, 36) && Any(m, 0x6000000000)) f |= Action(CacheAction::Color), Clear(p, {36});
-  if (Bit(p, 37) && Any(m, 0x5000000000)) f |= Action(CacheAction::Depth), Clear(p, {37});
-  if (Bit(m, 38) && Any(p, 0x3000000000)) f = Invalidating(f, config), Clear(p, {38});
+  if (HasUse(p, HierDepthColorTarget) && Any(m, kHierDepthAccesses & ~Mask(HierDepthColorTarget))) {
+    f = Action(CacheAction::WaitColorTarget0);
+  }
+  if (HasUse(p, HierDepthDepthTarget) && Any(m, kHierDepthAccesses & ~Mask(HierDepthDepthTarget))) {
+    f |= Action(CacheAction::WaitDepthWrites);
+  }
+  if (HasUse(p, HierDepthColorCache) && Any(m, kHierDepthCaches & ~Mask(HierDepthColorCache))) {
+    f |= Action(CacheAction::Color), Clear(p, {HierDepthColorCache});
+  }
+  if (HasUse(p, HierDepthDepthCache) && Any(m, kHierDepthCaches & ~Mask(HierDepthDepthCache))) {
+    f |= Action(CacheAction::Depth), Clear(p, {HierDepthDepthCache});
+  }
+  if (HasUse(m, HierDepthShaderCacheRead) && Any(p, Uses({HierDepthColorCache, HierDepthDepthCache}))) {
+    f = Invalidating(f, config), Clear(p, {HierDepthShaderCacheRead});
+  }
 }
 
 }  // namespace
@@ -327,7 +484,7 @@ bool PlanTransition(StateEntry& entry, const TrackerConfig& config, TransitionPl
   PlanFragmentMask(p, m, config, plan);
   PlanHierDepth(p, m, config, plan);
   // The prefetcher reads indices and indirect arguments, so their memory must be coherent before it reads on.
-  plan.stage = Any(m, 0xC0) ? pm4::Stage::Prefetcher : pm4::Stage::Executor;
+  plan.stage = Any(m, Uses({CommandRead, Blit21})) ? pm4::Stage::Prefetcher : pm4::Stage::Executor;
 
   m &= ~kTransientUses;
   if (Any(m, kExactUses)) p = (p & ~kExactUses) | (m & kExactUses);
@@ -338,8 +495,10 @@ bool PlanTransition(StateEntry& entry, const TrackerConfig& config, TransitionPl
 HwlResourceUsageTracker::HwlResourceUsageTracker(HwlDevice& device)
     : SubresourceStateTracker(kUnorderedWrites), device_(device) {
   const SettingsBlock& settings = device.Settings();
-  const u64 extraReads = ((settings.setting399 & 2) << 2) | (settings.setting399 & 1);
-  config_ = {.shaderReads = 0x16A4 | extraReads, .writeBackShared = settings.variantB};
+  // The setting's low two bits make a later colour or depth target wait for the pixel shaders that read the memory.
+  const u64 extraReads =
+      ((settings.setting399 & 1) ? Mask(ColorTarget) : 0) | ((settings.setting399 & 2) ? Mask(DepthTarget) : 0);
+  config_ = {.shaderReads = kStageWrites | extraReads, .writeBackShared = settings.variantB};
 }
 
 HResult HwlResourceUsageTracker::Init() { return device_.CreateFenceWord(fence_); }

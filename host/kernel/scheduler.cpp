@@ -111,54 +111,72 @@ HResult Scheduler::Render(RenderArgs& args) {
     return log_.Misuse("a submission is longer than its buffers");
   }
   const std::span<const std::byte> written = buffer.subspan(args.commandOffset, args.commandBytes);
-  std::optional<std::vector<KernelHandle>> chunks = ChunksOf(*context, args);
-  if (chunks && !context->rendersNothing) {
-    SubmissionTable table;
-    if (written.size() < SubmissionTable::kHeaderBytes) return log_.Misuse("a chunk table is cut short");
-    std::memcpy(&table, written.data(), std::min(written.size(), sizeof(table)));
-    const u32 commandChunks = u32(
-        std::ranges::count_if(std::span(table.chunks).first(std::min(table.chunkCount, SubmissionTable::kMaxChunks)),
-                              [](const ChunkDescriptor& chunk) { return chunk.type == ChunkType::Commands; }));
-    if (table.version != SubmissionTable::kVersion || table.chunkCount > SubmissionTable::kMaxChunks ||
-        table.Size() > written.size() || commandChunks != chunks->size()) {
-      return log_.Misuse("a chunk table does not match its chunk locations");
+  if (!context->rendersNothing) {
+    if (std::optional<std::vector<KernelHandle>> chunks = ChunksOf(*context, args)) {
+      if (const HResult result = EnqueueChunks(*context, args.context, written, *chunks); Failed(result)) {
+        return result;
+      }
+    } else {
+      EnqueueCommands(*context, args.context, written);
     }
-    // Found now: a chunk that is deallocated before its turn stays in memory until the work submitted before is done.
-    std::vector<std::span<std::byte>> commands;
-    for (const ChunkDescriptor& chunk : std::span(table.chunks).first(table.chunkCount)) {
-      if (chunk.type != ChunkType::Commands) continue;
-      const std::span<std::byte> contents = memory_.Contents((*chunks)[commands.size()]);
-      if (chunk.commandBytes > contents.size()) return log_.Misuse("a chunk is shorter than its commands");
-      commands.push_back(contents.first(chunk.commandBytes));
-    }
-    Enqueue(*context, {[this, handle = args.context, engine = context->engine, table, commands = std::move(commands)] {
-                         return RunChunks(handle, engine, table, commands);
-                       },
-                       true});
-  } else if (!context->rendersNothing) {
-    auto run = [this, handle = args.context, engine = context->engine,
-                commands = std::vector(written.begin(), written.end())]() mutable {
-      const GpuAddress address = addresses_.NewRange(commands.size(), kGpuPageSize);
-      addresses_.Map(address, commands, KernelHandle(handle));
-      Execute({handle, engine, {address, u32(commands.size())}, {}});
-      addresses_.UnmapOwner(KernelHandle(handle));
-      return true;
-    };
-    Enqueue(*context, {std::move(run), true});
   }
   Enqueue(*context, FenceWritesOf(*context, args));
-
-  Resize(context->commandBuffer, args.flags.Has(RenderFlag::ResizeCommandBuffer),
-         args.newCommandBufferBytes / sizeof(u32));
-  Resize(context->allocationList, args.flags.Has(RenderFlag::ResizeAllocationList), args.newAllocationListEntries);
-  Resize(context->patchList, args.flags.Has(RenderFlag::ResizePatchList), args.newPatchListEntries);
-  args.newCommandBuffer = context->commandBuffer.data();
-  args.newCommandBufferBytes = u32(context->commandBuffer.size() * sizeof(u32));
-  args.newAllocationList = context->allocationList.data();
-  args.newAllocationListEntries = u32(context->allocationList.size());
-  args.newPatchList = context->patchList.data();
-  args.newPatchListEntries = u32(context->patchList.size());
+  HandBackBuffers(*context, args);
   return HResult::Ok;
+}
+
+// The buffer holds a table of chunks, each of which must lie in the allocation at its chunk location.
+HResult Scheduler::EnqueueChunks(Context& context, ContextHandle handle, std::span<const std::byte> written,
+                                 const std::vector<KernelHandle>& chunks) {
+  SubmissionTable table;
+  if (written.size() < SubmissionTable::kHeaderBytes) return log_.Misuse("a chunk table is cut short");
+  std::memcpy(&table, written.data(), std::min(written.size(), sizeof(table)));
+  const u32 commandChunks =
+      u32(std::ranges::count_if(std::span(table.chunks).first(std::min(table.chunkCount, SubmissionTable::kMaxChunks)),
+                                [](const ChunkDescriptor& chunk) { return chunk.type == ChunkType::Commands; }));
+  if (table.version != SubmissionTable::kVersion || table.chunkCount > SubmissionTable::kMaxChunks ||
+      table.Size() > written.size() || commandChunks != chunks.size()) {
+    return log_.Misuse("a chunk table does not match its chunk locations");
+  }
+  // Found now: a chunk that is deallocated before its turn stays in memory until the work submitted before is done.
+  std::vector<std::span<std::byte>> commands;
+  for (const ChunkDescriptor& chunk : std::span(table.chunks).first(table.chunkCount)) {
+    if (chunk.type != ChunkType::Commands) continue;
+    const std::span<std::byte> contents = memory_.Contents(chunks[commands.size()]);
+    if (chunk.commandBytes > contents.size()) return log_.Misuse("a chunk is shorter than its commands");
+    commands.push_back(contents.first(chunk.commandBytes));
+  }
+  Enqueue(context, {[this, handle, engine = context.engine, table, commands = std::move(commands)] {
+                      return RunChunks(handle, engine, table, commands);
+                    },
+                    true});
+  return HResult::Ok;
+}
+
+// The commands are copied now and mapped for as long as they run.
+void Scheduler::EnqueueCommands(Context& context, ContextHandle handle, std::span<const std::byte> written) {
+  auto run = [this, handle, engine = context.engine, commands = std::vector(written.begin(), written.end())]() mutable {
+    const GpuAddress address = addresses_.NewRange(commands.size(), kGpuPageSize);
+    addresses_.Map(address, commands, KernelHandle(handle));
+    Execute({handle, engine, {address, u32(commands.size())}, {}});
+    addresses_.UnmapOwner(KernelHandle(handle));
+    return true;
+  };
+  Enqueue(context, {std::move(run), true});
+}
+
+// The runtime writes the next submission into the buffers that the call hands back, grown where it asked.
+void Scheduler::HandBackBuffers(Context& context, RenderArgs& args) {
+  Resize(context.commandBuffer, args.flags.Has(RenderFlag::ResizeCommandBuffer),
+         args.newCommandBufferBytes / sizeof(u32));
+  Resize(context.allocationList, args.flags.Has(RenderFlag::ResizeAllocationList), args.newAllocationListEntries);
+  Resize(context.patchList, args.flags.Has(RenderFlag::ResizePatchList), args.newPatchListEntries);
+  args.newCommandBuffer = context.commandBuffer.data();
+  args.newCommandBufferBytes = u32(context.commandBuffer.size() * sizeof(u32));
+  args.newAllocationList = context.allocationList.data();
+  args.newAllocationListEntries = u32(context.allocationList.size());
+  args.newPatchList = context.patchList.data();
+  args.newPatchListEntries = u32(context.patchList.size());
 }
 
 std::optional<std::vector<KernelHandle>> Scheduler::ChunksOf(const Context& context, const RenderArgs& args) const {

@@ -94,6 +94,10 @@ class Scheduler {
   std::optional<std::vector<KernelHandle>> ChunksOf(const Context& context, const RenderArgs& args) const;
   bool RunChunks(ContextHandle handle, gpu::Engine engine, const SubmissionTable& table,
                  std::span<const std::span<std::byte>> commands);
+  HResult EnqueueChunks(Context& context, ContextHandle handle, std::span<const std::byte> written,
+                        const std::vector<KernelHandle>& chunks);
+  void EnqueueCommands(Context& context, ContextHandle handle, std::span<const std::byte> written);
+  void HandBackBuffers(Context& context, RenderArgs& args);
 
   KernelLog& log_;
   gpu::Gpu& gpu_;

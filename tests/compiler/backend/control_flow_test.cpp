@@ -38,8 +38,13 @@ enum class UniformTest { Scalar, Vector, Bit };
 
 UniformTest UniformTestOf(const Statement& s) { return UniformTest(s.number / 6 % 3); }
 
+bool TestsClearBit(const Statement& s) { return s.number % 4 >= 2; }
+
 bool TakesThenArm(const Statement& s) {
-  if (UniformTestOf(s) == UniformTest::Bit) return (kUniformInput >> s.number % 2 & 1) != 0;
+  if (UniformTestOf(s) == UniformTest::Bit) {
+    const bool isSet = (kUniformInput >> s.number % 2 & 1) != 0;
+    return isSet != TestsClearBit(s);
+  }
   return kUniformInput < s.number % 6;
 }
 
@@ -207,7 +212,7 @@ class Program : public test::MachineIrFixture {
       case UniformTest::Vector:
         b.Compare(IfWvU32, SCCompareCond::Lt, b.Emit(VMovB32, uniform), s.number % 6)->SetKept();
         return;
-      case UniformTest::Bit: b.Emit(IfWvBit1, uniform, s.number % 2)->SetKept(); return;
+      case UniformTest::Bit: b.Emit(TestsClearBit(s) ? IfWvBit0 : IfWvBit1, uniform, s.number % 2)->SetKept(); return;
     }
   }
 

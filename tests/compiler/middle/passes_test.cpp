@@ -1,5 +1,6 @@
 // What the middle end must find, and what it must leave alone.
 #include "compiler/middle/channels/trivial_phis.h"
+#include "compiler/middle/dead_insts.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/middle/program_fixture.h"
 
@@ -132,6 +133,19 @@ TEST(Sampling, GradientsFromBeforeALoopStayExplicitInIt) {
   p.build.CloseLoop();
   ASSERT_TRUE(p.RunMiddleEnd());
   EXPECT_EQ(sample->Opcode(), SampleD);
+}
+
+// A root that writes no channel still stays, so what it reads must stay too.
+TEST(DeadInsts, KeepWhatARootWithoutChannelsReads) {
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  const SCInst* const sum = p.Emit(IAdd, p.R(1), {a, a});
+  const SCInst* const root = p.Output(p.R(1), {});
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  ASSERT_EQ(root->GetSrcDef(1), sum);
+  EliminateDeadInsts(p.unit);
+  EXPECT_TRUE(root->IsLive());
+  EXPECT_TRUE(sum->IsLive());
 }
 
 TEST(DeadChannels, ALoopCarriesOnlyWhatItChanges) {

@@ -46,12 +46,11 @@ constexpr u32 Pair(u32 low, u32 high) {
   return kLow(low) | kHigh(high);
 }
 
-constexpr u32 LastTileAcross(const CopySurface& tiled) { return tiled.pitch / kMicroTileWidth - 1; }
 constexpr u32 LastTileOfSlice(const CopySurface& tiled) {
-  return target_slice::kLastTile(tiled.pitch * tiled.height / kMicroTileElements - 1);
+  return target_slice::kLastTile(LastMicroTileOfSlice(tiled.pitch, tiled.height));
 }
 constexpr u32 RowsAndPitch(const CopySurface& tiled) {
-  return Pair(Bits<0, 11>(LastTileAcross(tiled)), tiled.height - 1);
+  return Pair(Bits<0, 11>(LastMicroTileAcross(tiled.pitch)), tiled.height - 1);
 }
 
 u32 OldSliceWord(const CopySurface& tiled) {
@@ -235,7 +234,8 @@ void CopyWriter::OldLinearSide(const CopySurface& linear) {
 
 void CopyWriter::TiledSide(const CopySurface& tiled, u32 tilingWord) {
   Append({Low32(tiled.address), High32(tiled.address), Pair(tiled.x, tiled.y),
-          Pair(Bits<0, 12>(tiled.slice), Bits<0, 12>(LastTileAcross(tiled))), LastTileOfSlice(tiled), tilingWord});
+          Pair(Bits<0, 12>(tiled.slice), Bits<0, 12>(LastMicroTileAcross(tiled.pitch))), LastTileOfSlice(tiled),
+          tilingWord});
 }
 
 void CopyWriter::LinearSide(const CopySurface& linear) {

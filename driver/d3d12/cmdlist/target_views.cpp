@@ -19,9 +19,8 @@ constexpr u32 SliceRangeOf(const TargetView& view) {
          target_view::kLastSlice(view.firstSlice + std::max(view.sliceCount, 1u) - 1);
 }
 
-constexpr u32 LastTileAcross(u32 pitch) { return pitch / kMicroTileWidth - 1; }
 constexpr u32 SliceWordOf(const MipLayout& mip) {
-  return target_slice::kLastTile(mip.pitch * mip.alignedHeight / kMicroTileElements - 1);
+  return target_slice::kLastTile(LastMicroTileOfSlice(mip.pitch, mip.alignedHeight));
 }
 
 ColorNumberType ColorNumberTypeOf(ViewNumberType type) {
@@ -65,8 +64,8 @@ void PlaceTextureTarget(RenderTargetView& target) {
   const TargetView& view = target.view;
   const MipLayout& mip = view.resource->Mip(view.mip);
   target.base = BaseOf(view.resource->Address({view.mip}));
-  target.pitch =
-      color_pitch::kLastTile(LastTileAcross(mip.pitch)) | color_pitch::kFragmentMaskLastTile(LastTileAcross(mip.pitch));
+  target.pitch = color_pitch::kLastTile(LastMicroTileAcross(mip.pitch)) |
+                 color_pitch::kFragmentMaskLastTile(LastMicroTileAcross(mip.pitch));
   target.slice = SliceWordOf(mip);
   target.sliceRange = SliceRangeOf(view);
   target.farCorner = FarCornerOf(mip.width, mip.height);
@@ -88,7 +87,7 @@ void AttachColorMetadata(const HwlZuDevice& device, RenderTargetView& target) {
     target.fragmentMaskBase = BaseOf(resource.MetadataAddress(mip.fragmentMask));
     target.fragmentMaskSlice = mip.fragmentMask.sliceTileMax;
     target.info |= color_info::kFragmentCompression(1);
-    color_pitch::kFragmentMaskLastTile.Set(target.pitch, LastTileAcross(mip.fragmentMask.pitch));
+    color_pitch::kFragmentMaskLastTile.Set(target.pitch, LastMicroTileAcross(mip.fragmentMask.pitch));
     color_attributes::kFragmentMaskTileIndex.Set(target.attributes, mip.fragmentMask.tileIndex);
     color_attributes::kFragmentMaskBankHeight.Set(target.attributes, mip.fragmentMask.log2BankHeight);
   }
@@ -196,7 +195,7 @@ DepthStencilView BuildDepthStencilView(const HwlZuDevice& device, const TargetVi
           stencil_info::kFormat(resource.HasStencilPlane() ? HwStencilFormat::Uint8 : HwStencilFormat::Invalid),
       .depthBase = BaseOf(resource.Address({view.mip})),
       .stencilBase = BaseOf(resource.Address({.mip = view.mip, .plane = 1})),
-      .size = depth_size::kLastTileAcross(LastTileAcross(mip.pitch)) |
+      .size = depth_size::kLastTileAcross(LastMicroTileAcross(mip.pitch)) |
               depth_size::kLastTileDown(mip.alignedHeight / kMicroTileHeight - 1),
       .slice = SliceWordOf(mip),
       .sliceRange = SliceRangeOf(view) | target_view::kReadOnlyPlanes(view.readOnly.Bits()),

@@ -48,6 +48,10 @@ inline constexpr u32 kMicroTileElements = kMicroTileWidth * kMicroTileHeight;
 inline constexpr u32 kTilePageBytes = 65536;
 inline constexpr u32 kMaxElementBits = 128;
 
+// The size fields of targets and copies count micro tiles, less one.
+constexpr u32 LastMicroTileAcross(u32 pitch) { return pitch / kMicroTileWidth - 1; }
+constexpr u32 LastMicroTileOfSlice(u32 pitch, u32 height) { return pitch * height / kMicroTileElements - 1; }
+
 // A tile index names an entry of the chip's tile-mode table, a macro-mode index one of its macro-mode table.
 inline constexpr u32 kTileModeTableSize = 32;
 inline constexpr u32 kMacroModeTableSize = 16;

@@ -17,6 +17,16 @@ bool NeedsSubDwordForm(const SCMachineInstValu& inst, u32 srcCount) {
   return !inst.IsCompare() && inst.HasPartialDst();
 }
 
+// Operand legalization leaves a vector instruction at most one scalar register, read by any number of its sources; the
+// passes after it must keep that, and words that break it would be refused by the hardware.
+bool IsScalarRegister(u32 code) { return code < src_code::kZero; }
+
+// The short forms that read a lane mask take it from VCC, which then has the constant bus.
+void RequireOnlyVccOnBus(const SCMachineInst& inst, u32 code) {
+  if (IsScalarRegister(code) && code != src_code::kVcc)
+    FailToEncode(inst, "the lane mask leaves no room on the constant bus");
+}
+
 // For the forms that can only read a register from its start and write all of it.
 void RequireWholeRegisters(const SCMachineInstValu& inst) {
   const bool selectsBytes =
@@ -62,9 +72,14 @@ Vop3Fields SCEncodeVisitor::LongForm(const SCMachineInstValu& inst, u32 op, u32 
   RequireWholeRegisters(inst);
   Vop3Fields form{.op = op, .vdst = vdst, .src0 = 0, .clamp = inst.clamp && !inst.IsCompare(), .omod = inst.omod};
   u32* const codes[] = {&form.src0, &form.src1, &form.src2};
+  std::optional<u32> onBus;
   for (u32 field = 0; const u32 src : srcs) {
-    *codes[field] = fields_.Src(inst, src);
-    if (*codes[field] == src_code::kLiteral) FailToEncode(inst, "the long form takes no literal");
+    const u32 code = *codes[field] = fields_.Src(inst, src);
+    if (code == src_code::kLiteral) FailToEncode(inst, "the long form takes no literal");
+    if (IsScalarRegister(code)) {
+      if (onBus && *onBus != code) FailToEncode(inst, "two scalar registers share the constant bus");
+      onBus = code;
+    }
     form.abs |= u32{inst.GetSrcAbs(src)} << field;
     form.neg |= u32{inst.GetSrcNeg(src)} << field++;
   }
@@ -123,7 +138,11 @@ void SCEncodeVisitor::VisitVop2(SCMachineInstValu& inst) {
   if (inst.Is(VMacF16, VMacF32, VMacLegacyF32)) RequireInDstRegister(inst, 2);
   if (NeedsSubDwordForm(inst, 2)) return EncodeSubDword(inst, Hw(inst), 2);
   const u32 vdst = fields_.Vdst(inst);
-  if (!inst.NeedsVop3()) return encoder_.EncodeVop2(Hw(inst), vdst, fields_.Src(inst, 0), fields_.Vgpr(inst, 1));
+  if (!inst.NeedsVop3()) {
+    const u32 src0 = fields_.Src(inst, 0);
+    if (inst.Info().Has(MachineOpTrait::ImplicitMaskSrc)) RequireOnlyVccOnBus(inst, src0);
+    return encoder_.EncodeVop2(Hw(inst), vdst, src0, fields_.Vgpr(inst, 1));
+  }
 
   const u32 op = SCIsaEncoder::Vop2ToVop3Opcode(Hw(inst));
   Vop3Fields form =
@@ -139,7 +158,9 @@ void SCEncodeVisitor::VisitVcndmask(SCMachineInstVcndmask& inst) {
     return encoder_.EncodeVop3a(LongForm(inst, SCIsaEncoder::Vop2ToVop3Opcode(Hw(inst)), vdst, {1, 2, 0}));
   }
   RequireWholeRegisters(inst);
-  encoder_.EncodeVop2(Hw(inst), vdst, fields_.Src(inst, 1), fields_.Vgpr(inst, 2));
+  const u32 src0 = fields_.Src(inst, 1);
+  RequireOnlyVccOnBus(inst, src0);
+  encoder_.EncodeVop2(Hw(inst), vdst, src0, fields_.Vgpr(inst, 2));
 }
 
 void SCEncodeVisitor::VisitVmadak(SCMachineInstVmadak& inst) {

@@ -38,6 +38,7 @@ const FormCase kFormCases[] = {
        b.EmitTo(V(2), VCvtF32U32, V(0));
        b.EmitTo(V(1), VMadmkF32, V(2), 2.2f, V(2));
      }},
+    {"one scalar register read twice", 2, 54, [](MachineBuilder& b) { b.EmitTo(V(1), VMadU32U24, S(2), S(2), V(0)); }},
     {"shifted 64-bit constant", 2, 5, [](MachineBuilder& b) { b.EmitTo(V(0, 2), VMovB64, u64{5} << 32); }},
     {"64-bit literal", 4, 0x12345678, [](MachineBuilder& b) { b.EmitTo(V(0, 2), VMovB64, u64{0x123456789ABCDEF1}); }},
     {"short immediates", 4, u32(-90000),
@@ -126,6 +127,9 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
       [](MachineBuilder& b) { b.EmitTo(V(1), VMadF32, V(0), V(0), 3.3f); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VMadF32, V(0), V(0), Part(V(0), 2, 2)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), VMacF32, V(0), V(0), V(2)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VMadF32, S(2), S(3), V(0)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VCndmaskB32, kVccReg, S(2), V(0)); },
+      [](MachineBuilder& b) { b.EmitTo(V(1), VAddcCoU32, S(2), V(0), kVccReg); },
       [](MachineBuilder& b) { b.EmitTo(S(1), SAddU32, 1000, 2000); },
       [](MachineBuilder& b) { b.EmitTo(V(1), BufferLoadDword, V(0), 0, S(6, 4)); },
       [](MachineBuilder& b) { b.EmitTo(V(1), GlobalLoadDword, V(2, 2), 0); },

@@ -211,6 +211,17 @@ TEST(Simplify, FoldsConstantsAsTheHardwareWould) {
   EXPECT_EQ(fold(DMax, 0x40000000, 0x40100000, false), 0x40100000u);
 }
 
+// A source becomes a literal only where every channel that is read holds a constant.
+TEST(Simplify, KeepsASourceThatIsOnlyPartlyConstant) {
+  Program program;
+  SCIlSymbol* const x = program.Input(0);
+  program.Emit(Mov, {program.R(1), kChannelsX}, {IntLiteral(5)});
+  program.Emit(Mov, {program.R(1), ChannelMask::Of(kY)}, {{program.Input(2), kYYYY}});
+  program.Emit(IAdd, {program.R(2), kChannelsXY}, {program.R(1), x});
+  program.Output(program.R(2), kChannelsXY);
+  ASSERT_TRUE(KeepsResults(program, AnyInteger));
+}
+
 TEST(Simplify, DividesByConstantsWithoutADivision) {
   std::vector<std::array<u32, kNumChannels>> divisors = {{0, 1, 2, 3},
                                                          {7, 14, 641, 8},

@@ -44,70 +44,22 @@ class UseMasks {
       case VertexConstants:
       case HullConstants:
       case DomainConstants:
-      case GeometryConstants:
-        m |= Uses({VertexStagesRead, ShaderCacheRead});
-        ++entry_.readerCount;
-        m |= InLayout(Uses({HierDepthVertexStagesRead, HierDepthShaderCacheRead}),
-                      Uses({ColorMetaVertexStagesRead, ColorMetaShaderCacheRead}));
-        break;
+      case GeometryConstants: AddVertexStagesRead(); break;
       case StreamOutput:
         ++Count(Counter::StreamOutWrite);
         m |= Uses({StreamOutWrite, ShaderCacheWrite});
         break;
-      case PixelResource:
-        if (Is(Object::FragmentMask) || (IsOwn() && context_.metadataSlot)) {
-          ++Count(Counter::FragmentMaskPixelRead);
-          m |= Uses({FragmentMaskPixelRead, FragmentMaskShaderCacheRead});
-          if (context_.metadata.inLayout) m |= Uses({ColorMetaPixelRead, ColorMetaShaderCacheRead});
-          AddPixelReadOfBinding();
-        } else if (IsOwn()) {
-          AddPixelRead();
-        } else {
-          AddMetadataPixelRead();
-        }
-        break;
-      case ComputeResource:
-        if (context_.metadataSlot) {
-          ++Count(Counter::FragmentMaskComputeRead);
-          m |= Uses({FragmentMaskComputeRead, FragmentMaskShaderCacheRead});
-          if (context_.metadata.inLayout) m |= Uses({ColorMetaComputeRead, ColorMetaShaderCacheRead});
-        }
-        AddComputeRead();
-        break;
+      case PixelResource: AddPixelResource(); break;
+      case ComputeResource: AddComputeResource(); break;
       case PixelConstants: AddPixelReadOfBinding(); break;
       case ComputeConstants: AddComputeRead(); break;
       case DepthStencil:
         m |= Uses({DepthTarget, DepthCache});
         if (Has(Object::HierDepth)) m |= Uses({HierDepthDepthTarget, HierDepthDepthCache});
         break;
-      case RenderTarget:
-        if (IsOwn()) {
-          ++Count(Counter::ColorTarget);
-          m |= Uses({ColorTarget, ColorCache});
-          if (HasColorMetadata()) m |= Uses({ColorMetaBehindTarget, ColorMetaBehindTargetCache});
-          if (Has(Object::FragmentMask)) m |= Uses({FragmentMaskBehindTarget, FragmentMaskBehindTargetCache});
-        } else if (Is(Object::ClearMask) || Is(Object::CompressedColor)) {
-          m |= Uses({ColorMetaTarget, ColorMetaColorCache});
-        } else if (Is(Object::FragmentMask)) {
-          m |= Uses({FragmentMaskTarget, FragmentMaskColorCache});
-        } else if (Is(Object::HierDepth)) {
-          m |= Uses({HierDepthColorTarget, HierDepthColorCache});
-        }
-        break;
-      case ComputeUav:
-        if (IsOwn()) {
-          ++Count(Counter::ComputeRead), ++Count(Counter::ComputeWrite);
-          m |= Uses({ComputeRead, ComputeWrite, ShaderCacheRead, ShaderCacheWrite});
-        } else if (Is(Object::FragmentMask)) {
-          m |= Uses({FragmentMaskComputeRead, FragmentMaskComputeWrite, FragmentMaskShaderCacheRead,
-                     FragmentMaskShaderCacheWrite});
-        }
-        break;
-      case OutputUav:
-        ++entry_.readerCount;
-        ++Count(Counter::VertexStagesWrite), ++Count(Counter::PixelRead), ++Count(Counter::PixelWrite);
-        m |= Uses({PixelRead, PixelWrite, VertexStagesRead, VertexStagesWrite, ShaderCacheRead, ShaderCacheWrite});
-        break;
+      case RenderTarget: AddRenderTarget(); break;
+      case ComputeUav: AddComputeUav(); break;
+      case OutputUav: AddOutputUav(); break;
       case Blit21: m |= Uses({UseBit::Blit21, UncachedWrite}); break;
       case Blit22: m |= Uses({UseBit::Blit22, UncachedRead}); break;
       case Blit23: m |= Uses({UseBit::Blit23, UncachedWrite}); break;
@@ -217,6 +169,69 @@ class UseMasks {
     return context_.referenced && context_.referenced == context_.metadata.objects[object];
   }
 
+  void AddVertexStagesRead() {
+    u64& m = entry_.required;
+    m |= Uses({VertexStagesRead, ShaderCacheRead});
+    ++entry_.readerCount;
+    m |= InLayout(Uses({HierDepthVertexStagesRead, HierDepthShaderCacheRead}),
+                  Uses({ColorMetaVertexStagesRead, ColorMetaShaderCacheRead}));
+  }
+  // A pixel shader that reads the fragment mask, or a slot whose metadata the resource keeps, reads the metadata too.
+  void AddPixelResource() {
+    u64& m = entry_.required;
+    if (Is(Object::FragmentMask) || (IsOwn() && context_.metadataSlot)) {
+      ++Count(Counter::FragmentMaskPixelRead);
+      m |= Uses({FragmentMaskPixelRead, FragmentMaskShaderCacheRead});
+      if (context_.metadata.inLayout) m |= Uses({ColorMetaPixelRead, ColorMetaShaderCacheRead});
+      AddPixelReadOfBinding();
+    } else if (IsOwn()) {
+      AddPixelRead();
+    } else {
+      AddMetadataPixelRead();
+    }
+  }
+  void AddComputeResource() {
+    u64& m = entry_.required;
+    if (context_.metadataSlot) {
+      ++Count(Counter::FragmentMaskComputeRead);
+      m |= Uses({FragmentMaskComputeRead, FragmentMaskShaderCacheRead});
+      if (context_.metadata.inLayout) m |= Uses({ColorMetaComputeRead, ColorMetaShaderCacheRead});
+    }
+    AddComputeRead();
+  }
+  // The target's own memory brings the surfaces behind it; a metadata surface bound alone is a target of its own.
+  void AddRenderTarget() {
+    u64& m = entry_.required;
+    if (IsOwn()) {
+      ++Count(Counter::ColorTarget);
+      m |= Uses({ColorTarget, ColorCache});
+      if (HasColorMetadata()) m |= Uses({ColorMetaBehindTarget, ColorMetaBehindTargetCache});
+      if (Has(Object::FragmentMask)) m |= Uses({FragmentMaskBehindTarget, FragmentMaskBehindTargetCache});
+    } else if (Is(Object::ClearMask) || Is(Object::CompressedColor)) {
+      m |= Uses({ColorMetaTarget, ColorMetaColorCache});
+    } else if (Is(Object::FragmentMask)) {
+      m |= Uses({FragmentMaskTarget, FragmentMaskColorCache});
+    } else if (Is(Object::HierDepth)) {
+      m |= Uses({HierDepthColorTarget, HierDepthColorCache});
+    }
+  }
+  void AddComputeUav() {
+    u64& m = entry_.required;
+    if (IsOwn()) {
+      ++Count(Counter::ComputeRead), ++Count(Counter::ComputeWrite);
+      m |= Uses({ComputeRead, ComputeWrite, ShaderCacheRead, ShaderCacheWrite});
+    } else if (Is(Object::FragmentMask)) {
+      m |= Uses({FragmentMaskComputeRead, FragmentMaskComputeWrite, FragmentMaskShaderCacheRead,
+                 FragmentMaskShaderCacheWrite});
+    }
+  }
+  // A view of the graphics stages can be read and written by each of them.
+  void AddOutputUav() {
+    u64& m = entry_.required;
+    ++entry_.readerCount;
+    ++Count(Counter::VertexStagesWrite), ++Count(Counter::PixelRead), ++Count(Counter::PixelWrite);
+    m |= Uses({PixelRead, PixelWrite, VertexStagesRead, VertexStagesWrite, ShaderCacheRead, ShaderCacheWrite});
+  }
   void AddComputeRead() {
     u64& m = entry_.required;
     m |= Uses({ComputeRead, ShaderCacheRead});

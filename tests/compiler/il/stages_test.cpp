@@ -161,5 +161,36 @@ TEST(Stages, EachStreamGetsTheWritesBeforeItsEmits) {
   EXPECT_EQ(chain, "aaAbbB");
 }
 
+// The shader declares two points and appends one, a second under an if, then two more, and ends the strip. On the path
+// that skips the if the third append is the second point, so it stays; the fourth is past the limit on every path and
+// goes with its writes, and so does the cut at the end.
+TEST(Stages, AppendsPastTheDeclaredCountLeaveTheExportChain) {
+  TestCompiler compiler(14, SCStage::Geometry);
+  compiler.Enable(Option::TrimExportChain);
+  const IlWords program = TranslateJob("export_chain.gs");
+  const auto chain = [&](std::string_view lastPass) {
+    EXPECT_EQ(compiler.RunThrough(program, lastPass), SCError::None) << compiler->LastFailure();
+    std::string links;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->DstType() != RegType::Memory) continue;
+        links += inst->Is(IrOp::RingWrite) ? 'w' : inst->Is(IrOp::Emit) ? 'E' : inst->Is(IrOp::Cut) ? 'C' : '.';
+      }
+    }
+    return links;
+  };
+  const std::string before = chain("PairMemoryOps");
+  EXPECT_EQ(std::count(before.begin(), before.end(), 'E'), 4) << before;
+  EXPECT_NE(before.find('C'), std::string::npos) << before;
+
+  const std::string after = chain("TrimExportChain");
+  EXPECT_EQ(std::count(after.begin(), after.end(), 'E'), 3) << after;
+  EXPECT_EQ(after.find('C'), std::string::npos) << after;
+  EXPECT_EQ(after.back(), '.') << "the export reads the third append: " << after;
+  EXPECT_EQ(after[after.size() - 2], 'E') << after;
+  // Only a chain whose every vertex takes the viewport index of the first one matches, and this shader writes none.
+  EXPECT_FALSE(compiler->Unit().Has(UnitFlag::ExportChainMatches));
+}
+
 }  // namespace
 }  // namespace qor::sc

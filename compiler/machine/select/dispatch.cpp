@@ -54,6 +54,8 @@ Routine FindSpecialRoutine(const SCInst* inst) {
     case ComputeUnitId: case WaveSlotId: case SimdSlotId:
     case HwIdFields3And4: case HwIdField4: case HwIdField5: case HwIdField7: case HwIdField8: return SelectHwIdRead;
     case EvalCentroid: case EvalAtOffset: return Reject;
+    // Structuring turns them into guards; the machine IR has no way to leave a function or a switch early.
+    case Return: case SwitchBreak: return Reject;
     default: return nullptr;
   }
   // clang-format on

@@ -96,7 +96,8 @@ TEST_F(Routines, EveryArithmeticAndDataShareOpcodeGivesSoundIr) {
 }
 
 TEST_F(Routines, WhatHasNoInstructionFailsTheCompile) {
-  for (const IrOp op : {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::LdsAtomic402, IrOp::FAdd50}) {
+  for (const IrOp op :
+       {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::LdsAtomic402, IrOp::FAdd50, IrOp::Return, IrOp::SwitchBreak}) {
     EXPECT_EQ(compiler->Try([&] { Select(WithVectors(op)); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
   }
 }

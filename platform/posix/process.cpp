@@ -50,10 +50,13 @@ char32_t TakeCodePoint(std::string_view& text) {
   return code;
 }
 
+// A code point beyond the basic plane takes a high and a low surrogate of ten bits each.
 void PutUtf16(TextWriter<char16_t>& writer, char32_t code) {
-  if (code >= 0x10000) {
-    writer.Put(char16_t(0xD800 + ((code - 0x10000) >> 10)));
-    code = 0xDC00 + (code & 0x3FF);
+  constexpr char32_t kFirstSupplementary = 0x10000, kHighSurrogate = 0xD800, kLowSurrogate = 0xDC00;
+  constexpr char32_t kSurrogateBits = 0x3FF;
+  if (code >= kFirstSupplementary) {
+    writer.Put(char16_t(kHighSurrogate + ((code - kFirstSupplementary) >> 10)));
+    code = kLowSurrogate + (code & kSurrogateBits);
   }
   writer.Put(char16_t(code));
 }

@@ -34,10 +34,12 @@ using HCommandSignature = Handle<struct CommandSignatureTag>;
 struct CpuDescriptor {
   void* address;
 };
+static_assert(sizeof(CpuDescriptor) == 8);
 
 struct GpuDescriptor {
   GpuAddress address;
 };
+static_assert(sizeof(GpuDescriptor) == 8);
 
 // The runtime's truth value: 0 or 1.
 using Bool = u32;
@@ -45,10 +47,12 @@ using Bool = u32;
 struct Rect {
   i32 left, top, right, bottom;
 };
+static_assert(sizeof(Rect) == 16);
 
 struct Box {
   u32 left, top, front, right, bottom, back;
 };
+static_assert(sizeof(Box) == 24);
 
 enum class CompareFunc : u32 { Never = 1, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
 

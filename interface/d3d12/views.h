@@ -17,11 +17,13 @@ struct DescriptorHeapDesc {
   Flags<DescriptorHeapFlag> flags;
   u32 nodeMask;
 };
+static_assert(sizeof(DescriptorHeapDesc) == 16);
 
 struct ConstantBufferViewDesc {
   GpuAddress address;
   u32 size;
 };
+static_assert(sizeof(ConstantBufferViewDesc) == 16);
 
 enum class BufferViewFlag : u32 { Raw = 0x1, Append = 0x2, Counter = 0x4 };
 QOR_FLAGS(BufferViewFlag)
@@ -33,6 +35,7 @@ struct BufferRange {
   u32 structureStride;  // 0 unless the view is structured
   Flags<BufferViewFlag> flags;
 };
+static_assert(sizeof(BufferRange) == 24);
 
 // The part of a texture that a view sees. Only shader-resource views see more than one mip level.
 struct TextureRange {
@@ -41,6 +44,7 @@ struct TextureRange {
   u32 firstSlice;
   u32 sliceCount;  // of a cube view: the number of cubes
 };
+static_assert(sizeof(TextureRange) == 16);
 
 // Three bits a component: 0 to 3 choose x to w, 4 zero and 5 one. Bit 12 is always set.
 inline constexpr u32 kIdentityComponentMapping = 0x1688;
@@ -56,6 +60,7 @@ struct ShaderResourceViewDesc {
   TextureRange texture;
   float minLodClamp;
 };
+static_assert(sizeof(ShaderResourceViewDesc) == 72);
 
 struct UnorderedAccessViewDesc {
   HResource resource;
@@ -66,6 +71,7 @@ struct UnorderedAccessViewDesc {
   HResource counter;  // optional
   u64 counterOffset;
 };
+static_assert(sizeof(UnorderedAccessViewDesc) == 72);
 
 struct RenderTargetViewDesc {
   HResource resource;
@@ -74,6 +80,7 @@ struct RenderTargetViewDesc {
   BufferRange buffer;
   TextureRange texture;
 };
+static_assert(sizeof(RenderTargetViewDesc) == 56);
 
 enum class DepthStencilPlane : u32 { Depth = 0x1, Stencil = 0x2 };
 QOR_FLAGS(DepthStencilPlane)
@@ -85,5 +92,6 @@ struct DepthStencilViewDesc {
   Flags<DepthStencilPlane> readOnly;
   TextureRange texture;
 };
+static_assert(sizeof(DepthStencilViewDesc) == 40);
 
 }  // namespace qor::ddi

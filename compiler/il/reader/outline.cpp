@@ -72,6 +72,12 @@ void SCIlOutline::Nest(const il::Instruction& inst) {
       return Open();
     case EndPhase: return Close({HsControlPointPhase, HsForkPhase, HsJoinPhase});
 
+    // A hull shader's code lies in its phases, so a return before the first has nothing to end.
+    case Ret:
+    case RetZero:
+    case RetNonZero:
+      return Require(compiler_.Stage() != SCStage::Hull || !open_.empty(), "a return is outside every phase");
+
     case Label: return BeginFunction(inst.trailing[0]);
     case il::Opcode::EndFunction:
     case EndSubroutine: return EndFunction();

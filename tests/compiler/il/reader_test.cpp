@@ -154,7 +154,16 @@ TEST(Reader, FoldsModifiedConstants) {
   }
 }
 
-SCError Translate(const IlWords& program) { return TestCompiler().RunThrough(program, "TranslateProgram"); }
+SCError Translate(const IlWords& program, SCStage stage = SCStage::Compute) {
+  return TestCompiler(14, stage).RunThrough(program, "TranslateProgram");
+}
+
+TEST(Reader, AHullShaderReturnsOnlyFromAPhase) {
+  for (const char* text : {"Ret HsForkPhase Ret EndPhase", "RetZero HsForkPhase RetZero Ret EndPhase"}) {
+    EXPECT_EQ(Translate(Assemble(text, SCStage::Hull), SCStage::Hull), SCError::InvalidShader) << text;
+  }
+  EXPECT_EQ(Translate(Assemble("HsForkPhase RetZero Ret EndPhase", SCStage::Hull), SCStage::Hull), SCError::None);
+}
 
 TEST(Reader, RefusesBadStructure) {
   for (const char* text : {"Else",

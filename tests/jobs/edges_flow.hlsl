@@ -64,22 +64,7 @@ void Evaluate(uint at, uint aBits, uint bBits, bool constant) {
   dots[at] = Finite(products);
 }
 
-void Run(uint pair) {
-  uint a = laneEdges[pair / COUNT];
-  Evaluate(4 * pair, a, laneEdges[pair % COUNT], false);
-  [loop] for (uint i = 0; i < COUNT; ++i) {
-    [branch] if (i == pair % COUNT) Evaluate(4 * pair + 1, a, uniformEdges[i], false);
-  }
-  [loop] for (uint j = 0; j < COUNT * COUNT; ++j) {
-    [branch] if (j == pair) Evaluate(4 * pair + 2, uniformEdges[j / COUNT], uniformEdges[j % COUNT], false);
-  }
-  [unroll] for (uint k = 0; k < COUNT; ++k) {
-    [branch] if (k == pair % COUNT) Evaluate(4 * pair + 3, a, kEdges[k], true);
-  }
-}
-
-[numthreads(COUNT * COUNT, 1, 1)]
-void cs(uint id : SV_DispatchThreadID) { Run(id); }
+#include "edges_run.hlsli"
 
 uint ps(float4 position : SV_Position) : SV_Target {
   uint id = uint(position.y) * COUNT + uint(position.x);

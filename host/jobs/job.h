@@ -64,7 +64,11 @@ struct VertexElement {
   u32 offset;
 };
 
+// How the draw's vertices make primitives.
+enum class Topology { TriangleList, TriangleStrip, PointList, LineList, LineStrip };
+
 struct Draw {
+  Topology topology = Topology::TriangleList;
   u32 vertexCount = 0;
   std::vector<u32> indices;  // empty unless the draw is indexed
   u32 instanceCount = 1;

@@ -1,8 +1,21 @@
 #include "host/jobs/job_pipeline.h"
 
 #include "host/jobs/bindings.h"
+#include "host/runtime/error.h"
 
 namespace qor::host {
+
+TopologyNames NamesOf(Topology topology) {
+  using ddi::TopologyType;
+  switch (topology) {
+    case Topology::TriangleList: return {ddi::Topology::TriangleList, TopologyType::Triangle};
+    case Topology::TriangleStrip: return {ddi::Topology::TriangleStrip, TopologyType::Triangle};
+    case Topology::PointList: return {ddi::Topology::PointList, TopologyType::Point};
+    case Topology::LineList: return {ddi::Topology::LineList, TopologyType::Line};
+    case Topology::LineStrip: return {ddi::Topology::LineStrip, TopologyType::Line};
+  }
+  throw Error("unknown topology");
+}
 
 RootSignature CreateRootSignature(Device& device, const Job& job) {
   Flags<ddi::RootSignatureFlag> flags;
@@ -17,6 +30,7 @@ Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const
   if (job.shaders.contains("cs")) return Pipeline(device, rootSignature, shader("cs"));
 
   GraphicsPipelineDesc desc{shader("vs"), shader("hs"), shader("ds"), shader("gs"), shader("ps")};
+  if (job.draw) desc.topologyType = NamesOf(job.draw->topology).type;
   if (!desc.hs.empty()) desc.topologyType = ddi::TopologyType::Patch;
   if (job.target) desc.targetFormats = {job.target->texel.format};
   if (job.draw) {

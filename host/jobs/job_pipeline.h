@@ -6,6 +6,13 @@
 
 namespace qor::host {
 
+// What the runtime calls the draw's topology, and the kind of primitive that the pipeline is made for.
+struct TopologyNames {
+  ddi::Topology topology;
+  ddi::TopologyType type;
+};
+TopologyNames NamesOf(Topology topology);
+
 RootSignature CreateRootSignature(Device& device, const Job& job);
 Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const Job& job);
 

@@ -178,6 +178,14 @@ Binding ReadBinding(const Json& object) {
 
 Draw ReadDraw(const Json& object) {
   Draw draw{.instanceCount = Number(object.value("instances", Json(1u))), .vertices = ReadData(object)};
+  if (object.contains("topology")) {
+    draw.topology = Choose<Topology>(object, "topology",
+                                     {{"triangle_list", Topology::TriangleList},
+                                      {"triangle_strip", Topology::TriangleStrip},
+                                      {"point_list", Topology::PointList},
+                                      {"line_list", Topology::LineList},
+                                      {"line_strip", Topology::LineStrip}});
+  }
   if (object.contains("indices")) {
     for (const Json& index : object["indices"]) draw.indices.push_back(Number(index));
   } else {

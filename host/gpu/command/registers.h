@@ -16,9 +16,11 @@ inline constexpr u32 kSpaceSize = 0x400;
 // Of two registers that differ between generations, `Old` is that of generation 13.
 enum class ConfigReg : u32 {
   OldStreamOutControl = 0x213F,
+  OldStageRingSizes = 0x2232,  // the export ring's, then the geometry ring's, in 256 bytes
   OldPrimitiveType = 0x2256,
   OldComputeBorderColors = 0x2543,
   StreamOutControl = 0xC03F,
+  StageRingSizes = 0xC240,
   PrimitiveType = 0xC242,
   ComputeBorderColors = 0xC380,
 };
@@ -26,6 +28,8 @@ enum class ConfigReg : u32 {
 enum class ShaderReg : u32 {
   PixelProgram = 0x8,  // Address low and high, the two resource words, then the user data.
   VertexProgram = 0x48,
+  GeometryProgram = 0x88,
+  ExportProgram = 0xC8,
   ComputeStart = 0x204,
   ComputeGroupSize = 0x207,
   ComputeAddress = 0x20C,
@@ -48,10 +52,12 @@ enum class ContextReg : u32 {
   StencilBase = 0x15,
   DepthSize = 0x16,
   BorderColors = 0x20,
+  StreamOutBases2 = 0x7E,  // of buffers 2 and 3
   WindowScissor = 0x81,
   TargetMask = 0x8E,
   ShaderMask = 0x8F,
   TargetScissor = 0x90,
+  StreamOutBases0 = 0x92,  // of buffers 0 and 1
   ViewportScissors = 0x94,
   ViewportDepthRanges = 0xB4,
   IndexOffset = 0x102,
@@ -76,17 +82,29 @@ enum class ContextReg : u32 {
   RasterControl = 0x205,
   ViewportControl = 0x206,
   VertexOutputs = 0x207,
+  PointSize = 0x280,
+  GeometryMode = 0x290,
   ScanControl = 0x292,
   ShadingControl = 0x293,
+  GeometryStreamOffsets = 0x298,  // of streams 1 to 3, in dwords of a ring item
+  GeometryOutputType = 0x29B,
   RestartEnable = 0x2A5,
+  ExportRingItemSize = 0x2AB,
+  GeometryRingItemSize = 0x2AC,
   HierDepthSurface = 0x2AF,
+  StreamOutSize = 0x2B4,  // then the stride; four registers a buffer
+  GeometryMaxVertices = 0x2CE,
   StageEnables = 0x2D5,
+  GeometryVertexSizes = 0x2D7,  // of the four streams, in dwords
   AlphaToCoverage = 0x2DC,
   DepthBiasFormat = 0x2DE,
   DepthBiasClamp = 0x2DF,
   DepthBiasScale = 0x2E0,
   DepthBiasOffset = 0x2E1,
+  GeometryInstances = 0x2E4,
+  StreamOutConfig = 0x2E5,
   StreamOutBuffers = 0x2E6,
+  LineControl = 0x2F7,
   MultisampleControl = 0x2F8,
   SampleLocations = 0x2FE,
   SampleMask = 0x30E,

@@ -1,7 +1,8 @@
-// Index fetch, the vertex shader and primitive assembly.
+// Index fetch, the vertex shader, primitive assembly and the choice of rasterizer.
 #include "host/gpu/graphics/draw.h"
 
 #include "host/gpu/graphics/pixel_stage.h"
+#include "host/gpu/graphics/points_and_lines.h"
 #include "host/gpu/stop.h"
 
 namespace qor::gpu {
@@ -12,8 +13,21 @@ constexpr BitField kUsesSlice{18}, kUsesViewport{19}, kHasMiscellaneous{21}, kHa
 constexpr u32 kFullViewportTransform = 0x43F;
 constexpr u32 kPositionExports = 4, kViewports = 16;
 
-// The vertex ids of the draw's primitives, three for each.
+u32 VerticesPerPrimitive(PrimitiveType type) {
+  switch (type) {
+    case PrimitiveType::PointList: return 1;
+    case PrimitiveType::LineList:
+    case PrimitiveType::LineStrip: return 2;
+    default: return 3;
+  }
+}
+
+bool IsStrip(PrimitiveType type) { return type == PrimitiveType::LineStrip || type == PrimitiveType::TriangleStrip; }
+
+// The vertex ids of the draw's primitives, in the order in which they reach the screen. A strip's every other triangle
+// swaps its last two, so that all face the same way.
 std::vector<u32> AssemblePrimitives(const Machine& machine, const Registers& registers, const Draw& draw) {
+  const u32 size = VerticesPerPrimitive(draw.type);
   std::vector<u32> ids;
   u32 run = 0;
   std::array<u32, 3> recent = {};
@@ -26,11 +40,15 @@ std::vector<u32> AssemblePrimitives(const Machine& machine, const Registers& reg
         continue;
       }
     }
-    recent = {recent[1], recent[2], index + registers(ContextReg::IndexOffset)};
-    const bool isStrip = draw.type == PrimitiveType::TriangleStrip;
-    if (++run < 3 || (!isStrip && run % 3 != 0)) continue;
-    const bool isFlipped = isStrip && run % 2 == 0;
-    ids.insert(ids.end(), {recent[0], recent[isFlipped ? 2 : 1], recent[isFlipped ? 1 : 2]});
+    std::shift_left(recent.begin(), recent.end(), 1);
+    recent[size - 1] = index + registers(ContextReg::IndexOffset);
+    if (++run < size || (!IsStrip(draw.type) && run % size != 0)) continue;
+    const bool isFlipped = draw.type == PrimitiveType::TriangleStrip && run % 2 == 0;
+    if (size < 3) {
+      ids.insert(ids.end(), recent.begin(), recent.begin() + size);
+    } else {
+      ids.insert(ids.end(), {recent[0], recent[isFlipped ? 2 : 1], recent[isFlipped ? 1 : 2]});
+    }
   }
   return ids;
 }
@@ -43,12 +61,13 @@ class VertexStage {
         program_(machine, stage_.address, stage_.resourceWord1) {}
 
   // At most one wave of whole primitives.
-  std::vector<Vertex> Shade(std::span<const u32> ids, u32 firstPrimitive, u32 instance) {
+  std::vector<Vertex> Shade(std::span<const u32> ids, u32 verticesPerPrimitive, u32 firstPrimitive, u32 instance) {
     Wave wave = stage_.Start(program_, LowMask<u64>(u32(ids.size())));
     stage_.PushScratchOffset(wave, 0);
     for (u32 input = 0; input <= kLastVertexInput.Get(stage_.resourceWord1); ++input) {
       for (u32 lane = 0; lane < ids.size(); ++lane) {
-        wave.VgprForWrite(input)[lane] = std::array{ids[lane], instance, firstPrimitive + lane / 3, instance}[input];
+        wave.VgprForWrite(input)[lane] =
+            std::array{ids[lane], instance, firstPrimitive + lane / verticesPerPrimitive, instance}[input];
       }
     }
     wave.RunToEnd();
@@ -105,9 +124,30 @@ void CheckModelled(const Registers& registers, PrimitiveType type) {
   if (registers(ContextReg::ViewportControl) != kFullViewportTransform) {
     Stop("viewport control 0x%x is not modelled", registers(ContextReg::ViewportControl));
   }
-  if (type != PrimitiveType::TriangleList && type != PrimitiveType::TriangleStrip &&
-      type != PrimitiveType::RectangleList) {
-    Stop("primitive type %u is not modelled", u32(type));
+  constexpr PrimitiveType kModelled[] = {PrimitiveType::PointList,    PrimitiveType::LineList,
+                                         PrimitiveType::LineStrip,    PrimitiveType::TriangleList,
+                                         PrimitiveType::TriangleStrip, PrimitiveType::RectangleList};
+  if (std::ranges::find(kModelled, type) == std::end(kModelled)) Stop("primitive type %u is not modelled", u32(type));
+}
+
+// Clips and projects the primitive, and shades the pixels of whatever is left of it.
+void Rasterize(const Registers& registers, PrimitiveType type, const Primitive& primitive, PixelStage& pixelStage,
+               PipelineStatistics& statistics) {
+  const auto shade = [&](const ScreenPrimitive& shape) {
+    ++statistics.clippedPrimitives;
+    pixelStage.Shade(primitive, shape);
+  };
+  switch (VerticesPerPrimitive(type)) {
+    case 1:
+      if (const std::optional<Square> square = Square::SetUp(registers, *primitive[0])) shade(*square);
+      return;
+    case 2:
+      if (const std::optional<Segment> segment = Segment::SetUp(registers, *primitive[0], *primitive[1]))
+        shade(*segment);
+      return;
+    default:
+      for (const Triangle& triangle : Triangle::SetUp(registers, primitive, type == PrimitiveType::RectangleList))
+        shade(triangle);
   }
 }
 
@@ -120,23 +160,22 @@ void RunDraw(Machine& machine, const Registers& registers, const Draw& draw, Cou
   VertexStage vertexStage(machine, registers);
   PixelStage pixelStage(machine, registers, counters);
   PipelineStatistics& statistics = counters.pipeline;
-  constexpr size_t kVerticesPerWave = AlignDown(kWaveSize, 3);
+  const u32 size = VerticesPerPrimitive(draw.type);
+  const size_t verticesPerWave = AlignDown(kWaveSize, size);
 
   for (u32 instance = 0; instance < draw.instances; ++instance) {
     statistics.inputVertices += draw.count;
     statistics.vertexInvocations += ids.size();
-    statistics.inputPrimitives += ids.size() / 3;
-    statistics.clipperInvocations += ids.size() / 3;
-    for (size_t first = 0; first < ids.size(); first += kVerticesPerWave) {
+    statistics.inputPrimitives += ids.size() / size;
+    statistics.clipperInvocations += ids.size() / size;
+    for (size_t first = 0; first < ids.size(); first += verticesPerWave) {
       const std::vector<Vertex> vertices = vertexStage.Shade(
-          std::span(ids).subspan(first, std::min(ids.size() - first, kVerticesPerWave)), u32(first / 3), instance);
-      for (size_t i = 0; i < vertices.size(); i += 3) {
-        const Primitive primitive = {&vertices[i], &vertices[i + 1], &vertices[i + 2]};
-        for (const Triangle& triangle :
-             Triangle::SetUp(registers, primitive, draw.type == PrimitiveType::RectangleList)) {
-          ++statistics.clippedPrimitives;
-          pixelStage.Shade(primitive, triangle);
-        }
+          std::span(ids).subspan(first, std::min(ids.size() - first, verticesPerWave)), size, u32(first / size),
+          instance);
+      for (size_t i = 0; i < vertices.size(); i += size) {
+        // A line's third corner, and a point's others, repeat the provoking vertex.
+        const Primitive primitive = {&vertices[i], &vertices[i + (size > 1)], &vertices[i + (size > 2 ? 2 : 0)]};
+        Rasterize(registers, draw.type, primitive, pixelStage, statistics);
       }
     }
   }

@@ -8,7 +8,14 @@
 
 namespace qor::gpu {
 
-enum class PrimitiveType : u32 { TriangleList = 4, TriangleStrip = 6, RectangleList = 17 };
+enum class PrimitiveType : u32 {
+  PointList = 1,
+  LineList = 2,
+  LineStrip = 3,
+  TriangleList = 4,
+  TriangleStrip = 6,
+  RectangleList = 17
+};
 
 struct IndexBuffer {
   u64 address;

@@ -114,11 +114,11 @@ PixelStage::PixelStage(Machine& machine, const Registers& registers, Counters& c
   }
 }
 
-void PixelStage::Shade(const Primitive& primitive, const Triangle& triangle) {
+void PixelStage::Shade(const Primitive& primitive, const ScreenPrimitive& shape) {
   LoadAttributes(primitive);
-  const std::vector<Quad> covered = triangle.Cover(registers_);
+  const std::vector<Quad> covered = shape.Cover(registers_);
   const u32 passes = kShadesSamples.Get(registers_(ContextReg::ShadingControl)) ? RasterSamples(registers_) : 1;
-  Batch batch{triangle, primitive[0]->slice, primitive[0]->viewport, DepthBias(primitive, triangle)};
+  Batch batch{shape, primitive[0]->slice, primitive[0]->viewport, DepthBias(primitive, shape)};
   for (u32 pass = 0; pass < passes; ++pass) {
     std::vector<Quad> quads = covered;
     if (passes > 1) {
@@ -149,7 +149,7 @@ void PixelStage::LoadAttributes(const Primitive& primitive) {
   }
 }
 
-double PixelStage::DepthBias(const Primitive& primitive, const Triangle& triangle) const {
+double PixelStage::DepthBias(const Primitive& primitive, const ScreenPrimitive& shape) const {
   const auto real = [&](ContextReg reg) { return double(FloatFromBits(registers_(reg))); };
   if (real(ContextReg::DepthBiasOffset) == 0 && real(ContextReg::DepthBiasScale) == 0) return 0;
   // The unit is the depth format's step; for floats, at the primitive's greatest depth.
@@ -159,7 +159,7 @@ double PixelStage::DepthBias(const Primitive& primitive, const Triangle& triangl
     greatest = std::fmax(greatest, std::fmin(vertex->position[2] / vertex->position[3], 1.0f));
   const double unit = std::ldexp(1, SignExtend(format, 8) + (Bit<8>(format) ? std::ilogb(greatest) : 0));
   const double bias =
-      real(ContextReg::DepthBiasOffset) * unit + real(ContextReg::DepthBiasScale) / 16 * triangle.DepthSlope();
+      real(ContextReg::DepthBiasOffset) * unit + real(ContextReg::DepthBiasScale) / 16 * shape.DepthSlope();
   const double limit = real(ContextReg::DepthBiasClamp);
   return limit > 0 ? std::min(bias, limit) : limit < 0 ? std::max(bias, limit) : bias;
 }
@@ -207,7 +207,7 @@ std::array<u32, 3> PixelStage::Input(u32 input, const Batch& batch, u32 lane) co
     point = SamplePosition(registers_, *batch.sample);
   }
   point = {point.x + pixel.x, point.y + pixel.y};
-  const Triangle::Interpolants at = batch.triangle.At(point);
+  const ScreenPrimitive::Interpolants at = batch.shape.At(point);
   const auto reals = [](double a, double b = 0, double c = 0) {
     return std::array{FloatBits(float(a)), FloatBits(float(b)), FloatBits(float(c))};
   };
@@ -221,8 +221,8 @@ std::array<u32, 3> PixelStage::Input(u32 input, const Batch& batch, u32 lane) co
     case kPositionZ: return reals(at.z + batch.depthBias);
     case kPositionW: return reals(at.w);
     case kFace:
-      if (kFaceIsMask.Get(registers_(ContextReg::PixelInputControl))) return {batch.triangle.IsFrontFacing() ? ~0u : 0};
-      return reals(batch.triangle.IsFrontFacing() ? 1 : -1);
+      if (kFaceIsMask.Get(registers_(ContextReg::PixelInputControl))) return {batch.shape.IsFrontFacing() ? ~0u : 0};
+      return reals(batch.shape.IsFrontFacing() ? 1 : -1);
     case kAncillary: return {kAncillarySample(batch.sample.value_or(0)) | kAncillarySlice(batch.slice)};
     case kCoverage: return {coverage};
     case kIntegerPosition: return {pixel.x | pixel.y << 16};
@@ -256,8 +256,8 @@ void PixelStage::TestDepth(const Batch& batch, u32 lane, std::optional<float> de
     const ElementCoord pixel = batch.Pixel(lane, sample);
     const ScreenPoint offset = SamplePosition(registers_, sample);
     const float z =
-        depth.value_or(float(batch.triangle.At({pixel.x + offset.x, pixel.y + offset.y}).z + batch.depthBias));
-    if (!depth_.Test(pixel, std::fmin(std::fmax(z, limit(0)), limit(1)), batch.triangle.IsFrontFacing(),
+        depth.value_or(float(batch.shape.At({pixel.x + offset.x, pixel.y + offset.y}).z + batch.depthBias));
+    if (!depth_.Test(pixel, std::fmin(std::fmax(z, limit(0)), limit(1)), batch.shape.IsFrontFacing(),
                      stencilReference)) {
       coverage &= ~(1 << sample);
     }

@@ -15,12 +15,12 @@ class PixelStage {
  public:
   PixelStage(Machine& machine, const Registers& registers, Counters& counters);
 
-  void Shade(const Primitive& primitive, const Triangle& triangle);
+  void Shade(const Primitive& primitive, const ScreenPrimitive& shape);
 
  private:
-  // The pixels of one wave. They all belong to one triangle.
+  // The pixels of one wave. They all belong to one primitive.
   struct Batch {
-    const Triangle& triangle;
+    const ScreenPrimitive& shape;
     u32 slice;
     u32 viewport;
     double depthBias;
@@ -34,7 +34,7 @@ class PixelStage {
   struct Outputs;
 
   void LoadAttributes(const Primitive& primitive);
-  double DepthBias(const Primitive& primitive, const Triangle& triangle) const;
+  double DepthBias(const Primitive& primitive, const ScreenPrimitive& shape) const;
   void RunBatch(const Batch& batch);
   void LoadInputs(Wave& wave, const Batch& batch) const;
   std::array<u32, 3> Input(u32 input, const Batch& batch, u32 lane) const;

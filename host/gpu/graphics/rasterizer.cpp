@@ -4,20 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/bits.h"
-#include "host/gpu/small_float.h"
+#include "host/gpu/graphics/clip_space.h"
 #include "host/gpu/stop.h"
 
 namespace qor::gpu {
 namespace {
 
-constexpr i64 kSubpixels = 256;
-constexpr double kGuardBandPixels = 1 << 16;
-constexpr double kSmallestW = 0x1p-100;
-
-constexpr BitField kDiscardsAll{22}, kNearClipOff{26}, kFarClipOff{27};
 constexpr BitField kCullsFront{0}, kCullsBack{1}, kFrontIsClockwise{2}, kDrawsOutlines{3, 2};
-constexpr BitField kClipDistances{0, 8}, kCullDistances{8, 8};
 constexpr BitField kUsesViewportScissors{1};
 
 // A point of a primitive, as the weights of its vertices.
@@ -33,16 +26,6 @@ template <typename Function>
 Linear Over(const Primitive& primitive, Function function) {
   return {function(*primitive[0]), function(*primitive[1]), function(*primitive[2])};
 }
-
-struct Viewport {
-  Viewport(const Registers& registers, u32 index) {
-    for (u32 axis = 0; axis < 3; ++axis) {
-      scale[axis] = FloatFromBits(registers(ContextReg::Viewports, 6 * index + 2 * axis));
-      offset[axis] = FloatFromBits(registers(ContextReg::Viewports, 6 * index + 2 * axis + 1));
-    }
-  }
-  std::array<double, 3> scale, offset;
-};
 
 // Keeps the part of the polygon where `distance` is not negative.
 void Clip(std::vector<Weights>& polygon, const Linear& distance) {
@@ -61,22 +44,8 @@ void Clip(std::vector<Weights>& polygon, const Linear& distance) {
 
 std::vector<Weights> ClipPrimitive(const Registers& registers, const Primitive& primitive, const Viewport& viewport) {
   std::vector<Weights> polygon = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  const auto clip = [&](auto distance) { Clip(polygon, Over(primitive, distance)); };
-  const u32 control = registers(ContextReg::ClipControl), outputs = registers(ContextReg::VertexOutputs);
-  for (u32 i : SetBits(kCullDistances.Get(outputs))) {
-    if (std::ranges::all_of(primitive, [&](const Vertex* v) { return v->distances[i] < 0; })) return {};
-  }
-  for (u32 i : SetBits(kClipDistances.Get(outputs))) clip([&](const Vertex& v) -> double { return v.distances[i]; });
-  if (!kNearClipOff.Get(control)) clip([](const Vertex& v) -> double { return v.position[2]; });
-  if (!kFarClipOff.Get(control)) clip([](const Vertex& v) { return double(v.position[3]) - v.position[2]; });
-  for (u32 axis = 0; axis < 2; ++axis) {
-    for (const double side : {-1.0, 1.0}) {
-      clip([&](const Vertex& v) {
-        return kGuardBandPixels * v.position[3] +
-               side * (v.position[axis] * viewport.scale[axis] + v.position[3] * viewport.offset[axis]);
-      });
-    }
-  }
+  if (IsCulledByDistance(registers, primitive)) return {};
+  ForEachClipPlane(registers, viewport, [&](auto distance) { Clip(polygon, Over(primitive, distance)); });
   return polygon;
 }
 
@@ -107,14 +76,11 @@ std::vector<Triangle> Triangle::SetUp(const Registers& registers, const Primitiv
     };
     const double w = component(3);
     const auto project = [&](u32 axis) { return component(axis) / w * viewport.scale[axis] + viewport.offset[axis]; };
-    const auto snap = [](double at) {
-      return i64(RoundToEven(std::clamp(at, -kGuardBandPixels, kGuardBandPixels) * kSubpixels));
-    };
     if (!(w >= kSmallestW) || std::isnan(project(0) + project(1))) return {};
     // Clipping mixes the vertices in clip space, where the perspective weights are linear; the screen-space ones
     // follow from them by the vertices' w.
-    corners.push_back({.x = snap(project(0)),
-                       .y = snap(project(1)),
+    corners.push_back({.x = Snap(project(0)),
+                       .y = Snap(project(1)),
                        .z = project(2),
                        .w = w,
                        .perspective = {point[1], point[2]},
@@ -154,7 +120,7 @@ bool Triangle::Covers(i64 x, i64 y) const {
   return true;
 }
 
-std::vector<Quad> Triangle::Cover(const Registers& registers) const {
+std::vector<Quad> ScreenPrimitive::Cover(const Registers& registers) const {
   std::array<i64, 2> begin = {low_[0] / kSubpixels, low_[1] / kSubpixels};
   std::array<i64, 2> end = {high_[0] / kSubpixels + 1, high_[1] / kSubpixels + 1};
   const auto scissor = [&](ContextReg reg, u32 index) {
@@ -196,7 +162,7 @@ std::vector<Quad> Triangle::Cover(const Registers& registers) const {
   return quads;
 }
 
-Triangle::Interpolants Triangle::At(ScreenPoint point) const {
+ScreenPrimitive::Interpolants Triangle::At(ScreenPoint point) const {
   const double area = double(Edge(0, corners_[0].x, corners_[0].y));
   Interpolants at = {.z = corners_[0].z};
   double inverseW = 0;
@@ -215,7 +181,7 @@ Triangle::Interpolants Triangle::At(ScreenPoint point) const {
   return at;
 }
 
-double Triangle::DepthSlope() const {
+double ScreenPrimitive::DepthSlope() const {
   const double z = At({0, 0}).z;
   return std::max(std::abs(At({1, 0}).z - z), std::abs(At({0, 1}).z - z));
 }

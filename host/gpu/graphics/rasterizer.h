@@ -34,8 +34,8 @@ struct ScreenPoint {
 ScreenPoint SamplePosition(const Registers& registers, u32 sample);
 u32 RasterSamples(const Registers& registers);
 
-// A triangle on the screen: a primitive, or one of the pieces that clipping has made of it.
-class Triangle {
+// What the pixel stage needs of a primitive on the screen: a triangle, a line or a point.
+class ScreenPrimitive {
  public:
   // What the primitive has at a point. The weights are those of its second and third vertex.
   struct Interpolants {
@@ -45,14 +45,31 @@ class Triangle {
     double w;
   };
 
+  virtual ~ScreenPrimitive() = default;
+
+  // The quads with a covered sample, inside the scissors and the viewport.
+  std::vector<Quad> Cover(const Registers& registers) const;
+  virtual Interpolants At(ScreenPoint point) const = 0;
+  // The steeper of the depth's slopes along x and y.
+  double DepthSlope() const;
+  virtual bool IsFrontFacing() const { return true; }
+
+ protected:
+  // Whether a sample at this place, in 256ths of a pixel, is covered.
+  virtual bool Covers(i64 x, i64 y) const = 0;
+
+  std::array<i64, 2> low_, high_;  // Around every covered sample, in 256ths of a pixel.
+  u32 viewport_ = 0;
+};
+
+// A triangle on the screen: a primitive, or one of the pieces that clipping has made of it.
+class Triangle final : public ScreenPrimitive {
+ public:
   // Clips, projects and culls. A rectangle is the box around its three vertices.
   static std::vector<Triangle> SetUp(const Registers& registers, const Primitive& primitive, bool isRectangle);
 
-  std::vector<Quad> Cover(const Registers& registers) const;
-  Interpolants At(ScreenPoint point) const;
-  // The steeper of the depth's slopes along x and y.
-  double DepthSlope() const;
-  bool IsFrontFacing() const { return isFrontFacing_; }
+  Interpolants At(ScreenPoint point) const override;
+  bool IsFrontFacing() const override { return isFrontFacing_; }
 
  private:
   struct Corner {
@@ -64,11 +81,9 @@ class Triangle {
   // Twice the signed area that the point spans with the edge opposite a corner.
   template <typename T>
   T Edge(u32 corner, T x, T y) const;
-  bool Covers(i64 x, i64 y) const;
+  bool Covers(i64 x, i64 y) const override;
 
   std::array<Corner, 3> corners_;  // Clockwise.
-  std::array<i64, 2> low_, high_;
-  u32 viewport_;
   bool isRectangle_;
   bool isFrontFacing_;
 };

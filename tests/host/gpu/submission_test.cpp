@@ -225,7 +225,7 @@ TEST_P(Draws, PackedExportsReachASwappedTargetAfterAFastClear) {
 }
 
 TEST_P(Draws, MistakesStopTheGpu) {
-  EXPECT_FAULT(Draw({{}}, 1), "primitive type 1 is not modelled");
+  EXPECT_FAULT(Draw({{}}, 10), "primitive type 10 is not modelled");
   UsePixelShader(Exp(0, 4, kValidMask));
   EXPECT_FAULT(DrawRectangle(0, 0), "ends without its final export");
 }

@@ -1,0 +1,58 @@
+// What triangles, lines and points share on their way from clip space to the screen.
+#pragma once
+
+#include <algorithm>
+
+#include "common/bits.h"
+#include "host/gpu/graphics/rasterizer.h"
+#include "host/gpu/small_float.h"
+
+namespace qor::gpu {
+
+inline constexpr i64 kSubpixels = 256;
+inline constexpr double kGuardBandPixels = 1 << 16;
+inline constexpr double kSmallestW = 0x1p-100;
+
+inline constexpr BitField kDiscardsAll{22}, kNearClipOff{26}, kFarClipOff{27};
+inline constexpr BitField kClipDistances{0, 8}, kCullDistances{8, 8};
+
+struct Viewport {
+  Viewport(const Registers& registers, u32 index) {
+    for (u32 axis = 0; axis < 3; ++axis) {
+      scale[axis] = FloatFromBits(registers(ContextReg::Viewports, 6 * index + 2 * axis));
+      offset[axis] = FloatFromBits(registers(ContextReg::Viewports, 6 * index + 2 * axis + 1));
+    }
+  }
+  std::array<double, 3> scale, offset;
+};
+
+// To 256ths of a pixel, within the guard band.
+inline i64 Snap(double at) { return i64(RoundToEven(std::clamp(at, -kGuardBandPixels, kGuardBandPixels) * kSubpixels)); }
+
+// The planes that bound what is drawn, as functions of a vertex that are not negative inside. The clip distances come
+// first; a primitive whose vertices are all outside one cull distance is dropped whole.
+template <typename Visit>
+void ForEachClipPlane(const Registers& registers, const Viewport& viewport, Visit visit) {
+  const u32 control = registers(ContextReg::ClipControl), outputs = registers(ContextReg::VertexOutputs);
+  for (u32 i : SetBits(kClipDistances.Get(outputs))) visit([i](const Vertex& v) -> double { return v.distances[i]; });
+  if (!kNearClipOff.Get(control)) visit([](const Vertex& v) -> double { return v.position[2]; });
+  if (!kFarClipOff.Get(control)) visit([](const Vertex& v) { return double(v.position[3]) - v.position[2]; });
+  for (u32 axis = 0; axis < 2; ++axis) {
+    for (const double side : {-1.0, 1.0}) {
+      visit([&viewport, axis, side](const Vertex& v) {
+        return kGuardBandPixels * v.position[3] +
+               side * (v.position[axis] * viewport.scale[axis] + v.position[3] * viewport.offset[axis]);
+      });
+    }
+  }
+}
+
+template <typename Vertices>
+bool IsCulledByDistance(const Registers& registers, const Vertices& vertices) {
+  for (u32 i : SetBits(kCullDistances.Get(registers(ContextReg::VertexOutputs)))) {
+    if (std::ranges::all_of(vertices, [&](const Vertex* v) { return v->distances[i] < 0; })) return true;
+  }
+  return false;
+}
+
+}  // namespace qor::gpu

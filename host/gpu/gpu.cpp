@@ -1,6 +1,8 @@
 // The software GPU's contexts, and the boundary at which faults become results.
 #include "host/gpu/gpu.h"
 
+#include <utility>
+
 #include "host/gpu/command/command_processor.h"
 
 namespace qor::gpu {
@@ -34,5 +36,7 @@ std::optional<Fault> Gpu::Run(const Submission& submission) {
 }
 
 void Gpu::DestroyContext(u64 context) { state_->contexts.erase(context); }
+
+Statistics Gpu::TakeStatistics() { return std::exchange(state_->machine.statistics, {}); }
 
 }  // namespace qor::gpu

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/types.h"
+#include "host/gpu/statistics.h"
 
 namespace qor::gpu {
 
@@ -44,6 +45,9 @@ class Gpu {
   // Runs the submission to its end, or to the first fault.
   [[nodiscard]] std::optional<Fault> Run(const Submission& submission);
   void DestroyContext(u64 context);
+
+  // What has run since the last call.
+  Statistics TakeStatistics();
 
  private:
   struct State;

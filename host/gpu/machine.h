@@ -7,6 +7,7 @@
 
 #include "host/gpu/generation.h"
 #include "host/gpu/memory.h"
+#include "host/gpu/statistics.h"
 
 namespace qor::gpu {
 
@@ -29,6 +30,7 @@ struct Machine {
   u64 borderColorTable = 0;
   u64 clock = 0;
   u64 stepLimit = 4'000'000;  // Instructions of one wave, and packets of one submission.
+  Statistics statistics;
 };
 
 }  // namespace qor::gpu

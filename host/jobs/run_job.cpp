@@ -44,9 +44,11 @@ void RecordDraw(CommandList& list, const Draw& draw, Transfers& transfers) {
 
 }  // namespace
 
-JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue) {
+JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue,
+                  const std::function<void()>& pipelineCreated) {
   const RootSignature rootSignature = CreateRootSignature(device, job);
   const Pipeline pipeline = CreatePipeline(device, rootSignature, job);
+  if (pipelineCreated) pipelineCreated();
   if (!job.dispatch && !job.draw) return {};
   if (job.draw && !job.target) throw Error("a draw needs a target");
 

@@ -21,6 +21,8 @@ class AddressSpace {
 
   // Addresses are never handed out twice and ranges never touch, so a stray access faults. 0 when none are left.
   GpuAddress NewRange(u64 size, u64 alignment);
+  // Every range handed out from now on starts at or above this.
+  GpuAddress NextRange() const { return next_; }
 
   // `owner` is the kernel object that the memory belongs to.
   void Map(GpuAddress address, std::span<std::byte> memory, KernelHandle owner);

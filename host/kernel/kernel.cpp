@@ -152,6 +152,16 @@ std::vector<std::string> Kernel::TakeErrors() {
   return state_->log.TakeErrors();
 }
 
+gpu::Statistics Kernel::TakeGpuStatistics() {
+  const std::scoped_lock lock(state_->mutex);
+  return state_->gpu.TakeStatistics();
+}
+
+GpuAddress Kernel::NextGpuAddress() const {
+  const std::scoped_lock lock(state_->mutex);
+  return state_->addresses.NextRange();
+}
+
 std::vector<std::string> Kernel::LiveObjects() const {
   const std::scoped_lock lock(state_->mutex);
   std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gpu/statistics.h"
 #include "host/kernel/chip_profile.h"
 #include "interface/kernel_callbacks.h"
 #include "interface/kernel_escape.h"
@@ -43,6 +44,10 @@ class Kernel {
   // The faults of the GPU and the misuses of callbacks since the last call. A fault also sets every monitored fence to
   // all ones, as the loss of a device does, so that nobody waits for work that will not finish.
   std::vector<std::string> TakeErrors();
+  // What the GPU has counted since the last call.
+  gpu::Statistics TakeGpuStatistics();
+  // Every GPU address handed out from now on is at or above this, so two of them bound what was made in between.
+  GpuAddress NextGpuAddress() const;
   // One line for each allocation, reserved range, context, paging queue and synchronisation object.
   std::vector<std::string> LiveObjects() const;
 

@@ -23,8 +23,19 @@ struct RunOptions {
   std::string queue = "direct";
   std::vector<std::string> settings;
   std::string pictureFolder;
+  bool stats = false;
   std::vector<std::string> jobs;
 };
+
+// The counts are summed over the job's waves, the sizes over its shaders.
+std::string DescribeStatistics(const std::string& job, const gpu::ShaderStatistics& statistics) {
+  const gpu::ShaderSize& size = statistics.size;
+  return "stats " + job + ": " + std::to_string(statistics.Instructions()) + " instructions, " +
+         std::to_string(statistics.cycles) + " cycles, " + std::to_string(statistics.stallCycles) +
+         " stall cycles, " + std::to_string(size.codeBytes) + " code bytes, " + std::to_string(size.vectorRegisters) +
+         " vector registers, " + std::to_string(size.scalarRegisters) + " scalar registers, " +
+         std::to_string(size.scratchBytes) + " scratch bytes";
+}
 
 // Floats are clamped to [0, 1] and integers to 255. Alpha is left out.
 Bytes ToRgb(const Image& image, const Bytes& texels) {
@@ -50,13 +61,20 @@ void WritePicture(const fs::path& path, const Image& image, const Bytes& texels)
   }
 }
 
-// Each job gets a kernel and a device of its own, so that one that faults the GPU cannot fail the next.
-void RunOne(const DriverLibrary& library, const RunOptions& options, const fs::path& path) {
+// Each job gets a kernel and a device of its own, so that one that faults the GPU cannot fail the next. Once the job
+// has run, `statistics` holds what the GPU counted of the shaders made with the job's pipeline, also when its results
+// are wrong; the driver's own shaders, which copy the job's data, are not counted.
+void RunOne(const DriverLibrary& library, const RunOptions& options, const fs::path& path,
+            std::optional<gpu::ShaderStatistics>& statistics) {
   const Job job = ReadJob(path);
   Kernel kernel(*FindChipProfile(options.chip));
   Adapter adapter(library, kernel);
   Device device(adapter);
-  const JobResults results = RunJob(device, job, options.queue == "compute" ? QueueType::Compute : QueueType::Direct);
+  const GpuAddress pipelineStart = kernel.NextGpuAddress();
+  GpuAddress pipelineEnd = pipelineStart;
+  const JobResults results = RunJob(device, job, options.queue == "compute" ? QueueType::Compute : QueueType::Direct,
+                                    [&] { pipelineEnd = kernel.NextGpuAddress(); });
+  statistics = kernel.TakeGpuStatistics().Sum(pipelineStart, pipelineEnd);
   if (!options.pictureFolder.empty() && results.contains(kTargetName)) {
     WritePicture(options.pictureFolder / path.filename().replace_extension(".png"), *job.target,
                  results.at(kTargetName));
@@ -78,13 +96,15 @@ int Run(const RunOptions& options) {
   const DriverLibrary library(fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib/libqorumd.so");
   size_t failed = 0;
   for (const std::string& path : options.jobs) {
+    std::optional<gpu::ShaderStatistics> statistics;
     try {
-      RunOne(library, options, path);
+      RunOne(library, options, path, statistics);
       std::cout << "PASS " << path << std::endl;
     } catch (const std::exception& error) {
       std::cout << "FAIL " << path << ": " << error.what() << std::endl;
       ++failed;
     }
+    if (options.stats && statistics) std::cout << DescribeStatistics(path, *statistics) << std::endl;
   }
   std::cout << options.jobs.size() - failed << " passed, " << failed << " failed\n";
   return failed != 0;
@@ -111,6 +131,9 @@ void AddRunOptions(CLI::App& run, RunOptions& options) {
   run.add_option("--set", options.settings, "Put NAME=VALUE in the registry")
       ->check(isSetting)
       ->allow_extra_args(false);
+  run.add_flag("--stats", options.stats,
+               "After each job, what its waves issued and what the latency model makes of it, and the sizes of its "
+               "shaders");
   run.add_option("--png", options.pictureFolder, "Write each colour target as a picture into this folder");
   run.add_option("jobs", options.jobs, "JOB.json...")->required();
 }

@@ -85,6 +85,16 @@ constexpr bool HasTwoOperands(AtomicOp op) {
   return op == AtomicOp::CompareSwap || op == AtomicOp::FloatCompareSwap || op >= AtomicOp::MaskOr;
 }
 
+// s_branch and the s_cbranch_ opcodes that add their immediate to the program counter when they are taken.
+constexpr bool IsRelativeBranch(Op op) {
+  switch (op) {
+    case Op::s_branch: case Op::s_cbranch_scc0: case Op::s_cbranch_scc1: case Op::s_cbranch_vccz:
+    case Op::s_cbranch_vccnz: case Op::s_cbranch_execz: case Op::s_cbranch_execnz:
+      return true;
+    default: return false;
+  }
+}
+
 // Only interpolation has an attribute in place of source 0.
 inline bool IsInterpolation(const OpInfo& info) { return IsFloat(info.result) && info.sources[0] == Type::None; }
 

@@ -51,6 +51,7 @@ void RunGroup(Program& program, const Dispatch& dispatch, const std::array<u32, 
 Wave Stage::Start(Program& program, u64 exec) const {
   const u32 count = kUserDataCount.Get(resourceWord2);
   if (count > userData.size()) Stop("the shader asks for %u user-data registers", count);
+  RecordScratch(program);
   Wave wave(program, exec);
   for (u32 i = 0; i < count; ++i) wave.PushSgpr(userData[i]);
   return wave;
@@ -62,6 +63,11 @@ void Stage::PushScratchOffset(Wave& wave, u32 slot) const {
     Stop("the scratch ring (0x%x) has no room for wave %u", scratchRing, slot);
   }
   wave.PushSgpr(slot * kScratchKilobytesPerWave.Get(scratchRing) * 1024);
+}
+
+void Stage::RecordScratch(Program& program) const {
+  const u32 bytesPerWave = kScratchKilobytesPerWave.Get(scratchRing) * 1024;
+  if (kUsesScratch.Get(resourceWord2)) program.statistics.size.scratchBytes = bytesPerWave;
 }
 
 void RunDispatch(Machine& machine, const Dispatch& dispatch) {

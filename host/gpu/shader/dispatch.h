@@ -22,6 +22,8 @@ struct Stage {
   // A wave with the user data in its first registers; the stage's own inputs follow, and then the scratch offset.
   Wave Start(Program& program, u64 exec) const;
   void PushScratchOffset(Wave& wave, u32 slot) const;
+  // Notes in the shader's statistics the scratch memory that each of its waves is given.
+  void RecordScratch(Program& program) const;
 };
 
 struct Dispatch {

@@ -35,6 +35,51 @@ const Instruction& Program::At(u64 pc) {
   return instructions_.emplace(pc, Decode(machine.generation, std::span(words, count))).first->second;
 }
 
+// The scalar registers from this one on are special ones, which every wave has.
+u32 FirstSpecialSgpr(Generation generation) {
+  if (generation == Generation::Gen13) return kVcc;
+  return HasNewEncoding(generation) ? kVcc - 4 : kVcc - 2;
+}
+
+Program::Program(Machine& machine, u64 address, u32 resourceWord1)
+    : machine(machine),
+      address(address),
+      resourceWord1(resourceWord1),
+      statistics(machine.statistics.shaders[address]) {
+  if (statistics.size.codeBytes == 0) statistics.size = Measure();
+}
+
+ShaderSize Program::Measure() {
+  ShaderSize size;
+  const u32 firstSpecial = FirstSpecialSgpr(machine.generation);
+  const auto name = [&](const Operand& operand) {
+    const u32 end = operand.index + operand.dwords;
+    if (operand.kind == Operand::Kind::Vgpr) size.vectorRegisters = std::max(size.vectorRegisters, end);
+    if (operand.kind == Operand::Kind::Sgpr && operand.index < firstSpecial) {
+      size.scalarRegisters = std::max(size.scalarRegisters, std::min(end, firstSpecial));
+    }
+  };
+  u64 pc = address, furthestTarget = address;
+  try {
+    while (true) {
+      const Instruction& inst = At(pc);
+      pc += 4 * inst.dwords;
+      for (const Operand* operand : {&inst.dst, &inst.src[0], &inst.src[1], &inst.src[2], &inst.src[3], &inst.maskIn,
+                                     &inst.maskOut, &inst.address, &inst.data[0], &inst.data[1], &inst.resource,
+                                     &inst.sampler, &inst.scalarOffset}) {
+        name(*operand);
+      }
+      const Op op = inst.info->op;
+      if (IsRelativeBranch(op)) furthestTarget = std::max<u64>(furthestTarget, pc + 4 * i64(i16(inst.immediate)));
+      if ((op == Op::s_endpgm || op == Op::s_setpc_b64) && pc > furthestTarget) break;
+    }
+  } catch (const Fault&) {
+    // A wave that reaches the word stops there.
+  }
+  size.codeBytes = u32(pc - address);
+  return size;
+}
+
 Wave::Wave(Program& program, u64 exec)
     : machine(program.machine),
       pc(program.address),
@@ -42,6 +87,7 @@ Wave::Wave(Program& program, u64 exec)
            kModeIeee(kIeeeMode.Get(program.resourceWord1))),
       program_(program),
       scoreboard_(machine.generation),
+      cost_(machine.generation, program.statistics),
       sgprCount_(8 * (kSgprGranules.Get(program.resourceWord1) + 1)) {
   Lanes junk;
   for (u32 lane = 0; lane < kWaveSize; ++lane) junk[lane] = kJunk - (lane << 8);
@@ -58,7 +104,9 @@ void Wave::Run() {
       inst = &program_.At(address);
       if (++steps_ > machine.stepLimit) Stop("the wave exceeds the step limit of %lu", machine.stepLimit);
       pc += 4 * inst->dwords;
+      const u64 next = pc;
       Execute(*inst);
+      cost_.Account(*inst, pc != next);
     } catch (const Fault& fault) {
       Stop("shader 0x%lx+0x%lx%s: %s", program_.address, address - program_.address,
            inst ? (" (" + ToText(*inst) + ")").c_str() : "", fault.message.c_str());
@@ -98,9 +146,7 @@ void Wave::Execute(const Instruction& inst) {
 void Wave::PushSgpr(u32 value) { SetSgpr(inputSgprs_++, value); }
 
 void Wave::CheckSgpr(u32 index) const {
-  const u32 flatScratch = HasNewEncoding(machine.generation) ? kVcc - 4 : kVcc - 2;
-  const bool isSpecial =
-      index >= (machine.generation == Generation::Gen13 ? kVcc : flatScratch) && index < kScalarFileSize;
+  const bool isSpecial = index >= FirstSpecialSgpr(machine.generation) && index < kScalarFileSize;
   if (index >= sgprCount_ && !isSpecial) Stop("s%u is beyond the program's %u scalar registers", index, sgprCount_);
   scoreboard_.CheckSgpr(index);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/gpu/machine.h"
+#include "host/gpu/shader/cost_model.h"
 #include "host/gpu/shader/scoreboard.h"
 
 namespace qor::gpu {
@@ -31,15 +32,20 @@ inline constexpr BitField kM0Index{0, 8}, kM0IndexedOperands{12, 4};
 // reached.
 class Program {
  public:
-  Program(Machine& machine, u64 address, u32 resourceWord1)
-      : machine(machine), address(address), resourceWord1(resourceWord1) {}
+  // Enters the code in the machine's statistics when it is new there.
+  Program(Machine& machine, u64 address, u32 resourceWord1);
   const Instruction& At(u64 pc);
 
   Machine& machine;
   const u64 address;
   const u32 resourceWord1;
+  ShaderStatistics& statistics;
 
  private:
+  // The code runs from the first instruction to the s_endpgm or s_setpc_b64 that lies beyond every branch target, or
+  // to the first word that is no instruction.
+  ShaderSize Measure();
+
   std::unordered_map<u64, Instruction> instructions_;
 };
 
@@ -114,6 +120,7 @@ class Wave {
 
   Program& program_;
   Scoreboard scoreboard_;
+  WaveCost cost_;
   std::array<u32, kScalarFileSize> sgprs_;
   std::vector<Lanes> vgprs_;
   u32 sgprCount_;

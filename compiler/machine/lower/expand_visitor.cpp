@@ -50,15 +50,15 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
     case VRsqClampF64: return ExpandRsqClampF64(inst);
     case VMullitF32: return ExpandMullit(inst);
 
-    case VAshrI16: return ExchangeSrcs(&inst, VAshrrevI16);
-    case VAshrI32: return ExchangeSrcs(&inst, VAshrrevI32);
-    case VAshrI64: return ExchangeSrcs(&inst, VAshrrevI64);
-    case VLshlB16: return ExchangeSrcs(&inst, VLshlrevB16);
-    case VLshlB32: return ExchangeSrcs(&inst, VLshlrevB32);
-    case VLshlB64: return ExchangeSrcs(&inst, VLshlrevB64);
-    case VLshrB16: return ExchangeSrcs(&inst, VLshrrevB16);
-    case VLshrB32: return ExchangeSrcs(&inst, VLshrrevB32);
-    case VLshrB64: return ExchangeSrcs(&inst, VLshrrevB64);
+    case VAshrI16:
+    case VAshrI32:
+    case VAshrI64:
+    case VLshlB16:
+    case VLshlB32:
+    case VLshlB64:
+    case VLshrB16:
+    case VLshrB32:
+    case VLshrB64: return ExchangeSrcs(&inst, ReversedShiftOf(inst.Opcode()));
 
     case VMulI32I16: return ExpandMul16ToMad(inst, VMadI32I16);
     case VMulU32U16: return ExpandMul16ToMad(inst, VMadU32U16);
@@ -69,10 +69,17 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
     case VDivF64: return ExpandDivF64(inst);
     case VDivU32: return ExpandDivisionU32(inst, DivisionResult::Quotient);
     case VModU32: return ExpandDivisionU32(inst, DivisionResult::Remainder);
+    case VDivI32: return ExpandDivisionI32(inst, DivisionResult::Quotient);
+    case VModI32: return ExpandDivisionI32(inst, DivisionResult::Remainder);
+
+    case VFfbhI64:
+    case VFfbhU64:
+    case VFfblB64: return ExpandBitScan64(inst);
+    case VSqrtIeeeF32: return ExpandSqrtIeeeF32(inst);
+    case VSqrtIeeeF64: return ExpandSqrtIeeeF64(inst);
 
     // clang-format off
-    case VDivI32: case VModI32: case VDivI64: case VModI64: case VDivU64: case VModU64:
-    case VFfbhI64: case VFfbhU64: case VFfblB64: case VSqrtIeeeF32: case VSqrtIeeeF64:
+    case VDivI64: case VModI64: case VDivU64: case VModU64:
       FailWithoutExpansion(inst);
     // clang-format on
     default: return;
@@ -82,7 +89,9 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
 void SCExpandVisitor::VisitSop2(SCMachineInstSop2& inst) {
   if (inst.Is(SDivU32)) return ExpandDivisionU32(inst, DivisionResult::Quotient);
   if (inst.Is(SModU32)) return ExpandDivisionU32(inst, DivisionResult::Remainder);
-  if (inst.Is(SDivI32, SModI32, SDivI64, SDivU64, SMulU64)) FailWithoutExpansion(inst);
+  if (inst.Is(SDivI32)) return ExpandDivisionI32(inst, DivisionResult::Quotient);
+  if (inst.Is(SModI32)) return ExpandDivisionI32(inst, DivisionResult::Remainder);
+  if (inst.Is(SDivI64, SDivU64, SMulU64)) FailWithoutExpansion(inst);
 }
 
 void SCExpandVisitor::VisitVop3p(SCMachineInstVop3p& inst) {

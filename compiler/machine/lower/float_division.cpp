@@ -73,13 +73,6 @@ bool KeepsDenormalSources(Mode mode) {
 // sources are flushed on their own instead, and the fix-up keeps denormals.
 bool FlushesSourcesFirst(Mode fixupMode) { return fixupMode == Mode::KeepDstFlushSrc; }
 
-// Applies the source's modifiers, and flushes it if the builder's mode flushes sources.
-SCMachineInst* EmitPlainCopy(MachineBuilder& b, MachineOp max, const MachineSrc& src) {
-  SCMachineInst* const copy = b.Emit(max, src, src);
-  copy->AsValu()->minMaxMode = MinMaxMode::Single;
-  return copy;
-}
-
 bool MayFlushEverything(Mode mode) {
   return mode == Mode::Flush || mode == Mode::Any || mode == Mode::FlushDstAnySrc || mode == Mode::AnyDstFlushSrc;
 }

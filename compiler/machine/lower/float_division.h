@@ -15,4 +15,8 @@ void ExpandDivF32(SCMachineInstValu& inst);
 
 void ExpandDivF64(SCMachineInstValu& inst);
 
+// The square roots with IEEE accuracy, which no generation has either.
+void ExpandSqrtIeeeF32(SCMachineInstValu& inst);
+void ExpandSqrtIeeeF64(SCMachineInstValu& inst);
+
 }  // namespace qor::sc

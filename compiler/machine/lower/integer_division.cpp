@@ -48,6 +48,7 @@ SCMachineInst* EmitVectorDivision(SCMachineInst& inst, DivisionResult result) {
   auto* const ifNotTooLarge = b.Emit(VCndmaskB32, isTooSmall, wantsQuotient ? quotient : remainder, ifTooSmall);
   auto* const ifTooLarge = wantsQuotient ? b.Emit(VAddU32, -1, quotient) : b.Emit(VAddU32, d, remainder);
   auto* const exact = b.Emit(VCndmaskB32, isNotTooLarge, ifTooLarge, ifNotTooLarge);
+  if (IsSignedCore(inst)) return exact;  // The signed division decides a zero divisor itself.
   return b.Emit(VCndmaskB32, b.Compare(VCmpI32, Cond::Ne, 0, d), UINT32_MAX, exact);
 }
 

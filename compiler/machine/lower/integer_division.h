@@ -10,6 +10,14 @@ enum class DivisionResult { Quotient, Remainder };
 // For the scalar and the vector instructions. Source 0 is the dividend, source 1 the divisor.
 void ExpandDivisionU32(SCMachineInst& inst, DivisionResult result);
 
+// Truncates toward zero; the remainder has the sign of the dividend. A zero divisor gives the extreme of the
+// dividend's sign, INT_MIN / -1 gives INT_MAX and INT_MIN % -1 gives 0.
+void ExpandDivisionI32(SCMachineInst& inst, DivisionResult result);
+
+// A signed opcode on the absolute values, as the signed division makes it, is divided unsigned. The scalar one gives
+// INT_MAX for a zero divisor, the vector one leaves it undecided.
+inline bool IsSignedCore(const SCMachineInst& inst) { return inst.Info().dstType == DataType::Int; }
+
 // The three ways. Each puts its code before `inst` and returns the instruction that has the result.
 SCMachineInst* EmitVectorDivision(SCMachineInst& inst, DivisionResult result);
 SCMachineInst* EmitDivisionByConstant(SCMachineInst& inst, u32 divisor, DivisionResult result);

@@ -30,9 +30,36 @@ void ReplaceWithOutputModifiers(MachineBuilder& b, SCMachineInstValu& inst, SCMa
   CopyOutputModifiers(inst, b.Replace(&inst, last));
 }
 
+SCMachineInst* EmitPlainCopy(MachineBuilder& b, MachineOp max, const MachineSrc& src) {
+  SCMachineInst* const copy = b.Emit(max, src, src);
+  copy->AsValu()->minMaxMode = MinMaxMode::Single;
+  return copy;
+}
+
 void ReplaceWithHalves(MachineBuilder& b, SCMachineInst& inst, SCMachineInst* low, SCMachineInst* high) {
   b.Block()->Cfg().DebugInfo().SplitRecords(inst.Id(), low->Id(), high->Id());
   b.Replace(&inst, b.Emit(MachineOp::Merge, low, high));
+}
+
+MachineOp ReversedShiftOf(MachineOp shift) {
+  using enum MachineOp;
+  switch (shift) {
+    case VAshrI16: return VAshrrevI16;
+    case VAshrI32: return VAshrrevI32;
+    case VAshrI64: return VAshrrevI64;
+    case VLshlB16: return VLshlrevB16;
+    case VLshlB32: return VLshlrevB32;
+    case VLshlB64: return VLshlrevB64;
+    case VLshrB16: return VLshrrevB16;
+    case VLshrB32: return VLshrrevB32;
+    case VLshrB64: return VLshrrevB64;
+    default: return None;
+  }
+}
+
+SCMachineInst* UseShiftFormOfGeneration(SCMachineInst* shift) {
+  if (!shift->Compiler().Isa().IsOpcodeSupported(shift->Opcode())) ExchangeSrcs(shift, ReversedShiftOf(shift->Opcode()));
+  return shift;
 }
 
 }  // namespace qor::sc

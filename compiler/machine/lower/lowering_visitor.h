@@ -28,7 +28,16 @@ class SCLoweringVisitor : public SCMachineInstVisitor {
 void ReplaceWithOutputModifiers(MachineBuilder& b, SCMachineInstValu& inst, SCMachineInst* last);
 void CopyOutputModifiers(const SCMachineInstValu& from, SCMachineInst* to);
 
+// Applies the source's modifiers, and flushes it if the builder's mode flushes sources: max(x, x) = x.
+SCMachineInst* EmitPlainCopy(MachineBuilder& b, MachineOp max, const MachineSrc& src);
+
 // The 64-bit result of `inst` becomes a merge of the two.
 void ReplaceWithHalves(MachineBuilder& b, SCMachineInst& inst, SCMachineInst* low, SCMachineInst* high);
+
+// The shift that takes the operands of `shift` in the other order, or None.
+MachineOp ReversedShiftOf(MachineOp shift);
+
+// A shift that the generation has only with its operands exchanged gets that form.
+SCMachineInst* UseShiftFormOfGeneration(SCMachineInst* shift);
 
 }  // namespace qor::sc

@@ -76,7 +76,7 @@ SCMachineInst* EmitScalarDivision(SCMachineInst& inst, DivisionResult result) {
   auto* const n = b.Emit(SMovB32, Src(&inst, 0));
 
   // The result for a zero divisor, and for any other the quotient to start from.
-  auto* const onesOrZero = b.Compare(SCmpselU32, Cond::Eq, 0, d, UINT32_MAX, 0);
+  auto* const onesOrZero = b.Compare(SCmpselU32, Cond::Eq, 0, d, IsSignedCore(inst) ? INT32_MAX : UINT32_MAX, 0);
   const Progress start{onesOrZero, n};
   SCMachineBlock* const afterZero = SkipRestIf(inst, Cond::Eq, 0, d);
   SCMachineBlock* const afterTooLarge = SkipRestIf(inst, Cond::Gt, d, n);

@@ -16,17 +16,17 @@ bool IsZeroExtended(const MachineSrc& value) {
 }
 
 // Null unless one instruction will do.
-SCMachineInst* EmitTrivialProduct(MachineBuilder& b, const MachineSrc& a, u64 factor, const SCIsaGeneration& isa) {
+SCMachineInst* EmitTrivialProduct(MachineBuilder& b, const MachineSrc& a, u64 factor) {
   if (factor <= 1) return b.Emit(VMovB64, factor == 0 ? MachineSrc(factor) : a);
   if (!std::has_single_bit(factor)) return nullptr;
-  return isa.IsOpcodeSupported(VLshlB64) ? b.Emit(VLshlB64, a, Log2(factor)) : b.Emit(VLshlrevB64, Log2(factor), a);
+  return UseShiftFormOfGeneration(b.Emit(VLshlB64, a, Log2(factor)));
 }
 
 // False if neither dword of the factor is zero.
 bool ExpandMulU64ByConstant(SCMachineInst& inst, u64 factor) {
   MachineBuilder b = MachineBuilder::Before(&inst);
   const MachineSrc a = Src(&inst, 0);
-  if (SCMachineInst* const product = EmitTrivialProduct(b, a, factor, inst.Compiler().Isa())) {
+  if (SCMachineInst* const product = EmitTrivialProduct(b, a, factor)) {
     b.Replace(&inst, product);
   } else if (High32(factor) == 0) {
     SCMachineInst* high = b.Emit(VMulHiU32, Lo(a), Low32(factor));
@@ -63,6 +63,32 @@ void ExpandMulU64(SCMachineInst& inst) {
   auto* const carry = b.Emit(VMulHiU32, Lo(x), Lo(y));
   auto* const high = b.Emit(VAddU32, crossTerms, carry);
   ReplaceWithHalves(b, inst, b.Emit(VMulLoU32, Lo(x), Lo(y)), high);
+}
+
+// The scan of the half that holds the bit, or 32 more than the scan of the other. Counting from the first bit that
+// differs from the sign is counting the leading zeros of x or of ~x, whichever is not negative.
+void ExpandBitScan64(SCMachineInst& inst) {
+  using Cond = SCCompareCond;
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  MachineSrc lo = Lo(Src(&inst, 0)), hi = Hi(Src(&inst, 0));
+  if (inst.Is(VFfbhI64)) {
+    auto* const notLo = b.Emit(VNotB32, lo);
+    auto* const notHi = b.Emit(VNotB32, hi);
+    auto* const isNegative = b.Compare(VCmpI32, Cond::Gt, 0, hi);
+    lo = b.Emit(VCndmaskB32, isNegative, lo, notLo);
+    hi = b.Emit(VCndmaskB32, isNegative, hi, notHi);
+  }
+  const bool fromBottom = inst.Is(VFfblB64);
+  const MachineOp scan = fromBottom ? VFfblB32 : VFfbhU32;
+  auto* const isLoZero = b.Compare(VCmpI32, Cond::Eq, 0, lo);
+  auto* const isHiZero = b.Compare(VCmpI32, Cond::Eq, 0, hi);
+  auto* const loScan = b.Emit(scan, lo);
+  auto* const hiScan = b.Emit(scan, hi);
+  auto* const pastFirst = b.Emit(VAddU32, 32, fromBottom ? hiScan : loScan);
+  auto* const scanned = fromBottom ? b.Emit(VCndmaskB32, isLoZero, loScan, pastFirst)
+                                   : b.Emit(VCndmaskB32, isHiZero, hiScan, pastFirst);
+  auto* const isZero = b.EmitMask(SAndB64, isLoZero, isHiZero);
+  b.Replace(&inst, b.Emit(VCndmaskB32, isZero, scanned, UINT32_MAX));
 }
 
 }  // namespace qor::sc

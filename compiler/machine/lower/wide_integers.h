@@ -8,4 +8,7 @@ namespace qor::sc {
 void ExpandAddSubU64(SCMachineInst& inst);
 void ExpandMulU64(SCMachineInst& inst);
 
+// v_ffbl_b64, v_ffbh_u64 and v_ffbh_i64 from the scans of the halves. No bit to find gives all ones.
+void ExpandBitScan64(SCMachineInst& inst);
+
 }  // namespace qor::sc

@@ -154,6 +154,49 @@ TEST_P(Floats, ExactDivisionsTreatDenormalsAsTheirModeSays) {
   CheckDenormalTreatment<double>(GetParam(), VDivF64);
 }
 
+// Correctly rounded, for sources as they are, negated or absolute, and with the clamp.
+template <typename Float>
+void CheckSquareRoot(u32 generation, MachineOp op, DenormMode mode) {
+  LoweredProgram p(generation);
+  const MachineSrc x = Part(p.vectors[0], 0, sizeof(Float));
+  const MachineSrc forms[] = {x, Neg(x), Abs(x)};
+  p.b.denormMode = mode;
+  for (const MachineSrc& form : forms) p.Output(p.b.Emit(op, form));
+  p.Output(Clamped(p.b.Emit(op, Abs(x))));
+
+  std::vector<Inputs> cases;
+  for (const u64 bits : EdgeValues<Float>()) cases.push_back({bits});
+  using Limits = std::numeric_limits<Float>;
+  // Around the point below which the source is scaled up.
+  const Float threshold = sizeof(Float) == 8 ? std::ldexp(Float(1), -767) : std::ldexp(Float(1), -96);
+  for (const Float value : {threshold, std::nextafter(threshold, Float(0)), std::nextafter(threshold, Float(1)),
+                            Limits::denorm_min() * 3, Float(4), Float(2), Limits::max()}) {
+    cases.push_back({std::bit_cast<BitsType<Float>>(value)});
+  }
+  std::mt19937_64 random(4);
+  for (u32 i = 0; i < 2000; ++i) cases.push_back({BitsType<Float>(random()) & ~(BitsType<Float>(1) << (8 * sizeof(Float) - 1))});
+  const bool keepsDenormals = mode == DenormMode::Keep;
+  p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
+    Float value = FromBits<Float>(in[0]);
+    if (!keepsDenormals && std::fpclassify(value) == FP_SUBNORMAL) value = std::copysign(Float(0), value);
+    const Float expected[] = {std::sqrt(value), std::sqrt(-value), std::sqrt(std::fabs(value)),
+                              std::clamp(std::sqrt(std::fabs(value)), Float(0), Float(1))};
+    for (u32 i = 0; i < std::size(expected); ++i) {
+      const u32 output = i * sizeof(Float) / 4;
+      const Float actual = FromBits<Float>(sizeof(Float) == 8 ? p.Result64(output, lane) : p.Result(output, lane));
+      if (std::isnan(expected[i]) && i == 3) continue;  // The clamp of a NaN is the hardware's business.
+      EXPECT_TRUE(IsWithinUlps(actual, expected[i], 0)) << InfoOf(op).name << " form " << i << std::hexfloat << ": "
+                                                        << value;
+    }
+  });
+}
+
+TEST_P(Floats, IeeeSquareRootsAreCorrectlyRounded) {
+  CheckSquareRoot<float>(GetParam(), VSqrtIeeeF32, DenormMode::Keep);
+  CheckSquareRoot<double>(GetParam(), VSqrtIeeeF64, DenormMode::Keep);
+  CheckSquareRoot<float>(GetParam(), VSqrtIeeeF32, DenormMode::Flush);
+}
+
 TEST_P(Floats, FastSingleDivisionsAreWithinTwoUlps) {
   for (const MachineOp op : {VDivF32, VDivClampF32, VDivFfF32, VDivRelaxedF32}) {
     CheckDivision<float>(GetParam(), op, DenormMode::Flush, ModerateCases(5), 2);

@@ -129,6 +129,101 @@ TEST_P(Integers, DivisionByConstants) {
   }
 }
 
+// Truncated toward zero; a zero divisor gives the extreme of the dividend's sign.
+u32 SignedQuotient(u32 n, u32 d) {
+  if (d == 0) return i32(n) < 0 ? 0x80000000 : 0x7FFFFFFF;
+  if (n == 0x80000000 && d == UINT32_MAX) return 0x7FFFFFFF;
+  return u32(i32(n) / i32(d));
+}
+u32 SignedRemainder(u32 n, u32 d) {
+  if (d == 0) return i32(n) < 0 ? 0x80000000 : 0x7FFFFFFF;
+  return d == UINT32_MAX ? 0 : u32(i32(n) % i32(d));
+}
+// The scalar form by a register that holds 0 negates the core's INT_MAX for a negative dividend.
+u32 ScalarSignedRemainder(u32 n, u32 d) { return d == 0 && i32(n) < 0 ? 0x80000001 : SignedRemainder(n, d); }
+
+constexpr u32 kSignedEdges[] = {0,          1,          2,          3,          7,          8,          0x7FFFFFFF,
+                                0x80000000, 0x80000001, 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFF9, 0xFFFFFFF8, 0x40000000,
+                                0xC0000000, 12345678};
+
+TEST_P(Integers, SignedDivision) {
+  LoweredProgram p(GetParam());
+  p.Output(p.b.Emit(VDivI32, p.x, p.y));
+  p.Output(p.b.Emit(VModI32, p.x, p.y));
+  p.Output(p.b.Emit(SDivI32, Lo(p.scalars[0]), Lo(p.scalars[1])));
+  p.Output(p.b.Emit(SModI32, Lo(p.scalars[0]), Lo(p.scalars[1])));
+  std::vector<Inputs> cases = AllPairs(kSignedEdges);
+  std::mt19937 random(2);
+  for (u32 i = 0; i < 4000; ++i) cases.push_back({u32(random()) >> random() % 32 ^ (random() % 2 ? ~0u : 0), random()});
+  Inputs firstLane;
+  p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
+    const u32 n = u32(in[0]), d = u32(in[1]);
+    if (lane == 0) firstLane = in;
+    EXPECT_EQ(p.Result(0, lane), SignedQuotient(n, d)) << i32(n) << " / " << i32(d);
+    EXPECT_EQ(p.Result(1, lane), SignedRemainder(n, d)) << i32(n) << " % " << i32(d);
+    const u32 sn = u32(firstLane[0]), sd = u32(firstLane[1]);
+    EXPECT_EQ(p.Result(2, lane), SignedQuotient(sn, sd)) << i32(sn) << " / " << i32(sd);
+    EXPECT_EQ(p.Result(3, lane), ScalarSignedRemainder(sn, sd)) << i32(sn) << " % " << i32(sd);
+  });
+}
+
+TEST_P(Integers, SignedDivisionByConstants) {
+  std::vector<u32> divisors = {0, 1, 2, 3, 4, 7, 8, 641, 1u << 30, 0x7FFFFFFF, 0x80000000, 0x80000001};
+  for (u32 i = 0, count = u32(divisors.size()); i < count; ++i) divisors.push_back(0u - divisors[i]);
+  for (const u32 d : divisors) {
+    LoweredProgram p(GetParam());
+    for (const MachineOp op : {VDivI32, VModI32}) p.Output(p.b.Emit(op, p.x, d));
+    for (const MachineOp op : {SDivI32, SModI32}) p.Output(p.b.Emit(op, Lo(p.scalars[0]), d));
+    // Both sources constant: folded.
+    for (const MachineOp op : {VDivI32, VModI32, SDivI32, SModI32}) p.Output(p.b.Emit(op, 0xFFFFFFF9, d));
+    for (const MachineOp op : {VDivI32, VModI32, SDivI32, SModI32}) p.Output(p.b.Emit(op, 0x80000000, d));
+    std::vector<Inputs> cases;
+    for (const u32 n : kSignedEdges) cases.push_back({n});
+    for (const u32 n : {d, d - 1, d + 1, 0u - d, 1 - d}) cases.push_back({n});
+    p.ForEachCase(cases, [&](const Inputs& in, u32) {
+      const u32 n = u32(in[0]);
+      EXPECT_EQ(p.Result(0, 0), SignedQuotient(n, d)) << i32(n) << " / " << i32(d);
+      EXPECT_EQ(p.Result(1, 0), SignedRemainder(n, d)) << i32(n) << " % " << i32(d);
+      EXPECT_EQ(p.Result(2, 0), SignedQuotient(n, d)) << i32(n) << " / " << i32(d);
+      EXPECT_EQ(p.Result(3, 0), SignedRemainder(n, d)) << i32(n) << " % " << i32(d);
+      for (const u32 first : {4, 8}) {
+        const u32 constant = first == 4 ? 0xFFFFFFF9 : 0x80000000;
+        EXPECT_EQ(p.Result(first, 0), SignedQuotient(constant, d)) << i32(constant) << " / " << i32(d);
+        EXPECT_EQ(p.Result(first + 1, 0), SignedRemainder(constant, d));
+        EXPECT_EQ(p.Result(first + 2, 0), SignedQuotient(constant, d));
+        EXPECT_EQ(p.Result(first + 3, 0), SignedRemainder(constant, d));
+      }
+    }, /*lanesPerWave=*/1);
+  }
+}
+
+u32 ScanFromBottom(u64 x) { return x == 0 ? UINT32_MAX : u32(std::countr_zero(x)); }
+u32 ScanFromTop(u64 x) { return x == 0 ? UINT32_MAX : u32(std::countl_zero(x)); }
+u32 ScanFromSign(u64 x) { return ScanFromTop(i64(x) < 0 ? ~x : x); }
+
+TEST_P(Integers, BitScans64) {
+  constexpr u64 kValues[] = {0,           1,          2,           0xFFFFFFFF,          0x100000000,
+                             1ull << 63,  ~0ull,      ~1ull,       0x4000000000000000,  0x00F0000000000F00,
+                             0x7FFFFFFFFFFFFFFF, 0xFFFFFFFF00000000, 0x80000000, 0xFFFFFFFF7FFFFFFF};
+  LoweredProgram p(GetParam());
+  p.Output(p.b.Emit(VFfblB64, p.vectors[0]));
+  p.Output(p.b.Emit(VFfbhU64, p.vectors[0]));
+  p.Output(p.b.Emit(VFfbhI64, p.vectors[0]));
+  p.Output(p.b.Emit(VFfbhI64, p.scalars[0]));
+  std::vector<Inputs> cases;
+  for (const u64 x : kValues) cases.push_back({x});
+  std::mt19937_64 random(3);
+  for (u32 i = 0; i < 256; ++i) cases.push_back({random() >> random() % 64});
+  Inputs firstLane;
+  p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
+    if (lane == 0) firstLane = in;
+    EXPECT_EQ(p.Result(0, lane), ScanFromBottom(in[0])) << std::hex << in[0];
+    EXPECT_EQ(p.Result(1, lane), ScanFromTop(in[0])) << std::hex << in[0];
+    EXPECT_EQ(p.Result(2, lane), ScanFromSign(in[0])) << std::hex << in[0];
+    EXPECT_EQ(p.Result(3, lane), ScanFromSign(firstLane[0])) << std::hex << firstLane[0];
+  });
+}
+
 TEST_P(Integers, WideArithmetic) {
   constexpr u64 kValues[] = {0, 1, 8, 10, 0xFFFFFFFF, 3ull << 32, 1ull << 40, 0x100000001, 0xDEADBEEFCAFEF00D, ~0ull};
   LoweredProgram p(GetParam());
@@ -205,7 +300,7 @@ TEST_P(Integers, ClampsSaturate) {
 }
 
 TEST(Lowering, FailsOnMacrosWithoutAnExpansion) {
-  for (const MachineOp op : {VDivI32, SModI32, VSqrtIeeeF32, VMulU32U16}) {
+  for (const MachineOp op : {VMulU32U16}) {
     LoweredProgram p(15);
     p.Output(p.b.Emit(op, Lo(p.scalars[0]), Lo(p.scalars[1])));
     EXPECT_EQ(p.TryCompile(), SCError::Unsupported) << InfoOf(op).name;

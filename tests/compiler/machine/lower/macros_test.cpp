@@ -33,10 +33,9 @@ MachineSrc Operand(LoweredProgram& p, const SCMachineInst& inst, u32 index) {
 
 TEST_P(Macros, AreExpandedOrRefused) {
   // No lowering is written for these: the compile fails.
-  const MachineOp kRefused[] = {
-      VDivI32,      VDivI64,  VDivU64,  VModI32,  VModI64,  VModU64,  VFfbhI64,     VFfbhU64,  VFfblB64, VSqrtIeeeF32,
-      VSqrtIeeeF64, SDivI32,  SDivI64,  SDivU64,  SModI32,  SMulU64,  VMovrelsdB32, VPkAbsI16, VPkAbsI8, VPkAddI8,
-      VPkAddU8,     VPkMaxI8, VPkMaxU8, VPkMinI8, VPkMinU8, VPkMulI8, VPkMulU8,     VPkSubI8,  VPkSubU8};
+  const MachineOp kRefused[] = {VDivI64,   VDivU64,  VModI64,  VModU64,  SDivI64,  SDivU64,  SMulU64,
+                                VMovrelsdB32, VPkAbsI16, VPkAbsI8, VPkAddI8, VPkAddU8, VPkMaxI8, VPkMaxU8,
+                                VPkMinI8,  VPkMinU8, VPkMulI8, VPkMulU8, VPkSubI8, VPkSubU8};
   const MachineIrFixture target(GetParam());
   for (u32 number = 0; number < kNumMachineOps; ++number) {
     const MachineOp op{u16(number)};

@@ -78,10 +78,10 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
     case VSqrtIeeeF32: return ExpandSqrtIeeeF32(inst);
     case VSqrtIeeeF64: return ExpandSqrtIeeeF64(inst);
 
-    // clang-format off
-    case VDivI64: case VModI64: case VDivU64: case VModU64:
-      FailWithoutExpansion(inst);
-    // clang-format on
+    case VDivI64:
+    case VDivU64: return ExpandDivision64(inst, DivisionResult::Quotient);
+    case VModI64:
+    case VModU64: return ExpandDivision64(inst, DivisionResult::Remainder);
     default: return;
   }
 }
@@ -91,7 +91,8 @@ void SCExpandVisitor::VisitSop2(SCMachineInstSop2& inst) {
   if (inst.Is(SModU32)) return ExpandDivisionU32(inst, DivisionResult::Remainder);
   if (inst.Is(SDivI32)) return ExpandDivisionI32(inst, DivisionResult::Quotient);
   if (inst.Is(SModI32)) return ExpandDivisionI32(inst, DivisionResult::Remainder);
-  if (inst.Is(SDivI64, SDivU64, SMulU64)) FailWithoutExpansion(inst);
+  if (inst.Is(SDivI64, SDivU64)) return ExpandDivision64(inst, DivisionResult::Quotient);
+  if (inst.Is(SMulU64)) return ExpandScalarMulU64(inst);
 }
 
 void SCExpandVisitor::VisitVop3p(SCMachineInstVop3p& inst) {

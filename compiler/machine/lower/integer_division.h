@@ -14,6 +14,10 @@ void ExpandDivisionU32(SCMachineInst& inst, DivisionResult result);
 // dividend's sign, INT_MIN / -1 gives INT_MAX and INT_MIN % -1 gives 0.
 void ExpandDivisionI32(SCMachineInst& inst, DivisionResult result);
 
+// The 64-bit divisions and remainders of both ALUs, unsigned and signed, with the results of the 32-bit ones. The
+// arithmetic is on the vector ALU in branches of its own: `inst` moves into a new block.
+void ExpandDivision64(SCMachineInst& inst, DivisionResult result);
+
 // A signed opcode on the absolute values, as the signed division makes it, is divided unsigned. The scalar one gives
 // INT_MAX for a zero divisor, the vector one leaves it undecided.
 inline bool IsSignedCore(const SCMachineInst& inst) { return inst.Info().dstType == DataType::Int; }

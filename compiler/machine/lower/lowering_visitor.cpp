@@ -1,6 +1,7 @@
 // The walk of the lowering passes.
 #include "compiler/machine/lower/lowering_visitor.h"
 
+#include "compiler/backend/structure/region_builders.h"
 #include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/debug_info_map.h"
 
@@ -19,6 +20,14 @@ void SCLoweringVisitor::Run() {
 void FailWithoutExpansion(const SCMachineInst& inst) {
   inst.Compiler().Fail(SCError::Unsupported,
                        "this generation cannot run this form of " + std::string(inst.Info().name));
+}
+
+const SCIfRegion* MoveIntoNewIf(SCMachineInst& cursor, IfArm arm) {
+  const SCIfRegion* const region = CreateIfElseBefore(&cursor);
+  SCMachineBlock* const target = arm == IfArm::Then ? region->header->succs[0] : region->header->GetElseSucc();
+  cursor.Unlink();
+  target->Append(&cursor);
+  return region;
 }
 
 void CopyOutputModifiers(const SCMachineInstValu& from, SCMachineInst* to) {

@@ -24,6 +24,12 @@ class SCLoweringVisitor : public SCMachineInstVisitor {
 
 [[noreturn]] void FailWithoutExpansion(const SCMachineInst& inst);
 
+enum class IfArm { Then, Else };
+
+// An if-else before `cursor`, whose header is left for the caller's branch. `cursor` moves into `arm`, so that what is
+// emitted before it runs there, and ifs made before it nest inside. A phi at the join reads the then arm first.
+const SCIfRegion* MoveIntoNewIf(SCMachineInst& cursor, IfArm arm);
+
 // The last instruction of a sequence takes over the result of `inst`, and also its clamp and output modifier.
 void ReplaceWithOutputModifiers(MachineBuilder& b, SCMachineInstValu& inst, SCMachineInst* last);
 void CopyOutputModifiers(const SCMachineInstValu& from, SCMachineInst* to);

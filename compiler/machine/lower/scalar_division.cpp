@@ -8,6 +8,7 @@
 //   }
 #include "compiler/backend/structure/region_builders.h"
 #include "compiler/machine/lower/integer_division.h"
+#include "compiler/machine/lower/lowering_visitor.h"
 
 namespace qor::sc {
 namespace {
@@ -36,10 +37,8 @@ void EmitBranch(SCMachineBlock* header, Cond condition, MachineSrc x, MachineSrc
 
 // An if with an empty then arm. `cursor` moves into the else arm, and the join is returned.
 SCMachineBlock* SkipRestIf(SCMachineInst& cursor, Cond condition, MachineSrc x, MachineSrc y) {
-  const SCIfRegion* const region = CreateIfElseBefore(&cursor);
+  const SCIfRegion* const region = MoveIntoNewIf(cursor, IfArm::Else);
   EmitBranch(region->header, condition, x, y);
-  cursor.Unlink();
-  region->header->GetElseSucc()->Append(&cursor);
   return region->exit;
 }
 

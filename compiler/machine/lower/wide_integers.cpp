@@ -65,6 +65,47 @@ void ExpandMulU64(SCMachineInst& inst) {
   ReplaceWithHalves(b, inst, b.Emit(VMulLoU32, Lo(x), Lo(y)), high);
 }
 
+// The high dword of n.lo m.lo comes from products of 16-bit halves; their middle column, summed in 64 bits, keeps its
+// carries.
+void ExpandScalarMulU64(SCMachineInst& inst) {
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  const MachineSrc n = Src(&inst, 0), m = Src(&inst, 1);
+  if (inst.IsSrcImmediate(1)) {
+    const u64 factor = m.Operand().value;
+    if (factor <= 1) {
+      b.Replace(&inst, b.Emit(SMovB64, factor == 0 ? MachineSrc(u64{0}) : n));
+      return;
+    }
+    if (std::has_single_bit(factor)) {
+      b.Replace(&inst, b.Emit(SLshlB64, n, Log2(factor)));
+      return;
+    }
+    if (Low32(factor) == 0) {
+      auto* const high = b.Emit(SMulI32, Lo(n), High32(factor));
+      ReplaceWithHalves(b, inst, b.Emit(SMovB32, 0), high);
+      return;
+    }
+  }
+  constexpr u32 kLowHalfField = 16 << 16;
+  const auto zeroExtended = [&](SCMachineInst* x) { return b.EmitTo(MachineReg::NewSgpr(8), Merge, x, 0); };
+  auto* const lowByHigh = b.Emit(SMulI32, Lo(n), Hi(m));
+  auto* const highByLow = b.Emit(SMulI32, Hi(n), Lo(m));
+  auto* const crossTerms = b.Emit(SAddI32, lowByHigh, highByLow);
+  auto* const nHigh = b.Emit(SLshrB32, Lo(n), 16);
+  auto* const nLow = b.Emit(SBfeU32, Lo(n), kLowHalfField);
+  auto* const mHigh = b.Emit(SLshrB32, Lo(m), 16);
+  auto* const mLow = b.Emit(SBfeU32, Lo(m), kLowHalfField);
+  auto* const lowColumn = b.Emit(SLshrB32, b.Emit(SMulI32, nLow, mLow), 16);
+  auto* const lowTimesHigh = zeroExtended(b.Emit(SMulI32, nLow, mHigh));
+  auto* const highTimesLow = zeroExtended(b.Emit(SMulI32, nHigh, mLow));
+  auto* const middleTerms = b.Emit(SAddU64, lowTimesHigh, highTimesLow);
+  auto* const middleColumn = b.Emit(SAddU64, zeroExtended(lowColumn), middleTerms);
+  auto* const middleCarry = b.Emit(SLshrB64, middleColumn, 16);
+  auto* const lowProductHigh = b.Emit(SAddU32, b.Emit(SMulI32, nHigh, mHigh), Lo(middleCarry));
+  auto* const high = b.Emit(SAddI32, crossTerms, lowProductHigh);
+  ReplaceWithHalves(b, inst, b.Emit(SMulI32, Lo(n), Lo(m)), high);
+}
+
 // The scan of the half that holds the bit, or 32 more than the scan of the other. Counting from the first bit that
 // differs from the sign is counting the leading zeros of x or of ~x, whichever is not negative.
 void ExpandBitScan64(SCMachineInst& inst) {

@@ -1,4 +1,4 @@
-// 64-bit vector arithmetic on pairs of 32-bit registers.
+// 64-bit arithmetic on pairs of 32-bit registers.
 #pragma once
 
 #include "compiler/machine/ir/inst.h"
@@ -7,6 +7,9 @@ namespace qor::sc {
 
 void ExpandAddSubU64(SCMachineInst& inst);
 void ExpandMulU64(SCMachineInst& inst);
+
+// s_mul_u64, from 32-bit products. The scalar ALU has no high half of a product.
+void ExpandScalarMulU64(SCMachineInst& inst);
 
 // v_ffbl_b64, v_ffbh_u64 and v_ffbh_i64 from the scans of the halves. No bit to find gives all ones.
 void ExpandBitScan64(SCMachineInst& inst);

@@ -224,6 +224,92 @@ TEST_P(Integers, BitScans64) {
   });
 }
 
+u64 QuotientU64(u64 n, u64 d) { return d == 0 ? ~0ull : n / d; }
+u64 RemainderU64(u64 n, u64 d) { return d == 0 ? ~0ull : n % d; }
+// INT64_MIN / -1 wraps, unlike the 32-bit division.
+u64 QuotientI64(u64 n, u64 d) {
+  if (d == 0) return i64(n) < 0 ? 1ull << 63 : ~0ull >> 1;
+  return d == ~0ull ? 0 - n : u64(i64(n) / i64(d));
+}
+u64 RemainderI64(u64 n, u64 d) {
+  if (d == 0) return i64(n) < 0 ? 1ull << 63 : ~0ull >> 1;
+  return d == ~0ull ? 0 : u64(i64(n) % i64(d));
+}
+
+constexpr u64 kWideEdges[] = {0,          1,           2,           3,           7,          10,
+                              0xFFFFFFFF, 1ull << 32,  0x100000001, 3ull << 32,  1ull << 63, ~0ull >> 1,
+                              ~0ull,      ~1ull,       0 - 7ull,    0xDEADBEEFCAFEF00D,     (1ull << 63) + 1,
+                              0xFFFFFFFF00000000};
+
+std::vector<Inputs> WideDivisionCases(u32 randomCount) {
+  std::vector<Inputs> cases = AllPairs(kWideEdges);
+  std::mt19937_64 random(5);
+  const auto draw = [&] { return random() >> random() % 64; };
+  while (randomCount--) cases.push_back({draw(), draw()});
+  return cases;
+}
+
+TEST_P(Integers, WideDivision) {
+  LoweredProgram p(GetParam());
+  const MachineSrc n = p.vectors[0], d = p.vectors[1];
+  const u32 quotients = p.Output(p.b.Emit(VDivU64, n, d));
+  const u32 remainders = p.Output(p.b.Emit(VModU64, n, d));
+  const u32 signedQuotients = p.Output(p.b.Emit(VDivI64, n, d));
+  const u32 signedRemainders = p.Output(p.b.Emit(VModI64, n, d));
+  const u32 scalarQuotients = p.Output(p.b.Emit(SDivU64, p.scalars[0], p.scalars[1]));
+  const u32 scalarSignedQuotients = p.Output(p.b.Emit(SDivI64, p.scalars[0], p.scalars[1]));
+  Inputs firstLane;
+  p.ForEachCase(WideDivisionCases(3000), [&](const Inputs& in, u32 lane) {
+    if (lane == 0) firstLane = in;
+    const u64 x = in[0], y = in[1];
+    EXPECT_EQ(p.Result64(quotients, lane), QuotientU64(x, y)) << x << " / " << y;
+    EXPECT_EQ(p.Result64(remainders, lane), RemainderU64(x, y)) << x << " % " << y;
+    EXPECT_EQ(p.Result64(signedQuotients, lane), QuotientI64(x, y)) << i64(x) << " / " << i64(y);
+    EXPECT_EQ(p.Result64(signedRemainders, lane), RemainderI64(x, y)) << i64(x) << " % " << i64(y);
+    EXPECT_EQ(p.Result64(scalarQuotients, lane), QuotientU64(firstLane[0], firstLane[1]));
+    EXPECT_EQ(p.Result64(scalarSignedQuotients, lane), QuotientI64(firstLane[0], firstLane[1]));
+  });
+}
+
+// Zero, one and powers of two need no branch; any other divisor takes the whole sequence.
+TEST_P(Integers, WideDivisionByConstants) {
+  const u64 divisors[] = {0, 1, 2, 3, 6, 8, 10, 1ull << 32, 0x100000001, 1ull << 63, ~0ull, 0 - 4ull, 0 - 6ull};
+  for (const u64 d : divisors) {
+    LoweredProgram p(GetParam());
+    for (const MachineOp op : {VDivU64, VModU64, VDivI64, VModI64}) p.Output(p.b.Emit(op, p.vectors[0], d));
+    for (const MachineOp op : {SDivU64, SDivI64}) p.Output(p.b.Emit(op, p.scalars[0], d));
+    std::vector<Inputs> cases;
+    for (const u64 n : kWideEdges) cases.push_back({n});
+    for (const u64 n : {d, d - 1, d + 1, 0 - d, 1 - d, u64{0} - 3}) cases.push_back({n});
+    p.ForEachCase(cases, [&](const Inputs& in, u32) {
+      const u64 n = in[0];
+      EXPECT_EQ(p.Result64(0, 0), QuotientU64(n, d)) << n << " / " << d;
+      EXPECT_EQ(p.Result64(2, 0), RemainderU64(n, d)) << n << " % " << d;
+      EXPECT_EQ(p.Result64(4, 0), QuotientI64(n, d)) << i64(n) << " / " << i64(d);
+      EXPECT_EQ(p.Result64(6, 0), RemainderI64(n, d)) << i64(n) << " % " << i64(d);
+      EXPECT_EQ(p.Result64(8, 0), QuotientU64(n, d)) << n << " / " << d;
+      EXPECT_EQ(p.Result64(10, 0), QuotientI64(n, d)) << i64(n) << " / " << i64(d);
+    }, /*lanesPerWave=*/1);
+  }
+}
+
+TEST_P(Integers, ScalarWideProduct) {
+  constexpr u64 kFactors[] = {0, 1, 2, 3, 1ull << 40, 3ull << 32, 0x100000001, 0xFFFFFFFF, ~0ull};
+  LoweredProgram p(GetParam());
+  const u32 products = p.Output(p.b.Emit(SMulU64, p.scalars[0], p.scalars[1]));
+  const u32 byConstants = p.outputCount;
+  for (const u64 factor : kFactors) p.Output(p.b.Emit(SMulU64, p.scalars[0], factor));
+  const u32 constantFirst = p.Output(p.b.Emit(SMulU64, u64{0xFFFFFFFF}, p.scalars[1]));
+  std::vector<Inputs> cases = AllPairs(kWideEdges);
+  std::mt19937_64 random(6);
+  for (u32 i = 0; i < 100; ++i) cases.push_back({random(), random()});
+  p.ForEachCase(cases, [&](const Inputs& in, u32) {
+    EXPECT_EQ(p.Result64(products, 0), in[0] * in[1]) << in[0] << " * " << in[1];
+    EXPECT_EQ(p.Result64(constantFirst, 0), 0xFFFFFFFF * in[1]);
+    for (u32 i = 0; i < std::size(kFactors); ++i) EXPECT_EQ(p.Result64(byConstants + 2 * i, 0), in[0] * kFactors[i]);
+  }, /*lanesPerWave=*/1);
+}
+
 TEST_P(Integers, WideArithmetic) {
   constexpr u64 kValues[] = {0, 1, 8, 10, 0xFFFFFFFF, 3ull << 32, 1ull << 40, 0x100000001, 0xDEADBEEFCAFEF00D, ~0ull};
   LoweredProgram p(GetParam());

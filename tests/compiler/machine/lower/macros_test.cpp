@@ -23,7 +23,10 @@ bool IsNumberedByCondition(MachineOp op, const SCIsaGeneration& isa) {
 }
 
 MachineSrc Operand(LoweredProgram& p, const SCMachineInst& inst, u32 index) {
-  if (inst.IsSrcLaneMask(index)) return p.b.Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
+  // A wide scalar source may be a lane mask, but not of an integer opcode.
+  const DataType type = inst.Info().srcType;
+  const bool isInteger = type == DataType::Uint || type == DataType::Int;
+  if (inst.IsSrcLaneMask(index) && !isInteger) return p.b.Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
   const bool isIndex = inst.Is(VMovreldB32, VMovrelsB32, VMovrelsdB32) && index == 1;
   SCMachineInst* const* const regs = inst.IsSalu() || isIndex ? p.scalars : p.vectors;
   const u32 size = std::max(inst.GetSrcSize(index), 1u);
@@ -33,9 +36,8 @@ MachineSrc Operand(LoweredProgram& p, const SCMachineInst& inst, u32 index) {
 
 TEST_P(Macros, AreExpandedOrRefused) {
   // No lowering is written for these: the compile fails.
-  const MachineOp kRefused[] = {VDivI64,   VDivU64,  VModI64,  VModU64,  SDivI64,  SDivU64,  SMulU64,
-                                VMovrelsdB32, VPkAbsI16, VPkAbsI8, VPkAddI8, VPkAddU8, VPkMaxI8, VPkMaxU8,
-                                VPkMinI8,  VPkMinU8, VPkMulI8, VPkMulU8, VPkSubI8, VPkSubU8};
+  const MachineOp kRefused[] = {VMovrelsdB32, VPkAbsI16, VPkAbsI8, VPkAddI8, VPkAddU8, VPkMaxI8, VPkMaxU8,
+                                VPkMinI8,     VPkMinU8,  VPkMulI8, VPkMulU8, VPkSubI8, VPkSubU8};
   const MachineIrFixture target(GetParam());
   for (u32 number = 0; number < kNumMachineOps; ++number) {
     const MachineOp op{u16(number)};

@@ -19,7 +19,7 @@ HwlZuDevice::~HwlZuDevice() = default;
 
 Status HwlZuDevice::Init() {
   CompilerConfig config = CompilerConfig::For(gpu_.family, gpu_.revision, chip_.engineCount, settings_);
-  if (gpu_.registry) config.ReadDeveloperSettings(*gpu_.registry);
+  if (gpu_.registry) QOR_TRY(config.ReadDeveloperSettings(*gpu_.registry));
   compileClient_ = MakeOwned<HwlZuCompileClient>(config);
   if (!compileClient_) return Status::OutOfMemory;
   QOR_TRY(compileClient_->Init());

@@ -102,6 +102,12 @@ bool SettingsSource::Read(std::string_view name, u32& field, SettingScope scope)
   return text != nullptr;
 }
 
+bool SettingsSource::Read(std::string_view name, std::string_view& field, SettingScope scope) const {
+  const char* text = Find(name, scope);
+  if (text) field = text;
+  return text != nullptr;
+}
+
 bool SettingsSource::Read(std::string_view name, float& field, SettingScope scope) const {
   const char* text = Find(name, scope);
   if (text) field = float(std::strtod(text, nullptr));

@@ -44,6 +44,8 @@ class SettingsSource {
   bool Read(std::string_view name, i32& field, SettingScope scope = SettingScope::Subkey) const;
   bool Read(std::string_view name, u32& field, SettingScope scope = SettingScope::Subkey) const;
   bool Read(std::string_view name, float& field, SettingScope scope = SettingScope::Subkey) const;
+  // The text itself, which lives as long as the source.
+  bool Read(std::string_view name, std::string_view& field, SettingScope scope = SettingScope::Subkey) const;
 
  private:
   const char* Find(std::string_view name, SettingScope scope) const;

@@ -64,14 +64,36 @@ void CompilerConfig::DisableOptimization() {
   for (SCOptionFlag flag : {SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) SCSetOptionBit(options, flag, false);
 }
 
-void CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
-  if (!kCheckedBuild) return;
+Status CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
+  if (!kCheckedBuild) return Status::Ok;
   if (u32 level = 0; registry.Read("CompilerLevel", level) && level == 0) DisableOptimization();
   RegisterLimits& limits = applicationLimits;
   if (u32 limit = 0; registry.Read("CompilerVectorRegisters", limit)) limits.vector = std::min(limits.vector, limit);
   if (u32 limit = 0; registry.Read("CompilerScalarRegisters", limit)) limits.scalar = std::min(limits.scalar, limit);
   registry.Read("CompilerLogFailures", logFailures);
   registry.Read("CompilerLogPasses", logPasses);
+  std::string_view disabled;
+  return registry.Read("CompilerDisable", disabled) ? ReadDisabledOptions(disabled) : Status::Ok;
+}
+
+// NAME[,NAME...], by the names that the compiler gives its options.
+Status CompilerConfig::ReadDisabledOptions(std::string_view names) {
+  for (size_t start = 0; start <= names.size();) {
+    const size_t end = std::min(names.find(',', start), names.size());
+    const std::string_view name = names.substr(start, end - start);
+    const std::optional<u32> option = SCFindOption(name);
+    if (!option) {
+      std::fprintf(stderr, "CompilerDisable: no compiler option is called \"%.*s\"\n", int(name.size()), name.data());
+      return Status::InvalidArgument;
+    }
+    if (disabledOptionCount == disabledOptions.size()) {
+      std::fprintf(stderr, "CompilerDisable: more than %zu options\n", disabledOptions.size());
+      return Status::InvalidArgument;
+    }
+    disabledOptions[disabledOptionCount++] = *option;
+    start = end + 1;
+  }
+  return Status::Ok;
 }
 
 HwlZuCompileClient::HwlZuCompileClient(const CompilerConfig& config)
@@ -105,7 +127,10 @@ Status HwlZuCompileClient::Compile(std::span<const u32> program, const HwlZuDesc
                                    CompiledShader& shader) {
   SCCompiler* compiler = AcquireCompiler();
   if (!compiler) return Status::OutOfMemory;
-  const SCResultCode code = CompileOn(compiler, program, layout, shader, config_.logPasses ? &kLogPasses : nullptr);
+  SCDiagnostics diagnostics = config_.logPasses ? kLogPasses : SCDiagnostics{};
+  if (shader.owner == ShaderOwner::Application) diagnostics.disabledOptions = config_.DisabledOptions();
+  const bool hasDiagnostics = config_.logPasses || !diagnostics.disabledOptions.empty();
+  const SCResultCode code = CompileOn(compiler, program, layout, shader, hasDiagnostics ? &diagnostics : nullptr);
   const bool compiled = code == SCResultCode{};
   if (!compiled && config_.logFailures) Log(nullptr, SCDescribeResult(code), SCDescribeLastFailure(*compiler));
   ReturnCompiler(compiler);

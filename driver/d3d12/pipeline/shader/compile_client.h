@@ -21,9 +21,11 @@ struct CompilerConfig {
   static CompilerConfig For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings);
 
   void DisableOptimization();
-  // In checked builds the registry can ask for level 0, for fewer registers for the application's shaders, and for a
-  // log on the standard error.
-  void ReadDeveloperSettings(const SettingsSource& registry);
+  // In checked builds the registry can ask for level 0, for fewer registers and options switched off for the
+  // application's shaders, and for a log on the standard error. Fails on a name that is no compiler option.
+  Status ReadDeveloperSettings(const SettingsSource& registry);
+  // The options switched off for the application's shaders.
+  std::span<const u32> DisabledOptions() const { return std::span(disabledOptions).first(disabledOptionCount); }
 
   struct RegisterLimits {
     u32 vector = 0;
@@ -37,6 +39,11 @@ struct CompilerConfig {
   RegisterLimits applicationLimits;
   bool logFailures = false;
   bool logPasses = false;
+  std::array<u32, 32> disabledOptions{};  // Numbers of SCFindOption.
+  u32 disabledOptionCount = 0;
+
+ private:
+  Status ReadDisabledOptions(std::string_view names);
 };
 
 // The compiler's result, with the buffers that it asked for. It is too large for the stack.

@@ -80,6 +80,20 @@ constexpr DenormMode DenormModeOf(DenormalSides sides) {
   return kByDstAndSrc[ToUnderlying(sides.dst)][ToUnderlying(sides.src)];
 }
 
+// What the GPU keeps of denormals under a mode. A side that the mode leaves open, and an unset mode, flush: this is
+// how the hardware runs them, so every fold and every comparison of modes reads them through here.
+struct KeptDenormals {
+  bool src = false;
+  bool dst = false;
+};
+
+constexpr KeptDenormals KeptDenormalsOf(DenormMode mode) {
+  const DenormalSides sides = DenormalSidesOf(mode);
+  return {sides.src == Denormals::Keep, sides.dst == Denormals::Keep};
+}
+static_assert(!KeptDenormalsOf(DenormMode::Unset).src && !KeptDenormalsOf(DenormMode::Any).dst);
+static_assert(KeptDenormalsOf(DenormMode::AnyDstKeepSrc).src && !KeptDenormalsOf(DenormMode::AnyDstKeepSrc).dst);
+
 enum class RoundMode : u8 { NearestEven = 1, Up = 2, Down = 3, TowardZero = 4 };
 enum class MinMaxMode : u8 { None = 0, Single = 1, HalfOrDouble = 2 };
 enum class HalfResultMode : u8 { None = 0, ClampOverflow = 1, OverflowToInfinity = 2 };

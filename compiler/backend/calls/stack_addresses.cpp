@@ -115,8 +115,4 @@ bool LowerAddrOf(SCCfg& cfg) {
   return true;
 }
 
-void RejectCalls(SCCfg& cfg) {
-  if (cfg.hasCalls) cfg.Compiler().Fail(SCError::Unsupported, "a subroutine could not be inlined");
-}
-
 }  // namespace qor::sc

@@ -10,7 +10,4 @@ class SCCfg;
 // the options ask for neither.
 bool LowerAddrOf(SCCfg& cfg);
 
-// There is no calling convention for QORIL subroutines, so the compile fails if inlining has left one.
-void RejectCalls(SCCfg& cfg);
-
 }  // namespace qor::sc

@@ -91,7 +91,6 @@ void FinishScratchUse(SCLatePass& pass) {
 
 // A called function would also have to save the registers that it must preserve.
 void AllocateFunction(SCLatePass& pass) {
-  if (!pass.function->region->isMain) pass.compiler.Fail(SCError::Unsupported, "a subroutine that was not inlined");
 
   SCFunctionInterface& interface = pass.function->Interface();
   PrecolorInterface(pass);

@@ -80,6 +80,16 @@ void RemoveWithSources(SCLatePass& pass, SCMachineInst* last) {
   }
 }
 
+// Called functions receive the set-up's registers for their spill code. Without spill code, nothing reads them.
+void RemoveScratchLinkage(const SCLatePass& pass) {
+  for (const SCFunctionRegion* function : pass.cfg.functions) {
+    for (SCMachineInst* inst : function->header->Insts()) {
+      const LinkageInput input = LinkageInputOf(*inst);
+      if (input == LinkageInput::ScratchDescriptor || input == LinkageInput::ScratchOffset) inst->Unlink();
+    }
+  }
+}
+
 }  // namespace
 
 // The program's own scratch accesses read the set-up, which then stays.
@@ -91,6 +101,7 @@ void RemoveScratchSetup(SCLatePass& pass) {
   for (SCMachineInst** input : inputs) {
     if (!(*input)->IsLinked()) *input = nullptr;
   }
+  RemoveScratchLinkage(pass);
 }
 
 bool HasRoomForSetupRegisters(const SCLatePass& pass) {

@@ -1,4 +1,5 @@
 // The order of the compiler's passes, and what switches each one on.
+#include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/calls/stack_addresses.h"
 #include "compiler/backend/calls/vertex_subroutine.h"
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
@@ -41,6 +42,7 @@ bool SplitsOutputWrites(const SCCompiler& compiler) {
   return With<Option::SplitFixedRegisterW>(compiler) || With<Option::SplitFixedRegisterWrites>(compiler);
 }
 bool HasSubroutines(const SCCompiler& compiler) { return !compiler.Unit().subroutines.empty(); }
+bool HasCalls(const SCCompiler& compiler) { return compiler.Cfg().hasCalls; }
 bool HasUnrolledLoops(const SCCompiler& compiler) { return compiler.Unit().Has(UnitFlag::LoopsUnrolled); }
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
@@ -108,7 +110,8 @@ const PassList kMachineLowering = {
      UsesVertexSubroutineForm},
     {"StartBackEnd", StartBackEnd, Always},
     {"LegalizeInsts", Run<LegalizeInsts>, Always},
-    {"RejectCalls", Run<RejectCalls>, Always},
+    {"InsertCallCopies", Run<InsertCallCopies>, HasCalls},
+    {"AssignArgumentRegisters", Run<AssignArgumentRegisters>, HasCalls},
     {"LowerAddrOf", Run<LowerAddrOf>, Always},
     {"EliminateDeadCode", Run<&SCCfg::EliminateDeadCode>, Always},
     {"ExpandInsts", Run<ExpandInsts>, Always},

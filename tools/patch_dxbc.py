@@ -2,10 +2,13 @@
 """Writes a copy of a DXBC container with some instructions changed into others of the same operands, for jobs of
 instructions that the HLSL compiler never emits.
 
-    patch_dxbc.py IN.dxbc OUT.dxbc [--rename FROM=TO]... [--conditional-returns]
+    patch_dxbc.py IN.dxbc OUT.dxbc [--rename FROM=TO]... [--conditional-returns] [--call-markers]
 
 --rename changes every instruction FROM into TO (udiv=umul, imad=umad); the two must take operands alike.
 --conditional-returns makes each `if` whose body is a lone `ret` one `retc` of the same test, and two `nop`s.
+--call-markers makes each `xor` of `l(0xCA1100KK)` a `call labelKK` and four `nop`s: the HLSL compiler
+keeps only the calls of a [call] switch that no subroutine encloses, so subroutines that call subroutines are made this
+way.
 The container's checksum is left as it was: the driver does not read it.
 """
 import argparse
@@ -13,9 +16,12 @@ import struct
 import sys
 
 OPCODES = {"if": 31, "endif": 21, "ret": 62, "retc": 63, "nop": 58, "udiv": 78, "umul": 81, "umad": 82, "imad": 35,
-           "uaddc": 132, "usubb": 133, "imul": 38}
+           "uaddc": 132, "usubb": 133, "imul": 38, "xor": 87, "call": 4}
 PROGRAM_CHUNKS = (b"SHDR", b"SHEX")
 CUSTOM_DATA = 53
+CALL_MARKER = 0xCA110000
+IMMEDIATE32_SCALAR = 0x4001
+LABEL_OPERAND = 0x10A000
 
 
 def opcode(token): return token & 0x7FF
@@ -32,9 +38,22 @@ def instructions(tokens):
         at += max(length(tokens, at), 1)
 
 
-def patch(tokens, renames, conditional_returns):
+def call_marker(tokens, at):
+    """The label that an `xor` of the marker asks to call, or None."""
+    if opcode(tokens[at]) != OPCODES["xor"] or length(tokens, at) != 7 or tokens[at + 5] != IMMEDIATE32_SCALAR:
+        return None
+    value = tokens[at + 6]
+    return value & 0xFFFF if value & 0xFFFF0000 == CALL_MARKER else None
+
+
+def patch(tokens, renames, conditional_returns, call_markers=False):
     changed = 0
     for at in instructions(tokens):
+        label = call_marker(tokens, at) if call_markers else None
+        if label is not None:
+            tokens[at:at + 7] = [3 << 24 | OPCODES["call"], LABEL_OPERAND, label] + [1 << 24 | OPCODES["nop"]] * 4
+            changed += 1
+            continue
         name = next((n for n, o in OPCODES.items() if o == opcode(tokens[at])), None)
         if name in renames:
             tokens[at] = tokens[at] & ~0x7FF | OPCODES[renames[name]]
@@ -55,6 +74,7 @@ def main():
     parser.add_argument("output")
     parser.add_argument("--rename", action="append", default=[], metavar="FROM=TO")
     parser.add_argument("--conditional-returns", action="store_true")
+    parser.add_argument("--call-markers", action="store_true")
     arguments = parser.parse_args()
     renames = dict(pair.split("=") for pair in arguments.rename)
     if any(name not in OPCODES for pair in renames.items() for name in pair):
@@ -68,7 +88,7 @@ def main():
             continue
         size = struct.unpack_from("<I", container, offset + 4)[0]
         tokens = list(struct.unpack_from(f"<{size // 4}I", container, offset + 8))
-        changed += patch(tokens, renames, arguments.conditional_returns)
+        changed += patch(tokens, renames, arguments.conditional_returns, arguments.call_markers)
         struct.pack_into(f"<{len(tokens)}I", container, offset + 8, *tokens)
     open(arguments.output, "wb").write(container)
     print(f"{changed} instructions changed")

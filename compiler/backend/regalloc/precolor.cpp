@@ -81,8 +81,9 @@ void PinArgument(SCLatePass& pass, SCMachineInst* call, u32 index, const SCArgLo
   LateInfo(copy).flags.Set(LateInstFlag::Pinned);
 }
 
+// A caller need not read every value that the callee returns.
 void PinResult(SCLatePass& pass, SCMachineInst* call, u32 index, const SCArgLocation& location) {
-  if (!FileOfLocation(location)) return;
+  if (!FileOfLocation(location) || !call->GetDst(index)) return;
   const MachineBuilder at =
       call->IsBranch() ? MachineBuilder::AfterPhis(call->Block()->GetSucc(0)) : MachineBuilder::After(call);
   IsolateDestination(pass, at, call, index);

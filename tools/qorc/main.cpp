@@ -19,6 +19,7 @@ struct Options {
   u32 generation = 14;
   u32 level = 2;
   std::vector<std::string> disabled;
+  CompilerConfig::RegisterLimits limits;
   std::string dump;
   u32 repeat = 1;
   std::vector<std::string> files;
@@ -49,7 +50,7 @@ class Session {
  public:
   explicit Session(const Options& options) : options_(options) {
     if (options.dump == "il") return;
-    compiler_.emplace(options.generation, options.level != 0);
+    compiler_.emplace(options.generation, options.level != 0, options.limits);
     for (const std::string& name : options.disabled) {
       const std::optional<u32> option = sc::SCFindOption(name);
       if (!option) throw CLI::ValidationError("--disable", "no option is called " + name);
@@ -136,6 +137,8 @@ int Main(int argc, char** argv) {
   app.add_option("--disable", options.disabled, "Compiler options to switch off")
       ->delimiter(',')
       ->allow_extra_args(false);
+  app.add_option("--vgprs", options.limits.vector, "At most this many VGPRs");
+  app.add_option("--sgprs", options.limits.scalar, "At most this many SGPRs");
   app.add_option("--dump", options.dump, "The form to print; il stops after translation")
       ->check(CLI::IsMember({"il", "ir", "machine", "code"}));
   app.add_option("--repeat", options.repeat, "Report the best time of this many runs")->check(CLI::PositiveNumber);

@@ -8,13 +8,15 @@
 namespace qor::qorc {
 namespace {
 
-CompilerConfig ConfigFor(u32 generation, bool optimize) {
+CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits) {
   using enum ChipFamily;
   constexpr std::pair<ChipFamily, u32> kChips[] = {{F110, 0}, {F120, 20}, {F130, 20}, {F135, 33}};
   constexpr u32 kEngineCount = 2;
   const auto [family, revision] = kChips[generation - OfflineCompiler::kFirstGeneration];
   CompilerConfig config = CompilerConfig::For(family, revision, kEngineCount, HwlZuSettings::ForChip(family, revision));
   if (!optimize) config.DisableOptimization();
+  if (limits.vector) config.applicationLimits.vector = std::min(config.applicationLimits.vector, limits.vector);
+  if (limits.scalar) config.applicationLimits.scalar = std::min(config.applicationLimits.scalar, limits.scalar);
   return config;
 }
 
@@ -32,8 +34,8 @@ std::pair<PipelineStage, sc::SCHardwareStage> StagesOf(il::ShaderType type) {
 
 }  // namespace
 
-OfflineCompiler::OfflineCompiler(u32 generation, bool optimize)
-    : client_(ConfigFor(generation, optimize)), compiler_(client_.AcquireCompiler()) {
+OfflineCompiler::OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits)
+    : client_(ConfigFor(generation, optimize, limits)), compiler_(client_.AcquireCompiler()) {
   if (!compiler_) throw std::runtime_error("cannot create the compiler");
 }
 

@@ -15,7 +15,8 @@ class OfflineCompiler {
   static constexpr u32 kLastGeneration = 16;
   static constexpr u32 kFirstGenerationWith16Bits = 15;
 
-  OfflineCompiler(u32 generation, bool optimize);
+  // A limit of 0 leaves the file as the generation has it.
+  OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits = {});
   OfflineCompiler(const OfflineCompiler&) = delete;
   ~OfflineCompiler();
 

@@ -89,7 +89,6 @@ void FinishScratchUse(SCLatePass& pass) {
   if ((scalarsInMemory && region.isMain) || (pass.hasStackOps && hasOwnScalarStores)) WriteBackScalarCache(region.exit);
 }
 
-// A called function would also have to save the registers that it must preserve.
 void AllocateFunction(SCLatePass& pass) {
 
   SCFunctionInterface& interface = pass.function->Interface();
@@ -97,9 +96,13 @@ void AllocateFunction(SCLatePass& pass) {
   if (pass.hasStackOps) {
     interface.scratchBegin = interface.scratchEnd = interface.calleeSpillStores = interface.scalarSpillStores = 0;
   }
+  InsertPreservedSaves(pass);
 
   // Scalars first: they spill into VGPRs.
-  for (RegFile file : kRegFiles) AllocateFile(pass, file);
+  for (RegFile file : kRegFiles) {
+    AllocateFile(pass, file);
+    SpillPreservedRegisters(pass);
+  }
   const bool hasSpills = pass.files.scalar.spilled || pass.files.vector.spilled;
   if (hasSpills && pass.compiler.IsOptionEnabled(Option::CompactSpillSlots)) {
     CompactSpillSlots(pass);

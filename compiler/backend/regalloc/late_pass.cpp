@@ -57,6 +57,7 @@ SCLatePass::SCLatePass(SCCfg& cfg)
       arena(compiler.PassArena()),
       functions(arena),
       files{{arena, compiler.Isa().GetAvailableSgprs()}, {arena, compiler.Isa().GetAvailableVgprs()}},
+      preserved{SCPreservedAnchors(arena), SCPreservedAnchors(arena)},
       copyHints(compiler.IsOptionEnabled(Option::CopyHints)),
       affinity(arena),
       liveMasks(arena),

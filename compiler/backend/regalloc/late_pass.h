@@ -46,6 +46,21 @@ struct SCSpillArea {
   u32 firstDword;
 };
 
+// What ties the preserved registers of one file to the entry and the exit of a called function, until they are saved.
+struct SCPreservedAnchors {
+  explicit SCPreservedAnchors(SCArena& arena) : registers(arena), inits(arena), terms(arena) {}
+
+  SCMachineInst* save = nullptr;     // callee_save, which reads each register as the caller left it.
+  SCMachineInst* restore = nullptr;  // callee_restore, which writes each for the caller.
+  SCArenaVector<u32> registers;      // By source of the save and destination of the restore.
+  SCArenaVector<SCMachineInst*> inits;
+  SCArenaVector<SCMachineInst*> terms;
+  // The vector file's pair runs with every lane on: at the entry and at the exit, the instruction that switches them on
+  // and the one that switches the caller's lanes back.
+  std::array<SCMachineInst*, 2> allLanes{};
+  std::array<SCMachineInst*, 2> laneRestores{};
+};
+
 class SCLatePass {
  public:
   // The registers at the top of each file that a called function keeps for itself.
@@ -80,6 +95,7 @@ class SCLatePass {
   SCLateFunctionInfo* function = nullptr;
   RegFile file = RegFile::Scalar;
   PerFile<SCLateFileState> files;
+  PerFile<SCPreservedAnchors> preserved;
   AllocationMode mode = AllocationMode::SomeMore;
   bool copyHints;
 

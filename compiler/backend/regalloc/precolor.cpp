@@ -117,9 +117,8 @@ void PrecolorCall(SCLatePass& pass, SCMachineInst* call) {
     PinArgument(pass, call, kFirstArgumentSrc + i, *callee.arguments[i]);
   const u32 firstResult = isTrap ? 0 : 1;
   for (u32 i = 0; i < callee.returnValues.size(); ++i) PinResult(pass, call, firstResult + i, *callee.returnValues[i]);
-  if (isTrap) {
-    CarryScratchSize(pass, caller, callee);
-  } else {
+  CarryScratchSize(pass, caller, callee);
+  if (!isTrap) {
     // An indirect call exchanges the target's address for the return address.
     Fix(call->GetDst(), *callee.returnAddress);
     if (call->GetSrcKind(0) != OperandKind::BlockRef) PinArgument(pass, call, 0, *callee.returnAddress);
@@ -153,6 +152,8 @@ void PrecolorInterface(SCLatePass& pass) {
     const u32 budget = pass.GetRegisterBudget(file);
     const u32 count = std::min(SCLatePass::kCalleeSavedCount[file] + 1, budget);
     Preserved(interface, file).SetRange(budget - count, count);
+    // What the caller passes in or receives cannot also be kept for it.
+    ForEachLocation(interface, file, [&](u32 reg, u32 dwords) { Preserved(interface, file).ClearRange(reg, dwords); });
   }
   interface.preservedDone = true;
 }

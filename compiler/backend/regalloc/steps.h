@@ -29,7 +29,13 @@ void AllocateFunctions(SCLatePass& pass);
 // Fixes the arguments, results and return addresses of the function and of its calls.
 void PrecolorInterface(SCLatePass& pass);
 
+// Ties the registers that a called function preserves to its entry and exit.
+void InsertPreservedSaves(SCLatePass& pass);
+
 // --- For the current file of the current function ---
+
+// Saves and restores the preserved registers that the function overwrites, and removes the ties. True if it saved any.
+bool SpillPreservedRegisters(SCLatePass& pass);
 
 // Numbers the virtual registers afresh, and empties the assignment and the conflicts.
 void RenumberFile(SCLatePass& pass);

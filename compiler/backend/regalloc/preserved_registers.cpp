@@ -1,0 +1,247 @@
+// A called function gives back the registers that its interface preserves.
+//
+// A callee_save at the entry reads each preserved register, and a callee_restore at the exit writes each again, so the
+// colouring keeps the caller's values there only at those two points. Once a file has its registers, those of the
+// preserved ones that the function overwrites, itself or through its calls, are saved after the callee_save and loaded
+// again before the callee_restore, and the pair goes. VGPRs are saved with every lane on, for a spilled SGPR that has
+// been written into a lane that the caller had switched off.
+#include "compiler/backend/regalloc/function_walk.h"
+#include "compiler/backend/regalloc/spill/emitter.h"
+#include "compiler/backend/regalloc/steps.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+SCBitVector& Preserved(SCFunctionInterface& interface, RegFile file) {
+  return file == RegFile::Scalar ? interface.preservedScalar : interface.preservedVector;
+}
+const SCBitVector& Clobbered(const SCFunctionInterface& interface, RegFile file) {
+  return file == RegFile::Scalar ? interface.clobberScalar : interface.clobberVector;
+}
+
+// Where the sequences go: next to the stack adjustments, when the function has them.
+struct AnchorPoints {
+  SCMachineInst* entry = nullptr;  // The sequence follows it.
+  SCMachineInst* exit = nullptr;   // The sequence precedes it.
+};
+
+AnchorPoints FindStackOps(const SCLatePass& pass) {
+  AnchorPoints points;
+  if (!pass.hasStackOps) return points;
+  for (SCMachineInst* inst : pass.function->EntryBlock()->Insts()) {
+    if (inst->Is(Op::StackAlloc, Op::StackDealloc)) points.entry = inst;
+  }
+  for (SCMachineInst* inst = pass.function->region->exit->GetLastInst(); inst; inst = inst->Prev()) {
+    if (inst->Is(Op::StackAlloc, Op::StackDealloc)) points.exit = inst;
+  }
+  return points;
+}
+
+MachineBuilder AtEntry(const SCLatePass& pass, const AnchorPoints& points) {
+  return points.entry ? MachineBuilder::After(points.entry) : MachineBuilder::AfterEntryPseudos(pass.function->EntryBlock());
+}
+MachineBuilder AtExit(const SCLatePass& pass, const AnchorPoints& points) {
+  return points.exit ? MachineBuilder::Before(points.exit) : MachineBuilder::BeforeTerminators(pass.function->region->exit);
+}
+
+SCMachineInst* WithRecord(SCMachineInst* inst) {
+  SCLateInstInfo::Create(inst);
+  return inst;
+}
+
+// Every lane on, then the pseudo, then the lanes of the call again.
+SCMachineInst* EmitWithAllLanes(MachineBuilder b, Op pseudo, SCPreservedAnchors& anchors, u32 side) {
+  SCMachineInst* const saved = WithRecord(b.EmitTo(MachineReg::NewSgpr(8), Op::SOrSaveexecB64, u64(~0ull)));
+  saved->SetDst(1, kExecReg.kind, kExecReg.reg, kExecReg.size);
+  LateInfo(saved).Update(*saved);
+  SCMachineInst* const inst = WithRecord(b.EmitVoid(pseudo));
+  SCMachineInst* const restored = WithRecord(b.EmitTo(kExecReg, Op::SMovB64, saved));
+  anchors.allLanes[side] = saved;
+  anchors.laneRestores[side] = restored;
+  return inst;
+}
+
+void BindPreservedRegisters(SCLatePass& pass, RegFile file, SCPreservedAnchors& anchors) {
+  SCFunctionInterface& interface = pass.function->Interface();
+  const u32 budget = pass.GetRegisterBudget(file);
+  SCMachineBlock* const entry = pass.function->EntryBlock();
+  for (u32 reg : Preserved(interface, file)) {
+    if (reg >= budget) break;
+    SCMachineInst* const init =
+        WithRecord(MachineBuilder::Before(entry->GetFirstInst()).EmitTo(MachineReg{VirtualKind(file), MachineReg::kNew, 4}, Op::InitOpnd));
+    LateInfo(init).dsts[0].Fix(reg);
+    anchors.save->AppendSrc(init->GetDst());
+
+    const u32 index = anchors.restore->GetNumDsts();
+    SCMachineOperand* const restored = anchors.restore->SetNewDst(index, VirtualKind(file), 4);
+    WithRecord(MachineBuilder::BeforeBranch(pass.function->region->exit).EmitTo(kPlaceholderReg, Op::TermOpnd, restored));
+    anchors.registers.push_back(reg);
+  }
+  LateInfo(anchors.save).Update(*anchors.save);
+  SCLateInstInfo& restore = LateInfo(anchors.restore);
+  restore.Update(*anchors.restore);
+  for (u32 i = 0; i < anchors.registers.size(); ++i) restore.dsts[i].Fix(anchors.registers[i]);
+}
+
+u32 PhysicalRegisterOf(const SCLatePass& pass, const SCMachineOperand& dst, u32 dword) {
+  if (dst.kind == PhysicalKind(pass.file)) return u32(dst.reg) + dword;
+  return u32(pass.State().assignment[u32(dst.reg) + dword].reg);
+}
+
+struct Overwritten {
+  SCBitVector registers;
+  SCBitVector inInactiveLanes;  // By lane writes, which ignore the execution mask.
+};
+
+Overwritten FindOverwritten(SCLatePass& pass, const SCPreservedAnchors& anchors) {
+  const RegFile file = pass.file;
+  const SCBitVector& preserved = Preserved(pass.function->Interface(), file);
+  Overwritten found{SCBitVector(pass.arena, pass.State().regCount), SCBitVector(pass.arena, pass.State().regCount)};
+  ForEachInst(pass, [&](const SCMachineInst* inst) {
+    if (inst == anchors.restore || std::ranges::find(anchors.inits, inst) != anchors.inits.end()) return;
+    if (const SCFunctionInterface* callee = inst->Is(Op::Call, Op::STrap) ? CalleeInterface(*inst) : nullptr) {
+      SCBitVector clobbered(pass.arena, Clobbered(*callee, file));
+      clobbered.AndWith(preserved);
+      found.registers.OrWith(clobbered);
+    }
+    for (const SCMachineOperand* dst : inst->Dsts()) {
+      if (!IsInFile(dst, file)) continue;
+      for (u32 k = 0; k < dst->Dwords(); ++k) {
+        const u32 reg = PhysicalRegisterOf(pass, *dst, k);
+        if (reg >= found.registers.size()) continue;
+        if (preserved.Test(reg)) found.registers.Set(reg);
+        if (inst->Is(Op::VWritelaneB32)) found.inInactiveLanes.Set(reg);
+      }
+    }
+  });
+  return found;
+}
+
+void RemoveAnchors(SCPreservedAnchors& anchors, const SCBitVector& saved) {
+  for (u32 i = 0; i < anchors.registers.size(); ++i) {
+    if (saved.Test(anchors.registers[i])) continue;
+    anchors.inits[i]->Unlink();
+    anchors.terms[i]->Unlink();
+  }
+  anchors.save->Unlink();
+  anchors.restore->Unlink();
+}
+
+// A value of the current file that is already in `reg`, for what is added once the file has its registers.
+SCMachineOperand* InAssignedRegister(SCLatePass& pass, SCMachineInst* inst, u32 index, u32 reg) {
+  const MachineReg value = pass.NewRegister(pass.file, 4);
+  SCLateFileState& state = pass.State();
+  state.assignment.resize(pass.Numbering().nextReg);
+  state.assignment[u32(value.reg)] = RegLocation::Of(reg);
+  return inst->SetDst(index, value.kind, value.reg, value.size);
+}
+
+// The lanes that the caller had switched off, of a register that the caller does not count on but whose lanes the
+// function writes. They are saved first and loaded last, around all that reads the lanes.
+SCMachineInst* DefineAtEntry(SCLatePass& pass, u32 reg) {
+  SCMachineBlock* const entry = pass.function->EntryBlock();
+  SCMachineInst* const init = SCMachineInst::CreateByOpcode(pass.compiler, Op::InitOpnd);
+  InAssignedRegister(pass, init, 0, reg);
+  entry->InsertBefore(entry->GetFirstInst(), WithRecord(init));
+  return init;
+}
+
+void SaveInactiveLanes(SCLatePass& pass, SCSpillEmitter& emitter, SCMachineInst* init, u32 reg) {
+  SCMachineBlock* const entry = pass.function->EntryBlock();
+  MachineBuilder save = MachineBuilder::AfterEntryPseudos(entry);
+  WithRecord(save.EmitTo(kExecReg, Op::SNotB64, kExecReg));
+  emitter.Save(save, u32(init->GetDst()->reg), init);
+  WithRecord(save.EmitTo(kExecReg, Op::SNotB64, kExecReg));
+
+  SCMachineBlock* const exit = pass.function->region->exit;
+  SCMachineInst* ret = exit->GetLastInst();
+  while (ret && !ret->Is(Op::Ret)) ret = ret->Prev();
+  MachineBuilder reload = ret ? MachineBuilder::Before(ret) : MachineBuilder::BeforeTerminators(exit);
+  WithRecord(reload.EmitTo(kExecReg, Op::SNotB64, kExecReg));
+  SCMachineInst* const load = emitter.ReloadRange(reload, u32(init->GetDst()->reg), 1, RegLocation::Of(reg));
+  WithRecord(reload.EmitTo(kExecReg, Op::SNotB64, kExecReg));
+  WithRecord(reload.EmitTo(kPlaceholderReg, Op::TermOpnd, InAssignedRegister(pass, load, 0, reg)));
+}
+
+}  // namespace
+
+void InsertPreservedSaves(SCLatePass& pass) {
+  const SCFunctionInterface& interface = pass.function->Interface();
+  for (RegFile file : kRegFiles) pass.preserved[file] = SCPreservedAnchors(pass.arena);
+  if (!pass.cfg.hasCalls || pass.function->region->isMain ||
+      interface.kind == SCFunctionInterface::kNoRegisterInterface) {
+    return;
+  }
+
+  AnchorPoints points = FindStackOps(pass);
+  SCPreservedAnchors& vector = pass.preserved[RegFile::Vector];
+  vector.save = EmitWithAllLanes(AtEntry(pass, points), Op::CalleeSave, vector, 0);
+  vector.restore = EmitWithAllLanes(AtExit(pass, points), Op::CalleeRestore, vector, 1);
+  points = {vector.laneRestores[0], vector.allLanes[1]};
+
+  SCPreservedAnchors& scalar = pass.preserved[RegFile::Scalar];
+  scalar.save = WithRecord(AtEntry(pass, points).EmitVoid(Op::CalleeSave));
+  scalar.restore = WithRecord(AtExit(pass, points).EmitVoid(Op::CalleeRestore));
+
+  for (RegFile file : kRegFiles) {
+    SCPreservedAnchors& anchors = pass.preserved[file];
+    BindPreservedRegisters(pass, file, anchors);
+    for (u32 i = 0; i < anchors.registers.size(); ++i) {
+      anchors.inits.push_back(anchors.save->GetSrcDef(i));
+      anchors.terms.push_back(nullptr);
+    }
+    for (SCMachineInst* inst : pass.function->region->exit->Insts()) {
+      if (!inst->Is(Op::TermOpnd) || inst->GetSrcDef(0) != anchors.restore) continue;
+      for (u32 i = 0; i < anchors.registers.size(); ++i) {
+        if (inst->GetSrc(0) == anchors.restore->GetDst(i)) anchors.terms[i] = inst;
+      }
+    }
+  }
+}
+
+bool SpillPreservedRegisters(SCLatePass& pass) {
+  SCPreservedAnchors& anchors = pass.preserved[pass.file];
+  if (!anchors.save) return false;
+  Overwritten overwritten = FindOverwritten(pass, anchors);
+  const bool writesLanes = !overwritten.inInactiveLanes.IsEmpty();
+  // Emitters number what they save by the registers that exist when they are made.
+  SCArenaVector<std::pair<u32, SCMachineInst*>> laneHolders(pass.arena);
+  for (u32 reg : overwritten.inInactiveLanes) {
+    if (std::ranges::find(anchors.registers, reg) != anchors.registers.end()) {
+      overwritten.registers.Set(reg);
+    } else {
+      laneHolders.emplace_back(reg, DefineAtEntry(pass, reg));
+    }
+  }
+  SCSpillEmitter& emitter = SCSpillEmitter::Create(pass);
+  for (const auto& [reg, init] : laneHolders) SaveInactiveLanes(pass, emitter, init, reg);
+  bool changed = false;
+  for (u32 i = 0; i < anchors.registers.size(); ++i) {
+    const u32 reg = anchors.registers[i];
+    if (!overwritten.registers.Test(reg)) continue;
+    const SCMachineOperand* const value = anchors.save->GetSrc(i);
+    MachineBuilder save = MachineBuilder::After(anchors.save);
+    emitter.Save(save, u32(value->reg), MachineSrc(anchors.save->GetSrcSlot(i)));
+    MachineBuilder reload = MachineBuilder::Before(anchors.restore);
+    SCMachineInst* const load = emitter.ReloadRange(reload, u32(value->reg), 1, RegLocation::Of(reg));
+    load->SetDstOperand(0, anchors.restore->GetDst(i));
+    changed = true;
+  }
+  emitter.Finish();
+  RemoveAnchors(anchors, overwritten.registers);
+
+  if (pass.file == RegFile::Vector && !writesLanes) {
+    for (u32 side = 0; side < 2; ++side) {
+      anchors.laneRestores[side]->Unlink();
+      anchors.allLanes[side]->Unlink();
+    }
+  }
+  if (writesLanes) pass.cfg.savedLaneRegs = true;
+  if (changed) pass.cfg.savedCalleeRegs = true;
+  anchors = SCPreservedAnchors(pass.arena);
+  return changed;
+}
+
+}  // namespace qor::sc

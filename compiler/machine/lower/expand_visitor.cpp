@@ -3,6 +3,7 @@
 #include "compiler/machine/lower/descriptors.h"
 #include "compiler/machine/lower/float_division.h"
 #include "compiler/machine/lower/integer_division.h"
+#include "compiler/machine/lower/lane_receive.h"
 #include "compiler/machine/lower/legacy_floats.h"
 #include "compiler/machine/lower/lower_insts.h"
 #include "compiler/machine/lower/lowering_visitor.h"
@@ -21,7 +22,7 @@ class SCExpandVisitor final : public SCLoweringVisitor {
  private:
   void VisitValu(SCMachineInstValu& inst) override;
   void VisitValuCrossLane(SCMachineInstValuCrossLane& inst) override;
-  void VisitVreceivelane(SCMachineInstVreceivelane& inst) override { FailWithoutExpansion(inst); }
+  void VisitVreceivelane(SCMachineInstVreceivelane& inst) override { ExpandLaneReceive(inst); }
   void VisitVop3p(SCMachineInstVop3p& inst) override;
   void VisitSop2(SCMachineInstSop2& inst) override;
   void VisitSmem(SCMachineInstSmem& inst) override { ClearScalarBufferStride(inst); }

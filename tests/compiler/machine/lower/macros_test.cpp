@@ -76,5 +76,28 @@ TEST(Lowering, LaneReceiveGetsOneDefaultSelect) {
   }
 }
 
+// Each lane receives the value of the lane that its index names, or the default where the mask says so.
+TEST_P(Macros, LaneReceiveReadsTheNamedLane) {
+  LoweredProgram p(GetParam());
+  const MachineSrc sharedIndex = Lo(p.scalars[1]), sharedValue = Lo(p.scalars[0]);
+  SCMachineInst* const takesDefault = p.b.Compare(VCmpU32, SCCompareCond::Eq, p.z, 1);
+  p.Output(p.b.Emit(VReceivelaneB32, p.x, p.y, 0, 0));
+  p.Output(p.b.Emit(VReceivelaneB32, p.x, sharedIndex, 0, 0));
+  p.Output(p.b.Emit(VReceivelaneB32, p.x, 5, 0, 0));
+  p.Output(p.b.Emit(VReceivelaneB32, sharedValue, p.y, 0, 0));
+  p.Output(p.b.Emit(VReceivelaneB32, p.x, p.y, 77, takesDefault));
+  std::mt19937 random(7);
+  std::vector<Inputs> cases(gpu::kWaveSize);
+  for (Inputs& in : cases) in = {random(), random() % gpu::kWaveSize, random() % 2};
+  p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
+    const auto valueOf = [&](u64 index) { return u32(cases[index][0]); };
+    EXPECT_EQ(p.Result(0, lane), valueOf(in[1])) << lane;
+    EXPECT_EQ(p.Result(1, lane), valueOf(cases[0][1])) << lane;
+    EXPECT_EQ(p.Result(2, lane), valueOf(5)) << lane;
+    EXPECT_EQ(p.Result(3, lane), valueOf(0)) << lane;
+    EXPECT_EQ(p.Result(4, lane), in[2] == 1 ? 77 : valueOf(in[1])) << lane;
+  });
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -6,6 +6,7 @@
 #include "compiler/machine/lower/lower_insts.h"
 #include "compiler/machine/lower/lowering_visitor.h"
 #include "compiler/machine/lower/packed_math.h"
+#include "compiler/machine/lower/wide_integers.h"
 
 namespace qor::sc {
 namespace {
@@ -94,12 +95,12 @@ void SCLegalizeVisitor::VisitValu(SCMachineInstValu& inst) {
       if (LacksItsClamp(inst)) AddZeroAddend(inst, VMadU16);
       return;
 
-    // Operand legalization clamps these by way of the 64-bit multiply-add.
+    // Operand legalization clamps these by way of the 64-bit multiply-add, where there is one.
     case VMulI32I24:
     case VMulU32U24:
     case VMadI32I24:
     case VMadU32U24:
-      if (LacksItsClamp(inst) && !isa_.HasOpcode(VMadU64U32)) FailWithoutExpansion(inst);
+      if (LacksItsClamp(inst) && !isa_.HasOpcode(VMadU64U32)) EmulateClampedMul24(inst);
       return;
     default: return;
   }

@@ -65,6 +65,35 @@ void ExpandMulU64(SCMachineInst& inst) {
   ReplaceWithHalves(b, inst, b.Emit(VMulLoU32, Lo(x), Lo(y)), high);
 }
 
+// The 64-bit product and sum are expanded by the late pass.
+void EmulateClampedMul24(SCMachineInstValu& inst) {
+  using Cond = SCCompareCond;
+  const bool isSigned = inst.Info().dstType == DataType::Int;
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  const auto widen = [&](const MachineSrc& x) {
+    return b.Emit(Merge, x, isSigned ? MachineSrc(b.Emit(VAshrI32, x, 31)) : MachineSrc(0));
+  };
+  auto* const a = b.Emit(isSigned ? VBfeI32 : VBfeU32, Src(&inst, 0), 0, 24);
+  auto* const c = b.Emit(isSigned ? VBfeI32 : VBfeU32, Src(&inst, 1), 0, 24);
+  auto* const wideA = widen(a);
+  auto* const wideC = widen(c);
+  SCMachineInst* exact = b.Emit(VMulU64, wideA, wideC);
+  if (inst.GetNumFixedSrcs() > 2) {
+    auto* const addend = widen(Src(&inst, 2));
+    exact = b.Emit(VAddCoU64, exact, addend);
+  }
+  if (!isSigned) {
+    auto* const fits = b.Compare(VCmpU32, Cond::Eq, 0, Hi(exact));
+    b.Replace(&inst, b.Emit(VCndmaskB32, fits, UINT32_MAX, Lo(exact)));
+    return;
+  }
+  auto* const isNegative = b.Compare(VCmpI32, Cond::Gt, 0, Hi(exact));
+  auto* const saturated = b.Emit(VCndmaskB32, isNegative, 0x7FFFFFFF, 0x80000000);
+  auto* const signOfLow = b.Emit(VAshrI32, Lo(exact), 31);
+  auto* const fits = b.Compare(VCmpU32, Cond::Eq, Hi(exact), signOfLow);
+  b.Replace(&inst, b.Emit(VCndmaskB32, fits, saturated, Lo(exact)));
+}
+
 // The high dword of n.lo m.lo comes from products of 16-bit halves; their middle column, summed in 64 bits, keeps its
 // carries.
 void ExpandScalarMulU64(SCMachineInst& inst) {

@@ -1,6 +1,7 @@
-// A copy of the instruction accesses the first two dwords, and the instruction itself the third.
+// Buffer accesses split in two, or turned into flat ones.
 #include "compiler/machine/lower/buffer_split.h"
 
+#include "compiler/core/compiler.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
 
@@ -32,6 +33,7 @@ void AdvanceBufferAddress(SCMachineInstBuffer& inst) {
   inst.offen |= !inst.addr64;
 }
 
+// A copy of the instruction accesses the first two dwords, and the instruction itself the third.
 SCMachineInst* InsertFirstPart(SCMachineInst& inst, MachineOp opcode) {
   SCMachineInst* const first = MachineBuilder::Before(&inst).Insert(inst.Clone());
   first->SetOpcode(opcode);
@@ -39,7 +41,85 @@ SCMachineInst* InsertFirstPart(SCMachineInst& inst, MachineOp opcode) {
   return first;
 }
 
+constexpr std::pair<MachineOp, MachineOp> kFlatCounterparts[] = {
+    {BufferAtomicCmpswap, FlatAtomicCmpswap},    {BufferAtomicCmpswapX2, FlatAtomicCmpswapX2},
+    {BufferAtomicF32, FlatAtomicF32},            {BufferAtomicF64, FlatAtomicF64},
+    {BufferAtomicI32, FlatAtomicI32},            {BufferAtomicI64, FlatAtomicI64},
+    {BufferAtomicU32, FlatAtomicU32},            {BufferAtomicU64, FlatAtomicU64},
+    {BufferLoadDword, FlatLoadDword},            {TbufferLoadFormatX, FlatLoadDword},
+    {BufferLoadDwordx2, FlatLoadDwordx2},        {TbufferLoadFormatXy, FlatLoadDwordx2},
+    {BufferLoadDwordx3, FlatLoadDwordx3},        {TbufferLoadFormatXyz, FlatLoadDwordx3},
+    {BufferLoadDwordx4, FlatLoadDwordx4},        {TbufferLoadFormatXyzw, FlatLoadDwordx4},
+    {BufferLoadSbyte, FlatLoadSbyte},            {BufferLoadSshort, FlatLoadSshort},
+    {BufferLoadUbyte, FlatLoadUbyte},            {BufferLoadUshort, FlatLoadUshort},
+    {BufferStoreByte, FlatStoreByte},            {BufferStoreShort, FlatStoreShort},
+    {BufferStoreDword, FlatStoreDword},          {TbufferStoreFormatX, FlatStoreDword},
+    {BufferStoreDwordx2, FlatStoreDwordx2},      {TbufferStoreFormatXy, FlatStoreDwordx2},
+    {BufferStoreDwordx3, FlatStoreDwordx3},      {TbufferStoreFormatXyz, FlatStoreDwordx3},
+    {BufferStoreDwordx4, FlatStoreDwordx4},      {TbufferStoreFormatXyzw, FlatStoreDwordx4},
+};
+
+MachineOp FlatCounterpartOf(const SCMachineInstBuffer& inst) {
+  if (const auto* typed = inst.As<SCMachineInstTbuffer>();
+      typed && (typed->dataFormat != BufferDataFormat::Natural || typed->numberFormat != BufferNumberFormat::Natural)) {
+    return None;
+  }
+  for (const auto& [buffer, flat] : kFlatCounterparts) {
+    if (inst.Is(buffer)) return flat;
+  }
+  return None;
+}
+
+SCMachineInst* EmitDescriptorField(MachineBuilder& b, const SCMachineInstBuffer& inst, u32 dword, u32 width) {
+  constexpr u32 kBufferDescriptorBytes = 16;
+  auto& read = b.Emit(DescriptorBfeU32, Src(&inst, inst.GetResourceSrcIndex()))->Cast<SCMachineInstDescriptorBfe>();
+  read.descriptorSize = kBufferDescriptorBytes;
+  read.dwordIndex = dword;
+  read.bitWidth = width;
+  return &read;
+}
+
+// The descriptor's base address and both offsets, in SGPRs.
+SCMachineInst* EmitScalarAddress(MachineBuilder& b, const SCMachineInstBuffer& inst) {
+  constexpr u32 kBaseLowDword = 0, kBaseHighDword = 1, kBaseHighBits = 16;
+  auto* const baseLow = EmitDescriptorField(b, inst, kBaseLowDword, 32);
+  auto* const baseHigh = EmitDescriptorField(b, inst, kBaseHighDword, kBaseHighBits);
+  SCMachineInst* const base = b.EmitTo(MachineReg::NewSgpr(8), Merge, baseLow, baseHigh);
+  const u64 offset = inst.offset;
+  if (inst.IsSrcImmediate(memory_src::kOffset)) {
+    const u64 total = offset + inst.GetSrc(memory_src::kOffset)->Imm32();
+    return total == 0 ? base : b.Emit(SAddU64, base, b.Emit(SMovB64, total));
+  }
+  SCMachineInst* scalarOffset = b.EmitTo(MachineReg::NewSgpr(8), Merge, Src(&inst, memory_src::kOffset), 0);
+  if (offset != 0) scalarOffset = b.Emit(SAddU64, offset, scalarOffset);
+  return b.Emit(SAddU64, base, scalarOffset);
+}
+
 }  // namespace
+
+void ConvertBufferToFlat(SCMachineInstBuffer& inst) {
+  const MachineOp opcode = FlatCounterpartOf(inst);
+  if (opcode == None) return;
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  auto* const scalarAddress = EmitScalarAddress(b, inst);
+  auto* const address = b.EmitTo(MachineReg::NewVgpr(8), VAddCoU64, Src(&inst, memory_src::kAddress), scalarAddress);
+
+  auto& flat = SCMachineInst::CreateByOpcode(inst.Compiler(), opcode)->Cast<SCMachineInstFlat>();
+  for (u32 i = 1; i < inst.GetNumDsts(); ++i) flat.SetDstOperand(i, inst.GetDst(i));
+  flat.glc = inst.glc;
+  flat.slc = inst.slc;
+  flat.tfe = inst.tfe;
+  flat.scope = inst.scope;
+  flat.ordering = inst.ordering;
+  flat.atomicOp = inst.atomicOp;
+  MachineSrc(address).StoreIn(&flat, memory_src::kAddress);
+  MachineSrc(0).StoreIn(&flat, memory_src::kOffset);
+  if (inst.IsStore() || inst.IsAtomic()) Src(&inst, memory_src::kData).StoreIn(&flat, memory_src::kData);
+  for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) {
+    if (inst.GetSrc(i) && inst.GetSrc(i)->IsMemoryToken()) Src(&inst, i).StoreIn(&flat, flat.GetNumSrcSlots());
+  }
+  b.Replace(&inst, &flat);
+}
 
 void SplitBufferLoadX3(SCMachineInstBuffer& inst) {
   SCMachineInst* const first = InsertFirstPart(inst, BufferLoadDwordx2);

@@ -2,6 +2,7 @@
 #include "common/bits.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/export_variants.h"
+#include "compiler/machine/lower/buffer_split.h"
 #include "compiler/machine/lower/float_division.h"
 #include "compiler/machine/lower/lower_insts.h"
 #include "compiler/machine/lower/lowering_visitor.h"
@@ -137,7 +138,7 @@ void SCLegalizeVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
 }
 
 void SCLegalizeVisitor::VisitBuffer(SCMachineInstBuffer& inst) {
-  if (inst.addr64 && !isa_.SupportsBufferAddr64()) FailWithoutExpansion(inst);
+  if (inst.addr64 && !isa_.SupportsBufferAddr64()) ConvertBufferToFlat(inst);
 }
 
 void SCLegalizeVisitor::VisitExport(SCMachineInstExport& inst) {

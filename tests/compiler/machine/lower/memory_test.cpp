@@ -25,7 +25,6 @@ TEST_P(Memory, ThreeDwordAccessesAtEveryKindOfAddress) {
     for (const Address form :
          {Address::None, Address::Offset, Address::Index, Address::IndexAndOffset, Address::Pointer}) {
       LoweredProgram p(GetParam());
-      if (form == Address::Pointer && !p.isa.SupportsBufferAddr64()) continue;
       const MachineSrc address = form == Address::IndexAndOffset ? p.b.Emit(Merge, p.y, p.x)
                                  : form == Address::Pointer      ? p.vectors[0]
                                  : form == Address::Index        ? p.y
@@ -48,6 +47,40 @@ TEST_P(Memory, ThreeDwordAccessesAtEveryKindOfAddress) {
                   testing::ElementsAre(first / 4, first / 4 + 1, first / 4 + 2))
           << "form " << u32(form) << " at " << offset;
     }
+  }
+}
+
+// The generations without 64-bit buffer addresses add up the whole address for a flat access.
+TEST_P(Memory, PointerAccessesAddEveryOffset) {
+  constexpr u32 kStoreOffset = 1024;
+  LoweredProgram p(GetParam());
+  const MachineSrc scalarOffset = Lo(p.scalars[0]);
+  for (const u32 offset : {0, 12}) {
+    for (const MachineSrc& soffset : {MachineSrc(0), MachineSrc(8), scalarOffset}) {
+      auto& load = p.b.Emit(BufferLoadDword, p.vectors[1], soffset, p.dataBuffer)->Cast<SCMachineInstBuffer>();
+      load.offset = offset;
+      load.addr64 = true;
+      load.offen = false;
+      p.Output(&load);
+    }
+  }
+  auto& store = p.b.EmitVoid(BufferStoreDwordx2, p.vectors[1], scalarOffset, p.vectors[2], p.dataBuffer)
+                    ->Cast<SCMachineInstBuffer>();
+  store.offset = kStoreOffset;
+  store.addr64 = true;
+  store.offen = false;
+  store.SetKept();
+  const Inputs lanes[] = {{4, 16, 0x1111}, {4, 40, 0x2222}, {4, 0, 0x3333}};
+  ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, Counting(1024)));
+  for (u32 lane = 0; lane < std::size(lanes); ++lane) {
+    const u32 pointer = u32(lanes[lane][1]);
+    u32 output = 0;
+    for (const u32 offset : {0, 12}) {
+      for (const u32 soffset : {0, 8, 4}) {
+        EXPECT_EQ(p.Result(output++, lane), (pointer + soffset + offset) / 4) << offset << " " << soffset;
+      }
+    }
+    EXPECT_THAT(p.bench.Download(p.dataAddress + kStoreOffset + 4 + pointer, 2), testing::ElementsAre(lanes[lane][2], 0));
   }
 }
 

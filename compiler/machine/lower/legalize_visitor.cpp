@@ -119,7 +119,8 @@ void SCLegalizeVisitor::VisitVreceivelane(SCMachineInstVreceivelane& inst) {
 }
 
 void SCLegalizeVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
-  if (inst.Is(VPkAbsI16) || inst.Info().Has(MachineOpTrait::Packed8)) FailWithoutExpansion(inst);
+  if (inst.Info().Has(MachineOpTrait::Packed8)) return ExpandPacked8(inst);
+  if (inst.Is(VPkAbsI16)) return ExpandPackedAbsI16(inst);
   const bool splits = HasConstantHalf(inst);
   FoldBroadcastSources(inst);
 

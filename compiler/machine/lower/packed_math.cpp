@@ -80,7 +80,111 @@ bool BroadcastsLowHalf(const SCMachineInst* def) {
   return selector->IsImmediate() && selector->Imm32() == perm::HalfSelector(perm::kSrc1, perm::kSrc1);
 }
 
+// --- Bytes in the high bytes of 16-bit halves ---
+//
+// With a zero low byte below it, a byte added, subtracted or compared as a 16-bit value saturates at the byte's own
+// limits and orders as the byte does.
+
+struct Packed8Form {
+  MachineOp packed, wide;
+  bool copiesClamp;
+};
+
+constexpr Packed8Form kPacked8Forms[] = {
+    {VPkAddI8, VPkAddI16, true},  {VPkAddU8, VPkAddU16, true},  {VPkSubI8, VPkSubI16, true},
+    {VPkSubU8, VPkSubU16, true},  {VPkMaxI8, VPkMaxI16, false}, {VPkMinI8, VPkMinI16, false},
+    {VPkMaxU8, VPkMaxU16, false}, {VPkMinU8, VPkMinU16, false},
+};
+
+constexpr u32 kSecondOperand = 4;
+constexpr u32 kHighBytes = perm::Selector(perm::kSrc1 + 1, perm::kSrc1 + 3, perm::kSrc0 + 1, perm::kSrc0 + 3);
+constexpr u32 kLowBytes = perm::Selector(perm::kSrc1, perm::kSrc1 + 2, perm::kSrc0, perm::kSrc0 + 2);
+
+MachineSrc Byte(const SCMachineInst& inst, u32 index, SrcExtension extension = SrcExtension::Zero) {
+  return Part(Src(&inst, index), 0, 1, extension);
+}
+
+MachineSrc Half(const SCMachineInst* inst, u32 half) { return Part(inst, 2 * half, 2); }
+
+// Bytes `first` and `first + 1` in the high bytes of the two halves.
+SCMachineInst* EmitSpread(MachineBuilder& b, const SCMachineInst& inst, u32 first) {
+  constexpr u32 kSpread = perm::Selector(perm::kZero, perm::kSrc0, perm::kZero, perm::kSrc1);
+  return b.Emit(VPermB32, Byte(inst, first), Byte(inst, first + 1), kSpread);
+}
+
+SCMachineInst* EmitPackedOp(MachineBuilder& b, MachineOp opcode, const SCMachineInst* x, const SCMachineInst* y) {
+  return b.Emit(opcode, Half(x, 0), Half(x, 1), Half(y, 0), Half(y, 1));
+}
+
+SCMachineInst* EmitNegation(MachineBuilder& b, const SCMachineInst* x) {
+  return b.Emit(VPkSubI16, Imm16(0), Imm16(0), Half(x, 0), Half(x, 1));
+}
+
+void ExpandPacked8Binary(SCMachineInstValu& inst, const Packed8Form& form) {
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  SCMachineInst* results[2];
+  for (const u32 pair : {0, 1}) {
+    auto* const x = EmitSpread(b, inst, 2 * pair);
+    auto* const y = EmitSpread(b, inst, kSecondOperand + 2 * pair);
+    results[pair] = EmitPackedOp(b, form.wide, x, y);
+    results[pair]->AsValu()->clamp = form.copiesClamp && inst.clamp;
+  }
+  b.Replace(&inst, b.Emit(VPermB32, results[1], results[0], kHighBytes));
+}
+
+void ExpandPackedAbsI8(SCMachineInstValu& inst) {
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  SCMachineInst* results[2];
+  for (const u32 pair : {0, 1}) {
+    auto* const x = EmitSpread(b, inst, 2 * pair);
+    results[pair] = EmitPackedOp(b, VPkMaxI16, x, EmitNegation(b, x));
+  }
+  b.Replace(&inst, b.Emit(VPermB32, results[1], results[0], kHighBytes));
+}
+
+// Products of bytes extended to 16 bits are exact there; the clamp is a median with the byte's limits.
+void ExpandPackedMul8(SCMachineInstValu& inst) {
+  const bool isSigned = inst.Is(VPkMulI8);
+  const SrcExtension extension = isSigned ? SrcExtension::Sign : SrcExtension::Zero;
+  const MachineOp multiply = isSigned ? VPkMulLoI16 : VPkMulLoU16;
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  SCMachineInst* results[2];
+  for (const u32 pair : {0, 1}) {
+    const u32 first = 2 * pair;
+    results[pair] = b.Emit(multiply, Byte(inst, first, extension), Byte(inst, first + 1, extension),
+                           Byte(inst, kSecondOperand + first, extension),
+                           Byte(inst, kSecondOperand + first + 1, extension));
+  }
+  if (inst.clamp) {
+    constexpr u32 kSignedLimits = 0xFF80007F, kUnsignedLimits = 0x000000FF;  // Upper, lower in each half.
+    auto* const limits = b.Emit(VMovB32, isSigned ? kSignedLimits : kUnsignedLimits);
+    const MachineSrc upper = Part(limits, 0, 2, extension), lower = Part(limits, 2, 2, extension);
+    for (SCMachineInst*& result : results) {
+      result = b.Emit(isSigned ? VPkMed3I16 : VPkMed3U16, Half(result, 0), Half(result, 1), upper, upper, lower,
+                      lower);
+    }
+  }
+  b.Replace(&inst, b.Emit(VPermB32, results[1], results[0], kLowBytes));
+}
+
 }  // namespace
+
+void ExpandPacked8(SCMachineInstValu& inst) {
+  if (inst.Is(VPkAbsI8)) return ExpandPackedAbsI8(inst);
+  if (inst.Is(VPkMulI8, VPkMulU8)) return ExpandPackedMul8(inst);
+  for (const Packed8Form& form : kPacked8Forms) {
+    if (inst.Is(form.packed)) return ExpandPacked8Binary(inst, form);
+  }
+  FailWithoutExpansion(inst);
+}
+
+void ExpandPackedAbsI16(SCMachineInstValu& inst) {
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  auto* const negated = b.Emit(VPkSubI16, Imm16(0), Imm16(0), Src(&inst, 0), Src(&inst, 1));
+  inst.SetOpcode(VPkMaxI16);
+  Half(negated, 0).StoreIn(&inst, 2);
+  Half(negated, 1).StoreIn(&inst, 3);
+}
 
 bool HasConstantHalf(const SCMachineInstValu& inst) {
   bool isConstant[2] = {true, true};

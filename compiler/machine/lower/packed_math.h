@@ -18,4 +18,11 @@ SCMachineInst* SplitPackedWithPerm(SCMachineInstValu& inst);
 // Without the permute where the second instruction can write the high half by itself.
 void SplitPacked(SCMachineInstValu& inst);
 
+// The packed 8-bit macros, whose bytes are sources of their own (the first operand's 0 to 3, the second's 4 to 7), as
+// packed 16-bit instructions on two bytes at a time.
+void ExpandPacked8(SCMachineInstValu& inst);
+
+// |x| = max(x, 0 - x), in each half.
+void ExpandPackedAbsI16(SCMachineInstValu& inst);
+
 }  // namespace qor::sc

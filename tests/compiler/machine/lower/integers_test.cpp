@@ -310,6 +310,74 @@ TEST_P(Integers, ScalarWideProduct) {
   }, /*lanesPerWave=*/1);
 }
 
+// Byte by byte, as the host computes it: the result of each pair of bytes, with and without the clamp.
+struct BytewiseCase {
+  MachineOp op;
+  i32 (*compute)(i32 a, i32 b);
+  bool isSigned;
+};
+
+u32 Bytewise(const BytewiseCase& c, bool clamp, u32 x, u32 y) {
+  u32 result = 0;
+  for (u32 i = 0; i < 4; ++i) {
+    const u32 a = x >> 8 * i & 0xFF, b = y >> 8 * i & 0xFF;
+    i32 value = c.isSigned ? c.compute(i8(a), i8(b)) : c.compute(i32(a), i32(b));
+    if (clamp) value = c.isSigned ? std::clamp(value, -128, 127) : std::clamp(value, 0, 255);
+    result |= (u32(value) & 0xFF) << 8 * i;
+  }
+  return result;
+}
+
+TEST_P(Integers, PackedBytes) {
+  if (GetParam() < 15) return;
+  const BytewiseCase cases[] = {
+      {VPkAddU8, [](i32 a, i32 b) { return a + b; }, false},
+      {VPkAddI8, [](i32 a, i32 b) { return a + b; }, true},
+      {VPkSubU8, [](i32 a, i32 b) { return a - b; }, false},
+      {VPkSubI8, [](i32 a, i32 b) { return a - b; }, true},
+      {VPkMaxU8, [](i32 a, i32 b) { return std::max(a, b); }, false},
+      {VPkMaxI8, [](i32 a, i32 b) { return std::max(a, b); }, true},
+      {VPkMinU8, [](i32 a, i32 b) { return std::min(a, b); }, false},
+      {VPkMinI8, [](i32 a, i32 b) { return std::min(a, b); }, true},
+      {VPkMulU8, [](i32 a, i32 b) { return a * b; }, false},
+      {VPkMulI8, [](i32 a, i32 b) { return a * b; }, true},
+      {VPkAbsI8, [](i32 a, i32) { return std::abs(a); }, true},
+  };
+  LoweredProgram p(GetParam());
+  const auto bytesOf = [](const MachineSrc& v, u32 i) { return Part(v, i, 1); };
+  for (const BytewiseCase& c : cases) {
+    for (const bool clamp : {false, true}) {
+      const bool isUnary = c.op == VPkAbsI8;
+      SCMachineInst* const inst = p.Create(c.op);
+      for (u32 i = 0; i < 4; ++i) bytesOf(p.x, i).StoreIn(inst, i);
+      if (!isUnary) for (u32 i = 0; i < 4; ++i) bytesOf(p.y, i).StoreIn(inst, 4 + i);
+      p.b.Insert(inst);
+      inst->SetNewDst(0, OperandKind::VirtualVgpr, 4);
+      inst->AsValu()->clamp = clamp && !isUnary;
+      p.Output(inst);
+    }
+  }
+  const u32 absolute = p.Output(p.b.Emit(VPkAbsI16, Part(p.x, 0, 2), Part(p.x, 2, 2)));
+  constexpr u32 kBytes[] = {0x00000000, 0x7F807F80, 0xFF01FF01, 0xC8643264, 0x10F01010, 0x80808080, 0x7F7F7F7F,
+                            0x01FF8002, 0xDEADBEEF, 0x12345678};
+  std::vector<Inputs> inputs = AllPairs(kBytes);
+  std::mt19937 random(8);
+  for (u32 i = 0; i < 500; ++i) inputs.push_back({random(), random()});
+  p.ForEachCase(inputs, [&](const Inputs& in, u32 lane) {
+    const u32 x = u32(in[0]), y = u32(in[1]);
+    u32 output = 0;
+    for (const BytewiseCase& c : cases) {
+      for (const bool clamp : {false, true}) {
+        const bool clamps = clamp && c.op != VPkAbsI8;
+        EXPECT_EQ(p.Result(output++, lane), Bytewise(c, clamps, x, y))
+            << InfoOf(c.op).name << (clamps ? " clamped " : " ") << std::hex << x << " " << y;
+      }
+    }
+    const u32 lowAbs = u16(std::abs(i32(i16(x)))), highAbs = u16(std::abs(i32(i16(x >> 16))));
+    EXPECT_EQ(p.Result(absolute, lane), lowAbs | highAbs << 16) << std::hex << x;
+  });
+}
+
 TEST_P(Integers, WideArithmetic) {
   constexpr u64 kValues[] = {0, 1, 8, 10, 0xFFFFFFFF, 3ull << 32, 1ull << 40, 0x100000001, 0xDEADBEEFCAFEF00D, ~0ull};
   LoweredProgram p(GetParam());

@@ -36,8 +36,7 @@ MachineSrc Operand(LoweredProgram& p, const SCMachineInst& inst, u32 index) {
 
 TEST_P(Macros, AreExpandedOrRefused) {
   // No lowering is written for these: the compile fails.
-  const MachineOp kRefused[] = {VMovrelsdB32, VPkAbsI16, VPkAbsI8, VPkAddI8, VPkAddU8, VPkMaxI8, VPkMaxU8,
-                                VPkMinI8,     VPkMinU8,  VPkMulI8, VPkMulU8, VPkSubI8, VPkSubU8};
+  const MachineOp kRefused[] = {VMovrelsdB32};
   const MachineIrFixture target(GetParam());
   for (u32 number = 0; number < kNumMachineOps; ++number) {
     const MachineOp op{u16(number)};

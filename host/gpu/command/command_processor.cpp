@@ -392,7 +392,7 @@ class CommandProcessor {
         count, instances, indices};
     const PipelineStatistics before = context_.counters.pipeline;
     machine_.borderColorTable = u64{registers_(ContextReg::BorderColors)} << 8;
-    RunDraw(machine_, registers_, draw, context_.counters);
+    RunDraw(machine_, context_, draw);
     if (!context_.countsStatistics) context_.counters.pipeline = before;
   }
 

@@ -1,6 +1,7 @@
 // Index fetch, the vertex shader, primitive assembly and the choice of rasterizer.
 #include "host/gpu/graphics/draw.h"
 
+#include "host/gpu/graphics/geometry_stage.h"
 #include "host/gpu/graphics/pixel_stage.h"
 #include "host/gpu/graphics/points_and_lines.h"
 #include "host/gpu/stop.h"
@@ -8,10 +9,11 @@
 namespace qor::gpu {
 namespace {
 
-constexpr BitField kLastVertexInput{24, 2};
-constexpr BitField kUsesSlice{18}, kUsesViewport{19}, kHasMiscellaneous{21}, kHasDistances{22, 2};
 constexpr u32 kFullViewportTransform = 0x43F;
-constexpr u32 kPositionExports = 4, kViewports = 16;
+// The stages that run before the rasterizer: the vertex shader alone, or it as the export stage, the geometry
+// shader and its copy shader.
+constexpr u32 kVertexShaderOnly = 0;
+constexpr u32 kWithGeometryShader = 0xB0;
 
 u32 VerticesPerPrimitive(PrimitiveType type) {
   switch (type) {
@@ -53,74 +55,9 @@ std::vector<u32> AssemblePrimitives(const Machine& machine, const Registers& reg
   return ids;
 }
 
-class VertexStage {
- public:
-  VertexStage(Machine& machine, const Registers& registers)
-      : outputs_(registers(ContextReg::VertexOutputs)),
-        stage_(GraphicsStage(registers, ShaderReg::VertexProgram)),
-        program_(machine, stage_.address, stage_.resourceWord1) {}
-
-  // At most one wave of whole primitives.
-  std::vector<Vertex> Shade(std::span<const u32> ids, u32 verticesPerPrimitive, u32 firstPrimitive, u32 instance) {
-    Wave wave = stage_.Start(program_, LowMask<u64>(u32(ids.size())));
-    stage_.PushScratchOffset(wave, 0);
-    for (u32 input = 0; input <= kLastVertexInput.Get(stage_.resourceWord1); ++input) {
-      for (u32 lane = 0; lane < ids.size(); ++lane) {
-        wave.VgprForWrite(input)[lane] =
-            std::array{ids[lane], instance, firstPrimitive + lane / verticesPerPrimitive, instance}[input];
-      }
-    }
-    wave.RunToEnd();
-    CheckExports(wave);
-    std::vector<Vertex> vertices;
-    for (u32 lane = 0; lane < ids.size(); ++lane) vertices.push_back(VertexOf(wave, lane));
-    return vertices;
-  }
-
- private:
-  void CheckExports(const Wave& wave) const {
-    bool done = false;
-    for (const Export& sent : wave.exports) {
-      if (sent.target < kExportPosition0)
-        Stop("the vertex shader at 0x%lx exports to target %u", stage_.address, sent.target);
-      if (sent.target < kExportParameter0) done = sent.done;
-    }
-    if (!done) Stop("a wave of the vertex shader at 0x%lx ends without its final position export", stage_.address);
-  }
-
-  Vertex VertexOf(const Wave& wave, u32 lane) const {
-    Vertex vertex;
-    std::array<std::array<u32, 4>, kPositionExports> positions = {};
-    vertex.parameters.fill({kJunk, kJunk, kJunk, kJunk});
-    for (const Export& sent : wave.exports) {
-      if (!(sent.exec >> lane & 1)) continue;
-      auto& vector = sent.target >= kExportParameter0 ? vertex.parameters[sent.target - kExportParameter0]
-                                                      : positions[sent.target - kExportPosition0];
-      for (u32 channel : SetBits(sent.channelMask)) vector[channel] = sent.data[channel][lane];
-    }
-    // The vectors that are present follow the position without gaps.
-    u32 next = 0;
-    vertex.position = std::bit_cast<std::array<float, 4>>(positions[next++]);
-    if (kHasMiscellaneous.Get(outputs_)) {
-      const std::array<u32, 4>& miscellaneous = positions[next++];
-      if (kUsesSlice.Get(outputs_)) vertex.slice = miscellaneous[2];
-      if (kUsesViewport.Get(outputs_) && miscellaneous[3] < kViewports) vertex.viewport = miscellaneous[3];
-    }
-    for (u32 half : SetBits(kHasDistances.Get(outputs_))) {
-      for (u32 i = 0; i < 4; ++i) vertex.distances[4 * half + i] = FloatFromBits(positions[next][i]);
-      ++next;
-    }
-    return vertex;
-  }
-
-  u32 outputs_;
-  Stage stage_;
-  Program program_;
-};
-
 void CheckModelled(const Registers& registers, PrimitiveType type) {
-  if (registers(ContextReg::StageEnables) != 0) Stop("tessellation and geometry shaders are not modelled");
-  if (registers(ContextReg::StreamOutBuffers) != 0) Stop("stream output is not modelled");
+  const u32 stages = registers(ContextReg::StageEnables);
+  if (stages != kVertexShaderOnly && stages != kWithGeometryShader) Stop("stage enables 0x%x are not modelled", stages);
   if (registers(ContextReg::ViewportControl) != kFullViewportTransform) {
     Stop("viewport control 0x%x is not modelled", registers(ContextReg::ViewportControl));
   }
@@ -153,29 +90,46 @@ void Rasterize(const Registers& registers, PrimitiveType type, const Primitive& 
 
 }  // namespace
 
-void RunDraw(Machine& machine, const Registers& registers, const Draw& draw, Counters& counters) {
+void RunDraw(Machine& machine, Context& context, const Draw& draw) {
+  const Registers& registers = context.registers;
   if (draw.count == 0 || draw.instances == 0) return;
   CheckModelled(registers, draw.type);
   const std::vector<u32> ids = AssemblePrimitives(machine, registers, draw);
-  VertexStage vertexStage(machine, registers);
-  PixelStage pixelStage(machine, registers, counters);
-  PipelineStatistics& statistics = counters.pipeline;
+  PixelStage pixelStage(machine, registers, context.counters);
+  PipelineStatistics& statistics = context.counters.pipeline;
+  StreamOut streamOut(registers, context.streamOutOffsets);
   const u32 size = VerticesPerPrimitive(draw.type);
-  const size_t verticesPerWave = AlignDown(kWaveSize, size);
+  const auto rasterize = [&](PrimitiveType type, const Primitive& primitive) {
+    ++statistics.clipperInvocations;
+    Rasterize(registers, type, primitive, pixelStage, statistics);
+  };
 
+  std::optional<GeometryStage> geometryStage;
+  std::optional<VertexStage> vertexStage;
+  if (registers(ContextReg::StageEnables) == kWithGeometryShader) {
+    geometryStage.emplace(machine, registers, streamOut, statistics);
+  } else {
+    vertexStage.emplace(machine, registers);
+  }
+  const size_t verticesPerWave = AlignDown(kWaveSize, size);
   for (u32 instance = 0; instance < draw.instances; ++instance) {
     statistics.inputVertices += draw.count;
-    statistics.vertexInvocations += ids.size();
     statistics.inputPrimitives += ids.size() / size;
-    statistics.clipperInvocations += ids.size() / size;
+    if (geometryStage) {
+      geometryStage->Run(ids, size, instance, rasterize);
+      continue;
+    }
+    statistics.vertexInvocations += ids.size();
     for (size_t first = 0; first < ids.size(); first += verticesPerWave) {
-      const std::vector<Vertex> vertices = vertexStage.Shade(
-          std::span(ids).subspan(first, std::min(ids.size() - first, verticesPerWave)), size, u32(first / size),
-          instance);
+      std::vector<VertexStage::LaneInputs> inputs;
+      for (size_t i = first; i < std::min(ids.size(), first + verticesPerWave); ++i)
+        inputs.push_back({ids[i], instance, u32(i / size), instance});
+      const std::vector<Vertex> vertices =
+          vertexStage->Shade(inputs, streamOut.Reserve(0, u32(inputs.size() / size), size));
+      if (!streamOut.IsRasterized(0)) continue;
       for (size_t i = 0; i < vertices.size(); i += size) {
         // A line's third corner, and a point's others, repeat the provoking vertex.
-        const Primitive primitive = {&vertices[i], &vertices[i + (size > 1)], &vertices[i + (size > 2 ? 2 : 0)]};
-        Rasterize(registers, draw.type, primitive, pixelStage, statistics);
+        rasterize(draw.type, {&vertices[i], &vertices[i + (size > 1)], &vertices[i + (size > 2 ? 2 : 0)]});
       }
     }
   }

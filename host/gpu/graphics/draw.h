@@ -30,6 +30,7 @@ struct Draw {
   std::optional<IndexBuffer> indices;
 };
 
-void RunDraw(Machine& machine, const Registers& registers, const Draw& draw, Counters& counters);
+// Moves the context's counters and stream-out offsets on.
+void RunDraw(Machine& machine, Context& context, const Draw& draw);
 
 }  // namespace qor::gpu

@@ -83,15 +83,6 @@ struct PixelStage::Outputs {
   u64 survivors = kAllLanes;
 };
 
-Stage GraphicsStage(const Registers& registers, ShaderReg program) {
-  Stage stage{.address = Make64(registers(program), Bits<0, 8>(registers(program, 1))) << 8,
-              .resourceWord1 = registers(program, 2),
-              .resourceWord2 = registers(program, 3),
-              .scratchRing = registers(ContextReg::ScratchRing)};
-  for (u32 i = 0; i < stage.userData.size(); ++i) stage.userData[i] = registers(program, 4 + i);
-  return stage;
-}
-
 ElementCoord PixelStage::Batch::Pixel(u32 lane, u32 sampleIndex) const {
   const Quad& quad = quads[lane / kQuadPixels];
   return {quad.x + lane % 2, quad.y + lane / 2 % 2, slice, sampleIndex};

@@ -4,12 +4,9 @@
 #include "host/gpu/graphics/color_target.h"
 #include "host/gpu/graphics/depth_target.h"
 #include "host/gpu/graphics/rasterizer.h"
-#include "host/gpu/shader/dispatch.h"
+#include "host/gpu/graphics/vertex_stage.h"
 
 namespace qor::gpu {
-
-// Reads the block of registers of the vertex or the pixel stage.
-Stage GraphicsStage(const Registers& registers, ShaderReg program);
 
 class PixelStage {
  public:

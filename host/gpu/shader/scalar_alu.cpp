@@ -12,6 +12,21 @@ using enum Op;
 
 constexpr u32 kModeRegister = 1, kIdentityRegister = 4;
 
+// Messages other than the geometry stage's are not modelled.
+void SendMessage(Wave& wave, u32 immediate) {
+  constexpr u32 kGeometry = 2, kGeometryDone = 3;
+  constexpr BitField kKind{0, 4}, kCuts{4}, kEmits{5}, kStream{8, 2};
+  constexpr BitField kWaveId{0, 8};
+  const u32 kind = kKind.Get(immediate);
+  if (kind != kGeometry && kind != kGeometryDone) Stop("message %u is not modelled", kind);
+  wave.messages.push_back({.emits = kind == kGeometry && kEmits.Get(immediate),
+                           .cuts = kind == kGeometry && kCuts.Get(immediate),
+                           .isDone = kind == kGeometryDone,
+                           .stream = kStream.Get(immediate),
+                           .waveId = kWaveId.Get(wave.M0()),
+                           .exec = wave.Exec()});
+}
+
 u64 QuadMask(u64 lanes) {
   u64 quads = 0;
   for (u32 lane : SetBits(lanes)) quads |= u64{1} << lane / 4;
@@ -163,6 +178,7 @@ void ExecuteControl(Wave& wave, const Instruction& inst, u64 a, u64 b) {
     case s_set_gpr_idx_off: kModeIndexing.Set(wave.mode, false); break;
     case s_barrier: wave.state = Wave::State::AtBarrier; break;
     case s_endpgm: wave.state = Wave::State::Ended; break;
+    case s_sendmsg: SendMessage(wave, inst.immediate); break;
     case s_nop: case s_waitcnt: case s_sleep: case s_wakeup: case s_setprio: break;
     default: Stop("the instruction is not modelled");
   }

@@ -59,6 +59,17 @@ struct Export {
   std::array<Lanes, 4> data;
 };
 
+// What a geometry wave tells the hardware with s_sendmsg: that its lanes have emitted a vertex or ended a strip of a
+// stream, or that it is done.
+struct GeometryMessage {
+  bool emits;
+  bool cuts;
+  bool isDone;
+  u32 stream;
+  u32 waveId;  // from M0
+  u64 exec;
+};
+
 // The value of each attribute channel at the three vertices of a pixel wave's primitive.
 using Attribute = std::array<std::array<u32, 3>, 4>;
 
@@ -112,6 +123,7 @@ class Wave {
   std::span<u32> sharedMemory;
   std::span<const Attribute> attributes;
   std::vector<Export> exports;
+  std::vector<GeometryMessage> messages;
 
  private:
   void Execute(const Instruction& inst);

@@ -1,0 +1,214 @@
+#include "host/gpu/graphics/geometry_stage.h"
+
+#include <algorithm>
+
+#include "host/gpu/stop.h"
+
+namespace qor::gpu {
+namespace {
+
+constexpr BitField kRingItemDwords{0, 15};
+constexpr BitField kInstanced{0}, kInstanceCount{2, 7};
+constexpr BitField kOutputTypes[kStreams] = {{0, 6}, {8, 6}, {16, 6}, {22, 6}};
+constexpr BitField kWaveId{0, 8};
+constexpr u32 kRingBlock = 256;  // The unit of the ring sizes, in bytes.
+
+enum OutputType : u32 { kPoints, kLineStrips, kTriangleStrips };
+
+// The ring interleaves the dwords of this many lanes.
+constexpr u32 kInterleavedLanes = 16;
+
+// The vector inputs: six vertices' places in the export ring, in dwords, around the primitive id, and the instance.
+constexpr u32 kOffsetVgprs[] = {0, 1, 3, 4, 5, 6};
+constexpr u32 kPrimitiveIdVgpr = 2, kInstanceVgpr = 7, kInputVgprs = 8, kMaxInputVertices = 6;
+// Generations that pack two 16-bit offsets into a register put the pairs in the registers of the even vertices' order.
+constexpr u32 kPackedOffsetVgprs[] = {0, 1, 3};
+
+u32 RingBytes(const Machine& machine, const Registers& registers, u32 ring) {
+  const ConfigReg sizes = machine.generation == Generation::Gen13 ? ConfigReg::OldStageRingSizes
+                                                                 : ConfigReg::StageRingSizes;
+  return kRingBlock * registers(ConfigReg(u32(sizes) + ring));
+}
+
+u32 VerticesOf(u32 outputType) {
+  switch (outputType) {
+    case kPoints: return 1;
+    case kLineStrips: return 2;
+    case kTriangleStrips: return 3;
+    default: Stop("geometry output type %u is not modelled", outputType);
+  }
+}
+
+PrimitiveType ListOf(u32 outputType) {
+  return outputType == kPoints       ? PrimitiveType::PointList
+         : outputType == kLineStrips ? PrimitiveType::LineList
+                                     : PrimitiveType::TriangleList;
+}
+
+}  // namespace
+
+GeometryStage::GeometryStage(Machine& machine, const Registers& registers, StreamOut& streamOut,
+                             PipelineStatistics& statistics)
+    : machine_(machine),
+      registers_(registers),
+      streamOut_(streamOut),
+      statistics_(statistics),
+      exportStage_(machine, registers),
+      copyStage_(machine, registers),
+      stage_(GraphicsStage(registers, ShaderReg::GeometryProgram)),
+      program_(machine, stage_.address, stage_.resourceWord1) {
+  if (stage_.address == 0) Stop("the geometry stage is enabled without a program");
+  const u32 instancing = registers(ContextReg::GeometryInstances);
+  instances_ = kInstanced.Get(instancing) ? std::max(kInstanceCount.Get(instancing), 1u) : 1;
+  if (instances_ > kWaveSize) Stop("a geometry shader cannot run %u instances", instances_);
+  maxVertices_ = registers(ContextReg::GeometryMaxVertices);
+  exportItemDwords_ = kRingItemDwords.Get(registers(ContextReg::ExportRingItemSize));
+  itemDwords_ = kRingItemDwords.Get(registers(ContextReg::GeometryRingItemSize));
+  streamOffsets_ = {0};
+  for (u32 stream = 0; stream < kStreams; ++stream) {
+    outputTypes_[stream] = kOutputTypes[stream].Get(registers(ContextReg::GeometryOutputType));
+    vertexDwords_[stream] = registers(ContextReg::GeometryVertexSizes, stream);
+    if (stream > 0) streamOffsets_[stream] = kRingItemDwords.Get(registers(ContextReg::GeometryStreamOffsets, stream - 1));
+    if (streamOffsets_[stream] + vertexDwords_[stream] * maxVertices_ > itemDwords_) {
+      Stop("stream %u of the geometry ring's items overruns their %u dwords", stream, itemDwords_);
+    }
+  }
+  const u32 waveBytes = 4 * kWaveSize * itemDwords_, ringBytes = RingBytes(machine, registers, 1);
+  if (waveBytes > ringBytes) Stop("a geometry wave needs 0x%x bytes of a geometry ring of 0x%x", waveBytes, ringBytes);
+}
+
+void GeometryStage::Run(std::span<const u32> ids, u32 size, u32 instance, const Sink& sink) {
+  const u32 primitivesPerWave = std::max(kWaveSize / instances_, 1u);
+  for (size_t first = 0; first < ids.size(); first += size * primitivesPerWave) {
+    const size_t count = std::min<size_t>(ids.size() - first, size * primitivesPerWave);
+    RunGroup(ids.subspan(first, count), size, u32(first / size), instance, sink);
+  }
+}
+
+void GeometryStage::RunGroup(std::span<const u32> ids, u32 size, u32 firstPrimitive, u32 instance,
+                             const Sink& sink) {
+  ShadeExports(ids, instance);
+  const std::vector<Emitted> emitted = ShadeGeometry(u32(ids.size() / size), size, firstPrimitive);
+  for (u32 stream = 0; stream < kStreams; ++stream) {
+    if (streamOut_.IsRasterized(stream) || streamOut_.Writes(stream)) Copy(emitted, stream, sink);
+  }
+}
+
+// The vertices of a group each take a lane of the export waves, whose items follow each other in the ring.
+void GeometryStage::ShadeExports(std::span<const u32> ids, u32 instance) {
+  const u32 waveBytes = 4 * kWaveSize * exportItemDwords_, waves = u32(DivRoundUp(ids.size(), kWaveSize));
+  const u32 ringBytes = RingBytes(machine_, registers_, 0);
+  if (waves * waveBytes > ringBytes) {
+    Stop("%u export waves need 0x%x bytes of an export ring of 0x%x", waves, waves * waveBytes, ringBytes);
+  }
+  std::vector<VertexStage::LaneInputs> inputs;
+  for (u32 wave = 0; wave < waves; ++wave) {
+    inputs.clear();
+    for (size_t i = wave * kWaveSize; i < std::min<size_t>(ids.size(), (wave + 1) * kWaveSize); ++i)
+      inputs.push_back({ids[i], instance, 0, instance});
+    exportStage_.Shade(inputs, wave * waveBytes);
+  }
+  statistics_.vertexInvocations += ids.size();
+}
+
+// A lane for each instance of each primitive, the instances of a primitive together.
+std::vector<GeometryStage::Emitted> GeometryStage::ShadeGeometry(u32 primitives, u32 size, u32 firstPrimitive) {
+  const u32 lanes = primitives * instances_;
+  Wave wave = stage_.Start(program_, LowMask<u64>(lanes));
+  const u32 waveId = waveId_++ & kWaveId.Mask();
+  wave.PushSgpr(0);  // The wave's place in the geometry ring.
+  wave.PushSgpr(waveId);
+  stage_.PushScratchOffset(wave, 0);
+  PutGeometryInputs(wave, primitives, size, firstPrimitive);
+  wave.RunToEnd();
+  if (!wave.exports.empty()) Stop("the geometry shader at 0x%lx exports to target %u", stage_.address,
+                                  wave.exports.front().target);
+  for (const GeometryMessage& message : wave.messages) {
+    if (message.waveId != waveId) Stop("a message names geometry wave %u, not %u", message.waveId, waveId);
+  }
+  if (wave.messages.empty() || !wave.messages.back().isDone) {
+    Stop("a wave of the geometry shader at 0x%lx ends without saying it is done", stage_.address);
+  }
+  statistics_.geometryInvocations += lanes;
+  return CollectEmits(wave, lanes);
+}
+
+void GeometryStage::PutGeometryInputs(Wave& wave, u32 primitives, u32 size, u32 firstPrimitive) const {
+  if (size > kMaxInputVertices) Stop("a geometry shader cannot take %u vertices", size);
+  const bool packs = HasNewEncoding(machine_.generation);
+  std::array<Lanes, kInputVgprs> inputs = {};
+  for (u32 lane = 0; lane < primitives * instances_; ++lane) {
+    const u32 primitive = lane / instances_;
+    for (u32 vertex = 0; vertex < size; ++vertex) {
+      // The export wave's item, and the vertex's lane in it.
+      const u32 occurrence = primitive * size + vertex;
+      const u32 offset = occurrence / kWaveSize * kWaveSize * exportItemDwords_ + occurrence % kWaveSize;
+      if (packs) {
+        inputs[kPackedOffsetVgprs[vertex / 2]][lane] |= offset << 16 * (vertex % 2);
+      } else {
+        inputs[kOffsetVgprs[vertex]][lane] = offset;
+      }
+    }
+    inputs[kPrimitiveIdVgpr][lane] = firstPrimitive + primitive;
+    inputs[kInstanceVgpr][lane] = lane % instances_;
+  }
+  for (u32 vgpr = 0; vgpr < std::min(kInputVgprs, wave.VgprCount()); ++vgpr) wave.VgprForWrite(vgpr) = inputs[vgpr];
+}
+
+// A vertex counts once the lane has sent its emit message; those beyond the most that the shader may emit are lost,
+// as their data was.
+std::vector<GeometryStage::Emitted> GeometryStage::CollectEmits(const Wave& wave, u32 lanes) const {
+  std::vector<Emitted> emitted(lanes);
+  std::array<std::array<u32, kStreams>, kWaveSize> counts = {};
+  for (u32 lane = 0; lane < lanes; ++lane) {
+    emitted[lane].lane = lane;
+    for (Strips& strips : emitted[lane].streams) strips.emplace_back();
+  }
+  for (const GeometryMessage& message : wave.messages) {
+    if (message.isDone) break;
+    for (u32 lane : SetBits(message.exec & LowMask<u64>(lanes))) {
+      Strips& strips = emitted[lane].streams[message.stream];
+      u32& count = counts[lane][message.stream];
+      if (message.emits && count < maxVertices_) strips.back().push_back(count++);
+      if (message.cuts && !strips.back().empty()) strips.emplace_back();
+    }
+  }
+  return emitted;
+}
+
+// The copy shader finds a vertex at the dword of the ring where its first component lies.
+u32 GeometryStage::RingVertex(u32 stream, u32 lane, u32 vertex) const {
+  return kWaveSize * streamOffsets_[stream] +
+         lane / kInterleavedLanes * kInterleavedLanes * vertexDwords_[stream] * maxVertices_ +
+         vertex * kInterleavedLanes + lane % kInterleavedLanes;
+}
+
+// The strips become lists, whole primitives to a copy wave; every other triangle of a strip swaps its last two.
+void GeometryStage::Copy(const std::vector<Emitted>& emitted, u32 stream, const Sink& sink) {
+  const u32 type = outputTypes_[stream], size = VerticesOf(type);
+  std::vector<VertexStage::LaneInputs> vertices;
+  for (const Emitted& lane : emitted) {
+    for (const std::vector<u32>& strip : lane.streams[stream]) {
+      for (size_t i = 0; i + size <= strip.size(); ++i) {
+        const bool isFlipped = type == kTriangleStrips && i % 2 == 1;
+        for (u32 corner = 0; corner < size; ++corner) {
+          const u32 from = isFlipped && corner > 0 ? 3 - corner : corner;
+          vertices.push_back({RingVertex(stream, lane.lane, strip[i + from]), 0, 0, 0});
+        }
+      }
+    }
+  }
+  statistics_.geometryPrimitives += vertices.size() / size;
+  const size_t perWave = AlignDown(kWaveSize, size);
+  for (size_t first = 0; first < vertices.size(); first += perWave) {
+    const std::span<const VertexStage::LaneInputs> wave =
+        std::span(vertices).subspan(first, std::min(vertices.size() - first, perWave));
+    const std::vector<Vertex> shaded = copyStage_.Shade(wave, streamOut_.Reserve(stream, u32(wave.size() / size), size));
+    if (!streamOut_.IsRasterized(stream)) continue;
+    for (size_t i = 0; i < shaded.size(); i += size) {
+      sink(ListOf(type), {&shaded[i], &shaded[i + (size > 1)], &shaded[i + (size > 2 ? 2 : 0)]});
+    }
+  }
+}
+
+}  // namespace qor::gpu

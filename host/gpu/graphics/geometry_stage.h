@@ -1,0 +1,56 @@
+// The geometry stage: the export waves that put a group's vertices into the export ring, a geometry wave for each
+// group of primitives that writes the vertices it emits into the geometry ring, and the copy shader that reads those
+// back as the vertex stage, stream by stream.
+#pragma once
+
+#include <functional>
+
+#include "host/gpu/graphics/draw.h"
+#include "host/gpu/graphics/export_stage.h"
+#include "host/gpu/graphics/stream_out.h"
+
+namespace qor::gpu {
+
+class GeometryStage {
+ public:
+  // What the rasterizer gets: a point, a line or a triangle of the rasterized stream.
+  using Sink = std::function<void(PrimitiveType, const Primitive&)>;
+
+  GeometryStage(Machine& machine, const Registers& registers, StreamOut& streamOut, PipelineStatistics& statistics);
+
+  // The primitives of one instance, `size` vertex ids for each.
+  void Run(std::span<const u32> ids, u32 size, u32 instance, const Sink& sink);
+
+ private:
+  // The vertices that a lane emitted to one stream: their numbers in the order of emission, in strips.
+  using Strips = std::vector<std::vector<u32>>;
+  struct Emitted {
+    u32 lane;
+    std::array<Strips, kStreams> streams;
+  };
+
+  void RunGroup(std::span<const u32> ids, u32 size, u32 firstPrimitive, u32 instance, const Sink& sink);
+  void ShadeExports(std::span<const u32> ids, u32 instance);
+  std::vector<Emitted> ShadeGeometry(u32 primitives, u32 size, u32 firstPrimitive);
+  std::vector<Emitted> CollectEmits(const Wave& wave, u32 lanes) const;
+  void PutGeometryInputs(Wave& wave, u32 primitives, u32 size, u32 firstPrimitive) const;
+  void Copy(const std::vector<Emitted>& emitted, u32 stream, const Sink& sink);
+  u32 RingVertex(u32 stream, u32 lane, u32 vertex) const;
+
+  Machine& machine_;
+  const Registers& registers_;
+  StreamOut& streamOut_;
+  PipelineStatistics& statistics_;
+  ExportStage exportStage_;
+  VertexStage copyStage_;
+  Stage stage_;
+  Program program_;
+
+  u32 instances_;  // of the geometry shader, for each primitive
+  u32 maxVertices_;
+  u32 exportItemDwords_, itemDwords_;
+  std::array<u32, kStreams> outputTypes_, vertexDwords_, streamOffsets_;
+  u32 waveId_ = 0;
+};
+
+}  // namespace qor::gpu

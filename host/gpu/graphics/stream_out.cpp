@@ -1,0 +1,51 @@
+#include "host/gpu/graphics/stream_out.h"
+
+#include <algorithm>
+
+namespace qor::gpu {
+namespace {
+
+constexpr BitField kEnabledStreams{0, 4}, kRasterizedStream{4, 3}, kRasterizedMask{8, 4}, kUsesMask{31};
+constexpr BitField kStrideDwords{0, 10};
+constexpr u32 kBuffersPerStream = 4, kRegistersPerBuffer = 4, kStrideRegister = 1;
+// Of the configuration that a wave gets.
+constexpr BitField kVertexCount{16, 7}, kStream{24, 2};
+
+}  // namespace
+
+StreamOut::StreamOut(const Registers& registers, std::array<u32, kStreamOutBuffers>& filled)
+    : registers_(registers), filled_(filled) {}
+
+bool StreamOut::IsRasterized(u32 stream) const {
+  const u32 config = registers_(ContextReg::StreamOutConfig);
+  return kUsesMask.Get(config) ? kRasterizedMask.Get(config) >> stream & 1 : kRasterizedStream.Get(config) == stream;
+}
+
+u32 StreamOut::BuffersOf(u32 stream) const {
+  if (!(kEnabledStreams.Get(registers_(ContextReg::StreamOutConfig)) >> stream & 1)) return 0;
+  return ExtractBits(registers_(ContextReg::StreamOutBuffers), kBuffersPerStream * stream, kBuffersPerStream);
+}
+
+StreamOutInputs StreamOut::Reserve(u32 stream, u32 primitives, u32 size) {
+  StreamOutInputs inputs{.configuration = kStream(stream)};
+  inputs.offsets = filled_;
+  const u32 buffers = BuffersOf(stream);
+  if (buffers == 0) return inputs;
+  u32 fits = primitives;
+  for (u32 buffer : SetBits(buffers)) {
+    const u32 dwords = registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer);
+    const u32 stride = kStrideDwords.Get(registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer + kStrideRegister));
+    const u32 room = dwords - std::min(dwords, filled_[buffer]);
+    if (stride != 0) fits = std::min(fits, room / (stride * size));
+  }
+  for (u32 buffer : SetBits(buffers)) {
+    filled_[buffer] +=
+        fits * size * kStrideDwords.Get(registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer + kStrideRegister));
+  }
+  written += fits;
+  needed += primitives;
+  kVertexCount.Set(inputs.configuration, fits * size);
+  return inputs;
+}
+
+}  // namespace qor::gpu

@@ -1,0 +1,82 @@
+#include "host/gpu/graphics/vertex_stage.h"
+
+#include "host/gpu/stop.h"
+
+namespace qor::gpu {
+namespace {
+
+constexpr BitField kLastVertexInput{24, 2};
+constexpr BitField kStreamOutBuffers{8, 4}, kLoadsStreamOutInfo{12};
+constexpr BitField kUsesSlice{18}, kUsesViewport{19}, kHasMiscellaneous{21}, kHasDistances{22, 2};
+constexpr u32 kPositionExports = 4, kViewports = 16;
+
+}  // namespace
+
+Stage GraphicsStage(const Registers& registers, ShaderReg program) {
+  Stage stage{.address = Make64(registers(program), Bits<0, 8>(registers(program, 1))) << 8,
+              .resourceWord1 = registers(program, 2),
+              .resourceWord2 = registers(program, 3),
+              .scratchRing = registers(ContextReg::ScratchRing)};
+  for (u32 i = 0; i < stage.userData.size(); ++i) stage.userData[i] = registers(program, 4 + i);
+  return stage;
+}
+
+VertexStage::VertexStage(Machine& machine, const Registers& registers)
+    : outputs_(registers(ContextReg::VertexOutputs)),
+      stage_(GraphicsStage(registers, ShaderReg::VertexProgram)),
+      program_(machine, stage_.address, stage_.resourceWord1) {}
+
+std::vector<Vertex> VertexStage::Shade(std::span<const LaneInputs> inputs, const StreamOutInputs& streamOut) {
+  Wave wave = stage_.Start(program_, LowMask<u64>(u32(inputs.size())));
+  if (kLoadsStreamOutInfo.Get(stage_.resourceWord2)) {
+    wave.PushSgpr(streamOut.configuration);
+    wave.PushSgpr(streamOut.writeIndex);
+  }
+  for (u32 buffer : SetBits(kStreamOutBuffers.Get(stage_.resourceWord2))) wave.PushSgpr(streamOut.offsets[buffer]);
+  stage_.PushScratchOffset(wave, 0);
+  for (u32 input = 0; input <= kLastVertexInput.Get(stage_.resourceWord1); ++input) {
+    for (u32 lane = 0; lane < inputs.size(); ++lane) wave.VgprForWrite(input)[lane] = inputs[lane][input];
+  }
+  wave.RunToEnd();
+  CheckExports(wave);
+  std::vector<Vertex> vertices;
+  for (u32 lane = 0; lane < inputs.size(); ++lane) vertices.push_back(VertexOf(wave, lane));
+  return vertices;
+}
+
+void VertexStage::CheckExports(const Wave& wave) const {
+  bool done = false;
+  for (const Export& sent : wave.exports) {
+    if (sent.target < kExportPosition0)
+      Stop("the vertex shader at 0x%lx exports to target %u", stage_.address, sent.target);
+    if (sent.target < kExportParameter0) done = sent.done;
+  }
+  if (!done) Stop("a wave of the vertex shader at 0x%lx ends without its final position export", stage_.address);
+}
+
+Vertex VertexStage::VertexOf(const Wave& wave, u32 lane) const {
+  Vertex vertex;
+  std::array<std::array<u32, 4>, kPositionExports> positions = {};
+  vertex.parameters.fill({kJunk, kJunk, kJunk, kJunk});
+  for (const Export& sent : wave.exports) {
+    if (!(sent.exec >> lane & 1)) continue;
+    auto& vector = sent.target >= kExportParameter0 ? vertex.parameters[sent.target - kExportParameter0]
+                                                    : positions[sent.target - kExportPosition0];
+    for (u32 channel : SetBits(sent.channelMask)) vector[channel] = sent.data[channel][lane];
+  }
+  // The vectors that are present follow the position without gaps.
+  u32 next = 0;
+  vertex.position = std::bit_cast<std::array<float, 4>>(positions[next++]);
+  if (kHasMiscellaneous.Get(outputs_)) {
+    const std::array<u32, 4>& miscellaneous = positions[next++];
+    if (kUsesSlice.Get(outputs_)) vertex.slice = miscellaneous[2];
+    if (kUsesViewport.Get(outputs_) && miscellaneous[3] < kViewports) vertex.viewport = miscellaneous[3];
+  }
+  for (u32 half : SetBits(kHasDistances.Get(outputs_))) {
+    for (u32 i = 0; i < 4; ++i) vertex.distances[4 * half + i] = FloatFromBits(positions[next][i]);
+    ++next;
+  }
+  return vertex;
+}
+
+}  // namespace qor::gpu

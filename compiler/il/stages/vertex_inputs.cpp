@@ -19,9 +19,11 @@ u32 ConstantIndexOf(const il::OperandDimension& dimension) {
 SCIlSource VertexOffset(Context& context, u32 vertex) {
   constexpr u32 kPackedBits = 16;
   if (context.Stage() != SCStage::Geometry || vertex >= kMaxVertices) context.compiler.Fail(SCError::InvalidAddressing);
-  const InputLocation location = SCTarget::LocateVertexOffset(vertex);
+  // Packed, a pair of vertices shares the register of the pair's number.
+  const bool isPacked = context.target.PacksVertexOffsets();
+  const InputLocation location = SCTarget::LocateVertexOffset(isPacked ? vertex / 2 : vertex);
   const SCIlSource offset(context.Symbol(RegType::VertexOffset, location.reg), location.swizzle);
-  if (!context.target.PacksVertexOffsets()) return offset;
+  if (!isPacked) return offset;
   return context.ComputeScalar(IrOp::UBitExtract,
                                {offset, IntLiteral(vertex % 2 * kPackedBits), IntLiteral(kPackedBits)});
 }

@@ -77,6 +77,29 @@ struct Draw {
   std::vector<VertexElement> layout;
 };
 
+// A run of components of an output register that goes into a stream-out buffer; without a register, a gap.
+struct StreamOutEntry {
+  u32 stream;
+  u32 buffer;
+  std::optional<u32> reg;
+  u32 mask;
+};
+
+struct StreamOutBuffer {
+  u32 stride;  // in bytes
+  Bytes data;
+  u32 filled;  // in bytes, where the draw starts
+};
+
+struct StreamOutput {
+  std::vector<StreamOutEntry> entries;
+  std::vector<StreamOutBuffer> buffers;
+  std::optional<u32> rasterizedStream = 0;
+};
+
+// Among a job's results, the contents of stream-out buffer N and how far the draw filled it.
+inline constexpr char kStreamOutName[] = "stream_out", kFilledSizeName[] = "filled_size";
+
 // The key of colour target 0 among a job's expectations and results; the others are names of `u` registers.
 inline constexpr char kTargetName[] = "target";
 
@@ -85,6 +108,7 @@ struct Job {
   std::map<Register, Binding> bindings;
   std::optional<std::array<u32, 3>> dispatch;
   std::optional<Draw> draw;
+  std::optional<StreamOutput> streamOut;
   std::optional<Image> target;
   std::map<std::string, Expectation> expect;
 };

@@ -5,6 +5,9 @@
 
 namespace qor::host {
 
+// What the runtime passes when no stream reaches the rasterizer.
+constexpr u32 kNoRasterizedStream = ~0u;
+
 TopologyNames NamesOf(Topology topology) {
   using ddi::TopologyType;
   switch (topology) {
@@ -20,6 +23,7 @@ TopologyNames NamesOf(Topology topology) {
 RootSignature CreateRootSignature(Device& device, const Job& job) {
   Flags<ddi::RootSignatureFlag> flags;
   flags.Set(ddi::RootSignatureFlag::AllowInputLayout, job.draw && !job.draw->layout.empty());
+  flags.Set(ddi::RootSignatureFlag::AllowStreamOutput, job.streamOut.has_value());
   return RootSignature(device, RootLayout(job).Parameters(), flags);
 }
 
@@ -38,6 +42,24 @@ Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const
       desc.inputLayout.push_back(
           {.byteOffset = element.offset, .format = element.format, .shaderRegister = element.shaderRegister});
     }
+  }
+  std::vector<ddi::StreamOutputEntry> entries;
+  std::vector<u32> strides;
+  ddi::StreamOutputDesc streamOutput{};
+  if (job.streamOut) {
+    for (const StreamOutEntry& entry : job.streamOut->entries) {
+      entries.push_back({.stream = entry.stream,
+                         .outputSlot = entry.buffer,
+                         .shaderRegister = entry.reg.value_or(ddi::kStreamOutputGap),
+                         .mask = u8(entry.mask)});
+    }
+    for (const StreamOutBuffer& buffer : job.streamOut->buffers) strides.push_back(buffer.stride);
+    streamOutput = {.entries = entries.data(),
+                    .entryCount = u32(entries.size()),
+                    .bufferStrides = strides.data(),
+                    .strideCount = u32(strides.size()),
+                    .rasterizedStream = job.streamOut->rasterizedStream.value_or(kNoRasterizedStream)};
+    desc.streamOutput = &streamOutput;
   }
   return Pipeline(device, rootSignature, desc);
 }

@@ -198,6 +198,31 @@ Draw ReadDraw(const Json& object) {
   return draw;
 }
 
+StreamOutput ReadStreamOutput(const Json& object) {
+  constexpr u32 kStreams = 4, kBuffers = 4, kWholeMask = 15;
+  StreamOutput output;
+  for (const Json& buffer : object.at("buffers")) {
+    output.buffers.push_back(
+        {.stride = Number(buffer.at("stride"), 4), .data = ReadData(buffer), .filled = Number(buffer.value("filled", Json(0u)))});
+    if (output.buffers.back().stride % 4 != 0) throw Error("a stream-out stride is not a whole number of dwords");
+  }
+  if (output.buffers.size() > kBuffers) throw Error("there are at most four stream-out buffers");
+  for (const Json& entry : object.at("entries")) {
+    const Json& reg = entry.at("register");
+    output.entries.push_back({.stream = Number(entry.value("stream", Json(0u)), 0, kStreams - 1),
+                              .buffer = Number(entry.at("buffer"), 0, u32(output.buffers.size()) - 1),
+                              .reg = reg.is_null() ? std::nullopt : std::optional(Number(reg)),
+                              .mask = Number(entry.at("mask"), 1, kWholeMask)});
+  }
+  const Json& rasterized = object.value("rasterized_stream", Json(0u));
+  if (rasterized.is_null()) {
+    output.rasterizedStream.reset();
+  } else {
+    output.rasterizedStream = Number(rasterized, 0, kStreams - 1);
+  }
+  return output;
+}
+
 void CheckShape(const Job& job) {
   for (const auto& [stage, code] : job.shaders) {
     if (stage.size() != 2 || stage[1] != 's' || std::string_view("cvhdgp").find(stage[0]) == stage.npos) {
@@ -210,6 +235,7 @@ void CheckShape(const Job& job) {
   }
   if (job.dispatch && !compute) throw Error("a dispatch needs a compute shader");
   if (job.draw && compute) throw Error("a draw needs a vertex shader");
+  if (job.streamOut && !job.draw) throw Error("stream output needs a draw");
 }
 
 Job ReadJob(const Json& object, const std::filesystem::path& folder) {
@@ -227,6 +253,7 @@ Job ReadJob(const Json& object, const std::filesystem::path& folder) {
     job.dispatch = {Number(groups.at(0)), Number(groups.at(1)), Number(groups.at(2))};
   }
   if (object.contains("draw")) job.draw = ReadDraw(object["draw"]);
+  if (object.contains("stream_out")) job.streamOut = ReadStreamOutput(object["stream_out"]);
   if (object.contains("target")) job.target = ReadImage(object["target"]);
   if (object.contains("expect")) {
     for (const auto& [name, value] : object["expect"].items()) {

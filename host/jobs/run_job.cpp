@@ -42,6 +42,43 @@ void RecordDraw(CommandList& list, const Draw& draw, Transfers& transfers) {
   list.Call(&CommandListFuncs::drawIndexedInstanced, u32(draw.indices.size()), draw.instanceCount, 0, 0, 0);
 }
 
+// A stream-out buffer, and the buffer that holds how far it is filled.
+struct StreamOutTarget {
+  GpuData buffer, filledSize;
+};
+
+std::vector<StreamOutTarget> BindStreamOut(CommandList& list, const Job& job, Transfers& transfers) {
+  if (!job.streamOut) return {};
+  std::vector<StreamOutTarget> targets;
+  std::vector<ddi::StreamOutputView> views;
+  for (const StreamOutBuffer& buffer : job.streamOut->buffers) {
+    const u64 filled = buffer.filled;
+    const StreamOutTarget& target = targets.emplace_back(StreamOutTarget{
+        transfers.UploadBuffer(buffer.data, ResourceState::StreamOut),
+        transfers.UploadBuffer(std::span(reinterpret_cast<const u8*>(&filled), sizeof(filled)),
+                               ResourceState::StreamOut)});
+    views.push_back({target.buffer.address, target.buffer.size, target.filledSize.address});
+  }
+  list.Call(&CommandListFuncs::setStreamOutputTargets, 0, u32(views.size()), views.data());
+  return targets;
+}
+
+// Unbinding the buffers saves how far they are filled.
+void ReadStreamOut(CommandList& list, const std::vector<StreamOutTarget>& targets, Transfers& transfers,
+                   std::map<std::string, std::function<Bytes()>>& readBacks) {
+  if (targets.empty()) return;
+  list.Call(&CommandListFuncs::setStreamOutputTargets, 0, u32(targets.size()), nullptr);
+  for (u32 i = 0; const StreamOutTarget& target : targets) {
+    const std::string number = std::to_string(i++);
+    readBacks[kStreamOutName + number] = transfers.ReadBack(target.buffer);
+    readBacks[kFilledSizeName + number] = [whole = transfers.ReadBack(target.filledSize)] {
+      Bytes bytes = whole();
+      bytes.resize(sizeof(u32));
+      return bytes;
+    };
+  }
+}
+
 }  // namespace
 
 JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue,
@@ -72,8 +109,10 @@ JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue,
     const Bytes zeros(size_t{job.target->RowSize()} * job.target->height);
     const GpuData target = transfers.UploadTexture(*job.target, zeros, ResourceState::RenderTarget);
     BindTarget(device, list, target, targetViews.Cpu(0));
+    const std::vector<StreamOutTarget> streamOut = BindStreamOut(list, job, transfers);
     RecordDraw(list, *job.draw, transfers);
     readBacks[kTargetName] = transfers.ReadBack(target);
+    ReadStreamOut(list, streamOut, transfers, readBacks);
   }
   for (const auto& [reg, data] : bindings.Data()) {
     if (reg.kind == 'u') readBacks[reg.Name()] = transfers.ReadBack(data);

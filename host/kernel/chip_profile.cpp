@@ -26,6 +26,8 @@ constexpr ChipProfile kProfiles[] = {
 // clang-format on
 
 constexpr u32 kChunkAlignment = 32;
+// The command processor's firmware: recent enough to keep stream-out filled sizes in bytes.
+constexpr u32 kMicrocodeVersion = 26;
 
 void Describe(const ChipProfile& chip, AdapterCapsBlock& block) {
   block.memoryCaps = MemoryCap::Segment3 | MemoryCap::Bit8;
@@ -36,6 +38,7 @@ void Describe(const ChipProfile& chip, AdapterCapsBlock& block) {
   block.renderBackendCount = chip.renderBackends;
   block.renderBackendMask = LowMask(chip.renderBackends);
   block.pipeCount = 4;
+  block.microcodeVersion = kMicrocodeVersion;
 }
 
 void Describe(const ChipProfile& chip, ChipRegisters& registers) {

@@ -298,13 +298,16 @@ class CommandProcessor {
     memory_.Write(DwordAddress(2), sum);
   }
 
-  // Only the offsets are kept, as nothing is ever streamed out.
+  // The buffer's offset is how far it is filled, in dwords; memory holds it in bytes when the packet says so. Taking
+  // the offset from the filled size leaves it as it is.
   void UpdateStreamOutBuffer() {
     constexpr u32 kFromPacket = 0, kFromMemory = 2;
-    u32& filled = context_.streamOutOffsets[Bits<8, 2>(Word(0))];
-    if (Bit<0>(Word(0))) memory_.Write(DwordAddress(1), filled);
-    if (Bits<1, 2>(Word(0)) == kFromPacket) filled = Word(3);
-    if (Bits<1, 2>(Word(0)) == kFromMemory) filled = memory_.Read(DwordAddress(3));
+    constexpr BitField kSavesFilledSize{0}, kOffsetSource{1, 2}, kInBytes{7}, kBuffer{8, 2};
+    const u32 control = Word(0), unit = kInBytes.Get(control) ? sizeof(u32) : 1;
+    u32& filled = context_.streamOutOffsets[kBuffer.Get(control)];
+    if (kSavesFilledSize.Get(control)) memory_.Write(DwordAddress(1), filled * unit);
+    if (kOffsetSource.Get(control) == kFromPacket) filled = Word(3);
+    if (kOffsetSource.Get(control) == kFromMemory) filled = memory_.Read(DwordAddress(3)) / unit;
   }
 
   // The constant engine.

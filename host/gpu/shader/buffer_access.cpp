@@ -77,16 +77,18 @@ class BufferAccess {
     const u64 offset = u32((inst_.hasOffset ? addresses_.back()[lane] : 0) + inst_.immediate + skip);
     if (buffer_.isSwizzled) {
       if (buffer_.records == 0) Stop("the swizzled buffer has no memory");
+      if (index >= buffer_.records || (buffer_.stride && offset >= buffer_.stride)) return {};
       const u64 bytes = buffer_.swizzleBytes, records = buffer_.swizzleRecords;
       return aligned(buffer_.base + scalarOffset_ +
                      (index / records * buffer_.stride + AlignDown(offset, bytes)) * records + index % records * bytes +
                      offset % bytes);
     }
-    const u64 position = index * buffer_.stride + u32(offset + scalarOffset_);
+    // The scalar offset moves the buffer, and is not checked.
+    const u64 position = index * buffer_.stride + offset;
     const bool countsRecords =
         !HasNewEncoding(machine_.generation) && buffer_.stride && (inst_.hasIndex || buffer_.addsLane);
     if (countsRecords ? index >= buffer_.records : position + size > buffer_.Size(machine_.generation)) return {};
-    return aligned(buffer_.base + position);
+    return aligned(buffer_.base + scalarOffset_ + position);
   }
 
   void Load(u32 lane) {

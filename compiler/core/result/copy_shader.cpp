@@ -224,7 +224,8 @@ void SCGsCopyShaderGen::EmitStreamOutPrologue() {
                         .vdst = streamOutLanes_,
                         .src0 = kFirstVgpr + kStreamOutIndexVgpr,
                         .src1 = streamOutLanes_});
-  encoder_.EncodeVop2(Hw(VAddCoU32), kStreamOutIndexVgpr, writeIndex_, kStreamOutIndexVgpr);
+  // The buffers' descriptors add the lane's number to the index.
+  encoder_.EncodeVop1(Hw(VMovB32), kStreamOutIndexVgpr, writeIndex_);
 }
 
 // ((slot << 4) + (shader engine << 17)) * parameters

@@ -97,6 +97,16 @@ TEST_P(Engines, CopiesFillsAndFences) {
   EXPECT_EQ(bench.Download(data, 4), (Words{0x04030201, 0x030201AA, 0xAAAAAAAA, 7}));
 }
 
+TEST_P(Engines, StreamOutOffsetsAreLoadedAndSavedInDwordsOrBytes) {
+  constexpr u32 kFromMemory = 2 << 1, kUnchanged = 3 << 1, kSaves = 1, kInBytes = 1 << 7, kBuffer1 = 1 << 8;
+  const u64 filled = bench.Upload(Words{40}), saved = bench.Upload(Words(2));
+  Submit(Join({Packet(0x34, Join({{kBuffer1 | kFromMemory | kInBytes}, At(0), At(filled)})),
+               Packet(0x34, Join({{kBuffer1 | kUnchanged | kSaves}, At(saved), At(0)})),
+               Packet(0x34, Join({{kBuffer1 | kUnchanged | kSaves | kInBytes}, At(saved + 4), At(0)}))}));
+  EXPECT_EQ(context.streamOutOffsets[1], 10u);
+  EXPECT_EQ(bench.Download(saved, 2), (Words{10, 40}));
+}
+
 TEST_P(Engines, CopiesAWindowIntoTiles) {
   Words texels(6);
   std::iota(texels.begin(), texels.end(), 1);
@@ -224,10 +234,22 @@ TEST_P(Draws, PackedExportsReachASwappedTargetAfterAFastClear) {
   EXPECT_EQ(bench.Download(target, 64), Words(64, 0xFF333344));
 }
 
+TEST_P(Draws, PointsAndLinesClippedAtTheNearPlane) {
+  constexpr u32 kOnePixel = 8 << 16 | 8;  // Half of it, in 16ths, both ways.
+  Submit(SetContext(ContextReg::PointSize, {kOnePixel}));
+  Draw({{0, 0, 0.5f, 1, 0.25f}}, 1);
+  for (u32 i = 0; i < 64; ++i) EXPECT_EQ(Red(i % 8, i / 8), i == 3 * 8 + 3 ? 0.25f : 0) << i;
+  // Half of the line is in front of the near plane; the rest starts on the left corner of a pixel's diamond.
+  Draw({{-1, -0.125f, -1, 1, 0}, {1, -0.125f, 1, 1, 1}}, 2);
+  for (u32 x = 0; x < 8; ++x) EXPECT_NEAR(Red(x, 4), x < 4 ? 0 : 0.5 + (x - 3.5) / 8, 1e-6) << x;
+}
+
 TEST_P(Draws, MistakesStopTheGpu) {
   EXPECT_FAULT(Draw({{}}, 10), "primitive type 10 is not modelled");
   UsePixelShader(Exp(0, 4, kValidMask));
   EXPECT_FAULT(DrawRectangle(0, 0), "ends without its final export");
+  Submit(SetContext(ContextReg::StageEnables, {0xB0}));
+  EXPECT_FAULT(DrawRectangle(0, 0), "the export stage is enabled without a program");
 }
 
 }  // namespace

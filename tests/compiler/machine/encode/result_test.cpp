@@ -86,7 +86,10 @@ struct GeometryProgram : MachineProgram {
     std::iota(ring.begin(), ring.end(), 0);
     std::ranges::copy(bench.BufferDescriptor(bench.Upload(ring), u32(4 * ring.size())), &ringTable[32]);
     streamOutBuffer = bench.Upload(std::vector<u32>(64));
-    const auto streamOutTable = bench.BufferDescriptor(streamOutBuffer, 256, 4 * kStreamOutStride);
+    // Like the driver's, the stream-out descriptor adds the lane's number to the index.
+    constexpr u32 kAddsLane = 1u << 23;
+    auto streamOutTable = bench.BufferDescriptor(streamOutBuffer, 256, 4 * kStreamOutStride);
+    streamOutTable[3] |= kAddsLane;
     for (const u64 table : {bench.Upload(ringTable), bench.Upload(streamOutTable)}) {
       wave.PushSgpr(Low32(table));
       wave.PushSgpr(High32(table));

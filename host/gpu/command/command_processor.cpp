@@ -108,7 +108,7 @@ class CommandProcessor {
     const u64 address = Make64(Word(0), Bits<0, 8>(control));
     context_.predicateFails = false;
     if (operation == kOff) return;
-    if (operation == kStreamOverflowed) Stop("stream output is not modelled");
+    if (operation == kStreamOverflowed) Stop("predication by a stream-out overflow is not modelled");
     const bool isSet = operation == kSamplesPassed ? CounterDifference(address) != 0 : memory_.Read<u64>(address) != 0;
     context_.predicateFails = isSet != Bit<8>(control);
   }
@@ -405,7 +405,7 @@ class CommandProcessor {
   }
 
   void DrawVertices() {
-    if (Bit<6>(Word(1))) Stop("stream output is not modelled");
+    if (Bit<6>(Word(1))) Stop("drawing by the stream-out count is not modelled");
     StartDraw(Word(0), context_.instances, {});
   }
   void DrawIndices() { StartDraw(Word(3), context_.instances, IndexBuffer{Address(1), context_.indexBytes, Word(0)}); }

@@ -11,6 +11,9 @@ constexpr BitField kRingItemDwords{0, 15};
 constexpr BitField kInstanced{0}, kInstanceCount{2, 7};
 constexpr BitField kOutputTypes[kStreams] = {{0, 6}, {8, 6}, {16, 6}, {22, 6}};
 constexpr BitField kWaveId{0, 8};
+// The geometry mode: the full geometry stage, and the most vertices that a wave's lanes may emit.
+constexpr BitField kScenario{0, 3}, kCutMode{4, 2};
+constexpr u32 kFullScenario = 3, kMostVertices = 1024;
 constexpr u32 kRingBlock = 256;  // The unit of the ring sizes, in bytes.
 
 enum OutputType : u32 { kPoints, kLineStrips, kTriangleStrips };
@@ -62,6 +65,11 @@ GeometryStage::GeometryStage(Machine& machine, const Registers& registers, Strea
   instances_ = kInstanced.Get(instancing) ? std::max(kInstanceCount.Get(instancing), 1u) : 1;
   if (instances_ > kWaveSize) Stop("a geometry shader cannot run %u instances", instances_);
   maxVertices_ = registers(ContextReg::GeometryMaxVertices);
+  const u32 mode = registers(ContextReg::GeometryMode);
+  if (kScenario.Get(mode) != kFullScenario) Stop("the geometry stage is enabled in geometry mode 0x%x", mode);
+  if (maxVertices_ == 0 || maxVertices_ > kMostVertices >> kCutMode.Get(mode)) {
+    Stop("a geometry shader of %u vertices does not suit geometry mode 0x%x", maxVertices_, mode);
+  }
   exportItemDwords_ = kRingItemDwords.Get(registers(ContextReg::ExportRingItemSize));
   itemDwords_ = kRingItemDwords.Get(registers(ContextReg::GeometryRingItemSize));
   streamOffsets_ = {0};

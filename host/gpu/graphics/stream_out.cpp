@@ -42,8 +42,6 @@ StreamOutInputs StreamOut::Reserve(u32 stream, u32 primitives, u32 size) {
     filled_[buffer] +=
         fits * size * kStrideDwords.Get(registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer + kStrideRegister));
   }
-  written += fits;
-  needed += primitives;
   kVertexCount.Set(inputs.configuration, fits * size);
   return inputs;
 }

@@ -20,8 +20,6 @@ class StreamOut {
   // vertices it may write, and they count as written.
   StreamOutInputs Reserve(u32 stream, u32 primitives, u32 size);
 
-  u64 written = 0, needed = 0;  // Primitives, over all streams.
-
  private:
   u32 BuffersOf(u32 stream) const;
 

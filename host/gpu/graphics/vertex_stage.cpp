@@ -24,7 +24,9 @@ Stage GraphicsStage(const Registers& registers, ShaderReg program) {
 VertexStage::VertexStage(Machine& machine, const Registers& registers)
     : outputs_(registers(ContextReg::VertexOutputs)),
       stage_(GraphicsStage(registers, ShaderReg::VertexProgram)),
-      program_(machine, stage_.address, stage_.resourceWord1) {}
+      program_(machine, stage_.address, stage_.resourceWord1) {
+  if (stage_.address == 0) Stop("the vertex stage is enabled without a program");
+}
 
 std::vector<Vertex> VertexStage::Shade(std::span<const LaneInputs> inputs, const StreamOutInputs& streamOut) {
   Wave wave = stage_.Start(program_, LowMask<u64>(u32(inputs.size())));

@@ -132,7 +132,7 @@ class Draws : public Engines {
   using Vertices = std::vector<std::array<float, 8>>;
 
   Draws() {
-    const u64 vertexShader =
+    vertexShader =
         bench.Upload(Join({Buffer(By(14, 23), kIndexInVgpr, 4, 0, 0), Buffer(By(14, 23), kIndexInVgpr | 16, 8, 0, 0),
                            kWaitAll, Exp(12, 4, kDone), Exp(32, 8, 0), kEnd}));
     const u32 four = FloatBits(4), one = FloatBits(1);
@@ -176,6 +176,7 @@ class Draws : public Engines {
   }
 
   const u64 target = bench.Upload(Words(256));
+  u64 vertexShader;
 };
 QOR_ON_EVERY_GENERATION(Draws);
 
@@ -250,6 +251,8 @@ TEST_P(Draws, MistakesStopTheGpu) {
   EXPECT_FAULT(DrawRectangle(0, 0), "ends without its final export");
   Submit(SetContext(ContextReg::StageEnables, {0xB0}));
   EXPECT_FAULT(DrawRectangle(0, 0), "the export stage is enabled without a program");
+  for (u32 program : {0x88, 0xC8}) Submit(SetShader(program, {u32(vertexShader >> 8), 0, 3, 4 << 1}));
+  EXPECT_FAULT(DrawRectangle(0, 0), "the geometry stage is enabled in geometry mode 0x0");
 }
 
 }  // namespace

@@ -202,8 +202,9 @@ StreamOutput ReadStreamOutput(const Json& object) {
   constexpr u32 kStreams = 4, kBuffers = 4, kWholeMask = 15;
   StreamOutput output;
   for (const Json& buffer : object.at("buffers")) {
-    output.buffers.push_back(
-        {.stride = Number(buffer.at("stride"), 4), .data = ReadData(buffer), .filled = Number(buffer.value("filled", Json(0u)))});
+    output.buffers.push_back({.stride = Number(buffer.at("stride"), 4),
+                              .data = ReadData(buffer),
+                              .filled = Number(buffer.value("filled", Json(0u)))});
     if (output.buffers.back().stride % 4 != 0) throw Error("a stream-out stride is not a whole number of dwords");
   }
   if (output.buffers.size() > kBuffers) throw Error("there are at most four stream-out buffers");

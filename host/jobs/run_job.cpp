@@ -53,10 +53,10 @@ std::vector<StreamOutTarget> BindStreamOut(CommandList& list, const Job& job, Tr
   std::vector<ddi::StreamOutputView> views;
   for (const StreamOutBuffer& buffer : job.streamOut->buffers) {
     const u64 filled = buffer.filled;
-    const StreamOutTarget& target = targets.emplace_back(StreamOutTarget{
-        transfers.UploadBuffer(buffer.data, ResourceState::StreamOut),
-        transfers.UploadBuffer(std::span(reinterpret_cast<const u8*>(&filled), sizeof(filled)),
-                               ResourceState::StreamOut)});
+    const StreamOutTarget& target = targets.emplace_back(
+        StreamOutTarget{transfers.UploadBuffer(buffer.data, ResourceState::StreamOut),
+                        transfers.UploadBuffer(std::span(reinterpret_cast<const u8*>(&filled), sizeof(filled)),
+                                               ResourceState::StreamOut)});
     views.push_back({target.buffer.address, target.buffer.size, target.filledSize.address});
   }
   list.Call(&CommandListFuncs::setStreamOutputTargets, 0, u32(views.size()), views.data());

@@ -16,11 +16,13 @@ inline constexpr u32 kSpaceSize = 0x400;
 // Of two registers that differ between generations, `Old` is that of generation 13.
 enum class ConfigReg : u32 {
   OldStreamOutControl = 0x213F,
-  OldStageRingSizes = 0x2232,  // the export ring's, then the geometry ring's, in 256 bytes
+  OldExportRingSize = 0x2232,  // in 256 bytes, as the next
+  OldGeometryRingSize = 0x2233,
   OldPrimitiveType = 0x2256,
   OldComputeBorderColors = 0x2543,
   StreamOutControl = 0xC03F,
-  StageRingSizes = 0xC240,
+  ExportRingSize = 0xC240,
+  GeometryRingSize = 0xC241,
   PrimitiveType = 0xC242,
   ComputeBorderColors = 0xC380,
 };

@@ -27,7 +27,9 @@ struct Viewport {
 };
 
 // To 256ths of a pixel, within the guard band.
-inline i64 Snap(double at) { return i64(RoundToEven(std::clamp(at, -kGuardBandPixels, kGuardBandPixels) * kSubpixels)); }
+inline i64 Snap(double at) {
+  return i64(RoundToEven(std::clamp(at, -kGuardBandPixels, kGuardBandPixels) * kSubpixels));
+}
 
 // The planes that bound what is drawn, as functions of a vertex that are not negative inside. The clip distances come
 // first; a primitive whose vertices are all outside one cull distance is dropped whole.

@@ -24,13 +24,11 @@ constexpr u32 kInterleavedLanes = 16;
 // The vector inputs: six vertices' places in the export ring, in dwords, around the primitive id, and the instance.
 constexpr u32 kOffsetVgprs[] = {0, 1, 3, 4, 5, 6};
 constexpr u32 kPrimitiveIdVgpr = 2, kInstanceVgpr = 7, kInputVgprs = 8, kMaxInputVertices = 6;
-// Generations that pack two 16-bit offsets into a register put the pairs in the registers of the even vertices' order.
+// From generation 15 on two 16-bit offsets share a register: vertices 0 and 1 are in v0, 2 and 3 in v1, 4 and 5 in v3.
 constexpr u32 kPackedOffsetVgprs[] = {0, 1, 3};
 
-u32 RingBytes(const Machine& machine, const Registers& registers, u32 ring) {
-  const ConfigReg sizes = machine.generation == Generation::Gen13 ? ConfigReg::OldStageRingSizes
-                                                                 : ConfigReg::StageRingSizes;
-  return kRingBlock * registers(ConfigReg(u32(sizes) + ring));
+u32 RingBytes(const Machine& machine, const Registers& registers, ConfigReg old, ConfigReg now) {
+  return kRingBlock * registers(machine.generation == Generation::Gen13 ? old : now);
 }
 
 u32 VerticesOf(u32 outputType) {
@@ -76,12 +74,14 @@ GeometryStage::GeometryStage(Machine& machine, const Registers& registers, Strea
   for (u32 stream = 0; stream < kStreams; ++stream) {
     outputTypes_[stream] = kOutputTypes[stream].Get(registers(ContextReg::GeometryOutputType));
     vertexDwords_[stream] = registers(ContextReg::GeometryVertexSizes, stream);
-    if (stream > 0) streamOffsets_[stream] = kRingItemDwords.Get(registers(ContextReg::GeometryStreamOffsets, stream - 1));
+    if (stream > 0)
+      streamOffsets_[stream] = kRingItemDwords.Get(registers(ContextReg::GeometryStreamOffsets, stream - 1));
     if (streamOffsets_[stream] + vertexDwords_[stream] * maxVertices_ > itemDwords_) {
       Stop("stream %u of the geometry ring's items overruns their %u dwords", stream, itemDwords_);
     }
   }
-  const u32 waveBytes = 4 * kWaveSize * itemDwords_, ringBytes = RingBytes(machine, registers, 1);
+  const u32 waveBytes = 4 * kWaveSize * itemDwords_,
+            ringBytes = RingBytes(machine, registers, ConfigReg::OldGeometryRingSize, ConfigReg::GeometryRingSize);
   if (waveBytes > ringBytes) Stop("a geometry wave needs 0x%x bytes of a geometry ring of 0x%x", waveBytes, ringBytes);
 }
 
@@ -93,8 +93,7 @@ void GeometryStage::Run(std::span<const u32> ids, u32 size, u32 instance, const 
   }
 }
 
-void GeometryStage::RunGroup(std::span<const u32> ids, u32 size, u32 firstPrimitive, u32 instance,
-                             const Sink& sink) {
+void GeometryStage::RunGroup(std::span<const u32> ids, u32 size, u32 firstPrimitive, u32 instance, const Sink& sink) {
   ShadeExports(ids, instance);
   const std::vector<Emitted> emitted = ShadeGeometry(u32(ids.size() / size), size, firstPrimitive);
   for (u32 stream = 0; stream < kStreams; ++stream) {
@@ -105,7 +104,7 @@ void GeometryStage::RunGroup(std::span<const u32> ids, u32 size, u32 firstPrimit
 // The vertices of a group each take a lane of the export waves, whose items follow each other in the ring.
 void GeometryStage::ShadeExports(std::span<const u32> ids, u32 instance) {
   const u32 waveBytes = 4 * kWaveSize * exportItemDwords_, waves = u32(DivRoundUp(ids.size(), kWaveSize));
-  const u32 ringBytes = RingBytes(machine_, registers_, 0);
+  const u32 ringBytes = RingBytes(machine_, registers_, ConfigReg::OldExportRingSize, ConfigReg::ExportRingSize);
   if (waves * waveBytes > ringBytes) {
     Stop("%u export waves need 0x%x bytes of an export ring of 0x%x", waves, waves * waveBytes, ringBytes);
   }
@@ -129,8 +128,8 @@ std::vector<GeometryStage::Emitted> GeometryStage::ShadeGeometry(u32 primitives,
   stage_.PushScratchOffset(wave, 0);
   PutGeometryInputs(wave, primitives, size, firstPrimitive);
   wave.RunToEnd();
-  if (!wave.exports.empty()) Stop("the geometry shader at 0x%lx exports to target %u", stage_.address,
-                                  wave.exports.front().target);
+  if (!wave.exports.empty())
+    Stop("the geometry shader at 0x%lx exports to target %u", stage_.address, wave.exports.front().target);
   for (const GeometryMessage& message : wave.messages) {
     if (message.waveId != waveId) Stop("a message names geometry wave %u, not %u", message.waveId, waveId);
   }
@@ -211,7 +210,8 @@ void GeometryStage::Copy(const std::vector<Emitted>& emitted, u32 stream, const 
   for (size_t first = 0; first < vertices.size(); first += perWave) {
     const std::span<const VertexStage::LaneInputs> wave =
         std::span(vertices).subspan(first, std::min(vertices.size() - first, perWave));
-    const std::vector<Vertex> shaded = copyStage_.Shade(wave, streamOut_.Reserve(stream, u32(wave.size() / size), size));
+    const std::vector<Vertex> shaded =
+        copyStage_.Shade(wave, streamOut_.Reserve(stream, u32(wave.size() / size), size));
     if (!streamOut_.IsRasterized(stream)) continue;
     for (size_t i = 0; i < shaded.size(); i += size) {
       sink(ListOf(type), {&shaded[i], &shaded[i + (size > 1)], &shaded[i + (size > 2 ? 2 : 0)]});

@@ -246,8 +246,7 @@ void PixelStage::TestDepth(const Batch& batch, u32 lane, std::optional<float> de
   for (u32 sample : SetBits(coverage)) {
     const ElementCoord pixel = batch.Pixel(lane, sample);
     const ScreenPoint offset = SamplePosition(registers_, sample);
-    const float z =
-        depth.value_or(float(batch.shape.At({pixel.x + offset.x, pixel.y + offset.y}).z + batch.depthBias));
+    const float z = depth.value_or(float(batch.shape.At({pixel.x + offset.x, pixel.y + offset.y}).z + batch.depthBias));
     if (!depth_.Test(pixel, std::fmin(std::fmax(z, limit(0)), limit(1)), batch.shape.IsFrontFacing(),
                      stencilReference)) {
       coverage &= ~(1 << sample);

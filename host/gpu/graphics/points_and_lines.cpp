@@ -126,8 +126,8 @@ bool Segment::Covers(i64 x, i64 y) const {
 ScreenPrimitive::Interpolants Segment::At(ScreenPoint point) const {
   const auto& [a, b] = ends_;
   const double dx = double(b.x - a.x) / kSubpixels, dy = double(b.y - a.y) / kSubpixels;
-  const double t = ((point.x - double(a.x) / kSubpixels) * dx + (point.y - double(a.y) / kSubpixels) * dy) /
-                   (dx * dx + dy * dy);
+  const double t =
+      ((point.x - double(a.x) / kSubpixels) * dx + (point.y - double(a.y) / kSubpixels) * dy) / (dx * dx + dy * dy);
   const double inverseW = (1 - t) / a.w + t / b.w;
   const double between = t / b.w / inverseW;
   return {.perspective = {std::lerp(a.perspective, b.perspective, between), 0},

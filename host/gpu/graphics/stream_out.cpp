@@ -34,13 +34,15 @@ StreamOutInputs StreamOut::Reserve(u32 stream, u32 primitives, u32 size) {
   u32 fits = primitives;
   for (u32 buffer : SetBits(buffers)) {
     const u32 dwords = registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer);
-    const u32 stride = kStrideDwords.Get(registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer + kStrideRegister));
+    const u32 stride =
+        kStrideDwords.Get(registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer + kStrideRegister));
     const u32 room = dwords - std::min(dwords, filled_[buffer]);
     if (stride != 0) fits = std::min(fits, room / (stride * size));
   }
   for (u32 buffer : SetBits(buffers)) {
     filled_[buffer] +=
-        fits * size * kStrideDwords.Get(registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer + kStrideRegister));
+        fits * size *
+        kStrideDwords.Get(registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer + kStrideRegister));
   }
   kVertexCount.Set(inputs.configuration, fits * size);
   return inputs;

@@ -1,5 +1,6 @@
 // Which operands, modifiers and literals the hardware's instructions can take.
 #include "compiler/cfg/block.h"
+#include "compiler/machine/ir/attributes.h"
 #include "compiler/machine/ir/opcodes.h"
 #include "compiler/target/target.h"
 
@@ -55,6 +56,25 @@ bool SCTarget::IsResultClampLegal(IrOp op) const {
   const bool computesFloat =
       flags.Has(TargetOpFlag::Alu) && !flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);
   return computesFloat || SaturatesInteger(op, compiler_.Generation());
+}
+
+// The hardware halves, doubles or quadruples a float result, but not while it keeps denormal results, which the
+// options of a precision ask for. Under the option that turns multiply-adds into fused ones they are left alone.
+bool SCTarget::SupportsOutputScale(i32 scale, IrOp op) const {
+  if (scale == 0) return true;
+  if (scale < ToUnderlying(OutputModifier::Half) || scale > ToUnderlying(OutputModifier::Times4)) return false;
+  const TargetOpInfo& info = TargetInfoOf(op);
+  const bool computesFloat =
+      info.Has(TargetOpFlag::Alu) && !info.flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);
+  if (!computesFloat) return false;
+  if (op == IrOp::FMad || op == IrOp::FMadLegacy) {
+    if (compiler_.IsOptionEnabled(Option::FmaForMad)) return false;
+  }
+  const bool isHalf = info.machineOp != MachineOp::None && InfoOf(info.machineOp).DstElementSize() == 2;
+  const Option keepsDenormals = info.Is64Bit() ? Option::KeepDenormals64
+                                : isHalf       ? Option::KeepDenormals16
+                                               : Option::KeepDenormals32;
+  return !compiler_.IsOptionEnabled(keepsDenormals);
 }
 
 bool SCTarget::IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle) {

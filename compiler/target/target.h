@@ -190,8 +190,8 @@ class SCTarget {
   static CompareOpcode GetCompareOpcode(Relation relation, bool isInteger);
   // On an integer opcode the clamp saturates the integer.
   bool IsResultClampLegal(IrOp op) const;
-  // Output scales are left to the machine IR, which knows the denormal mode that each instruction runs in.
-  static bool IsResultScaleLegal(i32 scale) { return scale == 0; }
+  // The result times 2 to the power `scale`, by the output modifier of the instruction that computes it.
+  bool SupportsOutputScale(i32 scale, IrOp op) const;
   static bool IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle);
   static bool IsSrcLegal(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg);
   // Empty if there is no position, or one without a value. The other positions get the common value, or 0.

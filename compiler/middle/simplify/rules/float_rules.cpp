@@ -27,7 +27,9 @@ MaybeSimpler PassOn(const ChannelView& view, Term term) {
 }
 
 MaybeSimpler Scale(const ChannelView& view, Term term, i32 shift) {
-  if (view.context.IsExact() || !SCTarget::IsResultScaleLegal(view.Inst()->outputScale + shift)) return std::nullopt;
+  const SCInst* const inst = view.Inst();
+  const SCTarget& target = inst->Unit().Compiler().Target();
+  if (IsStrict(view) || !target.SupportsOutputScale(inst->outputScale + shift, inst->Opcode())) return std::nullopt;
   return SimplerForm::Move(term, shift);
 }
 

@@ -125,6 +125,60 @@ TEST(Simplify, AppliesIdentities) {
   }
 }
 
+// A multiply by 2^n becomes the output modifier of a move: the legacy multiply always, the others where the shader's
+// float results need not be exact. The hardware scales by 1/2, 2 and 4, and not where denormal results are kept.
+TEST(Simplify, TakesPowersOfTwoIntoTheOutputScale) {
+  struct Case {
+    IrOp op;
+    float factor;  // NaN: the source itself.
+    i8 scaleBefore;
+    Option option;
+    std::optional<i32> exact, relaxed;  // The move's output scale, or none if the instruction stays.
+  };
+  constexpr Option kNone = Option::NonIeeeMath;
+  const Case cases[] = {
+      {FMulLegacy, 4, 0, kNone, 2, 2},
+      {FMulLegacy, -0.5f, 0, kNone, -1, -1},
+      {FMulLegacy, 2, 1, kNone, 2, 2},
+      {FMulLegacy, 2, 2, kNone, {}, {}},
+      {FMulLegacy, 8, 0, kNone, {}, {}},
+      {FMulLegacy, 16, 0, kNone, {}, {}},
+      {FMulLegacy, 4, 0, Option::KeepDenormals32, {}, {}},
+      {FMul, 2, 0, kNone, {}, 1},
+      {FMul, 0.5f, 0, kNone, {}, -1},
+      {FMul, 0.25f, 0, kNone, {}, {}},
+      {FAdd, NAN, 0, kNone, {}, 1},
+      {FAdd, NAN, 2, kNone, {}, {}},
+  };
+  for (const Case& test : cases) {
+    for (const bool isExact : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "case " << &test - cases << (isExact ? ", exact" : ", relaxed"));
+      Program program;
+      if (!isExact) program.compiler->Options().Set(Option::NonIeeeMath);
+      if (test.option != kNone) program.compiler->Options().Set(test.option);
+      const SCIlSource x(program.Input(0), {kW, kZ, kY, kX});
+      const SCIlSource factor = std::isnan(test.factor) ? x : FloatLiteral(test.factor);
+      SCInst* const inst = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
+      x.BindTo(inst, 1);
+      factor.BindTo(inst, 2);
+      inst->outputScale = test.scaleBefore;
+      program.build.Append(inst);
+      program.Output(program.R(2), ChannelSet::Of(kY, kW));
+
+      // Only a precise legacy product promises the sign of a zero.
+      ASSERT_TRUE(KeepsResults(program, FiniteFloat, isExact && test.op != FMulLegacy ? Bits : AnyZero));
+      const std::optional<i32> expected = isExact ? test.exact : test.relaxed;
+      EXPECT_EQ(program.Count(test.op), expected ? 0u : 1u) << PrintUnit(program.unit);
+      if (!expected) continue;
+      i32 scale = 0;
+      for (const SCBlock* const block : program.unit.Blocks()) {
+        for (const SCInst* const each : block->Insts()) scale += each->Is(Mov) ? each->outputScale : 0;
+      }
+      EXPECT_EQ(scale, *expected) << PrintUnit(program.unit);
+    }
+  }
+}
+
 TEST(Simplify, KeepsExactFloatsToTheBit) {
   constexpr IrOp kOps[] = {Mov,       FAdd,      FMul,      FMad,       FMadLegacy, FSetGe,    FSetEq,
                            FSelectGe, FSelectGt, FSelectEq, FMaxLegacy, FMinLegacy, FMulLegacy};

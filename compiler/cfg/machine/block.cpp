@@ -28,6 +28,11 @@ struct Tree {
     LinkTo(parent, nullptr) = child;
   }
 
+  void MoveUnder(SCMachineBlock* parent, SCMachineBlock* child) const {
+    if (SCMachineBlock* const old = (child->*links).parent) LinkTo(old, child) = (child->*links).nextSibling;
+    AddChild(parent, child);
+  }
+
   void TakePlaceOf(SCMachineBlock* old, SCMachineBlock* replacement) const {
     SCMachineBlock* const parent = (old->*links).parent;
     if (parent) LinkTo(parent, old) = replacement;
@@ -198,6 +203,8 @@ void SCMachineBlock::RemoveFromCallSites() {
 
 void SCMachineBlock::AddDomChild(SCMachineBlock* child) { kDominators.AddChild(this, child); }
 void SCMachineBlock::AddPostDomChild(SCMachineBlock* child) { kPostDominators.AddChild(this, child); }
+void SCMachineBlock::SetIdom(SCMachineBlock* parent) { kDominators.MoveUnder(parent, this); }
+void SCMachineBlock::SetIpdom(SCMachineBlock* parent) { kPostDominators.MoveUnder(parent, this); }
 
 bool SCMachineBlock::IsVisited() const { return visitEpoch_ == cfg_.VisitEpoch(); }
 void SCMachineBlock::MarkVisited() { visitEpoch_ = cfg_.VisitEpoch(); }

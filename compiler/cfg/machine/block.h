@@ -94,6 +94,9 @@ class SCMachineBlock : public SCListNode<SCMachineBlock> {
   SCMachineBlock* Ipdom() const { return postDom.parent; }
   void AddDomChild(SCMachineBlock* child);
   void AddPostDomChild(SCMachineBlock* child);
+  // Moves the block, with what it dominates, under another parent in the tree.
+  void SetIdom(SCMachineBlock* parent);
+  void SetIpdom(SCMachineBlock* parent);
   bool DominatesFunctionExit() const;
 
   // The header of the nearest if or loop that decides whether this block runs.

@@ -3,6 +3,7 @@
 #include "compiler/backend/calls/stack_addresses.h"
 #include "compiler/backend/calls/vertex_subroutine.h"
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
+#include "compiler/backend/passes/flatten_lane_ifs.h"
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/passes/long_branches.h"
 #include "compiler/backend/passes/store_range_masks.h"
@@ -109,6 +110,7 @@ const PassList kMachineLowering = {
     {"ConvertToSubroutine", [](SCCompiler& c) { if (ConvertToSubroutine(c.Cfg())) c.Cfg().EliminateDeadCode(); },
      UsesVertexSubroutineForm},
     {"StartBackEnd", StartBackEnd, Always},
+    {"FlattenLaneIfRegions", Run<FlattenLaneIfRegions>, With<Option::FlattenLaneIfs>},
     {"LegalizeInsts", Run<LegalizeInsts>, Always},
     {"InsertCallCopies", Run<InsertCallCopies>, HasCalls},
     {"AssignArgumentRegisters", Run<AssignArgumentRegisters>, HasCalls},

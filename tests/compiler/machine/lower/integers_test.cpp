@@ -11,6 +11,8 @@ constexpr u32 kEdges[] = {0,       1,        2,         3,          5,          
                           0x10000, 0xFFFFFF, 0x1000001, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF};
 
 u32 Quotient(u32 n, u32 d) { return d == 0 ? UINT32_MAX : n / d; }
+u64 QuotientU64(u64 n, u64 d);
+u64 QuotientI64(u64 n, u64 d);
 u32 Remainder(u32 n, u32 d) { return d == 0 ? UINT32_MAX : n % d; }
 
 // Random values have random lengths.
@@ -91,6 +93,29 @@ TEST_P(Integers, ScalarDivisionInABranch) {
     ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
     EXPECT_EQ(p.Result(0, 0), Quotient(u32(in[0]), u32(in[1])) + Remainder(u32(in[0]), u32(in[1])));
     EXPECT_EQ(p.Result(0, 1), 7u);
+  }
+}
+
+// The 64-bit ones compute on the vector ALU, in the lanes that run, and branch for the whole wave.
+TEST_P(Integers, WideScalarDivisionInABranch) {
+  LoweredProgram p(GetParam());
+  SCMachineInst* const takesThen = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.z);
+  SCMachineInst* const result = p.b.Emit(VMovB64, u64{7});
+  p.Output(result);
+  const SCIfRegion* const region = CreateIfElseBefore(result);
+  MachineBuilder::AtEnd(region->header).Emit(IfThBit1, takesThen)->SetKept();
+  MachineBuilder then = MachineBuilder::AtEnd(region->header->succs[0]);
+  SCMachineInst* const q = then.Emit(SDivU64, p.scalars[0], p.scalars[1]);
+  SCMachineInst* const r = then.Emit(SDivI64, p.scalars[0], p.scalars[1]);
+  SCMachineInst* const sum = then.Emit(VAddCoU64, q, r);
+  result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, sum, u64{7})->GetDst());
+  for (const Inputs& in : {Inputs{1000, 7, 0}, Inputs{0 - 1000ull, 0 - 7ull, 0}, Inputs{5, 0, 0}, Inputs{~0ull, 3, 0}}) {
+    // The scalars are those of lane 0, which does not take the branch.
+    const Inputs lanes[] = {{in[0], in[1], 0}, {0, 0, 1}, {0, 0, 0}};
+    ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+    EXPECT_EQ(p.Result64(0, 1), QuotientU64(in[0], in[1]) + QuotientI64(in[0], in[1])) << in[0] << " / " << in[1];
+    EXPECT_EQ(p.Result64(0, 0), 7u);
+    EXPECT_EQ(p.Result64(0, 2), 7u);
   }
 }
 

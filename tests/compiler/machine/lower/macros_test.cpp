@@ -1,5 +1,6 @@
 // The arithmetic opcodes that a generation has without a hardware opcode of its own: lowering expands every one of
 // them into instructions that it can encode, or refuses the shader.
+#include "compiler/backend/structure/region_builders.h"
 #include "compiler/machine/lower/lower_insts.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
@@ -95,6 +96,28 @@ TEST_P(Macros, LaneReceiveReadsTheNamedLane) {
     EXPECT_EQ(p.Result(2, lane), valueOf(5)) << lane;
     EXPECT_EQ(p.Result(3, lane), valueOf(0)) << lane;
     EXPECT_EQ(p.Result(4, lane), in[2] == 1 ? 77 : valueOf(in[1])) << lane;
+  });
+}
+
+// In a branch, a lane whose index names a lane that does not run takes the default.
+TEST_P(Macros, LaneReceiveFromAnInactiveLaneTakesTheDefault) {
+  LoweredProgram p(GetParam());
+  SCMachineInst* const runs = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.z);
+  SCMachineInst* const result = p.b.Emit(VMovB32, 0);
+  p.Output(result);
+  const SCIfRegion* const region = CreateIfElseBefore(result);
+  MachineBuilder::AtEnd(region->header).Emit(IfThBit1, runs)->SetKept();
+  MachineBuilder then = MachineBuilder::AtEnd(region->header->succs[0]);
+  auto& receive = then.Emit(VReceivelaneB32, p.x, p.y, 99, 0)->Cast<SCMachineInstVreceivelane>();
+  receive.checksActiveLanes = true;
+  result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, &receive, 1)->GetDst());
+  std::mt19937 random(9);
+  std::vector<Inputs> cases(gpu::kWaveSize);
+  for (Inputs& in : cases) in = {random() | 2, random() % gpu::kWaveSize, random() % 2};
+  p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
+    const Inputs& source = cases[in[1]];
+    const u32 expected = in[2] == 0 ? 1 : source[2] == 0 ? 99 : u32(source[0]);
+    EXPECT_EQ(p.Result(0, lane), expected) << lane << " reads " << in[1];
   });
 }
 

@@ -1,5 +1,4 @@
 // The integer expansions, executed against the host's arithmetic.
-#include "compiler/backend/structure/region_builders.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
 namespace qor::test {
@@ -81,13 +80,11 @@ TEST_P(Integers, ScalarDivisionInABranch) {
   SCMachineInst* const takesThen = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.x);
   SCMachineInst* const result = p.b.Emit(VMovB32, 0);
   p.Output(result);
-  const SCIfRegion* const region = CreateIfElseBefore(result);
-  MachineBuilder::AtEnd(region->header).Emit(IfThBit1, takesThen)->SetKept();
-  MachineBuilder then = MachineBuilder::AtEnd(region->header->succs[0]);
-  SCMachineInst* const q = then.Emit(SDivU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
-  SCMachineInst* const r = then.Emit(SModU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
-  SCMachineInst* const sum = then.Emit(VAddU32, q, r);
-  result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, sum, 7)->GetDst());
+  p.MoveFromBranch(result, takesThen, [&](MachineBuilder& then) {
+    SCMachineInst* const q = then.Emit(SDivU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
+    SCMachineInst* const r = then.Emit(SModU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
+    return then.Emit(VAddU32, q, r);
+  }, 7);
   for (const Inputs& in : {Inputs{100, 7}, Inputs{5, 0}, Inputs{0xFFFFFFFF, 1}}) {
     const Inputs lanes[] = {in, {0, in[1]}};
     ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
@@ -102,13 +99,11 @@ TEST_P(Integers, WideScalarDivisionInABranch) {
   SCMachineInst* const takesThen = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.z);
   SCMachineInst* const result = p.b.Emit(VMovB64, u64{7});
   p.Output(result);
-  const SCIfRegion* const region = CreateIfElseBefore(result);
-  MachineBuilder::AtEnd(region->header).Emit(IfThBit1, takesThen)->SetKept();
-  MachineBuilder then = MachineBuilder::AtEnd(region->header->succs[0]);
-  SCMachineInst* const q = then.Emit(SDivU64, p.scalars[0], p.scalars[1]);
-  SCMachineInst* const r = then.Emit(SDivI64, p.scalars[0], p.scalars[1]);
-  SCMachineInst* const sum = then.Emit(VAddCoU64, q, r);
-  result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, sum, u64{7})->GetDst());
+  p.MoveFromBranch(result, takesThen, [&](MachineBuilder& then) {
+    SCMachineInst* const q = then.Emit(SDivU64, p.scalars[0], p.scalars[1]);
+    SCMachineInst* const r = then.Emit(SDivI64, p.scalars[0], p.scalars[1]);
+    return then.Emit(VAddCoU64, q, r);
+  }, u64{7});
   for (const Inputs& in : {Inputs{1000, 7, 0}, Inputs{0 - 1000ull, 0 - 7ull, 0}, Inputs{5, 0, 0}, Inputs{~0ull, 3, 0}}) {
     // The scalars are those of lane 0, which does not take the branch.
     const Inputs lanes[] = {{in[0], in[1], 0}, {0, 0, 1}, {0, 0, 0}};

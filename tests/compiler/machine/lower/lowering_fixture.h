@@ -4,6 +4,7 @@
 #include <array>
 #include <random>
 
+#include "compiler/backend/structure/region_builders.h"
 #include "compiler/core/pipeline/pipeline.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
@@ -28,6 +29,16 @@ struct LoweredProgram : MachineProgram {
       b.EmitVoid(BufferStoreDword, laneOffset, kOutputBytes * outputCount++, dword, outputs)->SetKept();
     }
     return first;
+  }
+
+  // `result`, a move, takes the value that `buildThen` gives in the lanes of `takesThen`, and `otherwise` elsewhere.
+  // `buildThen` emits the code of the then arm with the builder that it is given.
+  void MoveFromBranch(SCMachineInst* result, SCMachineInst* takesThen, auto buildThen, MachineSrc otherwise) {
+    const SCIfRegion* const region = CreateIfElseBefore(result);
+    MachineBuilder::AtEnd(region->header).Emit(IfThBit1, takesThen)->SetKept();
+    MachineBuilder arm = MachineBuilder::AtEnd(region->header->succs[0]);
+    SCMachineInst* const value = buildThen(arm);
+    result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, value, otherwise)->GetDst());
   }
 
   [[nodiscard]] SCError TryCompile() {

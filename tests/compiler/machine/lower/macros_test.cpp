@@ -1,6 +1,5 @@
 // The arithmetic opcodes that a generation has without a hardware opcode of its own: lowering expands every one of
 // them into instructions that it can encode, or refuses the shader.
-#include "compiler/backend/structure/region_builders.h"
 #include "compiler/machine/lower/lower_insts.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
@@ -105,12 +104,11 @@ TEST_P(Macros, LaneReceiveFromAnInactiveLaneTakesTheDefault) {
   SCMachineInst* const runs = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.z);
   SCMachineInst* const result = p.b.Emit(VMovB32, 0);
   p.Output(result);
-  const SCIfRegion* const region = CreateIfElseBefore(result);
-  MachineBuilder::AtEnd(region->header).Emit(IfThBit1, runs)->SetKept();
-  MachineBuilder then = MachineBuilder::AtEnd(region->header->succs[0]);
-  auto& receive = then.Emit(VReceivelaneB32, p.x, p.y, 99, 0)->Cast<SCMachineInstVreceivelane>();
-  receive.checksActiveLanes = true;
-  result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, &receive, 1)->GetDst());
+  p.MoveFromBranch(result, runs, [&](MachineBuilder& then) {
+    auto& receive = then.Emit(VReceivelaneB32, p.x, p.y, 99, 0)->Cast<SCMachineInstVreceivelane>();
+    receive.checksActiveLanes = true;
+    return &receive;
+  }, 1);
   std::mt19937 random(9);
   std::vector<Inputs> cases(gpu::kWaveSize);
   for (Inputs& in : cases) in = {random() | 2, random() % gpu::kWaveSize, random() % 2};

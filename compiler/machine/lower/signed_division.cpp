@@ -33,17 +33,18 @@ u32 Magnitude(i32 d) { return d < 0 ? 0u - u32(d) : u32(d); }
 
 // The same steps on each ALU.
 struct SignedOps {
-  MachineOp move, add, negate, max;
+  MachineOp move, negate, max;
 };
-constexpr SignedOps kVectorOps{VMovB32, VAddU32, VSubCoU32, VMaxI32};
-constexpr SignedOps kScalarOps{SMovB32, SAddI32, SSubI32, SMaxI32};
+constexpr SignedOps kVectorOps{VMovB32, VSubCoU32, VMaxI32};
+constexpr SignedOps kScalarOps{SMovB32, SSubI32, SMaxI32};
 
 SCMachineInst* EmitAbs(MachineBuilder& b, const SignedOps& ops, const MachineSrc& x) {
   auto* const negated = b.Emit(ops.negate, 0, x);
   return b.Emit(ops.max, x, negated);
 }
 
-// The core's result: the sequence that replaces `core` moves it, so the caller expands it last.
+// The unsigned division of the absolute values, by the signed opcode. The caller expands it last, once the sequence
+// around it is complete: its expansion may move what follows it into blocks of its own.
 SCMachineInst* EmitCore(MachineBuilder& b, const SCMachineInst& inst, const MachineSrc& n, const MachineSrc& d) {
   return b.Emit(inst.Opcode(), n, d);
 }
@@ -59,10 +60,6 @@ void ExpandVectorByConstant(SCMachineInst& inst, i32 d, DivisionResult result) {
   const bool wantsQuotient = result == DivisionResult::Quotient;
   MachineBuilder b = MachineBuilder::Before(&inst);
   const MachineSrc n = Src(&inst, 0);
-  if (inst.IsSrcImmediate(0)) {
-    const i32 constant = i32(inst.GetSrc(0)->Imm32());
-    return ReplaceByConstant(inst, kVectorOps, wantsQuotient ? FoldQuotient(constant, d) : FoldRemainder(constant, d));
-  }
   if (wantsQuotient && d == -1) {
     auto* const negated = b.Emit(VSubCoU32, 0, n);
     auto* const isMin = b.Compare(VCmpI32, Cond::Eq, n, kIntMin);
@@ -116,10 +113,6 @@ void ExpandScalarByConstant(SCMachineInst& inst, i32 d, DivisionResult result) {
   const bool wantsQuotient = result == DivisionResult::Quotient;
   MachineBuilder b = MachineBuilder::Before(&inst);
   const MachineSrc n = Src(&inst, 0);
-  if (inst.IsSrcImmediate(0)) {
-    const i32 constant = i32(inst.GetSrc(0)->Imm32());
-    return ReplaceByConstant(inst, kScalarOps, wantsQuotient ? FoldQuotient(constant, d) : FoldRemainder(constant, d));
-  }
   if (d == 0) {
     b.Replace(&inst, b.Compare(SCmpselI32, Cond::Lt, n, 0, kIntMin, kIntMax));
     return;
@@ -179,6 +172,11 @@ void ExpandDivisionI32(SCMachineInst& inst, DivisionResult result) {
   const bool isScalar = inst.IsSalu();
   if (inst.IsSrcImmediate(1)) {
     const i32 d = i32(inst.GetSrc(1)->Imm32());
+    if (inst.IsSrcImmediate(0)) {
+      const i32 n = i32(inst.GetSrc(0)->Imm32());
+      const u32 value = result == DivisionResult::Quotient ? FoldQuotient(n, d) : FoldRemainder(n, d);
+      return ReplaceByConstant(inst, isScalar ? kScalarOps : kVectorOps, value);
+    }
     return isScalar ? ExpandScalarByConstant(inst, d, result) : ExpandVectorByConstant(inst, d, result);
   }
   return isScalar ? ExpandScalar(inst, result) : ExpandVector(inst, result);

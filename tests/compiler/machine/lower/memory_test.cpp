@@ -84,6 +84,28 @@ TEST_P(Memory, PointerAccessesAddEveryOffset) {
   }
 }
 
+// An atomic keeps what it returns, and the flat one reaches the same address.
+TEST_P(Memory, PointerAtomicsReturnTheOldValue) {
+  LoweredProgram p(GetParam());
+  auto& add = p.b.Emit(BufferAtomicU32, p.vectors[1], 4, p.z, p.dataBuffer)->Cast<SCMachineInstBuffer>();
+  add.atomicOp = AtomicOp::Add;
+  add.glc = true;
+  add.addr64 = true;
+  add.offen = false;
+  add.offset = 8;
+  add.SetKept();
+  p.Output(&add);
+  // Half the lanes add 5 to one word, the other half 7 to another; the first lane of each sees the word unchanged.
+  const Inputs lanes[] = {{0, 0, 5}, {0, 16, 7}};
+  ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, Counting(64)));
+  for (u32 lane = 0; lane < std::size(lanes); ++lane) {
+    const u32 word = u32(lanes[lane][1] + 12) / 4;
+    EXPECT_EQ(p.Result(0, lane), word);
+    const u32 sum = word + gpu::kWaveSize / 2 * u32(lanes[lane][2]);
+    EXPECT_THAT(p.bench.Download(p.dataAddress + 4 * word, 1), testing::ElementsAre(sum));
+  }
+}
+
 TEST_P(Memory, EachLaneUsesItsOwnDescriptor) {
   LoweredProgram p(GetParam());
   SCMachineInst* const base = p.b.Emit(VAddU32, Lo(p.dataBuffer), p.x);

@@ -88,6 +88,7 @@ enum class ContextReg : u32 {
   GeometryMode = 0x290,
   ScanControl = 0x292,
   ShadingControl = 0x293,
+  ExportsPerGroup = 0x296,  // the most export vertices that a geometry group takes
   GeometryStreamOffsets = 0x298,  // of streams 1 to 3, in dwords of a ring item
   GeometryOutputType = 0x29B,
   RestartEnable = 0x2A5,

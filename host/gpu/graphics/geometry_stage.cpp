@@ -11,6 +11,7 @@ constexpr BitField kRingItemDwords{0, 15};
 constexpr BitField kInstanced{0}, kInstanceCount{2, 7};
 constexpr BitField kOutputTypes[kStreams] = {{0, 6}, {8, 6}, {16, 6}, {22, 6}};
 constexpr BitField kWaveId{0, 8};
+constexpr BitField kExportVertices{0, 11};
 // The geometry mode: the full geometry stage, and the most vertices that a wave's lanes may emit.
 constexpr BitField kScenario{0, 3}, kCutMode{4, 2};
 constexpr u32 kFullScenario = 3, kMostVertices = 1024;
@@ -86,7 +87,11 @@ GeometryStage::GeometryStage(Machine& machine, const Registers& registers, Strea
 }
 
 void GeometryStage::Run(std::span<const u32> ids, u32 size, u32 instance, const Sink& sink) {
-  const u32 primitivesPerWave = std::max(kWaveSize / instances_, 1u);
+  // A group has as many primitives as leave a lane for each instance, and no more export vertices than the driver
+  // allows.
+  const u32 exportVertices = kExportVertices.Get(registers_(ContextReg::ExportsPerGroup));
+  const u32 primitivesPerWave = std::min(kWaveSize / instances_, exportVertices / size);
+  if (primitivesPerWave == 0) Stop("a group of %u export vertices cannot hold a primitive of %u", exportVertices, size);
   for (size_t first = 0; first < ids.size(); first += size * primitivesPerWave) {
     const size_t count = std::min<size_t>(ids.size() - first, size * primitivesPerWave);
     RunGroup(ids.subspan(first, count), size, u32(first / size), instance, sink);

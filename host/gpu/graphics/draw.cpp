@@ -67,6 +67,23 @@ void CheckModelled(const Registers& registers, PrimitiveType type) {
   if (std::ranges::find(kModelled, type) == std::end(kModelled)) Stop("primitive type %u is not modelled", u32(type));
 }
 
+using Sink = GeometryStage::Sink;
+
+// In waves of whole primitives.
+void ShadeVertices(VertexStage& stage, StreamOut& streamOut, std::span<const u32> ids, PrimitiveType type, u32 instance,
+                   const Sink& rasterize) {
+  const u32 size = VerticesPerPrimitive(type);
+  const size_t perWave = AlignDown(kWaveSize, size);
+  for (size_t first = 0; first < ids.size(); first += perWave) {
+    std::vector<VertexStage::LaneInputs> inputs;
+    for (size_t i = first; i < std::min(ids.size(), first + perWave); ++i)
+      inputs.push_back({ids[i], instance, u32(i / size), instance});
+    const std::vector<Vertex> vertices = stage.Shade(inputs, streamOut.Reserve(0, u32(inputs.size() / size), size));
+    if (!streamOut.IsRasterized(0)) continue;
+    for (size_t i = 0; i < vertices.size(); i += size) rasterize(type, PrimitiveAt(vertices, i, size));
+  }
+}
+
 // Clips and projects the primitive, and shades the pixels of whatever is left of it.
 void Rasterize(const Registers& registers, PrimitiveType type, const Primitive& primitive, PixelStage& pixelStage,
                PipelineStatistics& statistics) {
@@ -99,7 +116,7 @@ void RunDraw(Machine& machine, Context& context, const Draw& draw) {
   PipelineStatistics& statistics = context.counters.pipeline;
   StreamOut streamOut(registers, context.streamOutOffsets);
   const u32 size = VerticesPerPrimitive(draw.type);
-  const auto rasterize = [&](PrimitiveType type, const Primitive& primitive) {
+  const Sink rasterize = [&](PrimitiveType type, const Primitive& primitive) {
     ++statistics.clipperInvocations;
     Rasterize(registers, type, primitive, pixelStage, statistics);
   };
@@ -111,26 +128,14 @@ void RunDraw(Machine& machine, Context& context, const Draw& draw) {
   } else {
     vertexStage.emplace(machine, registers);
   }
-  const size_t verticesPerWave = AlignDown(kWaveSize, size);
   for (u32 instance = 0; instance < draw.instances; ++instance) {
     statistics.inputVertices += draw.count;
     statistics.inputPrimitives += ids.size() / size;
     if (geometryStage) {
       geometryStage->Run(ids, size, instance, rasterize);
-      continue;
-    }
-    statistics.vertexInvocations += ids.size();
-    for (size_t first = 0; first < ids.size(); first += verticesPerWave) {
-      std::vector<VertexStage::LaneInputs> inputs;
-      for (size_t i = first; i < std::min(ids.size(), first + verticesPerWave); ++i)
-        inputs.push_back({ids[i], instance, u32(i / size), instance});
-      const std::vector<Vertex> vertices =
-          vertexStage->Shade(inputs, streamOut.Reserve(0, u32(inputs.size() / size), size));
-      if (!streamOut.IsRasterized(0)) continue;
-      for (size_t i = 0; i < vertices.size(); i += size) {
-        // A line's third corner, and a point's others, repeat the provoking vertex.
-        rasterize(draw.type, {&vertices[i], &vertices[i + (size > 1)], &vertices[i + (size > 2 ? 2 : 0)]});
-      }
+    } else {
+      statistics.vertexInvocations += ids.size();
+      ShadeVertices(*vertexStage, streamOut, ids, draw.type, instance, rasterize);
     }
   }
 }

@@ -172,14 +172,13 @@ void GeometryStage::PutGeometryInputs(Wave& wave, u32 primitives, u32 size, u32 
 std::vector<GeometryStage::Emitted> GeometryStage::CollectEmits(const Wave& wave, u32 lanes) const {
   std::vector<Emitted> emitted(lanes);
   std::array<std::array<u32, kStreams>, kWaveSize> counts = {};
-  for (u32 lane = 0; lane < lanes; ++lane) {
-    emitted[lane].lane = lane;
-    for (Strips& strips : emitted[lane].streams) strips.emplace_back();
+  for (Emitted& lane : emitted) {
+    for (Strips& strips : lane) strips.emplace_back();
   }
   for (const GeometryMessage& message : wave.messages) {
     if (message.isDone) break;
     for (u32 lane : SetBits(message.exec & LowMask<u64>(lanes))) {
-      Strips& strips = emitted[lane].streams[message.stream];
+      Strips& strips = emitted[lane][message.stream];
       u32& count = counts[lane][message.stream];
       if (message.emits && count < maxVertices_) strips.back().push_back(count++);
       if (message.cuts && !strips.back().empty()) strips.emplace_back();
@@ -199,13 +198,13 @@ u32 GeometryStage::RingVertex(u32 stream, u32 lane, u32 vertex) const {
 void GeometryStage::Copy(const std::vector<Emitted>& emitted, u32 stream, const Sink& sink) {
   const u32 type = outputTypes_[stream], size = VerticesOf(type);
   std::vector<VertexStage::LaneInputs> vertices;
-  for (const Emitted& lane : emitted) {
-    for (const std::vector<u32>& strip : lane.streams[stream]) {
+  for (u32 lane = 0; lane < emitted.size(); ++lane) {
+    for (const std::vector<u32>& strip : emitted[lane][stream]) {
       for (size_t i = 0; i + size <= strip.size(); ++i) {
         const bool isFlipped = type == kTriangleStrips && i % 2 == 1;
         for (u32 corner = 0; corner < size; ++corner) {
           const u32 from = isFlipped && corner > 0 ? 3 - corner : corner;
-          vertices.push_back({RingVertex(stream, lane.lane, strip[i + from]), 0, 0, 0});
+          vertices.push_back({RingVertex(stream, lane, strip[i + from]), 0, 0, 0});
         }
       }
     }
@@ -218,9 +217,7 @@ void GeometryStage::Copy(const std::vector<Emitted>& emitted, u32 stream, const 
     const std::vector<Vertex> shaded =
         copyStage_.Shade(wave, streamOut_.Reserve(stream, u32(wave.size() / size), size));
     if (!streamOut_.IsRasterized(stream)) continue;
-    for (size_t i = 0; i < shaded.size(); i += size) {
-      sink(ListOf(type), {&shaded[i], &shaded[i + (size > 1)], &shaded[i + (size > 2 ? 2 : 0)]});
-    }
+    for (size_t i = 0; i < shaded.size(); i += size) sink(ListOf(type), PrimitiveAt(shaded, i, size));
   }
 }
 

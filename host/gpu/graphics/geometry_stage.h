@@ -22,12 +22,9 @@ class GeometryStage {
   void Run(std::span<const u32> ids, u32 size, u32 instance, const Sink& sink);
 
  private:
-  // The vertices that a lane emitted to one stream: their numbers in the order of emission, in strips.
+  // The vertices that a lane emitted to each stream: their numbers in the order of emission, in strips.
   using Strips = std::vector<std::vector<u32>>;
-  struct Emitted {
-    u32 lane;
-    std::array<Strips, kStreams> streams;
-  };
+  using Emitted = std::array<Strips, kStreams>;
 
   void RunGroup(std::span<const u32> ids, u32 size, u32 firstPrimitive, u32 instance, const Sink& sink);
   void ShadeExports(std::span<const u32> ids, u32 instance);

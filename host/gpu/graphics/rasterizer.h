@@ -1,6 +1,7 @@
 // From the vertices of a primitive to the quads that it covers.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "host/gpu/command/registers.h"
@@ -19,6 +20,11 @@ struct Vertex {
 
 // The first vertex is the provoking one.
 using Primitive = std::array<const Vertex*, 3>;
+
+// The primitive of `size` vertices from `first`. A line's third corner, and a point's others, repeat the first.
+inline Primitive PrimitiveAt(std::span<const Vertex> vertices, size_t first, u32 size) {
+  return {&vertices[first], &vertices[first + (size > 1)], &vertices[first + (size > 2 ? 2 : 0)]};
+}
 
 // Its pixels are in reading order.
 struct Quad {

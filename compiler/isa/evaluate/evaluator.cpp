@@ -218,7 +218,8 @@ void SCOpcodeEvaluator::LoadEnvironment() {
   for (bool& keep : keepInputDenormals) keep = context_.denormals.src;
   for (bool& keep : keepOutputDenormals) keep = context_.denormals.dst;
   strictNan = context_.strictNan;
-  integerClamp = context_.clamp;
+  // Only the encoding of the second family has a clamp bit that integer results obey.
+  integerClamp = context_.clamp && isa_.IsSecondFamily();
   sixteenBitMode = false;
 }
 
@@ -248,15 +249,15 @@ bool SCOpcodeEvaluator::EvaluateVopc(const SCMachineInstValu& inst) {
   bool answer = false;
 
   if (op == VCmpClassF16 || op == VCmpClassF32 || op == VCmpClassF64) {
+    // The class is that of the bits as they are: flushing or quietening first would hide what is asked about.
     const FloatFormat& format = op == VCmpClassF16 ? kF16 : op == VCmpClassF32 ? kF32 : kF64;
-    const u64 x = op == VCmpClassF16 ? a : Prepare(format, a);
     // The bits of the class mask, in the order of its ten classes.
     u32 bit;
-    if (format.IsNan(x)) {
-      bit = x & format.QuietBit() ? 1 : 0;
+    if (format.IsNan(a)) {
+      bit = a & format.QuietBit() ? 1 : 0;
     } else {
       constexpr u32 kByClass[] = {2, 3, 4, 5, 6, 7, 8, 9};
-      bit = kByClass[ToUnderlying(Classify(format, x))];
+      bit = kByClass[ToUnderlying(Classify(format, a))];
     }
     answer = (b >> bit) & 1;
   } else if (op == VCmpF16 || op == VCmpF32 || op == VCmpF64) {

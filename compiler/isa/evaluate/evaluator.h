@@ -109,6 +109,9 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   u64 FinishF16(u64 value);
   u64 FinishInt(u64 value, SaturationKind kind, Overflow overflow);
 
+  u64 DivScale(const FloatFormat& format);
+  u64 DivFixup(const FloatFormat& format);
+
   u32 ReciprocalF32Core(u32 x, bool half) const;
   u32 SinCosF32Prep(u32 x, bool half) const;
   u64 ApproximateF64(ApproxKind kind, u64 x) const;

@@ -388,7 +388,8 @@ bool SCSoftFloat::FmaSpecialCasesF32(u32 a, u32 b, u32 c, u32& result, bool ieee
 u64 SCSoftFloat::FmaExact(const FloatFormat& format, u64 a, u64 b, u64 c, bool zeroProduct, bool divScale,
                           FloatClass& zeroClass) const {
   const Unpacked x = Unpack(format, a), y = Unpack(format, b), z = Unpack(format, c);
-  const bool productNegative = x.negative != y.negative;
+  // The zero that a legacy multiply makes of a zero factor is +0.
+  const bool productNegative = zeroProduct ? false : x.negative != y.negative;
   const u128 product = zeroProduct || format.IsZero(a) || format.IsZero(b) ? 0 : u128{x.sig} * y.sig;
   const u128 addend = format.IsZero(c) ? 0 : z.sig;
   const i32 productScale = x.scale + y.scale;
@@ -461,9 +462,7 @@ u64 SCSoftFloat::Fma(const FloatFormat& format, u64 a, u64 b, u64 c, bool ieee, 
   if (format.IsNan(a)) return a;
   if (format.IsNan(b)) return b;
   const bool zeroProduct = !ieee && (format.IsZero(a) || format.IsZero(b));
-  const FloatClass product =
-      zeroProduct ? (format.Sign(a) != format.Sign(b) ? NegZero : PosZero)
-                  : kProductClass[Index(classOf(a))][Index(classOf(b))];
+  const FloatClass product = zeroProduct ? PosZero : kProductClass[Index(classOf(a))][Index(classOf(b))];
   if (product == Nan) return format.DefaultNan();
   if (format.IsNan(c)) return c;
   const FloatClass sum = kSumClass[Index(product)][Index(classOf(c))];
@@ -475,8 +474,9 @@ u64 SCSoftFloat::Fma(const FloatFormat& format, u64 a, u64 b, u64 c, bool ieee, 
     case NegZero: return format.SignBit();
     case PosDenormal:
     case PosZero: {
-      const bool opposite = Classify(format, c) != product && format.IsZero(c);
-      return opposite && RoundingOf(format) == RoundMode::Down ? format.SignBit() : 0;
+      // Zeros of opposite signs sum to -0 only when rounding down.
+      const bool opposite = (product == NegZero) != format.Sign(c);
+      return opposite && format.IsZero(c) && RoundingOf(format) == RoundMode::Down ? format.SignBit() : 0;
     }
     case NegNormal:
     case PosNormal: return FmaExact(format, a, b, c, zeroProduct, divScale, zeroClass);
@@ -505,7 +505,10 @@ u64 SCSoftFloat::MinNanRule(const FloatFormat& format, u64 chosen, u64 a, u64 b)
   if (strictNan && format.IsSignalingNan(b)) return QuietNan(format, b);
   if (format.IsNan(b)) return a;
   if (format.IsNan(a)) return b;
-  if (format.Magnitude(a) == format.Magnitude(b)) return format.Sign(a) ? a : b;
+  // Zeros, and denormals read as zeros, tie; the sign breaks it.
+  if (format.Magnitude(FlushDenorm(format, a)) == format.Magnitude(FlushDenorm(format, b))) {
+    return format.Sign(a) ? a : b;
+  }
   return chosen;
 }
 
@@ -514,7 +517,9 @@ u64 SCSoftFloat::MaxNanRule(const FloatFormat& format, u64 chosen, u64 a, u64 b)
   if (strictNan && format.IsSignalingNan(b)) return QuietNan(format, b);
   if (format.IsNan(b)) return a;
   if (format.IsNan(a)) return b;
-  if (format.Magnitude(a) == format.Magnitude(b)) return format.Sign(a) ? b : a;
+  if (format.Magnitude(FlushDenorm(format, a)) == format.Magnitude(FlushDenorm(format, b))) {
+    return format.Sign(a) ? b : a;
+  }
   return chosen;
 }
 

@@ -50,17 +50,21 @@ u64 SquareRoot(const SCSoftFloat& env, const FloatFormat& format, u64 x) {
 
 }  // namespace
 
+// A result that no rounding made, such as a chosen operand, is flushed here as a rounded one already is.
 u64 SCOpcodeEvaluator::FinishF32(u64 value) {
   value = ApplyOutputModifier(kF32, value, context_.outputModifier);
-  return Clamp(kF32, value, context_.clamp, true);
+  return FlushOutput(kF32, Clamp(kF32, value, context_.clamp, true));
 }
 
 u64 SCOpcodeEvaluator::FinishF64(u64 value) {
   value = ApplyOutputModifier(kF64, value, context_.outputModifier);
-  return Clamp(kF64, value, context_.clamp, true);
+  return FlushOutput(kF64, Clamp(kF64, value, context_.clamp, true));
 }
 
-u64 SCOpcodeEvaluator::FinishF16(u64 value) { return Clamp(kF16, value, context_.clamp, true); }
+u64 SCOpcodeEvaluator::FinishF16(u64 value) {
+  value = Clamp(kF16, value, context_.clamp, true);
+  return FlushesHalfResults() ? FlushOutput(kF16, value) : value;
+}
 
 u64 SCOpcodeEvaluator::FinishInt(u64 value, SaturationKind kind, Overflow overflow) {
   return SaturateInt(value, context_.clamp, kind, overflow);
@@ -221,10 +225,14 @@ std::optional<u64> SCOpcodeEvaluator::EvaluateValuInteger() {
     case VAddcCoU32: {
       const u64 sum = u64{a} + b + carryIn;
       setCarry(sum > 0xFFFFFFFF);
-      return u32(sum);
+      return FinishInt(u32(sum), U32, sum > 0xFFFFFFFF ? Overflow::Above : Overflow::None);
     }
     case VSubCoU32: setCarry(a < b); return FinishInt(u32(a - b), U32, a < b ? Overflow::Below : Overflow::None);
-    case VSubbCoU32: setCarry(u64{a} < u64{b} + carryIn); return u32(a - b - carryIn);
+    case VSubbCoU32: {
+      const bool borrow = u64{a} < u64{b} + carryIn;
+      setCarry(borrow);
+      return FinishInt(u32(a - b - carryIn), U32, borrow ? Overflow::Below : Overflow::None);
+    }
     case VAddI32:
     case VSubI32: {
       const i64 value = context_.opcode == VAddI32 ? i64(i32(a)) + i32(b) : i64(i32(a)) - i32(b);
@@ -602,8 +610,219 @@ std::optional<u64> SCOpcodeEvaluator::EvaluateValuConversion() {
   }
 }
 
-std::optional<u64> SCOpcodeEvaluator::EvaluateValuTranscendental() { return std::nullopt; }
+u32 SCOpcodeEvaluator::ReciprocalF32Core(u32 x, bool half) const {
+  const u32 exponent = kF32.Exponent(x);
+  const bool hasNormalReciprocal = (exponent >= 1 && exponent < 253) || (exponent == 253 && !kF32.Fraction(x));
+  if (!hasNormalReciprocal) return u32(kF32.Zero(kF32.Sign(x)));
+  if (x == kOneF32) return kOneF32;
+  return approximations_.Evaluate(ApproxKind::Rcp, half, x);
+}
 
-std::optional<u64> SCOpcodeEvaluator::EvaluateValuDivision() { return std::nullopt; }
+u32 SCOpcodeEvaluator::SinCosF32Prep(u32 x, bool half) const {
+  constexpr u32 kSmallestApproximated = 0x39C00000;  // 0.00036621094: below it sin(2 pi x) is 2 pi x.
+  constexpr u32 kTwoPi = 0x40C90FDB;
+  if ((x & ~u32(kF32.SignBit())) < kSmallestApproximated) return u32(Fma(kF32, x, kTwoPi, kF32.SignBit()));
+  return approximations_.Evaluate(ApproxKind::Sin, half, x);
+}
+
+u64 SCOpcodeEvaluator::ApproximateF64(ApproxKind kind, u64 x) const {
+  return FlushOutput(kF64, approximations_.EvaluateF64(kind, x));
+}
+
+namespace {
+
+// How each transcendental opcode answers the special values before the approximation runs.
+enum class Zeros : u8 { Infinity, Largest, Keep, One, NegativeInfinity, NegativeLargest };
+struct Transcendental {
+  MachineOp op;
+  ApproxKind kind;
+  Zeros zeros;
+  bool negativeInvalid;  // A negative argument gives the default NaN.
+  u8 positiveInfinity;   // 0: +0, 1: stays.
+};
+constexpr Transcendental kTranscendentals[] = {
+    {VRcpF32, ApproxKind::Rcp, Zeros::Infinity, false, 0},
+    {VRcpIflagF32, ApproxKind::Rcp, Zeros::Infinity, false, 0},
+    {VRcpClampF32, ApproxKind::Rcp, Zeros::Largest, false, 0},
+    {VRcpLegacyF32, ApproxKind::Rcp, Zeros::Keep, false, 0},
+    {VRcpF16, ApproxKind::Rcp, Zeros::Infinity, false, 0},
+    {VRsqF32, ApproxKind::Rsq, Zeros::Infinity, true, 0},
+    {VRsqClampF32, ApproxKind::Rsq, Zeros::Largest, true, 0},
+    {VRsqLegacyF32, ApproxKind::Rsq, Zeros::Keep, true, 0},
+    {VRsqF16, ApproxKind::Rsq, Zeros::Infinity, true, 0},
+    {VSqrtF32, ApproxKind::Sqrt, Zeros::Keep, true, 1},
+    {VSqrtF16, ApproxKind::Sqrt, Zeros::Keep, true, 1},
+    {VExpF32, ApproxKind::Exp2, Zeros::One, false, 1},
+    {VExpF16, ApproxKind::Exp2, Zeros::One, false, 1},
+    {VLogF32, ApproxKind::Log2, Zeros::NegativeInfinity, true, 1},
+    {VLogClampF32, ApproxKind::Log2, Zeros::NegativeLargest, true, 1},
+    {VLogF16, ApproxKind::Log2, Zeros::NegativeInfinity, true, 1},
+    {VSinF32, ApproxKind::Sin, Zeros::Keep, false, 0},
+    {VSinF16, ApproxKind::Sin, Zeros::Keep, false, 0},
+    {VCosF32, ApproxKind::Cos, Zeros::One, false, 0},
+    {VCosF16, ApproxKind::Cos, Zeros::One, false, 0},
+};
+
+}  // namespace
+
+std::optional<u64> SCOpcodeEvaluator::EvaluateValuTranscendental() {
+  const MachineOp op = context_.opcode;
+  const u64 s0 = context_.srcs[0];
+  if (op == VRcpF64 || op == VRcpClampF64 || op == VRsqF64 || op == VRsqClampF64 || op == VSqrtF64) {
+    const bool isRoot = op == VSqrtF64, isRcp = op == VRcpF64 || op == VRcpClampF64;
+    const bool clamps = op == VRcpClampF64 || op == VRsqClampF64;
+    const u64 x = Prepare(kF64, s0);
+    const bool negative = kF64.Sign(x);
+    u64 result;
+    if (kF64.IsZero(x)) {
+      result = isRoot ? x : kF64.Zero(negative) | kF64.Infinity();
+    } else if (kF64.IsNan(x)) {
+      result = x;
+    } else if (negative && !isRcp) {
+      result = kF64.DefaultNan();
+    } else if (kF64.IsInf(x)) {
+      result = isRoot ? x : kF64.Zero(negative);
+    } else {
+      result = ApproximateF64(isRcp ? ApproxKind::RcpF64 : isRoot ? ApproxKind::SqrtF64 : ApproxKind::RsqF64, x);
+    }
+    if (clamps && kF64.IsInf(result)) result = kF64.Zero(kF64.Sign(result)) | kF64.LargestFinite();
+    return FinishF64(result);
+  }
+
+  const Transcendental* entry = nullptr;
+  for (const Transcendental& candidate : kTranscendentals) {
+    if (candidate.op == op) entry = &candidate;
+  }
+  if (!entry) return std::nullopt;
+  const bool isHalf = op == VRcpF16 || op == VRsqF16 || op == VSqrtF16 || op == VExpF16 || op == VLogF16 ||
+                      op == VSinF16 || op == VCosF16;
+  const FloatFormat& format = isHalf ? kF16 : kF32;
+  const u32 x = isHalf ? ConvertF16ToF32(u16(Prepare(kF16, s0))) : u32(Prepare(kF32, s0));
+  const bool negative = kF32.Sign(x);
+  const auto finish = [&](u64 value) { return isHalf ? FinishF16(value) : FinishF32(value); };
+  if (kF32.IsNan(x)) return finish(isHalf ? Prepare(kF16, s0) : x);
+  if (kF32.IsZero(x)) {
+    switch (entry->zeros) {
+      case Zeros::Infinity: return finish(format.Zero(negative) | format.Infinity());
+      case Zeros::Largest: return finish(format.Zero(negative) | format.LargestFinite());
+      case Zeros::Keep: return finish(format.Zero(negative));
+      case Zeros::One: return finish(format.One());
+      case Zeros::NegativeInfinity: return finish(format.SignBit() | format.Infinity());
+      case Zeros::NegativeLargest: return finish(format.SignBit() | format.LargestFinite());
+    }
+  }
+  if (entry->negativeInvalid && negative) return finish(format.DefaultNan());
+  if (kF32.IsInf(x)) {
+    if (entry->kind == ApproxKind::Sin || entry->kind == ApproxKind::Cos) return finish(format.DefaultNan());
+    if (entry->kind == ApproxKind::Exp2 && negative) return finish(0);
+    if (entry->kind == ApproxKind::Rcp) return finish(format.Zero(negative));
+    return finish(entry->positiveInfinity ? format.Infinity() : 0);
+  }
+  u32 result;
+  switch (entry->kind) {
+    case ApproxKind::Rcp: result = ReciprocalF32Core(x, isHalf); break;
+    case ApproxKind::Sin: result = SinCosF32Prep(x, isHalf); break;
+    default: result = approximations_.Evaluate(entry->kind, isHalf, x); break;
+  }
+  return finish(isHalf ? ConvertF32ToF16(result) : result);
+}
+
+std::optional<u64> SCOpcodeEvaluator::EvaluateValuDivision() {
+  const MachineOp op = context_.opcode;
+  const u64 s0 = context_.srcs[0], s1 = context_.srcs[1], s2 = context_.srcs[2];
+  switch (op) {
+    case VDivF32:
+    case VDivFfF32:
+    case VDivClampF32: {
+      const u32 divisor = u32(Prepare(kF32, s1));
+      const bool negative = kF32.Sign(divisor);
+      u32 reciprocal;
+      if (kF32.IsZero(divisor)) {
+        reciprocal = op == VDivF32     ? u32(kF32.Zero(negative) | kF32.Infinity())
+                     : op == VDivFfF32 ? divisor
+                                       : u32(kF32.Zero(negative) | kLargestF32);
+      } else if (kF32.IsNan(divisor)) {
+        reciprocal = divisor;
+      } else if (kF32.IsInf(divisor)) {
+        reciprocal = u32(kF32.Zero(negative));
+      } else {
+        reciprocal = ReciprocalF32Core(divisor, false);
+      }
+      if (op == VDivClampF32) return FinishF32(Fma(kF32, s0, reciprocal, 0, false));
+      return FinishF32(ZeroSignOfProductF32(u32(Fma(kF32, s0, reciprocal, 0)), u32(s0), reciprocal));
+    }
+    case VDivScaleF32: return FinishF32(DivScale(kF32));
+    case VDivScaleF64: return FinishF64(DivScale(kF64));
+    case VDivFmasF32: {
+      keepInputDenormals[ToUnderlying(Precision::Single)] = true;
+      const u32 r = u32(Fma(kF32, s0, s1, s2, true, context_.laneMask));
+      return FinishF32(FmaZeroAndNanRulesF32(r, u32(s0), u32(s1), u32(s2)));
+    }
+    case VDivFmasF64:
+      keepInputDenormals[ToUnderlying(Precision::Double)] = true;
+      return FinishF64(Fma(kF64, s0, s1, s2, true, context_.laneMask));
+    case VDivFixupF32: return FinishF32(DivFixup(kF32));
+    case VDivFixupF64: return FinishF64(DivFixup(kF64));
+    case VDivFixupF16: return FinishF16(DivFixup(kF16));
+    default: return std::nullopt;
+  }
+}
+
+// Scales a numerator or denominator so that the refinement of the quotient meets no denormal and no overflow; the
+// condition says that the quotient must be scaled back.
+u64 SCOpcodeEvaluator::DivScale(const FloatFormat& format) {
+  const u64 value = Prepare(format, context_.srcs[0]), denominator = Prepare(format, context_.srcs[1]);
+  const u64 numerator = Prepare(format, context_.srcs[2]);
+  if (format.IsZero(denominator) || format.IsZero(numerator)) return format.DefaultNan();
+  const bool isSingle = format.precision == Precision::Single;
+  const i32 scale = isSingle ? 64 : 128, limit = isSingle ? 96 : 768, tiny = isSingle ? 24 : 53;
+  const i32 huge = i32(format.MaxExponent()) - 2;
+  const i32 denominatorExponent = i32(format.Exponent(denominator));
+  const i32 difference = i32(format.Exponent(numerator)) - denominatorExponent;
+  const bool isDenominator = value == denominator;
+  i32 exponent = 0;
+  bool condition = false;
+  if (difference >= limit) {
+    condition = true;
+    exponent = isDenominator ? scale : 0;
+  } else if (denominatorExponent >= huge) {
+    condition = difference <= -limit;
+    exponent = !condition || isDenominator ? -scale : 0;
+  } else if (difference > -limit) {
+    const bool smallNumerator = isSingle ? i32(format.Exponent(numerator)) <= tiny
+                                         : i32(format.Exponent(numerator)) < tiny + 1;
+    exponent = smallNumerator || denominatorExponent == 0 ? scale : 0;
+  } else {
+    condition = true;
+    exponent = isDenominator ? 0 : scale;
+  }
+  result_.condition = condition;
+  return Ldexp(format, value, exponent);
+}
+
+// Mends the special cases of a quotient that the refinement got wrong.
+u64 SCOpcodeEvaluator::DivFixup(const FloatFormat& format) {
+  const u64 quotient = FlushDenorm(format, context_.srcs[0]);
+  const u64 denominator = Prepare(format, context_.srcs[1]), numerator = Prepare(format, context_.srcs[2]);
+  if (format.IsNan(numerator)) return numerator;
+  if (format.IsNan(denominator)) return denominator;
+  const bool negative = format.Sign(denominator) != format.Sign(numerator);
+  const bool zeroDenominator = format.IsZero(denominator), zeroNumerator = format.IsZero(numerator);
+  if ((zeroDenominator && zeroNumerator) || (format.IsInf(denominator) && format.IsInf(numerator))) {
+    return format.DefaultNan();
+  }
+  if (zeroDenominator || format.IsInf(numerator)) return format.Zero(negative) | format.Infinity();
+  if (format.IsInf(denominator) || zeroNumerator) return format.Zero(negative);
+  const i32 underflow = format.precision == Precision::Double ? -1075 : -150;
+  const RoundMode mode = RoundingOf(format);
+  if (i32(format.Exponent(numerator)) - i32(format.Exponent(denominator)) >= underflow) {
+    if (format.Exponent(quotient) != format.MaxExponent()) return format.Zero(negative) | format.Magnitude(quotient);
+    const bool towardFinite = mode == RoundMode::TowardZero || (mode == RoundMode::Down && !negative) ||
+                              (mode == RoundMode::Up && negative);
+    return format.Zero(negative) | (towardFinite ? format.LargestFinite() : format.Infinity());
+  }
+  const bool awayFromZero = (mode == RoundMode::Up && !negative) || (mode == RoundMode::Down && negative);
+  return format.Zero(negative) | (awayFromZero && KeepsOutput(format) ? 1 : 0);
+}
 
 }  // namespace qor::sc

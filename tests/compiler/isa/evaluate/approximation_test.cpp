@@ -1,0 +1,98 @@
+// The model of the transcendental unit: its exact cases, and its distance from the true functions.
+#include <gmock/gmock.h>
+
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "compiler/isa/evaluate/approximation.h"
+
+namespace qor::sc {
+namespace {
+
+u32 Bits(float value) { return std::bit_cast<u32>(value); }
+float Float(u32 bits) { return std::bit_cast<float>(bits); }
+
+struct ExactCase {
+  ApproxKind kind;
+  u32 argument;
+  u32 result;
+};
+
+TEST(ApproximationTest, GivesTheExactCasesExactly) {
+  using enum ApproxKind;
+  const SCApproximationUnit unit;
+  const ExactCase cases[] = {
+      {Rcp, Bits(2), Bits(0.5f)},        {Rcp, Bits(0.25f), Bits(4)},        {Rsq, Bits(4), Bits(0.5f)},
+      {Rsq, Bits(1), Bits(1)},           {Sqrt, Bits(16), Bits(4)},          {Log2, Bits(1), 0},
+      {Log2, Bits(2), Bits(1)},          {Log2, Bits(4), Bits(2)},           {Log2, Bits(0.5f), Bits(-1)},
+      {Exp2, Bits(3), Bits(8)},          {Exp2, Bits(-1), Bits(0.5f)},       {Exp2, Bits(128), 0x7F800000},
+      {Exp2, Bits(-126), 0x00800000},    {Exp2, Bits(-126.5f), 0},           {Exp2, Bits(0x1p-25f), Bits(1)},
+      {Sin, Bits(0.25f), Bits(1)},       {Sin, Bits(-0.25f), Bits(-1)},      {Sin, Bits(0.5f), 0},
+      {Sin, Bits(1), 0},                 {Cos, Bits(0.25f), 0},              {Cos, 0, Bits(1)},
+      {Sin, Bits(300), 0},               {Cos, Bits(300), Bits(1)},
+  };
+  for (const ExactCase& c : cases) {
+    EXPECT_EQ(unit.Evaluate(c.kind, false, c.argument), c.result)
+        << "kind " << int(c.kind) << " of " << Float(c.argument) << " gave " << Float(unit.Evaluate(c.kind, false, c.argument));
+  }
+}
+
+TEST(ApproximationTest, GivesTheExactDoubleCasesExactly) {
+  using enum ApproxKind;
+  const SCApproximationUnit unit;
+  const std::pair<ApproxKind, std::pair<u64, u64>> cases[] = {
+      {RcpF64, {0x3FF0000000000001, 0x3FEFFFFFFFFFFFFF}}, {RcpF64, {0x3FF0000000000000, 0x3FF0000000000000}},
+      {RcpF64, {0x0008000000000000, 0x7FE0000000000000}}, {RcpF64, {0x7FE0000000000000, 0x0008000000000000}},
+      {RcpF64, {0x0004000000000000, 0x7FF0000000000000}}, {RsqF64, {0x4010000000000000, 0x3FE0000000000000}},
+      {RsqF64, {0x4010000000000001, 0x3FDFFFFFFFFFFFFF}},
+  };
+  for (const auto& [kind, values] : cases) {
+    EXPECT_EQ(unit.EvaluateF64(kind, values.first), values.second) << std::hex << values.first;
+  }
+}
+
+// How far each function may lie from the truth, in units of the result's last place, or absolutely for the
+// logarithm, sine and cosine, whose results near zero carry no relative precision.
+struct Bound {
+  ApproxKind kind;
+  double low, high;  // The arguments drawn.
+  double (*truth)(double);
+  double ulps;
+  double absolute;
+};
+
+TEST(ApproximationTest, StaysWithinItsErrorBounds) {
+  using enum ApproxKind;
+  const SCApproximationUnit unit;
+  const Bound bounds[] = {
+      {Rcp, 1e-30, 1e30, [](double x) { return 1 / x; }, 1, 0},
+      {Rsq, 1e-30, 1e30, [](double x) { return 1 / std::sqrt(x); }, 1, 0},
+      {Sqrt, 1e-30, 1e30, [](double x) { return std::sqrt(x); }, 1, 0},
+      {Exp2, -120, 120, [](double x) { return std::exp2(x); }, 1, 0},
+      {Log2, 1e-30, 1e30, [](double x) { return std::log2(x); }, 2, 0x1p-21},
+      {Sin, -200, 200, [](double x) { return std::sin(2 * std::numbers::pi * x); }, 0, 0x1p-22},
+      {Cos, -200, 200, [](double x) { return std::cos(2 * std::numbers::pi * x); }, 0, 0x1p-22},
+  };
+  std::mt19937_64 random(16);
+  for (const Bound& bound : bounds) {
+    for (int i = 0; i < 20000; ++i) {
+      const bool logarithmic = bound.low > 0;
+      const double draw = std::uniform_real_distribution<double>(0, 1)(random);
+      const double x = logarithmic ? std::exp(std::log(bound.low) + draw * std::log(bound.high / bound.low))
+                                   : bound.low + draw * (bound.high - bound.low);
+      const float argument = float(x);
+      const double result = Float(unit.Evaluate(bound.kind, false, Bits(argument)));
+      const double truth = bound.truth(argument);
+      const double lastPlace = truth == 0 ? 0 : std::ldexp(1.0, std::ilogb(truth) - 23);
+      const double allowed = std::max(bound.absolute, bound.ulps * lastPlace);
+      const double error = std::abs(result - truth);
+      ASSERT_LE(error, allowed)
+          << "kind " << int(bound.kind) << " of " << argument << ": " << result << " against " << truth;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -179,6 +179,24 @@ TEST(Simplify, TakesPowersOfTwoIntoTheOutputScale) {
   }
 }
 
+// Channels with other factors part ways: each becomes a move with its own scale.
+TEST(Simplify, TakesAPowerOfTwoOfEachChannelIntoItsOwnScale) {
+  Program program;
+  SCIlSymbol* const factors = Constants(program, 3, {FloatBits(2), FloatBits(4), FloatBits(16), FloatBits(-0.5f)});
+  program.Emit(FMulLegacy, program.R(2), {program.Input(0), factors});
+  program.Output(program.R(2));
+  ASSERT_TRUE(KeepsResults(program, FiniteFloat, AnyZero));
+  std::vector<i32> scales;
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->Is(Mov) && inst->outputScale != 0) scales.push_back(inst->outputScale);
+    }
+  }
+  std::ranges::sort(scales);
+  EXPECT_THAT(scales, testing::ElementsAre(-1, 1, 2)) << PrintUnit(program.unit);
+  EXPECT_EQ(program.Count(FMulLegacy), 1u) << PrintUnit(program.unit);  // Times 16 stays a multiply.
+}
+
 TEST(Simplify, KeepsExactFloatsToTheBit) {
   constexpr IrOp kOps[] = {Mov,       FAdd,      FMul,      FMad,       FMadLegacy, FSetGe,    FSetEq,
                            FSelectGe, FSelectGt, FSelectEq, FMaxLegacy, FMinLegacy, FMulLegacy};

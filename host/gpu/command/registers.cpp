@@ -10,6 +10,7 @@ namespace qor::gpu {
 Registers::Registers() {
   constexpr u32 kUserDataRegisters = 16, kProgramRegisters = 4;
   for (u32 first : {u32(ShaderReg::PixelProgram) + kProgramRegisters, u32(ShaderReg::VertexProgram) + kProgramRegisters,
+                    u32(ShaderReg::HullProgram) + kProgramRegisters, u32(ShaderReg::LocalProgram) + kProgramRegisters,
                     u32(ShaderReg::ComputeUserData)}) {
     std::fill_n(&shader[first], kUserDataRegisters, kJunk);
   }

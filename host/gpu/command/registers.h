@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/bits.h"
 #include "common/types.h"
 
 namespace qor::gpu {
@@ -20,16 +21,22 @@ enum class ConfigReg : u32 {
   OldGeometryRingSize = 0x2233,
   OldPrimitiveType = 0x2256,
   OldComputeBorderColors = 0x2543,
+  OldFactorRingSize = 0x2262,
+  OldFactorRingBase = 0x226E,
   StreamOutControl = 0xC03F,
   ExportRingSize = 0xC240,
   GeometryRingSize = 0xC241,
   PrimitiveType = 0xC242,
+  FactorRingSize = 0xC24E,
+  FactorRingBase = 0xC250,
   ComputeBorderColors = 0xC380,
 };
 
 enum class ShaderReg : u32 {
   PixelProgram = 0x8,  // Address low and high, the two resource words, then the user data.
   VertexProgram = 0x48,
+  HullProgram = 0x108,
+  LocalProgram = 0x148,
   GeometryProgram = 0x88,
   ExportProgram = 0xC8,
   ComputeStart = 0x204,
@@ -85,6 +92,8 @@ enum class ContextReg : u32 {
   ViewportControl = 0x206,
   VertexOutputs = 0x207,
   PointSize = 0x280,
+  MaxTessellationFactor = 0x286,
+  MinTessellationFactor = 0x287,
   GeometryMode = 0x290,
   ScanControl = 0x292,
   ShadingControl = 0x293,
@@ -98,6 +107,8 @@ enum class ContextReg : u32 {
   StreamOutSize = 0x2B4,  // then the stride; four registers a buffer
   GeometryMaxVertices = 0x2CE,
   StageEnables = 0x2D5,
+  HullConfig = 0x2D6,
+  TessellationParameters = 0x2DB,
   GeometryVertexSizes = 0x2D7,  // of the four streams, in dwords
   AlphaToCoverage = 0x2DC,
   DepthBiasFormat = 0x2DE,
@@ -113,6 +124,11 @@ enum class ContextReg : u32 {
   SampleMask = 0x30E,
   ColorTargets = 0x318,
 };
+
+// The fields of StageEnables.
+inline constexpr BitField kLocalStageOn{0, 2}, kHullStageOn{2}, kExportStageInput{3, 2}, kGeometryStageOn{5},
+    kVertexStageInput{6, 2}, kOffchipHullOn{8};
+enum class VertexStageInput : u32 { Vertex, Domain, CopyShader };
 
 struct Registers {
   Registers();

@@ -4,6 +4,7 @@
 #include "host/gpu/graphics/geometry_stage.h"
 #include "host/gpu/graphics/pixel_stage.h"
 #include "host/gpu/graphics/points_and_lines.h"
+#include "host/gpu/graphics/tessellated_draw.h"
 #include "host/gpu/stop.h"
 
 namespace qor::gpu {
@@ -22,6 +23,11 @@ u32 VerticesPerPrimitive(PrimitiveType type) {
     case PrimitiveType::LineStrip: return 2;
     default: return 3;
   }
+}
+
+PrimitiveType ListOf(u32 verticesPerPrimitive) {
+  constexpr PrimitiveType kLists[] = {PrimitiveType::PointList, PrimitiveType::LineList, PrimitiveType::TriangleList};
+  return kLists[verticesPerPrimitive - 1];
 }
 
 bool IsStrip(PrimitiveType type) { return type == PrimitiveType::LineStrip || type == PrimitiveType::TriangleStrip; }
@@ -57,13 +63,16 @@ std::vector<u32> AssemblePrimitives(const Machine& machine, const Registers& reg
 
 void CheckModelled(const Registers& registers, PrimitiveType type) {
   const u32 stages = registers(ContextReg::StageEnables);
-  if (stages != kVertexShaderOnly && stages != kWithGeometryShader) Stop("stage enables 0x%x are not modelled", stages);
+  if (stages != kVertexShaderOnly && stages != kWithGeometryShader && !IsTessellated(registers, type)) {
+    Stop("stage enables 0x%x are not modelled", stages);
+  }
   if (registers(ContextReg::ViewportControl) != kFullViewportTransform) {
     Stop("viewport control 0x%x is not modelled", registers(ContextReg::ViewportControl));
   }
   constexpr PrimitiveType kModelled[] = {PrimitiveType::PointList,     PrimitiveType::LineList,
                                          PrimitiveType::LineStrip,     PrimitiveType::TriangleList,
-                                         PrimitiveType::TriangleStrip, PrimitiveType::RectangleList};
+                                         PrimitiveType::TriangleStrip, PrimitiveType::RectangleList,
+                                         PrimitiveType::PatchList};
   if (std::ranges::find(kModelled, type) == std::end(kModelled)) Stop("primitive type %u is not modelled", u32(type));
 }
 
@@ -111,15 +120,20 @@ void RunDraw(Machine& machine, Context& context, const Draw& draw) {
   const Registers& registers = context.registers;
   if (draw.count == 0 || draw.instances == 0) return;
   CheckModelled(registers, draw.type);
-  const std::vector<u32> ids = AssemblePrimitives(machine, registers, draw);
   PixelStage pixelStage(machine, registers, context.counters);
   PipelineStatistics& statistics = context.counters.pipeline;
-  StreamOut streamOut(registers, context.streamOutOffsets);
-  const u32 size = VerticesPerPrimitive(draw.type);
   const Sink rasterize = [&](PrimitiveType type, const Primitive& primitive) {
     ++statistics.clipperInvocations;
     Rasterize(registers, type, primitive, pixelStage, statistics);
   };
+  if (IsTessellated(registers, draw.type)) {
+    return RunTessellatedDraw(machine, registers, draw, statistics, [&](const Primitive& primitive, u32 vertices) {
+      rasterize(ListOf(vertices), primitive);
+    });
+  }
+  const std::vector<u32> ids = AssemblePrimitives(machine, registers, draw);
+  StreamOut streamOut(registers, context.streamOutOffsets);
+  const u32 size = VerticesPerPrimitive(draw.type);
 
   std::optional<GeometryStage> geometryStage;
   std::optional<VertexStage> vertexStage;

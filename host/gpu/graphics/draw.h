@@ -14,6 +14,7 @@ enum class PrimitiveType : u32 {
   LineStrip = 3,
   TriangleList = 4,
   TriangleStrip = 6,
+  PatchList = 9,
   RectangleList = 17
 };
 

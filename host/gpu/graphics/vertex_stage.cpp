@@ -5,7 +5,6 @@
 namespace qor::gpu {
 namespace {
 
-constexpr BitField kLastVertexInput{24, 2};
 constexpr BitField kStreamOutBuffers{8, 4}, kLoadsStreamOutInfo{12};
 constexpr BitField kUsesSlice{18}, kUsesViewport{19}, kHasMiscellaneous{21}, kHasDistances{22, 2};
 constexpr u32 kPositionExports = 4, kViewports = 16;
@@ -28,8 +27,10 @@ VertexStage::VertexStage(Machine& machine, const Registers& registers)
   if (stage_.address == 0) Stop("the vertex stage is enabled without a program");
 }
 
-std::vector<Vertex> VertexStage::Shade(std::span<const LaneInputs> inputs, const StreamOutInputs& streamOut) {
+std::vector<Vertex> VertexStage::Shade(std::span<const LaneInputs> inputs, const StreamOutInputs& streamOut,
+                                       std::span<u32> sharedMemory) {
   Wave wave = stage_.Start(program_, LowMask<u64>(u32(inputs.size())));
+  wave.sharedMemory = sharedMemory;
   if (kLoadsStreamOutInfo.Get(stage_.resourceWord2)) {
     wave.PushSgpr(streamOut.configuration);
     wave.PushSgpr(streamOut.writeIndex);

@@ -14,6 +14,9 @@ struct StreamOutInputs {
   std::array<u32, 4> offsets = {};  // of each buffer, in dwords
 };
 
+// Of the first resource word of the stages that take vertices: the last of the input registers that the hardware fills.
+inline constexpr BitField kLastVertexInput{24, 2};
+
 // Reads the block of registers of a graphics stage.
 Stage GraphicsStage(const Registers& registers, ShaderReg program);
 
@@ -24,8 +27,9 @@ class VertexStage {
 
   VertexStage(Machine& machine, const Registers& registers);
 
-  // One wave, a lane for each entry of `inputs`.
-  std::vector<Vertex> Shade(std::span<const LaneInputs> inputs, const StreamOutInputs& streamOut);
+  // One wave, a lane for each entry of `inputs`. A domain shader reads the shared memory of its patches' group.
+  std::vector<Vertex> Shade(std::span<const LaneInputs> inputs, const StreamOutInputs& streamOut,
+                            std::span<u32> sharedMemory = {});
 
  private:
   void CheckExports(const Wave& wave) const;

@@ -9,25 +9,12 @@ namespace qor::gpu {
 namespace {
 
 constexpr u32 kMaxGroupThreads = 1024;
-constexpr BitField kGroupWaveCount{0, 6}, kIsFirstWave{31};
-
-void RunWaves(std::span<Wave> waves) {
-  const auto any = [&](Wave::State state) { return std::ranges::count(waves, state, &Wave::state) > 0; };
-  while (any(Wave::State::Running)) {
-    for (Wave& wave : waves) wave.Run();
-    if (any(Wave::State::Running)) continue;
-    for (Wave& wave : waves) {
-      if (wave.state == Wave::State::AtBarrier) wave.state = Wave::State::Running;
-    }
-  }
-}
 
 void RunGroup(Program& program, const Dispatch& dispatch, const std::array<u32, 3>& group) {
   const auto [width, height, depth] = dispatch.groupSize;
   const u32 threads = width * height * depth, waveCount = DivRoundUp(threads, kWaveSize);
   const u32 word2 = dispatch.stage.resourceWord2;
-  const u32 granuleDwords = program.machine.generation == Generation::Gen13 ? 64 : 128;
-  std::vector<u32> sharedMemory(kSharedGranules.Get(word2) * granuleDwords, kJunk);
+  std::vector<u32> sharedMemory(SharedMemoryDwords(program.machine, kSharedGranules.Get(word2)), kJunk);
 
   std::vector<Wave> waves;
   waves.reserve(waveCount);
@@ -35,7 +22,7 @@ void RunGroup(Program& program, const Dispatch& dispatch, const std::array<u32, 
     Wave& wave = waves.emplace_back(dispatch.stage.Start(program, LowMask<u64>(threads - i * kWaveSize)));
     wave.sharedMemory = sharedMemory;
     for (u32 axis : SetBits(kGroupIdMask.Get(word2))) wave.PushSgpr(group[axis]);
-    if (kHasGroupInfo.Get(word2)) wave.PushSgpr(kGroupWaveCount(waveCount) | kIsFirstWave(i == 0));
+    if (kHasGroupInfo.Get(word2)) wave.PushSgpr(GroupWord(waveCount, i));
     dispatch.stage.PushScratchOffset(wave, i);
     for (u32 axis = 0; axis <= std::min(kLastThreadId.Get(word2), 2u); ++axis) {
       Lanes& ids = wave.VgprForWrite(axis);
@@ -47,6 +34,26 @@ void RunGroup(Program& program, const Dispatch& dispatch, const std::array<u32, 
 }
 
 }  // namespace
+
+u32 SharedMemoryDwords(const Machine& machine, u32 granules) {
+  return granules * (machine.generation == Generation::Gen13 ? 64 : 128);
+}
+
+u32 GroupWord(u32 waveCount, u32 wave) {
+  constexpr BitField kGroupWaveCount{0, 6}, kIsFirstWave{31};
+  return kGroupWaveCount(waveCount) | kIsFirstWave(wave == 0);
+}
+
+void RunWaves(std::span<Wave> waves) {
+  const auto any = [&](Wave::State state) { return std::ranges::count(waves, state, &Wave::state) > 0; };
+  while (any(Wave::State::Running)) {
+    for (Wave& wave : waves) wave.Run();
+    if (any(Wave::State::Running)) continue;
+    for (Wave& wave : waves) {
+      if (wave.state == Wave::State::AtBarrier) wave.state = Wave::State::Running;
+    }
+  }
+}
 
 Wave Stage::Start(Program& program, u64 exec) const {
   const u32 count = kUserDataCount.Get(resourceWord2);

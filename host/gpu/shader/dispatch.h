@@ -33,6 +33,15 @@ struct Dispatch {
   std::array<u32, 3> endGroup = {1, 1, 1};
 };
 
+// Shared memory comes in granules, whose size depends on the generation.
+u32 SharedMemoryDwords(const Machine& machine, u32 granules);
+
+// What a wave of a group that asks for it finds among its inputs: the group's wave count, and whether it is the first.
+u32 GroupWord(u32 waveCount, u32 wave);
+
+// The waves of one group take turns until all have ended; a barrier holds each until all the others reach it.
+void RunWaves(std::span<Wave> waves);
+
 // Groups run one after another, x fastest.
 void RunDispatch(Machine& machine, const Dispatch& dispatch);
 

@@ -1,0 +1,265 @@
+// Patches go through the stages in groups, as many as the hull configuration says. The vertex shader runs in the local
+// stage and writes its outputs into the group's shared memory; the hull shader reads them there, leaves its control
+// points and patch constants beside them and its factors in the tessellation-factor ring; the tessellator reads the
+// factors; and the domain shader runs in the vertex stage for each point of the domain, with the group's shared memory.
+#include "host/gpu/graphics/tessellated_draw.h"
+
+#include <utility>
+
+#include "host/gpu/graphics/tessellator.h"
+#include "host/gpu/graphics/vertex_stage.h"
+#include "host/gpu/stop.h"
+
+namespace qor::gpu {
+namespace {
+
+// The hull configuration, the tessellation parameters and the factor ring's size.
+constexpr BitField kPatchCount{0, 8}, kInputControlPoints{8, 6}, kOutputControlPoints{14, 6};
+constexpr BitField kDomain{0, 2}, kPartitioning{2, 3}, kTopology{5, 3};
+constexpr BitField kFactorRingDwords{0, 16};
+
+// The second resource words of the local and hull stages.
+constexpr BitField kLocalSharedGranules{7, 9};
+constexpr BitField kLoadsOffchipOffset{7}, kLoadsGroupWord{8};
+
+// A hull shader's second input register: the patch's place in its group and the control point.
+constexpr BitField kRelativePatch{0, 8}, kControlPoint{8, 5};
+
+constexpr u32 kMaxControlPoints = 32, kMaxGroupThreads = 1024;
+
+struct PatchGroups {
+  u32 patches;      // In each group; the last may have fewer.
+  u32 inputPoints;  // Of each patch, which the local stage shades.
+  u32 threads;      // Of the hull stage for each patch.
+};
+
+PatchGroups GroupsOf(const Registers& registers) {
+  const u32 config = registers(ContextReg::HullConfig);
+  const PatchGroups groups{kPatchCount.Get(config), kInputControlPoints.Get(config),
+                           std::max(kOutputControlPoints.Get(config), 1u)};
+  if (groups.patches == 0 || groups.inputPoints == 0 || groups.inputPoints > kMaxControlPoints ||
+      groups.threads > kMaxControlPoints || groups.patches * groups.threads > kMaxGroupThreads) {
+    Stop("hull configuration 0x%x makes no group of patches", config);
+  }
+  return groups;
+}
+
+TessellatorMode ModeOf(const Registers& registers) {
+  const u32 parameters = registers(ContextReg::TessellationParameters);
+  const TessellatorMode mode{.domain = TessDomain(kDomain.Get(parameters)),
+                             .partitioning = TessPartitioning(kPartitioning.Get(parameters)),
+                             .topology = TessTopology(kTopology.Get(parameters)),
+                             .minFactor = FloatFromBits(registers(ContextReg::MinTessellationFactor)),
+                             .maxFactor = FloatFromBits(registers(ContextReg::MaxTessellationFactor))};
+  if (mode.domain > TessDomain::Quad || mode.partitioning > TessPartitioning::FractionalEven ||
+      mode.topology > TessTopology::TriangleCcw) {
+    Stop("tessellation parameters 0x%x name no domain, partitioning or topology", parameters);
+  }
+  return mode;
+}
+
+// Each group reserves its patches' factors in turn, and starts again at the front when they no longer fit behind.
+class FactorRing {
+ public:
+  FactorRing(const Machine& machine, const Registers& registers) : memory_(machine.memory) {
+    const bool isOld = machine.generation == Generation::Gen13;
+    base_ = u64{registers(isOld ? ConfigReg::OldFactorRingBase : ConfigReg::FactorRingBase)} << 8;
+    bytes_ = kFactorRingDwords.Get(registers(isOld ? ConfigReg::OldFactorRingSize : ConfigReg::FactorRingSize)) * 4;
+  }
+
+  u32 Reserve(u32 bytes) {
+    if (bytes > bytes_) {
+      Stop("a group's %u bytes of tessellation factors overrun the factor ring of %u bytes at 0x%lx", bytes, bytes_,
+           base_);
+    }
+    if (next_ + bytes > bytes_) next_ = 0;
+    return std::exchange(next_, next_ + bytes);
+  }
+
+  std::vector<float> Read(u32 offset, u32 count) const {
+    std::vector<float> factors(count);
+    memory_.ReadBytes(base_ + offset, factors.data(), count * sizeof(float));
+    return factors;
+  }
+
+ private:
+  const Memory& memory_;
+  u64 base_;
+  u32 bytes_;
+  u32 next_ = 0;
+};
+
+class TessellatedDraw {
+ public:
+  TessellatedDraw(Machine& machine, const Registers& registers, const Draw& draw, PipelineStatistics& statistics,
+                  const PrimitiveSink& sink)
+      : machine_(machine),
+        registers_(registers),
+        draw_(draw),
+        statistics_(statistics),
+        sink_(sink),
+        groups_(GroupsOf(registers)),
+        mode_(ModeOf(registers)),
+        factors_(machine, registers),
+        local_(EnabledStage(ShaderReg::LocalProgram, "local")),
+        hull_(EnabledStage(ShaderReg::HullProgram, "hull")),
+        localProgram_(machine, local_.address, local_.resourceWord1),
+        hullProgram_(machine, hull_.address, hull_.resourceWord1),
+        domain_(machine, registers) {
+    EnabledStage(ShaderReg::VertexProgram, "domain");
+    if (registers(ContextReg::StreamOutBuffers) != 0) Stop("stream output after tessellation is not modelled");
+    if (kLoadsOffchipOffset.Get(hull_.resourceWord2)) {
+      Stop("the hull shader at 0x%lx asks for an off-chip offset, but its patches stay on chip", hull_.address);
+    }
+  }
+
+  void Run() {
+    const u32 patches = draw_.count / groups_.inputPoints;
+    for (u32 instance = 0; instance < draw_.instances; ++instance) {
+      statistics_.inputVertices += draw_.count;
+      statistics_.inputPrimitives += patches;
+      statistics_.hullInvocations += patches;
+      for (u32 first = 0; first < patches; first += groups_.patches) {
+        RunGroup(first, std::min(groups_.patches, patches - first), instance);
+      }
+    }
+  }
+
+ private:
+  Stage EnabledStage(ShaderReg program, const char* name) const {
+    Stage stage = GraphicsStage(registers_, program);
+    if (stage.address == 0) Stop("the %s stage is enabled without a shader", name);
+    return stage;
+  }
+
+  void RunGroup(u32 firstPatch, u32 patches, u32 instance) {
+    std::vector<u32> sharedMemory(
+        SharedMemoryDwords(machine_, kLocalSharedGranules.Get(local_.resourceWord2)), kJunk);
+    const u32 factorCount = FactorCount(mode_.domain);
+    const u32 factorOffset = factors_.Reserve(patches * factorCount * sizeof(float));
+    RunLocalStage(sharedMemory, firstPatch, patches, instance);
+    RunHullStage(sharedMemory, firstPatch, patches, factorOffset);
+    for (u32 patch = 0; patch < patches; ++patch) {
+      const std::vector<float> factors =
+          factors_.Read(factorOffset + patch * factorCount * sizeof(float), factorCount);
+      RunDomainStage(sharedMemory, firstPatch + patch, patch, Tessellate(mode_, factors));
+    }
+  }
+
+  // A lane for each input control point of the group, numbered within the group.
+  void RunLocalStage(std::span<u32> sharedMemory, u32 firstPatch, u32 patches, u32 instance) {
+    const u32 vertices = patches * groups_.inputPoints;
+    statistics_.vertexInvocations += vertices;
+    for (u32 first = 0; first < vertices; first += kWaveSize) {
+      const u32 lanes = std::min(kWaveSize, vertices - first);
+      Wave wave = local_.Start(localProgram_, LowMask<u64>(lanes));
+      wave.sharedMemory = sharedMemory;
+      local_.PushScratchOffset(wave, 0);
+      for (u32 input = 0; input <= kLastVertexInput.Get(local_.resourceWord1); ++input) {
+        for (u32 lane = 0; lane < lanes; ++lane) {
+          const u32 inGroup = first + lane;
+          const VertexStage::LaneInputs inputs = {VertexIndex(firstPatch * groups_.inputPoints + inGroup), inGroup, instance,
+                                       instance};
+          wave.VgprForWrite(input)[lane] = inputs[input];
+        }
+      }
+      wave.RunToEnd();
+      if (!wave.exports.empty()) Stop("the local shader at 0x%lx exports", local_.address);
+    }
+  }
+
+  // A lane for each thread of each patch; the waves of the group meet at barriers.
+  void RunHullStage(std::span<u32> sharedMemory, u32 firstPatch, u32 patches, u32 factorOffset) {
+    const u32 threads = patches * groups_.threads, waveCount = DivRoundUp(threads, kWaveSize);
+    std::vector<Wave> waves;
+    waves.reserve(waveCount);
+    for (u32 i = 0; i < waveCount; ++i) {
+      const u32 first = i * kWaveSize, lanes = std::min(kWaveSize, threads - first);
+      Wave& wave = waves.emplace_back(hull_.Start(hullProgram_, LowMask<u64>(lanes)));
+      wave.sharedMemory = sharedMemory;
+      if (kLoadsGroupWord.Get(hull_.resourceWord2)) wave.PushSgpr(GroupWord(waveCount, i));
+      wave.PushSgpr(factorOffset);
+      hull_.PushScratchOffset(wave, i);
+      for (u32 lane = 0; lane < lanes; ++lane) {
+        const u32 patch = (first + lane) / groups_.threads, point = (first + lane) % groups_.threads;
+        const std::array<u32, 2> inputs = {firstPatch + patch, kRelativePatch(patch) | kControlPoint(point)};
+        for (u32 input = 0; input < std::min<u32>(inputs.size(), wave.VgprCount()); ++input) {
+          wave.VgprForWrite(input)[lane] = inputs[input];
+        }
+      }
+    }
+    RunWaves(waves);
+    for (const Wave& wave : waves) {
+      if (!wave.exports.empty()) Stop("the hull shader at 0x%lx exports", hull_.address);
+    }
+  }
+
+  // A lane for each point of the patch's domain.
+  void RunDomainStage(std::span<u32> sharedMemory, u32 patch, u32 relativePatch, const TessellatedPatch& mesh) {
+    std::vector<Vertex> vertices;
+    for (size_t first = 0; first < mesh.points.size(); first += kWaveSize) {
+      std::vector<VertexStage::LaneInputs> lanes;
+      for (size_t i = first; i < std::min<size_t>(mesh.points.size(), first + kWaveSize); ++i) {
+        lanes.push_back({std::bit_cast<u32>(mesh.points[i].u), std::bit_cast<u32>(mesh.points[i].v), relativePatch, patch});
+      }
+      const std::vector<Vertex> shaded = domain_.Shade(lanes, {}, sharedMemory);
+      vertices.insert(vertices.end(), shaded.begin(), shaded.end());
+    }
+    statistics_.domainInvocations += vertices.size();
+
+    const u32 count = mesh.verticesPerPrimitive;
+    for (size_t i = 0; i < mesh.indices.size(); i += count) {
+      // A line's third corner, and a point's others, repeat the provoking vertex.
+      const auto at = [&](u32 k) { return &vertices[mesh.indices[i + (k < count ? k : 0)]]; };
+      sink_({at(0), at(1), at(2)}, count);
+    }
+  }
+
+  // Indices beyond the buffer are 0.
+  u32 VertexIndex(u32 i) const {
+    u32 index = draw_.indices ? 0 : i;
+    if (const auto& buffer = draw_.indices; buffer && i < buffer->size) {
+      machine_.memory.ReadBytes(buffer->address + u64{i} * buffer->indexBytes, &index, buffer->indexBytes);
+    }
+    return index + registers_(ContextReg::IndexOffset);
+  }
+
+  Machine& machine_;
+  const Registers& registers_;
+  const Draw& draw_;
+  PipelineStatistics& statistics_;
+  const PrimitiveSink& sink_;
+  const PatchGroups groups_;
+  const TessellatorMode mode_;
+  FactorRing factors_;
+  const Stage local_, hull_;
+  Program localProgram_, hullProgram_;
+  VertexStage domain_;
+};
+
+}  // namespace
+
+bool IsTessellated(const Registers& registers, PrimitiveType type) {
+  const u32 enables = registers(ContextReg::StageEnables);
+  const bool hasLocal = kLocalStageOn.Get(enables) != 0, hasHull = kHullStageOn.Get(enables);
+  if (!hasLocal && !hasHull) {
+    if (type == PrimitiveType::PatchList) Stop("a patch list is drawn without the hull and domain stages");
+    return false;
+  }
+  if (kGeometryStageOn.Get(enables) || kExportStageInput.Get(enables) != 0) {
+    Stop("a geometry shader after tessellation is not modelled");
+  }
+  if (!hasLocal || !hasHull || kVertexStageInput.Get(enables) != u32(VertexStageInput::Domain)) {
+    Stop("stage enables 0x%x tessellate without all of the local, hull and domain stages", enables);
+  }
+  if (kOffchipHullOn.Get(enables)) Stop("off-chip tessellation is not modelled");
+  if (type != PrimitiveType::PatchList) Stop("tessellation draws patch lists, not primitive type %u", u32(type));
+  return true;
+}
+
+void RunTessellatedDraw(Machine& machine, const Registers& registers, const Draw& draw, PipelineStatistics& statistics,
+                        const PrimitiveSink& sink) {
+  TessellatedDraw(machine, registers, draw, statistics, sink).Run();
+}
+
+}  // namespace qor::gpu

@@ -65,10 +65,13 @@ struct VertexElement {
 };
 
 // How the draw's vertices make primitives.
-enum class Topology { TriangleList, TriangleStrip, PointList, LineList, LineStrip };
+enum class Topology { TriangleList, TriangleStrip, PointList, LineList, LineStrip, PatchList };
+
+inline constexpr u32 kMaxControlPoints = 32;
 
 struct Draw {
   Topology topology = Topology::TriangleList;
+  u32 controlPoints = 0;  // of each patch of a PatchList
   u32 vertexCount = 0;
   std::vector<u32> indices;  // empty unless the draw is indexed
   u32 instanceCount = 1;

@@ -8,14 +8,16 @@ namespace qor::host {
 // What the runtime passes when no stream reaches the rasterizer.
 constexpr u32 kNoRasterizedStream = ~0u;
 
-TopologyNames NamesOf(Topology topology) {
+TopologyNames NamesOf(const Draw& draw) {
   using ddi::TopologyType;
-  switch (topology) {
+  switch (draw.topology) {
     case Topology::TriangleList: return {ddi::Topology::TriangleList, TopologyType::Triangle};
     case Topology::TriangleStrip: return {ddi::Topology::TriangleStrip, TopologyType::Triangle};
     case Topology::PointList: return {ddi::Topology::PointList, TopologyType::Point};
     case Topology::LineList: return {ddi::Topology::LineList, TopologyType::Line};
     case Topology::LineStrip: return {ddi::Topology::LineStrip, TopologyType::Line};
+    case Topology::PatchList:
+      return {ddi::Topology(ToUnderlying(ddi::Topology::PatchList1) + draw.controlPoints - 1), TopologyType::Patch};
   }
   throw Error("unknown topology");
 }
@@ -34,7 +36,7 @@ Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const
   if (job.shaders.contains("cs")) return Pipeline(device, rootSignature, shader("cs"));
 
   GraphicsPipelineDesc desc{shader("vs"), shader("hs"), shader("ds"), shader("gs"), shader("ps")};
-  if (job.draw) desc.topologyType = NamesOf(job.draw->topology).type;
+  if (job.draw) desc.topologyType = NamesOf(*job.draw).type;
   if (!desc.hs.empty()) desc.topologyType = ddi::TopologyType::Patch;
   if (job.target) desc.targetFormats = {job.target->texel.format};
   if (job.draw) {

@@ -11,7 +11,7 @@ struct TopologyNames {
   ddi::Topology topology;
   ddi::TopologyType type;
 };
-TopologyNames NamesOf(Topology topology);
+TopologyNames NamesOf(const Draw& draw);
 
 RootSignature CreateRootSignature(Device& device, const Job& job);
 Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const Job& job);

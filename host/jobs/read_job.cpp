@@ -184,7 +184,13 @@ Draw ReadDraw(const Json& object) {
                                       {"triangle_strip", Topology::TriangleStrip},
                                       {"point_list", Topology::PointList},
                                       {"line_list", Topology::LineList},
-                                      {"line_strip", Topology::LineStrip}});
+                                      {"line_strip", Topology::LineStrip},
+                                      {"patch_list", Topology::PatchList}});
+  }
+  if (draw.topology == Topology::PatchList) {
+    draw.controlPoints = Number(object.at("control_points"));
+    if (draw.controlPoints == 0 || draw.controlPoints > kMaxControlPoints)
+      throw Error("a patch has 1 to 32 control points");
   }
   if (object.contains("indices")) {
     for (const Json& index : object["indices"]) draw.indices.push_back(Number(index));

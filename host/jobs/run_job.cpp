@@ -26,7 +26,7 @@ void BindTarget(Device& device, CommandList& list, const GpuData& target, ddi::C
 }
 
 void RecordDraw(CommandList& list, const Draw& draw, Transfers& transfers) {
-  list.Call(&CommandListFuncs::setTopology, NamesOf(draw.topology).topology);
+  list.Call(&CommandListFuncs::setTopology, NamesOf(draw).topology);
   if (!draw.vertices.empty()) {
     const GpuData buffer = transfers.UploadBuffer(draw.vertices, ResourceState::VertexAndConstantBuffer);
     const ddi::VertexBufferView view{buffer.address, u32(buffer.size), draw.stride};

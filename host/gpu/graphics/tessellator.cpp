@@ -115,19 +115,19 @@ class Mesh {
   std::map<std::pair<u64, u64>, u32> indices_;
 };
 
-// The points of one ring in the order they go round, with the first point of each side.
+// The points of one ring in the order they go round, and where each side begins. Each side ends where the next
+// begins; a side that has shrunk to nothing is just that point.
 class Ring {
  public:
-  template <typename SidePoints>
-  Ring(Mesh& mesh, u32 sides, const SidePoints& pointsOfSide) {
-    for (u32 side = 0; side < sides; ++side) {
+  // Each side without its last point.
+  explicit Ring(const std::vector<std::vector<u32>>& sides) {
+    for (const std::vector<u32>& side : sides) {
       corners_.push_back(u32(points_.size()));
-      std::vector<u32> points = pointsOfSide(mesh, side);
-      points_.insert(points_.end(), points.begin(), points.end() - 1);
+      points_.insert(points_.end(), side.begin(), side.end());
     }
-    // A ring that has shrunk to its centre.
-    if (points_.empty()) points_.push_back(pointsOfSide(mesh, 0).front());
   }
+  // A ring that has shrunk to its centre.
+  Ring(u32 centre, u32 sides) : points_{centre}, corners_(sides, 0) {}
 
   // From its corner to the next, both included.
   std::vector<u32> Side(u32 side) const {
@@ -178,10 +178,13 @@ void FillStrip(Mesh& mesh, const Ring& ring) {
   }
 }
 
+// All but the last of the points at the parameters `at` on the way from one corner to the next.
 std::vector<u32> PointsAlong(Mesh& mesh, std::span<const double> from, std::span<const double> to,
                              std::span<const double> at) {
   std::vector<u32> points;
-  for (double s : at) points.push_back(mesh.Point(from[0] + (to[0] - from[0]) * s, from[1] + (to[1] - from[1]) * s));
+  for (double s : at.first(at.size() - 1)) {
+    points.push_back(mesh.Point(from[0] + (to[0] - from[0]) * s, from[1] + (to[1] - from[1]) * s));
+  }
   return points;
 }
 
@@ -208,15 +211,19 @@ void TessellateTriangle(Mesh& mesh, const TessellatorMode& mode, std::span<const
   std::vector<Ring> rings;
   for (u32 r = 0; 2 * r <= n; ++r) {
     const double d = 2 * across[r] / 3;
-    std::array<std::array<double, 2>, kTriangleEdges> corners = {{{1 - 2 * d, d}, {d, 1 - 2 * d}, {d, d}}};
-    if (n == 2 * r) corners.fill({d, d});
+    if (n == 2 * r) {
+      rings.emplace_back(mesh.Point(d, d), kTriangleEdges);
+      break;
+    }
+    const std::array<std::array<double, 2>, kTriangleEdges> corners = {{{1 - 2 * d, d}, {d, 1 - 2 * d}, {d, d}}};
     std::vector<double> inner;
     for (u32 j = r; j <= n - r; ++j) inner.push_back((across[j] - across[r]) / (across[n - r] - across[r]));
-    if (n == 2 * r) inner = {0};
-    rings.emplace_back(mesh, kTriangleEdges, [&](Mesh& m, u32 side) {
-      return PointsAlong(m, corners[side], corners[(side + 1) % kTriangleEdges],
-                         r == 0 ? edges[kEdgeOfSide[side]] : inner);
-    });
+    std::vector<std::vector<u32>> sides;
+    for (u32 side = 0; side < kTriangleEdges; ++side) {
+      sides.push_back(PointsAlong(mesh, corners[side], corners[(side + 1) % kTriangleEdges],
+                                  r == 0 ? edges[kEdgeOfSide[side]] : inner));
+    }
+    rings.emplace_back(sides);
   }
   StitchRings(mesh, rings);
   if (n % 2 == 1) {
@@ -247,30 +254,27 @@ void TessellateQuad(Mesh& mesh, const TessellatorMode& mode, std::span<const flo
   const u32 nu = inside[0].segments, nv = inside[1].segments, fewest = std::min(nu, nv);
 
   // Sides: v = 0 from u = 0 to 1, u = 1 downwards, v = 1 backwards, u = 0 upwards. The edges are numbered u = 0,
-  // v = 0, u = 1, v = 1.
+  // v = 0, u = 1, v = 1; the inner rings take their parameters from the inside factors.
   std::vector<Ring> rings;
   for (u32 r = 0; 2 * r <= fewest; ++r) {
-    rings.emplace_back(mesh, kQuadEdges, [&](Mesh& m, u32 side) {
-      std::vector<u32> points;
-      const auto add = [&](double u, double v) { points.push_back(m.Point(u, v)); };
-      const auto inward = [&](const std::vector<double>& at, u32 edge, u32 segments, auto place) {
-        if (r == 0) {
-          for (double t : edges[edge]) place(t);
-        } else {
-          for (u32 i = r; i <= segments - r; ++i) place(at[i]);
-        }
-      };
-      const double top = r == 0 ? 0 : vs[r], bottom = r == 0 ? 1 : vs[nv - r];
-      const double left = r == 0 ? 0 : us[r], right = r == 0 ? 1 : us[nu - r];
-      switch (side) {
-        case 0: inward(us, 1, nu, [&](double u) { add(u, top); }); break;
-        case 1: inward(vs, 2, nv, [&](double v) { add(right, v); }); break;
-        case 2: inward(us, 3, nu, [&](double u) { add(u, bottom); }); break;
-        default: inward(vs, 0, nv, [&](double v) { add(left, v); }); break;
-      }
-      if (side >= 2) std::ranges::reverse(points);
-      return points;
-    });
+    if (nu == 2 * r && nv == 2 * r) {
+      rings.emplace_back(mesh.Point(us[r], vs[r]), kQuadEdges);
+      break;
+    }
+    const auto inner = [&](const std::vector<double>& at, u32 segments) {
+      return std::vector<double>(at.begin() + r, at.begin() + (segments - r + 1));
+    };
+    const std::array<std::vector<double>, kQuadEdges> along =
+        r == 0 ? std::array{edges[1], edges[2], edges[3], edges[0]}
+               : std::array{inner(us, nu), inner(vs, nv), inner(us, nu), inner(vs, nv)};
+    const double top = r == 0 ? 0 : vs[r], right = r == 0 ? 1 : us[nu - r];
+    const double bottom = r == 0 ? 1 : vs[nv - r], left = r == 0 ? 0 : us[r];
+    std::vector<std::vector<u32>> sides(kQuadEdges);
+    for (size_t i = 0; i + 1 < along[0].size(); ++i) sides[0].push_back(mesh.Point(along[0][i], top));
+    for (size_t i = 0; i + 1 < along[1].size(); ++i) sides[1].push_back(mesh.Point(right, along[1][i]));
+    for (size_t i = along[2].size() - 1; i > 0; --i) sides[2].push_back(mesh.Point(along[2][i], bottom));
+    for (size_t i = along[3].size() - 1; i > 0; --i) sides[3].push_back(mesh.Point(left, along[3][i]));
+    rings.emplace_back(sides);
   }
   StitchRings(mesh, rings);
   if (fewest % 2 == 1) FillStrip(mesh, rings.back());

@@ -1,0 +1,3 @@
+// The hull shader of tess_tri.hlsl with points for output.
+#define TOPOLOGY "point"
+#include "tess_tri.hlsl"

@@ -255,5 +255,28 @@ TEST_P(Draws, MistakesStopTheGpu) {
   EXPECT_FAULT(DrawRectangle(0, 0), "the geometry stage is enabled in geometry mode 0x0");
 }
 
+TEST_P(Draws, TessellationMistakesStopTheGpu) {
+  constexpr u32 kPatchList = 9, kAllStages = 0x45, kTriangles = 1 | 2 << 5;
+  const Vertices patch(3);
+  EXPECT_FAULT(Draw(patch, kPatchList), "a patch list is drawn without the hull and domain stages");
+  Submit(SetContext(ContextReg::StageEnables, {1}));
+  EXPECT_FAULT(Draw(patch, kPatchList), "tessellate without all of the local, hull and domain stages");
+  Submit(SetContext(ContextReg::StageEnables, {kAllStages | 1 << 8}));
+  EXPECT_FAULT(Draw(patch, kPatchList), "off-chip tessellation is not modelled");
+  Submit(SetContext(ContextReg::StageEnables, {kAllStages}));
+  EXPECT_FAULT(Draw(patch), "tessellation draws patch lists, not primitive type 4");
+
+  Submit(Join({SetContext(ContextReg::HullConfig, {1 | 3 << 8 | 3 << 14}),
+               SetContext(ContextReg::TessellationParameters, {kTriangles})}));
+  EXPECT_FAULT(Draw(patch, kPatchList), "the local stage is enabled without a shader");
+  const u32 program = u32(bench.Upload(Words{kEnd}) >> 8);
+  Submit(Join({SetShader(0x148, {program, 0, 0, 0}), SetShader(0x108, {program, 0, 0, 0})}));
+  Submit(SetContext(ContextReg::HullConfig, {0}));
+  EXPECT_FAULT(Draw(patch, kPatchList), "hull configuration 0x0 makes no group of patches");
+  Submit(Join({SetContext(ContextReg::HullConfig, {1 | 3 << 8 | 3 << 14}),
+               IsOldest() ? Packet(0x68, {0x262, 2}) : Packet(0x79, {0x24E, 2})}));
+  EXPECT_FAULT(Draw(patch, kPatchList), "a group's 16 bytes of tessellation factors overrun the factor ring of 8 bytes");
+}
+
 }  // namespace
 }  // namespace qor::gpu

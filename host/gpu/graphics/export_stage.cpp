@@ -3,11 +3,6 @@
 #include "host/gpu/stop.h"
 
 namespace qor::gpu {
-namespace {
-
-constexpr BitField kLastVertexInput{24, 2};
-
-}  // namespace
 
 ExportStage::ExportStage(Machine& machine, const Registers& registers)
     : stage_(GraphicsStage(registers, ShaderReg::ExportProgram)),

@@ -128,7 +128,7 @@ class TessellatedDraw {
  private:
   Stage EnabledStage(ShaderReg program, const char* name) const {
     Stage stage = GraphicsStage(registers_, program);
-    if (stage.address == 0) Stop("the %s stage is enabled without a shader", name);
+    if (stage.address == 0) Stop("the %s stage is enabled without a program", name);
     return stage;
   }
 

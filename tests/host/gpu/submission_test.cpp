@@ -268,7 +268,7 @@ TEST_P(Draws, TessellationMistakesStopTheGpu) {
 
   Submit(Join({SetContext(ContextReg::HullConfig, {1 | 3 << 8 | 3 << 14}),
                SetContext(ContextReg::TessellationParameters, {kTriangles})}));
-  EXPECT_FAULT(Draw(patch, kPatchList), "the local stage is enabled without a shader");
+  EXPECT_FAULT(Draw(patch, kPatchList), "the local stage is enabled without a program");
   const u32 program = u32(bench.Upload(Words{kEnd}) >> 8);
   Submit(Join({SetShader(0x148, {program, 0, 0, 0}), SetShader(0x108, {program, 0, 0, 0})}));
   Submit(SetContext(ContextReg::HullConfig, {0}));

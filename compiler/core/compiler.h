@@ -19,6 +19,7 @@ namespace qor::sc {
 class SCCfg;
 class SCInst;
 class SCIsaGeneration;
+class SCPatternRegistry;
 class SCShaderResultBuilder;
 class SCShaderUnit;
 class SCTarget;
@@ -141,6 +142,7 @@ class SCCompiler {
   SCArena& AnalysisArena() { return analysisArena_; }  // What outlives a pass; reset after register allocation.
   SCArena& MiddleArena() { return middleArena_; }      // Middle IR; reset after instruction selection.
   SCArena& PassArena() { return passArena_; }          // Reset after each pass.
+  SCArena& PatternArena() { return patternArena_; }    // The rewrite patterns, kept from one shader to the next.
 
   // The client's memory. These fail the compile instead of returning null.
   const SCClientCallbacks& Client() const { return client_; }
@@ -152,6 +154,7 @@ class SCCompiler {
   SCShaderState shader;
   SCCounters counters;
   SCLimits limits;
+  SCPatternRegistry* patternRegistry = nullptr;  // Lives in the pattern arena; null until the matcher first runs.
 
  private:
   struct Failure {
@@ -175,6 +178,7 @@ class SCCompiler {
   SCArena analysisArena_{*this};
   SCArena middleArena_{*this};
   SCArena passArena_{*this};
+  SCArena patternArena_{*this};
 
   SCTarget* target_ = nullptr;
   const SCCompileInput* input_ = nullptr;

@@ -1,0 +1,280 @@
+// The pattern matcher pass: the order in which roots are tried, the choice among patterns and the structural match.
+#include "compiler/peephole/matcher.h"
+
+#include "compiler/backend/structure/block_order.h"
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/peephole/registry.h"
+
+namespace qor::sc {
+namespace {
+
+// Each rewrite may enable others; four for each instruction that the shader had bounds pathological inputs.
+constexpr double kRewritesPerInst = 4.0;
+
+bool IsRegister(const SCMachineOperand* operand) {
+  using enum OperandKind;
+  return operand && operand->kind != Immediate && operand->kind != BlockRef && operand->kind != FunctionRef &&
+         operand->kind != SymbolRef;
+}
+
+bool AreEqualImmediates(const SCMachineOperand* a, const SCMachineOperand* b) {
+  return a->IsImmediate() && b->IsImmediate() && a->value == b->value;
+}
+
+const SCPatternOperand& DescriptorOf(const SCMachineOperand* tmplOperand) {
+  const SCPatternOperand* const descriptor = PatternOperandOf(tmplOperand);
+  assert(descriptor && "a template operand without a descriptor");
+  return *descriptor;
+}
+
+}  // namespace
+
+// --- The match context ---
+
+SCCompiler& SCPatternMatch::Compiler() const { return matcher_->Compiler(); }
+SCMachineInst* SCPatternMatch::Inst(const SCMachineInst* tmpl) const { return matcher_->BoundInst(tmpl); }
+bool SCPatternMatch::IsSwapped(const SCMachineInst* tmpl) const { return matcher_->IsSwapped(tmpl); }
+const SCUseMap& SCPatternMatch::Uses() const { return matcher_->Uses(); }
+bool SCPatternMatch::IsDivergent(const SCMachineInst* inst) const { return matcher_->IsDivergent(inst); }
+
+SCMachineSrcSlot SCPatternMatch::Bound(const SCMachineOperand* tmplOperand) const {
+  return matcher_->BoundOperand(DescriptorOf(tmplOperand));
+}
+
+// --- The pass ---
+
+SCPatternMatcherPass::SCPatternMatcherPass(SCCompiler& compiler)
+    : compiler_(compiler),
+      cfg_(compiler.Cfg()),
+      arena_(compiler.PassArena()),
+      registry_(GetPatternRegistry(compiler)),
+      instBindings_(arena_, registry_.TemplateCount(), nullptr),
+      operandBindings_(arena_, registry_.OperandIdCount()),
+      swapped_(arena_, registry_.TemplateCount()),
+      seen_(arena_, compiler.counters.machineInst),
+      templateStack_(arena_),
+      cleanupStack_(arena_),
+      deadCandidates_(arena_),
+      deleted_(arena_),
+      placement_(arena_),
+      useScratch_(arena_),
+      retry_(arena_),
+      unprofitable_(arena_),
+      uses_(arena_) {}
+
+bool SCPatternMatcherPass::Run() {
+  Init();
+  ScalarizeUniformPhis();
+  MatchAll();
+  FixPhiUses();
+  // The instructions stay allocated in the compile's arena; nothing refers to them once they are out of their blocks.
+  deleted_.clear();
+  return !retry_.empty();
+}
+
+void SCPatternMatcherPass::Init() {
+  instCount_ = 0;
+  for (const SCMachineBlock* block : cfg_.Blocks()) instCount_ += u32(std::ranges::distance(block->Insts()));
+  uses_.Build(cfg_);
+}
+
+bool SCPatternMatcherPass::IsDivergent(const SCMachineInst*) const {
+  // Until the shader's divergence is known, every value may differ between lanes.
+  return true;
+}
+
+void SCPatternMatcherPass::UpdateDivergence(SCMachineInst*) {}
+
+void SCPatternMatcherPass::MatchAll() {
+  budget_ = u32(instCount_ * kRewritesPerInst);
+  SCMachineBlock::BlockVector order(arena_);
+  CollectRegionsPostOrder(EdgeSet::Ordinary, cfg_, order);
+  retry_.Clear();
+  for (u32 i = order.size(); i-- > 0;) {
+    for (SCMachineInst* inst : order[i]->Insts().Early()) {
+      if (inst->Id() < seen_.size()) seen_.Set(inst->Id());
+      TryRoot(inst, 0);
+    }
+  }
+  u32 iteration = 0;
+  for (u32 pending = retry_.size(); pending > 0 && appliedCount_ < budget_; pending = retry_.size()) {
+    ++iteration;
+    const u32 unprofitable = unprofitable_.size();
+    ProcessQueue(unprofitable_, unprofitable, iteration);
+    unprofitable_.Clear();
+    ProcessQueue(retry_, pending, iteration);
+  }
+  if (compiler_.IsOptionEnabled(Option::ReleasePatternMemory)) ReleasePatternRegistry(compiler_);
+}
+
+i32 SCPatternMatcherPass::ProcessQueue(InstQueue& queue, u32 count, u32 iteration) {
+  i32 benefit = 0;
+  for (; count > 0 && !queue.empty(); --count) {
+    SCMachineInst* const inst = queue.Pop();
+    if (!IsDeleted(inst)) benefit += TryRoot(inst, iteration);
+  }
+  return benefit;
+}
+
+i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
+  if (appliedCount_ >= budget_) return 0;
+  std::optional<SCPatternMatch> best;
+  for (const SCPeepholePattern* pattern : registry_.FindPatterns(root->Opcode())) {
+    if (only_ && pattern != only_) continue;
+    if (best && pattern->cost < best->cost) continue;
+    if (pattern->minIteration > iteration) {
+      retry_.Push(root);
+      continue;
+    }
+    for (u32 permutation = 0; permutation < 1u << pattern->commutativeCount; ++permutation) {
+      SCPatternMatch match(*this, *pattern, permutation);
+      if (Match(match, root) && (!best || match.cost > best->cost)) {
+        best = match;
+        break;
+      }
+    }
+  }
+  if (!best) return 0;
+  if (best->cost < 0) {
+    unprofitable_.Push(root);
+    return 0;
+  }
+  // Each pattern has bindings of its own, so those of the best match are still there.
+  Apply(*best, root, iteration);
+  return best->appliedBenefit;
+}
+
+bool SCPatternMatcherPass::IsRelaxedFloatAllowed() const {
+  return compiler_.Builder().restrictsRewrites || compiler_.IsOptionEnabled(Option::NonIeeeMath);
+}
+
+bool SCPatternMatcherPass::Match(SCPatternMatch& match, SCMachineInst* root) {
+  const SCPeepholePattern& pattern = match.Pattern();
+  if (pattern.Has(PatternFlag::RelaxedFloat) && !IsRelaxedFloatAllowed()) return false;
+  if (!MatchOpcode(match, root, pattern.root)) return false;
+  BoundInst(pattern.root) = root;
+  for (u32 id = pattern.firstOperandId; id < pattern.operandIdEnd; ++id) operandBindings_[id] = {};
+
+  templateStack_.clear();
+  templateStack_.push_back(pattern.root);
+  u32 commutativeIndex = 0;
+  while (!templateStack_.empty()) {
+    const SCMachineInst* const tmpl = templateStack_.back();
+    templateStack_.pop_back();
+    SCMachineInst* const inst = BoundInst(tmpl);
+    if (!MatchDsts(match, inst, tmpl)) return false;
+    bool swapped = false;
+    if (inst->Info().Has(MachineOpTrait::Commutative)) swapped = match.permutation >> commutativeIndex++ & 1;
+    if (!BindSources(match, inst, tmpl, swapped)) return false;
+  }
+
+  for (const SCMachineInst* tmpl : pattern.targets) {
+    const SCPatternInstInfo& info = PatternInfo(tmpl);
+    const u32 j = info.NumAlternatives() > 1 ? u32(match.alternative) : 0;
+    if (!compiler_.Isa().HasOpcode(info.Alternative(*tmpl, j))) return false;
+  }
+  return pattern.Condition(match);
+}
+
+bool SCPatternMatcherPass::MatchOpcode(SCPatternMatch& match, const SCMachineInst* inst, const SCMachineInst* tmpl) {
+  if (match.Pattern().Has(PatternFlag::RelaxedFloat) && compiler_.Builder().RequiresExactFloat(inst)) return false;
+  const SCPatternInstInfo& info = PatternInfo(tmpl);
+  const auto accepts = [&](MachineOp alternative) {
+    if (inst->Opcode() == alternative) return inst->MatchesPattern(tmpl, info.wildcards);
+    const MachineOp counterpart = InfoOf(alternative).counterpart;
+    return inst->Opcode() == counterpart && counterpart != MachineOp::ScOpUnknown && !info.noCounterpart &&
+           tmpl->HasPlainDst();
+  };
+  const u32 count = info.NumAlternatives();
+  if (count > 1 && match.alternative >= 0) return accepts(info.Alternative(*tmpl, u32(match.alternative)));
+  for (u32 j = 0; j < count; ++j) {
+    if (!accepts(info.Alternative(*tmpl, j))) continue;
+    if (count > 1) match.alternative = i32(j);
+    return true;
+  }
+  return false;
+}
+
+bool SCPatternMatcherPass::MatchDsts(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl) {
+  bool mustStay = false;
+  for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
+    const SCMachineOperand* const tmplDst = tmpl->GetDst(d);
+    SCMachineOperand* const matched = inst->GetDst(d);
+    if (!AcceptOperand(matched, tmplDst)) return false;
+    const SCPatternOperand& descriptor = DescriptorOf(tmplDst);
+    if (matched && !descriptor.Has(PatternOperandFlag::TakenOver) &&
+        uses_.HasMoreUses(matched, descriptor.maxUses)) {
+      mustStay = true;
+    }
+    BoundOperand(descriptor) = {matched, u16(matched ? matched->size : 0), 0};
+  }
+  if (mustStay) match.cost -= i32(inst->GetCost());
+  return true;
+}
+
+bool SCPatternMatcherPass::BindSameValue(const SCPatternOperand& descriptor, SCMachineSrcSlot slot,
+                                         bool& alreadyBound) {
+  const SCPatternOperand& first = descriptor.reference ? DescriptorOf(descriptor.reference) : descriptor;
+  SCMachineSrcSlot& bound = BoundOperand(first);
+  alreadyBound = bound.operand != nullptr;
+  if (!alreadyBound) {
+    bound = slot;
+    return true;
+  }
+  const bool sameValue = bound.operand == slot.operand || AreEqualImmediates(bound.operand, slot.operand);
+  const u32 offset = descriptor.requiredOffset != SCPatternOperand::kAny ? descriptor.requiredOffset : bound.offset;
+  const u32 size = descriptor.requiredSize != SCPatternOperand::kAny ? descriptor.requiredSize : bound.size;
+  return sameValue && slot.offset == offset && slot.size == size;
+}
+
+bool SCPatternMatcherPass::BindSources(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl,
+                                       bool swapped) {
+  (void)match;
+  swapped_.Set(tmpl->Id(), swapped);
+  const SCPatternInstInfo& info = PatternInfo(tmpl);
+  for (u32 i = 0; i < tmpl->GetNumSrcSlots(); ++i) {
+    const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
+    const u32 j = i < 2 && swapped ? 1 - i : i;
+    const SCMachineOperand* const tmplOperand = tmpl->GetSrc(j);
+    const SCPatternOperand& descriptor = DescriptorOf(tmplOperand);
+    if (!AcceptOperand(slot.operand, tmplOperand)) return false;
+    if (slot.operand) {
+      if (descriptor.requiredOffset != SCPatternOperand::kAny && slot.offset != descriptor.requiredOffset) {
+        return false;
+      }
+      if (descriptor.requiredSize != SCPatternOperand::kAny && slot.size != descriptor.requiredSize) return false;
+      if (!inst->SrcModifiersMatch(i, tmpl, j, info.wildcards)) return false;
+    }
+    if (descriptor.Has(PatternOperandFlag::SameValue)) {
+      bool alreadyBound = false;
+      if (!BindSameValue(descriptor, slot, alreadyBound)) return false;
+      if (alreadyBound) continue;
+    }
+    BoundOperand(descriptor) = slot;
+    if (!descriptor.Has(PatternOperandFlag::Internal)) continue;
+    if (!IsRegister(slot.operand) || !slot.operand->def) return false;
+    SCMachineInst* const definer = slot.operand->def;
+    const SCMachineInst* const producer = tmplOperand->def;
+    if (IsDeleted(definer) || !MatchOpcode(match, definer, producer)) return false;
+    BoundInst(producer) = definer;
+    templateStack_.push_back(producer);
+  }
+  return true;
+}
+
+bool SCPatternMatcherPass::AcceptOperand(const SCMachineOperand* matched, const SCMachineOperand* tmplOperand) {
+  const SCPatternOperand& descriptor = DescriptorOf(tmplOperand);
+  if (!matched) return descriptor.Has(PatternOperandFlag::Optional);
+  if (descriptor.Has(PatternOperandFlag::ExactImmediate)) return AreEqualImmediates(matched, tmplOperand);
+  if (tmplOperand->kind == OperandKind::None || tmplOperand->kind == matched->kind) return true;
+  return descriptor.extraKinds && std::ranges::any_of(*descriptor.extraKinds, [&](OperandKind kind) {
+           return kind == OperandKind::None || kind == matched->kind;
+         });
+}
+
+void RunPatternMatcher(SCCompiler& compiler) { SCPatternMatcherPass(compiler).Run(); }
+
+}  // namespace qor::sc

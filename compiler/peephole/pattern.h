@@ -1,0 +1,137 @@
+// A rewrite pattern of the machine IR: instructions to find, rooted at the last of them, and instructions to put in
+// their place. Both sides are made of real machine instructions used as templates, never placed in a block: a value
+// that two templates share is one operand object, and a register that stands for any value has a negative number.
+// Descriptors on the templates and their operands say how each part is matched.
+#pragma once
+
+#include <string_view>
+
+#include "compiler/core/arena_vector.h"
+#include "compiler/machine/ir/inst.h"
+#include "compiler/machine/ir/match_wildcards.h"
+
+namespace qor::sc {
+
+class SCPatternMatch;
+class SCPatternRegistry;
+
+enum class PatternFlag : u32 {
+  RelaxedFloat = 1 << 0,        // Changes float results: needs NonIeeeMath, or a shader whose rewrites are marked.
+  RequeueDefinitions = 1 << 1,  // After the rewrite, the definers of every source around it are matched again.
+};
+QOR_FLAGS(PatternFlag)
+
+enum class PatternOperandFlag : u32 {
+  Internal = 1 << 0,        // The value is the result of another match template, whose definer must match it.
+  TakenOver = 1 << 1,       // A replacement defines the value anew, so its uses do not count against the match.
+  SameValue = 1 << 2,       // Must equal the binding of `reference` (or of itself, once bound).
+  ExactImmediate = 1 << 3,  // An immediate of the template's value; a replacement writes it as it stands.
+  CarryModifiers = 1 << 4,  // A replacement that copies the source takes its negate, absolute value and select.
+  Optional = 1 << 5,        // The matched instruction may lack the source; the replacement then leaves it out.
+};
+QOR_FLAGS(PatternOperandFlag)
+
+// Hangs on a template operand that takes part in matching.
+struct SCPatternOperand {
+  static constexpr u32 kAny = UINT32_MAX;
+
+  bool Has(PatternOperandFlag flag) const { return flags.Has(flag); }
+
+  u32 id = 0;  // Indexes the matcher's operand bindings.
+  Flags<PatternOperandFlag> flags;
+  SCMachineOperand* reference = nullptr;  // For SameValue; null is this operand itself.
+  u32 maxUses = 0;                        // Of a match destination: the uses that the rule itself consumes.
+  SCArenaVector<OperandKind>* extraKinds = nullptr;  // Accepted besides the template's own kind; None is any.
+  u32 requiredOffset = kAny;                         // Of the matched source slot, in bytes.
+  u32 requiredSize = kAny;
+};
+
+// Hangs on every template instruction.
+struct SCPatternInstInfo {
+  u32 NumAlternatives() const { return alternatives ? alternatives->size() : 1; }
+  // Alternative j, or the template's own opcode when it has none.
+  MachineOp Alternative(const SCMachineInst& tmpl, u32 j) const {
+    return alternatives ? (*alternatives)[j] : tmpl.Opcode();
+  }
+
+  SCArenaVector<MachineOp>* alternatives = nullptr;  // Null: only the template's own opcode.
+  bool noCounterpart = false;  // The scalar twin of an alternative does not match, and the rule is not filed under it.
+  SCMatchWildcards wildcards;  // Fields, source modifiers and flags that may differ from the template's.
+  // Of a replacement template: for each source, the match template and its source index that supply it, or null.
+  SCArenaVector<SCMachineInst*>* bindingInsts = nullptr;
+  SCArenaVector<u32>* bindingIndices = nullptr;
+};
+
+inline SCPatternInstInfo& PatternInfo(const SCMachineInst* tmpl) {
+  return *static_cast<SCPatternInstInfo*>(tmpl->passData);
+}
+// Null for an operand that takes no part in matching.
+inline SCPatternOperand* PatternOperandOf(const SCMachineOperand* operand) {
+  return operand ? static_cast<SCPatternOperand*>(operand->passData) : nullptr;
+}
+
+// A value that a rule names: the template operand that its binding is found under, the template that defines it, and
+// for an immediate that the action writes, the replacement source that holds it.
+struct SCPatternName {
+  std::string_view name;
+  const SCMachineOperand* operand = nullptr;
+  const SCMachineInst* definer = nullptr;
+  const SCMachineInst* immediateTarget = nullptr;
+  u32 immediateIndex = 0;
+  bool inReplacement = false;
+};
+
+class SCPeepholePattern {
+ public:
+  static constexpr i32 kCostUnset = INT32_MIN;
+
+  SCPeepholePattern(SCPatternRegistry& registry, u32 number);
+  SCPeepholePattern(const SCPeepholePattern&) = delete;
+  virtual ~SCPeepholePattern() = default;
+
+  // The rule's own test, after the structural match succeeded.
+  virtual bool Condition(SCPatternMatch& match) const;
+  // The rule's own adjustment of the replacement, once it has been built and placed.
+  virtual void Action(SCPatternMatch& match) const;
+  // Null for a pattern without names, or a name that it lacks.
+  virtual const SCPatternName* FindName(std::string_view name) const;
+
+  // --- The builder, which constructors call: producers before consumers, the root last. ---
+
+  void InitSourceList(u32 count);
+  void InitTargetList(u32 count);
+  SCMachineInst* AddSourceInst(u32 index, MachineOp opcode);
+  SCMachineInst* AddTargetInst(u32 index, MachineOp opcode, u32 bindings);
+  void StoreSource(u32 index, SCMachineInst* tmpl) { Store(sources, index, tmpl); }
+  void StoreTarget(u32 index, SCMachineInst* tmpl) { Store(targets, index, tmpl); }
+
+  // The instruction costs of the match templates less those of the replacement templates.
+  i32 ComputeCost() const;
+
+  bool Has(PatternFlag flag) const { return flags.Has(flag); }
+  SCPatternRegistry& Registry() const { return registry_; }
+
+  u32 number;
+  u32 firstOperandId;
+  u32 operandIdEnd = 0;
+  SCArenaVector<SCMachineInst*> sources;
+  SCArenaVector<SCMachineInst*> targets;
+  SCMachineInst* root = nullptr;
+  u32 commutativeCount = 0;
+  i32 cost = kCostUnset;  // A constructor may preset it; registration computes it otherwise.
+  u32 minIteration = 0;
+  Flags<PatternFlag> flags;
+
+ private:
+  static void Store(SCArenaVector<SCMachineInst*>& list, u32 index, SCMachineInst* tmpl);
+  SCMachineInst* NewTemplate(SCArenaVector<SCMachineInst*>& list, u32 index, MachineOp opcode);
+
+  SCPatternRegistry& registry_;
+};
+
+// Accepts several opcodes for the template, its own first.
+void PatInitOpcodeList(SCPatternInstInfo& info, SCArena& arena, u32 count);
+// Accepts one more operand kind, which the caller stores in entry 0.
+void PatInitOperandValueList(SCPatternOperand& operand, SCArena& arena);
+
+}  // namespace qor::sc

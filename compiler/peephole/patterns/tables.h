@@ -1,0 +1,13 @@
+// The tables of the pattern library, each of one group of patterns.
+#pragma once
+
+#include <span>
+
+#include "compiler/peephole/rule.h"
+
+namespace qor::sc {
+
+std::span<const SCPatternRule> ShiftMaskRules();      // 229-236: shift pairs and the masks around them.
+std::span<const SCPatternRule> MultiplyShiftRules();  // 471, 473: multiplies by a power of two.
+
+}  // namespace qor::sc

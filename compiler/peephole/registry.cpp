@@ -1,0 +1,93 @@
+// The pattern registry: the library's patterns, filed by root opcode.
+#include "compiler/peephole/registry.h"
+
+#include "compiler/core/compiler.h"
+
+namespace qor::sc {
+namespace {
+
+// The registers of these kinds are pairs.
+constexpr bool IsWideKind(OperandKind kind) {
+  using enum OperandKind;
+  return kind == Exec || kind == Vcc || kind == FlatScratch || kind == LaneMask || kind == LiveMask;
+}
+
+}  // namespace
+
+SCPatternRegistry::SCPatternRegistry(SCCompiler& compiler)
+    : compiler_(compiler),
+      arena_(compiler.PatternArena()),
+      placeholder_(SCMachineInst::CreateWithId(arena_, MachineOp::VNop, NextTemplateNumber())),
+      table_(arena_),
+      patterns_(arena_) {}
+
+SCPatternOperand* SCPatternRegistry::NewPatternOperand(SCMachineOperand* operand) {
+  SCPatternOperand* const descriptor = arena_.New<SCPatternOperand>();
+  descriptor->id = operandIdCount_++;
+  operand->passData = descriptor;
+  return descriptor;
+}
+
+SCMachineOperand* SCPatternRegistry::DefineDst(SCMachineInst* tmpl, u32 index, OperandKind kind, u32 size,
+                                               u32 maxUses) {
+  SCMachineOperand* const dst = tmpl->SetDst(index, kind, --nextPatternRegister_, size);
+  NewPatternOperand(dst)->maxUses = maxUses;
+  return dst;
+}
+
+SCPatternOperand* SCPatternRegistry::DefineSrc(SCMachineInst* tmpl, u32 index, OperandKind kind) {
+  if (kind == OperandKind::Immediate) {
+    tmpl->SetSrcImm32(index, 0);
+  } else {
+    SCMachineOperand* const value = arena_.New<SCMachineOperand>();
+    value->kind = kind;
+    value->reg = --nextPatternRegister_;
+    value->size = IsWideKind(kind) ? 8 : 4;
+    value->def = placeholder_;
+    tmpl->SetSrc(index, value);
+  }
+  return NewPatternOperand(tmpl->GetSrc(index));
+}
+
+SCPatternOperand* SCPatternRegistry::GetSrcOperand(SCMachineInst* tmpl, u32 index) {
+  SCMachineOperand* const operand = tmpl->GetSrc(index);
+  if (SCPatternOperand* const descriptor = PatternOperandOf(operand)) return descriptor;
+  return NewPatternOperand(operand);
+}
+
+void SCPatternRegistry::Register(SCPeepholePattern* pattern) {
+  pattern->operandIdEnd = operandIdCount_;
+  pattern->commutativeCount = u32(std::ranges::count_if(
+      pattern->sources, [](const SCMachineInst* tmpl) { return tmpl->Info().Has(MachineOpTrait::Commutative); }));
+  if (pattern->cost == SCPeepholePattern::kCostUnset) pattern->cost = pattern->ComputeCost();
+
+  const auto file = [&](MachineOp opcode) {
+    const auto filed = table_.Find(opcode);
+    if (std::ranges::find(filed, pattern) == filed.end()) table_.Insert(opcode, pattern);
+  };
+  const SCPatternInstInfo& info = PatternInfo(pattern->root);
+  for (u32 j = 0; j < info.NumAlternatives(); ++j) {
+    const MachineOp opcode = info.Alternative(*pattern->root, j);
+    file(opcode);
+    const MachineOp counterpart = InfoOf(opcode).counterpart;
+    if (counterpart != MachineOp::ScOpUnknown && !info.noCounterpart) file(counterpart);
+  }
+  patterns_.push_back(pattern);
+}
+
+SCPatternRegistry& GetPatternRegistry(SCCompiler& compiler) {
+  if (compiler.patternRegistry) return *compiler.patternRegistry;
+  // A build that ran out of memory left a part of the library behind: start afresh.
+  compiler.PatternArena().Reset();
+  SCPatternRegistry* const registry = compiler.PatternArena().New<SCPatternRegistry>(compiler);
+  RegisterPeepholePatterns(*registry);
+  compiler.patternRegistry = registry;
+  return *registry;
+}
+
+void ReleasePatternRegistry(SCCompiler& compiler) {
+  compiler.patternRegistry = nullptr;
+  compiler.PatternArena().Reset();
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,61 @@
+// The patterns of one compiler, filed by the opcodes that their roots accept. The registry is made on the first run of
+// the matcher and kept from one shader to the next, in an arena of its own.
+#pragma once
+
+#include <span>
+
+#include "compiler/core/hash_table.h"
+#include "compiler/peephole/pattern.h"
+
+namespace qor::sc {
+
+class SCPatternRegistry {
+ public:
+  explicit SCPatternRegistry(SCCompiler& compiler);
+
+  SCCompiler& Compiler() const { return compiler_; }
+  SCArena& Arena() const { return arena_; }
+
+  // Completes the pattern's derived fields and files it under every opcode that its root accepts, and under the
+  // scalar twin of each unless the root refuses twins. A pattern is filed once under one opcode.
+  void Register(SCPeepholePattern* pattern);
+
+  // In the order of their registration.
+  std::span<SCPeepholePattern* const> FindPatterns(MachineOp opcode) const { return table_.Find(opcode); }
+  std::span<SCPeepholePattern* const> Patterns() const { return patterns_; }
+
+  // --- For the builder. ---
+
+  u32 NextTemplateNumber() { return templateCount_++; }
+  // A result of the template, with a pattern register of its own.
+  SCMachineOperand* DefineDst(SCMachineInst* tmpl, u32 index, OperandKind kind, u32 size, u32 maxUses);
+  // An immediate 0 for kind Immediate, else a value of the kind that no template defines.
+  SCPatternOperand* DefineSrc(SCMachineInst* tmpl, u32 index, OperandKind kind);
+  // Created when the source's operand has none.
+  SCPatternOperand* GetSrcOperand(SCMachineInst* tmpl, u32 index);
+  SCPatternOperand* NewPatternOperand(SCMachineOperand* operand);
+
+  // The counters size the matcher's bindings.
+  u32 TemplateCount() const { return templateCount_; }
+  u32 OperandIdCount() const { return operandIdCount_; }
+
+ private:
+  SCCompiler& compiler_;
+  SCArena& arena_;
+  i32 nextPatternRegister_ = -1;  // Counts down; the first value is -2.
+  u32 operandIdCount_ = 0;
+  u32 templateCount_ = 0;
+  SCMachineInst* placeholder_;  // Defines every value that no template defines.
+  SCHashMultimap<MachineOp, SCPeepholePattern*> table_;
+  SCArenaVector<SCPeepholePattern*> patterns_;
+};
+
+// The compiler's registry, made with the whole pattern library on first use.
+SCPatternRegistry& GetPatternRegistry(SCCompiler& compiler);
+// The next use builds the library again, with fresh numbers.
+void ReleasePatternRegistry(SCCompiler& compiler);
+
+// Builds and files every pattern of the library, in the order of their numbers.
+void RegisterPeepholePatterns(SCPatternRegistry& registry);
+
+}  // namespace qor::sc

@@ -1,0 +1,648 @@
+// The compact form of the patterns: a rule's text becomes calls of the pattern builder.
+#include "compiler/peephole/rule.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "compiler/core/compiler.h"
+#include "compiler/peephole/registry.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kMaxDsts = 4;
+constexpr u32 kMaxAlternatives = 8;
+constexpr u32 kMaxSrcs = 12;
+constexpr u32 kMaxKinds = 4;
+constexpr u32 kMaxFields = 8;
+constexpr u32 kMaxStatements = 12;
+
+std::optional<MachineOp> FindMachineOp(std::string_view mnemonic) {
+  for (u32 op = 0; op < kNumMachineOps; ++op) {
+    if (kMachineOpcodeInfos[op].name == mnemonic) return MachineOp(op);
+  }
+  return std::nullopt;
+}
+
+struct KindSpec {
+  std::array<OperandKind, kMaxKinds> kinds{};
+  u32 count = 0;
+  u32 size = 0;  // 0: the size that the opcode gives.
+
+  void Add(OperandKind kind) { kinds[count++] = kind; }
+};
+
+struct KindName {
+  std::string_view name;
+  OperandKind primary;
+  OperandKind hardware;  // Also accepted when matching; None for none.
+};
+constexpr KindName kKindNames[] = {
+    {"vgpr", OperandKind::VirtualVgpr, OperandKind::Vgpr},
+    {"sgpr", OperandKind::VirtualSgpr, OperandKind::Sgpr},
+    {"mask", OperandKind::LaneMask, OperandKind::None},
+    {"m0", OperandKind::VirtualM0, OperandKind::M0},
+    {"imm", OperandKind::Immediate, OperandKind::None},
+    {"vcc", OperandKind::Vcc, OperandKind::None},
+    {"scc", OperandKind::Scc, OperandKind::None},
+    {"exec", OperandKind::Exec, OperandKind::None},
+};
+
+struct AttributeName {
+  std::string_view name;
+  MatchAttribute attribute;
+};
+constexpr AttributeName kAttributeNames[] = {
+    {"cond", MatchAttribute::Condition},      {"omod", MatchAttribute::OutputModifier},
+    {"denorm", MatchAttribute::DenormMode},   {"round", MatchAttribute::RoundMode},
+    {"clamp", MatchAttribute::Clamp},         {"precise", MatchAttribute::Precise},
+    {"barrier", MatchAttribute::Barrier},     {"gds", MatchAttribute::Gds},
+    {"dsoffset", MatchAttribute::DsOffset},   {"offset0", MatchAttribute::DsOffset0},
+    {"offset1", MatchAttribute::DsOffset1},   {"glc", MatchAttribute::Glc},
+    {"slc", MatchAttribute::Slc},             {"idxen", MatchAttribute::Idxen},
+    {"offen", MatchAttribute::Offen},         {"addr64", MatchAttribute::Addr64},
+    {"offset", MatchAttribute::Offset},       {"lds", MatchAttribute::ToLds},
+    {"dfmt", MatchAttribute::DataFormat},     {"nfmt", MatchAttribute::NumberFormat},
+    {"dim", MatchAttribute::ImageDim},        {"tfe", MatchAttribute::Tfe},
+    {"minmax", MatchAttribute::HalfResultMode}, {"scope", MatchAttribute::Scope},
+    {"ordering", MatchAttribute::Ordering},   {"atomic", MatchAttribute::AtomicOp},
+};
+
+struct FlagName {
+  std::string_view name;
+  MachineInstFlag flag;
+};
+constexpr FlagName kFlagNames[] = {
+    {"essential", MachineInstFlag::Essential},
+    {"needed", MachineInstFlag::Needed},
+    {"flag4", MachineInstFlag::Flag4},
+};
+
+struct ConditionName {
+  std::string_view name;
+  SCCompareCond condition;
+};
+constexpr ConditionName kConditionNames[] = {
+    {"eq", SCCompareCond::Eq},   {"ne", SCCompareCond::Ne},   {"gt", SCCompareCond::Gt},   {"ge", SCCompareCond::Ge},
+    {"lt", SCCompareCond::Lt},   {"le", SCCompareCond::Le},   {"lg", SCCompareCond::Lg},   {"ngt", SCCompareCond::Ngt},
+    {"nge", SCCompareCond::Nge}, {"nlt", SCCompareCond::Nlt}, {"nle", SCCompareCond::Nle}, {"nlg", SCCompareCond::Nlg},
+};
+
+enum class ArgForm { Value, Immediate, Literal };
+
+struct Arg {
+  ArgForm form = ArgForm::Value;
+  std::string_view name;
+  u64 value = 0;
+  u32 literalSize = 4;
+  bool negate = false;
+  bool carry = false;
+  bool optional = false;
+  KindSpec kind;
+  u32 offset = SCPatternOperand::kAny;
+  u32 size = SCPatternOperand::kAny;
+};
+
+struct Dst {
+  std::string_view name;
+  i32 maxUses = -1;  // -1: the uses in the match.
+  KindSpec kind;
+};
+
+struct Field {
+  std::string_view name;
+  std::string_view value;  // Empty: the field may differ.
+};
+
+struct Statement {
+  std::array<Dst, kMaxDsts> dsts{};
+  u32 dstCount = 0;
+  std::array<MachineOp, kMaxAlternatives> opcodes{};
+  u32 opcodeCount = 0;
+  bool noCounterpart = false;
+  std::array<Arg, kMaxSrcs> args{};
+  u32 argCount = 0;
+  std::array<Field, kMaxFields> fields{};
+  u32 fieldCount = 0;
+};
+
+// What a name stands for while the rule is built.
+struct NameRecord {
+  std::string_view name;
+  SCMachineOperand* operand = nullptr;  // The first template operand of the value.
+  SCMachineInst* definer = nullptr;     // The template whose result it is; null for an input.
+  SCMachineInst* firstReader = nullptr;  // For an input: the match template and source that first read it.
+  u32 firstIndex = 0;
+  u32 matchUses = 0;
+  bool inReplacement = false;
+};
+
+}  // namespace
+
+class SCRuleParser {
+ public:
+  SCRuleParser(SCRulePattern& pattern, SCPatternRegistry& registry)
+      : pattern_(pattern), registry_(registry), rule_(pattern.Rule()), rest_(rule_.text) {}
+
+  void Build() {
+    std::array<Statement, kMaxStatements> match{}, replacement{};
+    const u32 matchCount = ParseSide(match, "=>");
+    Expect("=>");
+    const u32 replacementCount = ParseSide(replacement, "with");
+    ParseOptions();
+    pattern_.InitSourceList(matchCount);
+    pattern_.InitTargetList(replacementCount);
+    for (u32 i = 0; i < matchCount; ++i) BuildSource(i, match[i]);
+    for (NameRecord& record : Records()) {
+      if (!record.definer) continue;
+      SCPatternOperand& descriptor = *PatternOperandOf(record.operand);
+      if (descriptor.maxUses == SCPatternOperand::kAny) descriptor.maxUses = record.matchUses;
+    }
+    for (u32 k = 0; k < replacementCount; ++k) BuildTarget(k, replacement[k]);
+    for (u32 i = 0; i < recordCount_; ++i) {
+      const NameRecord& record = records_[i];
+      pattern_.names_.push_back({record.name, record.operand, record.definer, immediateTargets_[i],
+                                 immediateIndices_[i], record.inReplacement});
+    }
+  }
+
+ private:
+  [[noreturn]] void Refuse(std::string_view what) const {
+    std::array<char, 160> text{};
+    std::snprintf(text.data(), text.size(), "pattern %u: %.*s at \"%.*s\"", rule_.number, int(what.size()),
+                  what.data(), int(std::min<size_t>(rest_.size(), 24)), rest_.data());
+    registry_.Compiler().Fail(SCError::Internal, text.data());
+  }
+
+  // --- Reading ---
+
+  void SkipSpace() {
+    while (!rest_.empty() && rest_.front() == ' ') rest_.remove_prefix(1);
+  }
+  bool Peek(std::string_view token) {
+    SkipSpace();
+    return rest_.starts_with(token);
+  }
+  bool Accept(std::string_view token) {
+    if (!Peek(token)) return false;
+    rest_.remove_prefix(token.size());
+    return true;
+  }
+  void Expect(std::string_view token) {
+    if (!Accept(token)) Refuse("a token is missing");
+  }
+  std::string_view Word() {
+    SkipSpace();
+    size_t length = 0;
+    while (length < rest_.size() && (std::isalnum(u8(rest_[length])) || rest_[length] == '_' || rest_[length] == '.' ||
+                                     (length == 0 && rest_[length] == '-'))) {
+      ++length;
+    }
+    if (length == 0) Refuse("a name is missing");
+    const std::string_view word = rest_.substr(0, length);
+    rest_.remove_prefix(length);
+    return word;
+  }
+  u64 Number(std::string_view word) const {
+    if (word.find('.') != std::string_view::npos) {
+      float value = 0;
+      if (std::from_chars(word.data(), word.data() + word.size(), value).ec != std::errc()) Refuse("a bad number");
+      return std::bit_cast<u32>(value);
+    }
+    const bool negative = word.starts_with('-');
+    if (negative) word.remove_prefix(1);
+    const bool hex = word.starts_with("0x");
+    if (hex) word.remove_prefix(2);
+    u64 value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, hex ? 16 : 10);
+    if (error != std::errc() || end != word.data() + word.size()) Refuse("a bad number");
+    return negative ? u64(-i64(value)) : value;
+  }
+  u32 SmallNumber() { return u32(Number(Word())); }
+
+  KindSpec ParseKind() {
+    KindSpec spec;
+    const bool list = Accept("{");
+    do {
+      std::string_view word = Word();
+      const auto digits = word.find_first_of("0123456789");
+      const std::string_view name = word.substr(0, digits);
+      if (digits != std::string_view::npos) spec.size = u32(Number(word.substr(digits)));
+      const auto found = std::ranges::find(kKindNames, name, &KindName::name);
+      if (found == std::end(kKindNames)) Refuse("an unknown kind");
+      spec.Add(found->primary);
+      if (found->hardware != OperandKind::None) spec.Add(found->hardware);
+    } while (list && Accept(","));
+    if (list) Expect("}");
+    return spec;
+  }
+
+  u32 ParseSide(std::array<Statement, kMaxStatements>& statements, std::string_view end) {
+    u32 count = 0;
+    do {
+      if (count == kMaxStatements) Refuse("too many statements");
+      ParseStatement(statements[count++]);
+    } while (Accept(";"));
+    if (!rest_.empty() && !Peek(end)) Refuse("the statement does not end");
+    return count;
+  }
+
+  void ParseStatement(Statement& statement) {
+    const std::string_view start = rest_;
+    // Results, if an "=" comes before the opening parenthesis.
+    const size_t paren = rest_.find('('), equals = rest_.find('=');
+    if (equals < paren) {
+      do {
+        Dst& dst = statement.dsts[statement.dstCount++];
+        dst.name = Word();
+        if (Accept("@")) dst.maxUses = i32(SmallNumber());
+        if (Accept(":")) dst.kind = ParseKind();
+      } while (Accept(",") && statement.dstCount < kMaxDsts);
+      Expect("=");
+    }
+    do {
+      const std::optional<MachineOp> opcode = FindMachineOp(Word());
+      if (!opcode) Refuse("an unknown opcode");
+      if (statement.opcodeCount == kMaxAlternatives) Refuse("too many alternatives");
+      statement.opcodes[statement.opcodeCount++] = *opcode;
+      if (Accept("!")) statement.noCounterpart = true;
+    } while (Accept("|"));
+    Expect("(");
+    if (!Accept(")")) {
+      do {
+        if (statement.argCount == kMaxSrcs) Refuse("too many sources");
+        ParseArg(statement.args[statement.argCount++]);
+      } while (Accept(","));
+      Expect(")");
+    }
+    if (Accept("{")) {
+      do {
+        if (Accept("any")) {
+          while (!Peek(",") && !Peek("}")) {
+            if (statement.fieldCount == kMaxFields) Refuse("too many fields");
+            statement.fields[statement.fieldCount++] = {Word(), {}};
+          }
+        } else {
+          if (statement.fieldCount == kMaxFields) Refuse("too many fields");
+          Field& field = statement.fields[statement.fieldCount++];
+          field.name = Word();
+          Expect("=");
+          field.value = Word();
+        }
+      } while (Accept(","));
+      Expect("}");
+    }
+    (void)start;
+  }
+
+  void ParseArg(Arg& arg) {
+    for (;;) {
+      if (Accept("-")) {
+        arg.negate = true;
+      } else if (Accept("~")) {
+        arg.carry = true;
+      } else {
+        break;
+      }
+    }
+    if (Accept("#=")) {
+      arg.form = ArgForm::Literal;
+      arg.value = Number(Word());
+    } else if (Accept("#")) {
+      arg.form = ArgForm::Immediate;
+      arg.name = Word();
+    } else {
+      arg.name = Word();
+    }
+    if (Accept("?")) arg.optional = true;
+    if (Accept(":")) {
+      if (arg.form == ArgForm::Literal) {
+        arg.literalSize = SmallNumber();
+      } else {
+        arg.kind = ParseKind();
+      }
+    }
+    if (Accept("[")) {
+      arg.offset = SmallNumber();
+      Expect(":");
+      arg.size = SmallNumber();
+      Expect("]");
+    }
+  }
+
+  void ParseOptions() {
+    if (!Accept("with")) return;
+    while (!rest_.empty()) {
+      const std::string_view word = Word();
+      if (word == "cost") {
+        Expect("=");
+        pattern_.cost = i32(Number(Word()));
+      } else if (word == "iteration") {
+        Expect("=");
+        pattern_.minIteration = SmallNumber();
+      } else if (word == "relaxed") {
+        pattern_.flags.Set(PatternFlag::RelaxedFloat);
+      } else if (word == "requeue") {
+        pattern_.flags.Set(PatternFlag::RequeueDefinitions);
+      } else {
+        Refuse("an unknown option");
+      }
+      SkipSpace();
+    }
+  }
+
+  // --- Names ---
+
+  std::span<NameRecord> Records() { return {records_.data(), recordCount_}; }
+
+  NameRecord* Find(std::string_view name) {
+    const auto records = Records();
+    const auto found = std::ranges::find(records, name, &NameRecord::name);
+    return found == records.end() ? nullptr : &*found;
+  }
+
+  NameRecord& Add(std::string_view name) {
+    if (Find(name)) Refuse("a name is defined twice");
+    if (recordCount_ == records_.size()) Refuse("too many names");
+    NameRecord& record = records_[recordCount_++];
+    record = {name};
+    return record;
+  }
+
+  // --- Building ---
+
+  void SetAlternatives(SCMachineInst* tmpl, const Statement& statement) {
+    SCPatternInstInfo& info = PatternInfo(tmpl);
+    info.noCounterpart = statement.noCounterpart;
+    if (statement.opcodeCount < 2) return;
+    PatInitOpcodeList(info, registry_.Arena(), statement.opcodeCount);
+    for (u32 j = 0; j < statement.opcodeCount; ++j) info.alternatives->push_back(statement.opcodes[j]);
+  }
+
+  void ApplyFields(SCMachineInst* tmpl, const Statement& statement) {
+    SCMatchWildcards& wildcards = PatternInfo(tmpl).wildcards;
+    for (u32 f = 0; f < statement.fieldCount; ++f) {
+      const Field& field = statement.fields[f];
+      if (field.value.empty()) {
+        Relax(wildcards, field.name);
+      } else {
+        SetField(tmpl, field);
+      }
+    }
+  }
+
+  void Relax(SCMatchWildcards& wildcards, std::string_view name) {
+    if (const auto found = std::ranges::find(kAttributeNames, name, &AttributeName::name);
+        found != std::end(kAttributeNames)) {
+      wildcards.Allow(found->attribute);
+      return;
+    }
+    if (const auto found = std::ranges::find(kFlagNames, name, &FlagName::name); found != std::end(kFlagNames)) {
+      wildcards.flags.Set(found->flag);
+      return;
+    }
+    constexpr std::pair<std::string_view, MatchSrcAttribute> kSrcAttributes[] = {
+        {"neg", MatchSrcAttribute::Neg}, {"abs", MatchSrcAttribute::Abs}, {"ext", MatchSrcAttribute::Extension}};
+    for (const auto& [prefix, attribute] : kSrcAttributes) {
+      if (name.starts_with(prefix)) {
+        wildcards.Allow(u32(Number(name.substr(prefix.size()))), attribute);
+        return;
+      }
+    }
+    Refuse("an unknown field");
+  }
+
+  void SetField(SCMachineInst* tmpl, const Field& field) {
+    if (field.name == "cond") {
+      const auto found = std::ranges::find(kConditionNames, field.value, &ConditionName::name);
+      tmpl->SetCondition(found != std::end(kConditionNames) ? found->condition : SCCompareCond(Number(field.value)));
+      return;
+    }
+    const u64 value = Number(field.value);
+    if (SCMachineInstValu* const valu = tmpl->AsValu()) {
+      if (field.name == "clamp") return void(valu->clamp = value != 0);
+      if (field.name == "omod") return void(valu->omod = OutputModifier(i8(value)));
+    }
+    if (SCMachineInstBuffer* const buffer = tmpl->As<SCMachineInstBuffer>()) {
+      if (field.name == "offset") return void(buffer->offset = u32(value));
+      if (field.name == "glc") return void(buffer->glc = value != 0);
+      if (field.name == "slc") return void(buffer->slc = value != 0);
+      if (field.name == "idxen") return void(buffer->idxen = value != 0);
+      if (field.name == "offen") return void(buffer->offen = value != 0);
+      if (field.name == "addr64") return void(buffer->addr64 = value != 0);
+    }
+    if (SCMachineInstDs* const ds = tmpl->As<SCMachineInstDs>()) {
+      if (field.name == "dsoffset" || field.name == "offset0") return void(ds->offset0 = u32(value));
+      if (field.name == "offset1") return void(ds->offset1 = u32(value));
+      if (field.name == "gds") return void(ds->gds = value != 0);
+    }
+    Refuse("a field that the instruction lacks");
+  }
+
+  // The operand kinds that a template accepts: its own, then further ones.
+  void SetKinds(SCPatternOperand& descriptor, const KindSpec& spec) {
+    if (spec.count < 2) return;
+    PatInitOperandValueList(descriptor, registry_.Arena());
+    (*descriptor.extraKinds)[0] = spec.kinds[1];
+    for (u32 i = 2; i < spec.count; ++i) descriptor.extraKinds->push_back(spec.kinds[i]);
+  }
+
+  void SetNegate(SCMachineInst* tmpl, u32 index, bool negate) {
+    if (!negate) return;
+    SCMachineInstValu* const valu = tmpl->AsValu();
+    if (!valu) Refuse("a negated source of an instruction without modifiers");
+    valu->SetSrcNeg(index);
+  }
+
+  void BuildSource(u32 index, const Statement& statement) {
+    SCMachineInst* const tmpl = pattern_.AddSourceInst(index, statement.opcodes[0]);
+    SetAlternatives(tmpl, statement);
+    ApplyFields(tmpl, statement);
+    for (u32 d = 0; d < statement.dstCount; ++d) {
+      const Dst& dst = statement.dsts[d];
+      const OperandKind kind = dst.kind.count ? dst.kind.kinds[0] : OperandKind::None;
+      const u32 size = dst.kind.size ? dst.kind.size : tmpl->GetDstSize(d);
+      const u32 maxUses = dst.maxUses >= 0 ? u32(dst.maxUses) : SCPatternOperand::kAny;
+      NameRecord& record = Add(dst.name);
+      record.operand = registry_.DefineDst(tmpl, d, kind, size, maxUses);
+      record.definer = tmpl;
+    }
+    for (u32 s = 0; s < statement.argCount; ++s) BuildSourceArg(tmpl, s, statement.args[s]);
+  }
+
+  void BuildSourceArg(SCMachineInst* tmpl, u32 index, const Arg& arg) {
+    SCPatternOperand* descriptor = nullptr;
+    NameRecord* const record = arg.form == ArgForm::Literal ? nullptr : Find(arg.name);
+    if (record && record->definer) {
+      // An edge: the consumer reads the producer's very result.
+      if (record->inReplacement) Refuse("the match reads a result of the replacement");
+      tmpl->SetSrc(index, record->operand);
+      descriptor = PatternOperandOf(record->operand);
+      descriptor->flags.Set(PatternOperandFlag::Internal);
+      if (record->matchUses++ > 0) descriptor->flags.Set(PatternOperandFlag::SameValue);
+    } else {
+      const bool isImmediate = arg.form != ArgForm::Value;
+      const OperandKind kind = isImmediate ? OperandKind::Immediate
+                               : arg.kind.count ? arg.kind.kinds[0]
+                                                : OperandKind::None;
+      descriptor = registry_.DefineSrc(tmpl, index, kind);
+      SetKinds(*descriptor, arg.kind);
+      if (arg.form == ArgForm::Literal) {
+        SCMachineOperand* const literal = tmpl->GetSrc(index);
+        literal->value = arg.value;
+        literal->size = u16(arg.literalSize);
+        tmpl->MutableSrcSlot(index).size = u16(arg.literalSize);
+        descriptor->flags.Set(PatternOperandFlag::ExactImmediate);
+      } else if (record) {
+        // A value read again: both reads must see the same one.
+        descriptor->flags.Set(PatternOperandFlag::SameValue);
+        descriptor->reference = record->operand;
+        PatternOperandOf(record->operand)->flags.Set(PatternOperandFlag::SameValue);
+        ++record->matchUses;
+      } else {
+        NameRecord& input = Add(arg.name);
+        input.operand = tmpl->GetSrc(index);
+        input.firstReader = tmpl;
+        input.firstIndex = index;
+        input.matchUses = 1;
+      }
+    }
+    if (arg.optional) descriptor->flags.Set(PatternOperandFlag::Optional);
+    if (arg.carry) descriptor->flags.Set(PatternOperandFlag::CarryModifiers);
+    descriptor->requiredOffset = arg.offset;
+    descriptor->requiredSize = arg.size;
+    SetNegate(tmpl, index, arg.negate);
+  }
+
+  // A fresh result takes the register kind of the unit that computes it.
+  static OperandKind DefaultResultKind(const SCMachineInst* tmpl, u32 index) {
+    if (tmpl->IsScalar() || tmpl->IsSalu()) return index == 0 ? OperandKind::VirtualSgpr : OperandKind::Scc;
+    if (tmpl->IsCompare() || (index > 0 && tmpl->GetDstSize(index) == 8)) return OperandKind::LaneMask;
+    return OperandKind::VirtualVgpr;
+  }
+
+  void BuildTarget(u32 index, const Statement& statement) {
+    SCMachineInst* const tmpl = pattern_.AddTargetInst(index, statement.opcodes[0], statement.argCount);
+    SetAlternatives(tmpl, statement);
+    ApplyFields(tmpl, statement);
+    for (u32 d = 0; d < statement.dstCount; ++d) {
+      const Dst& dst = statement.dsts[d];
+      NameRecord* const matched = Find(dst.name);
+      if (matched && (!matched->definer || matched->inReplacement)) Refuse("the replacement redefines a value");
+      if (matched) {
+        const SCMachineOperand* const value = matched->operand;
+        SCMachineOperand* const continued = registry_.DefineDst(tmpl, d, value->kind, value->size, 0);
+        SCPatternOperand& descriptor = *PatternOperandOf(continued);
+        descriptor.flags.Set(PatternOperandFlag::SameValue);
+        descriptor.reference = matched->operand;
+        PatternOperandOf(matched->operand)->flags.Set(PatternOperandFlag::TakenOver);
+        continue;
+      }
+      const OperandKind kind = dst.kind.count ? dst.kind.kinds[0] : DefaultResultKind(tmpl, d);
+      const u32 size = dst.kind.size ? dst.kind.size : tmpl->GetDstSize(d);
+      NameRecord& record = Add(dst.name);
+      record.operand = registry_.DefineDst(tmpl, d, kind, size, 0);
+      record.definer = tmpl;
+      record.inReplacement = true;
+    }
+    for (u32 s = 0; s < statement.argCount; ++s) BuildTargetArg(tmpl, s, statement.args[s]);
+  }
+
+  void BuildTargetArg(SCMachineInst* tmpl, u32 index, const Arg& arg) {
+    SCPatternInstInfo& info = PatternInfo(tmpl);
+    SetNegate(tmpl, index, arg.negate);
+    if (arg.form == ArgForm::Literal) {
+      SCPatternOperand* const descriptor = registry_.DefineSrc(tmpl, index, OperandKind::Immediate);
+      SCMachineOperand* const literal = tmpl->GetSrc(index);
+      literal->value = arg.value;
+      literal->size = u16(arg.literalSize);
+      tmpl->MutableSrcSlot(index).size = u16(arg.literalSize);
+      descriptor->flags.Set(PatternOperandFlag::ExactImmediate);
+      return;
+    }
+    NameRecord* const record = Find(arg.name);
+    if (!record) {
+      if (arg.form != ArgForm::Immediate) Refuse("the replacement reads a value that the match lacks");
+      // Written by the action.
+      SCPatternOperand* const descriptor = registry_.DefineSrc(tmpl, index, OperandKind::Immediate);
+      descriptor->flags.Set(PatternOperandFlag::ExactImmediate);
+      NameRecord& written = Add(arg.name);
+      written.operand = tmpl->GetSrc(index);
+      written.inReplacement = true;
+      immediateTargets_[recordCount_ - 1] = tmpl;
+      immediateIndices_[recordCount_ - 1] = index;
+      return;
+    }
+    if (!record->definer && !record->inReplacement) {
+      (*info.bindingInsts)[index] = record->firstReader;
+      (*info.bindingIndices)[index] = record->firstIndex;
+      return;
+    }
+    if (!record->definer) Refuse("the replacement reads an immediate that only it writes");
+    tmpl->SetSrc(index, record->operand);
+    registry_.GetSrcOperand(tmpl, index);
+    if (arg.offset != SCPatternOperand::kAny) tmpl->MutableSrcSlot(index).offset = u16(arg.offset);
+    if (arg.size != SCPatternOperand::kAny) tmpl->MutableSrcSlot(index).size = u16(arg.size);
+  }
+
+  static constexpr u32 kMaxNames = 32;
+
+  SCRulePattern& pattern_;
+  SCPatternRegistry& registry_;
+  const SCPatternRule& rule_;
+  std::string_view rest_;
+  std::array<NameRecord, kMaxNames> records_{};
+  u32 recordCount_ = 0;
+  std::array<const SCMachineInst*, kMaxNames> immediateTargets_{};
+  std::array<u32, kMaxNames> immediateIndices_{};
+};
+
+SCRulePattern::SCRulePattern(SCPatternRegistry& registry, const SCPatternRule& rule)
+    : SCPeepholePattern(registry, rule.number), rule_(rule), names_(registry.Arena()) {
+  SCRuleParser(*this, registry).Build();
+}
+
+bool SCRulePattern::Condition(SCPatternMatch& match) const { return !rule_.condition || rule_.condition(match); }
+
+void SCRulePattern::Action(SCPatternMatch& match) const {
+  if (rule_.action) rule_.action(match);
+}
+
+const SCPatternName* SCRulePattern::FindName(std::string_view name) const {
+  const auto found = std::ranges::find(names_, name, &SCPatternName::name);
+  return found == names_.end() ? nullptr : &*found;
+}
+
+void RegisterRules(SCPatternRegistry& registry, std::span<const SCPatternRule> rules) {
+  for (const SCPatternRule& rule : rules) {
+    const auto patterns = registry.Patterns();
+    assert((patterns.empty() || patterns.back()->number < rule.number) && "rules out of order");
+    (void)patterns;
+    registry.Register(registry.Arena().New<SCRulePattern>(registry, rule));
+  }
+}
+
+// --- Names in the match context ---
+
+namespace {
+
+const SCPatternName& NameOf(const SCPatternMatch& match, std::string_view name) {
+  const SCPatternName* const found = match.Pattern().FindName(name);
+  assert(found && "a rule reads a name that it does not have");
+  return *found;
+}
+
+}  // namespace
+
+SCMachineInst* SCPatternMatch::Inst(std::string_view name) const { return Inst(NameOf(*this, name).definer); }
+
+SCMachineSrcSlot SCPatternMatch::Slot(std::string_view name) const { return Bound(NameOf(*this, name).operand); }
+
+void SCPatternMatch::Set(std::string_view name, u64 value) const {
+  const SCPatternName& written = NameOf(*this, name);
+  assert(written.immediateTarget && "the rule does not let its action write this immediate");
+  const SCMachineSrcSlot slot = written.immediateTarget->GetSrcSlot(written.immediateIndex);
+  Inst(written.immediateTarget)->SetSrcImmediate(written.immediateIndex, value, slot.size);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,128 @@
+// Phis whose value is the same in every lane become scalar before the patterns run, so that the patterns see scalar
+// values. Afterwards each such phi either gets its remaining vector sources read into scalars in its predecessors, or
+// goes back to a vector phi whose scalar readers read a converted copy.
+#include "compiler/backend/structure/waterfall.h"
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/cfg/machine/region.h"
+#include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/peephole/matcher.h"
+
+namespace qor::sc {
+namespace {
+
+bool IsVectorKind(OperandKind kind) { return kind == OperandKind::Vgpr || kind == OperandKind::VirtualVgpr; }
+
+// The block that phi source `index` comes from, or null.
+SCMachineBlock* IncomingBlock(const SCMachineInst* phi, u32 index) {
+  const SCMachineBlock* const block = phi->Block();
+  if (block->IsFunctionEntry()) {
+    const auto& callSites = block->region->Enclosing<SCFunctionRegion>()->callSites;
+    return index < callSites.size() ? callSites[index] : nullptr;
+  }
+  return index < block->preds.size() ? block->preds[index] : nullptr;
+}
+
+}  // namespace
+
+void SCPatternMatcherPass::ScalarizeUniformPhis() {
+  // Compares bytes with a register count: a block converts at most this many bytes of phis.
+  const u32 budget = u32(i32(compiler_.Isa().GetAvailableSgprs()) / 2);
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    u32 total = 0;
+    for (SCMachineInst* phi : block->Insts()) {
+      if (!phi->IsPhi()) break;
+      if (IsDivergent(phi)) continue;
+      SCMachineOperand* const dst = phi->GetDst();
+      if (dst->kind != OperandKind::VirtualVgpr) continue;
+      total += dst->size;
+      if (total > budget) break;
+      phi->SetDst(0, OperandKind::VirtualSgpr, NewVirtualRegister(compiler_, OperandKind::VirtualSgpr), dst->size);
+    }
+  }
+}
+
+void SCPatternMatcherPass::FixPhiUses() {
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    for (SCMachineInst* phi : block->Insts().Early()) {
+      if (!phi->IsPhi()) break;
+      RepairPhi(phi);
+    }
+  }
+}
+
+void SCPatternMatcherPass::RepairPhi(SCMachineInst* phi) {
+  const u32 vectorSrcs = CountVectorSrcs(phi);
+  if (phi->GetDstKind() != OperandKind::VirtualSgpr || vectorSrcs == 0) return;
+  const bool hasScalarUse = HasScalarUse(phi);
+  if (!hasScalarUse || vectorSrcs == phi->GetNumSrcSlots()) {
+    RevertPhi(phi, hasScalarUse);
+    return;
+  }
+  for (u32 k = 0; k < phi->GetNumSrcSlots(); ++k) {
+    if (!IsVectorKind(phi->GetSrcKind(k))) continue;
+    SCMachineBlock* const incoming = IncomingBlock(phi, k);
+    if (!incoming) continue;
+    SCMachineInst* const last = incoming->GetLastInst();
+    ConvertToScalar(phi, k, incoming, last && last->IsBranch() ? last : nullptr);
+  }
+}
+
+// Scalar readers of one starting dword share a conversion when it is wide enough for them.
+void SCPatternMatcherPass::RevertPhi(SCMachineInst* phi, bool hasScalarUse) {
+  SCMachineOperand* const dst = phi->GetDst();
+  phi->SetDst(0, OperandKind::VirtualVgpr, NewVirtualRegister(compiler_, OperandKind::VirtualVgpr), dst->size);
+  if (!hasScalarUse) return;
+  SCArenaVector<SCMachineInst*> byFirstDword(arena_, dst->Dwords(), nullptr);
+  const auto uses = uses_.UsesOf(dst);
+  useScratch_.assign(uses);
+  for (const SCUse use : useScratch_) {
+    if (!use.inst->IsScalar()) continue;
+    const SCMachineSrcSlot slot = use.inst->GetSrcSlot(use.srcIndex);
+    const u32 first = slot.offset / 4;
+    SCMachineInst*& conversion = byFirstDword[first];
+    if (conversion && conversion->GetDst()->Dwords() >= slot.Dwords()) {
+      use.inst->ReplaceSrcOperand(use.srcIndex, conversion->GetDst());
+      use.inst->MutableSrcSlot(use.srcIndex).offset = 0;
+      uses_.RemoveUse(dst, use);
+      uses_.AddUse(conversion->GetDst(), use);
+      continue;
+    }
+    conversion = ConvertToScalar(use.inst, use.srcIndex, phi->Block(), phi->Block()->GetFirstNonPhi());
+  }
+}
+
+SCMachineInst* SCPatternMatcherPass::ConvertToScalar(SCMachineInst* inst, u32 index, SCMachineBlock* block,
+                                                     SCMachineInst* before) {
+  uses_.RemoveUse(inst->GetSrc(index), {inst, index});
+  const MachineBuilder where = before ? MachineBuilder::Before(before) : MachineBuilder::AtEnd(block);
+  SCMachineInst* const conversion = ReadVgprIntoSgprs(inst, index, where);
+  if (conversion->Is(MachineOp::Merge)) {
+    for (const SCMachineSrcSlot& read : conversion->Srcs()) {
+      uses_.AddInstUses(read.operand->def);
+      UpdateDivergence(read.operand->def);
+    }
+  }
+  uses_.AddInstUses(conversion);
+  UpdateDivergence(conversion);
+  uses_.AddUse(inst->GetSrc(index), {inst, index});
+  return conversion;
+}
+
+bool SCPatternMatcherPass::HasScalarUse(const SCMachineInst* inst) const {
+  for (const SCMachineOperand* dst : inst->Dsts()) {
+    if (!dst) continue;
+    for (const SCUse use : uses_.UsesOf(dst)) {
+      if (use.inst->IsScalar()) return true;
+    }
+  }
+  return false;
+}
+
+u32 SCPatternMatcherPass::CountVectorSrcs(const SCMachineInst* inst) {
+  return u32(std::ranges::count_if(inst->Srcs(), [](const SCMachineSrcSlot& slot) {
+    return slot.operand && IsVectorKind(slot.operand->kind);
+  }));
+}
+
+}  // namespace qor::sc

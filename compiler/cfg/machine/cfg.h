@@ -71,6 +71,7 @@ class SCCfg {
   bool hasCalls = false;
   bool needsNoStack = false;
   bool backEndStarted = false;
+  bool memoryTokensRewritten = false;  // The memory-token pass changed accesses, and dead code is gone since.
   bool savedCalleeRegs = false;
   bool savedLaneRegs = false;
 

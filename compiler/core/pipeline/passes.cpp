@@ -31,6 +31,8 @@
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/needed_insts.h"
 #include "compiler/middle/ssa/build_ssa.h"
+#include "compiler/peephole/matcher.h"
+#include "compiler/peephole/passes.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -47,6 +49,7 @@ bool HasCalls(const SCCompiler& compiler) { return compiler.Cfg().hasCalls; }
 bool HasUnrolledLoops(const SCCompiler& compiler) { return compiler.Unit().Has(UnitFlag::LoopsUnrolled); }
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
+bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }
 
 // clang-format off
 
@@ -110,12 +113,16 @@ const PassList kMachineLowering = {
     {"ConvertToSubroutine", [](SCCompiler& c) { if (ConvertToSubroutine(c.Cfg())) c.Cfg().EliminateDeadCode(); },
      UsesVertexSubroutineForm},
     {"StartBackEnd", StartBackEnd, Always},
+    {"TrimImageResults", TrimImageResults, Always},
     {"FlattenLaneIfRegions", Run<FlattenLaneIfRegions>, With<Option::FlattenLaneIfs>},
     {"LegalizeInsts", Run<LegalizeInsts>, Always},
     {"InsertCallCopies", Run<InsertCallCopies>, HasCalls},
     {"AssignArgumentRegisters", Run<AssignArgumentRegisters>, HasCalls},
     {"LowerAddrOf", Run<LowerAddrOf>, Always},
     {"EliminateDeadCode", Run<&SCCfg::EliminateDeadCode>, Always},
+    {"TrimScratchSegments", TrimScratchSegments, AllOf<With<Option::MemoryTokenOpt>, RewroteMemoryTokens>},
+    {"MatchPatterns", RunPatternMatcher, With<Option::Peephole>},
+    {"ClusterMemoryOps", Run<ClusterMemoryOps>, With<Option::ClusterMemoryOps>},
     {"ExpandInsts", Run<ExpandInsts>, Always},
     {"AddBufferStoreRangeMasks", Run<AddBufferStoreRangeMasks>, With<Option::StoreCoalesceWorkaround>},
     {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},

@@ -123,7 +123,7 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
   if (appliedCount_ >= budget_) return 0;
   std::optional<SCPatternMatch> best;
   for (const SCPeepholePattern* pattern : registry_.FindPatterns(root->Opcode())) {
-    if (only_ && pattern != only_) continue;
+    if (only_ && pattern->number != *only_) continue;
     if (best && pattern->cost < best->cost) continue;
     if (pattern->minIteration > iteration) {
       retry_.Push(root);

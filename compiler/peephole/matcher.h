@@ -3,6 +3,7 @@
 // changes or the budget of rewrites is spent.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "compiler/core/bit_vector.h"
@@ -74,8 +75,8 @@ class SCPatternMatcherPass {
   bool Match(SCPatternMatch& match, SCMachineInst* root);
   void Apply(SCPatternMatch& match, SCMachineInst* root, u32 iteration);
 
-  // Only these patterns are tried; by default every one filed under the root's opcode.
-  void RestrictTo(const SCPeepholePattern* pattern) { only_ = pattern; }
+  // Only the pattern of this number is tried; by default every one filed under the root's opcode.
+  void RestrictTo(u32 patternNumber) { only_ = patternNumber; }
 
   SCCompiler& Compiler() const { return compiler_; }
   const SCPatternRegistry& Registry() const { return registry_; }
@@ -152,7 +153,7 @@ class SCPatternMatcherPass {
   InstQueue unprofitable_;
   SCUseMap uses_;
   SCDivergenceAnalysis* divergence_ = nullptr;
-  const SCPeepholePattern* only_ = nullptr;
+  std::optional<u32> only_;
   u32 instCount_ = 0;
   u32 appliedCount_ = 0;
   u32 budget_ = 0;

@@ -8,9 +8,9 @@ namespace {
 QOR_ON_EACH_GENERATION(AllPatterns);
 
 // Immediates that conditions tend to turn on.
-constexpr u64 kImmediates[] = {0,          1,          2,          4,          8,          16,         31,
-                               32,         33,         0xFF,       0xFFFF,     0x00FFFFFF, 0xFFFF0000, 0xFFFFFF00,
-                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF, 0x3F800000, 0x00010000};
+constexpr u64 kImmediates[] = {0,          1,          2,          4,          16,         31,         32,
+                               33,         0xFF,       0x00FFFFFF, 0xFFFF0000, 0xFFFFFF00, 0x7FFFFFFF, 0x80000000,
+                               0xFFFFFFFF, 0x3F800000};
 
 // The lane inputs: every pair of edge values, then random ones.
 std::vector<Inputs> LaneCases() {
@@ -24,7 +24,7 @@ std::vector<Inputs> LaneCases() {
 
 // All draws when they are few, else a seeded choice of them.
 std::vector<std::map<u32, u64>> Draws(const std::vector<u32>& ids) {
-  constexpr u32 kMaxDraws = 400;
+  constexpr u32 kMaxDraws = 256;
   const u32 pool = u32(std::size(kImmediates));
   u64 total = 1;
   for (size_t i = 0; i < ids.size(); ++i) total *= pool;

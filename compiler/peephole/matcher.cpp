@@ -1,6 +1,7 @@
 // The pattern matcher pass: the order in which roots are tried, the choice among patterns and the structural match.
 #include "compiler/peephole/matcher.h"
 
+#include "compiler/backend/analysis/divergence.h"
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
@@ -79,14 +80,13 @@ void SCPatternMatcherPass::Init() {
   instCount_ = 0;
   for (const SCMachineBlock* block : cfg_.Blocks()) instCount_ += u32(std::ranges::distance(block->Insts()));
   uses_.Build(cfg_);
+  divergence_ = arena_.New<SCDivergenceAnalysis>(compiler_, uses_);
+  divergence_->Run();
 }
 
-bool SCPatternMatcherPass::IsDivergent(const SCMachineInst*) const {
-  // Until the shader's divergence is known, every value may differ between lanes.
-  return true;
-}
+bool SCPatternMatcherPass::IsDivergent(const SCMachineInst* inst) const { return divergence_->IsDivergent(*inst); }
 
-void SCPatternMatcherPass::UpdateDivergence(SCMachineInst*) {}
+void SCPatternMatcherPass::UpdateDivergence(SCMachineInst* inst) { divergence_->UpdateInst(*inst); }
 
 void SCPatternMatcherPass::MatchAll() {
   budget_ = u32(instCount_ * kRewritesPerInst);

@@ -77,8 +77,13 @@ void SCPatternRegistry::Register(SCPeepholePattern* pattern) {
 
 SCPatternRegistry& GetPatternRegistry(SCCompiler& compiler) {
   if (compiler.patternRegistry) return *compiler.patternRegistry;
-  // A build that ran out of memory left a part of the library behind: start afresh.
-  compiler.PatternArena().Reset();
+  // A build that fails, out of memory, leaves no part of the library behind for a later compile to match against.
+  struct ReleaseUnlessBuilt {
+    ~ReleaseUnlessBuilt() {
+      if (!compiler.patternRegistry) compiler.PatternArena().Reset();
+    }
+    SCCompiler& compiler;
+  } release{compiler};
   SCPatternRegistry* const registry = compiler.PatternArena().New<SCPatternRegistry>(compiler);
   RegisterPeepholePatterns(*registry);
   compiler.patternRegistry = registry;

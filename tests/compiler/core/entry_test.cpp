@@ -67,8 +67,9 @@ TEST(Entry, RefusesWhatItCannotCompile) {
 TEST(Entry, CompileSurvivesEveryFailedAllocation) {
   const std::vector<u32> program = EmptyProgram(SCStage::Compute);
   TestCompiler compiler;
-  const size_t idleBlocks = compiler.client.LiveBlocks();
   const SCResultCode usual = compiler.Compile(program);
+  // The rewrite patterns that the first compile built stay for the next ones.
+  const size_t idleBlocks = compiler.client.LiveBlocks();
 
   std::fesetround(FE_UPWARD);
   for (u32 granted = 0;; ++granted) {

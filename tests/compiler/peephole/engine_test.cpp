@@ -1,0 +1,228 @@
+// The pattern engine on rules made for the test: how patterns are filed, chosen and applied.
+#include "compiler/backend/analysis/divergence.h"
+#include "compiler/peephole/registry.h"
+#include "compiler/peephole/rule.h"
+#include "tests/compiler/machine/encode/encode_fixture.h"
+
+namespace qor::test {
+namespace {
+
+bool IsFive(Match& m) { return m.U32("c") == 5; }
+
+// clang-format off
+constexpr SCPatternRule kRules[] = {
+    {1, "Twinned", "r = v_add_u32(a, #=0) => r = v_mov_b32(a)"},
+    {2, "Exact", "r = v_max_u32!(a, a) => r = v_mov_b32(a)"},
+    {3, "OwnTwinAmongAlternatives", "r = v_and_b32|s_and_b32(a, #=0) => r = v_mov_b32|s_mov_b32(#=0)"},
+    {4, "SameValue", "r = v_sub_u32(a, a) => r = v_mov_b32(#=0)"},
+    {5, "DoubleNot", "t = v_not_b32(a); r = v_not_b32!(t) => r = v_mov_b32(a)"},
+    {6, "FirstOfEqual", "r = v_xor_b32(a, #c) => r = v_or_b32(a, #c)", IsFive},
+    {7, "SecondOfEqual", "r = v_xor_b32(a, #c) => r = v_and_b32(a, #c)", IsFive},
+    {8, "Unprofitable", "r = v_or_b32(a, #=0) => r = v_mov_b32(a) with cost=-1"},
+    {9, "Late", "r = v_lshrrev_b32(#=0, a) => r = v_mov_b32(a) with iteration=2"},
+};
+// clang-format on
+
+struct Engine : MachineIrFixture {
+  explicit Engine(u32 generation = 14) : MachineIrFixture(generation) {
+    compiler->shader.builder = &builder;
+    EXPECT_EQ(compiler->Try([&] {
+      registry = compiler->PatternArena().New<SCPatternRegistry>(compiler);
+      RegisterRules(*registry, kRules);
+    }), SCError::None) << compiler->LastFailure();
+    compiler->patternRegistry = registry;
+  }
+
+  std::vector<u32> Filed(MachineOp opcode) const {
+    std::vector<u32> numbers;
+    for (const SCPeepholePattern* pattern : registry->FindPatterns(opcode)) numbers.push_back(pattern->number);
+    return numbers;
+  }
+
+  // Stores the value, so that it is used and kept.
+  SCMachineInst* Keep(SCMachineInst* inst) {
+    SCMachineInst* const store = b.EmitVoid(BufferStoreDword, Input(), 0, inst, Input(MachineReg::NewSgpr(16)));
+    store->SetKept();
+    return store;
+  }
+
+  u32 Run() {
+    u32 applied = 0;
+    EXPECT_EQ(compiler->Try([&] {
+      SCPatternMatcherPass matcher(compiler);
+      matcher.Run();
+      applied = matcher.AppliedCount();
+    }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(VerifyMachineIr(cfg), "");
+    return applied;
+  }
+
+  // What defines the value that the store writes.
+  static const SCMachineInst* StoredBy(const SCMachineInst* store) { return store->GetSrcDef(2); }
+
+  SCShaderResultBuilder builder{compiler};
+  SCPatternRegistry* registry = nullptr;
+};
+
+TEST(PatternRegistry, FilesEachPatternOnceUnderWhatItsRootAccepts) {
+  Engine e;
+  EXPECT_EQ(e.Filed(VAddU32), std::vector<u32>{1});
+  EXPECT_EQ(e.Filed(SAddU32), std::vector<u32>{1});
+  EXPECT_EQ(e.Filed(VMaxU32), std::vector<u32>{2});
+  EXPECT_EQ(e.Filed(SMaxU32), std::vector<u32>{});
+  EXPECT_EQ(e.Filed(SAndB32), std::vector<u32>{3});  // Its own alternative and the twin of the first.
+  EXPECT_EQ(e.Filed(VXorB32), (std::vector<u32>{6, 7}));
+  EXPECT_EQ(e.Filed(VMulF32), std::vector<u32>{});
+
+  const auto patterns = e.registry->Patterns();
+  ASSERT_EQ(patterns.size(), std::size(kRules));
+  EXPECT_EQ(patterns[0]->firstOperandId, 0u);
+  for (size_t i = 1; i < patterns.size(); ++i) {
+    EXPECT_EQ(patterns[i]->firstOperandId, patterns[i - 1]->operandIdEnd);
+    EXPECT_LT(patterns[i - 1]->number, patterns[i]->number);
+  }
+  // The first pattern register is -2, and the placeholder took template number 0.
+  EXPECT_EQ(patterns[0]->sources[0]->GetDstRegister(), -2);
+  EXPECT_EQ(patterns[0]->sources[0]->Id(), 1u);
+  EXPECT_EQ(patterns[0]->cost, 1);   // v_add_u32 for a move.
+  EXPECT_EQ(patterns[4]->cost, 2);   // Two instructions for a move.
+  EXPECT_EQ(patterns[7]->cost, -1);  // Preset.
+  EXPECT_EQ(patterns[8]->minIteration, 2u);
+}
+
+TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
+  MachineIrFixture f;
+  static constexpr SCPatternRule kBad[] = {
+      {1, "UnknownOpcode", "r = v_frobnicate(a) => r = v_mov_b32(a)"},
+      {1, "UnknownValue", "r = v_mov_b32(a) => r = v_mov_b32(b)"},
+      {1, "NoReplacement", "r = v_mov_b32(a)"},
+  };
+  for (const SCPatternRule& rule : kBad) {
+    const SCError error = f.compiler->Try([&] {
+      SCPatternRegistry registry(f.compiler);
+      RegisterRules(registry, {&rule, 1});
+    });
+    EXPECT_EQ(error, SCError::Internal) << rule.className;
+  }
+  f.compiler->PatternArena().Reset();
+}
+
+TEST(PatternRegistry, OutOfMemoryLeavesNoPartOfTheLibrary) {
+  MachineIrFixture f;
+  const size_t idle = f.compiler.client.LiveBlocks();
+  for (u32 granted = 0;; ++granted) {
+    f.compiler.client.FailAfter(granted);
+    const SCError error = f.compiler->Try([&] { GetPatternRegistry(f.compiler); });
+    if (!f.compiler.client.HasFailed()) {
+      EXPECT_EQ(error, SCError::None);
+      EXPECT_NE(f.compiler->patternRegistry, nullptr);
+      break;
+    }
+    EXPECT_EQ(error, SCError::OutOfMemory);
+    EXPECT_EQ(f.compiler->patternRegistry, nullptr);
+    EXPECT_EQ(f.compiler.client.LiveBlocks(), idle);
+  }
+  ReleasePatternRegistry(f.compiler);
+  EXPECT_EQ(f.compiler.client.LiveBlocks(), idle);
+}
+
+TEST(PatternMatcher, MatchesCommutedSourcesAndScalarTwins) {
+  Engine e;
+  SCMachineInst* const x = e.Input();
+  SCMachineInst* const s = e.Input(MachineReg::NewSgpr());
+  const SCMachineInst* const store = e.Keep(e.b.Emit(VAddU32, 0, x));
+  const SCMachineInst* const scalarStore = e.Keep(e.b.Emit(SAddU32, s, 0));
+  EXPECT_EQ(e.Run(), 2u);
+  EXPECT_TRUE(e.StoredBy(store)->Is(VMovB32));
+  EXPECT_EQ(e.StoredBy(store)->GetSrcDef(0), x);
+  EXPECT_EQ(e.StoredBy(scalarStore)->GetSrcDef(0), s);
+}
+
+TEST(PatternMatcher, RepeatedNamesMustBeOneValue) {
+  Engine e;
+  SCMachineInst* const x = e.Input();
+  SCMachineInst* const y = e.Input();
+  const SCMachineInst* const same = e.Keep(e.b.Emit(VSubU32, x, x));
+  const SCMachineInst* const different = e.Keep(e.b.Emit(VSubU32, x, y));
+  const SCMachineInst* const equalImmediates = e.Keep(e.b.Emit(VSubU32, 7, 7));
+  const SCMachineInst* const otherImmediates = e.Keep(e.b.Emit(VSubU32, 7, 8));
+  EXPECT_EQ(e.Run(), 2u);
+  EXPECT_TRUE(e.StoredBy(same)->Is(VMovB32));
+  EXPECT_TRUE(e.StoredBy(different)->Is(VSubU32));
+  EXPECT_TRUE(e.StoredBy(equalImmediates)->Is(VMovB32));
+  EXPECT_TRUE(e.StoredBy(otherImmediates)->Is(VSubU32));
+}
+
+TEST(PatternMatcher, KeepsAnInnerResultThatOthersRead) {
+  Engine e;
+  SCMachineInst* const x = e.Input();
+  SCMachineInst* const inner = e.b.Emit(VNotB32, x);
+  const SCMachineInst* const store = e.Keep(e.b.Emit(VNotB32, inner));
+  e.Keep(inner);
+  EXPECT_EQ(e.Run(), 1u);
+  EXPECT_EQ(e.StoredBy(store)->GetSrcDef(0), x);
+  EXPECT_TRUE(inner->IsLinked());
+
+  Engine alone;
+  SCMachineInst* const y = alone.Input();
+  SCMachineInst* const dead = alone.b.Emit(VNotB32, y);
+  alone.Keep(alone.b.Emit(VNotB32, dead));
+  EXPECT_EQ(alone.Run(), 1u);
+  EXPECT_FALSE(dead->IsLinked());
+}
+
+TEST(PatternMatcher, ChoosesTheFirstOfEqualBenefitsAndSkipsLosses) {
+  Engine e;
+  SCMachineInst* const x = e.Input();
+  const SCMachineInst* const five = e.Keep(e.b.Emit(VXorB32, x, 5));
+  const SCMachineInst* const six = e.Keep(e.b.Emit(VXorB32, x, 6));
+  const SCMachineInst* const loss = e.Keep(e.b.Emit(VOrB32, x, 0));
+  EXPECT_EQ(e.Run(), 1u);
+  EXPECT_TRUE(e.StoredBy(five)->Is(VOrB32));
+  EXPECT_TRUE(e.StoredBy(six)->Is(VXorB32));
+  EXPECT_TRUE(e.StoredBy(loss)->Is(VOrB32));
+}
+
+// Skipped by the first sweep and the first iteration, each time queued again, and applied in the second.
+TEST(PatternMatcher, TriesALatePatternFromItsIteration) {
+  Engine e;
+  const SCMachineInst* const store = e.Keep(e.b.Emit(VLshrrevB32, 0, e.Input()));
+  EXPECT_EQ(e.Run(), 1u);
+  EXPECT_TRUE(e.StoredBy(store)->Is(VMovB32));
+}
+
+TEST(PatternMatcher, HandsTheKeptMarkToTheReplacement) {
+  Engine e;
+  SCMachineInst* const root = e.b.Emit(VAddU32, e.Input(), 0);
+  root->SetKept();
+  e.Keep(root);
+  EXPECT_EQ(e.Run(), 1u);
+  EXPECT_FALSE(root->IsLinked());
+  EXPECT_TRUE(e.entry->GetLastInst()->GetSrcDef(2)->IsKept());
+}
+
+// New instructions get their own divergence: a rewrite of a per-lane value stays per lane.
+TEST(PatternMatcher, KeepsDivergenceUpToDate) {
+  Engine e;
+  SCMachineInst* const lane = e.b.Emit(VMbcntLoU32B32, ~0u, 0);
+  e.Keep(e.b.Emit(VAddU32, lane, 0));
+  e.Keep(e.b.Emit(VAddU32, e.Input(MachineReg::NewSgpr()), 0));
+  EXPECT_EQ(e.compiler->Try([&] {
+    SCPatternMatcherPass matcher(e.compiler);
+    matcher.Init();
+    matcher.MatchAll();
+    ASSERT_EQ(matcher.AppliedCount(), 2u);
+    SCUseMap uses(e.compiler->PassArena());
+    uses.Build(e.cfg);
+    SCDivergenceAnalysis fresh(e.compiler, uses);
+    fresh.Run();
+    for (const SCMachineBlock* block : e.cfg.Blocks()) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        EXPECT_EQ(matcher.IsDivergent(inst), fresh.IsDivergent(*inst)) << inst->Info().name;
+      }
+    }
+  }), SCError::None) << e.compiler->LastFailure();
+}
+
+}  // namespace
+}  // namespace qor::test

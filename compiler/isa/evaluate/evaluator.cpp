@@ -143,6 +143,7 @@ bool SCOpcodeEvaluator::PrepareValuContext(const SCMachineInstValu& inst) {
   context_.outputModifier = OutputModifierCode(inst.omod);
   context_.clamp = inst.clamp;
   context_.strictNan = inst.precise || isa_.Compiler().RequiresExactFloat();
+  context_.saturatesHalves = inst.halfResultMode == HalfResultMode::ClampOverflow;
   context_.dstSelect = DstSelectOf(inst);
   return context_.dstSelect && ReadSourceConstants(inst, inst.GetNumSrcSlots());
 }
@@ -220,7 +221,7 @@ void SCOpcodeEvaluator::LoadEnvironment() {
   strictNan = context_.strictNan;
   // Only the encoding of the second family has a clamp bit that integer results obey.
   integerClamp = context_.clamp && isa_.IsSecondFamily();
-  sixteenBitMode = false;
+  sixteenBitMode = context_.saturatesHalves;
 }
 
 void SCOpcodeEvaluator::ApplyDstSelect() {

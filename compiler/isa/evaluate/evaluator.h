@@ -25,7 +25,6 @@ struct SCEvalResult {
 struct SCConstantBits {
   std::array<u32, 4> words{};
 
-  u64 Half(u32 index) const { return u64{words[2 * index + 1]} << 32 | words[2 * index]; }
   static SCConstantBits Of(u64 value) { return {{u32(value), u32(value >> 32), 0, 0}}; }
 };
 
@@ -44,8 +43,6 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   // sources are constant.
   bool FoldConstantInstruction(const SCMachineInst& inst, const SCConstantReader* constants = nullptr);
   const SCEvalResult& Result() const { return result_; }
-
-  const SCApproximationUnit& Approximations() const { return approximations_; }
 
  private:
   // A packed sub-dword destination: which part is written and what becomes of the others.
@@ -68,6 +65,7 @@ class SCOpcodeEvaluator : public SCSoftFloat {
     u32 outputModifier = 0;  // 1 times 2, 2 times 4, 3 times 0.5.
     bool clamp = false;
     bool strictNan = false;
+    bool saturatesHalves = false;  // A half-precision overflow gives the largest finite value.
   };
 
   // The notes that the front takes of each source before it applies them.

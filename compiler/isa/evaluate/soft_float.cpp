@@ -154,10 +154,6 @@ u64 SCSoftFloat::RoundExact(const FloatFormat& format, bool negative, i32 scale,
   return format.Pack(negative, u32(exponent), fraction);
 }
 
-u32 SCSoftFloat::NormRoundPackF32(bool negative, i32 exponent, u64 sig, bool sticky) const {
-  return u32(RoundExact(kF32, negative, exponent - i32(kF32.Bias()) - 63, sig, sticky));
-}
-
 u64 SCSoftFloat::QuietNan(const FloatFormat& format, u64 x) const {
   return strictNan && format.IsSignalingNan(x) ? x | format.QuietBit() : x;
 }
@@ -583,7 +579,7 @@ u32 SCSoftFloat::SumAbsDiff(u64 a, u64 b, u64 c, SadMode mode, Overflow& overflo
 
 double SCSoftFloat::ToHostDouble(const FloatFormat& format, u64 x) const {
   if (format.precision == Precision::Double) return std::bit_cast<double>(x);
-  return std::bit_cast<double>(Convert(format, kF64, x & ~(format.IsSignalingNan(x) ? 0 : 0)));
+  return std::bit_cast<double>(Convert(format, kF64, x));
 }
 
 float HalfToHostFloat(u16 half) {

@@ -109,8 +109,6 @@ class SCSoftFloat {
                 i32& exponent) const;
   // Rounds sig * 2^(scale) to the format; sticky stands for further bits below sig.
   u64 RoundExact(const FloatFormat& format, bool negative, i32 scale, unsigned __int128 sig, bool sticky) const;
-  // A 64-bit significand whose top bit stands at 2^0 when exponent is the bias.
-  u32 NormRoundPackF32(bool negative, i32 exponent, u64 sig, bool sticky) const;
 
   // --- Special values. ---
 

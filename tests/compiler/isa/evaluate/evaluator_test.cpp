@@ -1,6 +1,9 @@
 // The evaluator on instructions whose sources are immediates, against results worked out by hand.
 #include <gmock/gmock.h>
 
+#include <bit>
+#include <map>
+
 #include "compiler/isa/evaluate/evaluator.h"
 #include "tests/support/machine_ir_fixture.h"
 
@@ -108,6 +111,8 @@ TEST_F(EvaluatorTest, VectorFloatOpcodes) {
       {VAddF32, {0x80000000, 0x80000000}, 0x80000000},
       {VAddF32, {0x80000000, 0}, 0},
       {VSubrevF32, {0x3F800000, 0x40400000}, 0x40000000},
+      {VTrigPreopF64, {0x3FF0000000000000, 0}, 0x3FE45F306DC9C882},  // 2/pi, truncated to 53 bits.
+      {VTrigPreopF64, {0x3FF0000000000000, 1}, 0x3C94A7F09D5F47D4},
       {VCvtI32F64, {0xC1E0000000200000}, 0x80000000},
       {VCvtI32F64, {0x41E0000000000000}, 0x7FFFFFFF},
       {VCvtU32F32, {0xCF800000}, 0},
@@ -116,6 +121,157 @@ TEST_F(EvaluatorTest, VectorFloatOpcodes) {
       {VCmpF32, {0x7FC00000, 0}, ~u64{0} * 0, false, SCCompareCond::Lg},
       {VCmpF32, {0x7FC00000, 0}, ~u64{0}, true, SCCompareCond::Nlg},
   });
+}
+
+TEST_F(EvaluatorTest, TranscendentalSpecialValues) {
+  Check({
+      {VRcpF32, {0}, 0x7F800000},
+      {VRcpClampF32, {0x80000000}, 0xFF7FFFFF},
+      {VRcpLegacyF32, {0x80000000}, 0x80000000},
+      {VRcpF32, {0x40000000}, 0x3F000000},
+      {VSqrtF32, {0xBF800000}, 0xFFC00000},
+      {VSqrtIeeeF32, {0xBF800000}, 0x7FC00000},
+      {VExpF32, {0xFF800000}, 0},
+      {VExpF32, {0x80000000}, 0x3F800000},
+      {VLogF32, {0}, 0xFF800000},
+      {VLogClampF32, {0}, 0xFF7FFFFF},
+      {VSinF32, {0x7F800000}, 0xFFC00000},
+      {VSinF32, {0x38D1B717}, 0x3A24B5BE},  // 0.0001 times 2 pi in one rounding.
+      {VCosF32, {0}, 0x3F800000},
+      {VRcpF64, {0}, 0x7FF0000000000000},
+      {VRcpClampF64, {0x8000000000000000}, 0xFFEFFFFFFFFFFFFF},
+      {VSqrtF64, {0xBFF0000000000000}, 0xFFF8000000000000},
+      {VRcpF16, {0x4000}, 0x3800},
+      {VRsqF16, {0x4400}, 0x3800},
+      {VExpF16, {0xFC00}, 0},
+      {VLogF16, {0}, 0xFC00},
+  });
+}
+
+// Every half has a reciprocal within one unit of the last place, rounded once from the unit's result.
+TEST_F(EvaluatorTest, HalfReciprocalsRoundOnce) {
+  for (u32 bits = 0x0400; bits <= 0x7400; ++bits) {  // Whose reciprocals are normal.
+    SCMachineInst* const inst = Build({VRcpF16, {bits}, 0});
+    SCOpcodeEvaluator evaluator(isa);
+    ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+    const double result = double(std::bit_cast<_Float16>(u16(evaluator.Result().value)));
+    const double truth = 1 / double(std::bit_cast<_Float16>(u16(bits)));
+    const double lastPlace = std::ldexp(1.0, std::ilogb(truth) - 10);
+    EXPECT_LE(std::abs(result - truth), lastPlace) << std::hex << bits;
+  }
+}
+
+// v_fract of a tiny negative value is just below 1: generation 13 rounds it to 1.0, 14 rounds toward zero, and 15
+// and 16 replace the 1.0.
+TEST(EvaluatorGenerationTest, FractStaysBelowOneWhereTheGenerationSaysSo) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    test::MachineIrFixture fixture(generation);
+    SCMachineInst* const inst = fixture.Create(VFractF32);
+    inst->SetSrcImm32(0, 0xAEDBE6FF);  // -1e-10
+    SCOpcodeEvaluator evaluator(fixture.isa);
+    ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+    EXPECT_EQ(evaluator.Result().value, generation == 13 ? 0x3F800000u : 0x3F7FFFFFu) << generation;
+  }
+}
+
+TEST_F(EvaluatorTest, CarryInComesFromAWideSource) {
+  const auto fold = [&](MachineOp op, u32 a, u32 b, u64 carry) {
+    SCMachineInst* const inst = Create(op);
+    inst->SetSrcImm32(0, a);
+    inst->SetSrcImm32(1, b);
+    inst->SetSrcImm64(2, carry);
+    SCOpcodeEvaluator evaluator(isa);
+    EXPECT_TRUE(evaluator.FoldConstantInstruction(*inst));
+    return std::pair{u32(evaluator.Result().value), evaluator.Result().condition};
+  };
+  EXPECT_EQ(fold(SAddcU32, 0xFFFFFFFF, 0, 1), std::pair(0u, true));
+  EXPECT_EQ(fold(SAddcU32, 0xFFFFFFFE, 1, 1), std::pair(0u, true));
+  EXPECT_EQ(fold(SSubbU32, 0, 0, 1), std::pair(0xFFFFFFFFu, true));
+  EXPECT_EQ(fold(SAddcU32, 5, 6, 0), std::pair(11u, false));
+  SCMachineInst* const withoutCarry = Create(SAddcU32);
+  withoutCarry->SetSrcImm32(0, 1);
+  withoutCarry->SetSrcImm32(1, 2);
+  EXPECT_FALSE(SCOpcodeEvaluator(isa).FoldConstantInstruction(*withoutCarry));
+}
+
+// Knows the bits of the registers that the test gives it.
+class Constants : public SCConstantReader {
+ public:
+  std::optional<SCConstantBits> ConstantOf(const SCMachineOperand& operand) const override {
+    const auto found = values.find(&operand);
+    return found == values.end() ? std::nullopt : std::optional(found->second);
+  }
+  std::map<const SCMachineOperand*, SCConstantBits> values;
+};
+
+TEST_F(EvaluatorTest, ReadsPartsOfConstantRegisters) {
+  Constants constants;
+  SCMachineInst* const wide = Input(MachineReg::NewVgpr(16));
+  SCMachineOperand* const value = wide->GetDst();
+  constants.values[value] = {{0xAAAA5555, 0x11112222, 0x33334444, 0x55556666}};
+
+  // A 2-byte source at byte 2 is bits 16-31 of the first word, zero-extended.
+  SCMachineInst* const add = Create(VAddU32);
+  add->SetSrcPart(0, value, 2, 2);
+  add->SetSrcImm32(1, 1);
+  SCOpcodeEvaluator evaluator(isa);
+  ASSERT_TRUE(evaluator.FoldConstantInstruction(*add, &constants));
+  EXPECT_EQ(evaluator.Result().value, 0xAAABu);
+
+  // An 8-byte source at byte 8 is the second half.
+  SCMachineInst* const shift = Create(VLshrB64);
+  shift->SetSrcPart(0, value, 8, 8);
+  shift->SetSrcImm32(1, 4);
+  ASSERT_TRUE(evaluator.FoldConstantInstruction(*shift, &constants));
+  EXPECT_EQ(evaluator.Result().value, 0x0555566663333444u);
+
+  // A register that nothing is known of is no constant.
+  SCMachineInst* const unknown = Create(VAddU32);
+  unknown->SetSrc(0, Input()->GetDst());
+  unknown->SetSrcImm32(1, 1);
+  EXPECT_FALSE(evaluator.FoldConstantInstruction(*unknown, &constants));
+}
+
+TEST_F(EvaluatorTest, AppliesSourceModifiers) {
+  SCMachineInst* const inst = Create(VAddF32);
+  inst->SetSrcImm32(0, 0x3F800000);
+  inst->SetSrcImm32(1, 0xC0000000);
+  SCMachineInstValu& valu = *inst->AsValu();
+  valu.SetSrcAbs(1);
+  SCOpcodeEvaluator evaluator(isa);
+  ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+  EXPECT_EQ(evaluator.Result().value, 0x40400000u);  // 1 + |-2|
+  valu.SetSrcNeg(0);
+  ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+  EXPECT_EQ(evaluator.Result().value, 0x3F800000u);  // -1 + |-2|
+  valu.SetSrcNeg(1);
+  ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+  EXPECT_EQ(evaluator.Result().value, 0xC0400000u);  // -1 - |-2|
+}
+
+// A partial destination writes its bytes into the preserved value, at its own offset.
+TEST_F(EvaluatorTest, WritesPartialDestinationsWhereTheySay) {
+  struct PartCase {
+    u8 offset, width;
+    std::optional<u32> value;
+  };
+  for (const PartCase& c : {PartCase{0, 1, 0x112233FF}, PartCase{2, 1, 0x11FF3344}, PartCase{3, 1, 0xFF223344},
+                            PartCase{2, 2, 0x01FF3344}, PartCase{0, 2, 0x112201FF}, PartCase{1, 2, std::nullopt}}) {
+    SCMachineInst* const inst = Create(VAddU32);
+    inst->SetSrcImm32(0, 0x1FE);
+    inst->SetSrcImm32(1, 1);
+    SCMachineInst* const old = Input();
+    SCMachineInstValu& valu = *inst->AsValu();
+    valu.SetPartialDst(c.offset, c.width, SCMachineSrcSlot{old->GetDst(), 4, 0});
+    Constants constants;
+    constants.values[old->GetDst()] = SCConstantBits::Of(0x11223344);
+    SCOpcodeEvaluator evaluator(isa);
+    const bool folded = evaluator.FoldConstantInstruction(*inst, &constants);
+    ASSERT_EQ(folded, c.value.has_value()) << int(c.offset) << " " << int(c.width);
+    if (folded) {
+      EXPECT_EQ(evaluator.Result().value, *c.value) << std::hex << evaluator.Result().value;
+    }
+  }
 }
 
 }  // namespace

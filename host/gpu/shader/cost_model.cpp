@@ -25,7 +25,8 @@ constexpr IssueCost kIssueCosts[] = {
 static_assert(std::ranges::all_of(std::views::iota(size_t{0}, kIssueClassCount),
                                   [](size_t i) { return size_t(kIssueCosts[i].kind) == i; }));
 
-// How many operations each counter holds before the wave stalls to issue another.
+// How many operations each counter holds before the wave stalls to issue another: vector memory, shared and scalar
+// memory, exports.
 constexpr std::array<u32, 3> kCounterCapacity = {kWaitVm.Max(), kWaitLgkm.Max(), kWaitExp.Max()};
 
 bool IsTranscendental(Op op) {
@@ -60,10 +61,11 @@ void ForEachRegister(const Operand& operand, Each each) {
 }
 
 // The cycle by which at most `allowed` of `pending` are still to arrive.
-u64 ArrivedAllBut(std::vector<u64> pending, u32 allowed) {
+u64 ArrivedAllBut(const std::vector<u64>& pending, u32 allowed) {
   if (pending.size() <= allowed) return 0;
-  std::ranges::sort(pending);
-  return pending[pending.size() - allowed - 1];
+  std::vector<u64> arrivals = pending;
+  std::ranges::sort(arrivals);
+  return arrivals[arrivals.size() - allowed - 1];
 }
 
 }  // namespace

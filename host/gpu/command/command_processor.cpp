@@ -265,9 +265,14 @@ class CommandProcessor {
   void Event() {
     constexpr u32 kSamplesDone = 0x15, kStartStatistics = 0x19, kStopStatistics = 0x1A, kSampleStatistics = 0x1E;
     constexpr u32 kFlushStreamOut = 0x1F, kDumpSampleCounters = 0x39, kStreamStatisticsIndex = 3;
+    constexpr u32 kSampleStream0 = 0x20;  // The other streams' events are their numbers.
     const u32 type = Bits<0, 6>(Word(0));
-    if (Bits<8, 4>(Word(0)) == kStreamStatisticsIndex)
-      return memory_.Write(DwordAddress(1), std::array{kWritten, kWritten});
+    if (Bits<8, 4>(Word(0)) == kStreamStatisticsIndex) {
+      if (type != kSampleStream0 && (type == 0 || type >= context_.counters.streamOut.size()))
+        Stop("event %u samples no stream", type);
+      const StreamOutStatistics& stream = context_.counters.streamOut[type == kSampleStream0 ? 0 : type];
+      return memory_.Write(DwordAddress(1), std::array{kWritten | stream.needed, kWritten | stream.written});
+    }
     switch (type) {
       case kSamplesDone:
       case kDumpSampleCounters:

@@ -97,7 +97,7 @@ enum class ContextReg : u32 {
   GeometryMode = 0x290,
   ScanControl = 0x292,
   ShadingControl = 0x293,
-  ExportsPerGroup = 0x296,  // the most export vertices that a geometry group takes
+  ExportsPerGroup = 0x296,        // the most export vertices that a geometry group takes
   GeometryStreamOffsets = 0x298,  // of streams 1 to 3, in dwords of a ring item
   GeometryOutputType = 0x29B,
   RestartEnable = 0x2A5,
@@ -152,9 +152,15 @@ struct PipelineStatistics {
       geometryPrimitives, inputPrimitives, inputVertices, hullInvocations, domainInvocations, computeInvocations;
 };
 
+// Of one stream, in primitives: in the order in which an event writes them.
+struct StreamOutStatistics {
+  u64 needed, written;
+};
+
 struct Counters {
   PipelineStatistics pipeline = {};
   u64 samplesPassed = 0;
+  std::array<StreamOutStatistics, 4> streamOut = {};
 };
 
 struct Context {

@@ -132,7 +132,7 @@ void RunDraw(Machine& machine, Context& context, const Draw& draw) {
     });
   }
   const std::vector<u32> ids = AssemblePrimitives(machine, registers, draw);
-  StreamOut streamOut(registers, context.streamOutOffsets);
+  StreamOut streamOut(registers, context.streamOutOffsets, context.counters.streamOut);
   const u32 size = VerticesPerPrimitive(draw.type);
 
   std::optional<GeometryStage> geometryStage;

@@ -9,8 +9,9 @@ inline constexpr u32 kStreams = 4, kStreamOutBuffers = 4;
 
 class StreamOut {
  public:
-  // `filled` is how far each buffer is filled, in dwords; the draw moves it on.
-  StreamOut(const Registers& registers, std::array<u32, kStreamOutBuffers>& filled);
+  // `filled` is how far each buffer is filled, in dwords; the draw moves it on, and counts the primitives.
+  StreamOut(const Registers& registers, std::array<u32, kStreamOutBuffers>& filled,
+            std::array<StreamOutStatistics, kStreams>& statistics);
 
   bool Writes(u32 stream) const { return BuffersOf(stream) != 0; }
   // Whether the stream's primitives reach the rasterizer.
@@ -22,9 +23,12 @@ class StreamOut {
 
  private:
   u32 BuffersOf(u32 stream) const;
+  // One of the buffer's registers, from its size.
+  u32 Register(u32 buffer, u32 field) const;
 
   const Registers& registers_;
   std::array<u32, kStreamOutBuffers>& filled_;
+  std::array<StreamOutStatistics, kStreams>& statistics_;
 };
 
 }  // namespace qor::gpu

@@ -245,6 +245,19 @@ TEST_P(Draws, PointsAndLinesClippedAtTheNearPlane) {
   for (u32 x = 0; x < 8; ++x) EXPECT_NEAR(Red(x, 4), x < 4 ? 0 : 0.5 + (x - 3.5) / 8, 1e-6) << x;
 }
 
+TEST_P(Draws, StreamOutTakesWholePrimitivesThatFitAndCountsThem) {
+  // Stream 0 writes buffer 0, of 12 dwords and a stride of 2: room for two triangles.
+  Submit(Join({SetContext(ContextReg::StreamOutConfig, {1}), SetContext(ContextReg::StreamOutBuffers, {1}),
+               SetContext(ContextReg::StreamOutSize, {12, 2})}));
+  const std::array<float, 8> corner = {};
+  Draw(Vertices(9, corner));
+  const u64 statistics = bench.Upload(Words(4));
+  Submit(Packet(0x46, Join({{3 << 8 | 0x20}, At(statistics)})));
+  constexpr u32 kWritten = 1u << 31;
+  EXPECT_EQ(bench.Download(statistics, 4), (Words{3, kWritten, 2, kWritten}));
+  EXPECT_EQ(context.streamOutOffsets[0], 12u);
+}
+
 TEST_P(Draws, MistakesStopTheGpu) {
   EXPECT_FAULT(Draw({{}}, 10), "primitive type 10 is not modelled");
   UsePixelShader(Exp(0, 4, kValidMask));

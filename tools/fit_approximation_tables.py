@@ -8,6 +8,8 @@ tables show. Those known entries are kept as they are, and the fit must agree wi
 functions and the scales.
 
     tools/fit_approximation_tables.py [OUT_DIR]   (by default compiler/isa/evaluate)
+    tools/fit_approximation_tables.py --check     fails when the files in the tree are not what it would write
+    tools/fit_approximation_tables.py --verbose   also prints each known entry beside the fitted one
 """
 
 import math
@@ -165,14 +167,20 @@ def main():
     if all_failures:
         sys.exit("the fit disagrees with the known entries:\n" + "\n".join(all_failures))
     parts += ["}  // namespace", ""] + definitions + ["", "}  // namespace qor::sc", ""]
-    (out / "approximation_tables.cpp").write_text("\n".join(parts))
 
     words = two_over_pi_words(37)
     lines = [header.rstrip() + " The first 1184 fraction bits of 2/pi, 32 to a word."]
     for start in range(0, len(words), 6):
         lines.append(" ".join(f"0x{w:08X}," for w in words[start:start + 6]))
-    (out / "two_over_pi.inc").write_text("\n".join(lines) + "\n")
+    files = {"approximation_tables.cpp": "\n".join(parts), "two_over_pi.inc": "\n".join(lines) + "\n"}
 
+    if "--check" in sys.argv:
+        stale = [name for name, text in files.items() if not (out / name).exists() or (out / name).read_text() != text]
+        if stale:
+            sys.exit("not what tools/fit_approximation_tables.py writes: " + ", ".join(stale))
+        return
+    for name, text in files.items():
+        (out / name).write_text(text)
 
 if __name__ == "__main__":
     main()

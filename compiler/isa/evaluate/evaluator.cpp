@@ -161,6 +161,30 @@ void SCOpcodeEvaluator::NormalizeOperandOrder(std::array<SrcModifiers, 3>& modif
   }
 }
 
+// Widens sub-dword sources, then applies negate and absolute value to the sign bit of the size the opcode reads.
+void SCOpcodeEvaluator::ApplySourceModifiers(const std::array<SrcModifiers, 3>& modifiers) {
+  for (u32 i = 0; i < 3; ++i) {
+    u64& value = context_.srcs[i];
+    const SrcModifiers& note = modifiers[i];
+    if (note.signExtend || note.zeroExtend) {
+      const u32 bits = note.slotSize == 1 ? 8 : note.slotSize == 2 ? 16 : 0;
+      if (bits) {
+        const u64 field = ExtractBits(value, 0, bits);
+        const bool negative = note.signExtend && (field >> (bits - 1)) & 1;
+        value = negative ? u32(field | ~LowMask<u64>(bits)) : field;
+      }
+    }
+    const u64 sign = SignBitOfSize(note.expectedSize);
+    if (note.abs && note.neg) {
+      value |= sign;
+    } else if (note.neg) {
+      value ^= sign;
+    } else if (note.abs) {
+      value &= ~sign;
+    }
+  }
+}
+
 bool SCOpcodeEvaluator::EvaluateValu(const SCMachineInstValu& inst) {
   const u32 count = inst.GetNumSrcSlots();
   const i32 preserved = inst.PreservedSrcIndex();
@@ -170,43 +194,14 @@ bool SCOpcodeEvaluator::EvaluateValu(const SCMachineInstValu& inst) {
 
   // The modifiers are noted in the order of the instruction, and applied in the order of evaluation.
   std::array<SrcModifiers, 3> modifiers{};
-  std::array<u32, 3> slotSizes{}, expectedSizes{};
   for (u32 i = 0; i < 3 && i < count; ++i) {
     if (IsLaneMaskSource(inst, i) || i32(i) == preserved) continue;
     const SrcExtension extension = inst.ClassifySrcWidth(i);
     modifiers[i] = {inst.GetSrcNeg(i), inst.GetSrcAbs(i), extension == SrcExtension::Sign,
-                    extension == SrcExtension::Zero};
-    slotSizes[i] = inst.GetSrcSlot(i).size;
-    expectedSizes[i] = inst.GetSrcSize(i);
+                    extension == SrcExtension::Zero, inst.GetSrcSlot(i).size, inst.GetSrcSize(i)};
   }
-  const MachineOp original = context_.opcode;
   NormalizeOperandOrder(modifiers);
-  if (context_.opcode != original && std::ranges::any_of(kOperandOrderRewrites, [&](const OperandOrderRewrite& r) {
-        return r.opcode == original && r.swaps;
-      })) {
-    std::swap(slotSizes[0], slotSizes[1]);
-    std::swap(expectedSizes[0], expectedSizes[1]);
-  }
-  for (u32 i = 0; i < 3; ++i) {
-    u64& value = context_.srcs[i];
-    const SrcModifiers& note = modifiers[i];
-    if (note.signExtend || note.zeroExtend) {
-      const u32 bits = slotSizes[i] == 1 ? 8 : slotSizes[i] == 2 ? 16 : 0;
-      if (bits) {
-        const u64 field = ExtractBits(value, 0, bits);
-        const bool negative = note.signExtend && (field >> (bits - 1)) & 1;
-        value = negative ? u32(field | ~LowMask<u64>(bits)) : field;
-      }
-    }
-    const u64 sign = SignBitOfSize(expectedSizes[i]);
-    if (note.abs && note.neg) {
-      value |= sign;
-    } else if (note.neg) {
-      value ^= sign;
-    } else if (note.abs) {
-      value &= ~sign;
-    }
-  }
+  ApplySourceModifiers(modifiers);
   if (inst.IsCompare()) return EvaluateVopc(inst);
   if (!EvaluateValuOpcode()) return false;
   ApplyDstSelect();

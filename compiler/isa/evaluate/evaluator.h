@@ -68,9 +68,11 @@ class SCOpcodeEvaluator : public SCSoftFloat {
     bool saturatesHalves = false;  // A half-precision overflow gives the largest finite value.
   };
 
-  // The notes that the front takes of each source before it applies them.
+  // The notes that the front takes of each source before it applies them; they move with the source.
   struct SrcModifiers {
     bool neg = false, abs = false, signExtend = false, zeroExtend = false;
+    u32 slotSize = 0;      // The bytes that the slot reads.
+    u32 expectedSize = 0;  // The bytes that the opcode expects.
   };
 
   bool ReadSourceConstants(const SCMachineInst& inst, u32 count);
@@ -85,7 +87,7 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   bool EvaluateValu(const SCMachineInstValu& inst);
   bool PrepareValuContext(const SCMachineInstValu& inst);
   void NormalizeOperandOrder(std::array<SrcModifiers, 3>& modifiers);
-  void ApplySourceModifiers(const SCMachineInstValu& inst, const std::array<SrcModifiers, 3>& modifiers);
+  void ApplySourceModifiers(const std::array<SrcModifiers, 3>& modifiers);
   std::optional<DstSelect> DstSelectOf(const SCMachineInstValu& inst) const;
   void LoadEnvironment();
   bool EvaluateVopc(const SCMachineInstValu& inst);

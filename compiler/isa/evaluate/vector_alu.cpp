@@ -344,6 +344,9 @@ std::optional<u64> SCOpcodeEvaluator::EvaluateValuInteger() {
       const u32 sum = SumAbsDiff(a, b, c, mode, overflow);
       return FinishInt(sum, U32, overflow);
     }
+    // The count of the lanes below the executing one differs from lane to lane.
+    case VMbcntLoU32B32:
+    case VMbcntHiU32B32: return std::nullopt;
     case VSadU16: {
       // Its saturation would reach only the low half of the sum.
       if (context_.clamp) return std::nullopt;

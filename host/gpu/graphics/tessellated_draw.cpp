@@ -1,7 +1,8 @@
 // Patches go through the stages in groups, as many as the hull configuration says. The vertex shader runs in the local
 // stage and writes its outputs into the group's shared memory; the hull shader reads them there, leaves its control
-// points and patch constants beside them and its factors in the tessellation-factor ring; the tessellator reads the
-// factors; and the domain shader runs in the vertex stage for each point of the domain, with the group's shared memory.
+// points and patch constants beside them, or in an off-chip buffer, and its factors in the tessellation-factor ring;
+// the tessellator reads the factors; and the domain shader runs in the vertex stage for each point of the domain, with
+// the group's shared memory and buffer.
 #include "host/gpu/graphics/tessellated_draw.h"
 
 #include <utility>
@@ -17,6 +18,12 @@ namespace {
 constexpr BitField kPatchCount{0, 8}, kInputControlPoints{8, 6}, kOutputControlPoints{14, 6};
 constexpr BitField kDomain{0, 2}, kPartitioning{2, 3}, kTopology{5, 3};
 constexpr BitField kFactorRingDwords{0, 16};
+constexpr BitField kHullBufferCount{0, 9}, kHullBufferGranularity{9, 2};
+
+// With the patches off chip, a word in front of a group's factors says whether the hull shader left them there.
+constexpr BitField kPatchesOffchip{31};
+constexpr u32 kControlWordBytes = 4;
+constexpr u32 kLargestHullBufferBytes = 32768;
 
 // The second resource words of the local and hull stages.
 constexpr BitField kLocalSharedGranules{7, 9};
@@ -58,6 +65,27 @@ TessellatorMode ModeOf(const Registers& registers) {
   return mode;
 }
 
+// The buffers that groups take in turn for their patches off chip, each of 32 KiB halved by the granularity. From
+// generation 15 on the register holds their count less one.
+class HullBuffers {
+ public:
+  HullBuffers(const Machine& machine, const Registers& registers) {
+    const u32 word = registers(machine.generation == Generation::Gen13 ? ConfigReg::OldHullBuffers : ConfigReg::HullBuffers);
+    count_ = kHullBufferCount.Get(word) + (machine.generation >= Generation::Gen15);
+    bytes_ = kLargestHullBufferBytes >> kHullBufferGranularity.Get(word);
+  }
+
+  u32 Next() {
+    if (count_ == 0) Stop("the patches of a group go off chip, but there is no off-chip buffer");
+    return bytes_ * (next_++ % count_);
+  }
+
+ private:
+  u32 count_;
+  u32 bytes_;
+  u32 next_ = 0;
+};
+
 // Each group reserves its patches' factors in turn, and starts again at the front when they no longer fit behind.
 class FactorRing {
  public:
@@ -75,6 +103,8 @@ class FactorRing {
     if (next_ + bytes > bytes_) next_ = 0;
     return std::exchange(next_, next_ + bytes);
   }
+
+  u32 ReadWord(u32 offset) const { return memory_.Read<u32>(base_ + offset); }
 
   std::vector<float> Read(u32 offset, u32 count) const {
     std::vector<float> factors(count);
@@ -100,7 +130,9 @@ class TessellatedDraw {
         sink_(sink),
         groups_(GroupsOf(registers)),
         mode_(ModeOf(registers)),
+        isOffchip_(kOffchipHullOn.Get(registers(ContextReg::StageEnables))),
         factors_(machine, registers),
+        hullBuffers_(machine, registers),
         local_(EnabledStage(ShaderReg::LocalProgram, "local")),
         hull_(EnabledStage(ShaderReg::HullProgram, "hull")),
         localProgram_(machine, local_.address, local_.resourceWord1),
@@ -108,7 +140,7 @@ class TessellatedDraw {
         domain_(machine, registers) {
     EnabledStage(ShaderReg::VertexProgram, "domain");
     if (registers(ContextReg::StreamOutBuffers) != 0) Stop("stream output after tessellation is not modelled");
-    if (kLoadsOffchipOffset.Get(hull_.resourceWord2)) {
+    if (kLoadsOffchipOffset.Get(hull_.resourceWord2) && !isOffchip_) {
       Stop("the hull shader at 0x%lx asks for an off-chip offset, but its patches stay on chip", hull_.address);
     }
   }
@@ -135,14 +167,18 @@ class TessellatedDraw {
   void RunGroup(u32 firstPatch, u32 patches, u32 instance) {
     std::vector<u32> sharedMemory(
         SharedMemoryDwords(machine_, kLocalSharedGranules.Get(local_.resourceWord2)), kJunk);
-    const u32 factorCount = FactorCount(mode_.domain);
-    const u32 factorOffset = factors_.Reserve(patches * factorCount * sizeof(float));
+    const u32 factorCount = FactorCount(mode_.domain), controlBytes = isOffchip_ ? kControlWordBytes : 0;
+    const u32 factorOffset = factors_.Reserve(controlBytes + patches * factorCount * sizeof(float));
+    const std::optional<OffchipPatches> offchip =
+        isOffchip_ ? std::optional(OffchipPatches{.offset = hullBuffers_.Next()}) : std::nullopt;
     RunLocalStage(sharedMemory, firstPatch, patches, instance);
-    RunHullStage(sharedMemory, firstPatch, patches, factorOffset);
+    RunHullStage(sharedMemory, firstPatch, patches, factorOffset, offchip);
+    std::optional<OffchipPatches> placed = offchip;
+    if (placed && kPatchesOffchip.Get(factors_.ReadWord(factorOffset))) placed->location = OffchipPatches::kInRing;
     for (u32 patch = 0; patch < patches; ++patch) {
       const std::vector<float> factors =
-          factors_.Read(factorOffset + patch * factorCount * sizeof(float), factorCount);
-      RunDomainStage(sharedMemory, firstPatch + patch, patch, Tessellate(mode_, factors));
+          factors_.Read(factorOffset + controlBytes + patch * factorCount * sizeof(float), factorCount);
+      RunDomainStage(sharedMemory, placed, firstPatch + patch, patch, Tessellate(mode_, factors));
     }
   }
 
@@ -169,7 +205,8 @@ class TessellatedDraw {
   }
 
   // A lane for each thread of each patch; the waves of the group meet at barriers.
-  void RunHullStage(std::span<u32> sharedMemory, u32 firstPatch, u32 patches, u32 factorOffset) {
+  void RunHullStage(std::span<u32> sharedMemory, u32 firstPatch, u32 patches, u32 factorOffset,
+                    const std::optional<OffchipPatches>& offchip) {
     const u32 threads = patches * groups_.threads, waveCount = DivRoundUp(threads, kWaveSize);
     std::vector<Wave> waves;
     waves.reserve(waveCount);
@@ -177,6 +214,7 @@ class TessellatedDraw {
       const u32 first = i * kWaveSize, lanes = std::min(kWaveSize, threads - first);
       Wave& wave = waves.emplace_back(hull_.Start(hullProgram_, LowMask<u64>(lanes)));
       wave.sharedMemory = sharedMemory;
+      if (kLoadsOffchipOffset.Get(hull_.resourceWord2)) wave.PushSgpr(offchip->offset);
       if (kLoadsGroupWord.Get(hull_.resourceWord2)) wave.PushSgpr(GroupWord(waveCount, i));
       wave.PushSgpr(factorOffset);
       hull_.PushScratchOffset(wave, i);
@@ -195,14 +233,15 @@ class TessellatedDraw {
   }
 
   // A lane for each point of the patch's domain.
-  void RunDomainStage(std::span<u32> sharedMemory, u32 patch, u32 relativePatch, const TessellatedPatch& mesh) {
+  void RunDomainStage(std::span<u32> sharedMemory, const std::optional<OffchipPatches>& offchip, u32 patch,
+                      u32 relativePatch, const TessellatedPatch& mesh) {
     std::vector<Vertex> vertices;
     for (size_t first = 0; first < mesh.points.size(); first += kWaveSize) {
       std::vector<VertexStage::LaneInputs> lanes;
       for (size_t i = first; i < std::min<size_t>(mesh.points.size(), first + kWaveSize); ++i) {
         lanes.push_back({std::bit_cast<u32>(mesh.points[i].u), std::bit_cast<u32>(mesh.points[i].v), relativePatch, patch});
       }
-      const std::vector<Vertex> shaded = domain_.Shade(lanes, {}, sharedMemory);
+      const std::vector<Vertex> shaded = domain_.Shade(lanes, {}, sharedMemory, offchip);
       vertices.insert(vertices.end(), shaded.begin(), shaded.end());
     }
     statistics_.domainInvocations += vertices.size();
@@ -231,7 +270,9 @@ class TessellatedDraw {
   const PrimitiveSink& sink_;
   const PatchGroups groups_;
   const TessellatorMode mode_;
+  const bool isOffchip_;
   FactorRing factors_;
+  HullBuffers hullBuffers_;
   const Stage local_, hull_;
   Program localProgram_, hullProgram_;
   VertexStage domain_;
@@ -252,7 +293,6 @@ bool IsTessellated(const Registers& registers, PrimitiveType type) {
   if (!hasLocal || !hasHull || kVertexStageInput.Get(enables) != u32(VertexStageInput::Domain)) {
     Stop("stage enables 0x%x tessellate without all of the local, hull and domain stages", enables);
   }
-  if (kOffchipHullOn.Get(enables)) Stop("off-chip tessellation is not modelled");
   if (type != PrimitiveType::PatchList) Stop("tessellation draws patch lists, not primitive type %u", u32(type));
   return true;
 }

@@ -5,7 +5,7 @@
 namespace qor::gpu {
 namespace {
 
-constexpr BitField kStreamOutBuffers{8, 4}, kLoadsStreamOutInfo{12};
+constexpr BitField kReadsOffchipPatches{7}, kStreamOutBuffers{8, 4}, kLoadsStreamOutInfo{12};
 constexpr BitField kUsesSlice{18}, kUsesViewport{19}, kHasMiscellaneous{21}, kHasDistances{22, 2};
 constexpr u32 kPositionExports = 4, kViewports = 16;
 
@@ -27,15 +27,20 @@ VertexStage::VertexStage(Machine& machine, const Registers& registers)
   if (stage_.address == 0) Stop("the vertex stage is enabled without a program");
 }
 
+// The stream-out configuration and the patches' location share one register.
 std::vector<Vertex> VertexStage::Shade(std::span<const LaneInputs> inputs, const StreamOutInputs& streamOut,
-                                       std::span<u32> sharedMemory) {
+                                       std::span<u32> sharedMemory, const std::optional<OffchipPatches>& patches) {
+  const bool streamsOut = kLoadsStreamOutInfo.Get(stage_.resourceWord2);
+  const bool readsPatches = kReadsOffchipPatches.Get(stage_.resourceWord2);
+  if (readsPatches && !patches) {
+    Stop("the vertex shader at 0x%lx reads off-chip patches, but no patches lie off chip", stage_.address);
+  }
   Wave wave = stage_.Start(program_, LowMask<u64>(u32(inputs.size())));
   wave.sharedMemory = sharedMemory;
-  if (kLoadsStreamOutInfo.Get(stage_.resourceWord2)) {
-    wave.PushSgpr(streamOut.configuration);
-    wave.PushSgpr(streamOut.writeIndex);
-  }
+  if (streamsOut || readsPatches) wave.PushSgpr(streamOut.configuration | (readsPatches ? patches->location : 0));
+  if (streamsOut) wave.PushSgpr(streamOut.writeIndex);
   for (u32 buffer : SetBits(kStreamOutBuffers.Get(stage_.resourceWord2))) wave.PushSgpr(streamOut.offsets[buffer]);
+  if (readsPatches) wave.PushSgpr(patches->offset);
   stage_.PushScratchOffset(wave, 0);
   for (u32 input = 0; input <= kLastVertexInput.Get(stage_.resourceWord1); ++input) {
     for (u32 lane = 0; lane < inputs.size(); ++lane) wave.VgprForWrite(input)[lane] = inputs[lane][input];

@@ -2,6 +2,8 @@
 // shader, or the copy shader of a geometry shader. It may also write the stream-out buffers.
 #pragma once
 
+#include <optional>
+
 #include "host/gpu/graphics/rasterizer.h"
 #include "host/gpu/shader/dispatch.h"
 
@@ -12,6 +14,14 @@ struct StreamOutInputs {
   u32 configuration = 0;  // the vertices that the buffers have room for, and the stream
   u32 writeIndex = 0;
   std::array<u32, 4> offsets = {};  // of each buffer, in dwords
+};
+
+// What a domain shader finds among its scalar inputs when its patches may lie in the off-chip buffer.
+struct OffchipPatches {
+  static constexpr u32 kInRing = 1 << 23;  // in `location`: the hull shader left the patches there, not on chip
+
+  u32 location = 0;
+  u32 offset = 0;  // of the group's patches in the buffer, in bytes
 };
 
 // Of the first resource word of the stages that take vertices: the last of the input registers that the hardware fills.
@@ -29,7 +39,7 @@ class VertexStage {
 
   // One wave, a lane for each entry of `inputs`. A domain shader reads the shared memory of its patches' group.
   std::vector<Vertex> Shade(std::span<const LaneInputs> inputs, const StreamOutInputs& streamOut,
-                            std::span<u32> sharedMemory = {});
+                            std::span<u32> sharedMemory = {}, const std::optional<OffchipPatches>& patches = {});
 
  private:
   void CheckExports(const Wave& wave) const;

@@ -269,13 +269,11 @@ TEST_P(Draws, MistakesStopTheGpu) {
 }
 
 TEST_P(Draws, TessellationMistakesStopTheGpu) {
-  constexpr u32 kPatchList = 9, kAllStages = 0x45, kTriangles = 1 | 2 << 5;
+  constexpr u32 kPatchList = 9, kAllStages = 0x45, kOffchip = 1 << 8, kTriangles = 1 | 2 << 5;
   const Vertices patch(3);
   EXPECT_FAULT(Draw(patch, kPatchList), "a patch list is drawn without the hull and domain stages");
   Submit(SetContext(ContextReg::StageEnables, {1}));
   EXPECT_FAULT(Draw(patch, kPatchList), "tessellate without all of the local, hull and domain stages");
-  Submit(SetContext(ContextReg::StageEnables, {kAllStages | 1 << 8}));
-  EXPECT_FAULT(Draw(patch, kPatchList), "off-chip tessellation is not modelled");
   Submit(SetContext(ContextReg::StageEnables, {kAllStages}));
   EXPECT_FAULT(Draw(patch), "tessellation draws patch lists, not primitive type 4");
 
@@ -289,6 +287,19 @@ TEST_P(Draws, TessellationMistakesStopTheGpu) {
   Submit(Join({SetContext(ContextReg::HullConfig, {1 | 3 << 8 | 3 << 14}),
                IsOldest() ? Packet(0x68, {0x262, 2}) : Packet(0x79, {0x24E, 2})}));
   EXPECT_FAULT(Draw(patch, kPatchList), "a group's 16 bytes of tessellation factors overrun the factor ring of 8 bytes");
+
+  // Off chip, a word in front of the factors says where the patches lie.
+  const auto setFactorRingDwords = [&](u32 dwords) {
+    Submit(IsOldest() ? Packet(0x68, {0x262, dwords}) : Packet(0x79, {0x24E, dwords}));
+  };
+  Submit(SetContext(ContextReg::StageEnables, {kAllStages | kOffchip}));
+  setFactorRingDwords(4);
+  EXPECT_FAULT(Draw(patch, kPatchList), "a group's 20 bytes of tessellation factors overrun the factor ring of 16 bytes");
+  // From generation 15 on, the register counts the off-chip buffers less one.
+  setFactorRingDwords(8);
+  if (GetParam() < Generation::Gen15) {
+    EXPECT_FAULT(Draw(patch, kPatchList), "the patches of a group go off chip, but there is no off-chip buffer");
+  }
 }
 
 }  // namespace

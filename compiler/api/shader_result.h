@@ -172,6 +172,7 @@ struct SCProgramResult {
   bool readsIndexedInputs;
 
   u32 scratchDwords;  // For each thread.
+  bool dynamicStack;  // The call stack has a fixed size, since the depth of its calls is not known.
   u32 sharedMemoryBytes;
 
   u32 resourceWord2;  // The image of the stage's second program-resource register.

@@ -19,6 +19,7 @@ struct Options {
   u32 generation = 14;
   u32 level = 2;
   std::vector<std::string> disabled;
+  std::vector<std::string> enabled;
   CompilerConfig::RegisterLimits limits;
   std::string dump;
   u32 repeat = 1;
@@ -51,11 +52,8 @@ class Session {
   explicit Session(const Options& options) : options_(options) {
     if (options.dump == "il") return;
     compiler_.emplace(options.generation, options.level != 0, options.limits);
-    for (const std::string& name : options.disabled) {
-      const std::optional<u32> option = sc::SCFindOption(name);
-      if (!option) throw CLI::ValidationError("--disable", "no option is called " + name);
-      disabled_.push_back(*option);
-    }
+    disabled_ = FindOptions("--disable", options.disabled);
+    enabled_ = FindOptions("--enable", options.enabled);
   }
 
   // What follows the file's name in its report. Throws the reason for a refusal.
@@ -95,7 +93,7 @@ class Session {
   }
 
   void Compile(const TranslatedIl& il, const InventedBindings& bindings, bool dumps) {
-    sc::SCDiagnostics diagnostics{.disabledOptions = disabled_};
+    sc::SCDiagnostics diagnostics{.enabledOptions = enabled_, .disabledOptions = disabled_};
     diagnostics.dumps.Set(sc::SCDumpForm::MiddleIr, dumps && options_.dump == "ir");
     diagnostics.dumps.Set(sc::SCDumpForm::MachineIr, dumps && options_.dump == "machine");
     diagnostics.dump = [](void*, std::string_view pass, std::string_view text) {
@@ -106,7 +104,18 @@ class Session {
 
   const Options& options_;
   std::optional<OfflineCompiler> compiler_;  // none when only QORIL is asked for
+  static std::vector<u32> FindOptions(const std::string& flag, const std::vector<std::string>& names) {
+    std::vector<u32> numbers;
+    for (const std::string& name : names) {
+      const std::optional<u32> option = sc::SCFindOption(name);
+      if (!option) throw CLI::ValidationError(flag, "no option is called " + name);
+      numbers.push_back(*option);
+    }
+    return numbers;
+  }
+
   std::vector<u32> disabled_;
+  std::vector<u32> enabled_;
 };
 
 int Run(const Options& options) {
@@ -135,6 +144,9 @@ int Main(int argc, char** argv) {
       ->check(CLI::IsMember({0, 2}))
       ->capture_default_str();
   app.add_option("--disable", options.disabled, "Compiler options to switch off")
+      ->delimiter(',')
+      ->allow_extra_args(false);
+  app.add_option("--enable", options.enabled, "Compiler options to switch on")
       ->delimiter(',')
       ->allow_extra_args(false);
   app.add_option("--vgprs", options.limits.vector, "At most this many VGPRs");

@@ -83,6 +83,7 @@ void SCLatePass::Run() {
   files.vector.reserved = cfg.ldsSpillBase ? 1 : 0;
 
   AllocateFunctions(*this);
+  if (cfg.hasCalls && compiler.IsOptionEnabled(Option::CallStack)) RemoveScratchOfEmptyStack(*this);
   PlaceSetupRegisters(*this);
   ExpandCopies(*this);
   MarkIdentityMoves(cfg);

@@ -11,6 +11,9 @@ using Op = MachineOp;
 // A call's sources are the target, the interface and the arguments. Its first destination is the return address.
 constexpr u32 kFirstArgumentSrc = 2;
 
+// Beside the preserved registers at a function's entry: the stack base and the copies of the arguments.
+constexpr PerFile<u32> kEntryWorkingRegisters{4, 2};
+
 // What a function that is called before it has been allocated may overwrite, at the least.
 constexpr PerFile<u32> kMinClobbered{10, 15};
 
@@ -149,8 +152,10 @@ void PrecolorInterface(SCLatePass& pass) {
 
   if (interface.kind == SCFunctionInterface::kNoRegisterInterface || interface.preservedDone) return;
   for (RegFile file : kRegFiles) {
+    // The preserved registers are all read at once at the entry, beside the arguments and what the entry pins.
     const u32 budget = pass.GetRegisterBudget(file);
-    const u32 count = std::min(SCLatePass::kCalleeSavedCount[file] + 1, budget);
+    const u32 taken = HighestInterfaceRegister(interface, file) + kEntryWorkingRegisters[file];
+    const u32 count = std::min(SCLatePass::kCalleeSavedCount[file] + 1, budget > taken ? budget - taken : 0);
     Preserved(interface, file).SetRange(budget - count, count);
     // What the caller passes in or receives cannot also be kept for it.
     ForEachLocation(interface, file, [&](u32 reg, u32 dwords) { Preserved(interface, file).ClearRange(reg, dwords); });

@@ -8,6 +8,7 @@
 #include "compiler/backend/regalloc/function_walk.h"
 #include "compiler/backend/regalloc/spill/emitter.h"
 #include "compiler/backend/regalloc/steps.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -119,14 +120,26 @@ Overwritten FindOverwritten(SCLatePass& pass, const SCPreservedAnchors& anchors)
   return found;
 }
 
-void RemoveAnchors(SCPreservedAnchors& anchors, const SCBitVector& saved) {
+// A tie stays where spill code of the colouring reads it: it takes no instruction.
+void RemoveAnchors(const SCLatePass& pass, SCPreservedAnchors& anchors) {
+  SCHashSet<const SCMachineOperand*> read(pass.arena);
+  ForEachInst(pass, [&](const SCMachineInst* inst) {
+    if (inst == anchors.save || std::ranges::find(anchors.terms, inst) != anchors.terms.end()) return;
+    for (const SCMachineSrcSlot& src : inst->Srcs()) read.Insert(src.operand);
+  });
+  bool isRestoreRead = false;
   for (u32 i = 0; i < anchors.registers.size(); ++i) {
-    if (saved.Test(anchors.registers[i])) continue;
-    anchors.inits[i]->Unlink();
-    anchors.terms[i]->Unlink();
+    if (!read.Contains(anchors.inits[i]->GetDst())) anchors.inits[i]->Unlink();
+    const SCMachineOperand* const restored = anchors.restore->GetDst(i);
+    if (!restored) continue;  // A reload writes it now.
+    if (read.Contains(restored)) {
+      isRestoreRead = true;
+    } else {
+      anchors.terms[i]->Unlink();
+    }
   }
   anchors.save->Unlink();
-  anchors.restore->Unlink();
+  if (!isRestoreRead) anchors.restore->Unlink();
 }
 
 // A value of the current file that is already in `reg`, for what is added once the file has its registers.
@@ -138,21 +151,36 @@ SCMachineOperand* InAssignedRegister(SCLatePass& pass, SCMachineInst* inst, u32 
   return inst->SetDst(index, value.kind, value.reg, value.size);
 }
 
-// The lanes that the caller had switched off, of a register that the caller does not count on but whose lanes the
-// function writes. They are saved first and loaded last, around all that reads the lanes.
-SCMachineInst* DefineAtEntry(SCLatePass& pass, u32 reg) {
-  SCMachineBlock* const entry = pass.function->EntryBlock();
-  SCMachineInst* const init = SCMachineInst::CreateByOpcode(pass.compiler, Op::InitOpnd);
-  InAssignedRegister(pass, init, 0, reg);
-  entry->InsertBefore(entry->GetFirstInst(), WithRecord(init));
-  return init;
+// With a stack, spill code finds the frame through a copy of the stack base, in a register that the colouring may
+// give to a preserved value near the ends of the function. There the stack pointer serves: at the entry it is still
+// the caller's frame top, which is the stack base, and the exit sets it back to that.
+const SCMachineInst* StackRelease(const SCLatePass& pass) {
+  if (!pass.hasStackOps) return nullptr;
+  const SCMachineBlock* const exit = pass.function->region->exit;
+  for (const SCMachineInst* inst = exit->GetLastInst(); inst; inst = inst->Prev()) {
+    if (inst->Is(Op::StackDealloc) && StackLevelOf(*inst) == StackLevel::StackPointer) return inst;
+  }
+  return nullptr;
 }
 
+SCMachineOperand* IncomingStackPointer(const SCLatePass& pass) {
+  if (!pass.hasStackOps) return nullptr;
+  for (const SCMachineInst* inst : pass.function->EntryBlock()->Insts()) {
+    if (LinkageInputOf(*inst) == LinkageInput::StackPointer) return inst->GetDst();
+  }
+  return nullptr;
+}
+
+void UseStackBase(SCMachineInst* access, SCMachineOperand* base) {
+  if (base) access->SetSrc(memory_src::kOffset, base);
+}
+
+// The lanes that the caller had switched off, of a register that the caller does not count on but whose lanes the
+// function writes. They are saved before the function's own saves and loaded last, after all that reads the lanes.
 void SaveInactiveLanes(SCLatePass& pass, SCSpillEmitter& emitter, SCMachineInst* init, u32 reg) {
-  SCMachineBlock* const entry = pass.function->EntryBlock();
-  MachineBuilder save = MachineBuilder::AfterEntryPseudos(entry);
+  MachineBuilder save = MachineBuilder::AfterEntryPseudos(pass.function->EntryBlock());
   WithRecord(save.EmitTo(kExecReg, Op::SNotB64, kExecReg));
-  emitter.Save(save, u32(init->GetDst()->reg), init);
+  UseStackBase(emitter.Save(save, u32(init->GetDst()->reg), init), IncomingStackPointer(pass));
   WithRecord(save.EmitTo(kExecReg, Op::SNotB64, kExecReg));
 
   SCMachineBlock* const exit = pass.function->region->exit;
@@ -161,8 +189,17 @@ void SaveInactiveLanes(SCLatePass& pass, SCSpillEmitter& emitter, SCMachineInst*
   MachineBuilder reload = ret ? MachineBuilder::Before(ret) : MachineBuilder::BeforeTerminators(exit);
   WithRecord(reload.EmitTo(kExecReg, Op::SNotB64, kExecReg));
   SCMachineInst* const load = emitter.ReloadRange(reload, u32(init->GetDst()->reg), 1, RegLocation::Of(reg));
+  if (const SCMachineInst* release = StackRelease(pass)) UseStackBase(load, release->GetDst());
   WithRecord(reload.EmitTo(kExecReg, Op::SNotB64, kExecReg));
   WithRecord(reload.EmitTo(kPlaceholderReg, Op::TermOpnd, InAssignedRegister(pass, load, 0, reg)));
+}
+
+SCMachineInst* DefineAtEntry(SCLatePass& pass, u32 reg) {
+  SCMachineBlock* const entry = pass.function->EntryBlock();
+  SCMachineInst* const init = SCMachineInst::CreateByOpcode(pass.compiler, Op::InitOpnd);
+  InAssignedRegister(pass, init, 0, reg);
+  entry->InsertBefore(entry->GetFirstInst(), WithRecord(init));
+  return init;
 }
 
 }  // namespace
@@ -227,10 +264,13 @@ bool SpillPreservedRegisters(SCLatePass& pass) {
     MachineBuilder reload = MachineBuilder::Before(anchors.restore);
     SCMachineInst* const load = emitter.ReloadRange(reload, u32(value->reg), 1, RegLocation::Of(reg));
     load->SetDstOperand(0, anchors.restore->GetDst(i));
+    // The exit restores the preserved SGPRs first, and the copy of the stack base may be one of them.
+    const SCMachineInst* const release = StackRelease(pass);
+    if (release && pass.file == RegFile::Vector) UseStackBase(load, release->GetSrc(0));
     changed = true;
   }
   emitter.Finish();
-  RemoveAnchors(anchors, overwritten.registers);
+  RemoveAnchors(pass, anchors);
 
   if (pass.file == RegFile::Vector && !writesLanes) {
     for (u32 side = 0; side < 2; ++side) {

@@ -1,9 +1,13 @@
 // The values that last as long as the program: the scratch set-up, the stack pointer, the LDS spill base and the live
 // mask. They stay out of the colouring, and get registers that it has not used, or are dropped.
+#include "compiler/backend/calls/call_graph.h"
 #include "compiler/backend/regalloc/steps.h"
+#include "compiler/core/result/result_builder.h"
 
 namespace qor::sc {
 namespace {
+
+using Op = MachineOp;
 
 constexpr u32 kLiveMaskDwords = 2;
 
@@ -80,12 +84,16 @@ void RemoveWithSources(SCLatePass& pass, SCMachineInst* last) {
   }
 }
 
+bool IsScratchLinkage(const SCMachineInst& inst) {
+  const LinkageInput input = LinkageInputOf(inst);
+  return input == LinkageInput::ScratchDescriptor || input == LinkageInput::ScratchOffset;
+}
+
 // Called functions receive the set-up's registers for their spill code. Without spill code, nothing reads them.
 void RemoveScratchLinkage(const SCLatePass& pass) {
   for (const SCFunctionRegion* function : pass.cfg.functions) {
     for (SCMachineInst* inst : function->header->Insts()) {
-      const LinkageInput input = LinkageInputOf(*inst);
-      if (input == LinkageInput::ScratchDescriptor || input == LinkageInput::ScratchOffset) inst->Unlink();
+      if (IsScratchLinkage(*inst)) inst->Unlink();
     }
   }
 }
@@ -104,6 +112,31 @@ void RemoveScratchSetup(SCLatePass& pass) {
   RemoveScratchLinkage(pass);
 }
 
+// The main function's stack base is then 0, and no longer the wave's offset.
+void RemoveScratchOfEmptyStack(SCLatePass& pass) {
+  SCCallGraph graph(pass.cfg);
+  graph.Build();
+  if (!pass.scratchSetup || graph.MaxStackDepth() != 0 || pass.compiler.Builder().ScratchEnd() != 0) return;
+
+  const SCMachineInst* const sources[] = {pass.scratchSetup, pass.cfg.scratchDescriptorInput,
+                                          pass.cfg.scratchOffsetInput};
+  bool isUsed = false;
+  for (const SCMachineBlock* block : pass.cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (inst->Is(Op::StackAlloc) && block->IsMainEntry() && StackLevelOf(*inst) == StackLevel::Frame) {
+        inst->SetSrcImm32(0, 0);
+      }
+      if (std::ranges::find(sources, inst) != std::end(sources)) continue;
+      for (const SCMachineSrcSlot& src : inst->Srcs()) {
+        const SCMachineInst* const def = src.operand ? src.operand->def : nullptr;
+        isUsed |= def && (std::ranges::find(sources, def) != std::end(sources) || IsScratchLinkage(*def));
+      }
+    }
+  }
+  pass.scratchInputsUsed = isUsed;
+  RemoveScratchSetup(pass);
+}
+
 bool HasRoomForSetupRegisters(const SCLatePass& pass) {
   SCBitVector used(pass.arena, pass.files.scalar.usedRegs);
   if (const SCMachineInst* setup = pass.scratchSetup) {
@@ -117,8 +150,8 @@ bool HasRoomForSetupRegisters(const SCLatePass& pass) {
 void PlaceSetupRegisters(SCLatePass& pass) {
   if (const SCMachineInst* setup = pass.scratchSetup) {
     for (u32 i = 0; i < setup->GetNumDsts(); ++i) PlaceDestination(pass, setup, i);
-    PlaceLinkageRegisters(pass);
   }
+  PlaceLinkageRegisters(pass);
   if (pass.cfg.ldsSpillBase) PlaceDestination(pass, pass.cfg.ldsSpillBase->GetSrcDef(0), 0);
 
   // The live mask is one variable, which each kill changes in place.

@@ -76,6 +76,9 @@ void CommitFile(SCLatePass& pass, RegFile file);
 // For a program that has not spilled to memory.
 void RemoveScratchSetup(SCLatePass& pass);
 
+// For a program whose calls need no stack memory, and that has no other use for scratch memory.
+void RemoveScratchOfEmptyStack(SCLatePass& pass);
+
 // Whether the SGPRs in use leave room for what PlaceSetupRegisters places.
 bool HasRoomForSetupRegisters(const SCLatePass& pass);
 

@@ -1,4 +1,5 @@
 // The order of the compiler's passes, and what switches each one on.
+#include "compiler/backend/calls/call_graph.h"
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/calls/stack_addresses.h"
 #include "compiler/backend/calls/vertex_subroutine.h"
@@ -140,6 +141,7 @@ const PassList kControlFlowLowering = {
 // Hardware registers.
 const PassList kRegisterAllocation = {
     {"AllocateRegisters", Run<AllocateRegisters>, Always},
+    {"LowerStackAllocs", Run<LowerStackAllocs>, AllOf<HasCalls, With<Option::CallStack>>},
     {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
 };
 

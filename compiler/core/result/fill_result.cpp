@@ -88,6 +88,7 @@ void ResultWriter::FillScratch() {
   const bool hasGuard =
       compiler_.IsOptionEnabled(Option::FlatScratchBoundsWorkaround) && compiler_.Cfg().flatScratchInit;
   result_.scratchDwords = AlignUp(builder_.ScratchEnd() + (hasGuard ? kFlatScratchGuardDwords : 0), kScratchAlignment);
+  result_.dynamicStack = builder_.dynamicStack;
   if (!compiler_.WantsDebugInfo() || builder_.scratchSegments.empty()) return;
 
   SCDebugSection& section = result_.scratchOffsets;

@@ -37,6 +37,27 @@ void Log(void*, std::string_view heading, std::string_view text) {
   std::fprintf(stderr, "; %.*s\n%.*s\n", int(heading.size()), heading.data(), int(text.size()), text.data());
 }
 
+// NAME[,NAME...], by the names that the compiler gives its options.
+Status ReadOptionList(std::string_view setting, std::string_view names, CompilerConfig::OptionList& list) {
+  for (size_t start = 0; start <= names.size();) {
+    const size_t end = std::min(names.find(',', start), names.size());
+    const std::string_view name = names.substr(start, end - start);
+    const std::optional<u32> option = SCFindOption(name);
+    if (!option) {
+      std::fprintf(stderr, "%.*s: no compiler option is called \"%.*s\"\n", int(setting.size()), setting.data(),
+                   int(name.size()), name.data());
+      return Status::InvalidArgument;
+    }
+    if (list.count == list.numbers.size()) {
+      std::fprintf(stderr, "%.*s: more than %zu options\n", int(setting.size()), setting.data(), list.numbers.size());
+      return Status::InvalidArgument;
+    }
+    list.numbers[list.count++] = *option;
+    start = end + 1;
+  }
+  return Status::Ok;
+}
+
 constexpr SCDiagnostics kLogPasses{.dumps = SCDumpForm::MiddleIr | SCDumpForm::MachineIr, .dump = Log};
 
 }  // namespace
@@ -72,26 +93,10 @@ Status CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
   if (u32 limit = 0; registry.Read("CompilerScalarRegisters", limit)) limits.scalar = std::min(limits.scalar, limit);
   registry.Read("CompilerLogFailures", logFailures);
   registry.Read("CompilerLogPasses", logPasses);
-  std::string_view disabled;
-  return registry.Read("CompilerDisable", disabled) ? ReadDisabledOptions(disabled) : Status::Ok;
-}
-
-// NAME[,NAME...], by the names that the compiler gives its options.
-Status CompilerConfig::ReadDisabledOptions(std::string_view names) {
-  for (size_t start = 0; start <= names.size();) {
-    const size_t end = std::min(names.find(',', start), names.size());
-    const std::string_view name = names.substr(start, end - start);
-    const std::optional<u32> option = SCFindOption(name);
-    if (!option) {
-      std::fprintf(stderr, "CompilerDisable: no compiler option is called \"%.*s\"\n", int(name.size()), name.data());
-      return Status::InvalidArgument;
-    }
-    if (disabledOptionCount == disabledOptions.size()) {
-      std::fprintf(stderr, "CompilerDisable: more than %zu options\n", disabledOptions.size());
-      return Status::InvalidArgument;
-    }
-    disabledOptions[disabledOptionCount++] = *option;
-    start = end + 1;
+  for (auto [name, list] : {std::pair{"CompilerEnable", &enabledOptions}, {"CompilerDisable", &disabledOptions}}) {
+    std::string_view names;
+    if (!registry.Read(name, names)) continue;
+    if (const Status status = ReadOptionList(name, names, *list); status != Status::Ok) return status;
   }
   return Status::Ok;
 }
@@ -128,8 +133,12 @@ Status HwlZuCompileClient::Compile(std::span<const u32> program, const HwlZuDesc
   SCCompiler* compiler = AcquireCompiler();
   if (!compiler) return Status::OutOfMemory;
   SCDiagnostics diagnostics = config_.logPasses ? kLogPasses : SCDiagnostics{};
-  if (shader.owner == ShaderOwner::Application) diagnostics.disabledOptions = config_.DisabledOptions();
-  const bool hasDiagnostics = config_.logPasses || !diagnostics.disabledOptions.empty();
+  if (shader.owner == ShaderOwner::Application) {
+    diagnostics.enabledOptions = config_.enabledOptions.Numbers();
+    diagnostics.disabledOptions = config_.disabledOptions.Numbers();
+  }
+  const bool hasDiagnostics =
+      config_.logPasses || !diagnostics.enabledOptions.empty() || !diagnostics.disabledOptions.empty();
   const SCResultCode code = CompileOn(compiler, program, layout, shader, hasDiagnostics ? &diagnostics : nullptr);
   const bool compiled = code == SCResultCode{};
   if (!compiled && config_.logFailures) Log(nullptr, SCDescribeResult(code), SCDescribeLastFailure(*compiler));

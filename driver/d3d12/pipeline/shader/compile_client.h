@@ -21,15 +21,21 @@ struct CompilerConfig {
   static CompilerConfig For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings);
 
   void DisableOptimization();
-  // In checked builds the registry can ask for level 0, for fewer registers and options switched off for the
+  // In checked builds the registry can ask for level 0, for fewer registers and options switched on or off for the
   // application's shaders, and for a log on the standard error. Fails on a name that is no compiler option.
   Status ReadDeveloperSettings(const SettingsSource& registry);
-  // The options switched off for the application's shaders.
-  std::span<const u32> DisabledOptions() const { return std::span(disabledOptions).first(disabledOptionCount); }
 
   struct RegisterLimits {
     u32 vector = 0;
     u32 scalar = 0;
+  };
+
+  // Compiler options by the numbers of SCFindOption.
+  struct OptionList {
+    std::span<const u32> Numbers() const { return std::span(numbers).first(count); }
+
+    std::array<u32, 32> numbers{};
+    u32 count = 0;
   };
 
   u32 generationCode = 0;
@@ -39,11 +45,8 @@ struct CompilerConfig {
   RegisterLimits applicationLimits;
   bool logFailures = false;
   bool logPasses = false;
-  std::array<u32, 32> disabledOptions{};  // Numbers of SCFindOption.
-  u32 disabledOptionCount = 0;
-
- private:
-  Status ReadDisabledOptions(std::string_view names);
+  OptionList enabledOptions;  // For the application's shaders.
+  OptionList disabledOptions;
 };
 
 // The compiler's result, with the buffers that it asked for. It is too large for the stack.

@@ -1,0 +1,58 @@
+// Which functions call which, and how deep the stack of a wave can grow.
+#pragma once
+
+#include "compiler/core/tree_set.h"
+
+namespace qor::sc {
+
+class SCCfg;
+class SCFunctionRegion;
+struct SCFunctionInterface;
+
+class SCCallGraph {
+ public:
+  static constexpr u32 kGranule = 16;
+  // When recursion or an unknown callee leaves the depth open, each lane gets this much.
+  static constexpr u64 kDynamicStackBytes = 16000;
+
+  explicit SCCallGraph(SCCfg& cfg);
+
+  void Build();
+  // Gives each frame-top allocation the size of its frame.
+  void SetFrameSizes();
+  // The most bytes of each lane that a chain of calls from the main function takes; kDynamicStackBytes if that is
+  // open.
+  u64 MaxStackDepth();
+
+  // Per lane: the locals, the outgoing call area and the spill area, rounded up to the granule.
+  u64 FrameSize(const SCFunctionInterface& function) const;
+
+  bool IsRecursive() const { return recursive_; }
+  bool HasUnknownCallee() const { return unknownCallee_; }
+
+ private:
+  struct Node {
+    explicit Node(SCArena& arena) : callees(arena) {}
+
+    SCFunctionInterface* interface = nullptr;
+    SCFunctionRegion* region = nullptr;
+    ArenaTreeSet<u32> callees;  // By number: one edge however many calls.
+    u64 depth = 0;
+    bool visiting = false;
+    bool done = false;
+  };
+
+  Node& NodeOf(SCFunctionRegion* function);
+
+  SCCfg& cfg_;
+  ArenaTreeMap<u32, Node> nodes_;  // By the number of the function's interface.
+  Node* root_ = nullptr;
+  bool recursive_ = false;
+  bool unknownCallee_ = false;
+};
+
+// Gives the frames their sizes, the shader its stack, and turns the stack pseudos into arithmetic on the registers
+// that hold the stack's offsets.
+void LowerStackAllocs(SCCfg& cfg);
+
+}  // namespace qor::sc

@@ -55,6 +55,9 @@ class SCPatternMatch {
   const SCPeepholePattern* pattern_;
 };
 
+// What the conditions and actions of rules call it.
+using Match = SCPatternMatch;
+
 class SCPatternMatcherPass {
  public:
   explicit SCPatternMatcherPass(SCCompiler& compiler);

@@ -26,7 +26,6 @@
 
 namespace qor::sc {
 
-using Match = SCPatternMatch;
 using PatternCondition = bool (*)(Match& match);
 using PatternAction = void (*)(Match& match);
 

@@ -1,0 +1,670 @@
+// The shared predicates and actions of the patterns.
+#include "compiler/peephole/predicates.h"
+
+#include <bit>
+#include <cmath>
+
+#include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using Cond = SCCompareCond;
+
+// Deep chains prove nothing more often than they cost.
+constexpr u32 kMaxRangeDepth = 8;
+constexpr u32 kValueBits = 32;
+
+bool IsRegister(const SCMachineOperand* operand) {
+  using enum OperandKind;
+  return operand && operand->kind != Immediate && operand->kind != BlockRef && operand->kind != FunctionRef &&
+         operand->kind != SymbolRef;
+}
+
+// --- Compares ---
+
+enum class CompareType { None, Signed, Unsigned, Float };
+
+struct CompareOperands {
+  CompareType type = CompareType::None;
+  u32 bits = 0;
+};
+
+CompareOperands OperandsOf(const SCMachineInst& compare) {
+  switch (compare.Opcode()) {
+    case VCmpI16: return {CompareType::Signed, 16};
+    case VCmpU16: return {CompareType::Unsigned, 16};
+    case SCmpselI32: case SCmpI32: case VCmpI32: return {CompareType::Signed, 32};
+    case SCmpselU32: case SCmpU32: case VCmpU32: return {CompareType::Unsigned, 32};
+    case VCmpI64: return {CompareType::Signed, 64};
+    case VCmpU64: return {CompareType::Unsigned, 64};
+    case VCmpF16: return {CompareType::Float, 16};
+    case VCmpF32: return {CompareType::Float, 32};
+    case VCmpF64: return {CompareType::Float, 64};
+    default: return {};
+  }
+}
+
+template <typename T>
+bool HoldsOrdered(Cond condition, T a, T b) {
+  switch (condition) {
+    case Cond::Eq: return a == b;
+    case Cond::Ne: return a != b;
+    case Cond::Gt: return a > b;
+    case Cond::Ge: return a >= b;
+    case Cond::Lt: return a < b;
+    case Cond::Le: return a <= b;
+    default: return false;
+  }
+}
+
+// A NaN makes every ordered condition false, and Ne and the negated ones true.
+bool HoldsFloat(Cond condition, double a, double b) {
+  switch (condition) {
+    case Cond::Lg: return a < b || a > b;
+    case Cond::Ngt: return !(a > b);
+    case Cond::Nge: return !(a >= b);
+    case Cond::Nlt: return !(a < b);
+    case Cond::Nle: return !(a <= b);
+    case Cond::Nlg: return !(a < b || a > b);
+    default: return HoldsOrdered(condition, a, b);
+  }
+}
+
+u64 SignExtend(u64 value, u32 bits) { return bits >= 64 ? value : u64(i64(value << (64 - bits)) >> (64 - bits)); }
+u64 ZeroExtend(u64 value, u32 bits) { return bits >= 64 ? value : value & ((u64{1} << bits) - 1); }
+
+double FloatValue(u64 bits, u32 width, bool flush) {
+  if (width == 64) {
+    const u64 exponent = bits >> 52 & 0x7FF, mantissa = bits & ((u64{1} << 52) - 1);
+    if (flush && exponent == 0 && mantissa != 0) bits &= u64{1} << 63;
+    return std::bit_cast<double>(bits);
+  }
+  u32 single = width == 16 ? PatHalfToFloatBits(u32(bits) & 0xFFFF) : u32(bits);
+  if (flush && (single >> 23 & 0xFF) == 0 && (single & 0x7FFFFF) != 0) single &= 0x80000000;
+  return std::bit_cast<float>(single);
+}
+
+// --- Ranges ---
+
+bool HasSourceModifiers(const SCMachineInst& inst) {
+  const SCMachineInstValu* const valu = inst.AsValu();
+  return valu && (valu->negMask || valu->absMask || valu->sextMask || valu->HasOutputModifiers() ||
+                  valu->HasPartialDst());
+}
+
+// Only a whole dword of a result says what the result says.
+const SCMachineInst* DefinerOfDword(const SCMachineSrcSlot& slot) {
+  if (!IsRegister(slot.operand) || slot.offset != 0 || slot.size != 4 || !slot.operand->def) return nullptr;
+  return slot.operand->def;
+}
+
+std::optional<u32> ImmediateShift(const SCMachineInst& inst, u32 index) {
+  if (!inst.IsSrcImmediate(index)) return std::nullopt;
+  return inst.GetSrc(index)->Imm32() & 31;
+}
+
+bool FitsUnsigned(const SCMachineSrcSlot& slot, u32 n, u32 depth);
+bool FitsSigned(const SCMachineSrcSlot& slot, u32 n, u32 depth);
+
+bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
+  if (n >= kValueBits) return true;
+  if (depth > kMaxRangeDepth || HasSourceModifiers(inst)) return false;
+  const auto u = [&](u32 index, i64 bits) {
+    return bits >= 0 && FitsUnsigned(inst.GetSrcSlot(index), u32(std::min<i64>(bits, kValueBits)), depth + 1);
+  };
+  switch (inst.Opcode()) {
+    case DsReadU16: return n >= 16;
+    case DsReadU8: return n >= 8;
+    case SAddI32: case VAddU32: return n >= 1 && u(0, n - 1) && u(1, n - 1);
+    case SAndB32: case VAndB32: return u(0, n) || u(1, n);
+    // A right shift of a value that fits in bits below 31 is a logical one.
+    case SAshrI32: case VAshrI32: {
+      const std::optional<u32> s = ImmediateShift(inst, 1);
+      return u(0, std::min<i64>(i64(n) + (s ? *s : 0), 31));
+    }
+    case VAshrrevI32: {
+      const std::optional<u32> s = ImmediateShift(inst, 0);
+      return u(1, std::min<i64>(i64(n) + (s ? *s : 0), 31));
+    }
+    case SLshrB32: case VLshrB32: {
+      const std::optional<u32> s = ImmediateShift(inst, 1);
+      if (!s) return u(0, n);
+      return kValueBits - *s <= n || u(0, i64(n) - 1 + *s);
+    }
+    case VLshrrevB32: {
+      const std::optional<u32> s = ImmediateShift(inst, 0);
+      return s ? kValueBits - *s <= n || u(1, i64(n) + *s) : u(1, n);
+    }
+    case SMaxI32: case SMaxU32: case SMinI32: case SMinU32: case SOrB32: case SXorB32: case VMaxI32: case VMaxU32:
+    case VMinI32: case VMinU32: case VOrB32: case VXorB32:
+      return u(0, n) && u(1, n);
+    case VCndmaskB32: return u(1, n) && u(2, n);
+    case SMovB32: case VMovB32: return u(0, n);
+    case VBfeU32: {
+      const std::optional<u32> width = ImmediateShift(inst, 2);
+      return (width && *width <= n) || u(0, n);
+    }
+    case VBfeI32: {
+      const std::optional<u32> width = ImmediateShift(inst, 2);
+      return width && (*width == 0 || (*width >= n + 1 && u(0, n)));
+    }
+    default: return false;
+  }
+}
+
+bool InstFitsSigned(const SCMachineInst& inst, u32 n, u32 depth) {
+  if (n >= kValueBits) return true;
+  if (n == 0 || depth > kMaxRangeDepth || HasSourceModifiers(inst)) return false;
+  const auto s = [&](u32 index, i64 bits) {
+    return bits >= 1 && FitsSigned(inst.GetSrcSlot(index), u32(std::min<i64>(bits, kValueBits)), depth + 1);
+  };
+  const auto u = [&](u32 index, i64 bits) {
+    return bits >= 0 && FitsUnsigned(inst.GetSrcSlot(index), u32(std::min<i64>(bits, kValueBits)), depth + 1);
+  };
+  switch (inst.Opcode()) {
+    case DsReadI16: return n >= 16;
+    case DsReadI8: return n >= 8;
+    case DsReadU16: return n >= 17;
+    case DsReadU8: return n >= 9;
+    case SAddI32: case VAddU32: return s(0, n - 1) && s(1, n - 1);
+    // A mask may be all ones: only a non-negative side bounds the result alone.
+    case SAndB32: case VAndB32: return (s(0, n) && s(1, n)) || u(0, n - 1) || u(1, n - 1);
+    case SAshrI32: case VAshrI32: {
+      const std::optional<u32> shift = ImmediateShift(inst, 1);
+      return s(0, i64(n) + (shift ? *shift : 0));
+    }
+    case VAshrrevI32: {
+      const std::optional<u32> shift = ImmediateShift(inst, 0);
+      return s(1, i64(n) + (shift ? *shift : 0));
+    }
+    case SLshrB32: case VLshrB32: {
+      const std::optional<u32> shift = ImmediateShift(inst, 1);
+      return (shift && *shift > 0 && kValueBits - *shift <= n - 1) || u(0, i64(n) - 1 + (shift ? *shift : 0));
+    }
+    case VLshrrevB32: {
+      const std::optional<u32> shift = ImmediateShift(inst, 0);
+      return (shift && *shift > 0 && kValueBits - *shift <= n - 1) || u(1, i64(n) - 1 + (shift ? *shift : 0));
+    }
+    case SMaxI32: case SMinI32: case SOrB32: case SXorB32: case VMaxI32: case VMinI32: case VOrB32: case VXorB32:
+      return s(0, n) && s(1, n);
+    case SMaxU32: case SMinU32: case VMaxU32: case VMinU32: return u(0, n - 1) && u(1, n - 1);
+    case VCndmaskB32: return s(1, n) && s(2, n);
+    case SMovB32: case VMovB32: return s(0, n);
+    case VBfeI32: {
+      const std::optional<u32> width = ImmediateShift(inst, 2);
+      return (width && *width <= n) || s(0, n);
+    }
+    case VBfeU32: {
+      const std::optional<u32> width = ImmediateShift(inst, 2);
+      return (width && *width <= n - 1) || u(0, n - 1);
+    }
+    default: return false;
+  }
+}
+
+bool FitsUnsigned(const SCMachineSrcSlot& slot, u32 n, u32 depth) {
+  if (slot.operand && slot.operand->IsImmediate()) {
+    const u32 value = u32(slot.operand->value >> (8 * slot.offset % 64));
+    return n >= kValueBits || (value >> n) == 0;
+  }
+  const SCMachineInst* const definer = DefinerOfDword(slot);
+  return definer && InstFitsUnsigned(*definer, n, depth);
+}
+
+bool FitsSigned(const SCMachineSrcSlot& slot, u32 n, u32 depth) {
+  if (slot.operand && slot.operand->IsImmediate()) {
+    const u32 value = u32(slot.operand->value >> (8 * slot.offset % 64));
+    return n >= kValueBits || (n > 0 && u32(SignExtend(value, n)) == value);
+  }
+  const SCMachineInst* const definer = DefinerOfDword(slot);
+  return definer && InstFitsSigned(*definer, n, depth);
+}
+
+// --- Whole floats ---
+
+constexpr u32 kMinWholeExponent = 150;  // From 2^23 on every float is whole.
+constexpr u32 kMaxFiniteExponent = 254;
+
+bool IsWholeImmediate(u32 bits) {
+  const u32 exponent = bits >> 23 & 0xFF;
+  return bits == 0 || (exponent >= kMinWholeExponent && exponent <= kMaxFiniteExponent);
+}
+
+bool IsWhole(const SCMachineSrcSlot& slot, u32 depth);
+
+// 2^x is whole for a whole x only when x is not negative.
+bool IsNonNegativeWhole(const SCMachineSrcSlot& slot) {
+  if (slot.operand && slot.operand->IsImmediate()) {
+    const u32 bits = slot.operand->Imm32();
+    return !(bits >> 31) && IsWholeImmediate(bits);
+  }
+  const SCMachineInst* const definer = DefinerOfDword(slot);
+  return definer && !HasSourceModifiers(*definer) &&
+         definer->Is(VCvtF32U32, VCvtF32Ubyte0, VCvtF32Ubyte1, VCvtF32Ubyte2, VCvtF32Ubyte3);
+}
+
+bool IsWholeResult(const SCMachineInst& inst, u32 depth) {
+  if (depth > kMaxRangeDepth) return false;
+  // Halving a whole number need not leave one.
+  if (const SCMachineInstValu* const valu = inst.AsValu(); valu && valu->omod == OutputModifier::Half) return false;
+  const auto whole = [&](std::initializer_list<u32> indices) {
+    return std::ranges::all_of(indices, [&](u32 i) { return IsWhole(inst.GetSrcSlot(i), depth + 1); });
+  };
+  switch (inst.Opcode()) {
+    case VCeilF32: case VFloorF32: case VRndneF32: case VTruncF32: case VCubeidF32: case VCvtF32I32: case VCvtF32U32:
+    case VCvtF32Ubyte0: case VCvtF32Ubyte1: case VCvtF32Ubyte2: case VCvtF32Ubyte3:
+      return true;
+    case VAddF32: case VSubF32: case VMulF32: case VMulLegacyF32: case VMaxF32: case VMaxLegacyF32: case VMinF32:
+    case VMinLegacyF32:
+      return whole({0, 1});
+    // The accumulating forms add their destination's old value, which they read as source 2.
+    case VMacF32: case VMacLegacyF32: case VFmaF32: case VMadF32: case VMadLegacyF32: case VMadakF32: case VMadmkF32:
+    case VMax3F32: case VMin3F32: case VMed3F32:
+      return whole({0, 1, 2});
+    case VCndmaskB32: return whole({1, 2});
+    case VExpF32: case VExpLegacyF32: return IsNonNegativeWhole(inst.GetSrcSlot(0));
+    default: return false;
+  }
+}
+
+bool IsWhole(const SCMachineSrcSlot& slot, u32 depth) {
+  if (slot.operand && slot.operand->IsImmediate()) return IsWholeImmediate(slot.operand->Imm32());
+  const SCMachineInst* const definer = DefinerOfDword(slot);
+  return definer && IsWholeResult(*definer, depth);
+}
+
+bool AreSameSources(const SCMachineSrcSlot& a, const SCMachineSrcSlot& b) {
+  if (!a.operand || !b.operand || a.size != b.size || a.offset != b.offset) return false;
+  if (a.operand->kind != b.operand->kind) return false;
+  return a.operand->IsImmediate() ? a.operand->value == b.operand->value : a.operand->reg == b.operand->reg;
+}
+
+bool IsScalarRegisterKind(OperandKind kind) {
+  return kind == OperandKind::Sgpr || kind == OperandKind::VirtualSgpr || kind == OperandKind::LaneMask;
+}
+
+}  // namespace
+
+// --- Compares ---
+
+SCCompareCond PatGetSwappedCompareCondition(SCCompareCond condition) {
+  switch (condition) {
+    case Cond::Gt: return Cond::Lt;
+    case Cond::Lt: return Cond::Gt;
+    case Cond::Ge: return Cond::Le;
+    case Cond::Le: return Cond::Ge;
+    case Cond::Ngt: return Cond::Nlt;
+    case Cond::Nlt: return Cond::Ngt;
+    case Cond::Nge: return Cond::Nle;
+    case Cond::Nle: return Cond::Nge;
+    default: return condition;
+  }
+}
+
+SCCompareCond PatGetInvertedCompareCondition(const SCMachineInst& compare) {
+  const Cond condition = compare.GetCondition();
+  constexpr std::pair<Cond, Cond> kIntegerPairs[] = {{Cond::Eq, Cond::Ne}, {Cond::Gt, Cond::Le}, {Cond::Ge, Cond::Lt}};
+  constexpr std::pair<Cond, Cond> kFloatPairs[] = {{Cond::Eq, Cond::Ne},  {Cond::Gt, Cond::Ngt}, {Cond::Ge, Cond::Nge},
+                                                   {Cond::Lt, Cond::Nlt}, {Cond::Le, Cond::Nle}, {Cond::Lg, Cond::Nlg}};
+  const bool isFloat = OperandsOf(compare).type == CompareType::Float;
+  using Pairs = std::span<const std::pair<Cond, Cond>>;
+  for (const auto& [a, b] : isFloat ? Pairs(kFloatPairs) : Pairs(kIntegerPairs)) {
+    if (condition == a) return b;
+    if (condition == b) return a;
+  }
+  return condition;
+}
+
+bool PatEvaluateCompare(const SCMachineInst& compare, SCCompareCond condition, u64 a, u64 b) {
+  const CompareOperands operands = OperandsOf(compare);
+  switch (operands.type) {
+    case CompareType::None: return false;
+    case CompareType::Signed:
+      return HoldsOrdered(condition, i64(SignExtend(a, operands.bits)), i64(SignExtend(b, operands.bits)));
+    case CompareType::Unsigned:
+      return HoldsOrdered(condition, ZeroExtend(a, operands.bits), ZeroExtend(b, operands.bits));
+    case CompareType::Float: break;
+  }
+  const SCIsaGeneration& isa = compare.Compiler().Isa();
+  const SCMachineInstValu* const valu = compare.AsValu();
+  const bool flush = valu && isa.IsFloatModeOpcode(compare.Opcode()) && !KeptDenormalsOf(valu->denormMode).src;
+  return HoldsFloat(condition, FloatValue(a, operands.bits, flush), FloatValue(b, operands.bits, flush));
+}
+
+u32 PatCompareTruthTable(const SCMachineInst& compare, u64 a0, u64 a1, u64 b0, u64 b1) {
+  const Cond condition = compare.GetCondition();
+  return u32(PatEvaluateCompare(compare, condition, a0, b0)) | u32(PatEvaluateCompare(compare, condition, a0, b1)) << 1 |
+         u32(PatEvaluateCompare(compare, condition, a1, b0)) << 2 | u32(PatEvaluateCompare(compare, condition, a1, b1)) << 3;
+}
+
+bool PatCompareSelectsSecond(const SCMachineInst& compare, u64 a0, u64 a1, u64 b) {
+  const Cond condition = compare.GetCondition();
+  return !PatEvaluateCompare(compare, condition, a0, b) && PatEvaluateCompare(compare, condition, a1, b);
+}
+
+// -|x| stays -|x| under a further negate of the absolute value; otherwise the negates cancel or add.
+void PatCombineSourceModifiers(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j, SCMachineInst& target) {
+  const SCMachineInstValu* const outer = a.AsValu();
+  const SCMachineInstValu* const inner = b.AsValu();
+  const bool absA = outer && outer->GetSrcAbs(i), negA = outer && outer->GetSrcNeg(i);
+  const bool absB = inner && inner->GetSrcAbs(j), negB = inner && inner->GetSrcNeg(j);
+  SCMachineInstValu& valu = *target.AsValu();
+  valu.SetSrcAbs(0, absA || absB);
+  valu.SetSrcNeg(0, absB ? negB : negA != negB);
+  target.FoldImmediateSourceModifiers(0);
+}
+
+// --- Uses ---
+
+bool PatAllUsesAreLdsAccesses(const Match& match, const SCMachineOperand* value) {
+  return std::ranges::all_of(match.Uses().UsesOf(value),
+                             [](const SCUse& use) { return use.srcIndex == 0 && use.inst->IsDs(); });
+}
+
+bool PatAllUsesHaveOpcode(const SCMachineInst& inst, MachineOp opcode, const Match& match) {
+  return std::ranges::all_of(match.Uses().UsesOf(inst.GetDst()),
+                             [&](const SCUse& use) { return use.inst->Opcode() == opcode; });
+}
+
+bool PatAllUsesAreCubeOps(const SCMachineInst& inst, const Match& match) {
+  return std::ranges::all_of(match.Uses().UsesOf(inst.GetDst()), [](const SCUse& use) {
+    return use.inst->Is(VCubeidF32, VCubemaF32, VCubescF32, VCubetcF32);
+  });
+}
+
+bool PatIsByteRangeUnused(const Match& match, const SCMachineOperand* value, u32 begin, u32 end) {
+  return std::ranges::none_of(match.Uses().UsesOf(value), [&](const SCUse& use) {
+    const SCMachineSrcSlot slot = use.inst->GetSrcSlot(use.srcIndex);
+    const u32 first = slot.offset, last = slot.offset + slot.size;
+    return (begin <= first && first < end) || (begin < last && last <= end) || (first <= begin && end <= last);
+  });
+}
+
+// --- Ranges ---
+
+bool PatOperandFitsInUnsignedBits(const SCMachineSrcSlot& slot, u32 n) { return FitsUnsigned(slot, n, 0); }
+bool PatOperandFitsInSignedBits(const SCMachineSrcSlot& slot, u32 n) { return FitsSigned(slot, n, 0); }
+bool PatFitsInUnsignedBits(const SCMachineInst& inst, u32 n) { return InstFitsUnsigned(inst, n, 0); }
+bool PatFitsInSignedBits(const SCMachineInst& inst, u32 n) { return InstFitsSigned(inst, n, 0); }
+bool PatIsIntegralFloat(const SCMachineSrcSlot& slot) { return IsWhole(slot, 0); }
+
+bool PatIsMed3UnitClamp(u64 x, u64 y, const SCMachineInst& med3) {
+  const SCMachineInstValu& valu = *med3.AsValu();
+  float bound = 0;
+  switch (valu.omod) {
+    case OutputModifier::None: bound = 1.0f; break;
+    case OutputModifier::Times2: bound = 0.5f; break;
+    case OutputModifier::Times4: bound = 0.25f; break;
+    case OutputModifier::Half: bound = 2.0f; break;
+    default: return false;
+  }
+  float lo = std::bit_cast<float>(u32(x)), hi = std::bit_cast<float>(u32(y));
+  if (lo > hi) std::swap(lo, hi);
+  if (valu.clamp) return !std::isnan(lo) && !std::isnan(hi) && lo <= 0.0f && hi >= bound;
+  return lo == 0.0f && hi == bound;
+}
+
+u32 PatHalfToFloatBits(u32 half) {
+  const u32 sign = (half & 0x8000) << 16;
+  u32 exponent = half >> 10 & 0x1F;
+  u32 mantissa = half & 0x3FF;
+  if (exponent == 0x1F) return sign | 0x7F800000 | mantissa << 13;
+  if (exponent == 0) {
+    if (mantissa == 0) return sign;
+    // A subnormal half is a normal single.
+    exponent = 113;
+    while (!(mantissa & 0x400)) {
+      mantissa <<= 1;
+      --exponent;
+    }
+    return sign | exponent << 23 | (mantissa & 0x3FF) << 13;
+  }
+  return sign | (exponent + 112) << 23 | mantissa << 13;
+}
+
+// --- Offsets of data-share instructions ---
+
+u32 GetDsOffsetScaleLog2(const SCMachineInst& inst) {
+  switch (inst.Opcode()) {
+    case DsRead2st64B32: case DsWrite2st64B32: return 8;
+    case DsRead2st64B64: case DsWrite2st64B64: return 9;
+    case DsRead2B32: case DsReadB32: case DsWrite2B32: case DsWriteB32: return 2;
+    case DsRead2B64: case DsReadB64: case DsWrite2B64: case DsWriteB64: return 3;
+    case DsReadI16: case DsReadU16: case DsWriteB16: return 1;
+    default: return 0;
+  }
+}
+
+bool PatIsLdsAddressFoldSafe(const Match& match, const SCMachineInst& inst, const SCMachineOperand* base) {
+  const SCIsaGeneration& isa = match.Compiler().Isa();
+  const auto* const ds = inst.As<SCMachineInstDs>();
+  if (!ds || isa.AllowsLdsAddressFold(inst.Opcode(), ds->gds)) return true;
+  if (match.Compiler().IsOptionEnabled(Option::FoldLdsOffsets)) return true;
+  if (!IsRegister(base)) return true;
+  // Some access through the base is already offset without permission, so the base is taken to stay in range.
+  for (const SCUse& use : match.Uses().UsesOf(base)) {
+    const auto* const other = use.inst->As<SCMachineInstDs>();
+    if (use.srcIndex != 0 || !other || isa.AllowsLdsAddressFold(other->Opcode(), other->gds)) continue;
+    if (other->HasTwoOffsets() || other->offset0 != 0) return true;
+  }
+  return base->def && PatFitsInUnsignedBits(*base->def, 31);
+}
+
+bool PatCanFoldIntoDsOffsets(const Match& match, const SCMachineInst& inst, const SCMachineOperand* base, u32 add) {
+  if (!PatIsLdsAddressFoldSafe(match, inst, base)) return false;
+  const auto& ds = inst.Cast<SCMachineInstDs>();
+  const u32 scale = GetDsOffsetScaleLog2(inst);
+  const u32 unit = 1u << scale;
+  const u32 a0 = (ds.offset0 << scale) + add, a1 = (ds.offset1 << scale) + add;
+  constexpr u32 kOffsetLimit = 256;
+  return a0 % unit == 0 && a1 % unit == 0 && (a0 >> scale) < kOffsetLimit && (a1 >> scale) < kOffsetLimit;
+}
+
+// --- Output modifiers ---
+
+bool PatCanFoldOutputModifiers(const SCMachineInst& inst, const Match& match) {
+  const SCMachineInstValu* const outer = inst.AsValu();
+  const bool halfMode = outer && outer->halfResultMode != HalfResultMode::None;
+  if (!outer || !(outer->clamp || outer->omod != OutputModifier::None || halfMode)) return false;
+  if (match.Uses().HasMoreUses(inst.GetSrc(0), 1)) return false;
+  const SCMachineInst* const definer = inst.GetSrcDef(0);
+  const SCMachineInstValu* const inner = definer ? definer->AsValu() : nullptr;
+  if (!inner) return false;
+  if (outer->omod != OutputModifier::None && !inner->SupportsOutputModifier()) return false;
+  if (outer->clamp && !inner->SupportsClamp()) return false;
+  if (halfMode && !inner->HasHalfFloatResult()) return false;
+  if (inner->clamp && outer->omod != OutputModifier::None) return false;
+  const i32 sum = i32(ToUnderlying(outer->omod)) + i32(ToUnderlying(inner->omod));
+  return sum >= -1 && sum <= 2;
+}
+
+// An output modifier flushes the denormals of the result.
+void PatFoldOutputModifiers(SCMachineInst& inst) {
+  SCMachineInstValu& outer = *inst.AsValu();
+  SCMachineInstValu& inner = *inst.GetSrcDef(0)->AsValu();
+  inner.clamp |= outer.clamp;
+  if (outer.halfResultMode != HalfResultMode::None) inner.halfResultMode = outer.halfResultMode;
+  inner.omod = OutputModifier(i8(ToUnderlying(inner.omod) + ToUnderlying(outer.omod)));
+  if (inner.omod != OutputModifier::None && inner.denormMode != DenormMode::Unset &&
+      inst.Compiler().Isa().IsFloatModeOpcode(inner.Opcode())) {
+    inner.denormMode = DenormModeOf({DenormalSidesOf(inner.denormMode).src, Denormals::Flush});
+  }
+  outer.clamp = false;
+  outer.omod = OutputModifier::None;
+}
+
+// --- Attributes of memory instructions ---
+
+namespace {
+
+void CopyCommonBufferAttributes(const SCMachineInstBuffer& from, SCMachineInstBuffer& to) {
+  to.scope = from.scope;
+  to.ordering = from.ordering;
+  to.atomicOp = from.atomicOp;
+  to.glc = from.glc;
+  to.slc = from.slc;
+  to.tfe = from.tfe;
+  to.scratchAccess = from.scratchAccess;
+  to.rangeCheck = from.rangeCheck;
+  to.stride = from.stride;
+  to.flags.Set(MachineInstFlag::Vskip, from.Has(MachineInstFlag::Vskip));
+}
+
+}  // namespace
+
+void PatCopyBufferStoreAttributes(const SCMachineInst& from, SCMachineInst& to) {
+  const auto& source = from.Cast<SCMachineInstBuffer>();
+  auto& target = to.Cast<SCMachineInstBuffer>();
+  CopyCommonBufferAttributes(source, target);
+  target.idxen = source.idxen;
+  target.offen = source.offen;
+  target.addr64 = source.addr64;
+  target.offset = source.offset;
+}
+
+void PatCopyBufferStoreAttributesAddOffset(const SCMachineInst& from, SCMachineInst& to, u32 add) {
+  const auto& source = from.Cast<SCMachineInstBuffer>();
+  auto& target = to.Cast<SCMachineInstBuffer>();
+  target.offset = source.offset + add;
+  CopyCommonBufferAttributes(source, target);
+}
+
+void PatCopyBufferLoadAttributes(const SCMachineInst& from, SCMachineInst& to) {
+  const auto& source = from.Cast<SCMachineInstBuffer>();
+  auto& target = to.Cast<SCMachineInstBuffer>();
+  CopyCommonBufferAttributes(source, target);
+  target.offset = source.offset;
+}
+
+void PatCopyBufferLoadScalarOffset(const Match& match, const SCMachineInst& load, const SCMachineInst& store,
+                                   SCMachineInst& add, SCMachineInst& newLoad) {
+  const u32 storeOffset = store.Cast<SCMachineInstDs>().offset0;
+  const u32 loadOffset = load.Cast<SCMachineInstBuffer>().offset;
+  const bool relative = match.Compiler().Isa().LdsLoadAddsBufferOffset();
+  add.SetSrcImm32(1, relative ? storeOffset - loadOffset : storeOffset);
+  PatCopyBufferStoreAttributes(load, newLoad);
+  newLoad.Cast<SCMachineInstBufferLoad>().toLds = true;
+}
+
+void PatCopyImageAttributes(const SCMachineInst& from, SCMachineInst& to) {
+  const auto& source = from.Cast<SCMachineInstImage>();
+  auto& target = to.Cast<SCMachineInstImage>();
+  target.channelMask = source.channelMask;
+  target.dim = source.dim;
+  target.borderColorKind = source.borderColorKind;
+  target.atomicOp = source.atomicOp;
+  target.unorm = source.unorm;
+  target.glc = source.glc;
+  target.slc = source.slc;
+  target.tfe = source.tfe;
+  target.lwe = source.lwe;
+  target.d16 = source.d16;
+  target.a16 = source.a16;
+  target.withClamp = source.withClamp;
+  target.withBias = source.withBias;
+  target.withOffset = source.withOffset;
+  target.withCompare = source.withCompare;
+  target.sampleInfoFlag = source.sampleInfoFlag;
+  target.flags.Set(MachineInstFlag::Vskip, source.Has(MachineInstFlag::Vskip));
+}
+
+// --- Uniform loads ---
+
+void PatFillUniformBufferLoad(const SCMachineInst& load, SCMachineInst* read0, SCMachineInst* read1,
+                              SCMachineInst* strideMultiply, SCMachineInst& offsetAdd, SCMachineInst& scalarLoad,
+                              SCMachineInst& merge) {
+  u16 offset = load.GetSrcSlot(0).offset;
+  if (read0) {
+    SCMachineSrcSlot& slot = read0->MutableSrcSlot(0);
+    slot.offset = offset;
+    slot.size = 4;
+    offset += 4;
+  }
+  if (read1) {
+    SCMachineSrcSlot& slot = read1->MutableSrcSlot(0);
+    slot.offset = offset;
+    slot.size = 4;
+  }
+  const auto& buffer = load.Cast<SCMachineInstBuffer>();
+  if (strideMultiply && buffer.stride != 0) strideMultiply->SetSrcImm32(1, buffer.stride);
+  offsetAdd.SetSrcImm32(1, buffer.offset);
+  scalarLoad.GetDst()->size = merge.GetDst()->size;
+  merge.MutableSrcSlot(0).size = merge.GetDst()->size;
+}
+
+void PatFillUniformPointerLoad(SCMachineInst& lowRead, SCMachineInst* highRead, SCMachineInst* add, u64 offset,
+                               SCMachineInst& scalarLoad, SCMachineInst& merge) {
+  lowRead.MutableSrcSlot(0).size = 4;
+  if (highRead) {
+    SCMachineSrcSlot& slot = highRead->MutableSrcSlot(0);
+    slot.offset += 4;
+    slot.size = 4;
+  }
+  if (add) add->SetSrcImm64(1, offset);
+  scalarLoad.GetDst()->size = merge.GetDst()->size;
+  merge.MutableSrcSlot(0).size = merge.GetDst()->size;
+}
+
+bool PatCanScalarizeLaneIndexedLoad(const Match& match, const SCMachineInst& load, const SCMachineInst& store,
+                                    const SCMachineOperand* base) {
+  if (!match.Compiler().Isa().LdsFenceWaitsVm()) return false;
+  if (load.Block() != store.Block()) return false;
+  if (match.Uses().HasMoreUses(load.GetDst(), 1)) return false;
+  if (!IsRegister(base) || !base->def) return true;
+  return !match.IsDivergent(base->def);
+}
+
+// --- Source slots ---
+
+void PatSelectOperandDword(SCMachineInst& inst, u32 index, u32 offset) {
+  const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
+  if (slot.operand->IsImmediate() && slot.operand->size > 4) {
+    inst.SetSrcImm32(index, u32(slot.operand->value >> (8 * offset % 64)));
+    return;
+  }
+  SCMachineSrcSlot& mutableSlot = inst.MutableSrcSlot(index);
+  mutableSlot.offset = u16(mutableSlot.offset + offset);
+  mutableSlot.size = 4;
+}
+
+bool PatAreAdjacentOperandParts(const SCMachineInst& a, const SCMachineInst& b, u32 j) {
+  const SCMachineSrcSlot first = a.GetSrcSlot(0), second = b.GetSrcSlot(j);
+  return first.operand && first.operand == second.operand && first.offset + first.size == second.offset;
+}
+
+bool PatHasOnlyScalarSources(const SCMachineInst& inst) {
+  if (inst.IsScalar()) return false;
+  return std::ranges::none_of(inst.Srcs(), [](const SCMachineSrcSlot& slot) { return slot.operand && slot.operand->IsVgpr(); });
+}
+
+bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match) {
+  if (a.Has(MachineInstFlag::Flag18) || b.Has(MachineInstFlag::Flag18)) return false;
+  if (match.Uses().HasMoreUses(a.GetDst(), 1)) return false;
+  if (IsScalarRegisterKind(a.GetSrcKind(0)) || IsScalarRegisterKind(a.GetSrcKind(1))) return false;
+  const SCUseMap& uses = match.Uses();
+  for (u32 k = 0; k < 2; ++k) {
+    const SCMachineOperand* const source = a.GetSrc(k);
+    if (!IsRegister(source)) continue;
+    for (const SCUse& use : uses.UsesOf(source)) {
+      if (use.inst == &a || use.inst->Opcode() != a.Opcode()) continue;
+      for (const SCUse& further : uses.UsesOf(use.inst->GetDst())) {
+        const SCMachineInst& w = *further.inst;
+        if (w.Opcode() != b.Opcode()) continue;
+        for (u32 i = 0; i < 2; ++i) {
+          for (u32 j = 0; j < 2; ++j) {
+            if (!AreSameSources(w.GetSrcSlot(i), b.GetSrcSlot(j))) continue;
+            const SCMachineOperand* const other = w.GetSrc(i);
+            if (!IsRegister(other)) return true;
+            return std::ranges::none_of(uses.UsesOf(other), [&](const SCUse& u) { return u.inst->Opcode() == a.Opcode(); });
+          }
+        }
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,90 @@
+// What the conditions and actions of the patterns share: compare arithmetic, proofs of value ranges, tests of uses,
+// offset folding into data-share instructions, and copies of memory-instruction attributes.
+#pragma once
+
+#include "compiler/peephole/matcher.h"
+
+namespace qor::sc {
+
+// --- Compares. Conditions read source 0 against source 1. ---
+
+// The condition that holds with the sources exchanged.
+SCCompareCond PatGetSwappedCompareCondition(SCCompareCond condition);
+// The condition that holds exactly when the instruction's does not.
+SCCompareCond PatGetInvertedCompareCondition(const SCMachineInst& compare);
+// Whether a stands in the condition to b, in the compare's operand type; false for an opcode that compares nothing.
+bool PatEvaluateCompare(const SCMachineInst& compare, SCCompareCond condition, u64 a, u64 b);
+// Bit 0 (a0, b0), bit 1 (a0, b1), bit 2 (a1, b0), bit 3 (a1, b1), each with the compare's own condition.
+u32 PatCompareTruthTable(const SCMachineInst& compare, u64 a0, u64 a1, u64 b0, u64 b1);
+// False for (a0, b) and true for (a1, b).
+bool PatCompareSelectsSecond(const SCMachineInst& compare, u64 a0, u64 a1, u64 b);
+
+// Gives source 0 of `target` the sign modifiers of a's source i applied after those of b's source j.
+void PatCombineSourceModifiers(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j, SCMachineInst& target);
+
+// --- Uses. A value without uses passes. ---
+
+bool PatAllUsesAreLdsAccesses(const Match& match, const SCMachineOperand* value);
+bool PatAllUsesHaveOpcode(const SCMachineInst& inst, MachineOp opcode, const Match& match);
+bool PatAllUsesAreCubeOps(const SCMachineInst& inst, const Match& match);
+// No use reads a byte of [begin, end).
+bool PatIsByteRangeUnused(const Match& match, const SCMachineOperand* value, u32 begin, u32 end);
+
+// --- Value ranges: true proofs, refused where a modifier or an unknown opcode is in the way. ---
+
+// The 32-bit value read has no set bit at or above bit n.
+bool PatOperandFitsInUnsignedBits(const SCMachineSrcSlot& slot, u32 n);
+// The value read equals its own sign extension from n bits.
+bool PatOperandFitsInSignedBits(const SCMachineSrcSlot& slot, u32 n);
+bool PatFitsInUnsignedBits(const SCMachineInst& inst, u32 n);
+bool PatFitsInSignedBits(const SCMachineInst& inst, u32 n);
+// The value is a whole single-precision number.
+bool PatIsIntegralFloat(const SCMachineSrcSlot& slot);
+// The float bounds x and y of a v_med3_f32 clamp its result to [0, 1] once its output modifier has applied.
+bool PatIsMed3UnitClamp(u64 x, u64 y, const SCMachineInst& med3);
+// The single-precision bits of a half-precision value.
+u32 PatHalfToFloatBits(u32 half);
+
+// --- Offsets of data-share instructions. ---
+
+// The log2 of the bytes that an offset field of the instruction counts in.
+u32 GetDsOffsetScaleLog2(const SCMachineInst& inst);
+bool PatIsLdsAddressFoldSafe(const Match& match, const SCMachineInst& inst, const SCMachineOperand* base);
+// The instruction's offsets can take `add` more bytes.
+bool PatCanFoldIntoDsOffsets(const Match& match, const SCMachineInst& inst, const SCMachineOperand* base, u32 add);
+
+// --- Output modifiers moved from an instruction onto the one that defines its source 0. ---
+
+bool PatCanFoldOutputModifiers(const SCMachineInst& inst, const Match& match);
+void PatFoldOutputModifiers(SCMachineInst& inst);
+
+// --- Attributes of memory instructions. ---
+
+void PatCopyBufferStoreAttributes(const SCMachineInst& from, SCMachineInst& to);
+void PatCopyBufferStoreAttributesAddOffset(const SCMachineInst& from, SCMachineInst& to, u32 add);
+void PatCopyBufferLoadAttributes(const SCMachineInst& from, SCMachineInst& to);
+// The M0 add of a load into the data share gets the store's offset, and the new load the old one's attributes.
+void PatCopyBufferLoadScalarOffset(const Match& match, const SCMachineInst& load, const SCMachineInst& store,
+                                   SCMachineInst& add, SCMachineInst& newLoad);
+void PatCopyImageAttributes(const SCMachineInst& from, SCMachineInst& to);
+
+// --- Loads whose address is the same in every lane, turned into scalar loads. ---
+
+void PatFillUniformBufferLoad(const SCMachineInst& load, SCMachineInst* read0, SCMachineInst* read1,
+                              SCMachineInst* strideMultiply, SCMachineInst& offsetAdd, SCMachineInst& scalarLoad,
+                              SCMachineInst& merge);
+void PatFillUniformPointerLoad(SCMachineInst& lowRead, SCMachineInst* highRead, SCMachineInst* add, u64 offset,
+                               SCMachineInst& scalarLoad, SCMachineInst& merge);
+bool PatCanScalarizeLaneIndexedLoad(const Match& match, const SCMachineInst& load, const SCMachineInst& store,
+                                    const SCMachineOperand* base);
+
+// --- Source slots. ---
+
+// Makes the source read one dword of its operand, from byte `offset`.
+void PatSelectOperandDword(SCMachineInst& inst, u32 index, u32 offset);
+// a's source 0 ends where b's source j starts, in one operand.
+bool PatAreAdjacentOperandParts(const SCMachineInst& a, const SCMachineInst& b, u32 j);
+bool PatHasOnlyScalarSources(const SCMachineInst& inst);
+bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match);
+
+}  // namespace qor::sc

@@ -1,0 +1,155 @@
+// The shared predicates of the patterns: what they claim must hold when the instructions run.
+#include "compiler/peephole/predicates.h"
+#include "compiler/peephole/registry.h"
+#include "tests/compiler/machine/lower/lowering_fixture.h"
+
+namespace qor::test {
+namespace {
+
+constexpr u32 kImmediates[] = {0, 1, 4, 7, 8, 16, 24, 31, 33, 0x7F, 0xFF, 0x7FFFFFFF, 0xFFFFFFFF, 0x80};
+
+// Every claim about a result, for every n, is checked against the results of edge and random lanes.
+TEST(PatternPredicates, RangeClaimsHoldWhenTheInstructionsRun) {
+  LoweredProgram p(15);
+  p.compiler->Options().Clear(Option::Peephole);
+  // Made before the back end rewrites the instructions.
+  struct Claim {
+    std::string name;
+    u32 output;
+    std::array<bool, 33> fitsUnsigned, fitsSigned;
+  };
+  std::vector<Claim> claims;
+  const auto add = [&](SCMachineInst* inst) {
+    Claim& claim = claims.emplace_back(Claim{std::string(inst->Info().name), p.Output(inst), {}, {}});
+    for (u32 n = 0; n <= 32; ++n) {
+      claim.fitsUnsigned[n] = PatFitsInUnsignedBits(*inst, n);
+      claim.fitsSigned[n] = PatFitsInSignedBits(*inst, n);
+    }
+  };
+  SCMachineInst* const masked = p.b.Emit(VAndB32, p.x, 0x7FFFFFFF);
+  SCMachineInst* const byte = p.b.Emit(VAndB32, p.y, 0xFF);
+  for (const u32 imm : kImmediates) {
+    for (const MachineOp op : {VLshrB32, VAshrI32, VAndB32, VOrB32, VBfeU32, VBfeI32, VAddU32, VMaxU32}) {
+      add(op == VBfeU32 || op == VBfeI32 ? p.b.Emit(op, p.x, 3, imm) : p.b.Emit(op, p.x, imm));
+    }
+    add(p.b.Emit(VLshrrevB32, imm, p.x));
+    add(p.b.Emit(VAshrrevI32, imm, masked));
+    add(p.b.Emit(VAshrI32, masked, imm));
+    add(p.b.Emit(VAddU32, byte, imm));
+    add(p.b.Emit(VAndB32, masked, imm));
+    add(p.b.Emit(VCndmaskB32, p.scalars[0], byte, imm));
+  }
+  std::vector<Inputs> cases = AllPairs(std::array<u64, 8>{0, 1, 0x7F, 0x80, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 5});
+  std::mt19937 random(3);
+  for (u32 i = 0; i < 64; ++i) cases.push_back({random(), random(), random()});
+  u32 proven = 0;
+  p.ForEachCase(cases, [&](const Inputs&, u32 lane) {
+    for (const Claim& claim : claims) {
+      const u32 result = p.Result(claim.output, lane);
+      for (u32 n = 0; n <= 32; ++n) {
+        if (claim.fitsUnsigned[n]) {
+          ++proven;
+          EXPECT_TRUE(n == 32 || result >> n == 0) << claim.name << " " << claim.output << " " << n << ": " << result;
+        }
+        if (claim.fitsSigned[n]) {
+          EXPECT_TRUE(n >= 32 || (n > 0 && u32(i32(result << (32 - n)) >> (32 - n)) == result))
+              << claim.name << " " << claim.output << " signed " << n << ": " << result;
+        }
+      }
+    }
+  });
+  EXPECT_GT(proven, 0u);
+}
+
+struct FitsCase {
+  const char* name;
+  bool claimed;
+};
+
+TEST(PatternPredicates, ProveNoMoreThanHolds) {
+  MachineIrFixture f;
+  using enum MachineOp;
+  SCMachineInst* const x = f.Input();
+  const auto fits = [](SCMachineInst* inst, u32 n) { return PatFitsInUnsignedBits(*inst, n); };
+  const auto fitsSigned = [](SCMachineInst* inst, u32 n) { return PatFitsInSignedBits(*inst, n); };
+  SCMachineInst* const negated = f.b.Emit(VMovB32, Neg(MachineSrc(f.b.Emit(VAndB32, x, 0xFF))));
+  const FitsCase kCases[] = {
+      {"x >> 24 in 8 bits", fits(f.b.Emit(VLshrB32, x, 24), 8)},
+      {"x >> 24 in 7 bits", !fits(f.b.Emit(VLshrB32, x, 24), 7)},
+      {"x >> 56 is x >> 24", fits(f.b.Emit(VLshrB32, x, 56), 8)},
+      {"arithmetic x >> 24 may be negative", !fits(f.b.Emit(VAshrI32, x, 24), 8)},
+      {"x & 0xFF", fits(f.b.Emit(VAndB32, x, 0xFF), 8)},
+      {"x & 0x1FF", !fits(f.b.Emit(VAndB32, x, 0x1FF), 8)},
+      {"no bits for 5", !PatOperandFitsInUnsignedBits({f.b.Emit(VMovB32, 5)->GetDst(), 4, 0}, 0)},
+      {"x & -1 signed", !fitsSigned(f.b.Emit(VAndB32, x, 0xFFFFFFFF), 8)},
+      {"x & 0x7F signed", fitsSigned(f.b.Emit(VAndB32, x, 0x7F), 8)},
+      {"a byte read signed", fitsSigned(f.b.Emit(DsReadU8, x), 9) && !fitsSigned(f.b.Emit(DsReadU8, x), 8)},
+      {"a negated value", !fits(negated, 8)},
+  };
+  for (const FitsCase& c : kCases) EXPECT_TRUE(c.claimed) << c.name;
+}
+
+TEST(PatternPredicates, ProveWholeFloats) {
+  MachineIrFixture f;
+  using enum MachineOp;
+  const auto whole = [](SCMachineInst* inst) { return PatIsIntegralFloat({inst->GetDst(), 4, 0}); };
+  SCMachineInst* const x = f.Input();
+  SCMachineInst* const unsignedWhole = f.b.Emit(VCvtF32U32, x);
+  SCMachineInst* const signedWhole = f.b.Emit(VCvtF32I32, x);
+  SCMachineInst* const halved = f.b.Emit(VAddF32, unsignedWhole, signedWhole);
+  halved->AsValu()->omod = OutputModifier::Half;
+  EXPECT_FALSE(PatIsIntegralFloat(f.b.Emit(VMovB32, 1.0f)->GetSrcSlot(0)));
+  EXPECT_TRUE(PatIsIntegralFloat(f.b.Emit(VMovB32, 16777216.0f)->GetSrcSlot(0)));
+  EXPECT_TRUE(whole(f.b.Emit(VAddF32, unsignedWhole, signedWhole)));
+  EXPECT_FALSE(whole(halved));
+  EXPECT_TRUE(whole(f.b.Emit(VExpF32, unsignedWhole)));
+  EXPECT_FALSE(whole(f.b.Emit(VExpF32, signedWhole)));
+  EXPECT_TRUE(whole(f.b.Emit(VMacF32, unsignedWhole, signedWhole, unsignedWhole)));
+  EXPECT_FALSE(whole(f.b.Emit(VMacF32, unsignedWhole, signedWhole, x)));
+}
+
+TEST(PatternPredicates, EvaluateCompares) {
+  MachineIrFixture f;
+  using enum MachineOp;
+  using enum SCCompareCond;
+  SCMachineInst* const compare = f.b.Compare(VCmpF32, Eq, f.Input(), f.Input());
+  constexpr u32 kNan = 0x7FC00000, kDenormal = 1, kOne = 0x3F800000;
+  EXPECT_TRUE(PatEvaluateCompare(*compare, Ne, kNan, kOne));
+  EXPECT_FALSE(PatEvaluateCompare(*compare, Eq, kNan, kNan));
+  EXPECT_TRUE(PatEvaluateCompare(*compare, Nlg, kNan, kOne));
+  compare->AsValu()->denormMode = DenormMode::Flush;
+  EXPECT_TRUE(PatEvaluateCompare(*compare, Eq, kDenormal, 0));
+  compare->AsValu()->denormMode = DenormMode::Keep;
+  EXPECT_FALSE(PatEvaluateCompare(*compare, Eq, kDenormal, 0));
+  SCMachineInst* const signedCompare = f.b.Compare(VCmpI32, Lt, f.Input(), f.Input());
+  EXPECT_TRUE(PatEvaluateCompare(*signedCompare, Lt, 0xFFFFFFFF, 0));
+  EXPECT_EQ(PatGetInvertedCompareCondition(*signedCompare), Ge);
+  EXPECT_EQ(PatGetInvertedCompareCondition(*compare), Ne);
+  EXPECT_EQ(PatGetSwappedCompareCondition(Nge), Nle);
+  EXPECT_EQ(PatCompareTruthTable(*signedCompare, 0, 2, 1, 3), 0b1011u);
+  EXPECT_EQ(PatHalfToFloatBits(0x3C00), kOne);
+  EXPECT_EQ(PatHalfToFloatBits(0x0001), 0x33800000u);  // The smallest subnormal half, 2^-24.
+  EXPECT_EQ(PatHalfToFloatBits(0xFC00), 0xFF800000u);
+}
+
+TEST(PatternPredicates, FoldDataShareOffsetsInTheirUnits) {
+  LoweredProgram p(15);
+  using enum MachineOp;
+  SCMachineInstDs& pair = p.b.Emit(DsRead2B64, p.x)->Cast<SCMachineInstDs>();
+  pair.offset1 = 1;
+  SCMachineInst* const med3 = p.b.Emit(VMed3F32, p.x, 1.0f, 0.0f);
+  ASSERT_EQ(p.compiler->Try([&] {
+    SCPatternMatcherPass matcher(p.compiler);
+    matcher.Init();
+    const SCPeepholePattern& any = *GetPatternRegistry(p.compiler).Patterns().front();
+    Match match(matcher, any, 0);
+    EXPECT_EQ(GetDsOffsetScaleLog2(pair), 3u);
+    EXPECT_FALSE(PatCanFoldIntoDsOffsets(match, pair, pair.GetSrc(0), 4));
+    EXPECT_TRUE(PatCanFoldIntoDsOffsets(match, pair, pair.GetSrc(0), 8));
+    EXPECT_FALSE(PatCanFoldIntoDsOffsets(match, pair, pair.GetSrc(0), 8 * 255));
+  }), SCError::None) << p.compiler->LastFailure();
+  EXPECT_TRUE(PatIsMed3UnitClamp(0x3F800000, 0, *med3));
+}
+
+}  // namespace
+}  // namespace qor::test

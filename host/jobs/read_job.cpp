@@ -216,8 +216,10 @@ StreamOutput ReadStreamOutput(const Json& object) {
   if (output.buffers.size() > kBuffers) throw Error("there are at most four stream-out buffers");
   for (const Json& entry : object.at("entries")) {
     const Json& reg = entry.at("register");
+    const u32 buffer = Number(entry.at("buffer"), 0, kBuffers - 1);
+    if (buffer >= output.buffers.size()) throw Error("stream-out buffer " + std::to_string(buffer) + " is not given");
     output.entries.push_back({.stream = Number(entry.value("stream", Json(0u)), 0, kStreams - 1),
-                              .buffer = Number(entry.at("buffer"), 0, u32(output.buffers.size()) - 1),
+                              .buffer = buffer,
                               .reg = reg.is_null() ? std::nullopt : std::optional(Number(reg)),
                               .mask = Number(entry.at("mask"), 1, kWholeMask)});
   }

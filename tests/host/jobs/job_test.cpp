@@ -26,6 +26,8 @@ TEST(Job, EveryJobOfTheSuiteIsWellFormed) {
 
 TEST(Job, AMalformedJobIsRefusedWithItsReason) {
   const std::string shader = R"("shaders": {"cs": ")" + test::TestFile("jobs/add_one.cs.dxbc").string() + "\"}";
+  const std::string vertex = R"("shaders": {"vs": ")" + test::TestFile("jobs/triangle.vs.dxbc").string() + "\"}";
+  const std::string draw = vertex + R"(, "draw": {"vertices": 3})";
   const std::pair<std::string, const char*> cases[] = {
       {"", "'shaders' not found"},
       {shader + ",", "malformed job"},
@@ -37,6 +39,12 @@ TEST(Job, AMalformedJobIsRefusedWithItsReason) {
       {shader + R"(, "bindings": {"b0": {"kind": "raw", "words": 1}})", "binding b0 is of a kind"},
       {shader + R"(, "bindings": {"t0": {"kind": "texture2d", "format": "R32_UINT", "size": [2, 2], "u32": [1]}})",
        "does not fit its size"},
+      {vertex + R"(, "draw": {"vertices": 3, "topology": "fan"})", "unknown topology \"fan\""},
+      {vertex + R"(, "stream_out": {"buffers": [], "entries": []})", "stream output needs a draw"},
+      {draw + R"(, "stream_out": {"buffers": [{"stride": 6}], "entries": []})", "not a whole number of dwords"},
+      {draw + R"(, "stream_out": {"buffers": [{"stride": 4}], "entries": [{"buffer": 1, "register": 0, "mask": 1}]})",
+       "stream-out buffer 1 is not given"},
+      {draw + R"(, "stream_out": {"buffers": [], "entries": [], "rasterized_stream": 4})", "from 0 to 3"},
   };
   const std::string path = testing::TempDir() + "qor_malformed_job_" + std::to_string(getpid());
   for (const auto& [members, reason] : cases) {

@@ -38,4 +38,7 @@ void AssignArgumentRegisters(SCCfg& cfg);
 // Passes the values that have no registers through stack slots. Run by AssignArgumentRegisters.
 void PassValuesThroughStack(SCCfg& cfg);
 
+// Places the slots of what crosses calls in memory, and so sizes the argument and call areas of each function.
+void LayOutFrames(SCCfg& cfg);
+
 }  // namespace qor::sc

@@ -39,7 +39,7 @@ struct SCStackObject {
   SCArenaVector<SCStackObject*> children;  // By their start in this object.
 };
 
-enum class ArgLocationKind : u8 { None = 0, Unassigned = 1, Scalar = 2, Vector = 3 };
+enum class ArgLocationKind : u8 { None = 0, Unassigned = 1, Scalar = 2, Vector = 3, Stack = 4 };
 
 struct SCArgLocation {
   // Takes the first free run of `file`, unless the value belongs in the other file. False if there is none.

@@ -119,6 +119,7 @@ const PassList kMachineLowering = {
     {"LegalizeInsts", Run<LegalizeInsts>, Always},
     {"InsertCallCopies", Run<InsertCallCopies>, HasCalls},
     {"AssignArgumentRegisters", Run<AssignArgumentRegisters>, HasCalls},
+    {"LayOutFrames", Run<LayOutFrames>, AllOf<HasCalls, With<Option::CallStack>>},
     {"LowerAddrOf", Run<LowerAddrOf>, Always},
     {"EliminateDeadCode", Run<&SCCfg::EliminateDeadCode>, Always},
     {"TrimScratchSegments", TrimScratchSegments, AllOf<With<Option::MemoryTokenOpt>, RewroteMemoryTokens>},

@@ -132,7 +132,7 @@ std::optional<SCOpcodeEvaluator::DstSelect> SCOpcodeEvaluator::DstSelectOf(const
   const bool isByte = inst.dstWidth == 1 && inst.dstOffset < 4;
   const bool isWord = inst.dstWidth == 2 && (inst.dstOffset == 0 || inst.dstOffset == 2);
   if (!isByte && !isWord) return std::nullopt;
-  return DstSelect{inst.dstOffset, inst.dstWidth, DstPolicy::Preserve};
+  return DstSelect{inst.dstOffset, inst.dstWidth};
 }
 
 bool SCOpcodeEvaluator::PrepareValuContext(const SCMachineInstValu& inst) {
@@ -222,16 +222,7 @@ void SCOpcodeEvaluator::LoadEnvironment() {
 void SCOpcodeEvaluator::ApplyDstSelect() {
   const DstSelect& select = *context_.dstSelect;
   if (select.width >= 4) return;
-  const u32 bits = 8 * select.width, first = 8 * select.byteOffset;
-  const u32 computed = ExtractBits(u32(result_.value), 0, bits);
-  const bool topBitSet = (computed >> (bits - 1)) & 1;
-  u32 word = 0;
-  switch (select.policy) {
-    case DstPolicy::Preserve: word = u32(context_.preserved); break;
-    case DstPolicy::SignExtend: word = topBitSet ? ~LowMask<u32>(first + bits) : 0; break;
-    case DstPolicy::Zero: word = 0; break;
-  }
-  result_.value = InsertBits(word, first, bits, computed);
+  result_.value = InsertBits(u32(context_.preserved), 8 * select.byteOffset, 8 * select.width, u32(result_.value));
 }
 
 // --- Vector compares. ---

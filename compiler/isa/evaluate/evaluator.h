@@ -45,12 +45,10 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   const SCEvalResult& Result() const { return result_; }
 
  private:
-  // A packed sub-dword destination: which part is written and what becomes of the others.
-  enum class DstPolicy : u8 { Zero = 0, SignExtend = 1, Preserve = 2 };
+  // The part of the destination that is written; the other bytes keep the preserved value.
   struct DstSelect {
     u32 byteOffset = 0;
     u32 width = 4;  // 1 or 2 bytes; 4 writes the whole dword.
-    DstPolicy policy = DstPolicy::Preserve;
   };
 
   // The operands and modes of the instruction being evaluated.

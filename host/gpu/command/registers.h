@@ -130,6 +130,7 @@ enum class ContextReg : u32 {
 // The fields of StageEnables.
 inline constexpr BitField kLocalStageOn{0, 2}, kHullStageOn{2}, kExportStageInput{3, 2}, kGeometryStageOn{5},
     kVertexStageInput{6, 2}, kOffchipHullOn{8};
+enum class ExportStageInput : u32 { Off, Domain, Vertex };
 enum class VertexStageInput : u32 { Vertex, Domain, CopyShader };
 
 struct Registers {

@@ -25,11 +25,6 @@ u32 VerticesPerPrimitive(PrimitiveType type) {
   }
 }
 
-PrimitiveType ListOf(u32 verticesPerPrimitive) {
-  constexpr PrimitiveType kLists[] = {PrimitiveType::PointList, PrimitiveType::LineList, PrimitiveType::TriangleList};
-  return kLists[verticesPerPrimitive - 1];
-}
-
 bool IsStrip(PrimitiveType type) { return type == PrimitiveType::LineStrip || type == PrimitiveType::TriangleStrip; }
 
 // The vertex ids of the draw's primitives, in the order in which they reach the screen. A strip's every other triangle
@@ -126,13 +121,11 @@ void RunDraw(Machine& machine, Context& context, const Draw& draw) {
     ++statistics.clipperInvocations;
     Rasterize(registers, type, primitive, pixelStage, statistics);
   };
+  StreamOut streamOut(registers, context.streamOutOffsets, context.counters.streamOut);
   if (IsTessellated(registers, draw.type)) {
-    return RunTessellatedDraw(machine, registers, draw, statistics, [&](const Primitive& primitive, u32 vertices) {
-      rasterize(ListOf(vertices), primitive);
-    });
+    return RunTessellatedDraw(machine, registers, draw, statistics, streamOut, rasterize);
   }
   const std::vector<u32> ids = AssemblePrimitives(machine, registers, draw);
-  StreamOut streamOut(registers, context.streamOutOffsets, context.counters.streamOut);
   const u32 size = VerticesPerPrimitive(draw.type);
 
   std::optional<GeometryStage> geometryStage;

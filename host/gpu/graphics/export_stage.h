@@ -10,8 +10,9 @@ class ExportStage {
  public:
   ExportStage(Machine& machine, const Registers& registers);
 
-  // One wave, a lane for each entry of `inputs`, whose outputs go to the ring at `ringOffset` bytes.
-  void Shade(std::span<const VertexStage::LaneInputs> inputs, u32 ringOffset);
+  // One wave, a lane for each entry of `inputs`, whose outputs go to the ring at `ringOffset` bytes. A domain shader
+  // reads the shared memory of its patches' group.
+  void Shade(std::span<const VertexStage::LaneInputs> inputs, u32 ringOffset, const PatchMemory& patches = {});
 
  private:
   Stage stage_;

@@ -1,6 +1,7 @@
 #include "host/gpu/graphics/geometry_stage.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "host/gpu/stop.h"
 
@@ -87,51 +88,60 @@ GeometryStage::GeometryStage(Machine& machine, const Registers& registers, Strea
 }
 
 void GeometryStage::Run(std::span<const u32> ids, u32 size, u32 instance, const Sink& sink) {
-  // A group has as many primitives as leave a lane for each instance, and no more export vertices than the driver
-  // allows.
+  std::vector<VertexStage::LaneInputs> vertices;
+  for (u32 id : ids) vertices.push_back({id, instance, 0, instance});
+  std::vector<u32> primitiveIds(ids.size() / size);
+  std::iota(primitiveIds.begin(), primitiveIds.end(), 0);
+  statistics_.vertexInvocations += ids.size();
+  RunPrimitives(vertices, primitiveIds, size, {}, sink);
+}
+
+void GeometryStage::RunPatches(std::span<const VertexStage::LaneInputs> vertices, std::span<const u32> primitiveIds,
+                               u32 size, const PatchMemory& patches, const Sink& sink) {
+  statistics_.domainInvocations += vertices.size();
+  RunPrimitives(vertices, primitiveIds, size, patches, sink);
+}
+
+// A group has as many primitives as leave a lane for each instance, and no more export vertices than the driver allows.
+void GeometryStage::RunPrimitives(std::span<const VertexStage::LaneInputs> vertices,
+                                  std::span<const u32> primitiveIds, u32 size, const PatchMemory& patches,
+                                  const Sink& sink) {
   const u32 exportVertices = kExportVertices.Get(registers_(ContextReg::ExportsPerGroup));
   const u32 primitivesPerWave = std::min(kWaveSize / instances_, exportVertices / size);
   if (primitivesPerWave == 0) Stop("a group of %u export vertices cannot hold a primitive of %u", exportVertices, size);
-  for (size_t first = 0; first < ids.size(); first += size * primitivesPerWave) {
-    const size_t count = std::min<size_t>(ids.size() - first, size * primitivesPerWave);
-    RunGroup(ids.subspan(first, count), size, u32(first / size), instance, sink);
-  }
-}
-
-void GeometryStage::RunGroup(std::span<const u32> ids, u32 size, u32 firstPrimitive, u32 instance, const Sink& sink) {
-  ShadeExports(ids, instance);
-  const std::vector<Emitted> emitted = ShadeGeometry(u32(ids.size() / size), size, firstPrimitive);
-  for (u32 stream = 0; stream < kStreams; ++stream) {
-    if (streamOut_.IsRasterized(stream) || streamOut_.Writes(stream)) Copy(emitted, stream, sink);
+  for (size_t first = 0; first < primitiveIds.size(); first += primitivesPerWave) {
+    const size_t count = std::min<size_t>(primitiveIds.size() - first, primitivesPerWave);
+    ShadeExports(vertices.subspan(first * size, count * size), patches);
+    const std::vector<Emitted> emitted = ShadeGeometry(primitiveIds.subspan(first, count), size);
+    for (u32 stream = 0; stream < kStreams; ++stream) {
+      if (streamOut_.IsRasterized(stream) || streamOut_.Writes(stream)) Copy(emitted, stream, sink);
+    }
   }
 }
 
 // The vertices of a group each take a lane of the export waves, whose items follow each other in the ring.
-void GeometryStage::ShadeExports(std::span<const u32> ids, u32 instance) {
-  const u32 waveBytes = 4 * kWaveSize * exportItemDwords_, waves = u32(DivRoundUp(ids.size(), kWaveSize));
+void GeometryStage::ShadeExports(std::span<const VertexStage::LaneInputs> vertices, const PatchMemory& patches) {
+  const u32 waveBytes = 4 * kWaveSize * exportItemDwords_, waves = u32(DivRoundUp(vertices.size(), kWaveSize));
   const u32 ringBytes = RingBytes(machine_, registers_, ConfigReg::OldExportRingSize, ConfigReg::ExportRingSize);
   if (waves * waveBytes > ringBytes) {
     Stop("%u export waves need 0x%x bytes of an export ring of 0x%x", waves, waves * waveBytes, ringBytes);
   }
-  std::vector<VertexStage::LaneInputs> inputs;
   for (u32 wave = 0; wave < waves; ++wave) {
-    inputs.clear();
-    for (size_t i = wave * kWaveSize; i < std::min<size_t>(ids.size(), (wave + 1) * kWaveSize); ++i)
-      inputs.push_back({ids[i], instance, 0, instance});
-    exportStage_.Shade(inputs, wave * waveBytes);
+    const size_t first = wave * kWaveSize;
+    exportStage_.Shade(vertices.subspan(first, std::min<size_t>(vertices.size() - first, kWaveSize)), wave * waveBytes,
+                       patches);
   }
-  statistics_.vertexInvocations += ids.size();
 }
 
 // A lane for each instance of each primitive, the instances of a primitive together.
-std::vector<GeometryStage::Emitted> GeometryStage::ShadeGeometry(u32 primitives, u32 size, u32 firstPrimitive) {
-  const u32 lanes = primitives * instances_;
+std::vector<GeometryStage::Emitted> GeometryStage::ShadeGeometry(std::span<const u32> primitiveIds, u32 size) {
+  const u32 lanes = u32(primitiveIds.size()) * instances_;
   Wave wave = stage_.Start(program_, LowMask<u64>(lanes));
   const u32 waveId = waveId_++ & kWaveId.Mask();
   wave.PushSgpr(0);  // The wave's place in the geometry ring.
   wave.PushSgpr(waveId);
   stage_.PushScratchOffset(wave, 0);
-  PutGeometryInputs(wave, primitives, size, firstPrimitive);
+  PutGeometryInputs(wave, primitiveIds, size);
   wave.RunToEnd();
   if (!wave.exports.empty())
     Stop("the geometry shader at 0x%lx exports to target %u", stage_.address, wave.exports.front().target);
@@ -145,11 +155,11 @@ std::vector<GeometryStage::Emitted> GeometryStage::ShadeGeometry(u32 primitives,
   return CollectEmits(wave, lanes);
 }
 
-void GeometryStage::PutGeometryInputs(Wave& wave, u32 primitives, u32 size, u32 firstPrimitive) const {
+void GeometryStage::PutGeometryInputs(Wave& wave, std::span<const u32> primitiveIds, u32 size) const {
   if (size > kMaxInputVertices) Stop("a geometry shader cannot take %u vertices", size);
   const bool packs = HasNewEncoding(machine_.generation);
   std::array<Lanes, kInputVgprs> inputs = {};
-  for (u32 lane = 0; lane < primitives * instances_; ++lane) {
+  for (u32 lane = 0; lane < primitiveIds.size() * instances_; ++lane) {
     const u32 primitive = lane / instances_;
     for (u32 vertex = 0; vertex < size; ++vertex) {
       // The export wave's item, and the vertex's lane in it.
@@ -161,7 +171,7 @@ void GeometryStage::PutGeometryInputs(Wave& wave, u32 primitives, u32 size, u32 
         inputs[kOffsetVgprs[vertex]][lane] = offset;
       }
     }
-    inputs[kPrimitiveIdVgpr][lane] = firstPrimitive + primitive;
+    inputs[kPrimitiveIdVgpr][lane] = primitiveIds[primitive];
     inputs[kInstanceVgpr][lane] = lane % instances_;
   }
   for (u32 vgpr = 0; vgpr < std::min(kInputVgprs, wave.VgprCount()); ++vgpr) wave.VgprForWrite(vgpr) = inputs[vgpr];

@@ -20,17 +20,21 @@ class GeometryStage {
 
   // The primitives of one instance, `size` vertex ids for each.
   void Run(std::span<const u32> ids, u32 size, u32 instance, const Sink& sink);
+  // The primitives that the domain shader makes of a group's patches: `size` export lanes and an id for each.
+  void RunPatches(std::span<const VertexStage::LaneInputs> vertices, std::span<const u32> primitiveIds, u32 size,
+                  const PatchMemory& patches, const Sink& sink);
 
  private:
   // The vertices that a lane emitted to each stream: their numbers in the order of emission, in strips.
   using Strips = std::vector<std::vector<u32>>;
   using Emitted = std::array<Strips, kStreams>;
 
-  void RunGroup(std::span<const u32> ids, u32 size, u32 firstPrimitive, u32 instance, const Sink& sink);
-  void ShadeExports(std::span<const u32> ids, u32 instance);
-  std::vector<Emitted> ShadeGeometry(u32 primitives, u32 size, u32 firstPrimitive);
+  void RunPrimitives(std::span<const VertexStage::LaneInputs> vertices, std::span<const u32> primitiveIds, u32 size,
+                     const PatchMemory& patches, const Sink& sink);
+  void ShadeExports(std::span<const VertexStage::LaneInputs> vertices, const PatchMemory& patches);
+  std::vector<Emitted> ShadeGeometry(std::span<const u32> primitiveIds, u32 size);
   std::vector<Emitted> CollectEmits(const Wave& wave, u32 lanes) const;
-  void PutGeometryInputs(Wave& wave, u32 primitives, u32 size, u32 firstPrimitive) const;
+  void PutGeometryInputs(Wave& wave, std::span<const u32> primitiveIds, u32 size) const;
   void Copy(const std::vector<Emitted>& emitted, u32 stream, const Sink& sink);
   u32 RingVertex(u32 stream, u32 lane, u32 vertex) const;
 

@@ -34,6 +34,11 @@ constexpr BitField kRelativePatch{0, 8}, kControlPoint{8, 5};
 
 constexpr u32 kMaxControlPoints = 32, kMaxGroupThreads = 1024;
 
+PrimitiveType ListOf(u32 verticesPerPrimitive) {
+  constexpr PrimitiveType kLists[] = {PrimitiveType::PointList, PrimitiveType::LineList, PrimitiveType::TriangleList};
+  return kLists[verticesPerPrimitive - 1];
+}
+
 struct PatchGroups {
   u32 patches;      // In each group; the last may have fewer.
   u32 inputPoints;  // Of each patch, which the local stage shades.
@@ -122,7 +127,7 @@ class FactorRing {
 class TessellatedDraw {
  public:
   TessellatedDraw(Machine& machine, const Registers& registers, const Draw& draw, PipelineStatistics& statistics,
-                  const PrimitiveSink& sink)
+                  StreamOut& streamOut, const GeometryStage::Sink& sink)
       : machine_(machine),
         registers_(registers),
         draw_(draw),
@@ -136,10 +141,14 @@ class TessellatedDraw {
         local_(EnabledStage(ShaderReg::LocalProgram, "local")),
         hull_(EnabledStage(ShaderReg::HullProgram, "hull")),
         localProgram_(machine, local_.address, local_.resourceWord1),
-        hullProgram_(machine, hull_.address, hull_.resourceWord1),
-        domain_(machine, registers) {
-    EnabledStage(ShaderReg::VertexProgram, "domain");
-    if (registers(ContextReg::StreamOutBuffers) != 0) Stop("stream output after tessellation is not modelled");
+        hullProgram_(machine, hull_.address, hull_.resourceWord1) {
+    if (kGeometryStageOn.Get(registers(ContextReg::StageEnables))) {
+      geometry_.emplace(machine, registers, streamOut, statistics);
+    } else {
+      EnabledStage(ShaderReg::VertexProgram, "domain");
+      if (registers(ContextReg::StreamOutBuffers) != 0) Stop("stream output from a domain shader is not modelled");
+      domain_.emplace(machine, registers);
+    }
     if (kLoadsOffchipOffset.Get(hull_.resourceWord2) && !isOffchip_) {
       Stop("the hull shader at 0x%lx asks for an off-chip offset, but its patches stay on chip", hull_.address);
     }
@@ -178,7 +187,10 @@ class TessellatedDraw {
     for (u32 patch = 0; patch < patches; ++patch) {
       const std::vector<float> factors =
           factors_.Read(factorOffset + controlBytes + patch * factorCount * sizeof(float), factorCount);
-      RunDomainStage(sharedMemory, placed, firstPatch + patch, patch, Tessellate(mode_, factors));
+      const TessellatedPatch mesh = Tessellate(mode_, factors);
+      const PatchMemory memory{sharedMemory, placed};
+      geometry_ ? RunExportStage(memory, firstPatch + patch, patch, mesh)
+                : RunDomainStage(memory, firstPatch + patch, patch, mesh);
     }
   }
 
@@ -233,15 +245,14 @@ class TessellatedDraw {
   }
 
   // A lane for each point of the patch's domain.
-  void RunDomainStage(std::span<u32> sharedMemory, const std::optional<OffchipPatches>& offchip, u32 patch,
-                      u32 relativePatch, const TessellatedPatch& mesh) {
+  void RunDomainStage(const PatchMemory& memory, u32 patch, u32 relativePatch, const TessellatedPatch& mesh) {
     std::vector<Vertex> vertices;
     for (size_t first = 0; first < mesh.points.size(); first += kWaveSize) {
       std::vector<VertexStage::LaneInputs> lanes;
       for (size_t i = first; i < std::min<size_t>(mesh.points.size(), first + kWaveSize); ++i) {
-        lanes.push_back({std::bit_cast<u32>(mesh.points[i].u), std::bit_cast<u32>(mesh.points[i].v), relativePatch, patch});
+        lanes.push_back(DomainInputs(mesh.points[i], patch, relativePatch));
       }
-      const std::vector<Vertex> shaded = domain_.Shade(lanes, {}, sharedMemory, offchip);
+      const std::vector<Vertex> shaded = domain_->Shade(lanes, {}, memory.sharedMemory, memory.offchip);
       vertices.insert(vertices.end(), shaded.begin(), shaded.end());
     }
     statistics_.domainInvocations += vertices.size();
@@ -250,8 +261,20 @@ class TessellatedDraw {
     for (size_t i = 0; i < mesh.indices.size(); i += count) {
       // A line's third corner, and a point's others, repeat the provoking vertex.
       const auto at = [&](u32 k) { return &vertices[mesh.indices[i + (k < count ? k : 0)]]; };
-      sink_({at(0), at(1), at(2)}, count);
+      sink_(ListOf(count), {at(0), at(1), at(2)});
     }
+  }
+
+  // Before a geometry shader, a lane for each corner of each primitive, which takes the patch's id.
+  void RunExportStage(const PatchMemory& memory, u32 patch, u32 relativePatch, const TessellatedPatch& mesh) {
+    std::vector<VertexStage::LaneInputs> corners;
+    for (u32 index : mesh.indices) corners.push_back(DomainInputs(mesh.points[index], patch, relativePatch));
+    const std::vector<u32> primitiveIds(mesh.indices.size() / mesh.verticesPerPrimitive, patch);
+    geometry_->RunPatches(corners, primitiveIds, mesh.verticesPerPrimitive, memory, sink_);
+  }
+
+  static VertexStage::LaneInputs DomainInputs(DomainPoint point, u32 patch, u32 relativePatch) {
+    return {std::bit_cast<u32>(point.u), std::bit_cast<u32>(point.v), relativePatch, patch};
   }
 
   // Indices beyond the buffer are 0.
@@ -267,7 +290,7 @@ class TessellatedDraw {
   const Registers& registers_;
   const Draw& draw_;
   PipelineStatistics& statistics_;
-  const PrimitiveSink& sink_;
+  const GeometryStage::Sink& sink_;
   const PatchGroups groups_;
   const TessellatorMode mode_;
   const bool isOffchip_;
@@ -275,7 +298,8 @@ class TessellatedDraw {
   HullBuffers hullBuffers_;
   const Stage local_, hull_;
   Program localProgram_, hullProgram_;
-  VertexStage domain_;
+  std::optional<VertexStage> domain_;
+  std::optional<GeometryStage> geometry_;
 };
 
 }  // namespace
@@ -287,10 +311,12 @@ bool IsTessellated(const Registers& registers, PrimitiveType type) {
     if (type == PrimitiveType::PatchList) Stop("a patch list is drawn without the hull and domain stages");
     return false;
   }
-  if (kGeometryStageOn.Get(enables) || kExportStageInput.Get(enables) != 0) {
-    Stop("a geometry shader after tessellation is not modelled");
-  }
-  if (!hasLocal || !hasHull || kVertexStageInput.Get(enables) != u32(VertexStageInput::Domain)) {
+  const bool hasDomain =
+      kGeometryStageOn.Get(enables)
+          ? kExportStageInput.Get(enables) == u32(ExportStageInput::Domain) &&
+                kVertexStageInput.Get(enables) == u32(VertexStageInput::CopyShader)
+          : kExportStageInput.Get(enables) == 0 && kVertexStageInput.Get(enables) == u32(VertexStageInput::Domain);
+  if (!hasLocal || !hasHull || !hasDomain) {
     Stop("stage enables 0x%x tessellate without all of the local, hull and domain stages", enables);
   }
   if (type != PrimitiveType::PatchList) Stop("tessellation draws patch lists, not primitive type %u", u32(type));
@@ -298,8 +324,8 @@ bool IsTessellated(const Registers& registers, PrimitiveType type) {
 }
 
 void RunTessellatedDraw(Machine& machine, const Registers& registers, const Draw& draw, PipelineStatistics& statistics,
-                        const PrimitiveSink& sink) {
-  TessellatedDraw(machine, registers, draw, statistics, sink).Run();
+                        StreamOut& streamOut, const GeometryStage::Sink& sink) {
+  TessellatedDraw(machine, registers, draw, statistics, streamOut, sink).Run();
 }
 
 }  // namespace qor::gpu

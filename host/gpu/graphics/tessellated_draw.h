@@ -1,20 +1,16 @@
 // A draw of patches: the local, hull and domain stages around the tessellator.
 #pragma once
 
-#include <functional>
-
-#include "host/gpu/graphics/draw.h"
-#include "host/gpu/graphics/rasterizer.h"
+#include "host/gpu/graphics/geometry_stage.h"
 
 namespace qor::gpu {
 
 // Whether the stage enables ask for tessellation. Stops on a combination of stages that cannot run.
 bool IsTessellated(const Registers& registers, PrimitiveType type);
 
-// Takes each primitive that the domain stage leaves: one, two or three vertices.
-using PrimitiveSink = std::function<void(const Primitive& primitive, u32 vertices)>;
-
+// The domain shader runs in the vertex stage, or in the export stage before a geometry shader, whose stream output the
+// draw's moves on.
 void RunTessellatedDraw(Machine& machine, const Registers& registers, const Draw& draw, PipelineStatistics& statistics,
-                        const PrimitiveSink& sink);
+                        StreamOut& streamOut, const GeometryStage::Sink& sink);
 
 }  // namespace qor::gpu

@@ -5,7 +5,7 @@
 namespace qor::gpu {
 namespace {
 
-constexpr BitField kReadsOffchipPatches{7}, kStreamOutBuffers{8, 4}, kLoadsStreamOutInfo{12};
+constexpr BitField kStreamOutBuffers{8, 4}, kLoadsStreamOutInfo{12};
 constexpr BitField kUsesSlice{18}, kUsesViewport{19}, kHasMiscellaneous{21}, kHasDistances{22, 2};
 constexpr u32 kPositionExports = 4, kViewports = 16;
 

@@ -16,12 +16,22 @@ struct StreamOutInputs {
   std::array<u32, 4> offsets = {};  // of each buffer, in dwords
 };
 
-// What a domain shader finds among its scalar inputs when its patches may lie in the off-chip buffer.
+// Of the second resource word of the vertex and export stages: the shader is a domain shader whose patches may lie in
+// the off-chip buffer.
+inline constexpr BitField kReadsOffchipPatches{7};
+
+// What such a domain shader finds among its scalar inputs.
 struct OffchipPatches {
   static constexpr u32 kInRing = 1 << 23;  // in `location`: the hull shader left the patches there, not on chip
 
   u32 location = 0;
   u32 offset = 0;  // of the group's patches in the buffer, in bytes
+};
+
+// Where a domain shader finds its patches: the shared memory of their group, or the off-chip buffer.
+struct PatchMemory {
+  std::span<u32> sharedMemory;
+  std::optional<OffchipPatches> offchip;
 };
 
 // Of the first resource word of the stages that take vertices: the last of the input registers that the hardware fills.

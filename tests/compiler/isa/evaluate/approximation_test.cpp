@@ -94,5 +94,24 @@ TEST(ApproximationTest, StaysWithinItsErrorBounds) {
   }
 }
 
+// The f64 forms give the unit's 26 or so bits, not a double's 53.
+TEST(ApproximationTest, DoubleFormsKeepTheirBitsOfPrecision) {
+  using enum ApproxKind;
+  const SCApproximationUnit unit;
+  const std::pair<ApproxKind, double (*)(double)> functions[] = {
+      {RcpF64, [](double x) { return 1 / x; }},
+      {RsqF64, [](double x) { return 1 / std::sqrt(x); }},
+      {SqrtF64, [](double x) { return std::sqrt(x); }},
+  };
+  std::mt19937_64 random(26);
+  for (const auto& [kind, truth] : functions) {
+    for (int i = 0; i < 20000; ++i) {
+      const double x = std::ldexp(1 + std::uniform_real_distribution<double>(0, 1)(random), int(random() % 1600) - 800);
+      const double result = std::bit_cast<double>(unit.EvaluateF64(kind, std::bit_cast<u64>(x)));
+      ASSERT_LE(std::abs(result - truth(x)), 0x1p-23 * std::abs(truth(x))) << "kind " << int(kind) << " of " << x;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -201,6 +201,10 @@ TEST(SoftFloatTest, FollowsTheGpuWhereItLeavesIeee) {
   env.currentRounding = RoundMode::NearestEven;
   EXPECT_EQ(env.Fma(kF16, 0x0400, 0x3800, 0x8000), 0u);  // 2^-15 flushed to +0.
   EXPECT_EQ(SCSoftFloat(false).Fma(kF16, 0x0400, 0x3800, 0x8000), 0x0200u);
+  // In 16-bit mode a half that overflows saturates.
+  EXPECT_EQ(env.Fma(kF16, 0x7BFF, 0x4000, 0), 0x7C00u);
+  env.sixteenBitMode = true;
+  EXPECT_EQ(env.Fma(kF16, 0x7BFF, 0x4000, 0), 0x7BFFu);
   // Rounding up takes a positive overflow to infinity and a negative one to the largest finite value.
   env.singleRounding = RoundMode::Up;
   EXPECT_EQ(env.Fma(kF32, 0x7F7FFFFF, 0x40000000, 0), 0x7F800000u);

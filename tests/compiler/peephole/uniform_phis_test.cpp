@@ -1,0 +1,96 @@
+// Phis that are the same in every lane become scalar for the patterns, and are repaired after them.
+#include "compiler/backend/structure/region_builders.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/peephole/matcher.h"
+#include "tests/compiler/machine/encode/encode_fixture.h"
+
+namespace qor::test {
+namespace {
+
+struct UniformPhis : MachineIrFixture {
+  UniformPhis() { compiler->shader.builder = &builder; }
+
+  // A diamond on a uniform condition, whose join has a phi of what `thenValue` and `elseValue` make in the arms.
+  SCMachineInst* Phi(auto thenValue, auto elseValue) {
+    SCMachineInst* const condition = b.Compare(VCmpU32, SCCompareCond::Eq, Input(MachineReg::NewSgpr()), 0);
+    SCMachineInst* const after = b.Emit(VMovB32, 0);
+    const SCIfRegion* const region = CreateIfElseBefore(after);
+    MachineBuilder::AtEnd(region->header).Emit(IfThBit1, condition)->SetKept();
+    SCMachineInst* const a = thenValue(MachineBuilder::AtEnd(region->header->succs[0]));
+    SCMachineInst* const c = elseValue(MachineBuilder::AtEnd(region->header->succs[1]));
+    SCMachineInst* const phi = MachineBuilder::AfterPhis(region->exit).Emit(MachineOp::Phi, a, c);
+    after->SetSrc(0, phi->GetDst());
+    after->SetKept();
+    return phi;
+  }
+
+  // Runs the scalarization, lets `rewrite` stand for what patterns do, and repairs.
+  void Run(auto rewrite) {
+    ASSERT_EQ(compiler->Try([&] {
+      SCPatternMatcherPass matcher(compiler);
+      matcher.Init();
+      matcher.ScalarizeUniformPhis();
+      rewrite(matcher);
+      matcher.FixPhiUses();
+    }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(VerifyMachineIr(cfg), "");
+  }
+
+  // A scalar instruction that reads part of the phi, as a scalarizing pattern would leave it.
+  SCMachineInst* ScalarReader(SCPatternMatcherPass& matcher, SCMachineInst* phi, u32 offset) {
+    SCMachineInst* const reader = MachineBuilder::BeforeTerminators(phi->Block()).Emit(SAddU32, Part(phi, offset, 4), 1);
+    reader->SetKept();
+    matcher.Uses().AddInstUses(reader);
+    return reader;
+  }
+
+  SCShaderResultBuilder builder{compiler};
+  SCMachineInst* const uniform = Input(MachineReg::NewSgpr());
+};
+
+auto VectorCopyOf(SCMachineInst* value, u32 size = 4) {
+  return [=](MachineBuilder b) { return b.EmitTo(MachineReg::NewVgpr(size), VMovB32, Part(value, 0, size)); };
+}
+
+TEST(PatternMatcher, ScalarizesUniformPhisAndLeavesPerLaneOnes) {
+  UniformPhis f;
+  SCMachineInst* const same = f.Phi(VectorCopyOf(f.uniform), VectorCopyOf(f.uniform));
+  SCMachineInst* const perLane = f.Phi(VectorCopyOf(f.Input()), VectorCopyOf(f.uniform));
+  f.Run([&](SCPatternMatcherPass&) {
+    EXPECT_EQ(same->GetDstKind(), OperandKind::VirtualSgpr);
+    EXPECT_EQ(perLane->GetDstKind(), OperandKind::VirtualVgpr);
+  });
+  // With no scalar reader, both stay vector phis.
+  EXPECT_EQ(same->GetDstKind(), OperandKind::VirtualVgpr);
+}
+
+TEST(PatternMatcher, RepairsScalarPhisThatStillReceiveVectors) {
+  // All sources are vectors: the phi goes back, and each starting dword read by scalars gets one conversion.
+  UniformPhis f;
+  SCMachineInst* const wide = f.Input(MachineReg::NewSgpr(8));
+  SCMachineInst* const phi = f.Phi(VectorCopyOf(wide, 8), VectorCopyOf(wide, 8));
+  std::vector<SCMachineInst*> readers;
+  f.Run([&](SCPatternMatcherPass& matcher) {
+    ASSERT_EQ(phi->GetDstKind(), OperandKind::VirtualSgpr);
+    for (const u32 offset : {0u, 4u, 0u}) readers.push_back(f.ScalarReader(matcher, phi, offset));
+  });
+  EXPECT_EQ(phi->GetDstKind(), OperandKind::VirtualVgpr);
+  EXPECT_TRUE(readers[0]->GetSrcDef(0)->Is(VReadfirstlaneB32));
+  EXPECT_TRUE(readers[1]->GetSrcDef(0)->Is(VReadfirstlaneB32));
+  EXPECT_NE(readers[0]->GetSrcDef(0), readers[1]->GetSrcDef(0));
+  EXPECT_EQ(readers[2]->GetSrcDef(0), readers[0]->GetSrcDef(0));
+
+  // A scalar source besides: the phi stays scalar, and its vector source is read into scalars in its predecessor.
+  UniformPhis g;
+  SCMachineInst* const mixed =
+      g.Phi(VectorCopyOf(g.uniform), [&](MachineBuilder b) { return b.Emit(SMovB32, g.uniform); });
+  SCMachineInst* reader = nullptr;
+  g.Run([&](SCPatternMatcherPass& matcher) { reader = g.ScalarReader(matcher, mixed, 0); });
+  EXPECT_EQ(mixed->GetDstKind(), OperandKind::VirtualSgpr);
+  EXPECT_TRUE(mixed->GetSrcDef(0)->Is(VReadfirstlaneB32));
+  EXPECT_EQ(mixed->GetSrcDef(0)->Block(), mixed->Block()->preds[0]);
+  EXPECT_EQ(reader->GetSrcDef(0), mixed);
+}
+
+}  // namespace
+}  // namespace qor::test

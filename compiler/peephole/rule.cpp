@@ -24,6 +24,15 @@ std::optional<MachineOp> FindMachineOp(std::string_view mnemonic) {
   return std::nullopt;
 }
 
+// Sets of opcodes that many rules accept together, named in a rule as "$name".
+struct OpcodeSet {
+  std::string_view name;
+  std::initializer_list<MachineOp> opcodes;
+};
+const OpcodeSet kOpcodeSets[] = {
+    {"rshift32", {MachineOp::VLshrB32, MachineOp::VAshrI32}},
+};
+
 struct KindSpec {
   std::array<OperandKind, kMaxKinds> kinds{};
   u32 count = 0;
@@ -261,10 +270,16 @@ class SCRuleParser {
       Expect("=");
     }
     do {
-      const std::optional<MachineOp> opcode = FindMachineOp(Word());
-      if (!opcode) Refuse("an unknown opcode");
-      if (statement.opcodeCount == kMaxAlternatives) Refuse("too many alternatives");
-      statement.opcodes[statement.opcodeCount++] = *opcode;
+      if (Accept("$")) {
+        const std::string_view name = Word();
+        const auto set = std::ranges::find(kOpcodeSets, name, &OpcodeSet::name);
+        if (set == std::end(kOpcodeSets)) Refuse("an unknown set of opcodes");
+        for (const MachineOp opcode : set->opcodes) AddOpcode(statement, opcode);
+      } else {
+        const std::optional<MachineOp> opcode = FindMachineOp(Word());
+        if (!opcode) Refuse("an unknown opcode");
+        AddOpcode(statement, *opcode);
+      }
       if (Accept("!")) statement.noCounterpart = true;
     } while (Accept("|"));
     Expect("(");
@@ -293,6 +308,11 @@ class SCRuleParser {
       Expect("}");
     }
     (void)start;
+  }
+
+  void AddOpcode(Statement& statement, MachineOp opcode) {
+    if (statement.opcodeCount == kMaxAlternatives) Refuse("too many alternatives");
+    statement.opcodes[statement.opcodeCount++] = opcode;
   }
 
   void ParseArg(Arg& arg) {

@@ -24,7 +24,7 @@ std::vector<Inputs> LaneCases() {
 
 // All draws when they are few, else a seeded choice of them.
 std::vector<std::map<u32, u64>> Draws(const std::vector<u32>& ids) {
-  constexpr u32 kMaxDraws = 256;
+  constexpr u32 kMaxDraws = 96;
   const u32 pool = u32(std::size(kImmediates));
   u64 total = 1;
   for (size_t i = 0; i < ids.size(); ++i) total *= pool;

@@ -202,6 +202,22 @@ SCMachineInst* DefineAtEntry(SCLatePass& pass, u32 reg) {
   return init;
 }
 
+// Spill code that is added once the file has its registers takes those that its records name.
+void AdoptRecordedLocations(SCLatePass& pass, u32 firstNew) {
+  SCLateFileState& state = pass.State();
+  state.assignment.resize(pass.Numbering().nextReg);
+  ForEachInst(pass, [&](const SCMachineInst* inst) {
+    for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
+      const SCMachineOperand* const dst = inst->GetDst(i);
+      if (!dst || dst->kind != VirtualKind(pass.file) || u32(dst->reg) < firstNew) continue;
+      const RegLocation location = LateInfo(inst).dsts[i].location;
+      for (u32 k = 0; k < dst->Dwords() && location.IsValid(); ++k) {
+        state.assignment[u32(dst->reg) + k] = RegLocation::Of(u32(location.reg) + k);
+      }
+    }
+  });
+}
+
 }  // namespace
 
 void InsertPreservedSaves(SCLatePass& pass) {
@@ -241,6 +257,7 @@ void InsertPreservedSaves(SCLatePass& pass) {
 bool SpillPreservedRegisters(SCLatePass& pass) {
   SCPreservedAnchors& anchors = pass.preserved[pass.file];
   if (!anchors.save) return false;
+  const u32 firstNew = pass.Numbering().nextReg;
   Overwritten overwritten = FindOverwritten(pass, anchors);
   const bool writesLanes = !overwritten.inInactiveLanes.IsEmpty();
   // Emitters number what they save by the registers that exist when they are made.
@@ -270,6 +287,7 @@ bool SpillPreservedRegisters(SCLatePass& pass) {
     changed = true;
   }
   emitter.Finish();
+  AdoptRecordedLocations(pass, firstNew);
   RemoveAnchors(pass, anchors);
 
   if (pass.file == RegFile::Vector && !writesLanes) {

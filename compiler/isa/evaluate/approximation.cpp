@@ -19,7 +19,7 @@ struct RecordParameters {
   i32 a, b;
 };
 constexpr RecordParameters kRecordParameters[] = {
-    {Rcp, 26, 5, 0, 0},        {Rsq, 26, 6, 0, 0},    {Log2, 26, 5, -1, 0},   {Exp2, 29, 5, 0, 0},
+    {Rcp, 26, 5, 0, 0},        {Rsq, 26, 6, 0, 0},    {Log2, 26, 5, -1, 0},       {Exp2, 29, 5, 0, 0},
     {Function20, 25, 5, 0, 0}, {Sqrt, 26, 5, 1, 1},   {SinFalling, 25, 4, -1, 0}, {SinRising, 25, 4, -1, 0},
     {RcpF64, 26, 5, 0, 0},     {RsqF64, 26, 6, 0, 0}, {SqrtF64, 26, 5, 1, 1},
 };
@@ -325,9 +325,9 @@ u32 SCApproximationUnit::ApproxRcp(u32 x, bool half) const {
   const u32 index = (x & record.indexMask) >> record.indexShift;
   const u64 operand = x & LowMask(record.indexShift);
   const Coefficients c = ReadTables(kRcpTables, index);
-  const PolynomialResult r = EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1),
-                                                 ShiftSticky(operand, record.s2), ShiftSticky(operand, record.s3),
-                                                 index, ApproxFunction::Rcp});
+  const PolynomialResult r =
+      EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1), ShiftSticky(operand, record.s2),
+                          ShiftSticky(operand, record.s3), index, ApproxFunction::Rcp});
   return u32(kF32.Pack(negative, 253 - exponent, MantissaOfRounded(RoundResult(r, half))));
 }
 
@@ -338,9 +338,9 @@ u32 SCApproximationUnit::ApproxRsq(u32 x, bool half) const {
   const u32 index = (x & record.indexMask) >> record.indexShift;
   const u64 operand = x & LowMask(record.indexShift);
   const Coefficients c = ReadTables(kRsqTables, index);
-  const PolynomialResult r = EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1),
-                                                 ShiftSticky(operand, record.s2), ShiftSticky(operand, record.s3),
-                                                 index, ApproxFunction::Rsq});
+  const PolynomialResult r =
+      EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1), ShiftSticky(operand, record.s2),
+                          ShiftSticky(operand, record.s3), index, ApproxFunction::Rsq});
   const u32 fraction = powerOfFour ? 0 : MantissaOfRounded(RoundResult(r, half));
   return u32(kF32.Pack(kF32.Sign(x), ((380 + powerOfFour - exponent) >> 1) & 0xFF, fraction));
 }
@@ -351,9 +351,9 @@ u32 SCApproximationUnit::ApproxSqrt(u32 x, bool half) const {
   const u32 index = (x & record.indexMask) >> record.indexShift;
   const u64 operand = x & LowMask(record.indexShift);
   const Coefficients c = ReadTables(kSqrtTables, index);
-  const PolynomialResult r = EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1),
-                                                 ShiftSticky(operand, record.s2), ShiftSticky(operand, record.s3),
-                                                 index, ApproxFunction::Sqrt});
+  const PolynomialResult r =
+      EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1), ShiftSticky(operand, record.s2),
+                          ShiftSticky(operand, record.s3), index, ApproxFunction::Sqrt});
   return u32(kF32.Pack(kF32.Sign(x), (exponent + 127) >> 1, MantissaOfRounded(RoundResult(r, half))));
 }
 
@@ -373,8 +373,11 @@ u32 SCApproximationUnit::ApproxLog2(u32 x) const {
   u32 z = 0;
   if (nearBelow || nearAbove) {
     const u32 operand = nearBelow ? LowMask(kOperandBits) - u : u;
-    z = (operand & 0x3FFFC) == 0 ? 16 : (operand & 0x3FFC0) == 0 ? 12 : (operand & 0x3FC00) == 0 ? 8
-        : (operand & 0x3C000) == 0 ? 4 : 0;
+    z = (operand & 0x3FFFC) == 0   ? 16
+        : (operand & 0x3FFC0) == 0 ? 12
+        : (operand & 0x3FC00) == 0 ? 8
+        : (operand & 0x3C000) == 0 ? 4
+                                   : 0;
     x2 = operand;
     const u64 shifted = nearBelow ? (u64{1} << kOperandBits) - u : operand;
     x1 = shifted << z;
@@ -395,7 +398,9 @@ u32 SCApproximationUnit::ApproxLog2(u32 x) const {
 
   const u64 low40 = r & LowMask<u64>(40);
   const u64 integer = u64(i64(exponent - 127)) << 39;
-  u64 v = nearBelow ? low40 : exponent >= 127 ? integer | low40 : ~(integer | (r & (LowMask<u64>(30) << 9))) & ~LowMask<u64>(9);
+  u64 v = nearBelow         ? low40
+          : exponent >= 127 ? integer | low40
+                            : ~(integer | (r & (LowMask<u64>(30) << 9))) & ~LowMask<u64>(9);
   v &= LowMask<u64>(40) << 8;
   if (v == 0) return 0;
   i32 counter = 7 - (nearAbove ? 3 : nearBelow ? 4 : 0) - i32(z);
@@ -441,9 +446,9 @@ u32 SCApproximationUnit::ApproxExp2(u32 x, bool half) const {
   const u32 index = u32(ExtractBits(bits, record.indexShift, record.indexBits));
   const u64 operand = ExtractBits(bits, 0, record.indexShift);
   const Coefficients c = ReadTables(kExp2Tables, index);
-  const PolynomialResult r = EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1),
-                                                 ShiftSticky(operand, record.s2), ShiftSticky(operand, record.s3),
-                                                 index, ApproxFunction::Exp2});
+  const PolynomialResult r =
+      EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1), ShiftSticky(operand, record.s2),
+                          ShiftSticky(operand, record.s3), index, ApproxFunction::Exp2});
   const u32 fraction = hasFraction || !negative ? MantissaOfRounded(RoundResult(r, half)) : 0;
   return u32(kF32.Pack(false, u32((integer & 0xFF) + 127) & 0xFF, fraction));
 }
@@ -486,14 +491,17 @@ u32 SCApproximationUnit::ApproxSinCos(u32 x, bool cosine) const {
     c.c0 *= 4;
     d = 2;
   } else if (index == 0) {
-    d = !ExtractBits(v, 4, 16) ? 20 : !ExtractBits(v, 8, 12) ? 16 : !ExtractBits(v, 12, 8) ? 12
-        : !ExtractBits(v, 16, 4) ? 8 : 4;
+    d = !ExtractBits(v, 4, 16)   ? 20
+        : !ExtractBits(v, 8, 12) ? 16
+        : !ExtractBits(v, 12, 8) ? 12
+        : !ExtractBits(v, 16, 4) ? 8
+                                 : 4;
   }
   const u64 x3 = (u64{e} >> (20 - d)) | (u64{v} << (d + 4));
   const bool roundsUp = BitOf(x3, 3) && ExtractBits(x3, 4, 20) != LowMask(20);
   const u64 x1 = (x3 >> 4) + (roundsUp ? 1 : 0);
-  Polynomial polynomial{c.c0, c.c1, c.c2, c.c3, x1, d, x3, index,
-                        falling ? ApproxFunction::SinFalling : ApproxFunction::SinRising};
+  Polynomial polynomial{
+      c.c0, c.c1, c.c2, c.c3, x1, d, x3, index, falling ? ApproxFunction::SinFalling : ApproxFunction::SinRising};
   polynomial.normalization = d;
   u32 result = u32(EvaluatePolynomial(polynomial).value >> 12);
   i32 counter = 126 - i32(d);
@@ -542,7 +550,7 @@ u64 SCApproximationUnit::ApproxRcpF64(u64 x) const {
   } else {
     resultExponent = 0;
     if (exponent == 2046) {
-      fraction = powerOfTwo ? u64{0x80000} << 32
+      fraction = powerOfTwo  ? u64{0x80000} << 32
                  : justAbove ? u64{0x7FFFF} << 32 | 0xFFFFFFFF
                              : (0x40000 | ExtractBits(r, 21, 18)) << 32 | u32(r << 11);
     } else {

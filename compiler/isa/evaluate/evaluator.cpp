@@ -20,33 +20,21 @@ struct OperandOrderRewrite {
   i8 negatedSrc;  // -1 for none.
 };
 constexpr OperandOrderRewrite kOperandOrderRewrites[] = {
-    {VAshrrevI16, VAshrI16, true, -1},       {VAshrrevI32, VAshrI32, true, -1},
-    {VAshrrevI64, VAshrI64, true, -1},       {VLshlrevB16, VLshlB16, true, -1},
-    {VLshlrevB32, VLshlB32, true, -1},       {VLshlrevB64, VLshlB64, true, -1},
-    {VLshrrevB16, VLshrB16, true, -1},       {VLshrrevB32, VLshrB32, true, -1},
-    {VLshrrevB64, VLshrB64, true, -1},       {VSubrevCoU32, VSubCoU32, true, -1},
-    {VSubrevU16, VSubU16, true, -1},         {VSubrevU32, VSubU32, true, -1},
-    {VSubbrevCoU32, VSubbCoU32, true, -1},   {VSubF16, VAddF16, false, 1},
-    {VSubF32, VAddF32, false, 1},            {VSubrevF16, VAddF16, false, 0},
-    {VSubrevF32, VAddF32, false, 0},         {VMacF32, VMadF32, false, -1},
+    {VAshrrevI16, VAshrI16, true, -1},         {VAshrrevI32, VAshrI32, true, -1}, {VAshrrevI64, VAshrI64, true, -1},
+    {VLshlrevB16, VLshlB16, true, -1},         {VLshlrevB32, VLshlB32, true, -1}, {VLshlrevB64, VLshlB64, true, -1},
+    {VLshrrevB16, VLshrB16, true, -1},         {VLshrrevB32, VLshrB32, true, -1}, {VLshrrevB64, VLshrB64, true, -1},
+    {VSubrevCoU32, VSubCoU32, true, -1},       {VSubrevU16, VSubU16, true, -1},   {VSubrevU32, VSubU32, true, -1},
+    {VSubbrevCoU32, VSubbCoU32, true, -1},     {VSubF16, VAddF16, false, 1},      {VSubF32, VAddF32, false, 1},
+    {VSubrevF16, VAddF16, false, 0},           {VSubrevF32, VAddF32, false, 0},   {VMacF32, VMadF32, false, -1},
     {VMacLegacyF32, VMadLegacyF32, false, -1},
 };
 
 constexpr MachineOp kFoldedCompares[] = {VCmpClassF16, VCmpClassF32, VCmpClassF64, VCmpF16, VCmpF32, VCmpF64,
                                          VCmpI16,      VCmpI32,      VCmpI64,      VCmpU16, VCmpU32, VCmpU64};
 
-// The output-modifier codes of the evaluator: 1 times 2, 2 times 4, 3 times 0.5.
-u32 OutputModifierCode(OutputModifier modifier) {
-  switch (modifier) {
-    case OutputModifier::None: return 0;
-    case OutputModifier::Times2: return 1;
-    case OutputModifier::Times4: return 2;
-    case OutputModifier::Half: return 3;
-  }
-  return 0;
+u64 SignBitOfSize(u32 bytes) {
+  return bytes == 8 ? u64{1} << 63 : bytes == 4 ? u64{1} << 31 : bytes == 2 ? 1u << 15 : 0;
 }
-
-u64 SignBitOfSize(u32 bytes) { return bytes == 8 ? u64{1} << 63 : bytes == 4 ? u64{1} << 31 : bytes == 2 ? 1u << 15 : 0; }
 
 }  // namespace
 
@@ -140,7 +128,7 @@ bool SCOpcodeEvaluator::PrepareValuContext(const SCMachineInstValu& inst) {
   context_.opcode = inst.Opcode();
   context_.rounding = inst.roundMode;
   context_.denormals = KeptDenormalsOf(inst.denormMode);
-  context_.outputModifier = OutputModifierCode(inst.omod);
+  context_.outputModifier = SCIsaGeneration::EncodeOutputModifier(inst.omod);
   context_.clamp = inst.clamp;
   context_.strictNan = inst.precise || isa_.Compiler().RequiresExactFloat();
   context_.saturatesHalves = inst.halfResultMode == HalfResultMode::ClampOverflow;
@@ -197,8 +185,9 @@ bool SCOpcodeEvaluator::EvaluateValu(const SCMachineInstValu& inst) {
   for (u32 i = 0; i < 3 && i < count; ++i) {
     if (IsLaneMaskSource(inst, i) || i32(i) == preserved) continue;
     const SrcExtension extension = inst.ClassifySrcWidth(i);
-    modifiers[i] = {inst.GetSrcNeg(i), inst.GetSrcAbs(i), extension == SrcExtension::Sign,
-                    extension == SrcExtension::Zero, inst.GetSrcSlot(i).size, inst.GetSrcSize(i)};
+    modifiers[i] = {
+        inst.GetSrcNeg(i),       inst.GetSrcAbs(i), extension == SrcExtension::Sign, extension == SrcExtension::Zero,
+        inst.GetSrcSlot(i).size, inst.GetSrcSize(i)};
   }
   NormalizeOperandOrder(modifiers);
   ApplySourceModifiers(modifiers);

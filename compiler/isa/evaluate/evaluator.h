@@ -89,6 +89,7 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   std::optional<DstSelect> DstSelectOf(const SCMachineInstValu& inst) const;
   void LoadEnvironment();
   bool EvaluateVopc(const SCMachineInstValu& inst);
+  void ApplyPrecisionClass();
   bool EvaluateValuOpcode();
   void ApplyDstSelect();
 

@@ -26,6 +26,14 @@ bool SCOpcodeEvaluator::EvaluateSop2(const SCMachineInst& inst) {
 
   const auto set32 = [&](u64 value) { result_.value = (result_.value & ~u64{0xFFFFFFFF}) | u32(value); };
   const auto set64 = [&](u64 value) { result_.value = value; };
+  const auto withScc32 = [&](u64 value, bool scc) {
+    set32(value);
+    result_.condition = scc;
+  };
+  const auto withScc64 = [&](u64 value, bool scc) {
+    set64(value);
+    result_.condition = scc;
+  };
   const auto logic32 = [&](u32 value) {
     set32(value);
     result_.condition = value != 0;
@@ -36,28 +44,28 @@ bool SCOpcodeEvaluator::EvaluateSop2(const SCMachineInst& inst) {
   };
 
   switch (inst.Opcode()) {
-    case SAddU32: set32(a + b); result_.condition = u64{a} + b > 0xFFFFFFFF; break;
+    case SAddU32: withScc32(a + b, u64{a} + b > 0xFFFFFFFF); break;
     case SAddI32: {
       const u32 sum = a + b;
       set32(sum);
       result_.condition = ((a ^ b) & kSignBit32) == 0 && ((sum ^ a) & kSignBit32) != 0;
       break;
     }
-    case SAddcU32: set32(a + b + carryIn); result_.condition = u64{a} + b + carryIn > 0xFFFFFFFF; break;
-    case SSubU32: set32(a - b); result_.condition = a < b; break;
+    case SAddcU32: withScc32(a + b + carryIn, u64{a} + b + carryIn > 0xFFFFFFFF); break;
+    case SSubU32: withScc32(a - b, a < b); break;
     case SSubI32: {
       const u32 difference = a - b;
       set32(difference);
       result_.condition = ((a ^ b) & kSignBit32) != 0 && ((difference ^ a) & kSignBit32) != 0;
       break;
     }
-    case SSubbU32: set32(a - b - carryIn); result_.condition = u64{a} < u64{b} + carryIn; break;
-    case SAddU64: set64(x + y); result_.condition = false; break;
-    case SSubU64: set64(x - y); result_.condition = false; break;
-    case SMinI32: set32(i32(a) < i32(b) ? a : b); result_.condition = i32(a) < i32(b); break;
-    case SMinU32: set32(a < b ? a : b); result_.condition = a < b; break;
-    case SMaxI32: set32(i32(a) > i32(b) ? a : b); result_.condition = i32(a) > i32(b); break;
-    case SMaxU32: set32(a > b ? a : b); result_.condition = a > b; break;
+    case SSubbU32: withScc32(a - b - carryIn, u64{a} < u64{b} + carryIn); break;
+    case SAddU64: withScc64(x + y, false); break;
+    case SSubU64: withScc64(x - y, false); break;
+    case SMinI32: withScc32(i32(a) < i32(b) ? a : b, i32(a) < i32(b)); break;
+    case SMinU32: withScc32(a < b ? a : b, a < b); break;
+    case SMaxI32: withScc32(i32(a) > i32(b) ? a : b, i32(a) > i32(b)); break;
+    case SMaxU32: withScc32(a > b ? a : b, a > b); break;
     case SAndB32: logic32(a & b); break;
     case SAndB64: logic64(x & y); break;
     case SOrB32: logic32(a | b); break;

@@ -257,7 +257,7 @@ u16 SCSoftFloat::ConvertF32ToNorm16(u32 x, bool isSigned) const {
   if (kF32.IsNan(x)) return 0;
   const double value = std::clamp(ToHostDouble(kF32, x), isSigned ? -1.0 : 0.0, 1.0);
   const double scaled = value * (isSigned ? 32767.0 : 65535.0);  // Exact: 24 bits times 16.
-  const i32 rounded = i32(std::round(std::abs(scaled)));          // Halves away from zero.
+  const i32 rounded = i32(std::round(std::abs(scaled)));         // Halves away from zero.
   return u16(scaled < 0 ? -rounded : rounded);
 }
 

@@ -70,14 +70,19 @@ u64 SCOpcodeEvaluator::FinishInt(u64 value, SaturationKind kind, Overflow overfl
   return SaturateInt(value, context_.clamp, kind, overflow);
 }
 
-bool SCOpcodeEvaluator::EvaluateValuOpcode() {
-  LoadEnvironment();
+// The transcendental unit flushes denormals and rounds to nearest whatever the instruction says, and the unfused
+// multiply-adds have no denormals either.
+void SCOpcodeEvaluator::ApplyPrecisionClass() {
+  const auto flushAll = [this] {
+    for (bool& keep : keepInputDenormals) keep = false;
+    for (bool& keep : keepOutputDenormals) keep = false;
+  };
+  // clang-format off
   switch (context_.opcode) {
     case VRcpClampF32: case VRcpF16: case VRcpF32: case VRcpLegacyF32: case VRsqClampF32: case VRsqF16:
     case VRsqF32: case VRsqLegacyF32: case VSinF16: case VSqrtF16: case VSqrtF32: case VCosF16:
     case VCosF32: case VExpF16: case VExpF32: case VLogClampF32: case VLogF16: case VLogF32:
-      for (bool& keep : keepInputDenormals) keep = false;
-      for (bool& keep : keepOutputDenormals) keep = false;
+      flushAll();
       singleRounding = doubleRounding = RoundMode::NearestEven;
       break;
     case VSinF32: singleRounding = doubleRounding = RoundMode::NearestEven; break;
@@ -85,16 +90,21 @@ bool SCOpcodeEvaluator::EvaluateValuOpcode() {
       singleRounding = doubleRounding = RoundMode::NearestEven;
       break;
     case VMadLegacyF32: case VMadF16: case VMadF32:
-      for (bool& keep : keepInputDenormals) keep = false;
-      for (bool& keep : keepOutputDenormals) keep = false;
+      flushAll();
       break;
     default: break;
   }
+  // clang-format on
+}
+
+bool SCOpcodeEvaluator::EvaluateValuOpcode() {
+  LoadEnvironment();
+  ApplyPrecisionClass();
   using Family = std::optional<u64> (SCOpcodeEvaluator::*)();
   constexpr Family kFamilies[] = {
-      &SCOpcodeEvaluator::EvaluateValuBits,       &SCOpcodeEvaluator::EvaluateValuInteger,
-      &SCOpcodeEvaluator::EvaluateValuFloat32,    &SCOpcodeEvaluator::EvaluateValuFloat64,
-      &SCOpcodeEvaluator::EvaluateValuFloat16,    &SCOpcodeEvaluator::EvaluateValuConversion,
+      &SCOpcodeEvaluator::EvaluateValuBits,           &SCOpcodeEvaluator::EvaluateValuInteger,
+      &SCOpcodeEvaluator::EvaluateValuFloat32,        &SCOpcodeEvaluator::EvaluateValuFloat64,
+      &SCOpcodeEvaluator::EvaluateValuFloat16,        &SCOpcodeEvaluator::EvaluateValuConversion,
       &SCOpcodeEvaluator::EvaluateValuTranscendental, &SCOpcodeEvaluator::EvaluateValuDivision,
   };
   for (const Family family : kFamilies) {
@@ -220,8 +230,12 @@ std::optional<u64> SCOpcodeEvaluator::EvaluateValuInteger() {
       return FinishInt(u32(sum), U32, sum > 0xFFFFFFFF ? Overflow::Above : Overflow::None);
     }
     // The clamp of these saturates on some generations and not on others; nothing folds it.
-    case VAddU32: if (context_.clamp) return std::nullopt; return u32(a + b);
-    case VSubU32: if (context_.clamp) return std::nullopt; return u32(a - b);
+    case VAddU32:
+      if (context_.clamp) return std::nullopt;
+      return u32(a + b);
+    case VSubU32:
+      if (context_.clamp) return std::nullopt;
+      return u32(a - b);
     case VAddcCoU32: {
       const u64 sum = u64{a} + b + carryIn;
       setCarry(sum > 0xFFFFFFFF);
@@ -792,8 +806,8 @@ u64 SCOpcodeEvaluator::DivScale(const FloatFormat& format) {
     condition = difference <= -limit;
     exponent = !condition || isDenominator ? -scale : 0;
   } else if (difference > -limit) {
-    const bool smallNumerator = isSingle ? i32(format.Exponent(numerator)) <= tiny
-                                         : i32(format.Exponent(numerator)) < tiny + 1;
+    const bool smallNumerator =
+        isSingle ? i32(format.Exponent(numerator)) <= tiny : i32(format.Exponent(numerator)) < tiny + 1;
     exponent = smallNumerator || denominatorExponent == 0 ? scale : 0;
   } else {
     condition = true;
@@ -820,8 +834,8 @@ u64 SCOpcodeEvaluator::DivFixup(const FloatFormat& format) {
   const RoundMode mode = RoundingOf(format);
   if (i32(format.Exponent(numerator)) - i32(format.Exponent(denominator)) >= underflow) {
     if (format.Exponent(quotient) != format.MaxExponent()) return format.Zero(negative) | format.Magnitude(quotient);
-    const bool towardFinite = mode == RoundMode::TowardZero || (mode == RoundMode::Down && !negative) ||
-                              (mode == RoundMode::Up && negative);
+    const bool towardFinite =
+        mode == RoundMode::TowardZero || (mode == RoundMode::Down && !negative) || (mode == RoundMode::Up && negative);
     return format.Zero(negative) | (towardFinite ? format.LargestFinite() : format.Infinity());
   }
   const bool awayFromZero = (mode == RoundMode::Up && !negative) || (mode == RoundMode::Down && negative);

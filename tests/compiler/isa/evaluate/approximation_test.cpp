@@ -24,18 +24,34 @@ TEST(ApproximationTest, GivesTheExactCasesExactly) {
   using enum ApproxKind;
   const SCApproximationUnit unit;
   const ExactCase cases[] = {
-      {Rcp, Bits(2), Bits(0.5f)},        {Rcp, Bits(0.25f), Bits(4)},        {Rsq, Bits(4), Bits(0.5f)},
-      {Rsq, Bits(1), Bits(1)},           {Sqrt, Bits(16), Bits(4)},          {Log2, Bits(1), 0},
-      {Log2, Bits(2), Bits(1)},          {Log2, Bits(4), Bits(2)},           {Log2, Bits(0.5f), Bits(-1)},
-      {Exp2, Bits(3), Bits(8)},          {Exp2, Bits(-1), Bits(0.5f)},       {Exp2, Bits(128), 0x7F800000},
-      {Exp2, Bits(-126), 0x00800000},    {Exp2, Bits(-126.5f), 0},           {Exp2, Bits(0x1p-25f), Bits(1)},
-      {Sin, Bits(0.25f), Bits(1)},       {Sin, Bits(-0.25f), Bits(-1)},      {Sin, Bits(0.5f), 0},
-      {Sin, Bits(1), 0},                 {Cos, Bits(0.25f), 0},              {Cos, 0, Bits(1)},
-      {Sin, Bits(300), 0},               {Cos, Bits(300), Bits(1)},
+      {Rcp, Bits(2), Bits(0.5f)},
+      {Rcp, Bits(0.25f), Bits(4)},
+      {Rsq, Bits(4), Bits(0.5f)},
+      {Rsq, Bits(1), Bits(1)},
+      {Sqrt, Bits(16), Bits(4)},
+      {Log2, Bits(1), 0},
+      {Log2, Bits(2), Bits(1)},
+      {Log2, Bits(4), Bits(2)},
+      {Log2, Bits(0.5f), Bits(-1)},
+      {Exp2, Bits(3), Bits(8)},
+      {Exp2, Bits(-1), Bits(0.5f)},
+      {Exp2, Bits(128), 0x7F800000},
+      {Exp2, Bits(-126), 0x00800000},
+      {Exp2, Bits(-126.5f), 0},
+      {Exp2, Bits(0x1p-25f), Bits(1)},
+      {Sin, Bits(0.25f), Bits(1)},
+      {Sin, Bits(-0.25f), Bits(-1)},
+      {Sin, Bits(0.5f), 0},
+      {Sin, Bits(1), 0},
+      {Cos, Bits(0.25f), 0},
+      {Cos, 0, Bits(1)},
+      {Sin, Bits(300), 0},
+      {Cos, Bits(300), Bits(1)},
   };
   for (const ExactCase& c : cases) {
     EXPECT_EQ(unit.Evaluate(c.kind, false, c.argument), c.result)
-        << "kind " << int(c.kind) << " of " << Float(c.argument) << " gave " << Float(unit.Evaluate(c.kind, false, c.argument));
+        << "kind " << int(c.kind) << " of " << Float(c.argument) << " gave "
+        << Float(unit.Evaluate(c.kind, false, c.argument));
   }
 }
 
@@ -88,8 +104,8 @@ TEST(ApproximationTest, StaysWithinItsErrorBounds) {
       const double lastPlace = truth == 0 ? 0 : std::ldexp(1.0, std::ilogb(truth) - 23);
       const double allowed = std::max(bound.absolute, bound.ulps * lastPlace);
       const double error = std::abs(result - truth);
-      ASSERT_LE(error, allowed)
-          << "kind " << int(bound.kind) << " of " << argument << ": " << result << " against " << truth;
+      ASSERT_LE(error, allowed) << "kind " << int(bound.kind) << " of " << argument << ": " << result << " against "
+                                << truth;
     }
   }
 }

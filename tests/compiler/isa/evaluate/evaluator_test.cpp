@@ -14,7 +14,7 @@ using enum MachineOp;
 
 struct Case {
   MachineOp op;
-  std::vector<u64> srcs;  // 8-byte immediates where the opcode reads 8 bytes.
+  std::vector<u64> srcs;     // 8-byte immediates where the opcode reads 8 bytes.
   std::optional<u64> value;  // Empty: refused.
   std::optional<bool> condition = std::nullopt;
   SCCompareCond compare = SCCompareCond::False;

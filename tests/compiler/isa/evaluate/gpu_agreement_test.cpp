@@ -6,8 +6,8 @@
 #include <cfenv>
 #include <cmath>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 
 #include "compiler/isa/encoder.h"
 #include "compiler/isa/evaluate/evaluator.h"
@@ -24,17 +24,17 @@ using enum MachineOp;
 
 // The approximations of the transcendental unit differ from the GPU's correctly rounded functions in the last bits.
 constexpr MachineOp kApproximated[] = {
-    VRcpF32, VRcpIflagF32, VRcpClampF32, VRcpLegacyF32, VRcpF16, VRsqF32, VRsqClampF32, VRsqLegacyF32, VRsqF16,
-    VSqrtF32, VSqrtF16, VExpF32, VExpF16, VLogF32, VLogClampF32, VLogF16, VSinF32, VSinF16, VCosF32, VCosF16,
-    VRcpF64, VRcpClampF64, VRsqF64, VRsqClampF64, VSqrtF64};
+    VRcpF32,  VRcpIflagF32, VRcpClampF32, VRcpLegacyF32, VRcpF16, VRsqF32,      VRsqClampF32, VRsqLegacyF32, VRsqF16,
+    VSqrtF32, VSqrtF16,     VExpF32,      VExpF16,       VLogF32, VLogClampF32, VLogF16,      VSinF32,       VSinF16,
+    VCosF32,  VCosF16,      VRcpF64,      VRcpClampF64,  VRsqF64, VRsqClampF64, VSqrtF64};
 
 bool IsApproximated(MachineOp op) { return std::ranges::find(kApproximated, op) != std::end(kApproximated); }
 
 // Operands that find the corners: zeros, ones, the ends of the ranges, denormals, infinities and NaNs.
 std::vector<u64> EdgeValues(u32 bytes, bool isFloat) {
   if (isFloat && bytes == 2) {
-    return {0, 0x8000, 0x3C00, 0xBC00, 0x3800, 0x4000, 0x7BFF, 0xFBFF, 0x0400, 0x0001, 0x83FF, 0x7C00, 0xFC00,
-            0x7E00, 0x7C01, 0x4900, 0xC100, 0x6400, 0x3555};
+    return {0,      0x8000, 0x3C00, 0xBC00, 0x3800, 0x4000, 0x7BFF, 0xFBFF, 0x0400, 0x0001,
+            0x83FF, 0x7C00, 0xFC00, 0x7E00, 0x7C01, 0x4900, 0xC100, 0x6400, 0x3555};
   }
   if (isFloat && bytes == 4) {
     return {0,          0x80000000, 0x3F800000, 0xBF800000, 0x3F000000, 0x40000000, 0x7F7FFFFF, 0xFF7FFFFF,
@@ -60,9 +60,10 @@ std::vector<u64> EdgeValues(u32 bytes, bool isFloat) {
             0x41E0000000000000,
             0x400921FB54442D18};
   }
-  std::vector<u64> values = {0, 1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000,
-                             0xFFFF, 0x10000, 0xFFFFFF, 0x800000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE,
-                             0x01020304, 0x0C0D0800};
+  std::vector<u64> values = {0,          1,          2,          3,          7,         8,        15,       16,
+                             17,         31,         32,         33,         63,        64,       0x7F,     0x80,
+                             0xFF,       0x7FFF,     0x8000,     0xFFFF,     0x10000,   0xFFFFFF, 0x800000, 0x7FFFFFFF,
+                             0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 0x01020304, 0x0C0D0800};
   if (bytes == 8) {
     for (u64 v : {~u64{0}, u64{1} << 63, (u64{1} << 63) - 1, u64{0xFFFFFFFF} << 32}) values.push_back(v);
   }
@@ -77,7 +78,8 @@ class Operands {
     const u64 bits = random_();
     if (bits % 3) return Pick(EdgeValues(bytes, isFloat)) & Mask(bytes);
     // Random floats of moderate size are the common case, so every third is drawn near one.
-    if (isFloat && bits % 2 && bytes == 4) return std::bit_cast<u32>(float(std::ldexp(Uniform() - 0.5, int(bits % 20) - 8)));
+    if (isFloat && bits % 2 && bytes == 4)
+      return std::bit_cast<u32>(float(std::ldexp(Uniform() - 0.5, int(bits % 20) - 8)));
     if (isFloat && bits % 2 && bytes == 8) return std::bit_cast<u64>(std::ldexp(Uniform() - 0.5, int(bits % 40) - 18));
     return random_() & Mask(bytes);
   }
@@ -135,17 +137,17 @@ std::string_view KnownModelDifference(const SCMachineInst& inst, bool strict) {
   if (IsApproximated(inst.Opcode()) && format.IsDenormal(a) && KeptDenormalsOf(valu->denormMode).src) {
     return "the transcendental unit flushes denormal arguments";
   }
-  if ((name.starts_with("v_sin_") || name.starts_with("v_cos_")) && std::abs(SCSoftFloat(true).ToHostDouble(format, a)) >= 256) {
+  if ((name.starts_with("v_sin_") || name.starts_with("v_cos_")) &&
+      std::abs(SCSoftFloat(true).ToHostDouble(format, a)) >= 256) {
     return "the transcendental unit takes 256 turns and more as whole turns";
   }
   if (name.starts_with("v_frexp_") && format.Exponent(a) == format.MaxExponent()) {
     return "frexp gives its own answers for infinities and NaNs";
   }
   const bool choosesOperand = name.starts_with("v_max") || name.starts_with("v_min") || name.starts_with("v_med3");
-  const bool hasDenormal = std::ranges::any_of(std::span(inst.Srcs()).first(std::min(inst.GetNumSrcSlots(), 3u)),
-                                               [&](const SCMachineSrcSlot& slot) {
-                                                 return slot.operand && format.IsDenormal(slot.operand->value);
-                                               });
+  const bool hasDenormal = std::ranges::any_of(
+      std::span(inst.Srcs()).first(std::min(inst.GetNumSrcSlots(), 3u)),
+      [&](const SCMachineSrcSlot& slot) { return slot.operand && format.IsDenormal(slot.operand->value); });
   if (choosesOperand && hasDenormal && valu->denormMode == DenormMode::KeepDstFlushSrc) {
     return "minimum and maximum give the chosen operand's own bits, not its flushed value";
   }
@@ -281,8 +283,8 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
     std::fesetround(kHostModes[u32(gpu::RoundingOf(settings))]);
     std::optional<std::pair<u64, bool>> result;
     try {
-      const u64 value = gpu::IsFloatOperation(*info) ? gpu::EvaluateFloat(settings, lane)
-                                                     : gpu::EvaluateInteger(settings, lane);
+      const u64 value =
+          gpu::IsFloatOperation(*info) ? gpu::EvaluateFloat(settings, lane) : gpu::EvaluateInteger(settings, lane);
       result = {value, lane.maskOut};
     } catch (const gpu::Fault&) {
     }
@@ -297,7 +299,8 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
     SCIsaEncoder encoder{isa};
     encoder.SetCode(&code);
     const bool isCompare = inst.IsCompare();
-    const u32 hw = isCompare ? isa.GetCompareHwOpcode(inst.Opcode(), inst.GetCondition()) : isa.GetHwOpcode(inst.Opcode());
+    const u32 hw =
+        isCompare ? isa.GetCompareHwOpcode(inst.Opcode(), inst.GetCondition()) : isa.GetHwOpcode(inst.Opcode());
     if (hw == kNoHwOpcode) return std::nullopt;
     if (isCompare) {
       encoder.EncodeSopc(hw, kA, kB);
@@ -366,8 +369,8 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
     bool same = ours == theirs;
     if (!same && isFloat && IsNanOfSize(ours, bytes) && IsNanOfSize(theirs, bytes)) same = true;
     if (!same && isFloat && IsApproximated(inst.Opcode())) same = IsClose(ours, theirs, bytes);
-    const bool definesCondition = inst.IsCompare() || inst.Info().Has(MachineOpTrait::ImplicitMaskDst) ||
-                                  (inst.IsSalu() && DefinesScc(inst));
+    const bool definesCondition =
+        inst.IsCompare() || inst.Info().Has(MachineOpTrait::ImplicitMaskDst) || (inst.IsSalu() && DefinesScc(inst));
     if (same && definesCondition && folded.condition != expected.second) same = false;
     if (same) return {};
     std::string text = "generation " + std::to_string(GetParam()) + ": " + std::string(inst.Info().name) + " of";

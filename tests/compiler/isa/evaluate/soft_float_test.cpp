@@ -60,10 +60,15 @@ class Draws {
   u32 Near(u32 x) { return x ^ u32(random_() % 64); }
 
  private:
-  static constexpr u32 kSpecial32[] = {0, 0x80000000, 0x3F800000, 0x7F7FFFFF, 0x00800000, 0x7F800000, 0xFF800000,
-                                       0x7FC00000, 0x00000001, 0x807FFFFF, 0x33800000, 0x4B800000};
-  static constexpr u64 kSpecial64[] = {0, 0x8000000000000000, 0x3FF0000000000000, 0x7FEFFFFFFFFFFFFF,
-                                       0x0010000000000000, 0x7FF0000000000000, 0x0000000000000001};
+  static constexpr u32 kSpecial32[] = {0,          0x80000000, 0x3F800000, 0x7F7FFFFF, 0x00800000, 0x7F800000,
+                                       0xFF800000, 0x7FC00000, 0x00000001, 0x807FFFFF, 0x33800000, 0x4B800000};
+  static constexpr u64 kSpecial64[] = {0,
+                                       0x8000000000000000,
+                                       0x3FF0000000000000,
+                                       0x7FEFFFFFFFFFFFFF,
+                                       0x0010000000000000,
+                                       0x7FF0000000000000,
+                                       0x0000000000000001};
   std::mt19937_64 random_{104};
 };
 
@@ -159,8 +164,8 @@ TEST(SoftFloatTest, HalfUnaryOperationsAreExactForEveryHalf) {
     if (kF16.IsNan(x)) continue;
     ASSERT_EQ(env.Floor(kF16, x), Bits(_Float16(std::floor(wide))));
     const float truncated = std::trunc(wide);
-    const u16 expectedSigned = std::isinf(wide) || std::abs(truncated) > 32767 ? (wide > 0 ? 0x7FFF : 0x8000)
-                                                                              : u16(i16(truncated));
+    const u16 expectedSigned =
+        std::isinf(wide) || std::abs(truncated) > 32767 ? (wide > 0 ? 0x7FFF : 0x8000) : u16(i16(truncated));
     ASSERT_EQ(env.ConvertF16ToInt16(x, true), expectedSigned);
     const u16 expectedUnsigned = wide <= 0 ? 0 : std::isinf(wide) || truncated > 65535 ? 0xFFFF : u16(truncated);
     ASSERT_EQ(env.ConvertF16ToInt16(x, false), expectedUnsigned);

@@ -224,6 +224,9 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   bool IsEntryPseudo() const;
   bool IsTerminator() const { return IsBranch() || Is(MachineOp::RetValues, MachineOp::TermOpnd); }
 
+  // A move of one whole operand into a destination of its size, which changes nothing of the value.
+  bool IsPlainCopy() const;
+
   // --- Matching against the instructions of rewrite patterns. ---
 
   bool MatchesPattern(const SCMachineInst* pattern, const SCMatchWildcards& wildcards) const;

@@ -230,4 +230,16 @@ bool SCMachineInstFlatAddress::IsLegalOffset(i32 candidate) const {
   return As<SCMachineInstFlat>() && Compiler().Isa().IsLegalFlatOffset(candidate);
 }
 
+bool SCMachineInst::IsPlainCopy() const {
+  const u32 srcCount = IsStore() && GetNumFixedSrcs() != 0 ? GetNumFixedSrcs() : GetNumSrcSlots();
+  if (srcCount != 1 || GetNumDsts() != 1 || !GetDst() || !GetSrc(0)) return false;
+  const SCMachineSrcSlot slot = GetSrcSlot(0);
+  if (slot.offset != 0 || GetDst()->size != slot.operand->size) return false;
+  if (Is(Op::SMovB32, Op::SMovB64)) return true;
+  if (!Is(Op::VMovB32)) return false;
+  const SCMachineInstValu& valu = Cast<SCMachineInstValu>();
+  return !valu.HasOutputModifiers() && !valu.GetSrcNeg(0) && !valu.GetSrcAbs(0) &&
+         ClassifySrcWidth(0) == SrcExtension::None;
+}
+
 }  // namespace qor::sc

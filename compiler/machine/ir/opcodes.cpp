@@ -61,4 +61,18 @@ constinit const SCMachineOpcodeInfo kMachineOpcodeInfos[kNumMachineOps] = {
 #include "compiler/machine/ir/opcodes.def"
 };
 
+bool IsIntMultiplyOpcode(MachineOp op) {
+  using enum MachineOp;
+  switch (op) {
+    case SMulI32:
+    case VMulI32I16:
+    case VMulI32I24:
+    case VMulLoI32:
+    case VMulLoU32:
+    case VMulU32U16:
+    case VMulU32U24: return true;
+    default: return false;
+  }
+}
+
 }  // namespace qor::sc

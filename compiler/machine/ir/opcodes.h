@@ -93,4 +93,7 @@ extern const SCMachineOpcodeInfo kMachineOpcodeInfos[kNumMachineOps];
 
 inline const SCMachineOpcodeInfo& InfoOf(MachineOp op) { return kMachineOpcodeInfos[ToUnderlying(op)]; }
 
+// The integer multiplies whose result is the low 32 bits of the product.
+bool IsIntMultiplyOpcode(MachineOp op);
+
 }  // namespace qor::sc

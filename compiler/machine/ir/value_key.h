@@ -5,10 +5,10 @@
 
 namespace qor::sc {
 
-struct SCValueKey {
-  static SCValueKey FromSrc(const SCMachineInst* inst, u32 index);
+struct SCDsAddressKey {
+  static SCDsAddressKey FromSrc(const SCMachineInst* inst, u32 index);
   bool IsConstant() const { return !operand; }
-  bool operator==(const SCValueKey&) const = default;
+  bool operator==(const SCDsAddressKey&) const = default;
 
   const SCMachineOperand* operand = nullptr;
   u32 value = 0;  // The constant, or the byte offset into the operand.
@@ -17,10 +17,10 @@ struct SCValueKey {
 // addend + base.
 struct SCOffsetKey {
   // Splits off a constant, or the immediate that the register's defining instruction adds.
-  static SCOffsetKey Split(SCValueKey key);
+  static SCOffsetKey Split(SCDsAddressKey key);
 
   u32 addend = 0;
-  SCValueKey base;
+  SCDsAddressKey base;
 };
 
 }  // namespace qor::sc

@@ -408,9 +408,9 @@ TEST_F(MachineInstTest, PatternsMatchUpToTheirWildcards) {
 
 TEST_F(MachineInstTest, AddressKeysSeeThroughAnAdd) {
   SCMachineInst* const read = b.Emit(DsReadB32, b.Emit(VAddU32, x, 12));
-  const SCOffsetKey key = SCOffsetKey::Split(SCValueKey::FromSrc(read, 0));
+  const SCOffsetKey key = SCOffsetKey::Split(SCDsAddressKey::FromSrc(read, 0));
   EXPECT_EQ(key.addend, 12u);
-  EXPECT_EQ(key.base, SCValueKey{x->GetDst()});
+  EXPECT_EQ(key.base, SCDsAddressKey{x->GetDst()});
 }
 
 TEST_F(MachineInstTest, BuilderReplacesAnInstructionByASequence) {

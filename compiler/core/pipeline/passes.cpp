@@ -34,6 +34,7 @@
 #include "compiler/middle/ssa/build_ssa.h"
 #include "compiler/peephole/matcher.h"
 #include "compiler/peephole/passes.h"
+#include "compiler/peephole/walk_passes.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -114,6 +115,7 @@ const PassList kMachineLowering = {
     {"ConvertToSubroutine", [](SCCompiler& c) { if (ConvertToSubroutine(c.Cfg())) c.Cfg().EliminateDeadCode(); },
      UsesVertexSubroutineForm},
     {"StartBackEnd", StartBackEnd, Always},
+    {"RunWalkPasses", RunWalkPasses<WalkPhase::BeforeLegalization>, Always},
     {"TrimImageResults", TrimImageResults, Always},
     {"FlattenLaneIfRegions", Run<FlattenLaneIfRegions>, With<Option::FlattenLaneIfs>},
     {"LegalizeInsts", Run<LegalizeInsts>, Always},
@@ -127,6 +129,7 @@ const PassList kMachineLowering = {
     {"ClusterMemoryOps", Run<ClusterMemoryOps>, With<Option::ClusterMemoryOps>},
     {"ExpandInsts", Run<ExpandInsts>, Always},
     {"AddBufferStoreRangeMasks", Run<AddBufferStoreRangeMasks>, With<Option::StoreCoalesceWorkaround>},
+    {"RunExpandedWalkPasses", RunWalkPasses<WalkPhase::AfterExpansion>, Always},
     {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},
     {"LegalizeOperands", Run<LegalizeOperands>, Always},
 };

@@ -14,6 +14,7 @@ namespace qor::sc {
 
 class SCCompiler;
 class SCMachineInst;
+struct SCMachineOperand;
 
 // A piece of each lane's scratch memory: `count` elements of `size` dwords, from dword `offset`.
 struct SCScratchSegment {
@@ -146,6 +147,8 @@ class SCShaderResultBuilder {
   i32 selectedStream = -1;  // The rasterized one, or a mask of them.
   u32 sharedMemoryBytes = 0;
   void* constantData = nullptr;  // The client's buffer.
+  u32 constantDataDwords = 0;
+  const SCMachineOperand* constantDataDescriptor = nullptr;  // What indexed loads of the constant data read through.
   bool readsIndexedInputs = false;
   bool restrictsRewrites = false;
   bool usesPrimitiveId = false;

@@ -120,6 +120,7 @@ void SelectConstantData(SCSelector& s, SCInst* inst) {
   if (count == 0) return;
   s.builder.constantData = s.compiler.AllocOutputBuffer(4 * count, s.compiler.Result().dataBuffer);
   std::memcpy(s.builder.constantData, values, 4 * size_t{count});
+  s.builder.constantDataDwords = count;
 }
 
 }  // namespace qor::sc

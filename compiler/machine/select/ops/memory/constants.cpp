@@ -289,7 +289,9 @@ void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
     return LoadVector(s, inst, LoadDriverBufferDescriptor(s, DriverBuffer::ConstantData), index);
   }
   SCMachineOperand* const declared = FindDeclaredDescriptor(s, inst->GetSrcDef(inst->GetNumFixedSrcs() + 1));
-  LoadVector(s, inst, declared ? declared : GetBufferDescriptor(s, s.target.GetConstantDataBuffer()), index);
+  SCMachineOperand* const descriptor = declared ? declared : GetBufferDescriptor(s, s.target.GetConstantDataBuffer());
+  s.builder.constantDataDescriptor = descriptor;
+  LoadVector(s, inst, descriptor, index);
 }
 
 void SelectConstantBufferDecl(SCSelector& s, SCInst* inst) {

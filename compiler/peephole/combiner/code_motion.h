@@ -1,0 +1,69 @@
+// Global value numbering with code motion: while the combiner walks, an instruction equal to one seen earlier in a
+// block that dominates it, or equal to a resource load of a sibling block, becomes that instruction; afterwards a walk
+// from the exits moves each instruction that may move to the block of least loop nesting between its earliest and
+// latest place.
+#pragma once
+
+#include "compiler/cfg/machine/dominators.h"
+#include "compiler/peephole/combiner/combiner.h"
+
+namespace qor::sc {
+
+// What code motion knows of one instruction.
+struct SCCodeMotionInfo {
+  static constexpr u32 kNoSequence = UINT32_MAX;
+
+  explicit SCCodeMotionInfo(SCArena& arena) : users(arena) {}
+
+  u32 sequence = kNoSequence;           // The order in which the walk numbered the instructions.
+  SCMachineBlock* placement = nullptr;  // The earliest block it may be in.
+  SCMachineBlock* hoist = nullptr;      // A block that it must dominate, for the instructions merged into it.
+  SCArenaVector<SCMachineInst*> users;
+  bool moved = false;
+};
+
+class SCCodeMotion {
+ public:
+  explicit SCCodeMotion(SCCfg& cfg);
+
+  // After the combiner numbered the instruction in its valid table. True if it became an earlier instruction.
+  bool PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner);
+
+  void SetCurrentRegion(SCRegion* region) { region_ = region; }
+
+  // From the dominator links of the blocks, which must be up to date.
+  void BuildDominatorQuery();
+  const SCDomTreeQuery* DominatorQuery() const { return dominators_; }
+
+  // Moves what may move; `count` is what the loop analysis counted, or 0.
+  void Run(i32 count);
+
+ private:
+  SCCodeMotionInfo& InfoOf(SCMachineInst* inst);
+  SCMachineBlock* PlacementOf(SCMachineInst* inst);
+  bool Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const;
+  bool MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const;
+  bool MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeepholeCombiner& combiner);
+  bool HoistForSibling(SCMachineInst* earlier, SCMachineInst* inst);
+  void ScheduleEarly(SCMachineInst* inst);
+
+  // The pass.
+  void RecordUses(SCMachineInst* inst);
+  SCMachineBlock* ScheduleLate(SCMachineInst* inst);
+  void MoveIfBetter(SCMachineInst* inst);
+  SCMachineInst* FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const;
+  SCMachineInst* FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const;
+  bool MayMoveTo(const SCMachineInst* inst, const SCMachineBlock* target) const;
+  u32 LoopNesting(const SCMachineBlock* block) const;
+
+  SCCfg& cfg_;
+  SCCompiler& compiler_;
+  SCArena& arena_;
+  SCValueNumberTable values_;
+  SCDomTreeQuery* dominators_ = nullptr;
+  SCRegion* region_ = nullptr;
+  u32 nextSequence_ = 1;
+  i32 count_ = 0;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,178 @@
+// The walk of code motion: from the exits towards the entry, each instruction that may move goes to the block of least
+// loop nesting between the latest block that still dominates its users and the earliest that its sources allow.
+#include "compiler/cfg/machine/region.h"
+#include "compiler/core/compiler.h"
+#include "compiler/peephole/combiner/code_motion.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+bool IsReference(const SCMachineOperand* operand) {
+  using enum OperandKind;
+  return !operand || operand->kind == Immediate || operand->kind == BlockRef || operand->kind == FunctionRef ||
+         operand->kind == SymbolRef;
+}
+
+bool ReadsResultOf(const SCMachineInst* user, const SCMachineInst* inst) {
+  return std::ranges::any_of(user->Srcs(), [&](const SCMachineSrcSlot& slot) {
+    return slot.operand && !IsReference(slot.operand) && slot.operand->def == inst;
+  });
+}
+
+u32 SequenceOf(const SCMachineInst* inst) {
+  const SCInstAnnotation* const annotation = AnnotationOf(inst);
+  return annotation && annotation->motion ? annotation->motion->sequence : SCCodeMotionInfo::kNoSequence;
+}
+
+bool IsUnusedInterpolationMerge(const SCMachineInst* inst, const SCCodeMotionInfo* info) {
+  if (!inst->Is(Merge) || (info && !info->users.empty())) return false;
+  return std::ranges::all_of(inst->Srcs(), [](const SCMachineSrcSlot& slot) {
+    return slot.operand && slot.operand->IsVgpr() && slot.operand->def && slot.operand->def->IsInterp();
+  });
+}
+
+}  // namespace
+
+u32 SCCodeMotion::LoopNesting(const SCMachineBlock* block) const {
+  const SCLoopRegion* const loop = block->InnermostLoop();
+  return loop ? loop->depth : 0;
+}
+
+void SCCodeMotion::RecordUses(SCMachineInst* inst) {
+  for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+    if (IsReference(slot.operand) || !slot.operand->def) continue;
+    SCArenaVector<SCMachineInst*>& users = InfoOf(slot.operand->def).users;
+    if (users.empty() || users.back() != inst) users.push_back(inst);
+  }
+}
+
+// The nearest common dominator of the places where the results are read.
+SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
+  SCCodeMotionInfo& info = InfoOf(inst);
+  SCMachineBlock* late = info.hoist;
+  for (SCMachineInst* user : info.users) {
+    if (!user->IsLinked() || user->Is(Callrtn) || !ReadsResultOf(user, inst)) continue;
+    if (!user->IsPhi()) {
+      late = dominators_->NearestCommonDominator(late, user->Block());
+      continue;
+    }
+    for (u32 i = 0; i < user->GetNumSrcSlots(); ++i) {
+      const SCMachineOperand* const src = user->GetSrc(i);
+      if (src && !IsReference(src) && src->def == inst && i < user->Block()->preds.size()) {
+        late = dominators_->NearestCommonDominator(late, user->Block()->preds[i]);
+      }
+    }
+  }
+  return late;
+}
+
+// The sources are defined above the target, and the target comes before every read of the results.
+bool SCCodeMotion::MayMoveTo(const SCMachineInst* inst, const SCMachineBlock* target) const {
+  if (target->flags.Has(MachineBlockFlag::WholeQuad) != inst->Block()->flags.Has(MachineBlockFlag::WholeQuad)) {
+    return false;
+  }
+  for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+    if (IsReference(slot.operand)) continue;
+    const SCMachineInst* const def = slot.operand->def;
+    if (!def || !def->IsLinked() || def->IsTerminator() || !Dominates(def->Block(), target)) return false;
+  }
+  return true;
+}
+
+// Before the branch of the target and after what the instruction reads; the first of the instructions that the walk
+// moves there later comes first. Null where no such place is before every reader.
+SCMachineInst* SCCodeMotion::FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const {
+  SCMachineInst* place = target->GetFirstTerminator();
+  const u32 sequence = SequenceOf(inst);
+  for (SCMachineInst* prev = place ? place->Prev() : target->GetLastInst();
+       prev && !prev->IsPhi() && SequenceOf(prev) != SCCodeMotionInfo::kNoSequence && SequenceOf(prev) > sequence;
+       prev = prev->Prev()) {
+    place = prev;
+  }
+  bool afterPlace = false;
+  for (const SCMachineInst* other : target->Insts()) {
+    if (other == place) afterPlace = true;
+    if (afterPlace && ReadsResultOf(inst, other)) return nullptr;
+    if (!afterPlace && ReadsResultOf(other, inst)) return nullptr;
+  }
+  atEnd = place == nullptr;
+  return place;
+}
+
+// Before the first reader in the block, after the phis.
+SCMachineInst* SCCodeMotion::FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const {
+  for (SCMachineInst* other : target->Insts()) {
+    if (!other->IsPhi() && ReadsResultOf(other, inst)) return other;
+  }
+  return target->GetFirstTerminator();
+}
+
+void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
+  if (!inst->IsLinked() || inst->IsPhi() || inst->IsKill() || MustKeepInst(inst)) return;
+  SCCodeMotionInfo& info = InfoOf(inst);
+  if (info.moved) return;
+  SCMachineBlock* const home = inst->Block();
+  SCMachineBlock* const late = ScheduleLate(inst);
+  if (!late) return;
+  SCMachineBlock* const early = info.placement ? info.placement : home;
+
+  // Memory is read where the program reads it: a load never sinks past a store.
+  const bool touchesMemory = HasMemTokenDst(inst) || FindLastMemTokenSrc(inst) >= 0 || inst->IsMemory();
+  const bool sinks = Dominates(home, late);
+  if (sinks && !inst->IsInterp() && !(inst->Is(SLoadDwordx) && FindLastMemTokenSrc(inst) < 0)) return;
+
+  SCMachineBlock* best = late;
+  if (Dominates(early, late)) {
+    SCMachineBlock* const stop = early->Idom();
+    for (SCMachineBlock* c = late; c && c != stop; c = c->Idom()) {
+      if (LoopNesting(c) < LoopNesting(best)) best = c;
+    }
+  }
+  SCMachineBlock* target = best;
+  if (inst->IsInterp()) target = LoopNesting(best) > 0 ? home : late;
+  if (sinks && touchesMemory && LoopNesting(target) >= LoopNesting(home)) return;
+  if (target == home || !IsBlockExecutable(target) || !MayMoveTo(inst, target)) return;
+
+  SCMachineInst* place = nullptr;
+  bool atEnd = false;
+  if (Dominates(home, target)) {
+    place = FindSinkPlace(inst, target);
+    atEnd = place == nullptr;
+  } else {
+    place = FindHoistPlace(inst, target, atEnd);
+    if (!place && !atEnd) return;
+  }
+  info.moved = true;
+  inst->Unlink();
+  target->InsertBefore(place, inst);
+}
+
+void SCCodeMotion::Run(i32 count) {
+  count_ = count;
+  if (!dominators_) BuildDominatorQuery();
+
+  SCArenaVector<SCMachineBlock*> blocks(arena_);
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    if (IsBlockExecutable(block)) blocks.push_back(block);
+  }
+  for (u32 b = blocks.size(); b-- > 0;) {
+    for (SCMachineInst* inst : blocks[b]->Insts().EarlyReversed()) {
+      const SCInstAnnotation* const annotation = AnnotationOf(inst);
+      const SCCodeMotionInfo* const info = annotation ? annotation->motion : nullptr;
+      if (IsUnusedInterpolationMerge(inst, info) && !inst->IsKept()) {
+        inst->Unlink();
+      } else if (inst->Is(Callrtn)) {
+        ForwardSources(inst);
+      } else if (!info || !info->moved) {
+        RecordUses(inst);
+      }
+    }
+  }
+  for (u32 b = blocks.size(); b-- > 0;) {
+    for (SCMachineInst* inst : blocks[b]->Insts().EarlyReversed()) MoveIfBetter(inst);
+  }
+}
+
+}  // namespace qor::sc

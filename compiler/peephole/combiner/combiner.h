@@ -1,0 +1,298 @@
+// The peephole combiner: value numbering of the machine IR in SSA form, with a chain of local rewrites that run while
+// each instruction is numbered.
+//
+// A rewrite that finds an instruction's destination equal to an operand that exists already does not touch the
+// readers: it leaves a forward record on the destination and takes the instruction out of its block. Each reader is
+// redirected when it is visited itself (ForwardSources). Facts about a result (a known constant, a range of values) are
+// kept in the destination's value info, where later rewrites find them.
+#pragma once
+
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/core/hash_table.h"
+
+namespace qor::sc {
+
+class SCCodeMotion;
+class SCOpcodeEvaluator;
+class SCDomTreeQuery;
+
+// Value numbers. Those below -1 are constants; they are ordered as signed numbers.
+using SCValueNumber = i32;
+inline constexpr SCValueNumber kNoValue = 0;          // An empty slot.
+inline constexpr SCValueNumber kRemovedDefValue = 2;  // The defining instruction is gone.
+inline constexpr SCValueNumber kPendingValue = 3;     // Not numbered yet; equal to every number.
+inline constexpr SCValueNumber kFirstInstValue = 4;   // The next value number starts here; the first handed out is 5.
+inline constexpr SCValueNumber kFirstConstantValue = -2;
+
+constexpr bool IsConstantNumber(SCValueNumber number) { return number < -1; }
+
+// Equal, or one of them still pending.
+constexpr bool SameValueNumber(SCValueNumber a, SCValueNumber b) {
+  return a == b || a == kPendingValue || b == kPendingValue;
+}
+
+// One source as a value key sees it.
+struct SCSrcEntry {
+  bool abs = false;
+  bool neg = false;
+  bool narrowed = false;  // Sign-extended from a part of a dword.
+  bool partial = false;   // Zero-extended from a part, or read from an odd place.
+  u16 size = 0;
+  u16 offset = 0;
+  SCValueNumber number = kNoValue;
+
+  bool operator==(const SCSrcEntry&) const = default;
+};
+
+// What makes two results of one instruction the same value: the opcode, the destination, the numbers of the sources
+// and the fields of the instruction's class that change what it computes.
+struct SCValueKey {
+  SCValueNumber number = kNoValue;
+  MachineOp opcode = MachineOp::None;
+  OperandKind dstKind = OperandKind::None;
+  u16 dstSize = 0;
+  u16 dstIndex = 0;
+  std::span<const SCSrcEntry> srcs;     // In source order.
+  std::span<const SCSrcEntry> ordered;  // In the canonical order of a commutative or symmetric opcode.
+  std::span<const u64> attributes;
+  SCMachineOperand* dst = nullptr;
+  SCMachineInst* inst = nullptr;  // Whose destination `dst` was when the key was made.
+
+  u64 Hash() const;
+  bool Matches(const SCValueKey& other) const;
+};
+
+struct SCValueKeyTraits {
+  static u64 Hash(const SCValueKey* key) { return key->Hash(); }
+  static bool Equal(const SCValueKey* a, const SCValueKey* b) { return a->Matches(*b); }
+};
+using SCValueTable = SCHashSet<SCValueKey*, SCValueKeyTraits>;
+
+// By the value number alone, as code motion and the dominator walk look values up. They never enter pending numbers.
+struct SCValueNumberTraits {
+  static u64 Hash(const SCValueKey* key) { return u64(key->number < 0 ? -i64(key->number) : key->number); }
+  static bool Equal(const SCValueKey* a, const SCValueKey* b) { return a->number == b->number; }
+};
+using SCValueNumberTable = SCHashSet<SCValueKey*, SCValueNumberTraits>;
+
+// The bytes of another operand that a removed instruction's destination stands for.
+struct SCForwardRecord {
+  SCMachineOperand* target = nullptr;  // Null: not forwarded.
+  u16 offset = 0;
+  u16 size = 0;
+  SrcExtension extension = SrcExtension::None;
+  bool isTarget = false;  // Another destination forwards to this operand.
+};
+
+// What is known about a destination's value.
+struct SCValueInfo {
+  std::array<u32, 4> constant{};  // Up to four dwords, or one 64-bit value in the first two.
+  u32 lower = 0;                  // An inclusive range of 32-bit values.
+  u32 upper = 0;
+  u32 size = 0;
+  bool isConstant = false;
+  bool hasRange = false;
+  u8 leadingZeros = 0;  // High bits of the 32-bit value known to be zero.
+
+  u64 Constant64() const { return u64(constant[1]) << 32 | constant[0]; }
+  void SetConstant64(u64 value) {
+    constant[0] = u32(value);
+    constant[1] = u32(value >> 32);
+  }
+};
+
+// The combiner's record on a destination operand, in its passData.
+struct SCOperandAnnotation {
+  SCValueKey* key = nullptr;
+  SCForwardRecord* forward = nullptr;
+  SCValueInfo* info = nullptr;
+};
+
+struct SCCodeMotionInfo;
+
+// The record on an instruction, in its passData.
+struct SCInstAnnotation {
+  SCCodeMotionInfo* motion = nullptr;
+};
+
+// The record on a block, in its passData.
+struct SCBlockAnnotation {
+  bool executable = false;
+};
+
+// --- Annotations and forwarding ---
+
+SCOperandAnnotation* AnnotationOf(const SCMachineOperand* operand);
+SCInstAnnotation* AnnotationOf(const SCMachineInst* inst);
+bool IsBlockExecutable(const SCMachineBlock* block);
+
+// Makes `record` the operand's forward record, giving the operand an annotation first if it has none.
+void SetForwardRecord(SCMachineOperand* operand, SCForwardRecord* record, SCArena& arena);
+const SCForwardRecord* ForwardRecordOf(const SCMachineOperand* operand);
+
+// Gives the destination, and a target that is no immediate, an empty record when they have none, then forwards the
+// destination to the target's bytes and takes the destination's instruction out of its block.
+void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
+                      SCArena& arena);
+
+// Lets each source read what the forward records of its operand lead to.
+void ForwardSources(SCMachineInst* inst);
+
+// Every source of every instruction of the graph.
+void ForwardAllSources(const SCCfg& cfg);
+
+// --- Queries that the combiner and the passes around it share ---
+
+bool IsRenameableOperand(const SCMachineOperand* operand);
+bool HasVirtualRegDst(const SCMachineInst* inst);
+bool HasMemTokenDst(const SCMachineInst* inst);
+bool HasFixedRegisterSrc(const SCMachineInst* inst);
+bool IsBufferStoreWithToken(const SCMachineInst* inst);
+bool IsResourceLoad(const SCMachineInst* inst);
+bool IsForwardTarget(const SCMachineInst* inst);
+bool HasLaneFlags(const SCMachineInst* inst);
+i32 FindLastMemTokenSrc(const SCMachineInst* inst);
+// Both are buffer stores, or both image stores, and the later one's memory token comes from the earlier one.
+bool IsStoreAfterInTokenChain(const SCMachineInst* earlier, const SCMachineInst* inst);
+SCValueKey* GetDstValueKey(const SCMachineInst* inst);
+bool IsKnownConstant(const SCMachineOperand* operand);
+u64 GetKnownConstant(const SCMachineOperand* operand);
+bool AllSrcsKnownConstant(const SCMachineInst* inst);
+bool MustKeepInst(const SCMachineInst* inst);
+
+// The sources that a value key and a copy test count: for a store only those that every store of the opcode has.
+u32 CountKeySrcs(const SCMachineInst* inst);
+
+// The slots and destinations of an instruction, so that a rewrite may try immediates in them and undo that.
+class SCSavedOperands {
+ public:
+  explicit SCSavedOperands(const SCMachineInst* inst);
+  void Restore(SCMachineInst* inst) const;
+
+ private:
+  static constexpr u32 kMax = 8;
+  std::array<SCMachineOperand*, kMax> dsts_{};
+  std::array<SCMachineSrcSlot, kMax> srcs_{};
+  u32 dstCount_ = 0;
+  u32 srcCount_ = 0;
+};
+
+// --- The combiner ---
+
+class SCPeepholeCombiner {
+ public:
+  // `secondRun` is set when the combiner runs after the expansion of instructions.
+  SCPeepholeCombiner(SCCfg& cfg, bool secondRun);
+
+  SCCfg& Cfg() const { return cfg_; }
+  SCCompiler& Compiler() const { return compiler_; }
+  SCArena& Arena() const { return arena_; }
+  SCCodeMotion& CodeMotion() const { return *codeMotion_; }
+  bool IsSecondRun() const { return secondRun_; }
+  bool RefinesPhis() const { return refinesPhis_; }
+
+  // The walk numbers a cycle optimistically in a table of its own until no number changes, then commits it in the
+  // valid table. Rewrites run only in the valid table.
+  void CreateOptimisticTable() { optimistic_ = arena_.New<SCValueTable>(arena_); }
+  void SelectValidTable() { current_ = valid_; }
+  void SelectOptimisticTable() { current_ = optimistic_; }
+  bool IsOptimisticMode() const { return current_ == optimistic_ && optimistic_; }
+  bool IsValidMode() const { return current_ == valid_; }
+  SCValueNumber GetNextValueNumber() const { return nextValue_; }
+  void SetNextValueNumber(SCValueNumber number) { nextValue_ = number; }
+  SCValueNumber NewValueNumber() { return ++nextValue_; }
+
+  // Whether the value number of the last destination changed.
+  bool VisitInst(SCMachineInst* inst);
+
+  // The rewrite chain; true if a rewrite applied.
+  bool TryRewrites(SCMachineInst* inst);
+
+  // A phi that can give only one value becomes a move, or its destination is forwarded.
+  bool SimplifyPhi(SCMachineInst* inst);
+
+  // Fresh records for an instruction that a rewrite made.
+  void InitAnnotations(SCMachineInst* inst);
+
+  // A value the combiner knows the bits of, by number.
+  struct ConstantRecord {
+    u64 value;
+    u32 type;
+    u32 size;
+    SCValueNumber number;
+  };
+  const ConstantRecord& ConstantOf(SCValueNumber number) const { return *constants_[u32(-number)]; }
+
+  // Removes every instruction whose destination 0 has the value of one in a dominating block.
+  void RemoveDominatedDuplicates();
+
+ private:
+  friend class SCCombinerTest;
+
+  SCValueKey* BuildDstKey(SCMachineInst* inst, u32 index);
+  SCSrcEntry BuildSrcEntry(const SCMachineInst* inst, u32 index);
+  SCValueNumber NumberConstant(u64 value, u32 type, u32 size);
+  SCValueKey* LookupValue(SCValueKey* key, bool insert);
+  void AssignNewValue(SCValueKey* key);
+  bool RecordDstValue(SCValueKey* key);
+
+  SCValueInfo* ValueInfoForWrite(SCMachineOperand* operand);
+  void CopyValueInfo(SCMachineOperand* dst, const SCMachineOperand* src);
+  void Forward(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size,
+               SrcExtension extension = SrcExtension::None);
+
+  // `replacement` takes the place of `old`, with old's destination 0.
+  void ReplaceInPlace(SCMachineInst* old, SCMachineInst* replacement);
+
+  // The rewrite steps, in the order in which they run.
+  bool FoldConstantSelect(SCMachineInst* inst);
+  bool FoldRelativeMove(SCMachineInst* inst);
+  bool FoldConstantBufferLoad(SCMachineInst* inst);
+  bool PropagateCopies(SCMachineInst* inst);
+  bool SimplifyMerge(SCMachineInst* inst);
+  bool DistributeOverConstantAdd(SCMachineInst* inst);
+  bool NarrowMultiply(SCMachineInst* inst);
+  bool FoldLdsAddressOffset(SCMachineInst* inst);
+  bool SimplifyKillUnderIf(SCMachineInst* inst);
+  bool SimplifyMadF16WithZero(SCMachineInst* inst);
+  bool EvaluateConstants(SCMachineInst* inst);
+  bool FoldValueRange(SCMachineInst* inst);
+
+  bool IsRemovableCopy(const SCMachineInst* inst) const;
+  bool IsConstantDataDescriptor(const SCMachineInst* def) const;
+  // The result of the instruction on the immediates in its sources, and whether it is a true condition.
+  struct Evaluation {
+    u64 value;
+    bool condition;
+  };
+  std::optional<Evaluation> Evaluate(const SCMachineInst* inst);
+  void WriteRange(SCMachineInst* inst, u32 lower, u32 upper, u8 leadingZeros);
+
+  // Removes the instructions of the block that a value in scope makes redundant, and puts the others in scope.
+  void NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope, SCArenaVector<SCValueKey*>& entered);
+  bool IsDominatedDuplicate(SCMachineInst* inst, const SCValueKey& earlier) const;
+
+  SCCfg& cfg_;
+  SCCompiler& compiler_;
+  SCArena& arena_;
+  bool secondRun_;
+  bool refinesPhis_;
+  SCValueTable* valid_;
+  SCValueTable* optimistic_ = nullptr;
+  SCValueTable* current_ = nullptr;
+  struct ConstantKey {
+    u64 value;
+    u32 type;
+    u32 size;
+    u64 Hash() const { return HashCombine(HashCombine(value, type), size); }
+    bool operator==(const ConstantKey&) const = default;
+  };
+  SCHashMap<ConstantKey, SCValueNumber> constantNumbers_;
+  SCArenaVector<ConstantRecord*> constants_;  // By minus the number.
+  SCValueNumber nextValue_ = kFirstInstValue;
+  SCValueNumber nextConstant_ = kFirstConstantValue;
+  SCCodeMotion* codeMotion_;
+  SCOpcodeEvaluator* evaluator_;
+};
+
+}  // namespace qor::sc

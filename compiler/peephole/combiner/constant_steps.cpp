@@ -1,0 +1,181 @@
+// Rewrites that make and use known constants: loads of the shader's constant data at a known index, merges of known
+// parts, and instructions whose sources are all known.
+#include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/isa/evaluate/evaluator.h"
+#include "compiler/peephole/combiner/combiner.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kConstantDataStride = 16;  // One vector of four dwords for each index.
+constexpr u32 kMaxKnownDwords = 4;
+
+// What the value info of the sources says, for the evaluator.
+class KnownConstants final : public SCConstantReader {
+ public:
+  std::optional<SCConstantBits> ConstantOf(const SCMachineOperand& operand) const override {
+    const SCOperandAnnotation* const annotation = AnnotationOf(&operand);
+    if (!annotation || !annotation->info || !annotation->info->isConstant) return std::nullopt;
+    return SCConstantBits{annotation->info->constant};
+  }
+};
+
+bool IsVirtualDst(const SCMachineOperand* dst) {
+  return dst && (dst->kind == OperandKind::VirtualVgpr || dst->kind == OperandKind::VirtualSgpr ||
+                 dst->kind == OperandKind::LaneMask);
+}
+
+// The byte mask of a slot, one bit a byte.
+u64 SlotBytes(const SCMachineSrcSlot& slot) {
+  return (slot.size >= 64 ? ~u64{0} : (u64{1} << slot.size) - 1) << slot.offset;
+}
+
+}  // namespace
+
+std::optional<SCPeepholeCombiner::Evaluation> SCPeepholeCombiner::Evaluate(const SCMachineInst* inst) {
+  const KnownConstants constants;
+  if (!evaluator_->FoldConstantInstruction(*inst, &constants)) return std::nullopt;
+  return Evaluation{evaluator_->Result().value, evaluator_->Result().condition};
+}
+
+bool SCPeepholeCombiner::IsConstantDataDescriptor(const SCMachineInst* load) const {
+  const SCShaderResultBuilder& builder = compiler_.Builder();
+  const i32 resource = load->GetResourceSrcIndex();
+  return builder.constantData && builder.constantDataDescriptor && resource >= 0 &&
+         load->GetSrc(u32(resource)) == builder.constantDataDescriptor;
+}
+
+// A load of the constant data at a known index gives known dwords. The load stays; its readers take the constants.
+bool SCPeepholeCombiner::FoldConstantBufferLoad(SCMachineInst* inst) {
+  if (!IsValidMode() || !inst->IsBuffer() || !inst->IsLoad() || !IsConstantDataDescriptor(inst)) return false;
+  const auto& buffer = inst->Cast<SCMachineInstBuffer>();
+  if (!buffer.idxen || buffer.offen || buffer.addr64 || buffer.tfe || buffer.stride != kConstantDataStride)
+    return false;
+  if (const auto* typed = inst->As<SCMachineInstTbuffer>();
+      typed && (typed->dataFormat != BufferDataFormat::Natural || typed->numberFormat != BufferNumberFormat::Natural)) {
+    return false;
+  }
+  const SCMachineOperand* const index = inst->GetSrc(0);
+  const SCMachineOperand* const scalarOffset = inst->GetSrc(1);
+  if (!IsKnownConstant(index) || (scalarOffset && !(scalarOffset->IsImmediate() && scalarOffset->value == 0))) {
+    return false;
+  }
+  SCMachineOperand* const dst = inst->GetDst(0);
+  if (!dst || dst->size % 4 != 0 || dst->size / 4 == 0 || dst->size / 4 > kMaxKnownDwords) return false;
+
+  // The shader decides the index: one that lies outside the data keeps its load.
+  const u64 first = u64(buffer.offset / 4) + kConstantDataStride / 4 * u64(u32(GetKnownConstant(index)));
+  const u32 dwords = dst->size / 4;
+  if (buffer.offset % 4 != 0 || first + dwords > compiler_.Builder().constantDataDwords) return false;
+
+  const u32* const data = static_cast<const u32*>(compiler_.Builder().constantData);
+  SCValueInfo* const info = ValueInfoForWrite(dst);
+  *info = {};
+  for (u32 k = 0; k < dwords; ++k) info->constant[k] = data[first + k];
+  info->size = dst->size;
+  info->isConstant = true;
+  return true;
+}
+
+bool SCPeepholeCombiner::SimplifyMerge(SCMachineInst* inst) {
+  if (!IsValidMode() || !inst->Is(Merge) || inst->GetNumDsts() != 1 || !IsVirtualDst(inst->GetDst(0)) ||
+      inst->GetNumSrcSlots() == 0 || !inst->GetSrc(0)) {
+    return false;
+  }
+
+  // The consecutive parts of one register, from its first byte on, are that register.
+  SCMachineOperand* const whole = inst->GetSrc(0);
+  if (IsVirtualDst(whole)) {
+    u64 covered = 0;
+    u32 size = 0;
+    for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+      if (slot.operand != whole || slot.size < 4) return false;
+      const u64 bytes = SlotBytes(slot);
+      if ((bytes & covered) != 0 || bytes < covered) return false;
+      covered |= bytes;
+      size += slot.size;
+    }
+    if ((covered & 1) == 0 || (covered & (covered + 1)) != 0) return false;
+    Forward(inst->GetDst(0), whole, 0, size);
+    return true;
+  }
+
+  // Two known dwords are one known 64-bit value.
+  SCMachineOperand* const dst = inst->GetDst(0);
+  if (!AllSrcsKnownConstant(inst) || dst->size > 8 || inst->GetNumSrcSlots() != 2 || inst->GetSrcSlot(0).size != 4 ||
+      inst->GetSrcSlot(1).size != 4 || !inst->GetSrc(1)) {
+    return false;
+  }
+  // A known register may be read from any of its dwords.
+  const auto dword = [](const SCMachineSrcSlot& slot) {
+    if (slot.operand->IsImmediate()) return u32(slot.operand->value);
+    const SCValueInfo& info = *AnnotationOf(slot.operand)->info;
+    return slot.offset % 4 == 0 && slot.offset < 16 ? info.constant[slot.offset / 4] : 0u;
+  };
+  for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+    if (!slot.operand->IsImmediate() && (slot.offset % 4 != 0 || slot.offset >= 16)) return false;
+  }
+  SCValueInfo* const info = ValueInfoForWrite(dst);
+  *info = {};
+  info->SetConstant64(u64(dword(inst->GetSrcSlot(1))) << 32 | dword(inst->GetSrcSlot(0)));
+  info->size = dst->size;
+  info->isConstant = true;
+  return true;
+}
+
+// An instruction of known sources is its result: readers take it as an immediate, or as a known constant where the
+// instruction must stay.
+bool SCPeepholeCombiner::EvaluateConstants(SCMachineInst* inst) {
+  const u32 dstCount = inst->GetNumDsts();
+  const bool hasMask = dstCount == 2 && inst->GetDst(1) &&
+                       (inst->GetDstKind(1) == OperandKind::Vcc || inst->GetDstKind(1) == OperandKind::LaneMask);
+  if (!(dstCount == 1 || hasMask) || !inst->GetDst(0)) return false;
+  for (SCMachineOperand* dst : inst->Dsts()) {
+    if (SCOperandAnnotation* annotation = AnnotationOf(dst); annotation && annotation->info) *annotation->info = {};
+  }
+
+  const u32 srcCount = inst->GetNumSrcSlots();
+  const bool maskSrc3 = srcCount == 4 && inst->IsSrcLaneMask(3);
+  if (inst->Is(VMbcntHiU32B32, VMbcntLoU32B32) || inst->Has(MachineInstFlag::MaskFromValue) || !inst->IsAlu() ||
+      !AllSrcsKnownConstant(inst) || !(srcCount <= 3 || maskSrc3)) {
+    return false;
+  }
+  const std::optional<Evaluation> evaluation = Evaluate(inst);
+  if (!evaluation) return false;
+  const u64 mask = evaluation->condition ? ~u64{0} : 0;
+  SCMachineOperand* const dst = inst->GetDst(0);
+  const bool isMaskResult = dst->size == 8 && inst->IsCompare();
+  const u64 result = isMaskResult ? mask : dst->size == 8 ? evaluation->value : u64(u32(evaluation->value));
+
+  const SCMachineInstValu* const valu = inst->AsValu();
+  const bool extended = !valu || inst->IsVop3Only() || valu->NeedsVop3();
+  if (!IsOptimisticMode() && IsRenameableOperand(dst) && extended &&
+      (!hasMask || IsRenameableOperand(inst->GetDst(1)))) {
+    dst->size == 8 ? inst->SetSrcImm64(0, result) : inst->SetSrcImm32(0, u32(result));
+    SCMachineOperand* maskDst = nullptr;
+    if (hasMask) {
+      inst->SetSrcImm64(1, mask);
+      maskDst = inst->GetDst(1);
+    }
+    Forward(dst, inst->GetSrc(0), 0, dst->size);
+    if (maskDst) ForwardAndRemove(maskDst, inst->GetSrc(1), 0, maskDst->size, SrcExtension::None, arena_);
+    return false;
+  }
+
+  SCValueInfo* const info = ValueInfoForWrite(dst);
+  info->SetConstant64(result);
+  info->size = dst->size;
+  info->isConstant = true;
+  if (hasMask) {
+    SCValueInfo* const maskInfo = ValueInfoForWrite(inst->GetDst(1));
+    maskInfo->SetConstant64(mask);
+    maskInfo->size = inst->GetDst(1)->size;
+    maskInfo->isConstant = true;
+  }
+  return false;
+}
+
+}  // namespace qor::sc

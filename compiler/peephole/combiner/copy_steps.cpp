@@ -1,0 +1,134 @@
+// Rewrites that forward a destination to an operand that holds its value already: selects on a constant condition,
+// relative moves at a constant index and plain copies; and constant parts of known values read as immediates.
+#include <cstring>
+
+#include "compiler/peephole/combiner/combiner.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u64 kAllLanes = ~u64{0};
+
+bool HasSrcModifiers(const SCMachineInstValu& valu, u32 index) {
+  return valu.GetSrcNeg(index) || valu.GetSrcAbs(index);
+}
+
+// A move may drop its clamp only where the value it copies is clamped already.
+bool MoveModesCompatible(const SCMachineInstValu& move) {
+  const bool isHalfMove = move.Is(VMovB16);
+  const bool halfClampsOverflow = move.halfResultMode == HalfResultMode::ClampOverflow;
+  const SCMachineOperand* const src = move.GetSrc(0);
+  if (src && !src->IsImmediate() && src->def && src->def->IsValu()) {
+    const SCMachineInstValu& def = *src->def->AsValu();
+    if (move.clamp && !def.clamp) return false;
+    return !(isHalfMove && halfClampsOverflow && def.halfResultMode == HalfResultMode::OverflowToInfinity);
+  }
+  return !move.clamp && !(isHalfMove && halfClampsOverflow);
+}
+
+}  // namespace
+
+// v_cndmask_b32 (0, a, b) = a and v_cndmask_b32 (all lanes, a, b) = b, unless the select changes the value it passes
+// on.
+bool SCPeepholeCombiner::FoldConstantSelect(SCMachineInst* inst) {
+  if (!IsValidMode() || !inst->Is(VCndmaskB32) || !inst->IsSrcImmediate(0)) return false;
+  const u64 condition = inst->GetSrc(0)->value;
+  if (condition != 0 && condition != kAllLanes) return false;
+  const u32 selected = condition == 0 ? 1 : 2;
+  const SCMachineInstValu& valu = *inst->AsValu();
+  const SrcExtension extension = inst->ClassifySrcWidth(selected);
+  if (extension == SrcExtension::Sign || HasSrcModifiers(valu, selected) || valu.HasOutputModifiers()) return false;
+  const SCMachineSrcSlot slot = inst->GetSrcSlot(selected);
+  if (!slot.operand) return false;
+  Forward(inst->GetDst(0), slot.operand, slot.offset, slot.size, extension);
+  return true;
+}
+
+// An element of a register array at a constant index is the element itself.
+bool SCPeepholeCombiner::FoldRelativeMove(SCMachineInst* inst) {
+  if (!IsValidMode() || !inst->Is(VMovrelsB32, VMovreldB32)) return false;
+  const SCMachineOperand* const indexSrc = inst->GetSrc(1);
+  if (!IsKnownConstant(indexSrc)) return false;
+  const u32 index = u32(GetKnownConstant(indexSrc));
+
+  if (inst->Is(VMovrelsB32)) {
+    const SCMachineSrcSlot array = inst->GetSrcSlot(0);
+    const SCMachineInst* const def = array.operand ? array.operand->def : nullptr;
+    const u64 element = u64(array.offset / 4) + index;
+    if (!def || element >= def->GetNumSrcSlots()) return false;
+    const SCMachineSrcSlot source = def->GetSrcSlot(u32(element));
+    if (!source.operand) return false;
+    Forward(inst->GetDst(0), source.operand, source.offset, 4);
+    return true;
+  }
+
+  // Destination 0 is the array as a whole; each further destination is one element after the write.
+  if (inst->GetNumDsts() < 2) return false;
+  const i64 written = i64(inst->GetDstRegister(0)) + index;
+  bool changed = false;
+  for (u32 d = 1; d < inst->GetNumDsts() && inst->IsLinked(); ++d) {
+    SCMachineOperand* const dst = inst->GetDst(d);
+    const SCMachineSrcSlot source = inst->GetSrcSlot(dst && dst->reg == written ? 0 : d + 1);
+    if (!dst || !source.operand) continue;
+    ForwardAndRemove(dst, source.operand, source.offset, source.size, SrcExtension::None, Arena());
+    changed = true;
+  }
+  return changed;
+}
+
+bool SCPeepholeCombiner::IsRemovableCopy(const SCMachineInst* inst) const {
+  if (inst->Is(SMovB32, SMovB64)) return true;
+  if (!inst->Is(VMovB32, VMovB16) || HasLaneFlags(inst)) return false;
+  const SCMachineInstValu& valu = *inst->AsValu();
+  if (valu.omod != OutputModifier::None || valu.HasPartialDst() || !MoveModesCompatible(valu) ||
+      HasSrcModifiers(valu, 0)) {
+    return false;
+  }
+  const SrcExtension extension = inst->ClassifySrcWidth(0);
+  if (inst->Is(VMovB32)) return extension == SrcExtension::None;
+  return extension != SrcExtension::Sign && inst->GetDst(0) && inst->GetDst(0)->size == inst->GetSrcSlot(0).size;
+}
+
+bool SCPeepholeCombiner::PropagateCopies(SCMachineInst* inst) {
+  if (inst->Has(MachineInstFlag::NoCopyPropagation)) return false;
+  if (IsRemovableCopy(inst) && IsRenameableOperand(inst->GetDst(0)) && inst->GetSrc(0)) {
+    SCMachineOperand* const src = inst->GetSrc(0);
+    if (!src->IsImmediate() && !(src->def && src->def->GetDst(0) == src)) return false;
+    const SCMachineSrcSlot slot = inst->GetSrcSlot(0);
+    if (src->IsImmediate() && slot.size < src->size) inst->SetSrcPart(0, src, slot.offset, slot.size);
+    const SCMachineSrcSlot narrowed = inst->GetSrcSlot(0);
+    Forward(inst->GetDst(0), narrowed.operand, narrowed.offset, narrowed.size);
+    return true;
+  }
+  if (!IsValidMode()) return false;
+
+  // The part of a known constant that a slot reads is an immediate.
+  for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+    const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
+    if (slot.operand && !slot.operand->IsImmediate() && IsKnownConstant(slot.operand) &&
+        slot.size < slot.operand->size) {
+      const SCValueInfo& info = *AnnotationOf(slot.operand)->info;
+      const auto bytes = std::as_bytes(std::span(info.constant));
+      const auto read = [&](u32 size) {
+        u64 value = 0;
+        std::memcpy(&value, bytes.data() + slot.offset, size);
+        return value;
+      };
+      if (slot.size == 8 && (slot.offset == 0 || slot.offset == 8)) {
+        inst->SetSrcImm64(i, read(8));
+      } else if (slot.size == 4 && slot.offset % 4 == 0 && slot.offset < 16) {
+        inst->SetSrcImm32(i, u32(read(4)));
+      } else if (slot.size == 2 && slot.offset % 2 == 0 && slot.offset < 16) {
+        inst->SetSrcImm16(i, u16(read(2)));
+      } else if (slot.size == 1 && slot.offset < 16) {
+        inst->SetSrcImm32(i, u32(read(1)));
+      }
+    }
+    inst->FoldImmediateSourceModifiers(i);
+  }
+  return false;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,89 @@
+// Removes what an instruction of a dominating block computes already, by the combiner's value numbers, walking the
+// dominator tree with a scope of the values of the blocks above.
+#include "compiler/cfg/machine/region.h"
+#include "compiler/core/compiler.h"
+#include "compiler/peephole/combiner/combiner.h"
+
+namespace qor::sc {
+namespace {
+
+bool HasUsableNumber(const SCValueKey* key) {
+  return key && key->number != kNoValue && key->number != kPendingValue && key->number != kRemovedDefValue;
+}
+
+}  // namespace
+
+bool SCPeepholeCombiner::IsDominatedDuplicate(SCMachineInst* inst, const SCValueKey& earlier) const {
+  SCMachineInst* const first = earlier.inst;
+  if (first == inst || !first->IsLinked() || first->GetDst(0) != earlier.dst) return false;
+  if (MustKeepInst(inst) && !(inst->IsPhi() && first->Block() == inst->Block())) return false;
+  if (inst->Has(MachineInstFlag::Needed)) return false;
+  if (inst->IsKept() && !IsStoreAfterInTokenChain(first, inst)) return false;
+  if (first->GetNumDsts() != inst->GetNumDsts()) return false;
+  for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
+    const SCMachineOperand* const ours = inst->GetDst(i);
+    const SCMachineOperand* const theirs = first->GetDst(i);
+    if (!ours != !theirs || (ours && (ours->size != theirs->size || ours->kind != theirs->kind))) return false;
+  }
+  return true;
+}
+
+void SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope,
+                                            SCArenaVector<SCValueKey*>& entered) {
+  for (SCMachineInst* inst : block->Insts()) {
+    if (!HasVirtualRegDst(inst) && !HasMemTokenDst(inst)) continue;
+    if (!inst->IsPhi() && (MustKeepInst(inst) || inst->IsImage())) continue;
+    SCValueKey* const key = GetDstValueKey(inst);
+    if (!HasUsableNumber(key) || key->dst != inst->GetDst(0)) continue;
+    if (SCValueKey* const* found = scope.Find(key)) {
+      if (IsDominatedDuplicate(inst, **found)) {
+        SCMachineInst* const first = (*found)->inst;
+        for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
+          if (SCMachineOperand* dst = inst->GetDst(i)) {
+            ForwardAndRemove(dst, first->GetDst(i), 0, first->GetDst(i)->size, SrcExtension::None, arena_);
+          }
+        }
+      }
+      continue;
+    }
+    scope.Insert(key);
+    entered.push_back(key);
+  }
+}
+
+void SCPeepholeCombiner::RemoveDominatedDuplicates() {
+  SCValueNumberTable scope(arena_);
+  SCArenaVector<SCValueKey*> entered(arena_);
+  struct Frame {
+    SCMachineBlock* block;
+    u32 enteredBefore;
+    SCMachineBlock* nextChild;
+  };
+  SCArenaVector<Frame> stack(arena_);
+  cfg_.NextVisitEpoch();
+  for (SCFunctionRegion* function : cfg_.functions) {
+    SCMachineBlock* const root = function->header;
+    if (!root || root->IsVisited()) continue;
+    const auto enter = [&](SCMachineBlock* block) {
+      block->MarkVisited();
+      stack.push_back({block, entered.size(), block->dom.firstChild});
+      NumberBlockInScope(block, scope, entered);
+    };
+    enter(root);
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      SCMachineBlock* child = frame.nextChild;
+      while (child && child->IsVisited()) child = child->dom.nextSibling;
+      if (child) {
+        frame.nextChild = child->dom.nextSibling;
+        enter(child);
+        continue;
+      }
+      while (entered.size() > frame.enteredBefore) scope.Erase(entered.pop_back());
+      stack.pop_back();
+    }
+  }
+  ForwardAllSources(cfg_);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,100 @@
+// Forward records: a removed instruction's destination names the bytes of another operand that hold its value, and
+// readers are redirected when they are visited.
+#include "compiler/peephole/combiner/combiner.h"
+
+namespace qor::sc {
+
+SCOperandAnnotation* AnnotationOf(const SCMachineOperand* operand) {
+  return operand ? static_cast<SCOperandAnnotation*>(operand->passData) : nullptr;
+}
+
+SCInstAnnotation* AnnotationOf(const SCMachineInst* inst) { return static_cast<SCInstAnnotation*>(inst->passData); }
+
+bool IsBlockExecutable(const SCMachineBlock* block) {
+  const auto* annotation = static_cast<const SCBlockAnnotation*>(block->passData);
+  return annotation && annotation->executable;
+}
+
+void SetForwardRecord(SCMachineOperand* operand, SCForwardRecord* record, SCArena& arena) {
+  if (!operand->passData) operand->passData = arena.New<SCOperandAnnotation>();
+  AnnotationOf(operand)->forward = record;
+}
+
+const SCForwardRecord* ForwardRecordOf(const SCMachineOperand* operand) {
+  const SCOperandAnnotation* const annotation = AnnotationOf(operand);
+  return annotation ? annotation->forward : nullptr;
+}
+
+void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
+                      SCArena& arena) {
+  SCOperandAnnotation* annotation = AnnotationOf(dst);
+  if (!annotation || !annotation->forward) SetForwardRecord(dst, arena.New<SCForwardRecord>(), arena);
+  if (!target->IsImmediate() && !ForwardRecordOf(target)) SetForwardRecord(target, arena.New<SCForwardRecord>(), arena);
+  SCForwardRecord& record = *AnnotationOf(dst)->forward;
+  record.target = target;
+  record.offset = u16(offset);
+  record.size = u16(size);
+  record.extension = extension;
+
+  SCMachineInst* const def = dst->def;
+  if (def && def->IsLinked()) {
+    // What is removed is no root of dead-code elimination any more.
+    def->SetKept(false);
+    def->Unlink();
+  }
+  if (!target->IsImmediate()) AnnotationOf(target)->forward->isTarget = true;
+}
+
+void ForwardSources(SCMachineInst* inst) {
+  SCMachineInstValu* const valu = inst->AsValu();
+  for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+    const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
+    if (!slot.operand || slot.operand->IsCopiedPerSlot() || slot.operand->kind == OperandKind::FunctionRef) continue;
+    const SCForwardRecord* first = ForwardRecordOf(slot.operand);
+    if (!first || !first->target) continue;
+
+    u32 offset = slot.offset;
+    u32 size = slot.size;
+    SrcExtension extension = valu ? inst->ClassifySrcWidth(i) : SrcExtension::None;
+    SCMachineOperand* current = slot.operand;
+    while (!current->IsImmediate()) {
+      const SCForwardRecord* const record = ForwardRecordOf(current);
+      if (!record || !record->target) break;
+      offset += record->offset;
+      size = std::min<u32>(size, record->size);
+      if (extension == SrcExtension::None) extension = record->extension;
+      current = record->target;
+      // Two partial reads do not compose: the slot stops at the first one.
+      const SCForwardRecord* const next = ForwardRecordOf(current);
+      if (extension != SrcExtension::None && !current->IsImmediate() && next && next->target &&
+          next->extension != SrcExtension::None) {
+        break;
+      }
+    }
+    if (current == slot.operand) continue;
+
+    if (!current->IsImmediate()) {
+      inst->SetSrcPart(i, current, offset, size);
+      if (valu && i < SCMachineInstValu::kNumModifiedSrcs) valu->UpdateSrcWidthMask(i, extension);
+      continue;
+    }
+    // The slot reads the immediate at the bytes that the records lead to.
+    SCMachineSrcSlot& place = inst->MutableSrcSlot(i);
+    place.offset = u16(offset);
+    place.size = u16(size);
+    inst->ReplaceSrcOperand(i, current);
+    if (valu && inst->IsAlu() &&
+        ((i < SCMachineInstValu::kNumModifiedSrcs && (valu->GetSrcAbs(i) || valu->GetSrcNeg(i))) ||
+         inst->ClassifySrcWidth(i) != SrcExtension::None)) {
+      inst->FoldImmediateSourceModifiers(i);
+    }
+  }
+}
+
+void ForwardAllSources(const SCCfg& cfg) {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) ForwardSources(inst);
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,119 @@
+// Phis that can give only one value. Sources that come from blocks the walk has not found executable do not count.
+#include "compiler/cfg/machine/region.h"
+#include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/peephole/combiner/combiner.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+bool IsVirtualDst(const SCMachineOperand* dst) {
+  return dst && (dst->kind == OperandKind::VirtualVgpr || dst->kind == OperandKind::VirtualSgpr ||
+                 dst->kind == OperandKind::LaneMask);
+}
+
+bool IsReference(OperandKind kind) {
+  using enum OperandKind;
+  return kind == Immediate || kind == BlockRef || kind == FunctionRef || kind == SymbolRef;
+}
+
+// The move that copies a whole value of the destination's file and size.
+MachineOp CopyOpcodeFor(const SCMachineOperand& dst) {
+  if (dst.IsVgpr()) return dst.size == 8 ? VMovB64 : dst.size == 2 ? VMovB16 : VMovB32;
+  if (dst.IsSgpr()) return dst.size == 8 ? SMovB64 : SMovB32;
+  return MachineOp::None;
+}
+
+}  // namespace
+
+bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
+  if (!IsValidMode() || !inst->IsPhi()) return false;
+  SCMachineOperand* const dst = inst->GetDst(0);
+  SCMachineBlock* const block = inst->Block();
+  if (!dst) return false;
+
+  // A phi whose value is a constant is a move of the constant.
+  const SCValueKey* const key = GetDstValueKey(inst);
+  if (IsVirtualDst(dst) && key && IsConstantNumber(key->number)) {
+    const ConstantRecord& constant = ConstantOf(key->number);
+    const MachineOp opcode = CopyOpcodeFor(*dst);
+    if (opcode != MachineOp::None && compiler_.Isa().HasOpcode(opcode) &&
+        (constant.size == dst->size || (dst->size == 4 && constant.size < 4))) {
+      SCMachineInst* const move = SCMachineInst::CreateByOpcode(compiler_, opcode);
+      move->SetSrcImmediate(0, constant.value, dst->size);
+      ReplaceInPlace(inst, move);
+      return true;
+    }
+  }
+
+  if (block->region && block->region->IsFunction() && block->region->header == block) return false;
+  const OperandKind kind = dst->kind;
+  if (!IsVirtualDst(dst) && kind != OperandKind::Vgpr && kind != OperandKind::LiveMask && !dst->IsMemoryToken()) {
+    return false;
+  }
+
+  const u32 count = std::min(inst->GetNumSrcSlots(), block->preds.size());
+  u32 first = 0;
+  while (first < count && !IsBlockExecutable(block->preds[first])) ++first;
+  if (first == count) return false;
+  bool allReachable = first == 0;
+  bool allRegisters = true;
+  const SCMachineSrcSlot firstSlot = inst->GetSrcSlot(first);
+  SCMachineOperand* const value = firstSlot.operand;
+  if (!value) return false;
+
+  if (key && key->number < 0 && IsKnownConstant(value)) {
+    SCValueInfo* const info = ValueInfoForWrite(dst);
+    info->SetConstant64(GetKnownConstant(value));
+    info->size = dst->size;
+    info->isConstant = true;
+  }
+
+  const bool constantValue = IsKnownConstant(value) && IsRenameableOperand(value);
+  for (u32 i = first; i < inst->GetNumSrcSlots(); ++i) {
+    if (i >= block->preds.size() || !IsBlockExecutable(block->preds[i])) {
+      allReachable = false;
+      continue;
+    }
+    const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
+    if (!slot.operand) return false;
+    if (IsReference(slot.operand->kind)) allRegisters = false;
+    if (constantValue) {
+      if (!IsKnownConstant(slot.operand) || !IsRenameableOperand(slot.operand) ||
+          GetKnownConstant(slot.operand) != GetKnownConstant(value) || slot.size != firstSlot.size ||
+          slot.offset != firstSlot.offset) {
+        return false;
+      }
+      continue;
+    }
+    if (slot.operand != value && slot.operand != dst) return false;
+    if (slot.offset == firstSlot.offset ? slot.size != firstSlot.size
+                                        : !(slot.operand == dst && slot.size == firstSlot.size)) {
+      return false;
+    }
+  }
+
+  const bool forwards =
+      (!allRegisters || allReachable) &&
+      (IsVirtualDst(dst) || (value->kind == OperandKind::Vgpr && kind == OperandKind::Vgpr && value->reg == dst->reg) ||
+       (kind == OperandKind::LiveMask && value->kind == OperandKind::LiveMask) ||
+       (kind == OperandKind::Vgpr && IsRenameableOperand(value)) || dst->IsMemoryToken());
+  if (forwards) {
+    Forward(dst, value, firstSlot.offset, firstSlot.size);
+    return true;
+  }
+  if (kind == OperandKind::Vgpr && block->IsLoopHeader()) return false;
+  if (kind != OperandKind::Vgpr && !IsVirtualDst(dst)) return false;
+
+  // A value that only the executable edges bring: a copy of it, placed where the phi was.
+  const MachineOp opcode = CopyOpcodeFor(*dst);
+  if (opcode == MachineOp::None || dst->size != firstSlot.size || value->IsImmediate()) return false;
+  SCMachineInst* const move = SCMachineInst::CreateByOpcode(compiler_, opcode);
+  move->CopySrcFrom(0, first, inst);
+  ReplaceInPlace(inst, move);
+  return true;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,153 @@
+// Small questions about instructions and operands that the combiner, code motion and the dominator walk share.
+#include "compiler/cfg/machine/region.h"
+#include "compiler/peephole/combiner/combiner.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+bool IsVirtualReg(OperandKind kind) {
+  return kind == OperandKind::VirtualVgpr || kind == OperandKind::VirtualSgpr || kind == OperandKind::LaneMask;
+}
+
+bool IsMemoryToken(OperandKind kind) { return kind >= OperandKind::LdsToken && kind <= OperandKind::Token27; }
+
+bool IsScalarDst(const SCMachineOperand* dst) {
+  return !dst || dst->kind == OperandKind::Sgpr || dst->kind == OperandKind::VirtualSgpr ||
+         dst->kind == OperandKind::LaneMask;
+}
+
+bool IsCopyOfWholeDefinition(const SCMachineInst* inst) {
+  const SCMachineOperand* const src = inst->GetSrc(0);
+  return src && src->def && src->def->GetDst(0) == src;
+}
+
+}  // namespace
+
+bool IsRenameableOperand(const SCMachineOperand* operand) {
+  using enum OperandKind;
+  if (!operand) return false;
+  switch (operand->kind) {
+    case VirtualVgpr:
+    case VirtualSgpr:
+    case LaneMask:
+    case StackObject:
+    case Immediate:
+    case BlockRef:
+    case FunctionRef: return true;
+    default: return operand->def && operand->def->Is(SysInput, InitOpnd);
+  }
+}
+
+bool HasVirtualRegDst(const SCMachineInst* inst) { return IsVirtualReg(inst->GetDstKind(0)); }
+
+bool HasMemTokenDst(const SCMachineInst* inst) { return IsMemoryToken(inst->GetDstKind(0)); }
+
+bool HasFixedRegisterSrc(const SCMachineInst* inst) {
+  return std::ranges::any_of(
+      inst->Srcs(), [](const SCMachineSrcSlot& slot) { return slot.operand && !IsRenameableOperand(slot.operand); });
+}
+
+bool IsBufferStoreWithToken(const SCMachineInst* inst) {
+  return inst->IsBuffer() && inst->IsStore() && inst->GetDstKind(0) == OperandKind::UavToken;
+}
+
+bool IsResourceLoad(const SCMachineInst* inst) {
+  return inst->Is(SLoadDwordx) || (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer()));
+}
+
+bool IsForwardTarget(const SCMachineInst* inst) {
+  const SCForwardRecord* const record = ForwardRecordOf(inst->GetDst(0));
+  return record && record->isTarget;
+}
+
+bool HasLaneFlags(const SCMachineInst* inst) {
+  return !inst->IsScalar() && inst->flags.HasAny(MachineInstFlag::CrossLane | MachineInstFlag::MaskFromValue);
+}
+
+i32 FindLastMemTokenSrc(const SCMachineInst* inst) {
+  for (i32 i = i32(inst->GetNumSrcSlots()) - 1; i >= 0; --i) {
+    if (IsMemoryToken(inst->GetSrcKind(u32(i)))) return i;
+  }
+  return -1;
+}
+
+SCValueKey* GetDstValueKey(const SCMachineInst* inst) {
+  const SCOperandAnnotation* const annotation = AnnotationOf(inst->GetDst(0));
+  return annotation ? annotation->key : nullptr;
+}
+
+bool IsStoreAfterInTokenChain(const SCMachineInst* earlier, const SCMachineInst* inst) {
+  const bool sameFamily = (earlier->IsBuffer() && inst->IsBuffer()) || (earlier->IsImage() && inst->IsImage());
+  if (!sameFamily || !earlier->IsStore() || !inst->IsStore()) return false;
+  const i32 token = FindLastMemTokenSrc(inst);
+  return token >= 0 && inst->GetSrcDef(u32(token)) == earlier;
+}
+
+bool IsKnownConstant(const SCMachineOperand* operand) {
+  if (!operand) return false;
+  if (operand->IsImmediate()) return true;
+  const SCOperandAnnotation* const annotation = AnnotationOf(operand);
+  return annotation && annotation->info && annotation->info->isConstant;
+}
+
+u64 GetKnownConstant(const SCMachineOperand* operand) {
+  return operand->IsImmediate() ? operand->value : AnnotationOf(operand)->info->Constant64();
+}
+
+bool AllSrcsKnownConstant(const SCMachineInst* inst) {
+  for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+    const SCMachineOperand* const src = inst->GetSrc(i);
+    if (!src) continue;
+    if (!IsKnownConstant(src)) return false;
+    if (src->kind == OperandKind::LaneMask && !(inst->Is(VCndmaskB32) && i == 0)) return false;
+  }
+  return true;
+}
+
+u32 CountKeySrcs(const SCMachineInst* inst) {
+  const u32 fixed = inst->IsStore() ? inst->GetNumFixedSrcs() : 0;
+  return fixed != 0 ? std::min(fixed, inst->GetNumSrcSlots()) : inst->GetNumSrcSlots();
+}
+
+bool MustKeepInst(const SCMachineInst* inst) {
+  if (inst->IsDs()) {
+    if (!inst->Is(DsSwizzleB32) || inst->Cast<SCMachineInstDs>().offset0 == 0) return true;
+  }
+  if (inst->flags.HasAny(MachineInstFlag::Essential | MachineInstFlag::Needed) || HasLaneFlags(inst)) return true;
+  if (inst->Is(TermOpnd) || inst->IsAtomic() || inst->IsBranch()) return true;
+  // Dead-code elimination starts from these; a buffer store keeps its place through its memory token.
+  if (inst->IsKept() && !IsBufferStoreWithToken(inst)) return true;
+
+  const bool exempt = IsBufferStoreWithToken(inst) || inst->IsKill() || inst->IsInterp();
+  if (!HasVirtualRegDst(inst) && !exempt) return true;
+  if (HasFixedRegisterSrc(inst) && !inst->Is(SLoadDwordx) && !(inst->IsBuffer() && inst->IsLoad()) && !exempt) {
+    return true;
+  }
+  if (inst->Is(Fence) || (inst->Block()->region && inst->Block()->region->IsSwitch())) return true;
+
+  const auto dsts = inst->Dsts();
+  const bool allScalar = std::ranges::all_of(dsts, IsScalarDst);
+  if (inst->Block()->flags.Has(MachineBlockFlag::WholeQuad) && !allScalar) return true;
+  if (inst->Is(Call, InitArgs, InitRetAddr, Phi, RetValues)) return true;
+  if (inst->Is(SMovB32) && !IsCopyOfWholeDefinition(inst)) return true;
+  if (inst->GetDst(0) && inst->GetDst(0)->IsExportTarget()) return true;
+  return inst->IsImage() && inst->IsAtomic();
+}
+
+SCSavedOperands::SCSavedOperands(const SCMachineInst* inst)
+    : dstCount_(std::min<u32>(inst->GetNumDsts(), kMax)), srcCount_(std::min<u32>(inst->GetNumSrcSlots(), kMax)) {
+  assert(inst->GetNumDsts() <= kMax && inst->GetNumSrcSlots() <= kMax);
+  for (u32 i = 0; i < dstCount_; ++i) dsts_[i] = inst->GetDst(i);
+  for (u32 i = 0; i < srcCount_; ++i) srcs_[i] = inst->GetSrcSlot(i);
+}
+
+void SCSavedOperands::Restore(SCMachineInst* inst) const {
+  for (u32 i = 0; i < dstCount_; ++i) {
+    if (dsts_[i] && inst->GetDst(i) != dsts_[i]) inst->SetDstOperand(i, dsts_[i]);
+  }
+  for (u32 i = 0; i < srcCount_; ++i) inst->MutableSrcSlot(i) = srcs_[i];
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,371 @@
+// Value keys and value numbers of the combiner, and the order of its rewrites.
+#include "compiler/core/compiler.h"
+#include "compiler/isa/evaluate/evaluator.h"
+#include "compiler/peephole/combiner/code_motion.h"
+#include "compiler/peephole/combiner/combiner.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kMaxAttributes = 32;
+constexpr u32 kObjectConstantType = 1;
+constexpr u32 kObjectConstantSize = 8;
+
+// The class fields that change what an instruction computes, as words that two keys compare.
+class AttributeWriter {
+ public:
+  void Add(auto... values) { (AddOne(values), ...); }
+
+  std::span<const u64> Copy(SCArena& arena) const {
+    if (count_ == 0) return {};
+    std::span<u64> copy = arena.NewSpan<u64>(count_);
+    std::copy_n(words_.begin(), count_, copy.begin());
+    return copy;
+  }
+
+ private:
+  template <typename T>
+  void AddOne(T value) {
+    assert(count_ < kMaxAttributes);
+    if constexpr (std::is_enum_v<T>) {
+      words_[count_++] = u64(ToUnderlying(value));
+    } else if constexpr (std::is_pointer_v<T>) {
+      words_[count_++] = u64(reinterpret_cast<std::uintptr_t>(value));
+    } else {
+      words_[count_++] = u64(value);
+    }
+  }
+
+  std::array<u64, kMaxAttributes> words_{};
+  u32 count_ = 0;
+};
+
+void AddMemoryAttributes(const SCMachineInst& inst, AttributeWriter& out) {
+  if (const auto* memory = inst.As<SCMachineInstMemory>()) out.Add(memory->scope, memory->ordering, memory->atomicOp);
+}
+
+void AddValuAttributes(const SCMachineInstValu& valu, AttributeWriter& out) {
+  out.Add(valu.clamp, valu.omod, valu.minMaxMode, valu.denormMode, valu.halfResultMode);
+  out.Add(valu.roundMode, valu.precise, valu.dstOffset, valu.dstWidth);
+}
+
+// What a lane mask or a read across lanes gives depends on the lanes that run it, which may differ from block to block.
+bool DependsOnActiveLanes(const SCMachineInst& inst) {
+  return inst.IsCrossLane() || inst.Is(LaneId, VMbcntHiU32B32, VMbcntLoU32B32) ||
+         std::ranges::any_of(inst.Dsts(), [](const SCMachineOperand* dst) {
+           return dst && (dst->kind == OperandKind::LaneMask || dst->kind == OperandKind::Vcc);
+         });
+}
+
+void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
+  out.Add(inst.flags.HasAny(MachineInstFlag::LaneSequential | MachineInstFlag::ThreadIdInGroup));
+  out.Add(DependsOnActiveLanes(inst) ? inst.Block() : nullptr);
+  AddMemoryAttributes(inst, out);
+  if (const auto* ds = inst.As<SCMachineInstDs>()) {
+    out.Add(ds->HasTwoOffsets(), ds->gds, ds->offset0, ds->HasTwoOffsets() ? ds->offset1 : 0);
+    if (const auto* gws = inst.As<SCMachineInstDsGws>()) out.Add(gws->gwsOffset);
+    return;
+  }
+  if (const auto* bfe = inst.As<SCMachineInstDescriptorBfe>()) {
+    out.Add(bfe->descriptorSize, bfe->dwordIndex, bfe->bitOffset, bfe->bitWidth);
+    return;
+  }
+  if (const auto* flat = inst.As<SCMachineInstFlatAddress>()) {
+    out.Add(flat->glc, flat->slc, flat->offset);
+    if (const auto* plain = inst.As<SCMachineInstFlat>()) out.Add(plain->tfe);
+    return;
+  }
+  if (const auto* buffer = inst.As<SCMachineInstBuffer>()) {
+    out.Add(buffer->glc, buffer->slc, buffer->idxen, buffer->offen, buffer->addr64, buffer->tfe);
+    out.Add(buffer->scratchAccess, buffer->rangeCheck, buffer->offset, buffer->stride);
+    if (const auto* typed = inst.As<SCMachineInstTbuffer>()) out.Add(typed->dataFormat, typed->numberFormat);
+    if (const auto* load = inst.As<SCMachineInstBufferLoad>()) out.Add(load->toLds);
+    return;
+  }
+  if (const auto* image = inst.As<SCMachineInstImage>()) {
+    out.Add(image->channelMask, image->dim, image->borderColorKind, image->atomicOp, image->unorm, image->glc);
+    out.Add(image->slc, image->tfe, image->lwe, image->d16, image->a16, image->withClamp, image->withBias);
+    out.Add(image->withOffset, image->withCompare, image->sampleInfoFlag);
+    return;
+  }
+  if (const auto* valu = inst.AsValu()) {
+    AddValuAttributes(*valu, out);
+    if (const auto* compare = inst.As<SCMachineInstVopc>()) {
+      out.Add(compare->condition);
+    } else if (const auto* interp = inst.As<SCMachineInstVintrp>()) {
+      out.Add(interp->highHalf);
+    } else if (const auto* crossLane = inst.As<SCMachineInstValuCrossLane>()) {
+      out.Add(crossLane->innerOpcode, crossLane->crossLaneKind, crossLane->crossLaneDirection, crossLane->bounded);
+    } else if (const auto* receive = inst.As<SCMachineInstVreceivelane>()) {
+      out.Add(receive->checksActiveLanes, receive->hasDefaultSelect);
+    }
+    return;
+  }
+  if (const auto* compare = inst.As<SCMachineInstSopc>()) out.Add(compare->condition);
+  if (const auto* control = inst.As<SCMachineInstControl>()) out.Add(control->condition, control->denormMode);
+  if (const auto* reloc = inst.As<SCMachineInstReloc>()) out.Add(reloc->relocKind);
+  if (const auto* load = inst.As<SCMachineInstSmemLoad>()) out.Add(load->fromBufferLoad);
+  if (const auto* input = inst.As<SCMachineInstInitValue>()) out.Add(input->inputKind, input->inputSlot);
+  if (const auto* fence = inst.As<SCMachineInstFence>()) out.Add(fence->barrier, fence->groupScope);
+  if (const auto* sopp = inst.As<SCMachineInstSopp>()) out.Add(sopp->message, sopp->stream);
+  if (const auto* note = inst.As<SCMachineInstNote>()) out.Add(note->noteKind);
+  if (const auto* alloc = inst.As<SCMachineInstStackAlloc>()) out.Add(alloc->level, alloc->alignment);
+  if (const auto* exportInst = inst.As<SCMachineInstExport>()) {
+    out.Add(exportInst->channelMask, exportInst->halfData, exportInst->format);
+  }
+}
+
+bool IsVirtualDst(const SCMachineOperand* dst) {
+  return dst && (dst->kind == OperandKind::VirtualVgpr || dst->kind == OperandKind::VirtualSgpr ||
+                 dst->kind == OperandKind::LaneMask);
+}
+
+}  // namespace
+
+u64 SCValueKey::Hash() const {
+  u64 hash = HashCombine(HashCombine(ToUnderlying(opcode), ToUnderlying(dstKind)), u64(dstSize) << 16 | dstIndex);
+  for (const SCSrcEntry& entry : ordered) hash = HashCombine(hash, u64(u32(entry.number)) << 16 | entry.offset);
+  return hash;
+}
+
+bool SCValueKey::Matches(const SCValueKey& other) const {
+  // Keys of instructions without sources never match.
+  if (ordered.empty() || ordered.size() != other.ordered.size()) return false;
+  return opcode == other.opcode && dstKind == other.dstKind && dstSize == other.dstSize && dstIndex == other.dstIndex &&
+         std::ranges::equal(ordered, other.ordered) && std::ranges::equal(attributes, other.attributes);
+}
+
+SCPeepholeCombiner::SCPeepholeCombiner(SCCfg& cfg, bool secondRun)
+    : cfg_(cfg),
+      compiler_(cfg.Compiler()),
+      arena_(compiler_.PassArena()),
+      secondRun_(secondRun),
+      refinesPhis_(compiler_.IsOptionEnabled(Option::GlobalCodeMotion) ||
+                   compiler_.IsOptionEnabled(Option::MachineValueNumbering)),
+      valid_(arena_.New<SCValueTable>(arena_)),
+      constantNumbers_(arena_),
+      constants_(arena_),
+      codeMotion_(arena_.New<SCCodeMotion>(cfg)),
+      evaluator_(arena_.New<SCOpcodeEvaluator>(compiler_.Isa())) {}
+
+SCValueNumber SCPeepholeCombiner::NumberConstant(u64 value, u32 type, u32 size) {
+  const auto [number, isNew] = constantNumbers_.Emplace({value, type, size}, nextConstant_ - 1);
+  if (isNew) {
+    --nextConstant_;
+    constants_.At(u32(-*number)) = arena_.New<ConstantRecord>(value, type, size, *number);
+  }
+  return *number;
+}
+
+SCSrcEntry SCPeepholeCombiner::BuildSrcEntry(const SCMachineInst* inst, u32 index) {
+  const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
+  SCSrcEntry entry;
+  if (!slot.operand || slot.operand->kind == OperandKind::FunctionRef) return entry;
+  const SCMachineOperand& operand = *slot.operand;
+  if (operand.kind == OperandKind::BlockRef) {
+    entry.number = NumberConstant(operand.reg, kObjectConstantType, kObjectConstantSize);
+  } else if (operand.IsImmediate()) {
+    entry.number = NumberConstant(operand.value, ToUnderlying(inst->Info().srcType), slot.size);
+  } else if (operand.def && operand.def->Is(Call, InitArgs)) {
+    entry.number = NewValueNumber();  // Values from outside never match.
+  } else if (const SCOperandAnnotation* annotation = AnnotationOf(&operand); annotation && annotation->key) {
+    entry.number = annotation->key->number;
+  } else if (inst->Is(Callrtn)) {
+    entry.number = NewValueNumber();
+  } else if (!operand.def) {
+    // An operand that no instruction defines holds what the hardware put there, which may change from read to read.
+    entry.number = NewValueNumber();
+  } else {
+    entry.number = operand.def->IsLinked() ? kPendingValue : kRemovedDefValue;
+  }
+  entry.size = slot.size;
+  entry.offset = slot.offset;
+  if (const SCMachineInstValu* valu = inst->AsValu()) {
+    entry.neg = valu->GetSrcNeg(index);
+    entry.abs = valu->GetSrcAbs(index);
+    const SrcExtension extension = inst->ClassifySrcWidth(index);
+    entry.narrowed = extension == SrcExtension::Sign;
+    entry.partial = extension == SrcExtension::Zero;
+  }
+  return entry;
+}
+
+SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
+  SCValueKey* const key = arena_.New<SCValueKey>();
+  key->dst = inst->GetDst(index);
+  key->inst = inst;
+  const u32 count = CountKeySrcs(inst);
+  std::span<SCSrcEntry> srcs = arena_.NewSpan<SCSrcEntry>(count);
+  for (u32 j = 0; j < count; ++j) srcs[j] = BuildSrcEntry(inst, j);
+  key->srcs = key->ordered = srcs;
+
+  const SCMachineOpcodeInfo& info = inst->Info();
+  if (count >= 2 && count < 4) {
+    const auto byNumber = [](const SCSrcEntry& a, const SCSrcEntry& b) { return a.number < b.number; };
+    if (info.Has(MachineOpTrait::Commutative) && srcs[0].number > srcs[1].number) {
+      std::span<SCSrcEntry> ordered = arena_.NewSpan<SCSrcEntry>(count);
+      std::ranges::copy(srcs, ordered.begin());
+      std::swap(ordered[0], ordered[1]);
+      key->ordered = ordered;
+    } else if (info.Has(MachineOpTrait::Symmetric3) && !std::ranges::is_sorted(srcs, byNumber)) {
+      std::span<SCSrcEntry> ordered = arena_.NewSpan<SCSrcEntry>(count);
+      std::ranges::copy(srcs, ordered.begin());
+      std::ranges::stable_sort(ordered, byNumber);
+      key->ordered = ordered;
+    }
+  }
+  key->opcode = inst->Opcode();
+  key->dstKind = inst->GetDstKind(index);
+  key->dstSize = key->dst ? key->dst->size : 0;
+  key->dstIndex = u16(index);
+  AttributeWriter attributes;
+  CollectAttributes(*inst, attributes);
+  key->attributes = attributes.Copy(arena_);
+  return key;
+}
+
+SCValueKey* SCPeepholeCombiner::LookupValue(SCValueKey* key, bool insert) {
+  if (SCValueKey* const* found = current_->Find(key)) {
+    SCValueKey* const entry = *found;
+    if (entry->inst != key->inst && entry->inst->GetNumDsts() == key->inst->GetNumDsts() &&
+        !(key->inst->IsPhi() && entry->inst->Block() != key->inst->Block())) {
+      key->number = entry->number;
+      const SCOperandAnnotation* const own = AnnotationOf(key->dst);
+      if (key->dst && !(own && own->info) && entry->dst && AnnotationOf(entry->dst) && AnnotationOf(entry->dst)->info) {
+        CopyValueInfo(key->dst, entry->dst);
+      }
+      return entry;
+    }
+  }
+  if (insert) AssignNewValue(key);
+  return nullptr;
+}
+
+void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
+  SCMachineInst* const inst = key->inst;
+  if (inst->IsPhi() && (IsVirtualDst(inst->GetDst(0)) || (key->dst && key->dst->IsMemoryToken()))) {
+    // The phi joins one value: it is that value.
+    std::optional<SCSrcEntry> joined;
+    bool merged = true;
+    for (const SCSrcEntry& entry : key->srcs) {
+      if (entry.number == kPendingValue) continue;
+      if (entry.number == kNoValue || (joined && (entry.number != joined->number || entry.size != joined->size ||
+                                                  entry.offset != joined->offset))) {
+        merged = false;
+        break;
+      }
+      if (!joined) joined = entry;
+    }
+    const SCMachineSrcSlot first = inst->GetSrcSlot(0);
+    if (merged && first.operand && key->dst && first.operand->size == key->dst->size && first.offset == 0) {
+      key->number = joined ? joined->number : kPendingValue;
+      if (key->number != kPendingValue && key->number != kNoValue) {
+        const SCOperandAnnotation* const own = AnnotationOf(key->dst);
+        if (!(own && own->info) && AnnotationOf(first.operand) && AnnotationOf(first.operand)->info) {
+          CopyValueInfo(key->dst, first.operand);
+        }
+      }
+      return;
+    }
+  }
+  if (inst->IsPlainCopy()) {
+    const SCMachineOperand* const src = inst->GetSrc(0);
+    if (!src->IsImmediate() && !(src->def && src->def->GetDst(0) == src)) {
+      key->number = NewValueNumber();
+      current_->Insert(key);
+    } else {
+      key->number = key->srcs[0].number;
+    }
+    return;
+  }
+  key->number = NewValueNumber();
+  current_->Insert(key);
+}
+
+bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key) {
+  if (!key->dst) return true;
+  if (!key->dst->passData) key->dst->passData = arena_.New<SCOperandAnnotation>();
+  SCOperandAnnotation* const annotation = AnnotationOf(key->dst);
+  const SCValueKey* const previous = std::exchange(annotation->key, key);
+  return !previous || !SameValueNumber(previous->number, key->number);
+}
+
+bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
+  if (!inst->IsLinked()) return false;
+  ForwardSources(inst);
+  TryRewrites(inst);
+  if (!inst->IsLinked()) return true;
+
+  bool changed = false;
+  for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
+    if (!inst->GetDst(i)) continue;
+    SCValueKey* const key = BuildDstKey(inst, i);
+    if (IsValidMode()) {
+      LookupValue(key, true);
+    } else if (!LookupValue(key, false)) {
+      SelectValidTable();
+      const bool known = LookupValue(key, false) != nullptr;
+      SelectOptimisticTable();
+      if (!known) LookupValue(key, true);
+    }
+    changed = RecordDstValue(key);
+  }
+  if (RefinesPhis() && IsValidMode()) CodeMotion().PostVisit(inst, *this);
+  return changed;
+}
+
+bool SCPeepholeCombiner::TryRewrites(SCMachineInst* inst) {
+  if (!IsValidMode()) return false;
+  if (FoldConstantSelect(inst)) return true;
+  FoldRelativeMove(inst);
+  if (!inst->IsLinked()) return true;
+  if (FoldConstantBufferLoad(inst)) return true;
+  if (PropagateCopies(inst)) return true;
+  if (SimplifyPhi(inst)) return true;
+  if (SimplifyMerge(inst)) return true;
+  if (DistributeOverConstantAdd(inst) || NarrowMultiply(inst) || FoldLdsAddressOffset(inst) ||
+      SimplifyKillUnderIf(inst) || SimplifyMadF16WithZero(inst)) {
+    return true;
+  }
+  EvaluateConstants(inst);
+  if (!inst->IsLinked()) return true;
+  return FoldValueRange(inst);
+}
+
+void SCPeepholeCombiner::InitAnnotations(SCMachineInst* inst) {
+  inst->passData = arena_.New<SCInstAnnotation>();
+  for (SCMachineOperand* dst : inst->Dsts()) {
+    if (dst) dst->passData = arena_.New<SCOperandAnnotation>();
+  }
+}
+
+SCValueInfo* SCPeepholeCombiner::ValueInfoForWrite(SCMachineOperand* operand) {
+  if (!operand->passData) operand->passData = arena_.New<SCOperandAnnotation>();
+  SCOperandAnnotation* const annotation = AnnotationOf(operand);
+  if (!annotation->info) annotation->info = arena_.New<SCValueInfo>();
+  return annotation->info;
+}
+
+void SCPeepholeCombiner::CopyValueInfo(SCMachineOperand* dst, const SCMachineOperand* src) {
+  *ValueInfoForWrite(dst) = *AnnotationOf(src)->info;
+}
+
+void SCPeepholeCombiner::Forward(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size,
+                                 SrcExtension extension) {
+  ForwardAndRemove(dst, target, offset, size, extension, arena_);
+}
+
+void SCPeepholeCombiner::ReplaceInPlace(SCMachineInst* old, SCMachineInst* replacement) {
+  replacement->origin = old->origin;
+  replacement->flags |= old->flags & MachineInstFlag::Needed;
+  replacement->SetDstOperand(0, old->GetDst(0));
+  InitAnnotations(replacement);
+  old->Block()->InsertAfter(old, replacement);
+  replacement->SetKept(old->IsKept());
+  old->SetKept(false);
+  old->Unlink();
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,296 @@
+// The walk that drives the combiner: the strongly connected components of the graph, in topological order, with the
+// blocks of a cycle numbered together until their numbers settle. Blocks that no executable edge reaches are not
+// visited, so a branch on a known condition keeps its dead arm from counting.
+#include "compiler/peephole/combiner/walk_pass.h"
+
+#include "compiler/cfg/machine/region.h"
+#include "compiler/core/compiler.h"
+#include "compiler/peephole/combiner/code_motion.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u64 kAllLanes = ~u64{0};
+
+SCBlockAnnotation& BlockAnnotationOf(SCMachineBlock* block) {
+  return *static_cast<SCBlockAnnotation*>(block->passData);
+}
+
+bool IsVirtualResult(const SCMachineOperand* dst) {
+  return dst && (dst->kind == OperandKind::VirtualVgpr || dst->kind == OperandKind::VirtualSgpr);
+}
+
+// The successor that a branch on a known condition takes, or null when the condition is not known or the lanes may
+// go both ways.
+std::optional<u32> TakenSuccessor(const SCMachineInst* branch) {
+  const SCMachineOperand* const condition = branch->GetSrc(0);
+  if (!IsKnownConstant(condition)) return std::nullopt;
+  const u64 value = GetKnownConstant(condition);
+  if (branch->Is(IfThBit0, IfThBit1)) {
+    const u64 lanes = branch->GetSrcSlot(0).size == 8 ? value : u64(u32(value));
+    if (lanes != 0 && lanes != kAllLanes && !(branch->GetSrcSlot(0).size == 4 && u32(lanes) == UINT32_MAX)) {
+      return std::nullopt;  // Some lanes go each way.
+    }
+    const bool set = lanes != 0;
+    return branch->Is(IfThBit1) == set ? 0u : 1u;
+  }
+  if (branch->Is(IfWvBit0, IfWvBit1)) {
+    const SCMachineOperand* const bit = branch->GetSrc(1);
+    if (!IsKnownConstant(bit)) return std::nullopt;
+    const bool set = (u32(value) >> (GetKnownConstant(bit) & 31) & 1) != 0;
+    return branch->Is(IfWvBit1) == set ? 0u : 1u;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+SCCombinerPass::SCCombinerPass(SCCfg& cfg, bool secondRun)
+    : cfg_(cfg),
+      arena_(cfg.Compiler().PassArena()),
+      combiner_(cfg, secondRun),
+      path_(arena_),
+      boundaries_(arena_),
+      component_(arena_),
+      work_(arena_),
+      numbers_(arena_),
+      layout_(arena_),
+      loopExits_(arena_) {}
+
+void SCCombinerPass::Run() {
+  Prepare();
+  VisitAll();
+  // What the walk removed may still be read where no visit came after the removal.
+  ForwardAllSources(cfg_);
+}
+
+void SCCombinerPass::SplitOutsideValues() {
+  SCCompiler& compiler = cfg_.Compiler();
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (!inst->Is(Call, InitArgs)) continue;
+      SCMachineBlock* const home = inst->Is(Call) ? block->GetSucc(0) : block;
+      if (!home) continue;
+      for (u32 i = inst->Is(Call) ? 1 : 0; i < inst->GetNumDsts(); ++i) {
+        SCMachineOperand* const result = inst->GetDst(i);
+        if (!IsVirtualResult(result)) continue;
+        SCMachineInst* const merge = SCMachineInst::CreateByOpcode(compiler, Merge);
+        merge->SetDstOperand(0, result);
+        merge->SetSrc(0, inst->SetNewDst(i, result->kind, result->size));
+        home->InsertAfterEntryPseudos(merge);
+      }
+    }
+  }
+}
+
+void SCCombinerPass::Prepare() {
+  SplitOutsideValues();
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (!inst->Is(Call, Callrtn, Phi, RetValues)) continue;
+      for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+        SCMachineInst* const def = slot.operand && !slot.operand->IsCopiedPerSlot() ? slot.operand->def : nullptr;
+        if (def && def->Is(VMovB16)) def->flags.Set(MachineInstFlag::NoCopyPropagation);
+      }
+    }
+  }
+
+  // Whatever an earlier pass left in the records of operands belongs to that pass.
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      for (SCMachineSrcSlot& slot : inst->Srcs()) {
+        if (slot.operand) slot.operand->passData = nullptr;
+      }
+    }
+  }
+  numbers_.resize(cfg_.BlockCount());
+  layout_.resize(cfg_.BlockCount());
+  loopExits_.resize(cfg_.BlockCount());
+  u32 position = 0;
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    auto* const annotation = arena_.New<SCBlockAnnotation>();
+    annotation->executable = block->IsFunctionEntry();
+    block->passData = annotation;
+    if (block->region) block->region->passData = nullptr;
+    numbers_[block->Id()] = 0;
+    layout_[block->Id()] = position++;
+    for (SCMachineInst* inst : block->Insts()) combiner_.InitAnnotations(inst);
+  }
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    for (SCRegion* region = block->region; region; region = region->parent) {
+      const SCLoopRegion* const loop = region->As<SCLoopRegion>();
+      if (loop && loop->exit && loop->footer && !loopExits_[loop->exit->Id()]) {
+        loopExits_[loop->exit->Id()] = loop->footer;
+      }
+    }
+  }
+  nextComponent_ = cfg_.BlockCount() + 1;
+  if (combiner_.RefinesPhis()) {
+    BuildDominators(cfg_);
+    combiner_.CodeMotion().BuildDominatorQuery();
+  }
+}
+
+u32 SCCombinerPass::EdgeCount(const SCMachineBlock* block) const {
+  return block->preds.size() + (loopExits_[block->Id()] ? 1 : 0);
+}
+
+SCMachineBlock* SCCombinerPass::EdgeTarget(const SCMachineBlock* block, u32 index) const {
+  return index < block->preds.size() ? block->preds[index] : loopExits_[block->Id()];
+}
+
+void SCCombinerPass::VisitAll() {
+  for (SCMachineBlock* block : cfg_.Blocks().EarlyReversed()) {
+    if (numbers_[block->Id()] != 0) continue;
+    combiner_.CodeMotion().SetCurrentRegion(block->region ? block->region->Enclosing<SCFunctionRegion>() : nullptr);
+    VisitFrom(block);
+  }
+}
+
+// The path-based search for strongly connected components, without recursion.
+void SCCombinerPass::VisitFrom(SCMachineBlock* root) {
+  work_.clear();
+  work_.push_back(root);
+  while (!work_.empty()) {
+    SCMachineBlock* const block = work_.back();
+    u32& number = numbers_[block->Id()];
+    if (number == 0) {
+      path_.push_back(block);
+      number = path_.size();
+      boundaries_.push_back(number);
+    }
+    bool finished = true;
+    for (u32 i = 0; i < EdgeCount(block); ++i) {
+      SCMachineBlock* const target = EdgeTarget(block, i);
+      if (!target) continue;
+      const u32 targetNumber = numbers_[target->Id()];
+      if (targetNumber == 0) {
+        work_.push_back(target);
+        finished = false;
+        break;
+      }
+      while (!boundaries_.empty() && boundaries_.back() > targetNumber) boundaries_.pop_back();
+    }
+    if (!finished) continue;
+    if (!boundaries_.empty() && boundaries_.back() == number) {
+      boundaries_.pop_back();
+      const u32 component = ++nextComponent_;
+      const u32 first = number;
+      component_.clear();
+      while (path_.size() >= first) {
+        SCMachineBlock* const member = path_.pop_back();
+        numbers_[member->Id()] = component;
+        component_.push_back(member);
+      }
+      VisitComponent();
+    }
+    work_.pop_back();
+  }
+}
+
+void SCCombinerPass::VisitComponent() {
+  if (component_.size() >= 2) {
+    std::ranges::sort(component_, [&](const SCMachineBlock* a, const SCMachineBlock* b) {
+      return layout_[a->Id()] < layout_[b->Id()];
+    });
+  }
+  NumberComponent();
+}
+
+void SCCombinerPass::NumberComponent() {
+  SCPeepholeCombiner& combiner = combiner_;
+  combiner.SelectValidTable();
+  bool newly = false;
+  if (component_.size() == 1) {
+    if (IsExecutable(component_[0], newly)) VisitBlock(component_[0]);
+    return;
+  }
+
+  const SCValueNumber start = combiner.GetNextValueNumber();
+  SCValueNumber highest = start;
+  bool changed = true;
+  while (changed) {
+    combiner.CreateOptimisticTable();
+    combiner.SelectOptimisticTable();
+    combiner.SetNextValueNumber(start);
+    changed = false;
+    for (SCMachineBlock* member : component_) {
+      newly = false;
+      if (IsExecutable(member, newly)) changed |= VisitBlock(member) | newly;
+    }
+    highest = std::max(highest, combiner.GetNextValueNumber());
+  }
+  combiner.SetNextValueNumber(highest);
+  combiner.SelectValidTable();
+  for (SCMachineBlock* member : component_) {
+    if (IsExecutable(member, newly)) VisitBlock(member);
+  }
+  if (!combiner.RefinesPhis()) return;
+  for (changed = true; changed;) {
+    changed = false;
+    for (SCMachineBlock* member : component_) {
+      if (IsExecutable(member, newly)) changed |= RefinePhis(member);
+    }
+  }
+}
+
+bool SCCombinerPass::EdgeCounts(const SCMachineBlock* pred, const SCMachineBlock* block) const {
+  if (!IsBlockExecutable(pred)) return false;
+  if (pred->succs.size() == 1 || !pred->IsIfHeader()) return true;
+  const SCMachineInst* const branch = pred->GetBranch();
+  if (!branch) return true;
+  const std::optional<u32> taken = TakenSuccessor(branch);
+  return !taken || pred->GetSucc(*taken) == block;
+}
+
+bool SCCombinerPass::IsExecutable(SCMachineBlock* block, bool& newly) {
+  SCBlockAnnotation& annotation = BlockAnnotationOf(block);
+  if (annotation.executable) return true;
+  for (const SCMachineBlock* pred : block->preds) {
+    if (EdgeCounts(pred, block)) {
+      newly = true;
+      annotation.executable = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SCCombinerPass::VisitBlock(SCMachineBlock* block) {
+  SCPeepholeCombiner& combiner = combiner_;
+  bool changed = false;
+  if (block->IsLoopHeader()) {
+    // Every phi of the header is numbered against the values that the others had before this visit.
+    SCArenaVector<std::pair<SCOperandAnnotation*, SCValueKey*>> fresh(arena_);
+    for (SCMachineInst* inst : block->Insts()) {
+      if (!inst->IsPhi()) break;
+      SCOperandAnnotation* const annotation = AnnotationOf(inst->GetDst(0));
+      SCValueKey* const saved = annotation ? annotation->key : nullptr;
+      changed |= combiner.VisitInst(inst);
+      if (!inst->IsLinked() || !annotation) continue;
+      fresh.push_back({annotation, annotation->key});
+      annotation->key = saved;
+    }
+    for (auto [annotation, key] : fresh) annotation->key = key;
+  }
+  SCMachineInst* const first = block->IsLoopHeader() ? block->GetFirstNonPhi() : block->GetFirstInst();
+  if (!first) return changed;
+  // The walk also visits what a rewrite puts after the instruction it visits.
+  for (auto inst = SCList<SCMachineInst>::Iterator<true>(first); inst != block->Insts().end(); ++inst) {
+    changed |= combiner.VisitInst(*inst);
+  }
+  return changed;
+}
+
+bool SCCombinerPass::RefinePhis(SCMachineBlock* block) {
+  bool changed = false;
+  for (SCMachineInst* inst : block->Insts()) {
+    ForwardSources(inst);
+    if (inst->IsPhi()) changed |= combiner_.SimplifyPhi(inst);
+  }
+  return changed;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,48 @@
+// The pass that walks the machine graph with the peephole combiner.
+#pragma once
+
+#include "compiler/peephole/combiner/combiner.h"
+
+namespace qor::sc {
+
+class SCCombinerPass {
+ public:
+  // `secondRun` is set on the run after the expansion of instructions.
+  SCCombinerPass(SCCfg& cfg, bool secondRun);
+
+  void Run();
+  SCPeepholeCombiner& Combiner() { return combiner_; }
+
+ private:
+  // The results of calls and the arguments of functions reach their readers through merges of their own, which are
+  // numbered apart from the call.
+  void SplitOutsideValues();
+  void Prepare();
+  void VisitAll();
+  void VisitFrom(SCMachineBlock* root);
+  void VisitComponent();
+  void NumberComponent();
+
+  // The search goes from each block to its predecessors, and from the exit of a loop to its footer.
+  u32 EdgeCount(const SCMachineBlock* block) const;
+  SCMachineBlock* EdgeTarget(const SCMachineBlock* block, u32 index) const;
+
+  bool EdgeCounts(const SCMachineBlock* pred, const SCMachineBlock* block) const;
+  bool IsExecutable(SCMachineBlock* block, bool& newly);
+  bool VisitBlock(SCMachineBlock* block);
+  bool RefinePhis(SCMachineBlock* block);
+
+  SCCfg& cfg_;
+  SCArena& arena_;
+  SCPeepholeCombiner combiner_;
+  SCArenaVector<SCMachineBlock*> path_;  // Blocks of the search not yet in a component.
+  SCArenaVector<u32> boundaries_;        // Search numbers of the possible roots of components on the path.
+  SCArenaVector<SCMachineBlock*> component_;
+  SCArenaVector<SCMachineBlock*> work_;
+  SCArenaVector<u32> numbers_;  // By block id: 0 unreached, then the search number, then above that the component.
+  SCArenaVector<u32> layout_;   // By block id.
+  SCArenaVector<SCMachineBlock*> loopExits_;  // By the id of a loop's exit: the loop's footer.
+  u32 nextComponent_ = 0;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,60 @@
+// The order of the walk passes and what switches each one on.
+#include "compiler/peephole/walk_passes.h"
+
+#include <string>
+
+#include "compiler/backend/cleanup/unreachable_blocks.h"
+#include "compiler/cfg/machine/dominators.h"
+#include "compiler/machine/ir/verifier.h"
+#include "compiler/peephole/combiner/code_motion.h"
+#include "compiler/peephole/combiner/walk_pass.h"
+
+namespace qor::sc {
+namespace {
+
+// The loop analysis that would count for code motion is not part of this compiler; it counts nothing.
+constexpr i32 kLoopAnalysisCount = 0;
+
+// Checked builds look at the IR after each step, so that a fault names the step that made it.
+void Checked(SCCompiler& compiler, std::string_view step) {
+  if constexpr (kCheckedBuild) {
+    const std::string fault = VerifyMachineIr(compiler.Cfg(), MachineIrForm::Ssa);
+    if (!fault.empty()) compiler.Fail(SCError::Internal, "after " + std::string(step) + ": " + fault);
+  }
+}
+
+}  // namespace
+
+void RunWalkPasses(SCCompiler& compiler, WalkPhase phase) {
+  SCCfg& cfg = compiler.Cfg();
+  const bool movesCode = compiler.IsOptionEnabled(Option::GlobalCodeMotion);
+  const bool removesDuplicates = compiler.IsOptionEnabled(Option::RemoveDominatedDuplicates);
+  if (movesCode || removesDuplicates || compiler.IsOptionEnabled(Option::MachineValueNumbering)) {
+    SCCombinerPass* const walk = compiler.PassArena().New<SCCombinerPass>(cfg, phase == WalkPhase::AfterExpansion);
+    walk->Run();
+    Checked(compiler, "CombineInsts");
+    const bool removedBlocks = RemoveUnreachableBlocks(cfg, IsBlockExecutable);
+    Checked(compiler, "RemoveUnreachableBlocks");
+    SCPeepholeCombiner& combiner = walk->Combiner();
+    if (movesCode) {
+      if (removedBlocks || !combiner.CodeMotion().DominatorQuery()) {
+        BuildDominators(cfg);
+        combiner.CodeMotion().BuildDominatorQuery();
+      }
+      combiner.CodeMotion().Run(kLoopAnalysisCount);
+      Checked(compiler, "MoveCode");
+    }
+    if (removesDuplicates) {
+      BuildDominators(cfg);
+      combiner.RemoveDominatedDuplicates();
+      Checked(compiler, "RemoveDominatedDuplicates");
+    }
+  }
+  if (compiler.IsOptionEnabled(Option::RemoveLoopHeaderExits)) {
+    RemoveLoopHeaderExitEdges(cfg);
+    Checked(compiler, "RemoveLoopHeaderExitEdges");
+  }
+  if (compiler.IsOptionEnabled(Option::DeadCodeElimination) && !compiler.IsDebuggable()) cfg.EliminateDeadCode();
+}
+
+}  // namespace qor::sc

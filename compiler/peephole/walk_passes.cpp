@@ -31,10 +31,10 @@ void RunWalkPasses(SCCompiler& compiler, WalkPhase phase) {
   const bool removesDuplicates = compiler.IsOptionEnabled(Option::RemoveDominatedDuplicates);
   if (movesCode || removesDuplicates || compiler.IsOptionEnabled(Option::MachineValueNumbering)) {
     SCCombinerPass* const walk = compiler.PassArena().New<SCCombinerPass>(cfg, phase == WalkPhase::AfterExpansion);
+    // What the combiner forwards past an arm that can no longer run is valid once that arm has gone.
     walk->Run();
-    Checked(compiler, "CombineInsts");
     const bool removedBlocks = RemoveUnreachableBlocks(cfg, IsBlockExecutable);
-    Checked(compiler, "RemoveUnreachableBlocks");
+    Checked(compiler, "CombineInsts");
     SCPeepholeCombiner& combiner = walk->Combiner();
     if (movesCode) {
       if (removedBlocks || !combiner.CodeMotion().DominatorQuery()) {

@@ -23,6 +23,16 @@ class KnownConstants final : public SCConstantReader {
   }
 };
 
+// A nonzero value below the smallest normal one, of a float of `bytes` bytes.
+bool IsDenormal(u64 bits, u32 bytes) {
+  switch (bytes) {
+    case 2: return (bits & 0x7C00) == 0 && (bits & 0x3FF) != 0;
+    case 4: return (bits & 0x7F800000) == 0 && (bits & 0x7FFFFF) != 0;
+    case 8: return (bits & 0x7FF0000000000000) == 0 && (bits & 0xFFFFFFFFFFFFF) != 0;
+    default: return false;
+  }
+}
+
 bool IsVirtualDst(const SCMachineOperand* dst) {
   return dst && (dst->kind == OperandKind::VirtualVgpr || dst->kind == OperandKind::VirtualSgpr ||
                  dst->kind == OperandKind::LaneMask);
@@ -35,10 +45,29 @@ u64 SlotBytes(const SCMachineSrcSlot& slot) {
 
 }  // namespace
 
+namespace {
+
+// What becomes of denormal floats depends on modes that are not final yet, and on the opcode: such values are left to
+// the hardware.
+bool HasDenormalFloats(const SCMachineInst& inst, u64 result) {
+  const SCMachineOpcodeInfo& info = inst.Info();
+  if (info.srcType == DataType::Float) {
+    for (u32 i = 0; i < std::min<u32>(inst.GetNumSrcSlots(), SCMachineOpcodeInfo::kNumSizedSrcs); ++i) {
+      const SCMachineOperand* const src = inst.GetSrc(i);
+      if (src && IsKnownConstant(src) && IsDenormal(GetKnownConstant(src), info.srcSizes[i])) return true;
+    }
+  }
+  return info.dstType == DataType::Float && IsDenormal(result, info.dstSize);
+}
+
+}  // namespace
+
 std::optional<SCPeepholeCombiner::Evaluation> SCPeepholeCombiner::Evaluate(const SCMachineInst* inst) {
   const KnownConstants constants;
   if (!evaluator_->FoldConstantInstruction(*inst, &constants)) return std::nullopt;
-  return Evaluation{evaluator_->Result().value, evaluator_->Result().condition};
+  const SCEvalResult& result = evaluator_->Result();
+  if (HasDenormalFloats(*inst, result.value)) return std::nullopt;
+  return Evaluation{result.value, result.condition};
 }
 
 bool SCPeepholeCombiner::IsConstantDataDescriptor(const SCMachineInst* load) const {

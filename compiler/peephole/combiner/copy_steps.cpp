@@ -10,6 +10,7 @@ namespace {
 using enum MachineOp;
 
 constexpr u64 kAllLanes = ~u64{0};
+constexpr u32 kHalfBytes = 2;
 
 bool HasSrcModifiers(const SCMachineInstValu& valu, u32 index) {
   return valu.GetSrcNeg(index) || valu.GetSrcAbs(index);
@@ -88,7 +89,10 @@ bool SCPeepholeCombiner::IsRemovableCopy(const SCMachineInst* inst) const {
   }
   const SrcExtension extension = inst->ClassifySrcWidth(0);
   if (inst->Is(VMovB32)) return extension == SrcExtension::None;
-  return extension != SrcExtension::Sign && inst->GetDst(0) && inst->GetDst(0)->size == inst->GetSrcSlot(0).size;
+  // The move copies 16 bits and clears the rest of its destination: only a whole two-byte value may take its place.
+  const SCMachineSrcSlot slot = inst->GetSrcSlot(0);
+  return extension != SrcExtension::Sign && inst->GetDst(0) && inst->GetDst(0)->size == kHalfBytes &&
+         slot.size == kHalfBytes && slot.offset == 0 && slot.operand && slot.operand->size == kHalfBytes;
 }
 
 bool SCPeepholeCombiner::PropagateCopies(SCMachineInst* inst) {

@@ -120,11 +120,23 @@ u32 CountBusReads(const SCMachineInst& inst) {
   return reads.size();
 }
 
+// The double-precision estimates are folded by a model of the hardware's approximation, and the software GPU works
+// them out exactly: the two agree to the precision that the hardware promises.
+bool IsDoubleEstimate(MachineOp op) {
+  return op == VRcpF64 || op == VRcpClampF64 || op == VRsqF64 || op == VRsqClampF64 || op == VSqrtF64;
+}
+
+constexpr double kDoubleEstimateError = 0x1p-22;
+
 // Folding a negation into the opcode may flip the sign of a NaN that passes through, which means nothing.
 bool AreSameValue(MachineOp op, u64 a, u64 b) {
   const u32 size = InfoOf(op).dstSize;
   const u64 sign = u64{1} << (8 * size - 1);
   if (a == b) return true;
+  if (IsDoubleEstimate(op)) {
+    const double x = std::bit_cast<double>(a), y = std::bit_cast<double>(b);
+    return std::abs(x - y) <= kDoubleEstimateError * std::abs(y);
+  }
   if (InfoOf(op).dstType != DataType::Float || (a ^ b) != sign) return false;
   const u64 infinity = size == 2 ? 0x7C00 : size == 4 ? 0x7F800000 : 0x7FF0000000000000;
   return (a & (sign - 1)) > infinity;

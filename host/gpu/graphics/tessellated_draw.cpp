@@ -132,6 +132,7 @@ class TessellatedDraw {
         registers_(registers),
         draw_(draw),
         statistics_(statistics),
+        streamOut_(streamOut),
         sink_(sink),
         groups_(GroupsOf(registers)),
         mode_(ModeOf(registers)),
@@ -146,7 +147,6 @@ class TessellatedDraw {
       geometry_.emplace(machine, registers, streamOut, statistics);
     } else {
       EnabledStage(ShaderReg::VertexProgram, "domain");
-      if (registers(ContextReg::StreamOutBuffers) != 0) Stop("stream output from a domain shader is not modelled");
       domain_.emplace(machine, registers);
     }
     if (kLoadsOffchipOffset.Get(hull_.resourceWord2) && !isOffchip_) {
@@ -246,6 +246,7 @@ class TessellatedDraw {
 
   // A lane for each point of the patch's domain.
   void RunDomainStage(const PatchMemory& memory, u32 patch, u32 relativePatch, const TessellatedPatch& mesh) {
+    if (streamOut_.Writes(0)) return RunDomainStageInOrder(memory, patch, relativePatch, mesh);
     std::vector<Vertex> vertices;
     for (size_t first = 0; first < mesh.points.size(); first += kWaveSize) {
       std::vector<VertexStage::LaneInputs> lanes;
@@ -258,10 +259,28 @@ class TessellatedDraw {
     statistics_.domainInvocations += vertices.size();
 
     const u32 count = mesh.verticesPerPrimitive;
+    if (!streamOut_.IsRasterized(0)) return;
     for (size_t i = 0; i < mesh.indices.size(); i += count) {
       // A line's third corner, and a point's others, repeat the provoking vertex.
       const auto at = [&](u32 k) { return &vertices[mesh.indices[i + (k < count ? k : 0)]]; };
       sink_(ListOf(count), {at(0), at(1), at(2)});
+    }
+  }
+
+  // Stream output takes the vertices of whole primitives in order, so then each corner of each primitive takes a lane.
+  void RunDomainStageInOrder(const PatchMemory& memory, u32 patch, u32 relativePatch, const TessellatedPatch& mesh) {
+    const u32 size = mesh.verticesPerPrimitive;
+    std::vector<VertexStage::LaneInputs> corners;
+    for (u32 index : mesh.indices) corners.push_back(DomainInputs(mesh.points[index], patch, relativePatch));
+    const size_t perWave = AlignDown(kWaveSize, size);
+    for (size_t first = 0; first < corners.size(); first += perWave) {
+      const std::span<const VertexStage::LaneInputs> wave =
+          std::span(corners).subspan(first, std::min(corners.size() - first, perWave));
+      const std::vector<Vertex> vertices = domain_->Shade(wave, streamOut_.Reserve(0, u32(wave.size() / size), size),
+                                                          memory.sharedMemory, memory.offchip);
+      statistics_.domainInvocations += wave.size();
+      if (!streamOut_.IsRasterized(0)) continue;
+      for (size_t i = 0; i < vertices.size(); i += size) sink_(ListOf(size), PrimitiveAt(vertices, i, size));
     }
   }
 
@@ -290,6 +309,7 @@ class TessellatedDraw {
   const Registers& registers_;
   const Draw& draw_;
   PipelineStatistics& statistics_;
+  StreamOut& streamOut_;
   const GeometryStage::Sink& sink_;
   const PatchGroups groups_;
   const TessellatorMode mode_;

@@ -1,0 +1,69 @@
+// The rules' own examples of what fires and what does not, which a test that draws immediates cannot tell from a
+// condition that is stricter than it should be.
+#include "tests/compiler/peephole/pattern_program.h"
+
+namespace qor::test {
+namespace {
+
+struct RuleExample {
+  u32 number;
+  std::vector<std::pair<std::string_view, u64>> immediates;
+  bool fires;
+  std::optional<u32> written = std::nullopt;  // The immediate that the replacement's last source gets.
+  PatternVariant variant = {};
+};
+
+// clang-format off
+const RuleExample kExamples[] = {
+    {229, {{"s", 0}}, true, 0xFFFFFFFF},
+    {229, {{"s", 33}}, true, 0x7FFFFFFF},
+    {229, {{"s", 31}}, true, 1},
+    {230, {{"s", 4}}, true, 0xFFFFFFF0},
+    {230, {{"s", 4}}, true, 0xFFFFFFF0, {.alternative = 1}},
+    {231, {{"s", 0}, {"m", 0xFFFFFFFF}}, true},
+    {231, {{"s", 8}, {"m", 0x00FFFFFF}}, true},
+    {231, {{"s", 8}, {"m", 0x01000000}}, false},
+    {232, {{"s", 4}, {"m", 0xF000000F}}, true, 0x000000F0},
+    {233, {{"s", 0}, {"m", 0xFFFFFFFF}}, true},
+    {233, {{"s", 0}, {"m", 0xFFFFFFFE}}, false},
+    {233, {{"s", 16}, {"m", 0x1234FFFF}}, true},
+    {233, {{"s", 16}, {"m", 0xFFFF7FFF}}, false},
+    {234, {{"s", 16}, {"m", 0xFFFF0000}}, true},
+    {234, {{"s", 16}, {"m", 0x7FFF0000}}, false},
+    {235, {{"s", 0}, {"m", 0}}, true},
+    {235, {{"s", 24}, {"m", 0xFFFFFF00}}, true},
+    {235, {{"s", 24}, {"m", 0x00000080}}, false},
+    {236, {{"s", 8}, {"m", 0x000000FF}}, true},
+    {236, {{"s", 8}, {"m", 0x00000100}}, false},
+    {471, {{"c", 1}}, true, 0},
+    {471, {{"c", 0x80000000}}, true, 31},
+    {471, {{"c", 6}}, false},
+    {471, {{"c", 0}}, false},
+    {473, {{"c", 8}}, true, 3},
+};
+// clang-format on
+
+TEST(PatternRules, FireOnTheirOwnExamples) {
+  for (const RuleExample& example : kExamples) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, example.number);
+    std::map<u32, u64> immediates;
+    for (const auto& [name, value] : example.immediates) {
+      const SCPatternName* const named = pattern.FindName(name);
+      ASSERT_NE(named, nullptr) << example.number << " has no " << name;
+      immediates[PatternOperandOf(named->operand)->id] = value;
+    }
+    PatternProgram program(14, example.number, example.variant, immediates);
+    const bool fired = program.ApplyPattern() != 0;
+    EXPECT_EQ(fired, example.fires) << "pattern " << example.number << " with " << example.immediates[0].second;
+    if (!fired || !example.written) continue;
+    const SCMachineInst* const store = program.p.entry->GetLastInst();
+    const SCMachineInst* const replacement = store->GetSrcDef(2);
+    const u32 last = replacement->GetNumSrcSlots() - 1;
+    ASSERT_TRUE(replacement->IsSrcImmediate(last)) << example.number;
+    EXPECT_EQ(replacement->GetSrc(last)->Imm32(), *example.written) << "pattern " << example.number;
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

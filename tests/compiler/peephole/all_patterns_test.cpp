@@ -58,6 +58,7 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
       for (const bool scalar : {false, true}) {
         if (scalar && !twins) continue;
         for (const bool extraUses : {false, true}) variants.push_back({j, permutation, scalar, extraUses});
+        variants.push_back({j, permutation, scalar, false, /*partialExec=*/true});
       }
     }
   }
@@ -67,7 +68,8 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
 std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, const std::map<u32, u64>& draw) {
   std::string text = "pattern " + std::to_string(pattern.number) + ", alternative " + std::to_string(v.alternative) +
                      ", order " + std::to_string(v.permutation) + (v.scalarTwins ? ", scalar twins" : "") +
-                     (v.extraUses ? ", inner results used" : "") + ", immediates";
+                     (v.extraUses ? ", inner results used" : "") + (v.partialExec ? ", in a per-lane branch" : "") +
+                     ", immediates";
   for (const auto& [id, value] : draw) text += " " + std::to_string(value);
   return text;
 }

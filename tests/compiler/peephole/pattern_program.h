@@ -17,6 +17,7 @@ struct PatternVariant {
   u32 permutation = 0;     // Bit k: the k-th commutative template reads its sources 0 and 1 exchanged.
   bool scalarTwins = false;  // Templates that accept their scalar twin get it.
   bool extraUses = false;    // Every inner result is stored as well, so the instructions that make it must stay.
+  bool partialExec = false;  // The match runs in a per-lane branch, which only some lanes take.
 };
 
 class PatternProgram {
@@ -114,6 +115,22 @@ class PatternProgram {
   }
 
   void Build() {
+    if (!variant_.partialExec) {
+      BuildMatch(p.b);
+      return;
+    }
+    // Lanes whose first input is below their second take the branch; the others store 0.
+    SCMachineInst* const result = p.b.Emit(VMovB32, 0);
+    SCMachineInst* const takesThen = MachineBuilder::Before(result).Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
+    p.MoveFromBranch(result, takesThen, [&](MachineBuilder& arm) {
+      BuildMatch(arm);
+      return arm.Emit(VMovB32, root_);
+    }, 0u);
+    p.b = MachineBuilder::AtEnd(result->Block());
+    p.Output(result);
+  }
+
+  void BuildMatch(MachineBuilder& b) {
     u32 commutativeIndex = 0;
     std::vector<SCMachineInst*> inner;
     for (const SCMachineInst* tmpl : pattern_.sources) {
@@ -139,10 +156,11 @@ class PatternProgram {
         inst->SetNewDst(d, ResultKind(inst, d));
         results_[tmpl->GetDst(d)] = inst->GetDst(d);
       }
-      p.b.Insert(inst);
+      b.Insert(inst);
       if (tmpl != pattern_.root) inner.push_back(inst);
       root_ = inst;
     }
+    if (variant_.partialExec) return;
     StoreResult(root_);
     if (variant_.extraUses) {
       for (SCMachineInst* inst : inner) StoreResult(inst);

@@ -1,0 +1,247 @@
+// Calls on machine IR written by hand: the copies at their boundaries, the registers and stack slots of what crosses
+// them, the frames and the stack.
+#include <gmock/gmock.h>
+
+#include <array>
+#include <vector>
+
+#include "compiler/backend/calls/call_graph.h"
+#include "compiler/backend/calls/call_lowering.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/result/result_builder.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using testing::ElementsAre;
+
+constexpr u32 kWaveSize = 64;
+
+// The main function calls `callee` from a block of its own, which returns into `after`.
+struct Calls : testing::Test, test::MachineIrFixture {
+  Calls() {
+    compiler->shader.builder = &builder;
+    for (SCFunctionRegion* region : {function, callee}) region->interface = cfg.NewFunctionInterface();
+    calleeEntry->region = calleeExit->region = callee;
+    calleeEntry->AddEdge(calleeExit);
+    cfg.functions.push_back(callee);
+    cfg.hasCalls = true;
+
+    entry->RemoveEdge(exit);
+    entry->AddEdge(site);
+    site->AddEdge(after);
+    after->AddEdge(exit);
+    site->callee = callee;
+    callee->callSites.push_back(site);
+    call = MachineBuilder::AtEnd(site).EmitTo(MachineReg::NewSgpr(8), Call, calleeEntry);
+    call->SetSrcFunction(kCalleeInterfaceSrc, callee->interface);
+    call->SetKept();
+    initArgs = MachineBuilder::AtEnd(calleeEntry).EmitVoid(InitArgs);
+    MachineBuilder::AtEnd(calleeEntry).EmitTo(MachineReg::NewSgpr(8), InitRetAddr);
+    retValues = MachineBuilder::AtEnd(calleeExit).EmitTo(kPlaceholderReg, RetValues);
+  }
+
+  // Of the callee, received from the caller's `passed`.
+  void AddArgument(OperandKind kind, u32 size, MachineSrc passed) {
+    const u32 index = callee->interface->arguments.size();
+    callee->interface->arguments.push_back(NewLocation(size));
+    initArgs->SetNewDst(index, kind, size);
+    passed.StoreIn(call, kFirstCallArgumentSrc + index);
+  }
+
+  // Of the callee, which the caller receives in a new register of `kind`.
+  SCMachineOperand* AddResult(MachineSrc returned, OperandKind kind, u32 size) {
+    const u32 index = callee->interface->returnValues.size();
+    callee->interface->returnValues.push_back(NewLocation(size));
+    returned.StoreIn(retValues, index);
+    return call->SetNewDst(kFirstCallResultDst + index, kind, size);
+  }
+
+  SCArgLocation* NewLocation(u32 size) {
+    return cfg.Arena().New<SCArgLocation>(SCArgLocation{.tag = 1, .kind = ArgLocationKind::Unassigned, .size = size});
+  }
+
+  SCShaderResultBuilder builder{compiler};
+  SCMachineBlock* site = NewBlock();
+  SCMachineBlock* after = NewBlock();
+  SCMachineBlock* calleeEntry = cfg.AppendBlock();
+  SCMachineBlock* calleeExit = cfg.AppendBlock();
+  SCFunctionRegion* callee = cfg.NewRegion<SCFunctionRegion>(calleeEntry, calleeExit);
+  SCMachineInst* call = nullptr;
+  SCMachineInst* initArgs = nullptr;
+  SCMachineInst* retValues = nullptr;
+};
+
+TEST_F(Calls, CopiesMakeTheKindsOfBothSidesAgree) {
+  SCMachineInst* const vector = Input(MachineReg::NewVgpr(8));
+  SCMachineInst* const scalar = Input(MachineReg::NewSgpr(4));
+  AddArgument(OperandKind::VirtualSgpr, 8, vector);
+  AddArgument(OperandKind::VirtualSgpr, 4, scalar);
+  AddArgument(OperandKind::VirtualVgpr, 12, Input(MachineReg::NewSgpr(12)));
+  SCMachineOperand* const received = AddResult(0u, OperandKind::VirtualVgpr, 4);
+  InsertCallCopies(cfg);
+
+  const SCMachineInst* const wide = call->GetSrcDef(kFirstCallArgumentSrc);
+  ASSERT_TRUE(wide->Is(SMovB64));
+  EXPECT_EQ(wide->GetSrcDef(0), vector);
+  EXPECT_EQ(call->GetSrcDef(kFirstCallArgumentSrc + 1), scalar);  // Already of the callee's kind.
+  EXPECT_TRUE(call->GetSrcDef(kFirstCallArgumentSrc + 2)->Is(Merge));
+
+  // The immediate is put into an SGPR in the callee, and moved into the caller's VGPR behind the call.
+  const SCMachineInst* const materialized = retValues->GetSrcDef(0);
+  ASSERT_TRUE(materialized && materialized->Is(SMovB32));
+  EXPECT_EQ(materialized->Block(), calleeExit);
+  EXPECT_EQ(call->GetDstKind(kFirstCallResultDst), OperandKind::VirtualSgpr);
+  ASSERT_TRUE(received->def->Is(VMovB32));
+  EXPECT_EQ(received->def->Block(), after);
+  EXPECT_EQ(received->def->GetSrc(0), call->GetDst(kFirstCallResultDst));
+}
+
+TEST_F(Calls, ArgumentsTakeRegistersAndResultsAvoidTheReturnAddress) {
+  AddArgument(OperandKind::VirtualSgpr, 4, Input(MachineReg::NewSgpr(4)));
+  AddArgument(OperandKind::VirtualSgpr, 8, Input(MachineReg::NewSgpr(8)));
+  AddArgument(OperandKind::VirtualVgpr, 12, Input(MachineReg::NewVgpr(12)));
+  AddResult(Input(MachineReg::NewSgpr(4)), OperandKind::VirtualSgpr, 4);
+  AddResult(Input(MachineReg::NewVgpr(4)), OperandKind::VirtualVgpr, 4);
+  callee->interface->returnAddress = NewLocation(8);
+  ASSERT_EQ(compiler->Try([&] { AssignArgumentRegisters(cfg); }), SCError::None);
+
+  using Where = std::pair<ArgLocationKind, u32>;
+  const auto where = [](const auto& locations) {
+    std::vector<Where> places;
+    for (const SCArgLocation* location : locations) places.emplace_back(location->kind, location->reg);
+    return places;
+  };
+  using enum ArgLocationKind;
+  EXPECT_THAT(where(std::array{callee->interface->returnAddress}), ElementsAre(Where(Scalar, 0)));
+  EXPECT_THAT(where(callee->interface->arguments), ElementsAre(Where(Scalar, 2), Where(Scalar, 4), Where(Vector, 0)));
+  EXPECT_THAT(where(callee->interface->returnValues), ElementsAre(Where(Scalar, 2), Where(Vector, 0)));
+}
+
+TEST_F(Calls, WhatFindsNoVgprsFailsWithoutAStackAndGoesThroughSlotsWithOne) {
+  compiler->Options().Set(Option::IndirectCalls);  // Leaves four VGPRs for what crosses a call.
+  cfg.scratchDescriptorInput = Input(MachineReg::NewSgpr(16));
+  AddArgument(OperandKind::VirtualVgpr, 8, Input(MachineReg::NewVgpr(8)));
+  AddArgument(OperandKind::VirtualVgpr, 12, Input(MachineReg::NewVgpr(12)));
+  SCMachineOperand* const received = AddResult(Input(MachineReg::NewVgpr(8)), OperandKind::VirtualVgpr, 8);
+  callee->interface->returnAddress = NewLocation(8);
+  EXPECT_EQ(compiler->Try([&] { AssignArgumentRegisters(cfg); }), SCError::OutOfRegisters);
+
+  for (SCArgLocation* location : callee->interface->arguments) location->kind = ArgLocationKind::Unassigned;
+  compiler->Options().Set(Option::CallStack);
+  ASSERT_EQ(compiler->Try([&] { AssignArgumentRegisters(cfg); }), SCError::None);
+  const SCArgLocation& inMemory = *callee->interface->arguments[1];
+  ASSERT_EQ(inMemory.kind, ArgLocationKind::Stack);
+  EXPECT_EQ(initArgs->GetDstStackObject(1), inMemory.object);
+  EXPECT_EQ(call->GetSrcKind(kFirstCallArgumentSrc + 1), OperandKind::StackObject);
+  EXPECT_EQ(callee->interface->returnValues[0]->kind, ArgLocationKind::Vector);
+  EXPECT_TRUE(received->def->Is(Call));
+
+  // Three dword stores before the call, and the call orders them by the caller's token.
+  u32 stores = 0;
+  for (const SCMachineInst* inst : site->Insts()) stores += inst->Is(BufferStoreDword);
+  EXPECT_EQ(stores, 3);
+  EXPECT_EQ(call->GetSrcKind(call->GetNumSrcSlots() - 1), OperandKind::ScratchToken);
+
+  compiler->Options().Clear(Option::IndirectCalls);  // Which would call through addresses, not built here.
+  LayOutFrames(cfg);
+  const SCStackObject& ownArea = *callee->interface->argumentArea;
+  const SCStackObject& callArea = *function->interface->callArea;
+  EXPECT_EQ(ownArea.size, 12);
+  EXPECT_EQ(callArea.size, 12);
+  EXPECT_EQ(call->GetSrcStackObject(kFirstCallArgumentSrc + 1)->GetTopOffset(), inMemory.object->GetTopOffset());
+}
+
+TEST_F(Calls, ReturnedValuesLieNearestTheTopOfTheArgumentArea) {
+  SCFunctionInterface& interface = *callee->interface;
+  const auto slotFor = [&](auto& locations, u32 size, u32 align) {
+    SCArgLocation* const location = locations.emplace_back(NewLocation(size));
+    location->kind = ArgLocationKind::Stack;
+    location->object = cfg.NewStackObject();
+    location->object->size = size;
+    location->object->align = align;
+    return location->object;
+  };
+  const SCStackObject* const first = slotFor(interface.returnValues, 4, 4);
+  const SCStackObject* const second = slotFor(interface.returnValues, 8, 8);
+  const SCStackObject* const argument = slotFor(interface.arguments, 4, 4);
+  LayOutFrames(cfg);
+
+  EXPECT_EQ(first->GetTopOffset(), 0);
+  EXPECT_EQ(second->GetTopOffset(), 8);
+  EXPECT_EQ(argument->GetTopOffset(), 16);
+  EXPECT_EQ(interface.argumentArea->size, 20);
+  EXPECT_EQ(interface.argumentArea->align, 8);
+}
+
+// Frames of main 32, callee 48, and a third function of 16 that both call.
+TEST_F(Calls, TheStackIsTheDeepestChainOfFrames) {
+  SCMachineBlock* const thirdEntry = cfg.AppendBlock();
+  SCMachineBlock* const thirdExit = cfg.AppendBlock();
+  SCFunctionRegion* const third = cfg.NewRegion<SCFunctionRegion>(thirdEntry, thirdExit);
+  thirdEntry->region = thirdExit->region = third;
+  third->interface = cfg.NewFunctionInterface();
+  cfg.functions.push_back(third);
+  for (SCMachineBlock* from : {calleeEntry, entry, calleeEntry}) {
+    SCMachineBlock* const block = cfg.InsertBlockAfter(from);
+    block->region = from->region;
+    block->callee = third;
+    MachineBuilder::AtEnd(block).EmitTo(MachineReg::NewSgpr(8), Call, thirdEntry);
+  }
+  function->interface->frame->size = 32;
+  callee->interface->callArea->size = 40;
+  callee->interface->scratchEnd = 2;  // Two dwords of spilled VGPRs.
+  third->interface->frame->size = 16;
+
+  SCCallGraph graph(cfg);
+  graph.Build();
+  EXPECT_EQ(graph.MaxStackDepth(), 32 + 48 + 16);
+  EXPECT_FALSE(builder.dynamicStack);
+
+  // A locals area aligned more strictly than the stack may have to start later.
+  third->interface->frame->size = 20;
+  third->interface->frame->align = 32;
+  EXPECT_EQ(graph.FrameSize(*third->interface), 48);
+
+  MachineBuilder::AtEnd(calleeExit).EmitTo(MachineReg::NewSgpr(8), Call, calleeEntry);
+  calleeExit->callee = callee;
+  SCCallGraph recursive(cfg);
+  recursive.Build();
+  EXPECT_EQ(recursive.MaxStackDepth(), SCCallGraph::kDynamicStackBytes);
+  EXPECT_TRUE(recursive.IsRecursive());
+  EXPECT_TRUE(builder.dynamicStack);
+}
+
+TEST_F(Calls, StackPseudosBecomeScalarArithmetic) {
+  cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
+  function->interface->frame->size = 8;
+  function->interface->callArea->align = 64;
+  builder.AddScratchSegment(10, 1);
+  const auto stackOp = [&](MachineOp opcode, StackLevel level, MachineSrc base) {
+    SCMachineInst* const inst = b.EmitTo(MachineReg::NewSgpr(), opcode, base, 0u);
+    inst->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(level);
+    return inst->GetDst();
+  };
+  SCMachineOperand* const base = stackOp(StackAlloc, StackLevel::Frame, cfg.scratchOffsetInput);
+  SCMachineOperand* const top = stackOp(StackAlloc, StackLevel::StackPointer, base);
+  LowerStackAllocs(cfg);
+
+  // The stack starts after the 10 dwords of scratch memory that there are, rounded up to 16 bytes.
+  ASSERT_TRUE(base->def->Is(SAddU32));
+  EXPECT_EQ(base->def->GetSrc(1)->value, kWaveSize * 48);
+  EXPECT_EQ(builder.scratchSegments.back().size, 16 / 4);
+  // The frame of 16 bytes, aligned to 64: ((base + 16 * W) + 64 * W - 1) & ~(64 * W - 1).
+  const SCMachineInst* const aligned = top->def;
+  ASSERT_TRUE(aligned->Is(SAndn2B32));
+  EXPECT_EQ(aligned->GetSrc(1)->value, 64 * kWaveSize - 1);
+  ASSERT_TRUE(aligned->GetSrcDef(0)->Is(SAddU32));
+  const SCMachineInst* const sum = aligned->GetSrcDef(0)->GetSrcDef(0);
+  ASSERT_TRUE(sum->Is(SAddU32));
+  EXPECT_EQ(sum->GetSrc(1)->value, kWaveSize * 16);
+  EXPECT_EQ(sum->GetSrc(0), base);
+}
+
+}  // namespace
+}  // namespace qor::sc

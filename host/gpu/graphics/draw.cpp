@@ -64,10 +64,9 @@ void CheckModelled(const Registers& registers, PrimitiveType type) {
   if (registers(ContextReg::ViewportControl) != kFullViewportTransform) {
     Stop("viewport control 0x%x is not modelled", registers(ContextReg::ViewportControl));
   }
-  constexpr PrimitiveType kModelled[] = {PrimitiveType::PointList,     PrimitiveType::LineList,
-                                         PrimitiveType::LineStrip,     PrimitiveType::TriangleList,
-                                         PrimitiveType::TriangleStrip, PrimitiveType::RectangleList,
-                                         PrimitiveType::PatchList};
+  constexpr PrimitiveType kModelled[] = {
+      PrimitiveType::PointList,     PrimitiveType::LineList,      PrimitiveType::LineStrip, PrimitiveType::TriangleList,
+      PrimitiveType::TriangleStrip, PrimitiveType::RectangleList, PrimitiveType::PatchList};
   if (std::ranges::find(kModelled, type) == std::end(kModelled)) Stop("primitive type %u is not modelled", u32(type));
 }
 

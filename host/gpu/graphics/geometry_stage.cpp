@@ -103,9 +103,8 @@ void GeometryStage::RunPatches(std::span<const VertexStage::LaneInputs> vertices
 }
 
 // A group has as many primitives as leave a lane for each instance, and no more export vertices than the driver allows.
-void GeometryStage::RunPrimitives(std::span<const VertexStage::LaneInputs> vertices,
-                                  std::span<const u32> primitiveIds, u32 size, const PatchMemory& patches,
-                                  const Sink& sink) {
+void GeometryStage::RunPrimitives(std::span<const VertexStage::LaneInputs> vertices, std::span<const u32> primitiveIds,
+                                  u32 size, const PatchMemory& patches, const Sink& sink) {
   const u32 exportVertices = kExportVertices.Get(registers_(ContextReg::ExportsPerGroup));
   const u32 primitivesPerWave = std::min(kWaveSize / instances_, exportVertices / size);
   if (primitivesPerWave == 0) Stop("a group of %u export vertices cannot hold a primitive of %u", exportVertices, size);

@@ -1,8 +1,8 @@
 // Patches go through the stages in groups, as many as the hull configuration says. The vertex shader runs in the local
 // stage and writes its outputs into the group's shared memory; the hull shader reads them there, leaves its control
 // points and patch constants beside them, or in an off-chip buffer, and its factors in the tessellation-factor ring;
-// the tessellator reads the factors; and the domain shader runs in the vertex stage for each point of the domain, with
-// the group's shared memory and buffer.
+// the tessellator reads the factors; and the domain shader runs in the vertex stage for each point of the domain, or in
+// the export stage before a geometry shader, with the group's shared memory and buffer.
 #include "host/gpu/graphics/tessellated_draw.h"
 
 #include <utility>
@@ -75,7 +75,8 @@ TessellatorMode ModeOf(const Registers& registers) {
 class HullBuffers {
  public:
   HullBuffers(const Machine& machine, const Registers& registers) {
-    const u32 word = registers(machine.generation == Generation::Gen13 ? ConfigReg::OldHullBuffers : ConfigReg::HullBuffers);
+    const u32 word =
+        registers(machine.generation == Generation::Gen13 ? ConfigReg::OldHullBuffers : ConfigReg::HullBuffers);
     count_ = kHullBufferCount.Get(word) + (machine.generation >= Generation::Gen15);
     bytes_ = kLargestHullBufferBytes >> kHullBufferGranularity.Get(word);
   }
@@ -174,8 +175,7 @@ class TessellatedDraw {
   }
 
   void RunGroup(u32 firstPatch, u32 patches, u32 instance) {
-    std::vector<u32> sharedMemory(
-        SharedMemoryDwords(machine_, kLocalSharedGranules.Get(local_.resourceWord2)), kJunk);
+    std::vector<u32> sharedMemory(SharedMemoryDwords(machine_, kLocalSharedGranules.Get(local_.resourceWord2)), kJunk);
     const u32 factorCount = FactorCount(mode_.domain), controlBytes = isOffchip_ ? kControlWordBytes : 0;
     const u32 factorOffset = factors_.Reserve(controlBytes + patches * factorCount * sizeof(float));
     const std::optional<OffchipPatches> offchip =
@@ -206,8 +206,8 @@ class TessellatedDraw {
       for (u32 input = 0; input <= kLastVertexInput.Get(local_.resourceWord1); ++input) {
         for (u32 lane = 0; lane < lanes; ++lane) {
           const u32 inGroup = first + lane;
-          const VertexStage::LaneInputs inputs = {VertexIndex(firstPatch * groups_.inputPoints + inGroup), inGroup, instance,
-                                       instance};
+          const VertexStage::LaneInputs inputs = {VertexIndex(firstPatch * groups_.inputPoints + inGroup), inGroup,
+                                                  instance, instance};
           wave.VgprForWrite(input)[lane] = inputs[input];
         }
       }

@@ -103,9 +103,7 @@ class Mesh {
       patch_.indices.resize(patch_.points.size());
       for (u32 i = 0; i < patch_.points.size(); ++i) patch_.indices[i] = i;
     }
-    patch_.verticesPerPrimitive = topology_ == TessTopology::Point  ? 1
-                                  : topology_ == TessTopology::Line ? 2
-                                                                    : 3;
+    patch_.verticesPerPrimitive = topology_ == TessTopology::Point ? 1 : topology_ == TessTopology::Line ? 2 : 3;
     return std::move(patch_);
   }
 
@@ -188,20 +186,30 @@ std::vector<u32> PointsAlong(Mesh& mesh, std::span<const double> from, std::span
   return points;
 }
 
+// The points of each outer edge, and whether any edge has more than one segment.
+struct OuterEdges {
+  std::vector<std::vector<double>> at;
+  bool anySplit = false;
+};
+
+OuterEdges SplitEdges(const TessellatorMode& mode, std::span<const float> factors) {
+  OuterEdges edges;
+  for (float raw : factors) {
+    const EdgeFactor factor = Process(raw, mode.partitioning, mode);
+    edges.anySplit |= factor.segments > 1;
+    edges.at.push_back(Subdivide(factor));
+  }
+  return edges;
+}
+
 // ---- Triangles
 
 constexpr u32 kTriangleEdges = 3;
 
 void TessellateTriangle(Mesh& mesh, const TessellatorMode& mode, std::span<const float> factors) {
-  std::array<std::vector<double>, kTriangleEdges> edges;
-  bool anyEdgeSplit = false;
-  for (u32 edge = 0; edge < kTriangleEdges; ++edge) {
-    const EdgeFactor factor = Process(factors[edge], mode.partitioning, mode);
-    anyEdgeSplit |= factor.segments > 1;
-    edges[edge] = Subdivide(factor);
-  }
+  const OuterEdges edges = SplitEdges(mode, factors.first(kTriangleEdges));
   EdgeFactor inside = Process(factors[kTriangleEdges], mode.partitioning, mode);
-  if (anyEdgeSplit) inside = Raised(inside, mode.partitioning);
+  if (edges.anySplit) inside = Raised(inside, mode.partitioning);
   const std::vector<double> across = Subdivide(inside);
   const u32 n = inside.segments;
 
@@ -221,7 +229,7 @@ void TessellateTriangle(Mesh& mesh, const TessellatorMode& mode, std::span<const
     std::vector<std::vector<u32>> sides;
     for (u32 side = 0; side < kTriangleEdges; ++side) {
       sides.push_back(PointsAlong(mesh, corners[side], corners[(side + 1) % kTriangleEdges],
-                                  r == 0 ? edges[kEdgeOfSide[side]] : inner));
+                                  r == 0 ? edges.at[kEdgeOfSide[side]] : inner));
     }
     rings.emplace_back(sides);
   }
@@ -237,17 +245,10 @@ void TessellateTriangle(Mesh& mesh, const TessellatorMode& mode, std::span<const
 constexpr u32 kQuadEdges = 4;
 
 void TessellateQuad(Mesh& mesh, const TessellatorMode& mode, std::span<const float> factors) {
-  std::array<std::vector<double>, kQuadEdges> edges;
-  bool anySplit = false;
-  for (u32 edge = 0; edge < kQuadEdges; ++edge) {
-    const EdgeFactor factor = Process(factors[edge], mode.partitioning, mode);
-    anySplit |= factor.segments > 1;
-    edges[edge] = Subdivide(factor);
-  }
+  const OuterEdges edges = SplitEdges(mode, factors.first(kQuadEdges));
   std::array<EdgeFactor, 2> inside = {Process(factors[kQuadEdges], mode.partitioning, mode),
                                       Process(factors[kQuadEdges + 1], mode.partitioning, mode)};
-  anySplit |= inside[0].segments > 1 || inside[1].segments > 1;
-  if (anySplit) {
+  if (edges.anySplit || inside[0].segments > 1 || inside[1].segments > 1) {
     for (EdgeFactor& factor : inside) factor = Raised(factor, mode.partitioning);
   }
   const std::vector<double> us = Subdivide(inside[0]), vs = Subdivide(inside[1]);
@@ -265,7 +266,7 @@ void TessellateQuad(Mesh& mesh, const TessellatorMode& mode, std::span<const flo
       return std::vector<double>(at.begin() + r, at.begin() + (segments - r + 1));
     };
     const std::array<std::vector<double>, kQuadEdges> along =
-        r == 0 ? std::array{edges[1], edges[2], edges[3], edges[0]}
+        r == 0 ? std::array{edges.at[1], edges.at[2], edges.at[3], edges.at[0]}
                : std::array{inner(us, nu), inner(vs, nv), inner(us, nu), inner(vs, nv)};
     const double top = r == 0 ? 0 : vs[r], right = r == 0 ? 1 : us[nu - r];
     const double bottom = r == 0 ? 1 : vs[nv - r], left = r == 0 ? 0 : us[r];

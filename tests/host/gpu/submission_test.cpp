@@ -286,7 +286,8 @@ TEST_P(Draws, TessellationMistakesStopTheGpu) {
   EXPECT_FAULT(Draw(patch, kPatchList), "hull configuration 0x0 makes no group of patches");
   Submit(Join({SetContext(ContextReg::HullConfig, {1 | 3 << 8 | 3 << 14}),
                IsOldest() ? Packet(0x68, {0x262, 2}) : Packet(0x79, {0x24E, 2})}));
-  EXPECT_FAULT(Draw(patch, kPatchList), "a group's 16 bytes of tessellation factors overrun the factor ring of 8 bytes");
+  EXPECT_FAULT(Draw(patch, kPatchList),
+               "a group's 16 bytes of tessellation factors overrun the factor ring of 8 bytes");
 
   // Off chip, a word in front of the factors says where the patches lie.
   const auto setFactorRingDwords = [&](u32 dwords) {
@@ -294,7 +295,8 @@ TEST_P(Draws, TessellationMistakesStopTheGpu) {
   };
   Submit(SetContext(ContextReg::StageEnables, {kAllStages | kOffchip}));
   setFactorRingDwords(4);
-  EXPECT_FAULT(Draw(patch, kPatchList), "a group's 20 bytes of tessellation factors overrun the factor ring of 16 bytes");
+  EXPECT_FAULT(Draw(patch, kPatchList),
+               "a group's 20 bytes of tessellation factors overrun the factor ring of 16 bytes");
   // From generation 15 on, the register counts the off-chip buffers less one.
   setFactorRingDwords(8);
   if (GetParam() < Generation::Gen15) {

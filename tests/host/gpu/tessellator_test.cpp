@@ -57,12 +57,12 @@ std::vector<float> PointsOnEdgeU0(const TessellatedPatch& patch) {
 
 TEST(Tessellator, CullsOnOuterFactorsOnly) {
   for (const float culling : {0.0f, -1.0f, kNan}) {
-    EXPECT_TRUE(Tessellate(Mode(TessDomain::Quad, Integer), std::array{2.0f, culling, 2.0f, 2.0f, 2.0f, 2.0f})
-                    .points.empty());
-    EXPECT_TRUE(Tessellate(Mode(TessDomain::Triangle, FractionalOdd), std::array{culling, 3.0f, 3.0f, 3.0f})
-                    .points.empty());
-    EXPECT_TRUE(Tessellate(Mode(TessDomain::Isoline, Integer, TessTopology::Line), std::array{4.0f, culling})
-                    .points.empty());
+    EXPECT_TRUE(
+        Tessellate(Mode(TessDomain::Quad, Integer), std::array{2.0f, culling, 2.0f, 2.0f, 2.0f, 2.0f}).points.empty());
+    EXPECT_TRUE(
+        Tessellate(Mode(TessDomain::Triangle, FractionalOdd), std::array{culling, 3.0f, 3.0f, 3.0f}).points.empty());
+    EXPECT_TRUE(
+        Tessellate(Mode(TessDomain::Isoline, Integer, TessTopology::Line), std::array{4.0f, culling}).points.empty());
     ExpectClosedMesh(Tessellate(Mode(TessDomain::Triangle, Integer), std::array{3.0f, 3.0f, 3.0f, culling}), 0.5);
   }
 }
@@ -87,14 +87,14 @@ TEST(Tessellator, SplitsEdgesByPartitioning) {
     EXPECT_EQ(PointsOnEdgeU0(patch), test.points) << int(test.partitioning) << " " << test.factor;
   }
   // Factors are clamped to 64, 63 for odd partitioning, and to the driver's maximum.
-  EXPECT_EQ(PointsOnEdgeU0(Tessellate(Mode(TessDomain::Quad, Integer), std::array{1000.0f, 1.0f, 1.0f, 1.0f, 1.0f,
-                                                                                   1.0f}))
-                .size(),
-            65u);
-  EXPECT_EQ(PointsOnEdgeU0(Tessellate(Mode(TessDomain::Quad, FractionalOdd),
-                                      std::array{64.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}))
-                .size(),
-            64u);
+  EXPECT_EQ(
+      PointsOnEdgeU0(Tessellate(Mode(TessDomain::Quad, Integer), std::array{1000.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}))
+          .size(),
+      65u);
+  EXPECT_EQ(
+      PointsOnEdgeU0(Tessellate(Mode(TessDomain::Quad, FractionalOdd), std::array{64.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}))
+          .size(),
+      64u);
   TessellatorMode limited = Mode(TessDomain::Quad, Integer);
   limited.maxFactor = 5;
   EXPECT_EQ(PointsOnEdgeU0(Tessellate(limited, std::array{64.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f})).size(), 6u);
@@ -103,20 +103,19 @@ TEST(Tessellator, SplitsEdgesByPartitioning) {
 TEST(Tessellator, CoversItsDomain) {
   for (const TessPartitioning partitioning : {Integer, Pow2, FractionalOdd, FractionalEven}) {
     for (const auto& factors : std::vector<std::vector<float>>{{1, 1, 1, 1, 1, 1},
-                                                                {1, 1, 1, 1, 4, 1},
-                                                                {3, 5.5f, 1, 64, 2.5f, 7},
-                                                                {2, 2, 2, 2, 6, 3},
-                                                                {7.3f, 2, 9, 1, 5, 5},
-                                                                {64, 64, 64, 64, 64, 64}}) {
+                                                               {1, 1, 1, 1, 4, 1},
+                                                               {3, 5.5f, 1, 64, 2.5f, 7},
+                                                               {2, 2, 2, 2, 6, 3},
+                                                               {7.3f, 2, 9, 1, 5, 5},
+                                                               {64, 64, 64, 64, 64, 64}}) {
       SCOPED_TRACE(testing::Message() << "partitioning " << int(partitioning) << ", first factor " << factors[0]);
       ExpectClosedMesh(Tessellate(Mode(TessDomain::Quad, partitioning), factors), 1);
       ExpectClosedMesh(Tessellate(Mode(TessDomain::Triangle, partitioning), std::span(factors).subspan(1, 4)), 0.5);
     }
   }
-  ExpectClosedMesh(
-      Tessellate(Mode(TessDomain::Quad, FractionalOdd, TessTopology::TriangleCcw), std::array{3.f, 4.f, 5.f, 6.f,
-                                                                                            3.f, 4.f}),
-      1, -1);
+  ExpectClosedMesh(Tessellate(Mode(TessDomain::Quad, FractionalOdd, TessTopology::TriangleCcw),
+                              std::array{3.f, 4.f, 5.f, 6.f, 3.f, 4.f}),
+                   1, -1);
 }
 
 TEST(Tessellator, KeepsSingleSegmentPatchesWhole) {

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 
 #include <bit>
+#include <cfenv>
+#include <cmath>
 #include <map>
+#include <random>
 
 #include "compiler/isa/evaluate/evaluator.h"
 #include "tests/support/machine_ir_fixture.h"
@@ -272,6 +275,105 @@ TEST_F(EvaluatorTest, WritesPartialDestinationsWhereTheySay) {
       EXPECT_EQ(evaluator.Result().value, *c.value) << std::hex << evaluator.Result().value;
     }
   }
+}
+
+// The macro opcodes that no instruction of the GPU computes, against the host's arithmetic on edge and random operands.
+TEST_F(EvaluatorTest, MacroOpcodesComputeWhatTheHostDoes) {
+  using Reference = u64 (*)(u64 a, u64 b);
+  const auto divide = [](u64 a, u64 b) -> u64 {
+    const i32 x = i32(a), y = i32(b);
+    if (y == 0) return x < 0 ? 0x80000000 : 0x7FFFFFFF;
+    return x == INT32_MIN && y == -1 ? 0x7FFFFFFF : u32(x / y);
+  };
+  const auto remainder = [](u64 a, u64 b) -> u64 {
+    const i32 x = i32(a), y = i32(b);
+    if (y == 0) return x < 0 ? 0x80000000 : 0x7FFFFFFF;
+    return x == INT32_MIN && y == -1 ? 0 : u32(x % y);
+  };
+  const std::pair<MachineOp, Reference> references[] = {
+      {SAddU64, [](u64 a, u64 b) { return a + b; }},
+      {SSubU64, [](u64 a, u64 b) { return a - b; }},
+      {SDivU32, [](u64 a, u64 b) -> u64 { return u32(b) ? u32(a) / u32(b) : 0xFFFFFFFF; }},
+      {SModU32, [](u64 a, u64 b) -> u64 { return u32(b) ? u32(a) % u32(b) : 0xFFFFFFFF; }},
+      {SDivI32, divide},
+      {SModI32, remainder},
+      {VDivU32, [](u64 a, u64 b) -> u64 { return u32(b) ? u32(a) / u32(b) : 0xFFFFFFFF; }},
+      {VModU32, [](u64 a, u64 b) -> u64 { return u32(b) ? u32(a) % u32(b) : 0xFFFFFFFF; }},
+      {VDivI32, divide},
+      {VModI32, remainder},
+      {VAddCoU64, [](u64 a, u64 b) { return a + b; }},
+      {VSubCoU64, [](u64 a, u64 b) { return a - b; }},
+      {VAddI32, [](u64 a, u64 b) -> u64 { return u32(i32(a) + i32(b)); }},
+      {VSubI32, [](u64 a, u64 b) -> u64 { return u32(i32(a) - i32(b)); }},
+      {VAddI16, [](u64 a, u64 b) -> u64 { return u16(i16(a) + i16(b)); }},
+      {VSubI16, [](u64 a, u64 b) -> u64 { return u16(i16(a) - i16(b)); }},
+      {VMulLoI16, [](u64 a, u64 b) -> u64 { return u16(i16(a) * i16(b)); }},
+      {VFfbhU64, [](u64 a, u64) -> u64 { return a ? u32(std::countl_zero(a)) : ~0u; }},
+      {VFfblB64, [](u64 a, u64) -> u64 { return a ? u32(std::countr_zero(a)) : ~0u; }},
+      {VFfbhI64,
+       [](u64 a, u64) -> u64 {
+         const u64 x = i64(a) < 0 ? ~a : a;
+         return x == 0 ? ~0u : u32(std::countl_zero(x));
+       }},
+      {VMovB64, [](u64 a, u64) { return a; }},
+  };
+  std::mt19937_64 random(113);
+  const u64 edges[] = {
+      0, 1, 2, 7, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x100000000, 0x8000000000000000, ~u64{0}};
+  for (const auto& [op, reference] : references) {
+    for (int i = 0; i < 2000; ++i) {
+      const u64 a = i % 2 ? random() : edges[random() % std::size(edges)];
+      const u64 b = i % 3 ? random() : edges[random() % std::size(edges)];
+      SCMachineInst* const inst = Create(op);
+      for (u32 s = 0; s < inst->GetNumFixedSrcs() && s < 2; ++s) {
+        const u64 value = s ? b : a;
+        const u32 size = inst->GetSrcSize(s) == 8 ? 8 : 4;
+        inst->SetSrcImmediate(s, size == 8 ? value : u32(value), size);
+      }
+      SCOpcodeEvaluator evaluator(isa);
+      ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst)) << inst->Info().name;
+      const u32 bytes = inst->GetDstSize();
+      const u64 mask = bytes >= 8 ? ~u64{0} : LowMask<u64>(8 * bytes);
+      const u64 x = inst->GetSrcSize(0) == 8 ? a : u32(a), y = inst->GetSrcSize(1) == 8 ? b : u32(b);
+      ASSERT_EQ(evaluator.Result().value & mask, reference(x, y) & mask)
+          << inst->Info().name << std::hex << " of " << x << ", " << y;
+    }
+  }
+}
+
+// The IEEE square root is the correctly rounded one, in every rounding mode.
+TEST_F(EvaluatorTest, IeeeSquareRootsAreCorrectlyRounded) {
+  constexpr std::pair<RoundMode, int> kModes[] = {{RoundMode::NearestEven, FE_TONEAREST},
+                                                  {RoundMode::Up, FE_UPWARD},
+                                                  {RoundMode::Down, FE_DOWNWARD},
+                                                  {RoundMode::TowardZero, FE_TOWARDZERO}};
+  std::mt19937_64 random(114);
+  const int saved = std::fegetround();
+  for (const auto& [mode, hostMode] : kModes) {
+    std::fesetround(hostMode);
+    for (int i = 0; i < 5000; ++i) {
+      const u32 single = u32(random()) & 0x7FFFFFFF;
+      const u64 wide = random() & 0x7FFFFFFFFFFFFFFF;
+      SCMachineInst* const narrow = Create(VSqrtIeeeF32);
+      narrow->SetSrcImm32(0, single);
+      narrow->AsValu()->roundMode = mode;
+      narrow->AsValu()->denormMode = DenormMode::Keep;
+      SCMachineInst* const double_ = Create(VSqrtIeeeF64);
+      double_->SetSrcImm64(0, wide);
+      double_->AsValu()->roundMode = mode;
+      double_->AsValu()->denormMode = DenormMode::Keep;
+      SCOpcodeEvaluator evaluator(isa);
+      const volatile float x = std::bit_cast<float>(single);
+      const volatile double y = std::bit_cast<double>(wide);
+      ASSERT_TRUE(evaluator.FoldConstantInstruction(*narrow));
+      const u32 expected32 = std::isnan(x) ? u32(evaluator.Result().value) : std::bit_cast<u32>(std::sqrt(float(x)));
+      ASSERT_EQ(evaluator.Result().value, expected32) << std::hex << single;
+      ASSERT_TRUE(evaluator.FoldConstantInstruction(*double_));
+      const u64 expected64 = std::isnan(y) ? evaluator.Result().value : std::bit_cast<u64>(std::sqrt(double(y)));
+      ASSERT_EQ(evaluator.Result().value, expected64) << std::hex << wide;
+    }
+  }
+  std::fesetround(saved);
 }
 
 }  // namespace

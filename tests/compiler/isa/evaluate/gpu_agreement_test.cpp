@@ -240,7 +240,7 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
       compare.isSigned = op == VCmpI16 || op == VCmpI32 || op == VCmpI64;
       info = &compare;
     } else {
-      info = FindGpuOp(inst.Info().name);
+      info = FindGpuOp(GpuNameOf(inst));
       // A shift that a generation has only in its reversed form runs as that.
       if (!info && IsShift(inst.Info().name)) {
         std::string reversed(inst.Info().name);
@@ -410,6 +410,18 @@ class GpuAgreementTest : public testing::TestWithParam<u32>, public test::Machin
     if (std::isinf(x) || std::isinf(y)) return x == y || std::abs(x) == largest || std::abs(y) == largest;
     const double tolerance = bytes == 2 ? 0x1p-10 : 0x1p-20;
     return std::abs(x - y) <= tolerance * std::max(1.0, std::abs(y));
+  }
+
+  // The macro opcodes of the machine IR whose result an instruction of the GPU gives as well.
+  static std::string_view GpuNameOf(const SCMachineInst& inst) {
+    const SCMachineInstValu* valu = inst.AsValu();
+    const bool plain = !valu || !valu->HasOutputModifiers();
+    if (inst.Is(VAddU32) && plain) return "v_add_co_u32";
+    if (inst.Is(VSubU32) && plain) return "v_sub_co_u32";
+    if (inst.Is(VSubrevU32) && plain) return "v_subrev_co_u32";
+    if (inst.Is(VMulLoI32)) return "v_mul_lo_u32";
+    if (inst.Is(VMovB16) && plain) return "v_mov_b32";
+    return inst.Info().name;
   }
 
   const gpu::OpInfo* FindGpuOp(std::string_view name) const {

@@ -1,7 +1,8 @@
 // Four quad patches of four control points, tessellated by factors from a constant buffer: one with an edge of 64,
 // one culled by an edge of 0, one whose inside factor is not a number. The domain shader reads every control point and
 // colours by u * v, which no triangle interpolates exactly, so the picture shows where the points lie.
-// tess_quad_pow2.hlsl and its neighbours compile the hull shader again with another partitioning.
+// tess_quad_pow2.hlsl and its neighbours compile the hull shader again with another partitioning;
+// tess_quad_indexed.json draws the patches through an index buffer in the other order, in two instances.
 #ifndef PARTITIONING
 #define PARTITIONING "integer"
 #endif

@@ -95,16 +95,16 @@ class BoundReader final : public SCConstantReader {
   u32 count_ = 0;
 };
 
-// The range of a source: a known range, a known constant or an immediate.
+// The range of a source: a known range, a known constant or an immediate; of a value that nothing is known about, every
+// 32-bit value.
 std::optional<Bounds> BoundsOf(const SCMachineOperand* operand) {
   if (!operand) return std::nullopt;
   if (operand->IsImmediate()) return Bounds{u32(operand->value), u32(operand->value)};
   const SCOperandAnnotation* const annotation = AnnotationOf(operand);
-  if (!annotation || !annotation->info) return std::nullopt;
-  const SCValueInfo& info = *annotation->info;
-  if (info.isConstant && !info.hasRange) return Bounds{info.constant[0], info.constant[0]};
-  if (!info.hasRange || info.lower > info.upper) return std::nullopt;
-  return Bounds{info.lower, info.upper};
+  const SCValueInfo* const info = annotation ? annotation->info : nullptr;
+  if (info && info->isConstant && !info->hasRange) return Bounds{info->constant[0], info->constant[0]};
+  if (!info || !info->hasRange || info->lower > info->upper) return Bounds{0, UINT32_MAX};
+  return Bounds{info->lower, info->upper};
 }
 
 bool FitsSourceBits(const RangeRule& rule, Bounds bounds) {

@@ -1,0 +1,269 @@
+// The peephole combiner and the walk passes around it: what they fold, what they must leave, and that programs give
+// the same results on the software GPU with them and without them.
+#include "compiler/core/result/result_builder.h"
+#include "compiler/peephole/combiner/walk_pass.h"
+#include "compiler/peephole/walk_passes.h"
+#include "tests/compiler/machine/lower/lowering_fixture.h"
+
+namespace qor::test {
+namespace {
+
+constexpr Option kWalkOptions[] = {Option::GlobalCodeMotion, Option::RemoveDominatedDuplicates,
+                                   Option::RemoveLoopHeaderExits};
+
+// Straight-line machine IR in SSA form, whose values are stored so that they stay.
+struct WalkFixture : MachineIrFixture {
+  explicit WalkFixture(u32 generation = 15) : MachineIrFixture(generation) { compiler->shader.builder = &builder; }
+
+  SCMachineInst* Store(MachineSrc value) {
+    SCMachineInst* const store = b.EmitVoid(BufferStoreDword, address, 0, value, resource);
+    store->SetKept();
+    return store;
+  }
+
+  // Runs the combiner alone, and leaves its records in place for the test to read.
+  void Combine(bool secondRun = false) {
+    EXPECT_EQ(compiler->Try([&] { compiler->PassArena().New<SCCombinerPass>(cfg, secondRun)->Run(); }), SCError::None)
+        << compiler->LastFailure();
+  }
+
+  void RunWalk(WalkPhase phase = WalkPhase::BeforeLegalization) {
+    EXPECT_EQ(compiler->Try([&] { RunWalkPasses(compiler, phase); }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(VerifyMachineIr(cfg), "");
+  }
+
+  // What the store now reads.
+  static const SCMachineInst* Stored(const SCMachineInst* store) { return store->GetSrcDef(2); }
+  static const SCMachineOperand* StoredOperand(const SCMachineInst* store) { return store->GetSrc(2); }
+
+  static const SCValueInfo* InfoOf(const SCMachineInst* inst) {
+    const SCOperandAnnotation* const annotation = AnnotationOf(inst->GetDst(0));
+    return annotation ? annotation->info : nullptr;
+  }
+
+  SCShaderResultBuilder builder{compiler};
+  SCMachineInst* const address = Input();
+  SCMachineInst* const resource = Input(MachineReg::NewSgpr(16));
+  SCMachineInst* const x = Input();
+  SCMachineInst* const y = Input();
+  SCMachineInst* const z = Input();
+};
+
+TEST(Combiner, EqualValuesBecomeOneWhateverTheOrderOfCommutativeSources) {
+  WalkFixture f;
+  SCMachineInst* const add = f.b.Emit(VAddF32, f.x, f.y);
+  SCMachineInst* const swappedAdd = f.Store(f.b.Emit(VAddF32, f.y, f.x));
+  SCMachineInst* const sub = f.b.Emit(VSubF32, f.x, f.y);
+  SCMachineInst* const swappedSub = f.Store(f.b.Emit(VSubF32, f.y, f.x));
+  SCMachineInst* const max3 = f.b.Emit(VMax3I32, f.x, f.y, f.z);
+  SCMachineInst* const rotatedMax3 = f.Store(f.b.Emit(VMax3I32, f.z, f.x, f.y));
+  SCMachineInst* const integerOne = f.Store(f.b.Emit(VMulLoU32, f.x, 0x3F800000));
+  SCMachineInst* const floatOne = f.Store(f.b.Emit(VMulF32, f.x, 1.0f));
+  f.Store(add);
+  f.Store(sub);
+  f.Store(max3);
+  f.RunWalk();
+  EXPECT_EQ(f.Stored(swappedAdd), add);
+  EXPECT_NE(f.Stored(swappedSub), sub);
+  EXPECT_EQ(f.Stored(rotatedMax3), max3);
+  EXPECT_NE(f.Stored(integerOne), f.Stored(floatOne));
+}
+
+TEST(Combiner, ValuesThatDependOnTheActiveLanesStayApartAcrossBlocks) {
+  WalkFixture f;
+  SCMachineInst* const first = f.b.Emit(VReadfirstlaneB32, f.x);
+  f.Store(first);
+  SCMachineBlock* const later = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(later);
+  later->AddEdge(f.exit);
+  f.b = MachineBuilder::AtEnd(later);
+  SCMachineInst* const again = f.Store(f.b.Emit(VReadfirstlaneB32, f.x));
+  f.RunWalk();
+  EXPECT_NE(f.Stored(again), first);
+}
+
+TEST(Combiner, SelectsOnAKnownConditionPassTheirValueOnUnlessTheyChangeIt) {
+  WalkFixture f;
+  SCMachineInst* const never = f.Store(f.b.Emit(VCndmaskB32, u64{0}, f.x, f.y));
+  SCMachineInst* const always = f.Store(f.b.Emit(VCndmaskB32, ~u64{0}, f.x, f.y));
+  SCMachineInst* const halfMask = f.b.Emit(VCndmaskB32, u64{0xFFFFFFFF}, f.x, f.y);
+  SCMachineInst* const clamped = f.b.Emit(VCndmaskB32, u64{0}, f.x, f.y);
+  clamped->AsValu()->clamp = true;
+  SCMachineInst* const halved = f.b.Emit(VCndmaskB32, ~u64{0}, f.x, f.y);
+  halved->AsValu()->omod = OutputModifier::Half;
+  SCMachineInst* const stores[] = {f.Store(halfMask), f.Store(clamped), f.Store(halved)};
+  f.RunWalk();
+  EXPECT_EQ(f.Stored(never), f.x);
+  EXPECT_EQ(f.Stored(always), f.y);
+  for (const SCMachineInst* store : stores) EXPECT_TRUE(f.Stored(store)->Is(VCndmaskB32));
+}
+
+TEST(Combiner, MergesOfTheWholeOfOneRegisterInOrderAreThatRegister) {
+  WalkFixture f;
+  SCMachineInst* const pair = f.Input(MachineReg::NewVgpr(8));
+  SCMachineInst* const inOrder = f.b.Emit(Merge, Lo(pair), Hi(pair));
+  SCMachineInst* const reversed = f.b.Emit(Merge, Hi(pair), Lo(pair));
+  SCMachineInst* const stores[] = {f.Store(Hi(inOrder)), f.Store(Hi(reversed))};
+  f.Combine();
+  EXPECT_EQ(f.StoredOperand(stores[0]), pair->GetDst());
+  EXPECT_EQ(f.Stored(stores[1]), reversed);
+}
+
+TEST(Combiner, ConstantsFoldIntoTheReadersOfWhatTheyCompute) {
+  WalkFixture f;
+  SCMachineInst* const sum = f.b.Emit(SAddI32, 40, 2);
+  SCMachineInst* const product = f.Store(f.b.Emit(VMulLoU32, sum, 3));
+  f.RunWalk();
+  ASSERT_TRUE(f.StoredOperand(product)->IsImmediate());
+  EXPECT_EQ(f.StoredOperand(product)->value, 126u);
+}
+
+TEST(Combiner, AShiftOrProductOfAConstantSumDistributesOverIt) {
+  WalkFixture f;
+  SCMachineInst* const shifted = f.Store(f.b.Emit(VLshlrevB32, 2, f.b.Emit(VAddU32, f.x, 5)));
+  SCMachineInst* const negative = f.Store(f.b.Emit(VMulLoU32, f.b.Emit(VAddI32, f.x, 3), -2));
+  f.Combine();
+  const SCMachineInst* const sum = f.Stored(shifted);
+  ASSERT_TRUE(sum->Is(VAddU32));
+  EXPECT_EQ(sum->GetSrc(1)->value, 20u);
+  EXPECT_TRUE(sum->GetSrcDef(0)->Is(VLshlrevB32));
+  EXPECT_EQ(sum->GetSrcDef(0)->GetSrcDef(1), f.x);
+  EXPECT_TRUE(f.Stored(negative)->Is(VMulLoU32));
+}
+
+// The ranges that narrow multiplies must hold for every value: a sum that may wrap around has none.
+TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {
+  struct Case {
+    u32 maskA, maskB;
+    MachineOp firstRun, secondRun;
+  };
+  // No generation has the 16-bit multiplies, so the first run takes the 24-bit ones as the second does.
+  const Case cases[] = {
+      {0x3FFFFF, 0xFFFFF, VMulU32U24, VMulU32U24},
+      {0xFFFF, 0xFFF, VMulU32U24, VMulU32U24},
+      {0xFFFFFF, 0x1FFFFFF, VMulLoU32, VMulLoU32},
+  };
+  for (const Case& c : cases) {
+    for (const bool secondRun : {false, true}) {
+      WalkFixture f;
+      SCMachineInst* const product =
+          f.Store(f.b.Emit(VMulLoU32, f.b.Emit(VAndB32, f.x, c.maskA), f.b.Emit(VAndB32, f.y, c.maskB)));
+      f.Combine(secondRun);
+      EXPECT_TRUE(f.Stored(product)->Is(secondRun ? c.secondRun : c.firstRun))
+          << PrintMachineInst(f.Stored(product)) << " for masks " << c.maskA << ", " << c.maskB;
+    }
+  }
+  WalkFixture f;
+  SCMachineInst* const wrapping = f.b.Emit(VAddU32, f.b.Emit(VAndB32, f.x, 0xFFFFFFF0), 0x20);
+  SCMachineInst* const product = f.Store(f.b.Emit(VMulLoU32, wrapping, f.b.Emit(VAndB32, f.y, 0xFF)));
+  SCMachineInst* const orMask = f.b.Emit(VOrB32, f.b.Emit(VAndB32, f.x, 0x11), 0x100);
+  f.Store(orMask);
+  f.Combine();
+  EXPECT_TRUE(f.Stored(product)->Is(VMulLoU32));
+  const SCValueInfo* const wrapped = f.InfoOf(wrapping);
+  EXPECT_FALSE(wrapped && wrapped->hasRange);
+  ASSERT_NE(f.InfoOf(orMask), nullptr);
+  EXPECT_EQ(f.InfoOf(orMask)->upper, 0x1FFu);
+}
+
+TEST(Combiner, ConstantAddsOfAnLdsAddressMoveIntoItsOffset) {
+  WalkFixture f;
+  SCMachineInst* const base = f.b.Emit(VAndB32, f.x, 0xFFF);
+  SCMachineInst* const address = f.b.Emit(VAddU32, f.b.Emit(VAddU32, base, 16), 32);
+  SCMachineInstDs& read = f.b.Emit(DsReadB32, address)->Cast<SCMachineInstDs>();
+  read.offset0 = 4;
+  SCMachineInstDs& unbounded = f.b.Emit(DsReadB32, f.b.Emit(VAddU32, f.y, 16))->Cast<SCMachineInstDs>();
+  f.Store(&read);
+  f.Store(&unbounded);
+  f.Combine();
+  EXPECT_EQ(read.GetSrcDef(0), base);
+  EXPECT_EQ(read.offset0, 52u);
+  EXPECT_EQ(unbounded.offset0, 0u);
+}
+
+TEST(Combiner, MadOfHalvesWithZeroBecomesAnAddOrAProductOnlyWhereFloatsNeedNotBeExact) {
+  for (const bool relaxed : {false, true}) {
+    WalkFixture f;
+    if (relaxed) f.compiler->Options().Set(Option::NonIeeeMath);
+    SCMachineInst* const zeroAddend = f.b.Emit(VMadF16, f.x, f.y, Imm16(0));
+    SCMachineInst* const negativeZero = f.b.Emit(VMadF16, Imm16(0x8000), f.y, f.z);
+    zeroAddend->AsValu()->clamp = true;
+    SCMachineInst* const stores[] = {f.Store(zeroAddend), f.Store(negativeZero)};
+    f.Combine();
+    EXPECT_TRUE(f.Stored(stores[0])->Is(relaxed ? VMulF16 : VMadF16));
+    EXPECT_EQ(f.Stored(stores[0])->AsValu()->clamp, true);
+    EXPECT_TRUE(f.Stored(stores[1])->Is(VMadF16));
+  }
+}
+
+TEST(Combiner, ConstantDataIsReadAtAKnownIndexOnlyWithinTheData) {
+  const u32 data[] = {10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33};
+  for (const u32 index : {1u, 2u, 3u}) {
+    WalkFixture f;
+    f.builder.constantData = const_cast<u32*>(data);
+    f.builder.constantDataDwords = std::size(data);
+    f.builder.constantDataDescriptor = f.resource->GetDst();
+    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDwordx2, u32(index), 0, f.resource)->Cast<SCMachineInstBuffer>();
+    load.idxen = true;
+    load.offen = false;
+    load.stride = 16;
+    load.offset = 8;
+    f.Store(Lo(&load));
+    f.Combine();
+    const SCValueInfo* const info = f.InfoOf(&load);
+    if (index == 3) {
+      EXPECT_FALSE(info && info->isConstant);
+      continue;
+    }
+    ASSERT_TRUE(info && info->isConstant);
+    EXPECT_EQ(info->constant[0], data[4 * index + 2]);
+    EXPECT_EQ(info->constant[1], data[4 * index + 3]);
+  }
+}
+
+TEST(Combiner, DuplicatesGoWhereAnEqualValueDominatesThemAndStayInSiblingArms) {
+  WalkFixture f;
+  SCMachineInst* const first = f.b.Emit(VXorB32, f.x, f.y);
+  f.Store(first);
+  SCMachineBlock* const dominated = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(dominated);
+  dominated->AddEdge(f.exit);
+  f.b = MachineBuilder::AtEnd(dominated);
+  SCMachineInst* const again = f.Store(f.b.Emit(VXorB32, f.y, f.x));
+  f.RunWalk();
+  EXPECT_EQ(f.Stored(again), first);
+}
+
+// Every value of a program with folds for each rewrite, on the GPU with the walk passes and without them.
+TEST(Combiner, ProgramsComputeTheSameWithTheWalkPassesAndWithout) {
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    std::vector<u32> results[2];
+    for (const bool walks : {false, true}) {
+      LoweredProgram p(generation);
+      if (!walks) {
+        for (const Option option : kWalkOptions) p.compiler->Options().Clear(option);
+      }
+      SCMachineInst* const byte = p.b.Emit(VAndB32, p.x, 0xFF);
+      SCMachineInst* const twelveBits = p.b.Emit(VAndB32, p.y, 0xFFF);
+      p.Output(p.b.Emit(VMulLoU32, byte, twelveBits));
+      p.Output(p.b.Emit(VMulHiU32, byte, p.b.Emit(VAndB32, p.z, 0xFFFFF)));
+      p.Output(p.b.Emit(VLshlrevB32, 3, p.b.Emit(VAddU32, p.x, 7)));
+      p.Output(p.b.Emit(VMulLoU32, p.b.Emit(VAddU32, p.y, 0x10000), 0x1001));
+      p.Output(p.b.Emit(VAddU32, p.b.Emit(VXorB32, p.x, p.y), p.b.Emit(VXorB32, p.y, p.x)));
+      p.Output(p.b.Emit(VCndmaskB32, ~u64{0}, p.x, p.y));
+      p.Output(p.b.Emit(VOrB32, p.b.Emit(SAddI32, 40, 2), p.b.Emit(VAndB32, p.z, 3)));
+      SCMachineInst* const wide = p.b.Emit(VAddU32, p.b.Emit(VAndB32, p.x, 0xFFFFFFF0), 0x20);
+      p.Output(p.b.Emit(VMulLoU32, wide, twelveBits));
+      std::vector<Inputs> lanes;
+      for (u64 i = 0; i < gpu::kWaveSize; ++i) lanes.push_back({i * 0x9E3779B97F4A7C15, ~i << 20 | i, i << 36 | 5});
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
+      results[walks] = p.results;
+    }
+    EXPECT_EQ(results[0], results[1]) << "generation " << generation;
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

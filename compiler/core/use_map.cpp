@@ -7,12 +7,7 @@
 namespace qor::sc {
 namespace {
 
-bool IsTracked(const SCMachineOperand* operand) {
-  using enum OperandKind;
-  if (!operand) return false;
-  const OperandKind kind = operand->kind;
-  return kind != Immediate && kind != BlockRef && kind != FunctionRef && kind != SymbolRef;
-}
+bool IsTracked(const SCMachineOperand* operand) { return operand && operand->IsRegisterOrToken(); }
 
 }  // namespace
 

@@ -9,12 +9,6 @@
 namespace qor::sc {
 namespace {
 
-bool IsRegister(const SCMachineOperand* operand) {
-  using enum OperandKind;
-  return operand && operand->kind != Immediate && operand->kind != BlockRef && operand->kind != FunctionRef &&
-         operand->kind != SymbolRef;
-}
-
 i32 NewRegisterOfKind(SCCompiler& compiler, OperandKind kind) {
   using enum OperandKind;
   const bool isCounted = kind == VirtualVgpr || kind == VirtualSgpr || kind == LaneMask || kind == VirtualM0;
@@ -116,7 +110,7 @@ void SCPatternMatcherPass::BindReplacementSrc(SCMachineInst* inst, const SCMachi
     SCMachineSrcSlot& slot = inst->MutableSrcSlot(index);
     slot.offset = tmplSlot.offset;
     if (tmplSlot.size != 0) slot.size = tmplSlot.size;
-    if (IsRegister(value)) uses_.AddUse(value, {inst, index});
+    if (IsRegisterOrToken(value)) uses_.AddUse(value, {inst, index});
     return;
   }
   SCMachineInst* const matched = BoundInst(bindingInst);
@@ -126,7 +120,7 @@ void SCPatternMatcherPass::BindReplacementSrc(SCMachineInst* inst, const SCMachi
   const SCMachineSrcSlot slot = matched->GetSrcSlot(matchedIndex);
   if (!slot.operand) return;  // An optional source that the match lacks.
   inst->SetSrcPart(index, slot.operand, slot.offset, slot.size);
-  if (IsRegister(slot.operand)) uses_.AddUse(slot.operand, {inst, index});
+  if (IsRegisterOrToken(slot.operand)) uses_.AddUse(slot.operand, {inst, index});
   if (source && source->Has(PatternOperandFlag::CarryModifiers)) {
     CarryModifiers(inst, index, tmpl, matched, matchedIndex);
   }
@@ -159,9 +153,9 @@ void SCPatternMatcherPass::ForwardIntoSrc(SCMachineInst* inst, u32 index, bool& 
   SCMachineOperand* const before = inst->GetSrc(index);
   changed = ForwardCopiesIntoSource(inst, index);
   if (!changed) return;
-  if (IsRegister(before)) uses_.RemoveUse(before, {inst, index});
-  if (SCMachineOperand* const after = inst->GetSrc(index); IsRegister(after)) uses_.AddUse(after, {inst, index});
-  if (IsRegister(before) && before->def && uses_.UsesOf(before).empty()) deadCandidates_.push_back(before->def);
+  if (IsRegisterOrToken(before)) uses_.RemoveUse(before, {inst, index});
+  if (SCMachineOperand* const after = inst->GetSrc(index); IsRegisterOrToken(after)) uses_.AddUse(after, {inst, index});
+  if (IsRegisterOrToken(before) && before->def && uses_.UsesOf(before).empty()) deadCandidates_.push_back(before->def);
 }
 
 void SCPatternMatcherPass::Cleanup(const SCPeepholePattern& pattern, SCMachineInst* matched, u32 iteration) {
@@ -172,7 +166,7 @@ void SCPatternMatcherPass::Cleanup(const SCPeepholePattern& pattern, SCMachineIn
     cleanupStack_.pop_back();
     for (u32 s = 0; s < inst->GetNumSrcSlots(); ++s) {
       const SCMachineOperand* const src = inst->GetSrc(s);
-      if (pattern.Has(PatternFlag::RequeueDefinitions) && IsRegister(src) && src->def) retry_.Push(src->def);
+      if (pattern.Has(PatternFlag::RequeueDefinitions) && IsRegisterOrToken(src) && src->def) retry_.Push(src->def);
       bool changed = false;
       ForwardIntoSrc(inst, s, changed);
     }
@@ -204,7 +198,7 @@ void SCPatternMatcherPass::SweepDeadCandidates(SCPatternMatch& match) {
 void SCPatternMatcherPass::Delete(SCMachineInst* inst) {
   for (u32 s = 0; s < inst->GetNumSrcSlots(); ++s) {
     SCMachineOperand* const src = inst->GetSrc(s);
-    if (!IsRegister(src)) continue;
+    if (!IsRegisterOrToken(src)) continue;
     uses_.RemoveUse(src, {inst, s});
     deadCandidates_.push_back(src->def);
   }

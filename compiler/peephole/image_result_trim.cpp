@@ -29,12 +29,6 @@ bool IsTrimmedOpcode(const SCMachineInst& inst) {
   return inst.Is(ImageLoad, ImageLoadMip, ImageSample, ImageSampleCd, ImageSampleD, ImageSampleL, ImageSampleLz);
 }
 
-bool IsRegister(const SCMachineOperand* operand) {
-  using enum OperandKind;
-  return operand && operand->kind != Immediate && operand->kind != BlockRef && operand->kind != FunctionRef &&
-         operand->kind != SymbolRef;
-}
-
 // The dwords that a slot reads.
 u8 DwordsRead(const SCMachineSrcSlot& slot) { return u8(((1u << slot.Dwords()) - 1) << (slot.offset / 4)); }
 
@@ -67,7 +61,7 @@ class ImageResultTrim {
 
  private:
   void AddUse(const SCMachineSrcSlot& slot) {
-    if (!IsRegister(slot.operand)) return;
+    if (!IsRegisterOrToken(slot.operand)) return;
     if (UsedDwords* const record = records_.Find(slot.operand)) record->used |= DwordsRead(slot);
   }
 
@@ -95,7 +89,7 @@ class ImageResultTrim {
   }
 
   void MoveReader(SCMachineSrcSlot& slot) {
-    if (!IsRegister(slot.operand)) return;
+    if (!IsRegisterOrToken(slot.operand)) return;
     const UsedDwords* const record = records_.Find(slot.operand);
     if (!record || !record->IsTrimmable()) return;
     const u32 removed = record->defined & ~record->used;

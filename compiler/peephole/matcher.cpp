@@ -15,12 +15,6 @@ namespace {
 // Each rewrite may enable others; four for each instruction that the shader had bounds pathological inputs.
 constexpr double kRewritesPerInst = 4.0;
 
-bool IsRegister(const SCMachineOperand* operand) {
-  using enum OperandKind;
-  return operand && operand->kind != Immediate && operand->kind != BlockRef && operand->kind != FunctionRef &&
-         operand->kind != SymbolRef;
-}
-
 bool AreEqualImmediates(const SCMachineOperand* a, const SCMachineOperand* b) {
   return a->IsImmediate() && b->IsImmediate() && a->value == b->value;
 }
@@ -205,8 +199,7 @@ bool SCPatternMatcherPass::MatchDsts(SCPatternMatch& match, SCMachineInst* inst,
     SCMachineOperand* const matched = inst->GetDst(d);
     if (!AcceptOperand(matched, tmplDst)) return false;
     const SCPatternOperand& descriptor = DescriptorOf(tmplDst);
-    if (matched && !descriptor.Has(PatternOperandFlag::TakenOver) &&
-        uses_.HasMoreUses(matched, descriptor.maxUses)) {
+    if (matched && !descriptor.Has(PatternOperandFlag::TakenOver) && uses_.HasMoreUses(matched, descriptor.maxUses)) {
       mustStay = true;
     }
     BoundOperand(descriptor) = {matched, u16(matched ? matched->size : 0), 0};
@@ -255,7 +248,7 @@ bool SCPatternMatcherPass::BindSources(SCPatternMatch& match, SCMachineInst* ins
     }
     BoundOperand(descriptor) = slot;
     if (!descriptor.Has(PatternOperandFlag::Internal)) continue;
-    if (!IsRegister(slot.operand) || !slot.operand->def) return false;
+    if (!IsRegisterOrToken(slot.operand) || !slot.operand->def) return false;
     SCMachineInst* const definer = slot.operand->def;
     const SCMachineInst* const producer = tmplOperand->def;
     if (IsDeleted(definer) || !MatchOpcode(match, definer, producer)) return false;

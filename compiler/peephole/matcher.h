@@ -45,10 +45,10 @@ class SCPatternMatch {
   const SCUseMap& Uses() const;
   bool IsDivergent(const SCMachineInst* inst) const;
 
-  i32 cost;               // The pattern's, less the instructions of the match that must stay.
+  i32 cost;                // The pattern's, less the instructions of the match that must stay.
   i32 appliedBenefit = 0;  // What the rewrite saved: the deleted instructions less the new ones.
-  i32 alternative = -1;   // The opcode alternative that the match chose.
-  u32 permutation;        // Bit k: the k-th commutative instruction of the walk is matched with sources exchanged.
+  i32 alternative = -1;    // The opcode alternative that the match chose.
+  u32 permutation;         // Bit k: the k-th commutative instruction of the walk is matched with sources exchanged.
 
  private:
   SCPatternMatcherPass* matcher_;
@@ -142,7 +142,7 @@ class SCPatternMatcherPass {
   SCCfg& cfg_;
   SCArena& arena_;
   SCPatternRegistry& registry_;
-  SCArenaVector<SCMachineInst*> instBindings_;  // By template number.
+  SCArenaVector<SCMachineInst*> instBindings_;       // By template number.
   SCArenaVector<SCMachineSrcSlot> operandBindings_;  // By operand id: the operand and the slot it was bound in.
   SCBitVector swapped_;                              // By template number.
   SCBitVector seen_;                                 // By instruction id: reached by the first sweep.

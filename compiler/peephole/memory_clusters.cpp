@@ -30,8 +30,7 @@ constexpr KindOpcodes kKinds[] = {
     {GroupKind::ScalarBuffer, {SBufferLoadDwordx, SBufferLoadDwordx, SBufferLoadDwordx, SBufferLoadDwordx}},
     {GroupKind::Scalar, {SLoadDwordx, SLoadDwordx, SLoadDwordx, SLoadDwordx}},
     {GroupKind::TypedLoad, {TbufferLoadFormatX, TbufferLoadFormatXy, TbufferLoadFormatXyz, TbufferLoadFormatXyzw}},
-    {GroupKind::TypedStore,
-     {TbufferStoreFormatX, TbufferStoreFormatXy, TbufferStoreFormatXyz, TbufferStoreFormatXyzw}},
+    {GroupKind::TypedStore, {TbufferStoreFormatX, TbufferStoreFormatXy, TbufferStoreFormatXyz, TbufferStoreFormatXyzw}},
     {GroupKind::Load, {BufferLoadDword, BufferLoadDwordx2, BufferLoadDwordx3, BufferLoadDwordx4}},
     {GroupKind::Store, {BufferStoreDword, BufferStoreDwordx2, BufferStoreDwordx3, BufferStoreDwordx4}},
 };
@@ -85,7 +84,8 @@ class MemOpGroup {
   bool Overlaps(const SCMachineInst& inst) const {
     const i32 offset = OffsetOf(inst);
     const i32 end = offset + i32(SizeOf(inst));
-    return std::ranges::any_of(members_, [&](const Member& m) { return offset < m.offset + i32(m.size) && m.offset < end; });
+    return std::ranges::any_of(members_,
+                               [&](const Member& m) { return offset < m.offset + i32(m.size) && m.offset < end; });
   }
 
   void Add(SCMachineInst* inst, u32 position) {
@@ -144,8 +144,8 @@ bool MemOpGroup::VectorMatches(const SCMachineInst& inst) const {
     return false;
   }
   const auto isRingOrScratch = [](const SCMachineSrcSlot& slot) {
-    return slot.operand && (slot.operand->kind == OperandKind::RingToken ||
-                            slot.operand->kind == OperandKind::ScratchToken);
+    return slot.operand &&
+           (slot.operand->kind == OperandKind::RingToken || slot.operand->kind == OperandKind::ScratchToken);
   };
   if (std::ranges::any_of(inst.Srcs(), isRingOrScratch)) return false;
   if (inst.GetNumSrcSlots() != first_->GetNumSrcSlots() || inst.flags != first_->flags) return false;
@@ -272,8 +272,7 @@ class MemOpClusterPass {
     u32 position = 0;
     for (SCMachineInst* inst : block.Insts().Early()) {
       ++position;
-      if (inst->IsAtomic() || inst->Class() == MachineClass::Fence ||
-          inst->Class() == MachineClass::BufferInvalidate) {
+      if (inst->IsAtomic() || inst->Class() == MachineClass::Fence || inst->Class() == MachineClass::BufferInvalidate) {
         Flush(loadGroups_, loadRunsMerged_);
         Flush(storeGroups_, storeRunsMerged_);
       } else if (inst->IsStore()) {

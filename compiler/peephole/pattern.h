@@ -39,8 +39,8 @@ struct SCPatternOperand {
 
   u32 id = 0;  // Indexes the matcher's operand bindings.
   Flags<PatternOperandFlag> flags;
-  SCMachineOperand* reference = nullptr;  // For SameValue; null is this operand itself.
-  u32 maxUses = 0;                        // Of a match destination: the uses that the rule itself consumes.
+  SCMachineOperand* reference = nullptr;             // For SameValue; null is this operand itself.
+  u32 maxUses = 0;                                   // Of a match destination: the uses that the rule itself consumes.
   SCArenaVector<OperandKind>* extraKinds = nullptr;  // Accepted besides the template's own kind; None is any.
   u32 requiredOffset = kAny;                         // Of the matched source slot, in bytes.
   u32 requiredSize = kAny;

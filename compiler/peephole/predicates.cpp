@@ -17,12 +17,6 @@ using Cond = SCCompareCond;
 constexpr u32 kMaxRangeDepth = 8;
 constexpr u32 kValueBits = 32;
 
-bool IsRegister(const SCMachineOperand* operand) {
-  using enum OperandKind;
-  return operand && operand->kind != Immediate && operand->kind != BlockRef && operand->kind != FunctionRef &&
-         operand->kind != SymbolRef;
-}
-
 // --- Compares ---
 
 enum class CompareType { None, Signed, Unsigned, Float };
@@ -36,8 +30,12 @@ CompareOperands OperandsOf(const SCMachineInst& compare) {
   switch (compare.Opcode()) {
     case VCmpI16: return {CompareType::Signed, 16};
     case VCmpU16: return {CompareType::Unsigned, 16};
-    case SCmpselI32: case SCmpI32: case VCmpI32: return {CompareType::Signed, 32};
-    case SCmpselU32: case SCmpU32: case VCmpU32: return {CompareType::Unsigned, 32};
+    case SCmpselI32:
+    case SCmpI32:
+    case VCmpI32: return {CompareType::Signed, 32};
+    case SCmpselU32:
+    case SCmpU32:
+    case VCmpU32: return {CompareType::Unsigned, 32};
     case VCmpI64: return {CompareType::Signed, 64};
     case VCmpU64: return {CompareType::Unsigned, 64};
     case VCmpF16: return {CompareType::Float, 16};
@@ -91,13 +89,13 @@ double FloatValue(u64 bits, u32 width, bool flush) {
 
 bool HasSourceModifiers(const SCMachineInst& inst) {
   const SCMachineInstValu* const valu = inst.AsValu();
-  return valu && (valu->negMask || valu->absMask || valu->sextMask || valu->HasOutputModifiers() ||
-                  valu->HasPartialDst());
+  return valu &&
+         (valu->negMask || valu->absMask || valu->sextMask || valu->HasOutputModifiers() || valu->HasPartialDst());
 }
 
 // Only a whole dword of a result says what the result says.
 const SCMachineInst* DefinerOfDword(const SCMachineSrcSlot& slot) {
-  if (!IsRegister(slot.operand) || slot.offset != 0 || slot.size != 4 || !slot.operand->def) return nullptr;
+  if (!IsRegisterOrToken(slot.operand) || slot.offset != 0 || slot.size != 4 || !slot.operand->def) return nullptr;
   return slot.operand->def;
 }
 
@@ -118,10 +116,13 @@ bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
   switch (inst.Opcode()) {
     case DsReadU16: return n >= 16;
     case DsReadU8: return n >= 8;
-    case SAddI32: case VAddU32: return n >= 1 && u(0, n - 1) && u(1, n - 1);
-    case SAndB32: case VAndB32: return u(0, n) || u(1, n);
+    case SAddI32:
+    case VAddU32: return n >= 1 && u(0, n - 1) && u(1, n - 1);
+    case SAndB32:
+    case VAndB32: return u(0, n) || u(1, n);
     // A right shift of a value that fits in bits below 31 is a logical one.
-    case SAshrI32: case VAshrI32: {
+    case SAshrI32:
+    case VAshrI32: {
       const std::optional<u32> s = ImmediateShift(inst, 1);
       return u(0, std::min<i64>(i64(n) + (s ? *s : 0), 31));
     }
@@ -129,7 +130,8 @@ bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
       const std::optional<u32> s = ImmediateShift(inst, 0);
       return u(1, std::min<i64>(i64(n) + (s ? *s : 0), 31));
     }
-    case SLshrB32: case VLshrB32: {
+    case SLshrB32:
+    case VLshrB32: {
       const std::optional<u32> s = ImmediateShift(inst, 1);
       if (!s) return u(0, n);
       return kValueBits - *s <= n || u(0, i64(n) - 1 + *s);
@@ -138,11 +140,21 @@ bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
       const std::optional<u32> s = ImmediateShift(inst, 0);
       return s ? kValueBits - *s <= n || u(1, i64(n) + *s) : u(1, n);
     }
-    case SMaxI32: case SMaxU32: case SMinI32: case SMinU32: case SOrB32: case SXorB32: case VMaxI32: case VMaxU32:
-    case VMinI32: case VMinU32: case VOrB32: case VXorB32:
-      return u(0, n) && u(1, n);
+    case SMaxI32:
+    case SMaxU32:
+    case SMinI32:
+    case SMinU32:
+    case SOrB32:
+    case SXorB32:
+    case VMaxI32:
+    case VMaxU32:
+    case VMinI32:
+    case VMinU32:
+    case VOrB32:
+    case VXorB32: return u(0, n) && u(1, n);
     case VCndmaskB32: return u(1, n) && u(2, n);
-    case SMovB32: case VMovB32: return u(0, n);
+    case SMovB32:
+    case VMovB32: return u(0, n);
     case VBfeU32: {
       const std::optional<u32> width = ImmediateShift(inst, 2);
       return (width && *width <= n) || u(0, n);
@@ -169,10 +181,13 @@ bool InstFitsSigned(const SCMachineInst& inst, u32 n, u32 depth) {
     case DsReadI8: return n >= 8;
     case DsReadU16: return n >= 17;
     case DsReadU8: return n >= 9;
-    case SAddI32: case VAddU32: return s(0, n - 1) && s(1, n - 1);
+    case SAddI32:
+    case VAddU32: return s(0, n - 1) && s(1, n - 1);
     // A mask may be all ones: only a non-negative side bounds the result alone.
-    case SAndB32: case VAndB32: return (s(0, n) && s(1, n)) || u(0, n - 1) || u(1, n - 1);
-    case SAshrI32: case VAshrI32: {
+    case SAndB32:
+    case VAndB32: return (s(0, n) && s(1, n)) || u(0, n - 1) || u(1, n - 1);
+    case SAshrI32:
+    case VAshrI32: {
       const std::optional<u32> shift = ImmediateShift(inst, 1);
       return s(0, i64(n) + (shift ? *shift : 0));
     }
@@ -180,7 +195,8 @@ bool InstFitsSigned(const SCMachineInst& inst, u32 n, u32 depth) {
       const std::optional<u32> shift = ImmediateShift(inst, 0);
       return s(1, i64(n) + (shift ? *shift : 0));
     }
-    case SLshrB32: case VLshrB32: {
+    case SLshrB32:
+    case VLshrB32: {
       const std::optional<u32> shift = ImmediateShift(inst, 1);
       return (shift && *shift > 0 && kValueBits - *shift <= n - 1) || u(0, i64(n) - 1 + (shift ? *shift : 0));
     }
@@ -188,11 +204,21 @@ bool InstFitsSigned(const SCMachineInst& inst, u32 n, u32 depth) {
       const std::optional<u32> shift = ImmediateShift(inst, 0);
       return (shift && *shift > 0 && kValueBits - *shift <= n - 1) || u(1, i64(n) - 1 + (shift ? *shift : 0));
     }
-    case SMaxI32: case SMinI32: case SOrB32: case SXorB32: case VMaxI32: case VMinI32: case VOrB32: case VXorB32:
-      return s(0, n) && s(1, n);
-    case SMaxU32: case SMinU32: case VMaxU32: case VMinU32: return u(0, n - 1) && u(1, n - 1);
+    case SMaxI32:
+    case SMinI32:
+    case SOrB32:
+    case SXorB32:
+    case VMaxI32:
+    case VMinI32:
+    case VOrB32:
+    case VXorB32: return s(0, n) && s(1, n);
+    case SMaxU32:
+    case SMinU32:
+    case VMaxU32:
+    case VMinU32: return u(0, n - 1) && u(1, n - 1);
     case VCndmaskB32: return s(1, n) && s(2, n);
-    case SMovB32: case VMovB32: return s(0, n);
+    case SMovB32:
+    case VMovB32: return s(0, n);
     case VBfeI32: {
       const std::optional<u32> width = ImmediateShift(inst, 2);
       return (width && *width <= n) || s(0, n);
@@ -254,18 +280,39 @@ bool IsWholeResult(const SCMachineInst& inst, u32 depth) {
     return std::ranges::all_of(indices, [&](u32 i) { return IsWhole(inst.GetSrcSlot(i), depth + 1); });
   };
   switch (inst.Opcode()) {
-    case VCeilF32: case VFloorF32: case VRndneF32: case VTruncF32: case VCubeidF32: case VCvtF32I32: case VCvtF32U32:
-    case VCvtF32Ubyte0: case VCvtF32Ubyte1: case VCvtF32Ubyte2: case VCvtF32Ubyte3:
-      return true;
-    case VAddF32: case VSubF32: case VMulF32: case VMulLegacyF32: case VMaxF32: case VMaxLegacyF32: case VMinF32:
-    case VMinLegacyF32:
-      return whole({0, 1});
+    case VCeilF32:
+    case VFloorF32:
+    case VRndneF32:
+    case VTruncF32:
+    case VCubeidF32:
+    case VCvtF32I32:
+    case VCvtF32U32:
+    case VCvtF32Ubyte0:
+    case VCvtF32Ubyte1:
+    case VCvtF32Ubyte2:
+    case VCvtF32Ubyte3: return true;
+    case VAddF32:
+    case VSubF32:
+    case VMulF32:
+    case VMulLegacyF32:
+    case VMaxF32:
+    case VMaxLegacyF32:
+    case VMinF32:
+    case VMinLegacyF32: return whole({0, 1});
     // The accumulating forms add their destination's old value, which they read as source 2.
-    case VMacF32: case VMacLegacyF32: case VFmaF32: case VMadF32: case VMadLegacyF32: case VMadakF32: case VMadmkF32:
-    case VMax3F32: case VMin3F32: case VMed3F32:
-      return whole({0, 1, 2});
+    case VMacF32:
+    case VMacLegacyF32:
+    case VFmaF32:
+    case VMadF32:
+    case VMadLegacyF32:
+    case VMadakF32:
+    case VMadmkF32:
+    case VMax3F32:
+    case VMin3F32:
+    case VMed3F32: return whole({0, 1, 2});
     case VCndmaskB32: return whole({1, 2});
-    case VExpF32: case VExpLegacyF32: return IsNonNegativeWhole(inst.GetSrcSlot(0));
+    case VExpF32:
+    case VExpLegacyF32: return IsNonNegativeWhole(inst.GetSrcSlot(0));
     default: return false;
   }
 }
@@ -336,8 +383,10 @@ bool PatEvaluateCompare(const SCMachineInst& compare, SCCompareCond condition, u
 
 u32 PatCompareTruthTable(const SCMachineInst& compare, u64 a0, u64 a1, u64 b0, u64 b1) {
   const Cond condition = compare.GetCondition();
-  return u32(PatEvaluateCompare(compare, condition, a0, b0)) | u32(PatEvaluateCompare(compare, condition, a0, b1)) << 1 |
-         u32(PatEvaluateCompare(compare, condition, a1, b0)) << 2 | u32(PatEvaluateCompare(compare, condition, a1, b1)) << 3;
+  return u32(PatEvaluateCompare(compare, condition, a0, b0)) |
+         u32(PatEvaluateCompare(compare, condition, a0, b1)) << 1 |
+         u32(PatEvaluateCompare(compare, condition, a1, b0)) << 2 |
+         u32(PatEvaluateCompare(compare, condition, a1, b1)) << 3;
 }
 
 bool PatCompareSelectsSecond(const SCMachineInst& compare, u64 a0, u64 a1, u64 b) {
@@ -429,11 +478,21 @@ u32 PatHalfToFloatBits(u32 half) {
 
 u32 GetDsOffsetScaleLog2(const SCMachineInst& inst) {
   switch (inst.Opcode()) {
-    case DsRead2st64B32: case DsWrite2st64B32: return 8;
-    case DsRead2st64B64: case DsWrite2st64B64: return 9;
-    case DsRead2B32: case DsReadB32: case DsWrite2B32: case DsWriteB32: return 2;
-    case DsRead2B64: case DsReadB64: case DsWrite2B64: case DsWriteB64: return 3;
-    case DsReadI16: case DsReadU16: case DsWriteB16: return 1;
+    case DsRead2st64B32:
+    case DsWrite2st64B32: return 8;
+    case DsRead2st64B64:
+    case DsWrite2st64B64: return 9;
+    case DsRead2B32:
+    case DsReadB32:
+    case DsWrite2B32:
+    case DsWriteB32: return 2;
+    case DsRead2B64:
+    case DsReadB64:
+    case DsWrite2B64:
+    case DsWriteB64: return 3;
+    case DsReadI16:
+    case DsReadU16:
+    case DsWriteB16: return 1;
     default: return 0;
   }
 }
@@ -443,7 +502,7 @@ bool PatIsLdsAddressFoldSafe(const Match& match, const SCMachineInst& inst, cons
   const auto* const ds = inst.As<SCMachineInstDs>();
   if (!ds || isa.AllowsLdsAddressFold(inst.Opcode(), ds->gds)) return true;
   if (match.Compiler().IsOptionEnabled(Option::FoldLdsOffsets)) return true;
-  if (!IsRegister(base)) return true;
+  if (!IsRegisterOrToken(base)) return true;
   // Some access through the base is already offset without permission, so the base is taken to stay in range.
   for (const SCUse& use : match.Uses().UsesOf(base)) {
     const auto* const other = use.inst->As<SCMachineInstDs>();
@@ -613,7 +672,7 @@ bool PatCanScalarizeLaneIndexedLoad(const Match& match, const SCMachineInst& loa
   if (!match.Compiler().Isa().LdsFenceWaitsVm()) return false;
   if (load.Block() != store.Block()) return false;
   if (match.Uses().HasMoreUses(load.GetDst(), 1)) return false;
-  if (!IsRegister(base) || !base->def) return true;
+  if (!IsRegisterOrToken(base) || !base->def) return true;
   return !match.IsDivergent(base->def);
 }
 
@@ -637,7 +696,8 @@ bool PatAreAdjacentOperandParts(const SCMachineInst& a, const SCMachineInst& b, 
 
 bool PatHasOnlyScalarSources(const SCMachineInst& inst) {
   if (inst.IsScalar()) return false;
-  return std::ranges::none_of(inst.Srcs(), [](const SCMachineSrcSlot& slot) { return slot.operand && slot.operand->IsVgpr(); });
+  return std::ranges::none_of(inst.Srcs(),
+                              [](const SCMachineSrcSlot& slot) { return slot.operand && slot.operand->IsVgpr(); });
 }
 
 bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match) {
@@ -647,7 +707,7 @@ bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, 
   const SCUseMap& uses = match.Uses();
   for (u32 k = 0; k < 2; ++k) {
     const SCMachineOperand* const source = a.GetSrc(k);
-    if (!IsRegister(source)) continue;
+    if (!IsRegisterOrToken(source)) continue;
     for (const SCUse& use : uses.UsesOf(source)) {
       if (use.inst == &a || use.inst->Opcode() != a.Opcode()) continue;
       for (const SCUse& further : uses.UsesOf(use.inst->GetDst())) {
@@ -657,8 +717,9 @@ bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, 
           for (u32 j = 0; j < 2; ++j) {
             if (!AreSameSources(w.GetSrcSlot(i), b.GetSrcSlot(j))) continue;
             const SCMachineOperand* const other = w.GetSrc(i);
-            if (!IsRegister(other)) return true;
-            return std::ranges::none_of(uses.UsesOf(other), [&](const SCUse& u) { return u.inst->Opcode() == a.Opcode(); });
+            if (!IsRegisterOrToken(other)) return true;
+            return std::ranges::none_of(uses.UsesOf(other),
+                                        [&](const SCUse& u) { return u.inst->Opcode() == a.Opcode(); });
           }
         }
       }

@@ -47,14 +47,10 @@ struct KindName {
   OperandKind hardware;  // Also accepted when matching; None for none.
 };
 constexpr KindName kKindNames[] = {
-    {"vgpr", OperandKind::VirtualVgpr, OperandKind::Vgpr},
-    {"sgpr", OperandKind::VirtualSgpr, OperandKind::Sgpr},
-    {"mask", OperandKind::LaneMask, OperandKind::None},
-    {"m0", OperandKind::VirtualM0, OperandKind::M0},
-    {"imm", OperandKind::Immediate, OperandKind::None},
-    {"vcc", OperandKind::Vcc, OperandKind::None},
-    {"scc", OperandKind::Scc, OperandKind::None},
-    {"exec", OperandKind::Exec, OperandKind::None},
+    {"vgpr", OperandKind::VirtualVgpr, OperandKind::Vgpr}, {"sgpr", OperandKind::VirtualSgpr, OperandKind::Sgpr},
+    {"mask", OperandKind::LaneMask, OperandKind::None},    {"m0", OperandKind::VirtualM0, OperandKind::M0},
+    {"imm", OperandKind::Immediate, OperandKind::None},    {"vcc", OperandKind::Vcc, OperandKind::None},
+    {"scc", OperandKind::Scc, OperandKind::None},          {"exec", OperandKind::Exec, OperandKind::None},
 };
 
 struct AttributeName {
@@ -62,19 +58,32 @@ struct AttributeName {
   MatchAttribute attribute;
 };
 constexpr AttributeName kAttributeNames[] = {
-    {"cond", MatchAttribute::Condition},      {"omod", MatchAttribute::OutputModifier},
-    {"denorm", MatchAttribute::DenormMode},   {"round", MatchAttribute::RoundMode},
-    {"clamp", MatchAttribute::Clamp},         {"precise", MatchAttribute::Precise},
-    {"barrier", MatchAttribute::Barrier},     {"gds", MatchAttribute::Gds},
-    {"dsoffset", MatchAttribute::DsOffset},   {"offset0", MatchAttribute::DsOffset0},
-    {"offset1", MatchAttribute::DsOffset1},   {"glc", MatchAttribute::Glc},
-    {"slc", MatchAttribute::Slc},             {"idxen", MatchAttribute::Idxen},
-    {"offen", MatchAttribute::Offen},         {"addr64", MatchAttribute::Addr64},
-    {"offset", MatchAttribute::Offset},       {"lds", MatchAttribute::ToLds},
-    {"dfmt", MatchAttribute::DataFormat},     {"nfmt", MatchAttribute::NumberFormat},
-    {"dim", MatchAttribute::ImageDim},        {"tfe", MatchAttribute::Tfe},
-    {"minmax", MatchAttribute::HalfResultMode}, {"scope", MatchAttribute::Scope},
-    {"ordering", MatchAttribute::Ordering},   {"atomic", MatchAttribute::AtomicOp},
+    {"cond", MatchAttribute::Condition},
+    {"omod", MatchAttribute::OutputModifier},
+    {"denorm", MatchAttribute::DenormMode},
+    {"round", MatchAttribute::RoundMode},
+    {"clamp", MatchAttribute::Clamp},
+    {"precise", MatchAttribute::Precise},
+    {"barrier", MatchAttribute::Barrier},
+    {"gds", MatchAttribute::Gds},
+    {"dsoffset", MatchAttribute::DsOffset},
+    {"offset0", MatchAttribute::DsOffset0},
+    {"offset1", MatchAttribute::DsOffset1},
+    {"glc", MatchAttribute::Glc},
+    {"slc", MatchAttribute::Slc},
+    {"idxen", MatchAttribute::Idxen},
+    {"offen", MatchAttribute::Offen},
+    {"addr64", MatchAttribute::Addr64},
+    {"offset", MatchAttribute::Offset},
+    {"lds", MatchAttribute::ToLds},
+    {"dfmt", MatchAttribute::DataFormat},
+    {"nfmt", MatchAttribute::NumberFormat},
+    {"dim", MatchAttribute::ImageDim},
+    {"tfe", MatchAttribute::Tfe},
+    {"minmax", MatchAttribute::HalfResultMode},
+    {"scope", MatchAttribute::Scope},
+    {"ordering", MatchAttribute::Ordering},
+    {"atomic", MatchAttribute::AtomicOp},
 };
 
 struct FlagName {
@@ -138,8 +147,8 @@ struct Statement {
 // What a name stands for while the rule is built.
 struct NameRecord {
   std::string_view name;
-  SCMachineOperand* operand = nullptr;  // The first template operand of the value.
-  SCMachineInst* definer = nullptr;     // The template whose result it is; null for an input.
+  SCMachineOperand* operand = nullptr;   // The first template operand of the value.
+  SCMachineInst* definer = nullptr;      // The template whose result it is; null for an input.
   SCMachineInst* firstReader = nullptr;  // For an input: the match template and source that first read it.
   u32 firstIndex = 0;
   u32 matchUses = 0;
@@ -178,8 +187,8 @@ class SCRuleParser {
  private:
   [[noreturn]] void Refuse(std::string_view what) const {
     std::array<char, 160> text{};
-    std::snprintf(text.data(), text.size(), "pattern %u: %.*s at \"%.*s\"", rule_.number, int(what.size()),
-                  what.data(), int(std::min<size_t>(rest_.size(), 24)), rest_.data());
+    std::snprintf(text.data(), text.size(), "pattern %u: %.*s at \"%.*s\"", rule_.number, int(what.size()), what.data(),
+                  int(std::min<size_t>(rest_.size(), 24)), rest_.data());
     registry_.Compiler().Fail(SCError::Internal, text.data());
   }
 
@@ -502,7 +511,7 @@ class SCRuleParser {
       if (record->matchUses++ > 0) descriptor->flags.Set(PatternOperandFlag::SameValue);
     } else {
       const bool isImmediate = arg.form != ArgForm::Value;
-      const OperandKind kind = isImmediate ? OperandKind::Immediate
+      const OperandKind kind = isImmediate      ? OperandKind::Immediate
                                : arg.kind.count ? arg.kind.kinds[0]
                                                 : OperandKind::None;
       descriptor = registry_.DefineSrc(tmpl, index, kind);

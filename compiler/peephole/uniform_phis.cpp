@@ -120,9 +120,8 @@ bool SCPatternMatcherPass::HasScalarUse(const SCMachineInst* inst) const {
 }
 
 u32 SCPatternMatcherPass::CountVectorSrcs(const SCMachineInst* inst) {
-  return u32(std::ranges::count_if(inst->Srcs(), [](const SCMachineSrcSlot& slot) {
-    return slot.operand && IsVectorKind(slot.operand->kind);
-  }));
+  return u32(std::ranges::count_if(
+      inst->Srcs(), [](const SCMachineSrcSlot& slot) { return slot.operand && IsVectorKind(slot.operand->kind); }));
 }
 
 }  // namespace qor::sc

@@ -85,11 +85,18 @@ struct SCMachineOperand {
   bool IsVirtual() const { return kind >= VirtualVgpr && kind <= VirtualM0; }
   bool IsExportTarget() const { return kind >= PositionExport && kind <= ParamExport; }
   bool IsMemoryToken() const { return kind >= LdsToken && kind <= Token27; }
+  // A register or a token: what instructions define, and use maps record.
+  bool IsRegisterOrToken() const {
+    return kind != Immediate && kind != BlockRef && kind != FunctionRef && kind != SymbolRef;
+  }
   bool IsImmediate() const { return kind == Immediate; }
   bool IsCopiedPerSlot() const { return kind == Immediate || kind == BlockRef; }
   u32 Imm32() const { return u32(value); }
   u32 Dwords() const { return (size + 3u) / 4; }
 };
+
+// Null is no value.
+inline bool IsRegisterOrToken(const SCMachineOperand* operand) { return operand && operand->IsRegisterOrToken(); }
 
 // One source of an instruction: `size` bytes of the operand, from byte `offset`.
 struct SCMachineSrcSlot {

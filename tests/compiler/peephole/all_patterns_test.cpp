@@ -8,14 +8,28 @@ namespace {
 QOR_ON_EACH_GENERATION(AllPatterns);
 
 // Immediates that conditions tend to turn on.
-constexpr u64 kImmediates[] = {0,          1,          2,          4,          16,         31,         32,
-                               33,         0xFF,       0x00FFFFFF, 0xFFFF0000, 0xFFFFFF00, 0x7FFFFFFF, 0x80000000,
-                               0xFFFFFFFF, 0x3F800000};
+constexpr u64 kImmediates[] = {0,          1,          2,          4,          16,         31,
+                               32,         33,         0xFF,       0x00FFFFFF, 0xFFFF0000, 0xFFFFFF00,
+                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x3F800000};
 
 // The lane inputs: every pair of edge values, then random ones.
 std::vector<Inputs> LaneCases() {
-  constexpr u64 kEdges[] = {0, 1, 2, 0x7F, 0x80, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
-                            0x3F800000, 0xBF800000, 0x7F800000, 0x7FC00000, 0x00000001'00000001, 0xFFFFFFFF'FFFFFFFF};
+  constexpr u64 kEdges[] = {0,
+                            1,
+                            2,
+                            0x7F,
+                            0x80,
+                            0xFFFF,
+                            0x10000,
+                            0x7FFFFFFF,
+                            0x80000000,
+                            0xFFFFFFFF,
+                            0x3F800000,
+                            0xBF800000,
+                            0x7F800000,
+                            0x7FC00000,
+                            0x00000001'00000001,
+                            0xFFFFFFFF'FFFFFFFF};
   std::vector<Inputs> cases = AllPairs(kEdges);
   std::mt19937_64 random(7);
   for (u32 i = 0; i < 64; ++i) cases.push_back({random(), random() >> (random() % 64), random()});
@@ -110,7 +124,9 @@ TEST_P(AllPatterns, FireAndKeepResults) {
   std::vector<u32> numbers;
   ASSERT_EQ(compiler->Try([&] {
     for (const SCPeepholePattern* pattern : GetPatternRegistry(compiler).Patterns()) numbers.push_back(pattern->number);
-  }), SCError::None) << compiler->LastFailure();
+  }),
+            SCError::None)
+      << compiler->LastFailure();
   ASSERT_FALSE(numbers.empty());
   for (const u32 number : numbers) {
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(compiler, number);

@@ -29,7 +29,9 @@ struct Engine : MachineIrFixture {
     EXPECT_EQ(compiler->Try([&] {
       registry = compiler->PatternArena().New<SCPatternRegistry>(compiler);
       RegisterRules(*registry, kRules);
-    }), SCError::None) << compiler->LastFailure();
+    }),
+              SCError::None)
+        << compiler->LastFailure();
     compiler->patternRegistry = registry;
   }
 
@@ -52,7 +54,9 @@ struct Engine : MachineIrFixture {
       SCPatternMatcherPass matcher(compiler);
       matcher.Run();
       applied = matcher.AppliedCount();
-    }), SCError::None) << compiler->LastFailure();
+    }),
+              SCError::None)
+        << compiler->LastFailure();
     EXPECT_EQ(VerifyMachineIr(cfg), "");
     return applied;
   }
@@ -221,7 +225,9 @@ TEST(PatternMatcher, KeepsDivergenceUpToDate) {
         EXPECT_EQ(matcher.IsDivergent(inst), fresh.IsDivergent(*inst)) << inst->Info().name;
       }
     }
-  }), SCError::None) << e.compiler->LastFailure();
+  }),
+            SCError::None)
+      << e.compiler->LastFailure();
 }
 
 }  // namespace

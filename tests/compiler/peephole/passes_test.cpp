@@ -1,6 +1,6 @@
 // The rewrite passes beside the matcher: unread image components, clusters of buffer accesses, unused scratch.
-#include "compiler/core/result/result_builder.h"
 #include "compiler/peephole/passes.h"
+#include "compiler/core/result/result_builder.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
 namespace qor::test {
@@ -110,7 +110,8 @@ TEST(ImageResultTrim, LeavesPackedResultsAndOtherLoads) {
 
 TEST(MemOpCluster, MergesAdjacentLoads) {
   PassFixture f;
-  SCMachineInst* const readers[] = {f.Read(&f.Load(BufferLoadDword, 0), 0, 4), f.Read(&f.Load(BufferLoadDword, 8), 0, 4),
+  SCMachineInst* const readers[] = {f.Read(&f.Load(BufferLoadDword, 0), 0, 4),
+                                    f.Read(&f.Load(BufferLoadDword, 8), 0, 4),
                                     f.Read(&f.Load(BufferLoadDword, 4), 0, 4)};
   EXPECT_EQ(f.Cluster(), 1u);
   EXPECT_EQ(f.Accesses(), std::vector<MachineOp>{BufferLoadDwordx3});
@@ -130,7 +131,8 @@ TEST(MemOpCluster, KeepsApartWhatMustStayApart) {
     std::vector<MachineOp> accesses;
   };
   const Case kCases[] = {
-      {"a gap", [](PassFixture& f) { f.Load(BufferLoadDword, 0), f.Load(BufferLoadDword, 8); },
+      {"a gap",
+       [](PassFixture& f) { f.Load(BufferLoadDword, 0), f.Load(BufferLoadDword, 8); },
        {BufferLoadDword, BufferLoadDword}},
       {"a store between",
        [](PassFixture& f) {
@@ -162,9 +164,11 @@ TEST(MemOpCluster, KeepsApartWhatMustStayApart) {
          for (u32 i = 0; i < 3; ++i) f.ScalarLoad(4 * i);
        },
        {SBufferLoadDwordx, SBufferLoadDwordx}},
-      {"a register offset", [](PassFixture& f) { f.ScalarLoad(0), f.ScalarLoad(0, f.Input(MachineReg::NewSgpr())); },
+      {"a register offset",
+       [](PassFixture& f) { f.ScalarLoad(0), f.ScalarLoad(0, f.Input(MachineReg::NewSgpr())); },
        {SBufferLoadDwordx, SBufferLoadDwordx}},
-      {"a typed format", [](PassFixture& f) {
+      {"a typed format",
+       [](PassFixture& f) {
          f.Load(TbufferLoadFormatX, 0);
          f.Load(TbufferLoadFormatX, 4).Cast<SCMachineInstTbuffer>().dataFormat = BufferDataFormat::X16Y16;
        },

@@ -13,8 +13,8 @@ namespace qor::test {
 
 // Which of the forms that a pattern accepts the program takes.
 struct PatternVariant {
-  u32 alternative = 0;     // Of every template with alternatives.
-  u32 permutation = 0;     // Bit k: the k-th commutative template reads its sources 0 and 1 exchanged.
+  u32 alternative = 0;       // Of every template with alternatives.
+  u32 permutation = 0;       // Bit k: the k-th commutative template reads its sources 0 and 1 exchanged.
   bool scalarTwins = false;  // Templates that accept their scalar twin get it.
   bool extraUses = false;    // Every inner result is stored as well, so the instructions that make it must stay.
   bool partialExec = false;  // The match runs in a per-lane branch, which only some lanes take.
@@ -22,8 +22,7 @@ struct PatternVariant {
 
 class PatternProgram {
  public:
-  PatternProgram(u32 generation, u32 patternNumber, const PatternVariant& variant,
-                 const std::map<u32, u64>& immediates)
+  PatternProgram(u32 generation, u32 patternNumber, const PatternVariant& variant, const std::map<u32, u64>& immediates)
       : p(generation), pattern_(FindPattern(p.compiler, patternNumber)), variant_(variant), immediates_(immediates) {
     p.compiler->Options().Clear(Option::Peephole);
     if (pattern_.Has(PatternFlag::RelaxedFloat)) p.compiler->Options().Set(Option::NonIeeeMath);
@@ -36,7 +35,9 @@ class PatternProgram {
       for (const SCPeepholePattern* pattern : GetPatternRegistry(compiler).Patterns()) {
         if (pattern->number == number) found = pattern;
       }
-    }), SCError::None) << compiler.LastFailure();
+    }),
+              SCError::None)
+        << compiler.LastFailure();
     EXPECT_NE(found, nullptr) << "no pattern " << number;
     return *found;
   }
@@ -122,10 +123,13 @@ class PatternProgram {
     // Lanes whose first input is below their second take the branch; the others store 0.
     SCMachineInst* const result = p.b.Emit(VMovB32, 0);
     SCMachineInst* const takesThen = MachineBuilder::Before(result).Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
-    p.MoveFromBranch(result, takesThen, [&](MachineBuilder& arm) {
-      BuildMatch(arm);
-      return arm.Emit(VMovB32, root_);
-    }, 0u);
+    p.MoveFromBranch(
+        result, takesThen,
+        [&](MachineBuilder& arm) {
+          BuildMatch(arm);
+          return arm.Emit(VMovB32, root_);
+        },
+        0u);
     p.b = MachineBuilder::AtEnd(result->Block());
     p.Output(result);
   }
@@ -146,8 +150,8 @@ class PatternProgram {
         valu->clamp = own.clamp;
         valu->omod = own.omod;
       }
-      const bool swapped = inst->Info().Has(MachineOpTrait::Commutative) &&
-                           (variant_.permutation >> commutativeIndex++ & 1);
+      const bool swapped =
+          inst->Info().Has(MachineOpTrait::Commutative) && (variant_.permutation >> commutativeIndex++ & 1);
       for (u32 i = 0; i < tmpl->GetNumSrcSlots(); ++i) {
         const u32 j = swapped && i < 2 ? 1 - i : i;
         SourceValue(tmpl->GetSrc(j), inst->IsSalu()).StoreIn(inst, i);

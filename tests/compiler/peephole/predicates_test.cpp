@@ -147,7 +147,9 @@ TEST(PatternPredicates, FoldDataShareOffsetsInTheirUnits) {
     EXPECT_FALSE(PatCanFoldIntoDsOffsets(match, pair, pair.GetSrc(0), 4));
     EXPECT_TRUE(PatCanFoldIntoDsOffsets(match, pair, pair.GetSrc(0), 8));
     EXPECT_FALSE(PatCanFoldIntoDsOffsets(match, pair, pair.GetSrc(0), 8 * 255));
-  }), SCError::None) << p.compiler->LastFailure();
+  }),
+            SCError::None)
+      << p.compiler->LastFailure();
   EXPECT_TRUE(PatIsMed3UnitClamp(0x3F800000, 0, *med3));
 }
 

@@ -32,13 +32,16 @@ struct UniformPhis : MachineIrFixture {
       matcher.ScalarizeUniformPhis();
       rewrite(matcher);
       matcher.FixPhiUses();
-    }), SCError::None) << compiler->LastFailure();
+    }),
+              SCError::None)
+        << compiler->LastFailure();
     EXPECT_EQ(VerifyMachineIr(cfg), "");
   }
 
   // A scalar instruction that reads part of the phi, as a scalarizing pattern would leave it.
   SCMachineInst* ScalarReader(SCPatternMatcherPass& matcher, SCMachineInst* phi, u32 offset) {
-    SCMachineInst* const reader = MachineBuilder::BeforeTerminators(phi->Block()).Emit(SAddU32, Part(phi, offset, 4), 1);
+    SCMachineInst* const reader =
+        MachineBuilder::BeforeTerminators(phi->Block()).Emit(SAddU32, Part(phi, offset, 4), 1);
     reader->SetKept();
     matcher.Uses().AddInstUses(reader);
     return reader;

@@ -13,6 +13,7 @@ namespace {
 using enum MachineOp;
 
 constexpr u64 kAllLanes = ~u64{0};
+constexpr u32 kMaxOptimisticRounds = 1000;
 
 SCBlockAnnotation& BlockAnnotationOf(SCMachineBlock* block) {
   return *static_cast<SCBlockAnnotation*>(block->passData);
@@ -211,7 +212,10 @@ void SCCombinerPass::NumberComponent() {
   const SCValueNumber start = combiner.GetNextValueNumber();
   SCValueNumber highest = start;
   bool changed = true;
-  while (changed) {
+  for (u32 iteration = 0; changed; ++iteration) {
+    // Optimistic numbering settles within a few rounds; a cycle that does not would leave numbers that prove nothing.
+    if (iteration == kMaxOptimisticRounds)
+      cfg_.Compiler().Fail(SCError::Internal, "value numbers of a loop never settle");
     combiner.CreateOptimisticTable();
     combiner.SelectOptimisticTable();
     combiner.SetNextValueNumber(start);

@@ -1,5 +1,6 @@
 // The peephole combiner and the walk passes around it: what they fold, what they must leave, and that programs give
 // the same results on the software GPU with them and without them.
+#include "compiler/backend/structure/region_builders.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/peephole/combiner/walk_pass.h"
 #include "compiler/peephole/walk_passes.h"
@@ -234,6 +235,27 @@ TEST(Combiner, DuplicatesGoWhereAnEqualValueDominatesThemAndStayInSiblingArms) {
   SCMachineInst* const again = f.Store(f.b.Emit(VXorB32, f.y, f.x));
   f.RunWalk();
   EXPECT_EQ(f.Stored(again), first);
+}
+
+// The arm that a known condition never takes goes, with the branch and the phi sources that came from it.
+TEST(Combiner, AnArmThatNoLaneTakesIsRemoved) {
+  for (const bool known : {false, true}) {
+    WalkFixture f;
+    SCMachineInst* const store = f.Store(f.x);
+    SCIfRegion* const region = CreateIfElseBefore(store);
+    SCMachineBlock* const header = region->header;
+    const MachineSrc condition =
+        known ? MachineSrc(~u64{0}) : MachineSrc(MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y));
+    MachineBuilder::AtEnd(header).EmitVoid(IfThBit1, condition)->SetKept();
+    SCMachineInst* const taken = MachineBuilder::AtEnd(header->GetSucc(0)).Emit(VAddU32, f.x, 1);
+    SCMachineInst* const other = MachineBuilder::AtEnd(header->GetSucc(1)).Emit(VAddU32, f.x, 2);
+    store->SetSrc(2, MachineBuilder::AfterPhis(region->exit).Emit(Phi, taken, other)->GetDst());
+    const u32 blocks = f.cfg.Blocks().Count();
+    f.RunWalk();
+    EXPECT_EQ(f.cfg.Blocks().Count(), known ? blocks - 1 : blocks);
+    EXPECT_EQ(header->GetBranch() == nullptr, known);
+    EXPECT_EQ(f.Stored(store) == taken, known);
+  }
 }
 
 // Every value of a program with folds for each rewrite, on the GPU with the walk passes and without them.

@@ -8,7 +8,7 @@
 namespace qor::qorc {
 namespace {
 
-CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits) {
+CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits, u32 ldsSpillDwords) {
   using enum ChipFamily;
   constexpr std::pair<ChipFamily, u32> kChips[] = {{F110, 0}, {F120, 20}, {F130, 20}, {F135, 33}};
   constexpr u32 kEngineCount = 2;
@@ -17,6 +17,7 @@ CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::Register
   if (!optimize) config.DisableOptimization();
   if (limits.vector) config.applicationLimits.vector = std::min(config.applicationLimits.vector, limits.vector);
   if (limits.scalar) config.applicationLimits.scalar = std::min(config.applicationLimits.scalar, limits.scalar);
+  config.ldsSpillDwords = ldsSpillDwords;
   return config;
 }
 
@@ -34,8 +35,9 @@ std::pair<PipelineStage, sc::SCHardwareStage> StagesOf(il::ShaderType type) {
 
 }  // namespace
 
-OfflineCompiler::OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits)
-    : client_(ConfigFor(generation, optimize, limits)), compiler_(client_.AcquireCompiler()) {
+OfflineCompiler::OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits,
+                                 u32 ldsSpillDwords)
+    : client_(ConfigFor(generation, optimize, limits, ldsSpillDwords)), compiler_(client_.AcquireCompiler()) {
   if (!compiler_) throw std::runtime_error("cannot create the compiler");
 }
 

@@ -83,6 +83,7 @@ void FinishScratchUse(SCLatePass& pass) {
       if (pass.spillArea) compiler.Builder().scratchSegments.back().size = interface.scratchEnd;
     } else if (!compiler.WantsDebugInfo() || compiler.Builder().ScratchEnd() == 0) {
       RemoveScratchSetup(pass);
+      RemoveLdsSpillSetup(pass);
     }
   }
   const bool hasOwnScalarStores = interface.scalarSpillStores != interface.calleeSpillStores;
@@ -106,6 +107,7 @@ void AllocateFunction(SCLatePass& pass) {
   const bool hasSpills = pass.files.scalar.spilled || pass.files.vector.spilled;
   if (hasSpills && pass.compiler.IsOptionEnabled(Option::CompactSpillSlots)) {
     CompactSpillSlots(pass);
+    CountSlotReloads(pass);
     if (pass.compiler.IsOptionEnabled(Option::Xnack)) DropClauseReadsOfRemovedValues(pass);
   }
 

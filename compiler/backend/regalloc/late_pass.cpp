@@ -60,6 +60,7 @@ SCLatePass::SCLatePass(SCCfg& cfg)
       preserved{SCPreservedAnchors(arena), SCPreservedAnchors(arena)},
       copyHints(compiler.IsOptionEnabled(Option::CopyHints)),
       affinity(arena),
+      slotReloads(arena),
       liveMasks(arena),
       scalarMemorySpill(compiler.IsOptionEnabled(Option::SpillToScalarMemory)) {
   const SCAllocatorMode request = compiler.Chip().tuning.allocatorMode;
@@ -85,6 +86,7 @@ void SCLatePass::Run() {
   AllocateFunctions(*this);
   if (cfg.hasCalls && compiler.IsOptionEnabled(Option::CallStack)) RemoveScratchOfEmptyStack(*this);
   PlaceSetupRegisters(*this);
+  if (cfg.ldsSpillBase && files.vector.spilled) MoveHotSlotsToLds(*this);
   ExpandCopies(*this);
   MarkIdentityMoves(cfg);
   if (const std::string fault = checker ? checker->FindFault() : ""; !fault.empty()) {

@@ -61,6 +61,9 @@ struct SCPreservedAnchors {
   std::array<SCMachineInst*, 2> laneRestores{};
 };
 
+// A spill slot of a function: {the number of the function's interface, the slot}.
+using SCSpillSlotKey = std::pair<u32, u32>;
+
 class SCLatePass {
  public:
   // The registers at the top of each file that a called function keeps for itself.
@@ -99,7 +102,8 @@ class SCLatePass {
   AllocationMode mode = AllocationMode::SomeMore;
   bool copyHints;
 
-  SCHashMultimap<u32, u32> affinity;           // Dwords that a phi joins, both ways round.
+  SCHashMultimap<u32, u32> affinity;
+  SCHashMap<SCSpillSlotKey, u32> slotReloads;  // Weighted by the loops around them.           // Dwords that a phi joins, both ways round.
   SCArenaVector<SCMachineOperand*> liveMasks;  // All operands that name a pixel shader's live mask.
 
   // Copies the scratch descriptor (destination 0) and the wave's offset (1) to where spill code finds them.

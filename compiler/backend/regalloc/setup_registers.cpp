@@ -137,6 +137,15 @@ void RemoveScratchOfEmptyStack(SCLatePass& pass) {
   RemoveScratchSetup(pass);
 }
 
+void RemoveLdsSpillSetup(SCLatePass& pass) {
+  SCMachineInst* const setup = std::exchange(pass.cfg.ldsSpillBase, nullptr);
+  if (!setup) return;
+  setup->SetKept(false);
+  if (SCMachineInst* const base = setup->GetSrcDef(0)) base->SetKept(false);
+  RemoveWithSources(pass, setup);
+  pass.files.vector.reserved = 0;
+}
+
 bool HasRoomForSetupRegisters(const SCLatePass& pass) {
   SCBitVector used(pass.arena, pass.files.scalar.usedRegs);
   if (const SCMachineInst* setup = pass.scratchSetup) {

@@ -79,6 +79,9 @@ void RemoveScratchSetup(SCLatePass& pass);
 // For a program whose calls need no stack memory, and that has no other use for scratch memory.
 void RemoveScratchOfEmptyStack(SCLatePass& pass);
 
+// For a program that has not spilled: the per-lane LDS address that spill code would use, and what computes it.
+void RemoveLdsSpillSetup(SCLatePass& pass);
+
 // Whether the SGPRs in use leave room for what PlaceSetupRegisters places.
 bool HasRoomForSetupRegisters(const SCLatePass& pass);
 

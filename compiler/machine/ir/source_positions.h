@@ -10,6 +10,10 @@ namespace memory_src {
 inline constexpr u32 kAddress = 0, kOffset = 1, kData = 2;
 }  // namespace memory_src
 
+namespace data_share_src {
+inline constexpr u32 kAddress = 0, kData = 1;
+}  // namespace data_share_src
+
 namespace scalar_memory_src {
 inline constexpr u32 kBase = 0, kOffset = 1, kSecondOffset = 2, kData = 3;
 }  // namespace scalar_memory_src

@@ -23,8 +23,9 @@ Place PlaceOf(const SCMachineSrcSlot& slot) { return PlaceOf(*slot.operand) + sl
 
 std::optional<Place> SlotPlaceOf(const SCMachineInst* inst) {
   const std::optional<SCSpillRecord>& record = LateInfo(inst).spillRecord;
-  if (!record || record->slot == SCSpillRecord::kNoSlot || !inst->IsMemory()) return std::nullopt;
-  return kFirstSlotPlace + 2 * record->slot + inst->IsVectorMemory();
+  // A vector slot may have moved into LDS.
+  if (!record || record->slot == SCSpillRecord::kNoSlot || !(inst->IsMemory() || inst->IsDs())) return std::nullopt;
+  return kFirstSlotPlace + 2 * record->slot + (inst->IsVectorMemory() || inst->IsDs());
 }
 
 struct Demand {
@@ -244,7 +245,9 @@ class DemandWalk {
   void PassScratchAccess(const SCMachineInst* access, Place slot) {
     if (access->IsStore()) {
       Take(slot);
-      const u32 dataSrc = access->IsScalarMemory() ? scalar_memory_src::kData : memory_src::kData;
+      const u32 dataSrc = access->IsScalarMemory() ? scalar_memory_src::kData
+                          : access->IsDs()         ? data_share_src::kData
+                                                   : memory_src::kData;
       HandleTaken([&](const Demand& demand) { Forward(demand, access, access->GetSrcSlot(dataSrc), 0); });
       return;
     }

@@ -18,6 +18,12 @@ void SpillRegisters(SCLatePass& pass);
 // After the vector file is coloured: drops the saves that nothing reloads, and lets scratch slots be shared.
 void CompactSpillSlots(SCLatePass& pass);
 
+// After the compaction: counts the reloads of each slot, ten times for each loop around them.
+void CountSlotReloads(SCLatePass& pass);
+
+// Once every register is placed: moves the slots with the most reloads into the LDS that the client grants.
+void MoveHotSlotsToLds(SCLatePass& pass);
+
 // For the whole program, after VGPRs went to memory: links each reload to the saves of its slot through the token.
 void BuildStackSlotValues(SCLatePass& pass);
 

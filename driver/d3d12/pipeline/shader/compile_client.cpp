@@ -93,6 +93,7 @@ Status CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
   if (u32 limit = 0; registry.Read("CompilerScalarRegisters", limit)) limits.scalar = std::min(limits.scalar, limit);
   registry.Read("CompilerLogFailures", logFailures);
   registry.Read("CompilerLogPasses", logPasses);
+  registry.Read("CompilerLdsSpillDwords", ldsSpillDwords);
   for (auto [name, list] : {std::pair{"CompilerEnable", &enabledOptions}, {"CompilerDisable", &disabledOptions}}) {
     std::string_view names;
     if (!registry.Read(name, names)) continue;
@@ -156,6 +157,7 @@ SCResultCode HwlZuCompileClient::CompileOn(SCCompiler* compiler, std::span<const
       shader.owner == ShaderOwner::Driver ? config_.hardwareLimits : config_.applicationLimits;
   chip.vgprLimit = limits.vector;
   chip.sgprLimit = limits.scalar;
+  if (shader.owner == ShaderOwner::Application) chip.tuning.ldsSpillDwords = config_.ldsSpillDwords;
   chip.userDataLimit = kUserDataDwords;
   chip.resourceTable.entryCount = 256;
   chip.samplerTable.entryCount = 16;

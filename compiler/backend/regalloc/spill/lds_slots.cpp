@@ -1,0 +1,146 @@
+// The spill slots that are reloaded most often move from scratch memory into the LDS that the client grants for
+// spilling. Each lane's dword of slot i lies at offset_i + 4 * (the lane's thread index in its group), so slot i takes
+// 4 bytes for every thread of the group.
+#include "common/bits.h"
+#include "compiler/backend/regalloc/spill/emitter.h"
+#include "compiler/backend/regalloc/spill/spill.h"
+#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/core/sort.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/source_positions.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+// Ten times as many reloads for each loop around them.
+u32 ReloadWeight(const SCMachineBlock* block) {
+  u32 weight = 1;
+  for (u32 depth = block->GetLoopDepth(); depth != 0 && weight < UINT32_MAX / 10; --depth) weight *= 10;
+  return weight;
+}
+
+class LdsSlotMover {
+ public:
+  explicit LdsSlotMover(SCLatePass& pass)
+      : pass_(pass), isa_(pass.compiler.Isa()), offsets_(pass.arena), functions_(pass.arena) {}
+
+  void Run() {
+    const u32 count = SlotsThatFit();
+    if (count == 0) return;
+    const SCHashSet<SCSpillSlotKey> early = SlotsUsedBeforeTheBase();
+    SCArenaVector<std::pair<SCSpillSlotKey, u32>> hottest(pass_.arena);
+    for (const auto& [key, reloads] : pass_.slotReloads) {
+      if (!early.Contains(key)) hottest.emplace_back(key, reloads);
+    }
+    SCStableSort(pass_.arena, hottest, [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    SCShaderResultBuilder& builder = pass_.compiler.Builder();
+    u32 offset = AlignUp(builder.sharedMemoryBytes, 4u);
+    for (u32 i = 0; i < std::min(count, hottest.size()); ++i) {
+      offsets_.Insert(hottest[i].first, offset);
+      offset += 4 * Threads();
+    }
+    builder.sharedMemoryBytes = offset;
+    for (SCMachineBlock* block : pass_.cfg.Blocks()) MoveAccesses(block);
+  }
+
+ private:
+  struct FunctionState {
+    SCMachineOperand* address = nullptr;
+    SCMachineInst* limit = nullptr;
+    SCMachineInst* token = nullptr;
+  };
+
+  // Spill code of the main function that runs before its entry has computed the address.
+  SCHashSet<SCSpillSlotKey> SlotsUsedBeforeTheBase() const {
+    SCHashSet<SCSpillSlotKey> early(pass_.arena);
+    const SCMachineInst* const base = pass_.cfg.ldsSpillBase->GetSrcDef(0);
+    const SCFunctionRegion* const main = pass_.cfg.MainFunction();
+    for (const SCMachineInst* inst = base->Block()->GetFirstInst(); inst && inst != base; inst = inst->Next()) {
+      if (IsScratchSpillAccess(inst)) early.Insert({main->interface->number, LateInfo(inst).spillRecord->slot});
+    }
+    return early;
+  }
+
+  u32 Threads() const {
+    const u32 threads = pass_.cfg.groupThreadCount;
+    return threads == 0 || threads > kMaxGroupThreads ? kMaxGroupThreads : threads;
+  }
+
+  u32 SlotsThatFit() const {
+    if (pass_.slotReloads.empty() || !pass_.cfg.ldsSpillBase) return 0;
+    const u32 available = isa_.GetLdsBytesPerComputeUnit();
+    const u32 used = pass_.compiler.Builder().sharedMemoryBytes;
+    const u32 wanted = std::min(4 * pass_.compiler.Chip().tuning.ldsSpillDwords, available > used ? available - used : 0);
+    return wanted / (4 * Threads());
+  }
+
+  // The main function has the base itself; a called one finds it in the same register.
+  FunctionState& StateOf(SCFunctionRegion* function) {
+    FunctionState& state = functions_[function];
+    if (state.address) return state;
+    SCMachineOperand* const base = pass_.cfg.ldsSpillBase->GetSrc(0);
+    SCMachineBlock* const entry = function->header;
+    if (function->isMain) {
+      state.address = base;
+    } else {
+      SCMachineInst* const input = MachineBuilder::Before(entry->GetFirstInst()).EmitTo(MachineReg::Vgpr(base->reg), Op::InitOpnd);
+      SCLateInstInfo::Create(input);
+      state.address = input->GetDst();
+    }
+    MachineBuilder b = MachineBuilder::AfterEntryPseudos(entry);
+    state.token = b.EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::InitOpnd);
+    SCLateInstInfo::Create(state.token);
+    state.limit = b.EmitTo(MachineReg::NewM0(), Op::SMovB32, SCIsaGeneration::kM0InitValue);
+    SCLateInstInfo::Create(state.limit);
+    return state;
+  }
+
+  void MoveAccesses(SCMachineBlock* block) {
+    SCFunctionRegion* const function = block->region->Enclosing<SCFunctionRegion>();
+    for (SCMachineInst* access : block->Insts().Early()) {
+      if (!IsScratchSpillAccess(access) || !access->IsVectorMemory()) continue;
+      const u32* offset = offsets_.Find({function->interface->number, LateInfo(access).spillRecord->slot});
+      if (!offset) continue;
+      const FunctionState& state = StateOf(function);
+      MachineBuilder b = MachineBuilder::After(access);
+      SCMachineInst* const moved =
+          access->IsStore()
+              ? b.EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::DsWriteB32, state.address,
+                         access->GetSrcSlot(memory_src::kData), state.limit)
+              : b.EmitTo(MachineReg::NewVgpr(), Op::DsReadB32, state.address, state.token, state.limit);
+      if (access->IsLoad()) moved->SetDstOperand(0, access->GetDst());
+      moved->Cast<SCMachineInstDs>().offset0 = *offset;
+      SCLateInstInfo::Create(moved).spillRecord = LateInfo(access).spillRecord;
+      if (SCMachineInst* const setup = GetOffsetSetup(access)) setup->Unlink();
+      access->Unlink();
+    }
+  }
+
+  static constexpr u32 kMaxGroupThreads = 1024;
+
+  SCLatePass& pass_;
+  const SCIsaGeneration& isa_;
+  SCHashMap<SCSpillSlotKey, u32> offsets_;
+  SCHashMap<SCFunctionRegion*, FunctionState> functions_;
+};
+
+}  // namespace
+
+void CountSlotReloads(SCLatePass& pass) {
+  const u32 function = pass.function->Interface().number;
+  for (const SCMachineBlock* block : pass.function->blocks) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (!IsScratchSpillAccess(inst) || !inst->IsLoad()) continue;
+      u32& reloads = pass.slotReloads[{function, LateInfo(inst).spillRecord->slot}];
+      reloads = reloads > UINT32_MAX - ReloadWeight(block) ? UINT32_MAX : reloads + ReloadWeight(block);
+    }
+  }
+}
+
+void MoveHotSlotsToLds(SCLatePass& pass) { LdsSlotMover(pass).Run(); }
+
+}  // namespace qor::sc

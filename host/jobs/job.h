@@ -65,7 +65,18 @@ struct VertexElement {
 };
 
 // How the draw's vertices make primitives.
-enum class Topology { TriangleList, TriangleStrip, PointList, LineList, LineStrip, PatchList };
+enum class Topology {
+  TriangleList,
+  TriangleStrip,
+  PointList,
+  LineList,
+  LineStrip,
+  PatchList,
+  LineListAdjacency,
+  LineStripAdjacency,
+  TriangleListAdjacency,
+  TriangleStripAdjacency
+};
 
 inline constexpr u32 kMaxControlPoints = 32;
 

@@ -16,6 +16,10 @@ TopologyNames NamesOf(const Draw& draw) {
     case Topology::PointList: return {ddi::Topology::PointList, TopologyType::Point};
     case Topology::LineList: return {ddi::Topology::LineList, TopologyType::Line};
     case Topology::LineStrip: return {ddi::Topology::LineStrip, TopologyType::Line};
+    case Topology::LineListAdjacency: return {ddi::Topology::LineListAdjacency, TopologyType::Line};
+    case Topology::LineStripAdjacency: return {ddi::Topology::LineStripAdjacency, TopologyType::Line};
+    case Topology::TriangleListAdjacency: return {ddi::Topology::TriangleListAdjacency, TopologyType::Triangle};
+    case Topology::TriangleStripAdjacency: return {ddi::Topology::TriangleStripAdjacency, TopologyType::Triangle};
     case Topology::PatchList:
       return {ddi::Topology(ToUnderlying(ddi::Topology::PatchList1) + draw.controlPoints - 1), TopologyType::Patch};
   }

@@ -185,7 +185,11 @@ Draw ReadDraw(const Json& object) {
                                       {"point_list", Topology::PointList},
                                       {"line_list", Topology::LineList},
                                       {"line_strip", Topology::LineStrip},
-                                      {"patch_list", Topology::PatchList}});
+                                      {"patch_list", Topology::PatchList},
+                                      {"line_list_adjacency", Topology::LineListAdjacency},
+                                      {"line_strip_adjacency", Topology::LineStripAdjacency},
+                                      {"triangle_list_adjacency", Topology::TriangleListAdjacency},
+                                      {"triangle_strip_adjacency", Topology::TriangleStripAdjacency}});
   }
   if (draw.topology == Topology::PatchList) {
     draw.controlPoints = Number(object.at("control_points"));

@@ -21,39 +21,86 @@ u32 VerticesPerPrimitive(PrimitiveType type) {
     case PrimitiveType::PointList: return 1;
     case PrimitiveType::LineList:
     case PrimitiveType::LineStrip: return 2;
+    case PrimitiveType::LineListAdjacency:
+    case PrimitiveType::LineStripAdjacency: return 4;
+    case PrimitiveType::TriangleListAdjacency:
+    case PrimitiveType::TriangleStripAdjacency: return 6;
     default: return 3;
   }
 }
 
-bool IsStrip(PrimitiveType type) { return type == PrimitiveType::LineStrip || type == PrimitiveType::TriangleStrip; }
+bool HasAdjacency(PrimitiveType type) { return VerticesPerPrimitive(type) > 3; }
 
-// The vertex ids of the draw's primitives, in the order in which they reach the screen. A strip's every other triangle
-// swaps its last two, so that all face the same way.
+// A triangle strip with adjacency has its triangles' corners at the even places, their neighbours at the odd ones.
+// Every other triangle swaps its first two corners, and the first and the last see past the strip's ends. The
+// neighbours follow the corner that begins their edge.
+void AppendStripWithAdjacency(std::span<const u32> run, std::vector<u32>& ids) {
+  const size_t triangles = run.size() >= 6 ? (run.size() - 4) / 2 : 0;
+  for (size_t i = 0; i < triangles; ++i) {
+    const size_t v = 2 * i;
+    const bool isFirst = i == 0, isLast = i + 1 == triangles, isOdd = i % 2 == 1;
+    const size_t before = isFirst ? v + 1 : v - 2, past = isLast ? v + 5 : v + 6;
+    const std::array<size_t, 6> places =
+        isOdd ? std::array{v + 2, before, v, v + 3, v + 4, past} : std::array{v, before, v + 2, past, v + 4, v + 3};
+    for (size_t place : places) ids.push_back(run[place]);
+  }
+}
+
+// A run of vertices between restarts becomes primitives. A triangle strip's every other triangle swaps its last two,
+// so that all face the same way.
+void AppendPrimitives(PrimitiveType type, std::span<const u32> run, std::vector<u32>& ids) {
+  const u32 size = VerticesPerPrimitive(type);
+  switch (type) {
+    case PrimitiveType::TriangleStripAdjacency: return AppendStripWithAdjacency(run, ids);
+    case PrimitiveType::TriangleStrip:
+      for (size_t i = 0; i + 3 <= run.size(); ++i) {
+        const bool isFlipped = i % 2 == 1;
+        ids.insert(ids.end(), {run[i], run[i + (isFlipped ? 2 : 1)], run[i + (isFlipped ? 1 : 2)]});
+      }
+      return;
+    case PrimitiveType::LineStrip:
+    case PrimitiveType::LineStripAdjacency:
+      for (size_t i = 0; i + size <= run.size(); ++i) ids.insert(ids.end(), &run[i], &run[i] + size);
+      return;
+    default:
+      for (size_t i = 0; i + size <= run.size(); i += size) ids.insert(ids.end(), &run[i], &run[i] + size);
+  }
+}
+
+// The vertex ids of the draw's primitives, in the order in which they reach the screen.
 std::vector<u32> AssemblePrimitives(const Machine& machine, const Registers& registers, const Draw& draw) {
-  const u32 size = VerticesPerPrimitive(draw.type);
-  std::vector<u32> ids;
-  u32 run = 0;
-  std::array<u32, 3> recent = {};
+  std::vector<u32> ids, run;
   for (u32 i = 0; i < draw.count; ++i) {
     u32 index = draw.indices ? 0 : i;
     if (const auto& buffer = draw.indices; buffer && i < buffer->size) {
       machine.memory.ReadBytes(buffer->address + u64{i} * buffer->indexBytes, &index, buffer->indexBytes);
       if (registers(ContextReg::RestartEnable) && index == registers(ContextReg::RestartIndex)) {
-        run = 0;
+        AppendPrimitives(draw.type, run, ids);
+        run.clear();
         continue;
       }
     }
-    std::shift_left(recent.begin(), recent.end(), 1);
-    recent[size - 1] = index + registers(ContextReg::IndexOffset);
-    if (++run < size || (!IsStrip(draw.type) && run % size != 0)) continue;
-    const bool isFlipped = draw.type == PrimitiveType::TriangleStrip && run % 2 == 0;
-    if (size < 3) {
-      ids.insert(ids.end(), recent.begin(), recent.begin() + size);
+    run.push_back(index + registers(ContextReg::IndexOffset));
+  }
+  AppendPrimitives(draw.type, run, ids);
+  return ids;
+}
+
+// Without a geometry shader, a line with adjacency is drawn from its middle two vertices and a triangle from its
+// corners.
+PrimitiveType WithoutAdjacency(PrimitiveType type, std::vector<u32>& ids) {
+  const u32 size = VerticesPerPrimitive(type);
+  const bool isLine = size == 4;
+  std::vector<u32> drawn;
+  for (size_t first = 0; first < ids.size(); first += size) {
+    if (isLine) {
+      drawn.insert(drawn.end(), {ids[first + 1], ids[first + 2]});
     } else {
-      ids.insert(ids.end(), {recent[0], recent[isFlipped ? 2 : 1], recent[isFlipped ? 1 : 2]});
+      drawn.insert(drawn.end(), {ids[first], ids[first + 2], ids[first + 4]});
     }
   }
-  return ids;
+  ids = std::move(drawn);
+  return isLine ? PrimitiveType::LineList : PrimitiveType::TriangleList;
 }
 
 void CheckModelled(const Registers& registers, PrimitiveType type) {
@@ -64,9 +111,10 @@ void CheckModelled(const Registers& registers, PrimitiveType type) {
   if (registers(ContextReg::ViewportControl) != kFullViewportTransform) {
     Stop("viewport control 0x%x is not modelled", registers(ContextReg::ViewportControl));
   }
+  using enum PrimitiveType;
   constexpr PrimitiveType kModelled[] = {
-      PrimitiveType::PointList,     PrimitiveType::LineList,      PrimitiveType::LineStrip, PrimitiveType::TriangleList,
-      PrimitiveType::TriangleStrip, PrimitiveType::RectangleList, PrimitiveType::PatchList};
+      PointList, LineList,          LineStrip,          TriangleList,          TriangleStrip,         RectangleList,
+      PatchList, LineListAdjacency, LineStripAdjacency, TriangleListAdjacency, TriangleStripAdjacency};
   if (std::ranges::find(kModelled, type) == std::end(kModelled)) Stop("primitive type %u is not modelled", u32(type));
 }
 
@@ -124,24 +172,27 @@ void RunDraw(Machine& machine, Context& context, const Draw& draw) {
   if (IsTessellated(registers, draw.type)) {
     return RunTessellatedDraw(machine, registers, draw, statistics, streamOut, rasterize);
   }
-  const std::vector<u32> ids = AssemblePrimitives(machine, registers, draw);
+  std::vector<u32> ids = AssemblePrimitives(machine, registers, draw);
   const u32 size = VerticesPerPrimitive(draw.type);
+  const u64 primitives = ids.size() / size;
 
   std::optional<GeometryStage> geometryStage;
   std::optional<VertexStage> vertexStage;
+  PrimitiveType type = draw.type;
   if (registers(ContextReg::StageEnables) == kWithGeometryShader) {
     geometryStage.emplace(machine, registers, streamOut, statistics);
   } else {
     vertexStage.emplace(machine, registers);
+    if (HasAdjacency(type)) type = WithoutAdjacency(type, ids);
   }
   for (u32 instance = 0; instance < draw.instances; ++instance) {
     statistics.inputVertices += draw.count;
-    statistics.inputPrimitives += ids.size() / size;
+    statistics.inputPrimitives += primitives;
     if (geometryStage) {
       geometryStage->Run(ids, size, instance, rasterize);
     } else {
       statistics.vertexInvocations += ids.size();
-      ShadeVertices(*vertexStage, streamOut, ids, draw.type, instance, rasterize);
+      ShadeVertices(*vertexStage, streamOut, ids, type, instance, rasterize);
     }
   }
 }

@@ -15,6 +15,10 @@ enum class PrimitiveType : u32 {
   TriangleList = 4,
   TriangleStrip = 6,
   PatchList = 9,
+  LineListAdjacency = 10,
+  LineStripAdjacency = 11,
+  TriangleListAdjacency = 12,
+  TriangleStripAdjacency = 13,
   RectangleList = 17
 };
 

@@ -259,7 +259,7 @@ TEST_P(Draws, StreamOutTakesWholePrimitivesThatFitAndCountsThem) {
 }
 
 TEST_P(Draws, MistakesStopTheGpu) {
-  EXPECT_FAULT(Draw({{}}, 10), "primitive type 10 is not modelled");
+  EXPECT_FAULT(Draw({{}}, 8), "primitive type 8 is not modelled");
   UsePixelShader(Exp(0, 4, kValidMask));
   EXPECT_FAULT(DrawRectangle(0, 0), "ends without its final export");
   Submit(SetContext(ContextReg::StageEnables, {0xB0}));

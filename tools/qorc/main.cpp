@@ -82,7 +82,8 @@ class Session {
     if (options_.dump == "code") PrintPrograms(result, options_.generation);
     return std::to_string(result.codeSize) + " bytes, " + std::to_string(result.vgprCount) + " vector registers, " +
            std::to_string(result.sgprCount) + " scalar registers, " +
-           std::to_string(result.scratchDwords * sizeof(u32)) + " scratch bytes, " + time;
+           std::to_string(result.scratchDwords * sizeof(u32)) + " scratch bytes, " +
+           (result.dynamicStack ? "a stack of fixed size for calls of unknown depth, " : "") + time;
   }
 
  private:
@@ -147,9 +148,7 @@ int Main(int argc, char** argv) {
   app.add_option("--disable", options.disabled, "Compiler options to switch off")
       ->delimiter(',')
       ->allow_extra_args(false);
-  app.add_option("--enable", options.enabled, "Compiler options to switch on")
-      ->delimiter(',')
-      ->allow_extra_args(false);
+  app.add_option("--enable", options.enabled, "Compiler options to switch on")->delimiter(',')->allow_extra_args(false);
   app.add_option("--vgprs", options.limits.vector, "At most this many VGPRs");
   app.add_option("--sgprs", options.limits.scalar, "At most this many SGPRs");
   app.add_option("--lds-spill-dwords", options.ldsSpillDwords, "LDS that a compute shader may spill to");

@@ -61,8 +61,9 @@ void AssignArgumentRegisters(SCCfg& cfg) {
     const bool fits =
         interface.AssignArgRegisters(*function, ArgLocationKind::Vector, vector.byArguments, vector.byResults);
     if (!fits && !hasStack) {
-      compiler.Fail(SCError::OutOfRegisters, "the VGPR arguments and results of a function do not fit, and there is "
-                                             "no stack to pass them in");
+      compiler.Fail(SCError::OutOfRegisters,
+                    "the VGPR arguments and results of a function do not fit, and there is "
+                    "no stack to pass them in");
     }
   }
   PassValuesThroughStack(cfg);

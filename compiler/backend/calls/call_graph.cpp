@@ -54,8 +54,8 @@ u64 SCCallGraph::FrameSize(const SCFunctionInterface& function) const {
   const u32 waveSize = cfg_.Compiler().Isa().GetWaveSize();
   const u64 scalarSpills = DivRoundUp(u64(function.scalarSpillStores - function.calleeSpillStores), u64(waveSize));
   const u64 vectorSpills = function.scratchEnd - function.scratchBegin;
-  const u64 bytes = AreaBytes(function.frame, kGranule) + AreaBytes(function.callArea, kGranule) +
-                    4 * (scalarSpills + vectorSpills);
+  const u64 bytes =
+      AreaBytes(function.frame, kGranule) + AreaBytes(function.callArea, kGranule) + 4 * (scalarSpills + vectorSpills);
   return AlignUp(bytes, u64(kGranule));
 }
 

@@ -73,7 +73,8 @@ class StackValuePasser {
   // The function's first access makes it.
   SCMachineInst* TokenDefinition(SCFunctionRegion* function) {
     if (SCMachineInst* const* def = tokenDefs_.Find(function)) return *def;
-    SCMachineInst* const def = MachineBuilder::Before(function->header->GetFirstInst()).EmitTo(TokenReg(function), Op::InitOpnd);
+    SCMachineInst* const def =
+        MachineBuilder::Before(function->header->GetFirstInst()).EmitTo(TokenReg(function), Op::InitOpnd);
     tokenDefs_.Insert(function, def);
     return def;
   }
@@ -122,10 +123,10 @@ class StackValuePasser {
     addrOf->SetSrc(0, reference->GetDst());
     for (u32 offset = 0; offset < value.size; offset += 4) {
       const SCMachineSrcSlot dword{value.operand, 4, u16(value.offset + offset)};
-      AsStackAccess(b.EmitTo(TokenReg(&function), Op::BufferStoreDword, MachineSrc(addrOf->GetDst(2)),
-                             MachineSrc(addrOf->GetDst(1)), MachineSrc(dword), MachineSrc(addrOf->GetDst(0)),
-                             MachineSrc(token)),
-                    offset);
+      AsStackAccess(
+          b.EmitTo(TokenReg(&function), Op::BufferStoreDword, MachineSrc(addrOf->GetDst(2)),
+                   MachineSrc(addrOf->GetDst(1)), MachineSrc(dword), MachineSrc(addrOf->GetDst(0)), MachineSrc(token)),
+          offset);
     }
     inst->SetSrc(index, reference->GetDst());
     changed_ = true;
@@ -146,10 +147,10 @@ class StackValuePasser {
     SCArenaVector<SCMachineInst*> loads(compiler_.PassArena());
     for (u32 offset = 0; offset < value->size; offset += 4) {
       const MachineReg dword = isWide ? MachineReg::NewVgpr(4) : MachineReg{value->kind, value->reg, 4};
-      loads.push_back(AsStackAccess(b.EmitTo(dword, Op::BufferLoadDword, MachineSrc(addrOf->GetDst(2)),
-                                             MachineSrc(addrOf->GetDst(1)), MachineSrc(addrOf->GetDst(0)),
-                                             MachineSrc(token)),
-                                    offset));
+      loads.push_back(
+          AsStackAccess(b.EmitTo(dword, Op::BufferLoadDword, MachineSrc(addrOf->GetDst(2)),
+                                 MachineSrc(addrOf->GetDst(1)), MachineSrc(addrOf->GetDst(0)), MachineSrc(token)),
+                        offset));
     }
     if (isWide) {
       SCMachineInst* const merge = b.EmitVoid(Op::Merge);
@@ -176,7 +177,8 @@ class StackValuePasser {
         stored = true;
       }
       if (stored) {
-        SCMachineInst* const end = MachineBuilder::AtEnd(function.exit).EmitTo(kPlaceholderReg, Op::TermOpnd, TokenDefinition(&function));
+        SCMachineInst* const end =
+            MachineBuilder::AtEnd(function.exit).EmitTo(kPlaceholderReg, Op::TermOpnd, TokenDefinition(&function));
         end->SetKept();
       }
     }
@@ -197,7 +199,8 @@ class StackValuePasser {
     bool stored = false;
     for (u32 i = 0; i < callee.arguments.size(); ++i) {
       const u32 j = kFirstCallArgumentSrc + i;
-      if (callee.arguments[i]->kind != ArgLocationKind::Stack || call->GetSrcKind(j) != OperandKind::VirtualVgpr) continue;
+      if (callee.arguments[i]->kind != ArgLocationKind::Stack || call->GetSrcKind(j) != OperandKind::VirtualVgpr)
+        continue;
       StoreValue(call, j, caller);
       stored = true;
     }

@@ -91,7 +91,6 @@ void FinishScratchUse(SCLatePass& pass) {
 }
 
 void AllocateFunction(SCLatePass& pass) {
-
   SCFunctionInterface& interface = pass.function->Interface();
   PrecolorInterface(pass);
   if (pass.hasStackOps) {

@@ -102,8 +102,8 @@ class SCLatePass {
   AllocationMode mode = AllocationMode::SomeMore;
   bool copyHints;
 
-  SCHashMultimap<u32, u32> affinity;
-  SCHashMap<SCSpillSlotKey, u32> slotReloads;  // Weighted by the loops around them.           // Dwords that a phi joins, both ways round.
+  SCHashMultimap<u32, u32> affinity;           // Dwords that a phi joins, both ways round.
+  SCHashMap<SCSpillSlotKey, u32> slotReloads;  // Of each spill slot, weighted by the loops around them.
   SCArenaVector<SCMachineOperand*> liveMasks;  // All operands that name a pixel shader's live mask.
 
   // Copies the scratch descriptor (destination 0) and the wave's offset (1) to where spill code finds them.

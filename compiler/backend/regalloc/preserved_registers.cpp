@@ -41,10 +41,12 @@ AnchorPoints FindStackOps(const SCLatePass& pass) {
 }
 
 MachineBuilder AtEntry(const SCLatePass& pass, const AnchorPoints& points) {
-  return points.entry ? MachineBuilder::After(points.entry) : MachineBuilder::AfterEntryPseudos(pass.function->EntryBlock());
+  return points.entry ? MachineBuilder::After(points.entry)
+                      : MachineBuilder::AfterEntryPseudos(pass.function->EntryBlock());
 }
 MachineBuilder AtExit(const SCLatePass& pass, const AnchorPoints& points) {
-  return points.exit ? MachineBuilder::Before(points.exit) : MachineBuilder::BeforeTerminators(pass.function->region->exit);
+  return points.exit ? MachineBuilder::Before(points.exit)
+                     : MachineBuilder::BeforeTerminators(pass.function->region->exit);
 }
 
 SCMachineInst* WithRecord(SCMachineInst* inst) {
@@ -71,13 +73,15 @@ void BindPreservedRegisters(SCLatePass& pass, RegFile file, SCPreservedAnchors& 
   for (u32 reg : Preserved(interface, file)) {
     if (reg >= budget) break;
     SCMachineInst* const init =
-        WithRecord(MachineBuilder::Before(entry->GetFirstInst()).EmitTo(MachineReg{VirtualKind(file), MachineReg::kNew, 4}, Op::InitOpnd));
+        WithRecord(MachineBuilder::Before(entry->GetFirstInst())
+                       .EmitTo(MachineReg{VirtualKind(file), MachineReg::kNew, 4}, Op::InitOpnd));
     LateInfo(init).dsts[0].Fix(reg);
     anchors.save->AppendSrc(init->GetDst());
 
     const u32 index = anchors.restore->GetNumDsts();
     SCMachineOperand* const restored = anchors.restore->SetNewDst(index, VirtualKind(file), 4);
-    WithRecord(MachineBuilder::BeforeBranch(pass.function->region->exit).EmitTo(kPlaceholderReg, Op::TermOpnd, restored));
+    WithRecord(
+        MachineBuilder::BeforeBranch(pass.function->region->exit).EmitTo(kPlaceholderReg, Op::TermOpnd, restored));
     anchors.registers.push_back(reg);
   }
   LateInfo(anchors.save).Update(*anchors.save);

@@ -154,7 +154,7 @@ class SCShaderResultBuilder {
   bool usesPrimitiveId = false;
   bool loadsOrderedCount = false;   // The hardware must supply the scalar input that ordered counting reads,
   bool loadsHullGroupInfo = false;  // or the one that describes a hull shader's group.
-  bool dynamicStack = false;  // Recursion or an unknown callee: the stack has a fixed size that may not suffice.
+  bool dynamicStack = false;        // Recursion or an unknown callee: the stack has a fixed size that may not suffice.
 
   // How a wave starts: the rounding and denormal fields of its mode register, and the IEEE bit.
   u32 floatMode;

@@ -74,7 +74,8 @@ class LdsSlotMover {
     if (pass_.slotReloads.empty() || !pass_.cfg.ldsSpillBase) return 0;
     const u32 available = isa_.GetLdsBytesPerComputeUnit();
     const u32 used = pass_.compiler.Builder().sharedMemoryBytes;
-    const u32 wanted = std::min(4 * pass_.compiler.Chip().tuning.ldsSpillDwords, available > used ? available - used : 0);
+    const u32 wanted =
+        std::min(4 * pass_.compiler.Chip().tuning.ldsSpillDwords, available > used ? available - used : 0);
     return wanted / (4 * Threads());
   }
 
@@ -87,7 +88,8 @@ class LdsSlotMover {
     if (function->isMain) {
       state.address = base;
     } else {
-      SCMachineInst* const input = MachineBuilder::Before(entry->GetFirstInst()).EmitTo(MachineReg::Vgpr(base->reg), Op::InitOpnd);
+      SCMachineInst* const input =
+          MachineBuilder::Before(entry->GetFirstInst()).EmitTo(MachineReg::Vgpr(base->reg), Op::InitOpnd);
       SCLateInstInfo::Create(input);
       state.address = input->GetDst();
     }
@@ -108,10 +110,9 @@ class LdsSlotMover {
       const FunctionState& state = StateOf(function);
       MachineBuilder b = MachineBuilder::After(access);
       SCMachineInst* const moved =
-          access->IsStore()
-              ? b.EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::DsWriteB32, state.address,
-                         access->GetSrcSlot(memory_src::kData), state.limit)
-              : b.EmitTo(MachineReg::NewVgpr(), Op::DsReadB32, state.address, state.token, state.limit);
+          access->IsStore() ? b.EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::DsWriteB32, state.address,
+                                       access->GetSrcSlot(memory_src::kData), state.limit)
+                            : b.EmitTo(MachineReg::NewVgpr(), Op::DsReadB32, state.address, state.token, state.limit);
       if (access->IsLoad()) moved->SetDstOperand(0, access->GetDst());
       moved->Cast<SCMachineInstDs>().offset0 = *offset;
       SCLateInstInfo::Create(moved).spillRecord = LateInfo(access).spillRecord;

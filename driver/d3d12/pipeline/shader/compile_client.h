@@ -45,7 +45,7 @@ struct CompilerConfig {
   RegisterLimits applicationLimits;
   bool logFailures = false;
   bool logPasses = false;
-  u32 ldsSpillDwords = 0;  // The LDS that an application's compute shader may spill to.
+  u32 ldsSpillDwords = 0;     // The LDS that an application's compute shader may spill to.
   OptionList enabledOptions;  // For the application's shaders.
   OptionList disabledOptions;
 };

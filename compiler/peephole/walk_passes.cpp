@@ -12,9 +12,6 @@
 namespace qor::sc {
 namespace {
 
-// The loop analysis that would count for code motion is not part of this compiler; it counts nothing.
-constexpr i32 kLoopAnalysisCount = 0;
-
 // Checked builds look at the IR after each step, so that a fault names the step that made it.
 void Checked(SCCompiler& compiler, std::string_view step) {
   if constexpr (kCheckedBuild) {
@@ -41,7 +38,7 @@ void RunWalkPasses(SCCompiler& compiler, WalkPhase phase) {
         BuildDominators(cfg);
         combiner.CodeMotion().BuildDominatorQuery();
       }
-      combiner.CodeMotion().Run(kLoopAnalysisCount);
+      combiner.CodeMotion().Run();
       Checked(compiler, "MoveCode");
     }
     if (removesDuplicates) {

@@ -17,7 +17,6 @@ struct SCCodeMotionInfo {
 
   u32 sequence = kNoSequence;           // The order in which the walk numbered the instructions.
   SCMachineBlock* placement = nullptr;  // The earliest block it may be in.
-  SCMachineBlock* hoist = nullptr;      // A block that it must dominate, for the instructions merged into it.
   SCArenaVector<SCMachineInst*> users;
   bool moved = false;
 };
@@ -35,8 +34,8 @@ class SCCodeMotion {
   void BuildDominatorQuery();
   const SCDomTreeQuery* DominatorQuery() const { return dominators_; }
 
-  // Moves what may move; `count` is what the loop analysis counted, or 0.
-  void Run(i32 count);
+  // Moves what may move.
+  void Run();
 
  private:
   SCCodeMotionInfo& InfoOf(SCMachineInst* inst);
@@ -63,7 +62,6 @@ class SCCodeMotion {
   SCDomTreeQuery* dominators_ = nullptr;
   SCRegion* region_ = nullptr;
   u32 nextSequence_ = 1;
-  i32 count_ = 0;
 };
 
 }  // namespace qor::sc

@@ -51,7 +51,7 @@ void SCCodeMotion::RecordUses(SCMachineInst* inst) {
 // The nearest common dominator of the places where the results are read.
 SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
   SCCodeMotionInfo& info = InfoOf(inst);
-  SCMachineBlock* late = info.hoist;
+  SCMachineBlock* late = nullptr;
   for (SCMachineInst* user : info.users) {
     if (!user->IsLinked() || user->Is(Callrtn) || !ReadsResultOf(user, inst)) continue;
     if (!user->IsPhi()) {
@@ -149,8 +149,7 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   target->InsertBefore(place, inst);
 }
 
-void SCCodeMotion::Run(i32 count) {
-  count_ = count;
+void SCCodeMotion::Run() {
   if (!dominators_) BuildDominatorQuery();
 
   SCArenaVector<SCMachineBlock*> blocks(arena_);

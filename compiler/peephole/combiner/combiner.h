@@ -149,7 +149,6 @@ bool HasMemTokenDst(const SCMachineInst* inst);
 bool HasFixedRegisterSrc(const SCMachineInst* inst);
 bool IsBufferStoreWithToken(const SCMachineInst* inst);
 bool IsResourceLoad(const SCMachineInst* inst);
-bool IsForwardTarget(const SCMachineInst* inst);
 bool HasLaneFlags(const SCMachineInst* inst);
 i32 FindLastMemTokenSrc(const SCMachineInst* inst);
 // Both are buffer stores, or both image stores, and the later one's memory token comes from the earlier one.
@@ -162,20 +161,6 @@ bool MustKeepInst(const SCMachineInst* inst);
 
 // The sources that a value key and a copy test count: for a store only those that every store of the opcode has.
 u32 CountKeySrcs(const SCMachineInst* inst);
-
-// The slots and destinations of an instruction, so that a rewrite may try immediates in them and undo that.
-class SCSavedOperands {
- public:
-  explicit SCSavedOperands(const SCMachineInst* inst);
-  void Restore(SCMachineInst* inst) const;
-
- private:
-  static constexpr u32 kMax = 8;
-  std::array<SCMachineOperand*, kMax> dsts_{};
-  std::array<SCMachineSrcSlot, kMax> srcs_{};
-  u32 dstCount_ = 0;
-  u32 srcCount_ = 0;
-};
 
 // --- The combiner ---
 
@@ -227,8 +212,6 @@ class SCPeepholeCombiner {
   void RemoveDominatedDuplicates();
 
  private:
-  friend class SCCombinerTest;
-
   SCValueKey* BuildDstKey(SCMachineInst* inst, u32 index);
   SCSrcEntry BuildSrcEntry(const SCMachineInst* inst, u32 index);
   SCValueNumber NumberConstant(u64 value, u32 type, u32 size);

@@ -57,11 +57,6 @@ bool IsResourceLoad(const SCMachineInst* inst) {
   return inst->Is(SLoadDwordx) || (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer()));
 }
 
-bool IsForwardTarget(const SCMachineInst* inst) {
-  const SCForwardRecord* const record = ForwardRecordOf(inst->GetDst(0));
-  return record && record->isTarget;
-}
-
 bool HasLaneFlags(const SCMachineInst* inst) {
   return !inst->IsScalar() && inst->flags.HasAny(MachineInstFlag::CrossLane | MachineInstFlag::MaskFromValue);
 }
@@ -134,20 +129,6 @@ bool MustKeepInst(const SCMachineInst* inst) {
   if (inst->Is(SMovB32) && !IsCopyOfWholeDefinition(inst)) return true;
   if (inst->GetDst(0) && inst->GetDst(0)->IsExportTarget()) return true;
   return inst->IsImage() && inst->IsAtomic();
-}
-
-SCSavedOperands::SCSavedOperands(const SCMachineInst* inst)
-    : dstCount_(std::min<u32>(inst->GetNumDsts(), kMax)), srcCount_(std::min<u32>(inst->GetNumSrcSlots(), kMax)) {
-  assert(inst->GetNumDsts() <= kMax && inst->GetNumSrcSlots() <= kMax);
-  for (u32 i = 0; i < dstCount_; ++i) dsts_[i] = inst->GetDst(i);
-  for (u32 i = 0; i < srcCount_; ++i) srcs_[i] = inst->GetSrcSlot(i);
-}
-
-void SCSavedOperands::Restore(SCMachineInst* inst) const {
-  for (u32 i = 0; i < dstCount_; ++i) {
-    if (dsts_[i] && inst->GetDst(i) != dsts_[i]) inst->SetDstOperand(i, dsts_[i]);
-  }
-  for (u32 i = 0; i < srcCount_; ++i) inst->MutableSrcSlot(i) = srcs_[i];
 }
 
 }  // namespace qor::sc

@@ -58,7 +58,9 @@ bool AreSameSlots(const SCMachineSrcSlot& a, const SCMachineSrcSlot& b) {
   if (!a.operand || !b.operand) return !a.operand && !b.operand;
   if (a.operand->kind != b.operand->kind || a.offset != b.offset || a.size != b.size) return false;
   if (a.operand->IsImmediate()) return a.operand->Imm32() == b.operand->Imm32();
-  return IsRegisterKind(a.operand->kind) ? a.operand->reg == b.operand->reg : a.operand == b.operand;
+  // Tokens of one register stand for one memory, however many stores have defined them.
+  const bool byRegister = IsRegisterKind(a.operand->kind) || a.operand->IsMemoryToken();
+  return byRegister ? a.operand->reg == b.operand->reg : a.operand == b.operand;
 }
 
 struct Member {
@@ -114,6 +116,7 @@ class MemOpGroup {
   bool Accepts(std::span<const Member> run, u32 total) const;
   void Merge(std::span<const Member> run, i32 offset, u32 total);
   SCMachineInst* Rewrite(i32 offset, u32 total, SCMachineInst* merge);
+  static void RepairTokenChain(SCMachineInst& wide, const SCMachineInst& earliest);
 
   SCCompiler& compiler_;
   const KindOpcodes& kind_;
@@ -254,6 +257,43 @@ void MemOpGroup::Merge(std::span<const Member> run, i32 offset, u32 total) {
     }
     member.inst->SetKept(false);
     member.inst->Unlink();
+  }
+  if (merge) RepairTokenChain(*wide, *std::ranges::min_element(run, byPosition)->inst);
+}
+
+i32 FindSrcOfKind(const SCMachineInst& inst, OperandKind kind) {
+  for (u32 s = 0; s < inst.GetNumSrcSlots(); ++s) {
+    if (inst.GetSrcKind(s) == kind) return i32(s);
+  }
+  return -1;
+}
+
+// The token that an access reads, past the stores that merging removed.
+SCMachineOperand* LiveToken(SCMachineOperand* token) {
+  while (token && token->def && !token->def->IsLinked() && !token->def->Is(InitOpnd)) {
+    const i32 index = FindSrcOfKind(*token->def, token->kind);
+    if (index < 0) break;
+    token = token->def->GetSrc(u32(index));
+  }
+  return token;
+}
+
+// Where every store defines a token of its own, the merged store reads what the earliest store of its run read, and it
+// and the accesses before it in its block read the token of the nearest store that is left.
+void MemOpGroup::RepairTokenChain(SCMachineInst& wide, const SCMachineInst& earliest) {
+  const SCMachineOperand* const written = wide.GetDst();
+  if (!written || !written->IsMemoryToken()) return;
+  const i32 index = FindSrcOfKind(earliest, written->kind);
+  if (index < 0 || FindSrcOfKind(wide, written->kind) != index) return;
+  SCMachineOperand* const token = LiveToken(earliest.GetSrc(u32(index)));
+  if (token && token != wide.GetSrc(u32(index))) wide.ReplaceSrcOperand(u32(index), token);
+  for (SCMachineInst* definer = token ? token->def : nullptr;
+       definer && definer->IsLinked() && !definer->Is(InitOpnd) && definer->Block() == wide.Block();) {
+    const i32 read = FindSrcOfKind(*definer, written->kind);
+    if (read < 0) break;
+    SCMachineOperand* const live = LiveToken(definer->GetSrc(u32(read)));
+    if (live && live != definer->GetSrc(u32(read))) definer->ReplaceSrcOperand(u32(read), live);
+    definer = live ? live->def : nullptr;
   }
 }
 

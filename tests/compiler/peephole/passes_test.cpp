@@ -208,6 +208,27 @@ TEST(MemOpCluster, MergesStoresOnlyPastWhatTheyCannotOverlap) {
   EXPECT_EQ(aliased.Accesses(), (std::vector<MachineOp>{BufferStoreDword, BufferStoreDword, BufferStoreDword}));
 }
 
+// Where each store defines a token of its own, the merged store reads the token from before the first and defines
+// the last one's.
+TEST(MemOpCluster, MergedStoresKeepTheTokenChain) {
+  PassFixture f;
+  SCMachineOperand* token = f.b.EmitTo(MachineReg::Of(OperandKind::UavToken), InitOpnd)->GetDst();
+  const SCMachineInst* start = nullptr;
+  // The first store, far from the others, is left alone: the merged ones follow it.
+  for (const u32 offset : {64u, 0u, 4u, 8u}) {
+    SCMachineInstBuffer& store = f.Store(BufferStoreDword, offset, f.Input());
+    store.AppendSrc(token);
+    token = store.SetDst(0, OperandKind::UavToken, 0, 4);
+    if (!start) start = &store;
+  }
+  SCMachineInst* const load = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+  load->AppendSrc(token);
+  EXPECT_EQ(f.Cluster(), 1u);
+  const SCMachineInst* const wide = load->GetSrcDef(3);
+  ASSERT_TRUE(wide->Is(BufferStoreDwordx3));
+  EXPECT_EQ(wide->GetSrcDef(4), start);
+}
+
 TEST(MemOpCluster, MakesScalarLoadsAsWideAsTheRegistersAllow) {
   PassFixture f;
   for (u32 i = 0; i < 8; ++i) f.ScalarLoad(4 * i);

@@ -225,7 +225,6 @@ bool SCPatternMatcherPass::BindSameValue(const SCPatternOperand& descriptor, SCM
 
 bool SCPatternMatcherPass::BindSources(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl,
                                        bool swapped) {
-  (void)match;
   swapped_.Set(tmpl->Id(), swapped);
   const SCPatternInstInfo& info = PatternInfo(tmpl);
   for (u32 i = 0; i < tmpl->GetNumSrcSlots(); ++i) {

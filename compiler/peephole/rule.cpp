@@ -266,7 +266,6 @@ class SCRuleParser {
   }
 
   void ParseStatement(Statement& statement) {
-    const std::string_view start = rest_;
     // Results, if an "=" comes before the opening parenthesis.
     const size_t paren = rest_.find('('), equals = rest_.find('=');
     if (equals < paren) {
@@ -316,7 +315,6 @@ class SCRuleParser {
       } while (Accept(","));
       Expect("}");
     }
-    (void)start;
   }
 
   void AddOpcode(Statement& statement, MachineOp opcode) {
@@ -644,9 +642,11 @@ const SCPatternName* SCRulePattern::FindName(std::string_view name) const {
 
 void RegisterRules(SCPatternRegistry& registry, std::span<const SCPatternRule> rules) {
   for (const SCPatternRule& rule : rules) {
+    // A number is a place in the order of registration, which decides between matches of equal benefit.
     const auto patterns = registry.Patterns();
-    assert((patterns.empty() || patterns.back()->number < rule.number) && "rules out of order");
-    (void)patterns;
+    if (!patterns.empty() && patterns.back()->number >= rule.number) {
+      registry.Compiler().Fail(SCError::Internal, "pattern rules out of the order of their numbers");
+    }
     registry.Register(registry.Arena().New<SCRulePattern>(registry, rule));
   }
 }

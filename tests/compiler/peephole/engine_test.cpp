@@ -100,6 +100,7 @@ TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
       {1, "UnknownOpcode", "r = v_frobnicate(a) => r = v_mov_b32(a)"},
       {1, "UnknownValue", "r = v_mov_b32(a) => r = v_mov_b32(b)"},
       {1, "NoReplacement", "r = v_mov_b32(a)"},
+      {1, "UnknownField", "r = v_mov_b32(a) {any colour} => r = v_mov_b32(a)"},
   };
   for (const SCPatternRule& rule : kBad) {
     const SCError error = f.compiler->Try([&] {
@@ -108,6 +109,14 @@ TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
     });
     EXPECT_EQ(error, SCError::Internal) << rule.className;
   }
+  static constexpr SCPatternRule kOutOfOrder[] = {
+      {2, "Second", "r = v_mov_b32(a) => r = v_mov_b32(a)"},
+      {1, "First", "r = v_mov_b32(a) => r = v_mov_b32(a)"},
+  };
+  EXPECT_EQ(f.compiler->Try([&] {
+    SCPatternRegistry registry(f.compiler);
+    RegisterRules(registry, kOutOfOrder);
+  }), SCError::Internal);
   f.compiler->PatternArena().Reset();
 }
 

@@ -220,16 +220,21 @@ class StackValuePasser {
     }
   }
 
-  // Each function's token is written more than once now.
+  // Each function's token is written more than once now. The tokens of arrays are left as they are.
   void LinkTokenReaders() {
+    SCHashSet<i32> functionTokens(compiler_.PassArena());
+    for (const auto& [function, token] : tokens_) functionTokens.Insert(i32(token));
+    const auto isFunctionToken = [&](const SCMachineOperand* operand) {
+      return operand && operand->kind == OperandKind::ScratchToken && functionTokens.Contains(operand->reg);
+    };
     SCMachineValueTable table(cfg_);
     for (SCMachineBlock* block : cfg_.Blocks()) {
       for (SCMachineInst* inst : block->Insts()) {
         for (const SCMachineSrcSlot& src : inst->Srcs()) {
-          if (src.operand && src.operand->kind == OperandKind::ScratchToken) table.Link(src.operand);
+          if (isFunctionToken(src.operand)) table.Link(src.operand);
         }
         for (SCMachineOperand* dst : inst->Dsts()) {
-          if (dst && dst->kind == OperandKind::ScratchToken) table.Link(dst);
+          if (isFunctionToken(dst)) table.Link(dst);
         }
       }
     }

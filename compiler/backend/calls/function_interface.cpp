@@ -86,7 +86,8 @@ SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
     (copy->*set).CopyFrom(this->*set);
   }
   for (const auto count :
-       {&Self::kind, &Self::scratchBegin, &Self::scratchEnd, &Self::scalarSpillStores, &Self::calleeSpillStores}) {
+       {&Self::kind, &Self::scratchBegin, &Self::scratchEnd, &Self::scalarSpillStores, &Self::calleeSpillStores,
+        &Self::schedScalarRegs, &Self::schedVectorRegs}) {
     copy->*count = this->*count;
   }
   copy->allocated = allocated;

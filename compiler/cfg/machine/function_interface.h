@@ -83,6 +83,10 @@ struct SCFunctionInterface {
   u32 scalarSpillStores = 0;
   u32 calleeSpillStores = 0;
 
+  // The registers that the scheduler of a caller counts as live across a call; 0 until the occupancy is chosen.
+  u32 schedScalarRegs = 0;
+  u32 schedVectorRegs = 0;
+
   SCStackObject* argumentArea = nullptr;
   SCStackObject* callArea = nullptr;
   SCStackObject* frame = nullptr;

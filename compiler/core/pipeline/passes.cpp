@@ -9,6 +9,7 @@
 #include "compiler/backend/passes/long_branches.h"
 #include "compiler/backend/passes/store_range_masks.h"
 #include "compiler/backend/regalloc/late_pass.h"
+#include "compiler/backend/schedule/scheduler.h"
 #include "compiler/cfg/binding/binding.h"
 #include "compiler/cfg/expansions.h"
 #include "compiler/cfg/input_symbols.h"
@@ -132,6 +133,7 @@ const PassList kMachineLowering = {
     {"RunExpandedWalkPasses", RunWalkPasses<WalkPhase::AfterExpansion>, Always},
     {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},
     {"LegalizeOperands", Run<LegalizeOperands>, Always},
+    {"ScheduleInsts", ScheduleInsts, With<Option::Schedule>},
 };
 
 // Structured control flow becomes branches and work on the execution mask. Dead-code elimination must not run from here
@@ -145,6 +147,7 @@ const PassList kControlFlowLowering = {
 // Hardware registers.
 const PassList kRegisterAllocation = {
     {"AllocateRegisters", Run<AllocateRegisters>, Always},
+    {"ScheduleAllocatedInsts", ScheduleAllocatedInsts, With<Option::ScheduleAfterAllocation>},
     {"LowerStackAllocs", Run<LowerStackAllocs>, AllOf<HasCalls, With<Option::CallStack>>},
     {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
 };

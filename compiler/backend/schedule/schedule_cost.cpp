@@ -1,0 +1,374 @@
+// What a schedule costs: it is issued on a small model of the wait counters and hazards, and the busy and stalled
+// cycles become cycles per wave at the occupancy that its registers allow.
+#include "compiler/backend/passes/float_mode.h"
+#include "compiler/backend/schedule/schedule_graph.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+using Kind = OperandKind;
+using Op = MachineOp;
+
+constexpr u32 kValuExecToScalar = 4;
+constexpr u32 kValuExecToVectorMemory = 5;
+constexpr u32 kValuSgprToScalar = 4;
+constexpr u32 kSaluToVectorMemory = 1;
+constexpr u32 kM0MessageWait = 2;
+constexpr u32 kStoreDataToVectorWrite = 4;
+constexpr u32 kVectorLoadTail = 80;  // A block should not end sooner than this after its last vector load.
+constexpr u32 kBranchCycles = 8;
+constexpr u32 kModeSwitchScalarCycles = 1;
+constexpr u32 kModeSwitchVectorCycles = 2;
+constexpr i32 kSpillPenalty = 200;  // Per vector register over the limit.
+constexpr i32 kScalarExcessPenalty = 8;
+constexpr u32 kFullSgprFile = 512;
+constexpr u32 kFullVgprFile = 256;
+constexpr u32 kWavesPerGroupWithLds = 16;
+constexpr u32 kLdsBytesPerSimdShare = 8192;
+constexpr u32 kBudgetMargin = 16;
+constexpr double kSingleWavePenalty = 1.05;
+
+bool IsGds(const SCMachineInst& inst) {
+  const auto* ds = inst.As<SCMachineInstDs>();
+  return ds && ds->gds;
+}
+bool HasDstOfKinds(const SCMachineInst& inst, std::initializer_list<Kind> kinds) {
+  const auto dsts = inst.Dsts();
+  return std::any_of(dsts.begin(), dsts.end(), [&](const SCMachineOperand* dst) {
+    return dst && std::find(kinds.begin(), kinds.end(), dst->kind) != kinds.end();
+  });
+}
+bool ReadsM0(const SCMachineInst& inst) {
+  const auto srcs = inst.Srcs();
+  return std::any_of(srcs.begin(), srcs.end(), [](const auto& s) { return s.operand && s.operand->IsM0(); });
+}
+u32 DataSuccessors(const SCSchedNode& node) {
+  return u32(std::count_if(node.succs.begin(), node.succs.end(),
+                           [](const SCSchedEdge& edge) { return edge.kind == SchedEdgeKind::Data; }));
+}
+u32 Bit(WaitType type) { return u32(type); }
+
+}  // namespace
+
+// --- Queues ---
+
+u32 SCWaitQueue::Retire(const SCSchedNode* node) {
+  u32 types = 0, latest = 0;
+  u32 found = entries_.size();
+  for (u32 index = 0; index < entries_.size(); ++index) {
+    types |= entries_[index].type;
+    latest = std::max(latest, entries_[index].completion);
+    if (entries_[index].node == node) {
+      found = index;
+      break;
+    }
+  }
+  if (found == entries_.size()) return 0;
+  // A counter cannot be waited for partially across kinds of access.
+  if (types != entries_[found].type) {
+    for (const SCWaitEntry& entry : entries_) latest = std::max(latest, entry.completion);
+    entries_.clear();
+    return latest;
+  }
+  entries_.erase(entries_.begin(), entries_.begin() + found + 1);
+  return latest;
+}
+
+SCWaitCountModel::SCWaitCountModel(SCCompiler& compiler, SCArena& arena)
+    : compiler_(compiler),
+      vmQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Vm)),
+      expQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Exp)),
+      lgkmQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Lgkm)) {
+}
+
+void SCWaitCountModel::Reset() {
+  for (SCWaitQueue* queue : {&vmQueue_, &expQueue_, &lgkmQueue_}) queue->Clear();
+  lastValuExecWriter_ = lastValuSgprWriter_ = lastSaluExecWriter_ = lastSaluSgprWriter_ = lastSaluM0Writer_ = nullptr;
+  valuCycles = vmemCycles = ldsCycles = saluCycles = otherCycles = branchCycles = gdsExportCycles = 0;
+  smemCount = smemFanout = lastVmemLoadCycle = lastStoreCycle = 0;
+}
+
+// --- Issue ---
+
+u32 SCWaitCountModel::QueuesOf(const SCMachineInst& inst) const {
+  u32 queues = 0;
+  if (inst.IsVectorMemory()) queues |= Bit(WaitType::VectorMemory);
+  const bool storeHoldsExport = compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() &&
+                                (inst.IsStore() || inst.IsAtomic());
+  if (inst.IsExport() || IsGds(inst) || storeHoldsExport) queues |= Bit(WaitType::Export);
+  if (inst.IsScalarMemory()) queues |= Bit(WaitType::ScalarMemory);
+  if (inst.IsDs()) queues |= Bit(WaitType::Lds);
+  if (inst.Is(Op::SSendmsg)) queues |= Bit(WaitType::Message);
+  return queues;
+}
+
+u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred) {
+  const u32 queues = QueuesOf(pred.inst);
+  u32 cycle = 0;
+  if (queues & Bit(WaitType::VectorMemory)) cycle = std::max(cycle, vmQueue_.Retire(&pred));
+  if (queues & Bit(WaitType::Export)) cycle = std::max(cycle, expQueue_.Retire(&pred));
+  if (queues & (Bit(WaitType::ScalarMemory) | Bit(WaitType::Lds))) cycle = std::max(cycle, lgkmQueue_.Retire(&pred));
+  return cycle;
+}
+
+u32 SCWaitCountModel::CapacityWait(const SCMachineInst& inst) {
+  const u32 queues = QueuesOf(inst);
+  u32 cycle = 0;
+  const auto wait = [&](SCWaitQueue& queue) {
+    if (queue.IsFull()) cycle = std::max(cycle, queue.Retire(queue.Oldest()));
+  };
+  if (queues & Bit(WaitType::VectorMemory)) wait(vmQueue_);
+  if (queues & Bit(WaitType::Export)) wait(expQueue_);
+  if (queues & (Bit(WaitType::ScalarMemory) | Bit(WaitType::Lds) | Bit(WaitType::Message))) wait(lgkmQueue_);
+  return cycle;
+}
+
+void SCWaitCountModel::Push(SCSchedNode& node, u32 completion) {
+  const u32 queues = QueuesOf(node.inst);
+  if (queues & Bit(WaitType::VectorMemory)) vmQueue_.Push({&node, completion, Bit(WaitType::VectorMemory)});
+  if (queues & Bit(WaitType::Export)) expQueue_.Push({&node, completion, Bit(WaitType::Export)});
+  if (const u32 lgkm = queues & (Bit(WaitType::ScalarMemory) | Bit(WaitType::Lds) | Bit(WaitType::Message))) {
+    lgkmQueue_.Push({&node, completion, lgkm});
+  }
+}
+
+u32 SCWaitCountModel::HazardCycle(const SCMachineInst& inst, u32 c) const {
+  const auto after = [&](const SCSchedNode* writer, u32 states) {
+    if (writer) c = std::max(c, writer->issueCycle + states);
+  };
+  const bool scalar = inst.IsSalu() || inst.IsScalarMemory();
+  if (scalar) after(lastValuExecWriter_, kValuExecToScalar);
+  if ((inst.IsVector() && (inst.IsVectorMemory() || inst.IsDs() || inst.IsExport())) || inst.IsExport()) {
+    after(lastValuExecWriter_, kValuExecToVectorMemory);
+  }
+  if (scalar) after(lastValuSgprWriter_, kValuSgprToScalar);
+  if (inst.IsVectorMemory() || inst.IsDs()) after(lastSaluExecWriter_, kSaluToVectorMemory);
+  if (inst.IsVectorMemory()) after(lastSaluSgprWriter_, kSaluToVectorMemory);
+  if (const SCSchedNode* m0 = lastSaluM0Writer_; m0 && c < m0->issueCycle + 1 && ReadsM0(inst) &&
+                                                 compiler_.Isa().NeedsM0Wait() &&
+                                                 ((inst.IsDs() && IsGds(inst)) || inst.Is(Op::SSendmsg))) {
+    c = m0->issueCycle + kM0MessageWait;
+  }
+  return c;
+}
+
+void SCWaitCountModel::RecordWriters(SCSchedNode& node) {
+  const SCMachineInst& inst = node.inst;
+  const bool sgpr = HasDstOfKinds(inst, {Kind::Sgpr, Kind::VirtualSgpr, Kind::LaneMask});
+  if (inst.IsValu()) {
+    if (sgpr) lastValuSgprWriter_ = &node;
+    if (HasDstOfKinds(inst, {Kind::Exec})) lastValuExecWriter_ = &node;
+  } else if (inst.IsSalu()) {
+    if (sgpr) lastSaluSgprWriter_ = &node;
+    if (HasDstOfKinds(inst, {Kind::M0, Kind::VirtualM0})) lastSaluM0Writer_ = &node;
+    if (HasDstOfKinds(inst, {Kind::Exec})) lastSaluExecWriter_ = &node;
+  }
+}
+
+u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
+  const SCMachineInst& inst = node.inst;
+  const bool isMemMerge = inst.Is(Op::MemMerge);
+  u32 c = earliest;
+  for (const SCSchedEdge& edge : node.preds) {
+    c = std::max(c, edge.latency + edge.node->issueCycle);
+    if (!isMemMerge) c = std::max(c, ResultReady(*edge.node));
+  }
+  if (lastStoreCycle != 0 && inst.GetDstKind() == Kind::VirtualVgpr) {
+    c = std::max(c, lastStoreCycle + kStoreDataToVectorWrite);
+  }
+  c = HazardCycle(inst, c);
+  RecordWriters(node);
+  if (!isMemMerge) c = std::max(c, CapacityWait(inst));
+  node.issueCycle = c;
+  if (inst.IsVectorMemory() && inst.IsLoad()) lastVmemLoadCycle = c;
+  const bool storeHoldsExport = compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() &&
+                                (inst.IsStore() || inst.IsAtomic());
+  if (storeHoldsExport || inst.IsExport() || IsGds(inst)) lastStoreCycle = c;
+  u32 longest = 0;
+  for (const SCSchedEdge& edge : node.succs) longest = std::max<u32>(longest, edge.latency);
+  Push(node, c + longest);
+  return c;
+}
+
+// --- Simulation ---
+
+void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
+  SCWaitCountModel& model = *waitModel;
+  model.Reset();
+  u32 mode = compiler_.Builder().floatMode;
+  bool seenModeSensitive = false;
+  u32 t = 0, stall = 0;
+  const auto settle = [last](SCValueUseCount* count) {
+    if (!count) return;
+    if (last) {
+      count->baseUses = count->uses, count->baseFreed = count->freed, count->baseLive = count->live;
+    } else {
+      count->uses = count->baseUses, count->freed = count->baseFreed, count->live = count->baseLive;
+    }
+  };
+  for (SCSchedNode* node : result) {
+    SCMachineInst& inst = node->inst;
+    for (const SCMachineSrcSlot& slot : inst.Srcs()) {
+      if (slot.operand && IsCountedRegisterKind(slot.operand->kind)) settle(UseCountOf(slot.operand));
+    }
+    for (const SCMachineOperand* dst : inst.Dsts()) {
+      if (dst && IsCountedRegisterKind(dst->kind)) settle(UseCountOf(dst));
+    }
+    const u32 c = model.IssueCycle(*node, t);
+    if (inst.IsValu() && NeedsFloatMode(&inst)) {
+      const u32 newMode = ApplyInstMode(&inst, mode);
+      if (newMode != mode && seenModeSensitive) {
+        model.saluCycles += kModeSwitchScalarCycles;
+        model.valuCycles += kModeSwitchVectorCycles;
+      }
+      mode = newMode;
+      seenModeSensitive = true;
+    }
+    stall += c - t;
+    const u32 k = IsIdentityCopy(inst) ? 0 : node->issueCost;
+    if (inst.IsVector()) {
+      if (inst.IsValu()) {
+        model.valuCycles += k;
+      } else if (inst.IsVectorMemory()) {
+        model.vmemCycles += k;
+      } else if (inst.IsDs() && !IsGds(inst)) {
+        model.ldsCycles += k;
+      } else if (inst.IsDs() || inst.Is(Op::Exp)) {
+        model.gdsExportCycles += k;
+      } else {
+        model.otherCycles += k;
+      }
+    } else if (inst.IsScalar()) {
+      if (inst.IsSalu()) {
+        model.saluCycles += k;
+      } else if (inst.IsScalarMemory()) {
+        model.saluCycles += k;
+        ++model.smemCount;
+        if (inst.IsLoad()) model.smemFanout += node->firstDstDwords * (std::max(DataSuccessors(*node), 1u) - 1);
+      } else {
+        model.otherCycles += k;
+      }
+    } else if (inst.IsBranch()) {
+      model.branchCycles += kBranchCycles;
+    }
+    t = c + k;
+  }
+  if (model.lastVmemLoadCycle != 0 && t < model.lastVmemLoadCycle + kVectorLoadTail) {
+    stall += model.lastVmemLoadCycle + kVectorLoadTail - t;
+  }
+  out = {.valu = model.valuCycles,
+         .vmem = model.vmemCycles,
+         .lds = model.ldsCycles,
+         .gdsExport = model.gdsExportCycles,
+         .salu = model.saluCycles,
+         .other = model.otherCycles,
+         .branch = model.branchCycles,
+         .smemCount = model.smemCount,
+         .smemFanout = model.smemFanout,
+         .maxVgpr = u32(std::max(maxVgpr, 0)),
+         .maxSgpr = u32(std::max(maxSgpr, 0)),
+         .stall = stall};
+}
+
+double SCBlockScheduler::Cost(u32 occupancy, SCScheduleStats& out, bool last) {
+  Simulate(out, last);
+  if (occupancy == 0) occupancy = EstimateOccupancy(out, compiler_, 0, 0, 0, 0);
+  if (!liveInStart) {
+    const u32 bySgprs = kFullSgprFile / std::max(8u, AlignUp(out.maxSgpr, 8u));
+    const u32 byVgprs = kFullVgprFile / std::max(4u, AlignUp(out.maxVgpr, 4u));
+    occupancy = std::max(1u, std::min({occupancy, bySgprs, byVgprs}));
+  }
+  return ScheduleCost(out, compiler_, liveInStart, occupancy, budgets);
+}
+
+// --- Price ---
+
+namespace {
+
+double SimpleCost(const SCScheduleStats& s, const SCIsaGeneration& isa, u32 w, SCBlockScheduler::Budgets budgets) {
+  const i64 vec = i64{s.valu} + s.vmem + s.lds + s.gdsExport;
+  i64 sca = i64{s.salu} + s.other;
+  const i64 vLimit = budgets.vgprs ? i64{budgets.vgprs} - kBudgetMargin : isa.GetVgprLimitForWaves(w);
+  const i64 sLimit = budgets.sgprs ? i64{budgets.sgprs} - kBudgetMargin : isa.GetSgprLimitForWaves(w);
+  const i64 spill = kSpillPenalty * std::max<i64>(0, s.maxVgpr - vLimit);
+  sca += kScalarExcessPenalty * std::max<i64>(0, s.maxSgpr - sLimit);
+  if (w < 2) return double(vec + sca + s.stall + spill);
+  return double(std::max(vec, sca)) + double(s.stall + spill) / double(w);
+}
+
+// The work of `w` waves overlaps: the units' busy cycles are dealt into w bins, the largest first.
+double BalancedCost(const SCScheduleStats& s, const SCIsaGeneration& isa, u32 w, SCBlockScheduler::Budgets budgets) {
+  const i64 vLimit = budgets.vgprs ? budgets.vgprs : isa.GetVgprLimitForWaves(w);
+  const i64 sLimit = budgets.sgprs ? budgets.sgprs : isa.GetSgprLimitForWaves(w);
+  const i64 vThresh = std::max<i64>(vLimit / 10, std::min<i64>(s.maxVgpr / 2, 12));
+  const i64 sThresh = std::max<i64>(sLimit / 10, std::min<i64>(s.maxSgpr / 2, 12));
+  const i64 vSlack = vLimit - s.maxVgpr;
+  const i64 sSlack = sLimit - s.maxSgpr;
+  std::array<i64, 7> work = {s.valu, s.vmem, s.lds, s.gdsExport, s.salu, s.other, s.branch};
+  if (vThresh > 0) {
+    const double r = double(std::max<i64>(0, vThresh - std::max<i64>(0, vSlack))) / double(vThresh);
+    work[0] += i64(double(work[0] + work[1] + work[2]) * r * r);
+  }
+  double extra = double(s.stall) + double(kSpillPenalty * std::max<i64>(0, -vSlack));
+  if (sThresh > 0 && s.smemCount > 0) {
+    const double q = double(std::max<i64>(0, sThresh - std::max<i64>(0, sSlack))) / double(sThresh);
+    extra += double(s.smemFanout / s.smemCount) * q * q * 4.0;
+  }
+  work[0] += kScalarExcessPenalty * std::max<i64>(0, -sSlack);
+
+  SCArenaVector<i64> values(isa.Compiler().PassArena());
+  for (i64 value : work) {
+    if (value != 0) values.push_back(value);
+  }
+  std::sort(values.begin(), values.end(), std::greater<>());
+  SCArenaVector<i64> bins(isa.Compiler().PassArena(), std::max(w, 1u), 0);
+  if (!values.empty()) bins[0] = values[0];
+  for (u32 index = 1; index < values.size(); ++index) {
+    i64 x = values[index];
+    for (u32 j = 1; j < bins.size() && x > 0; ++j) {
+      const i64 room = std::min(x, bins[0] - bins[j]);
+      bins[j] += room;
+      x -= room;
+    }
+    if (x > 0) {
+      const i64 share = x / i64(bins.size());
+      for (i64& bin : bins) bin += share;
+      for (u32 j = 0; j < u32(x % i64(bins.size())); ++j) ++bins[j];
+    }
+  }
+  double cost = double(bins[0]) + extra / double(std::max(w, 1u));
+  if (w == 1) cost *= kSingleWavePenalty;
+  return cost;
+}
+
+}  // namespace
+
+double ScheduleCost(const SCScheduleStats& stats, SCCompiler& compiler, bool balanced, u32 occupancy,
+                 SCBlockScheduler::Budgets budgets) {
+  return balanced ? BalancedCost(stats, compiler.Isa(), occupancy, budgets)
+                  : SimpleCost(stats, compiler.Isa(), occupancy, budgets);
+}
+
+u32 EstimateOccupancy(const SCScheduleStats& s, SCCompiler& compiler, u32 extraVgpr, u32 minVgpr, u32 extraSgpr,
+                      u32 minSgpr) {
+  const SCIsaGeneration& isa = compiler.Isa();
+  u32 waves = std::min(isa.GetWavesForVgprs(extraVgpr + std::max(minVgpr, s.maxVgpr)),
+                       isa.GetWavesForSgprs(std::max(s.maxSgpr, minSgpr) + extraSgpr));
+  waves = std::max(waves, 1u);
+  const u32 ldsBytes = compiler.Builder().sharedMemoryBytes;
+  if (ldsBytes > 0 && ldsBytes < SCIsaGeneration::kSimdsPerComputeUnit * kLdsBytesPerSimdShare) {
+    u32 wavesPerGroup = kWavesPerGroupWithLds;
+    const auto [x, y, z] = compiler.Builder().compute.groupSize;
+    if (compiler.Stage() == SCStage::Compute && (y != 0 || z != 0)) {
+      wavesPerGroup = DivRoundUp(x * std::max(z, 1u) * std::max(y, 1u), isa.GetWaveSize());
+    }
+    const u32 groups = isa.GetLdsBytesPerComputeUnit() / ldsBytes;
+    waves = std::max(1u, std::min(waves, groups * wavesPerGroup / SCIsaGeneration::kSimdsPerComputeUnit));
+  }
+  return waves;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,530 @@
+// The dependence graph of a block: every order that keeps its edges computes what the block computed.
+#include "compiler/backend/schedule/schedule_graph.h"
+
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+using Kind = OperandKind;
+using Op = MachineOp;
+
+constexpr u32 kVectorLoadLatency = 80;
+constexpr u32 kShortLoadLatency = 5;  // LDS and scalar loads.
+constexpr u32 kValuSgprToVmemLatency = 5;
+constexpr u32 kValuSgprToScalarLatency = 4;
+constexpr u32 kM0MessageLatency = 2;
+constexpr u32 kForwardedSgprLatency = 2;
+constexpr u32 kLdsFenceLatency = 5;
+constexpr u32 kGdsFenceLatency = 12;
+constexpr u32 kMemoryFenceLatency = 80;
+
+bool IsValueKind(Kind kind) { return kind >= Kind::VirtualVgpr && kind <= Kind::VirtualM0; }
+bool IsUntrackedSource(Kind kind) { return kind == Kind::Attribute || kind == Kind::Immediate; }
+bool IsSingleRegisterKind(Kind kind) { return kind == Kind::Exec || kind == Kind::Vcc || kind == Kind::FlatScratch; }
+bool IsSingleDstKind(Kind kind) {
+  return IsSingleRegisterKind(kind) || kind == Kind::UavToken || kind == Kind::LiveMask;
+}
+bool IsVectorKind(Kind kind) { return kind == Kind::Vgpr || kind == Kind::VirtualVgpr; }
+bool IsScalarKind(Kind kind) { return kind == Kind::Sgpr || kind == Kind::VirtualSgpr || kind == Kind::LaneMask; }
+bool IsM0Kind(Kind kind) { return kind == Kind::M0 || kind == Kind::VirtualM0; }
+bool IsMemoryOrderKind(Kind kind) { return kind >= Kind::LdsToken && kind <= Kind::Token27; }
+bool IsPhysicalKind(Kind kind) {
+  return (kind >= Kind::Vgpr && kind <= Kind::FlatScratch) || kind == Kind::UavToken ||
+         (kind >= Kind::Special35 && kind <= Kind::Special39);
+}
+
+bool IsModeWrite(const SCMachineInst& inst) { return inst.Is(Op::SSetregB32, Op::SSetregImm32B32); }
+bool DependsOnFloatMode(const SCMachineInst& inst) {
+  return inst.Info().traits.HasAny(MachineOpTrait::Rounds | MachineOpTrait::FloatMode | MachineOpTrait::MinMax);
+}
+bool WritesConditionMask(const SCMachineInst& inst) {
+  return inst.Info().Has(MachineOpTrait::ImplicitMaskDst) && inst.GetLaneMaskDstIndex() < 0;
+}
+bool IsGds(const SCMachineInst& inst) {
+  const auto* ds = inst.As<SCMachineInstDs>();
+  return ds && ds->gds;
+}
+bool ReadsM0(const SCMachineInst& inst) {
+  const auto srcs = inst.Srcs();
+  return std::any_of(srcs.begin(), srcs.end(), [](const auto& s) { return s.operand && s.operand->IsM0(); });
+}
+bool HasDstOfKind(const SCMachineInst& inst, bool (*test)(Kind)) {
+  const auto dsts = inst.Dsts();
+  return std::any_of(dsts.begin(), dsts.end(), [&](const auto* d) { return d && test(d->kind); });
+}
+bool HasSgprDst(const SCMachineInst& inst) { return HasDstOfKind(inst, IsScalarKind); }
+bool HasVgprDst(const SCMachineInst& inst) { return HasDstOfKind(inst, IsVectorKind); }
+bool WritesM0(const SCMachineInst& inst) { return HasDstOfKind(inst, IsM0Kind); }
+bool WritesScalar(const SCMachineInst& inst) { return WritesConditionMask(inst) || HasSgprDst(inst); }
+
+// Some source of `reader` of a kind that the test accepts is a value that `writer` defines.
+bool ReadsValueOf(const SCMachineInst& reader, const SCMachineInst& writer, bool (*test)(Kind)) {
+  const auto srcs = reader.Srcs();
+  return std::any_of(srcs.begin(), srcs.end(), [&](const auto& s) {
+    return s.operand && test(s.operand->kind) && s.operand->def == &writer;
+  });
+}
+
+bool IsVectorLoad(const SCMachineInst& inst) { return inst.IsVector() && inst.IsLoad(); }
+bool IsScalarLoad(const SCMachineInst& inst) { return inst.IsScalarMemory() && inst.IsLoad(); }
+
+bool IsKillOrEarlyExport(const SCMachineInst& inst, const SCCompiler& compiler) {
+  if (inst.IsKill()) return true;
+  const Kind target = inst.GetDstKind();
+  return inst.IsExport() && (target == Kind::PositionExport || target == Kind::NullExport) &&
+         !compiler.IsOptionEnabled(Option::LatePositionExport);
+}
+
+bool IsClusterMode(const SCCompiler& compiler) {
+  return compiler.IsOptionEnabled(Option::MinRegisterSchedule) ||
+         compiler.Chip().tuning.schedulerMode == SCSchedulerMode::Cluster;
+}
+
+// The fence waits this long for the memory operation of the kind that both name.
+u32 FenceLatency(const SCCompiler& compiler, const SCMachineInstFence& fence, Kind kind, u32 latency) {
+  const bool wide = !compiler.Builder().GroupFitsOneWave();
+  const bool open = !fence.groupScope;
+  switch (kind) {
+    case Kind::LdsToken:
+      return wide || compiler.IsOptionEnabled(Option::LdsFenceWorkaround) ? std::max(latency, kLdsFenceLatency)
+                                                                           : latency;
+    case Kind::GdsToken: return wide || open ? std::max(latency, kGdsFenceLatency) : latency;
+    case Kind::UavToken:
+    case Kind::RingToken:
+    case Kind::GlobalToken:
+    case Kind::TessFactorToken: return wide || open ? std::max(latency, kMemoryFenceLatency) : latency;
+    default: return latency;
+  }
+}
+
+u32 FenceTargetLatency(const SCCompiler& compiler, const SCMachineInst& from, const SCMachineInstFence& fence,
+                       u32 latency) {
+  const bool writes = from.IsStore() || from.IsAtomic();
+  if (!writes && !from.IsLoad()) return latency;
+  // A store's token is what it defines; a load's what it reads. The fence reads or defines the same one.
+  const auto matches = [&](const SCMachineOperand& mine, const SCMachineOperand& theirs) {
+    return IsMemoryOrderKind(mine.kind) && mine.kind == theirs.kind && mine.reg == theirs.reg;
+  };
+  if (writes) {
+    for (const SCMachineOperand* dst : from.Dsts()) {
+      if (!dst) continue;
+      for (const SCMachineSrcSlot& slot : fence.Srcs()) {
+        if (slot.operand && matches(*dst, *slot.operand)) latency = FenceLatency(compiler, fence, dst->kind, latency);
+      }
+    }
+  } else {
+    for (const SCMachineSrcSlot& slot : from.Srcs()) {
+      if (!slot.operand) continue;
+      for (const SCMachineOperand* dst : fence.Dsts()) {
+        if (dst && matches(*slot.operand, *dst)) latency = FenceLatency(compiler, fence, dst->kind, latency);
+      }
+    }
+  }
+  return latency;
+}
+
+// The cycles that `to` should issue after `from`, by what the source is.
+u32 SourceLatency(const SCCompiler& compiler, const SCMachineInst& a, const SCMachineInst& b) {
+  const SCIsaGeneration& isa = compiler.Isa();
+  if (IsVectorLoad(a)) return a.IsDs() ? kShortLoadLatency : kVectorLoadLatency;
+  if (a.IsValu() && HasVgprDst(a) && !HasSgprDst(a)) {
+    if (b.IsVectorMemory() && ReadsValueOf(b, a, IsVectorKind)) return isa.GetHazardWaitStates(Hazard::VmemVgpr) + 1;
+    if (!b.IsVectorMemory() && b.IsExport()) return isa.GetHazardWaitStates(Hazard::ExportVgpr) + 1;
+  }
+  if (a.IsValu() && HasSgprDst(a)) {
+    if (b.IsVectorMemory() && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToVmemLatency;
+    if ((b.IsSalu() || b.IsScalarMemory()) && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToScalarLatency;
+  }
+  if (IsScalarLoad(a)) return kShortLoadLatency;
+  if (a.IsSalu()) {
+    if (WritesM0(a) && isa.NeedsM0Wait() && ReadsM0(b) && ((b.IsDs() && IsGds(b)) || b.Is(Op::SSendmsg))) {
+      return kM0MessageLatency;
+    }
+    if (compiler.IsOptionEnabled(Option::SgprCounterForwardingWorkaround) && b.IsSalu() &&
+        b.GetNumSrcSlots() == 2 && b.GetSrcDef(1) == &a) {
+      return kForwardedSgprLatency;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool IsCountedRegisterKind(Kind kind) {
+  return kind == Kind::Vgpr || kind == Kind::Sgpr || kind == Kind::VirtualVgpr || kind == Kind::VirtualSgpr ||
+         kind == Kind::LaneMask;
+}
+
+bool IsIdentityCopy(const SCMachineInst& inst) {
+  const SCMachineOperand* dst = inst.GetDst();
+  if (!dst || !IsPhysicalKind(dst->kind)) return false;
+  if (!inst.Is(Op::Merge)) {
+    if (!inst.Is(Op::VMovB32, Op::VMovB64, Op::SMovB32, Op::SMovB64) || inst.GetNumSrcSlots() == 0) return false;
+    const SCMachineSrcSlot slot = inst.GetSrcSlot(0);
+    return slot.operand && slot.operand->kind == dst->kind && slot.FirstReg() == dst->reg;
+  }
+  // The parts, dword by dword, are the destinations' dwords.
+  u32 dstIndex = 0, dstDword = 0;
+  for (const SCMachineSrcSlot& slot : inst.Srcs()) {
+    if (!slot.operand) return false;
+    for (u32 dword = 0; dword < slot.Dwords(); ++dword) {
+      const SCMachineOperand* target = inst.GetDst(dstIndex);
+      if (!target || target->kind != slot.operand->kind || target->reg + i32(dstDword) != slot.FirstReg() + i32(dword)) {
+        return false;
+      }
+      if (++dstDword == target->Dwords()) ++dstIndex, dstDword = 0;
+    }
+  }
+  return dstIndex == inst.GetNumDsts() && dstDword == 0;
+}
+
+// --- Records ---
+
+SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
+    : scheduler(scheduler), inst(inst), succs(scheduler.Compiler().PassArena()),
+      preds(scheduler.Compiler().PassArena()) {
+  issueCost = inst.IsPseudo() || inst.Class() == MachineClass::Pseudo || inst.Class() == MachineClass::Note ||
+                      inst.Class() == MachineClass::InitValue || inst.Class() == MachineClass::Label
+                  ? 0
+                  : inst.Info().cost;
+  firstDst = inst.GetDst();
+  firstDstDwords = firstDst ? firstDst->Dwords() : 0;
+}
+
+bool SCSchedNode::HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const {
+  if (succs.size() <= to.preds.size()) {
+    return std::any_of(succs.begin(), succs.end(), [&](const auto& e) { return e.node == &to && e.kind == kind; });
+  }
+  return std::any_of(to.preds.begin(), to.preds.end(), [&](const auto& e) { return e.node == this && e.kind == kind; });
+}
+
+bool SCSchedNode::AllPredsScheduled() const {
+  return std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->scheduled; });
+}
+
+bool SCSchedNode::IsStayingMerge() const {
+  if (!inst.Is(Op::Merge) || succs.size() < 2 || inst.GetNumDsts() != 1) return false;
+  const SCMachineOperand* dst = inst.GetDst();
+  if (!dst || dst->kind != Kind::VirtualVgpr || dst->Dwords() < 3) return false;
+  return std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->succs.size() <= 1; });
+}
+
+void SCSchedRegEntry::AddReader(SCMachineInst* inst) {
+  if (!readers.Contains(inst)) readers.push_back(inst);
+}
+
+SCSchedRegTable::SCSchedRegTable(SCArena& arena)
+    : arena_(arena), vgprs_(arena), sgprs_(arena), scratchTokens_(arena) {}
+
+SCSchedRegEntry* SCSchedRegTable::Lookup(Kind kind, u32 reg) {
+  const auto indexed = [&](SCArenaVector<SCSchedRegEntry*>& entries) {
+    SCSchedRegEntry*& entry = entries.At(reg);
+    if (!entry) entry = arena_.New<SCSchedRegEntry>(arena_);
+    return entry;
+  };
+  switch (kind) {
+    case Kind::Vgpr: return indexed(vgprs_);
+    case Kind::Sgpr: return indexed(sgprs_);
+    case Kind::ScratchToken: return indexed(scratchTokens_);
+    case Kind::M0:
+    case Kind::Exec:
+    case Kind::Vcc:
+    case Kind::Scc:
+    case Kind::FlatScratch:
+    case Kind::LdsToken:
+    case Kind::GdsToken:
+    case Kind::UavToken:
+    case Kind::RingToken:
+    case Kind::GlobalToken:
+    case Kind::TessFactorToken:
+    case Kind::Token27:
+    case Kind::LiveMask: {
+      SCSchedRegEntry*& entry = single_[u32(kind)];
+      if (!entry) entry = arena_.New<SCSchedRegEntry>(arena_);
+      return entry;
+    }
+    default: return nullptr;
+  }
+}
+
+SCMachineInst* SCSchedRegTable::LastWriter(Kind kind, u32 reg) {
+  SCSchedRegEntry* entry = Lookup(kind, reg);
+  return entry ? entry->lastWriter : nullptr;
+}
+
+void SCSchedRegTable::Reset() {
+  const auto reset = [](SCSchedRegEntry* entry) {
+    if (!entry) return;
+    entry->lastWriter = nullptr;
+    entry->readers.clear();
+  };
+  for (auto* entries : {&vgprs_, &sgprs_, &scratchTokens_}) std::for_each(entries->begin(), entries->end(), reset);
+  std::for_each(std::begin(single_), std::end(single_), reset);
+}
+
+// --- The graph ---
+
+SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, bool liveInStart, bool loadLatency,
+                                   Budgets budgets)
+    : nodes(compiler.PassArena()), roots(compiler.PassArena()), result(compiler.PassArena()), budgets(budgets),
+      liveInStart(liveInStart), compiler_(compiler), block_(block), loadLatency_(loadLatency) {
+  instCount = block.Insts().Count();
+  waitModel = compiler.PassArena().New<SCWaitCountModel>(compiler, compiler.PassArena());
+}
+
+void SCBlockScheduler::ResetLists() {
+  ready = compiler_.PassArena().New<SCReadyLists>();
+  params = compiler_.PassArena().New<SCSchedParams>();
+}
+
+void SCBlockScheduler::ClearScheduled() {
+  for (SCSchedNode* node : nodes) node->scheduled = false;
+}
+
+void SCBlockScheduler::AddNode(SCSchedNode& node, bool last) {
+  node.origIndex = last ? instCount - 1 : nextIndex_++;
+  nodes.At(node.origIndex) = &node;
+}
+
+i32 SCBlockScheduler::EdgeLatency(const SCSchedNode& from, const SCSchedNode& to) const {
+  const SCMachineInst& a = from.inst;
+  const SCMachineInst& b = to.inst;
+  if (IsIdentityCopy(a)) return 0;
+  u32 latency = SourceLatency(compiler_, a, b);
+  if (IsVectorLoad(b) && WritesScalar(a) && a.IsEntryPseudo()) latency = kShortLoadLatency;
+  if (b.Is(Op::MemMerge)) latency = 0;
+  if (const auto* fence = b.As<SCMachineInstFence>()) latency = FenceTargetLatency(compiler_, a, *fence, latency);
+  return i32(latency);
+}
+
+void SCBlockScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency) {
+  if (&from == &to || from.inst.Block() != to.inst.Block()) return;
+  if (from.HasEdgeTo(to, kind)) return;
+  const u16 latency = u16(EdgeLatency(from, to));
+  const bool fromLoad = loadLatency && from.inst.IsLoad();
+  from.succs.push_back({&to, kind, fromLoad, latency});
+  to.preds.push_back({&from, kind, fromLoad, latency});
+}
+
+void SCBlockScheduler::AddEdgeFromInst(SCMachineInst* from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency) {
+  if (SCSchedNode* node = from && from->Block() == &block_ ? NodeOf(from) : nullptr) {
+    AddEdge(*node, to, kind, loadLatency);
+  }
+}
+
+void SCBlockScheduler::AddSourceEdges(SCSchedNode& node) {
+  SCMachineInst& inst = node.inst;
+  for (const SCMachineSrcSlot& slot : inst.Srcs()) {
+    const SCMachineOperand* operand = slot.operand;
+    if (!operand || IsUntrackedSource(operand->kind)) continue;
+    if (IsValueKind(operand->kind)) {
+      AddEdgeFromInst(operand->def, node, SchedEdgeKind::Data, false);
+      continue;
+    }
+    if (u32(operand->kind) > u32(Kind::LiveMask)) continue;
+    const bool single = IsSingleRegisterKind(operand->kind);
+    const u32 first = u32(slot.size != operand->size || single ? slot.FirstReg() : operand->reg);
+    const u32 count = single ? 1 : slot.Dwords();
+    for (u32 reg = first; reg < first + count; ++reg) {
+      SCSchedRegEntry* entry = regTable_->Lookup(operand->kind, reg);
+      if (!entry) break;
+      if (entry->lastWriter && !(entry->lastWriter->IsKill() && inst.IsKill())) {
+        AddEdgeFromInst(entry->lastWriter, node, SchedEdgeKind::Data, loadLatency_);
+      }
+      entry->AddReader(&inst);
+    }
+  }
+}
+
+void SCBlockScheduler::AddDestinationEdges(SCSchedNode& node, SCArenaVector<SCSchedNode*>& maskWriters) {
+  SCMachineInst& inst = node.inst;
+  for (const SCMachineOperand* dst : inst.Dsts()) {
+    if (!dst || IsValueKind(dst->kind) || dst->kind == Kind::None || u32(dst->kind) > u32(Kind::LiveMask)) continue;
+    const u32 count = IsSingleDstKind(dst->kind) ? 1 : dst->Dwords();
+    for (u32 reg = u32(dst->reg); reg < u32(dst->reg) + count; ++reg) {
+      SCSchedRegEntry* entry = regTable_->Lookup(dst->kind, reg);
+      if (!entry) break;
+      AddEdgeFromInst(entry->lastWriter, node, SchedEdgeKind::Output, false);
+      for (SCMachineInst* reader : entry->readers) AddEdgeFromInst(reader, node, SchedEdgeKind::Anti, false);
+      entry->lastWriter = &inst;
+      entry->readers.clear();
+    }
+    if (dst->kind == Kind::Vcc) {
+      for (SCSchedNode* writer : maskWriters) AddEdge(*writer, node, SchedEdgeKind::Output, false);
+      maskWriters.clear();
+    }
+  }
+  if (WritesConditionMask(inst)) {
+    SCSchedRegEntry* vcc = regTable_->Lookup(Kind::Vcc, 0);
+    AddEdgeFromInst(vcc->lastWriter, node, SchedEdgeKind::Output, false);
+    for (SCMachineInst* reader : vcc->readers) AddEdgeFromInst(reader, node, SchedEdgeKind::Anti, false);
+    maskWriters.push_back(&node);
+  }
+}
+
+// Instructions that depend on the float mode stay on their side of each write of the mode register.
+void SCBlockScheduler::AddModeEdges(SCSchedNode& node, SCSchedNode*& lastModeWrite) {
+  SCMachineInst& inst = node.inst;
+  if (lastModeWrite && DependsOnFloatMode(inst)) {
+    AddEdge(*lastModeWrite, node, SchedEdgeKind::Data, loadLatency_);
+    return;
+  }
+  if (!IsModeWrite(inst)) return;
+  SCMachineInst* earlier = lastModeWrite ? lastModeWrite->inst.Next() : block_.GetFirstInst();
+  for (; earlier && earlier != &inst; earlier = earlier->Next()) {
+    if (DependsOnFloatMode(*earlier)) AddEdgeFromInst(earlier, node, SchedEdgeKind::Anti, false);
+  }
+  if (lastModeWrite) AddEdge(*lastModeWrite, node, SchedEdgeKind::Output, false);
+  lastModeWrite = &node;
+}
+
+// A kill changes which lanes run; pixel exports report which lanes survive.
+void SCBlockScheduler::AddKillAndExportEdges(SCSchedNode& node) {
+  SCMachineInst& inst = node.inst;
+  const bool isPixelExport = inst.IsExport() && compiler_.Stage() == SCStage::Pixel;
+  if (!inst.IsKill() && !isPixelExport) return;
+  SCSchedRegEntry* exec = regTable_->Lookup(Kind::Exec, 0);
+  AddEdgeFromInst(exec->lastWriter, node, SchedEdgeKind::Data, loadLatency_);
+  for (SCMachineInst* reader : exec->readers) {
+    if (!(isPixelExport && reader->IsExport())) AddEdgeFromInst(reader, node, SchedEdgeKind::Anti, false);
+  }
+  if (inst.IsKill()) {
+    exec->lastWriter = &inst;
+    exec->readers.clear();
+  }
+}
+
+void SCBlockScheduler::AddExitTerminatorEdges() {
+  SCMachineInst* execWriter = regTable_->LastWriter(Kind::Exec, 0);
+  if (!execWriter || !block_.IsFunctionExit()) return;
+  for (SCMachineInst* inst = block_.GetLastInst(); inst; inst = inst->Prev()) {
+    if (inst->IsBranch() || inst->Is(Op::TermOpnd, Op::Ret, Op::RetValues)) {
+      AddEdgeFromInst(execWriter, *NodeOf(inst), SchedEdgeKind::Control, false);
+    }
+  }
+}
+
+// What leads to a kill or an early export comes first in the initial order, which breaks the ready lists' ties; loads
+// wait for the kills.
+void SCBlockScheduler::PrioritiseKillsAndExports(const SCArenaVector<SCSchedNode*>& killsAndExports) {
+  const u32 count = nodes.size();
+  SCBitVector marked(compiler_.PassArena(), count);
+  SCArenaVector<SCSchedNode*> markedNodes(compiler_.PassArena());
+  u32 nextUnmarked = count;
+  const bool vertexLike = compiler_.Stage() == SCStage::Vertex || compiler_.Stage() == SCStage::Domain;
+  SCArenaVector<u32> newIndex(compiler_.PassArena(), count, 0);
+  for (u32 index = count; index-- > 0;) {
+    SCSchedNode& node = *nodes[index];
+    const bool leads = IsKillOrEarlyExport(node.inst, compiler_) || (vertexLike && node.inst.IsVectorMemory()) ||
+                       std::any_of(node.succs.begin(), node.succs.end(),
+                                   [&](const auto& e) { return marked.Test(e.node->origIndex); });
+    const bool isLoad = node.inst.IsMemory() && node.inst.IsLoad();
+    if (!leads) {
+      newIndex[index] = --nextUnmarked;
+      if (isLoad) {
+        for (SCSchedNode* first : killsAndExports) AddEdge(*first, node, SchedEdgeKind::Anti, false);
+      }
+      continue;
+    }
+    marked.Set(index);
+    markedNodes.push_back(&node);
+    if (isLoad) {
+      for (SCSchedNode* first : killsAndExports) {
+        if (first->inst.IsKill() && first->origIndex < node.origIndex) AddEdge(*first, node, SchedEdgeKind::Anti, false);
+      }
+    }
+  }
+  // The marked nodes, met from the last, fill the first positions in their initial order.
+  u32 position = 0;
+  for (auto it = markedNodes.rbegin(); it != markedNodes.rend(); ++it) newIndex[(*it)->origIndex] = position++;
+  SCArenaVector<SCSchedNode*> reordered(compiler_.PassArena(), count, nullptr);
+  for (u32 index = 0; index < count; ++index) {
+    nodes[index]->origIndex = newIndex[index];
+    reordered[newIndex[index]] = nodes[index];
+  }
+  nodes = std::move(reordered);
+}
+
+// Along the chain of single successors, the first test of VCC comes before any scalar load or other write of VCC.
+bool SCBlockScheduler::NextConditionTestsVcc() const {
+  block_.Cfg().NextVisitEpoch();
+  block_.MarkVisited();
+  for (const SCMachineBlock* current = &block_;;) {
+    if (current->succs.size() != 1 || !current->secondarySuccs.empty()) return false;
+    SCMachineBlock* next = current->GetSucc(0);
+    if (next == &block_ || next->IsLoopHeader() || next->IsVisited()) return false;
+    next->MarkVisited();
+    for (const SCMachineInst* inst : next->Insts()) {
+      if (inst->IsScalarMemory()) return false;
+      if (inst->Is(Op::SMovB64) && inst->GetDstKind() == Kind::Vcc && inst->GetSrcKind(0) == Kind::Vcc) continue;
+      if (inst->IsVccBranch() || inst->Is(Op::IfWvVccz, Op::IfWvVccnz)) return true;
+      if (inst->WritesVcc()) return false;
+    }
+    current = next;
+  }
+}
+
+// Scalar loads issue before the next write of VCC when the block's branch, or the next block's, tests VCC.
+void SCBlockScheduler::OrderScalarLoadsBeforeCondition(SCSchedNode* branch) {
+  if (branch && !branch->inst.IsVccBranch()) return;
+  if (!branch && !NextConditionTestsVcc()) return;
+  SCSchedNode* vccWriter = nullptr;
+  for (SCMachineInst* inst = block_.GetLastInst(); inst; inst = inst->Prev()) {
+    SCSchedNode* node = NodeOf(inst);
+    if (inst->IsScalarMemory() && node != branch && vccWriter) AddEdge(*node, *vccWriter, SchedEdgeKind::Output, false);
+    if (inst->WritesVcc()) vccWriter = node;
+  }
+}
+
+void SCBlockScheduler::BuildGraph() {
+  SCArena& arena = compiler_.PassArena();
+  if (!regTable_) regTable_ = arena.New<SCSchedRegTable>(arena);
+  regTable_->Reset();
+  nodes.assign(instCount, nullptr);
+  SCMachineInst* const last = block_.GetLastInst();
+  SCSchedNode* branch = nullptr;
+  if (last && last->IsBranch()) {
+    branch = arena.New<SCSchedNode>(*this, *last);
+    last->passData = branch;
+    AddNode(*branch, true);
+  }
+  SCArenaVector<SCSchedNode*> killsAndExports(arena);
+  SCArenaVector<SCSchedNode*> maskWriters(arena);
+  SCSchedNode* lastModeWrite = nullptr;
+  const bool clusterMode = IsClusterMode(compiler_);
+  for (SCMachineInst* inst : block_.Insts()) {
+    SCSchedNode* node = inst == last && branch ? branch : arena.New<SCSchedNode>(*this, *inst);
+    if (node != branch) {
+      inst->passData = node;
+      AddNode(*node, false);
+      if (branch) AddEdge(*node, *branch, SchedEdgeKind::Pin, false);
+    }
+    if (!clusterMode && IsKillOrEarlyExport(*inst, compiler_)) killsAndExports.push_back(node);
+    if (!inst->IsEntryPseudo()) {
+      AddSourceEdges(*node);
+      if (inst->IsVector() || inst->Is(Op::SSendmsg)) {
+        SCSchedRegEntry* exec = regTable_->Lookup(Kind::Exec, 0);
+        AddEdgeFromInst(exec->lastWriter, *node, SchedEdgeKind::ExecRead, false);
+        exec->AddReader(inst);
+      }
+    }
+    AddDestinationEdges(*node, maskWriters);
+    AddModeEdges(*node, lastModeWrite);
+    AddKillAndExportEdges(*node);
+    if (node->preds.empty()) roots.push_back(node);
+    if (!inst->IsEntryPseudo()) {
+      for (SCMachineInst* head = block_.GetFirstInst(); head && head->IsEntryPseudo(); head = head->Next()) {
+        AddEdgeFromInst(head, *node, SchedEdgeKind::Pin, false);
+      }
+    }
+  }
+  AddExitTerminatorEdges();
+  if (!killsAndExports.empty()) PrioritiseKillsAndExports(killsAndExports);
+  if (compiler_.IsOptionEnabled(Option::VccZeroClobberWorkaround)) OrderScalarLoadsBeforeCondition(branch);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,325 @@
+// The records of the instruction scheduler: one scheduler per block, a node per instruction, dependence edges, the
+// strategy parameters and the model of the wait counters that prices a schedule.
+#pragma once
+
+#include "compiler/core/arena_vector.h"
+#include "compiler/core/bit_vector.h"
+#include "compiler/machine/ir/inst.h"
+
+namespace qor::sc {
+
+class SCBlockScheduler;
+class SCCfg;
+class SCMachineBlock;
+
+enum class SchedEdgeKind : u8 {
+  Data = 1,     // The target reads what the source wrote; also ordering after a mode write, kills after an EXEC write.
+  ExecRead = 2,  // A vector instruction after the last explicit write of EXEC.
+  Anti = 3,     // The target overwrites what the source reads.
+  Output = 4,   // Both write one register, or an order that behaves like it.
+  Control = 5,  // The EXEC writer before the exit block's terminators.
+  Pin = 6,      // Entry pseudo instructions before everything; everything before the block's branch.
+};
+
+struct SCSchedNode;
+
+struct SCSchedEdge {
+  SCSchedNode* node;  // The other end.
+  SchedEdgeKind kind;
+  bool fromLoad;  // Added after allocation from a load: counts ten times when nodes are ranked.
+  u16 latency;
+};
+
+struct SCSchedNode {
+  SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst);
+
+  bool HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const;
+  bool AllPredsScheduled() const;
+  u32 ReadyCycle(bool loadLatency) const;
+  bool IsStayingMerge() const;
+
+  SCBlockScheduler& scheduler;
+  SCMachineInst& inst;
+  SCArenaVector<SCSchedEdge> succs;
+  SCArenaVector<SCSchedEdge> preds;
+  u32 visitStamp = 0;
+  u32 heightStamp = 0;
+  i32 height = 0;
+  u32 origIndex = 0;
+  bool scheduled = false;
+  SCSchedNode* prev = nullptr;  // In whichever ready list holds the node.
+  SCSchedNode* next = nullptr;
+  bool inList = false;
+  SCMachineOperand* firstDst = nullptr;
+  u32 firstDstDwords = 0;
+  u32 issueCycle = 0;
+  u16 issueCost = 0;
+};
+
+// The strategies' knobs, and the counters of the running schedule.
+struct SCSchedParams {
+  i32 vmemBurstLeft = 0;
+  i32 dsBurstLeft = 0;
+  i32 smemBurstLeft = 0;
+  i32 vmemOutstanding = 0;  // Loaded dwords whose last reader is still to be placed.
+  i32 dsOutstanding = 0;
+  i32 smemOutstanding = 0;
+  i32 gapCount = 0;  // Instructions since the last vector-memory load.
+  i32 vmemBurst = 4;
+  i32 dsBurst = 4;
+  i32 smemBurst = 1;
+  i32 minGap = 4;
+  i32 vmemLimit = 16;
+  i32 dsLimit = 8;
+  i32 smemLimit = 48;
+  bool fixed = false;  // The client chose the parameters.
+};
+
+// The ready lists by kind of instruction; the top-down and latency strategies keep everything in Alu.
+enum class ReadyBucket : u8 {
+  KillOrExport = 1,
+  VmemStore = 2,
+  DsStore = 3,
+  VmemLoad = 4,
+  DsLoad = 5,
+  SmemLoad = 6,
+  Alu = 7,
+};
+inline constexpr u32 kReadyBuckets = 8;
+
+// Ordered insertion: by initial position, or by the priority of the top-down strategy.
+enum class ReadyOrder : u8 { ByPosition = 0, ByPriority = 1, Append = 2 };
+
+struct SCReadyLists {
+  void Insert(SCSchedNode& node, ReadyOrder order, ReadyBucket bucket);
+  void Remove(SCSchedNode& node, ReadyBucket bucket);
+  SCSchedNode* PopHead(ReadyBucket bucket);
+  SCSchedNode* Head(ReadyBucket bucket) const { return heads[u32(bucket)]; }
+  bool Empty(ReadyBucket bucket) const { return !Head(bucket); }
+  u32 Count(ReadyBucket bucket) const;
+
+  SCSchedNode* heads[kReadyBuckets] = {};
+};
+
+// Who last wrote a register, and who read it since, while the graph of a block is built.
+struct SCSchedRegEntry {
+  explicit SCSchedRegEntry(SCArena& arena) : readers(arena) {}
+  void AddReader(SCMachineInst* inst);
+
+  SCMachineInst* lastWriter = nullptr;
+  SCArenaVector<SCMachineInst*> readers;
+};
+
+class SCSchedRegTable {
+ public:
+  explicit SCSchedRegTable(SCArena& arena);
+
+  // Null for the kinds that are not tracked: those of values with a defining instruction, immediates, export targets.
+  SCSchedRegEntry* Lookup(OperandKind kind, u32 reg);
+  SCMachineInst* LastWriter(OperandKind kind, u32 reg);
+  void Reset();
+
+ private:
+  static constexpr u32 kKinds = 31;
+  SCArena& arena_;
+  SCArenaVector<SCSchedRegEntry*> vgprs_;
+  SCArenaVector<SCSchedRegEntry*> sgprs_;
+  SCArenaVector<SCSchedRegEntry*> scratchTokens_;
+  SCSchedRegEntry* single_[kKinds] = {};
+};
+
+// The busy cycles and stalls of one simulated schedule.
+struct SCScheduleStats {
+  u32 valu = 0;
+  u32 vmem = 0;
+  u32 lds = 0;
+  u32 gdsExport = 0;
+  u32 salu = 0;
+  u32 other = 0;
+  u32 branch = 0;
+  u32 smemCount = 0;
+  u32 smemFanout = 0;
+  u32 maxVgpr = 0;
+  u32 maxSgpr = 0;
+  u32 stall = 0;
+};
+
+enum class WaitType : u32 { VectorMemory = 1, Export = 2, Lds = 4, ScalarMemory = 8, Message = 16 };
+
+struct SCWaitEntry {
+  SCSchedNode* node;
+  u32 completion;
+  u32 type;  // WaitType bits.
+};
+
+// The instructions that one hardware counter waits for, oldest first.
+class SCWaitQueue {
+ public:
+  SCWaitQueue(SCArena& arena, u32 capacity) : capacity_(capacity), entries_(arena) {}
+
+  bool IsFull() const { return entries_.size() >= capacity_; }
+  SCSchedNode* Oldest() const { return entries_.empty() ? nullptr : entries_[0].node; }
+  void Push(const SCWaitEntry& entry) { entries_.push_back(entry); }
+  void Clear() { entries_.clear(); }
+  // The cycle at which the node's result is counted in; retires what a wait for it retires.
+  u32 Retire(const SCSchedNode* node);
+
+ private:
+  u32 capacity_;
+  SCArenaVector<SCWaitEntry> entries_;
+};
+
+// A small model of the hardware counters and hazards, through which a schedule is issued to price it.
+class SCWaitCountModel {
+ public:
+  SCWaitCountModel(SCCompiler& compiler, SCArena& arena);
+
+  void Reset();
+  u32 IssueCycle(SCSchedNode& node, u32 earliest);
+
+  u32 valuCycles = 0;
+  u32 vmemCycles = 0;
+  u32 ldsCycles = 0;
+  u32 saluCycles = 0;
+  u32 otherCycles = 0;
+  u32 branchCycles = 0;
+  u32 gdsExportCycles = 0;
+  u32 smemCount = 0;
+  u32 smemFanout = 0;
+  u32 lastVmemLoadCycle = 0;
+  u32 lastStoreCycle = 0;
+
+ private:
+  u32 QueuesOf(const SCMachineInst& inst) const;  // WaitType bits of the queues that the instruction enters.
+  u32 ResultReady(const SCSchedNode& pred);
+  u32 CapacityWait(const SCMachineInst& inst);
+  void Push(SCSchedNode& node, u32 completion);
+  void RecordWriters(SCSchedNode& node);
+  u32 HazardCycle(const SCMachineInst& inst, u32 cycle) const;
+
+  SCCompiler& compiler_;
+  SCWaitQueue vmQueue_;
+  SCWaitQueue expQueue_;
+  SCWaitQueue lgkmQueue_;
+  SCSchedNode* lastValuExecWriter_ = nullptr;
+  SCSchedNode* lastValuSgprWriter_ = nullptr;
+  SCSchedNode* lastSaluExecWriter_ = nullptr;
+  SCSchedNode* lastSaluSgprWriter_ = nullptr;
+  SCSchedNode* lastSaluM0Writer_ = nullptr;
+};
+
+// The state of one block's scheduling: its graph, the order being built and the registers live in it.
+class SCBlockScheduler {
+ public:
+  struct Budgets {
+    u32 sgprs = 0;
+    u32 vgprs = 0;
+  };
+
+  SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, bool liveInStart, bool loadLatency, Budgets budgets);
+
+  SCCompiler& Compiler() const { return compiler_; }
+  SCMachineBlock& Block() const { return block_; }
+
+  void ResetLists();
+  void BuildGraph();
+  void ClearScheduled();
+
+  // Each leaves its order in `result`, which the caller has emptied.
+  void ScheduleInOrder(bool liveInStart);
+  void ScheduleTopDown(bool liveInStart);
+  void ScheduleBursts(bool liveInStart);
+  void ScheduleLatency();
+
+  void Simulate(SCScheduleStats& out, bool last);
+  double Cost(u32 occupancy, SCScheduleStats& out, bool last);
+
+  void UpdatePressure(i32& sgprCount, i32& vgprCount, const SCMachineInst& inst);
+  void StartCounts(i32 sgprs, i32 vgprs);
+
+  SCArenaVector<SCSchedNode*> nodes;  // By initial position.
+  SCArenaVector<SCSchedNode*> roots;
+  SCArenaVector<SCSchedNode*> result;
+  SCSchedParams* params = nullptr;
+  SCReadyLists* ready = nullptr;
+  SCWaitCountModel* waitModel = nullptr;
+  u32 instCount = 0;
+  i32 curSgpr = 0;
+  i32 curVgpr = 0;
+  i32 maxSgpr = 0;
+  i32 maxVgpr = 0;
+  u32 liveInSgpr = 0;
+  u32 liveInVgpr = 0;
+  Budgets budgets;
+  bool liveInStart;
+
+ private:
+  // The graph.
+  void AddNode(SCSchedNode& node, bool last);
+  void AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency);
+  void AddEdgeFromInst(SCMachineInst* from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency);
+  void AddSourceEdges(SCSchedNode& node);
+  void AddDestinationEdges(SCSchedNode& node, SCArenaVector<SCSchedNode*>& maskWriters);
+  void AddModeEdges(SCSchedNode& node, SCSchedNode*& lastModeWrite);
+  void AddKillAndExportEdges(SCSchedNode& node);
+  void AddExitTerminatorEdges();
+  void PrioritiseKillsAndExports(const SCArenaVector<SCSchedNode*>& killsAndExports);
+  void OrderScalarLoadsBeforeCondition(SCSchedNode* branch);
+  bool NextConditionTestsVcc() const;
+  i32 EdgeLatency(const SCSchedNode& from, const SCSchedNode& to) const;
+
+  // The strategies.
+  void Place(SCSchedNode& node, i32& sgprs, i32& vgprs);
+  void PlaceAtCycle(SCSchedNode& node, i32& sgprs, i32& vgprs);
+  void StartCommon(bool liveInStart, i32& sgprs, i32& vgprs);
+  void ComputeHeights();
+  SCSchedNode* PickMaskConsumer();
+  SCSchedNode* PickBurst(bool liveInStart);
+  SCSchedNode* PickEarliestBucket();
+  SCSchedNode* PickReady();
+  void StartBurst(ReadyBucket bucket);
+  static ReadyBucket BucketOf(const SCSchedNode& node);
+
+  SCCompiler& compiler_;
+  SCMachineBlock& block_;
+  SCSchedRegTable* regTable_ = nullptr;
+  bool loadLatency_;
+  u32 nextIndex_ = 0;
+  u32 walkStamp_ = 0;
+  u32 cycle_ = 0;
+  SCSchedNode* current_ = nullptr;
+};
+
+// The dwords of a value, counted in registers.
+bool IsCountedRegisterKind(OperandKind kind);
+
+// The last use of each value decides when its registers are free again; a record per destination operand counts them.
+struct SCValueUseCount {
+  u32 baseUses = 0;  // Reads not yet accounted to an earlier block.
+  u32 uses = 0;      // Reads still to be placed in the running schedule.
+  bool baseFreed = false;
+  bool freed = false;
+  bool baseLive = false;
+  bool live = false;
+};
+
+inline SCValueUseCount* UseCountOf(const SCMachineOperand* operand) {
+  return operand ? static_cast<SCValueUseCount*>(operand->passData) : nullptr;
+}
+inline SCSchedNode* NodeOf(const SCMachineInst* inst) {
+  return inst ? static_cast<SCSchedNode*>(inst->passData) : nullptr;
+}
+
+// Every value of the graph gets its use count, from all reads in the program.
+void CreateUseCounts(SCCfg& cfg, SCArena& arena);
+
+// A copy of a physical register to itself.
+bool IsIdentityCopy(const SCMachineInst& inst);
+
+double ScheduleCost(const SCScheduleStats& stats, SCCompiler& compiler, bool balanced, u32 occupancy,
+                 SCBlockScheduler::Budgets budgets);
+// The waves per SIMD that the registers of the schedule, with some added, and the shader's LDS allow; at least 1.
+u32 EstimateOccupancy(const SCScheduleStats& stats, SCCompiler& compiler, u32 extraVgpr, u32 minVgpr, u32 extraSgpr,
+                      u32 minSgpr);
+
+}  // namespace qor::sc

@@ -1,0 +1,323 @@
+// The scheduling passes: per block, several list schedules are priced on the wait-counter model and the cheapest kept.
+#include "compiler/backend/schedule/scheduler.h"
+
+#include "compiler/backend/schedule/schedule_graph.h"
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+// Burst sizes and outstanding-load limits that the burst strategy tries.
+struct BurstRow {
+  i32 vmemBurst, vmemLimit, smemBurst, smemLimit;
+};
+constexpr BurstRow kBurstRows[] = {
+    {4, 16, 1, 48}, {4, 16, 4, 48}, {8, 32, 1, 48}, {8, 32, 4, 48}, {6, 24, 1, 48}, {4, 32, 1, 48}, {2, 8, 1, 24},
+};
+
+constexpr u32 kClusterMinInsts = 3;
+constexpr u32 kClusterMaxInsts = 10000;
+constexpr u32 kPostAllocationOccupancy = 2;
+
+bool IsRelativeMove(const SCMachineInst& inst) { return inst.Is(Op::VMovreldB32, Op::VMovrelsdB32, Op::VMovrelsB32); }
+
+bool IsClusterMode(const SCCompiler& compiler) {
+  return compiler.IsOptionEnabled(Option::MinRegisterSchedule) ||
+         compiler.Chip().tuning.schedulerMode == SCSchedulerMode::Cluster;
+}
+
+void ClearPassData(SCCfg& cfg) {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    block->passData = nullptr;
+    for (SCMachineInst* inst : block->Insts()) {
+      inst->passData = nullptr;
+      for (SCMachineOperand* dst : inst->Dsts()) {
+        if (dst) dst->passData = nullptr;
+      }
+    }
+  }
+}
+
+// The block's instructions, in a new order of the same instructions.
+void RewriteBlock(SCMachineBlock& block, std::span<SCSchedNode* const> order) {
+  for (SCSchedNode* node : order) node->inst.Unlink();
+  for (SCSchedNode* node : order) block.Append(&node->inst);
+}
+
+class SCInstScheduler {
+ public:
+  explicit SCInstScheduler(SCCompiler& compiler)
+      : compiler_(compiler), cfg_(compiler.Cfg()), arena_(compiler.PassArena()),
+        liveInStart_(compiler.IsOptionEnabled(Option::ScheduleByLiveness)) {
+    const SCIsaGeneration::RegisterBudget budget = compiler.Isa().GetRegisterBudget();
+    budgets_ = {budget.sgprs, budget.vgprs};
+  }
+
+  void Run();
+  void RunPostAllocation();
+
+ private:
+  struct Candidate {
+    explicit Candidate(SCArena& arena) : order(arena) {}
+    SCArenaVector<SCSchedNode*> order;
+    double cost = 0;
+    u32 occupancy = 0;
+    i32 curSgpr = 0, curVgpr = 0, maxSgpr = 0, maxVgpr = 0;
+  };
+  enum class Strategy { InOrder, TopDown, Bursts };
+
+  void WidenProgramEnds();
+  void ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy);
+  void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const BurstRow* row, u32 targetOccupancy,
+                    bool last, Candidate& out);
+  void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
+
+  SCCompiler& compiler_;
+  SCCfg& cfg_;
+  SCArena& arena_;
+  bool liveInStart_;
+  SCBlockScheduler::Budgets budgets_;
+  i32 carriedSgpr_ = 0, carriedVgpr_ = 0, carriedMaxSgpr_ = 0, carriedMaxVgpr_ = 0;
+};
+
+// The last block of a vertex or domain shader joins its predecessor, and the first block of a vertex shader its
+// successor, so that their instructions are scheduled together. Only a plain edge, with one block on each side, joins.
+void SCInstScheduler::WidenProgramEnds() {
+  const SCFunctionRegion* program = cfg_.MainFunction();
+  if (!program) return;
+  const SCStage stage = compiler_.Stage();
+  SCMachineBlock* exit = program->exit;
+  if ((stage == SCStage::Vertex || stage == SCStage::Domain) && exit->preds.size() == 1) {
+    SCMachineBlock* pred = exit->GetPred(0);
+    if (pred->succs.size() == 1 && pred != exit) {
+      for (SCMachineInst* inst = exit->GetFirstInst(); inst && !inst->Is(Op::Fence);) {
+        SCMachineInst* next = inst->Next();
+        if (!inst->Is(Op::TermOpnd, Op::RetValues) && !inst->IsEntryPseudo() && !inst->IsBranch()) {
+          inst->Unlink();
+          pred->InsertBeforeTerminators(inst);
+        }
+        inst = next;
+      }
+    }
+  }
+  SCMachineBlock* entry = program->header;
+  if (stage != SCStage::Vertex || entry->succs.size() != 1) return;
+  SCMachineBlock* succ = entry->GetSucc(0);
+  if (succ->preds.size() != 1 || succ == entry) return;
+  const SCMachineInst* firstInput = cfg_.scratchDescriptorInput;
+  const SCMachineInst* firstInputSource = firstInput ? firstInput->GetSrcDef(0) : nullptr;
+  SCMachineInst* front = succ->GetFirstNonPhi();
+  for (SCMachineInst* inst = entry->GetLastInst(); inst;) {
+    SCMachineInst* prev = inst->Prev();
+    const bool stays = inst->IsEntryPseudo() || inst->IsBranch() ||
+                       inst->Is(Op::InitOpnd, Op::SysInput, Op::StackAlloc, Op::StackDealloc) || inst == firstInput ||
+                       inst == firstInputSource;
+    if (!stays) {
+      inst->Unlink();
+      succ->InsertBefore(front, inst);
+      front = inst;
+    }
+    inst = prev;
+  }
+}
+
+void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const BurstRow* row,
+                                   u32 targetOccupancy, bool last, Candidate& out) {
+  scheduler.result.clear();
+  if (liveInStart_) {
+    scheduler.StartCounts(i32(scheduler.liveInSgpr), i32(scheduler.liveInVgpr));
+  } else {
+    scheduler.curSgpr = carriedSgpr_, scheduler.curVgpr = carriedVgpr_;
+    scheduler.maxSgpr = carriedMaxSgpr_, scheduler.maxVgpr = carriedMaxVgpr_;
+  }
+  if (strategy != Strategy::InOrder) scheduler.ClearScheduled();
+  switch (strategy) {
+    case Strategy::InOrder: scheduler.ScheduleInOrder(false); break;
+    case Strategy::TopDown: scheduler.ScheduleTopDown(false); break;
+    case Strategy::Bursts: {
+      SCSchedParams& params = *scheduler.params;
+      if (row && !params.fixed) {
+        params.vmemBurst = row->vmemBurst, params.vmemLimit = row->vmemLimit;
+        params.smemBurst = row->smemBurst, params.smemLimit = row->smemLimit;
+      }
+      params.vmemBurstLeft = params.dsBurstLeft = params.smemBurstLeft = 0;
+      params.vmemOutstanding = params.dsOutstanding = params.smemOutstanding = 0;
+      scheduler.ScheduleBursts(false);
+      break;
+    }
+  }
+  SCScheduleStats stats;
+  out.cost = scheduler.Cost(targetOccupancy, stats, last);
+  out.occupancy = targetOccupancy ? targetOccupancy
+                                  : compiler_.Isa().GetWavesForRegisters(stats.maxSgpr, stats.maxVgpr);
+  out.order.assign(scheduler.result);
+  out.curSgpr = scheduler.curSgpr, out.curVgpr = scheduler.curVgpr;
+  out.maxSgpr = scheduler.maxSgpr, out.maxVgpr = scheduler.maxVgpr;
+}
+
+void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy) {
+  const SCTuning& tuning = compiler_.Chip().tuning;
+  const u32 clientParams[] = {tuning.vectorMemoryBurst, tuning.scalarMemoryBurst, tuning.ldsBurst,
+                              tuning.vectorMemoryLimit, tuning.scalarMemoryLimit, tuning.ldsLimit};
+  Candidate best(arena_), trial(arena_);
+  bool haveBest = false;
+  const auto consider = [&](Strategy strategy, const BurstRow* row, bool last) {
+    RunCandidate(scheduler, strategy, row, targetOccupancy, last, trial);
+    const bool wins = !haveBest || trial.cost < best.cost || (trial.cost == best.cost && trial.occupancy > best.occupancy);
+    if (wins) std::swap(best, trial);
+    haveBest = true;
+  };
+  if (std::all_of(std::begin(clientParams), std::end(clientParams), [](u32 value) { return value != 0; })) {
+    SCSchedParams& params = *scheduler.params;
+    params.vmemBurst = i32(tuning.vectorMemoryBurst), params.smemBurst = i32(tuning.scalarMemoryBurst);
+    params.dsBurst = i32(tuning.ldsBurst), params.vmemLimit = i32(tuning.vectorMemoryLimit);
+    params.smemLimit = i32(tuning.scalarMemoryLimit), params.dsLimit = i32(tuning.ldsLimit);
+    params.fixed = true;
+    consider(Strategy::Bursts, nullptr, true);
+  } else if (compiler_.IsOptionEnabled(Option::ScheduleTopDown) ||
+             tuning.schedulerMode == SCSchedulerMode::TopDown) {
+    consider(Strategy::TopDown, nullptr, false);
+  } else {
+    consider(Strategy::InOrder, nullptr, false);
+    consider(Strategy::TopDown, nullptr, false);
+    for (const BurstRow& row : kBurstRows) consider(Strategy::Bursts, &row, &row == &kBurstRows[std::size(kBurstRows) - 1]);
+  }
+  scheduler.result.assign(best.order);
+  scheduler.curSgpr = best.curSgpr, scheduler.curVgpr = best.curVgpr;
+  carriedSgpr_ = best.curSgpr, carriedVgpr_ = best.curVgpr;
+  carriedMaxSgpr_ = best.maxSgpr, carriedMaxVgpr_ = best.maxVgpr;
+}
+
+// A merge that only gathers parts for its readers moves down to just before the first of them.
+void SCInstScheduler::PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const {
+  for (SCSchedNode* node : order) node->scheduled = false;
+  SCArenaVector<SCSchedNode*> pending(arena_);
+  SCArenaVector<SCSchedNode*> stack(arena_);
+  const auto emit = [&](SCSchedNode& node) {
+    out.push_back(&node);
+    node.scheduled = true;
+  };
+  for (SCSchedNode* node : order) {
+    if (node->inst.Is(Op::Merge) && !node->IsStayingMerge()) {
+      pending.push_back(node);
+      continue;
+    }
+    for (const SCSchedEdge& edge : node->preds) {
+      if (pending.empty()) break;
+      if (!edge.node->inst.Is(Op::Merge) || edge.node->scheduled) continue;
+      stack.push_back(edge.node);
+      while (!stack.empty()) {
+        SCSchedNode* top = stack.back();
+        if (top->scheduled) {
+          stack.pop_back();
+          continue;
+        }
+        const auto unemitted = std::find_if(top->preds.begin(), top->preds.end(),
+                                            [](const SCSchedEdge& e) { return !e.node->scheduled; });
+        if (unemitted != top->preds.end()) {
+          stack.push_back(unemitted->node);
+          continue;
+        }
+        if (!pending.Remove(top)) compiler_.Fail(SCError::Internal, "a merge's source was not placed before it");
+        emit(*top);
+        stack.pop_back();
+      }
+    }
+    emit(*node);
+  }
+  for (SCSchedNode* node : pending) {
+    if (!node->scheduled) emit(*node);
+  }
+}
+
+void SCInstScheduler::Run() {
+  cfg_.NextVisitEpoch();
+  CreateUseCounts(cfg_, arena_);
+  WidenProgramEnds();
+  bool hasRelativeMoves = false;
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    auto* scheduler = arena_.New<SCBlockScheduler>(compiler_, *block, liveInStart_, false, budgets_);
+    block->passData = scheduler;
+    scheduler->ResetLists();
+    for (SCMachineInst* inst : block->Insts()) {
+      inst->passData = nullptr;
+      hasRelativeMoves |= IsRelativeMove(*inst);
+    }
+    scheduler->BuildGraph();
+  }
+  if (liveInStart_ && !hasRelativeMoves) {
+    compiler_.Fail(SCError::Unsupported, "scheduling from live-in registers needs the occupancy analysis");
+  }
+  const bool clusterMode = IsClusterMode(compiler_);
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    auto& scheduler = *static_cast<SCBlockScheduler*>(block->passData);
+    scheduler.ResetLists();
+    if (clusterMode) {
+      if (scheduler.instCount < kClusterMinInsts || scheduler.instCount > kClusterMaxInsts) continue;
+      compiler_.Fail(SCError::Unsupported, "the cluster mode of the scheduler");
+    }
+    scheduler.ResetLists();
+    if (scheduler.instCount == 0) continue;
+    ScheduleBlock(scheduler, 0);
+    if (scheduler.result.empty()) continue;
+    SCArenaVector<SCSchedNode*> placed(arena_);
+    PlaceMerges(scheduler.result, placed);
+    RewriteBlock(*block, placed);
+  }
+  ClearPassData(cfg_);
+}
+
+void SCInstScheduler::RunPostAllocation() {
+  cfg_.NextVisitEpoch();
+  CreateUseCounts(cfg_, arena_);
+  cfg_.NextVisitEpoch();
+  SCArenaVector<SCSchedNode*> current(arena_), scheduled(arena_);
+  bool stopped = false;
+  const SCIsaGeneration& isa = compiler_.Isa();
+  const i64 vLimit = isa.GetVgprLimitForWaves(kPostAllocationOccupancy);
+  const i64 sLimit = isa.GetSgprLimitForWaves(kPostAllocationOccupancy);
+  const auto cost = [&](const SCScheduleStats& s) {
+    const i64 vec = i64{s.valu} + s.vmem + s.lds + s.gdsExport;
+    const i64 sca = i64{s.salu} + s.other + 8 * std::max<i64>(0, s.maxSgpr - sLimit);
+    return double(std::max(vec, sca)) + double(s.stall + 200 * std::max<i64>(0, s.maxVgpr - vLimit)) * 0.5;
+  };
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    auto* scheduler = arena_.New<SCBlockScheduler>(compiler_, *block, false, true, SCBlockScheduler::Budgets{});
+    block->passData = scheduler;
+    scheduler->ResetLists();
+    if (scheduler->instCount == 0) continue;
+    for (SCMachineInst* inst : block->Insts()) {
+      if (IsRelativeMove(*inst)) stopped = true;
+      if (stopped) break;
+      inst->passData = nullptr;
+    }
+    if (stopped) continue;
+    scheduler->BuildGraph();
+    SCScheduleStats inOrder, latency;
+    scheduler->ClearScheduled();
+    scheduler->result.clear();
+    scheduler->ScheduleInOrder(false);
+    scheduler->Simulate(inOrder, true);
+    current.assign(scheduler->result);
+    scheduler->ClearScheduled();
+    scheduler->result.clear();
+    scheduler->ScheduleLatency();
+    scheduler->Simulate(latency, true);
+    scheduled.assign(scheduler->result);
+    if (scheduled.size() == scheduler->instCount && cost(latency) < cost(inOrder)) RewriteBlock(*block, scheduled);
+  }
+  ClearPassData(cfg_);
+}
+
+}  // namespace
+
+void ScheduleInsts(SCCompiler& compiler) { SCInstScheduler(compiler).Run(); }
+
+void ScheduleAllocatedInsts(SCCompiler& compiler) { SCInstScheduler(compiler).RunPostAllocation(); }
+
+}  // namespace qor::sc

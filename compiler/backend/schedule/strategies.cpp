@@ -1,0 +1,407 @@
+// The list schedulers: each turns a block's graph into an order, issue cycles and register counts.
+#include "compiler/backend/schedule/schedule_graph.h"
+
+namespace qor::sc {
+namespace {
+
+using Kind = OperandKind;
+using Op = MachineOp;
+using enum ReadyBucket;
+
+constexpr i32 kPressureMargin = 8;     // Registers kept free before bursts of loads stop.
+constexpr u32 kNearbyPositions = 100;  // ALU work this close in the initial order is worth waiting for.
+constexpr u32 kLoadReadyWeight = 10;   // After allocation a load's readers wait for it this many times its latency.
+
+bool IsWideValue(const SCMachineOperand* operand) {
+  return operand && operand->kind == Kind::VirtualVgpr && operand->Dwords() >= 3;
+}
+
+// A wide vector value is built where the merge stays, not piecemeal around it.
+bool MustFollowWideMerge(const SCSchedNode& x, const SCSchedNode& y) {
+  if (!y.IsStayingMerge() || x.inst.Is(Op::Merge)) return false;
+  if (!IsWideValue(x.firstDst) || x.firstDst->Dwords() == y.inst.GetDst()->Dwords()) return false;
+  const auto srcs = x.inst.Srcs();
+  return std::any_of(srcs.begin(), srcs.end(), [](const SCMachineSrcSlot& slot) {
+    return slot.operand && slot.operand->kind == Kind::VirtualVgpr && slot.Dwords() > 2;
+  });
+}
+
+bool SameSource(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j) {
+  const SCMachineSrcSlot x = a.GetSrcSlot(i), y = b.GetSrcSlot(j);
+  if (!x.operand || !y.operand || x.operand->kind != y.operand->kind) return false;
+  if (x.operand->kind == Kind::Immediate) return x.operand->Imm32() == y.operand->Imm32();
+  if ((x.operand->kind >= Kind::Immediate && x.operand->kind <= Kind::FunctionRef) ||
+      x.operand->kind == Kind::SymbolRef) {
+    return false;
+  }
+  return x.operand == y.operand && x.size == y.size && x.offset == y.offset;
+}
+
+struct OffsetKey {
+  bool hasOffset = false;
+  u32 offset = 0;
+  std::array<bool, 5> flags{};
+};
+
+OffsetKey OffsetKeyOf(const SCMachineInst& inst) {
+  if (const auto* buffer = inst.As<SCMachineInstBuffer>()) {
+    return {true, buffer->offset, {buffer->glc, buffer->slc, buffer->idxen, buffer->offen, buffer->addr64}};
+  }
+  if (const auto* flat = inst.As<SCMachineInstFlatAddress>()) return {true, flat->offset, {flat->glc, flat->slc}};
+  if (const auto* ds = inst.As<SCMachineInstDs>()) return {true, ds->offset0, {ds->gds}};
+  return {};
+}
+
+// Two accesses through the same base, whose immediate offsets are the keys.
+bool SameBaseOffsets(const SCMachineInst& a, const SCMachineInst& b, u32& keyA, u32& keyB) {
+  if (a.Opcode() != b.Opcode()) return false;
+  const OffsetKey ka = OffsetKeyOf(a), kb = OffsetKeyOf(b);
+  if (ka.hasOffset && (a.IsLoad() || a.IsStore()) && ka.flags == kb.flags && SameSource(a, 0, b, 0) &&
+      SameSource(a, a.IsLoad() ? 2 : 3, b, a.IsLoad() ? 2 : 3) && SameSource(a, 1, b, 1)) {
+    keyA = ka.offset;
+    keyB = kb.offset;
+    return true;
+  }
+  if (a.IsScalarMemory() && a.IsLoad() && a.IsSrcImmediate(1) && b.IsSrcImmediate(1) && SameSource(a, 0, b, 0)) {
+    keyA = a.GetSrc(1)->Imm32();
+    keyB = b.GetSrc(1)->Imm32();
+    return true;
+  }
+  return false;
+}
+
+bool IsVectorLoad(const SCMachineInst& inst) { return inst.IsVector() && inst.IsLoad(); }
+
+// Whether `node` goes before `at` in a ready list kept by priority.
+bool GoesBefore(const SCSchedNode& node, const SCSchedNode& at, ReadyBucket bucket) {
+  const SCMachineInst& n = node.inst;
+  const SCMachineInst& c = at.inst;
+  if (n.IsPhi() && !c.IsPhi()) return true;
+  if ((!n.IsPhi() && c.IsPhi()) || MustFollowWideMerge(node, at)) return false;
+  if (MustFollowWideMerge(at, node)) return true;
+  if (at.height != node.height) return at.height < node.height;
+  if (&at == &node) return true;
+  if (n.IsKill() != c.IsKill()) return n.IsKill();
+  if (u32 keyN = 0, keyC = 0; SameBaseOffsets(n, c, keyN, keyC) && keyN != keyC) return keyN < keyC;
+  const bool sameClass = (!n.IsLoad() && !c.IsLoad()) ||
+                         (n.IsLoad() && c.IsLoad() && ((n.IsVector() && c.IsVector()) || (n.IsScalar() && c.IsScalar())));
+  if (at.origIndex >= node.origIndex && (bucket != Alu || sameClass)) return true;
+  return (n.IsLoad() && !c.IsLoad()) || (IsVectorLoad(n) && !sameClass);
+}
+
+}  // namespace
+
+// --- Ready lists ---
+
+void SCReadyLists::Insert(SCSchedNode& node, ReadyOrder order, ReadyBucket bucket) {
+  if (node.inList) return;
+  SCSchedNode* before = heads[u32(bucket)];
+  SCSchedNode* after = nullptr;
+  for (; before; after = before, before = before->next) {
+    if (order == ReadyOrder::ByPosition && before->origIndex >= node.origIndex) break;
+    if (order == ReadyOrder::ByPriority && GoesBefore(node, *before, bucket)) break;
+  }
+  node.prev = after;
+  node.next = before;
+  (after ? after->next : heads[u32(bucket)]) = &node;
+  if (before) before->prev = &node;
+  node.inList = true;
+}
+
+void SCReadyLists::Remove(SCSchedNode& node, ReadyBucket bucket) {
+  if (!node.inList) return;
+  (node.prev ? node.prev->next : heads[u32(bucket)]) = node.next;
+  if (node.next) node.next->prev = node.prev;
+  node.prev = node.next = nullptr;
+  node.inList = false;
+}
+
+SCSchedNode* SCReadyLists::PopHead(ReadyBucket bucket) {
+  SCSchedNode* head = Head(bucket);
+  if (head) Remove(*head, bucket);
+  return head;
+}
+
+u32 SCReadyLists::Count(ReadyBucket bucket) const {
+  u32 count = 0;
+  for (const SCSchedNode* node = Head(bucket); node; node = node->next) ++count;
+  return count;
+}
+
+// --- Common frame ---
+
+void SCBlockScheduler::StartCounts(i32 sgprs, i32 vgprs) {
+  curSgpr = maxSgpr = sgprs;
+  curVgpr = maxVgpr = vgprs;
+}
+
+void SCBlockScheduler::StartCommon(bool fromLiveIn, i32& sgprs, i32& vgprs) {
+  waitModel->Reset();
+  sgprs = fromLiveIn ? i32(liveInSgpr) : curSgpr;
+  vgprs = fromLiveIn ? i32(liveInVgpr) : curVgpr;
+  cycle_ = 0;
+  current_ = nullptr;
+}
+
+void SCBlockScheduler::Place(SCSchedNode& node, i32& sgprs, i32& vgprs) {
+  result.push_back(&node);
+  current_ = &node;
+  node.scheduled = true;
+  UpdatePressure(sgprs, vgprs, node.inst);
+  curSgpr = sgprs;
+  curVgpr = vgprs;
+  maxSgpr = std::max(maxSgpr, sgprs);
+  maxVgpr = std::max(maxVgpr, vgprs);
+}
+
+void SCBlockScheduler::PlaceAtCycle(SCSchedNode& node, i32& sgprs, i32& vgprs) {
+  Place(node, sgprs, vgprs);
+  u32 issue = cycle_;
+  for (const SCSchedEdge& edge : node.preds) issue = std::max(issue, edge.latency + edge.node->issueCycle);
+  node.issueCycle = issue;
+  cycle_ = issue;
+}
+
+// Latency-weighted length of the longest path to the end of the block. Positions order the graph, so a walk from the
+// last node back reaches every successor first.
+void SCBlockScheduler::ComputeHeights() {
+  ++walkStamp_;
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    SCSchedNode& node = **it;
+    i32 height = 1;
+    for (const SCSchedEdge& edge : node.succs) {
+      if (edge.kind == SchedEdgeKind::ExecRead || edge.kind == SchedEdgeKind::Pin) continue;
+      const i32 latency = edge.fromLoad ? i32(edge.latency * kLoadReadyWeight) : i32(edge.latency);
+      height = std::max(height, latency + edge.node->height);
+    }
+    node.height = height;
+    node.heightStamp = walkStamp_;
+  }
+  i32 highestRoot = 0;
+  for (const SCSchedNode* root : roots) highestRoot = std::max(highestRoot, root->height);
+  for (SCSchedNode* root : roots) {
+    if (root->inst.IsEntryPseudo()) root->height = highestRoot;
+  }
+}
+
+// --- In order ---
+
+void SCBlockScheduler::ScheduleInOrder(bool fromLiveIn) {
+  if (nodes.empty()) return;
+  i32 sgprs = 0, vgprs = 0;
+  StartCommon(fromLiveIn, sgprs, vgprs);
+  for (SCSchedNode* node : nodes) Place(*node, sgprs, vgprs);
+}
+
+// --- Top down by critical path ---
+
+// A lane mask that a VALU instruction just wrote is best read at once.
+SCSchedNode* SCBlockScheduler::PickMaskConsumer() {
+  if (result.empty() || !result.back()->inst.IsValu()) return nullptr;
+  SCSchedNode* chosen = result.back();
+  if (chosen->inst.Is(Op::VMovB32) && chosen->inst.Has(MachineInstFlag::LegalizationCopy) && result.size() >= 2) {
+    SCSchedNode* before = result[result.size() - 2];
+    if (before->inst.IsValu() && before->inst.GetLaneMaskDstIndex() >= 0) chosen = before;
+  }
+  const i32 maskIndex = chosen->inst.GetLaneMaskDstIndex();
+  if (maskIndex < 0) return nullptr;
+  const SCMachineOperand* mask = chosen->inst.GetDst(u32(maskIndex));
+  SCSchedNode* consumer = nullptr;
+  for (const SCSchedEdge& edge : chosen->succs) {
+    if (edge.kind != SchedEdgeKind::Data || edge.latency >= 2) continue;
+    const auto srcs = edge.node->inst.Srcs();
+    if (std::none_of(srcs.begin(), srcs.end(), [&](const auto& s) { return s.operand == mask; })) continue;
+    if (consumer && consumer != edge.node) return nullptr;
+    consumer = edge.node;
+  }
+  if (!consumer) return nullptr;
+  for (const SCSchedEdge& edge : consumer->preds) {
+    if (edge.node->scheduled) continue;
+    SCSchedNode& pred = *edge.node;
+    const bool isPlainMove = pred.inst.Is(Op::VMovB32) && !pred.inst.Has(MachineInstFlag::LegalizationCopy);
+    if (isPlainMove && pred.AllPredsScheduled() && pred.inList) {
+      ready->Remove(pred, Alu);
+      return &pred;
+    }
+    return nullptr;
+  }
+  if (!consumer->inList) return nullptr;
+  ready->Remove(*consumer, Alu);
+  return consumer;
+}
+
+void SCBlockScheduler::ScheduleTopDown(bool fromLiveIn) {
+  if (nodes.empty()) return;
+  i32 sgprs = 0, vgprs = 0;
+  StartCommon(fromLiveIn, sgprs, vgprs);
+  ComputeHeights();
+  for (SCSchedNode* root : roots) {
+    if (root->preds.empty()) ready->Insert(*root, ReadyOrder::ByPriority, Alu);
+  }
+  const auto next = [&] {
+    SCSchedNode* node = PickMaskConsumer();
+    return node ? node : ready->PopHead(Alu);
+  };
+  for (SCSchedNode* node = next(); node; node = next()) {
+    if (node->scheduled) continue;
+    PlaceAtCycle(*node, sgprs, vgprs);
+    for (const SCSchedEdge& edge : node->succs) {
+      if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPriority, Alu);
+    }
+    ++cycle_;
+  }
+}
+
+// --- Bursts of loads ---
+
+ReadyBucket SCBlockScheduler::BucketOf(const SCSchedNode& node) {
+  const SCMachineInst& inst = node.inst;
+  if (inst.IsKill() || inst.IsExport()) return KillOrExport;
+  if (inst.IsVector()) {
+    const bool returnsVector = inst.IsAtomic() && node.firstDst && node.firstDst->IsVgpr();
+    if (inst.IsLoad() || returnsVector) return inst.IsDs() ? DsLoad : inst.IsMemory() ? VmemLoad : Alu;
+    if (inst.IsStore() || inst.IsAtomic()) return inst.IsDs() ? DsStore : inst.IsMemory() ? VmemStore : Alu;
+    return Alu;
+  }
+  return inst.IsScalarMemory() && inst.IsLoad() ? SmemLoad : Alu;
+}
+
+void SCBlockScheduler::StartBurst(ReadyBucket bucket) {
+  const auto start = [&](i32& left, i32 burst) {
+    params->vmemBurstLeft = params->dsBurstLeft = params->smemBurstLeft = 0;
+    left = burst - 1;
+    const i32 waiting = i32(ready->Count(bucket));
+    if (left > 0 && waiting < left) left = waiting;
+  };
+  if (bucket == VmemLoad) start(params->vmemBurstLeft, params->vmemBurst);
+  if (bucket == DsLoad) start(params->dsBurstLeft, params->dsBurst);
+  if (bucket == SmemLoad) start(params->smemBurstLeft, params->smemBurst);
+}
+
+SCSchedNode* SCBlockScheduler::PickEarliestBucket() {
+  SCSchedNode* best = nullptr;
+  ReadyBucket bestBucket = Alu;
+  for (ReadyBucket bucket : {KillOrExport, VmemLoad, DsLoad, SmemLoad, Alu}) {
+    SCSchedNode* head = ready->Head(bucket);
+    if (head && (!best || head->origIndex < best->origIndex)) best = head, bestBucket = bucket;
+  }
+  if (!best) return nullptr;
+  ready->Remove(*best, bestBucket);
+  StartBurst(bestBucket);
+  return best;
+}
+
+SCSchedNode* SCBlockScheduler::PickBurst(bool fromLiveIn) {
+  SCSchedParams& p = *params;
+  SCReadyLists& lists = *ready;
+  const auto take = [&](ReadyBucket bucket) { return lists.PopHead(bucket); };
+  const auto takeAndStart = [&](ReadyBucket bucket) {
+    SCSchedNode* node = take(bucket);
+    StartBurst(bucket);
+    return node;
+  };
+  const auto nearby = [&](ReadyBucket bucket) {
+    return lists.Empty(Alu) || lists.Head(Alu)->origIndex < lists.Head(bucket)->origIndex + kNearbyPositions;
+  };
+  const bool vmemCanIssue = !lists.Empty(VmemLoad) && p.vmemOutstanding < p.vmemLimit;
+  const bool dsCanIssue = !lists.Empty(DsLoad) && p.dsOutstanding < p.dsLimit;
+  const bool smemCanIssue = !lists.Empty(SmemLoad) && p.smemOutstanding < p.smemLimit;
+
+  if (!lists.Empty(KillOrExport)) return take(KillOrExport);
+  if (vmemCanIssue && p.vmemBurstLeft > 0) return --p.vmemBurstLeft, take(VmemLoad);
+  if (dsCanIssue && p.dsBurstLeft > 0) return --p.dsBurstLeft, take(DsLoad);
+  if (smemCanIssue && p.smemBurstLeft > 0) return --p.smemBurstLeft, take(SmemLoad);
+  if (!lists.Empty(VmemStore)) return take(VmemStore);
+  if (!lists.Empty(DsStore)) return take(DsStore);
+
+  const bool roomy = curSgpr < i32(budgets.sgprs) - kPressureMargin && curVgpr < i32(budgets.vgprs) - kPressureMargin;
+  if (fromLiveIn || p.fixed || roomy) {
+    if (vmemCanIssue) {
+      if (!dsCanIssue && !smemCanIssue && lists.Empty(Alu)) return takeAndStart(VmemLoad);
+      const bool waitForMore = i32(lists.Count(VmemLoad)) < p.vmemBurst && nearby(VmemLoad);
+      if (!waitForMore && p.gapCount >= p.minGap) return takeAndStart(VmemLoad);
+    }
+    if (dsCanIssue) {
+      if (!smemCanIssue && lists.Empty(Alu)) return takeAndStart(DsLoad);
+      const bool waitForMore = i32(lists.Count(DsLoad)) < p.dsBurst && nearby(DsLoad);
+      if (!waitForMore) return takeAndStart(DsLoad);
+    }
+    if (smemCanIssue) {
+      const bool waitForMore = !lists.Empty(Alu) && i32(lists.Count(SmemLoad)) < p.smemBurst && nearby(SmemLoad);
+      if (!waitForMore) return takeAndStart(SmemLoad);
+    }
+    if (!lists.Empty(Alu)) {
+      SCSchedNode* node = PickMaskConsumer();
+      if (!node) node = take(Alu);
+      p.vmemBurstLeft = p.dsBurstLeft = p.smemBurstLeft = 0;
+      return node;
+    }
+  }
+  p.vmemBurstLeft = p.dsBurstLeft = p.smemBurstLeft = 0;
+  return PickEarliestBucket();
+}
+
+void SCBlockScheduler::ScheduleBursts(bool fromLiveIn) {
+  if (nodes.empty()) return;
+  i32 sgprs = 0, vgprs = 0;
+  StartCommon(fromLiveIn, sgprs, vgprs);
+  for (SCSchedNode* root : roots) {
+    if (root->preds.empty()) ready->Insert(*root, ReadyOrder::ByPosition, BucketOf(*root));
+  }
+  while (SCSchedNode* node = PickBurst(fromLiveIn)) {
+    if (node->scheduled) continue;
+    const bool isVectorMemoryLoad = node->inst.IsVectorMemory() && node->inst.IsLoad();
+    params->gapCount = isVectorMemoryLoad ? 0 : params->gapCount + 1;
+    PlaceAtCycle(*node, sgprs, vgprs);
+    for (const SCSchedEdge& edge : node->succs) {
+      if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPosition, BucketOf(*edge.node));
+    }
+    cycle_ += node->issueCost;
+  }
+}
+
+// --- By latency, after allocation ---
+
+u32 SCSchedNode::ReadyCycle(bool loadLatency) const {
+  u32 cycle = 0;
+  for (const SCSchedEdge& edge : preds) {
+    const u32 latency = loadLatency && edge.fromLoad ? edge.latency * kLoadReadyWeight : edge.latency;
+    cycle = std::max(cycle, latency + edge.node->issueCycle);
+  }
+  return cycle;
+}
+
+// The first node in priority order that can issue now, or else the one that can issue soonest.
+SCSchedNode* SCBlockScheduler::PickReady() {
+  SCSchedNode* chosen = nullptr;
+  u32 chosenCycle = 0;
+  for (SCSchedNode* node = ready->Head(Alu); node; node = node->next) {
+    const u32 readyCycle = node->ReadyCycle(loadLatency_);
+    if (!chosen || readyCycle < chosenCycle) chosen = node, chosenCycle = readyCycle;
+    if (readyCycle <= cycle_) break;
+  }
+  if (chosen) ready->Remove(*chosen, Alu);
+  return chosen;
+}
+
+void SCBlockScheduler::ScheduleLatency() {
+  if (nodes.empty()) return;
+  waitModel->Reset();
+  ComputeHeights();
+  for (SCSchedNode* root : roots) {
+    if (root->preds.empty()) ready->Insert(*root, ReadyOrder::ByPriority, Alu);
+  }
+  i32 sgprs = curSgpr, vgprs = curVgpr;
+  cycle_ = 0;
+  current_ = nullptr;
+  while (SCSchedNode* node = PickReady()) {
+    if (node->scheduled) continue;
+    PlaceAtCycle(*node, sgprs, vgprs);
+    for (const SCSchedEdge& edge : node->succs) {
+      if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPriority, Alu);
+    }
+    ++cycle_;
+  }
+}
+
+}  // namespace qor::sc

@@ -52,6 +52,23 @@ bool ReadsM0(const SCMachineInst& inst) {
   const auto srcs = inst.Srcs();
   return std::any_of(srcs.begin(), srcs.end(), [](const auto& s) { return s.operand && s.operand->IsM0(); });
 }
+// The hardware reads M0 for these whether or not the instruction names it.
+bool ReadsM0Implicitly(const SCMachineInst& inst) {
+  return inst.IsDs() || inst.IsInterp() || inst.Is(Op::SSendmsg, Op::VMovreldB32, Op::VMovrelsdB32, Op::VMovrelsB32);
+}
+
+// A memory access that names no memory token, such as a spill or a store written by hand, keeps its order with every
+// other such access that writes memory.
+bool HasMemoryToken(const SCMachineInst& inst) {
+  const auto dsts = inst.Dsts();
+  const auto srcs = inst.Srcs();
+  return std::any_of(dsts.begin(), dsts.end(), [](const auto* d) { return d && IsMemoryOrderKind(d->kind); }) ||
+         std::any_of(srcs.begin(), srcs.end(), [](const auto& s) { return s.operand && IsMemoryOrderKind(s.operand->kind); });
+}
+bool IsUntokenedAccess(const SCMachineInst& inst) {
+  return (inst.IsMemory() || inst.IsDs()) && !HasMemoryToken(inst);
+}
+
 bool HasDstOfKind(const SCMachineInst& inst, bool (*test)(Kind)) {
   const auto dsts = inst.Dsts();
   return std::any_of(dsts.begin(), dsts.end(), [&](const auto* d) { return d && test(d->kind); });
@@ -218,7 +235,7 @@ void SCSchedRegEntry::AddReader(SCMachineInst* inst) {
 }
 
 SCSchedRegTable::SCSchedRegTable(SCArena& arena)
-    : arena_(arena), vgprs_(arena), sgprs_(arena), scratchTokens_(arena) {}
+    : arena_(arena), vgprs_(arena), sgprs_(arena), scratchTokens_(arena), untokenedMemory_(arena) {}
 
 SCSchedRegEntry* SCSchedRegTable::Lookup(Kind kind, u32 reg) {
   const auto indexed = [&](SCArenaVector<SCSchedRegEntry*>& entries) {
@@ -264,6 +281,7 @@ void SCSchedRegTable::Reset() {
   };
   for (auto* entries : {&vgprs_, &sgprs_, &scratchTokens_}) std::for_each(entries->begin(), entries->end(), reset);
   std::for_each(std::begin(single_), std::end(single_), reset);
+  reset(&untokenedMemory_);
 }
 
 // --- The graph ---
@@ -338,6 +356,18 @@ void SCBlockScheduler::AddSourceEdges(SCSchedNode& node) {
       entry->AddReader(&inst);
     }
   }
+}
+
+void SCBlockScheduler::AddUntokenedAccessEdges(SCSchedNode& node) {
+  SCSchedRegEntry& memory = regTable_->UntokenedMemory();
+  AddEdgeFromInst(memory.lastWriter, node, SchedEdgeKind::Data, loadLatency_);
+  if (!node.inst.IsStore() && !node.inst.IsAtomic()) {
+    memory.AddReader(&node.inst);
+    return;
+  }
+  for (SCMachineInst* reader : memory.readers) AddEdgeFromInst(reader, node, SchedEdgeKind::Anti, false);
+  memory.lastWriter = &node.inst;
+  memory.readers.clear();
 }
 
 void SCBlockScheduler::AddDestinationEdges(SCSchedNode& node, SCArenaVector<SCSchedNode*>& maskWriters) {
@@ -510,6 +540,12 @@ void SCBlockScheduler::BuildGraph() {
         SCSchedRegEntry* exec = regTable_->Lookup(Kind::Exec, 0);
         AddEdgeFromInst(exec->lastWriter, *node, SchedEdgeKind::ExecRead, false);
         exec->AddReader(inst);
+      }
+      if (IsUntokenedAccess(*inst)) AddUntokenedAccessEdges(*node);
+      if (ReadsM0Implicitly(*inst)) {
+        SCSchedRegEntry* m0 = regTable_->Lookup(Kind::M0, 0);
+        AddEdgeFromInst(m0->lastWriter, *node, SchedEdgeKind::Data, loadLatency_);
+        m0->AddReader(inst);
       }
     }
     AddDestinationEdges(*node, maskWriters);

@@ -117,6 +117,8 @@ class SCSchedRegTable {
   // Null for the kinds that are not tracked: those of values with a defining instruction, immediates, export targets.
   SCSchedRegEntry* Lookup(OperandKind kind, u32 reg);
   SCMachineInst* LastWriter(OperandKind kind, u32 reg);
+  // The memory of the accesses that name no memory token.
+  SCSchedRegEntry& UntokenedMemory() { return untokenedMemory_; }
   void Reset();
 
  private:
@@ -126,6 +128,7 @@ class SCSchedRegTable {
   SCArenaVector<SCSchedRegEntry*> sgprs_;
   SCArenaVector<SCSchedRegEntry*> scratchTokens_;
   SCSchedRegEntry* single_[kKinds] = {};
+  SCSchedRegEntry untokenedMemory_;
 };
 
 // The busy cycles and stalls of one simulated schedule.
@@ -259,6 +262,7 @@ class SCBlockScheduler {
   void AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency);
   void AddEdgeFromInst(SCMachineInst* from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency);
   void AddSourceEdges(SCSchedNode& node);
+  void AddUntokenedAccessEdges(SCSchedNode& node);
   void AddDestinationEdges(SCSchedNode& node, SCArenaVector<SCSchedNode*>& maskWriters);
   void AddModeEdges(SCSchedNode& node, SCSchedNode*& lastModeWrite);
   void AddKillAndExportEdges(SCSchedNode& node);

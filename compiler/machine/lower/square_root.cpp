@@ -25,6 +25,14 @@ Mode ScalingMode(Mode mode) {
   return kByMode[ToUnderlying(mode)];
 }
 
+// For the copy that applies the source modifiers: a denormal that the instruction keeps must survive the copy too, so
+// its result is treated as its source is.
+Mode CopyMode(Mode mode) {
+  if (mode == Mode::Unset) return mode;
+  const Denormals src = DenormalSidesOf(mode).src;
+  return DenormModeOf({.src = src, .dst = src});
+}
+
 // For the step that scales the root down: its result as the instruction asks, of a normal source.
 Mode FinishingMode(Mode mode) {
   using enum DenormMode;
@@ -54,7 +62,8 @@ void ExpandSqrt(SCMachineInstValu& inst, const SqrtForm& form) {
   const Mode mode = inst.denormMode, scaling = ScalingMode(mode);
   MachineBuilder b = MachineBuilder::Before(&inst);
   const bool hasModifiers = inst.GetSrcNeg(0) || inst.GetSrcAbs(0);
-  const MachineSrc x = hasModifiers ? WithMode(EmitPlainCopy(b, form.max, Src(&inst, 0)), scaling) : Src(&inst, 0);
+  const MachineSrc x =
+      hasModifiers ? WithMode(EmitPlainCopy(b, form.max, Src(&inst, 0)), CopyMode(mode)) : Src(&inst, 0);
 
   auto* const threshold = b.Emit(form.mov, form.threshold);
   auto* const isTiny = WithMode(b.Compare(form.compare, SCCompareCond::Lt, x, threshold), Mode::Any);

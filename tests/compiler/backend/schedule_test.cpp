@@ -1,0 +1,198 @@
+// The instruction scheduler, on random programs: every order it makes keeps each dependence that a pairwise comparison
+// of the block's instructions finds, and the reordered program stores what it stored before.
+#include <gmock/gmock.h>
+
+#include <map>
+#include <set>
+
+#include "compiler/backend/regalloc/steps.h"
+#include "compiler/backend/schedule/schedule_graph.h"
+#include "compiler/backend/schedule/scheduler.h"
+#include "tests/compiler/backend/regalloc/random_program.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using test::RandomProgram;
+
+// A register as the pairwise comparison sees it: kinds with a single register count as one.
+using Location = std::pair<OperandKind, i32>;
+
+bool IsSingleLocation(OperandKind kind) {
+  return kind == OperandKind::M0 || kind == OperandKind::Exec || kind == OperandKind::Vcc ||
+         kind == OperandKind::Scc || kind == OperandKind::FlatScratch || kind == OperandKind::LiveMask ||
+         (kind >= OperandKind::LdsToken && kind <= OperandKind::Token27 && kind != OperandKind::ScratchToken);
+}
+
+bool IsHardwareLocation(OperandKind kind) {
+  return (kind >= OperandKind::Vgpr && kind <= OperandKind::FlatScratch) ||
+         (kind >= OperandKind::LdsToken && kind <= OperandKind::LiveMask && kind != OperandKind::StackObject);
+}
+
+void AddLocations(std::set<Location>& out, const SCMachineOperand* operand, i32 first, u32 dwords) {
+  if (!operand || !IsHardwareLocation(operand->kind)) return;
+  if (IsSingleLocation(operand->kind)) {
+    out.insert({operand->kind, 0});
+    return;
+  }
+  for (u32 dword = 0; dword < dwords; ++dword) out.insert({operand->kind, first + i32(dword)});
+}
+
+bool IsToken(const Location& location) {
+  return location.first >= OperandKind::LdsToken && location.first <= OperandKind::Token27;
+}
+
+struct Access {
+  std::set<Location> reads, writes;
+  bool implicitVcc = false;  // The carry that a vector instruction leaves in VCC, which nothing reads before allocation.
+};
+
+Access AccessOf(const SCMachineInst& inst) {
+  Access access;
+  if (!inst.IsEntryPseudo()) {
+    for (const SCMachineSrcSlot& slot : inst.Srcs()) {
+      if (slot.operand) AddLocations(access.reads, slot.operand, slot.FirstReg(), slot.Dwords());
+    }
+    if (inst.IsVector() || inst.Is(SSendmsg)) access.reads.insert({OperandKind::Exec, 0});
+    if (inst.IsDs() || inst.IsInterp() || inst.Is(SSendmsg, VMovreldB32, VMovrelsdB32, VMovrelsB32)) {
+      access.reads.insert({OperandKind::M0, 0});
+    }
+  }
+  for (const SCMachineOperand* dst : inst.Dsts()) {
+    if (dst) AddLocations(access.writes, dst, dst->reg, dst->Dwords());
+  }
+  access.implicitVcc = inst.Info().Has(MachineOpTrait::ImplicitMaskDst) && inst.GetLaneMaskDstIndex() < 0;
+  if (inst.IsKill()) access.writes.insert({OperandKind::Exec, 0});
+  const Location untokenedMemory = {OperandKind::None, -1};
+  const bool hasToken = std::any_of(access.reads.begin(), access.reads.end(), IsToken) ||
+                        std::any_of(access.writes.begin(), access.writes.end(), IsToken);
+  if ((inst.IsMemory() || inst.IsDs()) && !hasToken) {
+    (inst.IsStore() || inst.IsAtomic() ? access.writes : access.reads).insert(untokenedMemory);
+  }
+  return access;
+}
+
+bool Meet(const std::set<Location>& a, const std::set<Location>& b) {
+  return std::any_of(a.begin(), a.end(), [&](const Location& location) { return b.contains(location); });
+}
+
+bool DefinesValueOf(const SCMachineInst& writer, const SCMachineInst& reader) {
+  if (reader.IsEntryPseudo()) return false;
+  const auto srcs = reader.Srcs();
+  return std::any_of(srcs.begin(), srcs.end(), [&](const auto& slot) {
+    return slot.operand && slot.operand->IsVirtual() && slot.operand->def == &writer;
+  });
+}
+
+// Whether `later` must stay after `earlier`, by what the two instructions name.
+bool MustFollow(const SCMachineInst& earlier, const SCMachineInst& later, bool laterIsLast) {
+  if (laterIsLast && later.IsBranch()) return true;
+  if (earlier.IsEntryPseudo() && !later.IsEntryPseudo()) return true;
+  if (DefinesValueOf(earlier, later)) return true;
+  const Access a = AccessOf(earlier), b = AccessOf(later);
+  const bool bothKills = earlier.IsKill() && later.IsKill();
+  if (!bothKills && (Meet(a.writes, b.reads) || Meet(a.reads, b.writes) || Meet(a.writes, b.writes))) return true;
+  const std::set<Location> vcc = {{OperandKind::Vcc, 0}};
+  if ((a.implicitVcc && (Meet(b.reads, vcc) || Meet(b.writes, vcc))) ||
+      (b.implicitVcc && (Meet(a.reads, vcc) || Meet(a.writes, vcc)))) {
+    return true;
+  }
+  const auto dependsOnMode = [](const SCMachineInst& inst) {
+    return inst.Info().traits.HasAny(MachineOpTrait::Rounds | MachineOpTrait::FloatMode | MachineOpTrait::MinMax);
+  };
+  const auto writesMode = [](const SCMachineInst& inst) { return inst.Is(SSetregB32, SSetregImm32B32); };
+  return (writesMode(earlier) && (writesMode(later) || dependsOnMode(later))) ||
+         (writesMode(later) && dependsOnMode(earlier));
+}
+
+// The first pair of the block's initial order that `order` puts the wrong way round, or nothing.
+std::string FindBrokenDependence(const SCMachineBlock& block, std::span<SCSchedNode* const> order) {
+  std::vector<const SCMachineInst*> initial;
+  for (const SCMachineInst* inst : block.Insts()) initial.push_back(inst);
+  if (order.size() != initial.size()) return "the order has " + std::to_string(order.size()) + " instructions";
+  std::map<const SCMachineInst*, u32> position;
+  for (u32 index = 0; index < order.size(); ++index) position[&order[index]->inst] = index;
+  for (u32 j = 0; j < initial.size(); ++j) {
+    for (u32 i = 0; i < j; ++i) {
+      if (MustFollow(*initial[i], *initial[j], j + 1 == initial.size()) && position[initial[j]] < position[initial[i]]) {
+        return "B" + std::to_string(block.Id()) + ": instruction " + std::to_string(j) + " before " + std::to_string(i);
+      }
+    }
+  }
+  return "";
+}
+
+enum class Strategy { InOrder, TopDown, Bursts, Latency };
+
+// Every strategy on every block; the block then takes the order of `applied`.
+std::string ScheduleEachBlock(SCCompiler& compiler, Strategy applied, bool afterAllocation) {
+  SCCfg& cfg = compiler.Cfg();
+  CreateUseCounts(cfg, compiler.PassArena());
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    SCBlockScheduler scheduler(compiler, *block, false, afterAllocation, {104, 256});
+    block->passData = &scheduler;
+    scheduler.ResetLists();
+    scheduler.BuildGraph();
+    std::vector<SCSchedNode*> chosen;
+    for (Strategy strategy : {Strategy::InOrder, Strategy::TopDown, Strategy::Bursts, Strategy::Latency}) {
+      scheduler.result.clear();
+      scheduler.ClearScheduled();
+      switch (strategy) {
+        case Strategy::InOrder: scheduler.ScheduleInOrder(false); break;
+        case Strategy::TopDown: scheduler.ScheduleTopDown(false); break;
+        case Strategy::Bursts: scheduler.ScheduleBursts(false); break;
+        case Strategy::Latency: scheduler.ScheduleLatency(); break;
+      }
+      SCScheduleStats stats;
+      scheduler.Simulate(stats, strategy == Strategy::Latency);
+      if (std::string fault = FindBrokenDependence(*block, scheduler.result); !fault.empty()) return fault;
+      if (strategy == applied) chosen.assign(scheduler.result.begin(), scheduler.result.end());
+    }
+    for (SCSchedNode* node : chosen) node->inst.Unlink();
+    for (SCSchedNode* node : chosen) block->Append(&node->inst);
+    block->passData = nullptr;
+  }
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
+  }
+  return "";
+}
+
+TEST(InstScheduler, EveryOrderKeepsEveryDependenceAndTheResults) {
+  for (u32 seed = 0; seed < 120 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
+    const u64 exec = seed % 3 ? ~u64{0} : 0x8000000100000136;
+    const auto expected = program.Run(exec);
+    const Strategy applied = seed % 2 ? Strategy::TopDown : Strategy::Bursts;
+    ASSERT_EQ(ScheduleEachBlock(program.compiler, applied, false), "") << PrintMachineIr(program.cfg);
+    ASSERT_TRUE(program.Run(exec) == expected) << PrintMachineIr(program.cfg);
+    ASSERT_EQ(program.compiler->Try([&] { AllocateRegisters(program.cfg); }), SCError::None)
+        << program.compiler->LastFailure();
+    ASSERT_EQ(ScheduleEachBlock(program.compiler, Strategy::Latency, true), "") << PrintMachineIr(program.cfg);
+    ASSERT_TRUE(program.Run(exec) == expected) << PrintMachineIr(program.cfg);
+  }
+}
+
+// The passes themselves, as the pipeline runs them.
+TEST(InstScheduler, ThePassesKeepTheResults) {
+  for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
+    const auto expected = program.Run(~u64{0});
+    ASSERT_EQ(program.compiler->Try([&] { ScheduleInsts(program.compiler); }), SCError::None)
+        << program.compiler->LastFailure();
+    ASSERT_TRUE(program.Run(~u64{0}) == expected) << PrintMachineIr(program.cfg);
+    ASSERT_EQ(program.compiler->Try([&] {
+      AllocateRegisters(program.cfg);
+      ScheduleAllocatedInsts(program.compiler);
+    }),
+              SCError::None)
+        << program.compiler->LastFailure();
+    ASSERT_TRUE(program.Run(~u64{0}) == expected) << PrintMachineIr(program.cfg);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -9,12 +9,6 @@ namespace {
 
 using enum MachineOp;
 
-bool IsReference(const SCMachineOperand* operand) {
-  using enum OperandKind;
-  return !operand || operand->kind == Immediate || operand->kind == BlockRef || operand->kind == FunctionRef ||
-         operand->kind == SymbolRef;
-}
-
 bool SameSinglePredecessor(const SCMachineInst* a, const SCMachineInst* b) {
   const SCMachineBlock* const x = a->Block();
   const SCMachineBlock* const y = b->Block();
@@ -139,7 +133,7 @@ void SCCodeMotion::ScheduleEarly(SCMachineInst* inst) {
   }
   SCMachineBlock* earliest = region_ ? region_->header : nullptr;
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-    if (IsReference(slot.operand) || !slot.operand->def) continue;
+    if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
     SCMachineBlock* const place = PlacementOf(slot.operand->def);
     if (!earliest || dominators_->GetDepth(place) > dominators_->GetDepth(earliest)) earliest = place;
   }

@@ -9,15 +9,9 @@ namespace {
 
 using enum MachineOp;
 
-bool IsReference(const SCMachineOperand* operand) {
-  using enum OperandKind;
-  return !operand || operand->kind == Immediate || operand->kind == BlockRef || operand->kind == FunctionRef ||
-         operand->kind == SymbolRef;
-}
-
 bool ReadsResultOf(const SCMachineInst* user, const SCMachineInst* inst) {
   return std::ranges::any_of(user->Srcs(), [&](const SCMachineSrcSlot& slot) {
-    return slot.operand && !IsReference(slot.operand) && slot.operand->def == inst;
+    return slot.operand && !IsReferenceOperand(slot.operand) && slot.operand->def == inst;
   });
 }
 
@@ -42,7 +36,7 @@ u32 SCCodeMotion::LoopNesting(const SCMachineBlock* block) const {
 
 void SCCodeMotion::RecordUses(SCMachineInst* inst) {
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-    if (IsReference(slot.operand) || !slot.operand->def) continue;
+    if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
     SCArenaVector<SCMachineInst*>& users = InfoOf(slot.operand->def).users;
     if (users.empty() || users.back() != inst) users.push_back(inst);
   }
@@ -60,7 +54,7 @@ SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
     }
     for (u32 i = 0; i < user->GetNumSrcSlots(); ++i) {
       const SCMachineOperand* const src = user->GetSrc(i);
-      if (src && !IsReference(src) && src->def == inst && i < user->Block()->preds.size()) {
+      if (src && !IsReferenceOperand(src) && src->def == inst && i < user->Block()->preds.size()) {
         late = dominators_->NearestCommonDominator(late, user->Block()->preds[i]);
       }
     }
@@ -74,7 +68,7 @@ bool SCCodeMotion::MayMoveTo(const SCMachineInst* inst, const SCMachineBlock* ta
     return false;
   }
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
-    if (IsReference(slot.operand)) continue;
+    if (IsReferenceOperand(slot.operand)) continue;
     const SCMachineInst* const def = slot.operand->def;
     if (!def || !def->IsLinked() || def->IsTerminator() || !Dominates(def->Block(), target)) return false;
   }

@@ -144,6 +144,8 @@ void ForwardAllSources(const SCCfg& cfg);
 // --- Queries that the combiner and the passes around it share ---
 
 bool IsRenameableOperand(const SCMachineOperand* operand);
+bool IsVirtualRegister(const SCMachineOperand* operand);   // A virtual VGPR, SGPR or lane mask.
+bool IsReferenceOperand(const SCMachineOperand* operand);  // No register: absent, an immediate or a reference.
 bool HasVirtualRegDst(const SCMachineInst* inst);
 bool HasMemTokenDst(const SCMachineInst* inst);
 bool HasFixedRegisterSrc(const SCMachineInst* inst);

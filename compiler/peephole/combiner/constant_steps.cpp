@@ -33,11 +33,6 @@ bool IsDenormal(u64 bits, u32 bytes) {
   }
 }
 
-bool IsVirtualDst(const SCMachineOperand* dst) {
-  return dst && (dst->kind == OperandKind::VirtualVgpr || dst->kind == OperandKind::VirtualSgpr ||
-                 dst->kind == OperandKind::LaneMask);
-}
-
 // The byte mask of a slot, one bit a byte.
 u64 SlotBytes(const SCMachineSrcSlot& slot) {
   return (slot.size >= 64 ? ~u64{0} : (u64{1} << slot.size) - 1) << slot.offset;
@@ -110,14 +105,14 @@ bool SCPeepholeCombiner::FoldConstantBufferLoad(SCMachineInst* inst) {
 }
 
 bool SCPeepholeCombiner::SimplifyMerge(SCMachineInst* inst) {
-  if (!IsValidMode() || !inst->Is(Merge) || inst->GetNumDsts() != 1 || !IsVirtualDst(inst->GetDst(0)) ||
+  if (!IsValidMode() || !inst->Is(Merge) || inst->GetNumDsts() != 1 || !IsVirtualRegister(inst->GetDst(0)) ||
       inst->GetNumSrcSlots() == 0 || !inst->GetSrc(0)) {
     return false;
   }
 
   // The consecutive parts of one register, from its first byte on, are that register.
   SCMachineOperand* const whole = inst->GetSrc(0);
-  if (IsVirtualDst(whole)) {
+  if (IsVirtualRegister(whole)) {
     u64 covered = 0;
     u32 size = 0;
     for (const SCMachineSrcSlot& slot : inst->Srcs()) {

@@ -9,16 +9,6 @@ namespace {
 
 using enum MachineOp;
 
-bool IsVirtualDst(const SCMachineOperand* dst) {
-  return dst && (dst->kind == OperandKind::VirtualVgpr || dst->kind == OperandKind::VirtualSgpr ||
-                 dst->kind == OperandKind::LaneMask);
-}
-
-bool IsReference(OperandKind kind) {
-  using enum OperandKind;
-  return kind == Immediate || kind == BlockRef || kind == FunctionRef || kind == SymbolRef;
-}
-
 // The move that copies a whole value of the destination's file and size.
 MachineOp CopyOpcodeFor(const SCMachineOperand& dst) {
   if (dst.IsVgpr()) return dst.size == 8 ? VMovB64 : dst.size == 2 ? VMovB16 : VMovB32;
@@ -36,7 +26,7 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
 
   // A phi whose value is a constant is a move of the constant.
   const SCValueKey* const key = GetDstValueKey(inst);
-  if (IsVirtualDst(dst) && key && IsConstantNumber(key->number)) {
+  if (IsVirtualRegister(dst) && key && IsConstantNumber(key->number)) {
     const ConstantRecord& constant = ConstantOf(key->number);
     const MachineOp opcode = CopyOpcodeFor(*dst);
     if (opcode != MachineOp::None && compiler_.Isa().HasOpcode(opcode) &&
@@ -50,7 +40,7 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
 
   if (block->region && block->region->IsFunction() && block->region->header == block) return false;
   const OperandKind kind = dst->kind;
-  if (!IsVirtualDst(dst) && kind != OperandKind::Vgpr && kind != OperandKind::LiveMask && !dst->IsMemoryToken()) {
+  if (!IsVirtualRegister(dst) && kind != OperandKind::Vgpr && kind != OperandKind::LiveMask && !dst->IsMemoryToken()) {
     return false;
   }
 
@@ -79,7 +69,7 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
     }
     const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
     if (!slot.operand) return false;
-    if (IsReference(slot.operand->kind)) allRegisters = false;
+    if (IsReferenceOperand(slot.operand)) allRegisters = false;
     if (constantValue) {
       if (!IsKnownConstant(slot.operand) || !IsRenameableOperand(slot.operand) ||
           GetKnownConstant(slot.operand) != GetKnownConstant(value) || slot.size != firstSlot.size ||
@@ -95,17 +85,17 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
     }
   }
 
-  const bool forwards =
-      (!allRegisters || allReachable) &&
-      (IsVirtualDst(dst) || (value->kind == OperandKind::Vgpr && kind == OperandKind::Vgpr && value->reg == dst->reg) ||
-       (kind == OperandKind::LiveMask && value->kind == OperandKind::LiveMask) ||
-       (kind == OperandKind::Vgpr && IsRenameableOperand(value)) || dst->IsMemoryToken());
+  const bool forwards = (!allRegisters || allReachable) &&
+                        (IsVirtualRegister(dst) ||
+                         (value->kind == OperandKind::Vgpr && kind == OperandKind::Vgpr && value->reg == dst->reg) ||
+                         (kind == OperandKind::LiveMask && value->kind == OperandKind::LiveMask) ||
+                         (kind == OperandKind::Vgpr && IsRenameableOperand(value)) || dst->IsMemoryToken());
   if (forwards) {
     Forward(dst, value, firstSlot.offset, firstSlot.size);
     return true;
   }
   if (kind == OperandKind::Vgpr && block->IsLoopHeader()) return false;
-  if (kind != OperandKind::Vgpr && !IsVirtualDst(dst)) return false;
+  if (kind != OperandKind::Vgpr && !IsVirtualRegister(dst)) return false;
 
   // A value that only the executable edges bring: a copy of it, placed where the phi was.
   const MachineOp opcode = CopyOpcodeFor(*dst);

@@ -14,12 +14,6 @@ using enum MachineOp;
 constexpr u32 kMaxDsOffset = 0xFFFF;
 constexpr u32 kLowestUnsafeDsAddress = 0xFFFF0000;  // From here on, address + offset could wrap around.
 
-bool IsReference(const SCMachineOperand* operand) {
-  using enum OperandKind;
-  return !operand || operand->kind == Immediate || operand->kind == BlockRef || operand->kind == FunctionRef ||
-         operand->kind == SymbolRef;
-}
-
 bool IsVectorAdd(const SCMachineInst* inst) { return inst && inst->Is(VAddCoU32, VAddI32, VAddU32); }
 
 bool ModifiersNeedLongForm(const SCMachineInst* inst) {
@@ -75,7 +69,7 @@ bool SCPeepholeCombiner::DistributeOverConstantAdd(SCMachineInst* inst) {
   }
   const u32 factorIndex = 1 - sumIndex;
   const SCMachineSrcSlot sum = inst->GetSrcSlot(sumIndex);
-  if (!IsKnownConstant(inst->GetSrc(factorIndex)) || IsReference(sum.operand) || sum.offset != 0 ||
+  if (!IsKnownConstant(inst->GetSrc(factorIndex)) || IsReferenceOperand(sum.operand) || sum.offset != 0 ||
       sum.size != sum.operand->size) {
     return false;
   }

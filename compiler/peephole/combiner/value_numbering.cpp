@@ -117,11 +117,6 @@ void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
   }
 }
 
-bool IsVirtualDst(const SCMachineOperand* dst) {
-  return dst && (dst->kind == OperandKind::VirtualVgpr || dst->kind == OperandKind::VirtualSgpr ||
-                 dst->kind == OperandKind::LaneMask);
-}
-
 }  // namespace
 
 u64 SCValueKey::Hash() const {
@@ -245,7 +240,7 @@ SCValueKey* SCPeepholeCombiner::LookupValue(SCValueKey* key, bool insert) {
 
 void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
   SCMachineInst* const inst = key->inst;
-  if (inst->IsPhi() && (IsVirtualDst(inst->GetDst(0)) || (key->dst && key->dst->IsMemoryToken()))) {
+  if (inst->IsPhi() && (IsVirtualRegister(inst->GetDst(0)) || (key->dst && key->dst->IsMemoryToken()))) {
     // The phi joins one value: it is that value.
     std::optional<SCSrcEntry> joined;
     bool merged = true;

@@ -19,10 +19,6 @@ SCBlockAnnotation& BlockAnnotationOf(SCMachineBlock* block) {
   return *static_cast<SCBlockAnnotation*>(block->passData);
 }
 
-bool IsVirtualResult(const SCMachineOperand* dst) {
-  return dst && (dst->kind == OperandKind::VirtualVgpr || dst->kind == OperandKind::VirtualSgpr);
-}
-
 // The successor that a branch on a known condition takes, or null when the condition is not known or the lanes may
 // go both ways.
 std::optional<u32> TakenSuccessor(const SCMachineInst* branch) {
@@ -76,7 +72,7 @@ void SCCombinerPass::SplitOutsideValues() {
       if (!home) continue;
       for (u32 i = inst->Is(Call) ? 1 : 0; i < inst->GetNumDsts(); ++i) {
         SCMachineOperand* const result = inst->GetDst(i);
-        if (!IsVirtualResult(result)) continue;
+        if (!result || (result->kind != OperandKind::VirtualVgpr && result->kind != OperandKind::VirtualSgpr)) continue;
         SCMachineInst* const merge = SCMachineInst::CreateByOpcode(compiler, Merge);
         merge->SetDstOperand(0, result);
         merge->SetSrc(0, inst->SetNewDst(i, result->kind, result->size));

@@ -1,5 +1,6 @@
 // The rewrite passes beside the matcher: unread image components, clusters of buffer accesses, unused scratch.
 #include "compiler/peephole/passes.h"
+#include "compiler/backend/structure/region_builders.h"
 #include "compiler/core/result/result_builder.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
@@ -106,6 +107,22 @@ TEST(ImageResultTrim, LeavesPackedResultsAndOtherLoads) {
   EXPECT_EQ(packed->channelMask, 0b1111);
   EXPECT_EQ(packed->GetDst()->size, 8u);
   EXPECT_EQ(load.GetDst()->size, 16u);
+}
+
+// The phi at the loop's header, which comes first in the walk, reads the result that the loop's body makes.
+TEST(ImageResultTrim, CountsTheReadsAroundALoop) {
+  PassFixture f;
+  SCMachineInst* const initial = f.Input(MachineReg::NewVgpr(16));
+  SCMachineInst* const after = f.b.Emit(VMovB32, 0);
+  const SCLoopRegion* const loop = CreateLoopBefore(after);
+  f.b = MachineBuilder::AtEnd(loop->header->succs[0]);
+  SCMachineInstImage* const sample = f.Sample(0b1111, 4);
+  SCMachineInst* const phi = MachineBuilder::AfterPhis(loop->header).Emit(Phi, initial, sample);
+  f.b = MachineBuilder::AtEnd(loop->header->succs[0]);
+  f.Read(phi, 8, 4);
+  ASSERT_EQ(f.compiler->Try([&] { TrimImageResults(f.compiler); }), SCError::None);
+  EXPECT_EQ(sample->channelMask, 0b1111);
+  EXPECT_EQ(sample->GetDst()->size, 16u);
 }
 
 TEST(MemOpCluster, MergesAdjacentLoads) {

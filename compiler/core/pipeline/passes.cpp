@@ -7,6 +7,7 @@
 #include "compiler/backend/passes/flatten_lane_ifs.h"
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/passes/long_branches.h"
+#include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/store_range_masks.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/schedule/scheduler.h"
@@ -149,6 +150,7 @@ const PassList kRegisterAllocation = {
     {"AllocateRegisters", Run<AllocateRegisters>, Always},
     {"ScheduleAllocatedInsts", ScheduleAllocatedInsts, With<Option::ScheduleAfterAllocation>},
     {"LowerStackAllocs", Run<LowerStackAllocs>, AllOf<HasCalls, With<Option::CallStack>>},
+    {"PromoteScratchArrays", Run<PromoteScratchArrays>, With<Option::PromoteScratchArrays>},
     {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
 };
 

@@ -252,12 +252,14 @@ bool SCScratchArrayPromotion::Finish(bool apply) {
       });
     });
   }
-  if (!remaining) {
+  if (remaining) return changed;
+  // Without segments the driver gives no scratch descriptor, so a set-up that stays keeps them.
+  const bool hasSetup = cfg.scratchDescriptorInput || cfg.scratchOffsetInput;
+  if (!hasSetup) {
     compiler.Builder().scratchSegments.clear();
-    if ((cfg.scratchDescriptorInput || cfg.scratchOffsetInput) && !flatSeen && setup) {
-      RemoveScratchSetup(setup);
-      return true;
-    }
+  } else if (setup && !flatSeen && RemoveScratchSetup(setup)) {
+    compiler.Builder().scratchSegments.clear();
+    return true;
   }
   return changed;
 }
@@ -275,8 +277,8 @@ SCMachineInst* SCScratchArrayPromotion::FindScratchSetup(const SCMachineInst* ac
 }
 
 // Removes the set-up and what only it reads: the copies, the descriptor's load and the two inputs.
-void SCScratchArrayPromotion::RemoveScratchSetup(SCMachineInst* setup) {
-  if (cfg.hasCalls) return;  // The called functions take the set-up's registers.
+bool SCScratchArrayPromotion::RemoveScratchSetup(SCMachineInst* setup) {
+  if (cfg.hasCalls) return false;  // The called functions take the set-up's registers.
   SCHashMap<const SCMachineInst*, u32> readers(compiler.PassArena());
   for (const SCMachineBlock* block : cfg.Blocks()) {
     for (const SCMachineInst* inst : block->Insts()) {
@@ -313,6 +315,7 @@ void SCScratchArrayPromotion::RemoveScratchSetup(SCMachineInst* setup) {
   for (SCMachineInst* input : {cfg.scratchDescriptorInput, cfg.scratchOffsetInput}) {
     if (input) input->SetKept();
   }
+  return !cfg.scratchDescriptorInput;
 }
 
 bool PromoteScratchArrays(SCCfg& cfg) { return SCScratchArrayPromotion(cfg).Run(); }

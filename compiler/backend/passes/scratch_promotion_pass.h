@@ -93,7 +93,7 @@ class SCScratchArrayPromotion {
   void AnalyseBlock(SCMachineBlock* block);
   void RejectUntiedAccesses();
   SCMachineInst* FindScratchSetup(const SCMachineInst* access) const;
-  void RemoveScratchSetup(SCMachineInst* setup);
+  bool RemoveScratchSetup(SCMachineInst* setup);  // True when nothing reads the descriptor any more.
 
   // Operands that the rewrite names outright; the SGPRs it names raise sgprHigh.
   SCMachineOperand* NewVgpr(i32 reg, u32 size = 4) const;

@@ -75,6 +75,11 @@ bool HasDstOfKind(const SCMachineInst& inst, bool (*test)(Kind)) {
 }
 bool HasSgprDst(const SCMachineInst& inst) { return HasDstOfKind(inst, IsScalarKind); }
 bool HasVgprDst(const SCMachineInst& inst) { return HasDstOfKind(inst, IsVectorKind); }
+// Vector instructions run in the lanes of EXEC; so do the copies that a vector merge or move becomes.
+bool ReadsExecImplicitly(const SCMachineInst& inst) {
+  return inst.IsVector() || inst.Is(Op::SSendmsg) || (!inst.IsEntryPseudo() && HasVgprDst(inst));
+}
+
 bool WritesM0(const SCMachineInst& inst) { return HasDstOfKind(inst, IsM0Kind); }
 bool WritesScalar(const SCMachineInst& inst) { return WritesConditionMask(inst) || HasSgprDst(inst); }
 
@@ -94,11 +99,6 @@ bool IsKillOrEarlyExport(const SCMachineInst& inst, const SCCompiler& compiler) 
   const Kind target = inst.GetDstKind();
   return inst.IsExport() && (target == Kind::PositionExport || target == Kind::NullExport) &&
          !compiler.IsOptionEnabled(Option::LatePositionExport);
-}
-
-bool IsClusterMode(const SCCompiler& compiler) {
-  return compiler.IsOptionEnabled(Option::MinRegisterSchedule) ||
-         compiler.Chip().tuning.schedulerMode == SCSchedulerMode::Cluster;
 }
 
 // The fence waits this long for the memory operation of the kind that both name.
@@ -171,6 +171,11 @@ u32 SourceLatency(const SCCompiler& compiler, const SCMachineInst& a, const SCMa
 
 }  // namespace
 
+bool IsClusterMode(const SCCompiler& compiler) {
+  return compiler.IsOptionEnabled(Option::MinRegisterSchedule) ||
+         compiler.Chip().tuning.schedulerMode == SCSchedulerMode::Cluster;
+}
+
 bool IsCountedRegisterKind(Kind kind) {
   return kind == Kind::Vgpr || kind == Kind::Sgpr || kind == Kind::VirtualVgpr || kind == Kind::VirtualSgpr ||
          kind == Kind::LaneMask;
@@ -203,13 +208,19 @@ bool IsIdentityCopy(const SCMachineInst& inst) {
 
 SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
     : scheduler(scheduler), inst(inst), succs(scheduler.Compiler().PassArena()),
-      preds(scheduler.Compiler().PassArena()) {
+      preds(scheduler.Compiler().PassArena()), clusterLinks(scheduler.Compiler().PassArena()) {
   issueCost = inst.IsPseudo() || inst.Class() == MachineClass::Pseudo || inst.Class() == MachineClass::Note ||
                       inst.Class() == MachineClass::InitValue || inst.Class() == MachineClass::Label
                   ? 0
                   : inst.Info().cost;
   firstDst = inst.GetDst();
   firstDstDwords = firstDst ? firstDst->Dwords() : 0;
+  if (!IsClusterMode(scheduler.Compiler())) return;
+  SCArena& arena = scheduler.Compiler().PassArena();
+  ancestors = arena.New<SCBitVector>(arena, scheduler.instCount);
+  descendants = arena.New<SCBitVector>(arena, scheduler.instCount);
+  const Kind kind = firstDst ? firstDst->kind : Kind::None;
+  clusterClass = IsVectorKind(kind) ? ClusterClass::Vector : IsScalarKind(kind) ? ClusterClass::Scalar : ClusterClass::None;
 }
 
 bool SCSchedNode::HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const {
@@ -289,7 +300,8 @@ void SCSchedRegTable::Reset() {
 SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, bool liveInStart, bool loadLatency,
                                    Budgets budgets)
     : nodes(compiler.PassArena()), roots(compiler.PassArena()), result(compiler.PassArena()), budgets(budgets),
-      liveInStart(liveInStart), compiler_(compiler), block_(block), loadLatency_(loadLatency) {
+      liveInStart(liveInStart), clusters_(compiler.PassArena()), clusterMode_(IsClusterMode(compiler)),
+      compiler_(compiler), block_(block), loadLatency_(loadLatency) {
   instCount = block.Insts().Count();
   waitModel = compiler.PassArena().New<SCWaitCountModel>(compiler, compiler.PassArena());
 }
@@ -536,7 +548,7 @@ void SCBlockScheduler::BuildGraph() {
     if (!clusterMode && IsKillOrEarlyExport(*inst, compiler_)) killsAndExports.push_back(node);
     if (!inst->IsEntryPseudo()) {
       AddSourceEdges(*node);
-      if (inst->IsVector() || inst->Is(Op::SSendmsg)) {
+      if (ReadsExecImplicitly(*inst)) {
         SCSchedRegEntry* exec = regTable_->Lookup(Kind::Exec, 0);
         AddEdgeFromInst(exec->lastWriter, *node, SchedEdgeKind::ExecRead, false);
         exec->AddReader(inst);
@@ -560,6 +572,7 @@ void SCBlockScheduler::BuildGraph() {
   }
   AddExitTerminatorEdges();
   if (!killsAndExports.empty()) PrioritiseKillsAndExports(killsAndExports);
+  if (clusterMode) ComputeReachability();
   if (compiler_.IsOptionEnabled(Option::VccZeroClobberWorkaround)) OrderScalarLoadsBeforeCondition(branch);
 }
 

@@ -30,6 +30,9 @@ struct SCSchedEdge {
   u16 latency;
 };
 
+// The register file that a node's first destination is in, for the cluster mode.
+enum class ClusterClass : u8 { None, Vector, Scalar };
+
 struct SCSchedNode {
   SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst);
 
@@ -54,6 +57,17 @@ struct SCSchedNode {
   u32 firstDstDwords = 0;
   u32 issueCycle = 0;
   u16 issueCost = 0;
+
+  // The cluster mode: chains of values that can share a register.
+  i32 depth = -1;  // Height in edges.
+  i32 clusterId = -1;
+  i32 color = -1;
+  i32 clusterDepth = 0;  // From the roots.
+  i32 clusterOrder = 0;  // Ready order, larger first.
+  SCArenaVector<u32> clusterLinks;  // Clusters whose chain hands over to this node.
+  SCBitVector* ancestors = nullptr;  // Over initial positions.
+  SCBitVector* descendants = nullptr;
+  ClusterClass clusterClass = ClusterClass::None;
 };
 
 // The strategies' knobs, and the counters of the running schedule.
@@ -233,6 +247,7 @@ class SCBlockScheduler {
   void ScheduleTopDown(bool liveInStart);
   void ScheduleBursts(bool liveInStart);
   void ScheduleLatency();
+  void ScheduleClusters();
 
   void Simulate(SCScheduleStats& out, bool last);
   double Cost(u32 occupancy, SCScheduleStats& out, bool last);
@@ -284,6 +299,22 @@ class SCBlockScheduler {
   void StartBurst(ReadyBucket bucket);
   static ReadyBucket BucketOf(const SCSchedNode& node);
 
+  // The cluster mode.
+  void ComputeReachability();
+  void ComputeDepths();
+  void BuildClusters();
+  void ColorClusters();
+  void OrderClusters();
+  bool ColorFree(const SCSchedNode& node, const SCBitVector& vector, const SCBitVector& scalar) const;
+  void ReleaseColors(const SCSchedNode& node, SCBitVector& vector, SCBitVector& scalar) const;
+  const SCSchedNode* FirstColoredMember(u32 cluster) const;
+  void InsertClusterReady(SCSchedNode& node);
+  SCSchedNode* clusterReady_ = nullptr;
+  SCArenaVector<SCArenaVector<SCSchedNode*>*> clusters_;
+  u32 vgprColors_ = 0;
+  u32 sgprColors_ = 0;
+  bool clusterMode_ = false;
+
   SCCompiler& compiler_;
   SCMachineBlock& block_;
   SCSchedRegTable* regTable_ = nullptr;
@@ -294,8 +325,11 @@ class SCBlockScheduler {
   SCSchedNode* current_ = nullptr;
 };
 
-// The dwords of a value, counted in registers.
+// Values of these kinds take registers that the pressure counts.
 bool IsCountedRegisterKind(OperandKind kind);
+
+// Blocks are ordered by clusters of values that can share a register, rather than by the list strategies.
+bool IsClusterMode(const SCCompiler& compiler);
 
 // The last use of each value decides when its registers are free again; a record per destination operand counts them.
 struct SCValueUseCount {

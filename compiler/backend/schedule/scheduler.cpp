@@ -26,11 +26,6 @@ constexpr u32 kPostAllocationOccupancy = 2;
 
 bool IsRelativeMove(const SCMachineInst& inst) { return inst.Is(Op::VMovreldB32, Op::VMovrelsdB32, Op::VMovrelsB32); }
 
-bool IsClusterMode(const SCCompiler& compiler) {
-  return compiler.IsOptionEnabled(Option::MinRegisterSchedule) ||
-         compiler.Chip().tuning.schedulerMode == SCSchedulerMode::Cluster;
-}
-
 void ClearPassData(SCCfg& cfg) {
   for (SCMachineBlock* block : cfg.Blocks()) {
     block->passData = nullptr;
@@ -259,11 +254,13 @@ void SCInstScheduler::Run() {
     scheduler.ResetLists();
     if (clusterMode) {
       if (scheduler.instCount < kClusterMinInsts || scheduler.instCount > kClusterMaxInsts) continue;
-      compiler_.Fail(SCError::Unsupported, "the cluster mode of the scheduler");
+      scheduler.result.clear();
+      scheduler.ScheduleClusters();
+    } else {
+      scheduler.ResetLists();
+      if (scheduler.instCount == 0) continue;
+      ScheduleBlock(scheduler, 0);
     }
-    scheduler.ResetLists();
-    if (scheduler.instCount == 0) continue;
-    ScheduleBlock(scheduler, 0);
     if (scheduler.result.empty()) continue;
     SCArenaVector<SCSchedNode*> placed(arena_);
     PlaceMerges(scheduler.result, placed);

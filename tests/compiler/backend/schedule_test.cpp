@@ -54,7 +54,9 @@ Access AccessOf(const SCMachineInst& inst) {
     for (const SCMachineSrcSlot& slot : inst.Srcs()) {
       if (slot.operand) AddLocations(access.reads, slot.operand, slot.FirstReg(), slot.Dwords());
     }
-    if (inst.IsVector() || inst.Is(SSendmsg)) access.reads.insert({OperandKind::Exec, 0});
+    const auto dsts = inst.Dsts();
+    const bool writesVgpr = std::any_of(dsts.begin(), dsts.end(), [](const auto* d) { return d && d->IsVgpr(); });
+    if (inst.IsVector() || inst.Is(SSendmsg) || writesVgpr) access.reads.insert({OperandKind::Exec, 0});
     if (inst.IsDs() || inst.IsInterp() || inst.Is(SSendmsg, VMovreldB32, VMovrelsdB32, VMovrelsB32)) {
       access.reads.insert({OperandKind::M0, 0});
     }
@@ -113,6 +115,7 @@ std::string FindBrokenDependence(const SCMachineBlock& block, std::span<SCSchedN
   if (order.size() != initial.size()) return "the order has " + std::to_string(order.size()) + " instructions";
   std::map<const SCMachineInst*, u32> position;
   for (u32 index = 0; index < order.size(); ++index) position[&order[index]->inst] = index;
+  if (position.size() != initial.size()) return "the order places an instruction twice";
   for (u32 j = 0; j < initial.size(); ++j) {
     for (u32 i = 0; i < j; ++i) {
       if (MustFollow(*initial[i], *initial[j], j + 1 == initial.size()) && position[initial[j]] < position[initial[i]]) {
@@ -123,7 +126,7 @@ std::string FindBrokenDependence(const SCMachineBlock& block, std::span<SCSchedN
   return "";
 }
 
-enum class Strategy { InOrder, TopDown, Bursts, Latency };
+enum class Strategy { InOrder, TopDown, Bursts, Latency, Clusters };
 
 // Every strategy on every block; the block then takes the order of `applied`.
 std::string ScheduleEachBlock(SCCompiler& compiler, Strategy applied, bool afterAllocation) {
@@ -135,7 +138,9 @@ std::string ScheduleEachBlock(SCCompiler& compiler, Strategy applied, bool after
     scheduler.ResetLists();
     scheduler.BuildGraph();
     std::vector<SCSchedNode*> chosen;
-    for (Strategy strategy : {Strategy::InOrder, Strategy::TopDown, Strategy::Bursts, Strategy::Latency}) {
+    for (Strategy strategy :
+         {Strategy::InOrder, Strategy::TopDown, Strategy::Bursts, Strategy::Latency, Strategy::Clusters}) {
+      if (strategy == Strategy::Clusters && !IsClusterMode(compiler)) continue;
       scheduler.result.clear();
       scheduler.ClearScheduled();
       switch (strategy) {
@@ -143,6 +148,7 @@ std::string ScheduleEachBlock(SCCompiler& compiler, Strategy applied, bool after
         case Strategy::TopDown: scheduler.ScheduleTopDown(false); break;
         case Strategy::Bursts: scheduler.ScheduleBursts(false); break;
         case Strategy::Latency: scheduler.ScheduleLatency(); break;
+        case Strategy::Clusters: scheduler.ScheduleClusters(); break;
       }
       SCScheduleStats stats;
       scheduler.Simulate(stats, strategy == Strategy::Latency);
@@ -165,11 +171,13 @@ TEST(InstScheduler, EveryOrderKeepsEveryDependenceAndTheResults) {
     RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
     const u64 exec = seed % 3 ? ~u64{0} : 0x8000000100000136;
     const auto expected = program.Run(exec);
-    const Strategy applied = seed % 2 ? Strategy::TopDown : Strategy::Bursts;
+    const Strategy applied = std::array{Strategy::TopDown, Strategy::Bursts, Strategy::Clusters}[seed % 3];
+    if (applied == Strategy::Clusters) program.compiler->Options().Set(Option::MinRegisterSchedule);
     ASSERT_EQ(ScheduleEachBlock(program.compiler, applied, false), "") << PrintMachineIr(program.cfg);
     ASSERT_TRUE(program.Run(exec) == expected) << PrintMachineIr(program.cfg);
     ASSERT_EQ(program.compiler->Try([&] { AllocateRegisters(program.cfg); }), SCError::None)
         << program.compiler->LastFailure();
+    program.compiler->Options().Clear(Option::MinRegisterSchedule);
     ASSERT_EQ(ScheduleEachBlock(program.compiler, Strategy::Latency, true), "") << PrintMachineIr(program.cfg);
     ASSERT_TRUE(program.Run(exec) == expected) << PrintMachineIr(program.cfg);
   }
@@ -180,6 +188,7 @@ TEST(InstScheduler, ThePassesKeepTheResults) {
   for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
+    if (seed % 2) program.compiler->Options().Set(Option::MinRegisterSchedule);
     const auto expected = program.Run(~u64{0});
     ASSERT_EQ(program.compiler->Try([&] { ScheduleInsts(program.compiler); }), SCError::None)
         << program.compiler->LastFailure();

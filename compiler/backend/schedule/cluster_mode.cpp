@@ -1,0 +1,289 @@
+// The cluster mode orders a block for the fewest registers: the graph is cut into chains of values that can live one
+// after the other in one register, interfering chains get different colours, and a chain starts only when its colour
+// is free. When nothing can start, a new colour is opened.
+#include "compiler/backend/schedule/schedule_graph.h"
+#include "compiler/core/compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using Kind = OperandKind;
+
+constexpr i32 kMaxDepthDrop = 8;  // A continuation this much shallower than its chain starts one of its own.
+
+bool IsMemoryOrderKind(Kind kind) { return kind >= Kind::LdsToken && kind <= Kind::Token27; }
+bool IsM0Kind(Kind kind) { return kind == Kind::M0 || kind == Kind::VirtualM0; }
+
+// Two first destinations can share a chain: the same kind, or scalar values and lane masks.
+bool ClassesMatch(const SCSchedNode& a, const SCSchedNode& b) {
+  const Kind x = a.firstDst ? a.firstDst->kind : Kind::None;
+  const Kind y = b.firstDst ? b.firstDst->kind : Kind::None;
+  const auto scalar = [](Kind kind) { return kind == Kind::Sgpr || kind == Kind::VirtualSgpr || kind == Kind::LaneMask; };
+  return x == y || (x == Kind::LaneMask && scalar(y)) || (y == Kind::LaneMask && scalar(x));
+}
+
+bool HasMemoryOrderDst(const SCSchedNode& node) { return node.firstDst && IsMemoryOrderKind(node.firstDst->kind); }
+
+bool CountsForDepth(SchedEdgeKind kind) {
+  return kind == SchedEdgeKind::Data || kind == SchedEdgeKind::Anti || kind == SchedEdgeKind::Output ||
+         kind == SchedEdgeKind::Control;
+}
+
+// `to` and what follows it become reachable from `from`.
+void AddReachability(SCSchedNode& from, SCSchedNode& to) {
+  from.descendants->Set(to.origIndex);
+  from.descendants->OrWith(*to.descendants);
+  to.ancestors->Set(from.origIndex);
+  to.ancestors->OrWith(*from.ancestors);
+}
+
+}  // namespace
+
+// The transitive closure over initial positions, which order the graph.
+void SCBlockScheduler::ComputeReachability() {
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    for (const SCSchedEdge& edge : (*it)->succs) {
+      (*it)->descendants->Set(edge.node->origIndex);
+      (*it)->descendants->OrWith(*edge.node->descendants);
+    }
+  }
+  for (SCSchedNode* node : nodes) {
+    for (const SCSchedEdge& edge : node->preds) {
+      node->ancestors->Set(edge.node->origIndex);
+      node->ancestors->OrWith(*edge.node->ancestors);
+    }
+  }
+}
+
+void SCBlockScheduler::ComputeDepths() {
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    SCSchedNode& node = **it;
+    i32 deepest = 1;
+    for (const SCSchedEdge& edge : node.succs) {
+      if (CountsForDepth(edge.kind)) deepest = std::max(deepest, edge.node->depth);
+    }
+    node.depth = node.succs.empty() ? 1 : 1 + deepest;
+  }
+}
+
+void SCBlockScheduler::BuildClusters() {
+  ComputeDepths();
+  SCArenaVector<SCSchedNode*> sorted(nodes);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const SCSchedNode* a, const SCSchedNode* b) {
+    return a->depth != b->depth ? a->depth > b->depth : a->origIndex < b->origIndex;
+  });
+  SCArena& arena = compiler_.PassArena();
+  SCArenaVector<SCSchedNode*> continuations(arena);
+  for (SCSchedNode* first : sorted) {
+    if (first->clusterId >= 0) continue;
+    const u32 id = clusters_.size();
+    auto* cluster = arena.New<SCArenaVector<SCSchedNode*>>(arena);
+    clusters_.push_back(cluster);
+    cluster->push_back(first);
+    first->clusterId = i32(id);
+    bool joined = false;
+    for (SCSchedNode* end = first;;) {
+      continuations.clear();
+      for (const SCSchedEdge& edge : end->succs) {
+        if (edge.kind != SchedEdgeKind::Data && edge.kind != SchedEdgeKind::Output) continue;
+        if (continuations.Contains(edge.node)) continue;
+        SCSchedNode* best = continuations.empty() ? nullptr : continuations[0];
+        const bool better = best && (edge.node->depth < best->depth ||
+                                     (edge.node->depth == best->depth && edge.node->origIndex > best->origIndex));
+        if (better) {
+          continuations[0] = edge.node;
+          continuations.push_back(best);
+        } else {
+          continuations.push_back(edge.node);
+        }
+      }
+      if (continuations.empty()) break;
+      SCSchedNode& best = *continuations[0];
+      const bool several = continuations.size() > 1;
+      if (several && end->clusterClass != ClusterClass::None) {
+        joined = true;
+        for (u32 index = 1; index < continuations.size(); ++index) {
+          SCSchedNode& other = *continuations[index];
+          // The other reader goes first only where that makes no cycle.
+          if (other.ancestors->Test(best.origIndex) || &other == &best) continue;
+          AddEdge(other, best, SchedEdgeKind::Control, false);
+          AddReachability(other, best);
+          for (const u32 ancestor : *other.ancestors) AddReachability(*nodes[ancestor], best);
+          for (const u32 descendant : *best.descendants) AddReachability(other, *nodes[descendant]);
+        }
+      }
+      cluster->push_back(&best);
+      const bool stops = best.clusterId >= 0 || (several && end->depth > best.depth + kMaxDepthDrop) ||
+                         HasMemoryOrderDst(best) || HasMemoryOrderDst(*first) || !ClassesMatch(best, *first);
+      if (stops) {
+        if (!best.clusterLinks.Contains(id)) best.clusterLinks.push_back(id);
+        break;
+      }
+      best.clusterId = i32(id);
+      end = &best;
+    }
+    if (joined) ComputeDepths();
+  }
+}
+
+// Clusters that may be live at once interfere: neither ends before the other starts.
+void SCBlockScheduler::ColorClusters() {
+  const auto members = [&](u32 id) {
+    const SCArenaVector<SCSchedNode*>& cluster = *clusters_[id];
+    u32 count = 0;
+    for (const SCSchedNode* node : cluster) count += node->clusterId == i32(id);
+    return count;
+  };
+  const auto before = [&](u32 a, u32 b) {
+    const SCSchedNode& last = *clusters_[a]->back();
+    const SCSchedNode& first = *(*clusters_[b])[0];
+    return &last == &first || last.descendants->Test(first.origIndex);
+  };
+  SCArena& arena = compiler_.PassArena();
+  SCArenaVector<i32> colors(arena, clusters_.size(), -1);
+  SCBitVector taken(arena, clusters_.size() + 1);
+  for (u32 id = 0; id < clusters_.size(); ++id) {
+    const SCSchedNode& head = *(*clusters_[id])[0];
+    if (head.clusterClass == ClusterClass::None || members(id) < 2) continue;
+    if (head.firstDst && IsM0Kind(head.firstDst->kind)) continue;
+    taken.ClearAll();
+    for (u32 other = 0; other < id; ++other) {
+      const SCSchedNode& otherHead = *(*clusters_[other])[0];
+      if (colors[other] < 0 || otherHead.clusterClass != head.clusterClass) continue;
+      if (!before(id, other) && !before(other, id)) taken.Set(u32(colors[other]));
+    }
+    colors[id] = i32(*taken.FindClearRun(0, 1, 1));
+    u32& used = head.clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
+    used = std::max(used, u32(colors[id]) + 1);
+  }
+  for (SCSchedNode* node : nodes) node->color = node->clusterId >= 0 ? colors[u32(node->clusterId)] : -1;
+  // Depth from the roots, and a ready order that takes the longest chains first.
+  for (SCSchedNode* node : nodes) {
+    node->clusterDepth = 0;
+    for (const SCSchedEdge& edge : node->preds) node->clusterDepth = std::max(node->clusterDepth, edge.node->clusterDepth + 1);
+    node->clusterOrder = node->depth;
+  }
+}
+
+const SCSchedNode* SCBlockScheduler::FirstColoredMember(u32 cluster) const {
+  const SCArenaVector<SCSchedNode*>& elements = *clusters_[cluster];
+  for (u32 index = 0; index + 1 < elements.size(); ++index) {
+    if (elements[index]->clusterId == i32(cluster) && elements[index]->color >= 0) return elements[index];
+  }
+  return nullptr;
+}
+
+bool SCBlockScheduler::ColorFree(const SCSchedNode& node, const SCBitVector& vector, const SCBitVector& scalar) const {
+  if (node.color < 0) return true;
+  for (const u32 link : node.clusterLinks) {
+    const SCSchedNode* colored = clusters_[link]->back() == &node ? FirstColoredMember(link) : nullptr;
+    if (colored && colored->color == node.color) return true;
+  }
+  const u32 color = u32(node.color);
+  switch (node.clusterClass) {
+    case ClusterClass::Vector: return color >= vector.size() || !vector.Test(color);
+    case ClusterClass::Scalar: return color >= scalar.size() || !scalar.Test(color);
+    case ClusterClass::None: return true;
+  }
+  return true;
+}
+
+void SCBlockScheduler::ReleaseColors(const SCSchedNode& node, SCBitVector& vector, SCBitVector& scalar) const {
+  for (const u32 link : node.clusterLinks) {
+    if (clusters_[link]->back() != &node) continue;
+    const SCSchedNode* colored = FirstColoredMember(link);
+    if (!colored) continue;
+    SCBitVector& bits = colored->clusterClass == ClusterClass::Vector ? vector : scalar;
+    if (u32(colored->color) < bits.size()) bits.Clear(u32(colored->color));
+  }
+}
+
+// By cluster order, largest first; a node that is there already stays.
+void SCBlockScheduler::InsertClusterReady(SCSchedNode& node) {
+  if (node.inList) return;
+  SCSchedNode* after = nullptr;
+  SCSchedNode* at = clusterReady_;
+  while (at && at->clusterOrder > node.clusterOrder) after = at, at = at->next;
+  node.prev = after;
+  node.next = at;
+  (after ? after->next : clusterReady_) = &node;
+  if (at) at->prev = &node;
+  node.inList = true;
+}
+
+void SCBlockScheduler::OrderClusters() {
+  SCArena& arena = compiler_.PassArena();
+  const auto bitsFor = [&](u32 colors) { return SCBitVector(arena, std::max(2 * colors, 2u)); };
+  SCBitVector vector = bitsFor(vgprColors_), scalar = bitsFor(sgprColors_);
+  const auto grow = [&](SCBitVector& bits, u32 colors) {
+    if (colors <= bits.size()) return;
+    SCBitVector larger(arena, 2 * colors);
+    for (const u32 bit : bits) larger.Set(bit);
+    bits = std::move(larger);
+  };
+  clusterReady_ = nullptr;
+  SCArenaVector<SCSchedNode*> sortedRoots(arena);
+  for (SCSchedNode* root : roots) {
+    if (root->preds.empty()) sortedRoots.push_back(root);
+  }
+  std::stable_sort(sortedRoots.begin(), sortedRoots.end(),
+                   [](const SCSchedNode* a, const SCSchedNode* b) { return a->clusterOrder > b->clusterOrder; });
+  for (SCSchedNode* root : sortedRoots) InsertClusterReady(*root);
+  i32 sgprs = curSgpr, vgprs = curVgpr;
+  const auto isBlocked = [&](const SCSchedNode& node) {
+    if (node.color < 0 || node.clusterId < 0) return false;
+    return FirstColoredMember(u32(node.clusterId)) == &node && !ColorFree(node, vector, scalar);
+  };
+  while (clusterReady_) {
+    bool placed = false;
+    for (SCSchedNode* node = clusterReady_; node;) {
+      if (isBlocked(*node)) {
+        node = node->next;
+        continue;
+      }
+      SCSchedNode* const following = node->next;
+      (node->prev ? node->prev->next : clusterReady_) = node->next;
+      if (node->next) node->next->prev = node->prev;
+      node->prev = node->next = nullptr;
+      node->inList = false;
+      Place(*node, sgprs, vgprs);
+      bool madeReady = false;
+      for (const SCSchedEdge& edge : node->succs) {
+        if (!edge.node->scheduled && edge.node->AllPredsScheduled()) {
+          InsertClusterReady(*edge.node);
+          madeReady = true;
+        }
+      }
+      ReleaseColors(*node, vector, scalar);
+      if (node->color >= 0 && node->clusterClass != ClusterClass::None &&
+          !(node->firstDst && IsM0Kind(node->firstDst->kind))) {
+        SCBitVector& bits = node->clusterClass == ClusterClass::Vector ? vector : scalar;
+        grow(bits, u32(node->color) + 1);
+        bits.Set(u32(node->color));
+      }
+      placed = true;
+      node = madeReady || !following ? clusterReady_ : following;
+      if (madeReady) break;
+    }
+    if (placed) continue;
+    // Every ready chain waits for its colour: the head's chain gets a new one.
+    SCSchedNode& head = *clusterReady_;
+    u32& colors = head.clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
+    const i32 color = i32(colors++);
+    const u32 id = u32(head.clusterId);
+    const SCArenaVector<SCSchedNode*>& elements = *clusters_[id];
+    for (u32 index = 0; index + 1 < elements.size(); ++index) {
+      if (elements[index]->clusterId == i32(id)) elements[index]->color = color;
+    }
+    grow(head.clusterClass == ClusterClass::Vector ? vector : scalar, colors);
+  }
+}
+
+void SCBlockScheduler::ScheduleClusters() {
+  waitModel->Reset();
+  BuildClusters();
+  ColorClusters();
+  OrderClusters();
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,179 @@
+// The decisions of scratch-array promotion, on machine IR written by hand. What the rewritten code computes is shown
+// by the jobs, which index local arrays in every way at several register limits.
+#include <gmock/gmock.h>
+
+#include "compiler/backend/passes/scratch_promotion.h"
+#include "compiler/backend/passes/scratch_promotion_pass.h"
+#include "compiler/core/result/result_builder.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+struct ScratchPromotion : testing::Test, test::MachineIrFixture {
+  ScratchPromotion() { compiler->shader.builder = &builder; }
+
+  SCMachineInst* Token() { return Input(MachineReg::Of(OperandKind::ScratchToken, 0)); }
+
+  SCMachineInst* Load(MachineOp opcode, SCMachineInst* token) {
+    return b.EmitTo(MachineReg::Vgpr(1), opcode, address, offset, descriptor, 0, token);
+  }
+  SCMachineInst* Store(SCMachineInst* token) {
+    return b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, address, offset, address,
+                    descriptor, 0, token);
+  }
+
+  SCShaderResultBuilder builder{compiler};
+  // On the registers that assignment would have given them.
+  SCMachineInst* address = Input(MachineReg::Vgpr(0));
+  SCMachineInst* offset = Input(MachineReg::Sgpr(0));
+  SCMachineInst* descriptor = Input(MachineReg::Sgpr(4, 16));
+};
+
+TEST_F(ScratchPromotion, WholeShaderCheckAsksForTheScratchEndInVgprs) {
+  struct Case {
+    const char* what;
+    MachineOp load;
+    bool readsM0, returnsToken, memoryBound;
+    bool result;
+    u32 sgprs, vgprs;
+  };
+  for (const Case& c : {
+           Case{"dword accesses", BufferLoadDword, false, false, false, true, 7, 11},
+           Case{"M0 is used", BufferLoadDword, true, false, false, true, 8, 11},
+           Case{"a short load", BufferLoadUshort, false, false, false, false, 0, 0},
+           Case{"a return takes the token", BufferLoadDword, false, true, false, true, 7, 11},
+           Case{"other vector memory", BufferLoadDword, false, false, true, true, 0, 0},
+       }) {
+    test::MachineIrFixture fixture;
+    SCShaderResultBuilder results(fixture.compiler);
+    fixture.compiler->shader.builder = &results;
+    results.AddScratchSegment(10, 1);
+    SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const lane = fixture.Input();
+    SCMachineInst* const stored =
+        fixture.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lane, 0, lane, 0, 0, token);
+    fixture.b.Emit(c.load, lane, 0, 0, 0, stored);
+    if (c.readsM0) fixture.b.EmitTo(kM0Reg, SMovB32, 0);
+    if (c.returnsToken) fixture.b.EmitVoid(RetValues, stored);
+    for (u32 i = 0; c.memoryBound && i < 4; ++i) fixture.b.Emit(BufferLoadDword, lane, 0, 0, 0);
+
+    u32 sgprs = 99, vgprs = 99;
+    EXPECT_EQ(CanReplaceScratchByVgprs(fixture.compiler, sgprs, vgprs), c.result) << c.what;
+    EXPECT_EQ(sgprs, c.sgprs) << c.what;
+    EXPECT_EQ(vgprs, c.vgprs) << c.what;
+  }
+}
+
+TEST_F(ScratchPromotion, WholeShaderCheckRefusesAShaderWithoutScratch) {
+  u32 sgprs = 99, vgprs = 99;
+  EXPECT_FALSE(CanReplaceScratchByVgprs(compiler, sgprs, vgprs));
+  builder.AddScratchSegment(0, 1);
+  EXPECT_FALSE(CanReplaceScratchByVgprs(compiler, sgprs, vgprs));
+  EXPECT_EQ(sgprs + vgprs, 0u);
+}
+
+// The SGPRs of the rewrite lie above those in use, with the pairs aligned.
+TEST_F(ScratchPromotion, RegistersOfTheRewriteFollowTheKindsOfIndex) {
+  struct Case {
+    bool allUniform, noneUniform;
+    u32 index, readLane, m0Save, pairA, pairB, mask;
+    bool takesVgpr;
+  };
+  constexpr u32 kNone = SCScratchArrayPromotion::kNone;
+  for (const Case& c : {
+           Case{false, false, 11, 12, 13, 14, 16, 18, true},
+           Case{false, true, 11, kNone, 18, 12, 14, 16, true},
+           Case{true, false, 11, 14, 15, kNone, kNone, 12, false},
+       }) {
+    SCScratchArrayPromotion pass(cfg);
+    pass.sgprHigh = 10;
+    pass.vgprHigh = 20;
+    pass.sgprBudget = pass.vgprBudget = 100;
+    pass.allIndicesUniform = c.allUniform;
+    pass.noIndexUniform = c.noneUniform;
+    ASSERT_TRUE(pass.LayOutRegisters());
+    EXPECT_EQ(pass.sgprIndex, c.index);
+    EXPECT_EQ(pass.sgprReadLane, c.readLane);
+    EXPECT_EQ(pass.sgprM0Save, c.m0Save);
+    EXPECT_EQ(pass.sgprPairA, c.pairA);
+    EXPECT_EQ(pass.sgprPairB, c.pairB);
+    EXPECT_EQ(pass.sgprMaskPair, c.mask);
+    EXPECT_EQ(pass.vgprIndex, c.takesVgpr ? 21 : -1);
+  }
+}
+
+TEST_F(ScratchPromotion, LayoutFailsWhenTheBudgetsAreReached) {
+  SCScratchArrayPromotion pass(cfg);
+  pass.sgprHigh = 10;
+  pass.sgprBudget = 19;  // The mixed layout's last SGPR is 19.
+  pass.allIndicesUniform = pass.noIndexUniform = false;
+  EXPECT_FALSE(pass.LayOutRegisters());
+
+  SCScratchArrayPromotion uniform(cfg);
+  uniform.vgprHigh = 30;
+  uniform.vgprBudget = 30;  // No VGPR is taken for a uniform index, but none may be over the budget either.
+  EXPECT_FALSE(uniform.LayOutRegisters());
+}
+
+TEST_F(ScratchPromotion, CandidatesAreSortedSmallAndLittleIndexedFirst) {
+  SCScratchArrayPromotion pass(cfg);
+  const auto add = [&](u32 segment, u32 dwords, u32 dynamicWeight, u32 staticWeight, bool promotable) {
+    SCScratchCandidate* const candidate = pass.GetCandidate(segment);
+    candidate->dwords = dwords;
+    candidate->dynamicWeight = dynamicWeight;
+    candidate->staticWeight = staticWeight;
+    candidate->promotable = promotable;
+  };
+  add(0, 8, 0, 1, false);
+  add(1, 16, 0, 1, true);
+  add(2, 8, 10, 1, true);
+  add(3, 8, 1, 5, true);
+  add(4, 8, 1, 50, true);
+  add(5, 4, 0, 0, false);
+  EXPECT_EQ(pass.GetCandidate(4)->segment, 4u);
+  EXPECT_EQ(pass.candidates.size(), 6u);
+  pass.SortCandidates();
+  std::vector<u32> segments;
+  for (const SCScratchCandidate* candidate : pass.candidates) segments.push_back(candidate->segment);
+  EXPECT_THAT(segments, testing::ElementsAre(4, 3, 2, 1, 0, 5));
+}
+
+// A segment whose index lies past the segment list has no room, so it is never promoted. The registers in use are the
+// highest that the program names, the descriptor's s[4:7] and v0 here.
+TEST_F(ScratchPromotion, CandidatesTakeTheirSizeFromTheSegment) {
+  builder.AddScratchSegment(3, 4);
+  SCScratchArrayPromotion pass(cfg);
+  EXPECT_EQ(pass.GetCandidate(0)->dwords, 12u);
+  EXPECT_EQ(pass.GetCandidate(7)->dwords, 0u);
+  EXPECT_EQ(pass.sgprHigh, 7);
+  EXPECT_EQ(pass.vgprHigh, 0);
+}
+
+TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
+  builder.AddScratchSegment(4, 1);
+  SCMachineInst* const token = Token();
+  SCMachineInst* const store = Store(token);
+  SCMachineInst* const load = Load(BufferLoadDword, store);
+  for (SCMachineInst* access : {store, load}) {
+    access->Cast<SCMachineInstBuffer>().offen = false;
+    access->Cast<SCMachineInstBuffer>().offset = 8;
+  }
+  SCMachineInst* const reader = b.Emit(VAddU32, load, 1);
+  reader->SetKept();
+
+  ASSERT_TRUE(PromoteScratchArrays(cfg));
+  // The array is dwords 0 to 2 only, in v2 to v4: the load reads back what the store wrote into v4.
+  const SCMachineInst* const move = reader->GetSrcDef(0);
+  ASSERT_TRUE(move && move->Is(VMovB32));
+  EXPECT_EQ(move->GetSrc(0)->reg, 2);
+  EXPECT_EQ(move->GetSrcSlot(0).offset, 8);
+  EXPECT_FALSE(store->IsLinked());
+  EXPECT_FALSE(load->IsLinked());
+  EXPECT_TRUE(builder.scratchSegments.empty());
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -175,5 +175,43 @@ TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
   EXPECT_TRUE(builder.scratchSegments.empty());
 }
 
+// A small array indexed per lane becomes a chain of compares and selects. The compares leave a live VCC alone when
+// their constants are inline, and otherwise write it between a save and a restore.
+TEST_F(ScratchPromotion, SelectChainsKeepALiveVcc) {
+  struct Case {
+    u32 dwords, shiftAmount;
+    u32 compares;
+    bool savesVcc;
+  };
+  for (const Case& c : {Case{4, 2, 3, false}, Case{32, 4, 7, true}}) {
+    test::MachineIrFixture fixture;
+    SCShaderResultBuilder results(fixture.compiler);
+    fixture.compiler->shader.builder = &results;
+    results.AddScratchSegment(c.dwords, 1);
+    MachineBuilder& fb = fixture.b;
+    SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
+    SCMachineInst* const vcc = fixture.Input(kVccReg);
+    SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), VLshlrevB32, c.shiftAmount, lane);
+    SCMachineInst* const load = fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token);
+    SCMachineInst* const reader = fb.EmitTo(MachineReg::Vgpr(3), VCndmaskB32, vcc, load, 1);
+    reader->SetKept();
+
+    ASSERT_TRUE(PromoteScratchArrays(fixture.cfg)) << c.dwords;
+    u32 compares = 0, moves = 0;
+    for (const SCMachineInst* inst : fixture.entry->Insts()) {
+      if (inst->Is(VCmpI32)) {
+        ++compares;
+        EXPECT_EQ(inst->GetDstKind(), c.savesVcc ? OperandKind::Vcc : OperandKind::Sgpr);
+      }
+      moves += inst->Is(SMovB64);
+    }
+    EXPECT_EQ(compares, c.compares);
+    EXPECT_EQ(moves, c.savesVcc ? 2u : 0u);
+    EXPECT_TRUE(reader->GetSrcDef(1)->Is(VCndmaskB32));
+    EXPECT_FALSE(load->IsLinked());
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

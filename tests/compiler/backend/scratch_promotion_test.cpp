@@ -213,5 +213,39 @@ TEST_F(ScratchPromotion, SelectChainsKeepALiveVcc) {
   }
 }
 
+// A larger array becomes indexed moves. An index copied from an SGPR is read from that SGPR while it holds it, and
+// from the first lane of the copy once it does not.
+TEST_F(ScratchPromotion, UniformIndicesComeFromTheirSgpr) {
+  builder.AddScratchSegment(16, 1);
+  SCMachineInst* const token = Token();
+  SCMachineInst* const scalar = Input(MachineReg::Sgpr(2));
+  SCMachineInst* const copy = b.EmitTo(MachineReg::Vgpr(1), VMovB32, scalar);
+  const auto load = [&](i32 dst) {
+    SCMachineInst* const access = b.EmitTo(MachineReg::Vgpr(dst), BufferLoadDword, copy, offset, descriptor, 0, token);
+    b.EmitTo(MachineReg::Vgpr(dst + 10), VAddU32, access, 1)->SetKept();
+    return access;
+  };
+  load(2);
+  load(3);
+  b.EmitTo(MachineReg::Sgpr(2), SMovB32, 7);
+  load(4);
+
+  ASSERT_TRUE(PromoteScratchArrays(cfg));
+  std::vector<const SCMachineInst*> arrays, readLanes;
+  for (const SCMachineInst* inst : entry->Insts()) {
+    if (inst->Is(ReadArrayUniformIndex)) arrays.push_back(inst);
+    if (inst->Is(VReadfirstlaneB32)) readLanes.push_back(inst);
+  }
+  ASSERT_EQ(arrays.size(), 3u);
+  ASSERT_EQ(readLanes.size(), 1u);
+  const auto indexSource = [](const SCMachineInst* array) { return array->GetSrcDef(0)->GetSrc(0); };
+  EXPECT_EQ(indexSource(arrays[0]), scalar->GetDst());
+  EXPECT_EQ(indexSource(arrays[1]), scalar->GetDst());
+  EXPECT_EQ(indexSource(arrays[2]), readLanes[0]->GetDst());
+  EXPECT_EQ(readLanes[0]->GetSrc(0), copy->GetDst());
+  EXPECT_EQ(arrays[0]->GetSrcSlot(1).size, 64);
+  EXPECT_EQ(arrays[0]->GetNumDsts(), 1u);  // M0 is not live.
+}
+
 }  // namespace
 }  // namespace qor::sc

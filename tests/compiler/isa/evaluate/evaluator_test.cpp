@@ -303,8 +303,8 @@ TEST_F(EvaluatorTest, MacroOpcodesComputeWhatTheHostDoes) {
       {VModI32, remainder},
       {VAddCoU64, [](u64 a, u64 b) { return a + b; }},
       {VSubCoU64, [](u64 a, u64 b) { return a - b; }},
-      {VAddI32, [](u64 a, u64 b) -> u64 { return u32(i32(a) + i32(b)); }},
-      {VSubI32, [](u64 a, u64 b) -> u64 { return u32(i32(a) - i32(b)); }},
+      {VAddI32, [](u64 a, u64 b) -> u64 { return u32(u32(a) + u32(b)); }},  // wraps as the hardware does
+      {VSubI32, [](u64 a, u64 b) -> u64 { return u32(u32(a) - u32(b)); }},
       {VAddI16, [](u64 a, u64 b) -> u64 { return u16(i16(a) + i16(b)); }},
       {VSubI16, [](u64 a, u64 b) -> u64 { return u16(i16(a) - i16(b)); }},
       {VMulLoI16, [](u64 a, u64 b) -> u64 { return u16(i16(a) * i16(b)); }},

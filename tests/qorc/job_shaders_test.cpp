@@ -2,8 +2,11 @@
 #include <gmock/gmock.h>
 
 #include <cfenv>
+#include <map>
 #include <random>
+#include <regex>
 
+#include "host/gpu/isa/disassembler.h"
 #include "platform/posix/testing.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
@@ -91,6 +94,33 @@ TEST(JobShaders, DamagedProgramsAreRefusedOrCompiled) {
       tokens[at] = i % 2 == 0 ? u32(random()) : tokens[at] ^ 1u << random() % 32;
       static_cast<void>(compiler.Compile(tokens, bindings));
     }
+  }
+}
+
+// The shader scales three constants by one literal in one block, after the bus has been given to the constants, and
+// reads its constant buffer through one descriptor.
+TEST(JobShaders, LitSphereLoadsEachDescriptorAndMaterialisesEachLiteralOnce) {
+  const std::regex literalMove(R"(\b([sv])_mov_b(32|64) [sv]\[?\d+(:\d+\])?, (0x[0-9a-f]+))");
+  const std::regex descriptorLoad(R"(\bs_load_dwordx4\b)");
+  const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/lit_sphere.ps.dxbc"));
+  const InventedBindings bindings(container.program, container.inputs);
+  TranslatedIl il;
+  ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+  for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
+       ++generation) {
+    SCOPED_TRACE("generation " + std::to_string(generation));
+    OfflineCompiler compiler(generation, true);
+    const std::vector<u8> code = CodeOf(compiler, il, bindings);
+    const std::span words(reinterpret_cast<const u32*>(code.data()), code.size() / sizeof(u32));
+    const std::string text = gpu::Disassemble(gpu::Generation(generation), words);
+
+    std::map<std::string, u32> moves;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), literalMove); it != std::sregex_iterator(); ++it) {
+      ++moves[(*it)[1].str() + (*it)[2].str() + " " + (*it)[4].str()];
+    }
+    EXPECT_THAT(moves, testing::Contains(testing::Key("v32 0x3ca3d70a")));
+    for (const auto& [move, count] : moves) EXPECT_EQ(count, 1u) << move;
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), descriptorLoad), std::sregex_iterator()), 1);
   }
 }
 

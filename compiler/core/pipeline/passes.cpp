@@ -7,6 +7,7 @@
 #include "compiler/backend/passes/flatten_lane_ifs.h"
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/passes/long_branches.h"
+#include "compiler/backend/passes/move_reuse.h"
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/store_range_masks.h"
 #include "compiler/backend/regalloc/late_pass.h"
@@ -135,6 +136,7 @@ const PassList kMachineLowering = {
     {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},
     {"LegalizeOperands", Run<LegalizeOperands>, Always},
     {"ScheduleInsts", ScheduleInsts, With<Option::Schedule>},
+    {"ReuseMoves", Run<ReuseMoves>, With<Option::ReuseMoves>},
 };
 
 // Structured control flow becomes branches and work on the execution mask. Dead-code elimination must not run from here

@@ -6,6 +6,7 @@
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/passes/long_branches.h"
+#include "compiler/backend/passes/move_reuse.h"
 #include "compiler/backend/passes/store_range_masks.h"
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/backend/structure/region_builders.h"
@@ -13,6 +14,7 @@
 #include "compiler/cfg/machine/dominators.h"
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/legalize/source_copies.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {
@@ -274,6 +276,87 @@ TEST_F(BackEnd, AVertexSubroutineReturnsItsPosition) {
   EXPECT_EQ(function->interface->returnValues.size(), 4);
   EXPECT_EQ(exit->GetLastInst()->GetSrc(0)->reg, 4);
   EXPECT_EQ(builder.userRegisterCount, 6);
+}
+
+// What operand legalization would leave: a removable move of the value, read by an addition.
+SCMachineInst* LegalizationCopy(MachineBuilder& b, MachineOp opcode, MachineReg reg, MachineSrc value) {
+  return MarkAsLegalizationCopy(b.EmitTo(reg, opcode, value));
+}
+
+TEST_F(BackEnd, RemovableMovesOfARecentValueGiveWayToIt) {
+  SCMachineInst* const scalar = Input(MachineReg::NewSgpr(4));
+  const auto vectorCopy = [&](MachineSrc value) { return LegalizationCopy(b, VMovB32, MachineReg::NewVgpr(), value); };
+  const auto scalarCopy = [&](u32 value) { return LegalizationCopy(b, SMovB32, MachineReg::NewSgpr(), value); };
+  const auto read = [&](SCMachineInst* move) { return Kept(b.Emit(VAddU32, x, move)); };
+
+  SCMachineInst* const first = vectorCopy(100);
+  SCMachineInst* const second = vectorCopy(100);
+  SCMachineInst* const fromScalar = vectorCopy(scalar);
+  SCMachineInst* const ofScalar = vectorCopy(scalar);
+  SCMachineInst* const kept = b.Emit(VMovB32, 100);  // Not a legalization copy: it stays.
+  SCMachineInst* const wide = LegalizationCopy(b, VMovB64, MachineReg::NewVgpr(8), u64{0x100000001});
+  SCMachineInst* const wideAgain = LegalizationCopy(b, VMovB64, MachineReg::NewVgpr(8), u64{0x100000001});
+  const std::array readers = {read(first), read(second), read(fromScalar), read(ofScalar), read(kept)};
+  SCMachineInst* const wideReader = Kept(b.Emit(Merge, Hi(wideAgain), Lo(wideAgain), wide));  // Split in two.
+
+  // The scalar window holds two moves, the vector window three.
+  SCMachineInst* const one = scalarCopy(1);
+  scalarCopy(2), scalarCopy(3);
+  SCMachineInst* const oneAgain = scalarCopy(1);
+  SCMachineInst* const scalarReader = Kept(b.Emit(SAddU32, one, oneAgain));
+  vectorCopy(5), vectorCopy(6);
+  SCMachineInst* const seven = vectorCopy(7);
+  SCMachineInst* const sevenAgain = vectorCopy(7);
+  SCMachineInst* const vectorReader = Kept(b.Emit(VAddU32, seven, sevenAgain));
+
+  EXPECT_EQ(ReuseMoves(cfg), 5u);  // Each source that reads another move.
+  EXPECT_EQ(readers[1]->GetSrcDef(1), first);
+  EXPECT_EQ(readers[3]->GetSrcDef(1), fromScalar);
+  EXPECT_EQ(readers[4]->GetSrcDef(1), kept);
+  EXPECT_EQ(wideReader->GetSrcSlot(0), (SCMachineSrcSlot{wide->GetDst(), 4, 4}));
+  EXPECT_EQ(wideReader->GetSrcSlot(1), (SCMachineSrcSlot{wide->GetDst(), 4, 0}));
+  EXPECT_EQ(scalarReader->GetSrcDef(1), oneAgain);
+  EXPECT_EQ(vectorReader->GetSrcDef(1), seven);
+  for (SCMachineInst* const gone : {second, ofScalar, wideAgain, sevenAgain}) EXPECT_FALSE(gone->IsLinked());
+  EXPECT_FALSE(first->Has(MachineInstFlag::LegalizationCopy));  // Its value is shared now.
+  EXPECT_TRUE(oneAgain->IsLinked());
+}
+
+// Lanes that come on after the first move have not been written by it.
+TEST_F(BackEnd, MovesAreNotReusedAcrossAWriteOfTheExecMask) {
+  SCMachineInst* const first = LegalizationCopy(b, VMovB32, MachineReg::NewVgpr(), 100);
+  b.EmitTo(kExecReg, SMovB64, ~u64{0});
+  SCMachineInst* const second = LegalizationCopy(b, VMovB32, MachineReg::NewVgpr(), 100);
+  Kept(b.Emit(VAddU32, first, second));
+  EXPECT_EQ(ReuseMoves(cfg), 0u);
+  EXPECT_TRUE(second->IsLinked());
+}
+
+TEST_F(BackEnd, AConstantBufferAddressReadsANearbyConstantWithTheDifferenceInItsOffset) {
+  struct Case {
+    u32 earlier, address, offset;
+    bool folds;
+  };
+  for (const auto& [earlierValue, addressValue, offset, folds] : {
+           Case{0x1000, 0x1100, 16, true},
+           {0x1000, 0x1FF0, 15, true},
+           {0x1000, 0x1FF0, 16, false},  // 4096 is beyond the offset field.
+           {0x1100, 0x1000, 0, false},   // Below the nearby constant.
+       }) {
+    SCOPED_TRACE(addressValue);
+    MachineBuilder here = MachineBuilder::AtEnd(NewBlock());
+    SCMachineInst* const earlier = LegalizationCopy(here, VMovB32, MachineReg::NewVgpr(), earlierValue);
+    Kept(here.Emit(VAddU32, x, earlier));
+    SCMachineInst* const address = LegalizationCopy(here, VMovB32, MachineReg::NewVgpr(), addressValue);
+    auto& load = here.Emit(BufferLoadDword, address, 0, Input(MachineReg::NewSgpr(16)))->Cast<SCMachineInstBuffer>();
+    load.offset = offset;
+    Kept(here.Emit(VAddU32, x, &load));
+
+    EXPECT_EQ(ReuseMoves(cfg), folds ? 1u : 0u);
+    EXPECT_EQ(load.GetSrcDef(0), folds ? earlier : address);
+    EXPECT_EQ(load.offset, folds ? offset + addressValue - earlierValue : offset);
+    EXPECT_EQ(address->IsLinked(), !folds);
+  }
 }
 
 }  // namespace

@@ -32,10 +32,12 @@ void AddDescriptorLoad(SCInst* inst, u32 table, u32 slot, i32 indexSrc) {
   AddSrc(inst, b.LoadConstant(table, index));
 }
 
+// Vertex inputs and the immediate constant buffer are read through the driver's own descriptors.
 bool ReadsResourceTable(const SCInst* inst) {
-  const bool hasResource = inst->Has(OpTrait::TexResource)
-                               ? !inst->Has(OpTrait::QuadDerivative)
-                               : inst->Has(OpTrait::BufResource) && !inst->Is(IrOp::LoadVertexInput);
+  const bool hasResource =
+      inst->Has(OpTrait::TexResource)
+          ? !inst->Has(OpTrait::QuadDerivative)
+          : inst->Has(OpTrait::BufResource) && !inst->Is(IrOp::LoadVertexInput, IrOp::LoadIndexedConstant);
   return hasResource && inst->GetResourceSlot() < 0 &&
          !inst->flags.HasAny(InstFlag::DescriptorInOperand | InstFlag::DescriptorFromDef);
 }

@@ -12,6 +12,7 @@ namespace {
 
 using enum TessPartitioning;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 TessellatorMode Mode(TessDomain domain, TessPartitioning partitioning,
                      TessTopology topology = TessTopology::TriangleCw) {
@@ -107,7 +108,9 @@ TEST(Tessellator, CoversItsDomain) {
                                                                {3, 5.5f, 1, 64, 2.5f, 7},
                                                                {2, 2, 2, 2, 6, 3},
                                                                {7.3f, 2, 9, 1, 5, 5},
-                                                               {64, 64, 64, 64, 64, 64}}) {
+                                                               {64, 64, 64, 64, 64, 64},
+                                                               {1.0001f, 2.0001f, 3.0001f, 4.0001f, 2.0001f, 1.0001f},
+                                                               {63.0001f, 1e9f, kInfinity, 64.0001f, kNan, 65}}) {
       SCOPED_TRACE(testing::Message() << "partitioning " << int(partitioning) << ", first factor " << factors[0]);
       ExpectClosedMesh(Tessellate(Mode(TessDomain::Quad, partitioning), factors), 1);
       ExpectClosedMesh(Tessellate(Mode(TessDomain::Triangle, partitioning), std::span(factors).subspan(1, 4)), 0.5);

@@ -3,6 +3,7 @@
 // colours by u * v, which no triangle interpolates exactly, so the picture shows where the points lie.
 // tess_quad_pow2.hlsl and its neighbours compile the hull shader again with another partitioning;
 // tess_quad_indexed.json draws the patches through an index buffer in the other order, in two instances.
+// tess_quad_edge_factors.json gives factors just above whole numbers and far above 64.
 #ifndef PARTITIONING
 #define PARTITIONING "integer"
 #endif

@@ -2,7 +2,8 @@
 // 64, one culled by an edge of 0, one whose inside factor of 1 is raised to meet its edges. The hull shader's patch
 // constants carry the centre of the patch, and the domain shader colours by a product of the weights, which no
 // triangle interpolates exactly. tess_tri_pow2.hlsl and its neighbours compile the hull shader again with another
-// partitioning, tess_tri_points.hlsl with points for output.
+// partitioning, tess_tri_points.hlsl with points for output. tess_tri_edge_factors.json gives factors just above whole
+// numbers and far above 64.
 #ifndef PARTITIONING
 #define PARTITIONING "integer"
 #endif

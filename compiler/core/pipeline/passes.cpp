@@ -7,6 +7,7 @@
 #include "compiler/backend/passes/flatten_lane_ifs.h"
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/passes/long_branches.h"
+#include "compiler/backend/passes/memory_tokens.h"
 #include "compiler/backend/passes/move_reuse.h"
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/store_range_masks.h"
@@ -126,6 +127,7 @@ const PassList kMachineLowering = {
     {"AssignArgumentRegisters", Run<AssignArgumentRegisters>, HasCalls},
     {"LayOutFrames", Run<LayOutFrames>, AllOf<HasCalls, With<Option::CallStack>>},
     {"LowerAddrOf", Run<LowerAddrOf>, Always},
+    {"OptimizeMemoryTokens", OptimizeMemoryTokens, With<Option::MemoryTokenOpt>},
     {"EliminateDeadCode", Run<&SCCfg::EliminateDeadCode>, Always},
     {"TrimScratchSegments", TrimScratchSegments, AllOf<With<Option::MemoryTokenOpt>, RewroteMemoryTokens>},
     {"MatchPatterns", RunPatternMatcher, With<Option::Peephole>},

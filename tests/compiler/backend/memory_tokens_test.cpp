@@ -1,0 +1,199 @@
+// The memory-token pass on machine IR written by hand: scratch address folding, loads of memory that nothing wrote,
+// and the scratch memory of a shader that no longer touches it.
+#include <gmock/gmock.h>
+
+#include "compiler/backend/passes/memory_tokens.h"
+#include "compiler/core/result/result_builder.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+struct MemoryTokens : testing::Test, test::MachineIrFixture {
+  MemoryTokens() {
+    compiler->shader.builder = &builder;
+    builder.AddScratchSegment(4, 1);
+  }
+
+  SCMachineInstBuffer* Load(MachineSrc address, u32 offsetField, SCMachineInst* token) {
+    SCMachineInst* const load = b.Emit(BufferLoadDword, address, scratchOffset, descriptor, 0, token);
+    auto* const access = load->As<SCMachineInstBuffer>();
+    access->scratchAccess = true;
+    access->offset = offsetField;
+    return access;
+  }
+
+  SCShaderResultBuilder builder{compiler};
+  SCMachineInst* scratchOffset = Input(MachineReg::NewSgpr());
+  SCMachineInst* descriptor = Input(MachineReg::NewSgpr(16));
+  SCMachineInst* lane = Input();
+  SCMachineInst* token = Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+};
+
+TEST_F(MemoryTokens, ConstantPartsOfTheAddressMoveIntoTheOffset) {
+  SCMachineInst* const four = b.Emit(SMovB32, 4u);
+  SCMachineInst* const wide = b.Emit(Merge, lane, lane);
+  struct Case {
+    const char* what;
+    MachineSrc address;
+    u32 offsetField;
+    SCMachineInst* base;  // Null: a constant address.
+    u32 offset;
+  };
+  const Case cases[] = {
+      {"or of constants", b.Emit(VOrB32, 16u, four), 8, nullptr, 28},
+      {"and of constants", b.Emit(VAndB32, four, 6u), 0, nullptr, 4},
+      {"or with a register", b.Emit(VOrB32, 16u, lane), 0, nullptr, 0},
+      {"additions and subtractions", b.Emit(VSubU32, b.Emit(VAddU32, 12u, lane), 4u), 4, lane, 12},
+      {"shift by nothing", b.Emit(VLshlB32, lane, 0u), 0, lane, 0},
+      {"shift by two", b.Emit(VLshlB32, lane, 2u), 0, nullptr, 0},
+      {"64-bit addition", Lo(b.Emit(VAddCoU64, wide, 32u)), 0, lane, 32},  // The low dword of the merge.
+      {"64-bit addition of a dword", b.Emit(VAddCoU64, lane, 32u), 0, nullptr, 0},
+      {"a constant too far for the field", b.Emit(VMovB32, 4000u), 200, nullptr, 4200},
+      {"a base too far for the field", b.Emit(VAddU32, lane, 4000u), 96, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCMachineInstBuffer* const load = Load(c.address, c.offsetField, token);
+    const SCMachineOperand* const before = load->GetSrc(0);
+    const bool changed = FoldScratchAddress(*load);
+    if (c.base) {
+      ASSERT_TRUE(changed) << c.what;
+      EXPECT_EQ(load->GetSrc(0)->def, c.base) << c.what;
+      EXPECT_EQ(load->GetSrcSlot(0).size, 4) << c.what;
+      EXPECT_EQ(load->offset, c.offset) << c.what;
+      EXPECT_TRUE(load->offen) << c.what;
+    } else if (c.offset >= 4096) {
+      ASSERT_TRUE(changed) << c.what;
+      EXPECT_EQ(load->GetSrc(0)->value, c.offset) << c.what;
+      EXPECT_EQ(load->offset, 0u) << c.what;
+      EXPECT_TRUE(load->offen) << c.what;
+    } else if (c.offset) {
+      ASSERT_TRUE(changed) << c.what;
+      EXPECT_TRUE(load->IsSrcImmediate(0)) << c.what;
+      EXPECT_EQ(load->offset, c.offset) << c.what;
+      EXPECT_FALSE(load->offen) << c.what;
+    } else {
+      EXPECT_FALSE(changed) << c.what;
+      EXPECT_EQ(load->GetSrc(0), before) << c.what;
+    }
+  }
+}
+
+// entry -> (left | right) -> join; the address is a phi of what the arms compute.
+TEST_F(MemoryTokens, APhiFoldsOnlyWhenEveryIncomingValueAgrees) {
+  struct Case {
+    const char* what;
+    u32 left, right;
+    bool leftIsLane;
+    bool folds;
+  };
+  for (const Case& c : {Case{"one constant", 8, 8, false, true}, Case{"two constants", 8, 12, false, false},
+                        Case{"a register and a constant", 8, 8, true, false}}) {
+    test::MachineIrFixture f;
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineBlock* const left = f.NewBlock();
+    SCMachineBlock* const right = f.NewBlock();
+    SCMachineBlock* const join = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(left);
+    f.entry->AddEdge(right);
+    left->AddEdge(join);
+    right->AddEdge(join);
+    join->AddEdge(f.exit);
+    SCMachineInst* const a =
+        c.leftIsLane ? MachineBuilder::AtEnd(left).Emit(VAddU32, lanes, c.left)
+                     : MachineBuilder::AtEnd(left).Emit(VMovB32, c.left);
+    SCMachineInst* const bValue = MachineBuilder::AtEnd(right).Emit(VMovB32, c.right);
+    MachineBuilder atJoin = MachineBuilder::AtEnd(join);
+    SCMachineInst* const phi = atJoin.Emit(Phi, a, bValue);
+    SCMachineInst* const load = atJoin.Emit(BufferLoadDword, phi, 0, 0, 0, scratch);
+    auto* const access = load->As<SCMachineInstBuffer>();
+    access->scratchAccess = true;
+    access->offset = 4;
+    EXPECT_EQ(FoldScratchAddress(*access), c.folds) << c.what;
+    if (c.folds) {
+      EXPECT_FALSE(access->offen) << c.what;
+      EXPECT_EQ(access->offset, c.left + 4) << c.what;
+    } else {
+      EXPECT_EQ(access->GetSrc(0)->def, phi) << c.what;
+    }
+  }
+}
+
+TEST_F(MemoryTokens, LoadsOfMemoryThatNothingWroteReadNoMemory) {
+  for (const bool undefinedIsZero : {false, true}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.AddScratchSegment(4, 1);
+    if (undefinedIsZero) f.compiler->Options().Set(Option::UndefinedIsZero);
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const stored =
+        f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lanes, 0, lanes, 0, 0, scratch);
+    for (SCMachineInst* access : {stored, f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, scratch),
+                                  f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, stored)}) {
+      access->As<SCMachineInstBuffer>()->scratchAccess = true;
+    }
+    SCMachineInst* const fresh = stored->Next();
+    SCMachineInst* const written = fresh->Next();
+    const SCMachineOperand* const freshValue = fresh->GetDst();
+    f.b.EmitVoid(VMovB32, fresh);
+
+    EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
+    EXPECT_FALSE(fresh->IsLinked());
+    ASSERT_NE(freshValue->def, nullptr);
+    EXPECT_TRUE(undefinedIsZero ? freshValue->def->Is(Merge) : freshValue->def->Is(Undefined));
+    if (undefinedIsZero) {
+      EXPECT_EQ(freshValue->def->GetSrc(0)->value, 0u);
+    }
+    EXPECT_TRUE(written->IsLinked()) << "what the store wrote is read from memory";
+    EXPECT_EQ(results.scratchSegments.size(), 1u);
+  }
+}
+
+TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
+  struct Case {
+    const char* what;
+    MachineOp access;
+    bool keeps;
+  };
+  for (const Case& c : {Case{"no access", SNop, false}, Case{"a flat load", FlatLoadDword, true},
+                        Case{"a scratch load", BufferLoadDword, true}}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.AddScratchSegment(4, 1);
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    if (c.access == BufferLoadDword) {
+      SCMachineInst* const stored =
+          f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, lanes, 0, lanes, 0, 0, scratch);
+      f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, stored);
+    } else if (c.access == FlatLoadDword) {
+      f.b.Emit(FlatLoadDword, f.b.Emit(Merge, lanes, lanes), 0);
+    }
+    SCMachineInst* const waveOffset = f.Input(MachineReg::Sgpr(10));
+    f.cfg.scratchOffsetInput = waveOffset;
+    SCMachineInst* const reader = f.b.Emit(SAddU32, waveOffset, 4u);
+
+    SCMemTokenOpt(f.compiler).Run();
+    EXPECT_EQ(results.scratchSegments.size(), c.keeps ? 1u : 0u) << c.what;
+    const SCMachineInst* const read = reader->GetSrc(0)->def;
+    if (c.keeps) {
+      EXPECT_EQ(read, waveOffset) << c.what;
+    } else {
+      ASSERT_TRUE(read->Is(SMovB32)) << c.what;
+      EXPECT_EQ(read->GetSrc(0)->value, 0u) << c.what;
+      EXPECT_EQ(read->GetDstKind(), OperandKind::VirtualSgpr) << c.what;
+      EXPECT_EQ(waveOffset->GetDst()->kind, OperandKind::Sgpr) << c.what;
+      EXPECT_EQ(waveOffset->GetDst()->reg, 10) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

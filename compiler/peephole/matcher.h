@@ -39,8 +39,8 @@ class SCPatternMatch {
   SCMachineOperand* Value(std::string_view name) const { return Slot(name).operand; }
   u64 U64(std::string_view name) const { return Value(name)->value; }
   u32 U32(std::string_view name) const { return u32(U64(name)); }
-  // Writes the immediate of the replacement that the rule names.
-  void Set(std::string_view name, u64 value) const;
+  // Writes the immediate of the replacement that the rule names, as `bytes` bytes (0: the size of its slot).
+  void Set(std::string_view name, u64 value, u16 bytes = 0) const;
 
   const SCUseMap& Uses() const;
   bool IsDivergent(const SCMachineInst* inst) const;

@@ -31,6 +31,8 @@ struct OpcodeSet {
 };
 const OpcodeSet kOpcodeSets[] = {
     {"rshift32", {MachineOp::VLshrB32, MachineOp::VAshrI32}},
+    {"shift32", {MachineOp::VLshlB32, MachineOp::VLshrB32, MachineOp::VAshrI32}},
+    {"shift64", {MachineOp::VLshlB64, MachineOp::VLshrB64, MachineOp::VAshrI64}},
 };
 
 struct KindSpec {
@@ -667,11 +669,11 @@ SCMachineInst* SCPatternMatch::Inst(std::string_view name) const { return Inst(N
 
 SCMachineSrcSlot SCPatternMatch::Slot(std::string_view name) const { return Bound(NameOf(*this, name).operand); }
 
-void SCPatternMatch::Set(std::string_view name, u64 value) const {
+void SCPatternMatch::Set(std::string_view name, u64 value, u16 bytes) const {
   const SCPatternName& written = NameOf(*this, name);
   assert(written.immediateTarget && "the rule does not let its action write this immediate");
   const SCMachineSrcSlot slot = written.immediateTarget->GetSrcSlot(written.immediateIndex);
-  Inst(written.immediateTarget)->SetSrcImmediate(written.immediateIndex, value, slot.size);
+  Inst(written.immediateTarget)->SetSrcImmediate(written.immediateIndex, value, bytes ? bytes : slot.size);
 }
 
 }  // namespace qor::sc

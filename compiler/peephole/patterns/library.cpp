@@ -7,7 +7,7 @@ namespace qor::sc {
 
 void RegisterPeepholePatterns(SCPatternRegistry& registry) {
   using Table = std::span<const SCPatternRule> (*)();
-  constexpr Table kTables[] = {ShiftMaskRules, MultiplyShiftRules};
+  constexpr Table kTables[] = {ShiftMaskRules, ShiftAmountRules, ConstantShiftRules, MultiplyShiftRules};
   for (const Table table : kTables) RegisterRules(registry, table());
 }
 

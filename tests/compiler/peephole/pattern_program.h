@@ -90,29 +90,35 @@ class PatternProgram {
     return OperandKind::VirtualVgpr;
   }
 
-  // A value that no template defines comes in as an input of the kind that its readers need.
-  MachineSrc Input(const SCMachineOperand* tmplOperand, bool scalarReader) {
+  // The bytes that source `index` of the opcode reads: 4 unless the opcode prescribes 8.
+  static u16 SourceBytes(MachineOp opcode, u32 index) {
+    return index < SCMachineOpcodeInfo::kNumSizedSrcs && InfoOf(opcode).srcSizes[index] == 8 ? 8 : 4;
+  }
+
+  // A value that no template defines comes in as an input of the kind and size that its readers need.
+  MachineSrc Input(const SCMachineOperand* tmplOperand, bool scalarReader, u16 bytes) {
     const u32 id = FirstId(*PatternOperandOf(tmplOperand));
     if (const auto found = inputs_.find(id); found != inputs_.end()) return found->second;
+    const auto sized = [bytes](SCMachineInst* input) { return bytes == 8 ? MachineSrc(input) : Lo(input); };
     MachineSrc input;
     if (tmplOperand->kind == OperandKind::LaneMask) {
       input = p.scalars[nextScalar_++ % 3];
     } else if (scalarReader || tmplOperand->kind == OperandKind::VirtualSgpr) {
-      input = Lo(p.scalars[nextScalar_++ % 3]);
+      input = sized(p.scalars[nextScalar_++ % 3]);
     } else {
-      input = Lo(p.vectors[nextVector_++ % 3]);
+      input = sized(p.vectors[nextVector_++ % 3]);
     }
     return inputs_[id] = input;
   }
 
-  MachineSrc SourceValue(const SCMachineOperand* tmplOperand, bool scalarReader) {
+  MachineSrc SourceValue(const SCMachineOperand* tmplOperand, bool scalarReader, u16 bytes) {
     const SCPatternOperand& descriptor = *PatternOperandOf(tmplOperand);
     if (descriptor.Has(PatternOperandFlag::Internal)) return results_.at(tmplOperand);
     if (tmplOperand->IsImmediate()) {
       if (descriptor.Has(PatternOperandFlag::ExactImmediate)) return MachineSrc(tmplOperand->value, tmplOperand->size);
-      return MachineSrc(immediates_.at(FirstId(descriptor)), 4);
+      return MachineSrc(immediates_.at(FirstId(descriptor)), bytes);
     }
-    return Input(tmplOperand, scalarReader);
+    return Input(tmplOperand, scalarReader, bytes);
   }
 
   void Build() {
@@ -154,7 +160,7 @@ class PatternProgram {
           inst->Info().Has(MachineOpTrait::Commutative) && (variant_.permutation >> commutativeIndex++ & 1);
       for (u32 i = 0; i < tmpl->GetNumSrcSlots(); ++i) {
         const u32 j = swapped && i < 2 ? 1 - i : i;
-        SourceValue(tmpl->GetSrc(j), inst->IsSalu()).StoreIn(inst, i);
+        SourceValue(tmpl->GetSrc(j), inst->IsSalu(), SourceBytes(opcode, i)).StoreIn(inst, i);
       }
       for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
         inst->SetNewDst(d, ResultKind(inst, d));

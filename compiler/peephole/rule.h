@@ -36,6 +36,8 @@ struct SCPatternRule {
   std::string_view text;
   PatternCondition condition = nullptr;
   PatternAction action = nullptr;
+  // Immediates on which a narrow condition holds, as "name=value ...": the pattern test draws them too.
+  std::string_view witness = {};
 };
 
 // A pattern built from a rule: the constructor parses the text and calls the builder.

@@ -7,7 +7,8 @@ namespace qor::sc {
 
 void RegisterPeepholePatterns(SCPatternRegistry& registry) {
   using Table = std::span<const SCPatternRule> (*)();
-  constexpr Table kTables[] = {ShiftMaskRules, ShiftAmountRules, ConstantShiftRules, MultiplyShiftRules};
+  constexpr Table kTables[] = {ShiftMaskRules, ShiftAmountRules, ConstantShiftRules, BitFieldExtractRules,
+                               MultiplyShiftRules};
   for (const Table table : kTables) RegisterRules(registry, table());
 }
 

@@ -1,5 +1,7 @@
 // Every registered pattern, in each of its forms, fires on the instructions of its own match, and what it rewrites
 // gives the same results as before on the software GPU.
+#include <sstream>
+
 #include "tests/compiler/peephole/pattern_program.h"
 
 namespace qor::test {
@@ -53,6 +55,23 @@ std::vector<std::map<u32, u64>> Draws(const std::vector<u32>& ids) {
     }
   }
   return draws;
+}
+
+// The draw that a rule's witness names ("name=value ..."), the other immediates 0.
+std::optional<std::map<u32, u64>> WitnessDraw(const SCPeepholePattern& pattern, const std::vector<u32>& ids) {
+  const auto* const rule = dynamic_cast<const SCRulePattern*>(&pattern);
+  if (!rule || rule->Rule().witness.empty()) return std::nullopt;
+  std::map<u32, u64> draw;
+  for (const u32 id : ids) draw[id] = 0;
+  std::istringstream text{std::string(rule->Rule().witness)};
+  for (std::string item; text >> item;) {
+    const size_t equals = item.find('=');
+    const SCPatternName* const named = pattern.FindName(item.substr(0, equals));
+    EXPECT_NE(named, nullptr) << "pattern " << pattern.number << ": its witness names no immediate " << item;
+    if (!named) return std::nullopt;
+    draw[PatternOperandOf(named->operand)->id] = std::stoull(item.substr(equals + 1), nullptr, 0);
+  }
+  return draw;
 }
 
 std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
@@ -133,7 +152,10 @@ TEST_P(AllPatterns, FireAndKeepResults) {
     bool firedAtAll = false;
     for (const PatternVariant& variant : Variants(pattern)) {
       u32 fired = 0;
-      for (const std::map<u32, u64>& draw : Draws(PatternProgram::ImmediateIds(pattern))) {
+      const std::vector<u32> ids = PatternProgram::ImmediateIds(pattern);
+      std::vector<std::map<u32, u64>> draws = Draws(ids);
+      if (auto witness = WitnessDraw(pattern, ids)) draws.push_back(*std::move(witness));
+      for (const std::map<u32, u64>& draw : draws) {
         ASSERT_NO_FATAL_FAILURE(CheckSameResults(GetParam(), pattern, variant, draw, fired));
       }
       firedAtAll |= fired != 0;

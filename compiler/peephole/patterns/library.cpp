@@ -8,7 +8,7 @@ namespace qor::sc {
 void RegisterPeepholePatterns(SCPatternRegistry& registry) {
   using Table = std::span<const SCPatternRule> (*)();
   constexpr Table kTables[] = {ShiftMaskRules, ShiftAmountRules, ConstantShiftRules, BitFieldExtractRules,
-                               MultiplyShiftRules};
+                               ExtractMergeRules,  MultiplyShiftRules};
   for (const Table table : kTables) RegisterRules(registry, table());
 }
 

@@ -11,6 +11,7 @@ std::span<const SCPatternRule> ShiftMaskRules();      // 229-236: shift pairs an
 std::span<const SCPatternRule> ShiftAmountRules();    // 237-242: shift amounts and funnel halves.
 std::span<const SCPatternRule> ConstantShiftRules();   // 243-249: shifts of constants.
 std::span<const SCPatternRule> BitFieldExtractRules(); // 264-271: bit-field extracts from shifts and masks.
+std::span<const SCPatternRule> ExtractMergeRules();    // 272-281: shifts and extracts merged.
 std::span<const SCPatternRule> MultiplyShiftRules();  // 471, 473: multiplies by a power of two.
 
 }  // namespace qor::sc

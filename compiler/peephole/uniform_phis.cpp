@@ -23,12 +23,24 @@ SCMachineBlock* IncomingBlock(const SCMachineInst* phi, u32 index) {
   return index < block->preds.size() ? block->preds[index] : nullptr;
 }
 
+// Both sides of a per-lane branch run, the one that no lane takes with no lanes, and so do the scalar copies into the
+// phis of their join: a scalar phi would hold what the side that ran last gave it, even when the condition is the same
+// in every lane. Only the joins of wave-wide branches, and blocks that join nothing, can hold scalar phis.
+bool JoinsOnlyWaveBranches(const SCMachineBlock* block) {
+  using enum MachineOp;
+  const SCRegion* const region = block->region;
+  if (!region || region->exit != block) return true;
+  const SCMachineInst* const branch = region->IsIf() ? region->header->GetLastInst() : nullptr;
+  return branch && branch->Is(IfWvBit0, IfWvBit1, IfWvF32, IfWvF64, IfWvI32, IfWvI64, IfWvU32, IfWvU64);
+}
+
 }  // namespace
 
 void SCPatternMatcherPass::ScalarizeUniformPhis() {
   // Compares bytes with a register count: a block converts at most this many bytes of phis.
   const u32 budget = u32(i32(compiler_.Isa().GetAvailableSgprs()) / 2);
   for (SCMachineBlock* block : cfg_.Blocks()) {
+    if (!JoinsOnlyWaveBranches(block)) continue;
     u32 total = 0;
     for (SCMachineInst* phi : block->Insts()) {
       if (!phi->IsPhi()) break;

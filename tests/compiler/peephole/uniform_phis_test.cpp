@@ -10,12 +10,17 @@ namespace {
 struct UniformPhis : MachineIrFixture {
   UniformPhis() { compiler->shader.builder = &builder; }
 
-  // A diamond on a uniform condition, whose join has a phi of what `thenValue` and `elseValue` make in the arms.
-  SCMachineInst* Phi(auto thenValue, auto elseValue) {
-    SCMachineInst* const condition = b.Compare(VCmpU32, SCCompareCond::Eq, Input(MachineReg::NewSgpr()), 0);
+  // A diamond on a uniform condition, whose join has a phi of what `thenValue` and `elseValue` make in the arms. The
+  // branch is wave-wide, or takes the lanes of a mask that is the same in all of them.
+  SCMachineInst* Phi(auto thenValue, auto elseValue, bool perLaneBranch = false) {
+    SCMachineInst* const value = Input(MachineReg::NewSgpr());
+    SCMachineInst* const condition = b.Compare(VCmpU32, SCCompareCond::Eq, value, 0);
     SCMachineInst* const after = b.Emit(VMovB32, 0);
     const SCIfRegion* const region = CreateIfElseBefore(after);
-    MachineBuilder::AtEnd(region->header).Emit(IfThBit1, condition)->SetKept();
+    MachineBuilder header = MachineBuilder::AtEnd(region->header);
+    SCMachineInst* const branch = perLaneBranch ? header.Emit(IfThBit1, condition) : header.Emit(IfWvU32, value, 0);
+    if (!perLaneBranch) branch->SetCondition(SCCompareCond::Eq);
+    branch->SetKept();
     SCMachineInst* const a = thenValue(MachineBuilder::AtEnd(region->header->succs[0]));
     SCMachineInst* const c = elseValue(MachineBuilder::AtEnd(region->header->succs[1]));
     SCMachineInst* const phi = MachineBuilder::AfterPhis(region->exit).Emit(MachineOp::Phi, a, c);
@@ -65,6 +70,13 @@ TEST(PatternMatcher, ScalarizesUniformPhisAndLeavesPerLaneOnes) {
   });
   // With no scalar reader, both stay vector phis.
   EXPECT_EQ(same->GetDstKind(), OperandKind::VirtualVgpr);
+}
+
+// The scalar copies of both arms of a per-lane branch run, the one that no lane takes too: the join keeps vector phis.
+TEST(PatternMatcher, LeavesThePhisOfPerLaneJoinsInVectors) {
+  UniformPhis f;
+  SCMachineInst* const phi = f.Phi(VectorCopyOf(f.uniform), VectorCopyOf(f.uniform), true);
+  f.Run([&](SCPatternMatcherPass&) { EXPECT_EQ(phi->GetDstKind(), OperandKind::VirtualVgpr); });
 }
 
 TEST(PatternMatcher, RepairsScalarPhisThatStillReceiveVectors) {

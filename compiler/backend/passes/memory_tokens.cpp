@@ -1,6 +1,6 @@
 // The memory-token optimisation. What is built: the constant parts of scratch addresses move into the offset field,
-// a load that no store can have reached reads an undefined value, and a shader left without scratch accesses declares
-// no scratch memory. Refining the token dependences between accesses, and promoting scratch values to registers here,
+// a load of a constant that a store wrote takes the constant, a load that no store can have reached reads an undefined
+// value, and a shader left without scratch accesses declares no scratch memory. Refining the token dependences between accesses, and promoting scratch values to registers here,
 // are not built: every access keeps the token it was given.
 #include "compiler/backend/passes/memory_tokens.h"
 
@@ -8,6 +8,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/machine/ir/builder.h"
+#include "common/bits.h"
 #include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
@@ -160,7 +161,65 @@ SCMachineInstBuffer* AsScratchBufferAccess(SCMachineInst* inst) {
   return TouchesScratchToken(access) ? access : nullptr;
 }
 
+// The bytes of its segment that an access touches, when its address is a constant.
+struct ScratchRange {
+  u32 offset = 0;
+  u32 size = 0;
+
+  bool operator==(const ScratchRange&) const = default;
+  bool Overlaps(const ScratchRange& other) const {
+    return offset < other.offset + other.size && other.offset < offset + size;
+  }
+};
+
+std::optional<ScratchRange> ConstantRangeOf(const SCMachineInstBuffer& access) {
+  if (access.idxen || access.IsAtomic() || (access.offen && !access.IsSrcImmediate(memory_src::kAddress))) {
+    return std::nullopt;
+  }
+  const u32 base = access.offen ? u32(access.GetSrc(memory_src::kAddress)->value) : 0;
+  const SCMachineOpcodeInfo& info = access.Info();
+  return ScratchRange{base + access.offset, access.IsStore() ? info.bytesStored : info.bytesLoaded};
+}
+
+// The store that wrote the bytes a load reads, when the load's token leads to it past stores of other bytes alone.
+const SCMachineInstBuffer* FindExactWriter(const SCMachineInstBuffer& load, ScratchRange range) {
+  const SCMachineOperand* token = FindScratchTokenSrc(&load);
+  while (token && token->def) {
+    const SCMachineInstBuffer* const store = AsScratchBufferAccess(token->def);
+    if (!store || !store->IsStore()) return nullptr;
+    const std::optional<ScratchRange> written = ConstantRangeOf(*store);
+    if (!written) return nullptr;
+    if (*written == range) return store;
+    if (written->Overlaps(range)) return nullptr;
+    token = FindScratchTokenSrc(store);
+  }
+  return nullptr;
+}
+
+// What a load of `bytes` bytes gives for the dword `value` in memory.
+u32 LoadedValue(const SCMachineInst& load, u32 value, u32 bytes) {
+  const u32 bits = 8 * bytes;
+  if (bits >= 32) return value;
+  value &= LowMask(bits);
+  const bool extends = load.Is(BufferLoadSbyte, BufferLoadSshort) && (value >> (bits - 1)) != 0;
+  return extends ? value | ~LowMask(bits) : value;
+}
+
 }  // namespace
+
+bool ForwardStoredConstant(SCMachineInstBuffer& load) {
+  const std::optional<ScratchRange> range = ConstantRangeOf(load);
+  const SCMachineOperand* const result = load.GetDst();
+  if (!range || !result || (result->size + 3) / 4 != 1) return false;
+  const SCMachineInstBuffer* const store = FindExactWriter(load, *range);
+  if (!store || !store->IsSrcImmediate(memory_src::kData)) return false;
+  const SCMachineOperand* const data = store->GetSrc(memory_src::kData);
+  if (data->size != 4 || data->size != result->size) return false;
+
+  MachineBuilder b = MachineBuilder::After(&load);
+  b.Replace(&load, b.EmitVoid(VMovB32, LoadedValue(load, u32(data->value), range->size)));
+  return true;
+}
 
 SCScratchAddress AnalyseScratchAddress(SCMachineInstBuffer& access) {
   return ScratchAddressWalk().Follow(&access, memory_src::kAddress, access.offset);
@@ -209,7 +268,7 @@ bool SCMemTokenOpt::SimplifyScratchAccesses() {
       SCMachineInst* const next = inst->Next();
       if (SCMachineInstBuffer* const access = AsScratchBufferAccess(inst)) {
         changed |= FoldScratchAddress(*access);
-        if (access->IsLoad()) changed |= ReplaceUninitialisedLoad(access);
+        if (access->IsLoad()) changed |= ForwardStoredConstant(*access) || ReplaceUninitialisedLoad(access);
       }
       inst = next;
     }

@@ -26,6 +26,10 @@ SCScratchAddress AnalyseScratchAddress(SCMachineInstBuffer& access);
 // Moves the constant part of a scratch access's address into its immediate offset. True when the access changed.
 bool FoldScratchAddress(SCMachineInstBuffer& access);
 
+// A load whose bytes a store of a constant wrote last, with only stores of other bytes between them, becomes a move of
+// the constant as the load would give it. True when it did.
+bool ForwardStoredConstant(SCMachineInstBuffer& load);
+
 class SCMemTokenOpt {
  public:
   explicit SCMemTokenOpt(SCCompiler& compiler) : compiler_(compiler) {}

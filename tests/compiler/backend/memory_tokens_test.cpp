@@ -123,6 +123,55 @@ TEST_F(MemoryTokens, APhiFoldsOnlyWhenEveryIncomingValueAgrees) {
   }
 }
 
+// A store at byte `storeAt` of a constant, maybe another store after it, then a load at byte 0.
+TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
+  struct Case {
+    const char* what;
+    MachineOp store;
+    u32 storeAt;
+    i32 otherAt;  // Negative: no other store.
+    MachineOp load;
+    std::optional<u32> value;
+  };
+  for (const Case& c : {
+           Case{"dword", BufferStoreDword, 0, -1, BufferLoadDword, 0x1ffu},
+           Case{"unsigned byte", BufferStoreByte, 0, -1, BufferLoadUbyte, 0xffu},
+           Case{"signed byte", BufferStoreByte, 0, -1, BufferLoadSbyte, 0xffffffffu},
+           Case{"past a store of other bytes", BufferStoreDword, 0, 4, BufferLoadDword, 0x1ffu},
+           Case{"a store of overlapping bytes between", BufferStoreDword, 0, 0, BufferLoadUbyte, std::nullopt},
+           Case{"a byte of a dword", BufferStoreDword, 0, -1, BufferLoadUbyte, std::nullopt},
+           Case{"other bytes", BufferStoreDword, 4, -1, BufferLoadDword, std::nullopt},
+       }) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.AddScratchSegment(4, 1);
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* state = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    const auto store = [&](MachineOp opcode, u32 at, MachineSrc data) {
+      state = f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), opcode, 0u, 0, data, 0, 0, state);
+      auto* const access = state->As<SCMachineInstBuffer>();
+      access->scratchAccess = true;
+      access->offen = false;
+      access->offset = at;
+    };
+    store(c.store, c.storeAt, 0x1ffu);
+    if (c.otherAt >= 0) store(BufferStoreShort, u32(c.otherAt), lanes);
+    SCMachineInst* const load = f.b.Emit(c.load, 0u, 0, 0, 0, state);
+    load->As<SCMachineInstBuffer>()->scratchAccess = true;
+    load->As<SCMachineInstBuffer>()->offen = false;
+    const SCMachineOperand* const result = load->GetDst();
+
+    EXPECT_EQ(SCMemTokenOpt(f.compiler).Run(), c.value.has_value()) << c.what;
+    if (c.value) {
+      ASSERT_TRUE(result->def->Is(VMovB32)) << c.what;
+      EXPECT_EQ(result->def->GetSrc(0)->value, *c.value) << c.what;
+    } else {
+      EXPECT_EQ(result->def, load) << c.what;
+    }
+  }
+}
+
 TEST_F(MemoryTokens, LoadsOfMemoryThatNothingWroteReadNoMemory) {
   for (const bool undefinedIsZero : {false, true}) {
     test::MachineIrFixture f;

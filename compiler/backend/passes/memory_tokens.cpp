@@ -196,6 +196,16 @@ const SCMachineInstBuffer* FindExactWriter(const SCMachineInstBuffer& load, Scra
   return nullptr;
 }
 
+// The immediate that a store writes, also when legalization has put it in a register first.
+const SCMachineOperand* StoredConstant(const SCMachineInstBuffer& store) {
+  const SCMachineOperand* const data = store.GetSrc(memory_src::kData);
+  if (!data) return nullptr;
+  if (data->kind == Kind::Immediate) return data;
+  const SCMachineInst* const move = data->def;
+  const bool isCopy = move && move->Is(VMovB32) && move->IsPlainCopy() && store.GetSrcSlot(memory_src::kData).offset == 0;
+  return isCopy && move->IsSrcImmediate(0) ? move->GetSrc(0) : nullptr;
+}
+
 // What a load of `bytes` bytes gives for the dword `value` in memory.
 u32 LoadedValue(const SCMachineInst& load, u32 value, u32 bytes) {
   const u32 bits = 8 * bytes;
@@ -212,9 +222,8 @@ bool ForwardStoredConstant(SCMachineInstBuffer& load) {
   const SCMachineOperand* const result = load.GetDst();
   if (!range || !result || (result->size + 3) / 4 != 1) return false;
   const SCMachineInstBuffer* const store = FindExactWriter(load, *range);
-  if (!store || !store->IsSrcImmediate(memory_src::kData)) return false;
-  const SCMachineOperand* const data = store->GetSrc(memory_src::kData);
-  if (data->size != 4 || data->size != result->size) return false;
+  const SCMachineOperand* const data = store ? StoredConstant(*store) : nullptr;
+  if (!data || data->size != 4 || data->size != result->size) return false;
 
   MachineBuilder b = MachineBuilder::After(&load);
   b.Replace(&load, b.EmitVoid(VMovB32, LoadedValue(load, u32(data->value), range->size)));

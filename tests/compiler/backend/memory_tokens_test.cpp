@@ -132,6 +132,7 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
     i32 otherAt;  // Negative: no other store.
     MachineOp load;
     std::optional<u32> value;
+    bool inRegister = false;  // The constant is moved into a VGPR first.
   };
   for (const Case& c : {
            Case{"dword", BufferStoreDword, 0, -1, BufferLoadDword, 0x1ffu},
@@ -141,6 +142,7 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
            Case{"a store of overlapping bytes between", BufferStoreDword, 0, 0, BufferLoadUbyte, std::nullopt},
            Case{"a byte of a dword", BufferStoreDword, 0, -1, BufferLoadUbyte, std::nullopt},
            Case{"other bytes", BufferStoreDword, 4, -1, BufferLoadDword, std::nullopt},
+           Case{"a constant in a register", BufferStoreByte, 0, -1, BufferLoadUbyte, 0xffu, true},
        }) {
     test::MachineIrFixture f;
     SCShaderResultBuilder results(f.compiler);
@@ -155,7 +157,7 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
       access->offen = false;
       access->offset = at;
     };
-    store(c.store, c.storeAt, 0x1ffu);
+    store(c.store, c.storeAt, c.inRegister ? MachineSrc(f.b.Emit(VMovB32, 0x1ffu)) : MachineSrc(0x1ffu));
     if (c.otherAt >= 0) store(BufferStoreShort, u32(c.otherAt), lanes);
     SCMachineInst* const load = f.b.Emit(c.load, 0u, 0, 0, 0, state);
     load->As<SCMachineInstBuffer>()->scratchAccess = true;

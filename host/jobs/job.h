@@ -85,6 +85,7 @@ struct Draw {
   u32 controlPoints = 0;  // of each patch of a PatchList
   u32 vertexCount = 0;
   std::vector<u32> indices;  // empty unless the draw is indexed
+  bool cutsStrips = false;   // an index of 0xFFFFFFFF then ends a strip
   u32 instanceCount = 1;
   Bytes vertices;
   u32 stride = 0;

@@ -42,6 +42,7 @@ Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const
   GraphicsPipelineDesc desc{shader("vs"), shader("hs"), shader("ds"), shader("gs"), shader("ps")};
   if (job.draw) desc.topologyType = NamesOf(*job.draw).type;
   if (!desc.hs.empty()) desc.topologyType = ddi::TopologyType::Patch;
+  if (job.draw && job.draw->cutsStrips) desc.stripCut = ddi::StripCut::Index32;
   if (job.target) desc.targetFormats = {job.target->texel.format};
   if (job.draw) {
     for (const VertexElement& element : job.draw->layout) {

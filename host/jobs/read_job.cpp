@@ -201,6 +201,8 @@ Draw ReadDraw(const Json& object) {
   } else {
     draw.vertexCount = Number(object.at("vertices"));
   }
+  draw.cutsStrips = object.value("strip_cut", false);
+  if (draw.cutsStrips && draw.indices.empty()) throw Error("a strip cut needs indices");
   for (const Json& element : object.value("layout", Json::array())) {
     draw.stride = Number(object.at("stride"));
     draw.layout.push_back({Number(element.at("register")), ReadVertexFormat(element), Number(element.at("offset"))});

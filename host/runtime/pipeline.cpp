@@ -108,6 +108,7 @@ Pipeline::Pipeline(Device& device, ddi::HRootSignature rootSignature, const Grap
   if (desc.targetFormats.size() > ddi::kMaxRenderTargets) throw Error("too many colour targets");
   ddi::CreatePipelineStateArgs args{.rootSignature = rootSignature,
                                     .sampleMask = ~0u,
+                                    .stripCut = desc.stripCut,
                                     .topologyType = desc.topologyType,
                                     .renderTargetCount = u32(desc.targetFormats.size()),
                                     .depthStencilFormat = desc.depthStencilFormat,

@@ -30,6 +30,7 @@ struct GraphicsPipelineDesc {
   ddi::DepthStencilDesc depthStencil = DefaultDepthStencilDesc();
   ddi::RasterizerDesc rasterizer = DefaultRasterizerDesc();
   ddi::TopologyType topologyType = ddi::TopologyType::Triangle;
+  ddi::StripCut stripCut = ddi::StripCut::None;
   std::vector<DxgiFormat> targetFormats;
   DxgiFormat depthStencilFormat{};
   ddi::SampleDesc samples{1, 0};

@@ -40,6 +40,8 @@ TEST(Job, AMalformedJobIsRefusedWithItsReason) {
       {shader + R"(, "bindings": {"t0": {"kind": "texture2d", "format": "R32_UINT", "size": [2, 2], "u32": [1]}})",
        "does not fit its size"},
       {vertex + R"(, "draw": {"vertices": 3, "topology": "fan"})", "unknown topology \"fan\""},
+      {vertex + R"(, "draw": {"vertices": 3, "topology": "triangle_strip", "strip_cut": true})",
+       "a strip cut needs indices"},
       {vertex + R"(, "stream_out": {"buffers": [], "entries": []})", "stream output needs a draw"},
       {draw + R"(, "stream_out": {"buffers": [{"stride": 6}], "entries": []})", "not a whole number of dwords"},
       {draw + R"(, "stream_out": {"buffers": [{"stride": 4}], "entries": [{"buffer": 1, "register": 0, "mask": 1}]})",

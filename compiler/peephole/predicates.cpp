@@ -728,4 +728,12 @@ bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, 
   return false;
 }
 
+// --- Source slots of a match ---
+
+u32 PatMatchedSrcIndex(const Match& match, const SCMachineInst* tmpl, u32 j) {
+  return j < 2 && match.IsSwapped(tmpl) ? 1 - j : j;
+}
+
+SCMachineInst& PatReplacement(const Match& match, u32 k) { return *match.Inst(match.Pattern().targets[k]); }
+
 }  // namespace qor::sc

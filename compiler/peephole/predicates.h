@@ -80,6 +80,11 @@ bool PatCanScalarizeLaneIndexedLoad(const Match& match, const SCMachineInst& loa
 
 // --- Source slots. ---
 
+// The source of the matched instruction that source j of its template names: 0 and 1 trade places when swapped.
+u32 PatMatchedSrcIndex(const Match& match, const SCMachineInst* tmpl, u32 j);
+// The instruction made for replacement template k.
+SCMachineInst& PatReplacement(const Match& match, u32 k);
+
 // Makes the source read one dword of its operand, from byte `offset`.
 void PatSelectOperandDword(SCMachineInst& inst, u32 index, u32 offset);
 // a's source 0 ends where b's source j starts, in one operand.

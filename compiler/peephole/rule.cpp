@@ -11,10 +11,10 @@ namespace qor::sc {
 namespace {
 
 constexpr u32 kMaxDsts = 4;
-constexpr u32 kMaxAlternatives = 8;
+constexpr u32 kMaxAlternatives = 12;
 constexpr u32 kMaxSrcs = 12;
 constexpr u32 kMaxKinds = 4;
-constexpr u32 kMaxFields = 8;
+constexpr u32 kMaxFields = 16;
 constexpr u32 kMaxStatements = 12;
 
 std::optional<MachineOp> FindMachineOp(std::string_view mnemonic) {
@@ -33,6 +33,9 @@ const OpcodeSet kOpcodeSets[] = {
     {"rshift32", {MachineOp::VLshrB32, MachineOp::VAshrI32}},
     {"shift32", {MachineOp::VLshlB32, MachineOp::VLshrB32, MachineOp::VAshrI32}},
     {"shift64", {MachineOp::VLshlB64, MachineOp::VLshrB64, MachineOp::VAshrI64}},
+    {"cmp", {MachineOp::VCmpI16, MachineOp::VCmpI32, MachineOp::VCmpI64, MachineOp::VCmpU16, MachineOp::VCmpU32,
+             MachineOp::VCmpU64, MachineOp::VCmpF16, MachineOp::VCmpF32, MachineOp::VCmpF64}},
+    {"cmp32", {MachineOp::VCmpI32, MachineOp::VCmpU32, MachineOp::VCmpF32}},
 };
 
 struct KindSpec {

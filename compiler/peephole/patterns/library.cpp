@@ -1,5 +1,9 @@
 // The pattern library. A pattern's number is its place in the order of registration, which also decides between
-// matches of equal benefit; numbers that no table holds yet are left out.
+// matches of equal benefit; numbers that no table holds yet are left out. The tables' numbers interleave, so their
+// rows are registered merged, in ascending order.
+#include <algorithm>
+#include <vector>
+
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/registry.h"
 
@@ -7,9 +11,16 @@ namespace qor::sc {
 
 void RegisterPeepholePatterns(SCPatternRegistry& registry) {
   using Table = std::span<const SCPatternRule> (*)();
-  constexpr Table kTables[] = {ShiftMaskRules, ShiftAmountRules, ConstantShiftRules, BitFieldExtractRules,
-                               ExtractMergeRules,  MultiplyShiftRules};
-  for (const Table table : kTables) RegisterRules(registry, table());
+  constexpr Table kTables[] = {MultiplyAddRules,     FloatIdentityRules,     CompareSelectRules, SelectConstantCompareRules,
+                               SelectMaskLogicRules, SelectPairCompareRules, SelectChainRules,   MinMaxSelectRules,
+                               SignBitTestRules,     MaskInversionRules,     ShiftMaskRules,     ShiftAmountRules,
+                               ConstantShiftRules,   BitFieldExtractRules,   ExtractMergeRules,  MultiplyShiftRules};
+  std::vector<const SCPatternRule*> rules;
+  for (const Table table : kTables) {
+    for (const SCPatternRule& rule : table()) rules.push_back(&rule);
+  }
+  std::ranges::sort(rules, {}, &SCPatternRule::number);
+  for (const SCPatternRule* rule : rules) RegisterRules(registry, {rule, 1});
 }
 
 }  // namespace qor::sc

@@ -7,6 +7,16 @@
 
 namespace qor::sc {
 
+std::span<const SCPatternRule> MultiplyAddRules();            // 0-2, 4-6, 11, 17, 24: fused multiply-adds.
+std::span<const SCPatternRule> FloatIdentityRules();          // 3, 7-10, 12-16, 18-23: float identities.
+std::span<const SCPatternRule> CompareSelectRules();          // 25-30: compare order, compares of 0.0/1.0 selects.
+std::span<const SCPatternRule> SelectConstantCompareRules();  // 31-36, 38-41: compares of constant selects.
+std::span<const SCPatternRule> SelectMaskLogicRules();        // 37, 50-63: select pairs merged by mask logic.
+std::span<const SCPatternRule> SelectPairCompareRules();      // 42-49: compares of two constant selects.
+std::span<const SCPatternRule> SelectChainRules();            // 64-68, 81: select chains on lane masks.
+std::span<const SCPatternRule> MinMaxSelectRules();           // 69-76: minimum, maximum and absolute value.
+std::span<const SCPatternRule> SignBitTestRules();            // 77-80, 89-96: sign-bit and single-bit tests.
+std::span<const SCPatternRule> MaskInversionRules();          // 82-88, 97-100: mask inversions, compare rewrites.
 std::span<const SCPatternRule> ShiftMaskRules();      // 229-236: shift pairs and the masks around them.
 std::span<const SCPatternRule> ShiftAmountRules();    // 237-242: shift amounts and funnel halves.
 std::span<const SCPatternRule> ConstantShiftRules();   // 243-249: shifts of constants.

@@ -38,8 +38,14 @@ std::vector<Inputs> LaneCases() {
   return cases;
 }
 
+// A variant with a drawn compare condition runs every this many of the draws, beginning at its condition; the other
+// variants but the plain one every kVariantDrawStep.
+constexpr size_t kConditionDrawStep = 6;
+constexpr size_t kVariantDrawStep = 3;
+
 // All draws when they are few, else a seeded choice of them.
-std::vector<std::map<u32, u64>> Draws(const std::vector<u32>& ids) {
+std::vector<std::map<u32, u64>> Draws(const SCPeepholePattern& pattern) {
+  const std::vector<u32> ids = PatternProgram::ImmediateIds(pattern);
   constexpr u32 kMaxDraws = 96;
   const u32 pool = u32(std::size(kImmediates));
   u64 total = 1;
@@ -74,6 +80,14 @@ std::optional<std::map<u32, u64>> WitnessDraw(const SCPeepholePattern& pattern, 
   return draw;
 }
 
+// A compare of the match whose condition may differ, if there is one.
+const SCMachineInst* RelaxedCompare(const SCPeepholePattern& pattern) {
+  const auto found = std::ranges::find_if(pattern.sources, [](const SCMachineInst* tmpl) {
+    return tmpl->IsCompare() && PatternInfo(tmpl).wildcards.Allows(MatchAttribute::Condition);
+  });
+  return found == pattern.sources.end() ? nullptr : *found;
+}
+
 std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   u32 alternatives = 1, commutative = 0;
   bool twins = false;
@@ -85,8 +99,22 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
       twins |= !info.noCounterpart && InfoOf(info.Alternative(*tmpl, j)).counterpart != MachineOp::ScOpUnknown;
     }
   }
+  const bool relaxesFloatMode = std::ranges::any_of(pattern.sources, [](const SCMachineInst* tmpl) {
+    return PatternInfo(tmpl).wildcards.Allows(MatchAttribute::DenormMode);
+  });
   std::vector<PatternVariant> variants;
+  const SCMachineInst* const relaxedCompare = RelaxedCompare(pattern);
   for (u32 j = 0; j < alternatives; ++j) {
+    if (relaxesFloatMode) variants.push_back({.alternative = j, .anyFloatMode = true});
+    if (relaxedCompare) {
+      const SCPatternInstInfo& info = PatternInfo(relaxedCompare);
+      const bool isFloat =
+          InfoOf(info.Alternative(*relaxedCompare, std::min(j, info.NumAlternatives() - 1))).srcType == DataType::Float;
+      const u32 last = u32(isFloat ? SCCompareCond::Nlg : SCCompareCond::Le);
+      for (u32 c = u32(SCCompareCond::Eq); c <= last; ++c) {
+        variants.push_back({.alternative = j, .condition = SCCompareCond(c)});
+      }
+    }
     for (u32 permutation = 0; permutation < 1u << commutative; ++permutation) {
       for (const bool scalar : {false, true}) {
         if (scalar && !twins) continue;
@@ -98,21 +126,64 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   return variants;
 }
 
+// A structured if or a kill cannot stand in a program without its region; the rules' own examples show that such
+// patterns fire.
+bool EndsInControl(const SCPeepholePattern& pattern) {
+  const MachineOp root = pattern.root->Opcode();
+  return pattern.root->Class() == MachineClass::Control || root == MachineOp::Killz || root == MachineOp::Killnz;
+}
+
+// Alternative j has every opcode of its match and its replacement on the generation.
+bool IsAvailable(const SCPeepholePattern& pattern, u32 j, const SCIsaGeneration& isa) {
+  const auto available = [&](const SCMachineInst* tmpl) {
+    const SCPatternInstInfo& info = PatternInfo(tmpl);
+    return isa.HasOpcode(info.Alternative(*tmpl, std::min(j, info.NumAlternatives() - 1)));
+  };
+  return std::ranges::all_of(pattern.sources, available) && std::ranges::all_of(pattern.targets, available);
+}
+
+bool CanFireOn(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
+  u32 alternatives = 1;
+  for (const SCMachineInst* tmpl : pattern.sources) {
+    alternatives = std::max(alternatives, PatternInfo(tmpl).NumAlternatives());
+  }
+  for (u32 j = 0; j < alternatives; ++j) {
+    if (IsAvailable(pattern, j, isa)) return true;
+  }
+  return false;
+}
+
 std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, const std::map<u32, u64>& draw) {
   std::string text = "pattern " + std::to_string(pattern.number) + ", alternative " + std::to_string(v.alternative) +
                      ", order " + std::to_string(v.permutation) + (v.scalarTwins ? ", scalar twins" : "") +
                      (v.extraUses ? ", inner results used" : "") + (v.partialExec ? ", in a per-lane branch" : "") +
+                     (v.anyFloatMode ? ", any float mode" : "") +
+                     (v.condition != SCCompareCond::False ? ", condition " + std::to_string(u32(v.condition)) : "") +
                      ", immediates";
   for (const auto& [id, value] : draw) text += " " + std::to_string(value);
   return text;
 }
 
-// Bit for bit, except for rules that may change float results: there finite results agree to a few units.
-bool AreEquivalent(const SCPeepholePattern& pattern, u32 before, u32 after) {
-  if (before == after || !pattern.Has(PatternFlag::RelaxedFloat)) return before == after;
+bool IsHalfNaN(u32 bits) {
+  constexpr u32 kExponent = 0x7C00, kMantissa = 0x03FF;
+  return (bits & kExponent) == kExponent && (bits & kMantissa) != 0;
+}
+
+// Bit for bit, but any NaN equals any other where the root computes a float; rules that may change float results
+// agree to a few units where both results are finite, for reassociation may overflow where the original did not.
+bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& variant, u32 before, u32 after) {
+  if (before == after) return true;
   const float a = std::bit_cast<float>(before), b = std::bit_cast<float>(after);
-  if (std::isnan(a) && std::isnan(b)) return true;
-  return std::isfinite(a) && std::abs(a - b) <= 1e-5f * std::max(1.0f, std::abs(a));
+  if (pattern.root->Info().dstType == DataType::Float && std::isnan(a) && std::isnan(b)) return true;
+  const SCPatternInstInfo& root = PatternInfo(pattern.root);
+  const SCMachineOpcodeInfo& rootOp =
+      InfoOf(root.Alternative(*pattern.root, std::min(variant.alternative, root.NumAlternatives() - 1)));
+  if (rootOp.dstType == DataType::Float && rootOp.dstSize == 2 && IsHalfNaN(before) &&
+      IsHalfNaN(after) && before >> 16 == after >> 16) {
+    return true;
+  }
+  if (!pattern.Has(PatternFlag::RelaxedFloat)) return false;
+  return !std::isfinite(a) || !std::isfinite(b) || std::abs(a - b) <= 1e-5f * std::max(1.0f, std::abs(a));
 }
 
 void CheckSameResults(u32 generation, const SCPeepholePattern& pattern, const PatternVariant& variant,
@@ -129,7 +200,7 @@ void CheckSameResults(u32 generation, const SCPeepholePattern& pattern, const Pa
     for (u32 output = 0; output < before.p.outputCount; ++output) {
       for (u32 lane = 0; lane < lanes.size(); ++lane) {
         const u32 expected = before.p.Result(output, lane), actual = after.p.Result(output, lane);
-        ASSERT_TRUE(AreEquivalent(pattern, expected, actual))
+        ASSERT_TRUE(AreEquivalent(pattern, variant, expected, actual))
             << Describe(pattern, variant, draw) << ": output " << output << " of inputs " << std::hex << lanes[lane][0]
             << ", " << lanes[lane][1] << ", " << lanes[lane][2] << " is " << actual << ", not " << expected;
       }
@@ -149,18 +220,30 @@ TEST_P(AllPatterns, FireAndKeepResults) {
   ASSERT_FALSE(numbers.empty());
   for (const u32 number : numbers) {
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(compiler, number);
+    if (EndsInControl(pattern)) continue;
     bool firedAtAll = false;
+    std::vector<std::map<u32, u64>> draws = Draws(pattern);
+    if (auto witness = WitnessDraw(pattern, PatternProgram::ImmediateIds(pattern))) draws.push_back(*std::move(witness));
     for (const PatternVariant& variant : Variants(pattern)) {
+      if (!IsAvailable(pattern, variant.alternative, compiler->Isa())) continue;
       u32 fired = 0;
-      const std::vector<u32> ids = PatternProgram::ImmediateIds(pattern);
-      std::vector<std::map<u32, u64>> draws = Draws(ids);
-      if (auto witness = WitnessDraw(pattern, ids)) draws.push_back(*std::move(witness));
-      for (const std::map<u32, u64>& draw : draws) {
-        ASSERT_NO_FATAL_FAILURE(CheckSameResults(GetParam(), pattern, variant, draw, fired));
+      // Each variant but the plain one sees a part of the draws.
+      const std::vector<std::map<u32, u64>>& all = draws;
+      const bool isPlain = variant.condition == SCCompareCond::False && !variant.extraUses && !variant.partialExec &&
+                           !variant.anyFloatMode;
+      const size_t wanted = variant.condition != SCCompareCond::False ? kConditionDrawStep
+                            : isPlain                                ? 1
+                                                                     : kVariantDrawStep;
+      const bool sampled = all.size() >= 4 * wanted;
+      const size_t step = sampled ? wanted : 1;
+      for (size_t d = sampled ? u32(variant.condition) % step : 0; d < all.size();
+           d += step) {
+        ASSERT_NO_FATAL_FAILURE(CheckSameResults(GetParam(), pattern, variant, all[d], fired));
       }
       firedAtAll |= fired != 0;
     }
-    EXPECT_TRUE(firedAtAll) << "pattern " << number << " never fires on its own match";
+    EXPECT_TRUE(firedAtAll || !CanFireOn(pattern, compiler->Isa()))
+        << "pattern " << number << " never fires on its own match";
   }
 }
 

@@ -18,6 +18,19 @@ struct PatternVariant {
   bool scalarTwins = false;  // Templates that accept their scalar twin get it.
   bool extraUses = false;    // Every inner result is stored as well, so the instructions that make it must stay.
   bool partialExec = false;  // The match runs in a per-lane branch, which only some lanes take.
+  bool anyFloatMode = false;  // Templates that let the float mode differ get one that asks nothing of denormals.
+                              // Compares keep theirs.
+  SCCompareCond condition = SCCompareCond::False;  // Of compares that let it differ, unless False.
+};
+
+// An input that a narrow condition needs made by a particular instruction, from a plain input.
+struct PatternWitness {
+  u32 number;
+  std::string_view input;
+  MachineOp producer;
+};
+inline constexpr PatternWitness kPatternWitnesses[] = {
+    {13, "a", MachineOp::VCvtF32I32},  // A whole number, which rounding leaves alone.
 };
 
 class PatternProgram {
@@ -25,6 +38,8 @@ class PatternProgram {
   PatternProgram(u32 generation, u32 patternNumber, const PatternVariant& variant, const std::map<u32, u64>& immediates)
       : p(generation), pattern_(FindPattern(p.compiler, patternNumber)), variant_(variant), immediates_(immediates) {
     p.compiler->Options().Clear(Option::Peephole);
+    // The per-lane branch stays a branch, so that the match really runs with only some lanes on.
+    p.compiler->Options().Clear(Option::FlattenLaneIfs);
     if (pattern_.Has(PatternFlag::RelaxedFloat)) p.compiler->Options().Set(Option::NonIeeeMath);
     Build();
   }
@@ -90,35 +105,42 @@ class PatternProgram {
     return OperandKind::VirtualVgpr;
   }
 
-  // The bytes that source `index` of the opcode reads: 4 unless the opcode prescribes 8.
-  static u16 SourceBytes(MachineOp opcode, u32 index) {
-    return index < SCMachineOpcodeInfo::kNumSizedSrcs && InfoOf(opcode).srcSizes[index] == 8 ? 8 : 4;
-  }
-
-  // A value that no template defines comes in as an input of the kind and size that its readers need.
-  MachineSrc Input(const SCMachineOperand* tmplOperand, bool scalarReader, u16 bytes) {
+  // A value that no template defines comes in as an input of the kind and width that its first reader needs.
+  MachineSrc Input(const SCMachineOperand* tmplOperand, const SCMachineInst* reader, u32 index) {
     const u32 id = FirstId(*PatternOperandOf(tmplOperand));
     if (const auto found = inputs_.find(id); found != inputs_.end()) return found->second;
-    const auto sized = [bytes](SCMachineInst* input) { return bytes == 8 ? MachineSrc(input) : Lo(input); };
+    const bool wide = reader->GetSrcSize(index) == 8;
     MachineSrc input;
-    if (tmplOperand->kind == OperandKind::LaneMask) {
+    if (tmplOperand->kind == OperandKind::LaneMask || reader->IsSrcLaneMask(index)) {
       input = p.scalars[nextScalar_++ % 3];
-    } else if (scalarReader || tmplOperand->kind == OperandKind::VirtualSgpr) {
-      input = sized(p.scalars[nextScalar_++ % 3]);
+    } else if (reader->IsSalu() || tmplOperand->kind == OperandKind::VirtualSgpr ||
+               (variant_.scalarTwins && tmplOperand->kind != OperandKind::VirtualVgpr)) {
+      input = p.scalars[nextScalar_++ % 3];
+      if (!wide) input = Lo(input);
     } else {
-      input = sized(p.vectors[nextVector_++ % 3]);
+      input = p.vectors[nextVector_++ % 3];
+      if (!wide) input = Lo(input);
     }
+    if (const MachineOp* producer = WitnessProducer(tmplOperand)) input = builder_->Emit(*producer, input)->GetDst();
     return inputs_[id] = input;
   }
 
-  MachineSrc SourceValue(const SCMachineOperand* tmplOperand, bool scalarReader, u16 bytes) {
+  const MachineOp* WitnessProducer(const SCMachineOperand* tmplOperand) const {
+    for (const PatternWitness& witness : kPatternWitnesses) {
+      const SCPatternName* const name = witness.number == pattern_.number ? pattern_.FindName(witness.input) : nullptr;
+      if (name && name->operand == tmplOperand) return &witness.producer;
+    }
+    return nullptr;
+  }
+
+  MachineSrc SourceValue(const SCMachineOperand* tmplOperand, const SCMachineInst* reader, u32 index) {
     const SCPatternOperand& descriptor = *PatternOperandOf(tmplOperand);
     if (descriptor.Has(PatternOperandFlag::Internal)) return results_.at(tmplOperand);
     if (tmplOperand->IsImmediate()) {
       if (descriptor.Has(PatternOperandFlag::ExactImmediate)) return MachineSrc(tmplOperand->value, tmplOperand->size);
-      return MachineSrc(immediates_.at(FirstId(descriptor)), bytes);
+      return MachineSrc(immediates_.at(FirstId(descriptor)), reader->GetSrcSize(index) == 8 ? 8 : 4);
     }
-    return Input(tmplOperand, scalarReader, bytes);
+    return Input(tmplOperand, reader, index);
   }
 
   void Build() {
@@ -133,6 +155,11 @@ class PatternProgram {
         result, takesThen,
         [&](MachineBuilder& arm) {
           BuildMatch(arm);
+          // A lane mask is read lane by lane: the bits of lanes that are off are no one's business here.
+          constexpr u32 kSet = 0xFFFFFFFF;
+          const bool isMask = root_->GetDstKind() == OperandKind::LaneMask ||
+                              (root_->IsSalu() && root_->GetDst() && root_->GetDst()->size == 8);
+          if (isMask) return arm.Emit(VCndmaskB32, root_, 0u, kSet);
           return arm.Emit(VMovB32, root_);
         },
         0u);
@@ -141,6 +168,7 @@ class PatternProgram {
   }
 
   void BuildMatch(MachineBuilder& b) {
+    builder_ = &b;
     u32 commutativeIndex = 0;
     std::vector<SCMachineInst*> inner;
     for (const SCMachineInst* tmpl : pattern_.sources) {
@@ -148,22 +176,40 @@ class PatternProgram {
       SCMachineInst* const inst = SCMachineInst::CreateByOpcode(p.compiler, opcode);
       ASSERT_FALSE(tmpl->IsMemory() || tmpl->IsDs() || tmpl->IsPhi())
           << "pattern " << pattern_.number << ": the test cannot make " << tmpl->Info().name << " yet";
-      if (inst->IsCompare()) inst->SetCondition(tmpl->GetCondition());
-      if (SCMachineInstValu* const valu = inst->AsValu()) {
-        const SCMachineInstValu& own = *tmpl->AsValu();
-        valu->negMask = own.negMask;
-        valu->absMask = own.absMask;
-        valu->clamp = own.clamp;
-        valu->omod = own.omod;
+      if (inst->IsCompare()) {
+        const bool drawn = variant_.condition != SCCompareCond::False &&
+                           PatternInfo(tmpl).wildcards.Allows(MatchAttribute::Condition);
+        // A template that lets the condition differ may hold none; a compare always has one.
+        const SCCompareCond own = tmpl->GetCondition() != SCCompareCond::False ? tmpl->GetCondition() : SCCompareCond::Eq;
+        inst->SetCondition(drawn ? variant_.condition : own);
       }
       const bool swapped =
           inst->Info().Has(MachineOpTrait::Commutative) && (variant_.permutation >> commutativeIndex++ & 1);
       for (u32 i = 0; i < tmpl->GetNumSrcSlots(); ++i) {
         const u32 j = swapped && i < 2 ? 1 - i : i;
-        SourceValue(tmpl->GetSrc(j), inst->IsSalu(), SourceBytes(opcode, i)).StoreIn(inst, i);
+        SourceValue(tmpl->GetSrc(j), inst, i).StoreIn(inst, i);
       }
+      // After the sources, which come without modifiers.
+      if (SCMachineInstValu* const valu = inst->AsValu()) {
+        const SCMachineInstValu& own = *tmpl->AsValu();
+        for (u32 i = 0; i < tmpl->GetNumSrcSlots(); ++i) {
+          const u32 j = swapped && i < 2 ? 1 - i : i;
+          valu->SetSrcNeg(i, own.GetSrcNeg(j));
+          valu->SetSrcAbs(i, own.GetSrcAbs(j));
+        }
+        valu->clamp = own.clamp;
+        valu->omod = own.omod;
+        // Not of compares, whose folds may read denormals either way where the mode asks nothing.
+        if (variant_.anyFloatMode && !tmpl->IsCompare() &&
+            PatternInfo(tmpl).wildcards.Allows(MatchAttribute::DenormMode)) {
+          valu->denormMode = DenormMode::Any;
+        }
+      }
+      // A merge is as wide as its parts together.
+      u32 mergedSize = 0;
+      for (const SCMachineSrcSlot& slot : inst->Srcs()) mergedSize += slot.size;
       for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
-        inst->SetNewDst(d, ResultKind(inst, d));
+        inst->SetNewDst(d, ResultKind(inst, d), inst->Opcode() == MachineOp::Merge ? mergedSize : 0);
         results_[tmpl->GetDst(d)] = inst->GetDst(d);
       }
       b.Insert(inst);
@@ -188,6 +234,7 @@ class PatternProgram {
   std::map<u32, MachineSrc> inputs_;
   std::map<const SCMachineOperand*, MachineSrc> results_;
   SCMachineInst* root_ = nullptr;
+  MachineBuilder* builder_ = nullptr;
   u32 nextVector_ = 0;
   u32 nextScalar_ = 0;
 };

@@ -15,6 +15,51 @@ struct RuleExample {
 
 // clang-format off
 const RuleExample kExamples[] = {
+    {3, {{"k", 0x40000000}}, true},
+    {7, {{"k", 0x80000000}}, true},
+    {7, {{"k", 0x3F800000}}, false},
+    {9, {{"k", 0x3F800000}}, true},
+    {10, {{"k", 0x80000000'00000000}}, true},
+    {10, {{"k", 0x3FF00000'00000000}}, false},
+    {14, {{"k1", 0x3FC00000}, {"k2", 0x40100000}}, true, 0x40700000},
+    {16, {{"k1", 0x40000000}, {"k2", 0x3F000000}}, true, 0x3F800000},
+    {24, {{"k1", 0x40000000}, {"k2", 0x3F000000}}, true},
+    {25, {{"k", 5}}, true, std::nullopt, {.alternative = 4, .condition = SCCompareCond::Gt}},
+    {29, {{"k1", 1}, {"k2", 0}, {"k3", 0}}, true},
+    {29, {{"k1", 0}, {"k2", 1}, {"k3", 0}}, false},
+    {29, {{"k1", 5}, {"k2", 7}, {"k3", 0}}, false},
+    {30, {{"k1", 0}, {"k2", 1}, {"k3", 0}}, true},
+    {30, {{"k1", 5}, {"k2", 7}, {"k3", 0}}, false},
+    {31, {{"k1", 5}, {"k2", 7}, {"k3", 3}}, true, std::nullopt, {.condition = SCCompareCond::Gt}},
+    {31, {{"k1", 5}, {"k2", 7}, {"k3", 6}}, false, std::nullopt, {.condition = SCCompareCond::Gt}},
+    {32, {{"k1", 5}, {"k2", 7}, {"k3", 6}}, false, std::nullopt, {.condition = SCCompareCond::Gt}},
+    {33, {{"k", 1}}, true},
+    {33, {{"k", 0x1'00000000}}, false},
+    {34, {{"k1", 0x80000000}, {"k2", 0x7FC00000}, {"k3", 0}, {"k4", 0}}, true},
+    {34, {{"k1", 0}, {"k2", 0}, {"k3", 0}, {"k4", 0}}, false},
+    {42, {{"a0", 0}, {"a1", 1}, {"b0", 0}, {"b1", 1}}, true},  // eq: xnor
+    {42, {{"a0", 0}, {"a1", 1}, {"b0", 0}, {"b1", 1}}, false, std::nullopt, {.condition = SCCompareCond::Lt}},
+    {43, {{"a0", 0}, {"a1", 1}, {"b0", 0}, {"b1", 1}}, true, std::nullopt, {.condition = SCCompareCond::Lt}},
+    {64, {{"k1", 0x0000FFFF}, {"k2", 0x00FF00FF}}, true, 0x000000FF},
+    {71, {{"k1", 5}, {"k2", 6}}, true},
+    {71, {{"k1", 5}, {"k2", 7}}, false},
+    {71, {{"k1", 0x7FFFFFFF}, {"k2", 0x80000000}}, false},
+    {71, {{"k1", 0xFFFFFFFF}, {"k2", 0}}, false, std::nullopt, {.alternative = 1}},
+    {82, {}, true},
+    {82, {}, true, std::nullopt, {.alternative = 1}},
+    {83, {}, true},
+    {85, {}, false},  // Its block lies in no region.
+    {86, {{"k", 64}}, true, std::nullopt, {.alternative = 4}},
+    {86, {{"k", 65}}, false, std::nullopt, {.alternative = 4}},
+    {87, {{"k", 5}}, true, 0xFFFFFFFA, {.condition = SCCompareCond::Lt}},
+    {88, {{"k1", 10}, {"k2", 3}}, true, 0xFFFFFFF9},
+    {88, {{"k1", 10}, {"k2", 3}}, false, std::nullopt, {.condition = SCCompareCond::Lt}},
+    {97, {{"k", 5}, {"k2", 5ull << 32 | 16}}, true, 16, {.condition = SCCompareCond::Gt}},
+    {97, {{"k", 5}, {"k2", 6ull << 32 | 16}}, false, std::nullopt, {.condition = SCCompareCond::Gt}},
+    {98, {{"k", 7}, {"k2", 0xFFFFFFFF'00000007}}, true, 0xFFFFFFFF, {.condition = SCCompareCond::Lt}},
+    {99, {{"k1", 3}, {"k2", 5}}, true, std::nullopt, {.condition = SCCompareCond::Gt}},
+    {99, {{"k1", 3}, {"k2", 5}}, false, std::nullopt, {.condition = SCCompareCond::Lt}},
+    {100, {{"k1", 3}, {"k2", 5}}, true, std::nullopt, {.condition = SCCompareCond::Lt}},
     {229, {{"s", 0}}, true, 0xFFFFFFFF},
     {229, {{"s", 33}}, true, 0x7FFFFFFF},
     {229, {{"s", 31}}, true, 1},
@@ -128,7 +173,8 @@ TEST(PatternRules, FireOnTheirOwnExamples) {
     }
     PatternProgram program(14, example.number, example.variant, immediates);
     const bool fired = program.ApplyPattern() != 0;
-    EXPECT_EQ(fired, example.fires) << "pattern " << example.number << " with " << example.immediates[0].second;
+    EXPECT_EQ(fired, example.fires) << "pattern " << example.number << " with "
+                                    << (example.immediates.empty() ? 0 : example.immediates[0].second);
     if (!fired || !example.written) continue;
     const SCMachineInst* const store = program.p.entry->GetLastInst();
     const SCMachineInst* const replacement = store->GetSrcDef(2);

@@ -59,7 +59,8 @@ bool IsShiftByZero(const SCMachineInst* inst) {
 }
 
 // Walks back through the instructions that compute an address. Each step either follows a value that differs from the
-// one in hand by a known constant, or stops: the operand in hand is then the base.
+// one in hand by a known constant, or stops: the operand in hand is then the base. While the value that a loop-header
+// phi receives over its back edge is followed, another loop-header phi ends the walk.
 class ScratchAddressWalk {
  public:
   SCScratchAddress Follow(SCMachineInst* inst, u32 source, u32 offset, bool onBackEdge = false);
@@ -67,7 +68,7 @@ class ScratchAddressWalk {
  private:
   SCScratchAddress FollowMasked(SCMachineInst* def, u32 side, SCScratchAddress here);
   SCScratchAddress FollowLoopPhi(SCMachineInst* phi, SCScratchAddress here, bool onBackEdge);
-  SCScratchAddress FollowPhi(SCMachineInst* phi, SCScratchAddress here);
+  SCScratchAddress FollowPhi(SCMachineInst* phi, SCScratchAddress here, bool onBackEdge);
 
   u32 openPhis_ = 0;
 };
@@ -80,26 +81,26 @@ SCScratchAddress ScratchAddressWalk::Follow(SCMachineInst* inst, u32 source, u32
   SCMachineInst* const def = operand->def;
   if (!def || !IsRegister(operand)) return here;
 
-  if (def->Is(SMovB32, VMovB32) || IsCopyMerge(def) || IsShiftByZero(def)) return Follow(def, 0, offset);
+  if (def->Is(SMovB32, VMovB32) || IsCopyMerge(def) || IsShiftByZero(def)) return Follow(def, 0, offset, onBackEdge);
   if (def->Is(SAddI32, SAddU32, VAddCoU32, VAddI32, VAddU32)) {
     if (const std::optional<u32> side = RegisterSideOf(def, 4)) {
-      return Follow(def, *side, offset + *ImmediateOf(def, 1 - *side));
+      return Follow(def, *side, offset + *ImmediateOf(def, 1 - *side), onBackEdge);
     }
   }
   if (def->Is(VAddCoU64)) {
     if (const std::optional<u32> side = RegisterSideOf(def, 8)) {
-      return Follow(def, *side, offset + *ImmediateOf(def, 1 - *side));
+      return Follow(def, *side, offset + *ImmediateOf(def, 1 - *side), onBackEdge);
     }
   }
   if (def->Is(SSubI32, SSubU32, VSubCoU32, VSubI32, VSubU32) && IsRegisterSlot(def, 0, 4)) {
-    if (const std::optional<u32> k = ImmediateOf(def, 1)) return Follow(def, 0, offset - *k);
+    if (const std::optional<u32> k = ImmediateOf(def, 1)) return Follow(def, 0, offset - *k, onBackEdge);
   }
   if (def->Is(VAndB32, VOrB32)) {
     if (const std::optional<u32> side = RegisterSideOf(def, 4)) return FollowMasked(def, *side, here);
   }
   if (def->IsPhi()) {
     if (openPhis_ == kMaxOpenPhis) return here;
-    return def->Block()->IsLoopHeader() ? FollowLoopPhi(def, here, onBackEdge) : FollowPhi(def, here);
+    return def->Block()->IsLoopHeader() ? FollowLoopPhi(def, here, onBackEdge) : FollowPhi(def, here, onBackEdge);
   }
   return here;
 }
@@ -124,10 +125,10 @@ SCScratchAddress ScratchAddressWalk::FollowLoopPhi(SCMachineInst* phi, SCScratch
 }
 
 // The incoming values must all come to one value.
-SCScratchAddress ScratchAddressWalk::FollowPhi(SCMachineInst* phi, SCScratchAddress here) {
+SCScratchAddress ScratchAddressWalk::FollowPhi(SCMachineInst* phi, SCScratchAddress here, bool onBackEdge) {
   const u32 count = phi->GetNumSrcSlots();
   if (count == 0) return here;
-  if (count == 1) return Follow(phi, 0, here.offset);
+  if (count == 1) return Follow(phi, 0, here.offset, onBackEdge);
   ++openPhis_;
   const SCScratchAddress first = Follow(phi, 0, 0);
   bool agree = true;
@@ -135,7 +136,7 @@ SCScratchAddress ScratchAddressWalk::FollowPhi(SCMachineInst* phi, SCScratchAddr
   --openPhis_;
   if (!agree) return here;
   if (!first.inst) return {nullptr, 0, here.offset + first.offset};
-  return Follow(first.inst, first.source, here.offset + first.offset);
+  return Follow(first.inst, first.source, here.offset + first.offset, onBackEdge);
 }
 
 bool IsScratchToken(const SCMachineOperand* operand) { return operand && operand->kind == Kind::ScratchToken; }

@@ -124,6 +124,35 @@ TEST_F(MemoryTokens, APhiFoldsOnlyWhenEveryIncomingValueAgrees) {
 }
 
 // A store at byte `storeAt` of a constant, maybe another store after it, then a load at byte 0.
+// entry -> header <-> footer, header -> after; the address is a phi of the header.
+TEST_F(MemoryTokens, ALoopPhiIsLookedThroughOnlyWhenTheLoopHandsItsValueBack) {
+  for (const bool handsBack : {true, false}) {
+    test::MachineIrFixture f;
+    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const start = f.b.Emit(VMovB32, 8u);
+    SCMachineBlock* const header = f.NewBlock();
+    SCMachineBlock* const footer = f.NewBlock();
+    SCMachineBlock* const after = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(header);
+    header->AddEdge(footer);
+    header->AddEdge(after);
+    footer->AddEdge(header);
+    after->AddEdge(f.exit);
+    f.cfg.NewRegion<SCLoopRegion>(header, after, footer)->parent = f.function;
+    SCMachineInst* const phi = MachineBuilder::AtEnd(header).Emit(Phi, start, start);
+    SCMachineInst* const back = handsBack ? MachineBuilder::AtEnd(footer).Emit(VMovB32, phi)
+                                          : MachineBuilder::AtEnd(footer).Emit(VAddU32, phi, 4u);
+    phi->SetSrc(1, back->GetDst());
+    SCMachineInst* const load = MachineBuilder::AtEnd(after).Emit(BufferLoadDword, phi, 0, 0, 0, scratch);
+    auto* const access = load->As<SCMachineInstBuffer>();
+    access->scratchAccess = true;
+    EXPECT_EQ(FoldScratchAddress(*access), handsBack);
+    EXPECT_EQ(access->offen, !handsBack);
+    EXPECT_EQ(access->offset, handsBack ? 8u : 0u);
+  }
+}
+
 TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
   struct Case {
     const char* what;

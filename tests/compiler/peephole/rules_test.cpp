@@ -48,7 +48,9 @@ const RuleExample kExamples[] = {
     {82, {}, true},
     {82, {}, true, std::nullopt, {.alternative = 1}},
     {83, {}, true},
-    {85, {}, false},  // Its block lies in no region.
+    {85, {}, true, std::nullopt, {.alternative = 4}},
+    {85, {}, false, std::nullopt, {.alternative = 4, .extraUses = true}},  // The compare has a second reader.
+    {85, {}, true, std::nullopt, {.alternative = 4, .partialExec = true}},
     {86, {{"k", 64}}, true, std::nullopt, {.alternative = 4}},
     {86, {{"k", 65}}, false, std::nullopt, {.alternative = 4}},
     {87, {{"k", 5}}, true, 0xFFFFFFFA, {.condition = SCCompareCond::Lt}},

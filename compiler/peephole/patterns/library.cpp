@@ -11,10 +11,14 @@ namespace qor::sc {
 
 void RegisterPeepholePatterns(SCPatternRegistry& registry) {
   using Table = std::span<const SCPatternRule> (*)();
-  constexpr Table kTables[] = {MultiplyAddRules,     FloatIdentityRules,     CompareSelectRules, SelectConstantCompareRules,
-                               SelectMaskLogicRules, SelectPairCompareRules, SelectChainRules,   MinMaxSelectRules,
-                               SignBitTestRules,     MaskInversionRules,     ShiftMaskRules,     ShiftAmountRules,
-                               ConstantShiftRules,   BitFieldExtractRules,   ExtractMergeRules,  MultiplyShiftRules};
+  constexpr Table kTables[] = {
+      MultiplyAddRules,    FloatIdentityRules,        CompareSelectRules,   SelectConstantCompareRules,
+      SelectMaskLogicRules, SelectPairCompareRules,   SelectChainRules,     MinMaxSelectRules,
+      SignBitTestRules,    MaskInversionRules,        SelectSimplificationRules, SelectConstantFoldRules,
+      SelectCarryRules,    SelectMultiplyRules,       FloatSelectMultiplyRules,  NanTestCompareRules,
+      AddImmediateShiftRules, AddImmediateExtensionRules, ShiftMaskRules,   ShiftAmountRules,
+      ConstantShiftRules,  BitFieldExtractRules,      ExtractMergeRules,    MultiplyShiftRules,
+  };
   std::vector<const SCPatternRule*> rules;
   for (const Table table : kTables) {
     for (const SCPatternRule& rule : table()) rules.push_back(&rule);

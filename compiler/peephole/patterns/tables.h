@@ -17,6 +17,14 @@ std::span<const SCPatternRule> SelectChainRules();            // 64-68, 81: sele
 std::span<const SCPatternRule> MinMaxSelectRules();           // 69-76: minimum, maximum and absolute value.
 std::span<const SCPatternRule> SignBitTestRules();            // 77-80, 89-96: sign-bit and single-bit tests.
 std::span<const SCPatternRule> MaskInversionRules();          // 82-88, 97-100: mask inversions, compare rewrites.
+std::span<const SCPatternRule> SelectSimplificationRules();   // 101-105: selects that need no select.
+std::span<const SCPatternRule> SelectConstantFoldRules();     // 106-115, 125-129: operations on select constants.
+std::span<const SCPatternRule> SelectCarryRules();            // 116-124: selects turned into carry operations.
+std::span<const SCPatternRule> SelectMultiplyRules();         // 130-135: multiplies of selects.
+std::span<const SCPatternRule> FloatSelectMultiplyRules();    // 136-139: float multiplies by a select of constants.
+std::span<const SCPatternRule> NanTestCompareRules();         // 140-142: compares merged with their NaN tests.
+std::span<const SCPatternRule> AddImmediateShiftRules();      // 143-148: adds moved past masks and shifts.
+std::span<const SCPatternRule> AddImmediateExtensionRules();  // 149-153: adds moved past extensions and multiplies.
 std::span<const SCPatternRule> ShiftMaskRules();      // 229-236: shift pairs and the masks around them.
 std::span<const SCPatternRule> ShiftAmountRules();    // 237-242: shift amounts and funnel halves.
 std::span<const SCPatternRule> ConstantShiftRules();   // 243-249: shifts of constants.

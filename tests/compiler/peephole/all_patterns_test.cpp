@@ -105,7 +105,10 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   std::vector<PatternVariant> variants;
   const SCMachineInst* const relaxedCompare = RelaxedCompare(pattern);
   for (u32 j = 0; j < alternatives; ++j) {
-    if (relaxesFloatMode) variants.push_back({.alternative = j, .anyFloatMode = true});
+    if (relaxesFloatMode) {
+      variants.push_back({.alternative = j, .anyFloatMode = true});
+      variants.push_back({.alternative = j, .keepsDenormals = true});
+    }
     if (relaxedCompare) {
       const SCPatternInstInfo& info = PatternInfo(relaxedCompare);
       const bool isFloat =
@@ -157,7 +160,7 @@ std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, 
   std::string text = "pattern " + std::to_string(pattern.number) + ", alternative " + std::to_string(v.alternative) +
                      ", order " + std::to_string(v.permutation) + (v.scalarTwins ? ", scalar twins" : "") +
                      (v.extraUses ? ", inner results used" : "") + (v.partialExec ? ", in a per-lane branch" : "") +
-                     (v.anyFloatMode ? ", any float mode" : "") +
+                     (v.anyFloatMode ? ", any float mode" : "") + (v.keepsDenormals ? ", denormals kept" : "") +
                      (v.condition != SCCompareCond::False ? ", condition " + std::to_string(u32(v.condition)) : "") +
                      ", immediates";
   for (const auto& [id, value] : draw) text += " " + std::to_string(value);
@@ -230,7 +233,7 @@ TEST_P(AllPatterns, FireAndKeepResults) {
       // Each variant but the plain one sees a part of the draws.
       const std::vector<std::map<u32, u64>>& all = draws;
       const bool isPlain = variant.condition == SCCompareCond::False && !variant.extraUses && !variant.partialExec &&
-                           !variant.anyFloatMode;
+                           !variant.anyFloatMode && !variant.keepsDenormals;
       const size_t wanted = variant.condition != SCCompareCond::False ? kConditionDrawStep
                             : isPlain                                ? 1
                                                                      : kVariantDrawStep;

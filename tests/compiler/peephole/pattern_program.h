@@ -20,17 +20,26 @@ struct PatternVariant {
   bool partialExec = false;  // The match runs in a per-lane branch, which only some lanes take.
   bool anyFloatMode = false;  // Templates that let the float mode differ get one that asks nothing of denormals.
                               // Compares keep theirs.
+  bool keepsDenormals = false;  // The same templates get one that keeps denormals.
   SCCompareCond condition = SCCompareCond::False;  // Of compares that let it differ, unless False.
 };
 
-// An input that a narrow condition needs made by a particular instruction, from a plain input.
+// An input that a narrow condition needs made by a particular instruction, from a plain input and, for a producer of
+// two sources, an immediate. A scalar input gets the producer's scalar twin.
 struct PatternWitness {
   u32 number;
   std::string_view input;
   MachineOp producer;
+  std::optional<u32> immediate = std::nullopt;
 };
+// A bound that sums of two such inputs keep within 15 bits signed and 16 unsigned.
+constexpr u32 kNarrowInput = 0x3FFF;
 inline constexpr PatternWitness kPatternWitnesses[] = {
     {13, "a", MachineOp::VCvtF32I32},  // A whole number, which rounding leaves alone.
+    {149, "a", MachineOp::VAndB32, kNarrowInput},  // Zero-extended adds that cannot wrap.
+    {150, "a", MachineOp::SAndB32, kNarrowInput},
+    {152, "a", MachineOp::VAndB32, kNarrowInput},  // Sums that fit the narrow multiplies.
+    {153, "a", MachineOp::VAndB32, kNarrowInput},
 };
 
 class PatternProgram {
@@ -121,16 +130,24 @@ class PatternProgram {
       input = p.vectors[nextVector_++ % 3];
       if (!wide) input = Lo(input);
     }
-    if (const MachineOp* producer = WitnessProducer(tmplOperand)) input = builder_->Emit(*producer, input)->GetDst();
+    if (const PatternWitness* witness = WitnessOf(tmplOperand)) input = Produce(*witness, input);
     return inputs_[id] = input;
   }
 
-  const MachineOp* WitnessProducer(const SCMachineOperand* tmplOperand) const {
+  const PatternWitness* WitnessOf(const SCMachineOperand* tmplOperand) const {
     for (const PatternWitness& witness : kPatternWitnesses) {
       const SCPatternName* const name = witness.number == pattern_.number ? pattern_.FindName(witness.input) : nullptr;
-      if (name && name->operand == tmplOperand) return &witness.producer;
+      if (name && name->operand == tmplOperand) return &witness;
     }
     return nullptr;
+  }
+
+  MachineSrc Produce(const PatternWitness& witness, MachineSrc input) {
+    const MachineOp twin = InfoOf(witness.producer).counterpart;
+    const bool scalar = input.Operand().IsSgpr() && twin != MachineOp::ScOpUnknown;
+    const MachineOp producer = scalar ? twin : witness.producer;
+    if (!witness.immediate) return builder_->Emit(producer, input)->GetDst();
+    return builder_->Emit(producer, input, *witness.immediate)->GetDst();
   }
 
   MachineSrc SourceValue(const SCMachineOperand* tmplOperand, const SCMachineInst* reader, u32 index) {
@@ -200,9 +217,9 @@ class PatternProgram {
         valu->clamp = own.clamp;
         valu->omod = own.omod;
         // Not of compares, whose folds may read denormals either way where the mode asks nothing.
-        if (variant_.anyFloatMode && !tmpl->IsCompare() &&
+        if ((variant_.anyFloatMode || variant_.keepsDenormals) && !tmpl->IsCompare() &&
             PatternInfo(tmpl).wildcards.Allows(MatchAttribute::DenormMode)) {
-          valu->denormMode = DenormMode::Any;
+          valu->denormMode = variant_.keepsDenormals ? DenormMode::Keep : DenormMode::Any;
         }
       }
       // A merge is as wide as its parts together.

@@ -1,0 +1,69 @@
+// Multiplies whose factor is a select: an integer factor chosen by a test of the other factor against zero, and the
+// float product of two selects that choose 0.0 or 1.0.
+#include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/peephole/patterns/tables.h"
+
+namespace qor::sc {
+namespace {
+
+// The multiply passes denormal factors and products through unchanged, as the GPU runs its float mode.
+bool PassesDenormals(const SCMachineInst& multiply) {
+  const KeptDenormals kept = KeptDenormalsOf(multiply.AsValu()->denormMode);
+  return kept.src && kept.dst;
+}
+
+#define QOR_ZERO_TESTED_PRODUCT(mul)                                                                 \
+  "z = v_cmp_i32|v_cmp_u32(a, #=0) {cond=ne}; t = v_cndmask_b32(z, x, y); r = " mul "!(a, t) => r = " \
+  mul "(a, y)"
+
+// clang-format off
+constexpr SCPatternRule kRules[] = {
+    // a * (a != 0 ? y : x) == a * y: where a is 0 both are 0.
+    {130, "SCPatternMulLoI32OfZeroTestedSelect", QOR_ZERO_TESTED_PRODUCT("v_mul_lo_i32")},
+    {131, "SCPatternMulLoU32OfZeroTestedSelect", QOR_ZERO_TESTED_PRODUCT("v_mul_lo_u32")},
+    {132, "SCPatternMulI24OfZeroTestedSelect", QOR_ZERO_TESTED_PRODUCT("v_mul_i32_i24")},
+    {133, "SCPatternMulU24OfZeroTestedSelect", QOR_ZERO_TESTED_PRODUCT("v_mul_u32_u24")},
+    // (c1 ? 1.0 : 0.0) * (c2 ? z : 0.0) == (c1 & c2) ? z : 0.0. With z = 1.0 every product is exact; with another z
+    // neither multiply gives exactly the select (IEEE: 0.0 * infinity or NaN, or a negative z; legacy: 1.0 * -0.0).
+    {134, "SCPatternProductOfUnitSelects",
+     "s = v_cndmask_b32(c1, #=0.0, #=1.0); t = v_cndmask_b32(c2, #=0.0, #=1.0); "
+     "r = v_mul_f32|v_mul_legacy_f32!(s, t) {any denorm} => m:mask = s_and_b64(c1, c2); r = v_cndmask_b32(m, #=0.0, #=1.0)"},
+    {135, "SCPatternProductOfUnitAndValueSelects",
+     "s = v_cndmask_b32(c1, #=0.0, #=1.0); t = v_cndmask_b32(c2, #=0.0, y); "
+     "r = v_mul_f32|v_mul_legacy_f32!(s, t) {any denorm} => m:mask = s_and_b64(c1, c2); r = v_cndmask_b32(m, #=0.0, y) with relaxed"},
+};
+// clang-format on
+
+#undef QOR_ZERO_TESTED_PRODUCT
+
+// An IEEE product by 1.0 or -1.0 is exact for every factor as long as denormals pass (the legacy multiply makes
+// +0.0 of -0.0).
+bool PatIsMulSelectFoldAllowed(Match& m) {
+  const SCMachineInst& multiply = *m.Inst("r");
+  if (!m.Compiler().Builder().RequiresExactFloat(&multiply)) return true;
+  return multiply.Is(MachineOp::VMulF32) && PassesDenormals(multiply);
+}
+
+// clang-format off
+constexpr SCPatternRule kFloatRules[] = {
+    // A product by a select of 0.0 is exact with neither multiply, as for 135.
+    {136, "SCPatternMulOfSelectConstants",
+     "t = v_cndmask_b32(c, #=0.0, #=1.0); r = v_mul_f32|v_mul_legacy_f32!(t, b) {any denorm} => r = v_cndmask_b32(c, #=0.0, b) with relaxed"},
+    {137, "SCPatternMulOfSelectConstants",
+     "t = v_cndmask_b32(c, #=1.0, #=0.0); r = v_mul_f32|v_mul_legacy_f32!(t, b) {any denorm} => r = v_cndmask_b32(c, b, #=0.0) with relaxed"},
+    {138, "SCPatternMulOfSelectConstants",
+     "t = v_cndmask_b32(c, #=1.0, #=-1.0); r = v_mul_f32|v_mul_legacy_f32!(t, b) {any denorm} => r = v_cndmask_b32(c, b, -b)",
+     PatIsMulSelectFoldAllowed},
+    {139, "SCPatternMulOfSelectConstants",
+     "t = v_cndmask_b32(c, #=-1.0, #=1.0); r = v_mul_f32|v_mul_legacy_f32!(t, b) {any denorm} => r = v_cndmask_b32(c, -b, b)",
+     PatIsMulSelectFoldAllowed},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const SCPatternRule> SelectMultiplyRules() { return kRules; }
+std::span<const SCPatternRule> FloatSelectMultiplyRules() { return kFloatRules; }
+
+}  // namespace qor::sc

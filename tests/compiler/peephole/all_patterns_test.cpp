@@ -88,6 +88,9 @@ const SCMachineInst* RelaxedCompare(const SCPeepholePattern& pattern) {
   return found == pattern.sources.end() ? nullptr : *found;
 }
 
+// Patterns whose condition holds only where denormals are kept: they run with that mode too.
+constexpr u32 kKeptDenormalWitnesses[] = {138, 139};
+
 std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   u32 alternatives = 1, commutative = 0;
   bool twins = false;
@@ -105,8 +108,8 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   std::vector<PatternVariant> variants;
   const SCMachineInst* const relaxedCompare = RelaxedCompare(pattern);
   for (u32 j = 0; j < alternatives; ++j) {
-    if (relaxesFloatMode) {
-      variants.push_back({.alternative = j, .anyFloatMode = true});
+    if (relaxesFloatMode) variants.push_back({.alternative = j, .anyFloatMode = true});
+    if (relaxesFloatMode && std::ranges::find(kKeptDenormalWitnesses, pattern.number) != std::end(kKeptDenormalWitnesses)) {
       variants.push_back({.alternative = j, .keepsDenormals = true});
     }
     if (relaxedCompare) {

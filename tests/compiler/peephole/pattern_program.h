@@ -108,8 +108,10 @@ class PatternProgram {
     return variant_.scalarTwins && !info.noCounterpart && twin != MachineOp::ScOpUnknown ? twin : opcode;
   }
 
-  static OperandKind ResultKind(const SCMachineInst* inst, u32 index) {
+  static OperandKind ResultKind(const SCMachineInst* inst, const SCMachineInst* tmpl, u32 index) {
     if (inst->IsSalu() || inst->IsScalar()) return index == 0 ? OperandKind::VirtualSgpr : OperandKind::Scc;
+    // A merge writes either register file: the one that its template asks for.
+    if (inst->Is(MachineOp::Merge) && tmpl->GetDst(index)->kind == OperandKind::VirtualSgpr) return OperandKind::VirtualSgpr;
     if (inst->IsCompare() || (index > 0 && inst->GetDstSize(index) == 8)) return OperandKind::LaneMask;
     return OperandKind::VirtualVgpr;
   }
@@ -226,7 +228,7 @@ class PatternProgram {
       u32 mergedSize = 0;
       for (const SCMachineSrcSlot& slot : inst->Srcs()) mergedSize += slot.size;
       for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
-        inst->SetNewDst(d, ResultKind(inst, d), inst->Opcode() == MachineOp::Merge ? mergedSize : 0);
+        inst->SetNewDst(d, ResultKind(inst, tmpl, d), inst->Opcode() == MachineOp::Merge ? mergedSize : 0);
         results_[tmpl->GetDst(d)] = inst->GetDst(d);
       }
       b.Insert(inst);

@@ -101,11 +101,22 @@ class PatternProgram {
     return descriptor.reference ? PatternOperandOf(descriptor.reference)->id : descriptor.id;
   }
 
+  // A scalar twin only where every value that it reads from the match is scalar too.
   MachineOp OpcodeOf(const SCMachineInst* tmpl) const {
     const SCPatternInstInfo& info = PatternInfo(tmpl);
     const MachineOp opcode = info.Alternative(*tmpl, std::min(variant_.alternative, info.NumAlternatives() - 1));
     const MachineOp twin = InfoOf(opcode).counterpart;
-    return variant_.scalarTwins && !info.noCounterpart && twin != MachineOp::ScOpUnknown ? twin : opcode;
+    const bool twinFits = variant_.scalarTwins && !info.noCounterpart && twin != MachineOp::ScOpUnknown;
+    return twinFits && !ReadsVectorResult(tmpl) ? twin : opcode;
+  }
+
+  bool ReadsVectorResult(const SCMachineInst* tmpl) const {
+    for (const SCMachineSrcSlot& slot : tmpl->Srcs()) {
+      if (!PatternOperandOf(slot.operand)->Has(PatternOperandFlag::Internal)) continue;
+      const auto made = results_.find(slot.operand);
+      if (made != results_.end() && made->second.Operand().IsVgpr()) return true;
+    }
+    return false;
   }
 
   static OperandKind ResultKind(const SCMachineInst* inst, const SCMachineInst* tmpl, u32 index) {

@@ -736,4 +736,11 @@ u32 PatMatchedSrcIndex(const Match& match, const SCMachineInst* tmpl, u32 j) {
 
 SCMachineInst& PatReplacement(const Match& match, u32 k) { return *match.Inst(match.Pattern().targets[k]); }
 
+namespace {
+u32 SummedShiftAmount(const Match& match) { return (match.U32("s") & 31) + (match.U32("p") & 31); }
+}  // namespace
+
+bool PatShiftAmountsAddBelow32(Match& match) { return SummedShiftAmount(match) < 32; }
+void PatWriteSummedShiftAmount(Match& match) { match.Set("k", SummedShiftAmount(match)); }
+
 }  // namespace qor::sc

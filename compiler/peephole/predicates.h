@@ -92,4 +92,10 @@ bool PatAreAdjacentOperandParts(const SCMachineInst& a, const SCMachineInst& b, 
 bool PatHasOnlyScalarSources(const SCMachineInst& inst);
 bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match);
 
+// --- Shifts. ---
+
+// Two shifts of one kind by the immediates #s and #p are one shift by #k while s + p (each modulo 32) stays below 32.
+bool PatShiftAmountsAddBelow32(Match& match);
+void PatWriteSummedShiftAmount(Match& match);
+
 }  // namespace qor::sc

@@ -31,6 +31,7 @@ std::span<const SCPatternRule> ConstantShiftRules();   // 243-249: shifts of con
 std::span<const SCPatternRule> BitFieldExtractRules(); // 264-271: bit-field extracts from shifts and masks.
 std::span<const SCPatternRule> ExtractMergeRules();    // 272-281: shifts and extracts merged.
 std::span<const SCPatternRule> BitFieldMaskRules();    // 319-325: masks past shifts, bit-field masks.
+std::span<const SCPatternRule> FunnelShiftRules();     // 326-328: funnel shifts, insert masks, shift sums.
 std::span<const SCPatternRule> MultiplyShiftRules();  // 471, 473: multiplies by a power of two.
 
 }  // namespace qor::sc

@@ -7,16 +7,14 @@
 // write or keep one refuse it.
 #include <bit>
 
+#include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
+#include "compiler/peephole/predicates.h"
 
 namespace qor::sc {
 namespace {
 
-constexpr u32 kWordBits = 32;
-constexpr u32 kAllBits = 0xFFFFFFFF;
 constexpr u32 kSignBit = 0x80000000;
-
-u32 Mod32(u64 value) { return u32(value) & 31; }
 
 // A value of the form (2^length - 1) << first, length at least 1.
 struct BitRun {
@@ -31,21 +29,14 @@ std::optional<BitRun> RunOfOnes(u32 value) {
   return BitRun{first, length};
 }
 
-// The bits below `width`, for widths below 32.
-u32 LowBits(u32 width) { return width >= kWordBits ? kAllBits : (1u << width) - 1; }
-
 // The bits of a field as the and-tests see it: the width modulo 64, so that 32 to 63 reach bit 31 and 0 covers none.
-u32 FieldBits(u64 offset, u64 width) {
-  const u32 bits = u32(width) & 63;
-  const u64 field = bits == 0 ? 0 : (~u64{0} >> (64 - bits));
-  return u32(field << Mod32(offset));
-}
+u32 FieldBits(u64 offset, u64 width) { return u32(LowBits64(width) << Mod32(offset)); }
 
 bool IsSignedExtract(const Match& m, std::string_view name) { return m.Inst(name)->Opcode() == MachineOp::VBfeI32; }
 
 // Where the mask leaves bit 31 clear the signed extract of the replacement equals the unsigned one.
 void PreferUnsignedExtract(Match& m) {
-  if ((m.U32("m") & kSignBit) == 0) m.Inst(m.Pattern().targets.back())->SetOpcode(MachineOp::VBfeU32);
+  if ((m.U32("m") & kSignBit) == 0) PatReplacement(m, 0).SetOpcode(MachineOp::VBfeU32);
 }
 
 // (a >> s) & (2^k - 1) == bfe_u32(a, s, k) when the k bits lie inside a.
@@ -79,7 +70,7 @@ void Pattern266Action(Match& m) {
 // The mask lies inside a field of a width below 32.
 bool MaskInsideWidth(const Match& m) {
   const u64 width = m.U64("w");
-  return width < kWordBits && (m.U32("m") & ~LowBits(u32(width))) == 0;
+  return width < kWordBits && (m.U32("m") & ~u32(LowBits64(width))) == 0;
 }
 
 // bfe(a & m, 0, w) == a & m when m lies inside the field and, for the signed form, misses its top bit.
@@ -97,7 +88,7 @@ bool Pattern270Condition(Match& m) { return MaskInsideWidth(m); }
 // shift, whose sign copies the mask would keep.
 bool Pattern271Condition(Match& m) {
   const u32 width = u32(m.U64("w")) & 63;
-  const u32 produced = width < kWordBits ? LowBits(width) : kAllBits;
+  const u32 produced = width < kWordBits ? u32(LowBits64(width)) : kAllBits;
   const u32 mask = m.U32("m");
   if (!IsSignedExtract(m, "t")) return (produced & ~mask) == 0;
   if (mask != produced) return false;

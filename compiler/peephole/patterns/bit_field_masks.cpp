@@ -3,19 +3,12 @@
 //
 // v_bfm_b32 (w, o) is w one bits from bit o (both modulo 32), cut at bit 31; v_bfe_u32 (a, o, w) is the w-bit field
 // of a at bit o (0 for the width 0, a >> o when the field reaches bit 31); v_bfi_b32 (m, x, y) is x & m | y & ~m.
+#include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
+#include "compiler/peephole/predicates.h"
 
 namespace qor::sc {
 namespace {
-
-constexpr u32 kWordBits = 32;
-
-u32 Mod32(u64 value) { return u32(value) & 31; }
-// 2^(n mod 64) - 1: amounts with bit 5 set stand for every bit.
-u64 LowBits64(u64 n) {
-  const u32 bits = u32(n) & 63;
-  return bits == 0 ? 0 : ~u64{0} >> (64 - bits);
-}
 
 // The mask keeps only bits below the width of the sign-extending extract, which are a's own; widths of 32 and more
 // extract a different field than the mask test would assume, so they are refused.
@@ -37,9 +30,9 @@ bool MaskMissesLostBits(Match& m) { return (m.U32("m") & BitsThePairLoses(m)) ==
 // The single shift: left by p - s when the pair moves bits up, else the right shift of t by s - p.
 void WriteSingleShift(Match& m) {
   const u32 right = Mod32(m.U64("s")), left = Mod32(m.U64("p"));
-  SCMachineInst* const shift = m.Inst(m.Pattern().targets.front());
+  SCMachineInst& shift = PatReplacement(m, 0);
   if (right < left) {
-    shift->SetOpcode(MachineOp::VLshlB32);
+    shift.SetOpcode(MachineOp::VLshlB32);
     m.Set("k", left - right);
   } else {
     m.Set("k", right - left);

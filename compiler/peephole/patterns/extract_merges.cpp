@@ -5,19 +5,18 @@
 // from bits 16 to 22.
 #include <algorithm>
 
+#include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
 
 namespace qor::sc {
 namespace {
 
-constexpr u32 kWordBits = 32;
 constexpr u32 kOffsetMask32 = 0x1F;
 constexpr u32 kOffsetMask64 = 0x3F;
 constexpr u32 kScalarWidthShift = 16;
 constexpr u32 kScalarWidthMask = 0x7F;
 constexpr i32 kFirstScalarWideForm = 2;  // s_bfe_i64 and s_bfe_u64 follow the 32-bit forms.
 
-u32 Mod32(u64 value) { return u32(value) & 31; }
 u32 Amount(const Match& m, std::string_view name) { return Mod32(m.U64(name)); }
 
 // A field of t = a >> s that lies below bit 32 - s is a field of a further up.
@@ -54,10 +53,7 @@ bool ScalarExtractRepeatsWidth(Match& m) {
 
 // bfe_u32(a, o, w) << o == a & ((2^w - 1) << o), cut at bit 31 on both sides.
 bool ShiftReturnsField(Match& m) { return Amount(m, "s") == Amount(m, "o"); }
-void WriteFieldMask(Match& m) {
-  const u64 field = (u64{1} << Amount(m, "w")) - 1;
-  m.Set("m", u32(field << Amount(m, "o")));
-}
+void WriteFieldMask(Match& m) { m.Set("m", FieldMask32(m.U64("o"), m.U64("w"))); }
 
 // clang-format off
 constexpr SCPatternRule kRules[] = {

@@ -2,16 +2,12 @@
 // literal takes the complement where that is an inline constant, and two shifts of one kind add their amounts.
 #include "compiler/core/compiler.h"
 #include "compiler/isa/isa_generation.h"
+#include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 
 namespace qor::sc {
 namespace {
-
-constexpr u32 kWordBits = 32;
-constexpr u32 kAllBits = 0xFFFFFFFF;
-
-u32 Mod32(u64 value) { return u32(value) & 31; }
 
 // bfi(top s bits, b << p, a >> s) with s + p == 32 is the low dword of (b:a) >> s. The sum leaves p below 32.
 bool InsertIsFunnelShift(Match& m) {

@@ -1,12 +1,10 @@
 // Shifts simplified by what their amount or a following mask makes redundant: an and of the amount with the modulus
 // that the shift applies anyway, a shift by 0, and a mask over a funnel shift's or that keeps only one of its halves.
+#include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
 
 namespace qor::sc {
 namespace {
-
-constexpr u32 kAllBits = 0xFFFFFFFF;
-constexpr u32 kWordBits = 32;
 
 u32 RightAmount(const Match& m) { return m.U32("s1") & 31; }
 u32 LeftAmount(const Match& m) { return m.U32("s2") & 31; }

@@ -1,11 +1,10 @@
 // Two opposite shifts by one amount become an and-mask, and masks that a shift makes irrelevant go. Shift amounts are
 // taken modulo 32, as the 32-bit shifts take them.
+#include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
 
 namespace qor::sc {
 namespace {
-
-constexpr u32 kAllBits = 0xFFFFFFFF;
 
 u32 ShiftOf(const Match& m) { return m.U32("s") & 31; }
 

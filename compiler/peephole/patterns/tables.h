@@ -30,6 +30,7 @@ std::span<const SCPatternRule> ShiftAmountRules();    // 237-242: shift amounts 
 std::span<const SCPatternRule> ConstantShiftRules();   // 243-249: shifts of constants.
 std::span<const SCPatternRule> BitFieldExtractRules(); // 264-271: bit-field extracts from shifts and masks.
 std::span<const SCPatternRule> ExtractMergeRules();    // 272-281: shifts and extracts merged.
+std::span<const SCPatternRule> MaskMergeRules();       // 286-292: masks merged, inserts of complements.
 std::span<const SCPatternRule> BitFieldMaskRules();    // 319-325: masks past shifts, bit-field masks.
 std::span<const SCPatternRule> FunnelShiftRules();     // 326-328: funnel shifts, insert masks, shift sums.
 std::span<const SCPatternRule> MultiplyShiftRules();  // 471, 473: multiplies by a power of two.

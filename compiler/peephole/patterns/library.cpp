@@ -17,7 +17,8 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
       SignBitTestRules,    MaskInversionRules,        SelectSimplificationRules, SelectConstantFoldRules,
       SelectCarryRules,    SelectMultiplyRules,       FloatSelectMultiplyRules,  NanTestCompareRules,
       AddImmediateShiftRules, AddImmediateExtensionRules, ShiftMaskRules,   ShiftAmountRules,
-      ConstantShiftRules,  BitFieldExtractRules,      ExtractMergeRules,    MaskMergeRules,    FunnelShiftRules,    BitFieldMaskRules,    MultiplyShiftRules,
+      ConstantShiftRules,  BitFieldExtractRules,      ExtractMergeRules,    MaskMergeRules,
+      BitFieldMaskRules,   FunnelShiftRules,          MultiplyShiftRules,
   };
   std::vector<const SCPatternRule*> rules;
   for (const Table table : kTables) {

@@ -33,8 +33,9 @@ const OpcodeSet kOpcodeSets[] = {
     {"rshift32", {MachineOp::VLshrB32, MachineOp::VAshrI32}},
     {"shift32", {MachineOp::VLshlB32, MachineOp::VLshrB32, MachineOp::VAshrI32}},
     {"shift64", {MachineOp::VLshlB64, MachineOp::VLshrB64, MachineOp::VAshrI64}},
-    {"cmp", {MachineOp::VCmpI16, MachineOp::VCmpI32, MachineOp::VCmpI64, MachineOp::VCmpU16, MachineOp::VCmpU32,
-             MachineOp::VCmpU64, MachineOp::VCmpF16, MachineOp::VCmpF32, MachineOp::VCmpF64}},
+    {"cmp",
+     {MachineOp::VCmpI16, MachineOp::VCmpI32, MachineOp::VCmpI64, MachineOp::VCmpU16, MachineOp::VCmpU32,
+      MachineOp::VCmpU64, MachineOp::VCmpF16, MachineOp::VCmpF32, MachineOp::VCmpF64}},
     {"cmp32", {MachineOp::VCmpI32, MachineOp::VCmpU32, MachineOp::VCmpF32}},
 };
 

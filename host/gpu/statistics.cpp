@@ -4,9 +4,7 @@
 
 namespace qor::gpu {
 
-u64 ShaderStatistics::Instructions() const {
-  return std::accumulate(instructions.begin(), instructions.end(), u64{0});
-}
+u64 ShaderStatistics::Instructions() const { return std::accumulate(instructions.begin(), instructions.end(), u64{0}); }
 
 ShaderStatistics& ShaderStatistics::operator+=(const ShaderStatistics& other) {
   for (size_t i = 0; i < kIssueClassCount; ++i) instructions[i] += other.instructions[i];

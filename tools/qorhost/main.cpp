@@ -31,8 +31,8 @@ struct RunOptions {
 std::string DescribeStatistics(const std::string& job, const gpu::ShaderStatistics& statistics) {
   const gpu::ShaderSize& size = statistics.size;
   return "stats " + job + ": " + std::to_string(statistics.Instructions()) + " instructions, " +
-         std::to_string(statistics.cycles) + " cycles, " + std::to_string(statistics.stallCycles) +
-         " stall cycles, " + std::to_string(size.codeBytes) + " code bytes, " + std::to_string(size.vectorRegisters) +
+         std::to_string(statistics.cycles) + " cycles, " + std::to_string(statistics.stallCycles) + " stall cycles, " +
+         std::to_string(size.codeBytes) + " code bytes, " + std::to_string(size.vectorRegisters) +
          " vector registers, " + std::to_string(size.scalarRegisters) + " scalar registers, " +
          std::to_string(size.scratchBytes) + " scratch bytes";
 }

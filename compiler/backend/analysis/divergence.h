@@ -56,7 +56,7 @@ class SCDivergenceAnalysis {
   SCArena& arena_;
   SCDomTreeQuery* dominators_ = nullptr;
   SCDomTreeQuery* postDominators_ = nullptr;
-  SCArenaVector<SCMachineBlock::BlockVector> frontiers_;  // By block id.
+  SCArenaVector<SCMachineBlock::BlockVector> frontiers_;                               // By block id.
   SCHashMultimap<const SCMachineBlock*, SCMachineBlock*, BlockKeyTraits> controlled_;  // Branch block -> blocks.
 
   SCBitVector divergentInsts_;    // By instruction id.

@@ -85,9 +85,8 @@ SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
                          &Self::writtenScalar, &Self::writtenVector}) {
     (copy->*set).CopyFrom(this->*set);
   }
-  for (const auto count :
-       {&Self::kind, &Self::scratchBegin, &Self::scratchEnd, &Self::scalarSpillStores, &Self::calleeSpillStores,
-        &Self::schedScalarRegs, &Self::schedVectorRegs}) {
+  for (const auto count : {&Self::kind, &Self::scratchBegin, &Self::scratchEnd, &Self::scalarSpillStores,
+                           &Self::calleeSpillStores, &Self::schedScalarRegs, &Self::schedVectorRegs}) {
     copy->*count = this->*count;
   }
   copy->allocated = allocated;

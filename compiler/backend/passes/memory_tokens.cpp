@@ -1,14 +1,14 @@
 // The memory-token optimisation. What is built: the constant parts of scratch addresses move into the offset field,
 // a load of a constant that a store wrote takes the constant, a load that no store can have reached reads an undefined
-// value, and a shader left without scratch accesses declares no scratch memory. Refining the token dependences between accesses, and promoting scratch values to registers here,
-// are not built: every access keeps the token it was given.
+// value, and a shader left without scratch accesses declares no scratch memory. Refining the token dependences between
+// accesses, and promoting scratch values to registers here, are not built: every access keeps the token it was given.
 #include "compiler/backend/passes/memory_tokens.h"
 
+#include "common/bits.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/machine/ir/builder.h"
-#include "common/bits.h"
 #include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
@@ -203,7 +203,8 @@ const SCMachineOperand* StoredConstant(const SCMachineInstBuffer& store) {
   if (!data) return nullptr;
   if (data->kind == Kind::Immediate) return data;
   const SCMachineInst* const move = data->def;
-  const bool isCopy = move && move->Is(VMovB32) && move->IsPlainCopy() && store.GetSrcSlot(memory_src::kData).offset == 0;
+  const bool isCopy =
+      move && move->Is(VMovB32) && move->IsPlainCopy() && store.GetSrcSlot(memory_src::kData).offset == 0;
   return isCopy && move->IsSrcImmediate(0) ? move->GetSrc(0) : nullptr;
 }
 

@@ -16,7 +16,7 @@ namespace {
 using Op = MachineOp;
 
 constexpr u32 kDefaultSelectChainLimit = 8;
-constexpr u32 kRewriteSgprs = 8;     // Reserved in the projection for what the rewrite names.
+constexpr u32 kRewriteSgprs = 8;  // Reserved in the projection for what the rewrite names.
 constexpr u32 kUnanalysedDwords = 256;
 
 struct OccupancyRule {
@@ -63,7 +63,8 @@ SCScratchArrayPromotion::SCScratchArrayPromotion(SCCfg& cfg)
       sgprBudget(i32(compiler.Isa().GetAvailableSgprs())),
       vgprBudget(i32(compiler.Isa().GetAvailableVgprs())) {
   FindHighestRegisters(cfg, sgprHigh, vgprHigh);
-  selectChainLimit = compiler.Chip().tuning.selectChainLimit ? compiler.Chip().tuning.selectChainLimit : kDefaultSelectChainLimit;
+  selectChainLimit =
+      compiler.Chip().tuning.selectChainLimit ? compiler.Chip().tuning.selectChainLimit : kDefaultSelectChainLimit;
 }
 
 SCScratchCandidate* SCScratchArrayPromotion::GetCandidate(u32 segment) {

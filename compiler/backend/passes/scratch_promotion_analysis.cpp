@@ -1,5 +1,6 @@
 // What scratch-array promotion learns before it decides: which segments only see accesses it can rewrite, where M0
-// and VCC are live, and what the shader's instructions cost per unit, with and without the latency of its scratch loads.
+// and VCC are live, and what the shader's instructions cost per unit, with and without the latency of its scratch
+// loads.
 #include <array>
 
 #include "compiler/backend/passes/scratch_promotion_pass.h"
@@ -109,7 +110,8 @@ void SCScratchArrayPromotion::AnalyseAccess(SCMachineInst* inst, const SCMachine
   // A register of the tuple holds one aligned dword.
   const u32 constantPart = buffer.offset + (buffer.offen && inst->IsSrcImmediate(0) ? inst->GetSrc(0)->Imm32() : 0);
   if (size != 4 || constantPart % 4 != 0) candidate->promotable = false;
-  if (buffer.offset < candidate->segmentOffset * 4 || buffer.offset >= (candidate->segmentOffset + candidate->dwords) * 4) {
+  if (buffer.offset < candidate->segmentOffset * 4 ||
+      buffer.offset >= (candidate->segmentOffset + candidate->dwords) * 4) {
     candidate->promotable = false;
   }
 }
@@ -231,8 +233,9 @@ void SCScratchArrayPromotion::AnalyseBlock(SCMachineBlock* block) {
       }
     } else if (inst->IsDs() && result && result->kind == Kind::Vgpr) {
       const u32 latency = inst->Cast<SCMachineInstDs>().gds ? kGdsLatency : kLdsLatency;
-      forEachVgpr(result->reg, result->Dwords(),
-                  [&](u32 r) { ready[r] = {timeline + latency, withoutScratch + latency}; });
+      forEachVgpr(result->reg, result->Dwords(), [&](u32 r) {
+        ready[r] = {timeline + latency, withoutScratch + latency};
+      });
     }
   }
   if (withoutScratch < timeline) savedCycles += (timeline - withoutScratch) * weight;

@@ -224,7 +224,7 @@ void SCScratchArrayPromotion::RestoreVcc(SCMachineInst* save, SCMachineInst* ins
 // ---- Indexed moves
 
 SCMachineOperand* SCScratchArrayPromotion::BuildVgprIndex(SCMachineInst* inst, i32 vgpr, SCMachineSrcSlot address,
-                                                         u32 base) {
+                                                          u32 base) {
   SCMachineSrcSlot src = address;
   if (base != 0) {
     SCMachineInst* add;

@@ -18,7 +18,9 @@ bool IsM0Kind(Kind kind) { return kind == Kind::M0 || kind == Kind::VirtualM0; }
 bool ClassesMatch(const SCSchedNode& a, const SCSchedNode& b) {
   const Kind x = a.firstDst ? a.firstDst->kind : Kind::None;
   const Kind y = b.firstDst ? b.firstDst->kind : Kind::None;
-  const auto scalar = [](Kind kind) { return kind == Kind::Sgpr || kind == Kind::VirtualSgpr || kind == Kind::LaneMask; };
+  const auto scalar = [](Kind kind) {
+    return kind == Kind::Sgpr || kind == Kind::VirtualSgpr || kind == Kind::LaneMask;
+  };
   return x == y || (x == Kind::LaneMask && scalar(y)) || (y == Kind::LaneMask && scalar(x));
 }
 
@@ -160,7 +162,8 @@ void SCBlockScheduler::ColorClusters() {
   // Depth from the roots, and a ready order that takes the longest chains first.
   for (SCSchedNode* node : nodes) {
     node->clusterDepth = 0;
-    for (const SCSchedEdge& edge : node->preds) node->clusterDepth = std::max(node->clusterDepth, edge.node->clusterDepth + 1);
+    for (const SCSchedEdge& edge : node->preds)
+      node->clusterDepth = std::max(node->clusterDepth, edge.node->clusterDepth + 1);
     node->clusterOrder = node->depth;
   }
 }

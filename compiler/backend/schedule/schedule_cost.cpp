@@ -81,8 +81,7 @@ SCWaitCountModel::SCWaitCountModel(SCCompiler& compiler, SCArena& arena)
     : compiler_(compiler),
       vmQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Vm)),
       expQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Exp)),
-      lgkmQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Lgkm)) {
-}
+      lgkmQueue_(arena, SCIsaGeneration::GetCounterCapacity(WaitCounter::Lgkm)) {}
 
 void SCWaitCountModel::Reset() {
   for (SCWaitQueue* queue : {&vmQueue_, &expQueue_, &lgkmQueue_}) queue->Clear();
@@ -96,8 +95,8 @@ void SCWaitCountModel::Reset() {
 u32 SCWaitCountModel::QueuesOf(const SCMachineInst& inst) const {
   u32 queues = 0;
   if (inst.IsVectorMemory()) queues |= Bit(WaitType::VectorMemory);
-  const bool storeHoldsExport = compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() &&
-                                (inst.IsStore() || inst.IsAtomic());
+  const bool storeHoldsExport =
+      compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() && (inst.IsStore() || inst.IsAtomic());
   if (inst.IsExport() || IsGds(inst) || storeHoldsExport) queues |= Bit(WaitType::Export);
   if (inst.IsScalarMemory()) queues |= Bit(WaitType::ScalarMemory);
   if (inst.IsDs()) queues |= Bit(WaitType::Lds);
@@ -184,8 +183,8 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
   if (!isMemMerge) c = std::max(c, CapacityWait(inst));
   node.issueCycle = c;
   if (inst.IsVectorMemory() && inst.IsLoad()) lastVmemLoadCycle = c;
-  const bool storeHoldsExport = compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() &&
-                                (inst.IsStore() || inst.IsAtomic());
+  const bool storeHoldsExport =
+      compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() && (inst.IsStore() || inst.IsAtomic());
   if (storeHoldsExport || inst.IsExport() || IsGds(inst)) lastStoreCycle = c;
   u32 longest = 0;
   for (const SCSchedEdge& edge : node.succs) longest = std::max<u32>(longest, edge.latency);
@@ -347,7 +346,7 @@ double BalancedCost(const SCScheduleStats& s, const SCIsaGeneration& isa, u32 w,
 }  // namespace
 
 double ScheduleCost(const SCScheduleStats& stats, SCCompiler& compiler, bool balanced, u32 occupancy,
-                 SCBlockScheduler::Budgets budgets) {
+                    SCBlockScheduler::Budgets budgets) {
   return balanced ? BalancedCost(stats, compiler.Isa(), occupancy, budgets)
                   : SimpleCost(stats, compiler.Isa(), occupancy, budgets);
 }

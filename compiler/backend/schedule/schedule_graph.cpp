@@ -63,11 +63,10 @@ bool HasMemoryToken(const SCMachineInst& inst) {
   const auto dsts = inst.Dsts();
   const auto srcs = inst.Srcs();
   return std::any_of(dsts.begin(), dsts.end(), [](const auto* d) { return d && IsMemoryOrderKind(d->kind); }) ||
-         std::any_of(srcs.begin(), srcs.end(), [](const auto& s) { return s.operand && IsMemoryOrderKind(s.operand->kind); });
+         std::any_of(srcs.begin(), srcs.end(),
+                     [](const auto& s) { return s.operand && IsMemoryOrderKind(s.operand->kind); });
 }
-bool IsUntokenedAccess(const SCMachineInst& inst) {
-  return (inst.IsMemory() || inst.IsDs()) && !HasMemoryToken(inst);
-}
+bool IsUntokenedAccess(const SCMachineInst& inst) { return (inst.IsMemory() || inst.IsDs()) && !HasMemoryToken(inst); }
 
 bool HasDstOfKind(const SCMachineInst& inst, bool (*test)(Kind)) {
   const auto dsts = inst.Dsts();
@@ -86,9 +85,8 @@ bool WritesScalar(const SCMachineInst& inst) { return WritesConditionMask(inst) 
 // Some source of `reader` of a kind that the test accepts is a value that `writer` defines.
 bool ReadsValueOf(const SCMachineInst& reader, const SCMachineInst& writer, bool (*test)(Kind)) {
   const auto srcs = reader.Srcs();
-  return std::any_of(srcs.begin(), srcs.end(), [&](const auto& s) {
-    return s.operand && test(s.operand->kind) && s.operand->def == &writer;
-  });
+  return std::any_of(srcs.begin(), srcs.end(),
+                     [&](const auto& s) { return s.operand && test(s.operand->kind) && s.operand->def == &writer; });
 }
 
 bool IsVectorLoad(const SCMachineInst& inst) { return inst.IsVector() && inst.IsLoad(); }
@@ -108,7 +106,7 @@ u32 FenceLatency(const SCCompiler& compiler, const SCMachineInstFence& fence, Ki
   switch (kind) {
     case Kind::LdsToken:
       return wide || compiler.IsOptionEnabled(Option::LdsFenceWorkaround) ? std::max(latency, kLdsFenceLatency)
-                                                                           : latency;
+                                                                          : latency;
     case Kind::GdsToken: return wide || open ? std::max(latency, kGdsFenceLatency) : latency;
     case Kind::UavToken:
     case Kind::RingToken:
@@ -161,8 +159,8 @@ u32 SourceLatency(const SCCompiler& compiler, const SCMachineInst& a, const SCMa
     if (WritesM0(a) && isa.NeedsM0Wait() && ReadsM0(b) && ((b.IsDs() && IsGds(b)) || b.Is(Op::SSendmsg))) {
       return kM0MessageLatency;
     }
-    if (compiler.IsOptionEnabled(Option::SgprCounterForwardingWorkaround) && b.IsSalu() &&
-        b.GetNumSrcSlots() == 2 && b.GetSrcDef(1) == &a) {
+    if (compiler.IsOptionEnabled(Option::SgprCounterForwardingWorkaround) && b.IsSalu() && b.GetNumSrcSlots() == 2 &&
+        b.GetSrcDef(1) == &a) {
       return kForwardedSgprLatency;
     }
   }
@@ -195,7 +193,8 @@ bool IsIdentityCopy(const SCMachineInst& inst) {
     if (!slot.operand) return false;
     for (u32 dword = 0; dword < slot.Dwords(); ++dword) {
       const SCMachineOperand* target = inst.GetDst(dstIndex);
-      if (!target || target->kind != slot.operand->kind || target->reg + i32(dstDword) != slot.FirstReg() + i32(dword)) {
+      if (!target || target->kind != slot.operand->kind ||
+          target->reg + i32(dstDword) != slot.FirstReg() + i32(dword)) {
         return false;
       }
       if (++dstDword == target->Dwords()) ++dstIndex, dstDword = 0;
@@ -207,8 +206,11 @@ bool IsIdentityCopy(const SCMachineInst& inst) {
 // --- Records ---
 
 SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
-    : scheduler(scheduler), inst(inst), succs(scheduler.Compiler().PassArena()),
-      preds(scheduler.Compiler().PassArena()), clusterLinks(scheduler.Compiler().PassArena()) {
+    : scheduler(scheduler),
+      inst(inst),
+      succs(scheduler.Compiler().PassArena()),
+      preds(scheduler.Compiler().PassArena()),
+      clusterLinks(scheduler.Compiler().PassArena()) {
   issueCost = inst.IsPseudo() || inst.Class() == MachineClass::Pseudo || inst.Class() == MachineClass::Note ||
                       inst.Class() == MachineClass::InitValue || inst.Class() == MachineClass::Label
                   ? 0
@@ -220,7 +222,9 @@ SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
   ancestors = arena.New<SCBitVector>(arena, scheduler.instCount);
   descendants = arena.New<SCBitVector>(arena, scheduler.instCount);
   const Kind kind = firstDst ? firstDst->kind : Kind::None;
-  clusterClass = IsVectorKind(kind) ? ClusterClass::Vector : IsScalarKind(kind) ? ClusterClass::Scalar : ClusterClass::None;
+  clusterClass = IsVectorKind(kind)   ? ClusterClass::Vector
+                 : IsScalarKind(kind) ? ClusterClass::Scalar
+                                      : ClusterClass::None;
 }
 
 bool SCSchedNode::HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const {
@@ -299,9 +303,16 @@ void SCSchedRegTable::Reset() {
 
 SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, bool liveInStart, bool loadLatency,
                                    Budgets budgets)
-    : nodes(compiler.PassArena()), roots(compiler.PassArena()), result(compiler.PassArena()), budgets(budgets),
-      liveInStart(liveInStart), clusters_(compiler.PassArena()), clusterMode_(IsClusterMode(compiler)),
-      compiler_(compiler), block_(block), loadLatency_(loadLatency) {
+    : nodes(compiler.PassArena()),
+      roots(compiler.PassArena()),
+      result(compiler.PassArena()),
+      budgets(budgets),
+      liveInStart(liveInStart),
+      clusters_(compiler.PassArena()),
+      clusterMode_(IsClusterMode(compiler)),
+      compiler_(compiler),
+      block_(block),
+      loadLatency_(loadLatency) {
   instCount = block.Insts().Count();
   waitModel = compiler.PassArena().New<SCWaitCountModel>(compiler, compiler.PassArena());
 }
@@ -476,7 +487,8 @@ void SCBlockScheduler::PrioritiseKillsAndExports(const SCArenaVector<SCSchedNode
     markedNodes.push_back(&node);
     if (isLoad) {
       for (SCSchedNode* first : killsAndExports) {
-        if (first->inst.IsKill() && first->origIndex < node.origIndex) AddEdge(*first, node, SchedEdgeKind::Anti, false);
+        if (first->inst.IsKill() && first->origIndex < node.origIndex)
+          AddEdge(*first, node, SchedEdgeKind::Anti, false);
       }
     }
   }

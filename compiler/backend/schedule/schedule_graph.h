@@ -13,12 +13,12 @@ class SCCfg;
 class SCMachineBlock;
 
 enum class SchedEdgeKind : u8 {
-  Data = 1,     // The target reads what the source wrote; also ordering after a mode write, kills after an EXEC write.
+  Data = 1,      // The target reads what the source wrote; also ordering after a mode write, kills after an EXEC write.
   ExecRead = 2,  // A vector instruction after the last explicit write of EXEC.
-  Anti = 3,     // The target overwrites what the source reads.
-  Output = 4,   // Both write one register, or an order that behaves like it.
-  Control = 5,  // The EXEC writer before the exit block's terminators.
-  Pin = 6,      // Entry pseudo instructions before everything; everything before the block's branch.
+  Anti = 3,      // The target overwrites what the source reads.
+  Output = 4,    // Both write one register, or an order that behaves like it.
+  Control = 5,   // The EXEC writer before the exit block's terminators.
+  Pin = 6,       // Entry pseudo instructions before everything; everything before the block's branch.
 };
 
 struct SCSchedNode;
@@ -62,9 +62,9 @@ struct SCSchedNode {
   i32 depth = -1;  // Height in edges.
   i32 clusterId = -1;
   i32 color = -1;
-  i32 clusterDepth = 0;  // From the roots.
-  i32 clusterOrder = 0;  // Ready order, larger first.
-  SCArenaVector<u32> clusterLinks;  // Clusters whose chain hands over to this node.
+  i32 clusterDepth = 0;              // From the roots.
+  i32 clusterOrder = 0;              // Ready order, larger first.
+  SCArenaVector<u32> clusterLinks;   // Clusters whose chain hands over to this node.
   SCBitVector* ancestors = nullptr;  // Over initial positions.
   SCBitVector* descendants = nullptr;
   ClusterClass clusterClass = ClusterClass::None;
@@ -355,7 +355,7 @@ void CreateUseCounts(SCCfg& cfg, SCArena& arena);
 bool IsIdentityCopy(const SCMachineInst& inst);
 
 double ScheduleCost(const SCScheduleStats& stats, SCCompiler& compiler, bool balanced, u32 occupancy,
-                 SCBlockScheduler::Budgets budgets);
+                    SCBlockScheduler::Budgets budgets);
 // The waves per SIMD that the registers of the schedule, with some added, and the shader's LDS allow; at least 1.
 u32 EstimateOccupancy(const SCScheduleStats& stats, SCCompiler& compiler, u32 extraVgpr, u32 minVgpr, u32 extraSgpr,
                       u32 minSgpr);

@@ -47,7 +47,9 @@ void RewriteBlock(SCMachineBlock& block, std::span<SCSchedNode* const> order) {
 class SCInstScheduler {
  public:
   explicit SCInstScheduler(SCCompiler& compiler)
-      : compiler_(compiler), cfg_(compiler.Cfg()), arena_(compiler.PassArena()),
+      : compiler_(compiler),
+        cfg_(compiler.Cfg()),
+        arena_(compiler.PassArena()),
         liveInStart_(compiler.IsOptionEnabled(Option::ScheduleByLiveness)) {
     const SCIsaGeneration::RegisterBudget budget = compiler.Isa().GetRegisterBudget();
     budgets_ = {budget.sgprs, budget.vgprs};
@@ -68,8 +70,8 @@ class SCInstScheduler {
 
   void WidenProgramEnds();
   void ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy);
-  void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const BurstRow* row, u32 targetOccupancy,
-                    bool last, Candidate& out);
+  void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const BurstRow* row, u32 targetOccupancy, bool last,
+                    Candidate& out);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
 
   SCCompiler& compiler_;
@@ -148,8 +150,8 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
   }
   SCScheduleStats stats;
   out.cost = scheduler.Cost(targetOccupancy, stats, last);
-  out.occupancy = targetOccupancy ? targetOccupancy
-                                  : compiler_.Isa().GetWavesForRegisters(stats.maxSgpr, stats.maxVgpr);
+  out.occupancy =
+      targetOccupancy ? targetOccupancy : compiler_.Isa().GetWavesForRegisters(stats.maxSgpr, stats.maxVgpr);
   out.order.assign(scheduler.result);
   out.curSgpr = scheduler.curSgpr, out.curVgpr = scheduler.curVgpr;
   out.maxSgpr = scheduler.maxSgpr, out.maxVgpr = scheduler.maxVgpr;
@@ -163,7 +165,8 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   bool haveBest = false;
   const auto consider = [&](Strategy strategy, const BurstRow* row, bool last) {
     RunCandidate(scheduler, strategy, row, targetOccupancy, last, trial);
-    const bool wins = !haveBest || trial.cost < best.cost || (trial.cost == best.cost && trial.occupancy > best.occupancy);
+    const bool wins =
+        !haveBest || trial.cost < best.cost || (trial.cost == best.cost && trial.occupancy > best.occupancy);
     if (wins) std::swap(best, trial);
     haveBest = true;
   };
@@ -174,13 +177,13 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
     params.smemLimit = i32(tuning.scalarMemoryLimit), params.dsLimit = i32(tuning.ldsLimit);
     params.fixed = true;
     consider(Strategy::Bursts, nullptr, true);
-  } else if (compiler_.IsOptionEnabled(Option::ScheduleTopDown) ||
-             tuning.schedulerMode == SCSchedulerMode::TopDown) {
+  } else if (compiler_.IsOptionEnabled(Option::ScheduleTopDown) || tuning.schedulerMode == SCSchedulerMode::TopDown) {
     consider(Strategy::TopDown, nullptr, false);
   } else {
     consider(Strategy::InOrder, nullptr, false);
     consider(Strategy::TopDown, nullptr, false);
-    for (const BurstRow& row : kBurstRows) consider(Strategy::Bursts, &row, &row == &kBurstRows[std::size(kBurstRows) - 1]);
+    for (const BurstRow& row : kBurstRows)
+      consider(Strategy::Bursts, &row, &row == &kBurstRows[std::size(kBurstRows) - 1]);
   }
   scheduler.result.assign(best.order);
   scheduler.curSgpr = best.curSgpr, scheduler.curVgpr = best.curVgpr;
@@ -212,8 +215,8 @@ void SCInstScheduler::PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVe
           stack.pop_back();
           continue;
         }
-        const auto unemitted = std::find_if(top->preds.begin(), top->preds.end(),
-                                            [](const SCSchedEdge& e) { return !e.node->scheduled; });
+        const auto unemitted =
+            std::find_if(top->preds.begin(), top->preds.end(), [](const SCSchedEdge& e) { return !e.node->scheduled; });
         if (unemitted != top->preds.end()) {
           stack.push_back(unemitted->node);
           continue;

@@ -83,8 +83,9 @@ bool GoesBefore(const SCSchedNode& node, const SCSchedNode& at, ReadyBucket buck
   if (&at == &node) return true;
   if (n.IsKill() != c.IsKill()) return n.IsKill();
   if (u32 keyN = 0, keyC = 0; SameBaseOffsets(n, c, keyN, keyC) && keyN != keyC) return keyN < keyC;
-  const bool sameClass = (!n.IsLoad() && !c.IsLoad()) ||
-                         (n.IsLoad() && c.IsLoad() && ((n.IsVector() && c.IsVector()) || (n.IsScalar() && c.IsScalar())));
+  const bool sameClass =
+      (!n.IsLoad() && !c.IsLoad()) ||
+      (n.IsLoad() && c.IsLoad() && ((n.IsVector() && c.IsVector()) || (n.IsScalar() && c.IsScalar())));
   if (at.origIndex >= node.origIndex && (bucket != Alu || sameClass)) return true;
   return (n.IsLoad() && !c.IsLoad()) || (IsVectorLoad(n) && !sameClass);
 }

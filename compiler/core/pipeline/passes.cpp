@@ -1,4 +1,5 @@
 // The order of the compiler's passes, and what switches each one on.
+#include "compiler/peephole/passes.h"
 #include "compiler/backend/calls/call_graph.h"
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/calls/stack_addresses.h"
@@ -37,7 +38,6 @@
 #include "compiler/middle/needed_insts.h"
 #include "compiler/middle/ssa/build_ssa.h"
 #include "compiler/peephole/matcher.h"
-#include "compiler/peephole/passes.h"
 #include "compiler/peephole/walk_passes.h"
 #include "compiler/target/target.h"
 

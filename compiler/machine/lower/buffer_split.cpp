@@ -42,21 +42,21 @@ SCMachineInst* InsertFirstPart(SCMachineInst& inst, MachineOp opcode) {
 }
 
 constexpr std::pair<MachineOp, MachineOp> kFlatCounterparts[] = {
-    {BufferAtomicCmpswap, FlatAtomicCmpswap},    {BufferAtomicCmpswapX2, FlatAtomicCmpswapX2},
-    {BufferAtomicF32, FlatAtomicF32},            {BufferAtomicF64, FlatAtomicF64},
-    {BufferAtomicI32, FlatAtomicI32},            {BufferAtomicI64, FlatAtomicI64},
-    {BufferAtomicU32, FlatAtomicU32},            {BufferAtomicU64, FlatAtomicU64},
-    {BufferLoadDword, FlatLoadDword},            {TbufferLoadFormatX, FlatLoadDword},
-    {BufferLoadDwordx2, FlatLoadDwordx2},        {TbufferLoadFormatXy, FlatLoadDwordx2},
-    {BufferLoadDwordx3, FlatLoadDwordx3},        {TbufferLoadFormatXyz, FlatLoadDwordx3},
-    {BufferLoadDwordx4, FlatLoadDwordx4},        {TbufferLoadFormatXyzw, FlatLoadDwordx4},
-    {BufferLoadSbyte, FlatLoadSbyte},            {BufferLoadSshort, FlatLoadSshort},
-    {BufferLoadUbyte, FlatLoadUbyte},            {BufferLoadUshort, FlatLoadUshort},
-    {BufferStoreByte, FlatStoreByte},            {BufferStoreShort, FlatStoreShort},
-    {BufferStoreDword, FlatStoreDword},          {TbufferStoreFormatX, FlatStoreDword},
-    {BufferStoreDwordx2, FlatStoreDwordx2},      {TbufferStoreFormatXy, FlatStoreDwordx2},
-    {BufferStoreDwordx3, FlatStoreDwordx3},      {TbufferStoreFormatXyz, FlatStoreDwordx3},
-    {BufferStoreDwordx4, FlatStoreDwordx4},      {TbufferStoreFormatXyzw, FlatStoreDwordx4},
+    {BufferAtomicCmpswap, FlatAtomicCmpswap}, {BufferAtomicCmpswapX2, FlatAtomicCmpswapX2},
+    {BufferAtomicF32, FlatAtomicF32},         {BufferAtomicF64, FlatAtomicF64},
+    {BufferAtomicI32, FlatAtomicI32},         {BufferAtomicI64, FlatAtomicI64},
+    {BufferAtomicU32, FlatAtomicU32},         {BufferAtomicU64, FlatAtomicU64},
+    {BufferLoadDword, FlatLoadDword},         {TbufferLoadFormatX, FlatLoadDword},
+    {BufferLoadDwordx2, FlatLoadDwordx2},     {TbufferLoadFormatXy, FlatLoadDwordx2},
+    {BufferLoadDwordx3, FlatLoadDwordx3},     {TbufferLoadFormatXyz, FlatLoadDwordx3},
+    {BufferLoadDwordx4, FlatLoadDwordx4},     {TbufferLoadFormatXyzw, FlatLoadDwordx4},
+    {BufferLoadSbyte, FlatLoadSbyte},         {BufferLoadSshort, FlatLoadSshort},
+    {BufferLoadUbyte, FlatLoadUbyte},         {BufferLoadUshort, FlatLoadUshort},
+    {BufferStoreByte, FlatStoreByte},         {BufferStoreShort, FlatStoreShort},
+    {BufferStoreDword, FlatStoreDword},       {TbufferStoreFormatX, FlatStoreDword},
+    {BufferStoreDwordx2, FlatStoreDwordx2},   {TbufferStoreFormatXy, FlatStoreDwordx2},
+    {BufferStoreDwordx3, FlatStoreDwordx3},   {TbufferStoreFormatXyz, FlatStoreDwordx3},
+    {BufferStoreDwordx4, FlatStoreDwordx4},   {TbufferStoreFormatXyzw, FlatStoreDwordx4},
 };
 
 MachineOp FlatCounterpartOf(const SCMachineInstBuffer& inst) {

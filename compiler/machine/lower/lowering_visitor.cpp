@@ -67,7 +67,8 @@ MachineOp ReversedShiftOf(MachineOp shift) {
 }
 
 SCMachineInst* UseShiftFormOfGeneration(SCMachineInst* shift) {
-  if (!shift->Compiler().Isa().IsOpcodeSupported(shift->Opcode())) ExchangeSrcs(shift, ReversedShiftOf(shift->Opcode()));
+  if (!shift->Compiler().Isa().IsOpcodeSupported(shift->Opcode()))
+    ExchangeSrcs(shift, ReversedShiftOf(shift->Opcode()));
   return shift;
 }
 

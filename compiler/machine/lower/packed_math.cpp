@@ -151,17 +151,16 @@ void ExpandPackedMul8(SCMachineInstValu& inst) {
   SCMachineInst* results[2];
   for (const u32 pair : {0, 1}) {
     const u32 first = 2 * pair;
-    results[pair] = b.Emit(multiply, Byte(inst, first, extension), Byte(inst, first + 1, extension),
-                           Byte(inst, kSecondOperand + first, extension),
-                           Byte(inst, kSecondOperand + first + 1, extension));
+    results[pair] =
+        b.Emit(multiply, Byte(inst, first, extension), Byte(inst, first + 1, extension),
+               Byte(inst, kSecondOperand + first, extension), Byte(inst, kSecondOperand + first + 1, extension));
   }
   if (inst.clamp) {
     constexpr u32 kSignedLimits = 0xFF80007F, kUnsignedLimits = 0x000000FF;  // Upper, lower in each half.
     auto* const limits = b.Emit(VMovB32, isSigned ? kSignedLimits : kUnsignedLimits);
     const MachineSrc upper = Part(limits, 0, 2, extension), lower = Part(limits, 2, 2, extension);
     for (SCMachineInst*& result : results) {
-      result = b.Emit(isSigned ? VPkMed3I16 : VPkMed3U16, Half(result, 0), Half(result, 1), upper, upper, lower,
-                      lower);
+      result = b.Emit(isSigned ? VPkMed3I16 : VPkMed3U16, Half(result, 0), Half(result, 1), upper, upper, lower, lower);
     }
   }
   b.Replace(&inst, b.Emit(VPermB32, results[1], results[0], kLowBytes));

@@ -82,8 +82,8 @@ void ExpandVectorByConstant(SCMachineInst& inst, i32 d, DivisionResult result) {
   auto* const negated = b.Emit(VSubCoU32, 0, core);
   // The quotient is negative where the signs differ, the remainder where the dividend is negative.
   const bool flips = wantsQuotient && d < 0;
-  b.Replace(&inst, flips ? b.Emit(VCndmaskB32, isNegative, negated, core)
-                         : b.Emit(VCndmaskB32, isNegative, core, negated));
+  b.Replace(&inst,
+            flips ? b.Emit(VCndmaskB32, isNegative, negated, core) : b.Emit(VCndmaskB32, isNegative, core, negated));
   ExpandDivisionU32(*core, result);
 }
 

@@ -20,8 +20,8 @@ constexpr u32 kZeroOrInfinity = 0x260;
 // For the steps that read the input or its scaled form: its sources as the instruction asks, any result.
 Mode ScalingMode(Mode mode) {
   using enum DenormMode;
-  constexpr Mode kByMode[] = {Unset, AnyDstFlushSrc, AnyDstKeepSrc, AnyDstFlushSrc, AnyDstKeepSrc,
-                              Any,   Any,            Any,           AnyDstFlushSrc, AnyDstKeepSrc};
+  constexpr Mode kByMode[] = {Unset, AnyDstFlushSrc, AnyDstKeepSrc, AnyDstFlushSrc, AnyDstKeepSrc, Any, Any,
+                              Any,   AnyDstFlushSrc, AnyDstKeepSrc};
   return kByMode[ToUnderlying(mode)];
 }
 
@@ -36,8 +36,8 @@ Mode CopyMode(Mode mode) {
 // For the step that scales the root down: its result as the instruction asks, of a normal source.
 Mode FinishingMode(Mode mode) {
   using enum DenormMode;
-  constexpr Mode kByMode[] = {Unset, FlushDstKeepSrc, FlushDstKeepSrc, Keep,          Keep,
-                              AnyDstKeepSrc, FlushDstKeepSrc, Keep, AnyDstKeepSrc, AnyDstKeepSrc};
+  constexpr Mode kByMode[] = {Unset, FlushDstKeepSrc, FlushDstKeepSrc, Keep, Keep, AnyDstKeepSrc, FlushDstKeepSrc,
+                              Keep,  AnyDstKeepSrc,   AnyDstKeepSrc};
   return kByMode[ToUnderlying(mode)];
 }
 
@@ -48,10 +48,10 @@ struct SqrtForm {
   i32 scaleUp;
 };
 
-const SqrtForm kSingle{VMovB32, VMaxF32, VCmpF32, VCmpClassF32, VLdexpF32, VRsqF32, VMulF32, VFmaF32,
-                       1,       std::ldexp(1.0f, -96), 0.5f, 32};
-const SqrtForm kDouble{VMovB64, VMaxF64, VCmpF64, VCmpClassF64, VLdexpF64, VRsqF64, VMulF64, VFmaF64,
-                       2,       std::ldexp(1.0, -767), 0.5, 256};
+const SqrtForm kSingle{VMovB32, VMaxF32, VCmpF32, VCmpClassF32,          VLdexpF32, VRsqF32,
+                       VMulF32, VFmaF32, 1,       std::ldexp(1.0f, -96), 0.5f,      32};
+const SqrtForm kDouble{VMovB64, VMaxF64, VCmpF64, VCmpClassF64,          VLdexpF64, VRsqF64,
+                       VMulF64, VFmaF64, 2,       std::ldexp(1.0, -767), 0.5,       256};
 
 SCMachineInst* WithMode(SCMachineInst* inst, Mode mode) {
   inst->AsValu()->denormMode = mode;

@@ -155,8 +155,8 @@ void ExpandBitScan64(SCMachineInst& inst) {
   auto* const loScan = b.Emit(scan, lo);
   auto* const hiScan = b.Emit(scan, hi);
   auto* const pastFirst = b.Emit(VAddU32, 32, fromBottom ? hiScan : loScan);
-  auto* const scanned = fromBottom ? b.Emit(VCndmaskB32, isLoZero, loScan, pastFirst)
-                                   : b.Emit(VCndmaskB32, isHiZero, hiScan, pastFirst);
+  auto* const scanned =
+      fromBottom ? b.Emit(VCndmaskB32, isLoZero, loScan, pastFirst) : b.Emit(VCndmaskB32, isHiZero, hiScan, pastFirst);
   auto* const isZero = b.EmitMask(SAndB64, isLoZero, isHiZero);
   b.Replace(&inst, b.Emit(VCndmaskB32, isZero, scanned, UINT32_MAX));
 }

@@ -2,8 +2,8 @@
 // add's other source, and the immediate is adjusted to what it becomes on the way.
 #include <bit>
 
-#include "compiler/peephole/predicates.h"
 #include "compiler/peephole/patterns/tables.h"
+#include "compiler/peephole/predicates.h"
 
 namespace qor::sc {
 namespace {

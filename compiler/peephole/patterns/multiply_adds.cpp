@@ -1,4 +1,5 @@
-// Multiplies and adds fused into multiply-adds, multiply-add chains reshaped, and carry-outs that nothing reads dropped.
+// Multiplies and adds fused into multiply-adds, multiply-add chains reshaped, and carry-outs that nothing reads
+// dropped.
 #include <array>
 #include <bit>
 
@@ -65,7 +66,9 @@ i8 DoubleFusionMode(const Match& m) {
   return kDoubleFusionModes[u32(MatchedValu(m, kMultiply).denormMode)][u32(MatchedValu(m, kAdd).denormMode)];
 }
 
-bool CanFuseDouble(Match& m) { return HaveSameRounding(m) && DoubleFusionMode(m) != kNoFusion && AddReadsWholeProduct(m); }
+bool CanFuseDouble(Match& m) {
+  return HaveSameRounding(m) && DoubleFusionMode(m) != kNoFusion && AddReadsWholeProduct(m);
+}
 
 // The product's sign modifiers in the add move onto the multiplicands: -(a b) + c is (-a) b + c, and |a b| + c is
 // |a| |b| + c.

@@ -13,9 +13,8 @@ bool PassesDenormals(const SCMachineInst& multiply) {
   return kept.src && kept.dst;
 }
 
-#define QOR_ZERO_TESTED_PRODUCT(mul)                                                                 \
-  "z = v_cmp_i32|v_cmp_u32(a, #=0) {cond=ne}; t = v_cndmask_b32(z, x, y); r = " mul "!(a, t) => r = " \
-  mul "(a, y)"
+#define QOR_ZERO_TESTED_PRODUCT(mul) \
+  "z = v_cmp_i32|v_cmp_u32(a, #=0) {cond=ne}; t = v_cndmask_b32(z, x, y); r = " mul "!(a, t) => r = " mul "(a, y)"
 
 // clang-format off
 constexpr SCPatternRule kRules[] = {

@@ -18,8 +18,8 @@ struct MaskOperation {
 
 // The tables that one operation of (c0, c1) computes.
 constexpr MaskOperation kOperationsOfBothMasks[] = {
-    {1, MachineOp::SNorB64},    {4, MachineOp::SAndn2B64}, {6, MachineOp::SXorB64},   {7, MachineOp::SNandB64},
-    {8, MachineOp::SAndB64},    {9, MachineOp::SXnorB64},  {13, MachineOp::SOrn2B64}, {14, MachineOp::SOrB64},
+    {1, MachineOp::SNorB64}, {4, MachineOp::SAndn2B64}, {6, MachineOp::SXorB64},   {7, MachineOp::SNandB64},
+    {8, MachineOp::SAndB64}, {9, MachineOp::SXnorB64},  {13, MachineOp::SOrn2B64}, {14, MachineOp::SOrB64},
 };
 // Those of (c1, c0).
 constexpr MaskOperation kOperationsOfSwappedMasks[] = {{2, MachineOp::SAndn2B64}, {11, MachineOp::SOrn2B64}};
@@ -44,7 +44,7 @@ bool HasTable(Match& m) {
   return TruthTable(m) == kTable;
 }
 
-#define QOR_SELECT_PAIR_COMPARE                                                 \
+#define QOR_SELECT_PAIR_COMPARE                                       \
   "x = v_cndmask_b32(c0, #a0, #a1); y = v_cndmask_b32(c1, #b0, #b1);" \
   " d = $cmp32!(x, y) {any cond denorm}"
 

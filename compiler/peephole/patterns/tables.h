@@ -25,14 +25,14 @@ std::span<const SCPatternRule> FloatSelectMultiplyRules();    // 136-139: float 
 std::span<const SCPatternRule> NanTestCompareRules();         // 140-142: compares merged with their NaN tests.
 std::span<const SCPatternRule> AddImmediateShiftRules();      // 143-148: adds moved past masks and shifts.
 std::span<const SCPatternRule> AddImmediateExtensionRules();  // 149-153: adds moved past extensions and multiplies.
-std::span<const SCPatternRule> ShiftMaskRules();      // 229-236: shift pairs and the masks around them.
-std::span<const SCPatternRule> ShiftAmountRules();    // 237-242: shift amounts and funnel halves.
-std::span<const SCPatternRule> ConstantShiftRules();   // 243-249: shifts of constants.
-std::span<const SCPatternRule> BitFieldExtractRules(); // 264-271: bit-field extracts from shifts and masks.
-std::span<const SCPatternRule> ExtractMergeRules();    // 272-281: shifts and extracts merged.
-std::span<const SCPatternRule> MaskMergeRules();       // 286-292: masks merged, inserts of complements.
-std::span<const SCPatternRule> BitFieldMaskRules();    // 319-325: masks past shifts, bit-field masks.
-std::span<const SCPatternRule> FunnelShiftRules();     // 326-328: funnel shifts, insert masks, shift sums.
-std::span<const SCPatternRule> MultiplyShiftRules();  // 471, 473: multiplies by a power of two.
+std::span<const SCPatternRule> ShiftMaskRules();              // 229-236: shift pairs and the masks around them.
+std::span<const SCPatternRule> ShiftAmountRules();            // 237-242: shift amounts and funnel halves.
+std::span<const SCPatternRule> ConstantShiftRules();          // 243-249: shifts of constants.
+std::span<const SCPatternRule> BitFieldExtractRules();        // 264-271: bit-field extracts from shifts and masks.
+std::span<const SCPatternRule> ExtractMergeRules();           // 272-281: shifts and extracts merged.
+std::span<const SCPatternRule> MaskMergeRules();              // 286-292: masks merged, inserts of complements.
+std::span<const SCPatternRule> BitFieldMaskRules();           // 319-325: masks past shifts, bit-field masks.
+std::span<const SCPatternRule> FunnelShiftRules();            // 326-328: funnel shifts, insert masks, shift sums.
+std::span<const SCPatternRule> MultiplyShiftRules();          // 471, 473: multiplies by a power of two.
 
 }  // namespace qor::sc

@@ -88,9 +88,13 @@ constexpr bool HasTwoOperands(AtomicOp op) {
 // s_branch and the s_cbranch_ opcodes that add their immediate to the program counter when they are taken.
 constexpr bool IsRelativeBranch(Op op) {
   switch (op) {
-    case Op::s_branch: case Op::s_cbranch_scc0: case Op::s_cbranch_scc1: case Op::s_cbranch_vccz:
-    case Op::s_cbranch_vccnz: case Op::s_cbranch_execz: case Op::s_cbranch_execnz:
-      return true;
+    case Op::s_branch:
+    case Op::s_cbranch_scc0:
+    case Op::s_cbranch_scc1:
+    case Op::s_cbranch_vccz:
+    case Op::s_cbranch_vccnz:
+    case Op::s_cbranch_execz:
+    case Op::s_cbranch_execnz: return true;
     default: return false;
   }
 }

@@ -31,12 +31,33 @@ constexpr std::array<u32, 3> kCounterCapacity = {kWaitVm.Max(), kWaitLgkm.Max(),
 
 bool IsTranscendental(Op op) {
   switch (op) {
-    case v_cos_f16: case v_cos_f32: case v_exp_f16: case v_exp_f32: case v_exp_legacy_f32: case v_log_clamp_f32:
-    case v_log_f16: case v_log_f32: case v_log_legacy_f32: case v_rcp_clamp_f32: case v_rcp_clamp_f64:
-    case v_rcp_f16: case v_rcp_f32: case v_rcp_f64: case v_rcp_iflag_f32: case v_rcp_legacy_f32:
-    case v_rsq_clamp_f32: case v_rsq_clamp_f64: case v_rsq_f16: case v_rsq_f32: case v_rsq_f64:
-    case v_rsq_legacy_f32: case v_sin_f16: case v_sin_f32: case v_sqrt_f16: case v_sqrt_f32: case v_sqrt_f64:
-      return true;
+    case v_cos_f16:
+    case v_cos_f32:
+    case v_exp_f16:
+    case v_exp_f32:
+    case v_exp_legacy_f32:
+    case v_log_clamp_f32:
+    case v_log_f16:
+    case v_log_f32:
+    case v_log_legacy_f32:
+    case v_rcp_clamp_f32:
+    case v_rcp_clamp_f64:
+    case v_rcp_f16:
+    case v_rcp_f32:
+    case v_rcp_f64:
+    case v_rcp_iflag_f32:
+    case v_rcp_legacy_f32:
+    case v_rsq_clamp_f32:
+    case v_rsq_clamp_f64:
+    case v_rsq_f16:
+    case v_rsq_f32:
+    case v_rsq_f64:
+    case v_rsq_legacy_f32:
+    case v_sin_f16:
+    case v_sin_f32:
+    case v_sqrt_f16:
+    case v_sqrt_f32:
+    case v_sqrt_f64: return true;
     default: return false;
   }
 }
@@ -44,10 +65,16 @@ bool IsTranscendental(Op op) {
 IssueClass ClassOfProgramControl(Op op) {
   if (IsRelativeBranch(op)) return IssueClass::Branch;
   switch (op) {
-    case s_setpc_b64: case s_swappc_b64: case s_endpgm: case s_cbranch_join: case s_cbranch_g_fork:
-    case s_cbranch_fork:
-      return IssueClass::Branch;
-    case s_waitcnt: case s_nop: case s_barrier: case s_sleep: return IssueClass::Wait;
+    case s_setpc_b64:
+    case s_swappc_b64:
+    case s_endpgm:
+    case s_cbranch_join:
+    case s_cbranch_g_fork:
+    case s_cbranch_fork: return IssueClass::Branch;
+    case s_waitcnt:
+    case s_nop:
+    case s_barrier:
+    case s_sleep: return IssueClass::Wait;
     default: return IssueClass::ScalarAlu;
   }
 }
@@ -74,7 +101,10 @@ IssueClass ClassOf(const Instruction& inst) {
   switch (inst.info->format) {
     case Format::Smem: return IssueClass::ScalarMemory;
     case Format::Ds: return IssueClass::SharedMemory;
-    case Format::Mubuf: case Format::Mtbuf: case Format::Mimg: case Format::Flat: return IssueClass::VectorMemory;
+    case Format::Mubuf:
+    case Format::Mtbuf:
+    case Format::Mimg:
+    case Format::Flat: return IssueClass::VectorMemory;
     case Format::Exp: return IssueClass::Export;
     default: break;
   }
@@ -93,8 +123,8 @@ u64 WaveCost::OperandsReady(const Instruction& inst) const {
     if (kind == Operand::Kind::Vgpr && index < vgprReady_.size()) ready = std::max(ready, vgprReady_[index]);
   };
   for (const Operand& source : inst.src) ForEachRegister(source, read);
-  for (const Operand* source : {&inst.maskIn, &inst.address, &inst.data[0], &inst.data[1], &inst.resource,
-                                &inst.sampler, &inst.scalarOffset}) {
+  for (const Operand* source :
+       {&inst.maskIn, &inst.address, &inst.data[0], &inst.data[1], &inst.resource, &inst.sampler, &inst.scalarOffset}) {
     ForEachRegister(*source, read);
   }
   return ready;
@@ -106,7 +136,9 @@ u32 WaveCost::CountersOf(const Instruction& inst) const {
     case Format::Smem: return bit(SharedOrScalarCount);
     case Format::Ds: return bit(SharedOrScalarCount) | (inst.isGlobal ? bit(ExportCount) : 0);
     case Format::Flat: return bit(VectorMemoryCount) | bit(SharedOrScalarCount);
-    case Format::Mubuf: case Format::Mtbuf: case Format::Mimg: {
+    case Format::Mubuf:
+    case Format::Mtbuf:
+    case Format::Mimg: {
       // Generation 13 counts the data of a store as an export until it has been read.
       const bool holdsData = generation_ == Generation::Gen13 && inst.data[0];
       return bit(VectorMemoryCount) | (holdsData ? bit(ExportCount) : 0);

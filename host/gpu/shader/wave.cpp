@@ -64,9 +64,9 @@ ShaderSize Program::Measure() {
     while (true) {
       const Instruction& inst = At(pc);
       pc += 4 * inst.dwords;
-      for (const Operand* operand : {&inst.dst, &inst.src[0], &inst.src[1], &inst.src[2], &inst.src[3], &inst.maskIn,
-                                     &inst.maskOut, &inst.address, &inst.data[0], &inst.data[1], &inst.resource,
-                                     &inst.sampler, &inst.scalarOffset}) {
+      for (const Operand* operand :
+           {&inst.dst, &inst.src[0], &inst.src[1], &inst.src[2], &inst.src[3], &inst.maskIn, &inst.maskOut,
+            &inst.address, &inst.data[0], &inst.data[1], &inst.resource, &inst.sampler, &inst.scalarOffset}) {
         name(*operand);
       }
       const Op op = inst.info->op;

@@ -21,13 +21,13 @@ class LaneIfGraph : public test::MachineIrFixture {
   // entry ends in the branch; its two sides meet in a join that leads to the exit.
   LaneIf MakeIf(MachineOp branchOp, bool divergent) {
     SCMachineInst* const value = divergent ? b.Emit(LaneId) : b.Emit(VMovB32, 3);
-    SCMachineInst* const branch =
-        branchOp == IfWvU32 ? b.Compare(IfWvU32, SCCompareCond::Lt, b.Emit(SMovB32, 3), 5)
-                            : b.Emit(branchOp, b.Compare(VCmpU32, SCCompareCond::Lt, value, 5));
+    SCMachineInst* const branch = branchOp == IfWvU32
+                                      ? b.Compare(IfWvU32, SCCompareCond::Lt, b.Emit(SMovB32, 3), 5)
+                                      : b.Emit(branchOp, b.Compare(VCmpU32, SCCompareCond::Lt, value, 5));
     branch->SetKept();
     entry->RemoveEdge(exit);
-    const LaneIf made{cfg.NewRegion<SCIfRegion>(RegionKind::IfThenElse, entry, NewBlock()), branch, nullptr,
-                      nullptr, nullptr};
+    const LaneIf made{cfg.NewRegion<SCIfRegion>(RegionKind::IfThenElse, entry, NewBlock()), branch, nullptr, nullptr,
+                      nullptr};
     LaneIf laneIf = made;
     laneIf.join = made.region->exit;
     laneIf.then = cfg.InsertBlockBefore(laneIf.join);
@@ -86,17 +86,16 @@ class FlattenDecision : public testing::TestWithParam<Decision>, public LaneIfGr
 
 // Under a per-lane branch the sides' cost cancels: the phis' immediate dwords plus 4 must reach their dwords. Under a
 // uniform one, half of both sides and the branch's 5 must reach the phis and both sides.
-INSTANTIATE_TEST_SUITE_P(
-    , FlattenDecision,
-    testing::Values(Decision{"OnePhi", IfThBit0, true, 1, 1, 1, 0, true},
-                    Decision{"FivePhis", IfThBit1, true, 1, 1, 5, 0, false},
-                    Decision{"FivePhisOneImmediate", IfThBit1, true, 1, 1, 4, 1, true},
-                    Decision{"SidesOfEight", IfThBit0, true, 8, 8, 1, 0, true},
-                    Decision{"ASideOfNine", IfThBit0, true, 9, 0, 1, 0, false},
-                    Decision{"UniformCheapSides", IfThBit0, false, 1, 2, 2, 0, true},
-                    Decision{"UniformDearSides", IfThBit0, false, 4, 4, 2, 0, false},
-                    Decision{"UniformWaveBranch", IfWvU32, false, 1, 1, 1, 0, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(, FlattenDecision,
+                         testing::Values(Decision{"OnePhi", IfThBit0, true, 1, 1, 1, 0, true},
+                                         Decision{"FivePhis", IfThBit1, true, 1, 1, 5, 0, false},
+                                         Decision{"FivePhisOneImmediate", IfThBit1, true, 1, 1, 4, 1, true},
+                                         Decision{"SidesOfEight", IfThBit0, true, 8, 8, 1, 0, true},
+                                         Decision{"ASideOfNine", IfThBit0, true, 9, 0, 1, 0, false},
+                                         Decision{"UniformCheapSides", IfThBit0, false, 1, 2, 2, 0, true},
+                                         Decision{"UniformDearSides", IfThBit0, false, 4, 4, 2, 0, false},
+                                         Decision{"UniformWaveBranch", IfWvU32, false, 1, 1, 1, 0, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_P(FlattenDecision, WeighsTheSidesAgainstThePhis) {
   const Decision& d = GetParam();

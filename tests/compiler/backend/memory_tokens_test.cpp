@@ -103,9 +103,8 @@ TEST_F(MemoryTokens, APhiFoldsOnlyWhenEveryIncomingValueAgrees) {
     left->AddEdge(join);
     right->AddEdge(join);
     join->AddEdge(f.exit);
-    SCMachineInst* const a =
-        c.leftIsLane ? MachineBuilder::AtEnd(left).Emit(VAddU32, lanes, c.left)
-                     : MachineBuilder::AtEnd(left).Emit(VMovB32, c.left);
+    SCMachineInst* const a = c.leftIsLane ? MachineBuilder::AtEnd(left).Emit(VAddU32, lanes, c.left)
+                                          : MachineBuilder::AtEnd(left).Emit(VMovB32, c.left);
     SCMachineInst* const bValue = MachineBuilder::AtEnd(right).Emit(VMovB32, c.right);
     MachineBuilder atJoin = MachineBuilder::AtEnd(join);
     SCMachineInst* const phi = atJoin.Emit(Phi, a, bValue);

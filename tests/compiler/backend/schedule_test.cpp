@@ -20,8 +20,8 @@ using test::RandomProgram;
 using Location = std::pair<OperandKind, i32>;
 
 bool IsSingleLocation(OperandKind kind) {
-  return kind == OperandKind::M0 || kind == OperandKind::Exec || kind == OperandKind::Vcc ||
-         kind == OperandKind::Scc || kind == OperandKind::FlatScratch || kind == OperandKind::LiveMask ||
+  return kind == OperandKind::M0 || kind == OperandKind::Exec || kind == OperandKind::Vcc || kind == OperandKind::Scc ||
+         kind == OperandKind::FlatScratch || kind == OperandKind::LiveMask ||
          (kind >= OperandKind::LdsToken && kind <= OperandKind::Token27 && kind != OperandKind::ScratchToken);
 }
 
@@ -45,7 +45,8 @@ bool IsToken(const Location& location) {
 
 struct Access {
   std::set<Location> reads, writes;
-  bool implicitVcc = false;  // The carry that a vector instruction leaves in VCC, which nothing reads before allocation.
+  bool implicitVcc =
+      false;  // The carry that a vector instruction leaves in VCC, which nothing reads before allocation.
 };
 
 Access AccessOf(const SCMachineInst& inst) {
@@ -118,7 +119,8 @@ std::string FindBrokenDependence(const SCMachineBlock& block, std::span<SCSchedN
   if (position.size() != initial.size()) return "the order places an instruction twice";
   for (u32 j = 0; j < initial.size(); ++j) {
     for (u32 i = 0; i < j; ++i) {
-      if (MustFollow(*initial[i], *initial[j], j + 1 == initial.size()) && position[initial[j]] < position[initial[i]]) {
+      if (MustFollow(*initial[i], *initial[j], j + 1 == initial.size()) &&
+          position[initial[j]] < position[initial[i]]) {
         return "B" + std::to_string(block.Id()) + ": instruction " + std::to_string(j) + " before " + std::to_string(i);
       }
     }

@@ -109,7 +109,8 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   const SCMachineInst* const relaxedCompare = RelaxedCompare(pattern);
   for (u32 j = 0; j < alternatives; ++j) {
     if (relaxesFloatMode) variants.push_back({.alternative = j, .anyFloatMode = true});
-    if (relaxesFloatMode && std::ranges::find(kKeptDenormalWitnesses, pattern.number) != std::end(kKeptDenormalWitnesses)) {
+    if (relaxesFloatMode &&
+        std::ranges::find(kKeptDenormalWitnesses, pattern.number) != std::end(kKeptDenormalWitnesses)) {
       variants.push_back({.alternative = j, .keepsDenormals = true});
     }
     if (relaxedCompare) {
@@ -184,8 +185,8 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
   const SCPatternInstInfo& root = PatternInfo(pattern.root);
   const SCMachineOpcodeInfo& rootOp =
       InfoOf(root.Alternative(*pattern.root, std::min(variant.alternative, root.NumAlternatives() - 1)));
-  if (rootOp.dstType == DataType::Float && rootOp.dstSize == 2 && IsHalfNaN(before) &&
-      IsHalfNaN(after) && before >> 16 == after >> 16) {
+  if (rootOp.dstType == DataType::Float && rootOp.dstSize == 2 && IsHalfNaN(before) && IsHalfNaN(after) &&
+      before >> 16 == after >> 16) {
     return true;
   }
   if (!pattern.Has(PatternFlag::RelaxedFloat)) return false;
@@ -229,7 +230,8 @@ TEST_P(AllPatterns, FireAndKeepResults) {
     if (EndsInControl(pattern)) continue;
     bool firedAtAll = false;
     std::vector<std::map<u32, u64>> draws = Draws(pattern);
-    if (auto witness = WitnessDraw(pattern, PatternProgram::ImmediateIds(pattern))) draws.push_back(*std::move(witness));
+    if (auto witness = WitnessDraw(pattern, PatternProgram::ImmediateIds(pattern)))
+      draws.push_back(*std::move(witness));
     for (const PatternVariant& variant : Variants(pattern)) {
       if (!IsAvailable(pattern, variant.alternative, compiler->Isa())) continue;
       u32 fired = 0;
@@ -238,12 +240,11 @@ TEST_P(AllPatterns, FireAndKeepResults) {
       const bool isPlain = variant.condition == SCCompareCond::False && !variant.extraUses && !variant.partialExec &&
                            !variant.anyFloatMode && !variant.keepsDenormals;
       const size_t wanted = variant.condition != SCCompareCond::False ? kConditionDrawStep
-                            : isPlain                                ? 1
-                                                                     : kVariantDrawStep;
+                            : isPlain                                 ? 1
+                                                                      : kVariantDrawStep;
       const bool sampled = all.size() >= 4 * wanted;
       const size_t step = sampled ? wanted : 1;
-      for (size_t d = sampled ? u32(variant.condition) % step : 0; d < all.size();
-           d += step) {
+      for (size_t d = sampled ? u32(variant.condition) % step : 0; d < all.size(); d += step) {
         ASSERT_NO_FATAL_FAILURE(CheckSameResults(GetParam(), pattern, variant, all[d], fired));
       }
       firedAtAll |= fired != 0;

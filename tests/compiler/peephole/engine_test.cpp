@@ -116,7 +116,8 @@ TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
   EXPECT_EQ(f.compiler->Try([&] {
     SCPatternRegistry registry(f.compiler);
     RegisterRules(registry, kOutOfOrder);
-  }), SCError::Internal);
+  }),
+            SCError::Internal);
   f.compiler->PatternArena().Reset();
 }
 

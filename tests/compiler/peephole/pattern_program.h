@@ -13,13 +13,13 @@ namespace qor::test {
 
 // Which of the forms that a pattern accepts the program takes.
 struct PatternVariant {
-  u32 alternative = 0;       // Of every template with alternatives.
-  u32 permutation = 0;       // Bit k: the k-th commutative template reads its sources 0 and 1 exchanged.
-  bool scalarTwins = false;  // Templates that accept their scalar twin get it.
-  bool extraUses = false;    // Every inner result is stored as well, so the instructions that make it must stay.
-  bool partialExec = false;  // The match runs in a per-lane branch, which only some lanes take.
-  bool anyFloatMode = false;  // Templates that let the float mode differ get one that asks nothing of denormals.
-                              // Compares keep theirs.
+  u32 alternative = 0;          // Of every template with alternatives.
+  u32 permutation = 0;          // Bit k: the k-th commutative template reads its sources 0 and 1 exchanged.
+  bool scalarTwins = false;     // Templates that accept their scalar twin get it.
+  bool extraUses = false;       // Every inner result is stored as well, so the instructions that make it must stay.
+  bool partialExec = false;     // The match runs in a per-lane branch, which only some lanes take.
+  bool anyFloatMode = false;    // Templates that let the float mode differ get one that asks nothing of denormals.
+                                // Compares keep theirs.
   bool keepsDenormals = false;  // The same templates get one that keeps denormals.
   SCCompareCond condition = SCCompareCond::False;  // Of compares that let it differ, unless False.
 };
@@ -35,7 +35,7 @@ struct PatternWitness {
 // A bound that sums of two such inputs keep within 15 bits signed and 16 unsigned.
 constexpr u32 kNarrowInput = 0x3FFF;
 inline constexpr PatternWitness kPatternWitnesses[] = {
-    {13, "a", MachineOp::VCvtF32I32},  // A whole number, which rounding leaves alone.
+    {13, "a", MachineOp::VCvtF32I32},              // A whole number, which rounding leaves alone.
     {149, "a", MachineOp::VAndB32, kNarrowInput},  // Zero-extended adds that cannot wrap.
     {150, "a", MachineOp::SAndB32, kNarrowInput},
     {152, "a", MachineOp::VAndB32, kNarrowInput},  // Sums that fit the narrow multiplies.
@@ -122,7 +122,8 @@ class PatternProgram {
   static OperandKind ResultKind(const SCMachineInst* inst, const SCMachineInst* tmpl, u32 index) {
     if (inst->IsSalu() || inst->IsScalar()) return index == 0 ? OperandKind::VirtualSgpr : OperandKind::Scc;
     // A merge writes either register file: the one that its template asks for.
-    if (inst->Is(MachineOp::Merge) && tmpl->GetDst(index)->kind == OperandKind::VirtualSgpr) return OperandKind::VirtualSgpr;
+    if (inst->Is(MachineOp::Merge) && tmpl->GetDst(index)->kind == OperandKind::VirtualSgpr)
+      return OperandKind::VirtualSgpr;
     if (inst->IsCompare() || (index > 0 && inst->GetDstSize(index) == 8)) return OperandKind::LaneMask;
     return OperandKind::VirtualVgpr;
   }
@@ -207,10 +208,11 @@ class PatternProgram {
       ASSERT_FALSE(tmpl->IsMemory() || tmpl->IsDs() || tmpl->IsPhi())
           << "pattern " << pattern_.number << ": the test cannot make " << tmpl->Info().name << " yet";
       if (inst->IsCompare()) {
-        const bool drawn = variant_.condition != SCCompareCond::False &&
-                           PatternInfo(tmpl).wildcards.Allows(MatchAttribute::Condition);
+        const bool drawn =
+            variant_.condition != SCCompareCond::False && PatternInfo(tmpl).wildcards.Allows(MatchAttribute::Condition);
         // A template that lets the condition differ may hold none; a compare always has one.
-        const SCCompareCond own = tmpl->GetCondition() != SCCompareCond::False ? tmpl->GetCondition() : SCCompareCond::Eq;
+        const SCCompareCond own =
+            tmpl->GetCondition() != SCCompareCond::False ? tmpl->GetCondition() : SCCompareCond::Eq;
         inst->SetCondition(drawn ? variant_.condition : own);
       }
       const bool swapped =

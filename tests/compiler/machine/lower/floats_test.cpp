@@ -174,7 +174,8 @@ void CheckSquareRoot(u32 generation, MachineOp op, DenormMode mode) {
     cases.push_back({std::bit_cast<BitsType<Float>>(value)});
   }
   std::mt19937_64 random(4);
-  for (u32 i = 0; i < 2000; ++i) cases.push_back({BitsType<Float>(random()) & ~(BitsType<Float>(1) << (8 * sizeof(Float) - 1))});
+  for (u32 i = 0; i < 2000; ++i)
+    cases.push_back({BitsType<Float>(random()) & ~(BitsType<Float>(1) << (8 * sizeof(Float) - 1))});
   const bool keepsDenormals = mode == DenormMode::Keep;
   p.ForEachCase(cases, [&](const Inputs& in, u32 lane) {
     Float value = FromBits<Float>(in[0]);
@@ -185,8 +186,8 @@ void CheckSquareRoot(u32 generation, MachineOp op, DenormMode mode) {
       const u32 output = i * sizeof(Float) / 4;
       const Float actual = FromBits<Float>(sizeof(Float) == 8 ? p.Result64(output, lane) : p.Result(output, lane));
       if (std::isnan(expected[i]) && i == 3) continue;  // The clamp of a NaN is the hardware's business.
-      EXPECT_TRUE(IsWithinUlps(actual, expected[i], 0)) << InfoOf(op).name << " form " << i << std::hexfloat << ": "
-                                                        << value;
+      EXPECT_TRUE(IsWithinUlps(actual, expected[i], 0))
+          << InfoOf(op).name << " form " << i << std::hexfloat << ": " << value;
     }
   });
 }

@@ -80,11 +80,14 @@ TEST_P(Integers, ScalarDivisionInABranch) {
   SCMachineInst* const takesThen = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.x);
   SCMachineInst* const result = p.b.Emit(VMovB32, 0);
   p.Output(result);
-  p.MoveFromBranch(result, takesThen, [&](MachineBuilder& then) {
-    SCMachineInst* const q = then.Emit(SDivU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
-    SCMachineInst* const r = then.Emit(SModU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
-    return then.Emit(VAddU32, q, r);
-  }, 7);
+  p.MoveFromBranch(
+      result, takesThen,
+      [&](MachineBuilder& then) {
+        SCMachineInst* const q = then.Emit(SDivU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
+        SCMachineInst* const r = then.Emit(SModU32, Lo(p.scalars[0]), Lo(p.scalars[1]));
+        return then.Emit(VAddU32, q, r);
+      },
+      7);
   for (const Inputs& in : {Inputs{100, 7}, Inputs{5, 0}, Inputs{0xFFFFFFFF, 1}}) {
     const Inputs lanes[] = {in, {0, in[1]}};
     ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
@@ -99,12 +102,16 @@ TEST_P(Integers, WideScalarDivisionInABranch) {
   SCMachineInst* const takesThen = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.z);
   SCMachineInst* const result = p.b.Emit(VMovB64, u64{7});
   p.Output(result);
-  p.MoveFromBranch(result, takesThen, [&](MachineBuilder& then) {
-    SCMachineInst* const q = then.Emit(SDivU64, p.scalars[0], p.scalars[1]);
-    SCMachineInst* const r = then.Emit(SDivI64, p.scalars[0], p.scalars[1]);
-    return then.Emit(VAddCoU64, q, r);
-  }, u64{7});
-  for (const Inputs& in : {Inputs{1000, 7, 0}, Inputs{0 - 1000ull, 0 - 7ull, 0}, Inputs{5, 0, 0}, Inputs{~0ull, 3, 0}}) {
+  p.MoveFromBranch(
+      result, takesThen,
+      [&](MachineBuilder& then) {
+        SCMachineInst* const q = then.Emit(SDivU64, p.scalars[0], p.scalars[1]);
+        SCMachineInst* const r = then.Emit(SDivI64, p.scalars[0], p.scalars[1]);
+        return then.Emit(VAddCoU64, q, r);
+      },
+      u64{7});
+  for (const Inputs& in :
+       {Inputs{1000, 7, 0}, Inputs{0 - 1000ull, 0 - 7ull, 0}, Inputs{5, 0, 0}, Inputs{~0ull, 3, 0}}) {
     // The scalars are those of lane 0, which does not take the branch.
     const Inputs lanes[] = {{in[0], in[1], 0}, {0, 0, 1}, {0, 0, 0}};
     ASSERT_NO_FATAL_FAILURE(p.Execute(lanes));
@@ -162,9 +169,9 @@ u32 SignedRemainder(u32 n, u32 d) {
 // The scalar form by a register that holds 0 negates the core's INT_MAX for a negative dividend.
 u32 ScalarSignedRemainder(u32 n, u32 d) { return d == 0 && i32(n) < 0 ? 0x80000001 : SignedRemainder(n, d); }
 
-constexpr u32 kSignedEdges[] = {0,          1,          2,          3,          7,          8,          0x7FFFFFFF,
-                                0x80000000, 0x80000001, 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFF9, 0xFFFFFFF8, 0x40000000,
-                                0xC0000000, 12345678};
+constexpr u32 kSignedEdges[] = {0,          1,          2,          3,          7,          8,
+                                0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFF9,
+                                0xFFFFFFF8, 0x40000000, 0xC0000000, 12345678};
 
 TEST_P(Integers, SignedDivision) {
   LoweredProgram p(GetParam());
@@ -200,20 +207,23 @@ TEST_P(Integers, SignedDivisionByConstants) {
     std::vector<Inputs> cases;
     for (const u32 n : kSignedEdges) cases.push_back({n});
     for (const u32 n : {d, d - 1, d + 1, 0u - d, 1 - d}) cases.push_back({n});
-    p.ForEachCase(cases, [&](const Inputs& in, u32) {
-      const u32 n = u32(in[0]);
-      EXPECT_EQ(p.Result(0, 0), SignedQuotient(n, d)) << i32(n) << " / " << i32(d);
-      EXPECT_EQ(p.Result(1, 0), SignedRemainder(n, d)) << i32(n) << " % " << i32(d);
-      EXPECT_EQ(p.Result(2, 0), SignedQuotient(n, d)) << i32(n) << " / " << i32(d);
-      EXPECT_EQ(p.Result(3, 0), SignedRemainder(n, d)) << i32(n) << " % " << i32(d);
-      for (const u32 first : {4, 8}) {
-        const u32 constant = first == 4 ? 0xFFFFFFF9 : 0x80000000;
-        EXPECT_EQ(p.Result(first, 0), SignedQuotient(constant, d)) << i32(constant) << " / " << i32(d);
-        EXPECT_EQ(p.Result(first + 1, 0), SignedRemainder(constant, d));
-        EXPECT_EQ(p.Result(first + 2, 0), SignedQuotient(constant, d));
-        EXPECT_EQ(p.Result(first + 3, 0), SignedRemainder(constant, d));
-      }
-    }, /*lanesPerWave=*/1);
+    p.ForEachCase(
+        cases,
+        [&](const Inputs& in, u32) {
+          const u32 n = u32(in[0]);
+          EXPECT_EQ(p.Result(0, 0), SignedQuotient(n, d)) << i32(n) << " / " << i32(d);
+          EXPECT_EQ(p.Result(1, 0), SignedRemainder(n, d)) << i32(n) << " % " << i32(d);
+          EXPECT_EQ(p.Result(2, 0), SignedQuotient(n, d)) << i32(n) << " / " << i32(d);
+          EXPECT_EQ(p.Result(3, 0), SignedRemainder(n, d)) << i32(n) << " % " << i32(d);
+          for (const u32 first : {4, 8}) {
+            const u32 constant = first == 4 ? 0xFFFFFFF9 : 0x80000000;
+            EXPECT_EQ(p.Result(first, 0), SignedQuotient(constant, d)) << i32(constant) << " / " << i32(d);
+            EXPECT_EQ(p.Result(first + 1, 0), SignedRemainder(constant, d));
+            EXPECT_EQ(p.Result(first + 2, 0), SignedQuotient(constant, d));
+            EXPECT_EQ(p.Result(first + 3, 0), SignedRemainder(constant, d));
+          }
+        },
+        /*lanesPerWave=*/1);
   }
 }
 
@@ -222,9 +232,20 @@ u32 ScanFromTop(u64 x) { return x == 0 ? UINT32_MAX : u32(std::countl_zero(x)); 
 u32 ScanFromSign(u64 x) { return ScanFromTop(i64(x) < 0 ? ~x : x); }
 
 TEST_P(Integers, BitScans64) {
-  constexpr u64 kValues[] = {0,           1,          2,           0xFFFFFFFF,          0x100000000,
-                             1ull << 63,  ~0ull,      ~1ull,       0x4000000000000000,  0x00F0000000000F00,
-                             0x7FFFFFFFFFFFFFFF, 0xFFFFFFFF00000000, 0x80000000, 0xFFFFFFFF7FFFFFFF};
+  constexpr u64 kValues[] = {0,
+                             1,
+                             2,
+                             0xFFFFFFFF,
+                             0x100000000,
+                             1ull << 63,
+                             ~0ull,
+                             ~1ull,
+                             0x4000000000000000,
+                             0x00F0000000000F00,
+                             0x7FFFFFFFFFFFFFFF,
+                             0xFFFFFFFF00000000,
+                             0x80000000,
+                             0xFFFFFFFF7FFFFFFF};
   LoweredProgram p(GetParam());
   p.Output(p.b.Emit(VFfblB64, p.vectors[0]));
   p.Output(p.b.Emit(VFfbhU64, p.vectors[0]));
@@ -256,9 +277,23 @@ u64 RemainderI64(u64 n, u64 d) {
   return d == ~0ull ? 0 : u64(i64(n) % i64(d));
 }
 
-constexpr u64 kWideEdges[] = {0,          1,           2,           3,           7,          10,
-                              0xFFFFFFFF, 1ull << 32,  0x100000001, 3ull << 32,  1ull << 63, ~0ull >> 1,
-                              ~0ull,      ~1ull,       0 - 7ull,    0xDEADBEEFCAFEF00D,     (1ull << 63) + 1,
+constexpr u64 kWideEdges[] = {0,
+                              1,
+                              2,
+                              3,
+                              7,
+                              10,
+                              0xFFFFFFFF,
+                              1ull << 32,
+                              0x100000001,
+                              3ull << 32,
+                              1ull << 63,
+                              ~0ull >> 1,
+                              ~0ull,
+                              ~1ull,
+                              0 - 7ull,
+                              0xDEADBEEFCAFEF00D,
+                              (1ull << 63) + 1,
                               0xFFFFFFFF00000000};
 
 std::vector<Inputs> WideDivisionCases(u32 randomCount) {
@@ -301,15 +336,18 @@ TEST_P(Integers, WideDivisionByConstants) {
     std::vector<Inputs> cases;
     for (const u64 n : kWideEdges) cases.push_back({n});
     for (const u64 n : {d, d - 1, d + 1, 0 - d, 1 - d, u64{0} - 3}) cases.push_back({n});
-    p.ForEachCase(cases, [&](const Inputs& in, u32) {
-      const u64 n = in[0];
-      EXPECT_EQ(p.Result64(0, 0), QuotientU64(n, d)) << n << " / " << d;
-      EXPECT_EQ(p.Result64(2, 0), RemainderU64(n, d)) << n << " % " << d;
-      EXPECT_EQ(p.Result64(4, 0), QuotientI64(n, d)) << i64(n) << " / " << i64(d);
-      EXPECT_EQ(p.Result64(6, 0), RemainderI64(n, d)) << i64(n) << " % " << i64(d);
-      EXPECT_EQ(p.Result64(8, 0), QuotientU64(n, d)) << n << " / " << d;
-      EXPECT_EQ(p.Result64(10, 0), QuotientI64(n, d)) << i64(n) << " / " << i64(d);
-    }, /*lanesPerWave=*/1);
+    p.ForEachCase(
+        cases,
+        [&](const Inputs& in, u32) {
+          const u64 n = in[0];
+          EXPECT_EQ(p.Result64(0, 0), QuotientU64(n, d)) << n << " / " << d;
+          EXPECT_EQ(p.Result64(2, 0), RemainderU64(n, d)) << n << " % " << d;
+          EXPECT_EQ(p.Result64(4, 0), QuotientI64(n, d)) << i64(n) << " / " << i64(d);
+          EXPECT_EQ(p.Result64(6, 0), RemainderI64(n, d)) << i64(n) << " % " << i64(d);
+          EXPECT_EQ(p.Result64(8, 0), QuotientU64(n, d)) << n << " / " << d;
+          EXPECT_EQ(p.Result64(10, 0), QuotientI64(n, d)) << i64(n) << " / " << i64(d);
+        },
+        /*lanesPerWave=*/1);
   }
 }
 
@@ -323,11 +361,15 @@ TEST_P(Integers, ScalarWideProduct) {
   std::vector<Inputs> cases = AllPairs(kWideEdges);
   std::mt19937_64 random(6);
   for (u32 i = 0; i < 100; ++i) cases.push_back({random(), random()});
-  p.ForEachCase(cases, [&](const Inputs& in, u32) {
-    EXPECT_EQ(p.Result64(products, 0), in[0] * in[1]) << in[0] << " * " << in[1];
-    EXPECT_EQ(p.Result64(constantFirst, 0), 0xFFFFFFFF * in[1]);
-    for (u32 i = 0; i < std::size(kFactors); ++i) EXPECT_EQ(p.Result64(byConstants + 2 * i, 0), in[0] * kFactors[i]);
-  }, /*lanesPerWave=*/1);
+  p.ForEachCase(
+      cases,
+      [&](const Inputs& in, u32) {
+        EXPECT_EQ(p.Result64(products, 0), in[0] * in[1]) << in[0] << " * " << in[1];
+        EXPECT_EQ(p.Result64(constantFirst, 0), 0xFFFFFFFF * in[1]);
+        for (u32 i = 0; i < std::size(kFactors); ++i)
+          EXPECT_EQ(p.Result64(byConstants + 2 * i, 0), in[0] * kFactors[i]);
+      },
+      /*lanesPerWave=*/1);
 }
 
 // Byte by byte, as the host computes it: the result of each pair of bytes, with and without the clamp.
@@ -370,7 +412,8 @@ TEST_P(Integers, PackedBytes) {
       const bool isUnary = c.op == VPkAbsI8;
       SCMachineInst* const inst = p.Create(c.op);
       for (u32 i = 0; i < 4; ++i) bytesOf(p.x, i).StoreIn(inst, i);
-      if (!isUnary) for (u32 i = 0; i < 4; ++i) bytesOf(p.y, i).StoreIn(inst, 4 + i);
+      if (!isUnary)
+        for (u32 i = 0; i < 4; ++i) bytesOf(p.y, i).StoreIn(inst, 4 + i);
       p.b.Insert(inst);
       inst->SetNewDst(0, OperandKind::VirtualVgpr, 4);
       inst->AsValu()->clamp = clamp && !isUnary;
@@ -378,8 +421,8 @@ TEST_P(Integers, PackedBytes) {
     }
   }
   const u32 absolute = p.Output(p.b.Emit(VPkAbsI16, Part(p.x, 0, 2), Part(p.x, 2, 2)));
-  constexpr u32 kBytes[] = {0x00000000, 0x7F807F80, 0xFF01FF01, 0xC8643264, 0x10F01010, 0x80808080, 0x7F7F7F7F,
-                            0x01FF8002, 0xDEADBEEF, 0x12345678};
+  constexpr u32 kBytes[] = {0x00000000, 0x7F807F80, 0xFF01FF01, 0xC8643264, 0x10F01010,
+                            0x80808080, 0x7F7F7F7F, 0x01FF8002, 0xDEADBEEF, 0x12345678};
   std::vector<Inputs> inputs = AllPairs(kBytes);
   std::mt19937 random(8);
   for (u32 i = 0; i < 500; ++i) inputs.push_back({random(), random()});

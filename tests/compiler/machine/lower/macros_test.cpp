@@ -104,11 +104,14 @@ TEST_P(Macros, LaneReceiveFromAnInactiveLaneTakesTheDefault) {
   SCMachineInst* const runs = p.b.Compare(VCmpU32, SCCompareCond::Ne, 0, p.z);
   SCMachineInst* const result = p.b.Emit(VMovB32, 0);
   p.Output(result);
-  p.MoveFromBranch(result, runs, [&](MachineBuilder& then) {
-    auto& receive = then.Emit(VReceivelaneB32, p.x, p.y, 99, 0)->Cast<SCMachineInstVreceivelane>();
-    receive.checksActiveLanes = true;
-    return &receive;
-  }, 1);
+  p.MoveFromBranch(
+      result, runs,
+      [&](MachineBuilder& then) {
+        auto& receive = then.Emit(VReceivelaneB32, p.x, p.y, 99, 0)->Cast<SCMachineInstVreceivelane>();
+        receive.checksActiveLanes = true;
+        return &receive;
+      },
+      1);
   std::mt19937 random(9);
   std::vector<Inputs> cases(gpu::kWaveSize);
   for (Inputs& in : cases) in = {random() | 2, random() % gpu::kWaveSize, random() % 2};

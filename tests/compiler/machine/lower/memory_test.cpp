@@ -80,7 +80,8 @@ TEST_P(Memory, PointerAccessesAddEveryOffset) {
         EXPECT_EQ(p.Result(output++, lane), (pointer + soffset + offset) / 4) << offset << " " << soffset;
       }
     }
-    EXPECT_THAT(p.bench.Download(p.dataAddress + kStoreOffset + 4 + pointer, 2), testing::ElementsAre(lanes[lane][2], 0));
+    EXPECT_THAT(p.bench.Download(p.dataAddress + kStoreOffset + 4 + pointer, 2),
+                testing::ElementsAre(lanes[lane][2], 0));
   }
 }
 

@@ -42,7 +42,8 @@ SCPatternOperand* SCPatternRegistry::DefineSrc(SCMachineInst* tmpl, u32 index, O
     SCMachineOperand* const value = arena_.New<SCMachineOperand>();
     value->kind = kind;
     value->reg = --nextPatternRegister_;
-    value->size = IsWideKind(kind) ? 8 : 4;
+    // A 64-bit source reads eight bytes whatever its kind.
+    value->size = IsWideKind(kind) || tmpl->GetSrcSize(index) == 8 ? 8 : 4;
     value->def = placeholder_;
     tmpl->SetSrc(index, value);
   }

@@ -38,6 +38,9 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
       MaskMergeRules,
       BitFieldMaskRules,
       FunnelShiftRules,
+      LogicIdentityRules,
+      MinMaxIdentityRules,
+      CarryFoldRules,
       MultiplyShiftRules,
   };
   std::vector<const SCPatternRule*> rules;

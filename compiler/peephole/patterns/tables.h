@@ -33,6 +33,9 @@ std::span<const SCPatternRule> ExtractMergeRules();           // 272-281: shifts
 std::span<const SCPatternRule> MaskMergeRules();              // 286-292: masks merged, inserts of complements.
 std::span<const SCPatternRule> BitFieldMaskRules();           // 319-325: masks past shifts, bit-field masks.
 std::span<const SCPatternRule> FunnelShiftRules();            // 326-328: funnel shifts, insert masks, shift sums.
-std::span<const SCPatternRule> MultiplyShiftRules();          // 471, 473: multiplies by a power of two.
+std::span<const SCPatternRule> LogicIdentityRules();          // 329-360: scalar and vector logic identities.
+std::span<const SCPatternRule> MinMaxIdentityRules();         // 407-415: minimum and maximum identities.
+std::span<const SCPatternRule> CarryFoldRules();              // 452-455: carry-in folded into add and subtract.
+std::span<const SCPatternRule> MultiplyShiftRules();          // 456-477: multiplies by constants.
 
 }  // namespace qor::sc

@@ -12,7 +12,8 @@ QOR_ON_EACH_GENERATION(AllPatterns);
 // Immediates that conditions tend to turn on.
 constexpr u64 kImmediates[] = {0,          1,          2,          4,          16,         31,
                                32,         33,         0xFF,       0x00FFFFFF, 0xFFFF0000, 0xFFFFFF00,
-                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x3F800000};
+                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x3F800000,
+                               0x100,      0x5'00000000};
 
 // The lane inputs: every pair of edge values, then random ones.
 std::vector<Inputs> LaneCases() {

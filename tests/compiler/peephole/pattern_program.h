@@ -169,7 +169,8 @@ class PatternProgram {
     if (descriptor.Has(PatternOperandFlag::Internal)) return results_.at(tmplOperand);
     if (tmplOperand->IsImmediate()) {
       if (descriptor.Has(PatternOperandFlag::ExactImmediate)) return MachineSrc(tmplOperand->value, tmplOperand->size);
-      return MachineSrc(immediates_.at(FirstId(descriptor)), reader->GetSrcSize(index) == 8 ? 8 : 4);
+      const u64 value = immediates_.at(FirstId(descriptor));
+      return reader->GetSrcSize(index) == 8 ? MachineSrc(value, 8) : MachineSrc(u32(value), 4);
     }
     return Input(tmplOperand, reader, index);
   }

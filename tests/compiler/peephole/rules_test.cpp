@@ -235,11 +235,35 @@ const RuleExample kExamples[] = {
     {328, {{"s", 16}, {"p", 16}}, false},
     {328, {{"s", 16}, {"p", 16}}, false, std::nullopt, {.alternative = 2}},
     {328, {{"s", 33}, {"p", 2}}, true, 3},
+    {461, {{"c", 256}}, true, 8},
+    {461, {{"c", 128}}, false},
+    {461, {{"c", 768}}, false},
+    {461, {{"c", 0x400000}}, true, 22},
+    {461, {{"c", 0x800000}}, false},  // Negative to the signed 24-bit multiply.
+    {461, {{"c", 0x800000}}, true, 23, {.alternative = 1}},
+    {461, {{"c", 0x1000000}}, false, std::nullopt, {.alternative = 1}},  // Past the 24 bits that it reads.
+    {462, {{"c0", 0x1000003}, {"c1", 5}}, true, 15},
+    {462, {{"c0", 0xFFFFFF}, {"c1", 0xFFFFFF}}, true, 0xFE000001},
+    {468, {{"c", 1ull << 63}}, true, 63},
+    {468, {{"c", 6}}, false},
+    {469, {{"c", 5ull << 32}}, true},
+    {469, {{"c", 1ull << 32}}, false},
+    {469, {{"c", (1ull << 32) + 1}}, false},
     {471, {{"c", 1}}, true, 0},
     {471, {{"c", 0x80000000}}, true, 31},
     {471, {{"c", 6}}, false},
     {471, {{"c", 0}}, false},
+    {472, {{"c", 4}}, true, 30},
+    {472, {{"c", 1}}, false},           // Would shift by 32.
+    {472, {{"c", 0x80000000}}, false},  // Negative to the signed multiply.
+    {472, {{"c", 0x80000000}}, true, 1, {.alternative = 1}},
     {473, {{"c", 8}}, true, 3},
+    {476, {{"c", 3}, {"s", 4}}, true, 48},
+    {476, {{"c", 3}, {"s", 33}}, true, 6},
+    {476, {{"c", 0x80000001}, {"s", 1}}, true, 2},
+    {477, {{"c0", 2}, {"c1", 3}}, true},
+    {477, {{"c0", 1}, {"c1", 3}}, false},
+    {477, {{"c0", 3}, {"c1", 1}}, false},
 };
 // clang-format on
 

@@ -23,11 +23,26 @@ void GatherEntryPseudos(SCMachineBlock* block) {
   }
 }
 
+// A copy that takes a hardware input out of its register, which holds the input until the copy runs.
+bool IsInputCopy(const SCMachineInst& inst, RegFile file) {
+  if (inst.GetNumSrcSlots() != 1 || !inst.Is(Op::Merge, Op::VMovB32, Op::SMovB32, Op::SMovB64)) return false;
+  const SCMachineOperand* const source = inst.GetSrc(0);
+  return source && IsPhysical(source) && IsInFile(source, file) && source->def && source->def->IsEntryPseudo();
+}
+
 // Moves the instruction, and before it all that it depends on, to where `end` is: the end of what has been hoisted.
+// An input is read from its hardware register, which still holds it, and its copy stays where it was: hoisted with
+// the set-up, the copy could be spilled before there is anywhere to spill to.
 void Hoist(SCMachineInst* inst, SCMachineInst*& end, SCHashSet<const SCMachineInst*>& hoisted) {
   if (inst->IsEntryPseudo() || !hoisted.Insert(inst)) return;
-  for (const SCMachineSrcSlot& src : inst->Srcs()) {
-    if (src.operand && src.operand->def) Hoist(src.operand->def, end, hoisted);
+  for (SCMachineSrcSlot& src : inst->Srcs()) {
+    const SCMachineInst* const def = src.operand ? src.operand->def : nullptr;
+    const std::optional<RegFile> file = def ? FileOf(def->GetDst()) : std::nullopt;
+    if (file && IsInputCopy(*def, *file)) {
+      src.operand = def->GetSrcSlot(0).operand;
+    } else if (def) {
+      Hoist(src.operand->def, end, hoisted);
+    }
   }
   if (inst == end) end = inst->Next();
   MoveBefore(inst, end);
@@ -171,6 +186,23 @@ void SetUpEntryBlock(SCLatePass& pass, std::span<SCMachineInst* const> inputCopi
   SinkInputCopies(entry, inputCopies);
   AddScratchSetup(pass, entry);
   if (pass.cfg.ldsSpillBase) IsolateLdsChain(pass);
+}
+
+// A hardware input cannot leave its register before its copy has run, so a value defined while copies still wait
+// may find every register of the file held by inputs. Copied at once, the inputs can be spilled like any value.
+void HoistInputCopies(SCLatePass& pass) {
+  if (!pass.function->region->isMain) return;
+  SCMachineBlock* const entry = pass.function->EntryBlock();
+  SCMachineInst* firstDefinition = nullptr;
+  SCMachineInst* const start = pass.scratchSetup ? pass.scratchSetup->Next() : entry->GetFirstAfterEntryPseudos();
+  for (SCMachineInst *inst = start, *next; inst; inst = next) {
+    next = inst->Next();
+    if (IsInputCopy(*inst, pass.file)) {
+      if (firstDefinition) MoveBefore(inst, firstDefinition);
+    } else if (!firstDefinition && IsInFile(inst->GetDst(), pass.file)) {
+      firstDefinition = inst;
+    }
+  }
 }
 
 void SetUpStackOps(SCLatePass& pass) {

@@ -89,6 +89,7 @@ void SplitWideRegisters(SCLatePass& pass) {
 void PrepareFallback(SCLatePass& pass) {
   for (const SCMachineBlock* block : pass.function->blocks) DetachIncomingValues(pass, block);
   if (pass.file != RegFile::Vector) return;
+  HoistInputCopies(pass);
   for (const SCMachineBlock* block : pass.function->blocks) {
     if (block->IsLoopHeader()) DetachLoopPhis(pass, block);
   }

@@ -5,6 +5,7 @@
 #include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
+#include "compiler/core/result/result_builder.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/reserved_registers.h"
 
@@ -102,7 +103,8 @@ void SCLatePass::Run() {
 
 u32 SCLatePass::GetRegisterBudget(RegFile of) const {
   const SCLateFileState& state = files[of];
-  u32 budget = state.regCount;
+  const u32 limit = of == RegFile::Vector ? compiler.Builder().vgprLimit : compiler.Builder().sgprLimit;
+  u32 budget = limit != 0 && limit <= state.regCount ? limit : state.regCount;
   if (compiler.IsOptionEnabled(Option::AllocateForOccupancy)) {
     const u32 preset = of == RegFile::Vector ? state.presetEnd : state.regCount;
     const u32 setAside = of == RegFile::Vector && state.reserved != 0 ? kLdsSpillVgprs : state.reserved;

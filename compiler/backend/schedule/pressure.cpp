@@ -8,18 +8,7 @@ namespace {
 
 bool IsVectorValue(OperandKind kind) { return kind == OperandKind::Vgpr || kind == OperandKind::VirtualVgpr; }
 
-}  // namespace
-
-void CreateUseCounts(SCCfg& cfg, SCArena& arena) {
-  for (SCMachineBlock* block : cfg.Blocks()) {
-    block->passData = nullptr;
-    for (SCMachineInst* inst : block->Insts()) {
-      inst->passData = nullptr;
-      for (SCMachineOperand* dst : inst->Dsts()) {
-        if (dst) dst->passData = arena.New<SCValueUseCount>();
-      }
-    }
-  }
+void CountUses(SCCfg& cfg) {
   for (SCMachineBlock* block : cfg.Blocks()) {
     for (SCMachineInst* inst : block->Insts()) {
       for (const SCMachineSrcSlot& slot : inst->Srcs()) {
@@ -32,6 +21,32 @@ void CreateUseCounts(SCCfg& cfg, SCArena& arena) {
       }
     }
   }
+}
+
+}  // namespace
+
+void CreateUseCounts(SCCfg& cfg, SCArena& arena) {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    block->passData = nullptr;
+    for (SCMachineInst* inst : block->Insts()) {
+      inst->passData = nullptr;
+      for (SCMachineOperand* dst : inst->Dsts()) {
+        if (dst) dst->passData = arena.New<SCValueUseCount>();
+      }
+    }
+  }
+  CountUses(cfg);
+}
+
+void ResetUseCounts(SCCfg& cfg) {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      for (SCMachineOperand* dst : inst->Dsts()) {
+        if (SCValueUseCount* count = UseCountOf(dst)) *count = {};
+      }
+    }
+  }
+  CountUses(cfg);
 }
 
 void SCBlockScheduler::UpdatePressure(i32& sgprCount, i32& vgprCount, const SCMachineInst& inst) {

@@ -2,6 +2,9 @@
 // strategy parameters and the model of the wait counters that prices a schedule.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/machine/ir/inst.h"
@@ -70,8 +73,25 @@ struct SCSchedNode {
   ClusterClass clusterClass = ClusterClass::None;
 };
 
+// Burst sizes and outstanding-load limits that the burst strategy tries; the first row is the default.
+struct SCBurstRow {
+  i32 vmemBurst, vmemLimit, smemBurst, smemLimit;
+};
+inline constexpr SCBurstRow kBurstRows[] = {
+    {4, 16, 1, 48}, {4, 16, 4, 48}, {8, 32, 1, 48}, {8, 32, 4, 48}, {6, 24, 1, 48}, {4, 32, 1, 48}, {2, 8, 1, 24},
+};
+
 // The strategies' knobs, and the counters of the running schedule.
 struct SCSchedParams {
+  void TakeRow(const SCBurstRow& row) {
+    vmemBurst = row.vmemBurst, vmemLimit = row.vmemLimit, smemBurst = row.smemBurst, smemLimit = row.smemLimit;
+  }
+  // The counters of the running burst schedule; the gap since the last vector-memory load carries over.
+  void StartBursts() {
+    vmemBurstLeft = dsBurstLeft = smemBurstLeft = 0;
+    vmemOutstanding = dsOutstanding = smemOutstanding = 0;
+  }
+
   i32 vmemBurstLeft = 0;
   i32 dsBurstLeft = 0;
   i32 smemBurstLeft = 0;
@@ -225,6 +245,9 @@ class SCWaitCountModel {
   SCSchedNode* lastSaluM0Writer_ = nullptr;
 };
 
+// Schedules of each block that the occupancy choice prices.
+inline constexpr u32 kOccupancyTrials = 6;
+
 // The state of one block's scheduling: its graph, the order being built and the registers live in it.
 class SCBlockScheduler {
  public:
@@ -268,6 +291,8 @@ class SCBlockScheduler {
   i32 maxVgpr = 0;
   u32 liveInSgpr = 0;
   u32 liveInVgpr = 0;
+  // What the occupancy choice found of each of its trial schedules; none when it did not run on the block.
+  std::optional<std::array<SCScheduleStats, kOccupancyTrials>> trialStats;
   Budgets budgets;
   bool liveInStart;
 
@@ -350,6 +375,8 @@ inline SCSchedNode* NodeOf(const SCMachineInst* inst) {
 
 // Every value of the graph gets its use count, from all reads in the program.
 void CreateUseCounts(SCCfg& cfg, SCArena& arena);
+// Counts them again from the start, as if no schedule had been simulated.
+void ResetUseCounts(SCCfg& cfg);
 
 // A copy of a physical register to itself.
 bool IsIdentityCopy(const SCMachineInst& inst);

@@ -1,6 +1,7 @@
 // The scheduling passes: per block, several list schedules are priced on the wait-counter model and the cheapest kept.
 #include "compiler/backend/schedule/scheduler.h"
 
+#include "compiler/backend/schedule/occupancy.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
@@ -11,14 +12,6 @@ namespace qor::sc {
 namespace {
 
 using Op = MachineOp;
-
-// Burst sizes and outstanding-load limits that the burst strategy tries.
-struct BurstRow {
-  i32 vmemBurst, vmemLimit, smemBurst, smemLimit;
-};
-constexpr BurstRow kBurstRows[] = {
-    {4, 16, 1, 48}, {4, 16, 4, 48}, {8, 32, 1, 48}, {8, 32, 4, 48}, {6, 24, 1, 48}, {4, 32, 1, 48}, {2, 8, 1, 24},
-};
 
 constexpr u32 kClusterMinInsts = 3;
 constexpr u32 kClusterMaxInsts = 10000;
@@ -69,8 +62,9 @@ class SCInstScheduler {
   enum class Strategy { InOrder, TopDown, Bursts };
 
   void WidenProgramEnds();
+  u32 AimAtOccupancy();
   void ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy);
-  void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const BurstRow* row, u32 targetOccupancy, bool last,
+  void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy, bool last,
                     Candidate& out);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
 
@@ -123,7 +117,7 @@ void SCInstScheduler::WidenProgramEnds() {
   }
 }
 
-void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const BurstRow* row,
+void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row,
                                    u32 targetOccupancy, bool last, Candidate& out) {
   scheduler.result.clear();
   if (liveInStart_) {
@@ -138,12 +132,8 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
     case Strategy::TopDown: scheduler.ScheduleTopDown(false); break;
     case Strategy::Bursts: {
       SCSchedParams& params = *scheduler.params;
-      if (row && !params.fixed) {
-        params.vmemBurst = row->vmemBurst, params.vmemLimit = row->vmemLimit;
-        params.smemBurst = row->smemBurst, params.smemLimit = row->smemLimit;
-      }
-      params.vmemBurstLeft = params.dsBurstLeft = params.smemBurstLeft = 0;
-      params.vmemOutstanding = params.dsOutstanding = params.smemOutstanding = 0;
+      if (row && !params.fixed) params.TakeRow(*row);
+      params.StartBursts();
       scheduler.ScheduleBursts(false);
       break;
     }
@@ -163,7 +153,7 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
                               tuning.vectorMemoryLimit, tuning.scalarMemoryLimit, tuning.ldsLimit};
   Candidate best(arena_), trial(arena_);
   bool haveBest = false;
-  const auto consider = [&](Strategy strategy, const BurstRow* row, bool last) {
+  const auto consider = [&](Strategy strategy, const SCBurstRow* row, bool last) {
     RunCandidate(scheduler, strategy, row, targetOccupancy, last, trial);
     const bool wins =
         !haveBest || trial.cost < best.cost || (trial.cost == best.cost && trial.occupancy > best.occupancy);
@@ -182,7 +172,7 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   } else {
     consider(Strategy::InOrder, nullptr, false);
     consider(Strategy::TopDown, nullptr, false);
-    for (const BurstRow& row : kBurstRows)
+    for (const SCBurstRow& row : kBurstRows)
       consider(Strategy::Bursts, &row, &row == &kBurstRows[std::size(kBurstRows) - 1]);
   }
   scheduler.result.assign(best.order);
@@ -233,6 +223,22 @@ void SCInstScheduler::PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVe
   }
 }
 
+// The registers of the chosen occupancy, less the reserve for scratch memory, bind the blocks of the program and the
+// register allocator. Returns the occupancy.
+u32 SCInstScheduler::AimAtOccupancy() {
+  const OccupancyChoice choice = ChooseOccupancy(compiler_);
+  const SCBlockScheduler::Budgets limits{choice.sgprCount - choice.sgprReserve, choice.vgprCount - choice.vgprReserve};
+  SCShaderResultBuilder& builder = compiler_.Builder();
+  builder.sgprLimit = limits.sgprs;
+  builder.vgprLimit = limits.vgprs;
+  const SCMachineBlock* const programExit = cfg_.MainExit();
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    static_cast<SCBlockScheduler*>(block->passData)->budgets = limits;
+    if (block == programExit) break;
+  }
+  return compiler_.Isa().GetWavesForRegisters(choice.sgprCount, choice.vgprCount);
+}
+
 void SCInstScheduler::Run() {
   cfg_.NextVisitEpoch();
   CreateUseCounts(cfg_, arena_);
@@ -248,9 +254,7 @@ void SCInstScheduler::Run() {
     }
     scheduler->BuildGraph();
   }
-  if (liveInStart_ && !hasRelativeMoves) {
-    compiler_.Fail(SCError::Unsupported, "scheduling from live-in registers needs the occupancy analysis");
-  }
+  const u32 targetOccupancy = liveInStart_ && !hasRelativeMoves ? AimAtOccupancy() : 0;
   const bool clusterMode = IsClusterMode(compiler_);
   for (SCMachineBlock* block : cfg_.Blocks()) {
     auto& scheduler = *static_cast<SCBlockScheduler*>(block->passData);
@@ -262,7 +266,7 @@ void SCInstScheduler::Run() {
     } else {
       scheduler.ResetLists();
       if (scheduler.instCount == 0) continue;
-      ScheduleBlock(scheduler, 0);
+      ScheduleBlock(scheduler, targetOccupancy);
     }
     if (scheduler.result.empty()) continue;
     SCArenaVector<SCSchedNode*> placed(arena_);

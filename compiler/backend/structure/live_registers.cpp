@@ -13,8 +13,8 @@ bool IsFixed(const SCMachineOperand* operand) {
 
 }  // namespace
 
-SCLiveRegisters::SCLiveRegisters(const SCCfg& cfg, Mode mode)
-    : cfg_(cfg),
+SCLiveRegisters::SCLiveRegisters(const SCCfg& cfg, Mode mode, const SCFunctionRegion* function)
+    : function_(function ? *function : *cfg.MainFunction()),
       arena_(cfg.Compiler().PassArena()),
       mode_(mode),
       blocks_(arena_),
@@ -30,6 +30,13 @@ u32 SCLiveRegisters::NumberOf(const SCMachineOperand* operand) const {
   return IsFixed(operand) ? u32(operand->reg) : values_.Get(operand).number;
 }
 
+std::optional<u32> SCLiveRegisters::LiveNumberOf(const SCMachineOperand* operand) const {
+  if (!IsTracked(operand)) return std::nullopt;
+  if (IsFixed(operand)) return u32(operand->reg);
+  const Value* const value = values_.Find(operand);
+  return value && value->isGlobal ? std::optional(value->number) : std::nullopt;
+}
+
 void SCLiveRegisters::Compute() {
   blocks_.Clear();
   values_.Clear();
@@ -39,8 +46,8 @@ void SCLiveRegisters::Compute() {
   maxFixed_ = globalDwords_ = 0;
   hasFixed_ = false;
 
-  CollectRegionPostOrder(EdgeSet::WithSecondary, cfg_.MainEntry(), cfg_.MainExit(), postOrder_);
-  CollectRegionPostOrder(EdgeSet::Ordinary, cfg_.MainEntry(), cfg_.MainExit(), plainPostOrder_);
+  CollectRegionPostOrder(EdgeSet::WithSecondary, function_.header, function_.exit, postOrder_);
+  CollectRegionPostOrder(EdgeSet::Ordinary, function_.header, function_.exit, plainPostOrder_);
   bool writesInactiveLanes = false;
   for (const SCMachineBlock* block : postOrder_) {
     writesInactiveLanes |= block->flags.Has(MachineBlockFlag::WholeQuad);

@@ -18,17 +18,22 @@ struct SCBlockLiveRecord {
 };
 
 // Each dword has a number. First come the hardware registers, under their own numbers, then the values that leave their
-// block, and last the others, which no block's sets can hold. Storage is in the pass arena.
+// block, and last the others, which no block's sets can hold. Storage is in the pass arena. The blocks are those of one
+// function, the main one unless told.
 class SCLiveRegisters {
  public:
   enum class Mode { Vector, Scalar };  // M0 counts as a scalar value.
 
-  SCLiveRegisters(const SCCfg& cfg, Mode mode);
+  SCLiveRegisters(const SCCfg& cfg, Mode mode, const SCFunctionRegion* function = nullptr);
 
   void Compute();
 
   bool IsTracked(const SCMachineOperand* operand) const;
   u32 NumberOf(const SCMachineOperand* operand) const;
+  // The first number of the operand's dwords, if the blocks' sets can hold them.
+  std::optional<u32> LiveNumberOf(const SCMachineOperand* operand) const;
+  // The highest hardware register that an operand names; 0 if none does.
+  u32 HighestFixedRegister() const { return maxFixed_; }
   u32 LiveUniverse() const { return maxFixed_ + 1 + globalDwords_; }
   u32 Universe() const { return universe_; }
 
@@ -41,6 +46,7 @@ class SCLiveRegisters {
   // The sets are empty, except that the hardware registers are live into the main function.
   SCBlockLiveRecord& AddBlock(const SCMachineBlock* block);
   SCBlockLiveRecord& RecordOf(const SCMachineBlock* block) const { return *blocks_.Get(block->Id()); }
+  SCBlockLiveRecord* FindRecord(const SCMachineBlock* block) const { return blocks_.Get(block->Id()); }
 
  private:
   struct Value {
@@ -51,7 +57,7 @@ class SCLiveRegisters {
   void CountValues(const SCMachineInst* inst);
   void NumberValues();
 
-  const SCCfg& cfg_;
+  const SCFunctionRegion& function_;
   SCArena& arena_;
   Mode mode_;
   SCHashMap<u32, SCBlockLiveRecord*> blocks_;

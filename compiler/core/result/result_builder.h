@@ -169,6 +169,10 @@ class SCShaderResultBuilder {
   u32 codeSgprCount = 0;
   u32 userRegisterCount = 0;
 
+  // What the scheduler's choice of occupancy leaves the register allocator; 0 for no limit.
+  u32 sgprLimit = 0;
+  u32 vgprLimit = 0;
+
   SCArenaVector<SCScratchSegment> scratchSegments;  // First those of the arrays, by array number.
   SCArenaVector<SCMappingEntry> mappingEntries;
   SCRegisterMask<1024> usedUavs{};

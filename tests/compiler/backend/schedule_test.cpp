@@ -191,6 +191,7 @@ TEST(InstScheduler, ThePassesKeepTheResults) {
     SCOPED_TRACE(seed);
     RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
     if (seed % 2) program.compiler->Options().Set(Option::MinRegisterSchedule);
+    if (seed % 3 == 1) program.compiler->Options().Set(Option::ScheduleByLiveness);
     const auto expected = program.Run(~u64{0});
     ASSERT_EQ(program.compiler->Try([&] { ScheduleInsts(program.compiler); }), SCError::None)
         << program.compiler->LastFailure();

@@ -18,6 +18,8 @@ namespace {
 using Op = MachineOp;
 
 constexpr u32 kSlotAlignment = 4;
+// A stored stack address counts the wave offset in lanes' dwords: bytes of the whole wave over 64 lanes.
+constexpr u32 kWaveOffsetToLaneShift = 6;
 
 bool IsPending(const SCArgLocation& location) { return location.kind == ArgLocationKind::Unassigned; }
 
@@ -35,6 +37,7 @@ class StackValuePasser {
     for (SCMachineBlock* block : cfg_.Blocks()) {
       for (SCMachineInst* inst : block->Insts()) {
         if (inst->Is(Op::Call)) PassCallValues(inst);
+        if (inst->Is(Op::AddrOf) && NamesAddressHolder(*inst)) LoadPointerObject(inst, *FunctionOf(block));
       }
     }
     if (changed_) LinkTokenReaders();
@@ -164,6 +167,58 @@ class StackValuePasser {
     changed_ = true;
   }
 
+  static bool NamesAddressHolder(const SCMachineInst& addrOf) {
+    return addrOf.GetSrcKind(0) == OperandKind::StackObject &&
+           addrOf.GetSrcStackObject(0)->kind == StackObjectKind::AddressHolder;
+  }
+
+  // The object holds a stack address, so what reads the addr_of reads that address instead: no wave offset, and the
+  // stored value as the lane offset.
+  void LoadPointerObject(SCMachineInst* addrOf, SCFunctionRegion& function) {
+    SCMachineInst* const token = TokenDefinition(&function);
+    SCMachineOperand* const waveOffset = addrOf->GetDst(1);
+    SCMachineOperand* const laneOffset = addrOf->GetDst(2);
+    MachineBuilder b = MachineBuilder::After(addrOf);
+    b.EmitTo(waveOffset, Op::SMovB32, 0u);
+    SCMachineInst* const load = AsStackAccess(b.EmitTo(laneOffset, Op::BufferLoadDword), 0);
+    SCMachineOperand* const address[] = {addrOf->SetNewDst(2, OperandKind::VirtualVgpr, 4),
+                                         addrOf->SetNewDst(1, OperandKind::VirtualSgpr, 4), addrOf->GetDst(0),
+                                         token->GetDst()};
+    for (u32 i = 0; i < std::size(address); ++i) load->SetSrc(i, address[i]);
+    changed_ = true;
+  }
+
+  // Argument `index` of the call names an object whose last address slot receives the object's own address, in the
+  // block before the call.
+  void StorePointerArg(SCMachineInst* call, u32 index, SCFunctionRegion& function) {
+    SCMachineInst* const token = TokenDefinition(&function);
+    SCStackObject* const outer = call->GetSrcStackObject(index);
+    const auto last = std::find_if(outer->children.rbegin(), outer->children.rend(), [](const SCStackObject* child) {
+      return child->kind == StackObjectKind::AddressSlot;
+    });
+    SCMachineBlock* const block = call->Block()->GetPred(0);
+    if (last == outer->children.rend() || !block) {
+      compiler_.Fail(SCError::Internal, "a call passes the address of a stack object without a slot to hold it");
+    }
+    SCStackObject* const inner = *last;
+
+    MachineBuilder head = MachineBuilder::AfterPhis(block);
+    SCMachineInst* const innerReference = head.EmitTo(SlotReg(inner), Op::InitOpnd);
+    SCMachineInst* const outerReference = head.EmitTo(SlotReg(outer), Op::InitOpnd);
+    MachineBuilder b = MachineBuilder::BeforeTerminators(block);
+    SCMachineInst* const outerAddress = EmitAddrOf(b);
+    outerAddress->SetSrc(0, outerReference->GetDst());
+    SCMachineInst* const innerAddress = EmitAddrOf(b);
+    innerAddress->SetSrc(0, innerReference->GetDst());
+    SCMachineInst* const lanes = b.Emit(Op::SLshrB32, outerAddress->GetDst(1), kWaveOffsetToLaneShift);
+    SCMachineInst* const address = b.Emit(Op::VAddU32, lanes, outerAddress->GetDst(2));
+    AsStackAccess(b.EmitTo(TokenReg(&function), Op::BufferStoreDword, MachineSrc(innerAddress->GetDst(2)),
+                           MachineSrc(innerAddress->GetDst(1)), MachineSrc(address),
+                           MachineSrc(innerAddress->GetDst(0)), MachineSrc(token)),
+                  0);
+    changed_ = true;
+  }
+
   void PassOwnValues(SCFunctionRegion& function) {
     SCFunctionInterface& interface = *function.interface;
     if (SCMachineInst* const results = FindRetValues(function)) {
@@ -199,10 +254,16 @@ class StackValuePasser {
     bool stored = false;
     for (u32 i = 0; i < callee.arguments.size(); ++i) {
       const u32 j = kFirstCallArgumentSrc + i;
-      if (callee.arguments[i]->kind != ArgLocationKind::Stack || call->GetSrcKind(j) != OperandKind::VirtualVgpr)
-        continue;
-      StoreValue(call, j, caller);
-      stored = true;
+      const SCArgLocation& location = *callee.arguments[i];
+      if (location.kind != ArgLocationKind::Stack) continue;
+      if (call->GetSrcKind(j) == OperandKind::VirtualVgpr) {
+        StoreValue(call, j, caller);
+        stored = true;
+      } else if (location.object->kind == StackObjectKind::AddressHolder &&
+                 call->GetSrcKind(j) == OperandKind::StackObject) {
+        StorePointerArg(call, j, caller);
+        stored = true;
+      }
     }
     bool loaded = false;
     for (u32 i = 0; i < callee.returnValues.size(); ++i) {

@@ -209,8 +209,8 @@ void OccupancyChooser::FindBounds(const Needs& leanest) {
     if (!scheduler || !scheduler->trialStats) continue;
     u32 highest = 0;
     for (const Stats& stats : *scheduler->trialStats) {
-      const u32 waves = EstimateOccupancy(stats, compiler_, leanest.extraVgprs, leastVgprs_, leanest.extraSgprs,
-                                          leastSgprs_);
+      const u32 waves =
+          EstimateOccupancy(stats, compiler_, leanest.extraVgprs, leastVgprs_, leanest.extraSgprs, leastSgprs_);
       lowest = std::min(lowest, waves);
       highest = std::max(highest, waves);
     }
@@ -240,9 +240,8 @@ void OccupancyChooser::PriceOccupancies(const Needs& leanest) {
         const double cost = Cost(stats, o, sgprLimit, vgprLimit);
         if (!plain || cost < plainCost) plain = &stats, plainCost = cost;
         if (vgprReserve_ == 0) continue;
-        const bool leavesRoom =
-            std::max(leastVgprs_, stats.maxVgpr) + vgprReserve_ + leanest.extraVgprs <= vgprLimit &&
-            std::max(leastSgprs_, stats.maxSgpr) + sgprReserve_ + leanest.extraSgprs <= sgprLimit;
+        const bool leavesRoom = std::max(leastVgprs_, stats.maxVgpr) + vgprReserve_ + leanest.extraVgprs <= vgprLimit &&
+                                std::max(leastSgprs_, stats.maxSgpr) + sgprReserve_ + leanest.extraSgprs <= sgprLimit;
         if (!leavesRoom) continue;
         const double withReserve = Cost(stats, o, sgprLimit - sgprReserve_, vgprLimit - vgprReserve_);
         if (!reserved || withReserve < reservedCost) reserved = &stats, reservedCost = withReserve;

@@ -64,8 +64,8 @@ class SCInstScheduler {
   void WidenProgramEnds();
   u32 AimAtOccupancy();
   void ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy);
-  void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy, bool last,
-                    Candidate& out);
+  void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
+                    bool last, Candidate& out);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
 
   SCCompiler& compiler_;

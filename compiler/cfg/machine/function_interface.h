@@ -16,7 +16,14 @@ enum class LinkageInput : u32 { None = 0, ScratchDescriptor = 1, ScratchOffset =
 // What a stack_alloc or a stack_dealloc works on.
 enum class StackLevel : u32 { None = 0, StackPointer = 1, Frame = 2, CallArea = 3 };
 
-enum class StackObjectKind : u8 { None = 0, Locals = 1, OutgoingCall = 2, OwnArguments = 3 };
+enum class StackObjectKind : u8 {
+  None = 0,
+  Locals = 1,
+  OutgoingCall = 2,
+  OwnArguments = 3,
+  AddressSlot = 5,    // Inside an object whose address a call passes: it receives that address.
+  AddressHolder = 7,  // Holds the address of another stack object.
+};
 
 // A piece of the per-lane stack: an area of a frame, or something inside one.
 struct SCStackObject {

@@ -9,6 +9,7 @@
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/ir/source_positions.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {
@@ -152,6 +153,71 @@ TEST_F(Calls, WhatFindsNoVgprsFailsWithoutAStackAndGoesThroughSlotsWithOne) {
   EXPECT_EQ(ownArea.size, 12);
   EXPECT_EQ(callArea.size, 12);
   EXPECT_EQ(call->GetSrcStackObject(kFirstCallArgumentSrc + 1)->GetTopOffset(), inMemory.object->GetTopOffset());
+}
+
+// Each argument that passes the address of a stack object stores that object's own address into its address slot.
+TEST_F(Calls, EachPassedAddressIsThatOfItsOwnObject) {
+  cfg.scratchDescriptorInput = Input(MachineReg::NewSgpr(16));
+  std::array<SCStackObject*, 2> objects{}, slots{};
+  for (u32 i = 0; i < objects.size(); ++i) {
+    objects[i] = cfg.NewStackObject();
+    objects[i]->size = 16;
+    slots[i] = cfg.NewStackObject();
+    slots[i]->kind = StackObjectKind::AddressSlot;
+    slots[i]->size = 4;
+    slots[i]->offset = 8;
+    objects[i]->InsertChild(slots[i]);
+    AddArgument(OperandKind::VirtualVgpr, 4, Input({OperandKind::StackObject, i32(objects[i]->index), 16}));
+    SCArgLocation& location = *callee->interface->arguments[i];
+    location.kind = ArgLocationKind::Stack;
+    location.object = cfg.NewStackObject();
+    location.object->kind = StackObjectKind::AddressHolder;
+  }
+  PassValuesThroughStack(cfg);
+
+  const auto objectOf = [](const SCMachineSrcSlot& address) {
+    const SCMachineInst* const addrOf = address.operand->def;
+    return addrOf && addrOf->Is(AddrOf) ? addrOf->GetSrcStackObject(0) : nullptr;
+  };
+  std::vector<std::pair<SCStackObject*, SCStackObject*>> stored;
+  for (const SCMachineInst* inst : entry->Insts()) {
+    if (!inst->Is(BufferStoreDword)) continue;
+    const SCMachineInst* const sum = inst->GetSrcDef(memory_src::kData);
+    ASSERT_TRUE(sum && sum->Is(VAddU32));
+    ASSERT_TRUE(sum->GetSrcDef(0)->Is(SLshrB32));
+    EXPECT_EQ(sum->GetSrcDef(0)->GetSrc(1)->value, 6);
+    EXPECT_EQ(objectOf(sum->GetSrcDef(0)->GetSrcSlot(0)), objectOf(sum->GetSrcSlot(1)));
+    stored.emplace_back(objectOf(sum->GetSrcSlot(1)), objectOf(inst->GetSrcSlot(0)));
+  }
+  EXPECT_THAT(stored, ElementsAre(std::pair(objects[0], slots[0]), std::pair(objects[1], slots[1])));
+  EXPECT_EQ(call->GetSrcKind(call->GetNumSrcSlots() - 1), OperandKind::ScratchToken);
+}
+
+// What reads the address of an object that holds an address reads the held address.
+TEST_F(Calls, TheAddressInAnAddressHolderIsLoaded) {
+  cfg.scratchDescriptorInput = Input(MachineReg::NewSgpr(16));
+  SCStackObject* const holder = cfg.NewStackObject();
+  holder->kind = StackObjectKind::AddressHolder;
+  holder->size = 4;
+  const SCMachineInst* const reference = Input({OperandKind::StackObject, i32(holder->index), 4});
+  SCMachineInst* const addrOf = MachineBuilder::AtEnd(after).EmitVoid(AddrOf, reference);
+  addrOf->SetNewDst(0, OperandKind::VirtualSgpr, 16);
+  addrOf->SetNewDst(1, OperandKind::VirtualSgpr, 4);
+  addrOf->SetNewDst(2, OperandKind::VirtualVgpr, 4);
+  const SCMachineInst* const user =
+      MachineBuilder::AtEnd(after).Emit(BufferLoadDword, addrOf->GetDst(2), addrOf->GetDst(1), addrOf->GetDst(0));
+  PassValuesThroughStack(cfg);
+
+  const SCMachineInst* const waveOffset = user->GetSrcDef(1);
+  const SCMachineInst* const laneOffset = user->GetSrcDef(0);
+  ASSERT_TRUE(waveOffset->Is(SMovB32) && laneOffset->Is(BufferLoadDword));
+  EXPECT_EQ(waveOffset->GetSrc(0)->value, 0);
+  EXPECT_EQ(addrOf->Next(), waveOffset);
+  EXPECT_EQ(waveOffset->Next(), laneOffset);
+  EXPECT_EQ(laneOffset->GetSrcDef(0), addrOf) << PrintMachineIr(cfg);
+  EXPECT_EQ(laneOffset->GetSrc(0), addrOf->GetDst(2));
+  EXPECT_EQ(laneOffset->GetSrc(1), addrOf->GetDst(1));
+  EXPECT_EQ(user->GetSrc(2), addrOf->GetDst(0));
 }
 
 TEST_F(Calls, ReturnedValuesLieNearestTheTopOfTheArgumentArea) {

@@ -1,4 +1,5 @@
-// The registers live into each block, from which the occupancy choice starts its trial schedules, and the choice itself.
+// The registers live into each block, from which the occupancy choice starts its trial schedules, and the choice
+// itself.
 #include <gtest/gtest.h>
 
 #include "compiler/backend/schedule/occupancy.h"
@@ -54,7 +55,7 @@ TEST(SchedLiveness, CountsWhatIsLiveIntoEachBlock) {
   SCSchedLiveness vector(f.cfg, *f.function, Mode::Vector);
   vector.Solve();
   EXPECT_EQ(vector.LeastRegisterCount(), 4u);
-  EXPECT_EQ(vector.LiveInCount(*f.entry), 4u);  // The hardware's registers, up to v3.
+  EXPECT_EQ(vector.LiveInCount(*f.entry), 4u);           // The hardware's registers, up to v3.
   EXPECT_EQ(vector.LiveInCount(*f.region->header), 4u);  // x, the pair and y; the value local to the entry is not.
   EXPECT_EQ(vector.LiveInCount(*f.thenArm), 4u);         // y feeds the join's phi from the then arm.
   EXPECT_EQ(vector.LiveInCount(*f.elseArm), 3u);         // e is its own.
@@ -99,9 +100,7 @@ TEST(OccupancyChoice, NearTiesGoToMoreWavesAndTheReserveTakesOver) {
   const Case cases[] = {
       {"nothing priced", {}, {0, false}},
       {"within 0.1% of the cheapest", {{4, 100.0, false}, {5, 100.05, false}}, {5, false}},
-      {"a third compares with the cheapest",
-       {{4, 100.0, false}, {5, 100.08, false}, {6, 100.15, false}},
-       {5, false}},
+      {"a third compares with the cheapest", {{4, 100.0, false}, {5, 100.08, false}, {6, 100.15, false}}, {5, false}},
       {"falling then rising", {{2, 130.0, false}, {3, 100.0, false}, {4, 100.1, false}, {5, 120.0, false}}, {4, false}},
       {"the reserve fits at the two lowest, the third is cheapest",
        {{2, 110.0, true}, {3, 120.0, true}, {4, 90.0, false}},

@@ -103,7 +103,8 @@ void SCLatePass::Run() {
 
 u32 SCLatePass::GetRegisterBudget(RegFile of) const {
   const SCLateFileState& state = files[of];
-  const u32 limit = of == RegFile::Vector ? compiler.Builder().vgprLimit : compiler.Builder().sgprLimit;
+  const SCShaderResultBuilder* const builder = compiler.shader.builder;
+  const u32 limit = !builder ? 0 : of == RegFile::Vector ? builder->vgprLimit : builder->sgprLimit;
   u32 budget = limit != 0 && limit <= state.regCount ? limit : state.regCount;
   if (compiler.IsOptionEnabled(Option::AllocateForOccupancy)) {
     const u32 preset = of == RegFile::Vector ? state.presetEnd : state.regCount;

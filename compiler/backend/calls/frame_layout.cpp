@@ -7,11 +7,14 @@
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/ir/builder.h"
 
 namespace qor::sc {
 namespace {
 
 using Op = MachineOp;
+
+constexpr u32 kCodeAddressBytes = 8;
 
 // The objects are placed downwards from the area's top, or upwards from its bottom; `next` is the distance reached.
 struct Packing {
@@ -113,11 +116,38 @@ class CallSiteLayout {
   SCStackObject* group_ = nullptr;
 };
 
-void LayOutCallSite(SCCfg& cfg, SCMachineInst* call) {
-  const SCFunctionInterface& callee = *call->GetSrc(kCalleeInterfaceSrc)->function;
-  if (cfg.Compiler().IsOptionEnabled(Option::IndirectCalls) && call->GetSrcKind(kCalleeSrc) == OperandKind::BlockRef) {
-    cfg.Compiler().Fail(SCError::Unsupported, "calls through the address of their callee");
+// The site leaves the callee's list of call sites, and the callee's header phis their operands from it.
+void ForgetCallSite(SCMachineBlock* site) {
+  SCFunctionRegion* const callee = site->callee;
+  const u32 index = callee->callSites.IndexOf(site);
+  for (SCMachineInst* phi = callee->header->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
+    if (index < phi->GetNumSrcSlots()) phi->RemoveSrc(index);
   }
+  site->RemoveFromCallSites();
+  site->callee = nullptr;
+}
+
+// The call jumps to an address in registers. It takes a copy of the callee's interface of its own, which stands for the
+// callee's registers, and the callee no longer counts it among its call sites: its stack is that of an unknown callee.
+const SCFunctionInterface& CallThroughAddress(SCCfg& cfg, SCMachineInst* call) {
+  const MachineReg address = MachineReg::NewSgpr(kCodeAddressBytes);
+  SCMachineInst* const target =
+      MachineBuilder::Before(call).EmitTo(address, Op::LabelAddrOf, call->GetSrc(kCalleeSrc)->block);
+  call->SetSrc(kCalleeSrc, target->GetDst());
+
+  SCFunctionInterface* const original = call->GetSrc(kCalleeInterfaceSrc)->function;
+  SCFunctionInterface* const copy = original->Clone(cfg);
+  if (!copy->registersOf) copy->registersOf = original;
+  call->SetSrcFunction(kCalleeInterfaceSrc, copy);
+  if (call->Block()->callee) ForgetCallSite(call->Block());
+  return *copy;
+}
+
+void LayOutCallSite(SCCfg& cfg, SCMachineInst* call) {
+  const bool isIndirect =
+      cfg.Compiler().IsOptionEnabled(Option::IndirectCalls) && call->GetSrcKind(kCalleeSrc) == OperandKind::BlockRef;
+  const SCFunctionInterface& callee =
+      isIndirect ? CallThroughAddress(cfg, call) : *call->GetSrc(kCalleeInterfaceSrc)->function;
   CallSiteLayout layout(cfg, *FunctionOf(call->Block())->interface->callArea);
   for (u32 i = 0; i < callee.returnValues.size(); ++i) {
     const SCArgLocation& location = *callee.returnValues[i];

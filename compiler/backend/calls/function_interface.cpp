@@ -90,6 +90,7 @@ SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
     copy->*count = this->*count;
   }
   copy->allocated = allocated;
+  copy->registersOf = registersOf;
   copy->preservedDone = preservedDone;
   return copy;
 }

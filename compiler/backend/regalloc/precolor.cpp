@@ -107,14 +107,28 @@ void CarryScratchSize(const SCLatePass& pass, SCFunctionInterface& caller, const
   caller.calleeSpillStores = caller.scalarSpillStores = callee.scratchEnd * pass.compiler.Isa().GetWaveSize();
 }
 
+// A call through an address has a copy of the callee's interface, which takes the registers that the callee itself
+// overwrites and keeps, or promises for it.
+void TakeRegisterSets(SCFunctionInterface& copy, const SCFunctionInterface& callee) {
+  using Self = SCFunctionInterface;
+  for (const auto set : {&Self::clobberScalar, &Self::clobberVector, &Self::preservedScalar, &Self::preservedVector,
+                         &Self::writtenScalar, &Self::writtenVector}) {
+    (copy.*set).CopyFrom(callee.*set);
+  }
+  copy.scratchEnd = callee.scratchEnd;
+  copy.allocated = copy.preservedDone = true;
+}
+
 void PrecolorCall(SCLatePass& pass, SCMachineInst* call) {
   SCFunctionInterface& callee = *CalleeInterface(*call);
   SCFunctionInterface& caller = pass.function->Interface();
   const bool isTrap = call->Is(Op::STrap);
-  if (!isTrap && !callee.allocated) {
+  SCFunctionInterface& registers = callee.registersOf ? *callee.registersOf : callee;
+  if (!isTrap && !registers.allocated) {
     const SCFunctionRegion* const target = call->Block()->callee;
-    DeriveRegisterSets(pass, callee, target && target->isMain);
+    DeriveRegisterSets(pass, registers, target && target->isMain);
   }
+  if (callee.registersOf) TakeRegisterSets(callee, registers);
 
   for (u32 i = 0; i < callee.arguments.size(); ++i)
     PinArgument(pass, call, kFirstArgumentSrc + i, *callee.arguments[i]);

@@ -97,6 +97,9 @@ struct SCFunctionInterface {
   SCStackObject* argumentArea = nullptr;
   SCStackObject* callArea = nullptr;
   SCStackObject* frame = nullptr;
+
+  // The copy that a call through an address takes: the function whose registers it stands for.
+  SCFunctionInterface* registersOf = nullptr;
 };
 
 }  // namespace qor::sc

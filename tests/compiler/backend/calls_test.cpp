@@ -242,6 +242,29 @@ TEST_F(Calls, ReturnedValuesLieNearestTheTopOfTheArgumentArea) {
   EXPECT_EQ(interface.argumentArea->align, 8);
 }
 
+// The call jumps to the address that label_addr_of takes, with a copy of the callee's interface of its own.
+TEST_F(Calls, ACallThroughAnAddressLeavesTheCalleesCallSites) {
+  compiler->Options().Set(Option::CallStack);
+  compiler->Options().Set(Option::IndirectCalls);
+  SCMachineInst* const phi = MachineBuilder::AtEnd(calleeEntry).EmitTo(MachineReg::NewSgpr(4), Phi, 7u);
+  phi->Unlink();
+  calleeEntry->InsertBefore(calleeEntry->GetFirstInst(), phi);
+  SCFunctionInterface* const original = callee->interface;
+  LayOutFrames(cfg);
+
+  const SCMachineInst* const address = call->GetSrcDef(kCalleeSrc);
+  ASSERT_TRUE(address && address->Is(LabelAddrOf));
+  EXPECT_EQ(address->GetSrc(0)->block, calleeEntry);
+  EXPECT_EQ(address->GetDst()->size, 8);
+  EXPECT_EQ(address->Next(), call);
+  const SCFunctionInterface* const copy = call->GetSrc(kCalleeInterfaceSrc)->function;
+  EXPECT_NE(copy, original);
+  EXPECT_EQ(copy->registersOf, original);
+  EXPECT_TRUE(callee->callSites.empty());
+  EXPECT_EQ(site->callee, nullptr);
+  EXPECT_EQ(phi->GetNumSrcSlots(), 0);
+}
+
 // Frames of main 32, callee 48, and a third function of 16 that both call.
 TEST_F(Calls, TheStackIsTheDeepestChainOfFrames) {
   SCMachineBlock* const thirdEntry = cfg.AppendBlock();

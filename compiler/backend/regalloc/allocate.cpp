@@ -106,7 +106,6 @@ void AllocateFunction(SCLatePass& pass) {
   const bool hasSpills = pass.files.scalar.spilled || pass.files.vector.spilled;
   if (hasSpills && pass.compiler.IsOptionEnabled(Option::CompactSpillSlots)) {
     CompactSpillSlots(pass);
-    CountSlotReloads(pass);
     if (pass.compiler.IsOptionEnabled(Option::Xnack)) DropClauseReadsOfRemovedValues(pass);
   }
 

@@ -15,13 +15,6 @@ namespace {
 
 using Op = MachineOp;
 
-// Ten times as many reloads for each loop around them.
-u32 ReloadWeight(const SCMachineBlock* block) {
-  u32 weight = 1;
-  for (u32 depth = block->GetLoopDepth(); depth != 0 && weight < UINT32_MAX / 10; --depth) weight *= 10;
-  return weight;
-}
-
 class LdsSlotMover {
  public:
   explicit LdsSlotMover(SCLatePass& pass)
@@ -130,17 +123,6 @@ class LdsSlotMover {
 };
 
 }  // namespace
-
-void CountSlotReloads(SCLatePass& pass) {
-  const u32 function = pass.function->Interface().number;
-  for (const SCMachineBlock* block : pass.function->blocks) {
-    for (const SCMachineInst* inst : block->Insts()) {
-      if (!IsScratchSpillAccess(inst) || !inst->IsLoad()) continue;
-      u32& reloads = pass.slotReloads[{function, LateInfo(inst).spillRecord->slot}];
-      reloads = reloads > UINT32_MAX - ReloadWeight(block) ? UINT32_MAX : reloads + ReloadWeight(block);
-    }
-  }
-}
 
 void MoveHotSlotsToLds(SCLatePass& pass) { LdsSlotMover(pass).Run(); }
 

@@ -35,12 +35,14 @@ class SCSpillSlotCompactor {
     SolveScratchSlots(pass_);
     for (const SCMachineBlock* block : pass_.function->blocks) MeasureLifetimes(block);
     ShareStorage();
-    interface_.scratchEnd = interface_.scratchBegin + NumberStorage();
+    const u32 storage = NumberStorage();
+    interface_.scratchEnd = interface_.scratchBegin + storage;
     for (SCMachineInst* access : accesses_) {
       const Slot& slot = SlotOf(access);
       slot.isRead ? MoveToSlot(pass_, access, interface_.scratchBegin + slot.storage)
                   : RemoveScratchSpillAccess(access);
     }
+    if (storage > 1) CountSlotReloads();
   }
 
  private:
@@ -112,6 +114,16 @@ class SCSpillSlotCompactor {
     return count;
   }
 
+  // By the slots' new numbers. A function whose spills share one slot gives no counts.
+  void CountSlotReloads() {
+    for (const SCMachineInst* access : accesses_) {
+      if (!access->IsLinked() || !access->IsLoad()) continue;
+      u32& reloads = pass_.slotReloads[{interface_.number, LateInfo(access).spillRecord->slot}];
+      const u32 weight = ReloadWeight(*access->Block());
+      reloads = reloads > UINT32_MAX - weight ? UINT32_MAX : reloads + weight;
+    }
+  }
+
   SCLatePass& pass_;
   SCFunctionInterface& interface_;
   SCArenaVector<Slot> slots_;
@@ -119,6 +131,15 @@ class SCSpillSlotCompactor {
 };
 
 }  // namespace
+
+u32 ReloadWeight(const SCMachineBlock& block) {
+  constexpr u64 kLoopFactor = 5;
+  u64 weight = 1;
+  for (u32 depth = block.region ? block.GetLoopDepth() : 0; depth != 0 && weight <= UINT32_MAX; --depth) {
+    weight *= kLoopFactor;
+  }
+  return u32(std::min<u64>(weight, UINT32_MAX));
+}
 
 void CompactSpillSlots(SCLatePass& pass) {
   RemoveDeadLaneSpills(pass);

@@ -7,6 +7,7 @@
 namespace qor::sc {
 
 class SCLatePass;
+class SCMachineBlock;
 
 // Repeats wide scalar loads before their uses. `registersInUse` is what the failed colouring reported.
 void RematerializeScalarLoads(SCLatePass& pass, u32 registersInUse);
@@ -15,11 +16,12 @@ void RematerializeScalarLoads(SCLatePass& pass, u32 registersInUse);
 // the liveness, the last uses and the conflicts are up to date when it starts, and are made afresh after it.
 void SpillRegisters(SCLatePass& pass);
 
-// After the vector file is coloured: drops the saves that nothing reloads, and lets scratch slots be shared.
+// After the vector file is coloured: drops the saves that nothing reloads, lets scratch slots be shared, and counts the
+// reloads of each slot where more than one remains.
 void CompactSpillSlots(SCLatePass& pass);
 
-// After the compaction: counts the reloads of each slot, ten times for each loop around them.
-void CountSlotReloads(SCLatePass& pass);
+// What a reload counts: five times as much for each loop around it, at most UINT32_MAX.
+u32 ReloadWeight(const SCMachineBlock& block);
 
 // Once every register is placed: moves the slots with the most reloads into the LDS that the client grants.
 void MoveHotSlotsToLds(SCLatePass& pass);

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 
 #include "compiler/backend/regalloc/late_pass.h"
+#include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/spill/ssa_builder.h"
+#include "compiler/backend/structure/region_builders.h"
+#include "compiler/cfg/machine/dominators.h"
 #include "tests/compiler/backend/regalloc/clause_check.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
 
@@ -32,6 +35,19 @@ std::vector<SCMachineInst*> Find(const MachineIrFixture& f, MachineOp opcode) {
 }
 
 void Store(MachineIrFixture& f, MachineSrc value) { f.b.Emit(BufferStoreDword, 0, 0, value, 0)->SetKept(); }
+
+// A reload counts five times as much for each loop around it.
+TEST(Spilling, AReloadTwoLoopsDeepCountsTwentyFive) {
+  MachineIrFixture f;
+  SCMachineInst* const after = f.b.Emit(VMovB32, 0);
+  BuildDominators(f.cfg);
+  SCLoopRegion* const outer = CreateLoopBefore(after);
+  SCMachineInst* const inOuter = MachineBuilder::AtEnd(outer->header->succs[0]).Emit(VMovB32, 1);
+  SCLoopRegion* const inner = CreateLoopBefore(inOuter);
+  EXPECT_EQ(ReloadWeight(*f.entry), 1u);
+  EXPECT_EQ(ReloadWeight(*inOuter->Block()), 5u);
+  EXPECT_EQ(ReloadWeight(*inner->header->succs[0]), 25u);
+}
 
 TEST(Spilling, RandomProgramsKeepTheirResults) {
   constexpr u32 kSeeds = 200;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/core/result/result_builder.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -67,9 +68,13 @@ bool SCCompiler::IsDispatchDrawVertexShader() const {
   return Chip().hardwareStage != SCHardwareStage::Local && Chip().hardwareStage != SCHardwareStage::Export;
 }
 
+// Once instruction selection has released the unit, the result record keeps its flag.
 bool SCCompiler::RequiresExactFloat() const {
   if (options_.Has(Option::NonIeeeMath)) return false;
-  return !(options_.Has(Option::HonourRefactoringFlag) && Unit().Has(UnitFlag::RefactoringAllowed));
+  if (!options_.Has(Option::HonourRefactoringFlag)) return true;
+  const bool allowsRefactoring = shader.unit ? shader.unit->Has(UnitFlag::RefactoringAllowed)
+                                             : shader.builder && shader.builder->restrictsRewrites;
+  return !allowsRefactoring;
 }
 
 // A precise instruction keeps its exact result whatever the shader as a whole allows.

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 
 #include "host/gpu/isa/disassembler.h"
 #include "platform/posix/testing.h"
@@ -121,6 +122,43 @@ TEST(JobShaders, LitSphereLoadsEachDescriptorAndMaterialisesEachLiteralOnce) {
     EXPECT_THAT(moves, testing::Contains(testing::Key("v32 0x3ca3d70a")));
     for (const auto& [move, count] : moves) EXPECT_EQ(count, 1u) << move;
     EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), descriptorLoad), std::sregex_iterator()), 1);
+  }
+}
+
+// The shader's float operations are exact unless the compiler honours the flag that allows refactoring: only then do
+// its multiplies by 2, 4 and 0.5, and its sum of a value with itself, become output modifiers.
+TEST(JobShaders, OutputScalesFoldOnlyWhereTheShaderAllowsRefactoring) {
+  const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/output_scales.cs.dxbc"));
+  const InventedBindings bindings(container.program, container.inputs);
+  TranslatedIl il;
+  ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+  const std::regex scale(R"( (mul:2|mul:4|div:2)\n)");
+  const std::regex scalingMultiply(R"(\bv_mul_f32 v\d+, (4\.0|0\.5),)");
+  const u32 honourRefactoring[] = {sc::SCFindOption("HonourRefactoringFlag").value()};
+  for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
+       ++generation) {
+    for (const bool honoured : {false, true}) {
+      SCOPED_TRACE("generation " + std::to_string(generation) + (honoured ? ", refactoring" : ""));
+      OfflineCompiler compiler(generation, true);
+      sc::SCDiagnostics diagnostics;
+      if (honoured) diagnostics.enabledOptions = honourRefactoring;
+      ASSERT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
+      const auto* const code = static_cast<const u32*>(compiler.Result().code);
+      const std::string text =
+          gpu::Disassemble(gpu::Generation(generation), std::span(code, compiler.Result().codeSize / sizeof(u32)));
+      std::multiset<std::string> scales;
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), scale); it != std::sregex_iterator(); ++it) {
+        scales.insert((*it)[1].str());
+      }
+      const bool multiplies = std::regex_search(text, scalingMultiply);
+      if (honoured) {
+        EXPECT_EQ(scales, (std::multiset<std::string>{"mul:2", "mul:4", "mul:4", "div:2"})) << text;
+        EXPECT_FALSE(multiplies) << text;
+      } else {
+        EXPECT_TRUE(scales.empty()) << text;
+        EXPECT_TRUE(multiplies) << text;
+      }
+    }
   }
 }
 

@@ -190,7 +190,9 @@ std::string WaveInterpreter::Run(const SCCfg& cfg) {
   for (u32 count = 0; count < kMaxBlocksRun; ++count) {
     bool restricted = false;
     for (const SCMachineInst* inst : block->Insts()) {
-      if (NeedsLanes(inst) && exec == 0 && !restricted) return "runs without lanes: " + PrintMachineInst(inst);
+      if (NeedsLanes(inst) && exec == 0 && !restricted && !mayRunWithoutLanes) {
+        return "runs without lanes: " + PrintMachineInst(inst);
+      }
       if (!Execute(inst)) return "cannot run " + PrintMachineInst(inst);
       if (inst->IsEndProgram() || (inst->IsKill() && liveMask == 0)) return {};
       restricted = inst->Is(SAndSaveexecB64) || (restricted && inst->GetDstKind() != OperandKind::Exec);
@@ -198,8 +200,14 @@ std::string WaveInterpreter::Run(const SCCfg& cfg) {
     CopyPhis(block);
     const SCMachineInst* const branch = block->GetBranch();
     if (branch && branch->GetDstKind() == OperandKind::Sgpr) WriteScalar(branch->GetDst(), kBranchTargetAddress);
-    SCMachineBlock* const next = branch && IsTaken(branch) ? branch->GetSrc(0)->block : block->Next();
-    if (!block->succs.Contains(next) && !block->secondarySuccs.Contains(next)) {
+    SCMachineBlock* next = branch && IsTaken(branch) ? branch->GetSrc(0)->block : block->Next();
+    const auto isEdge = [&](SCMachineBlock* to) {
+      return block->succs.Contains(to) || block->secondarySuccs.Contains(to);
+    };
+    for (SCMachineBlock* passed = next; !isEdge(next) && passed && !passed->GetFirstInst();) {
+      if (isEdge(passed = passed->Next())) next = passed;
+    }
+    if (!isEdge(next)) {
       return "B" + std::to_string(block->Id()) + " is left along no edge";
     }
     block = next;

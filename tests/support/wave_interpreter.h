@@ -12,7 +12,8 @@ namespace qor::test {
 
 // Knows the few integer, mask and branch opcodes that tests of control flow use. Virtual phis are copies at the
 // end of each predecessor, as the allocator makes them. A buffer store, unless it goes to scratch memory, logs its data
-// for each active lane, and all atomic additions go to one counter.
+// for each active lane, and all atomic additions go to one counter. The wave may fall through blocks that hold nothing
+// on the way to a successor.
 class WaveInterpreter {
  public:
   static constexpr u32 kLanes = 64;
@@ -24,6 +25,8 @@ class WaveInterpreter {
   std::string Run(const sc::SCCfg& cfg);
 
   u64 exec = ~u64{0};
+  // Vector instructions may run with no lanes, as the clean-ups of branches let short arms of ifs do.
+  bool mayRunWithoutLanes = false;
   u64 liveMask = 0;
   std::array<std::vector<u32>, kLanes> stored;
 

@@ -4,7 +4,10 @@
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/calls/stack_addresses.h"
 #include "compiler/backend/calls/vertex_subroutine.h"
+#include "compiler/backend/control_flow/branch_cleanup.h"
+#include "compiler/backend/control_flow/exec_cleanup.h"
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
+#include "compiler/backend/passes/d16_stores.h"
 #include "compiler/backend/passes/flatten_lane_ifs.h"
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/passes/long_branches.h"
@@ -39,6 +42,7 @@
 #include "compiler/middle/ssa/build_ssa.h"
 #include "compiler/peephole/matcher.h"
 #include "compiler/peephole/walk_passes.h"
+#include "compiler/isa/isa_generation.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -56,6 +60,8 @@ bool HasUnrolledLoops(const SCCompiler& compiler) { return compiler.Unit().Has(U
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
 bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }
+// The d16 forms of formatted stores take two halves to a dword only where 16-bit memory data is packed.
+bool PacksHalfMemoryData(const SCCompiler& compiler) { return compiler.Isa().PacksMemory16BitData(); }
 
 // clang-format off
 
@@ -121,6 +127,7 @@ const PassList kMachineLowering = {
     {"StartBackEnd", StartBackEnd, Always},
     {"RunWalkPasses", RunWalkPasses<WalkPhase::BeforeLegalization>, Always},
     {"TrimImageResults", TrimImageResults, Always},
+    {"FormD16Stores", Run<FormD16Stores>, AllOf<PacksHalfMemoryData, With<Option::D16Stores>>},
     {"FlattenLaneIfRegions", Run<FlattenLaneIfRegions>, With<Option::FlattenLaneIfs>},
     {"LegalizeInsts", Run<LegalizeInsts>, Always},
     {"InsertCallCopies", Run<InsertCallCopies>, HasCalls},
@@ -145,6 +152,7 @@ const PassList kMachineLowering = {
 // on: it does not know that writes of the mask matter.
 const PassList kControlFlowLowering = {
     {"LowerExecMask", Run<LowerExecMask>, Always},
+    {"CleanUpExec", [](SCCompiler& compiler) { CleanUpExec(compiler.Cfg(), /*late=*/false); }, Always},
     {"MarkLongBranches", Run<MarkLongBranches>, Always},
     {"SetFloatModes", Run<SetFloatModes>, Always},
 };
@@ -154,12 +162,15 @@ const PassList kRegisterAllocation = {
     {"AllocateRegisters", Run<AllocateRegisters>, Always},
     {"ScheduleAllocatedInsts", ScheduleAllocatedInsts, With<Option::ScheduleAfterAllocation>},
     {"LowerStackAllocs", Run<LowerStackAllocs>, AllOf<HasCalls, With<Option::CallStack>>},
+    {"CleanUpExecLate", [](SCCompiler& compiler) { CleanUpExec(compiler.Cfg(), /*late=*/true); }, Always},
     {"PromoteScratchArrays", Run<PromoteScratchArrays>, With<Option::PromoteScratchArrays>},
     {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
 };
 
 // Instruction words, and the result record.
 const PassList kEmission = {
+    {"CleanUpBranches", Run<CleanUpBranches>, With<Option::BranchCleanup>},
+    {"FillExecSkipGap", Run<FillExecSkipGap>, With<Option::FillExecSkipGap>},
     {"EncodeProgram", EncodeProgram, Always},
     {"FillResult", FillResult, Always},
 };

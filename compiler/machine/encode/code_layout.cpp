@@ -2,6 +2,7 @@
 #include "compiler/machine/encode/code_layout.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/machine/encode/final_code.h"
 
 namespace qor::sc {
 namespace {
@@ -19,17 +20,6 @@ constexpr u32 kPrefixWords = 2;
 u32 LongFormWords(MachineOp op) {
   if (op == LabelAddrOf) return kAddressWords;
   return op == SBranch || op == Call ? kJumpWords : kPrefixWords + kJumpWords;
-}
-
-MachineOp InverseOf(MachineOp branch) {
-  switch (branch) {
-    case SCbranchExecz: return SCbranchExecnz;
-    case SCbranchExecnz: return SCbranchExecz;
-    case SCbranchScc0: return SCbranchScc1;
-    case SCbranchScc1: return SCbranchScc0;
-    case SCbranchVccz: return SCbranchVccnz;
-    default: assert(branch == SCbranchVccnz); return SCbranchVccz;
-  }
 }
 
 }  // namespace
@@ -125,7 +115,7 @@ void SCCodeLayout::EmitLongBranch(const Gap& gap) {
     if (branch.op == SCbranchFork) {
       encoder_.EncodeSop1(hw(SMovB64), src_code::kVcc, branch.forkMask);
     } else {
-      encoder_.EncodeSopp(hw(InverseOf(branch.op)), gap.size - 1);
+      encoder_.EncodeSopp(hw(InverseBranch(branch.op)), gap.size - 1);
     }
     encoder_.EncodeSopp(hw(SNop), 0);
   }

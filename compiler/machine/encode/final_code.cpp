@@ -19,6 +19,18 @@ SCMachineBlock* NamedBlock(const SCMachineInst& inst) {
   return nullptr;
 }
 
+MachineOp InverseBranch(MachineOp branch) {
+  using enum MachineOp;
+  switch (branch) {
+    case SCbranchExecz: return SCbranchExecnz;
+    case SCbranchExecnz: return SCbranchExecz;
+    case SCbranchScc0: return SCbranchScc1;
+    case SCbranchScc1: return SCbranchScc0;
+    case SCbranchVccz: return SCbranchVccnz;
+    default: assert(branch == SCbranchVccnz); return SCbranchVccz;
+  }
+}
+
 SCMachineBlock* JumpTarget(const SCMachineInst& inst) {
   if (inst.Is(MachineOp::Killnz)) return inst.Block()->Cfg().MainExit();
   return inst.IsBranch() && !inst.Is(MachineOp::Call) ? NamedBlock(inst) : nullptr;

@@ -15,6 +15,9 @@ SCMachineBlock* NamedBlock(const SCMachineInst& inst);
 // kill that leaves no pixel alive goes to the end of the program.
 SCMachineBlock* JumpTarget(const SCMachineInst& inst);
 
+// The conditional branch that is taken exactly when this one is not.
+MachineOp InverseBranch(MachineOp branch);
+
 // The next instruction is not reached from this one.
 inline bool EndsPath(const SCMachineInst& inst) {
   using enum MachineOp;

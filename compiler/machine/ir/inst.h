@@ -180,6 +180,8 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   bool SrcNeedsLiteral(u32 index) const;
   bool HasHalfFloatResult() const;
   bool WritesExec() const;
+  // Names EXEC as a source, or tests it or takes it in by its opcode (the save-exec forms, s_cbranch_execz).
+  bool ReadsExec() const;
   bool WritesVcc() const;
   bool ReadsVcc() const;
 

@@ -196,6 +196,13 @@ bool SCMachineInst::WritesExec() const {
   return std::any_of(dsts.begin(), dsts.end(), [](auto* dst) { return dst && dst->kind == OperandKind::Exec; });
 }
 
+bool SCMachineInst::ReadsExec() const {
+  if (Info().Has(MachineOpTrait::ReadsExec) || Is(MachineOp::SCbranchExecz, MachineOp::SCbranchExecnz)) return true;
+  if (IsKill() && WritesExec()) return true;  // Narrows EXEC to the pixels left alive.
+  return std::any_of(srcs_.begin(), srcs_.end(),
+                     [](auto& slot) { return slot.operand && slot.operand->kind == OperandKind::Exec; });
+}
+
 bool SCMachineInst::WritesVcc() const {
   if (Info().Has(MachineOpTrait::ImplicitMaskDst) && GetLaneMaskDstIndex() < 0) return true;
   const auto dsts = Dsts();

@@ -43,8 +43,9 @@ RandomProgram::RandomProgram(u32 seed, const ProgramShape& shape)
   if (seed % 3 == 0) MakeSomeBranchesLong();
 }
 
-std::vector<std::vector<u32>> RandomProgram::Run(u64 exec) const {
+std::vector<std::vector<u32>> RandomProgram::Run(u64 exec, bool mayRunWithoutLanes) const {
   WaveInterpreter wave;
+  wave.mayRunWithoutLanes = mayRunWithoutLanes;
   WaveInterpreter::Lanes inputs;
   for (u32 lane = 0; lane < inputs.size(); ++lane) inputs[lane] = u32(lane * 0x9E3779B9u) >> 7;
   wave.Set(laneInput_, inputs);

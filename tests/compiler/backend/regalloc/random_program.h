@@ -27,7 +27,7 @@ class RandomProgram : public MachineIrFixture {
   RandomProgram(u32 seed, const ProgramShape& shape);
 
   // What each lane stores, as the program stands now.
-  std::vector<std::vector<u32>> Run(u64 exec) const;
+  std::vector<std::vector<u32>> Run(u64 exec, bool mayRunWithoutLanes = false) const;
 
  private:
   using Variables = std::vector<sc::MachineSrc>;

@@ -1,0 +1,362 @@
+// The last tidying of branches. The edges of the graph follow every branch that changes, so that what comes after
+// (the waits of the encoder among them) sees the paths that the wave takes.
+#include "compiler/backend/control_flow/branch_cleanup.h"
+
+#include "compiler/backend/control_flow/branch_queries.h"
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/encode/final_code.h"
+#include "compiler/machine/ir/builder.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kMaxThreadingSteps = 16;
+constexpr u32 kMaxSkippedInsts = 4;     // An arm this short runs faster with no lanes than the branch around it.
+constexpr u32 kSkipGapAfterVector = 5;  // Wait states between a vector write of EXEC and a branch that tests it.
+constexpr u32 kSkipGapAfterScalar = 1;
+
+bool IsEmpty(const SCMachineBlock* block) { return !block->GetFirstInst(); }
+bool HoldsOnlyPhis(const SCMachineBlock* block) { return !block->GetFirstNonPhi(); }
+bool HasPlainSingleSucc(const SCMachineBlock* block) {
+  return block->succs.size() == 1 && block->secondarySuccs.empty();
+}
+bool HasPlainSinglePred(const SCMachineBlock* block) {
+  return block->preds.size() == 1 && block->secondaryPreds.empty();
+}
+
+// A branch that names the block it leads to. A break or a continue also takes its lanes out of the loop's mask, and
+// so only ever changes its target.
+SCMachineBlock* TargetOf(const SCMachineInst* inst) {
+  return inst && inst->IsBlockBranch() && inst->GetSrcKind(0) == OperandKind::BlockRef ? inst->GetSrc(0)->block
+                                                                                       : nullptr;
+}
+bool IsRemovable(const SCMachineInst* branch) { return !branch->Is(Break, Continue); }
+
+// A block that is nothing but an s_branch.
+SCMachineInst* GetOnlyJump(const SCMachineBlock* block) {
+  SCMachineInst* const first = block->GetFirstInst();
+  return first && first == block->GetLastInst() && first->Is(SBranch) && TargetOf(first) ? first : nullptr;
+}
+
+// The wave falls from the end of `block` through empty blocks to `target`.
+bool FallsEmptyTo(const SCMachineBlock* block, const SCMachineBlock* target) {
+  for (const SCMachineBlock* next = block->Next(); next; next = next->Next()) {
+    if (next == target) return true;
+    if (!IsEmpty(next)) return false;
+  }
+  return false;
+}
+
+// The edge that `block` has to `from` goes to `to` instead.
+void RedirectEdge(SCMachineBlock* block, SCMachineBlock* from, SCMachineBlock* to) {
+  if (block->succs.Contains(from)) {
+    block->succs.Contains(to) ? block->RemoveEdge(from) : block->ReplaceSucc(from, to);
+  } else if (block->secondarySuccs.Remove(from)) {
+    from->secondaryPreds.Remove(block);
+  } else {
+    return;
+  }
+  if (!block->succs.Contains(to)) block->AddSecondaryEdge(to);
+}
+
+void RemoveEdgeTo(SCMachineBlock* block, SCMachineBlock* to) {
+  block->RemoveEdge(to);
+  if (block->secondarySuccs.Remove(to)) to->secondaryPreds.Remove(block);
+}
+
+// The pair of registers of a long jump stays written, for what reads the registers that the program writes.
+void DeleteBranch(SCMachineInst* branch) {
+  if (branch->GetDstKind() == OperandKind::Sgpr) {
+    MachineBuilder::Before(branch).EmitTo(branch->GetDst(), Undefined);
+  }
+  branch->Unlink();
+}
+
+void TakeOverJumpRegisters(SCMachineInst* branch, const SCMachineInst* from) {
+  if (from->GetDstKind() != OperandKind::Sgpr) return;
+  const SCMachineOperand& pair = *from->GetDst();
+  branch->SetDst(0, pair.kind, pair.reg, pair.size);
+}
+
+class SCBranchCleanup {
+ public:
+  explicit SCBranchCleanup(SCCfg& cfg) : cfg_(cfg) {}
+
+  u32 Run() {
+    for (SCMachineBlock* block : cfg_.Blocks()) FirstWalkStep(block);
+    for (SCMachineBlock* block : cfg_.Blocks()) SecondWalkStep(block);
+    return changes_;
+  }
+
+ private:
+  void FirstWalkStep(SCMachineBlock* block) {
+    SCMachineInst* const branch = block->GetLastInst();
+    if (!TargetOf(branch)) return;
+    ThreadBranch(block, branch);
+    if (branch->Is(SCbranchExecz)) return RemoveSkip(block, branch);
+    if (IsRemovable(branch) && FallsEmptyTo(block, TargetOf(branch))) {
+      DeleteBranch(branch);
+      ++changes_;
+    }
+  }
+
+  // --- Threading ---
+
+  // Follows blocks that do nothing but pass the wave on, and jumps straight to where the last of their jumps goes.
+  void ThreadBranch(SCMachineBlock* block, SCMachineInst* branch) {
+    SCMachineBlock* const target = TargetOf(branch);
+    if (FallsEmptyTo(block, target)) return;
+    SCMachineBlock* found = nullptr;
+    const SCMachineInst* longJump = nullptr;
+    SCLoopRegion* backEdgeLoop = nullptr;
+    SCMachineBlock* at = target;
+    for (u32 step = 0; step < kMaxThreadingSteps && at; ++step) {
+      if (HoldsOnlyPhis(at)) {
+        if (!HasPlainSingleSucc(at) || at->succs[0] != at->Next()) break;
+        at = at->Next();
+      } else if (const SCMachineInst* jump = GetOnlyJump(at)) {
+        SCMachineBlock* const next = TargetOf(jump);
+        if (next == found) break;
+        if (at->IsLoopFooter() && next == at->region->header) backEdgeLoop = at->region->As<SCLoopRegion>();
+        if (jump->GetDstKind() == OperandKind::Sgpr) longJump = jump;
+        found = at = next;
+      } else {
+        break;
+      }
+    }
+    // A new predecessor of a block with phis would need sources for them.
+    if (!found || found == target || found->GetFirstInst() != found->GetFirstNonPhi()) return;
+    if (backEdgeLoop) backEdgeLoop->backEdgeRewritten = true;
+    branch->SetSrcBlock(0, found);
+    if (longJump) TakeOverJumpRegisters(branch, longJump);
+    RedirectEdge(block, target, found);
+    ++changes_;
+  }
+
+  // --- Skips of EXEC over short arms ---
+
+  // At most a few vector ALU instructions, which do nothing when no lane runs them. Those that ignore EXEC, and the
+  // reads of one lane into an SGPR, must not run where they did not.
+  static bool CountArm(const SCMachineBlock* arm, u32& count) {
+    count = 0;
+    for (const SCMachineInst* inst : arm->Insts()) {
+      if (inst->Is(Merge, MemMerge)) continue;
+      if (!inst->IsValu() || inst->Is(VReadfirstlaneB32, VReadlaneB32, VWritelaneB32)) return false;
+      if (++count > kMaxSkippedInsts) return false;
+    }
+    return true;
+  }
+
+  // The arm that the skip jumps over: the then arm from the header, the else arm from the flip block. Null if the
+  // skip must stay. `isCounted` says whether the arm's instructions were counted, `count` how many there are.
+  SCMachineBlock* FindSkippedArm(SCMachineBlock* block, const SCMachineBlock* target, bool& isCounted, u32& count) {
+    SCRegion* const region = block->region;
+    const SCIfRegion* const ifRegion = region->As<SCIfRegion>();
+    const SCMachineBlock* const join = region->exit;
+    isCounted = region->IsIfThenElse();
+    if (isCounted && ifRegion->doNotFlatten) return nullptr;
+    SCMachineBlock* arm = nullptr;
+    if (block != region->header) {
+      const bool isFlip = block->preds.size() == 1 && block->preds[0] == region->header &&
+                          block->secondaryPreds.size() == 1 && block->succs.size() == 1 &&
+                          std::ranges::all_of(block->secondarySuccs, [&](auto* succ) { return succ == target; });
+      arm = isFlip ? block->succs[0] : nullptr;
+      if (!arm || arm->preds.size() != 1 || arm->succs.size() != 1 || arm->succs[0] != join || join != target) {
+        return nullptr;
+      }
+      if (!isCounted) return IsEmpty(arm) ? arm : nullptr;
+    } else {
+      if (block->succs.size() != 2) return nullptr;
+      arm = block->succs[0] == target ? block->succs[1] : block->succs[0];
+      while (arm && IsEmpty(arm) && HasPlainSingleSucc(arm) && HasPlainSinglePred(arm)) arm = arm->succs[0];
+      if (!arm || arm->preds.size() != 1 || arm->succs.size() != 1 || arm->secondarySuccs.size() != 1 ||
+          arm->secondarySuccs[0] != target) {
+        return nullptr;
+      }
+      if (!isCounted) {
+        const SCMachineInst* const last = arm->GetFirstNonPhi();
+        return last && last->Is(Break) && last == arm->GetLastInst() ? arm : nullptr;
+      }
+      if (arm->succs[0] != join) return nullptr;
+    }
+    return CountArm(arm, count) ? arm : nullptr;
+  }
+
+  void RemoveSkip(SCMachineBlock* block, SCMachineInst* skip) {
+    SCMachineBlock* const target = TargetOf(skip);
+    if (!block->region || !block->region->IsIf()) return;
+    bool isCounted = false;
+    u32 count = 0;
+    if (!FindSkippedArm(block, target, isCounted, count)) return;
+    SCMachineInst* const write = skip->Prev();
+    skip->Unlink();
+    RemoveEdgeToIfOnlySkipped(block, target);
+    ++changes_;
+    const bool isEmptyArm = count == 0 && (isCounted || block != block->region->header);
+    if (isEmptyArm && write && write->IsScalar() && write->GetNumDsts() == 1 &&
+        write->GetDstKind() == OperandKind::Exec) {
+      RemoveExecWriteNobodyReads(block, write, target);
+    }
+  }
+
+  // The wave now falls into the arm, and so only reaches the target through it.
+  static void RemoveEdgeToIfOnlySkipped(SCMachineBlock* block, SCMachineBlock* target) {
+    if (block->secondarySuccs.Remove(target)) target->secondaryPreds.Remove(block);
+  }
+
+  // Over an empty arm the value of EXEC before the skip meets the target's first use of it.
+  void RemoveExecWriteNobodyReads(SCMachineBlock* block, SCMachineInst* write, SCMachineBlock* target) {
+    for (SCMachineInst* inst : target->Insts()) {
+      if (inst->IsPhi()) continue;
+      if (inst->WritesExec() && !inst->ReadsExec()) {
+        write->Unlink();
+        ++changes_;
+        return;
+      }
+      if (DependsOnExec(*inst) || inst->WritesExec()) break;
+    }
+    if (block == block->region->header) FuseEmptyThenArm(write, target);
+  }
+
+  // saved = EXEC; EXEC = saved & ~c; (nothing); EXEC = saved & ~EXEC  ->  s_and_saveexec_b64 saved, c
+  void FuseEmptyThenArm(SCMachineInst* write, SCMachineBlock* target) {
+    SCMachineInst* const flip = target->GetFirstNonPhi();
+    SCMachineInst* const save = write->Prev();
+    if (!flip || !flip->Is(SAndn2B64) || flip->GetSrcKind(1) != OperandKind::Exec ||
+        flip->GetDstKind() != OperandKind::Exec || !write->Is(SAndn2B64) || !save || !save->Is(SMovB64) ||
+        save->GetSrcKind(0) != OperandKind::Exec || !IsMaskRegister(save->GetDst())) {
+      return;
+    }
+    if (!ReadsWhole(flip->GetSrcSlot(0), *save->GetDst()) || !ReadsWhole(write->GetSrcSlot(0), *save->GetDst())) return;
+    MachineBuilder b = MachineBuilder::AfterPhis(target);
+    b.origin = save->origin;
+    SCMachineInst* const combined = b.EmitTo(save->GetDst(), SAndSaveexecB64, Src(write, 1));
+    combined->SetDstOperand(1, flip->GetDst());
+    save->Unlink();
+    write->Unlink();
+    flip->Unlink();
+    ++changes_;
+  }
+
+  // --- Second walk ---
+
+  void SecondWalkStep(SCMachineBlock* block) {
+    for (SCMachineInst* branch; (branch = block->GetLastInst()) && TargetOf(branch);) {
+      if (!IsRemovable(branch)) return;
+      SCMachineBlock* const target = TargetOf(branch);
+      bool onlyFromHere = true;  // No block between holds anything, and none is entered from elsewhere.
+      SCMachineBlock* next = block->Next();
+      for (; next && IsEmpty(next) && next != target; next = next->Next())
+        onlyFromHere &= IsEnteredOnlyFrom(next, block);
+      if (next == target) {
+        DeleteBranch(branch);
+        ++changes_;
+        continue;
+      }
+      if (!next) return;
+      onlyFromHere &= IsEnteredOnlyFrom(next, block);
+      SCMachineInst* const jump = next->GetFirstInst();
+      if (branch->Is(SBranch)) {
+        if (!onlyFromHere || !jump->Is(SBranch)) return;
+        RemoveUnreachableJump(branch, next, jump);
+        continue;
+      }
+      if (!branch->IsConditionalBranch() || !onlyFromHere) return;
+      InvertOverJump(block, branch, next, jump);
+      return;
+    }
+  }
+
+  // The block is reached by falling from `from` or by nothing; an unconditional jump of `from` leaves it unreached.
+  static bool IsEnteredOnlyFrom(const SCMachineBlock* block, const SCMachineBlock* from) {
+    const auto isFrom = [&](const SCMachineBlock* pred) { return pred == from; };
+    return std::ranges::all_of(block->preds, isFrom) && std::ranges::all_of(block->secondaryPreds, isFrom);
+  }
+
+  // Nothing reaches the jump after this unconditional one.
+  void RemoveUnreachableJump(SCMachineInst* branch, SCMachineBlock* block, SCMachineInst* jump) {
+    if (block->IsLoopFooter()) TakeOverJumpRegisters(branch, jump);
+    for (SCMachineBlock* succ : SCMachineBlock::BlockVector(block->succs)) RemoveEdgeTo(block, succ);
+    jump->Unlink();
+    ++changes_;
+  }
+
+  // if (c) goto T; goto U; T:  ->  if (!c) goto U; T:
+  void InvertOverJump(SCMachineBlock* block, SCMachineInst* branch, SCMachineBlock* next, SCMachineInst* jump) {
+    SCMachineBlock* const target = TargetOf(branch);
+    if (!HasPlainSingleSucc(next) || !jump->Is(SBranch) || !ReachesThroughJumps(next->Next(), target)) return;
+    SCMachineBlock* const jumpTarget = TargetOf(jump);
+    if (jumpTarget->GetFirstInst() != jumpTarget->GetFirstNonPhi()) return;
+    branch->SetOpcode(InverseBranch(branch->Opcode()));
+    branch->SetSrcBlock(0, jumpTarget);
+    TakeOverJumpRegisters(branch, jump);
+    RedirectEdge(block, target, jumpTarget);
+    next->RemoveEdge(jumpTarget);
+    if (next->Next() && !next->succs.Contains(next->Next())) next->AddEdge(next->Next());
+    jump->Unlink();
+    ++changes_;
+  }
+
+  // Falling into `block`, through blocks that are empty or jump on at once, the wave gets to `target`.
+  static bool ReachesThroughJumps(const SCMachineBlock* block, const SCMachineBlock* target) {
+    for (u32 step = 0; block && step < kMaxThreadingSteps; ++step) {
+      if (block == target) return true;
+      if (IsEmpty(block)) {
+        block = block->Next();
+      } else if (const SCMachineInst* jump = block->GetFirstInst(); jump->Is(SBranch)) {
+        block = TargetOf(jump);
+      } else {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  SCCfg& cfg_;
+  u32 changes_ = 0;
+};
+
+// When the skip is taken the instruction runs with no lanes, and so must write nothing then: no SGPR, no VCC, and no
+// lane that it writes whatever EXEC holds.
+bool MayFillSkipGap(const SCMachineInst* inst) {
+  if (!inst->IsValu() || inst->Is(VReadfirstlaneB32, VReadlaneB32, VWritelaneB32)) return false;
+  if (inst->Info().Has(MachineOpTrait::ImplicitMaskDst) && inst->GetLaneMaskDstIndex() < 0) return false;
+  const auto dsts = inst->Dsts();
+  return std::all_of(dsts.begin(), dsts.end(), [](const SCMachineOperand* dst) { return !dst || dst->IsVgpr(); });
+}
+
+}  // namespace
+
+u32 CleanUpBranches(SCCfg& cfg) { return SCBranchCleanup(cfg).Run(); }
+
+bool FillExecSkipGap(SCCfg& cfg) {
+  bool moved = false;
+  for (SCMachineBlock* block = cfg.Blocks().Last(); block; block = block->Prev()) {
+    SCMachineInst* const skip = block->GetLastInst();
+    const SCMachineInst* const write = skip && skip->Is(SCbranchExecz) ? skip->Prev() : nullptr;
+    if (!write || !write->WritesExec()) continue;
+    u32 budget = write->IsVector() ? kSkipGapAfterVector : kSkipGapAfterScalar;
+
+    const SCMachineBlock* const target = TargetOf(skip);
+    SCMachineBlock* path = nullptr;
+    for (SCMachineBlock* succ : block->succs) {
+      if (succ != target) {
+        path = succ;
+        break;
+      }
+    }
+    if (!path) path = block->Next();
+    while (path && IsEmpty(path) && HasPlainSingleSucc(path) && HasPlainSinglePred(path)) path = path->succs[0];
+    if (!path || !HasPlainSinglePred(path)) continue;
+    for (SCMachineInst* inst; budget > 0 && (inst = path->GetFirstInst()) && MayFillSkipGap(inst); --budget) {
+      inst->Unlink();
+      block->InsertBefore(skip, inst);
+      moved = true;
+    }
+  }
+  return moved;
+}
+
+}  // namespace qor::sc

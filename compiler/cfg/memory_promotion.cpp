@@ -1,10 +1,15 @@
 // Replaces memory accesses whose address is a constant, while the unit is in symbol form.
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {
 
 constexpr u32 kAddressSrc = 2;
+
+// Arrays turned into temporaries share the vector registers with everything else the program keeps live: beyond
+// this share of the register budget their values would spill, which costs more than the memory accesses they replace.
+constexpr u32 kArrayShareOfBudget = 2;
 
 std::optional<u32> GetConstantAddress(const SCInst* access) {
   const SCIlSymbol* const symbol = access->GetOperandSymbol(kAddressSrc);
@@ -24,21 +29,40 @@ bool AccessesArray(const SCInst* inst) {
 class ArrayPromoter {
  public:
   explicit ArrayPromoter(SCShaderUnit& unit)
-      : unit_(unit), accesses_(unit.Compiler().PassArena()), elements_(unit.Compiler().PassArena()) {}
+      : unit_(unit),
+        accesses_(unit.Compiler().PassArena()),
+        inRegisters_(unit.Compiler().PassArena()),
+        elements_(unit.Compiler().PassArena()) {}
 
   void Run() {
     for (const SCBlock* const block : unit_.Blocks()) {
       for (SCInst* const inst : block->Insts()) Note(inst);
     }
+    ChooseArrays();
     for (SCInst* const access : accesses_) {
-      if (!ArrayOf(access, MemoryOperand(access)).isIndexed) ReplaceByMove(access);
+      if (inRegisters_[u32(access->Operand(MemoryOperand(access)).regNum)]) ReplaceByMove(access);
     }
-    for (ArrayInfo& array : unit_.arrays) {
-      if (!array.isIndexed) array.size = 0;
+    for (u32 i = 0; i < unit_.arrays.size(); ++i) {
+      if (inRegisters_[i]) unit_.arrays.At(i).size = 0;
     }
   }
 
  private:
+  // In the order of their numbers, as long as they fit.
+  void ChooseArrays() {
+    SCCompiler& compiler = unit_.Compiler();
+    const u32 room = SCIsaGeneration(compiler, compiler.Generation()).GetRegisterBudget().vgprs / kArrayShareOfBudget;
+    u32 taken = 0;
+    inRegisters_.assign(unit_.arrays.size(), false);
+    for (u32 i = 0; i < unit_.arrays.size(); ++i) {
+      const ArrayInfo& array = unit_.arrays.At(i);
+      const u32 dwords = array.size * array.DwordsPerElement();
+      if (array.isIndexed || taken + dwords > room) continue;
+      inRegisters_[i] = true;
+      taken += dwords;
+    }
+  }
+
   ArrayInfo& ArrayOf(const SCInst* inst, u32 k) { return unit_.arrays.At(u32(inst->Operand(k).regNum)); }
 
   // Any other mention than its definition or an access with a constant index keeps an array in memory.
@@ -72,6 +96,7 @@ class ArrayPromoter {
 
   SCShaderUnit& unit_;
   SCArenaVector<SCInst*> accesses_;
+  SCArenaVector<bool> inRegisters_;  // By array.
   SCHashMap<std::pair<i32, u32>, SCIlSymbol*> elements_;  // By array and index.
 };
 

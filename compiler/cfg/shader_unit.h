@@ -152,7 +152,8 @@ class SCShaderUnit {
 
   // Overwrites what is loaded from constant buffers with the values that the client knows.
   void ApplyResourceValueList();
-  // Turns the arrays that are only indexed by constants into temporaries, and shrinks those that are packed.
+  // Turns the arrays that are only indexed by constants, as many as fit in a share of the vector registers, into
+  // temporaries, and shrinks those that are packed.
   void PromoteArrays();
 
   // Lets the target give the inputs and outputs of the stage their registers.

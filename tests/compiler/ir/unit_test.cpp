@@ -140,6 +140,25 @@ TEST_F(Unit, OnlyArraysWithConstantIndicesBecomeTemporaries) {
   EXPECT_EQ(unit.arrays[0].size, 0u);
 }
 
+// Eighty vectors would take more registers than the file has: they stay in memory, and a small array still moves.
+TEST_F(Unit, ArraysTooLargeForTheRegistersStayInMemory) {
+  SCIlSymbol *const value = unit.NewTempSymbol(), *const large = Symbol(RegType::Array, 0),
+                    *const small = Symbol(RegType::Array, 1);
+  unit.arrays.At(0).size = 80;
+  unit.arrays.At(1).size = 2;
+  Append(StoreArray, large, {value, IntLiteral(3)});
+  Append(StoreArray, small, {value, IntLiteral(1)});
+  Append(LoadArray, value, {large, IntLiteral(3)});
+  Append(LoadArray, value, {small, IntLiteral(1)});
+  unit.PromoteArrays();
+
+  std::vector<IrOp> ops;
+  for (SCInst* const inst : body->Insts()) ops.push_back(inst->Opcode());
+  EXPECT_EQ(ops, (std::vector{StoreArray, Mov, LoadArray, Mov}));
+  EXPECT_EQ(unit.arrays[0].size, 80u);
+  EXPECT_EQ(unit.arrays[1].size, 0u);
+}
+
 TEST_F(Unit, BadOperandsAndFullTablesFailTheCompile) {
   EXPECT_EQ(compiler->Try([&] { Append(Mov, unit.NewTempSymbol(), {Symbol(RegType::Literal, 5)}); }),
             SCError::UndefinedLiteral);

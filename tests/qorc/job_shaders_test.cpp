@@ -162,6 +162,29 @@ TEST(JobShaders, OutputScalesFoldOnlyWhereTheShaderAllowsRefactoring) {
   }
 }
 
+// The top-down order of the shader's one block and a burst order cost the same, and the burst order leaves fewer
+// registers live: that one is kept. Copies are left as the allocator makes them, so that the registers are the
+// schedule's.
+TEST(JobShaders, SchedulingKeepsTheCheapestOrderThatNeedsFewestRegisters) {
+  const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/bit_operations.cs.dxbc"));
+  const InventedBindings bindings(container.program, container.inputs);
+  TranslatedIl il;
+  ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+  const std::array<u32, 1> disabled = {*sc::SCFindOption("CoalesceRegisters")};
+  const std::array<u32, 1> topDown = {*sc::SCFindOption("ScheduleTopDown")};
+  const auto vgprsOf = [&](OfflineCompiler& compiler, std::span<const u32> enabled) {
+    const sc::SCDiagnostics diagnostics{.enabledOptions = enabled, .disabledOptions = disabled};
+    EXPECT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
+    return compiler.Result().vgprCount;
+  };
+  for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
+       ++generation) {
+    SCOPED_TRACE("generation " + std::to_string(generation));
+    OfflineCompiler compiler(generation, true);
+    EXPECT_LT(vgprsOf(compiler, {}), vgprsOf(compiler, topDown));
+  }
+}
+
 // True if the compile got as far as the failure.
 bool CompileWithFailingAllocation(u32 granted, const TranslatedIl& il, const InventedBindings& bindings) {
   OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, true);

@@ -54,6 +54,13 @@ class SCInstScheduler {
  private:
   struct Candidate {
     explicit Candidate(SCArena& arena) : order(arena) {}
+    // At equal cost, more waves; then fewer vector and scalar registers, which the cost does not see while they
+    // leave the waves as they are, but which the allocator needs to keep tuples together. Else the earlier stays.
+    bool Beats(const Candidate& best) const {
+      if (cost != best.cost) return cost < best.cost;
+      return std::tuple(best.occupancy, maxVgpr, maxSgpr) < std::tuple(occupancy, best.maxVgpr, best.maxSgpr);
+    }
+
     SCArenaVector<SCSchedNode*> order;
     double cost = 0;
     u32 occupancy = 0;
@@ -155,9 +162,7 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   bool haveBest = false;
   const auto consider = [&](Strategy strategy, const SCBurstRow* row, bool last) {
     RunCandidate(scheduler, strategy, row, targetOccupancy, last, trial);
-    const bool wins =
-        !haveBest || trial.cost < best.cost || (trial.cost == best.cost && trial.occupancy > best.occupancy);
-    if (wins) std::swap(best, trial);
+    if (!haveBest || trial.Beats(best)) std::swap(best, trial);
     haveBest = true;
   };
   if (std::all_of(std::begin(clientParams), std::end(clientParams), [](u32 value) { return value != 0; })) {

@@ -10,9 +10,11 @@
 #include "compiler/backend/passes/d16_stores.h"
 #include "compiler/backend/passes/flatten_lane_ifs.h"
 #include "compiler/backend/passes/float_mode.h"
+#include "compiler/backend/passes/lds_pairing.h"
 #include "compiler/backend/passes/long_branches.h"
 #include "compiler/backend/passes/memory_tokens.h"
 #include "compiler/backend/passes/move_reuse.h"
+#include "compiler/backend/passes/register_copies.h"
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/store_range_masks.h"
 #include "compiler/backend/regalloc/late_pass.h"
@@ -143,6 +145,7 @@ const PassList kMachineLowering = {
     {"AddBufferStoreRangeMasks", Run<AddBufferStoreRangeMasks>, With<Option::StoreCoalesceWorkaround>},
     {"RunExpandedWalkPasses", RunWalkPasses<WalkPhase::AfterExpansion>, Always},
     {"EliminateExpandedDeadCode", Run<&SCCfg::EliminateDeadCode>, AllOf<With<Option::DeadCodeElimination>, MayDropValues>},
+    {"PairLdsAccesses", PairLdsAccesses, With<Option::PairLdsAccesses>},
     {"LegalizeOperands", Run<LegalizeOperands>, Always},
     {"ScheduleInsts", ScheduleInsts, With<Option::Schedule>},
     {"ReuseMoves", Run<ReuseMoves>, With<Option::ReuseMoves>},
@@ -164,6 +167,7 @@ const PassList kRegisterAllocation = {
     {"LowerStackAllocs", Run<LowerStackAllocs>, AllOf<HasCalls, With<Option::CallStack>>},
     {"CleanUpExecLate", [](SCCompiler& compiler) { CleanUpExec(compiler.Cfg(), /*late=*/true); }, Always},
     {"PromoteScratchArrays", Run<PromoteScratchArrays>, With<Option::PromoteScratchArrays>},
+    {"OptimizeRegisterCopies", OptimizeRegisterCopies, With<Option::RegisterCopyOpt>},
     {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
 };
 

@@ -1,0 +1,63 @@
+// The clean-up of copies between hardware registers, the last rewrite before encoding.
+#pragma once
+
+#include "compiler/core/arena_vector.h"
+#include "compiler/core/hash_table.h"
+#include "compiler/machine/ir/opcodes.h"
+
+namespace qor::sc {
+
+class SCCompiler;
+class SCMachineInst;
+struct SCMachineOperand;
+
+// Walks each block's instructions in order and tracks, for every VGPR, SGPR and M0, the copy that last wrote it, what
+// that copy read and whether anything has read the register since. A read of a copy whose source still holds the same
+// value reads the source instead; a copy of a copy copies the first copy's source; a copy of a register onto itself
+// after a copy into it, and a constant copied again into a register that holds it and has been read, go; and a copy
+// overwritten before anything reads it goes. v_mad forms whose accumulator is their destination become v_mac forms.
+// What is known carries from a block to the next only along a plain fall-through; any write of EXEC, call or trap
+// forgets everything.
+class SCRegCopyOpt {
+ public:
+  explicit SCRegCopyOpt(SCCompiler& compiler);
+
+  // The number of instructions removed.
+  u32 Run();
+
+ private:
+  struct Entry;
+
+  std::optional<u32> IndexOf(const SCMachineOperand* operand) const;
+  std::optional<u32> SrcIndexOf(const SCMachineInst& inst, u32 index) const;  // Of the first dword the slot reads.
+  bool IsCopy(const SCMachineInst& inst) const;
+  bool IsBarrier(const SCMachineInst& inst) const;
+  bool IsDoomed(const SCMachineInst* inst) const { return inst && doomedSet_.Contains(inst); }
+  void Doom(SCMachineInst* inst);
+
+  u32 HandleCopy(SCMachineInst& copy);
+  void HandleMerge(SCMachineInst& merge);
+  u32 HandleInst(SCMachineInst& inst);
+  void ForwardSrcs(SCMachineInst& inst);
+  void HandleBarrier(const SCMachineInst& inst);
+  void PinClause(const SCMachineInst& begin, bool pinned);
+  void ForEachIndex(const SCMachineOperand* operand, u32 byteOffset, u32 size, auto visit);
+
+  bool CanForward(const SCMachineInst& inst, u32 index) const;
+  void RebindDeletedSource(SCMachineInst& inst, u32 index);
+  u32 KillUnreadCopy(u32 index);
+  void ReplaceSoftUses(u32 index);
+  void ClearEntry(Entry& entry);
+  void ResetAll();
+  bool ShrinkMadToMac(SCMachineInst& mad, MachineOp target);
+
+  SCCompiler& compiler_;
+  u32 stamp_ = 1;
+  SCArenaVector<Entry> entries_;
+  SCArenaVector<SCMachineInst*> doomed_;  // Destroyed at the end, in this order.
+  SCHashSet<const SCMachineInst*> doomedSet_;
+};
+
+void OptimizeRegisterCopies(SCCompiler& compiler);
+
+}  // namespace qor::sc

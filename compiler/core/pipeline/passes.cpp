@@ -17,6 +17,7 @@
 #include "compiler/backend/passes/register_copies.h"
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/store_range_masks.h"
+#include "compiler/backend/passes/vcc_lane_masks.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/schedule/scheduler.h"
 #include "compiler/cfg/binding/binding.h"
@@ -158,6 +159,7 @@ const PassList kControlFlowLowering = {
     {"CleanUpExec", [](SCCompiler& compiler) { CleanUpExec(compiler.Cfg(), /*late=*/false); }, Always},
     {"MarkLongBranches", Run<MarkLongBranches>, Always},
     {"SetFloatModes", Run<SetFloatModes>, Always},
+    {"AssignVccToLaneMasks", Run<AssignVccToLaneMasks>, With<Option::AssignVcc>},
 };
 
 // Hardware registers.

@@ -1,0 +1,72 @@
+// The choice of lane masks that move into VCC, on machine IR written by hand.
+#include <gmock/gmock.h>
+
+#include "compiler/backend/passes/vcc_lane_masks.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+struct VccMasks : testing::Test, test::MachineIrFixture {
+  SCMachineInst* Compare(MachineBuilder& at) { return at.Compare(VCmpU32, SCCompareCond::Lt, x, y); }
+  SCMachineInst* Select(MachineBuilder& at, SCMachineInst* mask) { return at.Emit(VCndmaskB32, mask, x, y); }
+  static bool InVcc(const SCMachineInst* inst) { return inst->GetDstKind() == OperandKind::Vcc; }
+
+  SCMachineInst* x = Input();
+  SCMachineInst* y = Input();
+};
+
+TEST_F(VccMasks, ACompareReadByASelectTakesVcc) {
+  SCMachineInst* const mask = Compare(b);
+  SCMachineInst* const select = Select(b, mask);
+  SCMachineInst* const unread = Compare(b);
+  AssignVccToLaneMasks(cfg);
+  EXPECT_TRUE(InVcc(mask));
+  EXPECT_EQ(select->GetSrc(0), mask->GetDst());
+  EXPECT_FALSE(InVcc(unread));
+}
+
+TEST_F(VccMasks, AWriteOfVccBeforeTheLastReaderKeepsTheMaskOut) {
+  SCMachineInst* const mask = Compare(b);
+  SCMachineInst* const other = b.EmitTo(MachineReg::Of(OperandKind::Vcc), VCmpU32, x, y);
+  Select(b, mask);
+  Select(b, other);
+  AssignVccToLaneMasks(cfg);
+  EXPECT_FALSE(InVcc(mask));
+}
+
+TEST_F(VccMasks, AMaskDefinedWhileVccIsStillReadKeepsOut) {
+  SCMachineInst* const held = b.EmitTo(MachineReg::Of(OperandKind::Vcc), VCmpU32, x, y);
+  SCMachineInst* const mask = Compare(b);
+  Select(b, mask);
+  Select(b, mask);
+  Select(b, held);
+  AssignVccToLaneMasks(cfg);
+  EXPECT_FALSE(InVcc(mask));
+}
+
+TEST_F(VccMasks, AMaskReadAfterAJoinKeepsOut) {
+  SCMachineBlock* const left = NewBlock();
+  SCMachineBlock* const right = NewBlock();
+  SCMachineBlock* const join = NewBlock();
+  entry->RemoveEdge(exit);
+  entry->AddEdge(left);
+  entry->AddEdge(right);
+  left->AddEdge(join);
+  right->AddEdge(join);
+  join->AddEdge(exit);
+  SCMachineInst* const mask = Compare(b);
+  MachineBuilder atJoin = MachineBuilder::AtEnd(join);
+  Select(atJoin, mask);
+  MachineBuilder atLeft = MachineBuilder::AtEnd(left);
+  SCMachineInst* const local = Compare(atLeft);
+  Select(atLeft, local);
+  AssignVccToLaneMasks(cfg);
+  EXPECT_FALSE(InVcc(mask));
+  EXPECT_TRUE(InVcc(local));
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -14,6 +14,7 @@
 #include "compiler/backend/passes/long_branches.h"
 #include "compiler/backend/passes/memory_tokens.h"
 #include "compiler/backend/passes/move_reuse.h"
+#include "compiler/backend/passes/needed_marks.h"
 #include "compiler/backend/passes/register_copies.h"
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/store_range_masks.h"
@@ -119,6 +120,8 @@ const PassList kMiddleEnd = {
 // Machine instructions on virtual registers take the place of the middle IR.
 const PassList kSelection = {
     {"SelectInstructions", SelectInstructions, Always},
+    {"MarkNeededInstructions", Run<MarkNeededInstructions>,
+     AllOf<With<Option::MarkNeededOnMachineIr>, InStage<SCStage::Vertex, SCStage::Hull, SCStage::Domain, SCStage::Geometry>>},
     {"SkipPeepholeIfSmall", SkipPeepholeIfSmall, With<Option::SkipPeepholeOnSmallShaders>},
     {"ReleaseMiddleIr", ReleaseMiddleIr, Always},
 };

@@ -17,7 +17,8 @@ using Kind = OperandKind;
 
 constexpr u32 kVgprs = SCIsaGeneration::kMaxVgprs;
 constexpr u32 kSgprs = SCIsaGeneration::kMaxSgprs;
-constexpr u32 kEntries = kVgprs + kSgprs + 1;  // M0 is the last.
+constexpr u32 kM0Entry = kVgprs + kSgprs;
+constexpr u32 kEntries = kM0Entry + 1;
 
 bool IsRegisterKind(Kind kind) {
   return (kind >= Kind::Vgpr && kind <= Kind::FlatScratch) || kind == Kind::LiveMask ||
@@ -88,7 +89,7 @@ std::optional<u32> SCRegCopyOpt::IndexOf(const SCMachineOperand* operand) const 
   switch (operand->kind) {
     case Kind::Vgpr: return reg < kVgprs ? std::optional(reg) : std::nullopt;
     case Kind::Sgpr: return reg < kSgprs ? std::optional(kVgprs + reg) : std::nullopt;
-    case Kind::M0: return kVgprs + kSgprs;
+    case Kind::M0: return kM0Entry;
     default: return std::nullopt;
   }
 }
@@ -265,6 +266,8 @@ void SCRegCopyOpt::HandleMerge(SCMachineInst& merge) {
 
 u32 SCRegCopyOpt::HandleInst(SCMachineInst& inst) {
   if (IsClauseBegin(inst)) PinClause(inst, true);
+  // The data-share accesses that spilling makes read M0 without naming it.
+  if (inst.IsDs() && compiler_.Isa().LdsNeedsM0()) entries_[kM0Entry].read = true;
   if (IsBarrier(inst)) {
     HandleBarrier(inst);
     return 0;

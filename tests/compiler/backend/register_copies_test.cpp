@@ -111,6 +111,16 @@ TEST_F(RegisterCopies, WritesOfExecCallsAndTiedAccumulatorsStopTheTracking) {
   }
 }
 
+TEST_F(RegisterCopies, DataShareAccessesReadM0WithoutNamingIt) {
+  SCMachineInst* const limit = b.EmitTo(MachineReg::Of(OperandKind::M0), SMovB32, ~0u);
+  b.EmitVoid(DsWriteB32, V(1), V(2));
+  SCMachineInst* const again = b.EmitTo(MachineReg::Of(OperandKind::M0), SMovB32, 0u);
+  Read(MachineReg::Of(OperandKind::M0));
+  EXPECT_EQ(Clean(), 0u);
+  EXPECT_TRUE(limit->IsLinked());
+  EXPECT_TRUE(again->IsLinked());
+}
+
 TEST_F(RegisterCopies, NothingCarriesOverAJoin) {
   SCMachineInst* const copy = b.EmitTo(V(1), VMovB32, V(0));
   SCMachineBlock* const join = NewBlock();

@@ -172,7 +172,6 @@ const PassList kRegisterAllocation = {
     {"LowerStackAllocs", Run<LowerStackAllocs>, AllOf<HasCalls, With<Option::CallStack>>},
     {"CleanUpExecLate", [](SCCompiler& compiler) { CleanUpExec(compiler.Cfg(), /*late=*/true); }, Always},
     {"PromoteScratchArrays", Run<PromoteScratchArrays>, With<Option::PromoteScratchArrays>},
-    {"OptimizeRegisterCopies", OptimizeRegisterCopies, With<Option::RegisterCopyOpt>},
     {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
 };
 
@@ -180,6 +179,7 @@ const PassList kRegisterAllocation = {
 const PassList kEmission = {
     {"CleanUpBranches", Run<CleanUpBranches>, With<Option::BranchCleanup>},
     {"FillExecSkipGap", Run<FillExecSkipGap>, With<Option::FillExecSkipGap>},
+    {"OptimizeRegisterCopies", OptimizeRegisterCopies, With<Option::RegisterCopyOpt>},
     {"EncodeProgram", EncodeProgram, Always},
     {"FillResult", FillResult, Always},
 };

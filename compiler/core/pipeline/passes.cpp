@@ -7,6 +7,7 @@
 #include "compiler/backend/control_flow/branch_cleanup.h"
 #include "compiler/backend/control_flow/exec_cleanup.h"
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
+#include "compiler/backend/loops/loop_induction.h"
 #include "compiler/backend/passes/d16_stores.h"
 #include "compiler/backend/passes/flatten_lane_ifs.h"
 #include "compiler/backend/passes/float_mode.h"
@@ -131,6 +132,8 @@ const PassList kMachineLowering = {
     {"ConvertToSubroutine", [](SCCompiler& c) { if (ConvertToSubroutine(c.Cfg())) c.Cfg().EliminateDeadCode(); },
      UsesVertexSubroutineForm},
     {"StartBackEnd", StartBackEnd, Always},
+    {"ReduceStrength", ReduceStrength, With<Option::StrengthReduction>},
+    {"CountAndUnrollLoops", CountAndUnrollLoops, With<Option::LoopInduction>},
     {"RunWalkPasses", RunWalkPasses<WalkPhase::BeforeLegalization>, Always},
     {"TrimImageResults", TrimImageResults, Always},
     {"FormD16Stores", Run<FormD16Stores>, AllOf<PacksHalfMemoryData, With<Option::D16Stores>>},

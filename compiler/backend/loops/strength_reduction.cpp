@@ -1,0 +1,281 @@
+// Operator strength reduction: i * c inside a loop, with i an induction variable and c invariant, becomes an induction
+// variable of its own that starts at start * c and steps by step * c. The products are 32-bit and wrap, as the
+// multiply does; a 24-bit multiply is reduced only where its operands are known to stay within 24 bits, since beyond
+// that it truncates them and is not linear.
+#include "compiler/backend/loops/loop_induction.h"
+
+#include "compiler/core/compiler.h"
+#include "compiler/core/hash.h"
+#include "compiler/machine/ir/builder.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+bool IsReducible(MachineOp op) {
+  return op == SMulI32 || op == VMulI32I16 || op == VMulI32I24 || op == VMulLoI32 || op == VMulLoU32 ||
+         op == VMulU32U16 || op == VMulU32U24;
+}
+
+struct NarrowRange {
+  i64 low;
+  i64 high;  // Exclusive.
+};
+
+// The range that the operands of a narrow multiply must keep for it to compute the whole product.
+std::optional<NarrowRange> NarrowOperands(MachineOp op) {
+  switch (op) {
+    case VMulU32U24: return NarrowRange{0, i64{1} << 24};
+    case VMulI32I24: return NarrowRange{-(i64{1} << 23), i64{1} << 23};
+    case VMulU32U16: return NarrowRange{0, i64{1} << 16};
+    case VMulI32I16: return NarrowRange{-(i64{1} << 15), i64{1} << 15};
+    default: return std::nullopt;
+  }
+}
+
+bool Within(i64 value, NarrowRange range) { return value >= range.low && value < range.high; }
+
+// The margin of iterations past the trip count that the range of a cycle covers: the step of the last pass, and one
+// more for a test that reads the stepped value.
+constexpr i64 kRangeMargin = 2;
+
+}  // namespace
+
+u64 SCStrengthReduction::Key::Hash() const {
+  u64 hash = ToUnderlying(opcode);
+  for (const Factor& factor : {a, b}) {
+    hash = HashCombine(hash, u64(reinterpret_cast<uintptr_t>(factor.operand)));
+    hash = HashCombine(hash, (u64{factor.size} << 16) | factor.offset);
+  }
+  return hash;
+}
+
+SCStrengthReduction::SCStrengthReduction(SCCfg& cfg) : SCLoopInduction(cfg), memo_(arena_), facts_(arena_) {}
+
+void SCStrengthReduction::Init() {
+  for (SCMachineBlock* block : cfg_.Blocks()) {
+    block->dom = {};
+    for (SCMachineInst* inst : block->Insts()) {
+      for (SCMachineOperand* dst : inst->Dsts()) {
+        if (dst) dst->passData = nullptr;
+      }
+    }
+  }
+  domTree = arena_.New<SCMachineDomTreeBuilder>(cfg_);
+  domTree->WriteLinks();
+  domQuery = arena_.New<SCDomTreeQuery>(cfg_, *domTree);
+  number.assign(compiler_.counters.machineInst, 0);
+  leader.assign(compiler_.counters.machineInst, nullptr);
+  componentCounter = compiler_.counters.machineInst;
+}
+
+void SCStrengthReduction::OnComponent() {
+  stepInst = headerPhi = nullptr;
+  header = nullptr;
+  if (component.empty() || !component[0]) return;
+  for (SCMachineInst* member : component) LeaderOf(member) = component[0];
+  if (IsInductionComponent()) {
+    NoteCycleRange();
+    return;
+  }
+  for (SCMachineInst* member : component) LeaderOf(member) = nullptr;
+  // The members may be replaced: take the list first.
+  SCArenaVector<SCMachineInst*> members(arena_, component);
+  for (SCMachineInst* member : members) {
+    u32 ivSide = 0;
+    if (member->IsLinked() && CanReduce(member, ivSide)) ReplaceWithReduced(member, ivSide);
+  }
+}
+
+// What the exit test tells of the values that the cycle takes: only a counted loop bounds them.
+void SCStrengthReduction::NoteCycleRange() {
+  CycleFacts facts;
+  const DataType type = stepInst->Info().srcType;
+  facts.isInteger = type == DataType::Int || type == DataType::Uint;
+  SCLoopRegion* const loop = HeaderLoop();
+  bool leftOnElse = false;
+  const bool counted = facts.isInteger && loop && loop->footer->preds.size() <= 1 && loop->CountExitEdges() == 1 &&
+                       AnalyseStart() && AnalyseStep() && FindExitTest(*loop) &&
+                       AnalyseExitTest(exitBranch, exitTestBlock, leftOnElse, false) &&
+                       startOperand && startOperand->IsImmediate();
+  const i32 trips = counted ? ComputeTripCountInt(leftOnElse) : -1;
+  if (trips >= 0) {
+    const i64 first = i32(startOperand->Imm32());
+    const i64 last = first + (trips + kRangeMargin) * i64(i32(stepValue));
+    const i64 low = std::min(first, last);
+    const i64 high = std::max(first, last);
+    const auto fits = [&](MachineOp op) {
+      const NarrowRange range = *NarrowOperands(op);
+      return Within(low, range) && Within(high, range);
+    };
+    facts.fits24 = fits(VMulU32U24);
+    facts.fitsI24 = fits(VMulI32I24);
+    facts.fits16 = fits(VMulU32U16);
+    facts.fitsI16 = fits(VMulI32I16);
+  }
+  facts_[component[0]] = facts;
+}
+
+SCMachineInst* SCStrengthReduction::InductionBehind(const SCMachineOperand* operand) const {
+  SCMachineInst* def = operand && !operand->IsImmediate() ? operand->def : nullptr;
+  while (def && !LeaderOrNull(def) && def->IsPlainCopy() && !def->IsSrcImmediate(0)) def = def->GetSrcDef(0);
+  return def && LeaderOrNull(def) ? def : nullptr;
+}
+
+bool SCStrengthReduction::IsInvariantFor(const SCMachineOperand* operand, SCMachineInst* cycle) const {
+  return operand->IsImmediate() || IsLoopInvariant(operand->def, cycle);
+}
+
+bool SCStrengthReduction::ValuesFit(SCMachineInst* cycle, MachineOp opcode, const SCMachineOperand* invariant) const {
+  const CycleFacts* const facts = facts_.Find(cycle);
+  if (!facts || !facts->isInteger) return false;
+  const std::optional<NarrowRange> range = NarrowOperands(opcode);
+  if (!range) return true;
+  const bool cycleFits = opcode == VMulU32U24   ? facts->fits24
+                         : opcode == VMulI32I24 ? facts->fitsI24
+                         : opcode == VMulU32U16 ? facts->fits16
+                                                : facts->fitsI16;
+  if (!cycleFits || !invariant->IsImmediate()) return false;
+  const bool isSigned = range->low < 0;
+  const i64 value = isSigned ? i64(i32(invariant->Imm32())) : i64(invariant->Imm32());
+  return Within(value, *range);
+}
+
+bool SCStrengthReduction::CanReduce(SCMachineInst* inst, u32& ivSide) {
+  if (!IsReducible(inst->Opcode()) || inst->GetNumDsts() != 1 || inst->GetNumSrcSlots() != 2) return false;
+  SCMachineInst* const defs[2] = {InductionBehind(inst->GetSrc(0)), InductionBehind(inst->GetSrc(1))};
+  SCMachineInst* cycle = nullptr;
+  for (const u32 side : {0u, 1u}) {
+    SCMachineInst* const candidate = defs[side] ? LeaderOrNull(defs[side]) : nullptr;
+    const SCMachineOperand* const other = inst->GetSrc(1 - side);
+    if (candidate && IsInvariantFor(other, candidate)) {
+      ivSide = side;
+      cycle = candidate;
+      break;
+    }
+    // Only the first side with an induction variable is tried, as the second would mirror it.
+    if (candidate) return false;
+  }
+  if (!cycle || inst->Block()->region != defs[ivSide]->Block()->region) return false;
+
+  for (u32 i = 0; i < 2; ++i) {
+    const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
+    if (slot.offset != 0 || slot.size != slot.operand->size) return false;
+  }
+  if (const SCMachineInstValu* const valu = inst->AsValu()) {
+    if (valu->HasOutputModifiers()) return false;
+    for (u32 i = 0; i < 2; ++i) {
+      if (valu->GetSrcNeg(i) || valu->GetSrcAbs(i)) return false;
+    }
+  }
+  // A cycle of the scalar file cannot hold a product with a per-lane factor.
+  const SCMachineOperand* const invariant = inst->GetSrc(1 - ivSide);
+  if (cycle->GetDst()->IsSgpr() && invariant->IsVgpr()) return false;
+  return ValuesFit(cycle, inst->Opcode(), invariant);
+}
+
+void SCStrengthReduction::ReplaceWithReduced(SCMachineInst* inst, u32 ivSide) {
+  const SCMachineSrcSlot a = inst->GetSrcSlot(ivSide);
+  const SCMachineSrcSlot b = inst->GetSrcSlot(1 - ivSide);
+  SCMachineInst* const reduced = Reduce(inst->Opcode(), {a.operand, a.size, a.offset}, {b.operand, b.size, b.offset});
+  MachineBuilder builder = MachineBuilder::After(inst);
+  SCMachineInst* const move = builder.Emit(inst->GetDst()->IsSgpr() ? SMovB32 : VMovB32, reduced);
+  SCMachineInst* const cycleMember = InductionBehind(a.operand);
+  builder.Replace(inst, move);
+  LeaderOf(move) = cycleMember ? LeaderOrNull(cycleMember) : nullptr;
+  ++reduced_;
+}
+
+SCMachineInst* SCStrengthReduction::Reduce(MachineOp opcode, Factor a, Factor b) {
+  const Key key{opcode, a, b};
+  if (SCMachineInst* const* const known = memo_.Find(key)) return *known;
+
+  SCMachineInst* const original = InductionBehind(a.operand);
+  SCMachineInst* const cycle = LeaderOrNull(original);
+  SCMachineInst* const clone = original->CloneWithNewRegs();
+  memo_[key] = clone;
+  original->Block()->InsertAfter(original, clone);
+  LeaderOf(clone) = cycle;
+
+  const bool scalar = clone->GetDst()->IsSgpr();
+  for (u32 k = 0; k < clone->GetNumSrcSlots(); ++k) {
+    const SCMachineSrcSlot slot = clone->GetSrcSlot(k);
+    const Factor o{slot.operand, slot.size, slot.offset};
+    SCMachineInst* const member = slot.operand && !slot.operand->IsImmediate() ? InductionBehind(slot.operand) : nullptr;
+    SCMachineInst* source = nullptr;
+    if (member && LeaderOrNull(member) == cycle) {
+      source = Reduce(opcode, o, b);
+    } else if (IsReducible(opcode) || clone->IsPhi()) {
+      source = Apply(opcode, o, b, cycle->Block(), scalar);
+    } else {
+      continue;
+    }
+    clone->SetSrc(k, source->GetDst());
+    if (clone->Has(MachineInstFlag::Needed)) source->flags.Set(MachineInstFlag::Needed);
+  }
+  return clone;
+}
+
+SCMachineInst* SCStrengthReduction::Apply(MachineOp opcode, Factor a, Factor b, SCMachineBlock* loopHeader,
+                                          bool scalar) {
+  // The products are computed whole, in the file of the cycle that reads them.
+  const MachineOp product = scalar ? SMulI32 : VMulLoU32;
+  const Key key{product, a, b};
+  if (SCMachineInst* const* const known = memo_.Find(key)) return *known;
+  if (SCMachineInst* const member = InductionBehind(a.operand); member && IsInvariantFor(b.operand, LeaderOrNull(member))) {
+    return Reduce(opcode, a, b);
+  }
+  if (SCMachineInst* const member = InductionBehind(b.operand); member && IsInvariantFor(a.operand, LeaderOrNull(member))) {
+    return Reduce(opcode, b, a);
+  }
+
+  SCMachineBlock* const preheader = loopHeader->GetPred(0);
+  for (const Factor& factor : {a, b}) {
+    SCMachineInst* const def = factor.operand->IsImmediate() ? nullptr : factor.operand->def;
+    if (def && !Dominates(def->Block(), loopHeader)) {
+      // A copy of a constant inside the loop: it and the copies that it reads move in front of the loop.
+      SCArenaVector<SCMachineInst*> chain(arena_);
+      for (SCMachineInst* copy = def; copy && !Dominates(copy->Block(), loopHeader); copy = copy->GetSrcDef(0)) {
+        chain.push_back(copy);
+      }
+      for (auto copy = chain.rbegin(); copy != chain.rend(); ++copy) {
+        (*copy)->Unlink();
+        MachineBuilder::BeforeTerminators(preheader).Insert(*copy);
+      }
+    }
+  }
+
+  SCMachineInst* const inst = SCMachineInst::CreateByOpcode(compiler_, product);
+  inst->SetNewDst(0, scalar ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr, inst->GetDstSize(0));
+  for (u32 k = 0; k < 2; ++k) {
+    const Factor& factor = k == 0 ? a : b;
+    inst->SetSrcPart(k, factor.operand, factor.offset, factor.size);
+  }
+  memo_[key] = inst;
+  PlaceApplied(inst, a, b, loopHeader);
+  return inst;
+}
+
+void SCStrengthReduction::PlaceApplied(SCMachineInst* inst, Factor a, Factor b, SCMachineBlock* loopHeader) {
+  const SCMachineInst* const defA = a.operand->IsImmediate() ? nullptr : a.operand->def;
+  const SCMachineInst* const defB = b.operand->IsImmediate() ? nullptr : b.operand->def;
+  SCMachineBlock* block = loopHeader->GetPred(0);
+  if (defA && defB) {
+    block = Dominates(defA->Block(), defB->Block()) ? defB->Block() : defA->Block();
+  } else if (defA || defB) {
+    block = (defA ? defA : defB)->Block();
+  }
+  if ((block->IsLoopHeader() || block->IsLoopExit()) && !inst->IsPhi()) {
+    MachineBuilder::AfterPhis(block->GetSucc(0)).Insert(inst);
+  } else {
+    MachineBuilder::BeforeTerminators(block).Insert(inst);
+  }
+}
+
+void ReduceStrength(SCCompiler& compiler) {
+  SCStrengthReduction* const pass = compiler.PassArena().New<SCStrengthReduction>(compiler.Cfg());
+  pass->Run();
+}
+
+}  // namespace qor::sc

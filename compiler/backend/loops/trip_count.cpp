@@ -1,0 +1,130 @@
+// How many times a counted loop's exit test lets the body run.
+//
+// The count is found by running the test step by step, as the loop would, with the arithmetic of the machine: 32-bit
+// wrapping integers, or one f32 addition a step. A jump straight to (limit - start) / step would divide by a step of
+// 0, take a loop that counts away from its limit as never running although an unsigned or not-equal test wraps round
+// to it, and land a float elsewhere than repeated addition does.
+#include <cmath>
+
+#include "compiler/backend/loops/loop_induction.h"
+
+namespace qor::sc {
+namespace {
+
+// More steps than this and the loop is not counted.
+constexpr u32 kMaxSimulatedSteps = 4096;
+
+// The low 32 bits of a float truncated to an integer.
+u32 TruncateToBits(float value) {
+  if (std::isnan(value)) return 0;
+  const double truncated = std::trunc(double(value));
+  if (truncated >= 0x1p63 || truncated < -0x1p63) return 0;
+  return u32(u64(i64(truncated)));
+}
+
+}  // namespace
+
+bool SCLoopInduction::EvaluateIntTest(LoopCompareClass code, u32 value) const {
+  using enum LoopCompareClass;
+  if (!UsesCompareClasses()) {
+    switch (ToUnderlying(code)) {
+      case 0: return value == limitValue;
+      case 1: return value != limitValue;
+      case 3: return i32(value) >= i32(limitValue);
+      case 4: return i32(value) < i32(limitValue);
+      default: return false;
+    }
+  }
+  if (limitOperand != 1 && limitOperand != 2) return false;
+  const u32 left = limitOperand == 2 ? value : limitValue;
+  const u32 right = limitOperand == 2 ? limitValue : value;
+  switch (ToUnderlying(code)) {
+    case 0: case 6: case 8: return left == right;
+    case 1: case 7: case 9: return left != right;
+    case 2: case 10: return i32(left) > i32(right);
+    case 3: case 11: return i32(left) >= i32(right);
+    case 4: case 12: return i32(left) < i32(right);
+    case 5: case 13: return i32(left) <= i32(right);
+    case 14: return left > right;
+    case 15: return left >= right;
+    case 16: return left < right;
+    case 17: return left <= right;
+    default: return false;
+  }
+}
+
+bool SCLoopInduction::EvaluateFloatTest(LoopCompareClass code, float value) const {
+  const float limit = std::bit_cast<float>(limitValue);
+  if (!UsesCompareClasses()) {
+    switch (ToUnderlying(code)) {
+      case 0: return value == limit;
+      case 1: return !(value == limit);
+      case 3: return value >= limit;
+      case 4: return value < limit;
+      default: return false;
+    }
+  }
+  if (limitOperand != 1 && limitOperand != 2) return false;
+  const u32 code32 = ToUnderlying(code);
+  if (code32 >= 14 && code32 <= 17) {
+    const u32 bits = TruncateToBits(value);
+    const u32 left = limitOperand == 2 ? bits : limitValue;
+    const u32 right = limitOperand == 2 ? limitValue : bits;
+    switch (code32) {
+      case 14: return left > right;
+      case 15: return left >= right;
+      case 16: return left < right;
+      default: return left <= right;
+    }
+  }
+  const float left = limitOperand == 2 ? value : limit;
+  const float right = limitOperand == 2 ? limit : value;
+  switch (code32) {
+    case 0: case 6: case 8: return left == right;
+    case 1: case 7: case 9: return !(left == right);
+    case 2: case 10: return left > right;
+    case 3: case 11: return left >= right;
+    case 4: case 12: return left < right;
+    case 5: case 13: return left <= right;
+    default: return false;
+  }
+}
+
+i32 SCLoopInduction::ComputeTripCountInt(bool continueWhileTrue) const {
+  const LoopCompareClass code = UsesCompareClasses() ? GetCompareClass(compareKind)
+                                                     : LoopCompareClass(ToUnderlying(compareKind));
+  const bool negate = compareIsSet && testInverted;
+  // The test sees the value after this iteration's step, so the body runs at least once.
+  const bool testsStepped = compareOnStepped && !compareOnOther;
+  u32 value = testAfterStep ? startValue + stepValue : startValue;
+  if (testsStepped) value += stepValue;
+  u32 count = 0;
+  while ((EvaluateIntTest(code, value) != negate) == continueWhileTrue) {
+    if (count > kMaxSimulatedSteps) return -1;
+    ++count;
+    value += stepValue;
+  }
+  if (testsStepped && count == 0) count = 1;
+  return i32(count);
+}
+
+i32 SCLoopInduction::ComputeTripCountFloat(bool continueWhileTrue) const {
+  const LoopCompareClass code = UsesCompareClasses() ? GetCompareClass(compareKind)
+                                                     : LoopCompareClass(ToUnderlying(compareKind));
+  const bool negate = compareIsSet && testInverted;
+  const bool testsStepped = compareOnStepped && !compareOnOther;
+  const float step = std::bit_cast<float>(stepValue);
+  float value = std::bit_cast<float>(startValue);
+  if (testAfterStep) value += step;
+  if (testsStepped) value += step;
+  u32 count = 0;
+  while ((EvaluateFloatTest(code, value) != negate) == continueWhileTrue) {
+    if (count > kMaxSimulatedSteps) return -1;
+    ++count;
+    value += step;
+  }
+  if (testsStepped && count == 0) count = 1;
+  return i32(count);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,106 @@
+// The search for strongly connected components that the loop analyses stand on. Each component is handed to the pass
+// once every component that it reads from has been: values before the cycles that use them.
+#pragma once
+
+#include "compiler/core/arena.h"
+#include "compiler/core/arena_vector.h"
+
+namespace qor::sc {
+
+// The path-based search with two stacks, run from a worklist rather than by recursion. A pass says what the edges of a
+// node are and what to do with each component.
+template <typename Node>
+class SCWorklistPass {
+ public:
+  explicit SCWorklistPass(SCArena& arena)
+      : nodeStack(arena), boundaryStack(arena), component(arena), number(arena), leader(arena), worklist_(arena) {}
+  virtual ~SCWorklistPass() = default;
+
+  void Visit(Node* root);
+  virtual void Run() {
+    Init();
+    VisitAll();
+  }
+
+ protected:
+  virtual void OnComponent() = 0;
+  virtual bool IsEdgeFollowed(const Node* node, u32 edge) const = 0;
+  virtual void VisitAll() = 0;
+  virtual u32 EdgeCount(const Node* node) const = 0;
+  virtual Node* EdgeTarget(const Node* node, u32 edge) const = 0;
+  virtual void Init() = 0;
+  virtual u32 IdOf(const Node* node) const = 0;
+
+  virtual bool IsInComponent(const Node* node) const {
+    const u32 id = IdOf(node);
+    return id < leader.size() && !component.empty() && leader[id] == component[0];
+  }
+
+  // `index` counts the members popped so far, of `count`.
+  virtual void AddToComponent(Node* node, u32 /*index*/, u32 /*count*/) { component.push_back(node); }
+
+  // Nodes made while the search runs are unvisited.
+  u32& NumberOf(const Node* node) { return number.At(IdOf(node)); }
+  Node*& LeaderOf(const Node* node) { return leader.At(IdOf(node)); }
+  Node* LeaderOrNull(const Node* node) const {
+    const u32 id = IdOf(node);
+    return id < leader.size() ? leader[id] : nullptr;
+  }
+
+  SCArenaVector<Node*> nodeStack;  // Visited nodes whose component is still open.
+  SCArenaVector<u32> boundaryStack;  // The preorder numbers that bound the open components.
+  SCArenaVector<Node*> component;    // The component closed last.
+  // By node id: 0 unvisited; the 1-based place in `nodeStack` while open; then the component's number, which is above
+  // every preorder number because the count starts at the number of nodes.
+  SCArenaVector<u32> number;
+  u32 componentCounter = 0;
+  SCArenaVector<Node*> leader;  // By node id: the first member of an accepted cycle.
+
+ private:
+  SCArenaVector<Node*> worklist_;
+};
+
+template <typename Node>
+void SCWorklistPass<Node>::Visit(Node* root) {
+  worklist_.clear();
+  worklist_.push_back(root);
+  while (!worklist_.empty()) {
+    Node* const node = worklist_.back();
+    if (NumberOf(node) == 0) {
+      nodeStack.push_back(node);
+      NumberOf(node) = nodeStack.size();
+      boundaryStack.push_back(nodeStack.size());
+    }
+    bool allEdgesSeen = true;
+    for (u32 edge = 0; edge < EdgeCount(node); ++edge) {
+      if (!IsEdgeFollowed(node, edge)) continue;
+      Node* const target = EdgeTarget(node, edge);
+      const u32 targetNumber = NumberOf(target);
+      if (targetNumber != 0) {
+        while (!boundaryStack.empty() && boundaryStack.back() > targetNumber) boundaryStack.pop_back();
+      } else {
+        allEdgesSeen = false;
+        worklist_.push_back(target);
+      }
+    }
+    // The node comes up again once the targets are finished, and its edges are scanned again then.
+    if (!allEdgesSeen) continue;
+
+    const u32 own = NumberOf(node);
+    if (!boundaryStack.empty() && boundaryStack.back() == own) {
+      component.clear();
+      boundaryStack.pop_back();
+      ++componentCounter;
+      const u32 count = nodeStack.size() - own + 1;
+      for (u32 index = 0; nodeStack.size() >= own; ++index) {
+        Node* const member = nodeStack.pop_back();
+        NumberOf(member) = componentCounter;
+        AddToComponent(member, index, count);
+      }
+      OnComponent();
+    }
+    worklist_.pop_back();
+  }
+}
+
+}  // namespace qor::sc

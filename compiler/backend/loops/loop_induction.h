@@ -178,6 +178,7 @@ class SCStrengthReduction : public SCLoopInduction {
   // The values that the header phi of a cycle takes, when they are known to stay within the narrow multiplies.
   struct CycleFacts {
     bool isInteger = false;
+    bool isCounted = false;  // The loop's trip count is known.
     bool fits24 = false;   // Every value is below 2^24, unsigned.
     bool fitsI24 = false;  // Every value is within the signed 24-bit range.
     bool fits16 = false;
@@ -187,14 +188,16 @@ class SCStrengthReduction : public SCLoopInduction {
   bool CanReduce(SCMachineInst* inst, u32& ivSide);
   void ReplaceWithReduced(SCMachineInst* inst, u32 ivSide);
   SCMachineInst* Reduce(MachineOp opcode, Factor a, Factor b);
-  SCMachineInst* Apply(MachineOp opcode, Factor a, Factor b, SCMachineBlock* loopHeader, bool scalar);
+  Factor Apply(MachineOp opcode, Factor a, Factor b, SCMachineBlock* loopHeader, bool scalar);
+  std::optional<Factor> Fold(Factor a, Factor b);
   SCMachineInst* InductionBehind(const SCMachineOperand* operand) const;
   bool IsInvariantFor(const SCMachineOperand* operand, SCMachineInst* leader) const;
   bool ValuesFit(SCMachineInst* leader, MachineOp opcode, const SCMachineOperand* invariant) const;
   void NoteCycleRange();
+  bool WillBeUnrolled(const SCLoopRegion& loop, u32 trips) const;
   void PlaceApplied(SCMachineInst* inst, Factor a, Factor b, SCMachineBlock* loopHeader);
 
-  SCHashMap<Key, SCMachineInst*> memo_;
+  SCHashMap<Key, Factor> memo_;  // What each product is: the value of a new cycle, or of an instruction before it.
   SCHashMap<const SCMachineInst*, CycleFacts> facts_;  // By leader.
   u32 reduced_ = 0;
 };

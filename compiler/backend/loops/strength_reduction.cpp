@@ -100,7 +100,9 @@ void SCStrengthReduction::NoteCycleRange() {
                        AnalyseExitTest(exitBranch, exitTestBlock, leftOnElse, false) &&
                        startOperand && startOperand->IsImmediate();
   const i32 trips = counted ? ComputeTripCountInt(leftOnElse) : -1;
-  if (trips >= 0) {
+  // A loop that the unroller copies gains nothing: there the products are constants, or cost what the adds would.
+  if (trips >= 0 && !WillBeUnrolled(*loop, u32(trips))) {
+    facts.isCounted = true;
     const i64 first = i32(startOperand->Imm32());
     const i64 last = first + (trips + kRangeMargin) * i64(i32(stepValue));
     const i64 low = std::min(first, last);
@@ -117,6 +119,22 @@ void SCStrengthReduction::NoteCycleRange() {
   facts_[component[0]] = facts;
 }
 
+bool SCStrengthReduction::WillBeUnrolled(const SCLoopRegion& loop, u32 trips) const {
+  if (!compiler_.IsOptionEnabled(Option::LoopInduction) || !compiler_.IsOptionEnabled(Option::UnrollMachineLoops)) {
+    return false;
+  }
+  u32 bodySize = 0;
+  u32 vectorAluCount = 0;
+  for (const SCMachineBlock* block = loop.header; block; block = block->Next()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      ++bodySize;
+      vectorAluCount += inst->IsVector() && inst->IsAlu();
+    }
+    if (block == loop.footer) break;
+  }
+  return trips <= kMaxCountedTrips && UnrollFactor(loop, bodySize, vectorAluCount, trips, false) >= 0;
+}
+
 SCMachineInst* SCStrengthReduction::InductionBehind(const SCMachineOperand* operand) const {
   SCMachineInst* def = operand && !operand->IsImmediate() ? operand->def : nullptr;
   while (def && !LeaderOrNull(def) && def->IsPlainCopy() && !def->IsSrcImmediate(0)) def = def->GetSrcDef(0);
@@ -129,7 +147,8 @@ bool SCStrengthReduction::IsInvariantFor(const SCMachineOperand* operand, SCMach
 
 bool SCStrengthReduction::ValuesFit(SCMachineInst* cycle, MachineOp opcode, const SCMachineOperand* invariant) const {
   const CycleFacts* const facts = facts_.Find(cycle);
-  if (!facts || !facts->isInteger) return false;
+  // Outside a counted loop the set-up before the loop, paid at each entry, may cost more than the loop saves.
+  if (!facts || !facts->isInteger || !facts->isCounted) return false;
   const std::optional<NarrowRange> range = NarrowOperands(opcode);
   if (!range) return true;
   const bool cycleFits = opcode == VMulU32U24   ? facts->fits24
@@ -189,12 +208,12 @@ void SCStrengthReduction::ReplaceWithReduced(SCMachineInst* inst, u32 ivSide) {
 
 SCMachineInst* SCStrengthReduction::Reduce(MachineOp opcode, Factor a, Factor b) {
   const Key key{opcode, a, b};
-  if (SCMachineInst* const* const known = memo_.Find(key)) return *known;
+  if (const Factor* const known = memo_.Find(key)) return known->operand->def;
 
   SCMachineInst* const original = InductionBehind(a.operand);
   SCMachineInst* const cycle = LeaderOrNull(original);
   SCMachineInst* const clone = original->CloneWithNewRegs();
-  memo_[key] = clone;
+  memo_[key] = {clone->GetDst(), clone->GetDst()->size, 0};
   original->Block()->InsertAfter(original, clone);
   LeaderOf(clone) = cycle;
 
@@ -203,31 +222,72 @@ SCMachineInst* SCStrengthReduction::Reduce(MachineOp opcode, Factor a, Factor b)
     const SCMachineSrcSlot slot = clone->GetSrcSlot(k);
     const Factor o{slot.operand, slot.size, slot.offset};
     SCMachineInst* const member = slot.operand && !slot.operand->IsImmediate() ? InductionBehind(slot.operand) : nullptr;
-    SCMachineInst* source = nullptr;
+    Factor source{};
     if (member && LeaderOrNull(member) == cycle) {
-      source = Reduce(opcode, o, b);
+      SCMachineInst* const reduced = Reduce(opcode, o, b);
+      source = {reduced->GetDst(), reduced->GetDst()->size, 0};
     } else if (IsReducible(opcode) || clone->IsPhi()) {
       source = Apply(opcode, o, b, cycle->Block(), scalar);
+      if (clone->IsPhi() && source.operand->IsImmediate()) {
+        // A phi reads registers: the constant start is moved in at the end of the block that the phi reads it from.
+        MachineBuilder before = MachineBuilder::BeforeTerminators(clone->Block()->GetPred(k));
+        SCMachineInst* const move = before.Emit(scalar ? SMovB32 : VMovB32, source.operand->Imm32());
+        source = {move->GetDst(), move->GetDst()->size, 0};
+      }
     } else {
       continue;
     }
-    clone->SetSrc(k, source->GetDst());
-    if (clone->Has(MachineInstFlag::Needed)) source->flags.Set(MachineInstFlag::Needed);
+    clone->SetSrcPart(k, source.operand, source.offset, slot.size);
+    if (clone->Has(MachineInstFlag::Needed) && source.operand->def) source.operand->def->flags.Set(MachineInstFlag::Needed);
   }
   return clone;
 }
 
-SCMachineInst* SCStrengthReduction::Apply(MachineOp opcode, Factor a, Factor b, SCMachineBlock* loopHeader,
-                                          bool scalar) {
+// The product when a factor is a constant that makes it one: a * 0, a * 1, or two constants.
+std::optional<SCStrengthReduction::Factor> SCStrengthReduction::Fold(Factor a, Factor b) {
+  const auto constant = [](const Factor& factor) -> std::optional<u32> {
+    const SCMachineOperand* operand = factor.operand;
+    while (!operand->IsImmediate() && operand->def && operand->def->IsPlainCopy()) operand = operand->def->GetSrc(0);
+    if (!operand->IsImmediate() || factor.offset != 0 || factor.size != 4) return std::nullopt;
+    return operand->Imm32();
+  };
+  const auto immediate = [&](u32 value) {
+    SCMachineOperand* const operand = arena_.New<SCMachineOperand>();
+    operand->kind = OperandKind::Immediate;
+    operand->size = 4;
+    operand->value = value;
+    return Factor{operand, 4, 0};
+  };
+  const std::optional<u32> x = constant(a);
+  const std::optional<u32> y = constant(b);
+  if (x && y) return immediate(*x * *y);
+  if (x == 0u || y == 0u) return immediate(0);
+  if (x == 1u) return b;
+  if (y == 1u) return a;
+  return std::nullopt;
+}
+
+SCStrengthReduction::Factor SCStrengthReduction::Apply(MachineOp opcode, Factor a, Factor b,
+                                                       SCMachineBlock* loopHeader, bool scalar) {
   // The products are computed whole, in the file of the cycle that reads them.
   const MachineOp product = scalar ? SMulI32 : VMulLoU32;
   const Key key{product, a, b};
-  if (SCMachineInst* const* const known = memo_.Find(key)) return *known;
+  if (const Factor* const known = memo_.Find(key)) return *known;
   if (SCMachineInst* const member = InductionBehind(a.operand); member && IsInvariantFor(b.operand, LeaderOrNull(member))) {
-    return Reduce(opcode, a, b);
+    SCMachineInst* const reduced = Reduce(opcode, a, b);
+    return {reduced->GetDst(), reduced->GetDst()->size, 0};
   }
   if (SCMachineInst* const member = InductionBehind(b.operand); member && IsInvariantFor(a.operand, LeaderOrNull(member))) {
-    return Reduce(opcode, b, a);
+    SCMachineInst* const reduced = Reduce(opcode, b, a);
+    return {reduced->GetDst(), reduced->GetDst()->size, 0};
+  }
+  if (const std::optional<Factor> folded = Fold(a, b)) {
+    // A factor read as it stands must be available where the product is read: before the loop.
+    if (folded->operand->IsImmediate() || !folded->operand->def ||
+        Dominates(folded->operand->def->Block(), loopHeader)) {
+      memo_[key] = *folded;
+      return *folded;
+    }
   }
 
   SCMachineBlock* const preheader = loopHeader->GetPred(0);
@@ -252,9 +312,10 @@ SCMachineInst* SCStrengthReduction::Apply(MachineOp opcode, Factor a, Factor b, 
     const Factor& factor = k == 0 ? a : b;
     inst->SetSrcPart(k, factor.operand, factor.offset, factor.size);
   }
-  memo_[key] = inst;
+  const Factor result{inst->GetDst(), inst->GetDst()->size, 0};
+  memo_[key] = result;
   PlaceApplied(inst, a, b, loopHeader);
-  return inst;
+  return result;
 }
 
 void SCStrengthReduction::PlaceApplied(SCMachineInst* inst, Factor a, Factor b, SCMachineBlock* loopHeader) {

@@ -1,0 +1,305 @@
+// Trip counts, unroll factors, strength reduction and the counted-loop rewrite, on machine IR written by hand.
+#include <gmock/gmock.h>
+
+#include "compiler/backend/loops/loop_induction.h"
+#include "compiler/target/target.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using Cond = SCCompareCond;
+
+// What the test lets through, counted by running the loop: the definition of a trip count.
+struct Simulated {
+  DataType type;
+  Cond cond;
+  u32 start, step, limit;
+  bool inductionOnLeft;
+  bool testAfterStep;
+  bool leavesWhenTrue;
+
+  bool Test(u32 value) const {
+    const u32 left = inductionOnLeft ? value : limit;
+    const u32 right = inductionOnLeft ? limit : value;
+    const i64 l = type == DataType::Int ? i64(i32(left)) : i64(left);
+    const i64 r = type == DataType::Int ? i64(i32(right)) : i64(right);
+    switch (cond) {
+      case Cond::Eq: return l == r;
+      case Cond::Ne: return l != r;
+      case Cond::Gt: return l > r;
+      case Cond::Ge: return l >= r;
+      case Cond::Lt: return l < r;
+      default: return l <= r;
+    }
+  }
+
+  i32 Count() const {
+    u32 value = testAfterStep ? start + step : start;
+    for (i32 count = 0; count <= 4096; ++count, value += step) {
+      if (Test(value) == leavesWhenTrue) return count;
+    }
+    return -1;
+  }
+};
+
+struct Loops : testing::Test, test::MachineIrFixture {
+  // A loop description over a compare of the type, for the trip count alone.
+  SCLoopInduction& Describe(MachineOp compareOp, const Simulated& loop) {
+    SCLoopInduction& induction = *compiler->PassArena().New<SCLoopInduction>(cfg);
+    SCMachineInst* const value = Input();
+    SCMachineInst* const compare = b.Compare(compareOp, loop.cond, value, loop.limit);
+    induction.exitBranch = b.Emit(IfThBit1, compare);
+    induction.valueType = InductionType::Integer;
+    induction.startValue = loop.start;
+    induction.stepValue = loop.step;
+    induction.limitValue = loop.limit;
+    induction.compareKind = loop.cond;
+    induction.compareIsSet = true;
+    induction.limitOperand = loop.inductionOnLeft ? 2 : 1;
+    induction.testAfterStep = loop.testAfterStep;
+    return induction;
+  }
+};
+
+TEST_F(Loops, TripCountsAgreeWithRunningTheLoop) {
+  const u32 starts[] = {0, 5, 0x7FFFFFF0, 0xFFFFFFF0, 0x80000000, 0xFFFFFFFF};
+  const i32 steps[] = {1, -1, 2, -3, 0, 7, 1000};
+  const i32 limitOffsets[] = {0, 1, -1, 10, -10, 20, 4095, 5000};
+  const Cond conds[] = {Cond::Eq, Cond::Ne, Cond::Gt, Cond::Ge, Cond::Lt, Cond::Le};
+  u32 counted = 0;
+  for (const MachineOp compareOp : {VCmpI32, VCmpU32}) {
+    const DataType type = compareOp == VCmpI32 ? DataType::Int : DataType::Uint;
+    for (const u32 start : starts) {
+      for (const i32 step : steps) {
+        for (const i32 offset : limitOffsets) {
+          for (const Cond cond : conds) {
+            for (const bool onLeft : {true, false}) {
+              for (const bool afterStep : {false, true}) {
+                for (const bool leavesWhenTrue : {false, true}) {
+                  const Simulated loop{type, cond, start, u32(step), start + u32(offset), onLeft, afterStep,
+                                       leavesWhenTrue};
+                  const SCLoopInduction& induction = Describe(compareOp, loop);
+                  const i32 expected = loop.Count();
+                  counted += expected >= 0;
+                  ASSERT_EQ(induction.ComputeTripCountInt(!leavesWhenTrue), expected)
+                      << PrintMachineInst(induction.exitBranch->GetSrcDef(0)) << " start " << start << " step "
+                      << step << " limit " << loop.limit << (onLeft ? "" : " swapped")
+                      << (afterStep ? " after step" : "") << (leavesWhenTrue ? " leaves when true" : "");
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(counted, 1000u);  // The table is not all loops that never end.
+}
+
+TEST_F(Loops, TripCountsOfTheEdgeCases) {
+  struct Case {
+    const char* what;
+    MachineOp compare;
+    Cond cond;
+    u32 start;
+    i32 step;
+    u32 limit;
+    bool testAfterStep;
+    i32 count;
+  };
+  for (const Case& c : {
+           Case{"i < 10", VCmpI32, Cond::Lt, 0, 1, 10, false, 10},
+           Case{"the test sees the stepped value", VCmpI32, Cond::Lt, 0, 1, 10, true, 9},
+           Case{"a step of 0 never ends", VCmpU32, Cond::Lt, 0, 0, 10, false, -1},
+           Case{"a step of 0 that never starts", VCmpU32, Cond::Lt, 10, 0, 10, false, 0},
+           Case{"counting away from an unsigned bound wraps to it", VCmpU32, Cond::Ne, 4, -1, 0xFFFFFFFC, false, 8},
+           Case{"unsigned bound above a signed-negative start", VCmpU32, Cond::Lt, 0x7FFFFFF0, 1, 0x80000004, false,
+                20},
+           Case{"more than 4096 passes", VCmpI32, Cond::Lt, 0, 1, 5000, false, -1},
+       }) {
+    const Simulated loop{DataType::Int, c.cond, c.start, u32(c.step), c.limit, true, c.testAfterStep, false};
+    EXPECT_EQ(Describe(c.compare, loop).ComputeTripCountInt(true), c.count) << c.what;
+  }
+}
+
+// A float counter steps by repeated f32 addition: 0.3 added to 0 reaches 3.0 on the eleventh step, not the tenth.
+TEST_F(Loops, FloatTripCountsAddTheStepOnceAPass) {
+  SCLoopInduction& induction = Describe(VCmpF32, {DataType::Float, Cond::Lt, 0, 0, 0, true, false, false});
+  induction.valueType = InductionType::Float;
+  induction.startValue = std::bit_cast<u32>(0.0f);
+  induction.stepValue = std::bit_cast<u32>(0.3f);
+  induction.limitValue = std::bit_cast<u32>(3.0f);
+  EXPECT_EQ(induction.ComputeTripCountFloat(true), 11);
+  induction.stepValue = std::bit_cast<u32>(0.0f);
+  EXPECT_EQ(induction.ComputeTripCountFloat(true), -1);
+  induction.stepValue = std::bit_cast<u32>(-1.0f);
+  EXPECT_EQ(induction.ComputeTripCountFloat(true), -1);
+}
+
+TEST_F(Loops, UnrollFactors) {
+  struct Case {
+    const char* what;
+    i32 requested;
+    u32 bodySize, vectorAlus, trips;
+    bool indexedLoad;
+    i32 factor;
+  };
+  const i32 budget = SCTarget::kUnrollInstBudget;
+  for (const Case& c : {
+           Case{"few passes: whole", -1, 10, 5, 16, false, 16},
+           Case{"many passes within the budget: the largest factor that divides", -1, 10, 5, 64, false, 8},
+           Case{"over the budget", -1, 40, 10, 64, false, 8},
+           Case{"over the budget, mostly vector work", -1, 40, 30, 64, false, -1},
+           Case{"no factor divides", -1, 10, 5, 2 * 17 * 19, false, -1},
+           Case{"small enough to unroll whole", -1, 2, 1, 100, false, 100},
+           Case{"an indexed load keeps it whole", -1, 10, 5, 64, true, 64},
+           Case{"a requested count that divides", 4, 10, 5, 64, false, 4},
+           Case{"a requested count that does not divide", 3, 10, 5, 64, false, -1},
+           Case{"unrolling forbidden", 1, 10, 5, 16, false, -1},
+           Case{"asked to unroll whole", 0, 10, 5, 64, false, 64},
+           Case{"asked to unroll whole, over the budget", 0, u32(budget), 5, 2, false, -1},
+       }) {
+    SCLoopRegion loop(entry, exit, entry);
+    loop.unrollCount = c.requested;
+    const SCLoopInduction& induction = *compiler->PassArena().New<SCLoopInduction>(cfg);
+    EXPECT_EQ(induction.UnrollFactor(loop, c.bodySize, c.vectorAlus, c.trips, c.indexedLoad), c.factor) << c.what;
+  }
+}
+
+// entry -> header -> compare -> test; test -> leave -> out -> after (the break); test -> stay -> join -> body ->
+// footer -> header; header -> unused -> after. The loop counts from `start` by `step` while the test fails.
+struct CountedLoop {
+  CountedLoop(test::MachineIrFixture& f, bool scalar, u32 startValue, i32 stepValue, MachineOp compareOp, Cond cond,
+              MachineSrc limit)
+      : f(f) {
+    SCMachineBlock* const header = f.NewBlock();
+    SCMachineBlock* const compareBlock = f.NewBlock();
+    SCMachineBlock* const test = f.NewBlock();
+    SCMachineBlock* const leave = f.NewBlock();
+    SCMachineBlock* const out = f.NewBlock();
+    SCMachineBlock* const stay = f.NewBlock();
+    SCMachineBlock* const join = f.NewBlock();
+    body = f.NewBlock();
+    SCMachineBlock* const footer = f.NewBlock();
+    SCMachineBlock* const unused = f.NewBlock();
+    after = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    for (auto [from, to] : {std::pair{f.entry, header}, {header, compareBlock}, {header, unused},
+                            {compareBlock, test}, {test, leave}, {test, stay}, {leave, out}, {out, after},
+                            {stay, join}, {join, body}, {body, footer}, {footer, header}, {unused, after},
+                            {after, f.exit}}) {
+      from->AddEdge(to);
+    }
+    loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
+    loop->parent = f.function;
+    loop->depth = 1;
+    for (SCMachineBlock* block : {compareBlock, body, unused}) block->region = loop;
+    SCIfRegion* const exitIf = f.cfg.NewRegion<SCIfRegion>(RegionKind::IfThen, test, join);
+    exitIf->parent = loop;
+    for (SCMachineBlock* block : {leave, out, stay}) block->region = exitIf;
+
+    start = f.b.Emit(scalar ? SMovB32 : VMovB32, startValue);
+    phi = MachineBuilder::AtEnd(header).Emit(Phi, start, start);
+    SCMachineInst* const compare = MachineBuilder::AtEnd(compareBlock).Compare(compareOp, cond, phi, limit);
+    MachineBuilder::AtEnd(test).Emit(IfThBit1, compare)->SetKept();
+    SCMachineInst* const next = MachineBuilder::AtEnd(body).Emit(scalar ? SAddI32 : VAddI32, phi, stepValue);
+    phi->SetSrc(1, next->GetDst());
+  }
+
+  // A product of the counter in the body, which a kept move reads.
+  SCMachineInst* Product(MachineOp opcode, MachineSrc factor) {
+    SCMachineInst* const product = MachineBuilder::AtEnd(body).Emit(opcode, phi, factor);
+    user = MachineBuilder::AtEnd(body).Emit(product->GetDst()->IsSgpr() ? SMovB32 : VMovB32, product);
+    user->SetKept();
+    return product;
+  }
+
+  test::MachineIrFixture& f;
+  SCMachineBlock* body;
+  SCMachineBlock* after;
+  SCLoopRegion* loop;
+  SCMachineInst* start;
+  SCMachineInst* phi;
+  SCMachineInst* user = nullptr;
+};
+
+TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
+  struct Case {
+    const char* what;
+    bool scalar;
+    u32 start;
+    i32 step;
+    MachineOp compare;
+    Cond leaveWhen;
+    u32 limit;
+    MachineOp product;
+    u32 factor;
+    bool reduced;
+  };
+  for (const Case& c : {
+           Case{"a scalar product stays scalar", true, 0, 1, VCmpU32, Cond::Ge, 16, SMulI32, 12, true},
+           Case{"a vector product", false, 0, 1, VCmpU32, Cond::Ge, 16, VMulLoU32, 12, true},
+           Case{"a 24-bit product within 24 bits", false, 0, 1, VCmpU32, Cond::Ge, 16, VMulU32U24, 12, true},
+           Case{"a 24-bit product of a counter that goes below 0", false, 7, -1, VCmpI32, Cond::Lt, 0, VMulU32U24, 12,
+                false},
+           Case{"a signed 24-bit product of the same", false, 7, -1, VCmpI32, Cond::Lt, 0, VMulI32I24, 12, true},
+           Case{"a 24-bit product of a wide factor", false, 0, 1, VCmpU32, Cond::Ge, 16, VMulU32U24, 1u << 24, false},
+           Case{"a 24-bit product of a counter that leaves 24 bits", false, 0xFFFF00, 64, VCmpU32, Cond::Ge,
+                0x1000040, VMulU32U24, 3, false},
+       }) {
+    test::MachineIrFixture f;
+    f.compiler->Options().Clear(Option::UnrollMachineLoops);  // A loop to be unrolled keeps its products.
+    CountedLoop loop(f, c.scalar, c.start, c.step, c.compare, c.leaveWhen, c.limit);
+    loop.Product(c.product, c.factor);
+    f.compiler->PassArena().New<SCStrengthReduction>(f.cfg)->Run();
+    EXPECT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << c.what;
+
+    const SCMachineInst* const value = loop.user->GetSrcDef(0);
+    ASSERT_EQ(value->Opcode() != c.product, c.reduced) << c.what << "\n" << PrintMachineIr(f.cfg);
+    if (!c.reduced) continue;
+    // value = move of a new header phi that starts at start * factor and steps by step * factor.
+    EXPECT_EQ(value->Opcode(), c.scalar ? SMovB32 : VMovB32) << c.what;
+    const SCMachineInst* const counter = value->GetSrcDef(0);
+    ASSERT_TRUE(counter->IsPhi()) << c.what;
+    EXPECT_EQ(counter->Block(), loop.loop->header);
+    EXPECT_EQ(counter->GetDst()->IsSgpr(), c.scalar) << c.what;
+    const SCMachineInst* const step = counter->GetSrcDef(1);
+    EXPECT_TRUE(step->Is(c.scalar ? SAddI32 : VAddI32)) << c.what;
+    EXPECT_EQ(step->GetSrcDef(0), counter) << c.what;
+    EXPECT_EQ(step->GetSrc(1)->Imm32(), u32(c.step) * c.factor) << c.what;
+  }
+}
+
+// The loop is unrolled or keeps its counter only where its count is known; every copy reads the value before it.
+TEST_F(Loops, CountedLoopsAreUnrolledAndOthersLeftAlone) {
+  for (const bool known : {true, false}) {
+    test::MachineIrFixture f;
+    SCMachineInst* const bound = f.Input(MachineReg::NewSgpr());
+    CountedLoop loop(f, false, 3, 2, VCmpU32, Cond::Ge, known ? MachineSrc(11u) : MachineSrc(bound));
+    loop.Product(VMulLoU32, 5u);
+    SCMachineInst* const last = MachineBuilder::AtEnd(f.exit).Emit(VMovB32, loop.phi);
+    last->SetKept();
+    CountAndUnrollLoops(*f.compiler);
+    EXPECT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << known;
+
+    u32 headers = 0;
+    for (const SCMachineBlock* block : f.cfg.Blocks()) headers += block->IsLoopHeader();
+    EXPECT_EQ(headers, known ? 0u : 1u) << PrintMachineIr(f.cfg);
+    if (!known) continue;
+    // 3, 5, 7, 9 pass the test; 11 leaves: four copies of the step, each reading the one before.
+    u32 steps = 0;
+    const SCMachineInst* value = last->GetSrcDef(0);
+    while (value && value->Is(VAddI32)) {
+      ++steps;
+      EXPECT_EQ(value->GetSrc(1)->Imm32(), 2u);
+      value = value->GetSrcDef(0);
+    }
+    EXPECT_EQ(steps, 4u);
+    EXPECT_EQ(value, loop.start);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -91,6 +91,30 @@ TEST(OccupancyChoice, ASmallProgramAimsAtTheMostWaves) {
   EXPECT_GE(f.function->interface->schedVectorRegs, 4u);
 }
 
+// A called function keeps the registers that its callers hold across the call: its trials count 20 scalar and 10 vector
+// registers more than its own values.
+TEST(OccupancyChoice, ACalledFunctionCountsTheRegistersOfItsCallers) {
+  test::MachineIrFixture f;
+  SCShaderResultBuilder builder{f.compiler};
+  f.compiler->shader.builder = &builder;
+  SCMachineBlock* const calleeEntry = f.cfg.AppendBlock();
+  SCMachineBlock* const calleeExit = f.cfg.AppendBlock();
+  SCFunctionRegion* const callee = f.cfg.NewRegion<SCFunctionRegion>(calleeEntry, calleeExit);
+  calleeEntry->region = calleeExit->region = callee;
+  calleeEntry->AddEdge(calleeExit);
+  f.cfg.functions.push_back(callee);
+  callee->interface = f.cfg.NewFunctionInterface();
+  MachineBuilder::AtEnd(calleeEntry).Emit(VAddF32, 1.0f, 2.0f);
+  f.b.Emit(VMovB32, 3);
+  f.compiler->Options().Set(Option::ScheduleByLiveness);
+  ScheduleInsts(f.compiler);
+
+  EXPECT_GE(callee->interface->schedScalarRegs, 20u);
+  EXPECT_GE(callee->interface->schedVectorRegs, 10u);
+  EXPECT_LT(f.function->interface->schedScalarRegs, 20u);
+  EXPECT_LT(f.function->interface->schedVectorRegs, 10u);
+}
+
 TEST(OccupancyChoice, NearTiesGoToMoreWavesAndTheReserveTakesOver) {
   struct Case {
     const char* what;

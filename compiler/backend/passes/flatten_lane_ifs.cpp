@@ -31,6 +31,27 @@ bool IsDominatorOf(const SCMachineBlock* target, const SCMachineBlock* from) {
 
 u32 DwordsOf(const SCMachineOperand& operand) { return (operand.size + 3u) / 4; }
 
+bool IsLaneMaskKind(OperandKind kind) {
+  return kind == OperandKind::Exec || kind == OperandKind::Vcc || kind == OperandKind::LaneMask;
+}
+
+// A compare on a side sets the bits of only the lanes that take the side; run for every lane, it sets those of the
+// others too. So a mask that a side makes may be read only lane by lane: as the condition of a vector instruction, or
+// by scalar logic that makes another such mask. What reads it whole (a move, a count, a scalar compare, a join phi of
+// its bits), or reads EXEC, would see lanes that the branch left out.
+bool ReadsSideMaskWhole(const SCMachineInst& inst, const SCIfRegion& region) {
+  for (u32 i = 0; i < inst.GetNumSrcSlots(); ++i) {
+    const SCMachineOperand* const source = inst.GetSrc(i);
+    if (!source || !IsLaneMaskKind(source->kind)) continue;
+    if (source->kind == OperandKind::Exec) return true;
+    const SCMachineBlock* const made = source->def ? source->def->Block() : nullptr;
+    if (!made || made->region != &region || made == region.header) continue;
+    const bool byLane = inst.IsValu() ? inst.IsSrcLaneMask(i) : IsLaneMaskKind(inst.GetDstKind(0));
+    if (!byLane) return true;
+  }
+  return false;
+}
+
 class LaneIfFlattener {
  public:
   explicit LaneIfFlattener(SCCfg& cfg)
@@ -75,6 +96,7 @@ class LaneIfFlattener {
         if (!inst->IsScalar() && inst->flags.HasAny(MachineInstFlag::MaskFromValue | MachineInstFlag::CrossLane)) {
           return std::nullopt;
         }
+        if (ReadsSideMaskWhole(*inst, region)) return std::nullopt;
         cost += inst->GetCost();
       }
     }
@@ -90,6 +112,7 @@ class LaneIfFlattener {
     SCArenaVector<const SCMachineInst*> kills(arena_);
     for (const SCMachineInst* phi = join->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
       const SCMachineOperand& dst = *phi->GetDst();
+      if (ReadsSideMaskWhole(*phi, region)) return false;
       if (dst.kind == OperandKind::VirtualVgpr) {
         const u32 dwords = DwordsOf(dst);
         total += dwords;

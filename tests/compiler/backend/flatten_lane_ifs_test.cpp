@@ -65,6 +65,21 @@ class LaneIfGraph : public test::MachineIrFixture {
     return count;
   }
 
+  enum class MaskRead { BySelect, ByMove, ByPhi };
+
+  // The then side's value comes from the mask of a compare that the side makes.
+  bool FlattensWithMaskRead(MaskRead read) {
+    const LaneIf laneIf = MakeIf(IfThBit1, true);
+    MachineBuilder side = MachineBuilder::AtEnd(laneIf.then);
+    SCMachineInst* const mask = side.Compare(VCmpU32, SCCompareCond::Lt, side.Emit(VMovB32, 3), 5);
+    const MachineSrc value = read == MaskRead::BySelect ? side.Emit(VCndmaskB32, mask, 0u, 1u)->GetDst()
+                             : read == MaskRead::ByMove ? side.Emit(VMovB32, Lo(mask))->GetDst()
+                                                        : Lo(mask);
+    // Copy forwarding lets a vector phi read the mask's bits itself.
+    MachineBuilder::AtEnd(laneIf.join).EmitTo(MachineReg::NewVgpr(4), Phi, value, 9);
+    return Flatten();
+  }
+
   bool Flatten() {
     FlattenLaneIfRegions(cfg);
     EXPECT_EQ(VerifyMachineIr(cfg), "");
@@ -120,6 +135,14 @@ TEST_F(FlattenLaneIfs, AMemoryAccessOrAHintKeepsTheBranch) {
   withLoad.region->doNotFlatten = true;
   EXPECT_FALSE(Flatten());
 }
+
+// A compare on the then side sets the bits only of the lanes that take it. Flattened, it would set them all: a select
+// reads only its own lane's bit, but a move of the mask reads the bits of every lane.
+TEST_F(FlattenLaneIfs, AMaskMadeOnASideMaySteerSelects) { EXPECT_TRUE(FlattensWithMaskRead(MaskRead::BySelect)); }
+
+TEST_F(FlattenLaneIfs, AMaskMadeOnASideIsNeverMovedWhole) { EXPECT_FALSE(FlattensWithMaskRead(MaskRead::ByMove)); }
+
+TEST_F(FlattenLaneIfs, AMaskMadeOnASideIsNeverJoinedWhole) { EXPECT_FALSE(FlattensWithMaskRead(MaskRead::ByPhi)); }
 
 TEST_F(FlattenLaneIfs, AWidePhiBecomesASelectADwordAndAMergeThatStaysKept) {
   const LaneIf laneIf = MakeIf(IfThBit1, true);

@@ -74,15 +74,15 @@ bool HoldsFloat(Cond condition, double a, double b) {
 u64 SignExtend(u64 value, u32 bits) { return bits >= 64 ? value : u64(i64(value << (64 - bits)) >> (64 - bits)); }
 u64 ZeroExtend(u64 value, u32 bits) { return bits >= 64 ? value : value & ((u64{1} << bits) - 1); }
 
+// A denormal is flushed in its own width: a half one widens to a normal single.
 double FloatValue(u64 bits, u32 width, bool flush) {
-  if (width == 64) {
-    const u64 exponent = bits >> 52 & 0x7FF, mantissa = bits & ((u64{1} << 52) - 1);
-    if (flush && exponent == 0 && mantissa != 0) bits &= u64{1} << 63;
-    return std::bit_cast<double>(bits);
-  }
-  u32 single = width == 16 ? PatHalfToFloatBits(u32(bits) & 0xFFFF) : u32(bits);
-  if (flush && (single >> 23 & 0xFF) == 0 && (single & 0x7FFFFF) != 0) single &= 0x80000000;
-  return std::bit_cast<float>(single);
+  const u32 mantissaBits = width == 64 ? 52 : width == 32 ? 23 : 10;
+  const u64 signBit = u64{1} << (width - 1);
+  const u64 mantissa = bits & ((u64{1} << mantissaBits) - 1);
+  const bool isDenormal = (bits & (signBit - 1)) == mantissa && mantissa != 0;
+  if (flush && isDenormal) bits &= signBit;
+  if (width == 64) return std::bit_cast<double>(bits);
+  return std::bit_cast<float>(width == 16 ? PatHalfToFloatBits(u32(bits) & 0xFFFF) : u32(bits));
 }
 
 // --- Ranges ---
@@ -394,12 +394,13 @@ bool PatCompareSelectsSecond(const SCMachineInst& compare, u64 a0, u64 a1, u64 b
   return !PatEvaluateCompare(compare, condition, a0, b) && PatEvaluateCompare(compare, condition, a1, b);
 }
 
-// -|x| stays -|x| under a further negate of the absolute value; otherwise the negates cancel or add.
+// b's source j reads what a made of its source i: an absolute value there hides a's negate, -|(-x)| == -|x|; without
+// one the negates cancel or add.
 void PatCombineSourceModifiers(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j, SCMachineInst& target) {
-  const SCMachineInstValu* const outer = a.AsValu();
-  const SCMachineInstValu* const inner = b.AsValu();
-  const bool absA = outer && outer->GetSrcAbs(i), negA = outer && outer->GetSrcNeg(i);
-  const bool absB = inner && inner->GetSrcAbs(j), negB = inner && inner->GetSrcNeg(j);
+  const SCMachineInstValu* const inner = a.AsValu();
+  const SCMachineInstValu* const outer = b.AsValu();
+  const bool absA = inner && inner->GetSrcAbs(i), negA = inner && inner->GetSrcNeg(i);
+  const bool absB = outer && outer->GetSrcAbs(j), negB = outer && outer->GetSrcNeg(j);
   SCMachineInstValu& valu = *target.AsValu();
   valu.SetSrcAbs(0, absA || absB);
   valu.SetSrcNeg(0, absB ? negB : negA != negB);
@@ -726,6 +727,44 @@ bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, 
     }
   }
   return false;
+}
+
+// --- Float modes ---
+
+namespace {
+
+bool HaveSameFloatMode(const SCMachineInstValu& a, const SCMachineInstValu& b) {
+  return a.denormMode == b.denormMode && a.roundMode == b.roundMode;
+}
+
+// The matched instruction of the vector unit nearest the root that has the opcode.
+const SCMachineInstValu* MatchedValuOf(const Match& match, MachineOp opcode) {
+  const SCArenaVector<SCMachineInst*>& sources = match.Pattern().sources;
+  for (u32 i = sources.size(); i-- > 0;) {
+    const SCMachineInstValu* const matched = match.Inst(sources[i])->AsValu();
+    if (matched && matched->Opcode() == opcode) return matched;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool PatHaveConsistentFloatModes(Match& match) {
+  return std::ranges::all_of(match.Pattern().sources, [&](const SCMachineInst* tmpl) {
+    const SCMachineInstValu* const matched = match.Inst(tmpl)->AsValu();
+    return !matched || HaveSameFloatMode(*matched, *MatchedValuOf(match, matched->Opcode()));
+  });
+}
+
+void PatTakeMatchedFloatModes(Match& match) {
+  const SCMachineInstValu& root = *match.Inst(match.Pattern().root)->AsValu();
+  for (const SCMachineInst* tmpl : match.Pattern().targets) {
+    SCMachineInstValu* const made = match.Inst(tmpl)->AsValu();
+    if (!made) continue;
+    const SCMachineInstValu* const matched = MatchedValuOf(match, made->Opcode());
+    made->denormMode = (matched ? *matched : root).denormMode;
+    made->roundMode = (matched ? *matched : root).roundMode;
+  }
 }
 
 // --- Source slots of a match ---

@@ -19,7 +19,7 @@ u32 PatCompareTruthTable(const SCMachineInst& compare, u64 a0, u64 a1, u64 b0, u
 // False for (a0, b) and true for (a1, b).
 bool PatCompareSelectsSecond(const SCMachineInst& compare, u64 a0, u64 a1, u64 b);
 
-// Gives source 0 of `target` the sign modifiers of a's source i applied after those of b's source j.
+// Gives source 0 of `target` the sign modifiers of a's source i, then those of b's source j, which reads a's result.
 void PatCombineSourceModifiers(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j, SCMachineInst& target);
 
 // --- Uses. A value without uses passes. ---
@@ -77,6 +77,15 @@ void PatFillUniformPointerLoad(SCMachineInst& lowRead, SCMachineInst* highRead, 
                                SCMachineInst& scalarLoad, SCMachineInst& merge);
 bool PatCanScalarizeLaneIndexedLoad(const Match& match, const SCMachineInst& load, const SCMachineInst& store,
                                     const SCMachineOperand* base);
+
+// --- Float modes. ---
+
+// The matched instructions of the vector unit that share an opcode treat denormals and round alike.
+bool PatHaveConsistentFloatModes(Match& match);
+// Every new instruction of the vector unit treats denormals and rounds as the matched instruction of its opcode did,
+// or else as the root did. One that asked nothing would run in whatever mode the code around it sets, and could flush
+// what the match kept.
+void PatTakeMatchedFloatModes(Match& match);
 
 // --- Source slots. ---
 

@@ -61,14 +61,22 @@ void MoveNegateIntoMultiplier(Match& m) {
 
 bool IsKnownIntegral(Match& m) { return PatIsIntegralFloat(m.Slot("a")); }
 
-void WriteSum32(Match& m) { m.Set("k", Bits(F32(m.U32("k1")) + F32(m.U32("k2")))); }
-void WriteProduct32(Match& m) { m.Set("k", Bits(F32(m.U32("k1")) * F32(m.U32("k2")))); }
+void WriteSum32(Match& m) {
+  m.Set("k", Bits(F32(m.U32("k1")) + F32(m.U32("k2"))));
+  PatTakeMatchedFloatModes(m);
+}
+
+void WriteProduct32(Match& m) {
+  m.Set("k", Bits(F32(m.U32("k1")) * F32(m.U32("k2"))));
+  PatTakeMatchedFloatModes(m);
+}
 
 // The sum is a double; the placeholder of the replacement is a single-precision 0.
 void WriteSum64(Match& m) {
   constexpr u32 kAddendIndex = 1;
   PatReplacement(m, 0).SetSrcImmF64(kAddendIndex,
                                     std::bit_cast<double>(m.U64("k1")) + std::bit_cast<double>(m.U64("k2")));
+  PatTakeMatchedFloatModes(m);
 }
 
 // clang-format off
@@ -91,7 +99,8 @@ constexpr SCPatternRule kRules[] = {
      IsZeroAddend64, TakeFloatMode},
     {12, "SCPattern12",
      "t = v_sqrt_f32(~a) {any neg0 abs0 ext0 denorm round}; d = v_rcp_f32!(t) {any denorm round}"
-     " => d = v_rsq_f32(a) with relaxed"},
+     " => d = v_rsq_f32(a) with relaxed",
+     PatHaveConsistentFloatModes, PatTakeMatchedFloatModes},
     {13, "SCPattern13",
      "d = v_trunc_f32|v_ceil_f32|v_rndne_f32|v_floor_f32!(~a) {any neg0 abs0 ext0 denorm round}"
      " => d = v_mov_b32(a) with relaxed",
@@ -99,19 +108,20 @@ constexpr SCPatternRule kRules[] = {
     {14, "SCPattern14",
      "t = v_add_f32(a, #k1) {any denorm round}; d = v_add_f32!(t, #k2) {any denorm round}"
      " => d = v_add_f32(a, #k) with relaxed",
-     nullptr, WriteSum32},
+     PatHaveConsistentFloatModes, WriteSum32},
     {15, "SCPattern15",
      "t = v_add_f64(a, #k1) {any denorm round}; d = v_add_f64!(t, #k2) {any denorm round}"
      " => d = v_add_f64(a, #=0.0) with relaxed",
-     nullptr, WriteSum64},
+     PatHaveConsistentFloatModes, WriteSum64},
     {16, "SCPattern16",
      "t = v_mul_f32(a, #k1) {any denorm round}; d = v_mul_f32!(t, #k2) {any denorm round}"
      " => d = v_mul_f32(a, #k) with relaxed",
-     nullptr, WriteProduct32},
+     PatHaveConsistentFloatModes, WriteProduct32},
     {18, "SCPattern18",
      "d = v_mul_f32!(~a, #=-1.0) {any neg0 abs0 ext0 denorm round} => d = v_mov_b32(-a) with relaxed"},
     {19, "SCPattern19",
-     "d = v_mul_f32!(-a, -b) {any denorm round} => d = v_mul_f32(a, b) with relaxed"},
+     "d = v_mul_f32!(-a, -b) {any denorm round} => d = v_mul_f32(a, b) with relaxed",
+     nullptr, PatTakeMatchedFloatModes},
     {20, "SCPattern20",
      "d = v_mad_f32!(~a, #=0, ~c) {any neg0 abs0 ext0 neg2 abs2 ext2 denorm round} => d = v_mov_b32(c) with relaxed"},
     {21, "SCPattern21",

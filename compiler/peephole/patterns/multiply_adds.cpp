@@ -105,12 +105,14 @@ bool IsAddendInRegister(Match& m) { return !m.Value("c")->IsImmediate(); }
 
 // Two of the three sources of the new multiply-add in vector registers leave at most one scalar read.
 bool HasTwoVectorSources(Match& m) {
-  return IsVectorRegister(m.Value("a")) + IsVectorRegister(m.Value("c")) + IsVectorRegister(m.Value("e")) >= 2;
+  return IsVectorRegister(m.Value("a")) + IsVectorRegister(m.Value("c")) + IsVectorRegister(m.Value("e")) >= 2 &&
+         PatHaveConsistentFloatModes(m);
 }
 
 // exp((a k1 + c) k2) == exp(a (k1 k2) + c k2)
 void WriteScaledFactor(Match& m) {
   m.Set("k", std::bit_cast<u32>(std::bit_cast<float>(m.U32("k1")) * std::bit_cast<float>(m.U32("k2"))));
+  PatTakeMatchedFloatModes(m);
 }
 
 // clang-format off
@@ -143,12 +145,12 @@ constexpr SCPatternRule kRules[] = {
     {17, "SCPattern17",
      "t0 = v_mul_f32(a, b) {any denorm round}; t1 = v_mul_f32(t0, c) {any denorm round};"
      " d = v_mad_f32!(e, b, t1) {any denorm round} => w = v_mad_f32(a, c, e); d = v_mul_f32(w, b) with relaxed",
-     HasTwoVectorSources},
+     HasTwoVectorSources, PatTakeMatchedFloatModes},
     {24, "SCPattern24",
      "t0 = v_mad_f32(a, #k1, c) {any denorm round}; t1 = v_mul_f32(t0, #k2) {any denorm round};"
      " d = v_exp_f32!(t1) {any denorm round}"
      " => w0 = v_mul_f32(c, #k2); w1 = v_mad_f32(a, #k, w0); d = v_exp_f32(w1) with relaxed",
-     nullptr, WriteScaledFactor},
+     PatHaveConsistentFloatModes, WriteScaledFactor},
 };
 // clang-format on
 

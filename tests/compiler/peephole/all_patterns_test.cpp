@@ -89,9 +89,6 @@ const SCMachineInst* RelaxedCompare(const SCPeepholePattern& pattern) {
   return found == pattern.sources.end() ? nullptr : *found;
 }
 
-// Patterns whose condition holds only where denormals are kept: they run with that mode too.
-constexpr u32 kKeptDenormalWitnesses[] = {138, 139};
-
 std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   u32 alternatives = 1, commutative = 0;
   bool twins = false;
@@ -109,9 +106,9 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   std::vector<PatternVariant> variants;
   const SCMachineInst* const relaxedCompare = RelaxedCompare(pattern);
   for (u32 j = 0; j < alternatives; ++j) {
-    if (relaxesFloatMode) variants.push_back({.alternative = j, .anyFloatMode = true});
-    if (relaxesFloatMode &&
-        std::ranges::find(kKeptDenormalWitnesses, pattern.number) != std::end(kKeptDenormalWitnesses)) {
+    // A rewrite of instructions that keep denormals must keep them too.
+    if (relaxesFloatMode) {
+      variants.push_back({.alternative = j, .anyFloatMode = true});
       variants.push_back({.alternative = j, .keepsDenormals = true});
     }
     if (relaxedCompare) {
@@ -164,7 +161,7 @@ bool CanFireOn(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
 std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, const std::map<u32, u64>& draw) {
   std::string text = "pattern " + std::to_string(pattern.number) + ", alternative " + std::to_string(v.alternative) +
                      ", order " + std::to_string(v.permutation) + (v.scalarTwins ? ", scalar twins" : "") +
-                     (v.extraUses ? ", inner results used" : "") + (v.partialExec ? ", in a per-lane branch" : "") +
+                     (v.extraUses ? ", inner results used" : "") + (v.partialExec ? ", in a per-lane branch that only the rewritten program may flatten" : "") +
                      (v.anyFloatMode ? ", any float mode" : "") + (v.keepsDenormals ? ", denormals kept" : "") +
                      (v.condition != SCCompareCond::False ? ", condition " + std::to_string(u32(v.condition)) : "") +
                      ", immediates";
@@ -196,10 +193,10 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
 
 void CheckSameResults(u32 generation, const SCPeepholePattern& pattern, const PatternVariant& variant,
                       const std::map<u32, u64>& draw, u32& fired) {
-  PatternProgram after(generation, pattern.number, variant, draw);
+  PatternProgram after(generation, pattern.number, variant, draw, /*flattensLaneIfs=*/true);
   if (testing::Test::HasFatalFailure() || after.ApplyPattern() == 0) return;
   ++fired;
-  PatternProgram before(generation, pattern.number, variant, draw);
+  PatternProgram before(generation, pattern.number, variant, draw, /*flattensLaneIfs=*/false);
   const std::vector<Inputs> cases = LaneCases();
   for (size_t first = 0; first < cases.size(); first += gpu::kWaveSize) {
     const auto lanes = std::span(cases).subspan(first, std::min<size_t>(gpu::kWaveSize, cases.size() - first));

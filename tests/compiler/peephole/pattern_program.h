@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "compiler/core/use_map.h"
 #include "compiler/peephole/registry.h"
 #include "compiler/peephole/rule.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
@@ -44,11 +45,14 @@ inline constexpr PatternWitness kPatternWitnesses[] = {
 
 class PatternProgram {
  public:
-  PatternProgram(u32 generation, u32 patternNumber, const PatternVariant& variant, const std::map<u32, u64>& immediates)
+  // The matcher always sees the per-lane branch as a branch, so that the match really runs with only some lanes on.
+  // The back end may then flatten it, or keep it, as `flattensLaneIfs` says: the program that stays as it was keeps
+  // its branch, so that both the rewrite and the flattening of what it made are checked against it.
+  PatternProgram(u32 generation, u32 patternNumber, const PatternVariant& variant, const std::map<u32, u64>& immediates,
+                 bool flattensLaneIfs)
       : p(generation), pattern_(FindPattern(p.compiler, patternNumber)), variant_(variant), immediates_(immediates) {
     p.compiler->Options().Clear(Option::Peephole);
-    // The per-lane branch stays a branch, so that the match really runs with only some lanes on.
-    p.compiler->Options().Clear(Option::FlattenLaneIfs);
+    if (!flattensLaneIfs) p.compiler->Options().Clear(Option::FlattenLaneIfs);
     if (pattern_.Has(PatternFlag::RelaxedFloat)) p.compiler->Options().Set(Option::NonIeeeMath);
     Build();
   }
@@ -88,6 +92,7 @@ class PatternProgram {
       matcher.RestrictTo(pattern_.number);
       matcher.Run();
       applied = matcher.AppliedCount();
+      ExpectCurrentUses(matcher);
     });
     EXPECT_EQ(error, SCError::None) << p.compiler->LastFailure();
     EXPECT_EQ(VerifyMachineIr(p.cfg), "") << "pattern " << pattern_.number;
@@ -97,6 +102,28 @@ class PatternProgram {
   LoweredProgram p;
 
  private:
+  // The matcher keeps its use map up to date as it rewrites, for the rules that it tries next count and follow uses
+  // through it: it says what a fresh one says.
+  void ExpectCurrentUses(SCPatternMatcherPass& matcher) {
+    SCUseMap fresh(p.compiler->PassArena());
+    fresh.Build(p.cfg);
+    const auto sorted = [](std::span<const SCUse> uses) {
+      std::vector<std::pair<u32, u32>> ids;
+      for (const SCUse& use : uses) ids.emplace_back(use.inst->Id(), use.srcIndex);
+      std::ranges::sort(ids);
+      return ids;
+    };
+    for (const SCMachineBlock* block : p.cfg.Blocks()) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        for (const SCMachineOperand* dst : inst->Dsts()) {
+          if (!dst) continue;
+          EXPECT_EQ(sorted(matcher.Uses().UsesOf(dst)), sorted(fresh.UsesOf(dst)))
+              << "pattern " << pattern_.number << ": the uses of " << inst->Info().name;
+        }
+      }
+    }
+  }
+
   static u32 FirstId(const SCPatternOperand& descriptor) {
     return descriptor.reference ? PatternOperandOf(descriptor.reference)->id : descriptor.id;
   }

@@ -121,6 +121,13 @@ TEST(PatternPredicates, EvaluateCompares) {
   EXPECT_TRUE(PatEvaluateCompare(*compare, Eq, kDenormal, 0));
   compare->AsValu()->denormMode = DenormMode::Keep;
   EXPECT_FALSE(PatEvaluateCompare(*compare, Eq, kDenormal, 0));
+  // A half denormal is flushed as a half, before it widens to a normal single.
+  SCMachineInst* const halfCompare = f.b.Compare(VCmpF16, Eq, f.Input(), f.Input());
+  halfCompare->AsValu()->denormMode = DenormMode::Flush;
+  EXPECT_TRUE(PatEvaluateCompare(*halfCompare, Eq, kDenormal, 0));
+  EXPECT_TRUE(PatEvaluateCompare(*halfCompare, Eq, 0x8001, 0));
+  halfCompare->AsValu()->denormMode = DenormMode::Keep;
+  EXPECT_FALSE(PatEvaluateCompare(*halfCompare, Eq, kDenormal, 0));
   SCMachineInst* const signedCompare = f.b.Compare(VCmpI32, Lt, f.Input(), f.Input());
   EXPECT_TRUE(PatEvaluateCompare(*signedCompare, Lt, 0xFFFFFFFF, 0));
   EXPECT_EQ(PatGetInvertedCompareCondition(*signedCompare), Ge);

@@ -277,7 +277,7 @@ TEST(PatternRules, FireOnTheirOwnExamples) {
       ASSERT_NE(named, nullptr) << example.number << " has no " << name;
       immediates[PatternOperandOf(named->operand)->id] = value;
     }
-    PatternProgram program(14, example.number, example.variant, immediates);
+    PatternProgram program(14, example.number, example.variant, immediates, /*flattensLaneIfs=*/true);
     const bool fired = program.ApplyPattern() != 0;
     EXPECT_EQ(fired, example.fires) << "pattern " << example.number << " with "
                                     << (example.immediates.empty() ? 0 : example.immediates[0].second);

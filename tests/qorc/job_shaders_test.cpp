@@ -162,9 +162,8 @@ TEST(JobShaders, OutputScalesFoldOnlyWhereTheShaderAllowsRefactoring) {
   }
 }
 
-// The top-down order of the shader's one block and a burst order cost the same, and the burst order leaves fewer
-// registers live: that one is kept. Copies are left as the allocator makes them, so that the registers are the
-// schedule's.
+// The top-down order of the shader's one block costs hardly less than the others and keeps twice the registers live:
+// one of the others is kept. Copies are left as the allocator makes them, so that the registers are the schedule's.
 TEST(JobShaders, SchedulingKeepsTheCheapestOrderThatNeedsFewestRegisters) {
   const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/bit_operations.cs.dxbc"));
   const InventedBindings bindings(container.program, container.inputs);

@@ -13,6 +13,11 @@ namespace {
 
 using Op = MachineOp;
 
+// Orders whose costs lie within this share of the cheapest are as good as each other to the model, which divides the
+// stalls among the waves: of those, the one with more waves and then fewer registers is kept. Registers that leave the
+// waves as they are cost nothing to the model, yet they keep the allocator from building tuples in place.
+constexpr double kCostBand = 0.02;
+
 constexpr u32 kClusterMinInsts = 3;
 constexpr u32 kClusterMaxInsts = 10000;
 constexpr u32 kPostAllocationOccupancy = 2;
@@ -54,13 +59,6 @@ class SCInstScheduler {
  private:
   struct Candidate {
     explicit Candidate(SCArena& arena) : order(arena) {}
-    // At equal cost, more waves; then fewer vector and scalar registers, which the cost does not see while they
-    // leave the waves as they are, but which the allocator needs to keep tuples together. Else the earlier stays.
-    bool Beats(const Candidate& best) const {
-      if (cost != best.cost) return cost < best.cost;
-      return std::tuple(best.occupancy, maxVgpr, maxSgpr) < std::tuple(occupancy, best.maxVgpr, best.maxSgpr);
-    }
-
     SCArenaVector<SCSchedNode*> order;
     double cost = 0;
     u32 occupancy = 0;
@@ -74,6 +72,7 @@ class SCInstScheduler {
   void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
                     bool last, Candidate& out);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
+  static bool Prefers(const Candidate& trial, const Candidate& best, double cheapest);
 
   SCCompiler& compiler_;
   SCCfg& cfg_;
@@ -160,9 +159,11 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
                               tuning.vectorMemoryLimit, tuning.scalarMemoryLimit, tuning.ldsLimit};
   Candidate best(arena_), trial(arena_);
   bool haveBest = false;
+  double cheapest = 0;
   const auto consider = [&](Strategy strategy, const SCBurstRow* row, bool last) {
     RunCandidate(scheduler, strategy, row, targetOccupancy, last, trial);
-    if (!haveBest || trial.Beats(best)) std::swap(best, trial);
+    cheapest = haveBest ? std::min(cheapest, trial.cost) : trial.cost;
+    if (!haveBest || Prefers(trial, best, cheapest)) std::swap(best, trial);
     haveBest = true;
   };
   if (std::all_of(std::begin(clientParams), std::end(clientParams), [](u32 value) { return value != 0; })) {
@@ -184,6 +185,17 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   scheduler.curSgpr = best.curSgpr, scheduler.curVgpr = best.curVgpr;
   carriedSgpr_ = best.curSgpr, carriedVgpr_ = best.curVgpr;
   carriedMaxSgpr_ = best.maxSgpr, carriedMaxVgpr_ = best.maxVgpr;
+}
+
+// Within the band above the cheapest cost: more waves, then fewer vector and scalar registers, then the lower cost; on
+// a full tie the earlier candidate stays.
+bool SCInstScheduler::Prefers(const Candidate& trial, const Candidate& best, double cheapest) {
+  const double limit = cheapest * (1 + kCostBand);
+  if (trial.cost > limit) return false;
+  if (best.cost > limit) return true;
+  const auto rank = [](const Candidate& c) { return std::tuple(-i64(c.occupancy), c.maxVgpr, c.maxSgpr); };
+  if (rank(trial) != rank(best)) return rank(trial) < rank(best);
+  return trial.cost < best.cost;
 }
 
 // A merge that only gathers parts for its readers moves down to just before the first of them.

@@ -184,6 +184,9 @@ u32 SCRegCopyOpt::Run() {
     previous = block;
   }
   for (SCMachineInst* inst : doomed_) inst->Unlink();
+  for (SCMachineBlock* block : compiler_.Cfg().Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
+  }
   return removed;
 }
 

@@ -137,13 +137,9 @@ bool SCLoopInduction::RewriteCountedLoop(bool leftOnElse) {
     if (i64(i32(oldStart->GetSrc(0)->Imm32())) <= i64(count)) return false;
     old->SetKept(false);
     for (SCMachineInst* inst : {oldStart, oldCounter, old, oldNext}) inst->Unlink();
-  } else if (i64(info.bodySize) * count > Budget()) {
-    const bool keepsTest = HasWorkAfterExitTest();
-    if (UnrollFactor(*loop, info.bodySize, info.vectorAluCount, keepsTest ? count : count + 1, info.indexedLoad) < 0) {
-      InsertLoopCounter(count, leftOnElse ? SCCompareCond::Gt : SCCompareCond::Eq, exitTestBlock);
-      return false;
-    }
   }
+  // A loop too long to unroll gets its counter in the header too, rather than in place of its exit test: there the
+  // lowered test is a branch not taken on each pass, in the exit test it is one taken over the break.
 
   // Without work after its test the loop can run its body once more than the test lets it through, unless a value
   // of the header is read after the loop: it would be one step further on.

@@ -169,13 +169,14 @@ TEST_F(Loops, UnrollFactors) {
 }
 
 // entry -> header -> compare -> test; test -> leave -> out -> after (the break); test -> stay -> join -> body ->
-// footer -> header; header -> unused -> after. The loop counts from `start` by `step` while the test fails.
+// footer -> header; header -> unused -> after. The loop counts from `start` by `step` while the test fails. With
+// `compareInTest` the compare is in the test block, which follows the header.
 struct CountedLoop {
   CountedLoop(test::MachineIrFixture& f, bool scalar, u32 startValue, i32 stepValue, MachineOp compareOp, Cond cond,
-              MachineSrc limit)
+              MachineSrc limit, bool compareInTest = false)
       : f(f) {
     SCMachineBlock* const header = f.NewBlock();
-    SCMachineBlock* const compareBlock = f.NewBlock();
+    SCMachineBlock* const compareBlock = compareInTest ? nullptr : f.NewBlock();
     SCMachineBlock* const test = f.NewBlock();
     SCMachineBlock* const leave = f.NewBlock();
     SCMachineBlock* const out = f.NewBlock();
@@ -186,23 +187,25 @@ struct CountedLoop {
     SCMachineBlock* const unused = f.NewBlock();
     after = f.NewBlock();
     f.entry->RemoveEdge(f.exit);
-    for (auto [from, to] : {std::pair{f.entry, header}, {header, compareBlock}, {header, unused},
-                            {compareBlock, test}, {test, leave}, {test, stay}, {leave, out}, {out, after},
-                            {stay, join}, {join, body}, {body, footer}, {footer, header}, {unused, after},
-                            {after, f.exit}}) {
-      from->AddEdge(to);
+    SCMachineBlock* const first = compareInTest ? test : compareBlock;
+    for (auto [from, to] : {std::pair{f.entry, header}, {header, first}, {header, unused}, {compareBlock, test},
+                            {test, leave}, {test, stay}, {leave, out}, {out, after}, {stay, join}, {join, body},
+                            {body, footer}, {footer, header}, {unused, after}, {after, f.exit}}) {
+      if (from) from->AddEdge(to);
     }
     loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
     loop->parent = f.function;
     loop->depth = 1;
-    for (SCMachineBlock* block : {compareBlock, body, unused}) block->region = loop;
+    for (SCMachineBlock* block : {compareBlock, body, unused}) {
+      if (block) block->region = loop;
+    }
     SCIfRegion* const exitIf = f.cfg.NewRegion<SCIfRegion>(RegionKind::IfThen, test, join);
     exitIf->parent = loop;
     for (SCMachineBlock* block : {leave, out, stay}) block->region = exitIf;
 
     start = f.b.Emit(scalar ? SMovB32 : VMovB32, startValue);
     phi = MachineBuilder::AtEnd(header).Emit(Phi, start, start);
-    SCMachineInst* const compare = MachineBuilder::AtEnd(compareBlock).Compare(compareOp, cond, phi, limit);
+    SCMachineInst* const compare = MachineBuilder::AtEnd(first).Compare(compareOp, cond, phi, limit);
     MachineBuilder::AtEnd(test).Emit(IfThBit1, compare)->SetKept();
     SCMachineInst* const next = MachineBuilder::AtEnd(body).Emit(scalar ? SAddI32 : VAddI32, phi, stepValue);
     phi->SetSrc(1, next->GetDst());
@@ -272,32 +275,48 @@ TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
   }
 }
 
-// The loop is unrolled or keeps its counter only where its count is known; every copy reads the value before it.
+// The loop is unrolled, or goes, only where its count is known; every copy reads the value before it, and what leaves
+// the loop is the value of the last pass.
 TEST_F(Loops, CountedLoopsAreUnrolledAndOthersLeftAlone) {
-  for (const bool known : {true, false}) {
+  struct Case {
+    const char* what;
+    bool known;
+    bool compareInTest;
+    u32 start;
+    u32 copies;  // Of the step, between the value before the loop and the value after it.
+  };
+  for (const Case& c : {
+           Case{"3, 5, 7 and 9 pass the test; 11 leaves", true, false, 3, 4},
+           Case{"the same with the compare beside the branch", true, true, 3, 4},
+           Case{"a loop that never runs goes", true, false, 20, 0},
+           Case{"a bound that is not known", false, false, 3, 1},
+       }) {
     test::MachineIrFixture f;
     SCMachineInst* const bound = f.Input(MachineReg::NewSgpr());
-    CountedLoop loop(f, false, 3, 2, VCmpU32, Cond::Ge, known ? MachineSrc(11u) : MachineSrc(bound));
+    CountedLoop loop(f, false, c.start, 2, VCmpU32, Cond::Ge, c.known ? MachineSrc(11u) : MachineSrc(bound),
+                     c.compareInTest);
     loop.Product(VMulLoU32, 5u);
     SCMachineInst* const last = MachineBuilder::AtEnd(f.exit).Emit(VMovB32, loop.phi);
     last->SetKept();
     CountAndUnrollLoops(*f.compiler);
-    EXPECT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << known;
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << c.what;
 
     u32 headers = 0;
     for (const SCMachineBlock* block : f.cfg.Blocks()) headers += block->IsLoopHeader();
-    EXPECT_EQ(headers, known ? 0u : 1u) << PrintMachineIr(f.cfg);
-    if (!known) continue;
-    // 3, 5, 7, 9 pass the test; 11 leaves: four copies of the step, each reading the one before.
+    EXPECT_EQ(headers, c.known ? 0u : 1u) << c.what << "\n" << PrintMachineIr(f.cfg);
+    if (!c.known) {
+      EXPECT_EQ(last->GetSrcDef(0), loop.phi) << c.what;
+      continue;
+    }
     u32 steps = 0;
     const SCMachineInst* value = last->GetSrcDef(0);
     while (value && value->Is(VAddI32)) {
       ++steps;
-      EXPECT_EQ(value->GetSrc(1)->Imm32(), 2u);
+      EXPECT_EQ(value->GetSrc(1)->Imm32(), 2u) << c.what;
       value = value->GetSrcDef(0);
     }
-    EXPECT_EQ(steps, 4u);
-    EXPECT_EQ(value, loop.start);
+    EXPECT_EQ(steps, c.copies) << c.what;
+    EXPECT_EQ(value, loop.start) << c.what;
   }
 }
 

@@ -17,7 +17,7 @@ constexpr bool IsWideKind(OperandKind kind) {
 SCPatternRegistry::SCPatternRegistry(SCCompiler& compiler)
     : compiler_(compiler),
       arena_(compiler.PatternArena()),
-      placeholder_(SCMachineInst::CreateWithId(arena_, MachineOp::VNop, NextTemplateNumber())),
+      placeholder_(SCMachineInstOperandTable::Create(arena_, NextTemplateNumber())),
       table_(arena_),
       patterns_(arena_) {}
 
@@ -39,13 +39,9 @@ SCPatternOperand* SCPatternRegistry::DefineSrc(SCMachineInst* tmpl, u32 index, O
   if (kind == OperandKind::Immediate) {
     tmpl->SetSrcImm32(index, 0);
   } else {
-    SCMachineOperand* const value = arena_.New<SCMachineOperand>();
-    value->kind = kind;
-    value->reg = --nextPatternRegister_;
     // A 64-bit source reads eight bytes whatever its kind.
-    value->size = IsWideKind(kind) || tmpl->GetSrcSize(index) == 8 ? 8 : 4;
-    value->def = placeholder_;
-    tmpl->SetSrc(index, value);
+    const u32 size = IsWideKind(kind) || tmpl->GetSrcSize(index) == 8 ? 8 : 4;
+    tmpl->SetSrc(index, placeholder_->GetOperand(kind, --nextPatternRegister_, size));
   }
   return NewPatternOperand(tmpl->GetSrc(index));
 }

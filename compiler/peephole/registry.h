@@ -45,7 +45,7 @@ class SCPatternRegistry {
   i32 nextPatternRegister_ = -1;  // Counts down; the first value is -2.
   u32 operandIdCount_ = 0;
   u32 templateCount_ = 0;
-  SCMachineInst* placeholder_;  // Defines every value that no template defines.
+  SCMachineInstOperandTable* placeholder_;  // Defines every value that no template defines.
   SCHashMultimap<MachineOp, SCPeepholePattern*> table_;
   SCArenaVector<SCPeepholePattern*> patterns_;
 };

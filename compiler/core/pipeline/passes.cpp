@@ -22,6 +22,7 @@
 #include "compiler/backend/passes/vcc_lane_masks.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/schedule/scheduler.h"
+#include "compiler/backend/sub_dword/sub_dword.h"
 #include "compiler/cfg/binding/binding.h"
 #include "compiler/cfg/expansions.h"
 #include "compiler/cfg/input_symbols.h"
@@ -33,6 +34,7 @@
 #include "compiler/core/pipeline/pipeline.h"
 #include "compiler/core/result/fill_result.h"
 #include "compiler/il/build_unit.h"
+#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/encode/encode_program.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/lower/lower_insts.h"
@@ -47,7 +49,6 @@
 #include "compiler/middle/ssa/build_ssa.h"
 #include "compiler/peephole/matcher.h"
 #include "compiler/peephole/walk_passes.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -67,6 +68,9 @@ bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable()
 bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }
 // The d16 forms of formatted stores take two halves to a dword only where 16-bit memory data is packed.
 bool PacksHalfMemoryData(const SCCompiler& compiler) { return compiler.Isa().PacksMemory16BitData(); }
+bool SelectsVgprParts(const SCCompiler& compiler) {
+  return compiler.Isa().HasSubDwordFeature(SubDwordFeature::VgprSelects);
+}
 
 // clang-format off
 
@@ -166,6 +170,7 @@ const PassList kControlFlowLowering = {
     {"MarkLongBranches", Run<MarkLongBranches>, Always},
     {"SetFloatModes", Run<SetFloatModes>, Always},
     {"AssignVccToLaneMasks", Run<AssignVccToLaneMasks>, With<Option::AssignVcc>},
+    {"PackSubDwords", Run<PackSubDwords>, AllOf<SelectsVgprParts, With<Option::PackSubDwords>>},
 };
 
 // Hardware registers.

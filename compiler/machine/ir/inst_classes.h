@@ -377,6 +377,9 @@ class SCMachineInstOperandTable : public MachineClassRange<SCMachineInst, Machin
  public:
   using MachineClassRange::MachineClassRange;
 
+  // The entry of the class factory. The pattern registry makes with it the owner of the operands of all patterns.
+  static SCMachineInstOperandTable* Create(SCArena& arena, u32 id);
+
   // The one operand of that kind and register. The size of the first request stays.
   SCMachineOperand* GetOperand(OperandKind kind, i32 reg, u32 size);
 

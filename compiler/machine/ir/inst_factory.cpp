@@ -138,6 +138,10 @@ struct SCMachineInstOperandTable::Operands {
   SCHashMap<u64, SCMachineOperand*> byRegister;
 };
 
+SCMachineInstOperandTable* SCMachineInstOperandTable::Create(SCArena& arena, u32 id) {
+  return &CreateWithId(arena, MachineOp::ScOpndTable, id)->Cast<SCMachineInstOperandTable>();
+}
+
 SCMachineOperand* SCMachineInstOperandTable::GetOperand(OperandKind kind, i32 reg, u32 size) {
   if (!operands_) operands_ = Arena().New<Operands>(SCHashMap<u64, SCMachineOperand*>(Arena()));
   SCMachineOperand*& operand = operands_->byRegister[Make64(u32(reg), ToUnderlying(kind))];

@@ -1,0 +1,106 @@
+// Which values the sub-dword group packs into the free bytes of others, how their readers follow, and when constants
+// are shared.
+#include <gtest/gtest.h>
+
+#include "compiler/backend/sub_dword/sub_dword.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+struct SubDwordFixture : test::MachineIrFixture {
+  SubDwordFixture() : MachineIrFixture(15) {}
+
+  // A 16-bit result of half `part` of a fresh input.
+  SCMachineInst* Half(u32 part = 0) { return b.Emit(VExpF16, Part(input, 2 * part, 2)); }
+  void Store(MachineSrc value) { b.Emit(BufferStoreDword, 0, 0, value, descriptor)->SetKept(); }
+
+  SCMachineInst* input = Input();
+  SCMachineInst* descriptor = Input(MachineReg::NewSgpr(16));
+};
+
+// Two halves alive at once, each read only in its low half, share one register; the sum reads both from it.
+TEST(SubDwordPacking, PutsASecondHalfAboveTheFirst) {
+  SubDwordFixture f;
+  SCMachineInst* const first = f.Half(0);
+  SCMachineInst* const second = f.Half(1);
+  SCMachineInst* const sum = f.b.Emit(VAddF16, first, second);
+  f.Store(sum);
+  ASSERT_TRUE(PackSubDwords(f.cfg));
+  ASSERT_EQ(VerifyMachineIr(f.cfg), "");
+  const SCMachineInstValu& placed = *second->AsValu();
+  EXPECT_EQ(std::pair(placed.dstOffset, placed.dstWidth), std::pair(u8(2), u8(2)));
+  EXPECT_EQ(placed.GetSrc(u32(placed.PreservedSrcIndex())), first->GetDst());
+  EXPECT_EQ(std::pair(sum->GetSrc(0), sum->GetSrcSlot(0).offset), std::pair(second->GetDst(), u16(0)));
+  EXPECT_EQ(sum->GetSrcSlot(1), (SCMachineSrcSlot{second->GetDst(), 2, 2}));
+}
+
+// The reader of the upper half would need it shifted down first, which costs more than the register saves.
+TEST(SubDwordPacking, LeavesAValueAloneWhoseReaderCannotSelectIt) {
+  SubDwordFixture f;
+  SCMachineInst* const first = f.Half(0);
+  SCMachineInst* const second = f.Half(1);
+  SCMachineInst* const sum = f.b.Emit(VMadF16, first, second, first);
+  f.Store(sum);
+  PackSubDwords(f.cfg);
+  EXPECT_FALSE(second->AsValu()->HasPartialDst());
+  EXPECT_EQ(sum->GetSrc(1), second->GetDst());
+}
+
+// A value that a block of another chain reads, or that a phi reads, keeps its register.
+TEST(SubDwordPacking, NarrowsNothingReadOutsideItsChain) {
+  for (const bool byPhi : {false, true}) {
+    SubDwordFixture f;
+    SCMachineInst* const first = f.Half(0);
+    SCMachineInst* const second = f.Half(1);
+    SCMachineBlock* const left = f.NewBlock();
+    SCMachineBlock* const join = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(left);
+    f.entry->AddEdge(join);
+    left->AddEdge(join);
+    join->AddEdge(f.exit);
+    f.b = MachineBuilder::AtEnd(join);
+    SCMachineInst* const reader = byPhi ? f.b.Emit(Phi, second, first) : f.b.Emit(VAddF16, first, second);
+    f.Store(reader);
+    PackSubDwords(f.cfg);
+    EXPECT_FALSE(second->AsValu()->HasPartialDst());
+    EXPECT_EQ(reader->GetSrc(1), byPhi ? first->GetDst() : second->GetDst());
+  }
+}
+
+// Users of one constant in the sub-dword forms, which take none, read it from one move if they are near.
+TEST(SubDwordPacking, SharesAConstantBetweenNearUsers) {
+  for (const u32 apart : {15u, 20u}) {
+    SubDwordFixture f;
+    SCMachineInst* const first = f.b.Emit(VAddF16, Imm16(0x4500), Part(f.input, 0, 2));
+    for (u32 i = 1; i < apart; ++i) f.b.Emit(VMovB32, f.input);
+    SCMachineInst* const second = f.b.Emit(VAddF16, Imm16(0x4500), Part(f.input, 2, 2));
+    f.Store(f.b.Emit(VAddF16, first, second));
+    PackSubDwords(f.cfg);
+    const bool shared = apart < 16;
+    EXPECT_EQ(first->IsSrcImmediate(0), !shared) << apart;
+    EXPECT_EQ(second->IsSrcImmediate(0), !shared) << apart;
+    if (shared) {
+      ASSERT_TRUE(first->GetSrcDef(0)->Is(VMovB32));
+      EXPECT_EQ(first->GetSrc(0), second->GetSrc(0));
+    }
+  }
+}
+
+// A vector move serves the lanes that it ran for; a user after a change of EXEC gets its own.
+TEST(SubDwordPacking, SharesNoConstantAcrossAWriteOfExec) {
+  SubDwordFixture f;
+  SCMachineInst* const first = f.b.Emit(VAddF16, Imm16(0x4500), Part(f.input, 0, 2));
+  f.b.EmitTo(kExecReg, SMovB64, f.Input(MachineReg::NewLaneMask()));
+  SCMachineInst* const second = f.b.Emit(VAddF16, Imm16(0x4500), Part(f.input, 2, 2));
+  f.Store(f.b.Emit(VAddF16, first, second));
+  PackSubDwords(f.cfg);
+  EXPECT_TRUE(first->IsSrcImmediate(0));
+  EXPECT_TRUE(second->IsSrcImmediate(0));
+}
+
+}  // namespace
+}  // namespace qor::sc

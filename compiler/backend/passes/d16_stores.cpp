@@ -1,5 +1,5 @@
 // The d16 forms of formatted buffer stores. A component is a half from a v_cvt_f32_f16, or the constant 0; two halves
-// share a dword, the first in its low half.
+// share a dword, the first in its low half, put together by v_perm_b32 from wherever in their dwords they are.
 #include "compiler/backend/passes/d16_stores.h"
 
 #include "compiler/cfg/machine/cfg.h"
@@ -32,10 +32,6 @@ constexpr D16Store kD16Stores[] = {
 };
 // clang-format on
 
-// The low halves of source 1 and source 0, and the low half of source 1 above a zero.
-constexpr u32 kPackPair = perm::JoinHalves(0, 0);
-constexpr u32 kPackLast = perm::Selector(perm::kSrc1, perm::kSrc1 + 1, perm::kZero, perm::kZero);
-
 const D16Store* FindD16Store(MachineOp opcode) {
   for (const D16Store& row : kD16Stores) {
     if (row.store == opcode) return &row;
@@ -43,18 +39,25 @@ const D16Store* FindD16Store(MachineOp opcode) {
   return nullptr;
 }
 
-// The widening gives back the half unchanged: no modifier, and the half starts its dword.
+// The widening gives back the half unchanged: no modifier, and the half is one of its dword.
 bool IsPlainWidening(const SCMachineInst* inst) {
   if (!inst || !inst->Is(VCvtF32F16)) return false;
   const SCMachineInstValu& cvt = *inst->AsValu();
   if (cvt.HasOutputModifiers() || cvt.GetSrcNeg(0) || cvt.GetSrcAbs(0)) return false;
-  return inst->IsSrcImmediate(0) || (inst->IsSrcVgpr(0) && inst->GetSrcSlot(0).offset % 4 == 0);
+  const SCMachineSrcSlot half = inst->GetSrcSlot(0);
+  return inst->IsSrcImmediate(0) || (inst->IsSrcVgpr(0) && half.offset % 2 == 0 && half.offset % 4 + half.size <= 4);
 }
 
-// The half that a component stands for, as a whole dword whose low half it is.
-MachineSrc HalfOf(const SCMachineInst* widening) {
-  if (widening->IsSrcImmediate(0)) return u32(widening->GetSrc(0)->value & 0xFFFF);
-  return ContainingDword(widening->GetSrcSlot(0));
+// A half, as the dword that holds it and its byte offset there.
+struct Half {
+  MachineSrc dword;
+  u32 offset;
+};
+
+Half HalfOf(const SCMachineInst* widening) {
+  if (widening->IsSrcImmediate(0)) return {u32(widening->GetSrc(0)->value & 0xFFFF), 0};
+  const SCMachineSrcSlot slot = widening->GetSrcSlot(0);
+  return {ContainingDword(slot), slot.offset % 4u};
 }
 
 bool IsZero(const SCMachineOperand* operand) { return operand && operand->IsImmediate() && operand->value == 0; }
@@ -65,22 +68,34 @@ bool IsComponent(const SCMachineInst* merge, u32 index) {
   return slot.operand && slot.offset == 0 && slot.size == 4 && IsPlainWidening(slot.operand->def);
 }
 
-MachineSrc PackedHalf(const SCMachineInst* merge, u32 index) {
-  if (index >= merge->GetNumSrcSlots() || IsZero(merge->GetSrc(index))) return 0u;
+Half ComponentHalf(const SCMachineInst* merge, u32 index) {
+  if (index >= merge->GetNumSrcSlots() || IsZero(merge->GetSrc(index))) return {0u, 0};
   return HalfOf(merge->GetSrc(index)->def);
 }
 
+// The half of source 1 below that of source 0, or below zero when there is no second half.
+SCMachineInst* EmitPack(MachineBuilder& b, Half low, const Half* high) {
+  if (!high) {
+    const u32 selector =
+        perm::Selector(perm::kSrc1 + low.offset, perm::kSrc1 + low.offset + 1, perm::kZero, perm::kZero);
+    return b.Emit(VPermB32, 0u, low.dword, selector);
+  }
+  return b.Emit(VPermB32, high->dword, low.dword, perm::JoinHalves(low.offset, high->offset));
+}
+
 void ConvertFromMerge(SCMachineInst* store, SCMachineInst* merge, u32 count) {
-  MachineBuilder b = MachineBuilder::After(merge);
-  b.origin = store->origin;
   SCMachineInst* packed = nullptr;
-  if (count > 2) packed = b.EmitTo(MachineReg::NewVgpr(8), Merge);
+  if (count > 2) {
+    MachineBuilder b = MachineBuilder::After(merge);
+    b.origin = store->origin;
+    packed = b.EmitTo(MachineReg::NewVgpr(8), Merge);
+  }
   for (u32 first = 0; first < count; first += 2) {
-    MachineBuilder at = MachineBuilder::After(merge);
-    at.origin = store->origin;
-    const bool isLast = first + 1 == count;
-    SCMachineInst* const pair = at.Emit(VPermB32, isLast ? MachineSrc(0u) : PackedHalf(merge, first + 1),
-                                        PackedHalf(merge, first), isLast ? kPackLast : kPackPair);
+    MachineBuilder b = MachineBuilder::After(merge);
+    b.origin = store->origin;
+    const Half low = ComponentHalf(merge, first);
+    const Half high = ComponentHalf(merge, first + 1);
+    SCMachineInst* const pair = EmitPack(b, low, first + 1 < count ? &high : nullptr);
     if (!packed) {
       store->SetSrc(kDataSrc, pair->GetDst());
     } else {
@@ -99,7 +114,11 @@ void TryConvert(SCMachineInst* store) {
   if (!def->Is(Merge)) {
     if (row->components != 1 || !IsPlainWidening(def)) return;
     store->SetOpcode(row->d16);
-    HalfOf(def).StoreIn(store, kDataSrc);
+    const Half half = HalfOf(def);
+    if (half.offset == 0) return half.dword.StoreIn(store, kDataSrc);
+    MachineBuilder b = MachineBuilder::Before(store);
+    b.origin = store->origin;
+    store->SetSrc(kDataSrc, EmitPack(b, half, nullptr)->GetDst());
     return;
   }
   if (def->GetNumSrcSlots() < row->components) return;

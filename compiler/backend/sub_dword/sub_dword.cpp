@@ -140,6 +140,7 @@ class SCSubDwordPass {
         chainEnds_(arena_, cfg.BlockCount()) {}
 
   bool Run() {
+    ClearPassData();
     if (!Prepare()) return false;
     AnalyseByteUsage();
     PackValues();

@@ -95,8 +95,23 @@ TEST(D16Stores, LeavesOtherDataAlone) {
     widened->AsValu()->clamp = true;
     return std::pair(BufferStoreFormatX, MachineSrc(widened));
   });
-  // A half in the upper half of its register.
-  stays([](D16Fixture& f) { return std::pair(BufferStoreFormatX, MachineSrc(f.Widen(Part(f.Half(), 2, 2)))); });
+  // A half that is not a half of its dword.
+  stays([](D16Fixture& f) { return std::pair(BufferStoreFormatX, MachineSrc(f.Widen(Part(f.Half(), 1, 2)))); });
+}
+
+// The halves of one dword, as a packed operation leaves them, are taken from where they are.
+TEST(D16Stores, TakesUpperHalvesFromTheirDwords) {
+  D16Fixture f;
+  SCMachineInst* const pair = f.Half();
+  SCMachineInst* const two =
+      f.Store(BufferStoreFormatXy, f.b.Emit(Merge, f.Widen(Part(pair, 0, 2)), f.Widen(Part(pair, 2, 2))));
+  ASSERT_TRUE(two->Is(BufferStoreFormatD16Xy));
+  EXPECT_EQ(D16Fixture::Pack(two->GetSrc(2)), std::tuple(pair->GetDst(), pair->GetDst(), 0x07060100u));
+
+  SCMachineInst* const one = f.Store(BufferStoreFormatX, f.Widen(Part(pair, 2, 2)));
+  ASSERT_TRUE(one->Is(BufferStoreFormatD16X));
+  const auto [low, zero, selector] = D16Fixture::Pack(one->GetSrc(2));
+  EXPECT_EQ(std::tuple(low, zero->value, selector), std::tuple(pair->GetDst(), 0u, 0x0C0C0302u));
 }
 
 }  // namespace

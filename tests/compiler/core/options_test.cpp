@@ -31,9 +31,10 @@ std::string Describe(const SCOptions& options) {
 
 TEST(Options, TheDriversFlagsGiveTheExpectedSet) {
   test::TestCompiler compiler(13);
-  EXPECT_EQ(Describe(compiler->Options()),
-            "1 3 5-6 8-11 13-17 19-22 24-29 31-34 36-48 51-53 55-58 60 63-65 70-72 74 77 81 90 100 113-114 117 122 125 "
-            "128-131 140 142 146-149 151-152 154-155 163-164 172 190 197-198 210 220 250");
+  EXPECT_EQ(
+      Describe(compiler->Options()),
+      "1 3 5-6 8-11 13-17 19-22 24-29 31-34 36-41 43-48 51-53 55-58 60 63-65 70-72 74 77 81 90 100 113-114 117 122 "
+      "125 128-131 140 142 146-149 151-152 154-155 163-164 172 190 197-198 210 220 250");
 }
 
 TEST(Options, LevelsFollowTheFirstFlags) {

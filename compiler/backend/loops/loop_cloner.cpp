@@ -70,21 +70,13 @@ bool SCLoopCloner::IsCloned(const SCMachineOperand* operand) const {
 }
 
 void SCLoopCloner::SetOperandClone(SCMachineOperand* operand, SCMachineSrcSlot clone) {
-  OperandClone& record = operandClones_[operand];
-  record.previous = IsCloned(operand) ? record.current : SCMachineSrcSlot{};
-  record.current = clone;
+  operandClones_[operand] = clone;
 }
 
 SCMachineSrcSlot SCLoopCloner::CurrentValue(SCMachineSrcSlot slot) const {
   if (!ReadsValue(slot) || !IsCloned(slot.operand)) return slot;
-  const OperandClone* const record = operandClones_.Find(slot.operand);
-  return record && record->current.operand ? Within(record->current, slot) : slot;
-}
-
-SCMachineSrcSlot SCLoopCloner::PreviousValue(SCMachineSrcSlot slot) const {
-  if (!ReadsValue(slot) || !IsCloned(slot.operand)) return slot;
-  const OperandClone* const record = operandClones_.Find(slot.operand);
-  return record && record->previous.operand ? Within(record->previous, slot) : slot;
+  const SCMachineSrcSlot* const clone = operandClones_.Find(slot.operand);
+  return clone && clone->operand ? Within(*clone, slot) : slot;
 }
 
 void SCLoopCloner::RemapSources(SCMachineInst* inst) {

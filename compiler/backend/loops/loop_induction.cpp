@@ -267,6 +267,10 @@ void SCLoopInduction::OnComponent() {
 bool SCLoopInduction::FindExitTest(SCLoopRegion& loop) {
   SCMachineBlock* const exit = loop.exit;
   if (exit->preds.size() != 2) return false;
+  // The copies of the body take each header phi's value on entry and on the way back.
+  for (const SCMachineInst* phi = loop.header->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
+    if (phi->GetNumSrcSlots() != 2 || !phi->GetSrc(0) || !phi->GetSrc(1)) return false;
+  }
   SCMachineBlock* breakBlock = exit->GetPred(0);
   if (breakBlock && !breakBlock->IsBreakBlock()) breakBlock = exit->GetPred(1);
   // Work on the way out would be lost with the break.

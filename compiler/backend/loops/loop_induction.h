@@ -154,8 +154,6 @@ class SCStrengthReduction : public SCLoopInduction {
  public:
   explicit SCStrengthReduction(SCCfg& cfg);
 
-  u32 ReducedCount() const { return reduced_; }
-
  protected:
   void Init() override;
   void OnComponent() override;
@@ -199,7 +197,6 @@ class SCStrengthReduction : public SCLoopInduction {
 
   SCHashMap<Key, Factor> memo_;  // What each product is: the value of a new cycle, or of an instruction before it.
   SCHashMap<const SCMachineInst*, CycleFacts> facts_;  // By leader.
-  u32 reduced_ = 0;
 };
 
 // Copies blocks and the values in them, for unrolling and for the reshaping of a counted loop's exit. Each
@@ -219,19 +216,12 @@ class SCLoopCloner {
     u32 epoch = 0;
     SCMachineBlock* clone = nullptr;
   };
-  // The value of an operand in the copy made last, and in the one before.
-  struct OperandClone {
-    SCMachineSrcSlot previous;
-    SCMachineSrcSlot current;
-  };
-
   void CloneBlocks(SCMachineBlock* after, SCMachineBlock* first, SCMachineBlock* last, SCMachineBlock* skip);
   void SetBlockClone(SCMachineBlock* block, SCMachineBlock* clone);
   SCMachineBlock* GetBlockClone(const SCMachineBlock* block) const;
   void SetOperandClone(SCMachineOperand* operand, SCMachineSrcSlot clone);
   // The slot that reads the operand's value in the copy made last; the slot itself where it has no copy.
   SCMachineSrcSlot CurrentValue(SCMachineSrcSlot slot) const;
-  SCMachineSrcSlot PreviousValue(SCMachineSrcSlot slot) const;
   bool IsCloned(const SCMachineOperand* operand) const;
   void RemapSources(SCMachineInst* inst);
   void CloneRegion(SCRegion* region, SCRegion* copiesRegion);
@@ -247,7 +237,8 @@ class SCLoopCloner {
   SCMachineBlock* loopHeader_ = nullptr;
   u32 epoch_ = 1;
   SCArenaVector<BlockClone> blockClones_;  // By block id.
-  SCHashMap<const SCMachineOperand*, OperandClone> operandClones_;
+  // The value of each operand in the copy made last; it counts while the block that defines the operand has a clone.
+  SCHashMap<const SCMachineOperand*, SCMachineSrcSlot> operandClones_;
   SCArenaVector<SCMachineBlock*> copyMap_;  // By block id: the clones of the copy in progress, for regions.
 };
 

@@ -203,7 +203,6 @@ void SCStrengthReduction::ReplaceWithReduced(SCMachineInst* inst, u32 ivSide) {
   SCMachineInst* const cycleMember = InductionBehind(a.operand);
   builder.Replace(inst, move);
   LeaderOf(move) = cycleMember ? LeaderOrNull(cycleMember) : nullptr;
-  ++reduced_;
 }
 
 SCMachineInst* SCStrengthReduction::Reduce(MachineOp opcode, Factor a, Factor b) {

@@ -29,6 +29,12 @@ bool MoveModesCompatible(const SCMachineInstValu& move) {
   return !move.clamp && !(isHalfMove && halfClampsOverflow);
 }
 
+// The array's elements are the sources of what made it only where that is a merge of dwords: any other instruction's
+// sources (an indexed write's value and index, a load's address, a phi's incoming arrays) are not its elements.
+bool IsMergeOfDwords(const SCMachineInst& inst) {
+  return inst.Is(Merge) && std::ranges::all_of(inst.Srcs(), [](const SCMachineSrcSlot& slot) { return slot.size == 4; });
+}
+
 }  // namespace
 
 // v_cndmask_b32 (0, a, b) = a and v_cndmask_b32 (all lanes, a, b) = b, unless the select changes the value it passes
@@ -58,7 +64,7 @@ bool SCPeepholeCombiner::FoldRelativeMove(SCMachineInst* inst) {
     const SCMachineSrcSlot array = inst->GetSrcSlot(0);
     const SCMachineInst* const def = array.operand ? array.operand->def : nullptr;
     const u64 element = u64(array.offset / 4) + index;
-    if (!def || element >= def->GetNumSrcSlots()) return false;
+    if (!def || !IsMergeOfDwords(*def) || array.offset % 4 != 0 || element >= def->GetNumSrcSlots()) return false;
     const SCMachineSrcSlot source = def->GetSrcSlot(u32(element));
     if (!source.operand) return false;
     Forward(inst->GetDst(0), source.operand, source.offset, 4);

@@ -111,6 +111,19 @@ TEST(Combiner, MergesOfTheWholeOfOneRegisterInOrderAreThatRegister) {
   EXPECT_EQ(f.Stored(stores[1]), reversed);
 }
 
+// Only a merge of dwords has the array's elements for its sources.
+TEST(Combiner, ARelativeReadAtAKnownIndexTakesTheElementThatAMergeOfDwordsMade) {
+  WalkFixture f;
+  SCMachineInst* const array = f.b.Emit(Merge, f.x, f.y, f.z, f.x);
+  SCMachineInst* const fromMerge = f.Store(f.b.Emit(VMovrelsB32, array, 2u));
+  SCMachineInst* const loaded = f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, f.address, 0, f.resource);
+  SCMachineInst* const relative = f.b.Emit(VMovrelsB32, loaded, 1u);
+  SCMachineInst* const fromLoad = f.Store(relative);
+  f.Combine();
+  EXPECT_EQ(f.StoredOperand(fromMerge), f.z->GetDst());
+  EXPECT_EQ(f.Stored(fromLoad), relative);
+}
+
 TEST(Combiner, ConstantsFoldIntoTheReadersOfWhatTheyCompute) {
   WalkFixture f;
   SCMachineInst* const sum = f.b.Emit(SAddI32, 40, 2);

@@ -212,6 +212,7 @@ struct SCTuning {
   u32 ldsSpillDwords;  // Shared memory that a compute shader may spill registers to.
   u32 selectChainLimit;
   SCWaitMode waitMode;
+  u32 inlineDepth;  // Subroutines called deeper than this stay calls, unless they are short.
 };
 
 // The client starts from a zeroed record: SCChipInfo chip{}.

@@ -31,6 +31,9 @@ void SCCompiler::BeginCompile(const SCCompileInput& input, SCShaderResult& resul
   input_ = &input;
   result_ = &result;
   limits = {};
+  if (const SCChipInfo* chip = input.chipInfo; chip && chip->tuning.inlineDepth) {
+    limits.inlineDepth = i32(std::min<u32>(chip->tuning.inlineDepth, SCLimits::kUnlimited));
+  }
   options_.ApplyFlags(input.optionFlags);
   if (const SCDiagnostics* diagnostics = input.diagnostics) {
     for (u32 number : diagnostics->enabledOptions) options_.Set(Option(number));

@@ -21,7 +21,7 @@ struct Options {
   std::vector<std::string> disabled;
   std::vector<std::string> enabled;
   CompilerConfig::RegisterLimits limits;
-  u32 ldsSpillDwords = 0;
+  CompilerConfig::Tuning tuning;
   std::string dump;
   u32 repeat = 1;
   std::vector<std::string> files;
@@ -52,7 +52,7 @@ class Session {
  public:
   explicit Session(const Options& options) : options_(options) {
     if (options.dump == "il") return;
-    compiler_.emplace(options.generation, options.level != 0, options.limits, options.ldsSpillDwords);
+    compiler_.emplace(options.generation, options.level != 0, options.limits, options.tuning);
     disabled_ = FindOptions("--disable", options.disabled);
     enabled_ = FindOptions("--enable", options.enabled);
   }
@@ -151,7 +151,9 @@ int Main(int argc, char** argv) {
   app.add_option("--enable", options.enabled, "Compiler options to switch on")->delimiter(',')->allow_extra_args(false);
   app.add_option("--vgprs", options.limits.vector, "At most this many VGPRs");
   app.add_option("--sgprs", options.limits.scalar, "At most this many SGPRs");
-  app.add_option("--lds-spill-dwords", options.ldsSpillDwords, "LDS that a compute shader may spill to");
+  app.add_option("--lds-spill-dwords", options.tuning.ldsSpillDwords, "LDS that a compute shader may spill to");
+  app.add_option("--inline-depth", options.tuning.inlineDepth, "Keep as calls the subroutines called deeper than this")
+      ->check(CLI::PositiveNumber);
   app.add_option("--dump", options.dump, "The form to print; il stops after translation")
       ->check(CLI::IsMember({"il", "ir", "machine", "code"}));
   app.add_option("--repeat", options.repeat, "Report the best time of this many runs")->check(CLI::PositiveNumber);

@@ -8,7 +8,8 @@
 namespace qor::qorc {
 namespace {
 
-CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits, u32 ldsSpillDwords) {
+CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits,
+                         const CompilerConfig::Tuning& tuning) {
   using enum ChipFamily;
   constexpr std::pair<ChipFamily, u32> kChips[] = {{F110, 0}, {F120, 20}, {F130, 20}, {F135, 33}};
   constexpr u32 kEngineCount = 2;
@@ -17,7 +18,7 @@ CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::Register
   if (!optimize) config.DisableOptimization();
   if (limits.vector) config.applicationLimits.vector = std::min(config.applicationLimits.vector, limits.vector);
   if (limits.scalar) config.applicationLimits.scalar = std::min(config.applicationLimits.scalar, limits.scalar);
-  config.ldsSpillDwords = ldsSpillDwords;
+  config.applicationTuning = tuning;
   return config;
 }
 
@@ -36,8 +37,8 @@ std::pair<PipelineStage, sc::SCHardwareStage> StagesOf(il::ShaderType type) {
 }  // namespace
 
 OfflineCompiler::OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits,
-                                 u32 ldsSpillDwords)
-    : client_(ConfigFor(generation, optimize, limits, ldsSpillDwords)), compiler_(client_.AcquireCompiler()) {
+                                 const CompilerConfig::Tuning& tuning)
+    : client_(ConfigFor(generation, optimize, limits, tuning)), compiler_(client_.AcquireCompiler()) {
   if (!compiler_) throw std::runtime_error("cannot create the compiler");
 }
 

@@ -16,7 +16,8 @@ class OfflineCompiler {
   static constexpr u32 kFirstGenerationWith16Bits = 15;
 
   // A limit of 0 leaves the file as the generation has it.
-  OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits = {}, u32 ldsSpillDwords = 0);
+  OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits = {},
+                  const CompilerConfig::Tuning& tuning = {});
   OfflineCompiler(const OfflineCompiler&) = delete;
   ~OfflineCompiler();
 

@@ -21,8 +21,9 @@ u32 CountBlocks(const SCShaderUnit& unit, BlockKind kind) {
 }
 
 // Main calls 1, which calls 2 twice; nothing calls 3. Subroutine 2 adds r1 to r0, and again unless r2 is zero.
-IlWords ProgramWithCalls() {
+IlWords ProgramWithCalls(bool declaresFunctionBodies = false) {
   IlBuilder program;
+  if (declaresFunctionBodies) program.Add(Op::DclFunctionBody);
   const auto add = [&] { program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}); };
   program.Add(Op::Call, {{1}}).Add(Op::EndMain).Add(Op::Label, {{2}});
   add();
@@ -52,6 +53,19 @@ TEST(Subroutines, CopiesKeepTheirEarlyReturns) {
   EXPECT_TRUE(compiler->Unit().subroutines.empty());
   EXPECT_EQ(Interpreter({{1, {1}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 2u);
   EXPECT_EQ(Interpreter({{1, {1}}, {2, {1}}}).Run(compiler->Unit())[0][kX], 4u);
+}
+
+// With function bodies declared the reader inlines nothing, and the unit inlines what lies within the client's inline
+// depth. Subroutine 2, called twice at depth 2, stays a subroutine under a limit of 1, and either way adds r1 twice.
+TEST(Subroutines, TheClientsInlineDepthKeepsDeeperCalls) {
+  for (const u32 limit : {0u, 1u, 2u}) {
+    const IlWords program = ProgramWithCalls(/*declaresFunctionBodies=*/true);
+    TestCompiler compiler;
+    compiler.chip.tuning.inlineDepth = limit;
+    ASSERT_EQ(compiler.RunThrough(program, "InlineSubroutines"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(compiler->Unit().subroutines.size(), limit == 1 ? 1u : 0u) << limit;
+    EXPECT_EQ(Interpreter({{1, {3}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 6u) << limit;
+  }
 }
 
 // Main calls 0, each subroutine the next, and the last adds r1 to r0: the last runs at call depth `depth`.

@@ -93,7 +93,8 @@ Status CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
   if (u32 limit = 0; registry.Read("CompilerScalarRegisters", limit)) limits.scalar = std::min(limits.scalar, limit);
   registry.Read("CompilerLogFailures", logFailures);
   registry.Read("CompilerLogPasses", logPasses);
-  registry.Read("CompilerLdsSpillDwords", ldsSpillDwords);
+  registry.Read("CompilerLdsSpillDwords", applicationTuning.ldsSpillDwords);
+  registry.Read("CompilerInlineDepth", applicationTuning.inlineDepth);
   for (auto [name, list] : {std::pair{"CompilerEnable", &enabledOptions}, {"CompilerDisable", &disabledOptions}}) {
     std::string_view names;
     if (!registry.Read(name, names)) continue;
@@ -157,7 +158,10 @@ SCResultCode HwlZuCompileClient::CompileOn(SCCompiler* compiler, std::span<const
       shader.owner == ShaderOwner::Driver ? config_.hardwareLimits : config_.applicationLimits;
   chip.vgprLimit = limits.vector;
   chip.sgprLimit = limits.scalar;
-  if (shader.owner == ShaderOwner::Application) chip.tuning.ldsSpillDwords = config_.ldsSpillDwords;
+  if (shader.owner == ShaderOwner::Application) {
+    chip.tuning.ldsSpillDwords = config_.applicationTuning.ldsSpillDwords;
+    chip.tuning.inlineDepth = config_.applicationTuning.inlineDepth;
+  }
   chip.userDataLimit = kUserDataDwords;
   chip.resourceTable.entryCount = 256;
   chip.samplerTable.entryCount = 16;

@@ -30,6 +30,12 @@ struct CompilerConfig {
     u32 scalar = 0;
   };
 
+  // For the application's shaders; 0 leaves the choice to the compiler.
+  struct Tuning {
+    u32 ldsSpillDwords = 0;  // The LDS that a compute shader may spill to.
+    u32 inlineDepth = 0;     // The deepest call whose subroutine is inlined, short ones aside.
+  };
+
   // Compiler options by the numbers of SCFindOption.
   struct OptionList {
     std::span<const u32> Numbers() const { return std::span(numbers).first(count); }
@@ -45,7 +51,7 @@ struct CompilerConfig {
   RegisterLimits applicationLimits;
   bool logFailures = false;
   bool logPasses = false;
-  u32 ldsSpillDwords = 0;     // The LDS that an application's compute shader may spill to.
+  Tuning applicationTuning;
   OptionList enabledOptions;  // For the application's shaders.
   OptionList disabledOptions;
 };

@@ -1,7 +1,6 @@
 // The cluster mode orders a block for the fewest registers: the graph is cut into chains of values that can live one
 // after the other in one register, interfering chains get different colours, and a chain starts only when its colour
 // is free. When nothing can start, a new colour is opened.
-#include "compiler/backend/schedule/group_ranking.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/core/compiler.h"
 
@@ -160,10 +159,13 @@ void SCBlockScheduler::ColorClusters() {
     used = std::max(used, u32(colors[id]) + 1);
   }
   for (SCSchedNode* node : nodes) node->color = node->clusterId >= 0 ? colors[u32(node->clusterId)] : -1;
-  for (SCSchedNode* node : nodes) node->clusterDepth = node->clusterOrder = 0;
-  SCArenaVector<SCSchedNode*> successorsFirst(arena, nodes);
-  std::reverse(successorsFirst.begin(), successorsFirst.end());
-  RankGroupItems(successorsFirst, clusters_.size(), arena);
+  // Depth from the roots, and a ready order that takes the longest chains first.
+  for (SCSchedNode* node : nodes) {
+    node->clusterDepth = 0;
+    for (const SCSchedEdge& edge : node->preds)
+      node->clusterDepth = std::max(node->clusterDepth, edge.node->clusterDepth + 1);
+    node->clusterOrder = node->depth;
+  }
 }
 
 const SCSchedNode* SCBlockScheduler::FirstColoredMember(u32 cluster) const {

@@ -2,6 +2,7 @@
 // relative moves at a constant index and plain copies; and constant parts of known values read as immediates.
 #include <cstring>
 
+#include "common/bits.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {
@@ -133,7 +134,10 @@ bool SCPeepholeCombiner::PropagateCopies(SCMachineInst* inst) {
       } else if (slot.size == 2 && slot.offset % 2 == 0 && slot.offset < 16) {
         inst->SetSrcImm16(i, u16(read(2)));
       } else if (slot.size == 1 && slot.offset < 16) {
-        inst->SetSrcImm32(i, u32(read(1)));
+        // The dword immediate holds the byte as the instruction widened it.
+        const u32 bits = u32(read(1));
+        const bool isSigned = inst->ClassifySrcWidth(i) == SrcExtension::Sign;
+        inst->SetSrcImm32(i, isSigned ? u32(SignExtend(bits, 8)) : bits);
       }
     }
     inst->FoldImmediateSourceModifiers(i);

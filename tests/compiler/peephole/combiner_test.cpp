@@ -124,6 +124,21 @@ TEST(Combiner, ARelativeReadAtAKnownIndexTakesTheElementThatAMergeOfDwordsMade) 
   EXPECT_EQ(f.Stored(fromLoad), relative);
 }
 
+// A part of a known constant becomes an immediate of the value that the reader widens it to.
+TEST(Combiner, APartOfAKnownConstantIsReadAsTheReaderWidensIt) {
+  WalkFixture f;
+  SCMachineInst* const known = f.b.Emit(Merge, 0x11228380u, 5u);
+  SCMachineInst* const signedByte = f.b.Emit(VAddU32, Part(known, 0, 1, SrcExtension::Sign), f.x);
+  SCMachineInst* const byte = f.b.Emit(VAddU32, Part(known, 1, 1), f.x);
+  SCMachineInst* const signedHalf = f.b.Emit(VAddU32, Part(known, 0, 2, SrcExtension::Sign), f.x);
+  for (SCMachineInst* sum : {signedByte, byte, signedHalf}) f.Store(sum);
+  f.Combine();
+  const auto immediate = [](const SCMachineInst* sum) { return sum->IsSrcImmediate(0) ? sum->GetSrc(0)->Imm32() : 0; };
+  EXPECT_EQ(immediate(signedByte), 0xFFFFFF80u);
+  EXPECT_EQ(immediate(byte), 0x83u);
+  EXPECT_EQ(immediate(signedHalf), 0xFFFF8380u);
+}
+
 TEST(Combiner, ConstantsFoldIntoTheReadersOfWhatTheyCompute) {
   WalkFixture f;
   SCMachineInst* const sum = f.b.Emit(SAddI32, 40, 2);

@@ -136,7 +136,8 @@ class AssignmentScan {
     ForEachSource(inst, file_, [&](u32 index, u32 first, u32 count) {
       const SCLateSrcInfo& src = LateInfo(inst).srcs[index];
       if (src.early != early) return;
-      Release(first, count, clauses_ ? src.lastUse & ~clauses_->Deferred(inst, index) : src.lastUse);
+      Release(first, count, clauses_ ? src.lastUse & ~clauses_->Deferred(inst, index) : src.lastUse,
+              HoldsStoreData(inst));
     });
   }
 
@@ -164,10 +165,18 @@ class AssignmentScan {
     return AssignDestination(inst, index);
   }
 
-  void Release(u32 first, u32 count, const DwordMask& which) {
+  void Release(u32 first, u32 count, const DwordMask& which, bool heldByStore = false) {
     for (u32 i = 0; i < count; ++i) {
-      if (which[i] && state_.assignment[first + i].IsValid()) registers_.Release(state_.assignment[first + i]);
+      if (which[i] && state_.assignment[first + i].IsValid()) {
+        registers_.Release(state_.assignment[first + i], heldByStore);
+      }
     }
+  }
+
+  // Where vector memory stores count on the export counter, they read their data registers after they have issued.
+  bool HoldsStoreData(const SCMachineInst* inst) const {
+    return file_ == RegFile::Vector && pass_.compiler.Isa().VmemStoreCountsExp() && inst->IsVectorMemory() &&
+           (inst->IsStore() || inst->IsAtomic());
   }
 
   bool AssignDestination(const SCMachineInst* inst, u32 index) {
@@ -199,6 +208,7 @@ class AssignmentScan {
         .insists = insists,
         .isLaneSpill = IsLaneSpill(inst),
         .avoidsRecentlyFreed = policy_.spreadLoads && inst->IsLoad(),
+        .avoidsStoreData = file_ == RegFile::Vector,
         .forbidden = guard ? guard->Forbidden() : nullptr,
         .avoided = IsPixelExport(inst) ? &exportReads_ : nullptr,
     };

@@ -10,11 +10,12 @@ SCRegFile::SCRegFile(SCArena& arena, const SCConflictMatrix& conflicts, u32 size
       highWater_(std::max(pressure, 1u) - 1),
       taken_(arena, size),
       recentlyFreed_(arena, size),
+      storeData_(arena, size),
       laneHolders_(arena, size),
       takenLanes_(arena.NewSpan<u64>(size)) {}
 
 void SCRegFile::Reset() {
-  for (SCBitVector* set : {&taken_, &recentlyFreed_, &laneHolders_}) set->ClearAll();
+  for (SCBitVector* set : {&taken_, &recentlyFreed_, &storeData_, &laneHolders_}) set->ClearAll();
 }
 
 void SCRegFile::Occupy(RegLocation location) {
@@ -25,8 +26,13 @@ void SCRegFile::Occupy(RegLocation location) {
   takenLanes_[reg] |= u64{1} << location.lane;
 }
 
-void SCRegFile::Release(RegLocation location) {
+void SCRegFile::Release(RegLocation location, bool heldByStore) {
   const u32 reg = u32(location.reg);
+  if (heldByStore && !location.IsLane()) {
+    storeData_.Set(reg);
+  } else {
+    storeData_.Clear(reg);
+  }
   if (location.IsLane()) {
     takenLanes_[reg] &= ~(u64{1} << location.lane);
     if (takenLanes_[reg] != 0) return;
@@ -77,6 +83,14 @@ RegLocation SCRegFile::Search(const RegisterRequest& request) {
         FirstFit(request, [&](u32 reg) { return !recentlyFreed_.Test(reg) && reg < highWater_; });
     if (rested.IsValid()) return rested;
     recentlyFreed_.ClearAll();
+  }
+  // Within the registers that are needed anyway, so that the file grows no larger for it.
+  if (request.avoidsStoreData && !storeData_.IsEmpty()) {
+    const RegLocation apart = FirstFit(request, [&](u32 reg) {
+      return storeData_.IsRangeFree(reg, request.count) && reg + request.count <= highWater_ + 1;
+    });
+    if (apart.IsValid()) return apart;
+    storeData_.ClearAll();
   }
   if (request.avoided) {
     const RegLocation elsewhere =

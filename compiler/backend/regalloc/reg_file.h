@@ -14,6 +14,7 @@ struct RegisterRequest {
   bool insists = false;  // The preferred location or none.
   bool isLaneSpill = false;
   bool avoidsRecentlyFreed = false;
+  bool avoidsStoreData = false;  // Registers that a store may still be reading.
   const SCBitVector* forbidden = nullptr;  // Besides the value's own conflicts.
   const SCBitVector* avoided = nullptr;    // Taken only where nothing else fits.
 };
@@ -25,7 +26,9 @@ class SCRegFile {
 
   void Reset();
   void Occupy(RegLocation location);
-  void Release(RegLocation location);
+  // A store that keeps reading its data after it has issued frees its registers only for the program, not yet for the
+  // hardware: a write to them waits until the store is done.
+  void Release(RegLocation location, bool heldByStore = false);
   u32 CountInUse() const { return taken_.Count(); }
 
   // Occupies what it returns. Not valid if nothing fits.
@@ -45,6 +48,7 @@ class SCRegFile {
   u32 highWater_;
   SCBitVector taken_;
   SCBitVector recentlyFreed_;
+  SCBitVector storeData_;  // Last freed by such a store.
   SCBitVector laneHolders_;
   std::span<u64> takenLanes_;  // By register; valid for the holders.
 };

@@ -253,6 +253,28 @@ TEST(RegisterAllocation, ExportsPackDataAwayFromWhatEarlierOnesRead) {
     EXPECT_FALSE(readBefore.contains(exports[1]->GetDstRegister(i))) << PrintMachineIr(f.cfg);
 }
 
+// Where vector stores count on the export counter, they read their data after they have issued: the value defined
+// next takes another of the registers that the program needs anyway, so that it does not wait for the store.
+TEST(RegisterAllocation, ValuesAfterAStoreKeepOffItsDataWhereItIsReadLate) {
+  for (const u32 generation : {13u, 15u}) {
+    SCOPED_TRACE("generation " + std::to_string(generation));
+    MachineIrFixture f(generation);
+    SCMachineInst* const input = f.Input();
+    std::vector<SCMachineInst*> early;
+    for (u32 i = 1; i <= 3; ++i) early.push_back(f.b.Emit(VAddU32, i, input));
+    for (SCMachineInst* value : early) Store(f, value);
+    std::vector<SCMachineInst*> late;
+    for (u32 i = 4; i <= 6; ++i) {
+      late.push_back(f.b.Emit(VAddU32, i, input));
+      Store(f, late.back());
+    }
+    ASSERT_EQ(Allocate(f), "");
+    bool reused = false;
+    for (u32 i = 1; i < late.size(); ++i) reused |= late[i]->GetDstRegister() == late[i - 1]->GetDstRegister();
+    EXPECT_EQ(reused, generation != 13) << PrintMachineIr(f.cfg);
+  }
+}
+
 TEST(AllocationChecker, FindsEveryValueThatIsMisplaced) {
   for (u32 seed = 1; seed < 40; seed += 2) {
     RandomProgram program(seed, {.depth = 2});

@@ -159,5 +159,82 @@ TEST(ExecCleanup, RemovesAnExecWriteThatTheSuccessorOverwritesOnlyLate) {
   }
 }
 
+// header: skip to the flip block; then arm; flip: skip to the join; else arm; join. The then arm runs with no lanes
+// faster than the skip around it when it is at most four vector ALU instructions.
+struct LoweredIfElse : MachineIrFixture {
+  LoweredIfElse(u32 thenInsts, bool scalar) {
+    entry->RemoveEdge(exit);
+    region->parent = function;
+    region->ClaimBlocks();
+    for (SCMachineBlock* block : {then, flip, elseArm}) block->region = region;
+    entry->AddEdge(then);
+    entry->AddEdge(flip);
+    then->AddEdge(join);
+    then->AddSecondaryEdge(flip);
+    flip->AddEdge(elseArm);
+    flip->AddSecondaryEdge(join);
+    elseArm->AddEdge(join);
+    join->AddEdge(exit);
+    SCMachineInst* const exec = Input(kExecReg);
+    skip = b.Emit(SCbranchExecz, flip);
+    MachineBuilder arm = MachineBuilder::AtEnd(then);
+    for (u32 i = 0; i < thenInsts; ++i) scalar&& i == 0 ? arm.Emit(SMovB32, 1) : arm.Emit(VMovB32, i);
+    MachineBuilder::AtEnd(flip).EmitTo(kExecReg, SAndn2B64, Input(MachineReg::Sgpr(8, 8)), exec);
+    MachineBuilder::AtEnd(flip).Emit(SCbranchExecz, join);
+    MachineBuilder::AtEnd(elseArm).Emit(VMovB32, 7);
+    MachineBuilder::AtEnd(join).Emit(VMovB32, 8);
+  }
+
+  SCMachineBlock* then = NewBlock();
+  SCMachineBlock* flip = NewBlock();
+  SCMachineBlock* elseArm = NewBlock();
+  SCMachineBlock* join = NewBlock();
+  SCIfRegion* region = cfg.Arena().New<SCIfRegion>(RegionKind::IfThenElse, entry, join);
+  SCMachineInst* skip;
+};
+
+TEST(BranchCleanup, RemovesSkipsOverShortVectorArms) {
+  struct Case {
+    u32 thenInsts;
+    bool scalar, doNotFlatten, removed;
+  };
+  for (const Case c : {Case{4, false, false, true}, Case{5, false, false, false}, Case{2, true, false, false},
+                       Case{3, false, true, false}}) {
+    LoweredIfElse f(c.thenInsts, c.scalar);
+    f.region->doNotFlatten = c.doNotFlatten;
+    CleanUpBranches(f.cfg);
+    EXPECT_EQ(!f.skip->IsLinked(), c.removed) << c.thenInsts << " " << c.scalar << " " << c.doNotFlatten;
+    EXPECT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Lowered), "");
+  }
+}
+
+// A chain of blocks that only jump on is threaded, and a conditional branch over a jump becomes the inverted branch.
+TEST(BranchCleanup, ThreadsJumpsAndInvertsABranchOverAJump) {
+  MachineIrFixture f;
+  f.entry->RemoveEdge(f.exit);
+  SCMachineBlock* const next = f.NewBlock();
+  SCMachineBlock* const target = f.NewBlock();
+  SCMachineBlock* const hops[] = {f.NewBlock(), f.NewBlock()};
+  SCMachineBlock* const end = f.NewBlock();
+  f.entry->AddEdge(next);
+  f.entry->AddEdge(target);
+  next->AddEdge(hops[0]);
+  target->AddEdge(end);
+  hops[0]->AddEdge(hops[1]);
+  hops[1]->AddEdge(end);
+  end->AddEdge(f.exit);
+  SCMachineInst* const branch = f.b.Emit(SCbranchScc0, target, f.b.Compare(SCmpU32, SCCompareCond::Lt, 1, 2));
+  MachineBuilder::AtEnd(next).Emit(SBranch, hops[0]);
+  MachineBuilder::AtEnd(target).Emit(VMovB32, 1);
+  MachineBuilder::AtEnd(hops[0]).Emit(SBranch, hops[1]);
+  MachineBuilder::AtEnd(hops[1]).Emit(SBranch, end);
+  MachineBuilder::AtEnd(end).Emit(VMovB32, 2);
+  CleanUpBranches(f.cfg);
+  EXPECT_TRUE(branch->Is(SCbranchScc1)) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(branch->GetSrc(0)->block, end);
+  EXPECT_EQ(next->GetFirstInst(), nullptr);
+  EXPECT_TRUE(f.entry->succs.Contains(end));
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "compiler/core/compiler.h"
+#include "compiler/isa/evaluate/soft_float.h"
 #include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
@@ -457,23 +458,7 @@ bool PatIsMed3UnitClamp(u64 x, u64 y, const SCMachineInst& med3) {
   return lo == 0.0f && hi == bound;
 }
 
-u32 PatHalfToFloatBits(u32 half) {
-  const u32 sign = (half & 0x8000) << 16;
-  u32 exponent = half >> 10 & 0x1F;
-  u32 mantissa = half & 0x3FF;
-  if (exponent == 0x1F) return sign | 0x7F800000 | mantissa << 13;
-  if (exponent == 0) {
-    if (mantissa == 0) return sign;
-    // A subnormal half is a normal single.
-    exponent = 113;
-    while (!(mantissa & 0x400)) {
-      mantissa <<= 1;
-      --exponent;
-    }
-    return sign | exponent << 23 | (mantissa & 0x3FF) << 13;
-  }
-  return sign | (exponent + 112) << 23 | mantissa << 13;
-}
+u32 PatHalfToFloatBits(u32 half) { return std::bit_cast<u32>(HalfToHostFloat(u16(half))); }
 
 // --- Offsets of data-share instructions ---
 

@@ -62,6 +62,13 @@ bool SplitsOutputWrites(const SCCompiler& compiler) {
 }
 bool HasSubroutines(const SCCompiler& compiler) { return !compiler.Unit().subroutines.empty(); }
 bool HasCalls(const SCCompiler& compiler) { return compiler.Cfg().hasCalls; }
+// Scratch that holds the registers a call saves, or lies under a stack, stays in memory: the registers that the
+// promotion would take belong to the callers.
+bool MayPromoteScratch(const SCCompiler& compiler) {
+  const SCCfg& cfg = compiler.Cfg();
+  const bool hasStack = cfg.hasCalls && With<Option::CallStack>(compiler) && !cfg.needsNoStack;
+  return !cfg.savedCalleeRegs && !cfg.savedLaneRegs && !hasStack;
+}
 bool HasUnrolledLoops(const SCCompiler& compiler) { return compiler.Unit().Has(UnitFlag::LoopsUnrolled); }
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
@@ -179,7 +186,7 @@ const PassList kRegisterAllocation = {
     {"ScheduleAllocatedInsts", ScheduleAllocatedInsts, With<Option::ScheduleAfterAllocation>},
     {"LowerStackAllocs", Run<LowerStackAllocs>, AllOf<HasCalls, With<Option::CallStack>>},
     {"CleanUpExecLate", [](SCCompiler& compiler) { CleanUpExec(compiler.Cfg(), /*late=*/true); }, Always},
-    {"PromoteScratchArrays", Run<PromoteScratchArrays>, With<Option::PromoteScratchArrays>},
+    {"PromoteScratchArrays", Run<PromoteScratchArrays>, AllOf<MayPromoteScratch, With<Option::PromoteScratchArrays>>},
     {"ReleaseAnalyses", [](SCCompiler& compiler) { compiler.AnalysisArena().Reset(); }, Always},
 };
 

@@ -49,6 +49,21 @@ void LayerChain::Append(Owned<DdiLayer> layer) {
   layers_[count_++] = std::move(layer);
 }
 
+void LayerChain::InsertAboveCore(Owned<DdiLayer> layer) {
+  const LockGuard guard(lock_);
+  assert(core_ && layers_[count_ - 1].get() == core_ && count_ < kMaxLayers);
+  layer->chain_ = this;
+  for (u32 op = 0; op < kLayerOpCount; ++op) {
+    layer->below_.Set(LayerOp(op), core_);
+    for (u32 index = 0; index < count_; ++index) {
+      if (TableAbove(index)[LayerOp(op)] == core_) TableAbove(index).Set(LayerOp(op), layer.get());
+    }
+  }
+  layers_[count_] = std::move(layers_[count_ - 1]);
+  layers_[count_ - 1] = std::move(layer);
+  ++count_;
+}
+
 DdiLayer* LayerChain::Bypass(DdiLayer& layer, LayerOp op) {
   const LockGuard guard(lock_);
   DdiLayer* below = layer.below_[op];

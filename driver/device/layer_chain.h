@@ -22,6 +22,9 @@ class LayerChain {
   HResult Build(DdiDevice& device);
   // Puts a layer below those that are there.
   void Append(Owned<DdiLayer> layer);
+  // Puts a layer just above the core device, also after operations have been called: every path that reached the core
+  // device, bypassed or not, reaches the new layer first. For tools that watch what arrives at the bottom.
+  void InsertAboveCore(Owned<DdiLayer> layer);
 
   CoreDevice& Core() const { return *core_; }
   // The layer on which a caller above the chain invokes an operation.

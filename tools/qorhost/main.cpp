@@ -1,4 +1,4 @@
-// qorhost: runs jobs through libqorumd.so on the software GPU.
+// qorhost: runs jobs through libqorumd.so on the software GPU, and calls the operations of a layered device.
 #include <stb/stb_image_write.h>
 
 #include <CLI/CLI.hpp>
@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "host/jobs/run_job.h"
+#include "host/layered/zero_calls.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {
@@ -110,6 +111,47 @@ int Run(const RunOptions& options) {
   return failed != 0;
 }
 
+struct LayeredOptions {
+  std::string chip = DefaultChipProfile().Name();
+  std::vector<std::string> settings;
+  bool stop = false;
+  std::vector<std::string> operations;
+};
+
+u32 LayerOpNumber(const std::string& operation) {
+  for (u32 number = 0; number < kLayerOpCount; ++number) {
+    if (LayerOpName(number) == operation) return number;
+  }
+  size_t end = 0;
+  const unsigned long number = std::stoul(operation, &end, 0);
+  if (end != operation.size()) throw Error("no operation is named " + operation);
+  return u32(number);
+}
+
+// Opens a device of the statically linked driver as a layered runtime does, and calls the operations named with records
+// of zeros, showing what arrives above the core device.
+int Layered(const LayeredOptions& options) {
+  AddToRegistry(options.settings);
+  const DriverLibrary library(DllMain, OpenAdapter12);
+  Kernel kernel(*FindChipProfile(options.chip));
+  Adapter adapter(library, kernel);
+  LayeredDevice device(adapter);
+  RecordingLayer& recorder = device.Record(options.stop ? RecordingLayer::Mode::Stop : RecordingLayer::Mode::Forward);
+  for (const std::string& operation : options.operations) {
+    std::cout << CallWithZeros(device, recorder, LayerOpNumber(operation)) << std::endl;
+  }
+  return 0;
+}
+
+void AddLayeredOptions(CLI::App& layered, LayeredOptions& options) {
+  std::vector<std::string> chips;
+  for (const ChipProfile& chip : ChipProfiles()) chips.push_back(chip.Name());
+  layered.add_option("--chip", options.chip, "FAMILY:REVISION")->check(CLI::IsMember(chips))->capture_default_str();
+  layered.add_option("--set", options.settings, "Put NAME=VALUE in the registry")->allow_extra_args(false);
+  layered.add_flag("--stop", options.stop, "End each call above the core device");
+  layered.add_option("operations", options.operations, "NAME or NUMBER...")->required();
+}
+
 int ListChips() {
   for (const ChipProfile& chip : ChipProfiles()) {
     std::cout << chip.Name() << (chip.Name() == DefaultChipProfile().Name() ? " (default)" : "") << '\n';
@@ -144,9 +186,13 @@ int Main(int argc, char** argv) {
   RunOptions options;
   CLI::App& run = *app.add_subcommand("run", "Run jobs and check their results");
   AddRunOptions(run, options);
+  LayeredOptions layeredOptions;
+  CLI::App& layered = *app.add_subcommand("layered", "Call operations of a device opened as a layered runtime does");
+  AddLayeredOptions(layered, layeredOptions);
   app.add_subcommand("chips", "List the chips");
   try {
     app.parse(argc, argv);
+    if (layered) return Layered(layeredOptions);
     return run ? Run(options) : ListChips();
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? 0 : kUsageError;

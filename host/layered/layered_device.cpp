@@ -1,0 +1,87 @@
+#include "host/layered/layered_device.h"
+
+#include <utility>
+
+#include "driver/device/layer_chain.h"
+#include "driver/front/ddi_device.h"
+#include "host/runtime/error.h"
+
+namespace qor::host {
+namespace {
+
+constexpr auto kHighestFeatureLevel = Flags<CreateDeviceFlag>::FromBits(6);
+
+template <LayerOp op>
+void CallInto(DdiLayer& layer, const void* record, void* result) {
+  const auto& fields = *static_cast<const LayerRecord<op>*>(record);
+  if constexpr (std::is_void_v<LayerResult<op>>) {
+    CallOperation<op>(layer, fields);
+  } else {
+    *static_cast<LayerResult<op>*>(result) = CallOperation<op>(layer, fields);
+  }
+}
+
+}  // namespace
+
+std::string_view LayerOpName(u32 number) {
+  switch (number) {
+#define QOR_LAYER_OP(number, Result, name, parameters, arguments) \
+  case number:                                                    \
+    return Operation<LayerOp::name>::kName;
+#include "driver/device/layer_operations.def"
+  }
+  return {};
+}
+
+LayeredDevice::LayeredDevice(Adapter& adapter)
+    : KernelClient{&adapter.GetKernel()}, adapter_(adapter), coreCallbacks_(Kernel::CoreCallbacks()) {
+  coreCallbacks_.setError = SetError;
+  coreCallbacks_.notifySubmission = [](RuntimeHandle) {};
+  CreateDeviceArgs args{.runtimeDevice = KernelClient::Handle(),
+                        .interfaceNumber = kInterface,
+                        .kernelCallbacks = &Kernel::Callbacks(),
+                        .coreLayerCallbacks = &coreCallbacks_,
+                        .flags = kHighestFeatureLevel};
+  memory_ = std::make_unique<std::byte[]>(adapter.Funcs().calcPrivateDeviceSize(adapter.Handle(), &args));
+  args.device = {memory_.get()};
+  const HResult result = adapter.Funcs().createDevice(adapter.Handle(), &args);
+  if (Failed(result)) {
+    memory_.reset();
+    Check("CreateDevice", result);
+  }
+}
+
+LayeredDevice::~LayeredDevice() {
+  if (memory_) adapter_.Funcs().destroyDevice({memory_.get()});
+}
+
+DdiDevice& LayeredDevice::Device() const { return DdiDevice::From({memory_.get()}); }
+
+DdiLayer& LayeredDevice::Entry(LayerOp op) const { return Device().Chain().Entry(op); }
+
+RecordingLayer& LayeredDevice::Record(RecordingLayer::Mode mode) {
+  auto recorder = MakeOwned<RecordingLayer>(Device(), mode);
+  if (!recorder) throw Error("no memory for the recorder");
+  RecordingLayer& layer = *recorder;
+  Device().Chain().InsertAboveCore(std::move(recorder));
+  return layer;
+}
+
+bool LayeredDevice::Call(u32 number, const void* record, void* result) const {
+  switch (number) {
+#define QOR_LAYER_OP(number, Result, name, parameters, arguments) \
+  case number:                                                    \
+    CallInto<LayerOp::name>(Entry(LayerOp::name), record, result); \
+    return true;
+#include "driver/device/layer_operations.def"
+  }
+  return false;
+}
+
+std::vector<HResult> LayeredDevice::TakeReportedErrors() { return std::exchange(reportedErrors_, {}); }
+
+void LayeredDevice::SetError(RuntimeHandle device, HResult error) {
+  static_cast<LayeredDevice*>(static_cast<KernelClient*>(device))->reportedErrors_.push_back(error);
+}
+
+}  // namespace qor::host

@@ -1,0 +1,57 @@
+// A device of the statically linked driver opened as a layered runtime opens it, at the newest interface before
+// Direct3D 12 and its highest feature level. Its operations are called through the device's entry table, by number
+// and with argument records (layer_calls.h), as a caller outside the driver would call them.
+//
+//   LayeredDevice device(adapter);
+//   RecordingLayer& recorder = device.Record(RecordingLayer::Mode::Forward);
+//   device.Call<LayerOp::Draw>({3, 0});
+//   recorder.Take();  // {{LayerOp::Draw, {3, 0}}}
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "host/layered/layer_calls.h"
+#include "host/layered/recording_layer.h"
+#include "host/runtime/adapter.h"
+
+namespace qor::host {
+
+class LayeredDevice : private KernelClient {
+ public:
+  static constexpr u32 kInterface = 0xB0010;
+
+  // Throws when the device cannot be created.
+  explicit LayeredDevice(Adapter& adapter);
+  LayeredDevice(const LayeredDevice&) = delete;
+  ~LayeredDevice();
+
+  DdiDevice& Device() const;
+  // The layer on which a call of `op` enters the chain.
+  DdiLayer& Entry(LayerOp op) const;
+
+  // Puts a recorder just above the core device; it stays until the device is destroyed.
+  RecordingLayer& Record(RecordingLayer::Mode mode);
+
+  template <LayerOp op>
+  LayerResult<op> Call(const LayerRecord<op>& record) const {
+    return CallOperation<op>(Entry(op), record);
+  }
+  // The operation with this number, with `record` a LayerRecord of it; `result` receives its LayerResult unless that is
+  // void. False for a number that names no operation.
+  bool Call(u32 number, const void* record, void* result) const;
+
+  // What the driver reported through the runtime's set-error callback since the last time.
+  std::vector<HResult> TakeReportedErrors();
+
+ private:
+  static void SetError(RuntimeHandle device, HResult error);
+
+  Adapter& adapter_;
+  CoreLayerCallbacks coreCallbacks_;
+  std::vector<HResult> reportedErrors_;
+  std::unique_ptr<std::byte[]> memory_;
+};
+
+}  // namespace qor::host

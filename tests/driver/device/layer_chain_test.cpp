@@ -7,6 +7,7 @@
 
 #include "driver/device/layers/packet_queue_layer.h"
 #include "driver/device/layers/system_memory_layer.h"
+#include "host/layered/layer_calls.h"
 #include "tests/driver/memory/memory_fixture.h"
 
 namespace qor::test {
@@ -30,32 +31,8 @@ struct RecordingLayer : DdiLayer {
   std::atomic<u32> flushes = 0;
 };
 
-template <typename T>
-struct IsSpan : std::false_type {};
-template <typename T>
-struct IsSpan<std::span<T>> : std::true_type {};
-
-// What identifies an argument: its value, or the address that it names.
-template <typename Parameter>
-u64 Fingerprint(const std::remove_reference_t<Parameter>& argument) {
-  using T = std::remove_cvref_t<Parameter>;
-  if constexpr (std::is_lvalue_reference_v<Parameter>) {
-    return reinterpret_cast<std::uintptr_t>(&argument);
-  } else if constexpr (std::is_pointer_v<T>) {
-    return reinterpret_cast<std::uintptr_t>(argument);
-  } else if constexpr (std::is_floating_point_v<T>) {
-    return std::bit_cast<u32>(argument);
-  } else if constexpr (IsSpan<T>::value) {
-    return reinterpret_cast<std::uintptr_t>(argument.data()) ^ u64(argument.size()) << 48;
-  } else {
-    return u64(argument);
-  }
-}
-
-template <typename Result, typename... Parameters, typename Arguments>
-std::vector<u64> Fingerprints(Result (DdiLayer::*)(Parameters...), const Arguments& arguments) {
-  return std::apply([](const auto&... each) { return std::vector<u64>{Fingerprint<Parameters>(each)...}; }, arguments);
-}
+using host::FingerprintsOf;
+using host::IsSpan;
 
 template <typename Result>
 Result Nothing() {
@@ -67,7 +44,7 @@ struct EveryOperationLayer : DdiLayer {
   using DdiLayer::DdiLayer;
 #define QOR_LAYER_OP(number, Result, name, parameters, arguments)                            \
   Result name parameters override {                                                          \
-    arrived[LayerOp::name] = Fingerprints(&DdiLayer::name, std::forward_as_tuple arguments); \
+    arrived[LayerOp::name] = FingerprintsOf(&DdiLayer::name, std::forward_as_tuple arguments); \
     return Nothing<Result>();                                                                \
   }
 #include "driver/device/layer_operations.def"
@@ -91,7 +68,7 @@ class DistinctArguments {
     std::tuple<Parameters...> arguments{Make<Parameters>(u32(Index))...};
     std::apply([&](auto&&... each) { static_cast<void>((layer.*operation)(std::forward<Parameters>(each)...)); },
                arguments);
-    return Fingerprints(operation, arguments);
+    return FingerprintsOf(operation, arguments);
   }
 
   template <typename Parameter>

@@ -258,8 +258,13 @@ bool FoldScratchAddress(SCMachineInstBuffer& access) {
   return true;
 }
 
+SCMemTokenOpt::SCMemTokenOpt(SCCompiler& compiler) : compiler_(compiler), blockOrder_(compiler.PassArena()) {}
+
+SCArena& SCMemTokenOpt::Arena() const { return compiler_.PassArena(); }
+
 bool SCMemTokenOpt::Run() {
-  const bool changed = SimplifyScratchAccesses();
+  bool changed = SimplifyScratchAccesses();
+  for (SCFunctionRegion* function : compiler_.Cfg().functions) changed |= RunOnFunction(*function);
 
   bool allocatesStack = false;
   SCShaderResultBuilder& builder = compiler_.Builder();
@@ -337,6 +342,826 @@ void SCMemTokenOpt::ZeroScratchOffset() {
 
 void OptimizeMemoryTokens(SCCompiler& compiler) {
   if (SCMemTokenOpt(compiler).Run()) compiler.Cfg().memoryTokensRewritten = true;
+}
+
+
+// --- The access graph of a function ---
+//
+// Blocks are built in an order where each block follows its forward predecessors and a loop's header comes before its
+// body; a latch hands what it knows back to its header's phis. Then every access takes as token source the
+// representatives of its inputs, and token phis take per edge what the predecessor hands over.
+
+namespace {
+
+bool IsTokenKind(OperandKind kind) { return kind == OperandKind::LdsToken || kind == OperandKind::ScratchToken; }
+
+bool ReadsWholeMemory(const SCMachineInst* inst) { return inst->Is(Fence, Call, TermOpnd); }
+
+SCMachineOperand* FindDstToken(const SCMachineInst* inst, SCMemToken token) {
+  for (SCMachineOperand* dst : inst->Dsts()) {
+    if (token.Matches(dst)) return dst;
+  }
+  return nullptr;
+}
+
+i32 FindSrcTokenIndex(const SCMachineInst* inst, SCMemToken token) {
+  for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+    if (token.Matches(inst->GetSrc(i))) return i32(i);
+  }
+  return -1;
+}
+
+void AppendDistinct(SCArenaVector<SCMemAccessNode*>& list, SCMemAccessNode* node) {
+  if (node && list.IndexOf(node) < 0) list.push_back(node);
+}
+
+}  // namespace
+
+SCMemTokenTracker* SCMemBlockState::FindTracker(SCMemToken token) const {
+  for (SCMemTokenTracker* tracker : trackers) {
+    if (tracker && tracker->Token() == token) return tracker;
+  }
+  return nullptr;
+}
+
+void SCMemTokenOpt::ChaseVgprOffset(SCMachineOperand*& address, u32& offset) {
+  while (address && address->IsVgpr() && address->def) {
+    const SCMachineInst* const def = address->def;
+    std::optional<u32> step;
+    u32 next = 0;
+    bool subtracts = false;
+    if (def->Is(VAddCoU32, VAddI32, VAddU32)) {
+      if (def->IsSrcImmediate(0)) {
+        step = def->GetSrc(0)->Imm32(), next = 1;
+      } else if (def->IsSrcImmediate(1)) {
+        step = def->GetSrc(1)->Imm32(), next = 0;
+      }
+    } else if (def->Is(VSubrevCoU32, VSubrevU32) && def->IsSrcImmediate(0)) {
+      step = def->GetSrc(0)->Imm32(), next = 1, subtracts = true;
+    } else if (def->Is(VSubCoU32, VSubI32, VSubU32) && def->IsSrcImmediate(1)) {
+      step = def->GetSrc(1)->Imm32(), next = 0, subtracts = true;
+    }
+    const SCMachineSrcSlot slot = def->GetSrcSlot(next);
+    if (!step || !slot.operand || slot.offset != 0 || slot.size != 4) return;
+    const i64 sum = subtracts ? i64(offset) - i64(*step) : i64(offset) + i64(*step);
+    if (sum < std::numeric_limits<i32>::min() || sum > std::numeric_limits<i32>::max()) return;
+    offset = u32(sum);
+    address = slot.operand;
+  }
+}
+
+SCMemAccessNode* SCMemTokenOpt::GetOrCreateNode(SCMachineInst* inst, SCMemToken token) {
+  auto* map = SCMemTokenMap::Of(inst);
+  if (!map) {
+    map = Arena().New<SCMemTokenMap>(Arena());
+    inst->passData = map;
+  }
+  if (SCMemAccessNode* const node = map->Find(token)) return node;
+  auto* const node = Arena().New<SCMemAccessNode>(Arena(), inst, token);
+  if (inst->Is(InitOpnd)) {
+    node->origin = inst;
+  } else if (const i32 index = FindSrcTokenIndex(inst, token); index >= 0) {
+    if (const SCMemAccessNode* const before = FindNode(inst->GetSrcDef(u32(index)), token)) node->origin = before->origin;
+  }
+  map->Set(node);
+  return node;
+}
+
+SCMemTokenTracker* SCMemTokenOpt::GetTracker(SCMemBlockState& state, const SCMachineInst* inst, SCMemToken token) {
+  if (SCMemTokenTracker* const tracker = state.FindTracker(token)) return tracker;
+  if (!IsTokenKind(token.kind)) return nullptr;
+  SCMachineInst* definition = nullptr;
+  if (inst->Is(InitOpnd)) {
+    definition = const_cast<SCMachineInst*>(inst);
+  } else if (const i32 index = FindSrcTokenIndex(inst, token); index >= 0) {
+    if (const SCMemAccessNode* const before = FindNode(inst->GetSrcDef(u32(index)), token)) definition = before->origin;
+  }
+  SCMemTokenTracker* tracker = nullptr;
+  if (token.kind == OperandKind::LdsToken) {
+    tracker = Arena().New<SCLdsTokenTracker>(*this, definition, token);
+  } else {
+    tracker = Arena().New<SCScratchTokenTracker>(*this, definition, token);
+  }
+  state.trackers.push_back(tracker);
+  return tracker;
+}
+
+u32 SCMemTokenOpt::CollectBlockOrder(SCMachineBlock* entry, const SCMachineBlock* stop) {
+  SCArenaVector<SCMachineBlock*> stack(Arena());
+  stack.push_back(entry);
+  entry->MarkVisited();
+  u32 count = 0;
+  while (!stack.empty()) {
+    SCMachineBlock* const top = stack.back();
+    if (top != stop) {
+      SCMachineBlock* next = nullptr;
+      for (SCMachineBlock* succ : top->succs) {
+        if (succ && !succ->IsVisited()) {
+          next = succ;
+          break;
+        }
+      }
+      if (next) {
+        stack.push_back(next);
+        next->MarkVisited();
+        // The code after a loop comes before the loop's body, so that the body stays together.
+        if (next->IsLoopHeader() && next->region->exit && !next->region->exit->IsVisited()) {
+          stack.push_back(next->region->exit);
+          next->region->exit->MarkVisited();
+        }
+        continue;
+      }
+    }
+    stack.pop_back();
+    blockOrder_.push_back(top);
+    ++count;
+    while (!stack.empty() && stack.back()->IsLoopHeader() && stack.back() != entry) {
+      SCMachineBlock* const header = stack.back();
+      count += CollectBlockOrder(header, header->region->exit);
+      stack.pop_back();
+    }
+  }
+  return count;
+}
+
+bool SCMemTokenOpt::RunOnFunction(SCFunctionRegion& function) {
+  currentBlock_ = nullptr;
+  sawScratchToken_ = sawLdsToken_ = false;
+  blockOrder_.clear();
+  compiler_.Cfg().NextVisitEpoch();
+  CollectBlockOrder(function.header, function.exit);
+  for (SCMachineBlock* block : blockOrder_) {
+    block->passData = Arena().New<SCMemBlockState>(Arena());
+    for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
+  }
+  for (auto it = blockOrder_.rbegin(); it != blockOrder_.rend(); ++it) BuildBlock(*it);
+
+  bool result = false;
+  if (sawScratchToken_ || sawLdsToken_) {
+    result = true;
+    for (auto it = blockOrder_.rbegin(); it != blockOrder_.rend(); ++it) PropagateDefinitions(*it);
+    for (auto it = blockOrder_.rbegin(); it != blockOrder_.rend(); ++it) RenameTokens(*it);
+    SimplifyInputs();
+    RemoveUnusedPhis();
+  }
+  CleanUp();
+  return result;
+}
+
+void SCMemTokenOpt::BuildBlock(SCMachineBlock* block) {
+  currentBlock_ = block;
+  SCMemBlockState& state = *SCMemBlockState::Of(block);
+  for (SCMemTokenTracker* tracker : state.trackers) {
+    if (tracker) tracker->Reset();
+  }
+  for (SCMachineBlock* pred : block->preds) {
+    const SCMemBlockState* const predState = pred ? SCMemBlockState::Of(pred) : nullptr;
+    if (!predState) continue;
+    for (const SCMemTokenTracker* predTracker : predState->trackers) {
+      if (!predTracker) continue;
+      SCMemTokenTracker* const tracker = state.FindTracker(predTracker->Token());
+      SCMemTokenTracker* const target = tracker ? tracker : [&] {
+        SCMemTokenTracker* made = predTracker->IsLds()
+                                      ? static_cast<SCMemTokenTracker*>(Arena().New<SCLdsTokenTracker>(
+                                            *this, predTracker->tokenDefinition, predTracker->Token()))
+                                      : Arena().New<SCScratchTokenTracker>(*this, predTracker->tokenDefinition,
+                                                                           predTracker->Token());
+        state.trackers.push_back(made);
+        return made;
+      }();
+      for (const SCMemLocation* location : predTracker->locations) target->GetLocationLike(*location);
+    }
+  }
+  for (SCMachineBlock* pred : block->preds) {
+    const SCMemBlockState* const predState = pred ? SCMemBlockState::Of(pred) : nullptr;
+    if (!predState || !predState->built) continue;
+    for (const SCMemTokenTracker* predTracker : predState->trackers) {
+      if (predTracker) SeedTracker(*state.FindTracker(predTracker->Token()), *predTracker, block, pred);
+    }
+  }
+
+  for (SCMachineInst* inst = block->GetFirstInst(); inst;) {
+    SCMachineInst* const next = inst->Next();
+    for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+      if (slot.operand && IsTokenKind(slot.operand->kind)) HandleTokenSrc(inst, slot.operand);
+    }
+    for (const SCMachineOperand* dst : inst->Dsts()) {
+      if (dst && IsTokenKind(dst->kind)) HandleTokenDst(inst, dst);
+    }
+    inst = next;
+  }
+  for (SCMemTokenTracker* tracker : state.trackers) {
+    if (tracker) tracker->CollapseCandidates();
+  }
+  for (SCMachineBlock* succ : block->succs) {
+    const SCMemBlockState* const succState = succ ? SCMemBlockState::Of(succ) : nullptr;
+    if (succState && succState->built) MergeBackEdge(succ, block);
+  }
+  state.built = true;
+}
+
+void SCMemTokenOpt::HandleTokenSrc(SCMachineInst* inst, const SCMachineOperand* token) {
+  SCMemTokenTracker* const tracker = GetTracker(*SCMemBlockState::Of(inst->Block()), inst, SCMemToken::Of(*token));
+  if (!tracker) return;
+  const bool isScratch = token->kind == OperandKind::ScratchToken;
+  if (inst->IsLoad()) {
+    (isScratch ? sawScratchToken_ : sawLdsToken_) = true;
+    tracker->AddLoad(inst);
+  } else if (ReadsWholeMemory(inst)) {
+    (isScratch ? sawScratchToken_ : sawLdsToken_) = true;
+    tracker->AddOpaque(inst);
+  }
+}
+
+void SCMemTokenOpt::HandleTokenDst(SCMachineInst* inst, const SCMachineOperand* token) {
+  const SCMemToken key = SCMemToken::Of(*token);
+  SCMemTokenTracker* const tracker = GetTracker(*SCMemBlockState::Of(inst->Block()), inst, key);
+  if (!tracker) return;
+  bool& saw = token->kind == OperandKind::ScratchToken ? sawScratchToken_ : sawLdsToken_;
+  if (inst->IsStore() || inst->IsAtomic()) {
+    saw = true;
+    tracker->AddStore(inst);
+  } else if (inst->IsPhi()) {
+    saw |= token->kind == OperandKind::ScratchToken;
+    tracker->AddPhi(inst);
+  } else if (inst->Is(InitOpnd)) {
+    saw |= token->kind == OperandKind::ScratchToken;
+    tracker->AddInit(inst);
+  } else if (inst->Is(SSendmsg) && token->kind == OperandKind::LdsToken) {
+    saw = true;
+    tracker->AddOpaque(inst);
+  } else if (inst->Is(Fence, Call) || (inst->Is(STrap) && token->kind == OperandKind::ScratchToken)) {
+    saw = true;
+    if (!FindNode(inst, key)) tracker->AddOpaque(inst);
+  }
+}
+
+// Nodes of phis of the block itself stand for what the block builds, not for what it receives.
+void SCMemTokenOpt::SeedTracker(SCMemTokenTracker& tracker, const SCMemTokenTracker& pred, SCMachineBlock* block,
+                                SCMachineBlock* predBlock) {
+  const auto isOwnPhi = [&](const SCMemAccessNode* node) { return node->IsPhi() && node->inst->Block() == block; };
+  bool seededWriters = false;
+  if (pred.IsLds() && !pred.locations.empty()) {
+    for (const SCMemLocation* location : pred.locations) {
+      for (SCMemAccessNode* writer : location->writers) {
+        if (isOwnPhi(writer)) continue;
+        tracker.definitions.push_back({writer, predBlock});
+        seededWriters = true;
+      }
+    }
+  }
+  if (!seededWriters) {
+    for (const SCMemDefinition& definition : pred.definitions) {
+      if (isOwnPhi(definition.node) || tracker.HoldsDefinition(definition.node, predBlock)) continue;
+      tracker.definitions.push_back({definition.node, predBlock});
+    }
+  }
+  for (SCMemLocation* location : tracker.locations) {
+    const SCMemLocation* const from = pred.FindLocation(location->offset, location->size, location->base);
+    if (from && !from->writers.empty()) {
+      for (SCMemAccessNode* writer : from->writers) {
+        if (!isOwnPhi(writer)) location->writers.push_back(writer);
+      }
+      continue;
+    }
+    SCArenaVector<SCMemAccessNode*> added(Arena());
+    for (const SCMemDefinition& definition : pred.definitions) {
+      if (definition.node->IsResolved() || isOwnPhi(definition.node) || added.IndexOf(definition.node) >= 0) continue;
+      added.push_back(definition.node);
+      location->writers.push_back(definition.node);
+    }
+  }
+}
+
+namespace {
+
+bool IsDominatedBy(const SCMachineBlock* block, const SCMachineBlock* header) {
+  for (; block; block = block->Idom()) {
+    if (block == header) return true;
+  }
+  return false;
+}
+
+// The block leads to the loop's exit through blocks that only it enters.
+bool ReachesExitDirectly(const SCMachineBlock* block, const SCMachineBlock* exit) {
+  for (u32 steps = 0; block && steps < 64; ++steps) {
+    if (block->FindSuccIndex(const_cast<SCMachineBlock*>(exit)) >= 0) return true;
+    if (block->succs.size() != 1 || block->succs[0]->preds.size() != 1) return false;
+    block = block->succs[0];
+  }
+  return false;
+}
+
+}  // namespace
+
+void SCMemTokenOpt::MergeBackEdge(SCMachineBlock* header, SCMachineBlock* latch) {
+  const SCMemBlockState& latchState = *SCMemBlockState::Of(latch);
+  for (SCMachineInst* phi = header->GetFirstInst(); phi && phi->IsPhi(); phi = phi->Next()) {
+    const SCMachineOperand* const dst = phi->GetDst();
+    if (!dst || !IsTokenKind(dst->kind)) continue;
+    const SCMemToken token = SCMemToken::Of(*dst);
+    SCMemAccessNode* const node = FindNode(phi, token);
+    const SCMemTokenTracker* const back = latchState.FindTracker(token);
+    if (!node || !back) continue;
+    const bool lds = back->IsLds();
+    const auto addDefinitions = [&](SCMemAccessNode* to) {
+      for (const SCMemDefinition& definition : back->definitions) {
+        if (definition.node != node) to->AddInput(definition.node);
+      }
+    };
+    const auto addWriters = [&](SCMemAccessNode* to) {
+      bool added = false;
+      for (const SCMemLocation* location : back->locations) {
+        for (SCMemAccessNode* writer : location->writers) {
+          if (writer->inst == phi) continue;
+          to->AddInput(writer);
+          added = true;
+        }
+      }
+      return added;
+    };
+
+    if (!(lds && !back->locations.empty() && addWriters(node))) addDefinitions(node);
+
+    for (SCMemAccessNode* ranged : SCArenaVector<SCMemAccessNode*>(node->locations)) {
+      const SCMemLocation* const location = back->FindLocation(ranged->offset, ranged->size, ranged->base);
+      if (!location) {
+        if (!(lds && addWriters(ranged))) addDefinitions(ranged);
+      } else if (!location->writers.empty()) {
+        for (SCMemAccessNode* writer : location->writers) {
+          if (writer != ranged) ranged->AddInput(writer);
+        }
+      } else {
+        addDefinitions(ranged);
+      }
+    }
+
+    for (const SCMemLocation* location : back->locations) {
+      if (location->writers.empty() || node->FindLocation(location->offset, location->size)) continue;
+      if (lds) {
+        const bool onlyThePhi = std::ranges::all_of(location->writers, [&](auto* w) { return w == node; });
+        const bool baseInLoop = location->base && location->base->def &&
+                                IsDominatedBy(location->base->def->Block(), header);
+        if (!onlyThePhi || baseInLoop) continue;
+      }
+      auto* const ranged = Arena().New<SCMemAccessNode>(Arena(), phi, token);
+      ranged->origin = node->origin;
+      ranged->Resolve(location->offset, location->size, location->base);
+      node->InsertLocation(ranged);
+      for (SCMachineBlock* pred : header->preds) {
+        if (pred == latch) break;
+        const SCMemBlockState* const predState = SCMemBlockState::Of(pred);
+        const SCMemTokenTracker* const entering = predState ? predState->FindTracker(token) : nullptr;
+        if (!entering) continue;
+        for (const SCMemDefinition& definition : entering->definitions) ranged->AddInput(definition.node);
+      }
+      for (SCMemAccessNode* writer : location->writers) ranged->AddInput(writer);
+      if (!ranged->Has(MemNodeFlag::Covered)) ranged->MarkCovered();
+      for (SCMemAccessNode* user : SCArenaVector<SCMemAccessNode*>(node->users)) {
+        if (!user->IsResolved() || !user->HasRange(ranged->offset, ranged->size) ||
+            CompareOperands(user->base, ranged->base) != 0) {
+          continue;
+        }
+        node->RemoveUser(user);
+        user->RemoveInput(node);
+        ranged->AddUser(user);
+        user->AddInput(ranged);
+      }
+      if (!header->IsLoopHeader()) continue;
+      const auto* const loop = header->region->As<SCLoopRegion>();
+      for (SCMachineBlock* block : blockOrder_) {
+        const SCMemBlockState* const state = SCMemBlockState::Of(block);
+        if (!state->built || !loop->Contains(block) || !ReachesExitDirectly(block, loop->exit)) continue;
+        SCMemTokenTracker* const inside = state->FindTracker(token);
+        if (!inside || inside->definitions.size() != 1 || inside->definitions[0].node != node) continue;
+        inside->GetLocation(location->offset, location->size, location->base)->writers.push_back(ranged);
+      }
+    }
+  }
+}
+
+void SCMemTokenOpt::MergeFromPreds(SCMachineBlock* block) {
+  SCMemBlockState& state = *SCMemBlockState::Of(block);
+  for (SCMachineBlock* pred : block->preds) {
+    const SCMemBlockState* const predState = pred ? SCMemBlockState::Of(pred) : nullptr;
+    if (!predState) continue;
+    for (const SCMemTokenTracker* predTracker : predState->trackers) {
+      if (!predTracker) continue;
+      if (SCMemTokenTracker* const tracker = state.FindTracker(predTracker->Token())) {
+        tracker->MergeDefinitions(*predTracker, pred);
+      }
+    }
+  }
+}
+
+// What a block hands on: the last writes of the whole token that no later write covered.
+void SCMemTokenOpt::PropagateDefinitions(SCMachineBlock* block) {
+  MergeFromPreds(block);
+  SCMemBlockState& state = *SCMemBlockState::Of(block);
+  for (SCMachineInst* inst : block->Insts()) {
+    const SCMemTokenMap* const map = SCMemTokenMap::Of(inst);
+    if (!map) continue;
+    for (SCMemAccessNode* node : map->nodes) {
+      if (!node->Has(MemNodeFlag::Writes)) continue;
+      if (!inst->IsPhi() && node->IsResolved() && node->inputs.size() == 1 && node->inputs[0]->IsPhi() &&
+          !node->inputs[0]->IsResolved()) {
+        SCMemAccessNode* const phi = node->inputs[0];
+        if (SCMemAccessNode* const ranged = phi->FindLocation(node->offset, node->size)) {
+          node->RemoveInput(phi);
+          node->AddInput(ranged);
+        }
+      }
+      const bool definesWhole = inst->IsPhi() ? !node->IsResolved() : !node->Has(MemNodeFlag::Covered);
+      if (!definesWhole) continue;
+      if (SCMemTokenTracker* const tracker = state.FindTracker(node->token)) tracker->SetOnlyDefinition(node, block);
+    }
+    if (!inst->IsPhi() && !inst->Is(MemMerge)) {
+      for (SCMemAccessNode* node : map->nodes) node->MarkLive();
+    }
+  }
+  for (SCMemTokenTracker* tracker : state.trackers) {
+    if (tracker) tracker->CollapseCandidates();
+  }
+}
+
+bool SCMemTokenOpt::RenameTokens(SCMachineBlock* block) {
+  SCMemBlockState& state = *SCMemBlockState::Of(block);
+  if (block->preds.empty()) {
+    for (SCMemTokenTracker* tracker : state.trackers) {
+      if (tracker) tracker->Reset();
+    }
+  } else {
+    MergeFromPreds(block);
+  }
+  bool changed = false;
+  for (SCMachineInst* inst = block->GetFirstInst(); inst;) {
+    SCMachineInst* const next = inst->Next();
+    const SCMemTokenMap* const map = SCMemTokenMap::Of(inst);
+    if (!map || inst->Is(MemMerge)) {
+      inst = next;
+      continue;
+    }
+    for (SCMemAccessNode* node : SCArenaVector<SCMemAccessNode*>(map->nodes)) {
+      SCMemTokenTracker* const tracker = state.FindTracker(node->token);
+      if (!tracker) continue;
+      if (inst->IsPhi()) {
+        tracker->currentValue = nullptr;
+        if (!node->IsResolved()) changed |= RenamePhi(inst, node, block);
+        continue;
+      }
+      if (inst->Is(InitOpnd)) {
+        tracker->SetOnlyDefinition(node, block);
+        continue;
+      }
+      if (FindSrcTokenIndex(inst, node->token) >= 0) RenameAccess(inst, node, *tracker);
+      if (node->Has(MemNodeFlag::Writes) && !node->IsResolved()) tracker->SetOnlyDefinition(node, block);
+    }
+    inst = next;
+  }
+  state.renamed = true;
+  return changed;
+}
+
+// The access reads the state of the accesses it depends on: of one directly, of several through a mem_merge.
+void SCMemTokenOpt::RenameAccess(SCMachineInst* inst, SCMemAccessNode* node, SCMemTokenTracker& tracker) {
+  const SCMemToken token = node->token;
+  SCArenaVector<SCMemAccessNode*> representatives(Arena());
+  bool tookDefinitions = false;
+  for (u32 i = 0; i < node->inputs.size(); ++i) {
+    SCMemAccessNode* representative = node->inputs[i]->Representative();
+    if (node->IsResolved() && representative->IsPhi() && !representative->IsResolved()) {
+      if (SCMemAccessNode* const ranged = representative->FindLocation(node->offset, node->size)) {
+        node->SetInput(i, ranged);
+        representative = ranged;
+      }
+    }
+    if (representative->IsResolved()) {
+      AppendDistinct(representatives, representative);
+    } else if (!tookDefinitions) {
+      tookDefinitions = true;
+      for (const SCMemDefinition& definition : tracker.definitions) {
+        AppendDistinct(representatives, definition.node->Representative());
+      }
+    }
+  }
+  if (node->inputs.empty()) representatives.push_back(node);
+
+  SCArenaVector<SCMachineOperand*> operands(Arena());
+  for (const SCMemAccessNode* representative : representatives) {
+    SCMachineOperand* const operand = FindDstToken(representative->inst, token);
+    if (operand && operands.IndexOf(operand) < 0) operands.push_back(operand);
+  }
+  const i32 k = FindSrcTokenIndex(inst, token);
+  if (operands.size() <= 1) {
+    if (operands.size() == 1 && inst->GetSrc(u32(k)) != operands[0]) inst->ReplaceSrcOperand(u32(k), operands[0]);
+    if (!representatives.empty()) representatives[0]->AddUser(node);
+    tracker.currentValue = nullptr;
+    return;
+  }
+  SCMachineInst* const current = tracker.currentValue;
+  if (current && current->GetNumSrcSlots() == operands.size() &&
+      std::ranges::equal(current->Srcs(), operands, {}, &SCMachineSrcSlot::operand)) {
+    inst->ReplaceSrcOperand(u32(k), current->GetDst());
+    return;
+  }
+  SCMachineInst* const merge = SCMachineInst::CreateByOpcode(compiler_, MemMerge);
+  merge->SetDst(0, token.kind, token.reg, inst->GetSrcSlot(u32(k)).size);
+  for (SCMachineOperand* operand : operands) merge->AppendSrc(operand);
+  SCMemAccessNode* const merged = GetOrCreateNode(merge, token);
+  for (SCMemAccessNode* representative : representatives) {
+    merged->AddInput(representative);
+    representative->AddUser(merged);
+  }
+  node->inputs.clear();
+  node->inputSet.clear();
+  node->flags.Clear(MemNodeFlag::ListForm);
+  node->AddInput(merged);
+  merged->AddUser(node);
+  SCMachineBlock* const block = inst->Block();
+  if (inst->IsBranch() || inst->Is(TermOpnd, Ret, RetValues)) {
+    block->InsertBeforeTerminators(merge);
+  } else {
+    block->InsertBefore(inst, merge);
+  }
+  tracker.currentValue = merge;
+  inst->ReplaceSrcOperand(u32(k), merge->GetDst());
+}
+
+// A token phi takes from each edge what that predecessor hands over, through a mem_merge at the predecessor's end when
+// that is more than one state. Its nodes for byte ranges that merge other states than the whole token become phis of
+// their own, which the readers of those ranges read.
+bool SCMemTokenOpt::RenamePhi(SCMachineInst* phi, SCMemAccessNode* node, SCMachineBlock* block) {
+  const SCMemToken token = node->token;
+  SCMemBlockState& state = *SCMemBlockState::Of(block);
+  SCMemTokenTracker* const tracker = state.FindTracker(token);
+
+  for (u32 q = 0; q < block->preds.size() && !node->locations.empty(); ++q) {
+    const SCMemBlockState* const predState = SCMemBlockState::Of(block->preds[q]);
+    if (!predState || predState->renamed) continue;
+    bool basesDiffer = false;
+    if (!node->IsScratch()) {
+      const SCMemAccessNode* first = nullptr;
+      for (const SCMemAccessNode* ranged : node->locations) {
+        if (ranged->inputs.empty()) continue;
+        if (!first) first = ranged;
+        basesDiffer |= CompareOperands(first->base, ranged->base) != 0;
+      }
+    }
+    for (SCMemAccessNode* ranged : node->locations) {
+      const bool enteredUnknown = q < ranged->inputs.size() && !ranged->inputs[q]->IsResolved();
+      if (basesDiffer || enteredUnknown) ranged->flags.Clear(MemNodeFlag::Covered);
+    }
+  }
+
+  SCArenaVector<SCMachineOperand*> edges(Arena());
+  for (u32 p = 0; p < block->preds.size(); ++p) {
+    SCMachineBlock* const pred = block->preds[p];
+    const SCMemBlockState* const predState = SCMemBlockState::Of(pred);
+    const SCMemTokenTracker* const predTracker = predState ? predState->FindTracker(token) : nullptr;
+    SCArenaVector<SCMemAccessNode*> representatives(Arena());
+    const auto isOwnPhi = [&](const SCMemAccessNode* n) { return n->IsPhi() && n->inst->Block() == block; };
+    if (predTracker && (!predTracker->IsLds() || predTracker->locations.empty())) {
+      for (const SCMemDefinition& definition : predTracker->definitions) {
+        SCMemAccessNode* const representative = definition.node->Representative();
+        if (!isOwnPhi(representative)) AppendDistinct(representatives, representative);
+      }
+    } else if (predTracker) {
+      for (const SCMemLocation* location : predTracker->locations) {
+        for (const SCMemAccessNode* writer : location->writers) {
+          if (isOwnPhi(writer)) continue;
+          if (SCMemAccessNode* const held = FindNode(writer->inst, token)) {
+            AppendDistinct(representatives, held->Representative());
+          }
+        }
+      }
+    }
+    for (SCMemAccessNode* ranged : node->locations) {
+      if (ranged->live && !ranged->Has(MemNodeFlag::Covered) && p < ranged->inputs.size()) {
+        AppendDistinct(representatives, ranged->inputs[p]->Representative());
+      }
+    }
+    for (SCMemAccessNode* representative : representatives) representative->AddUser(node);
+
+    SCArenaVector<SCMachineOperand*> operands(Arena());
+    for (const SCMemAccessNode* representative : representatives) {
+      SCMachineOperand* const operand = FindDstToken(representative->inst, token);
+      if (operand && operands.IndexOf(operand) < 0) operands.push_back(operand);
+    }
+    if (operands.size() > 1) {
+      SCMachineInst* const merge = SCMachineInst::CreateByOpcode(compiler_, MemMerge);
+      merge->SetDst(0, token.kind, token.reg, phi->GetDst()->size);
+      for (SCMachineOperand* operand : operands) merge->AppendSrc(operand);
+      pred->InsertBeforeTerminators(merge);
+      if (tracker) tracker->currentValue = merge;
+      SCMemAccessNode* const merged = GetOrCreateNode(merge, token);
+      for (SCMemAccessNode* representative : representatives) {
+        merged->AddInput(representative);
+        representative->AddUser(merged);
+      }
+      merged->AddUser(node);
+      node->SetInput(p, merged);
+      edges.push_back(merge->GetDst());
+    } else if (operands.size() == 1) {
+      edges.push_back(operands[0]);
+    }
+    if (!node->IsScratch()) {
+      for (SCMemAccessNode* representative : representatives) {
+        if (representative->IsResolved()) node->AddInput(representative);
+      }
+    }
+  }
+
+  for (u32 i = phi->GetNumSrcSlots(); i-- > 0;) phi->RemoveSrc(i);
+  if (edges.size() >= 2 && std::ranges::all_of(edges, [&](const SCMachineOperand* e) { return e == edges[0]; })) {
+    edges.resize(1);
+    if (SCMemAccessNode* const held = FindNode(edges[0]->def, token)) {
+      node->inputs.clear();
+      node->inputSet.clear();
+      node->flags.Clear(MemNodeFlag::ListForm);
+      node->AddInput(held->Representative());
+    }
+  }
+  for (u32 i = 0; i < edges.size(); ++i) phi->SetSrc(i, edges[i]);
+
+  for (SCMemAccessNode* ranged : SCArenaVector<SCMemAccessNode*>(node->locations)) {
+    if (!ranged->live) continue;
+    for (SCMemAccessNode* input : SCArenaVector<SCMemAccessNode*>(ranged->inputs)) {
+      if (input->Representative() == ranged) ranged->RemoveInput(input);
+    }
+    SCMemAccessNode* const representative = ranged->Representative();
+    if (representative != ranged) {
+      ReplaceAllUses(ranged, representative);
+    } else {
+      MaterializeRangePhi(phi, ranged, block);
+    }
+  }
+  if (tracker) tracker->SetOnlyDefinition(node, block);
+  return true;
+}
+
+void SCMemTokenOpt::MaterializeRangePhi(SCMachineInst* phi, SCMemAccessNode* ranged, SCMachineBlock* block) {
+  const SCMemToken token = ranged->token;
+  SCMachineInst* const own = SCMachineInst::CreateByOpcode(compiler_, Phi);
+  own->SetDst(0, token.kind, token.reg, phi->GetDst()->size);
+  ranged->inst = own;
+  auto* const map = Arena().New<SCMemTokenMap>(Arena());
+  map->Set(ranged);
+  own->passData = map;
+  for (SCMachineBlock* pred : block->preds) {
+    const SCMemBlockState* const predState = SCMemBlockState::Of(pred);
+    const SCMemTokenTracker* const predTracker = predState ? predState->FindTracker(token) : nullptr;
+    if (!predTracker) continue;
+    const SCMemLocation* const location = predTracker->FindLocation(ranged->offset, ranged->size, ranged->base);
+    SCMemAccessNode* definition = predTracker->CurrentDefinition();
+    if (location && !location->writers.empty()) {
+      definition = location->writers[0];
+    } else if (!location && definition && definition->IsPhi() && definition->inst->Block()->IsLoopHeader() &&
+               !ranged->base) {
+      if (SCMemAccessNode* const inner = definition->FindLocation(ranged->offset, ranged->size)) definition = inner;
+    }
+    SCMemAccessNode* const representative = definition ? definition->Representative() : nullptr;
+    if (!representative || representative == ranged) continue;
+    SCMachineOperand* const operand = FindDstToken(representative->inst, token);
+    if (!operand) continue;
+    own->AppendSrc(operand);
+    representative->AddUser(ranged);
+  }
+  SCMachineOperand* const whole = phi->GetDst();
+  for (SCMemAccessNode* user : ranged->users) {
+    for (u32 i = 0; i < user->inst->GetNumSrcSlots(); ++i) {
+      if (user->inst->GetSrc(i) == whole) user->inst->ReplaceSrcOperand(i, own->GetDst());
+    }
+  }
+  block->InsertAfter(phi, own);
+}
+
+void SCMemTokenOpt::ReplaceAllUses(SCMemAccessNode* old, SCMemAccessNode* replacement) {
+  SCMachineOperand* const oldOperand = FindDstToken(old->inst, old->token);
+  SCMachineOperand* const newOperand = FindDstToken(replacement->inst, replacement->token);
+  for (SCMemAccessNode* user : SCArenaVector<SCMemAccessNode*>(old->users)) {
+    bool changed = false;
+    for (u32 i = user->inputs.size(); i-- > 0;) {
+      if (user->inputs[i] != old) continue;
+      if (user->IsPhi() && replacement == user) continue;
+      user->inputs[i] = replacement;
+      user->inputSet.Remove(old);
+      changed = true;
+      const i32 slot = user->IsPhi() ? (i + 1 < user->inst->GetNumSrcSlots() ? i32(i + 1) : -1)
+                                     : FindSrcTokenIndex(user->inst, old->token);
+      if (slot < 0 || !oldOperand || user->inst->GetSrc(u32(slot)) != oldOperand) continue;
+      if (user->IsPhi() && FindDstToken(user->inst, user->token) == newOperand) {
+        user->inst->RemoveSrc(u32(slot));
+      } else if (newOperand) {
+        user->inst->ReplaceSrcOperand(u32(slot), newOperand);
+      }
+    }
+    if (user->IsPhi() && !user->inputs.empty() &&
+        std::ranges::all_of(user->inputs, [&](const SCMemAccessNode* n) { return n == replacement; })) {
+      user->inputs.resize(1);
+    }
+    if (user->IsPhi() && user->inst->GetNumSrcSlots() > 1 &&
+        std::ranges::all_of(user->inst->Srcs(), [&](const SCMachineSrcSlot& s) { return s.operand == newOperand; })) {
+      for (u32 i = user->inst->GetNumSrcSlots(); i-- > 1;) user->inst->RemoveSrc(i);
+    }
+    if (changed) {
+      SCMemAccessNode* const representative = user->Representative();
+      if (representative != user) ReplaceAllUses(user, representative);
+    }
+  }
+}
+
+void SCMemTokenOpt::SimplifyInputs() {
+  for (auto it = blockOrder_.rbegin(); it != blockOrder_.rend(); ++it) {
+    for (SCMachineInst* inst : (*it)->Insts()) {
+      const SCMemTokenMap* const map = SCMemTokenMap::Of(inst);
+      if (!map) continue;
+      for (SCMemAccessNode* node : map->nodes) {
+        for (SCMemAccessNode*& input : node->inputs) {
+          SCMemAccessNode* const representative = input->Representative();
+          if (representative == input) continue;
+          input->RemoveUser(node);
+          input = representative;
+          representative->AddUser(node);
+        }
+      }
+      for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+        const SCMachineOperand* const operand = inst->GetSrc(i);
+        if (!operand || !IsTokenKind(operand->kind)) continue;
+        SCMemAccessNode* const held = FindNode(operand->def, SCMemToken::Of(*operand));
+        if (!held) continue;
+        SCMachineOperand* const replacement = FindDstToken(held->Representative()->inst, held->token);
+        if (replacement && replacement != operand) inst->ReplaceSrcOperand(i, replacement);
+      }
+    }
+  }
+}
+
+namespace {
+
+// The token operands that some instruction of the blocks reads.
+SCArenaVector<const SCMachineOperand*> ReadTokens(SCArena& arena, std::span<SCMachineBlock* const> blocks) {
+  SCArenaVector<const SCMachineOperand*> read(arena);
+  for (const SCMachineBlock* block : blocks) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+        if (slot.operand && IsTokenKind(slot.operand->kind)) read.push_back(slot.operand);
+      }
+    }
+  }
+  std::ranges::sort(read, [](const SCMachineOperand* a, const SCMachineOperand* b) { return a->def < b->def; });
+  return read;
+}
+
+bool IsRead(const SCArenaVector<const SCMachineOperand*>& read, const SCMachineOperand* operand) {
+  return std::ranges::find(read, operand) != read.end();
+}
+
+}  // namespace
+
+// A token phi that nothing reads any more goes.
+void SCMemTokenOpt::RemoveUnusedPhis() {
+  const SCArenaVector<const SCMachineOperand*> read = ReadTokens(Arena(), blockOrder_);
+  for (SCMachineBlock* block : blockOrder_) {
+    for (SCMachineInst* inst = block->GetFirstInst(); inst;) {
+      SCMachineInst* const next = inst->Next();
+      const SCMemTokenMap* const map = SCMemTokenMap::Of(inst);
+      if (inst->IsPhi() && map && map->nodes.size() == 1 && map->nodes[0]->users.empty() &&
+          !IsRead(read, inst->GetDst())) {
+        SCMemAccessNode* const node = map->nodes[0];
+        for (u32 i = node->inputs.size(); i-- > 0;) {
+          SCMemAccessNode* const input = node->inputs[i];
+          while (input->users.Remove(node)) {
+          }
+          node->RemoveInput(input);
+        }
+        inst->SetKept(false);
+        inst->Unlink();
+        node->flags.Set(MemNodeFlag::Removed);
+      }
+      inst = next;
+    }
+  }
+}
+
+void SCMemTokenOpt::CleanUp() {
+  const SCArenaVector<const SCMachineOperand*> read = ReadTokens(Arena(), blockOrder_);
+  for (SCMachineBlock* block : blockOrder_) {
+    block->passData = nullptr;
+    for (SCMachineInst* inst = block->GetFirstInst(); inst;) {
+      SCMachineInst* const next = inst->Next();
+      const SCMemTokenMap* const map = SCMemTokenMap::Of(inst);
+      if (map && inst->IsPhi() && inst->GetNumSrcSlots() == 1 && !IsRead(read, inst->GetDst())) {
+        const SCMemAccessNode* const node = FindNode(inst, SCMemToken::Of(*inst->GetDst()));
+        if (node && node->users.empty()) {
+          inst->SetKept(false);
+          inst->Unlink();
+        }
+      }
+      inst->passData = nullptr;
+      inst = next;
+    }
+  }
+  currentBlock_ = nullptr;
 }
 
 }  // namespace qor::sc

@@ -1,12 +1,13 @@
 // The memory-token optimisation: what the tokens of scratch memory show about the accesses of a shader.
 #pragma once
 
-#include "common/types.h"
+#include "compiler/backend/passes/memory_access_graph.h"
+#include "compiler/cfg/machine/block.h"
 
 namespace qor::sc {
 
 class SCCompiler;
-class SCMachineInst;
+class SCFunctionRegion;
 class SCMachineInstBuffer;
 
 // Where a scratch access's address comes from: `source` of `inst` plus `offset` bytes, or the constant `offset` when
@@ -30,13 +31,32 @@ bool FoldScratchAddress(SCMachineInstBuffer& access);
 // the constant as the load would give it. True when it did.
 bool ForwardStoredConstant(SCMachineInstBuffer& load);
 
+// What a block of the function being optimised knows at its end, one tracker for each token.
+struct SCMemBlockState {
+  explicit SCMemBlockState(SCArena& arena) : trackers(arena) {}
+  static SCMemBlockState* Of(const SCMachineBlock* block) { return static_cast<SCMemBlockState*>(block->passData); }
+  SCMemTokenTracker* FindTracker(SCMemToken token) const;
+
+  SCArenaVector<SCMemTokenTracker*> trackers;
+  bool built = false;
+  bool renamed = false;  // Its token operands have been rewritten.
+};
+
+// Gives every scratch and LDS access as its token source the memory state it depends on: the last accesses that may
+// have touched the same bytes, joined by a mem_merge when there are several, rather than the last access of any kind.
 class SCMemTokenOpt {
  public:
-  explicit SCMemTokenOpt(SCCompiler& compiler) : compiler_(compiler) {}
+  explicit SCMemTokenOpt(SCCompiler& compiler);
 
   // True when an access changed. Also declares no scratch memory, and gives the scratch base a constant 0, when no
   // access to scratch is left.
   bool Run();
+
+  SCArena& Arena() const;
+  SCMemAccessNode* GetOrCreateNode(SCMachineInst* inst, SCMemToken token);
+
+  // Follows additions and subtractions of constants to the register they start from.
+  static void ChaseVgprOffset(SCMachineOperand*& address, u32& offset);
 
  private:
   bool SimplifyScratchAccesses();
@@ -44,7 +64,31 @@ class SCMemTokenOpt {
   bool RefersToScratchMemory(bool& allocatesStack) const;
   void ZeroScratchOffset();
 
+  bool RunOnFunction(SCFunctionRegion& function);
+  u32 CollectBlockOrder(SCMachineBlock* entry, const SCMachineBlock* stop);
+  SCMemTokenTracker* GetTracker(SCMemBlockState& state, const SCMachineInst* inst, SCMemToken token);
+  void BuildBlock(SCMachineBlock* block);
+  void HandleTokenSrc(SCMachineInst* inst, const SCMachineOperand* token);
+  void HandleTokenDst(SCMachineInst* inst, const SCMachineOperand* token);
+  void SeedTracker(SCMemTokenTracker& tracker, const SCMemTokenTracker& pred, SCMachineBlock* block,
+                   SCMachineBlock* predBlock);
+  void MergeBackEdge(SCMachineBlock* header, SCMachineBlock* latch);
+  void PropagateDefinitions(SCMachineBlock* block);
+  bool RenameTokens(SCMachineBlock* block);
+  void RenameAccess(SCMachineInst* inst, SCMemAccessNode* node, SCMemTokenTracker& tracker);
+  bool RenamePhi(SCMachineInst* phi, SCMemAccessNode* node, SCMachineBlock* block);
+  void MaterializeRangePhi(SCMachineInst* phi, SCMemAccessNode* ranged, SCMachineBlock* block);
+  void ReplaceAllUses(SCMemAccessNode* old, SCMemAccessNode* replacement);
+  void SimplifyInputs();
+  void RemoveUnusedPhis();
+  void CleanUp();
+  void MergeFromPreds(SCMachineBlock* block);
+
   SCCompiler& compiler_;
+  SCMachineBlock::BlockVector blockOrder_;
+  SCMachineBlock* currentBlock_ = nullptr;
+  bool sawScratchToken_ = false;
+  bool sawLdsToken_ = false;
 };
 
 // Runs the pass and records for the passes that follow whether it changed something.

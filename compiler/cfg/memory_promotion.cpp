@@ -7,10 +7,6 @@ namespace {
 
 constexpr u32 kAddressSrc = 2;
 
-// Arrays turned into temporaries share the vector registers with everything else the program keeps live: beyond
-// this share of the register budget their values would spill, which costs more than the memory accesses they replace.
-constexpr u32 kArrayShareOfBudget = 2;
-
 std::optional<u32> GetConstantAddress(const SCInst* access) {
   const SCIlSymbol* const symbol = access->GetOperandSymbol(kAddressSrc);
   const SCInst* const def = symbol && symbol->IsLimited() ? symbol->GetFirstDef() : nullptr;
@@ -51,7 +47,7 @@ class ArrayPromoter {
   // In the order of their numbers, as long as they fit.
   void ChooseArrays() {
     SCCompiler& compiler = unit_.Compiler();
-    const u32 room = SCIsaGeneration(compiler, compiler.Generation()).GetRegisterBudget().vgprs / kArrayShareOfBudget;
+    const u32 room = SCIsaGeneration(compiler, compiler.Generation()).GetArrayVgprRoom();
     u32 taken = 0;
     inRegisters_.assign(unit_.arrays.size(), false);
     for (u32 i = 0; i < unit_.arrays.size(); ++i) {

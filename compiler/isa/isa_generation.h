@@ -130,6 +130,9 @@ class SCIsaGeneration {
     u32 sgprs, vgprs;
   };
   RegisterBudget GetRegisterBudget() const;
+  // The VGPRs that the values of a shader's arrays may take. Arrays share the register file with everything else the
+  // program keeps live: beyond this share their values would spill, which costs more than the memory accesses.
+  u32 GetArrayVgprRoom() const { return GetRegisterBudget().vgprs / 2; }
 
   // All ones when the shader has no such input.
   u32 GetConstantDataInputIndex() const;

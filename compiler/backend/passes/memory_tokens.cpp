@@ -8,6 +8,7 @@
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
 
@@ -427,9 +428,19 @@ SCMemAccessNode* SCMemTokenOpt::GetOrCreateNode(SCMachineInst* inst, SCMemToken 
   return node;
 }
 
+// A segment too large for the registers that arrays may take keeps its accesses in program order. Told that two of its
+// loads read the same state, the value numbering keeps the first load's value live until the second, and the values of
+// such a segment are as many as the registers allow: they would spill, which costs more than the loads.
+bool SCMemTokenOpt::FitsArrayRoom(i32 segment) const {
+  const auto& segments = compiler_.Builder().scratchSegments;
+  if (segment < 0 || u32(segment) >= segments.size()) return true;
+  const SCScratchSegment& extent = segments[u32(segment)];
+  return extent.count * extent.size <= compiler_.Isa().GetArrayVgprRoom();
+}
+
 SCMemTokenTracker* SCMemTokenOpt::GetTracker(SCMemBlockState& state, const SCMachineInst* inst, SCMemToken token) {
   if (SCMemTokenTracker* const tracker = state.FindTracker(token)) return tracker;
-  if (!IsTokenKind(token.kind)) return nullptr;
+  if (!IsTokenKind(token.kind) || (token.kind == OperandKind::ScratchToken && !FitsArrayRoom(token.reg))) return nullptr;
   SCMachineInst* definition = nullptr;
   if (inst->Is(InitOpnd)) {
     definition = const_cast<SCMachineInst*>(inst);

@@ -66,6 +66,7 @@ class SCMemTokenOpt {
 
   bool RunOnFunction(SCFunctionRegion& function);
   u32 CollectBlockOrder(SCMachineBlock* entry, const SCMachineBlock* stop);
+  bool FitsArrayRoom(i32 segment) const;
   SCMemTokenTracker* GetTracker(SCMemBlockState& state, const SCMachineInst* inst, SCMemToken token);
   void BuildBlock(SCMachineBlock* block);
   void HandleTokenSrc(SCMachineInst* inst, const SCMachineOperand* token);

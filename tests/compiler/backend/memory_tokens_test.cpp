@@ -192,7 +192,7 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
     load->As<SCMachineInstBuffer>()->offen = false;
     const SCMachineOperand* const result = load->GetDst();
 
-    EXPECT_EQ(SCMemTokenOpt(f.compiler).Run(), c.value.has_value()) << c.what;
+    EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run()) << c.what;  // A function that touches a token always changes.
     if (c.value) {
       ASSERT_TRUE(result->def->Is(VMovB32)) << c.what;
       EXPECT_EQ(result->def->GetSrc(0)->value, *c.value) << c.what;
@@ -271,6 +271,60 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
       EXPECT_EQ(waveOffset->GetDst()->kind, OperandKind::Sgpr) << c.what;
       EXPECT_EQ(waveOffset->GetDst()->reg, 10) << c.what;
     }
+  }
+}
+
+// A load reads the state of the last access to its own bytes: a store of other bytes in between is passed over, a
+// store that overlaps them is not. A segment too large for the registers that arrays may take keeps its accesses in
+// program order, so that value numbering does not keep its values live from one load to the next.
+TEST_F(MemoryTokens, LoadsReadTheStateOfTheLastStoreToTheirBytes) {
+  struct Case {
+    const char* what;
+    u32 dwords;     // Of the segment.
+    u32 betweenAt;  // The byte offset of the store between.
+    bool passesIt;
+  };
+  for (const Case& c : {Case{"other bytes", 4, 4, true}, Case{"overlapping bytes", 4, 2, false},
+                        Case{"a segment too large for the registers", 4096, 4, false}}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.AddScratchSegment(c.dwords, 1);
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* state = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    const auto access = [](SCMachineInst* inst, u32 at) {
+      auto* const buffer = inst->As<SCMachineInstBuffer>();
+      buffer->scratchAccess = true;
+      buffer->offen = false;
+      buffer->offset = at;
+      return inst;
+    };
+    const auto store = [&](u32 at) {
+      state = access(f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, 0u, 0, lanes, 0, 0,
+                                state),
+                     at);
+      return state;
+    };
+    SCMachineInst* const first = store(0);
+    SCMachineInst* const between = store(c.betweenAt);
+    SCMachineInst* const load = access(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, state), 0);
+    f.b.EmitVoid(VMovB32, load);
+
+    const bool tracked = c.dwords == 4;
+    EXPECT_EQ(SCMemTokenOpt(f.compiler).Run(), tracked) << c.what;
+    const SCMachineInst* const read = load->GetSrcDef(4);
+    if (c.passesIt) {
+      EXPECT_EQ(read, first) << c.what;
+    } else if (!tracked) {
+      EXPECT_EQ(read, between) << c.what;
+    } else {
+      // Bytes 0 and 1 were last written by the first store, 2 and 3 by the other: the load reads both states.
+      ASSERT_TRUE(read->Is(MemMerge)) << c.what;
+      ASSERT_EQ(read->GetNumSrcSlots(), 2u) << c.what;
+      EXPECT_THAT((std::array{read->GetSrcDef(0), read->GetSrcDef(1)}), testing::UnorderedElementsAre(first, between))
+          << c.what;
+    }
+    EXPECT_TRUE(between->IsLinked()) << c.what;
   }
 }
 

@@ -1,5 +1,6 @@
 // Local arrays read and written through every kind of index: constants, a group-uniform index, per-lane indices in
-// divergent ifs and in a loop, and two-dword elements. Small arrays become select chains, the larger ones indexed moves.
+// divergent ifs and in a loop, and two-dword elements. Small arrays become select chains; the large one, indexed per
+// lane, stays in memory.
 StructuredBuffer<uint> source : register(t0);
 RWStructuredBuffer<uint> result : register(u0);
 

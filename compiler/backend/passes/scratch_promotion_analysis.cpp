@@ -18,6 +18,10 @@ constexpr u32 kLdsLatency = 5;
 constexpr u32 kGdsLatency = 12;
 constexpr u32 kBranchPenalty = 4;
 constexpr u32 kScalarOffsetCost = 4;
+// A per-lane index past a select chain becomes an indexed move repeated once for each distinct index in the wave, nine
+// instructions a round, at every access. Lanes that share an index share a round, and lanes leave loops, so that the
+// rounds taken stay below the elements; beyond this many elements they still cost more than the scratch access.
+constexpr u32 kMaxPerLaneIndexedElements = 16;
 
 u32 DepthWeight(const SCMachineBlock* block) { return kDepthWeights[std::min<u32>(block->GetLoopDepth(), 7)]; }
 
@@ -102,6 +106,9 @@ void SCScratchArrayPromotion::AnalyseAccess(SCMachineInst* inst, const SCMachine
     const SCMachineInst* const def = inst->GetSrcDef(0);
     const bool isUniform = def && def->Is(Op::VMovB32) && inst->GetSrc(0) && def->IsSrcSgpr(0);
     (isUniform ? noIndexUniform : allIndicesUniform) = false;
+    if (!isUniform && (candidate->dwords >> ElementShift(inst)) > kMaxPerLaneIndexedElements) {
+      candidate->promotable = false;
+    }
   } else {
     candidate->staticWeight += weight;
     const u32 end = buffer.offset + (buffer.offen ? inst->GetSrc(0)->Imm32() : 0) + size;

@@ -148,6 +148,10 @@ class SCScratchArrayPromotion {
 SCMachineOperand* FindSrcScratchToken(const SCMachineInst* inst);
 SCMachineOperand* FindDstScratchToken(const SCMachineInst* inst);
 
+// The dwords per element of a register-indexed access, when its address is an element index shifted left:
+// 2^(shift - 2).
+u32 ElementShift(const SCMachineInst* access);
+
 // 10 raised to the block's loop depth.
 double BlockWeight(const SCMachineBlock* block);
 

@@ -24,14 +24,6 @@ void SetSlot(SCMachineInst* inst, u32 index, SCMachineOperand* operand, u32 offs
   slot.size = u16(size);
 }
 
-// The dwords per element, when the address is an element index shifted left: 2^(shift - 2).
-u32 ElementShift(const SCMachineInst* access) {
-  const SCMachineInst* const def = access->IsSrcVgpr(kAddressSrc) ? access->GetSrcDef(kAddressSrc) : nullptr;
-  if (!def || !def->Is(Op::VLshlrevB32) || !def->IsSrcImmediate(0)) return 0;
-  const u32 amount = def->GetSrc(0)->Imm32();
-  return amount >= 2 ? amount - 2 : 0;
-}
-
 // The v_mov_b32 of an SGPR that makes the address the same in every lane.
 const SCMachineInst* UniformAddressCopy(const SCMachineInst* access) {
   const SCMachineInst* const def = access->GetSrcDef(kAddressSrc);
@@ -46,6 +38,13 @@ std::optional<u32> ConstantAddress(const SCMachineInst* access) {
 }
 
 }  // namespace
+
+u32 ElementShift(const SCMachineInst* access) {
+  const SCMachineInst* const def = access->IsSrcVgpr(kAddressSrc) ? access->GetSrcDef(kAddressSrc) : nullptr;
+  if (!def || !def->Is(Op::VLshlrevB32) || !def->IsSrcImmediate(0)) return 0;
+  const u32 amount = def->GetSrc(0)->Imm32();
+  return amount >= 2 ? amount - 2 : 0;
+}
 
 SCMachineOperand* SCScratchArrayPromotion::NewVgpr(i32 reg, u32 size) const {
   SCMachineOperand* const operand = cfg.Arena().New<SCMachineOperand>();

@@ -213,6 +213,30 @@ TEST_F(ScratchPromotion, SelectChainsKeepALiveVcc) {
   }
 }
 
+// Past a select chain a per-lane index loops over the distinct indices of the wave at every access: an array of more
+// elements than that loop is worth stays in memory.
+TEST_F(ScratchPromotion, PerLaneIndicesPromoteOnlyArraysOfFewElements) {
+  struct Case {
+    u32 dwords, shiftAmount;
+    bool promotes;
+  };
+  for (const Case& c : {Case{16, 2, true}, Case{32, 2, false}, Case{32, 3, true}}) {
+    test::MachineIrFixture fixture;
+    SCShaderResultBuilder results(fixture.compiler);
+    fixture.compiler->shader.builder = &results;
+    results.AddScratchSegment(c.dwords, 1);
+    MachineBuilder& fb = fixture.b;
+    SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
+    SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), VLshlrevB32, c.shiftAmount, lane);
+    SCMachineInst* const load = fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token);
+    fb.EmitTo(MachineReg::Vgpr(3), VAddU32, load, 1)->SetKept();
+
+    EXPECT_EQ(PromoteScratchArrays(fixture.cfg), c.promotes) << c.dwords << " dwords";
+    EXPECT_EQ(load->IsLinked(), !c.promotes) << c.dwords << " dwords";
+  }
+}
+
 // A larger array becomes indexed moves. An index copied from an SGPR is read from that SGPR while it holds it, and
 // from the first lane of the copy once it does not.
 TEST_F(ScratchPromotion, UniformIndicesComeFromTheirSgpr) {

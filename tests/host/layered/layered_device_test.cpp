@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "host/kernel/kernel.h"
+#include "host/layered/zero_calls.h"
+#include "host/runtime/error.h"
 
 namespace qor::host {
 namespace {
@@ -78,6 +80,30 @@ TEST(LayeredDevice, ARecorderThatForwardsLetsTheCoreDeviceAnswer) {
   EXPECT_EQ(recorder.Take(), std::vector<ArrivedCall>({{LayerOp::GetActiveResourceProperty,
                                                          {reinterpret_cast<std::uintptr_t>(&value)}}}));
   EXPECT_NE(result, HResult::Ok) << "an operation answered without being built";
+}
+
+// Null objects and empty lists are bad arguments for most operations: each must answer them, or report them, and go on.
+TEST(LayeredDevice, EveryOperationCalledWithZerosReturnsAndLeavesTheDeviceWhole) {
+  Kernel kernel{DefaultChipProfile()};
+  {
+    DriverLibrary library{DllMain, OpenAdapter12};
+    Adapter adapter{library, kernel};
+    LayeredDevice device{adapter};
+    RecordingLayer& recorder = device.Record(RecordingLayer::Mode::Forward);
+    u32 called = 0;
+    for (u32 number = 0; number < kLayerOpCount; ++number) {
+      try {
+        const std::string shown = CallWithZeros(device, recorder, number);
+        EXPECT_TRUE(shown.starts_with(LayerOpName(number))) << shown;
+        ++called;
+      } catch (const Error& error) {
+        EXPECT_TRUE(std::string_view(error.what()).ends_with("cannot zero")) << error.what();
+      }
+    }
+    EXPECT_GT(called, kLayerOpCount / 3);
+  }
+  EXPECT_EQ(kernel.LiveObjects(), std::vector<std::string>());
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
 }
 
 }  // namespace

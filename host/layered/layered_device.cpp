@@ -23,16 +23,6 @@ void CallInto(DdiLayer& layer, const void* record, void* result) {
 
 }  // namespace
 
-std::string_view LayerOpName(u32 number) {
-  switch (number) {
-#define QOR_LAYER_OP(number, Result, name, parameters, arguments) \
-  case number:                                                    \
-    return Operation<LayerOp::name>::kName;
-#include "driver/device/layer_operations.def"
-  }
-  return {};
-}
-
 LayeredDevice::LayeredDevice(Adapter& adapter)
     : KernelClient{&adapter.GetKernel()}, adapter_(adapter), coreCallbacks_(Kernel::CoreCallbacks()) {
   coreCallbacks_.setError = SetError;

@@ -57,14 +57,35 @@ void SCBlockScheduler::ComputeReachability() {
   }
 }
 
+// Successors before their predecessors, by a depth-first walk: the edges that order the readers of a value may lead
+// to an earlier position.
 void SCBlockScheduler::ComputeDepths() {
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    SCSchedNode& node = **it;
-    i32 deepest = 1;
-    for (const SCSchedEdge& edge : node.succs) {
-      if (CountsForDepth(edge.kind)) deepest = std::max(deepest, edge.node->depth);
+  struct Visit {
+    SCSchedNode* node;
+    u32 nextSucc;
+  };
+  SCArena& arena = compiler_.PassArena();
+  SCArenaVector<u8> finished(arena, nodes.size(), 0);
+  SCArenaVector<Visit> walk(arena);
+  for (SCSchedNode* start : nodes) {
+    if (finished[start->origIndex]) continue;
+    walk.push_back({start, 0});
+    while (!walk.empty()) {
+      SCSchedNode& node = *walk.back().node;
+      const u32 next = walk.back().nextSucc++;
+      if (next < node.succs.size()) {
+        SCSchedNode* const succ = node.succs[next].node;
+        if (!finished[succ->origIndex]) walk.push_back({succ, 0});
+        continue;
+      }
+      i32 deepest = 1;
+      for (const SCSchedEdge& edge : node.succs) {
+        if (CountsForDepth(edge.kind)) deepest = std::max(deepest, edge.node->depth);
+      }
+      node.depth = node.succs.empty() ? 1 : 1 + deepest;
+      finished[node.origIndex] = 1;
+      walk.pop_back();
     }
-    node.depth = node.succs.empty() ? 1 : 1 + deepest;
   }
 }
 

@@ -185,6 +185,48 @@ TEST(InstScheduler, EveryOrderKeepsEveryDependenceAndTheResults) {
   }
 }
 
+// A node's depth is the longest chain below it, edges that the cluster mode adds to order readers included, whatever
+// the positions of their ends.
+std::string FindStaleDepth(const SCBlockScheduler& scheduler) {
+  for (const SCSchedNode* node : scheduler.nodes) {
+    i32 deepest = 1;
+    for (const SCSchedEdge& edge : node->succs) {
+      if (edge.kind != SchedEdgeKind::ExecRead && edge.kind != SchedEdgeKind::Pin) {
+        deepest = std::max(deepest, edge.node->depth);
+      }
+    }
+    const i32 expected = node->succs.empty() ? 1 : 1 + deepest;
+    if (node->depth != expected) {
+      return "node " + std::to_string(node->origIndex) + ": depth " + std::to_string(node->depth) + ", expected " +
+             std::to_string(expected);
+    }
+  }
+  return "";
+}
+
+TEST(InstScheduler, ClusterDepthsCountTheEdgesThatOrderReaders) {
+  for (u32 seed = 0; seed < 120 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 12});
+    program.compiler->Options().Set(Option::MinRegisterSchedule);
+    SCCfg& cfg = program.cfg;
+    CreateUseCounts(cfg, program.compiler->PassArena());
+    for (SCMachineBlock* block : cfg.Blocks()) {
+      SCBlockScheduler scheduler(program.compiler, *block, false, false, {104, 256});
+      block->passData = &scheduler;
+      scheduler.ResetLists();
+      scheduler.BuildGraph();
+      scheduler.ClearScheduled();
+      scheduler.ScheduleClusters();
+      ASSERT_EQ(FindStaleDepth(scheduler), "") << PrintMachineIr(cfg);
+      block->passData = nullptr;
+    }
+    for (SCMachineBlock* block : cfg.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
+    }
+  }
+}
+
 // The passes themselves, as the pipeline runs them.
 TEST(InstScheduler, ThePassesKeepTheResults) {
   for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {

@@ -208,7 +208,7 @@ bool SCPatternMatcherPass::MatchDsts(SCPatternMatch& match, SCMachineInst* inst,
   return true;
 }
 
-bool SCPatternMatcherPass::BindSameValue(const SCPatternOperand& descriptor, SCMachineSrcSlot slot,
+bool SCPatternMatcherPass::BindSameValue(const SCPatternOperand& descriptor, SCMachineSrcSlot slot, bool readsPart,
                                          bool& alreadyBound) {
   const SCPatternOperand& first = descriptor.reference ? DescriptorOf(descriptor.reference) : descriptor;
   SCMachineSrcSlot& bound = BoundOperand(first);
@@ -218,6 +218,7 @@ bool SCPatternMatcherPass::BindSameValue(const SCPatternOperand& descriptor, SCM
     return true;
   }
   const bool sameValue = bound.operand == slot.operand || AreEqualImmediates(bound.operand, slot.operand);
+  if (readsPart) return sameValue;
   const u32 offset = descriptor.requiredOffset != SCPatternOperand::kAny ? descriptor.requiredOffset : bound.offset;
   const u32 size = descriptor.requiredSize != SCPatternOperand::kAny ? descriptor.requiredSize : bound.size;
   return sameValue && slot.offset == offset && slot.size == size;
@@ -232,17 +233,21 @@ bool SCPatternMatcherPass::BindSources(SCPatternMatch& match, SCMachineInst* ins
     const u32 j = i < 2 && swapped ? 1 - i : i;
     const SCMachineOperand* const tmplOperand = tmpl->GetSrc(j);
     const SCPatternOperand& descriptor = DescriptorOf(tmplOperand);
+    const bool readsPart = info.partReads >> j & 1;
     if (!AcceptOperand(slot.operand, tmplOperand)) return false;
     if (slot.operand) {
       if (descriptor.requiredOffset != SCPatternOperand::kAny && slot.offset != descriptor.requiredOffset) {
         return false;
       }
       if (descriptor.requiredSize != SCPatternOperand::kAny && slot.size != descriptor.requiredSize) return false;
+      if (readsPart && (slot.offset != tmpl->GetSrcSlot(j).offset || slot.size != tmpl->GetSrcSlot(j).size)) {
+        return false;
+      }
       if (!inst->SrcModifiersMatch(i, tmpl, j, info.wildcards)) return false;
     }
     if (descriptor.Has(PatternOperandFlag::SameValue)) {
       bool alreadyBound = false;
-      if (!BindSameValue(descriptor, slot, alreadyBound)) return false;
+      if (!BindSameValue(descriptor, slot, readsPart, alreadyBound)) return false;
       if (alreadyBound) continue;
     }
     BoundOperand(descriptor) = slot;

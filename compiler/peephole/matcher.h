@@ -114,7 +114,7 @@ class SCPatternMatcherPass {
   bool MatchOpcode(SCPatternMatch& match, const SCMachineInst* inst, const SCMachineInst* tmpl);
   bool MatchDsts(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl);
   bool BindSources(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl, bool swapped);
-  bool BindSameValue(const SCPatternOperand& descriptor, SCMachineSrcSlot slot, bool& alreadyBound);
+  bool BindSameValue(const SCPatternOperand& descriptor, SCMachineSrcSlot slot, bool readsPart, bool& alreadyBound);
   static bool AcceptOperand(const SCMachineOperand* matched, const SCMachineOperand* tmplOperand);
   bool IsRelaxedFloatAllowed() const;
 

@@ -57,6 +57,9 @@ struct SCPatternInstInfo {
   SCArenaVector<MachineOp>* alternatives = nullptr;  // Null: only the template's own opcode.
   bool noCounterpart = false;  // The scalar twin of an alternative does not match, and the rule is not filed under it.
   SCMatchWildcards wildcards;  // Fields, source modifiers and flags that may differ from the template's.
+  // Of a match template: bit i, source i must read the part of its value that the template's slot i gives. Each read
+  // of one result may then take another part of it.
+  u32 partReads = 0;
   // Of a replacement template: for each source, the match template and its source index that supply it, or null.
   SCArenaVector<SCMachineInst*>* bindingInsts = nullptr;
   SCArenaVector<u32>* bindingIndices = nullptr;

@@ -118,6 +118,7 @@ bool InstFitsUnsigned(const SCMachineInst& inst, u32 n, u32 depth) {
     case DsReadU16: return n >= 16;
     case DsReadU8: return n >= 8;
     case SAddI32:
+    case SAddU32:
     case VAddU32: return n >= 1 && u(0, n - 1) && u(1, n - 1);
     case SAndB32:
     case VAndB32: return u(0, n) || u(1, n);
@@ -183,6 +184,7 @@ bool InstFitsSigned(const SCMachineInst& inst, u32 n, u32 depth) {
     case DsReadU16: return n >= 17;
     case DsReadU8: return n >= 9;
     case SAddI32:
+    case SAddU32:
     case VAddU32: return s(0, n - 1) && s(1, n - 1);
     // A mask may be all ones: only a non-negative side bounds the result alone.
     case SAndB32:
@@ -462,20 +464,25 @@ u32 PatHalfToFloatBits(u32 half) { return std::bit_cast<u32>(HalfToHostFloat(u16
 
 // --- Offsets of data-share instructions ---
 
+// The exchanges of two elements count their offsets in elements, as the other two-address forms do.
 u32 GetDsOffsetScaleLog2(const SCMachineInst& inst) {
   switch (inst.Opcode()) {
     case DsRead2st64B32:
-    case DsWrite2st64B32: return 8;
+    case DsWrite2st64B32:
+    case DsWrxchg2st64RtnB32: return 8;
     case DsRead2st64B64:
-    case DsWrite2st64B64: return 9;
+    case DsWrite2st64B64:
+    case DsWrxchg2st64RtnB64: return 9;
     case DsRead2B32:
     case DsReadB32:
     case DsWrite2B32:
-    case DsWriteB32: return 2;
+    case DsWriteB32:
+    case DsWrxchg2RtnB32: return 2;
     case DsRead2B64:
     case DsReadB64:
     case DsWrite2B64:
-    case DsWriteB64: return 3;
+    case DsWriteB64:
+    case DsWrxchg2RtnB64: return 3;
     case DsReadI16:
     case DsReadU16:
     case DsWriteB16: return 1;

@@ -11,7 +11,7 @@ namespace qor::sc {
 namespace {
 
 constexpr u32 kMaxDsts = 4;
-constexpr u32 kMaxAlternatives = 12;
+constexpr u32 kMaxAlternatives = 40;
 constexpr u32 kMaxSrcs = 12;
 constexpr u32 kMaxKinds = 4;
 constexpr u32 kMaxFields = 16;
@@ -37,6 +37,71 @@ const OpcodeSet kOpcodeSets[] = {
      {MachineOp::VCmpI16, MachineOp::VCmpI32, MachineOp::VCmpI64, MachineOp::VCmpU16, MachineOp::VCmpU32,
       MachineOp::VCmpU64, MachineOp::VCmpF16, MachineOp::VCmpF32, MachineOp::VCmpF64}},
     {"cmp32", {MachineOp::VCmpI32, MachineOp::VCmpU32, MachineOp::VCmpF32}},
+    // Data share accesses.
+    {"dsread",
+     {MachineOp::DsReadB32, MachineOp::DsReadB64, MachineOp::DsReadI16, MachineOp::DsReadI8, MachineOp::DsReadU16,
+      MachineOp::DsReadU8}},
+    {"dswrite", {MachineOp::DsWriteB32, MachineOp::DsWriteB64, MachineOp::DsWriteB16, MachineOp::DsWriteB8}},
+    {"dswrite2",
+     {MachineOp::DsWrite2st64B32, MachineOp::DsWrite2st64B64, MachineOp::DsWrite2B32, MachineOp::DsWrite2B64}},
+    {"dswrxchg2",
+     {MachineOp::DsWrxchg2st64RtnB32, MachineOp::DsWrxchg2st64RtnB64, MachineOp::DsWrxchg2RtnB32,
+      MachineOp::DsWrxchg2RtnB64}},
+    {"dsatomic", {MachineOp::DsAppend,        MachineOp::DsAtomicF32,         MachineOp::DsAtomicF64,
+                  MachineOp::DsAtomicI32,     MachineOp::DsAtomicI64,         MachineOp::DsAtomicSrc2F32,
+                  MachineOp::DsAtomicSrc2F64, MachineOp::DsAtomicSrc2I32,     MachineOp::DsAtomicSrc2I64,
+                  MachineOp::DsAtomicSrc2U32, MachineOp::DsAtomicSrc2U64,     MachineOp::DsAtomicU32,
+                  MachineOp::DsAtomicU64,     MachineOp::DsBpermuteB32,       MachineOp::DsCmpstB32,
+                  MachineOp::DsCmpstB64,      MachineOp::DsCmpstF32,          MachineOp::DsCmpstF64,
+                  MachineOp::DsCmpstRtnB32,   MachineOp::DsCmpstRtnB64,       MachineOp::DsCmpstRtnF32,
+                  MachineOp::DsCmpstRtnF64,   MachineOp::DsCondxchg32RtnB64,  MachineOp::DsConsume,
+                  MachineOp::DsMskorB32,      MachineOp::DsMskorB64,          MachineOp::DsMskorRtnB32,
+                  MachineOp::DsMskorRtnB64,   MachineOp::DsOrderedCount,      MachineOp::DsSwizzleB32,
+                  MachineOp::DsWrapRtnB32,    MachineOp::DsWrxchg2st64RtnB32, MachineOp::DsWrxchg2st64RtnB64,
+                  MachineOp::DsWrxchg2RtnB32, MachineOp::DsWrxchg2RtnB64,     MachineOp::DsWrxchgRtnB32,
+                  MachineOp::DsWrxchgRtnB64}},
+    // Buffer accesses.
+    {"bufferstore",
+     {MachineOp::BufferStoreByte, MachineOp::BufferStoreByteD16Hi, MachineOp::BufferStoreDword,
+      MachineOp::BufferStoreDwordx2, MachineOp::BufferStoreDwordx3, MachineOp::BufferStoreDwordx4,
+      MachineOp::BufferStoreFormatD16HiX, MachineOp::BufferStoreFormatD16X, MachineOp::BufferStoreFormatD16Xy,
+      MachineOp::BufferStoreFormatD16Xyz, MachineOp::BufferStoreFormatD16Xyzw, MachineOp::BufferStoreFormatX,
+      MachineOp::BufferStoreFormatXy, MachineOp::BufferStoreFormatXyz, MachineOp::BufferStoreFormatXyzw,
+      MachineOp::BufferStoreShort, MachineOp::BufferStoreShortD16Hi}},
+    {"bufferload",
+     {MachineOp::BufferLoadDword,       MachineOp::BufferLoadDwordx2,      MachineOp::BufferLoadDwordx3,
+      MachineOp::BufferLoadDwordx4,     MachineOp::BufferLoadFormatD16HiX, MachineOp::BufferLoadFormatD16X,
+      MachineOp::BufferLoadFormatD16Xy, MachineOp::BufferLoadFormatD16Xyz, MachineOp::BufferLoadFormatD16Xyzw,
+      MachineOp::BufferLoadFormatX,     MachineOp::BufferLoadFormatXy,     MachineOp::BufferLoadFormatXyz,
+      MachineOp::BufferLoadFormatXyzw,  MachineOp::BufferLoadSbyte,        MachineOp::BufferLoadSbyteD16,
+      MachineOp::BufferLoadSbyteD16Hi,  MachineOp::BufferLoadShortD16,     MachineOp::BufferLoadShortD16Hi,
+      MachineOp::BufferLoadSshort,      MachineOp::BufferLoadUbyte,        MachineOp::BufferLoadUbyteD16,
+      MachineOp::BufferLoadUbyteD16Hi,  MachineOp::BufferLoadUshort}},
+    {"bufferatomic",
+     {MachineOp::BufferAtomicCmpswap, MachineOp::BufferAtomicCmpswapX2, MachineOp::BufferAtomicF32,
+      MachineOp::BufferAtomicF64, MachineOp::BufferAtomicFcmpswap, MachineOp::BufferAtomicFcmpswapX2,
+      MachineOp::BufferAtomicI32, MachineOp::BufferAtomicI64, MachineOp::BufferAtomicU32, MachineOp::BufferAtomicU64}},
+    {"dwordload",
+     {MachineOp::BufferLoadDword, MachineOp::BufferLoadDwordx2, MachineOp::BufferLoadDwordx3,
+      MachineOp::BufferLoadDwordx4}},
+    {"tbufferstore",
+     {MachineOp::TbufferStoreFormatD16X, MachineOp::TbufferStoreFormatD16Xy, MachineOp::TbufferStoreFormatD16Xyz,
+      MachineOp::TbufferStoreFormatD16Xyzw, MachineOp::TbufferStoreFormatX, MachineOp::TbufferStoreFormatXy,
+      MachineOp::TbufferStoreFormatXyz, MachineOp::TbufferStoreFormatXyzw}},
+    {"tbufferload",
+     {MachineOp::TbufferLoadFormatD16X, MachineOp::TbufferLoadFormatD16Xy, MachineOp::TbufferLoadFormatD16Xyz,
+      MachineOp::TbufferLoadFormatD16Xyzw, MachineOp::TbufferLoadFormatX, MachineOp::TbufferLoadFormatXy,
+      MachineOp::TbufferLoadFormatXyz, MachineOp::TbufferLoadFormatXyzw}},
+    {"tbufferload32",
+     {MachineOp::TbufferLoadFormatX, MachineOp::TbufferLoadFormatXy, MachineOp::TbufferLoadFormatXyz,
+      MachineOp::TbufferLoadFormatXyzw}},
+    {"flatload",
+     {MachineOp::FlatLoadDword, MachineOp::FlatLoadDwordx2, MachineOp::FlatLoadDwordx3, MachineOp::FlatLoadDwordx4}},
+    // Loads of at most a dword a lane.
+    {"narrowload",
+     {MachineOp::BufferLoadFormatX, MachineOp::BufferLoadFormatD16X, MachineOp::BufferLoadUbyte,
+      MachineOp::BufferLoadSbyte, MachineOp::BufferLoadUshort, MachineOp::BufferLoadSshort,
+      MachineOp::BufferLoadDword}},
 };
 
 struct KindSpec {
@@ -90,6 +155,7 @@ constexpr AttributeName kAttributeNames[] = {
     {"scope", MatchAttribute::Scope},
     {"ordering", MatchAttribute::Ordering},
     {"atomic", MatchAttribute::AtomicOp},
+    {"frombuffer", MatchAttribute::FromBufferLoad},
 };
 
 struct FlagName {
@@ -131,6 +197,7 @@ struct Dst {
   std::string_view name;
   i32 maxUses = -1;  // -1: the uses in the match.
   KindSpec kind;
+  bool optional = false;
 };
 
 struct Field {
@@ -278,6 +345,7 @@ class SCRuleParser {
       do {
         Dst& dst = statement.dsts[statement.dstCount++];
         dst.name = Word();
+        if (Accept("?")) dst.optional = true;
         if (Accept("@")) dst.maxUses = i32(SmallNumber());
         if (Accept(":")) dst.kind = ParseKind();
       } while (Accept(",") && statement.dstCount < kMaxDsts);
@@ -464,6 +532,12 @@ class SCRuleParser {
       if (field.name == "offen") return void(buffer->offen = value != 0);
       if (field.name == "addr64") return void(buffer->addr64 = value != 0);
     }
+    if (auto* const bfe = tmpl->As<SCMachineInstDescriptorBfe>()) {
+      if (field.name == "size") return void(bfe->descriptorSize = u32(value));
+      if (field.name == "dword") return void(bfe->dwordIndex = u32(value));
+      if (field.name == "bitoffset") return void(bfe->bitOffset = u32(value));
+      if (field.name == "width") return void(bfe->bitWidth = u32(value));
+    }
     if (SCMachineInstDs* const ds = tmpl->As<SCMachineInstDs>()) {
       if (field.name == "dsoffset" || field.name == "offset0") return void(ds->offset0 = u32(value));
       if (field.name == "offset1") return void(ds->offset1 = u32(value));
@@ -499,6 +573,7 @@ class SCRuleParser {
       NameRecord& record = Add(dst.name);
       record.operand = registry_.DefineDst(tmpl, d, kind, size, maxUses);
       record.definer = tmpl;
+      if (dst.optional) PatternOperandOf(record.operand)->flags.Set(PatternOperandFlag::Optional);
     }
     for (u32 s = 0; s < statement.argCount; ++s) BuildSourceArg(tmpl, s, statement.args[s]);
   }
@@ -542,8 +617,16 @@ class SCRuleParser {
     }
     if (arg.optional) descriptor->flags.Set(PatternOperandFlag::Optional);
     if (arg.carry) descriptor->flags.Set(PatternOperandFlag::CarryModifiers);
-    descriptor->requiredOffset = arg.offset;
-    descriptor->requiredSize = arg.size;
+    if (record && record->definer && arg.offset != SCPatternOperand::kAny) {
+      // Each read of a result may take a part of its own.
+      SCMachineSrcSlot& slot = tmpl->MutableSrcSlot(index);
+      slot.offset = u16(arg.offset);
+      slot.size = u16(arg.size);
+      PatternInfo(tmpl).partReads |= 1u << index;
+    } else {
+      descriptor->requiredOffset = arg.offset;
+      descriptor->requiredSize = arg.size;
+    }
     SetNegate(tmpl, index, arg.negate);
   }
 

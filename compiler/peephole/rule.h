@@ -13,9 +13,10 @@
 //   #=5 #=1.0  an immediate of that value (#=x:8 for eight bytes)
 //   x?         optional             -x   negated            ~x   the replacement takes x's modifiers along
 //   x:vgpr     of that kind (vgpr, sgpr, mask, m0, imm, or {vgpr,sgpr})
-//   x[4:4]     the slot's byte offset and size
+//   x[4:4]     the slot's byte offset and size; each read of a result of the match may take a part of its own
 // Results: "t@2" lets two uses of t go (the uses in the match by default), "t:sgpr8" makes a fresh result of that
-// kind and size in the replacement. A result that the replacement names again takes the matched value over.
+// kind and size in the replacement, "e?" may be missing from the matched instruction. A result that the replacement
+// names again takes the matched value over.
 // Fields: "{cond=lt, clamp=1, any offset glc neg0}" sets fields and lets others differ. After the replacement,
 // "with cost=0 iteration=1 relaxed requeue" presets the cost, the first iteration and the flags.
 #pragma once

@@ -151,6 +151,7 @@ class SCShaderResultBuilder {
   const SCMachineOperand* constantDataDescriptor = nullptr;  // What indexed loads of the constant data read through.
   bool readsIndexedInputs = false;
   bool restrictsRewrites = false;
+  bool flatAddressIs32Bit = false;  // A flat address register holds only its low dword; the high half is zero.
   bool usesPrimitiveId = false;
   bool loadsOrderedCount = false;   // The hardware must supply the scalar input that ordered counting reads,
   bool loadsHullGroupInfo = false;  // or the one that describes a hull shader's group.

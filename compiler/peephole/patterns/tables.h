@@ -25,17 +25,31 @@ std::span<const SCPatternRule> FloatSelectMultiplyRules();    // 136-139: float 
 std::span<const SCPatternRule> NanTestCompareRules();         // 140-142: compares merged with their NaN tests.
 std::span<const SCPatternRule> AddImmediateShiftRules();      // 143-148: adds moved past masks and shifts.
 std::span<const SCPatternRule> AddImmediateExtensionRules();  // 149-153: adds moved past extensions and multiplies.
-std::span<const SCPatternRule> ShiftMaskRules();              // 229-236: shift pairs and the masks around them.
-std::span<const SCPatternRule> ShiftAmountRules();            // 237-242: shift amounts and funnel halves.
-std::span<const SCPatternRule> ConstantShiftRules();          // 243-249: shifts of constants.
-std::span<const SCPatternRule> BitFieldExtractRules();        // 264-271: bit-field extracts from shifts and masks.
-std::span<const SCPatternRule> ExtractMergeRules();           // 272-281: shifts and extracts merged.
-std::span<const SCPatternRule> MaskMergeRules();              // 286-292: masks merged, inserts of complements.
-std::span<const SCPatternRule> BitFieldMaskRules();           // 319-325: masks past shifts, bit-field masks.
-std::span<const SCPatternRule> FunnelShiftRules();            // 326-328: funnel shifts, insert masks, shift sums.
-std::span<const SCPatternRule> LogicIdentityRules();          // 329-360: scalar and vector logic identities.
-std::span<const SCPatternRule> MinMaxIdentityRules();         // 407-415: minimum and maximum identities.
-std::span<const SCPatternRule> CarryFoldRules();              // 452-455: carry-in folded into add and subtract.
-std::span<const SCPatternRule> MultiplyShiftRules();          // 456-477: multiplies by constants.
+std::span<const SCPatternRule> LdsAddressRules();             // 154-157: data-share address constants to offsets.
+std::span<const SCPatternRule> LdsOffsetPairRules();          // 158-163: the same for pairs and atomics.
+std::span<const SCPatternRule> LdsShiftedAddressRules();      // 164-165: shifted 64-bit addresses narrowed.
+std::span<const SCPatternRule> BufferStoreOffsetRules();      // 166-167: store address adds to offsets.
+std::span<const SCPatternRule> BufferAddressOffsetRules();    // 168-169, 173-179: buffer address constants.
+std::span<const SCPatternRule> TypedBufferOffsetRules();      // 180-189: typed, atomic and scalar-load offsets.
+std::span<const SCPatternRule> AddressSplitRules();           // 170-172: 64-bit address sums regrouped.
+std::span<const SCPatternRule> ByteStoreRules();              // 190-193: masks before byte stores.
+std::span<const SCPatternRule> NarrowAccessRules();           // 194-201: masks at 16-bit stores and narrow loads.
+std::span<const SCPatternRule> UniformLoadRules();            // 202-205: uniform loads without an address register.
+std::span<const SCPatternRule> UniformRegisterAddressLoadRules();  // 206-215: uniform loads with one.
+std::span<const SCPatternRule> UniformPointerLoadRules();          // 216-219: uniform loads through whole addresses.
+std::span<const SCPatternRule> SelectedLoadRules();                // 220-224: selected components as one access.
+std::span<const SCPatternRule> LdsLoadRules();                     // 228: an add of 0 after an and-not.
+std::span<const SCPatternRule> ShiftMaskRules();                   // 229-236: shift pairs and the masks around them.
+std::span<const SCPatternRule> ShiftAmountRules();                 // 237-242: shift amounts and funnel halves.
+std::span<const SCPatternRule> ConstantShiftRules();               // 243-249: shifts of constants.
+std::span<const SCPatternRule> BitFieldExtractRules();             // 264-271: bit-field extracts from shifts and masks.
+std::span<const SCPatternRule> ExtractMergeRules();                // 272-281: shifts and extracts merged.
+std::span<const SCPatternRule> MaskMergeRules();                   // 286-292: masks merged, inserts of complements.
+std::span<const SCPatternRule> BitFieldMaskRules();                // 319-325: masks past shifts, bit-field masks.
+std::span<const SCPatternRule> FunnelShiftRules();                 // 326-328: funnel shifts, insert masks, shift sums.
+std::span<const SCPatternRule> LogicIdentityRules();               // 329-360: scalar and vector logic identities.
+std::span<const SCPatternRule> MinMaxIdentityRules();              // 407-415: minimum and maximum identities.
+std::span<const SCPatternRule> CarryFoldRules();                   // 452-455: carry-in folded into add and subtract.
+std::span<const SCPatternRule> MultiplyShiftRules();               // 456-477: multiplies by constants.
 
 }  // namespace qor::sc

@@ -1,5 +1,7 @@
 // Every registered pattern, in each of its forms, fires on the instructions of its own match, and what it rewrites
 // gives the same results as before on the software GPU.
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "tests/compiler/peephole/pattern_program.h"
@@ -12,8 +14,7 @@ QOR_ON_EACH_GENERATION(AllPatterns);
 // Immediates that conditions tend to turn on.
 constexpr u64 kImmediates[] = {0,          1,          2,          4,          16,         31,
                                32,         33,         0xFF,       0x00FFFFFF, 0xFFFF0000, 0xFFFFFF00,
-                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x3F800000,
-                               0x100,      0x5'00000000};
+                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x3F800000, 0x100,      0x5'00000000};
 
 // The lane inputs: every pair of edge values, then random ones.
 std::vector<Inputs> LaneCases() {
@@ -43,22 +44,41 @@ std::vector<Inputs> LaneCases() {
 // variants but the plain one every kVariantDrawStep.
 constexpr size_t kConditionDrawStep = 6;
 constexpr size_t kVariantDrawStep = 3;
+constexpr u32 kManyAlternatives = 8;
+constexpr u32 kManyAccessAlternatives = 2;
 
-// All draws when they are few, else a seeded choice of them.
+bool AccessesMemory(const SCPeepholePattern& pattern) {
+  return std::ranges::any_of(pattern.sources,
+                             [](const SCMachineInst* tmpl) { return tmpl->IsMemory() || tmpl->IsDs(); });
+}
+constexpr size_t kManyAlternativesDrawStep = 2;
+
+u32 AlternativeCount(const SCPeepholePattern& pattern) {
+  u32 alternatives = 1;
+  for (const SCMachineInst* tmpl : pattern.sources) {
+    alternatives = std::max(alternatives, PatternInfo(tmpl).NumAlternatives());
+  }
+  return alternatives;
+}
+
+// All draws when they are few, else a seeded choice of them: the immediates of the match and the fields that it lets
+// differ.
 std::vector<std::map<u32, u64>> Draws(const SCPeepholePattern& pattern) {
-  const std::vector<u32> ids = PatternProgram::ImmediateIds(pattern);
-  constexpr u32 kMaxDraws = 96;
-  const u32 pool = u32(std::size(kImmediates));
+  std::vector<DrawnField> drawn;
+  for (const u32 id : PatternProgram::ImmediateIds(pattern)) drawn.push_back({id, kImmediates});
+  for (const DrawnField& field : PatternProgram::DrawnFields(pattern)) drawn.push_back(field);
+  // A memory access compiles to much more code than its own match: fewer draws, which its fields spread.
+  const u32 maxDraws = AccessesMemory(pattern) ? 32 : 96;
   u64 total = 1;
-  for (size_t i = 0; i < ids.size(); ++i) total *= pool;
+  for (const DrawnField& field : drawn) total = std::min<u64>(total * field.pool.size(), u64{1} << 40);
   std::vector<std::map<u32, u64>> draws;
   std::mt19937 random(11);
-  for (u64 n = 0; n < std::min<u64>(total, kMaxDraws); ++n) {
-    u64 index = total <= kMaxDraws ? n : random() % total;
+  for (u64 n = 0; n < std::min<u64>(total, maxDraws); ++n) {
+    u64 index = total <= maxDraws ? n : random() % total;
     std::map<u32, u64>& draw = draws.emplace_back();
-    for (const u32 id : ids) {
-      draw[id] = kImmediates[index % pool];
-      index /= pool;
+    for (const DrawnField& field : drawn) {
+      draw[field.key] = field.pool[index % field.pool.size()];
+      index /= field.pool.size();
     }
   }
   return draws;
@@ -70,13 +90,24 @@ std::optional<std::map<u32, u64>> WitnessDraw(const SCPeepholePattern& pattern, 
   if (!rule || rule->Rule().witness.empty()) return std::nullopt;
   std::map<u32, u64> draw;
   for (const u32 id : ids) draw[id] = 0;
+  for (const DrawnField& field : PatternProgram::DrawnFields(pattern)) draw[field.key] = field.pool[0];
   std::istringstream text{std::string(rule->Rule().witness)};
   for (std::string item; text >> item;) {
-    const size_t equals = item.find('=');
+    const size_t equals = item.find('='), dot = item.find('.');
+    const u64 value = std::stoull(item.substr(equals + 1), nullptr, 0);
+    // "t.offset=16" names a field of the template that defines t.
+    if (dot < equals) {
+      const std::optional<u32> key =
+          PatternProgram::FieldKeyOf(pattern, item.substr(0, dot), item.substr(dot + 1, equals - dot - 1));
+      EXPECT_TRUE(key.has_value()) << "pattern " << pattern.number << ": its witness names no field " << item;
+      if (!key) return std::nullopt;
+      draw[*key] = value;
+      continue;
+    }
     const SCPatternName* const named = pattern.FindName(item.substr(0, equals));
     EXPECT_NE(named, nullptr) << "pattern " << pattern.number << ": its witness names no immediate " << item;
     if (!named) return std::nullopt;
-    draw[PatternOperandOf(named->operand)->id] = std::stoull(item.substr(equals + 1), nullptr, 0);
+    draw[PatternOperandOf(named->operand)->id] = value;
   }
   return draw;
 }
@@ -103,6 +134,9 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
   const bool relaxesFloatMode = std::ranges::any_of(pattern.sources, [](const SCMachineInst* tmpl) {
     return PatternInfo(tmpl).wildcards.Allows(MatchAttribute::DenormMode);
   });
+  const bool readsBufferBeforeRoot = std::ranges::any_of(pattern.sources, [&](const SCMachineInst* tmpl) {
+    return tmpl != pattern.root && tmpl->IsBuffer() && tmpl->IsLoad();
+  });
   std::vector<PatternVariant> variants;
   const SCMachineInst* const relaxedCompare = RelaxedCompare(pattern);
   for (u32 j = 0; j < alternatives; ++j) {
@@ -120,6 +154,7 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
         variants.push_back({.alternative = j, .condition = SCCompareCond(c)});
       }
     }
+    if (readsBufferBeforeRoot) variants.push_back({.alternative = j, .storeBetween = true});
     for (u32 permutation = 0; permutation < 1u << commutative; ++permutation) {
       for (const bool scalar : {false, true}) {
         if (scalar && !twins) continue;
@@ -164,7 +199,7 @@ std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, 
                      (v.extraUses ? ", inner results used" : "") + (v.partialExec ? ", in a per-lane branch that only the rewritten program may flatten" : "") +
                      (v.anyFloatMode ? ", any float mode" : "") + (v.keepsDenormals ? ", denormals kept" : "") +
                      (v.condition != SCCompareCond::False ? ", condition " + std::to_string(u32(v.condition)) : "") +
-                     ", immediates";
+                     (v.storeBetween ? ", a store after the load" : "") + ", immediates";
   for (const auto& [id, value] : draw) text += " " + std::to_string(value);
   return text;
 }
@@ -191,6 +226,13 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
   return !std::isfinite(a) || !std::isfinite(b) || std::abs(a - b) <= 1e-5f * std::max(1.0f, std::abs(a));
 }
 
+// The first word at which two memories differ, if one does.
+std::optional<size_t> FirstDifference(std::span<const u32> before, std::span<const u32> after) {
+  const auto [a, b] = std::ranges::mismatch(before, after);
+  if (a == before.end() && b == after.end()) return std::nullopt;
+  return size_t(a - before.begin());
+}
+
 void CheckSameResults(u32 generation, const SCPeepholePattern& pattern, const PatternVariant& variant,
                       const std::map<u32, u64>& draw, u32& fired) {
   PatternProgram after(generation, pattern.number, variant, draw, /*flattensLaneIfs=*/true);
@@ -200,17 +242,40 @@ void CheckSameResults(u32 generation, const SCPeepholePattern& pattern, const Pa
   const std::vector<Inputs> cases = LaneCases();
   for (size_t first = 0; first < cases.size(); first += gpu::kWaveSize) {
     const auto lanes = std::span(cases).subspan(first, std::min<size_t>(gpu::kWaveSize, cases.size() - first));
-    ASSERT_NO_FATAL_FAILURE(before.p.Execute(lanes)) << Describe(pattern, variant, draw);
-    ASSERT_NO_FATAL_FAILURE(after.p.Execute(lanes)) << Describe(pattern, variant, draw);
+    // An original that the generation cannot run, or inputs that make it reach outside its memory, say nothing of the
+    // rewrite.
+    const PatternRun expected = before.Run(lanes);
+    if (testing::Test::HasFailure() || !expected.failure.empty() || expected.stopped) return;
+    const PatternRun actual = after.Run(lanes);
+    ASSERT_EQ(actual.failure, "") << Describe(pattern, variant, draw) << ": the rewritten program does not compile";
+    ASSERT_FALSE(actual.stopped) << Describe(pattern, variant, draw) << ": the rewritten program stops";
     for (u32 output = 0; output < before.p.outputCount; ++output) {
       for (u32 lane = 0; lane < lanes.size(); ++lane) {
-        const u32 expected = before.p.Result(output, lane), actual = after.p.Result(output, lane);
-        ASSERT_TRUE(AreEquivalent(pattern, variant, expected, actual))
+        const u32 want = expected.outputs[output * gpu::kWaveSize + lane];
+        const u32 got = actual.outputs[output * gpu::kWaveSize + lane];
+        ASSERT_TRUE(AreEquivalent(pattern, variant, want, got))
             << Describe(pattern, variant, draw) << ": output " << output << " of inputs " << std::hex << lanes[lane][0]
-            << ", " << lanes[lane][1] << ", " << lanes[lane][2] << " is " << actual << ", not " << expected;
+            << ", " << lanes[lane][1] << ", " << lanes[lane][2] << " is " << got << ", not " << want;
       }
     }
+    if (const auto word = FirstDifference(expected.data, actual.data)) {
+      FAIL() << Describe(pattern, variant, draw) << ": data word " << *word << " is " << std::hex << actual.data[*word]
+             << ", not " << expected.data[*word];
+    }
+    if (const auto word = FirstDifference(expected.lds, actual.lds)) {
+      FAIL() << Describe(pattern, variant, draw) << ": LDS word " << *word << " is " << std::hex << actual.lds[*word]
+             << ", not " << expected.lds[*word];
+    }
   }
+}
+
+// QOR_PATTERNS=FIRST-LAST keeps the test to those numbers, while one works on them.
+bool IsSelected(u32 number) {
+  const char* const range = std::getenv("QOR_PATTERNS");
+  if (!range) return true;
+  u32 first = 0, last = 0;
+  const int read = std::sscanf(range, "%u-%u", &first, &last);
+  return read == 2 ? number >= first && number <= last : read == 1 && number == first;
 }
 
 TEST_P(AllPatterns, FireAndKeepResults) {
@@ -224,6 +289,7 @@ TEST_P(AllPatterns, FireAndKeepResults) {
       << compiler->LastFailure();
   ASSERT_FALSE(numbers.empty());
   for (const u32 number : numbers) {
+    if (!IsSelected(number)) continue;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(compiler, number);
     if (EndsInControl(pattern)) continue;
     bool firedAtAll = false;
@@ -236,13 +302,20 @@ TEST_P(AllPatterns, FireAndKeepResults) {
       // Each variant but the plain one sees a part of the draws.
       const std::vector<std::map<u32, u64>>& all = draws;
       const bool isPlain = variant.condition == SCCompareCond::False && !variant.extraUses && !variant.partialExec &&
-                           !variant.anyFloatMode && !variant.keepsDenormals;
-      const size_t wanted = variant.condition != SCCompareCond::False ? kConditionDrawStep
-                            : isPlain                                 ? 1
-                                                                      : kVariantDrawStep;
+                           !variant.anyFloatMode && !variant.keepsDenormals && !variant.storeBetween;
+      // Beyond the first of many alternatives, which differ only in their opcode, the plain form with a few draws.
+      const u32 many = AccessesMemory(pattern) ? kManyAccessAlternatives : kManyAlternatives;
+      const bool isFurtherAlternative = variant.alternative > 0 && AlternativeCount(pattern) > many;
+      if (isFurtherAlternative && (!isPlain || variant.permutation != 0 || variant.scalarTwins)) continue;
+      const size_t spread = isFurtherAlternative ? AlternativeCount(pattern) / kManyAlternativesDrawStep : 1;
+      const size_t wanted = spread * (variant.condition != SCCompareCond::False ? kConditionDrawStep
+                                      : isPlain                                 ? 1
+                                                                                : kVariantDrawStep);
       const bool sampled = all.size() >= 4 * wanted;
       const size_t step = sampled ? wanted : 1;
-      for (size_t d = sampled ? u32(variant.condition) % step : 0; d < all.size(); d += step) {
+      const size_t start =
+          sampled ? (u32(variant.condition) + (isFurtherAlternative ? variant.alternative : 0)) % step : 0;
+      for (size_t d = start; d < all.size(); d += step) {
         ASSERT_NO_FATAL_FAILURE(CheckSameResults(GetParam(), pattern, variant, all[d], fired));
       }
       firedAtAll |= fired != 0;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "compiler/core/use_map.h"
+#include "compiler/isa/isa_generation.h"
 #include "compiler/peephole/registry.h"
 #include "compiler/peephole/rule.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
@@ -23,6 +24,39 @@ struct PatternVariant {
                                 // Compares keep theirs.
   bool keepsDenormals = false;  // The same templates get one that keeps denormals.
   SCCompareCond condition = SCCompareCond::False;  // Of compares that let it differ, unless False.
+  bool storeBetween = false;                       // A store to the same address follows the first matched buffer load.
+};
+
+// What a value that no template defines feeds into a memory access. It decides how the program makes the value, so
+// that every access stays inside the memory that the program has and every draw reads data that the lanes vary.
+enum class InputRole {
+  Plain,
+  LdsAddress,
+  ByteOffset,      // Of a buffer access with offen.
+  Index,           // Of one with idxen.
+  IndexAndOffset,  // Both, in two dwords.
+  Offset64,        // Of one with addr64: added to the descriptor's base.
+  Pointer,         // A whole address, into the data buffer.
+  ScalarOffset,
+  Descriptor,
+  Token,  // The memory's order so far.
+  M0,     // The limit of LDS addresses.
+  Zero,   // The further source of buffer accesses, which the selection leaves 0.
+};
+
+// What the memory holds when a draw runs, and what the program left in it and in its outputs.
+struct PatternRun {
+  std::vector<u32> outputs;  // Output-major, a dword a lane.
+  std::vector<u32> data;     // The data buffer.
+  std::vector<u32> lds;
+  bool stopped = false;  // The GPU refused to go on, before it finished.
+  std::string failure;   // Why the back end refused the program.
+};
+
+// A field of a match template that the draws vary, as the pattern lets it differ: the key is beyond every operand id.
+struct DrawnField {
+  u32 key;
+  std::span<const u64> pool;
 };
 
 // An input that a narrow condition needs made by a particular instruction, from a plain input and, for a producer of
@@ -41,10 +75,23 @@ inline constexpr PatternWitness kPatternWitnesses[] = {
     {150, "a", MachineOp::SAndB32, kNarrowInput},
     {152, "a", MachineOp::VAndB32, kNarrowInput},  // Sums that fit the narrow multiplies.
     {153, "a", MachineOp::VAndB32, kNarrowInput},
+    {171, "a", MachineOp::VAndB32, kNarrowInput},  // A sum that stays within 31 bits once shifted.
 };
+
+// Patterns whose loads must be the same in every lane: their inputs are scalar.
+struct PatternRange {
+  u32 first, last;
+};
+inline constexpr PatternRange kUniformInputPatterns[] = {{202, 219}};
+// Patterns whose shader holds flat addresses in one dword.
+inline constexpr u32 kFlatAddress32Patterns[] = {219};
 
 class PatternProgram {
  public:
+  static constexpr u32 kFieldKeyBase = 1u << 30;
+  static constexpr u32 kDataDwords = 4096;
+  static constexpr u32 kDataStride = 16;  // The stride of the data buffer's descriptor.
+
   // The matcher always sees the per-lane branch as a branch, so that the match really runs with only some lanes on.
   // The back end may then flatten it, or keep it, as `flattensLaneIfs` says: the program that stays as it was keeps
   // its branch, so that both the rewrite and the flattening of what it made are checked against it.
@@ -54,6 +101,7 @@ class PatternProgram {
     p.compiler->Options().Clear(Option::Peephole);
     if (!flattensLaneIfs) p.compiler->Options().Clear(Option::FlattenLaneIfs);
     if (pattern_.Has(PatternFlag::RelaxedFloat)) p.compiler->Options().Set(Option::NonIeeeMath);
+    p.builder.flatAddressIs32Bit = std::ranges::count(kFlatAddress32Patterns, patternNumber) != 0;
     Build();
   }
 
@@ -99,6 +147,81 @@ class PatternProgram {
     return applied;
   }
 
+  // The fields that a match template lets differ and the draws choose: byte offsets, the offsets of two-address data
+  // share accesses, and the stride that a buffer access knows, which the matcher never compares.
+  static std::vector<DrawnField> DrawnFields(const SCPeepholePattern& pattern) {
+    static constexpr u64 kBufferOffsets[] = {0, 4, 16, 4092, 4095};
+    static constexpr u64 kDsOffsets[] = {0, 4, 16, 1020, 65532};
+    static constexpr u64 kPairOffsets[] = {0, 1, 3, 255};
+    static constexpr u64 kStrides[] = {0, kDataStride};
+    std::vector<DrawnField> fields;
+    for (u32 t = 0; t < pattern.sources.size(); ++t) {
+      const SCMachineInst* const tmpl = pattern.sources[t];
+      const SCMatchWildcards& wildcards = PatternInfo(tmpl).wildcards;
+      const auto add = [&](MemoryField field, std::span<const u64> pool) {
+        fields.push_back({FieldKey(t, field), pool});
+      };
+      if (tmpl->IsBuffer()) {
+        if (wildcards.Allows(MatchAttribute::Offset)) add(MemoryField::Offset, kBufferOffsets);
+        add(MemoryField::Stride, kStrides);
+      }
+      if (tmpl->IsDs()) {
+        if (wildcards.Allows(MatchAttribute::DsOffset)) add(MemoryField::Offset, kDsOffsets);
+        if (wildcards.Allows(MatchAttribute::DsOffset0)) add(MemoryField::Offset0, kPairOffsets);
+        if (wildcards.Allows(MatchAttribute::DsOffset1)) add(MemoryField::Offset1, kPairOffsets);
+      }
+    }
+    return fields;
+  }
+
+  // The key of a field of the template that defines `name`, by the field's name: "offset", "offset0", "offset1",
+  // "stride".
+  static std::optional<u32> FieldKeyOf(const SCPeepholePattern& pattern, std::string_view name,
+                                       std::string_view field) {
+    const SCPatternName* const named = pattern.FindName(name);
+    if (!named || !named->definer) return std::nullopt;
+    const auto found = std::ranges::find(pattern.sources, named->definer);
+    if (found == pattern.sources.end()) return std::nullopt;
+    constexpr std::pair<std::string_view, MemoryField> kNames[] = {{"offset", MemoryField::Offset},
+                                                                   {"offset0", MemoryField::Offset0},
+                                                                   {"offset1", MemoryField::Offset1},
+                                                                   {"stride", MemoryField::Stride}};
+    for (const auto& [text, value] : kNames) {
+      if (text == field) return FieldKey(u32(found - pattern.sources.begin()), value);
+    }
+    return std::nullopt;
+  }
+
+  bool UsesMemory() const { return usesMemory_; }
+
+  // Runs the program on one wave, lane i with `lanes[i]`, and gives the outputs and the memory afterwards.
+  PatternRun Run(std::span<const Inputs> lanes) {
+    PatternRun run;
+    if (!p.compiler.result.code && p.TryCompile() != SCError::None) {
+      run.failure = p.compiler->LastFailure();
+      return run;
+    }
+    gpu::Wave& wave = p.Start();
+    const u32 outputWords = std::max(p.outputCount, 1u) * gpu::kWaveSize;
+    const u64 outputs = p.BindBuffer(wave, 0, std::vector<u32>(outputWords));
+    const u64 data = p.BindBuffer(wave, 4, DataWords(), kDataStride);
+    for (u32 i = 0; i < 6; ++i) {
+      const auto dwordOf = [&](u32 lane) { return u32(lanes[lane % lanes.size()][i / 2] >> 32 * (i % 2)); };
+      wave.SetSgpr(8 + i, dwordOf(0));
+      for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) wave.VgprForWrite(2 + i)[lane] = dwordOf(lane);
+    }
+    try {
+      wave.RunToEnd();
+    } catch (const gpu::Fault&) {
+      run.stopped = true;
+      return run;
+    }
+    run.outputs = p.bench.Download(outputs, p.outputCount * gpu::kWaveSize);
+    run.data = p.bench.Download(data, kDataDwords);
+    run.lds.assign(wave.sharedMemory.begin(), wave.sharedMemory.end());
+    return run;
+  }
+
   LoweredProgram p;
 
  private:
@@ -122,6 +245,20 @@ class PatternProgram {
         }
       }
     }
+  }
+
+  enum class MemoryField : u32 { Offset, Offset0, Offset1, Stride };
+  static constexpr u32 kFieldsPerTemplate = 4;
+
+  static u32 FieldKey(u32 templateIndex, MemoryField field) {
+    return kFieldKeyBase + kFieldsPerTemplate * templateIndex + ToUnderlying(field);
+  }
+
+  // Words that differ from each other in every byte.
+  static std::vector<u32> DataWords() {
+    std::vector<u32> words(kDataDwords);
+    for (u32 i = 0; i < kDataDwords; ++i) words[i] = (i * 0x9E3779B9u) ^ (i << 24) ^ 0x00800080u;
+    return words;
   }
 
   static u32 FirstId(const SCPatternOperand& descriptor) {
@@ -155,24 +292,40 @@ class PatternProgram {
     return OperandKind::VirtualVgpr;
   }
 
-  // A value that no template defines comes in as an input of the kind and width that its first reader needs.
+  // A value that no template defines comes in as an input of the kind and width that its first reader needs; one that
+  // a memory access reads is shaped by its role.
   MachineSrc Input(const SCMachineOperand* tmplOperand, const SCMachineInst* reader, u32 index) {
     const u32 id = FirstId(*PatternOperandOf(tmplOperand));
     if (const auto found = inputs_.find(id); found != inputs_.end()) return found->second;
-    const bool wide = reader->GetSrcSize(index) == 8;
+    // The access itself knows best, for its opcode is the alternative that the variant chose.
+    const InputRole role = IsMemoryTemplate(reader) ? MemoryRole(*reader, index) : RoleOf(tmplOperand);
+    if (const std::optional<MachineSrc> fixed = FixedValue(role, reader)) return inputs_[id] = *fixed;
+    const bool wide = reader->GetSrcSize(index) == 8 || role == InputRole::IndexAndOffset ||
+                      role == InputRole::Offset64 || role == InputRole::Pointer;
     MachineSrc input;
     if (tmplOperand->kind == OperandKind::LaneMask || reader->IsSrcLaneMask(index)) {
       input = p.scalars[nextScalar_++ % 3];
-    } else if (reader->IsSalu() || tmplOperand->kind == OperandKind::VirtualSgpr ||
+    } else if (reader->IsSalu() || reader->IsScalarMemory() || role == InputRole::ScalarOffset || HasUniformInputs() ||
+               tmplOperand->kind == OperandKind::VirtualSgpr ||
                (variant_.scalarTwins && tmplOperand->kind != OperandKind::VirtualVgpr)) {
       input = p.scalars[nextScalar_++ % 3];
       if (!wide) input = Lo(input);
+    } else if (reader->GetSrcSize(index) > 8) {
+      // The data of a wide store: two inputs, or one and a half.
+      const MachineSrc low = p.vectors[nextVector_++ % 3], high = p.vectors[nextVector_++ % 3];
+      input = builder_->Emit(Merge, low, reader->GetSrcSize(index) == 12 ? Lo(high) : high);
     } else {
       input = p.vectors[nextVector_++ % 3];
       if (!wide) input = Lo(input);
     }
     if (const PatternWitness* witness = WitnessOf(tmplOperand)) input = Produce(*witness, input);
-    return inputs_[id] = input;
+    return inputs_[id] = Shape(role, input);
+  }
+
+  bool HasUniformInputs() const {
+    return std::ranges::any_of(kUniformInputPatterns, [&](const PatternRange& range) {
+      return pattern_.number >= range.first && pattern_.number <= range.last;
+    });
   }
 
   const PatternWitness* WitnessOf(const SCMachineOperand* tmplOperand) const {
@@ -191,6 +344,197 @@ class PatternProgram {
     return builder_->Emit(producer, input, *witness.immediate)->GetDst();
   }
 
+  // --- Memory ---
+
+  static bool IsMemoryTemplate(const SCMachineInst* tmpl) { return tmpl->IsMemory() || tmpl->IsDs(); }
+
+  // The role of source i of a memory access, by its class and its addressing.
+  static InputRole MemoryRole(const SCMachineInst& access, u32 i) {
+    if (const auto* ds = access.As<SCMachineInstDs>()) {
+      const u32 data = ds->CountDataSrcs();
+      return i == 0          ? InputRole::LdsAddress
+             : i == data + 1 ? InputRole::Token
+             : i == data + 2 ? InputRole::M0
+                             : InputRole::Plain;
+    }
+    if (const auto* buffer = access.As<SCMachineInstBuffer>()) {
+      const bool isLoad = access.IsLoad();
+      const u32 descriptor = isLoad ? 2 : 3;
+      if (i == 0) {
+        return buffer->addr64                   ? InputRole::Offset64
+               : buffer->idxen && buffer->offen ? InputRole::IndexAndOffset
+               : buffer->idxen                  ? InputRole::Index
+                                                : InputRole::ByteOffset;
+      }
+      if (i == 1) return InputRole::ScalarOffset;
+      if (i == descriptor) return InputRole::Descriptor;
+      if (i == descriptor + 1) return InputRole::Zero;
+      return i == descriptor + 2 ? InputRole::Token : InputRole::Plain;
+    }
+    if (access.IsScalarMemory()) {
+      const bool throughDescriptor = access.GetSrcSize(0) == 16;
+      return i == 0   ? (throughDescriptor ? InputRole::Descriptor : InputRole::Pointer)
+             : i == 1 ? InputRole::ScalarOffset
+                      : InputRole::Zero;
+    }
+    if (access.IsFlatForm()) return i == 0 ? InputRole::Pointer : InputRole::Zero;
+    return InputRole::Plain;
+  }
+
+  // What an input feeds into, through the templates that read it: the first memory access that it reaches decides.
+  InputRole RoleOf(const SCMachineOperand* value, u32 depth = 0) const {
+    constexpr u32 kMaxDepth = 8;
+    const SCPatternOperand* const descriptor = PatternOperandOf(value);
+    if (!descriptor || depth > kMaxDepth) return InputRole::Plain;
+    const u32 id = descriptor->Has(PatternOperandFlag::Internal) ? descriptor->id : FirstId(*descriptor);
+    for (const SCMachineInst* reader : pattern_.sources) {
+      for (u32 j = 0; j < reader->GetNumSrcSlots(); ++j) {
+        const SCPatternOperand* const read = PatternOperandOf(reader->GetSrc(j));
+        if (!read || (reader->GetSrc(j) != value && FirstId(*read) != id)) continue;
+        const InputRole role = IsMemoryTemplate(reader)
+                                   ? MemoryRole(*reader, j)
+                                   : ThroughResult(*reader, j, RoleOf(reader->GetDst(), depth + 1));
+        if (role != InputRole::Plain) return role;
+      }
+    }
+    return InputRole::Plain;
+  }
+
+  // The role of source j of an instruction whose result has the given role. A merge's parts take the parts' roles.
+  static InputRole ThroughResult(const SCMachineInst& reader, u32 j, InputRole result) {
+    if (!reader.Is(MachineOp::Merge)) return result;
+    switch (result) {
+      case InputRole::IndexAndOffset: return j == 0 ? InputRole::Index : InputRole::ByteOffset;
+      case InputRole::Offset64: return j == 0 ? InputRole::ByteOffset : InputRole::Zero;
+      case InputRole::Pointer: return InputRole::Plain;
+      default: return j == 0 ? result : InputRole::Plain;
+    }
+  }
+
+  // Inputs that the program has once, whoever reads them.
+  std::optional<MachineSrc> FixedValue(InputRole role, const SCMachineInst* reader) {
+    switch (role) {
+      case InputRole::Descriptor: return MachineSrc(p.dataBuffer);
+      case InputRole::Token: return MachineSrc(reader->IsDs() ? ldsToken_ : uavToken_);
+      case InputRole::M0: return MachineSrc(ldsLimit_);
+      case InputRole::Zero: return MachineSrc(0u);
+      default: return std::nullopt;
+    }
+  }
+
+  SCMachineInst* Masked(MachineSrc value, u32 mask) {
+    return builder_->Emit(value.Operand().IsSgpr() ? SAndB32 : VAndB32, value, mask);
+  }
+
+  // Two dwords in one value of the register file that the scalar input chose.
+  SCMachineInst* Join(bool scalar, MachineSrc low, MachineSrc high) {
+    const MachineReg pair = scalar ? MachineReg::NewSgpr(8) : MachineReg::NewVgpr(8);
+    return builder_->EmitTo(pair, Merge, low, high);
+  }
+
+  // Bounds the input to what the role may read.
+  MachineSrc Shape(InputRole role, MachineSrc input) {
+    constexpr u32 kLdsMask = 0xFFC, kByteOffsetMask = 0x3FC, kIndexMask = 0x3F, kScalarOffsetMask = 0x3C;
+    constexpr u32 kBaseHighMask = 0xFFFF;
+    const bool scalar = input.Operand().IsSgpr();
+    switch (role) {
+      case InputRole::LdsAddress: return Masked(input, kLdsMask);
+      case InputRole::ByteOffset: return Masked(input, kByteOffsetMask);
+      case InputRole::Index: return Masked(input, kIndexMask);
+      case InputRole::ScalarOffset: return Masked(input, kScalarOffsetMask);
+      case InputRole::IndexAndOffset: {
+        SCMachineInst* const index = Masked(Lo(input), kIndexMask);
+        SCMachineInst* const offset = Masked(Hi(input), kByteOffsetMask);
+        return Join(scalar, index, offset);
+      }
+      case InputRole::Offset64: {
+        SCMachineInst* const offset = Masked(Lo(input), kByteOffsetMask);
+        return Join(scalar, offset, 0u);
+      }
+      case InputRole::Pointer: {
+        // Into the first kilobyte of the data buffer; the buffer does not cross a 4 GB line.
+        SCMachineInst* const offset = Masked(Lo(input), kByteOffsetMask);
+        SCMachineInst* const low = builder_->Emit(scalar ? SAddU32 : VAddU32, Part(p.dataBuffer, 0, 4), offset);
+        // A shader that promises flat addresses of one dword gets them, wherever the buffer lies.
+        if (p.builder.flatAddressIs32Bit) return Join(scalar, low, 0u);
+        SCMachineInst* const high = builder_->Emit(SAndB32, Part(p.dataBuffer, 4, 4), kBaseHighMask);
+        return Join(scalar, low, high);
+      }
+      default: return input;
+    }
+  }
+
+  // The fields that the template fixes, and those that the draw chooses.
+  SCMachineInst* CreateAccess(const SCMachineInst* tmpl, u32 templateIndex, MachineOp opcode) {
+    SCMachineInst* const inst = tmpl->CreateEmptyCopy(&p.compiler->AttemptArena());
+    if (inst->Opcode() != opcode) inst->SetOpcode(opcode);
+    const auto drawn = [&](MemoryField field) -> std::optional<u64> {
+      const auto found = immediates_.find(FieldKey(templateIndex, field));
+      return found == immediates_.end() ? std::nullopt : std::optional(found->second);
+    };
+    if (auto* buffer = inst->As<SCMachineInstBuffer>()) {
+      if (const auto offset = drawn(MemoryField::Offset)) buffer->offset = u32(*offset);
+      if (const auto stride = drawn(MemoryField::Stride)) buffer->stride = u32(*stride);
+    }
+    if (auto* ds = inst->As<SCMachineInstDs>()) {
+      if (const auto offset = drawn(MemoryField::Offset)) ds->offset0 = u32(*offset);
+      if (const auto offset = drawn(MemoryField::Offset0)) ds->offset0 = u32(*offset);
+      if (const auto offset = drawn(MemoryField::Offset1)) ds->offset1 = u32(*offset);
+    }
+    // An atomic whose opcode leaves the operation to the instruction gets one that every type has.
+    auto* const memory = inst->As<SCMachineInstMemory>();
+    const bool hasHardwareOpcode = std::ranges::any_of(InfoOf(opcode).hwOpcodes, [](i16 hw) { return hw >= 0; });
+    if (memory && inst->IsAtomic() && memory->atomicOp == AtomicOp::None && !hasHardwareOpcode) {
+      memory->atomicOp = AtomicOp::Max;
+    }
+    // A buffer atomic that may return its old value does.
+    if (auto* buffer = inst->As<SCMachineInstBuffer>();
+        buffer && inst->IsAtomic() && PatternInfo(tmpl).wildcards.Allows(MatchAttribute::Glc)) {
+      buffer->glc = true;
+    }
+    if (inst->IsStore() || inst->IsAtomic()) inst->SetKept();
+    usesMemory_ = true;
+    return inst;
+  }
+
+  // Whether the access gives a value besides its order token.
+  static bool ReturnsValue(const SCMachineInst* inst) {
+    using enum MachineOp;
+    if (inst->IsLoad()) return true;
+    if (!inst->IsAtomic()) return false;
+    if (const auto* buffer = inst->As<SCMachineInstBuffer>()) return buffer->glc;
+    return !inst->Is(DsCmpstB32, DsCmpstB64, DsCmpstF32, DsCmpstF64, DsMskorB32, DsMskorB64);
+  }
+
+  // A store or an atomic leaves an order token; the rest a value.
+  void SetAccessDsts(SCMachineInst* inst, const SCMachineInst* tmpl) {
+    const OperandKind token = inst->IsDs() ? OperandKind::LdsToken : OperandKind::UavToken;
+    const bool returns = ReturnsValue(inst);
+    for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
+      if (d == 0 && returns) {
+        const OperandKind kind = inst->IsScalarMemory() ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr;
+        inst->SetNewDst(0, kind, 0);
+      } else {
+        inst->SetDst(d, token, 0, 4);
+      }
+      results_[tmpl->GetDst(d)] = inst->GetDst(d);
+    }
+  }
+
+  // A store to the address of the load, which a rewrite must not move the load past.
+  void StoreAfter(MachineBuilder& b, const SCMachineInst* load) {
+    const auto& access = load->Cast<SCMachineInstBuffer>();
+    auto& store = b.EmitVoid(BufferStoreDword, Src(load, 0), Src(load, 1), p.z, Src(load, 2), 0u, uavToken_)
+                      ->Cast<SCMachineInstBuffer>();
+    store.offen = access.offen;
+    store.idxen = access.idxen;
+    store.addr64 = access.addr64;
+    store.offset = access.offset;
+    store.SetDst(0, OperandKind::UavToken, 0, 4);
+    store.SetKept();
+    storedBetween_ = true;
+  }
+
   MachineSrc SourceValue(const SCMachineOperand* tmplOperand, const SCMachineInst* reader, u32 index) {
     const SCPatternOperand& descriptor = *PatternOperandOf(tmplOperand);
     if (descriptor.Has(PatternOperandFlag::Internal)) return results_.at(tmplOperand);
@@ -202,7 +546,16 @@ class PatternProgram {
     return Input(tmplOperand, reader, index);
   }
 
+  // The order tokens and the LDS limit come first, before any branch.
+  void BuildMemoryInputs() {
+    ldsToken_ = p.Input(MachineReg::Of(OperandKind::LdsToken));
+    uavToken_ = p.Input(MachineReg::Of(OperandKind::UavToken));
+    ldsLimit_ = p.b.EmitTo(MachineReg::NewM0(), SMovB32, SCIsaGeneration::kM0InitValue);
+    ldsLimit_->flags.Set(MachineInstFlag::Flag4);
+  }
+
   void Build() {
+    if (std::ranges::any_of(pattern_.sources, IsMemoryTemplate)) BuildMemoryInputs();
     if (!variant_.partialExec) {
       BuildMatch(p.b);
       return;
@@ -219,22 +572,31 @@ class PatternProgram {
           const bool isMask = root_->GetDstKind() == OperandKind::LaneMask ||
                               (root_->IsSalu() && root_->GetDst() && root_->GetDst()->size == 8);
           if (isMask) return arm.Emit(VCndmaskB32, root_, 0u, kSet);
-          return arm.Emit(VMovB32, root_);
+          // A store leaves only its token, and what it wrote.
+          if (!HasValue(root_)) return arm.Emit(VMovB32, 0u);
+          return arm.Emit(VMovB32, Lo(root_));
         },
         0u);
     p.b = MachineBuilder::AtEnd(result->Block());
     p.Output(result);
   }
 
+  static bool HasValue(const SCMachineInst* inst) {
+    return inst->GetDst() && !inst->GetDst()->IsMemoryToken() && inst->GetDstKind() != OperandKind::Scc;
+  }
+
   void BuildMatch(MachineBuilder& b) {
     builder_ = &b;
     u32 commutativeIndex = 0;
     std::vector<SCMachineInst*> inner;
-    for (const SCMachineInst* tmpl : pattern_.sources) {
+    for (u32 t = 0; t < pattern_.sources.size(); ++t) {
+      const SCMachineInst* const tmpl = pattern_.sources[t];
       const MachineOp opcode = OpcodeOf(tmpl);
-      SCMachineInst* const inst = SCMachineInst::CreateByOpcode(p.compiler, opcode);
-      ASSERT_FALSE(tmpl->IsMemory() || tmpl->IsDs() || tmpl->IsPhi())
-          << "pattern " << pattern_.number << ": the test cannot make " << tmpl->Info().name << " yet";
+      ASSERT_FALSE(tmpl->IsPhi()) << "pattern " << pattern_.number << ": the test cannot make " << tmpl->Info().name
+                                  << " yet";
+      const bool isAccess = IsMemoryTemplate(tmpl);
+      SCMachineInst* const inst =
+          isAccess ? CreateAccess(tmpl, t, opcode) : SCMachineInst::CreateByOpcode(p.compiler, opcode);
       if (inst->IsCompare()) {
         const bool drawn =
             variant_.condition != SCCompareCond::False && PatternInfo(tmpl).wildcards.Allows(MatchAttribute::Condition);
@@ -247,7 +609,15 @@ class PatternProgram {
           inst->Info().Has(MachineOpTrait::Commutative) && (variant_.permutation >> commutativeIndex++ & 1);
       for (u32 i = 0; i < tmpl->GetNumSrcSlots(); ++i) {
         const u32 j = swapped && i < 2 ? 1 - i : i;
-        SourceValue(tmpl->GetSrc(j), inst, i).StoreIn(inst, i);
+        // An optional source that the access does not take stays away.
+        const bool isOptional = PatternOperandOf(tmpl->GetSrc(j))->Has(PatternOperandFlag::Optional);
+        if (isAccess && isOptional && MemoryRole(*inst, i) == InputRole::Plain) break;
+        MachineSrc value = SourceValue(tmpl->GetSrc(j), inst, i);
+        if (PatternInfo(tmpl).partReads >> j & 1)
+          value = Part(value, tmpl->GetSrcSlot(j).offset, tmpl->GetSrcSlot(j).size);
+        // A data-share address is the low dword of a wider value.
+        if (isAccess && inst->IsDs() && i == 0 && value.slot.size > 4) value = Lo(value);
+        value.StoreIn(inst, i);
       }
       // After the sources, which come without modifiers.
       if (SCMachineInstValu* const valu = inst->AsValu()) {
@@ -265,16 +635,23 @@ class PatternProgram {
           valu->denormMode = variant_.keepsDenormals ? DenormMode::Keep : DenormMode::Any;
         }
       }
-      // A merge is as wide as its parts together.
-      u32 mergedSize = 0;
-      for (const SCMachineSrcSlot& slot : inst->Srcs()) mergedSize += slot.size;
-      for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
-        inst->SetNewDst(d, ResultKind(inst, tmpl, d), inst->Opcode() == MachineOp::Merge ? mergedSize : 0);
-        results_[tmpl->GetDst(d)] = inst->GetDst(d);
+      if (isAccess) {
+        SetAccessDsts(inst, tmpl);
+      } else {
+        // A merge is as wide as its parts together.
+        u32 mergedSize = 0;
+        for (const SCMachineSrcSlot& slot : inst->Srcs()) mergedSize += slot.size;
+        for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
+          inst->SetNewDst(d, ResultKind(inst, tmpl, d), inst->Opcode() == MachineOp::Merge ? mergedSize : 0);
+          results_[tmpl->GetDst(d)] = inst->GetDst(d);
+        }
       }
       b.Insert(inst);
       if (tmpl != pattern_.root) inner.push_back(inst);
       root_ = inst;
+      if (variant_.storeBetween && !storedBetween_ && tmpl != pattern_.root && inst->IsLoad() && inst->IsBuffer()) {
+        StoreAfter(b, inst);
+      }
     }
     if (variant_.partialExec) return;
     StoreResult(root_);
@@ -284,7 +661,7 @@ class PatternProgram {
   }
 
   void StoreResult(SCMachineInst* inst) {
-    if (inst->GetDstKind() == OperandKind::Scc || !inst->GetDst()) return;
+    if (!HasValue(inst)) return;
     p.Output(inst->GetDst());
   }
 
@@ -295,6 +672,11 @@ class PatternProgram {
   std::map<const SCMachineOperand*, MachineSrc> results_;
   SCMachineInst* root_ = nullptr;
   MachineBuilder* builder_ = nullptr;
+  SCMachineInst* ldsToken_ = nullptr;
+  SCMachineInst* uavToken_ = nullptr;
+  SCMachineInst* ldsLimit_ = nullptr;
+  bool usesMemory_ = false;
+  bool storedBetween_ = false;
   u32 nextVector_ = 0;
   u32 nextScalar_ = 0;
 };

@@ -102,6 +102,109 @@ const RuleExample kExamples[] = {
     {152, {{"k1", 0x00800000}, {"k2", 2}}, false},
     {153, {{"k1", 2}, {"k2", 0x01000005}}, true, 10},
     {153, {{"k1", 0x00800000}, {"k2", 2}}, false},
+    // Data-share offsets: 16 bits for one address, 8 bits of elements for two.
+    {154, {{"c", 16}, {"r.offset", 8}}, true},
+    {154, {{"c", 65528}, {"r.offset", 8}}, false},
+    {154, {{"c", 0xFFFFFFF0}, {"r.offset", 32}}, true},
+    {155, {{"c", 0x100}, {"r.offset", 4}}, true, std::nullopt, {.alternative = 5}},
+    {155, {{"c", 0}}, false},
+    {155, {{"c", 0x10000}}, false},
+    {158, {{"c", 8}, {"r.offset0", 1}, {"r.offset1", 3}}, true, std::nullopt, {.alternative = 2}},
+    {158, {{"c", 6}, {"r.offset0", 1}, {"r.offset1", 3}}, false, std::nullopt, {.alternative = 2}},
+    {158, {{"c", 1020}}, true, std::nullopt, {.alternative = 2}},
+    {158, {{"c", 1024}}, false, std::nullopt, {.alternative = 2}},
+    {158, {{"c", 512}, {"r.offset0", 1}, {"r.offset1", 2}}, true},
+    {158, {{"c", 128}, {"r.offset0", 1}, {"r.offset1", 2}}, false},
+    {158, {{"c", 0xFFFFFFFC}, {"r.offset0", 2}, {"r.offset1", 5}}, true, std::nullopt, {.alternative = 2}},
+    {158, {{"c", 0xFFFFFFFC}, {"r.offset1", 5}}, false, std::nullopt, {.alternative = 2}},
+    {159, {{"c", 16}, {"r.offset1", 1}}, true, std::nullopt, {.alternative = 3}},
+    {159, {{"c", 0}}, false, std::nullopt, {.alternative = 3}},
+    {160, {{"c", 5}, {"r.offset", 65530}}, true, std::nullopt, {.alternative = 35}},
+    {160, {{"c", 6}, {"r.offset", 65530}}, false, std::nullopt, {.alternative = 35}},
+    {160, {{"c", 0xFFFFFFF8}, {"r.offset", 8}}, true, std::nullopt, {.alternative = 35}},
+    {160, {{"c", 4}}, false},                                                // ds_append reads no address.
+    {160, {{"c", 4}}, false, std::nullopt, {.alternative = 7}},             // A src2 form's offset is a distance.
+    {160, {{"c", 4}}, false, std::nullopt, {.alternative = 33}},            // Two offsets.
+    {161, {{"c", 4}}, true, std::nullopt, {.alternative = 11}},
+    // The exchanges of two elements count their offsets in elements, as the hardware does.
+    {162, {{"c", 12}}, true, std::nullopt, {.alternative = 2}},
+    {162, {{"c", 6}}, false, std::nullopt, {.alternative = 2}},
+    {162, {{"c", 1024}}, false, std::nullopt, {.alternative = 2}},
+    {163, {{"c", 8}}, true, std::nullopt, {.alternative = 3}},
+    {164, {{"s", 2}}, true},
+    {164, {{"s", 32}}, false},
+    {164, {{"s", 67}}, true},
+    {164, {{"s", 2}}, false, std::nullopt, {.extraUses = true}},  // The high half is read.
+    // Buffer offsets: 12 bits, and a sum that leaves them does not wrap into them.
+    {166, {{"c", 95}, {"r.offset", 4000}}, true},
+    {166, {{"c", 96}, {"r.offset", 4000}}, false},
+    {166, {{"c", 0xFFFFFFF0}, {"r.offset", 16}}, true},
+    {166, {{"c", 0xFFFFFFEF}, {"r.offset", 16}}, false},
+    {166, {{"c", 0x80000000}, {"r.offset", 4095}}, false},
+    {167, {{"c", 0xFFFFFFFF'FFFFFFF0}, {"r.offset", 16}}, true},
+    {167, {{"c", 0x00000000'FFFFFFF0}, {"r.offset", 16}}, false},
+    {168, {{"c", 95}, {"r.offset", 4000}}, true},
+    {168, {{"c", 96}, {"r.offset", 4000}}, false},
+    {171, {{"c1", 4}, {"c2", 2}}, true, std::nullopt},
+    {171, {{"c1", 4}, {"c2", 31}}, false},
+    {172, {{"c", 4096}}, true},
+    {172, {{"c", 4095}}, false},
+    {172, {{"c", 0xFFFFFFFF'FFFFFFFF}}, true},
+    {176, {{"c", 16}, {"r.offset", 4}}, true},
+    {183, {{"c", 100}, {"r.offset", 20}}, true, std::nullopt, {.alternative = 4}},
+    {186, {{"c", 0xFFFFFFFF'FFFFFFF0}, {"r.offset", 32}}, true, std::nullopt, {.alternative = 4}},
+    {188, {{"c", 96}, {"r.offset", 4000}}, false},
+    {189, {{"c", 0x1000}, {"o", 0x20}}, true},
+    {189, {{"c", 0xFFFFFFFF}, {"o", 1}}, false},
+    {189, {{"c", 0xFFFFFFFF'FFFFFFF8}, {"o", 8}}, true},
+    {189, {{"c", 2}, {"o", 2}}, false},  // The hardware drops the low bits of the base and the offset apart.
+    // Masks and extensions that a narrow access makes redundant.
+    {190, {{"m", 0x1FF}}, true},
+    {190, {{"m", 0xFE}}, false},
+    {191, {{"w", 8}}, true},
+    {191, {{"w", 7}}, false},
+    {191, {{"w", 33}}, false},
+    {192, {{"m", 0xFFFF}}, true, std::nullopt, {.alternative = 1}},
+    {194, {{"m", 0x1234FFFF}}, true},
+    {194, {{"m", 0xFFFE}}, false},
+    {195, {{"w", 31}}, true},
+    {195, {{"w", 47}}, false},
+    {198, {{"m", 0xFF}}, true},
+    {198, {{"m", 0x1FF}}, false},
+    {198, {{"m", 0xFF}}, false, std::nullopt, {.extraUses = true}},  // The load has a second reader.
+    {199, {{"m", 0x12FF}}, true},
+    {199, {{"m", 0xFE}}, false},
+    {200, {{"m", 0xFFFF}}, true},
+    {200, {{"m", 0xFFFFFFFF}}, false},
+    // Uniform loads; the 16-bit ones at the whole address, the scalar offset in it.
+    {203, {}, true, std::nullopt, {.alternative = 1}},
+    {204, {{"s", 0}, {"r.offset", 8}}, true},
+    {204, {{"s", 0}, {"r.offset", 6}}, false},
+    {204, {{"s", 2}, {"r.offset", 0}}, false},
+    {205, {{"s", 0}, {"r.offset", 6}}, true},
+    {205, {{"s", 2}, {"r.offset", 0}}, true},
+    {205, {{"s", 0}, {"r.offset", 5}}, false},
+    {206, {{"r.stride", 16}}, true},
+    {206, {{"r.stride", 0}}, false},
+    {209, {{"r.stride", 0}}, true},
+    {209, {{"r.stride", 16}}, false},
+    {212, {{"r.stride", 16}, {"r.offset", 8}}, true},
+    {214, {{"r.offset", 8}}, true},
+    {216, {{"r.offset", 4095}}, false},  // A typed load reads its bytes unaligned; a scalar load cannot.
+    {217, {{"r.offset", 4095}}, true},
+    {218, {}, true},
+    {219, {}, true},
+    // A selected component is loaded alone, unless a store may have changed it after the load.
+    {220, {}, true},
+    {220, {}, false, std::nullopt, {.storeBetween = true}},
+    {221, {}, true, std::nullopt, {.alternative = 1}},
+    {222, {{"l0.offset", 16}, {"l1.offset", 20}, {"l2.offset", 24}, {"l3.offset", 28}}, true},
+    {222, {{"l0.offset", 16}, {"l1.offset", 20}, {"l2.offset", 28}, {"l3.offset", 24}}, false},
+    {223, {{"l0.offset", 16}, {"l1.offset", 20}, {"l2.offset", 24}, {"l3.offset", 28}}, false, std::nullopt,
+     {.storeBetween = true}},
+    {224, {}, true},
+    {224, {}, true, std::nullopt, {.alternative = 1}},
+    {228, {}, true},
     {229, {{"s", 0}}, true, 0xFFFFFFFF},
     {229, {{"s", 33}}, true, 0x7FFFFFFF},
     {229, {{"s", 31}}, true, 1},
@@ -273,6 +376,13 @@ TEST(PatternRules, FireOnTheirOwnExamples) {
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, example.number);
     std::map<u32, u64> immediates;
     for (const auto& [name, value] : example.immediates) {
+      // "r.offset" names a field of the instruction that defines r.
+      if (const size_t dot = name.find('.'); dot != std::string_view::npos) {
+        const std::optional<u32> key = PatternProgram::FieldKeyOf(pattern, name.substr(0, dot), name.substr(dot + 1));
+        ASSERT_TRUE(key.has_value()) << example.number << " has no " << name;
+        immediates[*key] = value;
+        continue;
+      }
       const SCPatternName* const named = pattern.FindName(name);
       ASSERT_NE(named, nullptr) << example.number << " has no " << name;
       immediates[PatternOperandOf(named->operand)->id] = value;
@@ -287,6 +397,25 @@ TEST(PatternRules, FireOnTheirOwnExamples) {
     const u32 last = replacement->GetNumSrcSlots() - 1;
     ASSERT_TRUE(replacement->IsSrcImmediate(last)) << example.number;
     EXPECT_EQ(replacement->GetSrc(last)->Imm32(), *example.written) << "pattern " << example.number;
+  }
+}
+
+// A coherent load reads what other waves stored; the scalar cache may hold an older copy.
+TEST(PatternRules, CoherentLoadsStayVectorLoads) {
+  for (const u32 number : {202u, 203u, 204u, 209u, 210u, 215u, 217u, 218u}) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+    std::map<u32, u64> immediates;
+    for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0;
+    for (const bool coherent : {false, true}) {
+      PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (!inst->IsLoad()) continue;
+        if (auto* buffer = inst->As<SCMachineInstBuffer>()) buffer->glc = coherent;
+        if (auto* flat = inst->As<SCMachineInstFlatAddress>()) flat->glc = coherent;
+      }
+      EXPECT_EQ(program.ApplyPattern() != 0, !coherent) << "pattern " << number << (coherent ? " with glc" : "");
+    }
   }
 }
 

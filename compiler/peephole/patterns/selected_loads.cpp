@@ -1,0 +1,105 @@
+// A dynamic index into four values written as a chain of selects on k == 1, 2, 3 becomes one access at k: a load of
+// one dword at 4k bytes further, or an extract of byte k.
+#include "compiler/peephole/patterns/tables.h"
+#include "compiler/peephole/predicates.h"
+
+namespace qor::sc {
+namespace {
+
+// Whether anything between the load and the root may change what the load reads. The load is issued again at the
+// root, so a store, an atomic or a fence there would be passed; a load in another block is not looked after.
+bool IsReissuableAt(const SCMachineInst& load, const SCMachineInst& root) {
+  if (load.Block() != root.Block()) return false;
+  for (const SCMachineInst* inst = load.Next(); inst && inst != &root; inst = inst->Next()) {
+    if (inst->IsStore() || inst->IsAtomic() || inst->Class() == MachineClass::Fence) return false;
+  }
+  return true;
+}
+
+bool PatCanReissueSelectedLoad(Match& m) { return IsReissuableAt(*m.Inst("l"), *m.Inst("r")); }
+
+// Dwords o, o + 4, o + 8 and o + 12, each of them unchanged up to the root.
+bool PatAreConsecutiveDwordLoads(Match& m) {
+  constexpr u32 kDwordBytes = 4;
+  const std::string_view loads[] = {"l0", "l1", "l2", "l3"};
+  const u32 first = m.Inst(loads[0])->Cast<SCMachineInstBuffer>().offset;
+  for (u32 i = 0; i < std::size(loads); ++i) {
+    const SCMachineInst& load = *m.Inst(loads[i]);
+    if (load.Cast<SCMachineInstBuffer>().offset != first + kDwordBytes * i) return false;
+    if (!IsReissuableAt(load, *m.Inst("r"))) return false;
+  }
+  return true;
+}
+
+void PatCopySelectedComponentLoadAttributes(Match& m) {
+  PatCopyBufferLoadAttributes(*m.Inst("l"), PatReplacement(m, 2));
+}
+void PatCopySelectedDwordLoadAttributes(Match& m) { PatCopyBufferLoadAttributes(*m.Inst("l0"), PatReplacement(m, 2)); }
+
+// The index k, from bits 2 and 3 of x or from its low two bits, compared with 1, 2 and 3.
+#define QOR_INDEX_BITS_OF_X "k = v_bfe_u32(x, #=2, #=2); "
+#define QOR_LOW_BITS_OF_X "k@0 = v_and_b32(x, #=3); "
+#define QOR_COMPARES_OF_K                        \
+  "c1 = v_cmp_i32|v_cmp_u32(k, #=1) {cond=eq}; " \
+  "c2 = v_cmp_i32|v_cmp_u32(k, #=2) {cond=eq}; " \
+  "c3 = v_cmp_i32|v_cmp_u32(k, #=3) {cond=eq}; "
+#define QOR_COMPONENT_SELECT                                                                              \
+  "l = tbuffer_load_format_xyzw(a, s, d, e?) {idxen=1, offen=0, any scope ordering glc slc offset tfe}; " \
+  "s5 = v_cndmask_b32(c1, l[0:4], l[4:4]); s6 = v_cndmask_b32(c2, s5, l[8:4]); r = v_cndmask_b32!(c3, s6, l[12:4])"
+#define QOR_DWORD_LOAD(name) name " = buffer_load_dword(a, s, d, e) {any glc slc offset tfe}; "
+#define QOR_DWORD_SELECT                                    \
+  QOR_DWORD_LOAD("l0")                                      \
+  QOR_DWORD_LOAD("l1") QOR_DWORD_LOAD("l2") QOR_DWORD_LOAD( \
+      "l3") "s8 = v_cndmask_b32(c1, l0, l1); s9 = v_cndmask_b32(c2, s8, l2); r = v_cndmask_b32!(c3, s9, l3)"
+
+constexpr std::string_view kConsecutiveOffsets = "l0.offset=16 l1.offset=20 l2.offset=24 l3.offset=28";
+
+// clang-format off
+constexpr SCPatternRule kRules[] = {
+    {220, "SCPatternSelectedComponentToTbufferLoad",
+     QOR_INDEX_BITS_OF_X QOR_COMPARES_OF_K QOR_COMPONENT_SELECT " => "
+     "t0:vgpr = v_and_b32(x, #=12); t1:vgpr8 = merge(a, t0); r = tbuffer_load_format_x(t1, s, d, e?) {idxen=1}",
+     PatCanReissueSelectedLoad, PatCopySelectedComponentLoadAttributes},
+    {221, "SCPatternSelectedComponentToTbufferLoad",
+     QOR_LOW_BITS_OF_X QOR_COMPARES_OF_K QOR_COMPONENT_SELECT " => "
+     "t0:vgpr = v_lshl_b32(k, #=2); t1:vgpr8 = merge(a, t0); r = tbuffer_load_format_x(t1, s, d, e?) {idxen=1}",
+     PatCanReissueSelectedLoad, PatCopySelectedComponentLoadAttributes},
+    {222, "SCPatternSelectedDwordToBufferLoad",
+     QOR_INDEX_BITS_OF_X QOR_COMPARES_OF_K QOR_DWORD_SELECT " => "
+     "t0:vgpr = v_and_b32(x, #=12); t1:vgpr = v_add_u32(a, t0); r = buffer_load_dword(t1, s, d, e)",
+     PatAreConsecutiveDwordLoads, PatCopySelectedDwordLoadAttributes, kConsecutiveOffsets},
+    {223, "SCPatternSelectedDwordToBufferLoad",
+     QOR_LOW_BITS_OF_X QOR_COMPARES_OF_K QOR_DWORD_SELECT " => "
+     "t0:vgpr = v_lshl_b32(k, #=2); t1:vgpr = v_add_u32(a, t0); r = buffer_load_dword(t1, s, d, e)",
+     PatAreConsecutiveDwordLoads, PatCopySelectedDwordLoadAttributes, kConsecutiveOffsets},
+    // Byte k of w, shifted down and extended from 8 bits, is the 8-bit field of w at bit 8k.
+    {224, "SCPeepholePattern",
+     QOR_LOW_BITS_OF_X
+     "c1 = v_cmp_i32(k, #=1) {cond=eq}; c2 = v_cmp_i32(k, #=2) {cond=eq}; c3 = v_cmp_i32(k, #=3) {cond=eq}; "
+     "h1 = v_ashr_i32|v_lshr_b32(w, #=8); h2 = v_ashr_i32|v_lshr_b32(w, #=16); h3 = v_ashr_i32|v_lshr_b32(w, #=24); "
+     "s7 = v_cndmask_b32(c1, w, h1); s8 = v_cndmask_b32(c2, s7, h2); s9 = v_cndmask_b32(c3, s8, h3); "
+     "r = v_bfe_i32|v_bfe_u32!(s9, #=0, #=8) => "
+     "t0:vgpr = v_lshl_b32(k, #=3); r = v_bfe_i32|v_bfe_u32(w, t0, #=8)"},
+};
+
+// The add of 0 leaves the and-not's value; its carry, unlike the and-not's, says nothing, so it must be unread.
+constexpr SCPatternRule kLdsLoadRules[] = {
+    {228, "SCPeepholePattern",
+     "t = s_andn2_b32(p, q); r, rc? = s_add_i32!(t, #=0) => r = s_andn2_b32(p, q)",
+     [](Match& m) { return !m.Value("rc") || !m.Uses().HasMoreUses(m.Value("rc"), 0); }},
+};
+// clang-format on
+
+#undef QOR_INDEX_BITS_OF_X
+#undef QOR_LOW_BITS_OF_X
+#undef QOR_COMPARES_OF_K
+#undef QOR_COMPONENT_SELECT
+#undef QOR_DWORD_LOAD
+#undef QOR_DWORD_SELECT
+
+}  // namespace
+
+std::span<const SCPatternRule> SelectedLoadRules() { return kRules; }
+std::span<const SCPatternRule> LdsLoadRules() { return kLdsLoadRules; }
+
+}  // namespace qor::sc

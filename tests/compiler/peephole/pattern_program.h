@@ -166,7 +166,9 @@ class PatternProgram {
         add(MemoryField::Stride, kStrides);
       }
       if (tmpl->IsDs()) {
-        if (wildcards.Allows(MatchAttribute::DsOffset)) add(MemoryField::Offset, kDsOffsets);
+        // The single offset of a form that has two is no field of its own.
+        const bool hasTwoOffsets = tmpl->Cast<SCMachineInstDs>().HasTwoOffsets();
+        if (wildcards.Allows(MatchAttribute::DsOffset) && !hasTwoOffsets) add(MemoryField::Offset, kDsOffsets);
         if (wildcards.Allows(MatchAttribute::DsOffset0)) add(MemoryField::Offset0, kPairOffsets);
         if (wildcards.Allows(MatchAttribute::DsOffset1)) add(MemoryField::Offset1, kPairOffsets);
       }

@@ -508,6 +508,16 @@ class PatternProgram {
     return !inst->Is(DsCmpstB32, DsCmpstB64, DsCmpstF32, DsCmpstF64, DsMskorB32, DsMskorB64);
   }
 
+  // What a load writes: a generation that packs 16-bit data puts two halves into a register.
+  u32 LoadedBytes(const SCMachineInst* inst) const {
+    using enum MachineOp;
+    const bool isHalfData =
+        inst->Is(BufferLoadFormatD16X, BufferLoadFormatD16Xy, BufferLoadFormatD16Xyz, BufferLoadFormatD16Xyzw,
+                 TbufferLoadFormatD16X, TbufferLoadFormatD16Xy, TbufferLoadFormatD16Xyz, TbufferLoadFormatD16Xyzw);
+    const u32 bytes = inst->GetDstSize(0);
+    return isHalfData && p.isa.PacksMemory16BitData() ? 4 * DivRoundUp(bytes / 4, 2u) : bytes;
+  }
+
   // A store or an atomic leaves an order token; the rest a value.
   void SetAccessDsts(SCMachineInst* inst, const SCMachineInst* tmpl) {
     const OperandKind token = inst->IsDs() ? OperandKind::LdsToken : OperandKind::UavToken;
@@ -515,7 +525,7 @@ class PatternProgram {
     for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
       if (d == 0 && returns) {
         const OperandKind kind = inst->IsScalarMemory() ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr;
-        inst->SetNewDst(0, kind, 0);
+        inst->SetNewDst(0, kind, LoadedBytes(inst));
       } else {
         inst->SetDst(d, token, 0, 4);
       }

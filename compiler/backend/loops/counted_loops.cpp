@@ -18,7 +18,7 @@ constexpr u32 kSmallBodyShift = 3;
 constexpr u32 kManyTrips = 32;
 constexpr u32 kMaxVectorAluEighths = 5;
 
-i32 Budget() { return SCTarget::kUnrollInstBudget; }
+i32 Budget() { return kMachineUnrollInstBudget; }
 
 // A scratch load at an address that the induction value gives.
 bool IsIndexedLoad(const SCMachineInst* inst, const SCMachineInst* headerPhi) {

@@ -41,6 +41,10 @@ enum class InductionType : u8 { Integer = 1, Float = 2 };
 // The largest trip count that the analysis takes as counted.
 inline constexpr u32 kMaxCountedTrips = 4095;
 
+// The instruction budget of unrolling machine loops, chosen here: at 512 the jobs run in the cycles of a budget four
+// times as large, with a tenth less code.
+inline constexpr i32 kMachineUnrollInstBudget = 512;
+
 class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
  public:
   // Start, step and limit before they are known.

@@ -146,19 +146,19 @@ TEST_F(Loops, UnrollFactors) {
     bool indexedLoad;
     i32 factor;
   };
-  const i32 budget = SCTarget::kUnrollInstBudget;
+  const i32 budget = kMachineUnrollInstBudget;
   for (const Case& c : {
            Case{"few passes: whole", -1, 10, 5, 16, false, 16},
-           Case{"many passes within the budget: the largest factor that divides", -1, 10, 5, 64, false, 8},
+           Case{"many passes within the budget: the largest factor that divides", -1, 5, 3, 64, false, 8},
            Case{"over the budget", -1, 40, 10, 64, false, 8},
            Case{"over the budget, mostly vector work", -1, 40, 30, 64, false, -1},
            Case{"no factor divides", -1, 10, 5, 2 * 17 * 19, false, -1},
-           Case{"small enough to unroll whole", -1, 2, 1, 100, false, 100},
-           Case{"an indexed load keeps it whole", -1, 10, 5, 64, true, 64},
+           Case{"small enough to unroll whole", -1, 1, 1, 50, false, 50},
+           Case{"an indexed load keeps it whole", -1, 5, 3, 64, true, 64},
            Case{"a requested count that divides", 4, 10, 5, 64, false, 4},
            Case{"a requested count that does not divide", 3, 10, 5, 64, false, -1},
            Case{"unrolling forbidden", 1, 10, 5, 16, false, -1},
-           Case{"asked to unroll whole", 0, 10, 5, 64, false, 64},
+           Case{"asked to unroll whole", 0, 5, 3, 64, false, 64},
            Case{"asked to unroll whole, over the budget", 0, u32(budget), 5, 2, false, -1},
        }) {
     SCLoopRegion loop(entry, exit, entry);

@@ -42,9 +42,12 @@ std::span<const SCPatternRule> LdsLoadRules();                     // 228: an ad
 std::span<const SCPatternRule> ShiftMaskRules();                   // 229-236: shift pairs and the masks around them.
 std::span<const SCPatternRule> ShiftAmountRules();                 // 237-242: shift amounts and funnel halves.
 std::span<const SCPatternRule> ConstantShiftRules();               // 243-249: shifts of constants.
+std::span<const SCPatternRule> DwordSplitRules();                  // 250-260: 64-bit operations split into dwords.
 std::span<const SCPatternRule> BitFieldExtractRules();             // 264-271: bit-field extracts from shifts and masks.
 std::span<const SCPatternRule> ExtractMergeRules();                // 272-281: shifts and extracts merged.
+std::span<const SCPatternRule> SubDwordMoveRules();                // 282-285: moves of byte and half-dword parts.
 std::span<const SCPatternRule> MaskMergeRules();                   // 286-292: masks merged, inserts of complements.
+std::span<const SCPatternRule> BytePermuteRules();                 // 293-301: byte permutes of pieces and rotations.
 std::span<const SCPatternRule> BitFieldMaskRules();                // 319-325: masks past shifts, bit-field masks.
 std::span<const SCPatternRule> FunnelShiftRules();                 // 326-328: funnel shifts, insert masks, shift sums.
 std::span<const SCPatternRule> LogicIdentityRules();               // 329-360: scalar and vector logic identities.

@@ -86,6 +86,24 @@ inline constexpr PatternRange kUniformInputPatterns[] = {{202, 219}};
 // Patterns whose shader holds flat addresses in one dword.
 inline constexpr u32 kFlatAddress32Patterns[] = {219};
 
+// Inputs that a rule needs as parts of one register: the input reads `size` bytes of the first vector input from byte
+// `offset`.
+struct PatternPart {
+  u32 number;
+  std::string_view input;
+  u16 offset;
+  u16 size;
+};
+inline constexpr PatternPart kPatternParts[] = {
+    {258, "a", 0, 4}, {258, "b", 4, 4},  // Consecutive dwords.
+    {259, "b", 0, 4}, {259, "a", 4, 4},
+    {260, "a", 0, 8}, {260, "b", 0, 4},  // The low dword of the moved value.
+    {293, "a", 2, 2},                    // A zero-extended half.
+};
+
+// Rules that need the high dword of their result unread: the program stores only its low dword.
+inline constexpr u32 kLowDwordResults[] = {250, 251, 252};
+
 class PatternProgram {
  public:
   static constexpr u32 kFieldKeyBase = 1u << 30;
@@ -320,6 +338,7 @@ class PatternProgram {
       input = p.vectors[nextVector_++ % 3];
       if (!wide) input = Lo(input);
     }
+    if (const PatternPart* part = PartOf(tmplOperand)) input = Part(p.vectors[0], part->offset, part->size);
     if (const PatternWitness* witness = WitnessOf(tmplOperand)) input = Produce(*witness, input);
     return inputs_[id] = Shape(role, input);
   }
@@ -328,6 +347,14 @@ class PatternProgram {
     return std::ranges::any_of(kUniformInputPatterns, [&](const PatternRange& range) {
       return pattern_.number >= range.first && pattern_.number <= range.last;
     });
+  }
+
+  const PatternPart* PartOf(const SCMachineOperand* tmplOperand) const {
+    for (const PatternPart& part : kPatternParts) {
+      const SCPatternName* const name = part.number == pattern_.number ? pattern_.FindName(part.input) : nullptr;
+      if (name && name->operand == tmplOperand) return &part;
+    }
+    return nullptr;
   }
 
   const PatternWitness* WitnessOf(const SCMachineOperand* tmplOperand) const {
@@ -549,7 +576,11 @@ class PatternProgram {
 
   MachineSrc SourceValue(const SCMachineOperand* tmplOperand, const SCMachineInst* reader, u32 index) {
     const SCPatternOperand& descriptor = *PatternOperandOf(tmplOperand);
-    if (descriptor.Has(PatternOperandFlag::Internal)) return results_.at(tmplOperand);
+    if (descriptor.Has(PatternOperandFlag::Internal)) {
+      const MachineSrc result = results_.at(tmplOperand);
+      if (descriptor.requiredOffset == SCPatternOperand::kAny) return result;
+      return Part(result, descriptor.requiredOffset, descriptor.requiredSize);
+    }
     if (tmplOperand->IsImmediate()) {
       if (descriptor.Has(PatternOperandFlag::ExactImmediate)) return MachineSrc(tmplOperand->value, tmplOperand->size);
       const u64 value = immediates_.at(FirstId(descriptor));
@@ -666,7 +697,11 @@ class PatternProgram {
       }
     }
     if (variant_.partialExec) return;
-    StoreResult(root_);
+    if (std::ranges::find(kLowDwordResults, pattern_.number) != std::end(kLowDwordResults)) {
+      p.Output(Lo(root_));
+    } else {
+      StoreResult(root_);
+    }
     if (variant_.extraUses) {
       for (SCMachineInst* inst : inner) StoreResult(inst);
     }

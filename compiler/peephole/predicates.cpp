@@ -687,6 +687,12 @@ bool PatAreAdjacentOperandParts(const SCMachineInst& a, const SCMachineInst& b, 
   return first.operand && first.operand == second.operand && first.offset + first.size == second.offset;
 }
 
+bool PatAreSameRead(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j) {
+  const SCMachineSrcSlot first = a.GetSrcSlot(i), second = b.GetSrcSlot(j);
+  return first.operand == second.operand && first.size == second.size && first.offset == second.offset &&
+         a.ClassifySrcWidth(i) == b.ClassifySrcWidth(j);
+}
+
 bool PatHasOnlyScalarSources(const SCMachineInst& inst) {
   if (inst.IsScalar()) return false;
   return std::ranges::none_of(inst.Srcs(),

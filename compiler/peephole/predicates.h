@@ -98,6 +98,8 @@ SCMachineInst& PatReplacement(const Match& match, u32 k);
 void PatSelectOperandDword(SCMachineInst& inst, u32 index, u32 offset);
 // a's source 0 ends where b's source j starts, in one operand.
 bool PatAreAdjacentOperandParts(const SCMachineInst& a, const SCMachineInst& b, u32 j);
+// Source i of a and source j of b read the same part of one operand, extended alike.
+bool PatAreSameRead(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j);
 bool PatHasOnlyScalarSources(const SCMachineInst& inst);
 bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match);
 

@@ -20,4 +20,16 @@ constexpr u64 LowBits64(u64 n) {
 // The bits of v_bfe_u32's field at `offset` of `width`, cut at bit 31 as the extract cuts it.
 constexpr u32 FieldMask32(u64 offset, u64 width) { return u32(((u64{1} << Mod32(width)) - 1) << Mod32(offset)); }
 
+// Byte i of a dword, and the dword with byte i replaced.
+constexpr u32 ByteOf(u32 value, u32 i) { return value >> (8 * i) & 0xFF; }
+constexpr u32 WithByte(u32 value, u32 i, u32 byte) { return (value & ~(u32{0xFF} << (8 * i))) | byte << (8 * i); }
+
+// Every byte 0x00 or 0xFF.
+constexpr bool IsByteMask(u32 mask) {
+  for (u32 i = 0; i < 4; ++i) {
+    if (ByteOf(mask, i) != 0 && ByteOf(mask, i) != 0xFF) return false;
+  }
+  return true;
+}
+
 }  // namespace qor::sc

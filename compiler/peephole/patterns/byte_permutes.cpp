@@ -20,11 +20,6 @@ constexpr u32 kLastSignFill = 11;
 constexpr u32 kFirstSignFillOfFirst = 10;
 constexpr u32 kZeroByte = 12;
 
-constexpr u32 ByteOf(u32 value, u32 i) { return value >> (kByteBits * i) & 0xFF; }
-constexpr u32 WithByte(u32 value, u32 i, u32 byte) {
-  const u32 shift = kByteBits * i;
-  return (value & ~(u32{0xFF} << shift)) | byte << shift;
-}
 
 bool HasByteIn(u32 selector, u32 first, u32 last) {
   for (u32 i = 0; i < kBytes; ++i) {
@@ -33,12 +28,6 @@ bool HasByteIn(u32 selector, u32 first, u32 last) {
   return false;
 }
 
-bool IsByteMask(u32 mask) {
-  for (u32 i = 0; i < kBytes; ++i) {
-    if (ByteOf(mask, i) != 0 && ByteOf(mask, i) != 0xFF) return false;
-  }
-  return true;
-}
 
 bool NotBothScalar(const Match& m) { return !(m.Value("a")->IsSgpr() && m.Value("b")->IsSgpr()); }
 
@@ -194,9 +183,7 @@ bool AreSameRead(const Match& m) {
   const SCMachineInst& masked = *m.Inst(m.Pattern().sources[0]);
   const SCMachineInst& shifted = *m.Inst(m.Pattern().sources[1]);
   const u32 i = PatMatchedSrcIndex(m, m.Pattern().sources[0], 0);
-  const SCMachineSrcSlot a = masked.GetSrcSlot(i), b = shifted.GetSrcSlot(0);
-  return a.operand == b.operand && a.size == b.size && a.offset == b.offset &&
-         masked.ClassifySrcWidth(i) == shifted.ClassifySrcWidth(0);
+  return PatAreSameRead(masked, i, shifted, 0);
 }
 void WriteLowMaskBesideShift(Match& m) {
   const u32 mask = m.U32("m"), k = m.U32("s") / kByteBits;

@@ -53,6 +53,7 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
       SubDwordMoveRules,
       MaskMergeRules,
       BytePermuteRules,
+      ByteMovePermuteRules,
       BitFieldMaskRules,
       FunnelShiftRules,
       LogicIdentityRules,

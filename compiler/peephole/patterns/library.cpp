@@ -54,6 +54,7 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
       MaskMergeRules,
       BytePermuteRules,
       ByteMovePermuteRules,
+      PermuteChainRules,
       BitFieldMaskRules,
       FunnelShiftRules,
       LogicIdentityRules,

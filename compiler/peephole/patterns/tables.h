@@ -49,6 +49,7 @@ std::span<const SCPatternRule> SubDwordMoveRules();                // 282-285: m
 std::span<const SCPatternRule> MaskMergeRules();                   // 286-292: masks merged, inserts of complements.
 std::span<const SCPatternRule> BytePermuteRules();                 // 293-301: byte permutes of pieces and rotations.
 std::span<const SCPatternRule> ByteMovePermuteRules();             // 302-309: byte moves merged into permutes.
+std::span<const SCPatternRule> PermuteChainRules();                // 310-318: permute chains, bit-field inserts.
 std::span<const SCPatternRule> BitFieldMaskRules();                // 319-325: masks past shifts, bit-field masks.
 std::span<const SCPatternRule> FunnelShiftRules();                 // 326-328: funnel shifts, insert masks, shift sums.
 std::span<const SCPatternRule> LogicIdentityRules();               // 329-360: scalar and vector logic identities.

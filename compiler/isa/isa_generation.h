@@ -176,6 +176,10 @@ class SCIsaGeneration {
   bool TestCapabilityMask(u32 mask) const { return (mask & (IsSecondFamily() ? 15 : 3)) != 0; }
   bool Keeps16BitResults() const { return false; }
   bool MinMaxHonorsDenormMode() const { return false; }
+  // Conversions between single and half precision flush and round as their instruction's float mode says.
+  bool HalfConversionsHonourFloatMode() const { return IsSecondFamily(); }
+  // max(y, x + 0) may drop the add: no generation's minimum and maximum canonicalise as the add does.
+  bool AllowsMinMaxZeroAddFold(bool /*half*/) const { return false; }
   bool NeedsHalfTrigReduction() const { return true; }
   bool NeedsFloorFract() const { return number_ == 13; }    // v_fract is wrong for some inputs,
   bool NeedsClampedFract() const { return number_ == 14; }  // or can round up to 1.

@@ -780,4 +780,31 @@ u32 SummedShiftAmount(const Match& match) { return (match.U32("s") & 31) + (matc
 bool PatShiftAmountsAddBelow32(Match& match) { return SummedShiftAmount(match) < 32; }
 void PatWriteSummedShiftAmount(Match& match) { match.Set("k", SummedShiftAmount(match)); }
 
+// --- Float modes: meets. ---
+
+namespace {
+
+std::optional<Denormals> MeetDenormals(Denormals a, Denormals b) {
+  if (a == Denormals::Any) return b;
+  if (b == Denormals::Any || a == b) return a;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DenormMode> PatMeetDenormModes(DenormMode a, DenormMode b) {
+  if (a == DenormMode::Unset || b == DenormMode::Unset) {
+    return a == b ? std::optional(DenormMode::Unset) : std::nullopt;
+  }
+  const DenormalSides x = DenormalSidesOf(a), y = DenormalSidesOf(b);
+  const std::optional<Denormals> src = MeetDenormals(x.src, y.src), dst = MeetDenormals(x.dst, y.dst);
+  if (!src || !dst) return std::nullopt;
+  return DenormModeOf({*src, *dst});
+}
+
+DenormMode PatSrcDenormModeOf(DenormMode mode) {
+  if (mode == DenormMode::Unset) return mode;
+  return DenormModeOf({DenormalSidesOf(mode).src, Denormals::Any});
+}
+
 }  // namespace qor::sc

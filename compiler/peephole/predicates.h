@@ -2,6 +2,8 @@
 // offset folding into data-share instructions, and copies of memory-instruction attributes.
 #pragma once
 
+#include <optional>
+
 #include "compiler/peephole/matcher.h"
 
 namespace qor::sc {
@@ -86,6 +88,11 @@ bool PatHaveConsistentFloatModes(Match& match);
 // or else as the root did. One that asked nothing would run in whatever mode the code around it sets, and could flush
 // what the match kept.
 void PatTakeMatchedFloatModes(Match& match);
+
+// The mode of the treatments that both modes admit; none where they share none. Unset agrees only with itself.
+std::optional<DenormMode> PatMeetDenormModes(DenormMode a, DenormMode b);
+// The mode of every treatment that agrees with the mode on the sources.
+DenormMode PatSrcDenormModeOf(DenormMode mode);
 
 // --- Source slots. ---
 

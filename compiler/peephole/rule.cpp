@@ -523,6 +523,9 @@ class SCRuleParser {
     if (SCMachineInstValu* const valu = tmpl->AsValu()) {
       if (field.name == "clamp") return void(valu->clamp = value != 0);
       if (field.name == "omod") return void(valu->omod = OutputModifier(i8(value)));
+      if (field.name == "round") return void(valu->roundMode = RoundMode(value));
+      if (field.name == "denorm") return void(valu->denormMode = DenormMode(value));
+      if (field.name == "abs") return void(valu->absMask = u8(value));  // Bit i: source i.
     }
     if (SCMachineInstBuffer* const buffer = tmpl->As<SCMachineInstBuffer>()) {
       if (field.name == "offset") return void(buffer->offset = u32(value));

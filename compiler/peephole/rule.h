@@ -17,7 +17,8 @@
 // Results: "t@2" lets two uses of t go (the uses in the match by default), "t:sgpr8" makes a fresh result of that
 // kind and size in the replacement, "e?" may be missing from the matched instruction. A result that the replacement
 // names again takes the matched value over.
-// Fields: "{cond=lt, clamp=1, any offset glc neg0}" sets fields and lets others differ. After the replacement,
+// Fields: "{cond=lt, clamp=1, any offset glc neg0}" sets fields and lets others differ; "round", "denorm" and "abs"
+// (a mask of sources) take the numbers of the enumerations. After the replacement,
 // "with cost=0 iteration=1 relaxed requeue" presets the cost, the first iteration and the flags.
 #pragma once
 

@@ -61,6 +61,9 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
       MinMaxIdentityRules,
       CarryFoldRules,
       MultiplyShiftRules,
+      HalfConversionRules,
+      PermuteFoldRules,
+      FloatOperandIdentityRules,
   };
   std::vector<const SCPatternRule*> rules;
   for (const Table table : kTables) {

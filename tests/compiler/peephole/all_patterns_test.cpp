@@ -173,6 +173,10 @@ bool EndsInControl(const SCPeepholePattern& pattern) {
   return pattern.root->Class() == MachineClass::Control || root == MachineOp::Killz || root == MachineOp::Killnz;
 }
 
+// Removes a rounding to half precision that the client lets go (RemoveHalfRoundTrips): its results differ by design;
+// the rules' own examples show where it fires.
+constexpr u32 kHalfRoundTripRemoval = 538;
+
 // Alternative j has every opcode of its match and its replacement on the generation.
 bool IsAvailable(const SCPeepholePattern& pattern, u32 j, const SCIsaGeneration& isa) {
   const auto available = [&](const SCMachineInst* tmpl) {
@@ -221,6 +225,11 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
   if (rootOp.dstType == DataType::Float && rootOp.dstSize == 2 && IsHalfNaN(before) && IsHalfNaN(after) &&
       before >> 16 == after >> 16) {
     return true;
+  }
+  // Packed halves: each half equal, or a NaN in both.
+  if (rootOp.dstType == DataType::Float && rootOp.DstElementSize() == 2 && rootOp.dstSize == 4) {
+    const auto sameHalf = [](u32 x, u32 y) { return u16(x) == u16(y) || (IsHalfNaN(u16(x)) && IsHalfNaN(u16(y))); };
+    if (sameHalf(before, after) && sameHalf(before >> 16, after >> 16)) return true;
   }
   if (!pattern.Has(PatternFlag::RelaxedFloat)) return false;
   return !std::isfinite(a) || !std::isfinite(b) || std::abs(a - b) <= 1e-5f * std::max(1.0f, std::abs(a));
@@ -291,7 +300,7 @@ TEST_P(AllPatterns, FireAndKeepResults) {
   for (const u32 number : numbers) {
     if (!IsSelected(number)) continue;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(compiler, number);
-    if (EndsInControl(pattern)) continue;
+    if (EndsInControl(pattern) || number == kHalfRoundTripRemoval) continue;
     bool firedAtAll = false;
     std::vector<std::map<u32, u64>> draws = Draws(pattern);
     if (auto witness = WitnessDraw(pattern, PatternProgram::ImmediateIds(pattern)))

@@ -321,7 +321,9 @@ class PatternProgram {
     const InputRole role = IsMemoryTemplate(reader) ? MemoryRole(*reader, index) : RoleOf(tmplOperand);
     if (const std::optional<MachineSrc> fixed = FixedValue(role, reader)) return inputs_[id] = *fixed;
     const bool wide = reader->GetSrcSize(index) == 8 || role == InputRole::IndexAndOffset ||
-                      role == InputRole::Offset64 || role == InputRole::Pointer;
+                      role == InputRole::Offset64 || role == InputRole::Pointer ||
+                      // A value read in named parts comes in whole.
+                      PatternOperandOf(tmplOperand)->requiredOffset != SCPatternOperand::kAny;
     MachineSrc input;
     if (tmplOperand->kind == OperandKind::LaneMask || reader->IsSrcLaneMask(index)) {
       input = p.scalars[nextScalar_++ % 3];
@@ -586,7 +588,16 @@ class PatternProgram {
       const u64 value = immediates_.at(FirstId(descriptor));
       return reader->GetSrcSize(index) == 8 ? MachineSrc(value, 8) : MachineSrc(u32(value), 4);
     }
-    return Input(tmplOperand, reader, index);
+    return ReadPart(descriptor, Input(tmplOperand, reader, index));
+  }
+
+  // The bytes of a value that a template reads where it names them.
+  static MachineSrc ReadPart(const SCPatternOperand& descriptor, MachineSrc whole) {
+    if (descriptor.requiredSize == SCPatternOperand::kAny && descriptor.requiredOffset == SCPatternOperand::kAny)
+      return whole;
+    const u32 offset = descriptor.requiredOffset != SCPatternOperand::kAny ? descriptor.requiredOffset : 0;
+    const u32 size = descriptor.requiredSize != SCPatternOperand::kAny ? descriptor.requiredSize : whole.slot.size;
+    return Part(whole, offset, size);
   }
 
   // The order tokens and the LDS limit come first, before any branch.
@@ -671,6 +682,7 @@ class PatternProgram {
           valu->SetSrcAbs(i, own.GetSrcAbs(j));
         }
         valu->clamp = own.clamp;
+        valu->roundMode = own.roundMode;
         valu->omod = own.omod;
         // Not of compares, whose folds may read denormals either way where the mode asks nothing.
         if ((variant_.anyFloatMode || variant_.keepsDenormals) && !tmpl->IsCompare() &&

@@ -11,7 +11,11 @@ struct RuleExample {
   bool fires;
   std::optional<u32> written = std::nullopt;  // The immediate that the replacement's last source gets.
   PatternVariant variant = {};
+  u32 generation = 14;
 };
+
+// Byte permutes need a generation of the second family.
+constexpr u32 kPermGeneration = 15;
 
 // clang-format off
 const RuleExample kExamples[] = {
@@ -389,6 +393,51 @@ const RuleExample kExamples[] = {
     {477, {{"c0", 2}, {"c1", 3}}, true},
     {477, {{"c0", 1}, {"c1", 3}}, false},
     {477, {{"c0", 3}, {"c1", 1}}, false},
+    {532, {{"p", 0x5040100}}, true, std::nullopt, {}, kPermGeneration},
+    {532, {{"p", 0x1000504}}, true, std::nullopt, {}, kPermGeneration},
+    {532, {{"p", 0x1000100}}, true, std::nullopt, {}, kPermGeneration},
+    {532, {{"p", 0x5040302}}, false, std::nullopt, {}, kPermGeneration},
+    {533, {{"p", 0x7060302}}, true, std::nullopt, {}, kPermGeneration},
+    {533, {{"p", 0x5040302}}, false, std::nullopt, {}, kPermGeneration},
+    {534, {{"m", 0xFFFF}}, true},
+    {534, {{"m", 0xFFFFFFFF}}, true},
+    {534, {{"m", 0x7FFF}}, false},
+    {535, {{"m", 0xFFFF}}, true},
+    {535, {{"m", 0xFF}}, false},
+    {547, {{"s0", 8}, {"s1", 0}, {"s2", 0}, {"s3", 24}}, true, 0x2010007, {}, kPermGeneration},
+    {547, {{"s0", 16}, {"s1", 0}, {"s2", 0}, {"s3", 16}}, true, 0x1000706, {}, kPermGeneration},
+    {547, {{"s0", 8}, {"s1", 0}, {"s2", 0}, {"s3", 16}}, false, std::nullopt, {}, kPermGeneration},  // Overlap.
+    {547, {{"s0", 12}, {"s1", 0}, {"s2", 0}, {"s3", 20}}, false, std::nullopt, {}, kPermGeneration},
+    {547, {{"s0", 32}, {"s1", 0}, {"s2", 0}, {"s3", 24}}, false, std::nullopt, {}, kPermGeneration},
+    {548, {{"s0", 8}, {"s1", 0}, {"m", 0xFF}}, true, 0x02010004, {}, kPermGeneration},
+    {548, {{"s0", 0}, {"s1", 16}, {"m", 0xFF0000}}, true, 0x0C060302, {}, kPermGeneration},
+    {548, {{"s0", 8}, {"s1", 0}, {"m", 0xF0}}, false, std::nullopt, {}, kPermGeneration},
+    {548, {{"s0", 8}, {"s1", 0}, {"m", 0xFF00}}, false, std::nullopt, {}, kPermGeneration},
+    {549, {{"p", 0x0C0C0100}, {"m", 0xFF0000}}, true, 0x0C060100, {}, kPermGeneration},
+    {549, {{"p", 0x0C0C0104}, {"m", 0xFF0000}}, false, std::nullopt, {}, kPermGeneration},
+    {550, {{"p", 0x0C0C0504}, {"m", 0xFF0000}}, true, 0x0C060100, {}, kPermGeneration},
+    {550, {{"p", 0x0C0C0500}, {"m", 0xFF0000}}, false, std::nullopt, {}, kPermGeneration},
+    {551, {{"p", 0x0C0C0100}, {"q", 0x01000C0C}}, true, 0x01000504, {}, kPermGeneration},
+    {551, {{"p", 0x0C0C0100}, {"q", 0x01000C00}}, false, std::nullopt, {}, kPermGeneration},
+    {552, {{"c0", 0x44332211}, {"c1", 0x88776655}, {"p", 0x0C0D0407}}, true, 0x00FF1144, {}, kPermGeneration},
+    {552, {{"c0", 0x80FF7F01}, {"c1", 0x00800000}, {"p", 0x0B0A0908}}, true, 0xFF000000, {}, kPermGeneration},
+    {553, {{"c", 0xFF00FF00}, {"p", 0x0C060100}}, true, 0x0C0C0100, {}, kPermGeneration},
+    {553, {{"c", 0xFF00FF00}, {"p", 0x0C050100}}, false, std::nullopt, {}, kPermGeneration},
+    {553, {{"c", 0xFF00FF00}, {"p", 0x0C020100}}, false, std::nullopt, {}, kPermGeneration},
+    {554, {{"s", 8}, {"p", 0x07060504}}, true, 0x0C030201, {}, kPermGeneration},
+    {554, {{"s", 16}, {"p", 0x03070206}}, true, 0x030C020C, {}, kPermGeneration},
+    {554, {{"s", 0}, {"p", 0x07060504}}, false, std::nullopt, {}, kPermGeneration},
+    {554, {{"s", 12}, {"p", 0x07060504}}, false, std::nullopt, {}, kPermGeneration},
+    {554, {{"s", 8}, {"p", 0x07060508}}, false, std::nullopt, {}, kPermGeneration},
+    {556, {{"s0", 24}, {"s1", 8}, {"p", 0x05040100}}, true, 0x04030201, {}, kPermGeneration},
+    {556, {{"s0", 24}, {"s1", 4}, {"p", 0x05040100}}, false, std::nullopt, {}, kPermGeneration},
+    {557, {{"p", 0x07060100}, {"q", 0x05040100}}, true, 0x01000100, {}, kPermGeneration},
+    {557, {{"p", 0x07060108}, {"q", 0x05040100}}, false, std::nullopt, {}, kPermGeneration},
+    {558, {{"p", 0x0C070300}}, true, 0x0C030704, {}, kPermGeneration},
+    {558, {{"p", 0x0C070308}}, false, std::nullopt, {}, kPermGeneration},
+    {559, {{"p", 0x07060100}, {"q", 0x05040302}, {"u", 0x05040100}}, true, 0x01000302, {}, kPermGeneration},
+    {560, {{"p", 0x07020504}}, true, std::nullopt, {}, kPermGeneration},
+    {560, {{"p", 0x03020001}}, false, std::nullopt, {}, kPermGeneration},
 };
 // clang-format on
 
@@ -409,7 +458,7 @@ TEST(PatternRules, FireOnTheirOwnExamples) {
       ASSERT_NE(named, nullptr) << example.number << " has no " << name;
       immediates[PatternOperandOf(named->operand)->id] = value;
     }
-    PatternProgram program(14, example.number, example.variant, immediates, /*flattensLaneIfs=*/true);
+    PatternProgram program(example.generation, example.number, example.variant, immediates, /*flattensLaneIfs=*/true);
     const bool fired = program.ApplyPattern() != 0;
     EXPECT_EQ(fired, example.fires) << "pattern " << example.number << " with "
                                     << (example.immediates.empty() ? 0 : example.immediates[0].second);

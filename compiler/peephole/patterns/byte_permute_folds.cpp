@@ -224,6 +224,12 @@ void ReadBothDwords(Match& m, u16 offset) {
   made.SetSrcPart(1, value, offset, kDwordBytes);
 }
 
+// The permute reads the low dword of the very bits that the shift reads, at offset 0 of both.
+void WriteShiftedSelector64(Match& m) {
+  ReadBothDwords(m, m.Slot("a").offset);
+  WriteShiftedSrc0Selector(m, kLastByteCode);
+}
+
 bool AreByteShiftsOfSelectedBytes(Match& m) {
   return IsNonZeroByteShift(m.U32("s0")) && IsNonZeroByteShift(m.U32("s1")) && IsByteOrZeroSelector(m.U32("p"));
 }
@@ -341,6 +347,9 @@ constexpr SCPatternRule kRules[] = {
     {554, "SCPattern554",
      "t = v_lshr_b32(a, #s); r = v_perm_b32!(t, a, #p) => r = v_perm_b32(a, a, #k)",
      IsByteShiftOfSelectedBytes, WriteShiftedSelector32, "s=8 p=0x07060504"},
+    {555, "SCPattern555",
+     "t = v_lshr_b64(a[0:8], #s); r = v_perm_b32!(t[0:4], a[0:4], #p) => r = v_perm_b32(a, a, #k)",
+     IsByteShiftOfSelectedBytes, WriteShiftedSelector64, "s=16 p=0x07060100"},
     {556, "SCPattern556",
      "t0 = v_lshr_b64(a, #s0); t1 = v_lshr_b64(a, #s1); r = v_perm_b32!(t0[0:4], t1[0:4], #p)"
      " => r = v_perm_b32(a, a, #k)",

@@ -429,6 +429,8 @@ const RuleExample kExamples[] = {
     {554, {{"s", 0}, {"p", 0x07060504}}, false, std::nullopt, {}, kPermGeneration},
     {554, {{"s", 12}, {"p", 0x07060504}}, false, std::nullopt, {}, kPermGeneration},
     {554, {{"s", 8}, {"p", 0x07060508}}, false, std::nullopt, {}, kPermGeneration},
+    {555, {{"s", 16}, {"p", 0x07060100}}, true, 0x05040100, {}, kPermGeneration},
+    {555, {{"s", 40}, {"p", 0x07060100}}, false, std::nullopt, {}, kPermGeneration},
     {556, {{"s0", 24}, {"s1", 8}, {"p", 0x05040100}}, true, 0x04030201, {}, kPermGeneration},
     {556, {{"s0", 24}, {"s1", 4}, {"p", 0x05040100}}, false, std::nullopt, {}, kPermGeneration},
     {557, {{"p", 0x07060100}, {"q", 0x05040100}}, true, 0x01000100, {}, kPermGeneration},

@@ -92,7 +92,7 @@ class ArrayPromoter {
 
   SCShaderUnit& unit_;
   SCArenaVector<SCInst*> accesses_;
-  SCArenaVector<bool> inRegisters_;  // By array.
+  SCArenaVector<bool> inRegisters_;                       // By array.
   SCHashMap<std::pair<i32, u32>, SCIlSymbol*> elements_;  // By array and index.
 };
 

@@ -61,8 +61,8 @@ decltype(auto) PassField(const RecordField<Parameter>& field) {
 template <LayerOp op>
 LayerResult<op> CallOperation(DdiLayer& layer, const LayerRecord<op>& record) {
   return [&]<typename Result, typename... Parameters>(Result (DdiLayer::*member)(Parameters...)) -> Result {
-    return std::apply([&](const auto&... fields) -> Result { return (layer.*member)(PassField<Parameters>(fields)...); },
-                      record);
+    return std::apply(
+        [&](const auto&... fields) -> Result { return (layer.*member)(PassField<Parameters>(fields)...); }, record);
   }(Operation<op>::kMember);
 }
 

@@ -59,8 +59,8 @@ RecordingLayer& LayeredDevice::Record(RecordingLayer::Mode mode) {
 
 bool LayeredDevice::Call(u32 number, const void* record, void* result) const {
   switch (number) {
-#define QOR_LAYER_OP(number, Result, name, parameters, arguments) \
-  case number:                                                    \
+#define QOR_LAYER_OP(number, Result, name, parameters, arguments)  \
+  case number:                                                     \
     CallInto<LayerOp::name>(Entry(LayerOp::name), record, result); \
     return true;
 #include "driver/device/layer_operations.def"

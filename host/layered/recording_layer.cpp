@@ -22,11 +22,11 @@ void RecordingLayer::Arrive(LayerOp op, Fingerprints arguments) {
   arrived_.push_back({op, std::move(arguments)});
 }
 
-#define QOR_LAYER_OP(number, Result, name, parameters, arguments)                          \
-  Result RecordingLayer::name parameters {                                                 \
+#define QOR_LAYER_OP(number, Result, name, parameters, arguments)                            \
+  Result RecordingLayer::name parameters {                                                   \
     Arrive(LayerOp::name, FingerprintsOf(&DdiLayer::name, std::forward_as_tuple arguments)); \
-    if (mode_ == Mode::Stop) return Empty<Result>();                                       \
-    return Below(LayerOp::name).name arguments;                                            \
+    if (mode_ == Mode::Stop) return Empty<Result>();                                         \
+    return Below(LayerOp::name).name arguments;                                              \
   }
 #include "driver/device/layer_operations.def"
 

@@ -109,8 +109,8 @@ SCMachineInst* SCLoopInduction::InsertLoopCounter(u32 count, SCCompareCond kind,
 }
 
 bool SCLoopInduction::RewriteCountedLoop(bool leftOnElse) {
-  const i32 trips = valueType == InductionType::Integer ? ComputeTripCountInt(leftOnElse)
-                                                        : ComputeTripCountFloat(leftOnElse);
+  const i32 trips =
+      valueType == InductionType::Integer ? ComputeTripCountInt(leftOnElse) : ComputeTripCountFloat(leftOnElse);
   if (trips < 0 || u32(trips) > kMaxCountedTrips) return false;
   u32 count = u32(trips);
   SCLoopRegion* const loop = HeaderLoop();

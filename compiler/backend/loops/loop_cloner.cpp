@@ -49,11 +49,7 @@ void CountBlocks(const SCMachineBlock* first, const SCMachineBlock* last, u32& i
 }  // namespace
 
 SCLoopCloner::SCLoopCloner(SCCfg& cfg)
-    : cfg_(cfg),
-      arena_(cfg.Compiler().PassArena()),
-      blockClones_(arena_),
-      operandClones_(arena_),
-      copyMap_(arena_) {}
+    : cfg_(cfg), arena_(cfg.Compiler().PassArena()), blockClones_(arena_), operandClones_(arena_), copyMap_(arena_) {}
 
 void SCLoopCloner::SetBlockClone(SCMachineBlock* block, SCMachineBlock* clone) {
   blockClones_.At(block->Id()) = {epoch_, clone};

@@ -43,7 +43,10 @@ u32 Ceiling(u32 bits) {
 }  // namespace
 
 SCLoopInduction::SCLoopInduction(SCCfg& cfg)
-    : SCWorklistPass(cfg.Compiler().PassArena()), compiler_(cfg.Compiler()), cfg_(cfg), arena_(cfg.Compiler().PassArena()) {}
+    : SCWorklistPass(cfg.Compiler().PassArena()),
+      compiler_(cfg.Compiler()),
+      cfg_(cfg),
+      arena_(cfg.Compiler().PassArena()) {}
 
 // ---- The search
 
@@ -294,9 +297,8 @@ bool SCLoopInduction::HasEffectsBeforeTest(const SCLoopRegion& loop) const {
     for (const SCMachineInst* inst : block->Insts()) {
       if (inst == exitBranch) continue;
       const auto dsts = inst->Dsts();
-      const bool definesToken = std::any_of(dsts.begin(), dsts.end(), [](const SCMachineOperand* dst) {
-        return dst && dst->IsMemoryToken();
-      });
+      const bool definesToken = std::any_of(dsts.begin(), dsts.end(),
+                                            [](const SCMachineOperand* dst) { return dst && dst->IsMemoryToken(); });
       if (inst->IsKept() || definesToken || inst->IsStore() || inst->IsAtomic()) return true;
     }
     if (block == exitTestBlock) break;
@@ -417,14 +419,14 @@ bool SCLoopInduction::AnalyseExitTest(SCMachineInst* branch, SCMachineBlock* tes
     const u32 valueSide = IsImmediate(c, 1, 0) ? 0 : IsImmediate(c, 0, 0) ? 1 : 2;
     const SCMachineOperand* const value = valueSide < 2 ? c->GetSrc(valueSide) : nullptr;
     SCMachineInst* const masked = value && value->IsVgpr() ? value->def : nullptr;
-    SCMachineInst* const select = masked && masked->Is(VAndB32) && IsImmediate(masked, 1, 1) ? masked->GetSrcDef(0)
-                                                                                               : nullptr;
+    SCMachineInst* const select =
+        masked && masked->Is(VAndB32) && IsImmediate(masked, 1, 1) ? masked->GetSrcDef(0) : nullptr;
     SCMachineInst* const compare = select && select->Is(VCndmaskB32) ? select->GetSrcDef(0) : nullptr;
     if (compare && compare->Is(VCmpI32)) {
       const SCMachineInst* const d0 = compare->GetSrcDef(0);
       const SCMachineInst* const d1 = compare->GetSrcDef(1);
-      const bool shaped = (compare->IsSrcImmediate(0) && d1 && d1->IsPhi()) ||
-                          (compare->IsSrcImmediate(1) && d0 && d0->IsPhi());
+      const bool shaped =
+          (compare->IsSrcImmediate(0) && d1 && d1->IsPhi()) || (compare->IsSrcImmediate(1) && d0 && d0->IsPhi());
       if (shaped) {
         compareInst = compare;
         testInverted = !testInverted;

@@ -29,10 +29,22 @@ struct SCCountedLoopInfo {
 
 // The classes of the compare in a loop's exit test, by compare kind and operand type.
 enum class LoopCompareClass : u8 {
-  FloatEq = 0, FloatNe, FloatGt, FloatGe, FloatLt, FloatLe,
-  IntEq = 8, IntNe,
-  SignedGt, SignedGe, SignedLt, SignedLe,
-  UnsignedGt, UnsignedGe, UnsignedLt, UnsignedLe,
+  FloatEq = 0,
+  FloatNe,
+  FloatGt,
+  FloatGe,
+  FloatLt,
+  FloatLe,
+  IntEq = 8,
+  IntNe,
+  SignedGt,
+  SignedGe,
+  SignedLt,
+  SignedLe,
+  UnsignedGt,
+  UnsignedGe,
+  UnsignedLt,
+  UnsignedLe,
   Unknown,
 };
 
@@ -181,8 +193,8 @@ class SCStrengthReduction : public SCLoopInduction {
   struct CycleFacts {
     bool isInteger = false;
     bool isCounted = false;  // The loop's trip count is known.
-    bool fits24 = false;   // Every value is below 2^24, unsigned.
-    bool fitsI24 = false;  // Every value is within the signed 24-bit range.
+    bool fits24 = false;     // Every value is below 2^24, unsigned.
+    bool fitsI24 = false;    // Every value is within the signed 24-bit range.
     bool fits16 = false;
     bool fitsI16 = false;
   };

@@ -97,8 +97,8 @@ void SCStrengthReduction::NoteCycleRange() {
   bool leftOnElse = false;
   const bool counted = facts.isInteger && loop && loop->footer->preds.size() <= 1 && loop->CountExitEdges() == 1 &&
                        AnalyseStart() && AnalyseStep() && FindExitTest(*loop) &&
-                       AnalyseExitTest(exitBranch, exitTestBlock, leftOnElse, false) &&
-                       startOperand && startOperand->IsImmediate();
+                       AnalyseExitTest(exitBranch, exitTestBlock, leftOnElse, false) && startOperand &&
+                       startOperand->IsImmediate();
   const i32 trips = counted ? ComputeTripCountInt(leftOnElse) : -1;
   // A loop that the unroller copies gains nothing: there the products are constants, or cost what the adds would.
   if (trips >= 0 && !WillBeUnrolled(*loop, u32(trips))) {
@@ -220,7 +220,8 @@ SCMachineInst* SCStrengthReduction::Reduce(MachineOp opcode, Factor a, Factor b)
   for (u32 k = 0; k < clone->GetNumSrcSlots(); ++k) {
     const SCMachineSrcSlot slot = clone->GetSrcSlot(k);
     const Factor o{slot.operand, slot.size, slot.offset};
-    SCMachineInst* const member = slot.operand && !slot.operand->IsImmediate() ? InductionBehind(slot.operand) : nullptr;
+    SCMachineInst* const member =
+        slot.operand && !slot.operand->IsImmediate() ? InductionBehind(slot.operand) : nullptr;
     Factor source{};
     if (member && LeaderOrNull(member) == cycle) {
       SCMachineInst* const reduced = Reduce(opcode, o, b);
@@ -237,7 +238,8 @@ SCMachineInst* SCStrengthReduction::Reduce(MachineOp opcode, Factor a, Factor b)
       continue;
     }
     clone->SetSrcPart(k, source.operand, source.offset, slot.size);
-    if (clone->Has(MachineInstFlag::Needed) && source.operand->def) source.operand->def->flags.Set(MachineInstFlag::Needed);
+    if (clone->Has(MachineInstFlag::Needed) && source.operand->def)
+      source.operand->def->flags.Set(MachineInstFlag::Needed);
   }
   return clone;
 }
@@ -266,17 +268,19 @@ std::optional<SCStrengthReduction::Factor> SCStrengthReduction::Fold(Factor a, F
   return std::nullopt;
 }
 
-SCStrengthReduction::Factor SCStrengthReduction::Apply(MachineOp opcode, Factor a, Factor b,
-                                                       SCMachineBlock* loopHeader, bool scalar) {
+SCStrengthReduction::Factor SCStrengthReduction::Apply(MachineOp opcode, Factor a, Factor b, SCMachineBlock* loopHeader,
+                                                       bool scalar) {
   // The products are computed whole, in the file of the cycle that reads them.
   const MachineOp product = scalar ? SMulI32 : VMulLoU32;
   const Key key{product, a, b};
   if (const Factor* const known = memo_.Find(key)) return *known;
-  if (SCMachineInst* const member = InductionBehind(a.operand); member && IsInvariantFor(b.operand, LeaderOrNull(member))) {
+  if (SCMachineInst* const member = InductionBehind(a.operand);
+      member && IsInvariantFor(b.operand, LeaderOrNull(member))) {
     SCMachineInst* const reduced = Reduce(opcode, a, b);
     return {reduced->GetDst(), reduced->GetDst()->size, 0};
   }
-  if (SCMachineInst* const member = InductionBehind(b.operand); member && IsInvariantFor(a.operand, LeaderOrNull(member))) {
+  if (SCMachineInst* const member = InductionBehind(b.operand);
+      member && IsInvariantFor(a.operand, LeaderOrNull(member))) {
     SCMachineInst* const reduced = Reduce(opcode, b, a);
     return {reduced->GetDst(), reduced->GetDst()->size, 0};
   }

@@ -39,12 +39,20 @@ bool SCLoopInduction::EvaluateIntTest(LoopCompareClass code, u32 value) const {
   const u32 left = limitOperand == 2 ? value : limitValue;
   const u32 right = limitOperand == 2 ? limitValue : value;
   switch (ToUnderlying(code)) {
-    case 0: case 6: case 8: return left == right;
-    case 1: case 7: case 9: return left != right;
-    case 2: case 10: return i32(left) > i32(right);
-    case 3: case 11: return i32(left) >= i32(right);
-    case 4: case 12: return i32(left) < i32(right);
-    case 5: case 13: return i32(left) <= i32(right);
+    case 0:
+    case 6:
+    case 8: return left == right;
+    case 1:
+    case 7:
+    case 9: return left != right;
+    case 2:
+    case 10: return i32(left) > i32(right);
+    case 3:
+    case 11: return i32(left) >= i32(right);
+    case 4:
+    case 12: return i32(left) < i32(right);
+    case 5:
+    case 13: return i32(left) <= i32(right);
     case 14: return left > right;
     case 15: return left >= right;
     case 16: return left < right;
@@ -80,19 +88,27 @@ bool SCLoopInduction::EvaluateFloatTest(LoopCompareClass code, float value) cons
   const float left = limitOperand == 2 ? value : limit;
   const float right = limitOperand == 2 ? limit : value;
   switch (code32) {
-    case 0: case 6: case 8: return left == right;
-    case 1: case 7: case 9: return !(left == right);
-    case 2: case 10: return left > right;
-    case 3: case 11: return left >= right;
-    case 4: case 12: return left < right;
-    case 5: case 13: return left <= right;
+    case 0:
+    case 6:
+    case 8: return left == right;
+    case 1:
+    case 7:
+    case 9: return !(left == right);
+    case 2:
+    case 10: return left > right;
+    case 3:
+    case 11: return left >= right;
+    case 4:
+    case 12: return left < right;
+    case 5:
+    case 13: return left <= right;
     default: return false;
   }
 }
 
 i32 SCLoopInduction::ComputeTripCountInt(bool continueWhileTrue) const {
-  const LoopCompareClass code = UsesCompareClasses() ? GetCompareClass(compareKind)
-                                                     : LoopCompareClass(ToUnderlying(compareKind));
+  const LoopCompareClass code =
+      UsesCompareClasses() ? GetCompareClass(compareKind) : LoopCompareClass(ToUnderlying(compareKind));
   const bool negate = compareIsSet && testInverted;
   // The test sees the value after this iteration's step, so the body runs at least once.
   const bool testsStepped = compareOnStepped && !compareOnOther;
@@ -109,8 +125,8 @@ i32 SCLoopInduction::ComputeTripCountInt(bool continueWhileTrue) const {
 }
 
 i32 SCLoopInduction::ComputeTripCountFloat(bool continueWhileTrue) const {
-  const LoopCompareClass code = UsesCompareClasses() ? GetCompareClass(compareKind)
-                                                     : LoopCompareClass(ToUnderlying(compareKind));
+  const LoopCompareClass code =
+      UsesCompareClasses() ? GetCompareClass(compareKind) : LoopCompareClass(ToUnderlying(compareKind));
   const bool negate = compareIsSet && testInverted;
   const bool testsStepped = compareOnStepped && !compareOnOther;
   const float step = std::bit_cast<float>(stepValue);

@@ -47,7 +47,7 @@ class SCWorklistPass {
     return id < leader.size() ? leader[id] : nullptr;
   }
 
-  SCArenaVector<Node*> nodeStack;  // Visited nodes whose component is still open.
+  SCArenaVector<Node*> nodeStack;    // Visited nodes whose component is still open.
   SCArenaVector<u32> boundaryStack;  // The preorder numbers that bound the open components.
   SCArenaVector<Node*> component;    // The component closed last.
   // By node id: 0 unvisited; the 1-based place in `nodeStack` while open; then the component's number, which is above

@@ -59,7 +59,7 @@ class SCDsPairOpt {
   SCHashSet<SCDsAddressKey> safeBases_;
   SCHashMultimap<SCDsAddressKey, SCDsAlias> aliases_;
   SCHashMultimap<SCDsAddressKey, SCMachineInstDs*> candidates_;  // Of the block, by base, in program order.
-  SCHashMap<const SCMachineOperand*, u32> tokenReads_;            // Of the block so far.
+  SCHashMap<const SCMachineOperand*, u32> tokenReads_;           // Of the block so far.
 };
 
 // Runs the pairing, and dead-code elimination after it when it paired something.

@@ -59,8 +59,9 @@ SCMemAccessNode::SCMemAccessNode(SCArena& arena, SCMachineInst* inst, SCMemToken
   flags.Set(MemNodeFlag::Phi, isPhi);
   const bool common = isPhi || inst->IsAtomic() || isFence || inst->Is(MemMerge, STrap);
   flags.Set(MemNodeFlag::Reads, common || inst->IsLoad() || inst->Is(Call, TermOpnd));
-  const bool callWrites =
-      inst->Is(Call) && std::ranges::any_of(inst->Dsts(), [&](const SCMachineOperand* dst) { return token.Matches(dst); });
+  const bool callWrites = inst->Is(Call) && std::ranges::any_of(inst->Dsts(), [&](const SCMachineOperand* dst) {
+                            return token.Matches(dst);
+                          });
   flags.Set(MemNodeFlag::Writes, common || inst->IsStore() || callWrites);
 }
 
@@ -80,8 +81,7 @@ void SCMemAccessNode::AddInput(SCMemAccessNode* input) {
   } else if (keepsEveryEdge) {
     inputs.push_back(input);
   }
-  if (input->Has(MemNodeFlag::Covered) && input->IsResolved() && IsResolved() &&
-      input->HasRange(offset, size)) {
+  if (input->Has(MemNodeFlag::Covered) && input->IsResolved() && IsResolved() && input->HasRange(offset, size)) {
     flags.Set(MemNodeFlag::Covered);
   }
 }
@@ -176,8 +176,8 @@ SCMemAccessNode* SCMemAccessNode::FindLocation(u32 first, u32 bytes) const {
 
 void SCMemAccessNode::InsertLocation(SCMemAccessNode* node) {
   auto* it = locations.begin();
-  while (it != locations.end() && ((*it)->offset < node->offset ||
-                                    ((*it)->offset == node->offset && (*it)->size < node->size))) {
+  while (it != locations.end() &&
+         ((*it)->offset < node->offset || ((*it)->offset == node->offset && (*it)->size < node->size))) {
     ++it;
   }
   if (it != locations.end() && (*it)->HasRange(node->offset, node->size)) return;
@@ -247,7 +247,8 @@ SCMemAccessNode* SCMemTokenTracker::CurrentDefinition() const {
 void SCMemTokenTracker::MergeDefinitions(const SCMemTokenTracker& other, SCMachineBlock* block) {
   definitions.clear();
   for (const SCMemDefinition& definition : other.definitions) {
-    const bool held = std::ranges::any_of(definitions, [&](const SCMemDefinition& d) { return d.node == definition.node; });
+    const bool held =
+        std::ranges::any_of(definitions, [&](const SCMemDefinition& d) { return d.node == definition.node; });
     if (!held) definitions.push_back({definition.node, block});
   }
 }
@@ -297,7 +298,8 @@ void SCMemTokenTracker::AddEveryWriterAndDefinition(SCMemAccessNode* node) {
 void SCMemTokenTracker::AddOpaque(SCMachineInst* inst) {
   const SCMemToken token = Token();
   SCMemAccessNode* node = FindNode(inst, token);
-  if (!node && std::ranges::any_of(inst->Srcs(), [&](const SCMachineSrcSlot& slot) { return token.Matches(slot.operand); })) {
+  if (!node &&
+      std::ranges::any_of(inst->Srcs(), [&](const SCMachineSrcSlot& slot) { return token.Matches(slot.operand); })) {
     node = NodeOf(inst);
     AddEveryWriterAndDefinition(node);
   }
@@ -439,7 +441,8 @@ void SCScratchTokenTracker::AddPhi(SCMachineInst* inst) {
   }
   ClearWriters();
   SetOnlyDefinition(node, inst->Block());
-  for (SCMemAccessNode* ranged : node->locations) GetLocation(ranged->offset, ranged->size, nullptr)->writers.push_back(ranged);
+  for (SCMemAccessNode* ranged : node->locations)
+    GetLocation(ranged->offset, ranged->size, nullptr)->writers.push_back(ranged);
 }
 
 void SCScratchTokenTracker::AddInit(SCMachineInst* inst) {

@@ -26,7 +26,9 @@ QOR_FLAGS(MemNodeFlag)
 struct SCMemToken {
   static SCMemToken Of(const SCMachineOperand& operand) { return {operand.kind, operand.reg}; }
   bool operator==(const SCMemToken&) const = default;
-  bool Matches(const SCMachineOperand* operand) const { return operand && operand->kind == kind && operand->reg == reg; }
+  bool Matches(const SCMachineOperand* operand) const {
+    return operand && operand->kind == kind && operand->reg == reg;
+  }
 
   OperandKind kind = OperandKind::None;
   i32 reg = 0;
@@ -62,11 +64,11 @@ struct SCMemAccessNode {
   SCMemToken token;
   SCMachineInst* origin = nullptr;  // The init_opnd that defines the token.
   SCArenaVector<SCMemAccessNode*> inputs;
-  SCArenaVector<SCMemAccessNode*> inputSet;      // The distinct inputs, once in list form.
-  SCArenaVector<SCMemAccessNode*> locations;     // Of a phi: a node for each byte range, by offset and size.
+  SCArenaVector<SCMemAccessNode*> inputSet;   // The distinct inputs, once in list form.
+  SCArenaVector<SCMemAccessNode*> locations;  // Of a phi: a node for each byte range, by offset and size.
   SCArenaVector<SCMemAccessNode*> users;
   Flags<MemNodeFlag> flags;
-  bool live = false;  // A real access depends on it.
+  bool live = false;                 // A real access depends on it.
   SCMachineOperand* base = nullptr;  // LDS: the address register that the offset is from.
   u32 offset = 0;
   u32 size = 0;
@@ -125,7 +127,9 @@ class SCMemTokenTracker {
 
   SCMemLocation* FindLocation(u32 offset, u32 size, const SCMachineOperand* base) const;
   SCMemLocation* GetLocation(u32 offset, u32 size, SCMachineOperand* base);
-  SCMemLocation* GetLocationLike(const SCMemLocation& other) { return GetLocation(other.offset, other.size, other.base); }
+  SCMemLocation* GetLocationLike(const SCMemLocation& other) {
+    return GetLocation(other.offset, other.size, other.base);
+  }
 
   SCMemToken Token() const { return token_; }
   SCMemAccessNode* CurrentDefinition() const;

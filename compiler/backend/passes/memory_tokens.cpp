@@ -345,7 +345,6 @@ void OptimizeMemoryTokens(SCCompiler& compiler) {
   if (SCMemTokenOpt(compiler).Run()) compiler.Cfg().memoryTokensRewritten = true;
 }
 
-
 // --- The access graph of a function ---
 //
 // Blocks are built in an order where each block follows its forward predecessors and a loop's header comes before its
@@ -422,7 +421,8 @@ SCMemAccessNode* SCMemTokenOpt::GetOrCreateNode(SCMachineInst* inst, SCMemToken 
   if (inst->Is(InitOpnd)) {
     node->origin = inst;
   } else if (const i32 index = FindSrcTokenIndex(inst, token); index >= 0) {
-    if (const SCMemAccessNode* const before = FindNode(inst->GetSrcDef(u32(index)), token)) node->origin = before->origin;
+    if (const SCMemAccessNode* const before = FindNode(inst->GetSrcDef(u32(index)), token))
+      node->origin = before->origin;
   }
   map->Set(node);
   return node;
@@ -440,7 +440,8 @@ bool SCMemTokenOpt::FitsArrayRoom(i32 segment) const {
 
 SCMemTokenTracker* SCMemTokenOpt::GetTracker(SCMemBlockState& state, const SCMachineInst* inst, SCMemToken token) {
   if (SCMemTokenTracker* const tracker = state.FindTracker(token)) return tracker;
-  if (!IsTokenKind(token.kind) || (token.kind == OperandKind::ScratchToken && !FitsArrayRoom(token.reg))) return nullptr;
+  if (!IsTokenKind(token.kind) || (token.kind == OperandKind::ScratchToken && !FitsArrayRoom(token.reg)))
+    return nullptr;
   SCMachineInst* definition = nullptr;
   if (inst->Is(InitOpnd)) {
     definition = const_cast<SCMachineInst*>(inst);
@@ -532,11 +533,10 @@ void SCMemTokenOpt::BuildBlock(SCMachineBlock* block) {
       if (!predTracker) continue;
       SCMemTokenTracker* const tracker = state.FindTracker(predTracker->Token());
       SCMemTokenTracker* const target = tracker ? tracker : [&] {
-        SCMemTokenTracker* made = predTracker->IsLds()
-                                      ? static_cast<SCMemTokenTracker*>(Arena().New<SCLdsTokenTracker>(
-                                            *this, predTracker->tokenDefinition, predTracker->Token()))
-                                      : Arena().New<SCScratchTokenTracker>(*this, predTracker->tokenDefinition,
-                                                                           predTracker->Token());
+        SCMemTokenTracker* made = predTracker->IsLds() ? static_cast<SCMemTokenTracker*>(Arena().New<SCLdsTokenTracker>(
+                                                             *this, predTracker->tokenDefinition, predTracker->Token()))
+                                                       : Arena().New<SCScratchTokenTracker>(
+                                                             *this, predTracker->tokenDefinition, predTracker->Token());
         state.trackers.push_back(made);
         return made;
       }();
@@ -711,8 +711,8 @@ void SCMemTokenOpt::MergeBackEdge(SCMachineBlock* header, SCMachineBlock* latch)
       if (location->writers.empty() || node->FindLocation(location->offset, location->size)) continue;
       if (lds) {
         const bool onlyThePhi = std::ranges::all_of(location->writers, [&](auto* w) { return w == node; });
-        const bool baseInLoop = location->base && location->base->def &&
-                                IsDominatedBy(location->base->def->Block(), header);
+        const bool baseInLoop =
+            location->base && location->base->def && IsDominatedBy(location->base->def->Block(), header);
         if (!onlyThePhi || baseInLoop) continue;
       }
       auto* const ranged = Arena().New<SCMemAccessNode>(Arena(), phi, token);

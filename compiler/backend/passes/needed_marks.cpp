@@ -21,7 +21,9 @@ bool IsValueOperand(const SCMachineOperand* operand) {
 class NeededMarker {
  public:
   explicit NeededMarker(SCCfg& cfg)
-      : cfg_(cfg), target_(cfg.Compiler().Target()), insts_(cfg.Compiler().PassArena()),
+      : cfg_(cfg),
+        target_(cfg.Compiler().Target()),
+        insts_(cfg.Compiler().PassArena()),
         blocks_(cfg.Compiler().PassArena()) {}
 
   void Run() {
@@ -51,8 +53,7 @@ class NeededMarker {
       Mark(inst);
     } else if (inst->IsExport() && MakesVertices() && target_.HasStreamOutput()) {
       Mark(inst);
-    } else if (inst->Is(MachineOp::Fence) && target_.RunsAsLocalStage() &&
-               cfg_.Compiler().Stage() == SCStage::Vertex) {
+    } else if (inst->Is(MachineOp::Fence) && target_.RunsAsLocalStage() && cfg_.Compiler().Stage() == SCStage::Vertex) {
       MarkStoredData(inst->GetSrcDef(0));
     }
   }

@@ -163,8 +163,7 @@ u32 SCRegCopyOpt::Run() {
   for (SCMachineBlock* block : compiler_.Cfg().Blocks()) {
     const bool fallsThrough = previous && previous->succs.size() == 1 && previous->succs[0] == block &&
                               previous->secondarySuccs.empty() && block->preds.size() == 1 &&
-                              block->preds[0] == previous && block->secondaryPreds.empty() &&
-                              !block->IsFunctionEntry();
+                              block->preds[0] == previous && block->secondaryPreds.empty() && !block->IsFunctionEntry();
     if (!fallsThrough) ResetAll();
     for (SCMachineInst* inst = block->GetFirstInst(); inst;) {
       SCMachineInst* const next = inst->Next();
@@ -300,8 +299,8 @@ u32 SCRegCopyOpt::HandleInst(SCMachineInst& inst) {
     ShrinkMadToMac(inst, VMacF16);
   } else if (inst.Is(VMadLegacyF32)) {
     const bool noLegacyMac = !compiler_.Isa().HasOpcode(VMacLegacyF32);
-    ShrinkMadToMac(inst, noLegacyMac && compiler_.IsOptionEnabled(Option::RelaxedMultiplyZero) ? VMacF32
-                                                                                                : VMacLegacyF32);
+    ShrinkMadToMac(inst,
+                   noLegacyMac && compiler_.IsOptionEnabled(Option::RelaxedMultiplyZero) ? VMacF32 : VMacLegacyF32);
   }
   if (IsClauseEnd(inst)) PinClause(inst, false);
   return removed;

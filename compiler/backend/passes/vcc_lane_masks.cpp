@@ -40,19 +40,18 @@ bool NeedsLongForm(const SCMachineInst& inst) {
 bool IsCarryIn(const SCMachineInst& inst) { return inst.Is(VAddcCoU32, VSubbCoU32, VSubbrevCoU32); }
 
 bool IsMaskProducer(const SCMachineInst& inst) {
-  return inst.IsCompare() ||
-         inst.Is(VAddCoU32, VAddcCoU32, VSubCoU32, VSubbCoU32, VSubrevCoU32, VSubbrevCoU32);
+  return inst.IsCompare() || inst.Is(VAddCoU32, VAddcCoU32, VSubCoU32, VSubbCoU32, VSubrevCoU32, VSubbrevCoU32);
 }
 
 bool IsScalarRegister(const SCMachineOperand* operand) {
-  return operand && (operand->kind == Kind::Sgpr || operand->kind == Kind::VirtualSgpr ||
-                     operand->kind == Kind::LaneMask);
+  return operand &&
+         (operand->kind == Kind::Sgpr || operand->kind == Kind::VirtualSgpr || operand->kind == Kind::LaneMask);
 }
 
 // Blocks visited one after the other form a run when control can only pass straight from one to the next.
 bool ContinuesChain(const SCMachineBlock* previous, const SCMachineBlock* block) {
-  return previous && previous->succs.size() == 1 && previous->succs[0] == block &&
-         previous->secondarySuccs.empty() && block->preds.size() == 1 && block->secondaryPreds.empty();
+  return previous && previous->succs.size() == 1 && previous->succs[0] == block && previous->secondarySuccs.empty() &&
+         block->preds.size() == 1 && block->secondaryPreds.empty();
 }
 
 class VccAssignment {
@@ -211,7 +210,8 @@ class VccAssignment {
     SCMachineOperand* const dst = inst.GetDst(index);
     const SCLaneMaskUseRecord* const record = RecordOf(dst);
     if (!record) return;
-    const bool eligible = record->bornInVcc || (!record->crossesChain && (!record->feedsVccBranch || blockers_.empty()));
+    const bool eligible =
+        record->bornInVcc || (!record->crossesChain && (!record->feedsVccBranch || blockers_.empty()));
     // A mask defined while VCC still holds a value that is read later would overwrite it.
     if (!eligible || (vccLastReader_ && !record->bornInVcc)) return;
     const u32 score = record->valuUses + record->shortUses;

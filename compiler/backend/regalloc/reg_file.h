@@ -14,7 +14,7 @@ struct RegisterRequest {
   bool insists = false;  // The preferred location or none.
   bool isLaneSpill = false;
   bool avoidsRecentlyFreed = false;
-  bool avoidsStoreData = false;  // Registers that a store may still be reading.
+  bool avoidsStoreData = false;            // Registers that a store may still be reading.
   const SCBitVector* forbidden = nullptr;  // Besides the value's own conflicts.
   const SCBitVector* avoided = nullptr;    // Taken only where nothing else fits.
 };

@@ -13,9 +13,8 @@ bool IsRankedEdge(SchedEdgeKind kind) { return IsChainEdge(kind) || kind == Sche
 
 // The first edge of the kind to the node goes from the list.
 void RemoveEdge(SCArenaVector<SCSchedEdge>& edges, const SCSchedNode* other, SchedEdgeKind kind) {
-  const auto found = std::find_if(edges.begin(), edges.end(), [&](const SCSchedEdge& edge) {
-    return edge.node == other && edge.kind == kind;
-  });
+  const auto found = std::find_if(edges.begin(), edges.end(),
+                                  [&](const SCSchedEdge& edge) { return edge.node == other && edge.kind == kind; });
   if (found != edges.end()) edges.erase(found);
 }
 
@@ -77,9 +76,9 @@ void RankGroupItems(std::span<SCSchedNode* const> items, u32 groupCount, SCArena
     });
     for (auto it = continuations.rbegin(); it != continuations.rend(); ++it) {
       SCSchedNode* const next = *it;
-      const bool fits = !claimed.Holds(next->clusterId) &&
-                        std::none_of(next->clusterLinks.begin(), next->clusterLinks.end(),
-                                     [&](u32 link) { return claimed.Holds(i32(link)); });
+      const bool fits =
+          !claimed.Holds(next->clusterId) && std::none_of(next->clusterLinks.begin(), next->clusterLinks.end(),
+                                                          [&](u32 link) { return claimed.Holds(i32(link)); });
       if (fits) {
         claimed.Claim(next->clusterId);
         for (const u32 link : next->clusterLinks) claimed.Claim(i32(link));
@@ -90,7 +89,8 @@ void RankGroupItems(std::span<SCSchedNode* const> items, u32 groupCount, SCArena
     }
   }
 
-  std::stable_sort(roots.begin(), roots.end(), [](const SCSchedNode* a, const SCSchedNode* b) { return Sum(a) < Sum(b); });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const SCSchedNode* a, const SCSchedNode* b) { return Sum(a) < Sum(b); });
   SCBitVector visited(arena, u32(items.size()));
   SCArenaVector<SCSchedNode*> stack(arena);
   for (SCSchedNode* root : roots) {

@@ -33,7 +33,8 @@ bool MoveModesCompatible(const SCMachineInstValu& move) {
 // The array's elements are the sources of what made it only where that is a merge of dwords: any other instruction's
 // sources (an indexed write's value and index, a load's address, a phi's incoming arrays) are not its elements.
 bool IsMergeOfDwords(const SCMachineInst& inst) {
-  return inst.Is(Merge) && std::ranges::all_of(inst.Srcs(), [](const SCMachineSrcSlot& slot) { return slot.size == 4; });
+  return inst.Is(Merge) &&
+         std::ranges::all_of(inst.Srcs(), [](const SCMachineSrcSlot& slot) { return slot.size == 4; });
 }
 
 }  // namespace

@@ -17,13 +17,12 @@ constexpr u32 kBytes = 4;
 constexpr u8 kFirstSrc0Code = perm::kSrc0;
 constexpr u8 kLastByteCode = 7;
 constexpr u8 kZeroCode = perm::kZero;
-constexpr u32 kIdentity = perm::kWholeSrc1;    // 0x03020100: each byte of source 1 in place.
-constexpr u32 kSrc0Offsets = 0x04040404;        // Added to source-1 codes, they name the bytes of source 0.
+constexpr u32 kIdentity = perm::kWholeSrc1;  // 0x03020100: each byte of source 1 in place.
+constexpr u32 kSrc0Offsets = 0x04040404;     // Added to source-1 codes, they name the bytes of source 0.
 constexpr u32 kZeroCodes = 0x0C0C0C0C;
 constexpr u32 kByteShiftStep = 8;
 constexpr u32 kDwordBits = 32;
 constexpr u16 kDwordBytes = 4;
-
 
 bool IsSrc1Code(u8 code) { return code < kFirstSrc0Code; }
 bool IsSrc0Code(u8 code) { return code >= kFirstSrc0Code && code <= kLastByteCode; }

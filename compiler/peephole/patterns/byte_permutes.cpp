@@ -20,14 +20,12 @@ constexpr u32 kLastSignFill = 11;
 constexpr u32 kFirstSignFillOfFirst = 10;
 constexpr u32 kZeroByte = 12;
 
-
 bool HasByteIn(u32 selector, u32 first, u32 last) {
   for (u32 i = 0; i < kBytes; ++i) {
     if (ByteOf(selector, i) >= first && ByteOf(selector, i) <= last) return true;
   }
   return false;
 }
-
 
 bool NotBothScalar(const Match& m) { return !(m.Value("a")->IsSgpr() && m.Value("b")->IsSgpr()); }
 

@@ -82,11 +82,10 @@ void WidenMovOverNextPart(Match& m) {
 
 bool IsMergeOfMov64Halves(Match& m) {
   const SCMachineSrcSlot moved = Move(m).GetSrcSlot(0), low = Merge(m).GetSrcSlot(0), high = Merge(m).GetSrcSlot(1);
-  return MergesTwoDwords(m) && moved.operand == low.operand && moved.offset == low.offset &&
-         Dwords(moved.size) == 2 && Dwords(low.size) == 1 && Dwords(high.size) == 1 && high.offset == kHighDword &&
+  return MergesTwoDwords(m) && moved.operand == low.operand && moved.offset == low.offset && Dwords(moved.size) == 2 &&
+         Dwords(low.size) == 1 && Dwords(high.size) == 1 && high.offset == kHighDword &&
          Move(m).ClassifySrcWidth(0) == SrcExtension::None;
 }
-
 
 // clang-format off
 constexpr SCPatternRule kRules[] = {

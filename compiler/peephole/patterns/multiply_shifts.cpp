@@ -16,7 +16,7 @@ constexpr u32 kMinWideShiftFactor = 1u << 8;
 // The multipliers that the 24-bit multiplies take whole: below 2^24 unsigned, below 2^23 signed.
 constexpr u32 kUnsigned24Limit = 1u << 24;
 constexpr u32 kSigned24Limit = 1u << 23;
-constexpr u32 kSigned24Alternative = 0;  // v_mul_i32_i24 in the 24-bit alternatives.
+constexpr u32 kSigned24Alternative = 0;    // v_mul_i32_i24 in the 24-bit alternatives.
 constexpr u32 kSignedHighAlternative = 0;  // v_mul_hi_i32 in the high-half alternatives.
 
 bool IsPowerOfTwoFactor(Match& m) { return std::has_single_bit(m.U32("c")); }

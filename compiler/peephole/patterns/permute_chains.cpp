@@ -69,9 +69,8 @@ bool CanInsertPerms(Match& m) {
 }
 void WriteInsertedPerms(Match& m) {
   const u32 insert = m.U32("c"), first = m.U32("p"), second = m.U32("q");
-  WriteSelector(m, [&](u32 i) {
-    return ByteOf(insert, i) != 0 ? AsFirst(ByteOf(first, i)) : AsSecond(ByteOf(second, i));
-  });
+  WriteSelector(
+      m, [&](u32 i) { return ByteOf(insert, i) != 0 ? AsFirst(ByteOf(first, i)) : AsSecond(ByteOf(second, i)); });
 }
 bool CanOrPerms(Match& m) {
   const u32 first = m.U32("p"), second = m.U32("q");

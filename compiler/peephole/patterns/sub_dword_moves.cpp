@@ -26,7 +26,8 @@ bool PassesUseTest(const Match& m) {
 
 bool IsAlignedPartExtract(Match& m) {
   const u32 offset = Mod32(m.U64("o")), width = m.U32("w");
-  const bool aligned = (width == kByteBits && offset % kByteBits == 0) || (width == kHalfBits && offset % kHalfBits == 0);
+  const bool aligned =
+      (width == kByteBits && offset % kByteBits == 0) || (width == kHalfBits && offset % kHalfBits == 0);
   return aligned && PassesUseTest(m);
 }
 void ReadExtractedPart(Match& m) {

@@ -58,6 +58,6 @@ std::span<const SCPatternRule> CarryFoldRules();                   // 452-455: c
 std::span<const SCPatternRule> MultiplyShiftRules();               // 456-477: multiplies by constants.
 std::span<const SCPatternRule> HalfConversionRules();              // 529-539: conversions to and from half precision.
 std::span<const SCPatternRule> PermuteFoldRules();                 // 547-561: byte permutes built and simplified.
-std::span<const SCPatternRule> FloatOperandIdentityRules();        // 622-626, 637, 638: adds of 0, multiplies by 1, squares.
+std::span<const SCPatternRule> FloatOperandIdentityRules();  // 622-626, 637, 638: adds of 0, multiplies by 1, squares.
 
 }  // namespace qor::sc

@@ -80,7 +80,8 @@ TEST(LdsAddresses, ResolveThroughAdditionsAndRecordEveryIntermediateValue) {
   SCDsPairOpt pass(f.compiler);
   pass.Prepare();
   std::vector<std::pair<u32, const SCMachineOperand*>> group;
-  for (const SCDsAlias& alias : pass.AliasesOf({f.base->GetDst(), 0})) group.emplace_back(alias.offset, alias.alias.operand);
+  for (const SCDsAlias& alias : pass.AliasesOf({f.base->GetDst(), 0}))
+    group.emplace_back(alias.offset, alias.alias.operand);
   EXPECT_THAT(group, testing::ElementsAre(testing::Pair(12u, outer->GetDst()), testing::Pair(8u, inner->GetDst()),
                                           testing::Pair(0u, f.base->GetDst())));
   std::vector<u32> constants;
@@ -208,9 +209,10 @@ TEST(LdsPairs, OnlyLikeAccessesOfOneStateAndOneM0Pair) {
     const char* what;
     bool storeBetween, otherM0, gds, byte;
   };
-  for (const Case c : {Case{"a store between", true, false, false, false}, Case{"another M0", false, true, false, false},
-                       Case{"one of the global share", false, false, true, false},
-                       Case{"a width without pair form", false, false, false, true}}) {
+  for (const Case c :
+       {Case{"a store between", true, false, false, false}, Case{"another M0", false, true, false, false},
+        Case{"one of the global share", false, false, true, false},
+        Case{"a width without pair form", false, false, false, true}}) {
     LdsPairing f;
     SCMachineInstDs* const first = f.Read(f.base, 0, f.lds, c.byte ? DsReadU16 : DsReadB32);
     SCMachineOperand* state = f.lds;

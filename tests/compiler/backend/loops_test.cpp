@@ -78,15 +78,15 @@ TEST_F(Loops, TripCountsAgreeWithRunningTheLoop) {
             for (const bool onLeft : {true, false}) {
               for (const bool afterStep : {false, true}) {
                 for (const bool leavesWhenTrue : {false, true}) {
-                  const Simulated loop{type, cond, start, u32(step), start + u32(offset), onLeft, afterStep,
-                                       leavesWhenTrue};
+                  const Simulated loop{type,   cond,      start,         u32(step), start + u32(offset),
+                                       onLeft, afterStep, leavesWhenTrue};
                   const SCLoopInduction& induction = Describe(compareOp, loop);
                   const i32 expected = loop.Count();
                   counted += expected >= 0;
                   ASSERT_EQ(induction.ComputeTripCountInt(!leavesWhenTrue), expected)
-                      << PrintMachineInst(induction.exitBranch->GetSrcDef(0)) << " start " << start << " step "
-                      << step << " limit " << loop.limit << (onLeft ? "" : " swapped")
-                      << (afterStep ? " after step" : "") << (leavesWhenTrue ? " leaves when true" : "");
+                      << PrintMachineInst(induction.exitBranch->GetSrcDef(0)) << " start " << start << " step " << step
+                      << " limit " << loop.limit << (onLeft ? "" : " swapped") << (afterStep ? " after step" : "")
+                      << (leavesWhenTrue ? " leaves when true" : "");
                 }
               }
             }
@@ -188,9 +188,20 @@ struct CountedLoop {
     after = f.NewBlock();
     f.entry->RemoveEdge(f.exit);
     SCMachineBlock* const first = compareInTest ? test : compareBlock;
-    for (auto [from, to] : {std::pair{f.entry, header}, {header, first}, {header, unused}, {compareBlock, test},
-                            {test, leave}, {test, stay}, {leave, out}, {out, after}, {stay, join}, {join, body},
-                            {body, footer}, {footer, header}, {unused, after}, {after, f.exit}}) {
+    for (auto [from, to] : {std::pair{f.entry, header},
+                            {header, first},
+                            {header, unused},
+                            {compareBlock, test},
+                            {test, leave},
+                            {test, stay},
+                            {leave, out},
+                            {out, after},
+                            {stay, join},
+                            {join, body},
+                            {body, footer},
+                            {footer, header},
+                            {unused, after},
+                            {after, f.exit}}) {
       if (from) from->AddEdge(to);
     }
     loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
@@ -249,8 +260,8 @@ TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
                 false},
            Case{"a signed 24-bit product of the same", false, 7, -1, VCmpI32, Cond::Lt, 0, VMulI32I24, 12, true},
            Case{"a 24-bit product of a wide factor", false, 0, 1, VCmpU32, Cond::Ge, 16, VMulU32U24, 1u << 24, false},
-           Case{"a 24-bit product of a counter that leaves 24 bits", false, 0xFFFF00, 64, VCmpU32, Cond::Ge,
-                0x1000040, VMulU32U24, 3, false},
+           Case{"a 24-bit product of a counter that leaves 24 bits", false, 0xFFFF00, 64, VCmpU32, Cond::Ge, 0x1000040,
+                VMulU32U24, 3, false},
        }) {
     test::MachineIrFixture f;
     f.compiler->Options().Clear(Option::UnrollMachineLoops);  // A loop to be unrolled keeps its products.

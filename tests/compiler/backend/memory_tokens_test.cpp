@@ -300,9 +300,8 @@ TEST_F(MemoryTokens, LoadsReadTheStateOfTheLastStoreToTheirBytes) {
       return inst;
     };
     const auto store = [&](u32 at) {
-      state = access(f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, 0u, 0, lanes, 0, 0,
-                                state),
-                     at);
+      state = access(
+          f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, 0u, 0, lanes, 0, 0, state), at);
       return state;
     };
     SCMachineInst* const first = store(0);

@@ -34,7 +34,8 @@ TEST(NeededMarks, APositionMarksWhatItReadsAndTheBranchAroundIt) {
   SCMachineInst* const branch = MachineBuilder::AtEnd(header).EmitVoid(IfThBit1, condition);
   MachineBuilder atThen = MachineBuilder::AtEnd(then);
   SCMachineInst* const value = atThen.Emit(VAddF32, x, 2.0f);
-  SCMachineInst* const position = atThen.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, value, value, value, value);
+  SCMachineInst* const position =
+      atThen.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, value, value, value, value);
   position->SetKept();
   SCMachineInst* const store = atThen.EmitVoid(BufferStoreDword, 0u, 0u, unrelated, 0u);
   store->SetKept();

@@ -200,7 +200,8 @@ bool CanFireOn(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
 std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, const std::map<u32, u64>& draw) {
   std::string text = "pattern " + std::to_string(pattern.number) + ", alternative " + std::to_string(v.alternative) +
                      ", order " + std::to_string(v.permutation) + (v.scalarTwins ? ", scalar twins" : "") +
-                     (v.extraUses ? ", inner results used" : "") + (v.partialExec ? ", in a per-lane branch that only the rewritten program may flatten" : "") +
+                     (v.extraUses ? ", inner results used" : "") +
+                     (v.partialExec ? ", in a per-lane branch that only the rewritten program may flatten" : "") +
                      (v.anyFloatMode ? ", any float mode" : "") + (v.keepsDenormals ? ", denormals kept" : "") +
                      (v.condition != SCCompareCond::False ? ", condition " + std::to_string(u32(v.condition)) : "") +
                      (v.storeBetween ? ", a store after the load" : "") + ", immediates";

@@ -95,10 +95,9 @@ struct PatternPart {
   u16 size;
 };
 inline constexpr PatternPart kPatternParts[] = {
-    {258, "a", 0, 4}, {258, "b", 4, 4},  // Consecutive dwords.
-    {259, "b", 0, 4}, {259, "a", 4, 4},
-    {260, "a", 0, 8}, {260, "b", 0, 4},  // The low dword of the moved value.
-    {293, "a", 2, 2},                    // A zero-extended half.
+    {258, "a", 0, 4}, {258, "b", 4, 4},                                      // Consecutive dwords.
+    {259, "b", 0, 4}, {259, "a", 4, 4}, {260, "a", 0, 8}, {260, "b", 0, 4},  // The low dword of the moved value.
+    {293, "a", 2, 2},                                                        // A zero-extended half.
 };
 
 // Rules that need the high dword of their result unread: the program stores only its low dword.

@@ -9,7 +9,8 @@ namespace qor {
 namespace {
 
 struct Surface {
-  Surface(u32 rowPitch, u32 rows, u32 slices) : rowPitch(rowPitch), slicePitch(rowPitch * rows), bytes(slicePitch * slices) {
+  Surface(u32 rowPitch, u32 rows, u32 slices)
+      : rowPitch(rowPitch), slicePitch(rowPitch * rows), bytes(slicePitch * slices) {
     for (size_t index = 0; index < bytes.size(); ++index) bytes[index] = std::byte(index * 7 + 1);
   }
   MappedBox<std::byte> At(const ddi::Box& box) { return {bytes.data(), box, rowPitch, slicePitch}; }

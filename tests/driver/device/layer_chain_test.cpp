@@ -42,10 +42,10 @@ Result Nothing() {
 // Keeps what each operation brought.
 struct EveryOperationLayer : DdiLayer {
   using DdiLayer::DdiLayer;
-#define QOR_LAYER_OP(number, Result, name, parameters, arguments)                            \
-  Result name parameters override {                                                          \
+#define QOR_LAYER_OP(number, Result, name, parameters, arguments)                              \
+  Result name parameters override {                                                            \
     arrived[LayerOp::name] = FingerprintsOf(&DdiLayer::name, std::forward_as_tuple arguments); \
-    return Nothing<Result>();                                                                \
+    return Nothing<Result>();                                                                  \
   }
 #include "driver/device/layer_operations.def"
 

@@ -38,7 +38,8 @@ template <LayerOp op>
 LayerRecord<op> DistinctRecord(u64 seed) {
   return [&]<size_t... index>(std::index_sequence<index...>) {
     return LayerRecord<op>{DistinctField<std::tuple_element_t<index, LayerRecord<op>>>(seed + index)...};
-  }(std::make_index_sequence<std::tuple_size_v<LayerRecord<op>>>());
+  }
+  (std::make_index_sequence<std::tuple_size_v<LayerRecord<op>>>());
 }
 
 template <LayerOp op>
@@ -77,8 +78,8 @@ TEST(LayeredDevice, ARecorderThatForwardsLetsTheCoreDeviceAnswer) {
   u32 value = 0;
   // Nothing below the recorder implements it yet; the answer is the core device's.
   const HResult result = driver.device.Call<LayerOp::GetActiveResourceProperty>({&value});
-  EXPECT_EQ(recorder.Take(), std::vector<ArrivedCall>({{LayerOp::GetActiveResourceProperty,
-                                                         {reinterpret_cast<std::uintptr_t>(&value)}}}));
+  EXPECT_EQ(recorder.Take(), std::vector<ArrivedCall>(
+                                 {{LayerOp::GetActiveResourceProperty, {reinterpret_cast<std::uintptr_t>(&value)}}}));
   EXPECT_NE(result, HResult::Ok) << "an operation answered without being built";
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "common/one_of.h"
 #include "compiler/core/compiler.h"
 #include "compiler/isa/evaluate/soft_float.h"
 #include "compiler/isa/isa_generation.h"
@@ -700,7 +701,7 @@ bool PatHasOnlyScalarSources(const SCMachineInst& inst) {
 }
 
 bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match) {
-  if (a.Has(MachineInstFlag::Flag18) || b.Has(MachineInstFlag::Flag18)) return false;
+  if (a.Has(MachineInstFlag::Reassociated) || b.Has(MachineInstFlag::Reassociated)) return false;
   if (match.Uses().HasMoreUses(a.GetDst(), 1)) return false;
   if (IsScalarRegisterKind(a.GetSrcKind(0)) || IsScalarRegisterKind(a.GetSrcKind(1))) return false;
   const SCUseMap& uses = match.Uses();
@@ -746,6 +747,21 @@ const SCMachineInstValu* MatchedValuOf(const Match& match, MachineOp opcode) {
 }
 
 }  // namespace
+
+bool PatHaveSameRoundingMode(Match& match) {
+  const SCArenaVector<SCMachineInst*>& sources = match.Pattern().sources;
+  return match.Inst(sources[0])->AsValu()->roundMode == match.Inst(sources[1])->AsValu()->roundMode;
+}
+
+bool PatIsFusableProductMode(DenormMode mode) {
+  using enum DenormMode;
+  return IsOneOf(mode, Unset, Flush, KeepDstFlushSrc, Any, FlushDstAnySrc, KeepDstAnySrc, AnyDstFlushSrc);
+}
+
+bool PatIsFusableSumMode(DenormMode mode) {
+  using enum DenormMode;
+  return IsOneOf(mode, Unset, Flush, Any, FlushDstAnySrc, AnyDstFlushSrc);
+}
 
 bool PatHaveConsistentFloatModes(Match& match) {
   return std::ranges::all_of(match.Pattern().sources, [&](const SCMachineInst* tmpl) {

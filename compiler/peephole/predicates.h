@@ -89,6 +89,14 @@ bool PatHaveConsistentFloatModes(Match& match);
 // what the match kept.
 void PatTakeMatchedFloatModes(Match& match);
 
+// The instructions matched by the first two templates round alike.
+bool PatHaveSameRoundingMode(Match& match);
+// A product fused into a multiply-add may drop the denormal handling of its result: the mode is unset or admits
+// flushing the sources.
+bool PatIsFusableProductMode(DenormMode mode);
+// The sum of a fused multiply-add flushes as the fused instruction does: the mode is unset or admits flushing both.
+bool PatIsFusableSumMode(DenormMode mode);
+
 // The mode of the treatments that both modes admit; none where they share none. Unset agrees only with itself.
 std::optional<DenormMode> PatMeetDenormModes(DenormMode a, DenormMode b);
 // The mode of every treatment that agrees with the mode on the sources.

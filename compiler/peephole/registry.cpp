@@ -14,9 +14,20 @@ constexpr bool IsWideKind(OperandKind kind) {
 
 }  // namespace
 
+SCTemplateFloatModes SCTemplateFloatModes::Of(const SCCompiler& compiler) {
+  using enum MachineOp;
+  return {.half = SCMachineInstValu::ComputeFloatMode(VAddF16, compiler),
+          .single = SCMachineInstValu::ComputeFloatMode(VAddF32, compiler),
+          .wide = SCMachineInstValu::ComputeFloatMode(VAddF64, compiler),
+          .widening = SCMachineInstValu::ComputeFloatMode(VCvtF32F16, compiler),
+          .halfResult = compiler.IsOptionEnabled(Option::ClampF16Overflow) ? HalfResultMode::ClampOverflow
+                                                                           : HalfResultMode::OverflowToInfinity};
+}
+
 SCPatternRegistry::SCPatternRegistry(SCCompiler& compiler)
     : compiler_(compiler),
       arena_(compiler.PatternArena()),
+      floatModes_(SCTemplateFloatModes::Of(compiler)),
       placeholder_(SCMachineInstOperandTable::Create(arena_, NextTemplateNumber())),
       table_(arena_),
       patterns_(arena_) {}
@@ -73,7 +84,10 @@ void SCPatternRegistry::Register(SCPeepholePattern* pattern) {
 }
 
 SCPatternRegistry& GetPatternRegistry(SCCompiler& compiler) {
-  if (compiler.patternRegistry) return *compiler.patternRegistry;
+  if (const SCPatternRegistry* const built = compiler.patternRegistry) {
+    if (built->FloatModes() == SCTemplateFloatModes::Of(compiler)) return *compiler.patternRegistry;
+    ReleasePatternRegistry(compiler);
+  }
   // A build that fails, out of memory, leaves no part of the library behind for a later compile to match against.
   struct ReleaseUnlessBuilt {
     ~ReleaseUnlessBuilt() {

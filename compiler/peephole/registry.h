@@ -9,12 +9,26 @@
 
 namespace qor::sc {
 
+// The float modes that new templates take from the compile's options. A registry keeps those of the compile that built
+// it; under others its templates would admit and make instructions in modes that the compile does not use.
+struct SCTemplateFloatModes {
+  static SCTemplateFloatModes Of(const SCCompiler& compiler);
+  bool operator==(const SCTemplateFloatModes&) const = default;
+
+  DenormMode half = DenormMode::Unset;
+  DenormMode single = DenormMode::Unset;
+  DenormMode wide = DenormMode::Unset;
+  DenormMode widening = DenormMode::Unset;
+  HalfResultMode halfResult = HalfResultMode::None;
+};
+
 class SCPatternRegistry {
  public:
   explicit SCPatternRegistry(SCCompiler& compiler);
 
   SCCompiler& Compiler() const { return compiler_; }
   SCArena& Arena() const { return arena_; }
+  const SCTemplateFloatModes& FloatModes() const { return floatModes_; }
 
   // Completes the pattern's derived fields and files it under every opcode that its root accepts, and under the
   // scalar twin of each unless the root refuses twins. A pattern is filed once under one opcode.
@@ -42,6 +56,7 @@ class SCPatternRegistry {
  private:
   SCCompiler& compiler_;
   SCArena& arena_;
+  SCTemplateFloatModes floatModes_;
   i32 nextPatternRegister_ = -1;  // Counts down; the first value is -2.
   u32 operandIdCount_ = 0;
   u32 templateCount_ = 0;
@@ -50,7 +65,8 @@ class SCPatternRegistry {
   SCArenaVector<SCPeepholePattern*> patterns_;
 };
 
-// The compiler's registry, made with the whole pattern library on first use.
+// The compiler's registry, made with the whole pattern library on first use, and made again for a compile whose options
+// give templates other float modes. It is the compiler's only once every pattern is in it.
 SCPatternRegistry& GetPatternRegistry(SCCompiler& compiler);
 // The next use builds the library again, with fresh numbers.
 void ReleasePatternRegistry(SCCompiler& compiler);

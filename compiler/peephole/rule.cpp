@@ -14,7 +14,7 @@ constexpr u32 kMaxDsts = 4;
 constexpr u32 kMaxAlternatives = 40;
 constexpr u32 kMaxSrcs = 12;
 constexpr u32 kMaxKinds = 4;
-constexpr u32 kMaxFields = 16;
+constexpr u32 kMaxFields = 24;
 constexpr u32 kMaxStatements = 12;
 
 std::optional<MachineOp> FindMachineOp(std::string_view mnemonic) {
@@ -97,6 +97,24 @@ const OpcodeSet kOpcodeSets[] = {
       MachineOp::TbufferLoadFormatXyzw}},
     {"flatload",
      {MachineOp::FlatLoadDword, MachineOp::FlatLoadDwordx2, MachineOp::FlatLoadDwordx3, MachineOp::FlatLoadDwordx4}},
+    {"flatloadany",
+     {MachineOp::FlatLoadDword, MachineOp::FlatLoadDwordx2, MachineOp::FlatLoadDwordx3, MachineOp::FlatLoadDwordx4,
+      MachineOp::FlatLoadSbyte, MachineOp::FlatLoadSbyteD16, MachineOp::FlatLoadSbyteD16Hi,
+      MachineOp::FlatLoadShortD16, MachineOp::FlatLoadShortD16Hi, MachineOp::FlatLoadSshort, MachineOp::FlatLoadUbyte,
+      MachineOp::FlatLoadUbyteD16, MachineOp::FlatLoadUbyteD16Hi, MachineOp::FlatLoadUshort}},
+    // Half-precision operations and their packed forms, in step.
+    {"half1",
+     {MachineOp::VSinF16, MachineOp::VCosF16, MachineOp::VCeilF16, MachineOp::VFloorF16, MachineOp::VTruncF16,
+      MachineOp::VRndneF16, MachineOp::VFractF16, MachineOp::VSqrtF16, MachineOp::VRsqF16}},
+    {"pkhalf1",
+     {MachineOp::VPkSinF16, MachineOp::VPkCosF16, MachineOp::VPkCeilF16, MachineOp::VPkFloorF16,
+      MachineOp::VPkTruncF16, MachineOp::VPkRndneF16, MachineOp::VPkFractF16, MachineOp::VPkSqrtF16,
+      MachineOp::VPkRsqF16}},
+    {"half2", {MachineOp::VMulF16, MachineOp::VAddF16, MachineOp::VMinF16, MachineOp::VMaxF16}},
+    {"pkhalf2", {MachineOp::VPkMulF16, MachineOp::VPkAddF16, MachineOp::VPkMinF16, MachineOp::VPkMaxF16}},
+    // Single-precision products and multiply-adds, with their legacy forms.
+    {"fmul32", {MachineOp::VMulF32, MachineOp::VMulLegacyF32}},
+    {"fmad32", {MachineOp::VMadF32, MachineOp::VMadLegacyF32}},
     // Loads of at most a dword a lane.
     {"narrowload",
      {MachineOp::BufferLoadFormatX, MachineOp::BufferLoadFormatD16X, MachineOp::BufferLoadUbyte,
@@ -156,6 +174,7 @@ constexpr AttributeName kAttributeNames[] = {
     {"ordering", MatchAttribute::Ordering},
     {"atomic", MatchAttribute::AtomicOp},
     {"frombuffer", MatchAttribute::FromBufferLoad},
+    {"highhalf", MatchAttribute::HighHalf},
 };
 
 struct FlagName {

@@ -23,7 +23,7 @@ enum class MachineInstFlag : u32 {
   MaskFromValue = 1 << 15,  // A compare that only turns a value into a lane mask.
   CrossLane = 1 << 16,      // The result depends on which lanes are active.
   NoCopyPropagation = 1 << 17,
-  Flag18 = 1 << 18,
+  Reassociated = 1 << 18,  // Made by moving a factor out of a product; not moved again.
   AsksPlacement = 1 << 19,
 };
 QOR_FLAGS(MachineInstFlag)

@@ -12,6 +12,12 @@ SCMachineInstValu& Root(const Match& m) { return *m.Inst(m.Pattern().root)->AsVa
 SCMachineInstValu& Made(const Match& m) { return *PatReplacement(m, 0).AsValu(); }
 
 void TakeRootRounding(Match& m) { Made(m).roundMode = Root(m).roundMode; }
+// Whether max(y, x + 0.0) may become max(y, x) is the generation's to say.
+bool MayDropZeroAddBeneathMinMax(Match& m) {
+  return m.Compiler().Isa().AllowsMinMaxZeroAddFold(Root(m).Info().dstSize == 2);
+}
+void TakeRootMinMaxMode(Match& m) { Made(m).minMaxMode = Root(m).minMaxMode; }
+
 void TakeRootFloatModes(Match& m) {
   Made(m).roundMode = Root(m).roundMode;
   Made(m).denormMode = Root(m).denormMode;
@@ -27,6 +33,14 @@ constexpr SCPatternRule kRules[] = {
      "t = v_add_f32|v_add_f16(x, #=0) {denorm=1, any round}; r = v_mul_f32|v_mul_f16!(y, t) {denorm=1, any round}"
      " => r = v_mul_f32|v_mul_f16(x, y) {denorm=1} with relaxed",
      nullptr, TakeRootRounding},
+    {624, "SCPatternMaxOfAddZero",
+     "t = v_add_f32|v_add_f16(x, #=0) {denorm=1, any round}; r = v_max_f32|v_max_f16!(y, t) {denorm=1}"
+     " => r = v_max_f32|v_max_f16(y, x) {denorm=1} with relaxed",
+     MayDropZeroAddBeneathMinMax, TakeRootMinMaxMode},
+    {625, "SCPatternMinOfAddZero",
+     "t = v_add_f32|v_add_f16(x, #=0) {denorm=1, any round}; r = v_min_f32|v_min_f16!(y, t) {denorm=1}"
+     " => r = v_min_f32|v_min_f16(y, x) {denorm=1} with relaxed",
+     MayDropZeroAddBeneathMinMax, TakeRootMinMaxMode},
     {626, "SCPatternMulOfMulOne",
      "t = v_mul_f32(x, #=1.0) {denorm=1, any round}; r = v_mul_f32!(y, t) {denorm=1, any round}"
      " => r = v_mul_f32(x, y) {denorm=1}",

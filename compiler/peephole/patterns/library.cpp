@@ -63,7 +63,13 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
       MultiplyShiftRules,
       HalfConversionRules,
       PermuteFoldRules,
+      NarrowLoadMergeRules,
+      HalfPackRules,
+      HalfPairRules,
+      MixedPrecisionMadRules,
+      PackedInterpolationRules,
       FloatOperandIdentityRules,
+      MixedPrecisionFusionRules,
   };
   std::vector<const SCPatternRule*> rules;
   for (const Table table : kTables) {

@@ -19,10 +19,6 @@ bool IsVectorRegister(const SCMachineOperand* operand) {
 
 SCMachineInstValu& MatchedValu(const Match& m, u32 tmpl) { return *m.Inst(m.Pattern().sources[tmpl])->AsValu(); }
 
-bool IsOneOf(DenormMode mode, std::initializer_list<DenormMode> modes) {
-  return std::ranges::find(modes, mode) != modes.end();
-}
-
 bool HaveSameRounding(const Match& m) { return MatchedValu(m, kMultiply).roundMode == MatchedValu(m, kAdd).roundMode; }
 
 // The add reads the whole product, not a part of it.
@@ -33,10 +29,8 @@ bool AddReadsWholeProduct(const Match& m) {
 
 // Float modes under which the product needs no denormal handling of its own.
 bool HaveFusableFloatModes(const Match& m) {
-  using enum DenormMode;
-  return IsOneOf(MatchedValu(m, kMultiply).denormMode,
-                 {Unset, Flush, KeepDstFlushSrc, Any, FlushDstAnySrc, KeepDstAnySrc, AnyDstFlushSrc}) &&
-         IsOneOf(MatchedValu(m, kAdd).denormMode, {Unset, Flush, Any, FlushDstAnySrc, AnyDstFlushSrc});
+  return PatIsFusableProductMode(MatchedValu(m, kMultiply).denormMode) &&
+         PatIsFusableSumMode(MatchedValu(m, kAdd).denormMode);
 }
 
 bool CanFuseSingle(Match& m) { return HaveSameRounding(m) && HaveFusableFloatModes(m) && AddReadsWholeProduct(m); }

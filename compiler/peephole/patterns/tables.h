@@ -58,6 +58,12 @@ std::span<const SCPatternRule> CarryFoldRules();                   // 452-455: c
 std::span<const SCPatternRule> MultiplyShiftRules();               // 456-477: multiplies by constants.
 std::span<const SCPatternRule> HalfConversionRules();              // 529-539: conversions to and from half precision.
 std::span<const SCPatternRule> PermuteFoldRules();                 // 547-561: byte permutes built and simplified.
+std::span<const SCPatternRule> NarrowLoadMergeRules();             // 600-602: narrow loads merged by an OR.
+std::span<const SCPatternRule> HalfPackRules();                    // 603-605: two half operations as one packed.
+std::span<const SCPatternRule> HalfPairRules();                    // 606-612: packed operands, packed fusion.
+std::span<const SCPatternRule> MixedPrecisionMadRules();           // 613-619: widened halves in mixed fusion.
+std::span<const SCPatternRule> PackedInterpolationRules();         // 620-621: two interpolations as one packed.
 std::span<const SCPatternRule> FloatOperandIdentityRules();  // 622-626, 637, 638: adds of 0, multiplies by 1, squares.
+std::span<const SCPatternRule> MixedPrecisionFusionRules();  // 627-632: products packed or widened as mixed fusion.
 
 }  // namespace qor::sc

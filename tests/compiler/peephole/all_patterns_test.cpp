@@ -197,6 +197,16 @@ bool CanFireOn(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
   return false;
 }
 
+// Rules whose condition asks the generation whether it allows them at all.
+constexpr u32 kMinMaxZeroAddFolds[] = {624, 625};
+
+bool IsAllowedBy(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
+  if (std::ranges::find(kMinMaxZeroAddFolds, pattern.number) != std::end(kMinMaxZeroAddFolds)) {
+    return isa.AllowsMinMaxZeroAddFold(/*half=*/false) || isa.AllowsMinMaxZeroAddFold(/*half=*/true);
+  }
+  return true;
+}
+
 std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, const std::map<u32, u64>& draw) {
   std::string text = "pattern " + std::to_string(pattern.number) + ", alternative " + std::to_string(v.alternative) +
                      ", order " + std::to_string(v.permutation) + (v.scalarTwins ? ", scalar twins" : "") +
@@ -304,8 +314,12 @@ TEST_P(AllPatterns, FireAndKeepResults) {
     if (EndsInControl(pattern) || number == kHalfRoundTripRemoval) continue;
     bool firedAtAll = false;
     std::vector<std::map<u32, u64>> draws = Draws(pattern);
-    if (auto witness = WitnessDraw(pattern, PatternProgram::ImmediateIds(pattern)))
+    // Every variant tries the witness, whichever of the other draws it samples.
+    std::optional<size_t> witnessIndex;
+    if (auto witness = WitnessDraw(pattern, PatternProgram::ImmediateIds(pattern))) {
+      witnessIndex = draws.size();
       draws.push_back(*std::move(witness));
+    }
     for (const PatternVariant& variant : Variants(pattern)) {
       if (!IsAvailable(pattern, variant.alternative, compiler->Isa())) continue;
       u32 fired = 0;
@@ -325,12 +339,17 @@ TEST_P(AllPatterns, FireAndKeepResults) {
       const size_t step = sampled ? wanted : 1;
       const size_t start =
           sampled ? (u32(variant.condition) + (isFurtherAlternative ? variant.alternative : 0)) % step : 0;
+      bool witnessTried = false;
       for (size_t d = start; d < all.size(); d += step) {
+        witnessTried |= d == witnessIndex;
         ASSERT_NO_FATAL_FAILURE(CheckSameResults(GetParam(), pattern, variant, all[d], fired));
+      }
+      if (witnessIndex && !witnessTried) {
+        ASSERT_NO_FATAL_FAILURE(CheckSameResults(GetParam(), pattern, variant, all[*witnessIndex], fired));
       }
       firedAtAll |= fired != 0;
     }
-    EXPECT_TRUE(firedAtAll || !CanFireOn(pattern, compiler->Isa()))
+    EXPECT_TRUE(firedAtAll || !CanFireOn(pattern, compiler->Isa()) || !IsAllowedBy(pattern, compiler->Isa()))
         << "pattern " << number << " never fires on its own match";
   }
 }

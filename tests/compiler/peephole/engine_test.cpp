@@ -140,6 +140,34 @@ TEST(PatternRegistry, OutOfMemoryLeavesNoPartOfTheLibrary) {
   EXPECT_EQ(f.compiler.client.LiveBlocks(), idle);
 }
 
+// Templates take their float modes from the options of the compile that builds the library: a compile under other
+// options gets a library of its own.
+TEST(PatternRegistry, FollowsTheFloatModesOfTheCompile) {
+  MachineIrFixture f;
+  const auto squareMode = [&] {
+    DenormMode mode = DenormMode::Unset;
+    EXPECT_EQ(f.compiler->Try([&] {
+      for (const SCPeepholePattern* pattern : GetPatternRegistry(f.compiler).Patterns()) {
+        if (pattern->number == 637) mode = pattern->targets[0]->AsValu()->denormMode;
+      }
+    }),
+              SCError::None);
+    return mode;
+  };
+  // The replacement asks for no mode of its own: it has the created one.
+  const DenormMode flushing = squareMode();
+  EXPECT_EQ(flushing, SCMachineInstValu::ComputeFloatMode(VMulF32, f.compiler));
+  const SCPatternRegistry* const first = f.compiler->patternRegistry;
+  EXPECT_EQ(squareMode(), flushing);
+  EXPECT_EQ(f.compiler->patternRegistry, first);
+
+  f.compiler->Options().Set(Option::KeepDenormals32);
+  const DenormMode keeping = squareMode();
+  EXPECT_NE(keeping, flushing);
+  EXPECT_EQ(keeping, SCMachineInstValu::ComputeFloatMode(VMulF32, f.compiler));
+  ReleasePatternRegistry(f.compiler);
+}
+
 TEST(PatternMatcher, MatchesCommutedSourcesAndScalarTwins) {
   Engine e;
   SCMachineInst* const x = e.Input();

@@ -16,6 +16,11 @@ struct RuleExample {
 
 // Byte permutes need a generation of the second family.
 constexpr u32 kPermGeneration = 15;
+// So do packed halves.
+constexpr u32 kPackedGeneration = 15;
+
+// Alternatives of the narrow-load merges.
+constexpr u32 kFlatSbyte = 4, kFlatUbyte = 10, kBufferSshort = 18, kBufferUshort = 22, kDsReadI8 = 3, kDsReadU8 = 5;
 
 // clang-format off
 const RuleExample kExamples[] = {
@@ -440,6 +445,28 @@ const RuleExample kExamples[] = {
     {559, {{"p", 0x07060100}, {"q", 0x05040302}, {"u", 0x05040100}}, true, 0x01000302, {}, kPermGeneration},
     {560, {{"p", 0x07020504}}, true, std::nullopt, {}, kPermGeneration},
     {560, {{"p", 0x03020001}}, false, std::nullopt, {}, kPermGeneration},
+    // A zero-extended byte or half under its own mask, the other value shifted just above it.
+    {600, {{"n", 8}, {"m", 0xFF}}, true, std::nullopt, {.alternative = kFlatUbyte}},
+    {600, {{"n", 40}, {"m", 0xFF}}, true, std::nullopt, {.alternative = kFlatUbyte}},
+    {600, {{"n", 9}, {"m", 0xFF}}, false, std::nullopt, {.alternative = kFlatUbyte}},
+    {600, {{"n", 8}, {"m", 0x1FF}}, false, std::nullopt, {.alternative = kFlatUbyte}},
+    {600, {{"n", 8}, {"m", 0xFF}}, false, std::nullopt, {.alternative = kFlatSbyte}},
+    {601, {{"n", 16}, {"m", 0xFFFF}}, true, std::nullopt, {.alternative = kBufferUshort}},
+    {601, {{"n", 8}, {"m", 0xFFFF}}, false, std::nullopt, {.alternative = kBufferUshort}},
+    {601, {{"n", 16}, {"m", 0xFF}}, false, std::nullopt, {.alternative = kBufferUshort}},
+    {601, {{"n", 16}, {"m", 0xFFFF}}, false, std::nullopt, {.alternative = kBufferSshort}},
+    {602, {{"n", 8}, {"m", 0xFF}}, true, std::nullopt, {.alternative = kDsReadU8}},
+    {602, {{"n", 8}, {"m", 0xFF}}, false, std::nullopt, {.alternative = kDsReadI8}},
+    // Packed halves: operands made of two halves, and a packed product fused into the add of its lanes.
+    {606, {}, true, std::nullopt, {}, kPackedGeneration},
+    {608, {}, true, std::nullopt, {.alternative = 1}, kPackedGeneration},
+    // A product that keeps its denormals cannot be fused.
+    {610, {}, false, std::nullopt, {.keepsDenormals = true}, kPackedGeneration},
+    {610, {}, true, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
+    {611, {}, true, std::nullopt, {.anyFloatMode = true}, kPackedGeneration},
+    {612, {}, true, std::nullopt, {}, kPackedGeneration},
+    {606, {}, false},  // No packed halves on the generation.
+    {632, {{"k1", 0x4000}, {"k2", 0x3800}}, true, std::nullopt, {}, kPackedGeneration},
 };
 // clang-format on
 

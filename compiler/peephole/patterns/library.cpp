@@ -70,6 +70,7 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
       PackedInterpolationRules,
       FloatOperandIdentityRules,
       MixedPrecisionFusionRules,
+      ProductReassociationRules,
   };
   std::vector<const SCPatternRule*> rules;
   for (const Table table : kTables) {

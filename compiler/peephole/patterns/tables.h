@@ -65,5 +65,6 @@ std::span<const SCPatternRule> MixedPrecisionMadRules();           // 613-619: w
 std::span<const SCPatternRule> PackedInterpolationRules();         // 620-621: two interpolations as one packed.
 std::span<const SCPatternRule> FloatOperandIdentityRules();  // 622-626, 637, 638: adds of 0, multiplies by 1, squares.
 std::span<const SCPatternRule> MixedPrecisionFusionRules();  // 627-632: products packed or widened as mixed fusion.
+std::span<const SCPatternRule> ProductReassociationRules();  // 633-636: factors moved out of inner products.
 
 }  // namespace qor::sc

@@ -100,6 +100,22 @@ inline constexpr PatternPart kPatternParts[] = {
     {293, "a", 2, 2},                                                        // A zero-extended half.
 };
 
+// Inputs that a rule needs as immediates.
+struct PatternImmediateInput {
+  u32 number;
+  std::string_view input;
+  u32 value;
+};
+constexpr u32 kTwo = 0x40000000;  // 2.0
+inline constexpr PatternImmediateInput kImmediateInputs[] = {
+    {633, "c", kTwo},  // An outer factor that no other product reads.
+    {634, "c", kTwo},
+};
+
+// Rules whose condition asks for another product of a source of the inner product that feeds an instruction like the
+// root: the program holds one, which reads a fresh input where the inner product reads its second source.
+inline constexpr u32 kSharedProductPatterns[] = {633, 634, 635, 636};
+
 // Rules that need the high dword of their result unread: the program stores only its low dword.
 inline constexpr u32 kLowDwordResults[] = {250, 251, 252};
 
@@ -316,6 +332,9 @@ class PatternProgram {
   MachineSrc Input(const SCMachineOperand* tmplOperand, const SCMachineInst* reader, u32 index) {
     const u32 id = FirstId(*PatternOperandOf(tmplOperand));
     if (const auto found = inputs_.find(id); found != inputs_.end()) return found->second;
+    if (const PatternImmediateInput* immediate = ImmediateInputOf(tmplOperand)) {
+      return inputs_[id] = MachineSrc(immediate->value);
+    }
     // The access itself knows best, for its opcode is the alternative that the variant chose.
     const InputRole role = IsMemoryTemplate(reader) ? MemoryRole(*reader, index) : RoleOf(tmplOperand);
     if (const std::optional<MachineSrc> fixed = FixedValue(role, reader)) return inputs_[id] = *fixed;
@@ -356,6 +375,23 @@ class PatternProgram {
       if (name && name->operand == tmplOperand) return &part;
     }
     return nullptr;
+  }
+
+  const PatternImmediateInput* ImmediateInputOf(const SCMachineOperand* tmplOperand) const {
+    for (const PatternImmediateInput& input : kImmediateInputs) {
+      const SCPatternName* const name = input.number == pattern_.number ? pattern_.FindName(input.input) : nullptr;
+      if (name && name->operand == tmplOperand) return &input;
+    }
+    return nullptr;
+  }
+
+  // Another product of the inner product's first source, read as the root reads the inner product.
+  void BuildSharedProduct(MachineBuilder& b, const SCMachineInst* inner) {
+    SCMachineInst* const other = b.Emit(inner->Opcode(), Src(inner, 0), Lo(p.vectors[nextVector_++ % 3]));
+    const auto read = [&](u32 i) { return root_->GetSrcDef(i) == inner ? MachineSrc(other) : Src(root_, i); };
+    SCMachineInst* const copy = root_->GetNumSrcSlots() == 2 ? b.Emit(root_->Opcode(), read(0), read(1))
+                                                             : b.Emit(root_->Opcode(), read(0), read(1), read(2));
+    p.Output(copy->GetDst());
   }
 
   const PatternWitness* WitnessOf(const SCMachineOperand* tmplOperand) const {
@@ -708,6 +744,9 @@ class PatternProgram {
       }
     }
     if (variant_.partialExec) return;
+    if (std::ranges::find(kSharedProductPatterns, pattern_.number) != std::end(kSharedProductPatterns)) {
+      BuildSharedProduct(b, inner.front());
+    }
     if (std::ranges::find(kLowDwordResults, pattern_.number) != std::end(kLowDwordResults)) {
       p.Output(Lo(root_));
     } else {

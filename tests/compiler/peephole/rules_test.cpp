@@ -467,6 +467,11 @@ const RuleExample kExamples[] = {
     {612, {}, true, std::nullopt, {}, kPackedGeneration},
     {606, {}, false},  // No packed halves on the generation.
     {632, {{"k1", 0x4000}, {"k2", 0x3800}}, true, std::nullopt, {}, kPackedGeneration},
+    // A factor moved out of a product where another product of the same outer operand shares the rest.
+    {633, {}, true},
+    {634, {}, true},
+    {635, {}, true},
+    {636, {}, true},
 };
 // clang-format on
 

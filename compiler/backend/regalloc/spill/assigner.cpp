@@ -29,6 +29,7 @@ SCSpillAssigner::SCSpillAssigner(SCLatePass& pass)
       reads_(arena_),
       incoming_(arena_),
       phisInMemory_(arena_),
+      loopRepair_(arena_, pass.Numbering().nextReg),
       liveInBlock_(arena_, pass.Numbering().nextReg),
       arrivals_(arena_),
       needs_(arena_),
@@ -39,6 +40,7 @@ SCSpillAssigner::SCSpillAssigner(SCLatePass& pass)
 void SCSpillAssigner::Run() {
   MarkRematerializable(pass_);
   for (SCMachineBlock* block : pass_.function->blocks) WalkBlock(block);
+  RepairLoopValues();
   RepairLostResidences();
   RewriteSources();
   for (SCMachineInst* phi : phisInMemory_) RemoveWithPhiCopies(phi);

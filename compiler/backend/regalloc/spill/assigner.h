@@ -80,6 +80,8 @@ class SCSpillAssigner {
   void SpillPhi(SCMachineInst* phi);
   void StoreIncoming(SCMachineInst* copy);
   void RepairLostResidences();
+  void RepairLoopValues();
+  bool NamesOwnDefinition(const Residence& residence) const;
   void RewriteSources();
 
   // --- block_entry.cpp ---
@@ -101,6 +103,8 @@ class SCSpillAssigner {
   MachineBuilder BeforeEdgeCode(SCMachineBlock* block);
   void FeedVectorPhis(std::span<SCMachineInst* const> copies, bool isBackEdge);
   void CarryRoundLoop(SCMachineBlock* header);
+  void JoinAtHeader(SCMachineBlock* header, Residence* assumed);
+  void MarkForLoopRepair(const SCMachineBlock* header);
   void PassBranch(SCMachineInst* branch, const SCBitVector* phiRegs);
   void SettleAssumptions(const SCMachineBlock* header);
   void RecordExit();
@@ -127,6 +131,9 @@ class SCSpillAssigner {
   SCArenaVector<Read> reads_;
   SCHashMap<const SCMachineInst*, Residence*> incoming_;  // By phi copy, where its source is in a register.
   SCHashSet<SCMachineInst*> phisInMemory_;
+  // By first dword: scalars that a loop counted on keeping in registers and that did not stay there, or were reloaded
+  // somewhere. They enter no block in a register, and each block that reads them reloads them once.
+  SCBitVector loopRepair_;
 
   SCMachineBlock* block_ = nullptr;
   SCArenaVector<const SCMachineBlock*> liveInBlock_;  // By dword: `block_` for those that are live.

@@ -62,7 +62,7 @@ SCArenaVector<SpillPiece*> SCSpillAssigner::InheritResidences() {
   SCArenaVector<SpillPiece*> scattered(arena_);
   const bool takesPhis = !HasBackEdge(block_) && TakesNewPhis(block_);
   for (const auto& [piece, arrival] : arrivals_) {
-    if (!ArrivesOnAllPaths(*piece, arrival)) continue;
+    if (!ArrivesOnAllPaths(*piece, arrival) || loopRepair_.Test(piece->first)) continue;
     if (!arrival.varies) {
       TryKeep(arrival.residence);
     } else if (takesPhis && !piece->belongsToWave && piece->isReadWhole && IsLive(piece->first)) {
@@ -186,11 +186,11 @@ bool SCSpillAssigner::TakesNewPhis(const SCMachineBlock* block) const {
          });
 }
 
-// If the assumption fails, the piece is reloaded whole and for the active lanes only. Others enter the loop evicted.
+// A vector that the whole wave needs enters the loop evicted: a reload at a latch fills only the lanes active there.
 void SCSpillAssigner::AssumeResidencesLast() {
   registers_.ForEachResident([&](SpillPiece& piece) {
     if (piece.isPinned || piece.Def()->Block() == block_) return;
-    if (!piece.isReadWhole || (IsVector() && piece.belongsToWave)) return registers_.Evict(piece);
+    if (IsVector() && piece.belongsToWave) return registers_.Evict(piece);
     Residence* const outer = piece.current;
     piece.current = State(block_).assumed.emplace_back(NewResidence({.piece = &piece,
                                                                      .location = outer->location,

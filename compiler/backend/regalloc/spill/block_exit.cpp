@@ -91,24 +91,49 @@ void SCSpillAssigner::FeedVectorPhis(std::span<SCMachineInst* const> copies, boo
   }
 }
 
-// A vector that the loop reads from the header's registers, and then evicts, gets back to them through a new phi.
+// What the header counted on finding in registers, and this latch no longer has, is reloaded once here, at the end of
+// the latch, and joins the value that enters the loop through a new phi at the header. A scalar is left to
+// RepairLoopValues: the wave runs both sides of a per-lane branch, so no one latch is the way back for all its lanes.
 void SCSpillAssigner::CarryRoundLoop(SCMachineBlock* header) {
+  if (!IsVector()) return MarkForLoopRepair(header);
   const auto& preds = header->preds;
-  if (preds.size() != 2 || !TakesNewPhis(header) || !std::all_of(preds.begin(), preds.end(), HasOneWayOn)) return;
+  if (header->IsFunctionEntry() || std::find(preds.begin(), preds.end(), block_) == preds.end()) return;
 
+  const auto isPending = [](const Residence* assumed) { return assumed->state == Residence::State::Assumed; };
   for (Residence* assumed : State(header).assumed) {
-    if (assumed->isRead) registers_.Lock(LockSet::Sources, *assumed->piece);
+    if (isPending(assumed) && assumed->piece->current == assumed) registers_.Lock(LockSet::Sources, *assumed->piece);
   }
   for (Residence* assumed : State(header).assumed) {
     SpillPiece& piece = *assumed->piece;
-    if (!assumed->isRead || piece.current == assumed) continue;
+    if (!isPending(assumed) || piece.current == assumed) continue;
     MachineBuilder at = BeforeEdgeCode(block_);
     if (!piece.current && !TryFetch(at, piece, /*mayEvict=*/true)) continue;
+    registers_.Lock(LockSet::Sources, piece);
+    JoinAtHeader(header, assumed);
+  }
+}
 
-    const SCMachineInst* const phi = AddPhi(header, piece, assumed->location);
-    for (u32 i = 0; i < preds.size(); ++i)
-      AddRead(phi->GetSrcDef(i), 0, preds[i] == block_ ? piece.current : assumed->outer);
-    *assumed = {&piece, assumed->location, phi->GetDst(), /*isStandIn=*/true};
+// The latches that the walk has passed kept the assumption, so they feed the phi its own value. Those it has yet to
+// reach feed it what they hold when it gets there.
+void SCSpillAssigner::JoinAtHeader(SCMachineBlock* header, Residence* assumed) {
+  SpillPiece& piece = *assumed->piece;
+  const SCMachineInst* const phi = AddPhi(header, piece, assumed->location);
+  for (u32 i = 0; i < header->preds.size(); ++i) {
+    const SCMachineBlock* const pred = header->preds[i];
+    if (pred != block_ && !State(pred).isVisited) continue;
+    const bool isLatch = LateInfo(pred).position >= LateInfo(header).position;
+    AddRead(phi->GetSrcDef(i), 0, pred == block_ ? piece.current : isLatch ? assumed : assumed->outer);
+  }
+  *assumed = {&piece, assumed->location, phi->GetDst(), /*isStandIn=*/true};
+}
+
+// A scalar that did not stay where the header expected it, or that was reloaded somewhere, is reloaded in each block
+// that reads it once the walk is over.
+void SCSpillAssigner::MarkForLoopRepair(const SCMachineBlock* header) {
+  for (const Residence* assumed : State(header).assumed) {
+    const SpillPiece& piece = *assumed->piece;
+    if (assumed->state != Residence::State::Assumed) continue;
+    if (piece.current != assumed || piece.isRestored) loopRepair_.Set(piece.first);
   }
 }
 
@@ -123,10 +148,17 @@ void SCSpillAssigner::PassBranch(SCMachineInst* branch, const SCBitVector* phiRe
   });
 }
 
+// An assumption that has lasted so far stays open until the last latch of the loop.
 void SCSpillAssigner::SettleAssumptions(const SCMachineBlock* header) {
+  const auto laterLatch = [&](const SCMachineBlock* pred) {
+    return LateInfo(pred).position > LateInfo(block_).position;
+  };
+  const bool isLastLatch = std::none_of(header->preds.begin(), header->preds.end(), laterLatch) &&
+                           std::none_of(header->secondaryPreds.begin(), header->secondaryPreds.end(), laterLatch);
   for (Residence* assumed : State(header).assumed) {
     if (assumed->state != Residence::State::Assumed) continue;
     const bool hasLasted = assumed->piece->current == assumed;
+    if (hasLasted && !isLastLatch) continue;
     assumed->state = hasLasted ? Residence::State::Confirmed : Residence::State::Lost;
     if (hasLasted) assumed->outer->isRead |= assumed->isRead;
   }

@@ -23,6 +23,7 @@ struct SpillPiece {
   bool isImageAddress = false;
 
   bool isSaved = false;
+  bool isRestored = false;       // Reloaded or computed again somewhere.
   u8 locks = 0;                  // One bit for each LockSet.
   Residence* home = nullptr;     // Where its definition puts it; null until the walk gets there.
   Residence* current = nullptr;  // Null while it is in no register.

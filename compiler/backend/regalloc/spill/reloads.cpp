@@ -21,6 +21,7 @@ bool SCSpillAssigner::TryFetch(MachineBuilder& at, SpillPiece& piece, bool mayEv
 
 SCMachineInst* SCSpillAssigner::Restore(MachineBuilder& at, SpillPiece& piece, RegLocation location,
                                         const DwordMask& wanted) {
+  piece.isRestored = true;
   if (piece.IsRematerializable()) return Rematerialize(pass_, at, piece.Def(), location);
   EnsureSaved(piece);
   return emitter_.ReloadRange(at, piece.first, piece.count, location, wanted);
@@ -79,6 +80,32 @@ void SCSpillAssigner::StoreIncoming(SCMachineInst* copy) {
     }
     SCMachineInst* const store = emitter_.Save(at, u32(phi->GetDstRegister()) + i, value);
     if (residence) AddRead(store, memory_src::kData, residence);
+  }
+}
+
+// The reads of a scalar that RepairLoopValues has not redirected, in the register that the walk had it in there.
+bool SCSpillAssigner::NamesOwnDefinition(const Residence& residence) const {
+  return residence.operand == residence.piece->operand || residence.state == Residence::State::Lost;
+}
+
+// Each block but the defining one that reads the value itself reloads it once, in front of the first reader, and all
+// its readers read that.
+void SCSpillAssigner::RepairLoopValues() {
+  SCHashMap<std::pair<const SpillPiece*, const SCMachineBlock*>, Residence*> repairs(arena_);
+  for (Read& read : reads_) {
+    const Residence* const named = read.residence->Resolved();
+    SCMachineBlock* const block = read.inst->Block();
+    if (!loopRepair_.Test(named->piece->first) || !NamesOwnDefinition(*named)) continue;
+    if (block == named->piece->Def()->Block()) continue;
+
+    Residence*& repair = repairs[{named->piece, block}];
+    if (!repair) {
+      const bool atEdge = LateInfo(read.inst).feedsPhi || read.inst == GetExitBranch(block);
+      MachineBuilder at = MachineBuilder::Before(atEdge ? EdgeCodeStart(block) : read.inst);
+      const SCMachineInst* const reload = Restore(at, *named->piece, named->location, ~DwordMask());
+      repair = NewResidence({named->piece, named->location, reload->GetDst(), /*isStandIn=*/true});
+    }
+    read.residence = repair;
   }
 }
 

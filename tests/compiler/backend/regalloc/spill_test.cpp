@@ -1,13 +1,16 @@
 // Spilling: random programs under tiny register limits, run before and after, and the choices that they cannot show.
 #include <gmock/gmock.h>
 
+#include "compiler/backend/control_flow/exec_mask_lowering.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/spill/ssa_builder.h"
 #include "compiler/backend/structure/region_builders.h"
 #include "compiler/cfg/machine/dominators.h"
+#include "compiler/machine/ir/source_positions.h"
 #include "tests/compiler/backend/regalloc/clause_check.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
+#include "tests/support/wave_interpreter.h"
 
 namespace qor::sc {
 namespace {
@@ -186,6 +189,135 @@ TEST(Spilling, WideScalarLoadsAreRepeatedAndNarrowed) {
     EXPECT_EQ(copy->Next(), firstReader);
     EXPECT_EQ(copy->GetDst()->Dwords(), each.dwords);
     EXPECT_EQ(each.hasRegisterOffset ? 16 : copy->GetSrc(1)->Imm32(), 16 + 4 * each.skipped);
+  }
+}
+
+// Three uniform rounds: entry -> header -> body -> latch -> header, and header -> leave -> after -> exit. The caller
+// fills the blocks and then calls Finish.
+struct LoopProgram : MachineIrFixture {
+  LoopProgram() {
+    compiler->shader.builder = &builder;
+    cfg.scratchOffsetInput = Input(MachineReg::Sgpr(4));
+    cfg.scratchDescriptorInput = Input(MachineReg::Sgpr(0, 16));
+    for (SCMachineInst* input : {cfg.scratchOffsetInput, cfg.scratchDescriptorInput}) input->SetKept();
+    entry->RemoveEdge(exit);
+    for (auto [from, to] : {std::pair{entry, header},
+                            {header, body},
+                            {body, latch},
+                            {latch, header},
+                            {header, leave},
+                            {leave, after},
+                            {after, exit}}) {
+      from->AddEdge(to);
+    }
+    for (SCMachineBlock* block : {header, body, latch, leave}) block->region = loop;
+    loop->parent = function;
+    MachineBuilder at = MachineBuilder::AtEnd(header);
+    round = at.EmitTo(MachineReg::NewSgpr(), Phi, 0);
+    at.Compare(IfWvU32, SCCompareCond::Lt, round, 3)->SetKept();
+    round->AppendSrc(MachineBuilder::AtEnd(latch).Emit(SAddU32, 1, round)->GetDst());
+  }
+
+  void Finish() {
+    loop->ClaimBlocks();
+    BuildDominators(cfg);
+    LowerExecMask(cfg);
+    ASSERT_EQ(VerifyMachineIr(cfg), "");
+  }
+
+  std::array<std::vector<u32>, test::WaveInterpreter::kLanes> Run() const {
+    test::WaveInterpreter wave;
+    test::WaveInterpreter::Lanes lanes{};
+    for (u32 lane = 0; lane < lanes.size(); ++lane) lanes[lane] = lane * 0x9E3779B9u >> 7;
+    wave.Set(lane, lanes);
+    wave.Set(scalar, {0x7654321});
+    EXPECT_EQ(wave.Run(cfg), "");
+    return wave.stored;
+  }
+
+  // Sums values that all live at once.
+  MachineSrc Crowd(MachineBuilder& at, MachineOp opcode, MachineSrc seed, u32 count) {
+    std::vector<SCMachineInst*> values;
+    for (u32 i = 1; i <= count; ++i) values.push_back(at.Emit(opcode, seed, 0x9E37B * i));
+    MachineSrc sum = values[0];
+    for (u32 i = 1; i < count; ++i) sum = at.Emit(opcode == VXorB32 ? VAddU32 : SAddU32, sum, values[i]);
+    return sum;
+  }
+
+  static u32 Count(const SCMachineBlock* block, MachineOp opcode) {
+    u32 count = 0;
+    for (const SCMachineInst* inst : block->Insts()) count += inst->Is(opcode);
+    return count;
+  }
+
+  SCShaderResultBuilder builder{compiler};
+  SCMachineInst* lane = Input(MachineReg::Vgpr(0));
+  SCMachineInst* scalar = Input(MachineReg::Sgpr(6));
+  SCMachineBlock* header = NewBlock();
+  SCMachineBlock* body = NewBlock();
+  SCMachineBlock* latch = NewBlock();
+  SCMachineBlock* leave = NewBlock();
+  SCMachineBlock* after = NewBlock();
+  SCLoopRegion* loop = cfg.Arena().New<SCLoopRegion>(header, after, latch);
+  SCMachineInst* round = nullptr;
+};
+
+// A vector that the loop body has to give up is reloaded once a round, at the end of the latch, and comes back to the
+// header through a phi, which the readers in the loop and after it read. So it is when the loop itself never reads it.
+TEST(Spilling, AValueThatTheLoopLosesIsReloadedAtTheLatch) {
+  for (const bool isReadInLoop : {true, false}) {
+    SCOPED_TRACE(isReadInLoop ? "read in the loop" : "read after it");
+    LoopProgram p;
+    p.compiler.chip.vgprLimit = 8;
+    SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
+    MachineBuilder at = MachineBuilder::AtEnd(p.body);
+    SCMachineInst* const seed = at.Emit(VAddU32, p.round, isReadInLoop ? kept : p.lane);
+    at.Emit(BufferStoreDword, 0, 0, p.Crowd(at, VXorB32, seed, 9), 0)->SetKept();
+    MachineBuilder end = MachineBuilder::AtEnd(p.after);
+    SCMachineInst* const store = end.Emit(BufferStoreDword, 0, 0, kept, 0);
+    store->SetKept();
+    end.Emit(BufferStoreDword, 0, 0, p.lane, 0)->SetKept();
+    p.Finish();
+    const auto expected = p.Run();
+
+    ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+    EXPECT_TRUE(p.Run() == expected);
+    EXPECT_EQ(p.Count(p.after, BufferLoadDword), 0u) << PrintMachineIr(p.cfg);
+    const SCMachineInst* const joined = store->GetSrcDef(memory_src::kData);
+    ASSERT_TRUE(joined->IsPhi() && joined->Block() == p.header) << PrintMachineIr(p.cfg);
+    const SCMachineInst* const reload = joined->GetSrcDef(p.header->FindPredIndex(p.latch));
+    EXPECT_TRUE(reload->Is(BufferLoadDword) && reload->Block() == p.latch) << PrintMachineIr(p.cfg);
+    if (isReadInLoop) {
+      EXPECT_EQ(seed->GetSrcDef(1), joined);
+    }
+  }
+}
+
+// A scalar that a loop counted on keeping and lost is reloaded, for each block that read it in its register, in front
+// of the first of them, and nothing is added on the way back to the header.
+TEST(Spilling, AScalarThatTheLoopLosesIsReloadedInEachBlockThatReadsIt) {
+  LoopProgram p;
+  p.compiler.chip.sgprLimit = p.isa.GetExtraSgprs() + 24;
+  SCMachineInst* const kept = p.b.Emit(SAddU32, p.scalar, 7);
+  MachineBuilder at = MachineBuilder::AtEnd(p.body);
+  SCMachineInst* const first = at.Emit(SAddU32, kept, p.round);
+  SCMachineInst* const second = at.Emit(SXorB32, kept, first);
+  at.Emit(BufferStoreDword, 0, 0, at.Emit(VMovB32, p.Crowd(at, SAddU32, second, 16)), 0)->SetKept();
+  SCMachineInst* const last = MachineBuilder::AtEnd(p.after).Emit(VMovB32, kept);
+  MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, last, 0)->SetKept();
+  p.Finish();
+  const auto expected = p.Run();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+  const SCMachineInst* const reload = first->GetSrcDef(0);
+  EXPECT_TRUE(reload->Is(VReadlaneB32) && reload->Block() == p.body) << PrintMachineIr(p.cfg);
+  EXPECT_EQ(second->GetSrcDef(0), reload);
+  EXPECT_TRUE(last->GetSrcDef(0)->Is(VReadlaneB32) && last->GetSrcDef(0)->Block() == p.after);
+  for (const SCMachineInst* inst : p.latch->Insts()) {
+    const bool readsTheLane = inst->Is(VReadlaneB32) && inst->GetSrc(0)->reg == reload->GetSrc(0)->reg &&
+                              inst->GetSrc(1)->Imm32() == reload->GetSrc(1)->Imm32();
+    EXPECT_FALSE(readsTheLane) << PrintMachineIr(p.cfg);
   }
 }
 

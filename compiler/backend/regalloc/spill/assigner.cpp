@@ -29,6 +29,7 @@ SCSpillAssigner::SCSpillAssigner(SCLatePass& pass)
       reads_(arena_),
       incoming_(arena_),
       phisInMemory_(arena_),
+      headerPhis_(arena_),
       loopRepair_(arena_, pass.Numbering().nextReg),
       liveInBlock_(arena_, pass.Numbering().nextReg),
       arrivals_(arena_),
@@ -44,6 +45,10 @@ void SCSpillAssigner::Run() {
   RepairLostResidences();
   RewriteSources();
   for (SCMachineInst* phi : phisInMemory_) RemoveWithPhiCopies(phi);
+  // A phi that nothing reached goes, and with it the reason for its latch's reload.
+  for (const auto& [phi, residence] : headerPhis_) {
+    if (!residence->isRead) RemoveWithPhiCopies(phi);
+  }
   emitter_.Finish();
 }
 

@@ -101,7 +101,7 @@ class SCSpillAssigner {
   void LeaveBlock();
   SCMachineInst* EdgeCodeStart(const SCMachineBlock* block);
   MachineBuilder BeforeEdgeCode(SCMachineBlock* block);
-  void FeedVectorPhis(std::span<SCMachineInst* const> copies, bool isBackEdge);
+  void FeedVectorPhis(SCArenaVector<SCMachineInst*>& copies, SCMachineBlock* header);
   void CarryRoundLoop(SCMachineBlock* header);
   void JoinAtHeader(SCMachineBlock* header, Residence* assumed);
   void MarkForLoopRepair(const SCMachineBlock* header);
@@ -131,6 +131,7 @@ class SCSpillAssigner {
   SCArenaVector<Read> reads_;
   SCHashMap<const SCMachineInst*, Residence*> incoming_;  // By phi copy, where its source is in a register.
   SCHashSet<SCMachineInst*> phisInMemory_;
+  SCArenaVector<std::pair<SCMachineInst*, const Residence*>> headerPhis_;  // Made by JoinAtHeader.
   // By first dword: scalars that a loop counted on keeping in registers and that did not stay there, or were reloaded
   // somewhere. They enter no block in a register, and each block that reads them reloads them once.
   SCBitVector loopRepair_;

@@ -1,5 +1,6 @@
 // The spilling walk at the end of a block: the phi copies, the branch, and on a back edge what the header has assumed.
 #include "compiler/backend/regalloc/spill/assigner.h"
+#include "compiler/core/sort.h"
 
 namespace qor::sc {
 namespace {
@@ -31,8 +32,7 @@ void SCSpillAssigner::LeaveBlock() {
   }
   if (branch) AddNeeds(branch, phiRegs);
   MeetNeeds(BeforeEdgeCode(block_));
-  FeedVectorPhis(vectorCopies, header != nullptr);
-  if (header) CarryRoundLoop(header);
+  FeedVectorPhis(vectorCopies, header);
   registers_.Release(LockSet::Sources);
 
   for (const SCMachineInst* copy : copies) ReleaseKilledSources(copy, /*early=*/false);
@@ -65,7 +65,10 @@ MachineBuilder SCSpillAssigner::BeforeEdgeCode(SCMachineBlock* block) {
 }
 
 // A phi whose source gets no register goes to memory. That is worth an eviction only if the phi has its own already.
-void SCSpillAssigner::FeedVectorPhis(std::span<SCMachineInst* const> copies, bool isBackEdge) {
+// On a back edge, the sources that are in registers stay there while the latch restores what the header expects, and
+// the others are fetched after that; the widest first in both, so that tuples find aligned runs.
+void SCSpillAssigner::FeedVectorPhis(SCArenaVector<SCMachineInst*>& copies, SCMachineBlock* header) {
+  const bool isBackEdge = header != nullptr;
   const auto isInMemory = [&](const SCMachineInst* copy) { return phisInMemory_.Contains(LateInfo(copy).feedsPhi); };
   for (SCMachineInst* copy : copies) {
     SpillPiece* const piece = SourcePiece(copy, 0);
@@ -76,7 +79,10 @@ void SCSpillAssigner::FeedVectorPhis(std::span<SCMachineInst* const> copies, boo
     if (piece && piece->current) incoming_.Insert(copy, piece->current);
     StoreIncoming(copy);
   }
+  if (header) CarryRoundLoop(header);
 
+  SCStableSort(arena_, copies,
+               [](const SCMachineInst* a, const SCMachineInst* b) { return a->GetDst()->size > b->GetDst()->size; });
   MachineBuilder at = BeforeEdgeCode(block_);
   for (SCMachineInst* copy : copies) {
     SpillPiece* const piece = SourcePiece(copy, 0);
@@ -99,13 +105,17 @@ void SCSpillAssigner::CarryRoundLoop(SCMachineBlock* header) {
   const auto& preds = header->preds;
   if (header->IsFunctionEntry() || std::find(preds.begin(), preds.end(), block_) == preds.end()) return;
 
-  const auto isPending = [](const Residence* assumed) { return assumed->state == Residence::State::Assumed; };
+  SCArenaVector<Residence*> pending(arena_);
   for (Residence* assumed : State(header).assumed) {
-    if (isPending(assumed) && assumed->piece->current == assumed) registers_.Lock(LockSet::Sources, *assumed->piece);
+    if (assumed->state != Residence::State::Assumed) continue;
+    pending.push_back(assumed);
+    if (assumed->piece->current == assumed) registers_.Lock(LockSet::Sources, *assumed->piece);
   }
-  for (Residence* assumed : State(header).assumed) {
+  SCStableSort(arena_, pending,
+               [](const Residence* a, const Residence* b) { return a->piece->count > b->piece->count; });
+  for (Residence* assumed : pending) {
     SpillPiece& piece = *assumed->piece;
-    if (!isPending(assumed) || piece.current == assumed) continue;
+    if (piece.current == assumed) continue;
     MachineBuilder at = BeforeEdgeCode(block_);
     if (!piece.current && !TryFetch(at, piece, /*mayEvict=*/true)) continue;
     registers_.Lock(LockSet::Sources, piece);
@@ -117,14 +127,16 @@ void SCSpillAssigner::CarryRoundLoop(SCMachineBlock* header) {
 // reach feed it what they hold when it gets there.
 void SCSpillAssigner::JoinAtHeader(SCMachineBlock* header, Residence* assumed) {
   SpillPiece& piece = *assumed->piece;
-  const SCMachineInst* const phi = AddPhi(header, piece, assumed->location);
+  SCMachineInst* const phi = AddPhi(header, piece, assumed->location);
   for (u32 i = 0; i < header->preds.size(); ++i) {
     const SCMachineBlock* const pred = header->preds[i];
     if (pred != block_ && !State(pred).isVisited) continue;
     const bool isLatch = LateInfo(pred).position >= LateInfo(header).position;
     AddRead(phi->GetSrcDef(i), 0, pred == block_ ? piece.current : isLatch ? assumed : assumed->outer);
   }
-  *assumed = {&piece, assumed->location, phi->GetDst(), /*isStandIn=*/true};
+  const bool isRead = assumed->isRead;
+  *assumed = {&piece, assumed->location, phi->GetDst(), /*isStandIn=*/true, isRead};
+  headerPhis_.push_back({phi, assumed});
 }
 
 // A scalar that did not stay where the header expected it, or that was reloaded somewhere, is reloaded in each block

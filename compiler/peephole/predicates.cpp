@@ -781,6 +781,154 @@ void PatTakeMatchedFloatModes(Match& match) {
   }
 }
 
+// --- Lanes of a wave ---
+
+namespace {
+
+constexpr u32 kRowLanes = 16, kQuadLanes = 4, kSwizzleGroup = 32;
+constexpr u32 kMaxLaneIndexDepth = 8;
+
+// A source read whole, without modifiers.
+bool IsPlainRead(const SCMachineInst& inst, u32 i) {
+  const SCMachineSrcSlot& slot = inst.GetSrcSlot(i);
+  const SCMachineInstValu* const valu = inst.AsValu();
+  return slot.offset == 0 && slot.size == 4 && (!valu || (!valu->GetSrcNeg(i) && !valu->GetSrcAbs(i)));
+}
+
+std::optional<u32> LaneIndexValue(const SCMachineSrcSlot& slot, u32 lane, u32 depth);
+
+std::optional<bool> CompareInLane(const SCMachineInst& compare, u32 lane, u32 depth) {
+  if (!compare.Is(MachineOp::VCmpI32, MachineOp::VCmpU32, MachineOp::SCmpI32, MachineOp::SCmpU32)) return std::nullopt;
+  const std::optional<u32> a = LaneIndexValue(compare.GetSrcSlot(0), lane, depth + 1);
+  const std::optional<u32> b = LaneIndexValue(compare.GetSrcSlot(1), lane, depth + 1);
+  if (!a || !b || !IsPlainRead(compare, 0) || !IsPlainRead(compare, 1)) return std::nullopt;
+  return PatEvaluateCompare(compare, compare.GetCondition(), *a, *b);
+}
+
+std::optional<u32> LaneIndexValue(const SCMachineSrcSlot& slot, u32 lane, u32 depth) {
+  using enum MachineOp;
+  const SCMachineOperand* const operand = slot.operand;
+  if (!operand) return std::nullopt;
+  if (operand->IsImmediate()) return operand->Imm32();
+  const SCMachineInst* const inst = operand->def;
+  if (!inst || depth > kMaxLaneIndexDepth) return std::nullopt;
+  if (inst->Is(LaneId)) return lane;
+  std::array<u32, 3> v{};
+  const u32 count = std::min(inst->GetNumSrcSlots(), u32(v.size()));
+  const bool isSelect = inst->Is(VCndmaskB32);
+  for (u32 i = isSelect ? 1 : 0; i < count; ++i) {
+    const std::optional<u32> value = LaneIndexValue(inst->GetSrcSlot(i), lane, depth + 1);
+    if (!value || !IsPlainRead(*inst, i)) return std::nullopt;
+    v[i] = *value;
+  }
+  if (isSelect) {
+    const SCMachineOperand* const mask = inst->GetSrc(0);
+    const std::optional<bool> set = mask->IsImmediate() ? std::optional(bool(mask->value >> lane & 1))
+                                    : mask->def         ? CompareInLane(*mask->def, lane, depth)
+                                                        : std::nullopt;
+    if (!set) return std::nullopt;
+    return *set ? v[2] : v[1];
+  }
+  switch (inst->Opcode()) {
+    case VAndB32:
+    case SAndB32: return v[0] & v[1];
+    case VOrB32:
+    case SOrB32: return v[0] | v[1];
+    case VXorB32:
+    case SXorB32: return v[0] ^ v[1];
+    case VAddU32:
+    case SAddU32: return v[0] + v[1];
+    case VSubU32:
+    case SSubU32: return v[0] - v[1];
+    case VAndOrB32: return (v[0] & v[1]) | v[2];
+    case VBfiB32: return (v[1] & v[0]) | (v[2] & ~v[0]);
+    default: return std::nullopt;
+  }
+}
+
+// Lane L of each group of 32 reads ((L & and) | or) ^ xor; the quad form permutes each quad; the rotation form, where
+// the generation has it, rotates the lanes of a mask within each 32.
+std::optional<u32> SwizzleSource(const SCIsaGeneration& isa, u32 pattern, u32 lane) {
+  constexpr u32 kQuadForm = 0x8000, kRotationForm = 0xC000, kRotatingSwizzleCapability = 8, kField = 31;
+  if ((pattern & kRotationForm) == kRotationForm && isa.TestCapabilityMask(kRotatingSwizzleCapability)) {
+    const u32 rotating = ~pattern & kField, count = pattern >> 5 & kField;
+    const u32 moved = pattern >> 10 & 1 ? lane - count : lane + count;
+    return (lane & ~rotating) | (moved & rotating);
+  }
+  if (pattern & kQuadForm) return AlignDown(lane, kQuadLanes) + (pattern >> (2 * (lane % kQuadLanes)) & 3);
+  const u32 local = ((lane & pattern & kField) | (pattern >> 5 & kField)) ^ (pattern >> 10 & kField);
+  return AlignDown(lane, kSwizzleGroup) + local;
+}
+
+// A row moves by 1 to 15 lanes: the encoding has no other amounts.
+std::optional<u32> RowSource(const SCMachineInstValuCrossLane& read, u32 count, u32 lane) {
+  const u32 column = lane % kRowLanes, rowStart = lane - column;
+  switch (read.crossLaneDirection) {
+    case CrossLaneDirection::ShiftLeft: return column + count < kRowLanes ? std::optional(lane + count) : std::nullopt;
+    case CrossLaneDirection::ShiftRight: return column >= count ? std::optional(lane - count) : std::nullopt;
+    case CrossLaneDirection::RotateLeft: return rowStart + (column + count) % kRowLanes;
+    case CrossLaneDirection::RotateRight: return rowStart + (column + kRowLanes - count) % kRowLanes;
+  }
+  return std::nullopt;
+}
+
+std::optional<u32> WaveSource(CrossLaneDirection direction, u32 lane) {
+  switch (direction) {
+    case CrossLaneDirection::ShiftLeft: return lane + 1 < kPatWaveLanes ? std::optional(lane + 1) : std::nullopt;
+    case CrossLaneDirection::ShiftRight: return lane > 0 ? std::optional(lane - 1) : std::nullopt;
+    case CrossLaneDirection::RotateLeft: return (lane + 1) % kPatWaveLanes;
+    case CrossLaneDirection::RotateRight: return (lane + kPatWaveLanes - 1) % kPatWaveLanes;
+  }
+  return std::nullopt;
+}
+
+std::optional<u32> ReadSource(const SCMachineInstValuCrossLane& read, u32 argument, u32 lane) {
+  const u32 rowStart = AlignDown(lane, kRowLanes);
+  switch (read.crossLaneKind) {
+    case CrossLaneKind::QuadPermute: return AlignDown(lane, kQuadLanes) + (argument >> (2 * (lane % kQuadLanes)) & 3);
+    case CrossLaneKind::Wave: return WaveSource(read.crossLaneDirection, lane);
+    case CrossLaneKind::Row: return RowSource(read, argument, lane);
+    case CrossLaneKind::RowMirror: return lane ^ (kRowLanes - 1);
+    case CrossLaneKind::HalfRowMirror: return lane ^ (kRowLanes / 2 - 1);
+    case CrossLaneKind::Broadcast15: return rowStart > 0 ? std::optional(rowStart - 1) : std::nullopt;
+    case CrossLaneKind::Broadcast31: return lane >= kSwizzleGroup ? std::optional(kSwizzleGroup - 1) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<u32> PatLaneIndexValue(const SCMachineSrcSlot& slot, u32 lane) { return LaneIndexValue(slot, lane, 0); }
+
+std::optional<u64> PatLaneMaskOf(const SCMachineSrcSlot& slot) {
+  const SCMachineOperand* const operand = slot.operand;
+  if (operand->IsImmediate()) return operand->value;
+  if (!operand->def) return std::nullopt;
+  u64 lanes = 0;
+  for (u32 lane = 0; lane < kPatWaveLanes; ++lane) {
+    const std::optional<bool> set = CompareInLane(*operand->def, lane, 0);
+    if (!set) return std::nullopt;
+    lanes |= u64{*set} << lane;
+  }
+  return lanes;
+}
+
+bool PatCrossLaneSources(const SCMachineInst& inst, std::array<std::optional<u32>, kPatWaveLanes>& sources) {
+  if (inst.Is(MachineOp::DsSwizzleB32)) {
+    const u32 pattern = inst.Cast<SCMachineInstDs>().offset0;
+    for (u32 lane = 0; lane < kPatWaveLanes; ++lane)
+      sources[lane] = SwizzleSource(inst.Compiler().Isa(), pattern, lane);
+    return true;
+  }
+  const auto& read = inst.Cast<SCMachineInstValuCrossLane>();
+  if (!read.IsSrcImmediate(3)) return false;
+  const u32 argument = read.GetSrc(3)->Imm32();
+  const bool isRow = read.crossLaneKind == CrossLaneKind::Row;
+  if (isRow && (argument == 0 || argument >= kRowLanes)) return false;
+  for (u32 lane = 0; lane < kPatWaveLanes; ++lane) sources[lane] = ReadSource(read, argument, lane);
+  return true;
+}
+
 // --- Source slots of a match ---
 
 u32 PatMatchedSrcIndex(const Match& match, const SCMachineInst* tmpl, u32 j) {

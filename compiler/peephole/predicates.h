@@ -2,6 +2,7 @@
 // offset folding into data-share instructions, and copies of memory-instruction attributes.
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "compiler/peephole/matcher.h"
@@ -117,6 +118,19 @@ bool PatAreAdjacentOperandParts(const SCMachineInst& a, const SCMachineInst& b, 
 bool PatAreSameRead(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j);
 bool PatHasOnlyScalarSources(const SCMachineInst& inst);
 bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match);
+
+// --- Lanes of a wave: bit L of a mask is lane L. ---
+
+inline constexpr u32 kPatWaveLanes = 64;
+
+// The value that a lane-index expression has in the lane: the lane index, immediates, and the bit operations, adds,
+// subtracts, inserts and selects by compares of such expressions; none for anything else.
+std::optional<u32> PatLaneIndexValue(const SCMachineSrcSlot& slot, u32 lane);
+// The lanes whose bit a lane mask sets, where it is known: an immediate, or a compare of lane-index expressions.
+std::optional<u64> PatLaneMaskOf(const SCMachineSrcSlot& slot);
+// The lane that the lane reads through a cross-lane read, or a swizzle; none for a lane that has no lane to read, which
+// reads 0 unless the read is bounded. False where the read's lanes cannot be told.
+bool PatCrossLaneSources(const SCMachineInst& read, std::array<std::optional<u32>, kPatWaveLanes>& sources);
 
 // --- Shifts. ---
 

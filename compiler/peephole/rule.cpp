@@ -175,6 +175,15 @@ constexpr AttributeName kAttributeNames[] = {
     {"atomic", MatchAttribute::AtomicOp},
     {"frombuffer", MatchAttribute::FromBufferLoad},
     {"highhalf", MatchAttribute::HighHalf},
+    {"unorm", MatchAttribute::Unorm},
+    {"lwe", MatchAttribute::Lwe},
+    {"d16", MatchAttribute::HalfData},
+    {"compare", MatchAttribute::WithCompare},
+    {"activelanes", MatchAttribute::ChecksActiveLanes},
+    {"lanes", MatchAttribute::CrossLaneKind},
+    {"direction", MatchAttribute::CrossLaneDirection},
+    {"bounded", MatchAttribute::Bounded},
+    {"inner", MatchAttribute::InnerOpcode},
 };
 
 struct FlagName {
@@ -538,7 +547,25 @@ class SCRuleParser {
       tmpl->SetCondition(found != std::end(kConditionNames) ? found->condition : SCCompareCond(Number(field.value)));
       return;
     }
+    if (auto* const crossLane = tmpl->As<SCMachineInstValuCrossLane>(); crossLane && field.name == "inner") {
+      const std::optional<MachineOp> inner = FindMachineOp(field.value);
+      if (!inner) Refuse("an unknown opcode");
+      return void(crossLane->innerOpcode = *inner);
+    }
     const u64 value = Number(field.value);
+    if (auto* const crossLane = tmpl->As<SCMachineInstValuCrossLane>()) {
+      if (field.name == "lanes") return void(crossLane->crossLaneKind = CrossLaneKind(value));
+      if (field.name == "direction") return void(crossLane->crossLaneDirection = CrossLaneDirection(value));
+      if (field.name == "bounded") return void(crossLane->bounded = value != 0);
+    }
+    if (auto* const receive = tmpl->As<SCMachineInstVreceivelane>(); receive && field.name == "activelanes") {
+      return void(receive->checksActiveLanes = value != 0);
+    }
+    if (auto* const image = tmpl->As<SCMachineInstImage>()) {
+      if (field.name == "dim") return void(image->dim = ImageDim(value));
+      if (field.name == "compare") return void(image->withCompare = value != 0);
+      if (field.name == "d16") return void(image->d16 = value != 0);
+    }
     if (SCMachineInstValu* const valu = tmpl->AsValu()) {
       if (field.name == "clamp") return void(valu->clamp = value != 0);
       if (field.name == "omod") return void(valu->omod = OutputModifier(i8(value)));

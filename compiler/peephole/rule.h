@@ -18,7 +18,8 @@
 // kind and size in the replacement, "e?" may be missing from the matched instruction. A result that the replacement
 // names again takes the matched value over.
 // Fields: "{cond=lt, clamp=1, any offset glc neg0}" sets fields and lets others differ; "round", "denorm" and "abs"
-// (a mask of sources) take the numbers of the enumerations. After the replacement,
+// (a mask of sources) take the numbers of the enumerations, and so do a cross-lane read's "lanes" and "direction";
+// "inner" names the opcode that a cross-lane read applies. After the replacement,
 // "with cost=0 iteration=1 relaxed requeue" presets the cost, the first iteration and the flags.
 #pragma once
 

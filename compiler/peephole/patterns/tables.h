@@ -58,6 +58,12 @@ std::span<const SCPatternRule> CarryFoldRules();                   // 452-455: c
 std::span<const SCPatternRule> MultiplyShiftRules();               // 456-477: multiplies by constants.
 std::span<const SCPatternRule> HalfConversionRules();              // 529-539: conversions to and from half precision.
 std::span<const SCPatternRule> PermuteFoldRules();                 // 547-561: byte permutes built and simplified.
+std::span<const SCPatternRule> LaneMaskSwizzleRules();             // 562-567, 573: lane-index masks as swizzles.
+std::span<const SCPatternRule> LaneIndexFormRules();               // 568-572: lane-index arithmetic and compares.
+std::span<const SCPatternRule> NeighbourLaneReadRules();           // 574-581: neighbouring and mirrored lanes.
+std::span<const SCPatternRule> LanePermutationSwizzleRules();      // 582-585, 591, 592: quads and rotations.
+std::span<const SCPatternRule> RowShiftReadRules();                // 586-590: row shifts and rotations.
+std::span<const SCPatternRule> CrossLaneCleanupRules();            // 593-599: cross-lane reads tidied.
 std::span<const SCPatternRule> NarrowLoadMergeRules();             // 600-602: narrow loads merged by an OR.
 std::span<const SCPatternRule> HalfPackRules();                    // 603-605: two half operations as one packed.
 std::span<const SCPatternRule> HalfPairRules();                    // 606-612: packed operands, packed fusion.

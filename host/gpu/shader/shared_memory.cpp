@@ -43,9 +43,17 @@ class Window {
   std::span<std::byte> bytes_;
 };
 
-u32 SwizzleSource(u32 pattern, u32 lane) {
+// Bits 14 and 15 set: from generation 15 the lanes of the mask in bits 0-4 (inverted) rotate by the count in bits 5-9,
+// backward with bit 10. Bit 15 alone: each quad permuted. Bit 15 clear: and, or and xor masks on the lane in its 32.
+u32 SwizzleSource(Generation generation, u32 pattern, u32 lane) {
+  constexpr u32 kRotation = 0xC000, kGroup = 32, kGroupMask = kGroup - 1;
+  if (HasNewEncoding(generation) && (pattern & kRotation) == kRotation) {
+    const u32 rotating = ~Bits<0, 5>(pattern) & kGroupMask, count = Bits<5, 5>(pattern);
+    const u32 moved = Bit<10>(pattern) ? lane - count : lane + count;
+    return (lane & ~rotating) | (moved & rotating);
+  }
   if (Bit<15>(pattern)) return AlignDown(lane, 4) + ExtractBits(pattern, lane % 4 * 2, 2);
-  return AlignDown(lane, 32) + (((lane & Bits<0, 5>(pattern)) | Bits<5, 5>(pattern)) ^ Bits<10, 5>(pattern));
+  return AlignDown(lane, kGroup) + (((lane & Bits<0, 5>(pattern)) | Bits<5, 5>(pattern)) ^ Bits<10, 5>(pattern));
 }
 
 // A lane that is switched off gives 0.
@@ -55,8 +63,8 @@ void ExchangeLanes(Wave& wave, const Instruction& inst) {
   const Lanes values = isSwizzle ? addresses : wave.Vgpr(inst.data[0].index);
   Lanes& results = wave.VgprForWrite(inst.dst.index);
   for (u32 lane : SetBits(wave.Exec())) {
-    const u32 source =
-        isSwizzle ? SwizzleSource(inst.immediate, lane) : (addresses[lane] + inst.immediate) / 4 % kWaveSize;
+    const u32 source = isSwizzle ? SwizzleSource(wave.machine.generation, inst.immediate, lane)
+                                 : (addresses[lane] + inst.immediate) / 4 % kWaveSize;
     results[lane] = wave.Exec() >> source & 1 ? values[source] : 0;
   }
 }

@@ -186,7 +186,17 @@ bool IsAvailable(const SCPeepholePattern& pattern, u32 j, const SCIsaGeneration&
   return std::ranges::all_of(pattern.sources, available) && std::ranges::all_of(pattern.targets, available);
 }
 
+// Rules whose condition asks for a feature of the generation that the opcodes do not show, and the first generation
+// that has it: the swizzle that rotates lanes.
+struct GenerationFeatureRule {
+  u32 number;
+  u32 firstGeneration;
+};
+constexpr GenerationFeatureRule kGenerationFeatureRules[] = {{591, 15}, {592, 15}};
+
 bool CanFireOn(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
+  const auto feature = std::ranges::find(kGenerationFeatureRules, pattern.number, &GenerationFeatureRule::number);
+  if (feature != std::end(kGenerationFeatureRules) && isa.Number() < feature->firstGeneration) return false;
   u32 alternatives = 1;
   for (const SCMachineInst* tmpl : pattern.sources) {
     alternatives = std::max(alternatives, PatternInfo(tmpl).NumAlternatives());

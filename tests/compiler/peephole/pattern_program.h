@@ -59,13 +59,16 @@ struct DrawnField {
   std::span<const u64> pool;
 };
 
-// An input that a narrow condition needs made by a particular instruction, from a plain input and, for a producer of
-// two sources, an immediate. A scalar input gets the producer's scalar twin.
+// An input that a narrow condition needs made by a particular instruction, from a plain input or the lane's index and,
+// for a producer of two sources, an immediate; a compare takes its condition. A scalar input gets the producer's scalar
+// twin.
 struct PatternWitness {
   u32 number;
   std::string_view input;
   MachineOp producer;
   std::optional<u32> immediate = std::nullopt;
+  bool ofLaneIndex = false;
+  SCCompareCond condition = SCCompareCond::False;
 };
 // A bound that sums of two such inputs keep within 15 bits signed and 16 unsigned.
 constexpr u32 kNarrowInput = 0x3FFF;
@@ -76,6 +79,15 @@ inline constexpr PatternWitness kPatternWitnesses[] = {
     {152, "a", MachineOp::VAndB32, kNarrowInput},  // Sums that fit the narrow multiplies.
     {153, "a", MachineOp::VAndB32, kNarrowInput},
     {171, "a", MachineOp::VAndB32, kNarrowInput},  // A sum that stays within 31 bits once shifted.
+    // The index that rides along with a swizzle or a read across lanes is the lane that it reads: lane ^ 1 for the
+    // swizzle pattern 0x041F, lane - 1 for a shift right, lane + 1 for a shift left. The masks of the lanes that the
+    // select puts 0 into are compares of the lane index.
+    {595, "c", MachineOp::VXorB32, 1, true},
+    {596, "c", MachineOp::VSubU32, 1, true},
+    {596, "m", MachineOp::VCmpU32, 1, true, SCCompareCond::Lt},
+    {597, "m", MachineOp::VCmpU32, 63, true, SCCompareCond::Lt},
+    {598, "c", MachineOp::VAddU32, 1, true},
+    {599, "c", MachineOp::VSubU32, 1, true},
 };
 
 // Patterns whose loads must be the same in every lane: their inputs are scalar.
@@ -181,46 +193,58 @@ class PatternProgram {
   }
 
   // The fields that a match template lets differ and the draws choose: byte offsets, the offsets of two-address data
-  // share accesses, and the stride that a buffer access knows, which the matcher never compares.
+  // share accesses, the stride that a buffer access knows, which the matcher never compares, and the lanes that a read
+  // across lanes reads.
   static std::vector<DrawnField> DrawnFields(const SCPeepholePattern& pattern) {
     static constexpr u64 kBufferOffsets[] = {0, 4, 16, 4092, 4095};
     static constexpr u64 kDsOffsets[] = {0, 4, 16, 1020, 65532};
     static constexpr u64 kPairOffsets[] = {0, 1, 3, 255};
     static constexpr u64 kStrides[] = {0, kDataStride};
+    static constexpr u64 kCrossLaneKinds[] = {0, 1, 2, 3, 4, 5, 6};
+    static constexpr u64 kCrossLaneDirections[] = {0, 1, 2, 3};
+    static constexpr u64 kTruths[] = {0, 1};
     std::vector<DrawnField> fields;
     for (u32 t = 0; t < pattern.sources.size(); ++t) {
       const SCMachineInst* const tmpl = pattern.sources[t];
       const SCMatchWildcards& wildcards = PatternInfo(tmpl).wildcards;
-      const auto add = [&](MemoryField field, std::span<const u64> pool) {
+      const auto add = [&](TemplateField field, std::span<const u64> pool) {
         fields.push_back({FieldKey(t, field), pool});
       };
       if (tmpl->IsBuffer()) {
-        if (wildcards.Allows(MatchAttribute::Offset)) add(MemoryField::Offset, kBufferOffsets);
-        add(MemoryField::Stride, kStrides);
+        if (wildcards.Allows(MatchAttribute::Offset)) add(TemplateField::Offset, kBufferOffsets);
+        add(TemplateField::Stride, kStrides);
       }
       if (tmpl->IsDs()) {
         // The single offset of a form that has two is no field of its own.
         const bool hasTwoOffsets = tmpl->Cast<SCMachineInstDs>().HasTwoOffsets();
-        if (wildcards.Allows(MatchAttribute::DsOffset) && !hasTwoOffsets) add(MemoryField::Offset, kDsOffsets);
-        if (wildcards.Allows(MatchAttribute::DsOffset0)) add(MemoryField::Offset0, kPairOffsets);
-        if (wildcards.Allows(MatchAttribute::DsOffset1)) add(MemoryField::Offset1, kPairOffsets);
+        if (wildcards.Allows(MatchAttribute::DsOffset) && !hasTwoOffsets) add(TemplateField::Offset, kDsOffsets);
+        if (wildcards.Allows(MatchAttribute::DsOffset0)) add(TemplateField::Offset0, kPairOffsets);
+        if (wildcards.Allows(MatchAttribute::DsOffset1)) add(TemplateField::Offset1, kPairOffsets);
+      }
+      if (tmpl->As<SCMachineInstValuCrossLane>()) {
+        if (wildcards.Allows(MatchAttribute::CrossLaneKind)) add(TemplateField::CrossLaneKind, kCrossLaneKinds);
+        if (wildcards.Allows(MatchAttribute::CrossLaneDirection)) {
+          add(TemplateField::CrossLaneDirection, kCrossLaneDirections);
+        }
+        if (wildcards.Allows(MatchAttribute::Bounded)) add(TemplateField::Bounded, kTruths);
       }
     }
     return fields;
   }
 
   // The key of a field of the template that defines `name`, by the field's name: "offset", "offset0", "offset1",
-  // "stride".
+  // "stride", "lanes", "direction", "bounded", and "lanemask", the flag of a compare that selection made of a value.
   static std::optional<u32> FieldKeyOf(const SCPeepholePattern& pattern, std::string_view name,
                                        std::string_view field) {
     const SCPatternName* const named = pattern.FindName(name);
     if (!named || !named->definer) return std::nullopt;
     const auto found = std::ranges::find(pattern.sources, named->definer);
     if (found == pattern.sources.end()) return std::nullopt;
-    constexpr std::pair<std::string_view, MemoryField> kNames[] = {{"offset", MemoryField::Offset},
-                                                                   {"offset0", MemoryField::Offset0},
-                                                                   {"offset1", MemoryField::Offset1},
-                                                                   {"stride", MemoryField::Stride}};
+    constexpr std::pair<std::string_view, TemplateField> kNames[] = {
+        {"offset", TemplateField::Offset},       {"offset0", TemplateField::Offset0},
+        {"offset1", TemplateField::Offset1},     {"stride", TemplateField::Stride},
+        {"lanes", TemplateField::CrossLaneKind}, {"direction", TemplateField::CrossLaneDirection},
+        {"bounded", TemplateField::Bounded},     {"lanemask", TemplateField::MaskFromValue}};
     for (const auto& [text, value] : kNames) {
       if (text == field) return FieldKey(u32(found - pattern.sources.begin()), value);
     }
@@ -282,10 +306,20 @@ class PatternProgram {
     }
   }
 
-  enum class MemoryField : u32 { Offset, Offset0, Offset1, Stride };
-  static constexpr u32 kFieldsPerTemplate = 4;
+  // Also the fields of other instructions that a draw can choose.
+  enum class TemplateField : u32 {
+    Offset,
+    Offset0,
+    Offset1,
+    Stride,
+    CrossLaneKind,
+    CrossLaneDirection,
+    Bounded,
+    MaskFromValue,
+  };
+  static constexpr u32 kFieldsPerTemplate = 8;
 
-  static u32 FieldKey(u32 templateIndex, MemoryField field) {
+  static u32 FieldKey(u32 templateIndex, TemplateField field) {
     return kFieldKeyBase + kFieldsPerTemplate * templateIndex + ToUnderlying(field);
   }
 
@@ -323,7 +357,10 @@ class PatternProgram {
     // A merge writes either register file: the one that its template asks for.
     if (inst->Is(MachineOp::Merge) && tmpl->GetDst(index)->kind == OperandKind::VirtualSgpr)
       return OperandKind::VirtualSgpr;
-    if (inst->IsCompare() || (index > 0 && inst->GetDstSize(index) == 8)) return OperandKind::LaneMask;
+    // The second result of lane_active is a vector pair.
+    if (inst->Is(LaneActive)) return index == 0 ? OperandKind::LaneMask : OperandKind::VirtualVgpr;
+    const bool isMask = index == 0 && inst->Info().dstType == DataType::Mask;
+    if (inst->IsCompare() || isMask || (index > 0 && inst->GetDstSize(index) == 8)) return OperandKind::LaneMask;
     return OperandKind::VirtualVgpr;
   }
 
@@ -403,6 +440,10 @@ class PatternProgram {
   }
 
   MachineSrc Produce(const PatternWitness& witness, MachineSrc input) {
+    if (witness.ofLaneIndex) input = builder_->Emit(LaneId);
+    if (witness.condition != SCCompareCond::False) {
+      return builder_->Compare(witness.producer, witness.condition, input, *witness.immediate)->GetDst();
+    }
     const MachineOp twin = InfoOf(witness.producer).counterpart;
     const bool scalar = input.Operand().IsSgpr() && twin != MachineOp::ScOpUnknown;
     const MachineOp producer = scalar ? twin : witness.producer;
@@ -412,7 +453,10 @@ class PatternProgram {
 
   // --- Memory ---
 
-  static bool IsMemoryTemplate(const SCMachineInst* tmpl) { return tmpl->IsMemory() || tmpl->IsDs(); }
+  // A swizzle moves values between lanes and touches no memory.
+  static bool IsMemoryTemplate(const SCMachineInst* tmpl) {
+    return (tmpl->IsMemory() || tmpl->IsDs()) && !tmpl->Is(DsSwizzleB32);
+  }
 
   // The role of source i of a memory access, by its class and its addressing.
   static InputRole MemoryRole(const SCMachineInst& access, u32 i) {
@@ -530,23 +574,30 @@ class PatternProgram {
     }
   }
 
-  // The fields that the template fixes, and those that the draw chooses.
+  // The fields that the template fixes, and those that the draw chooses. A receive that may ignore whether the lane it
+  // reads is active checks it, so that every lane's result is defined: the fallback where that lane is off.
+  SCMachineInst* CreateComputation(const SCMachineInst* tmpl, u32 templateIndex, MachineOp opcode) {
+    SCMachineInst* const inst = SCMachineInst::CreateByOpcode(p.compiler, opcode);
+    if (auto* read = inst->As<SCMachineInstValuCrossLane>()) {
+      const auto& own = tmpl->Cast<SCMachineInstValuCrossLane>();
+      read->innerOpcode = own.innerOpcode;
+      read->crossLaneKind = own.crossLaneKind;
+      read->crossLaneDirection = own.crossLaneDirection;
+      read->bounded = own.bounded;
+    }
+    if (auto* receive = inst->As<SCMachineInstVreceivelane>()) {
+      receive->checksActiveLanes = PatternInfo(tmpl).wildcards.Allows(MatchAttribute::ChecksActiveLanes) ||
+                                   tmpl->Cast<SCMachineInstVreceivelane>().checksActiveLanes;
+    }
+    if (auto* swizzle = inst->As<SCMachineInstDs>()) swizzle->offset0 = tmpl->Cast<SCMachineInstDs>().offset0;
+    ApplyDrawnFields(inst, templateIndex);
+    return inst;
+  }
+
   SCMachineInst* CreateAccess(const SCMachineInst* tmpl, u32 templateIndex, MachineOp opcode) {
     SCMachineInst* const inst = tmpl->CreateEmptyCopy(&p.compiler->AttemptArena());
     if (inst->Opcode() != opcode) inst->SetOpcode(opcode);
-    const auto drawn = [&](MemoryField field) -> std::optional<u64> {
-      const auto found = immediates_.find(FieldKey(templateIndex, field));
-      return found == immediates_.end() ? std::nullopt : std::optional(found->second);
-    };
-    if (auto* buffer = inst->As<SCMachineInstBuffer>()) {
-      if (const auto offset = drawn(MemoryField::Offset)) buffer->offset = u32(*offset);
-      if (const auto stride = drawn(MemoryField::Stride)) buffer->stride = u32(*stride);
-    }
-    if (auto* ds = inst->As<SCMachineInstDs>()) {
-      if (const auto offset = drawn(MemoryField::Offset)) ds->offset0 = u32(*offset);
-      if (const auto offset = drawn(MemoryField::Offset0)) ds->offset0 = u32(*offset);
-      if (const auto offset = drawn(MemoryField::Offset1)) ds->offset1 = u32(*offset);
-    }
+    ApplyDrawnFields(inst, templateIndex);
     // An atomic whose opcode leaves the operation to the instruction gets one that every type has.
     auto* const memory = inst->As<SCMachineInstMemory>();
     const bool hasHardwareOpcode = std::ranges::any_of(InfoOf(opcode).hwOpcodes, [](i16 hw) { return hw >= 0; });
@@ -561,6 +612,30 @@ class PatternProgram {
     if (inst->IsStore() || inst->IsAtomic()) inst->SetKept();
     usesMemory_ = true;
     return inst;
+  }
+
+  void ApplyDrawnFields(SCMachineInst* inst, u32 templateIndex) {
+    const auto drawn = [&](TemplateField field) -> std::optional<u64> {
+      const auto found = immediates_.find(FieldKey(templateIndex, field));
+      return found == immediates_.end() ? std::nullopt : std::optional(found->second);
+    };
+    if (auto* buffer = inst->As<SCMachineInstBuffer>()) {
+      if (const auto offset = drawn(TemplateField::Offset)) buffer->offset = u32(*offset);
+      if (const auto stride = drawn(TemplateField::Stride)) buffer->stride = u32(*stride);
+    }
+    if (auto* ds = inst->As<SCMachineInstDs>()) {
+      if (const auto offset = drawn(TemplateField::Offset)) ds->offset0 = u32(*offset);
+      if (const auto offset = drawn(TemplateField::Offset0)) ds->offset0 = u32(*offset);
+      if (const auto offset = drawn(TemplateField::Offset1)) ds->offset1 = u32(*offset);
+    }
+    if (auto* read = inst->As<SCMachineInstValuCrossLane>()) {
+      if (const auto kind = drawn(TemplateField::CrossLaneKind)) read->crossLaneKind = CrossLaneKind(*kind);
+      if (const auto direction = drawn(TemplateField::CrossLaneDirection)) {
+        read->crossLaneDirection = CrossLaneDirection(*direction);
+      }
+      if (const auto bounded = drawn(TemplateField::Bounded)) read->bounded = *bounded != 0;
+    }
+    if (drawn(TemplateField::MaskFromValue).value_or(0)) inst->flags.Set(MachineInstFlag::MaskFromValue);
   }
 
   // Whether the access gives a value besides its order token.
@@ -684,8 +759,7 @@ class PatternProgram {
       ASSERT_FALSE(tmpl->IsPhi()) << "pattern " << pattern_.number << ": the test cannot make " << tmpl->Info().name
                                   << " yet";
       const bool isAccess = IsMemoryTemplate(tmpl);
-      SCMachineInst* const inst =
-          isAccess ? CreateAccess(tmpl, t, opcode) : SCMachineInst::CreateByOpcode(p.compiler, opcode);
+      SCMachineInst* const inst = isAccess ? CreateAccess(tmpl, t, opcode) : CreateComputation(tmpl, t, opcode);
       if (inst->IsCompare()) {
         const bool drawn =
             variant_.condition != SCCompareCond::False && PatternInfo(tmpl).wildcards.Allows(MatchAttribute::Condition);
@@ -732,7 +806,8 @@ class PatternProgram {
         u32 mergedSize = 0;
         for (const SCMachineSrcSlot& slot : inst->Srcs()) mergedSize += slot.size;
         for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
-          inst->SetNewDst(d, ResultKind(inst, tmpl, d), inst->Opcode() == MachineOp::Merge ? mergedSize : 0);
+          const u32 size = inst->Is(Merge) ? mergedSize : inst->Is(LaneActive) && d > 0 ? 8 : 0;
+          inst->SetNewDst(d, ResultKind(inst, tmpl, d), size);
           results_[tmpl->GetDst(d)] = inst->GetDst(d);
         }
       }

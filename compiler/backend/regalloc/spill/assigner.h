@@ -3,6 +3,10 @@
 // definition, and is reloaded or computed again before each reader that misses it. As the save dominates everything
 // that follows, a value can be declared evicted at any point, even one that the walk has passed.
 //
+// A loop header counts on keeping what it is entered with. A vector that a latch no longer holds is reloaded at the
+// end of that latch and comes back through a new phi at the header; a scalar that a latch no longer holds, or that
+// was reloaded anywhere, enters no later block in a register and is reloaded once in each block that reads it.
+//
 // The places are a valid colouring of the program that the walk leaves. So it keeps the rules of the colouring: about
 // waiting lanes, about the copies of phis, and about the edges along which a value lives (see late_pass.h).
 #pragma once

@@ -5,13 +5,16 @@
 namespace qor::sc {
 namespace {
 
-SCMachineBlock* FindBackEdgeTarget(const SCMachineBlock* block) {
+// The headers of the loops that the block closes, in the order of its edges.
+SCArenaVector<SCMachineBlock*> FindBackEdgeTargets(SCArena& arena, const SCMachineBlock* block) {
+  SCArenaVector<SCMachineBlock*> headers(arena);
   for (const auto* succs : {&block->succs, &block->secondarySuccs}) {
     for (SCMachineBlock* succ : *succs) {
-      if (LateInfo(succ).position <= LateInfo(block).position) return succ;
+      const bool isNew = std::find(headers.begin(), headers.end(), succ) == headers.end();
+      if (LateInfo(succ).position <= LateInfo(block).position && isNew) headers.push_back(succ);
     }
   }
-  return nullptr;
+  return headers;
 }
 
 bool HasOneWayOn(const SCMachineBlock* block) { return block->succs.size() == 1 && block->secondarySuccs.empty(); }
@@ -20,7 +23,8 @@ bool HasOneWayOn(const SCMachineBlock* block) { return block->succs.size() == 1 
 
 // The copies are one parallel copy, so their sources and those of the branch are all in registers at once.
 void SCSpillAssigner::LeaveBlock() {
-  SCMachineBlock* const header = FindBackEdgeTarget(block_);
+  const SCArenaVector<SCMachineBlock*> headers = FindBackEdgeTargets(arena_, block_);
+  SCMachineBlock* const header = headers.empty() ? nullptr : headers[0];
   const SCBitVector* const phiRegs = header ? State(header).phiRegs : nullptr;
   SCMachineInst* const branch = GetExitBranch(block_);
 
@@ -46,7 +50,10 @@ void SCSpillAssigner::LeaveBlock() {
   if (!IsVector() && !header && !HasOneWayOn(block_) && std::any_of(copies.begin(), copies.end(), isInFile)) {
     registers_.EvictRange(0, registers_.size());
   }
-  if (header) SettleAssumptions(header);
+  for (const SCMachineBlock* each : headers) {
+    if (!IsVector()) MarkForLoopRepair(each);
+    SettleAssumptions(each);
+  }
   RecordExit();
 }
 
@@ -101,7 +108,7 @@ void SCSpillAssigner::FeedVectorPhis(SCArenaVector<SCMachineInst*>& copies, SCMa
 // the latch, and joins the value that enters the loop through a new phi at the header. A scalar is left to
 // RepairLoopValues: the wave runs both sides of a per-lane branch, so no one latch is the way back for all its lanes.
 void SCSpillAssigner::CarryRoundLoop(SCMachineBlock* header) {
-  if (!IsVector()) return MarkForLoopRepair(header);
+  if (!IsVector()) return;
   const auto& preds = header->preds;
   if (header->IsFunctionEntry() || std::find(preds.begin(), preds.end(), block_) == preds.end()) return;
 

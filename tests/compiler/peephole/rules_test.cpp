@@ -574,5 +574,84 @@ TEST(PatternRules, CoherentLoadsStayVectorLoads) {
   }
 }
 
+// Sign modifiers that a rule lets differ go with the value that carries them, also where the match exchanged the
+// sources of a commutative instruction; the rewritten program computes what the original did.
+struct ModifierEdit {
+  MachineOp opcode;
+  u32 src;
+  bool neg;
+  bool abs;
+};
+
+struct ModifiedExample {
+  u32 number;
+  PatternVariant variant;
+  std::vector<ModifierEdit> edits;
+  u32 generation = kPackedGeneration;
+};
+
+void ApplyEdits(PatternProgram& program, const std::vector<ModifierEdit>& edits) {
+  for (SCMachineInst* inst : program.p.entry->Insts()) {
+    for (const ModifierEdit& edit : edits) {
+      if (!inst->Is(edit.opcode)) continue;
+      inst->AsValu()->SetSrcNeg(edit.src, edit.neg);
+      inst->AsValu()->SetSrcAbs(edit.src, edit.abs);
+    }
+  }
+}
+
+bool IsHalfNaN(u32 half) { return (half & 0x7C00) == 0x7C00 && (half & 0x3FF) != 0; }
+
+// Each half equal, or a NaN in both.
+bool AreSameHalves(u32 a, u32 b) {
+  for (const u32 shift : {0u, 16u}) {
+    const u32 x = (a >> shift) & 0xFFFF, y = (b >> shift) & 0xFFFF;
+    if (x != y && !(IsHalfNaN(x) && IsHalfNaN(y))) return false;
+  }
+  return true;
+}
+
+TEST(PatternRules, ModifiersFollowTheirValues) {
+  using enum MachineOp;
+  const ModifiedExample kModified[] = {
+      {610,
+       {.anyFloatMode = true},
+       {{VPkAddF16, 0, true, false}, {VPkMulF16, 1, false, true}, {VPkMulF16, 2, true, false}}},
+      {610, {.anyFloatMode = true}, {{VPkAddF16, 1, true, false}, {VPkAddF16, 3, true, true}}},
+      {611,
+       {.anyFloatMode = true},
+       {{VPkAddF16, 3, true, false}, {VPkAddF16, 0, false, true}, {VPkMulF16, 0, true, false}}},
+      {632, {.permutation = 1}, {{VMulF16, 1, true, false}, {VMadF16, 0, false, true}}},
+      {632, {.permutation = 2}, {{VMulF16, 0, false, true}, {VMadF16, 1, true, false}}},
+  };
+  std::mt19937_64 random(5);
+  std::vector<Inputs> lanes(gpu::kWaveSize);
+  // Halves of modest size, of both signs, so that sums and products stay finite.
+  constexpr u64 kModestHalves = 0x3FFF3FFF'3FFF3FFF, kSigns = 0x80008000'80008000;
+  for (Inputs& lane : lanes) {
+    for (u64& input : lane) input = (random() & kModestHalves) | (random() & kSigns);
+  }
+  for (const ModifiedExample& example : kModified) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, example.number);
+    std::map<u32, u64> immediates;
+    for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 0x3C00;  // 1.0
+    PatternProgram after(example.generation, example.number, example.variant, immediates, /*flattensLaneIfs=*/true);
+    PatternProgram before(example.generation, example.number, example.variant, immediates, /*flattensLaneIfs=*/true);
+    ApplyEdits(after, example.edits);
+    ApplyEdits(before, example.edits);
+    ASSERT_NE(after.ApplyPattern(), 0u) << "pattern " << example.number;
+    const PatternRun expected = before.Run(lanes);
+    const PatternRun actual = after.Run(lanes);
+    ASSERT_EQ(expected.failure, "");
+    ASSERT_EQ(actual.failure, "");
+    for (size_t i = 0; i < expected.outputs.size(); ++i) {
+      ASSERT_TRUE(AreSameHalves(expected.outputs[i], actual.outputs[i]))
+          << "pattern " << example.number << ", output word " << i << ": " << std::hex << actual.outputs[i] << ", not "
+          << expected.outputs[i];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -663,10 +663,12 @@ void PatFillUniformPointerLoad(SCMachineInst& lowRead, SCMachineInst* highRead, 
 
 bool PatCanScalarizeLaneIndexedLoad(const Match& match, const SCMachineInst& load, const SCMachineInst& store,
                                     const SCMachineOperand* base) {
-  if (!match.Compiler().Isa().LdsFenceWaitsVm()) return false;
+  if (!match.Compiler().Isa().AllowsLdsLoad()) return false;
   if (load.Block() != store.Block()) return false;
   if (match.Uses().HasMoreUses(load.GetDst(), 1)) return false;
-  if (!IsRegisterOrToken(base) || !base->def) return true;
+  if (!IsRegisterOrToken(base)) return true;
+  // A register that no instruction defines is the same in every lane only in the scalar file.
+  if (!base->def) return !base->IsVgpr();
   return !match.IsDivergent(base->def);
 }
 

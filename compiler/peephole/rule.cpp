@@ -344,7 +344,9 @@ class SCRuleParser {
     const bool list = Accept("{");
     do {
       std::string_view word = Word();
-      const auto digits = word.find_first_of("0123456789");
+      // A size follows the kind's name, whose own digits ("m0") come first.
+      const bool isWholeName = std::ranges::find(kKindNames, word, &KindName::name) != std::end(kKindNames);
+      const auto digits = isWholeName ? std::string_view::npos : word.find_first_of("0123456789");
       const std::string_view name = word.substr(0, digits);
       if (digits != std::string_view::npos) spec.size = u32(Number(word.substr(digits)));
       const auto found = std::ranges::find(kKindNames, name, &KindName::name);

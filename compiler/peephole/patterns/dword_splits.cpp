@@ -3,8 +3,9 @@
 //
 // A merge takes its sources in ascending dword order: source 0 is the low dword of the result, source 1 the high one.
 // The 64-bit shifts read their amount modulo 64. A move with a negate or absolute value is a float operation, which
-// flushes denormals and quiets NaNs of its own width: a modified move of the high dword is no modified 64-bit move, so
-// only plain moves widen.
+// flushes denormals and quiets NaNs of its own width: a modified move of the high dword is a modified 64-bit move only
+// where neither width has anything to flush or quiet, which a constant high dword shows.
+#include "common/bits.h"
 #include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
@@ -87,6 +88,19 @@ bool IsMergeOfMov64Halves(Match& m) {
          Move(m).ClassifySrcWidth(0) == SrcExtension::None;
 }
 
+// A normal or infinite single changes only in its sign, and so does every double whose high dword it is: its exponent
+// field holds the single's upper seven bits, some but not all of them set, or 0x7F8.
+bool ChangesOnlySignAsHighDword(u32 high) {
+  constexpr u32 kExponentShift = 23, kExponentBits = 8, kMagnitude = 0x7FFFFFFF, kInfinity = 0x7F800000;
+  const u32 exponent = ExtractBits(high, kExponentShift, kExponentBits);
+  return (exponent != 0 && exponent != LowMask<u32>(kExponentBits)) || (high & kMagnitude) == kInfinity;
+}
+
+bool PatIsMergeOfSeparateParts(Match& m) {
+  return MergesTwoDwords(m) && !PatAreAdjacentOperandParts(Merge(m), Move(m), 0) &&
+         ChangesOnlySignAsHighDword(m.U32("a"));
+}
+
 // clang-format off
 constexpr SCPatternRule kRules[] = {
     {250, "SCPatternNarrowShl64",
@@ -122,6 +136,15 @@ constexpr SCPatternRule kRules[] = {
     {260, "SCPatternMergeOfMov64Halves",
      "t = v_mov_b64(a) {any ext0}; r:vgpr = merge!(b, t[4:4]) => r = v_mov_b64(a)",
      IsMergeOfMov64Halves},
+    {261, "SCPatternMergeModifiedHighDword",
+     "t = v_mov_b32(-#a); r:vgpr = merge!(b, t) => t0:vgpr8 = merge(b, #a); r = v_mov_b64(-t0)",
+     PatIsMergeOfSeparateParts},
+    {262, "SCPatternMergeModifiedHighDword",
+     "t = v_mov_b32(#a) {abs=1}; r:vgpr = merge!(b, t) => t0:vgpr8 = merge(b, #a); r = v_mov_b64(t0) {abs=1}",
+     PatIsMergeOfSeparateParts},
+    {263, "SCPatternMergeModifiedHighDword",
+     "t = v_mov_b32(-#a) {abs=1}; r:vgpr = merge!(b, t) => t0:vgpr8 = merge(b, #a); r = v_mov_b64(-t0) {abs=1}",
+     PatIsMergeOfSeparateParts},
 };
 // clang-format on
 

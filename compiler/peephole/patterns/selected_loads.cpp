@@ -47,10 +47,11 @@ void PatCopySelectedDwordLoadAttributes(Match& m) { PatCopyBufferLoadAttributes(
   "l = tbuffer_load_format_xyzw(a, s, d, e?) {idxen=1, offen=0, any scope ordering glc slc offset tfe}; " \
   "s5 = v_cndmask_b32(c1, l[0:4], l[4:4]); s6 = v_cndmask_b32(c2, s5, l[8:4]); r = v_cndmask_b32!(c3, s6, l[12:4])"
 #define QOR_DWORD_LOAD(name) name " = buffer_load_dword(a, s, d, e) {any glc slc offset tfe}; "
-#define QOR_DWORD_SELECT               \
-  QOR_DWORD_LOAD("l0")                 \
-  QOR_DWORD_LOAD("l1")                 \
-  QOR_DWORD_LOAD("l2") QOR_DWORD_LOAD( \
+#define QOR_DWORD_SELECT \
+  QOR_DWORD_LOAD("l0")   \
+  QOR_DWORD_LOAD("l1")   \
+  QOR_DWORD_LOAD("l2")   \
+  QOR_DWORD_LOAD(        \
       "l3") "s8 = v_cndmask_b32(c1, l0, l1); s9 = v_cndmask_b32(c2, s8, l2); r = v_cndmask_b32!(c3, s9, l3)"
 
 constexpr std::string_view kConsecutiveOffsets = "l0.offset=16 l1.offset=20 l2.offset=24 l3.offset=28";
@@ -82,15 +83,62 @@ constexpr SCPatternRule kRules[] = {
      "r = v_bfe_i32|v_bfe_u32!(s9, #=0, #=8) => "
      "t0:vgpr = v_lshl_b32(k, #=3); r = v_bfe_i32|v_bfe_u32(w, t0, #=8)"},
 };
+// clang-format on
 
-// The add of 0 leaves the and-not's value; its carry, unlike the and-not's, says nothing, so it must be unread.
+// Lane i stores its loaded dword at base + 4i: one load into LDS does that, with the base of the block in M0. The
+// load is issued again at the store, so nothing that may change what it reads may lie between; the base must be the
+// same in every lane, for M0 takes it from the first.
+const SCMachineInst& MatchedLoad(const Match& m) { return *m.Inst("l"); }
+const SCMachineInst& MatchedStore(const Match& m) { return *m.Inst("r"); }
+
+bool CanLoadToLds(Match& m, const SCMachineOperand* base) {
+  return IsReissuableAt(MatchedLoad(m), MatchedStore(m)) &&
+         PatCanScalarizeLaneIndexedLoad(m, MatchedLoad(m), MatchedStore(m), base);
+}
+bool PatCanLoadToLdsAtAddBase(Match& m) { return CanLoadToLds(m, m.Value("b")); }
+bool PatCanLoadToLds(Match& m) { return CanLoadToLds(m, nullptr); }
+bool PatCanLoadToLdsAtMadBase(Match& m) { return CanLoadToLds(m, m.Value("b")); }
+
+// The add that writes M0 and the new load are the last two targets.
+void FillLdsLoad(Match& m) {
+  const u32 count = u32(m.Pattern().targets.size());
+  PatCopyBufferLoadScalarOffset(m, MatchedLoad(m), MatchedStore(m), PatReplacement(m, count - 2),
+                                PatReplacement(m, count - 1));
+}
+constexpr PatternAction PatFillLdsLoadAtAddBase = FillLdsLoad;
+constexpr PatternAction PatFillLdsLoad = FillLdsLoad;
+constexpr PatternAction PatFillLdsLoadAtMadBase = FillLdsLoad;
+
+#define QOR_LANE_LOAD "l = $narrowload(a, s, d, e?) {any glc slc idxen offen addr64 offset}; i = lane_id(); "
+#define QOR_LDS_STORE_AT(address) "r = ds_write_b32!(" address ", l, f, g?) {any dsoffset} => "
+#define QOR_LDS_LOAD_WITH(m0) "r = $narrowload(a, s, d, f, " m0 ", e?)"
+#define QOR_BASE_IN_M0 "t0:sgpr = v_readfirstlane_b32(b); t1:m0 = s_add_i32(t0, #k); "
+
+// clang-format off
 constexpr SCPatternRule kLdsLoadRules[] = {
+    {225, "SCPatternLaneIndexedLdsStoreAddToLdsLoad",
+     QOR_LANE_LOAD "o = v_lshl_b32(i, #=2); ad = v_add_u32(b, o); " QOR_LDS_STORE_AT("ad")
+     QOR_BASE_IN_M0 QOR_LDS_LOAD_WITH("t1"),
+     PatCanLoadToLdsAtAddBase, PatFillLdsLoadAtAddBase},
+    {226, "SCPatternLaneIndexedLdsStoreToLdsLoad",
+     QOR_LANE_LOAD "o = v_lshl_b32(i, #=2); " QOR_LDS_STORE_AT("o")
+     "t0:m0 = s_add_i32(#=0, #k); " QOR_LDS_LOAD_WITH("t0"),
+     PatCanLoadToLds, PatFillLdsLoad},
+    {227, "SCPatternLaneIndexedLdsStoreMadToLdsLoad",
+     QOR_LANE_LOAD "ad = v_mad_u32_u24(i, #=4, b); " QOR_LDS_STORE_AT("ad")
+     QOR_BASE_IN_M0 QOR_LDS_LOAD_WITH("t1"),
+     PatCanLoadToLdsAtMadBase, PatFillLdsLoadAtMadBase},
+    // The add of 0 leaves the and-not's value; its carry, unlike the and-not's, says nothing, so it must be unread.
     {228, "SCPeepholePattern",
      "t = s_andn2_b32(p, q); r, rc? = s_add_i32!(t, #=0) => r = s_andn2_b32(p, q)",
      [](Match& m) { return !m.Value("rc") || !m.Uses().HasMoreUses(m.Value("rc"), 0); }},
 };
 // clang-format on
 
+#undef QOR_LANE_LOAD
+#undef QOR_LDS_STORE_AT
+#undef QOR_LDS_LOAD_WITH
+#undef QOR_BASE_IN_M0
 #undef QOR_INDEX_BITS_OF_X
 #undef QOR_LOW_BITS_OF_X
 #undef QOR_COMPARES_OF_K

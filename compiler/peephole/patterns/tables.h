@@ -38,11 +38,11 @@ std::span<const SCPatternRule> UniformLoadRules();            // 202-205: unifor
 std::span<const SCPatternRule> UniformRegisterAddressLoadRules();  // 206-215: uniform loads with one.
 std::span<const SCPatternRule> UniformPointerLoadRules();          // 216-219: uniform loads through whole addresses.
 std::span<const SCPatternRule> SelectedLoadRules();                // 220-224: selected components as one access.
-std::span<const SCPatternRule> LdsLoadRules();                     // 228: an add of 0 after an and-not.
+std::span<const SCPatternRule> LdsLoadRules();                     // 225-228: lane-indexed stores as loads into LDS.
 std::span<const SCPatternRule> ShiftMaskRules();                   // 229-236: shift pairs and the masks around them.
 std::span<const SCPatternRule> ShiftAmountRules();                 // 237-242: shift amounts and funnel halves.
 std::span<const SCPatternRule> ConstantShiftRules();               // 243-249: shifts of constants.
-std::span<const SCPatternRule> DwordSplitRules();                  // 250-260: 64-bit operations split into dwords.
+std::span<const SCPatternRule> DwordSplitRules();                  // 250-263: 64-bit operations split into dwords.
 std::span<const SCPatternRule> BitFieldExtractRules();             // 264-271: bit-field extracts from shifts and masks.
 std::span<const SCPatternRule> ExtractMergeRules();                // 272-281: shifts and extracts merged.
 std::span<const SCPatternRule> SubDwordMoveRules();                // 282-285: moves of byte and half-dword parts.

@@ -37,13 +37,17 @@ void LaneData::SetDwords(u32 lane, const Texel& dwords) {
 }
 
 void LaneData::SetChannels(u32 lane, const Texel& channels, const TexelFormat& format) {
-  if (!inst_.halves) return SetDwords(lane, channels);
+  SetDwords(lane, RegisterDwords(channels, format));
+}
+
+Texel LaneData::RegisterDwords(const Texel& channels, const TexelFormat& format) const {
+  if (!inst_.halves) return channels;
   Texel dwords = {};
   for (u32 i = 0; i < 4; ++i) {
     const u32 half = format.IsInteger() ? u16(channels[i]) : ToHalf(FloatFromBits(channels[i]));
     dwords[packsHalves_ ? i / 2 : i] |= half << (packsHalves_ ? i % 2 * 16 : 0);
   }
-  SetDwords(lane, dwords);
+  return dwords;
 }
 
 }  // namespace qor::gpu

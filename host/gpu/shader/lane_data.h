@@ -18,6 +18,9 @@ class LaneData {
   void SetDwords(u32 lane, const Texel& dwords);
   void SetChannels(u32 lane, const Texel& channels, const TexelFormat& format);
 
+  // What the result registers would hold: the channels as halves where the instruction moves halves.
+  Texel RegisterDwords(const Texel& channels, const TexelFormat& format) const;
+
  private:
   const Instruction& inst_;
   bool packsHalves_;

@@ -52,6 +52,16 @@ void Scoreboard::CheckWaitStates(const Instruction& inst) const {
   if ((inst.isGlobal || inst.info->op == Op::s_sendmsg) && cycle_ < m0ReadyForMessage_) Stop("m0 needs a wait state");
 }
 
+void Scoreboard::CheckSharedMemory(const Instruction& inst) const {
+  if (!IsPending(loadIntoShared_)) return;
+  const Op op = inst.info->op;
+  const bool exchangesLanes = op == Op::Swizzle || op == Op::Permute;
+  if (inst.info->format == Format::Ds && !inst.isGlobal && !exchangesLanes) {
+    Stop("shared memory is used before a wait covers the load into it");
+  }
+  if (op == Op::s_barrier) Stop("the other waves may not see the load into shared memory that no wait covers");
+}
+
 Scoreboard::Ticket Scoreboard::Issue(Queue queue) {
   const Ticket ticket{queue, ++issued_[queue]};
   // A wave stalls when a counter is full.
@@ -91,6 +101,7 @@ void Scoreboard::RetireMemory(const Instruction& inst) {
   // A flat access may reach shared memory, so its data is there only once both counters say so.
   if (format == Format::Flat) ticket.sharedNumber = Issue(Shared).number;
   Loads(inst.dst, ticket);
+  if (inst.toSharedMemory) loadIntoShared_ = ticket;
   if (!inst.data[0]) return;
   if (generation_ == Generation::Gen13) {
     Holds(inst.data[0], Issue(Export));

@@ -17,6 +17,8 @@ class Scoreboard {
   void CheckVgprRead(u32 index) const;
   void CheckVgprWrite(u32 index, bool byVectorLoad) const;
   void CheckWaitStates(const Instruction& inst) const;
+  // A load into shared memory must have arrived before the wave touches shared memory or meets the other waves.
+  void CheckSharedMemory(const Instruction& inst) const;
 
   // Records an instruction that has been executed.
   void Retire(const Instruction& inst);
@@ -46,6 +48,7 @@ class Scoreboard {
   std::array<Ticket, kScalarFileSize> sgprLoads_;
   std::array<Ticket, 256> vgprLoads_;
   std::array<Ticket, 256> vgprHolds_;
+  Ticket loadIntoShared_;
 
   // The cycles from which a register may be used in each of the ways that need wait states.
   u64 cycle_ = 0;

@@ -125,6 +125,7 @@ void Wave::Execute(const Instruction& inst) {
   const Format format = inst.info->format;
   if (format > Format::Smem && kModeSkipVector.Get(mode)) return;
   scoreboard_.CheckWaitStates(inst);
+  scoreboard_.CheckSharedMemory(inst);
   if (IsVectorAlu(format)) {
     ExecuteVectorAlu(*this, inst);
   } else if (inst.info->op != Op::CacheAction) {

@@ -209,11 +209,13 @@ bool CanFireOn(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
 
 // Rules whose condition asks the generation whether it allows them at all.
 constexpr u32 kMinMaxZeroAddFolds[] = {624, 625};
+constexpr u32 kLoadsIntoLds[] = {225, 226, 227};
 
 bool IsAllowedBy(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
   if (std::ranges::find(kMinMaxZeroAddFolds, pattern.number) != std::end(kMinMaxZeroAddFolds)) {
     return isa.AllowsMinMaxZeroAddFold(/*half=*/false) || isa.AllowsMinMaxZeroAddFold(/*half=*/true);
   }
+  if (std::ranges::find(kLoadsIntoLds, pattern.number) != std::end(kLoadsIntoLds)) return isa.AllowsLdsLoad();
   return true;
 }
 

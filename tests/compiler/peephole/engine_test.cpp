@@ -94,6 +94,30 @@ TEST(PatternRegistry, FilesEachPatternOnceUnderWhatItsRootAccepts) {
   EXPECT_EQ(patterns[8]->minIteration, 2u);
 }
 
+// The library's patterns come in ascending numbers, each with operand ids of its own after those of the one before;
+// none of the first series is missing.
+TEST(PatternRegistry, HoldsTheLibraryInOrder) {
+  constexpr u32 kLastOfFirstSeries = 328;
+  MachineIrFixture f;
+  std::vector<const SCPeepholePattern*> patterns;
+  ASSERT_EQ(f.compiler->Try([&] {
+    for (const SCPeepholePattern* pattern : GetPatternRegistry(f.compiler).Patterns()) patterns.push_back(pattern);
+  }),
+            SCError::None)
+      << f.compiler->LastFailure();
+  std::vector<u32> numbers;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    numbers.push_back(patterns[i]->number);
+    EXPECT_LT(patterns[i]->firstOperandId, patterns[i]->operandIdEnd) << patterns[i]->number;
+    if (i == 0) continue;
+    EXPECT_LT(patterns[i - 1]->number, patterns[i]->number);
+    EXPECT_EQ(patterns[i]->firstOperandId, patterns[i - 1]->operandIdEnd) << patterns[i]->number;
+  }
+  for (u32 number = 0; number <= kLastOfFirstSeries; ++number) {
+    EXPECT_TRUE(std::ranges::binary_search(numbers, number)) << "no pattern " << number;
+  }
+}
+
 TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
   MachineIrFixture f;
   static constexpr SCPatternRule kBad[] = {

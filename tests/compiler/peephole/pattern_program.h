@@ -79,6 +79,8 @@ inline constexpr PatternWitness kPatternWitnesses[] = {
     {152, "a", MachineOp::VAndB32, kNarrowInput},  // Sums that fit the narrow multiplies.
     {153, "a", MachineOp::VAndB32, kNarrowInput},
     {171, "a", MachineOp::VAndB32, kNarrowInput},  // A sum that stays within 31 bits once shifted.
+    {225, "b", MachineOp::VReadfirstlaneB32},      // A base of LDS blocks that every lane shares.
+    {227, "b", MachineOp::VReadfirstlaneB32},
     // The index that rides along with a swizzle or a read across lanes is the lane that it reads: lane ^ 1 for the
     // swizzle pattern 0x041F, lane - 1 for a shift right, lane + 1 for a shift left. The masks of the lanes that the
     // select puts 0 into are compares of the lane index.

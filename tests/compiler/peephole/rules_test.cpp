@@ -213,6 +213,17 @@ const RuleExample kExamples[] = {
      {.storeBetween = true}},
     {224, {}, true},
     {224, {}, true, std::nullopt, {.alternative = 1}},
+    // Lane-indexed stores of loaded dwords become loads into LDS, where the generation has them and nothing may change
+    // what the load reads before the store.
+    {225, {}, true},
+    {225, {}, true, std::nullopt, {.alternative = 6, .permutation = 1}},
+    {225, {}, false, std::nullopt, {.storeBetween = true}},
+    {225, {}, false, std::nullopt, {.extraUses = true}},  // The loaded value has a second reader.
+    {225, {}, false, std::nullopt, {}, 13},
+    {226, {}, true, std::nullopt, {.alternative = 2}},
+    {226, {}, false, std::nullopt, {}, 13},
+    {227, {}, true, std::nullopt, {.permutation = 1}},
+    {227, {}, false, std::nullopt, {.storeBetween = true}},
     {228, {}, true},
     {229, {{"s", 0}}, true, 0xFFFFFFFF},
     {229, {{"s", 33}}, true, 0x7FFFFFFF},
@@ -262,6 +273,16 @@ const RuleExample kExamples[] = {
     {255, {{"s", 0}}, true},
     {255, {{"s", 4}}, false},  // An input that nothing bounds may lose bits.
     {255, {{"s", 32}}, false},
+    // A modified high dword is a modified 64-bit move only where neither width quiets or flushes anything.
+    {261, {{"a", 0x3F800000}}, true},
+    {261, {{"a", 0x7F800001}}, false},  // A signalling NaN, quieted at bit 22, is a normal double's high dword.
+    {261, {{"a", 0x7FF00000}}, false},  // Quiet as a single, a signalling NaN as a double.
+    {261, {{"a", 0x00000100}}, false},  // A denormal single, but a normal double.
+    {261, {{"a", 0x80000000}}, false},  // Beside a low dword that is not 0, a denormal double.
+    {262, {{"a", 0xFF800000}}, true},
+    {262, {{"a", 0xFFC00000}}, false},
+    {263, {{"a", 0x00800000}}, true},
+    {263, {{"a", 0x007FFFFF}}, false},
     {264, {{"s", 24}, {"m", 0xFF}}, true, 8},
     {264, {{"s", 24}, {"m", 0xFF}}, true, 8, {.alternative = 1}},
     {264, {{"s", 56}, {"m", 0xFF}}, true, 8},
@@ -552,6 +573,44 @@ TEST(PatternRules, FireOnTheirOwnExamples) {
     const u32 last = replacement->GetNumSrcSlots() - 1;
     ASSERT_TRUE(replacement->IsSrcImmediate(last)) << example.number;
     EXPECT_EQ(replacement->GetSrc(last)->Imm32(), *example.written) << "pattern " << example.number;
+  }
+}
+
+// A load into LDS starts its block at M0: the base of the first lane plus the store's offset, less the load's where the
+// generation adds that to M0 itself.
+TEST(PatternRules, LoadsIntoLdsStartTheirBlockAtM0) {
+  struct Case {
+    u32 generation, loadOffset, storeOffset, m0Offset;
+  };
+  constexpr Case kCases[] = {{14, 16, 64, 64}, {15, 16, 64, 48}, {16, 16, 64, 48}, {15, 16, 0, 0xFFFFFFF0}};
+  for (const Case& c : kCases) {
+    for (const u32 number : {225u, 226u, 227u}) {
+      MachineIrFixture fixture;
+      const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+      const std::map<u32, u64> fields = {{*PatternProgram::FieldKeyOf(pattern, "l", "offset"), c.loadOffset},
+                                         {*PatternProgram::FieldKeyOf(pattern, "r", "offset"), c.storeOffset}};
+      PatternProgram program(c.generation, number, {}, fields, /*flattensLaneIfs=*/true);
+      ASSERT_EQ(program.ApplyPattern(), 1u) << "pattern " << number;
+      const auto& insts = program.p.entry->Insts();
+      const auto add = std::ranges::find_if(insts, [](const SCMachineInst* inst) {
+        return inst->Is(MachineOp::SAddI32) && inst->GetDstKind() == OperandKind::VirtualM0;
+      });
+      ASSERT_NE(add, insts.end()) << "pattern " << number;
+      EXPECT_EQ((*add)->GetSrc(1)->Imm32(), c.m0Offset) << "pattern " << number << " on " << c.generation;
+    }
+  }
+}
+
+// M0 takes the base from the first lane, so a base that differs between lanes stays in the store's address.
+TEST(PatternRules, LoadsIntoLdsNeedTheSameBaseInEveryLane) {
+  for (const u32 number : {225u, 227u}) {
+    PatternProgram program(14, number, {}, {}, /*flattensLaneIfs=*/true);
+    const auto& insts = program.p.entry->Insts();
+    const MachineOp opcode = number == 225 ? MachineOp::VAddU32 : MachineOp::VMadU32U24;
+    const auto address = std::ranges::find_if(insts, [&](const SCMachineInst* inst) { return inst->Is(opcode); });
+    ASSERT_NE(address, insts.end()) << "pattern " << number;
+    program.p.x.StoreIn(*address, number == 225 ? 0 : 2);
+    EXPECT_EQ(program.ApplyPattern(), 0u) << "pattern " << number;
   }
 }
 

@@ -55,6 +55,41 @@ TEST_P(Access, SharedMemoryOperations) {
             (Words{1, 50, 7, 2, 66}));
 }
 
+TEST_P(Access, LoadsIntoSharedMemory) {
+  constexpr u32 kToShared = 1 << 16, kOffset = 8, kBase = 64, kDwords = 40;
+  Words data(kDwords);
+  for (u32 i = 0; i < kDwords; ++i) data[i] = i * 0x9E3779B9u;
+  const auto buffer = bench.BufferDescriptor(bench.Upload(data), 4 * kDwords);
+  const auto code = [&](u32 base, u32 op, const Words& after) {
+    return Join({ScalarMove(kM0, kLiteral),
+                 {base},
+                 ShiftLeft(1, 2, 0),
+                 Buffer(op, kOffsetInVgpr | kToShared | kOffset, 0, 1, 0),
+                 after});
+  };
+  const u32 dword = By(12, 20), signedByte = By(9, 17);
+  if (GetParam() == Generation::Gen13) {
+    EXPECT_FAULT(Run(code(kBase, dword, kWaitAll), buffer), "generation 13 cannot load into shared memory");
+    return;
+  }
+  // Lane i writes what its register would have got at M0 + 4i, and from generation 15 on the offset moves it too.
+  const u32 first = (kBase + (IsNew() ? kOffset : 0)) / 4;
+  for (const bool isSigned : {false, true}) {
+    const Wave& wave = Run(code(kBase, isSigned ? signedByte : dword, kWaitAll), buffer);
+    for (u32 lane = 0; lane < kWaveSize; ++lane) {
+      const u32 byte = 4 * lane + kOffset;
+      const bool inRange = byte + (isSigned ? 1 : 4) <= 4 * kDwords;
+      const u32 loaded = inRange ? data[byte / 4] : 0;
+      ASSERT_EQ(wave.sharedMemory[first + lane], isSigned ? u32(SignExtend(loaded & 0xFF, 8)) : loaded) << lane;
+    }
+  }
+  EXPECT_FAULT(Run(code(kBase, dword, Shared(54, 2, 1)), buffer),
+               "shared memory is used before a wait covers the load into it");
+  EXPECT_FAULT(Run(code(kBase, dword, kBarrier), buffer), "load into shared memory that no wait covers");
+  EXPECT_FAULT(Run(code(kBase, By(13, 21), kWaitAll), buffer), "only a load of one dword or less");
+  EXPECT_FAULT(Run(code(0x7FF0, dword, kWaitAll), buffer), "is outside its 32768 bytes");
+}
+
 TEST_P(Access, GroupsMeetAtBarriersAndKeepTheirOwnScratch) {
   // Thread t of 100 gives t + 1000 x group to thread 99 - t, through scratch and shared memory.
   const u64 output = bench.Upload(Words(200));

@@ -602,6 +602,14 @@ void PatCopyBufferLoadScalarOffset(const Match& match, const SCMachineInst& load
   newLoad.Cast<SCMachineInstBufferLoad>().toLds = true;
 }
 
+bool PatIsLoadReissuableAt(const SCMachineInst& load, const SCMachineInst& root) {
+  if (load.Block() != root.Block()) return false;
+  for (const SCMachineInst* inst = load.Next(); inst && inst != &root; inst = inst->Next()) {
+    if (inst->IsStore() || inst->IsAtomic() || inst->Class() == MachineClass::Fence) return false;
+  }
+  return true;
+}
+
 void PatCopyImageAttributes(const SCMachineInst& from, SCMachineInst& to) {
   const auto& source = from.Cast<SCMachineInstImage>();
   auto& target = to.Cast<SCMachineInstImage>();

@@ -70,6 +70,9 @@ void PatCopyBufferLoadAttributes(const SCMachineInst& from, SCMachineInst& to);
 void PatCopyBufferLoadScalarOffset(const Match& match, const SCMachineInst& load, const SCMachineInst& store,
                                    SCMachineInst& add, SCMachineInst& newLoad);
 void PatCopyImageAttributes(const SCMachineInst& from, SCMachineInst& to);
+// A load that a rewrite issues again at the root reads what it read where it stood: no store, atomic or fence lies
+// between them, in one block.
+bool PatIsLoadReissuableAt(const SCMachineInst& load, const SCMachineInst& root);
 
 // --- Loads whose address is the same in every lane, turned into scalar loads. ---
 

@@ -6,17 +6,7 @@
 namespace qor::sc {
 namespace {
 
-// Whether anything between the load and the root may change what the load reads. The load is issued again at the
-// root, so a store, an atomic or a fence there would be passed; a load in another block is not looked after.
-bool IsReissuableAt(const SCMachineInst& load, const SCMachineInst& root) {
-  if (load.Block() != root.Block()) return false;
-  for (const SCMachineInst* inst = load.Next(); inst && inst != &root; inst = inst->Next()) {
-    if (inst->IsStore() || inst->IsAtomic() || inst->Class() == MachineClass::Fence) return false;
-  }
-  return true;
-}
-
-bool PatCanReissueSelectedLoad(Match& m) { return IsReissuableAt(*m.Inst("l"), *m.Inst("r")); }
+bool PatCanReissueSelectedLoad(Match& m) { return PatIsLoadReissuableAt(*m.Inst("l"), *m.Inst("r")); }
 
 // Dwords o, o + 4, o + 8 and o + 12, each of them unchanged up to the root.
 bool PatAreConsecutiveDwordLoads(Match& m) {
@@ -26,7 +16,7 @@ bool PatAreConsecutiveDwordLoads(Match& m) {
   for (u32 i = 0; i < std::size(loads); ++i) {
     const SCMachineInst& load = *m.Inst(loads[i]);
     if (load.Cast<SCMachineInstBuffer>().offset != first + kDwordBytes * i) return false;
-    if (!IsReissuableAt(load, *m.Inst("r"))) return false;
+    if (!PatIsLoadReissuableAt(load, *m.Inst("r"))) return false;
   }
   return true;
 }
@@ -47,12 +37,12 @@ void PatCopySelectedDwordLoadAttributes(Match& m) { PatCopyBufferLoadAttributes(
   "l = tbuffer_load_format_xyzw(a, s, d, e?) {idxen=1, offen=0, any scope ordering glc slc offset tfe}; " \
   "s5 = v_cndmask_b32(c1, l[0:4], l[4:4]); s6 = v_cndmask_b32(c2, s5, l[8:4]); r = v_cndmask_b32!(c3, s6, l[12:4])"
 #define QOR_DWORD_LOAD(name) name " = buffer_load_dword(a, s, d, e) {any glc slc offset tfe}; "
-#define QOR_DWORD_SELECT \
-  QOR_DWORD_LOAD("l0")   \
-  QOR_DWORD_LOAD("l1")   \
-  QOR_DWORD_LOAD("l2")   \
-  QOR_DWORD_LOAD(        \
-      "l3") "s8 = v_cndmask_b32(c1, l0, l1); s9 = v_cndmask_b32(c2, s8, l2); r = v_cndmask_b32!(c3, s9, l3)"
+#define QOR_DWORD_SELECT                                                                                             \
+  QOR_DWORD_LOAD("l0")                                                                                               \
+  QOR_DWORD_LOAD("l1")                                                                                               \
+  QOR_DWORD_LOAD("l2")                                                                                               \
+  QOR_DWORD_LOAD("l3") "s8 = v_cndmask_b32(c1, l0, l1); s9 = v_cndmask_b32(c2, s8, l2); r = v_cndmask_b32!(c3, s9, " \
+                       "l3)"
 
 constexpr std::string_view kConsecutiveOffsets = "l0.offset=16 l1.offset=20 l2.offset=24 l3.offset=28";
 
@@ -92,7 +82,7 @@ const SCMachineInst& MatchedLoad(const Match& m) { return *m.Inst("l"); }
 const SCMachineInst& MatchedStore(const Match& m) { return *m.Inst("r"); }
 
 bool CanLoadToLds(Match& m, const SCMachineOperand* base) {
-  return IsReissuableAt(MatchedLoad(m), MatchedStore(m)) &&
+  return PatIsLoadReissuableAt(MatchedLoad(m), MatchedStore(m)) &&
          PatCanScalarizeLaneIndexedLoad(m, MatchedLoad(m), MatchedStore(m), base);
 }
 bool PatCanLoadToLdsAtAddBase(Match& m) { return CanLoadToLds(m, m.Value("b")); }

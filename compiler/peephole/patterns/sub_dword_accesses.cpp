@@ -29,9 +29,11 @@ constexpr PatternAction PatCopyStoreAttributesDropBfeUnderLogic = PatCopyStoreAt
 
 // A load that another instruction also reads must stay as it is.
 bool IsLoadedOnce(const Match& m) { return !m.Uses().HasMoreUses(m.Inst("l")->GetDst(), 1); }
-bool PatAndMaskIsByteOfSingleUseLoad(Match& m) { return m.U32("m") == kByte && IsLoadedOnce(m); }
+// The zero-extending load is issued at the and, so nothing between may change what the load read.
+bool IsReloadedOnce(const Match& m) { return IsLoadedOnce(m) && PatIsLoadReissuableAt(*m.Inst("l"), *m.Inst("r")); }
+bool PatAndMaskIsByteOfSingleUseLoad(Match& m) { return m.U32("m") == kByte && IsReloadedOnce(m); }
 bool PatAndMaskKeepsLowByteOfSingleUseLoad(Match& m) { return (m.U32("m") & kByte) == kByte && IsLoadedOnce(m); }
-bool PatAndMaskIsShortOfSingleUseLoad(Match& m) { return m.U32("m") == kShort && IsLoadedOnce(m); }
+bool PatAndMaskIsShortOfSingleUseLoad(Match& m) { return m.U32("m") == kShort && IsReloadedOnce(m); }
 bool PatAndMaskKeepsLowShortOfSingleUseLoad(Match& m) { return (m.U32("m") & kShort) == kShort && IsLoadedOnce(m); }
 
 void PatCopyLoadAttributesToZeroExtendingLoad(Match& m) {

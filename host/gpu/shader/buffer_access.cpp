@@ -46,8 +46,10 @@ class BufferAccess {
         buffer_(wave.Descriptor<4>(inst.resource)),
         scalarOffset_(u32(wave.Scalar(inst.scalarOffset))),
         addresses_(wave.Vector(inst.address)),
-        data_(wave, inst) {
-    if (inst.toSharedMemory) Stop("loading into shared memory is not modelled");
+        data_(wave, inst),
+        shared_(wave.sharedMemory),
+        sharedBase_(inst.toSharedMemory ? wave.M0() : 0) {
+    if (inst.toSharedMemory) CheckLoadIntoSharedMemory();
     if (info_.format == Format::Mtbuf) {
       buffer_.format = {DataFormat(inst.dataFormat), NumberFormat(inst.numberFormat)};
       buffer_.selects = kIdentitySelects;
@@ -98,7 +100,7 @@ class BufferAccess {
       if (const auto address = Address(lane, skip, size)) machine_.memory.ReadBytes(*address, &dwords[skip / 4], size);
     }
     if (info_.isSigned) dwords[0] = SignExtend(dwords[0], 8 * size);
-    data_.SetDwords(lane, dwords);
+    Deliver(lane, dwords);
   }
 
   void Store(u32 lane) {
@@ -124,7 +126,28 @@ class BufferAccess {
     const bool inRange = VisitElement(
         lane, [&](u64 address, u32 dword, u32 size) { machine_.memory.ReadBytes(address, &element[dword], size); });
     const TexelFormat& format = buffer_.format;
-    data_.SetChannels(lane, format.Swizzle(inRange ? format.Unpack(element) : Texel{}, buffer_.selects), format);
+    const Texel channels = format.Swizzle(inRange ? format.Unpack(element) : Texel{}, buffer_.selects);
+    Deliver(lane, data_.RegisterDwords(channels, format));
+  }
+
+  // A load into shared memory writes the dword that its register would get, where M0 says: lane i at M0 + 4i, from
+  // generation 15 on also plus the instruction's offset, modulo 2^32. Generation 13 has no such load, and only loads
+  // of one dword or less without a status word have one.
+  void CheckLoadIntoSharedMemory() const {
+    if (machine_.generation == Generation::Gen13) Stop("generation 13 cannot load into shared memory");
+    const bool isLoad = info_.op == Op::Load || info_.op == Op::LoadFormatted;
+    const bool isOneDword = info_.components ? info_.components == 1 : info_.bytes <= 4;
+    if (!isLoad || !isOneDword || inst_.returnsStatus) Stop("only a load of one dword or less goes to shared memory");
+  }
+
+  void Deliver(u32 lane, const Texel& dwords) {
+    if (!inst_.toSharedMemory) return data_.SetDwords(lane, dwords);
+    const u32 offset = HasNewEncoding(machine_.generation) ? inst_.immediate : 0;
+    const u32 address = AlignDown(sharedBase_ + offset + 4 * lane, 4u);
+    if (u64{address} + 4 > 4 * u64{shared_.size()}) {
+      Stop("load into shared memory at 0x%x is outside its %zu bytes", address, 4 * shared_.size());
+    }
+    shared_[address / 4] = dwords[0];
   }
 
   void StoreFormatted(u32 lane) {
@@ -153,6 +176,8 @@ class BufferAccess {
   u32 scalarOffset_;
   std::span<const Lanes> addresses_;
   LaneData data_;
+  std::span<u32> shared_;
+  u32 sharedBase_;
 };
 
 }  // namespace

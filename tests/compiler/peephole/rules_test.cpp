@@ -181,6 +181,8 @@ const RuleExample kExamples[] = {
     {198, {{"m", 0xFF}}, true},
     {198, {{"m", 0x1FF}}, false},
     {198, {{"m", 0xFF}}, false, std::nullopt, {.extraUses = true}},  // The load has a second reader.
+    {198, {{"m", 0xFF}}, false, std::nullopt, {.storeBetween = true}},
+    {200, {{"m", 0xFFFF}}, false, std::nullopt, {.storeBetween = true}},
     {199, {{"m", 0x12FF}}, true},
     {199, {{"m", 0xFE}}, false},
     {200, {{"m", 0xFFFF}}, true},

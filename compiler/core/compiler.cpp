@@ -18,6 +18,7 @@ SCCompiler::SCCompiler(const SCClientCallbacks& client, u32 allocationFlags)
     : client_(client),
       allocationFlags_(allocationFlags),
       generation_(SCMapChipGeneration(client.generationCode)),
+      everyOpcode_(client.generationCode == kEveryOpcodeGenerationCode),
       options_(generation_) {
   if (!client_.query) client_.query = SCDefaultClientQuery;
 }

@@ -62,6 +62,11 @@ struct SCShaderState {
 // The generation that targets and options go by (1 to 16) for a client's generation code; 0 if there is none.
 u32 SCMapChipGeneration(u32 generationCode);
 
+// A generation code that no chip has: generation 16, on which rewrites may also create the opcodes that no generation
+// has, as long as the late lowering can still replace them. The test of every rewrite pattern runs there the patterns
+// that no served generation lets fire.
+inline constexpr u32 kEveryOpcodeGenerationCode = 15;
+
 class SCCompiler {
  public:
   static constexpr u32 kFirstScalarVectorGeneration = 13;
@@ -103,6 +108,7 @@ class SCCompiler {
 
   // The chip.
   u32 Generation() const { return generation_; }
+  bool HasEveryOpcode() const { return everyOpcode_; }  // See kEveryOpcodeGenerationCode.
   bool UsesScalarVectorBackend() const { return generation_ >= kFirstScalarVectorGeneration; }
   SCTarget& Target() const { return Existing(target_); }
 
@@ -170,6 +176,7 @@ class SCCompiler {
   SCClientCallbacks client_;
   u32 allocationFlags_;
   u32 generation_;
+  bool everyOpcode_;
   SCOptions options_;
   SCRetryStrategy retry_{*this};
 

@@ -38,7 +38,8 @@ u32 SCGetChipGeneration(i32 family, i32 revision) {
 }
 
 u32 SCMapChipGeneration(u32 generationCode) {
-  constexpr u8 kGenerations[] = {0, 1, 2, 4, 5, 3, 6, 7, 10, 11, 12, 13, 14, 15, 16};
+  constexpr u8 kGenerations[] = {0, 1, 2, 4, 5, 3, 6, 7, 10, 11, 12, 13, 14, 15, 16, 16};
+  static_assert(std::size(kGenerations) == kEveryOpcodeGenerationCode + 1);
   return generationCode < std::size(kGenerations) ? kGenerations[generationCode] : 0;
 }
 

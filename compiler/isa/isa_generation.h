@@ -78,6 +78,9 @@ class SCIsaGeneration {
 
   // The opcode may appear in the machine IR; lowering may still have to replace it.
   bool HasOpcode(MachineOp op) const { return InfoOf(op).generations >> Index() & 1; }
+  // A rewrite pattern may create the opcode: one that the generation has, or any on the generation with every opcode,
+  // where the late lowering replaces those that no generation has.
+  bool SupportsOpcode(MachineOp op) const { return everyOpcode_ || HasOpcode(op); }
 
   // The opcode has a hardware opcode of its own; with `vop3Only`, one that has no short encoding.
   bool IsOpcodeSupported(MachineOp op, bool vop3Only = false) const;
@@ -205,6 +208,7 @@ class SCIsaGeneration {
 
   SCCompiler& compiler_;
   u32 number_;
+  bool everyOpcode_;
 };
 
 }  // namespace qor::sc

@@ -68,7 +68,8 @@ bool IsOneOf(MachineOp op, std::initializer_list<MachineOp> ops) {
 
 }  // namespace
 
-SCIsaGeneration::SCIsaGeneration(SCCompiler& compiler, u32 number) : compiler_(compiler), number_(number) {
+SCIsaGeneration::SCIsaGeneration(SCCompiler& compiler, u32 number)
+    : compiler_(compiler), number_(number), everyOpcode_(compiler.HasEveryOpcode()) {
   if (Index() >= kNumIsaGenerations) compiler.Fail(SCError::UnsupportedGeneration);
 }
 

@@ -168,7 +168,7 @@ bool SCPatternMatcherPass::Match(SCPatternMatch& match, SCMachineInst* root) {
   for (const SCMachineInst* tmpl : pattern.targets) {
     const SCPatternInstInfo& info = PatternInfo(tmpl);
     const u32 j = info.NumAlternatives() > 1 ? u32(match.alternative) : 0;
-    if (!compiler_.Isa().HasOpcode(info.Alternative(*tmpl, j))) return false;
+    if (!compiler_.Isa().SupportsOpcode(info.Alternative(*tmpl, j))) return false;
   }
   return pattern.Condition(match);
 }

@@ -28,7 +28,7 @@ constexpr sc::MachineReg S(i32 reg, u32 dwords = 1) { return sc::MachineReg::Sgp
 struct MachineProgram : MachineIrFixture {
   explicit MachineProgram(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute,
                           Flags<sc::SCChipFlag> chipFlags = {})
-      : MachineIrFixture(generation, stage, chipFlags), bench(gpu::Generation(generation)) {
+      : MachineIrFixture(generation, stage, chipFlags), bench(gpu::Generation(ServedGeneration(generation))) {
     compiler->shader.builder = &builder;
   }
 

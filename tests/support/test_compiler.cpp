@@ -57,8 +57,10 @@ SCOptionWords DriverFlags(u32 generation) {
 TestCompilerClient::~TestCompilerClient() { EXPECT_EQ(blocks_.size(), 0u) << "the compiler leaked blocks"; }
 
 SCClientCallbacks TestCompilerClient::Callbacks(u32 generation) {
-  u32 code = 14;
-  while (code > 0 && SCMapChipGeneration(code) != generation) --code;
+  u32 code = kEveryOpcodeGenerationCode;
+  if (generation != kEveryOpcodeGeneration) {
+    for (code = 14; code > 0 && SCMapChipGeneration(code) != generation;) --code;
+  }
   return {
       .generationCode = code,
       .handle = this,

@@ -12,6 +12,13 @@
 
 namespace qor::test {
 
+// What tests call the generation with every opcode (sc::kEveryOpcodeGenerationCode): generation 16 to the compiler and
+// the GPU, but rewrites may create any opcode.
+inline constexpr u32 kEveryOpcodeGeneration = 17;
+
+// The generation that the GPU and the compiler's generation-dependent answers go by.
+constexpr u32 ServedGeneration(u32 generation) { return generation == kEveryOpcodeGeneration ? 16 : generation; }
+
 class TestCompilerClient {
  public:
   TestCompilerClient() = default;
@@ -20,7 +27,7 @@ class TestCompilerClient {
   // Fails the test if the compiler still holds memory.
   ~TestCompilerClient();
 
-  // For an internal generation, 13 to 16.
+  // For an internal generation, 13 to 16, or kEveryOpcodeGeneration.
   sc::SCClientCallbacks Callbacks(u32 generation);
 
   // Refuses the request that comes after `count` more have been granted, and only that one.

@@ -8,6 +8,7 @@
 #include "compiler/machine/lower/lower_insts.h"
 #include "compiler/machine/lower/lowering_visitor.h"
 #include "compiler/machine/lower/packed_math.h"
+#include "compiler/machine/lower/unserved_forms.h"
 #include "compiler/machine/lower/wide_integers.h"
 
 namespace qor::sc {
@@ -30,15 +31,7 @@ class SCExpandVisitor final : public SCLoweringVisitor {
   void VisitBuffer(SCMachineInstBuffer& inst) override;
   void VisitDescriptorBfe(SCMachineInstDescriptorBfe& inst) override { ExpandDescriptorBfe(inst); }
   void VisitImage(SCMachineInstImage& inst) override { PrepareImageDescriptors(inst); }
-
-  void ExpandMul16ToMad(SCMachineInstValu& inst, MachineOp mad);
 };
-
-void SCExpandVisitor::ExpandMul16ToMad(SCMachineInstValu& inst, MachineOp mad) {
-  if (!isa_.HasOpcode(mad)) FailWithoutExpansion(inst);
-  inst.SetOpcode(mad);
-  inst.SetSrcImm32(2, 0);
-}
 
 void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
   if (isa_.IsOpcodeSupported(inst.Opcode())) return;
@@ -61,8 +54,12 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
     case VLshrB32:
     case VLshrB64: return ExchangeSrcs(&inst, ReversedShiftOf(inst.Opcode()));
 
-    case VMulI32I16: return ExpandMul16ToMad(inst, VMadI32I16);
-    case VMulU32U16: return ExpandMul16ToMad(inst, VMadU32U16);
+    case VMulI32I16:
+    case VMulU32U16:
+    case VMadI32I16:
+    case VMadU32U16: return ExpandMultiply16(inst);
+    case VLshlAddU32: return ExpandShiftAdd(inst);
+    case VPackB32F16: return ExpandPackHalves(inst);
     case VAddCoU64:
     case VSubCoU64: return ExpandAddSubU64(inst);
     case VMulU64: return ExpandMulU64(inst);
@@ -94,6 +91,7 @@ void SCExpandVisitor::VisitSop2(SCMachineInstSop2& inst) {
   if (inst.Is(SModI32)) return ExpandDivisionI32(inst, DivisionResult::Remainder);
   if (inst.Is(SDivI64, SDivU64)) return ExpandDivision64(inst, DivisionResult::Quotient);
   if (inst.Is(SMulU64)) return ExpandScalarMulU64(inst);
+  if (inst.Is(SLshl1AddU32, SLshl2AddU32, SLshl3AddU32, SLshl4AddU32)) return ExpandScalarShiftAdd(inst);
 }
 
 void SCExpandVisitor::VisitVop3p(SCMachineInstVop3p& inst) {

@@ -9,7 +9,11 @@
 namespace qor::test {
 namespace {
 
-QOR_ON_EACH_GENERATION(AllPatterns);
+// The served generations, and the one with every opcode, where the patterns and alternatives run that generation 16
+// lacks an opcode of.
+using AllPatterns = OnEachGeneration;
+INSTANTIATE_TEST_SUITE_P(Generation, AllPatterns, testing::Values(13, 14, 15, 16, kEveryOpcodeGeneration),
+                         testing::PrintToStringParamName());
 
 // Immediates that conditions tend to turn on.
 constexpr u64 kImmediates[] = {0,          1,          2,          4,          16,         31,
@@ -177,13 +181,20 @@ bool EndsInControl(const SCPeepholePattern& pattern) {
 // the rules' own examples show where it fires.
 constexpr u32 kHalfRoundTripRemoval = 538;
 
-// Alternative j has every opcode of its match and its replacement on the generation.
-bool IsAvailable(const SCPeepholePattern& pattern, u32 j, const SCIsaGeneration& isa) {
+// Alternative j has every opcode of its match and its replacement, as `has` tells them.
+bool HasOpcodesOf(const SCPeepholePattern& pattern, u32 j, auto has) {
   const auto available = [&](const SCMachineInst* tmpl) {
     const SCPatternInstInfo& info = PatternInfo(tmpl);
-    return isa.HasOpcode(info.Alternative(*tmpl, std::min(j, info.NumAlternatives() - 1)));
+    return has(info.Alternative(*tmpl, std::min(j, info.NumAlternatives() - 1)));
   };
   return std::ranges::all_of(pattern.sources, available) && std::ranges::all_of(pattern.targets, available);
+}
+
+// Alternative j can fire on the generation, and is not left to another: on the generation with every opcode, only
+// what generation 16 cannot run is tested.
+bool IsAvailable(const SCPeepholePattern& pattern, u32 j, const SCIsaGeneration& isa) {
+  if (!HasOpcodesOf(pattern, j, [&](MachineOp op) { return isa.SupportsOpcode(op); })) return false;
+  return !isa.Compiler().HasEveryOpcode() || !HasOpcodesOf(pattern, j, [&](MachineOp op) { return isa.HasOpcode(op); });
 }
 
 // Rules whose condition asks for a feature of the generation that the opcodes do not show, and the first generation
@@ -197,11 +208,7 @@ constexpr GenerationFeatureRule kGenerationFeatureRules[] = {{591, 15}, {592, 15
 bool CanFireOn(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
   const auto feature = std::ranges::find(kGenerationFeatureRules, pattern.number, &GenerationFeatureRule::number);
   if (feature != std::end(kGenerationFeatureRules) && isa.Number() < feature->firstGeneration) return false;
-  u32 alternatives = 1;
-  for (const SCMachineInst* tmpl : pattern.sources) {
-    alternatives = std::max(alternatives, PatternInfo(tmpl).NumAlternatives());
-  }
-  for (u32 j = 0; j < alternatives; ++j) {
+  for (u32 j = 0; j < AlternativeCount(pattern); ++j) {
     if (IsAvailable(pattern, j, isa)) return true;
   }
   return false;

@@ -516,6 +516,47 @@ TEST_P(Integers, ClampsSaturate) {
   }
 }
 
+// What no generation has, but the generation with every opcode lets rewrites make, runs as generation 16's own forms.
+TEST(Lowering, TakesApartTheFormsThatNoGenerationHas) {
+  struct Case {
+    MachineOp op;
+    u32 (*expected)(u32 x, u32 y, u32 z);
+  };
+  const Case vectorCases[] = {
+      {VMulI32I16, [](u32 x, u32 y, u32) { return u32(i16(x) * i16(y)); }},
+      {VMulU32U16, [](u32 x, u32 y, u32) { return u32(u16(x) * u16(y)); }},
+      {VMadI32I16, [](u32 x, u32 y, u32 z) { return u32(i16(x) * i16(y)) + z; }},
+      {VMadU32U16, [](u32 x, u32 y, u32 z) { return u32(u16(x) * u16(y)) + z; }},
+      {VLshlAddU32, [](u32 x, u32 y, u32 z) { return (x << (y & 31)) + z; }},
+      {VPackB32F16, [](u32 x, u32 y, u32) { return (x & 0xFFFF) | y << 16; }},
+  };
+  constexpr MachineOp kScalarShiftAdds[] = {SLshl1AddU32, SLshl2AddU32, SLshl3AddU32, SLshl4AddU32};
+  LoweredProgram p(kEveryOpcodeGeneration);
+  for (const Case& c : vectorCases) {
+    p.Output(InfoOf(c.op).srcSizes[2] ? p.b.Emit(c.op, p.x, p.y, p.z) : p.b.Emit(c.op, p.x, p.y));
+  }
+  const MachineSrc sx = Lo(p.scalars[0]), sy = Lo(p.scalars[1]);
+  for (const MachineOp op : kScalarShiftAdds) p.Output(p.b.Emit(op, sx, sy));
+  // The halves with their float modifiers: -|x| and -y.
+  SCMachineInst* const pack = p.b.Emit(VPackB32F16, Neg(Abs(p.x)), Neg(p.y));
+  const u32 modifiedPack = p.Output(pack);
+  std::vector<u32> values(std::begin(kEdges), std::end(kEdges));
+  values.insert(values.end(), {0x7FFF, 0x8000, 0x18001, 0xFFFF8000});
+  p.ForEachCase(
+      AllPairs(values),
+      [&](const Inputs& in, u32 lane) {
+        const u32 x = u32(in[0]), y = u32(in[1]), z = u32(in[2]);
+        for (u32 i = 0; i < std::size(vectorCases); ++i) {
+          EXPECT_EQ(p.Result(i, lane), vectorCases[i].expected(x, y, z)) << InfoOf(vectorCases[i].op).name;
+        }
+        for (u32 n = 1; n <= std::size(kScalarShiftAdds); ++n) {
+          EXPECT_EQ(p.Result(u32(std::size(vectorCases)) + n - 1, lane), (x << n) + y) << n;
+        }
+        EXPECT_EQ(p.Result(modifiedPack, lane), ((x & 0x7FFF) | 0x8000 | (u32(u16(y) ^ 0x8000) << 16))) << "modifiers";
+      },
+      /*lanesPerWave=*/1);
+}
+
 TEST(Lowering, FailsOnMacrosWithoutAnExpansion) {
   for (const MachineOp op : {VMulU32U16}) {
     LoweredProgram p(15);

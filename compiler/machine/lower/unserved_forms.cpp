@@ -1,0 +1,90 @@
+// The forms that no generation has, taken apart.
+#include "compiler/machine/lower/unserved_forms.h"
+
+#include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/lower/lowering_visitor.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kHalfBits = 16;
+constexpr u32 kHalfBytes = 2;
+constexpr u32 kHalfSign = 0x8000;
+constexpr u32 kHalfMagnitude = 0x7FFF;
+
+struct Multiply16Form {
+  MachineOp op, wide;
+  bool isSigned;
+};
+constexpr Multiply16Form kMultiply16Forms[] = {
+    {VMulI32I16, VMulI32I24, true},
+    {VMulU32U16, VMulU32U24, false},
+    {VMadI32I16, VMadI32I24, true},
+    {VMadU32U16, VMadU32U24, false},
+};
+
+const Multiply16Form& Multiply16FormOf(const SCMachineInst& inst) {
+  for (const Multiply16Form& form : kMultiply16Forms) {
+    if (inst.Is(form.op)) return form;
+  }
+  FailWithoutExpansion(inst);
+}
+
+// Only the generation with every opcode lets these into the machine IR; elsewhere they are a fault of ours.
+void RequireEveryOpcode(const SCMachineInst& inst) {
+  if (!inst.Compiler().Isa().SupportsOpcode(inst.Opcode())) FailWithoutExpansion(inst);
+}
+
+}  // namespace
+
+void ExpandMultiply16(SCMachineInstValu& inst) {
+  RequireEveryOpcode(inst);
+  const Multiply16Form& form = Multiply16FormOf(inst);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  const MachineOp extract = form.isSigned ? VBfeI32 : VBfeU32;
+  auto* const x = b.Emit(extract, Src(&inst, 0), 0, kHalfBits);
+  auto* const y = b.Emit(extract, Src(&inst, 1), 0, kHalfBits);
+  SCMachineInst* const product =
+      inst.GetNumFixedSrcs() == 3 ? b.Emit(form.wide, x, y, Src(&inst, 2)) : b.Emit(form.wide, x, y);
+  // The wide form clamps the same result, where the hardware can; the early lowering that emulates it has run.
+  if (inst.clamp && !product->AsValu()->SupportsClampNatively()) FailWithoutExpansion(inst);
+  ReplaceWithOutputModifiers(b, inst, product);
+}
+
+void ExpandShiftAdd(SCMachineInstValu& inst) {
+  RequireEveryOpcode(inst);
+  if (inst.clamp) FailWithoutExpansion(inst);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  SCMachineInst* const shifted = UseShiftFormOfGeneration(b.Emit(VLshlB32, Src(&inst, 0), Src(&inst, 1)));
+  b.Replace(&inst, b.Emit(VAddU32, shifted, Src(&inst, 2)));
+}
+
+void ExpandScalarShiftAdd(SCMachineInst& inst) {
+  RequireEveryOpcode(inst);
+  const u32 shift = ToUnderlying(inst.Opcode()) - ToUnderlying(SLshl1AddU32) + 1;
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  auto* const shifted = b.Emit(SLshlB32, Src(&inst, 0), shift);
+  b.Replace(&inst, b.Emit(SAddU32, shifted, Src(&inst, 1)));
+}
+
+void ExpandPackHalves(SCMachineInstValu& inst) {
+  RequireEveryOpcode(inst);
+  if (inst.clamp || inst.omod != OutputModifier::None) FailWithoutExpansion(inst);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  // A half read with its float modifiers: they only touch its sign.
+  const auto half = [&](u32 i) {
+    MachineSrc value = Part(Src(&inst, i), 0, kHalfBytes);
+    if (inst.GetSrcAbs(i)) value = b.Emit(VAndB32, value, kHalfMagnitude);
+    if (inst.GetSrcNeg(i)) value = b.Emit(VXorB32, value, kHalfSign);
+    return value;
+  };
+  const MachineSrc low = half(0);
+  const MachineSrc high = half(1);
+  SCMachineInst* const shifted = UseShiftFormOfGeneration(b.Emit(VLshlB32, high, kHalfBits));
+  b.Replace(&inst, b.Emit(VOrB32, low, shifted));
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,21 @@
+// The forms that no generation has. Only the generation with every opcode lets rewrites create them; the late lowering
+// takes them apart into what generation 16 runs, and fails the compile on any other generation.
+#pragma once
+
+#include "compiler/machine/ir/inst.h"
+
+namespace qor::sc {
+
+// v_mul_i32_i16, v_mul_u32_u16, v_mad_i32_i16 and v_mad_u32_u16: a 16-bit product is a 24-bit product of the halves.
+void ExpandMultiply16(SCMachineInstValu& inst);
+
+// v_lshl_add_u32: (a << b) + c.
+void ExpandShiftAdd(SCMachineInstValu& inst);
+
+// s_lshl1_add_u32 to s_lshl4_add_u32: (a << n) + b.
+void ExpandScalarShiftAdd(SCMachineInst& inst);
+
+// v_pack_b32_f16: the halves of sources 0 and 1, each with its modifiers, as the low and the high half.
+void ExpandPackHalves(SCMachineInstValu& inst);
+
+}  // namespace qor::sc

@@ -1,8 +1,10 @@
 // Multiplies by a constant become something cheaper: a move, a bit-field extract, a shift, a narrower multiply or a
 // folded product. Conditions read the low 32 bits of an immediate unless they say otherwise.
+#include <algorithm>
 #include <bit>
 
 #include "compiler/peephole/patterns/tables.h"
+#include "compiler/peephole/predicates.h"
 
 namespace qor::sc {
 namespace {
@@ -57,12 +59,44 @@ void WriteShiftedFactor(Match& m) { m.Set("p", m.U32("c") << (m.U32("s") & 31));
 
 bool NeitherFactorIsOne(Match& m) { return m.U32("c0") != 1 && m.U32("c1") != 1; }
 
+u32 Product16(const Match& m) { return (m.U32("c0") & kLow16Bits) * (m.U32("c1") & kLow16Bits); }
+void WriteProduct16(Match& m) { m.Set("p", Product16(m)); }
+
+// a * (2^n + 1) == (a << n) + a, for the four shifts that the scalar shift-and-adds have.
+struct ScalarShiftAddForm {
+  u32 factor;
+  MachineOp op;
+};
+constexpr ScalarShiftAddForm kScalarShiftAddForms[] = {
+    {3, MachineOp::SLshl1AddU32},
+    {5, MachineOp::SLshl2AddU32},
+    {9, MachineOp::SLshl3AddU32},
+    {17, MachineOp::SLshl4AddU32},
+};
+
+const ScalarShiftAddForm* ScalarShiftAddFormOf(const Match& m) {
+  const auto found = std::ranges::find(kScalarShiftAddForms, m.U32("c"), &ScalarShiftAddForm::factor);
+  return found == std::end(kScalarShiftAddForms) ? nullptr : &*found;
+}
+bool IsScalarShiftAddFactor(Match& m) { return ScalarShiftAddFormOf(m) != nullptr; }
+void WriteScalarShiftAdd(Match& m) { PatReplacement(m, 0).SetOpcode(ScalarShiftAddFormOf(m)->op); }
+
+// a * (2^k + 1) == (a << k) + a, for k of 1 to 30: 2^31 + 1 and above are negative as signed factors.
+bool IsVectorShiftAddFactor(Match& m) {
+  const i32 v = i32(m.U32("c"));
+  return m.Value("a")->IsVgpr() && v >= 3 && std::has_single_bit(u32(v - 1));
+}
+void WriteShiftOfFactorLessOne(Match& m) { m.Set("k", u32(std::countr_zero(m.U32("c") - 1))); }
+
 // clang-format off
 constexpr SCPatternRule kRules[] = {
     {456, "SCPattern456",
      "r = v_mul_hi_i32_i24|v_mul_i32_i24|v_mul_hi_u32_u24|v_mul_u32_u24(a, #=0) => r = v_mov_b32(#=0)"},
+    {457, "SCPattern457", "r = v_mul_i32_i16|v_mul_u32_u16(a, #=0) => r = v_mov_b32(#=0)"},
     {458, "SCPattern458",
      "r = v_mul_i32_i24|v_mul_u32_u24(a, #=1) => r = v_bfe_i32|v_bfe_u32(a, #=0, #=24)"},
+    {459, "SCPattern459",
+     "r = v_mul_i32_i16|v_mul_u32_u16(a, #=1) => r = v_bfe_i32|v_bfe_u32(a, #=0, #=16)"},
     {460, "SCPattern460", "r = v_mul_hi_u32_u24(a, #=1) => r = v_mov_b32(#=0)"},
     {461, "SCPattern461",
      "r = v_mul_i32_i24|v_mul_u32_u24(a, #c) => r = v_lshl_b32(a, #k)",
@@ -91,12 +125,21 @@ constexpr SCPatternRule kRules[] = {
     {473, "SCPattern473",
      "r = s_mul_i32(a, #c) => r = s_lshl_b32(a, #k)",
      IsPowerOfTwoFactor, WriteShiftOfFactor},
+    {474, "SCPattern474",
+     "r = s_mul_i32(a, #c) => r = s_lshl1_add_u32(a, a)",
+     IsScalarShiftAddFactor, WriteScalarShiftAdd, "c=17"},
+    {475, "SCPattern475",
+     "r = v_mul_lo_u32|v_mul_lo_i32!(a, #c) => r = v_lshl_add_u32(a, #k, a)",
+     IsVectorShiftAddFactor, WriteShiftOfFactorLessOne, "c=9"},
     {476, "SCPattern476",
      "t = v_mul_lo_i32|v_mul_lo_u32(a, #c); r = v_lshl_b32!(t, #s) => r = v_mul_lo_u32(a, #p) with cost=0",
      nullptr, WriteShiftedFactor},
     {477, "SCPattern477",
      "r = v_mad_u32_u24(#c0, #c1, b) => r = v_add_u32(#p, b) with cost=1",
      NeitherFactorIsOne, WriteProduct24},
+    {478, "SCPattern478",
+     "r = v_mad_u32_u16(#c0, #c1, b) => r = v_add_u32(#p, b) with cost=1",
+     NeitherFactorIsOne, WriteProduct16},
 };
 // clang-format on
 

@@ -54,6 +54,10 @@ std::span<const SCPatternRule> BitFieldMaskRules();                // 319-325: m
 std::span<const SCPatternRule> FunnelShiftRules();                 // 326-328: funnel shifts, insert masks, shift sums.
 std::span<const SCPatternRule> LogicIdentityRules();               // 329-360: scalar and vector logic identities.
 std::span<const SCPatternRule> MinMaxIdentityRules();              // 407-415: minimum and maximum identities.
+std::span<const SCPatternRule> ThreeOperandMinMaxRules();          // 416-424: two- and three-operand min and max.
+std::span<const SCPatternRule> MaxThenMinMedianRules();            // 425-429: clamps by a maximum, then a minimum.
+std::span<const SCPatternRule> MinMaxMedianRules();                // 430-440: the other clamps; 64-bit inline merges.
+std::span<const SCPatternRule> ConstantBoundFoldRules();           // 441-451: saturations and bounds that meet.
 std::span<const SCPatternRule> CarryFoldRules();                   // 452-455: carry-in folded into add and subtract.
 std::span<const SCPatternRule> MultiplyShiftRules();               // 456-477: multiplies by constants.
 std::span<const SCPatternRule> HalfConversionRules();              // 529-539: conversions to and from half precision.

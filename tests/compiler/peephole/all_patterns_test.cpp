@@ -280,6 +280,14 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
   return !std::isfinite(a) || !std::isfinite(b) || std::abs(a - b) <= 1e-5f * std::max(1.0f, std::abs(a));
 }
 
+// A rule that may change float results assumes that no NaN comes in: a lane with one says nothing of it.
+bool IsComparedLane(const SCPeepholePattern& pattern, const Inputs& lane) {
+  if (!pattern.Has(PatternFlag::RelaxedFloat)) return true;
+  return std::ranges::none_of(lane, [](u64 value) {
+    return std::isnan(std::bit_cast<float>(u32(value))) || std::isnan(std::bit_cast<float>(u32(value >> 32)));
+  });
+}
+
 // The first word at which two memories differ, if one does.
 std::optional<size_t> FirstDifference(std::span<const u32> before, std::span<const u32> after) {
   const auto [a, b] = std::ranges::mismatch(before, after);
@@ -305,6 +313,7 @@ void CheckSameResults(u32 generation, const SCPeepholePattern& pattern, const Pa
     ASSERT_FALSE(actual.stopped) << Describe(pattern, variant, draw) << ": the rewritten program stops";
     for (u32 output = 0; output < before.p.outputCount; ++output) {
       for (u32 lane = 0; lane < lanes.size(); ++lane) {
+        if (!IsComparedLane(pattern, lanes[lane])) continue;
         const u32 want = expected.outputs[output * gpu::kWaveSize + lane];
         const u32 got = actual.outputs[output * gpu::kWaveSize + lane];
         ASSERT_TRUE(AreEquivalent(pattern, variant, want, got))

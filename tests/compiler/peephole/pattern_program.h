@@ -72,6 +72,8 @@ struct PatternWitness {
 };
 // A bound that sums of two such inputs keep within 15 bits signed and 16 unsigned.
 constexpr u32 kNarrowInput = 0x3FFF;
+// Clears the sign of a float.
+constexpr u32 kFloatMagnitude = 0x7FFFFFFF;
 inline constexpr PatternWitness kPatternWitnesses[] = {
     {13, "a", MachineOp::VCvtF32I32},              // A whole number, which rounding leaves alone.
     {149, "a", MachineOp::VAndB32, kNarrowInput},  // Zero-extended adds that cannot wrap.
@@ -81,6 +83,7 @@ inline constexpr PatternWitness kPatternWitnesses[] = {
     {171, "a", MachineOp::VAndB32, kNarrowInput},  // A sum that stays within 31 bits once shifted.
     {225, "b", MachineOp::VReadfirstlaneB32},      // A base of LDS blocks that every lane shares.
     {227, "b", MachineOp::VReadfirstlaneB32},
+    {428, "x", MachineOp::VAndB32, kFloatMagnitude},  // A square root that is no NaN.
     // The index that rides along with a swizzle or a read across lanes is the lane that it reads: lane ^ 1 for the
     // swizzle pattern 0x041F, lane - 1 for a shift right, lane + 1 for a shift left. The masks of the lanes that the
     // select puts 0 into are compares of the lane index.

@@ -392,6 +392,48 @@ const RuleExample kExamples[] = {
     {328, {{"s", 16}, {"p", 16}}, false},
     {328, {{"s", 16}, {"p", 16}}, false, std::nullopt, {.alternative = 2}},
     {328, {{"s", 33}, {"p", 2}}, true, 3},
+    // Either minimum may read the other's result as either source; the inner one may be the scalar twin.
+    {417, {}, true, std::nullopt, {.alternative = 2, .permutation = 2}},
+    {417, {}, true, std::nullopt, {.alternative = 1, .scalarTwins = true}},
+    // Bounds in order make a median, in the number type of the instructions; equal ones do not.
+    {425, {{"c1", 0xFFFFFFFB}, {"c2", 3}}, true, 3},
+    {425, {{"c1", 3}, {"c2", 0xFFFFFFFB}}, false},
+    {425, {{"c1", 3}, {"c2", 3}}, false},
+    {425, {{"c1", 0xFFFFFFFB}, {"c2", 3}}, true, 3, {.scalarTwins = true}},
+    {426, {{"c1", 0xFFFFFFFB}, {"c2", 3}}, false},
+    {426, {{"c1", 3}, {"c2", 0xFFFFFFFB}}, true, 0xFFFFFFFB},
+    {427, {{"c1", 0}, {"c2", 0x3F800000}}, true, 0x3F800000},
+    {427, {{"c1", 0}, {"c2", 0x3F800000}}, true, 0x3F800000, {.permutation = 1}},  // The bound first.
+    {427, {{"c1", 0}, {"c2", 0x7FC00000}}, false},
+    {427, {{"c1", 0x80000000}, {"c2", 0}}, false},  // The two zeros are equal.
+    {432, {{"lo", 0xFFFFFFF0}, {"hi", 0xFFFFFFFF}}, true},
+    {432, {{"lo", 0}, {"hi", 0x3FF00000}}, true},
+    {432, {{"lo", 64}, {"hi", 0}}, true},
+    {432, {{"lo", 65}, {"hi", 0}}, false},
+    {432, {{"lo", 0}, {"hi", 0x3F800000}}, false},  // The single 1.0 in the high dword is no double.
+    {433, {{"c1", 3}, {"c2", 0xFFFFFFFB}}, true, 0xFFFFFFFB},
+    {433, {{"c1", 3}, {"c2", 3}}, false},
+    {434, {{"c1", 3}, {"c2", 0xFFFFFFFB}}, false},
+    {435, {{"c1", 0x3F800000}, {"c2", 0}}, true, 0},
+    {435, {{"c1", 0x7FC00000}, {"c2", 0}}, false},
+    {439, {{"c1", 0x3F800000}, {"c2", 0xBF800000}}, true, 0xBF800000},
+    {439, {{"c1", 0xBF800000}, {"c2", 0x3F800000}}, false},
+    {440, {{"c1", 0xBF800000}, {"c2", 0x3F800000}}, true, 0x3F800000},
+    {440, {{"c1", 0x3F800000}, {"c2", 0x3F800000}}, false},
+    // Bounds that meet or cross leave the second; the tests include equality.
+    {446, {{"c1", 7}, {"c2", 7}}, true, 7},
+    {446, {{"c1", 10}, {"c2", 3}}, true, 3},
+    {446, {{"c1", 3}, {"c2", 10}}, false},
+    {446, {{"c1", 0xFFFFFFFF}, {"c2", 5}}, false},
+    {447, {{"c1", 0xFFFFFFFF}, {"c2", 5}}, true, 5},
+    {448, {{"c1", 0x80000000}, {"c2", 0}}, true, 0},
+    {448, {{"c1", 0x7FC00000}, {"c2", 0}}, false},
+    {449, {{"c1", 3}, {"c2", 10}}, true, 10},
+    {449, {{"c1", 10}, {"c2", 3}}, false},
+    {450, {{"c1", 5}, {"c2", 0xFFFFFFFF}}, true, 0xFFFFFFFF},
+    {450, {{"c1", 0xFFFFFFFF}, {"c2", 5}}, false},
+    {451, {{"c1", 0}, {"c2", 0x3F800000}}, true, 0x3F800000},
+    {451, {{"c1", 0}, {"c2", 0x7FC00000}}, false},
     {461, {{"c", 256}}, true, 8},
     {461, {{"c", 128}}, false},
     {461, {{"c", 768}}, false},
@@ -613,6 +655,67 @@ TEST(PatternRules, LoadsIntoLdsNeedTheSameBaseInEveryLane) {
     ASSERT_NE(address, insts.end()) << "pattern " << number;
     program.p.x.StoreIn(*address, number == 225 ? 0 : 2);
     EXPECT_EQ(program.ApplyPattern(), 0u) << "pattern " << number;
+  }
+}
+
+const SCMachineInst* FindInst(const PatternProgram& program, MachineOp opcode) {
+  for (const SCMachineInst* inst : program.p.entry->Insts()) {
+    if (inst->Is(opcode)) return inst;
+  }
+  return nullptr;
+}
+
+// The three-operand form treats denormals as both of the instructions that it replaces allow, and is not made where
+// they allow nothing in common.
+TEST(PatternRules, FusedMinMaxTakesTheSharedDenormMode) {
+  using enum DenormMode;
+  const struct {
+    DenormMode inner, outer;
+    std::optional<DenormMode> fused;
+  } kCases[] = {
+      {FlushDstAnySrc, AnyDstFlushSrc, Flush},
+      {FlushDstAnySrc, KeepDstAnySrc, std::nullopt},
+      {Any, KeepDstFlushSrc, KeepDstFlushSrc},
+      {Unset, Unset, Unset},
+      {Unset, Flush, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    PatternProgram program(14, 418, {}, {}, /*flattensLaneIfs=*/true);
+    std::vector<SCMachineInstValu*> maxima;
+    for (SCMachineInst* inst : program.p.entry->Insts()) {
+      if (inst->Is(MachineOp::VMaxF32)) maxima.push_back(inst->AsValu());
+    }
+    ASSERT_EQ(maxima.size(), 2u);
+    maxima[0]->denormMode = c.inner;
+    maxima[1]->denormMode = c.outer;
+    EXPECT_EQ(program.ApplyPattern() != 0, c.fused.has_value()) << u32(c.inner) << ", " << u32(c.outer);
+    const SCMachineInst* const fused = FindInst(program, MachineOp::VMax3F32);
+    if (c.fused && fused) {
+      EXPECT_EQ(fused->AsValu()->denormMode, *c.fused) << u32(c.inner) << ", " << u32(c.outer);
+    }
+  }
+}
+
+// The legacy minimum and maximum keep a NaN or a -0.0 where the median or the clamp would not: their folds are
+// refused unless float results may change.
+TEST(PatternRules, LegacyMinMaxFoldsNeedRelaxedFloats) {
+  const struct {
+    u32 number;
+    u64 c1, c2;  // For the medians, in the order that each wants.
+  } kCases[] = {{439, 0x3F800000, 0}, {440, 0, 0x3F800000}, {441}, {442}, {443}};
+  for (const auto& c : kCases) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);
+    std::map<u32, u64> immediates;
+    for (const auto& [name, value] : {std::pair{"c1", c.c1}, std::pair{"c2", c.c2}}) {
+      if (const SCPatternName* const named = pattern.FindName(name))
+        immediates[PatternOperandOf(named->operand)->id] = value;
+    }
+    for (const bool relaxed : {false, true}) {
+      PatternProgram program(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
+      if (!relaxed) program.p.compiler->Options().Clear(Option::NonIeeeMath);
+      EXPECT_EQ(program.ApplyPattern() != 0, relaxed) << "pattern " << c.number << (relaxed ? " relaxed" : " exact");
+    }
   }
 }
 

@@ -184,6 +184,35 @@ TEST(JobShaders, SchedulingKeepsTheCheapestOrderThatNeedsFewestRegisters) {
   }
 }
 
+// Removing copies after colouring moves values only within the registers that the colouring took. A shader may still
+// come out a register or two wider, where an image address moves up and the four address registers that the hardware
+// may read are counted from there; summed over the jobs' shaders, it takes no register more. Each shader is tried on
+// one generation, in turn.
+TEST(JobShaders, CopyRemovalTakesNoFurtherRegisters) {
+  constexpr u32 kGenerations = OfflineCompiler::kLastGeneration - OfflineCompiler::kFirstGeneration + 1;
+  const std::array<u32, 1> coalesce = {*sc::SCFindOption("CoalesceRegisters")};
+  const std::vector<std::filesystem::path> paths = test::TestFiles("jobs", ".dxbc");
+  u32 vgprs = 0, sgprs = 0, vgprsWithCopies = 0, sgprsWithCopies = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const u32 generation = OfflineCompiler::kFirstGeneration + u32(i % kGenerations);
+    SCOPED_TRACE(paths[i].filename().string() + " on generation " + std::to_string(generation));
+    const dxbc::Container container = test::LoadDxbc(paths[i]);
+    const InventedBindings bindings(container.program, container.inputs);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+    OfflineCompiler compiler(generation, true);
+    const auto add = [&](const sc::SCDiagnostics& diagnostics, u32& vgprSum, u32& sgprSum) {
+      EXPECT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
+      vgprSum += compiler.Result().vgprCount;
+      sgprSum += compiler.Result().sgprCount;
+    };
+    add({}, vgprs, sgprs);
+    add({.disabledOptions = coalesce}, vgprsWithCopies, sgprsWithCopies);
+  }
+  EXPECT_LE(vgprs, vgprsWithCopies);
+  EXPECT_LE(sgprs, sgprsWithCopies);
+}
+
 // True if the compile got as far as the failure.
 bool CompileWithFailingAllocation(u32 granted, const TranslatedIl& il, const InventedBindings& bindings) {
   OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, true);

@@ -1,6 +1,8 @@
 // The scheduling passes: per block, several list schedules are priced on the wait-counter model and the cheapest kept.
 #include "compiler/backend/schedule/scheduler.h"
 
+#include <cmath>
+
 #include "compiler/backend/schedule/occupancy.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/cfg/machine/cfg.h"
@@ -13,10 +15,16 @@ namespace {
 
 using Op = MachineOp;
 
-// Orders whose costs lie within this share of the cheapest are as good as each other to the model, which divides the
-// stalls among the waves: of those, the one with more waves and then fewer registers is kept. Registers that leave the
-// waves as they are cost nothing to the model, yet they keep the allocator from building tuples in place.
-constexpr double kCostBand = 0.02;
+// The model prices registers only where they cost waves, so it would trade any number of registers that leave the
+// waves as they are for a few cycles of one block. They are worth more than that: fewer of them let the allocator build
+// tuples in place and leave room for the arrays that stay in registers. So an order is priced as its cost, weighted by
+// how often its block runs (ten times for each loop around it, up to three), plus a price for each register that it
+// keeps live at its peak, less for scalar ones, of which a wave has more; the running peak of the blocks before is
+// carried in, so only registers that raise the program's peak are paid for.
+constexpr double kVgprPrice = 10;
+constexpr double kSgprPrice = 1;
+constexpr double kLoopWeight = 10;
+constexpr u32 kMaxWeightedLoopDepth = 3;
 
 constexpr u32 kClusterMinInsts = 3;
 constexpr u32 kClusterMaxInsts = 10000;
@@ -72,7 +80,7 @@ class SCInstScheduler {
   void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
                     bool last, Candidate& out);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
-  static bool Prefers(const Candidate& trial, const Candidate& best, double cheapest);
+  static bool Prefers(const Candidate& trial, const Candidate& best, double weight);
 
   SCCompiler& compiler_;
   SCCfg& cfg_;
@@ -159,11 +167,10 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
                               tuning.vectorMemoryLimit, tuning.scalarMemoryLimit, tuning.ldsLimit};
   Candidate best(arena_), trial(arena_);
   bool haveBest = false;
-  double cheapest = 0;
+  const double weight = std::pow(kLoopWeight, std::min(scheduler.Block().GetLoopDepth(), kMaxWeightedLoopDepth));
   const auto consider = [&](Strategy strategy, const SCBurstRow* row, bool last) {
     RunCandidate(scheduler, strategy, row, targetOccupancy, last, trial);
-    cheapest = haveBest ? std::min(cheapest, trial.cost) : trial.cost;
-    if (!haveBest || Prefers(trial, best, cheapest)) std::swap(best, trial);
+    if (!haveBest || Prefers(trial, best, weight)) std::swap(best, trial);
     haveBest = true;
   };
   if (std::all_of(std::begin(clientParams), std::end(clientParams), [](u32 value) { return value != 0; })) {
@@ -187,15 +194,13 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   carriedMaxSgpr_ = best.maxSgpr, carriedMaxVgpr_ = best.maxVgpr;
 }
 
-// Within the band above the cheapest cost: more waves, then fewer vector and scalar registers, then the lower cost; on
-// a full tie the earlier candidate stays.
-bool SCInstScheduler::Prefers(const Candidate& trial, const Candidate& best, double cheapest) {
-  const double limit = cheapest * (1 + kCostBand);
-  if (trial.cost > limit) return false;
-  if (best.cost > limit) return true;
-  const auto rank = [](const Candidate& c) { return std::tuple(-i64(c.occupancy), c.maxVgpr, c.maxSgpr); };
-  if (rank(trial) != rank(best)) return rank(trial) < rank(best);
-  return trial.cost < best.cost;
+// The lower price wins, then more waves; on a full tie the earlier candidate stays.
+bool SCInstScheduler::Prefers(const Candidate& trial, const Candidate& best, double weight) {
+  const auto price = [weight](const Candidate& c) {
+    return c.cost * weight + kVgprPrice * c.maxVgpr + kSgprPrice * c.maxSgpr;
+  };
+  if (price(trial) != price(best)) return price(trial) < price(best);
+  return trial.occupancy > best.occupancy;
 }
 
 // A merge that only gathers parts for its readers moves down to just before the first of them.

@@ -12,7 +12,6 @@ namespace {
 using enum MachineOp;
 
 constexpr u32 kMaxCopyDwords = 8;
-constexpr u32 kMinExtraRegisters = 12;
 constexpr u32 kManyCandidates = 1000;
 constexpr u32 kMaxSweepsOverMany = 25;
 
@@ -97,12 +96,15 @@ class PairMerging {
 
   u32 UsedCount() const { return state_.usedRegs.IsEmpty() ? 1 : state_.usedRegs.FindLastSet() + 1; }
 
+  // By default a copy is removed only within the registers that the colouring takes already. Letting it take more
+  // (a tenth more, at least twelve) removes copies that cost a cycle each, but the registers it takes keep the
+  // program's footprint above that of the unoptimised one and leave fewer for the arrays that stay in registers.
   u32 GetRecolorTarget() const {
     const SCIsaGeneration& isa = pass_.compiler.Isa();
     const u32 limit = std::min(state_.regCount - state_.reserved, pass_.GetRegisterBudget(pass_.file));
     const u32 used = std::min(limit, UsedCount());
     switch (pass_.mode) {
-      case AllocationMode::SomeMore: return std::min(used + std::max(used / 10, kMinExtraRegisters), limit);
+      case AllocationMode::SomeMore:
       case AllocationMode::NoMore: return used;
       case AllocationMode::All: return limit;
       case AllocationMode::SameOccupancy: break;

@@ -80,6 +80,57 @@ void TakeOverJumpRegisters(SCMachineInst* branch, const SCMachineInst* from) {
   branch->SetDst(0, pair.kind, pair.reg, pair.size);
 }
 
+bool IsAllocatedRegister(const SCMachineOperand* operand) {
+  return operand && (operand->kind == OperandKind::Sgpr || operand->kind == OperandKind::Vgpr);
+}
+
+// After allocation a value is its registers: the instruction writes some register of `value`.
+bool WritesOverlapping(const SCMachineInst& inst, const SCMachineOperand& value) {
+  for (const SCMachineOperand* dst : inst.Dsts()) {
+    if (dst && dst->kind == value.kind && dst->reg < value.reg + i32(value.Dwords()) &&
+        value.reg < dst->reg + i32(dst->Dwords())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadsOwnResult(const SCMachineInst& inst) {
+  for (const SCMachineSrcSlot& slot : inst.Srcs()) {
+    for (const SCMachineOperand* dst : inst.Dsts()) {
+      if (dst && Overlaps(slot, *dst)) return true;
+    }
+  }
+  return false;
+}
+
+// The instruction adds a constant to the register that `operand` names, or takes one from it, and writes the result
+// back to that register.
+bool IsInPlaceConstantStep(const SCMachineInst& inst, const SCMachineSrcSlot& operand) {
+  const SCMachineOperand* const dst = inst.GetDst();
+  if (!dst || !operand.operand || dst->kind != operand.operand->kind || dst->reg != operand.FirstReg()) return false;
+  const auto isOperand = [&](u32 index) {
+    const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
+    return slot.operand && slot.operand->kind == operand.operand->kind && slot.FirstReg() == operand.FirstReg() &&
+           slot.size == operand.size;
+  };
+  const auto isConstant = [&](u32 index) { return inst.IsSrcImmediate(index); };
+  if (inst.Is(SAddI32, SAddU32, VAddCoU32, VAddI32, VAddU32)) {
+    return (isOperand(0) && isConstant(1)) || (isConstant(0) && isOperand(1));
+  }
+  if (inst.Is(SSubI32, SSubU32, VSubCoU32, VSubI32, VSubU32)) return isOperand(0) && isConstant(1);
+  if (inst.Is(VSubrevCoU32, VSubrevU32)) return isConstant(0) && isOperand(1);
+  return false;
+}
+
+// `first` and `second` run one after the other: adjacent in a block, or the first ends its block and the second begins
+// the next, which only the first's block enters.
+bool FollowsDirectly(const SCMachineInst* first, const SCMachineInst* second) {
+  if (first->Next()) return first->Next() == second;
+  const SCMachineBlock* const next = first->Block()->Next();
+  return next && next->GetFirstInst() == second && HasPlainSinglePred(next) && next->preds[0] == first->Block();
+}
+
 class SCBranchCleanup {
  public:
   explicit SCBranchCleanup(SCCfg& cfg) : cfg_(cfg) {}
@@ -263,9 +314,9 @@ class SCBranchCleanup {
         RemoveUnreachableJump(branch, next, jump);
         continue;
       }
-      if (!branch->IsConditionalBranch() || !onlyFromHere) return;
-      InvertOverJump(block, branch, next, jump);
-      return;
+      if (!branch->IsConditionalBranch()) return;
+      if (onlyFromHere && InvertOverJump(block, branch, next, jump)) return;
+      if (!RotateLoop(branch)) return;
     }
   }
 
@@ -284,11 +335,11 @@ class SCBranchCleanup {
   }
 
   // if (c) goto T; goto U; T:  ->  if (!c) goto U; T:
-  void InvertOverJump(SCMachineBlock* block, SCMachineInst* branch, SCMachineBlock* next, SCMachineInst* jump) {
+  bool InvertOverJump(SCMachineBlock* block, SCMachineInst* branch, SCMachineBlock* next, SCMachineInst* jump) {
     SCMachineBlock* const target = TargetOf(branch);
-    if (!HasPlainSingleSucc(next) || !jump->Is(SBranch) || !ReachesThroughJumps(next->Next(), target)) return;
+    if (!HasPlainSingleSucc(next) || !jump->Is(SBranch) || !ReachesThroughJumps(next->Next(), target)) return false;
     SCMachineBlock* const jumpTarget = TargetOf(jump);
-    if (jumpTarget->GetFirstInst() != jumpTarget->GetFirstNonPhi()) return;
+    if (jumpTarget->GetFirstInst() != jumpTarget->GetFirstNonPhi()) return false;
     branch->SetOpcode(InverseBranch(branch->Opcode()));
     branch->SetSrcBlock(0, jumpTarget);
     TakeOverJumpRegisters(branch, jump);
@@ -297,6 +348,173 @@ class SCBranchCleanup {
     if (next->Next() && !next->succs.Contains(next->Next())) next->AddEdge(next->Next());
     jump->Unlink();
     ++changes_;
+    return true;
+  }
+
+  // --- Loop rotation ---
+
+  // The test at the top of a loop's body that leaves the loop, with what it reads.
+  struct LoopTest {
+    SCLoopRegion* loop = nullptr;
+    SCMachineBlock* preheader = nullptr;
+    SCMachineInst* compare = nullptr;
+    SCMachineInst* mask = nullptr;  // exec &= ~compare, before an s_cbranch_execz.
+    SCMachineInst* exit = nullptr;
+    SCMachineInst* phi = nullptr;  // Of the header: what the compare reads in source `counter`.
+    u32 counter = 0;
+  };
+
+  // while (i < n) { ...; i += k; }  ->  if (i < n) do { ...; i += k; } while (i < n);
+  // After allocation a value is its registers: the header's phis say which registers enter the loop from the
+  // preheader and come back from the footer, so the test reads the phi's registers at the end of each. The registers
+  // that the test writes are written first at the top of the body, and so hold nothing at either end.
+  bool RotateLoop(SCMachineInst* exit) {
+    const std::optional<LoopTest> test = FindLoopTest(exit);
+    if (!test) return false;
+    SCLoopRegion& loop = *test->loop;
+    SCMachineBlock* const footer = loop.footer;
+    SCMachineInst* const backJump = footer->GetLastInst();
+    SCMachineBlock* const exitBlock = TargetOf(exit);
+    SCMachineBlock* const testBlock = exit->Block();
+
+    SCMachineInst* const compareAtEnd = test->compare->Clone();
+    compareAtEnd->ReplaceSrcOperand(test->counter, test->phi->GetSrc(1));
+    footer->InsertBefore(backJump, compareAtEnd);
+    if (test->mask) footer->InsertBefore(backJump, test->mask->Clone());
+    SCMachineInst* const repeat = exit->Clone();
+    repeat->SetOpcode(InverseBranch(exit->Opcode()));
+    repeat->SetSrcBlock(0, loop.header);
+    footer->InsertBefore(backJump, repeat);
+    backJump->Unlink();
+
+    for (SCMachineInst* inst : {test->compare, test->mask, exit}) {
+      if (!inst) continue;
+      inst->Unlink();
+      test->preheader->Append(inst);
+    }
+    test->compare->ReplaceSrcOperand(test->counter, test->phi->GetSrc(0));
+
+    RemoveEdgeTo(testBlock, exitBlock);
+    if (testBlock->succs.empty() && testBlock->secondarySuccs.size() == 1) {
+      SCMachineBlock* const next = testBlock->secondarySuccs[0];
+      RemoveEdgeTo(testBlock, next);
+      testBlock->AddEdge(next);
+    }
+    test->preheader->AddSecondaryEdge(exitBlock);
+    footer->AddSecondaryEdge(exitBlock);
+    ++changes_;
+    return true;
+  }
+
+  std::optional<LoopTest> FindLoopTest(SCMachineInst* exit) const {
+    SCMachineBlock* const exitBlock = TargetOf(exit);
+    if (!exitBlock || !exitBlock->IsLoopExit() || exitBlock->GetFirstInst() != exitBlock->GetFirstNonPhi()) return {};
+    LoopTest test{.loop = exitBlock->region->As<SCLoopRegion>(), .exit = exit};
+    SCLoopRegion& loop = *test.loop;
+    SCMachineBlock* const header = loop.header;
+    SCMachineBlock* const footer = loop.footer;
+    if (loop.backEdgeRewritten || !loop.Contains(exit->Block())) return {};
+    const SCMachineInst* const backJump = footer->GetLastInst();
+    if (!backJump || !backJump->Is(SBranch) || TargetOf(backJump) != header || IsLongJump(*backJump)) return {};
+    if (!header->GetLastInst() || !HoldsOnlyPhis(header) || header->preds.size() != 2 ||
+        !header->secondaryPreds.empty() || !FallsEmptyTo(footer, exitBlock)) {
+      return {};
+    }
+    test.preheader = header->preds[0] == footer ? header->preds[1] : header->preds[0];
+    if (test.preheader->GetSucc(0) != header || test.preheader->Next() != header ||
+        (test.preheader->GetLastInst() && test.preheader->GetLastInst()->IsBranch())) {
+      return {};
+    }
+
+    test.compare = exit->Prev() ? exit->Prev() : exit->Block()->Prev()->GetLastInst();
+    if (!test.compare || !FollowsDirectly(test.compare, exit)) return {};
+    if (exit->Is(SCbranchExecz) && test.compare->Is(SAndn2B64) && test.compare->GetSrcKind(0) == OperandKind::Exec &&
+        test.compare->GetDstKind() == OperandKind::Exec) {
+      test.mask = test.compare;
+      const SCMachineBlock* const maskBlock = test.mask->Block();
+      test.compare = test.mask->Prev() ? test.mask->Prev() : maskBlock->Prev()->GetLastInst();
+      if (!test.compare || !FollowsDirectly(test.compare, test.mask) || !test.compare->GetDst() ||
+          !ReadsWhole(test.mask->GetSrcSlot(1), *test.compare->GetDst())) {
+        return {};
+      }
+    }
+    if (!test.compare->IsCompare() || ReadsOwnResult(*test.compare) || FirstBodyInstOf(header) != test.compare) {
+      return {};
+    }
+    if (PhisRead(*header, *test.compare) || (test.mask && PhisRead(*header, *test.mask))) return {};
+    if (!FindCounter(test)) return {};
+    return test;
+  }
+
+  // A phi of the header reads a register that the instruction writes: the registers hold a value at the ends of the
+  // header's predecessors.
+  static bool PhisRead(const SCMachineBlock& header, const SCMachineInst& inst) {
+    for (const SCMachineInst* phi : header.Insts()) {
+      for (const SCMachineSrcSlot& slot : phi->Srcs()) {
+        for (const SCMachineOperand* dst : inst.Dsts()) {
+          if (dst && Overlaps(slot, *dst)) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // The first instruction of the body: after the header, through empty blocks that only pass the wave on.
+  static const SCMachineInst* FirstBodyInstOf(SCMachineBlock* header) {
+    SCMachineBlock* block = header->GetSucc(0);
+    while (block && IsEmpty(block) && HasPlainSingleSucc(block) && HasPlainSinglePred(block)) block = block->GetSucc(0);
+    return block && HasPlainSinglePred(block) ? block->GetFirstInst() : nullptr;
+  }
+
+  // One source of the compare is a phi of the header, stepped by a constant in place at the end of the footer; the
+  // other is a constant or a register that nothing in the loop writes.
+  bool FindCounter(LoopTest& test) const {
+    for (u32 counter = 0; counter < 2; ++counter) {
+      const SCMachineSrcSlot slot = test.compare->GetSrcSlot(counter);
+      SCMachineInst* const phi = PhiReadBy(test.loop->header, slot);
+      if (!phi || !IsLoopInvariant(*test.loop, test.compare->GetSrcSlot(1 - counter))) continue;
+      const SCMachineInst* const step = LastWriterInFooter(*test.loop, *phi->GetSrc(1));
+      if (!step || !IsInPlaceConstantStep(*step, phi->GetSrcSlot(1))) continue;
+      test.phi = phi;
+      test.counter = counter;
+      return true;
+    }
+    return false;
+  }
+
+  // The header's phi whose registers the slot reads, when both its sources are plain registers of the same size.
+  static SCMachineInst* PhiReadBy(SCMachineBlock* header, const SCMachineSrcSlot& slot) {
+    for (SCMachineInst* phi : header->Insts()) {
+      const SCMachineOperand* const dst = phi->GetDst();
+      if (!dst || !ReadsWhole(slot, *dst) || phi->GetNumSrcSlots() != 2) continue;
+      const auto isWholeRegister = [&](u32 index) {
+        const SCMachineSrcSlot source = phi->GetSrcSlot(index);
+        return IsAllocatedRegister(source.operand) && source.offset == 0 && source.size == dst->size &&
+               source.operand->size == dst->size;
+      };
+      return isWholeRegister(0) && isWholeRegister(1) ? phi : nullptr;
+    }
+    return nullptr;
+  }
+
+  bool IsLoopInvariant(const SCLoopRegion& loop, const SCMachineSrcSlot& slot) const {
+    if (!slot.operand) return false;
+    if (slot.operand->IsImmediate()) return true;
+    if (!IsAllocatedRegister(slot.operand)) return false;
+    for (const SCMachineBlock* block : cfg_.Blocks()) {
+      if (!loop.Contains(block)) continue;
+      for (const SCMachineInst* inst : block->Insts()) {
+        if (WritesOverlapping(*inst, *slot.operand)) return false;
+      }
+    }
+    return true;
+  }
+
+  static const SCMachineInst* LastWriterInFooter(const SCLoopRegion& loop, const SCMachineOperand& value) {
+    for (const SCMachineInst* inst = loop.footer->GetLastInst(); inst; inst = inst->Prev()) {
+      if (WritesOverlapping(*inst, value)) return inst;
+    }
+    return nullptr;
   }
 
   // Falling into `block`, through blocks that are empty or jump on at once, the wave gets to `target`.

@@ -7,6 +7,7 @@
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/core/compiler.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
+#include "tests/support/machine_ir_fixture.h"
 #include "tests/support/wave_interpreter.h"
 
 namespace qor::sc {
@@ -15,6 +16,7 @@ namespace {
 using enum MachineOp;
 using test::MachineIrFixture;
 using test::RandomProgram;
+using test::WaveInterpreter;
 
 u32 CountInsts(const SCCfg& cfg) {
   u32 count = 0;
@@ -234,6 +236,85 @@ TEST(BranchCleanup, ThreadsJumpsAndInvertsABranchOverAJump) {
   EXPECT_EQ(branch->GetSrc(0)->block, end);
   EXPECT_EQ(next->GetFirstInst(), nullptr);
   EXPECT_TRUE(f.entry->succs.Contains(end));
+}
+
+// for (i = 0; i < n; ++i) sum += i, with a count per lane, as the allocator leaves it: the header holds only phis, the
+// body starts with the test that takes the finished lanes out, and the footer steps the counter and jumps back.
+struct AllocatedLoop : MachineIrFixture {
+  static constexpr MachineReg kCount = MachineReg::Vgpr(0), kCounter = MachineReg::Vgpr(1), kSum = MachineReg::Vgpr(2);
+  static constexpr MachineReg kSaved = MachineReg::Sgpr(0, 8), kDone = MachineReg::Sgpr(2, 8);
+  static constexpr u32 kStart = 7;
+
+  AllocatedLoop() {
+    entry->RemoveEdge(exit);
+    SCMachineBlock* const blocks[] = {entry, header, test, mask, leave, footer, after, exit};
+    for (u32 i = 0; i + 1 < std::size(blocks); ++i) {
+      if (blocks[i] != leave) blocks[i]->AddEdge(blocks[i] == footer ? header : blocks[i + 1]);
+    }
+    leave->AddEdge(after);
+    leave->AddSecondaryEdge(footer);
+    loop = cfg.NewRegion<SCLoopRegion>(header, after, footer);
+    loop->parent = function;
+    loop->depth = 1;
+    for (SCMachineBlock* block : {header, test, mask, leave, footer, after}) block->region = loop;
+
+    count = Input(kCount);
+    b.EmitTo(kCounter, VMovB32, 0u);
+    b.EmitTo(kSum, VMovB32, kStart);
+    b.EmitTo(kSaved, SMovB64, kExecReg);
+    MachineBuilder::AtEnd(header).EmitTo(kCounter, Phi, kCounter, kCounter);
+    MachineBuilder::AtEnd(header).EmitTo(kSum, Phi, kSum, kSum);
+    MachineBuilder::AtEnd(test).EmitTo(kDone, VCmpU32, kCounter, kCount)->SetCondition(SCCompareCond::Ge);
+    MachineBuilder::AtEnd(mask).EmitTo(kExecReg, SAndn2B64, kExecReg, kDone);
+    MachineBuilder::AtEnd(leave).Emit(SCbranchExecz, after, kExecReg);
+    MachineBuilder::AtEnd(footer).EmitTo(kSum, VAddU32, kSum, kCounter);
+    MachineBuilder::AtEnd(footer).EmitTo(kCounter, VAddU32, kCounter, 1u);
+    MachineBuilder::AtEnd(footer).Emit(SBranch, header);
+    MachineBuilder::AtEnd(after).EmitTo(kExecReg, SMovB64, kSaved);
+    MachineBuilder::AtEnd(after).EmitVoid(BufferStoreDword, 0u, 0u, kSum, 0u)->SetKept();
+    MachineBuilder::AtEnd(exit).Emit(SEndpgm, 0u)->SetKept();
+  }
+
+  // Each lane runs as many rounds as its count, among them 0, 1 and many.
+  void ExpectSums() {
+    WaveInterpreter wave;
+    WaveInterpreter::Lanes counts;
+    for (u32 lane = 0; lane < WaveInterpreter::kLanes; ++lane)
+      counts[lane] = lane % 5 == 0 ? 0 : lane % 7 == 0 ? 1 : lane;
+    wave.Set(count, counts);
+    ASSERT_EQ(wave.Run(cfg), "") << PrintMachineIr(cfg);
+    for (u32 lane = 0; lane < WaveInterpreter::kLanes; ++lane) {
+      const u32 rounds = u32(counts[lane]);
+      EXPECT_EQ(wave.stored[lane], std::vector<u32>{kStart + rounds * (rounds - 1) / 2}) << lane;
+    }
+  }
+
+  SCMachineBlock* header = NewBlock();
+  SCMachineBlock* test = NewBlock();
+  SCMachineBlock* mask = NewBlock();
+  SCMachineBlock* leave = NewBlock();
+  SCMachineBlock* footer = NewBlock();
+  SCMachineBlock* after = NewBlock();
+  SCLoopRegion* loop = nullptr;
+  SCMachineInst* count = nullptr;
+};
+
+// The test at the top of the body moves before the loop and is made again at the bottom, which jumps back while lanes
+// remain; a loop whose back edge was threaded keeps its shape.
+TEST(BranchCleanup, RotatesALoopWhoseBodyStartsWithItsTest) {
+  for (const bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded);
+    AllocatedLoop f;
+    f.ExpectSums();
+    f.loop->backEdgeRewritten = threaded;
+    CleanUpBranches(f.cfg);
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Allocated), "");
+    const SCMachineInst* const last = f.footer->GetLastInst();
+    EXPECT_EQ(last->Is(SCbranchExecnz), !threaded) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(f.test->GetFirstInst() == nullptr, !threaded);
+    EXPECT_EQ(f.entry->GetLastInst()->Is(SCbranchExecz), !threaded);
+    f.ExpectSums();
+  }
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
       CarryFoldRules,
       MultiplyShiftRules,
       HalfConversionRules,
+      ImageOperandRules,
       PermuteFoldRules,
       LaneMaskSwizzleRules,
       LaneIndexFormRules,

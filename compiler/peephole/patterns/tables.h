@@ -61,6 +61,7 @@ std::span<const SCPatternRule> ConstantBoundFoldRules();           // 441-451: s
 std::span<const SCPatternRule> CarryFoldRules();                   // 452-455: carry-in folded into add and subtract.
 std::span<const SCPatternRule> MultiplyShiftRules();               // 456-477: multiplies by constants.
 std::span<const SCPatternRule> HalfConversionRules();              // 529-539: conversions to and from half precision.
+std::span<const SCPatternRule> ImageOperandRules();                // 540-546: shorter image operands.
 std::span<const SCPatternRule> PermuteFoldRules();                 // 547-561: byte permutes built and simplified.
 std::span<const SCPatternRule> LaneMaskSwizzleRules();             // 562-567, 573: lane-index masks as swizzles.
 std::span<const SCPatternRule> LaneIndexFormRules();               // 568-572: lane-index arithmetic and compares.

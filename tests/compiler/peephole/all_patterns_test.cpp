@@ -197,19 +197,9 @@ bool IsAvailable(const SCPeepholePattern& pattern, u32 j, const SCIsaGeneration&
   return !isa.Compiler().HasEveryOpcode() || !HasOpcodesOf(pattern, j, [&](MachineOp op) { return isa.HasOpcode(op); });
 }
 
-// Rules whose condition asks for a feature of the generation that the opcodes do not show, and the first generation
-// that has it: the swizzle that rotates lanes.
-struct GenerationFeatureRule {
-  u32 number;
-  u32 firstGeneration;
-};
-constexpr GenerationFeatureRule kGenerationFeatureRules[] = {{591, 15}, {592, 15}};
-
 // Some alternative can fire on the generation. A pattern of which generation 16 runs some alternative must fire there;
 // on the generation with every opcode its other alternatives must only keep the results.
 bool CanFireOn(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
-  const auto feature = std::ranges::find(kGenerationFeatureRules, pattern.number, &GenerationFeatureRule::number);
-  if (feature != std::end(kGenerationFeatureRules) && isa.Number() < feature->firstGeneration) return false;
   for (u32 j = 0; j < AlternativeCount(pattern); ++j) {
     if (isa.Compiler().HasEveryOpcode() && HasOpcodesOf(pattern, j, [&](MachineOp op) { return isa.HasOpcode(op); }))
       return false;
@@ -224,11 +214,20 @@ bool CanFireOn(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
 constexpr u32 kMinMaxZeroAddFolds[] = {624, 625};
 constexpr u32 kLoadsIntoLds[] = {225, 226, 227};
 
+// Rules whose condition asks for a feature of the generation that the opcodes do not show: stores of packed halves,
+// and the swizzle that rotates lanes.
+constexpr u32 kPackedHalfStores[] = {540};
+constexpr u32 kRotatingSwizzles[] = {591, 592};
+constexpr u32 kRotatingSwizzleCapability = 8;
+
 bool IsAllowedBy(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
-  if (std::ranges::find(kMinMaxZeroAddFolds, pattern.number) != std::end(kMinMaxZeroAddFolds)) {
+  const auto isIn = [&](std::span<const u32> numbers) { return std::ranges::count(numbers, pattern.number) != 0; };
+  if (isIn(kMinMaxZeroAddFolds)) {
     return isa.AllowsMinMaxZeroAddFold(/*half=*/false) || isa.AllowsMinMaxZeroAddFold(/*half=*/true);
   }
-  if (std::ranges::find(kLoadsIntoLds, pattern.number) != std::end(kLoadsIntoLds)) return isa.AllowsLdsLoad();
+  if (isIn(kLoadsIntoLds)) return isa.AllowsLdsLoad();
+  if (isIn(kPackedHalfStores)) return isa.PacksMemory16BitData();
+  if (isIn(kRotatingSwizzles)) return isa.TestCapabilityMask(kRotatingSwizzleCapability);
   return true;
 }
 

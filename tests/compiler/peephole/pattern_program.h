@@ -7,6 +7,7 @@
 
 #include "compiler/core/use_map.h"
 #include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/source_positions.h"
 #include "compiler/peephole/registry.h"
 #include "compiler/peephole/rule.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
@@ -40,8 +41,10 @@ enum class InputRole {
   ScalarOffset,
   Descriptor,
   Token,  // The memory's order so far.
-  M0,     // The limit of LDS addresses.
-  Zero,   // The further source of buffer accesses, which the selection leaves 0.
+  ImageDescriptor,
+  SamplerDescriptor,
+  M0,    // The limit of LDS addresses.
+  Zero,  // The further source of buffer accesses, which the selection leaves 0.
 };
 
 // What the memory holds when a draw runs, and what the program left in it and in its outputs.
@@ -209,6 +212,7 @@ class PatternProgram {
     static constexpr u64 kCrossLaneKinds[] = {0, 1, 2, 3, 4, 5, 6};
     static constexpr u64 kCrossLaneDirections[] = {0, 1, 2, 3};
     static constexpr u64 kTruths[] = {0, 1};
+    static constexpr u64 kImageDims[] = {1, 2, 3, 4, 5, 8, 9, 13};
     std::vector<DrawnField> fields;
     for (u32 t = 0; t < pattern.sources.size(); ++t) {
       const SCMachineInst* const tmpl = pattern.sources[t];
@@ -227,6 +231,7 @@ class PatternProgram {
         if (wildcards.Allows(MatchAttribute::DsOffset0)) add(TemplateField::Offset0, kPairOffsets);
         if (wildcards.Allows(MatchAttribute::DsOffset1)) add(TemplateField::Offset1, kPairOffsets);
       }
+      if (tmpl->IsImage() && wildcards.Allows(MatchAttribute::ImageDim)) add(TemplateField::ImageDim, kImageDims);
       if (tmpl->As<SCMachineInstValuCrossLane>()) {
         if (wildcards.Allows(MatchAttribute::CrossLaneKind)) add(TemplateField::CrossLaneKind, kCrossLaneKinds);
         if (wildcards.Allows(MatchAttribute::CrossLaneDirection)) {
@@ -239,7 +244,8 @@ class PatternProgram {
   }
 
   // The key of a field of the template that defines `name`, by the field's name: "offset", "offset0", "offset1",
-  // "stride", "lanes", "direction", "bounded", and "lanemask", the flag of a compare that selection made of a value.
+  // "stride", "lanes", "direction", "bounded", "dim", and "lanemask", the flag of a compare that selection made of a
+  // value.
   static std::optional<u32> FieldKeyOf(const SCPeepholePattern& pattern, std::string_view name,
                                        std::string_view field) {
     const SCPatternName* const named = pattern.FindName(name);
@@ -250,7 +256,8 @@ class PatternProgram {
         {"offset", TemplateField::Offset},       {"offset0", TemplateField::Offset0},
         {"offset1", TemplateField::Offset1},     {"stride", TemplateField::Stride},
         {"lanes", TemplateField::CrossLaneKind}, {"direction", TemplateField::CrossLaneDirection},
-        {"bounded", TemplateField::Bounded},     {"lanemask", TemplateField::MaskFromValue}};
+        {"bounded", TemplateField::Bounded},     {"lanemask", TemplateField::MaskFromValue},
+        {"dim", TemplateField::ImageDim}};
     for (const auto& [text, value] : kNames) {
       if (text == field) return FieldKey(u32(found - pattern.sources.begin()), value);
     }
@@ -322,8 +329,9 @@ class PatternProgram {
     CrossLaneDirection,
     Bounded,
     MaskFromValue,
+    ImageDim,
   };
-  static constexpr u32 kFieldsPerTemplate = 8;
+  static constexpr u32 kFieldsPerTemplate = 9;
 
   static u32 FieldKey(u32 templateIndex, TemplateField field) {
     return kFieldKeyBase + kFieldsPerTemplate * templateIndex + ToUnderlying(field);
@@ -494,6 +502,12 @@ class PatternProgram {
                       : InputRole::Zero;
     }
     if (access.IsFlatForm()) return i == 0 ? InputRole::Pointer : InputRole::Zero;
+    if (access.IsImage()) {
+      const u32 resource = access.IsStore() ? 3 : 2;
+      return i == resource                                                      ? InputRole::ImageDescriptor
+             : i == resource + 1 && access.Class() == MachineClass::ImageSample ? InputRole::SamplerDescriptor
+                                                                                : InputRole::Plain;
+    }
     return InputRole::Plain;
   }
 
@@ -531,6 +545,11 @@ class PatternProgram {
   std::optional<MachineSrc> FixedValue(InputRole role, const SCMachineInst* reader) {
     switch (role) {
       case InputRole::Descriptor: return MachineSrc(p.dataBuffer);
+      // The data buffer's descriptor words, read as an image's: whatever image they describe, both programs read and
+      // write the same one.
+      case InputRole::ImageDescriptor:
+        return MachineSrc(builder_->EmitTo(MachineReg::NewSgpr(32), Merge, p.dataBuffer, p.dataBuffer));
+      case InputRole::SamplerDescriptor: return MachineSrc(p.dataBuffer);
       case InputRole::Token: return MachineSrc(reader->IsDs() ? ldsToken_ : uavToken_);
       case InputRole::M0: return MachineSrc(ldsLimit_);
       case InputRole::Zero: return MachineSrc(0u);
@@ -642,6 +661,9 @@ class PatternProgram {
       if (const auto bounded = drawn(TemplateField::Bounded)) read->bounded = *bounded != 0;
     }
     if (drawn(TemplateField::MaskFromValue).value_or(0)) inst->flags.Set(MachineInstFlag::MaskFromValue);
+    if (auto* image = inst->As<SCMachineInstImage>()) {
+      if (const auto dim = drawn(TemplateField::ImageDim)) image->dim = sc::ImageDim(*dim);
+    }
   }
 
   // Whether the access gives a value besides its order token.
@@ -780,7 +802,11 @@ class PatternProgram {
         const u32 j = swapped && i < 2 ? 1 - i : i;
         // An optional source that the access does not take stays away.
         const bool isOptional = PatternOperandOf(tmpl->GetSrc(j))->Has(PatternOperandFlag::Optional);
-        if (isAccess && isOptional && MemoryRole(*inst, i) == InputRole::Plain) break;
+        // An image's offsets stay away, and its further sources still come.
+        if (isAccess && isOptional && MemoryRole(*inst, i) == InputRole::Plain) {
+          if (inst->IsImage()) continue;
+          break;
+        }
         MachineSrc value = SourceValue(tmpl->GetSrc(j), inst, i);
         if (PatternInfo(tmpl).partReads >> j & 1)
           value = Part(value, tmpl->GetSrcSlot(j).offset, tmpl->GetSrcSlot(j).size);
@@ -806,6 +832,11 @@ class PatternProgram {
         }
       }
       if (isAccess) {
+        // An image access moves as many channels as its data has dwords.
+        if (auto* image = inst->As<SCMachineInstImage>()) {
+          const u32 bytes = inst->IsStore() ? inst->GetSrcSlot(memory_src::kData).size : inst->GetDstSize(0);
+          image->channelMask = u8(LowMask<u32>(DivRoundUp(bytes, 4u)));
+        }
         SetAccessDsts(inst, tmpl);
       } else {
         // A merge is as wide as its parts together.

@@ -510,6 +510,20 @@ const RuleExample kExamples[] = {
     {559, {{"p", 0x07060100}, {"q", 0x05040302}, {"u", 0x05040100}}, true, 0x01000302, {}, kPermGeneration},
     {560, {{"p", 0x07020504}}, true, std::nullopt, {}, kPermGeneration},
     {560, {{"p", 0x03020001}}, false, std::nullopt, {}, kPermGeneration},
+    // Shorter image operands: halves stored packed only where the generation packs them, levels of 0 dropped from
+    // addresses of the dimensions that have them last.
+    {540, {}, true, std::nullopt, {}, 16},
+    {540, {}, false, std::nullopt, {}, kPermGeneration},
+    {541, {}, true},
+    {542, {}, true},
+    {543, {}, true},
+    {544, {}, true},
+    {545, {{"r.dim", 2}}, true},
+    {545, {{"r.dim", 8}}, true},
+    {545, {{"r.dim", 5}}, false},
+    {546, {{"r.dim", 4}}, true},
+    {546, {{"r.dim", 13}}, true},
+    {546, {{"r.dim", 2}}, false},
     // Lane-index masks keep the reader's group of 32, in fields of five bits.
     {562, {{"a", 31}, {"o", 2}, {"x", 5}}, false},
     {562, {{"a", 64}, {"o", 2}, {"x", 5}}, false},

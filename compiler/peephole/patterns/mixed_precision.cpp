@@ -2,6 +2,8 @@
 // half source of the mixed multiply-add; a lane of a packed multiply-add that is widened becomes a mixed multiply-add
 // of that lane's halves; single-precision products or mixed multiply-adds packed toward zero become one mixed
 // multiply-add into halves; and two half products by constants summed by a multiply-add become one packed multiply.
+#include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 
@@ -44,6 +46,19 @@ void ReadAsHalf(SCMachineInstValu& mix, u32 k, const SCMachineInstValu& widen, u
 
 // --- A widened half as a source of a multiply-add, an add or a multiply (613-615, 618, 619). ---
 
+// The mixed multiply-add widens its halves exactly, denormals included: so must the conversion that it replaces, where
+// conversions honour their float mode.
+bool WidensExactly(Match& m) {
+  return !m.Compiler().Isa().HalfConversionsHonourFloatMode() ||
+         PatMeetDenormModes(DenormMode::AnyDstKeepSrc, Matched(m, "t").denormMode).has_value();
+}
+
+bool CanMixWidenedHalf(Match& m) { return PatHaveSameRoundingMode(m) && WidensExactly(m); }
+
+// The mixed multiply-add flushes single-precision denormals, as v_mad_f32 does: an add or a multiply may become one
+// only where its float mode lets it flush them.
+bool CanFuseWidenedHalf(Match& m) { return CanMixWidenedHalf(m) && PatIsFusableSumMode(Matched(m, "r").denormMode); }
+
 template <u32 k>
 void WidenInMix(Match& m) {
   const SCMachineInstValu& widen = Matched(m, "t");
@@ -73,6 +88,11 @@ void MixLaneOfPackedMad(Match& m) {
 }
 
 // --- Products and mixed multiply-adds packed toward zero (627-630). ---
+
+// The products may flush their denormals, as the mixed multiply-add does.
+bool MayMixProduct(Match& m) { return PatIsFusableSumMode(Matched(m, "t0").denormMode); }
+
+bool MayMixProducts(Match& m) { return Matched(m, "t0").denormMode == Matched(m, "t1").denormMode && MayMixProduct(m); }
 
 bool HaveSameDenormMode(Match& m) { return Matched(m, "t0").denormMode == Matched(m, "t1").denormMode; }
 
@@ -118,45 +138,45 @@ constexpr SCPatternRule kMixedMadRules[] = {
      "t = v_cvt_f32_f16(h) {any neg0 abs0 ext0 denorm round};"
      " r = v_mad_f32|v_mad_mix_f32!(t, ~b, ~c) {any neg1 abs1 ext1 neg2 abs2 ext2 denorm round}"
      " => r = v_mad_mix_f32(h, b, c)",
-     PatHaveSameRoundingMode, WidenInMix<0>},
+     CanMixWidenedHalf, WidenInMix<0>},
     {614, "SCPattern614",
      "t = v_cvt_f32_f16(h) {any neg0 abs0 ext0 denorm round};"
      " r = v_mad_f32|v_mad_mix_f32!(~a, t, ~c) {any neg0 abs0 ext0 neg2 abs2 ext2 denorm round}"
      " => r = v_mad_mix_f32(a, h, c)",
-     PatHaveSameRoundingMode, WidenInMix<1>},
+     CanMixWidenedHalf, WidenInMix<1>},
     {615, "SCPattern615",
      "t = v_cvt_f32_f16(h) {any neg0 abs0 ext0 denorm round};"
      " r = v_mad_f32|v_mad_mix_f32!(~a, ~b, t) {any neg0 abs0 ext0 neg1 abs1 ext1 denorm round}"
      " => r = v_mad_mix_f32(a, b, h)",
-     PatHaveSameRoundingMode, WidenInMix<2>},
+     CanMixWidenedHalf, WidenInMix<2>},
     {616, "SCPatPackedMadLaneToMix",
      "t = v_pk_mad_f16(~a0, ~a1, ~b0, ~b1, ~c0, ~c1) {any neg0 abs0 ext0 neg1 abs1 ext1 neg2 abs2 ext2 neg3 abs3 ext3"
      " neg4 abs4 ext4 neg5 abs5 ext5 denorm round}; r = v_cvt_f32_f16!(t[0:2]) {any neg0 abs0 ext0 denorm}"
-     " => r = v_mad_mix_f32(a0, b0, c0) with cost=1",
+     " => r = v_mad_mix_f32(a0, b0, c0) with cost=1 relaxed",
      IsWidenedOnlyForCubesOrMerges, MixLaneOfPackedMad},
     {617, "SCPatPackedMadLaneToMix",
      "t = v_pk_mad_f16(~a0, ~a1, ~b0, ~b1, ~c0, ~c1) {any neg0 abs0 ext0 neg1 abs1 ext1 neg2 abs2 ext2 neg3 abs3 ext3"
      " neg4 abs4 ext4 neg5 abs5 ext5 denorm round}; r = v_cvt_f32_f16!(t[2:2]) {any neg0 abs0 ext0 denorm}"
-     " => r = v_mad_mix_f32(a1, b1, c1) with cost=1",
+     " => r = v_mad_mix_f32(a1, b1, c1) with cost=1 relaxed",
      IsWidenedOnlyForCubesOrMerges, MixLaneOfPackedMad},
     {618, "SCPattern618",
      "t = v_cvt_f32_f16(h) {any neg0 abs0 ext0 denorm round}; r = v_add_f32!(t, ~b) {any neg1 abs1 ext1 denorm round}"
      " => r = v_mad_mix_f32(h, #=1.0, b)",
-     PatHaveSameRoundingMode, WidenInMix<0>},
+     CanFuseWidenedHalf, WidenInMix<0>},
     {619, "SCPattern619",
      "t = v_cvt_f32_f16(h) {any neg0 abs0 ext0 denorm round}; r = v_mul_f32!(t, ~b) {any neg1 abs1 ext1 denorm round}"
-     " => r = v_mad_mix_f32(h, b, #=0)",
-     PatHaveSameRoundingMode, WidenInMix<0>},
+     " => r = v_mad_mix_f32(h, b, #=0x80000000)",
+     CanFuseWidenedHalf, WidenInMix<0>},
 };
 
 constexpr SCPatternRule kMixedFusionRules[] = {
     {627, "SCPatternPkrtzOfMulPairToPkMadMix",
      "t0 = v_mul_f32(a, b) {any denorm round}; t1 = v_mul_f32(c, e) {any denorm round};"
-     " r = v_cvt_pkrtz_f16_f32!(t0, t1) => r = v_pk_mad_mix_f16(a, c, b, e, #=0, #=0)",
-     HaveSameDenormMode, RoundTowardZeroAsFirst},
+     " r = v_cvt_pkrtz_f16_f32!(t0, t1) => r = v_pk_mad_mix_f16(a, c, b, e, #=0x80000000, #=0x80000000)",
+     MayMixProducts, RoundTowardZeroAsFirst},
     {628, "SCPatternPkrtzOfMulToMadMix",
-     "t0 = v_mul_f32(a, b) {any denorm round}; r = v_cvt_pkrtz_f16_f32!(t0, #=0) => r = v_mad_mix_f16(a, b, #=0)",
-     nullptr, RoundTowardZeroAsFirst},
+     "t0 = v_mul_f32(a, b) {any denorm round}; r = v_cvt_pkrtz_f16_f32!(t0, #=0) => r = v_mad_mix_f16(a, b, #=0x80000000)",
+     MayMixProduct, RoundTowardZeroAsFirst},
     {629, "SCPatternPkrtzOfMadMixPairToPkMadMix",
      "t0 = v_mad_mix_f32(~a0, ~b0, ~c0) {any denorm round neg0 abs0 ext0 neg1 abs1 ext1 neg2 abs2 ext2};"
      " t1 = v_mad_mix_f32(~a1, ~b1, ~c1) {any denorm round neg0 abs0 ext0 neg1 abs1 ext1 neg2 abs2 ext2};"
@@ -168,7 +188,7 @@ constexpr SCPatternRule kMixedFusionRules[] = {
      nullptr, RoundTowardZeroAsFirst},
     {631, "SCPatternCvtF32OfMadF16ToMadMix",
      "t = v_mad_f16(a, b, c) {any denorm round neg0 abs0 ext0 neg1 abs1 ext1 neg2 abs2 ext2};"
-     " r = v_cvt_f32_f16!(t) {any denorm round} => r = v_mad_mix_f32(a, b, c) with iteration=1",
+     " r = v_cvt_f32_f16!(t) {any denorm round} => r = v_mad_mix_f32(a, b, c) with iteration=1 relaxed",
      PatHaveSameRoundingMode, MixWidenedHalfMad},
     {632, "SCPatternMadF16OfMulF16ToPkMul",
      "t = v_mul_f16(~a, #k1) {any denorm round minmax neg0 abs0 ext0};"

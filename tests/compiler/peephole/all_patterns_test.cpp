@@ -252,6 +252,19 @@ std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, 
   return text;
 }
 
+// A relaxed rule may compute more precisely than the match did: where the match rounds a value to half precision on its
+// way to a single-precision result, by the error of that rounding.
+constexpr float kSingleTolerance = 1e-5f, kHalfTolerance = 1e-3f;
+
+bool RoundsToHalves(const SCPeepholePattern& pattern) {
+  const auto isFloatOf = [](const SCMachineInst* tmpl, u32 size) {
+    return tmpl->Info().dstType == DataType::Float && tmpl->Info().DstElementSize() == size;
+  };
+  return isFloatOf(pattern.root, 4) && std::ranges::any_of(pattern.sources, [&](const SCMachineInst* tmpl) {
+           return tmpl != pattern.root && isFloatOf(tmpl, 2);
+         });
+}
+
 bool IsHalfNaN(u32 bits) {
   constexpr u32 kExponent = 0x7C00, kMantissa = 0x03FF;
   return (bits & kExponent) == kExponent && (bits & kMantissa) != 0;
@@ -276,7 +289,8 @@ bool AreEquivalent(const SCPeepholePattern& pattern, const PatternVariant& varia
     if (sameHalf(before, after) && sameHalf(before >> 16, after >> 16)) return true;
   }
   if (!pattern.Has(PatternFlag::RelaxedFloat)) return false;
-  return !std::isfinite(a) || !std::isfinite(b) || std::abs(a - b) <= 1e-5f * std::max(1.0f, std::abs(a));
+  const float tolerance = RoundsToHalves(pattern) ? kHalfTolerance : kSingleTolerance;
+  return !std::isfinite(a) || !std::isfinite(b) || std::abs(a - b) <= tolerance * std::max(1.0f, std::abs(a));
 }
 
 // A rule that may change float results assumes that no NaN comes in: a lane with one says nothing of it.

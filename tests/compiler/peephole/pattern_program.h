@@ -137,6 +137,9 @@ inline constexpr PatternImmediateInput kImmediateInputs[] = {
 // root: the program holds one, which reads a fresh input where the inner product reads its second source.
 inline constexpr u32 kSharedProductPatterns[] = {633, 634, 635, 636};
 
+// Rules that need their result read only by merges: the program stores the low dword of a merge of it.
+inline constexpr u32 kMergedResults[] = {616, 617};
+
 // Rules that need the high dword of their result unread: the program stores only its low dword.
 inline constexpr u32 kLowDwordResults[] = {250, 251, 252};
 
@@ -861,6 +864,8 @@ class PatternProgram {
     }
     if (std::ranges::find(kLowDwordResults, pattern_.number) != std::end(kLowDwordResults)) {
       p.Output(Lo(root_));
+    } else if (std::ranges::find(kMergedResults, pattern_.number) != std::end(kMergedResults)) {
+      p.Output(Lo(b.Emit(Merge, root_, 0u)));
     } else {
       StoreResult(root_);
     }

@@ -181,8 +181,9 @@ class SCIsaGeneration {
   bool MinMaxHonorsDenormMode() const { return false; }
   // Conversions between single and half precision flush and round as their instruction's float mode says.
   bool HalfConversionsHonourFloatMode() const { return IsSecondFamily(); }
-  // max(y, x + 0) may drop the add: no generation's minimum and maximum canonicalise as the add does.
-  bool AllowsMinMaxZeroAddFold(bool /*half*/) const { return false; }
+  // max(y, x + 0) may drop the add: no generation's minimum and maximum canonicalise as the add does. The generation
+  // with every opcode lets the rules that drop it run.
+  bool AllowsMinMaxZeroAddFold(bool /*half*/) const { return everyOpcode_; }
   bool NeedsHalfTrigReduction() const { return true; }
   bool NeedsFloorFract() const { return number_ == 13; }    // v_fract is wrong for some inputs,
   bool NeedsClampedFract() const { return number_ == 14; }  // or can round up to 1.

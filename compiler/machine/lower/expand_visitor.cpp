@@ -25,6 +25,7 @@ class SCExpandVisitor final : public SCLoweringVisitor {
   void VisitValuCrossLane(SCMachineInstValuCrossLane& inst) override;
   void VisitVreceivelane(SCMachineInstVreceivelane& inst) override { ExpandLaneReceive(inst); }
   void VisitVop3p(SCMachineInstVop3p& inst) override;
+  void SplitPackedAndVisitHalves(SCMachineInstValu& inst);
   void VisitSop2(SCMachineInstSop2& inst) override;
   void VisitSmem(SCMachineInstSmem& inst) override { ClearScalarBufferStride(inst); }
   void VisitDs(SCMachineInstDs& inst) override;
@@ -60,6 +61,8 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
     case VMadU32U16: return ExpandMultiply16(inst);
     case VLshlAddU32: return ExpandShiftAdd(inst);
     case VPackB32F16: return ExpandPackHalves(inst);
+    case VMadMixF32:
+    case VMadMixF16: return ExpandMixedMultiplyAdd(inst);
     case VAddCoU64:
     case VSubCoU64: return ExpandAddSubU64(inst);
     case VMulU64: return ExpandMulU64(inst);
@@ -94,10 +97,21 @@ void SCExpandVisitor::VisitSop2(SCMachineInstSop2& inst) {
   if (inst.Is(SLshl1AddU32, SLshl2AddU32, SLshl3AddU32, SLshl4AddU32)) return ExpandScalarShiftAdd(inst);
 }
 
+// The halves come before the packed instruction, where the walk has passed: a half that the generation cannot run
+// either is expanded here.
+void SCExpandVisitor::SplitPackedAndVisitHalves(SCMachineInstValu& inst) {
+  SCMachineBlock* const block = inst.Block();
+  SCMachineInst* const before = inst.Prev();
+  SCMachineInst* const after = inst.Next();
+  SplitPacked(inst);
+  SCMachineInst* made = before ? before->Next() : block->GetFirstInst();
+  while (made && made != after) std::exchange(made, made->Next())->Accept(*this);
+}
+
 void SCExpandVisitor::VisitVop3p(SCMachineInstVop3p& inst) {
   const auto canRun = [&](MachineOp op) { return isa_.IsOpcodeSupported(op) && inst.omod == OutputModifier::None; };
   if (canRun(inst.Opcode())) return;
-  if (!inst.Is(VPkMulLoI16) || !canRun(VPkMadI16)) return SplitPacked(inst);
+  if (!inst.Is(VPkMulLoI16) || !canRun(VPkMadI16)) return SplitPackedAndVisitHalves(inst);
   inst.SetOpcode(VPkMadI16);
   for (const u32 addendHalf : {4, 5}) inst.SetSrcImm32(addendHalf, 0);
 }

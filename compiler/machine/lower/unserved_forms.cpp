@@ -2,6 +2,7 @@
 #include "compiler/machine/lower/unserved_forms.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/isa/evaluate/soft_float.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/lower/lowering_visitor.h"
 
@@ -38,7 +39,47 @@ void RequireEveryOpcode(const SCMachineInst& inst) {
   if (!inst.Compiler().Isa().SupportsOpcode(inst.Opcode())) FailWithoutExpansion(inst);
 }
 
+// A source of a mixed multiply-add as a single-precision value, its sign modifiers left to the multiply-add.
+MachineSrc WidenedSource(MachineBuilder& b, const SCMachineInstValu& mix, u32 i) {
+  const SCMachineSrcSlot slot = mix.GetSrcSlot(i);
+  if (slot.size != kHalfBytes) return slot;
+  if (slot.operand->IsImmediate()) {
+    const u16 half = u16(slot.operand->Imm32() >> 8 * (slot.offset % 4));
+    return MachineSrc(HalfToHostFloat(half));
+  }
+  // The widening is exact: a half's denormals are normal single-precision values.
+  SCMachineInstValu& widen = *b.Emit(VCvtF32F16, slot)->AsValu();
+  widen.denormMode = DenormMode::AnyDstKeepSrc;
+  return &widen;
+}
+
 }  // namespace
+
+void ExpandMixedMultiplyAdd(SCMachineInstValu& inst) {
+  RequireEveryOpcode(inst);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  const MachineSrc a = WidenedSource(b, inst, 0);
+  const MachineSrc x = WidenedSource(b, inst, 1);
+  const MachineSrc c = WidenedSource(b, inst, 2);
+  SCMachineInstValu& sum = *b.Emit(VMadF32, a, x, c)->AsValu();
+  sum.denormMode = inst.denormMode;
+  for (u32 i = 0; i < 3; ++i) {
+    sum.SetSrcNeg(i, inst.GetSrcNeg(i));
+    sum.SetSrcAbs(i, inst.GetSrcAbs(i));
+  }
+  if (inst.Is(VMadMixF32)) {
+    sum.roundMode = inst.roundMode;
+    return ReplaceWithOutputModifiers(b, inst, &sum);
+  }
+  SCMachineInstValu& narrow = *b.Emit(VCvtF16F32, &sum)->AsValu();
+  narrow.roundMode = inst.roundMode;
+  narrow.halfResultMode = inst.halfResultMode;
+  // The high half of a packed one writes its half into what the low half made.
+  if (inst.HasPartialDst()) {
+    narrow.SetPartialDst(inst.dstOffset, inst.dstWidth, inst.GetSrcSlot(u32(inst.PreservedSrcIndex())));
+  }
+  ReplaceWithOutputModifiers(b, inst, &narrow);
+}
 
 void ExpandMultiply16(SCMachineInstValu& inst) {
   RequireEveryOpcode(inst);

@@ -18,4 +18,9 @@ void ExpandScalarShiftAdd(SCMachineInst& inst);
 // v_pack_b32_f16: the halves of sources 0 and 1, each with its modifiers, as the low and the high half.
 void ExpandPackHalves(SCMachineInstValu& inst);
 
+// v_mad_mix_f32 and v_mad_mix_f16: a single-precision multiply-add of sources that are single-precision values or
+// halves (a slot of two bytes), which it widens exactly; the sum flushes denormals as v_mad_f32 does, and v_mad_mix_f16
+// narrows it to a half by its rounding mode.
+void ExpandMixedMultiplyAdd(SCMachineInstValu& inst);
+
 }  // namespace qor::sc

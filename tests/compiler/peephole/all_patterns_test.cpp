@@ -231,15 +231,6 @@ bool IsAllowedBy(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
   return true;
 }
 
-// Rules that make what the late lowering cannot take apart yet on the generation with every opcode (the mixed
-// multiply-adds, the packed conversions), or whose condition wants a use that their own match lacks: until it can, the
-// generation skips them.
-constexpr u32 kAwaitingEveryOpcodeSupport[] = {613, 614, 615, 616, 617, 618, 619, 627, 628, 631};
-
-bool AwaitsEveryOpcodeSupport(const SCPeepholePattern& pattern, const SCIsaGeneration& isa) {
-  return isa.Compiler().HasEveryOpcode() && std::ranges::count(kAwaitingEveryOpcodeSupport, pattern.number) != 0;
-}
-
 std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, const std::map<u32, u64>& draw) {
   std::string text = "pattern " + std::to_string(pattern.number) + ", alternative " + std::to_string(v.alternative) +
                      ", order " + std::to_string(v.permutation) + (v.scalarTwins ? ", scalar twins" : "") +
@@ -368,7 +359,6 @@ TEST_P(AllPatterns, FireAndKeepResults) {
     if (!IsSelected(number)) continue;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(compiler, number);
     if (EndsInControl(pattern) || number == kHalfRoundTripRemoval) continue;
-    if (AwaitsEveryOpcodeSupport(pattern, compiler->Isa())) continue;
     bool firedAtAll = false;
     std::vector<std::map<u32, u64>> draws = Draws(pattern);
     // Every variant tries the witness, whichever of the other draws it samples.

@@ -759,6 +759,7 @@ struct ModifierEdit {
   u32 src;
   bool neg;
   bool abs;
+  std::optional<u32> immediate = std::nullopt;  // Made the source's value.
 };
 
 struct ModifiedExample {
@@ -772,11 +773,14 @@ void ApplyEdits(PatternProgram& program, const std::vector<ModifierEdit>& edits)
   for (SCMachineInst* inst : program.p.entry->Insts()) {
     for (const ModifierEdit& edit : edits) {
       if (!inst->Is(edit.opcode)) continue;
+      if (edit.immediate) inst->SetSrcImm32(edit.src, *edit.immediate);
       inst->AsValu()->SetSrcNeg(edit.src, edit.neg);
       inst->AsValu()->SetSrcAbs(edit.src, edit.abs);
     }
   }
 }
+
+constexpr u32 kHalfOne = 0x3C00;
 
 bool IsHalfNaN(u32 half) { return (half & 0x7C00) == 0x7C00 && (half & 0x3FF) != 0; }
 
@@ -801,6 +805,9 @@ TEST(PatternRules, ModifiersFollowTheirValues) {
        {{VPkAddF16, 3, true, false}, {VPkAddF16, 0, false, true}, {VPkMulF16, 0, true, false}}},
       {632, {.permutation = 1}, {{VMulF16, 1, true, false}, {VMadF16, 0, false, true}}},
       {632, {.permutation = 2}, {{VMulF16, 0, false, true}, {VMadF16, 1, true, false}}},
+      // A widened immediate half, negated, is the single-precision value that the conversion made.
+      {613, {}, {{VCvtF32F16, 0, true, false, kHalfOne}}, kEveryOpcodeGeneration},
+      {618, {}, {{VCvtF32F16, 0, true, true, kHalfOne}}, kEveryOpcodeGeneration},
   };
   std::mt19937_64 random(5);
   std::vector<Inputs> lanes(gpu::kWaveSize);

@@ -838,5 +838,33 @@ TEST(PatternRules, ModifiersFollowTheirValues) {
   }
 }
 
+// The software GPU runs no interpolation outside a pixel shader, so these rules are shown by what they make: the lanes'
+// attributes and first steps in order, the shared coordinate and operand, and each lane's half of its attribute.
+TEST(PatternRules, PackedInterpolationKeepsEachLane) {
+  using enum MachineOp;
+  for (const u32 number : {620u, 621u}) {
+    for (const u8 halves : {1, 2, 3}) {
+      MachineIrFixture fixture;
+      PatternProgram program(kEveryOpcodeGeneration, number, {}, {}, /*flattensLaneIfs=*/true);
+      std::vector<SCMachineInst*> steps;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (inst->Is(VInterpP2F16)) steps.push_back(inst);
+      }
+      ASSERT_EQ(steps.size(), 2u);
+      const std::array<SCMachineOperand*, 6> expected = {steps[0]->GetSrc(0), steps[1]->GetSrc(0), steps[0]->GetSrc(2),
+                                                         steps[1]->GetSrc(2), steps[0]->GetSrc(1), steps[0]->GetSrc(3)};
+      for (const u32 lane : {0u, 1u}) steps[lane]->Cast<SCMachineInstVintrp>().highHalf = halves >> lane & 1;
+      ASSERT_NE(program.ApplyPattern(), 0u) << "pattern " << number;
+      const auto packed = std::ranges::find_if(program.p.entry->Insts(),
+                                               [](const SCMachineInst* inst) { return inst->Is(VPkInterpP2F16); });
+      ASSERT_NE(packed, program.p.entry->Insts().end()) << "pattern " << number;
+      EXPECT_EQ((*packed)->Cast<SCMachineInstVintrp>().highHalf, halves) << "pattern " << number;
+      for (u32 i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ((*packed)->GetSrc(i), expected[i]) << "pattern " << number << ", source " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -86,7 +86,8 @@ SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block) {
 SCMachineInst* GetPhiSavePoint(const SCMachineBlock* block) {
   SCMachineInst* inst = block->GetFirstNonPhi();
   SCMachineInst* point = inst ? inst->Prev() : block->GetLastInst();
-  for (; inst && (inst->GetDstKind() == OperandKind::Exec || IsScalarSpillCode(inst)); inst = inst->Next()) {
+  for (; inst && (inst->GetDstKind() == OperandKind::Exec || IsScalarSpillCode(inst) || inst->Is(MachineOp::Note));
+       inst = inst->Next()) {
     if (inst->GetDstKind() == OperandKind::Exec) point = inst;
   }
   return point;

@@ -252,7 +252,8 @@ SCMachineInst* GetExitBranch(const SCMachineBlock* block);
 SCMachineInst* GetEdgeCodeStart(const SCMachineBlock* block);
 
 // The instruction after which all phis of the block hold their values in all lanes: the last of the writes of EXEC that
-// follow them and their spill code, else the last phi. Null for a block that starts with neither.
+// follow them, their spill code and the bounds of its memory clauses, else the last phi. Null for a block that starts
+// with neither.
 SCMachineInst* GetPhiSavePoint(const SCMachineBlock* block);
 
 }  // namespace qor::sc

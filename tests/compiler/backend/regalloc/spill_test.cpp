@@ -103,6 +103,28 @@ TEST(Spilling, ScalarsGoToMemoryIfAskedTo) {
   EXPECT_GT(spilled, 10);
 }
 
+// Under memory clauses, the reload of the mask that a join puts back into EXEC is bracketed by clause bounds. The
+// join's phis are saved after it all the same, with the lanes of both arms.
+TEST(Spilling, PhisAreSavedOnceEveryLaneIsBack) {
+  u32 withScalarReloads = 0;
+  for (u32 seed = 0; seed < 400; ++seed) {
+    RandomProgram program(seed, {.vectorVariables = 4 + seed % 9,
+                                 .scalarVariables = 3 + seed % 5,
+                                 .invariants = seed % 7,
+                                 .depth = 2 + seed % 2,
+                                 .generation = 15});
+    program.compiler->Options().Set(Option::SpillToScalarMemory);
+    program.compiler->Options().Set(Option::Xnack);
+    program.compiler.chip.vgprLimit = 9 + seed % 3;
+    program.compiler.chip.sgprLimit = program.isa.GetExtraSgprs() + 20 + seed % 5;
+    const auto expected = program.Run(~u64{0});
+    if (Allocate(program) != SCError::None) continue;
+    EXPECT_TRUE(program.Run(~u64{0}) == expected) << "seed " << seed;
+    withScalarReloads += !Find(program, SBufferLoadDwordx).empty();
+  }
+  EXPECT_GT(withScalarReloads, 50u);
+}
+
 // Straight-line code, with scratch memory and eight VGPRs.
 struct TightProgram : MachineIrFixture {
   TightProgram() {

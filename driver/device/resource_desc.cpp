@@ -1,0 +1,113 @@
+// Deriving a resource's description from its create request.
+#include "driver/device/resource_desc.h"
+
+#include "driver/device/core_device.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+
+namespace qor {
+namespace {
+
+constexpr Flags<BindFlag> kReadableBinds =
+    BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::UnorderedAccess;
+
+// Setting193 keeps dynamic-less buffers off their source's allocation: bit 0 for all but constant buffers, bit 1 for
+// those.
+bool SharesSourceAllocation(const SettingsBlock& settings, const ResourceCreateRequest& request) {
+  if ((request.usage & kUsageSharesSource) != 0) return true;
+  if (request.HasUsage(ResourceUsage::Dynamic)) return false;
+  const u32 bit = request.bindFlags.Has(BindFlag::ConstantBuffer) ? 2 : 1;
+  return (settings.setting193 & bit) == 0;
+}
+
+bool CanBindSourceAllocations(const SettingsBlock& settings, const ResourceCreateRequest& request) {
+  return !request.IsReopen() && settings.setting195 && settings.setting196 &&
+         !request.HasUsage(ResourceUsage::Dynamic) && request.primary == nullptr &&
+         !request.createFlags.HasAny(CreateFlag::KernelNotified6 | CreateFlag::KernelNotified7);
+}
+
+// Create-request bits that the description keeps under another number.
+struct CopiedCreateFlag {
+  CreateFlag from;
+  ResourceDescFlag to;
+};
+constexpr CopiedCreateFlag kCopiedFlags[] = {
+    {CreateFlag::KernelNotified6, ResourceDescFlag::KernelNotified6},
+    {CreateFlag::KernelNotified7, ResourceDescFlag::KernelNotified7},
+    {CreateFlag::Flag8, ResourceDescFlag::Flag10},
+    {CreateFlag::Flag14, ResourceDescFlag::Flag13},
+};
+constexpr CopiedCreateFlag kKernelNotifiedFlags[] = {
+    {CreateFlag::Flag9, ResourceDescFlag::Flag11},
+    {CreateFlag::Flag10, ResourceDescFlag::Flag12},
+};
+
+}  // namespace
+
+HResult ResourceDesc::Init(const CoreDevice& device, const ResourceCreateRequest& request) {
+  const DdiDevice& ddi = device.Device();
+  const SettingsBlock& settings = ddi.Settings();
+  const FormatInfo& info = ddi.Formats()[request.format];
+  subresourceCount = request.SubresourceCount();
+  format = request.format;
+  bitsPerElement = info.bitsPerElement;
+  mipLevels = request.mipLevels;
+  arraySize = request.arraySize;
+  sampleCount = request.sampleCount;
+  // The sample-count query of the hardware layer takes no request yet, so a quality from it cannot be had.
+  if (settings.ovsm) return NotImplemented<HResult>(ddi);
+  sampleQuality = request.sampleQuality;
+  extraWord = request.extraWord;
+  planeMajor = 0;
+  planeCount = info.planeCount;
+  planeFormats[0] = info.planeFormats[0];
+  planeFormats[1] = info.planeFormats[1];
+  if (request.mipSizes) {
+    width = request.mipSizes[0].width;
+    height = request.mipSizes[0].height;
+    depth = request.mipSizes[0].depth;
+  }
+  extraWord2 = request.extraWord2;
+  flags.Set(ResourceDescFlag::Stereo, request.createFlags.Has(CreateFlag::Stereo));
+  // Primaries need the display's mode query, which the display path does not serve yet.
+  if (request.primary) return NotImplemented<HResult>(ddi);
+
+  flags.Set(ResourceDescFlag::SharesSourceAllocation, SharesSourceAllocation(settings, request));
+  dimension = request.dimension;
+  usage = request.usage;
+  bindFlags = request.bindFlags;
+  cpuAccess = request.cpuAccess;
+  const bool visible = request.runtimeHandle != 0 || request.IsReopen();
+  const bool shared = request.miscFlags.Has(ResourceMiscFlag::Shared) || request.bindFlags.Has(BindFlag::Present);
+  flags.Set(ResourceDescFlag::VisibleShared, visible && shared);
+  flags.Set(ResourceDescFlag::SourceAllocationsBindable, CanBindSourceAllocations(settings, request));
+  for (const CopiedCreateFlag& copy : kCopiedFlags) flags.Set(copy.to, request.createFlags.Has(copy.from));
+  const bool notified = request.createFlags.HasAny(CreateFlag::KernelNotified6 | CreateFlag::KernelNotified7);
+  for (const CopiedCreateFlag& copy : kKernelNotifiedFlags) {
+    flags.Set(copy.to, notified && request.createFlags.Has(copy.from));
+  }
+  flags.Set(ResourceDescFlag::DepthFlag16,
+            request.bindFlags.Has(BindFlag::DepthStencil) && request.createFlags.Has(CreateFlag::Flag16));
+  // Kernel-notified resources want stream 0 to reserve more room, which the streams cannot do yet.
+  if (notified) return NotImplemented<HResult>(ddi);
+  return BuildSubresourceOrder(request);
+}
+
+HResult ResourceDesc::BuildSubresourceOrder(const ResourceCreateRequest& request) {
+  const bool eligible = subresourceCount > 1 &&
+                        !(request.primary || request.createFlags.Has(CreateFlag::FramePacked)) &&
+                        (request.miscFlags.Has(ResourceMiscFlag::Shared) || !request.HasUsage(ResourceUsage::Staging));
+  bool single = eligible;
+  if (eligible && arraySize >= 2 && mipLevels == 1) {
+    single = !(bindFlags.Has(BindFlag::Video0) && !bindFlags.HasAny(kReadableBinds));
+  }
+  flags.Set(ResourceDescFlag::SingleAllocation, single);
+  subresourceOrder = {};
+  if (!single || arraySize < 2) return HResult::Ok;
+  if (!subresourceOrder.Resize(subresourceCount)) return HResult::OutOfMemory;
+  for (u32 k = 0; k < subresourceCount; ++k) subresourceOrder[k] = mipLevels * (k % arraySize) + k / arraySize;
+  return HResult::Ok;
+}
+
+}  // namespace qor

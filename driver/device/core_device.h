@@ -18,6 +18,7 @@ namespace qor {
 
 class BlitClient;
 class CmdStream;
+struct ResourceDesc;
 class CompilerPool;
 class EngineCopyHelper;
 class ShaderInstanceMgr;
@@ -83,6 +84,11 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   virtual HResult ConstructShader(StageCode, bool /*withStreamOutput*/, Owned<ShaderObject>&) {
     return HResult::NotImplemented;
   }
+  // The hardware layer's class of a resource over `desc`, which it frees when `ownsDesc`; not yet initialised.
+  virtual HResult ConstructResource(ResourceDesc& /*desc*/, bool /*ownsDesc*/, Resource*& resource) {
+    resource = nullptr;
+    return HResult::NotImplemented;
+  }
   void* AllocateCompileOutput(sc::SCOutputBufferDesc&, u32 /*size*/) override { return nullptr; }
 
   // internal_memory.cpp
@@ -110,6 +116,13 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void ResetPrimitiveId() override {}
   void SetHardwareProtection(bool) override {}
   bool QueryExtensionSupport() override { return false; }
+
+  // resource.cpp
+  Resource* CreateResource(const ResourceCreateRequest& request) override;
+  // Null on failure, with `result` saying why; nothing is reported.
+  Resource* NewResource(const ResourceCreateRequest& request, HResult& result);
+  // Also for every resource that failed half-way. Takes its auxiliary resources with it.
+  void DestroyResource(Resource* resource) override;
 
   // display.cpp
   HResult GetGammaCaps(GammaCaps& caps) override;
@@ -155,6 +168,10 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // streams.cpp
   HResult InitMainStream();
   HResult CreateSecondaryStreams();
+
+  // resource.cpp
+  // Tells the runtime of a failure of a request that it sees, other than a tiled one. Null.
+  Resource* ReportCreateFailure(const ResourceCreateRequest& request, HResult result);
 
   // display.cpp
   void InitDisplayState();

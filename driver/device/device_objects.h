@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "driver/memory/backed_resource.h"
+#include "driver/device/resource.h"
 #include "interface/d3d12/handles.h"
 #include "interface/result.h"
 
@@ -16,11 +16,6 @@ class RasterizerState;
 class Sampler;
 class ShaderObject;
 class ViewObject;
-
-class Resource : public BackedResource {
- public:
-  virtual ~Resource() = default;
-};
 
 class QueryObject {
  public:

@@ -39,11 +39,14 @@ struct FakeStream final : SubmissionStream {
 };
 
 struct FakeResource final : Resource {
+  FakeResource() : Resource(nullptr, desc, false) {}
+
   ResourceTraits Traits() const override { return traits; }
   SubresourceTraits TraitsOf(u32) const override { return layout; }
   void SetRecordIndex(u32 subresource, u32) override { recorded.push_back(subresource); }
   void ReferenceTilePool(SubmissionStream&, u32, u32) override {}
 
+  ResourceDesc desc;
   ResourceTraits traits;
   SubresourceTraits layout;
   std::vector<u32> recorded;

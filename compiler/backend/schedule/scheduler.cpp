@@ -24,11 +24,20 @@ using Op = MachineOp;
 constexpr double kVgprPrice = 10;
 constexpr double kSgprPrice = 1;
 constexpr double kLoopWeight = 10;
+// The waves of a block do not hide each other's stalls as the model assumes where few of them run, so the price may
+// buy registers with a wave's own time only at a rate: an order is not taken whose wave, issue and stalls with no other
+// wave beside it, takes longer than the block's given order by more than this many cycles for each vector register it
+// saves.
+constexpr double kCyclesPerSavedVgpr = 8;
 constexpr u32 kMaxWeightedLoopDepth = 3;
 
 constexpr u32 kClusterMinInsts = 3;
 constexpr u32 kClusterMaxInsts = 10000;
 constexpr u32 kPostAllocationOccupancy = 2;
+
+double WaveCycles(const SCScheduleStats& s) {
+  return double(u64{s.valu} + s.vmem + s.lds + s.gdsExport + s.salu + s.other + s.branch + s.stall);
+}
 
 bool IsRelativeMove(const SCMachineInst& inst) { return inst.Is(Op::VMovreldB32, Op::VMovrelsdB32, Op::VMovrelsB32); }
 
@@ -71,6 +80,7 @@ class SCInstScheduler {
     double cost = 0;
     u32 occupancy = 0;
     i32 curSgpr = 0, curVgpr = 0, maxSgpr = 0, maxVgpr = 0;
+    double waveCycles = 0;  // One wave's issue and stall cycles, with no other wave to hide them.
   };
   enum class Strategy { InOrder, TopDown, Bursts };
 
@@ -156,6 +166,7 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
   out.cost = scheduler.Cost(targetOccupancy, stats, last);
   out.occupancy =
       targetOccupancy ? targetOccupancy : compiler_.Isa().GetWavesForRegisters(stats.maxSgpr, stats.maxVgpr);
+  out.waveCycles = WaveCycles(stats);
   out.order.assign(scheduler.result);
   out.curSgpr = scheduler.curSgpr, out.curVgpr = scheduler.curVgpr;
   out.maxSgpr = scheduler.maxSgpr, out.maxVgpr = scheduler.maxVgpr;
@@ -168,8 +179,15 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   Candidate best(arena_), trial(arena_);
   bool haveBest = false;
   const double weight = std::pow(kLoopWeight, std::min(scheduler.Block().GetLoopDepth(), kMaxWeightedLoopDepth));
+  double givenCycles = 0;
+  i32 givenVgpr = 0;
   const auto consider = [&](Strategy strategy, const SCBurstRow* row, bool last) {
     RunCandidate(scheduler, strategy, row, targetOccupancy, last, trial);
+    if (!haveBest) {
+      givenCycles = trial.waveCycles, givenVgpr = trial.maxVgpr;
+    } else if (trial.waveCycles > givenCycles + kCyclesPerSavedVgpr * (givenVgpr - trial.maxVgpr)) {
+      return;
+    }
     if (!haveBest || Prefers(trial, best, weight)) std::swap(best, trial);
     haveBest = true;
   };

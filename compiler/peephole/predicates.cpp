@@ -516,6 +516,14 @@ bool PatCanFoldIntoDsOffsets(const Match& match, const SCMachineInst& inst, cons
   return a0 % unit == 0 && a1 % unit == 0 && (a0 >> scale) < kOffsetLimit && (a1 >> scale) < kOffsetLimit;
 }
 
+void PatCopyLdsOffsetsAndGds(Match& match) {
+  const auto& matched = match.Inst("r")->Cast<SCMachineInstDs>();
+  auto& access = PatReplacement(match, match.Pattern().targets.size() - 1).Cast<SCMachineInstDs>();
+  access.offset0 = matched.offset0;
+  if (matched.HasTwoOffsets()) access.offset1 = matched.offset1;
+  access.gds = matched.gds;
+}
+
 // --- Output modifiers ---
 
 bool PatCanFoldOutputModifiers(const SCMachineInst& inst, const Match& match) {
@@ -709,6 +717,8 @@ bool PatHasOnlyScalarSources(const SCMachineInst& inst) {
   return std::ranges::none_of(inst.Srcs(),
                               [](const SCMachineSrcSlot& slot) { return slot.operand && slot.operand->IsVgpr(); });
 }
+
+bool PatRootHasOnlyScalarSources(Match& match) { return PatHasOnlyScalarSources(*match.Inst(match.Pattern().root)); }
 
 bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match) {
   if (a.Has(MachineInstFlag::Reassociated) || b.Has(MachineInstFlag::Reassociated)) return false;

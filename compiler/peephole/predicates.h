@@ -55,6 +55,8 @@ u32 GetDsOffsetScaleLog2(const SCMachineInst& inst);
 bool PatIsLdsAddressFoldSafe(const Match& match, const SCMachineInst& inst, const SCMachineOperand* base);
 // The instruction's offsets can take `add` more bytes.
 bool PatCanFoldIntoDsOffsets(const Match& match, const SCMachineInst& inst, const SCMachineOperand* base, u32 add);
+// The last new instruction, a data-share access made again, takes the offsets and the GDS flag of the one named r.
+void PatCopyLdsOffsetsAndGds(Match& match);
 
 // --- Output modifiers moved from an instruction onto the one that defines its source 0. ---
 
@@ -120,6 +122,8 @@ bool PatAreAdjacentOperandParts(const SCMachineInst& a, const SCMachineInst& b, 
 // Source i of a and source j of b read the same part of one operand, extended alike.
 bool PatAreSameRead(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j);
 bool PatHasOnlyScalarSources(const SCMachineInst& inst);
+// The matched root reads no vector register, so that every lane computes the same value.
+bool PatRootHasOnlyScalarSources(Match& match);
 bool PatHasReassociationPartner(const SCMachineInst& a, const SCMachineInst& b, const Match& match);
 
 // --- Lanes of a wave: bit L of a mask is lane L. ---

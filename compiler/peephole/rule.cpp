@@ -184,6 +184,10 @@ constexpr AttributeName kAttributeNames[] = {
     {"direction", MatchAttribute::CrossLaneDirection},
     {"bounded", MatchAttribute::Bounded},
     {"inner", MatchAttribute::InnerOpcode},
+    {"size", MatchAttribute::DescriptorSize},
+    {"dword", MatchAttribute::DwordIndex},
+    {"bitoffset", MatchAttribute::BitOffset},
+    {"width", MatchAttribute::BitWidth},
 };
 
 struct FlagName {

@@ -78,14 +78,6 @@ bool PatCanNarrowShiftedLdsAddress(Match& m) {
   return PatIsByteRangeUnused(m, m.Inst("h")->GetDst(), kHighHalf, kEnd);
 }
 
-void PatCopyLdsOffsetsAndGds(Match& m) {
-  const SCMachineInstDs& matched = MatchedAccess(m);
-  SCMachineInstDs& access = NewAccess(m);
-  access.offset0 = matched.offset0;
-  if (matched.HasTwoOffsets()) access.offset1 = matched.offset1;
-  access.gds = matched.gds;
-}
-
 // clang-format off
 constexpr SCPatternRule kAddressRules[] = {
     {154, "SCPatternDsAddImmToOffset",

@@ -60,6 +60,13 @@ std::span<const SCPatternRule> MinMaxMedianRules();                // 430-440: t
 std::span<const SCPatternRule> ConstantBoundFoldRules();           // 441-451: saturations and bounds that meet.
 std::span<const SCPatternRule> CarryFoldRules();                   // 452-455: carry-in folded into add and subtract.
 std::span<const SCPatternRule> MultiplyShiftRules();               // 456-477: multiplies by constants.
+std::span<const SCPatternRule> ScalarUnitMoveRules();              // 479-489: uniform vector operations, scalar.
+std::span<const SCPatternRule> UniformValueRules();                // 490-496: more uniform values to the scalar unit.
+std::span<const SCPatternRule> CompareBranchRules();               // 497-501: uniform ifs and compare-selects.
+std::span<const SCPatternRule> CompareSelectChainRules();          // 502-509: chains of compare-selects.
+std::span<const SCPatternRule> CompareSelectFoldRules();           // 510-514: compare-selects of immediates folded.
+std::span<const SCPatternRule> ThreeOperandFusionRules();          // 515-522: three-operand integer forms.
+std::span<const SCPatternRule> LdsAddressMadRules();               // 523-528: 24-bit multiply-adds as LDS addresses.
 std::span<const SCPatternRule> HalfConversionRules();              // 529-539: conversions to and from half precision.
 std::span<const SCPatternRule> ImageOperandRules();                // 540-546: shorter image operands.
 std::span<const SCPatternRule> PermuteFoldRules();                 // 547-561: byte permutes built and simplified.

@@ -181,12 +181,23 @@ bool EndsInControl(const SCPeepholePattern& pattern) {
 // the rules' own examples show where it fires.
 constexpr u32 kHalfRoundTripRemoval = 538;
 
-// Alternative j has every opcode of its match and its replacement, as `has` tells them.
+// Rules whose condition asks the generation for an opcode that neither side of the rewrite has: the scalar divisions
+// expand into high scalar multiplies.
+struct ConditionOpcode {
+  u32 number;
+  MachineOp opcode;
+};
+constexpr ConditionOpcode kConditionOpcodes[] = {{482, MachineOp::SMulHiU32}};
+
+// Alternative j has every opcode of its match, its replacement and its condition, as `has` tells them.
 bool HasOpcodesOf(const SCPeepholePattern& pattern, u32 j, auto has) {
   const auto available = [&](const SCMachineInst* tmpl) {
     const SCPatternInstInfo& info = PatternInfo(tmpl);
     return has(info.Alternative(*tmpl, std::min(j, info.NumAlternatives() - 1)));
   };
+  for (const ConditionOpcode& asked : kConditionOpcodes) {
+    if (asked.number == pattern.number && !has(asked.opcode)) return false;
+  }
   return std::ranges::all_of(pattern.sources, available) && std::ranges::all_of(pattern.targets, available);
 }
 

@@ -102,7 +102,7 @@ inline constexpr PatternWitness kPatternWitnesses[] = {
 struct PatternRange {
   u32 first, last;
 };
-inline constexpr PatternRange kUniformInputPatterns[] = {{202, 219}};
+inline constexpr PatternRange kUniformInputPatterns[] = {{202, 219}, {479, 489}, {491, 491}, {495, 496}, {500, 501}};
 // Patterns whose shader holds flat addresses in one dword.
 inline constexpr u32 kFlatAddress32Patterns[] = {219};
 
@@ -371,6 +371,8 @@ class PatternProgram {
 
   static OperandKind ResultKind(const SCMachineInst* inst, const SCMachineInst* tmpl, u32 index) {
     if (inst->IsSalu() || inst->IsScalar()) return index == 0 ? OperandKind::VirtualSgpr : OperandKind::Scc;
+    // A lane read writes the scalar file.
+    if (inst->Is(MachineOp::VReadfirstlaneB32, MachineOp::VReadlaneB32)) return OperandKind::VirtualSgpr;
     // A merge writes either register file: the one that its template asks for.
     if (inst->Is(MachineOp::Merge) && tmpl->GetDst(index)->kind == OperandKind::VirtualSgpr)
       return OperandKind::VirtualSgpr;

@@ -463,6 +463,36 @@ const RuleExample kExamples[] = {
     {477, {{"c0", 2}, {"c1", 3}}, true},
     {477, {{"c0", 1}, {"c1", 3}}, false},
     {477, {{"c0", 3}, {"c1", 1}}, false},
+    // Uniform values to the scalar unit.
+    {490, {}, false},  // Both addends differ between lanes.
+    {490, {}, true, std::nullopt, {.scalarTwins = true}},
+    {500, {}, true, std::nullopt, {.condition = SCCompareCond::Ge}},
+    {500, {}, false, std::nullopt, {.condition = SCCompareCond::Ne}},
+    {501, {}, true},
+    // Chains of compare-selects: the second decides as the first where it tells the two values apart.
+    {502, {{"i2", 1}, {"i3", 0}, {"k", 0}}, true, std::nullopt, {.condition = SCCompareCond::Ne}},
+    {502, {{"i2", 1}, {"i3", 0}, {"k", 0}}, false, std::nullopt, {.condition = SCCompareCond::Eq}},
+    {506, {{"i2", 1}, {"i3", 0}, {"k", 0}}, true, std::nullopt, {.condition = SCCompareCond::Eq}},
+    {504, {{"i2", 1}, {"i3", 0}, {"k", 0}}, true, std::nullopt, {.condition = SCCompareCond::Lt}},
+    {502, {{"i2", 5}, {"i3", 5}, {"k", 0}}, false, std::nullopt, {.condition = SCCompareCond::Ne}},
+    {502, {{"i2", 0xFFFFFFFF}, {"i3", 0}, {"k", 0}}, true, std::nullopt,  // The second compare is unsigned.
+     {.alternative = 1, .condition = SCCompareCond::Gt}},
+    {502, {{"i2", 0xFFFFFFFF}, {"i3", 0}, {"k", 0}}, false, std::nullopt, {.condition = SCCompareCond::Gt}},
+    {510, {{"i0", 3}, {"i1", 5}}, true, std::nullopt, {.condition = SCCompareCond::Lt}},
+    {511, {{"i0", 3}, {"i1", 5}}, false, std::nullopt, {.condition = SCCompareCond::Lt}},
+    {511, {{"i0", 0xFFFFFFFF}, {"i1", 5}}, true, std::nullopt, {.alternative = 1, .condition = SCCompareCond::Lt}},
+    {512, {{"i2", 255}, {"i3", 15}, {"k", 12}}, true, 12},
+    {512, {{"i2", 255}, {"i3", 15}, {"k", 12}}, false, std::nullopt, {.alternative = 1}},  // 8-byte values.
+    {513, {{"i2", 0xF0}, {"i3", 1}, {"k", 6}}, true, 7, {.alternative = 2}},
+    {514, {{"i2", 0xFFFFFFFF}, {"i3", 1}, {"k", 1}}, true, 2, {.alternative = 2}},
+    {514, {{"i2", 0xFFFFFFFF}, {"i3", 1}, {"k", 1}}, false, std::nullopt, {.alternative = 3}},
+    // Data-share addresses as 24-bit multiply-adds: the signed form tests the add's own first source.
+    {523, {}, true},
+    {523, {}, false, std::nullopt, {.permutation = 2}},  // The add lists the product first.
+    {525, {}, true, std::nullopt, {.permutation = 2}},
+    {523, {}, false, std::nullopt, {.extraUses = true}},  // The sum is read as a value too.
+    {524, {{"r.offset0", 3}, {"r.offset1", 9}}, true, std::nullopt, {.alternative = 1}},
+    {527, {}, true, std::nullopt, {.permutation = 1}},
     {532, {{"p", 0x5040100}}, true, std::nullopt, {}, kPermGeneration},
     {532, {{"p", 0x1000504}}, true, std::nullopt, {}, kPermGeneration},
     {532, {{"p", 0x1000100}}, true, std::nullopt, {}, kPermGeneration},
@@ -729,6 +759,110 @@ TEST(PatternRules, LegacyMinMaxFoldsNeedRelaxedFloats) {
       PatternProgram program(14, c.number, {}, immediates, /*flattensLaneIfs=*/true);
       if (!relaxed) program.p.compiler->Options().Clear(Option::NonIeeeMath);
       EXPECT_EQ(program.ApplyPattern() != 0, relaxed) << "pattern " << c.number << (relaxed ? " relaxed" : " exact");
+    }
+  }
+}
+
+// --- Ifs whose lanes all go one way. ---
+
+using MaskMaker = SCMachineInst* (*)(LoweredProgram& p, MachineBuilder& b);
+
+SCMachineInst* FloatCompareOfScalars(LoweredProgram& p, MachineBuilder& b) {
+  return b.Compare(VCmpF32, SCCompareCond::Lt, Lo(p.scalars[0]), Lo(p.scalars[1]));
+}
+SCMachineInst* SignedCompareOfScalars(LoweredProgram& p, MachineBuilder& b) {
+  return b.Compare(VCmpI32, SCCompareCond::Gt, Lo(p.scalars[0]), Lo(p.scalars[1]));
+}
+SCMachineInst* CompareOfLanes(LoweredProgram& p, MachineBuilder& b) {
+  return b.Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
+}
+SCMachineInst* AndOfUniformCompares(LoweredProgram& p, MachineBuilder& b) {
+  return b.EmitMask(SAndB64, SignedCompareOfScalars(p, b),
+                    b.Compare(VCmpU32, SCCompareCond::Ne, Lo(p.scalars[0]), Hi(p.scalars[1])));
+}
+// Sets the bits of the lanes that are off.
+SCMachineInst* NotOfUniformCompare(LoweredProgram& p, MachineBuilder& b) {
+  return b.EmitMask(SNotB64, SignedCompareOfScalars(p, b));
+}
+
+struct UniformIfCase {
+  u32 number;
+  MaskMaker mask;
+  MachineOp branch;
+  bool fires;
+  MachineOp wave = MachineOp::None;  // The branch that the rewrite makes, with its condition.
+  SCCompareCond condition = SCCompareCond::False;
+  bool laneMaskHint = false;
+};
+
+// A value that the then arm makes, and 0 in lanes that do not take it.
+struct UniformIfProgram {
+  UniformIfProgram(const UniformIfCase& c, bool rewrite) : p(14) {
+    p.compiler->Options().Clear(Option::Peephole);
+    SCMachineInst* const result = p.b.Emit(VMovB32, 0u);
+    MachineBuilder before = MachineBuilder::Before(result);
+    SCMachineInst* const mask = c.mask(p, before);
+    p.MoveFromBranch(
+        result, mask, [&](MachineBuilder& arm) { return arm.Emit(VAddU32, p.x, 7u); }, 0u);
+    header = mask->Block()->succs[0];
+    header->GetLastInst()->SetOpcode(c.branch);
+    header->region->As<SCIfRegion>()->flatten = c.laneMaskHint;
+    p.b = MachineBuilder::AtEnd(result->Block());
+    p.Output(result);
+    if (!rewrite) return;
+    EXPECT_EQ(p.compiler->Try([&] {
+      SCPatternMatcherPass matcher(p.compiler);
+      matcher.RestrictTo(c.number);
+      matcher.Run();
+      applied = matcher.AppliedCount();
+    }),
+              SCError::None)
+        << p.compiler->LastFailure();
+  }
+
+  LoweredProgram p;
+  SCMachineBlock* header = nullptr;
+  u32 applied = 0;
+};
+
+// Lane 0 gives the scalar inputs: each makes the compares go one way or the other.
+constexpr Inputs kUniformIfInputs[] = {
+    {0, 1, 0}, {1, 0, 0}, {5, 5, 0}, {0x80000000, 1, 0}, {0xBF800000, 0x3F800000, 0}, {0x7FC00000, 0, 0}};
+constexpr u64 kAllLanes = ~u64{0}, kSomeLanes = 0x00FF00FF'0000FFF0;
+
+TEST(PatternRules, UniformIfsBecomeWaveBranches) {
+  const UniformIfCase kCases[] = {
+      {497, FloatCompareOfScalars, IfThBit1, true, IfWvF32, SCCompareCond::Lt},
+      {498, FloatCompareOfScalars, IfThBit0, true, IfWvF32, SCCompareCond::Nlt},
+      {498, SignedCompareOfScalars, IfThBit0, true, IfWvI32, SCCompareCond::Le},
+      {497, CompareOfLanes, IfThBit1, false},
+      {497, SignedCompareOfScalars, IfThBit1, false, None, SCCompareCond::False, /*laneMaskHint=*/true},
+      {499, AndOfUniformCompares, IfThBit1, true, IfWvVccnz},
+      {499, AndOfUniformCompares, IfThBit0, true, IfWvVccz},
+      {499, CompareOfLanes, IfThBit0, false},
+      // A wave branch would see the bits of the lanes that are off.
+      {499, NotOfUniformCompare, IfThBit1, false},
+      {499, NotOfUniformCompare, IfThBit0, false},
+      {499, AndOfUniformCompares, IfThBit1, false, None, SCCompareCond::False, /*laneMaskHint=*/true},
+  };
+  for (const UniformIfCase& c : kCases) {
+    UniformIfProgram before(c, false), after(c, true);
+    const std::string what = "pattern " + std::to_string(c.number) + " on " + std::string(InfoOf(c.branch).name);
+    ASSERT_EQ(after.applied != 0, c.fires) << what;
+    if (!c.fires) continue;
+    const SCMachineInst* const branch = after.header->GetLastInst();
+    EXPECT_EQ(branch->Opcode(), c.wave) << what;
+    if (c.condition != SCCompareCond::False) {
+      EXPECT_EQ(branch->GetCondition(), c.condition) << what;
+    }
+    for (const u64 exec : {kAllLanes, kSomeLanes}) {
+      for (const Inputs& inputs : kUniformIfInputs) {
+        const Inputs lanes[] = {inputs};
+        before.p.Execute(lanes, {}, exec);
+        after.p.Execute(lanes, {}, exec);
+        ASSERT_EQ(after.p.results, before.p.results)
+            << what << ", exec " << std::hex << exec << ", inputs " << inputs[0] << ", " << inputs[1];
+      }
     }
   }
 }

@@ -49,12 +49,13 @@ struct LoweredProgram : MachineProgram {
     return compiler->Try([&] { RunPhases(compiler, {backEnd, phases.end()}); });
   }
 
-  // Lane i gets `lanes[i]`, if there are so many; the scalar inputs are those of lane 0.
-  void Execute(std::span<const Inputs> lanes, std::span<const u32> data = {}) {
+  // Lane i gets `lanes[i]`, if there are so many; the scalar inputs are those of lane 0. The lanes of `exec` run.
+  void Execute(std::span<const Inputs> lanes, std::span<const u32> data = {}, u64 exec = ~u64{0}) {
     if (!compiler.result.code) {
       ASSERT_EQ(TryCompile(), SCError::None) << compiler->LastFailure();
     }
     gpu::Wave& wave = Start();
+    wave.SetExec(exec);
     const u64 address = BindBuffer(wave, 0, std::vector<u32>(outputCount * gpu::kWaveSize));
     if (!data.empty()) dataAddress = BindBuffer(wave, 4, data);
     for (u32 i = 0; i < 6; ++i) {

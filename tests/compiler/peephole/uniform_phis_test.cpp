@@ -59,6 +59,12 @@ struct UniformPhis : MachineIrFixture {
 auto VectorCopyOf(SCMachineInst* value, u32 size = 4) {
   return [=](MachineBuilder b) { return b.EmitTo(MachineReg::NewVgpr(size), VMovB32, Part(value, 0, size)); };
 }
+// The same in every lane, but computed by the vector unit rather than copied.
+auto VectorShiftOf(SCMachineInst* value, u32 size = 4) {
+  return [=](MachineBuilder b) {
+    return b.EmitTo(MachineReg::NewVgpr(size), size == 8 ? VLshlB64 : VLshlB32, Part(value, 0, size), 0u);
+  };
+}
 
 TEST(PatternMatcher, ScalarizesUniformPhisAndLeavesPerLaneOnes) {
   UniformPhis f;
@@ -83,7 +89,7 @@ TEST(PatternMatcher, RepairsScalarPhisThatStillReceiveVectors) {
   // All sources are vectors: the phi goes back, and each starting dword read by scalars gets one conversion.
   UniformPhis f;
   SCMachineInst* const wide = f.Input(MachineReg::NewSgpr(8));
-  SCMachineInst* const phi = f.Phi(VectorCopyOf(wide, 8), VectorCopyOf(wide, 8));
+  SCMachineInst* const phi = f.Phi(VectorShiftOf(wide, 8), VectorShiftOf(wide, 8));
   std::vector<SCMachineInst*> readers;
   f.Run([&](SCPatternMatcherPass& matcher) {
     ASSERT_EQ(phi->GetDstKind(), OperandKind::VirtualSgpr);
@@ -98,13 +104,23 @@ TEST(PatternMatcher, RepairsScalarPhisThatStillReceiveVectors) {
   // A scalar source besides: the phi stays scalar, and its vector source is read into scalars in its predecessor.
   UniformPhis g;
   SCMachineInst* const mixed =
-      g.Phi(VectorCopyOf(g.uniform), [&](MachineBuilder b) { return b.Emit(SMovB32, g.uniform); });
+      g.Phi(VectorShiftOf(g.uniform), [&](MachineBuilder b) { return b.Emit(SMovB32, g.uniform); });
   SCMachineInst* reader = nullptr;
   g.Run([&](SCPatternMatcherPass& matcher) { reader = g.ScalarReader(matcher, mixed, 0); });
   EXPECT_EQ(mixed->GetDstKind(), OperandKind::VirtualSgpr);
   EXPECT_TRUE(mixed->GetSrcDef(0)->Is(VReadfirstlaneB32));
   EXPECT_EQ(mixed->GetSrcDef(0)->Block(), mixed->Block()->preds[0]);
   EXPECT_EQ(reader->GetSrcDef(0), mixed);
+}
+
+// A vector copy of a scalar value, which a pattern that moved the value to the scalar unit leaves, needs no lane read.
+TEST(PatternMatcher, ReadsScalarsPastTheirVectorCopies) {
+  UniformPhis f;
+  SCMachineInst* const phi =
+      f.Phi(VectorCopyOf(f.uniform), [&](MachineBuilder b) { return b.Emit(SMovB32, f.uniform); });
+  f.Run([&](SCPatternMatcherPass& matcher) { f.ScalarReader(matcher, phi, 0); });
+  EXPECT_EQ(phi->GetDstKind(), OperandKind::VirtualSgpr);
+  EXPECT_EQ(phi->GetSrc(0), f.uniform->GetDst());
 }
 
 }  // namespace

@@ -59,7 +59,13 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
     case VMulU32U16:
     case VMadI32I16:
     case VMadU32U16: return ExpandMultiply16(inst);
-    case VLshlAddU32: return ExpandShiftAdd(inst);
+    case VXadU32:
+    case VAdd3U32:
+    case VOr3B32:
+    case VAndOrB32:
+    case VLshlOrB32:
+    case VLshlAddU32:
+    case VAddLshlU32: return ExpandFusedPair(inst);
     case VPackB32F16: return ExpandPackHalves(inst);
     case VMadMixF32:
     case VMadMixF16: return ExpandMixedMultiplyAdd(inst);
@@ -95,6 +101,8 @@ void SCExpandVisitor::VisitSop2(SCMachineInstSop2& inst) {
   if (inst.Is(SDivI64, SDivU64)) return ExpandDivision64(inst, DivisionResult::Quotient);
   if (inst.Is(SMulU64)) return ExpandScalarMulU64(inst);
   if (inst.Is(SLshl1AddU32, SLshl2AddU32, SLshl3AddU32, SLshl4AddU32)) return ExpandScalarShiftAdd(inst);
+  if (inst.Is(SPackLlB32B16)) return ExpandScalarPack(inst);
+  if (inst.Is(SMulHiI32, SMulHiU32)) return ExpandScalarMultiplyHigh(inst);
 }
 
 // The halves come before the packed instruction, where the walk has passed: a half that the generation cannot run

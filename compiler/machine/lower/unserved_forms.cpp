@@ -34,6 +34,16 @@ const Multiply16Form& Multiply16FormOf(const SCMachineInst& inst) {
   FailWithoutExpansion(inst);
 }
 
+// Three-operand forms that compute outer(inner(a, b), c).
+struct FusedPair {
+  MachineOp op, inner, outer;
+};
+constexpr FusedPair kFusedPairs[] = {
+    {VXadU32, VXorB32, VAddU32},      {VAdd3U32, VAddU32, VAddU32},   {VOr3B32, VOrB32, VOrB32},
+    {VAndOrB32, VAndB32, VOrB32},     {VLshlOrB32, VLshlB32, VOrB32}, {VLshlAddU32, VLshlB32, VAddU32},
+    {VAddLshlU32, VAddU32, VLshlB32},
+};
+
 // Only the generation with every opcode lets these into the machine IR; elsewhere they are a fault of ours.
 void RequireEveryOpcode(const SCMachineInst& inst) {
   if (!inst.Compiler().Isa().SupportsOpcode(inst.Opcode())) FailWithoutExpansion(inst);
@@ -95,12 +105,18 @@ void ExpandMultiply16(SCMachineInstValu& inst) {
   ReplaceWithOutputModifiers(b, inst, product);
 }
 
-void ExpandShiftAdd(SCMachineInstValu& inst) {
+void ExpandFusedPair(SCMachineInstValu& inst) {
   RequireEveryOpcode(inst);
   if (inst.clamp) FailWithoutExpansion(inst);
+  const auto form = std::ranges::find(kFusedPairs, inst.Opcode(), &FusedPair::op);
+  if (form == std::end(kFusedPairs)) FailWithoutExpansion(inst);
   MachineBuilder b = MachineBuilder::Before(&inst);
-  SCMachineInst* const shifted = UseShiftFormOfGeneration(b.Emit(VLshlB32, Src(&inst, 0), Src(&inst, 1)));
-  b.Replace(&inst, b.Emit(VAddU32, shifted, Src(&inst, 2)));
+  const auto emit = [&](MachineOp op, MachineSrc x, MachineSrc y) {
+    SCMachineInst* const result = b.Emit(op, x, y);
+    return result->IsShift() ? UseShiftFormOfGeneration(result) : result;
+  };
+  SCMachineInst* const inner = emit(form->inner, Src(&inst, 0), Src(&inst, 1));
+  b.Replace(&inst, emit(form->outer, inner, Src(&inst, 2)));
 }
 
 void ExpandScalarShiftAdd(SCMachineInst& inst) {
@@ -126,6 +142,23 @@ void ExpandPackHalves(SCMachineInstValu& inst) {
   const MachineSrc high = half(1);
   SCMachineInst* const shifted = UseShiftFormOfGeneration(b.Emit(VLshlB32, high, kHalfBits));
   b.Replace(&inst, b.Emit(VOrB32, low, shifted));
+}
+
+void ExpandScalarPack(SCMachineInst& inst) {
+  RequireEveryOpcode(inst);
+  constexpr u32 kLowHalf = 0xFFFF;
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  auto* const low = b.Emit(SAndB32, Src(&inst, 0), kLowHalf);
+  auto* const high = b.Emit(SLshlB32, Src(&inst, 1), kHalfBits);
+  b.Replace(&inst, b.Emit(SOrB32, low, high));
+}
+
+// The vector unit computes it in every lane alike; the scalar comes from the first.
+void ExpandScalarMultiplyHigh(SCMachineInst& inst) {
+  RequireEveryOpcode(inst);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  auto* const product = b.Emit(inst.Is(SMulHiI32) ? VMulHiI32 : VMulHiU32, Src(&inst, 0), Src(&inst, 1));
+  b.Replace(&inst, b.Emit(VReadfirstlaneB32, product));
 }
 
 }  // namespace qor::sc

@@ -9,11 +9,18 @@ namespace qor::sc {
 // v_mul_i32_i16, v_mul_u32_u16, v_mad_i32_i16 and v_mad_u32_u16: a 16-bit product is a 24-bit product of the halves.
 void ExpandMultiply16(SCMachineInstValu& inst);
 
-// v_lshl_add_u32: (a << b) + c.
-void ExpandShiftAdd(SCMachineInstValu& inst);
+// v_xad_u32, v_add3_u32, v_or3_b32, v_and_or_b32, v_lshl_or_b32, v_lshl_add_u32 and v_add_lshl_u32: two operations,
+// the second of the first's result and source 2.
+void ExpandFusedPair(SCMachineInstValu& inst);
 
 // s_lshl1_add_u32 to s_lshl4_add_u32: (a << n) + b.
 void ExpandScalarShiftAdd(SCMachineInst& inst);
+
+// s_pack_ll_b32_b16: the low halves of sources 0 and 1.
+void ExpandScalarPack(SCMachineInst& inst);
+
+// s_mul_hi_i32 and s_mul_hi_u32, through the vector unit.
+void ExpandScalarMultiplyHigh(SCMachineInst& inst);
 
 // v_pack_b32_f16: the halves of sources 0 and 1, each with its modifiers, as the low and the high half.
 void ExpandPackHalves(SCMachineInstValu& inst);

@@ -486,6 +486,14 @@ const RuleExample kExamples[] = {
     {513, {{"i2", 0xF0}, {"i3", 1}, {"k", 6}}, true, 7, {.alternative = 2}},
     {514, {{"i2", 0xFFFFFFFF}, {"i3", 1}, {"k", 1}}, true, 2, {.alternative = 2}},
     {514, {{"i2", 0xFFFFFFFF}, {"i3", 1}, {"k", 1}}, false, std::nullopt, {.alternative = 3}},
+    // Three-operand forms, which only the generation with every opcode has.
+    {515, {}, true, std::nullopt, {}, kEveryOpcodeGeneration},
+    {515, {}, false, std::nullopt, {.extraUses = true}, kEveryOpcodeGeneration},  // The XOR is read again.
+    {516, {}, false, std::nullopt, {.scalarTwins = true}, kEveryOpcodeGeneration},  // Uniform: the scalar unit's.
+    {522, {{"s", 4}}, true, std::nullopt, {}, kEveryOpcodeGeneration},
+    {522, {{"s", 0}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {522, {{"s", 5}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {482, {}, true, std::nullopt, {}, kEveryOpcodeGeneration},
     // Data-share addresses as 24-bit multiply-adds: the signed form tests the add's own first source.
     {523, {}, true},
     {523, {}, false, std::nullopt, {.permutation = 2}},  // The add lists the product first.

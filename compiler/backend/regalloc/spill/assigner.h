@@ -107,6 +107,8 @@ class SCSpillAssigner {
   MachineBuilder BeforeEdgeCode(SCMachineBlock* block);
   void FeedVectorPhis(SCArenaVector<SCMachineInst*>& copies, SCMachineBlock* header);
   void CarryRoundLoop(SCMachineBlock* header);
+  bool BringBack(SCMachineBlock* header, Residence& assumed, bool mustFit);
+  [[noreturn]] void FailToKeepLoop(const SCMachineBlock* header) const;
   void JoinAtHeader(SCMachineBlock* header, Residence* assumed);
   void MarkForLoopRepair(const SCMachineBlock* header);
   void PassBranch(SCMachineInst* branch, const SCBitVector* phiRegs);

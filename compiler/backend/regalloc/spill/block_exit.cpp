@@ -120,14 +120,43 @@ void SCSpillAssigner::CarryRoundLoop(SCMachineBlock* header) {
   }
   SCStableSort(arena_, pending,
                [](const Residence* a, const Residence* b) { return a->piece->count > b->piece->count; });
+  SCArenaVector<Residence*> lacking(arena_);
   for (Residence* assumed : pending) {
-    SpillPiece& piece = *assumed->piece;
-    if (piece.current == assumed) continue;
-    MachineBuilder at = BeforeEdgeCode(block_);
-    if (!piece.current && !TryFetch(at, piece, /*mayEvict=*/true)) continue;
-    registers_.Lock(LockSet::Sources, piece);
-    JoinAtHeader(header, assumed);
+    if (!BringBack(header, *assumed, /*mustFit=*/false)) lacking.push_back(assumed);
   }
+  if (lacking.empty()) return;
+
+  // What is missing found no room beside what the latch holds: the latch gives up every value that the header does
+  // not count on, the sources of the phis included (they are fetched again after this), and fetches the rest.
+  registers_.ForEachResident([&](SpillPiece& piece) {
+    const bool isCounted =
+        std::any_of(pending.begin(), pending.end(), [&](const Residence* assumed) { return assumed->piece == &piece; });
+    const bool isHeld =
+        registers_.IsLocked(LockSet::Instruction, piece) || registers_.IsLocked(LockSet::Unsaved, piece);
+    if (!isCounted && !isHeld && !piece.isPinned) registers_.Evict(piece);
+  });
+  for (Residence* assumed : lacking) BringBack(header, *assumed, /*mustFit=*/true);
+}
+
+// False if the value has no register to come back to, which is fatal once the latch has given up all it can.
+bool SCSpillAssigner::BringBack(SCMachineBlock* header, Residence& assumed, bool mustFit) {
+  SpillPiece& piece = *assumed.piece;
+  if (piece.current == &assumed) return true;
+  MachineBuilder at = BeforeEdgeCode(block_);
+  if (!piece.current && !TryFetch(at, piece, /*mayEvict=*/true)) {
+    if (mustFit) FailToKeepLoop(header);
+    return false;
+  }
+  registers_.Lock(LockSet::Sources, piece);
+  JoinAtHeader(header, &assumed);
+  return true;
+}
+
+void SCSpillAssigner::FailToKeepLoop(const SCMachineBlock* header) const {
+  const std::string text = "no registers can be freed at the end of block " + std::to_string(block_->Id()) +
+                           " for the values that the loop at block " + std::to_string(header->Id()) + " keeps in " +
+                           std::to_string(registers_.Limit()) + " vector registers";
+  pass_.compiler.Fail(SCError::OutOfRegisters, text);
 }
 
 // The latches that the walk has passed kept the assumption, so they feed the phi its own value. Those it has yet to

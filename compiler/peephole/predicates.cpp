@@ -964,6 +964,12 @@ u32 SummedShiftAmount(const Match& match) { return (match.U32("s") & 31) + (matc
 bool PatShiftAmountsAddBelow32(Match& match) { return SummedShiftAmount(match) < 32; }
 void PatWriteSummedShiftAmount(Match& match) { match.Set("k", SummedShiftAmount(match)); }
 
+void PatShiftAddImm64(Match& match) {
+  constexpr u32 kShiftBits = 63, kAddendIndex = 1;
+  SCMachineInst& add = *match.Inst(match.Pattern().targets.back());
+  add.SetSrcImm64(kAddendIndex, match.U64("k") << (match.U32("s") & kShiftBits));
+}
+
 // --- Float modes: meets. ---
 
 namespace {

@@ -144,5 +144,7 @@ bool PatCrossLaneSources(const SCMachineInst& read, std::array<std::optional<u32
 // Two shifts of one kind by the immediates #s and #p are one shift by #k while s + p (each modulo 32) stays below 32.
 bool PatShiftAmountsAddBelow32(Match& match);
 void PatWriteSummedShiftAmount(Match& match);
+// (a + k) << s == (a << s) + (k << s) in 64 bits: writes k << s into source 1 of the last replacement, the add.
+void PatShiftAddImm64(Match& match);
 
 }  // namespace qor::sc

@@ -19,7 +19,6 @@ bool PatCanMoveAddImmPastMask(Match& m) {
 
 // (a + k) << s == (a << s) + (k << s)
 void PatShiftAddImm32(Match& m) { NewAdd(m).SetSrcImm32(1, m.U32("k") << (m.U32("s") & 31)); }
-void PatShiftAddImm64(Match& m) { NewAdd(m).SetSrcImm64(1, m.U64("k") << (m.U32("s") & 63)); }
 
 // The 32-bit add does not wrap, so it may be done in 64 bits on the zero-extended source.
 bool PatIsZeroExtendedAddExact(Match& m) {

@@ -53,6 +53,10 @@ std::span<const SCPatternRule> PermuteChainRules();                // 310-318: p
 std::span<const SCPatternRule> BitFieldMaskRules();                // 319-325: masks past shifts, bit-field masks.
 std::span<const SCPatternRule> FunnelShiftRules();                 // 326-328: funnel shifts, insert masks, shift sums.
 std::span<const SCPatternRule> LogicIdentityRules();               // 329-360: scalar and vector logic identities.
+std::span<const SCPatternRule> OutputModifierRules();              // 361-369: output modifiers and clamps folded.
+std::span<const SCPatternRule> FloatSignIdentityRules();           // 370-378: float minimum, maximum and negation.
+std::span<const SCPatternRule> AddReassociationRules();            // 379-391: add and shift chains regrouped.
+std::span<const SCPatternRule> AdditiveIdentityRules();            // 392-406: adds of zero and of constants.
 std::span<const SCPatternRule> MinMaxIdentityRules();              // 407-415: minimum and maximum identities.
 std::span<const SCPatternRule> ThreeOperandMinMaxRules();          // 416-424: two- and three-operand min and max.
 std::span<const SCPatternRule> MaxThenMinMedianRules();            // 425-429: clamps by a maximum, then a minimum.

@@ -86,6 +86,8 @@ inline constexpr PatternWitness kPatternWitnesses[] = {
     {171, "a", MachineOp::VAndB32, kNarrowInput},  // A sum that stays within 31 bits once shifted.
     {225, "b", MachineOp::VReadfirstlaneB32},      // A base of LDS blocks that every lane shares.
     {227, "b", MachineOp::VReadfirstlaneB32},
+    {361, "a", MachineOp::VAddF32, 0x3F800000},  // Instructions that take an output modifier and a clamp.
+    {362, "a", MachineOp::VCvtF64F32},
     {428, "x", MachineOp::VAndB32, kFloatMagnitude},  // A square root that is no NaN.
     // The index that rides along with a swizzle or a read across lanes is the lane that it reads: lane ^ 1 for the
     // swizzle pattern 0x041F, lane - 1 for a shift right, lane + 1 for a shift left. The masks of the lanes that the
@@ -142,6 +144,14 @@ inline constexpr u32 kMergedResults[] = {616, 617};
 
 // Rules that need the high dword of their result unread: the program stores only its low dword.
 inline constexpr u32 kLowDwordResults[] = {250, 251, 252};
+
+// Rules whose condition asks that every reader of their result have one opcode: the program reads it through one, as
+// both of its sources.
+struct PatternReader {
+  u32 number;
+  MachineOp opcode;
+};
+inline constexpr PatternReader kResultReaders[] = {{393, MachineOp::VAddCoU64}, {394, MachineOp::VAddCoU64}};
 
 class PatternProgram {
  public:
@@ -864,10 +874,13 @@ class PatternProgram {
     if (std::ranges::find(kSharedProductPatterns, pattern_.number) != std::end(kSharedProductPatterns)) {
       BuildSharedProduct(b, inner.front());
     }
+    const auto reader = std::ranges::find(kResultReaders, pattern_.number, &PatternReader::number);
     if (std::ranges::find(kLowDwordResults, pattern_.number) != std::end(kLowDwordResults)) {
       p.Output(Lo(root_));
     } else if (std::ranges::find(kMergedResults, pattern_.number) != std::end(kMergedResults)) {
       p.Output(Lo(b.Emit(Merge, root_, 0u)));
+    } else if (reader != std::end(kResultReaders)) {
+      StoreResult(b.Emit(reader->opcode, root_, root_));
     } else {
       StoreResult(root_);
     }

@@ -634,6 +634,56 @@ const RuleExample kExamples[] = {
     {612, {}, true, std::nullopt, {}, kPackedGeneration},
     {606, {}, false},  // No packed halves on the generation.
     {632, {{"k1", 0x4000}, {"k2", 0x3800}}, true, std::nullopt, {}, kPackedGeneration},
+    // Output modifiers and clamps. The median of 368 clamps; the move of 369 doubles, and so does its add.
+    {363, {{"c", 0x40000000}}, true},
+    {363, {{"c", 0x41000000}}, false},  // 8.0
+    {363, {{"c", 0xC0000000}}, false},  // -2.0
+    {365, {{"b1", 0x3F800000}, {"b2", 0}}, true},
+    {365, {{"b1", 0x80000000}, {"b2", 0x3F800000}}, true},  // -0.0 counts as 0.0.
+    {365, {{"b1", 0}, {"b2", 0x3F7D70A4}}, false},          // 0.99
+    {365, {{"b1", 0}, {"b2", 0x7FC00000}}, false},
+    {367, {{"b1", 0x3F800000}, {"b2", 0}}, true},
+    {368, {{"b1", 0xC0A00000}, {"b2", 0x40400000}}, true},  // -5.0 and 3.0 under the clamp.
+    {368, {{"b1", 0}, {"b2", 0x7FC00000}}, false},
+    // (a * 2 + 3.0) * 2 == (a + 1.5) * 4: the add keeps its own scale, also where it may keep denormals.
+    {369, {{"c", 0x40400000}}, true, 0x3FC00000, {.anyFloatMode = true}},
+    {369, {{"c", 0x40400000}}, false, std::nullopt, {.keepsDenormals = true}},  // A scale flushes.
+    // Add and shift chains.
+    {381, {{"c1", 5}, {"c2", 0xFFFFFFFB}}, true},
+    {381, {{"c1", 6}, {"c2", 0xFFFFFFFB}}, false},
+    {382, {{"c1", 100}, {"c2", 1}}, true, 101},
+    {383, {{"c1", 0xFFFFFFFF'FFFFFFFF}, {"c2", 1}}, true, 0},
+    {384, {{"c1", 3}, {"c2", 5}}, true, 15, {.alternative = 1}},
+    {384, {{"c1", 3}, {"c2", 5}}, true, 8},
+    {386, {{"s", 4}, {"c", 3}, {"p", 8}}, true, 768},
+    {386, {{"s", 16}, {"c", 3}, {"p", 16}}, false},
+    {386, {{"s", 33}, {"c", 0xF0000001}, {"p", 2}}, true, 0xC0000004},
+    {389, {{"c", 4095}}, true},
+    {389, {{"c", 4096}}, false},
+    {389, {{"c", 1ull << 32}}, false},
+    {391, {{"c", 4096}}, false},
+    // Additive identities.
+    {392, {{"s", 4}, {"c", 0xF}}, true},
+    {392, {{"s", 4}, {"c", 0x10}}, false},
+    {392, {{"s", 36}, {"c", 0xF}}, true},
+    {392, {{"s", 0}, {"c", 1}}, false},
+    {392, {{"s", 4}, {"c", 0xFFFFFFFF'0000000F}}, true},
+    {393, {{"k", 1}, {"s", 3}}, true},
+    {401, {{"c1", 0xFFFFFFFF}, {"c2", 1}}, true, 0},
+    {405, {{"c1", 3}, {"c2", 5}}, true, 0xFFFFFFFE},
+    // Multiplies that only the generation with every opcode has.
+    {474, {{"c", 3}}, true, std::nullopt, {}, kEveryOpcodeGeneration},
+    {474, {{"c", 9}}, true, std::nullopt, {}, kEveryOpcodeGeneration},
+    {474, {{"c", 33}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {474, {{"c", 7}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {474, {{"c", 17}}, false},  // No served generation has the shift-and-add.
+    {475, {{"c", 3}}, true, std::nullopt, {}, kEveryOpcodeGeneration},
+    {475, {{"c", 0x40000001}}, true, std::nullopt, {}, kEveryOpcodeGeneration},
+    {475, {{"c", 2}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {475, {{"c", 0x80000001}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {478, {{"c0", 0x10002}, {"c1", 3}}, true, std::nullopt, {}, kEveryOpcodeGeneration},
+    {478, {{"c0", 1}, {"c1", 3}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {478, {{"c0", 3}, {"c1", 1}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
     // A factor moved out of a product where another product of the same outer operand shares the rest.
     {633, {}, true},
     {634, {}, true},

@@ -119,6 +119,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
 
   // resource.cpp
   Resource* CreateResource(const ResourceCreateRequest& request) override;
+  // For the sibling library, whose requests leave fields to the device.
+  Resource* CreateResourceWithDefaults(ResourceCreateRequest& request);
   // Null on failure, with `result` saying why; nothing is reported.
   Resource* NewResource(const ResourceCreateRequest& request, HResult& result);
   // Also for every resource that failed half-way. Takes its auxiliary resources with it.

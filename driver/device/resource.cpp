@@ -104,6 +104,11 @@ Resource* CoreDevice::CreateResource(const ResourceCreateRequest& request) {
   return ReportCreateFailure(request, NotImplemented<HResult>(Device()));
 }
 
+Resource* CoreDevice::CreateResourceWithDefaults(ResourceCreateRequest& request) {
+  ApplyCreateDefaults(request);
+  return CreateResource(request);
+}
+
 Resource* CoreDevice::ReportCreateFailure(const ResourceCreateRequest& request, HResult result) {
   const bool visible = request.runtimeHandle != 0 || request.IsReopen();
   if (visible && !request.miscFlags.Has(ResourceMiscFlag::Tiled)) Device().SetError(result);

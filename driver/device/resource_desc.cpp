@@ -1,6 +1,8 @@
 // Deriving a resource's description from its create request.
 #include "driver/device/resource_desc.h"
 
+#include <algorithm>
+
 #include "driver/device/core_device.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
@@ -44,6 +46,23 @@ constexpr CopiedCreateFlag kKernelNotifiedFlags[] = {
 };
 
 }  // namespace
+
+void ApplyCreateDefaults(ResourceCreateRequest& request) {
+  request.mipLevels = std::max(request.mipLevels, 1u);
+  request.arraySize = std::max(request.arraySize, 1u);
+  request.sampleCount = std::max(request.sampleCount, 1u);
+  request.runtimeHandle = 0;
+  request.driverHandle = 0;
+  request.initialData = nullptr;
+  request.miscFlags = {};
+  if (request.format == DxgiFormat::Unknown) {
+    request.dimension = ResourceDimension::Buffer;
+  } else {
+    const bool flat = !request.mipSizes || request.mipSizes[0].depth < 2;
+    request.dimension = flat ? ResourceDimension::Texture2D : ResourceDimension::Texture3D;
+  }
+  if (request.bindFlags.Empty()) request.usage |= ToUnderlying(ResourceUsage::Staging);
+}
 
 HResult ResourceDesc::Init(const CoreDevice& device, const ResourceCreateRequest& request) {
   const DdiDevice& ddi = device.Device();

@@ -170,6 +170,10 @@ struct ResourceDesc {
   HResult BuildSubresourceOrder(const ResourceCreateRequest& request);
 };
 
+// What the sibling library's requests leave out: at least one mip level, slice and sample, no handles, initial data
+// or misc flags, a dimension from the format and the size, and staging for what nothing binds.
+void ApplyCreateDefaults(ResourceCreateRequest& request);
+
 // What the application profile's rules match on.
 inline constexpr Flags<BindFlag> CopyBindFlags(Flags<BindFlag> bind) {
   return Flags<BindFlag>::FromBits(bind.Bits() & 0x3FF);

@@ -120,6 +120,43 @@ TEST_F(ResourceDescTest, MarksSharedResourcesThatTheRuntimeSees) {
   EXPECT_TRUE(visible.Has(ResourceDescFlag::VisibleShared));
 }
 
+TEST(ApplyCreateDefaults, FillsWhatTheSiblingLibraryLeavesOut) {
+  const MipSize flat{8, 8, 1, 8, 8, 1};
+  const MipSize deep{8, 8, 4, 8, 8, 4};
+  const InitialData data{};
+  struct Case {
+    DxgiFormat format;
+    const MipSize* size;
+    Flags<BindFlag> bind;
+    ResourceDimension dimension;
+    u32 usage;
+  };
+  const u32 staging = ToUnderlying(ResourceUsage::Default) | ToUnderlying(ResourceUsage::Staging);
+  const Case cases[] = {
+      {DxgiFormat::Unknown, &flat, BindFlag::VertexBuffer, ResourceDimension::Buffer, 1},
+      {DxgiFormat::NV12, &flat, BindFlag::ShaderResource, ResourceDimension::Texture2D, 1},
+      {DxgiFormat::R8G8B8A8Unorm, &deep, {}, ResourceDimension::Texture3D, staging},
+  };
+  for (const Case& c : cases) {
+    ResourceCreateRequest request{};
+    request.mipSizes = c.size;
+    request.format = c.format;
+    request.bindFlags = c.bind;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.dimension = ResourceDimension::TextureCube;
+    request.runtimeHandle = request.driverHandle = 9;
+    request.initialData = &data;
+    request.miscFlags = ResourceMiscFlag::Shared;
+    ApplyCreateDefaults(request);
+    EXPECT_EQ(request.dimension, c.dimension);
+    EXPECT_EQ(request.usage, c.usage);
+    EXPECT_EQ(request.mipLevels * request.arraySize * request.sampleCount, 1u);
+    EXPECT_EQ(request.runtimeHandle + request.driverHandle, 0u);
+    EXPECT_EQ(request.initialData, nullptr);
+    EXPECT_TRUE(request.miscFlags.Empty());
+  }
+}
+
 TEST(CopyBindFlags, KeepsTheBitsOfEachInterface) {
   const auto all = Flags<BindFlag>::FromBits(0xFFFF);
   EXPECT_EQ(CopyBindFlags(all).Bits(), 0x3FFu);

@@ -1,9 +1,10 @@
 // The pattern library. A pattern's number is its place in the order of registration, which also decides between
-// matches of equal benefit; numbers that no table holds yet are left out. The tables' numbers interleave, so their
-// rows are registered merged, in ascending order.
+// matches of equal benefit. The numbers run from 0 to kPatternCount - 1 without a gap; the tables' numbers interleave,
+// so their rows are registered merged, in ascending order.
 #include <algorithm>
 #include <vector>
 
+#include "compiler/core/compiler.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/registry.h"
 
@@ -99,6 +100,10 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
     for (const SCPatternRule& rule : table()) rules.push_back(&rule);
   }
   std::ranges::sort(rules, {}, &SCPatternRule::number);
+  for (u32 number = 0; number < rules.size(); ++number) {
+    if (rules[number]->number != number) registry.Compiler().Fail(SCError::Internal, "the pattern library has a gap");
+  }
+  if (rules.size() != kPatternCount) registry.Compiler().Fail(SCError::Internal, "the pattern library is incomplete");
   for (const SCPatternRule* rule : rules) RegisterRules(registry, {rule, 1});
 }
 

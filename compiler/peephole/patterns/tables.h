@@ -7,6 +7,9 @@
 
 namespace qor::sc {
 
+// The library holds the patterns numbered 0 to kPatternCount - 1, every one of them.
+inline constexpr u32 kPatternCount = 639;
+
 std::span<const SCPatternRule> MultiplyAddRules();            // 0-2, 4-6, 11, 17, 24: fused multiply-adds.
 std::span<const SCPatternRule> FloatIdentityRules();          // 3, 7-10, 12-16, 18-23: float identities.
 std::span<const SCPatternRule> CompareSelectRules();          // 25-30: compare order, compares of 0.0/1.0 selects.

@@ -1,5 +1,6 @@
 // The pattern engine on rules made for the test: how patterns are filed, chosen and applied.
 #include "compiler/backend/analysis/divergence.h"
+#include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/registry.h"
 #include "compiler/peephole/rule.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
@@ -97,7 +98,6 @@ TEST(PatternRegistry, FilesEachPatternOnceUnderWhatItsRootAccepts) {
 // The library's patterns come in ascending numbers, each with operand ids of its own after those of the one before;
 // none of the first series is missing.
 TEST(PatternRegistry, HoldsTheLibraryInOrder) {
-  constexpr u32 kLastOfFirstSeries = 328;
   MachineIrFixture f;
   std::vector<const SCPeepholePattern*> patterns;
   ASSERT_EQ(f.compiler->Try([&] {
@@ -113,7 +113,8 @@ TEST(PatternRegistry, HoldsTheLibraryInOrder) {
     EXPECT_LT(patterns[i - 1]->number, patterns[i]->number);
     EXPECT_EQ(patterns[i]->firstOperandId, patterns[i - 1]->operandIdEnd) << patterns[i]->number;
   }
-  for (u32 number = 0; number <= kLastOfFirstSeries; ++number) {
+  EXPECT_EQ(numbers.size(), kPatternCount);
+  for (u32 number = 0; number < kPatternCount; ++number) {
     EXPECT_TRUE(std::ranges::binary_search(numbers, number)) << "no pattern " << number;
   }
 }

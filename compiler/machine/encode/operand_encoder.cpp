@@ -85,7 +85,7 @@ u32 SCOperandEncoder::Vgpr(const SCMachineInst& inst, u32 index) {
 u32 SCOperandEncoder::Ssrc(const SCMachineInst& inst, u32 index, u32 dword) {
   const SCMachineSrcSlot slot = inst.GetSrcSlot(index);
   switch (inst.GetSrcKind(index)) {
-    case Kind::Immediate: return Constant(inst, *slot.operand);
+    case Kind::Immediate: return Constant(inst, index);
     case Kind::Scc: return src_code::kScc;
     case Kind::Sgpr: UseSgprsBelow(slot.FirstReg() + slot.Dwords()); [[fallthrough]];
     default: return ScalarRegister(inst, slot.operand, slot.offset / 4 + dword);
@@ -108,9 +108,12 @@ u32 SCOperandEncoder::Immediate(const SCMachineInst& inst, u32 index) const {
   return inst.GetSrc(index)->Imm32();
 }
 
-u32 SCOperandEncoder::Constant(const SCMachineInst& inst, const SCMachineOperand& operand) {
+u32 SCOperandEncoder::Constant(const SCMachineInst& inst, u32 index) {
+  const SCMachineOperand& operand = *inst.GetSrc(index);
   if (operand.size == 8) return WideConstant(inst, operand.value);
   if (operand.size != 2 && operand.size != 4) FailToEncode(inst, "an immediate has an odd size");
+  // A dword that has an inline code which the source would read otherwise (SrcNeedsLiteral).
+  if (operand.size == 4 && inst.SrcNeedsLiteral(index)) return encoder_.SetLiteral(operand.Imm32());
   if (operand.size == 4 || inst.Info().srcType != DataType::Float) return encoder_.EncodeConstant32(operand.Imm32());
   const u32 code = encoder_.Isa().EncodeInlineConstant16(u16(operand.value));
   return code == src_code::kLiteral ? encoder_.SetLiteral(u16(operand.value)) : code;

@@ -46,7 +46,7 @@ class SCOperandEncoder {
  private:
   u32 AlignedSgprs(const SCMachineInst& inst, u32 index, u32 alignment);
   u32 ScalarRegister(const SCMachineInst& inst, const SCMachineOperand* operand, u32 dword) const;
-  u32 Constant(const SCMachineInst& inst, const SCMachineOperand& operand);
+  u32 Constant(const SCMachineInst& inst, u32 index);
   u32 WideConstant(const SCMachineInst& inst, u64 value);
 
   SCIsaEncoder& encoder_;

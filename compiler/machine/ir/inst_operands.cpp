@@ -180,6 +180,14 @@ SrcExtension SCMachineInst::ClassifySrcWidth(u32 index, bool force) const {
   return force || slot.offset % 4 != 0 ? SrcExtension::Zero : SrcExtension::None;
 }
 
+namespace {
+
+constexpr i32 kLowestInlineInteger = -16;
+constexpr i32 kHighestInlineInteger = 64;
+constexpr bool IsInlineInteger(i32 value) { return value >= kLowestInlineInteger && value <= kHighestInlineInteger; }
+
+}  // namespace
+
 bool NeedsLiteral(const SCMachineOperand& operand, const SCCompiler& compiler, bool isFloat) {
   if (!operand.IsImmediate()) return false;
   const SCIsaGeneration& isa = compiler.Isa();
@@ -188,7 +196,15 @@ bool NeedsLiteral(const SCMachineOperand& operand, const SCCompiler& compiler, b
 }
 
 bool SCMachineInst::SrcNeedsLiteral(u32 index) const {
-  return GetSrc(index) && NeedsLiteral(*GetSrc(index), Compiler(), Info().srcType == DataType::Float);
+  const SCMachineOperand* const src = GetSrc(index);
+  if (!src) return false;
+  const bool isFloat = Info().srcType == DataType::Float;
+  // A 16-bit integer source reads the float inline constants as their half-precision bits, not as the low half of the
+  // dword: only the integer ones, which every width reads alike, stay inline.
+  if (src->IsImmediate() && src->size == 4 && GetSrcSize(index) == 2 && !isFloat) {
+    return !IsInlineInteger(i32(src->Imm32()));
+  }
+  return NeedsLiteral(*src, Compiler(), isFloat);
 }
 
 bool SCMachineInst::WritesExec() const {

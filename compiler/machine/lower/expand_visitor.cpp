@@ -59,6 +59,15 @@ void SCExpandVisitor::VisitValu(SCMachineInstValu& inst) {
     case VMulU32U16:
     case VMadI32I16:
     case VMadU32U16: return ExpandMultiply16(inst);
+    case VMin3U16:
+    case VMin3I16:
+    case VMin3F16:
+    case VMax3U16:
+    case VMax3I16:
+    case VMax3F16:
+    case VMed3U16:
+    case VMed3I16:
+    case VMed3F16: return ExpandThreeOperand16(inst);
     case VXadU32:
     case VAdd3U32:
     case VOr3B32:

@@ -44,6 +44,27 @@ constexpr FusedPair kFusedPairs[] = {
     {VAddLshlU32, VAddU32, VLshlB32},
 };
 
+// The three-operand forms of 16 bits, in the two-operand ones of their type.
+enum class Reduction { Minimum, Maximum, Median };
+struct ThreeOperand16Form {
+  MachineOp op, min, max;
+  Reduction reduction;
+};
+constexpr ThreeOperand16Form kThreeOperand16Forms[] = {
+    {VMin3U16, VMinU16, VMaxU16, Reduction::Minimum}, {VMin3I16, VMinI16, VMaxI16, Reduction::Minimum},
+    {VMin3F16, VMinF16, VMaxF16, Reduction::Minimum}, {VMax3U16, VMinU16, VMaxU16, Reduction::Maximum},
+    {VMax3I16, VMinI16, VMaxI16, Reduction::Maximum}, {VMax3F16, VMinF16, VMaxF16, Reduction::Maximum},
+    {VMed3U16, VMinU16, VMaxU16, Reduction::Median},  {VMed3I16, VMinI16, VMaxI16, Reduction::Median},
+    {VMed3F16, VMinF16, VMaxF16, Reduction::Median},
+};
+
+const ThreeOperand16Form& ThreeOperand16FormOf(const SCMachineInst& inst) {
+  for (const ThreeOperand16Form& form : kThreeOperand16Forms) {
+    if (inst.Is(form.op)) return form;
+  }
+  FailWithoutExpansion(inst);
+}
+
 // Only the generation with every opcode lets these into the machine IR; elsewhere they are a fault of ours.
 void RequireEveryOpcode(const SCMachineInst& inst) {
   if (!inst.Compiler().Isa().SupportsOpcode(inst.Opcode())) FailWithoutExpansion(inst);
@@ -103,6 +124,32 @@ void ExpandMultiply16(SCMachineInstValu& inst) {
   // The wide form clamps the same result, where the hardware can; the early lowering that emulates it has run.
   if (inst.clamp && !product->AsValu()->SupportsClampNatively()) FailWithoutExpansion(inst);
   ReplaceWithOutputModifiers(b, inst, product);
+}
+
+void ExpandThreeOperand16(SCMachineInstValu& inst) {
+  RequireEveryOpcode(inst);
+  if (inst.HasOutputModifiers()) FailWithoutExpansion(inst);
+  const ThreeOperand16Form& form = ThreeOperand16FormOf(inst);
+  MachineBuilder b = MachineBuilder::Before(&inst);
+  const auto emit = [&](MachineOp op, MachineSrc x, MachineSrc y) {
+    SCMachineInst* const made = b.Emit(op, x, y);
+    made->AsValu()->CopyModesFrom(inst);
+    return made;
+  };
+  const MachineSrc x = Src(&inst, 0), y = Src(&inst, 1), z = Src(&inst, 2);
+  if (form.reduction != Reduction::Median) {
+    const MachineOp op = form.reduction == Reduction::Minimum ? form.min : form.max;
+    return void(b.Replace(&inst, emit(op, emit(op, x, y), z)));
+  }
+  // med3(x, y, z) == max(min(x, y), min(max(x, y), z)) where every source is a number.
+  SCMachineInst* const low = emit(form.min, x, y);
+  SCMachineInst* const median = emit(form.max, low, emit(form.min, emit(form.max, x, y), z));
+  if (inst.Info().dstType != DataType::Float) return void(b.Replace(&inst, median));
+  // With a NaN among them, the median of floats is their minimum, as v_med3_f32's is.
+  const auto isNan = [&](MachineSrc v) { return b.Compare(VCmpF16, SCCompareCond::Ne, v, v); };
+  SCMachineInst* const unordered = b.EmitMask(SOrB64, b.EmitMask(SOrB64, isNan(x), isNan(y)), isNan(z));
+  SCMachineInst* const minimum = emit(form.min, low, z);
+  b.Replace(&inst, b.Emit(VCndmaskB32, unordered, median, minimum));
 }
 
 void ExpandFusedPair(SCMachineInstValu& inst) {

@@ -9,6 +9,9 @@ namespace qor::sc {
 // v_mul_i32_i16, v_mul_u32_u16, v_mad_i32_i16 and v_mad_u32_u16: a 16-bit product is a 24-bit product of the halves.
 void ExpandMultiply16(SCMachineInstValu& inst);
 
+// v_min3, v_max3 and v_med3 of u16, i16 and f16: two-operand minima and maxima of the type.
+void ExpandThreeOperand16(SCMachineInstValu& inst);
+
 // v_xad_u32, v_add3_u32, v_or3_b32, v_and_or_b32, v_lshl_or_b32, v_lshl_add_u32 and v_add_lshl_u32: two operations,
 // the second of the first's result and source 2.
 void ExpandFusedPair(SCMachineInstValu& inst);

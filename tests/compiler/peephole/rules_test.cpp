@@ -395,6 +395,18 @@ const RuleExample kExamples[] = {
     // Either minimum may read the other's result as either source; the inner one may be the scalar twin.
     {417, {}, true, std::nullopt, {.alternative = 2, .permutation = 2}},
     {417, {}, true, std::nullopt, {.alternative = 1, .scalarTwins = true}},
+    // The three-operand forms of 16 bits only the generation with every opcode has.
+    {423, {}, true, std::nullopt, {.alternative = 3}, kEveryOpcodeGeneration},
+    {429, {{"c1", 0x8000}, {"c2", 0x7FFF}}, true, 0x7FFF, {}, kEveryOpcodeGeneration},
+    {429, {{"c1", 0x10001}, {"c2", 2}}, true, 2, {}, kEveryOpcodeGeneration},
+    {429, {{"c1", 0x7FFF}, {"c2", 0x8000}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {430, {{"c1", 0x10005}, {"c2", 6}}, true, 6, {}, kEveryOpcodeGeneration},
+    {431, {{"c1", 0xC000}, {"c2", 0xBC00}}, true, 0xBC00, {}, kEveryOpcodeGeneration},  // -2.0 < -1.0
+    {431, {{"c1", 0xBC00}, {"c2", 0xC000}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {431, {{"c1", 0}, {"c2", 0x7E00}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {436, {{"c1", 0x7FFF}, {"c2", 0x8000}}, true, 0x8000, {}, kEveryOpcodeGeneration},
+    {437, {{"c1", 0x7FFF}, {"c2", 0x8000}}, false, std::nullopt, {}, kEveryOpcodeGeneration},
+    {438, {{"c1", 0xBC00}, {"c2", 0xC000}}, true, 0xC000, {}, kEveryOpcodeGeneration},
     // Bounds in order make a median, in the number type of the instructions; equal ones do not.
     {425, {{"c1", 0xFFFFFFFB}, {"c2", 3}}, true, 3},
     {425, {{"c1", 3}, {"c2", 0xFFFFFFFB}}, false},
@@ -760,8 +772,8 @@ TEST(PatternRules, LoadsIntoLdsNeedTheSameBaseInEveryLane) {
   }
 }
 
-const SCMachineInst* FindInst(const PatternProgram& program, MachineOp opcode) {
-  for (const SCMachineInst* inst : program.p.entry->Insts()) {
+SCMachineInst* FindInst(PatternProgram& program, MachineOp opcode) {
+  for (SCMachineInst* inst : program.p.entry->Insts()) {
     if (inst->Is(opcode)) return inst;
   }
   return nullptr;
@@ -794,6 +806,32 @@ TEST(PatternRules, FusedMinMaxTakesTheSharedDenormMode) {
     const SCMachineInst* const fused = FindInst(program, MachineOp::VMax3F32);
     if (c.fused && fused) {
       EXPECT_EQ(fused->AsValu()->denormMode, *c.fused) << u32(c.inner) << ", " << u32(c.outer);
+    }
+  }
+}
+
+// The half-precision medians let the 16-bit mode differ from the pattern's, but not between the two instructions.
+TEST(PatternRules, HalfMediansKeepOneHalfResultMode) {
+  for (const u32 number : {431u, 438u}) {
+    for (const bool sameMode : {true, false}) {
+      MachineIrFixture fixture;
+      const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+      const u64 lower = 0xBC00, upper = 0x3C00;  // -1.0 and 1.0
+      const std::map<u32, u64> immediates = {
+          {PatternOperandOf(pattern.FindName("c1")->operand)->id, number == 431 ? lower : upper},
+          {PatternOperandOf(pattern.FindName("c2")->operand)->id, number == 431 ? upper : lower}};
+      PatternProgram program(kEveryOpcodeGeneration, number, {}, immediates, /*flattensLaneIfs=*/true);
+      const MachineOp outer = number == 431 ? MachineOp::VMinF16 : MachineOp::VMaxF16;
+      SCMachineInstValu* const root = FindInst(program, outer)->AsValu();
+      const HalfResultMode mode = sameMode ? root->halfResultMode : HalfResultMode::ClampOverflow;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (inst->Is(MachineOp::VMinF16, MachineOp::VMaxF16)) inst->AsValu()->halfResultMode = mode;
+      }
+      if (!sameMode) root->halfResultMode = HalfResultMode::OverflowToInfinity;
+      EXPECT_EQ(program.ApplyPattern() != 0, sameMode) << "pattern " << number;
+      if (const SCMachineInst* const median = FindInst(program, MachineOp::VMed3F16)) {
+        EXPECT_EQ(median->AsValu()->halfResultMode, mode) << "pattern " << number;
+      }
     }
   }
 }

@@ -239,6 +239,19 @@ TEST(Operands, PreferTheShortEncodings) {
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(FloatFromBits(p.Result(i, 0)), expected[i]);
 }
 
+// A 16-bit integer source reads the low half of a dword immediate, also of one whose dword is a float inline constant:
+// the hardware would read that constant's half-precision bits.
+TEST(Operands, HalfIntegerSourcesReadTheLowHalfOfADword) {
+  LoweredProgram p(16);
+  p.Output(p.b.Emit(VMaxI16, p.x, 0x3F800000u));
+  p.Output(p.b.Emit(VMinU16, p.x, 0xC0000000u));
+  p.Output(p.b.Emit(VAddU16, p.x, 0xFFFFFFFFu));
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{{0x1000}}}));
+  EXPECT_EQ(u16(p.Result(0, 0)), 0x1000);
+  EXPECT_EQ(u16(p.Result(1, 0)), 0);
+  EXPECT_EQ(u16(p.Result(2, 0)), 0x0FFF);
+}
+
 TEST(Operands, NeighboursShareCopies) {
   LoweredProgram p(14);
   for (u32 i = 0; i < 5; ++i) p.b.Emit(VMulLoU32, p.x, 100);

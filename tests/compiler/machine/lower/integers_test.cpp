@@ -524,9 +524,9 @@ TEST(Lowering, TakesApartTheFormsThatNoGenerationHas) {
   };
   const Case vectorCases[] = {
       {VMulI32I16, [](u32 x, u32 y, u32) { return u32(i16(x) * i16(y)); }},
-      {VMulU32U16, [](u32 x, u32 y, u32) { return u32(u16(x) * u16(y)); }},
+      {VMulU32U16, [](u32 x, u32 y, u32) { return u32(u16(x)) * u16(y); }},
       {VMadI32I16, [](u32 x, u32 y, u32 z) { return u32(i16(x) * i16(y)) + z; }},
-      {VMadU32U16, [](u32 x, u32 y, u32 z) { return u32(u16(x) * u16(y)) + z; }},
+      {VMadU32U16, [](u32 x, u32 y, u32 z) { return u32(u16(x)) * u16(y) + z; }},
       {VLshlAddU32, [](u32 x, u32 y, u32 z) { return (x << (y & 31)) + z; }},
       {VPackB32F16, [](u32 x, u32 y, u32) { return (x & 0xFFFF) | y << 16; }},
   };

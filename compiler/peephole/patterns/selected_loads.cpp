@@ -37,12 +37,13 @@ void PatCopySelectedDwordLoadAttributes(Match& m) { PatCopyBufferLoadAttributes(
   "l = tbuffer_load_format_xyzw(a, s, d, e?) {idxen=1, offen=0, any scope ordering glc slc offset tfe}; " \
   "s5 = v_cndmask_b32(c1, l[0:4], l[4:4]); s6 = v_cndmask_b32(c2, s5, l[8:4]); r = v_cndmask_b32!(c3, s6, l[12:4])"
 #define QOR_DWORD_LOAD(name) name " = buffer_load_dword(a, s, d, e) {any glc slc offset tfe}; "
-#define QOR_DWORD_SELECT                                                                                             \
-  QOR_DWORD_LOAD("l0")                                                                                               \
-  QOR_DWORD_LOAD("l1")                                                                                               \
-  QOR_DWORD_LOAD("l2")                                                                                               \
-  QOR_DWORD_LOAD("l3") "s8 = v_cndmask_b32(c1, l0, l1); s9 = v_cndmask_b32(c2, s8, l2); r = v_cndmask_b32!(c3, s9, " \
-                       "l3)"
+#define QOR_DWORD_SELECT                                                                        \
+  QOR_DWORD_LOAD("l0")                                                                          \
+  QOR_DWORD_LOAD("l1")                                                                          \
+  QOR_DWORD_LOAD("l2")                                                                          \
+  QOR_DWORD_LOAD("l3")                                                                          \
+  "s8 = v_cndmask_b32(c1, l0, l1); s9 = v_cndmask_b32(c2, s8, l2); r = v_cndmask_b32!(c3, s9, " \
+  "l3)"
 
 constexpr std::string_view kConsecutiveOffsets = "l0.offset=16 l1.offset=20 l2.offset=24 l3.offset=28";
 

@@ -2,6 +2,7 @@
 #include "driver/device/core_device.h"
 
 #include "driver/blit/client/blit_client.h"
+#include "driver/device/compute_link.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/state_tracker.h"
 #include "driver/device/surface_addressing_client.h"
@@ -64,6 +65,7 @@ HResult CoreDevice::Init() {
 
 // The memory manager lets go of what it has deferred while the streams can still be flushed, and outlives them.
 CoreDevice::~CoreDevice() {
+  computeLink_.reset();
   FinishStreams();
   compilePool_.reset();
   blitClient_.reset();

@@ -21,6 +21,7 @@ class CmdStream;
 struct ResourceDesc;
 class CompilerPool;
 class EngineCopyHelper;
+class HsaInterface;
 class ShaderInstanceMgr;
 class StreamCopyHelper;
 class SubresourceStateTracker;
@@ -75,6 +76,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Null on a device without upload streams.
   EngineCopyHelper* UploadHelper() const { return uploadHelper_.get(); }
   SyncObjectMode& SyncMode() { return syncMode_; }
+  // compute_link.cpp: made on first use; null, with `result` saying why, while the library cannot be had.
+  HsaInterface* GetComputeLink(HResult& result);
   DisplaySync& DisplayGroup() { return displaySync_; }
   bool IsStreamKind2Enabled() const;
   bool HasUploadStreams() const;
@@ -192,6 +195,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Owned<ShaderInstanceMgr> instanceManager_;
   Owned<StreamCopyHelper> copyHelper_;
   Owned<EngineCopyHelper> uploadHelper_;
+  Lock computeLinkLock_;
+  Owned<HsaInterface> computeLink_;
   SyncObjectMode syncMode_{*this};
   DisplaySync displaySync_{*this};
   Flags<DisplayStateFlag> displayState_;

@@ -66,6 +66,10 @@ void testing::AddModuleExport(std::string_view module, std::string_view name, vo
   if (!name.empty()) exports[std::string(name)] = address;
 }
 
+void testing::RemoveModule(std::string_view module) {
+  if (const auto found = testModules.find(module); found != testModules.end()) testModules.erase(found);
+}
+
 size_t testing::LoadedModules() { return loadedTestModules; }
 void testing::ClearModules() { testModules.clear(); }
 

@@ -39,6 +39,8 @@ void SetCommandLine(std::optional<std::string> text);
 
 // Makes a module of this name loadable, and gives it an export unless `name` is empty.
 void AddModuleExport(std::string_view module, std::string_view name, void* address);
+// Makes a module of that name unloadable again. Nothing may hold it loaded.
+void RemoveModule(std::string_view module);
 // How many loads of such modules have not been undone.
 size_t LoadedModules();
 void ClearModules();

@@ -6,6 +6,7 @@
 #include "driver/device/display_sync.h"
 #include "driver/device/layer.h"
 #include "driver/device/sync_object_mode.h"
+#include "driver/device/tiles/tile_operations.h"
 #include "driver/front/heap.h"
 #include "driver/front/system/qpc_timeout.h"
 #include "driver/memory/gpu_allocation.h"
@@ -129,6 +130,21 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Also for every resource that failed half-way. Takes its auxiliary resources with it.
   void DestroyResource(Resource* resource) override;
 
+  // tiled_operations.cpp
+  TiledResourceList& TiledResources() { return tiledResources_; }
+  HResult CreateTilePool(CreateTilePoolArgs& args) override;
+  HResult OpenTilePool(OpenTilePoolArgs& args) override;
+  void DestroyTilePool(DestroyTilePoolArgs& args) override;
+  HResult UpdateTileMappings(UpdateTileMappingsArgs& args) override;
+  HResult CopyTileMappings(CopyTileMappingsArgs& args) override;
+  void CopyTiles(CopyTilesArgs& args) override;
+  void UpdateTiles(UpdateTilesArgs& args) override;
+  void TiledResourceBarrier(TiledResourceBarrierArgs& args) override;
+  HResult GetMipPacking(GetMipPackingArgs& args) override;
+  HResult ResizeTilePool(ResizeTilePoolArgs& args) override;
+  // Waits until the GPU has done all that was submitted; the hardware layer also has it flush its caches.
+  virtual HResult WaitForIdle() { return HResult::Ok; }
+
   // display.cpp
   HResult GetGammaCaps(GammaCaps& caps) override;
   HResult CheckPresentDurationSupport(u32 source, u32 duration, PresentDurations& closest) override;
@@ -201,6 +217,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   DisplaySync displaySync_{*this};
   Flags<DisplayStateFlag> displayState_;
   Vector<ddi::Box> workBuffer_;
+  TiledResourceList tiledResources_;
 
 #define QOR_CORE_OP(slot, name, member) static_assert(requires { &CoreDevice::member; });
 #include "driver/device/core_operations.def"

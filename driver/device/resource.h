@@ -3,10 +3,10 @@
 #pragma once
 
 #include "driver/device/resource_desc.h"
+#include "driver/device/tiles/tile_record.h"
 
 namespace qor {
 
-class GpuBlockPool;
 class Subresource;
 class ViewObject;
 
@@ -22,20 +22,6 @@ enum class ResourceStateFlag : u32 {
   WatchedShape = 1 << 8,
 };
 QOR_FLAGS(ResourceStateFlag)
-
-// Of a tiled resource.
-struct TileRecord {
-  void* mappings = nullptr;
-  GpuBlockPool* pool = nullptr;
-  TileRecord* next = nullptr;
-  TileRecord* previous = nullptr;
-  Resource* owner = nullptr;
-  u32 firstPackedMip = 0;
-  u32 packedMipTiles = 0;
-  u32 tileWidth = 0;
-  u32 tileHeight = 0;
-  bool large = false;
-};
 
 class Resource : public BackedResource {
  public:
@@ -57,7 +43,9 @@ class Resource : public BackedResource {
   u64 DriverHandle() const { return driverHandle_; }
   bool IsReopened() const { return openFlags_.Has(OpenFlag::Reopened); }
   bool IsTiled() const { return miscFlags_.Has(ResourceMiscFlag::Tiled); }
+  // Null unless the resource is tiled.
   const TileRecord* Tiles() const { return tiles_.get(); }
+  TileRecord* Tiles() { return tiles_.get(); }
 
   HResult Init(const ResourceCreateRequest& request);
 

@@ -57,7 +57,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void SetForcedSampleValue(u32 value);
   void WaitForRing();
   // Also flushes the GPU's caches.
-  HResult WaitForIdle();
+  HResult WaitForIdle() override;
 
   // preambles.cpp
   bool PrepareSubStreams(CmdStream& stream, StreamModes modes, StreamRoom room) override;

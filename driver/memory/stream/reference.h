@@ -9,6 +9,7 @@ namespace qor {
 // the kind before it.
 enum class ReferenceKind : u32 {
   Presented = 1,
+  Kind3 = 3,
   IndexBuffer = 18,
   IndexBufferHigh = 96,
   MoveSource = 19,

@@ -1,0 +1,86 @@
+// The core device's operations on tile pools and tiled resources.
+#include "driver/device/core_device.h"
+#include "driver/device/state_tracker.h"
+#include "driver/front/ddi_device.h"
+
+namespace qor {
+namespace {
+
+TileRecord* TilesOf(Resource* resource) { return resource ? resource->Tiles() : nullptr; }
+
+}  // namespace
+
+HResult CoreDevice::CreateTilePool(CreateTilePoolArgs& args) {
+  args.pool = nullptr;
+  if (!args.request) return HResult::InvalidArg;
+  Owned<GpuBlockPool> pool = MakeOwned<GpuBlockPool>(*this);
+  const HResult result = pool ? pool->Init(*args.request) : HResult::OutOfMemory;
+  if (Succeeded(result)) {
+    args.pool = pool.release();
+    return result;
+  }
+  GpuBlockPool::RequestDestruction(pool.release());
+  if (args.request->runtimeHandle != 0) Device().SetError(result);
+  return result;
+}
+
+HResult CoreDevice::OpenTilePool(OpenTilePoolArgs& args) {
+  args.pool = nullptr;
+  Owned<GpuBlockPool> pool = MakeOwned<GpuBlockPool>(*this);
+  const HResult result = pool ? pool->InitOpened(args.opened) : HResult::OutOfMemory;
+  if (Succeeded(result)) {
+    args.pool = pool.release();
+    return result;
+  }
+  GpuBlockPool::RequestDestruction(pool.release());
+  Device().SetError(result);
+  return result;
+}
+
+void CoreDevice::DestroyTilePool(DestroyTilePoolArgs& args) { GpuBlockPool::RequestDestruction(args.pool); }
+
+HResult CoreDevice::UpdateTileMappings(UpdateTileMappingsArgs& args) {
+  TileRecord* tiles = TilesOf(args.resource);
+  return tiles ? tiles->UpdateTileMappings(args.regions, args.pool, args.ranges, args.mode) : HResult::InvalidArg;
+}
+
+HResult CoreDevice::CopyTileMappings(CopyTileMappingsArgs& args) {
+  TileRecord* destination = TilesOf(args.destination);
+  TileRecord* source = TilesOf(args.source);
+  if (!destination || !source) return HResult::InvalidArg;
+  return TileRecord::CopyTileMappings(*destination, args.destinationStart, *source, args.sourceStart, args.size,
+                                      args.mode);
+}
+
+HResult CoreDevice::GetMipPacking(GetMipPackingArgs& args) {
+  const TileRecord* tiles = TilesOf(args.resource);
+  if (!tiles) return HResult::InvalidArg;
+  args.packedMips = tiles->FirstPackedMip() < tiles->MipCount() ? tiles->MipCount() - tiles->FirstPackedMip() : 0;
+  args.packedTiles = tiles->PackedTilesPerSlice();
+  return HResult::Ok;
+}
+
+HResult CoreDevice::ResizeTilePool(ResizeTilePoolArgs& args) {
+  if (!args.pool) return HResult::InvalidArg;
+  HResult result = HResult::Ok;
+  switch (args.mode) {
+    case TilePoolResize::ResizeAndCommit:
+      result = args.pool->Resize(args.size);
+      args.pool->CommitResize(args.size);
+      return result;
+    case TilePoolResize::ResizeOnly: return args.pool->Resize(args.size);
+    case TilePoolResize::CommitOnly: args.pool->CommitResize(args.size); return HResult::Ok;
+  }
+  return HResult::Ok;
+}
+
+// Without a state tracker the GPU orders the accesses of resources that share a pool by itself.
+void CoreDevice::TiledResourceBarrier(TiledResourceBarrierArgs& /*args*/) {
+  if (StateTracker()) ReportNotImplemented(Device());
+}
+
+void CoreDevice::CopyTiles(CopyTilesArgs& /*args*/) { ReportNotImplemented(Device()); }
+
+void CoreDevice::UpdateTiles(UpdateTilesArgs& /*args*/) { ReportNotImplemented(Device()); }
+
+}  // namespace qor

@@ -1,0 +1,164 @@
+// Where the 64 KB tiles of a tiled resource lie, and which tile of a pool each one is mapped to.
+//
+// Tiles are numbered slice by slice. Within a slice the mips that are at least a tile large follow each other in mip
+// order, each row by row, and the small mips at the end share a packed tail of whole tiles.
+#pragma once
+
+#include "driver/front/containers/vector.h"
+#include "driver/front/heap.h"
+#include "interface/d3d12/resource.h"
+#include "interface/result.h"
+
+namespace qor {
+
+class CoreDevice;
+class GpuAllocation;
+class GpuBlockPool;
+class Resource;
+
+inline constexpr u32 kTileBytes = 65536;
+inline constexpr u32 kUnmappedTile = ~0u;
+inline constexpr u32 kInvalidTileIndex = ~0u;
+
+using TileCoordinate = ddi::TileCoordinate;
+using TileRegionSize = ddi::TileRegionSize;
+using TileRangeFlag = ddi::TileRangeFlag;
+
+// What the tile arithmetic needs to know of one mip of the first slice.
+struct TiledMipLayout {
+  u32 width = 0;  // of the layout, in texels
+  u32 pitchElements = 0;
+  u32 alignedHeight = 0;
+};
+
+struct TiledSubresource {
+  u64 gpuAddress = 0;
+  u64 size = 0;
+};
+
+// A tiled resource as its planned memory lays it out.
+struct TileGeometry {
+  bool buffer = false;
+  u32 mipCount = 1;
+  u32 arraySize = 1;
+  u32 sampleCount = 1;
+  bool blockCompressed = false;
+  u32 layoutTileWidth = 0;  // of subresource 0, in texels
+  u32 layoutTileHeight = 0;
+  Vector<TiledMipLayout> mips;             // of slice 0
+  Vector<TiledSubresource> subresources;   // slice × mipCount + mip
+  GpuAllocation* reservedRange = nullptr;  // of a large resource, whose pages are committed as tiles are mapped
+  u64 baseGpuAddress = 0;
+  bool large = false;
+};
+
+// The regions of a mapping update or copy.
+struct TileRegions {
+  u32 count = 0;
+  const TileCoordinate* coordinates = nullptr;  // null: the origin, for a single region
+  const TileRegionSize* sizes = nullptr;        // null: the whole resource, for a single region
+};
+
+// The ranges of pool tiles that an update maps onto its regions' tiles.
+struct TileRanges {
+  u32 count = 0;
+  const TileRangeFlag* flags = nullptr;  // null: every range maps
+  const u32* poolStarts = nullptr;       // null: every range starts at pool tile 0
+  const u32* tileCounts = nullptr;       // null: a single range takes every tile, several take one each
+};
+
+// Of an update's flags. Without either, an update does both.
+enum class TileMappingMode : u32 { CommitOnly = 1 << 16, MapOnly = 1 << 17 };
+QOR_FLAGS(TileMappingMode)
+
+class TileRecord {
+ public:
+  // Fills the record from the geometry, which it keeps.
+  static HResult Create(CoreDevice& device, Resource* owner, TileGeometry geometry, Owned<TileRecord>& record);
+  TileRecord(CoreDevice& device, Resource* owner);
+  TileRecord(const TileRecord&) = delete;
+  TileRecord& operator=(const TileRecord&) = delete;
+  // Releases the mappings and the pool.
+  virtual ~TileRecord();
+
+  CoreDevice& Device() const { return device_; }
+  Resource* Owner() const { return owner_; }
+  GpuBlockPool* Pool() const { return pool_; }
+  u32 FirstPackedMip() const { return firstPackedMip_; }
+  u32 PackedTilesPerSlice() const { return packedTilesPerSlice_; }
+  u32 TileCount() const { return u32(tileMap_.size()); }
+  u32 TileWidth() const { return tileWidth_; }
+  u32 TileHeight() const { return tileHeight_; }
+  u32 MipCount() const { return geometry_.mipCount; }
+  u32 ArraySize() const { return geometry_.arraySize; }
+  bool IsLarge() const { return geometry_.large; }
+  const TileGeometry& Geometry() const { return geometry_; }
+  // The pool tile of each tile, or kUnmappedTile.
+  std::span<const u32> TileMap() const { return {tileMap_.data(), tileMap_.size()}; }
+
+  u32 TilesPerSlice() const { return GetMipTileCount(MipCount()) + packedTilesPerSlice_; }
+  u32 TilesAcross(u32 mip) const;
+  u32 TilesDown(u32 mip) const;
+  bool IsPacked(u32 mip) const { return mip >= firstPackedMip_; }
+  // Of the first `mips` mips of one slice, without the packed tail.
+  u32 GetMipTileCount(u32 mips) const;
+  bool IsValidTileCoord(const TileCoordinate& coordinate) const;
+  u32 GetTileIndex(const TileCoordinate& coordinate) const;
+  bool TileCoordFromIndex(u32 index, TileCoordinate& coordinate) const;
+  u64 GetTileGpuAddress(u32 index) const;
+
+  HResult ValidateTileRegions(const TileRegions& regions) const;
+  u32 CountRegionTiles(const TileRegions& regions) const;
+  // Appends the tiles of every region to `indices`, in order.
+  HResult CollectRegionTiles(const TileRegions& regions, u32 capacity, Vector<u32>& indices) const;
+  HResult CheckPackedTailRegion(const TileCoordinate& coordinate, const TileRegionSize* size) const;
+
+  // tile_mappings.cpp
+  // Mapping updates are not rolled back on failure: the map records exactly what the kernel-mode driver was sent.
+  HResult UpdateTileMappings(const TileRegions& regions, GpuBlockPool* pool, const TileRanges& ranges,
+                             Flags<TileMappingMode> mode);
+  static HResult CopyTileMappings(TileRecord& destination, const TileCoordinate* destinationStart, TileRecord& source,
+                                  const TileCoordinate* sourceStart, const TileRegionSize* size,
+                                  Flags<TileMappingMode> mode);
+  void BindTilePool(GpuBlockPool* pool);
+  void ReleaseTileMappings();
+
+ private:
+  friend class TiledResourceList;
+  friend class TileMappingUpdate;
+
+  HResult Init(TileGeometry geometry);
+  HResult CommitTilePages(const TileRegions& regions, const TileRanges* ranges);
+  u32 MipOf(u32 subresource) const { return subresource % MipCount(); }
+  u32 SliceOf(u32 subresource) const { return subresource / MipCount(); }
+  u32 SubresourceCount() const { return MipCount() * ArraySize(); }
+  u32 RegionTileCount(const TileRegionSize& size) const;
+
+  CoreDevice& device_;
+  Resource* const owner_;
+  Vector<u32> tileMap_;
+  GpuBlockPool* pool_ = nullptr;
+  TileRecord* next_ = nullptr;  // in the device's list of tiled resources
+  TileRecord* previous_ = nullptr;
+  u32 firstPackedMip_ = 0;
+  u32 packedTilesPerSlice_ = 0;
+  u32 tileWidth_ = 0;
+  u32 tileHeight_ = 0;
+  TileGeometry geometry_;
+};
+
+// The tiled resources of a device, for the barriers between those that share a pool.
+class TiledResourceList {
+ public:
+  void Add(TileRecord& record);
+  void Remove(TileRecord& record);
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    for (TileRecord* record = head_; record; record = record->next_) visit(*record);
+  }
+
+ private:
+  TileRecord* head_ = nullptr;
+};
+
+}  // namespace qor

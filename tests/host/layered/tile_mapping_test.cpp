@@ -1,0 +1,364 @@
+// Tile pools and the mappings of tiled resources, as the kernel-mode driver learns of them from the escapes alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "driver/device/core_device.h"
+#include "driver/front/ddi_device.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+#include "interface/tile_escapes.h"
+
+namespace qor::host {
+namespace {
+
+constexpr u32 kBytesPerTexel = 4;
+
+// A square 2D texture of 4-byte texels whose tiles are 128 × 128, with its subresources one after another from
+// `base`, each on a tile boundary.
+TileGeometry SquareTexture(u32 width, u32 mips, u32 arraySize, u64 base) {
+  TileGeometry geometry;
+  geometry.mipCount = mips;
+  geometry.arraySize = arraySize;
+  geometry.layoutTileWidth = geometry.layoutTileHeight = 128;
+  EXPECT_TRUE(geometry.mips.Resize(mips));
+  EXPECT_TRUE(geometry.subresources.Resize(mips * arraySize));
+  for (u32 mip = 0; mip < mips; ++mip) {
+    const u32 size = std::max(width >> mip, 1u);
+    geometry.mips[mip] = {size, size, size};
+  }
+  u64 address = base;
+  for (u32 slice = 0; slice < arraySize; ++slice) {
+    for (u32 mip = 0; mip < mips; ++mip) {
+      const u64 bytes = u64{geometry.mips[mip].width} * geometry.mips[mip].width * kBytesPerTexel;
+      geometry.subresources[slice * mips + mip] = {address, bytes};
+      address += AlignUp(bytes, u64{kTileBytes});
+    }
+  }
+  return geometry;
+}
+
+struct Mapping {
+  bool operator==(const Mapping&) const = default;
+  u32 chunk;
+  u32 offset;
+  u32 size;
+};
+using PageTable = std::map<u64, Mapping>;
+
+struct SentEscape {
+  bool unmap;
+  std::vector<TileMappingEscapeEntry> entries;
+};
+
+struct TileMappings : testing::Test {
+  TileMappings() {
+    kernel.SetEscapeHandler([this](EscapeCode code, std::span<std::byte> payload) {
+      if (code == EscapeCode::MapTiles) Receive(payload);
+      return HResult::Ok;
+    });
+  }
+
+  void Receive(std::span<std::byte> payload) {
+    TileMappingEscapeHead head;
+    std::memcpy(&head, payload.data(), sizeof(head));
+    EXPECT_EQ(payload.size(), TileMappingEscapeSize(head.count));
+    EXPECT_EQ(head.inputSize, 64 + 20 * (head.count - 1));
+    EXPECT_LE(head.count, 1024u);
+    SentEscape sent{head.unmap == 1, std::vector<TileMappingEscapeEntry>(head.count)};
+    std::memcpy(sent.entries.data(), payload.data() + sizeof(head), head.count * sizeof(TileMappingEscapeEntry));
+    u32 outputSize;
+    std::memcpy(&outputSize, payload.data() + sizeof(head) + head.count * sizeof(TileMappingEscapeEntry), 4);
+    EXPECT_EQ(outputSize, 64u);
+    for (const TileMappingEscapeEntry& entry : sent.entries) {
+      if (sent.unmap) {
+        pageTable.erase(entry.gpuAddress);
+      } else {
+        pageTable[entry.gpuAddress] = {entry.chunk, entry.chunkOffset, entry.size};
+      }
+    }
+    escapes.push_back(std::move(sent));
+  }
+
+  CoreDevice& Core() const { return device.Device().Core(); }
+
+  GpuBlockPool* CreatePool(u32 bytes, Flags<ResourceMiscFlag> misc = {}) {
+    const MipSize size{bytes, 1, 1, bytes, 1, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.miscFlags = misc;
+    CreateTilePoolArgs args{&request};
+    EXPECT_EQ(device.Call<LayerOp::CreateTilePool>({&args}), HResult::Ok);
+    return args.pool;
+  }
+  void DestroyPool(GpuBlockPool* pool) {
+    DestroyTilePoolArgs args{pool};
+    device.Call<LayerOp::DestroyTilePool>({&args});
+  }
+  HResult Resize(GpuBlockPool* pool, u64 size, TilePoolResize mode) {
+    ResizeTilePoolArgs args{pool, size, mode};
+    return device.Call<LayerOp::ResizeTilePool>({&args});
+  }
+
+  Owned<TileRecord> Tiled(TileGeometry geometry) {
+    Owned<TileRecord> record;
+    EXPECT_EQ(TileRecord::Create(Core(), nullptr, std::move(geometry), record), HResult::Ok);
+    return record;
+  }
+
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Kernel kernel{DefaultChipProfile()};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+  PageTable pageTable;
+  std::vector<SentEscape> escapes;
+};
+
+TEST_F(TileMappings, LaysOutUnpackedMipsAndThePackedTail) {
+  Owned<TileRecord> tiles = Tiled(SquareTexture(512, 10, 1, 0x100000000));
+  EXPECT_EQ(tiles->TileWidth(), 128u);
+  EXPECT_EQ(tiles->FirstPackedMip(), 3u);
+  EXPECT_EQ(tiles->GetMipTileCount(3), 21u);
+  EXPECT_EQ(tiles->PackedTilesPerSlice(), 1u);
+  EXPECT_EQ(tiles->TileCount(), 22u);
+  EXPECT_EQ(tiles->GetTileIndex({1, 1, 0, 1}), 19u);
+  EXPECT_EQ(tiles->GetTileIndex({2, 0, 0, 1}), kInvalidTileIndex);
+  EXPECT_EQ(tiles->GetTileIndex({0, 0, 0, 5}), 21u);
+  for (u32 index = 0; index < tiles->TileCount(); ++index) {
+    TileCoordinate coordinate;
+    ASSERT_TRUE(tiles->TileCoordFromIndex(index, coordinate)) << index;
+    EXPECT_EQ(tiles->GetTileIndex(coordinate), index);
+  }
+  EXPECT_EQ(tiles->GetTileGpuAddress(19), tiles->Geometry().subresources[1].gpuAddress + 3 * kTileBytes);
+}
+
+TEST_F(TileMappings, SizesPoolsInPowersOfTwoOfBlocks) {
+  GpuBlockPool* small = CreatePool(1 << 20);
+  EXPECT_EQ(small->ChunkCount(), 1u);
+  EXPECT_EQ(small->ChunkSize(), u64{32} << 20);
+  GpuBlockPool* large = CreatePool(40 << 20);
+  EXPECT_EQ(large->ChunkSize(), u64{64} << 20);
+
+  EXPECT_EQ(Resize(small, 80 << 20, TilePoolResize::ResizeOnly), HResult::Ok);
+  EXPECT_EQ(small->ChunkCount(), 1u);
+  EXPECT_EQ(Resize(small, 96 << 20, TilePoolResize::ResizeOnly), HResult::WasStillDrawing);
+  EXPECT_EQ(Resize(small, 96 << 20, TilePoolResize::CommitOnly), HResult::Ok);
+  EXPECT_EQ(small->ChunkCount(), 1u);
+  EXPECT_EQ(Resize(small, 80 << 20, TilePoolResize::CommitOnly), HResult::Ok);
+  EXPECT_EQ(small->ChunkCount(), 3u);
+  EXPECT_EQ(small->TileCount(), 1536u);
+  EXPECT_GE(GpuBlockPool::LargestChunkCount(), 3u);
+
+  GpuBlockPool* shared = CreatePool(1 << 20, ResourceMiscFlag::Shared);
+  EXPECT_EQ(shared->ChunkSize(), u64{1} << 20);
+  EXPECT_EQ(Resize(shared, 2 << 20, TilePoolResize::ResizeAndCommit), HResult::InvalidArg);
+  for (GpuBlockPool* pool : {small, large, shared}) DestroyPool(pool);
+}
+
+TEST_F(TileMappings, BatchesAtMostATousandTwentyFourEntriesAndSendsNothingForNothing) {
+  GpuBlockPool* pool = CreatePool(80 << 20);
+  Owned<TileRecord> tiles = Tiled(SquareTexture(4096, 1, 1, 0x100000000));
+  ASSERT_EQ(tiles->TileCount(), 1024u);
+  Owned<TileRecord> more = Tiled(SquareTexture(4096, 1, 2, 0x200000000));
+
+  const TileRegionSize all{.tileCount = 1025};
+  const TileRegions region{1, nullptr, &all};
+  ASSERT_EQ(more->UpdateTileMappings(region, pool, {1}, {}), HResult::Ok);
+  ASSERT_EQ(escapes.size(), 2u);
+  EXPECT_EQ(escapes[0].entries.size(), 1024u);
+  EXPECT_EQ(escapes[1].entries.size(), 1u);
+
+  escapes.clear();
+  const TileRangeFlag null = TileRangeFlag::Null;
+  ASSERT_EQ(tiles->UpdateTileMappings({1}, pool, {1, &null}, {}), HResult::Ok);
+  EXPECT_TRUE(escapes.empty()) << "unmapping what was never mapped";
+
+  const TileRangeFlag reuse = TileRangeFlag::ReuseSingleTile;
+  const u32 start = 7;
+  ASSERT_EQ(tiles->UpdateTileMappings({1}, pool, {1, &reuse, &start}, {}), HResult::Ok);
+  EXPECT_EQ(pool->ChunkAt(0).mappedTiles, 1025u + 1024u);
+  EXPECT_TRUE(std::ranges::all_of(tiles->TileMap(), [](u32 tile) { return tile == 7; }));
+
+  const TileCoordinate outside{32, 0, 0, 0};
+  const TileRegionSize one{.tileCount = 1};
+  EXPECT_EQ(tiles->UpdateTileMappings({1, &outside, &one}, pool, {1, &null}, {}), HResult::InvalidArg);
+  // A box that reaches past its mip's rows and past the resource, though its tile count fits.
+  const TileCoordinate corner{30, 30, 0, 0};
+  const TileRegionSize box{.tileCount = 1, .useBox = true, .width = 4, .height = 4, .depth = 1};
+  EXPECT_EQ(tiles->UpdateTileMappings({1, &corner, &box}, pool, {1, &null}, {}), HResult::InvalidArg);
+  EXPECT_EQ(pool->ChunkAt(0).mappedTiles, 2049u);
+  DestroyPool(pool);
+}
+
+// A pool whose destruction was asked for lives on while a tiled resource maps into it.
+TEST_F(TileMappings, KeepsADestroyedPoolWhileItIsMapped) {
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  Owned<TileRecord> tiles = Tiled(SquareTexture(512, 1, 1, 0x100000000));
+  ASSERT_EQ(tiles->UpdateTileMappings({1}, pool, {1}, {}), HResult::Ok);
+  DestroyPool(pool);
+  EXPECT_EQ(pool->ChunkAt(0).mappedTiles, 16u);
+  escapes.clear();
+  tiles.reset();
+  ASSERT_EQ(escapes.size(), 1u);
+  EXPECT_TRUE(escapes[0].unmap);
+  EXPECT_EQ(escapes[0].entries.size(), 16u);
+  EXPECT_TRUE(pageTable.empty());
+}
+
+// The model: for each resource, the pool tile of each of its tiles, changed as the update's rules say, tile by tile.
+class MappingModel {
+ public:
+  explicit MappingModel(const TileRecord& record) : record_(record), map_(record.TileCount(), kUnmappedTile) {}
+
+  std::vector<u32>& Map() { return map_; }
+  const std::vector<u32>& Map() const { return map_; }
+
+  // The region's tiles by the arithmetic of a square texture of one or more 128 × 128 tiles a mip.
+  std::vector<u32> RegionTiles(const TileCoordinate& start, const TileRegionSize& size) const {
+    const u32 mip = start.subresource % record_.MipCount();
+    const u32 slice = start.subresource / record_.MipCount();
+    u32 first = slice * record_.TilesPerSlice();
+    for (u32 m = 0; m < std::min(mip, record_.FirstPackedMip()); ++m) first += Across(m) * Across(m);
+    const bool packed = mip >= record_.FirstPackedMip();
+    first += start.x + (packed ? 0 : start.y * Across(mip));
+    std::vector<u32> tiles;
+    if (!size.useBox) {
+      for (u32 i = 0; i < size.tileCount; ++i) tiles.push_back(first + i);
+      return tiles;
+    }
+    for (u32 z = 0; z < size.depth; ++z) {
+      for (u32 y = 0; y < size.height; ++y) {
+        for (u32 x = 0; x < size.width; ++x) {
+          tiles.push_back(first + z * record_.TilesPerSlice() + y * (packed ? 0 : Across(mip)) + x);
+        }
+      }
+    }
+    return tiles;
+  }
+
+  void Update(const std::vector<u32>& tiles, const std::vector<TileRangeFlag>& flags, const std::vector<u32>& starts,
+              const std::vector<u32>& counts, u32 poolTiles) {
+    size_t next = 0;
+    for (size_t range = 0; range < flags.size(); ++range) {
+      for (u32 i = 0; i < counts[range] && next < tiles.size(); ++i, ++next) {
+        const u32 tile = tiles[next];
+        if (flags[range] == TileRangeFlag::Skip) continue;
+        const u32 poolTile = flags[range] == TileRangeFlag::ReuseSingleTile ? starts[range] : starts[range] + i;
+        map_[tile] = flags[range] == TileRangeFlag::Null || poolTile >= poolTiles ? kUnmappedTile : poolTile;
+      }
+    }
+  }
+
+  // What the kernel should hold for the resource's tiles.
+  void AddExpected(const GpuBlockPool& pool, PageTable& table) const {
+    for (u32 tile = 0; tile < map_.size(); ++tile) {
+      if (map_[tile] == kUnmappedTile) continue;
+      const u32 chunk = pool.ChunkAt(pool.ChunkOf(map_[tile])).allocation->GetKernelHandle();
+      table[record_.GetTileGpuAddress(tile)] = {chunk, u32(pool.ChunkOffsetOf(map_[tile])), kTileBytes};
+    }
+  }
+
+ private:
+  u32 Across(u32 mip) const { return std::max(record_.Geometry().mips[mip].width / 128, 1u); }
+
+  const TileRecord& record_;
+  std::vector<u32> map_;
+};
+
+TileCoordinate RandomStart(std::mt19937& random, const TileRecord& record) {
+  for (;;) {
+    TileCoordinate start{u32(random() % 4), u32(random() % 4), 0,
+                         u32(random() % (record.MipCount() * record.ArraySize()))};
+    if (record.IsValidTileCoord(start)) return start;
+  }
+}
+
+TEST_F(TileMappings, PageTableFromTheEscapesEqualsABruteForceModel) {
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  ASSERT_EQ(Resize(pool, 80 << 20, TilePoolResize::ResizeAndCommit), HResult::Ok);
+  const u32 poolTiles = pool->TileCount();
+  Owned<TileRecord> first = Tiled(SquareTexture(512, 10, 1, 0x100000000));
+  Owned<TileRecord> second = Tiled(SquareTexture(256, 4, 1, 0x200000000));
+  MappingModel firstModel(*first), secondModel(*second);
+  std::mt19937 random(22);
+
+  for (int step = 0; step < 400; ++step) {
+    const bool onFirst = random() % 2 == 0;
+    TileRecord& record = onFirst ? *first : *second;
+    MappingModel& model = onFirst ? firstModel : secondModel;
+
+    if (random() % 5 == 0) {
+      TileRecord& source = onFirst ? *second : *first;
+      MappingModel& sourceModel = onFirst ? secondModel : firstModel;
+      const TileCoordinate to = RandomStart(random, record);
+      const TileCoordinate from = RandomStart(random, source);
+      const u32 room =
+          std::min(record.TileCount() - record.GetTileIndex(to), source.TileCount() - source.GetTileIndex(from));
+      const TileRegionSize size{.tileCount = u32(random() % room) + 1};
+      if (!source.Pool()) {
+        ASSERT_EQ(TileRecord::CopyTileMappings(record, &to, source, &from, &size, {}), HResult::InvalidArg);
+        continue;
+      }
+      ASSERT_EQ(TileRecord::CopyTileMappings(record, &to, source, &from, &size, {}), HResult::Ok);
+      const std::vector<u32> targets = model.RegionTiles(to, size);
+      const std::vector<u32> sources = sourceModel.RegionTiles(from, size);
+      for (size_t i = 0; i < targets.size(); ++i) model.Map()[targets[i]] = sourceModel.Map()[sources[i]];
+    } else {
+      std::vector<TileCoordinate> starts;
+      std::vector<TileRegionSize> sizes;
+      std::vector<u32> tiles;
+      for (u32 region = 0, regions = random() % 3 + 1; region < regions; ++region) {
+        const TileCoordinate start = RandomStart(random, record);
+        const u32 mip = start.subresource % record.MipCount();
+        TileRegionSize size{.tileCount = u32(random() % (record.TileCount() - record.GetTileIndex(start))) + 1};
+        if (mip < record.FirstPackedMip() && random() % 2 == 0) {
+          const u32 across = record.TilesAcross(mip);
+          size = {.useBox = true,
+                  .width = u32(random() % (across - start.x)) + 1,
+                  .height = u16(random() % (record.TilesDown(mip) - start.y) + 1),
+                  .depth = 1};
+          size.tileCount = size.width * size.height;
+        }
+        starts.push_back(start);
+        sizes.push_back(size);
+        for (u32 tile : model.RegionTiles(start, size)) tiles.push_back(tile);
+      }
+      std::vector<TileRangeFlag> flags;
+      std::vector<u32> poolStarts, counts;
+      for (u32 range = 0, ranges = random() % 4 + 1; range < ranges; ++range) {
+        constexpr TileRangeFlag kKinds[] = {TileRangeFlag::None, TileRangeFlag::None, TileRangeFlag::Null,
+                                            TileRangeFlag::Skip, TileRangeFlag::ReuseSingleTile};
+        flags.push_back(kKinds[random() % std::size(kKinds)]);
+        poolStarts.push_back(u32(random() % (poolTiles + 8)));
+        counts.push_back(u32(random() % (tiles.size() + 2)));
+      }
+      const TileRegions regions{u32(starts.size()), starts.data(), sizes.data()};
+      const TileRanges ranges{u32(flags.size()), flags.data(), poolStarts.data(), counts.data()};
+      ASSERT_EQ(record.UpdateTileMappings(regions, pool, ranges, {}), HResult::Ok) << step;
+      model.Update(tiles, flags, poolStarts, counts, poolTiles);
+    }
+
+    ASSERT_EQ(std::vector(record.TileMap().begin(), record.TileMap().end()), model.Map()) << step;
+    PageTable expected;
+    firstModel.AddExpected(*pool, expected);
+    secondModel.AddExpected(*pool, expected);
+    ASSERT_EQ(pageTable, expected) << step;
+    for (u32 chunk = 0; chunk < pool->ChunkCount(); ++chunk) {
+      u32 mapped = 0;
+      for (const MappingModel* each : {&firstModel, &secondModel}) {
+        for (u32 tile : each->Map()) mapped += tile != kUnmappedTile && pool->ChunkOf(tile) == chunk;
+      }
+      ASSERT_EQ(pool->ChunkAt(chunk).mappedTiles, mapped) << step;
+    }
+  }
+  EXPECT_FALSE(pageTable.empty());
+  first.reset();
+  second.reset();
+  EXPECT_TRUE(pageTable.empty());
+  DestroyPool(pool);
+}
+
+}  // namespace
+}  // namespace qor::host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/device/binding_state.h"
+#include "driver/device/display_modes.h"
 #include "driver/device/display_sync.h"
 #include "driver/device/layer.h"
 #include "driver/device/sync_object_mode.h"
@@ -144,6 +145,13 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   HResult ResizeTilePool(ResizeTilePoolArgs& args) override;
   // Waits until the GPU has done all that was submitted; the hardware layer also has it flush its caches.
   virtual HResult WaitForIdle() { return HResult::Ok; }
+
+  // display_modes.cpp
+  HResult GetDisplayModeList(GetDisplayModeListArgs& args) override;
+  // With null `modes`, counts the kernel's table; otherwise fills up to `count` modes and says how many it filled.
+  HResult QueryModeTable(u32& count, DisplayMode* modes);
+  // Completes the refresh rate of a primary from the modes of its size.
+  HResult MatchPrimaryMode(PrimaryDesc& primary);
 
   // display.cpp
   HResult GetGammaCaps(GammaCaps& caps) override;

@@ -272,6 +272,11 @@ bool SCPatternMatcherPass::AcceptOperand(const SCMachineOperand* matched, const 
          });
 }
 
-void RunPatternMatcher(SCCompiler& compiler) { SCPatternMatcherPass(compiler).Run(); }
+// A shader whose rewrites outlast the budget has rules that undo one another. The pass stops, which is sound, but a
+// checked build refuses the compile, so that every job shows the matcher coming to rest by itself.
+void RunPatternMatcher(SCCompiler& compiler) {
+  const bool workLeft = SCPatternMatcherPass(compiler).Run();
+  if (kCheckedBuild && workLeft) compiler.Fail(SCError::Internal, "the pattern matcher spent its budget of rewrites");
+}
 
 }  // namespace qor::sc

@@ -24,12 +24,20 @@ constexpr SCPatternRule kRules[] = {
 };
 // clang-format on
 
+// Two rules of no benefit, each of which makes what the other matches.
+// clang-format off
+constexpr SCPatternRule kUndoingRules[] = {
+    {1, "Forth", "r = v_lshl_b32(a, b) => r = v_lshlrev_b32(b, a) with requeue"},
+    {2, "Back", "r = v_lshlrev_b32(b, a) => r = v_lshl_b32(a, b) with requeue"},
+};
+// clang-format on
+
 struct Engine : MachineIrFixture {
-  explicit Engine(u32 generation = 14) : MachineIrFixture(generation) {
+  explicit Engine(std::span<const SCPatternRule> rules = kRules) {
     compiler->shader.builder = &builder;
     EXPECT_EQ(compiler->Try([&] {
       registry = compiler->PatternArena().New<SCPatternRegistry>(compiler);
-      RegisterRules(*registry, kRules);
+      RegisterRules(*registry, rules);
     }),
               SCError::None)
         << compiler->LastFailure();
@@ -291,6 +299,33 @@ TEST(PatternMatcher, KeepsDivergenceUpToDate) {
   }),
             SCError::None)
       << e.compiler->LastFailure();
+}
+
+// A chain of shifts by one amount, the last stored. Each rule makes what the other matches and tries the shift above
+// again, so that every rewrite of the chain leads to one more: more rewrites than the budget allows.
+const SCMachineInst* KeepShiftChain(Engine& e) {
+  constexpr u32 kShifts = 16;
+  SCMachineInst* const amount = e.Input();
+  SCMachineInst* shifted = e.Input();
+  for (u32 i = 0; i < kShifts; ++i) shifted = e.b.Emit(VLshlB32, shifted, amount);
+  return e.Keep(shifted);
+}
+
+// The pass stops where its budget is spent, which is sound; a checked build fails the compile, so that every shader
+// that it compiles shows the rules coming to rest.
+TEST(PatternMatcher, StopsAtItsBudgetWhereRulesUndoEachOther) {
+  Engine e(kUndoingRules);
+  const SCMachineInst* const store = KeepShiftChain(e);
+  bool workLeft = false;
+  EXPECT_EQ(e.compiler->Try([&] { workLeft = SCPatternMatcherPass(e.compiler).Run(); }), SCError::None);
+  EXPECT_TRUE(workLeft);
+  EXPECT_EQ(VerifyMachineIr(e.cfg), "");
+  EXPECT_TRUE(e.StoredBy(store)->Is(VLshlB32, VLshlrevB32));
+
+  Engine checked(kUndoingRules);
+  KeepShiftChain(checked);
+  EXPECT_EQ(checked.compiler->Try([&] { RunPatternMatcher(checked.compiler); }),
+            kCheckedBuild ? SCError::Internal : SCError::None);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "compiler/peephole/patterns/tables.h"
+#include "compiler/peephole/predicates.h"
 
 namespace qor::sc {
 namespace {
@@ -43,7 +44,7 @@ bool PatIsOrderedRelationWithNonNanConst(Match& m) {
 
 void PatMakeCompareUnordered(Match& m) {
   const SCMachineInst& relation = *m.Inst("d");
-  SCMachineInst& unordered = *m.Inst(m.Pattern().targets[0]);
+  SCMachineInst& unordered = PatReplacement(m, 0);
   unordered.SetCondition(UnorderedFormOf(relation.GetCondition()));
   unordered.AsValu()->denormMode = relation.AsValu()->denormMode;
 }

@@ -28,7 +28,7 @@ constexpr SCPatternRule kRules[] = {
     {134, "SCPatternProductOfUnitSelects",
      "s = v_cndmask_b32(c1, #=0.0, #=1.0); t = v_cndmask_b32(c2, #=0.0, #=1.0); "
      "r = v_mul_f32|v_mul_legacy_f32!(s, t) {any denorm} => m:mask = s_and_b64(c1, c2); r = v_cndmask_b32(m, #=0.0, #=1.0)"},
-    {135, "SCPatternProductOfUnitAndValueSelects",
+    {135, "SCPatternSelectProductToMaskAnd",
      "s = v_cndmask_b32(c1, #=0.0, #=1.0); t = v_cndmask_b32(c2, #=0.0, y); "
      "r = v_mul_f32|v_mul_legacy_f32!(s, t) {any denorm} => m:mask = s_and_b64(c1, c2); r = v_cndmask_b32(m, #=0.0, y) with relaxed"},
 };

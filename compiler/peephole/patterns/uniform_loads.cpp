@@ -13,6 +13,7 @@ namespace qor::sc {
 namespace {
 
 constexpr u32 kDwordBytes = 4;
+constexpr u32 kHighHalfByte = 2;  // Where the high 16 bits of a dword start.
 
 const SCMachineInstBuffer& MatchedLoad(const Match& m) { return m.Inst("r")->Cast<SCMachineInstBuffer>(); }
 SCMachineInst& Target(const Match& m, u32 k) { return PatReplacement(m, k); }
@@ -46,11 +47,10 @@ bool PatIsScalarizableAlignedUshortLoad(Match& m) {
   return PatIsScalarizableUniformLoad(m) && UshortAddress(m) % kDwordBytes == 0;
 }
 bool PatIsScalarizableHighHalfUshortLoad(Match& m) {
-  constexpr u32 kHighHalf = 2;
-  return PatIsScalarizableUniformLoad(m) && UshortAddress(m) % kDwordBytes == kHighHalf;
+  return PatIsScalarizableUniformLoad(m) && UshortAddress(m) % kDwordBytes == kHighHalfByte;
 }
 void PatSetScalarUshortLoadOffset(Match& m) { m.Set("k", UshortAddress(m)); }
-void PatSetScalarUshortLoadOffsetHighHalf(Match& m) { m.Set("k", UshortAddress(m) - 2); }
+void PatSetScalarUshortLoadOffsetHighHalf(Match& m) { m.Set("k", UshortAddress(m) - kHighHalfByte); }
 
 // Which replacements read the address dwords, scale the index, add the offset, load and copy the result.
 struct UniformLoadTargets {

@@ -20,10 +20,11 @@ bool PatCanMoveAddImmPastMask(Match& m) {
 // (a + k) << s == (a << s) + (k << s)
 void PatShiftAddImm32(Match& m) { NewAdd(m).SetSrcImm32(1, m.U32("k") << (m.U32("s") & 31)); }
 
-// The 32-bit add does not wrap, so it may be done in 64 bits on the zero-extended source.
+// Addends below 2^31 keep the 32-bit add from wrapping, so it may be done in 64 bits on the zero-extended source.
 bool PatIsZeroExtendedAddExact(Match& m) {
-  const SCMachineSrcSlot a = m.Slot("a");
-  return PatOperandFitsInUnsignedBits(a, 31) && m.U32("k") < 0x80000000u;
+  constexpr u32 kAddendBits = 31;
+  return PatOperandFitsInUnsignedBits(m.Slot("a"), kAddendBits) &&
+         PatOperandFitsInUnsignedBits(m.Slot("k"), kAddendBits);
 }
 
 void PatSetAdd64Imm(Match& m) { NewAdd(m).SetSrcImm64(1, m.U32("k")); }

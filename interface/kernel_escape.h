@@ -101,6 +101,15 @@ struct DisplayStateEscape {
 };
 static_assert(sizeof(DisplayStateEscape) == 188);
 
+// Tells the kernel-mode driver that the device has display primaries, or no longer has.
+struct AnnouncePrimaryEscape {
+  EscapePayloadHeader header{EscapeCode::AnnouncePrimary};
+  u32 reserved = 0;
+  u32 value = 0;
+  u32 moreReserved = 0;
+};
+static_assert(offsetof(AnnouncePrimaryEscape, value) == 132 && sizeof(AnnouncePrimaryEscape) == 140);
+
 // Asks for the frame durations that a display supports on either side of a wanted one.
 struct PresentDurationEscape {
   EscapePayloadHeader header{EscapeCode::DisplayCommand};

@@ -5,6 +5,7 @@
 #include "driver/device/binding_state.h"
 #include "driver/device/display_modes.h"
 #include "driver/device/display_sync.h"
+#include "driver/device/extension_operations.h"
 #include "driver/device/layer.h"
 #include "driver/device/sync_object_mode.h"
 #include "driver/device/tiles/tile_operations.h"
@@ -131,6 +132,49 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Also for every resource that failed half-way. Takes its auxiliary resources with it.
   void DestroyResource(Resource* resource) override;
 
+  // extensions.cpp
+  const ExtensionState& Extensions() const { return extensions_; }
+  HResult GetDisplayStateInfo(GetDisplayStateInfoArgs& args) override;
+  HResult SetDisplayStateMode(u32 mode) override;
+  HResult SetDisplayStateValueA(float value) override;
+  HResult SetDisplayStateValueB(float value) override;
+  HResult SetDisplayStateBlock(Words block) override;
+  HResult SetDisplayStateFlags(u32 flags) override;
+  HResult SetProfileValue(u32 value) override;
+  HResult EnableExtraEngine(EnableExtraEngineArgs& args) override;
+  HResult EnableComputeLibrary(EnableComputeLibraryArgs& args) override;
+  HResult WaitComputeWork() override;
+  HResult InvokeObjectCallback(InvokeObjectCallbackArgs& args) override;
+  HResult GetProfilerObject(GetProfilerObjectArgs& args) override;
+  void SetDepthBoundsRange(bool enable, float minimum, float maximum) override;
+  HResult SynchronizeCapture(SynchronizeCaptureArgs& args) override;
+  HResult GetDeviceInfo(GetDeviceInfoArgs& args) override;
+#define QOR_HANDED_ON(op, internal, answer) \
+  HResult op(op##Args& args) override { return internal(args); }
+#define QOR_HANDED_ON_PLAIN(op, internal, Result) \
+  Result op() override { return internal(); }
+#include "driver/device/extension_operations.def"
+
+  // What the hardware layer implements behind the extension operations. An answer of HResult::False says that it
+  // did not do the work, and the core device does its own.
+  virtual HResult QueryDisplayStateInfo(GetDisplayStateInfoArgs&) { return HResult::Ok; }
+  virtual HResult MarkDisplayStateDirtyA() { return MarkExtensionsDirty(); }
+  virtual HResult MarkDisplayStateDirtyB() { return MarkExtensionsDirty(); }
+  virtual HResult MarkDisplayStateDirtyC() { return MarkExtensionsDirty(); }
+  virtual HResult MarkDisplayStateDirtyD(Words) { return MarkExtensionsDirty(); }
+  virtual HResult MarkDisplayStateDirtyE() { return MarkExtensionsDirty(); }
+  virtual void ApplyDepthBoundsRange() {}
+  virtual HResult QueryExtraEngineSupport(EnableExtraEngineArgs&) { return HResult::Ok; }
+  virtual HResult QueryComputeLibrarySupport(EnableComputeLibraryArgs&) { return HResult::Ok; }
+  virtual HResult DoSynchronizeCapture(SynchronizeCaptureArgs&) { return HResult::Fail; }
+  // Fills the rest of the entry that starts `entryOffset` bytes into the block.
+  virtual HResult FillChipInfo(GetDeviceInfoArgs&, u32 /*entryOffset*/) { return HResult::Ok; }
+#define QOR_HANDED_ON(op, internal, answer) \
+  virtual HResult internal(op##Args&) { return answer; }
+#define QOR_HANDED_ON_PLAIN(op, internal, Result) \
+  virtual Result internal() { return Result(); }
+#include "driver/device/extension_operations.def"
+
   // tiled_operations.cpp
   TiledResourceList& TiledResources() { return tiledResources_; }
   HResult CreateTilePool(CreateTilePoolArgs& args) override;
@@ -160,6 +204,10 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   HResult GetMultiplaneOverlayGroupCaps(u32 source, u32 group, OverlayGroupCaps& caps) override;
   // Tells the kernel-mode driver.
   void AnnounceDisplayFlag(DisplayStateFlag flag, bool on);
+  // Resource creation and destruction count the primaries; the first and the last are announced.
+  void AddPrimary();
+  void RemovePrimary();
+  bool HasPrimaries() const { return hasPrimaries_; }
 
   HResult SetDisplaySyncEnabled(bool enable) override {
     return enable ? displaySync_.SwitchOn() : displaySync_.SwitchOff();
@@ -183,6 +231,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   virtual HResult InitHardwareLayer() = 0;
   virtual HResult ResetHardwareState() { return HResult::NotImplemented; }
   virtual void TrimHardwareCaches() {}
+  // Between the hardware layer's begin and submit of a capture.
+  void SetCaptureMode(bool on) { extensions_.captureMode = on; }
   // Leaves the display group, submits what the streams hold and waits for it. A derived device does this before it
   // destroys anything.
   void FinishStreams();
@@ -202,9 +252,13 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Tells the runtime of a failure of a request that it sees, other than a tiled one. Null.
   Resource* ReportCreateFailure(const ResourceCreateRequest& request, HResult result);
 
+  // extensions.cpp
+  HResult MarkExtensionsDirty();
+
   // display.cpp
   void InitDisplayState();
   void SetDisplayState(Flags<DisplayStateFlag> state);
+  void SendPrimaryEscape(bool present);
 
   DeviceLimits limits_;
   QpcTimeout frameTimer_;
@@ -224,8 +278,13 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   SyncObjectMode syncMode_{*this};
   DisplaySync displaySync_{*this};
   Flags<DisplayStateFlag> displayState_;
+  u32 primaryCount_ = 0;
+  bool hasPrimaries_ = false;
+  Resource* outputScratch_ = nullptr;  // a primary in the output mode's format, made by the first primary that needs it
   Vector<ddi::Box> workBuffer_;
   TiledResourceList tiledResources_;
+  ExtensionState extensions_;
+  void* profilerObject_ = nullptr;  // the profiling layer's, which the hardware layer makes
 
 #define QOR_CORE_OP(slot, name, member) static_assert(requires { &CoreDevice::member; });
 #include "driver/device/core_operations.def"

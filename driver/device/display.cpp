@@ -1,4 +1,6 @@
 // What the core device tells the kernel-mode driver about displays, and what it answers about them.
+#include <utility>
+
 #include "driver/device/core_device.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -21,6 +23,32 @@ void CoreDevice::SetDisplayState(Flags<DisplayStateFlag> state) {
   Flags<EscapeFlag> flags;
   flags.Set(EscapeFlag::HardwareAccess, state.Has(DisplayStateFlag::Stereo));
   (void)Device().SendEscape(&escape, flags);
+}
+
+void CoreDevice::SendPrimaryEscape(bool present) {
+  AnnouncePrimaryEscape escape{.value = present};
+  (void)Device().SendEscape(&escape, EscapeFlag::HardwareAccess);
+}
+
+void CoreDevice::AddPrimary() {
+  if (primaryCount_++ != 0 || IsShared()) return;
+  if (!Settings().primaryEscapeDisable) SendPrimaryEscape(!Settings().primaryEscapeClearsFlag);
+  hasPrimaries_ = true;
+  Flags<DisplayStateFlag> state = displayState_;
+  state.Set(DisplayStateFlag::Flag1, Settings().presentDisplayFlag0);
+  state.Set(DisplayStateFlag::Flag0, Settings().presentDisplayFlag1);
+  SetDisplayState(state);
+}
+
+void CoreDevice::RemovePrimary() {
+  if (primaryCount_ == 0 || --primaryCount_ != 0) return;
+  DestroyResource(std::exchange(outputScratch_, nullptr));
+  if (IsShared()) return;
+  if (!Settings().primaryEscapeDisable) SendPrimaryEscape(false);
+  hasPrimaries_ = false;
+  Flags<DisplayStateFlag> state = displayState_.Without(DisplayStateFlag::Flag1);
+  state.Set(DisplayStateFlag::Flag0, Settings().initialDisplayFlag1);
+  SetDisplayState(state);
 }
 
 void CoreDevice::AnnounceDisplayFlag(DisplayStateFlag flag, bool on) {

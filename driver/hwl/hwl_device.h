@@ -44,6 +44,11 @@ class HwlDevice : public CoreDevice, public VariantHooks {
 
   HResult GetGammaCaps(GammaCaps& caps) override;
   bool QueryExtensionSupport() override { return true; }
+  // These features are the core device's to serve.
+  HResult DoQueryFeatureA(QueryFeatureAArgs&) override { return HResult::False; }
+  HResult DoQueryFeatureB(QueryFeatureBArgs&) override { return HResult::False; }
+  HResult DoQueryFeatureC(QueryFeatureCArgs&) override { return HResult::False; }
+  HResult QueryComputeLibrarySupport(EnableComputeLibraryArgs&) override { return HResult::False; }
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
   // display_sync_registers.cpp
   void ApplyDisplayState(DisplaySyncEvent event) override;

@@ -108,12 +108,13 @@ struct TileMappings : testing::Test {
     return record;
   }
 
+  // Before the device, which may still send escapes while it is destroyed.
+  PageTable pageTable;
+  std::vector<SentEscape> escapes;
   DriverLibrary library{DllMain, OpenAdapter12};
   Kernel kernel{DefaultChipProfile()};
   Adapter adapter{library, kernel};
   LayeredDevice device{adapter};
-  PageTable pageTable;
-  std::vector<SentEscape> escapes;
 };
 
 TEST_F(TileMappings, LaysOutUnpackedMipsAndThePackedTail) {

@@ -1,0 +1,107 @@
+// The core device's extension operations, called through the layered client.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/device/core_device.h"
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+
+namespace qor::host {
+namespace {
+
+struct Extensions : testing::Test {
+  CoreDevice& Core() const { return device.Device().Core(); }
+
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Kernel kernel{DefaultChipProfile()};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+};
+
+TEST_F(Extensions, KeepTheStateThatTheHardwareLayerCommits) {
+  GetDisplayStateInfoArgs info;
+  std::memset(&info, 0xA5, sizeof(info));
+  EXPECT_EQ(device.Call<LayerOp::GetDisplayStateInfo>({&info}), HResult::Ok);
+  EXPECT_TRUE(std::ranges::all_of(info.words, [](u32 word) { return word == 0; }));
+  EXPECT_TRUE(Core().Extensions().displayStateInfoRequested);
+
+  Core().Bindings().dirty = {};
+  EXPECT_EQ(device.Call<LayerOp::SetDisplayStateValueA>({1.5f}), HResult::Ok);
+  EXPECT_EQ(Core().Extensions().displayStateValueA, 1.5f);
+  EXPECT_TRUE(Core().Bindings().dirty.Has(DirtyState::Extensions));
+
+  const std::vector<u32> block(40, 7);
+  EXPECT_EQ(device.Call<LayerOp::SetDisplayStateBlock>({block}), HResult::Ok);
+  EXPECT_EQ(Core().Extensions().displayStateBlock.back(), 7u) << "a longer block is cut to the 32 words kept";
+
+  device.Call<LayerOp::SetDepthBoundsRange>({true, 0.25f, 0.75f});
+  EXPECT_TRUE(Core().Extensions().depthBoundsEnable);
+  EXPECT_EQ(Core().Extensions().depthBoundsMin, 0.25f);
+  EXPECT_EQ(Core().Extensions().depthBoundsMax, 0.75f);
+  EXPECT_EQ(device.Call<LayerOp::SetProfileValue>({9}), HResult::Ok);
+  EXPECT_EQ(Core().Extensions().profileValue, 9u);
+}
+
+TEST_F(Extensions, FillTheCoreDevicesPartOfTheDeviceInformation) {
+  auto block = std::make_unique<DeviceInfoBlock>();
+  std::memset(block.get(), 0xA5, sizeof(*block));
+  GetDeviceInfoArgs args{0, 0, block.get()};
+  EXPECT_EQ(device.Call<LayerOp::GetDeviceInfo>({&args}), HResult::Ok);
+  EXPECT_EQ(block->interfaceLevel, 0u) << "above the fourth interface level";
+  const AdapterChipBlock& chip = device.Device().GetAdapter().Chip();
+  const ChipInfoEntry& entry = block->entries[0];
+  EXPECT_EQ(entry.deviceId, chip.deviceId);
+  EXPECT_EQ(entry.revision, chip.revision);
+  EXPECT_EQ(entry.timestampFrequency, chip.timestampFrequency != 0 ? chip.timestampFrequency : 13'500'000u);
+  EXPECT_EQ(entry.memorySize, LocalMemorySize(device.Device().GetAdapter().Caps(), chip));
+  EXPECT_EQ(entry.reserved0, 0u);
+  u32 filled;
+  std::memcpy(&filled, reinterpret_cast<std::byte*>(block.get()) + DeviceInfoBlock::kFilledCountOffset, 4);
+  EXPECT_EQ(filled, 1u);
+
+  std::memset(block.get(), 0xA5, sizeof(*block));
+  args.index = 8;
+  EXPECT_EQ(device.Call<LayerOp::GetDeviceInfo>({&args}), HResult::Ok);
+  EXPECT_EQ(block->interfaceLevel, 0xA5A5A5A5u) << "an index past the last entry writes nothing";
+}
+
+struct Callback : ExtensionCallbackObject {
+  HResult Invoke(u64 argument, InvokeObjectCallbackRecord& record) override {
+    seen = argument;
+    record.word = 42;
+    return HResult::False;
+  }
+  u64 seen = 0;
+};
+
+TEST_F(Extensions, HandOnWhatTheHardwareLayerServes) {
+  Callback callback;
+  InvokeObjectCallbackRecord record{0, &callback};
+  InvokeObjectCallbackArgs invoke{5, &record};
+  EXPECT_EQ(device.Call<LayerOp::InvokeObjectCallback>({&invoke}), HResult::False);
+  EXPECT_EQ(callback.seen, 5u);
+  EXPECT_EQ(record.word, 42u);
+  record.object = nullptr;
+  EXPECT_EQ(device.Call<LayerOp::InvokeObjectCallback>({&invoke}), HResult::Ok);
+
+  SynchronizeCaptureArgs capture;
+  EXPECT_EQ(device.Call<LayerOp::SynchronizeCapture>({&capture}), HResult::Fail) << "outside a capture";
+  GetQueueCounterAArgs counter;
+  EXPECT_EQ(device.Call<LayerOp::GetQueueCounterA>({&counter}), HResult::Fail);
+  QueryFeatureAArgs feature;
+  EXPECT_EQ(device.Call<LayerOp::QueryFeatureA>({&feature}), HResult::False) << "left to the caller";
+  EXPECT_EQ(device.Call<LayerOp::ExtensionQueryA>({}), 0u);
+
+  // The adapter has no compute library.
+  EnableComputeLibraryArgs compute{};
+  EXPECT_EQ(device.Call<LayerOp::EnableComputeLibrary>({&compute}), HResult::Ok);
+  GetProfilerObjectArgs profiler{&callback};
+  EXPECT_EQ(device.Call<LayerOp::GetProfilerObject>({&profiler}), HResult::Ok);
+  EXPECT_EQ(profiler.object, nullptr);
+}
+
+}  // namespace
+}  // namespace qor::host

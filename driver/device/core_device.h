@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/device/binding_state.h"
+#include "driver/device/captured_cmd_buffer.h"
 #include "driver/device/display_modes.h"
 #include "driver/device/display_sync.h"
 #include "driver/device/extension_operations.h"
@@ -131,6 +132,11 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Resource* NewResource(const ResourceCreateRequest& request, HResult& result);
   // Also for every resource that failed half-way. Takes its auxiliary resources with it.
   void DestroyResource(Resource* resource) override;
+
+  // captured_cmd_buffer.cpp
+  HResult CreateCommandList(CreateCommandListArgs& args) override;
+  void DestroyCommandList(DestroyCommandListArgs& args) override;
+  HResult ExecuteCommandList(ExecuteCommandListArgs& args) override;
 
   // extensions.cpp
   const ExtensionState& Extensions() const { return extensions_; }

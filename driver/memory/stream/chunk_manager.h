@@ -46,6 +46,9 @@ class CmdStreamChunkManager {
   virtual bool AddAllocationEntry(GpuAllocation* allocation, const AllocationReference& reference);
   // Gives back the memory of earlier buffers.
   virtual void ReleaseChunks() {}
+  // Would keep the chunks of the last submission for a captured command buffer, which submits them again. No manager
+  // of this driver keeps a submitted chunk from being recycled.
+  virtual HResult CaptureChunks() { return HResult::Fail; }
 
   // These change the sizes of later buffers, within the stream's limits. The first answers whether any grew.
   bool EnsureCapacity(const StreamRoom& room);

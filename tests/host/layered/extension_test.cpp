@@ -103,5 +103,19 @@ TEST_F(Extensions, HandOnWhatTheHardwareLayerServes) {
   EXPECT_EQ(profiler.object, nullptr);
 }
 
+// No chunk manager keeps submitted chunks, so a command list cannot be captured; making one still submits the stream.
+TEST_F(Extensions, CommandListsSubmitTheMainStreamAndFailWithoutChunksToKeep) {
+  u32 submissions = 0;
+  device.Call<LayerOp::Flush>({0});
+  kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submissions; });
+  CreateCommandListArgs args{.creatorArgument = 3};
+  EXPECT_EQ(device.Call<LayerOp::CreateCommandList>({&args}), HResult::Fail);
+  EXPECT_EQ(args.list, nullptr);
+  EXPECT_EQ(submissions, 1u) << "an empty stream too";
+  ExecuteCommandListArgs execute{};
+  EXPECT_EQ(device.Call<LayerOp::ExecuteCommandList>({&execute}), HResult::InvalidArg);
+  kernel.SetSubmissionObserver({});
+}
+
 }  // namespace
 }  // namespace qor::host

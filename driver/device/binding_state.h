@@ -70,7 +70,7 @@ struct StageBindings {
   Vector<u32> interfaceData;
   BindingSlots<ViewObject*, 128> resourceViews;
   BindingSlots<ConstantBufferBinding, 15> constantBuffers;
-  BindingSlots<Sampler*, 16> samplers;
+  BindingSlots<SamplerState*, 16> samplers;
   u32 hwSamplerMask = 0;  // the hardware layer's own
 };
 
@@ -141,7 +141,7 @@ class BindingOwner {
   virtual void MarkConstantBufferDirty(StageCode stage, u32 /*slot*/) {
     MarkDirty(StageDirtyState(stage, StageState::ConstantBuffers));
   }
-  virtual void MarkSamplerDirty(StageCode stage, u32 /*slot*/, Sampler* /*asPassed*/) {
+  virtual void MarkSamplerDirty(StageCode stage, u32 /*slot*/, SamplerState* /*asPassed*/) {
     MarkDirty(StageDirtyState(stage, StageState::Samplers));
   }
 

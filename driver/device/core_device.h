@@ -10,6 +10,7 @@
 #include "driver/device/layer.h"
 #include "driver/device/sync_object_mode.h"
 #include "driver/device/tiles/tile_operations.h"
+#include "driver/front/containers/ptr_list.h"
 #include "driver/front/heap.h"
 #include "driver/front/system/qpc_timeout.h"
 #include "driver/memory/gpu_allocation.h"
@@ -20,9 +21,25 @@
 
 namespace qor {
 
+namespace ddi {
+struct DepthStencilDesc;
+}
+
 class BlitClient;
+class BlendState;
 class CmdStream;
+class DepthStencilState;
+class ElementLayout;
+class QueryObject;
+class RasterizerState;
+class SamplerState;
+struct BlendRecord;
+struct ElementLayoutRecord;
+struct QueryDesc;
+struct RasterizerRecord;
 struct ResourceDesc;
+struct SamplerRecord;
+enum class QueryType : u32;
 class CompilerPool;
 class EngineCopyHelper;
 class HsaInterface;
@@ -203,6 +220,48 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Completes the refresh rate of a primary from the modes of its size.
   HResult MatchPrimaryMode(PrimaryDesc& primary);
 
+  // state_objects.cpp. Each Construct makes the hardware layer's class, not yet initialised; each New also
+  // initialises it, and tells the runtime of a failure where it asked. Null on failure.
+  virtual HResult ConstructBlendState(Owned<BlendState>&) { return NotImplemented<HResult>(Device()); }
+  virtual HResult ConstructRasterizerState(Owned<RasterizerState>&) { return NotImplemented<HResult>(Device()); }
+  virtual HResult ConstructDepthStencilState(Owned<DepthStencilState>&) { return NotImplemented<HResult>(Device()); }
+  virtual HResult ConstructSampler(Owned<SamplerState>&) { return NotImplemented<HResult>(Device()); }
+  virtual HResult ConstructElementLayout(Owned<ElementLayout>&) { return NotImplemented<HResult>(Device()); }
+  BlendState* NewBlendState(const BlendRecord& desc, u64 creator);
+  RasterizerState* NewRasterizerState(const RasterizerRecord& desc, u64 creator);
+  DepthStencilState* NewDepthStencilState(const ddi::DepthStencilDesc& desc, u64 creator);
+  SamplerState* NewSampler(const SamplerRecord& desc, u64 creator);
+  ElementLayout* NewElementLayout(const ElementLayoutRecord& desc, u64 creator);
+  HResult CreateBlendState(CreateBlendStateArgs& args) override;
+  HResult CreateRasterizerState(CreateRasterizerStateArgs& args) override;
+  HResult CreateDepthStencilState(CreateDepthStencilStateArgs& args) override;
+  HResult CreateSampler(CreateSamplerArgs& args) override;
+  HResult CreateElementLayout(CreateElementLayoutArgs& args) override;
+  void DestroyBlendState(BlendState* state) override;
+  void DestroyRasterizerState(RasterizerState* state) override;
+  void DestroyDepthStencilState(DepthStencilState* state) override;
+  void DestroySampler(SamplerState* sampler) override;
+  void DestroyElementLayout(ElementLayout* layout) override;
+
+  // query_object.cpp. The core's own class serves the timestamp-disjoint query; the hardware layer's the others.
+  virtual HResult ConstructQuery(QueryType, Owned<QueryObject>&) { return NotImplemented<HResult>(Device()); }
+  QueryObject* NewQuery(const QueryDesc& desc, u64 creator);
+  // The queries begun and not yet ended.
+  PtrList<QueryObject>& ActiveQueries() { return activeQueries_; }
+  HResult CreateQuery(CreateQueryArgs& args) override;
+  void BeginQuery(QueryObject* query) override;
+  void EndQuery(QueryObject* query) override;
+  HResult GetQueryData(QueryObject* query, void* data, u32 size, u32 flags) override;
+  void DestroyQuery(QueryObject* query) override;
+
+  // frame_ring.cpp. Keeps the CPU from queueing more presents ahead of the GPU than the settings allow.
+  static constexpr u32 kFrameRingSize = 3;
+  // Once for each present: waits for the frame that many presents back, then remembers this one.
+  void AdvanceFrameRing();
+  void WaitForRecentFrame(u32 framesBack);
+  // The frame wait while display synchronisation is on: skipped once after a suspension.
+  void WaitFrameForSync();
+
   // display.cpp
   HResult GetGammaCaps(GammaCaps& caps) override;
   HResult CheckPresentDurationSupport(u32 source, u32 duration, PresentDurations& closest) override;
@@ -254,6 +313,10 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   HResult InitMainStream();
   HResult CreateSecondaryStreams();
 
+  template <typename State, typename Desc>
+  State* NewState(HResult (CoreDevice::*construct)(Owned<State>&), const Desc& desc, u64 creator);
+  void WaitForFrame(u32 ringEntry);
+
   // resource.cpp
   // Tells the runtime of a failure of a request that it sees, other than a tiled one. Null.
   Resource* ReportCreateFailure(const ResourceCreateRequest& request, HResult result);
@@ -291,6 +354,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   TiledResourceList tiledResources_;
   ExtensionState extensions_;
   void* profilerObject_ = nullptr;  // the profiling layer's, which the hardware layer makes
+  PtrList<QueryObject> activeQueries_;
+  std::array<u32, kFrameRingSize> frameRing_{};  // the main stream's last submission at each of the last presents
+  u32 frameRingIndex_ = 0;                       // the entry to write next
 
 #define QOR_CORE_OP(slot, name, member) static_assert(requires { &CoreDevice::member; });
 #include "driver/device/core_operations.def"

@@ -12,19 +12,11 @@ namespace qor {
 class BlendState;
 class DepthStencilState;
 class ElementLayout;
+class QueryObject;
 class RasterizerState;
-class Sampler;
+class SamplerState;
 class ShaderObject;
 class ViewObject;
-
-class QueryObject {
- public:
-  // Of the flags of GetData: answer without asking the GPU.
-  static constexpr u32 kWithoutGpu = 0x10000;
-
-  virtual ~QueryObject() = default;
-  virtual HResult GetData(void* data, u32 size, u32 flags) = 0;
-};
 
 struct ConstantBufferBinding {
   Resource* buffer = nullptr;

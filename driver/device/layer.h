@@ -52,7 +52,7 @@ class DdiLayer {
   using ConstantBuffers = std::span<const ConstantBufferBinding>;
   using Rects = std::span<const ddi::Rect>;
   using Resources = std::span<Resource* const>;
-  using Samplers = std::span<Sampler* const>;
+  using Samplers = std::span<SamplerState* const>;
   using Viewports = std::span<const Viewport>;
   using Views = std::span<ViewObject* const>;
   using Words = std::span<const u32>;

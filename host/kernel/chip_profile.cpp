@@ -61,6 +61,7 @@ void Describe(const ChipProfile& chip, AdapterChipBlock& block) {
   block.family = ChipFamily(chip.family);
   block.revision = chip.revision;
   block.visibleMemorySize = u64{2} << 30;
+  block.timestampFrequency = chip.timestampFrequency;
   Describe(chip, block.registers);
   block.residencyModel = 1;
   block.pagingLevel = 1;

@@ -21,6 +21,7 @@ struct ChipProfile {
   u32 renderBackends;
   // Without, the kernel patches the addresses of what a command buffer lists.
   bool virtualAddressing = true;
+  u32 timestampFrequency = 0;  // hertz; 0 says that the kernel does not know it
 };
 
 std::span<const ChipProfile> ChipProfiles();

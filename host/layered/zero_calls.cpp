@@ -3,6 +3,8 @@
 #include <sstream>
 #include <variant>
 
+#include "driver/device/query_object.h"
+#include "driver/device/state_objects.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {

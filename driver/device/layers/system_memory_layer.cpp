@@ -2,6 +2,7 @@
 #include "driver/device/layers/system_memory_layer.h"
 
 #include "driver/device/layer.h"
+#include "driver/device/query_object.h"
 
 namespace qor {
 namespace {
@@ -31,7 +32,8 @@ class SystemMemoryLayer final : public WorklessLayer {
   bool Flush(u32) override { return true; }
 
   HResult GetQueryData(QueryObject* query, void* data, u32 size, u32 flags) override {
-    (void)query->GetData(data, size, flags & QueryObject::kWithoutGpu);
+    const Flags<QueryDataFlag> asked = Flags<QueryDataFlag>::FromBits(flags);
+    if (query) (void)query->GetData(data, size, asked & QueryDataFlag::FailInsteadOfFlush);
     return HResult::Ok;
   }
 

@@ -29,7 +29,8 @@ constexpr u32 kBlockTexels = 4;
 
 }  // namespace
 
-TileRecord::TileRecord(CoreDevice& device, Resource* owner) : device_(device), owner_(owner) {
+TileRecord::TileRecord(CoreDevice& device, Resource* owner, bool large)
+    : device_(device), owner_(owner), large_(large) {
   device_.TiledResources().Add(*this);
 }
 
@@ -38,8 +39,9 @@ TileRecord::~TileRecord() {
   device_.TiledResources().Remove(*this);
 }
 
-HResult TileRecord::Create(CoreDevice& device, Resource* owner, TileGeometry geometry, Owned<TileRecord>& record) {
-  record = MakeOwned<TileRecord>(device, owner);
+HResult TileRecord::Create(CoreDevice& device, Resource* owner, bool large, TileGeometry geometry,
+                           Owned<TileRecord>& record) {
+  record = MakeOwned<TileRecord>(device, owner, large);
   if (!record) return HResult::OutOfMemory;
   const HResult result = record->Init(std::move(geometry));
   if (Failed(result)) record.reset();
@@ -93,8 +95,9 @@ u32 TileRecord::GetMipTileCount(u32 mips) const {
   return count;
 }
 
+// Nothing is valid in a record that has not been initialised.
 bool TileRecord::IsValidTileCoord(const TileCoordinate& coordinate) const {
-  if (coordinate.subresource >= SubresourceCount()) return false;
+  if (tileMap_.empty() || coordinate.subresource >= SubresourceCount()) return false;
   const u32 mip = MipOf(coordinate.subresource);
   if (IsPacked(mip)) return coordinate.x < packedTilesPerSlice_ && coordinate.y == 0 && coordinate.z == 0;
   return coordinate.x < TilesAcross(mip) && coordinate.y < TilesDown(mip);
@@ -109,10 +112,11 @@ u32 TileRecord::GetTileIndex(const TileCoordinate& coordinate) const {
 }
 
 bool TileRecord::TileCoordFromIndex(u32 index, TileCoordinate& coordinate) const {
+  coordinate = {};
+  if (index >= TileCount()) return false;
   const u32 slice = index / TilesPerSlice();
   u32 rest = index % TilesPerSlice();
   u32 mip = 0;
-  coordinate = {};
   for (; mip < MipCount(); ++mip) {
     if (rest == 0) break;
     if (IsPacked(mip)) {
@@ -133,6 +137,7 @@ bool TileRecord::TileCoordFromIndex(u32 index, TileCoordinate& coordinate) const
 }
 
 u64 TileRecord::GetTileGpuAddress(u32 index) const {
+  if (index >= TileCount()) return 0;
   TileCoordinate coordinate;
   (void)TileCoordFromIndex(index, coordinate);
   const u32 mip = MipOf(coordinate.subresource);
@@ -147,6 +152,7 @@ u64 TileRecord::GetTileGpuAddress(u32 index) const {
 u32 TileRecord::RegionTileCount(const TileRegionSize& size) const { return size.tileCount; }
 
 HResult TileRecord::ValidateTileRegions(const TileRegions& regions) const {
+  if (tileMap_.empty()) return HResult::InvalidArg;
   if (regions.count != 1 && regions.count != 0 && (!regions.coordinates || !regions.sizes)) return HResult::InvalidArg;
   for (u32 i = 0; i < regions.count; ++i) {
     const TileCoordinate start = regions.coordinates ? regions.coordinates[i] : TileCoordinate{};

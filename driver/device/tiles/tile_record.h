@@ -73,9 +73,13 @@ QOR_FLAGS(TileMappingMode)
 
 class TileRecord {
  public:
+  // A resource makes its record before it plans its memory, which depends on whether it is large, and initialises it
+  // from the planned layouts.
+  TileRecord(CoreDevice& device, Resource* owner, bool large);
   // Fills the record from the geometry, which it keeps.
-  static HResult Create(CoreDevice& device, Resource* owner, TileGeometry geometry, Owned<TileRecord>& record);
-  TileRecord(CoreDevice& device, Resource* owner);
+  HResult Init(TileGeometry geometry);
+  static HResult Create(CoreDevice& device, Resource* owner, bool large, TileGeometry geometry,
+                        Owned<TileRecord>& record);
   TileRecord(const TileRecord&) = delete;
   TileRecord& operator=(const TileRecord&) = delete;
   // Releases the mappings and the pool.
@@ -91,7 +95,8 @@ class TileRecord {
   u32 TileHeight() const { return tileHeight_; }
   u32 MipCount() const { return geometry_.mipCount; }
   u32 ArraySize() const { return geometry_.arraySize; }
-  bool IsLarge() const { return geometry_.large; }
+  // Its addresses are reserved without memory, and pages are committed under the tiles that are mapped.
+  bool IsLarge() const { return large_; }
   const TileGeometry& Geometry() const { return geometry_; }
   // The pool tile of each tile, or kUnmappedTile.
   std::span<const u32> TileMap() const { return {tileMap_.data(), tileMap_.size()}; }
@@ -127,7 +132,6 @@ class TileRecord {
   friend class TiledResourceList;
   friend class TileMappingUpdate;
 
-  HResult Init(TileGeometry geometry);
   HResult CommitTilePages(const TileRegions& regions, const TileRanges* ranges);
   u32 MipOf(u32 subresource) const { return subresource % MipCount(); }
   u32 SliceOf(u32 subresource) const { return subresource / MipCount(); }
@@ -136,6 +140,7 @@ class TileRecord {
 
   CoreDevice& device_;
   Resource* const owner_;
+  const bool large_;
   Vector<u32> tileMap_;
   GpuBlockPool* pool_ = nullptr;
   TileRecord* next_ = nullptr;  // in the device's list of tiled resources

@@ -104,7 +104,7 @@ struct TileMappings : testing::Test {
 
   Owned<TileRecord> Tiled(TileGeometry geometry) {
     Owned<TileRecord> record;
-    EXPECT_EQ(TileRecord::Create(Core(), nullptr, std::move(geometry), record), HResult::Ok);
+    EXPECT_EQ(TileRecord::Create(Core(), nullptr, false, std::move(geometry), record), HResult::Ok);
     return record;
   }
 
@@ -133,6 +133,11 @@ TEST_F(TileMappings, LaysOutUnpackedMipsAndThePackedTail) {
     EXPECT_EQ(tiles->GetTileIndex(coordinate), index);
   }
   EXPECT_EQ(tiles->GetTileGpuAddress(19), tiles->Geometry().subresources[1].gpuAddress + 3 * kTileBytes);
+
+  // A resource's record before its memory is planned has no tiles.
+  const TileRecord unplanned(Core(), nullptr, false);
+  EXPECT_FALSE(unplanned.IsValidTileCoord({}));
+  EXPECT_EQ(unplanned.ValidateTileRegions({1}), HResult::InvalidArg);
 }
 
 TEST_F(TileMappings, SizesPoolsInPowersOfTwoOfBlocks) {

@@ -16,6 +16,7 @@ enum class MemNodeFlag : u8 {
   Covered = 1 << 1,     // Every byte it reads was written by the accesses it depends on.
   ListForm = 1 << 2,    // It has had more than one input.
   Phi = 1 << 3,
+  Promoted = 1 << 4,  // Its value has moved into registers, or it was tried and stays.
   Reads = 1 << 5,
   Writes = 1 << 6,
   Removed = 1 << 7,
@@ -84,6 +85,10 @@ struct SCMemTokenMap {
 
   SCArenaVector<SCMemAccessNode*> nodes;
 };
+
+// The first destination that is the token, or null; the index of the first source that is, or -1.
+SCMachineOperand* FindDstToken(const SCMachineInst* inst, SCMemToken token);
+i32 FindSrcTokenIndex(const SCMachineInst* inst, SCMemToken token);
 
 // The node of `inst` for the token, or null.
 SCMemAccessNode* FindNode(const SCMachineInst* inst, SCMemToken token);

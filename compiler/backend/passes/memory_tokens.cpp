@@ -1,7 +1,7 @@
-// The memory-token optimisation. What is built: the constant parts of scratch addresses move into the offset field,
-// a load of a constant that a store wrote takes the constant, a load that no store can have reached reads an undefined
-// value, and a shader left without scratch accesses declares no scratch memory. Refining the token dependences between
-// accesses, and promoting scratch values to registers here, are not built: every access keeps the token it was given.
+// The memory-token optimisation: the constant parts of scratch addresses move into the offset field, a load of a
+// constant that a store wrote takes the constant, a load that no store can have reached reads an undefined value, every
+// access reads the state of the accesses that touch its bytes, the values of constant scratch ranges move into
+// registers (scratch_webs.cpp), and a shader left without scratch accesses declares no scratch memory.
 #include "compiler/backend/passes/memory_tokens.h"
 
 #include "common/bits.h"
@@ -163,33 +163,13 @@ SCMachineInstBuffer* AsScratchBufferAccess(SCMachineInst* inst) {
   return TouchesScratchToken(access) ? access : nullptr;
 }
 
-// The bytes of its segment that an access touches, when its address is a constant.
-struct ScratchRange {
-  u32 offset = 0;
-  u32 size = 0;
-
-  bool operator==(const ScratchRange&) const = default;
-  bool Overlaps(const ScratchRange& other) const {
-    return offset < other.offset + other.size && other.offset < offset + size;
-  }
-};
-
-std::optional<ScratchRange> ConstantRangeOf(const SCMachineInstBuffer& access) {
-  if (access.idxen || access.IsAtomic() || (access.offen && !access.IsSrcImmediate(memory_src::kAddress))) {
-    return std::nullopt;
-  }
-  const u32 base = access.offen ? u32(access.GetSrc(memory_src::kAddress)->value) : 0;
-  const SCMachineOpcodeInfo& info = access.Info();
-  return ScratchRange{base + access.offset, access.IsStore() ? info.bytesStored : info.bytesLoaded};
-}
-
 // The store that wrote the bytes a load reads, when the load's token leads to it past stores of other bytes alone.
-const SCMachineInstBuffer* FindExactWriter(const SCMachineInstBuffer& load, ScratchRange range) {
+const SCMachineInstBuffer* FindExactWriter(const SCMachineInstBuffer& load, SCScratchRange range) {
   const SCMachineOperand* token = FindScratchTokenSrc(&load);
   while (token && token->def) {
     const SCMachineInstBuffer* const store = AsScratchBufferAccess(token->def);
     if (!store || !store->IsStore()) return nullptr;
-    const std::optional<ScratchRange> written = ConstantRangeOf(*store);
+    const std::optional<SCScratchRange> written = ConstantScratchRange(*store);
     if (!written) return nullptr;
     if (*written == range) return store;
     if (written->Overlaps(range)) return nullptr;
@@ -220,8 +200,17 @@ u32 LoadedValue(const SCMachineInst& load, u32 value, u32 bytes) {
 
 }  // namespace
 
+std::optional<SCScratchRange> ConstantScratchRange(const SCMachineInstBuffer& access) {
+  if (access.idxen || access.IsAtomic() || (access.offen && !access.IsSrcImmediate(memory_src::kAddress))) {
+    return std::nullopt;
+  }
+  const u32 base = access.offen ? u32(access.GetSrc(memory_src::kAddress)->value) : 0;
+  const SCMachineOpcodeInfo& info = access.Info();
+  return SCScratchRange{base + access.offset, access.IsStore() ? info.bytesStored : info.bytesLoaded};
+}
+
 bool ForwardStoredConstant(SCMachineInstBuffer& load) {
-  const std::optional<ScratchRange> range = ConstantRangeOf(load);
+  const std::optional<SCScratchRange> range = ConstantScratchRange(load);
   const SCMachineOperand* const result = load.GetDst();
   if (!range || !result || (result->size + 3) / 4 != 1) return false;
   const SCMachineInstBuffer* const store = FindExactWriter(load, *range);
@@ -357,6 +346,12 @@ bool IsTokenKind(OperandKind kind) { return kind == OperandKind::LdsToken || kin
 
 bool ReadsWholeMemory(const SCMachineInst* inst) { return inst->Is(Fence, Call, TermOpnd); }
 
+void AppendDistinct(SCArenaVector<SCMemAccessNode*>& list, SCMemAccessNode* node) {
+  if (node && list.IndexOf(node) < 0) list.push_back(node);
+}
+
+}  // namespace
+
 SCMachineOperand* FindDstToken(const SCMachineInst* inst, SCMemToken token) {
   for (SCMachineOperand* dst : inst->Dsts()) {
     if (token.Matches(dst)) return dst;
@@ -370,12 +365,6 @@ i32 FindSrcTokenIndex(const SCMachineInst* inst, SCMemToken token) {
   }
   return -1;
 }
-
-void AppendDistinct(SCArenaVector<SCMemAccessNode*>& list, SCMemAccessNode* node) {
-  if (node && list.IndexOf(node) < 0) list.push_back(node);
-}
-
-}  // namespace
 
 SCMemTokenTracker* SCMemBlockState::FindTracker(SCMemToken token) const {
   for (SCMemTokenTracker* tracker : trackers) {
@@ -515,6 +504,7 @@ bool SCMemTokenOpt::RunOnFunction(SCFunctionRegion& function) {
     for (auto it = blockOrder_.rbegin(); it != blockOrder_.rend(); ++it) RenameTokens(*it);
     SimplifyInputs();
     RemoveUnusedPhis();
+    for (auto it = blockOrder_.rbegin(); it != blockOrder_.rend(); ++it) PromoteBlock(*it, function);
   }
   CleanUp();
   return result;

@@ -1,7 +1,9 @@
 // The memory-token optimisation: what the tokens of scratch memory show about the accesses of a shader.
 #pragma once
 
+#include <optional>
 #include "compiler/backend/passes/memory_access_graph.h"
+
 #include "compiler/cfg/machine/block.h"
 
 namespace qor::sc {
@@ -19,6 +21,20 @@ struct SCScratchAddress {
 
   bool operator==(const SCScratchAddress&) const = default;
 };
+
+// The bytes of its segment that a scratch access touches, when its address is a constant.
+struct SCScratchRange {
+  u32 offset = 0;
+  u32 size = 0;
+
+  bool operator==(const SCScratchRange&) const = default;
+  u32 End() const { return offset + size; }
+  bool Overlaps(const SCScratchRange& other) const { return offset < other.End() && other.offset < End(); }
+  bool Contains(const SCScratchRange& other) const { return offset <= other.offset && other.End() <= End(); }
+};
+
+// Null unless the access is of a buffer form that names a constant address, and is no atomic.
+std::optional<SCScratchRange> ConstantScratchRange(const SCMachineInstBuffer& access);
 
 // Follows the computation of the address in source 0 of a scratch access through moves, additions and subtractions
 // of constants, and-ing and or-ing with constants and phis of one value, starting from its immediate offset.
@@ -65,6 +81,7 @@ class SCMemTokenOpt {
   void ZeroScratchOffset();
 
   bool RunOnFunction(SCFunctionRegion& function);
+  bool PromoteBlock(SCMachineBlock* block, const SCFunctionRegion& function);
   u32 CollectBlockOrder(SCMachineBlock* entry, const SCMachineBlock* stop);
   bool FitsArrayRoom(i32 segment) const;
   SCMemTokenTracker* GetTracker(SCMemBlockState& state, const SCMachineInst* inst, SCMemToken token);

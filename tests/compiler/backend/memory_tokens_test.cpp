@@ -160,7 +160,8 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
     i32 otherAt;  // Negative: no other store.
     MachineOp load;
     std::optional<u32> value;
-    bool inRegister = false;  // The constant is moved into a VGPR first.
+    bool inRegister = false;      // The constant is moved into a VGPR first.
+    MachineOp promotedTo = None;  // Without a constant: what reads the stored value from a register instead.
   };
   for (const Case& c : {
            Case{"dword", BufferStoreDword, 0, -1, BufferLoadDword, 0x1ffu},
@@ -168,7 +169,7 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
            Case{"signed byte", BufferStoreByte, 0, -1, BufferLoadSbyte, 0xffffffffu},
            Case{"past a store of other bytes", BufferStoreDword, 0, 4, BufferLoadDword, 0x1ffu},
            Case{"a store of overlapping bytes between", BufferStoreDword, 0, 0, BufferLoadUbyte, std::nullopt},
-           Case{"a byte of a dword", BufferStoreDword, 0, -1, BufferLoadUbyte, std::nullopt},
+           Case{"a byte of a dword", BufferStoreDword, 0, -1, BufferLoadUbyte, std::nullopt, false, VBfeU32},
            Case{"other bytes", BufferStoreDword, 4, -1, BufferLoadDword, std::nullopt},
            Case{"a constant in a register", BufferStoreByte, 0, -1, BufferLoadUbyte, 0xffu, true},
        }) {
@@ -196,6 +197,8 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
     if (c.value) {
       ASSERT_TRUE(result->def->Is(VMovB32)) << c.what;
       EXPECT_EQ(result->def->GetSrc(0)->value, *c.value) << c.what;
+    } else if (c.promotedTo != None) {
+      EXPECT_TRUE(result->def->Is(c.promotedTo)) << c.what;
     } else {
       EXPECT_EQ(result->def, load) << c.what;
     }
@@ -276,7 +279,8 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
 
 // A load reads the state of the last access to its own bytes: a store of other bytes in between is passed over, a
 // store that overlaps them is not. A segment too large for the registers that arrays may take keeps its accesses in
-// program order, so that value numbering does not keep its values live from one load to the next.
+// program order, so that value numbering does not keep its values live from one load to the next. A store that nothing
+// reads goes.
 TEST_F(MemoryTokens, LoadsReadTheStateOfTheLastStoreToTheirBytes) {
   struct Case {
     const char* what;
@@ -323,8 +327,110 @@ TEST_F(MemoryTokens, LoadsReadTheStateOfTheLastStoreToTheirBytes) {
       EXPECT_THAT((std::array{read->GetSrcDef(0), read->GetSrcDef(1)}), testing::UnorderedElementsAre(first, between))
           << c.what;
     }
-    EXPECT_TRUE(between->IsLinked()) << c.what;
+    EXPECT_EQ(between->IsLinked(), !c.passesIt) << c.what;
   }
+}
+
+// A store of a lane's value and a load of bytes of it. The load reads the value from a register; the store goes unless
+// a reader of other or unknown bytes needs the memory.
+TEST_F(MemoryTokens, LoadsOfStoredBytesReadTheStoredRegister) {
+  struct Case {
+    const char* what;
+    MachineOp store;
+    MachineOp load;
+    u32 loadAt;
+    bool unknownReader;  // A load at a per-lane address reads the same state.
+    MachineOp readBy;    // None: the load stays.
+    u32 firstBit = 0;
+  };
+  for (const Case& c : {
+           Case{"a dword", BufferStoreDword, BufferLoadDword, 0, false, VMovB32},
+           Case{"a byte of a dword", BufferStoreDword, BufferLoadUbyte, 1, false, VBfeU32, 8},
+           Case{"a signed byte", BufferStoreByte, BufferLoadSbyte, 0, false, VBfeI32},
+           Case{"a dword over a byte", BufferStoreByte, BufferLoadDword, 0, false, None},
+           Case{"beside a reader of unknown bytes", BufferStoreDword, BufferLoadDword, 0, true, VMovB32},
+       }) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.AddScratchSegment(4, 1);
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    const auto constantAt = [](SCMachineInst* inst, u32 at) {
+      auto* const access = inst->As<SCMachineInstBuffer>();
+      access->scratchAccess = true;
+      access->offen = false;
+      access->offset = at;
+      return inst;
+    };
+    SCMachineInst* const store =
+        constantAt(f.b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), c.store, 0u, 0, lanes, 0, 0, scratch), 0);
+    SCMachineInst* const load = constantAt(f.b.Emit(c.load, 0u, 0, 0, 0, store), c.loadAt);
+    const SCMachineOperand* const result = load->GetDst();
+    if (c.unknownReader) {
+      f.b.Emit(BufferLoadDword, lanes, 0, 0, 0, store)->As<SCMachineInstBuffer>()->scratchAccess = true;
+    }
+
+    EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run()) << c.what;
+    const bool promoted = c.readBy != None;
+    EXPECT_EQ(load->IsLinked(), !promoted) << c.what;
+    EXPECT_EQ(store->IsLinked(), !promoted || c.unknownReader) << c.what;
+    if (!promoted) continue;
+    const SCMachineInst* const read = result->def;
+    ASSERT_TRUE(read->Is(c.readBy)) << c.what;
+    const SCMachineInst* const value = read->GetSrcDef(0);
+    ASSERT_TRUE(value && value->Is(VMovB32)) << c.what;
+    EXPECT_EQ(value->GetSrcDef(0), lanes) << c.what;
+    if (c.readBy != VMovB32) {
+      EXPECT_EQ(read->GetSrc(1)->value, c.firstBit) << c.what;
+      EXPECT_EQ(read->GetSrc(2)->value, 8u) << c.what;
+    }
+  }
+}
+
+// entry -> (left | right) -> join: the entry stores a value, the left arm stores another over it, and the join reads
+// it. The value at the join is a register phi of the two, and no scratch access is left.
+TEST_F(MemoryTokens, ValuesStoredOnTwoPathsMeetInARegisterPhi) {
+  SCShaderResultBuilder results(compiler);
+  compiler->shader.builder = &results;
+  results.AddScratchSegment(4, 1);
+  SCMachineBlock* const left = NewBlock();
+  SCMachineBlock* const right = NewBlock();
+  SCMachineBlock* const join = NewBlock();
+  entry->RemoveEdge(exit);
+  entry->AddEdge(left);
+  entry->AddEdge(right);
+  left->AddEdge(join);
+  right->AddEdge(join);
+  join->AddEdge(exit);
+  const auto constantAt = [](SCMachineInst* inst) {
+    auto* const access = inst->As<SCMachineInstBuffer>();
+    access->scratchAccess = true;
+    access->offen = false;
+    access->offset = 8;
+    return inst;
+  };
+  constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+  SCMachineInst* const other = Input();
+  SCMachineInst* const first = constantAt(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, lane, 0, 0, token));
+  SCMachineInst* const second =
+      constantAt(MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, 0, other, 0, 0, first));
+  MachineBuilder atJoin = MachineBuilder::AtEnd(join);
+  SCMachineInst* const phi = atJoin.EmitTo(kScratch, Phi, second, first);
+  SCMachineInst* const load = constantAt(atJoin.Emit(BufferLoadDword, 0u, 0, 0, 0, phi));
+  const SCMachineOperand* const result = load->GetDst();
+
+  EXPECT_TRUE(SCMemTokenOpt(compiler).Run());
+  ASSERT_TRUE(result->def->Is(VMovB32));
+  const SCMachineInst* const joined = result->def->GetSrcDef(0);
+  ASSERT_TRUE(joined->IsPhi());
+  EXPECT_EQ(joined->Block(), join);
+  ASSERT_EQ(joined->GetNumSrcSlots(), 2u);
+  EXPECT_EQ(joined->GetSrcDef(0)->GetSrcDef(0), other);
+  EXPECT_EQ(joined->GetSrcDef(1)->GetSrcDef(0), lane);
+  EXPECT_FALSE(first->IsLinked());
+  EXPECT_FALSE(second->IsLinked());
+  EXPECT_TRUE(results.scratchSegments.empty());
 }
 
 }  // namespace

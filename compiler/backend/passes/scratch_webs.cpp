@@ -1,0 +1,332 @@
+// Promotion of scratch webs to registers. A web is one constant byte range of a scratch segment, at most a dword, and
+// the memory states in which that range holds a value the web knows: the state after a store of exactly the range, and
+// that of a token phi for the range whose incoming states are such states, or memory that nothing wrote. The value of
+// the range in each state becomes a register: a store's data, a register phi, or a load at the end of a predecessor.
+// Every load of bytes of the range that reads such a state then reads the register instead.
+//
+// When nothing but the web reads its states, its stores and phis go too. Otherwise (a reader of other or unknown bytes,
+// a merge of states, a call) the stores stay in memory, and only in a segment small enough that keeping both is cheap.
+#include "compiler/backend/passes/memory_tokens.h"
+
+#include "compiler/cfg/machine/cfg.h"
+#include "compiler/cfg/machine/region.h"
+#include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/source_positions.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using Kind = OperandKind;
+
+// A segment whose stores stay in memory is promoted only when it is smaller than this.
+constexpr u32 kMaxPartialWebSegmentDwords = 256;
+
+enum class WebClass : u8 {
+  None,     // Left alone.
+  Partial,  // Other readers need the memory: the stores stay.
+  Exact,    // Only the web reads its states: its stores and phis go.
+};
+
+struct TokenRead {
+  SCMachineInst* inst;
+  u32 index;
+};
+
+struct PhiEdge {
+  SCMachineInst* phi;
+  u32 index;
+};
+
+// A plain load or store of a byte, a short or a dword: no format conversion, no half of a register.
+SCMachineInstBuffer* AsScratchAccess(SCMachineInst* inst) {
+  auto* const access = inst ? inst->As<SCMachineInstBuffer>() : nullptr;
+  if (!access || !access->scratchAccess || access->tfe) return nullptr;
+  const bool plain = inst->Is(BufferLoadUbyte, BufferLoadSbyte, BufferLoadUshort, BufferLoadSshort, BufferLoadDword,
+                              BufferStoreByte, BufferStoreShort, BufferStoreDword);
+  return plain ? access : nullptr;
+}
+
+MachineOp LoadOpcodeFor(u32 size) {
+  return size == 1 ? BufferLoadUbyte : size == 2 ? BufferLoadUshort : BufferLoadDword;
+}
+
+class ScratchWeb {
+ public:
+  ScratchWeb(SCCompiler& compiler, std::span<SCMachineBlock* const> blocks, const SCFunctionRegion& function,
+             SCMachineInstBuffer& seed, SCScratchRange range)
+      : compiler_(compiler),
+        arena_(compiler.PassArena()),
+        blocks_(blocks),
+        function_(function),
+        seed_(seed),
+        range_(range),
+        token_(SCMemToken::Of(*seed.GetDst())),
+        states_(arena_),
+        stores_(arena_),
+        phis_(arena_),
+        loads_(arena_),
+        ends_(arena_),
+        fromMemory_(arena_),
+        values_(arena_) {}
+
+  WebClass Classify();
+  void Rewrite(WebClass webClass);
+
+  std::span<SCMachineInst* const> Stores() const { return stores_; }
+
+ private:
+  bool AddState(SCMachineOperand* state);
+  bool TakeDefiner(SCMachineOperand* state);
+  bool TakeReaders(SCMachineOperand* state);
+  void CollectReads(const SCMachineOperand* state, SCArenaVector<TokenRead>& reads) const;
+  bool IsRangePhi(const SCMachineInst* phi) const;
+  bool IsWebStore(const SCMachineInst* inst) const;
+  bool IsUnwritten(const SCMachineOperand* state) const;
+  SCMachineOperand* ValueOf(const SCMachineOperand* state) const;
+  SCMachineInst* LoadAtEndOf(SCMachineBlock* block, SCMachineOperand* state);
+  SCMachineInst* ReplaceLoad(SCMachineInstBuffer& load);
+  SCMachineOperand* InitialToken() const;
+
+  SCCompiler& compiler_;
+  SCArena& arena_;
+  std::span<SCMachineBlock* const> blocks_;
+  const SCFunctionRegion& function_;
+  SCMachineInstBuffer& seed_;
+  SCScratchRange range_;
+  SCMemToken token_;
+  SCArenaVector<SCMachineOperand*> states_;  // The web's memory states, each defined by a store or a phi of the web.
+  SCArenaVector<SCMachineInst*> stores_;
+  SCArenaVector<SCMachineInst*> phis_;
+  SCArenaVector<SCMachineInstBuffer*> loads_;
+  SCArenaVector<TokenRead> ends_;            // The end of the shader, which reads no scratch byte.
+  SCArenaVector<PhiEdge> fromMemory_;        // Incoming states of the web's phis in which nothing wrote the range.
+  SCArenaVector<SCMachineOperand*> values_;  // The register of the range in states_[i].
+  bool partial_ = false;
+};
+
+bool ScratchWeb::IsWebStore(const SCMachineInst* inst) const {
+  auto* const access = AsScratchAccess(const_cast<SCMachineInst*>(inst));
+  if (!access || !access->IsStore() || !token_.Matches(access->GetDst())) return false;
+  const std::optional<SCScratchRange> range = ConstantScratchRange(*access);
+  return range && *range == range_;
+}
+
+// A token phi that stands for the range alone: the phis of the whole token stand for every byte, and the states that
+// their edges hand over are not always those of the last writers of this range.
+bool ScratchWeb::IsRangePhi(const SCMachineInst* phi) const {
+  if (!phi->IsPhi() || !token_.Matches(phi->GetDst())) return false;
+  const SCMemAccessNode* const node = FindNode(phi, token_);
+  return node && node->IsResolved() && node->HasRange(range_.offset, range_.size) &&
+         phi->GetNumSrcSlots() == phi->Block()->preds.size();
+}
+
+// The definition of the token at the start of the shader: nothing has written the range.
+bool ScratchWeb::IsUnwritten(const SCMachineOperand* state) const {
+  const SCMachineInst* const def = state ? state->def : nullptr;
+  return def && def->Is(InitOpnd) && function_.isMain && def->Block() == function_.header;
+}
+
+bool ScratchWeb::AddState(SCMachineOperand* state) {
+  if (states_.IndexOf(state) >= 0) return true;
+  states_.push_back(state);
+  return TakeDefiner(state) && TakeReaders(state);
+}
+
+bool ScratchWeb::TakeDefiner(SCMachineOperand* state) {
+  SCMachineInst* const def = state->def;
+  if (IsWebStore(def)) {
+    if (stores_.IndexOf(def) < 0) stores_.push_back(def);
+    return true;
+  }
+  if (!IsRangePhi(def)) return false;
+  if (phis_.IndexOf(def) >= 0) return true;
+  phis_.push_back(def);
+  for (u32 k = 0; k < def->GetNumSrcSlots(); ++k) {
+    SCMachineOperand* const incoming = def->GetSrc(k);
+    if (!incoming || !token_.Matches(incoming)) return false;
+    if (IsWebStore(incoming->def) || (incoming->def && IsRangePhi(incoming->def))) {
+      if (!AddState(incoming)) return false;
+    } else if (IsUnwritten(incoming)) {
+      fromMemory_.push_back({def, k});
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A reader that is not part of the web, or that reads bytes beyond the range, needs the memory.
+bool ScratchWeb::TakeReaders(SCMachineOperand* state) {
+  SCArenaVector<TokenRead> reads(arena_);
+  CollectReads(state, reads);
+  for (const TokenRead& read : reads) {
+    SCMachineInst* const reader = read.inst;
+    if (IsRangePhi(reader)) {
+      if (!AddState(reader->GetDst())) return false;
+      continue;
+    }
+    if (IsWebStore(reader)) {
+      if (!AddState(reader->GetDst())) return false;
+      continue;
+    }
+    SCMachineInstBuffer* const load = AsScratchAccess(reader);
+    if (load && load->IsLoad()) {
+      const std::optional<SCScratchRange> range = ConstantScratchRange(*load);
+      const SCMachineOperand* const result = load->GetDst();
+      if (range && range_.Contains(*range) && result && result->kind == Kind::VirtualVgpr && result->size == 4) {
+        if (loads_.IndexOf(load) < 0) loads_.push_back(load);
+        continue;
+      }
+    }
+    if (reader->Is(TermOpnd) && function_.isMain) {
+      ends_.push_back(read);
+      continue;
+    }
+    partial_ = true;
+  }
+  return true;
+}
+
+void ScratchWeb::CollectReads(const SCMachineOperand* state, SCArenaVector<TokenRead>& reads) const {
+  for (SCMachineBlock* block : blocks_) {
+    for (SCMachineInst* inst : block->Insts()) {
+      for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+        if (inst->GetSrc(i) == state) reads.push_back({inst, i});
+      }
+    }
+  }
+}
+
+WebClass ScratchWeb::Classify() {
+  if (range_.size > 4 || !AddState(seed_.GetDst())) return WebClass::None;
+  if (!partial_) return WebClass::Exact;
+  const auto& segments = compiler_.Builder().scratchSegments;
+  const u32 segment = u32(token_.reg);
+  if (loads_.empty() || segment >= segments.size()) return WebClass::None;
+  const SCScratchSegment& extent = segments[segment];
+  return extent.count * extent.size < kMaxPartialWebSegmentDwords ? WebClass::Partial : WebClass::None;
+}
+
+SCMachineOperand* ScratchWeb::ValueOf(const SCMachineOperand* state) const {
+  const i32 index = states_.IndexOf(const_cast<SCMachineOperand*>(state));
+  assert(index >= 0);
+  return values_[u32(index)];
+}
+
+SCMachineOperand* ScratchWeb::InitialToken() const {
+  for (SCMachineInst* inst : function_.header->Insts()) {
+    if (inst->Is(InitOpnd) && token_.Matches(inst->GetDst())) return inst->GetDst();
+  }
+  return nullptr;
+}
+
+// Reads the range in the state, as the stores of the web would have left it.
+SCMachineInst* ScratchWeb::LoadAtEndOf(SCMachineBlock* block, SCMachineOperand* state) {
+  const i32 descriptor = seed_.GetResourceSrcIndex();
+  const bool fits = SCMachineInstBuffer::IsLegalOffset(i32(range_.offset));
+  MachineBuilder b = MachineBuilder::BeforeTerminators(block);
+  SCMachineInst* const load = b.Emit(LoadOpcodeFor(range_.size), fits ? 0u : range_.offset,
+                                     Src(&seed_, memory_src::kOffset), Src(&seed_, u32(descriptor)), 0u, state);
+  auto& access = load->Cast<SCMachineInstBuffer>();
+  access.idxen = false;
+  access.offen = !fits;
+  access.offset = fits ? range_.offset : 0;
+  access.scratchAccess = true;
+  access.rangeCheck = seed_.rangeCheck;
+  return load;
+}
+
+// value[offset : offset + size] with the extension of the load.
+SCMachineInst* ScratchWeb::ReplaceLoad(SCMachineInstBuffer& load) {
+  const SCScratchRange range = *ConstantScratchRange(load);
+  SCMachineOperand* const value = ValueOf(load.GetSrc(u32(FindSrcTokenIndex(&load, token_))));
+  MachineBuilder b = MachineBuilder::After(&load);
+  SCMachineInst* replacement = nullptr;
+  if (range.size >= 4) {
+    replacement = b.EmitVoid(VMovB32, value);
+  } else {
+    const MachineOp extract = load.Is(BufferLoadSbyte, BufferLoadSshort) ? VBfeI32 : VBfeU32;
+    replacement = b.EmitVoid(extract, value, 8 * (range.offset - range_.offset), 8 * range.size);
+  }
+  replacement->origin = load.origin;
+  return b.Replace(&load, replacement);
+}
+
+void ScratchWeb::Rewrite(WebClass webClass) {
+  values_.resize(states_.size(), nullptr);
+  for (u32 i = 0; i < states_.size(); ++i) {
+    SCMachineInst* const def = states_[i]->def;
+    SCMachineInst* value = nullptr;
+    if (def->IsPhi()) {
+      value = SCMachineInst::CreateByOpcode(compiler_, Phi);
+      def->Block()->InsertAfter(def, value);
+    } else {
+      value = MachineBuilder::After(def).EmitVoid(VMovB32, Src(def, memory_src::kData));
+    }
+    value->origin = def->origin;
+    values_[i] = value->SetNewDst(0, Kind::VirtualVgpr, 4);
+  }
+  for (SCMachineInst* phi : phis_) {
+    SCMachineInst* const value = ValueOf(phi->GetDst())->def;
+    for (u32 k = 0; k < phi->GetNumSrcSlots(); ++k) {
+      SCMachineOperand* const incoming = phi->GetSrc(k);
+      const bool fromMemory =
+          std::ranges::any_of(fromMemory_, [&](const PhiEdge& edge) { return edge.phi == phi && edge.index == k; });
+      value->SetSrc(k, fromMemory ? LoadAtEndOf(phi->Block()->preds[k], incoming)->GetDst() : ValueOf(incoming));
+    }
+  }
+  for (SCMachineInstBuffer* load : loads_) ReplaceLoad(*load);
+  if (webClass != WebClass::Exact) return;
+
+  SCMachineOperand* const initial = InitialToken();
+  for (const TokenRead& end : ends_) {
+    if (initial) {
+      end.inst->ReplaceSrcOperand(end.index, initial);
+    } else {
+      end.inst->RemoveSrc(end.index);
+    }
+  }
+  for (SCMachineInst* inst : stores_) {
+    inst->SetKept(false);
+    inst->Unlink();
+  }
+  for (SCMachineInst* inst : phis_) {
+    inst->SetKept(false);
+    inst->Unlink();
+  }
+}
+
+}  // namespace
+
+// Each store of a constant byte range that no web took yet starts one.
+bool SCMemTokenOpt::PromoteBlock(SCMachineBlock* block, const SCFunctionRegion& function) {
+  SCArenaVector<SCMachineInstBuffer*> seeds(Arena());
+  for (SCMachineInst* inst : block->Insts()) {
+    SCMachineInstBuffer* const store = AsScratchAccess(inst);
+    if (!store || !store->IsStore() || !store->GetDst() || store->GetDst()->kind != Kind::ScratchToken) continue;
+    SCMemAccessNode* const node = FindNode(store, SCMemToken::Of(*store->GetDst()));
+    if (node && !node->Has(MemNodeFlag::Promoted)) seeds.push_back(store);
+  }
+  bool changed = false;
+  for (SCMachineInstBuffer* store : seeds) {
+    const SCMemToken token = SCMemToken::Of(*store->GetDst());
+    SCMemAccessNode* const node = FindNode(store, token);
+    const std::optional<SCScratchRange> range = ConstantScratchRange(*store);
+    if (!store->IsLinked() || node->Has(MemNodeFlag::Promoted) || !range) continue;
+    ScratchWeb web(compiler_, blockOrder_, function, *store, *range);
+    const WebClass webClass = web.Classify();
+    for (SCMachineInst* member : web.Stores()) {
+      if (SCMemAccessNode* const held = FindNode(member, token)) held->flags.Set(MemNodeFlag::Promoted);
+    }
+    node->flags.Set(MemNodeFlag::Promoted);
+    if (webClass == WebClass::None) continue;
+    web.Rewrite(webClass);
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace qor::sc

@@ -540,6 +540,9 @@ void SCMemTokenOpt::BuildBlock(SCMachineBlock* block) {
       if (predTracker) SeedTracker(*state.FindTracker(predTracker->Token()), *predTracker, block, pred);
     }
   }
+  for (SCMemTokenTracker* tracker : state.trackers) {
+    if (tracker) KnowRangesOfPhi(*tracker, block);
+  }
 
   for (SCMachineInst* inst = block->GetFirstInst(); inst;) {
     SCMachineInst* const next = inst->Next();
@@ -594,6 +597,23 @@ void SCMemTokenOpt::HandleTokenDst(SCMachineInst* inst, const SCMachineOperand* 
   } else if (inst->Is(Fence, Call) || (inst->Is(STrap) && token->kind == OperandKind::ScratchToken)) {
     saw = true;
     if (!FindNode(inst, key)) tracker->AddOpaque(inst);
+  }
+}
+
+// While a loop-header phi is the only definition, what it holds for each byte range is the last write of the range: a
+// block of the loop that is built after its back edge was merged, and so after the phi got those ranges, learns them
+// here, as the blocks built before learn them from the merge.
+void SCMemTokenOpt::KnowRangesOfPhi(SCMemTokenTracker& tracker, const SCMachineBlock* block) {
+  if (tracker.definitions.size() != 1) return;
+  SCMemAccessNode* const phi = tracker.definitions[0].node;
+  const SCMachineBlock* const header = phi->inst->Block();
+  if (!phi->IsPhi() || phi->IsResolved() || !header->IsLoopHeader() || block == header) return;
+  if (!header->region->As<SCLoopRegion>()->Contains(block)) return;
+  for (SCMemAccessNode* ranged : phi->locations) {
+    const SCMemLocation* const known = tracker.FindLocation(ranged->offset, ranged->size, ranged->base);
+    if (!known || known->writers.empty()) {
+      tracker.GetLocation(ranged->offset, ranged->size, ranged->base)->writers.push_back(ranged);
+    }
   }
 }
 
@@ -842,6 +862,16 @@ void SCMemTokenOpt::RenameAccess(SCMachineInst* inst, SCMemAccessNode* node, SCM
       tookDefinitions = true;
       for (const SCMemDefinition& definition : tracker.definitions) {
         AppendDistinct(representatives, definition.node->Representative());
+      }
+    }
+  }
+  // Bytes of unknown address may lie in any range that a loop-header phi it reads carries apart from the whole token:
+  // those ranges the loop writes, which its whole state does not show.
+  if (!node->IsResolved()) {
+    for (SCMemAccessNode* input : SCArenaVector<SCMemAccessNode*>(node->inputs)) {
+      if (!input->IsPhi() || input->IsResolved()) continue;
+      for (SCMemAccessNode* ranged : input->locations) {
+        if (ranged->live) AppendDistinct(representatives, ranged->Representative());
       }
     }
   }

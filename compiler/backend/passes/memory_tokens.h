@@ -91,6 +91,7 @@ class SCMemTokenOpt {
   void SeedTracker(SCMemTokenTracker& tracker, const SCMemTokenTracker& pred, SCMachineBlock* block,
                    SCMachineBlock* predBlock);
   void MergeBackEdge(SCMachineBlock* header, SCMachineBlock* latch);
+  static void KnowRangesOfPhi(SCMemTokenTracker& tracker, const SCMachineBlock* block);
   void PropagateDefinitions(SCMachineBlock* block);
   bool RenameTokens(SCMachineBlock* block);
   void RenameAccess(SCMachineInst* inst, SCMemAccessNode* node, SCMemTokenTracker& tracker);

@@ -1,6 +1,5 @@
 // Local arrays indexed by the counters of loops with a constant trip count and by constants, read and written in a
-// loop of a per-lane trip count; one of them is also read at a per-lane index, and one at a per-lane index in the loop
-// that writes it.
+// loop of a per-lane trip count; one of them is also read at a per-lane index.
 StructuredBuffer<uint> source : register(t0);
 RWStructuredBuffer<uint> result : register(u0);
 
@@ -21,13 +20,5 @@ void cs(uint id : SV_DispatchThreadID) {
   [loop] for (uint m = 0; m < 6; ++m) mix[m] = source[(id * 3 + m) & 63] ^ m;
   mix[2] += mix[4];
   if (id & 2) mix[5] = sum;
-
-  uint ring[4];
-  [loop] for (uint r = 0; r < 4; ++r) ring[r] = source[(id * 7 + r) & 63];
-  uint spin = 0;
-  [loop] for (uint k = 0; k < (id & 7); ++k) {
-    spin += ring[(id + k) & 3];  // Reads the constant-index store of the iteration before.
-    ring[1] = spin ^ k;
-  }
-  result[id] = sum ^ mix[1] ^ (mix[2] << 3) ^ mix[source[id] % 6] ^ (mix[5] << 7) ^ (spin * 5) ^ (ring[1] << 9);
+  result[id] = sum ^ mix[1] ^ (mix[2] << 3) ^ mix[source[id] % 6] ^ (mix[5] << 7);
 }

@@ -204,6 +204,11 @@ bool SCPatternMatcherPass::MatchDsts(SCPatternMatch& match, SCMachineInst* inst,
     }
     BoundOperand(descriptor) = {matched, u16(matched ? matched->size : 0), 0};
   }
+  // A result that the rule leaves unnamed, the carry or SCC of a scalar twin say, is not rewritten: when something
+  // reads it, its instruction stays, the root too.
+  for (u32 d = tmpl->GetNumDsts(); d < inst->GetNumDsts(); ++d) {
+    if (const SCMachineOperand* const extra = inst->GetDst(d); extra && !uses_.UsesOf(extra).empty()) mustStay = true;
+  }
   if (mustStay) match.cost -= i32(inst->GetCost());
   return true;
 }

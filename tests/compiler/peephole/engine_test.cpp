@@ -258,6 +258,33 @@ TEST(PatternMatcher, ChoosesTheFirstOfEqualBenefitsAndSkipsLosses) {
   EXPECT_TRUE(e.StoredBy(loss)->Is(VOrB32));
 }
 
+// A scalar twin also writes SCC, which no rule names: an instruction whose SCC is read stays, and the rule's gain
+// counts it, so that a rewrite of no gain is not made beside it.
+TEST(PatternMatcher, KeepsAnInstructionWhoseUnnamedResultIsRead) {
+  for (const bool sccRead : {false, true}) {
+    Engine e;
+    SCMachineInst* const s = e.Input(MachineReg::NewSgpr());
+    SCMachineInst* const addZero = e.b.Emit(SAddU32, s, 0);
+    SCMachineInst* const xorFive = e.b.Emit(SXorB32, s, 5);
+    const SCMachineInst* const store = e.Keep(addZero);
+    const SCMachineInst* const xorStore = e.Keep(xorFive);
+    std::vector<SCMachineInst*> readers;
+    for (SCMachineInst* inst : {addZero, xorFive}) {
+      inst->SetDst(1, OperandKind::Scc, 0, 4);
+      if (!sccRead) continue;
+      SCMachineInst* const select = e.b.Emit(SCselectB32, 1u, 2u);
+      select->SetSrc(2, inst->GetDst(1));
+      readers.push_back(select);
+      e.Keep(select);
+    }
+    EXPECT_EQ(e.Run(), sccRead ? 1u : 2u);  // The move costs nothing; the xor gained nothing.
+    EXPECT_EQ(e.StoredBy(store)->GetSrcDef(0), s);
+    EXPECT_NE(addZero->IsLinked(), !sccRead);
+    EXPECT_TRUE(e.StoredBy(xorStore)->Is(sccRead ? SXorB32 : VOrB32)) << e.StoredBy(xorStore)->Info().name;
+    for (const SCMachineInst* reader : readers) EXPECT_TRUE(reader->GetSrcDef(2)->IsLinked());
+  }
+}
+
 // Skipped by the first sweep and the first iteration, each time queued again, and applied in the second.
 TEST(PatternMatcher, TriesALatePatternFromItsIteration) {
   Engine e;

@@ -983,6 +983,42 @@ TEST(PatternRules, CoherentLoadsStayVectorLoads) {
   }
 }
 
+// The adds of these rules leave their carry or SCC unnamed. Where something reads it, the add that writes it is not
+// lost: the rule does not fire, or that add stays.
+TEST(PatternRules, ReadCarriesKeepTheirAdds) {
+  using enum MachineOp;
+  constexpr MachineOp kAdds[] = {VAddCoU64, VSubCoU64, SAddI32, SAddU32, SSubI32, SSubU32, SAddU64, SSubU64};
+  for (const u32 number : {383u, 384u, 385u, 389u, 393u, 394u, 398u, 399u, 400u}) {
+    MachineIrFixture fixture;
+    const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
+    std::map<u32, u64> immediates;
+    for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 1;
+    for (u32 nth = 0;; ++nth) {
+      PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
+      std::vector<SCMachineInst*> adds;
+      for (SCMachineInst* inst : program.p.entry->Insts()) {
+        if (std::ranges::count(kAdds, inst->Opcode()) != 0) adds.push_back(inst);
+      }
+      if (nth == adds.size()) break;
+      SCMachineInst* const add = adds[nth];
+      MachineBuilder after = MachineBuilder::After(add);
+      SCMachineInst* reader = nullptr;
+      if (add->IsSalu()) {
+        add->SetDst(1, OperandKind::Scc, 0, 4);
+        reader = after.Emit(SCselectB32, 1u, 2u);
+        reader->SetSrc(2, add->GetDst(1));
+      } else {
+        add->SetNewDst(1, OperandKind::LaneMask, 8);
+        reader = after.Emit(VCndmaskB32, add->GetDst(1), 0u, 1u);
+      }
+      program.p.Output(reader);
+      program.ApplyPattern();
+      EXPECT_TRUE(reader->GetSrcDef(reader->IsSalu() ? 2 : 0)->IsLinked())
+          << "pattern " << number << ", add " << nth << ": the carry lost its add";
+    }
+  }
+}
+
 // Sign modifiers that a rule lets differ go with the value that carries them, also where the match exchanged the
 // sources of a commutative instruction; the rewritten program computes what the original did.
 struct ModifierEdit {

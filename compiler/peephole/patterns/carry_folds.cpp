@@ -8,9 +8,9 @@ namespace {
 // clang-format off
 constexpr SCPatternRule kRules[] = {
     {452, "SCPattern452", "t = v_addc_co_u32(a, #=0, c); r = v_add_u32!(t, b) => r = v_addc_co_u32(a, b, c)"},
-    {453, "SCPattern453", "t = v_add_u32(a, b); r = v_addc_co_u32(t, #=0, c) => r = v_addc_co_u32(a, b, c)"},
+    {453, "SCPattern453", "t = v_add_u32(a, b); r = v_addc_co_u32!(t, #=0, c) => r = v_addc_co_u32(a, b, c)"},
     {454, "SCPattern454", "t = v_subb_co_u32(a, #=0, c); r = v_sub_u32!(t, b) => r = v_subb_co_u32(a, b, c)"},
-    {455, "SCPattern455", "t = v_sub_u32(a, b); r = v_subb_co_u32(t, #=0, c) => r = v_subb_co_u32(a, b, c)"},
+    {455, "SCPattern455", "t = v_sub_u32(a, b); r = v_subb_co_u32!(t, #=0, c) => r = v_subb_co_u32(a, b, c)"},
 };
 // clang-format on
 

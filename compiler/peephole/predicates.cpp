@@ -528,7 +528,8 @@ void PatCopyLdsOffsetsAndGds(Match& match) {
 
 bool PatCanFoldOutputModifiers(const SCMachineInst& inst, const Match& match) {
   const SCMachineInstValu* const outer = inst.AsValu();
-  const bool halfMode = outer && outer->halfResultMode != HalfResultMode::None;
+  // Of the two 16-bit modes a move hands over only the clamping of half overflows; the other asks for nothing.
+  const bool halfMode = outer && outer->halfResultMode == HalfResultMode::ClampOverflow;
   if (!outer || !(outer->clamp || outer->omod != OutputModifier::None || halfMode)) return false;
   if (match.Uses().HasMoreUses(inst.GetSrc(0), 1)) return false;
   const SCMachineInst* const definer = inst.GetSrcDef(0);
@@ -547,7 +548,7 @@ void PatFoldOutputModifiers(SCMachineInst& inst) {
   SCMachineInstValu& outer = *inst.AsValu();
   SCMachineInstValu& inner = *inst.GetSrcDef(0)->AsValu();
   inner.clamp |= outer.clamp;
-  if (outer.halfResultMode != HalfResultMode::None) inner.halfResultMode = outer.halfResultMode;
+  if (outer.halfResultMode == HalfResultMode::ClampOverflow) inner.halfResultMode = HalfResultMode::ClampOverflow;
   inner.omod = OutputModifier(i8(ToUnderlying(inner.omod) + ToUnderlying(outer.omod)));
   if (inner.omod != OutputModifier::None && inner.denormMode != DenormMode::Unset &&
       inst.Compiler().Isa().IsFloatModeOpcode(inner.Opcode())) {

@@ -983,6 +983,35 @@ TEST(PatternRules, CoherentLoadsStayVectorLoads) {
   }
 }
 
+// A move hands its source's definer its clamp, and the clamping of half overflows, the one 16-bit mode that a move
+// stands for; the other mode asks for nothing and does not stop the clamp from going.
+TEST(PatternRules, MovesHandOverTheirClampWhateverTheirOtherHalfMode) {
+  using enum HalfResultMode;
+  for (const HalfResultMode moveMode : {None, ClampOverflow, OverflowToInfinity}) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    SCMachineInst* const sum = p.b.Emit(VAddF64, p.x, p.y);
+    SCMachineInst* const move = p.b.Emit(VMovB64, sum);
+    move->AsValu()->clamp = true;
+    move->AsValu()->halfResultMode = moveMode;
+    p.Output(move);
+    u32 applied = 0;
+    ASSERT_EQ(p.compiler->Try([&] {
+      SCPatternMatcherPass matcher(p.compiler);
+      matcher.RestrictTo(362);
+      matcher.Run();
+      applied = matcher.AppliedCount();
+    }),
+              SCError::None)
+        << p.compiler->LastFailure();
+    // No instruction of this back end keeps a half result, so none can take the clamping of its overflows.
+    const bool folds = moveMode != ClampOverflow;
+    EXPECT_EQ(applied, folds ? 1u : 0u) << u32(moveMode);
+    EXPECT_EQ(sum->AsValu()->clamp, folds) << u32(moveMode);
+    EXPECT_EQ(sum->AsValu()->halfResultMode, None) << u32(moveMode);
+  }
+}
+
 // The adds of these rules leave their carry or SCC unnamed. Where something reads it, the add that writes it is not
 // lost: the rule does not fire, or that add stays.
 TEST(PatternRules, ReadCarriesKeepTheirAdds) {

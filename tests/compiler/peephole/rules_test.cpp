@@ -837,13 +837,15 @@ TEST(PatternRules, HalfMediansKeepOneHalfResultMode) {
 }
 
 // Folds that change some float results are refused unless float results may change: a product by a select of 0.0,
-// which is -0.0 or a NaN where the select gives +0.0, and the legacy minimum and maximum, which keep a NaN or a -0.0
-// where the median or the clamp would not.
+// which is -0.0 or a NaN where the select gives +0.0; a minimum or maximum of one value, which flushes the denormals
+// that a move of it with its sign modifiers keeps; 0.0 - 0.0, which is +0.0 where -0.0 is not; and the legacy minimum
+// and maximum, which keep a NaN or a -0.0 where the median or the clamp would not.
 TEST(PatternRules, FoldsThatChangeFloatResultsNeedRelaxedFloats) {
   const struct {
     u32 number;
     u64 c1, c2;  // For the medians, in the order that each wants.
-  } kCases[] = {{135}, {136}, {137}, {439, 0x3F800000, 0}, {440, 0, 0x3F800000}, {441}, {442}, {443}};
+  } kCases[] = {{135}, {136}, {137}, {370}, {373}, {374}, {377}, {378}, {439, 0x3F800000, 0}, {440, 0, 0x3F800000},
+                {441}, {442}, {443}};
   for (const auto& c : kCases) {
     MachineIrFixture fixture;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, c.number);

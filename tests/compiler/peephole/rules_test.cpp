@@ -1014,6 +1014,28 @@ TEST(PatternRules, MovesHandOverTheirClampWhateverTheirOtherHalfMode) {
   }
 }
 
+// A uniform merge becomes a scalar merge and a copy of it; a merge of one source is such a copy already, and rewriting
+// it would only add a merge.
+TEST(PatternRules, UniformMergesMoveToTheScalarUnitOnce) {
+  for (const u32 sources : {1u, 2u}) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    SCMachineInst* const merge = sources == 1 ? p.b.EmitTo(MachineReg::NewVgpr(4), Merge, Lo(p.scalars[0]))
+                                              : p.b.EmitTo(MachineReg::NewVgpr(8), Merge, Lo(p.scalars[0]), 7u);
+    p.Output(p.b.Emit(VAddU32, Lo(merge), 1u));
+    u32 applied = 0;
+    ASSERT_EQ(p.compiler->Try([&] {
+      SCPatternMatcherPass matcher(p.compiler);
+      matcher.RestrictTo(495);
+      matcher.Run();
+      applied = matcher.AppliedCount();
+    }),
+              SCError::None)
+        << p.compiler->LastFailure();
+    EXPECT_EQ(applied, sources - 1) << sources << " sources";
+  }
+}
+
 // The adds of these rules leave their carry or SCC unnamed. Where something reads it, the add that writes it is not
 // lost: the rule does not fire, or that add stays.
 TEST(PatternRules, ReadCarriesKeepTheirAdds) {

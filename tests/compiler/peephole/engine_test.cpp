@@ -279,8 +279,9 @@ TEST(PatternMatcher, KeepsAnInstructionWhoseUnnamedResultIsRead) {
     }
     EXPECT_EQ(e.Run(), sccRead ? 1u : 2u);  // The move costs nothing; the xor gained nothing.
     EXPECT_EQ(e.StoredBy(store)->GetSrcDef(0), s);
-    EXPECT_NE(addZero->IsLinked(), !sccRead);
-    EXPECT_TRUE(e.StoredBy(xorStore)->Is(sccRead ? SXorB32 : VOrB32)) << e.StoredBy(xorStore)->Info().name;
+    EXPECT_EQ(addZero->IsLinked(), sccRead);
+    EXPECT_EQ(xorFive->IsLinked(), sccRead);
+    EXPECT_EQ(e.StoredBy(xorStore) == xorFive, sccRead);
     for (const SCMachineInst* reader : readers) EXPECT_TRUE(reader->GetSrcDef(2)->IsLinked());
   }
 }

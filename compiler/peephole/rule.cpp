@@ -721,6 +721,7 @@ class SCRuleParser {
   void BuildTargetArg(SCMachineInst* tmpl, u32 index, const Arg& arg) {
     SCPatternInstInfo& info = PatternInfo(tmpl);
     SetNegate(tmpl, index, arg.negate);
+    if (arg.carry && arg.form == ArgForm::Literal) Refuse("modifiers taken along from a literal");
     if (arg.form == ArgForm::Literal) {
       SCPatternOperand* const descriptor = registry_.DefineSrc(tmpl, index, OperandKind::Immediate);
       SCMachineOperand* const literal = tmpl->GetSrc(index);
@@ -733,6 +734,7 @@ class SCRuleParser {
     NameRecord* const record = Find(arg.name);
     if (!record) {
       if (arg.form != ArgForm::Immediate) Refuse("the replacement reads a value that the match lacks");
+      if (arg.carry) Refuse("modifiers taken along from an immediate that the action writes");
       // Written by the action.
       SCPatternOperand* const descriptor = registry_.DefineSrc(tmpl, index, OperandKind::Immediate);
       descriptor->flags.Set(PatternOperandFlag::ExactImmediate);
@@ -746,8 +748,11 @@ class SCRuleParser {
     if (!record->definer && !record->inReplacement) {
       (*info.bindingInsts)[index] = record->firstReader;
       (*info.bindingIndices)[index] = record->firstIndex;
+      // The modifiers go with the source of the match that the replacement copies.
+      if (arg.carry) PatternOperandOf(record->operand)->flags.Set(PatternOperandFlag::CarryModifiers);
       return;
     }
+    if (arg.carry) Refuse("modifiers taken along from a value that no source of the match reads");
     if (!record->definer) Refuse("the replacement reads an immediate that only it writes");
     tmpl->SetSrc(index, record->operand);
     registry_.GetSrcOperand(tmpl, index);

@@ -12,6 +12,7 @@
 //   #c         any immediate, named c; in the replacement an immediate of the match, or one that the action writes
 //   #=5 #=1.0  an immediate of that value (#=x:8 for eight bytes)
 //   x?         optional             -x   negated            ~x   the replacement takes x's modifiers along
+//                                                            (written in the match or in the replacement)
 //   x:vgpr     of that kind (vgpr, sgpr, mask, m0, imm, or {vgpr,sgpr})
 //   x[4:4]     the slot's byte offset and size; each read of a result of the match may take a part of its own
 // Results: "t@2" lets two uses of t go (the uses in the match by default), "t:sgpr8" makes a fresh result of that

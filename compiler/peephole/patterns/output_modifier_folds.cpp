@@ -4,7 +4,6 @@
 // constant that reads it.
 #include <bit>
 
-#include "compiler/core/compiler.h"
 #include "compiler/isa/evaluate/soft_float.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
@@ -24,10 +23,6 @@ float F32(u32 bits) { return std::bit_cast<float>(bits); }
 u32 Bits(float value) { return std::bit_cast<u32>(value); }
 
 SCMachineInstValu& Matched(const Match& m, std::string_view name) { return *m.Inst(name)->AsValu(); }
-
-// A new scale rounds where the multiply or add it stands for did not: only in a compile that lets float results
-// differ, not merely in a shader that would allow it.
-bool AllowsNewScale(const Match& m) { return !m.Compiler().RequiresExactFloat(); }
 SCMachineInstValu& Made(const Match& m) { return *PatReplacement(m, 0).AsValu(); }
 
 // --- A move's clamp, output modifier and half mode moved onto its source's definer (361, 362). ---
@@ -47,7 +42,6 @@ std::optional<i32> ScaleLog2OfFactor(u32 c) {
 }
 
 bool IsScalingFactor(Match& m) {
-  if (!AllowsNewScale(m)) return false;
   const std::optional<i32> log2 = ScaleLog2OfFactor(m.U32("c"));
   return log2 && IsScaleLog2(Log2Of(Matched(m, "r").omod) + *log2);
 }
@@ -60,7 +54,7 @@ void MoveWithScale(Match& m, i32 log2) {
 void MoveWithFactorScale(Match& m) { MoveWithScale(m, *ScaleLog2OfFactor(m.U32("c"))); }
 
 // a + a == a * 2
-bool CanDouble(Match& m) { return AllowsNewScale(m) && IsScaleLog2(Log2Of(Matched(m, "r").omod) + 1); }
+bool CanDouble(Match& m) { return IsScaleLog2(Log2Of(Matched(m, "r").omod) + 1); }
 void MoveDoubled(Match& m) { MoveWithScale(m, 1); }
 
 // --- A median of a value and the unit bounds as a clamped move (365-368). ---
@@ -104,7 +98,6 @@ u32 UnscaledConstant(u32 c, i32 moveLog2) {
 }
 
 bool CanFoldScalingMove(Match& m) {
-  if (!AllowsNewScale(m)) return false;
   const ScaledAdd add = ScaledAddOf(m);
   const u32 c = m.U32("c");
   if (!IsScaleLog2(add.moveLog2)) return false;

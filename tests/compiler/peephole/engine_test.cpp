@@ -21,6 +21,8 @@ constexpr SCPatternRule kRules[] = {
     {7, "SecondOfEqual", "r = v_xor_b32(a, #c) => r = v_and_b32(a, #c)", IsFive},
     {8, "Unprofitable", "r = v_or_b32(a, #=0) => r = v_mov_b32(a) with cost=-1"},
     {9, "Late", "r = v_lshrrev_b32(#=0, a) => r = v_mov_b32(a) with iteration=2"},
+    {10, "CarriedByTheReplacement",
+     "r = v_mul_legacy_f32!(a, #=1.0) {any neg0 abs0 denorm round} => r = v_mov_b32(~a)"},
 };
 // clang-format on
 
@@ -134,6 +136,8 @@ TEST(PatternRegistry, RefusesRulesThatDoNotParse) {
       {1, "UnknownValue", "r = v_mov_b32(a) => r = v_mov_b32(b)"},
       {1, "NoReplacement", "r = v_mov_b32(a)"},
       {1, "UnknownField", "r = v_mov_b32(a) {any colour} => r = v_mov_b32(a)"},
+      {1, "CarriedLiteral", "r = v_mov_b32(a) => r = v_mov_b32(~#=0)"},
+      {1, "CarriedResult", "t = v_not_b32(a); r = v_not_b32!(t) => u = v_mov_b32(a); r = v_mov_b32(~u)"},
   };
   for (const SCPatternRule& rule : kBad) {
     const SCError error = f.compiler->Try([&] {
@@ -226,6 +230,21 @@ TEST(PatternMatcher, RepeatedNamesMustBeOneValue) {
   EXPECT_TRUE(e.StoredBy(different)->Is(VSubU32));
   EXPECT_TRUE(e.StoredBy(equalImmediates)->Is(VMovB32));
   EXPECT_TRUE(e.StoredBy(otherImmediates)->Is(VSubU32));
+}
+
+// "~a" in the replacement alone takes along the modifiers that the match let differ.
+TEST(PatternMatcher, CarriesModifiersThatTheReplacementAsksFor) {
+  Engine e;
+  SCMachineInst* const x = e.Input();
+  SCMachineInst* const product = e.b.Emit(VMulLegacyF32, x, 0x3F800000u);
+  product->AsValu()->SetSrcNeg(0);
+  product->AsValu()->SetSrcAbs(0);
+  const SCMachineInst* const store = e.Keep(product);
+  EXPECT_EQ(e.Run(), 1u);
+  const SCMachineInstValu& move = *e.StoredBy(store)->AsValu();
+  ASSERT_TRUE(move.Is(VMovB32));
+  EXPECT_TRUE(move.GetSrcNeg(0));
+  EXPECT_TRUE(move.GetSrcAbs(0));
 }
 
 TEST(PatternMatcher, KeepsAnInnerResultThatOthersRead) {

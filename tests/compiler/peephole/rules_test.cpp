@@ -966,6 +966,42 @@ TEST(PatternRules, UniformIfsBecomeWaveBranches) {
   }
 }
 
+// A shader that allows refactoring lets the results of its instructions that are not marked precise differ, whatever
+// the options of the compile; one that does not leaves that to the option. An output scale (363) is such a relaxation.
+TEST(PatternRules, RelaxedRulesFollowThePreciseMarksOfTheShader) {
+  struct Case {
+    bool refactoringAllowed;
+    bool precise;
+    bool nonIeeeMath;
+    bool fires;
+  };
+  const Case kCases[] = {
+      {true, false, false, true},
+      {true, true, false, false},
+      {false, false, false, false},
+      {false, false, true, true},
+  };
+  for (const Case& c : kCases) {
+    LoweredProgram p(14);
+    p.builder.restrictsRewrites = c.refactoringAllowed;
+    if (c.nonIeeeMath) p.compiler->Options().Set(Option::NonIeeeMath);
+    SCMachineInst* const product = p.b.Emit(VMulF32, p.x, 0x40000000u);  // 2.0
+    product->AsValu()->precise = c.precise;
+    p.Output(product);
+    u32 applied = 0;
+    ASSERT_EQ(p.compiler->Try([&] {
+      SCPatternMatcherPass matcher(p.compiler);
+      matcher.RestrictTo(363);
+      matcher.Run();
+      applied = matcher.AppliedCount();
+    }),
+              SCError::None)
+        << p.compiler->LastFailure();
+    EXPECT_EQ(applied != 0, c.fires) << "refactoring " << c.refactoringAllowed << ", precise " << c.precise
+                                     << ", relaxed option " << c.nonIeeeMath;
+  }
+}
+
 // A coherent load reads what other waves stored; the scalar cache may hold an older copy.
 TEST(PatternRules, CoherentLoadsStayVectorLoads) {
   for (const u32 number : {202u, 203u, 204u, 209u, 210u, 215u, 217u, 218u}) {

@@ -2,6 +2,7 @@
 // modifiers; the long encoding takes scalars anywhere, but no literal.
 #include <algorithm>
 
+#include "compiler/machine/ir/perm_selector.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/legalize/constant_bus.h"
 #include "compiler/machine/legalize/operand_visitor.h"
@@ -240,20 +241,22 @@ void SCOperandLegalizeVisitor::VisitVintrp(SCMachineInstVintrp& inst) {
   RequireVgpr(inst, 1);
 }
 
-// Sources 0 to 3 are two pairs of halves; sources 4 and 5 serve both halves.
+// Sources 0 to 3 are two pairs of halves; sources 4 and 5 serve both halves. An interpolation writes its half into the
+// low half of its register, so a permute joins the two.
 void SCOperandLegalizeVisitor::SplitPackedInterpolation(SCMachineInstVintrp& inst) {
-  MachineBuilder b = MachineBuilder::Before(&inst);
-  const auto interpolate = [&](u32 half) {
-    auto& result = b.Emit(VInterpP2F16, Src(&inst, half), Src(&inst, 4), Src(&inst, 2 + half), Src(&inst, 5))
-                       ->Cast<SCMachineInstVintrp>();
-    result.CopyModesFrom(inst);
-    result.highHalf = inst.highHalf >> half & 1;
-    return &result;
-  };
-  SCMachineInstValu* const low = interpolate(0);
-  SCMachineInstValu* const high = interpolate(1);
-  high->SetPartialDst(2, 2, MachineSrc(low).slot);
-  b.Replace(&inst, high);
+  if (!isa_.SupportsOpcode(VPermB32)) FailOnUnsupportedForm(inst, "the generation cannot join interpolated halves");
+  Rewrite(inst, [&](MachineBuilder& b) {
+    const auto interpolate = [&](u32 half) {
+      auto& result = b.Emit(VInterpP2F16, Src(&inst, half), Src(&inst, 4), Src(&inst, 2 + half), Src(&inst, 5))
+                         ->Cast<SCMachineInstVintrp>();
+      result.CopyModesFrom(inst);
+      result.highHalf = inst.highHalf >> half & 1;
+      return &result;
+    };
+    SCMachineInst* const low = interpolate(0);
+    SCMachineInst* const high = interpolate(1);
+    return b.Emit(VPermB32, high, low, perm::JoinHalves(0, 0));
+  });
 }
 
 }  // namespace qor::sc

@@ -1,5 +1,6 @@
 // The rules' own examples of what fires and what does not, which a test that draws immediates cannot tell from a
 // condition that is stricter than it should be.
+#include "compiler/machine/select/values.h"
 #include "tests/compiler/peephole/pattern_program.h"
 
 namespace qor::test {
@@ -1218,6 +1219,79 @@ TEST(PatternRules, PackedInterpolationKeepsEachLane) {
       for (u32 i = 0; i < expected.size(); ++i) {
         EXPECT_EQ((*packed)->GetSrc(i), expected[i]) << "pattern " << number << ", source " << i;
       }
+    }
+  }
+}
+
+// Two interpolated halves packed, on the software GPU: the packed interpolation that the rule makes, which the
+// generations without it take apart again, gives the same word for each lane.
+struct PackedInterpolationProgram {
+  PackedInterpolationProgram(u32 number, u8 highHalves, bool rewrite) : p(kEveryOpcodeGeneration) {
+    using enum MachineOp;
+    p.compiler->Options().Clear(Option::Peephole);
+    SCMachineInst* const m0 = EmitM0Copy(p.b, gpu::kPrimitiveWord);
+    std::array<SCMachineInst*, 2> halves{};
+    for (const u32 lane : {0u, 1u}) {
+      const MachineReg reg = MachineReg::Of(OperandKind::Attribute,
+                                            i32(kChannels * kAttributes[lane].attribute + kAttributes[lane].channel));
+      SCMachineInst* const attribute = MachineBuilder::AfterEntryPseudos(p.entry).EmitTo(reg, SysInput);
+      auto& first = p.b.Emit(VInterpP1llF16, attribute, p.x, m0)->Cast<SCMachineInstVintrp>();
+      auto& second = p.b.Emit(VInterpP2F16, attribute, p.y, &first, m0)->Cast<SCMachineInstVintrp>();
+      first.highHalf = second.highHalf = highHalves >> lane & 1;
+      halves[lane] = &second;
+    }
+    p.Output(number == 620 ? p.b.Emit(VPermB32, halves[0], halves[1], 0x01000504u)
+                           : p.b.Emit(VPackB32F16, halves[0], halves[1]));
+    if (!rewrite) return;
+    EXPECT_EQ(p.compiler->Try([&] {
+      SCPatternMatcherPass matcher(p.compiler);
+      matcher.RestrictTo(number);
+      matcher.Run();
+      applied = matcher.AppliedCount();
+    }),
+              SCError::None)
+        << p.compiler->LastFailure();
+  }
+
+  // Lane i interpolates at the coordinates of `lanes[i]`.
+  std::vector<u32> Run(std::span<const Inputs> lanes) {
+    EXPECT_EQ(p.TryCompile(), SCError::None) << p.compiler->LastFailure();
+    gpu::Wave& wave = p.Start();
+    wave.attributes = kVertexValues;
+    const u64 address = p.BindBuffer(wave, 0, std::vector<u32>(p.outputCount * gpu::kWaveSize));
+    for (u32 lane = 0; lane < gpu::kWaveSize; ++lane) {
+      wave.VgprForWrite(2)[lane] = u32(lanes[lane % lanes.size()][0]);
+      wave.VgprForWrite(4)[lane] = u32(lanes[lane % lanes.size()][1]);
+    }
+    p.Run(wave);
+    return p.bench.Download(address, p.outputCount * gpu::kWaveSize);
+  }
+
+  struct AttributeChannel {
+    u32 attribute, channel;
+  };
+  static constexpr u32 kChannels = 4;
+  static constexpr AttributeChannel kAttributes[] = {{0, 1}, {1, 2}};
+  // Each vertex holds two halves: attribute 0 channel 1 and attribute 1 channel 2 differ in both.
+  static constexpr gpu::Attribute kVertexValues[] = {
+      {{{}, {0x3C00'4000, 0xBC00'4400, 0x4200'3800}, {}, {}}},
+      {{{}, {}, {0x4500'B800, 0x3400'C000, 0x4900'3C00}, {}}},
+  };
+
+  LoweredProgram p;
+  u32 applied = 0;
+};
+
+TEST(PatternRules, PackedInterpolationGivesEachLaneItsHalf) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<float> weight(0.0f, 1.0f);
+  std::vector<Inputs> lanes(gpu::kWaveSize);
+  for (Inputs& lane : lanes) lane = {std::bit_cast<u32>(weight(random)), std::bit_cast<u32>(weight(random)), 0};
+  for (const u32 number : {620u, 621u}) {
+    for (const u8 highHalves : {0, 1, 2, 3}) {
+      PackedInterpolationProgram before(number, highHalves, false), after(number, highHalves, true);
+      ASSERT_NE(after.applied, 0u) << "pattern " << number;
+      EXPECT_EQ(after.Run(lanes), before.Run(lanes)) << "pattern " << number << ", high halves " << u32(highHalves);
     }
   }
 }

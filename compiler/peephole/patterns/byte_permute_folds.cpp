@@ -314,10 +314,12 @@ bool ArePlainHalvesOfOneDword(Match& m) {
          !pack.GetSrcNeg(0) && !pack.GetSrcNeg(1);
 }
 
+// A whole dword has nothing to extend.
 void ReadWholeDword(Match& m) {
   SCMachineInst& made = PatReplacement(m, 0);
   const SCMachineSrcSlot x = made.GetSrcSlot(0);
   made.SetSrcPart(0, x.operand, x.offset, kDwordBytes);
+  made.AsValu()->SetSrcSext(0, false);
 }
 
 // clang-format off

@@ -125,15 +125,16 @@ TEST(JobShaders, LitSphereLoadsEachDescriptorAndMaterialisesEachLiteralOnce) {
   }
 }
 
-// The shader's float operations are exact unless the compiler honours the flag that allows refactoring: only then do
-// its multiplies by 2, 4 and 0.5, and its sum of a value with itself, become output modifiers.
-TEST(JobShaders, OutputScalesFoldOnlyWhereTheShaderAllowsRefactoring) {
+// The shader allows refactoring, so its multiplies by 2, 4 and 0.5, and its sum of a value with itself, become output
+// scales of the instructions that are not marked precise, whether or not the compile honours the flag in its other
+// passes too; it only decides where the scales end up.
+TEST(JobShaders, OutputScalesFoldWhereTheShaderAllowsRefactoring) {
   const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/output_scales.cs.dxbc"));
   const InventedBindings bindings(container.program, container.inputs);
   TranslatedIl il;
   ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
   const std::regex scale(R"( (mul:2|mul:4|div:2)\n)");
-  const std::regex scalingMultiply(R"(\bv_mul_f32 v\d+, (4\.0|0\.5),)");
+  const std::regex scalingMultiply(R"(\bv_mul_f32 v\d+, (2\.0|4\.0|0\.5),)");
   const u32 honourRefactoring[] = {sc::SCFindOption("HonourRefactoringFlag").value()};
   for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
        ++generation) {
@@ -150,14 +151,8 @@ TEST(JobShaders, OutputScalesFoldOnlyWhereTheShaderAllowsRefactoring) {
       for (auto it = std::sregex_iterator(text.begin(), text.end(), scale); it != std::sregex_iterator(); ++it) {
         scales.insert((*it)[1].str());
       }
-      const bool multiplies = std::regex_search(text, scalingMultiply);
-      if (honoured) {
-        EXPECT_EQ(scales, (std::multiset<std::string>{"mul:2", "mul:4", "mul:4", "div:2"})) << text;
-        EXPECT_FALSE(multiplies) << text;
-      } else {
-        EXPECT_TRUE(scales.empty()) << text;
-        EXPECT_TRUE(multiplies) << text;
-      }
+      EXPECT_EQ(scales, (std::multiset<std::string>{"mul:2", "mul:4", "mul:4", "div:2"})) << text;
+      EXPECT_FALSE(std::regex_search(text, scalingMultiply)) << text;
     }
   }
 }

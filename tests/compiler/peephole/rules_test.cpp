@@ -77,6 +77,9 @@ const RuleExample kExamples[] = {
     {111, {{"k1", 3}, {"k2", 4}, {"k3", 10}}, true, 0xFFFFFFFA},
     {112, {{"k1", 3}, {"k2", 4}, {"k3", 10}}, true, 6},
     {113, {{"k1", 0x3F800000}, {"k2", 0x40000000}, {"k3", 0x3F000000}}, true, 0x3F800000, {.alternative = 1}},
+    // A denormal constant is folded as the add treats it: flushed where the mode may flush, kept where it keeps.
+    {113, {{"k1", 0}, {"k2", 1}, {"k3", 0}}, true, 0, {.anyFloatMode = true}},
+    {113, {{"k1", 0}, {"k2", 1}, {"k3", 0}}, true, 1, {.keepsDenormals = true}},
     {114, {{"k1", 2}, {"k2", 0xFFFFFFFF}}, true, 0xBF800000},
     {115, {{"k1", 2}, {"k2", 0xFFFFFFFF}}, true, 0x4F800000},
     {125, {{"k1", 1}, {"k2", 2}, {"k3", 33}}, true, 4},

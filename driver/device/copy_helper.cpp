@@ -9,13 +9,14 @@ void TextureCopyHelper::AddStaging(EngineType engine, u32 size, u32 minimumTail,
   Flags<MapFlag> mapFlags = MapFlag::Discard;
   mapFlags.Set(MapFlag::DoNotWait, renames);
   staging_[ToUnderlying(engine)] = {std::max(size, StagingDesc::kSmallestSize), minimumTail, mapFlags};
+  buffers_[ToUnderlying(engine)] = MakeOwned<StagingBuffer>(device_, *staging_[ToUnderlying(engine)]);
 }
 
-StreamCopyHelper::StreamCopyHelper(const CoreDevice& device) {
+StreamCopyHelper::StreamCopyHelper(CoreDevice& device) : TextureCopyHelper(device) {
   AddStaging(EngineType::Main, device.Settings().graphicsStagingBytes, device.Settings().graphicsStagingMinTail, false);
 }
 
-EngineCopyHelper::EngineCopyHelper(CoreDevice& device) : device_(device) {
+EngineCopyHelper::EngineCopyHelper(CoreDevice& device) : TextureCopyHelper(device) {
   const SettingsBlock& settings = device.Settings();
   for (EngineType engine : {EngineType::Upload, EngineType::UploadCopy}) {
     if (device.Stream(engine)) AddStaging(engine, settings.copyStagingBytes, settings.copyStagingMinTail, true);

@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "driver/blit/client/blit_client.h"
+#include "driver/front/heap.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/memory/stream_set.h"
+#include "interface/d3d12/handles.h"
 
 namespace qor {
 
@@ -21,21 +23,80 @@ struct StagingDesc {
   Flags<MapFlag> mapFlags;
 };
 
-class TextureCopyHelper {
- public:
-  const std::optional<StagingDesc>& Staging(EngineType engine) const { return staging_[ToUnderlying(engine)]; }
+struct SourceMemory;
+struct UploadRecord;
+class Resource;
+class Subresource;
+struct InitialData;
 
- protected:
-  // A buffer that renames gets fresh memory when it is full, and need not wait for the GPU.
-  void AddStaging(EngineType engine, u32 size, u32 minimumTail, bool renames);
+// The CPU side of one stream's staging buffer: what of it the stream's copies have used since it was last mapped.
+class StagingBuffer {
+ public:
+  StagingBuffer(CoreDevice& device, const StagingDesc& desc) : device_(device), desc_(desc) {}
+  StagingBuffer(const StagingBuffer&) = delete;
+  ~StagingBuffer();
+
+  u32 Size() const { return desc_.size; }
+  u32 MinimumTail() const { return desc_.minimumTail; }
+  u32 Used() const { return used_; }
+  // The bytes after the used part, from `alignment` on.
+  u32 FreeBytes(u32 alignment) const;
+  // Made on first use; null without memory.
+  Resource* GetResource();
+  // `bytes` at `alignment`, from a fresh mapping when the rest is too small. E_FAIL for more than the buffer holds.
+  HResult Reserve(u32 bytes, u32 alignment, SourceMemory& chunk);
+  // Gives back the reservation that starts at `offset`.
+  void GiveBack(u32 offset) { used_ = offset; }
+  // Lets go of the mapping; the next reservation maps fresh memory.
+  void Remap();
 
  private:
+  HResult MapFresh();
+
+  CoreDevice& device_;
+  StagingDesc desc_;
+  Resource* resource_ = nullptr;
+  std::byte* mapped_ = nullptr;
+  u32 used_ = 0;
+};
+
+class TextureCopyHelper {
+ public:
+  virtual ~TextureCopyHelper() = default;
+  const std::optional<StagingDesc>& Staging(EngineType engine) const { return staging_[ToUnderlying(engine)]; }
+  // Null for a stream without a staging buffer.
+  StagingBuffer* Buffer(EngineType engine) const { return buffers_[ToUnderlying(engine)].get(); }
+
+  // Copies CPU data into a box of a subresource through the stream's staging buffer, in as few chunks as fit.
+  HResult StagedUpload(const UploadRecord& record, EngineType engine);
+
+ protected:
+  explicit TextureCopyHelper(CoreDevice& device) : device_(device) {}
+  // A buffer that renames gets fresh memory when it is full, and need not wait for the GPU.
+  void AddStaging(EngineType engine, u32 size, u32 minimumTail, bool renames);
+  void CopyToStaging(const UploadRecord& record, const ddi::Box& source, const ddi::Box& staging,
+                     const SourceMemory& chunk) const;
+  virtual HResult CopyFromStaging(const UploadRecord& record, EngineType engine, const ddi::Box& staging,
+                                  const ddi::Box& destination, Subresource& stagingSubresource,
+                                  const SourceMemory& chunk) = 0;
+
+  CoreDevice& device_;
+
+ private:
+  HResult UploadSlice(const UploadRecord& record, EngineType engine, u32 slice, const struct ChunkGeometry& geometry);
+
   std::array<std::optional<StagingDesc>, kStreamCount> staging_;
+  std::array<Owned<StagingBuffer>, kStreamCount> buffers_;
 };
 
 class StreamCopyHelper final : public TextureCopyHelper {
  public:
-  explicit StreamCopyHelper(const CoreDevice& device);
+  explicit StreamCopyHelper(CoreDevice& device);
+
+ private:
+  HResult CopyFromStaging(const UploadRecord& record, EngineType engine, const ddi::Box& staging,
+                          const ddi::Box& destination, Subresource& stagingSubresource,
+                          const SourceMemory& chunk) override;
 };
 
 class EngineCopyHelper final : public TextureCopyHelper {
@@ -46,9 +107,13 @@ class EngineCopyHelper final : public TextureCopyHelper {
   HResult Init();
   // Clears it, on any thread.
   [[nodiscard]] bool FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags);
+  // The initial data of a resource on a device whose uploads go to the upload streams.
+  void UploadInitialData(Resource& resource, const InitialData* data);
 
  private:
-  CoreDevice& device_;
+  HResult CopyFromStaging(const UploadRecord& record, EngineType engine, const ddi::Box& staging,
+                          const ddi::Box& destination, Subresource& stagingSubresource,
+                          const SourceMemory& chunk) override;
 };
 
 }  // namespace qor

@@ -67,6 +67,9 @@ HResult CoreDevice::Init() {
 CoreDevice::~CoreDevice() {
   computeLink_.reset();
   FinishStreams();
+  // Their staging buffers are resources, whose memory goes back while the streams can still be flushed.
+  uploadHelper_.reset();
+  copyHelper_.reset();
   compilePool_.reset();
   blitClient_.reset();
   stateTracker_.reset();

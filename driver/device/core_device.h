@@ -2,6 +2,7 @@
 // supplies all that depends on the GPU.
 #pragma once
 
+#include "driver/blit/core/blit_types.h"
 #include "driver/device/binding_state.h"
 #include "driver/device/captured_cmd_buffer.h"
 #include "driver/device/display_modes.h"
@@ -25,7 +26,10 @@ namespace ddi {
 struct DepthStencilDesc;
 }
 
+class AppProfile;
 class BlitClient;
+struct BlitRecord;
+struct SetPriorityArgs;
 class BlendState;
 class CmdStream;
 class DepthStencilState;
@@ -149,6 +153,46 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Resource* NewResource(const ResourceCreateRequest& request, HResult& result);
   // Also for every resource that failed half-way. Takes its auxiliary resources with it.
   void DestroyResource(Resource* resource) override;
+  // resource_open.cpp
+  HResult OpenResource(OpenResourceArgs& args) override;
+  HResult CreateResourceAlias(CreateResourceAliasArgs& args) override;
+  // Null on failure, which is reported.
+  Resource* OpenSharedResource(const OpenRecord& open, u64 driverHandle, u64 runtimeHandle);
+  Resource* NewResourceAlias(Resource& source, u64 driverHandle);
+
+  // resource_memory.cpp
+  // Whether local memory can take `size` more bytes of render targets and depth buffers.
+  bool FitsLocalBudget(u64 size) const;
+  // In KiB, rounded up, of render targets and depth buffers.
+  void CountLocalMemory(u64 size, bool add);
+  u64 LocalMemoryKb() const { return localMemoryKb_.load(std::memory_order_relaxed); }
+  Lock& ResourceLock() { return resourceLock_; }
+  u64 EscapeContextWord() const { return escapeContext_; }
+  void SetEscapeContextWord(u64 word) { escapeContext_ = word; }
+  u32 QueryPrimaryFeatureMask(const ResourceCreateRequest& request);
+  // The sibling library's part of a sibling-backed resource.
+  HResult CreateSiblingData(Resource& resource, AllocationDescriptor& descriptor);
+  HResult RegisterSiblingSubresource(Resource& resource, SubresourceRequest& request);
+  HResult BindSiblingSubresource(Resource& resource, Subresource& subresource);
+
+  // blits.cpp
+  // Every copy between subresources. A copy out of a subresource that holds one full clear becomes a clear.
+  void BlitResource(BlitRecord& record);
+  // The GPU's copy in the hardware layer; here, the CPU's.
+  virtual HResult CopySurfaceRegion(const BlitRecord& record) { return CpuCopyRegion(record); }
+  HResult CpuCopyRegion(const BlitRecord& record);
+  // Clears the first dword of `allocation`.
+  [[nodiscard]] bool FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags);
+  bool IsPredicated() const { return Bindings().predicateQuery != nullptr; }
+  // Whether a stage, the index buffer or a vertex buffer reads it.
+  bool IsBoundForRead(const Subresource& subresource) const;
+  // The bindings that name the resource are announced again, for its memory has moved.
+  void RebindResource(Resource& resource);
+  void SetPresentIdle(bool idle) { presentIdle_ = idle; }
+  // Through the runtime.
+  HResult SetAllocationPriority(const SetPriorityArgs& request);
+  AppProfile& Profile() const;
+  bool IsPresentIdle() const { return presentIdle_; }
 
   // captured_cmd_buffer.cpp
   HResult CreateCommandList(CreateCommandListArgs& args) override;
@@ -317,9 +361,17 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   State* NewState(HResult (CoreDevice::*construct)(Owned<State>&), const Desc& desc, u64 creator);
   void WaitForFrame(u32 ringEntry);
 
+  // blits.cpp
+  bool TryBlitAsClear(const BlitRecord& record);
+  bool IsBoundInStage(StageCode stage, const Subresource& subresource) const;
+
   // resource.cpp
   // Tells the runtime of a failure of a request that it sees, other than a tiled one. Null.
   Resource* ReportCreateFailure(const ResourceCreateRequest& request, HResult result);
+  HResult PlanResourceMemory(Resource& resource, const ResourceCreateRequest& request);
+  // Whether the GPU may keep the resource where no write reaches it again.
+  bool IsReadOnlyPlacement(const Resource& resource) const;
+  void ReleaseSiblingData(Resource& resource);
 
   // extensions.cpp
   HResult MarkExtensionsDirty();
@@ -357,6 +409,10 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   PtrList<QueryObject> activeQueries_;
   std::array<u32, kFrameRingSize> frameRing_{};  // the main stream's last submission at each of the last presents
   u32 frameRingIndex_ = 0;                       // the entry to write next
+  std::atomic<u64> localMemoryKb_{0};
+  u64 escapeContext_ = 0;
+  bool presentIdle_ = false;
+  Lock resourceLock_;
 
 #define QOR_CORE_OP(slot, name, member) static_assert(requires { &CoreDevice::member; });
 #include "driver/device/core_operations.def"

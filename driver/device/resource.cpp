@@ -2,7 +2,11 @@
 #include "driver/device/resource.h"
 
 #include "driver/device/core_device.h"
+#include "driver/device/surface_addressing_client.h"
+#include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
+#include "driver/front/profile/app_profile.h"
+#include "driver/front/settings/hwl_settings.h"
 #include "driver/front/settings/settings_block.h"
 
 namespace qor {
@@ -23,6 +27,19 @@ bool IsWatchedShape(const ResourceCreateRequest& request) {
 }
 
 }  // namespace
+
+ResourceShape ShapeOf(const ResourceCreateRequest& request) {
+  const MipSize size = request.mipSizes ? request.mipSizes[0] : MipSize{};
+  return {ToUnderlying(request.dimension),
+          ToUnderlying(request.format),
+          size.width,
+          size.height,
+          size.depth,
+          CopyBindFlags(request.bindFlags).Bits(),
+          request.arraySize,
+          request.mipLevels,
+          request.sampleCount};
+}
 
 Resource::~Resource() {
   if (ownsDesc_) Delete(desc_);
@@ -62,8 +79,62 @@ HResult Resource::Init(const ResourceCreateRequest& request) {
   runtimeHandle_ = request.runtimeHandle;
   if (request.primary) QOR_TRY(CheckPrimary(request));
   ApplyRequestFlags(request);
-  // The feature mask, the tiling word and the subresources come with the planning of the resource's memory.
-  return NotImplemented<HResult>(device_->Device());
+  if (!stateFlags_.Has(ResourceStateFlag::SharesSourceDesc)) QOR_TRY(ComputeTilingWord(request));
+  QOR_TRY(InitHardware());
+  return CreateSubresources();
+}
+
+HResult Resource::ComputeTilingWord(const ResourceCreateRequest& request) {
+  const u32 featureMask = ComputeFeatureMask(request);
+  if (request.tilingWord) {
+    desc_->tilingWord = *request.tilingWord;
+    return HResult::Ok;
+  }
+  return device_->Addressing().ComputeResourceLayout(*this, featureMask, desc_->tilingWord);
+}
+
+HResult Resource::CreateSubresources() {
+  const u32 count = desc_->subresourceCount;
+  if (count == 0) return HResult::OutOfMemory;
+  const bool sharesLayouts = IsReopened() && source_ && device_->Settings().setting195;
+  if (sharesLayouts) {
+    layouts_ = source_->layouts_;
+  } else {
+    if (!ownLayouts_.Resize(count)) return HResult::OutOfMemory;
+    layouts_ = ownLayouts_.begin();
+  }
+  if (!subresources_.Reserve(count)) return HResult::OutOfMemory;
+  for (u32 position = 0; position < count; ++position) {
+    const u32 index = desc_->SubresourceAt(position);
+    if (!sharesLayouts) layouts_[index] = {};
+    Subresource* subresource = NewSubresource(layouts_[index], position);
+    if (!subresource) return HResult::OutOfMemory;
+    (void)subresources_.PushBack(subresource);
+  }
+  // The array is indexed by the standard index.
+  if (!desc_->subresourceOrder.empty()) {
+    Vector<Subresource*> byIndex;
+    if (!byIndex.Resize(count)) return HResult::OutOfMemory;
+    for (u32 position = 0; position < count; ++position)
+      byIndex[desc_->SubresourceAt(position)] = subresources_[position];
+    subresources_ = std::move(byIndex);
+  }
+  return HResult::Ok;
+}
+
+// Of a tiled resource: larger than its addresses may be reserved in one piece.
+bool Resource::IsLargeTiled() const {
+  const u64 bytes = u64(desc_->bitsPerElement / 8) * desc_->height * desc_->width * desc_->sampleCount * desc_->arraySize;
+  return IsTiled() && bytes > u64(device_->Settings().maxResourceMegabytes) << 20;
+}
+
+bool Resource::IsOutputKind() const {
+  return IsPrimary() ||
+         HasBind(BindFlag::RenderTarget | BindFlag::DepthStencil | BindFlag::StreamOutput | BindFlag::UnorderedAccess);
+}
+
+bool Resource::IsReadable() const {
+  return HasBind(BindFlag::ShaderResource | BindFlag::ConstantBuffer | BindFlag::VertexBuffer | BindFlag::IndexBuffer);
 }
 
 Resource* CoreDevice::NewResource(const ResourceCreateRequest& request, HResult& result) {
@@ -96,12 +167,45 @@ Resource* CoreDevice::NewResource(const ResourceCreateRequest& request, HResult&
 
 Resource* CoreDevice::CreateResource(const ResourceCreateRequest& request) {
   if (request.IsReopen() && !request.source) return ReportCreateFailure(request, HResult::InvalidArg);
+  ResourceCreateRequest replaced = request;
+  if (Settings().surfaceFormatReplacements == 1) {
+    const std::optional<u32> format = Profile().MatchResourceRule(RuleList::FormatReplacement, ShapeOf(request));
+    if (format) replaced.format = DxgiFormat(*format);
+  }
   HResult result = HResult::Ok;
-  Resource* resource = NewResource(request, result);
-  if (!resource) return ReportCreateFailure(request, result);
-  // Allocations and the upload of the initial data follow the planning of the memory, which is not here yet.
-  DestroyResource(resource);
-  return ReportCreateFailure(request, NotImplemented<HResult>(Device()));
+  Resource* resource = NewResource(replaced, result);
+  if (!resource) return ReportCreateFailure(replaced, result);
+  result = PlanResourceMemory(*resource, replaced);
+  if (Failed(result)) {
+    DestroyResource(resource);
+    return ReportCreateFailure(replaced, result);
+  }
+  const bool internal = replaced.runtimeHandle == 0 && !replaced.IsReopen();
+  if (!internal && resource->Desc().sampleCount >= 2 && resource->HasBind(BindFlag::Present)) {
+    resource->CreateResolveCopy(replaced);
+  }
+  return resource;
+}
+
+HResult CoreDevice::PlanResourceMemory(Resource& resource, const ResourceCreateRequest& request) {
+  if (resource.IsReopened() && resource.Source()->Desc().Has(ResourceDescFlag::SourceAllocationsBindable)) {
+    QOR_TRY(resource.BindSourceAllocations());
+  } else {
+    QOR_TRY(resource.CreateAllocations(request));
+    resource.UploadInitialData(request);
+  }
+  if (!resource.IsReopened())
+    resource.Desc().flags.Set(ResourceDescFlag::ReadOnlyPlacement, IsReadOnlyPlacement(resource));
+  return HResult::Ok;
+}
+
+bool CoreDevice::IsReadOnlyPlacement(const Resource& resource) const {
+  if (Device().Has(DeviceFlag::Flag6)) return true;
+  if (!Device().Has(DeviceFlag::Linked) || !Settings().setting204) return false;
+  if (resource.HasUsage(ResourceUsage::Immutable)) return true;
+  const bool excluded = resource.IsOutputKind() || !resource.Desc().cpuAccess.Empty() ||
+                        resource.HasBind(kVideoBinds | BindFlag::Present) || resource.IsSiblingBacked();
+  return Settings().setting205 && !excluded;
 }
 
 Resource* CoreDevice::CreateResourceWithDefaults(ResourceCreateRequest& request) {
@@ -118,11 +222,21 @@ Resource* CoreDevice::ReportCreateFailure(const ResourceCreateRequest& request, 
 void CoreDevice::DestroyResource(Resource* resource) {
   if (!resource) return;
   resource->desc_->flags.Clear(ResourceDescFlag::ReadOnlyPlacement);
+  if (resource->siblingData_ != 0) ReleaseSiblingData(*resource);
   for (Resource** copy :
        {&resource->scratchCopy_, &resource->resolveCopy_, &resource->stagingCopy_, &resource->presentCopy_}) {
     DestroyResource(std::exchange(*copy, nullptr));
   }
-  DestroyResource(std::exchange(resource->companion_, nullptr));
+  // The tile record gives its mappings and its pool back.
+  resource->tiles_.reset();
+  if (!resource->subresources_.empty()) {
+    for (u32 position = resource->SubresourceCount(); position-- > 0;) {
+      resource->SubresourceAt(resource->desc_->SubresourceAt(position)).Release();
+    }
+    DestroyResource(std::exchange(resource->companion_, nullptr));
+  }
+  for (Subresource* subresource : resource->subresources_) Delete(subresource);
+  resource->subresources_ = {};
   Delete(resource);
 }
 

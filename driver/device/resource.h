@@ -2,13 +2,19 @@
 // the subresources and says what the memory manager needs to know of them.
 #pragma once
 
+#include <span>
+
 #include "driver/device/resource_desc.h"
+#include "driver/device/subresource.h"
 #include "driver/device/tiles/tile_record.h"
+#include "driver/memory/allocation_descriptor.h"
+#include "interface/kernel_memory.h"
 
 namespace qor {
 
-class Subresource;
+class GpuAllocation;
 class ViewObject;
+struct OpenRecord;
 
 enum class ResourceStateFlag : u32 {
   FromPrivateData = 1 << 0,
@@ -23,11 +29,51 @@ enum class ResourceStateFlag : u32 {
 };
 QOR_FLAGS(ResourceStateFlag)
 
-class Resource : public BackedResource {
+struct PlacementState;
+
+// One kernel allocation of a shared resource as the runtime hands it over. The first one carries the private data
+// that its creator stored with it.
+struct OpenedAllocation {
+  KernelHandle handle = 0;
+  const std::byte* privateData = nullptr;
+  u32 privateDataSize = 0;
+};
+
+struct OpenRecord {
+  u32 allocationCount = 0;
+  const OpenedAllocation* allocations = nullptr;
+  KernelHandle kernelResource = 0;
+  const void* resourcePrivateData = nullptr;
+};
+
+struct OpenResourceArgs {
+  OpenRecord open;
+  u64 driverHandle = 0;
+  u64 runtimeHandle = 0;
+  u32 flags = 0;
+  Resource* resource = nullptr;  // out
+};
+
+struct CreateResourceAliasArgs {
+  Resource* source = nullptr;
+  u64 driverHandle = 0;
+  Resource* resource = nullptr;  // out
+};
+
+// A list of memory segments packed a nibble each, the preferred one lowest.
+u32 PackSegmentList(const SegmentList& list);
+
+// One record per subresource, array slice by array slice, each mip level half the size of the one before.
+void BuildMipSizeList(u32 arraySize, u32 mipLevels, u32 width, u32 height, u32 depth, Vector<MipSize>& sizes);
+
+// The sibling library's name for a tile mode; 0 for one that it lacks.
+u32 TileModeToSiblingFlag(u32 tileMode);
+
+class Resource : public BackedResource, public TrackedResource {
  public:
-  // Frees `desc` on destruction when it `ownsDesc`. A resource that the memory manager alone sees has no device.
-  Resource(CoreDevice* device, ResourceDesc& desc, bool ownsDesc)
-      : device_(device), desc_(&desc), ownsDesc_(ownsDesc) {}
+  // Frees `desc` on destruction when it `ownsDesc`.
+  Resource(CoreDevice& device, ResourceDesc& desc, bool ownsDesc)
+      : device_(&device), desc_(&desc), ownsDesc_(ownsDesc) {}
   Resource(const Resource&) = delete;
   Resource& operator=(const Resource&) = delete;
   virtual ~Resource();
@@ -36,21 +82,90 @@ class Resource : public BackedResource {
   const ResourceDesc& Desc() const { return *desc_; }
   ResourceDesc& Desc() { return *desc_; }
   Resource* Source() const { return source_; }
+  Resource* Companion() const { return companion_; }
+  Resource* ResolveCopy() const { return resolveCopy_; }
+  Resource* StagingCopy() const { return stagingCopy_; }
   Flags<ResourceMiscFlag> MiscFlags() const { return miscFlags_; }
   Flags<OpenFlag> OpenFlags() const { return openFlags_; }
   Flags<ResourceStateFlag> StateFlags() const { return stateFlags_; }
+  void SetStateFlag(ResourceStateFlag flag, bool on) { stateFlags_.Set(flag, on); }
   u64 RuntimeHandle() const { return runtimeHandle_; }
   u64 DriverHandle() const { return driverHandle_; }
+  u32 SegmentWord() const { return segmentWord_; }
   bool IsReopened() const { return openFlags_.Has(OpenFlag::Reopened); }
   bool IsTiled() const { return miscFlags_.Has(ResourceMiscFlag::Tiled); }
+  bool IsLargeTiled() const;
+  bool IsPrimary() const { return desc_->Has(ResourceDescFlag::Primary); }
+  bool IsSiblingBacked() const { return stateFlags_.Has(ResourceStateFlag::SiblingBacked); }
+  bool HasBind(Flags<BindFlag> any) const { return desc_->bindFlags.HasAny(any); }
+  bool HasUsage(ResourceUsage usage) const { return (desc_->usage & ToUnderlying(usage)) != 0; }
+  // Primaries and what the GPU writes as an output.
+  bool IsOutputKind() const;
+  // What the GPU may read as an input.
+  bool IsReadable() const;
   // Null unless the resource is tiled.
   const TileRecord* Tiles() const { return tiles_.get(); }
   TileRecord* Tiles() { return tiles_.get(); }
+  u32 SubresourceCount() const override { return u32(subresources_.size()); }
+  Subresource& SubresourceAt(u32 index) const override { return *subresources_[index]; }
+  u32 MipCount() const override { return desc_->mipLevels; }
+  std::span<ViewObject* const> Views() const { return {views_.begin(), views_.size()}; }
+  u32& OutputBindings() { return outputBindings_; }
 
   HResult Init(const ResourceCreateRequest& request);
+  HResult CreateSubresources();
 
-  // Runs once the description and the flags are final.
+  // resource_memory.cpp
+  HResult CreateAllocations(const ResourceCreateRequest& request);
+  HResult FillAllocationDescriptor(const ResourceCreateRequest& request, AllocationDescriptor& descriptor);
+  SegmentList ChooseSegments(const Flags<CreateFlag>* createFlags) const;
+  bool NeedsOwnAllocation() const;
+  u32 ComputeFeatureMask(const ResourceCreateRequest& request) const;
+  HResult BindAllocation(u32 first, u32 last, GpuAllocation* allocation);
+
+  // resource_open.cpp
+  HResult CreateSubresourcesFromPrivateData(const ResourceCreateRequest& request, const OpenRecord& open);
+  HResult BindSourceAllocations();
+  GpuAllocation* GetSharedAllocation(u32 subresource) const;
+
+  // resource_aux.cpp
+  Resource* CreateCompanion();
+  Resource* CreateResolveCopy(const ResourceCreateRequest& request);
+  Resource* AcquirePresentCopy();
+  Resource* AcquireScratchResource(const ddi::Box& box);
+  void MapSubresource(u32 subresource, MapType type, u32 mapFlags, Mapping& mapped);
+  void UnmapSubresource(u32 subresource);
+  void UploadInitialData(const ResourceCreateRequest& request);
+  bool IsBusy() const;
+  u32 GetAllocationCount() const;
+  // Empty for none or without memory.
+  Vector<KernelHandle> GetAllocationHandles(u32 count) const;
+  void SetAllocationPriorities(u32 count, u32 priority);
+  HResult SetPriority(u32 priority);
+  void CollectOfferHandles(Vector<KernelHandle>& handles, OfferPriority priority);
+  void AddView(ViewObject& view);
+  void RemoveView(ViewObject& view);
+  static void SwapIdentity(Resource& a, Resource& b);
+  void RebindViews();
+  void SetSubresourceMode(bool on);
+  HResult EnsureSiblingMirror();
+
+  // BackedResource: what the private data of the resource's allocations says of it.
+  ResourceTraits Traits() const override;
+  SubresourceTraits TraitsOf(u32 subresource) const override;
+  void SetRecordIndex(u32 subresource, u32 record) override;
+  void ReferenceTilePool(SubmissionStream& stream, u32 kind, u32 flags) override;
+
+  // The hardware layer's. Runs once the description and the flags are final.
   virtual HResult InitHardware() { return HResult::Ok; }
+  // The layout of one plane of one subresource.
+  virtual HResult ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) = 0;
+  // After a rotation has swapped the identities of this resource and `other`.
+  virtual void SwapHook(Resource& /*other*/) {}
+  virtual void FillHardwareDescriptor(SubresourceLayout& /*record*/, const SubresourceRequest& /*request*/,
+                                      const SurfaceLayout& /*layout*/, u32 /*index*/, u64 /*offset*/) {}
+  // The hardware layer's class of subresource, over `layout`; null without memory.
+  virtual Subresource* NewSubresource(SubresourceLayout& layout, u32 position) = 0;
 
  private:
   friend class CoreDevice;
@@ -58,6 +173,16 @@ class Resource : public BackedResource {
   void ApplyRequestFlags(const ResourceCreateRequest& request);
   HResult CheckPrimary(const ResourceCreateRequest& request) const;
   HResult ComputeTilingWord(const ResourceCreateRequest& request);
+
+  // resource_memory.cpp
+  HResult PlaceSubresource(const ResourceCreateRequest& request, u32 position, u32 plane, PlacementState& state);
+  HResult ComputeSubresourceLayout(const SubresourceRequest& request, u32 index, SurfaceLayout& layout);
+  GpuAllocation* CreateAllocationForGroup(AllocationDescriptor& descriptor);
+  void PlaceRightEye(u32 slice, const SubresourceLayout& record);
+
+  // resource_aux.cpp
+  void MapThroughStaging(u32 subresource, MapType type, Mapping& mapped);
+  void UnmapThroughStaging(u32 subresource);
 
   CoreDevice* device_;
   ResourceDesc* desc_;
@@ -70,7 +195,11 @@ class Resource : public BackedResource {
   Flags<OpenFlag> openFlags_;
   u64 siblingData_ = 0;
   Flags<ResourceStateFlag> stateFlags_;
+  // Re-opened resources may lay their subresources over the source's layout records.
+  Vector<SubresourceLayout> ownLayouts_;
+  SubresourceLayout* layouts_ = nullptr;
   Vector<Subresource*> subresources_;
+  Vector<u32> recordIndices_;
   Vector<ViewObject*> views_;
   u32 outputBindings_ = 0;
   Resource* resolveCopy_ = nullptr;

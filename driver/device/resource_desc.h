@@ -10,6 +10,7 @@ namespace qor {
 
 class CoreDevice;
 class Resource;
+struct ResourceShape;
 
 // Size of one mip level of one subresource, in texels and as laid out.
 struct MipSize {
@@ -60,6 +61,7 @@ enum class CreateFlag : u32 {
   Flag9 = 1 << 9,
   Flag10 = 1 << 10,
   PrecomputedPlacement = 1 << 11,
+  LocalDynamic = 1 << 13,  // dynamic buffers may live in local memory
   Flag14 = 1 << 14,
   Flag16 = 1 << 16,
 };
@@ -173,6 +175,9 @@ struct ResourceDesc {
 // What the sibling library's requests leave out: at least one mip level, slice and sample, no handles, initial data
 // or misc flags, a dimension from the format and the size, and staging for what nothing binds.
 void ApplyCreateDefaults(ResourceCreateRequest& request);
+
+// What the application profile's rules look at of a request.
+ResourceShape ShapeOf(const ResourceCreateRequest& request);
 
 // What the application profile's rules match on.
 inline constexpr Flags<BindFlag> CopyBindFlags(Flags<BindFlag> bind) {

@@ -43,6 +43,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   bool HasStage(StageCode stage) const;
 
   HResult GetGammaCaps(GammaCaps& caps) override;
+  // resource/hwl_resource.cpp
+  HResult ConstructResource(ResourceDesc& desc, bool ownsDesc, Resource*& resource) override;
   bool QueryExtensionSupport() override { return true; }
   // These features are the core device's to serve.
   HResult DoQueryFeatureA(QueryFeatureAArgs&) override { return HResult::False; }

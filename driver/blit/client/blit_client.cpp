@@ -3,6 +3,9 @@
 #include "driver/blit/client/client_callbacks.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/device/core_device.h"
+#include "driver/device/cpu_box.h"
+#include "driver/device/subresource.h"
+#include "driver/formats/format_table.h"
 #include "driver/formats/layout/gpu_addressing.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_adapter.h"
@@ -134,6 +137,24 @@ bool BlitClient::CopyMemory(GpuAllocation& destination, u64 destinationOffset, G
   const ModeScope restore(*stream, stream->RequiredModes());
   SwitchToBlitMode(*stream, slot, path);
   return library_->CopyMemory(*Context(slot), request) == BlitResult::Ok;
+}
+
+// The library's own CPU copy converts nothing for a copy between one format, so the slices go row by row into a
+// map of the subresource.
+HResult BlitClient::CopyImageSlices(const UploadRecord& record) {
+  Subresource& subresource = *record.subresource;
+  Flags<LockFlag> lock;
+  lock.Set(LockFlag::Tiled, subresource.Layout().IsTiled());
+  const Mapping mapping = subresource.Map(lock);
+  if (!mapping.data) return HResult::Fail;
+  const DxgiFormat formatId = subresource.Layout().format;
+  const ddi::Box target = ConvertBoxToBlocks(formatId, record.box);
+  const ddi::Box extent{0, 0, 0, target.right - target.left, target.bottom - target.top, target.back - target.front};
+  CpuCopyBox(device_.Device().Formats()[formatId],
+             {static_cast<std::byte*>(mapping.data), target, mapping.rowPitch, mapping.depthPitch},
+             {static_cast<const std::byte*>(record.data), extent, record.rowPitch, record.slicePitch}, false);
+  subresource.Unmap();
+  return HResult::Ok;
 }
 
 }  // namespace qor

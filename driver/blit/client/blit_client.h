@@ -12,6 +12,7 @@ class BlitDevice;
 class BlitEngineContext;
 class CoreDevice;
 struct BlitLibraryCreateInfo;
+struct UploadRecord;
 
 // Each has an engine context of its own, so that different threads can use them.
 enum class BlitEngineSlot : u32 { Main, Upload, SyncCopy, ExtraCopy };
@@ -43,6 +44,9 @@ class BlitClient {
                                 BlitEngineSlot slot = BlitEngineSlot::Main,
                                 TrackedSubresource* destinationSubresource = nullptr,
                                 TrackedSubresource* sourceSubresource = nullptr);
+
+  // Copies CPU data into a box of a subresource on the CPU, slice by slice. E_FAIL when it cannot be mapped.
+  HResult CopyImageSlices(const UploadRecord& record);
 
   CoreDevice& Device() const { return device_; }
   // Null until Create has succeeded, and for an empty slot.

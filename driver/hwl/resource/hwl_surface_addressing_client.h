@@ -11,7 +11,11 @@ class HwlSurfaceAddressingClient final : public SurfaceAddressingClient {
 
   u32 PackTileWord(u32 wide) const override;
   u32 UnpackTileWord(u32 compact) const override;
-  HResult ComputeResourceLayout(Resource&, u32, u32&) override { return HResult::NotImplemented; }
+  // The layered road's resources are laid out linearly, and a linear layout has no macro tiles to describe.
+  HResult ComputeResourceLayout(Resource&, u32, u32& tileWord) override {
+    tileWord = 0;
+    return HResult::Ok;
+  }
 
  private:
   void FillCreateConfig(const AdapterChipBlock& chip, SurfaceAddressingCreateInput& input) const override;

@@ -3,6 +3,7 @@
 
 #include "driver/device/resource.h"
 #include "driver/front/ddi_device.h"
+#include "driver/memory/gpu_allocation.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 
@@ -30,7 +31,41 @@ struct ResourceCreation : testing::Test {
   MipSize size{64, 64, 1, 64, 64, 1};
 };
 
-// Until resources have memory, every creation fails, and says so where the runtime asked.
+TEST_F(ResourceCreation, CreatesATextureWithMemoryBehindEverySubresource) {
+  ResourceCreateRequest request = Texture();
+  request.runtimeHandle = 5;
+  Resource* resource = Create(request);
+  ASSERT_NE(resource, nullptr);
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+  const Subresource& subresource = resource->SubresourceAt(0);
+  ASSERT_NE(subresource.Allocation(), nullptr);
+  EXPECT_GE(subresource.Layout().rowPitch, 64u * 4);
+  EXPECT_EQ(subresource.GpuAddress(), subresource.Allocation()->GetGpuAddress() + subresource.Layout().offset);
+  device.Call<LayerOp::DestroyResource>({resource});
+}
+
+// Four mip levels of three slices in one allocation: the slices of a level lie together.
+TEST_F(ResourceCreation, PlacesTheSlicesOfALevelTogetherInOneAllocation) {
+  std::vector<MipSize> sizes(12, size);
+  ResourceCreateRequest request = Texture();
+  request.mipSizes = sizes.data();
+  request.mipLevels = 4;
+  request.arraySize = 3;
+  Resource* resource = Create(request);
+  ASSERT_NE(resource, nullptr);
+  const std::vector<u32> order(resource->Desc().subresourceOrder.begin(), resource->Desc().subresourceOrder.end());
+  EXPECT_EQ(order, (std::vector<u32>{0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11}));
+  u64 offset = 0;
+  for (u32 index : order) {
+    const Subresource& subresource = resource->SubresourceAt(index);
+    EXPECT_EQ(subresource.Allocation(), resource->SubresourceAt(0).Allocation());
+    EXPECT_GE(subresource.Layout().offset, offset) << index;
+    offset = subresource.Layout().offset + subresource.Layout().size;
+  }
+  device.Call<LayerOp::DestroyResource>({resource});
+}
+
+// A request without sizes cannot be laid out: the runtime hears of it where it asked, and never for a tiled resource.
 TEST_F(ResourceCreation, ReportsAFailureOnceAndOnlyForWhatTheRuntimeSees) {
   struct Case {
     const char* name;
@@ -40,11 +75,12 @@ TEST_F(ResourceCreation, ReportsAFailureOnceAndOnlyForWhatTheRuntimeSees) {
   };
   const Case cases[] = {
       {"internal", 0, {}, {}},
-      {"runtime", 5, {}, {HResult::NotImplemented}},
+      {"runtime", 5, {}, {HResult::InvalidArg}},
       {"tiled runtime", 5, ResourceMiscFlag::Tiled, {}},
   };
   for (const Case& c : cases) {
     ResourceCreateRequest request = Texture();
+    request.mipSizes = nullptr;
     request.runtimeHandle = c.runtimeHandle;
     request.miscFlags = c.misc;
     EXPECT_EQ(Create(request), nullptr) << c.name;

@@ -1,0 +1,44 @@
+// The one request of every copy between subresources of the core device.
+#pragma once
+
+#include "common/flags.h"
+#include "interface/d3d12/handles.h"
+
+namespace qor {
+
+class Subresource;
+
+enum class BlitFlag : u32 {
+  Dxgi = 1 << 0,
+  Copy = 1 << 1,
+  Predicated = 1 << 2,
+  Filtered = 1 << 3,
+  ToFloat = 1 << 4,          // the destination format is a float format and the source's is not
+  FromFloat = 1 << 5,        // the source format is a float format and the destination's is not
+  RawSource = 1 << 6,        // the source box is in the destination's format; for the CPU copy, raw memory
+  OverlapInPlace = 1 << 10,  // the boxes overlap within one subresource
+};
+QOR_FLAGS(BlitFlag)
+
+inline constexpr Flags<BlitFlag> kConvertingBlit = BlitFlag::Filtered | BlitFlag::ToFloat | BlitFlag::FromFloat;
+
+// A chunk of the staging buffer, or any CPU memory that a raw-source blit reads.
+struct SourceMemory {
+  u64 cpuAddress = 0;
+  u32 offset = 0;  // in the staging buffer
+  u32 width = 0;   // elements
+  u32 rowPitch = 0;
+  u32 height = 0;  // rows
+};
+
+struct BlitRecord {
+  Subresource* destination = nullptr;
+  ddi::Box destinationBox{};
+  Subresource* source = nullptr;
+  ddi::Box sourceBox{};
+  Flags<BlitFlag> flags;
+  u32 rotation = 1;
+  const SourceMemory* sourceMemory = nullptr;
+};
+
+}  // namespace qor

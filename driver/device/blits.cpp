@@ -1,0 +1,151 @@
+// Copies between subresources, the CPU's way of doing them, and the question whether a subresource is being read.
+#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_record.h"
+#include "driver/device/copy_helper.h"
+#include "driver/device/core_device.h"
+#include "driver/device/cpu_box.h"
+#include "driver/device/resource.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+
+namespace qor {
+namespace {
+
+bool SameAspects(const FormatInfo& a, const FormatInfo& b) {
+  return a.Has(FormatFlag::Depth) == b.Has(FormatFlag::Depth) &&
+         a.Has(FormatFlag::Stencil) == b.Has(FormatFlag::Stencil);
+}
+
+Flags<LockFlag> MapLock(const Subresource& subresource) {
+  Flags<LockFlag> lock;
+  lock.Set(LockFlag::Tiled, subresource.Layout().IsTiled());
+  return lock;
+}
+
+}  // namespace
+
+// A source that holds one full clear is the clear: when the formats agree, clearing the destination box with the
+// same value gives the same bytes without reading the source. The value is only the same in the format it was
+// cleared in.
+bool CoreDevice::TryBlitAsClear(const BlitRecord& record) {
+  const Subresource& source = *record.source;
+  const Subresource& destination = *record.destination;
+  const FormatTable& formats = Device().Formats();
+  const FormatInfo& to = formats[destination.Layout().format];
+  const FormatInfo& from = formats[source.Layout().format];
+  const bool shortcut = source.Usage() == UsageState::ClearedInFull && !record.flags.HasAny(kConvertingBlit) &&
+                        !to.Has(FormatFlag::BlockCompressed) && SameAspects(to, from) &&
+                        source.LastClearFormat() == destination.Layout().format;
+  if (!shortcut) return false;
+  ClearRecord clear;
+  clear.flags.Set(ClearFlag::Predicated, IsPredicated() && record.flags.Has(BlitFlag::Predicated));
+  clear.boxes = &record.destinationBox;
+  clear.boxCount = 1;
+  clear.format = destination.Layout().format;
+  if (!to.Has(FormatFlag::Depth) && !to.Has(FormatFlag::Stencil)) {
+    clear.values = source.LastClearValue();
+  } else {
+    clear.values[0] = source.LastClearValue()[0];
+    clear.values[1] = source.LastClearValue()[1];
+    Flags<DepthStencilAspect> aspects;
+    aspects.Set(DepthStencilAspect::Depth, to.Has(FormatFlag::Depth));
+    aspects.Set(DepthStencilAspect::Stencil, to.Has(FormatFlag::Stencil));
+    clear.values[2] = aspects.Bits();
+  }
+  record.destination->Clear(clear);
+  return true;
+}
+
+// The outputs that draws have written are marked before a blit reads them; the core device draws nothing yet.
+void CoreDevice::BlitResource(BlitRecord& record) {
+  if (TryBlitAsClear(record)) return;
+  record.destinationBox = ConvertBoxToBlocks(record.destination->Layout().format, record.destinationBox);
+  const DxgiFormat sourceFormat =
+      record.flags.Has(BlitFlag::RawSource) ? record.destination->Layout().format : record.source->Layout().format;
+  record.sourceBox = ConvertBoxToBlocks(sourceFormat, record.sourceBox);
+  record.source->MarkUsed();
+  if (!IsPredicated()) record.flags.Clear(BlitFlag::Predicated);
+  (void)CopySurfaceRegion(record);
+  record.destination->SetUsageState(UsageState::Used);
+}
+
+HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
+  Subresource& destination = *record.destination;
+  const Mapping target = destination.Map(MapLock(destination));
+  Mapping origin;
+  bool sourceMapped = false;
+  if (record.flags.Has(BlitFlag::RawSource) && record.sourceMemory) {
+    origin = {reinterpret_cast<void*>(record.sourceMemory->cpuAddress), record.sourceMemory->rowPitch, 0};
+  } else if (record.source == &destination) {
+    origin = target;
+  } else {
+    origin = record.source->Map(MapLock(*record.source));
+    sourceMapped = true;
+  }
+  HResult result = HResult::Fail;
+  if (target.data && origin.data) {
+    const FormatInfo& format = Device().Formats()[destination.Layout().format];
+    CpuCopyBox(format,
+               {static_cast<std::byte*>(target.data), record.destinationBox, target.rowPitch, target.depthPitch},
+               {static_cast<const std::byte*>(origin.data), record.sourceBox, origin.rowPitch, origin.depthPitch},
+               record.flags.Has(BlitFlag::OverlapInPlace));
+    result = HResult::Ok;
+  }
+  if (sourceMapped) record.source->Unmap();
+  destination.Unmap();
+  return result;
+}
+
+bool CoreDevice::FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags) {
+  const bool onUploadEngine = Device().IsThreadSafe() && Settings().secondaryStreamsEnable && !IsShared();
+  if (onUploadEngine && UploadHelper()) return UploadHelper()->FillFirstWord(allocation, flags);
+  return Blits()->FillMemory(allocation, 0, 0, sizeof(u32), flags, BlitPath::MemoryMover, BlitEngineSlot::Upload);
+}
+
+namespace {
+
+bool IsFirstSubresourceOf(const Resource* buffer, const Subresource& subresource) {
+  return buffer && buffer->SubresourceCount() != 0 && &buffer->SubresourceAt(0) == &subresource;
+}
+
+}  // namespace
+
+bool CoreDevice::IsBoundInStage(StageCode stage, const Subresource& subresource) const {
+  const Resource& resource = subresource.Owner();
+  const StageBindings& bindings = Bindings().Stage(stage);
+  if (resource.HasBind(BindFlag::ShaderResource)) {
+    // Which subresources a view covers is the views' to say, and no view can be made yet.
+    for (const ViewObject* view : bindings.resourceViews.Used()) {
+      if (view) ReportNotImplemented(Device());
+    }
+    return false;
+  }
+  if (resource.HasBind(BindFlag::ConstantBuffer)) {
+    for (const ConstantBufferBinding& binding : bindings.constantBuffers.Used()) {
+      if (IsFirstSubresourceOf(binding.buffer, subresource)) return true;
+    }
+  }
+  return false;
+}
+
+bool CoreDevice::IsBoundForRead(const Subresource& subresource) const {
+  const Resource& resource = subresource.Owner();
+  for (StageCode stage : {StageCode::Pixel, StageCode::Vertex, StageCode::Geometry}) {
+    if (IsBoundInStage(stage, subresource)) return true;
+  }
+  if (resource.HasBind(BindFlag::IndexBuffer) && IsFirstSubresourceOf(Bindings().indexBuffer.buffer, subresource)) {
+    return true;
+  }
+  if (resource.HasBind(BindFlag::VertexBuffer)) {
+    for (const BufferBinding& binding : Bindings().vertexBuffers.Used()) {
+      if (IsFirstSubresourceOf(binding.buffer, subresource)) return true;
+    }
+  }
+  for (StageCode stage : {StageCode::Hull, StageCode::Domain, StageCode::Compute}) {
+    if (IsBoundInStage(stage, subresource)) return true;
+  }
+  return false;
+}
+
+}  // namespace qor

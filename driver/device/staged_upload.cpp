@@ -1,0 +1,305 @@
+// Uploads through a stream's staging buffer: each chunk of the box is copied on the CPU into a reservation of the
+// buffer, and a copy from the reservation into the subresource is recorded on the stream.
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "driver/device/blit_record.h"
+#include "driver/device/copy_helper.h"
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/device/surface_addressing_client.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/gpu_allocation.h"
+#include "driver/memory/stream/cmd_stream.h"
+
+namespace qor {
+
+// The shape of the linear surface that the chunks of one upload are cut from.
+struct ChunkGeometry {
+  u32 width = 0;   // of the box, in elements
+  u32 height = 0;  // rows of elements
+  u32 alignment = 0;
+  u32 columnUnit = 0;
+  u32 rowUnit = 0;
+  u32 pitch = 0;  // elements
+  u32 elementBytes = 0;
+  bool blocks = false;
+
+  u32 RowBytes() const { return pitch * elementBytes; }
+  u32 UnitBytes() const { return rowUnit * RowBytes(); }
+  // Texel rows or columns of `n` element rows or columns.
+  u32 Texels(u32 n) const { return blocks ? n * 4 : n; }
+};
+
+namespace {
+
+u32 ToBlocks(u32 texels, bool blocks) { return blocks ? (texels + 3) / 4 : texels; }
+
+bool IsBitFormat(const FormatInfo& format) { return format.bitsPerElement == 1; }
+
+u64 ColumnBytes(const FormatInfo& format, u32 column) {
+  return IsBitFormat(format) ? column / 8 : u64(column) * (format.bitsPerElement / 8);
+}
+
+}  // namespace
+
+StagingBuffer::~StagingBuffer() {
+  if (resource_) device_.DestroyResource(resource_);
+}
+
+Resource* StagingBuffer::GetResource() {
+  if (resource_) return resource_;
+  const MipSize size{desc_.size, 1, 1, desc_.size, 1, 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Buffer;
+  request.usage = ToUnderlying(ResourceUsage::Staging);
+  request.cpuAccess = CpuAccess::Write;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::Unknown;
+  resource_ = device_.CreateResource(request);
+  return resource_;
+}
+
+u32 StagingBuffer::FreeBytes(u32 alignment) const {
+  const u32 aligned = AlignUp(used_, std::max(alignment, 1u));
+  return aligned < desc_.size ? desc_.size - aligned : 0;
+}
+
+// A fresh mapping waits until the GPU is done with what the buffer held.
+HResult StagingBuffer::MapFresh() {
+  GpuAllocation* allocation = resource_->SubresourceAt(0).Allocation();
+  if (!allocation) return HResult::OutOfMemory;
+  if (mapped_) allocation->Unmap();
+  auto* base = static_cast<std::byte*>(allocation->Map());
+  mapped_ = base ? base + resource_->SubresourceAt(0).Layout().offset : nullptr;
+  used_ = 0;
+  return mapped_ ? HResult::Ok : HResult::OutOfMemory;
+}
+
+HResult StagingBuffer::Reserve(u32 bytes, u32 alignment, SourceMemory& chunk) {
+  if (bytes > desc_.size) return HResult::Fail;
+  if (!GetResource()) return HResult::OutOfMemory;
+  if (!mapped_ || FreeBytes(alignment) < bytes) QOR_TRY(MapFresh());
+  const u32 offset = AlignUp(used_, std::max(alignment, 1u));
+  used_ = offset + bytes;
+  chunk.cpuAddress = reinterpret_cast<u64>(mapped_ + offset);
+  chunk.offset = offset;
+  return HResult::Ok;
+}
+
+void StagingBuffer::Remap() {
+  if (mapped_) resource_->SubresourceAt(0).Allocation()->Unmap();
+  mapped_ = nullptr;
+  used_ = 0;
+}
+
+// The space that the next chunk may take: all it needs when that fits in the rest, else the rest, or a whole fresh
+// buffer when the rest is not worth filling.
+u32 ChunkSpace(const StagingBuffer& buffer, u32 alignment, u32 need) {
+  const u32 free = buffer.FreeBytes(alignment);
+  if (free >= need) return need;
+  const u32 space = free < buffer.MinimumTail() ? buffer.Size() : free;
+  return std::min(space, need);
+}
+
+HResult TextureCopyHelper::StagedUpload(const UploadRecord& record, EngineType engine) {
+  Subresource& destination = *record.subresource;
+  const FormatInfo& format = device_.Device().Formats()[destination.Layout().format];
+  ChunkGeometry geometry;
+  geometry.blocks = format.Has(FormatFlag::BlockCompressed);
+  geometry.elementBytes = format.bitsPerElement / 8;
+  geometry.width = ToBlocks(record.box.right - record.box.left, geometry.blocks);
+  geometry.height = ToBlocks(record.box.bottom - record.box.top, geometry.blocks);
+  const bool wholePitch = engine == EngineType::UploadCopy;
+  SimpleSurfaceRequest surface{
+      .bitsPerElement = format.bitsPerElement / 8 * 8,
+      .width = wholePitch ? ToBlocks(destination.Layout().pitch, geometry.blocks) : geometry.width,
+      .height = geometry.height,
+      .tileMode = wholePitch ? DriverTileMode::LinearGeneral : DriverTileMode::LinearAligned};
+  if (device_.Addressing().ComputeSurfaceInfo(surface) != AddrResult::Ok) return HResult::Fail;
+  geometry.alignment = AlignUp(std::max(surface.baseAlignment, 1u), 4u);
+  geometry.columnUnit = std::max(surface.pitchAlignment, 1u);
+  geometry.rowUnit = std::max(surface.heightAlignment, 1u);
+  geometry.pitch = surface.pitch;
+
+  StagingBuffer* buffer = Buffer(engine);
+  // Without a staging buffer nothing reaches the subresource, which the caller must hear of.
+  if (!buffer || !buffer->GetResource()) return HResult::OutOfMemory;
+  HResult result = HResult::Ok;
+  for (u32 slice = record.box.front; slice < record.box.back; ++slice) {
+    const HResult sliceResult = UploadSlice(record, engine, slice, geometry);
+    if (Failed(sliceResult)) result = sliceResult;
+    if (Failed(result)) break;
+  }
+  return result;
+}
+
+HResult TextureCopyHelper::UploadSlice(const UploadRecord& record, EngineType engine, u32 slice,
+                                       const ChunkGeometry& geometry) {
+  StagingBuffer& buffer = *Buffer(engine);
+  Subresource& staging = buffer.GetResource()->SubresourceAt(0);
+  const ddi::Box& box = record.box;
+  const u32 sourceSlice = slice - box.front;
+  u32 rowsLeft = geometry.height;
+  u32 rowsDone = 0;  // texel rows
+  while (rowsLeft > 0) {
+    const u32 need = rowsLeft * geometry.RowBytes();
+    u32 space = ChunkSpace(buffer, geometry.alignment, need);
+    if (space >= geometry.UnitBytes()) {
+      const u32 units = std::min(space / geometry.UnitBytes(), DivRoundUp(rowsLeft, geometry.rowUnit));
+      const u32 rows = std::min(units * geometry.rowUnit, rowsLeft);
+      const u32 texelRows = geometry.Texels(rows);
+      SourceMemory chunk{.width = geometry.pitch, .rowPitch = geometry.RowBytes(), .height = units * geometry.rowUnit};
+      QOR_TRY(buffer.Reserve(space, geometry.alignment, chunk));
+      const ddi::Box source{0, rowsDone, sourceSlice, box.right - box.left, rowsDone + texelRows, sourceSlice + 1};
+      const ddi::Box stagingBox{0, 0, 0, box.right - box.left, texelRows, 1};
+      const ddi::Box target{box.left, box.top + rowsDone, slice, box.right, box.top + rowsDone + texelRows, slice + 1};
+      CopyToStaging(record, source, stagingBox, chunk);
+      const HResult copied = CopyFromStaging(record, engine, stagingBox, target, staging, chunk);
+      if (Failed(copied)) {
+        buffer.GiveBack(chunk.offset);
+        return copied;
+      }
+      rowsLeft -= rows;
+      rowsDone += texelRows;
+      continue;
+    }
+    // Not even one unit of rows fits: cut the rows of one unit into columns.
+    const u32 rows = std::min(geometry.rowUnit, rowsLeft);
+    const u32 texelRows = geometry.Texels(rows);
+    u32 columnsLeft = geometry.width;
+    u32 columnsDone = 0;  // texel columns
+    while (columnsLeft > 0) {
+      const u32 columnBytes = geometry.rowUnit * geometry.elementBytes;
+      const u32 fitting = space / columnBytes / geometry.columnUnit;
+      const u32 columns =
+          std::max(std::min(fitting, DivRoundUp(columnsLeft, geometry.columnUnit)), 1u) * geometry.columnUnit;
+      const u32 taken = std::min(columnsLeft, columns);
+      const u32 texelColumns = geometry.Texels(taken);
+      SourceMemory chunk{.width = columns, .rowPitch = columns * geometry.elementBytes, .height = geometry.rowUnit};
+      QOR_TRY(buffer.Reserve(columns * columnBytes, geometry.alignment, chunk));
+      const ddi::Box source{columnsDone,          rowsDone,       sourceSlice, columnsDone + texelColumns,
+                            rowsDone + texelRows, sourceSlice + 1};
+      const ddi::Box stagingBox{0, 0, 0, texelColumns, texelRows, 1};
+      const ddi::Box target{
+          box.left + columnsDone,         box.top + rowsDone, slice, box.left + columnsDone + texelColumns,
+          box.top + rowsDone + texelRows, slice + 1};
+      CopyToStaging(record, source, stagingBox, chunk);
+      const HResult copied = CopyFromStaging(record, engine, stagingBox, target, staging, chunk);
+      if (Failed(copied)) {
+        buffer.GiveBack(chunk.offset);
+        return copied;
+      }
+      columnsLeft -= taken;
+      columnsDone += texelColumns;
+      space = ChunkSpace(buffer, geometry.alignment, rowsLeft * geometry.RowBytes());
+    }
+    rowsLeft -= rows;
+    rowsDone += texelRows;
+  }
+  return HResult::Ok;
+}
+
+void TextureCopyHelper::CopyToStaging(const UploadRecord& record, const ddi::Box& sourceTexels,
+                                      const ddi::Box& stagingTexels, const SourceMemory& chunk) const {
+  const DxgiFormat formatId = record.subresource->Layout().format;
+  const FormatInfo& format = device_.Device().Formats()[formatId];
+  const ddi::Box source = ConvertBoxToBlocks(formatId, sourceTexels);
+  const ddi::Box staging = ConvertBoxToBlocks(formatId, stagingTexels);
+  const u64 rowBytes = IsBitFormat(format) ? (staging.right - staging.left) / 8
+                                           : u64(staging.right - staging.left) * (format.bitsPerElement / 8);
+  const auto* data = static_cast<const std::byte*>(record.data);
+  auto* target = reinterpret_cast<std::byte*>(chunk.cpuAddress);
+  for (u32 slice = staging.front; slice < staging.back; ++slice) {
+    const std::byte* from = data + u64(source.front + slice - staging.front) * record.slicePitch +
+                            u64(source.top) * record.rowPitch + ColumnBytes(format, source.left);
+    std::byte* to = target + u64(staging.top) * chunk.rowPitch + ColumnBytes(format, staging.left);
+    if (chunk.rowPitch == record.rowPitch && record.rowPitch == rowBytes) {
+      std::memcpy(to, from, (staging.bottom - staging.top) * rowBytes);
+      continue;
+    }
+    for (u32 row = 0; row < staging.bottom - staging.top; ++row) {
+      std::memcpy(to + u64(row) * chunk.rowPitch, from + u64(row) * record.rowPitch, rowBytes);
+    }
+  }
+}
+
+HResult StreamCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType, const ddi::Box& staging,
+                                          const ddi::Box& destination, Subresource& stagingSubresource,
+                                          const SourceMemory& chunk) {
+  BlitRecord blit{.destination = record.subresource,
+                  .destinationBox = destination,
+                  .source = &stagingSubresource,
+                  .sourceBox = staging,
+                  .flags = BlitFlag::Copy | BlitFlag::RawSource,
+                  .sourceMemory = &chunk};
+  blit.flags.Set(BlitFlag::Predicated, (record.flags & kUploadPredicated) != 0);
+  device_.BlitResource(blit);
+  return HResult::Ok;
+}
+
+// The upload engines' copies are the blit library's, which records none of them here: they are done on the CPU,
+// through a map of the destination.
+HResult EngineCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType engine, const ddi::Box& staging,
+                                          const ddi::Box& destination, Subresource&, const SourceMemory& chunk) {
+  if (engine == EngineType::UploadCopy) return HResult::Fail;
+  BlitRecord blit{.destination = record.subresource,
+                  .destinationBox = destination,
+                  .sourceBox = staging,
+                  .flags = BlitFlag::Copy | BlitFlag::RawSource,
+                  .sourceMemory = &chunk};
+  blit.destinationBox = ConvertBoxToBlocks(record.subresource->Layout().format, destination);
+  blit.sourceBox = ConvertBoxToBlocks(record.subresource->Layout().format, staging);
+  return device_.CpuCopyRegion(blit);
+}
+
+void EngineCopyHelper::UploadInitialData(Resource& resource, const InitialData* data) {
+  if (!data) return;
+  const bool twoEngines = device_.IsStreamKind2Enabled() && Buffer(EngineType::UploadCopy);
+  EngineType engine = twoEngines ? EngineType::UploadCopy : EngineType::Upload;
+  bool usedFirst = engine == EngineType::Upload;
+  const LockGuard guard(device_.Streams().StreamLock());
+  for (u32 index = 0; index < resource.SubresourceCount(); ++index) {
+    Subresource& subresource = resource.SubresourceAt(index);
+    const SubresourceLayout& layout = subresource.Layout();
+    UploadRecord record{&subresource,
+                        {0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)},
+                        0,
+                        data[index].data,
+                        data[index].rowPitch,
+                        data[index].slicePitch};
+    const u32 elementBytes = std::max(layout.bitsPerElement / 8, 1u);
+    if (twoEngines && (record.box.right * elementBytes) % 4 != 0) {
+      record.box.right = AlignUp(record.box.right, 4 / std::gcd(elementBytes, 4u));
+    }
+    if (device_.Settings().cpuUploads) {
+      (void)device_.Blits()->CopyImageSlices(record);
+      continue;
+    }
+    if (Failed(StagedUpload(record, engine)) && engine == EngineType::UploadCopy) {
+      engine = EngineType::Upload;
+      usedFirst = true;
+      (void)StagedUpload(record, engine);
+    }
+  }
+  const u32 adapt = device_.Settings().copyChunkAdaptScale;
+  const std::array<EngineType, 2> used{twoEngines ? EngineType::UploadCopy : EngineType::Upload, EngineType::Upload};
+  const u32 usedCount = twoEngines && usedFirst ? 2 : 1;
+  for (u32 i = 0; i < usedCount; ++i) {
+    CmdStream* stream = device_.Stream(used[i]);
+    if (!stream) continue;
+    if (adapt != 0) stream->AdaptChunkSizes(adapt);
+    if (device_.Settings().remapAfterUpload) {
+      if (StagingBuffer* buffer = Buffer(used[i])) buffer->Remap();
+    } else if (device_.Settings().flushAfterUpload) {
+      stream->Flush(FlushReason::CopyBetweenEngines);
+    }
+  }
+  device_.SetPresentIdle(false);
+}
+
+}  // namespace qor

@@ -1,0 +1,260 @@
+// Subresources: their memory, CPU maps with discard renaming, uploads, clears and the state of their contents.
+#include "driver/device/subresource.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "driver/blit/client/blit_client.h"
+#include "driver/device/copy_helper.h"
+#include "driver/device/core_device.h"
+#include "driver/device/cpu_box.h"
+#include "driver/device/resource.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/gpu_allocation.h"
+#include "driver/memory/stream/cmd_stream.h"
+
+namespace qor {
+namespace {
+
+// The allocation takes the lock word as its map flags.
+Flags<MapFlag> AsMapFlags(Flags<LockFlag> lock) { return Flags<MapFlag>::FromBits(lock.Bits()); }
+
+bool MayWait(Flags<LockFlag> lock) { return !lock.HasAny(LockFlag::DoNotWait | LockFlag::Persistent); }
+
+}  // namespace
+
+Subresource::~Subresource() {
+  if (syncObject_) {
+    device_->SyncMode().Forget(*syncObject_);
+    device_->Device().DestroySyncObject(syncObject_);
+  }
+}
+
+TrackedResource& Subresource::Parent() const { return *resource_; }
+
+HResult Subresource::InitFromLayout() {
+  lastClearFormat_ = layout_->format;
+  planeWords_ = layout_->planeWords;
+  usage_ = UsageState::Untouched;
+  return HResult::Ok;
+}
+
+void Subresource::Release() {
+  if (!flags_.Has(SubresourceFlag::OwnsAllocation) || !allocation_) return;
+  const bool counted = resource_->HasBind(BindFlag::RenderTarget | BindFlag::DepthStencil) &&
+                       !resource_->MiscFlags().Has(ResourceMiscFlag::Shared);
+  if (counted) device_->CountLocalMemory(allocation_->GetSize(), false);
+  ReleaseAllocation(std::exchange(allocation_, nullptr));
+  flags_.Clear(SubresourceFlag::OwnsAllocation);
+}
+
+HResult Subresource::BindAllocation(GpuAllocation* allocation, bool owns) {
+  allocation_ = allocation;
+  flags_.Set(SubresourceFlag::OwnsAllocation, owns);
+  gpuAddress_ = allocation ? allocation->GetGpuAddress() + layout_->offset : 0;
+  return BindGpuAddress(gpuAddress_);
+}
+
+Mapping Subresource::MapForCaller(MapType type, u32 mapFlags) {
+  Flags<LockFlag> lock;
+  lock.Set(LockFlag::NoOverwrite, type == MapType::WriteNoOverwrite);
+  lock.Set(LockFlag::Discard, type == MapType::WriteDiscard);
+  lock.Set(LockFlag::Tiled, layout_->IsTiled());
+  lock.Set(LockFlag::DoNotWait, (mapFlags & kMapDoNotWait) != 0);
+  lock.Set(LockFlag::Read, type == MapType::Read);
+  if ((resource_->Desc().usage & kUsageSharesSource) != 0) {
+    lock.Clear(LockFlag::Discard);
+    lock |= LockFlag::NoOverwrite | LockFlag::DoNotWait | LockFlag::ForcedByUsage;
+  }
+  Mapping mapping = Map(lock);
+  if (mapping.data && type == MapType::WriteDiscard && flags_.Has(SubresourceFlag::ZeroDiscardPadding) &&
+      layout_->size > layout_->width) {
+    std::memset(static_cast<std::byte*>(mapping.data) + layout_->width, 0, layout_->size - layout_->width);
+  }
+  return mapping;
+}
+
+Mapping Subresource::MapDirect(Flags<LockFlag> lock) {
+  Mapping mapping;
+  if (!allocation_ || PrepareMap(lock, mapping.rowPitch, mapping.depthPitch) != 0) return {};
+  void* base = allocation_->Map(AsMapFlags(lock));
+  if (!base) return {};
+  return {static_cast<std::byte*>(base) + layout_->offset, layout_->rowPitch, u32(layout_->sliceSize)};
+}
+
+Mapping Subresource::Map(Flags<LockFlag> lock) {
+  if (!lock.Has(LockFlag::Discard)) return MapDirect(lock);
+  Mapping mapping;
+  if (!allocation_ || PrepareMap(lock, mapping.rowPitch, mapping.depthPitch) != 0) return {};
+  MapAfterDiscard(mapping, lock);
+  return mapping;
+}
+
+void Subresource::MapAfterDiscard(Mapping& mapping, Flags<LockFlag> lock) {
+  const bool mayWait = MayWait(lock);
+  Flags<RenameFlag> rename;
+  rename.Set(RenameFlag::MayWait, mayWait);
+  rename.Set(RenameFlag::AvoidOpenBuffers, lock.Has(LockFlag::Persistent));
+  rename.Set(RenameFlag::OnlyIfBusy, !lock.Has(LockFlag::Persistent));
+  RenameRecord record;
+  mapping = {};
+  if (allocation_->Rename(&record, rename)) {
+    Flags<LockFlag> remap = lock.Without(LockFlag::Discard | LockFlag::DoNotWait | LockFlag::NoOverwrite);
+    remap.Set(LockFlag::NoOverwrite, !layout_->IsTiled());
+    remap.Set(LockFlag::AfterRename);
+    remap.Set(LockFlag::DoNotWait, !mayWait);
+    void* base = nullptr;
+    do {
+      base = allocation_->Map(AsMapFlags(remap));
+    } while (!base && mayWait && record.buffer);
+    if (base) mapping = {static_cast<std::byte*>(base) + layout_->offset, layout_->rowPitch, u32(layout_->sliceSize)};
+  }
+  ApplyRename(record);
+}
+
+void Subresource::ApplyRename(const RenameRecord& record) {
+  allocation_->ApplyRename(record);
+  gpuAddress_ = allocation_->GetGpuAddress() + layout_->offset;
+  if (layout_->IsTiled()) device_->MainStream().Flush(FlushReason::Map);
+  device_->RebindResource(*resource_);
+}
+
+void Subresource::Unmap() {
+  if (!UnmapHook() && allocation_) allocation_->Unmap();
+}
+
+void Subresource::Upload(const ddi::Box& box, const void* data, u32 rowPitch, u32 slicePitch, bool respectPredication,
+                         u32 flags) {
+  const SettingsBlock& settings = device_->Settings();
+  const bool predicated = respectPredication && device_->IsPredicated();
+  if (layout_->flags.Has(LayoutRecordFlag::CpuVisibleConstants) && !predicated) {
+    const MapType type = (flags & 2) != 0 ? MapType::WriteNoOverwrite : MapType::WriteDiscard;
+    const Mapping mapping = MapForCaller(type, 0);
+    if (mapping.data) std::memcpy(static_cast<std::byte*>(mapping.data) + box.left, data, box.right - box.left);
+    Unmap();
+    SetUsageState(UsageState::Used);
+    return;
+  }
+  const bool cpuCopyable =
+      !resource_->IsOutputKind() && !resource_->StateFlags().Has(ResourceStateFlag::StagedCpuAccess);
+  const bool cpuFirst = (cpuCopyable && !settings.segment3Targets) || settings.cpuUploads;
+  if (!predicated && cpuFirst) {
+    const UploadRecord record{this, box, 0, data, rowPitch, slicePitch};
+    if (device_->Blits() && device_->Blits()->CopyImageSlices(record) == HResult::Ok) {
+      SetUsageState(UsageState::Used);
+      return;
+    }
+  }
+  const UploadRecord record{this, box, predicated ? kUploadPredicated : 0, data, rowPitch, slicePitch};
+  (void)device_->CopyHelper().StagedUpload(record, EngineType::Main);
+  device_->SetPresentIdle(false);
+  SetUsageState(UsageState::Used);
+}
+
+bool Subresource::SkipsRepeatedClear(const ClearRecord& record, bool full) const {
+  (void)full;
+  const SettingsBlock& settings = device_->Settings();
+  if (usage_ != UsageState::ClearedInFull || record.format != lastClearFormat_) return false;
+  if (resource_->HasBind(BindFlag::RenderTarget)) {
+    return settings.skipRepeatedColorClears && record.values == lastClearValue_;
+  }
+  if (!settings.skipRepeatedDepthClears) return false;
+  const Flags<DepthStencilAspect> aspects = record.Aspects();
+  const float depth = std::bit_cast<float>(record.values[0]);
+  const float lastDepth = std::bit_cast<float>(lastClearValue_[0]);
+  // NaN is unequal to every depth, itself included.
+  if (aspects.Has(DepthStencilAspect::Depth) && !(depth == lastDepth)) return false;
+  if (aspects.Has(DepthStencilAspect::Stencil) && record.values[1] != lastClearValue_[1]) return false;
+  return true;
+}
+
+void Subresource::Clear(const ClearRecord& original) {
+  ClearRecord record = original;
+  if (!device_->IsPredicated()) record.flags.Clear(ClearFlag::Predicated);
+  const bool whole =
+      record.boxCount == 0 || (record.boxCount == 1 && record.boxes[0].left == 0 && record.boxes[0].top == 0 &&
+                               record.boxes[0].right >= layout_->width && record.boxes[0].bottom >= layout_->height);
+  const FormatTable& formats = device_->Device().Formats();
+  const FormatInfo& format = formats[layout_->format];
+  Vector<ddi::Box> blocks;
+  if (format.Has(FormatFlag::BlockCompressed) && record.boxCount != 0) {
+    if (!blocks.Resize(record.boxCount)) return;
+    for (u32 i = 0; i < record.boxCount; ++i) blocks[i] = ConvertBoxToBlocks(layout_->format, record.boxes[i]);
+    record.boxes = blocks.begin();
+  }
+  if (SkipsRepeatedClear(record, whole)) {
+    lastClearFormat_ = record.format;
+    return;
+  }
+  const bool full = whole && !record.flags.Has(ClearFlag::Predicated);
+  if (resource_->HasBind(BindFlag::RenderTarget)) {
+    if (full) {
+      usage_ = UsageState::ClearedInFull;
+    } else {
+      SetUsageState(UsageState::Used);
+    }
+  } else {
+    // A clear that leaves the depth or, where the format has one, the stencil unwritten does not hold one value.
+    const Flags<DepthStencilAspect> aspects = record.Aspects();
+    const bool allAspects =
+        aspects.Has(DepthStencilAspect::Depth) &&
+        (!formats[record.format].Has(FormatFlag::Stencil) || aspects.Has(DepthStencilAspect::Stencil));
+    if (full && allAspects) {
+      usage_ = UsageState::ClearedInFull;
+    } else {
+      SetUsageState(UsageState::Used);
+    }
+  }
+  ClearHook(record);
+  if (!device_->StateTracker() && resource_->IsOutputKind() && resource_->IsReadable()) {
+    if (device_->IsBoundForRead(*this)) {
+      Synchronise();
+    } else {
+      flags_.Set(SubresourceFlag::NeedsSync);
+      resource_->SetStateFlag(ResourceStateFlag::TrackingFailed, true);
+    }
+  }
+  RememberClear(record);
+}
+
+void Subresource::RememberClear(const ClearRecord& record) {
+  if (resource_->HasBind(BindFlag::DepthStencil)) {
+    if (record.Aspects().Has(DepthStencilAspect::Depth)) lastClearValue_[0] = record.values[0];
+    if (record.Aspects().Has(DepthStencilAspect::Stencil)) lastClearValue_[1] = record.values[1];
+  } else {
+    lastClearValue_ = record.values;
+  }
+  lastClearFormat_ = record.format;
+}
+
+void Subresource::ClearRegionsOnCpu(const ClearRecord& record) {
+  if (resource_->HasBind(BindFlag::DepthStencil)) return;
+  Flags<LockFlag> lock;
+  lock.Set(LockFlag::Tiled, layout_->IsTiled());
+  const Mapping mapping = Map(lock);
+  if (mapping.data) {
+    const FormatInfo& format = device_->Device().Formats()[record.format];
+    Rgba value;
+    for (u32 channel = 0; channel < 4; ++channel) value[channel] = std::bit_cast<float>(record.values[channel]);
+    const ddi::Box whole{0, 0, 0, layout_->width, layout_->height, std::max(layout_->depth, 1u)};
+    const u32 count = record.boxCount == 0 ? 1 : record.boxCount;
+    for (u32 i = 0; i < count; ++i) {
+      const ddi::Box& box = record.boxCount == 0 ? whole : record.boxes[i];
+      CpuFillBox(format, value, {static_cast<std::byte*>(mapping.data), box, mapping.rowPitch, mapping.depthPitch});
+    }
+  }
+  Unmap();
+}
+
+void Subresource::SetUsageState(UsageState state) {
+  usage_ = state;
+  if (state == UsageState::Used && layout_->flags.Has(LayoutRecordFlag::Hardware1)) ModeOffHook(1);
+}
+
+// The synchronisation of re-opened outputs before their first use would ride on a command queued in stream 0's
+// chunk manager, and the chunk managers queue none: there is nothing to do here until they do.
+void Subresource::MarkUsed() {}
+
+}  // namespace qor

@@ -71,9 +71,8 @@ u32 TileModeToSiblingFlag(u32 tileMode);
 
 class Resource : public BackedResource, public TrackedResource {
  public:
-  // Frees `desc` on destruction when it `ownsDesc`.
-  Resource(CoreDevice& device, ResourceDesc& desc, bool ownsDesc)
-      : device_(&device), desc_(&desc), ownsDesc_(ownsDesc) {}
+  // Frees `desc` on destruction when it `ownsDesc`. A resource that the memory manager alone sees has no device.
+  Resource(CoreDevice* device, ResourceDesc& desc, bool ownsDesc) : device_(device), desc_(&desc), ownsDesc_(ownsDesc) {}
   Resource(const Resource&) = delete;
   Resource& operator=(const Resource&) = delete;
   virtual ~Resource();

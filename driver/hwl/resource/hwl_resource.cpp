@@ -41,7 +41,7 @@ Subresource* HwlResource::NewSubresource(SubresourceLayout& layout, u32 position
 }
 
 HResult HwlDevice::ConstructResource(ResourceDesc& desc, bool ownsDesc, Resource*& resource) {
-  resource = New<HwlResource>(*this, desc, ownsDesc);
+  resource = New<HwlResource>(this, desc, ownsDesc);
   return resource ? HResult::Ok : HResult::OutOfMemory;
 }
 

@@ -129,4 +129,32 @@ struct PresentDurationEscape {
 };
 static_assert(offsetof(PresentDurationEscape, outputSize) == 180 && sizeof(PresentDurationEscape) == 216);
 
+// Asks which mode a display primary of this shape would be shown in, and which surface features it may use.
+struct PrimaryModeEscape {
+  static constexpr u32 kAlways = 1 << 1;
+  static constexpr u32 kInterlaced = 1 << 2;
+  static constexpr u32 kProfiled = 1 << 0;
+
+  EscapePayloadHeader header{EscapeCode::QueryPrimaryMode};
+  u32 inputSize = 64;
+  u32 videoSourceId = 0;
+  u32 width = 0;
+  u32 height = 0;
+  u32 bitsPerElement = 0;
+  u32 formatCode = 0;
+  u32 refreshNumerator = 0;
+  u32 refreshDenominator = 0;
+  u32 flags = 0;
+  u32 inputReserved[7] = {};
+  u32 outputSize = 64;
+  u32 featureWord = 0;
+  u32 outputReserved[3] = {};
+  u32 modeWord = 0;
+  u32 stereoGap = 0;
+  u32 outputTail[9] = {};
+};
+static_assert(offsetof(PrimaryModeEscape, flags) == 160 && offsetof(PrimaryModeEscape, outputSize) == 192);
+static_assert(offsetof(PrimaryModeEscape, featureWord) == 196 && offsetof(PrimaryModeEscape, modeWord) == 212);
+static_assert(sizeof(PrimaryModeEscape) == 256);
+
 }  // namespace qor

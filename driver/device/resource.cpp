@@ -8,6 +8,7 @@
 #include "driver/front/profile/app_profile.h"
 #include "driver/front/settings/hwl_settings.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/memory/stream/allocation_escapes.h"
 
 namespace qor {
 namespace {
@@ -229,6 +230,14 @@ void CoreDevice::DestroyResource(Resource* resource) {
   }
   // The tile record gives its mappings and its pool back.
   resource->tiles_.reset();
+  // The kernel-mode driver hears of each allocation of such a resource before it goes.
+  if (resource->desc_->flags.HasAny(ResourceDescFlag::KernelNotified6 | ResourceDescFlag::KernelNotified7)) {
+    for (Subresource* subresource : resource->subresources_) {
+      if (subresource->StateFlags().Has(SubresourceFlag::OwnsAllocation) && subresource->Allocation()) {
+        (void)SendAllocationEscape(*this, *subresource->Allocation());
+      }
+    }
+  }
   if (!resource->subresources_.empty()) {
     for (u32 position = resource->SubresourceCount(); position-- > 0;) {
       resource->SubresourceAt(resource->desc_->SubresourceAt(position)).Release();

@@ -5,8 +5,10 @@
 
 #include "driver/device/core_device.h"
 #include "driver/formats/format_table.h"
+#include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "interface/kernel_escape.h"
 
 namespace qor {
 namespace {
@@ -45,6 +47,9 @@ constexpr CopiedCreateFlag kKernelNotifiedFlags[] = {
     {CreateFlag::Flag10, ResourceDescFlag::Flag12},
 };
 
+// The word of the answer's header that is non-zero when the display refuses the features it names.
+constexpr u32 kPrimaryRefusalWord = (72 - 12) / 4;
+
 }  // namespace
 
 void ApplyCreateDefaults(ResourceCreateRequest& request) {
@@ -74,9 +79,7 @@ HResult ResourceDesc::Init(const CoreDevice& device, const ResourceCreateRequest
   mipLevels = request.mipLevels;
   arraySize = request.arraySize;
   sampleCount = request.sampleCount;
-  // The sample-count query of the hardware layer takes no request yet, so a quality from it cannot be had.
-  if (settings.ovsm) return NotImplemented<HResult>(ddi);
-  sampleQuality = request.sampleQuality;
+  sampleQuality = settings.ovsm ? device.QuerySampleCount(request.sampleCount) : request.sampleQuality;
   extraWord = request.extraWord;
   planeMajor = 0;
   planeCount = info.planeCount;
@@ -89,8 +92,12 @@ HResult ResourceDesc::Init(const CoreDevice& device, const ResourceCreateRequest
   }
   extraWord2 = request.extraWord2;
   flags.Set(ResourceDescFlag::Stereo, request.createFlags.Has(CreateFlag::Stereo));
-  // Primaries need the display's mode query, which the display path does not serve yet.
-  if (request.primary) return NotImplemented<HResult>(ddi);
+  if (request.primary) {
+    InitPrimary(device, request);
+  } else if (request.createFlags.Has(CreateFlag::Stereo)) {
+    stereoMode = 1;
+    stereoGap = 0;
+  }
 
   flags.Set(ResourceDescFlag::SharesSourceAllocation, SharesSourceAllocation(settings, request));
   dimension = request.dimension;
@@ -111,6 +118,50 @@ HResult ResourceDesc::Init(const CoreDevice& device, const ResourceCreateRequest
   // Kernel-notified resources want stream 0 to reserve more room, which the streams cannot do yet.
   if (notified) return NotImplemented<HResult>(ddi);
   return BuildSubresourceOrder(request);
+}
+
+void ResourceDesc::InitPrimary(const CoreDevice& device, const ResourceCreateRequest& request) {
+  const PrimaryDesc& primary = *request.primary;
+  const DdiDevice& ddi = device.Device();
+  flags.Set(ResourceDescFlag::Primary);
+  flags.Set(ResourceDescFlag::FramePacked, request.createFlags.Has(CreateFlag::FramePacked));
+  const PrimaryMode mode = QueryPrimaryMode(device, primary);
+  stereoMode = mode.stereoMode;
+  stereoGap = mode.stereoGap;
+  flags.Set(ResourceDescFlag::PrimaryModeBit, mode.modeBit);
+  const bool stereo = request.createFlags.HasAny(CreateFlag::Stereo | CreateFlag::FramePacked);
+  if (stereo && ddi.Settings().stereoEnable && ddi.GetAdapter().Has(AdapterCap::Stereo) &&
+      request.createFlags.Has(CreateFlag::MonoStereo)) {
+    stereoMode = 2;
+  }
+  flags.Set(ResourceDescFlag::Interlaced, primary.IsInterlaced());
+  refreshNumerator = primary.refreshNumerator;
+  refreshDenominator = primary.refreshDenominator;
+  primaryFlags = primary.flags;
+  primarySourceId = primary.videoSourceId;
+}
+
+// A failed escape leaves the answer zero, which reads as stereo mode 2.
+PrimaryMode QueryPrimaryMode(const CoreDevice& device, const PrimaryDesc& primary) {
+  const DdiDevice& ddi = device.Device();
+  const FormatInfo& format = ddi.Formats()[primary.format];
+  PrimaryModeEscape query;
+  query.videoSourceId = primary.videoSourceId;
+  query.width = primary.width;
+  query.height = primary.height;
+  query.bitsPerElement = format.bitsPerElement;
+  query.formatCode = format.legacyCode;
+  query.refreshNumerator = primary.refreshNumerator;
+  query.refreshDenominator = primary.refreshDenominator;
+  query.flags = PrimaryModeEscape::kAlways | (primary.IsInterlaced() ? PrimaryModeEscape::kInterlaced : 0);
+  PrimaryMode mode;
+  mode.answered = Succeeded(ddi.SendEscape(&query)) && query.header.reserved[kPrimaryRefusalWord] == 0;
+  const u32 stereoBits = ExtractBits(query.modeWord, 3, 3);
+  mode.stereoMode = stereoBits == 0 ? 2 : stereoBits == 1 ? 1 : 0;
+  mode.stereoGap = query.stereoGap;
+  mode.modeBit = ExtractBits(query.modeWord, 8, 1) != 0;
+  mode.featureWord = query.featureWord;
+  return mode;
 }
 
 HResult ResourceDesc::BuildSubresourceOrder(const ResourceCreateRequest& request) {

@@ -169,8 +169,19 @@ struct ResourceDesc {
   u32 SubresourceAt(u32 k) const { return subresourceOrder.empty() ? k : subresourceOrder[k]; }
 
   HResult Init(const CoreDevice& device, const ResourceCreateRequest& request);
+  void InitPrimary(const CoreDevice& device, const ResourceCreateRequest& request);
   HResult BuildSubresourceOrder(const ResourceCreateRequest& request);
 };
+
+// How the display would show a primary, as the kernel-mode driver answers.
+struct PrimaryMode {
+  u32 stereoMode = 0;
+  u32 stereoGap = 0;
+  bool modeBit = false;
+  bool answered = false;  // and the feature word holds
+  u32 featureWord = 0;
+};
+PrimaryMode QueryPrimaryMode(const CoreDevice& device, const PrimaryDesc& primary);
 
 // What the sibling library's requests leave out: at least one mip level, slice and sample, no handles, initial data
 // or misc flags, a dimension from the format and the size, and staging for what nothing binds.

@@ -480,10 +480,12 @@ HResult CoreDevice::RegisterSiblingSubresource(Resource&, SubresourceRequest&) {
 HResult CoreDevice::BindSiblingSubresource(Resource&, Subresource&) { return HResult::Fail; }
 void CoreDevice::ReleaseSiblingData(Resource& resource) { resource.siblingData_ = 0; }
 
-// Primaries are refused before their memory is planned, for the display's mode query is not here.
-u32 CoreDevice::QueryPrimaryFeatureMask(const ResourceCreateRequest&) {
-  ReportNotImplemented(Device());
-  return 0;
+u32 CoreDevice::QueryPrimaryFeatureMask(const ResourceCreateRequest& request) {
+  if (!request.primary) return 0;
+  const PrimaryMode mode = QueryPrimaryMode(*this, *request.primary);
+  if (!mode.answered) return 0;
+  const u32 w = mode.featureWord;
+  return ((w >> 1 & 0x7E) | (w & 0x3F00)) >> 1 | (w & 0x1C000);
 }
 
 }  // namespace qor

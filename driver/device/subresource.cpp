@@ -69,11 +69,29 @@ Mapping Subresource::MapForCaller(MapType type, u32 mapFlags) {
     lock |= LockFlag::NoOverwrite | LockFlag::DoNotWait | LockFlag::ForcedByUsage;
   }
   Mapping mapping = Map(lock);
+  // What the caller writes ends whatever one clear made of the contents.
+  if (mapping.data && type != MapType::Read && usage_ == UsageState::ClearedInFull) SetUsageState(UsageState::Used);
   if (mapping.data && type == MapType::WriteDiscard && flags_.Has(SubresourceFlag::ZeroDiscardPadding) &&
       layout_->size > layout_->width) {
     std::memset(static_cast<std::byte*>(mapping.data) + layout_->width, 0, layout_->size - layout_->width);
   }
   return mapping;
+}
+
+Mapping Subresource::MapPersistent(MapType type, RenameRecord* record) {
+  const bool discard = type == MapType::WriteDiscard;
+  if ((!discard && type != MapType::WriteNoOverwrite) || !allocation_ ||
+      resource_->StateFlags().Has(ResourceStateFlag::StagedCpuAccess)) {
+    return {};
+  }
+  Flags<LockFlag> lock = LockFlag::Persistent;
+  lock.Set(LockFlag::Tiled, layout_->IsTiled());
+  lock.Set(discard ? LockFlag::Discard : LockFlag::NoOverwrite);
+  if (!discard) return MapDirect(lock);
+  void* base = MapAllocation(*allocation_, AsMapFlags(lock), record);
+  if (!base) return {};
+  if (usage_ == UsageState::ClearedInFull) SetUsageState(UsageState::Used);
+  return {static_cast<std::byte*>(base) + layout_->offset, layout_->rowPitch, u32(layout_->sliceSize)};
 }
 
 Mapping Subresource::MapDirect(Flags<LockFlag> lock) {
@@ -153,12 +171,15 @@ void Subresource::Upload(const ddi::Box& box, const void* data, u32 rowPitch, u3
   SetUsageState(UsageState::Used);
 }
 
-bool Subresource::SkipsRepeatedClear(const ClearRecord& record, bool full) const {
-  (void)full;
+bool Subresource::SkipsRepeatedClear(const ClearRecord& record) const {
   const SettingsBlock& settings = device_->Settings();
   if (usage_ != UsageState::ClearedInFull || record.format != lastClearFormat_) return false;
-  if (resource_->HasBind(BindFlag::RenderTarget)) {
-    return settings.skipRepeatedColorClears && record.values == lastClearValue_;
+  const bool depthFormat = device_->Device().Formats()[record.format].Has(FormatFlag::Depth);
+  // A colour is the same clear only with all four words the same, whatever the resource is bound as.
+  if (!depthFormat) {
+    const bool enabled = resource_->HasBind(BindFlag::RenderTarget) ? settings.skipRepeatedColorClears
+                                                                    : settings.skipRepeatedDepthClears;
+    return enabled && record.values == lastClearValue_;
   }
   if (!settings.skipRepeatedDepthClears) return false;
   const Flags<DepthStencilAspect> aspects = record.Aspects();
@@ -170,42 +191,41 @@ bool Subresource::SkipsRepeatedClear(const ClearRecord& record, bool full) const
   return true;
 }
 
+// Whether the clear leaves one value in the whole subresource: every texel of every slice, and for a depth format
+// the depth and, where the format has one, the stencil.
+bool Subresource::ClearsInFull(const ClearRecord& record) const {
+  if (record.flags.Has(ClearFlag::Predicated)) return false;
+  const u32 depth = std::max(layout_->depth, 1u);
+  const bool wholeBox =
+      record.boxCount == 0 || (record.boxCount == 1 && record.boxes[0].left == 0 && record.boxes[0].top == 0 &&
+                               record.boxes[0].front == 0 && record.boxes[0].right >= layout_->width &&
+                               record.boxes[0].bottom >= layout_->height && record.boxes[0].back >= depth);
+  if (!wholeBox || resource_->HasBind(BindFlag::RenderTarget)) return wholeBox;
+  const FormatInfo& cleared = device_->Device().Formats()[record.format];
+  if (!cleared.Has(FormatFlag::Depth)) return true;
+  const Flags<DepthStencilAspect> aspects = record.Aspects();
+  return aspects.Has(DepthStencilAspect::Depth) &&
+         (!cleared.Has(FormatFlag::Stencil) || aspects.Has(DepthStencilAspect::Stencil));
+}
+
 void Subresource::Clear(const ClearRecord& original) {
   ClearRecord record = original;
   if (!device_->IsPredicated()) record.flags.Clear(ClearFlag::Predicated);
-  const bool whole =
-      record.boxCount == 0 || (record.boxCount == 1 && record.boxes[0].left == 0 && record.boxes[0].top == 0 &&
-                               record.boxes[0].right >= layout_->width && record.boxes[0].bottom >= layout_->height);
-  const FormatTable& formats = device_->Device().Formats();
-  const FormatInfo& format = formats[layout_->format];
+  const bool full = ClearsInFull(record);
   Vector<ddi::Box> blocks;
-  if (format.Has(FormatFlag::BlockCompressed) && record.boxCount != 0) {
+  if (device_->Device().Formats()[layout_->format].Has(FormatFlag::BlockCompressed) && record.boxCount != 0) {
     if (!blocks.Resize(record.boxCount)) return;
     for (u32 i = 0; i < record.boxCount; ++i) blocks[i] = ConvertBoxToBlocks(layout_->format, record.boxes[i]);
     record.boxes = blocks.begin();
   }
-  if (SkipsRepeatedClear(record, whole)) {
+  if (SkipsRepeatedClear(record)) {
     lastClearFormat_ = record.format;
     return;
   }
-  const bool full = whole && !record.flags.Has(ClearFlag::Predicated);
-  if (resource_->HasBind(BindFlag::RenderTarget)) {
-    if (full) {
-      usage_ = UsageState::ClearedInFull;
-    } else {
-      SetUsageState(UsageState::Used);
-    }
+  if (full) {
+    usage_ = UsageState::ClearedInFull;
   } else {
-    // A clear that leaves the depth or, where the format has one, the stencil unwritten does not hold one value.
-    const Flags<DepthStencilAspect> aspects = record.Aspects();
-    const bool allAspects =
-        aspects.Has(DepthStencilAspect::Depth) &&
-        (!formats[record.format].Has(FormatFlag::Stencil) || aspects.Has(DepthStencilAspect::Stencil));
-    if (full && allAspects) {
-      usage_ = UsageState::ClearedInFull;
-    } else {
-      SetUsageState(UsageState::Used);
-    }
+    SetUsageState(UsageState::Used);
   }
   ClearHook(record);
   if (!device_->StateTracker() && resource_->IsOutputKind() && resource_->IsReadable()) {

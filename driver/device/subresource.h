@@ -200,6 +200,10 @@ class Subresource : public TrackedSubresource {
   // Null, with no pitches, when the hardware layer refuses or the allocation cannot be mapped.
   Mapping Map(Flags<LockFlag> lock);
   Mapping MapDirect(Flags<LockFlag> lock);
+  // A map that stays valid across submissions, for write-discard and write-no-overwrite only; null for the other
+  // types and for resources that the CPU reaches through a staging copy. A discard leaves the rename in `record`
+  // for ApplyRename.
+  Mapping MapPersistent(MapType type, RenameRecord* record);
   // The unmap hook first; the allocation is unmapped unless the hook did it.
   void Unmap();
   // The renames that a discard map chose reach the streams and bindings.
@@ -231,7 +235,8 @@ class Subresource : public TrackedSubresource {
   bool IsReadable() const;
   bool TryCpuUpload(const ddi::Box& box, const void* data, u32 rowPitch, u32 slicePitch);
   void MapAfterDiscard(Mapping& mapping, Flags<LockFlag> lock);
-  bool SkipsRepeatedClear(const ClearRecord& record, bool full) const;
+  bool SkipsRepeatedClear(const ClearRecord& record) const;
+  bool ClearsInFull(const ClearRecord& record) const;
   void RememberClear(const ClearRecord& record);
 
   Resource* resource_;

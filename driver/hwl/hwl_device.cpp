@@ -61,7 +61,7 @@ HResult HwlDevice::CreateFenceWord(AllocationPtr& word) {
   return FillMemory(*word, 0, 0, 1) ? HResult::Ok : HResult::Fail;
 }
 
-u32 HwlDevice::QuerySampleCount(u32 sampleCount) const { return FindCoverageQualityLevel(sampleCount); }
+i32 HwlDevice::QuerySampleCount(u32 sampleCount) const { return i32(FindCoverageQualityLevel(sampleCount)); }
 
 void HwlDevice::SetForcedSampleValue(u32 value) {
   if (std::exchange(forcedSampleValue_, value) != value) MarkDirty(DirtyState::ForcedSamples);

@@ -60,7 +60,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // One dword, cleared, for the GPU to count in.
   HResult CreateFenceWord(AllocationPtr& word);
   // The quality level at which `sampleCount` samples test twice the coverage.
-  u32 QuerySampleCount(u32 sampleCount) const;
+  i32 QuerySampleCount(u32 sampleCount) const override;
   void SetForcedSampleValue(u32 value);
   void WaitForRing();
   // Also flushes the GPU's caches.

@@ -1,6 +1,8 @@
 // Allocation, locking, residency and address mapping in the kernel stand-in.
 #include "host/kernel/video_memory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,6 +12,14 @@ namespace qor::host {
 namespace {
 
 constexpr u64 kLargestAllocation = u64{4} << 30;
+
+// Memory that other processes can open lies in pages that a forked process shares with its parent, as a second
+// process sees the allocations of the first through the kernel.
+std::shared_ptr<void> SharedPages(u64 size) {
+  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return nullptr;
+  return {pages, [size](void* p) { munmap(p, size); }};
+}
 
 }  // namespace
 
@@ -32,7 +42,11 @@ HResult VideoMemory::AllocateOne(AllocationInfo& info, RuntimeHandle resource) {
   const u64 size = AlignUp(u64{data->description.size}, kGpuPageSize);
   Allocation allocation;
   void* memory = info.systemMemory;
-  if (!memory) {
+  if (!memory && data->description.flags.Has(KernelAllocationFlag::Shared)) {
+    allocation.storage = SharedPages(size);
+    if (!allocation.storage) return HResult::OutOfMemory;
+    memory = allocation.storage.get();
+  } else if (!memory) {
     size_t room = size + kGpuPageSize;
     memory = std::calloc(room, 1);
     if (!memory) return HResult::OutOfMemory;

@@ -100,5 +100,61 @@ TEST_F(ResourceCreation, DestroyingNothingDoesNothing) {
   EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
+// Where a resource's memory may live follows from its usage, its bindings and the settings, preferred first.
+TEST_F(ResourceCreation, ChoosesMemorySegmentsByUsageAndBinding) {
+  struct Case {
+    const char* name;
+    ResourceDimension dimension;
+    ResourceUsage usage;
+    Flags<BindFlag> bind;
+    Flags<CpuAccess> cpu;
+    u32 createFlags;
+    u32 segments;
+  };
+  const Case cases[] = {
+      {"target texture", ResourceDimension::Texture2D, ResourceUsage::Default,
+       BindFlag::RenderTarget | BindFlag::ShaderResource, {}, 0, 0x4312},
+      {"texture", ResourceDimension::Texture2D, ResourceUsage::Default, BindFlag::ShaderResource, {}, 0, 0x4321},
+      {"dynamic constants", ResourceDimension::Buffer, ResourceUsage::Dynamic, BindFlag::ConstantBuffer,
+       CpuAccess::Write, 0, 0x43},
+      {"staging read", ResourceDimension::Texture2D, ResourceUsage::Staging, {}, CpuAccess::Read, 0, 0x4},
+      {"staging write", ResourceDimension::Texture2D, ResourceUsage::Staging, {}, CpuAccess::Write, 0, 0x3},
+      {"segments from the setting", ResourceDimension::Texture2D, ResourceUsage::Default, BindFlag::ShaderResource, {},
+       0x8000, 0x12},
+  };
+  for (const Case& c : cases) {
+    ResourceCreateRequest request = Texture();
+    if (c.dimension == ResourceDimension::Buffer) {
+      size = {256, 1, 1, 256, 1, 1};
+      request.format = DxgiFormat::Unknown;
+    }
+    request.dimension = c.dimension;
+    request.usage = ToUnderlying(c.usage);
+    request.bindFlags = c.bind;
+    request.cpuAccess = c.cpu;
+    request.createFlags = Flags<CreateFlag>::FromBits(c.createFlags);
+    Resource* resource = Create(request);
+    ASSERT_NE(resource, nullptr) << c.name;
+    EXPECT_EQ(resource->SegmentWord(), c.segments) << c.name;
+    device.Call<LayerOp::DestroyResource>({resource});
+  }
+}
+
+// A linear surface in system memory has rows of a multiple of 128 bytes and pages of its own.
+TEST_F(ResourceCreation, LaysOutLinearSystemMemorySurfacesInRowsOf128Bytes) {
+  size = {10, 6, 1, 10, 6, 1};
+  ResourceCreateRequest request = Texture();
+  request.miscFlags = ResourceMiscFlag::LinearSystemMemory;
+  Resource* resource = Create(request);
+  ASSERT_NE(resource, nullptr);
+  const SubresourceLayout& layout = resource->SubresourceAt(0).Layout();
+  EXPECT_EQ(layout.rowPitch, 128u);
+  EXPECT_EQ(layout.pitch, 32u);
+  EXPECT_EQ(layout.alignedHeight, 8u);
+  EXPECT_EQ(layout.alignment % 4096, 0u);
+  EXPECT_EQ(resource->SegmentWord(), 0x3u);
+  device.Call<LayerOp::DestroyResource>({resource});
+}
+
 }  // namespace
 }  // namespace qor::host

@@ -82,7 +82,13 @@ HResult Resource::Init(const ResourceCreateRequest& request) {
   ApplyRequestFlags(request);
   if (!stateFlags_.Has(ResourceStateFlag::SharesSourceDesc)) QOR_TRY(ComputeTilingWord(request));
   QOR_TRY(InitHardware());
-  return CreateSubresources();
+  QOR_TRY(CreateSubresources());
+  // Whether the record is large decides how the memory is planned; the record learns the layouts afterwards.
+  if (IsTiled()) {
+    tiles_ = MakeOwned<TileRecord>(*device_, this, IsLargeTiled());
+    if (!tiles_) return HResult::OutOfMemory;
+  }
+  return HResult::Ok;
 }
 
 HResult Resource::ComputeTilingWord(const ResourceCreateRequest& request) {
@@ -125,7 +131,8 @@ HResult Resource::CreateSubresources() {
 
 // Of a tiled resource: larger than its addresses may be reserved in one piece.
 bool Resource::IsLargeTiled() const {
-  const u64 bytes = u64(desc_->bitsPerElement / 8) * desc_->height * desc_->width * desc_->sampleCount * desc_->arraySize;
+  const u64 bytes =
+      u64(desc_->bitsPerElement / 8) * desc_->height * desc_->width * desc_->sampleCount * desc_->arraySize;
   return IsTiled() && bytes > u64(device_->Settings().maxResourceMegabytes) << 20;
 }
 

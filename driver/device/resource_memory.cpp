@@ -123,7 +123,7 @@ HResult Resource::FillAllocationDescriptor(const ResourceCreateRequest& request,
   segmentWord_ = PackSegmentList(descriptor.segments);
   if (IsTiled()) {
     flags.Set(AllocationFlag::ReservedRange);
-    if (IsLargeTiled()) {
+    if (tiles_->IsLarge()) {
       flags.Set(AllocationFlag::Flag21);
       descriptor.alignment = std::max(descriptor.alignment, kLargeTiledAlignment);
     }

@@ -112,15 +112,25 @@ TEST_F(ResourceCreation, ChoosesMemorySegmentsByUsageAndBinding) {
     u32 segments;
   };
   const Case cases[] = {
-      {"target texture", ResourceDimension::Texture2D, ResourceUsage::Default,
-       BindFlag::RenderTarget | BindFlag::ShaderResource, {}, 0, 0x4312},
-      {"texture", ResourceDimension::Texture2D, ResourceUsage::Default, BindFlag::ShaderResource, {}, 0, 0x4321},
+      {"target texture",
+       ResourceDimension::Texture2D,
+       ResourceUsage::Default,
+       BindFlag::RenderTarget | BindFlag::ShaderResource,
+       {},
+       0,
+       0x4312},
+      {"vertex buffer", ResourceDimension::Buffer, ResourceUsage::Default, BindFlag::VertexBuffer, {}, 0, 0x4321},
       {"dynamic constants", ResourceDimension::Buffer, ResourceUsage::Dynamic, BindFlag::ConstantBuffer,
        CpuAccess::Write, 0, 0x43},
       {"staging read", ResourceDimension::Texture2D, ResourceUsage::Staging, {}, CpuAccess::Read, 0, 0x4},
       {"staging write", ResourceDimension::Texture2D, ResourceUsage::Staging, {}, CpuAccess::Write, 0, 0x3},
-      {"segments from the setting", ResourceDimension::Texture2D, ResourceUsage::Default, BindFlag::ShaderResource, {},
-       0x8000, 0x12},
+      {"segments from the setting",
+       ResourceDimension::Texture2D,
+       ResourceUsage::Default,
+       BindFlag::ShaderResource,
+       {},
+       0x8000,
+       0x12},
   };
   for (const Case& c : cases) {
     ResourceCreateRequest request = Texture();

@@ -1,6 +1,8 @@
 // Creating resources through the layered client: what fails is reported to the runtime only where it sees the request.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "driver/device/resource.h"
 #include "driver/front/ddi_device.h"
 #include "driver/memory/gpu_allocation.h"
@@ -163,6 +165,83 @@ TEST_F(ResourceCreation, LaysOutLinearSystemMemorySurfacesInRowsOf128Bytes) {
   EXPECT_EQ(layout.alignedHeight, 8u);
   EXPECT_EQ(layout.alignment % 4096, 0u);
   EXPECT_EQ(resource->SegmentWord(), 0x3u);
+  device.Call<LayerOp::DestroyResource>({resource});
+}
+
+TEST(MipSizeList, HalvesEachLevelAndRepeatsTheLevelsForEachSlice) {
+  Vector<MipSize> sizes;
+  BuildMipSizeList(2, 3, 16, 8, 0, sizes);
+  ASSERT_EQ(sizes.size(), 6u);
+  const u32 expected[3][3] = {{16, 8, 1}, {8, 4, 1}, {4, 2, 1}};
+  for (u32 index = 0; index < 6; ++index) {
+    const MipSize& size = sizes[index];
+    const u32* level = expected[index % 3];
+    EXPECT_EQ((std::array{size.width, size.height, size.depth}), (std::array{level[0], level[1], level[2]})) << index;
+    EXPECT_EQ((std::array{size.physicalWidth, size.physicalHeight, size.physicalDepth}),
+              (std::array{level[0], level[1], level[2]}))
+        << index;
+  }
+}
+
+// Where the CPU cannot use a layout, maps go through a staging copy: it is filled from the resource unless the map
+// discards, and written back at every unmap.
+TEST_F(ResourceCreation, MapsThroughAStagingCopyWhereTheLayoutAsksForOne) {
+  Resource* resource = Create(Texture());
+  ASSERT_NE(resource, nullptr);
+  std::vector<u8> pattern(64 * 4 * 64);
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = u8(i * 7);
+  resource->SubresourceAt(0).Upload({0, 0, 0, 64, 64, 1}, pattern.data(), 64 * 4, u32(pattern.size()), false, 0);
+  resource->SetStateFlag(ResourceStateFlag::StagedCpuAccess, true);
+
+  Mapping mapping;
+  resource->MapSubresource(0, MapType::Read, 0, mapping);
+  ASSERT_NE(mapping.data, nullptr);
+  ASSERT_NE(resource->StagingCopy(), nullptr);
+  EXPECT_EQ(std::memcmp(mapping.data, pattern.data(), 64 * 4), 0);
+  resource->UnmapSubresource(0);
+
+  resource->MapSubresource(0, MapType::Write, 0, mapping);
+  ASSERT_NE(mapping.data, nullptr);
+  std::memset(mapping.data, 0xAB, 16);
+  resource->UnmapSubresource(0);
+
+  resource->SetStateFlag(ResourceStateFlag::StagedCpuAccess, false);
+  resource->MapSubresource(0, MapType::Read, 0, mapping);
+  ASSERT_NE(mapping.data, nullptr);
+  const auto* row = static_cast<const u8*>(mapping.data);
+  EXPECT_EQ(std::vector<u8>(row, row + 16), std::vector<u8>(16, 0xAB));
+  EXPECT_EQ(std::memcmp(row + 16, pattern.data() + 16, 64 * 4 - 16), 0);
+  resource->UnmapSubresource(0);
+  device.Call<LayerOp::DestroyResource>({resource});
+}
+
+// Swapping two resources' identities moves their memory with their subresources; the subresources know their new
+// owner.
+TEST_F(ResourceCreation, SwapsTheIdentitiesOfTwoResources) {
+  Resource* a = Create(Texture());
+  Resource* b = Create(Texture());
+  ASSERT_TRUE(a && b);
+  const GpuAllocation* memoryOfA = a->SubresourceAt(0).Allocation();
+  const GpuAllocation* memoryOfB = b->SubresourceAt(0).Allocation();
+  Resource::SwapIdentity(*a, *b);
+  EXPECT_EQ(a->SubresourceAt(0).Allocation(), memoryOfB);
+  EXPECT_EQ(b->SubresourceAt(0).Allocation(), memoryOfA);
+  EXPECT_EQ(&a->SubresourceAt(0).Owner(), a);
+  EXPECT_EQ(&b->SubresourceAt(0).Owner(), b);
+  device.Call<LayerOp::DestroyResource>({a});
+  device.Call<LayerOp::DestroyResource>({b});
+}
+
+// A scratch surface is kept while it is large enough, and replaced by a larger one.
+TEST_F(ResourceCreation, KeepsAScratchSurfaceWhileItIsLargeEnough) {
+  Resource* resource = Create(Texture());
+  ASSERT_NE(resource, nullptr);
+  Resource* first = resource->AcquireScratchResource({0, 0, 0, 16, 16, 1});
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(resource->AcquireScratchResource({4, 4, 0, 12, 12, 1}), first);
+  Resource* larger = resource->AcquireScratchResource({0, 0, 0, 32, 8, 1});
+  ASSERT_NE(larger, nullptr);
+  EXPECT_EQ(larger->Desc().width, 32u);
   device.Call<LayerOp::DestroyResource>({resource});
 }
 

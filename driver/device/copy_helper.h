@@ -84,6 +84,8 @@ class TextureCopyHelper {
 
  private:
   HResult UploadSlice(const UploadRecord& record, EngineType engine, u32 slice, const struct ChunkGeometry& geometry);
+  HResult CopyChunk(const UploadRecord& record, EngineType engine, u32 slice, const ddi::Box& part,
+                    const SourceMemory& chunk);
 
   std::array<std::optional<StagingDesc>, kStreamCount> staging_;
   std::array<Owned<StagingBuffer>, kStreamCount> buffers_;

@@ -1,5 +1,6 @@
 // The resources that a resource keeps for itself, and the operations on a resource as a whole: its initial data,
 // maps through a staging copy, priorities, offers, view lists, rotation and what the memory manager reads of it.
+// Auxiliary resources come from internal requests, whose failures reach no one but their maker.
 #include <cstring>
 
 #include "driver/device/blit_record.h"
@@ -18,9 +19,6 @@
 
 namespace qor {
 namespace {
-
-// Every auxiliary resource is made like this; its failures reach no one but its maker.
-void CompleteInternalRequest(ResourceCreateRequest& request) { ApplyCreateDefaults(request); }
 
 ddi::Box WholeBox(const SubresourceLayout& layout) {
   return {0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
@@ -102,7 +100,7 @@ Resource* Resource::AcquirePresentCopy() {
     request.format = desc_->format;
     request.sampleCount = desc_->sampleCount;
     request.sampleQuality = desc_->sampleQuality;
-    CompleteInternalRequest(request);
+    ApplyCreateDefaults(request);
     presentCopy_ = device_->CreateResource(request);
     if (!presentCopy_) return nullptr;
   }
@@ -143,7 +141,7 @@ Resource* Resource::AcquireScratchResource(const ddi::Box& box) {
     request.openFlags = OpenFlag::Reopened;
     request.source = sourceScratch;
   }
-  CompleteInternalRequest(request);
+  ApplyCreateDefaults(request);
   scratchCopy_ = device_->CreateResource(request);
   return scratchCopy_;
 }
@@ -180,7 +178,7 @@ void Resource::MapThroughStaging(u32 index, MapType type, Mapping& mapped) {
     request.usage = ToUnderlying(ResourceUsage::Staging);
     request.cpuAccess = CpuAccess::Write;
     if (type == MapType::Read || type == MapType::ReadWrite) request.cpuAccess |= CpuAccess::Read;
-    CompleteInternalRequest(request);
+    ApplyCreateDefaults(request);
     stagingCopy_ = device_->CreateResource(request);
     if (!stagingCopy_) return;
   }

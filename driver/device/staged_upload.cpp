@@ -7,6 +7,7 @@
 #include "driver/device/blit_record.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
+#include "driver/device/cpu_box.h"
 #include "driver/device/resource.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/format_table.h"
@@ -37,12 +38,6 @@ struct ChunkGeometry {
 namespace {
 
 u32 ToBlocks(u32 texels, bool blocks) { return blocks ? (texels + 3) / 4 : texels; }
-
-bool IsBitFormat(const FormatInfo& format) { return format.bitsPerElement == 1; }
-
-u64 ColumnBytes(const FormatInfo& format, u32 column) {
-  return IsBitFormat(format) ? column / 8 : u64(column) * (format.bitsPerElement / 8);
-}
 
 }  // namespace
 
@@ -141,9 +136,7 @@ HResult TextureCopyHelper::StagedUpload(const UploadRecord& record, EngineType e
 HResult TextureCopyHelper::UploadSlice(const UploadRecord& record, EngineType engine, u32 slice,
                                        const ChunkGeometry& geometry) {
   StagingBuffer& buffer = *Buffer(engine);
-  Subresource& staging = buffer.GetResource()->SubresourceAt(0);
   const ddi::Box& box = record.box;
-  const u32 sourceSlice = slice - box.front;
   u32 rowsLeft = geometry.height;
   u32 rowsDone = 0;  // texel rows
   while (rowsLeft > 0) {
@@ -155,15 +148,7 @@ HResult TextureCopyHelper::UploadSlice(const UploadRecord& record, EngineType en
       const u32 texelRows = geometry.Texels(rows);
       SourceMemory chunk{.width = geometry.pitch, .rowPitch = geometry.RowBytes(), .height = units * geometry.rowUnit};
       QOR_TRY(buffer.Reserve(space, geometry.alignment, chunk));
-      const ddi::Box source{0, rowsDone, sourceSlice, box.right - box.left, rowsDone + texelRows, sourceSlice + 1};
-      const ddi::Box stagingBox{0, 0, 0, box.right - box.left, texelRows, 1};
-      const ddi::Box target{box.left, box.top + rowsDone, slice, box.right, box.top + rowsDone + texelRows, slice + 1};
-      CopyToStaging(record, source, stagingBox, chunk);
-      const HResult copied = CopyFromStaging(record, engine, stagingBox, target, staging, chunk);
-      if (Failed(copied)) {
-        buffer.GiveBack(chunk.offset);
-        return copied;
-      }
+      QOR_TRY(CopyChunk(record, engine, slice, {0, rowsDone, 0, box.right - box.left, rowsDone + texelRows, 1}, chunk));
       rowsLeft -= rows;
       rowsDone += texelRows;
       continue;
@@ -182,18 +167,8 @@ HResult TextureCopyHelper::UploadSlice(const UploadRecord& record, EngineType en
       const u32 texelColumns = geometry.Texels(taken);
       SourceMemory chunk{.width = columns, .rowPitch = columns * geometry.elementBytes, .height = geometry.rowUnit};
       QOR_TRY(buffer.Reserve(columns * columnBytes, geometry.alignment, chunk));
-      const ddi::Box source{columnsDone,          rowsDone,       sourceSlice, columnsDone + texelColumns,
-                            rowsDone + texelRows, sourceSlice + 1};
-      const ddi::Box stagingBox{0, 0, 0, texelColumns, texelRows, 1};
-      const ddi::Box target{
-          box.left + columnsDone,         box.top + rowsDone, slice, box.left + columnsDone + texelColumns,
-          box.top + rowsDone + texelRows, slice + 1};
-      CopyToStaging(record, source, stagingBox, chunk);
-      const HResult copied = CopyFromStaging(record, engine, stagingBox, target, staging, chunk);
-      if (Failed(copied)) {
-        buffer.GiveBack(chunk.offset);
-        return copied;
-      }
+      QOR_TRY(CopyChunk(record, engine, slice,
+                        {columnsDone, rowsDone, 0, columnsDone + texelColumns, rowsDone + texelRows, 1}, chunk));
       columnsLeft -= taken;
       columnsDone += texelColumns;
       space = ChunkSpace(buffer, geometry.alignment, rowsLeft * geometry.RowBytes());
@@ -204,28 +179,34 @@ HResult TextureCopyHelper::UploadSlice(const UploadRecord& record, EngineType en
   return HResult::Ok;
 }
 
+// `part` is a part of the record's box, from its corner and in texels, of the slice `slice`. A copy that fails gives
+// its reservation back.
+HResult TextureCopyHelper::CopyChunk(const UploadRecord& record, EngineType engine, u32 slice, const ddi::Box& part,
+                                     const SourceMemory& chunk) {
+  const ddi::Box& box = record.box;
+  const u32 sourceSlice = slice - box.front;
+  const ddi::Box source{part.left, part.top, sourceSlice, part.right, part.bottom, sourceSlice + 1};
+  const ddi::Box staging{0, 0, 0, part.right - part.left, part.bottom - part.top, 1};
+  const ddi::Box target{box.left + part.left,  box.top + part.top,    slice,
+                        box.left + part.right, box.top + part.bottom, slice + 1};
+  CopyToStaging(record, source, staging, chunk);
+  StagingBuffer& buffer = *Buffer(engine);
+  const HResult copied =
+      CopyFromStaging(record, engine, staging, target, buffer.GetResource()->SubresourceAt(0), chunk);
+  if (Failed(copied)) buffer.GiveBack(chunk.offset);
+  return copied;
+}
+
+// One slice of the caller's data into the chunk, which holds one slice.
 void TextureCopyHelper::CopyToStaging(const UploadRecord& record, const ddi::Box& sourceTexels,
                                       const ddi::Box& stagingTexels, const SourceMemory& chunk) const {
   const DxgiFormat formatId = record.subresource->Layout().format;
-  const FormatInfo& format = device_.Device().Formats()[formatId];
-  const ddi::Box source = ConvertBoxToBlocks(formatId, sourceTexels);
-  const ddi::Box staging = ConvertBoxToBlocks(formatId, stagingTexels);
-  const u64 rowBytes = IsBitFormat(format) ? (staging.right - staging.left) / 8
-                                           : u64(staging.right - staging.left) * (format.bitsPerElement / 8);
-  const auto* data = static_cast<const std::byte*>(record.data);
-  auto* target = reinterpret_cast<std::byte*>(chunk.cpuAddress);
-  for (u32 slice = staging.front; slice < staging.back; ++slice) {
-    const std::byte* from = data + u64(source.front + slice - staging.front) * record.slicePitch +
-                            u64(source.top) * record.rowPitch + ColumnBytes(format, source.left);
-    std::byte* to = target + u64(staging.top) * chunk.rowPitch + ColumnBytes(format, staging.left);
-    if (chunk.rowPitch == record.rowPitch && record.rowPitch == rowBytes) {
-      std::memcpy(to, from, (staging.bottom - staging.top) * rowBytes);
-      continue;
-    }
-    for (u32 row = 0; row < staging.bottom - staging.top; ++row) {
-      std::memcpy(to + u64(row) * chunk.rowPitch, from + u64(row) * record.rowPitch, rowBytes);
-    }
-  }
+  CpuCopyBox(
+      device_.Device().Formats()[formatId],
+      {reinterpret_cast<std::byte*>(chunk.cpuAddress), ConvertBoxToBlocks(formatId, stagingTexels), chunk.rowPitch, 0},
+      {static_cast<const std::byte*>(record.data), ConvertBoxToBlocks(formatId, sourceTexels), record.rowPitch,
+       record.slicePitch},
+      false);
 }
 
 HResult StreamCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType, const ddi::Box& staging,

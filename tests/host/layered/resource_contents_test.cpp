@@ -41,6 +41,8 @@ const Shape kShapes[] = {
     {"3d", ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 2, 1, BindFlag::ShaderResource},
     {"cube", ResourceDimension::TextureCube, DxgiFormat::R8G8B8A8Unorm, 16, 16, 1, 1, 6, BindFlag::ShaderResource},
     {"compressed", ResourceDimension::Texture2D, DxgiFormat::BC1Unorm, 20, 12, 1, 2, 1, BindFlag::ShaderResource},
+    // With the smallest staging buffer, a row is more than it holds and goes over in columns.
+    {"wide", ResourceDimension::Texture2D, DxgiFormat::R32G32B32A32Float, 4500, 3, 1, 1, 1, BindFlag::ShaderResource},
 };
 
 // What one subresource holds, row after row of elements, without padding.
@@ -69,6 +71,7 @@ class ResourceContents : public testing::TestWithParam<bool> {
       // A command buffer that flushes after a few packets, and the smallest staging buffer.
       SetSetting(&SettingsBlock::graphicsMinCommandBytes0, "4096");
       SetSetting(&SettingsBlock::graphicsMaxCommandBytes0, "4096");
+      SetSetting(&SettingsBlock::graphicsStagingBytes, "65536");
       SetSetting(&SettingsBlock::graphicsStagingMinTail, "4096");
     }
     library_.emplace(DllMain, OpenAdapter12);

@@ -8,6 +8,7 @@
 #include "driver/memory/gpu_allocation.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "interface/kernel_escape.h"
 
 namespace qor::host {
 namespace {
@@ -243,6 +244,57 @@ TEST_F(ResourceCreation, KeepsAScratchSurfaceWhileItIsLargeEnough) {
   ASSERT_NE(larger, nullptr);
   EXPECT_EQ(larger->Desc().width, 32u);
   device.Call<LayerOp::DestroyResource>({resource});
+}
+
+// A primary takes its stereo mode from the display's answer, and one the display cannot show fails where the runtime
+// sees it.
+TEST_F(ResourceCreation, DescribesADisplayPrimaryFromTheDisplaysAnswer) {
+  struct Case {
+    const char* name;
+    u32 modeWord;
+    u32 rotation;
+    u32 stereoMode;
+    HResult reported;
+  };
+  const Case cases[] = {
+      {"mono", 0, kIdentityRotation, 2, HResult::Ok},
+      {"frame sequential", 1 << 3, kIdentityRotation, 1, HResult::Ok},
+      {"other", 2 << 3, kIdentityRotation, 0, HResult::Ok},
+      {"rotated", 0, 2, 2, HResult::Unsupported},
+  };
+  for (const Case& c : cases) {
+    u32 asked = 0;
+    kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+      if (code != EscapeCode::QueryPrimaryMode) return HResult::Ok;
+      PrimaryModeEscape escape;
+      std::memcpy(&escape, payload.data(), sizeof(escape));
+      asked = escape.width;
+      escape.modeWord = c.modeWord;
+      escape.stereoGap = 7;
+      std::memcpy(payload.data(), &escape, sizeof(escape));
+      return HResult::Ok;
+    });
+    const PrimaryDesc primary{{}, 0, 64, 64, DxgiFormat::R8G8B8A8Unorm, 60, 1, 1, c.rotation, 0};
+    ResourceCreateRequest request = Texture();
+    request.bindFlags = BindFlag::RenderTarget | BindFlag::Present;
+    request.primary = &primary;
+    request.runtimeHandle = 9;
+    Resource* resource = Create(request);
+    EXPECT_EQ(asked, 64u) << c.name;
+    if (c.reported != HResult::Ok) {
+      EXPECT_EQ(resource, nullptr) << c.name;
+      EXPECT_EQ(device.TakeReportedErrors(), std::vector{c.reported}) << c.name;
+      continue;
+    }
+    ASSERT_NE(resource, nullptr) << c.name;
+    EXPECT_TRUE(resource->IsPrimary()) << c.name;
+    EXPECT_EQ(resource->Desc().stereoMode, c.stereoMode) << c.name;
+    EXPECT_EQ(resource->Desc().stereoGap, 7u) << c.name;
+    EXPECT_EQ(resource->Desc().refreshNumerator, 60u) << c.name;
+    EXPECT_EQ(resource->SegmentWord(), 0x21u) << c.name;
+    EXPECT_TRUE(device.TakeReportedErrors().empty()) << c.name;
+    device.Call<LayerOp::DestroyResource>({resource});
+  }
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ class Resource : public BackedResource, public TrackedResource {
   bool IsReopened() const { return openFlags_.Has(OpenFlag::Reopened); }
   bool IsTiled() const { return miscFlags_.Has(ResourceMiscFlag::Tiled); }
   bool IsLargeTiled() const;
+  // tiles/tiled_resource.cpp
+  // Once the memory is planned.
+  HResult CreateTileRecord();
   bool IsPrimary() const { return desc_->Has(ResourceDescFlag::Primary); }
   bool IsSiblingBacked() const { return stateFlags_.Has(ResourceStateFlag::SiblingBacked); }
   bool HasBind(Flags<BindFlag> any) const { return desc_->bindFlags.HasAny(any); }

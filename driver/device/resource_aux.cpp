@@ -408,11 +408,6 @@ void Resource::SetRecordIndex(u32 subresource, u32 record) {
   recordIndices_[subresource] = record;
 }
 
-// Tiled resources are not made over reserved ranges yet, so no stream asks for their pool here.
-void Resource::ReferenceTilePool(SubmissionStream&, u32, u32) {
-  if (tiles_ && tiles_->Pool()) ReportNotImplemented(device_->Device());
-}
-
 HResult CoreDevice::SetAllocationPriority(const SetPriorityArgs& request) {
   return Device().Kernel().setPriority(Device().RuntimeDevice(), &request);
 }

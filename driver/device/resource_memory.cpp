@@ -22,7 +22,6 @@ struct PlacementState {
   u32 featureMask = 0;
   u32 firstPosition = 0;  // of the allocation being filled
   bool started = false;
-  SurfaceLayout firstLayout;  // of subresource 0, for the tile arithmetic
 };
 
 namespace {
@@ -90,9 +89,7 @@ HResult Resource::CreateAllocations(const ResourceCreateRequest& request) {
       for (u32 plane = 0; plane < planes; ++plane) QOR_TRY(PlaceSubresource(request, position, plane, state));
     }
   }
-  // The tiles of a tiled resource lie where the hardware layer's tile modes put them, and its layouts have none yet.
-  if (IsTiled()) return NotImplemented<HResult>(device_->Device());
-  return HResult::Ok;
+  return IsTiled() ? CreateTileRecord() : HResult::Ok;
 }
 
 HResult Resource::FillAllocationDescriptor(const ResourceCreateRequest& request, AllocationDescriptor& descriptor) {
@@ -271,7 +268,6 @@ HResult Resource::PlaceSubresource(const ResourceCreateRequest& request, u32 pos
 
   SurfaceLayout layout;
   QOR_TRY(ComputeSubresourceLayout(asked, index, layout));
-  if (IsTiled() && index == 0 && plane == 0) state.firstLayout = layout;
   if (IsSiblingBacked() && state.initial.flags.Has(AllocationFlag::CpuVisible)) {
     layout.flags.Set(SurfaceLayoutFlag::NeedsStagingCopy);
   }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "driver/device/core_device.h"
+#include "driver/device/subresource.h"
 #include "driver/front/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
@@ -100,6 +101,27 @@ struct TileMappings : testing::Test {
   HResult Resize(GpuBlockPool* pool, u64 size, TilePoolResize mode) {
     ResizeTilePoolArgs args{pool, size, mode};
     return device.Call<LayerOp::ResizeTilePool>({&args});
+  }
+
+  // A square tiled texture of 4-byte texels, through the layered client.
+  Resource* TiledTexture(u32 width, u32 mips) {
+    std::vector<MipSize> sizes;
+    for (u32 mip = 0; mip < mips; ++mip) {
+      const u32 size = std::max(width >> mip, 1u);
+      sizes.push_back({size, size, 1, size, size, 1});
+    }
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.data();
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::ShaderResource;
+    request.miscFlags = ResourceMiscFlag::Tiled;
+    request.mipLevels = mips;
+    request.arraySize = request.sampleCount = 1;
+    request.format = DxgiFormat::R8G8B8A8Unorm;
+    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_TRUE(resource && resource->Tiles());
+    return resource;
   }
 
   Owned<TileRecord> Tiled(TileGeometry geometry) {
@@ -198,6 +220,30 @@ TEST_F(TileMappings, BatchesAtMostATousandTwentyFourEntriesAndSendsNothingForNot
   DestroyPool(pool);
 }
 
+TEST_F(TileMappings, GivesATiledResourceItsRecordFromItsPlannedLayouts) {
+  Resource* resource = TiledTexture(512, 10);
+  ASSERT_NE(resource, nullptr);
+  const TileRecord* tiles = resource->Tiles();
+  ASSERT_NE(tiles, nullptr);
+  EXPECT_EQ(tiles->TileWidth(), 128u);
+  EXPECT_EQ(tiles->TileHeight(), 128u);
+  EXPECT_EQ(tiles->FirstPackedMip(), 3u);
+  EXPECT_EQ(tiles->GetMipTileCount(3), 21u);
+  GetMipPackingArgs packing{resource};
+  EXPECT_EQ(device.Call<LayerOp::GetMipPacking>({&packing}), HResult::Ok);
+  EXPECT_EQ(packing.packedMips, 7u);
+  EXPECT_EQ(packing.packedTiles, tiles->PackedTilesPerSlice());
+
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  UpdateTileMappingsArgs update{resource, {1}, pool, {1}};
+  EXPECT_EQ(device.Call<LayerOp::UpdateTileMappings>({&update}), HResult::Ok);
+  EXPECT_EQ(pageTable.size(), tiles->TileCount());
+  EXPECT_EQ(pageTable.count(resource->SubresourceAt(1).GpuAddress() + kTileBytes), 1u);
+  device.Call<LayerOp::DestroyResource>({resource});
+  EXPECT_TRUE(pageTable.empty()) << "destruction unmaps every tile";
+  DestroyPool(pool);
+}
+
 // A pool whose destruction was asked for lives on while a tiled resource maps into it.
 TEST_F(TileMappings, KeepsADestroyedPoolWhileItIsMapped) {
   GpuBlockPool* pool = CreatePool(1 << 20);
@@ -285,29 +331,35 @@ TEST_F(TileMappings, PageTableFromTheEscapesEqualsABruteForceModel) {
   GpuBlockPool* pool = CreatePool(1 << 20);
   ASSERT_EQ(Resize(pool, 80 << 20, TilePoolResize::ResizeAndCommit), HResult::Ok);
   const u32 poolTiles = pool->TileCount();
-  Owned<TileRecord> first = Tiled(SquareTexture(512, 10, 1, 0x100000000));
-  Owned<TileRecord> second = Tiled(SquareTexture(256, 4, 1, 0x200000000));
+  Resource* firstTexture = TiledTexture(512, 10);
+  Resource* secondTexture = TiledTexture(256, 4);
+  ASSERT_TRUE(firstTexture && secondTexture);
+  TileRecord* first = firstTexture->Tiles();
+  TileRecord* second = secondTexture->Tiles();
   MappingModel firstModel(*first), secondModel(*second);
   std::mt19937 random(22);
 
   for (int step = 0; step < 400; ++step) {
     const bool onFirst = random() % 2 == 0;
     TileRecord& record = onFirst ? *first : *second;
+    Resource* resource = onFirst ? firstTexture : secondTexture;
     MappingModel& model = onFirst ? firstModel : secondModel;
 
     if (random() % 5 == 0) {
       TileRecord& source = onFirst ? *second : *first;
+      Resource* sourceResource = onFirst ? secondTexture : firstTexture;
       MappingModel& sourceModel = onFirst ? secondModel : firstModel;
       const TileCoordinate to = RandomStart(random, record);
       const TileCoordinate from = RandomStart(random, source);
       const u32 room =
           std::min(record.TileCount() - record.GetTileIndex(to), source.TileCount() - source.GetTileIndex(from));
       const TileRegionSize size{.tileCount = u32(random() % room) + 1};
+      CopyTileMappingsArgs copy{resource, &to, sourceResource, &from, &size};
       if (!source.Pool()) {
-        ASSERT_EQ(TileRecord::CopyTileMappings(record, &to, source, &from, &size, {}), HResult::InvalidArg);
+        ASSERT_EQ(device.Call<LayerOp::CopyTileMappings>({&copy}), HResult::InvalidArg);
         continue;
       }
-      ASSERT_EQ(TileRecord::CopyTileMappings(record, &to, source, &from, &size, {}), HResult::Ok);
+      ASSERT_EQ(device.Call<LayerOp::CopyTileMappings>({&copy}), HResult::Ok);
       const std::vector<u32> targets = model.RegionTiles(to, size);
       const std::vector<u32> sources = sourceModel.RegionTiles(from, size);
       for (size_t i = 0; i < targets.size(); ++i) model.Map()[targets[i]] = sourceModel.Map()[sources[i]];
@@ -342,7 +394,8 @@ TEST_F(TileMappings, PageTableFromTheEscapesEqualsABruteForceModel) {
       }
       const TileRegions regions{u32(starts.size()), starts.data(), sizes.data()};
       const TileRanges ranges{u32(flags.size()), flags.data(), poolStarts.data(), counts.data()};
-      ASSERT_EQ(record.UpdateTileMappings(regions, pool, ranges, {}), HResult::Ok) << step;
+      UpdateTileMappingsArgs update{resource, regions, pool, ranges};
+      ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&update}), HResult::Ok) << step;
       model.Update(tiles, flags, poolStarts, counts, poolTiles);
     }
 
@@ -360,8 +413,8 @@ TEST_F(TileMappings, PageTableFromTheEscapesEqualsABruteForceModel) {
     }
   }
   EXPECT_FALSE(pageTable.empty());
-  first.reset();
-  second.reset();
+  device.Call<LayerOp::DestroyResource>({firstTexture});
+  device.Call<LayerOp::DestroyResource>({secondTexture});
   EXPECT_TRUE(pageTable.empty());
   DestroyPool(pool);
 }

@@ -1,0 +1,61 @@
+// A resource's tile record, from the layouts that its memory planning gave its subresources.
+#include "driver/device/core_device.h"
+#include "driver/device/subresource.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/memory/stream/cmd_stream.h"
+
+namespace qor {
+namespace {
+
+// The elements of one tile, in the squarest power-of-two shape, wider than high.
+struct TileShape {
+  u32 width;
+  u32 height;
+};
+
+TileShape StandardTileShape(u32 bitsPerElement) {
+  const u32 elements = kTileBytes / std::max(bitsPerElement / 8, 1u);
+  const u32 width = 1u << DivRoundUp(Log2(elements), 2u);
+  return {width, elements / width};
+}
+
+}  // namespace
+
+HResult Resource::CreateTileRecord() {
+  const ResourceDesc& desc = *desc_;
+  TileGeometry geometry;
+  geometry.buffer = desc.dimension == ResourceDimension::Buffer;
+  geometry.mipCount = desc.mipLevels;
+  geometry.arraySize = desc.arraySize;
+  geometry.sampleCount = desc.sampleCount;
+  geometry.blockCompressed = device_->Device().Formats()[desc.format].flags.Has(FormatFlag::BlockCompressed);
+  const TileShape shape = StandardTileShape(desc.bitsPerElement);
+  geometry.layoutTileWidth = shape.width;
+  geometry.layoutTileHeight = shape.height;
+  if (SubresourceCount() < desc.mipLevels * desc.arraySize || !geometry.mips.Resize(desc.mipLevels) ||
+      !geometry.subresources.Resize(SubresourceCount())) {
+    return HResult::OutOfMemory;
+  }
+  for (u32 mip = 0; mip < desc.mipLevels; ++mip) {
+    const SubresourceLayout& layout = SubresourceAt(mip).Layout();
+    geometry.mips[mip] = {layout.width, layout.pitch, layout.alignedHeight};
+  }
+  for (u32 index = 0; index < SubresourceCount(); ++index) {
+    const Subresource& subresource = SubresourceAt(index);
+    geometry.subresources[index] = {subresource.GpuAddress(), subresource.Layout().size};
+  }
+  if (GpuAllocation* allocation = SubresourceAt(0).Allocation()) {
+    geometry.reservedRange = allocation;
+    geometry.baseGpuAddress = allocation->GetBaseGpuAddress();
+  }
+  return TileRecord::Create(*device_, this, IsLargeTiled(), std::move(geometry), tiles_);
+}
+
+// Commands that touch a tiled resource reach its memory through the pool's chunks.
+void Resource::ReferenceTilePool(SubmissionStream& stream, u32 kind, u32 flags) {
+  if (!tiles_ || !tiles_->Pool()) return;
+  tiles_->Pool()->ReferenceAllocationList(static_cast<CmdStream&>(stream), {ReferenceKind(kind), ReferenceKind(flags)});
+}
+
+}  // namespace qor

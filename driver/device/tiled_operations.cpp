@@ -79,8 +79,16 @@ void CoreDevice::TiledResourceBarrier(TiledResourceBarrierArgs& /*args*/) {
   if (StateTracker()) ReportNotImplemented(Device());
 }
 
+// A copy between a buffer range and a tile's box has no form in the blit record yet.
 void CoreDevice::CopyTiles(CopyTilesArgs& /*args*/) { ReportNotImplemented(Device()); }
 
-void CoreDevice::UpdateTiles(UpdateTilesArgs& /*args*/) { ReportNotImplemented(Device()); }
+void CoreDevice::UpdateTiles(UpdateTilesArgs& args) {
+  TileRecord* tiles = TilesOf(args.resource);
+  const TileCoordinate start = args.start ? *args.start : TileCoordinate{};
+  const TileRegionSize whole{.tileCount = tiles ? tiles->TileCount() : 0};
+  const HResult result =
+      tiles ? tiles->UpdateTiles(start, args.size ? *args.size : whole, args.data) : HResult::InvalidArg;
+  if (Failed(result)) Device().SetError(result);
+}
 
 }  // namespace qor

@@ -128,6 +128,14 @@ class TileRecord {
   void BindTilePool(GpuBlockPool* pool);
   void ReleaseTileMappings();
 
+  // tiled_resource.cpp
+  // Visits the tiles of a region in order, x fastest: a run of tiles goes on through the rows and mips of a slice and
+  // then through the slices, and ends at the packed tail; a box visits its rows in each of its slices.
+  template <typename Visit>
+  void ForEachRegionTile(const TileCoordinate& start, const TileRegionSize& size, Visit&& visit);
+  // Uploads 64 KB of `data` to each tile of the region.
+  HResult UpdateTiles(const TileCoordinate& start, const TileRegionSize& size, const void* data);
+
  private:
   friend class TiledResourceList;
   friend class TileMappingUpdate;
@@ -138,8 +146,12 @@ class TileRecord {
   u32 SubresourceCount() const { return MipCount() * ArraySize(); }
   u32 RegionTileCount(const TileRegionSize& size) const;
 
+  // Before the first access through its tiles, a subresource is told so once.
+  void EnterSubresource(u32 subresource);
+
   CoreDevice& device_;
   Resource* const owner_;
+  Vector<bool> entered_;  // of each subresource: its tiles have been accessed
   const bool large_;
   Vector<u32> tileMap_;
   GpuBlockPool* pool_ = nullptr;
@@ -151,6 +163,36 @@ class TileRecord {
   u32 tileHeight_ = 0;
   TileGeometry geometry_;
 };
+
+template <typename Visit>
+void TileRecord::ForEachRegionTile(const TileCoordinate& start, const TileRegionSize& size, Visit&& visit) {
+  const auto visitTile = [&](const TileCoordinate& tile) {
+    EnterSubresource(tile.subresource);
+    visit(tile);
+  };
+  if (size.useBox) {
+    const u32 slices = ArraySize() == 1 ? 1 : size.depth;
+    const u32 mip = MipOf(start.subresource);
+    for (u32 z = 0; z < slices; ++z) {
+      const u32 slice = SliceOf(start.subresource) + z;
+      if (slice >= ArraySize()) return;
+      for (u32 y = 0; y < size.height; ++y) {
+        for (u32 x = 0; x < size.width; ++x) visitTile({start.x + x, start.y + y, 0, slice * MipCount() + mip});
+      }
+    }
+    return;
+  }
+  TileCoordinate tile = start;
+  for (u32 visited = 0; visited < size.tileCount; ++visited) {
+    if (tile.subresource >= SubresourceCount() || IsPacked(MipOf(tile.subresource))) return;
+    visitTile(tile);
+    if (++tile.x < TilesAcross(MipOf(tile.subresource))) continue;
+    tile.x = 0;
+    if (++tile.y < TilesDown(MipOf(tile.subresource))) continue;
+    tile.y = 0;
+    ++tile.subresource;
+  }
+}
 
 // The tiled resources of a device, for the barriers between those that share a pool.
 class TiledResourceList {

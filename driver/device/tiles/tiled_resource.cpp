@@ -1,6 +1,7 @@
 // A resource's tile record, from the layouts that its memory planning gave its subresources.
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"
+#include "driver/formats/format_info.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
 #include "driver/memory/stream/cmd_stream.h"
@@ -20,7 +21,40 @@ TileShape StandardTileShape(u32 bitsPerElement) {
   return {width, elements / width};
 }
 
+// What a subresource's hook is told when its tiles are first accessed.
+constexpr u32 kTiledAccess = 3;
+
 }  // namespace
+
+void TileRecord::EnterSubresource(u32 subresource) {
+  if (subresource >= entered_.size() || entered_[subresource]) return;
+  entered_[subresource] = true;
+  if (owner_) owner_->SubresourceAt(subresource).ModeOffHook(kTiledAccess);
+}
+
+// Each tile's 64 KB of data are its rows, one after the other; an edge tile's box is cut to its subresource.
+HResult TileRecord::UpdateTiles(const TileCoordinate& start, const TileRegionSize& size, const void* data) {
+  if (!owner_ || !data) return HResult::InvalidArg;
+  QOR_TRY(CheckPackedTailRegion(start, &size));
+  const FormatInfo& format = device_.Device().Formats()[owner_->Desc().format];
+  const u32 bytesPerColumn = format.bitsPerElement / (format.flags.Has(FormatFlag::BlockCompressed) ? 32 : 8);
+  const u32 rowPitch = tileWidth_ * bytesPerColumn;
+  const auto* bytes = static_cast<const std::byte*>(data);
+  u64 offset = 0;
+  ForEachRegionTile(start, size, [&](const TileCoordinate& tile) {
+    Subresource& subresource = owner_->SubresourceAt(tile.subresource);
+    const SubresourceLayout& layout = subresource.Layout();
+    const ddi::Box box{tile.x * tileWidth_,
+                       tile.y * tileHeight_,
+                       0,
+                       std::min((tile.x + 1) * tileWidth_, layout.width),
+                       std::min((tile.y + 1) * tileHeight_, layout.height),
+                       1};
+    subresource.Upload(box, bytes + offset, rowPitch, kTileBytes, true, 0);
+    offset += kTileBytes;
+  });
+  return HResult::Ok;
+}
 
 HResult Resource::CreateTileRecord() {
   const ResourceDesc& desc = *desc_;

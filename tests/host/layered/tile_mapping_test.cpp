@@ -244,6 +244,24 @@ TEST_F(TileMappings, GivesATiledResourceItsRecordFromItsPlannedLayouts) {
   DestroyPool(pool);
 }
 
+// Only an update that covers the whole packed tail may reach into it.
+TEST_F(TileMappings, UpdatesTilesButNeverPartOfThePackedTail) {
+  Resource* resource = TiledTexture(512, 10);
+  ASSERT_NE(resource, nullptr);
+  std::vector<std::byte> data(2 * kTileBytes, std::byte{7});
+  const TileCoordinate corner{3, 3, 0, 0};
+  const TileRegionSize two{.tileCount = 2};
+  UpdateTilesArgs update{resource, &corner, &two, data.data()};
+  device.Call<LayerOp::UpdateTiles>({&update});
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+
+  const TileCoordinate tail{0, 0, 0, 4};
+  update.start = &tail;
+  device.Call<LayerOp::UpdateTiles>({&update});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
+  device.Call<LayerOp::DestroyResource>({resource});
+}
+
 // A pool whose destruction was asked for lives on while a tiled resource maps into it.
 TEST_F(TileMappings, KeepsADestroyedPoolWhileItIsMapped) {
   GpuBlockPool* pool = CreatePool(1 << 20);

@@ -133,6 +133,8 @@ class BindingOwner {
   BindingState& Bindings() { return bindings_; }
   const BindingState& Bindings() const { return bindings_; }
   void MarkDirty(Flags<DirtyState> states) { bindings_.dirty |= states; }
+  // Draws note that the bound outputs hold writes that their subresources do not know of yet.
+  void NoteOutputsWritten() { outputsWritten_ = true; }
 
   virtual void MarkShaderDirty(StageCode stage) { MarkDirty(StageDirtyState(stage, StageState::Shader)); }
   virtual void MarkShaderResourceDirty(StageCode stage, u32 /*slot*/) {
@@ -176,6 +178,7 @@ class BindingOwner {
   ~BindingOwner() = default;
 
   BindingState bindings_;
+  bool outputsWritten_ = false;
 };
 
 }  // namespace qor

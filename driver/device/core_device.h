@@ -7,6 +7,7 @@
 #include "driver/device/captured_cmd_buffer.h"
 #include "driver/device/display_modes.h"
 #include "driver/device/display_sync.h"
+#include "driver/device/draw_entries.h"
 #include "driver/device/extension_operations.h"
 #include "driver/device/layer.h"
 #include "driver/device/sync_object_mode.h"
@@ -196,6 +197,27 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   AppProfile& Profile() const;
   bool IsPresentIdle() const { return presentIdle_; }
 
+  // draws.cpp
+  void Draw(u32 count, u32 first) override;
+  void DrawIndexed(u32 count, u32 first, i32 baseVertex) override;
+  void DrawInstanced(u32 count, u32 instances, u32 first, u32 firstInstance) override;
+  void DrawIndexedInstanced(u32 count, u32 instances, u32 first, i32 baseVertex, u32 firstInstance) override;
+  void DrawAuto() override;
+  void Dispatch(u32 x, u32 y, u32 z) override;
+  void DispatchIndirect(Resource* arguments, u32 offset) override;
+  void DrawInstancedIndirect(Resource* arguments, u32 offset) override;
+  void DrawIndexedInstancedIndirect(Resource* arguments, u32 offset) override;
+  // The hardware layer's entries; null ones keep doing nothing.
+  void InstallDrawEntries(const GraphicsDrawEntries& graphics, const ComputeDrawEntries& compute);
+  // Draws since the last flush for their number.
+  u32 DrawCount() const { return drawCount_; }
+  // Counts draws that the device did not start, such as the blit library's.
+  void CountDraws(u32 draws);
+  // The hardware layer asks it as it writes a draw.
+  bool IsRasterizationNeeded() const;
+  // Writes the state that changed since it was last written into the main stream, and forgets the changes.
+  virtual void ApplyDirtyState() {}
+
   // captured_cmd_buffer.cpp
   HResult CreateCommandList(CreateCommandListArgs& args) override;
   void DestroyCommandList(DestroyCommandListArgs& args) override;
@@ -375,6 +397,13 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   bool IsReadOnlyPlacement(const Resource& resource) const;
   void ReleaseSiblingData(Resource& resource);
 
+  // draws.cpp
+  void PrepareDraw();
+  void ApplyPendingTransitions();
+  void CountDraw();
+  void DrawIndirect(void (*entry)(CoreDevice&, Resource*, u32), Resource* arguments, u32 offset);
+  void PrepareIndirectArguments(Resource& resource);
+
   // extensions.cpp
   HResult MarkExtensionsDirty();
 
@@ -406,6 +435,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Resource* outputScratch_ = nullptr;  // a primary in the output mode's format, made by the first primary that needs it
   Vector<ddi::Box> workBuffer_;
   TiledResourceList tiledResources_;
+  DrawEntries drawFn_ = IdleDrawEntries();
+  u32 drawCount_ = 0;
   ExtensionState extensions_;
   void* profilerObject_ = nullptr;  // the profiling layer's, which the hardware layer makes
   PtrList<QueryObject> activeQueries_;

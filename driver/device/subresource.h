@@ -215,6 +215,8 @@ class Subresource : public TrackedSubresource {
   void ClearRegionsOnCpu(const ClearRecord& record);
 
   void SetUsageState(UsageState state);
+  // Before the GPU reads what it wrote: its caches are flushed, and without a state tracker nothing stays pending.
+  void SyncBeforeRead();
   void MarkUsed();
 
   // The hardware layer's.

@@ -6,8 +6,29 @@
 
 namespace qor {
 
+namespace {
+
+// This layer writes no draw yet: every one reaches the runtime as an operation that is not implemented.
+template <typename... Arguments>
+void DrawNotWritten(CoreDevice& device, Arguments...) {
+  ReportNotImplemented(device.Device());
+}
+
+}  // namespace
+
 HResult HwlDevice::InitHardwareLayer() {
   QOR_TRY(CreateStateObjects());
+  InstallDrawEntries(
+      {
+          .draw = DrawNotWritten<u32, u32>,
+          .drawIndexed = DrawNotWritten<u32, u32, i32>,
+          .drawInstanced = DrawNotWritten<u32, u32, u32, u32>,
+          .drawIndexedInstanced = DrawNotWritten<u32, u32, u32, i32, u32>,
+          .drawAuto = DrawNotWritten<>,
+          .drawInstancedIndirect = DrawNotWritten<Resource*, u32>,
+          .drawIndexedInstancedIndirect = DrawNotWritten<Resource*, u32>,
+      },
+      {.dispatch = DrawNotWritten<u32, u32, u32>, .dispatchIndirect = DrawNotWritten<Resource*, u32>});
   Commands().AddClosingRoom(StreamMode::Registers, {{pm4::kEventDwords}});
   rasterState_.Init(Settings());
   if (UsesRegisterShadow(Settings())) EmitInitialState();

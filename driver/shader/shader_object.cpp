@@ -60,6 +60,7 @@ HResult ShaderObject::SetBytecode(const ShaderCreateDesc& desc) {
 HResult ShaderObject::CopyStreamOutput(const StreamOutputDesc& desc) {
   constexpr size_t kEntryWords[] = {3, 5};
   streamOutputFormat_ = desc.format;
+  rasterizedStream_ = desc.rasterizedStream;
   if (desc.format >= std::size(kEntryWords)) return HResult::Ok;
   for (size_t i = 0; i < desc.lists.size(); ++i) {
     const auto [entries, count] = desc.lists[i];

@@ -25,7 +25,10 @@ struct StreamOutputDesc {
 
   std::array<List, 3> lists;
   u32 format = 0;
+  u32 rasterizedStream = 0;  // kNoRasterizedStream: the rasteriser gets nothing
 };
+
+inline constexpr u32 kNoRasterizedStream = ~0u;
 
 enum class ShaderOption : u32 {
   ReplaceFirstMsaaLoad = 1 << 0,  // this and the next apply to pixel shaders only
@@ -77,6 +80,8 @@ class ShaderObject {
   std::span<const u32> Il() const { return il_; }
   const ShaderResourceUsage& ResourceUsage() const { return usage_; }
   u32 StreamOutputFormat() const { return streamOutputFormat_; }
+  // Of a geometry shader; one without stream output rasterises stream 0.
+  u32 RasterizedStream() const { return rasterizedStream_; }
   std::span<const u32> StreamOutputList(u32 index) const { return streamOutputLists_[index]; }
   const std::array<u32, 2>& ClientValues() const { return clientValues_; }
 
@@ -103,6 +108,7 @@ class ShaderObject {
   Vector<u32> il_;
   ShaderResourceUsage usage_;
   u32 streamOutputFormat_ = 0;
+  u32 rasterizedStream_ = 0;
   std::array<Vector<u32>, 3> streamOutputLists_;
   std::array<u32, 2> clientValues_{};
 

@@ -1,0 +1,173 @@
+// Draws and dispatches: the core device brings the state up to date and counts them; the hardware layer writes them.
+#include "driver/device/core_device.h"
+#include "driver/device/state_objects.h"
+#include "driver/device/state_tracker.h"
+#include "driver/device/subresource.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/stream/cmd_stream.h"
+#include "driver/shader/shader_object.h"
+
+namespace qor {
+
+DrawEntries IdleDrawEntries() {
+  return {
+      .draw = [](CoreDevice&, u32, u32) {},
+      .drawIndexed = [](CoreDevice&, u32, u32, i32) {},
+      .drawInstanced = [](CoreDevice&, u32, u32, u32, u32) {},
+      .drawIndexedInstanced = [](CoreDevice&, u32, u32, u32, i32, u32) {},
+      .drawAuto = [](CoreDevice&) {},
+      .dispatch = [](CoreDevice&, u32, u32, u32) {},
+      .dispatchIndirect = [](CoreDevice&, Resource*, u32) {},
+      .drawInstancedIndirect = [](CoreDevice&, Resource*, u32) {},
+      .drawIndexedInstancedIndirect = [](CoreDevice&, Resource*, u32) {},
+  };
+}
+
+namespace {
+
+template <typename Entry>
+void InstallEntry(Entry& slot, Entry entry) {
+  if (entry) slot = entry;
+}
+
+}  // namespace
+
+void CoreDevice::InstallDrawEntries(const GraphicsDrawEntries& graphics, const ComputeDrawEntries& compute) {
+  InstallEntry(drawFn_.draw, graphics.draw);
+  InstallEntry(drawFn_.drawIndexed, graphics.drawIndexed);
+  InstallEntry(drawFn_.drawInstanced, graphics.drawInstanced);
+  InstallEntry(drawFn_.drawIndexedInstanced, graphics.drawIndexedInstanced);
+  InstallEntry(drawFn_.drawAuto, graphics.drawAuto);
+  InstallEntry(drawFn_.drawInstancedIndirect, graphics.drawInstancedIndirect);
+  InstallEntry(drawFn_.drawIndexedInstancedIndirect, graphics.drawIndexedInstancedIndirect);
+  InstallEntry(drawFn_.dispatch, compute.dispatch);
+  InstallEntry(drawFn_.dispatchIndirect, compute.dispatchIndirect);
+}
+
+// Replaying the whole state before each draw needs the state replay, which the core device does not have yet.
+void CoreDevice::PrepareDraw() {
+  if (Settings().replayStateEachDraw) ReportNotImplemented(Device());
+  if (!Bindings().dirty.Empty()) ApplyDirtyState();
+}
+
+void CoreDevice::ApplyPendingTransitions() {
+  if (StateTracker()) StateTracker()->ApplyPending();
+}
+
+void CoreDevice::CountDraw() {
+  CountDraws(1);
+  NoteOutputsWritten();
+  SetPresentIdle(false);
+}
+
+// Flushes for other reasons leave the count as it is.
+void CoreDevice::CountDraws(u32 draws) {
+  drawCount_ += draws;
+  const u32 threshold = Settings().drawFlushThreshold;
+  if (threshold == 0 || drawCount_ < threshold) return;
+  (void)MainStream().Flush(FlushReason::DrawCount);
+  drawCount_ = 0;
+}
+
+void CoreDevice::Draw(u32 count, u32 first) {
+  PrepareDraw();
+  ApplyPendingTransitions();
+  drawFn_.draw(*this, count, first);
+  CountDraw();
+}
+
+void CoreDevice::DrawIndexed(u32 count, u32 first, i32 baseVertex) {
+  PrepareDraw();
+  ApplyPendingTransitions();
+  drawFn_.drawIndexed(*this, count, first, baseVertex);
+  CountDraw();
+}
+
+void CoreDevice::DrawInstanced(u32 count, u32 instances, u32 first, u32 firstInstance) {
+  PrepareDraw();
+  ApplyPendingTransitions();
+  drawFn_.drawInstanced(*this, count, instances, first, firstInstance);
+  CountDraw();
+}
+
+void CoreDevice::DrawIndexedInstanced(u32 count, u32 instances, u32 first, i32 baseVertex, u32 firstInstance) {
+  PrepareDraw();
+  ApplyPendingTransitions();
+  drawFn_.drawIndexedInstanced(*this, count, instances, first, baseVertex, firstInstance);
+  CountDraw();
+}
+
+void CoreDevice::DrawAuto() {
+  PrepareDraw();
+  ApplyPendingTransitions();
+  drawFn_.drawAuto(*this);
+  CountDraw();
+}
+
+// A dispatch without a compute shader or of no groups is not one.
+void CoreDevice::Dispatch(u32 x, u32 y, u32 z) {
+  if (!Bindings().Stage(StageCode::Compute).shader || x == 0 || y == 0 || z == 0) return;
+  PrepareDraw();
+  ApplyPendingTransitions();
+  drawFn_.dispatch(*this, x, y, z);
+  CountDraw();
+}
+
+void CoreDevice::DispatchIndirect(Resource* arguments, u32 offset) {
+  if (!Bindings().Stage(StageCode::Compute).shader) return;
+  PrepareDraw();
+  DrawIndirect(drawFn_.dispatchIndirect, arguments, offset);
+}
+
+void CoreDevice::DrawInstancedIndirect(Resource* arguments, u32 offset) {
+  PrepareDraw();
+  DrawIndirect(drawFn_.drawInstancedIndirect, arguments, offset);
+}
+
+void CoreDevice::DrawIndexedInstancedIndirect(Resource* arguments, u32 offset) {
+  PrepareDraw();
+  DrawIndirect(drawFn_.drawIndexedInstancedIndirect, arguments, offset);
+}
+
+void CoreDevice::DrawIndirect(void (*entry)(CoreDevice&, Resource*, u32), Resource* arguments, u32 offset) {
+  Subresource* first = arguments && arguments->SubresourceCount() != 0 ? &arguments->SubresourceAt(0) : nullptr;
+  if (StateTracker() && first) {
+    StateTracker()->Transition(*first, Usage::IndirectArguments, 0);
+  } else if (arguments) {
+    PrepareIndirectArguments(*arguments);
+  }
+  ApplyPendingTransitions();
+  entry(*this, arguments, offset);
+  CountDraw();
+  if (StateTracker() && first) StateTracker()->ReleaseUsage(first, first->state, Usage::IndirectArguments, 0);
+}
+
+// Without a state tracker, an argument buffer that the GPU may have written is synchronised before it is read.
+void CoreDevice::PrepareIndirectArguments(Resource& resource) {
+  using enum ResourceStateFlag;
+  if (resource.OutputBindings() == 0 && !resource.StateFlags().Has(TrackingFailed) &&
+      !resource.StateFlags().Has(WrittenSinceSync)) {
+    return;
+  }
+  for (u32 index = 0; index < resource.SubresourceCount(); ++index) resource.SubresourceAt(index).SyncBeforeRead();
+  resource.SetStateFlag(WrittenSinceSync, false);
+}
+
+void Subresource::SyncBeforeRead() {
+  Synchronise();
+  if (!device_->StateTracker()) flags_.Clear(SubresourceFlag::NeedsSync);
+}
+
+// Nothing is rasterised when no pixel shader runs and no depth or stencil test looks at the fragments, or when the
+// geometry shader streams out nothing to the rasteriser.
+bool CoreDevice::IsRasterizationNeeded() const {
+  const BindingState& bindings = Bindings();
+  const DepthStencilState* depthStencil = bindings.depthStencilState;
+  const bool testsFragments = depthStencil && (depthStencil->Desc().depthEnable || depthStencil->Desc().stencilEnable);
+  if (!bindings.Stage(StageCode::Pixel).shader && !testsFragments) return false;
+  const ShaderObject* geometry = bindings.Stage(StageCode::Geometry).shader;
+  return !geometry || geometry->RasterizedStream() != kNoRasterizedStream;
+}
+
+}  // namespace qor

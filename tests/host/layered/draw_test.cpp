@@ -1,0 +1,107 @@
+// Draws and dispatches at the core device: what is counted, what flushes the main stream, and what is skipped.
+#include <gtest/gtest.h>
+
+#include "driver/device/core_device.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/stream/cmd_stream.h"
+#include "driver/shader/shader_object.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+#include "tests/support/setting_values.h"
+
+namespace qor::host {
+namespace {
+
+// What a draw checks of a shader is that it is bound.
+struct BoundShader final : ShaderObject {
+  using ShaderObject::ShaderObject;
+  HResult HardwareCompile(const ShaderCreateDesc&) override { return HResult::Ok; }
+};
+
+// Before the adapter reads its settings, and cleared after the device is gone.
+struct FlushThreshold {
+  explicit FlushThreshold(const char* draws) { SetSetting(&SettingsBlock::drawFlushThreshold, draws); }
+  ~FlushThreshold() { platform::testing::ClearRegistry(); }
+};
+
+struct Draws : testing::TestWithParam<const char*> {
+  Draws() {
+    device.Call<LayerOp::Flush>({0});
+    kernel.SetSubmissionObserver([this](const gpu::Submission&) { ++submissions; });
+  }
+  ~Draws() override { kernel.SetSubmissionObserver({}); }
+
+  CoreDevice& Core() const { return device.Device().Core(); }
+  // Every draw reaches the hardware layer, which writes none yet and says so.
+  void ExpectDrawsReported(size_t draws) {
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>(draws, HResult::NotImplemented));
+  }
+
+  u32 submissions = 0;
+  FlushThreshold threshold{GetParam()};
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Kernel kernel{DefaultChipProfile()};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+};
+
+using ThreeDraws = Draws;
+INSTANTIATE_TEST_SUITE_P(FlushAfter, ThreeDraws, testing::Values("3"));
+using NoThreshold = Draws;
+INSTANTIATE_TEST_SUITE_P(Never, NoThreshold, testing::Values("0"));
+
+TEST_P(ThreeDraws, FlushTheMainStreamOnTheThirdCountedDraw) {
+  device.Call<LayerOp::Draw>({3, 0});
+  device.Call<LayerOp::DrawIndexed>({3, 0, -1});
+  EXPECT_EQ(submissions, 0u);
+  EXPECT_EQ(Core().DrawCount(), 2u);
+  device.Call<LayerOp::Dispatch>({1, 1, 1});  // no compute shader: not a draw
+  EXPECT_EQ(Core().DrawCount(), 2u);
+  // The hardware layer writes nothing for a draw yet: a command of some other work is what the flush submits.
+  CmdStream& stream = Core().MainStream();
+  const std::span<u32> space = stream.GetSpace(1);
+  stream.WritePadding(space);
+  stream.Advance(1);
+  device.Call<LayerOp::DrawInstanced>({3, 2, 0, 0});
+  const u32 flushed = submissions;
+  EXPECT_NE(flushed, 0u);
+  EXPECT_EQ(Core().DrawCount(), 0u);
+  device.Call<LayerOp::DrawAuto>({});
+  EXPECT_EQ(Core().DrawCount(), 1u);
+  EXPECT_EQ(submissions, flushed);
+  ExpectDrawsReported(4);
+}
+
+TEST_P(NoThreshold, NeverFlushForTheirNumber) {
+  for (int i = 0; i < 20; ++i) device.Call<LayerOp::Draw>({3, 0});
+  EXPECT_EQ(submissions, 0u);
+  ExpectDrawsReported(20);
+}
+
+TEST_P(NoThreshold, SkipADispatchWithoutAShaderOrGroups) {
+  BoundShader shader(Core(), StageCode::Compute);
+  for (const std::array<u32, 3>& groups : {std::array<u32, 3>{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}) {
+    Core().Bindings().Stage(StageCode::Compute).shader = &shader;
+    Core().Bindings().dirty = DirtyState::Blend;
+    device.Call<LayerOp::Dispatch>({groups[0], groups[1], groups[2]});
+    EXPECT_EQ(Core().DrawCount(), 0u);
+    EXPECT_FALSE(Core().Bindings().dirty.Empty()) << "not even the state is committed";
+  }
+  ExpectDrawsReported(0);
+  device.Call<LayerOp::Dispatch>({2, 2, 1});
+  EXPECT_EQ(Core().DrawCount(), 1u);
+  ExpectDrawsReported(1);
+  Core().Bindings().Stage(StageCode::Compute).shader = nullptr;
+}
+
+TEST_P(NoThreshold, RasteriseOnlyForAPixelShaderOrADepthOrStencilTest) {
+  EXPECT_FALSE(Core().IsRasterizationNeeded());
+  BoundShader pixel(Core(), StageCode::Pixel);
+  Core().Bindings().Stage(StageCode::Pixel).shader = &pixel;
+  EXPECT_TRUE(Core().IsRasterizationNeeded());
+  Core().Bindings().Stage(StageCode::Pixel).shader = nullptr;
+}
+
+}  // namespace
+}  // namespace qor::host

@@ -101,6 +101,40 @@ struct DxgiOverlayGroupCapsArgs {
   OverlayGroupCaps caps;  // out
 };
 
+// What the runtime's present callback is given; the driver fills only these fields.
+struct DxgiPresentRecord {
+  KernelHandle source;
+  KernelHandle destination;  // 0: none
+  void* dxgiContext;         // the runtime's own, handed back
+  ContextHandle context;     // of the stream that holds the frame's work
+  u8 reserved[560];
+};
+static_assert(offsetof(DxgiPresentRecord, context) == 16 && sizeof(DxgiPresentRecord) == 584);
+
+struct DxgiPresentPlane {
+  KernelHandle allocation;
+  u32 word;  // the plane entry's, unread
+};
+
+struct DxgiPresentPlanesRecord {
+  static constexpr u32 kMaxPlanes = 16;
+
+  void* dxgiContext;
+  ContextHandle context;
+  u8 reserved[520];
+  u32 planeCount;
+  std::array<DxgiPresentPlane, kMaxPlanes> planes;
+  u32 reserved2;
+};
+static_assert(offsetof(DxgiPresentPlanesRecord, planeCount) == 536 && offsetof(DxgiPresentPlanesRecord, planes) == 540);
+static_assert(sizeof(DxgiPresentPlanesRecord) == 672);
+
+// The runtime's DXGI callbacks of a device.
+struct DxgiCallbacks {
+  HResult (*present)(RuntimeHandle device, DxgiPresentRecord* record);
+  HResult (*presentPlanes)(RuntimeHandle device, DxgiPresentPlanesRecord* record);
+};
+
 // The driver leaves the slots named `runtime` as it finds them.
 struct DxgiFuncs {
   void* runtime0;

@@ -10,6 +10,7 @@
 #include "driver/device/draw_entries.h"
 #include "driver/device/extension_operations.h"
 #include "driver/device/layer.h"
+#include "driver/device/present.h"
 #include "driver/device/sync_object_mode.h"
 #include "driver/device/tiles/tile_operations.h"
 #include "driver/front/containers/ptr_list.h"
@@ -330,6 +331,32 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // The frame wait while display synchronisation is on: skipped once after a suspension.
   void WaitFrameForSync();
 
+  // Before an output binding changes, and before a blit or present reads a surface: the bound outputs' subresources
+  // learn that draws have written them.
+  void MarkBoundOutputsWritten();
+
+  // present.cpp
+  HResult Present(PresentArgs& args) override;
+  HResult Blt(BltArgs& args) override;
+  // Resource creation keeps a scratch primary of the output mode's format while an output mode is active.
+  void EnsureOutputScratch(const ResourceCreateRequest& primary);
+  u32 PresentCount() const { return presentCount_; }
+  u32 IdlePresentCount() const { return idlePresentCount_; }
+  // What the hardware layer does for a present; the core device's versions do nothing.
+  virtual HResult ResolveSurface(const SurfaceResolve&) { return HResult::Ok; }
+  virtual HResult PresentSurface(const SurfaceConversion&) { return HResult::Ok; }
+  virtual HResult PreparePresentSurface(Subresource*) { return HResult::Ok; }
+  virtual void FinishPresent() {}
+
+  // residency.cpp
+  HResult SetDisplayMode(Resource* primary, u32 subresource) override;
+  HResult SetResourcePriority(Resource* resource, u32 priority) override;
+  HResult QueryResourceResidency(Resources resources, ResidencyStatus* statuses) override;
+  HResult RotateResourceIdentities(Resources resources) override;
+  HResult OfferResources(Resources resources, OfferPriority priority) override;
+  HResult ReclaimResources(Resources resources, u32* discarded) override;
+  HResult ResolveSharedResource(Resource* resource) override;
+
   // display.cpp
   HResult GetGammaCaps(GammaCaps& caps) override;
   HResult CheckPresentDurationSupport(u32 source, u32 duration, PresentDurations& closest) override;
@@ -404,6 +431,21 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void DrawIndirect(void (*entry)(CoreDevice&, Resource*, u32), Resource* arguments, u32 offset);
   void PrepareIndirectArguments(Resource& resource);
 
+  // present.cpp
+  HResult PresentSingle(PresentArgs& args);
+  HResult PresentMultiple(PresentArgs& args);
+  HResult PresentPlanes(PresentArgs& args);
+  Subresource* ResolveForPresent(Resource& resource, u32 view, Subresource* surface);
+  void ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record);
+  CmdStream& PresentStream(const PresentArgs& args) const;
+  HResult SubmitPresent(const PresentArgs& args, DxgiPresentRecord& record, HResult result, Resource* referenced);
+  HResult RuntimePresent(DxgiPresentRecord& record);
+  void ReferenceAfterPresent(CmdStream& stream, Resource& source);
+  void AfterPresent();
+  void TrimUnboundSlots();
+  void PaintMemoryIndicator(Resource* resource, u32 subresource);
+  void DrawPresentOverlay(Resource* resource, u32 subresource);
+
   // extensions.cpp
   HResult MarkExtensionsDirty();
 
@@ -436,6 +478,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Vector<ddi::Box> workBuffer_;
   TiledResourceList tiledResources_;
   DrawEntries drawFn_ = IdleDrawEntries();
+  u32 presentCount_ = 0;
+  u32 idlePresentCount_ = 0;
+  u64 displaySyncPresents_ = 0;
   u32 drawCount_ = 0;
   ExtensionState extensions_;
   void* profilerObject_ = nullptr;  // the profiling layer's, which the hardware layer makes
@@ -444,7 +489,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   u32 frameRingIndex_ = 0;                       // the entry to write next
   std::atomic<u64> localMemoryKb_{0};
   u64 escapeContext_ = 0;
-  bool presentIdle_ = false;
+  bool presentIdle_ = true;  // no draw since the last present
   Lock resourceLock_;
 
 #define QOR_CORE_OP(slot, name, member) static_assert(requires { &CoreDevice::member; });

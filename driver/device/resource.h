@@ -134,6 +134,8 @@ class Resource : public BackedResource, public TrackedResource {
   Resource* CreateCompanion();
   Resource* CreateResolveCopy(const ResourceCreateRequest& request);
   Resource* AcquirePresentCopy();
+  // Null until AcquirePresentCopy made it.
+  Resource* PresentCopy() const { return presentCopy_; }
   Resource* AcquireScratchResource(const ddi::Box& box);
   void MapSubresource(u32 subresource, MapType type, u32 mapFlags, Mapping& mapped);
   void UnmapSubresource(u32 subresource);

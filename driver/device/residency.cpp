@@ -1,0 +1,175 @@
+// The display and residency operations of the layer interface, shaped after the runtime's DXGI functions.
+#include <algorithm>
+
+#include "driver/device/core_device.h"
+#include "driver/device/subresource.h"
+#include "driver/front/ddi_device.h"
+#include "driver/memory/stream/cmd_stream.h"
+#include "interface/kernel_callbacks.h"
+
+namespace qor {
+namespace {
+
+RuntimeHandle RuntimeHandleOf(const Resource& resource) {
+  return reinterpret_cast<RuntimeHandle>(resource.RuntimeHandle());
+}
+
+bool IsVisibleShared(const Resource& resource) { return resource.Desc().Has(ResourceDescFlag::VisibleShared); }
+
+}  // namespace
+
+HResult CoreDevice::SetDisplayMode(Resource* primary, u32 subresource) {
+  if (!primary || subresource >= primary->SubresourceCount()) return HResult::InvalidArg;
+  const GpuAllocation* allocation = primary->SubresourceAt(subresource).Allocation();
+  const SetDisplayModeArgs args{allocation ? allocation->GetKernelHandle() : 0, 0};
+  return Device().Kernel().setDisplayMode(Device().RuntimeDevice(), &args);
+}
+
+HResult CoreDevice::SetResourcePriority(Resource* resource, u32 priority) {
+  return resource ? resource->SetPriority(priority) : HResult::InvalidArg;
+}
+
+HResult CoreDevice::QueryResourceResidency(Resources resources, ResidencyStatus* statuses) {
+  for (size_t i = 0; i < resources.size(); ++i) {
+    Resource& resource = *resources[i];
+    QueryResidencyArgs query{};
+    Vector<KernelHandle> handles;
+    Vector<ResidencyStatus> answers;
+    if (IsVisibleShared(resource)) {
+      query.resource = RuntimeHandleOf(resource);
+      if (!answers.Resize(1)) return HResult::OutOfMemory;
+    } else {
+      const u32 count = resource.GetAllocationCount();
+      handles = resource.GetAllocationHandles(count);
+      if (handles.empty() || !answers.Resize(count)) return HResult::OutOfMemory;
+      query.allocationCount = count;
+      query.allocations = handles.data();
+    }
+    query.statuses = answers.data();
+    QOR_TRY(Device().Kernel().queryResidency(Device().RuntimeDevice(), &query));
+    ResidencyStatus status = ResidencyStatus::GpuMemory;
+    for (ResidencyStatus answer : answers) {
+      if (answer == ResidencyStatus::NotResident) {
+        status = answer;
+        break;
+      }
+      if (answer == ResidencyStatus::SharedMemory) status = answer;
+    }
+    statuses[i] = status;
+  }
+  return HResult::Ok;
+}
+
+HResult CoreDevice::RotateResourceIdentities(Resources resources) {
+  if (resources.size() < 2) return HResult::Ok;
+  for (size_t i = 0; i + 1 < resources.size(); ++i) Resource::SwapIdentity(*resources[i], *resources[i + 1]);
+  for (Resource* resource : resources) resource->RebindViews();
+  return HResult::Ok;
+}
+
+HResult CoreDevice::ResolveSharedResource(Resource*) {
+  (void)MainStream().Flush(FlushReason::SharedResource);
+  return HResult::Ok;
+}
+
+// Shared resources are offered whole by their runtime handles; others allocation by allocation.
+HResult CoreDevice::OfferResources(Resources resources, OfferPriority priority) {
+  if (resources.empty()) return HResult::Ok;
+  OfferAllocationsArgs offer{.priority = priority};
+  Vector<RuntimeHandle> resourceHandles;
+  Vector<KernelHandle> allocationHandles;
+  if (IsVisibleShared(*resources[0])) {
+    for (Resource* resource : resources) {
+      bool offered = true;
+      for (u32 i = 0; i < resource->GetAllocationCount(); ++i) {
+        GpuAllocation* allocation = resource->SubresourceAt(i).Allocation();
+        offered &= !allocation || allocation->MarkOfferInStreams(priority);
+      }
+      if (offered && !resourceHandles.PushBack(RuntimeHandleOf(*resource))) return HResult::OutOfMemory;
+    }
+    offer.resources = resourceHandles.data();
+    offer.count = u32(resourceHandles.size());
+  } else {
+    for (Resource* resource : resources) {
+      for (u32 i = 0; i < resource->GetAllocationCount(); ++i) {
+        GpuAllocation* allocation = resource->SubresourceAt(i).Allocation();
+        if (allocation && allocation->MarkOfferInStreams(priority) &&
+            !allocationHandles.PushBack(allocation->GetKernelHandle())) {
+          return HResult::OutOfMemory;
+        }
+      }
+    }
+    offer.allocations = allocationHandles.data();
+    offer.count = u32(allocationHandles.size());
+  }
+  return offer.count == 0 ? HResult::Ok : Device().Kernel().offerAllocations(Device().RuntimeDevice(), &offer);
+}
+
+// What comes back discarded has lost its contents. A resource of which an allocation was never offered to the
+// kernel-mode driver is not asked about and keeps them.
+HResult CoreDevice::ReclaimResources(Resources resources, u32* discarded) {
+  if (resources.empty()) return HResult::Ok;
+  const auto takesPart = [&](size_t i) { return !discarded || discarded[i] != 0; };
+  ReclaimAllocationsArgs reclaim{};
+  if (IsVisibleShared(*resources[0])) {
+    Vector<RuntimeHandle> handles;
+    Vector<u32> listed, results;
+    for (size_t i = 0; i < resources.size(); ++i) {
+      if (!takesPart(i)) continue;
+      bool offered = true;
+      for (u32 a = 0; a < resources[i]->GetAllocationCount(); ++a) {
+        GpuAllocation* allocation = resources[i]->SubresourceAt(a).Allocation();
+        offered &= !allocation || allocation->UnmarkOfferInStreams();
+      }
+      if (!offered) {
+        if (discarded) discarded[i] = 0;
+        continue;
+      }
+      if (!handles.PushBack(RuntimeHandleOf(*resources[i])) || !listed.PushBack(u32(i))) return HResult::OutOfMemory;
+    }
+    if (handles.empty()) return HResult::Ok;
+    if (!results.Resize(handles.size())) return HResult::OutOfMemory;
+    reclaim = {handles.data(), nullptr, results.data(), u32(handles.size()), 0};
+    const HResult result = Device().Kernel().reclaimAllocations(Device().RuntimeDevice(), &reclaim);
+    if (discarded) {
+      for (size_t k = 0; k < listed.size(); ++k) discarded[listed[k]] = results[k];
+    }
+    return result;
+  }
+
+  struct Range {
+    size_t resource;
+    u32 first;
+    u32 end;
+  };
+  Vector<KernelHandle> handles;
+  Vector<Range> ranges;
+  for (size_t i = 0; i < resources.size(); ++i) {
+    if (!takesPart(i)) continue;
+    const u32 first = u32(handles.size());
+    for (u32 a = 0; a < resources[i]->GetAllocationCount(); ++a) {
+      GpuAllocation* allocation = resources[i]->SubresourceAt(a).Allocation();
+      if (allocation && allocation->UnmarkOfferInStreams() && !handles.PushBack(allocation->GetKernelHandle())) {
+        return HResult::OutOfMemory;
+      }
+    }
+    if (!ranges.PushBack({i, first, u32(handles.size())})) return HResult::OutOfMemory;
+  }
+  Vector<u32> lost;
+  if (handles.empty()) {
+    for (const Range& range : ranges) discarded ? (void)(discarded[range.resource] = 0) : (void)0;
+    return HResult::Ok;
+  }
+  if (discarded && !lost.Resize(handles.size())) return HResult::OutOfMemory;
+  reclaim = {nullptr, handles.data(), discarded ? lost.data() : nullptr, u32(handles.size()), 0};
+  const HResult result = Device().Kernel().reclaimAllocations(Device().RuntimeDevice(), &reclaim);
+  if (discarded) {
+    for (const Range& range : ranges) {
+      discarded[range.resource] =
+          std::any_of(lost.begin() + range.first, lost.begin() + range.end, [](u32 each) { return each != 0; });
+    }
+  }
+  return result;
+}
+
+}  // namespace qor

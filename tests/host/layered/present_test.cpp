@@ -1,0 +1,161 @@
+// Presents through the layered client: which surface reaches the runtime, and the bookkeeping after every present.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/device/core_device.h"
+#include "driver/device/subresource.h"
+#include "driver/front/ddi_device.h"
+#include "driver/memory/stream/cmd_stream.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+#include "tests/support/setting_values.h"
+
+namespace qor::host {
+namespace {
+
+struct Presents : testing::Test {
+  Presents() {
+    callbacks.present = [](RuntimeHandle, DxgiPresentRecord* record) {
+      presented.push_back(*record);
+      return HResult::Ok;
+    };
+    callbacks.presentPlanes = [](RuntimeHandle, DxgiPresentPlanesRecord* record) {
+      planes.push_back(record->planeCount);
+      return HResult::Ok;
+    };
+    device.Device().SetDxgiCallbacks(&callbacks);
+    presented.clear();
+    planes.clear();
+  }
+
+  CoreDevice& Core() const { return device.Device().Core(); }
+
+  Resource* Texture(u32 arraySize, u32 samples = 1) {
+    std::vector<MipSize> sizes(arraySize, MipSize{64, 64, 1, 64, 64, 1});
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.data();
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+    request.mipLevels = 1;
+    request.arraySize = arraySize;
+    request.sampleCount = samples;
+    request.format = DxgiFormat::R8G8B8A8Unorm;
+    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(resource, nullptr);
+    resources.push_back(resource);
+    return resource;
+  }
+
+  HResult Present(PresentArgs args) { return device.Call<LayerOp::Present>({&args}); }
+
+  KernelHandle HandleOf(Resource* resource, u32 subresource) const {
+    return resource->SubresourceAt(subresource).Allocation()->GetKernelHandle();
+  }
+
+  ~Presents() override {
+    for (Resource* resource : resources) device.Call<LayerOp::DestroyResource>({resource});
+  }
+
+  static inline std::vector<DxgiPresentRecord> presented;
+  static inline std::vector<u32> planes;
+  DxgiCallbacks callbacks{};
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Kernel kernel{DefaultChipProfile()};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+  std::vector<Resource*> resources;
+};
+
+// Before the adapter reads its settings, and cleared after the device is gone.
+struct MemoryIndicator {
+  MemoryIndicator() { SetSetting(&SettingsBlock::presentMemoryIndicator, "1"); }
+  ~MemoryIndicator() { platform::testing::ClearRegistry(); }
+};
+
+// The memory indicator marks each view that is presented.
+struct IndicatedPresents : MemoryIndicator, Presents {
+  bool IsMarked(Resource* resource, u32 subresource) {
+    Mapping mapping;
+    resource->MapSubresource(subresource, MapType::Read, 0, mapping);
+    EXPECT_NE(mapping.data, nullptr);
+    u32 texel = 0;
+    if (mapping.data) std::memcpy(&texel, mapping.data, sizeof(texel));
+    resource->UnmapSubresource(subresource);
+    return texel != 0;
+  }
+};
+
+TEST_F(IndicatedPresents, ShowTheViewOfAStereoPairThatTheFlagsAskFor) {
+  struct Case {
+    u32 arraySize;
+    Flags<PresentFlag> flags;
+    u32 view;
+  };
+  const Case cases[] = {
+      {2, PresentFlag::PreferRight, 1},
+      {2, PresentFlag::PreferRight | PresentFlag::TemporaryMono, 0},
+      {1, PresentFlag::PreferRight, 0},
+  };
+  for (const Case& c : cases) {
+    Resource* source = Texture(c.arraySize);
+    presented.clear();
+    EXPECT_EQ(Present({.source = source, .flags = c.flags}), HResult::Ok);
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_EQ(presented[0].source, HandleOf(source, c.view));
+    EXPECT_EQ(presented[0].context, Core().MainStream().Context().Handle());
+    for (u32 view = 0; view < c.arraySize; ++view) EXPECT_EQ(IsMarked(source, view), view == c.view) << view;
+  }
+  presented.clear();
+  EXPECT_EQ(Present({.source = Texture(2), .flags = PresentFlag::SkipRuntime}), HResult::Ok);
+  EXPECT_TRUE(presented.empty());
+}
+
+TEST_F(Presents, CountIdlePresentsAndTrimTheBindingsNowAndThen) {
+  Resource* image = Texture(1);
+  BindingState& bindings = Core().Bindings();
+  bindings.vertexBuffers.count = 3;
+  bindings.indexBufferBound = 1;
+  for (u32 present = 1; present <= 10; ++present) {
+    EXPECT_EQ(Present({.source = image}), HResult::Ok);
+    EXPECT_EQ(bindings.vertexBuffers.count, present < 10 ? 3u : 1u) << present;
+  }
+  EXPECT_EQ(bindings.indexBufferBound, 0u);
+  EXPECT_EQ(Core().PresentCount(), 10u);
+  EXPECT_EQ(Core().IdlePresentCount(), 10u) << "no draw since the device was made";
+  device.Call<LayerOp::Draw>({3, 0});
+  (void)device.TakeReportedErrors();
+  for (u32 present = 0; present < 3; ++present) EXPECT_EQ(Present({.source = image}), HResult::Ok);
+  EXPECT_EQ(Core().IdlePresentCount(), 2u);
+}
+
+TEST_F(Presents, RefuseWhatTheirRecordsCannotHold) {
+  Resource* image = Texture(1);
+  OverlayPlane plane{.resource = image};
+  EXPECT_EQ(Present({.planeCount = 0, .planes = &plane}), HResult::Fail);
+  EXPECT_EQ(Present({.planeCount = 1, .planes = &plane}), HResult::Ok);
+  EXPECT_EQ(planes, std::vector<u32>{1});
+  // The runtime's record has room for 16 planes.
+  std::vector<OverlayPlane> many(17, plane);
+  EXPECT_EQ(Present({.planeCount = 17, .planes = many.data()}), HResult::InvalidArg);
+  EXPECT_EQ(planes, std::vector<u32>{1});
+
+  Resource* multisampled = Texture(1, 4);
+  Resource* const surfaces[] = {image, multisampled};
+  EXPECT_EQ(Present({.surfaces = surfaces, .surfaceCount = 2}), HResult::InvalidArg);
+  EXPECT_EQ(Present({.source = nullptr}), HResult::Fail);
+}
+
+TEST_F(Presents, RotateAndReclaimOnlyWhatThereIs) {
+  Resource* image = Texture(1);
+  Resource* const one[] = {image};
+  EXPECT_EQ(device.Call<LayerOp::RotateResourceIdentities>({one}), HResult::Ok);
+  u32 discarded[] = {0};
+  EXPECT_EQ(device.Call<LayerOp::ReclaimResources>({one, discarded}), HResult::Ok);
+  EXPECT_EQ(discarded[0], 0u);
+  EXPECT_EQ(device.Call<LayerOp::ResolveSharedResource>({image}), HResult::Ok);
+}
+
+}  // namespace
+}  // namespace qor::host

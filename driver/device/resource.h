@@ -95,8 +95,8 @@ class Resource : public BackedResource, public TrackedResource {
   bool IsTiled() const { return miscFlags_.Has(ResourceMiscFlag::Tiled); }
   bool IsLargeTiled() const;
   // tiles/tiled_resource.cpp
-  // Once the memory is planned.
-  HResult CreateTileRecord();
+  // Once the memory is planned: the record learns the layouts.
+  HResult InitTileRecord();
   bool IsPrimary() const { return desc_->Has(ResourceDescFlag::Primary); }
   bool IsSiblingBacked() const { return stateFlags_.Has(ResourceStateFlag::SiblingBacked); }
   bool HasBind(Flags<BindFlag> any) const { return desc_->bindFlags.HasAny(any); }

@@ -89,7 +89,7 @@ HResult Resource::CreateAllocations(const ResourceCreateRequest& request) {
       for (u32 plane = 0; plane < planes; ++plane) QOR_TRY(PlaceSubresource(request, position, plane, state));
     }
   }
-  return IsTiled() ? CreateTileRecord() : HResult::Ok;
+  return IsTiled() ? InitTileRecord() : HResult::Ok;
 }
 
 HResult Resource::FillAllocationDescriptor(const ResourceCreateRequest& request, AllocationDescriptor& descriptor) {

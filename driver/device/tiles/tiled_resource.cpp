@@ -56,7 +56,7 @@ HResult TileRecord::UpdateTiles(const TileCoordinate& start, const TileRegionSiz
   return HResult::Ok;
 }
 
-HResult Resource::CreateTileRecord() {
+HResult Resource::InitTileRecord() {
   const ResourceDesc& desc = *desc_;
   TileGeometry geometry;
   geometry.buffer = desc.dimension == ResourceDimension::Buffer;
@@ -83,7 +83,8 @@ HResult Resource::CreateTileRecord() {
     geometry.reservedRange = allocation;
     geometry.baseGpuAddress = allocation->GetBaseGpuAddress();
   }
-  return TileRecord::Create(*device_, this, IsLargeTiled(), std::move(geometry), tiles_);
+  if (!tiles_) tiles_ = MakeOwned<TileRecord>(*device_, this, IsLargeTiled());
+  return tiles_ ? tiles_->Init(std::move(geometry)) : HResult::OutOfMemory;
 }
 
 // Commands that touch a tiled resource reach its memory through the pool's chunks.

@@ -241,6 +241,15 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void SetDepthBoundsRange(bool enable, float minimum, float maximum) override;
   HResult SynchronizeCapture(SynchronizeCaptureArgs& args) override;
   HResult GetDeviceInfo(GetDeviceInfoArgs& args) override;
+  HResult GetActiveResourceProperty(u32* value) override;
+  HResult QueryAllocationAddress(QueryAllocationAddressArgs& args) override;
+  HResult CreateResourceQuery(CreateResourceQueryArgs& args) override;
+  HResult FillResource(FillResourceArgs& args) override;
+  HResult GetResourceGpuAddress(Resource* resource, GpuAddress& address) override;
+  HResult SubmitComputeWork(Resources resources) override;
+  // The first frame-packed stereo resource and primary that creation met, until they are destroyed.
+  void NoteStereoResource(Resource& resource);
+  void ForgetStereoResource(Resource& resource);
 #define QOR_HANDED_ON(op, internal, answer) \
   HResult op(op##Args& args) override { return internal(args); }
 #define QOR_HANDED_ON_PLAIN(op, internal, Result) \
@@ -259,6 +268,11 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   virtual HResult QueryExtraEngineSupport(EnableExtraEngineArgs&) { return HResult::Ok; }
   virtual HResult QueryComputeLibrarySupport(EnableComputeLibraryArgs&) { return HResult::Ok; }
   virtual HResult DoSynchronizeCapture(SynchronizeCaptureArgs&) { return HResult::Fail; }
+  virtual HResult DoQueryAllocationAddress(QueryAllocationAddressArgs&, GpuAllocation*, Subresource*) {
+    return HResult::Fail;
+  }
+  virtual HResult DoReferenceAllocation(CreateResourceQueryArgs&) { return HResult::Ok; }
+  virtual HResult DoFillAllocation(FillResourceArgs&) { return HResult::Ok; }
   // Fills the rest of the entry that starts `entryOffset` bytes into the block.
   virtual HResult FillChipInfo(GetDeviceInfoArgs&, u32 /*entryOffset*/) { return HResult::Ok; }
 #define QOR_HANDED_ON(op, internal, answer) \
@@ -483,6 +497,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   u64 displaySyncPresents_ = 0;
   u32 drawCount_ = 0;
   ExtensionState extensions_;
+  Resource* stereoResource_ = nullptr;
+  Resource* stereoPrimary_ = nullptr;
   void* profilerObject_ = nullptr;  // the profiling layer's, which the hardware layer makes
   PtrList<QueryObject> activeQueries_;
   std::array<u32, kFrameRingSize> frameRing_{};  // the main stream's last submission at each of the last presents

@@ -6,6 +6,7 @@
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/compute_link.h"
 #include "driver/device/core_device.h"
+#include "driver/device/subresource.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -142,6 +143,80 @@ HResult CoreDevice::GetDeviceInfo(GetDeviceInfoArgs& args) {
   const u32 filled = args.index + 1;
   std::memcpy(reinterpret_cast<std::byte*>(&block) + DeviceInfoBlock::kFilledCountOffset, &filled, sizeof(filled));
   return FillChipInfo(args, u32(offsetof(DeviceInfoBlock, entries) + args.index * sizeof(ChipInfoEntry)));
+}
+
+namespace {
+
+Subresource* FirstSubresourceOf(Resource* resource) {
+  return resource && resource->SubresourceCount() != 0 ? &resource->SubresourceAt(0) : nullptr;
+}
+
+GpuAllocation* FirstAllocationOf(Resource* resource) {
+  Subresource* first = FirstSubresourceOf(resource);
+  return first ? first->Allocation() : nullptr;
+}
+
+}  // namespace
+
+void CoreDevice::NoteStereoResource(Resource& resource) {
+  if (!resource.IsFramePackedStereo()) return;
+  if (!stereoResource_) stereoResource_ = &resource;
+  if (!stereoPrimary_ && resource.IsPrimary()) stereoPrimary_ = &resource;
+}
+
+void CoreDevice::ForgetStereoResource(Resource& resource) {
+  if (stereoResource_ == &resource) stereoResource_ = nullptr;
+  if (stereoPrimary_ == &resource) stereoPrimary_ = nullptr;
+}
+
+// The row at which the right eye of the stereo resource begins.
+HResult CoreDevice::GetActiveResourceProperty(u32* value) {
+  if (!value) return HResult::Ok;
+  Subresource* first = FirstSubresourceOf(stereoResource_ ? stereoResource_ : stereoPrimary_);
+  *value = first ? first->Layout().rightEyeRow : 0;
+  return HResult::Ok;
+}
+
+HResult CoreDevice::QueryAllocationAddress(QueryAllocationAddressArgs& args) {
+  return DoQueryAllocationAddress(args, FirstAllocationOf(args.resource), FirstSubresourceOf(args.resource));
+}
+
+// Only an allocation that wraps foreign memory answers these.
+HResult CoreDevice::CreateResourceQuery(CreateResourceQueryArgs& args) {
+  GpuAllocation* allocation = FirstAllocationOf(args.resource);
+  return allocation && allocation->IsPairAEmpty() ? DoReferenceAllocation(args) : HResult::Ok;
+}
+
+HResult CoreDevice::FillResource(FillResourceArgs& args) {
+  GpuAllocation* allocation = FirstAllocationOf(args.resource);
+  return allocation && allocation->IsPairASet() ? DoFillAllocation(args) : HResult::Ok;
+}
+
+// In the compute library's address space when it is on; 0 when it is off.
+HResult CoreDevice::GetResourceGpuAddress(Resource* resource, GpuAddress& address) {
+  if (!resource || resource->Desc().dimension != ResourceDimension::Buffer) return HResult::Fail;
+  Subresource* first = FirstSubresourceOf(resource);
+  const u64 own = first ? first->GpuAddress() : 0;
+  const ComputeLibraryInfo& library = Device().GetAdapter().Chip().computeLibrary;
+  constexpr u32 kLibraryOn = 1, kAddressesInLibrarySpace = 1u << 0;
+  if (library.mode != kLibraryOn) {
+    address = 0;
+  } else {
+    address = (library.addressFlags & kAddressesInLibrarySpace) != 0 ? own : library.gpuAddressBase + own;
+  }
+  return HResult::Ok;
+}
+
+HResult CoreDevice::SubmitComputeWork(Resources resources) {
+  HResult created;
+  HsaInterface* link = GetComputeLink(created);
+  if (!link) return HResult::Fail;
+  Vector<KernelHandle> handles;
+  for (Resource* resource : resources) {
+    const GpuAllocation* allocation = FirstAllocationOf(resource);
+    if (!handles.PushBack(allocation ? allocation->GetKernelHandle() : 0)) return HResult::OutOfMemory;
+  }
+  return link->Submit({handles.data(), handles.size()});
 }
 
 }  // namespace qor

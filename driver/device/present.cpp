@@ -37,10 +37,6 @@ i64 NowMilliseconds() {
 
 ddi::Box BoxOf(const BltRect& rect) { return {rect.left, rect.top, 0, rect.right, rect.bottom, 1}; }
 
-bool IsFramePacked(const Resource& resource) {
-  return resource.Desc().Has(ResourceDescFlag::Stereo) && !resource.Desc().Has(ResourceDescFlag::FramePacked);
-}
-
 // The right eye of a frame-packed pair lies below the left one, across the whole width.
 ddi::Box RightEyeBox(const SubresourceLayout& layout) {
   return {0, layout.rightEyeRow, 0, layout.width, layout.rightEyeRow + layout.height, 1};
@@ -300,7 +296,7 @@ HResult CoreDevice::Blt(BltArgs& args) {
                     .flags = PresentBlitFlags(Device().Formats(), *args.destination, *args.source, args.flags),
                     .rotation = args.rotation};
     BlitResource(blit);
-    if (IsFramePacked(*args.destination) && IsFramePacked(*args.source)) {
+    if (args.destination->IsFramePackedStereo() && args.source->IsFramePackedStereo()) {
       blit.destinationBox = RightEyeBox(destination->Layout());
       blit.sourceBox = RightEyeBox(sourceLayout);
       BlitResource(blit);
@@ -309,7 +305,6 @@ HResult CoreDevice::Blt(BltArgs& args) {
   if (present) AfterPresent();
   return HResult::Ok;
 }
-
 
 // The overlay of the internal draw helper is drawn only on request of the settings, and the helper is not built.
 void CoreDevice::DrawPresentOverlay(Resource* resource, u32 /*subresource*/) {

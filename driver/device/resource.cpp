@@ -192,6 +192,7 @@ Resource* CoreDevice::CreateResource(const ResourceCreateRequest& request) {
   if (!internal && resource->Desc().sampleCount >= 2 && resource->HasBind(BindFlag::Present)) {
     resource->CreateResolveCopy(replaced);
   }
+  NoteStereoResource(*resource);
   return resource;
 }
 
@@ -229,6 +230,7 @@ Resource* CoreDevice::ReportCreateFailure(const ResourceCreateRequest& request, 
 
 void CoreDevice::DestroyResource(Resource* resource) {
   if (!resource) return;
+  ForgetStereoResource(*resource);
   resource->desc_->flags.Clear(ResourceDescFlag::ReadOnlyPlacement);
   if (resource->siblingData_ != 0) ReleaseSiblingData(*resource);
   for (Resource** copy :

@@ -72,7 +72,8 @@ u32 TileModeToSiblingFlag(u32 tileMode);
 class Resource : public BackedResource, public TrackedResource {
  public:
   // Frees `desc` on destruction when it `ownsDesc`. A resource that the memory manager alone sees has no device.
-  Resource(CoreDevice* device, ResourceDesc& desc, bool ownsDesc) : device_(device), desc_(&desc), ownsDesc_(ownsDesc) {}
+  Resource(CoreDevice* device, ResourceDesc& desc, bool ownsDesc)
+      : device_(device), desc_(&desc), ownsDesc_(ownsDesc) {}
   Resource(const Resource&) = delete;
   Resource& operator=(const Resource&) = delete;
   virtual ~Resource();
@@ -98,6 +99,10 @@ class Resource : public BackedResource, public TrackedResource {
   // Once the memory is planned: the record learns the layouts.
   HResult InitTileRecord();
   bool IsPrimary() const { return desc_->Has(ResourceDescFlag::Primary); }
+  // Both eyes in one surface, the right one below the left.
+  bool IsFramePackedStereo() const {
+    return desc_->Has(ResourceDescFlag::Stereo) && !desc_->Has(ResourceDescFlag::FramePacked);
+  }
   bool IsSiblingBacked() const { return stateFlags_.Has(ResourceStateFlag::SiblingBacked); }
   bool HasBind(Flags<BindFlag> any) const { return desc_->bindFlags.HasAny(any); }
   bool HasUsage(ResourceUsage usage) const { return (desc_->usage & ToUnderlying(usage)) != 0; }

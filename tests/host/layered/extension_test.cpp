@@ -103,6 +103,39 @@ TEST_F(Extensions, HandOnWhatTheHardwareLayerServes) {
   EXPECT_EQ(profiler.object, nullptr);
 }
 
+TEST_F(Extensions, AnswerForBuffersOnlyAndWithoutAStereoResourceZero) {
+  MipSize size{256, 1, 1, 256, 1, 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Buffer;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::VertexBuffer;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::Unknown;
+  Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(buffer, nullptr);
+  GpuAddress address = 7;
+  EXPECT_EQ(device.Call<LayerOp::GetResourceGpuAddress>({buffer, &address}), HResult::Ok);
+  EXPECT_EQ(address, 0u) << "the compute library is off";
+
+  MipSize texel{4, 4, 1, 4, 4, 1};
+  request.mipSizes = &texel;
+  request.dimension = ResourceDimension::Texture2D;
+  request.bindFlags = BindFlag::ShaderResource;
+  request.format = DxgiFormat::R8G8B8A8Unorm;
+  Resource* texture = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(device.Call<LayerOp::GetResourceGpuAddress>({texture, &address}), HResult::Fail);
+
+  u32 row = 9;
+  EXPECT_EQ(device.Call<LayerOp::GetActiveResourceProperty>({&row}), HResult::Ok);
+  EXPECT_EQ(row, 0u);
+  EXPECT_EQ(device.Call<LayerOp::GetActiveResourceProperty>({nullptr}), HResult::Ok);
+  CreateResourceQueryArgs query{buffer, 1};
+  EXPECT_EQ(device.Call<LayerOp::CreateResourceQuery>({&query}), HResult::Ok) << "not a wrapped allocation";
+  for (Resource* resource : {buffer, texture}) device.Call<LayerOp::DestroyResource>({resource});
+}
+
 // No chunk manager keeps submitted chunks, so a command list cannot be captured; making one still submits the stream.
 TEST_F(Extensions, CommandListsSubmitTheMainStreamAndFailWithoutChunksToKeep) {
   u32 submissions = 0;

@@ -75,12 +75,13 @@ TEST(LayeredDevice, NumbersNameTheOperationsOfTheInterfaceAndNoOthers) {
 TEST(LayeredDevice, ARecorderThatForwardsLetsTheCoreDeviceAnswer) {
   LayeredDriver driver;
   RecordingLayer& recorder = driver.device.Record(RecordingLayer::Mode::Forward);
-  u32 value = 0;
-  // Nothing below the recorder implements it yet; the answer is the core device's.
+  u32 value = 9;
+  // The answer is the core device's: without a stereo resource, no right eye.
   const HResult result = driver.device.Call<LayerOp::GetActiveResourceProperty>({&value});
   EXPECT_EQ(recorder.Take(), std::vector<ArrivedCall>(
                                  {{LayerOp::GetActiveResourceProperty, {reinterpret_cast<std::uintptr_t>(&value)}}}));
-  EXPECT_NE(result, HResult::Ok) << "an operation answered without being built";
+  EXPECT_EQ(result, HResult::Ok);
+  EXPECT_EQ(value, 0u);
 }
 
 // Null objects and empty lists are bad arguments for most operations: each must answer them, or report them, and go on.

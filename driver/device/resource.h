@@ -46,6 +46,17 @@ struct OpenRecord {
   const void* resourcePrivateData = nullptr;
 };
 
+// What the creator's private data says of the resource, as a request. The buffers hold what the request points to.
+struct OpenedRequest {
+  ResourceCreateRequest request{};
+  std::array<MipSize, 2> mipSizes{};
+  u32 tilingWord = 0;
+  PrimaryDesc primary{};
+};
+
+HResult ConvertPrivateDataToCreateRequest(const CoreDevice& device, u64 driverHandle, u64 runtimeHandle,
+                                          const OpenRecord& open, OpenedRequest& out);
+
 struct OpenResourceArgs {
   OpenRecord open;
   u64 driverHandle = 0;

@@ -49,14 +49,6 @@ bool HoldsRecords(u32 size, u64 records) {
 
 }  // namespace
 
-// What the creator's private data says of the resource, as a request. The buffers hold what the request points to.
-struct OpenedRequest {
-  ResourceCreateRequest request{};
-  std::array<MipSize, 2> mipSizes{};
-  u32 tilingWord = 0;
-  PrimaryDesc primary{};
-};
-
 const AllocationPrivateData* OpenedPrivateData(const OpenRecord& open) {
   if (open.allocationCount == 0 || !open.allocations) return nullptr;
   const OpenedAllocation& first = open.allocations[0];

@@ -2,11 +2,18 @@
 #include "driver/device/core_device.h"
 #include "driver/device/state_tracker.h"
 #include "driver/front/ddi_device.h"
+#include "driver/memory/private_data.h"
 
 namespace qor {
 namespace {
 
 TileRecord* TilesOf(Resource* resource) { return resource ? resource->Tiles() : nullptr; }
+
+// The priority that the creator's private data gives the allocation.
+u32 PriorityOf(const OpenRecord& open) {
+  const auto* data = reinterpret_cast<const AllocationPrivateData*>(open.allocations[0].privateData);
+  return ToAllocationPriority(KernelAllocationDescription::kKindCode.Get(data->description.kindWord));
+}
 
 }  // namespace
 
@@ -24,10 +31,23 @@ HResult CoreDevice::CreateTilePool(CreateTilePoolArgs& args) {
   return result;
 }
 
+// Another process's pool: its size is the width that the creator's private data gives, and its one chunk is the
+// creator's allocation.
 HResult CoreDevice::OpenTilePool(OpenTilePoolArgs& args) {
   args.pool = nullptr;
-  Owned<GpuBlockPool> pool = MakeOwned<GpuBlockPool>(*this);
-  const HResult result = pool ? pool->InitOpened(args.opened) : HResult::OutOfMemory;
+  OpenedRequest opened;
+  HResult result =
+      args.open ? ConvertPrivateDataToCreateRequest(*this, args.driverHandle, args.runtimeHandle, *args.open, opened)
+                : HResult::InvalidArg;
+  Owned<GpuBlockPool> pool = Succeeded(result) ? MakeOwned<GpuBlockPool>(*this) : nullptr;
+  if (Succeeded(result)) {
+    const OpenedTilePool record{.size = opened.request.mipSizes[0].width,
+                                .allocation = args.open->allocations[0].handle,
+                                .priority = PriorityOf(*args.open),
+                                .driverHandle = args.driverHandle,
+                                .runtimeHandle = args.runtimeHandle};
+    result = pool ? pool->InitOpened(record) : HResult::OutOfMemory;
+  }
   if (Succeeded(result)) {
     args.pool = pool.release();
     return result;

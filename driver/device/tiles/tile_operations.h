@@ -8,6 +8,7 @@ namespace qor {
 
 class Resource;
 class ViewObject;
+struct OpenRecord;
 struct ResourceCreateRequest;
 
 struct CreateTilePoolArgs {
@@ -16,7 +17,9 @@ struct CreateTilePoolArgs {
 };
 
 struct OpenTilePoolArgs {
-  OpenedTilePool opened;
+  const OpenRecord* open = nullptr;  // the creator's allocation with its private data
+  u64 driverHandle = 0;
+  u64 runtimeHandle = 0;
   GpuBlockPool* pool = nullptr;  // out
 };
 

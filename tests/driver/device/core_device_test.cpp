@@ -26,7 +26,7 @@ TEST(CoreDevice, RefusesTheOperationsThatAreNotBuilt) {
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
   CoreDevice& core = driver.Core();
   EXPECT_EQ(core.FillGammaCaps(), HResult::NotImplemented);
-  EXPECT_EQ(core.ApplyDirtyState(), HResult::NotImplemented);
+  EXPECT_EQ(core.BlitWithConversion(), HResult::NotImplemented);
   EXPECT_EQ(core.GetHardwareContext(), HResult::NotImplemented);
 }
 

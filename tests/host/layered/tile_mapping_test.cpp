@@ -262,6 +262,31 @@ TEST_F(TileMappings, UpdatesTilesButNeverPartOfThePackedTail) {
   device.Call<LayerOp::DestroyResource>({resource});
 }
 
+// A shared pool is opened from the private data of its one allocation.
+TEST_F(TileMappings, OpensASharedPoolFromItsPrivateData) {
+  GpuBlockPool* shared = CreatePool(3 << 20, ResourceMiscFlag::Shared);
+  ASSERT_NE(shared, nullptr);
+  const KernelHandle handle = shared->ChunkAt(0).allocation->GetKernelHandle();
+  const std::vector<std::byte> privateData = kernel.PrivateDataOf(handle);
+  const OpenedAllocation allocation{kernel.OpenAllocation(handle, nullptr), privateData.data(), u32(privateData.size())};
+  const OpenRecord open{1, &allocation};
+  OpenTilePoolArgs args{&open, 5, 0};
+  ASSERT_EQ(device.Call<LayerOp::OpenTilePool>({&args}), HResult::Ok);
+  ASSERT_NE(args.pool, nullptr);
+  EXPECT_TRUE(args.pool->IsOpened());
+  EXPECT_EQ(args.pool->ChunkSize(), shared->ChunkSize());
+  EXPECT_EQ(args.pool->TileCount(), 64u);
+  ResizeTilePoolArgs resize{args.pool, 8 << 20};
+  EXPECT_EQ(device.Call<LayerOp::ResizeTilePool>({&resize}), HResult::InvalidArg);
+
+  const OpenRecord empty{};
+  OpenTilePoolArgs refused{&empty};
+  EXPECT_EQ(device.Call<LayerOp::OpenTilePool>({&refused}), HResult::InvalidArg);
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
+  DestroyPool(args.pool);
+  DestroyPool(shared);
+}
+
 // A pool whose destruction was asked for lives on while a tiled resource maps into it.
 TEST_F(TileMappings, KeepsADestroyedPoolWhileItIsMapped) {
   GpuBlockPool* pool = CreatePool(1 << 20);

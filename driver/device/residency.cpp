@@ -156,13 +156,12 @@ HResult CoreDevice::ReclaimResources(Resources resources, u32* discarded) {
     if (!ranges.PushBack({i, first, u32(handles.size())})) return HResult::OutOfMemory;
   }
   Vector<u32> lost;
-  if (handles.empty()) {
-    for (const Range& range : ranges) discarded ? (void)(discarded[range.resource] = 0) : (void)0;
-    return HResult::Ok;
-  }
   if (discarded && !lost.Resize(handles.size())) return HResult::OutOfMemory;
-  reclaim = {nullptr, handles.data(), discarded ? lost.data() : nullptr, u32(handles.size()), 0};
-  const HResult result = Device().Kernel().reclaimAllocations(Device().RuntimeDevice(), &reclaim);
+  HResult result = HResult::Ok;
+  if (!handles.empty()) {
+    reclaim = {nullptr, handles.data(), discarded ? lost.data() : nullptr, u32(handles.size()), 0};
+    result = Device().Kernel().reclaimAllocations(Device().RuntimeDevice(), &reclaim);
+  }
   if (discarded) {
     for (const Range& range : ranges) {
       discarded[range.resource] =

@@ -1,4 +1,7 @@
 // Draws and dispatches: the core device brings the state up to date and counts them; the hardware layer writes them.
+#include <algorithm>
+#include <utility>
+
 #include "driver/device/core_device.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/state_tracker.h"
@@ -168,6 +171,24 @@ bool CoreDevice::IsRasterizationNeeded() const {
   if (!bindings.Stage(StageCode::Pixel).shader && !testsFragments) return false;
   const ShaderObject* geometry = bindings.Stage(StageCode::Geometry).shader;
   return !geometry || geometry->RasterizedStream() != kNoRasterizedStream;
+}
+
+// Deferred from the draws to the next binding change or read: the bound outputs learn that the GPU wrote them.
+// Views come with the binding setters; until then none can be bound, and one that is says so.
+void CoreDevice::MarkBoundOutputsWritten() {
+  if (!std::exchange(outputsWritten_, false)) return;
+  const auto holdsView = [](std::span<ViewObject* const> views) {
+    return std::ranges::any_of(views, [](const ViewObject* view) { return view != nullptr; });
+  };
+  if (holdsView(bindings_.renderTargets.Used()) || holdsView(bindings_.computeUavs.Used()) ||
+      bindings_.depthStencilView) {
+    ReportNotImplemented(Device());
+  }
+  for (const BufferBinding& target : bindings_.streamOutputTargets) {
+    if (target.buffer && target.buffer->SubresourceCount() != 0) {
+      target.buffer->SubresourceAt(0).SetUsageState(UsageState::Used);
+    }
+  }
 }
 
 }  // namespace qor

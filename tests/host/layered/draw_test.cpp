@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/device/core_device.h"
+#include "driver/device/subresource.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
@@ -93,6 +94,31 @@ TEST_P(NoThreshold, SkipADispatchWithoutAShaderOrGroups) {
   EXPECT_EQ(Core().DrawCount(), 1u);
   ExpectDrawsReported(1);
   Core().Bindings().Stage(StageCode::Compute).shader = nullptr;
+}
+
+TEST_P(NoThreshold, MarkTheBoundOutputsWrittenOnceAfterDraws) {
+  MipSize size{256, 1, 1, 256, 1, 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Buffer;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::StreamOutput;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(buffer, nullptr);
+  Subresource& target = buffer->SubresourceAt(0);
+  Core().Bindings().streamOutputTargets[0].buffer = buffer;
+  device.Call<LayerOp::Draw>({3, 0});
+  device.Call<LayerOp::Draw>({3, 0});
+  target.SetUsageState(UsageState::Untouched);
+  Core().MarkBoundOutputsWritten();
+  EXPECT_EQ(target.Usage(), UsageState::Used);
+  target.SetUsageState(UsageState::Untouched);
+  Core().MarkBoundOutputsWritten();
+  EXPECT_EQ(target.Usage(), UsageState::Untouched) << "no draw since";
+  ExpectDrawsReported(2);
+  Core().Bindings().streamOutputTargets[0].buffer = nullptr;
+  device.Call<LayerOp::DestroyResource>({buffer});
 }
 
 TEST_P(NoThreshold, RasteriseOnlyForAPixelShaderOrADepthOrStencilTest) {

@@ -57,8 +57,8 @@ bool CoreDevice::TryBlitAsClear(const BlitRecord& record) {
   return true;
 }
 
-// The outputs that draws have written are marked before a blit reads them; the core device draws nothing yet.
 void CoreDevice::BlitResource(BlitRecord& record) {
+  MarkBoundOutputsWritten();
   if (TryBlitAsClear(record)) return;
   record.destinationBox = ConvertBoxToBlocks(record.destination->Layout().format, record.destinationBox);
   const DxgiFormat sourceFormat =

@@ -66,8 +66,10 @@ struct StageBindings {
   }
 
   ShaderObject* shader = nullptr;
+  // Both have room for the most instances set so far; the first `interfaceCount` entries are set.
   Vector<u32> interfaceIds;
   Vector<u32> interfaceData;
+  u32 interfaceCount = 0;
   BindingSlots<ViewObject*, 128> resourceViews;
   BindingSlots<ConstantBufferBinding, 15> constantBuffers;
   BindingSlots<SamplerState*, 16> samplers;
@@ -75,6 +77,8 @@ struct StageBindings {
 };
 
 struct BufferBinding {
+  bool operator==(const BufferBinding&) const = default;
+
   Resource* buffer = nullptr;
   u32 offset = 0;
   u32 stride = 0;  // of a vertex buffer
@@ -133,6 +137,9 @@ class BindingOwner {
   BindingState& Bindings() { return bindings_; }
   const BindingState& Bindings() const { return bindings_; }
   void MarkDirty(Flags<DirtyState> states) { bindings_.dirty |= states; }
+  // While off, a setter given what a slot already holds announces it again. State replay turns it off for a while.
+  bool FilterRedundantSets() const { return filterRedundantSets_; }
+  void SetFilterRedundantSets(bool on) { filterRedundantSets_ = on; }
   // Draws note that the bound outputs hold writes that their subresources do not know of yet.
   void NoteOutputsWritten() { outputsWritten_ = true; }
 
@@ -178,6 +185,7 @@ class BindingOwner {
   ~BindingOwner() = default;
 
   BindingState bindings_;
+  bool filterRedundantSets_ = true;
   bool outputsWritten_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/cpu_box.h"
 #include "driver/device/resource.h"
+#include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -115,9 +116,8 @@ bool CoreDevice::IsBoundInStage(StageCode stage, const Subresource& subresource)
   const Resource& resource = subresource.Owner();
   const StageBindings& bindings = Bindings().Stage(stage);
   if (resource.HasBind(BindFlag::ShaderResource)) {
-    // Which subresources a view covers is the views' to say, and no view can be made yet.
     for (const ViewObject* view : bindings.resourceViews.Used()) {
-      if (view) ReportNotImplemented(Device());
+      if (view && view->CoversSubresource(subresource)) return true;
     }
     return false;
   }

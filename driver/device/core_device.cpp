@@ -43,6 +43,7 @@ DeviceLimits LimitsOf(RuntimeKind kind) {
 CoreDevice::CoreDevice(DdiDevice& device) : DdiLayer(device), limits_(LimitsOf(device.Kind())) {}
 
 HResult CoreDevice::Init() {
+  filterRedundantSets_ = Settings().filterRedundantSets;
   if (Settings().frameLatency != 0) frameTimer_.Start(Settings().frameWaitTimeoutMs);
   if (!IsShared()) InitDisplayState();
   QOR_TRY(InitMemoryManager());

@@ -40,12 +40,19 @@ class QueryObject;
 class RasterizerState;
 class SamplerState;
 struct BlendRecord;
+struct UpdateSubresourceArgs;
+enum class BlitFlag : u32;
+struct CounterInfo;
+struct ShaderCreateDesc;
 struct ElementLayoutRecord;
 struct QueryDesc;
 struct RasterizerRecord;
 struct ResourceDesc;
 struct SamplerRecord;
+struct ViewRequest;
 enum class QueryType : u32;
+enum class Usage : u32;
+enum class ViewKind : u32;
 class CompilerPool;
 class EngineCopyHelper;
 class HsaInterface;
@@ -149,14 +156,38 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void SetHardwareProtection(bool) override {}
   bool QueryExtensionSupport() override { return false; }
 
-  // resource.cpp
+  // resource_operations.cpp: the layer's operations, which add to the core's own creation and destruction what the
+  // display and the Direct3D 12 objects keep of primaries and stereo resources.
   Resource* CreateResource(const ResourceCreateRequest& request) override;
+  void DestroyResource(Resource* resource) override;
+
+  void MapSubresource(Resource* resource, u32 subresource, u32 type, u32 flags, MappedSubresource& mapped) override;
+  void UnmapSubresource(Resource* resource, u32 subresource) override;
+  void MapDynamic(Resource* resource, u32 subresource, u32 type, u32 flags, MappedSubresource& mapped) override;
+  void UnmapDynamic(Resource* resource, u32 subresource) override;
+  void ApplySubresourceRename(ApplySubresourceRenameArgs& args) override;
+  bool ResourceIsStagingBusy(Resource* resource) override;
+  void SetSubresourceMode(Resource* resource, bool enable) override;
+  void ResourceReadAfterWriteHazard(Resource* resource) override;
+  void ShaderResourceViewReadAfterWriteHazard(ViewObject* view, Resource* resource) override;
+  void CopySubresourceRegion(CopySubresourceRegionArgs& args) override;
+  void CopyResource(Resource* destination, Resource* source) override;
+  void ResolveSubresource(ResolveSubresourceArgs& args) override;
+  void UpdateSubresource(UpdateSubresourceArgs& args) override;
+  void UpdateConstantBuffer(UpdateConstantBufferArgs& args) override;
+  void GenerateMips(ViewObject* view) override;
+  // The first frame-packed stereo primary and the first other frame-packed resource, while they live.
+  Resource* StereoPrimary() const { return stereoPrimary_; }
+  Resource* StereoResource() const { return stereoResource_; }
+
+  // resource.cpp
+  Resource* CreateCoreResource(const ResourceCreateRequest& request);
   // For the sibling library, whose requests leave fields to the device.
   Resource* CreateResourceWithDefaults(ResourceCreateRequest& request);
   // Null on failure, with `result` saying why; nothing is reported.
   Resource* NewResource(const ResourceCreateRequest& request, HResult& result);
   // Also for every resource that failed half-way. Takes its auxiliary resources with it.
-  void DestroyResource(Resource* resource) override;
+  void DestroyCoreResource(Resource* resource);
   // resource_open.cpp
   HResult OpenResource(OpenResourceArgs& args) override;
   HResult CreateResourceAlias(CreateResourceAliasArgs& args) override;
@@ -190,8 +221,6 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   bool IsPredicated() const { return Bindings().predicateQuery != nullptr; }
   // Whether a stage, the index buffer or a vertex buffer reads it.
   bool IsBoundForRead(const Subresource& subresource) const;
-  // The bindings that name the resource are announced again, for its memory has moved.
-  void RebindResource(Resource& resource);
   void SetPresentIdle(bool idle) { presentIdle_ = idle; }
   // Through the runtime.
   HResult SetAllocationPriority(const SetPriorityArgs& request);
@@ -247,7 +276,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   HResult FillResource(FillResourceArgs& args) override;
   HResult GetResourceGpuAddress(Resource* resource, GpuAddress& address) override;
   HResult SubmitComputeWork(Resources resources) override;
-  // The first frame-packed stereo resource and primary that creation met, until they are destroyed.
+  // The first frame-packed stereo primary, and the first other frame-packed resource, that the layer's creation met,
+  // until they are destroyed.
   void NoteStereoResource(Resource& resource);
   void ForgetStereoResource(Resource& resource);
 #define QOR_HANDED_ON(op, internal, answer) \
@@ -337,6 +367,79 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   HResult GetQueryData(QueryObject* query, void* data, u32 size, u32 flags) override;
   void DestroyQuery(QueryObject* query) override;
 
+  // view_object.cpp. ConstructView makes the hardware layer's class of the kind, which may depend on the format.
+  virtual HResult ConstructView(ViewKind, DxgiFormat, Owned<ViewObject>&) { return NotImplemented<HResult>(Device()); }
+  ViewObject* NewView(ViewKind kind, const ViewRequest& request, u64 creator);
+  HResult CreateShaderResourceView(CreateShaderResourceViewArgs& args) override;
+  HResult CreateRenderTargetView(CreateRenderTargetViewArgs& args) override;
+  HResult CreateDepthStencilView(CreateDepthStencilViewArgs& args) override;
+  void DestroyShaderResourceView(ViewObject* view) override;
+  void DestroyRenderTargetView(ViewObject* view) override;
+  void DestroyDepthStencilView(ViewObject* view) override;
+
+  // binding_setters.cpp
+  void SetPrimitiveTopology(u32 topology) override;
+  void SetInputLayout(ElementLayout* layout) override;
+  void SetVertexBuffers(u32 first, Resources buffers, const u32* strides, const u32* offsets) override;
+  void SetIndexBuffer(Resource* buffer, DxgiFormat format, u32 offset) override;
+#define QOR_STAGE_SETTERS(Stage)                                                               \
+  void Set##Stage##Shader(ShaderObject* shader) override;                                      \
+  void Set##Stage##ShaderWithInterfaces(ShaderObject* shader, Words ids, Words data) override; \
+  void Set##Stage##ShaderResources(u32 first, Views views) override;                           \
+  void Set##Stage##ConstantBuffers(u32 first, ConstantBuffers buffers) override;               \
+  void Set##Stage##Samplers(u32 first, Samplers samplers) override;
+  QOR_STAGE_SETTERS(Vertex)
+  QOR_STAGE_SETTERS(Hull)
+  QOR_STAGE_SETTERS(Domain)
+  QOR_STAGE_SETTERS(Geometry)
+  QOR_STAGE_SETTERS(Pixel)
+  QOR_STAGE_SETTERS(Compute)
+#undef QOR_STAGE_SETTERS
+  void SetStreamOutputTargets(Resources buffers, const u32* offsets, u32 clearCount) override;
+  void SetComputeUnorderedAccessViews(u32 first, Views views, const u32* initialCounts) override;
+  void SetOutputUnorderedAccessViews(u32 first, Views views, const u32* initialCounts, u32 firstUpdated,
+                                     u32 updatedCount) override;
+  void SetRasterizerState(RasterizerState* state) override;
+  void SetViewports(Viewports viewports, u32 clearCount) override;
+  void SetScissorRects(Rects rects, u32 clearCount) override;
+  void SetBlendState(BlendState* state, const float* factor, u32 sampleMask) override;
+  void SetDepthStencilState(DepthStencilState* state, u32 stencilReference) override;
+  void SetRenderTargets(Views views, u32 clearCount, ViewObject* depthStencil) override;
+  void SetPredication(QueryObject* query, bool value) override;
+  void SetResourceMinLod(Resource* resource, float minLod) override;
+  void SetStreamOutputTarget(Resource* buffer, u32 offset, u32 index);
+  void SetRenderTargetSlot(ViewObject* view, u32 slot, u32 initialCount);
+  void SetDepthStencilView(ViewObject* view);
+  // Before an output binding changes, and before a blit or present reads a surface: the bound outputs' subresources
+  // learn that draws have written them.
+  void MarkBoundOutputsWritten();
+  // After the resource's memory changed: every binding of it is announced again.
+  void RebindResource(Resource& resource);
+  // Announces that a compute UAV's counter may have changed; the hardware layer keeps the counters.
+  virtual void OnComputeUavCounterSet(ViewObject* /*view*/) {}
+
+  // object_operations.cpp
+  void ClearRenderTargetView(ViewObject* view, const float* color) override;
+  void ClearDepthStencilView(ViewObject* view, u32 flags, float depth, u8 stencil) override;
+  void ClearView(ViewObject* view, const float* color, Rects rects) override;
+  ShaderObject* CreatePixelShader(ShaderCreateDesc& desc) override;
+  ShaderObject* CreateHullShader(ShaderCreateDesc& desc) override;
+  ShaderObject* CreateDomainShader(ShaderCreateDesc& desc) override;
+  ShaderObject* CreateGeometryShader(ShaderCreateDesc& desc) override;
+  ShaderObject* CreateComputeShader(ShaderCreateDesc& desc) override;
+  ShaderObject* CreateVertexShader(ShaderCreateDesc& desc) override;
+  ShaderObject* CreateGeometryShaderWithStreamOutput(ShaderCreateDesc& desc) override;
+  void DestroyShader(ShaderObject* shader) override;
+  void CheckFormatSupport(DxgiFormat format, u32& support) override;
+  u32 CheckMultisampleQualityLevels(DxgiFormat format, u32 sampleCount, u32 flags) override;
+  HResult GetCounterInfo(GetCounterInfoArgs& args) override;
+  HResult CheckCounter(CheckCounterArgs& args) override;
+  HResult EnableSiblingDevice(EnableSiblingDeviceArgs& args) override;
+  void CheckDirectFlipSupport(Resource* first, Resource* second, u32 flags, bool& supported) override;
+  // The counters of the hardware; the core's answer is that there are none.
+  virtual HResult GetHardwareCounterInfo(CounterInfo& info);
+  virtual HResult CheckHardwareCounter(CheckCounterArgs&) { return NotImplemented<HResult>(Device()); }
+
   // frame_ring.cpp. Keeps the CPU from queueing more presents ahead of the GPU than the settings allow.
   static constexpr u32 kFrameRingSize = 3;
   // Once for each present: waits for the frame that many presents back, then remembers this one.
@@ -344,10 +447,6 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void WaitForRecentFrame(u32 framesBack);
   // The frame wait while display synchronisation is on: skipped once after a suspension.
   void WaitFrameForSync();
-
-  // Before an output binding changes, and before a blit or present reads a surface: the bound outputs' subresources
-  // learn that draws have written them.
-  void MarkBoundOutputsWritten();
 
   // present.cpp
   HResult Present(PresentArgs& args) override;
@@ -421,6 +520,36 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // streams.cpp
   HResult InitMainStream();
   HResult CreateSecondaryStreams();
+
+  ShaderObject* CreateShader(ShaderCreateDesc* desc, StageCode stage, bool withStreamOutput = false);
+
+  // resource_operations.cpp
+  void AdjustRequestForDisplay(ResourceCreateRequest& request, PrimaryDesc& primary);
+  void AddDisplayPrimary(Resource& resource, const ResourceCreateRequest& request);
+  void RemoveDisplayPrimary(Resource& resource);
+  Flags<BlitFlag> CopyFlags(const Resource& destination, const Resource& source) const;
+  void Upload(const UpdateSubresourceArgs& args);
+
+  // binding_setters.cpp
+  void SetShader(StageCode stage, ShaderObject* shader);
+  void SetShaderWithInterfaces(StageCode stage, ShaderObject* shader, Words ids, Words data);
+  void StoreInterfaces(StageBindings& bindings, Words ids, Words data);
+  void SetShaderResources(StageCode stage, u32 first, Views views);
+  void SetConstantBuffers(StageCode stage, u32 first, ConstantBuffers buffers);
+  void SetSamplers(StageCode stage, u32 first, Samplers samplers);
+  void PrepareBufferForRead(Resource& buffer);
+  void PrepareViewForRead(const ViewObject& view);
+  void TrackBufferBinding(Resource* old, Resource* buffer, Usage usage, u32 slot);
+  void TrackViewBinding(ViewObject* view, Usage usage, u32 slot);
+  void ReleaseViewBinding(ViewObject* view, Usage usage, u32 slot);
+  // What a set of a render-target slot does once it has counted output bindings and decided to go on.
+  void AnnounceOutputSlot(ViewObject* old, ViewObject* view, u32 slot, u32 initialCount);
+  void ClearRenderTargetSlot(u32 slot);
+  void ClearRenderTargetSlots(u32 first, u32 end);
+  void RebindConstantBuffers(const Resource& resource);
+  void RebindShaderResources(const Resource& resource);
+  void RebindStreamOutputTargets(const Resource& resource);
+  void RebindRenderTargets(const Resource& resource);
 
   template <typename State, typename Desc>
   State* NewState(HResult (CoreDevice::*construct)(Owned<State>&), const Desc& desc, u64 creator);

@@ -19,6 +19,8 @@ class ShaderObject;
 class ViewObject;
 
 struct ConstantBufferBinding {
+  bool operator==(const ConstantBufferBinding&) const = default;
+
   Resource* buffer = nullptr;
   u32 firstConstant = 0;
   u32 constantCount = 4096;

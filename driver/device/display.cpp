@@ -42,7 +42,7 @@ void CoreDevice::AddPrimary() {
 
 void CoreDevice::RemovePrimary() {
   if (primaryCount_ == 0 || --primaryCount_ != 0) return;
-  DestroyResource(std::exchange(outputScratch_, nullptr));
+  DestroyCoreResource(std::exchange(outputScratch_, nullptr));
   if (IsShared()) return;
   if (!Settings().primaryEscapeDisable) SendPrimaryEscape(false);
   hasPrimaries_ = false;

@@ -173,22 +173,4 @@ bool CoreDevice::IsRasterizationNeeded() const {
   return !geometry || geometry->RasterizedStream() != kNoRasterizedStream;
 }
 
-// Deferred from the draws to the next binding change or read: the bound outputs learn that the GPU wrote them.
-// Views come with the binding setters; until then none can be bound, and one that is says so.
-void CoreDevice::MarkBoundOutputsWritten() {
-  if (!std::exchange(outputsWritten_, false)) return;
-  const auto holdsView = [](std::span<ViewObject* const> views) {
-    return std::ranges::any_of(views, [](const ViewObject* view) { return view != nullptr; });
-  };
-  if (holdsView(bindings_.renderTargets.Used()) || holdsView(bindings_.computeUavs.Used()) ||
-      bindings_.depthStencilView) {
-    ReportNotImplemented(Device());
-  }
-  for (const BufferBinding& target : bindings_.streamOutputTargets) {
-    if (target.buffer && target.buffer->SubresourceCount() != 0) {
-      target.buffer->SubresourceAt(0).SetUsageState(UsageState::Used);
-    }
-  }
-}
-
 }  // namespace qor

@@ -158,17 +158,6 @@ GpuAllocation* FirstAllocationOf(Resource* resource) {
 
 }  // namespace
 
-void CoreDevice::NoteStereoResource(Resource& resource) {
-  if (!resource.IsFramePackedStereo()) return;
-  if (!stereoResource_) stereoResource_ = &resource;
-  if (!stereoPrimary_ && resource.IsPrimary()) stereoPrimary_ = &resource;
-}
-
-void CoreDevice::ForgetStereoResource(Resource& resource) {
-  if (stereoResource_ == &resource) stereoResource_ = nullptr;
-  if (stereoPrimary_ == &resource) stereoPrimary_ = nullptr;
-}
-
 // The row at which the right eye of the stereo resource begins.
 HResult CoreDevice::GetActiveResourceProperty(u32* value) {
   if (!value) return HResult::Ok;

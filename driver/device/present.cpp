@@ -320,7 +320,7 @@ void CoreDevice::EnsureOutputScratch(const ResourceCreateRequest& primary) {
   if (outputScratch_) {
     const SubresourceLayout& layout = outputScratch_->SubresourceAt(0).Layout();
     if (layout.width == width && layout.height == height) return;
-    DestroyResource(std::exchange(outputScratch_, nullptr));
+    DestroyCoreResource(std::exchange(outputScratch_, nullptr));
   }
   ResourceCreateRequest request = primary;
   PrimaryDesc description = *primary.primary;
@@ -340,7 +340,7 @@ void CoreDevice::EnsureOutputScratch(const ResourceCreateRequest& primary) {
   request.miscFlags = {};
   request.dimension = sizes[0].depth > 1 ? ResourceDimension::Texture3D : ResourceDimension::Texture2D;
   if (request.bindFlags.Empty()) request.usage |= ToUnderlying(ResourceUsage::Staging);
-  outputScratch_ = Device().Core().CreateResource(request);
+  outputScratch_ = CreateCoreResource(request);
 }
 
 }  // namespace qor

@@ -167,13 +167,13 @@ Resource* CoreDevice::NewResource(const ResourceCreateRequest& request, HResult&
   resource->stateFlags_.Set(ResourceStateFlag::SharesSourceDesc, sharedDesc);
   result = resource->Init(request);
   if (Failed(result)) {
-    DestroyResource(resource);
+    DestroyCoreResource(resource);
     return nullptr;
   }
   return resource;
 }
 
-Resource* CoreDevice::CreateResource(const ResourceCreateRequest& request) {
+Resource* CoreDevice::CreateCoreResource(const ResourceCreateRequest& request) {
   if (request.IsReopen() && !request.source) return ReportCreateFailure(request, HResult::InvalidArg);
   ResourceCreateRequest replaced = request;
   if (Settings().surfaceFormatReplacements == 1) {
@@ -185,14 +185,13 @@ Resource* CoreDevice::CreateResource(const ResourceCreateRequest& request) {
   if (!resource) return ReportCreateFailure(replaced, result);
   result = PlanResourceMemory(*resource, replaced);
   if (Failed(result)) {
-    DestroyResource(resource);
+    DestroyCoreResource(resource);
     return ReportCreateFailure(replaced, result);
   }
   const bool internal = replaced.runtimeHandle == 0 && !replaced.IsReopen();
   if (!internal && resource->Desc().sampleCount >= 2 && resource->HasBind(BindFlag::Present)) {
     resource->CreateResolveCopy(replaced);
   }
-  NoteStereoResource(*resource);
   return resource;
 }
 
@@ -219,7 +218,7 @@ bool CoreDevice::IsReadOnlyPlacement(const Resource& resource) const {
 
 Resource* CoreDevice::CreateResourceWithDefaults(ResourceCreateRequest& request) {
   ApplyCreateDefaults(request);
-  return CreateResource(request);
+  return CreateCoreResource(request);
 }
 
 Resource* CoreDevice::ReportCreateFailure(const ResourceCreateRequest& request, HResult result) {
@@ -228,14 +227,13 @@ Resource* CoreDevice::ReportCreateFailure(const ResourceCreateRequest& request, 
   return nullptr;
 }
 
-void CoreDevice::DestroyResource(Resource* resource) {
+void CoreDevice::DestroyCoreResource(Resource* resource) {
   if (!resource) return;
-  ForgetStereoResource(*resource);
   resource->desc_->flags.Clear(ResourceDescFlag::ReadOnlyPlacement);
   if (resource->siblingData_ != 0) ReleaseSiblingData(*resource);
   for (Resource** copy :
        {&resource->scratchCopy_, &resource->resolveCopy_, &resource->stagingCopy_, &resource->presentCopy_}) {
-    DestroyResource(std::exchange(*copy, nullptr));
+    DestroyCoreResource(std::exchange(*copy, nullptr));
   }
   // The tile record gives its mappings and its pool back.
   resource->tiles_.reset();
@@ -251,7 +249,7 @@ void CoreDevice::DestroyResource(Resource* resource) {
     for (u32 position = resource->SubresourceCount(); position-- > 0;) {
       resource->SubresourceAt(resource->desc_->SubresourceAt(position)).Release();
     }
-    DestroyResource(std::exchange(resource->companion_, nullptr));
+    DestroyCoreResource(std::exchange(resource->companion_, nullptr));
   }
   for (Subresource* subresource : resource->subresources_) Delete(subresource);
   resource->subresources_ = {};

@@ -129,6 +129,9 @@ class Resource : public BackedResource, public TrackedResource {
   u32 MipCount() const override { return desc_->mipLevels; }
   std::span<ViewObject* const> Views() const { return {views_.begin(), views_.size()}; }
   u32& OutputBindings() { return outputBindings_; }
+  // The most detailed mip that shaders may read.
+  float MinLod() const { return minLod_; }
+  void SetMinLod(float minLod) { minLod_ = minLod; }
 
   HResult Init(const ResourceCreateRequest& request);
   HResult CreateSubresources();
@@ -222,6 +225,7 @@ class Resource : public BackedResource, public TrackedResource {
   Vector<u32> recordIndices_;
   Vector<ViewObject*> views_;
   u32 outputBindings_ = 0;
+  float minLod_ = 0;
   Resource* resolveCopy_ = nullptr;
   Resource* stagingCopy_ = nullptr;
   Resource* presentCopy_ = nullptr;

@@ -72,7 +72,7 @@ Resource* Resource::CreateCompanion() {
   request.mipLevels = request.arraySize = request.sampleCount = 1;
   request.format = desc_->format;
   request.dimension = desc_->format == DxgiFormat::Unknown ? ResourceDimension::Buffer : ResourceDimension::Texture2D;
-  companion_ = device_->CreateResource(request);
+  companion_ = device_->CreateCoreResource(request);
   return companion_;
 }
 
@@ -84,7 +84,7 @@ Resource* Resource::CreateResolveCopy(const ResourceCreateRequest& creator) {
   request.runtimeHandle = request.driverHandle = 0;
   request.openFlags = {};
   request.source = nullptr;
-  resolveCopy_ = device_->CreateResource(request);
+  resolveCopy_ = device_->CreateCoreResource(request);
   return resolveCopy_;
 }
 
@@ -101,7 +101,7 @@ Resource* Resource::AcquirePresentCopy() {
     request.sampleCount = desc_->sampleCount;
     request.sampleQuality = desc_->sampleQuality;
     ApplyCreateDefaults(request);
-    presentCopy_ = device_->CreateResource(request);
+    presentCopy_ = device_->CreateCoreResource(request);
     if (!presentCopy_) return nullptr;
   }
   BlitRecord blit{.destination = &presentCopy_->SubresourceAt(0),
@@ -120,7 +120,7 @@ Resource* Resource::AcquireScratchResource(const ddi::Box& box) {
   if (scratchCopy_) {
     const ResourceDesc& scratch = scratchCopy_->Desc();
     if (scratch.width < width || scratch.height < height || scratch.depth < depth) {
-      device_->DestroyResource(std::exchange(scratchCopy_, nullptr));
+      device_->DestroyCoreResource(std::exchange(scratchCopy_, nullptr));
     }
   }
   if (scratchCopy_) return scratchCopy_;
@@ -142,7 +142,7 @@ Resource* Resource::AcquireScratchResource(const ddi::Box& box) {
     request.source = sourceScratch;
   }
   ApplyCreateDefaults(request);
-  scratchCopy_ = device_->CreateResource(request);
+  scratchCopy_ = device_->CreateCoreResource(request);
   return scratchCopy_;
 }
 
@@ -179,7 +179,7 @@ void Resource::MapThroughStaging(u32 index, MapType type, Mapping& mapped) {
     request.cpuAccess = CpuAccess::Write;
     if (type == MapType::Read || type == MapType::ReadWrite) request.cpuAccess |= CpuAccess::Read;
     ApplyCreateDefaults(request);
-    stagingCopy_ = device_->CreateResource(request);
+    stagingCopy_ = device_->CreateCoreResource(request);
     if (!stagingCopy_) return;
   }
   Subresource& own = SubresourceAt(index);
@@ -410,21 +410,6 @@ void Resource::SetRecordIndex(u32 subresource, u32 record) {
 
 HResult CoreDevice::SetAllocationPriority(const SetPriorityArgs& request) {
   return Device().Kernel().setPriority(Device().RuntimeDevice(), &request);
-}
-
-void CoreDevice::RebindResource(Resource& resource) {
-  for (u32 stage = 0; stage < kStageCodeCount; ++stage) {
-    for (const ConstantBufferBinding& binding : Bindings().stages[stage].constantBuffers.Used()) {
-      if (binding.buffer == &resource) MarkDirty(StageDirtyState(StageCode(stage), StageState::ConstantBuffers));
-    }
-  }
-  for (const BufferBinding& binding : Bindings().vertexBuffers.Used()) {
-    if (binding.buffer == &resource) MarkDirty(DirtyState::InputBuffers);
-  }
-  if (Bindings().indexBuffer.buffer == &resource) MarkDirty(DirtyState::InputBuffers);
-  for (const BufferBinding& binding : Bindings().streamOutputTargets) {
-    if (binding.buffer == &resource) MarkDirty(DirtyState::StreamOutput);
-  }
 }
 
 AppProfile& CoreDevice::Profile() const { return Device().GetAdapter().SettingsObject().Profile(); }

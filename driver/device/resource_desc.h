@@ -51,6 +51,7 @@ enum class CpuAccess : u32 { Read = 1 << 0, Write = 1 << 1 };
 QOR_FLAGS(CpuAccess)
 
 enum class CreateFlag : u32 {
+  FirstPrimary = 1 << 1,  // no other primary lives
   Stereo = 1 << 2,
   FramePacked = 1 << 3,
   MonoStereo = 1 << 4,  // lets a stereo request through without a stereo mode

@@ -159,7 +159,7 @@ Resource* CoreDevice::OpenSharedResource(const OpenRecord& open, u64 driverHandl
   Resource* resource = NewResource(opened.request, result);
   if (resource) result = resource->CreateSubresourcesFromPrivateData(opened.request, open);
   if (Failed(result)) {
-    DestroyResource(resource);
+    DestroyCoreResource(resource);
     Device().SetError(result);
     return nullptr;
   }
@@ -251,7 +251,7 @@ Resource* CoreDevice::NewResourceAlias(Resource& source, u64 driverHandle) {
   if (Succeeded(result)) result = alias->CreateSubresources();
   if (Succeeded(result)) result = alias->BindSourceAllocations();
   if (Failed(result)) {
-    DestroyResource(alias);
+    DestroyCoreResource(alias);
     return nullptr;
   }
   return alias;

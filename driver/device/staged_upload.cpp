@@ -42,7 +42,7 @@ u32 ToBlocks(u32 texels, bool blocks) { return blocks ? (texels + 3) / 4 : texel
 }  // namespace
 
 StagingBuffer::~StagingBuffer() {
-  if (resource_) device_.DestroyResource(resource_);
+  if (resource_) device_.DestroyCoreResource(resource_);
 }
 
 Resource* StagingBuffer::GetResource() {
@@ -55,7 +55,7 @@ Resource* StagingBuffer::GetResource() {
   request.cpuAccess = CpuAccess::Write;
   request.mipLevels = request.arraySize = request.sampleCount = 1;
   request.format = DxgiFormat::Unknown;
-  resource_ = device_.CreateResource(request);
+  resource_ = device_.CreateCoreResource(request);
   return resource_;
 }
 

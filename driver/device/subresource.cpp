@@ -277,4 +277,9 @@ void Subresource::SetUsageState(UsageState state) {
 // chunk manager, and the chunk managers queue none: there is nothing to do here until they do.
 void Subresource::MarkUsed() {}
 
+void Subresource::SynchroniseBeforeRead() {
+  Synchronise();
+  if (!device_->StateTracker()) flags_.Clear(SubresourceFlag::NeedsSync);
+}
+
 }  // namespace qor

@@ -141,7 +141,11 @@ enum class SubresourceFlag : u32 {
 };
 QOR_FLAGS(SubresourceFlag)
 
-enum class ClearFlag : u32 { Predicated = 1 << 0 };
+enum class ClearFlag : u32 {
+  Predicated = 1 << 0,  // dropped when no predicate is bound
+  SrgbFormat = 1 << 2,
+  CallerFlag = 1 << 3,  // the fifth colour word's
+};
 QOR_FLAGS(ClearFlag)
 
 // For depth-stencil formats, the third value word says what is cleared.
@@ -153,6 +157,7 @@ struct ClearRecord {
   std::array<u32, 4> values{};  // colour words, or f32 depth, u32 stencil and the aspects
   const ddi::Box* boxes = nullptr;
   DxgiFormat format{};
+  u32 plane = 0;
   u32 boxCount = 0;
 
   Flags<DepthStencilAspect> Aspects() const { return Flags<DepthStencilAspect>::FromBits(values[2]); }
@@ -218,6 +223,8 @@ class Subresource : public TrackedSubresource {
   // Before the GPU reads what it wrote: its caches are flushed, and without a state tracker nothing stays pending.
   void SyncBeforeRead();
   void MarkUsed();
+  // Before the GPU reads what it wrote outside the state tracker's view.
+  void SynchroniseBeforeRead();
 
   // The hardware layer's.
   virtual HResult BindGpuAddress(u64 /*address*/) { return HResult::Ok; }

@@ -1,0 +1,112 @@
+// The layer operations of the core device that create, destroy and question objects, and those that hand a view,
+// query or shader to its own class.
+#include <bit>
+
+#include "driver/device/capability_queries.h"
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/device/view_object.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/shader/shader_instance_mgr.h"
+
+namespace qor {
+namespace {
+
+constexpr u32 kSiblingDeviceKind = 2;
+
+std::array<u32, 5> ColorWords(const float* color) {
+  std::array<u32, 5> words{};
+  if (color) {
+    for (u32 channel = 0; channel < 4; ++channel) words[channel] = std::bit_cast<u32>(color[channel]);
+  }
+  return words;
+}
+
+}  // namespace
+
+void CoreDevice::ClearRenderTargetView(ViewObject* view, const float* color) {
+  if (!view) return Device().SetError(HResult::InvalidArg);
+  view->Clear(ColorWords(color), {});
+}
+
+void CoreDevice::ClearDepthStencilView(ViewObject* view, u32 flags, float depth, u8 stencil) {
+  if (!view) return Device().SetError(HResult::InvalidArg);
+  view->ClearDepthStencil(depth, stencil, flags);
+}
+
+// A count of 0 clears the whole view.
+void CoreDevice::ClearView(ViewObject* view, const float* color, Rects rects) {
+  if (!view) return Device().SetError(HResult::InvalidArg);
+  view->Clear(ColorWords(color), rects);
+}
+
+ShaderObject* CoreDevice::CreateShader(ShaderCreateDesc* desc, StageCode stage, bool withStreamOutput) {
+  if (!desc) {
+    Device().SetError(HResult::InvalidArg);
+    return nullptr;
+  }
+  return Shaders().FindOrCreateShader(*desc, stage, withStreamOutput);
+}
+
+ShaderObject* CoreDevice::CreatePixelShader(ShaderCreateDesc& desc) { return CreateShader(&desc, StageCode::Pixel); }
+ShaderObject* CoreDevice::CreateHullShader(ShaderCreateDesc& desc) { return CreateShader(&desc, StageCode::Hull); }
+ShaderObject* CoreDevice::CreateDomainShader(ShaderCreateDesc& desc) { return CreateShader(&desc, StageCode::Domain); }
+ShaderObject* CoreDevice::CreateGeometryShader(ShaderCreateDesc& desc) {
+  return CreateShader(&desc, StageCode::Geometry);
+}
+ShaderObject* CoreDevice::CreateComputeShader(ShaderCreateDesc& desc) {
+  return CreateShader(&desc, StageCode::Compute);
+}
+ShaderObject* CoreDevice::CreateVertexShader(ShaderCreateDesc& desc) { return CreateShader(&desc, StageCode::Vertex); }
+ShaderObject* CoreDevice::CreateGeometryShaderWithStreamOutput(ShaderCreateDesc& desc) {
+  return CreateShader(&desc, StageCode::Geometry, true);
+}
+
+void CoreDevice::DestroyShader(ShaderObject* shader) { Shaders().ReleaseShader(shader); }
+
+void CoreDevice::CheckFormatSupport(DxgiFormat format, u32& support) {
+  Flags<FormatSupport> flags;
+  Device().Formats().GetFormatSupportFlags(format, flags);
+  support = flags.Bits();
+}
+
+u32 CoreDevice::CheckMultisampleQualityLevels(DxgiFormat format, u32 sampleCount, u32 flags) {
+  return Device().Formats().GetFormatSampleSupport(format, sampleCount, flags);
+}
+
+HResult CoreDevice::GetHardwareCounterInfo(CounterInfo& info) {
+  info = {0, 0, 1};
+  return HResult::Ok;
+}
+
+HResult CoreDevice::GetCounterInfo(GetCounterInfoArgs& args) {
+  if (!args.info) return HResult::InvalidArg;
+  if (Settings().hardwareCountersEnable) return GetHardwareCounterInfo(*args.info);
+  return CoreDevice::GetHardwareCounterInfo(*args.info);
+}
+
+HResult CoreDevice::CheckCounter(CheckCounterArgs& args) {
+  if (!Settings().hardwareCountersEnable || !args.type || !args.activeCounters) return HResult::Ok;
+  return CheckHardwareCounter(args);
+}
+
+HResult CoreDevice::EnableSiblingDevice(EnableSiblingDeviceArgs& args) {
+  if (args.kind != kSiblingDeviceKind) return HResult::InvalidArg;
+  return NotImplemented<HResult>(Device());
+}
+
+// A flip needs both surfaces to agree in everything that the display scans out.
+void CoreDevice::CheckDirectFlipSupport(Resource* first, Resource* second, u32 /*flags*/, bool& supported) {
+  supported = false;
+  if (!first || !second) return;
+  const ResourceDesc& a = first->Desc();
+  const ResourceDesc& b = second->Desc();
+  const bool agree = a.refreshNumerator == b.refreshNumerator && a.refreshDenominator == b.refreshDenominator &&
+                     a.primarySourceId == b.primarySourceId && a.width == b.width && a.height == b.height &&
+                     a.depth == b.depth && a.format == b.format;
+  supported = agree && Settings().directFlipSupported;
+}
+
+}  // namespace qor

@@ -1,0 +1,241 @@
+// The core device's operations on resources, views and counters, called through the entry table as a layered runtime
+// calls them, and checked by reading the resources back through maps.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <numeric>
+
+#include "driver/device/capability_queries.h"
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/device/resource_operations.h"
+#include "driver/device/view_object.h"
+#include "driver/front/ddi_device.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+#include "interface/kernel_escape.h"
+
+namespace qor::host {
+namespace {
+
+constexpr u32 kSize = 16;
+constexpr u32 kTexelBytes = 4;
+
+struct ObjectOperations : testing::Test {
+  void TearDown() override {
+    views.clear();
+    for (Resource* resource : resources) device.Call<LayerOp::DestroyResource>({resource});
+  }
+
+  Resource* Texture(u32 mips, u32 slices, Flags<BindFlag> bind = BindFlag::ShaderResource) {
+    Vector<MipSize> sizes;
+    BuildMipSizeList(slices, mips, kSize, kSize, 1, sizes);
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.begin();
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = bind;
+    request.mipLevels = mips;
+    request.arraySize = slices;
+    request.format = DxgiFormat::R8G8B8A8Unorm;
+    request.sampleCount = 1;
+    request.runtimeHandle = 0x100 + resources.size();
+    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(resource, nullptr);
+    resources.push_back(resource);
+    return resource;
+  }
+
+  u32 Side(const Resource& resource, u32 subresource) const {
+    return resource.SubresourceAt(subresource).Layout().width;
+  }
+
+  // Every texel a different word.
+  void Fill(Resource* resource, u32 subresource, u32 seed) {
+    const u32 side = Side(*resource, subresource);
+    std::vector<u32> texels(side * side);
+    std::iota(texels.begin(), texels.end(), seed << 16);
+    UpdateSubresourceArgs args{resource, subresource, nullptr, texels.data(), side * kTexelBytes, side * side * 4, 0};
+    device.Call<LayerOp::UpdateSubresource>({&args});
+  }
+
+  std::vector<u32> Read(Resource* resource, u32 subresource) {
+    const u32 side = Side(*resource, subresource);
+    MappedSubresource mapped{};
+    device.Call<LayerOp::MapSubresource>({resource, subresource, ToUnderlying(MapType::Read), 0, &mapped});
+    std::vector<u32> texels(side * side);
+    if (!mapped.data) {
+      ADD_FAILURE() << "not mapped";
+      return texels;
+    }
+    for (u32 y = 0; y < side; ++y) {
+      std::memcpy(&texels[y * side], static_cast<const std::byte*>(mapped.data) + y * mapped.rowPitch,
+                  side * kTexelBytes);
+    }
+    device.Call<LayerOp::UnmapSubresource>({resource, subresource});
+    return texels;
+  }
+
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Kernel kernel{DefaultChipProfile()};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+  std::vector<Resource*> resources;
+  std::vector<Owned<ViewObject>> views;
+};
+
+TEST(CopyBoxes, ABlockOfACompressedFormatIsFourTexelsOfAnother) {
+  struct Case {
+    ddi::Box source;
+    u32 x, y;
+    bool fromCompressed, toCompressed;
+    ddi::Box expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 16, 16, 1}, 2, 3, true, false, {2, 3, 0, 6, 7, 1}},
+      {{0, 0, 0, 4, 4, 1}, 0, 0, false, true, {0, 0, 0, 16, 16, 1}},
+      {{1, 2, 0, 5, 9, 2}, 3, 4, false, false, {3, 4, 0, 7, 11, 2}},
+  };
+  for (const Case& c : cases) {
+    const ddi::Box box = CopyDestinationBox(c.source, c.x, c.y, 0, c.fromCompressed, c.toCompressed);
+    EXPECT_EQ(std::memcmp(&box, &c.expected, sizeof(box)), 0) << box.right << " " << box.bottom;
+  }
+}
+
+TEST_F(ObjectOperations, CopyResourceCopiesEverySubresourceInIndexOrder) {
+  Resource* source = Texture(2, 3);
+  Resource* destination = Texture(2, 3);
+  for (u32 index = 0; index < 6; ++index) Fill(source, index, index + 1);
+  device.Call<LayerOp::CopyResource>({destination, source});
+  for (u32 index = 0; index < 6; ++index) EXPECT_EQ(Read(destination, index), Read(source, index)) << index;
+}
+
+// Within one subresource the copy reads the box as it was before the copy wrote any of it.
+TEST_F(ObjectOperations, ARegionCopiedOverItselfReadsTheOldTexels) {
+  struct Case {
+    u32 x, y;
+  };
+  for (const Case& c : {Case{4, 4}, Case{8, 0}}) {
+    Resource* texture = Texture(1, 1);
+    Fill(texture, 0, 7);
+    std::vector<u32> expected = Read(texture, 0);
+    const std::vector<u32> before = expected;
+    for (u32 y = 0; y < 8; ++y) {
+      for (u32 x = 0; x < 8; ++x) expected[(c.y + y) * kSize + c.x + x] = before[y * kSize + x];
+    }
+    const ddi::Box box{0, 0, 0, 8, 8, 1};
+    CopySubresourceRegionArgs args{texture, 0, c.x, c.y, 0, texture, 0, &box};
+    device.Call<LayerOp::CopySubresourceRegion>({&args});
+    EXPECT_EQ(Read(texture, 0), expected) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(ObjectOperations, UpdatesCopyOnlyTheirBox) {
+  Resource* texture = Texture(1, 1);
+  Fill(texture, 0, 1);
+  std::vector<u32> expected = Read(texture, 0);
+  const u32 patch[4] = {0xA, 0xB, 0xC, 0xD};
+  const ddi::Box box{3, 5, 0, 5, 7, 1};
+  UpdateSubresourceArgs args{texture, 0, &box, patch, 2 * kTexelBytes, 4 * kTexelBytes, 0};
+  device.Call<LayerOp::UpdateSubresource>({&args});
+  expected[5 * kSize + 3] = 0xA;
+  expected[5 * kSize + 4] = 0xB;
+  expected[6 * kSize + 3] = 0xC;
+  expected[6 * kSize + 4] = 0xD;
+  EXPECT_EQ(Read(texture, 0), expected);
+}
+
+// A clear without rectangles clears the view whole; one with a rectangle outside it clears nothing.
+TEST_F(ObjectOperations, ClearViewClearsTheRectanglesOrTheWholeView) {
+  Resource* target = Texture(1, 1, BindFlag::RenderTarget | BindFlag::ShaderResource);
+  Fill(target, 0, 3);
+  const std::vector<u32> before = Read(target, 0);
+  views.push_back(MakeOwned<ViewObject>(device.Device().Core(), ViewKind::RenderTarget));
+  ViewObject* view = views.back().get();
+  const ViewRequest request{target, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(view->Init(request, 0), HResult::Ok);
+  const float red[4] = {1, 0, 0, 1};
+  const ddi::Rect outside{20, 20, 30, 30};
+  device.Call<LayerOp::ClearView>({view, red, std::span(&outside, 1)});
+  EXPECT_EQ(Read(target, 0), before);
+
+  const ddi::Rect corner{0, 0, 2, 1};
+  device.Call<LayerOp::ClearView>({view, red, std::span(&corner, 1)});
+  std::vector<u32> expected = before;
+  expected[0] = expected[1] = 0xFF0000FF;
+  EXPECT_EQ(Read(target, 0), expected);
+
+  device.Call<LayerOp::ClearView>({view, red, {}});
+  EXPECT_EQ(Read(target, 0), std::vector<u32>(kSize * kSize, 0xFF0000FF));
+}
+
+TEST_F(ObjectOperations, FlipsNeedSurfacesThatAgreeInWhatIsScannedOut) {
+  Resource* first = Texture(1, 1);
+  Resource* second = Texture(1, 1);
+  bool supported = false;
+  device.Call<LayerOp::CheckDirectFlipSupport>({first, second, 0, &supported});
+  EXPECT_TRUE(supported);
+  second->Desc().refreshDenominator = 2;
+  device.Call<LayerOp::CheckDirectFlipSupport>({first, second, 0, &supported});
+  EXPECT_FALSE(supported);
+}
+
+TEST_F(ObjectOperations, WithoutHardwareCountersThereAreNone) {
+  CounterInfo info{};
+  GetCounterInfoArgs counters{&info};
+  EXPECT_EQ(device.Call<LayerOp::GetCounterInfo>({&counters}), HResult::Ok);
+  EXPECT_EQ(info.parallelUnits, 1u);
+}
+
+TEST_F(ObjectOperations, RefusesSubresourcesThatAResourceLacks) {
+  Resource* texture = Texture(1, 1);
+  MappedSubresource mapped{reinterpret_cast<void*>(1), 1, 1};
+  device.Call<LayerOp::MapSubresource>({texture, 1, ToUnderlying(MapType::Read), 0, &mapped});
+  EXPECT_EQ(mapped.data, nullptr);
+  const ddi::Box box{0, 0, 0, 1, 1, 1};
+  CopySubresourceRegionArgs copy{texture, 0, 0, 0, 0, texture, 9, &box};
+  device.Call<LayerOp::CopySubresourceRegion>({&copy});
+  EXPECT_EQ(device.TakeReportedErrors(), (std::vector{HResult::InvalidArg, HResult::InvalidArg}));
+  EnableSiblingDeviceArgs sibling{1};
+  EXPECT_EQ(device.Call<LayerOp::EnableSiblingDevice>({&sibling}), HResult::InvalidArg);
+}
+
+// The display hears of the first primary and of the last one's end, and of nothing in between.
+TEST_F(ObjectOperations, OnlyTheFirstAndTheLastPrimaryReachTheDisplay) {
+  std::vector<u32> announced;
+  kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    if (code == EscapeCode::AnnouncePrimary) {
+      u32 value = 0;
+      std::memcpy(&value, &payload[offsetof(AnnouncePrimaryEscape, value)], sizeof(value));
+      announced.push_back(value);
+    }
+    return HResult::Ok;
+  });
+  const PrimaryDesc primary{PrimaryFlag::Optional, 0, kSize, kSize, DxgiFormat::R8G8B8A8Unorm, 60, 1, 0, 1, 0};
+  auto createPrimary = [&] {
+    Vector<MipSize> sizes;
+    BuildMipSizeList(1, 1, kSize, kSize, 1, sizes);
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.begin();
+    request.dimension = ResourceDimension::Texture2D;
+    request.primary = &primary;
+    request.bindFlags = BindFlag::RenderTarget | BindFlag::Present;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = DxgiFormat::R8G8B8A8Unorm;
+    request.runtimeHandle = 0x200;
+    return device.Call<LayerOp::CreateResource>({&request});
+  };
+  Resource* first = createPrimary();
+  Resource* second = createPrimary();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(announced, std::vector<u32>{1});
+  device.Call<LayerOp::DestroyResource>({first});
+  EXPECT_EQ(announced, std::vector<u32>{1});
+  device.Call<LayerOp::DestroyResource>({second});
+  EXPECT_EQ(announced, (std::vector<u32>{1, 0}));
+}
+
+}  // namespace
+}  // namespace qor::host

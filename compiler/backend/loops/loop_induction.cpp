@@ -386,7 +386,10 @@ bool SCLoopInduction::AnalyseLimit(SCMachineInst* limitDef, u32 limitIndex, SCMa
     return false;
   }
 
+  // start + K against start + n * step: the two sums wrap alike, so a test of equality counts the passes from 0 to K.
+  // An ordered test depends on where the start lies, and a sum that wraps past the top lets no pass through.
   if (load->Is(VAddCoU32, VAddI32, VAddU32, SAddI32, SAddU32)) {
+    if (const Cond kind = compare->GetCondition(); kind != Cond::Eq && kind != Cond::Ne) return false;
     const u32 immediateSide = load->IsSrcImmediate(1) ? 1 : load->IsSrcImmediate(0) ? 0 : 2;
     if (immediateSide == 2) return false;
     SCMachineOperand* other = load->GetSrc(1 - immediateSide);

@@ -33,13 +33,6 @@ Cond Negated(Cond kind) {
 
 bool IsNan(u32 bits) { return (bits & 0x7f800000u) == 0x7f800000u && (bits & 0x007fffffu) != 0; }
 
-// The smallest integer not below the float.
-u32 Ceiling(u32 bits) {
-  const float value = std::bit_cast<float>(bits);
-  const float truncated = std::trunc(value);
-  return u32(i32(truncated) + (value > truncated ? 1 : 0));
-}
-
 }  // namespace
 
 SCLoopInduction::SCLoopInduction(SCCfg& cfg)
@@ -517,12 +510,13 @@ bool SCLoopInduction::AnalyseExitTest(SCMachineInst* branch, SCMachineBlock* tes
     compareIsSet = true;
   }
 
+  // A converted counter keeps the float limit: no single integer bound stands for it under every compare (i <= 10.5
+  // is i <= 10, i < 10.5 is i < 11), and past 2^24 the conversion rounds.
+  testsAsFloat = c != stepInst && valueType == InductionType::Integer && conversions[ivSide];
   if (c == stepInst) {
     limitValue = 0;
-  } else if (valueType == InductionType::Float) {
+  } else if (valueType == InductionType::Float || testsAsFloat) {
     limitValue = limit;
-  } else if (conversions[ivSide]) {
-    limitValue = Ceiling(limit);
   } else {
     // A single-bit mask tested on a counter that steps by one is a bound.
     if (isMaskTest && (limit & (limit - 1)) != 0) return false;

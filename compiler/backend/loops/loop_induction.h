@@ -86,6 +86,7 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
   u32 limitValue = kUnknownValue;
   InductionType valueType = InductionType::Integer;
   bool testAfterStep = false;  // The test reads the value after this iteration's step.
+  bool testsAsFloat = false;   // An integer induction converted to f32 is tested against a float limit.
   bool compareIsSet = false;   // The test is a compare, not the step itself.
   bool testInverted = false;   // The branch takes its first arm when the test fails.
   SCCompareCond compareKind = SCCompareCond::False;

@@ -115,7 +115,10 @@ i32 SCLoopInduction::ComputeTripCountInt(bool continueWhileTrue) const {
   u32 value = testAfterStep ? startValue + stepValue : startValue;
   if (testsStepped) value += stepValue;
   u32 count = 0;
-  while ((EvaluateIntTest(code, value) != negate) == continueWhileTrue) {
+  const auto holds = [&](u32 counter) {
+    return testsAsFloat ? EvaluateFloatTest(code, float(i32(counter))) : EvaluateIntTest(code, counter);
+  };
+  while ((holds(value) != negate) == continueWhileTrue) {
     if (count > kMaxSimulatedSteps) return -1;
     ++count;
     value += stepValue;

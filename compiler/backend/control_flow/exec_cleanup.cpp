@@ -73,6 +73,8 @@ class SCExecCleanup {
     return !IsJoinPoint(to);
   }
 
+  // Writes of EXEC that nothing reads are removed only in the late run: the register allocator, which comes between,
+  // puts phi copies and spill code at the ends of blocks, and those run under the EXEC that the block ends with.
   void Visit(SCMachineBlock* block) {
     RecordOf(block).visited = true;
     RemoveRedundantBranch(block);

@@ -170,6 +170,35 @@ TEST_F(ObjectOperations, ClearViewClearsTheRectanglesOrTheWholeView) {
   EXPECT_EQ(Read(target, 0), std::vector<u32>(kSize * kSize, 0xFF0000FF));
 }
 
+// Only discard and no-overwrite maps stay mapped; what they write is what a read map finds.
+TEST_F(ObjectOperations, DynamicMapsServeOnlyDiscardAndNoOverwrite) {
+  Vector<MipSize> sizes;
+  BuildMipSizeList(1, 1, 256, 1, 1, sizes);
+  ResourceCreateRequest request{};
+  request.mipSizes = sizes.begin();
+  request.dimension = ResourceDimension::Buffer;
+  request.usage = ToUnderlying(ResourceUsage::Dynamic);
+  request.bindFlags = BindFlag::VertexBuffer;
+  request.cpuAccess = CpuAccess::Write;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.runtimeHandle = 0x300;
+  Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(buffer, nullptr);
+  resources.push_back(buffer);
+
+  MappedSubresource mapped{};
+  device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapped});
+  EXPECT_EQ(mapped.data, nullptr);
+  device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::WriteDiscard), 0, &mapped});
+  ASSERT_NE(mapped.data, nullptr);
+  std::memset(mapped.data, 0x5A, 256);
+  device.Call<LayerOp::UnmapDynamic>({buffer, 0});
+  device.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapped});
+  ASSERT_NE(mapped.data, nullptr);
+  EXPECT_EQ(static_cast<const u8*>(mapped.data)[255], 0x5A);
+  device.Call<LayerOp::UnmapSubresource>({buffer, 0});
+}
+
 TEST_F(ObjectOperations, FlipsNeedSurfacesThatAgreeInWhatIsScannedOut) {
   Resource* first = Texture(1, 1);
   Resource* second = Texture(1, 1);

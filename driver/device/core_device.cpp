@@ -3,6 +3,7 @@
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/compute_link.h"
+#include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/state_tracker.h"
 #include "driver/device/surface_addressing_client.h"
@@ -40,7 +41,8 @@ DeviceLimits LimitsOf(RuntimeKind kind) {
 
 }  // namespace
 
-CoreDevice::CoreDevice(DdiDevice& device) : DdiLayer(device), limits_(LimitsOf(device.Kind())) {}
+CoreDevice::CoreDevice(DdiDevice& device)
+    : DdiLayer(device), limits_(LimitsOf(device.Kind())), syncLock_(device.IsThreadSafe()) {}
 
 HResult CoreDevice::Init() {
   filterRedundantSets_ = Settings().filterRedundantSets;
@@ -67,6 +69,7 @@ HResult CoreDevice::Init() {
 // The memory manager lets go of what it has deferred while the streams can still be flushed, and outlives them.
 CoreDevice::~CoreDevice() {
   computeLink_.reset();
+  sibling_.reset();
   FinishStreams();
   // Their staging buffers are resources, whose memory goes back while the streams can still be flushed.
   uploadHelper_.reset();
@@ -77,7 +80,7 @@ CoreDevice::~CoreDevice() {
   if (ownMemory_) ownMemory_->Shutdown();
   for (u32 engine = kStreamCount; engine-- > 0;) DestroyStream(EngineType(engine));
   ownMemory_.reset();
-  if (!IsShared()) SetDisplayState({});
+  if (!IsShared()) (void)SetDisplayState({});
 }
 
 HResult CoreDevice::InitMemoryManager() {

@@ -56,6 +56,7 @@ enum class ViewKind : u32;
 class CompilerPool;
 class EngineCopyHelper;
 class HsaInterface;
+class MmdDeviceBridge;
 class ShaderInstanceMgr;
 class StreamCopyHelper;
 class SubresourceStateTracker;
@@ -110,6 +111,10 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Null on a device without upload streams.
   EngineCopyHelper* UploadHelper() const { return uploadHelper_.get(); }
   SyncObjectMode& SyncMode() { return syncMode_; }
+  // Guards the making of streams that others than the device open.
+  Lock& SyncLock() { return syncLock_; }
+  // sibling/sibling_bridge.cpp: made on first use; null while the sibling library cannot be had.
+  MmdDeviceBridge* GetSiblingDevice();
   // compute_link.cpp: made on first use; null, with `result` saying why, while the library cannot be had.
   HsaInterface* GetComputeLink(HResult& result);
   DisplaySync& DisplayGroup() { return displaySync_; }
@@ -142,6 +147,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   CmdStream* Stream(EngineType engine) const { return ownStreams_[ToUnderlying(engine)].get(); }
   CmdStream& MainStream() const { return *Stream(EngineType::Main); }
   HResult CreateStream(EngineType engine, StreamKind kind);
+  // InvalidArg when the engine has a stream already.
+  HResult CreateStream(const StreamRequest& request);
   void DestroyStream(EngineType engine);
   // Gives up silently when the frame timer runs out.
   void WaitForFencesTimed(const StreamStamps& fenceIds, bool useTimeout);
@@ -481,6 +488,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void AddPrimary();
   void RemovePrimary();
   bool HasPrimaries() const { return hasPrimaries_; }
+  // The sibling library's two display flags and the two it keeps with the device, as its callbacks pass them.
+  HResult SetSiblingStateFlags(u32 flags);
+  u32 SiblingStateFlags(u32 flags) const;
 
   HResult SetDisplaySyncEnabled(bool enable) override {
     return enable ? displaySync_.SwitchOn() : displaySync_.SwitchOff();
@@ -491,6 +501,10 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void SuspendDisplaySync() override { displaySync_.Suspend(); }
   // Writes the register lists of DisplayGroup that belong to the event.
   virtual void ApplyDisplayState(DisplaySyncEvent) {}
+
+  // sibling/video_operations.cpp
+#define QOR_VIDEO_OP(Result, name) Result name(struct name##Args& args) override;
+#include "driver/device/sibling/video_operations.def"
 
   // The operations that neither the core nor the hardware layer implements yet. Their arguments are given when they
   // are built.
@@ -594,7 +608,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
 
   // display.cpp
   void InitDisplayState();
-  void SetDisplayState(Flags<DisplayStateFlag> state);
+  HResult SetDisplayState(Flags<DisplayStateFlag> state);
   void SendPrimaryEscape(bool present);
 
   DeviceLimits limits_;
@@ -610,6 +624,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Owned<ShaderInstanceMgr> instanceManager_;
   Owned<StreamCopyHelper> copyHelper_;
   Owned<EngineCopyHelper> uploadHelper_;
+  CheckedLock syncLock_;
+  Lock siblingLock_;
+  Owned<MmdDeviceBridge> sibling_;
   Lock computeLinkLock_;
   Owned<HsaInterface> computeLink_;
   SyncObjectMode syncMode_{*this};
@@ -618,6 +635,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   u32 primaryCount_ = 0;
   bool hasPrimaries_ = false;
   Resource* outputScratch_ = nullptr;  // a primary in the output mode's format, made by the first primary that needs it
+  u32 siblingKeptFlags_ = 0;
   Vector<ddi::Box> workBuffer_;
   TiledResourceList tiledResources_;
   DrawEntries drawFn_ = IdleDrawEntries();

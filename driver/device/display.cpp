@@ -5,6 +5,7 @@
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/memory/vid_mem_manager.h"
 
 namespace qor {
 
@@ -13,16 +14,16 @@ void CoreDevice::InitDisplayState() {
   Flags<DisplayStateFlag> state;
   state.Set(DisplayStateFlag::Flag0, Settings().initialDisplayFlag1);
   state.Set(DisplayStateFlag::Stereo, Settings().stereoEnable && canShowStereo);
-  SetDisplayState(state);
+  (void)SetDisplayState(state);
 }
 
 // The device works whether or not the kernel-mode driver takes note.
-void CoreDevice::SetDisplayState(Flags<DisplayStateFlag> state) {
+HResult CoreDevice::SetDisplayState(Flags<DisplayStateFlag> state) {
   displayState_ = state;
   DisplayStateEscape escape{.state = state};
   Flags<EscapeFlag> flags;
   flags.Set(EscapeFlag::HardwareAccess, state.Has(DisplayStateFlag::Stereo));
-  (void)Device().SendEscape(&escape, flags);
+  return Device().SendEscape(&escape, flags);
 }
 
 void CoreDevice::SendPrimaryEscape(bool present) {
@@ -52,7 +53,23 @@ void CoreDevice::RemovePrimary() {
 }
 
 void CoreDevice::AnnounceDisplayFlag(DisplayStateFlag flag, bool on) {
-  SetDisplayState(on ? displayState_ | flag : displayState_.Without(flag));
+  (void)SetDisplayState(on ? displayState_ | flag : displayState_.Without(flag));
+}
+
+// The library's bits 0 and 1 are the announced word's bits 1 and 0; its bits 2 and 3 stay with the device.
+HResult CoreDevice::SetSiblingStateFlags(u32 flags) {
+  Flags<DisplayStateFlag> state = displayState_;
+  state.Set(DisplayStateFlag::Flag1, (flags & 1) != 0);
+  state.Set(DisplayStateFlag::Flag0, (flags & 2) != 0);
+  siblingKeptFlags_ = ExtractBits(flags, 2, 2);
+  return SetDisplayState(state);
+}
+
+u32 CoreDevice::SiblingStateFlags(u32 flags) const {
+  flags &= ~0xFFu;
+  flags |= u32{memory_->Paging().IsEnabled()} << 3;
+  flags |= u32{displayState_.Has(DisplayStateFlag::Flag1)} << 4 | u32{displayState_.Has(DisplayStateFlag::Flag0)} << 5;
+  return flags | siblingKeptFlags_ << 6;
 }
 
 HResult CoreDevice::GetGammaCaps(GammaCaps& caps) {

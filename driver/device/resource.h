@@ -103,6 +103,8 @@ class Resource : public BackedResource, public TrackedResource {
   u64 RuntimeHandle() const { return runtimeHandle_; }
   u64 DriverHandle() const { return driverHandle_; }
   u32 SegmentWord() const { return segmentWord_; }
+  // The sibling library's name for the resource; 0 while it has none.
+  u64 SiblingData() const { return siblingData_; }
   bool IsReopened() const { return openFlags_.Has(OpenFlag::Reopened); }
   bool IsTiled() const { return miscFlags_.Has(ResourceMiscFlag::Tiled); }
   bool IsLargeTiled() const;

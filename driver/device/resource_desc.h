@@ -62,6 +62,7 @@ enum class CreateFlag : u32 {
   Flag9 = 1 << 9,
   Flag10 = 1 << 10,
   PrecomputedPlacement = 1 << 11,
+  Flag12 = 1 << 12,
   LocalDynamic = 1 << 13,  // dynamic buffers may live in local memory
   Flag14 = 1 << 14,
   Flag16 = 1 << 16,

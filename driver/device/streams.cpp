@@ -22,10 +22,15 @@ void Finish(CmdStream& stream) {
 }  // namespace
 
 HResult CoreDevice::CreateStream(EngineType engine, StreamKind kind) {
+  return CreateStream({engine, kind, Settings().contextKind});
+}
+
+HResult CoreDevice::CreateStream(const StreamRequest& request) {
+  const EngineType engine = request.engine;
   if (Stream(engine)) return HResult::InvalidArg;
   // A shared device has no contexts.
   if (IsShared()) return HResult::OutOfMemory;
-  Owned<CmdStream> stream = Device().GetAdapter().Factory().CreateStream(*this, {engine, kind, Settings().contextKind});
+  Owned<CmdStream> stream = Device().GetAdapter().Factory().CreateStream(*this, request);
   if (!stream || Failed(stream->Init())) return HResult::OutOfMemory;
 
   const LockGuard guard(streams_.StreamLock());

@@ -61,6 +61,7 @@ enum class AllocationFlag : u64 {
   Primary = 1 << 1,
   Flag2 = 1 << 2,
   Shared = 1 << 3,
+  Flag4 = 1 << 4,
   Renamable = 1 << 5,
   RenameInChunks = 1 << 6,  // several slices share a buffer of the rename chunk size
   Flag7 = 1 << 7,

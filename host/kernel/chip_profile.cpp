@@ -35,6 +35,7 @@ void Describe(const ChipProfile& chip, AdapterCapsBlock& block) {
   std::ranges::copy(R"(\REGISTRY\MACHINE\SYSTEM\Video\Qor\0000)", block.registryPath);
   block.caps = AdapterCap::Fences;
   block.caps.Set(AdapterCap::VirtualAddressing, chip.virtualAddressing);
+  block.caps.Set(AdapterCap::KernelEvents, chip.kernelEvents);
   block.renderBackendCount = chip.renderBackends;
   block.renderBackendMask = LowMask(chip.renderBackends);
   block.pipeCount = 4;

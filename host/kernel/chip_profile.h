@@ -22,6 +22,8 @@ struct ChipProfile {
   // Without, the kernel patches the addresses of what a command buffer lists.
   bool virtualAddressing = true;
   u32 timestampFrequency = 0;  // hertz; 0 says that the kernel does not know it
+  // Events for the sibling library can be registered and polled through escapes.
+  bool kernelEvents = false;
 };
 
 std::span<const ChipProfile> ChipProfiles();

@@ -41,6 +41,11 @@ class RingChunkManager : public CmdStreamChunkManager {
   void ReleaseChunks() override {
     for (ChunkSource& source : Sources()) source.ring->Trim();
   }
+  GpuAddress CurrentChunkAddress(SubStream subStream) const override {
+    const GpuAllocation* chunk =
+        sources_[ToUnderlying(subStream)].current ? AllocationOf(ToUnderlying(subStream)) : nullptr;
+    return chunk ? chunk->GetGpuAddress() : 0;
+  }
 
  protected:
   explicit RingChunkManager(CmdStream& stream) : CmdStreamChunkManager(stream) {

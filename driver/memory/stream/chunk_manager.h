@@ -49,6 +49,10 @@ class CmdStreamChunkManager {
   // Would keep the chunks of the last submission for a captured command buffer, which submits them again. No manager
   // of this driver keeps a submitted chunk from being recycled.
   virtual HResult CaptureChunks() { return HResult::Fail; }
+  // Of the chunk that the open buffer writes; 0 where commands lie in the kernel's buffer.
+  virtual GpuAddress CurrentChunkAddress(SubStream /*subStream*/) const { return 0; }
+  // Makes the kernel context again after it was destroyed; the next Begin starts a buffer in it.
+  HResult RecreateContext() { return Init(); }
 
   // These change the sizes of later buffers, within the stream's limits. The first answers whether any grew.
   bool EnsureCapacity(const StreamRoom& room);

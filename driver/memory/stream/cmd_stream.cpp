@@ -147,6 +147,7 @@ void CmdStream::PadIfEmpty() {
 }
 
 bool CmdStream::Flush(FlushReason reason, SubStream subStream) {
+  if (contextClosed_) return false;
   TraceEvent(TraceId::CmdBufferFlush, desc_.engine, subStream, reason);
   InvalidatePreambles(emittedModes_);
 
@@ -180,6 +181,23 @@ bool CmdStream::FlushWithReference(GpuAllocation& allocation) {
 HResult CmdStream::WaitForFence(u32 fenceId) {
   if (fenceId == OpenFenceId()) FlushForWait();
   return fence_.Wait(fenceId);
+}
+
+// What the stream holds goes to the kernel before its context does.
+void CmdStream::CloseKernelContext() {
+  Flush(FlushReason::Sibling);
+  (void)WaitUntilIdle();
+  if (desc_.chunkSubmit) chunks_->ReleaseChunks();
+  chunks_->Context().Destroy();
+  for (u32 i = 0; i < kSubStreamCount; ++i) chunks_->Area(SubStream(i)) = {};
+  hasBuffer_ = false;
+  contextClosed_ = true;
+}
+
+HResult CmdStream::ReopenKernelContext() {
+  QOR_TRY(chunks_->RecreateContext());
+  contextClosed_ = false;
+  return BeginBuffer();
 }
 
 HResult CmdStream::BeginBuffer() {

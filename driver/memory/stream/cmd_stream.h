@@ -78,6 +78,11 @@ class CmdStream : public SubmissionStream {
   void AddClosingRoom(StreamMode mode, const StreamRoom& room);
   void RemoveClosingRoom(StreamMode mode, const StreamRoom& room);
 
+  // For the sibling library's streams, which keep no kernel context while nobody uses them. Closing submits and waits
+  // for what the stream holds; reopening begins a buffer in the new context.
+  void CloseKernelContext();
+  HResult ReopenKernelContext();
+
   virtual void WritePadding(std::span<u32> space) const = 0;
   virtual void FlushCaches() {}
 
@@ -119,6 +124,7 @@ class CmdStream : public SubmissionStream {
   Owned<CmdStreamChunkManager> chunks_;
   u32 fenceDwords_ = 0;  // 0: the kernel writes the fence
   bool hasBuffer_ = false;
+  bool contextClosed_ = false;  // there is no buffer to write into until the context is reopened
   bool submitting_ = false;
   StreamStamps peerFences_{};  // the latest buffer of each peer that the open buffer must wait for
 

@@ -91,8 +91,10 @@ void DescribeChunks(const SettingsBlock& s, StreamDesc& desc) {
       std::max(s.chunkedMaxCommandBytes, desc.engine == EngineType::Main ? kMainTableBufferBytes : 0);
 }
 
-void DescribeSizes(const SettingsBlock& settings, StreamDesc& desc) {
-  desc.largestSizes = GetEngineLimits(settings, desc.engine);
+// The sibling library gives the limits of the streams of its engines.
+void DescribeSizes(const SettingsBlock& settings, const StreamRequest& request, StreamDesc& desc) {
+  desc.largestSizes =
+      request.largestSizes && desc.IsSibling() ? *request.largestSizes : GetEngineLimits(settings, desc.engine);
   if (desc.chunkSubmit) DescribeChunks(settings, desc);
 
   desc.adaptiveSizes = desc.engine == EngineType::Main ? settings.chunkAdaptScale != 0
@@ -154,7 +156,7 @@ StreamDesc DescribeStream(const CoreDevice& device, const StreamRequest& request
     desc.subStreamCount = subStreamCount;
     desc.lengthAlignment = std::max<u32>(AlignDown(alignment.length, sizeof(u32)), sizeof(u32));
   }
-  DescribeSizes(settings, desc);
+  DescribeSizes(settings, request, desc);
   DescribePeers(device, desc);
   return desc;
 }

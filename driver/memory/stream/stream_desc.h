@@ -1,6 +1,8 @@
 // The description of a command stream: all that is fixed when the stream is made.
 #pragma once
 
+#include <optional>
+
 #include <array>
 
 #include "common/flags.h"
@@ -22,7 +24,7 @@ enum class EngineType : u32 {
 };
 
 // Which packets a stream holds.
-enum class StreamKind : u32 { Graphics = 0, Copy = 1, Kind2 = 2, Compute = 3 };
+enum class StreamKind : u32 { Graphics = 0, Copy = 1, Kind2 = 2, Compute = 3, Kind4, Kind5, Kind6, Kind7 };
 
 // All but the first leave out some of the rendering, to measure what remains.
 enum class ContextKind : u32 { Normal = 0, Null1, Null2, Null3, Null4, NeverSubmits };
@@ -65,6 +67,7 @@ struct StreamRequest {
   StreamKind kind = StreamKind::Graphics;
   u32 contextKindCode = 0;  // as the setting gives it
   u32 siblingOrdinal = 0;
+  std::optional<BufferSizes> largestSizes;  // a sibling library's stream takes the limits that it asks for
 };
 
 struct StreamDesc {

@@ -1,0 +1,128 @@
+#include "host/layered/sibling_library.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/posix/testing.h"
+
+namespace qor::host {
+namespace {
+
+SiblingLibraryStandIn* current = nullptr;
+
+SiblingLibraryStandIn& Library(SiblingHandle handle) {
+  if (handle != current) throw std::logic_error("an entry was called with another device");
+  return *current;
+}
+
+// The entries, each at its offset of the table.
+struct Entry {
+  u32 offset;
+  void* function;
+};
+
+template <typename... Arguments>
+void Note(SiblingHandle handle, u32 offset, Arguments... arguments) {
+  SiblingLibraryStandIn& library = Library(handle);
+  library.calledEntries.push_back(offset);
+  library.lastArguments = {reinterpret_cast<const void*>(std::uintptr_t(arguments))...};
+  if (library.duringCall) library.duringCall();
+}
+
+void DestroyDevice(SiblingHandle handle) { ++Library(handle).destroyedDevices; }
+
+HResult ListEvents(SiblingHandle handle, const SiblingEventListRequest*, SiblingEventList* reply) {
+  SiblingLibraryStandIn& library = Library(handle);
+  reply->count = library.eventCount;
+  std::copy_n(library.eventIds.begin(), std::min<size_t>(library.eventIds.size(), reply->ids.size()),
+              reply->ids.begin());
+  return HResult::Ok;
+}
+
+HResult DeliverEvent(SiblingHandle handle, const SiblingEvent* event, const SiblingEventListRequest*) {
+  Library(handle).deliveredEvents.push_back(event->id);
+  return HResult::Ok;
+}
+
+HResult ProfileCount(SiblingHandle handle, u32* count) {
+  Note(handle, 200);
+  *count = Library(handle).profileCount;
+  return HResult::Ok;
+}
+
+u32 ObjectSize(SiblingHandle handle, const void*) { return Library(handle).objectBytes; }
+
+HResult CreateObject(SiblingHandle handle, const void* arguments, void* memory, RuntimeHandle runtimeHandle) {
+  Note(handle, 264, arguments, memory, runtimeHandle);
+  ++Library(handle).liveObjects;
+  return HResult::Ok;
+}
+
+void DestroyObject(SiblingHandle handle, void* object) {
+  Note(handle, 272, object);
+  --Library(handle).liveObjects;
+}
+
+void SetOutputTargetRect(SiblingHandle handle, void* processor, const void* arguments) {
+  Note(handle, 400, processor, arguments);
+}
+
+HResult Blt(SiblingHandle handle, void* processor, void* output, u32 frame, u32 streamCount, const void* streams) {
+  Note(handle, 576, processor, output, frame, streamCount, streams);
+  Library(handle).bltStreamCounts.push_back(streamCount);
+  return HResult::Ok;
+}
+
+HResult GetCryptoSessionHandle(SiblingHandle handle, void* session, void* out) {
+  Note(handle, 824, session, out);
+  return HResult::Ok;
+}
+
+const Entry kEntries[] = {
+    {24, reinterpret_cast<void*>(&DestroyDevice)},
+    {112, reinterpret_cast<void*>(&ListEvents)},
+    {120, reinterpret_cast<void*>(&DeliverEvent)},
+    {200, reinterpret_cast<void*>(&ProfileCount)},
+    {256, reinterpret_cast<void*>(&ObjectSize)},
+    {264, reinterpret_cast<void*>(&CreateObject)},
+    {272, reinterpret_cast<void*>(&DestroyObject)},
+    {376, reinterpret_cast<void*>(&ObjectSize)},
+    {384, reinterpret_cast<void*>(&CreateObject)},
+    {392, reinterpret_cast<void*>(&DestroyObject)},
+    {400, reinterpret_cast<void*>(&SetOutputTargetRect)},
+    {576, reinterpret_cast<void*>(&Blt)},
+    {824, reinterpret_cast<void*>(&GetCryptoSessionHandle)},
+};
+
+}  // namespace
+
+SiblingLibraryStandIn::SiblingLibraryStandIn(Presence presence) {
+  if (current) throw std::logic_error("one sibling library at a time");
+  current = this;
+  platform::testing::RemoveModule(kSiblingLibrary);
+  if (presence == Presence::WithoutExport) platform::testing::AddModuleExport(kSiblingLibrary, "", nullptr);
+  if (presence == Presence::Present) {
+    platform::testing::AddModuleExport(kSiblingLibrary, kSiblingCreateDeviceExport,
+                                       reinterpret_cast<void*>(&CreateDevice));
+  }
+}
+
+SiblingLibraryStandIn::~SiblingLibraryStandIn() {
+  platform::testing::RemoveModule(kSiblingLibrary);
+  current = nullptr;
+}
+
+HResult SiblingLibraryStandIn::CreateDevice(SiblingCreateRecord* record, SiblingFuncs* funcs) {
+  SiblingLibraryStandIn& library = *current;
+  library.creations.push_back(*record);
+  if (Failed(library.createAnswer)) return library.createAnswer;
+  if (funcs->size != sizeof(SiblingFuncs)) return HResult::InvalidArg;
+  funcs->device = &library;
+  for (const Entry& entry : kEntries) {
+    if (library.missingEntries.contains(entry.offset)) continue;
+    funcs->entries[(entry.offset - SiblingFuncs::kFirstEntryOffset) / sizeof(void*)] = entry.function;
+  }
+  return HResult::Ok;
+}
+
+}  // namespace qor::host

@@ -1,0 +1,398 @@
+// The bridge to the sibling library: loading it, relaying kernel events, the main stream's mode while the library
+// writes, the callbacks it is offered, its engine streams, and the video operations that it serves.
+#include "driver/device/sibling/sibling_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/device/sibling/video_args.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/memory/gpu_allocation.h"
+#include "driver/memory/stream/cmd_stream.h"
+#include "driver/memory/vid_mem_manager.h"
+#include "host/layered/sibling_library.h"
+#include "platform/thread.h"
+#include "tests/support/core_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using host::SiblingLibraryStandIn;
+
+host::ChipProfile WithKernelEvents() {
+  host::ChipProfile chip = host::DefaultChipProfile();
+  chip.kernelEvents = true;
+  return chip;
+}
+
+struct SiblingBridge : testing::Test {
+  void SetUp() override { ASSERT_EQ(driver.CreateDevice(), HResult::Ok); }
+
+  MmdDeviceBridge& Bridge() {
+    MmdDeviceBridge* bridge = driver.Core().GetSiblingDevice();
+    if (!bridge) throw std::runtime_error("no bridge");
+    return *bridge;
+  }
+  CoreDevice& Core() { return driver.Core(); }
+
+  SiblingLibraryStandIn library;  // outlives the adapter, which keeps it loaded
+  CoreDriver driver;
+};
+
+TEST(SiblingBridgeLoading, FailsWithoutTheLibraryAndTriesAgainEachTime) {
+  const struct {
+    SiblingLibraryStandIn::Presence presence;
+    HResult createAnswer;
+  } cases[] = {
+      {SiblingLibraryStandIn::Presence::Missing, HResult::Ok},
+      {SiblingLibraryStandIn::Presence::WithoutExport, HResult::Ok},
+      {SiblingLibraryStandIn::Presence::Present, HResult::Fail},
+  };
+  for (const auto& each : cases) {
+    SiblingLibraryStandIn library(each.presence);
+    library.createAnswer = each.createAnswer;
+    CoreDriver driver;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    EXPECT_EQ(driver.Core().GetSiblingDevice(), nullptr);
+    library.createAnswer = HResult::Ok;
+    EXPECT_EQ(driver.Core().GetSiblingDevice() != nullptr, each.presence == SiblingLibraryStandIn::Presence::Present);
+  }
+}
+
+TEST_F(SiblingBridge, HandsTheLibraryTheRecordWithTheCallbacksAndTheMainStream) {
+  MmdDeviceBridge& bridge = Bridge();
+  EXPECT_EQ(&Bridge(), &bridge);
+  ASSERT_EQ(library.creations.size(), 1u);
+  const SiblingCreateRecord& record = library.creations[0];
+  EXPECT_EQ(record.size, 504u);
+  EXPECT_EQ(record.one, 1u);
+  EXPECT_EQ(record.interfaceVersion, 27u);
+  EXPECT_EQ(record.context, &bridge);
+  EXPECT_EQ(record.mainStream, &Core().MainStream());
+  EXPECT_EQ(record.callbackBytes, 368u);
+  EXPECT_EQ(std::memcmp(&record.callbacks, &kSiblingCallbacks, sizeof(kSiblingCallbacks)), 0);
+  EXPECT_NE(record.caps, nullptr);
+  EXPECT_NE(record.chips, nullptr);
+  EXPECT_EQ(bridge.Handle(), &library);
+
+  driver.DestroyDevice();
+  EXPECT_EQ(library.destroyedDevices, 1u);
+}
+
+struct KernelEvents : testing::Test {
+  // The kernel-mode driver's answers to the event escapes, and what it was asked.
+  HResult OnEscape(EscapeCode code, std::span<std::byte> payload) {
+    const auto words = [&](u32 offset) { return reinterpret_cast<u32*>(payload.data() + offset); };
+    switch (KernelEventCode(code)) {
+      case KernelEventCode::Register: registered.assign(words(132), words(132) + *words(128)); break;
+      case KernelEventCode::Unregister: unregistered.assign(words(132), words(132) + *words(128)); break;
+      case KernelEventCode::Read: reads.push_back(*words(128)); break;
+      case KernelEventCode::Poll:
+        ++polls;
+        *words(204) = pollCount;
+        for (u32 i = 0; i < KernelEventPollEscape::kCapacity; ++i) *words(208 + 4 * i) = 100 + i;
+        break;
+      default: break;
+    }
+    return HResult::Ok;
+  }
+
+  void Create(u32 pollMs) {
+    driver.kernel.SetEscapeHandler(
+        [this](EscapeCode code, std::span<std::byte> payload) { return OnEscape(code, payload); });
+    driver.Settings().kernelEventPollMs = pollMs;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  }
+
+  SiblingLibraryStandIn library;
+  CoreDriver driver{WithKernelEvents()};
+  std::vector<u32> registered, unregistered, reads;
+  u32 polls = 0;
+  u32 pollCount = 0;
+};
+
+TEST_F(KernelEvents, RegistersAtMostEightOfTheLibrarysEventsAndReadsEachOnce) {
+  library.eventCount = 20;
+  library.eventIds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  Create(100);
+  MmdDeviceBridge& bridge = *driver.Core().GetSiblingDevice();
+  const std::vector<u32> firstEight{1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(std::vector<u32>(bridge.EventIds().begin(), bridge.EventIds().end()), firstEight);
+  EXPECT_EQ(registered, firstEight);
+  EXPECT_EQ(reads, firstEight);
+  EXPECT_EQ(library.deliveredEvents, firstEight);
+
+  driver.DestroyDevice();
+  EXPECT_EQ(unregistered, firstEight);
+}
+
+TEST_F(KernelEvents, PollsOnlyOnceTheIntervalIsOverAndTakesNoMoreIdsThanTheReplyHolds) {
+  library.eventCount = 1;
+  library.eventIds = {9};
+  Create(1);
+  MmdDeviceBridge& bridge = *driver.Core().GetSiblingDevice();
+  library.deliveredEvents.clear();
+  pollCount = 1000;
+  platform::Sleep(5);
+  bridge.PollTimer();
+  bridge.PollTimer();
+  EXPECT_EQ(polls, 1u);
+  ASSERT_EQ(library.deliveredEvents.size(), KernelEventPollEscape::kCapacity);
+  EXPECT_EQ(library.deliveredEvents.back(), 100 + KernelEventPollEscape::kCapacity - 1);
+}
+
+TEST_F(KernelEvents, AskNothingWithoutIdsOrWithPollingSwitchedOff) {
+  for (const auto& [pollMs, count] : {std::pair{100u, 0u}, std::pair{0u, 3u}}) {
+    library.eventCount = count;
+    library.eventIds = {1, 2, 3};
+    CoreDriver other{WithKernelEvents()};
+    other.Settings().kernelEventPollMs = pollMs;
+    u32 eventEscapes = 0;
+    other.kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte>) {
+      eventEscapes += ToUnderlying(code) >= ToUnderlying(KernelEventCode::Register) &&
+                      ToUnderlying(code) <= ToUnderlying(KernelEventCode::Poll);
+      return HResult::Ok;
+    });
+    ASSERT_EQ(other.CreateDevice(), HResult::Ok);
+    MmdDeviceBridge& bridge = *other.Core().GetSiblingDevice();
+    platform::Sleep(2);
+    bridge.PollTimer();
+    EXPECT_TRUE(bridge.EventIds().empty());
+    EXPECT_EQ(eventEscapes, 0u);
+    other.kernel.SetEscapeHandler(nullptr);
+  }
+}
+
+TEST_F(SiblingBridge, TakesTheMainStreamOutOfItsModesOnceWhileTheLibraryWritesIntoIt) {
+  MmdDeviceBridge& bridge = Bridge();
+  CmdStream& stream = Core().MainStream();
+  const StreamModes before = stream.RequiredModes();
+  ASSERT_FALSE(before.Empty());
+  StreamModes during = before;
+  library.duringCall = [&] {
+    const SiblingCallbacks& callbacks = library.Callbacks();
+    EXPECT_EQ(callbacks.reserveStream(library.Context(), &stream, 8, 0), 0u);
+    u32* write = callbacks.getWritePointer(library.Context(), &stream, 2);
+    ASSERT_NE(write, nullptr);
+    stream.WritePadding({write, 2});
+    callbacks.advanceStream(library.Context(), &stream, 2);
+    during = stream.RequiredModes();
+    EXPECT_TRUE(bridge.InSiblingMode());
+  };
+  VideoProcessorBltArgs blt{};
+  EXPECT_EQ(Core().VideoProcessorBlt(blt), HResult::Ok);
+  EXPECT_TRUE(during.Empty());
+  EXPECT_FALSE(bridge.InSiblingMode());
+  EXPECT_EQ(stream.RequiredModes(), before);
+}
+
+TEST_F(SiblingBridge, StateFlagsGoToTheKernelAndComeBackWithTheDevicesOwn) {
+  std::vector<u32> announced;
+  driver.kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    if (code == EscapeCode::SetDisplayState) announced.push_back(*reinterpret_cast<u32*>(payload.data() + 128));
+    return HResult::Ok;
+  });
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  const SiblingStateFlags set{0, 0b1101};
+  EXPECT_EQ(callbacks.setStateFlags(&bridge, &set), HResult::Ok);
+  ASSERT_FALSE(announced.empty());
+  EXPECT_EQ(announced.back() & 3, 0b10u) << "the library's bit 0 is the announced bit 1";
+
+  SiblingStateFlags got{0, 0xFFFF'FF07};
+  callbacks.getStateFlags(&bridge, &got);
+  const u32 paging = Core().Memory().Paging().IsEnabled() ? 1 : 0;
+  EXPECT_EQ(got.flags, 0xFFFF'FF00u | paging << 3 | 0b01u << 4 | 0b11u << 6);
+  EXPECT_EQ(callbacks.setStateFlags(nullptr, &set), HResult::Fail);
+  driver.kernel.SetEscapeHandler(nullptr);
+}
+
+TEST_F(SiblingBridge, LendsHostMemoryAndGpuAllocationsThatItMapsAndGivesBack) {
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  const SiblingMemoryRequest zeroed{0, 1, 64};
+  auto* memory = static_cast<u8*>(callbacks.allocateMemory(&zeroed));
+  ASSERT_NE(memory, nullptr);
+  EXPECT_TRUE(std::all_of(memory, memory + 64, [](u8 byte) { return byte == 0; }));
+  callbacks.freeMemory(memory);
+  const SiblingMemoryRequest empty{0, 1, 0};
+  EXPECT_EQ(callbacks.allocateMemory(&empty), nullptr);
+
+  SiblingAllocationRequest request{.flags = 2, .bytes = 8192, .alignment = 4096, .segmentCount = 99};
+  request.segments = {u32(MemorySegment::SystemCached), u32(MemorySegment::SystemUncached), 0, 0};
+  SiblingAllocationOut allocation{};
+  ASSERT_EQ(callbacks.createAllocation(&bridge, &request, &allocation), HResult::Ok);
+  ASSERT_NE(allocation.allocation, nullptr);
+  EXPECT_EQ(allocation.gpuAddress, allocation.allocation->GetGpuAddress());
+  const SiblingAllocationArgs args{0, allocation.allocation, 0};
+  SiblingMappingOut mapping{};
+  ASSERT_EQ(callbacks.mapAllocation(&bridge, &args, &mapping), HResult::Ok);
+  ASSERT_NE(mapping.cpuAddress, nullptr);
+  std::memset(mapping.cpuAddress, 0x3C, 8192);
+  callbacks.unmapAllocation(&bridge, &args);
+  callbacks.destroyAllocation(&bridge, &args);
+  EXPECT_EQ(callbacks.createAllocation(nullptr, &request, &allocation), HResult::Fail);
+}
+
+TEST_F(SiblingBridge, RefusesCopiesAndClearsWithoutResources) {
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  const SiblingCopyArgs copy{};
+  EXPECT_EQ(callbacks.copyRegion(&bridge, &copy), HResult::InvalidArg);
+  EXPECT_EQ(callbacks.copyRegion(nullptr, &copy), HResult::InvalidArg);
+  const SiblingClearArgs clear{};
+  EXPECT_EQ(callbacks.clear(&bridge, &clear), HResult::InvalidArg);
+}
+
+TEST_F(SiblingBridge, TheEngineOrderingRequestsOnlyAnswer) {
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  const SiblingRangeRequest request{};
+  EXPECT_EQ(callbacks.waitForEngines(&bridge, &request), HResult::Fail);
+  EXPECT_EQ(callbacks.signalEngines(&bridge, &request), HResult::Fail);
+  EXPECT_EQ(callbacks.waitForEngines(&bridge, nullptr), HResult::Fail);
+}
+
+TEST(SiblingEngineOrdering, AnswersSuccessWhenResourcesAreMirrored) {
+  SiblingLibraryStandIn library;
+  CoreDriver driver;
+  driver.Settings().siblingMirroringDisable = false;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  MmdDeviceBridge& bridge = *driver.Core().GetSiblingDevice();
+  const SiblingRangeRequest request{};
+  EXPECT_EQ(library.Callbacks().waitForEngines(&bridge, &request), HResult::Ok);
+  EXPECT_EQ(library.Callbacks().signalEngines(&bridge, &request), HResult::Ok);
+}
+
+TEST_F(SiblingBridge, SharesAnEngineStreamAndKeepsItsContextWhileItHasUsers) {
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  const SiblingOpenStreamRequest request{
+      .kind = 0, .commandBytes = 0x4000, .allocationEntries = 64, .patchEntries = 64, .engineOrdinal = 0};
+  SiblingStreamOut first{}, second{};
+  ASSERT_EQ(callbacks.openStream(&bridge, &request, &first), HResult::Ok);
+  ASSERT_EQ(callbacks.openStream(&bridge, &request, &second), HResult::Ok);
+  ASSERT_NE(first.stream, nullptr);
+  EXPECT_EQ(first.stream, second.stream);
+  EXPECT_EQ(first.stream, Core().Stream(EngineType::FirstSibling));
+  EXPECT_EQ(bridge.StreamUsers(EngineType::FirstSibling), 2u);
+
+  const SiblingStreamWrapper wrapper{0, first.stream};
+  callbacks.releaseStream(&bridge, &wrapper);
+  EXPECT_NE(first.stream->Context().Handle(), 0u);
+  callbacks.releaseStream(&bridge, &wrapper);
+  EXPECT_EQ(first.stream->Context().Handle(), 0u);
+  EXPECT_EQ(bridge.StreamUsers(EngineType::FirstSibling), 0u);
+
+  ASSERT_EQ(callbacks.openStream(&bridge, &request, &first), HResult::Ok);
+  EXPECT_NE(first.stream->Context().Handle(), 0u);
+  EXPECT_EQ(callbacks.reserveStream(&bridge, first.stream, 4, 0), 0u);
+  u32* write = callbacks.getWritePointer(&bridge, first.stream, 4);
+  ASSERT_NE(write, nullptr);
+  first.stream->WritePadding({write, 4});
+  callbacks.advanceStream(&bridge, first.stream, 4);
+  EXPECT_EQ(callbacks.flushStream(&bridge, first.stream), 1u);
+  EXPECT_EQ(driver.kernel.TakeErrors(), std::vector<std::string>());
+}
+
+TEST_F(SiblingBridge, RefusesUnknownStreamKindsAndIgnoresStrangeReleases) {
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  for (u32 kind : {4u, 7u, 100u}) {
+    SiblingOpenStreamRequest request{};
+    request.kind = kind;
+    SiblingStreamOut out{};
+    EXPECT_EQ(callbacks.openStream(&bridge, &request, &out), HResult::Fail) << kind;
+  }
+  const SiblingStreamWrapper mainStream{0, &Core().MainStream()};
+  callbacks.releaseStream(&bridge, &mainStream);
+  EXPECT_NE(Core().MainStream().Context().Handle(), 0u);
+}
+
+TEST_F(SiblingBridge, VideoObjectsAreWrappersOfMemoryThatTheLibraryFills) {
+  Bridge();
+  CreateVideoDecoderArgs create{};
+  int runtimeObject = 0;
+  create.runtimeHandle = &runtimeObject;
+  ASSERT_EQ(Core().CreateVideoDecoder(create), HResult::Ok);
+  ASSERT_NE(create.created, nullptr);
+  EXPECT_EQ(create.created->device, &Core());
+  EXPECT_EQ(create.created->runtimeHandle, &runtimeObject);
+  EXPECT_EQ(library.liveObjects, 1u);
+  EXPECT_EQ(library.lastArguments[1], create.created->siblingObject);
+
+  CreateVideoProcessorArgs processor{.enumerator = create.created, .rateConversionIndex = 2};
+  ASSERT_EQ(Core().CreateVideoProcessor(processor), HResult::Ok);
+  DestroyVideoProcessorArgs destroyProcessor{processor.created};
+  Core().DestroyVideoProcessor(destroyProcessor);
+
+  DestroyVideoDecoderArgs destroy{create.created};
+  Core().DestroyVideoDecoder(destroy);
+  EXPECT_EQ(library.liveObjects, 0u);
+
+  library.objectBytes = 0;
+  EXPECT_EQ(Core().CreateVideoDecoder(create), HResult::OutOfMemory);
+  EXPECT_EQ(create.created, nullptr);
+  CreateCryptoSessionArgs session{};
+  EXPECT_EQ(Core().CreateCryptoSession(session), HResult::NoInterface) << "the stand-in has no such entries";
+}
+
+TEST_F(SiblingBridge, BltsTakeAtMostTenStreamsOfAtMostThreePastAndFutureFrames) {
+  Bridge();
+  VideoProcessorStream streams[11]{};
+  VideoProcessorBltArgs blt{
+      .processor = nullptr, .outputView = nullptr, .outputFrame = 0, .streamCount = 11, .streams = streams};
+  EXPECT_EQ(Core().VideoProcessorBlt(blt), HResult::Fail);
+  blt.streamCount = 2;
+  streams[1].pastFrames = 4;
+  EXPECT_EQ(Core().VideoProcessorBlt(blt), HResult::Fail);
+  EXPECT_TRUE(library.bltStreamCounts.empty());
+  streams[1].pastFrames = 3;
+  EXPECT_EQ(Core().VideoProcessorBlt(blt), HResult::Ok);
+  EXPECT_EQ(library.bltStreamCounts, std::vector<u32>{2});
+}
+
+TEST_F(SiblingBridge, MissingEntriesAnswerAsTheirKindSays) {
+  library.missingEntries = {200, 400};
+  Bridge();
+  GetVideoDecoderProfileCountArgs count{7};
+  EXPECT_EQ(Core().GetVideoDecoderProfileCount(count), HResult::NoInterface);
+  EXPECT_EQ(count.count, 0u);
+  VideoProcessorSetOutputTargetRectArgs rect{};
+  Core().VideoProcessorSetOutputTargetRect(rect);
+  EXPECT_TRUE(library.calledEntries.empty());
+  GetCryptoSessionHandleArgs handle{};
+  EXPECT_EQ(Core().GetCryptoSessionHandle(handle), HResult::Ok);
+}
+
+TEST(SiblingVideoOperations, WithoutTheLibraryQueriesGiveZeroCreationsNothingAndViewsFail) {
+  SiblingLibraryStandIn library(SiblingLibraryStandIn::Presence::Missing);
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  CoreDevice& core = driver.Core();
+  GetVideoDecoderProfileCountArgs count{5};
+  EXPECT_EQ(core.GetVideoDecoderProfileCount(count), HResult::NoInterface);
+  EXPECT_EQ(count.count, 0u);
+  CreateVideoDecoderArgs create{};
+  EXPECT_EQ(core.CreateVideoDecoder(create), HResult::NoInterface);
+  EXPECT_EQ(create.created, nullptr);
+  VideoDecoderEndFrameArgs endFrame{};
+  core.VideoDecoderEndFrame(endFrame);
+  CreateVideoDecoderOutputViewArgs view{};
+  EXPECT_EQ(core.CreateVideoDecoderOutputView(view), HResult::Fail);
+  QueryVideoCapabilityArgs capability{.resource = nullptr, .argument = 1, .answer = {1, 2, 3}};
+  core.QueryVideoCapability(capability);
+  EXPECT_EQ(capability.answer, (std::array<u32, 3>{}));
+  EXPECT_TRUE(driver.reportedErrors.empty());
+}
+
+TEST_F(SiblingBridge, QueriesReturnWhatTheLibraryCounts) {
+  Bridge();
+  GetVideoDecoderProfileCountArgs count{};
+  EXPECT_EQ(Core().GetVideoDecoderProfileCount(count), HResult::Ok);
+  EXPECT_EQ(count.count, library.profileCount);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/device/layer.h"
+#include "driver/device/layer_records.h"
 
 namespace qor::host {
 

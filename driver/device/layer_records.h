@@ -1,0 +1,6 @@
+// Every argument record of the layer interface that a layer defines, for callers that fill the records of any
+// operation by its number. A header that defines such a record belongs here.
+#pragma once
+
+#include "driver/device/display_sync.h"
+#include "driver/device/sibling/video_args.h"

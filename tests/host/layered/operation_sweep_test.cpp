@@ -1,0 +1,207 @@
+// Every operation of the layer interface, and every operation of the core device behind it, called with arguments
+// that make sense and with arguments that do not: each does its work or answers with its error, and the device is
+// left whole. The rows of kValidCalls grow with the operations that are built.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "driver/device/core_device.h"
+#include "driver/device/layer_chain.h"
+#include "driver/front/ddi_device.h"
+#include "driver/memory/stream/cmd_stream.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+#include "host/layered/sibling_library.h"
+#include "host/layered/zero_calls.h"
+#include "host/runtime/error.h"
+
+namespace qor::host {
+namespace {
+
+// The answers that the operations document; anything else is a fault.
+const std::set<HResult> kDocumentedResults = {HResult::Ok,          HResult::Fail,        HResult::InvalidArg,
+                                              HResult::OutOfMemory, HResult::NoInterface, HResult::NotImplemented,
+                                              HResult::Pointer};
+
+struct Sweep : testing::Test {
+  ~Sweep() override {
+    EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+    for (HResult error : device.TakeReportedErrors()) EXPECT_TRUE(kDocumentedResults.contains(error));
+  }
+
+  CoreDevice& Core() const { return device.Device().Core(); }
+
+  SiblingLibraryStandIn sibling;  // outlives the adapter, which keeps it loaded
+  Kernel kernel{DefaultChipProfile()};
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+  RecordingLayer& recorder = device.Record(RecordingLayer::Mode::Forward);
+};
+
+// Calls one operation through the entry table with arguments that make sense, and checks what it did.
+struct ValidCall {
+  LayerOp op;
+  void (*run)(Sweep&);
+};
+
+const ValidCall kValidCalls[] = {
+    {LayerOp::Flush, [](Sweep& s) { s.device.Call<LayerOp::Flush>({0}); }},
+    {LayerOp::GetGammaCaps,
+     [](Sweep& s) {
+       GammaCaps caps{};
+       EXPECT_EQ(s.device.Call<LayerOp::GetGammaCaps>({&caps}), HResult::Ok);
+     }},
+    {LayerOp::CheckPresentDurationSupport,
+     [](Sweep& s) {
+       PresentDurations closest{};
+       EXPECT_EQ(s.device.Call<LayerOp::CheckPresentDurationSupport>({0, 166667, &closest}), HResult::Ok);
+     }},
+    {LayerOp::GetMultiplaneOverlayCaps,
+     [](Sweep& s) {
+       u32 planes = 9;
+       EXPECT_EQ(s.device.Call<LayerOp::GetMultiplaneOverlayCaps>({0, &planes}), HResult::Ok);
+       EXPECT_EQ(planes, 0u);
+     }},
+    {LayerOp::GetMultiplaneOverlayGroupCaps,
+     [](Sweep& s) {
+       OverlayGroupCaps caps{};
+       EXPECT_EQ(s.device.Call<LayerOp::GetMultiplaneOverlayGroupCaps>({0, 0, &caps}), HResult::Ok);
+     }},
+    {LayerOp::QueryDisplaySyncCounter,
+     [](Sweep& s) {
+       u64 counter = 7;
+       s.device.Call<LayerOp::QueryDisplaySyncCounter>({&counter});
+     }},
+    {LayerOp::GetVideoDecoderProfileCount,
+     [](Sweep& s) {
+       GetVideoDecoderProfileCountArgs args{};
+       EXPECT_EQ(s.device.Call<LayerOp::GetVideoDecoderProfileCount>({&args}), HResult::Ok);
+       EXPECT_EQ(args.count, s.sibling.profileCount);
+     }},
+    {LayerOp::CreateVideoDecoder,
+     [](Sweep& s) {
+       CreateVideoDecoderArgs create{};
+       ASSERT_EQ(s.device.Call<LayerOp::CreateVideoDecoder>({&create}), HResult::Ok);
+       DestroyVideoDecoderArgs destroy{create.created};
+       s.device.Call<LayerOp::DestroyVideoDecoder>({&destroy});
+       EXPECT_EQ(s.sibling.liveObjects, 0u);
+     }},
+    {LayerOp::VideoProcessorSetOutputTargetRect,
+     [](Sweep& s) {
+       int rect = 0;
+       VideoProcessorSetOutputTargetRectArgs args{};
+       args.arguments = &rect;
+       s.device.Call<LayerOp::VideoProcessorSetOutputTargetRect>({&args});
+       EXPECT_EQ(s.sibling.lastArguments.back(), &rect);
+     }},
+    {LayerOp::VideoProcessorBlt,
+     [](Sweep& s) {
+       const VideoProcessorStream streams[2]{};
+       VideoProcessorBltArgs args{.processor = nullptr, .outputView = nullptr, .outputFrame = 1, .streamCount = 2,
+                                  .streams = streams};
+       EXPECT_EQ(s.device.Call<LayerOp::VideoProcessorBlt>({&args}), HResult::Ok);
+     }},
+    {LayerOp::GetCryptoSessionHandle,
+     [](Sweep& s) {
+       GetCryptoSessionHandleArgs args{};
+       EXPECT_EQ(s.device.Call<LayerOp::GetCryptoSessionHandle>({&args}), HResult::Ok);
+     }},
+};
+
+TEST_F(Sweep, ValidArgumentsReachTheCoreDeviceAndDoTheirWork) {
+  std::set<LayerOp> seen;
+  for (const ValidCall& call : kValidCalls) {
+    SCOPED_TRACE(LayerOpName(ToUnderlying(call.op)));
+    EXPECT_TRUE(seen.insert(call.op).second) << "a second row";
+    call.run(*this);
+    const std::vector<ArrivedCall> arrived = recorder.Take();
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_EQ(arrived.front().op, call.op);
+    EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  }
+}
+
+// Null objects, empty lists and zeroed records.
+TEST_F(Sweep, BadArgumentsGetADocumentedAnswerAndHarmNothing) {
+  for (u32 number = 0; number < kLayerOpCount; ++number) {
+    SCOPED_TRACE(LayerOpName(number));
+    try {
+      const std::string shown = CallWithZeros(device, recorder, number);
+      if (const size_t arrow = shown.rfind(" -> 0x8"); arrow != std::string::npos) {
+        const auto result = HResult(std::stoul(shown.substr(arrow + 4), nullptr, 16));
+        EXPECT_TRUE(kDocumentedResults.contains(result)) << shown;
+      }
+    } catch (const Error& error) {
+      EXPECT_TRUE(std::string_view(error.what()).ends_with("cannot zero")) << error.what();
+    }
+    for (HResult error : device.TakeReportedErrors()) EXPECT_TRUE(kDocumentedResults.contains(error));
+  }
+  // The device still works.
+  device.Call<LayerOp::Flush>({0});
+  GetVideoDecoderProfileCountArgs count{};
+  EXPECT_EQ(device.Call<LayerOp::GetVideoDecoderProfileCount>({&count}), HResult::Ok);
+}
+
+// The arguments of a core-device operation: the main stream for a stream, zeroed objects for everything else.
+template <typename Parameter>
+struct CoreArgument {
+  explicit CoreArgument(CoreDevice&) {}
+  Parameter Get() { return Parameter{}; }
+};
+template <typename Parameter>
+  requires std::is_lvalue_reference_v<Parameter>
+struct CoreArgument<Parameter> {
+  using Object = std::remove_cvref_t<Parameter>;
+  explicit CoreArgument(CoreDevice& core) {
+    if constexpr (std::is_same_v<Object, CmdStream>) object = &core.MainStream();
+  }
+  Parameter Get() {
+    if constexpr (std::is_same_v<Object, CmdStream>) {
+      return *object;
+    } else {
+      return zero;
+    }
+  }
+  std::conditional_t<std::is_same_v<Object, CmdStream>, CmdStream*, int> object{};
+  std::conditional_t<std::is_same_v<Object, CmdStream>, int, Object> zero{};
+};
+
+template <typename Result, typename Class, typename... Parameters>
+void CallWithZeros(CoreDevice& core, Result (Class::*member)(Parameters...)) {
+  std::tuple<CoreArgument<Parameters>...> arguments{CoreArgument<Parameters>(core)...};
+  std::apply([&](auto&... each) { (void)(core.*member)(each.Get()...); }, arguments);
+}
+
+// Operations that the core device serves itself are called; those that only the hardware layer serves are not
+// reachable from here, nor are those that only bring the device up.
+template <typename Device>
+struct CoreOperationCall {
+#define QOR_CORE_OP(slot, name, member)                                               \
+  static bool name(Device& core) {                                                  \
+    if constexpr (requires { &Device::member; }) {                                  \
+      CallWithZeros(core, &Device::member);                                         \
+      return true;                                                                  \
+    }                                                                               \
+    return false;                                                                   \
+  }
+#define QOR_UNBUILT_CORE_OP(slot, name)                                               \
+  static bool name(Device& core) {                                                  \
+    EXPECT_EQ(core.name(), HResult::NotImplemented) << #name;                       \
+    return true;                                                                    \
+  }
+#include "driver/device/core_operations.def"
+};
+
+TEST_F(Sweep, EveryOperationOfTheCoreDeviceAnswersOrDeclaresItselfUnbuilt) {
+  CoreDevice& core = Core();
+  u32 called = 0;
+#define QOR_CORE_OP(slot, name, member) called += CoreOperationCall<CoreDevice>::name(core);
+#define QOR_UNBUILT_CORE_OP(slot, name) called += CoreOperationCall<CoreDevice>::name(core);
+#include "driver/device/core_operations.def"
+  EXPECT_GT(called, kCoreOpCount / 2);
+  device.Call<LayerOp::Flush>({0});
+}
+
+}  // namespace
+}  // namespace qor::host

@@ -34,9 +34,16 @@ HResult HwlDevice::GetGammaCaps(GammaCaps& caps) {
   return HResult::Ok;
 }
 
-// A compile that is retried asks again for the same buffer.
+// A compile that is retried asks again for the same buffer. A buffer of no bytes needs no memory, and the kernel-mode
+// driver refuses an allocation without a size.
 void* HwlDevice::AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) {
   auto& code = static_cast<ShaderCode&>(buffer);
+  if (size == 0) {
+    code.allocation.reset();
+    code.address = nullptr;
+    code.size = 0;
+    return nullptr;
+  }
   code.allocation = CreateAllocation(Memory(), {.size = size,
                                                 .alignment = 256,
                                                 .flags = AllocationFlag::CpuVisible,

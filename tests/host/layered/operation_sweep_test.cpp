@@ -5,9 +5,11 @@
 
 #include <set>
 
+#include "compiler/api/shader_result.h"
 #include "driver/device/core_device.h"
 #include "driver/device/layer_chain.h"
 #include "driver/front/ddi_device.h"
+#include "driver/hwl/hwl_device.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
@@ -19,9 +21,10 @@ namespace qor::host {
 namespace {
 
 // The answers that the operations document; anything else is a fault.
-const std::set<HResult> kDocumentedResults = {HResult::Ok,          HResult::Fail,        HResult::InvalidArg,
-                                              HResult::OutOfMemory, HResult::NoInterface, HResult::NotImplemented,
-                                              HResult::Pointer};
+const std::set<HResult> kDocumentedResults = {
+    HResult::Ok,          HResult::False,           HResult::Fail,           HResult::InvalidArg,
+    HResult::OutOfMemory, HResult::NoInterface,     HResult::NotImplemented, HResult::Pointer,
+    HResult::Pending,     HResult::WasStillDrawing, HResult::MoreData,       HResult::Unsupported};
 
 struct Sweep : testing::Test {
   ~Sweep() override {
@@ -98,8 +101,8 @@ const ValidCall kValidCalls[] = {
     {LayerOp::VideoProcessorBlt,
      [](Sweep& s) {
        const VideoProcessorStream streams[2]{};
-       VideoProcessorBltArgs args{.processor = nullptr, .outputView = nullptr, .outputFrame = 1, .streamCount = 2,
-                                  .streams = streams};
+       VideoProcessorBltArgs args{
+           .processor = nullptr, .outputView = nullptr, .outputFrame = 1, .streamCount = 2, .streams = streams};
        EXPECT_EQ(s.device.Call<LayerOp::VideoProcessorBlt>({&args}), HResult::Ok);
      }},
     {LayerOp::GetCryptoSessionHandle,
@@ -143,7 +146,17 @@ TEST_F(Sweep, BadArgumentsGetADocumentedAnswerAndHarmNothing) {
   EXPECT_EQ(device.Call<LayerOp::GetVideoDecoderProfileCount>({&count}), HResult::Ok);
 }
 
-// The arguments of a core-device operation: the main stream for a stream, zeroed objects for everything else.
+// The object that a core-device operation's reference names: the main stream for a stream, the driver's own record
+// where the operation is handed one, and zeros for everything else.
+template <typename Object>
+struct ZeroObject {
+  using Type = Object;
+};
+template <>
+struct ZeroObject<sc::SCOutputBufferDesc> {
+  using Type = ShaderCode;
+};
+
 template <typename Parameter>
 struct CoreArgument {
   explicit CoreArgument(CoreDevice&) {}
@@ -153,18 +166,21 @@ template <typename Parameter>
   requires std::is_lvalue_reference_v<Parameter>
 struct CoreArgument<Parameter> {
   using Object = std::remove_cvref_t<Parameter>;
+  static constexpr bool kIsStream = std::is_same_v<Object, CmdStream>;
+
   explicit CoreArgument(CoreDevice& core) {
-    if constexpr (std::is_same_v<Object, CmdStream>) object = &core.MainStream();
+    if constexpr (kIsStream) stream = &core.MainStream();
   }
   Parameter Get() {
-    if constexpr (std::is_same_v<Object, CmdStream>) {
-      return *object;
+    if constexpr (kIsStream) {
+      return *stream;
     } else {
       return zero;
     }
   }
-  std::conditional_t<std::is_same_v<Object, CmdStream>, CmdStream*, int> object{};
-  std::conditional_t<std::is_same_v<Object, CmdStream>, int, Object> zero{};
+
+  CmdStream* stream = nullptr;
+  std::conditional_t<kIsStream, int, typename ZeroObject<Object>::Type> zero{};
 };
 
 template <typename Result, typename Class, typename... Parameters>
@@ -177,18 +193,18 @@ void CallWithZeros(CoreDevice& core, Result (Class::*member)(Parameters...)) {
 // reachable from here, nor are those that only bring the device up.
 template <typename Device>
 struct CoreOperationCall {
-#define QOR_CORE_OP(slot, name, member)                                               \
-  static bool name(Device& core) {                                                  \
-    if constexpr (requires { &Device::member; }) {                                  \
-      CallWithZeros(core, &Device::member);                                         \
-      return true;                                                                  \
-    }                                                                               \
-    return false;                                                                   \
+#define QOR_CORE_OP(slot, name, member)            \
+  static bool name(Device& core) {                 \
+    if constexpr (requires { &Device::member; }) { \
+      CallWithZeros(core, &Device::member);        \
+      return true;                                 \
+    }                                              \
+    return false;                                  \
   }
-#define QOR_UNBUILT_CORE_OP(slot, name)                                               \
-  static bool name(Device& core) {                                                  \
-    EXPECT_EQ(core.name(), HResult::NotImplemented) << #name;                       \
-    return true;                                                                    \
+#define QOR_UNBUILT_CORE_OP(slot, name)                       \
+  static bool name(Device& core) {                            \
+    EXPECT_EQ(core.name(), HResult::NotImplemented) << #name; \
+    return true;                                              \
   }
 #include "driver/device/core_operations.def"
 };

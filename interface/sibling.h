@@ -348,4 +348,144 @@ struct KernelEventPollEscape {
 };
 static_assert(offsetof(KernelEventPollEscape, count) == 204 && sizeof(KernelEventPollEscape) == 264);
 
+// A resource as the library is told of it; with the fields from 8, 16 and 80 also the request for its data.
+struct SiblingResourceDescription {
+  enum class Usage : u32 { Other = 0, Immutable = 1, Dynamic = 2, Staging = 3 };
+  static constexpr u32 kNotShared = 1 << 7;  // of miscFlags, in a request for data
+
+  u32 size = sizeof(SiblingResourceDescription);
+  u32 reserved4 = 0;
+  const void* resource = nullptr;  // in a request: the driver's resource and the runtime's handle of it
+  RuntimeHandle runtimeHandle = nullptr;
+  u32 width = 0;
+  u32 height = 0;
+  u32 depth = 0;
+  u32 dimension = 0;
+  u32 extraWord = 0;
+  Usage usage = Usage::Other;
+  u32 bindFlags = 0;  // bits 0 to 11
+  u32 cpuAccess = 0;  // bits 0 and 1 for any access
+  u32 miscFlags = 0;  // bits 0 to 6 as the resource's, bit 8 its bit 7
+  u32 mipLevels = 0;
+  u32 arraySize = 0;
+  u32 subresourceCount = 0;
+  u32 format = 0;
+  u32 extraWord2 = 0;
+  struct SegmentBlock {
+    static constexpr u32 kCapacity = 14;
+
+    u32 size = sizeof(SegmentBlock);
+    u32 count = 0;
+    std::array<u32, kCapacity> ids{};
+  } segments;
+  u32 tilingWord = 0;  // bits 0 to 27
+  u8 reserved148[44]{};
+};
+static_assert(offsetof(SiblingResourceDescription, width) == 24 && offsetof(SiblingResourceDescription, usage) == 44);
+static_assert(offsetof(SiblingResourceDescription, extraWord2) == 76);
+static_assert(offsetof(SiblingResourceDescription, segments) == 80 &&
+              sizeof(SiblingResourceDescription::SegmentBlock) == 64);
+static_assert(offsetof(SiblingResourceDescription, tilingWord) == 144 && sizeof(SiblingResourceDescription) == 192);
+
+struct SiblingResourceDataReply {
+  static constexpr u32 kMaxSegments = 14;
+
+  u32 size = sizeof(SiblingResourceDataReply);
+  u32 reserved4 = 0;
+  SiblingDataHandle handle = 0;
+  u32 reserved16 = 0;
+  u32 segmentCount = 0;
+  std::array<u32, kMaxSegments> segments{};
+  u32 flags = 0;  // bit 0 goes into the allocation's first flag
+  u8 reserved84[68]{};
+};
+static_assert(offsetof(SiblingResourceDataReply, segmentCount) == 20 &&
+              offsetof(SiblingResourceDataReply, flags) == 80);
+static_assert(sizeof(SiblingResourceDataReply) == 152);
+
+// What the opening and placing code asks the library about a resource's data: five words of its own record and its
+// feature word, which the library may rewrite.
+struct SiblingOpenArguments {
+  std::array<u32, 5> words{};
+  u32 featureWord = 0;
+};
+
+struct SiblingOpenRequest {
+  u32 size = sizeof(SiblingOpenRequest);
+  u32 reserved4 = 0;
+  SiblingDataHandle handle = 0;
+  u32 argument = 0;
+  std::array<u32, 5> words{};
+  u32 reserved40 = 0;
+  u32 featureWord = 0;
+  u32 mayRewrite = 0;
+  u8 reserved52[84]{};
+};
+static_assert(offsetof(SiblingOpenRequest, words) == 20 && offsetof(SiblingOpenRequest, featureWord) == 44);
+static_assert(offsetof(SiblingOpenRequest, mayRewrite) == 48 && sizeof(SiblingOpenRequest) == 136);
+
+struct SiblingOpenReply {
+  u32 size = sizeof(SiblingOpenReply);
+  u32 featureWord = 0;
+  u8 reserved8[24]{};
+};
+static_assert(sizeof(SiblingOpenReply) == 32);
+
+struct SiblingMapRequest {
+  static constexpr u32 kDiscard = 1 << 0;
+  static constexpr u32 kNoOverwrite = 1 << 1;
+
+  u32 size = sizeof(SiblingMapRequest);
+  u32 reserved4 = 0;
+  SiblingDataHandle handle = 0;
+  u32 subresource = 0;
+  u32 mapKind = 0;
+  u8 reserved24[16]{};
+};
+static_assert(offsetof(SiblingMapRequest, mapKind) == 20 && sizeof(SiblingMapRequest) == 40);
+
+struct SiblingCopyResourceRequest {
+  u32 size = sizeof(SiblingCopyResourceRequest);
+  u32 reserved4 = 0;
+  SiblingDataHandle destination = 0;
+  SiblingDataHandle source = 0;
+  u8 reserved24[48]{};
+};
+static_assert(sizeof(SiblingCopyResourceRequest) == 72);
+
+struct SiblingCopyRegionRequest {
+  u32 size = sizeof(SiblingCopyRegionRequest);
+  u32 reserved4 = 0;
+  SiblingDataHandle destination = 0;
+  u32 destinationSubresource = 0;
+  u32 x = 0, y = 0, z = 0;
+  SiblingDataHandle source = 0;
+  u32 sourceSubresource = 0;
+  const SiblingBox* sourceBox = nullptr;
+  u8 reserved56[16]{};
+};
+static_assert(offsetof(SiblingCopyRegionRequest, source) == 32 && offsetof(SiblingCopyRegionRequest, sourceBox) == 48);
+static_assert(sizeof(SiblingCopyRegionRequest) == 72);
+
+struct SiblingSurfaceNotification {
+  static constexpr u32 kBefore = 1 << 0;
+  static constexpr u32 kAfter = 1 << 1;
+
+  u32 size = sizeof(SiblingSurfaceNotification);
+  u32 reserved4 = 0;
+  SiblingDataHandle handle = 0;
+  u32 flags = 0;
+  u8 reserved20[60]{};
+};
+static_assert(sizeof(SiblingSurfaceNotification) == 80);
+
+using SiblingCreateResourceData = HResult(SiblingHandle, const SiblingResourceDescription*, SiblingResourceDataReply*);
+using SiblingReleaseResourceData = void(SiblingHandle, SiblingDataHandle);
+using SiblingReleaseSubresource = void(SiblingHandle, SiblingDataHandle, u32 subresource);
+using SiblingOpenResourceData = HResult(SiblingHandle, const SiblingOpenRequest*, SiblingOpenReply*);
+using SiblingMapResourceEntry = HResult(SiblingHandle, const SiblingMapRequest*, u32 mapType, SiblingMapped* out);
+using SiblingCopyResourceEntry = HResult(SiblingHandle, const SiblingCopyResourceRequest*);
+using SiblingCopyRegionEntry = HResult(SiblingHandle, const SiblingCopyRegionRequest*);
+using SiblingNotifyEntry = void(SiblingHandle, const SiblingSurfaceNotification*, const SiblingEventListRequest*);
+
 }  // namespace qor

@@ -78,7 +78,59 @@ HResult GetCryptoSessionHandle(SiblingHandle handle, void* session, void* out) {
   return HResult::Ok;
 }
 
+constexpr SiblingDataHandle kFirstDataHandle = 0x5000;
+
+HResult CreateResourceData(SiblingHandle handle, const SiblingResourceDescription* request,
+                           SiblingResourceDataReply* reply) {
+  SiblingLibraryStandIn& library = Library(handle);
+  library.resourceRequests.push_back(*request);
+  reply->handle = kFirstDataHandle + library.resourceRequests.size();
+  reply->segmentCount = u32(library.replySegments.size());
+  std::copy_n(library.replySegments.begin(), std::min(library.replySegments.size(), reply->segments.size()),
+              reply->segments.begin());
+  reply->flags = library.replyFlags;
+  return HResult::Ok;
+}
+
+void ReleaseResourceData(SiblingHandle handle, SiblingDataHandle) { Library(handle).releases.push_back("resource"); }
+
+void ReleaseSubresource(SiblingHandle handle, SiblingDataHandle, u32 index) {
+  Library(handle).releases.push_back("subresource " + std::to_string(index));
+}
+
+HResult OpenResourceData(SiblingHandle handle, const SiblingOpenRequest* request, SiblingOpenReply* reply) {
+  SiblingLibraryStandIn& library = Library(handle);
+  library.openRequests.push_back(*request);
+  reply->featureWord = library.openFeatureWord;
+  return HResult::Ok;
+}
+
+HResult MapResource(SiblingHandle handle, const SiblingMapRequest* request, u32, SiblingMapped* out) {
+  SiblingLibraryStandIn& library = Library(handle);
+  library.mapKinds.push_back(request->mapKind);
+  static u32 memory[16];
+  *out = {memory, 64, 64};
+  return HResult::Ok;
+}
+
+HResult CopyAnything(SiblingHandle handle, const void*) {
+  ++Library(handle).copies;
+  return HResult::Ok;
+}
+
+void Notify(SiblingHandle handle, const SiblingSurfaceNotification* notification, const SiblingEventListRequest*) {
+  Library(handle).notifications.push_back(notification->flags);
+}
+
 const Entry kEntries[] = {
+    {32, reinterpret_cast<void*>(&CreateResourceData)},
+    {40, reinterpret_cast<void*>(&ReleaseResourceData)},
+    {48, reinterpret_cast<void*>(&OpenResourceData)},
+    {56, reinterpret_cast<void*>(&ReleaseSubresource)},
+    {72, reinterpret_cast<void*>(&CopyAnything)},
+    {80, reinterpret_cast<void*>(&CopyAnything)},
+    {96, reinterpret_cast<void*>(&MapResource)},
+    {128, reinterpret_cast<void*>(&Notify)},
     {24, reinterpret_cast<void*>(&DestroyDevice)},
     {112, reinterpret_cast<void*>(&ListEvents)},
     {120, reinterpret_cast<void*>(&DeliverEvent)},

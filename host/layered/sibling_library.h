@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "interface/sibling.h"
@@ -29,6 +30,17 @@ class SiblingLibraryStandIn {
   std::vector<u32> eventIds;
   u32 profileCount = 3;
   u32 objectBytes = 40;
+  // The resource-data entries' answers, and what they were asked.
+  std::vector<u32> replySegments;
+  u32 replyFlags = 0;
+  u32 openFeatureWord = 0;
+  std::vector<SiblingResourceDescription> resourceRequests;
+  std::vector<SiblingOpenRequest> openRequests;
+  std::vector<u32> mapKinds;
+  std::vector<u32> notifications;
+  std::vector<std::string> releases;  // "subresource N" and "resource"
+  u32 copies = 0;
+
   // Runs inside each entry that does some work, as the library's use of the callbacks would.
   std::function<void()> duringCall;
 

@@ -17,6 +17,9 @@ namespace qor {
 class CoreDevice;
 class CmdStream;
 class ViewObject;
+class Resource;
+struct AllocationDescriptor;
+struct MappedSubresource;
 
 class MmdDeviceBridge {
  public:
@@ -57,11 +60,30 @@ class MmdDeviceBridge {
   [[nodiscard]] bool AddSiblingView(const ViewObject& view, void* siblingView);
   void RemoveSiblingView(const ViewObject& view);
 
+  // The library's own data for the resources that it serves too (sibling_resources.cpp). Each leaves the library's
+  // mode when its entry returns.
+  //
+  // A resource that is not shared takes the library's choice of segments, and its flag, into `descriptor`.
+  HResult CreateResourceData(const Resource& resource, RuntimeHandle runtimeHandle, bool notShared,
+                             AllocationDescriptor& descriptor, SiblingDataHandle& handle);
+  // Each subresource, then the resource.
+  void ReleaseResourceData(const Resource& resource);
+  // With `mayRewrite`, the library's feature word replaces the caller's on success.
+  HResult OpenResourceData(const Resource& resource, u32 argument, bool mayRewrite, SiblingOpenArguments& record);
+  // These answer whether the library did the work; the copies are never offered while resources are not mirrored.
+  bool MapResource(const Resource& resource, u32 subresource, u32 mapType, MappedSubresource& mapped);
+  bool CopyResource(const Resource& destination, const Resource& source);
+  bool CopySubresourceRegion(const Resource& destination, u32 destinationSubresource, u32 x, u32 y, u32 z,
+                             const Resource& source, u32 sourceSubresource, const SiblingBox* box);
+  // Around a clear of a view of the resource.
+  void NotifySurfaceOperation(const Resource& resource, u32 flags);
+
   // How many of the library's users hold the core device's stream of each engine type.
   u32& StreamUsers(EngineType engine) { return streamUseCount_[ToUnderlying(engine)]; }
 
  private:
   HResult Init();
+  bool MirrorsResources() const;
   void RegisterEvents();
   void UnregisterEvents();
   void DeliverEvents(std::span<const u32> ids);

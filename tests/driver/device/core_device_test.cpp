@@ -94,3 +94,23 @@ TEST_F(DxgiTest, TakesListsOfAnyLength) {
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// A Direct3D 12 device's handles hold objects that no layer knows, which are never taken for core resources.
+TEST_F(DxgiTest, RefusesTheResourceHandlesOfDirect3D12) {
+  ASSERT_EQ(CreateDevice(kD3d12Interface), HResult::Ok);
+  u64 notACoreResource = 0x1234;
+  const ddi::HResource handle{&notACoreResource};
+  DxgiRotateArgs rotate{DeviceHandle(), &handle, 1};
+  EXPECT_EQ(dxgi.rotateResourceIdentities(&rotate), HResult::InvalidArg);
+  DxgiPriorityArgs priority{DeviceHandle(), handle, 1};
+  EXPECT_EQ(dxgi.setResourcePriority(&priority), HResult::InvalidArg);
+  DxgiResolveSharedArgs resolve{DeviceHandle(), handle};
+  EXPECT_EQ(dxgi.resolveSharedResource(&resolve), HResult::InvalidArg);
+  EXPECT_EQ(notACoreResource, 0x1234u);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "driver/device/resource.h"
 #include "driver/device/sibling/video_args.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
@@ -392,6 +393,123 @@ TEST_F(SiblingBridge, QueriesReturnWhatTheLibraryCounts) {
   GetVideoDecoderProfileCountArgs count{};
   EXPECT_EQ(Core().GetVideoDecoderProfileCount(count), HResult::Ok);
   EXPECT_EQ(count.count, library.profileCount);
+}
+
+}  // namespace
+}  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// The bridge reads only the core resource's own fields.
+class PlainResource final : public Resource {
+ public:
+  explicit PlainResource(ResourceDesc& desc) : Resource(nullptr, desc, false) {}
+  ResourceTraits Traits() const override { return {}; }
+  SubresourceTraits TraitsOf(u32) const override { return {}; }
+  void SetRecordIndex(u32, u32) override {}
+  void ReferenceTilePool(SubmissionStream&, u32, u32) override {}
+};
+
+struct SiblingResources : SiblingBridge {
+  SiblingResources() {
+    desc.dimension = ResourceDimension::Texture2D;
+    desc.usage = ToUnderlying(ResourceUsage::Dynamic);
+    desc.bindFlags = BindFlag::ShaderResource | BindFlag::Video0;
+    desc.cpuAccess = CpuAccess::Write;
+    desc.width = 64;
+    desc.height = 32;
+    desc.depth = 1;
+    desc.mipLevels = 1;
+    desc.arraySize = 6;
+    desc.subresourceCount = 6;
+    desc.format = DxgiFormat::R8G8B8A8Unorm;
+    desc.tilingWord = 0xFFFF'FFFF;
+  }
+
+  ResourceDesc desc;
+  PlainResource resource{desc};
+};
+
+TEST_F(SiblingResources, DescribesTheResourceAndTakesTheLibrarysSegmentsUnlessItIsShared) {
+  library.replySegments = {u32(MemorySegment::SystemUncached), u32(MemorySegment::LocalVisible)};
+  library.replyFlags = 1;
+  for (const bool notShared : {true, false}) {
+    AllocationDescriptor descriptor{.segments = {MemorySegment::LocalInvisible}};
+    SiblingDataHandle handle = 0;
+    int runtimeResource = 0;
+    ASSERT_EQ(Bridge().CreateResourceData(resource, &runtimeResource, notShared, descriptor, handle), HResult::Ok);
+    EXPECT_NE(handle, 0u);
+    const SiblingResourceDescription& request = library.resourceRequests.back();
+    EXPECT_EQ(request.size, 192u);
+    EXPECT_EQ(request.resource, &resource);
+    EXPECT_EQ(request.runtimeHandle, &runtimeResource);
+    EXPECT_EQ(request.width, 64u);
+    EXPECT_EQ(request.usage, SiblingResourceDescription::Usage::Dynamic);
+    EXPECT_EQ(request.cpuAccess, 3u);
+    EXPECT_EQ(request.bindFlags, (BindFlag::ShaderResource | BindFlag::Video0).Bits());
+    EXPECT_EQ(request.subresourceCount, 6u);
+    EXPECT_EQ(request.tilingWord, 0x0FFF'FFFFu);
+    EXPECT_EQ(request.miscFlags & SiblingResourceDescription::kNotShared, notShared ? 0x80u : 0u);
+    EXPECT_EQ(request.segments.count, 1u);
+    EXPECT_EQ(request.segments.ids[0], u32(MemorySegment::LocalInvisible));
+    if (notShared) {
+      EXPECT_EQ(descriptor.segments, (SegmentList{MemorySegment::SystemUncached, MemorySegment::LocalVisible}));
+      EXPECT_TRUE(descriptor.flags.Has(AllocationFlag::CpuVisible));
+    } else {
+      EXPECT_EQ(descriptor.segments, SegmentList{MemorySegment::LocalInvisible});
+      EXPECT_FALSE(descriptor.flags.Has(AllocationFlag::CpuVisible));
+    }
+  }
+}
+
+TEST_F(SiblingResources, ReleasesEverySubresourceBeforeTheResource) {
+  Bridge().ReleaseResourceData(resource);
+  EXPECT_EQ(library.releases,
+            (std::vector<std::string>{"subresource 0", "subresource 1", "subresource 2", "subresource 3",
+                                      "subresource 4", "subresource 5", "resource"}));
+}
+
+TEST_F(SiblingResources, OpeningRewritesTheFeatureWordOnlyWhenAllowed) {
+  library.openFeatureWord = 0xF00D;
+  for (const bool mayRewrite : {false, true}) {
+    SiblingOpenArguments record{.words = {1, 2, 3, 4, 5}, .featureWord = 7};
+    EXPECT_EQ(Bridge().OpenResourceData(resource, 2, mayRewrite, record), HResult::Ok);
+    EXPECT_EQ(record.featureWord, mayRewrite ? 0xF00Du : 7u);
+    EXPECT_EQ(library.openRequests.back().words, record.words);
+    EXPECT_EQ(library.openRequests.back().mayRewrite, mayRewrite ? 1u : 0u);
+  }
+}
+
+TEST_F(SiblingResources, MapsTellTheLibraryWhetherTheyDiscardOrDoNotOverwrite) {
+  MappedSubresource mapped{};
+  for (u32 type : {4u, 5u, 2u}) EXPECT_TRUE(Bridge().MapResource(resource, 1, type, mapped));
+  EXPECT_EQ(library.mapKinds, (std::vector<u32>{SiblingMapRequest::kDiscard, SiblingMapRequest::kNoOverwrite, 0}));
+  EXPECT_NE(mapped.data, nullptr);
+  EXPECT_EQ(mapped.rowPitch, 64u);
+}
+
+TEST_F(SiblingResources, CopiesAndNotificationsNeverReachTheLibraryWhileMirroringIsOff) {
+  EXPECT_FALSE(Bridge().CopyResource(resource, resource));
+  EXPECT_FALSE(Bridge().CopySubresourceRegion(resource, 0, 0, 0, 0, resource, 1, nullptr));
+  Bridge().NotifySurfaceOperation(resource, SiblingSurfaceNotification::kBefore);
+  EXPECT_EQ(library.copies, 0u);
+  EXPECT_TRUE(library.notifications.empty());
+}
+
+TEST(SiblingMirroring, NotifiesAroundClearsAndCopiesOnlyWhatTheLibraryKnows) {
+  SiblingLibraryStandIn library;
+  CoreDriver driver;
+  driver.Settings().siblingMirroringDisable = false;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  MmdDeviceBridge& bridge = *driver.Core().GetSiblingDevice();
+  ResourceDesc desc;
+  const PlainResource unknown(desc);
+  bridge.NotifySurfaceOperation(unknown, SiblingSurfaceNotification::kBefore);
+  bridge.NotifySurfaceOperation(unknown, SiblingSurfaceNotification::kAfter);
+  EXPECT_EQ(library.notifications, (std::vector<u32>{1, 2}));
+  EXPECT_FALSE(bridge.CopyResource(unknown, unknown)) << "the library has no data for the resource";
+  EXPECT_EQ(library.copies, 0u);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ void CoreDevice::AddPrimary() {
   Flags<DisplayStateFlag> state = displayState_;
   state.Set(DisplayStateFlag::Flag1, Settings().presentDisplayFlag0);
   state.Set(DisplayStateFlag::Flag0, Settings().presentDisplayFlag1);
-  SetDisplayState(state);
+  (void)SetDisplayState(state);
 }
 
 void CoreDevice::RemovePrimary() {
@@ -49,7 +49,7 @@ void CoreDevice::RemovePrimary() {
   hasPrimaries_ = false;
   Flags<DisplayStateFlag> state = displayState_.Without(DisplayStateFlag::Flag1);
   state.Set(DisplayStateFlag::Flag0, Settings().initialDisplayFlag1);
-  SetDisplayState(state);
+  (void)SetDisplayState(state);
 }
 
 void CoreDevice::AnnounceDisplayFlag(DisplayStateFlag flag, bool on) {

@@ -2,5 +2,9 @@
 // operation by its number. A header that defines such a record belongs here.
 #pragma once
 
+#include "driver/device/captured_cmd_buffer.h"
+#include "driver/device/display_modes.h"
 #include "driver/device/display_sync.h"
+#include "driver/device/extension_operations.h"
 #include "driver/device/sibling/video_args.h"
+#include "driver/device/tiles/tile_operations.h"

@@ -139,6 +139,7 @@ TEST_F(Sweep, BadArgumentsGetADocumentedAnswerAndHarmNothing) {
       EXPECT_TRUE(std::string_view(error.what()).ends_with("cannot zero")) << error.what();
     }
     for (HResult error : device.TakeReportedErrors()) EXPECT_TRUE(kDocumentedResults.contains(error));
+    EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
   }
   // The device still works.
   device.Call<LayerOp::Flush>({0});

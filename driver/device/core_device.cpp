@@ -69,6 +69,7 @@ HResult CoreDevice::Init() {
 // The memory manager lets go of what it has deferred while the streams can still be flushed, and outlives them.
 CoreDevice::~CoreDevice() {
   computeLink_.reset();
+  polledSibling_ = nullptr;
   sibling_.reset();
   FinishStreams();
   // Their staging buffers are resources, whose memory goes back while the streams can still be flushed.

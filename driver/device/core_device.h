@@ -115,6 +115,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Lock& SyncLock() { return syncLock_; }
   // sibling/sibling_bridge.cpp: made on first use; null while the sibling library cannot be had.
   MmdDeviceBridge* GetSiblingDevice();
+  // Relays the sibling library's kernel events when it has a bridge; under the stream lock.
+  void PollSiblingEvents();
   // compute_link.cpp: made on first use; null, with `result` saying why, while the library cannot be had.
   HsaInterface* GetComputeLink(HResult& result);
   DisplaySync& DisplayGroup() { return displaySync_; }
@@ -627,6 +629,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   CheckedLock syncLock_;
   Lock siblingLock_;
   Owned<MmdDeviceBridge> sibling_;
+  std::atomic<MmdDeviceBridge*> polledSibling_ = nullptr;  // the bridge, for submissions that cannot take its lock
   Lock computeLinkLock_;
   Owned<HsaInterface> computeLink_;
   SyncObjectMode syncMode_{*this};

@@ -23,8 +23,15 @@ HResult SendEventEscape(const CoreDevice& device, Packet& packet) {
 
 MmdDeviceBridge* CoreDevice::GetSiblingDevice() {
   const LockGuard guard(siblingLock_);
-  if (!sibling_) sibling_ = MmdDeviceBridge::Create(*this);
+  if (!sibling_) {
+    sibling_ = MmdDeviceBridge::Create(*this);
+    polledSibling_ = sibling_.get();
+  }
   return sibling_.get();
+}
+
+void CoreDevice::PollSiblingEvents() {
+  if (MmdDeviceBridge* bridge = polledSibling_.load()) bridge->PollTimer();
 }
 
 Owned<MmdDeviceBridge> MmdDeviceBridge::Create(CoreDevice& device) {

@@ -238,10 +238,13 @@ RenderSizes CmdStreamChunkManager::WantedRenderSizes() const {
           sizes_.patchEntries};
 }
 
+// The sibling library's kernel events are looked at after the submissions of the engines that it may use.
 HResult CmdStreamChunkManager::SubmitRender(u32 commandBytes) {
   if (lists_->HasOverflowed()) return HResult::OutOfMemory;
   stream_.Device().Memory().Paging().WaitOnGpu(context_.Handle());
-  return context_.Render({commandBytes, lists_->AllocationCount(), lists_->PatchCount()}, WantedRenderSizes());
+  QOR_TRY(context_.Render({commandBytes, lists_->AllocationCount(), lists_->PatchCount()}, WantedRenderSizes()));
+  if (!desc_.IsUpload() && desc_.engine != EngineType::SyncCopy) stream_.Device().PollSiblingEvents();
+  return HResult::Ok;
 }
 
 bool CmdStreamChunkManager::EnsureCapacity(const StreamRoom& room) {

@@ -514,3 +514,30 @@ TEST(SiblingMirroring, NotifiesAroundClearsAndCopiesOnlyWhatTheLibraryKnows) {
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(SiblingEventPolling, FollowsSubmissionsThroughTheRenderCallback) {
+  SiblingLibraryStandIn library;
+  library.eventCount = 1;
+  library.eventIds = {4};
+  host::ChipProfile chip = WithKernelEvents();
+  chip.virtualAddressing = false;
+  CoreDriver driver(chip);
+  u32 polls = 0;
+  driver.kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte>) {
+    polls += KernelEventCode(code) == KernelEventCode::Poll;
+    return HResult::Ok;
+  });
+  driver.Settings().kernelEventPollMs = 1;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  ASSERT_NE(driver.Core().GetSiblingDevice(), nullptr);
+  platform::Sleep(5);
+  EXPECT_TRUE(driver.Core().MainStream().FlushAlways(FlushReason::Application));
+  EXPECT_EQ(polls, 1u);
+  driver.kernel.SetEscapeHandler(nullptr);
+}
+
+}  // namespace
+}  // namespace qor::test

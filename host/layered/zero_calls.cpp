@@ -3,12 +3,6 @@
 #include <sstream>
 #include <variant>
 
-#include "driver/device/capability_queries.h"
-#include "driver/device/query_object.h"
-#include "driver/device/resource_operations.h"
-#include "driver/device/state_objects.h"
-#include "driver/device/view_object.h"
-#include "driver/shader/shader_object.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {

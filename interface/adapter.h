@@ -43,8 +43,11 @@ struct CreateDeviceArgs {
   ddi::HDevice device;
   const CoreLayerCallbacks* coreLayerCallbacks;
   Flags<CreateDeviceFlag> flags;  // before Direct3D 12, bits 1-3 and 6-7 hold the feature level
+  // Optional: how the runtime sends its own copy of the pipeline state again.
+  const struct StateReplayCallbacks* stateReplayCallbacks = nullptr;
 };
 static_assert(offsetof(CreateDeviceArgs, device) == 24 && offsetof(CreateDeviceArgs, flags) == 40);
+static_assert(offsetof(CreateDeviceArgs, stateReplayCallbacks) == 48);
 
 enum class CapsType : u32 {
   TextureLayout = 1000,   // no input: TextureLayoutCaps; a u32 layout word: LayoutPatternIndices

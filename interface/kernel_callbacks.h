@@ -1,6 +1,8 @@
 // The two callback tables that the runtime gives a device. They are the driver's only way to the kernel-mode driver.
 #pragma once
 
+#include <array>
+
 #include "interface/handles.h"
 #include "interface/result.h"
 
@@ -97,6 +99,16 @@ static_assert(offsetof(KernelCallbacks, escape) == 9 * 8 && offsetof(KernelCallb
 static_assert(offsetof(KernelCallbacks, createPagingQueue) == 35 * 8 && sizeof(KernelCallbacks) == 48 * 8);
 
 // The core-layer callbacks. Each takes the runtime's device handle unless it says otherwise.
+// Each has the runtime send one group of its pipeline state down again. Those of slot ranges are given the range,
+// the others no range.
+struct StateReplayCallbacks {
+  static constexpr u32 kSlotCount = 40;
+  static constexpr u32 kAllSlots = 0xFFFFFFFF;
+
+  using Replay = void (*)(RuntimeHandle device, u32 first, u32 count);
+  std::array<Replay, kSlotCount> slots;
+};
+
 struct CoreLayerCallbacks {
   // Reports the failure of an entry that has no result of its own.
   void (*setError)(RuntimeHandle device, HResult error);

@@ -42,7 +42,10 @@ DeviceLimits LimitsOf(RuntimeKind kind) {
 }  // namespace
 
 CoreDevice::CoreDevice(DdiDevice& device)
-    : DdiLayer(device), limits_(LimitsOf(device.Kind())), syncLock_(device.IsThreadSafe()) {}
+    : DdiLayer(device),
+      limits_(LimitsOf(device.Kind())),
+      filterRedundantSets_(device.Settings().filterRedundantSets),
+      syncLock_(device.IsThreadSafe()) {}
 
 HResult CoreDevice::Init() {
   filterRedundantSets_ = Settings().filterRedundantSets;

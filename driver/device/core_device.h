@@ -111,6 +111,11 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Null on a device without upload streams.
   EngineCopyHelper* UploadHelper() const { return uploadHelper_.get(); }
   SyncObjectMode& SyncMode() { return syncMode_; }
+  // state_replay.cpp: sends the state groups of `mask` again to the layer at `position` of the chain, or has the
+  // runtime send its own copy, as the settings say. Redundant sets are let through meanwhile, and filtered afterwards.
+  void ReplayState(u32 position, Flags<DirtyState> mask);
+  bool FiltersRedundantSets() const { return filterRedundantSets_; }
+
   // Guards the making of streams that others than the device open.
   Lock& SyncLock() { return syncLock_; }
   // sibling/sibling_bridge.cpp: made on first use; null while the sibling library cannot be had.
@@ -608,6 +613,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // extensions.cpp
   HResult MarkExtensionsDirty();
 
+  // state_replay.cpp
+  void ReplayStateThroughRuntime(Flags<DirtyState> mask);
+
   // display.cpp
   void InitDisplayState();
   HResult SetDisplayState(Flags<DisplayStateFlag> state);
@@ -626,6 +634,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Owned<ShaderInstanceMgr> instanceManager_;
   Owned<StreamCopyHelper> copyHelper_;
   Owned<EngineCopyHelper> uploadHelper_;
+  bool filterRedundantSets_;
   CheckedLock syncLock_;
   Lock siblingLock_;
   Owned<MmdDeviceBridge> sibling_;

@@ -64,6 +64,14 @@ void LayerChain::InsertAboveCore(Owned<DdiLayer> layer) {
   ++count_;
 }
 
+u32 LayerChain::PositionOf(const DdiLayer& layer) const {
+  for (u32 position = 0; position < count_; ++position) {
+    if (layers_[position].get() == &layer) return position;
+  }
+  assert(false && "the layer is not in this chain");
+  return count_;
+}
+
 DdiLayer* LayerChain::Bypass(DdiLayer& layer, LayerOp op) {
   const LockGuard guard(lock_);
   DdiLayer* below = layer.below_[op];

@@ -29,6 +29,13 @@ class LayerChain {
   CoreDevice& Core() const { return *core_; }
   // The layer on which a caller above the chain invokes an operation.
   DdiLayer& Entry(LayerOp op) const { return *entry_[op]; }
+  // The layer that the layer at `position` (0 the top) is called through for `op`: itself, or one below it that the
+  // operation bypasses it for.
+  DdiLayer& Callee(u32 position, LayerOp op) const {
+    return *(position == 0 ? entry_ : layers_[position - 1]->below_)[op];
+  }
+  // The position of a layer of this chain.
+  u32 PositionOf(const DdiLayer& layer) const;
 
   // Points every table that sends `op` to `layer` at the next one below it, and answers that one; null at the bottom.
   DdiLayer* Bypass(DdiLayer& layer, LayerOp op);

@@ -59,6 +59,7 @@ HResult DdiDevice::Init(const CreateDeviceArgs& args, bool share) {
   runtimeDevice_ = args.runtimeDevice;
   kernelCallbacks_ = args.kernelCallbacks;
   coreLayerCallbacks_ = args.coreLayerCallbacks;
+  stateReplayCallbacks_ = args.stateReplayCallbacks;
   interfaceNumber_ = args.interfaceNumber;
   interfaceVersion_ = args.interfaceVersion;
   createFlags_ = args.flags;

@@ -78,6 +78,8 @@ class DdiDevice {
   RuntimeHandle RuntimeDevice() const { return runtimeDevice_; }
   const KernelCallbacks& Kernel() const { return *kernelCallbacks_; }
   const CoreLayerCallbacks& CoreLayer() const { return *coreLayerCallbacks_; }
+  // Null where the runtime offers none.
+  const StateReplayCallbacks* StateReplay() const { return stateReplayCallbacks_; }
   // Null until they are set; nothing can be presented without them.
   const DxgiCallbacks* Dxgi() const { return dxgiCallbacks_; }
   void SetDxgiCallbacks(const DxgiCallbacks* callbacks) { dxgiCallbacks_ = callbacks; }
@@ -133,6 +135,7 @@ class DdiDevice {
   RuntimeHandle runtimeDevice_ = nullptr;
   const KernelCallbacks* kernelCallbacks_ = nullptr;
   const CoreLayerCallbacks* coreLayerCallbacks_ = nullptr;
+  const StateReplayCallbacks* stateReplayCallbacks_ = nullptr;
   const DxgiCallbacks* dxgiCallbacks_ = nullptr;
 
   InterfaceLevel level_ = InterfaceLevel::D3d10;

@@ -47,8 +47,8 @@ SettingsBlock& CoreDriver::Settings() {
 }
 
 HResult CoreDriver::CreateDevice(u32 interfaceNumber) {
-  CreateDeviceArgs args{Handle(),        interfaceNumber,     0, &host::Kernel::Callbacks(), {},
-                        &coreCallbacks_, kHighestFeatureLevel};
+  CreateDeviceArgs args{Handle(),        interfaceNumber,      0,          &host::Kernel::Callbacks(), {},
+                        &coreCallbacks_, kHighestFeatureLevel, stateReplay};
   deviceMemory_ = std::make_unique<std::byte[]>(funcs_.calcPrivateDeviceSize(adapter_, &args));
   args.device = DeviceHandle();
   const HResult result = funcs_.createDevice(adapter_, &args);

@@ -34,7 +34,8 @@ class CoreDriver : private host::KernelClient {
   ddi::HDevice DeviceHandle() { return {deviceMemory_.get()}; }
 
   host::Kernel kernel;
-  std::vector<HResult> reportedErrors;  // through the set-error callback
+  std::vector<HResult> reportedErrors;                // through the set-error callback
+  const StateReplayCallbacks* stateReplay = nullptr;  // what the runtime offers the next device
 
  private:
   const size_t heapBlocksBefore_;

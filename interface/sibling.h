@@ -488,4 +488,30 @@ using SiblingCopyResourceEntry = HResult(SiblingHandle, const SiblingCopyResourc
 using SiblingCopyRegionEntry = HResult(SiblingHandle, const SiblingCopyRegionRequest*);
 using SiblingNotifyEntry = void(SiblingHandle, const SiblingSurfaceNotification*, const SiblingEventListRequest*);
 
+// One subresource as the library is told of it when its memory is bound.
+struct SiblingSubresourceRecord {
+  u32 size = sizeof(SiblingSubresourceRecord);
+  u32 reserved4 = 0;
+  SiblingDataHandle handle = 0;
+  u32 subresource = 0;
+  u32 reserved20 = 0;
+  const class GpuAllocation* allocation = nullptr;
+  GpuAddress gpuAddress = 0;
+  u64 offset = 0;     // in the allocation
+  u32 rowPitch = 0;   // bytes
+  u32 sliceSize = 0;  // low 32 bits
+  u32 pitch = 0;      // elements
+  u32 alignedHeight = 0;
+  u32 depth = 0;
+  u32 tileMode = 0;
+  u32 usageState = 0;
+  u32 positionX = 0;  // of plane 0
+  u8 reserved80[48]{};
+};
+static_assert(offsetof(SiblingSubresourceRecord, allocation) == 24 &&
+              offsetof(SiblingSubresourceRecord, rowPitch) == 48);
+static_assert(offsetof(SiblingSubresourceRecord, positionX) == 76 && sizeof(SiblingSubresourceRecord) == 128);
+
+using SiblingRegisterSubresource = HResult(SiblingHandle, const SiblingSubresourceRecord*);
+
 }  // namespace qor

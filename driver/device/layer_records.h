@@ -8,6 +8,7 @@
 #include "driver/device/display_sync.h"
 #include "driver/device/extension_operations.h"
 #include "driver/device/query_object.h"
+#include "driver/device/resource.h"
 #include "driver/device/resource_operations.h"
 #include "driver/device/sibling/video_args.h"
 #include "driver/device/state_objects.h"

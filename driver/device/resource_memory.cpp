@@ -470,12 +470,6 @@ void CoreDevice::CountLocalMemory(u64 size, bool add) {
   }
 }
 
-// The sibling library serves these once the core device has a sibling device; without one they fail.
-HResult CoreDevice::CreateSiblingData(Resource&, AllocationDescriptor&) { return HResult::Fail; }
-HResult CoreDevice::RegisterSiblingSubresource(Resource&, SubresourceRequest&) { return HResult::Fail; }
-HResult CoreDevice::BindSiblingSubresource(Resource&, Subresource&) { return HResult::Fail; }
-void CoreDevice::ReleaseSiblingData(Resource& resource) { resource.siblingData_ = 0; }
-
 u32 CoreDevice::QueryPrimaryFeatureMask(const ResourceCreateRequest& request) {
   if (!request.primary) return 0;
   const PrimaryMode mode = QueryPrimaryMode(*this, *request.primary);

@@ -118,6 +118,11 @@ HResult CopyAnything(SiblingHandle handle, const void*) {
   return HResult::Ok;
 }
 
+HResult RegisterSubresource(SiblingHandle handle, const SiblingSubresourceRecord* record) {
+  Library(handle).registeredSubresources.push_back(record->subresource);
+  return HResult::Ok;
+}
+
 void Notify(SiblingHandle handle, const SiblingSurfaceNotification* notification, const SiblingEventListRequest*) {
   Library(handle).notifications.push_back(notification->flags);
 }
@@ -127,6 +132,7 @@ const Entry kEntries[] = {
     {40, reinterpret_cast<void*>(&ReleaseResourceData)},
     {48, reinterpret_cast<void*>(&OpenResourceData)},
     {56, reinterpret_cast<void*>(&ReleaseSubresource)},
+    {64, reinterpret_cast<void*>(&RegisterSubresource)},
     {72, reinterpret_cast<void*>(&CopyAnything)},
     {80, reinterpret_cast<void*>(&CopyAnything)},
     {96, reinterpret_cast<void*>(&MapResource)},

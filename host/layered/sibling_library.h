@@ -38,6 +38,7 @@ class SiblingLibraryStandIn {
   std::vector<SiblingOpenRequest> openRequests;
   std::vector<u32> mapKinds;
   std::vector<u32> notifications;
+  std::vector<u32> registeredSubresources;
   std::vector<std::string> releases;  // "subresource N" and "resource"
   u32 copies = 0;
 

@@ -18,6 +18,7 @@ class CoreDevice;
 class CmdStream;
 class ViewObject;
 class Resource;
+class Subresource;
 struct AllocationDescriptor;
 struct MappedSubresource;
 
@@ -70,6 +71,9 @@ class MmdDeviceBridge {
   void ReleaseResourceData(const Resource& resource);
   // With `mayRewrite`, the library's feature word replaces the caller's on success.
   HResult OpenResourceData(const Resource& resource, u32 argument, bool mayRewrite, SiblingOpenArguments& record);
+  // Tells the library where the memory of a subresource of a resource that it knows lies.
+  HResult RegisterSubresource(const Resource& resource, const Subresource& subresource, u32 index);
+  void RegisterAllSubresources(const Resource& resource);
   // These answer whether the library did the work; the copies are never offered while resources are not mirrored.
   bool MapResource(const Resource& resource, u32 subresource, u32 mapType, MappedSubresource& mapped);
   bool CopyResource(const Resource& destination, const Resource& source);

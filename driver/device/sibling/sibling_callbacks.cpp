@@ -1,9 +1,11 @@
 // The callbacks through which the sibling library builds its work in the driver's streams and memory.
 #include <cstring>
 
+#include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/sibling/sibling_bridge.h"
+#include "driver/device/subresource.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/heap_blocks.h"
@@ -23,7 +25,6 @@ constexpr u32 kSmallestEmbeddedCommand = 16;
 constexpr EngineType kProtectedContentEngine = EngineType(7);
 
 constexpr u32 kResourceRequestWords = 27;
-constexpr u32 kLocalMipSizes = 16;
 
 CoreDevice* CoreOf(SiblingContext context) {
   MmdDeviceBridge* bridge = MmdDeviceBridge::FromContext(context);
@@ -152,11 +153,9 @@ HResult SiblingCreateResource(SiblingContext context, const u32* words, SiblingR
   CoreDevice* core = CoreOf(context);
   if (!core || !words || !out) return HResult::Fail;
   const u32 arraySize = std::max(words[W::ArraySize], 1u);
-  MipSize local[kLocalMipSizes];
-  Vector<MipSize> spilled;
-  if (arraySize > kLocalMipSizes && !spilled.Resize(arraySize)) return HResult::OutOfMemory;
-  const std::span<MipSize> mipSizes(arraySize > kLocalMipSizes ? spilled.data() : local, arraySize);
+  Vector<MipSize> mipSizes;
   BuildMipSizeList(arraySize, 1, words[W::Width], words[W::Height], words[W::Depth], mipSizes);
+  if (mipSizes.size() != arraySize) return HResult::OutOfMemory;
 
   constexpr ResourceUsage kUsages[] = {ResourceUsage::Default, ResourceUsage::Immutable, ResourceUsage::Dynamic,
                                        ResourceUsage::Staging};
@@ -193,28 +192,66 @@ void SiblingDestroyResource(SiblingContext context, Resource* resource) {
   if (CoreDevice* core = CoreOf(context)) core->DestroyResource(resource);
 }
 
-// Maps and copies of resources, and their clears, go through the subresources.
+// The library's flags: bit 0 no-overwrite, bit 1 discard (which wins), bit 2 do not wait.
 HResult SiblingMapResource(SiblingContext context, const SiblingResourceMapArgs* request, SiblingMapped* out) {
   CoreDevice* core = CoreOf(context);
   if (!core || !request || !request->resource || !out) return HResult::Fail;
-  return NotImplemented<HResult>(core->Device());
+  Resource& resource = *request->resource;
+  if (request->subresource >= resource.SubresourceCount()) return HResult::InvalidArg;
+  const MapType type = (request->flags & 2) != 0   ? MapType::WriteDiscard
+                       : (request->flags & 1) != 0 ? MapType::WriteNoOverwrite
+                                                   : MapType::Write;
+  Mapping mapping;
+  resource.MapSubresource(request->subresource, type, (request->flags & 4) != 0 ? kMapDoNotWait : 0, mapping);
+  *out = {mapping.data, mapping.rowPitch, mapping.depthPitch};
+  return mapping.data ? HResult::Ok : HResult::Fail;
 }
 
 void SiblingUnmapResource(SiblingContext context, const SiblingResourceMapArgs* request) {
-  CoreDevice* core = CoreOf(context);
-  if (core && request && request->resource) NotImplemented<void>(core->Device());
+  if (!CoreOf(context) || !request || !request->resource) return;
+  if (request->subresource < request->resource->SubresourceCount()) {
+    request->resource->UnmapSubresource(request->subresource);
+  }
 }
 
+// Beyond the resource's count there is no subresource.
+Subresource* SubresourceOf(const Resource& resource, u32 index) {
+  return index < resource.SubresourceCount() ? &resource.SubresourceAt(index) : nullptr;
+}
+
+ddi::Box BoxOrWhole(const SiblingBox* box, const Subresource& subresource) {
+  if (box) return {box->left, box->top, box->front, box->right, box->bottom, box->back};
+  const SubresourceLayout& layout = subresource.Layout();
+  return {0, 0, 0, layout.width, layout.height, layout.depth};
+}
+
+// Nothing is copied where either subresource does not exist.
 HResult SiblingCopyRegion(SiblingContext context, const SiblingCopyArgs* request) {
   CoreDevice* core = CoreOf(context);
   if (!core || !request || !request->source || !request->destination) return HResult::InvalidArg;
-  return NotImplemented<HResult>(core->Device());
+  Subresource* source = SubresourceOf(*request->source, request->sourceSubresource);
+  Subresource* destination = SubresourceOf(*request->destination, request->destinationSubresource);
+  if (!source || !destination) return HResult::Ok;
+  BlitRecord record{.destination = destination,
+                    .destinationBox = BoxOrWhole(request->destinationBox, *destination),
+                    .source = source,
+                    .sourceBox = BoxOrWhole(request->sourceBox, *source),
+                    .flags = BlitFlag::Dxgi};
+  core->BlitResource(record);
+  return HResult::Ok;
 }
 
 HResult SiblingClear(SiblingContext context, const SiblingClearArgs* request) {
   CoreDevice* core = CoreOf(context);
   if (!core || !request || !request->resource) return HResult::InvalidArg;
-  return NotImplemented<HResult>(core->Device());
+  Subresource* subresource = SubresourceOf(*request->resource, request->subresource);
+  if (!subresource) return HResult::Ok;
+  const ddi::Box box = BoxOrWhole(request->rect, *subresource);
+  ClearRecord record{
+      .values = request->color, .boxes = &box, .format = request->resource->Desc().format, .boxCount = 1};
+  record.flags.Set(ClearFlag::CallerFlag, (request->flag & 1) != 0);
+  subresource->Clear(record);
+  return HResult::Ok;
 }
 
 u32 SiblingFlushStream(SiblingContext context, CmdStream* stream) {

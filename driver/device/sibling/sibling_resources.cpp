@@ -2,6 +2,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/sibling/sibling_bridge.h"
+#include "driver/device/subresource.h"
 #include "driver/front/settings/settings_block.h"
 
 namespace qor {
@@ -39,6 +40,39 @@ SiblingResourceDescription DescribeResourceForSibling(const Resource& resource) 
 
 }  // namespace
 
+// The sibling library serves these once the core device has a sibling device; without one they fail.
+HResult CoreDevice::CreateSiblingData(Resource& resource, AllocationDescriptor& descriptor) {
+  MmdDeviceBridge* bridge = GetSiblingDevice();
+  if (!bridge) return HResult::Fail;
+  const bool notShared = !resource.MiscFlags().Has(ResourceMiscFlag::Shared);
+  return bridge->CreateResourceData(resource, reinterpret_cast<RuntimeHandle>(resource.RuntimeHandle()), notShared,
+                                    descriptor, resource.siblingData_);
+}
+
+// Plane 0 of each subresource is announced before it is laid out; the library may change its feature mask.
+HResult CoreDevice::RegisterSiblingSubresource(Resource& resource, SubresourceRequest& request) {
+  MmdDeviceBridge* bridge = GetSiblingDevice();
+  if (!bridge) return HResult::Fail;
+  SiblingOpenArguments record{.words = {request.width, request.height, request.depth, request.mip, request.slice},
+                              .featureWord = request.featureMask};
+  const u32 index = request.slice * resource.Desc().mipLevels + request.mip;
+  QOR_TRY(bridge->OpenResourceData(resource, index, true, record));
+  request.featureMask = record.featureWord;
+  return HResult::Ok;
+}
+
+HResult CoreDevice::BindSiblingSubresource(Resource& resource, Subresource& subresource) {
+  MmdDeviceBridge* bridge = GetSiblingDevice();
+  if (!bridge) return HResult::Fail;
+  return bridge->RegisterSubresource(resource, subresource, subresource.Layout().index);
+}
+
+// A resource has data of the library's only once the bridge exists.
+void CoreDevice::ReleaseSiblingData(Resource& resource) {
+  if (MmdDeviceBridge* bridge = polledSibling_.load()) bridge->ReleaseResourceData(resource);
+  resource.siblingData_ = 0;
+}
+
 bool MmdDeviceBridge::MirrorsResources() const { return !device_.Settings().siblingMirroringDisable; }
 
 HResult MmdDeviceBridge::CreateResourceData(const Resource& resource, RuntimeHandle runtimeHandle, bool notShared,
@@ -59,10 +93,12 @@ HResult MmdDeviceBridge::CreateResourceData(const Resource& resource, RuntimeHan
   QOR_TRY(result);
   handle = reply.handle;
   if (!notShared) return HResult::Ok;
-  // The library's list is held to what a descriptor can name.
-  descriptor.segments = {};
-  for (u32 i = 0; i < std::min(reply.segmentCount, SegmentList::kCapacity); ++i) {
-    descriptor.segments.Add(MemorySegment(reply.segments[i]));
+  // The library's list is held to what a descriptor can name; an empty one would leave the memory nowhere to go.
+  if (reply.segmentCount != 0) {
+    descriptor.segments = {};
+    for (u32 i = 0; i < std::min(reply.segmentCount, SegmentList::kCapacity); ++i) {
+      descriptor.segments.Add(MemorySegment(reply.segments[i]));
+    }
   }
   if ((reply.flags & 1) != 0) descriptor.flags.Set(AllocationFlag::CpuVisible);
   return HResult::Ok;
@@ -94,6 +130,34 @@ HResult MmdDeviceBridge::OpenResourceData(const Resource& resource, u32 argument
   LeaveSiblingMode();
   if (mayRewrite && Succeeded(result)) record.featureWord = reply.featureWord;
   return result;
+}
+
+HResult MmdDeviceBridge::RegisterSubresource(const Resource& resource, const Subresource& subresource, u32 index) {
+  auto* registration = Entry<SiblingRegisterSubresource>(SiblingEntry::RegisterSubresource);
+  if (!registration) return HResult::NoInterface;
+  const SubresourceLayout& layout = subresource.Layout();
+  const SiblingSubresourceRecord record{.handle = resource.SiblingData(),
+                                        .subresource = index,
+                                        .allocation = subresource.Allocation(),
+                                        .gpuAddress = subresource.GpuAddress(),
+                                        .offset = layout.offset,
+                                        .rowPitch = layout.rowPitch,
+                                        .sliceSize = u32(layout.sliceSize),
+                                        .pitch = layout.pitch,
+                                        .alignedHeight = layout.alignedHeight,
+                                        .depth = layout.depth,
+                                        .tileMode = layout.tileMode,
+                                        .usageState = ToUnderlying(subresource.Usage()),
+                                        .positionX = layout.positionX[0]};
+  const HResult result = registration(Handle(), &record);
+  LeaveSiblingMode();
+  return result;
+}
+
+void MmdDeviceBridge::RegisterAllSubresources(const Resource& resource) {
+  for (u32 index = 0; index < resource.SubresourceCount(); ++index) {
+    (void)RegisterSubresource(resource, resource.SubresourceAt(index), index);
+  }
 }
 
 bool MmdDeviceBridge::MapResource(const Resource& resource, u32 subresource, u32 mapType, MappedSubresource& mapped) {

@@ -145,12 +145,13 @@ void CallForNothing(CoreDevice& core, VideoEntry entry, Arguments... arguments) 
   (void)CallEntry<void>(core, entry, Leave::Always, arguments...);
 }
 
-// The library's name for a resource, once it knows the resource; 0 for none.
-HResult SiblingDataOf(CoreDevice& core, const Resource* resource, SiblingDataHandle& handle) {
-  handle = resource ? resource->SiblingData() : 0;
-  if (!resource || handle != 0) return HResult::Ok;
-  // Telling the library of a resource that it does not know yet comes with the resource's auxiliary objects.
-  return NotImplemented<HResult>(core.Device());
+// The library's name for a resource, which it is told of first when it does not know it; 0 for none.
+HResult SiblingDataOf(Resource* resource, SiblingDataHandle& handle) {
+  handle = 0;
+  if (!resource) return HResult::Ok;
+  QOR_TRY(resource->EnsureSiblingMirror());
+  handle = resource->SiblingData();
+  return HResult::Ok;
 }
 
 // Makes the library's object by its size and create entries, in memory that the wrapper owns.
@@ -247,7 +248,7 @@ HResult CoreDevice::VideoDecoderExtension(VideoDecoderExtensionArgs& args) {
   Vector<SiblingDataHandle> handles;
   if (record.resourceCount != 0) {
     if (!handles.Resize(record.resourceCount)) return HResult::OutOfMemory;
-    for (u32 i = 0; i < record.resourceCount; ++i) QOR_TRY(SiblingDataOf(*this, record.resources[i], handles[i]));
+    for (u32 i = 0; i < record.resourceCount; ++i) QOR_TRY(SiblingDataOf(record.resources[i], handles[i]));
     // The library reads handles where the runtime gave resources.
     static_assert(sizeof(SiblingDataHandle) == sizeof(Resource*));
     record.resources = reinterpret_cast<Resource* const*>(handles.data());
@@ -276,7 +277,7 @@ HResult CoreDevice::VideoDecoderSubmitBuffers(VideoDecoderSubmitBuffersArgs& arg
   for (u32 i = 0; i < args.count; ++i) {
     buffers[i] = args.buffers[i];
     SiblingDataHandle handle = 0;
-    QOR_TRY(SiblingDataOf(*this, args.buffers[i].buffer, handle));
+    QOR_TRY(SiblingDataOf(args.buffers[i].buffer, handle));
     buffers[i].buffer = reinterpret_cast<Resource*>(handle);
   }
   return CallForResult(*this, VideoEntry::VideoDecoderSubmitBuffers, Leave::Always, SiblingObjectOf(args.decoder),
@@ -439,7 +440,7 @@ void CoreDevice::QueryVideoCapability(QueryVideoCapabilityArgs& args) {
     args.created = nullptr;                                    \
     if (!GetSiblingDevice()) return HResult::Fail;             \
     SiblingDataHandle handle = 0;                              \
-    QOR_TRY(SiblingDataOf(*this, args.resource, handle));      \
+    QOR_TRY(SiblingDataOf(args.resource, handle));             \
     return NotImplemented<HResult>(Device());                  \
   }                                                            \
   void CoreDevice::Destroy##name(Destroy##name##Args& args) {  \
@@ -477,8 +478,7 @@ HResult CoreDevice::GetCryptoSessionHandle(GetCryptoSessionHandleArgs& args) {
   void CoreDevice::name(name##Args& args) {                                                                      \
     SiblingDataHandle source = 0;                                                                                \
     SiblingDataHandle destination = 0;                                                                           \
-    if (Failed(SiblingDataOf(*this, args.source, source)) ||                                                     \
-        Failed(SiblingDataOf(*this, args.destination, destination))) {                                           \
+    if (Failed(SiblingDataOf(args.source, source)) || Failed(SiblingDataOf(args.destination, destination))) {    \
       return;                                                                                                    \
     }                                                                                                            \
     CallForNothing(*this, VideoEntry::name, SiblingObjectOf(args.session), source, destination, args.arguments); \

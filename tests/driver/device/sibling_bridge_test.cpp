@@ -405,10 +405,8 @@ namespace {
 class PlainResource final : public Resource {
  public:
   explicit PlainResource(ResourceDesc& desc) : Resource(nullptr, desc, false) {}
-  ResourceTraits Traits() const override { return {}; }
-  SubresourceTraits TraitsOf(u32) const override { return {}; }
-  void SetRecordIndex(u32, u32) override {}
-  void ReferenceTilePool(SubmissionStream&, u32, u32) override {}
+  HResult ComputeLayout(const SubresourceRequest&, SurfaceLayout&) override { return HResult::Fail; }
+  Subresource* NewSubresource(SubresourceLayout&, u32) override { return nullptr; }
 };
 
 struct SiblingResources : SiblingBridge {
@@ -537,6 +535,66 @@ TEST(SiblingEventPolling, FollowsSubmissionsThroughTheRenderCallback) {
   EXPECT_TRUE(driver.Core().MainStream().FlushAlways(FlushReason::Application));
   EXPECT_EQ(polls, 1u);
   driver.kernel.SetEscapeHandler(nullptr);
+}
+
+}  // namespace
+}  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// The library's own surfaces are resources of the core device that it knows, and that it maps, copies and clears
+// through the callbacks.
+TEST_F(SiblingBridge, MakesMapsCopiesAndClearsTheLibrarysSurfaces) {
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  std::array<u32, 27> words{};
+  words[1] = u32(DxgiFormat::R8G8B8A8Unorm);
+  words[2] = 16;  // width, height, depth, array size
+  words[3] = 8;
+  words[4] = 1;
+  words[5] = 2;
+  words[6] = u32(ResourceDimension::Texture2D);
+  words[7] = 2;   // dynamic
+  words[10] = 1;  // one segment
+  words[11] = u32(MemorySegment::SystemCached);
+  words[25] = ~0u;  // no limit to the features
+  SiblingResourceOut created{};
+  ASSERT_EQ(callbacks.createResource(&bridge, words.data(), &created), HResult::Ok);
+  ASSERT_NE(created.handle, 0u);
+  ASSERT_EQ(library.resourceRequests.size(), 1u);
+  EXPECT_EQ(library.registeredSubresources, (std::vector<u32>{0, 1}));
+  auto* resource = const_cast<Resource*>(static_cast<const Resource*>(library.resourceRequests[0].resource));
+  ASSERT_EQ(resource->SiblingData(), created.handle);
+
+  const SiblingResourceMapArgs map{0, resource, 1, 2};
+  SiblingMapped mapped{};
+  ASSERT_EQ(callbacks.mapResource(&bridge, &map, &mapped), HResult::Ok);
+  ASSERT_NE(mapped.data, nullptr);
+  for (u32 row = 0; row < 8; ++row) std::memset(static_cast<u8*>(mapped.data) + row * mapped.rowPitch, 0x40, 64);
+  callbacks.unmapResource(&bridge, &map);
+
+  const SiblingCopyArgs copy{
+      .source = resource, .sourceSubresource = 1, .destination = resource, .destinationSubresource = 0};
+  EXPECT_EQ(callbacks.copyRegion(&bridge, &copy), HResult::Ok);
+  const SiblingCopyArgs beyond{
+      .source = resource, .sourceSubresource = 7, .destination = resource, .destinationSubresource = 0};
+  EXPECT_EQ(callbacks.copyRegion(&bridge, &beyond), HResult::Ok) << "nothing to copy";
+  const SiblingBox corner{0, 0, 0, 4, 4, 1};
+  const SiblingClearArgs clear{.resource = resource, .subresource = 0, .rect = &corner, .color = {1, 2, 3, 4}};
+  EXPECT_EQ(callbacks.clear(&bridge, &clear), HResult::Ok);
+
+  // Read back through a map of the first subresource: the cleared corner, the copied rest.
+  const SiblingResourceMapArgs readBack{0, resource, 0, 0};
+  ASSERT_EQ(callbacks.mapResource(&bridge, &readBack, &mapped), HResult::Ok);
+  const auto* texels = static_cast<const u32*>(mapped.data);
+  EXPECT_NE(texels[0], 0x40404040u);
+  EXPECT_EQ(texels[8], 0x40404040u);
+  callbacks.unmapResource(&bridge, &readBack);
+
+  callbacks.destroyResource(&bridge, resource);
+  EXPECT_EQ(library.releases, (std::vector<std::string>{"subresource 0", "subresource 1", "resource"}));
+  EXPECT_TRUE(driver.reportedErrors.empty());
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ constexpr double kLoopWeight = 10;
 // wave beside it, takes longer than the block's given order by more than this many cycles for each vector register it
 // saves.
 constexpr double kCyclesPerSavedVgpr = 8;
+// Nor is an order kept for the registers it saves when its lone wave takes longer than another order's by more than a
+// vector load's latency for each: the price would otherwise keep loads waiting at their readers, unhoisted, to save
+// the register or two that holding them earlier needs.
+constexpr double kMostCyclesPerKeptVgpr = 80;
 constexpr u32 kMaxWeightedLoopDepth = 3;
 
 constexpr u32 kClusterMinInsts = 3;
@@ -91,6 +95,7 @@ class SCInstScheduler {
                     bool last, Candidate& out);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
   static bool Prefers(const Candidate& trial, const Candidate& best, double weight);
+  static bool SavesRegistersTooDearly(const Candidate& a, const Candidate& b);
 
   SCCompiler& compiler_;
   SCCfg& cfg_;
@@ -212,10 +217,22 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   carriedMaxSgpr_ = best.maxSgpr, carriedMaxVgpr_ = best.maxVgpr;
 }
 
-// The lower price wins, then more waves; on a full tie the earlier candidate stays.
+// Whether the one of two orders that keeps fewer vector registers live gives up more of a lone wave's time for them
+// than the rate allows.
+bool SCInstScheduler::SavesRegistersTooDearly(const Candidate& a, const Candidate& b) {
+  if (a.maxVgpr == b.maxVgpr) return false;
+  const Candidate& fewer = a.maxVgpr < b.maxVgpr ? a : b;
+  const Candidate& more = a.maxVgpr < b.maxVgpr ? b : a;
+  return fewer.waveCycles > more.waveCycles + kMostCyclesPerKeptVgpr * (more.maxVgpr - fewer.maxVgpr);
+}
+
+// The lower price wins, then more waves; on a full tie the earlier candidate stays. When one of the two saves its
+// vector registers too dearly, their cost alone judges them.
 bool SCInstScheduler::Prefers(const Candidate& trial, const Candidate& best, double weight) {
-  const auto price = [weight](const Candidate& c) {
-    return c.cost * weight + kVgprPrice * c.maxVgpr + kSgprPrice * c.maxSgpr;
+  const bool pricesRegisters = !SavesRegistersTooDearly(trial, best);
+  const auto price = [weight, pricesRegisters](const Candidate& c) {
+    const double registers = pricesRegisters ? kVgprPrice * c.maxVgpr + kSgprPrice * c.maxSgpr : 0;
+    return c.cost * weight + registers;
   };
   if (price(trial) != price(best)) return price(trial) < price(best);
   return trial.occupancy > best.occupancy;

@@ -175,9 +175,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Resource* CreateResource(const ResourceCreateRequest& request) override;
   void DestroyResource(Resource* resource) override;
 
-  void MapSubresource(Resource* resource, u32 subresource, u32 type, u32 flags, MappedSubresource& mapped) override;
+  void MapSubresource(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped) override;
   void UnmapSubresource(Resource* resource, u32 subresource) override;
-  void MapDynamic(Resource* resource, u32 subresource, u32 type, u32 flags, MappedSubresource& mapped) override;
+  void MapDynamic(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped) override;
   void UnmapDynamic(Resource* resource, u32 subresource) override;
   void ApplySubresourceRename(ApplySubresourceRenameArgs& args) override;
   bool ResourceIsStagingBusy(Resource* resource) override;

@@ -30,10 +30,4 @@ struct Viewport {
   float x, y, width, height, minDepth, maxDepth;
 };
 
-struct MappedSubresource {
-  void* data;
-  u32 rowPitch;
-  u32 depthPitch;
-};
-
 }  // namespace qor

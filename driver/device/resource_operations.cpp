@@ -152,16 +152,12 @@ bool IsValidSubresource(const Resource* resource, u32 subresource) {
   return resource && subresource < resource->SubresourceCount();
 }
 
-MappedSubresource ToMapped(const Mapping& mapping) { return {mapping.data, mapping.rowPitch, mapping.depthPitch}; }
-
 }  // namespace
 
-void CoreDevice::MapSubresource(Resource* resource, u32 subresource, u32 type, u32 flags, MappedSubresource& mapped) {
+void CoreDevice::MapSubresource(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped) {
   mapped = {};
   if (!IsValidSubresource(resource, subresource)) return Device().SetError(HResult::InvalidArg);
-  Mapping mapping;
-  resource->MapSubresource(subresource, MapType(type), flags, mapping);
-  mapped = ToMapped(mapping);
+  resource->MapSubresource(subresource, MapType(type), flags, mapped);
 }
 
 void CoreDevice::UnmapSubresource(Resource* resource, u32 subresource) {
@@ -170,13 +166,13 @@ void CoreDevice::UnmapSubresource(Resource* resource, u32 subresource) {
 }
 
 // Only discard and no-overwrite maps of resources that the CPU reaches directly stay mapped.
-void CoreDevice::MapDynamic(Resource* resource, u32 subresource, u32 type, u32 /*flags*/, MappedSubresource& mapped) {
+void CoreDevice::MapDynamic(Resource* resource, u32 subresource, u32 type, u32 /*flags*/, Mapping& mapped) {
   mapped = {};
   if (!IsValidSubresource(resource, subresource)) return;
   const MapType mapType = MapType(type);
   if (mapType != MapType::WriteDiscard && mapType != MapType::WriteNoOverwrite) return;
   if (resource->StateFlags().Has(ResourceStateFlag::StagedCpuAccess)) return;
-  mapped = ToMapped(resource->SubresourceAt(subresource).MapPersistent(mapType, nullptr));
+  mapped = resource->SubresourceAt(subresource).MapPersistent(mapType, nullptr);
 }
 
 void CoreDevice::UnmapDynamic(Resource* resource, u32 subresource) {

@@ -37,7 +37,7 @@ class SystemMemoryLayer final : public WorklessLayer {
     return HResult::Ok;
   }
 
-  void MapSubresource(Resource* resource, u32 subresource, u32, u32, MappedSubresource& mapped) override {
+  void MapSubresource(Resource* resource, u32 subresource, u32, u32, Mapping& mapped) override {
     const SubresourceTraits layout = resource->TraitsOf(subresource);
     const u64 rowPitch = u64{DivRoundUp(layout.bitsPerElement, 8)} * layout.width;
     const u64 depthPitch = rowPitch * layout.height;
@@ -47,7 +47,7 @@ class SystemMemoryLayer final : public WorklessLayer {
     mapped = {reinterpret_cast<void*>(aligned), u32(rowPitch), u32(depthPitch)};
   }
 
-  void MapDynamic(Resource* resource, u32 subresource, u32 type, u32 flags, MappedSubresource& mapped) override {
+  void MapDynamic(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped) override {
     MapSubresource(resource, subresource, type, flags, mapped);
   }
 

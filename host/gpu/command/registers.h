@@ -1,4 +1,6 @@
 // The registers that the software GPU acts on, and the state of one context. Others can be written and do nothing.
+// The map is written apart from the driver's, as hardware is: a wrong address on either side then fails a job
+// rather than agreeing with itself.
 #pragma once
 
 #include <array>

@@ -62,7 +62,7 @@ struct ObjectOperations : testing::Test {
 
   std::vector<u32> Read(Resource* resource, u32 subresource) {
     const u32 side = Side(*resource, subresource);
-    MappedSubresource mapped{};
+    Mapping mapped{};
     device.Call<LayerOp::MapSubresource>({resource, subresource, ToUnderlying(MapType::Read), 0, &mapped});
     std::vector<u32> texels(side * side);
     if (!mapped.data) {
@@ -186,7 +186,7 @@ TEST_F(ObjectOperations, DynamicMapsServeOnlyDiscardAndNoOverwrite) {
   ASSERT_NE(buffer, nullptr);
   resources.push_back(buffer);
 
-  MappedSubresource mapped{};
+  Mapping mapped{};
   device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapped});
   EXPECT_EQ(mapped.data, nullptr);
   device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::WriteDiscard), 0, &mapped});
@@ -219,7 +219,7 @@ TEST_F(ObjectOperations, WithoutHardwareCountersThereAreNone) {
 
 TEST_F(ObjectOperations, RefusesSubresourcesThatAResourceLacks) {
   Resource* texture = Texture(1, 1);
-  MappedSubresource mapped{reinterpret_cast<void*>(1), 1, 1};
+  Mapping mapped{reinterpret_cast<void*>(1), 1, 1};
   device.Call<LayerOp::MapSubresource>({texture, 1, ToUnderlying(MapType::Read), 0, &mapped});
   EXPECT_EQ(mapped.data, nullptr);
   const ddi::Box box{0, 0, 0, 1, 1, 1};

@@ -20,7 +20,7 @@ class ViewObject;
 class Resource;
 class Subresource;
 struct AllocationDescriptor;
-struct MappedSubresource;
+struct Mapping;
 
 class MmdDeviceBridge {
  public:
@@ -75,7 +75,7 @@ class MmdDeviceBridge {
   HResult RegisterSubresource(const Resource& resource, const Subresource& subresource, u32 index);
   void RegisterAllSubresources(const Resource& resource);
   // These answer whether the library did the work; the copies are never offered while resources are not mirrored.
-  bool MapResource(const Resource& resource, u32 subresource, u32 mapType, MappedSubresource& mapped);
+  bool MapResource(const Resource& resource, u32 subresource, u32 mapType, Mapping& mapped);
   bool CopyResource(const Resource& destination, const Resource& source);
   bool CopySubresourceRegion(const Resource& destination, u32 destinationSubresource, u32 x, u32 y, u32 z,
                              const Resource& source, u32 sourceSubresource, const SiblingBox* box);

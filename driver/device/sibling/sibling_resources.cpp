@@ -160,13 +160,12 @@ void MmdDeviceBridge::RegisterAllSubresources(const Resource& resource) {
   }
 }
 
-bool MmdDeviceBridge::MapResource(const Resource& resource, u32 subresource, u32 mapType, MappedSubresource& mapped) {
-  constexpr u32 kWriteDiscard = 4, kWriteNoOverwrite = 5;
+bool MmdDeviceBridge::MapResource(const Resource& resource, u32 subresource, u32 mapType, Mapping& mapped) {
   auto* map = Entry<SiblingMapResourceEntry>(SiblingEntry::MapResource);
   if (!map) return false;
   SiblingMapRequest request{.handle = resource.SiblingData(), .subresource = subresource};
-  if (mapType == kWriteDiscard) request.mapKind |= SiblingMapRequest::kDiscard;
-  if (mapType == kWriteNoOverwrite) request.mapKind |= SiblingMapRequest::kNoOverwrite;
+  if (MapType(mapType) == MapType::WriteDiscard) request.mapKind |= SiblingMapRequest::kDiscard;
+  if (MapType(mapType) == MapType::WriteNoOverwrite) request.mapKind |= SiblingMapRequest::kNoOverwrite;
   SiblingMapped out{};
   const HResult result = map(Handle(), &request, mapType, &out);
   LeaveSiblingMode();

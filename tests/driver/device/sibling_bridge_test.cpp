@@ -480,7 +480,7 @@ TEST_F(SiblingResources, OpeningRewritesTheFeatureWordOnlyWhenAllowed) {
 }
 
 TEST_F(SiblingResources, MapsTellTheLibraryWhetherTheyDiscardOrDoNotOverwrite) {
-  MappedSubresource mapped{};
+  Mapping mapped{};
   for (u32 type : {4u, 5u, 2u}) EXPECT_TRUE(Bridge().MapResource(resource, 1, type, mapped));
   EXPECT_EQ(library.mapKinds, (std::vector<u32>{SiblingMapRequest::kDiscard, SiblingMapRequest::kNoOverwrite, 0}));
   EXPECT_NE(mapped.data, nullptr);

@@ -211,6 +211,28 @@ TEST(JobShaders, CopyRemovalTakesNoFurtherRegisters) {
   EXPECT_LE(sgprs, sgprsWithCopies + kScalarCycleSpares);
 }
 
+// Where vector stores count on the export counter they read their data after they have issued, and a write to those
+// registers waits for the counter. The shader stores four quads in a row: removing the copies into them must not put
+// the next quad into the registers of the store before, which would add such waits.
+TEST(JobShaders, CopyRemovalAddsNoWaitForStoreData) {
+  constexpr u32 kStoreCountsExportsGeneration = 13;
+  const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/float_arithmetic.cs.dxbc"));
+  const InventedBindings bindings(container.program, container.inputs);
+  TranslatedIl il;
+  ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+  const std::array<u32, 1> coalesce = {*sc::SCFindOption("CoalesceRegisters")};
+  const std::regex exportWait(R"(\bs_waitcnt expcnt\()");
+  OfflineCompiler compiler(kStoreCountsExportsGeneration, true);
+  const auto waitsOf = [&](const sc::SCDiagnostics& diagnostics) {
+    EXPECT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
+    const auto* const code = static_cast<const u32*>(compiler.Result().code);
+    const std::string text = gpu::Disassemble(gpu::Generation(kStoreCountsExportsGeneration),
+                                              std::span(code, compiler.Result().codeSize / sizeof(u32)));
+    return std::distance(std::sregex_iterator(text.begin(), text.end(), exportWait), std::sregex_iterator());
+  };
+  EXPECT_LE(waitsOf({}), waitsOf({.disabledOptions = coalesce}));
+}
+
 // True if the compile got as far as the failure.
 bool CompileWithFailingAllocation(u32 granted, const TranslatedIl& il, const InventedBindings& bindings) {
   OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, true);

@@ -137,7 +137,7 @@ class AssignmentScan {
       const SCLateSrcInfo& src = LateInfo(inst).srcs[index];
       if (src.early != early) return;
       Release(first, count, clauses_ ? src.lastUse & ~clauses_->Deferred(inst, index) : src.lastUse,
-              HoldsStoreData(inst));
+              file_ == RegFile::Vector && HoldsStoreData(inst));
     });
   }
 
@@ -171,12 +171,6 @@ class AssignmentScan {
         registers_.Release(state_.assignment[first + i], heldByStore);
       }
     }
-  }
-
-  // Where vector memory stores count on the export counter, they read their data registers after they have issued.
-  bool HoldsStoreData(const SCMachineInst* inst) const {
-    return file_ == RegFile::Vector && pass_.compiler.Isa().VmemStoreCountsExp() && inst->IsVectorMemory() &&
-           (inst->IsStore() || inst->IsAtomic());
   }
 
   bool AssignDestination(const SCMachineInst* inst, u32 index) {

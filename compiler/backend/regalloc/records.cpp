@@ -2,6 +2,7 @@
 #include "compiler/backend/regalloc/records.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {
@@ -60,6 +61,10 @@ u32 DefIndexOf(const SCMachineOperand& operand) {
 SCFunctionInterface* CalleeInterface(const SCMachineInst& inst) {
   const bool hasCallee = inst.Is(MachineOp::Call, MachineOp::STrap) && inst.GetSrcKind(1) == OperandKind::FunctionRef;
   return hasCallee ? inst.GetSrc(1)->function : nullptr;
+}
+
+bool HoldsStoreData(const SCMachineInst* inst) {
+  return inst->Compiler().Isa().VmemStoreCountsExp() && inst->IsVectorMemory() && (inst->IsStore() || inst->IsAtomic());
 }
 
 bool IsPlainMove(const SCMachineInst& inst) {

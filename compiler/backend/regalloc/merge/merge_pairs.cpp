@@ -5,6 +5,7 @@
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/merge/tuple_merger.h"
 #include "compiler/isa/isa_generation.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -30,7 +31,9 @@ class PairMerging {
         arena_(pass.compiler.AnalysisArena()),
         same_(arena_),
         single_(arena_),
-        wide_(arena_) {}
+        wide_(arena_),
+        definedSinceStore_(arena_),
+        nextStoreData_(arena_) {}
 
   void Run() {
     ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectCopies(inst); });
@@ -128,14 +131,17 @@ class PairMerging {
     return forbidden;
   }
 
-  void AddInterference(SCInterferenceGraph& graph, const SCMachineBlock* block, SCRegSet& live) const {
+  void AddInterference(SCInterferenceGraph& graph, const SCMachineBlock* block, SCRegSet& live) {
     live.Assign(*LateInfo(block).liveOut);
+    definedSinceStore_.clear();
+    nextStoreData_.clear();
     const SCMachineInst* inst = block->GetLastInst();
     for (; inst && !inst->IsPhi(); inst = inst->Prev()) {
       ForEachSource(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
         if (LateInfo(inst).srcs[index].early || inst->Is(VMovB64)) live.InsertRange(first, count);
       });
       Define(graph, inst, live, IsWholeWave(inst) ? LateInfo(block).parked : nullptr);
+      KeepOffStoreData(graph, inst);
       ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) {
         for (u32 i = 0; i < count; ++i) live.Remove(first + i);
       });
@@ -161,6 +167,32 @@ class PairMerging {
         for (const u32 other : *alsoHeld) graph.AddEdge(dword, other);
       }
     });
+  }
+
+  // A store that reads its data after it has issued makes a write to those registers wait until it is done. The
+  // assignment keeps the data of the next such store off them, and so does a merge: the data that is written between
+  // two stores interferes with that of the first.
+  void KeepOffStoreData(SCInterferenceGraph& graph, const SCMachineInst* inst) {
+    ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) {
+      for (u32 dword = first; dword < first + count; ++dword) definedSinceStore_.push_back(dword);
+    });
+    if (pass_.file != RegFile::Vector || !HoldsStoreData(inst)) return;
+    // The address is read when the store issues.
+    const auto forEachDataDword = [&](auto visit) {
+      ForEachSource(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
+        if (index < memory_src::kData) return;
+        for (u32 dword = first; dword < first + count; ++dword) visit(dword);
+      });
+    };
+    forEachDataDword([&](u32 dword) {
+      for (const u32 later : nextStoreData_) {
+        const bool isWrittenBetween = std::ranges::find(definedSinceStore_, later) != definedSinceStore_.end();
+        if (later != dword && isWrittenBetween) graph.AddEdge(dword, later);
+      }
+    });
+    nextStoreData_.clear();
+    forEachDataDword([&](u32 dword) { nextStoreData_.push_back(dword); });
+    definedSinceStore_.clear();
   }
 
   // The dword that this one is a copy of, or itself.
@@ -216,6 +248,9 @@ class PairMerging {
   SCArenaVector<CopiedRun> same_;
   SCArenaVector<Candidate> single_;
   SCArenaVector<Candidate> wide_;
+  // Of the block being walked backwards: the dwords written since the last store met, and the data of that store.
+  SCArenaVector<u32> definedSinceStore_;
+  SCArenaVector<u32> nextStoreData_;
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Promotion of scratch webs to registers. A web is one constant byte range of a scratch segment, at most a dword, and
 // the memory states in which that range holds a value the web knows: the state after a store of exactly the range, and
-// that of a token phi for the range whose incoming states are such states, or memory that nothing wrote. The value of
-// the range in each state becomes a register: a store's data, a register phi, or a load at the end of a predecessor.
-// Every load of bytes of the range that reads such a state then reads the register instead.
+// that of a token phi for the range. The value of the range in each state becomes a register: a store's data, or a
+// register phi. A phi's edge that carries a state the web does not know takes a load of the range at the end of its
+// predecessor; that state is what memory holds there, whoever wrote it, and in a loop header it is one load ahead of
+// the loop. A back edge must carry a state of the web. Every load of bytes of the range that reads a state of the web
+// then reads the register instead.
 //
 // When nothing but the web reads its states, its stores and phis go too. Otherwise (a reader of other or unknown bytes,
 // a merge of states, a call) the stores stay in memory, and only in a segment small enough that keeping both is cheap.
@@ -84,7 +86,6 @@ class ScratchWeb {
   void CollectReads(const SCMachineOperand* state, SCArenaVector<TokenRead>& reads) const;
   bool IsRangePhi(const SCMachineInst* phi) const;
   bool IsWebStore(const SCMachineInst* inst) const;
-  bool IsUnwritten(const SCMachineOperand* state) const;
   SCMachineOperand* ValueOf(const SCMachineOperand* state) const;
   SCMachineInst* LoadAtEndOf(SCMachineBlock* block, SCMachineOperand* state);
   SCMachineInst* ReplaceLoad(SCMachineInstBuffer& load);
@@ -102,7 +103,7 @@ class ScratchWeb {
   SCArenaVector<SCMachineInst*> phis_;
   SCArenaVector<SCMachineInstBuffer*> loads_;
   SCArenaVector<TokenRead> ends_;            // The end of the shader, which reads no scratch byte.
-  SCArenaVector<PhiEdge> fromMemory_;        // Incoming states of the web's phis in which nothing wrote the range.
+  SCArenaVector<PhiEdge> fromMemory_;        // Incoming states of the web's phis that are no state of the web.
   SCArenaVector<SCMachineOperand*> values_;  // The register of the range in states_[i].
   bool partial_ = false;
 };
@@ -123,10 +124,10 @@ bool ScratchWeb::IsRangePhi(const SCMachineInst* phi) const {
          phi->GetNumSrcSlots() == phi->Block()->preds.size();
 }
 
-// The definition of the token at the start of the shader: nothing has written the range.
-bool ScratchWeb::IsUnwritten(const SCMachineOperand* state) const {
-  const SCMachineInst* const def = state ? state->def : nullptr;
-  return def && def->Is(InitOpnd) && function_.isMain && def->Block() == function_.header;
+// A load at the end of a loop's footer would run on every iteration, as the loads it replaces do.
+bool IsBackEdge(const SCMachineBlock* block, u32 pred) {
+  const SCLoopRegion* const loop = block->IsLoopHeader() ? block->InnermostLoop() : nullptr;
+  return loop && loop->Contains(block->preds[pred]);
 }
 
 bool ScratchWeb::AddState(SCMachineOperand* state) {
@@ -149,7 +150,7 @@ bool ScratchWeb::TakeDefiner(SCMachineOperand* state) {
     if (!incoming || !token_.Matches(incoming)) return false;
     if (IsWebStore(incoming->def) || (incoming->def && IsRangePhi(incoming->def))) {
       if (!AddState(incoming)) return false;
-    } else if (IsUnwritten(incoming)) {
+    } else if (incoming->def && !IsBackEdge(def->Block(), k)) {
       fromMemory_.push_back({def, k});
     } else {
       return false;

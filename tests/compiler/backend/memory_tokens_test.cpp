@@ -433,5 +433,55 @@ TEST_F(MemoryTokens, ValuesStoredOnTwoPathsMeetInARegisterPhi) {
   EXPECT_TRUE(results.scratchSegments.empty());
 }
 
+// entry -> (left | right) -> join: the entry stores at a per-lane address, the left arm stores a value at a constant
+// one, and the join reads that dword. The right arm hands over memory that the web does not know, so the register phi
+// at the join takes a load of the dword at the end of the right arm.
+TEST_F(MemoryTokens, AnUnknownIncomingStateIsLoadedAtTheEndOfItsEdge) {
+  SCShaderResultBuilder results(compiler);
+  compiler->shader.builder = &results;
+  results.AddScratchSegment(4, 1);
+  SCMachineBlock* const left = NewBlock();
+  SCMachineBlock* const right = NewBlock();
+  SCMachineBlock* const join = NewBlock();
+  entry->RemoveEdge(exit);
+  entry->AddEdge(left);
+  entry->AddEdge(right);
+  left->AddEdge(join);
+  right->AddEdge(join);
+  join->AddEdge(exit);
+  const auto scratchAt = [](SCMachineInst* inst, bool constant) {
+    auto* const access = inst->As<SCMachineInstBuffer>();
+    access->scratchAccess = true;
+    access->offen = !constant;
+    access->offset = constant ? 8 : 0;
+    return inst;
+  };
+  constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+  SCMachineInst* const other = Input();
+  SCMachineInst* const perLane =
+      scratchAt(b.EmitTo(kScratch, BufferStoreDword, lane, scratchOffset, other, descriptor, 0, token), false);
+  SCMachineInst* const stored = scratchAt(
+      MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, scratchOffset, other, descriptor, 0, perLane),
+      true);
+  MachineBuilder atJoin = MachineBuilder::AtEnd(join);
+  SCMachineInst* const phi = atJoin.EmitTo(kScratch, Phi, stored, perLane);
+  SCMachineInst* const load = scratchAt(atJoin.Emit(BufferLoadDword, 0u, scratchOffset, descriptor, 0, phi), true);
+  const SCMachineOperand* const result = load->GetDst();
+
+  EXPECT_TRUE(SCMemTokenOpt(compiler).Run());
+  ASSERT_TRUE(result->def->Is(VMovB32));
+  const SCMachineInst* const joined = result->def->GetSrcDef(0);
+  ASSERT_TRUE(joined->IsPhi());
+  ASSERT_EQ(joined->GetNumSrcSlots(), 2u);
+  EXPECT_EQ(joined->GetSrcDef(0)->GetSrcDef(0), other);
+  const SCMachineInst* const reload = joined->GetSrcDef(1);
+  ASSERT_TRUE(reload->Is(BufferLoadDword));
+  EXPECT_EQ(reload->Block(), right);
+  EXPECT_EQ(*ConstantScratchRange(reload->Cast<SCMachineInstBuffer>()), (SCScratchRange{8, 4}));
+  EXPECT_EQ(reload->GetSrcDef(u32(FindSrcTokenIndex(reload, SCMemToken::Of(*perLane->GetDst())))), perLane);
+  EXPECT_TRUE(perLane->IsLinked());
+  EXPECT_FALSE(stored->IsLinked());
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -91,7 +91,11 @@ class VccAssignment {
         position = 0;
       }
       for (SCMachineInst* inst : block->Insts()) {
-        if (!inst->IsPhi()) CountReads(*inst, head, position);
+        if (inst->IsPhi()) {
+          KeepPhiSourcesOut(*inst);
+        } else {
+          CountReads(*inst, head, position);
+        }
         RecordDsts(*inst, head, position);
         ++position;
       }
@@ -117,6 +121,13 @@ class VccAssignment {
     }
   }
 
+  // A phi reads its sources at the ends of the predecessors, after whatever the run has put in VCC since.
+  static void KeepPhiSourcesOut(const SCMachineInst& phi) {
+    for (const SCMachineSrcSlot& slot : phi.Srcs()) {
+      if (SCLaneMaskUseRecord* const record = RecordOf(slot.operand)) record->crossesChain = true;
+    }
+  }
+
   // A branch on VCC reads the mask directly, or through a move of a lane mask into VCC.
   static void MarkVccBranchFeed(const SCMachineInst& branch, SCLaneMaskUseRecord& record) {
     record.feedsVccBranch = true;
@@ -130,7 +141,9 @@ class VccAssignment {
   void RecordDsts(const SCMachineInst& inst, const SCMachineBlock* head, u32 position) {
     for (SCMachineOperand* dst : inst.Dsts()) {
       if (!dst) continue;
-      if (dst->kind != Kind::Vcc && dst->kind != Kind::LaneMask) {
+      // A phi's mask in VCC would have each predecessor write VCC at its end, over what it holds there.
+      const bool phiMask = inst.IsPhi() && dst->kind == Kind::LaneMask;
+      if ((dst->kind != Kind::Vcc && dst->kind != Kind::LaneMask) || phiMask) {
         dst->passData = nullptr;
         continue;
       }

@@ -68,5 +68,34 @@ TEST_F(VccMasks, AMaskReadAfterAJoinKeepsOut) {
   EXPECT_TRUE(InVcc(local));
 }
 
+// A phi reads its source at the end of the predecessor, after whatever else the run has put in VCC by then, and its
+// result would make each predecessor write VCC at its end: neither mask may take VCC.
+TEST_F(VccMasks, MasksThatPhisReadOrDefineKeepOut) {
+  SCMachineBlock* const left = NewBlock();
+  SCMachineBlock* const right = NewBlock();
+  SCMachineBlock* const join = NewBlock();
+  entry->RemoveEdge(exit);
+  entry->AddEdge(left);
+  entry->AddEdge(right);
+  left->AddEdge(join);
+  right->AddEdge(join);
+  join->AddEdge(exit);
+  MachineBuilder atLeft = MachineBuilder::AtEnd(left);
+  SCMachineInst* const handed = Compare(atLeft);
+  Select(atLeft, handed);
+  SCMachineInst* const later = Compare(atLeft);
+  Select(atLeft, later);
+  MachineBuilder atRight = MachineBuilder::AtEnd(right);
+  SCMachineInst* const other = Compare(atRight);
+  MachineBuilder atJoin = MachineBuilder::AtEnd(join);
+  SCMachineInst* const joined = atJoin.EmitTo(MachineReg::NewLaneMask(), Phi, handed, other);
+  Select(atJoin, joined);
+  AssignVccToLaneMasks(cfg);
+  EXPECT_FALSE(InVcc(handed));
+  EXPECT_FALSE(InVcc(other));
+  EXPECT_FALSE(InVcc(joined));
+  EXPECT_TRUE(InVcc(later));
+}
+
 }  // namespace
 }  // namespace qor::sc

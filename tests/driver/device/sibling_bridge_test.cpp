@@ -106,11 +106,12 @@ struct KernelEvents : testing::Test {
     ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
   }
 
-  SiblingLibraryStandIn library;
-  CoreDriver driver{WithKernelEvents()};
+  // The answers outlive the device, which unregisters its events as it goes.
   std::vector<u32> registered, unregistered, reads;
   u32 polls = 0;
   u32 pollCount = 0;
+  SiblingLibraryStandIn library;
+  CoreDriver driver{WithKernelEvents()};
 };
 
 TEST_F(KernelEvents, RegistersAtMostEightOfTheLibrarysEventsAndReadsEachOnce) {

@@ -74,10 +74,11 @@ struct TileMappings : testing::Test {
     std::memcpy(&outputSize, payload.data() + sizeof(head) + head.count * sizeof(TileMappingEscapeEntry), 4);
     EXPECT_EQ(outputSize, 64u);
     for (const TileMappingEscapeEntry& entry : sent.entries) {
+      const u64 address = entry.gpuAddress;  // a copy: the packed record does not align it
       if (sent.unmap) {
-        pageTable.erase(entry.gpuAddress);
+        pageTable.erase(address);
       } else {
-        pageTable[entry.gpuAddress] = {entry.chunk, entry.chunkOffset, entry.size};
+        pageTable[address] = {entry.chunk, entry.chunkOffset, entry.size};
       }
     }
     escapes.push_back(std::move(sent));

@@ -126,9 +126,29 @@ TEST_F(Sweep, ValidArgumentsReachTheCoreDeviceAndDoTheirWork) {
 }
 
 // Null objects, empty lists and zeroed records.
+// Zeroed arguments satisfy these creations; a runtime destroys what they make before the device, and so does the sweep.
+template <LayerOp create, LayerOp destroy, typename CreateArgs, typename DestroyArgs>
+bool CreateAndDestroyWithZeros(LayeredDevice& device, u32 number) {
+  if (number != ToUnderlying(create)) return false;
+  CreateArgs args{};
+  const HResult result = device.Call<create>({&args});
+  EXPECT_TRUE(result == HResult::Ok || kDocumentedResults.contains(result));
+  DestroyArgs destroyArgs{args.created};
+  if (args.created) device.Call<destroy>({&destroyArgs});
+  return true;
+}
+
+bool CreatesAnObjectFromZeros(LayeredDevice& device, u32 number) {
+  return CreateAndDestroyWithZeros<LayerOp::CreateVideoDecoder, LayerOp::DestroyVideoDecoder, CreateVideoDecoderArgs,
+                                   DestroyVideoDecoderArgs>(device, number) ||
+         CreateAndDestroyWithZeros<LayerOp::CreateVideoProcessor, LayerOp::DestroyVideoProcessor,
+                                   CreateVideoProcessorArgs, DestroyVideoProcessorArgs>(device, number);
+}
+
 TEST_F(Sweep, BadArgumentsGetADocumentedAnswerAndHarmNothing) {
   for (u32 number = 0; number < kLayerOpCount; ++number) {
     SCOPED_TRACE(LayerOpName(number));
+    if (CreatesAnObjectFromZeros(device, number)) continue;
     try {
       const std::string shown = CallWithZeros(device, recorder, number);
       if (const size_t arrow = shown.rfind(" -> 0x8"); arrow != std::string::npos) {
@@ -164,7 +184,7 @@ struct CoreArgument {
   Parameter Get() { return Parameter{}; }
 };
 template <typename Parameter>
-  requires std::is_lvalue_reference_v<Parameter>
+requires std::is_lvalue_reference_v<Parameter>
 struct CoreArgument<Parameter> {
   using Object = std::remove_cvref_t<Parameter>;
   static constexpr bool kIsStream = std::is_same_v<Object, CmdStream>;

@@ -269,7 +269,8 @@ TEST_F(TileMappings, OpensASharedPoolFromItsPrivateData) {
   ASSERT_NE(shared, nullptr);
   const KernelHandle handle = shared->ChunkAt(0).allocation->GetKernelHandle();
   const std::vector<std::byte> privateData = kernel.PrivateDataOf(handle);
-  const OpenedAllocation allocation{kernel.OpenAllocation(handle, nullptr), privateData.data(), u32(privateData.size())};
+  const OpenedAllocation allocation{kernel.OpenAllocation(handle, nullptr), privateData.data(),
+                                    u32(privateData.size())};
   const OpenRecord open{1, &allocation};
   OpenTilePoolArgs args{&open, 5, 0};
   ASSERT_EQ(device.Call<LayerOp::OpenTilePool>({&args}), HResult::Ok);

@@ -3,8 +3,8 @@
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/compute_link.h"
-#include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/copy_helper.h"
+#include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/state_tracker.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/front/adapter.h"

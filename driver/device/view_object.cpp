@@ -29,6 +29,13 @@ std::array<u32, 4> QuantizeClearColor(const FormatInfo& format, std::span<const 
   return result;
 }
 
+// A texture view of one mip and a range of array slices.
+void TakeMipAndSlices(ViewDesc& desc, const ViewRequest& request) {
+  desc.firstMip = request.mip;
+  desc.firstSlice = request.first;
+  desc.sliceCount = request.count;
+}
+
 }  // namespace
 
 bool IntersectBoxWithRect(ddi::Box& box, const ddi::Rect& rect) {
@@ -150,11 +157,7 @@ HResult ViewObject::InitRenderTargetView(const ViewRequest& request) {
       break;
     case ViewDimension::Texture1D:
     case ViewDimension::Texture2D:
-    case ViewDimension::TextureCube:
-      desc_.firstMip = request.mip;
-      desc_.firstSlice = request.first;
-      desc_.sliceCount = request.count;
-      break;
+    case ViewDimension::TextureCube: TakeMipAndSlices(desc_, request); break;
     case ViewDimension::Texture3D:
       desc_.firstMip = request.mip;
       desc_.firstDepthSlice = request.first;
@@ -171,11 +174,7 @@ HResult ViewObject::InitDepthStencilView(const ViewRequest& request) {
   switch (request.dimension) {
     case ViewDimension::Texture1D:
     case ViewDimension::Texture2D:
-    case ViewDimension::TextureCube:
-      desc_.firstMip = request.mip;
-      desc_.firstSlice = request.first;
-      desc_.sliceCount = request.count;
-      break;
+    case ViewDimension::TextureCube: TakeMipAndSlices(desc_, request); break;
     default: return HResult::InvalidArg;
   }
   SetWholeResourceFlag(false);

@@ -6,10 +6,14 @@
 namespace qor {
 
 void TextureCopyHelper::AddStaging(EngineType engine, u32 size, u32 minimumTail, bool renames) {
-  Flags<MapFlag> mapFlags = MapFlag::Discard;
-  mapFlags.Set(MapFlag::DoNotWait, renames);
-  staging_[ToUnderlying(engine)] = {std::max(size, StagingDesc::kSmallestSize), minimumTail, mapFlags};
+  staging_[ToUnderlying(engine)] = {std::max(size, StagingDesc::kSmallestSize), minimumTail, renames};
   buffers_[ToUnderlying(engine)] = MakeOwned<StagingBuffer>(device_, *staging_[ToUnderlying(engine)]);
+}
+
+void TextureCopyHelper::ReleaseStaging() {
+  for (const Owned<StagingBuffer>& buffer : buffers_) {
+    if (buffer) buffer->Release();
+  }
 }
 
 StreamCopyHelper::StreamCopyHelper(CoreDevice& device) : TextureCopyHelper(device) {

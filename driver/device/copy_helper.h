@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "driver/blit/client/blit_client.h"
+#include "driver/device/subresource.h"
 #include "driver/front/heap.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
@@ -19,8 +20,8 @@ struct StagingDesc {
   static constexpr u32 kSmallestSize = 0x10000;
 
   u32 size = 0;
-  u32 minimumTail = 0;  // a rest smaller than this is not worth a part of an upload
-  Flags<MapFlag> mapFlags;
+  u32 minimumTail = 0;   // a rest smaller than this is not worth a part of an upload
+  bool renames = false;  // a full buffer takes fresh memory instead of waiting for the GPU
 };
 
 struct SourceMemory;
@@ -39,19 +40,26 @@ class StagingBuffer {
   u32 Size() const { return desc_.size; }
   u32 MinimumTail() const { return desc_.minimumTail; }
   u32 Used() const { return used_; }
+  bool IsMapped() const { return mapped_ != nullptr; }
   // The bytes after the used part, from `alignment` on.
   u32 FreeBytes(u32 alignment) const;
   // Made on first use; null without memory.
   Resource* GetResource();
-  // `bytes` at `alignment`, from a fresh mapping when the rest is too small. E_FAIL for more than the buffer holds.
-  HResult Reserve(u32 bytes, u32 alignment, SourceMemory& chunk);
+  // `bytes` at `alignment`, from a fresh mapping when the rest is too small. When no fresh memory comes, `engine`'s
+  // stream is submitted and the buffer waits for the GPU. E_FAIL for more than the buffer holds.
+  HResult Reserve(EngineType engine, u32 bytes, u32 alignment, SourceMemory& chunk);
   // Gives back the reservation that starts at `offset`.
   void GiveBack(u32 offset) { used_ = offset; }
-  // Lets go of the mapping; the next reservation maps fresh memory.
-  void Remap();
+  // The next reservations start again at the front of the same memory, once the GPU is done with it.
+  HResult Remap();
+  // Gives the memory back; the next reservation makes a new resource.
+  void Release();
 
  private:
-  HResult MapFresh();
+  // The lock flags of a fresh mapping: a discard, which with renaming never waits.
+  Flags<LockFlag> FreshMapFlags() const;
+  std::byte* Map(Flags<LockFlag> lock);
+  void Unmap();
 
   CoreDevice& device_;
   StagingDesc desc_;
@@ -69,6 +77,8 @@ class TextureCopyHelper {
 
   // Copies CPU data into a box of a subresource through the stream's staging buffer, in as few chunks as fit.
   HResult StagedUpload(const UploadRecord& record, EngineType engine);
+  // Gives the memory of every staging buffer back; the helper stays usable.
+  void ReleaseStaging();
 
  protected:
   explicit TextureCopyHelper(CoreDevice& device) : device_(device) {}

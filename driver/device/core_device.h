@@ -147,6 +147,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Valid until the next call or trim. Empty without memory.
   std::span<ddi::Box> GetScratchEntries(u32 count);
   void Trim();
+  // The copy helpers give their staging memory back, and make new buffers when next asked.
+  void ReleaseStaging();
 
   // streams.cpp
   static constexpr u32 kFlushAndTrim = 2;

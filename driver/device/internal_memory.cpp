@@ -1,4 +1,5 @@
 // The memory that the core device takes for its own purposes, and giving it back.
+#include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
@@ -27,8 +28,14 @@ std::span<ddi::Box> CoreDevice::GetScratchEntries(u32 count) {
   return {workBuffer_.data(), count};
 }
 
+void CoreDevice::ReleaseStaging() {
+  copyHelper_->ReleaseStaging();
+  if (uploadHelper_) uploadHelper_->ReleaseStaging();
+}
+
 void CoreDevice::Trim() {
   workBuffer_ = {};
+  ReleaseStaging();
   for (const Owned<CmdStream>& stream : ownStreams_) {
     const LockGuard guard(streams_.StreamLock());
     if (stream) stream->Chunks().ReleaseChunks();

@@ -226,9 +226,7 @@ void CoreDevice::AfterPresent() {
     idlePresentCount_ = 0;
   }
   const u32 maintenance = Settings().maintenanceInterval;
-  // The copy helpers cannot give their staging buffers back yet.
-  if (idlePresentCount_ != 0 && maintenance != 0 && idlePresentCount_ % maintenance == 0)
-    ReportNotImplemented(Device());
+  if (idlePresentCount_ != 0 && maintenance != 0 && idlePresentCount_ % maintenance == 0) ReleaseStaging();
   Memory().PeriodicMaintenance(presentCount_, idlePresentCount_);
 }
 

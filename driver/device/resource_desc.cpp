@@ -8,6 +8,7 @@
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/memory/stream/cmd_stream.h"
 #include "interface/kernel_escape.h"
 
 namespace qor {
@@ -115,8 +116,8 @@ HResult ResourceDesc::Init(const CoreDevice& device, const ResourceCreateRequest
   }
   flags.Set(ResourceDescFlag::DepthFlag16,
             request.bindFlags.Has(BindFlag::DepthStencil) && request.createFlags.Has(CreateFlag::Flag16));
-  // Kernel-notified resources want stream 0 to reserve more room, which the streams cannot do yet.
-  if (notified) return NotImplemented<HResult>(ddi);
+  // The kernel patches the addresses of these resources' allocations, so stream 0 reserves room for more list entries.
+  if (notified) device.MainStream().ReserveForAddressEntries();
   return BuildSubresourceOrder(request);
 }
 

@@ -41,9 +41,7 @@ u32 ToBlocks(u32 texels, bool blocks) { return blocks ? (texels + 3) / 4 : texel
 
 }  // namespace
 
-StagingBuffer::~StagingBuffer() {
-  if (resource_) device_.DestroyCoreResource(resource_);
-}
+StagingBuffer::~StagingBuffer() { Release(); }
 
 Resource* StagingBuffer::GetResource() {
   if (resource_) return resource_;
@@ -51,7 +49,8 @@ Resource* StagingBuffer::GetResource() {
   ResourceCreateRequest request{};
   request.mipSizes = &size;
   request.dimension = ResourceDimension::Buffer;
-  request.usage = ToUnderlying(ResourceUsage::Staging);
+  // Dynamic, so that a discard map can rename it.
+  request.usage = (ResourceUsage::Dynamic | ResourceUsage::Staging).Bits();
   request.cpuAccess = CpuAccess::Write;
   request.mipLevels = request.arraySize = request.sampleCount = 1;
   request.format = DxgiFormat::Unknown;
@@ -64,30 +63,63 @@ u32 StagingBuffer::FreeBytes(u32 alignment) const {
   return aligned < desc_.size ? desc_.size - aligned : 0;
 }
 
-// A fresh mapping waits until the GPU is done with what the buffer held.
-HResult StagingBuffer::MapFresh() {
-  GpuAllocation* allocation = resource_->SubresourceAt(0).Allocation();
-  if (!allocation) return HResult::OutOfMemory;
-  if (mapped_) allocation->Unmap();
-  auto* base = static_cast<std::byte*>(allocation->Map());
-  mapped_ = base ? base + resource_->SubresourceAt(0).Layout().offset : nullptr;
-  used_ = 0;
-  return mapped_ ? HResult::Ok : HResult::OutOfMemory;
+Flags<LockFlag> StagingBuffer::FreshMapFlags() const {
+  Flags<LockFlag> lock = LockFlag::Discard;
+  lock.Set(LockFlag::Persistent, desc_.renames);
+  return lock;
 }
 
-HResult StagingBuffer::Reserve(u32 bytes, u32 alignment, SourceMemory& chunk) {
+std::byte* StagingBuffer::Map(Flags<LockFlag> lock) {
+  if (!resource_) return nullptr;
+  return static_cast<std::byte*>(resource_->SubresourceAt(0).Map(lock).data);
+}
+
+void StagingBuffer::Unmap() {
+  if (resource_ && mapped_) resource_->SubresourceAt(0).Unmap();
+  mapped_ = nullptr;
+}
+
+HResult StagingBuffer::Reserve(EngineType engine, u32 bytes, u32 alignment, SourceMemory& chunk) {
   if (bytes > desc_.size) return HResult::Fail;
   if (!GetResource()) return HResult::OutOfMemory;
-  if (!mapped_ || FreeBytes(alignment) < bytes) QOR_TRY(MapFresh());
-  const u32 offset = AlignUp(used_, std::max(alignment, 1u));
-  used_ = offset + bytes;
-  chunk.cpuAddress = reinterpret_cast<u64>(mapped_ + offset);
-  chunk.offset = offset;
+  if (mapped_ && FreeBytes(alignment) >= bytes) {
+    const u32 offset = AlignUp(used_, std::max(alignment, 1u));
+    used_ = offset + bytes;
+    chunk.cpuAddress = reinterpret_cast<u64>(mapped_ + offset);
+    chunk.offset = offset;
+    return HResult::Ok;
+  }
+  Unmap();
+  mapped_ = Map(FreshMapFlags());
+  if (!mapped_) {
+    // No fresh memory without waiting: submit what uses the buffer, and wait for it.
+    if (CmdStream* stream = device_.Stream(engine)) (void)stream->Flush(FlushReason::StagingFull);
+    mapped_ = Map(LockFlag::Discard);
+  }
+  if (!mapped_) {
+    used_ = 0;
+    return HResult::OutOfMemory;
+  }
+  used_ = bytes;
+  chunk.cpuAddress = reinterpret_cast<u64>(mapped_);
+  chunk.offset = 0;
   return HResult::Ok;
 }
 
-void StagingBuffer::Remap() {
-  if (mapped_) resource_->SubresourceAt(0).Allocation()->Unmap();
+HResult StagingBuffer::Remap() {
+  if (device_.Device().Has(DeviceFlag::Shared) || !resource_) return HResult::Fail;
+  Unmap();
+  mapped_ = Map({});
+  used_ = 0;
+  return mapped_ ? HResult::Ok : HResult::Fail;
+}
+
+void StagingBuffer::Release() {
+  if (resource_) {
+    Unmap();
+    device_.DestroyCoreResource(resource_);
+    resource_ = nullptr;
+  }
   mapped_ = nullptr;
   used_ = 0;
 }
@@ -147,7 +179,7 @@ HResult TextureCopyHelper::UploadSlice(const UploadRecord& record, EngineType en
       const u32 rows = std::min(units * geometry.rowUnit, rowsLeft);
       const u32 texelRows = geometry.Texels(rows);
       SourceMemory chunk{.width = geometry.pitch, .rowPitch = geometry.RowBytes(), .height = units * geometry.rowUnit};
-      QOR_TRY(buffer.Reserve(space, geometry.alignment, chunk));
+      QOR_TRY(buffer.Reserve(engine, space, geometry.alignment, chunk));
       QOR_TRY(CopyChunk(record, engine, slice, {0, rowsDone, 0, box.right - box.left, rowsDone + texelRows, 1}, chunk));
       rowsLeft -= rows;
       rowsDone += texelRows;
@@ -166,7 +198,7 @@ HResult TextureCopyHelper::UploadSlice(const UploadRecord& record, EngineType en
       const u32 taken = std::min(columnsLeft, columns);
       const u32 texelColumns = geometry.Texels(taken);
       SourceMemory chunk{.width = columns, .rowPitch = columns * geometry.elementBytes, .height = geometry.rowUnit};
-      QOR_TRY(buffer.Reserve(columns * columnBytes, geometry.alignment, chunk));
+      QOR_TRY(buffer.Reserve(engine, columns * columnBytes, geometry.alignment, chunk));
       QOR_TRY(CopyChunk(record, engine, slice,
                         {columnsDone, rowsDone, 0, columnsDone + texelColumns, rowsDone + texelRows, 1}, chunk));
       columnsLeft -= taken;
@@ -275,7 +307,7 @@ void EngineCopyHelper::UploadInitialData(Resource& resource, const InitialData* 
     if (!stream) continue;
     if (adapt != 0) stream->AdaptChunkSizes(adapt);
     if (device_.Settings().remapAfterUpload) {
-      if (StagingBuffer* buffer = Buffer(used[i])) buffer->Remap();
+      if (StagingBuffer* buffer = Buffer(used[i])) (void)buffer->Remap();
     } else if (device_.Settings().flushAfterUpload) {
       stream->Flush(FlushReason::CopyBetweenEngines);
     }

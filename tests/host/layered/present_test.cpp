@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"
 #include "driver/front/ddi_device.h"
@@ -128,6 +129,21 @@ TEST_F(Presents, CountIdlePresentsAndTrimTheBindingsNowAndThen) {
   (void)device.TakeReportedErrors();
   for (u32 present = 0; present < 3; ++present) EXPECT_EQ(Present({.source = image}), HResult::Ok);
   EXPECT_EQ(Core().IdlePresentCount(), 2u);
+}
+
+TEST_F(Presents, GiveTheStagingMemoryBackAfterTenIdleOnes) {
+  Resource* image = Texture(1);
+  const std::array<u8, 64 * 64 * 4> texels{};
+  image->SubresourceAt(0).Upload({0, 0, 0, 64, 64, 1}, texels.data(), 64 * 4, sizeof(texels), true, 0);
+  const StagingBuffer& staging = *Core().CopyHelper().Buffer(EngineType::Main);
+  // The first present after the upload is not idle.
+  for (u32 present = 0; present <= 10; ++present) {
+    EXPECT_TRUE(staging.IsMapped()) << present;
+    EXPECT_EQ(Present({.source = image}), HResult::Ok);
+  }
+  EXPECT_EQ(Core().IdlePresentCount(), 10u);
+  EXPECT_FALSE(staging.IsMapped());
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
 TEST_F(Presents, RefuseWhatTheirRecordsCannotHold) {

@@ -127,6 +127,11 @@ TEST_F(ResourceCreation, ChoosesMemorySegmentsByUsageAndBinding) {
        CpuAccess::Write, 0, 0x43},
       {"staging read", ResourceDimension::Texture2D, ResourceUsage::Staging, {}, CpuAccess::Read, 0, 0x4},
       {"staging write", ResourceDimension::Texture2D, ResourceUsage::Staging, {}, CpuAccess::Write, 0, 0x3},
+      // The kernel-mode driver patches where these lie, so it chooses among fewer places.
+      {"kernel-notified, local", ResourceDimension::Texture2D, ResourceUsage::Default, BindFlag::ShaderResource, {},
+       0x40, 0x1},
+      {"kernel-notified, system", ResourceDimension::Texture2D, ResourceUsage::Default, BindFlag::ShaderResource, {},
+       0x80, 0x3},
       {"segments from the setting",
        ResourceDimension::Texture2D,
        ResourceUsage::Default,

@@ -64,6 +64,7 @@ SCFunctionInterface* CalleeInterface(const SCMachineInst& inst) {
 }
 
 bool HoldsStoreData(const SCMachineInst* inst) {
+  if (inst->IsExport()) return true;
   return inst->Compiler().Isa().VmemStoreCountsExp() && inst->IsVectorMemory() && (inst->IsStore() || inst->IsAtomic());
 }
 

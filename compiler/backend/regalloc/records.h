@@ -244,8 +244,8 @@ inline bool IsWholeWave(const SCMachineInst* inst) {
   return inst->Has(MachineInstFlag::WritesInactiveLanes) || inst->Block()->flags.Has(MachineBlockFlag::WholeQuad);
 }
 
-// Where vector memory stores count on the export counter, they read their data registers after they have issued: a
-// write to those registers waits until the store is done.
+// Exports, and vector memory stores where they count on the export counter, read their data registers after they have
+// issued: a write to those registers waits until they are done.
 bool HoldsStoreData(const SCMachineInst* inst);
 
 // The branch by which the block is left; null if it falls through.

@@ -87,7 +87,8 @@ RegLocation SCRegFile::Search(const RegisterRequest& request) {
   // Within the registers that are needed anyway, so that the file grows no larger for it.
   if (request.avoidsStoreData && !storeData_.IsEmpty()) {
     const RegLocation apart = FirstFit(request, [&](u32 reg) {
-      return storeData_.IsRangeFree(reg, request.count) && reg + request.count <= highWater_ + 1;
+      return storeData_.IsRangeFree(reg, request.count) && reg + request.count <= highWater_ + 1 &&
+             (!request.avoided || request.avoided->IsRangeFree(reg, request.count));
     });
     if (apart.IsValid()) return apart;
     storeData_.ClearAll();

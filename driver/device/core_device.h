@@ -383,8 +383,10 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   HResult GetQueryData(QueryObject* query, void* data, u32 size, u32 flags) override;
   void DestroyQuery(QueryObject* query) override;
 
-  // view_object.cpp. ConstructView makes the hardware layer's class of the kind, which may depend on the format.
-  virtual HResult ConstructView(ViewKind, DxgiFormat, Owned<ViewObject>&) { return NotImplemented<HResult>(Device()); }
+  // view_object.cpp. ConstructView makes the hardware layer's class of the kind, which may depend on the request.
+  virtual HResult ConstructView(ViewKind, const ViewRequest&, Owned<ViewObject>&) {
+    return NotImplemented<HResult>(Device());
+  }
   ViewObject* NewView(ViewKind kind, const ViewRequest& request, u64 creator);
   HResult CreateShaderResourceView(CreateShaderResourceViewArgs& args) override;
   HResult CreateRenderTargetView(CreateRenderTargetViewArgs& args) override;

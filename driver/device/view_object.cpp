@@ -336,7 +336,7 @@ PlaneExtent ViewObject::GetPlaneExtent(DxgiFormat format, const PlaneExtent& ext
 
 ViewObject* CoreDevice::NewView(ViewKind kind, const ViewRequest& request, u64 creator) {
   Owned<ViewObject> view;
-  HResult result = ConstructView(kind, request.format, view);
+  HResult result = ConstructView(kind, request, view);
   if (Succeeded(result) && !view) result = HResult::OutOfMemory;
   if (Succeeded(result)) result = view->Init(request, creator);
   if (Failed(result)) {

@@ -43,6 +43,7 @@ struct ViewDesc {
 
 enum class ViewFlag : u32 {
   UnorderedAccess = 1 << 0,
+  RawBuffer = 1 << 1,     // of buffer views
   AlwaysRebind = 1 << 2,  // announced again even when set into the slot that holds it
 };
 QOR_FLAGS(ViewFlag)

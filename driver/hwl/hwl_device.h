@@ -72,6 +72,32 @@ class HwlDevice : public CoreDevice, public VariantHooks {
 
   void WriteLocalProgramWord2(u32 value) override;
 
+  // state/hwl_states.cpp, resource/hwl_views.cpp, query/hwl_query.cpp: the hardware classes of the core's objects.
+  HResult ConstructBlendState(Owned<BlendState>& state) override;
+  HResult ConstructRasterizerState(Owned<RasterizerState>& state) override;
+  HResult ConstructDepthStencilState(Owned<DepthStencilState>& state) override;
+  HResult ConstructSampler(Owned<SamplerState>& sampler) override;
+
+  // The null sampler, in the stage's table.
+  void WriteNullSampler(StageCode stage, u32 slot);
+
+  // query/hwl_query.cpp. While occlusion queries are active the GPU counts the samples that pass.
+  u32 ActiveOcclusionQueries() const { return activeOcclusionQueries_; }
+  void CountOcclusionQuery(bool begins);
+  // What the begin segments of the active queries take, in the preamble of every command buffer.
+  const StreamRoom& QueryBeginRoom() const { return queryBeginRoom_; }
+  void AddQueryBeginRoom(const StreamRoom& room, bool add);
+  void WriteQueryBeginSegments();
+  void WriteQueryEndSegments();
+
+  // sample_state.cpp
+  void UpdateSampleState();
+  void WriteSampleState();
+  void WriteOcclusionCountBit();
+  // Before a draw or a dispatch: the subresources that it may write learn so.
+  void MarkTargetsWritten();
+  void MarkComputeUavsWritten();
+
  protected:
   // device_init.cpp
   HResult InitHardwareLayer() override;
@@ -108,6 +134,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HwlUavCounterMemory uavCounters_{*this};
   GpuAllocation* nullBuffer_ = nullptr;
   u32 forcedSampleValue_ = 0;
+  u32 activeOcclusionQueries_ = 0;
+  StreamRoom queryBeginRoom_;
 };
 
 }  // namespace qor

@@ -2,6 +2,7 @@
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
 #include "driver/d3d12/pipeline/sample_positions.h"
 #include "driver/formats/sample_pattern.h"
+#include "driver/pm4/state_codes.h"
 
 namespace qor {
 namespace {
@@ -51,17 +52,6 @@ u32 SampleMaskWord(u32 mask, u32 sampleCount) {
   u32 word = mask & LowMask(sampleCount);
   for (u32 width = sampleCount; width < 32; width *= 2) word |= word << width;
   return word;
-}
-
-u32 ToHwCompare(ddi::CompareFunc func) { return ToUnderlying(func) - ToUnderlying(ddi::CompareFunc::Never); }
-
-u32 StencilOpBits(const ddi::StencilFace& face) {
-  using namespace pm4::stencil_ops;
-  const auto code = [](ddi::StencilOp op) {
-    constexpr u8 kCodes[] = {1, 0, 1, 3, 5, 6, 7, 8, 9};
-    return ToUnderlying(op) < std::size(kCodes) ? kCodes[ToUnderlying(op)] : 0;
-  };
-  return kFail(code(face.failOp)) | kPass(code(face.passOp)) | kDepthFail(code(face.depthFailOp));
 }
 
 }  // namespace

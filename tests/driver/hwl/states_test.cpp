@@ -1,0 +1,215 @@
+// The register values of the layered road's state objects, and their creation through the core device.
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "driver/hwl/state/hwl_states.h"
+#include "driver/pm4/descriptor_fields.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+
+namespace qor {
+namespace {
+
+using namespace test;
+using ddi::Blend;
+using ddi::BlendOp;
+
+BlendTargetRecord Blending(Blend src, Blend dst, BlendOp op, u32 mask = 0xF) {
+  return {1, 0, src, dst, op, src, dst, op, ddi::LogicOp::Copy, mask};
+}
+
+class StatesTest : public HwlDriver, public testing::Test {
+ public:
+  void SetUp() override { ASSERT_EQ(CreateDevice(), HResult::Ok); }
+
+  template <typename State>
+  State& Owned(auto* state) {
+    EXPECT_NE(state, nullptr);
+    owned_.push_back([this, state] { DestroyState(state); });
+    return static_cast<State&>(*state);
+  }
+  void TearDown() override {
+    for (auto& destroy : owned_) destroy();
+  }
+
+  HwlBlendState& Blend(const BlendRecord& desc) { return Owned<HwlBlendState>(Core().NewBlendState(desc, 0)); }
+  HwlSampler& Sampler(const ddi::SamplerDesc& desc) {
+    const SamplerRecord record{desc, SamplerRequestFlag::KeepAnisotropy, 0};
+    return Owned<HwlSampler>(Core().NewSampler(record, 0));
+  }
+
+ private:
+  void DestroyState(BlendState* state) { Core().DestroyBlendState(state); }
+  void DestroyState(RasterizerState* state) { Core().DestroyRasterizerState(state); }
+  void DestroyState(DepthStencilState* state) { Core().DestroyDepthStencilState(state); }
+  void DestroyState(SamplerState* state) { Core().DestroySampler(state); }
+
+  std::vector<std::function<void()>> owned_;
+};
+
+ddi::SamplerDesc PointSampler() {
+  ddi::SamplerDesc desc{};
+  desc.state = {0, ddi::AddressMode::Clamp, ddi::AddressMode::Clamp, ddi::AddressMode::Clamp, 0,
+                1, ddi::CompareFunc::Never};
+  desc.maxLod = 1000;
+  return desc;
+}
+
+TEST_F(StatesTest, MinimumAndMaximumBlendWithUnitFactors) {
+  BlendRecord desc{};
+  desc.targets[0] = Blending(Blend::SrcAlpha, Blend::InvSrcAlpha, BlendOp::Min);
+  const HwlBlendState& state = Blend(desc);
+  constexpr u32 kOne = 1, kMin = 2;
+  const u32 color = kOne | kMin << 5 | kOne << 8;
+  EXPECT_EQ(state.ControlWord(0), color | color << 16 | 1u << 29 | 1u << 30);
+  EXPECT_EQ(state.ControlWord(1), 1u << 29);
+  EXPECT_EQ(state.WriteMask(), 0xFu);
+}
+
+TEST_F(StatesTest, ASecondSourceTurnsTheSecondTargetOnAndDiscardsNothing) {
+  BlendRecord desc{};
+  desc.targets[0] = Blending(Blend::Src1Color, Blend::Zero, BlendOp::Add);
+  desc.targets[2] = Blending(Blend::SrcAlpha, Blend::InvSrcAlpha, BlendOp::Add);
+  const HwlBlendState& dual = Blend(desc);
+  EXPECT_TRUE(dual.IsDualSource());
+  EXPECT_TRUE(dual.ControlWord(1) & 1u << 30);
+  EXPECT_EQ(dual.DiscardCode(2), 0u);
+
+  desc.targets[0] = Blending(Blend::One, Blend::Zero, BlendOp::Add);
+  const HwlBlendState& single = Blend(desc);
+  EXPECT_FALSE(single.IsDualSource());
+  EXPECT_FALSE(single.ControlWord(1) & 1u << 30);
+  // Source alpha 0 leaves the destination as it is.
+  EXPECT_EQ(single.DiscardCode(2), 2u);
+}
+
+TEST_F(StatesTest, BlendRegistersAreWrittenWithTheDeviceValues) {
+  BlendRecord desc{};
+  desc.switches = 1;  // alpha to coverage
+  desc.targets[0] = Blending(Blend::One, Blend::One, BlendOp::Add, 0x7);
+  HwlBlendState& state = Blend(desc);
+  state.SetBlendFactor({1, 2, 3, 4});
+  state.SetSampleMask(0x3);
+  state.WriteRegisters(Hwl().Commands());
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ(buffer.registers.at(0xA2DC), 0x18701u);
+  EXPECT_EQ(buffer.registers.at(0xA08E), 0x7u);
+  EXPECT_EQ(buffer.registers.at(0xA108), 4u);
+  EXPECT_EQ(buffer.registers.at(0xA30E), 3u);
+  EXPECT_EQ(buffer.registers.at(0xA30F), 3u);
+}
+
+TEST_F(StatesTest, RasterizerRegisters) {
+  struct Case {
+    const char* name;
+    RasterizerRecord desc;
+    u32 rasterControl, clipControl;
+  };
+  const Case cases[] = {
+      {"wireframe, no culling",
+       {ddi::FillMode::Wireframe, ddi::CullMode::None, 0, 0, 0, 0, 0},
+       0x201800 | 0x12C,
+       1u << 19 | 3u << 26},
+      {"solid, back faces culled, clipped",
+       {ddi::FillMode::Solid, ddi::CullMode::Back, 0, 0, 0, 0, 0x3},
+       0x201800 | 0x242,
+       1u << 19},
+  };
+  for (const Case& c : cases) {
+    auto& state = Owned<HwlRasterizerState>(Core().NewRasterizerState(c.desc, 0));
+    EXPECT_EQ(state.RasterControl(), c.rasterControl) << c.name;
+    EXPECT_EQ(state.ClipControl(), c.clipControl) << c.name;
+  }
+}
+
+TEST_F(StatesTest, DepthStencilBindTakesTheReferenceAndTheBounds) {
+  ddi::DepthStencilDesc desc{};
+  desc.depthEnable = 1;
+  desc.depthWriteMask = 1;
+  desc.depthFunc = ddi::CompareFunc::Less;
+  desc.stencilEnable = 1;
+  desc.stencilReadMask = 0xF0;
+  desc.stencilWriteMask = 0x0F;
+  desc.front = {ddi::StencilOp::Keep, ddi::StencilOp::Zero, ddi::StencilOp::Replace, ddi::CompareFunc::Always};
+  desc.back = {ddi::StencilOp::Invert, ddi::StencilOp::Increment, ddi::StencilOp::Decrement, ddi::CompareFunc::Equal};
+  auto& state = Owned<HwlDepthStencilState>(Core().NewDepthStencilState(desc, 0));
+  state.Bind(Hwl().Commands(), 0x42, {.enable = true, .minimum = 0.25f, .maximum = 0.75f});
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ(buffer.registers.at(0xA200), 0x1u | 0x2 | 0x4 | 0x8 | 1u << 4 | 0x80 | 7u << 8 | 2u << 20);
+  EXPECT_EQ(buffer.registers.at(0xA10B), 0x130u | 0x897u << 12);
+  EXPECT_EQ(buffer.registers.at(0xA10C), 0x010FF042u);
+  EXPECT_EQ(buffer.registers.at(0xA10D), 0x010FF042u);
+  EXPECT_EQ(buffer.registers.at(0xA008), std::bit_cast<u32>(0.25f));
+  EXPECT_EQ(buffer.registers.at(0xA009), std::bit_cast<u32>(0.75f));
+}
+
+TEST_F(StatesTest, SamplerFieldsOfAFullyAnisotropicFilter) {
+  ddi::SamplerDesc desc = PointSampler();
+  desc.state.filter = 0x55;
+  desc.state.maxAnisotropy = 16;
+  const SamplerWords& words = Sampler(desc).Descriptor();
+  EXPECT_EQ(sampler_word0::kLog2Anisotropy.Get(words[0]), 4u);
+  EXPECT_EQ(BitField(21, 6).Get(words[0]), 4u);
+  EXPECT_EQ(BitField(24, 4).Get(words[1]), 10u);
+  EXPECT_EQ(BitField(20, 4).Get(words[2]), 15u);
+  EXPECT_EQ(sampler_word2::kMipFilter.Get(words[2]), 2u);
+  EXPECT_EQ(words[3], 0u);  // clamped: no border
+}
+
+TEST_F(StatesTest, LodBiasSaturates) {
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const std::pair<float, u32> kCases[] = {{-40.0f, 0x2000}, {kNaN, 0}, {1.5f, 0x180}, {40.0f, 0x1FFF}};
+  for (auto [bias, field] : kCases) EXPECT_EQ(HwlSampler::LodBiasField(bias), field) << bias;
+}
+
+TEST_F(StatesTest, SamplerCopiesItsWholeDescriptor) {
+  ddi::SamplerDesc desc = PointSampler();
+  desc.state.mipLodBias = 2;
+  const HwlSampler& sampler = Sampler(desc);
+  std::array<u32, 4> copy{};
+  EXPECT_EQ(sampler.CopyDescriptor(copy), 16u);
+  EXPECT_EQ(copy, sampler.Descriptor());
+}
+
+TEST_F(StatesTest, BorderColoursTakeTheTableOrAFixedMode) {
+  ddi::SamplerDesc desc = PointSampler();
+  desc.state.addressU = ddi::AddressMode::Border;
+  const auto borderOf = [&](std::array<float, 4> color) {
+    std::ranges::copy(color, desc.borderColor);
+    return Sampler(desc).Descriptor()[3];
+  };
+  EXPECT_EQ(borderOf({1, 1, 1, 1}), 2u << 30);
+  EXPECT_EQ(borderOf({0, 0, 0, 0}), 0u << 30);
+  EXPECT_EQ(borderOf({0, 0, 0, 1}), 1u << 30);
+  EXPECT_EQ(borderOf({0.5f, 0, 0, 1}), 3u << 30 | 0);
+  EXPECT_EQ(borderOf({0.25f, 0, 0, 1}), 3u << 30 | 1);
+  for (u32 i = 2; i < HwlBorderColorTable::kCapacity; ++i) ASSERT_TRUE(Hwl().BorderColors().Add({i, 0, 0, 0}));
+  EXPECT_EQ(borderOf({0.75f, 0, 0, 1}), 1u << 30);  // the table is full
+}
+
+TEST_F(StatesTest, CreationWithoutADescriptionIsRefused) {
+  CreateBlendStateArgs blend{nullptr, 0, nullptr};
+  EXPECT_EQ(Core().CreateBlendState(blend), HResult::InvalidArg);
+  CreateRasterizerStateArgs raster{nullptr, 0, nullptr};
+  EXPECT_EQ(Core().CreateRasterizerState(raster), HResult::InvalidArg);
+  CreateDepthStencilStateArgs depth{nullptr, 0, nullptr};
+  EXPECT_EQ(Core().CreateDepthStencilState(depth), HResult::InvalidArg);
+  CreateSamplerArgs sampler{nullptr, 0, nullptr};
+  EXPECT_EQ(Core().CreateSampler(sampler), HResult::InvalidArg);
+  EXPECT_EQ(blend.state, nullptr);
+}
+
+TEST_F(StatesTest, AStreamOutDeclarationOfTwoSlotsSumsItsComponents) {
+  const StreamOutputRecord::ShortEntry entries[] = {{0, 0, 0xF}, {2, ~0u, 0x3}, {2, 1, 0x7}};
+  StreamOutputRecord record{3, 4, {64, 0, 64, 0}, 0, entries, nullptr};
+  HwlStreamOutState state(Hwl());
+  ASSERT_EQ(state.Init(&record), HResult::Ok);
+  EXPECT_EQ(state.BufferConfig(), 0x5u);
+  const bool declared = ToUnderlying(Device().Kind()) >= 3;
+  using Strides = std::array<u32, 4>;
+  EXPECT_EQ(state.Strides(), (declared ? Strides{16, 0, 16, 0} : Strides{4, 0, 5, 0}));
+  EXPECT_EQ(state.Init(nullptr), HResult::Fail);
+}
+
+}  // namespace
+}  // namespace qor

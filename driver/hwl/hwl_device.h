@@ -37,6 +37,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HwlStreamOutput& StreamOutput() { return streamOutput_; }
   HwlBorderColorTable& BorderColors() { return borderColors_; }
   HwlInitialStateImage& InitialState() { return initialState_; }
+  HwlUavCounterMemory& UavCounters() { return uavCounters_; }
   // What descriptors of nothing point to; mostly null.
   GpuAllocation* NullBuffer() const { return nullBuffer_; }
   // Tessellation needs the third feature tier. Some adapters offer compute shaders below it.
@@ -77,6 +78,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult ConstructRasterizerState(Owned<RasterizerState>& state) override;
   HResult ConstructDepthStencilState(Owned<DepthStencilState>& state) override;
   HResult ConstructSampler(Owned<SamplerState>& sampler) override;
+  HResult ConstructView(ViewKind kind, const ViewRequest& request, Owned<ViewObject>& view) override;
 
   // The null sampler, in the stage's table.
   void WriteNullSampler(StageCode stage, u32 slot);

@@ -97,6 +97,9 @@ class SurfaceAddressing {
   // The index of the entry that matches, preferably `hint`; or kNoTileIndex.
   i32 FindTileIndex(const TileModeTableEntry& tiling, i32 hint = kNoTileIndex) const;
 
+  // Every table has the linearly aligned mode at this entry.
+  static constexpr i32 kLinearAlignedTileIndex = 8;
+
   // The largest base alignment that any surface can need.
   virtual u64 MaxBaseAlignment() const = 0;
 
@@ -104,8 +107,6 @@ class SurfaceAddressing {
   std::span<const AddressEquation> Equations() const { return {equations_.data(), equationCount_}; }
 
  protected:
-  static constexpr i32 kLinearAlignedTileIndex = 8;
-
   explicit SurfaceAddressing(const SurfaceAddressingCreateInput& input);
   virtual ~SurfaceAddressing() = default;
 

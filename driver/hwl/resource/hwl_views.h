@@ -97,7 +97,8 @@ class HwlColorTargetView final : public ViewObject {
 
  private:
   // Which swizzles of the target the export's channels may take, for the choice of format.
-  enum class SwapExportClass : u32 { None, SwapStandard, SwapAlternate, OneOrTwoChannels, ThreeOrFour };
+  // How the channels of a one- or two-channel target are stored, as the choice of export format sees it.
+  enum class SwapExportClass : u32 { None, SingleChannel, SingleChannelReversed, PairAlternate, Pair };
 
   u32 ComputeAddressBase(const Subresource& subresource) const;
   SwapExportClass GetSwapExportClass() const;

@@ -3,6 +3,7 @@
 
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_views.h"
 #include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
@@ -82,12 +83,9 @@ void HwlRasterState::WriteSampleState(HwlCmdBuffer& stream) const {
 
 void WriteNullTargets(HwlCmdBuffer& stream) {
   constexpr u32 kColorTargets = 8;
-  stream.SetContextReg(ContextReg::DepthInfo, 0);
-  stream.SetContextReg(ContextReg::StencilInfo, 0);
-  stream.SetContextRegs(ContextReg::ScreenScissor, {0, scissor::kFarthestCorner});
-  for (u32 target = 0; target < kColorTargets; ++target)
-    stream.SetContextReg(ColorTargetReg(target, ColorField::Info), 0);
-  stream.SetContextRegs(ContextReg::TargetScissor, {0, scissor::kFarthestCorner});
+  WriteNullDepth(stream);
+  // The target scissor opens once, with the last.
+  for (u32 target = 0; target < kColorTargets; ++target) UnbindColorTarget(stream, target, target + 1 < kColorTargets);
 }
 
 }  // namespace qor

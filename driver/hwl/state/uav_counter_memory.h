@@ -1,27 +1,53 @@
-// The hidden counters of unordered-access views live on the chip while their views are bound. A sequence word in memory
-// orders the saving of a counter before its next restoring.
+// The hidden counters of unordered-access views live on the chip while their views are bound. A view's counter is
+// restored from its own small buffer when it is bound, and saved there when it is unbound or a command buffer ends; a
+// sequence word in memory orders each save before the next restore.
 #pragma once
 
 #include "driver/hwl/cmd_buffer.h"
+#include "driver/hwl/stage_code.h"
 
 namespace qor {
 
 class HwlDevice;
+class BufferUnorderedAccessView;
 
 class HwlUavCounterMemory {
  public:
   static constexpr StreamRoom kRestoreRoom{{7}, 4};
+  static constexpr StreamRoom kSaveRoom{{10}, 4};
+  // An initial count that keeps the one in the view's buffer.
+  static constexpr u32 kKeepCount = ~0u;
+  static constexpr u32 kSlotsPerStage = 64;
 
   explicit HwlUavCounterMemory(HwlDevice& device) : device_(device) {}
 
-  // `bytes` is how much of the on-chip memory the device may use.
+  // `bytes` is how much of the on-chip memory the device may use; below two stages' slots, it has no counters.
   HResult Init(u32 bytes);
-  // Every command buffer counts its saves from 0. Does nothing on a device that needs no counters.
+
+  // The stages that have counters: the output merger (the pixel stage's slots) and compute.
+  void Restore(BufferUnorderedAccessView& view, u32 slot, u32 initialCount, StageCode stage);
+  void Save(BufferUnorderedAccessView& view, u32 slot, StageCode stage);
+  // Saves the count of a view that is still bound where it was restored.
+  void SaveIfBound(BufferUnorderedAccessView& view, u32 slot, StageCode stage);
+  // Every command buffer begins by restoring the bound counters, and counts its saves from 0. Nothing on a device
+  // that needs no counters.
   void RestoreAll();
+  void SaveAll();
+
+  u32 Sequence() const { return sequence_; }
 
  private:
+  // Byte offsets into the on-chip memory.
+  static u32 AreaOf(StageCode stage);
+  static GpuLocation CounterOf(const BufferUnorderedAccessView& view);
+  template <typename Visit>
+  void ForEachBoundCounter(Visit visit);
+  void WaitIfPending();
+
   HwlDevice& device_;
-  AllocationPtr sequence_;
+  AllocationPtr sequenceWord_;
+  u32 sequence_ = 0;
+  bool waitPending_ = false;
 };
 
 }  // namespace qor

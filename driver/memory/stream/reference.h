@@ -9,7 +9,10 @@ namespace qor {
 // the kind before it.
 enum class ReferenceKind : u32 {
   Presented = 1,
+  ColorTarget = 1,  // what a present reads, too
   Kind3 = 3,
+  DepthTarget = 3,
+  Image = 5,
   IndexBuffer = 18,
   IndexBufferHigh = 96,
   MoveSource = 19,

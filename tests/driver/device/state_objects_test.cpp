@@ -212,16 +212,14 @@ TEST_F(StateObjects, ReadsStreamOutputDeclarationsOfEitherForm) {
   EXPECT_EQ(InitStreamOutputDecl(decl, &record), HResult::InvalidArg);
 }
 
-// Until the hardware layer has its classes, what the runtime asks for fails and it is told so; the driver's own
-// requests fail quietly.
-TEST_F(StateObjects, CreationFailsLoudlyWithoutTheHardwareClasses) {
+// What the runtime asks for and cannot have is told of it; the driver's own requests fail quietly.
+TEST_F(StateObjects, CreationFailsLoudlyWithoutADescriptionOrAHardwareClass) {
   const BlendRecord blend{};
   CreateBlendStateArgs args{&blend, 5, nullptr};
-  EXPECT_EQ(driver.Core().CreateBlendState(args), HResult::Fail);
-  EXPECT_EQ(args.state, nullptr);
-  EXPECT_EQ(driver.reportedErrors, std::vector{HResult::NotImplemented});
+  EXPECT_EQ(driver.Core().CreateBlendState(args), HResult::Ok);
+  ASSERT_NE(args.state, nullptr);
+  driver.Core().DestroyBlendState(args.state);
 
-  driver.reportedErrors.clear();
   CreateSamplerArgs sampler{nullptr, 5, nullptr};
   EXPECT_EQ(driver.Core().CreateSampler(sampler), HResult::InvalidArg);
   CreateElementLayoutArgs layout{nullptr, 0, nullptr};

@@ -1,0 +1,237 @@
+// The registers and descriptors that the layered road's views are made of, and what binding them writes.
+#include "driver/hwl/resource/hwl_views.h"
+
+#include <limits>
+
+#include "driver/device/resource.h"
+#include "driver/formats/hw_format.h"
+#include "driver/pm4/descriptor_fields.h"
+#include "tests/driver/device/test_resources.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+
+namespace qor {
+namespace {
+
+using namespace test;
+using namespace pm4;
+
+class ViewsTest : public HwlDriver, public testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    resources_.emplace(Core());
+  }
+  void TearDown() override {
+    for (auto& [view, kind] : views_) Destroy(view, kind);
+    resources_.reset();
+  }
+
+  Resource& Texture(TestShape shape) { return resources_->Create(shape); }
+  Resource& Buffer(u32 bytes, Flags<BindFlag> bind = BindFlag::ShaderResource) {
+    return resources_->Create({ResourceDimension::Buffer, DxgiFormat::Unknown, bind, bytes, 1, 1, 1, 1, 1});
+  }
+
+  template <typename View>
+  View* Make(ViewKind kind, const ViewRequest& request) {
+    ViewObject* view = Core().NewView(kind, request, 0);
+    if (view) views_.emplace_back(view, kind);
+    return static_cast<View*>(view);
+  }
+
+ private:
+  void Destroy(ViewObject* view, ViewKind kind) {
+    switch (kind) {
+      case ViewKind::ShaderResource: return Core().DestroyShaderResourceView(view);
+      case ViewKind::RenderTarget: return Core().DestroyRenderTargetView(view);
+      case ViewKind::DepthStencil: return Core().DestroyDepthStencilView(view);
+    }
+  }
+
+  std::optional<TestResources> resources_;
+  std::vector<std::pair<ViewObject*, ViewKind>> views_;
+};
+
+ViewRequest Request(Resource& resource, DxgiFormat format, ViewDimension dimension, u32 first = 0, u32 count = 1) {
+  return {&resource, format, dimension, 0, 1, first, count, 0, 0, 0, 0, 0, 0};
+}
+
+ViewRequest BufferRequest(Resource& resource, DxgiFormat format, u32 first, u32 count, Flags<ViewFlag> flags = {}) {
+  return {&resource, format, ViewDimension::Buffer, 0, 1, 0, 1, first, count, flags.Bits(), 0, 0, 0};
+}
+
+TEST_F(ViewsTest, EachKindOfViewGetsItsClass) {
+  Resource& texture = Texture({.bind = {BindFlag::ShaderResource, BindFlag::RenderTarget}, .slices = 4});
+  Resource& buffer = Buffer(1024, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
+  const ViewRequest texture2D = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D);
+  ViewRequest uav = texture2D;
+  uav.flags = ToUnderlying(kUnorderedAccessFlag);
+  ViewRequest bufferUav = BufferRequest(buffer, DxgiFormat::R32Uint, 0, 16, kUnorderedAccessFlag);
+  EXPECT_NE(Make<TextureShaderResourceView>(ViewKind::ShaderResource, texture2D), nullptr);
+  EXPECT_NE(Make<BufferShaderResourceView>(ViewKind::ShaderResource, BufferRequest(buffer, DxgiFormat::R32Uint, 0, 4)),
+            nullptr);
+  EXPECT_NE(Make<HwlColorTargetView>(ViewKind::RenderTarget, texture2D), nullptr);
+  EXPECT_EQ(Make<TextureUnorderedAccessView>(ViewKind::RenderTarget, uav)->Words().size(), 8u);
+  EXPECT_EQ(Make<BufferUnorderedAccessView>(ViewKind::RenderTarget, bufferUav)->Words().size(), 4u);
+}
+
+TEST_F(ViewsTest, CreationWithBadArgumentsIsRefused) {
+  const auto refuses = [&](auto create, auto args) {
+    args.request = nullptr;
+    EXPECT_EQ((Core().*create)(args), HResult::InvalidArg);
+    const ViewRequest request{};
+    args.request = &request;
+    EXPECT_EQ((Core().*create)(args), HResult::Fail);
+    EXPECT_EQ(args.view, nullptr);
+  };
+  refuses(&CoreDevice::CreateShaderResourceView, CreateShaderResourceViewArgs{});
+  refuses(&CoreDevice::CreateRenderTargetView, CreateRenderTargetViewArgs{});
+  refuses(&CoreDevice::CreateDepthStencilView, CreateDepthStencilViewArgs{});
+}
+
+// The last slice of a view that starts past the first is its first plus its count, less one.
+TEST_F(ViewsTest, AColorTargetViewsItsSlices) {
+  Resource& texture = Texture(
+      {.format = DxgiFormat::B8G8R8X8Unorm, .bind = BindFlag::RenderTarget, .width = 64, .height = 32, .slices = 6});
+  auto* view = Make<HwlColorTargetView>(ViewKind::RenderTarget,
+                                        Request(texture, DxgiFormat::B8G8R8X8Unorm, ViewDimension::Texture2D, 3, 2));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(target_view::kFirstSlice.Get(view->View()), 3u);
+  EXPECT_EQ(target_view::kLastSlice.Get(view->View()), 4u);
+  EXPECT_TRUE(color_attributes::kAlphaIsOne.Get(view->Attributes()));
+  EXPECT_EQ(view->Extent(), 64u | 32u << 16);
+
+  float bias = 1.0f;
+  EXPECT_TRUE(view->Bind(2, bias));
+  EXPECT_EQ(bias, 0.0f);
+  EXPECT_FALSE(view->Bind(2, bias));
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ(buffer.registers.at(0xA318 + 2 * 15), view->Base());
+  EXPECT_EQ(buffer.registers.at(0xA31B + 2 * 15), view->View());
+  EXPECT_EQ(buffer.registers.at(0xA31C + 2 * 15), view->Info());
+  EXPECT_EQ(buffer.registers.at(0xA091), view->Extent());
+}
+
+TEST_F(ViewsTest, ABufferTargetStartsAtItsFirstElement) {
+  Resource& buffer = Buffer(0x4000, BindFlag::RenderTarget);
+  auto* view =
+      Make<HwlColorTargetView>(ViewKind::RenderTarget, BufferRequest(buffer, DxgiFormat::R32Uint, 0x1234 / 4, 16));
+  ASSERT_NE(view, nullptr);
+  const u64 address = buffer.SubresourceAt(0).GpuAddress() + 0x1234;
+  EXPECT_EQ(view->Base(), u32(address >> 8));
+  EXPECT_EQ(view->View(), 0x34u);
+  EXPECT_EQ(view->Extent(), 16u | 1u << 16);
+}
+
+TEST_F(ViewsTest, ExportFormatsFollowTheTarget) {
+  struct Case {
+    DxgiFormat format;
+    bool blends;
+    pm4::ColorExportFormat expected;
+  };
+  using enum pm4::ColorExportFormat;
+  const Case cases[] = {
+      {DxgiFormat::R16G16B16A16Unorm, false, Unorm16}, {DxgiFormat::R16G16B16A16Unorm, true, All32},
+      {DxgiFormat::R8G8B8A8Unorm, true, Float16},      {DxgiFormat::R32Float, false, Red32},
+      {DxgiFormat::R16G16B16A16Sint, false, Sint16},   {DxgiFormat::R32G32B32A32Float, false, All32},
+  };
+  for (const Case& c : cases) {
+    Resource& texture = Texture({.format = c.format, .bind = BindFlag::RenderTarget});
+    auto* view = Make<HwlColorTargetView>(ViewKind::RenderTarget, Request(texture, c.format, ViewDimension::Texture2D));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->ChooseExportFormat(c.blends, false, false, false), c.expected) << ToUnderlying(c.format);
+  }
+}
+
+TEST_F(ViewsTest, ADepthViewOfSomeSlices) {
+  Resource& texture = Texture(
+      {.format = DxgiFormat::D24UnormS8Uint, .bind = BindFlag::DepthStencil, .width = 256, .height = 128, .slices = 8});
+  auto* view = Make<HwlDepthStencilView>(ViewKind::DepthStencil,
+                                         Request(texture, DxgiFormat::D24UnormS8Uint, ViewDimension::Texture2D, 2, 4));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(target_view::kFirstSlice.Get(view->DepthView()), 2u);
+  EXPECT_EQ(target_view::kLastSlice.Get(view->DepthView()), 5u);
+  const SubresourceLayout& layout = texture.SubresourceAt(0).Layout();
+  EXPECT_EQ(depth_size::kLastTileAcross.Get(view->DepthSize()), layout.pitch / 8 - 1);
+  EXPECT_EQ(view->DepthSlice(), layout.pitch * layout.alignedHeight / 64 - 1);
+  EXPECT_EQ(view->DepthBiasFormat() & 0xFF, 0xE8u);
+  EXPECT_EQ(depth_info::kFormat.Get(view->DepthInfo()), ToUnderlying(HwDepthFormat::Unorm24));
+  EXPECT_EQ(stencil_info::kFormat.Get(view->StencilInfo()), 1u);
+
+  WriteNullDepth(Hwl().Commands());
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ(buffer.registers.at(0xA010), 0u);
+  EXPECT_EQ(buffer.registers.at(0xA00D), 0x40004000u);
+}
+
+TEST_F(ViewsTest, ATextureViewDescribesItsMipsAndSlices) {
+  Resource& texture = Texture({.width = 64, .height = 32, .mips = 4, .slices = 3});
+  ViewRequest request = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 1, 2);
+  request.mip = 1;
+  request.mipCount = 2;
+  auto* view = Make<TextureShaderResourceView>(ViewKind::ShaderResource, request);
+  ASSERT_NE(view, nullptr);
+  const std::span<const u32> words = view->Words();
+  EXPECT_EQ(words[0], u32(texture.SubresourceAt(0).GpuAddress() >> 8));
+  EXPECT_EQ(image_word2::kLastColumn.Get(words[2]), 63u);
+  EXPECT_EQ(image_word2::kLastRow.Get(words[2]), 31u);
+  EXPECT_EQ(image_word3::kBaseMip.Get(words[3]), 1u);
+  EXPECT_EQ(image_word3::kLastMip.Get(words[3]), 2u);
+  EXPECT_EQ(image_word3::kType.Get(words[3]), ToUnderlying(HwImageType::Array2D));
+  EXPECT_EQ(words[3] & kAllSelects.Mask(), kIdentitySelects);
+  EXPECT_EQ(image_word4::kLastLayer.Get(words[4]), 2u);
+  EXPECT_EQ(image_word5::kFirstSlice.Get(words[5]), 1u);
+  EXPECT_EQ(image_word5::kLastSlice.Get(words[5]), 2u);
+
+  texture.SetMinLod(0.5f);
+  view->Bind(StageCode::Pixel, 3);
+  EXPECT_EQ(image_word1::kMinLod.Get(view->Words()[1]), 128u);
+}
+
+TEST_F(ViewsTest, MinimumLodSaturates) {
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const std::pair<float, u32> kCases[] = {{15.99609375f, 4095}, {20.0f, 4095}, {0.5f, 128}, {-1.0f, 0}, {kNaN, 0}};
+  for (auto [lod, field] : kCases) EXPECT_EQ(TextureShaderResourceView::MinLodField(lod), field) << lod;
+}
+
+TEST_F(ViewsTest, ARawBufferViewCountsBytesFromItsOffset) {
+  Resource& buffer = Buffer(1024);
+  auto* view = Make<BufferShaderResourceView>(ViewKind::ShaderResource,
+                                              BufferRequest(buffer, DxgiFormat::R32Typeless, 0, 400, kRawBufferFlag));
+  ASSERT_NE(view, nullptr);
+  view->SetOffset(8);
+  view->UpdateAddress();
+  const std::span<const u32> words = view->Words();
+  EXPECT_EQ(words[2], 392u);
+  EXPECT_EQ(buffer_word1::kStride.Get(words[1]), 0u);
+  EXPECT_EQ(words[0], Low32(buffer.SubresourceAt(0).GpuAddress() + 8));
+}
+
+TEST_F(ViewsTest, ATypedBufferViewCountsElements) {
+  Resource& buffer = Buffer(1024);
+  auto* view =
+      Make<BufferShaderResourceView>(ViewKind::ShaderResource, BufferRequest(buffer, DxgiFormat::R32G32Float, 4, 10));
+  ASSERT_NE(view, nullptr);
+  const std::span<const u32> words = view->Words();
+  EXPECT_EQ(words[0], Low32(buffer.SubresourceAt(0).GpuAddress() + 32));
+  EXPECT_EQ(buffer_word1::kStride.Get(words[1]), 8u);
+  EXPECT_EQ(words[2], Hwl().Settings().variantB ? 80u : 10u);
+  EXPECT_EQ(buffer_word3::kDataFormat.Get(words[3]), ToUnderlying(HwDataFormat::C32_32));
+}
+
+TEST_F(ViewsTest, AHiddenCounterStartsAtZeroAndIsCopiedOut) {
+  Resource& buffer = Buffer(1024, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
+  Resource& destination = Buffer(256, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
+  auto* view = Make<BufferUnorderedAccessView>(
+      ViewKind::RenderTarget, BufferRequest(buffer, DxgiFormat::R32Uint, 0, 16, {kUnorderedAccessFlag, kCounterFlag}));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Counter(), nullptr);
+  const Subresource& target = destination.SubresourceAt(0);
+  ASSERT_TRUE(Hwl().FillMemory(*target.Allocation(), u32(target.Layout().offset), 0xAAAA, 8));
+  ASSERT_TRUE(view->CopyCounter(destination, 12));
+  Submit();
+  ASSERT_EQ(Hwl().WaitForIdle(), HResult::Ok);
+  EXPECT_EQ(Read(target.GpuAddress() + 8, 3), (std::vector<u32>{0xAAAA, 0, 0xAAAA}));
+}
+
+}  // namespace
+}  // namespace qor

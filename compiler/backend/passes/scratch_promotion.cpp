@@ -151,6 +151,9 @@ bool SCScratchArrayPromotion::Run() {
   }
   if (!anyPromotable) return Finish(false);
   RejectUntiedAccesses();
+  for (SCScratchCandidate* candidate : candidates) {
+    if (candidate->promotable) FindReadDwords(*candidate);
+  }
   SortCandidates();
 
   // What the promotion would cost in registers, and what it would save in vector memory.
@@ -158,11 +161,11 @@ bool SCScratchArrayPromotion::Run() {
   bool fits = false;
   u32 needIndex = 0;
   for (const SCScratchCandidate* candidate : candidates) {
-    if (!candidate->promotable || projected + i32(candidate->dwords) >= vgprBudget) continue;
+    if (!candidate->promotable || projected + i32(candidate->Registers()) >= vgprBudget) continue;
     const double saved = double(candidate->staticWeight + candidate->dynamicWeight);
     vmemCycles -= saved;
     totalCycles -= saved;
-    projected += i32(candidate->dwords);
+    projected += i32(candidate->Registers());
     fits = true;
     if (candidate->dynamicWeight != 0) needIndex = 1;
   }
@@ -188,9 +191,17 @@ bool SCScratchArrayPromotion::Run() {
   bool assigned = false;
   for (SCScratchCandidate* candidate : candidates) {
     if (!candidate->promotable) continue;
-    if (vgprHigh + i32(candidate->dwords) < vgprBudget) {
+    // The loads of a tuple that keeps only some dwords must select them, which takes a register of its own.
+    if (candidate->readDwords != 0 && candidate->loadsThroughChain && vgprSelect < 0) {
+      if (vgprHigh + 1 + i32(candidate->Registers()) < vgprBudget) {
+        vgprSelect = ++vgprHigh;
+      } else {
+        candidate->readDwords = 0;
+      }
+    }
+    if (vgprHigh + i32(candidate->Registers()) < vgprBudget) {
       candidate->firstVgpr = vgprHigh + 1;
-      vgprHigh += i32(candidate->dwords);
+      vgprHigh += i32(candidate->Registers());
       assigned = true;
     } else {
       candidate->promotable = false;
@@ -201,7 +212,7 @@ bool SCScratchArrayPromotion::Run() {
   for (SCMachineInst* inst : accesses) {
     SCScratchAccessRecord* const record = RecordOf(inst);
     if (!record || !record->candidate->promotable || !FindDstScratchToken(inst)) continue;
-    record->tuple = NewVgpr(record->candidate->firstVgpr, record->candidate->dwords * 4);
+    record->tuple = NewVgpr(record->candidate->firstVgpr, record->candidate->Registers() * 4);
   }
   // Accesses are in forward order, so a load sees the tuple of the store before it; phis are filled in afterwards.
   for (u32 k = 0; k < accesses.size(); ++k) {

@@ -6,6 +6,8 @@
 // join them cost nothing once encoded.
 #pragma once
 
+#include <bit>
+
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
@@ -23,6 +25,18 @@ struct SCScratchCandidate {
   u32 dynamicWeight = 0;  // and of those through a register.
   bool promotable = true;
   u32 highestByte = 0;  // The end of the furthest constant-offset access, from the start of scratch.
+  // When every access names its dwords or selects among them, only the dwords that some load can read get a register;
+  // the bit of each such dword, in order. 0 when the tuple is the whole segment.
+  u64 readDwords = 0;
+  bool loadsThroughChain = false;
+
+  u32 Registers() const { return readDwords != 0 ? u32(std::popcount(readDwords)) : dwords; }
+  bool IsRead(u32 byteOffset) const { return readDwords == 0 || (readDwords >> byteOffset / 4 & 1) != 0; }
+  // Where the dword at the byte offset lies in the tuple.
+  u32 TupleOffset(u32 byteOffset) const {
+    if (readDwords == 0) return byteOffset;
+    return 4 * u32(std::popcount(readDwords & LowMask<u64>(byteOffset / 4))) + byteOffset % 4;
+  }
 };
 
 // In the pass data of every instruction that touches a scratch token.
@@ -63,6 +77,7 @@ class SCScratchArrayPromotion {
   // --- Decision ---
   SCScratchCandidate* GetCandidate(u32 segment);
   void SortCandidates();
+  void FindReadDwords(SCScratchCandidate& candidate) const;
   bool LayOutRegisters();
   bool Finish(bool apply);
   void UpdateRegisterCounts();
@@ -109,6 +124,7 @@ class SCScratchArrayPromotion {
   void RewriteDivergentAccess(SCMachineInst* access, bool isLoad);
   SCMachineInst* EmitSelectCompare(SCMachineInst* inst, u32 value, bool useMaskPair);
   void EmitStoreMerge(SCMachineInst* inst, SCMachineOperand* dst, SCMachineOperand* old, SCMachineOperand* element);
+  void PassTupleOn(SCMachineInst* store);
   SCMachineOperand* OldTuple(const SCMachineInst* access) const;
   SCMachineInst* ArrayAccess(SCMachineInst* access, bool isLoad, bool isUniform);
 

@@ -78,6 +78,40 @@ SCMachineOperand* SCScratchArrayPromotion::OldTuple(const SCMachineInst* access)
   return RecordOf(FindSrcScratchToken(access)->def)->tuple;
 }
 
+// ---- The dwords that loads read
+
+// A load at a constant offset reads its dword; one through a register reads the same dword of every element. A tuple
+// of only those dwords can serve no indexed move, which needs the elements in a row, so every access must name its
+// dwords or select among them.
+void SCScratchArrayPromotion::FindReadDwords(SCScratchCandidate& candidate) const {
+  constexpr u32 kMaxDwords = 64;
+  if (candidate.dwords > kMaxDwords) return;
+  u64 read = 0;
+  bool throughChain = false;
+  for (const SCMachineInst* inst : accesses) {
+    const SCScratchAccessRecord* const record = RecordOf(inst);
+    if (!record || record->candidate != &candidate || !(inst->IsLoad() || inst->IsStore())) continue;
+    const SCMachineInstBuffer& buffer = inst->Cast<SCMachineInstBuffer>();
+    u32 byteOffset = buffer.offset - candidate.segmentOffset * 4;
+    const std::optional<u32> address = buffer.offen ? ConstantAddress(inst) : 0u;
+    if (address) {
+      byteOffset += *address;
+      if (byteOffset >= candidate.dwords * 4) byteOffset = 0;
+      if (inst->IsLoad()) read |= u64{1} << byteOffset / 4;
+      continue;
+    }
+    const u32 shift = ElementShift(inst);
+    if ((candidate.dwords >> shift) > selectChainLimit) return;
+    if (!inst->IsLoad()) continue;
+    throughChain = true;
+    const u32 elem = 1u << shift;
+    for (u32 d = byteOffset / 4 % elem; d < candidate.dwords; d += elem) read |= u64{1} << d;
+  }
+  if (read == 0 || read == LowMask<u64>(candidate.dwords)) return;
+  candidate.readDwords = read;
+  candidate.loadsThroughChain = throughChain;
+}
+
 // ---- Constant offsets
 
 void SCScratchArrayPromotion::RewriteConstantLoad(SCMachineInst* load, u32 offset) {
@@ -85,7 +119,15 @@ void SCScratchArrayPromotion::RewriteConstantLoad(SCMachineInst* load, u32 offse
   if (offset >= candidate.dwords * 4) offset = 0;
   SCMachineInst* const move = InsertBefore(load, Op::VMovB32);
   move->SetDstOperand(0, load->GetDst());
-  SetSlot(move, 0, OldTuple(load), offset, 4);
+  SetSlot(move, 0, OldTuple(load), candidate.TupleOffset(offset), 4);
+}
+
+// A store to a dword that no load reads leaves the tuple as it was.
+void SCScratchArrayPromotion::PassTupleOn(SCMachineInst* store) {
+  SCMachineOperand* const old = OldTuple(store);
+  SCMachineInst* const merge = InsertBefore(store, Op::Merge);
+  merge->SetDstOperand(0, RecordOf(store)->tuple);
+  SetSlot(merge, 0, old, 0, old->size);
 }
 
 // The tuple after the store joins the dwords of the old one around the element written.
@@ -101,9 +143,11 @@ void SCScratchArrayPromotion::EmitStoreMerge(SCMachineInst* inst, SCMachineOpera
 
 void SCScratchArrayPromotion::RewriteConstantStore(SCMachineInst* store, u32 offset) {
   const SCScratchAccessRecord& record = *RecordOf(store);
-  if (offset >= record.candidate->dwords * 4) offset = 0;
+  const SCScratchCandidate& candidate = *record.candidate;
+  if (offset >= candidate.dwords * 4) offset = 0;
+  if (!candidate.IsRead(offset)) return PassTupleOn(store);
   SCMachineInst* const move = InsertBefore(store, Op::VMovB32);
-  move->SetDstOperand(0, NewVgpr(i32(offset / 4) + record.candidate->firstVgpr));
+  move->SetDstOperand(0, NewVgpr(i32(candidate.TupleOffset(offset) / 4) + candidate.firstVgpr));
   move->CopySrcFrom(0, kStoreDataSrc, store);
   EmitStoreMerge(store, record.tuple, OldTuple(store), move->GetDst());
 }
@@ -127,7 +171,7 @@ void SCScratchArrayPromotion::RewriteLoadChain(SCMachineInst* load, u32 shift) {
   if (elem >= candidate.dwords - rem) {
     SCMachineInst* const move = InsertBefore(load, Op::VMovB32);
     move->SetDstOperand(0, load->GetDst());
-    SetSlot(move, 0, old, byteOffset - 4 * base, 4);
+    SetSlot(move, 0, old, candidate.TupleOffset(byteOffset - 4 * base), 4);
     return;
   }
 
@@ -139,13 +183,13 @@ void SCScratchArrayPromotion::RewriteLoadChain(SCMachineInst* load, u32 shift) {
 
   SCMachineInst* prev = InsertBefore(load, Op::VMovB32);
   prev->SetDstOperand(0, NewVgpr(vgprSelect));
-  SetSlot(prev, 0, old, byteOffset - 4 * base, 4);
+  SetSlot(prev, 0, old, candidate.TupleOffset(byteOffset - 4 * base), 4);
   for (u32 k = elem; k < candidate.dwords - rem; k += elem) {
     SCMachineInst* const compare = EmitSelectCompare(load, (k - base) * 4, vccLive && !literal);
     SCMachineInst* const select = InsertBefore(load, Op::VCndmaskB32);
     select->SetSrc(0, compare->GetDst());
     select->SetSrc(1, prev->GetDst());
-    SetSlot(select, 2, old, (k - base) * 4 + byteOffset, 4);
+    SetSlot(select, 2, old, candidate.TupleOffset((k - base) * 4 + byteOffset), 4);
     const bool isLast = k + elem >= candidate.dwords - rem;
     select->SetDstOperand(0, isLast ? load->GetDst() : NewVgpr(vgprSelect));
     prev = select;
@@ -158,6 +202,7 @@ void SCScratchArrayPromotion::RewriteStoreChain(SCMachineInst* store, u32 shift)
   const SCScratchCandidate& candidate = *record.candidate;
   const u32 byteOffset = store->Cast<SCMachineInstBuffer>().offset - candidate.segmentOffset * 4;
   const u32 elem = 1u << shift, d = byteOffset / 4, base = (d >> shift) << shift, rem = d - base;
+  if (!candidate.IsRead(4 * rem)) return PassTupleOn(store);
 
   const SCIsaGeneration& isa = compiler.Isa();
   const bool vccLive = IsVccLiveAfter(store);
@@ -169,7 +214,7 @@ void SCScratchArrayPromotion::RewriteStoreChain(SCMachineInst* store, u32 shift)
     SCMachineInst* const compare = EmitSelectCompare(store, (k - base) * 4, vccLive && !literal);
     SCMachineInst* const select = InsertBefore(store, Op::VCndmaskB32);
     select->SetSrc(0, compare->GetDst());
-    const u32 elementOffset = (k - base) * 4 + byteOffset;
+    const u32 elementOffset = candidate.TupleOffset((k - base) * 4 + byteOffset);
     SetSlot(select, 1, current, elementOffset, 4);
     select->CopySrcFrom(2, kStoreDataSrc, store);
     select->SetDstOperand(0, NewVgpr(current->reg + i32(elementOffset / 4)));
@@ -369,7 +414,8 @@ void SCScratchArrayPromotion::RewriteLoad(SCMachineInst* load) {
   if (const std::optional<u32> address = ConstantAddress(load)) return RewriteConstantLoad(load, byteOffset + *address);
 
   const u32 shift = ElementShift(load);
-  if ((candidate.dwords >> shift) <= selectChainLimit && (vgprSelect >= 0 || vgprHigh + 1 < vgprBudget)) {
+  if (candidate.readDwords != 0 ||
+      ((candidate.dwords >> shift) <= selectChainLimit && (vgprSelect >= 0 || vgprHigh + 1 < vgprBudget))) {
     return RewriteLoadChain(load, shift);
   }
   UniformAddressCopy(load) ? RewriteUniformAccess(load, true) : RewriteDivergentAccess(load, true);

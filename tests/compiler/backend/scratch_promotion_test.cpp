@@ -165,11 +165,13 @@ TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
   reader->SetKept();
 
   ASSERT_TRUE(PromoteScratchArrays(cfg));
-  // The array is dwords 0 to 2 only, in v2 to v4: the load reads back what the store wrote into v4.
+  // The array is dwords 0 to 2 only, of which the load reads the last: that one takes v2, and the load reads back
+  // what the store wrote there.
   const SCMachineInst* const move = reader->GetSrcDef(0);
   ASSERT_TRUE(move && move->Is(VMovB32));
-  EXPECT_EQ(move->GetSrc(0)->reg, 2);
-  EXPECT_EQ(move->GetSrcSlot(0).offset, 8);
+  EXPECT_EQ(move->GetSrcSlot(0).FirstReg(), 2);
+  EXPECT_EQ(move->GetSrcSlot(0).size, 4);
+  EXPECT_EQ(builder.vgprCount, 3u);
   EXPECT_FALSE(store->IsLinked());
   EXPECT_FALSE(load->IsLinked());
   EXPECT_TRUE(builder.scratchSegments.empty());
@@ -211,6 +213,37 @@ TEST_F(ScratchPromotion, SelectChainsKeepALiveVcc) {
     EXPECT_TRUE(reader->GetSrcDef(1)->Is(VCndmaskB32));
     EXPECT_FALSE(load->IsLinked());
   }
+}
+
+// Only the dwords that some load can read take registers: here the second of each four-dword element, which a select
+// chain picks. The stores of the other dwords go with nothing in their place.
+TEST_F(ScratchPromotion, OnlyTheDwordsThatLoadsReadTakeRegisters) {
+  builder.AddScratchSegment(8, 1);
+  SCMachineInst* token = Token();
+  for (u32 dword = 0; dword < 8; ++dword) {
+    token = Store(token);
+    token->Cast<SCMachineInstBuffer>().offen = false;
+    token->Cast<SCMachineInstBuffer>().offset = 4 * dword;
+  }
+  SCMachineInst* const lane = Input(MachineReg::Vgpr(5));
+  SCMachineInst* const index = b.EmitTo(MachineReg::Vgpr(6), VLshlrevB32, 4, lane);
+  SCMachineInst* const load = b.EmitTo(MachineReg::Vgpr(7), BufferLoadDword, index, offset, descriptor, 0, token);
+  load->Cast<SCMachineInstBuffer>().offset = 4;
+  SCMachineInst* const reader = b.EmitTo(MachineReg::Vgpr(8), VAddU32, load, 1);
+  reader->SetKept();
+
+  ASSERT_TRUE(PromoteScratchArrays(cfg));
+  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Allocated), "");
+  std::vector<i32> stored;
+  for (const SCMachineInst* inst : entry->Insts()) {
+    if (inst->Is(VMovB32) && inst->GetSrc(0) == address->GetDst()) stored.push_back(inst->GetDstRegister());
+  }
+  ASSERT_EQ(stored.size(), 2u) << PrintMachineIr(cfg);
+  EXPECT_EQ(stored[1], stored[0] + 1);
+  const SCMachineInst* const select = reader->GetSrcDef(0);
+  ASSERT_TRUE(select && select->Is(VCndmaskB32)) << PrintMachineIr(cfg);
+  EXPECT_EQ(select->GetSrcSlot(2).FirstReg(), stored[1]);
+  EXPECT_EQ(select->GetSrcDef(1)->GetSrcSlot(0).FirstReg(), stored[0]);
 }
 
 // Past a select chain a per-lane index loops over the distinct indices of the wave at every access: an array of more

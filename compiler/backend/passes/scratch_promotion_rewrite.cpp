@@ -103,9 +103,9 @@ void SCScratchArrayPromotion::FindReadDwords(SCScratchCandidate& candidate) cons
     const u32 shift = ElementShift(inst);
     if ((candidate.dwords >> shift) > selectChainLimit) return;
     if (!inst->IsLoad()) continue;
-    throughChain = true;
-    const u32 elem = 1u << shift;
-    for (u32 d = byteOffset / 4 % elem; d < candidate.dwords; d += elem) read |= u64{1} << d;
+    const u32 elem = 1u << shift, rem = byteOffset / 4 % elem;
+    throughChain |= elem < candidate.dwords - rem;  // Else the one element is a move.
+    for (u32 d = rem; d < candidate.dwords; d += elem) read |= u64{1} << d;
   }
   if (read == 0 || read == LowMask<u64>(candidate.dwords)) return;
   candidate.readDwords = read;
@@ -202,7 +202,11 @@ void SCScratchArrayPromotion::RewriteStoreChain(SCMachineInst* store, u32 shift)
   const SCScratchCandidate& candidate = *record.candidate;
   const u32 byteOffset = store->Cast<SCMachineInstBuffer>().offset - candidate.segmentOffset * 4;
   const u32 elem = 1u << shift, d = byteOffset / 4, base = (d >> shift) << shift, rem = d - base;
-  if (!candidate.IsRead(4 * rem)) return PassTupleOn(store);
+  // The elements whose dword here some load reads.
+  const auto isRead = [&](u32 k) { return candidate.IsRead(4 * (k + rem)); };
+  bool anyRead = false;
+  for (u32 k = 0; k < candidate.dwords - rem; k += elem) anyRead |= isRead(k);
+  if (!anyRead) return PassTupleOn(store);
 
   const SCIsaGeneration& isa = compiler.Isa();
   const bool vccLive = IsVccLiveAfter(store);
@@ -211,6 +215,7 @@ void SCScratchArrayPromotion::RewriteStoreChain(SCMachineInst* store, u32 shift)
 
   SCMachineOperand* current = OldTuple(store);
   for (u32 k = 0; k < candidate.dwords - rem; k += elem) {
+    if (!isRead(k)) continue;
     SCMachineInst* const compare = EmitSelectCompare(store, (k - base) * 4, vccLive && !literal);
     SCMachineInst* const select = InsertBefore(store, Op::VCndmaskB32);
     select->SetSrc(0, compare->GetDst());

@@ -246,6 +246,36 @@ TEST_F(ScratchPromotion, OnlyTheDwordsThatLoadsReadTakeRegisters) {
   EXPECT_EQ(select->GetSrcDef(1)->GetSrcSlot(0).FirstReg(), stored[0]);
 }
 
+// A store through a register writes, of the dwords that it may reach, those that some load reads: here a load at a
+// constant offset reads the second dword of the second element, which the store's select chain writes.
+TEST_F(ScratchPromotion, AStoreThroughARegisterWritesTheDwordsThatLoadsRead) {
+  builder.AddScratchSegment(8, 1);
+  SCMachineInst* const lane = Input(MachineReg::Vgpr(5));
+  SCMachineInst* const index = b.EmitTo(MachineReg::Vgpr(6), VLshlrevB32, 4, lane);
+  SCMachineInst* const store = b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, index, offset,
+                                        address, descriptor, 0, Token());
+  store->Cast<SCMachineInstBuffer>().offset = 4;
+  SCMachineInst* const load = Load(BufferLoadDword, store);
+  load->Cast<SCMachineInstBuffer>().offen = false;
+  load->Cast<SCMachineInstBuffer>().offset = 20;
+  SCMachineInst* const reader = b.EmitTo(MachineReg::Vgpr(8), VAddU32, load, 1);
+  reader->SetKept();
+
+  ASSERT_TRUE(PromoteScratchArrays(cfg));
+  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Allocated), "");
+  const SCMachineInst* const move = reader->GetSrcDef(0);
+  ASSERT_TRUE(move && move->Is(VMovB32)) << PrintMachineIr(cfg);
+  const i32 element = move->GetSrcSlot(0).FirstReg();
+  u32 selects = 0;
+  for (const SCMachineInst* inst : entry->Insts()) {
+    if (!inst->Is(VCndmaskB32)) continue;
+    ++selects;
+    EXPECT_EQ(inst->GetDstRegister(), element);
+    EXPECT_EQ(inst->GetSrc(2), address->GetDst());
+  }
+  EXPECT_EQ(selects, 1u) << PrintMachineIr(cfg);
+}
+
 // Past a select chain a per-lane index loops over the distinct indices of the wave at every access: an array of more
 // elements than that loop is worth stays in memory.
 TEST_F(ScratchPromotion, PerLaneIndicesPromoteOnlyArraysOfFewElements) {

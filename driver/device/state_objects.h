@@ -44,7 +44,7 @@ struct RasterizerRecord {
   i32 depthBias;
   float depthBiasClamp;
   float slopeScaledDepthBias;
-  u32 unread;  // the hardware layer takes nothing from it
+  u32 forcedSampleCount;  // 0 when the targets' own count holds
   u32 switches;
 };
 static_assert(sizeof(RasterizerRecord) == 28);

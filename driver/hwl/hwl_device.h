@@ -20,6 +20,8 @@
 
 namespace qor {
 
+struct SamplePosition;
+
 // Every output buffer that the core device's compilers are given is one of these.
 struct ShaderCode : sc::SCOutputBufferDesc {
   AllocationPtr allocation;
@@ -79,6 +81,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult ConstructDepthStencilState(Owned<DepthStencilState>& state) override;
   HResult ConstructSampler(Owned<SamplerState>& sampler) override;
   HResult ConstructView(ViewKind kind, const ViewRequest& request, Owned<ViewObject>& view) override;
+  HResult ConstructQuery(QueryType type, Owned<QueryObject>& query) override;
 
   // The null sampler, in the stage's table.
   void WriteNullSampler(StageCode stage, u32 slot);
@@ -91,14 +94,15 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void AddQueryBeginRoom(const StreamRoom& room, bool add);
   void WriteQueryBeginSegments();
   void WriteQueryEndSegments();
+  // While queries are active the main stream begins and ends their segments with each command buffer.
+  void RequireQueryMode(bool require);
+  std::optional<StreamRoom> PredicationRoom() const override;
+  void WritePredication() override;
 
-  // sample_state.cpp
+  // sample_state.cpp. The shadows follow the bound targets' samples and the rasterizer's forced count.
   void UpdateSampleState();
   void WriteSampleState();
   void WriteOcclusionCountBit();
-  // Before a draw or a dispatch: the subresources that it may write learn so.
-  void MarkTargetsWritten();
-  void MarkComputeUavsWritten();
 
  protected:
   // device_init.cpp
@@ -114,6 +118,10 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult CreateStateObjects();
   HResult InitAllocationRing();
   u32 QueryUavCounterBytes() const;
+
+  // sample_state.cpp
+  void PackSampleLocations(std::span<const SamplePosition> table, u32 count);
+  void PackCentroidOrder(std::span<const u8> order, u32 count);
 
   // preambles.cpp
   StreamRoom PreambleRoom(StreamModes modes) const;

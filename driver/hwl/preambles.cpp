@@ -36,11 +36,14 @@ bool HwlDevice::PrepareSubStreams(CmdStream& anyStream, StreamModes modes, Strea
   if (modes.Has(StreamMode::Graphics)) WriteGraphicsPreamble(stream);
   if (modes.Has(StreamMode::Registers)) WriteRegisterPreamble(stream);
   if (modes.Has(StreamMode::Compute)) WriteComputePreamble(stream);
+  if (modes.Has(StreamMode::Queries)) WriteQueryBeginSegments();
   return true;
 }
 
 void HwlDevice::OnStreamPreamble(CmdStream& anyStream, StreamModes modes) {
   HwlCmdBuffer& stream = HwlCmdBuffer::From(anyStream);
+  // The active queries' counts of this buffer end before its statistics stop.
+  if (modes.Has(StreamMode::Queries)) WriteQueryEndSegments();
   if (modes.Has(StreamMode::Registers)) {
     stream.WriteEventWrite(Event::StopStatistics);
     streamOutput_.SaveFilledSizes();
@@ -54,11 +57,14 @@ void HwlDevice::OnStreamPreamble(CmdStream& anyStream, StreamModes modes) {
 
 // A flush in the middle of a preamble would leave the next buffer with half of it.
 StreamRoom HwlDevice::PreambleRoom(StreamModes modes) const {
-  const auto reserveMode = ReserveMode(Settings().preambleReserveMode);
-  if (reserveMode != ReserveMode::Counted)
-    return reserveMode == ReserveMode::Flat ? FlatRoom(Settings()) : StreamRoom{};
-
   StreamRoom room;
+  if (modes.Has(StreamMode::Queries)) room += queryBeginRoom_;
+  const auto reserveMode = ReserveMode(Settings().preambleReserveMode);
+  if (reserveMode != ReserveMode::Counted) {
+    if (reserveMode == ReserveMode::Flat) room += FlatRoom(Settings());
+    return room;
+  }
+
   const auto add = [&room](std::initializer_list<StreamRoom> parts) {
     for (const StreamRoom& part : parts) room += part;
   };

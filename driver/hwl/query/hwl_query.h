@@ -35,6 +35,11 @@ class HwlQuery : public QueryObject {
   virtual void SetPredication(bool /*value*/) {}
   virtual StreamRoom PredicationRoom() const { return {}; }
 
+  // The core's hardware operations; a query made of others drives those through them.
+  HResult BeginHardware() override;
+  HResult EndHardware() override;
+  HResult ReadResult(std::span<std::byte> result, Flags<QueryDataFlag> flags) override;
+
   const QueryCosts& Costs() const { return costs_; }
   bool IsPredicateType() const;
   bool CountsSamples() const { return Type() == QueryType::Occlusion || Type() == QueryType::OcclusionPredicate; }
@@ -48,9 +53,6 @@ class HwlQuery : public QueryObject {
 
   u32 UnwrittenMarker() const override { return costs_.unwrittenMarker; }
   HResult InitHardware() override;
-  HResult BeginHardware() override;
-  HResult EndHardware() override;
-  HResult ReadResult(std::span<std::byte> result, Flags<QueryDataFlag> flags) override;
 
   virtual void EmitBegin(GpuLocation /*slot*/) {}
   virtual void EmitEnd(GpuLocation slot) = 0;
@@ -67,6 +69,9 @@ class HwlQuery : public QueryObject {
   GpuLocation SlotLocation(u32 slot) const { return {&ring_->Allocation(), ring_->OffsetOf(slot)}; }
   // Whether a 64-bit value of a slot is written, from its two dwords.
   bool IsWritten(std::span<const u32> slot, u32 firstDword) const;
+  // One predication packet for each slot in use, oldest first; the later ones add to the first's predicate.
+  void WritePredicationPackets(pm4::PredicateSource source, bool drawsWhenSet);
+  StreamRoom PredicationPacketRoom() const;
 
  private:
   static constexpr u32 kOcclusionExtraDwords = 3;

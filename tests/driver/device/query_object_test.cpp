@@ -178,12 +178,12 @@ TEST_F(Queries, AResultIsReadyOnceEitherHalfIsWritten) {
   EXPECT_EQ(query.IsResultReady(1), 1u);
 }
 
-TEST_F(Queries, OtherTypesWaitForTheHardwareLayer) {
-  const QueryDesc desc{QueryType::Occlusion, 0};
+TEST_F(Queries, ATypeThatTheHardwareLacksIsRefused) {
+  const QueryDesc desc{QueryType::FirstCounter, 0};
   CreateQueryArgs args{&desc, 3, nullptr};
   EXPECT_EQ(driver.Core().CreateQuery(args), HResult::Fail);
   EXPECT_EQ(args.query, nullptr);
-  EXPECT_EQ(driver.reportedErrors, std::vector{HResult::NotImplemented});
+  EXPECT_EQ(driver.reportedErrors, std::vector{HResult::InvalidArg});
 }
 
 }  // namespace

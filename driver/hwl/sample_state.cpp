@@ -1,0 +1,133 @@
+// The multisample state of the bound targets: how many samples are covered and stored, where they lie, and in which
+// order the centroid is chosen.
+#include "driver/d3d12/pipeline/sample_positions.h"
+#include "driver/device/state_objects.h"
+#include "driver/formats/sample_pattern.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
+
+namespace qor {
+namespace {
+
+using namespace pm4;
+
+constexpr u32 kLocationWords = 16;  // four groups of four, one group for each pixel of a quad
+constexpr u32 kLocationsPerWord = 4;
+constexpr u32 kLocationsPerGroup = 16;
+
+constexpr BitField kOcclusionCounting{1};  // of the count control
+constexpr BitField kCountLog2Fragments{4, 3};
+constexpr BitField kCoverageForcedSamples{24, 3};
+
+// The centroid is the first covered sample of this order.
+std::span<const u8> CentroidOrder(u32 samples, bool forcedSamples) {
+  static constexpr u8 kInOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  static constexpr u8 kSixteen[] = {7, 13, 12, 6, 2, 15, 9, 11, 0, 4, 10, 14, 3, 1, 5, 8};
+  if (samples < 2 || samples > kLocationsPerGroup) return {};
+  if (samples == kLocationsPerGroup && !forcedSamples) return kSixteen;
+  return std::span(kInOrder).first(samples);
+}
+
+u32 MaxSampleDistance(u32 samples) {
+  switch (samples) {
+    case 2: return 4;
+    case 4: return 6;
+    case 8:
+    case 16: return 8;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// The table of one sample count and quality level; a quality of the centre or the standard pattern counts as 0.
+std::span<const SamplePosition> SelectSampleLocationTable(u32 sampleCount, u32 quality) {
+  if (sampleCount != 2 && sampleCount != 4 && sampleCount != 8 && sampleCount != kLocationsPerGroup) return {};
+  const u32 q = quality < kCenterPatternQuality ? quality : 0;
+  return SamplePositionsOfRow(SamplePatternRow(sampleCount, q));
+}
+
+void HwlDevice::PackSampleLocations(std::span<const SamplePosition> table, u32 count) {
+  std::array<u32, kLocationWords>& words = rasterState_.sampleLocations;
+  words.fill(0);
+  if (count <= 1 || table.empty()) return;
+  for (u32 word = 0; word < kLocationsPerWord; ++word) {
+    u32 value = 0;
+    for (u32 byte = 0; byte < 4; ++byte) {
+      const SamplePosition& position = table[(kLocationsPerWord * word + byte) % count % table.size()];
+      value |= u32((position.x & 0xF) | (position.y & 0xF) << 4) << 8 * byte;
+    }
+    for (u32 group = 0; group < kLocationWords / kLocationsPerWord; ++group)
+      words[kLocationsPerWord * group + word] = value;
+  }
+}
+
+void HwlDevice::PackCentroidOrder(std::span<const u8> order, u32 count) {
+  std::array<u32, 2>& words = rasterState_.centroidPriority;
+  words = {0, 0};
+  if (count <= 1 || order.empty()) return;
+  for (u32 i = 0; i < 8; ++i) {
+    words[0] |= u32(order[i % count]) << 4 * i;
+    words[1] |= u32(order[(8 + i) % count]) << 4 * i;
+  }
+}
+
+void HwlDevice::UpdateSampleState() {
+  const BindingState& bindings = Bindings();
+  u32 samples = std::max(bindings.targetSampleCount, 1u);
+  u32 quality = bindings.targetSampleQuality;
+  const u32 forced = bindings.rasterizerState ? bindings.rasterizerState->Desc().forcedSampleCount : 0;
+  if (forced > 1) {
+    samples = forced;
+    quality = 0;
+  }
+  const SamplePattern pattern = SamplePatternOf(samples, quality);
+  const u32 covered = 1u << pattern.log2CoverageSamples;
+
+  u32& msaa = rasterState_.multisampleControl;
+  msaa = multisample_control::kLog2CoverageSamples(pattern.log2CoverageSamples) |
+         multisample_control::kLog2ExposedSamples(pattern.log2Fragments) |
+         multisample_control::kMaxSampleDistance(MaxSampleDistance(covered));
+  u32 locations = covered;
+  if (quality == kCenterPatternQuality) {
+    locations = 1;
+    multisample_control::kMaxSampleDistance.Set(msaa, 0);
+  }
+  if (forced == 1) multisample_control::kLog2ExposedSamples.Set(msaa, 0);
+  PackSampleLocations(SelectSampleLocationTable(covered, quality), locations);
+  PackCentroidOrder(CentroidOrder(covered, forced != 0), covered);
+
+  using namespace coverage_control;
+  u32& coverage = rasterState_.coverageControl;
+  const u32 shaded = std::min<u32>(pattern.log2Fragments, Settings().clampMaxSupersamples);
+  coverage = (coverage & ~(kLog2DepthSamples.Mask() | kLog2ShadedSamples.Mask() | kLog2MaskSamples.Mask() |
+                           kLog2AlphaSamples.Mask() | kCoverageForcedSamples.Mask())) |
+             kLog2DepthSamples(pattern.log2DepthSamples) | kLog2ShadedSamples(shaded) |
+             kLog2MaskSamples(pattern.log2Fragments) | kLog2AlphaSamples(pattern.log2CoverageSamples) |
+             kCoverageForcedSamples(forced >= 2 ? Log2(forced) : 0);
+  kCountLog2Fragments.Set(rasterState_.countControl, pattern.log2Fragments);
+  SetForcedSampleValue(forced);
+}
+
+void HwlDevice::WriteSampleState() {
+  HwlCmdBuffer& stream = Commands();
+  stream.Reserve(2 * SetRegsDwords(1) + 2 * SetRegsDwords(2) + 4 * SetRegsDwords(kLocationsPerWord));
+  stream.SetContextReg(ContextReg::CoverageControl, rasterState_.coverageControl);
+  stream.SetContextReg(ContextReg::MultisampleControl, rasterState_.multisampleControl);
+  stream.SetContextRegs(ContextReg::CentroidPriority, rasterState_.centroidPriority);
+  const std::span<const u32> words = rasterState_.sampleLocations;
+  for (u32 group = 0; group < kLocationWords / kLocationsPerWord; ++group) {
+    stream.SetContextRegs(ContextReg::SampleLocations + kLocationsPerWord * group,
+                          words.subspan(kLocationsPerWord * group, kLocationsPerWord));
+  }
+  WriteOcclusionCountBit();
+}
+
+void HwlDevice::WriteOcclusionCountBit() {
+  kOcclusionCounting.Set(rasterState_.countControl, activeOcclusionQueries_ > 0);
+  Commands().SetContextReg(ContextReg::CountControl, rasterState_.countControl);
+}
+
+}  // namespace qor

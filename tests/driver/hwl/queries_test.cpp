@@ -1,0 +1,172 @@
+// The layered road's queries on the software GPU: which class serves each type, their segments across command
+// buffers, and the values that they read back.
+#include "driver/hwl/query/hwl_query.h"
+
+#include "driver/front/ddi_device.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+
+namespace qor {
+namespace {
+
+using namespace test;
+
+constexpr u32 kEventWrite = 0x46, kEndOfPipe = 0x47, kCopyData = 0x40, kSetPredication = 0x20;
+constexpr u32 kSamplesDone = 0x15, kDumpSampleCounters = 0x39;
+
+class QueriesTest : public HwlTest {
+ public:
+  void SetUp() override { ASSERT_EQ(CreateDevice(), HResult::Ok); }
+  void TearDown() override {
+    for (QueryObject* query : queries_) Core().DestroyQuery(query);
+  }
+
+  QueryObject* Make(u32 type, u32 flags = 0) {
+    const QueryDesc desc{QueryType(type), flags};
+    CreateQueryArgs args{&desc, 0, nullptr};
+    if (Failed(Core().CreateQuery(args))) return nullptr;
+    queries_.push_back(args.query);
+    return args.query;
+  }
+  QueryObject& MakeOk(QueryType type) {
+    QueryObject* query = Make(ToUnderlying(type));
+    EXPECT_NE(query, nullptr);
+    return *query;
+  }
+
+  template <typename T>
+  T Read(QueryObject& query) {
+    T value{};
+    EXPECT_EQ(Core().GetQueryData(&query, &value, sizeof(value), 0), HResult::Ok);
+    return value;
+  }
+
+  // The number of event writes of one type in the buffer.
+  static size_t Events(const DecodedBuffer& buffer, u32 event) {
+    return std::ranges::count_if(buffer.packets, [&](const Packet& packet) {
+      return packet.opcode == kEventWrite && !packet.body.empty() && (packet.body[0] & 0x3F) == event;
+    });
+  }
+
+ private:
+  std::vector<QueryObject*> queries_;
+};
+
+TEST_P(QueriesTest, EachTypeHasItsClassOrNone) {
+  struct Case {
+    u32 type;
+    bool made;
+  };
+  const Case cases[] = {
+      {0, true},          {1, true},           {2, true},           {3, true},           {4, true},
+      {5, true},          {6, true},           {7, true},           {8, true},           {12, true},
+      {16, true},         {0x1000, false},     {0x40000000, false}, {0x5FFFFFFF, false}, {0x60000000, true},
+      {0x60000001, true}, {0x60000002, false}, {0x61000000, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Make(c.type) != nullptr, c.made) << std::hex << c.type;
+  // The timestamp-disjoint query is the core's own.
+  EXPECT_EQ(GetHwlQuerySize(Core(), QueryType::TimestampDisjoint), 0u);
+  EXPECT_EQ(dynamic_cast<HwlQuery*>(Make(3)), nullptr);
+  reportedErrors.clear();
+}
+
+TEST_P(QueriesTest, CreationWithoutADescriptionIsRefused) {
+  CreateQueryArgs args{nullptr, 0, nullptr};
+  EXPECT_EQ(Core().CreateQuery(args), HResult::InvalidArg);
+  EXPECT_EQ(args.query, nullptr);
+}
+
+TEST_P(QueriesTest, AnEventIsSignalledOnceTheGpuPassesIt) {
+  QueryObject& query = MakeOk(QueryType::Event);
+  Core().EndQuery(&query);
+  u32 signalled = 0;
+  EXPECT_EQ(Core().GetQueryData(&query, &signalled, 4, ToUnderlying(QueryDataFlag::DoNotFlush)), HResult::False);
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ(Read<u32>(query), 1u);
+}
+
+TEST_P(QueriesTest, TimestampsAndCountersAdvance) {
+  QueryObject& first = MakeOk(QueryType::Timestamp);
+  QueryObject& second = MakeOk(QueryType::Timestamp);
+  QueryObject& counter = *Make(0x60000000);
+  Core().BeginQuery(&counter);
+  Core().EndQuery(&first);
+  Core().EndQuery(&counter);
+  Core().EndQuery(&second);
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ(buffer.Count(kCopyData), 1u);
+  const u64 a = Read<u64>(first), b = Read<u64>(second);
+  EXPECT_NE(a, 0u);
+  EXPECT_LT(a, b);
+  EXPECT_NE(Read<u64>(counter), 0u);
+}
+
+// A query that stays active while command buffers are submitted gets a segment in each that has work.
+TEST_P(QueriesTest, AnOcclusionQueryIsSuspendedAcrossCommandBuffers) {
+  QueryObject& query = MakeOk(QueryType::Occlusion);
+  Core().BeginQuery(&query);
+  const DecodedBuffer firstBuffer = Submit();
+  EXPECT_EQ(Submit().packets.size(), 1u);  // the fence alone
+  Hwl().WriteOcclusionCountBit();
+  const DecodedBuffer middleBuffer = Submit();
+  Core().EndQuery(&query);
+  const DecodedBuffer lastBuffer = Submit();
+  const u32 event = Hwl().Settings().oldPacketSet ? kSamplesDone : kDumpSampleCounters;
+
+  EXPECT_EQ(Events(firstBuffer, event), 2u);
+  EXPECT_EQ(Events(middleBuffer, event), 2u);
+  EXPECT_EQ(Events(lastBuffer, event), 2u);
+  EXPECT_EQ(Read<u64>(query), 0u);  // nothing was drawn
+  EXPECT_EQ(Hwl().ActiveOcclusionQueries(), 0u);
+  EXPECT_FALSE(Core().MainStream().RequiredModes().Has(StreamMode::Queries));
+}
+
+TEST_P(QueriesTest, APredicateKeepsItsSlotsAndPredicatesEach) {
+  QueryObject& query = MakeOk(QueryType::OcclusionPredicate);
+  Core().BeginQuery(&query);
+  Submit();
+  Core().EndQuery(&query);
+  EXPECT_EQ(Read<u32>(query), 0u);
+  auto& predicate = dynamic_cast<HwlQuery&>(query);
+  EXPECT_EQ(predicate.PredicationRoom().dwords[0], 2 * 3u);
+  Core().SetPredication(&query, false);
+  Hwl().WritePredication();
+  const DecodedBuffer buffer = Submit();
+  // One for each segment; the first stands alone and the second adds to it. Draws go on while samples passed.
+  std::vector<u32> controls;
+  for (const Packet& packet : buffer.packets) {
+    if (packet.opcode == kSetPredication && Bits<16, 3>(packet.body[1]) != 0) controls.push_back(packet.body[1] >> 8);
+  }
+  constexpr u32 kSamplesPassed = 1 << 8, kDrawsWhenSet = 1, kContinues = 1 << 23;
+  EXPECT_EQ(controls, (std::vector<u32>{kSamplesPassed | kDrawsWhenSet, kSamplesPassed | kDrawsWhenSet | kContinues}));
+  EXPECT_EQ(Read<u32>(query), 0u);
+  Core().SetPredication(nullptr, false);
+}
+
+TEST_P(QueriesTest, StatisticsOfAnEmptyRangeAreZero) {
+  QueryObject& pipeline = MakeOk(QueryType::PipelineStatistics11);
+  QueryObject& streamOut = MakeOk(QueryType::StreamOutputStatistics);
+  QueryObject& overflow = MakeOk(QueryType::StreamOutputOverflowPredicate);
+  QueryObject& interval = *Make(0x60000001);
+  for (QueryObject* query : {&pipeline, &streamOut, &overflow, &interval}) Core().BeginQuery(query);
+  Submit();
+  for (QueryObject* query : {&pipeline, &streamOut, &overflow, &interval}) Core().EndQuery(query);
+  Submit();
+  EXPECT_EQ((Read<std::array<u64, 11>>(pipeline)), (std::array<u64, 11>{}));
+  EXPECT_EQ((Read<std::array<u64, 2>>(streamOut)), (std::array<u64, 2>{}));
+  EXPECT_EQ(Read<u32>(overflow), 0u);
+  const auto times = Read<std::array<u64, 2>>(interval);
+  EXPECT_GT(times[0], 0u);
+  EXPECT_GE(times[0], times[1]);
+}
+
+// An end without a begin has no segment to end.
+TEST_P(QueriesTest, AnEndWithoutABeginEndsNothing) {
+  QueryObject& query = MakeOk(QueryType::Occlusion);
+  Core().EndQuery(&query);
+  EXPECT_EQ(query.State(), QueryState::Idle);
+}
+
+QOR_ON_EACH_CHIP(QueriesTest);
+
+}  // namespace
+}  // namespace qor

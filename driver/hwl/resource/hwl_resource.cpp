@@ -14,7 +14,8 @@ constexpr u32 kBufferBitsPerElement = 8;
 }  // namespace
 
 HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
-  const FormatInfo& format = Device().Device().Formats()[Desc().format];
+  const bool planar = Desc().planeCount > 1 && request.plane < 2;
+  const FormatInfo& format = Device().Device().Formats()[planar ? Desc().planeFormats[request.plane] : Desc().format];
   const bool blocks = format.Has(FormatFlag::BlockCompressed);
   const u32 bits = Desc().dimension == ResourceDimension::Buffer || format.bitsPerElement < 8 ? kBufferBitsPerElement
                                                                                               : format.bitsPerElement;
@@ -26,7 +27,10 @@ HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLay
                                .tileMode = DriverTileMode::LinearAligned};
   if (Device().Addressing().ComputeSurfaceInfo(surface) != AddrResult::Ok) return HResult::Fail;
   layout.pitch = surface.pitch;
-  layout.rowPitch = surface.pitch * (bits / 8);
+  // A row must fit the 32 bits that records and descriptors give it.
+  const u64 rowPitch = u64{surface.pitch} * (bits / 8);
+  if (rowPitch > UINT32_MAX) return HResult::InvalidArg;
+  layout.rowPitch = u32(rowPitch);
   layout.alignedHeight = AlignUp(surface.height, std::max(surface.heightAlignment, 1u));
   layout.depth = std::max(request.depth, 1u);
   layout.sliceSize = u64(layout.rowPitch) * layout.alignedHeight;
@@ -36,11 +40,44 @@ HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLay
   return HResult::Ok;
 }
 
+u64 HwlSubresource::CoherentRangeStart() const {
+  const Subresource& first = Owner().SubresourceAt(0);
+  return first.Allocation() == Allocation() ? std::min(first.Layout().offset, Layout().offset) : Layout().offset;
+}
+
+u64 HwlSubresource::CoherentRangeEnd() const {
+  const SubresourceLayout& layout = Layout();
+  const u64 planeEnd = layout.plane1Size != 0 ? layout.plane1Offset + layout.plane1Size : 0;
+  return layout.offset + std::max(layout.size, planeEnd);
+}
+
+void HwlSubresource::Synchronise() {
+  if (!Allocation()) return;
+  HwlCmdBuffer& stream = static_cast<HwlDevice&>(Device()).Commands();
+  stream.Reserve(pm4::kSurfaceSyncDwords + 2, HwlCmdBuffer::kReferenceEntries);
+  const u64 start = CoherentRangeStart();
+  stream.SurfaceSync(pm4::kAllCacheActions, pm4::Stage::Executor, {Allocation(), start}, CoherentRangeEnd() - start);
+  stream.WriteSyncMarker();
+}
+
 Subresource* HwlResource::NewSubresource(SubresourceLayout& layout, u32 position) {
   return New<HwlSubresource>(Device(), *this, layout, position);
 }
 
+// The hardware keeps the depth and the stencil of a depth-stencil format in planes of their own, every depth plane
+// first.
+void SplitDepthStencilPlanes(const FormatTable& formats, ResourceDesc& desc) {
+  const DxgiFormat family = formats[desc.format].family;
+  if (!desc.bindFlags.Has(BindFlag::DepthStencil)) return;
+  if (family != DxgiFormat::R24G8Typeless && family != DxgiFormat::R32G8X24Typeless) return;
+  desc.planeCount = 2;
+  desc.planeFormats[0] = DxgiFormat::D32Float;
+  desc.planeFormats[1] = DxgiFormat::R8Uint;
+  desc.planeMajor = 1;
+}
+
 HResult HwlDevice::ConstructResource(ResourceDesc& desc, bool ownsDesc, Resource*& resource) {
+  if (ownsDesc) SplitDepthStencilPlanes(Device().Formats(), desc);
   resource = New<HwlResource>(this, desc, ownsDesc);
   return resource ? HResult::Ok : HResult::OutOfMemory;
 }

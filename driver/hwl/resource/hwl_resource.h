@@ -9,7 +9,18 @@ namespace qor {
 class HwlSubresource final : public Subresource {
  public:
   using Subresource::Subresource;
+
+  // Writes back and invalidates every cache over the subresource's memory, and has the prefetcher wait for it.
+  void Synchronise() override;
+  // From the start of the resource's memory to the end of this subresource, both planes.
+  u64 CoherentRangeStart() const;
+  u64 CoherentRangeEnd() const;
 };
+
+class FormatTable;
+
+// Whether the resource keeps depth and stencil in planes of their own.
+void SplitDepthStencilPlanes(const FormatTable& formats, ResourceDesc& desc);
 
 class HwlResource final : public Resource {
  public:

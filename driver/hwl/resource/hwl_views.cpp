@@ -522,6 +522,10 @@ bool TextureShaderResourceView::IsStencilView() const {
          (Desc().format == DxgiFormat::X24TypelessG8Uint || Desc().format == DxgiFormat::X32TypelessG8X24Uint);
 }
 
+u32 TextureShaderResourceView::PlaneForFormat(const FormatInfo& /*resourceFormat*/) const {
+  return IsStencilView() && GetResource().Desc().planeCount > 1 ? 1 : 0;
+}
+
 void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
   UpdateAddress();
   const u32 lod = MinLodField(GetResource().MinLod());

@@ -164,6 +164,10 @@ class TextureShaderResourceView final : public HwlShaderView {
   // The 12-bit minimum-LOD field, rounded and saturated.
   static u32 MinLodField(float lod);
 
+ protected:
+  // The stencil of a depth-stencil resource is its second plane.
+  u32 PlaneForFormat(const FormatInfo& resourceFormat) const override;
+
  private:
   u32 referenceCount_ = 2;  // 3 with metadata
 };

@@ -1,6 +1,7 @@
 // The descriptors of constant buffers.
 #include "driver/hwl/tables/constant_buffer_set.h"
 
+#include "driver/device/resource.h"
 #include "driver/formats/hw_format.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
@@ -34,6 +35,18 @@ void HwlConstantBufferSet::SetDescriptor(StageCode stage, u32 slot, GpuLocation 
   const u32 records = device_.Settings().variantB ? size : size / kConstantBytes;
   entry.descriptor = {Low32(address), kAddressHigh(High32(address)) | kStride(kConstantBytes), bound ? records : 0,
                       kUnconverted | (bound ? kFourDwords : 0)};
+}
+
+void HwlConstantBufferSet::SetBuffer(StageCode stage, u32 slot, const Resource* buffer, u32 firstConstant,
+                                     u32 constantCount) {
+  if (!buffer || buffer->SubresourceCount() == 0) return SetDescriptor(stage, slot, {}, 0);
+  const Subresource& memory = buffer->SubresourceAt(0);
+  const GpuLocation start{memory.Allocation(), memory.Layout().offset};
+  const u64 size = memory.Layout().size;
+  const u64 first = u64{firstConstant} * kConstantBytes;
+  if (first > size) return SetDescriptor(stage, slot, start, 0);
+  const u64 bytes = std::min(u64{constantCount} * kConstantBytes, size - first);
+  SetDescriptor(stage, slot, {start.allocation, start.offset + first}, u32(bytes));
 }
 
 void HwlConstantBufferSet::Commit(StageCode stage, u32 slot) {

@@ -6,6 +6,8 @@
 
 namespace qor {
 
+class Resource;
+
 class HwlConstantBufferSet {
  public:
   explicit HwlConstantBufferSet(HwlDevice& device) : device_(device) {}
@@ -14,6 +16,8 @@ class HwlConstantBufferSet {
   void Init();
   // Without an allocation, empties the slot. Shaders see the change after Commit.
   void SetDescriptor(StageCode stage, u32 slot, GpuLocation start, u32 size);
+  // The constants from `firstConstant` on, at most `constantCount` of them; a range past the buffer's end is empty.
+  void SetBuffer(StageCode stage, u32 slot, const Resource* buffer, u32 firstConstant, u32 constantCount);
   void Commit(StageCode stage, u32 slot);
   void CommitAll();
 

@@ -233,5 +233,66 @@ TEST_F(ViewsTest, AHiddenCounterStartsAtZeroAndIsCopiedOut) {
   EXPECT_EQ(Read(target.GpuAddress() + 8, 3), (std::vector<u32>{0xAAAA, 0, 0xAAAA}));
 }
 
+// Depth and stencil lie in planes of their own, every depth plane first; the stencil view reads the second.
+TEST_F(ViewsTest, ADepthStencilResourceKeepsItsStencilApart) {
+  Resource& texture = Texture({.format = DxgiFormat::R24G8Typeless,
+                               .bind = {BindFlag::DepthStencil, BindFlag::ShaderResource},
+                               .width = 64,
+                               .height = 64,
+                               .slices = 2});
+  ASSERT_EQ(texture.Desc().planeCount, 2u);
+  const SubresourceLayout& layout = texture.SubresourceAt(0).Layout();
+  EXPECT_GE(layout.plane1Offset, 2 * layout.size);
+  auto* depth = Make<HwlDepthStencilView>(ViewKind::DepthStencil,
+                                          Request(texture, DxgiFormat::D24UnormS8Uint, ViewDimension::Texture2D));
+  ASSERT_NE(depth, nullptr);
+  float scale = 0;
+  depth->Bind(scale);
+  const DecodedBuffer buffer = Submit();
+  const u64 address = texture.SubresourceAt(0).GpuAddress();
+  EXPECT_EQ(buffer.registers.at(0xA014), u32(address >> 8));
+  EXPECT_EQ(buffer.registers.at(0xA015), u32((address + layout.plane1Offset) >> 8));
+
+  auto* stencil = Make<TextureShaderResourceView>(
+      ViewKind::ShaderResource, Request(texture, DxgiFormat::X24TypelessG8Uint, ViewDimension::Texture2D));
+  ASSERT_NE(stencil, nullptr);
+  EXPECT_TRUE(stencil->IsStencilView());
+  EXPECT_EQ(stencil->Desc().plane, 1u);
+  EXPECT_EQ(stencil->Words()[0], u32((address + layout.plane1Offset) >> 8));
+}
+
+// A resource that the addressing library cannot lay out is not made.
+TEST_F(ViewsTest, ALayoutThatFailsFailsTheResource) {
+  Vector<MipSize> sizes;
+  BuildMipSizeList(1, 1, 1u << 30, 1u << 30, 1, sizes);
+  ResourceCreateRequest request{};
+  request.mipSizes = sizes.begin();
+  request.dimension = ResourceDimension::Texture2D;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::ShaderResource;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::R32G32B32A32Float;
+  EXPECT_EQ(Core().CreateResource(request), nullptr);
+}
+
+TEST_F(ViewsTest, SynchronisingASubresourceCoversItsMemory) {
+  Resource& texture = Texture({.width = 32, .height = 32});
+  Subresource& subresource = texture.SubresourceAt(0);
+  subresource.Synchronise();
+  const DecodedBuffer buffer = Submit();
+  constexpr u32 kSurfaceSync = 0x43;
+  const auto sync = std::ranges::find_if(buffer.packets, [&](const Packet& packet) {
+    return packet.opcode == kSurfaceSync && packet.body[2] == u32(subresource.GpuAddress() >> 8);
+  });
+  ASSERT_NE(sync, buffer.packets.end());
+  EXPECT_EQ(sync->body[1], u32(DivRoundUp(subresource.Layout().size, 256)));
+}
+
+// Without room for both stages' counters the device has none, and says so with a failure.
+TEST_F(ViewsTest, CountersRefuseTooLittleOnChipMemory) {
+  HwlUavCounterMemory counters(Hwl());
+  EXPECT_TRUE(Failed(counters.Init(2 * HwlUavCounterMemory::kSlotsPerStage * 4 - 4)));
+}
+
 }  // namespace
 }  // namespace qor

@@ -211,5 +211,49 @@ TEST_F(StatesTest, AStreamOutDeclarationOfTwoSlotsSumsItsComponents) {
   EXPECT_EQ(state.Init(nullptr), HResult::Fail);
 }
 
+// The sample state of the bound targets: count, locations a nibble each, and the centroid order.
+TEST_F(StatesTest, SampleLocationsAndCentroidOrderFollowTheTargets) {
+  struct Case {
+    u32 samples, quality;
+    u32 location, centroid0, multisample;
+  };
+  constexpr u32 kCentre = 0xFFFFFFFE;
+  const Case cases[] = {
+      {1, 0, 0, 0, 0},
+      {2, 0, 0xCC44CC44, 0x10101010, 1 | 4u << 13 | 1u << 20},
+      {4, 0, 0x622AE6AE, 0x32103210, 2 | 6u << 13 | 2u << 20},
+      {4, kCentre, 0, 0x32103210, 2 | 2u << 20},
+  };
+  for (const Case& c : cases) {
+    Hwl().Bindings().targetSampleCount = c.samples;
+    Hwl().Bindings().targetSampleQuality = c.quality;
+    Hwl().UpdateSampleState();
+    Hwl().WriteSampleState();
+    const DecodedBuffer buffer = Submit();
+    for (u32 reg = 0xA2FE; reg <= 0xA30D; ++reg) EXPECT_EQ(buffer.registers.at(reg), c.location) << c.samples;
+    EXPECT_EQ(buffer.registers.at(0xA2F5), c.centroid0) << c.samples;
+    EXPECT_EQ(buffer.registers.at(0xA2F8), c.multisample) << c.samples;
+  }
+}
+
+TEST_F(StatesTest, AForcedSampleCountOverridesTheTargets) {
+  RasterizerRecord desc{ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, 8, 0};
+  auto& state = Owned<HwlRasterizerState>(Core().NewRasterizerState(desc, 0));
+  Hwl().Bindings().rasterizerState = &state;
+  Hwl().Bindings().targetSampleCount = 1;
+  Hwl().UpdateSampleState();
+  Hwl().WriteSampleState();
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ((Bits<24, 3>(buffer.registers.at(0xA201))), 3u);
+  EXPECT_EQ((Bits<0, 3>(buffer.registers.at(0xA2F8))), 3u);
+  // Sixteen samples without a forced count take their own order.
+  Hwl().Bindings().rasterizerState = nullptr;
+  Hwl().Bindings().targetSampleCount = 16;
+  Hwl().UpdateSampleState();
+  Hwl().WriteSampleState();
+  EXPECT_EQ(Submit().registers.at(0xA2F5), 0xB9F26CD7u);
+  Hwl().Bindings().targetSampleCount = 1;
+}
+
 }  // namespace
 }  // namespace qor

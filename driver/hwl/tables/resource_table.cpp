@@ -88,6 +88,31 @@ void HwlResourceTable::WriteEntries(TableKind kind, u32 slot, std::span<const u3
   device_.Commands().WriteConstRam(offset, entries);
 }
 
+HResult HwlResourceTable::ReadEntry(const EntryQuery& query, std::span<u32, kMaxQueriedDwords + 1> out) const {
+  constexpr HResult kEntryTooLarge = HResult(0x80020013);
+  const bool compute = query.stage == StageCode::Compute;
+  TableKind kind;
+  u32 slot = query.slot;
+  switch (query.table) {
+    case QueryTable::Uavs: kind = TableKind::Of(query.stage, Uavs); break;
+    case QueryTable::Samplers: kind = TableKind::Of(query.stage, Samplers); break;
+    case QueryTable::ConstantBuffers: kind = TableKind::Of(query.stage, ConstantBuffers); break;
+    case QueryTable::OutputUavs: kind = {compute ? ComputeUavs : GraphicsUavs}; break;
+    case QueryTable::Rings:
+      kind = {Rings};
+      slot = compute ? 1 : 0;
+      break;
+    default: return HResult::InvalidArg;
+  }
+  if (ToUnderlying(query.stage) >= kStageCodeCount || !HasTable(kind.stage, kind.type) || slot >= EntryCount(kind))
+    return HResult::InvalidArg;
+  const u32 dwords = DivRoundUp(EntrySize(kind), u32(sizeof(u32)));
+  out[0] = dwords;
+  if (dwords > kMaxQueriedDwords) return kEntryTooLarge;
+  std::copy_n(&image_[OffsetOf(kind, slot) / sizeof(u32)], dwords, out.begin() + 1);
+  return HResult::Ok;
+}
+
 bool HwlResourceTable::ReadEntries(TableKind kind, u32 slot, u32 count, GpuAllocation& destination, u32 offset) {
   const u32 source = OffsetOf(kind, slot);
   const u32 dwords = count * EntrySize(kind) / sizeof(u32);

@@ -59,6 +59,18 @@ class HwlResourceTable {
   // Has the entries, as they are now, copied to where shaders can read them. False when that cannot be mapped.
   [[nodiscard]] bool ReadEntries(TableKind kind, u32 slot, u32 count, GpuAllocation& destination, u32 offset);
 
+  // What the device's entry query names: a table by its query type, and a slot.
+  enum class QueryTable : u32 { Uavs, Samplers, ConstantBuffers, OutputUavs, Rings };
+  struct EntryQuery {
+    StageCode stage;
+    QueryTable table;
+    u32 slot;
+  };
+  static constexpr u32 kMaxQueriedDwords = 63;
+  // Into `out`: the entry's size in dwords, then the entry. InvalidArg for a table or slot that does not exist, and
+  // the answer kEntryTooLarge, with only the size, when the entry is larger than a query can carry.
+  HResult ReadEntry(const EntryQuery& query, std::span<u32, kMaxQueriedDwords + 1> out) const;
+
   // The constant RAM does not outlast a command buffer, so each buffer loads it first and saves it last.
   StreamRoom LoadRoom() const;
   void LoadAll();

@@ -255,5 +255,22 @@ TEST_F(StatesTest, AForcedSampleCountOverridesTheTargets) {
   Hwl().Bindings().targetSampleCount = 1;
 }
 
+TEST_F(StatesTest, TableEntriesReadBackAsTheyWereWritten) {
+  using Query = HwlResourceTable::EntryQuery;
+  using enum HwlResourceTable::QueryTable;
+  HwlResourceTable& table = Hwl().ResourceTable();
+  const SamplerWords words{1, 2, 3, 4};
+  table.WriteEntries(TableKind::Of(StageCode::Pixel, TableType::Samplers), 5, words);
+  std::array<u32, HwlResourceTable::kMaxQueriedDwords + 1> out{};
+  ASSERT_EQ(table.ReadEntry(Query{StageCode::Pixel, Samplers, 5}, out), HResult::Ok);
+  EXPECT_EQ(out[0], 4u);
+  EXPECT_EQ((std::array{out[1], out[2], out[3], out[4]}), words);
+  EXPECT_EQ(table.ReadEntry(Query{StageCode::Vertex, Uavs, 0}, out), HResult::InvalidArg);
+  EXPECT_EQ(table.ReadEntry(Query{StageCode::Pixel, Samplers, 16}, out), HResult::InvalidArg);
+  EXPECT_EQ(table.ReadEntry(Query{StageCode::Pixel, HwlResourceTable::QueryTable(5), 0}, out), HResult::InvalidArg);
+  ASSERT_EQ(table.ReadEntry(Query{StageCode::Compute, OutputUavs, 0}, out), HResult::Ok);
+  EXPECT_EQ(out[0], Hwl().Settings().shortImageDescriptors ? 7u : 8u);
+}
+
 }  // namespace
 }  // namespace qor

@@ -83,6 +83,10 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult ConstructView(ViewKind kind, const ViewRequest& request, Owned<ViewObject>& view) override;
   HResult ConstructQuery(QueryType type, Owned<QueryObject>& query) override;
 
+  // What image descriptors ask of their filtering; set from the settings once a resource of the later bindings exists.
+  u32 TextureFilterQuality() const { return textureFilterQuality_; }
+  void SetTextureFilterQuality(u32 quality) { textureFilterQuality_ = quality; }
+
   // The null sampler, in the stage's table.
   void WriteNullSampler(StageCode stage, u32 slot);
 
@@ -145,6 +149,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   GpuAllocation* nullBuffer_ = nullptr;
   u32 forcedSampleValue_ = 0;
   u32 activeOcclusionQueries_ = 0;
+  u32 textureFilterQuality_ = 0;
   StreamRoom queryBeginRoom_;
 };
 

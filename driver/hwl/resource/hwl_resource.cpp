@@ -3,6 +3,7 @@
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 
 namespace qor {
@@ -12,6 +13,14 @@ namespace {
 constexpr u32 kBufferBitsPerElement = 8;
 
 }  // namespace
+
+// A resource of the bindings from presenting on has the device's image descriptors take the settings' filtering.
+HResult HwlResource::InitHardware() {
+  constexpr u32 kLaterBindings = ToUnderlying(BindFlag::Present);
+  if (Desc().bindFlags.Bits() >= kLaterBindings)
+    static_cast<HwlDevice&>(Device()).SetTextureFilterQuality(Device().Settings().tfq);
+  return HResult::Ok;
+}
 
 HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
   const bool planar = Desc().planeCount > 1 && request.plane < 2;

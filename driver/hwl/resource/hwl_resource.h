@@ -26,6 +26,7 @@ class HwlResource final : public Resource {
  public:
   using Resource::Resource;
 
+  HResult InitHardware() override;
   HResult ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) override;
   Subresource* NewSubresource(SubresourceLayout& layout, u32 position) override;
 };

@@ -23,7 +23,7 @@ using namespace pm4;
 
 constexpr u32 kCubeFaces = 6;
 constexpr float kSupersampleBiasStep = -0.4f;
-// The profile's supersampling mode that biases what is drawn by the supersample factor.
+// The translator's stage mode in which the profile supersamples, which biases what is drawn by the factor.
 constexpr u32 kBiasedSupersampling = 2;
 
 const FormatInfo& FormatOf(const CoreDevice& device, DxgiFormat format) { return device.Device().Formats()[format]; }
@@ -31,7 +31,7 @@ const FormatInfo& FormatOf(const CoreDevice& device, DxgiFormat format) { return
 // The bias of targets drawn while the profile supersamples: a step for each doubling of the fragments.
 float SupersampleBias(const CoreDevice& device, const SamplePattern& pattern) {
   const SettingsBlock& settings = device.Settings();
-  if (u32(settings.astt) != kBiasedSupersampling) return 0.0f;
+  if (settings.translatorStageMode != kBiasedSupersampling) return 0.0f;
   return kSupersampleBiasStep * float(std::min<u32>(pattern.log2Fragments, settings.clampMaxSupersamples));
 }
 
@@ -136,6 +136,16 @@ u32 DepthField(const ViewObject& view, const Subresource& base, u32 otherwise) {
     case ViewDimension::TextureCube: return resource.arraySize / kCubeFaces - 1;
     default: return otherwise;
   }
+}
+
+// The filter-quality field of an image descriptor, from the device's texture filter quality.
+constexpr BitField kFilterQuality{28, 3};
+constexpr u32 kFullFilterQuality = 7;
+
+u32 FilterQualityOf(const HwlDevice& device) {
+  constexpr u32 kHighQuality = 2, kPerformance = 4;
+  const u32 mode = device.TextureFilterQuality();
+  return mode == 0 ? 0 : mode == kHighQuality ? kFullFilterQuality : kPerformance;
 }
 
 AllocationReference ImageReference(GpuAllocation* allocation) {
@@ -478,9 +488,7 @@ HResult TextureShaderResourceView::InitHardware() {
   const SettingsBlock& settings = Device().Settings();
   descriptor_[1] =
       image_word1::kDataFormat(ToHwImageDataFormat(viewFormat)) | image_word1::kNumberFormat(ImageNumberFormat(format));
-  constexpr BitField kDescriptorMode{28, 3};
-  constexpr u32 kFullDescriptorMode = 7;
-  descriptor_[2] = words.word2 | kDescriptorMode(settings.setting397 ? kFullDescriptorMode : 0);
+  descriptor_[2] = words.word2 | kFilterQuality(settings.setting397 ? kFullFilterQuality : FilterQualityOf(Hwl()));
   descriptor_[3] = words.word3 | mips;
   descriptor_[4] = image_word4::kLastLayer(DepthField(*this, base, base.Layout().width)) | words.word4Pitch;
   descriptor_[5] = words.word5;

@@ -166,6 +166,19 @@ TEST_P(QueriesTest, AnEndWithoutABeginEndsNothing) {
   EXPECT_EQ(query.State(), QueryState::Idle);
 }
 
+// More segments than the ring has slots: the oldest, whose buffers the GPU has run, are folded and given back.
+TEST_P(QueriesTest, ALongQueryRecyclesItsSlots) {
+  QueryObject& query = MakeOk(QueryType::PipelineStatistics10);
+  Core().BeginQuery(&query);
+  const u32 buffers = 3 * Hwl().Settings().querySlotCount;
+  for (u32 i = 0; i < buffers; ++i) {
+    Hwl().WriteOcclusionCountBit();
+    Submit();
+  }
+  Core().EndQuery(&query);
+  EXPECT_EQ((Read<std::array<u64, 8>>(query)), (std::array<u64, 8>{}));
+}
+
 QOR_ON_EACH_CHIP(QueriesTest);
 
 }  // namespace

@@ -294,5 +294,16 @@ TEST_F(ViewsTest, CountersRefuseTooLittleOnChipMemory) {
   EXPECT_TRUE(Failed(counters.Init(2 * HwlUavCounterMemory::kSlotsPerStage * 4 - 4)));
 }
 
+TEST_F(ViewsTest, ImagesTakeTheFilterQualityOnceAnUnorderedResourceExists) {
+  Resource& texture = Texture({});
+  const ViewRequest request = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D);
+  const auto quality = [&] {
+    return Bits<28, 3>(Make<TextureShaderResourceView>(ViewKind::ShaderResource, request)->Words()[2]);
+  };
+  EXPECT_EQ(quality(), 0u);
+  Buffer(256, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
+  EXPECT_EQ(quality(), Hwl().Settings().tfq == 0 ? 0u : Hwl().Settings().tfq == 2 ? 7u : 4u);
+}
+
 }  // namespace
 }  // namespace qor

@@ -116,7 +116,8 @@ HResult Resource::FillAllocationDescriptor(const ResourceCreateRequest& request,
   } else {
     descriptor.segments = ChooseSegments(&request.createFlags);
   }
-  if (IsSiblingBacked()) return device_->CreateSiblingData(*this, descriptor);
+  // The sibling library may place the memory elsewhere; what it answers is what the resource keeps.
+  const HResult result = IsSiblingBacked() ? device_->CreateSiblingData(*this, descriptor) : HResult::Ok;
   segmentWord_ = PackSegmentList(descriptor.segments);
   if (IsTiled()) {
     flags.Set(AllocationFlag::ReservedRange);
@@ -125,7 +126,7 @@ HResult Resource::FillAllocationDescriptor(const ResourceCreateRequest& request,
       descriptor.alignment = std::max(descriptor.alignment, kLargeTiledAlignment);
     }
   }
-  return HResult::Ok;
+  return result;
 }
 
 SegmentList Resource::ChooseSegments(const Flags<CreateFlag>* createFlags) const {

@@ -560,6 +560,7 @@ TEST_F(SiblingBridge, MakesMapsCopiesAndClearsTheLibrarysSurfaces) {
   words[10] = 1;  // one segment
   words[11] = u32(MemorySegment::SystemCached);
   words[25] = ~0u;  // no limit to the features
+  library.replySegments = {u32(MemorySegment::SystemUncached)};
   SiblingResourceOut created{};
   ASSERT_EQ(callbacks.createResource(&bridge, words.data(), &created), HResult::Ok);
   ASSERT_NE(created.handle, 0u);
@@ -567,6 +568,7 @@ TEST_F(SiblingBridge, MakesMapsCopiesAndClearsTheLibrarysSurfaces) {
   EXPECT_EQ(library.registeredSubresources, (std::vector<u32>{0, 1}));
   auto* resource = const_cast<Resource*>(static_cast<const Resource*>(library.resourceRequests[0].resource));
   ASSERT_EQ(resource->SiblingData(), created.handle);
+  EXPECT_EQ(resource->SegmentWord(), PackSegmentList({MemorySegment::SystemUncached})) << "where the library put it";
 
   const SiblingResourceMapArgs map{0, resource, 1, 2};
   SiblingMapped mapped{};

@@ -40,6 +40,8 @@ constexpr DirtyState StageDirtyState(StageCode stage, StageState state) {
 // Unbinding leaves `count` alone; it comes down only now and then, by Trim.
 template <typename Binding, u32 kSlots>
 struct BindingSlots {
+  static constexpr u32 kCapacity = kSlots;
+
   std::span<const Binding> Used() const { return std::span(slots).first(count); }
   void Trim() {
     while (count > 0 && !IsBound(slots[count - 1])) --count;

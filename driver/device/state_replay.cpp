@@ -3,6 +3,7 @@
 // send its own copy.
 #include "driver/device/core_device.h"
 #include "driver/device/layer_chain.h"
+#include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "interface/kernel_callbacks.h"
@@ -71,14 +72,19 @@ void ReplayBlend(const Replay& replay) {
   replay.Callee(LayerOp::SetBlendState).SetBlendState(b.blendState, b.blendFactor.data(), b.sampleMask);
 }
 
-// The render targets come first in the output slots, the pixel stage's unordered-access views after them. Which of the
-// bound slots hold views of which kind only the views themselves can tell.
+// The render targets come first in the output slots, the pixel stage's unordered-access views after them.
 void ReplayOutputs(const Replay& replay) {
   const BindingState& b = replay.bindings;
-  if (b.renderTargets.count != 0) return NotImplemented<void>(replay.core.Device());
-  const u32 noInitialCount = kNoInitialCount;
-  replay.Callee(LayerOp::SetRenderTargets).SetRenderTargets({}, 0, b.depthStencilView);
-  replay.Callee(LayerOp::SetOutputUnorderedAccessViews).SetOutputUnorderedAccessViews(0, {}, &noInitialCount, 0, 0);
+  const std::span<ViewObject* const> outputs = b.renderTargets.Used();
+  const auto firstUnordered =
+      std::ranges::find_if(outputs, [](const ViewObject* view) { return view && view->IsUnorderedAccess(); });
+  const u32 targets = u32(firstUnordered - outputs.begin());
+  const std::span<ViewObject* const> unordered = outputs.subspan(targets);
+  std::array<u32, decltype(b.renderTargets)::kCapacity> noInitialCounts;
+  noInitialCounts.fill(kNoInitialCount);
+  replay.Callee(LayerOp::SetRenderTargets).SetRenderTargets(outputs.first(targets), 0, b.depthStencilView);
+  replay.Callee(LayerOp::SetOutputUnorderedAccessViews)
+      .SetOutputUnorderedAccessViews(targets, unordered, noInitialCounts.data(), targets, u32(unordered.size()));
 }
 
 void ReplayDepthStencil(const Replay& replay) {

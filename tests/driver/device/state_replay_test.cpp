@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "driver/device/layer_chain.h"
+#include "driver/device/view_object.h"
 #include "driver/front/settings/settings_block.h"
 #include "host/layered/recording_layer.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {
@@ -93,13 +95,57 @@ TEST_F(StateReplay, OneBitSendsOneGroupAndTheFilterIsOnAfterwards) {
   EXPECT_TRUE(driver.Core().FiltersRedundantSets());
 }
 
-TEST_F(StateReplay, BoundOutputSlotsAreNotSentWithoutTheirKinds) {
+// The render targets go up to the first unordered-access view, which with the slots after it goes second.
+TEST_F(StateReplay, SplitsTheOutputSlotsAtTheFirstUnorderedAccessView) {
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
-  RecordingLayer& recorder = Recorder();
-  driver.Core().Bindings().renderTargets.count = 1;
-  driver.Core().ReplayState(PositionOf(recorder), DirtyState::RenderTargets);
-  EXPECT_TRUE(recorder.Take().empty());
-  EXPECT_EQ(driver.reportedErrors, std::vector<HResult>{HResult::NotImplemented});
+  TestResources resources(driver.Core());
+  TestShape shape;
+  shape.bind = BindFlag::RenderTarget | BindFlag::UnorderedAccess;
+  Resource& texture = resources.Create(shape);
+  auto view = [&](Flags<ViewFlag> flags) {
+    auto made = std::make_unique<ViewObject>(driver.Core(), ViewKind::RenderTarget);
+    const ViewRequest request{.resource = &texture,
+                              .format = texture.Desc().format,
+                              .dimension = ViewDimension::Texture2D,
+                              .mipCount = 1,
+                              .count = 1,
+                              .flags = flags.Bits()};
+    EXPECT_EQ(made->Init(request, 0), HResult::Ok);
+    return made;
+  };
+  const auto target = view({}), unordered = view(ViewFlag::UnorderedAccess), depth = view({});
+  BindingState& bindings = driver.Core().Bindings();
+  struct Case {
+    std::vector<ViewObject*> slots;
+    u32 targets;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{target.get(), nullptr, target.get()}, 3},
+      {{target.get(), unordered.get(), nullptr, target.get()}, 1},
+      {{unordered.get(), target.get()}, 0},
+  };
+  for (const Case& c : cases) {
+    std::ranges::copy(c.slots, bindings.renderTargets.slots.begin());
+    bindings.renderTargets.count = u32(c.slots.size());
+    bindings.depthStencilView = depth.get();
+    RecordingLayer& recorder = Recorder();
+    driver.Core().ReplayState(PositionOf(recorder), DirtyState::RenderTargets);
+    const std::vector<ArrivedCall> calls = recorder.Take();
+    ASSERT_EQ(Ops(calls), (std::vector{LayerOp::SetRenderTargets, LayerOp::SetOutputUnorderedAccessViews}));
+    const std::span<ViewObject* const> slots = bindings.renderTargets.Used();
+    const u32 rest = u32(slots.size()) - c.targets;
+    EXPECT_EQ(calls[0].arguments[0], host::Fingerprint<DdiLayer::Views>(slots.first(c.targets)));
+    EXPECT_EQ(calls[0].arguments[1], 0u);
+    EXPECT_EQ(calls[0].arguments[2], reinterpret_cast<std::uintptr_t>(depth.get()));
+    const host::Fingerprints& second = calls[1].arguments;
+    EXPECT_EQ(second[0], c.targets);
+    EXPECT_EQ(second[1], host::Fingerprint<DdiLayer::Views>(slots.subspan(c.targets)));
+    EXPECT_EQ(second[3], c.targets);
+    EXPECT_EQ(second[4], rest);
+  }
+  bindings = {};
+  EXPECT_TRUE(driver.reportedErrors.empty());
 }
 
 // Which of the runtime's callbacks was called, and with how many slots.

@@ -8,6 +8,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
+#include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -326,11 +327,15 @@ void Resource::SwapIdentity(Resource& a, Resource& b) {
 }
 
 void Resource::RebindViews() {
-  const bool hasViews = !views_.empty();
-  if (hasViews) {
-    // Moving a view to another resource and building its descriptor again is the views' own business, and no view
-    // can be made yet.
-    ReportNotImplemented(device_->Device());
+  if (!views_.empty()) {
+    {
+      const LockGuard guard(device_->ResourceLock());
+      // The views describe the memory that this resource now has.
+      for (ViewObject* view : views_) {
+        view->MoveTo(*this);
+        (void)view->InitHardware();
+      }
+    }
     device_->RebindResource(*this);
   } else if (IsSiblingBacked()) {
     for (Subresource* subresource : subresources_) (void)device_->BindSiblingSubresource(*this, *subresource);

@@ -100,6 +100,8 @@ class ViewObject {
   HResult Init(const ViewRequest& request, u64 creator);
   // Builds the descriptor again, after the resource's memory changed.
   virtual HResult InitHardware() { return HResult::Ok; }
+  // For the resource whose list of views holds it, after the resources traded their memory.
+  void MoveTo(Resource& resource) { resource_ = &resource; }
 
   // Kept as the runtime gave them; nothing of the core reads them.
   virtual void SetDebugName(std::span<const std::byte> /*name*/) {}

@@ -125,5 +125,32 @@ TEST(ClearRects, NarrowTheBoxOrEmptyIt) {
   }
 }
 
+// A rotation of presentable resources trades their memory; the views of each are built again over what it now has.
+TEST_F(Views, ARotationBuildsTheViewsOfEachResourceAgain) {
+  struct CountingView final : ViewObject {
+    using ViewObject::ViewObject;
+    HResult InitHardware() override {
+      ++builds;
+      return HResult::Ok;
+    }
+    u32 builds = 0;
+  };
+  TestShape shape;
+  shape.bind = BindFlag::ShaderResource | BindFlag::Present;
+  Resource& first = resources->Create(shape);
+  Resource& second = resources->Create(shape);
+  CountingView firstView(driver.Core(), ViewKind::ShaderResource), secondView(driver.Core(), ViewKind::ShaderResource);
+  ASSERT_EQ(Init(firstView, Request(first, ViewDimension::Texture2D, 0, 1, 0, 1)), HResult::Ok);
+  ASSERT_EQ(Init(secondView, Request(second, ViewDimension::Texture2D, 0, 1, 0, 1)), HResult::Ok);
+  const GpuAllocation* firstMemory = first.SubresourceAt(0).Allocation();
+  Resource* const rotated[] = {&first, &second};
+  ASSERT_EQ(driver.Core().RotateResourceIdentities(rotated), HResult::Ok);
+  EXPECT_EQ(second.SubresourceAt(0).Allocation(), firstMemory);
+  EXPECT_EQ(firstView.builds, 2u);
+  EXPECT_EQ(secondView.builds, 2u);
+  EXPECT_EQ(&firstView.GetResource(), &first);
+  EXPECT_TRUE(driver.reportedErrors.empty());
+}
+
 }  // namespace
 }  // namespace qor::test

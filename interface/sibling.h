@@ -514,4 +514,11 @@ static_assert(offsetof(SiblingSubresourceRecord, positionX) == 76 && sizeof(Sibl
 
 using SiblingRegisterSubresource = HResult(SiblingHandle, const SiblingSubresourceRecord*);
 
+// What the library makes a video view from: the viewed resource and the runtime's seven words of view arguments.
+struct SiblingVideoViewRecord {
+  SiblingDataHandle resource = 0;
+  std::array<u32, 7> viewWords{};
+};
+static_assert(offsetof(SiblingVideoViewRecord, viewWords) == 8 && sizeof(SiblingVideoViewRecord) == 40);
+
 }  // namespace qor

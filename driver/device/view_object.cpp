@@ -75,6 +75,7 @@ HResult ViewObject::Init(const ViewRequest& request, u64 creator) {
       QOR_TRY(InitRenderTargetView(request));
       break;
     case ViewKind::DepthStencil: QOR_TRY(InitDepthStencilView(request)); break;
+    case ViewKind::Video: return HResult::InvalidArg;  // made by the video operations alone
   }
   endSlice_ = desc_.firstSlice + desc_.sliceCount;
   return InitHardware();
@@ -86,6 +87,16 @@ HResult ViewObject::InitBase(Resource& resource, ViewDimension dimension, DxgiFo
   resource_ = &resource;
   resource.AddView(*this);
   ChooseFormatAndPlane(format);
+  return HResult::Ok;
+}
+
+HResult ViewObject::InitSubresourceView(Resource& resource, u32 subresource) {
+  if (subresource >= resource.SubresourceCount()) return HResult::InvalidArg;
+  QOR_TRY(InitBase(resource, ViewDimension::Texture2D, resource.Desc().format));
+  const u32 mips = std::max(resource.Desc().mipLevels, 1u);
+  desc_.firstMip = subresource % mips;
+  desc_.firstSlice = subresource / mips;
+  endSlice_ = desc_.firstSlice + desc_.sliceCount;
   return HResult::Ok;
 }
 

@@ -20,7 +20,8 @@ struct FormatInfo;
 
 enum class ViewDimension : u32 { Buffer = 1, Texture1D, Texture2D, Texture3D, TextureCube };
 
-enum class ViewKind : u32 { ShaderResource, RenderTarget, DepthStencil };
+// Video views are the sibling library's surfaces, which only it reads and writes.
+enum class ViewKind : u32 { ShaderResource, RenderTarget, DepthStencil, Video };
 
 enum class ViewDescFlag : u32 { WholeResource = 1 << 0 };
 QOR_FLAGS(ViewDescFlag)
@@ -120,6 +121,8 @@ class ViewObject {
   PlaneExtent GetPlaneExtent(DxgiFormat format, const PlaneExtent& extent) const;
 
  protected:
+  // A two-dimensional view of one subresource, in the resource's format.
+  HResult InitSubresourceView(Resource& resource, u32 subresource);
   // The plane of the resource that the view's format picks, from the resource format's row.
   virtual u32 PlaneForFormat(const FormatInfo& /*resourceFormat*/) const { return 0; }
 

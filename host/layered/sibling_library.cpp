@@ -63,6 +63,21 @@ void DestroyObject(SiblingHandle handle, void* object) {
   --Library(handle).liveObjects;
 }
 
+// The three kinds of video view, each at its own three offsets.
+template <u32 kCreate>
+HResult CreateView(SiblingHandle handle, const SiblingVideoViewRecord* record, void* memory, RuntimeHandle runtime) {
+  Note(handle, kCreate, record, memory, runtime);
+  Library(handle).viewRecords.push_back(*record);
+  ++Library(handle).liveObjects;
+  return HResult::Ok;
+}
+
+template <u32 kDestroy>
+void DestroyView(SiblingHandle handle, void* view) {
+  Note(handle, kDestroy, view);
+  --Library(handle).liveObjects;
+}
+
 void SetOutputTargetRect(SiblingHandle handle, void* processor, const void* arguments) {
   Note(handle, 400, processor, arguments);
 }
@@ -149,6 +164,15 @@ const Entry kEntries[] = {
     {392, reinterpret_cast<void*>(&DestroyObject)},
     {400, reinterpret_cast<void*>(&SetOutputTargetRect)},
     {576, reinterpret_cast<void*>(&Blt)},
+    {584, reinterpret_cast<void*>(&ObjectSize)},
+    {592, reinterpret_cast<void*>(&CreateView<592>)},
+    {600, reinterpret_cast<void*>(&DestroyView<600>)},
+    {608, reinterpret_cast<void*>(&ObjectSize)},
+    {616, reinterpret_cast<void*>(&CreateView<616>)},
+    {624, reinterpret_cast<void*>(&DestroyView<624>)},
+    {632, reinterpret_cast<void*>(&ObjectSize)},
+    {640, reinterpret_cast<void*>(&CreateView<640>)},
+    {648, reinterpret_cast<void*>(&DestroyView<648>)},
     {824, reinterpret_cast<void*>(&GetCryptoSessionHandle)},
 };
 

@@ -51,6 +51,7 @@ class SiblingLibraryStandIn {
   std::vector<u32> calledEntries;  // offsets, in order
   std::vector<const void*> lastArguments;
   std::vector<u32> bltStreamCounts;
+  std::vector<SiblingVideoViewRecord> viewRecords;
   u32 destroyedDevices = 0;
   u32 liveObjects = 0;
 

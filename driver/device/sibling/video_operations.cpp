@@ -11,6 +11,7 @@
 #include "driver/device/resource.h"
 #include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/sibling/video_args.h"
+#include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/heap_blocks.h"
 
@@ -154,32 +155,46 @@ HResult SiblingDataOf(Resource* resource, SiblingDataHandle& handle) {
   return HResult::Ok;
 }
 
-// Makes the library's object by its size and create entries, in memory that the wrapper owns.
-HResult CreateSiblingObject(CoreDevice& core, CreationEntries entries, const void* arguments,
-                            RuntimeHandle runtimeHandle, SiblingObject*& created) {
-  created = nullptr;
+// Makes the library's object by its size and create entries, in memory of the size it asks for, which the caller then
+// owns.
+HResult CreateSiblingMemory(CoreDevice& core, CreationEntries entries, const void* arguments,
+                            RuntimeHandle runtimeHandle, void*& memory) {
+  memory = nullptr;
   MmdDeviceBridge* bridge = core.GetSiblingDevice();
   if (!bridge) return HResult::NoInterface;
   auto* size = bridge->Entry<u32(SiblingHandle, const void*)>(SiblingEntry(ToUnderlying(entries.size)));
   auto* create = bridge->Entry<HResult(SiblingHandle, const void*, void*, RuntimeHandle)>(
       SiblingEntry(ToUnderlying(entries.create)));
   if (!size || !create) return HResult::NoInterface;
-  SiblingObject* wrapper = New<SiblingObject>(&core, nullptr, runtimeHandle);
-  if (!wrapper) return HResult::OutOfMemory;
 
   const bool threadSafe = core.Device().IsThreadSafe();
   const u32 bytes = size(bridge->Handle(), arguments);
   if (!threadSafe) bridge->LeaveSiblingMode();
-  wrapper->siblingObject = bytes != 0 ? DriverAlloc(bytes) : nullptr;
-  if (!wrapper->siblingObject) {
-    Delete(wrapper);
-    return HResult::OutOfMemory;
-  }
-  std::memset(wrapper->siblingObject, 0, bytes);
-  const HResult result = create(bridge->Handle(), arguments, wrapper->siblingObject, runtimeHandle);
+  void* made = bytes != 0 ? DriverAlloc(bytes) : nullptr;
+  if (!made) return HResult::OutOfMemory;
+  std::memset(made, 0, bytes);
+  const HResult result = create(bridge->Handle(), arguments, made, runtimeHandle);
   if (threadSafe) bridge->LeaveSiblingMode();
   if (Failed(result)) {
-    DriverFree(wrapper->siblingObject);
+    DriverFree(made);
+    return result;
+  }
+  memory = made;
+  return HResult::Ok;
+}
+
+// Without the library's destroy entry its memory stays: the library may still refer to it.
+void DestroySiblingMemory(CoreDevice& core, VideoEntry destroy, void* memory) {
+  if (CallEntry<void>(core, destroy, Leave::Always, memory)) DriverFree(memory);
+}
+
+HResult CreateSiblingObject(CoreDevice& core, CreationEntries entries, const void* arguments,
+                            RuntimeHandle runtimeHandle, SiblingObject*& created) {
+  created = nullptr;
+  SiblingObject* wrapper = New<SiblingObject>(&core, nullptr, runtimeHandle);
+  if (!wrapper) return HResult::OutOfMemory;
+  const HResult result = CreateSiblingMemory(core, entries, arguments, runtimeHandle, wrapper->siblingObject);
+  if (Failed(result)) {
     Delete(wrapper);
     return result;
   }
@@ -187,11 +202,53 @@ HResult CreateSiblingObject(CoreDevice& core, CreationEntries entries, const voi
   return HResult::Ok;
 }
 
-// Without the library's destroy entry its memory stays: the library may still refer to it.
 void DestroySiblingObject(CoreDevice& core, VideoEntry destroy, SiblingObject* wrapper) {
   if (!wrapper) return;
-  if (CallEntry<void>(core, destroy, Leave::Always, wrapper->siblingObject)) DriverFree(wrapper->siblingObject);
+  DestroySiblingMemory(core, destroy, wrapper->siblingObject);
   Delete(wrapper);
+}
+
+// A view of one subresource of a video surface, with the library's own view of it beside it.
+class VideoView final : public ViewObject {
+ public:
+  VideoView(CoreDevice& device, VideoEntry destroy) : ViewObject(device, ViewKind::Video), destroy_(destroy) {}
+  ~VideoView() override {
+    if (!siblingView_) return;
+    if (MmdDeviceBridge* bridge = Device().GetSiblingDevice()) bridge->RemoveSiblingView(*this);
+    DestroySiblingMemory(Device(), destroy_, siblingView_);
+  }
+
+  HResult Init(Resource& resource, const VideoViewCreationArgs& args, CreationEntries entries) {
+    QOR_TRY(InitSubresourceView(resource, args.viewWords[0]));
+    const SiblingVideoViewRecord record{resource.SiblingData(), args.viewWords};
+    QOR_TRY(CreateSiblingMemory(Device(), entries, &record, args.runtimeHandle, siblingView_));
+    if (!Device().GetSiblingDevice()->AddSiblingView(*this, siblingView_)) return HResult::OutOfMemory;
+    return HResult::Ok;
+  }
+
+ private:
+  const VideoEntry destroy_;
+  void* siblingView_ = nullptr;
+};
+
+struct VideoViewEntries {
+  CreationEntries creation;
+  VideoEntry destroy;
+};
+
+HResult CreateVideoView(CoreDevice& core, VideoViewEntries entries, VideoViewCreationArgs& args) {
+  args.created = nullptr;
+  if (!core.GetSiblingDevice()) return HResult::Fail;
+  if (!args.resource) return HResult::InvalidArg;
+  QOR_TRY(args.resource->EnsureSiblingMirror());
+  VideoView* view = New<VideoView>(core, entries.destroy);
+  if (!view) return HResult::OutOfMemory;
+  if (const HResult result = view->Init(*args.resource, args, entries.creation); Failed(result)) {
+    Delete(view);
+    return result;
+  }
+  args.created = view;
+  return HResult::Ok;
 }
 
 }  // namespace
@@ -435,20 +492,16 @@ void CoreDevice::QueryVideoCapability(QueryVideoCapabilityArgs& args) {
 }
 
 // A video view is a view of the core device whose resource the library knows, with the library's own view beside it.
-#define QOR_VIDEO_VIEW(name)                                   \
-  HResult CoreDevice::Create##name(Create##name##Args& args) { \
-    args.created = nullptr;                                    \
-    if (!GetSiblingDevice()) return HResult::Fail;             \
-    SiblingDataHandle handle = 0;                              \
-    QOR_TRY(SiblingDataOf(args.resource, handle));             \
-    return NotImplemented<HResult>(Device());                  \
-  }                                                            \
-  void CoreDevice::Destroy##name(Destroy##name##Args& args) {  \
-    if (args.view) NotImplemented<void>(Device());             \
-  }
-QOR_VIDEO_VIEW(VideoDecoderOutputView)
-QOR_VIDEO_VIEW(VideoProcessorInputView)
-QOR_VIDEO_VIEW(VideoProcessorOutputView)
+// Its destruction is that of every view.
+#define QOR_VIDEO_VIEW(name, sizeEntry)                                                                           \
+  HResult CoreDevice::Create##name(Create##name##Args& args) {                                                    \
+    return CreateVideoView(*this, {{VideoEntry::sizeEntry, VideoEntry::Create##name}, VideoEntry::Destroy##name}, \
+                           args);                                                                                 \
+  }                                                                                                               \
+  void CoreDevice::Destroy##name(Destroy##name##Args& args) { Delete(args.view); }
+QOR_VIDEO_VIEW(VideoDecoderOutputView, DecoderOutputViewSize)
+QOR_VIDEO_VIEW(VideoProcessorInputView, ProcessorInputViewSize)
+QOR_VIDEO_VIEW(VideoProcessorOutputView, ProcessorOutputViewSize)
 #undef QOR_VIDEO_VIEW
 
 HResult CoreDevice::GetCryptoSessionCaps(GetCryptoSessionCapsArgs& args) {

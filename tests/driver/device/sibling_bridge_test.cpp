@@ -8,12 +8,14 @@
 
 #include "driver/device/resource.h"
 #include "driver/device/sibling/video_args.h"
+#include "driver/device/view_object.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "host/layered/sibling_library.h"
 #include "platform/thread.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {
@@ -366,6 +368,49 @@ TEST_F(SiblingBridge, MissingEntriesAnswerAsTheirKindSays) {
   EXPECT_TRUE(library.calledEntries.empty());
   GetCryptoSessionHandleArgs handle{};
   EXPECT_EQ(Core().GetCryptoSessionHandle(handle), HResult::Ok);
+}
+
+// A video view names one subresource, which the library is told of first, and holds the library's view of it, which
+// stands in its place wherever the library reads views.
+TEST_F(SiblingBridge, VideoViewsHoldTheLibrarysViewOfOneSubresource) {
+  MmdDeviceBridge& bridge = Bridge();
+  TestResources resources(Core());
+  TestShape shape;
+  shape.mips = 2;
+  shape.slices = 3;
+  Resource& surface = resources.Create(shape);
+  int runtimeView = 0;
+  CreateVideoDecoderOutputViewArgs create{
+      {.resource = &surface, .viewWords = {3, 11, 12, 13, 14, 15, 16}, .runtimeHandle = &runtimeView}};
+  ASSERT_EQ(Core().CreateVideoDecoderOutputView(create), HResult::Ok);
+  ASSERT_NE(create.created, nullptr);
+  ViewObject& view = *create.created;
+  ASSERT_NE(surface.SiblingData(), 0u) << "the library knows the resource";
+  ASSERT_EQ(library.viewRecords.size(), 1u);
+  EXPECT_EQ(library.viewRecords[0].resource, surface.SiblingData());
+  EXPECT_EQ(library.viewRecords[0].viewWords, create.viewWords);
+  EXPECT_EQ(library.lastArguments[2], &runtimeView);
+  const void* siblingView = library.lastArguments[1];
+  EXPECT_EQ(bridge.SiblingViewOf(&view), siblingView);
+  EXPECT_EQ(view.Desc().firstMip, 1u);
+  EXPECT_EQ(view.Desc().firstSlice, 1u);
+  EXPECT_EQ(view.Desc().sliceCount, 1u);
+
+  VideoProcessorBltArgs blt{.outputView = &view};
+  (void)Core().VideoProcessorBlt(blt);
+  EXPECT_EQ(library.lastArguments[1], siblingView);
+
+  DestroyVideoDecoderOutputViewArgs destroy{&view};
+  Core().DestroyVideoDecoderOutputView(destroy);
+  EXPECT_EQ(library.calledEntries.back(), 600u);
+  EXPECT_EQ(library.lastArguments[0], siblingView);
+  EXPECT_EQ(library.liveObjects, 0u);
+
+  CreateVideoProcessorInputViewArgs beyond{{.resource = &surface, .viewWords = {6}}};
+  EXPECT_EQ(Core().CreateVideoProcessorInputView(beyond), HResult::InvalidArg);
+  CreateVideoProcessorInputViewArgs none{};
+  EXPECT_EQ(Core().CreateVideoProcessorInputView(none), HResult::InvalidArg);
+  EXPECT_EQ(library.liveObjects, 0u);
 }
 
 TEST(SiblingVideoOperations, WithoutTheLibraryQueriesGiveZeroCreationsNothingAndViewsFail) {

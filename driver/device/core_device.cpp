@@ -4,6 +4,7 @@
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/compute_link.h"
 #include "driver/device/copy_helper.h"
+#include "driver/device/draw_helper.h"
 #include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/state_tracker.h"
 #include "driver/device/surface_addressing_client.h"
@@ -74,6 +75,7 @@ CoreDevice::~CoreDevice() {
   computeLink_.reset();
   polledSibling_ = nullptr;
   sibling_.reset();
+  drawHelper_.reset();
   FinishStreams();
   // Their staging buffers are resources, whose memory goes back while the streams can still be flushed.
   uploadHelper_.reset();

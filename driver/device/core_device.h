@@ -55,6 +55,7 @@ enum class Usage : u32;
 enum class ViewKind : u32;
 class CompilerPool;
 class EngineCopyHelper;
+class InternalDrawHelper;
 class HsaInterface;
 class MmdDeviceBridge;
 class ShaderInstanceMgr;
@@ -638,6 +639,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Owned<ShaderInstanceMgr> instanceManager_;
   Owned<StreamCopyHelper> copyHelper_;
   Owned<EngineCopyHelper> uploadHelper_;
+  Owned<InternalDrawHelper> drawHelper_;  // made by the first present that the settings filter
   bool filterRedundantSets_;
   CheckedLock syncLock_;
   Lock siblingLock_;

@@ -1,6 +1,7 @@
 // The memory that the core device takes for its own purposes, and giving it back.
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
+#include "driver/device/draw_helper.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
@@ -35,6 +36,7 @@ void CoreDevice::ReleaseStaging() {
 
 void CoreDevice::Trim() {
   workBuffer_ = {};
+  drawHelper_.reset();
   ReleaseStaging();
   for (const Owned<CmdStream>& stream : ownStreams_) {
     const LockGuard guard(streams_.StreamLock());

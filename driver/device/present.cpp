@@ -4,6 +4,7 @@
 
 #include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
+#include "driver/device/draw_helper.h"
 #include "driver/device/subresource.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/adapter.h"
@@ -304,10 +305,13 @@ HResult CoreDevice::Blt(BltArgs& args) {
   return HResult::Ok;
 }
 
-// The overlay of the internal draw helper is drawn only on request of the settings, and the helper is not built.
-void CoreDevice::DrawPresentOverlay(Resource* resource, u32 /*subresource*/) {
+// The present filter runs only on request of the settings. A helper that cannot be made is tried again next time.
+void CoreDevice::DrawPresentOverlay(Resource* resource, u32 subresource) {
   if (!resource || !HasPrimaries()) return;
-  if (!IsShared() && Settings().mlf && Settings().postFilterAllowed) ReportNotImplemented(Device());
+  if (!drawHelper_ && !IsShared() && Settings().mlf && Settings().postFilterAllowed) {
+    drawHelper_ = InternalDrawHelper::Create(*this, Settings().postFilterMode ? 1 : 0);
+  }
+  if (drawHelper_) drawHelper_->Apply(*resource, subresource);
 }
 
 void CoreDevice::EnsureOutputScratch(const ResourceCreateRequest& primary) {

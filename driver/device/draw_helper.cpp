@@ -131,7 +131,8 @@ void InternalDrawHelper::Apply(Resource& presented, u32 subresource) {
 
     constexpr float kZero[4] = {};
     device_.ClearRenderTargetView(edge_.targetView, kZero);
-    if (stencil_.texture && stencil_.targetView) device_.ClearDepthStencilView(stencil_.targetView, kClearStencil, 0, 0);
+    if (stencil_.texture && stencil_.targetView)
+      device_.ClearDepthStencilView(stencil_.targetView, kClearStencil, 0, 0);
     device_.SetPrimitiveTopology(kTriangleStrip);
     device_.SetVertexShader(vertexShader_);
     device_.SetGeometryShader(nullptr);
@@ -176,7 +177,11 @@ void InternalDrawHelper::SynchroniseForRead(Resource& resource) {
 void InternalDrawHelper::CopyPresented(Resource& presented) {
   const SubresourceLayout& layout = presented.SubresourceAt(0).Layout();
   const bool bothEyes = presented.IsFramePackedStereo();
-  const ddi::Box box{0, 0, 0, bothEyes ? layout.pitch : layout.width, bothEyes ? layout.alignedHeight : layout.height,
+  const ddi::Box box{0,
+                     0,
+                     0,
+                     bothEyes ? layout.pitch : layout.width,
+                     bothEyes ? layout.alignedHeight : layout.height,
                      std::max(layout.depth, 1u)};
   BlitRecord blit{.destination = &copy_.texture->SubresourceAt(0),
                   .destinationBox = box,
@@ -205,9 +210,10 @@ void InternalDrawHelper::Save() {
     StageShader& shader = saved_.shaders[i];
     shader.shader = stage.shader;
     // Without room for the interface data the shader comes back without it.
-    const u32 count = shader.interfaceIds.Resize(stage.interfaceCount) && shader.interfaceData.Resize(stage.interfaceCount)
-                          ? stage.interfaceCount
-                          : 0;
+    const u32 count =
+        shader.interfaceIds.Resize(stage.interfaceCount) && shader.interfaceData.Resize(stage.interfaceCount)
+            ? stage.interfaceCount
+            : 0;
     std::copy_n(stage.interfaceIds.data(), count, shader.interfaceIds.data());
     std::copy_n(stage.interfaceData.data(), count, shader.interfaceData.data());
     if (count == 0) {
@@ -288,11 +294,8 @@ HResult InternalDrawHelper::CreateSurface(Surface& surface, DxgiFormat format, F
   request.format = format;
   surface.texture = device_.CreateCoreResource(request);
   if (!surface.texture) return HResult::OutOfMemory;
-  ViewRequest view{.resource = surface.texture,
-                   .format = format,
-                   .dimension = ViewDimension::Texture2D,
-                   .mipCount = 1,
-                   .count = 1};
+  ViewRequest view{
+      .resource = surface.texture, .format = format, .dimension = ViewDimension::Texture2D, .mipCount = 1, .count = 1};
   if (depthStencil) {
     surface.targetView = device_.NewView(ViewKind::DepthStencil, view, 0);
     return surface.targetView ? HResult::Ok : HResult::Fail;

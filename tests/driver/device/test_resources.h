@@ -13,6 +13,7 @@ struct TestShape {
   DxgiFormat format = DxgiFormat::R8G8B8A8Unorm;
   Flags<BindFlag> bind = BindFlag::ShaderResource;
   u32 width = 8, height = 8, depth = 1, mips = 1, slices = 1, samples = 1;
+  Flags<ResourceMiscFlag> misc;
 };
 
 // Destroys what it made when it goes.
@@ -29,6 +30,7 @@ class TestResources {
     request.dimension = shape.dimension;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = shape.bind;
+    request.miscFlags = shape.misc;
     request.mipLevels = shape.mips;
     request.arraySize = shape.slices;
     request.format = shape.format;

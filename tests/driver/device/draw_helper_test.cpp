@@ -1,0 +1,142 @@
+// The present filter: the surfaces it keeps between presents, and the bindings it leaves as it found them.
+#include "driver/device/draw_helper.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/device/resource.h"
+#include "driver/device/state_objects.h"
+#include "driver/device/view_object.h"
+#include "tests/driver/device/test_resources.h"
+#include "tests/support/core_fixture.h"
+
+namespace qor::test {
+namespace {
+
+struct DrawHelper : testing::Test {
+  void SetUp() override {
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    resources = std::make_unique<TestResources>(driver.Core());
+  }
+  void TearDown() override {
+    helper.reset();
+    for (ViewObject* view : views) Delete(view);
+    resources.reset();
+  }
+
+  Resource& Presentable(u32 width, u32 height) {
+    TestShape shape;
+    shape.bind = BindFlag::RenderTarget | BindFlag::ShaderResource | BindFlag::Present;
+    shape.width = width;
+    shape.height = height;
+    return resources->Create(shape);
+  }
+  ViewObject* View(Resource& resource, ViewKind kind) {
+    const ViewRequest request{.resource = &resource,
+                              .format = resource.Desc().format,
+                              .dimension = ViewDimension::Texture2D,
+                              .mipCount = 1,
+                              .count = 1};
+    ViewObject* view = driver.Core().NewView(kind, request, 0);
+    EXPECT_NE(view, nullptr);
+    views.push_back(view);
+    return view;
+  }
+  // Its surfaces and bindings do not depend on its shaders and states, which the hardware layer makes.
+  void MakeHelper(u32 mode) { helper = MakeOwned<InternalDrawHelper>(driver.Core(), mode); }
+
+  CoreDriver driver;
+  std::unique_ptr<TestResources> resources;
+  Owned<InternalDrawHelper> helper;
+  std::vector<ViewObject*> views;
+};
+
+TEST_F(DrawHelper, KeepsItsSurfacesWhileTheSizeStaysAndMakesThemAgainForAnother) {
+  MakeHelper(0);
+  Resource& large = Presentable(64, 32);
+  helper->Apply(large, 0);
+  Resource* edges = helper->EdgeTexture();
+  ASSERT_NE(edges, nullptr);
+  EXPECT_EQ(edges->SubresourceAt(0).Layout().width, 64u);
+  EXPECT_EQ(edges->SubresourceAt(0).Layout().height, 32u);
+  EXPECT_EQ(helper->StencilTexture(), nullptr) << "mode 0 masks nothing";
+  ViewObject* target = helper->TargetView();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(&target->GetResource(), &large);
+  EXPECT_EQ(target->Desc().format, DxgiFormat::R8G8B8A8UnormSrgb);
+
+  helper->Apply(large, 0);
+  EXPECT_EQ(helper->EdgeTexture(), edges);
+  EXPECT_EQ(helper->TargetView(), target);
+
+  Resource& small = Presentable(16, 8);
+  helper->Apply(small, 0);
+  ASSERT_NE(helper->EdgeTexture(), nullptr);
+  EXPECT_EQ(helper->EdgeTexture()->SubresourceAt(0).Layout().width, 16u);
+  EXPECT_EQ(&helper->TargetView()->GetResource(), &small);
+}
+
+TEST_F(DrawHelper, MasksTheLaterPassesByAStencilInModeOne) {
+  MakeHelper(1);
+  helper->Apply(Presentable(32, 32), 0);
+  ASSERT_NE(helper->StencilTexture(), nullptr);
+  EXPECT_EQ(helper->StencilTexture()->Desc().format, DxgiFormat::D24UnormS8Uint);
+}
+
+// Another process's shared surface is not filtered, yet the view of it is made and kept.
+TEST_F(DrawHelper, LeavesASharedSurfaceThatItDidNotMakeAlone) {
+  MakeHelper(0);
+  TestShape shape;
+  shape.bind = BindFlag::RenderTarget | BindFlag::Present;
+  shape.misc = ResourceMiscFlag::Shared;
+  Resource& shared = resources->Create(shape);
+  helper->Apply(shared, 0);
+  EXPECT_EQ(helper->EdgeTexture(), nullptr);
+  ASSERT_NE(helper->TargetView(), nullptr);
+  EXPECT_EQ(&helper->TargetView()->GetResource(), &shared);
+}
+
+TEST_F(DrawHelper, LeavesTheBindingsAsItFoundThem) {
+  MakeHelper(0);
+  CoreDevice& core = driver.Core();
+  Resource& own = Presentable(8, 8);
+  ViewObject* const target[] = {View(own, ViewKind::RenderTarget)};
+  core.SetRenderTargets(target, 0, nullptr);
+  Resource& input = Presentable(8, 8);
+  ViewObject* const inputs[] = {View(input, ViewKind::ShaderResource), nullptr, View(input, ViewKind::ShaderResource)};
+  core.SetPixelShaderResources(0, inputs);
+  core.SetPrimitiveTopology(4);
+  const Viewport viewport{1, 2, 3, 4, 0.25f, 0.75f};
+  core.SetViewports({&viewport, 1}, 0);
+  const float factor[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  core.SetBlendState(nullptr, factor, 0x0F);
+  core.SetDepthStencilState(nullptr, 9);
+  const BindingState& bindings = core.Bindings();
+  const std::array<ViewObject*, 3> pixelViews{inputs[0], inputs[1], inputs[2]};
+  std::array<ShaderObject*, 5> shaders{};
+  const StageCode stages[] = {StageCode::Vertex, StageCode::Geometry, StageCode::Hull, StageCode::Domain,
+                              StageCode::Pixel};
+  for (u32 i = 0; i < shaders.size(); ++i) shaders[i] = bindings.Stage(stages[i]).shader;
+  RasterizerState* const rasterizer = bindings.rasterizerState;
+
+  helper->Apply(Presentable(32, 16), 0);
+  const BindingState& after = core.Bindings();
+  EXPECT_EQ(after.renderTargets.slots[0], target[0]);
+  EXPECT_EQ(after.depthStencilView, nullptr);
+  for (u32 slot = 0; slot < InternalDrawHelper::kPassViews; ++slot) {
+    EXPECT_EQ(after.Stage(StageCode::Pixel).resourceViews.slots[slot], pixelViews[slot]) << slot;
+  }
+  EXPECT_EQ(after.primitiveTopology, 4u);
+  EXPECT_EQ(after.viewports[0].width, 3.0f);
+  EXPECT_EQ(after.viewports[0].maxDepth, 0.75f);
+  EXPECT_EQ(after.blendState, nullptr);
+  EXPECT_EQ(after.blendFactor[0], 0.5f);
+  EXPECT_EQ(after.sampleMask, 0x0Fu);
+  EXPECT_EQ(after.stencilRef, 9u);
+  EXPECT_EQ(after.rasterizerState, rasterizer);
+  for (u32 i = 0; i < shaders.size(); ++i) EXPECT_EQ(after.Stage(stages[i]).shader, shaders[i]) << i;
+  core.SetRenderTargets({}, 0, nullptr);
+  core.SetPixelShaderResources(0, std::array<ViewObject*, 3>{});
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -75,7 +75,6 @@ HResult ViewObject::Init(const ViewRequest& request, u64 creator) {
       QOR_TRY(InitRenderTargetView(request));
       break;
     case ViewKind::DepthStencil: QOR_TRY(InitDepthStencilView(request)); break;
-    case ViewKind::Video: return HResult::InvalidArg;  // made by the video operations alone
   }
   endSlice_ = desc_.firstSlice + desc_.sliceCount;
   return InitHardware();

@@ -20,8 +20,7 @@ struct FormatInfo;
 
 enum class ViewDimension : u32 { Buffer = 1, Texture1D, Texture2D, Texture3D, TextureCube };
 
-// Video views are the sibling library's surfaces, which only it reads and writes.
-enum class ViewKind : u32 { ShaderResource, RenderTarget, DepthStencil, Video };
+enum class ViewKind : u32 { ShaderResource, RenderTarget, DepthStencil };
 
 enum class ViewDescFlag : u32 { WholeResource = 1 << 0 };
 QOR_FLAGS(ViewDescFlag)

@@ -208,10 +208,11 @@ void DestroySiblingObject(CoreDevice& core, VideoEntry destroy, SiblingObject* w
   Delete(wrapper);
 }
 
-// A view of one subresource of a video surface, with the library's own view of it beside it.
+// A view of one subresource of a video surface, with the library's own view of it beside it. Only the library reads
+// and writes through it; the core device keeps it as an input view.
 class VideoView final : public ViewObject {
  public:
-  VideoView(CoreDevice& device, VideoEntry destroy) : ViewObject(device, ViewKind::Video), destroy_(destroy) {}
+  VideoView(CoreDevice& device, VideoEntry destroy) : ViewObject(device, ViewKind::ShaderResource), destroy_(destroy) {}
   ~VideoView() override {
     if (!siblingView_) return;
     if (MmdDeviceBridge* bridge = Device().GetSiblingDevice()) bridge->RemoveSiblingView(*this);

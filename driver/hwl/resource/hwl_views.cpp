@@ -723,7 +723,6 @@ HResult HwlDevice::ConstructView(ViewKind kind, const ViewRequest& request, Owne
       }
       break;
     case ViewKind::DepthStencil: view = MakeOwned<HwlDepthStencilView>(*this); break;
-    case ViewKind::Video: return HResult::InvalidArg;  // the video operations make their own
   }
   return view ? HResult::Ok : HResult::OutOfMemory;
 }

@@ -17,6 +17,8 @@ enum class BlitFlag : u32 {
   FromFloat = 1 << 5,        // the source format is a float format and the destination's is not
   RawSource = 1 << 6,        // the source box is in the destination's format; for the CPU copy, raw memory
   OverlapInPlace = 1 << 10,  // the boxes overlap within one subresource
+  TileInBuffer = 1 << 11,    // one side is a tile's rows in a buffer (`bufferTile`); the boxes are the tile's
+  BufferIsSource = 1 << 12,  // of a tile copy: the buffer is read, the tiled resource written
 };
 QOR_FLAGS(BlitFlag)
 
@@ -31,6 +33,12 @@ struct SourceMemory {
   u32 height = 0;  // rows
 };
 
+// Where a tile lies in the buffer of a tile copy: its rows, one after the other, each the tile's full width.
+struct BufferTile {
+  u64 offset = 0;
+  u32 rowPitch = 0;
+};
+
 struct BlitRecord {
   Subresource* destination = nullptr;
   ddi::Box destinationBox{};
@@ -39,6 +47,7 @@ struct BlitRecord {
   Flags<BlitFlag> flags;
   u32 rotation = 1;
   const SourceMemory* sourceMemory = nullptr;
+  const BufferTile* bufferTile = nullptr;
 };
 
 }  // namespace qor

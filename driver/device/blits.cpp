@@ -5,6 +5,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/cpu_box.h"
 #include "driver/device/resource.h"
+#include "driver/device/tiles/tile_record.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
@@ -60,23 +61,49 @@ bool CoreDevice::TryBlitAsClear(const BlitRecord& record) {
 
 void CoreDevice::BlitResource(BlitRecord& record) {
   MarkBoundOutputsWritten();
-  if (TryBlitAsClear(record)) return;
-  record.destinationBox = ConvertBoxToBlocks(record.destination->Layout().format, record.destinationBox);
-  const DxgiFormat sourceFormat =
-      record.flags.Has(BlitFlag::RawSource) ? record.destination->Layout().format : record.source->Layout().format;
-  record.sourceBox = ConvertBoxToBlocks(sourceFormat, record.sourceBox);
+  // The buffer of a tile copy holds the tile in its rows, which no clear of the buffer describes.
+  if (!record.flags.Has(BlitFlag::TileInBuffer) && TryBlitAsClear(record)) return;
+  // Both boxes count elements of the one format that the copy keeps.
+  const bool toBuffer = record.flags.Has(BlitFlag::TileInBuffer) && !record.flags.Has(BlitFlag::BufferIsSource);
+  const DxgiFormat format = toBuffer ? record.source->Layout().format : record.destination->Layout().format;
+  const bool sourceInDestinationFormat = record.flags.HasAny(BlitFlag::RawSource | BlitFlag::BufferIsSource);
+  record.destinationBox = ConvertBoxToBlocks(format, record.destinationBox);
+  record.sourceBox = ConvertBoxToBlocks(sourceInDestinationFormat || toBuffer ? format : record.source->Layout().format,
+                                        record.sourceBox);
   record.source->MarkUsed();
   if (!IsPredicated()) record.flags.Clear(BlitFlag::Predicated);
   (void)CopySurfaceRegion(record);
   record.destination->SetUsageState(UsageState::Used);
 }
 
+namespace {
+
+// The tile's rows in a mapping of the buffer.
+Mapping AtBufferTile(const Mapping& buffer, const BufferTile& tile) {
+  if (!buffer.data) return {};
+  return {static_cast<std::byte*>(buffer.data) + tile.offset, tile.rowPitch, u32(kTileBytes)};
+}
+
+}  // namespace
+
 HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
   Subresource& destination = *record.destination;
-  const Mapping target = destination.Map(MapLock(destination));
+  // A tiled resource's memory lies where the GPU's page tables put it; the CPU cannot reach it through a mapping.
+  // The copy's callers hear of nothing, so the runtime is told.
+  if (destination.Owner().IsTiled() || (record.source && record.source->Owner().IsTiled())) {
+    ReportNotImplemented(Device());
+    return HResult::NotImplemented;
+  }
+  const bool tileCopy = record.flags.Has(BlitFlag::TileInBuffer) && record.bufferTile;
+  const bool fromBuffer = tileCopy && record.flags.Has(BlitFlag::BufferIsSource);
+  Mapping target = destination.Map(MapLock(destination));
+  if (tileCopy && !fromBuffer) target = AtBufferTile(target, *record.bufferTile);
   Mapping origin;
   bool sourceMapped = false;
-  if (record.flags.Has(BlitFlag::RawSource) && record.sourceMemory) {
+  if (fromBuffer) {
+    origin = AtBufferTile(record.source->Map(MapLock(*record.source)), *record.bufferTile);
+    sourceMapped = true;
+  } else if (record.flags.Has(BlitFlag::RawSource) && record.sourceMemory) {
     origin = {reinterpret_cast<void*>(record.sourceMemory->cpuAddress), record.sourceMemory->rowPitch, 0};
   } else if (record.source == &destination) {
     origin = target;
@@ -86,7 +113,8 @@ HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
   }
   HResult result = HResult::Fail;
   if (target.data && origin.data) {
-    const FormatInfo& format = Device().Formats()[destination.Layout().format];
+    const Subresource& formatted = tileCopy && !fromBuffer ? *record.source : destination;
+    const FormatInfo& format = Device().Formats()[formatted.Layout().format];
     CpuCopyBox(format,
                {static_cast<std::byte*>(target.data), record.destinationBox, target.rowPitch, target.depthPitch},
                {static_cast<const std::byte*>(origin.data), record.sourceBox, origin.rowPitch, origin.depthPitch},

@@ -99,8 +99,18 @@ void CoreDevice::TiledResourceBarrier(TiledResourceBarrierArgs& /*args*/) {
   if (StateTracker()) ReportNotImplemented(Device());
 }
 
-// A copy between a buffer range and a tile's box has no form in the blit record yet.
-void CoreDevice::CopyTiles(CopyTilesArgs& /*args*/) { ReportNotImplemented(Device()); }
+// The copy is done when the call returns.
+void CoreDevice::CopyTiles(CopyTilesArgs& args) {
+  TileRecord* tiles = TilesOf(args.resource);
+  if (!tiles || !args.buffer) return Device().SetError(HResult::InvalidArg);
+  const TileCoordinate start = args.start ? *args.start : TileCoordinate{};
+  const TileRegionSize whole{.tileCount = tiles->TileCount()};
+  const bool toTiles = !args.flags.Has(TileCopyDirection::TilesToBuffer);
+  const HResult result =
+      tiles->CopyTiles(start, args.size ? *args.size : whole, *args.buffer, args.bufferOffset, toTiles);
+  if (Failed(result)) return Device().SetError(result);
+  (void)WaitForIdle();
+}
 
 void CoreDevice::UpdateTiles(UpdateTilesArgs& args) {
   TileRecord* tiles = TilesOf(args.resource);

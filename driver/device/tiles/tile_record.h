@@ -135,6 +135,9 @@ class TileRecord {
   void ForEachRegionTile(const TileCoordinate& start, const TileRegionSize& size, Visit&& visit);
   // Uploads 64 KB of `data` to each tile of the region.
   HResult UpdateTiles(const TileCoordinate& start, const TileRegionSize& size, const void* data);
+  // Copies each tile of the region to or from the next 64 KB of `buffer`, from `offset` on.
+  HResult CopyTiles(const TileCoordinate& start, const TileRegionSize& size, Resource& buffer, u64 offset,
+                    bool toTiles);
 
  private:
   friend class TiledResourceList;

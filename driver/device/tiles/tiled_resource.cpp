@@ -1,4 +1,5 @@
 // A resource's tile record, from the layouts that its memory planning gave its subresources.
+#include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"
 #include "driver/formats/format_info.h"
@@ -52,6 +53,48 @@ HResult TileRecord::UpdateTiles(const TileCoordinate& start, const TileRegionSiz
                        1};
     subresource.Upload(box, bytes + offset, rowPitch, kTileBytes, true, 0);
     offset += kTileBytes;
+  });
+  return HResult::Ok;
+}
+
+// A tile's rows lie in the buffer at its full width; an edge tile is cut to its subresource, so that nothing past
+// the subresource is read or written.
+HResult TileRecord::CopyTiles(const TileCoordinate& start, const TileRegionSize& size, Resource& buffer, u64 offset,
+                              bool toTiles) {
+  if (!owner_ || buffer.SubresourceCount() == 0) return HResult::InvalidArg;
+  QOR_TRY(CheckPackedTailRegion(start, &size));
+  Subresource& memory = buffer.SubresourceAt(0);
+  const u64 bufferBytes = memory.Layout().size;
+  const u64 tiles = size.useBox ? u64{size.width} * size.height * std::max<u32>(size.depth, 1) : size.tileCount;
+  if (offset > bufferBytes || tiles * kTileBytes > bufferBytes - offset) return HResult::InvalidArg;
+  const FormatInfo& format = device_.Device().Formats()[owner_->Desc().format];
+  const u32 bytesPerColumn = format.bitsPerElement / (format.flags.Has(FormatFlag::BlockCompressed) ? 32 : 8);
+  BufferTile place{offset, tileWidth_ * bytesPerColumn};
+  ForEachRegionTile(start, size, [&](const TileCoordinate& tile) {
+    Subresource& subresource = owner_->SubresourceAt(tile.subresource);
+    const SubresourceLayout& layout = subresource.Layout();
+    const ddi::Box box{tile.x * tileWidth_,
+                       tile.y * tileHeight_,
+                       0,
+                       std::min((tile.x + 1) * tileWidth_, layout.width),
+                       std::min((tile.y + 1) * tileHeight_, layout.height),
+                       1};
+    const ddi::Box packed{0, 0, 0, box.right - box.left, box.bottom - box.top, 1};
+    BlitRecord blit{.flags = BlitFlag::Copy | BlitFlag::Predicated | BlitFlag::TileInBuffer, .bufferTile = &place};
+    if (toTiles) {
+      blit.destination = &subresource;
+      blit.destinationBox = box;
+      blit.source = &memory;
+      blit.sourceBox = packed;
+      blit.flags.Set(BlitFlag::BufferIsSource);
+    } else {
+      blit.destination = &memory;
+      blit.destinationBox = packed;
+      blit.source = &subresource;
+      blit.sourceBox = box;
+    }
+    device_.BlitResource(blit);
+    place.offset += kTileBytes;
   });
   return HResult::Ok;
 }

@@ -1,6 +1,7 @@
 // Tile pools and the mappings of tiled resources, as the kernel-mode driver learns of them from the escapes alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -254,13 +255,54 @@ TEST_F(TileMappings, UpdatesTilesButNeverPartOfThePackedTail) {
   const TileRegionSize two{.tileCount = 2};
   UpdateTilesArgs update{resource, &corner, &two, data.data()};
   device.Call<LayerOp::UpdateTiles>({&update});
-  EXPECT_TRUE(device.TakeReportedErrors().empty());
+  // Only the GPU reaches the tiles' memory; the core device's CPU copy of each chunk says so.
+  const std::vector<HResult> reported = device.TakeReportedErrors();
+  EXPECT_FALSE(reported.empty());
+  EXPECT_TRUE(std::ranges::all_of(reported, [](HResult r) { return r == HResult::NotImplemented; }));
 
   const TileCoordinate tail{0, 0, 0, 4};
   update.start = &tail;
   device.Call<LayerOp::UpdateTiles>({&update});
   EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
   device.Call<LayerOp::DestroyResource>({resource});
+}
+
+// The memory of a tiled resource is where the GPU's page tables put it: only the GPU copies tiles, and the CPU copy of
+// the core device says so. What the copy reads or writes of the buffer must lie in it.
+TEST_F(TileMappings, CopiesTilesOnlyWithinTheBufferAndNotOnTheCpu) {
+  Resource* texture = TiledTexture(512, 1);
+  const MipSize size{3 * kTileBytes, 1, 1, 3 * kTileBytes, 1, 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Buffer;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::Unknown;
+  Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_TRUE(texture && buffer);
+
+  const TileCoordinate second{1, 0, 0, 0};
+  const TileRegionSize two{.tileCount = 2};
+  struct Case {
+    u64 offset;
+    Flags<TileCopyDirection> direction;
+    std::vector<HResult> reported;  // one for each tile that would be copied
+  };
+  const Case cases[] = {
+      {kTileBytes, TileCopyDirection::BufferToTiles, {HResult::NotImplemented, HResult::NotImplemented}},
+      {0, TileCopyDirection::TilesToBuffer, {HResult::NotImplemented, HResult::NotImplemented}},
+      {2 * kTileBytes, TileCopyDirection::TilesToBuffer, {HResult::InvalidArg}},
+      {4 * kTileBytes, TileCopyDirection::BufferToTiles, {HResult::InvalidArg}},
+  };
+  for (const Case& c : cases) {
+    CopyTilesArgs copy{texture, &second, &two, buffer, c.offset, c.direction};
+    device.Call<LayerOp::CopyTiles>({&copy});
+    EXPECT_EQ(device.TakeReportedErrors(), c.reported) << c.offset;
+  }
+  CopyTilesArgs untiled{buffer, &second, &two, buffer, 0, TileCopyDirection::BufferToTiles};
+  device.Call<LayerOp::CopyTiles>({&untiled});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
+  for (Resource* resource : {texture, buffer}) device.Call<LayerOp::DestroyResource>({resource});
 }
 
 // A shared pool is opened from the private data of its one allocation.

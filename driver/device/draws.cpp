@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "driver/device/core_device.h"
+#include "driver/device/layer_chain.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/state_tracker.h"
 #include "driver/device/subresource.h"
@@ -48,9 +49,9 @@ void CoreDevice::InstallDrawEntries(const GraphicsDrawEntries& graphics, const C
   InstallEntry(drawFn_.dispatchIndirect, compute.dispatchIndirect);
 }
 
-// Replaying the whole state before each draw needs the state replay, which the core device does not have yet.
+// On request of the settings every draw sends the whole state again, into the core device itself.
 void CoreDevice::PrepareDraw() {
-  if (Settings().replayStateEachDraw) ReportNotImplemented(Device());
+  if (Settings().replayStateEachDraw) ReplayState(Device().Chain().PositionOf(*this), DirtyState::Everything);
   if (!Bindings().dirty.Empty()) ApplyDirtyState();
 }
 

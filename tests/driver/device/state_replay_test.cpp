@@ -188,5 +188,22 @@ TEST_F(StateReplay, TheRuntimeSendsItsOwnCopyInTheSameOrderAndThenTheFilterSize)
   EXPECT_EQ(runtimeCalls, (std::vector<std::pair<u32, u32>>{{4, StateReplayCallbacks::kAllSlots}, {25, 0}}));
 }
 
+// On request, every draw first has the whole state sent again.
+TEST_F(StateReplay, EachDrawReplaysTheWholeStateWhenTheSettingsAskForIt) {
+  const StateReplayCallbacks callbacks =
+      RecordingCallbacks(std::make_index_sequence<StateReplayCallbacks::kSlotCount>());
+  driver.stateReplay = &callbacks;
+  driver.Settings().replayThroughRuntime = true;
+  driver.Settings().replayStateEachDraw = true;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  for (u32 draw = 1; draw <= 2; ++draw) {
+    runtimeCalls.clear();
+    driver.Core().Draw(3, 0);
+    ASSERT_EQ(runtimeCalls.size(), 37u) << draw;
+    EXPECT_EQ(runtimeCalls.back().first, 25u);
+  }
+  EXPECT_TRUE(driver.Core().FiltersRedundantSets());
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -237,13 +237,12 @@ void CoreDevice::DestroyCoreResource(Resource* resource) {
   }
   // The tile record gives its mappings and its pool back.
   resource->tiles_.reset();
-  // The kernel-mode driver hears of each allocation of such a resource before it goes.
-  if (resource->desc_->flags.HasAny(ResourceDescFlag::KernelNotified6 | ResourceDescFlag::KernelNotified7)) {
-    for (Subresource* subresource : resource->subresources_) {
-      if (subresource->StateFlags().Has(SubresourceFlag::OwnsAllocation) && subresource->Allocation()) {
-        (void)SendAllocationEscape(*this, *subresource->Allocation());
-      }
-    }
+  // The kernel-mode driver hears of such a resource's going by its first subresource's allocation, while that is
+  // still there.
+  const bool notified =
+      resource->desc_->flags.HasAny(ResourceDescFlag::KernelNotified6 | ResourceDescFlag::KernelNotified7);
+  if (notified && !resource->subresources_.empty() && resource->SubresourceAt(0).Allocation()) {
+    (void)SendAllocationEscape(*this, *resource->SubresourceAt(0).Allocation());
   }
   if (!resource->subresources_.empty()) {
     for (u32 position = resource->SubresourceCount(); position-- > 0;) {

@@ -8,6 +8,7 @@
 #include "driver/memory/gpu_allocation.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "interface/allocation_escapes.h"
 #include "interface/kernel_escape.h"
 
 namespace qor::host {
@@ -128,10 +129,20 @@ TEST_F(ResourceCreation, ChoosesMemorySegmentsByUsageAndBinding) {
       {"staging read", ResourceDimension::Texture2D, ResourceUsage::Staging, {}, CpuAccess::Read, 0, 0x4},
       {"staging write", ResourceDimension::Texture2D, ResourceUsage::Staging, {}, CpuAccess::Write, 0, 0x3},
       // The kernel-mode driver patches where these lie, so it chooses among fewer places.
-      {"kernel-notified, local", ResourceDimension::Texture2D, ResourceUsage::Default, BindFlag::ShaderResource, {},
-       0x40, 0x1},
-      {"kernel-notified, system", ResourceDimension::Texture2D, ResourceUsage::Default, BindFlag::ShaderResource, {},
-       0x80, 0x3},
+      {"kernel-notified, local",
+       ResourceDimension::Texture2D,
+       ResourceUsage::Default,
+       BindFlag::ShaderResource,
+       {},
+       0x40,
+       0x1},
+      {"kernel-notified, system",
+       ResourceDimension::Texture2D,
+       ResourceUsage::Default,
+       BindFlag::ShaderResource,
+       {},
+       0x80,
+       0x3},
       {"segments from the setting",
        ResourceDimension::Texture2D,
        ResourceUsage::Default,
@@ -156,6 +167,32 @@ TEST_F(ResourceCreation, ChoosesMemorySegmentsByUsageAndBinding) {
     EXPECT_EQ(resource->SegmentWord(), c.segments) << c.name;
     device.Call<LayerOp::DestroyResource>({resource});
   }
+}
+
+// The kernel-mode driver hears once of a kernel-notified resource's destruction, by its first allocation.
+TEST_F(ResourceCreation, TellsTheKernelOfAKernelNotifiedResourceOnceWhenItGoes) {
+  std::vector<KernelHandle> told;
+  kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    if (code != EscapeCode::AnnounceForeign) return HResult::Ok;
+    AnnounceForeignEscape escape;
+    std::memcpy(&escape, payload.data(), sizeof(escape));
+    EXPECT_EQ(escape.count, 1u);
+    told.push_back(escape.allocation);
+    return HResult::Ok;
+  });
+  size = {64, 64, 1, 64, 64, 1};
+  const std::array<MipSize, 3> slices{size, size, size};
+  ResourceCreateRequest request = Texture();
+  request.mipSizes = slices.data();
+  request.arraySize = 3;
+  request.createFlags = CreateFlag::KernelNotified6;
+  Resource* resource = Create(request);
+  ASSERT_NE(resource, nullptr);
+  const KernelHandle first = resource->SubresourceAt(0).Allocation()->GetKernelHandle();
+  EXPECT_TRUE(told.empty());
+  device.Call<LayerOp::DestroyResource>({resource});
+  EXPECT_EQ(told, std::vector{first});
+  kernel.SetEscapeHandler(nullptr);
 }
 
 // A linear surface in system memory has rows of a multiple of 128 bytes and pages of its own.

@@ -125,37 +125,40 @@ void InternalDrawHelper::Apply(Resource& presented, u32 subresource) {
   if (subresource >= presented.SubresourceCount()) return;
   Save();
   if (PrepareTargets(presented, subresource)) {
-    if (!device_.StateTracker()) SynchroniseForRead(presented);
     CopyPresented(presented);
-    if (!device_.StateTracker()) SynchroniseForRead(*copy_.texture);
-
-    constexpr float kZero[4] = {};
-    device_.ClearRenderTargetView(edge_.targetView, kZero);
-    if (stencil_.texture && stencil_.targetView)
-      device_.ClearDepthStencilView(stencil_.targetView, kClearStencil, 0, 0);
-    device_.SetPrimitiveTopology(kTriangleStrip);
-    device_.SetVertexShader(vertexShader_);
-    device_.SetGeometryShader(nullptr);
-    device_.SetDomainShader(nullptr);
-    device_.SetHullShader(nullptr);
-    constexpr float kNoFactor[4] = {};
-    device_.SetBlendState(blendState_, kNoFactor, kAllSamples);
-    device_.SetRasterizerState(rasterizerState_);
-    const SubresourceLayout& copied = copy_.texture->SubresourceAt(0).Layout();
-    const Viewport whole{0, 0, float(copied.width), float(copied.height), 0.0f, 1.0f};
-    device_.SetViewports({&whole, 1}, 0);
-
-    ViewObject* const depth = stencil_.targetView;
-    device_.SetDepthStencilState(depthStencilState_, 1);
-    Pass(edge_.targetView, depth, {copy_.shaderView, nullptr, nullptr}, pixelShaders_[0]);
-    device_.SetDepthStencilState(depthStencilState_, 0);
-    Pass(weight_.targetView, depth, {nullptr, edge_.shaderView, nullptr}, pixelShaders_[1]);
-    Pass(targetView_, depth, {copy_.shaderView, nullptr, weight_.shaderView}, pixelShaders_[2]);
-    if (device_.Settings().postFilterFourthPass) {
-      Pass(targetView_, nullptr, {copy_.shaderView, edge_.shaderView, weight_.shaderView}, pixelShaders_[3]);
-    }
+    BindFilterState();
+    RunPasses();
   }
   Restore();
+}
+
+void InternalDrawHelper::BindFilterState() {
+  constexpr float kZero[4] = {};
+  device_.ClearRenderTargetView(edge_.targetView, kZero);
+  if (stencil_.texture && stencil_.targetView) device_.ClearDepthStencilView(stencil_.targetView, kClearStencil, 0, 0);
+  device_.SetPrimitiveTopology(kTriangleStrip);
+  device_.SetVertexShader(vertexShader_);
+  device_.SetGeometryShader(nullptr);
+  device_.SetDomainShader(nullptr);
+  device_.SetHullShader(nullptr);
+  device_.SetBlendState(blendState_, kZero, kAllSamples);
+  device_.SetRasterizerState(rasterizerState_);
+  const SubresourceLayout& copied = copy_.texture->SubresourceAt(0).Layout();
+  const Viewport whole{0, 0, float(copied.width), float(copied.height), 0.0f, 1.0f};
+  device_.SetViewports({&whole, 1}, 0);
+}
+
+// Pass 1 marks the stencil where it draws; the passes after it read the marks.
+void InternalDrawHelper::RunPasses() {
+  ViewObject* const depth = stencil_.targetView;
+  device_.SetDepthStencilState(depthStencilState_, 1);
+  Pass(edge_.targetView, depth, {copy_.shaderView, nullptr, nullptr}, pixelShaders_[0]);
+  device_.SetDepthStencilState(depthStencilState_, 0);
+  Pass(weight_.targetView, depth, {nullptr, edge_.shaderView, nullptr}, pixelShaders_[1]);
+  Pass(targetView_, depth, {copy_.shaderView, nullptr, weight_.shaderView}, pixelShaders_[2]);
+  if (device_.Settings().postFilterFourthPass) {
+    Pass(targetView_, nullptr, {copy_.shaderView, edge_.shaderView, weight_.shaderView}, pixelShaders_[3]);
+  }
 }
 
 void InternalDrawHelper::Pass(ViewObject* target, ViewObject* depthStencil, std::array<ViewObject*, kPassViews> views,
@@ -170,25 +173,30 @@ void InternalDrawHelper::Pass(ViewObject* target, ViewObject* depthStencil, std:
 
 void InternalDrawHelper::SynchroniseForRead(Resource& resource) {
   for (u32 i = 0; i < resource.SubresourceCount(); ++i) resource.SubresourceAt(i).SynchroniseBeforeRead();
-  resource.SetStateFlag(ResourceStateFlag::WrittenSinceSync, false);
 }
 
-// The copy is of subresource 0; a frame-packed stereo surface is copied whole, both eyes.
+// The copy is of subresource 0; a frame-packed stereo surface is copied whole, both eyes, as far as the copy holds.
 void InternalDrawHelper::CopyPresented(Resource& presented) {
+  if (!device_.StateTracker()) {
+    SynchroniseForRead(presented);
+    presented.SetStateFlag(ResourceStateFlag::WrittenSinceSync, false);
+  }
   const SubresourceLayout& layout = presented.SubresourceAt(0).Layout();
   const bool bothEyes = presented.IsFramePackedStereo();
+  const SubresourceLayout& copy = copy_.texture->SubresourceAt(0).Layout();
   const ddi::Box box{0,
                      0,
                      0,
-                     bothEyes ? layout.pitch : layout.width,
-                     bothEyes ? layout.alignedHeight : layout.height,
-                     std::max(layout.depth, 1u)};
+                     std::min(bothEyes ? layout.pitch : layout.width, copy.width),
+                     std::min(bothEyes ? layout.alignedHeight : layout.height, copy.height),
+                     1};
   BlitRecord blit{.destination = &copy_.texture->SubresourceAt(0),
                   .destinationBox = box,
                   .source = &presented.SubresourceAt(0),
                   .sourceBox = box,
                   .flags = BlitFlag::Copy};
   device_.BlitResource(blit);
+  if (!device_.StateTracker()) SynchroniseForRead(*copy_.texture);
 }
 
 void InternalDrawHelper::Save() {

@@ -87,6 +87,8 @@ class InternalDrawHelper {
   void ReleaseSurfaces();
   void ReleaseSurface(Surface& surface);
   void CopyPresented(Resource& presented);
+  void BindFilterState();
+  void RunPasses();
   void Pass(ViewObject* target, ViewObject* depthStencil, std::array<ViewObject*, kPassViews> views,
             ShaderObject* shader);
   // Without a state tracker the passes' inputs must be made readable by hand.

@@ -1,8 +1,10 @@
-// Executes the middle IR for one thread, and collects what it exports.
+// Executes the middle IR for one thread, and collects what it exports and what it writes to memory.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "compiler/ir/evaluate.h"
@@ -11,24 +13,47 @@
 
 namespace qor::sc {
 
-// Runs either form. In SSA form, reading a channel that its definition does not provide fails the test.
+// What a program finds outside its registers. Buffers are dwords, by the number that the instructions give them, and
+// a read outside one gives 0 as the hardware's bounds check does.
+struct Machine {
+  // A RegisterInput's channel.
+  std::function<u32(u32 number, u32 channel)> registerInput = [](u32, u32) { return 0u; };
+  // A SystemInput's channel; the input carries InstFlag::ThreadIdInGroup or InstFlag::GroupId for a thread's ids.
+  std::function<u32(const SCInst& input, u32 channel)> systemInput = [](const SCInst&, u32) { return 0u; };
+  // Dword `dword` of constant buffer `buffer`.
+  std::function<u32(u32 buffer, u32 dword)> constant = [](u32, u32) { return 0u; };
+  std::map<i32, std::vector<u32>> resources;
+  std::map<i32, std::vector<u32>> uavs;
+};
+
+// Runs either form. In SSA form, reading a channel that its definition does not provide fails the test. What it does
+// not know it refuses with an exception, so that a pass is never judged on a program that was not run.
 class Interpreter {
  public:
   // Gives the value of an input register's channel.
   using Inputs = std::function<u32(u32 number, u32 channel)>;
 
-  explicit Interpreter(Inputs inputs) : inputs_(std::move(inputs)) {}
+  explicit Interpreter(Inputs inputs) { machine_.registerInput = std::move(inputs); }
+  explicit Interpreter(Machine machine) : machine_(std::move(machine)) {}
 
   std::vector<u32> Run(const SCShaderUnit& unit) {
     RunFunction(unit.Entry(), 0);
     return outputs_;
   }
 
+  // The memory after Run.
+  const Machine& After() const { return machine_; }
+
  private:
   using Value = std::array<std::optional<u32>, kNumChannels>;
 
+  [[noreturn]] static void Refuse(const SCInst* inst, std::string_view why) {
+    throw std::runtime_error(std::string(why) + ": " + PrintInst(inst));
+  }
+
   void RunFunction(SCBlock* block, u32 edge) {
     while (!block->IsExit() && !block->IsSubrExit()) {
+      if (++steps_ > kMaxSteps) throw std::runtime_error("the program runs on and on");
       RunPhis(block, edge);
       for (const SCInst* const inst : block->Insts()) {
         if (!inst->IsPhi()) RunInst(inst);
@@ -47,7 +72,7 @@ class Interpreter {
   void RunPhis(const SCBlock* block, u32 edge) {
     std::map<const void*, Value> merged;
     for (const SCInst* const phi : block->Insts()) {
-      if (!phi->IsPhi()) continue;
+      if (!phi->IsPhi() || !InfoOf(phi->DstType()).Has(RegTypeFlag::Value)) continue;
       for (const u32 channel : phi->WrittenChannels()) merged[phi][channel] = Read(phi, edge + 1, channel);
     }
     for (const auto& [phi, value] : merged) values_[phi] = value;
@@ -66,22 +91,135 @@ class Interpreter {
     return inst->ApplySrcModifiers(k, position, *bits, sizeof(float));
   }
 
+  static u32 Load(const std::map<i32, std::vector<u32>>& buffers, i32 number, u64 dword) {
+    const auto buffer = buffers.find(number);
+    return buffer != buffers.end() && dword < buffer->second.size() ? buffer->second[dword] : 0;
+  }
+
+  // The first dword that a buffer access reaches: a byte offset in x, or an element in x and a byte offset in y.
+  u64 FirstDword(const SCInst* access, u32 k, ResourceKind kind, u32 strideDwords) {
+    const u64 x = Read(access, k, kX);
+    if (kind == ResourceKind::Raw) return x / sizeof(u32);
+    if (kind != ResourceKind::Structured) Refuse(access, "only raw and structured buffers are modelled");
+    return x * strideDwords + Read(access, k, kY) / sizeof(u32);
+  }
+
+  i32 ResourceOf(const SCInst* access) {
+    const i32 first = access->GetResourceNumber();
+    return access->Has(OpTrait::IndexedResource) ? first + i32(Read(access, 2, kX)) : first;
+  }
+
+  u32 BufferLoad(const SCInst* load, u32 channel) {
+    const bool isStructured = load->Is(IrOp::StructuredLoad, IrOp::StructuredLoadIndexed);
+    const u64 first =
+        FirstDword(load, 1, isStructured ? ResourceKind::Structured : ResourceKind::Raw, load->Buffer().stride);
+    return Load(machine_.resources, ResourceOf(load), first + channel);
+  }
+
+  u32 UavLoad(const SCInst* load, u32 channel) {
+    const UavDescription view = load->GetUavDescription();
+    return Load(machine_.uavs, load->Uav().resource, FirstDword(load, 1, view.kind, view.stride) + channel);
+  }
+
+  void UavStore(const SCInst* store) {
+    const UavDescription view = store->GetUavDescription();
+    if (store->Uav().element != UavElement::Dword && view.kind != ResourceKind::Structured)
+      Refuse(store, "only dword stores are modelled");
+    std::vector<u32>& buffer = machine_.uavs[store->Uav().resource];
+    const u64 first = FirstDword(store, 2, view.kind, view.stride);
+    for (const u32 channel : store->WrittenChannels()) {
+      const bool isStored = store->Operand(1).swizzle[channel] < kNumChannels;
+      if (isStored && first + channel < buffer.size()) buffer[first + channel] = Read(store, 1, channel);
+    }
+  }
+
   u32 Compute(const SCInst* inst, u32 channel) {
-    if (inst->Is(IrOp::RegisterInput)) return inputs_(inst->RegisterInput().number, channel);
-    if (inst->Is(IrOp::LoadArray)) return Element(inst, RegType::Array, 2)[channel].value_or(0);
-    if (inst->Is(IrOp::LdsRead)) return Element(inst, RegType::Lds, 1)[kX].value_or(0);
+    switch (inst->Opcode()) {
+      case IrOp::RegisterInput: return machine_.registerInput(inst->RegisterInput().number, channel);
+      case IrOp::SystemInput: return machine_.systemInput(*inst, channel);
+      case IrOp::LoadConstant:
+        return machine_.constant(inst->Memory().buffer, Read(inst, 2, kX) * kNumChannels + channel);
+      case IrOp::LoadArray: return Element(inst, RegType::Array, 2)[channel].value_or(0);
+      case IrOp::LdsRead: return Element(inst, RegType::Lds, 1)[kX].value_or(0);
+      case IrOp::RawLoad:
+      case IrOp::RawLoadIndexed:
+      case IrOp::StructuredLoad:
+      case IrOp::StructuredLoadIndexed: return BufferLoad(inst, channel);
+      case IrOp::UavLoad: return UavLoad(inst, channel);
+      case IrOp::Dot3: return Dot(inst, 3);
+      case IrOp::Dot4: return Dot(inst, 4);
+      case IrOp::Dot2Add: return Result(Flushed(Dot(inst, 2)) + Flushed(Read(inst, 3, ScalarSrcPosition(3))));
+      default: break;
+    }
+    if (inst->Has(OpTrait::MemAccess)) Refuse(inst, "this memory access is not modelled");
     std::array<u32, 3> srcs{};
     for (const u32 k : inst->FixedSrcs()) {
       srcs[k - 1] = Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
     }
-    const u32 bits = Apply(inst->Opcode(), srcs);
+    const u32 bits = Apply(inst, srcs);
     return inst->HasExtraState() ? ApplyResultModifiers(inst, bits) : bits;
   }
 
-  static u32 Apply(IrOp op, std::array<u32, 3> srcs) {
-    if (op == IrOp::ScopeCopy) return srcs[0];
-    if (op == IrOp::FMad) return *Evaluate(IrOp::FAdd, *Evaluate(IrOp::FMul, srcs[0], srcs[1]), srcs[2]);
-    return Evaluate(op, srcs[0], srcs[1], srcs[2]).value();
+  // As the hardware computes it, which reads a denormal as zero.
+  static float Flushed(u32 bits) { return FloatFromBits(bits & 0x7F800000 ? bits : bits & 0x80000000); }
+  static u32 Result(float value) {
+    return Flushed(FloatBits(value)) == 0 ? FloatBits(value) & 0x80000000 : FloatBits(value);
+  }
+
+  static float HalfToFloat(u32 bits) {
+    const u32 exponent = bits >> 10 & 0x1F, mantissa = bits & 0x3FF;
+    const float magnitude = exponent == 0    ? std::ldexp(float(mantissa), -24)
+                            : exponent == 31 ? (mantissa ? NAN : INFINITY)
+                                             : std::ldexp(float(mantissa | 0x400), i32(exponent) - 25);
+    return bits & 0x8000 ? -magnitude : magnitude;
+  }
+
+  static u32 FloatToHalfTowardZero(float value) {
+    const u32 sign = std::signbit(value) ? 0x8000 : 0;
+    if (std::isnan(value)) return 0x7E00;
+    if (std::isinf(value)) return sign | 0x7C00;
+    const float magnitude = std::min(std::abs(value), 65504.0f);
+    if (magnitude < 0x1p-14f) return sign | u32(std::ldexp(magnitude, 24));
+    i32 exponent = 0;
+    std::frexp(magnitude, &exponent);
+    const u32 mantissa = u32(std::ldexp(magnitude, 1 - exponent) * 1024 - 1024);
+    return sign | u32(exponent - 1 + 15) << 10 | mantissa;
+  }
+
+  // What the constant folder leaves to run time.
+  static std::optional<u32> AtRunTime(IrOp op, u32 a, u32 b, u32 c) {
+    const float x = Flushed(a), y = Flushed(b);
+    switch (op) {
+      case IrOp::ScopeCopy: return a;
+      case IrOp::FMad: return Result(Flushed(Result(x * y)) + Flushed(c));
+      case IrOp::UDiv: return b == 0 ? UINT32_MAX : a / b;
+      case IrOp::UMod: return b == 0 ? UINT32_MAX : a % b;
+      case IrOp::Ceil: return Result(std::ceil(x));
+      case IrOp::RoundEven: return Result(std::nearbyint(x));
+      case IrOp::HToF: return Result(HalfToFloat(a & 0xFFFF));
+      case IrOp::FToHTowardZero: return FloatToHalfTowardZero(x);
+      case IrOp::Log2: return Result(x == 0 ? -INFINITY : NAN);
+      case IrOp::Rsq: return Result(x == 0 ? std::copysign(INFINITY, x) : NAN);
+      case IrOp::Sqrt: return Result(x == 0 ? x : NAN);
+      default: return std::nullopt;
+    }
+  }
+
+  static u32 Apply(const SCInst* inst, std::array<u32, 3> srcs) {
+    const IrOp op = inst->Opcode();
+    std::optional<u32> bits = op == IrOp::FMad ? std::nullopt : Evaluate(op, srcs[0], srcs[1], srcs[2]);
+    if (!bits) bits = AtRunTime(op, srcs[0], srcs[1], srcs[2]);
+    if (!bits) Refuse(inst, "the interpreter does not know this opcode");
+    return *bits;
+  }
+
+  // The products are added in the order of the channels.
+  u32 Dot(const SCInst* inst, u32 numTerms) {
+    float sum = 0;
+    for (u32 position = 0; position < numTerms; ++position) {
+      sum = Flushed(Result(sum + Flushed(Result(Flushed(Read(inst, 1, position)) * Flushed(Read(inst, 2, position))))));
+    }
+    return Result(sum);
   }
 
   // Arrays and LDS.
@@ -96,16 +234,22 @@ class Interpreter {
         Element(inst, RegType::Array, 2)[channel] = Read(inst, 1, channel);
     }
     if (inst->Is(IrOp::LdsWrite)) Element(inst, RegType::Lds, 1)[kX] = Read(inst, 2, kX);
-    if (inst->DstType() != RegType::Temp || inst->Is(IrOp::Undefined)) return;
+    if (inst->Is(IrOp::UavStore)) UavStore(inst);
+    if (inst->Has(OpTrait::UavWrite) && !inst->Is(IrOp::UavStore)) Refuse(inst, "this write is not modelled");
+    const bool definesValue = InfoOf(inst->DstType()).Has(RegTypeFlag::Value) || inst->Is(IrOp::SystemInput);
+    if (!definesValue || inst->Is(IrOp::Undefined)) return;
     Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();
     for (const u32 channel : inst->WrittenChannels()) value[channel] = Compute(inst, channel);
     values_[inst->Unit().IsSsaForm() ? static_cast<const void*>(inst) : inst->GetDstSymbol()] = value;
   }
 
-  Inputs inputs_;
+  static constexpr u64 kMaxSteps = 1 << 22;
+
+  Machine machine_;
   std::map<const void*, Value> values_;
   std::map<std::pair<RegType, u32>, Value> memory_;
   std::vector<u32> outputs_;
+  u64 steps_ = 0;
 };
 
 }  // namespace qor::sc

@@ -271,7 +271,7 @@ TEST(Simplify, FoldsConstantsAsTheHardwareWould) {
     program.Emit(op, program.R(0), {IntLiteral(a), IntLiteral(b)})->Set(InstFlag::Clamp, clamps);
     program.Output(program.R(0), kChannelsX);
     EXPECT_TRUE(program.RunMiddleEnd());
-    return program.Count(op) == 0 ? std::optional(Interpreter({}).Run(program.unit)[0]) : std::nullopt;
+    return program.Count(op) == 0 ? std::optional(Interpreter(Machine{}).Run(program.unit)[0]) : std::nullopt;
   };
   EXPECT_EQ(fold(FAdd, FloatBits(0.75f), FloatBits(0.5f), true), FloatBits(1.0f));
   EXPECT_EQ(fold(FAdd, FloatBits(kInfinity), FloatBits(-kInfinity), true), 0u);

@@ -1,0 +1,161 @@
+// The interpreter of the middle IR gives what the DXBC reference gives, on jobs whose memory it models.
+#include <cstring>
+#include <set>
+
+#include "common/dxbc/container.h"
+#include "host/jobs/job.h"
+#include "tests/compiler/middle/program_runs.h"
+#include "tests/support/test_compiler.h"
+#include "tests/support/test_files.h"
+
+namespace qor::sc {
+namespace {
+
+// Compute jobs that read structured buffers and write them, with every kind of control flow between.
+constexpr std::string_view kJobs[] = {
+    "add_one",
+    "bit_operations",
+    "call_nest",
+    "conversions",
+    "converted_loop_counters",
+    "counted_loops",
+    "float_arithmetic",
+    "integer_arithmetic",
+    "local_array",
+    "long_loops",
+    "loop_bound_past_start",
+    "loops",
+    "output_scales",
+    "subroutines",
+    "swapped_values",
+    "switch",
+    "thread_ids",
+};
+
+std::vector<u32> Words(const host::Bytes& bytes) {
+  std::vector<u32> words(bytes.size() / sizeof(u32));
+  std::memcpy(words.data(), bytes.data(), words.size() * sizeof(u32));
+  return words;
+}
+
+host::Bytes BytesOf(const std::vector<u32>& words) {
+  host::Bytes bytes(words.size() * sizeof(u32));
+  std::memcpy(bytes.data(), words.data(), bytes.size());
+  return bytes;
+}
+
+// The translator numbers the views of each kind in the order of their registers.
+std::vector<host::Register> RegistersOf(const host::Job& job, char kind) {
+  std::vector<host::Register> registers;
+  for (const auto& [reg, binding] : job.bindings) {
+    if (reg.kind == kind) registers.push_back(reg);
+  }
+  return registers;
+}
+
+// The views that the unit's instructions reach, in order.
+std::vector<i32> ReachedSlots(const SCShaderUnit& unit, bool isUav) {
+  std::set<i32> slots;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      const i32 number = inst->GetResourceNumber();
+      if (number >= 0 && (inst->GetResourceSlot() >= 0) == isUav) slots.insert(number);
+    }
+  }
+  return {slots.begin(), slots.end()};
+}
+
+// Runs every thread of the dispatch in turn, each on the memory that the ones before it left.
+host::JobResults RunJob(const host::Job& job, const SCShaderUnit& unit) {
+  const std::vector<host::Register> views = RegistersOf(job, 't'), uavs = RegistersOf(job, 'u');
+  const std::vector<i32> viewSlots = ReachedSlots(unit, false), uavSlots = ReachedSlots(unit, true);
+  EXPECT_EQ(viewSlots.size(), views.size());
+  EXPECT_EQ(uavSlots.size(), uavs.size());
+
+  Machine machine;
+  for (size_t k = 0; k < std::min(views.size(), viewSlots.size()); ++k)
+    machine.resources[viewSlots[k]] = Words(job.bindings.at(views[k]).data);
+  for (size_t k = 0; k < std::min(uavs.size(), uavSlots.size()); ++k)
+    machine.uavs[uavSlots[k]] = Words(job.bindings.at(uavs[k]).data);
+
+  const Size3 size = unit.compute.groupSize;
+  const std::array<u32, 3> groups = *job.dispatch;
+  for (u32 group = 0; group < groups[0] * groups[1] * groups[2]; ++group) {
+    const std::array<u32, 3> groupId{group % groups[0], group / groups[0] % groups[1], group / groups[0] / groups[1]};
+    for (u32 thread = 0; thread < size.Product(); ++thread) {
+      const std::array<u32, 3> threadId{thread % size.x, thread / size.x % size.y, thread / size.x / size.y};
+      machine.systemInput = [&](const SCInst& input, u32 channel) {
+        if (channel >= 3) return 0u;
+        if (input.Has(InstFlag::ThreadIdInGroup)) return threadId[channel];
+        if (input.Has(InstFlag::GroupId)) return groupId[channel];
+        throw std::runtime_error("a system input that a compute job does not have: " + PrintInst(&input));
+      };
+      Interpreter interpreter(machine);
+      interpreter.Run(unit);
+      machine.uavs = interpreter.After().uavs;
+    }
+  }
+  host::JobResults results;
+  for (size_t k = 0; k < std::min(uavs.size(), uavSlots.size()); ++k)
+    results[uavs[k].Name()] = BytesOf(machine.uavs[uavSlots[k]]);
+  return results;
+}
+
+void ExpectReferenceResults(std::string_view name, std::string_view lastPass) {
+  SCOPED_TRACE(std::string(name) + " through " + std::string(lastPass));
+  const host::Job job = host::ReadJob(test::TestFile("jobs/" + std::string(name) + ".json"));
+  const std::optional<dxbc::Container> shader = dxbc::ParseContainer(job.shaders.at("cs"));
+  ASSERT_TRUE(shader);
+  const std::vector<u32> tokens = QorilOf(shader->program);
+  test::TestCompiler compiler(14, SCStage::Compute);
+  ASSERT_EQ(compiler.RunThrough(tokens, lastPass), SCError::None) << compiler->LastFailure();
+  try {
+    host::CheckResults(job, RunJob(job, compiler->Unit()));
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << error.what() << "\n" << PrintUnit(compiler->Unit());
+  }
+}
+
+// Both forms: the symbols that the translation leaves, and the SSA form at the end of the middle end.
+TEST(MiddleIrInterpreter, GivesTheReferenceResults) {
+  for (const std::string_view name : kJobs) {
+    ExpectReferenceResults(name, "MarkInputSymbols");
+    ExpectReferenceResults(name, "MarkNeededInsts");
+  }
+}
+
+// A change that alters a result is caught, and named with the seed that shows it.
+TEST(MiddleIrInterpreter, CatchesAChangedResult) {
+  const host::Job job = host::ReadJob(test::TestFile("jobs/add_one.json"));
+  test::TestCompiler compiler(14, SCStage::Compute);
+  ASSERT_EQ(compiler.RunThrough(QorilOf(dxbc::ParseContainer(job.shaders.at("cs"))->program), "MarkNeededInsts"),
+            SCError::None);
+  SCShaderUnit& unit = compiler->Unit();
+  EXPECT_TRUE(KeepsResults(unit, [] {}));
+  SCInst* add = nullptr;
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::IAdd) && inst->GetSrcDef(2)->IsLiteral()) add = inst;
+    }
+  }
+  ASSERT_NE(add, nullptr);
+  const testing::AssertionResult kept = KeepsResults(unit, [&] { add->SetOpcode(IrOp::ISub); });
+  EXPECT_FALSE(kept);
+  EXPECT_NE(std::string(kept.message()).find("seed 0"), std::string::npos);
+}
+
+TEST(MiddleIrInterpreter, SeesTheIrAfterEachPass) {
+  const host::Job job = host::ReadJob(test::TestFile("jobs/loops.json"));
+  test::TestCompiler compiler(14, SCStage::Compute);
+  const PassDumps dumps(compiler);
+  ASSERT_EQ(compiler.RunThrough(QorilOf(dxbc::ParseContainer(job.shaders.at("cs"))->program), "MarkNeededInsts"),
+            SCError::None);
+  ASSERT_TRUE(dumps.After("TranslateProgram"));
+  EXPECT_EQ(dumps.After("TranslateProgram")->find("Phi"), std::string::npos);
+  EXPECT_NE(dumps.After("BuildSsaAndNumberValues")->find("Phi"), std::string::npos);
+  EXPECT_EQ(*dumps.After("MarkNeededInsts"), PrintUnit(compiler->Unit()));
+  EXPECT_FALSE(dumps.After("SelectInstructions"));
+}
+
+}  // namespace
+}  // namespace qor::sc

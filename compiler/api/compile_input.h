@@ -61,8 +61,8 @@ struct SCDiagnostics {
 };
 
 struct SCCompileInput {
-  std::span<const u32> program;  // QORIL tokens.
-  const SCChipInfo* chipInfo = nullptr;
+  std::span<const u32> program;          // QORIL tokens.
+  const SCChipInfo* chipInfo = nullptr;  // Required by the generations from 13 on.
   SCOptionWords optionFlags{};
   std::span<const SCConstantValue> constantValues;
   SCClientConstants constants;
@@ -74,6 +74,10 @@ struct SCCompileInput {
   std::array<std::array<u32, 8>, 3> freeLiteralSlots{};
 
   const SCDiagnostics* diagnostics = nullptr;
+
+  // The earlier generations take their chip and stage from this block (compiler/api/client_state.h) in place of
+  // `chipInfo`, which they leave unread.
+  std::span<const u32> clientState;
 };
 
 }  // namespace qor::sc

@@ -28,6 +28,10 @@ bool SCCompiler::CreateTarget() {
   return Try([this] { target_ = instanceArena_.New<SCTarget>(*this); }) == SCError::None;
 }
 
+SCTarget& SCCompiler::MissingTarget() const {
+  const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, "no target for the generation");
+}
+
 void SCCompiler::BeginCompile(const SCCompileInput& input, SCShaderResult& result) {
   input_ = &input;
   result_ = &result;

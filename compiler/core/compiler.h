@@ -110,7 +110,8 @@ class SCCompiler {
   u32 Generation() const { return generation_; }
   bool HasEveryOpcode() const { return everyOpcode_; }  // See kEveryOpcodeGenerationCode.
   bool UsesScalarVectorBackend() const { return generation_ >= kFirstScalarVectorGeneration; }
-  SCTarget& Target() const { return Existing(target_); }
+  // The earlier generations have no target yet: a question to one ends the compile.
+  SCTarget& Target() const { return target_ ? *target_ : MissingTarget(); }
 
   // The request.
   const SCCompileInput& Input() const { return Existing(input_); }
@@ -166,6 +167,8 @@ class SCCompiler {
   struct Failure {
     SCError error;
   };
+
+  [[noreturn]] SCTarget& MissingTarget() const;
 
   template <typename T>
   static T& Existing(T* object) {

@@ -1,6 +1,8 @@
 // The compiler's entry functions.
 #include "compiler/api/entry.h"
 
+#include "compiler/api/client_state.h"
+
 #include "compiler/core/compiler.h"
 
 namespace qor::sc {
@@ -63,7 +65,11 @@ SCResultCode SCDestroyCompiler(SCCompiler* compiler) {
 }
 
 SCResultCode SCCompileShader(SCCompiler* compiler, const SCCompileInput* input, SCShaderResult* result) {
-  if (!compiler || !input || !input->chipInfo || !result) return SCResultCode::InvalidHandle;
+  if (!compiler || !input || !result) return SCResultCode::InvalidHandle;
+  // The scalar/vector generations learn the chip from its record; the earlier ones from the client's state block.
+  if (compiler->UsesScalarVectorBackend() ? !input->chipInfo : !CheckClientState(input->clientState).empty()) {
+    return SCResultCode::InvalidHandle;
+  }
   return SCMapResultCode(compiler->Compile(*input, *result));
 }
 

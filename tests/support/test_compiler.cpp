@@ -99,6 +99,8 @@ TestCompiler::TestCompiler(u32 generation, SCStage stage, Flags<SCChipFlag> chip
   chip.flags |= chipFlags;
   chip.hardwareStage = UsualHardwareStage(stage);
   input = {.chipInfo = &chip, .optionFlags = DriverFlags(generation), .diagnostics = &diagnostics};
+  clientState[u32(SCClientStateWord::WaveSize)] = 64;
+  if (!compiler_->UsesScalarVectorBackend()) input.clientState = clientState;
   Restart(stage);
 }
 

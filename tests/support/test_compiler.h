@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/api/client_state.h"
 #include "compiler/core/compiler.h"
 
 namespace qor::test {
@@ -81,6 +82,8 @@ class TestCompiler {
 
   TestCompilerClient client;
   sc::SCChipInfo chip{};
+  // What the earlier generations read in place of `chip`: a wave of 64 threads, and zeros.
+  std::vector<u32> clientState = std::vector<u32>(sc::kClientStateWords);
   sc::SCCompileInput input;
   sc::SCDiagnostics diagnostics;
   sc::SCShaderResult result{};

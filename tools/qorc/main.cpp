@@ -6,6 +6,7 @@
 
 #include "common/il/printer.h"
 #include "host/gpu/isa/disassembler.h"
+#include "tools/qorc/earlier_compiler.h"
 #include "tools/qorc/offline_compiler.h"
 
 namespace qor::qorc {
@@ -17,6 +18,10 @@ constexpr int kUsageError = 2;
 
 struct Options {
   u32 generation = 14;
+  // An interface generation code of the generations before 13, with what their client state block holds.
+  std::optional<u32> earlierGeneration;
+  u32 waveSize = 64;
+  std::vector<std::string> stateWords;
   u32 level = 2;
   std::vector<std::string> disabled;
   std::vector<std::string> enabled;
@@ -52,7 +57,11 @@ class Session {
  public:
   explicit Session(const Options& options) : options_(options) {
     if (options.dump == "il") return;
-    compiler_.emplace(options.generation, options.level != 0, options.limits, options.tuning);
+    if (options.earlierGeneration) {
+      earlierCompiler_.emplace(*options.earlierGeneration, options.waveSize, ParseStateWords(options.stateWords));
+    } else {
+      compiler_.emplace(options.generation, options.level != 0, options.limits, options.tuning);
+    }
     disabled_ = FindOptions("--disable", options.disabled);
     enabled_ = FindOptions("--enable", options.enabled);
   }
@@ -70,10 +79,11 @@ class Session {
     for (u32 round = 0; round < options_.repeat; ++round) {
       const Clock::time_point start = Clock::now();
       il = Translate(input);
-      if (compiler_) Compile(il, bindings, round == 0);
+      if (compiler_ || earlierCompiler_) Compile(il, bindings, round == 0);
       best = std::min(best, Clock::now() - start);
     }
     const std::string time = std::to_string(std::chrono::round<std::chrono::microseconds>(best).count()) + " us";
+    if (earlierCompiler_) return std::to_string(earlierCompiler_->Result().codeSize) + " bytes, " + time;
     if (!compiler_) {
       std::cout << il::PrintProgram(il.tokens);
       return std::to_string(il.tokens.size()) + " tokens, " + time;
@@ -101,11 +111,36 @@ class Session {
     diagnostics.dump = [](void*, std::string_view pass, std::string_view text) {
       std::cout << "--- after " << pass << '\n' << text << std::flush;
     };
+    if (earlierCompiler_) {
+      sc::SCOptionWords flags{};
+      if (options_.level == 0) sc::SCSetOptionBit(flags, sc::SCOption_C0, true);
+      if (!earlierCompiler_->Compile(il.tokens, flags, &diagnostics)) {
+        throw std::runtime_error(earlierCompiler_->DescribeFailure());
+      }
+      return;
+    }
     if (!compiler_->Compile(il.tokens, bindings, &diagnostics)) throw std::runtime_error(compiler_->DescribeFailure());
+  }
+
+  // Each is WORD=VALUE, in decimal or with 0x in hexadecimal.
+  static std::vector<EarlierGenerationCompiler::StateWord> ParseStateWords(const std::vector<std::string>& texts) {
+    std::vector<EarlierGenerationCompiler::StateWord> words;
+    for (const std::string& text : texts) {
+      const size_t equals = text.find('=');
+      if (equals == std::string::npos) throw CLI::ValidationError("--state", text + " is not WORD=VALUE");
+      try {
+        words.push_back({u32(std::stoul(text.substr(0, equals), nullptr, 0)),
+                         u32(std::stoul(text.substr(equals + 1), nullptr, 0))});
+      } catch (const std::logic_error&) {
+        throw CLI::ValidationError("--state", text + " is not WORD=VALUE");
+      }
+    }
+    return words;
   }
 
   const Options& options_;
   std::optional<OfflineCompiler> compiler_;  // none when only QORIL is asked for
+  std::optional<EarlierGenerationCompiler> earlierCompiler_;
   static std::vector<u32> FindOptions(const std::string& flag, const std::vector<std::string>& names) {
     std::vector<u32> numbers;
     for (const std::string& name : names) {
@@ -142,6 +177,17 @@ int Main(int argc, char** argv) {
   app.add_option("--generation", options.generation, "The GPU generation")
       ->check(CLI::Range(OfflineCompiler::kFirstGeneration, OfflineCompiler::kLastGeneration))
       ->capture_default_str();
+  app.add_option("--earlier-generation", options.earlierGeneration,
+                 "Compile for this interface generation code of the generations before 13, which no driver selects")
+      ->check(CLI::Range(EarlierGenerationCompiler::kFirstCode, EarlierGenerationCompiler::kLastCode))
+      ->excludes("--generation");
+  app.add_option("--wave-size", options.waveSize, "Threads per wave, for --earlier-generation")
+      ->check(CLI::IsMember({16, 32, 64}))
+      ->capture_default_str();
+  app.add_option("--state", options.stateWords,
+                 "Words of the client state block, as WORD=VALUE, for --earlier-generation")
+      ->delimiter(',')
+      ->allow_extra_args(false);
   app.add_option("--level", options.level, "The optimisation level")
       ->check(CLI::IsMember({0, 2}))
       ->capture_default_str();

@@ -129,6 +129,17 @@ const PassList kMiddleEnd = {
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
 };
 
+// The earlier generations' middle end: grouped registers, so the channels stay together until code generation.
+const PassList kEarlierMiddleEnd = {
+    {"BuildSsaAndNumberValues", Run<BuildSsaAndNumberValues>, Always},
+    {"SplitVectorInsts", Run<SplitVectorInsts>, With<Option::SplitVectors>},
+    {"EliminateDeadChannels", Run<EliminateDeadChannels>, With<Option::SplitVectors>},
+    {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},
+    {"MarkNeededInsts", Run<MarkNeededInsts>, Always},
+    {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
+    {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
+};
+
 // Machine instructions on virtual registers take the place of the middle IR.
 const PassList kSelection = {
     {"SelectInstructions", SelectInstructions, Always},
@@ -210,10 +221,18 @@ const SCPhase kPhases[] = {
     {ShaderForm::Code,             kEmission,            Always},
 };
 
+const SCPhase kEarlierGenerationPhases[] = {
+    {ShaderForm::Tokens,           kSetUp,               Always},
+    {ShaderForm::MiddleIr,         kReading,             Always},
+    {ShaderForm::MiddleIr,         kEarlierMiddleEnd,    Always},
+};
+
 // clang-format on
 
 }  // namespace
 
 std::span<const SCPhase> Phases() { return kPhases; }
+
+std::span<const SCPhase> EarlierGenerationPhases() { return kEarlierGenerationPhases; }
 
 }  // namespace qor::sc

@@ -71,7 +71,6 @@ bool RunPhases(SCCompiler& compiler, std::span<const SCPhase> phases, std::strin
 }
 
 void RunPipeline(SCCompiler& compiler, std::string_view lastPass) {
-  if (!compiler.UsesScalarVectorBackend()) compiler.Fail(SCError::UnsupportedGeneration, compiler.Generation());
   if (compiler.WantsDebugInfo()) compiler.Fail(SCError::Unsupported, "debug information");
 
   SCShaderResult& result = compiler.Result();
@@ -80,6 +79,10 @@ void RunPipeline(SCCompiler& compiler, std::string_view lastPass) {
   result.generationCode = compiler.Client().generationCode;
   result.code = nullptr;
 
+  if (!compiler.UsesScalarVectorBackend()) {
+    if (RunPhases(compiler, EarlierGenerationPhases(), lastPass)) return;
+    compiler.Fail(SCError::UnsupportedGeneration, "no code generator for the generation");
+  }
   if (RunPhases(compiler, Phases(), lastPass)) return;
   if (!result.code) compiler.Fail(SCError::Internal, "no code was produced");
 }

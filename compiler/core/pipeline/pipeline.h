@@ -30,6 +30,9 @@ struct SCPhase {
 // Every pass of a compile, in order.
 std::span<const SCPhase> Phases();
 
+// The road of the generations before 13, as far as it is built: their targets and code generators are still missing.
+std::span<const SCPhase> EarlierGenerationPhases();
+
 // Runs the passes whose gates are open, up to and including the one named `lastPass`; true if it stopped there. After
 // each, the IR is dumped if the client asks for that, and verified in checked builds.
 bool RunPhases(SCCompiler& compiler, std::span<const SCPhase> phases, std::string_view lastPass = {});

@@ -1,0 +1,47 @@
+// A compiler instance for the generations before 13, which the driver never selects: they take their chip and stage
+// from a client state block that the caller fills, in place of a pipeline.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "compiler/api/client_state.h"
+#include "compiler/api/compile_input.h"
+#include "compiler/api/entry.h"
+#include "compiler/api/shader_result.h"
+
+namespace qor::qorc {
+
+class EarlierGenerationCompiler {
+ public:
+  static constexpr u32 kFirstCode = 1;
+  static constexpr u32 kLastCode = 6;
+
+  struct StateWord {
+    u32 number;
+    u32 value;
+  };
+
+  // `code` is an interface generation code, 1 to 6. The block gets `waveSize` and then each of `words`.
+  EarlierGenerationCompiler(u32 code, u32 waveSize, std::span<const StateWord> words);
+  EarlierGenerationCompiler(const EarlierGenerationCompiler&) = delete;
+  ~EarlierGenerationCompiler();
+
+  // False on failure.
+  [[nodiscard]] bool Compile(std::span<const u32> program, const sc::SCOptionWords& optionFlags,
+                             const sc::SCDiagnostics* diagnostics);
+  const sc::SCShaderResult& Result() const { return result_; }
+  std::string DescribeFailure() const;
+
+ private:
+  std::vector<u32> state_ = std::vector<u32>(sc::kClientStateWords);
+  std::vector<std::vector<std::byte>> outputs_;
+  sc::SCCompiler* compiler_ = nullptr;
+  sc::SCResultCode code_{};
+  sc::SCOutputBufferDesc codeBuffer_{};
+  sc::SCOutputBufferDesc dataBuffer_{};
+  sc::SCShaderResult result_{};
+};
+
+}  // namespace qor::qorc

@@ -1,126 +1,9 @@
 // Random structured programs must compute the same before and after the middle end.
-#include <random>
-
 #include "tests/compiler/middle/interpreter.h"
-#include "tests/compiler/middle/program_fixture.h"
+#include "tests/compiler/middle/random_program.h"
 
 namespace qor::sc {
 namespace {
-
-constexpr i32 kNumRegisters = 5;
-
-Interpreter::Inputs SmallInputs(u32 seed) {
-  return [seed](u32 number, u32 channel) { return u32(SCHashU32(Make64(seed, number * kNumChannels + channel)) % 4); };
-}
-
-// Few registers, opcodes and constants, so that values meet again.
-class Generator {
- public:
-  Generator(Program& program, u32 seed) : program_(program), build_(program.build), random_(seed) {}
-
-  void Run() {
-    for (i32 number = 0; number < kNumRegisters; ++number) program_.Input(number);
-    for (u32 label = Below(3); label-- > 0;) callable_.push_back(program_.unit.NewBlock<SCSubrEntryBlock>(label));
-    Statements(0);
-    for (i32 number = 0; number < kNumRegisters; ++number) program_.Output(program_.R(number), Channels());
-    program_.EndMain();
-
-    while (!callable_.empty()) {
-      SCSubrEntryBlock* const entry = callable_.back();
-      callable_.pop_back();
-      build_.ContinueIn(entry);
-      build_.NewSimpleBlock();
-      Statements(1);
-      build_.ContinueIn(entry->exit = program_.unit.NewBlock<SCSubrExitBlock>(entry));
-    }
-  }
-
- private:
-  u32 Below(u32 limit) { return u32(random_() % limit); }
-  SCIlSymbol* Register() { return program_.R(i32(Below(kNumRegisters))); }
-  ChannelSet Channels() { return Below(2) ? ChannelSet::Of(Below(4)) : ChannelSet::FromBits(1 + Below(15)); }
-
-  SCIlSource Source() {
-    if (Below(4) == 0) return IntLiteral(Below(4) - 1);
-    return {Register(), Below(2) ? Swizzle() : Swizzle(Below(4), Below(4), Below(4), Below(4))};
-  }
-
-  void Assignment() {
-    using enum IrOp;
-    constexpr IrOp kOps[] = {IAdd, ISub, Xor, And, Or, INe, IEq, IGt, IGe, UGt, UGe, UMin, Shl, IShr};
-    const SCIlDest dst(Register(), Channels());
-    SCIlSource a = Source(), b = Source();
-    switch (Below(8)) {
-      case 0: a.neg = Below(2), a.abs = Below(2); [[fallthrough]];
-      case 1:
-      case 2: program_.Emit(Mov, dst, {a}); break;
-      case 3: program_.Emit(std::array{Select, ISelectGt, ISelectGe}[Below(3)], dst, {a, b, Source()}); break;
-      case 4: program_.Emit(IMul, {dst.symbol, ChannelMask::Of(Below(4))}, {a, b}); break;
-      default:
-        const IrOp op = kOps[Below(std::size(kOps))];
-        program_.Emit(op, dst, {a, b});
-        if (Below(3) == 0) program_.Emit(op, {Register(), Channels()}, {b, a});
-    }
-  }
-
-  void Arm(u32 depth) {
-    Statements(depth);
-    if (!build_.InnermostLoop() || HasJumped() || Below(3) != 0) return;
-    Below(2) ? build_.BreakLoop() : build_.ContinueLoop();
-  }
-
-  void Branch(u32 depth) {
-    const SCIlSource tested = Source();
-    program_.If(tested, Below(2) ? Condition::Zero : Condition::NonZero);
-    if (Below(4) != 0) Arm(depth);
-    if (Below(2)) {
-      build_.OpenElse();
-      Arm(depth);
-    }
-    build_.CloseIf();
-  }
-
-  void Loop(u32 depth) {
-    SCIlSymbol* const counter = build_.Compute(IrOp::Mov, kAllChannels, {IntLiteral(1 + Below(4))});
-    build_.OpenLoop();
-    program_.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
-    program_.If(counter, Condition::Zero);
-    build_.BreakLoop();
-    build_.CloseIf();
-    Statements(depth);
-    build_.CloseLoop();
-  }
-
-  void Call() {
-    auto* const call = program_.unit.NewBlock<SCCallBlock>(0);
-    call->callee = callable_[Below(u32(callable_.size()))];
-    call->callee->callers.push_back(call);
-    build_.ContinueIn(call);
-    build_.NewSimpleBlock();
-  }
-
-  bool HasJumped() const { return build_.currentBlock->IsBreakOrContinue(); }
-
-  void Statements(u32 depth) {
-    for (u32 count = Below(depth == 0 ? 16 : 5); count-- > 0 && !HasJumped();) {
-      const u32 kind = depth < 4 ? Below(12) : UINT32_MAX;
-      if (kind < 3) {
-        Branch(depth + 1);
-      } else if (kind == 3) {
-        Loop(depth + 1);
-      } else if (kind == 4 && !callable_.empty()) {
-        Call();
-      } else {
-        Assignment();
-      }
-    }
-  }
-
-  Program& program_;
-  SCIlTranslationContext& build_;
-  std::mt19937 random_;
-  std::vector<SCSubrEntryBlock*> callable_;
-};
 
 TEST(RandomPrograms, KeepTheirResults) {
   constexpr u32 kNumPrograms = 600, kNumInputs = 4;
@@ -128,7 +11,7 @@ TEST(RandomPrograms, KeepTheirResults) {
     Program program(seed % 2 ? SCStage::Pixel : SCStage::Compute, seed % 3 ? 14 : 15);
     if (seed % 5 == 0) program.compiler->Options().Clear(Option::SimplifyValues);
     if (seed % 7 == 0) program.compiler->Options().Clear(Option::SymbolLiveness);
-    Generator(program, seed).Run();
+    RandomProgramWriter(program, seed).Run();
 
     const std::string before = PrintUnit(program.unit);
     std::vector<std::vector<u32>> expected;

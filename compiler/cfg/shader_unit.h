@@ -192,6 +192,7 @@ class SCShaderUnit {
   SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
   SCArenaVector<SCInst*> pendingReturns{Arena()};
   u32 barrierCount = 0;
+  i32 movePropagations = 0;      // Moves taken out of their users' way, against the compiler's copyPropagations.
   i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.
 
   // One more slot than can be declared: the last describes the resource of the current indexed access.

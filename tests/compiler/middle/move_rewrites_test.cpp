@@ -135,6 +135,36 @@ TEST(CopyPropagation, StopsAtTheUnitsLimit) {
   EXPECT_TRUE(add->GetSrcDef(1)->Is(Mov));
 }
 
+// e writes x over d, and M copies d's y and z over e: M is e, and its reader reads e.
+TEST(CopyPropagation, CollapsesAPartialWritePair) {
+  Program program;
+  Prepare(program);
+  program.Emit(FAdd, program.R(4), {program.R(0), program.R(3)});
+  program.Emit(Mov, {program.R(4), kChannelsX}, {program.R(1)});
+  program.Emit(Mov, {program.R(4), ChannelSet::Of(kY, kZ)}, {program.R(4)});
+  program.Output(program.R(4));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCShaderUnit& unit = program.unit;
+  SCInst* const add = Find(unit, FAdd);
+  SCInst* previous = nullptr;
+  SCInst* move = nullptr;
+  for (SCInst* const inst : LiveInsts(unit)) {
+    if (inst->Is(Mov) && inst->GetLastSrcDef() == add) previous = inst;
+    if (inst->Is(Mov) && previous && inst->GetLastSrcDef() == previous) move = inst;
+  }
+  ASSERT_TRUE(previous && move);
+  move->SetSrcDefCounted(1, add);
+  previous->UncountUse();
+  SCInst* const reader = Find(unit, Export);
+  ASSERT_EQ(reader->GetSrcDef(1), move);
+  ASSERT_TRUE(KeepsResults(unit, [&] {
+    bool changed = false;
+    EXPECT_TRUE(PropagateMoveIntoUser(reader, 1, move, unit, changed));
+  }));
+  EXPECT_EQ(reader->GetSrcDef(1), previous);
+  EXPECT_FALSE(move->IsLive());
+}
+
 // (a*b + c*d) * 2 = (2a)*b + (2c)*d: the scale leaves the add for the products, which the target can scale.
 TEST(OutputScales, MoveFromAnAddIntoItsProducts) {
   Program program;

@@ -4,6 +4,7 @@
 
 #include "common/dxbc/container.h"
 #include "host/jobs/job.h"
+#include "tests/compiler/middle/program_fixture.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/support/test_compiler.h"
 #include "tests/support/test_files.h"
@@ -142,6 +143,20 @@ TEST(MiddleIrInterpreter, CatchesAChangedResult) {
   const testing::AssertionResult kept = KeepsResults(unit, [&] { add->SetOpcode(IrOp::ISub); });
   EXPECT_FALSE(kept);
   EXPECT_NE(std::string(kept.message()).find("seed 0"), std::string::npos);
+}
+
+// Vector 3 of constant buffer 2 is dwords 12 to 15, in both forms.
+TEST(MiddleIrInterpreter, FetchesConstants) {
+  Program program;
+  program.build.Append(program.build.NewCbLoadInst(program.R(1), 2, IntLiteral(3)));
+  program.Output(program.R(1));
+  Machine machine;
+  machine.constant = [](u32 buffer, u32 dword) { return buffer * 1000 + dword; };
+  const std::vector<u32> expected{2012, 2013, 2014, 2015};
+  program.EndMain();
+  EXPECT_EQ(Interpreter(machine).Run(program.unit), expected);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  EXPECT_EQ(Interpreter(machine).Run(program.unit), expected);
 }
 
 TEST(MiddleIrInterpreter, SeesTheIrAfterEachPass) {

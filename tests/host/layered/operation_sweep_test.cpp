@@ -110,6 +110,25 @@ const ValidCall kValidCalls[] = {
        GetCryptoSessionHandleArgs args{};
        EXPECT_EQ(s.device.Call<LayerOp::GetCryptoSessionHandle>({&args}), HResult::Ok);
      }},
+    {LayerOp::CreateVideoDecoderOutputView,
+     [](Sweep& s) {
+       const MipSize size{16, 16, 1, 16, 16, 1};
+       ResourceCreateRequest request{};
+       request.mipSizes = &size;
+       request.dimension = ResourceDimension::Texture2D;
+       request.usage = ToUnderlying(ResourceUsage::Default);
+       request.bindFlags = BindFlag::ShaderResource;
+       request.mipLevels = request.arraySize = request.sampleCount = 1;
+       request.format = DxgiFormat::R8G8B8A8Unorm;
+       Resource* surface = s.Core().CreateResource(request);
+       ASSERT_NE(surface, nullptr);
+       CreateVideoDecoderOutputViewArgs create{{.resource = surface}};
+       EXPECT_EQ(s.device.Call<LayerOp::CreateVideoDecoderOutputView>({&create}), HResult::Ok);
+       DestroyVideoDecoderOutputViewArgs destroy{create.created};
+       s.device.Call<LayerOp::DestroyVideoDecoderOutputView>({&destroy});
+       s.Core().DestroyResource(surface);
+       EXPECT_EQ(s.sibling.liveObjects, 0u);
+     }},
 };
 
 TEST_F(Sweep, ValidArgumentsReachTheCoreDeviceAndDoTheirWork) {

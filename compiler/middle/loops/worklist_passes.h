@@ -8,28 +8,21 @@
 
 namespace qor::sc {
 
-class SCBlockWorklistPass : public SCWorklistPass<SCBlock> {
+// Blocks and instructions both number their nodes densely.
+template <typename Node>
+class SCMiddleWorklistPass : public SCWorklistPass<Node> {
  public:
-  explicit SCBlockWorklistPass(SCShaderUnit& unit) : SCWorklistPass(unit.Compiler().PassArena()), unit_(unit) {}
+  explicit SCMiddleWorklistPass(SCShaderUnit& unit) : SCWorklistPass<Node>(unit.Compiler().PassArena()), unit_(unit) {}
 
  protected:
-  u32 IdOf(const SCBlock* block) const final { return block->Id(); }
+  u32 IdOf(const Node* node) const final { return node->Id(); }
   SCShaderUnit& Unit() const { return unit_; }
 
  private:
   SCShaderUnit& unit_;
 };
 
-class SCInstWorklistPass : public SCWorklistPass<SCInst> {
- public:
-  explicit SCInstWorklistPass(SCShaderUnit& unit) : SCWorklistPass(unit.Compiler().PassArena()), unit_(unit) {}
-
- protected:
-  u32 IdOf(const SCInst* inst) const final { return inst->Id(); }
-  SCShaderUnit& Unit() const { return unit_; }
-
- private:
-  SCShaderUnit& unit_;
-};
+using SCBlockWorklistPass = SCMiddleWorklistPass<SCBlock>;
+using SCInstWorklistPass = SCMiddleWorklistPass<SCInst>;
 
 }  // namespace qor::sc

@@ -1,6 +1,10 @@
-// The constant-time dominance questions agree with a walk up the tree, within each function and never across.
+// The constant-time dominance questions agree with a walk up the tree, within each function and never across; the
+// components of the blocks are the loops of the control flow.
+#include <set>
+
 #include "compiler/middle/blocks/dominator_queries.h"
 #include "compiler/middle/blocks/dominators.h"
+#include "compiler/middle/loops/worklist_passes.h"
 #include "tests/compiler/middle/random_program.h"
 
 namespace qor::sc {
@@ -63,6 +67,53 @@ TEST(DominatorQueries, KeepSubroutinesApart) {
   EXPECT_FALSE(tree.Dominates(callee, program.unit.Exit()));
   EXPECT_TRUE(tree.Dominates(program.unit.Entry(), program.unit.Exit()));
   EXPECT_EQ(tree.NearestCommonDominator(program.unit.Exit(), callee->exit), nullptr);
+}
+
+// Collects the blocks of the components with more than one block: the loops.
+class LoopBlockFinder : public SCBlockWorklistPass {
+ public:
+  using SCBlockWorklistPass::SCBlockWorklistPass;
+  std::set<const SCBlock*> inLoops;
+
+ protected:
+  void Init() override {}
+  void VisitAll() override {
+    for (SCBlock* const block : Unit().Blocks()) {
+      if (NumberOf(block) == 0) Visit(block);
+    }
+  }
+  u32 EdgeCount(const SCBlock* block) const override { return block->preds.size(); }
+  bool IsEdgeFollowed(const SCBlock*, u32) const override { return true; }
+  SCBlock* EdgeTarget(const SCBlock* block, u32 edge) const override { return block->preds[edge]; }
+  void OnComponent() override {
+    if (component.size() > 1) inLoops.insert(component.begin(), component.end());
+  }
+};
+
+bool IsOnACycle(const SCBlock* start) {
+  std::set<const SCBlock*> seen;
+  std::vector<const SCBlock*> work(start->succs.begin(), start->succs.end());
+  while (!work.empty()) {
+    const SCBlock* const block = work.back();
+    work.pop_back();
+    if (block == start) return true;
+    if (!seen.insert(block).second) continue;
+    work.insert(work.end(), block->succs.begin(), block->succs.end());
+  }
+  return false;
+}
+
+TEST(BlockComponents, AreTheLoopsOfTheControlFlow) {
+  for (u32 seed = 0; seed < 120; ++seed) {
+    Program program(SCStage::Compute, 14);
+    RandomProgramWriter(program, seed).Run();
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    LoopBlockFinder finder(program.unit);
+    finder.Run();
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      ASSERT_EQ(finder.inLoops.contains(block), IsOnACycle(block)) << "seed " << seed << ": B" << block->Id();
+    }
+  }
 }
 
 }  // namespace

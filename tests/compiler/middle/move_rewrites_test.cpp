@@ -43,20 +43,7 @@ void Prepare(Program& program) {
   for (i32 number = 0; number < 4; ++number) program.Input(number);
 }
 
-TEST(CopyPropagation, KeepsTheResultsOfRandomPrograms) {
-  for (u32 seed = 0; seed < 300; ++seed) {
-    Program program(SCStage::Compute, 14);
-    RandomProgramWriter(program, seed).Run();
-    ASSERT_TRUE(program.RunMiddleEnd());
-    SCShaderUnit& unit = program.unit;
-    ASSERT_TRUE(KeepsResults(unit,
-                             [&] {
-                               PropagateEveryMove(unit);
-                               ASSERT_EQ(VerifyUnit(unit), "");
-                             }))
-        << "seed " << seed;
-  }
-}
+TEST(CopyPropagation, KeepsTheResultsOfRandomPrograms) { ExpectChangeKeepsRandomPrograms(300, PropagateEveryMove); }
 
 // |(-v)| = |v|, and -(-v) = v.
 TEST(CopyPropagation, CombinesTheModifiers) {
@@ -215,21 +202,12 @@ TEST(OutputScales, MoveIntoTheFactorThatCanTakeThem) {
 }
 
 TEST(MoveSimplification, KeepsTheResultsOfRandomPrograms) {
-  for (u32 seed = 0; seed < 300; ++seed) {
-    Program program(SCStage::Compute, 14);
-    RandomProgramWriter(program, seed).Run();
-    ASSERT_TRUE(program.RunMiddleEnd());
-    SCShaderUnit& unit = program.unit;
-    ASSERT_TRUE(KeepsResults(unit,
-                             [&] {
-                               for (SCInst* const inst : LiveInsts(unit)) {
-                                 bool changed = true;
-                                 if (inst->IsLive()) SimplifyMoveInst(inst, unit, changed);
-                               }
-                               ASSERT_EQ(VerifyUnit(unit), "");
-                             }))
-        << "seed " << seed;
-  }
+  ExpectChangeKeepsRandomPrograms(300, [](SCShaderUnit& unit) {
+    for (SCInst* const inst : LiveInsts(unit)) {
+      bool changed = true;
+      if (inst->IsLive()) SimplifyMoveInst(inst, unit, changed);
+    }
+  });
 }
 
 // A move of x * 2 over x = a * b * 2: x computes a * b * 4, and the move copies it.

@@ -5,6 +5,7 @@
 
 #include "tests/compiler/middle/interpreter.h"
 #include "tests/compiler/middle/program_fixture.h"
+#include "tests/compiler/middle/program_runs.h"
 
 namespace qor::sc {
 
@@ -122,5 +123,22 @@ class RandomProgramWriter {
   std::mt19937 random_;
   std::vector<SCSubrEntryBlock*> callable_;
 };
+
+// `change` keeps what each of `numPrograms` random programs computes, taken through the middle end first, and leaves
+// IR that passes the verifier.
+inline void ExpectChangeKeepsRandomPrograms(u32 numPrograms, const std::function<void(SCShaderUnit&)>& change) {
+  for (u32 seed = 0; seed < numPrograms; ++seed) {
+    Program program(SCStage::Compute, 14);
+    RandomProgramWriter(program, seed).Run();
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCShaderUnit& unit = program.unit;
+    ASSERT_TRUE(KeepsResults(unit,
+                             [&] {
+                               change(unit);
+                               ASSERT_EQ(VerifyUnit(unit), "");
+                             }))
+        << "seed " << seed;
+  }
+}
 
 }  // namespace qor::sc

@@ -24,20 +24,11 @@ SCBlock* BlockWith(const SCShaderUnit& unit, IrOp op) {
 }
 
 TEST(RegisterNeedSchedule, KeepsTheResultsOfRandomPrograms) {
-  for (u32 seed = 0; seed < 200; ++seed) {
-    Program program(SCStage::Compute, 14);
-    RandomProgramWriter(program, seed).Run();
-    ASSERT_TRUE(program.RunMiddleEnd());
-    SCShaderUnit& unit = program.unit;
-    ASSERT_TRUE(KeepsResults(unit,
-                             [&] {
-                               for (SCBlock* const block : unit.Blocks()) {
-                                 if (block->CountInsts() >= 4) ScheduleBlockForRegisterNeed(unit, block);
-                               }
-                               ASSERT_EQ(VerifyUnit(unit), "");
-                             }))
-        << "seed " << seed;
-  }
+  ExpectChangeKeepsRandomPrograms(200, [](SCShaderUnit& unit) {
+    for (SCBlock* const block : unit.Blocks()) {
+      if (block->CountInsts() >= 4) ScheduleBlockForRegisterNeed(unit, block);
+    }
+  });
 }
 
 TEST(RegisterNeedSchedule, KeepsAChainInOrder) {

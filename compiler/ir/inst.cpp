@@ -106,6 +106,7 @@ void SCInst::CopyFrom(const SCInst* other) {
   indexBase = other->indexBase;
   memoryLocation = other->memoryLocation;
   position = other->position;
+  issueOrder = other->issueOrder;
   payload = other->payload;
   passStamp = other->passStamp;
   for (u32 k = std::max(numSrcs + 1, capacity_); k-- > 0;) Operand(k) = other->Operand(k);

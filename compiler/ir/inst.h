@@ -30,11 +30,14 @@ enum class InstFlag : u64 {
   KeepGeneral = u64{1} << 5,
   TargetDstReg = u64{1} << 6,  // The destination's number is a hardware register.
   HasExtraSrc = u64{1} << 8,
+  GroupStart = u64{1} << 10,  // Opens a group of boundary or pinned instructions.
   Collected = u64{1} << 12,
-  Needed = u64{1} << 13,  // Contributes to the position.
+  Needed = u64{1} << 13,     // Contributes to the position; the at-use rewrites leave it alone.
+  ChainSrc2 = u64{1} << 14,  // An operation chain goes on through source 2, not source 1.
   Slotless = u64{1} << 15,
   WritesNothing = u64{1} << 16,
   MulWithOtherUse = u64{1} << 17,  // A multiply that something other than an add reads.
+  InSplitChain = u64{1} << 20,     // A link of the chain being split.
   IsPreviousValue = u64{1} << 22,  // Is the extra source of some instruction.
   OwnCondition = u64{1} << 25,
   ForwardedProducer = u64{1} << 28,
@@ -419,6 +422,7 @@ class SCInst : public SCListNode<SCInst> {
   u32 indexBase = 0;       // Of an indexed access: the register that index 0 reaches.
   i32 memoryLocation = 0;  // Of an access to an array or LDS, or a phi of one: the value number of the address.
   SourcePosition position;
+  u32 issueOrder = 0;  // Set by the earlier generations' code generators, which track live ranges over it.
   alignas(8) PayloadBytes payload{};
 
   SCInstList users;  // One entry for each reading operand, while the unit keeps def-use lists.

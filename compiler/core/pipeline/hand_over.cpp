@@ -32,7 +32,8 @@ void PinLdsSpillBase(SCCfg& cfg) {
 
 void CreateShaderUnit(SCCompiler& compiler) {
   compiler.shader.unit = compiler.MiddleArena().New<SCShaderUnit>(compiler);
-  compiler.Target().ResetForCompile();
+  // The earlier generations have no target object yet.
+  if (compiler.UsesScalarVectorBackend()) compiler.Target().ResetForCompile();
 }
 
 void CreateDirectGraph(SCCompiler& compiler) {

@@ -1,0 +1,98 @@
+// Minimum and maximum, float-to-integer conversions, truncation of literals and the quad difference.
+#include <cmath>
+
+#include "tests/compiler/middle/grouped/grouped_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+u32 AnyFloat(u32 random) {
+  constexpr float kFloats[] = {0.0f, -0.0f, 0.25f, 0.75f, -3.0f, 1.0f, 2.0f, 1e9f, NAN};
+  return FloatBits(kFloats[random % std::size(kFloats)]);
+}
+
+class ArithmeticRewriteTest : public GroupedFixture {};
+
+TEST_F(ArithmeticRewriteTest, ClampsANestedMinimumAndMaximum) {
+  SCInst* const x = Input(0);
+  // max(min(NaN, 1), 0) is 1, where the clamp gives 0: only the other order is the clamp when floats are strict.
+  SCInst* const clamped = Op(FMaxLegacy, Op(FMinLegacy, x, FloatLiteral(1.0f)), FloatLiteral(0.0f));
+  SCInst* const reversed = Op(FMinLegacy, Op(FMaxLegacy, x, FloatLiteral(0.0f)), FloatLiteral(1.0f));
+  // The bounds the wrong way round are no clamp.
+  SCInst* const wrong = Op(FMinLegacy, Op(FMaxLegacy, x, FloatLiteral(1.0f)), FloatLiteral(0.0f));
+  for (SCInst* const inst : {clamped, reversed, wrong}) Export(inst);
+  ASSERT_TRUE(RewritesKeepingResults(AnyFloat));
+  EXPECT_TRUE(reversed->Is(Mov));
+  EXPECT_TRUE(reversed->Has(InstFlag::Clamp));
+  EXPECT_EQ(reversed->GetSrcDef(1), x);
+  EXPECT_TRUE(clamped->Is(FMaxLegacy));
+  EXPECT_TRUE(wrong->Is(FMinLegacy));
+}
+
+TEST_F(ArithmeticRewriteTest, ReadsTheIntegersOfARoundTripThroughFloat) {
+  SCInst* const small = Add(IToF, {Op(IShr, Input(0), IntLiteral(9))});  // 23 bits, signed
+  SCInst* const exact = Add(FToI, {small});
+  SCInst* const sum = Add(FToI, {Op(FAdd, small, FloatLiteral(3.0f))});
+  // 2.5 is no integer, and a value of unknown range may not be exact.
+  SCInst* const fraction = Add(FToI, {Op(FAdd, small, FloatLiteral(2.5f))});
+  SCInst* const unknown = Add(FToI, {Add(IToF, {Input(1)})});
+  for (SCInst* const inst : {exact, sum, fraction, unknown}) Export(inst);
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_TRUE(exact->Is(Mov));
+  EXPECT_TRUE(exact->GetSrcDef(1)->Is(IShr));
+  EXPECT_TRUE(sum->Is(IAdd));
+  EXPECT_TRUE(fraction->Is(FToI));
+  EXPECT_TRUE(unknown->Is(FToI));
+}
+
+TEST_F(ArithmeticRewriteTest, FoldsATruncatedLiteral) {
+  SCInst* const trunc = Add(Trunc);
+  trunc->mask = ChannelMask::Of(kX, kZ);
+  trunc->SetSrcLiteralF32(1, 2.7f, -2.7f, -0.5f, 0.5f);
+  SCInst* const absolute = Add(Trunc);
+  absolute->SetSrcLiteralF32(1, -2.7f, -2.7f, -2.7f, -2.7f);
+  absolute->Operand(1).abs = true;
+  Export(trunc);
+  Export(absolute);
+  ASSERT_TRUE(compiler->Try([&] {
+    SimplifyUse(*compiler, trunc, nullptr, 0);
+    SimplifyUse(*compiler, absolute, nullptr, 0);
+  }) == SCError::None);
+  ASSERT_TRUE(trunc->Is(Mov));
+  const std::optional<ConstantVector> values = trunc->GetSrcLiteralValues(1, kAllChannels);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->values, (std::array{FloatBits(2.0f), FloatBits(2.0f), FloatBits(-0.0f), FloatBits(2.0f)}));
+  EXPECT_EQ(absolute->GetSrcLiteral(1, kAllChannels)->value, FloatBits(2.0f));
+}
+
+TEST_F(ArithmeticRewriteTest, DropsAZeroLastCoordinate) {
+  SCInst* const coordinate = Add(Mov);
+  coordinate->SetSrcLiteralF32(1, 0.5f, 0.25f, 0.0f, -0.0f);
+  SCInst* const sample = Add(SampleLOld, {coordinate});
+  SCInst* const kept = Add(SampleLOld, {coordinate});
+  kept->SetSwizzle(1, Swizzle(kX, kY, kZ, kX));  // w reads 0.5
+  ASSERT_TRUE(compiler->Try([&] {
+    SimplifyUse(*compiler, sample, nullptr, 0);
+    SimplifyUse(*compiler, kept, nullptr, 0);
+  }) == SCError::None);
+  EXPECT_TRUE(sample->Is(SampleLz));
+  EXPECT_EQ(sample->GetSwizzle(1), Swizzle(kX, kY, kZ, Swizzle::kUnused));
+  EXPECT_TRUE(kept->Is(SampleLOld));
+}
+
+TEST_F(ArithmeticRewriteTest, ExpandsTheQuadDifferenceThroughLds) {
+  SCInst* const difference = Add(QuadDifference, {Input(0), Input(1), Input(2), Input(3)});
+  difference->mask = ChannelMask(ChannelSet::Of(kY));
+  for (const u32 k : difference->Srcs()) difference->SetSwizzle(k, kZZZZ);
+  ASSERT_TRUE(compiler->Try([&] { SimplifyUse(*compiler, difference, nullptr, 0); }) == SCError::None);
+  EXPECT_TRUE(difference->Is(FAdd));
+  EXPECT_EQ(Count(LdsWrite), 1u);
+  EXPECT_EQ(Count(LdsRead), 2u);
+  EXPECT_TRUE(difference->GetSrcNeg(2));
+  EXPECT_EQ(difference->GetSwizzle(1), Swizzle(Swizzle::kUnused, kX, Swizzle::kUnused, Swizzle::kUnused));
+}
+
+}  // namespace
+}  // namespace qor::sc

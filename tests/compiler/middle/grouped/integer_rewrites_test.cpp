@@ -1,0 +1,246 @@
+// The at-use rewrites of integer arithmetic, logic and shifts compute what they replace.
+#include <functional>
+
+#include "compiler/middle/grouped/chains.h"
+#include "tests/compiler/middle/grouped/grouped_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+class IntegerRewriteTest : public GroupedFixture {
+ protected:
+  // The literal that source k reads on x.
+  static u32 LiteralOf(const SCInst* inst, u32 k) { return inst->GetSrcLiteral(k, kChannelsX).value().value; }
+};
+
+TEST_F(IntegerRewriteTest, CombinesTheLiteralsOfAnAddSubChain) {
+  struct Case {
+    IrOp inner, outer;
+    u32 expectedLiteral;
+    IrOp expectedOp;
+  };
+  // (z op1 5) op2 7
+  const Case cases[] = {{ISub, ISub, 12, ISub}, {IAdd, ISub, 2, ISub}, {ISub, IAdd, 2, IAdd}};
+  SCInst* const z = Input(0);
+  std::vector<SCInst*> roots;
+  for (const Case& c : cases)
+    roots.push_back(Export(Op(c.outer, Op(c.inner, z, IntLiteral(5)), IntLiteral(7)))->GetSrcDef(1));
+  ASSERT_TRUE(RewritesKeepingResults());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(roots[i]->Opcode(), cases[i].expectedOp);
+    EXPECT_EQ(roots[i]->GetSrcDef(1), z);
+    EXPECT_EQ(LiteralOf(roots[i], 2), cases[i].expectedLiteral);
+  }
+  EXPECT_EQ(Count(IAdd) + Count(ISub), std::size(cases));
+}
+
+TEST_F(IntegerRewriteTest, SplitsALongChainInTwo) {
+  // (((x + d) + c) + b) + a becomes ((x + d) + c) + (a + b).
+  SCInst* const x = Input(0);
+  SCInst* values[4];
+  for (u32 i = 0; i < 4; ++i) values[i] = Input(i + 1);
+  SCInst* link = x;
+  for (SCInst* const value : values) link = Add(IAdd, {link, value});
+  Export(link);
+  ASSERT_TRUE(RewritesKeepingResults());
+  SCInst* const right = link->GetSrcDef(2);
+  ASSERT_TRUE(right->Is(IAdd));
+  EXPECT_EQ(right->GetSrcDef(1), values[3]);
+  EXPECT_EQ(right->GetSrcDef(2), values[2]);
+  EXPECT_EQ(link->GetSrcDef(1)->GetSrcDef(2), values[1]);
+}
+
+TEST_F(IntegerRewriteTest, SplitsFiveLinksIntoAlternatingChains) {
+  // ((((x + e) + d) + c) + b) + a becomes ((x + e) + c) + (a + (b + d)).
+  SCInst* const x = Input(0);
+  SCInst* values[5];
+  for (u32 i = 0; i < 5; ++i) values[i] = Input(i + 1);
+  SCInst* link = x;
+  for (SCInst* const value : values) link = Add(IAdd, {link, value});
+  Export(link);
+  ASSERT_TRUE(RewritesKeepingResults());
+  SCInst* const right = link->GetSrcDef(2);
+  EXPECT_EQ(right->GetSrcDef(1), values[4]);
+  EXPECT_EQ(right->GetSrcDef(2)->GetSrcDef(1), values[3]);
+  EXPECT_EQ(right->GetSrcDef(2)->GetSrcDef(2), values[1]);
+  EXPECT_EQ(link->GetSrcDef(1)->GetSrcDef(2), values[2]);
+}
+
+TEST_F(IntegerRewriteTest, TurnsAMixedChainIntoADifferenceOfSums) {
+  // (((x - d) + c) - b) + a = (x + c + a) - (d + b)
+  SCInst* values[5];
+  // What the root adds comes first, so that it can move down the chain.
+  for (u32 i = 5; i-- > 0;) values[i] = Input(i);
+  SCInst* const root =
+      Add(IAdd, {Add(ISub, {Add(IAdd, {Add(ISub, {values[0], values[1]}), values[2]}), values[3]}), values[4]});
+  Export(root);
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_TRUE(root->Is(ISub));
+  EXPECT_EQ(Count(ISub), 1u);
+}
+
+TEST_F(IntegerRewriteTest, LeavesAShortChainWithOneLiteral) {
+  Export(Op(IAdd, Add(IAdd, {Input(0), Input(1)}), IntLiteral(3)));
+  EXPECT_FALSE(SimplifyAll());
+}
+
+TEST_F(IntegerRewriteTest, RemovesNegationsWrittenAsSubtractions) {
+  SCInst* const a = Input(0);
+  SCInst* const y = Input(1);
+  const auto negation = [&](SCInst* value) { return WithLiteral(Add(ISub, {nullptr, value}), 1, IntLiteral(0)); };
+
+  // (0 - y) + a, with the negation in source 1, is a - y.
+  SCInst* const sum = Add(IAdd, {negation(y), a});
+  // 0 - (0 - y) is y; x - (0 - y) is x + y; 0 - (a - y) is y - a.
+  SCInst* const twice = WithLiteral(Add(ISub, {nullptr, negation(y)}), 1, IntLiteral(0));
+  SCInst* const plus = Add(ISub, {a, negation(y)});
+  SCInst* const swapped = WithLiteral(Add(ISub, {nullptr, Add(ISub, {a, y})}), 1, IntLiteral(0));
+  for (SCInst* const inst : {sum, twice, plus, swapped}) Export(inst);
+  ASSERT_TRUE(RewritesKeepingResults());
+
+  EXPECT_TRUE(sum->Is(ISub));
+  EXPECT_EQ(sum->GetSrcDef(1), a);
+  EXPECT_EQ(sum->GetSrcDef(2), y);
+  EXPECT_TRUE(twice->Is(Mov));
+  EXPECT_EQ(twice->GetSrcDef(1), y);
+  EXPECT_TRUE(plus->Is(IAdd));
+  EXPECT_EQ(plus->GetSrcDef(2), y);
+  EXPECT_EQ(swapped->GetSrcDef(1), y);
+  EXPECT_EQ(swapped->GetSrcDef(2), a);
+}
+
+TEST_F(IntegerRewriteTest, SubtractsAMaskedCompare) {
+  SCInst* const a = Input(0);
+  SCInst* const compare = Add(FGt, {Input(1), Input(2)});
+  SCInst* const sum = Add(IAdd, {a, Op(And, compare, IntLiteral(1))});
+  // An integer compare (206) is not among those taken.
+  SCInst* const kept = Add(IAdd, {a, Op(And, Add(UGt, {Input(1), Input(2)}), IntLiteral(1))});
+  Export(sum);
+  Export(kept);
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_TRUE(sum->Is(ISub));
+  EXPECT_EQ(sum->GetSrcDef(2), compare);
+  EXPECT_TRUE(kept->Is(IAdd));
+}
+
+TEST_F(IntegerRewriteTest, InvertsOnlyTheComparesThatNaNDoesNotBreak) {
+  struct Case {
+    IrOp compare;
+    IrOp inverted;  // None: left alone.
+  };
+  const Case cases[] = {{FEq, FNe}, {IGt, IGe}, {UGe, UGt}, {INe, IEq}, {FSetEq, None}, {FSetGt, None}, {FGt, None}};
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  std::vector<SCInst*> inverses;
+  for (const Case& c : cases) inverses.push_back(Export(Add(Not, {Add(c.compare, {a, b})}))->GetSrcDef(1));
+  // Some inputs are NaN.
+  ASSERT_TRUE(RewritesKeepingResults([](u32 bits) { return bits % 5 == 0 ? 0x7FC00000 : bits % 7; }));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    if (cases[i].inverted == None) {
+      EXPECT_TRUE(inverses[i]->Is(Not));
+      continue;
+    }
+    EXPECT_EQ(inverses[i]->Opcode(), cases[i].inverted);
+    EXPECT_EQ(inverses[i]->GetSrcDef(1), b);
+  }
+}
+
+TEST_F(IntegerRewriteTest, MergesMaskedOrs) {
+  SCInst* const x = Input(0);
+  SCInst* const y = Input(1);
+  SCInst* const whole = Add(Or, {Op(And, x, IntLiteral(0x0000FFFF)), Op(And, x, IntLiteral(0xFFFF0000))});
+  SCInst* const merged = Add(Or, {Op(And, x, IntLiteral(0xFF)), Op(And, x, IntLiteral(0xF00))});
+  SCInst* const selected = Add(Or, {Op(And, x, IntLiteral(0xFF)), Op(And, y, IntLiteral(0xFFFFFF00))});
+  for (SCInst* const inst : {whole, merged, selected}) Export(inst);
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_TRUE(whole->Is(Mov));
+  EXPECT_TRUE(merged->Is(And)) << PrintUnit(unit);
+  EXPECT_EQ(LiteralOf(merged, 2), 0xFFFu);
+  EXPECT_TRUE(selected->Is(BitSelect));
+}
+
+TEST_F(IntegerRewriteTest, FoldsMasksAndShiftsTogether) {
+  struct Case {
+    const char* name;
+    std::function<SCInst*(IntegerRewriteTest&, SCInst*)> build;
+    IrOp expected;  // None: left alone.
+  };
+  const Case cases[] = {
+      {"and of and",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(And, f.Op(And, x, IntLiteral(0xF0)), IntLiteral(0x3C)); },
+       And},
+      {"extract",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(And, f.Op(UShr, x, IntLiteral(8)), IntLiteral(0xFF)); },
+       UBitExtract},
+      {"too wide to extract",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(And, f.Op(UShr, x, IntLiteral(8)), IntLiteral(0x1FFFFFF)); },
+       None},
+      {"signed extract",
+       [](IntegerRewriteTest& f, SCInst* x) {
+         SCInst* const e = f.WithLiteral(f.WithLiteral(f.Add(IBitExtract, {x}), 2, IntLiteral(4)), 3, IntLiteral(6));
+         return f.Op(And, e, IntLiteral(0x3F));
+       },
+       UBitExtract},
+      {"shifts add up",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(IShr, f.Op(IShr, x, IntLiteral(20)), IntLiteral(20)); },
+       IShr},
+      {"logical shifts past 31",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(UShr, f.Op(UShr, x, IntLiteral(20)), IntLiteral(12)); },
+       None},
+      {"shift pair is a mask",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(Shl, f.Op(UShr, x, IntLiteral(8)), IntLiteral(8)); }, And},
+      {"inverse pair is a mask",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(UShr, f.Op(Shl, x, IntLiteral(8)), IntLiteral(8)); }, And},
+      {"pair to extract",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(UShr, f.Op(Shl, x, IntLiteral(4)), IntLiteral(8)); },
+       UBitExtract},
+      {"masked shift back",
+       [](IntegerRewriteTest& f, SCInst* x) {
+         return f.Op(Shl, f.Op(And, f.Op(UShr, x, IntLiteral(4)), IntLiteral(0xFF)), IntLiteral(4));
+       },
+       And},
+  };
+  std::vector<std::pair<SCInst*, IrOp>> results;
+  for (const Case& c : cases) {
+    SCInst* const result = c.build(*this, Input(0));
+    results.emplace_back(Export(result)->GetSrcDef(1), result->Opcode());
+  }
+  ASSERT_TRUE(RewritesKeepingResults());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const auto [result, before] = results[i];
+    if (cases[i].expected == None) {
+      EXPECT_EQ(result->Opcode(), before);
+      EXPECT_NE(result->GetSrcDef(1)->Opcode(), RegisterInput);
+      continue;
+    }
+    EXPECT_EQ(result->Opcode(), cases[i].expected);
+    EXPECT_EQ(result->GetSrcDef(1)->Opcode(), RegisterInput);
+  }
+}
+
+TEST_F(IntegerRewriteTest, ShiftsASharedBaseOnce) {
+  // Three addresses base + i * 16, each shifted left by 2.
+  SCInst* const base = Input(0);
+  std::vector<SCInst*> addresses;
+  for (u32 i = 1; i <= 3; ++i) {
+    SCInst* const address = Op(Shl, Add(IAdd, {base, Op(IMul, Input(i), IntLiteral(16))}), IntLiteral(2));
+    address->mask = ChannelMask(kChannelsX);
+    for (SCInst* inst = address->GetSrcDef(1); inst; inst = inst->Is(IAdd) ? inst->GetSrcDef(2) : nullptr)
+      inst->mask = ChannelMask(kChannelsX);
+    addresses.push_back(address);
+    Export(address)->mask = ChannelMask(kChannelsX);
+  }
+  const std::vector<u32> expected = Results();
+  ASSERT_EQ(compiler->Try([&] { PreSimplifyInst(*compiler, addresses.back()); }), SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+  EXPECT_EQ(Count(Shl), 1u) << PrintUnit(unit);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -32,6 +32,8 @@ const std::array<AtUseHooks, kNumIrOps>& HookTable() {
   static const std::array<AtUseHooks, kNumIrOps> table = [] {
     const HookRow rows[] = {
         {{Trunc}, {.replace = TruncLiteralToMove}},
+        {{FAdd, FAdd50}, {.replace = FoldAllLiteralSources, .atUse = FloatAddSimplifyAtUse}},
+        {{FMulLegacy}, {.replace = FoldAllLiteralSources}},
         {{FMaxLegacy, FMinLegacy}, {.atUse = FloatMinMaxSimplifyAtUse}},
         {{FMax, FMin, Xor, IMax, IMin, UMax, UMin, IMulHi, UMul, UMulHi}, {.atUse = PlainReassocSimplifyAtUse}},
         {{And}, {.atUse = AndSimplifyAtUse}},
@@ -47,6 +49,14 @@ const std::array<AtUseHooks, kNumIrOps>& HookTable() {
           SampleCL, SampleCLIndexed},
          {.atUse = DropZeroLastCoordinate}},
         {{LdsWrite}, {.atUse = PairLdsWrites}},
+        {{IBitExtract, UBitExtract}, {.atUse = BitfieldExtractSimplifyAtUse}},
+        {{LoadArray, StoreArray}, {.atUse = MemoryAddressSimplifyAtUse, .pre = MoveAddressToChannelX}},
+        {{Dot3Legacy}, {.atUse = Dot3SimplifyAtUse}},
+        {{Dot4Legacy}, {.atUse = Dot4SimplifyAtUse}},
+        {{FSelectEq, FSelectGe, FSelectGt, Select, Op266}, {.atUse = SelectSimplifyAtUse}},
+        {{FKillGt, FKillGe, FKillNe, KillZero, KillNonZero}, {.atUse = PredicateSimplifyAtUse}},
+        {{IEq}, {.atUse = MaskEqualSimplifyAtUse}},
+        {{FSetEq, FSetGt, FSetGe, FSetNe, FMaskEq, FMaskGt, FMaskGe, FMaskNe}, {.atUse = SetCompareSimplifyAtUse}},
         {{QuadDifference}, {.atUse = ExpandQuadDifference}},
     };
     std::array<AtUseHooks, kNumIrOps> hooks;

@@ -12,6 +12,12 @@ bool IsCompareGroupB(IrOp op);
 // The literal fold that an opcode runs before its at-use rewrites, or null.
 ReplaceFn LiteralFoldOf(IrOp op);
 
+// An instruction whose sources are all literals becomes a move of the folded literal.
+bool FoldAllLiteralSources(SCCompiler& compiler, SCInst* inst);
+Flags<AtUseResult> FloatAddSimplifyAtUse(const AtUseSite& site);
+// (x . u) . c -> x . (u . c) for uniform values u and c, so that u . c is computed once.
+bool RegroupUniformOperands(SCCompiler& compiler, SCInst* inst, u32 k, bool allowAbs, bool pushNeg);
+
 Flags<AtUseResult> IntAddSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> IntSubSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> PlainReassocSimplifyAtUse(const AtUseSite& site);
@@ -26,6 +32,19 @@ bool ShareShiftedBase(SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> IntMulSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> FloatMinMaxSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> FloatToIntSimplifyAtUse(const AtUseSite& site);
+
+Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> Dot4SimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> PredicateSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> MaskEqualSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> SetCompareSimplifyAtUse(const AtUseSite& site);
+
+Flags<AtUseResult> BitfieldExtractSimplifyAtUse(const AtUseSite& site);
+
+// Lets an array access read its address from channel x of the instruction that computes it.
+bool MoveAddressToChannelX(SCCompiler& compiler, SCInst* inst);
+Flags<AtUseResult> MemoryAddressSimplifyAtUse(const AtUseSite& site);
 
 bool TruncLiteralToMove(SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> DropZeroLastCoordinate(const AtUseSite& site);

@@ -2,6 +2,7 @@
 // at-use rewrites.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "compiler/core/hash.h"
@@ -13,6 +14,8 @@ namespace qor::sc {
 
 // Generation 5, with the grouped registers.
 inline constexpr u32 kEarlierGeneration = 5;
+
+inline constexpr u32 kQuietNaN = 0x7FC00000;
 
 class GroupedFixture : public UnitFixture {
  public:
@@ -74,7 +77,9 @@ class GroupedFixture : public UnitFixture {
       Interpreter interpreter([&](u32 number, u32 channel) {
         return input(u32(SCHashU32(Make64(seed, number * kNumChannels + channel))));
       });
-      for (const u32 bits : interpreter.Run(unit)) results.push_back(bits);
+      // NaNs compare by being NaN: the evaluator keeps the payloads of some and not of others.
+      for (const u32 bits : interpreter.Run(unit))
+        results.push_back(std::isnan(FloatFromBits(bits)) ? kQuietNaN : bits);
     }
     return results;
   }

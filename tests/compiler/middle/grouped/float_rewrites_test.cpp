@@ -1,0 +1,189 @@
+// The at-use rewrites of float addition, dot products, selects and compares compute what they replace.
+#include <cmath>
+
+#include "tests/compiler/middle/grouped/grouped_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+// Whole numbers, so that sums come out exact in any order, and now and then a zero of either sign.
+u32 WholeFloat(u32 random) {
+  constexpr float kFloats[] = {0.0f, -0.0f, 1.0f, -2.0f, 3.0f, 0.5f, -0.25f, 8.0f, 100.0f};
+  return FloatBits(kFloats[random % std::size(kFloats)]);
+}
+
+// With NaN, infinities and a denormal too; without -0, whose sign a product with the zero rule does not keep.
+u32 AnyFloat(u32 random) {
+  constexpr float kFloats[] = {0.0f, 1.0f, -2.0f, 0.5f, INFINITY, -INFINITY, NAN, 1e-40f};
+  return FloatBits(kFloats[random % std::size(kFloats)]);
+}
+
+class FloatRewriteTest : public GroupedFixture {
+ protected:
+  SCInst* Mul(SCInst* a, SCInst* b) { return Add(FMulLegacy, {a, b}); }
+  static float LiteralOf(const SCInst* inst, u32 k) {
+    return FloatFromBits(inst->GetSrcLiteral(k, inst->WrittenChannels()).value().value);
+  }
+};
+
+TEST_F(FloatRewriteTest, FoldsAnAdditionOfLiterals) {
+  SCInst* const sum = Add(FAdd);
+  sum->mask = ChannelMask(kChannelsX);
+  sum->numSrcs = 2;
+  sum->SetSrcLiteralF32(1, 1.0f, 9.0f, 9.0f, 9.0f);
+  sum->SetSrcLiteralF32(2, 3.0f, 9.0f, 9.0f, 9.0f);
+  SCInst* const missing = Add(FAdd);
+  missing->numSrcs = 2;
+  missing->SetSrcLiteralF32(1, 1.0f, 2.0f, 3.0f, 4.0f);
+  missing->SetSrcDef(2, Input(0));
+  ASSERT_EQ(compiler->Try([&] {
+    SimplifyUse(*compiler, sum, nullptr, 0);
+    SimplifyUse(*compiler, missing, nullptr, 0);
+  }),
+            SCError::None);
+  ASSERT_TRUE(sum->Is(Mov));
+  EXPECT_EQ(sum->GetSrcLiteral(1, kAllChannels)->value, FloatBits(4.0f));
+  EXPECT_TRUE(missing->Is(FAdd));
+}
+
+TEST_F(FloatRewriteTest, CombinesLiteralsOnlyWhereFloatsMayBeRegrouped) {
+  SCInst* const w = Input(0);
+  SCInst* const sum = Export(Op(FAdd, Op(FAdd, w, FloatLiteral(1.0f)), FloatLiteral(2.0f)))->GetSrcDef(1);
+  EXPECT_FALSE(SimplifyAll());  // Strict floats: (w + 1) + 2 may round otherwise than w + 3.
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_TRUE(RewritesKeepingResults(WholeFloat));
+  EXPECT_EQ(sum->GetSrcDef(1), w);
+  EXPECT_EQ(LiteralOf(sum, 2), 3.0f);
+}
+
+TEST_F(FloatRewriteTest, FusesAMultiplyIntoTheAddition) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  SCInst* const mad = Export(Add(FAdd, {Mul(a, b), c}))->GetSrcDef(1);
+  SCInst* const negated = Export(Add(FAdd, {c, Mul(a, c)}))->GetSrcDef(1);
+  negated->Operand(2).neg = true;
+  // A move scaled by 4 is a multiply by 4.
+  SCInst* const scaled = Add(Mov, {b});
+  scaled->outputScale = 2;
+  SCInst* const byFour = Export(Add(FAdd, {scaled, c}))->GetSrcDef(1);
+  ASSERT_TRUE(RewritesKeepingResults(AnyFloat));
+  EXPECT_TRUE(mad->Is(FMadLegacy));
+  EXPECT_EQ(mad->GetSrcDef(3), c);
+  EXPECT_TRUE(negated->Is(FMadLegacy));
+  EXPECT_TRUE(negated->GetSrcNeg(1));
+  EXPECT_TRUE(byFour->Is(FMadLegacy));
+  EXPECT_EQ(LiteralOf(byFour, 2), 4.0f);
+  EXPECT_EQ(Count(FMulLegacy), 0u);
+}
+
+TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChain) {
+  // (a*b + c*d) + e -> a*b + (c*d + e)
+  SCInst* const inputs[5] = {Input(0), Input(1), Input(2), Input(3), Input(4)};
+  SCInst* const product = Mul(inputs[2], inputs[3]);
+  SCInst* const mad = Add(FMadLegacy, {inputs[0], inputs[1], product});
+  SCInst* const e = inputs[4];
+  SCInst* const sum = Export(Add(FAdd, {mad, e}))->GetSrcDef(1);
+  const std::vector<u32> expected = Results(WholeFloat);
+  ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, sum, nullptr, 0); }), SCError::None);
+  EXPECT_EQ(Results(WholeFloat), expected);
+  EXPECT_TRUE(sum->Is(Mov)) << PrintUnit(unit);
+  EXPECT_TRUE(product->Is(FMadLegacy));
+  EXPECT_EQ(product->GetSrcDef(3), e);
+  EXPECT_EQ(VerifyUnit(unit), "");
+}
+
+TEST_F(FloatRewriteTest, HalvesASumOfMaskedCompares) {
+  // and(c1, 0.25) + and(c2, 0.25), with each c all ones or zero, is (c1' + c2') / 2 with compares to 1.0 or 0.0.
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const sum = Add(FAdd, {Op(And, Add(FGt, {a, b}), IntLiteral(FloatBits(0.25f))),
+                                 Op(And, Add(FEq, {a, b}), IntLiteral(FloatBits(0.25f)))});
+  Export(sum);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 3)); }));
+  EXPECT_EQ(sum->outputScale, -1);
+  EXPECT_TRUE(sum->GetSrcDef(1)->Is(FSetGt));
+  EXPECT_TRUE(sum->GetSrcDef(2)->Is(FSetEq));
+}
+
+TEST_F(FloatRewriteTest, SelectsOnIntegerMasksAndCompares) {
+  SCInst* const x = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  const auto select = [&](SCInst* condition) { return Export(Add(Select, {condition, b, c}))->GetSrcDef(1); };
+  SCInst* const isZero = select(Op(IEq, x, IntLiteral(0)));
+  SCInst* const positive = select(Op(IGt, x, IntLiteral(0)));
+  SCInst* const reversed = select(WithLiteral(Add(IGt, {nullptr, x}), 1, IntLiteral(0)));
+  SCInst* const mask = Op(UGt, x, IntLiteral(5));
+  SCInst* const masked = select(Op(And, mask, IntLiteral(3)));
+  SCInst* const toMove = WithLiteral(WithLiteral(Add(Select, {mask}), 2, IntLiteral(0)), 3, IntLiteral(~0u));
+  Export(toMove);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) {
+    return random % 5 == 0 ? 0 : random % 3 == 0 ? ~random : random;
+  }));
+  EXPECT_EQ(isZero->GetSrcDef(1), x);
+  EXPECT_EQ(isZero->GetSrcDef(2), c);
+  EXPECT_TRUE(positive->Is(ISelectGt));
+  EXPECT_EQ(reversed->GetSrcDef(1)->Opcode(), IGt);
+  EXPECT_EQ(masked->GetSrcDef(1), mask);
+  EXPECT_TRUE(toMove->Is(Mov));
+}
+
+TEST_F(FloatRewriteTest, TakesAMaskComparedWithAllOnesForTheMask) {
+  SCInst* const a = Input(0);
+  SCInst* const mask = Op(UGe, a, IntLiteral(7));
+  SCInst* const all = Export(Op(IEq, mask, IntLiteral(~0u)))->GetSrcDef(1);
+  // A float literal of those bits is no mask.
+  SCInst* const kept = Export(Op(IEq, mask, {LiteralKind::Float, ~0u}))->GetSrcDef(1);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return random % 11; }));
+  EXPECT_TRUE(all->Is(Mov));
+  EXPECT_EQ(all->GetSrcDef(1), mask);
+  EXPECT_TRUE(kept->Is(IEq));
+}
+
+TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
+  SCInst* const x = Input(0);
+  SCInst* const y = Input(1);
+  SCInst* const kill = Add(FKillGt, {Add(FAdd, {x, y})});
+  WithLiteral(kill, 2, FloatLiteral(0.0f));
+  SCInst* const scaled = Add(FAdd, {x, y});
+  scaled->outputScale = 1;
+  SCInst* const keptKill = WithLiteral(Add(FKillGt, {scaled}), 2, FloatLiteral(0.0f));
+  SCInst* const predicate = WithLiteral(Add(KillNonZero, {Add(FGt, {x, y})}), 2, IntLiteral(0));
+  ASSERT_EQ(compiler->Try([&] {
+    for (SCInst* const inst : {kill, keptKill, predicate}) SimplifyUse(*compiler, inst, nullptr, 0);
+  }),
+            SCError::None);
+  EXPECT_EQ(kill->GetSrcDef(1), x);
+  EXPECT_EQ(kill->GetSrcDef(2), y);
+  EXPECT_TRUE(kill->GetSrcNeg(2));
+  EXPECT_EQ(keptKill->GetSrcDef(1), scaled);  // The doubled sum is not x + y.
+  EXPECT_TRUE(predicate->Is(FKillGt));
+  EXPECT_EQ(predicate->GetSrcDef(1), x);
+}
+
+TEST_F(FloatRewriteTest, MakesALengthOfANormalisedDotProduct) {
+  SCInst* const w = Input(0);
+  SCInst* const square = Add(Dot3Legacy, {w, w});
+  square->mask = ChannelMask(kChannelsX);
+  SCInst* const rsq = Add(RsqClamp, {square});
+  rsq->mask = ChannelMask(kChannelsX);
+  rsq->SetSwizzle(1, kXXXX);
+  SCInst* const normal = Add(FMulLegacy, {w, rsq});
+  normal->SetSwizzle(2, kXXXX);
+  SCInst* const length = Add(Dot3Legacy, {w, normal});
+  length->mask = ChannelMask(kChannelsX);
+  Export(length);
+  // The interpreter does not evaluate dot products: the form is checked.
+  ASSERT_TRUE(SimplifyAll());
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_TRUE(length->Is(FMulLegacy));
+  EXPECT_EQ(length->GetSrcDef(1), square);
+  EXPECT_EQ(length->GetSrcDef(2), rsq);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -33,7 +33,8 @@ const std::array<AtUseHooks, kNumIrOps>& HookTable() {
     const HookRow rows[] = {
         {{Trunc}, {.replace = TruncLiteralToMove}},
         {{FAdd, FAdd50}, {.replace = FoldAllLiteralSources, .atUse = FloatAddSimplifyAtUse}},
-        {{FMulLegacy}, {.replace = FoldAllLiteralSources}},
+        {{FMulLegacy}, {.replace = FoldAllLiteralSources, .atUse = FloatMulSimplifyAtUse}},
+        {{FMadLegacy}, {.atUse = FloatMadSimplifyAtUse}},
         {{FMaxLegacy, FMinLegacy}, {.atUse = FloatMinMaxSimplifyAtUse}},
         {{FMax, FMin, Xor, IMax, IMin, UMax, UMin, IMulHi, UMul, UMulHi}, {.atUse = PlainReassocSimplifyAtUse}},
         {{And}, {.atUse = AndSimplifyAtUse}},
@@ -49,6 +50,7 @@ const std::array<AtUseHooks, kNumIrOps>& HookTable() {
           SampleCL, SampleCLIndexed},
          {.atUse = DropZeroLastCoordinate}},
         {{LdsWrite}, {.atUse = PairLdsWrites}},
+        {{Exp2}, {.atUse = Exp2SimplifyAtUse}},
         {{IBitExtract, UBitExtract}, {.atUse = BitfieldExtractSimplifyAtUse}},
         {{LoadArray, StoreArray}, {.atUse = MemoryAddressSimplifyAtUse, .pre = MoveAddressToChannelX}},
         {{Dot3Legacy}, {.atUse = Dot3SimplifyAtUse}},

@@ -18,6 +18,9 @@ Flags<AtUseResult> FloatAddSimplifyAtUse(const AtUseSite& site);
 // (x . u) . c -> x . (u . c) for uniform values u and c, so that u . c is computed once.
 bool RegroupUniformOperands(SCCompiler& compiler, SCInst* inst, u32 k, bool allowAbs, bool pushNeg);
 
+Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> FloatMadSimplifyAtUse(const AtUseSite& site);
+
 Flags<AtUseResult> IntAddSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> IntSubSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> PlainReassocSimplifyAtUse(const AtUseSite& site);
@@ -40,6 +43,7 @@ Flags<AtUseResult> PredicateSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> MaskEqualSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> SetCompareSimplifyAtUse(const AtUseSite& site);
 
+Flags<AtUseResult> Exp2SimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> BitfieldExtractSimplifyAtUse(const AtUseSite& site);
 
 // Lets an array access read its address from channel x of the instruction that computes it.

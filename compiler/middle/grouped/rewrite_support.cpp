@@ -2,6 +2,15 @@
 
 namespace qor::sc {
 
+// The earlier generations scale any float result by 2^-3 to 2^3.
+bool IsResultScaleLegal(i32 scale, IrOp op) {
+  if (scale == 0) return true;
+  const TargetOpInfo& info = TargetInfoOf(op);
+  const bool computesFloat =
+      info.Has(TargetOpFlag::Alu) && !info.flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);
+  return computesFloat && scale >= kMinOutputScale && scale <= kMaxOutputScale;
+}
+
 ChannelSet LiteralPositions(const SCInst* inst) { return IsScalarUnitOp(inst) ? kChannelsX : inst->WrittenChannels(); }
 
 std::optional<ConstantVector> CoveringLiteral(const SCInst* inst, u32 k) {

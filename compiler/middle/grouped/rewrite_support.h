@@ -37,6 +37,9 @@ inline bool AllowsFloatRefactoring(const SCCompiler& compiler, const SCInst* ins
   return !compiler.RequiresExactFloat(*inst);
 }
 
+// An instruction of this opcode may carry the result scale 2^scale.
+bool IsResultScaleLegal(i32 scale, IrOp op);
+
 // The positions that the rewrites read literals at: the written channels, or x for a scalar-unit opcode.
 ChannelSet LiteralPositions(const SCInst* inst);
 

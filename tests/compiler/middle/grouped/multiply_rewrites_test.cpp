@@ -1,0 +1,145 @@
+// Multiplies, multiply-adds, powers, bit-field extracts and array addresses after their at-use rewrites.
+#include <cmath>
+
+#include "tests/compiler/middle/grouped/grouped_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+// Without -0, whose sign a product with the zero rule does not keep.
+u32 SomeFloat(u32 random) {
+  constexpr float kFloats[] = {0.0f, 1.0f, -2.0f, 0.5f, 3.0f, -0.75f, INFINITY, NAN};
+  return FloatBits(kFloats[random % std::size(kFloats)]);
+}
+
+u32 PositiveFloat(u32 random) { return FloatBits(float(random % 7 + 1) / 2); }
+
+class MultiplyRewriteTest : public GroupedFixture {};
+
+TEST_F(MultiplyRewriteTest, MakesAMultiplyAddOfAProductWithASumOfOne) {
+  compiler->Options().Set(Option::NonIeeeMath);
+  SCInst* const a = Input(0);
+  SCInst* const y = Input(1);
+  // a * (y - 1) = a * y - a
+  SCInst* const product = Export(Add(FMulLegacy, {a, Op(FAdd, y, FloatLiteral(-1.0f))}))->GetSrcDef(1);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 9) - 4); }));
+  EXPECT_TRUE(product->Is(FMadLegacy));
+  EXPECT_EQ(product->GetSrcDef(2), y);
+  EXPECT_EQ(product->GetSrcDef(3), a);
+  EXPECT_TRUE(product->GetSrcNeg(3));
+}
+
+TEST_F(MultiplyRewriteTest, TurnsAMultiplyAddByOneIntoAnAddition) {
+  SCInst* const a = Input(0);
+  SCInst* const c = Input(1);
+  SCInst* const byOne = Export(WithLiteral(Add(FMadLegacy, {a, nullptr, c}), 2, FloatLiteral(1.0f)))->GetSrcDef(1);
+  // 2 * (a + 0.5) stays a multiply-add.
+  SCInst* const doubled = WithLiteral(WithLiteral(Add(FMadLegacy, {a}), 2, FloatLiteral(1.0f)), 3, FloatLiteral(0.5f));
+  doubled->outputScale = 1;
+  Export(doubled);
+  ASSERT_TRUE(RewritesKeepingResults(SomeFloat));
+  EXPECT_TRUE(byOne->Is(FAdd));
+  EXPECT_TRUE(doubled->Is(FMadLegacy));
+}
+
+TEST_F(MultiplyRewriteTest, HalvesADifferenceOnlyWhereFloatsMayBeRegrouped) {
+  SCInst* const x = Input(0);
+  SCInst* const y = Input(1);
+  // (x + y) * 0.5 - x = 0.5 * (y - x), but for infinities and rounding; (x + y) * 0.5 + x is not rewritten.
+  SCInst* const half = WithLiteral(Add(FMadLegacy, {Add(FAdd, {x, y}), nullptr, x}), 2, FloatLiteral(0.5f));
+  half->Operand(3).neg = true;
+  SCInst* const kept = WithLiteral(Add(FMadLegacy, {Add(FAdd, {x, y}), nullptr, x}), 2, FloatLiteral(0.5f));
+  Export(half);
+  Export(kept);
+  EXPECT_FALSE(SimplifyAll());
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 9) - 4); }));
+  // Either through the halved sum or with the factor moved into the sum's result scale.
+  EXPECT_TRUE(half->Is(FAdd));
+  EXPECT_TRUE(kept->Is(FAdd));
+}
+
+TEST_F(MultiplyRewriteTest, MovesAPowerOfTwoFactorIntoTheDefinition) {
+  compiler->Options().Set(Option::NonIeeeMath);
+  SCInst* const a = Add(FAdd, {Input(0), Input(1)});
+  SCInst* const mad =
+      Export(WithLiteral(Add(FMadLegacy, {a, nullptr, Input(2)}), 2, FloatLiteral(-4.0f)))->GetSrcDef(1);
+  ASSERT_TRUE(RewritesKeepingResults(PositiveFloat));
+  EXPECT_TRUE(mad->Is(FAdd));
+  EXPECT_EQ(a->outputScale, 2);
+  EXPECT_TRUE(mad->GetSrcNeg(1));
+}
+
+TEST_F(MultiplyRewriteTest, RewritesPowersWithSmallExponents) {
+  struct Case {
+    float exponent;
+    IrOp expected;  // None: left alone.
+  };
+  const Case cases[] = {{0.0f, Mov}, {1.0f, Mov}, {2.0f, FMulLegacy}, {4.0f, FMulLegacy}, {0.5f, Sqrt}, {3.0f, None}};
+  SCInst* const x = Input(0);
+  std::vector<SCInst*> powers;
+  for (const Case& c : cases) {
+    SCInst* const log = Add(Log2Clamp, {x});
+    log->mask = ChannelMask(kChannelsX);
+    log->SetSwizzle(1, kYYYY);
+    SCInst* const scaled = Op(FMulLegacy, log, FloatLiteral(c.exponent));
+    scaled->mask = ChannelMask(kChannelsX);
+    scaled->SetSwizzle(1, kXXXX);
+    SCInst* const power = Add(Exp2, {scaled});
+    power->mask = ChannelMask(kChannelsX);
+    power->SetSwizzle(1, kXXXX);
+    powers.push_back(Export(power)->GetSrcDef(1));
+  }
+  ASSERT_TRUE(RewritesKeepingResults(PositiveFloat));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].exponent);
+    EXPECT_EQ(powers[i]->Opcode(), cases[i].expected == None ? Exp2 : cases[i].expected);
+  }
+}
+
+TEST_F(MultiplyRewriteTest, FoldsAShiftIntoABitFieldExtract) {
+  SCInst* const x = Input(0);
+  const auto extract = [&](IrOp op, SCInst* value, u32 offset, u32 width) {
+    return Export(WithLiteral(WithLiteral(Add(op, {value}), 2, IntLiteral(offset)), 3, IntLiteral(width)))
+        ->GetSrcDef(1);
+  };
+  SCInst* const signedField = extract(IBitExtract, Op(IShr, x, IntLiteral(8)), 4, 12);
+  SCInst* const tooWide = extract(IBitExtract, Op(IShr, x, IntLiteral(20)), 8, 8);
+  SCInst* const exact = extract(UBitExtract, Op(UShr, x, IntLiteral(20)), 8, 4);
+  SCInst* const throughMove = extract(UBitExtract, Add(Mov, {Op(UShr, x, IntLiteral(4))}), 1, 7);
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_EQ(signedField->GetSrcDef(1), x);
+  EXPECT_EQ(signedField->GetSrcLiteral(2, kAllChannels)->value, 12u);
+  EXPECT_NE(tooWide->GetSrcDef(1), x);
+  EXPECT_EQ(exact->GetSrcLiteral(2, kAllChannels)->value, 28u);
+  EXPECT_EQ(throughMove->GetSrcDef(1), x);
+}
+
+TEST_F(MultiplyRewriteTest, FoldsALiteralOfTheAddressIntoTheOffset) {
+  compiler->Options().Set(Option::SimplifyAddresses);
+  SCInst* const r = Input(0);
+  r->Set(InstFlag::DstIsSymbol);  // The value of a program's register.
+  const auto address = [&](u32 offset) {
+    SCInst* const sum = Op(IAdd, r, IntLiteral(offset));
+    sum->SetSwizzle(1, kXXXX);
+    SCInst* const load = Add(LoadArray, {Input(1), sum});
+    load->SetSwizzle(2, kXXXX);
+    return load;
+  };
+  SCInst* const load = address(16);
+  SCInst* const negative = address(u32(-4));
+  ASSERT_EQ(compiler->Try([&] {
+    for (SCInst* const inst : {load, negative}) SimplifyUse(*compiler, inst, nullptr, 0);
+  }),
+            SCError::None);
+  EXPECT_EQ(load->GetSrcDef(2), r);
+  EXPECT_EQ(load->Memory().offsetType, RegType::LoadStoreOffset);
+  EXPECT_EQ(load->Memory().offset, 16u);
+  EXPECT_TRUE(negative->GetSrcDef(2)->Is(IAdd));
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -51,6 +51,8 @@ const std::array<AtUseHooks, kNumIrOps>& HookTable() {
          {.atUse = DropZeroLastCoordinate}},
         {{LdsWrite}, {.atUse = PairLdsWrites}},
         {{Exp2}, {.atUse = Exp2SimplifyAtUse}},
+        {{IfTest}, {.atUse = IfTestSimplifyAtUse}},
+        {{IfCompare}, {.atUse = IfCompareSimplifyAtUse}},
         {{IBitExtract, UBitExtract}, {.atUse = BitfieldExtractSimplifyAtUse}},
         {{LoadArray, StoreArray}, {.atUse = MemoryAddressSimplifyAtUse, .pre = MoveAddressToChannelX}},
         {{Dot3Legacy}, {.atUse = Dot3SimplifyAtUse}},

@@ -44,6 +44,8 @@ Flags<AtUseResult> MaskEqualSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> SetCompareSimplifyAtUse(const AtUseSite& site);
 
 Flags<AtUseResult> Exp2SimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> IfTestSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> IfCompareSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> BitfieldExtractSimplifyAtUse(const AtUseSite& site);
 
 // Lets an array access read its address from channel x of the instruction that computes it.

@@ -36,7 +36,8 @@ const std::array<AtUseHooks, kNumIrOps>& HookTable() {
         {{FMulLegacy}, {.replace = FoldAllLiteralSources, .atUse = FloatMulSimplifyAtUse}},
         {{FMadLegacy}, {.atUse = FloatMadSimplifyAtUse}},
         {{FMaxLegacy, FMinLegacy}, {.atUse = FloatMinMaxSimplifyAtUse}},
-        {{FMax, FMin, Xor, IMax, IMin, UMax, UMin, IMulHi, UMul, UMulHi}, {.atUse = PlainReassocSimplifyAtUse}},
+        // The high halves of products are no associative operation: they are left out.
+        {{FMax, FMin, Xor, IMax, IMin, UMax, UMin, UMul}, {.atUse = PlainReassocSimplifyAtUse}},
         {{And}, {.atUse = AndSimplifyAtUse}},
         {{Or}, {.atUse = OrSimplifyAtUse}},
         {{Not}, {.atUse = NotSimplifyAtUse}},

@@ -59,6 +59,25 @@ TEST_F(FloatRewriteTest, CombinesLiteralsOnlyWhereFloatsMayBeRegrouped) {
   EXPECT_EQ(LiteralOf(sum, 2), 3.0f);
 }
 
+TEST_F(FloatRewriteTest, AddsTwoUniformValuesFirst) {
+  // (x + u) + c -> x + (u + c), with u and c one value each, so that u + c is computed once.
+  compiler->Options().Set(Option::NonIeeeMath);
+  SCInst* const x = Input(0);
+  SCInst* const u = Add(PixelInput);
+  SCInst* const inner = Add(FAdd, {x, u});
+  inner->SetSwizzle(2, kYYYY);
+  SCInst* const sum = Export(Op(FAdd, inner, FloatLiteral(2.0f)))->GetSrcDef(1);
+  sum->SetSwizzle(2, kXXXX);
+  ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, sum, nullptr, 0); }), SCError::None);
+  EXPECT_EQ(sum->GetSrcDef(2), x);
+  EXPECT_EQ(sum->GetSrcDef(1), inner);
+  EXPECT_EQ(inner->GetSrcDef(1)->Opcode(), Literal);
+  EXPECT_EQ(inner->GetSrcDef(2), u);
+  EXPECT_EQ(inner->WrittenChannels(), kChannelsX);
+  EXPECT_EQ(sum->GetSwizzle(1), kXXXX);
+  EXPECT_EQ(VerifyUnit(unit), "");
+}
+
 TEST_F(FloatRewriteTest, FusesAMultiplyIntoTheAddition) {
   SCInst* const a = Input(0);
   SCInst* const b = Input(1);

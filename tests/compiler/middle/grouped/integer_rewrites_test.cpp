@@ -82,6 +82,17 @@ TEST_F(IntegerRewriteTest, TurnsAMixedChainIntoADifferenceOfSums) {
   EXPECT_EQ(Count(ISub), 1u);
 }
 
+TEST_F(IntegerRewriteTest, CombinesOnlyTheLiteralsOfAssociativeOperations) {
+  SCInst* const x = Input(0);
+  // max(max(x, 5), 7) is max(x, 7); the high half of x * 2^16 * 2^16 is no high half of x * (the high half of 2^32).
+  SCInst* const max = Export(Op(IMax, Op(IMax, x, IntLiteral(5)), IntLiteral(7)))->GetSrcDef(1);
+  SCInst* const high = Export(Op(UMulHi, Op(UMulHi, x, IntLiteral(0x10000)), IntLiteral(0x10000)))->GetSrcDef(1);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return random * 2654435761u; }));
+  EXPECT_EQ(max->GetSrcDef(1), x);
+  EXPECT_EQ(LiteralOf(max, 2), 7u);
+  EXPECT_NE(high->GetSrcDef(1), x);
+}
+
 TEST_F(IntegerRewriteTest, LeavesAShortChainWithOneLiteral) {
   Export(Op(IAdd, Add(IAdd, {Input(0), Input(1)}), IntLiteral(3)));
   EXPECT_FALSE(SimplifyAll());

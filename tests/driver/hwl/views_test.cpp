@@ -305,5 +305,30 @@ TEST_F(ViewsTest, ImagesTakeTheFilterQualityOnceAnUnorderedResourceExists) {
   EXPECT_EQ(quality(), Hwl().Settings().tfq == 0 ? 0u : Hwl().Settings().tfq == 2 ? 7u : 4u);
 }
 
+// A save orders itself before the next restore through the sequence word: the restore waits for it first.
+TEST_F(ViewsTest, ASavedCounterIsWaitedForBeforeItIsRestored) {
+  Resource& buffer = Buffer(1024, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
+  auto* view = Make<BufferUnorderedAccessView>(
+      ViewKind::RenderTarget, BufferRequest(buffer, DxgiFormat::R32Uint, 0, 16, {kUnorderedAccessFlag, kCounterFlag}));
+  ASSERT_NE(view, nullptr);
+  HwlUavCounterMemory& counters = Hwl().UavCounters();
+  Submit();
+  counters.Restore(*view, 3, 5, StageCode::Compute);
+  counters.Save(*view, 3, StageCode::Compute);
+  counters.Restore(*view, 3, HwlUavCounterMemory::kKeepCount, StageCode::Compute);
+  EXPECT_EQ(view->OnChipSlot().slot, 3u);
+  const DecodedBuffer decoded = Submit();
+  // The moves of either packet set, the end-of-shader writes of the count and the sequence, and the wait.
+  constexpr u32 kEndOfShader = 0x48, kWait = 0x3C, kMove = 0x50, kOldMove = 0x41;
+  std::string order;
+  for (const Packet& packet : decoded.packets) {
+    if (packet.opcode == kMove || packet.opcode == kOldMove) order += 'm';
+    if (packet.opcode == kEndOfShader) order += 'e';
+    if (packet.opcode == kWait) order += 'w';
+  }
+  EXPECT_TRUE(order.ends_with("meewm")) << order;
+  EXPECT_EQ(counters.Sequence(), 1u);
+}
+
 }  // namespace
 }  // namespace qor

@@ -20,8 +20,12 @@ bool IsPredicate(QueryType type) {
 
 HwlQuery::HwlQuery(CoreDevice& device, const QueryCosts& costs) : QueryObject(device), costs_(costs) {}
 
+// A query destroyed while active stops counting as one.
 HwlQuery::~HwlQuery() {
-  if (holdsBudget_) ReleaseBudgets();
+  if (!holdsBudget_) return;
+  ReleaseBudgets();
+  if (CountsSamples()) Hwl().CountOcclusionQuery(false);
+  if (Device().ActiveQueries().Empty()) Hwl().RequireQueryMode(false);
 }
 
 HwlDevice& HwlQuery::Hwl() const { return static_cast<HwlDevice&>(Device()); }
@@ -87,6 +91,7 @@ HResult HwlQuery::BeginHardware() {
   const HResult result = WriteBeginSegment();
   if (Failed(result)) {
     ReleaseBudgets();
+    if (Device().ActiveQueries().Empty()) Hwl().RequireQueryMode(false);
     return result;
   }
   if (CountsSamples()) Hwl().CountOcclusionQuery(true);

@@ -179,6 +179,18 @@ TEST_P(QueriesTest, ALongQueryRecyclesItsSlots) {
   EXPECT_EQ((Read<std::array<u64, 8>>(query)), (std::array<u64, 8>{}));
 }
 
+TEST_P(QueriesTest, AQueryDestroyedWhileActiveStopsCounting) {
+  const QueryDesc desc{QueryType::Occlusion, 0};
+  CreateQueryArgs args{&desc, 0, nullptr};
+  ASSERT_EQ(Core().CreateQuery(args), HResult::Ok);
+  Core().BeginQuery(args.query);
+  EXPECT_EQ(Hwl().ActiveOcclusionQueries(), 1u);
+  Core().DestroyQuery(args.query);
+  EXPECT_EQ(Hwl().ActiveOcclusionQueries(), 0u);
+  EXPECT_FALSE(Core().MainStream().RequiredModes().Has(StreamMode::Queries));
+  EXPECT_EQ(Hwl().QueryBeginRoom().entries, 0u);
+}
+
 QOR_ON_EACH_CHIP(QueriesTest);
 
 }  // namespace

@@ -107,6 +107,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void UpdateSampleState();
   void WriteSampleState();
   void WriteOcclusionCountBit();
+  // The raw copy of a multisampled subresource into one of the same layout. False when the copy cannot be made.
+  [[nodiscard]] bool CopyMultisampled(const BlitRecord& record);
 
  protected:
   // device_init.cpp

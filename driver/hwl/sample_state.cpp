@@ -1,10 +1,14 @@
 // The multisample state of the bound targets: how many samples are covered and stored, where they lie, and in which
 // order the centroid is chosen.
+#include "driver/blit/client/blit_client.h"
 #include "driver/d3d12/pipeline/sample_positions.h"
+#include "driver/device/blit_record.h"
+#include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
 #include "driver/formats/sample_pattern.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
@@ -128,6 +132,23 @@ void HwlDevice::WriteSampleState() {
 void HwlDevice::WriteOcclusionCountBit() {
   kOcclusionCounting.Set(rasterState_.countControl, activeOcclusionQueries_ > 0);
   Commands().SetContextReg(ContextReg::CountControl, rasterState_.countControl);
+}
+
+// The samples of a multisampled subresource are copied as they lie, both planes; the surfaces here carry no
+// compression metadata to copy with them.
+bool HwlDevice::CopyMultisampled(const BlitRecord& record) {
+  if (!record.destination || !record.source || !Blits()) return false;
+  auto& destination = static_cast<HwlSubresource&>(*record.destination);
+  auto& source = static_cast<HwlSubresource&>(*record.source);
+  if (!destination.Allocation() || !source.Allocation()) return false;
+  destination.PlaneWords() = source.PlaneWords();
+  const u64 bytes = destination.CoherentRangeEnd() - destination.Layout().offset;
+  if (bytes > UINT32_MAX || bytes > source.CoherentRangeEnd() - source.Layout().offset) return false;
+  Flags<MemoryCopyFlag> flags;
+  flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitFlag::Predicated));
+  return Blits()->CopyMemory(*destination.Allocation(), destination.Layout().offset, *source.Allocation(),
+                             source.Layout().offset, u32(bytes), flags, BlitPath::MemoryMover, BlitEngineSlot::Main,
+                             &destination, &source);
 }
 
 }  // namespace qor

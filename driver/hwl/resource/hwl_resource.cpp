@@ -42,7 +42,8 @@ HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLay
   layout.rowPitch = u32(rowPitch);
   layout.alignedHeight = AlignUp(surface.height, std::max(surface.heightAlignment, 1u));
   layout.depth = std::max(request.depth, 1u);
-  layout.sliceSize = u64(layout.rowPitch) * layout.alignedHeight;
+  // A slice holds every sample of its pixels, sample by sample.
+  layout.sliceSize = u64(layout.rowPitch) * layout.alignedHeight * std::max(Desc().sampleCount, 1u);
   layout.size = layout.sliceSize * layout.depth;
   layout.alignment = std::max(surface.baseAlignment, 256u);
   layout.tileMode = ToUnderlying(DriverTileMode::LinearAligned);

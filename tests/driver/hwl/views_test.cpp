@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "driver/device/blit_record.h"
 #include "driver/device/resource.h"
 #include "driver/formats/hw_format.h"
 #include "driver/pm4/descriptor_fields.h"
@@ -328,6 +329,20 @@ TEST_F(ViewsTest, ASavedCounterIsWaitedForBeforeItIsRestored) {
   }
   EXPECT_TRUE(order.ends_with("meewm")) << order;
   EXPECT_EQ(counters.Sequence(), 1u);
+}
+
+TEST_F(ViewsTest, AMultisampledCopyTakesEverySampleAsItLies) {
+  const TestShape shape{.bind = BindFlag::RenderTarget, .width = 16, .height = 16, .samples = 4};
+  Subresource& source = Texture(shape).SubresourceAt(0);
+  Subresource& destination = Texture(shape).SubresourceAt(0);
+  EXPECT_GE(source.Layout().size, 16u * 16 * 4 * 4);  // every sample has its memory
+  const u32 dwords = u32(source.Layout().size / 4);
+  ASSERT_TRUE(Hwl().FillMemory(*source.Allocation(), u32(source.Layout().offset), 0x5A5A0001, dwords));
+  BlitRecord record{.destination = &destination, .source = &source};
+  ASSERT_TRUE(Hwl().CopyMultisampled(record));
+  Submit();
+  ASSERT_EQ(Hwl().WaitForIdle(), HResult::Ok);
+  EXPECT_EQ(Read(destination.GpuAddress(), dwords), std::vector<u32>(dwords, 0x5A5A0001));
 }
 
 }  // namespace

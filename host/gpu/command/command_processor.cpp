@@ -137,6 +137,17 @@ class CommandProcessor {
     registers_.At(address) = value;
     if (saveArea_ && address - kShaderSpace < kSpaceSize)
       memory_.Write(saveArea_ + 4 * (address - kShaderSpace), value);
+    if (contextArea_ && address - kContextSpace < kSpaceSize)
+      memory_.Write(contextArea_ + 4 * (address - kContextSpace), value);
+  }
+
+  // Which kinds of register the command processor mirrors into memory; the context registers' area is the one that
+  // they are next loaded from.
+  void SetStateControl() {
+    constexpr u32 kContextKind = 1 << 1;
+    if (!Bit<31>(Word(1))) return;
+    mirrorsContext_ = (Word(1) & kContextKind) != 0;
+    if (!mirrorsContext_) contextArea_ = 0;
   }
 
   void CheckRange(u32 space, u32 first, u64 count) const {
@@ -162,6 +173,7 @@ class CommandProcessor {
       for (u32 offset = first; offset < first + count; ++offset)
         registers_.At(kSpace + offset) = memory_.Read(area + 4 * offset);
     }
+    if (kSpace == kContextSpace && mirrorsContext_) contextArea_ = area;
     if (kSpace != kShaderSpace) return;
     // From here on the area mirrors the shader registers; one that is only named, not read, catches up.
     if (saveArea_ != area && Word(3) == 0) memory_.Write(area, registers_.shader);
@@ -445,6 +457,8 @@ class CommandProcessor {
   std::vector<Stream> streams_;
   u64 submissionBase_ = 0;
   u64 saveArea_ = 0;
+  bool mirrorsContext_ = false;
+  u64 contextArea_ = 0;
   u32 header_ = 0;
   std::vector<u32> body_;
 };
@@ -466,7 +480,7 @@ const CommandProcessor::PacketKind CommandProcessor::kPacketKinds[] = {
     {0x25, kGraphics, &CommandProcessor::DrawIndirect<true>},
     {0x26, kGraphics, &CommandProcessor::SetIndexBase},
     {0x27, kGraphics, &CommandProcessor::DrawIndices},
-    {0x28, kAll, &CommandProcessor::Ignore},  // Which state is loaded and saved.
+    {0x28, kAll, &CommandProcessor::SetStateControl},
     {0x2A, kGraphics, &CommandProcessor::SetIndexType},
     {0x2C, kGraphics, &CommandProcessor::DrawIndirect<false>},
     {0x2D, kGraphics, &CommandProcessor::DrawVertices},

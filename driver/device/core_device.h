@@ -254,8 +254,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void DispatchIndirect(Resource* arguments, u32 offset) override;
   void DrawInstancedIndirect(Resource* arguments, u32 offset) override;
   void DrawIndexedInstancedIndirect(Resource* arguments, u32 offset) override;
-  // The hardware layer's entries; null ones keep doing nothing.
-  void InstallDrawEntries(const GraphicsDrawEntries& graphics, const ComputeDrawEntries& compute);
+  // The hardware layer's entries.
+  void SetDrawEntries(const DrawEntries& entries) { drawFn_ = entries; }
   // Draws since the last flush for their number.
   u32 DrawCount() const { return drawCount_; }
   // Counts draws that the device did not start, such as the blit library's.

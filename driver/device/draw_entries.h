@@ -22,22 +22,6 @@ struct DrawEntries {
   void (*drawIndexedInstancedIndirect)(CoreDevice&, Resource* arguments, u32 offset);
 };
 
-// What the hardware layer installs; a null entry keeps the one that does nothing.
-struct GraphicsDrawEntries {
-  decltype(DrawEntries::draw) draw = nullptr;
-  decltype(DrawEntries::drawIndexed) drawIndexed = nullptr;
-  decltype(DrawEntries::drawInstanced) drawInstanced = nullptr;
-  decltype(DrawEntries::drawIndexedInstanced) drawIndexedInstanced = nullptr;
-  decltype(DrawEntries::drawAuto) drawAuto = nullptr;
-  decltype(DrawEntries::drawInstancedIndirect) drawInstancedIndirect = nullptr;
-  decltype(DrawEntries::drawIndexedInstancedIndirect) drawIndexedInstancedIndirect = nullptr;
-};
-
-struct ComputeDrawEntries {
-  decltype(DrawEntries::dispatch) dispatch = nullptr;
-  decltype(DrawEntries::dispatchIndirect) dispatchIndirect = nullptr;
-};
-
 // Entries that do nothing.
 DrawEntries IdleDrawEntries();
 

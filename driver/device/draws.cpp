@@ -28,27 +28,6 @@ DrawEntries IdleDrawEntries() {
   };
 }
 
-namespace {
-
-template <typename Entry>
-void InstallEntry(Entry& slot, Entry entry) {
-  if (entry) slot = entry;
-}
-
-}  // namespace
-
-void CoreDevice::InstallDrawEntries(const GraphicsDrawEntries& graphics, const ComputeDrawEntries& compute) {
-  InstallEntry(drawFn_.draw, graphics.draw);
-  InstallEntry(drawFn_.drawIndexed, graphics.drawIndexed);
-  InstallEntry(drawFn_.drawInstanced, graphics.drawInstanced);
-  InstallEntry(drawFn_.drawIndexedInstanced, graphics.drawIndexedInstanced);
-  InstallEntry(drawFn_.drawAuto, graphics.drawAuto);
-  InstallEntry(drawFn_.drawInstancedIndirect, graphics.drawInstancedIndirect);
-  InstallEntry(drawFn_.drawIndexedInstancedIndirect, graphics.drawIndexedInstancedIndirect);
-  InstallEntry(drawFn_.dispatch, compute.dispatch);
-  InstallEntry(drawFn_.dispatchIndirect, compute.dispatchIndirect);
-}
-
 // On request of the settings every draw sends the whole state again, into the core device itself.
 void CoreDevice::PrepareDraw() {
   if (Settings().replayStateEachDraw) ReplayState(Device().Chain().PositionOf(*this), DirtyState::Everything);

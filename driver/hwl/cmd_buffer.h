@@ -132,7 +132,7 @@ class HwlCmdBuffer final : public CmdStream {
   void SetIndexType(pm4::IndexType type);
   void SetIndexBase(GpuLocation indices);
   void SetIndexBufferSize(u32 indexCount);
-  void SetBaseAddress(GpuAllocation& arguments, bool compute);
+  void SetBaseAddress(GpuAllocation& arguments, pm4::IndirectBase base);
   void WritePrimitiveState(u32 primitiveType, u32 grouping, u32 hullConfig);
   // The address counts from the allocation.
   void SetPredication(pm4::Predication predication, GpuAllocation* allocation);
@@ -142,6 +142,9 @@ class HwlCmdBuffer final : public CmdStream {
   void LoadStreamOutOffset(u32 buffer, GpuLocation offset);
   void SaveStreamOutFilledSize(u32 buffer, GpuLocation filledSize);
   void ResetStreamOutBuffer(u32 buffer);
+  // Lets the buffer's writes so far land, leaving its offset as it is.
+  void FlushStreamOutState(u32 buffer);
+  static constexpr u32 kStreamOutUpdateDwords = 6;
 
   // The constant engine. On a stream without it these write nothing.
   bool HasConstantEngine() const { return HasSubStream(SubStream::Constant); }

@@ -8,7 +8,6 @@ using namespace pm4;
 using Kind = ReferenceKind;
 using StreamOutOffset = StreamPacketWriter::StreamOutOffset;
 
-constexpr u32 kStreamOutUpdateDwords = 6;
 
 constexpr Flags<PacketFlag> ComputeIf(bool compute) { return compute ? PacketFlag::Compute : Flags<PacketFlag>(); }
 
@@ -152,9 +151,9 @@ void HwlCmdBuffer::SetIndexBase(GpuLocation indices) {
 
 void HwlCmdBuffer::SetIndexBufferSize(u32 indexCount) { Packets(2).Packet(Opcode::IndexBufferSize, {indexCount}); }
 
-void HwlCmdBuffer::SetBaseAddress(GpuAllocation& arguments, bool compute) {
+void HwlCmdBuffer::SetBaseAddress(GpuAllocation& arguments, IndirectBase base) {
   auto out = Packets(4, kReferenceEntries);
-  out.SetIndirectBase(arguments.GetGpuAddress(), predicate_ | ComputeIf(compute));
+  out.SetIndirectBase(arguments.GetGpuAddress(), predicate_ | ComputeIf(base == IndirectBase::Dispatch), base);
   Reference({&arguments}, Kind::IndirectBase, Kind::IndirectBaseHigh, 2);
 }
 
@@ -189,6 +188,10 @@ void HwlCmdBuffer::SaveStreamOutFilledSize(u32 buffer, GpuLocation filledSize) {
 
 void HwlCmdBuffer::ResetStreamOutBuffer(u32 buffer) {
   Packets(kStreamOutUpdateDwords).UpdateStreamOutBuffer(buffer, StreamOutOffset::FromFilledSize, 0);
+}
+
+void HwlCmdBuffer::FlushStreamOutState(u32 buffer) {
+  Packets(kStreamOutUpdateDwords).UpdateStreamOutBuffer(buffer, StreamOutOffset::Unchanged, 0);
 }
 
 void HwlCmdBuffer::WriteConstRam(u32 byteOffset, Dwords data) {

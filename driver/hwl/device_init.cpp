@@ -2,33 +2,14 @@
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/hwl/draw_functions.h"
 #include "driver/hwl/hwl_device.h"
 
 namespace qor {
 
-namespace {
-
-// This layer writes no draw yet: every one reaches the runtime as an operation that is not implemented.
-template <typename... Arguments>
-void DrawNotWritten(CoreDevice& device, Arguments...) {
-  ReportNotImplemented(device.Device());
-}
-
-}  // namespace
-
 HResult HwlDevice::InitHardwareLayer() {
   QOR_TRY(CreateStateObjects());
-  InstallDrawEntries(
-      {
-          .draw = DrawNotWritten<u32, u32>,
-          .drawIndexed = DrawNotWritten<u32, u32, i32>,
-          .drawInstanced = DrawNotWritten<u32, u32, u32, u32>,
-          .drawIndexedInstanced = DrawNotWritten<u32, u32, u32, i32, u32>,
-          .drawAuto = DrawNotWritten<>,
-          .drawInstancedIndirect = DrawNotWritten<Resource*, u32>,
-          .drawIndexedInstancedIndirect = DrawNotWritten<Resource*, u32>,
-      },
-      {.dispatch = DrawNotWritten<u32, u32, u32>, .dispatchIndirect = DrawNotWritten<Resource*, u32>});
+  SetDrawEntries(HwlDrawFunctions::Entries());
   Commands().AddClosingRoom(StreamMode::Registers, {{pm4::kEventDwords}});
   rasterState_.Init(Settings());
   if (UsesRegisterShadow(Settings())) EmitInitialState();

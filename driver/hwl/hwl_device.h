@@ -38,6 +38,12 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HwlConstantBufferSet& ConstantBuffers() { return constantBuffers_; }
   HwlStreamOutput& StreamOutput() { return streamOutput_; }
   HwlBorderColorTable& BorderColors() { return borderColors_; }
+  HwlPipelineManager& Pipelines() { return pipelines_; }
+  const HwlPipelineManager& Pipelines() const { return pipelines_; }
+  HwlInputAssembly& InputAssembly() { return inputAssembly_; }
+  HwlViewportState& Viewports() { return viewports_; }
+  HwlScissorState& Scissors() { return scissors_; }
+  HwlRasterState& RasterState() { return rasterState_; }
   HwlInitialStateImage& InitialState() { return initialState_; }
   HwlUavCounterMemory& UavCounters() { return uavCounters_; }
   // What descriptors of nothing point to; mostly null.
@@ -110,6 +116,28 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // The raw copy of a multisampled subresource into one of the same layout. False when the copy cannot be made.
   [[nodiscard]] bool CopyMultisampled(const BlitRecord& record);
 
+  // device_operations.cpp: the binding operations, which keep the hardware's images of the state current.
+  HResult GetHardwareCounterInfo(CounterInfo& info) override;
+  HResult CheckHardwareCounter(CheckCounterArgs& args) override;
+  void MarkShaderDirty(StageCode stage) override;
+  void MarkConstantBufferDirty(StageCode stage, u32 slot) override;
+  void MarkVertexBufferDirty(u32 slot) override;
+  void MarkIndexBufferDirty() override;
+  void MarkTopologyDirty() override;
+  void MarkStreamOutputTargetDirty(u32 target) override;
+  void MarkViewportsDirty(u32 first, u32 count) override;
+  void ClearViewports(u32 first, u32 count) override;
+
+  // state_commit.cpp
+  void ApplyDirtyState() override { CommitState(); }
+  void CommitState();
+  // While the compute-only mode is on, draws do nothing.
+  bool IsComputeModeOn() const { return computeMode_.on; }
+
+  // compute_mode.cpp
+  void EnterComputeMode(u32 value, u32 selector);
+  void LeaveComputeMode();
+
  protected:
   // device_init.cpp
   HResult InitHardwareLayer() override;
@@ -144,7 +172,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HwlInitialStateImage initialState_{*this};
   HwlPipelineManager pipelines_{*this};
   HwlStreamOutput streamOutput_{*this};
-  HwlViewportState viewports_;
+  HwlViewportState viewports_{*this};
   HwlScissorState scissors_;
   HwlBorderColorTable borderColors_;
   HwlUavCounterMemory uavCounters_{*this};
@@ -153,6 +181,20 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   u32 activeOcclusionQueries_ = 0;
   u32 textureFilterQuality_ = 0;
   StreamRoom queryBeginRoom_;
+
+
+  // state_commit.cpp
+  void CommitFullState();
+  void EmitScissors();
+  void UpdateDepthControl();
+  // Whether the program before the rasteriser chooses each primitive's viewport.
+  bool WritesViewportIndex() const;
+  struct ComputeMode {
+    bool on = false;
+    u32 selector = 0;  // 1: the work stays on the main stream
+    u32 value = 0;
+  };
+  ComputeMode computeMode_;
 };
 
 }  // namespace qor

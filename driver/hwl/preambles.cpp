@@ -134,7 +134,7 @@ void HwlDevice::EmitInitialState() {
   inputAssembly_.ResetAll();
   pipelines_.ReemitAll();
   initialState_.Emit();
-  viewports_.WriteAll(stream);
+  viewports_.WriteAll();
   scissors_.WriteAll(stream);
   streamOutput_.WriteAll();
   constantBuffers_.CommitAll();

@@ -222,9 +222,8 @@ void PacketWriter::Dispatch(u32 x, u32 y, u32 z, Flags<PacketFlag> flags) {
   Packet(Opcode::DispatchDirect, {x, y, z, kEnableComputeShader}, {}, flags | PacketFlag::Compute);
 }
 
-void PacketWriter::SetIndirectBase(GpuAddress base, Flags<PacketFlag> flags) {
-  constexpr u32 kArgumentBase = 1;
-  Packet(Opcode::SetBase, {kArgumentBase, Low32(base), High16(base)}, {}, flags);
+void PacketWriter::SetIndirectBase(GpuAddress base, Flags<PacketFlag> flags, IndirectBase index) {
+  Packet(Opcode::SetBase, {ToUnderlying(index), Low32(base), High16(base)}, {}, flags);
 }
 
 void PacketWriter::DrawIndirect(const IndirectDraw& draw, ShReg baseVertex, ShReg startInstance) {

@@ -93,7 +93,7 @@ class PacketWriter : public DwordWriter {
   // Indices beyond the first `available` read as 0.
   void DrawIndexed(GpuAddress indices, u32 available, u32 indexCount, Flags<PacketFlag> flags = {});
   void Dispatch(u32 x, u32 y, u32 z, Flags<PacketFlag> flags = {});
-  void SetIndirectBase(GpuAddress base, Flags<PacketFlag> flags = {});
+  void SetIndirectBase(GpuAddress base, Flags<PacketFlag> flags = {}, IndirectBase index = IndirectBase::Dispatch);
   // The two registers receive each draw's base vertex and start instance.
   void DrawIndirect(const IndirectDraw& draw, ShReg baseVertex, ShReg startInstance);
   void DispatchIndirect(u32 argumentOffset, Flags<PacketFlag> flags = PacketFlag::Predicated);

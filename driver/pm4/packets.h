@@ -94,6 +94,7 @@ enum class Event : u32 {
   SampleStream3 = 0x03,
   ComputeIdle = 0x07,
   StreamOutSync = 0x08,
+  FlushStreamOutState = 0x0A,
   VertexIdle = 0x0F,
   PixelIdle = 0x10,
   FlushCachesAtEndOfPipe = 0x14,
@@ -213,6 +214,9 @@ struct RegisterRange {
   u32 first;
   u32 count;
 };
+
+// Which of its bases an indirect draw or dispatch reads its arguments from.
+enum class IndirectBase : u32 { Draw = 0, Dispatch = 1 };
 
 struct IndirectDraw {
   u32 argumentOffset;  // from the indirect base

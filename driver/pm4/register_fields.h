@@ -54,6 +54,7 @@ enum class PrimitiveType : u32 {
   TriangleListAdjacency = 12,
   TriangleStripAdjacency = 13,
   RectangleList = 17,
+  Type19 = 19,
 };
 
 namespace primitive_type {

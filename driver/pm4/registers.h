@@ -154,6 +154,9 @@ enum class ContextReg : u32 {
   HierDepthPreload = 0x2B2,
   StreamOutSize = 0x2B4,  // see StreamOutReg
   StreamOutStride = 0x2B5,
+  DrawAutoOffset = 0x2CA,      // of vertex buffer 0, in dwords
+  DrawAutoFilledSize = 0x2CB,  // in bytes
+  DrawAutoStride = 0x2CC,      // in dwords
   GeometryMaxVertices = 0x2CE,
   TessellationDistribution = 0x2D4,
   StageEnables = 0x2D5,

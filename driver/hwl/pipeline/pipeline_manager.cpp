@@ -1,6 +1,7 @@
 // Making the pipeline manager's tables and rings, and its share of the initial state and the preambles.
 #include "driver/hwl/pipeline/pipeline_manager.h"
 
+#include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/tables/descriptor_reference.h"
@@ -45,25 +46,6 @@ void HwlPipelineManager::InvalidateStageTables() {
   }
 }
 
-void HwlPipelineManager::EmitStageRegisters() {
-  HwlCmdBuffer& stream = device_.Commands();
-  stream.SetContextReg(ContextReg::StageEnables, registers_.stageEnables);
-  stream.SetContextReg(ContextReg::StageConfig, registers_.stageConfig);
-  if (device_.Settings().oldPacketSet) {
-    stream.SetContextReg(ContextReg::PrimitiveGrouping, registers_.primitiveGrouping);
-    stream.SetContextReg(ContextReg::HullConfig, registers_.hullConfig);
-  } else {
-    stream.SetShReg(ShReg::VertexLateAllocation, registers_.lateAllocation);
-  }
-  WritePrimitiveState();
-}
-
-void HwlPipelineManager::WritePrimitiveState() {
-  HwlCmdBuffer& stream = device_.Commands();
-  if (device_.Settings().oldPacketSet) return stream.SetConfigReg(config::kPrimitiveType, registers_.primitiveType);
-  stream.WritePrimitiveState(registers_.primitiveType, registers_.primitiveGrouping, registers_.hullConfig);
-}
-
 void HwlPipelineManager::AddGraphicsReferences() {
   InvalidateStageTables();
   for (auto& pool : deviceTables_) pool->ReferenceInStream();
@@ -79,5 +61,42 @@ void HwlPipelineManager::AddComputeReferences(CmdStream& stream) {
 }
 
 void HwlPipelineManager::ReleaseRings() { rings_->ReleaseAll(); }
+
+// The hardware programs of the bound shaders are the shader instances' to give; until a stage has them, a draw that
+// needs one is not written.
+void HwlPipelineManager::Commit() {
+  const BindingState& bindings = device_.Bindings();
+  // Without a vertex program the GPU would run whatever lies at address 0.
+  canDraw_ = bindings.Stage(StageCode::Vertex).shader != nullptr;
+  for (StageCode stage : kStagesInPipelineOrder) {
+    if (stage == StageCode::Compute || !bindings.Stage(stage).shader) continue;
+    canDraw_ = false;
+    return ReportNotImplemented(device_.Device());
+  }
+  EmitStageRegisters();
+  CommitBindings(false);
+}
+
+void HwlPipelineManager::CommitBindings(bool /*cheap*/) {
+  changedStages_.reset();
+  stageSlots_ = {};
+  deviceSlots_ = {};
+}
+
+u32 HwlPipelineManager::StreamOutStrideWord(u32 /*target*/) const { return 0; }
+
+bool HwlPipelineManager::WritesViewportIndex() const { return false; }
+
+// A bit of a view mask covers two slots.
+void HwlPipelineManager::MarkSlotChanged(StageCode stage, TableType type, u32 slot) {
+  changedStages_.set(ToUnderlying(stage));
+  const u32 bit = type == TableType::Views ? slot / 2 : slot;
+  stageSlots_[ToUnderlying(stage)][ToUnderlying(type)] |= u64{1} << (bit % 64);
+}
+
+void HwlPipelineManager::MarkAllSlotsChanged(StageCode stage, TableType type) {
+  changedStages_.set(ToUnderlying(stage));
+  stageSlots_[ToUnderlying(stage)][ToUnderlying(type)] = ~u64{0};
+}
 
 }  // namespace qor

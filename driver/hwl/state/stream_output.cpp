@@ -1,7 +1,10 @@
 // Binding stream-output buffers, and carrying their filled sizes from one command buffer to the next.
 #include "driver/hwl/state/stream_output.h"
 
+#include <algorithm>
+
 #include "driver/formats/hw_format.h"
+#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/pm4/descriptor_fields.h"
 #include "driver/pm4/register_fields.h"
@@ -11,9 +14,14 @@ namespace {
 
 using namespace pm4;
 
+constexpr u32 kLayoutBits = kAllSelects.Mask() | buffer_word3::kDataFormat.Mask();
 constexpr u32 kEmptyFormat = buffer_word3::kAddThreadId(1) | buffer_word3::kNumberFormat(HwNumberFormat::Uint);
+// Streamed-out vertices are written as whole dwords, one component after the other.
+constexpr u32 kStreamOutDataFormat = 4;
+constexpr u32 kStrideDwordsMask = LowMask(10);
 constexpr u32 kSaveDwords = 30;
 constexpr u32 kSetOffsetDwords = 8;
+constexpr u32 kBaseShift = 8;
 
 }  // namespace
 
@@ -30,8 +38,39 @@ void HwlStreamOutput::SetTarget(u32 index, GpuAllocation* buffer, u32 size, std:
   target.buffer = buffer;
   target.dwords = buffer ? size / sizeof(u32) : 0;
   if (!buffer) return;
-  offset ? stream.SetStreamOutOffset(index, *offset / sizeof(u32))
-         : stream.LoadStreamOutOffset(index, target.FilledSize());
+  if (offset) {
+    target.offset = *offset / sizeof(u32);
+    stream.SetStreamOutOffset(index, target.offset);
+  } else {
+    stream.LoadStreamOutOffset(index, target.FilledSize());
+  }
+}
+
+void HwlStreamOutput::ClearTarget(u32 index) {
+  HwlCmdBuffer& stream = device_.Commands();
+  Target& target = targets_[index];
+  stream.Reserve(kSaveDwords, 2);
+  if (target.buffer) stream.SaveStreamOutFilledSize(index, target.FilledSize());
+  target.buffer = nullptr;
+  target.dwords = 0;
+}
+
+// A buffer's records never run out: the count is as large as the address space lets the offsets grow.
+void HwlStreamOutput::SetDescriptor(u32 index, u32 strideWord, GpuAllocation* buffer) {
+  std::array<u32, 4>& words = targets_[index].descriptor;
+  if (!buffer) {
+    words = {0, 0, 0, words[3] & ~kLayoutBits};
+    return;
+  }
+  const SettingsBlock& settings = device_.Settings();
+  const u32 stride = (strideWord & kStrideDwordsMask) * sizeof(u32);
+  u32 records = 0 - settings.waveSize;
+  if (settings.variantB && stride != 0) records = (UINT32_MAX / stride - settings.waveSize + 1) * stride;
+  const GpuAddress address = buffer->GetGpuAddress();
+  words[0] = Low32(address);
+  words[1] = buffer_word1::kAddressHigh(High32(address)) | buffer_word1::kStride(stride);
+  words[2] = records;
+  words[3] = (words[3] & ~kLayoutBits) | kIdentitySelects | buffer_word3::kDataFormat(kStreamOutDataFormat);
 }
 
 void HwlStreamOutput::WriteAll() {
@@ -42,10 +81,44 @@ void HwlStreamOutput::Write(u32 index) {
   HwlCmdBuffer& stream = device_.Commands();
   const Target& target = targets_[index];
   device_.ResourceTable().WriteEntries(kStreamOutTable, index, target.descriptor);
-  stream.Reserve(2 * SetRegsDwords(1), 1);
+  stream.Reserve(2 * SetRegsDwords(1), 2);
   Reference(index);
   stream.SetContextReg(StreamOutReg(ContextReg::StreamOutSize, index), target.dwords);
-  stream.SetContextReg(StreamOutBaseReg(index), BaseOf(GpuLocation{target.buffer}.Address()));
+  WriteBase(index);
+}
+
+void HwlStreamOutput::WriteNull(u32 index) {
+  constexpr std::array<u32, 4> kNull{0, 0, 0, kEmptyFormat};
+  device_.ResourceTable().WriteEntries(kStreamOutTable, index, kNull);
+  device_.Commands().SetContextReg(StreamOutReg(ContextReg::StreamOutSize, index), 0);
+  WriteBase(index);
+}
+
+void HwlStreamOutput::WriteBase(u32 index) {
+  const GpuAllocation* buffer = targets_[index].buffer;
+  device_.Commands().SetContextReg(StreamOutBaseReg(index), buffer ? u32(buffer->GetGpuAddress() >> kBaseShift) : 0);
+}
+
+void HwlStreamOutput::Flush() {
+  HwlCmdBuffer& stream = device_.Commands();
+  const u32 bound = u32(std::ranges::count_if(targets_, [](const Target& target) { return target.buffer; }));
+  stream.Reserve(bound * HwlCmdBuffer::kStreamOutUpdateDwords + kEventDwords);
+  for (u32 index = 0; index < kTargets; ++index) {
+    if (targets_[index].buffer) stream.FlushStreamOutState(index);
+  }
+  stream.WriteEventWrite(Event::FlushStreamOutState);
+}
+
+void HwlStreamOutput::SetupDrawAuto(GpuLocation vertexBuffer, u32 offset, u32 stride) {
+  HwlCmdBuffer& stream = device_.Commands();
+  stream.SetContextReg(ContextReg::DrawAutoOffset, offset / sizeof(u32));
+  stream.SetContextReg(ContextReg::DrawAutoStride, (stride & buffer_word1::kStride.Max()) / sizeof(u32));
+  const GpuAllocation* buffer = vertexBuffer.allocation;
+  stream.CopyData({.from = DataSource::Memory,
+                   .source = buffer ? buffer->GetSize() - sizeof(u64) : 0,
+                   .to = DataDestination::Register,
+                   .destination = kContextSpace + ToUnderlying(ContextReg::DrawAutoFilledSize)},
+                  vertexBuffer.allocation);
 }
 
 void HwlStreamOutput::Reference(u32 index) {

@@ -13,14 +13,29 @@ class HwlStreamOutput {
   static constexpr u32 kTargets = HwlResourceTable::kStreamOutSlots;
   static constexpr StreamRoom kReferenceRoom{.entries = kTargets};
   static constexpr StreamRoom kLoadRoom{{6 * kTargets}, 2 * kTargets};
+  // The offset that appends to what the buffer holds already.
+  static constexpr u32 kAppend = ~0u;
 
   explicit HwlStreamOutput(HwlDevice& device) : device_(device) {}
 
   void Init();
   // Null unbinds. Without an offset, output goes on where the buffer's last ended.
   void SetTarget(u32 index, GpuAllocation* buffer, u32 size, std::optional<u32> offset);
+  // Keeps how far the target's buffer was filled, and unbinds it.
+  void ClearTarget(u32 index);
+  // `strideWord` is the geometry program's, for this target; without a buffer the descriptor becomes the null one.
+  void SetDescriptor(u32 index, u32 strideWord, GpuAllocation* buffer);
+  void Write(u32 index);
+  void WriteNull(u32 index);
   void WriteAll();
+  // Before the geometry program changes.
+  void Flush();
+  // A draw whose vertex count is what vertex buffer 0 was filled with.
+  void SetupDrawAuto(GpuLocation vertexBuffer, u32 offset, u32 stride);
 
+  bool IsBound(u32 index) const { return targets_[index].buffer != nullptr; }
+  GpuAllocation* Buffer(u32 index) const { return targets_[index].buffer; }
+  const std::array<u32, 4>& Descriptor(u32 index) const { return targets_[index].descriptor; }
   void AddReferences();
   void SaveFilledSizes();
   void LoadFilledSizes();
@@ -30,11 +45,12 @@ class HwlStreamOutput {
     GpuLocation FilledSize() const { return {buffer, buffer->GetSize() - sizeof(u64)}; }
 
     GpuAllocation* buffer = nullptr;
+    u32 offset = 0;  // in dwords
     u32 dwords = 0;
     std::array<u32, 4> descriptor{};
   };
 
-  void Write(u32 index);
+  void WriteBase(u32 index);
   void Reference(u32 index);
 
   HwlDevice& device_;

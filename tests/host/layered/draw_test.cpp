@@ -34,10 +34,8 @@ struct Draws : testing::TestWithParam<const char*> {
   ~Draws() override { kernel.SetSubmissionObserver({}); }
 
   CoreDevice& Core() const { return device.Device().Core(); }
-  // Every draw reaches the hardware layer, which writes none yet and says so.
-  void ExpectDrawsReported(size_t draws) {
-    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>(draws, HResult::NotImplemented));
-  }
+  // Every draw reaches the hardware layer, which writes it without a complaint.
+  void ExpectNothingReported() { EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()); }
 
   u32 submissions = 0;
   FlushThreshold threshold{GetParam()};
@@ -59,7 +57,7 @@ TEST_P(ThreeDraws, FlushTheMainStreamOnTheThirdCountedDraw) {
   EXPECT_EQ(Core().DrawCount(), 2u);
   device.Call<LayerOp::Dispatch>({1, 1, 1});  // no compute shader: not a draw
   EXPECT_EQ(Core().DrawCount(), 2u);
-  // The hardware layer writes nothing for a draw yet: a command of some other work is what the flush submits.
+  // Without a vertex program a draw writes nothing: a command of some other work is what the flush submits.
   CmdStream& stream = Core().MainStream();
   const std::span<u32> space = stream.GetSpace(1);
   stream.WritePadding(space);
@@ -71,13 +69,13 @@ TEST_P(ThreeDraws, FlushTheMainStreamOnTheThirdCountedDraw) {
   device.Call<LayerOp::DrawAuto>({});
   EXPECT_EQ(Core().DrawCount(), 1u);
   EXPECT_EQ(submissions, flushed);
-  ExpectDrawsReported(4);
+  ExpectNothingReported();
 }
 
 TEST_P(NoThreshold, NeverFlushForTheirNumber) {
   for (int i = 0; i < 20; ++i) device.Call<LayerOp::Draw>({3, 0});
   EXPECT_EQ(submissions, 0u);
-  ExpectDrawsReported(20);
+  ExpectNothingReported();
 }
 
 TEST_P(NoThreshold, SkipADispatchWithoutAShaderOrGroups) {
@@ -89,10 +87,10 @@ TEST_P(NoThreshold, SkipADispatchWithoutAShaderOrGroups) {
     EXPECT_EQ(Core().DrawCount(), 0u);
     EXPECT_FALSE(Core().Bindings().dirty.Empty()) << "not even the state is committed";
   }
-  ExpectDrawsReported(0);
+  ExpectNothingReported();
   device.Call<LayerOp::Dispatch>({2, 2, 1});
   EXPECT_EQ(Core().DrawCount(), 1u);
-  ExpectDrawsReported(1);
+  ExpectNothingReported();
   Core().Bindings().Stage(StageCode::Compute).shader = nullptr;
 }
 
@@ -116,7 +114,7 @@ TEST_P(NoThreshold, MarkTheBoundOutputsWrittenOnceAfterDraws) {
   target.SetUsageState(UsageState::Untouched);
   Core().MarkBoundOutputsWritten();
   EXPECT_EQ(target.Usage(), UsageState::Untouched) << "no draw since";
-  ExpectDrawsReported(2);
+  ExpectNothingReported();
   Core().Bindings().streamOutputTargets[0].buffer = nullptr;
   device.Call<LayerOp::DestroyResource>({buffer});
 }

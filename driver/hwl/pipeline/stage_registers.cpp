@@ -1,0 +1,217 @@
+// The registers that connect the shader stages: the primitive type, the primitive grouping that draws refine, on-chip
+// geometry sizes, the pixel shader's inputs, and writing them all after a commit.
+#include "driver/hwl/pipeline/stage_registers.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
+
+namespace qor {
+
+using namespace pm4;
+
+namespace {
+
+constexpr u32 kFirstPatchTopology = 33, kLastPatchTopology = 64;
+// Ring sizes are counted in blocks of this many bytes.
+constexpr u32 kRingGranule = 128;
+constexpr u32 kAnyIndexSemantic = 9;
+constexpr u32 kEnginesWithReset = 4;
+
+namespace ps_input {
+constexpr BitField kSemantic{0, 8};
+constexpr BitField kIndex{8, 8};
+constexpr BitField kSlot{20, 8};
+constexpr BitField kComponents{28, 2};  // less one
+constexpr BitField kFlat{30};
+}  // namespace ps_input
+
+constexpr u32 AlignDownTo(u32 value, u32 multiple) { return multiple == 0 ? 0 : value / multiple * multiple; }
+
+}  // namespace
+
+PrimitiveShape ShapeOfTopology(u32 code) {
+  using enum PrimitiveType;
+  struct Row {
+    u32 code;
+    PrimitiveType type;
+    u32 vertices;
+    bool adjacency, strip;
+  };
+  static constexpr Row kRows[] = {
+      {1, PointList, 1, false, false},
+      {2, LineList, 2, false, false},
+      {3, LineStrip, 2, false, true},
+      {4, TriangleList, 3, false, false},
+      {5, TriangleStrip, 3, false, true},
+      {7, Type19, 4, false, false},
+      {8, PointList, 1, false, false},
+      {10, LineListAdjacency, 4, true, false},
+      {11, LineStripAdjacency, 4, true, true},
+      {12, TriangleListAdjacency, 6, true, false},
+      {13, TriangleStripAdjacency, 6, true, true},
+  };
+  if (code >= kFirstPatchTopology && code <= kLastPatchTopology)
+    return {.type = ToUnderlying(PatchList), .controlPoints = code - (kFirstPatchTopology - 1)};
+  for (const Row& row : kRows) {
+    if (row.code == code) return {ToUnderlying(row.type), 0, row.vertices, row.adjacency, row.strip};
+  }
+  return {};
+}
+
+u32 StageEnableByte(bool geometry, bool tessellation) {
+  constexpr u32 kAlone = 0x00, kGeometry = 0xB0, kTessellation = 0x45, kBoth = 0xAD;
+  if (tessellation) return geometry ? kBoth : kTessellation;
+  return geometry ? kGeometry : kAlone;
+}
+
+// The groups that fit in on-chip memory: as many whole primitives' input vertices and output as the budget holds.
+OnChipGsResult ComputeOnChipGs(const OnChipGsInputs& in, const SettingsBlock& settings) {
+  OnChipGsResult result;
+  auto& g = result.g;
+  g[2] = in.vertexBytes;
+  u32 streamBytes = 0;
+  for (u32 bytes : in.streamBytes) streamBytes += bytes;
+  g[3] = streamBytes * in.maxOutputVertices;
+  bool onChip = in.onChip;
+  if (onChip) {
+    const u32 limit = in.budget;
+    const u32 instances = std::max(in.instances, 1u);
+    const u32 primitiveBytes = instances * g[3];
+    const u32 v = in.verticesPerPrimitive;
+    const u32 primitiveInput = v * g[2];
+    // A shader that reads or writes nothing has no on-chip size to fit.
+    if (primitiveBytes == 0 || primitiveInput == 0) {
+      onChip = false;
+    } else {
+      const u32 waves = settings.onChipGeometryWaveSize;
+      u32 input = waves * primitiveInput;
+      u32 output = waves * primitiveBytes;
+      g[6] = (input + output + kRingGranule - 1) / kRingGranule * kRingGranule;
+      if (g[6] > limit) {
+        g[6] = limit;
+        input = AlignDownTo(u32(u64{primitiveInput} * limit / (primitiveInput + primitiveBytes)) - 1 + primitiveInput,
+                            primitiveInput);
+        output = AlignDownTo(limit - std::min(input, limit), primitiveBytes);
+      }
+      g[5] = output / primitiveBytes;
+      g[4] = input / g[2];
+      g[4] = in.countsEveryVertex ? (g[4] >= v ? g[4] - v + 1 : 0) : AlignDownTo(g[4], v);
+      g[7] = input;
+      onChip = g[5] * instances >= settings.onChipGeometryMinPrimitives && g[4] != 0;
+    }
+  }
+  u32 depth = settings.geometryPrimitiveDepth + settings.waveSize;
+  if (in.adjacency) depth /= 2;
+  if (onChip) {
+    g[5] = std::min(depth, g[5]);
+    g[1] = g[5];
+    g[0] = g[4];
+  } else {
+    g[1] = std::min(depth, settings.geometryPrimitivesPerExportWave);
+    g[0] = settings.exportVerticesPerGeometryWave;
+  }
+  result.onChip = onChip;
+  return result;
+}
+
+// Inputs and outputs are both sorted by semantic and index, so the search for each input goes on from the last match.
+u32 BuildPsInputs(std::span<const u32> inputWords, std::span<const StageOutput> outputs,
+                  std::array<u32, kPixelInputSlots>& slots) {
+  using namespace ps_input;
+  u32 count = 0;
+  size_t start = 0;
+  for (const u32 word : inputWords) {
+    const u32 slot = kSlot.Get(word);
+    assert(slot < kPixelInputSlots);
+    if (slot >= kPixelInputSlots) continue;
+    const u32 semantic = kSemantic.Get(word), index = kIndex.Get(word);
+    const u32 form = pixel_attribute::kDefaultValue(kComponents.Get(word)) | pixel_attribute::kFlat(kFlat.Get(word));
+    u32 value = form | pixel_attribute::kUseDefault;
+    for (size_t i = start; i < outputs.size(); ++i) {
+      const StageOutput& output = outputs[i];
+      if (output.semantic != semantic || (semantic != kAnyIndexSemantic && output.index != index)) continue;
+      value = form | pixel_attribute::kParameter(output.parameter);
+      if (i == start) ++start;
+      break;
+    }
+    slots[slot] = value;
+    count = std::max(count, slot + 1);
+  }
+  return count;
+}
+
+u8 PsOutputMask(u32 exportWord) {
+  constexpr u32 kTargets = 8;
+  u8 mask = 0;
+  for (u32 target = 0; target < kTargets; ++target) {
+    if (BitField{4 * target, 4}.Get(exportWord) != 0) mask |= u8(1u << target);
+  }
+  return mask;
+}
+
+void HwlPipelineManager::SetPrimitiveTopology(u32 code) {
+  primitive_ = ShapeOfTopology(code);
+  primitive_type::kType.Set(registers_.primitiveType, primitive_.type);
+}
+
+void HwlPipelineManager::UpdateVgtConfig(const VgtDrawFlags& draw) {
+  using namespace primitive_grouping;
+  const SettingsBlock& settings = device_.Settings();
+  u32& config = registers_.vgtConfig;
+  const bool endOfDraw = kSwitchAtEndOfDraw.Get(config) ||
+                         primitive_.type == ToUnderlying(PrimitiveType::TriangleStripAdjacency) || draw.resets ||
+                         draw.streamDriven || settings.engineCount < kEnginesWithReset;
+  kDistributorSwitchesAtEndOfDraw.Set(config, endOfDraw);
+  if (!endOfDraw) {
+    kPartialExportWaves.Set(config, 1);
+    kSwitchAtEndOfInstance.Set(config, 1);
+  } else if (mode_.Has(StageMode::Geometry)) {
+    const u32 groups = settings.geometryPrimitivesPerExportWave / (kLastPrimitive.Get(config) + 1);
+    if (groups + 3 >= settings.geometryTableDepth) kPartialExportWaves.Set(config, 1);
+  }
+  if (kSwitchAtEndOfInstance.Get(config) && draw.instanced && settings.setting407) kPartialVertexWaves.Set(config, 1);
+  lastDraw_ = draw;
+}
+
+void HwlPipelineManager::WriteVgtConfigIfChanged(bool streamDriven, bool instanced, bool resets) {
+  if (!device_.Settings().newPacketSet) return;
+  const VgtDrawFlags draw{streamDriven, instanced, resets};
+  const bool sameShape = draw.streamDriven == lastDraw_.streamDriven && draw.resets == lastDraw_.resets;
+  if (sameShape && (draw.instanced == lastDraw_.instanced || !device_.Settings().setting407)) return;
+  UpdateVgtConfig(draw);
+  device_.Commands().WritePrimitiveState(registers_.primitiveType, registers_.vgtConfig, registers_.tessConfigA);
+}
+
+void HwlPipelineManager::EmitStageRegisters() {
+  HwlCmdBuffer& stream = device_.Commands();
+  const SettingsBlock& settings = device_.Settings();
+  stream.SetContextReg(ContextReg::StageEnables, registers_.stageEnable);
+  stream.SetContextReg(ContextReg::StageConfig, registers_.stageConfigWord);
+  if (settings.oldPacketSet) {
+    stream.SetContextReg(ContextReg::PrimitiveGrouping, registers_.vgtConfig);
+    stream.SetContextReg(ContextReg::HullConfig, registers_.tessConfigA);
+  }
+  WritePrimitiveState();
+  if (mode_.Has(StageMode::Tessellation)) {
+    device_.WriteLocalProgramWord2(registers_.hsLimits);
+    stream.SetContextReg(ContextReg::TessellationParameters, registers_.tessConfigB);
+  }
+  if (registers_.psInputCount != 0) {
+    stream.SetContextRegs(ContextReg::PixelAttributes, std::span(registers_.psInputs).first(registers_.psInputCount));
+  }
+  if (settings.newPacketSet) stream.SetShReg(ShReg::VertexLateAllocation, registers_.vertexWaveLimit);
+}
+
+// The old packet set keeps the grouping in context registers, which the register shadow carries over.
+void HwlPipelineManager::WritePrimitiveState() {
+  HwlCmdBuffer& stream = device_.Commands();
+  if (device_.Settings().oldPacketSet) return stream.SetConfigReg(config::kPrimitiveType, registers_.primitiveType);
+  stream.WritePrimitiveState(registers_.primitiveType, registers_.vgtConfig, registers_.tessConfigA);
+}
+
+}  // namespace qor

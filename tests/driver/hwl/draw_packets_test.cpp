@@ -1,0 +1,215 @@
+// The draws and dispatches of the hardware layer, and the fixed-function state that they commit, as packets.
+#include <cmath>
+
+#include "driver/device/resource.h"
+#include "driver/hwl/pipeline/stage_registers.h"
+#include "tests/driver/device/test_resources.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+
+namespace qor {
+namespace {
+
+using namespace test;
+
+constexpr u32 kDrawAuto = 0x2D, kDrawIndexedAtOffset = 0x35, kNumInstances = 0x2F;
+constexpr u32 kDrawIndirect = 0x24;
+constexpr u32 kVertexUserData = 0x2C4C;
+constexpr u32 kTriangleList = 4;
+
+class DrawPackets : public HwlTest {
+ public:
+  DrawPackets() {
+    EXPECT_EQ(CreateDevice(), HResult::Ok);
+    resources.emplace(Core());
+    Core().SetPrimitiveTopology(kTriangleList);
+    (void)Submit();
+  }
+  ~DrawPackets() override { resources->Clear(); }
+
+  u32 Bits(float value) const { return std::bit_cast<u32>(value); }
+
+  std::optional<TestResources> resources;
+};
+QOR_ON_EACH_CHIP(DrawPackets);
+
+// A draw of nothing, a draw without a vertex program and an indirect draw whose arguments run past their buffer
+// write nothing at all.
+TEST_P(DrawPackets, SkipDrawsOfNothing) {
+  Resource& arguments = resources->Buffer(BindFlag::ShaderResource);  // 256 bytes
+  Core().DrawInstanced(3, 1, 0, 0);
+  Core().DrawInstancedIndirect(&arguments, 0);
+  Core().DrawInstanced(3, 0, 0, 0);
+  Core().DrawInstanced(0, 4, 0, 0);
+  Core().DrawIndexedInstanced(0, 1, 0, 0, 0);
+  Core().DrawInstancedIndirect(&arguments, 256 - 16 + 1);
+  Core().DrawIndexedInstancedIndirect(&arguments, 256 - 20 + 1);
+  Core().DispatchIndirect(&arguments, 256 - 12 + 1);
+  const DecodedBuffer skipped = Submit();
+  EXPECT_FALSE(skipped.registers.contains(kVertexUserData));
+  EXPECT_EQ(skipped.Count(kNumInstances) + skipped.Count(kDrawIndirect), 0u);
+  EXPECT_EQ(skipped.Count(kDrawAuto) + skipped.Count(kDrawIndexedAtOffset), 0u);
+}
+
+// The scissor of a viewport is its rectangle cut to the grid, and, with the rasterizer's scissor off, nothing else.
+TEST_P(DrawPackets, CutScissorsFromTheViewports) {
+  struct Case {
+    Viewport viewport;
+    u32 topLeft, bottomRight;
+  };
+  const Case kCases[] = {
+      {{-10, 5, 30, 20, 0, 1}, 0 | 5 << 16, 20 | 25 << 16},
+      {{100, 0, 19900, 16500, 0, 1}, 100, 16384 | 16384 << 16},
+      {{20000, 3.75f, 10, 1.5f, 0, 1}, 16383 | 3 << 16, 16384 | 5 << 16},
+      {{1e-40f, -1e-40f, 2, 2, 0, 1}, 0, 2 | 2 << 16},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.viewport.x);
+    const Viewport viewports[] = {c.viewport};
+    Core().SetViewports(viewports, 0);
+    Hwl().CommitState();
+    const DecodedBuffer buffer = Submit();
+    ASSERT_TRUE(buffer.registers.contains(0xA094));
+    EXPECT_EQ(buffer.registers.at(0xA094) & 0x7FFFFFFF, c.topLeft);
+    EXPECT_EQ(buffer.registers.at(0xA095), c.bottomRight);
+    EXPECT_FALSE(buffer.registers.contains(0xA096)) << "one pair without a viewport index";
+  }
+}
+
+TEST_P(DrawPackets, WriteEachViewportsTransformAndTheGuardBand) {
+  const Viewport viewports[] = {{0, 0, 64, 32, 0.25f, 0.75f}, {-100, 10, 200, 100, 0, 1}};
+  Core().SetViewports(viewports, 0);
+  const DecodedBuffer buffer = Submit();
+  const std::map<u32, float> expected = {{0xA10F, 32},
+                                         {0xA110, 32},
+                                         {0xA111, -16},
+                                         {0xA112, 16},
+                                         {0xA113, 0.5f},
+                                         {0xA114, 0.25f},
+                                         {0xA0B4, 0.25f},
+                                         {0xA0B5, 0.75f},
+                                         {0xA115, 100},
+                                         {0xA116, 0},
+                                         {0xA117, -50},
+                                         {0xA118, 60},
+                                         {0xA2FC, (32768 - 64 + 32) / 32.0f},
+                                         {0xA2FA, (32768 - 32 + 16) / 16.0f}};
+  for (const auto& [reg, value] : expected) {
+    ASSERT_TRUE(buffer.registers.contains(reg)) << std::hex << reg;
+    EXPECT_EQ(buffer.registers.at(reg), Bits(value)) << std::hex << reg;
+  }
+}
+
+TEST_P(DrawPackets, DescribeVertexBuffersFromTheirOffsetsAndStrides) {
+  Resource& buffer = resources->Buffer(BindFlag::VertexBuffer);  // 256 bytes
+  struct Case {
+    u32 offset, stride;
+    bool countsBytes;
+    u32 records;
+  };
+  for (const Case& c : {Case{16, 12, true, 240}, Case{16, 12, false, 20}, Case{0, 0, false, 256}, Case{256, 4, true, 0},
+                        Case{300, 4, true, 0}}) {
+    SCOPED_TRACE(c.offset);
+    const_cast<SettingsBlock&>(Core().Settings()).boundedVertexFetch = c.countsBytes;  // the device's own copy
+    Resource* none[] = {nullptr};
+    Core().SetVertexBuffers(0, none, nullptr, nullptr);
+    Resource* buffers[] = {&buffer};
+    Core().SetVertexBuffers(0, buffers, &c.stride, &c.offset);
+    const HwlInputAssembly& input = Hwl().InputAssembly();
+    const auto& words = input.Descriptor(0);
+    EXPECT_EQ(words[2], c.records);
+    EXPECT_EQ(input.VertexBuffer(0), &buffer) << "the binding stays with its resource";
+    EXPECT_NE(input.VertexStart(0).allocation, nullptr);
+    if (c.records != 0) {
+      EXPECT_EQ(Make64(words[0], words[1] & 0xFFFF), buffer.SubresourceAt(0).GpuAddress() + c.offset);
+      EXPECT_EQ(words[1] >> 16 & 0x3FFF, c.stride);
+      EXPECT_EQ(words[3] & 0x78FFF, 0x8FACu);
+    } else {
+      EXPECT_EQ(words[3] & 0x78FFF, 0u) << "null";
+    }
+  }
+  Resource* none[] = {nullptr};
+  Core().SetVertexBuffers(0, none, nullptr, nullptr);
+  EXPECT_EQ(Hwl().InputAssembly().VertexStart(0).allocation, nullptr);
+  EXPECT_EQ(Hwl().InputAssembly().Descriptor(0)[2], 0u);
+}
+
+TEST(PrimitiveTopology, GivesEachCodeItsTypeAndVertices) {
+  struct Case {
+    u32 code, type, controlPoints, vertices;
+    bool adjacency, strip;
+  };
+  const Case kCases[] = {{1, 1, 0, 1, false, false},  {8, 1, 0, 1, false, false},   {3, 3, 0, 2, false, true},
+                         {5, 6, 0, 3, false, true},   {7, 19, 0, 4, false, false},  {13, 13, 0, 6, true, true},
+                         {36, 9, 4, 0, false, false}, {64, 9, 32, 0, false, false}, {6, 0, 0, 0, false, false},
+                         {65, 0, 0, 0, false, false}, {0, 0, 0, 0, false, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    const PrimitiveShape shape = ShapeOfTopology(c.code);
+    EXPECT_EQ(shape.type, c.type);
+    EXPECT_EQ(shape.controlPoints, c.controlPoints);
+    EXPECT_EQ(shape.verticesPerPrimitive, c.vertices);
+    EXPECT_EQ(shape.adjacency, c.adjacency);
+    EXPECT_EQ(shape.strip, c.strip);
+  }
+}
+
+TEST(PixelInputs, MatchOutputsBySemanticAndIndex) {
+  auto input = [](u32 semantic, u32 index, u32 slot, u32 components, bool flat = false) {
+    return semantic | index << 8 | slot << 20 | (components - 1) << 28 | u32(flat) << 30;
+  };
+  const std::vector<StageOutput> outputs = {{1, 0, 3}, {5, 0, 4}, {5, 1, 7}, {9, 2, 9}};
+  const std::vector<u32> inputs = {input(1, 0, 0, 4), input(5, 1, 1, 2, true), input(6, 0, 2, 1), input(9, 0, 4, 3)};
+  std::array<u32, kPixelInputSlots> slots{};
+  EXPECT_EQ(BuildPsInputs(inputs, outputs, slots), 5u);
+  EXPECT_EQ(slots[0], 3u | 3 << 8);
+  EXPECT_EQ(slots[1], 7u | 1 << 8 | 1 << 10);
+  EXPECT_EQ(slots[2], 0x20u) << "no output: the default";
+  EXPECT_EQ(slots[4], 9u | 2 << 8) << "any index of semantic 9";
+  EXPECT_EQ(PsOutputMask(0x00F0'0301), 0b0010'0101);
+}
+
+TEST(OnChipGeometry, StaysOffChipWithTheDefaultSettings) {
+  SettingsBlock settings{};
+  settings.geometryPrimitiveDepth = 256;
+  settings.waveSize = 64;
+  settings.geometryPrimitivesPerExportWave = 256;
+  settings.exportVerticesPerGeometryWave = 128;
+  const OnChipGsResult result = ComputeOnChipGs(
+      {.vertexBytes = 16, .streamBytes = {16}, .maxOutputVertices = 3, .verticesPerPrimitive = 3}, settings);
+  EXPECT_FALSE(result.onChip);
+  EXPECT_EQ(result.g[1], 256u);
+  EXPECT_EQ(result.g[0], 128u);
+  EXPECT_EQ(result.g[2], 16u);
+  EXPECT_EQ(result.g[3], 48u);
+}
+
+TEST(OnChipGeometry, FitsWholePrimitivesInTheBudget) {
+  SettingsBlock settings{};
+  settings.geometryPrimitiveDepth = 256;
+  settings.waveSize = 64;
+  settings.onChipGeometryWaveSize = 64;
+  settings.onChipGeometryMinPrimitives = 63;
+  OnChipGsInputs inputs{.vertexBytes = 16,
+                        .streamBytes = {16},
+                        .maxOutputVertices = 3,
+                        .budget = 8192,
+                        .verticesPerPrimitive = 3,
+                        .countsEveryVertex = true,
+                        .onChip = true};
+  OnChipGsResult result = ComputeOnChipGs(inputs, settings);
+  // 64 primitives take 64 * 48 bytes of input and as much of output: 6144 of the 8192.
+  EXPECT_TRUE(result.onChip);
+  EXPECT_EQ(result.g[6], 6144u);
+  EXPECT_EQ(result.g[5], 64u);
+  EXPECT_EQ(result.g[4], 64u * 3 - 3 + 1);
+  EXPECT_EQ(result.g[1], 64u);
+
+  inputs.budget = 4096;  // now a share of it: about half for each
+  result = ComputeOnChipGs(inputs, settings);
+  EXPECT_FALSE(result.onChip) << "fewer primitives than the least that is worth it";
+  inputs.streamBytes = {};
+  EXPECT_FALSE(ComputeOnChipGs(inputs, settings).onChip) << "no output";
+}
+
+}  // namespace
+}  // namespace qor

@@ -41,6 +41,10 @@ enum class EscapeCode : u32 {
   QueryAddress = 0x03003B03,
   AnnounceForeign = 0x03003C03,
   QueryOutputMode = 0x03003F03,
+  FrameValue = 0x01002B03,
+  DisplayConfig = 0x01002C03,
+  CacheFlush = 0x01003103,
+  ResourceInfo = 0x01003403,
 };
 
 // Every payload begins with this.
@@ -156,5 +160,66 @@ struct PrimaryModeEscape {
 static_assert(offsetof(PrimaryModeEscape, flags) == 160 && offsetof(PrimaryModeEscape, outputSize) == 192);
 static_assert(offsetof(PrimaryModeEscape, featureWord) == 196 && offsetof(PrimaryModeEscape, modeWord) == 212);
 static_assert(sizeof(PrimaryModeEscape) == 256);
+
+// Where the resources that work beside the device's own reads lie. The payload has room for `count` records.
+struct ResourceInfoRecord {
+  u64 allocation;  // the kernel handle
+  u64 address;
+  u32 value;
+  u32 kind;
+  u32 reserved[10] = {};
+};
+static_assert(sizeof(ResourceInfoRecord) == 64);
+
+struct ResourceInfoEscape {
+  static constexpr u32 SizeFor(u32 count) { return 296 + 64 * (count - 1); }
+
+  EscapePayloadHeader header{EscapeCode::ResourceInfo};
+  u32 recordsSize = 0;  // 96 + 64 for each record past the first
+  u32 recordsSizeAgain = 0;
+  u32 count = 0;
+  u32 reserved[6] = {};
+  // `count` records follow, then the rest of the payload.
+};
+static_assert(sizeof(ResourceInfoEscape) == 164);
+
+struct DisplayConfigEscape {
+  EscapePayloadHeader header{EscapeCode::DisplayConfig};
+  u32 reserved0 = 0;
+  u32 configSize = 124;
+  u32 first = 0;
+  u32 second = 0;
+  u32 reserved1 = 0;
+  u32 packed = 0;  // bits 14-27
+  u32 reserved2[58] = {};
+};
+static_assert(offsetof(DisplayConfigEscape, packed) == 148 && sizeof(DisplayConfigEscape) == 384);
+
+struct CacheFlushEscape {
+  EscapePayloadHeader header{EscapeCode::CacheFlush};
+  u32 reserved0 = 0;
+  u32 inputSize = 64;
+  u32 mode = 0;
+  u32 reserved1[15] = {};
+  u32 outputSize = 64;
+  u32 reserved2[15] = {};
+};
+static_assert(offsetof(CacheFlushEscape, outputSize) == 200 && sizeof(CacheFlushEscape) == 264);
+
+#pragma pack(push, 4)
+struct FrameValueEscape {
+  EscapePayloadHeader header{EscapeCode::FrameValue};
+  u32 inputSize = 64;
+  u64 device = 0;
+  u64 value = 0;
+  u32 blockSize = 64;
+  u32 reserved0[11] = {};
+  u32 outputSize = 64;
+  u32 outputBlockSize = 64;
+  u32 reserved1[15] = {};
+};
+#pragma pack(pop)
+static_assert(offsetof(FrameValueEscape, value) == 140 && offsetof(FrameValueEscape, blockSize) == 148 &&
+              offsetof(FrameValueEscape, outputSize) == 196 && sizeof(FrameValueEscape) == 264);
 
 }  // namespace qor

@@ -10,9 +10,56 @@ namespace qor {
 
 #define QOR_HANDED_ON(op, internal, answer) \
   struct op##Args {};
+#define QOR_HANDED_ON_RECORD(op, internal, answer)
 #include "driver/device/extension_operations.def"
 
-struct SynchronizeCaptureArgs {};
+// A caller that works on the GPU beside the device's own work takes it over for a while: the device then runs only
+// dispatches, on its compute stream unless `selector` is 1, which keeps them on the main stream.
+struct BeginCaptureRegionArgs {
+  u32 value;
+  u32 selector;
+};
+
+// The allocations that the caller's work uses, handed over with a submission of the device's work.
+struct SubmitCaptureRegionArgs {
+  static constexpr u32 kAllocations = 6;
+  std::array<u64, kAllocations> first;
+  std::array<u64, kAllocations> second;
+};
+
+// Tells the kernel-mode driver where the subresources of `resources` lie.
+struct ResourceInfoEntry {
+  u64 address;  // of a buffer's subresource
+  u32 reserved[7];
+  u32 subresource;
+  u32 value;
+  u32 kind;  // 0 to 3
+};
+static_assert(sizeof(ResourceInfoEntry) == 48);
+
+struct SendCaptureEscapeArgs {
+  const ResourceInfoEntry* entries;
+  u32 count;
+  Resource* const* resources;  // `count` of them; null ones are left out
+};
+
+// The display configuration that the caller's work runs under.
+struct GetCaptureCapabilityArgs {
+  u32 first;   // 1 to 5
+  u32 second;  // 0 to 2
+  std::array<u32, 5> fields;
+};
+
+// Bits 0 and 1 ask the kernel-mode driver to flush; bits 0 to 3 otherwise name caches that the device flushes itself.
+struct SendDeviceEscapeArgs {
+  u32 flags;
+};
+
+// A value of the caller's frame, and the fence value that its interop submissions wait for.
+struct SynchronizeCaptureArgs {
+  u64 frame;
+  u64 fence;
+};
 
 // What the hardware layer reports of the display state; the core device leaves it zero.
 struct GetDisplayStateInfoArgs {
@@ -104,7 +151,10 @@ struct ChipInfoEntry {
   u32 microcodeVersion;
   u32 word528;
   u32 hasBit9;
-  std::array<u8, 2056> chipSpecific;
+  // The hardware layer's: its codes for the chip's generation and revision.
+  u32 familyCode;
+  u32 revisionCode;
+  std::array<u8, 2048> chipSpecific;
 };
 static_assert(sizeof(ChipInfoEntry) == 2128 && offsetof(ChipInfoEntry, renderBackendCount) == 56);
 

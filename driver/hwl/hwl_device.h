@@ -134,9 +134,28 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // While the compute-only mode is on, draws do nothing.
   bool IsComputeModeOn() const { return computeMode_.on; }
 
-  // compute_mode.cpp
-  void EnterComputeMode(u32 value, u32 selector);
-  void LeaveComputeMode();
+  // compute_mode.cpp: while the caller's own work runs on the GPU, the device writes dispatches alone, and the
+  // kernel-mode driver learns what the work needs.
+  HResult EnterComputeMode(u32 value, u32 selector);
+  HResult LeaveComputeMode();
+  HResult SetInteropAllocationsAndSubmit(const SubmitCaptureRegionArgs& allocations);
+  HResult SendResourceInfoEscape(const SendCaptureEscapeArgs& request);
+  HResult SendDisplayConfigEscape(const GetCaptureCapabilityArgs& config);
+  HResult SendCacheFlushEscape(u32 flags);
+  HResult SendFrameInfoEscape(const SynchronizeCaptureArgs& values);
+  HResult DoBeginCaptureRegion(BeginCaptureRegionArgs& args) override {
+    return EnterComputeMode(args.value, args.selector);
+  }
+  HResult DoEndCaptureRegion(EndCaptureRegionArgs&) override { return LeaveComputeMode(); }
+  HResult DoSubmitCaptureRegion(SubmitCaptureRegionArgs& args) override {
+    return SetInteropAllocationsAndSubmit(args);
+  }
+  HResult DoSendCaptureEscape(SendCaptureEscapeArgs& args) override { return SendResourceInfoEscape(args); }
+  HResult DoGetCaptureCapability(GetCaptureCapabilityArgs& args) override { return SendDisplayConfigEscape(args); }
+  HResult DoSendDeviceEscape(SendDeviceEscapeArgs& args) override { return SendCacheFlushEscape(args.flags); }
+  HResult DoSynchronizeCapture(SynchronizeCaptureArgs& args) override { return SendFrameInfoEscape(args); }
+  // The codes of the chip's generation and revision in the entry of a device-information block.
+  HResult FillChipInfo(GetDeviceInfoArgs& args, u32 entryOffset) override;
 
  protected:
   // device_init.cpp
@@ -189,10 +208,18 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void UpdateDepthControl();
   // Whether the program before the rasteriser chooses each primitive's viewport.
   bool WritesViewportIndex() const;
+  // compute_mode.cpp
+  CmdStream& ComputeModeStream() const;
+  void FlushAndWait(CmdStream& stream, FlushReason reason);
+  void ReapplyComputeSamplers();
   struct ComputeMode {
     bool on = false;
-    u32 selector = 0;  // 1: the work stays on the main stream
+    u32 selector = 0;  // 1: the device's work stops on the main stream, and dispatches go to the compute stream
     u32 value = 0;
+    StreamModes savedModes;
+    SubmitCaptureRegionArgs allocations{};
+    u64 interopFence = 0;
+    bool reservedUnits = false;
   };
   ComputeMode computeMode_;
 };

@@ -147,7 +147,7 @@ TEST_F(Bindings, ViewportsAnnounceOnlyWhatChangedAndWhatTheyClear) {
   Core().SetViewports(five, 0);
   TakeDirty();
   Core().SetViewports(std::span(five).first(2), 3);
-  EXPECT_EQ(TakeDirty(), DirtyState::Viewports);
+  EXPECT_EQ(TakeDirty(), DirtyState::Scissors) << "the hardware layer writes viewports at once, scissors at the draw";
   EXPECT_EQ(State().viewportCount, 2u);
   for (u32 i = 2; i < 5; ++i) EXPECT_EQ(State().viewports[i].width, 0.0f) << i;
   Core().SetViewports(std::span(five).first(2), 3);

@@ -27,8 +27,10 @@ constexpr u32 kKernelFlushBits = 0b0011, kDeviceFlushBits = 0b1100;
 
 }  // namespace
 
+// Before the compute stream exists, the caller's work and the device's share the main stream.
 CmdStream& HwlDevice::ComputeModeStream() const {
-  return computeMode_.selector == kMainStreamSelector ? MainStream() : *Stream(EngineType::Compute);
+  CmdStream* compute = Stream(EngineType::Compute);
+  return computeMode_.selector == kMainStreamSelector || !compute ? MainStream() : *compute;
 }
 
 void HwlDevice::FlushAndWait(CmdStream& stream, FlushReason reason) {
@@ -121,11 +123,11 @@ HResult HwlDevice::SendResourceInfoEscape(const SendCaptureEscapeArgs& request) 
     if (entry.subresource >= resource->SubresourceCount() || entry.kind > 3) return HResult::InvalidArg;
     const Subresource& subresource = resource->SubresourceAt(entry.subresource);
     const GpuAllocation* allocation = subresource.Allocation();
-    records[i] = {.allocation = allocation ? Low32(allocation->GetKernelHandle()) : 0,
-                  .address = resource->Desc().dimension == ResourceDimension::Buffer ? entry.address
-                                                                                     : subresource.GpuAddress(),
-                  .value = entry.value,
-                  .kind = entry.kind};
+    records[i] = {
+        .allocation = allocation ? Low32(allocation->GetKernelHandle()) : 0,
+        .address = resource->Desc().dimension == ResourceDimension::Buffer ? entry.address : subresource.GpuAddress(),
+        .value = entry.value,
+        .kind = entry.kind};
   }
   return Device().SendEscape({Device().RuntimeDevice(), {}, payload.data(), size, 0});
 }
@@ -197,6 +199,7 @@ constexpr GenerationRow kGenerations[] = {
 }  // namespace
 
 HResult HwlDevice::FillChipInfo(GetDeviceInfoArgs& args, u32 /*entryOffset*/) {
+  if (!args.block || args.index >= DeviceInfoBlock::kEntryCount) return HResult::InvalidArg;
   const AdapterChipBlock& chip = Device().GetAdapter().Chip();
   ChipInfoEntry& entry = args.block->entries[args.index];
   for (const GenerationRow& row : kGenerations) {

@@ -147,9 +147,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
     return EnterComputeMode(args.value, args.selector);
   }
   HResult DoEndCaptureRegion(EndCaptureRegionArgs&) override { return LeaveComputeMode(); }
-  HResult DoSubmitCaptureRegion(SubmitCaptureRegionArgs& args) override {
-    return SetInteropAllocationsAndSubmit(args);
-  }
+  HResult DoSubmitCaptureRegion(SubmitCaptureRegionArgs& args) override { return SetInteropAllocationsAndSubmit(args); }
   HResult DoSendCaptureEscape(SendCaptureEscapeArgs& args) override { return SendResourceInfoEscape(args); }
   HResult DoGetCaptureCapability(GetCaptureCapabilityArgs& args) override { return SendDisplayConfigEscape(args); }
   HResult DoSendDeviceEscape(SendDeviceEscapeArgs& args) override { return SendCacheFlushEscape(args.flags); }

@@ -1,0 +1,125 @@
+// Working beside a caller's own GPU work: the compute-only mode, its escapes, and the chip codes that it asks for.
+#include "driver/device/extension_operations.h"
+#include "driver/front/adapter.h"
+#include "tests/driver/device/test_resources.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+
+namespace qor {
+namespace {
+
+using namespace test;
+
+constexpr u32 kDispatch = 0x15;
+
+class ComputeMode : public HwlTest {
+ public:
+  ComputeMode() {
+    kernel.SetEscapeHandler([this](EscapeCode code, std::span<std::byte> payload) {
+      escapes.emplace_back(code, std::vector(payload.begin(), payload.end()));
+      return HResult::Ok;
+    });
+    EXPECT_EQ(CreateDevice(), HResult::Ok);
+    escapes.clear();
+  }
+  ~ComputeMode() override { kernel.SetEscapeHandler({}); }
+
+  template <typename Payload>
+  Payload Sent(size_t index) const {
+    Payload payload;
+    std::memcpy(&payload, escapes.at(index).second.data(), sizeof(payload));
+    return payload;
+  }
+
+  std::vector<std::pair<EscapeCode, std::vector<std::byte>>> escapes;
+};
+QOR_ON_EACH_CHIP(ComputeMode);
+
+TEST_P(ComputeMode, NeedsTheComputeStreamThatTheFrameValueMakes) {
+  BeginCaptureRegionArgs begin{.value = 5, .selector = 1};
+  EXPECT_EQ(Hwl().DoBeginCaptureRegion(begin), HResult::Fail);
+  SynchronizeCaptureArgs frame{.frame = 0x1234'5678'9ABC, .fence = 7};
+  ASSERT_EQ(Hwl().DoSynchronizeCapture(frame), HResult::Ok);
+  ASSERT_EQ(escapes.size(), 1u);
+  EXPECT_EQ(escapes[0].first, EscapeCode::FrameValue);
+  EXPECT_EQ(Sent<FrameValueEscape>(0).value, frame.frame);
+  ASSERT_NE(Hwl().Stream(EngineType::Compute), nullptr);
+
+  ASSERT_EQ(Hwl().DoBeginCaptureRegion(begin), HResult::Ok);
+  EXPECT_EQ(Hwl().DoBeginCaptureRegion(begin), HResult::Fail) << "once at a time";
+  EndCaptureRegionArgs end;
+  EXPECT_EQ(Hwl().DoEndCaptureRegion(end), HResult::Ok);
+  EXPECT_EQ(Hwl().DoEndCaptureRegion(end), HResult::Fail) << "not on";
+}
+
+TEST_P(ComputeMode, FlushesOnlyWhatItIsAsked) {
+  SendDeviceEscapeArgs none{0};
+  const size_t submitted = buffers.size();
+  EXPECT_EQ(Hwl().DoSendDeviceEscape(none), HResult::Ok);
+  EXPECT_TRUE(escapes.empty());
+  EXPECT_EQ(buffers.size(), submitted) << "nothing written";
+
+  SendDeviceEscapeArgs kernelFlush{0b10};
+  EXPECT_EQ(Hwl().DoSendDeviceEscape(kernelFlush), HResult::Ok);
+  ASSERT_EQ(escapes.size(), 1u);
+  EXPECT_EQ(escapes[0].first, EscapeCode::CacheFlush);
+  EXPECT_EQ(Sent<CacheFlushEscape>(0).mode, 0b10u);
+
+  SendDeviceEscapeArgs deviceFlush{0b0100};
+  EXPECT_EQ(Hwl().DoSendDeviceEscape(deviceFlush), HResult::Ok);
+  EXPECT_EQ(escapes.size(), 1u) << "the device flushes these itself";
+  EXPECT_GT(buffers.size(), submitted);
+}
+
+TEST_P(ComputeMode, PacksTheDisplayConfiguration) {
+  GetCaptureCapabilityArgs config{.first = 9, .second = 2, .fields = {1, 0, 0xF, 2, 0x5}};
+  ASSERT_EQ(Hwl().DoGetCaptureCapability(config), HResult::Ok);
+  const DisplayConfigEscape sent = Sent<DisplayConfigEscape>(0);
+  EXPECT_EQ(sent.first, 5u) << "past the last value";
+  EXPECT_EQ(sent.second, 3u);
+  EXPECT_EQ(sent.packed >> 14, (((2u * 16 + 0xF) * 4 + 2) * 16 + 5));
+}
+
+TEST_P(ComputeMode, DescribesEachResourcesSubresource) {
+  TestResources resources(Core());
+  Resource& buffer = resources.Buffer(BindFlag::ShaderResource);
+  Resource& texture = resources.Create({.mips = 2});
+  Resource* const list[] = {&buffer, nullptr, &texture};
+  const ResourceInfoEntry entries[] = {
+      {.address = 0xABC000, .value = 1, .kind = 2}, {}, {.subresource = 1, .value = 9, .kind = 3}};
+  SendCaptureEscapeArgs request{entries, 3, list};
+  ASSERT_EQ(Hwl().DoSendCaptureEscape(request), HResult::Ok);
+  ASSERT_EQ(escapes.size(), 1u);
+  const std::vector<std::byte>& payload = escapes[0].second;
+  ASSERT_EQ(payload.size(), ResourceInfoEscape::SizeFor(3));
+  ResourceInfoRecord records[3];
+  std::memcpy(records, payload.data() + sizeof(ResourceInfoEscape), sizeof(records));
+  EXPECT_EQ(records[0].address, 0xABC000u);
+  EXPECT_EQ(records[0].kind, 2u);
+  EXPECT_EQ(records[1].address, 0u) << "left out";
+  EXPECT_EQ(records[2].address, texture.SubresourceAt(1).GpuAddress());
+  EXPECT_EQ(records[2].value, 9u);
+
+  const ResourceInfoEntry past[] = {{.subresource = 2}};
+  Resource* const one[] = {&texture};
+  SendCaptureEscapeArgs bad{past, 1, one};
+  EXPECT_EQ(Hwl().DoSendCaptureEscape(bad), HResult::InvalidArg);
+}
+
+TEST_P(ComputeMode, GivesTheChipItsGenerationCodes) {
+  DeviceInfoBlock block{};
+  GetDeviceInfoArgs args{.index = 0, .block = &block};
+  ASSERT_EQ(Core().GetDeviceInfo(args), HResult::Ok);
+  const ChipInfoEntry& entry = block.entries[0];
+  struct Expected {
+    u32 family, revision, familyCode, revisionCode;
+  };
+  for (const Expected& e : {Expected{110, 0, 12, 28}, Expected{120, 20, 13, 33}, Expected{125, 1, 14, 34},
+                            Expected{130, 20, 15, 40}, Expected{135, 1, 16, 42}}) {
+    if (e.family != GetParam().family || e.revision != GetParam().revision) continue;
+    EXPECT_EQ(entry.familyCode, e.familyCode);
+    EXPECT_EQ(entry.revisionCode, e.revisionCode);
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -3,10 +3,15 @@
 #include "driver/device/capability_queries.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
+#include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/query/hwl_query.h"
+#include "driver/hwl/resource/hwl_views.h"
+#include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
+#include "driver/pm4/descriptor_fields.h"
 
 namespace qor {
 namespace {
@@ -17,6 +22,18 @@ constexpr u32 kLastDeviceCounter = 0x60000001;
 constexpr BitField kCounterVariant{0, 24};
 constexpr u32 kCounterTypeU64 = 3;
 constexpr u32 kConstantBytes = 16;
+// Every slot of a table at once.
+constexpr u32 kAllSlots = ~0u;
+// The two top bits of a sampler's fourth word: its border colour comes from the border table.
+constexpr u32 kTableBorder = 3;
+enum class SamplerReduction : u32 { Average, Minimum, Maximum };
+
+BufferUnorderedAccessView* CountedUav(ViewObject* view) {
+  auto* uav = dynamic_cast<BufferUnorderedAccessView*>(view);
+  return uav && uav->Counter() ? uav : nullptr;
+}
+
+bool IsUnorderedAccess(const ViewObject* view) { return view && view->IsUnorderedAccess(); }
 
 }  // namespace
 
@@ -104,6 +121,157 @@ void HwlDevice::MarkViewportsDirty(u32 first, u32 count) {
 void HwlDevice::ClearViewports(u32 first, u32 count) {
   viewports_.Clear(first, count);
   MarkDirty(DirtyState::Scissors);
+}
+
+void HwlDevice::MarkShaderResourceDirty(StageCode stage, u32 slot) {
+  pipelines_.MarkSlotChanged(stage, TableType::Views, slot);
+  CoreDevice::MarkShaderResourceDirty(stage, slot);
+  ViewObject* view = Bindings().Stage(stage).resourceViews.slots[slot];
+  if (!view) return ClearShaderResourceSlot(*this, stage, slot);
+  static_cast<HwlShaderView*>(view)->Bind(stage, slot);
+}
+
+// The pixel stage's samplers carry the colour targets' LOD bias; the compute stage's lose their border table while
+// the compute-only mode is on.
+void HwlDevice::MarkSamplerDirty(StageCode stage, u32 slot, SamplerState* asPassed) {
+  pipelines_.MarkSlotChanged(stage, TableType::Samplers, slot);
+  CoreDevice::MarkSamplerDirty(stage, slot, asPassed);
+  StageBindings& bindings = bindings_.Stage(stage);
+  const auto* sampler = static_cast<const HwlSampler*>(bindings.samplers.slots[slot]);
+  const u32 bit = 1u << slot;
+  if (!sampler) {
+    bindings.hwSamplerMask &= ~bit;
+    return WriteNullSampler(stage, slot);
+  }
+  const SamplerWords& words = sampler->Descriptor();
+  const auto reduction = SamplerReduction(sampler_word0::kReduction.Get(words[0]));
+  const bool reduces = reduction == SamplerReduction::Minimum || reduction == SamplerReduction::Maximum;
+  bindings.hwSamplerMask = reduces ? bindings.hwSamplerMask | bit : bindings.hwSamplerMask & ~bit;
+  const TableKind kind = TableKind::Of(stage, TableType::Samplers);
+  if (stage == StageCode::Pixel) return resourceTable_.WriteEntries(kind, slot, sampler->WithDeviceBias(colorBias_));
+  if (stage == StageCode::Compute && computeMode_.on && sampler_word3::kBorderType.Get(words[3]) == kTableBorder) {
+    return sampler->WriteNoBorder(slot);
+  }
+  resourceTable_.WriteEntries(kind, slot, words);
+}
+
+void HwlDevice::SaveUavCounter(ViewObject* current, ViewObject* replacement, u32 slot, StageCode stage) {
+  if (Device().Level() < InterfaceLevel::D3d11) return;
+  BufferUnorderedAccessView* counted = CountedUav(current);
+  if (counted && current != replacement) uavCounters_.Save(*counted, slot, stage);
+}
+
+// A view bound again over itself keeps its count unless the caller gives one.
+void HwlDevice::BindUavCounter(ViewObject* old, ViewObject* view, u32 slot, u32 initialCount, StageCode stage) {
+  if (Device().Level() < InterfaceLevel::D3d11) return;
+  BufferUnorderedAccessView* counted = CountedUav(view);
+  if (counted && (view != old || initialCount != HwlUavCounterMemory::kKeepCount)) {
+    uavCounters_.Restore(*counted, slot, initialCount, stage);
+  }
+}
+
+void HwlDevice::OnOutputViewBound(ViewObject* view, u32 slot) {
+  SaveUavCounter(Bindings().renderTargets.slots[slot], view, slot, StageCode::Pixel);
+}
+
+void HwlDevice::OnComputeUavBound(ViewObject* view, u32 slot) {
+  SaveUavCounter(Bindings().computeUavs.slots[slot], view, slot, StageCode::Compute);
+}
+
+void HwlDevice::BindOutputView(ViewObject* view, u32 slot, u32 initialCount) {
+  if (view->IsUnorderedAccess()) {
+    static_cast<HwlShaderView*>(view)->Bind(StageCode::Pixel, slot);
+    return;
+  }
+  if (static_cast<HwlColorTargetView*>(view)->Bind(slot, colorBias_)) {
+    const auto& samplers = Bindings().Stage(StageCode::Pixel).samplers;
+    for (u32 i = 0; i < samplers.count; ++i) MarkSamplerDirty(StageCode::Pixel, i, samplers.slots[i]);
+  }
+  (void)initialCount;
+}
+
+// A slot that loses its binding, or changes between a target and a UAV, gets the null form of what it held.
+void HwlDevice::MarkOutputSlotDirty(ViewObject* old, u32 slot, u32 initialCount) {
+  ViewObject* view = Bindings().renderTargets.slots[slot];
+  if (view) BindOutputView(view, slot, initialCount);
+  if (old && (!view || view->IsUnorderedAccess() != old->IsUnorderedAccess())) {
+    if (old->IsUnorderedAccess()) {
+      ClearUnorderedAccessSlot(*this, StageCode::Pixel, slot);
+    } else {
+      UnbindColorTarget(Commands(), slot, Bindings().renderTargetViewCount != 0);
+    }
+  }
+  if (IsUnorderedAccess(view) || IsUnorderedAccess(old)) {
+    pipelines_.MarkSlotChanged(StageCode::Pixel, TableType::Uavs, slot);
+    if (Device().Level() > InterfaceLevel::D3d11) {
+      for (StageCode stage : {StageCode::Vertex, StageCode::Hull, StageCode::Domain, StageCode::Geometry}) {
+        pipelines_.MarkSlotChanged(stage, TableType::Uavs, slot);
+      }
+    }
+    BindUavCounter(old, view, slot, initialCount, StageCode::Pixel);
+  }
+  CoreDevice::MarkOutputSlotDirty(old, slot, initialCount);
+}
+
+void HwlDevice::MarkComputeUavDirty(ViewObject* old, ViewObject* view, u32 slot, u32 initialCount) {
+  if (slot == kAllSlots) {
+    pipelines_.MarkAllSlotsChanged(StageCode::Compute, TableType::Uavs);
+  } else {
+    pipelines_.MarkSlotChanged(StageCode::Compute, TableType::Uavs, slot);
+  }
+  CoreDevice::MarkComputeUavDirty(old, view, slot, initialCount);
+  if (slot == kAllSlots) return;
+  if (view) {
+    static_cast<HwlShaderView*>(view)->Bind(StageCode::Compute, slot);
+  } else {
+    ClearUnorderedAccessSlot(*this, StageCode::Compute, slot);
+  }
+  BindUavCounter(old, view, slot, initialCount, StageCode::Compute);
+}
+
+void HwlDevice::MarkBlendStateDirty() {
+  auto* blend = static_cast<HwlBlendState*>(Bindings().blendState);
+  if (blend) {
+    const auto& factor = Bindings().blendFactor;
+    blend->SetBlendFactor({FloatBits(factor[0]), FloatBits(factor[1]), FloatBits(factor[2]), FloatBits(factor[3])});
+  }
+  CoreDevice::MarkBlendStateDirty();
+}
+
+void HwlDevice::MarkDepthStencilViewDirty() {
+  auto* view = static_cast<HwlDepthStencilView*>(Bindings().depthStencilView);
+  if (view) {
+    (void)view->Bind(polygonOffsetScale_);
+  } else {
+    WriteNullDepth(Commands());
+  }
+  constexpr BitField kNoDepthCompression{30};
+  SyncOnMetadataChange(view && !kNoDepthCompression.Get(view->DepthInfo()));
+  CoreDevice::MarkDepthStencilViewDirty();
+}
+
+void HwlDevice::MarkRasterizerStateDirty() {
+  if (const auto* rasterizer = static_cast<const HwlRasterizerState*>(Bindings().rasterizerState)) {
+    rasterizer->WriteRegisters(Commands());
+    scissors_.SetScissorEnable(rasterizer->ScissorEnabled());
+  }
+  CoreDevice::MarkRasterizerStateDirty();
+  MarkDirty(DirtyState::Scissors);
+}
+
+// Draws, dispatches, waits and moves obey the predicate from here on; without a query they are never skipped.
+void HwlDevice::MarkPredicationDirty() {
+  HwlCmdBuffer& stream = Commands();
+  auto* query = static_cast<HwlQuery*>(Bindings().predicateQuery);
+  if (!query) {
+    stream.SetPredicated(false);
+    stream.Reserve(3, HwlCmdBuffer::kReferenceEntries);
+    stream.SetPredication({}, nullptr);
+  } else {
+    query->SetPredication(Bindings().predicateValue);
+    stream.SetPredicated(true);
+  }
+  CoreDevice::MarkPredicationDirty();
 }
 
 }  // namespace qor

@@ -127,6 +127,16 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void MarkStreamOutputTargetDirty(u32 target) override;
   void MarkViewportsDirty(u32 first, u32 count) override;
   void ClearViewports(u32 first, u32 count) override;
+  void MarkShaderResourceDirty(StageCode stage, u32 slot) override;
+  void MarkSamplerDirty(StageCode stage, u32 slot, SamplerState* asPassed) override;
+  void MarkOutputSlotDirty(ViewObject* old, u32 slot, u32 initialCount) override;
+  void MarkComputeUavDirty(ViewObject* old, ViewObject* view, u32 slot, u32 initialCount) override;
+  void OnOutputViewBound(ViewObject* view, u32 slot) override;
+  void OnComputeUavBound(ViewObject* view, u32 slot) override;
+  void MarkBlendStateDirty() override;
+  void MarkDepthStencilViewDirty() override;
+  void MarkRasterizerStateDirty() override;
+  void MarkPredicationDirty() override;
 
   // state_commit.cpp
   void ApplyDirtyState() override { CommitState(); }
@@ -199,11 +209,23 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   u32 textureFilterQuality_ = 0;
   StreamRoom queryBeginRoom_;
 
+  // device_operations.cpp
+  // The counter of a UAV that replaces `current` in a slot is restored, and that of the one it replaces saved.
+  void BindUavCounter(ViewObject* old, ViewObject* view, u32 slot, u32 initialCount, StageCode stage);
+  void SaveUavCounter(ViewObject* current, ViewObject* replacement, u32 slot, StageCode stage);
+  void BindOutputView(ViewObject* view, u32 slot, u32 initialCount);
+  float colorBias_ = 0;
+  float polygonOffsetScale_ = 0;
 
   // state_commit.cpp
   void CommitFullState();
   void EmitScissors();
   void UpdateDepthControl();
+  void UpdateRenderTargetInfo();
+  void ChooseOutOfOrderBit();
+  void EmitRasterControls();
+  void WriteOcclusionCountIfChanged();
+  u32 clipControl_ = 0;
   // Whether the program before the rasteriser chooses each primitive's viewport.
   bool WritesViewportIndex() const;
   // compute_mode.cpp

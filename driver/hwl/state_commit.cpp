@@ -2,8 +2,12 @@
 // their user data, and a cheap path for draws between which only tables changed.
 #include <cmath>
 
+#include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_views.h"
+#include "driver/hwl/state/hwl_states.h"
+#include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {
@@ -22,16 +26,157 @@ i32 Truncated(float value) {
   return i32(std::trunc(std::clamp(Flushed(value), -kLimit, kLimit)));
 }
 
+using enum DirtyState;
+
+constexpr DirtyState kPixelShader = StageDirtyState(StageCode::Pixel, StageState::Shader);
+constexpr DirtyState kVertexShader = StageDirtyState(StageCode::Vertex, StageState::Shader);
+constexpr DirtyState kGeometryShader = StageDirtyState(StageCode::Geometry, StageState::Shader);
+
+// The per-target codes that a colour target's information word carries: which destination reads may be skipped,
+// and when a pixel may be dropped.
+constexpr BitField kSkipReadCode{20, 3}, kDiscardCode{23, 3};
+constexpr u32 kFixedTargetCodes = 0x900000, kTargetCodeBits = 0x3600000;
+// Of the first target's information word, what the second source of a dual-source blend takes.
+constexpr u32 kDualSourceInfoBits = 0x77C;
+constexpr u32 kSampleMaskBits = 16;
+constexpr u32 kColorTargets = 8;
+constexpr BitField kOutOfOrder{27};
+enum class OutOfOrderMode : u32 { Never, WithoutOcclusion, WithRejects, Always };
+
 }  // namespace
 
 void HwlDevice::CommitState() {
   BindingState& bindings = bindings_;
   if ((bindings.dirty.Bits() & ~kCheapChanges) == 0) {
     pipelines_.CommitBindings(true);
+    WriteOcclusionCountIfChanged();
   } else {
     CommitFullState();
   }
   bindings.dirty = {};
+}
+
+// The GPU counts the samples that pass only while an occlusion query is active.
+void HwlDevice::WriteOcclusionCountIfChanged() {
+  const bool counts = ActiveOcclusionQueries() > 0;
+  u32& control = rasterState_.countControl;
+  if (count_control::kExactCounts.Get(control) == u32(counts)) return;
+  count_control::kExactCounts.Set(control, counts);
+  Commands().SetContextReg(ContextReg::CountControl, control);
+}
+
+void HwlDevice::UpdateRenderTargetInfo() {
+  const BindingState& bindings = Bindings();
+  auto* blend = static_cast<HwlBlendState*>(bindings.blendState);
+  HwlCmdBuffer& stream = Commands();
+  if (blend) {
+    u32 n = std::max(bindings.targetSampleCount, 1u);
+    u32 mask = bindings.sampleMask & LowMask(std::min(n, 32u));
+    for (; n < kSampleMaskBits; n *= 2) mask |= mask << n;
+    mask &= LowMask(kSampleMaskBits);
+    blend->SetSampleMask(mask | mask << kSampleMaskBits);
+    stream.Reserve(HwlBlendState::kWriteRoom.dwords[0]);
+    blend->WriteRegisters(stream);
+  }
+  const bool fixedCodes = Settings().setting398;
+  for (u32 slot = 0; slot < bindings.renderTargets.count && slot < kColorTargets; ++slot) {
+    const ViewObject* view = bindings.renderTargets.slots[slot];
+    if (!view || view->IsUnorderedAccess()) continue;
+    u32 info = static_cast<const HwlColorTargetView*>(view)->Info();
+    if (fixedCodes) {
+      info = (info & ~kTargetCodeBits) | kFixedTargetCodes;
+    } else {
+      kSkipReadCode.Set(info, blend ? blend->SkipReadCode(slot) & 7 : 0);
+      kDiscardCode.Set(info, blend ? blend->DiscardCode(slot) & 7 : 0);
+    }
+    stream.SetContextReg(ColorTargetReg(slot, ColorField::Info), info);
+  }
+}
+
+// Fragments may finish out of order when no bound target, test or query can tell.
+void HwlDevice::ChooseOutOfOrderBit() {
+  const BindingState& bindings = Bindings();
+  const auto mode = OutOfOrderMode(Settings().outOfOrderMode);
+  u32& control = rasterState_.shadingControl;
+  const auto choose = [&](bool outOfOrder) { kOutOfOrder.Set(control, outOfOrder); };
+  if (mode == OutOfOrderMode::Always) return choose(true);
+  if (mode != OutOfOrderMode::WithoutOcclusion && mode != OutOfOrderMode::WithRejects) return choose(false);
+  if (pipelines_.PixelKeepsOrder()) return choose(false);
+  const DepthStencilState* state = bindings.depthStencilState;
+  const Flags<DepthStencilFlag> depth = state ? state->DerivedFlags() : Flags<DepthStencilFlag>();
+  const bool hasDepth = bindings.depthStencilView != nullptr;
+  const bool writesDepth =
+      hasDepth && (depth.Has(DepthStencilFlag::WritesDepth) || depth.Has(DepthStencilFlag::WritesStencil));
+  if (mode == OutOfOrderMode::WithoutOcclusion && ActiveOcclusionQueries() > 0 && writesDepth) return choose(false);
+  if (hasDepth && !(depth.Has(DepthStencilFlag::OrderedDepth) && depth.Has(DepthStencilFlag::NotBothWritten))) {
+    return choose(false);
+  }
+  const bool rejects = mode == OutOfOrderMode::WithRejects && hasDepth && depth.Has(DepthStencilFlag::DepthRejects);
+  const auto* blend = static_cast<const HwlBlendState*>(bindings.blendState);
+  for (u32 slot = 0; slot < bindings.renderTargets.count && slot < kColorTargets; ++slot) {
+    if (!bindings.renderTargets.slots[slot]) continue;
+    const bool blends = blend && blend->IsEnabled(slot);
+    const bool ordered = !blend || !(blend->OrderIndependentMask() >> slot & 1);
+    if ((blends || !rejects) && (ordered || writesDepth)) return choose(false);
+  }
+  choose(true);
+}
+
+void HwlDevice::EmitRasterControls() {
+  const Flags<DirtyState> dirty = Bindings().dirty;
+  HwlCmdBuffer& stream = Commands();
+  if (!dirty.HasAny({kPixelShader, RenderTargets, Blend})) {
+    if (dirty.HasAny({DepthStencilView, DepthStencil})) {
+      stream.SetContextReg(ContextReg::ShadingControl, rasterState_.shadingControl);
+    }
+    return;
+  }
+  const BindingState& bindings = Bindings();
+  const auto* blend = static_cast<const HwlBlendState*>(bindings.blendState);
+  u32 boundSlots = 0;
+  for (u32 slot = 0; slot < bindings.renderTargets.count && slot < kColorTargets; ++slot) {
+    if (bindings.renderTargets.slots[slot]) boundSlots |= 1u << slot;
+  }
+  u32& color = rasterState_.colorControl;
+  const bool exports = bindings.Stage(StageCode::Pixel).shader && boundSlots != 0 && blend && blend->WriteMask() != 0;
+  if (exports && pipelines_.PixelExportWord() != 0) {
+    color_control::kMode.Set(color, ColorMode::Normal);
+    const BlendTargetRecord& first = blend->Desc().targets[0];
+    color_control::kRasterOp.Set(color,
+                                 first.logicOpEnable == 1 ? LogicOpToRop3(first.logicOp) : color_control::kCopySource);
+  } else {
+    color_control::kMode.Set(color, ColorMode::Disabled);
+  }
+  if (blend && blend->IsDualSource()) {
+    const ViewObject* first = bindings.renderTargets.slots[0];
+    if (first && !first->IsUnorderedAccess()) {
+      const u32 info = static_cast<const HwlColorTargetView*>(first)->Info();
+      stream.SetContextReg(ColorTargetReg(1, ColorField::Info), info & kDualSourceInfoBits);
+    }
+    if (PsOutputMask(pipelines_.PixelExportWord()) < 3) color_control::kMode.Set(color, ColorMode::Disabled);
+  } else if (!bindings.renderTargets.slots[1]) {
+    UnbindColorTarget(stream, 1, bindings.renderTargetViewCount != 0);
+  }
+  stream.SetContextReg(ContextReg::ColorControl, color);
+  stream.SetContextReg(ContextReg::DepthRenderOverride, rasterState_.depthRenderOverride);
+  stream.SetContextReg(ContextReg::ShadingControl, rasterState_.shadingControl);
+}
+
+// The rasterizer's clip control, with what the bound programs decide of it.
+void HwlDevice::UpdateDepthControl() {
+  const auto* rasterizer = static_cast<const HwlRasterizerState*>(Bindings().rasterizerState);
+  u32 control = rasterizer ? rasterizer->ClipControl() : clipControl_;
+  const Flags<DirtyState> dirty = Bindings().dirty;
+  clip_control::kDiscardPrimitives.Set(control, !IsRasterizationNeeded());
+  if (dirty.HasAny({kPixelShader, Rasterizer}) && Bindings().Stage(StageCode::Pixel).shader) {
+    clip_control::kLinearAttributeClip.Set(control, pipelines_.PixelClipsLinearAttributes());
+  }
+  if (dirty.HasAny({kVertexShader, kGeometryShader})) {
+    clip_control::kViewportIndexClip.Set(control, WritesViewportIndex() && !pipelines_.HasTessellation());
+  }
+  if (std::exchange(clipControl_, control) != control || dirty.Has(Rasterizer)) {
+    Commands().SetContextReg(ContextReg::ClipControl, control);
+  }
 }
 
 void HwlDevice::CommitFullState() {
@@ -48,10 +193,21 @@ void HwlDevice::CommitFullState() {
       }
     }
   }
+  if (dirty.Has(DepthStencil)) {
+    if (auto* state = static_cast<HwlDepthStencilState*>(Bindings().depthStencilState)) {
+      const ExtensionState& extensions = Extensions();
+      HwlCmdBuffer& stream = Commands();
+      stream.Reserve(HwlDepthStencilState::kBindRoom.dwords[0]);
+      state->Bind(stream, Bindings().stencilRef,
+                  {extensions.depthBoundsEnable, extensions.depthBoundsMin, extensions.depthBoundsMax});
+    }
+  }
+  if (dirty.HasAny({RenderTargets, DepthStencilView, Blend})) UpdateRenderTargetInfo();
+  if (!dirty.HasAny({RenderTargets, DepthStencilView, Rasterizer, ForcedSamples})) WriteOcclusionCountIfChanged();
   pipelines_.Commit();
-  if (dirty.HasAny({StageDirtyState(StageCode::Vertex, StageState::Shader),
-                    StageDirtyState(StageCode::Geometry, StageState::Shader)}) &&
-      Settings().guardBandEnable) {
+  if (dirty.HasAny({kPixelShader, RenderTargets, DepthStencilView, Blend, DepthStencil})) ChooseOutOfOrderBit();
+  EmitRasterControls();
+  if (dirty.HasAny({kVertexShader, kGeometryShader}) && Settings().guardBandEnable) {
     const bool written = WritesViewportIndex();
     if (written != viewports_.ViewportIndexWritten()) {
       viewports_.SetViewportIndexWritten(written);
@@ -59,6 +215,8 @@ void HwlDevice::CommitFullState() {
     }
   }
   if (dirty.Has(DirtyState::Scissors)) EmitScissors();
+  UpdateDepthControl();
+  borderColors_.WritePending();
 }
 
 bool HwlDevice::WritesViewportIndex() const { return pipelines_.WritesViewportIndex(); }

@@ -127,6 +127,7 @@ namespace clip_control {
 inline constexpr BitField kDepthFromZero{19};
 inline constexpr BitField kDiscardPrimitives{22};
 inline constexpr BitField kLinearAttributeClip{24};
+inline constexpr BitField kViewportIndexClip{25};
 inline constexpr BitField kNoNearClip{26};
 inline constexpr BitField kNoFarClip{27};
 }  // namespace clip_control

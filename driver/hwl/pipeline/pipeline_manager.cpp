@@ -87,6 +87,12 @@ u32 HwlPipelineManager::StreamOutStrideWord(u32 /*target*/) const { return 0; }
 
 bool HwlPipelineManager::WritesViewportIndex() const { return false; }
 
+u32 HwlPipelineManager::PixelExportWord() const { return 0; }
+
+bool HwlPipelineManager::PixelKeepsOrder() const { return false; }
+
+bool HwlPipelineManager::PixelClipsLinearAttributes() const { return false; }
+
 // A bit of a view mask covers two slots.
 void HwlPipelineManager::MarkSlotChanged(StageCode stage, TableType type, u32 slot) {
   changedStages_.set(ToUnderlying(stage));

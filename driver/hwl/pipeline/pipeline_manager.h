@@ -40,6 +40,12 @@ class HwlPipelineManager {
   u32 StreamOutStrideWord(u32 target) const;
   // Whether the program before the rasteriser chooses each primitive's viewport.
   bool WritesViewportIndex() const;
+  bool HasTessellation() const { return mode_.Has(StageMode::Tessellation); }
+  // Of the bound pixel program: four bits for each colour target that it exports; whether its fragments must finish
+  // in order; whether it clips linear attributes.
+  u32 PixelExportWord() const;
+  bool PixelKeepsOrder() const;
+  bool PixelClipsLinearAttributes() const;
 
   // stage_registers.cpp: the registers that connect the stages, and what the draws need of them.
   void SetPrimitiveTopology(u32 code);

@@ -42,6 +42,7 @@ bool ReadsSecondSource(const BlendTargetRecord& target) {
 namespace raster_switch {
 inline constexpr BitField kFrontCounterClockwise{0};
 inline constexpr BitField kDepthClip{1};
+inline constexpr BitField kScissor{2};
 inline constexpr BitField kMultisample{3};
 inline constexpr BitField kAntialiasedLines{4};
 inline constexpr BitField kQuadLines{5};
@@ -176,6 +177,8 @@ HResult HwlRasterizerState::InitHardware() {
   biasClamp_ = std::bit_cast<u32>(desc.depthBiasClamp);
   return HResult::Ok;
 }
+
+bool HwlRasterizerState::ScissorEnabled() const { return raster_switch::kScissor.Get(Desc().switches); }
 
 void HwlRasterizerState::WriteRegisters(HwlCmdBuffer& stream) const {
   auto out = stream.Packets(kWriteRoom.dwords[0]);

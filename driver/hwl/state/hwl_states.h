@@ -64,6 +64,8 @@ class HwlRasterizerState final : public RasterizerState {
 
   u32 RasterControl() const { return rasterControl_; }
   u32 ClipControl() const { return clipControl_; }
+  // Whether the application's scissor rectangles cut what is drawn.
+  bool ScissorEnabled() const;
 
  private:
   HResult InitHardware() override;

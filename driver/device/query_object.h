@@ -80,6 +80,9 @@ class QueryObject {
   u32 IsResultReady(const u64& slot) const;
   // A predicate that is replaced by `next`: the hardware classes note in which submission it is still read.
   virtual void OnStillInUse(QueryObject* /*next*/, bool /*value*/) {}
+  // Bound as the predicate: the hardware classes write the packet that skips what `value` says; the core's predicate
+  // nothing.
+  virtual void SetPredication(bool /*value*/) {}
 
  protected:
   enum class ReadStatus : u32 { Done = 0, NotReady = 1 };

@@ -1,12 +1,12 @@
 // The hardware layer's side of the core device's binding operations: each updates the hardware's image of what
 // changed at once, and leaves to the draw-time commit what depends on several bindings together.
 #include "driver/device/capability_queries.h"
+#include "driver/device/query_object.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
-#include "driver/hwl/query/hwl_query.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/subresource_location.h"
@@ -262,7 +262,7 @@ void HwlDevice::MarkRasterizerStateDirty() {
 // Draws, dispatches, waits and moves obey the predicate from here on; without a query they are never skipped.
 void HwlDevice::MarkPredicationDirty() {
   HwlCmdBuffer& stream = Commands();
-  auto* query = static_cast<HwlQuery*>(Bindings().predicateQuery);
+  QueryObject* query = Bindings().predicateQuery;
   if (!query) {
     stream.SetPredicated(false);
     stream.Reserve(3, HwlCmdBuffer::kReferenceEntries);

@@ -77,7 +77,9 @@ Desc ViewDesc(const Binding& binding, const GpuData& data) {
   return desc;
 }
 
-ddi::SamplerDesc SamplerDesc(const Binding& binding) {
+}  // namespace
+
+ddi::SamplerDesc SamplerDescOf(const Binding& binding) {
   using namespace ddi::filter;
   const Type type = binding.linearFilter ? Type::Linear : Type::Point;
   const ddi::AddressMode address = binding.wrap ? ddi::AddressMode::Wrap : ddi::AddressMode::Clamp;
@@ -85,8 +87,6 @@ ddi::SamplerDesc SamplerDesc(const Binding& binding) {
       .state = {kMinify(type) | kMagnify(type) | kMip(type), address, address, address, 0, 1, ddi::CompareFunc::Never},
       .maxLod = FLT_MAX};
 }
-
-}  // namespace
 
 RootLayout::RootLayout(const Job& job) {
   for (const auto& [reg, binding] : job.bindings) {
@@ -114,7 +114,7 @@ Bindings::Bindings(Device& device, const Job& job, Transfers& transfers)
       samplers_(device, ddi::DescriptorHeapType::Sampler, u32(job.bindings.size()) + 1) {
   for (const auto& [reg, binding] : job.bindings) {
     if (binding.kind == Kind::Sampler) {
-      const ddi::SamplerDesc desc = SamplerDesc(binding);
+      const ddi::SamplerDesc desc = SamplerDescOf(binding);
       device.Call(&DeviceFuncs::createSampler, &desc, samplers_.Cpu(samplerCount_++));
     } else if (binding.via != Via::RootConstants) {
       data_[reg] = Upload(job, reg, binding, transfers);

@@ -18,6 +18,9 @@ class RootLayout {
   std::vector<ddi::RootParameter> parameters_;
 };
 
+// A sampler binding's filter and address modes, the same on every road.
+ddi::SamplerDesc SamplerDescOf(const Binding& binding);
+
 class Bindings {
  public:
   // Records the uploads, and writes the descriptors.

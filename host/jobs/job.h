@@ -1,6 +1,7 @@
 // A job: one dispatch or draw with its inputs and the result it must give. tests/jobs/README.md describes the files.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -118,7 +119,13 @@ inline constexpr char kStreamOutName[] = "stream_out", kFilledSizeName[] = "fill
 // The key of colour target 0 among a job's expectations and results; the others are names of `u` registers.
 inline constexpr char kTargetName[] = "target";
 
+// Whether a job goes through a Direct3D 12 command list, or through the operations of a layered device.
+enum class Road { D3d12, Layered };
+
 struct Job {
+  bool Takes(Road road) const { return std::ranges::find(roads, road) != roads.end(); }
+
+  std::vector<Road> roads{Road::D3d12};
   std::map<std::string, Bytes> shaders;  // "cs", "vs", "hs", "ds", "gs" or "ps" to a DXBC container
   std::map<Register, Binding> bindings;
   std::optional<std::array<u32, 3>> dispatch;

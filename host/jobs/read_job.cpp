@@ -270,6 +270,19 @@ Job ReadJob(const Json& object, const std::filesystem::path& folder) {
   if (object.contains("draw")) job.draw = ReadDraw(object["draw"]);
   if (object.contains("stream_out")) job.streamOut = ReadStreamOutput(object["stream_out"]);
   if (object.contains("target")) job.target = ReadImage(object["target"]);
+  if (object.contains("roads")) {
+    job.roads.clear();
+    for (const Json& road : object["roads"]) {
+      const std::string name = road.get<std::string>();
+      if (name == "d3d12") {
+        job.roads.push_back(Road::D3d12);
+      } else if (name == "layered") {
+        job.roads.push_back(Road::Layered);
+      } else {
+        throw Error("no road is named " + name);
+      }
+    }
+  }
   if (object.contains("expect")) {
     for (const auto& [name, value] : object["expect"].items()) {
       job.expect[name] = {TypeOfData(value), ReadData(value), value.value("tolerance", 0.0)};

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "host/jobs/run_job.h"
+#include "host/layered/layered_job.h"
 #include "host/layered/zero_calls.h"
 #include "host/runtime/error.h"
 
@@ -22,6 +23,7 @@ constexpr int kUsageError = 2;
 struct RunOptions {
   std::string chip = DefaultChipProfile().Name();
   std::string queue = "direct";
+  std::string road = "d3d12";
   std::vector<std::string> settings;
   std::string pictureFolder;
   bool stats = false;
@@ -65,9 +67,24 @@ void WritePicture(const fs::path& path, const Image& image, const Bytes& texels)
 // Each job gets a kernel and a device of its own, so that one that faults the GPU cannot fail the next. Once the job
 // has run, `statistics` holds what the GPU counted of the shaders made with the job's pipeline, also when its results
 // are wrong; the driver's own shaders, which copy the job's data, are not counted.
-void RunOne(const DriverLibrary& library, const RunOptions& options, const fs::path& path,
+// The layered road links the driver statically; its shaders are the device's, and not counted apart.
+JobResults RunLayered(const RunOptions& options, const Job& job) {
+  const DriverLibrary library(DllMain, OpenAdapter12);
+  Kernel kernel(*FindChipProfile(options.chip));
+  Adapter adapter(library, kernel);
+  LayeredDevice device(adapter);
+  return RunLayeredJob(device, job);
+}
+
+// False when the job does not take the road asked for.
+bool RunOne(const DriverLibrary& library, const RunOptions& options, const fs::path& path,
             std::optional<gpu::ShaderStatistics>& statistics) {
   const Job job = ReadJob(path);
+  if (options.road == "layered") {
+    if (!job.Takes(Road::Layered)) return false;
+    CheckResults(job, RunLayered(options, job));
+    return true;
+  }
   Kernel kernel(*FindChipProfile(options.chip));
   Adapter adapter(library, kernel);
   Device device(adapter);
@@ -81,6 +98,7 @@ void RunOne(const DriverLibrary& library, const RunOptions& options, const fs::p
                  results.at(kTargetName));
   }
   CheckResults(job, results);
+  return true;
 }
 
 // Of two values with one name the driver takes the first, so each goes in front of those given before it.
@@ -95,11 +113,14 @@ void AddToRegistry(const std::vector<std::string>& settings) {
 int Run(const RunOptions& options) {
   AddToRegistry(options.settings);
   const DriverLibrary library(fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib/libqorumd.so");
-  size_t failed = 0;
+  size_t failed = 0, skipped = 0;
   for (const std::string& path : options.jobs) {
     std::optional<gpu::ShaderStatistics> statistics;
     try {
-      RunOne(library, options, path, statistics);
+      if (!RunOne(library, options, path, statistics)) {
+        ++skipped;
+        continue;
+      }
       std::cout << "PASS " << path << std::endl;
     } catch (const std::exception& error) {
       std::cout << "FAIL " << path << ": " << error.what() << std::endl;
@@ -107,7 +128,8 @@ int Run(const RunOptions& options) {
     }
     if (options.stats && statistics) std::cout << DescribeStatistics(path, *statistics) << std::endl;
   }
-  std::cout << options.jobs.size() - failed << " passed, " << failed << " failed\n";
+  std::cout << options.jobs.size() - failed - skipped << " passed, " << failed << " failed, " << skipped
+            << " skipped\n";
   return failed != 0;
 }
 
@@ -169,6 +191,9 @@ void AddRunOptions(CLI::App& run, RunOptions& options) {
   run.add_option("--chip", options.chip, "FAMILY:REVISION")->check(CLI::IsMember(chips))->capture_default_str();
   run.add_option("--queue", options.queue, "The queue for dispatches")
       ->check(CLI::IsMember({"direct", "compute"}))
+      ->capture_default_str();
+  run.add_option("--road", options.road, "Through a Direct3D 12 command list, or a layered device's operations")
+      ->check(CLI::IsMember({"d3d12", "layered"}))
       ->capture_default_str();
   run.add_option("--set", options.settings, "Put NAME=VALUE in the registry")
       ->check(isSetting)

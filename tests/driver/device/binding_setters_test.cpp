@@ -45,20 +45,29 @@ struct Bindings : testing::Test {
   }
   void TearDown() override { DestroyObjects(); }
   void DestroyObjects() {
+    for (const auto& [view, kind] : views) {
+      switch (kind) {
+        case ViewKind::ShaderResource: Core().DestroyShaderResourceView(view); break;
+        case ViewKind::RenderTarget: Core().DestroyRenderTargetView(view); break;
+        case ViewKind::DepthStencil: Core().DestroyDepthStencilView(view); break;
+      }
+    }
     views.clear();
     if (resources) resources->Clear();
   }
+  // Of the hardware layer's classes, which binding writes into its tables.
   ViewObject* NewView(Resource& resource, ViewKind kind, Flags<ViewFlag> flags = {}) {
-    views.push_back(MakeOwned<ViewObject>(Core(), kind));
     const ViewRequest request{
         &resource, resource.Desc().format, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, flags.Bits(), 0, 0, 0};
-    EXPECT_EQ(views.back()->Init(request, 0), HResult::Ok);
-    return views.back().get();
+    ViewObject* view = Core().NewView(kind, request, 0);
+    EXPECT_NE(view, nullptr);
+    views.emplace_back(view, kind);
+    return view;
   }
 
   CoreDriver driver;
   std::unique_ptr<TestResources> resources;
-  std::vector<Owned<ViewObject>> views;
+  std::vector<std::pair<ViewObject*, ViewKind>> views;
 };
 
 TEST_F(Bindings, AFreshDeviceHasNothingToCommit) { EXPECT_EQ(State().dirty, Flags<DirtyState>()); }

@@ -1,0 +1,349 @@
+// A job through the layered road: resources with their initial data, views, states and shaders made by the layer
+// operations, bound by slot, drawn or dispatched, and read back by maps.
+#include "host/layered/layered_job.h"
+
+#include <cstring>
+#include <functional>
+
+#include "common/dxbc/container.h"
+#include "driver/device/resource.h"
+#include "driver/device/state_objects.h"
+#include "driver/device/view_object.h"
+#include "driver/shader/shader_object.h"
+#include "host/jobs/bindings.h"
+#include "host/jobs/job_pipeline.h"
+#include "host/runtime/error.h"
+
+namespace qor::host {
+namespace {
+
+using Kind = Binding::Kind;
+// The core device's, not the Direct3D 12 runtime's of the stand-ins.
+using DeviceResource = ::qor::Resource;
+
+constexpr u32 kAllChannels = 0xF;
+constexpr u32 kConstantBufferAlignment = 256;
+
+struct StageCalls {
+  const char* name;
+  StageCode stage;
+};
+constexpr StageCalls kStages[] = {{"vs", StageCode::Vertex},   {"hs", StageCode::Hull},  {"ds", StageCode::Domain},
+                                  {"gs", StageCode::Geometry}, {"ps", StageCode::Pixel}, {"cs", StageCode::Compute}};
+
+class LayeredJob {
+ public:
+  LayeredJob(LayeredDevice& device, const Job& job) : device_(device), job_(job) {}
+  LayeredJob(const LayeredJob&) = delete;
+  ~LayeredJob() {
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
+  }
+
+  JobResults Run();
+
+ private:
+  template <LayerOp op>
+  auto Call(const LayerRecord<op>& record) {
+    return device_.Call<op>(record);
+  }
+  void CheckReported(const char* step);
+
+  DeviceResource* CreateBuffer(std::span<const u8> bytes, Flags<BindFlag> bind);
+  DeviceResource* CreateTexture(const Image& image, std::span<const u8> texels, Flags<BindFlag> bind);
+  DeviceResource* Create(ResourceCreateRequest& request, std::span<const MipSize> sizes, const void* data, u32 pitch);
+  ViewObject* CreateView(ViewKind kind, const ViewRequest& request);
+  ShaderObject* CreateShader(StageCode stage, const Bytes& container);
+  template <typename State, LayerOp create, LayerOp destroy, typename Record>
+  State* CreateState(const Record& desc);
+  Bytes ReadBack(DeviceResource& resource, u64 bytes, const std::optional<Image>& image);
+
+  void BindShaders();
+  void BindResources();
+  void BindFixedFunction();
+  void Draw();
+
+  LayeredDevice& device_;
+  const Job& job_;
+  std::vector<std::function<void()>> undo_;
+  std::map<Register, DeviceResource*> resources_;
+  std::map<Register, std::pair<DeviceResource*, u64>> readBacks_;
+  DeviceResource* target_ = nullptr;
+  ViewObject* targetView_ = nullptr;
+};
+
+void LayeredJob::CheckReported(const char* step) {
+  const std::vector<HResult> errors = device_.TakeReportedErrors();
+  if (!errors.empty()) throw CallError(step, errors.front());
+}
+
+DeviceResource* LayeredJob::Create(ResourceCreateRequest& request, std::span<const MipSize> sizes, const void* data,
+                                   u32 pitch) {
+  const InitialData initial{data, pitch, pitch};
+  request.mipSizes = sizes.data();
+  request.initialData = data ? &initial : nullptr;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  DeviceResource* resource = Call<LayerOp::CreateResource>({&request});
+  if (!resource) throw Error("a resource of the job cannot be made");
+  undo_.push_back([this, resource] { Call<LayerOp::DestroyResource>({resource}); });
+  return resource;
+}
+
+DeviceResource* LayeredJob::CreateBuffer(std::span<const u8> bytes, Flags<BindFlag> bind) {
+  const u32 size = u32(AlignUp<size_t>(std::max<size_t>(bytes.size(), sizeof(u32)), sizeof(u32)));
+  Bytes padded(size);
+  std::ranges::copy(bytes, padded.begin());
+  const MipSize mip{size, 1, 1, size, 1, 1};
+  ResourceCreateRequest request{};
+  request.dimension = ResourceDimension::Buffer;
+  request.bindFlags = bind;
+  return Create(request, std::span(&mip, 1), padded.data(), size);
+}
+
+DeviceResource* LayeredJob::CreateTexture(const Image& image, std::span<const u8> texels, Flags<BindFlag> bind) {
+  const MipSize mip{image.width, image.height, 1, image.width, image.height, 1};
+  ResourceCreateRequest request{};
+  request.dimension = ResourceDimension::Texture2D;
+  request.format = image.texel.format;
+  request.bindFlags = bind;
+  return Create(request, std::span(&mip, 1), texels.empty() ? nullptr : texels.data(), image.RowSize());
+}
+
+ViewObject* LayeredJob::CreateView(ViewKind kind, const ViewRequest& request) {
+  CreateViewArgs args{&request, 0, nullptr};
+  HResult result = HResult::Fail;
+  if (kind == ViewKind::ShaderResource) {
+    CreateShaderResourceViewArgs views{args};
+    result = Call<LayerOp::CreateShaderResourceView>({&views});
+    args.view = views.view;
+  } else {
+    CreateRenderTargetViewArgs views{args};
+    result = Call<LayerOp::CreateRenderTargetView>({&views});
+    args.view = views.view;
+  }
+  if (Failed(result) || !args.view) throw CallError("a view's creation", Failed(result) ? result : HResult::Fail);
+  ViewObject* view = args.view;
+  undo_.push_back([this, kind, view] {
+    kind == ViewKind::ShaderResource ? Call<LayerOp::DestroyShaderResourceView>({view})
+                                     : Call<LayerOp::DestroyRenderTargetView>({view});
+  });
+  return view;
+}
+
+ShaderObject* LayeredJob::CreateShader(StageCode stage, const Bytes& container) {
+  const std::optional<dxbc::Container> parsed = dxbc::ParseContainer(container);
+  if (!parsed) throw Error("a shader of the job is not a DXBC container");
+  ShaderCreateDesc desc{.dxbc = parsed->program};
+  ShaderObject* shader = nullptr;
+  switch (stage) {
+    case StageCode::Vertex: shader = Call<LayerOp::CreateVertexShader>({&desc}); break;
+    case StageCode::Hull: shader = Call<LayerOp::CreateHullShader>({&desc}); break;
+    case StageCode::Domain: shader = Call<LayerOp::CreateDomainShader>({&desc}); break;
+    case StageCode::Geometry: shader = Call<LayerOp::CreateGeometryShader>({&desc}); break;
+    case StageCode::Pixel: shader = Call<LayerOp::CreatePixelShader>({&desc}); break;
+    case StageCode::Compute: shader = Call<LayerOp::CreateComputeShader>({&desc}); break;
+  }
+  CheckReported("a shader's creation");
+  if (!shader) throw Error("a shader of the job cannot be made");
+  undo_.push_back([this, shader] { Call<LayerOp::DestroyShader>({shader}); });
+  return shader;
+}
+
+template <typename State, LayerOp create, LayerOp destroy, typename Record>
+State* LayeredJob::CreateState(const Record& desc) {
+  typename std::remove_pointer_t<std::tuple_element_t<0, LayerRecord<create>>> args{&desc, 0, nullptr};
+  const HResult result = Call<create>({&args});
+  State* state = nullptr;
+  if constexpr (requires { args.sampler; }) {
+    state = args.sampler;
+  } else if constexpr (requires { args.layout; }) {
+    state = args.layout;
+  } else {
+    state = args.state;
+  }
+  if (Failed(result) || !state) throw CallError("a state's creation", Failed(result) ? result : HResult::Fail);
+  undo_.push_back([this, state] { Call<destroy>({state}); });
+  return state;
+}
+
+void LayeredJob::BindShaders() {
+  for (const auto& [name, stage] : kStages) {
+    const auto it = job_.shaders.find(name);
+    if (it == job_.shaders.end()) continue;
+    ShaderObject* shader = CreateShader(stage, it->second);
+    switch (stage) {
+      case StageCode::Vertex: Call<LayerOp::SetVertexShader>({shader}); break;
+      case StageCode::Hull: Call<LayerOp::SetHullShader>({shader}); break;
+      case StageCode::Domain: Call<LayerOp::SetDomainShader>({shader}); break;
+      case StageCode::Geometry: Call<LayerOp::SetGeometryShader>({shader}); break;
+      case StageCode::Pixel: Call<LayerOp::SetPixelShader>({shader}); break;
+      case StageCode::Compute: Call<LayerOp::SetComputeShader>({shader}); break;
+    }
+  }
+}
+
+// Every stage that the job has sees every binding at its register.
+void LayeredJob::BindResources() {
+  const bool compute = job_.dispatch.has_value();
+  for (const auto& [reg, binding] : job_.bindings) {
+    const u32 slot = reg.index;
+    if (binding.kind == Kind::Sampler) {
+      const SamplerRecord record{SamplerDescOf(binding)};
+      SamplerState* sampler = CreateState<SamplerState, LayerOp::CreateSampler, LayerOp::DestroySampler>(record);
+      const std::span samplers(&sampler, 1);
+      if (compute) Call<LayerOp::SetComputeSamplers>({slot, samplers});
+      for (const auto& [name, stage] : kStages) {
+        if (!job_.shaders.contains(name) || compute) continue;
+        if (stage == StageCode::Vertex) Call<LayerOp::SetVertexSamplers>({slot, samplers});
+        if (stage == StageCode::Pixel) Call<LayerOp::SetPixelSamplers>({slot, samplers});
+        if (stage == StageCode::Geometry) Call<LayerOp::SetGeometrySamplers>({slot, samplers});
+      }
+      continue;
+    }
+    if (reg.kind == 'b') {
+      Bytes bytes = binding.data;
+      bytes.resize(AlignUp<size_t>(std::max<size_t>(bytes.size(), 16), kConstantBufferAlignment));
+      DeviceResource* buffer = CreateBuffer(bytes, BindFlag::ConstantBuffer);
+      const ConstantBufferBinding cb{buffer, 0, u32(bytes.size() / 16)};
+      const std::span buffers(&cb, 1);
+      if (compute) Call<LayerOp::SetComputeConstantBuffers>({slot, buffers});
+      if (!compute) Call<LayerOp::SetVertexConstantBuffers>({slot, buffers});
+      if (!compute) Call<LayerOp::SetPixelConstantBuffers>({slot, buffers});
+      continue;
+    }
+    const bool uav = reg.kind == 'u';
+    Flags<BindFlag> bind = uav ? Flags<BindFlag>(BindFlag::UnorderedAccess) : Flags<BindFlag>(BindFlag::ShaderResource);
+    DeviceResource* resource = binding.kind == Kind::Texture2D ? CreateTexture(binding.image, binding.data, bind)
+                                                               : CreateBuffer(binding.data, bind);
+    const u64 bytes =
+        binding.kind == Kind::Texture2D ? u64{binding.image.RowSize()} * binding.image.height : binding.data.size();
+    if (uav) readBacks_[reg] = {resource, bytes};
+    ViewRequest request{resource, binding.image.texel.format, ViewDimension::Buffer, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+    switch (binding.kind) {
+      case Kind::Raw:
+        request.format = DxgiFormat::R32Typeless;
+        request.elementCount = u32(bytes / sizeof(u32));
+        request.flags = ToUnderlying(ViewFlag::RawBuffer);
+        break;
+      case Kind::Structured: request.elementCount = u32(bytes / binding.stride); break;
+      case Kind::Typed: request.elementCount = u32(bytes / binding.image.texel.size); break;
+      default: request.dimension = ViewDimension::Texture2D;
+    }
+    if (uav) request.flags |= ToUnderlying(ViewFlag::UnorderedAccess);
+    if (binding.counter) request.flags |= ToUnderlying(ViewFlag::AlwaysRebind);
+    ViewObject* view = CreateView(uav ? ViewKind::RenderTarget : ViewKind::ShaderResource, request);
+    const std::span views(&view, 1);
+    if (uav) {
+      const u32 initialCount = binding.counter.value_or(~0u);
+      if (compute) {
+        Call<LayerOp::SetComputeUnorderedAccessViews>({slot, views, &initialCount});
+      } else {
+        Call<LayerOp::SetOutputUnorderedAccessViews>({slot, views, &initialCount, slot, 1});
+      }
+    } else if (compute) {
+      Call<LayerOp::SetComputeShaderResources>({slot, views});
+    } else {
+      Call<LayerOp::SetVertexShaderResources>({slot, views});
+      Call<LayerOp::SetPixelShaderResources>({slot, views});
+    }
+  }
+}
+
+// No culling, depth test or blending; every channel of the target is written.
+void LayeredJob::BindFixedFunction() {
+  const Image& image = *job_.target;
+  target_ = CreateTexture(image, {}, BindFlag::RenderTarget);
+  const ViewRequest request{target_, image.texel.format, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+  targetView_ = CreateView(ViewKind::RenderTarget, request);
+  Call<LayerOp::SetRenderTargets>({std::span(&targetView_, 1), 0, nullptr});
+  const Viewport viewport{0, 0, float(image.width), float(image.height), 0, 1};
+  Call<LayerOp::SetViewports>({std::span(&viewport, 1), 0});
+  const ddi::Rect scissor{0, 0, i32(image.width), i32(image.height)};
+  Call<LayerOp::SetScissorRects>({std::span(&scissor, 1), 0});
+
+  const RasterizerRecord rasterizer{ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, 0, 0};
+  RasterizerState* raster =
+      CreateState<RasterizerState, LayerOp::CreateRasterizerState, LayerOp::DestroyRasterizerState>(rasterizer);
+  Call<LayerOp::SetRasterizerState>({raster});
+  BlendRecord blend{};
+  for (BlendTargetRecord& target : blend.targets) target.writeMask = kAllChannels;
+  BlendState* state = CreateState<BlendState, LayerOp::CreateBlendState, LayerOp::DestroyBlendState>(blend);
+  Call<LayerOp::SetBlendState>({state, nullptr, ~0u});
+}
+
+void LayeredJob::Draw() {
+  const ::qor::host::Draw& draw = *job_.draw;
+  Call<LayerOp::SetPrimitiveTopology>({u32(NamesOf(draw).topology)});
+  if (!draw.vertices.empty()) {
+    std::vector<InputElementRecord> elements;
+    for (const VertexElement& element : draw.layout) {
+      elements.push_back({0, element.offset, element.format, 0, 0, element.shaderRegister});
+    }
+    const ElementLayoutRecord record{elements.data(), u32(elements.size()), 0, 0, 0};
+    ElementLayout* layout =
+        CreateState<ElementLayout, LayerOp::CreateElementLayout, LayerOp::DestroyElementLayout>(record);
+    Call<LayerOp::SetInputLayout>({layout});
+    DeviceResource* buffer = CreateBuffer(draw.vertices, BindFlag::VertexBuffer);
+    const u32 offset = 0;
+    Call<LayerOp::SetVertexBuffers>({0, std::span(&buffer, 1), &draw.stride, &offset});
+  }
+  if (draw.indices.empty()) return Call<LayerOp::DrawInstanced>({draw.vertexCount, draw.instanceCount, 0, 0});
+  const std::span bytes(reinterpret_cast<const u8*>(draw.indices.data()), draw.indices.size() * sizeof(u32));
+  DeviceResource* indices = CreateBuffer(bytes, BindFlag::IndexBuffer);
+  Call<LayerOp::SetIndexBuffer>({indices, DxgiFormat::R32Uint, 0});
+  Call<LayerOp::DrawIndexedInstanced>({u32(draw.indices.size()), draw.instanceCount, 0, 0, 0});
+}
+
+Bytes LayeredJob::ReadBack(DeviceResource& resource, u64 bytes, const std::optional<Image>& image) {
+  Mapping mapped;
+  Call<LayerOp::MapSubresource>({&resource, 0, ToUnderlying(MapType::Read), 0, &mapped});
+  CheckReported("a read-back");
+  if (!mapped.data) throw Error("a result cannot be mapped");
+  Bytes result(bytes);
+  const auto* source = static_cast<const u8*>(mapped.data);
+  if (!image) {
+    std::memcpy(result.data(), source, bytes);
+  } else {
+    for (u32 row = 0; row < image->height; ++row) {
+      std::memcpy(&result[size_t{row} * image->RowSize()], source + size_t{row} * mapped.rowPitch, image->RowSize());
+    }
+  }
+  Call<LayerOp::UnmapSubresource>({&resource, 0});
+  return result;
+}
+
+JobResults LayeredJob::Run() {
+  BindShaders();
+  if (!job_.dispatch && !job_.draw) return {};
+  if (job_.draw && !job_.target) throw Error("a draw needs a target");
+  BindResources();
+  if (job_.dispatch) {
+    const auto [x, y, z] = *job_.dispatch;
+    Call<LayerOp::Dispatch>({x, y, z});
+  } else {
+    BindFixedFunction();
+    Draw();
+  }
+  CheckReported("the job");
+  Call<LayerOp::Flush>({0});
+  JobResults results;
+  for (const auto& [reg, readBack] : readBacks_) {
+    const auto& [resource, bytes] = readBack;
+    const Binding& binding = job_.bindings.at(reg);
+    results[reg.Name()] =
+        ReadBack(*resource, bytes, binding.kind == Kind::Texture2D ? std::optional(binding.image) : std::nullopt);
+  }
+  if (target_) {
+    const Image& image = *job_.target;
+    results[kTargetName] = ReadBack(*target_, u64{image.RowSize()} * image.height, image);
+  }
+  return results;
+}
+
+}  // namespace
+
+bool RunsLayered(const Job& job) { return !job.streamOut; }
+
+JobResults RunLayeredJob(LayeredDevice& device, const Job& job) { return LayeredJob(device, job).Run(); }
+
+}  // namespace qor::host

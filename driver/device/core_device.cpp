@@ -46,7 +46,8 @@ CoreDevice::CoreDevice(DdiDevice& device)
     : DdiLayer(device),
       limits_(LimitsOf(device.Kind())),
       filterRedundantSets_(device.Settings().filterRedundantSets),
-      syncLock_(device.IsThreadSafe()) {}
+      syncLock_(device.IsThreadSafe()),
+      shaderLock_(device.IsThreadSafe()) {}
 
 HResult CoreDevice::Init() {
   filterRedundantSets_ = Settings().filterRedundantSets;

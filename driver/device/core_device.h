@@ -119,6 +119,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
 
   // Guards the making of streams that others than the device open.
   Lock& SyncLock() { return syncLock_; }
+  // Guards what the hardware layer makes once for all shaders of the device.
+  Lock& ShaderLock() { return shaderLock_; }
   // sibling/sibling_bridge.cpp: made on first use; null while the sibling library cannot be had.
   MmdDeviceBridge* GetSiblingDevice();
   // Relays the sibling library's kernel events when it has a bridge; under the stream lock.
@@ -642,6 +644,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Owned<InternalDrawHelper> drawHelper_;  // made by the first present that the settings filter
   bool filterRedundantSets_;
   CheckedLock syncLock_;
+  CheckedLock shaderLock_;
   Lock siblingLock_;
   Owned<MmdDeviceBridge> sibling_;
   std::atomic<MmdDeviceBridge*> polledSibling_ = nullptr;  // the bridge, for submissions that cannot take its lock

@@ -4,6 +4,7 @@
 #include "driver/device/query_object.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
+#include "driver/formats/sample_pattern.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
@@ -21,7 +22,6 @@ constexpr u32 kFirstDeviceCounter = 0x60000000;
 constexpr u32 kLastDeviceCounter = 0x60000001;
 constexpr BitField kCounterVariant{0, 24};
 constexpr u32 kCounterTypeU64 = 3;
-constexpr u32 kConstantBytes = 16;
 // Every slot of a table at once.
 constexpr u32 kAllSlots = ~0u;
 // The two top bits of a sampler's fourth word: its border colour comes from the border table.
@@ -64,15 +64,7 @@ void HwlDevice::MarkConstantBufferDirty(StageCode stage, u32 slot) {
   pipelines_.MarkSlotChanged(stage, TableType::ConstantBuffers, slot);
   CoreDevice::MarkConstantBufferDirty(stage, slot);
   const ConstantBufferBinding& binding = Bindings().Stage(stage).constantBuffers.slots[slot];
-  Resource* buffer = binding.buffer;
-  if (!buffer || buffer->SubresourceCount() == 0) {
-    constantBuffers_.SetDescriptor(stage, slot, {}, 0);
-  } else {
-    const u64 start = u64{binding.firstConstant} * kConstantBytes;
-    const u64 size = buffer->Desc().width;
-    const u64 bytes = start < size ? std::min<u64>(u64{binding.constantCount} * kConstantBytes, size - start) : 0;
-    constantBuffers_.SetDescriptor(stage, slot, LocationIn(buffer->SubresourceAt(0), start), u32(bytes));
-  }
+  constantBuffers_.SetBuffer(stage, slot, binding.buffer, binding.firstConstant, binding.constantCount);
   constantBuffers_.Commit(stage, slot);
 }
 
@@ -127,8 +119,28 @@ void HwlDevice::MarkShaderResourceDirty(StageCode stage, u32 slot) {
   pipelines_.MarkSlotChanged(stage, TableType::Views, slot);
   CoreDevice::MarkShaderResourceDirty(stage, slot);
   ViewObject* view = Bindings().Stage(stage).resourceViews.slots[slot];
-  if (!view) return ClearShaderResourceSlot(*this, stage, slot);
+  if (!view) {
+    ClearShaderResourceSlot(*this, stage, slot);
+    return RecordStageBinding(slot, 0, 0, stage);
+  }
   static_cast<HwlShaderView*>(view)->Bind(stage, slot);
+  const ResourceDesc& desc = view->GetResource().Desc();
+  RecordStageBinding(slot, desc.sampleCount, u32(desc.sampleQuality), stage);
+}
+
+// The block of sample positions that a view's samples lie at: one of the standard patterns, or, for a quality that
+// names none of them, the alternative pattern of its count.
+void HwlDevice::RecordStageBinding(u32 slot, u32 samples, u32 code, StageCode stage) {
+  constexpr u32 kCentrePattern = 0xFFFFFFFE, kStandardPattern = 0xFFFFFFFF;
+  constexpr u32 kBlockUnits = 16;  // of the pattern offset, for each pattern
+  u32 offset = 0;
+  if (samples > 1 && code != kCentrePattern) {
+    const u32 count = 1u << SamplePatternOf(samples, 0).log2Fragments;
+    const bool standard = code == 0 || code == kStandardPattern;
+    const u32 pattern = count == 2 ? 1 : Log2(count) + (standard ? 0 : 3);
+    if (count > 1) offset = kBlockUnits * pattern;
+  }
+  pipelines_.RecordSampleData(stage, slot, samples, offset);
 }
 
 // The pixel stage's samplers carry the colour targets' LOD bias; the compute stage's lose their border table while

@@ -210,6 +210,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   StreamRoom queryBeginRoom_;
 
   // device_operations.cpp
+  // Of a view bound in a stage's slot, for the stage's sample data.
+  void RecordStageBinding(u32 slot, u32 samples, u32 code, StageCode stage);
   // The counter of a UAV that replaces `current` in a slot is restored, and that of the one it replaces saved.
   void BindUavCounter(ViewObject* old, ViewObject* view, u32 slot, u32 initialCount, StageCode stage);
   void SaveUavCounter(ViewObject* current, ViewObject* replacement, u32 slot, StageCode stage);

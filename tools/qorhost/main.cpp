@@ -128,8 +128,9 @@ int Run(const RunOptions& options) {
     }
     if (options.stats && statistics) std::cout << DescribeStatistics(path, *statistics) << std::endl;
   }
-  std::cout << options.jobs.size() - failed - skipped << " passed, " << failed << " failed, " << skipped
-            << " skipped\n";
+  std::cout << options.jobs.size() - failed - skipped << " passed, " << failed << " failed";
+  if (skipped != 0) std::cout << ", " << skipped << " skipped";
+  std::cout << '\n';
   return failed != 0;
 }
 

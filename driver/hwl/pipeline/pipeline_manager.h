@@ -62,6 +62,15 @@ class HwlPipelineManager {
   }
   const StageRegisterValues& Registers() const { return registers_; }
 
+  // internal_buffers.cpp: what the manager binds into the stages itself.
+  HResult EnsureSamplePositions();
+  HResult EnsureStageData(StageCode stage);
+  // Of the view in `slot` of the stage: its sample count, and where its pattern's block lies in the positions.
+  void RecordSampleData(StageCode stage, u32 slot, u32 samples, u32 patternOffset);
+  void UploadStageSampleData(StageCode stage);
+  void BindStageConstantBuffer(StageCode stage, u32 slot, GpuLocation buffer, u32 size);
+  void ReleaseBuffers();
+
   // The device's binding operations tell which slots of a stage's tables changed; the next commit writes them.
   void MarkSlotChanged(StageCode stage, TableType type, u32 slot);
   void MarkAllSlotsChanged(StageCode stage, TableType type);
@@ -88,6 +97,16 @@ class HwlPipelineManager {
   VgtDrawFlags lastDraw_;
   pm4::ShReg baseVertexRegister_ = pm4::UserDataReg(pm4::HwStage::Vertex);
   u32 computeThreads_ = 0;
+  static constexpr u32 kSampleDataDirty = 0x8000;
+  u32 dirty_ = ~0u;
+  struct StageData {
+    std::array<std::array<u32, 4>, 129> records{};
+    AllocationPtr buffer;
+    bool dirty = false;
+    bool positionsBound = false;
+  };
+  std::array<StageData, kStageCodeCount> stageData_;
+  AllocationPtr samplePositions_;
   bool canDraw_ = false;
   static constexpr u32 kFirstDevicePool = ToUnderlying(TableType::Rings);
   std::bitset<kStageCodeCount> changedStages_;

@@ -128,8 +128,7 @@ TEST_P(QueriesTest, APredicateKeepsItsSlotsAndPredicatesEach) {
   EXPECT_EQ(Read<u32>(query), 0u);
   auto& predicate = dynamic_cast<HwlQuery&>(query);
   EXPECT_EQ(predicate.PredicationRoom().dwords[0], 2 * 3u);
-  Core().SetPredication(&query, false);
-  Hwl().WritePredication();
+  Core().SetPredication(&query, false);  // the device's operation writes the predicate at once
   const DecodedBuffer buffer = Submit();
   // One for each segment; the first stands alone and the second adds to it. Draws go on while samples passed.
   std::vector<u32> controls;

@@ -119,6 +119,37 @@ OnChipGsResult ComputeOnChipGs(const OnChipGsInputs& in, const SettingsBlock& se
   return result;
 }
 
+u32 PatchBytes(const TessellationFacts& facts, u32 hullMode) {
+  constexpr u32 kConstantBytes = 16;
+  const u32 input = facts.vertexOutputBytes * facts.inputControlPoints;
+  if (hullMode == 2 && facts.outputBytesPerControlPoint != 0) return input;
+  return input + facts.outputControlPoints * facts.outputBytesPerControlPoint + facts.patchConstants * kConstantBytes;
+}
+
+u32 ComputePatchesPerGroup(const TessellationFacts& facts, u32 hullMode, const SettingsBlock& settings) {
+  constexpr u32 kOffChipBudget = 32768;
+  constexpr u32 kGuardBytes = 4;
+  const u32 budget = hullMode == 0 ? kOffChipBudget : settings.tessellationBufferDwords * sizeof(u32);
+  const u32 bytes = PatchBytes(facts, hullMode);
+  if (bytes == 0) return 0;
+  u32 patches = budget / bytes;
+  if (hullMode == 1 && patches != 0 && patches * bytes + kGuardBytes >= budget) --patches;
+  return patches;
+}
+
+// The hull ring's size is the device's own setting: every device computes it again.
+u32 ComputeGroupSize(const TessellationFacts& facts, u32 hullMode, const SettingsBlock& settings) {
+  constexpr u32 kThreadsPerGroup = 256;
+  const u32 ring = settings.hullRingDwords * sizeof(u32);
+  const u32 bytes = PatchBytes(facts, hullMode);
+  const u32 points = std::max({facts.inputControlPoints, facts.outputControlPoints, 1u});
+  u32 size = settings.patchesPerGroupOverride != 0 ? settings.patchesPerGroupOverride : settings.patchesPerGroup;
+  if (bytes != 0) size = std::min({size, ComputePatchesPerGroup(facts, hullMode, settings), ring / bytes});
+  size = std::min(size, kThreadsPerGroup / points);
+  if (hullMode != 0 && bytes != 0) size = std::min(size, (ring - std::min(ring, 4 * size)) / bytes);
+  return size;
+}
+
 // Inputs and outputs are both sorted by semantic and index, so the search for each input goes on from the last match.
 u32 BuildPsInputs(std::span<const u32> inputWords, std::span<const StageOutput> outputs,
                   std::array<u32, kPixelInputSlots>& slots) {

@@ -86,6 +86,23 @@ struct OnChipGsResult {
 
 OnChipGsResult ComputeOnChipGs(const OnChipGsInputs& inputs, const SettingsBlock& settings);
 
+// What sizes a tessellated group: the vertex program's output for each control point, and the hull program's shape.
+struct TessellationFacts {
+  u32 vertexOutputBytes = 0;  // of each input control point
+  u32 inputControlPoints = 0;
+  u32 outputControlPoints = 0;
+  u32 outputBytesPerControlPoint = 0;  // 0 when the hull program passes its inputs through
+  u32 patchConstants = 0;              // of 16 bytes each
+};
+
+// The bytes of on-chip memory that one patch takes in a hull mode (0 off chip, 1 on chip, 2 on chip with the output
+// elsewhere).
+u32 PatchBytes(const TessellationFacts& facts, u32 hullMode);
+// The patches of one group that fit in the mode's budget.
+u32 ComputePatchesPerGroup(const TessellationFacts& facts, u32 hullMode, const SettingsBlock& settings);
+// The patches of one thread group, within the hull ring, the mode's budget and the settings' cap.
+u32 ComputeGroupSize(const TessellationFacts& facts, u32 hullMode, const SettingsBlock& settings);
+
 // One output of the last stage before the rasteriser.
 struct StageOutput {
   u8 semantic;

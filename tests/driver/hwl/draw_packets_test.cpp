@@ -211,5 +211,28 @@ TEST(OnChipGeometry, FitsWholePrimitivesInTheBudget) {
   EXPECT_FALSE(ComputeOnChipGs(inputs, settings).onChip) << "no output";
 }
 
+// Each device sizes tessellated groups from its own hull ring, not from the first device's.
+TEST(TessellatedGroups, FollowTheDevicesOwnHullRing) {
+  SettingsBlock settings{};
+  settings.patchesPerGroup = 16;
+  settings.tessellationBufferDwords = 8192;
+  const TessellationFacts facts{.vertexOutputBytes = 64,
+                                .inputControlPoints = 3,
+                                .outputControlPoints = 3,
+                                .outputBytesPerControlPoint = 64,
+                                .patchConstants = 2};
+  EXPECT_EQ(PatchBytes(facts, 0), 64u * 3 + 3 * 64 + 32);
+  EXPECT_EQ(PatchBytes(facts, 2), 64u * 3) << "the output lies elsewhere";
+  EXPECT_EQ(ComputePatchesPerGroup(facts, 0, settings), 32768u / 416);
+  EXPECT_EQ(ComputePatchesPerGroup(facts, 1, settings), 32768u / 416) << "with room for the guard";
+  settings.hullRingDwords = 4096;
+  EXPECT_EQ(ComputeGroupSize(facts, 0, settings), 16u);
+  settings.hullRingDwords = 416;  // room for four patches
+  EXPECT_EQ(ComputeGroupSize(facts, 0, settings), 4u);
+  settings.hullRingDwords = 4096;
+  EXPECT_EQ(ComputeGroupSize(facts, 0, settings), 16u) << "a later device's ring counts again";
+  EXPECT_EQ(ComputeGroupSize({}, 0, settings), 16u) << "nothing to fit";
+}
+
 }  // namespace
 }  // namespace qor

@@ -81,8 +81,12 @@ const AtUseHooks& HooksOf(const SCInst* inst) { return HookTable()[ToUnderlying(
 ReplaceFn LiteralFoldOf(IrOp op) { return HookTable()[ToUnderlying(op)].replace; }
 
 UseSimplification SimplifyUse(SCCompiler& compiler, SCInst* def, SCInst* user, u32 srcIndex) {
+  if (compiler.UsesScalarVectorBackend()) return {};
+  return RunAtUseRewrites(compiler, def, user, srcIndex);
+}
+
+UseSimplification RunAtUseRewrites(SCCompiler& compiler, SCInst* def, SCInst* user, u32 srcIndex) {
   UseSimplification result;
-  if (compiler.UsesScalarVectorBackend()) return result;
   if (!def->Unit().KeepsUses()) compiler.Fail(SCError::Internal, "at-use rewrites without def-use lists");
 
   if (const ReplaceFn replace = HooksOf(def).replace) result.changed = replace(compiler, def);

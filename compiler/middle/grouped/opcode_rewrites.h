@@ -9,6 +9,9 @@ namespace qor::sc {
 bool IsCompareGroupA(IrOp op);
 bool IsCompareGroupB(IrOp op);
 
+// SimplifyUse, whatever the generation; the rewrites of the options that the generation has.
+UseSimplification RunAtUseRewrites(SCCompiler& compiler, SCInst* def, SCInst* user, u32 srcIndex);
+
 // The literal fold that an opcode runs before its at-use rewrites, or null.
 ReplaceFn LiteralFoldOf(IrOp op);
 

@@ -1,0 +1,57 @@
+// The at-use rewrites keep the results of random programs. The programs are translated for a served generation (the
+// earlier ones have no target to translate for yet), so only the rewrites whose options that generation has run.
+#include "compiler/middle/grouped/opcode_rewrites.h"
+#include "tests/compiler/middle/grouped/grouped_fixture.h"
+#include "tests/compiler/middle/random_program.h"
+
+namespace qor::sc {
+namespace {
+
+// Every definition at each of its uses, latest first, as the earlier generations' optimiser offers them.
+void SimplifyEveryUse(SCShaderUnit& unit) {
+  SCCompiler& compiler = unit.Compiler();
+  std::vector<SCInst*> insts;
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) insts.push_back(inst);
+  }
+  for (auto it = insts.rbegin(); it != insts.rend(); ++it) {
+    SCInst* const inst = *it;
+    if (!inst->IsLive() || inst->users.empty()) continue;
+    SCInst* const user = inst->users.front();
+    u32 k = 1;
+    while (k <= user->numSrcs && user->GetSrcDef(k) != inst) ++k;
+    RunAtUseRewrites(compiler, inst, user, k);
+  }
+}
+
+TEST(GroupedRewrites, KeepTheResultsOfRandomPrograms) {
+  u32 rewritten = 0;
+  for (u32 seed = 0; seed < 300; ++seed) {
+    Program program(SCStage::Compute, 14);
+    RandomProgramWriter(program, seed).Run();
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCShaderUnit& unit = program.unit;
+    // The rewrites walk users, as the optimiser that offers them keeps them.
+    unit.flags.Set(UnitFlag::KeepsUses);
+    unit.ResetUseCounts();
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) inst->users.Clear();
+    }
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) inst->AddSrcUses();
+    }
+    ASSERT_TRUE(KeepsResults(unit,
+                             [&] {
+                               const std::string before = PrintUnit(unit);
+                               ASSERT_EQ(program.compiler->Try([&] { SimplifyEveryUse(unit); }), SCError::None);
+                               ASSERT_EQ(VerifyUnit(unit), "");
+                               rewritten += PrintUnit(unit) != before;
+                             }))
+        << "seed " << seed;
+  }
+  // The middle end has simplified most of them already; a few still give the rewrites work.
+  EXPECT_GT(rewritten, 0u) << "no program needed a rewrite";
+}
+
+}  // namespace
+}  // namespace qor::sc

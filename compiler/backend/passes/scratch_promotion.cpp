@@ -109,6 +109,20 @@ void SCScratchArrayPromotion::RejectUntiedAccesses() {
   }
 }
 
+// A per-lane index costs a compare and a select for every element at every access, which pays only by taking the
+// latency of scratch memory off the timeline. While another segment stays in memory its accesses keep that latency and
+// the scratch set-up, and the promoted array's own loads would have overlapped them: the chains are then pure cost.
+void SCScratchArrayPromotion::KeepPerLaneArraysBesideScratch() {
+  const bool scratchStays = std::ranges::any_of(accesses, [](const SCMachineInst* inst) {
+    const SCScratchAccessRecord* const record = RecordOf(inst);
+    return record && !record->candidate->promotable && LeavesScratchInUse(inst);
+  });
+  if (!scratchStays) return;
+  for (SCScratchCandidate* candidate : candidates) {
+    if (candidate->indexedPerLane) candidate->promotable = false;
+  }
+}
+
 bool SCScratchArrayPromotion::LayOutRegisters() {
   sgprIndex = u32(sgprHigh) + 1;
   u32 top;
@@ -151,6 +165,7 @@ bool SCScratchArrayPromotion::Run() {
   }
   if (!anyPromotable) return Finish(false);
   RejectUntiedAccesses();
+  KeepPerLaneArraysBesideScratch();
   for (SCScratchCandidate* candidate : candidates) {
     if (candidate->promotable) FindReadDwords(*candidate);
   }

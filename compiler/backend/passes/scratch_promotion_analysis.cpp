@@ -106,6 +106,7 @@ void SCScratchArrayPromotion::AnalyseAccess(SCMachineInst* inst, const SCMachine
     const SCMachineInst* const def = inst->GetSrcDef(0);
     const bool isUniform = def && def->Is(Op::VMovB32) && inst->GetSrc(0) && def->IsSrcSgpr(0);
     (isUniform ? noIndexUniform : allIndicesUniform) = false;
+    candidate->indexedPerLane |= !isUniform;
     if (!isUniform && (candidate->dwords >> ElementShift(inst)) > kMaxPerLaneIndexedElements) {
       candidate->promotable = false;
     }

@@ -24,7 +24,8 @@ struct SCScratchCandidate {
   u32 staticWeight = 0;   // Loop-depth weights of the accesses at constant offsets,
   u32 dynamicWeight = 0;  // and of those through a register.
   bool promotable = true;
-  u32 highestByte = 0;  // The end of the furthest constant-offset access, from the start of scratch.
+  bool indexedPerLane = false;  // Some access goes through an index that differs between lanes.
+  u32 highestByte = 0;          // The end of the furthest constant-offset access, from the start of scratch.
   // When every access names its dwords or selects among them, only the dwords that some load can read get a register;
   // the bit of each such dword, in order. 0 when the tuple is the whole segment.
   u64 readDwords = 0;
@@ -107,6 +108,7 @@ class SCScratchArrayPromotion {
   void ComputeLiveness();
   void AnalyseBlock(SCMachineBlock* block);
   void RejectUntiedAccesses();
+  void KeepPerLaneArraysBesideScratch();
   SCMachineInst* FindScratchSetup(const SCMachineInst* access) const;
   bool RemoveScratchSetup(SCMachineInst* setup);  // True when nothing reads the descriptor any more.
 

@@ -300,6 +300,41 @@ TEST_F(ScratchPromotion, PerLaneIndicesPromoteOnlyArraysOfFewElements) {
   }
 }
 
+// While some segment stays in scratch memory, an array indexed per lane stays beside it; one at constant offsets
+// still becomes moves.
+TEST_F(ScratchPromotion, PerLaneIndicesStayInMemoryBesideScratchThatRemains) {
+  for (const bool scratchStays : {false, true}) {
+    test::MachineIrFixture fixture;
+    SCShaderResultBuilder results(fixture.compiler);
+    fixture.compiler->shader.builder = &results;
+    for (const u32 dwords : {8u, 4u, 4u}) results.AddScratchSegment(dwords, 1);
+    MachineBuilder& fb = fixture.b;
+    const auto token = [&](i32 segment) { return fixture.Input(MachineReg::Of(OperandKind::ScratchToken, segment)); };
+    const auto access = [](SCMachineInst* inst, u32 offset) {
+      inst->Cast<SCMachineInstBuffer>().offen = false;
+      inst->Cast<SCMachineInstBuffer>().offset = offset;
+      return inst;
+    };
+    SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
+    SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), VLshlrevB32, 2, lane);
+    SCMachineInst* const indexed = fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token(0));
+    SCMachineInst* const stored = access(
+        fb.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 1), BufferStoreDword, lane, 0, lane, 0, 0, token(1)), 36);
+    SCMachineInst* const constant = access(fb.EmitTo(MachineReg::Vgpr(3), BufferLoadDword, lane, 0, 0, 0, stored), 36);
+    SCMachineInst* sum = fb.EmitTo(MachineReg::Vgpr(4), VAddU32, indexed, constant);
+    if (scratchStays) {
+      SCMachineInst* const half = access(fb.EmitTo(MachineReg::Vgpr(5), BufferLoadUshort, lane, 0, 0, 0, token(2)), 48);
+      sum = fb.EmitTo(MachineReg::Vgpr(4), VAddU32, sum, half);
+    }
+    sum->SetKept();
+
+    ASSERT_TRUE(PromoteScratchArrays(fixture.cfg));
+    EXPECT_EQ(indexed->IsLinked(), scratchStays);
+    EXPECT_FALSE(constant->IsLinked());
+    EXPECT_EQ(results.scratchSegments.empty(), !scratchStays);
+  }
+}
+
 // A larger array becomes indexed moves. An index copied from an SGPR is read from that SGPR while it holds it, and
 // from the first lane of the copy once it does not.
 TEST_F(ScratchPromotion, UniformIndicesComeFromTheirSgpr) {

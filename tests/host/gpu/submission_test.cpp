@@ -78,6 +78,20 @@ TEST_P(Engines, ConstantRamAndTheSaveArea) {
   EXPECT_EQ(context.registers.shader[0xD0], 9u);
 }
 
+// Once the state control shadows the context registers, their writes land in the area that they were last loaded
+// from; without it, the area is only read.
+TEST_P(Engines, ShadowedContextRegistersAreMirroredIntoTheirArea) {
+  constexpr u32 kContextKind = 1 << 1, kUpdate = 1u << 31, kRegister = 0x206;
+  for (const bool shadowed : {false, true}) {
+    SCOPED_TRACE(shadowed);
+    const u64 area = bench.Upload(Words(0x400));
+    Submit(Join({Packet(0x28, {kUpdate | kContextKind, kUpdate | (shadowed ? kContextKind : 0)}),
+                 Packet(0x61, Join({At(area), {kRegister, 1}})), SetContext(ContextReg(kRegister), {0x43F})}));
+    EXPECT_EQ(context.registers.context[kRegister], 0x43Fu);
+    EXPECT_EQ(bench.Download(area + 4 * kRegister, 1), (Words{shadowed ? 0x43Fu : 0u}));
+  }
+}
+
 TEST_P(Engines, MistakesStopTheGpu) {
   EXPECT_FAULT(Submit(Packet(0xEE, {0})), "unknown packet");
   EXPECT_FAULT(Submit({0xC0051000}), "beyond the end of its buffer");

@@ -27,6 +27,8 @@ class WordReader {
     return 0;
   }
 
+  std::span<const u32> TakeRest() { return Take(words_.size() - position_); }
+
   std::span<const u32> Take(size_t count) {
     if (count > words_.size() - position_) {
       Fail();

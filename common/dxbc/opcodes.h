@@ -29,6 +29,7 @@ enum class Kind : u8 {
   Sync,
   Declaration,
   CustomData,
+  Interface,  // calls through interfaces, and the declarations of their tables
 };
 
 struct OpcodeInfo {

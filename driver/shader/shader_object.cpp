@@ -4,7 +4,9 @@
 #include "common/il/tokens.h"
 #include "driver/device/core_device.h"
 #include "driver/front/ddi_device.h"
+#include "driver/front/settings/compile_config.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/shader/translator_a/translator.h"
 
 namespace qor {
 namespace {
@@ -74,12 +76,61 @@ HResult ShaderObject::Compile(const ShaderCreateDesc& desc) {
   if (linked_) {
     usage_ = linked_->usage_;
   } else if (!desc.il.empty()) {
-    if (!il_.Append(desc.il)) return HResult::OutOfMemory;
+    translation_ = IlTranslationResult::CreateFromTokens(desc.il);
+    if (!translation_) return HResult::OutOfMemory;
   } else if (!desc.dxbc.empty()) {
-    // The driver's translator binds through a root signature; there is none for the core device's slots.
-    return HResult::NotImplemented;
+    QOR_TRY(Translate(desc.dxbc));
+    TakeUsage(*translation_);
   }
   return HardwareCompile(desc);
+}
+
+// A pixel shader may be translated again, with its inputs interpolated at each sample or not, by what the first
+// translation found it to use.
+HResult ShaderObject::Translate(std::span<const u32> program) {
+  const SettingsBlock& settings = device_.Settings();
+  const bool isPixel = stage_ == StageCode::Pixel;
+  const TranslatorSettings common = GetTranslatorOptions(&device_.Device(), isPixel);
+  TranslatorOptions options{.precisionMode = common.precisionMode,
+                            .msaaLoadMode = common.msaaLoadMode,
+                            .msaaLoadResourceLimit = common.msaaLoadResourceLimit,
+                            .multiplyMode = common.multiplyMode,
+                            .sampleRateInterpolation = common.sampleRateInterpolation,
+                            .typedUavDeclMode = common.typedUavDeclMode,
+                            .replaceFirstMsaaLoad = isPixel && options_.Has(ShaderOption::ReplaceFirstMsaaLoad),
+                            .debugArrayMode = options_.Has(ShaderOption::DebugArrays),
+                            .recordSampleSites = settings.recordSampleSites,
+                            .emitDebugInfo = options_.Has(ShaderOption::DebugInfo),
+                            .minPrecision = common.minPrecision};
+  translation_ = TranslateShader(options, program);
+  if (!translation_) return HResult::Fail;
+  if (!isPixel) return HResult::Ok;
+
+  constexpr u32 kPerSampleWhenDiscarding = 1, kPerPixelUnlessOnlyTextures = 2;
+  const Flags<ShaderInfoFlag> used = translation_->info.flags;
+  bool again = false;
+  if (settings.translatorStageMode == kPerSampleWhenDiscarding && used.Has(ShaderInfoFlag::Discard)) {
+    options.sampleRateInterpolation = true;
+    again = true;
+  } else if (settings.translatorStageMode == kPerPixelUnlessOnlyTextures &&
+             (!used.Has(ShaderInfoFlag::TypedResource) || used.Has(ShaderInfoFlag::Uav))) {
+    options.sampleRateInterpolation = false;
+    again = true;
+  }
+  if (!again) return HResult::Ok;
+  translation_.reset();
+  translation_ = TranslateShader(options, program);
+  return translation_ ? HResult::Ok : HResult::Fail;
+}
+
+void ShaderObject::TakeUsage(const IlTranslationResult& result) {
+  constexpr u32 kTranslationFlagBits = 0x7FFF;
+  const IlShaderInfo& info = result.info;
+  usage_.resourceRegisters = info.dynamicResourceIndexing ? kResourceRegisters : info.resourceRegisters;
+  usage_.constantBuffers = info.constantBuffers;
+  usage_.samplerMask = info.samplerMask;
+  usage_.translationFlags =
+      (usage_.translationFlags & ~kTranslationFlagBits) | (info.flags.Bits() & kTranslationFlagBits);
 }
 
 Owned<ShaderObject> CreateShaderObject(CoreDevice& device, StageCode stage, const ShaderCreateDesc& desc,

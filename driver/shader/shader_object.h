@@ -9,6 +9,7 @@
 #include "driver/front/heap.h"
 #include "driver/front/lock.h"
 #include "driver/hwl/stage_code.h"
+#include "driver/shader/translator_a/translation_result.h"
 #include "interface/result.h"
 
 namespace qor {
@@ -77,7 +78,9 @@ class ShaderObject {
   const ShaderObject* Linked() const { return linked_; }
   // A chunk: its tag, a zero, and the tokens. Empty without DXBC.
   std::span<const u32> Bytecode() const { return bytecode_; }
-  std::span<const u32> Il() const { return il_; }
+  // The QORIL to compile: the translation of the DXBC, or the tokens given. Empty without either.
+  std::span<const u32> Il() const { return translation_ ? translation_->Tokens() : std::span<const u32>(); }
+  const IlTranslationResult* Translation() const { return translation_.get(); }
   const ShaderResourceUsage& ResourceUsage() const { return usage_; }
   u32 StreamOutputFormat() const { return streamOutputFormat_; }
   // Of a geometry shader; one without stream output rasterises stream 0.
@@ -99,13 +102,15 @@ class ShaderObject {
   HResult SetBytecode(const ShaderCreateDesc& desc);
   HResult CopyStreamOutput(const StreamOutputDesc& desc);
   HResult Compile(const ShaderCreateDesc& desc);
+  HResult Translate(std::span<const u32> program);
+  void TakeUsage(const IlTranslationResult& result);
 
   const StageCode stage_;
   Flags<ShaderOption> options_;
   bool internal_ = false;
   const ShaderObject* linked_ = nullptr;
   Vector<u32> bytecode_;
-  Vector<u32> il_;
+  Owned<IlTranslationResult> translation_;
   ShaderResourceUsage usage_;
   u32 streamOutputFormat_ = 0;
   u32 rasterizedStream_ = 0;

@@ -45,11 +45,11 @@ OfflineCompiler::OfflineCompiler(u32 generation, bool optimize, CompilerConfig::
 OfflineCompiler::~OfflineCompiler() { client_.ReturnCompiler(compiler_); }
 
 bool OfflineCompiler::Compile(std::span<const u32> program, const InventedBindings& bindings,
-                              const sc::SCDiagnostics* diagnostics) {
+                              const sc::SCDiagnostics* diagnostics, LayoutMode mode) {
   const auto [stage, hardwareStage] = StagesOf(il::ShaderTypeOf(program[1]));
   ddi::RootParameter table;
   HwlZuDescriptorLayout layout;
-  if (layout.Build(bindings.Describe(table), stage, LayoutMode::Ranges) != Status::Ok) throw std::bad_alloc();
+  if (layout.Build(bindings.Describe(table), stage, mode) != Status::Ok) throw std::bad_alloc();
 
   shader_ = std::make_unique<CompiledShader>();
   shader_->chip.hardwareStage = hardwareStage;

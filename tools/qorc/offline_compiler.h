@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "driver/d3d12/pipeline/layout/stage_layout.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "tools/qorc/invented_bindings.h"
 
@@ -22,8 +23,9 @@ class OfflineCompiler {
   ~OfflineCompiler();
 
   // False on failure. The result and its code last until the next compile.
+  // The expanded layout gives each register its own place, as the layered road names registers and not ranges.
   [[nodiscard]] bool Compile(std::span<const u32> program, const InventedBindings& bindings,
-                             const sc::SCDiagnostics* diagnostics = nullptr);
+                             const sc::SCDiagnostics* diagnostics = nullptr, LayoutMode mode = LayoutMode::Ranges);
   const sc::SCShaderResult& Result() const { return shader_->result; }
   std::string DescribeFailure() const;
   // The last failure was the fault of the compiler, not of the shader.

@@ -141,6 +141,8 @@ void DxbcDecoder::DecodeBody(WordReader& reader, DxbcInst& inst) const {
 
   inst.operandCount = info.operands;
   inst.relativeCount = 0;
+  // An interface call names its call site before its operand; the declarations of interfaces are words only.
+  if (info.kind == Kind::Interface) inst.trailing = inst.opcode == DxbcOp::FCall ? reader.Take(1) : reader.TakeRest();
   for (u32 i = 0; i < inst.operandCount; ++i) DecodeOperand(reader, inst, inst.operands[i]);
   if (info.kind == Kind::Declaration) DecodeDeclarationWords(reader, inst);
 }
@@ -154,6 +156,7 @@ void DxbcDecoder::DecodeOperand(WordReader& reader, DxbcInst& inst, DxbcOperand&
   const u32 token = reader.Next();
   const auto components = dxbc::ComponentCount(operand_token::kComponentCount.Get(token));
   operand = {.type = OperandType(operand_token::kType.Get(token)),
+             .components = components,
              .isVector = components == dxbc::ComponentCount::Four,
              .dimensions = u8(operand_token::kDimensions.Get(token))};
   if (operand.type > OperandType::StencilRef) return reader.Fail();

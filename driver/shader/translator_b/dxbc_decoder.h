@@ -28,6 +28,7 @@ struct DxbcIndex {
 
 struct DxbcOperand {
   OperandType type = OperandType::Null;
+  dxbc::ComponentCount components = dxbc::ComponentCount::None;
   bool isVector = false;  // has four components, and so a mask or a swizzle
   bool selects = false;   // has a swizzle, or selects one component
   u8 mask = 0;            // of a vector that does not select

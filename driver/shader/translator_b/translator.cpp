@@ -130,6 +130,7 @@ class ProgramWriter {
       case Kind::Sync: return EmitSync(context_, inst);
       case Kind::Declaration: return EmitDeclaration(context_, inst);
       case Kind::CustomData: return EmitCustomData(context_, inst);
+      case Kind::Interface:
       case Kind::Unsupported: return context_.Refuse();
     }
   }

@@ -77,7 +77,9 @@ TEST(FromDxbc, EveryOtherOpcodeInEveryBindingForm) {
     for (u32 number = 0; number < dxbc::kOpcodeCount; ++number) {
       const auto opcode = dxbc::Opcode(number);
       const dxbc::OpcodeInfo& info = dxbc::GetInfo(opcode);
-      if (info.kind == dxbc::Kind::Unsupported || info.kind == dxbc::Kind::Declaration) continue;
+      if (info.kind == dxbc::Kind::Unsupported || info.kind == dxbc::Kind::Declaration ||
+          info.kind == dxbc::Kind::Interface)
+        continue;
       if (IsStructural(opcode) || info.name.starts_with("Hs")) continue;  // The jobs have the phases.
       SCOPED_TRACE(info.name);
       const DxbcBuilder program = ProgramWith(opcode, form);

@@ -56,7 +56,9 @@ TEST(Translator, EveryOpcodeGivesAWellFormedStreamInEveryBindingForm) {
   for (const BindingForm form : kBindingForms) {
     for (u32 number = 0; number < dxbc::kOpcodeCount; ++number) {
       const dxbc::OpcodeInfo& info = dxbc::GetInfo(dxbc::Opcode(number));
-      if (info.kind == dxbc::Kind::Unsupported || info.kind == dxbc::Kind::Declaration) continue;
+      if (info.kind == dxbc::Kind::Unsupported || info.kind == dxbc::Kind::Declaration ||
+          info.kind == dxbc::Kind::Interface)
+        continue;
       SCOPED_TRACE(info.name);
       DxbcBuilder program(ProgramType::Pixel, form.minor);
       program.Add(dxbc::Opcode(number), PlausibleOperands(program, info, form.shared), {token::kPreciseMask(3)});

@@ -4,6 +4,8 @@
 
 #include "driver/shader/compiler_pool.h"
 #include "driver/shader/shader_instance_mgr.h"
+#include "common/il/controls.h"
+#include "tests/support/dxbc_builder.h"
 #include "tests/driver/streams/stream_fixture.h"
 
 namespace qor::test {
@@ -68,6 +70,33 @@ TEST_F(ShaderTest, TokensAreCopiedAndNeverShared) {
   EXPECT_NE(a, b);
   EXPECT_TRUE(std::ranges::equal(a->Il(), tokens));
   EXPECT_EQ(a->StreamOutputList(0).size_bytes(), 60u);
+}
+
+// A pixel shader that discards is translated again with its inputs interpolated at each sample, when the settings ask.
+TEST_F(ShaderTest, DxbcIsTranslatedAndAPixelShaderThatDiscardsAgainPerSample) {
+  using enum dxbc::Opcode;
+  Settings().compileLayeredShaders = true;
+  const DxbcArg input = DxbcArg(dxbc::OperandType::Input, {0});
+  constexpr u32 kLinear = 2, kPerSample = 6;
+  DxbcBuilder program(dxbc::ProgramType::Pixel);
+  program.Add(DclInputPs, {input.Mask("x")}, {dxbc::opcode_token::kInterpolation(kLinear)})
+      .Add(Discard, {input.Swizzle("x")}, {dxbc::opcode_token::kTestsNonZero(1)})
+      .Add(Ret);
+  const auto interpolationOf = [&](u32 stageMode) {
+    Settings().translatorStageMode = stageMode;
+    ShaderCreateDesc desc{.dxbc = program.Words()};
+    ShaderObject* shader = manager.FindOrCreateShader(desc, StageCode::Pixel);
+    EXPECT_NE(shader, nullptr);
+    if (!shader) return 0u;
+    EXPECT_EQ(shader->Translation()->Language(), il::Language::Pixel5);
+    EXPECT_EQ(shader->Il().back(), u32(il::Opcode::End));
+    EXPECT_TRUE(shader->ResourceUsage().translationFlags & u32(ShaderInfoFlag::Discard));
+    const u32 interpolation = il::io::kInterpolation.Get(shader->Il()[il::kHeaderTokens]);
+    manager.ReleaseShader(shader);
+    return interpolation;
+  };
+  EXPECT_EQ(interpolationOf(0), kLinear);
+  EXPECT_EQ(interpolationOf(1), kPerSample);
 }
 
 TEST(ShaderInstanceTable, KeepsAChainPackedThroughRemovals) {

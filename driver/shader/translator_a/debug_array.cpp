@@ -1,0 +1,98 @@
+// Debug-array mode: temporaries and thread ids live in one indexable temporary, so that a debugger reads every value
+// from one place, and a text tells which register lives in which element.
+#include "driver/front/system/text.h"
+#include "driver/shader/translator_a/dxbc_to_il.h"
+
+namespace qor::translator_a {
+namespace {
+
+using Token = il::OperandToken;
+
+constexpr const char* kThreadRegisterNames[] = {"vTidInGrp",   "vTidInGrpFlat", "vAbsTid",
+                                                "vAbsTidFlat", "vThreadGrpId",  "vThreadGrpIdFlat"};
+constexpr u32 kFirstThreadRegister = u32(RegType::ThreadIdInGroup);
+
+bool IsThreadRegister(RegType type) {
+  return u32(type) >= kFirstThreadRegister && u32(type) < kFirstThreadRegister + std::size(kThreadRegisterNames);
+}
+
+}  // namespace
+
+void DxbcToIlTranslator::EnterDebugSlots() {
+  u32 slot = 0;
+  AddDebugSlot(RegType::ThreadGroupId, 0, slot);
+  result_->debugWords.threadGroupIdSlot = slot;
+  AddDebugSlot(RegType::ThreadIdInGroup, 0, slot);
+}
+
+u32 DxbcToIlTranslator::DebugSlotOf(RegType type, u32 number) {
+  for (const DebugSlot& slot : debugSlots_) {
+    if (slot.type == type && slot.number == number) return slot.slot;
+  }
+  u32 slot = 0;
+  if (!AddDebugSlot(type, number, slot)) outOfMemory_ = true;
+  return slot;
+}
+
+bool DxbcToIlTranslator::AddDebugSlot(RegType type, u32 number, u32& slot) {
+  const u32 next = u32(debugSlots_.size());
+  if (!debugSlots_.PushBack({.type = type, .number = number, .slot = next})) return false;
+  slot = next;
+  AppendRegisterMapText(type, number, slot);
+  return true;
+}
+
+void DxbcToIlTranslator::AppendRegisterMapText(RegType type, u32 number, u32 slot) {
+  Vector<char>* text = result_->registerMapText.get();
+  if (!text) return;
+  std::array<char, 256> entry{};
+  u32 length = 0;
+  if (type == RegType::Temp) {
+    length = BoundedFormat(entry, "r%u=x%u[%u];", number, debugArrayRegister_, slot);
+  } else if (IsThreadRegister(type)) {
+    length = BoundedFormat(entry, "%s=x%u[%u];", kThreadRegisterNames[u32(type) - kFirstThreadRegister],
+                           debugArrayRegister_, slot);
+  } else {
+    length = BoundedFormat(entry, "%u=x%u[%u];", number, debugArrayRegister_, slot);
+  }
+  if (length == 0 || !text->Append({entry.data(), std::min<size_t>(length, entry.size() - 1)})) outOfMemory_ = true;
+}
+
+void DxbcToIlTranslator::WriteDebugPrologue() {
+  prologueWritten_ = true;
+  result_->debugWords.arrayRegister = debugArrayRegister_;
+  const u32 array = Token(RegType::IndexableTemp, debugArrayRegister_).Word() | Token::kHasOffset(1);
+  Emit(IlOp::DclIndexableTemp);
+  Emit(array);
+  arraySizePosition_ = Position();
+  Emit(1);
+  for (const DebugSlot& slot : debugSlots_) {
+    if (slot.type != RegType::Input && !IsThreadRegister(slot.type)) continue;
+    Emit(IlOp::Mov);
+    Emit(array);
+    Emit(slot.slot);
+    Emit(Token(slot.type, slot.number).Word() | Token::kHasModifier(1));
+    Emit(kIdentitySwizzle);
+  }
+  bodyStart_ = Position();
+}
+
+// A temporary that indexes is read where it really lives, so the array's copy of it is loaded there first.
+void DxbcToIlTranslator::InsertDebugIndexLoad(const OperandIndex& index) {
+  if (!prologueWritten_ || !index.IsRelative()) return;
+  for (const DebugSlot& slot : debugSlots_) {
+    if (slot.type != RegType::Temp || slot.number != index.relative.number) continue;
+    const u32 load[] = {u32(IlOp::Mov), Token(RegType::Temp, slot.number).Word(),
+                        Token(RegType::IndexableTemp, debugArrayRegister_).Word() | Token::kHasOffset(1), slot.slot};
+    for (u32 i = 0; i < std::size(load); ++i) {
+      if (!tokens_.Insert(bodyStart_ + i, load[i])) outOfMemory_ = true;
+    }
+    return;
+  }
+}
+
+void DxbcToIlTranslator::PatchDebugArraySize() {
+  if (prologueWritten_) tokens_[arraySizePosition_] = u32(debugSlots_.size());
+}
+
+}  // namespace qor::translator_a

@@ -1,0 +1,249 @@
+// Loads and stores of views, raw and structured resources and shared memory; atomics; sync. The memory is named in
+// the instruction token, and a store's destination carries only its write mask.
+#include "common/il/controls.h"
+#include "driver/shader/translator_a/dxbc_to_il.h"
+
+namespace qor::translator_a {
+namespace {
+
+namespace uav = il::uav;
+
+constexpr u32 kUavStatus = 0x800;
+constexpr u32 kResourceStatus = 0x80;
+constexpr BitField kMemoryNumber{16, 8};
+constexpr u32 kStructureSwizzle = 0x0010;  // x, y, x, x: the structure index and the byte offset
+
+// The shared-memory form of each atomic on views.
+std::optional<IlOp> MapTgsmAtomicOpcode(IlOp opcode) {
+  using enum IlOp;
+  switch (opcode) {
+    case UavAtomicAnd: return SharedAtomicAnd;
+    case UavAtomicOr: return SharedAtomicOr;
+    case UavAtomicXor: return SharedAtomicXor;
+    case UavAtomicIAdd: return SharedAtomicIAdd;
+    case UavAtomicIMax: return SharedAtomicIMax;
+    case UavAtomicIMin: return SharedAtomicIMin;
+    case UavAtomicUMax: return SharedAtomicUMax;
+    case UavAtomicUMin: return SharedAtomicUMin;
+    case UavImmAtomicIAdd: return SharedImmAtomicIAdd;
+    case UavImmAtomicAnd: return SharedImmAtomicAnd;
+    case UavImmAtomicOr: return SharedImmAtomicOr;
+    case UavImmAtomicXor: return SharedImmAtomicXor;
+    case UavImmAtomicExch: return SharedImmAtomicExch;
+    case UavImmAtomicIMax: return SharedImmAtomicIMax;
+    case UavImmAtomicIMin: return SharedImmAtomicIMin;
+    case UavImmAtomicUMax: return SharedImmAtomicUMax;
+    case UavImmAtomicUMin: return SharedImmAtomicUMin;
+    default: return std::nullopt;
+  }
+}
+
+bool IsFeedbackLoad(DxbcOp opcode) {
+  return opcode == DxbcOp::LdUavTypedS || opcode == DxbcOp::LdRawS || opcode == DxbcOp::LdStructuredS;
+}
+
+u32 WrittenMask(const Operand& destination) {
+  return destination.IsVector() && !destination.selects ? destination.mask : il::kMaskX;
+}
+
+}  // namespace
+
+u32 DxbcToIlTranslator::PackStructureAddress(const Operand& index, const Operand& offset) {
+  const u32 packed = FreshTemp();
+  EmitPreciseMark(preciseMask_ ? il::kMaskX : 0);
+  Emit(IlOp::Mov);
+  EmitTempDst(packed, WriteMaskOf(il::kMaskX));
+  EmitSrc(index);
+  EmitPreciseMark(preciseMask_ ? il::kMaskY : 0);
+  Emit(IlOp::Mov);
+  EmitTempDst(packed, WriteMaskOf(il::kMaskY));
+  EmitSrc(offset);
+  return packed;
+}
+
+// Shared memory takes a raw access's address twice, in the shape of a structured one's index and offset.
+void DxbcToIlTranslator::EmitMemoryAddress(bool isShared, std::optional<u32> packed, const Operand& address,
+                                           const std::optional<Operand>& offset) {
+  if (packed) return EmitTempSrc(*packed, kStructureSwizzle);
+  EmitSrc(address);
+  if (isShared) EmitSrc(offset ? *offset : address);
+}
+
+void DxbcToIlTranslator::TranslateMemoryLoad() {
+  const DxbcOp opcode = inst_->opcode;
+  const bool structured = opcode == DxbcOp::LdStructured || opcode == DxbcOp::LdStructuredS;
+  const bool typed = opcode == DxbcOp::LdUavTyped || opcode == DxbcOp::LdUavTypedS;
+  const bool withFeedback = IsFeedbackLoad(opcode);
+  u32 next = 0;
+  Operand destination = Read(next++);
+  const std::optional<Operand> feedback = withFeedback ? std::optional(Read(next++)) : std::nullopt;
+  const Operand address = Read(next++);
+  const std::optional<Operand> offset = structured ? std::optional(Read(next++)) : std::nullopt;
+  Operand memory = Read(next++);
+
+  const bool isShared = memory.type == OperandType::SharedMemory;
+  const bool isUav = memory.type == OperandType::Uav;
+  if ((!isShared && !isUav && memory.type != OperandType::Resource) || (isShared && (typed || withFeedback)) ||
+      (typed && !isUav)) {
+    return Refuse();
+  }
+  // Views are indexed only in shader model 5.1, whose bound forms this road does not write.
+  const bool indexed = memory.IsIndexed();
+  if (indexed && !(memory.type == OperandType::Resource)) return Refuse();
+  if (indexed) MaterializeRelativeIndex(memory, 0);
+  const u32 number = indexed ? 0 : memory.Number();
+  if (number >= kResourceRegisters) return Refuse();
+
+  const std::optional<u32> packed =
+      structured && !isShared ? std::optional(PackStructureAddress(address, *offset)) : std::nullopt;
+  const bool swizzles = memory.IsVector() && !memory.HasIdentitySwizzle();
+  const std::optional<u32> temp = swizzles ? std::optional(FreshTemp()) : std::nullopt;
+
+  IlOp il = IlOp::SharedLoad;
+  if (!isShared) {
+    il = typed        ? IlOp::UavTypedLoad
+         : structured ? (isUav ? IlOp::UavStructuredLoad : IlOp::StructuredLoad)
+                      : (isUav ? IlOp::UavRawLoad : IlOp::RawLoad);
+  }
+  const bool coherent = isUav && uavCoherent_[number];
+  EmitPrecise();
+  Emit(u32(il) | kMemoryNumber(number) | uav::kCoherent(coherent) | uav::kBound(indexed) |
+       il::InstToken::kHasFlags(withFeedback));
+  if (withFeedback) Emit(isUav ? kUavStatus : kResourceStatus);
+  if (indexed) Emit(structured ? structuredStrides_[number] : 0);
+  if (temp) {
+    EmitTempDst(*temp, WriteMaskOf(ComposeSwizzledMask(WrittenMask(destination), memory)));
+  } else {
+    EmitDst(destination, saturate_);
+  }
+  EmitMemoryAddress(isShared, packed, address, offset);
+  if (isShared) return;
+  if (indexed) EmitIndexTempSrc(memory, 0);
+  if (feedback && !feedback->IsNull()) {
+    Operand status = *feedback;
+    EmitPrecise();
+    Emit(IlOp::AccessStatus);
+    EmitDst(status);
+  }
+  if (!temp) return;
+  EmitPrecise();
+  Emit(IlOp::Mov);
+  EmitDst(destination, saturate_);
+  EmitTempSrc(*temp, PackSwizzle(memory.swizzle));
+}
+
+void DxbcToIlTranslator::TranslateMemoryStore() {
+  const DxbcOp opcode = inst_->opcode;
+  const bool structured = opcode == DxbcOp::StoreStructured;
+  Operand memory = Read(0);
+  const Operand address = Read(1);
+  const std::optional<Operand> offset = structured ? std::optional(Read(2)) : std::nullopt;
+  Operand value = Read(structured ? 3 : 2);
+  const bool isShared = memory.type == OperandType::SharedMemory;
+  if ((!isShared && memory.type != OperandType::Uav) || memory.IsIndexed()) return Refuse();
+  if (isShared && opcode == DxbcOp::StoreUavTyped) return Refuse();
+  const u32 number = memory.Number();
+  if (number >= kResourceRegisters) return Refuse();
+
+  if (opcode == DxbcOp::StoreUavTyped) {
+    if (options_.minPrecision && value.IsHalf()) {
+      const u32 widened = FreshTemp();
+      Operand plain = value;
+      plain.selects = false;
+      EmitPrecise();
+      Emit(IlOp::F16ToF32);
+      EmitTempDst(widened);
+      EmitSrc(plain);
+      const std::array<u8, 4> swizzle = value.swizzle;
+      const bool selects = value.selects;
+      value = TempOperand(widened, 0xF);
+      value.selects = selects;
+      value.swizzle = swizzle;
+    }
+    EmitPrecise();
+    Emit(IlOp::UavTypedStore, number);
+    EmitSrc(address);
+    return EmitSrc(value);
+  }
+  const std::optional<u32> packed =
+      structured && !isShared ? std::optional(PackStructureAddress(address, *offset)) : std::nullopt;
+  const IlOp il = isShared ? IlOp::SharedStore : structured ? IlOp::UavStructuredStore : IlOp::UavRawStore;
+  EmitPrecise();
+  Emit(il, number);
+  EmitMemoryMaskDst(WrittenMask(memory));
+  EmitMemoryAddress(isShared, packed, address, offset);
+  EmitSrc(value);
+}
+
+void DxbcToIlTranslator::TranslateAtomic() {
+  const DxbcOp opcode = inst_->opcode;
+  const bool returns = opcode >= DxbcOp::ImmAtomicAlloc;
+  u32 next = 0;
+  std::optional<Operand> destination;
+  if (returns) destination = Read(next++);
+  Operand memory = Read(next++);
+  const bool isShared = memory.type == OperandType::SharedMemory;
+  if ((!isShared && memory.type != OperandType::Uav) || memory.IsIndexed()) return Refuse();
+  const u32 number = memory.Number();
+  if (number >= kResourceRegisters) return Refuse();
+
+  if (opcode == DxbcOp::ImmAtomicAlloc || opcode == DxbcOp::ImmAtomicConsume) {
+    if (isShared) return Refuse();
+    EmitPrecise();
+    Emit(opcode == DxbcOp::ImmAtomicAlloc ? IlOp::CounterAlloc : IlOp::CounterConsume, number);
+    return EmitDst(*destination);
+  }
+  const Operand address = Read(next++);
+  const bool exchanges = opcode == DxbcOp::AtomicCmpStore || opcode == DxbcOp::ImmAtomicCmpExch;
+  const std::optional<Operand> compare = exchanges ? std::optional(Read(next++)) : std::nullopt;
+  const Operand value = Read(next++);
+
+  std::optional<IlOp> il;
+  if (opcode == DxbcOp::AtomicCmpStore) {
+    il = isShared ? IlOp::SharedAtomicCmpStore : IlOp::UavAtomicCmpStore;
+  } else if (opcode == DxbcOp::ImmAtomicCmpExch) {
+    il = isShared ? IlOp::SharedImmAtomicCmpExch : IlOp::UavImmAtomicCmpExch;
+  } else {
+    il = opcodes_.GetIlOpcode(opcode);
+    if (il && isShared) il = MapTgsmAtomicOpcode(*il);
+  }
+  if (!il) return Refuse();
+  EmitPrecise();
+  Emit(*il, number);
+  if (destination) EmitDst(*destination);
+  EmitSrc(address);
+  // Views take the value before the one it is compared with, shared memory after.
+  if (compare && isShared) EmitSrc(*compare);
+  EmitSrc(value);
+  if (compare && !isShared) EmitSrc(*compare);
+}
+
+void DxbcToIlTranslator::TranslateSync() {
+  namespace opcode_token = dxbc::opcode_token;
+  namespace sync = il::sync;
+  const u32 uavMemory = inst_->Get(opcode_token::kSyncUavMemory);
+  constexpr u32 kGroupUavs = 1, kGlobalUavs = 2;
+  EmitPrecise();
+  Emit(u32(IlOp::Sync) | sync::kThreads(inst_->Get(opcode_token::kSyncThreads)) |
+       sync::kSharedMemory(inst_->Get(opcode_token::kSyncSharedMemory)) |
+       sync::kUavMemory((uavMemory & (kGroupUavs | kGlobalUavs)) != 0) |
+       sync::kGroupScope((uavMemory & kGroupUavs) != 0));
+}
+
+void DxbcToIlTranslator::TranslateMemory() {
+  switch (inst_->opcode) {
+    case DxbcOp::LdUavTyped:
+    case DxbcOp::LdUavTypedS:
+    case DxbcOp::LdRaw:
+    case DxbcOp::LdRawS:
+    case DxbcOp::LdStructured:
+    case DxbcOp::LdStructuredS: return TranslateMemoryLoad();
+    case DxbcOp::StoreUavTyped:
+    case DxbcOp::StoreRaw:
+    case DxbcOp::StoreStructured: return TranslateMemoryStore();
+    case DxbcOp::Sync: return TranslateSync();
+    default: return TranslateAtomic();
+  }
+}
+
+}  // namespace qor::translator_a

@@ -1,0 +1,356 @@
+// Reads DXBC operands, and writes them as QORIL operand tokens.
+#include "common/il/controls.h"
+#include "driver/shader/translator_a/dxbc_to_il.h"
+
+namespace qor::translator_a {
+namespace {
+
+using Token = il::OperandToken;
+
+constexpr u32 kSaturateBit = 0x100;
+constexpr u32 kAbsBit = 0x100000;
+
+constexpr auto kRegisterTypes = [] {
+  std::array<std::optional<RegType>, u32(OperandType::StencilRef) + 1> types{};
+  const auto map = [&](OperandType from, RegType to) { types[u32(from)] = to; };
+  map(OperandType::Temp, RegType::Temp);
+  map(OperandType::Input, RegType::Input);
+  map(OperandType::Output, RegType::Output);
+  map(OperandType::IndexableTemp, RegType::IndexableTemp);
+  map(OperandType::Immediate32, RegType::Literal);
+  map(OperandType::Immediate64, RegType::Literal);
+  map(OperandType::ConstantBuffer, RegType::ConstantBuffer);
+  map(OperandType::ImmConstantBuffer, RegType::ImmConstantBuffer);
+  map(OperandType::PrimitiveId, RegType::PrimitiveId);
+  map(OperandType::Depth, RegType::Depth);
+  map(OperandType::OutputCoverage, RegType::OutputCoverage);
+  map(OperandType::OutputControlPointId, RegType::OutputControlPointId);
+  map(OperandType::ForkInstanceId, RegType::InstanceId);
+  map(OperandType::JoinInstanceId, RegType::InstanceId);
+  map(OperandType::InputControlPoint, RegType::InputControlPoint);
+  map(OperandType::OutputControlPoint, RegType::OutputControlPoint);
+  map(OperandType::PatchConstant, RegType::PatchConstant);
+  map(OperandType::DomainPoint, RegType::DomainPoint);
+  map(OperandType::This, RegType::This);
+  map(OperandType::Uav, RegType::Uav);
+  map(OperandType::SharedMemory, RegType::Memory);
+  map(OperandType::ThreadId, RegType::ThreadId);
+  map(OperandType::ThreadGroupId, RegType::ThreadGroupId);
+  map(OperandType::ThreadIdInGroup, RegType::ThreadIdInGroup);
+  map(OperandType::InputCoverage, RegType::InputCoverage);
+  map(OperandType::FlatThreadIdInGroup, RegType::FlatThreadIdInGroup);
+  map(OperandType::GsInstanceId, RegType::InstanceId);
+  map(OperandType::DepthGreaterEqual, RegType::DepthGreaterEqual);
+  map(OperandType::DepthLessEqual, RegType::DepthLessEqual);
+  map(OperandType::CycleCounter, RegType::CycleCounter);
+  return types;
+}();
+
+// Operands whose two indices are both written as register numbers, the second in a token of its own.
+bool IsTwoDimensional(const Operand& operand) {
+  if (operand.dimensions != 2) return false;
+  switch (operand.type) {
+    case OperandType::Input:
+    case OperandType::InputControlPoint:
+    case OperandType::OutputControlPoint: return true;
+    case OperandType::ConstantBuffer: return operand.index[0].IsRelative();
+    default: return false;
+  }
+}
+
+// The reader takes a relative index only as one register without indices of its own.
+bool IsPlainRegister(const translator::DxbcOperand& operand) {
+  if (operand.type == OperandType::IndexableTemp || operand.type == OperandType::ConstantBuffer) return false;
+  return operand.dimensions == 0 || (operand.dimensions == 1 && !operand.index[0].relative);
+}
+
+bool NamesRange(OperandType type) {
+  return type == OperandType::Resource || type == OperandType::Uav || type == OperandType::Sampler ||
+         type == OperandType::ConstantBuffer;
+}
+
+u32 FirstComponent(const translator::DxbcOperand& operand) {
+  if (operand.selects) return operand.swizzle[0];
+  return operand.mask == 0 ? 0 : u32(std::countr_zero(u32(operand.mask)));
+}
+
+u32 SourceModifier(const Operand& operand) {
+  u32 bits = operand.IsVector() && operand.selects ? PackSwizzle(operand.swizzle) : kIdentitySwizzle;
+  if (operand.negate) bits |= il::SrcModifier::kNegateAll;
+  if (operand.abs) bits |= kAbsBit;
+  return bits;
+}
+
+Token WithModifier(Token token, bool hasModifier) { return Token(token.Word() | Token::kHasModifier(hasModifier)); }
+
+}  // namespace
+
+std::optional<RegType> MapOperandType(OperandType type) {
+  return u32(type) < kRegisterTypes.size() ? kRegisterTypes[u32(type)] : std::nullopt;
+}
+
+u32 ComposeSwizzledMask(u32 destinationMask, const Operand& source) {
+  u32 mask = 0;
+  for (const u32 c : SetBits(destinationMask)) mask |= 1u << (source.selects ? source.swizzle[c] : c);
+  return mask;
+}
+
+Operand DxbcToIlTranslator::ReadBase(const translator::DxbcOperand& decoded) {
+  Operand operand{.type = decoded.type,
+                  .components = decoded.components,
+                  .selects = decoded.selects,
+                  .mask = decoded.mask,
+                  .swizzle = decoded.swizzle,
+                  .negate = decoded.negate,
+                  .abs = decoded.abs,
+                  .precision = decoded.precision,
+                  .dimensions = decoded.dimensions};
+  if (operand.type == OperandType::InputCoverage) info_->flags.Set(ShaderInfoFlag::InputCoverage);
+  for (u32 i = 0; i < operand.dimensions; ++i) {
+    const translator::DxbcIndex& from = decoded.index[i];
+    OperandIndex& to = operand.index[i];
+    to.immediate = from.immediate;
+    if (!from.relative) continue;
+    const translator::DxbcOperand& relative = *from.relative;
+    to.form = from.hasImmediate ? IndexForm::Immediate32PlusRelative : IndexForm::Relative;
+    to.source = &relative;
+    to.relative = {.type = relative.type,
+                   .number = relative.dimensions > 0 ? relative.index[0].immediate : 0,
+                   .element = relative.dimensions > 1 ? std::optional(relative.index[1].immediate) : std::nullopt,
+                   .component = FirstComponent(relative)};
+  }
+  // From model 5.1 on a binding is named by its range and then its register. This road binds registers only.
+  if (version_.HasRanges() && NamesRange(operand.type) && operand.dimensions >= 2) {
+    std::shift_left(operand.index.begin(), operand.index.end(), 1);
+    --operand.dimensions;
+  }
+  return operand;
+}
+
+Operand DxbcToIlTranslator::Read(const translator::DxbcOperand& decoded) {
+  Operand operand = ReadBase(decoded);
+  if (operand.IsImmediate()) {
+    const bool hasValues = decoded.components == dxbc::ComponentCount::One || operand.IsVector();
+    const std::array<u32, 4> values = hasValues ? decoded.values : std::array<u32, 4>{};
+    operand.literal = DeclareLiteral(values[0], values[1], values[2], values[3]);
+  }
+  for (u32 i = 0; i < operand.dimensions; ++i) {
+    const OperandIndex& index = operand.index[i];
+    const bool throughTemp = index.IsRelative() && !IsPlainRegister(*index.source);
+    const bool isInterfaceArray = operand.type == OperandType::Interface && i == 1;
+    if (throughTemp || isInterfaceArray) MaterializeRelativeIndex(operand, i);
+  }
+  if (operand.type == OperandType::Resource && operand.IsIndexed()) info_->dynamicResourceIndexing = true;
+  return operand;
+}
+
+void DxbcToIlTranslator::MaterializeRelativeIndex(Operand& operand, u32 i) {
+  OperandIndex& index = operand.index[i];
+  std::optional<Operand> relative;
+  if (index.IsRelative()) {
+    // The register is read first, so that whatever its own indices need comes before the move.
+    Operand value = index.source ? Read(*index.source) : TempOperand(index.relative.number, 1);
+    value.components = dxbc::ComponentCount::Four;
+    value.selects = true;
+    value.swizzle.fill(u8(index.relative.component));
+    relative = value;
+  }
+  const std::optional<u32> offset =
+      index.form == IndexForm::Relative ? std::nullopt : std::optional(DeclareLiteral(index.immediate, 0, 0, 0));
+  const u32 temp = FreshTemp();
+  EmitPreciseAny();
+  if (relative && offset) {
+    Emit(IlOp::IAdd);
+    EmitTempDst(temp, WriteMaskOf(il::kMaskX));
+    EmitSrc(*relative);
+    EmitLiteralSrc(*offset);
+  } else if (relative || offset) {
+    Emit(IlOp::Mov);
+    EmitTempDst(temp, WriteMaskOf(il::kMaskX));
+    relative ? EmitSrc(*relative) : EmitLiteralSrc(*offset);
+  } else {
+    return Refuse();
+  }
+  index = {.form = IndexForm::Relative, .relative = {.type = OperandType::Temp, .number = temp}};
+}
+
+void DxbcToIlTranslator::MoveImmediateToTemp(Operand& operand) {
+  if (!operand.IsImmediate()) return;
+  const u32 temp = FreshTemp();
+  Emit(IlOp::Mov);
+  EmitTempDst(temp);
+  if (!operand.literal) return Refuse();
+  EmitLiteralSrc(*operand.literal);
+  const std::array<u8, 4> swizzle = operand.swizzle;
+  const bool selects = operand.selects;
+  operand = TempOperand(temp, 0xF);
+  operand.selects = selects;
+  operand.swizzle = swizzle;
+}
+
+Operand DxbcToIlTranslator::TempOperand(u32 temp, u32 mask) const {
+  Operand operand{.type = OperandType::Temp, .components = dxbc::ComponentCount::Four, .mask = mask, .dimensions = 1};
+  operand.index[0].immediate = temp;
+  return operand;
+}
+
+bool DxbcToIlTranslator::IsDebugRedirected(RegType type, u32 number) const {
+  const bool mirrored = type == RegType::Temp || type == RegType::FlatThreadIdInGroup || type == RegType::ThreadGroupId;
+  return options_.debugArrayMode && mirrored && number < kFirstOutputTemp;
+}
+
+// Writes the register with its indices, and `modifier` when there is one.
+void DxbcToIlTranslator::EmitIndexed(RegType type, u32 number, const Operand& operand, std::optional<u32> modifier) {
+  const auto open = [&](u32 extra) {
+    Emit(WithModifier(Token(Token(type, number).Word() | extra), modifier.has_value()).Word());
+    if (modifier) Emit(*modifier);
+  };
+  const auto relative = [&](const OperandIndex& index) {
+    EmitRelativeRegister(index);
+    if (index.form == IndexForm::Immediate32PlusRelative) Emit(index.immediate);
+  };
+  const auto relativeBits = [](const OperandIndex& index) {
+    return Token::kIndexMode(il::IndexMode::Relative) |
+           Token::kHasOffset(index.form == IndexForm::Immediate32PlusRelative);
+  };
+  if (operand.dimensions == 0 || (operand.dimensions == 1 && !operand.index[0].IsRelative())) return open(0);
+  if (operand.dimensions == 1) {
+    number = 0;
+    open(relativeBits(operand.index[0]));
+    return relative(operand.index[0]);
+  }
+  if (operand.dimensions > 2 || operand.index[0].IsRelative()) return Refuse();
+  const OperandIndex& element = operand.index[1];
+  if (!element.IsRelative()) {
+    open(Token::kHasOffset(1));
+    return Emit(element.immediate);
+  }
+  open(relativeBits(element));
+  relative(element);
+}
+
+void DxbcToIlTranslator::EmitTwoDimensional(RegType type, const Operand& operand, std::optional<u32> modifier) {
+  for (u32 i = 0; i < 2; ++i) {
+    const OperandIndex& index = operand.index[i];
+    u32 word = Token(type, index.IsRelative() ? 0 : index.immediate).Word();
+    if (index.IsRelative()) {
+      word |= Token::kIndexMode(il::IndexMode::Relative) |
+              Token::kHasOffset(index.form == IndexForm::Immediate32PlusRelative);
+    }
+    if (i == 0) word |= Token::kHasSecondDimension(1) | Token::kHasModifier(modifier.has_value());
+    Emit(word);
+    if (i == 0 && modifier) Emit(*modifier);
+    if (!index.IsRelative()) continue;
+    EmitRelativeRegister(index);
+    if (index.form == IndexForm::Immediate32PlusRelative) Emit(index.immediate);
+  }
+}
+
+void DxbcToIlTranslator::EmitDst(Operand& operand, bool saturate, bool declaration) {
+  u32 writeMask = 0;
+  if (operand.IsVector() && !operand.selects) writeMask = WriteMaskOf(operand.mask);
+  if (operand.components == dxbc::ComponentCount::One) writeMask = WriteMaskOf(il::kMaskX);
+  if (operand.IsImmediate()) return Refuse();
+
+  std::optional<RegType> type = MapOperandType(operand.type);
+  u32 number = operand.Number();
+  if (IsPixel() && operand.type == OperandType::Output && !declaration) {
+    if (number >= kPixelOutputs) return Refuse();
+    outputMasks_[number] |= writeMask;
+    number += kFirstOutputTemp;
+    type = RegType::Temp;
+  }
+  if (!type) return Refuse();
+  const u32 modifierWord = writeMask | (saturate ? kSaturateBit : 0);
+  const std::optional<u32> modifier = modifierWord != kAllWritten ? std::optional(modifierWord) : std::nullopt;
+
+  if (!declaration && operand.dimensions <= 1 && !operand.IsIndexed() && IsDebugRedirected(*type, number)) {
+    const u32 slot = DebugSlotOf(*type, number);
+    Emit(WithModifier(Token(Token(RegType::IndexableTemp, debugArrayRegister_).Word() | Token::kHasOffset(1)),
+                      modifier.has_value())
+             .Word());
+    if (modifier) Emit(*modifier);
+    return Emit(slot);
+  }
+  if (IsTwoDimensional(operand)) return EmitTwoDimensional(*type, operand, modifier);
+  EmitIndexed(*type, number, operand, modifier);
+}
+
+void DxbcToIlTranslator::EmitSrc(const Operand& operand) {
+  std::optional<RegType> type = MapOperandType(operand.type);
+  u32 number = operand.Number();
+  Operand plain = operand;
+  if (operand.IsImmediate()) {
+    if (!operand.literal) return Refuse();
+    number = *operand.literal;
+    plain.dimensions = 0;
+  } else if (operand.type == OperandType::InputCoverage) {
+    info_->flags.Set(ShaderInfoFlag::InputCoverage);
+    // Before the first instruction that copies it, the coverage is read where it arrives.
+    if (coverageTemp_ != 0) {
+      type = RegType::Temp;
+      number = coverageTemp_;
+      plain.dimensions = 0;
+    }
+  }
+  if (!type) return Refuse();
+  const u32 modifierWord = SourceModifier(operand);
+  const std::optional<u32> modifier = modifierWord != kIdentitySwizzle ? std::optional(modifierWord) : std::nullopt;
+
+  if (plain.dimensions <= 1 && !plain.IsIndexed() && IsDebugRedirected(*type, number)) {
+    const u32 slot = DebugSlotOf(*type, number);
+    Emit(Token(RegType::IndexableTemp, debugArrayRegister_).Word() | Token::kHasOffset(1) | Token::kHasModifier(1));
+    Emit(modifierWord);
+    return Emit(slot);
+  }
+  if (IsTwoDimensional(plain)) return EmitTwoDimensional(*type, plain, modifier);
+  EmitIndexed(*type, number, plain, modifier);
+}
+
+void DxbcToIlTranslator::EmitRelativeRegister(const OperandIndex& index) {
+  const std::optional<RegType> type = MapOperandType(index.relative.type);
+  if (!type || index.relative.element) return Refuse();
+  if (*type == RegType::Temp && options_.debugArrayMode) InsertDebugIndexLoad(index);
+  Emit(Token(*type, index.relative.number).Word() | Token::kHasModifier(1));
+  Emit(ReplicateComponent(index.relative.component));
+}
+
+void DxbcToIlTranslator::EmitIndexTempSrc(const Operand& operand, u32 i) {
+  Emit(Token(RegType::Temp, operand.index[i].relative.number).Word());
+}
+
+void DxbcToIlTranslator::EmitMemoryMaskDst(u32 mask) {
+  Emit(Token(RegType::Memory, 0).Word() | Token::kHasModifier(1));
+  Emit(WriteMaskOf(mask));
+}
+
+void DxbcToIlTranslator::EmitPreciseMark(u32 mask) {
+  if (mask == 0 || options_.precisionMode == 2) return;
+  Emit(IlOp::Precise, mask);
+}
+
+u32 DxbcToIlTranslator::DeclareLiteral(u32 x, u32 y, u32 z, u32 w) {
+  const u32 literal = info_->nextLiteral++;
+  Emit(IlOp::DclLiteral);
+  Emit(Token(RegType::Literal, literal).Word());
+  for (const u32 value : {x, y, z, w}) Emit(value);
+  return literal;
+}
+
+void DxbcToIlTranslator::EmitLiteralSrc(u32 literal, u32 swizzle) {
+  Emit(WithModifier(Token(RegType::Literal, literal), swizzle != kIdentitySwizzle).Word());
+  if (swizzle != kIdentitySwizzle) Emit(swizzle);
+}
+
+void DxbcToIlTranslator::EmitTempDst(u32 temp, u32 writeMask, bool saturate) {
+  const u32 modifier = writeMask | (saturate ? kSaturateBit : 0);
+  Emit(WithModifier(Token(RegType::Temp, temp), modifier != kAllWritten).Word());
+  if (modifier != kAllWritten) Emit(modifier);
+}
+
+void DxbcToIlTranslator::EmitTempSrc(u32 temp, u32 swizzle) {
+  Emit(WithModifier(Token(RegType::Temp, temp), swizzle != kIdentitySwizzle).Word());
+  if (swizzle != kIdentitySwizzle) Emit(swizzle);
+}
+
+}  // namespace qor::translator_a

@@ -1,0 +1,326 @@
+#include <gmock/gmock.h>
+
+#include <random>
+#include <set>
+
+#include "common/il/printer.h"
+#include "driver/shader/translator_a/line_program.h"
+#include "driver/shader/translator_a/translator.h"
+#include "platform/posix/testing.h"
+#include "tests/support/dxbc_builder.h"
+#include "tests/support/dxbc_samples.h"
+#include "tests/support/il_check.h"
+#include "tests/support/test_files.h"
+#include "tools/qorc/offline_compiler.h"
+
+namespace qor::test {
+namespace {
+
+using enum dxbc::Opcode;
+using dxbc::OperandType;
+using dxbc::ProgramType;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+namespace token = dxbc::opcode_token;
+
+DxbcArg Dst(u32 temp, std::string_view mask = "xyzw") { return TempArg(temp).Mask(mask); }
+DxbcArg Src(u32 temp, std::string_view swizzle = "xyzw") { return TempArg(temp).Swizzle(swizzle); }
+
+std::vector<u32> Tokens(const IlTranslationResult& result) { return {result.Tokens().begin(), result.Tokens().end()}; }
+
+// The tokens after the header, up to the end instruction.
+std::vector<u32> Body(const IlTranslationResult& result) {
+  const std::vector<u32> tokens = Tokens(result);
+  return {tokens.begin() + il::kHeaderTokens, tokens.end() - 1};
+}
+
+Owned<IlTranslationResult> Translate(const DxbcBuilder& program, const TranslatorOptions& options = {}) {
+  Owned<IlTranslationResult> result = TranslateShader(options, program.Words());
+  if (result) {
+    EXPECT_EQ(FindIlFault(result->Tokens()), "") << il::PrintProgram(result->Tokens());
+  }
+  return result;
+}
+
+// The compiler takes the layered road's programs here as the Direct3D 12 road lays out its bindings, one register in
+// each place. Vertex shaders need the layered road's own fetch shader, and arrays of bindings and the counters of
+// views its own user data, which come with its hardware layer: those are translated and checked, not compiled.
+TEST(LayeredTranslator, TranslatesEveryJobIntoAWellFormedProgramThatCompiles) {
+  // The stencil reference has no register of its own in this road's programs.
+  // Nor are arrays of views, which only model 5.1's bound forms can name.
+  const std::set<std::string> refused = {"special_outputs.ps.dxbc", "varying_indices.cs.dxbc"};
+  const std::set<std::string> notCompiled = {"buffer_counter.cs.dxbc", "descriptor_arrays.cs.dxbc",
+                                             "descriptor_lanes.cs.dxbc", "texture_arrays.cs.dxbc"};
+  qorc::OfflineCompiler compiler(qorc::OfflineCompiler::kLastGeneration, true);
+  u32 compiled = 0;
+  for (const auto& path : TestFiles("jobs", ".dxbc")) {
+    SCOPED_TRACE(path);
+    const std::string name = path.filename().string();
+    const dxbc::Container shader = LoadDxbc(path);
+    const Owned<IlTranslationResult> result = TranslateShader({}, shader.program);
+    ASSERT_EQ(!result, refused.contains(name));
+    if (!result) continue;
+    ASSERT_EQ(FindIlFault(result->Tokens()), "") << il::PrintProgram(result->Tokens());
+    if (result->Language() == il::Language::Vertex5 || notCompiled.contains(name)) continue;
+    EXPECT_TRUE(compiler.Compile(result->Tokens(), qorc::InventedBindings(shader.program, shader.inputs), nullptr,
+                                 LayoutMode::Expanded))
+        << compiler.DescribeFailure() << "\n"
+        << il::PrintProgram(result->Tokens());
+    ++compiled;
+  }
+  EXPECT_GT(compiled, 80u);
+}
+
+// The hardware layer's default pixel shader: it writes its first input's x, and has no return.
+TEST(LayeredTranslator, CompilesTheDefaultPixelShader) {
+  constexpr u32 kProgram[] = {0x00000040, 0x0000000E, 0x04000063, 0x00101012, 0x00000000, 0x00000001, 0x03000065,
+                              0x00102012, 0x00000000, 0x05000036, 0x00102012, 0x00000000, 0x0010100A, 0x00000000};
+  const Owned<IlTranslationResult> result = TranslateShader({}, kProgram);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(FindIlFault(result->Tokens()), "");
+  EXPECT_EQ(result->Language(), il::Language::Pixel4);
+  EXPECT_EQ(result->info.patchRecords.size(), 2u) << "an exit at the end, and the copy of o0";
+  qorc::OfflineCompiler compiler(qorc::OfflineCompiler::kLastGeneration, true);
+  EXPECT_TRUE(compiler.Compile(result->Tokens(), qorc::InventedBindings(kProgram), nullptr, LayoutMode::Expanded))
+      << compiler.DescribeFailure() << "\n"
+      << il::PrintProgram(result->Tokens());
+}
+
+std::vector<u32> WithVersion(const DxbcBuilder& program, ProgramType type, u32 major, u32 minor) {
+  std::vector<u32> words = program.Words();
+  words[0] = dxbc::VersionToken(type, major, minor).Word();
+  return words;
+}
+
+TEST(LayeredTranslator, WritesTheHeaderOfEachProgramTypeAndVersion) {
+  struct Case {
+    ProgramType type;
+    u32 major, minor;
+    il::Language language;
+    u32 version;
+  };
+  const Case cases[] = {
+      {ProgramType::Vertex, 5, 0, il::Language::Vertex5, 0x200},
+      {ProgramType::Compute, 4, 0, il::Language::Compute, 0x30200},
+      {ProgramType::Compute, 5, 0, il::Language::Compute, 0x30200},
+      {ProgramType::Pixel, 4, 1, il::Language::Pixel4, 0x10200},
+      {ProgramType::Hull, 5, 0, il::Language::Hull5, 0x40200},
+      {ProgramType::Domain, 5, 0, il::Language::Domain5, 0x50200},
+  };
+  const DxbcBuilder program = DxbcBuilder(ProgramType::Vertex).Add(Ret);
+  for (const Case& c : cases) {
+    const Owned<IlTranslationResult> result = TranslateShader({}, WithVersion(program, c.type, c.major, c.minor));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Language(), c.language);
+    const std::vector<u32> tokens = Tokens(*result);
+    EXPECT_EQ(tokens[0], u32(c.language));
+    EXPECT_EQ(tokens[1], c.version);
+    EXPECT_EQ(tokens.back(), u32(il::Opcode::End));
+  }
+  EXPECT_FALSE(TranslateShader({}, WithVersion(program, ProgramType::Hull, 4, 0)));
+  EXPECT_FALSE(TranslateShader({}, WithVersion(program, ProgramType::Vertex, 3, 0)));
+}
+
+TEST(LayeredTranslator, EncodesOperands) {
+  const DxbcArg cb(OperandType::ConstantBuffer, {0, 5});
+  const DxbcArg indexable(OperandType::IndexableTemp, {1, DxbcArgIndex(Src(2, "y"), 3)});
+  struct Case {
+    const char* what;
+    DxbcBuilder program;
+    std::vector<u32> body;
+  };
+  const Case cases[] = {
+      {"plain", DxbcBuilder(ProgramType::Compute).Add(Mov, {Dst(0), Src(1)}), {71, 0x40000, 0x40001}},
+      {"modified",
+       DxbcBuilder(ProgramType::Compute)
+           .Add(Mov, {Dst(0, "x"), Src(1, "y").Modified(dxbc::extended_operand::kNegate(1))}, {token::kSaturate(1)}),
+       {71, 0x440000, 0x101, 0x440001, 0x9999}},
+      {"constant",
+       DxbcBuilder(ProgramType::Compute).Add(Mov, {Dst(0, "x"), cb.Swizzle("x")}),
+       {71, 0x440000, 0x01, 0x45f0000, 0x0000, 5}},
+      {"relative",
+       DxbcBuilder(ProgramType::Compute).Add(Mov, {Dst(0), indexable.Swizzle("xyzw")}),
+       {71, 0x40000, 0x51e0001, 0x440002, 0x1111, 3}},
+      {"precise",
+       DxbcBuilder(ProgramType::Compute).Add(Add, {Dst(0), Src(1), Src(2)}, {token::kPreciseMask(3)}),
+       {0x30161, 3, 0x40000, 0x40001, 0x40002}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Owned<IlTranslationResult> result = Translate(c.program);
+    ASSERT_TRUE(result);
+    EXPECT_THAT(Body(*result), ElementsAreArray(c.body));
+  }
+}
+
+// An index relative to an indexable temporary, or to a register that has indices of its own, is read into a fresh
+// temporary first, so that the index the reader gets is one plain register.
+TEST(LayeredTranslator, ReadsNestedIndicesIntoTemporaries) {
+  const DxbcArg element(OperandType::IndexableTemp, {2, 0});
+  const DxbcArg nested(OperandType::IndexableTemp, {2, DxbcArgIndex(Src(3, "x"), 1)});
+  for (const DxbcArg& index : {element.Swizzle("y"), nested.Swizzle("y")}) {
+    DxbcBuilder program(ProgramType::Compute);
+    program.Add(DclIndexableTemp, {}, {.trailing = {2, 4, 4}})
+        .Add(Mov, {Dst(0), DxbcArg(OperandType::ConstantBuffer, {0, DxbcArgIndex(index, 4)}).Swizzle("xyzw")});
+    const Owned<IlTranslationResult> result = Translate(program);
+    ASSERT_TRUE(result);
+    const std::string text = il::PrintProgram(result->Tokens());
+    EXPECT_THAT(text, testing::HasSubstr("r4105")) << text;
+  }
+}
+
+TEST(LayeredTranslator, CopiesPixelOutputsOutAtEachReturnOfTheMainProgram) {
+  const DxbcArg o0(OperandType::Output, {0}), o2(OperandType::Output, {2});
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(DclOutput, {o0.Mask("xyzw")})
+      .Add(DclOutput, {o2.Mask("xy")})
+      .Add(Mov, {o0.Mask("xyzw"), Src(0)})
+      .Add(Mov, {o2.Mask("xy"), Src(0, "xyxx")})
+      .Add(RetC, {Src(1, "x")}, {token::kTestsNonZero(1)})
+      .Add(Ret)
+      .Add(Label, {DxbcArg(OperandType::Label, {0})})
+      .Add(Ret);
+  const Owned<IlTranslationResult> result = Translate(program);
+  ASSERT_TRUE(result);
+  const std::string text = il::PrintProgram(result->Tokens());
+  // At the conditional return, at the return, and at the end, after the subroutine's own return.
+  u32 exits = 0, copies = 0;
+  for (const IlPatchRecord& record : result->info.patchRecords) {
+    exits += record.kind == PatchKind::PixelExit;
+    copies += record.kind == PatchKind::OutputCopy;
+  }
+  EXPECT_EQ(exits, 3u);
+  EXPECT_EQ(copies, 6u);
+  const std::vector<u32> tokens = Tokens(*result);
+  const auto copyOf = [&](u32 output) {
+    const u32 destination = il::OperandToken(il::RegType::Output, output).Word() | il::OperandToken::kHasModifier(1);
+    const auto at = std::ranges::find(tokens, destination);
+    return at == tokens.end() ? 0u : *(at + 1);
+  };
+  EXPECT_EQ(copyOf(0), 0x55u) << text;
+  EXPECT_EQ(copyOf(2), 0x05u) << text;
+  EXPECT_EQ(result->info.pixelOutputsWritten, 0b101u);
+}
+
+TEST(LayeredTranslator, TranslatesSharedMemoryAndSync) {
+  const DxbcArg g0(OperandType::SharedMemory, {0});
+  struct Case {
+    const char* what;
+    dxbc::Opcode opcode;
+    std::vector<DxbcArg> operands;
+    u32 controls;
+    std::vector<u32> body;
+  };
+  const Case cases[] = {
+      // The raw store takes its address twice, as the raw load does.
+      {"store",
+       StoreRaw,
+       {g0.Mask("x"), Src(0, "x"), Src(1, "x")},
+       0,
+       {220, 0x6f0000, 0x01, 0x440000, 0x0000, 0x440000, 0x0000, 0x440001, 0x0000}},
+      {"load",
+       LdRaw,
+       {Dst(2, "x"), Src(0, "x"), g0.Swizzle("xyzw")},
+       0,
+       {219, 0x440002, 0x01, 0x440000, 0x0000, 0x440000, 0x0000}},
+      {"atomic", AtomicIAdd, {g0.Mask("x"), Src(0, "x"), Src(1, "x")}, 0, {266, 0x440000, 0x0000, 0x440001, 0x0000}},
+      {"group sync", Sync, {}, token::kSyncThreads(1) | token::kSyncSharedMemory(1), {0x300da}},
+      {"global sync", Sync, {}, token::kSyncUavMemory(2), {0x400da}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DxbcBuilder program(ProgramType::Compute);
+    program.Add(DclTgsmRaw, {g0}, {.trailing = {64}}).Add(c.opcode, c.operands, {c.controls});
+    const Owned<IlTranslationResult> result = Translate(program);
+    ASSERT_TRUE(result);
+    const std::vector<u32> body = Body(*result);
+    EXPECT_THAT(std::vector(body.begin() + 2, body.end()), ElementsAreArray(c.body));
+  }
+}
+
+// Whatever the program holds, the translation gives a well-formed stream or nothing, and reads nothing outside it.
+TEST(LayeredTranslator, RefusesCutAndMutatedPrograms) {
+  std::minstd_rand random(24);
+  for (const auto& path : TestFiles("jobs", ".dxbc")) {
+    SCOPED_TRACE(path);
+    const std::vector<u32> program = LoadDxbc(path).program;
+    for (size_t size = 0; size < program.size(); size += 3) {
+      std::vector<u32> cut(program.begin(), program.begin() + size);
+      if (size > 1) cut[1] = u32(size);
+      const Owned<IlTranslationResult> result = TranslateShader({}, cut);
+      if (result) {
+        EXPECT_EQ(FindIlFault(result->Tokens()), "");
+      }
+    }
+    for (u32 trial = 0; trial < 40; ++trial) {
+      std::vector<u32> mutated = program;
+      const size_t at = 2 + random() % (mutated.size() - 2);
+      mutated[at] ^= 1u << (random() % 32);
+      const Owned<IlTranslationResult> result = TranslateShader({}, mutated);
+      if (result) {
+        EXPECT_EQ(FindIlFault(result->Tokens()), "") << "word " << at << "\n" << il::PrintProgram(result->Tokens());
+      }
+    }
+  }
+}
+
+TEST(LayeredTranslator, FailsWhenTheHeapIsExhausted) {
+  const dxbc::Container shader = LoadDxbc(TestFile("jobs/add_one.cs.dxbc"));
+  const Owned<IlTranslationResult> whole = TranslateShader({}, shader.program);
+  ASSERT_TRUE(whole);
+  for (size_t successes = 0;; ++successes) {
+    platform::testing::FailHeapAllocationAfter(successes);
+    const Owned<IlTranslationResult> result = TranslateShader({}, shader.program);
+    const bool failed = !platform::testing::HeapFailurePending();
+    platform::testing::FailHeapAllocationAfter(std::nullopt);
+    if (!failed) break;
+    EXPECT_FALSE(result) << "after " << successes << " allocations";
+  }
+}
+
+TEST(LayeredTranslator, MapsInstructionsToTokensInALineProgram) {
+  const TranslatorOptions options{.debugArrayMode = true, .emitDebugInfo = true};
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(Mov, {Dst(0, "x"), Src(1, "x")}).Add(Ret);
+  const Owned<IlTranslationResult> result = Translate(program, options);
+  ASSERT_TRUE(result && result->lineProgram && result->registerMapText);
+  const std::span<const u8> unit = result->lineProgram->Bytes();
+  ASSERT_GT(unit.size(), 63u);
+  const u32 unitLength = unit[0] | unit[1] << 8 | unit[2] << 16 | unit[3] << 24;
+  EXPECT_EQ(unitLength, unit.size() - 4);
+  EXPECT_EQ(unit[6], 46);
+  // The first row starts after the header; the prologue of the debug array goes with the first instruction, and the
+  // ret follows the mov, whose operands are elements of the array.
+  const std::vector<u32> tokens = Tokens(*result);
+  const u32 prologue = 3 + 2 * 5;
+  EXPECT_THAT(std::vector(unit.begin() + 63, unit.end()),
+              ElementsAre(0x02, 2, 0x03, 0x01, 0x01, 0x02, prologue + 7, 0x03, 5, 0x01, 0x00, 0x01, 0x01));
+  const std::string_view text(result->registerMapText->data(), result->registerMapText->size());
+  EXPECT_EQ(text, "vThreadGrpId=x0[0];vTidInGrp=x0[1];r0=x0[2];r1=x0[3];");
+  EXPECT_EQ(tokens[2 + 2], 4u) << "the array's size";
+}
+
+TEST(LayeredTranslator, NeedsTheDebugArrayForDebugInformation) {
+  const DxbcBuilder program = DxbcBuilder(ProgramType::Compute).Add(Ret);
+  EXPECT_FALSE(TranslateShader({.emitDebugInfo = true}, program.Words()));
+}
+
+TEST(LayeredTranslator, EveryOpcodeGivesAWellFormedStream) {
+  for (u32 number = 0; number < dxbc::kOpcodeCount; ++number) {
+    const dxbc::OpcodeInfo& info = dxbc::GetInfo(dxbc::Opcode(number));
+    if (info.kind == dxbc::Kind::Unsupported || info.kind == dxbc::Kind::Declaration ||
+        info.kind == dxbc::Kind::Interface || info.kind == dxbc::Kind::CustomData) {
+      continue;
+    }
+    SCOPED_TRACE(info.name);
+    for (const bool shared : {false, true}) {
+      // Shared memory has no residency to report.
+      if (shared && info.kind == dxbc::Kind::Memory && info.name.ends_with('S')) continue;
+      DxbcBuilder program(ProgramType::Pixel);
+      program.Add(dxbc::Opcode(number), PlausibleOperands(program, info, shared), {token::kPreciseMask(3)});
+      EXPECT_TRUE(Translate(program));
+    }
+  }
+}
+}  // namespace
+}  // namespace qor::test

@@ -11,7 +11,8 @@ namespace {
 constexpr auto kOpcodes = [] {
   std::array<OpcodeInfo, kOpcodeCount + 1> table;
   table.fill({.name = "Unsupported"});
-#define QOR_DXBC_OP(name, number, kind, operands, saturate) table[number] = {#name, Kind::kind, operands, saturate};
+#define QOR_DXBC_OP(name, number, kind, operands, saturate, mnemonic) \
+  table[number] = {#name, Kind::kind, operands, saturate, mnemonic};
 #include "common/dxbc/opcodes.def"
 #undef QOR_DXBC_OP
   return table;

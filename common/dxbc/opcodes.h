@@ -37,6 +37,7 @@ struct OpcodeInfo {
   Kind kind = Kind::Unsupported;
   u8 operands = 0;
   bool admitsSaturate = false;
+  std::string_view mnemonic;  // of the assembly text
 };
 
 // Takes any number; one that names no instruction is of Kind::Unsupported.

@@ -158,9 +158,12 @@ namespace extended_opcode {
 inline constexpr BitField kType{0, 6};
 inline constexpr u32 kTexelOffsets = 1;
 inline constexpr u32 kResourceDimension = 2;
+inline constexpr u32 kReturnType = 3;
 
 constexpr BitField OffsetOf(u32 axis) { return {9 + 4 * axis, 4}; }
 inline constexpr BitField kDimension{6, 5};
+inline constexpr BitField kStructureStride{11, 12};
+constexpr BitField ReturnTypeOf(u32 component) { return {6 + 4 * component, 4}; }
 }  // namespace extended_opcode
 
 namespace operand_token {

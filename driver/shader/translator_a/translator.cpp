@@ -1,6 +1,7 @@
 // The frame of the layered road's translator: the header, the walk over the instructions, and the epilogue.
 #include "driver/shader/translator_a/translator.h"
 
+#include "driver/shader/il_header.h"
 #include "driver/shader/translator_a/dxbc_to_il.h"
 #include "driver/shader/translator_a/line_program.h"
 
@@ -9,7 +10,6 @@ namespace translator_a {
 namespace {
 
 namespace opcode_token = dxbc::opcode_token;
-using dxbc::ProgramType;
 
 enum class Family : u8 { Generic, Declaration, Flow, Arithmetic, Texture, Memory };
 
@@ -32,27 +32,6 @@ constexpr auto kFamilies = [] {
 constexpr bool IsDeclaration(DxbcOp opcode) {
   const u32 op = ToUnderlying(opcode);
   return (op >= 88 && op <= 106) || (op >= 113 && op <= 116) || (op >= 143 && op <= 162);
-}
-
-struct Header {
-  il::Language language;
-  il::ShaderType type;
-};
-
-std::optional<Header> HeaderOf(dxbc::VersionToken version) {
-  using il::Language;
-  using il::ShaderType;
-  const bool five = version.Major() == 5;
-  if (version.Major() != 4 && !five) return std::nullopt;
-  switch (version.Type()) {
-    case ProgramType::Pixel: return Header{five ? Language::Pixel5 : Language::Pixel4, ShaderType::Pixel};
-    case ProgramType::Vertex: return Header{five ? Language::Vertex5 : Language::Vertex4, ShaderType::Vertex};
-    case ProgramType::Geometry: return Header{five ? Language::Geometry5 : Language::Geometry4, ShaderType::Geometry};
-    case ProgramType::Compute: return Header{Language::Compute, ShaderType::Compute};
-    case ProgramType::Hull: return five ? std::optional(Header{Language::Hull5, ShaderType::Hull}) : std::nullopt;
-    case ProgramType::Domain: return five ? std::optional(Header{Language::Domain5, ShaderType::Domain}) : std::nullopt;
-  }
-  return std::nullopt;
 }
 
 // Each texel offset is twice its value, as a signed byte.
@@ -79,7 +58,7 @@ void DxbcToIlTranslator::AddPatchRecord(const IlPatchRecord& record) {
 }
 
 bool DxbcToIlTranslator::WriteHeader(dxbc::VersionToken version) {
-  const std::optional<Header> header = HeaderOf(version);
+  const std::optional<IlHeader> header = IlHeaderOf(version);
   if (!header) return false;
   Emit(u32(header->language));
   Emit(il::VersionToken(header->type));
@@ -137,7 +116,7 @@ void DxbcToIlTranslator::PrepareInstruction(const DxbcInst& inst) {
   returnHandled_ = false;
   preciseMask_ = inst.preciseMask;
   saturate_ = inst.saturate;
-  hasOffsets_ = std::ranges::any_of(inst.texelOffsets, [](i8 offset) { return offset != 0; });
+  hasOffsets_ = inst.hasTexelOffsets;
   offsetWord_ = OffsetWord(inst.texelOffsets);
   sampleDimension_ = inst.dimension;
   if (options_.debugArrayMode && !prologueWritten_ && !IsDeclaration(inst.opcode)) WriteDebugPrologue();

@@ -15,16 +15,26 @@ constexpr u32 kCustomDataHeaderTokens = 2;
 void DecodeExtendedTokens(WordReader& reader, DxbcInst& inst) {
   namespace extended = dxbc::extended_opcode;
   inst.texelOffsets = {};
+  inst.hasTexelOffsets = inst.hasDimension = false;
   inst.dimension = dxbc::Dimension::Undefined;
+  inst.structureStride = 0;
+  inst.returnTypes.reset();
   for (u32 token = inst.token; opcode_token::kIsExtended.Get(token);) {
     token = reader.Next();
     if (extended::kType.Get(token) == extended::kTexelOffsets) {
+      inst.hasTexelOffsets = true;
       for (u32 axis = 0; axis < inst.texelOffsets.size(); ++axis) {
         const BitField field = extended::OffsetOf(axis);
         inst.texelOffsets[axis] = i8(SignExtend(field.Get(token), field.count));
       }
     } else if (extended::kType.Get(token) == extended::kResourceDimension) {
+      inst.hasDimension = true;
       inst.dimension = dxbc::Dimension(extended::kDimension.Get(token));
+      inst.structureStride = extended::kStructureStride.Get(token);
+    } else if (extended::kType.Get(token) == extended::kReturnType) {
+      std::array<u8, 4> types;
+      for (u32 c = 0; c < types.size(); ++c) types[c] = u8(extended::ReturnTypeOf(c).Get(token));
+      inst.returnTypes = types;
     }
   }
 }
@@ -33,6 +43,7 @@ void DecodeSelection(u32 token, DxbcOperand& operand) {
   const auto mode = dxbc::SelectionMode(operand_token::kSelectionMode.Get(token));
   if (mode == dxbc::SelectionMode::Mask) operand.mask = u8(operand_token::kMask.Get(token));
   operand.selects = mode == dxbc::SelectionMode::Swizzle || mode == dxbc::SelectionMode::SelectOne;
+  operand.selectsOne = mode == dxbc::SelectionMode::SelectOne;
   if (!operand.selects) return;
   for (u32 i = 0; i < operand.swizzle.size(); ++i) {
     operand.swizzle[i] = u8(operand_token::SelectorOf(mode == dxbc::SelectionMode::Swizzle ? i : 0).Get(token));

@@ -31,7 +31,8 @@ struct DxbcOperand {
   dxbc::ComponentCount components = dxbc::ComponentCount::None;
   bool isVector = false;  // has four components, and so a mask or a swizzle
   bool selects = false;   // has a swizzle, or selects one component
-  u8 mask = 0;            // of a vector that does not select
+  bool selectsOne = false;
+  u8 mask = 0;  // of a vector that does not select
   std::array<u8, 4> swizzle = {0, 1, 2, 3};
   bool negate = false;
   bool abs = false;
@@ -61,7 +62,11 @@ struct DxbcInst {
   u32 preciseMask = 0;
   bool saturate = false;
   std::array<i8, 3> texelOffsets{};
+  bool hasTexelOffsets = false;
   dxbc::Dimension dimension{};  // as an extended token tells it
+  bool hasDimension = false;
+  u32 structureStride = 0;  // of a structured buffer's dimension token
+  std::optional<std::array<u8, 4>> returnTypes;
   u32 operandCount = 0;
   std::array<DxbcOperand, kMaxOperands> operands;
   std::span<const u32> trailing;  // the words of a declaration behind its operands, or custom data

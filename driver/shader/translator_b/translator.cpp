@@ -3,6 +3,11 @@
 // Instructions are decoded anew on each walk, so that the output is all that a translation allocates.
 #include "driver/shader/translator_b/translator.h"
 
+#include <cstring>
+
+#include "common/il/controls.h"
+#include "driver/shader/il_header.h"
+#include "driver/shader/translator_b/dxbc_printer.h"
 #include "driver/shader/translator_b/emitters.h"
 #include "driver/shader/translator_b/wide_temps.h"
 
@@ -65,6 +70,7 @@ class ProgramWriter {
         OpenBlock(block);
       }
       wideTemps_.Correct(inst);
+      if (context_.Has(TranslatorOption::Comments)) WriteComment(inst);
       Emit(inst);
       context_.FinishInstruction(inst);
     }
@@ -74,29 +80,29 @@ class ProgramWriter {
 
  private:
   void WriteHeader() {
-    using il::Language;
-    using il::ShaderType;
-    struct Header {
-      ShaderType type;
-      Language model4, model5;
-    };
-    constexpr Header kHeaders[] = {
-        {ShaderType::Pixel, Language::Pixel4, Language::Pixel5},
-        {ShaderType::Vertex, Language::Vertex4, Language::Vertex5},
-        {ShaderType::Geometry, Language::Geometry4, Language::Geometry5},
-        {ShaderType::Hull, Language::Unknown, Language::Hull5},
-        {ShaderType::Domain, Language::Unknown, Language::Domain5},
-        {ShaderType::Compute, Language::Compute, Language::Compute},
-    };
-    const dxbc::VersionToken version = context_.version;
-    Language language = Language::Unknown;
-    ShaderType type = ShaderType::Unknown;
-    if (version.Type() <= ProgramType::Compute && (version.Major() == 4 || version.Major() == 5)) {
-      const Header& header = kHeaders[ToUnderlying(version.Type())];
-      language = version.Major() == 4 ? header.model4 : header.model5;
-      if (language != Language::Unknown) type = header.type;
+    const std::optional<IlHeader> header = IlHeaderOf(context_.version);
+    const il::Language language = header ? header->language : il::Language::Unknown;
+    context_.WriteTokens(
+        std::array{ToUnderlying(language), il::VersionToken(header ? header->type : il::ShaderType::Unknown)});
+  }
+
+  // The text, without its last line break, behind "// ", terminated and packed four bytes to a word.
+  void WriteComment(const DxbcInst& inst) {
+    Vector<char> text;
+    constexpr std::string_view kLead = "// ";
+    if (!text.Append({kLead.data(), kLead.size()}) || !PrintDxbcInstruction(inst, context_.version, text)) {
+      return context_.Refuse(TranslateResult::OutOfMemory);
     }
-    context_.WriteTokens(std::array{ToUnderlying(language), il::VersionToken(type)});
+    if (text.Back() == '\n') text.PopBack();
+    const size_t words = text.size() / sizeof(u32) + 1;
+    Vector<u32> record;
+    if (words > il::comment::kWordCount.Max() || !record.Resize(2 + words)) {
+      return context_.Refuse(TranslateResult::OutOfMemory);
+    }
+    record[0] = ToUnderlying(IlOp::Comment);
+    record[1] = il::comment::kWordCount(u32(words));
+    std::memcpy(&record[2], text.data(), text.size());
+    context_.WriteTokens(record);
   }
 
   void OpenBlock(Block block) {

@@ -14,6 +14,7 @@ struct IlcRootSignature;
 
 enum class TranslatorOption : u32 {
   Multiply24 = 0x1,     // integer multiplies may take their factors as 24 bits wide
+  Comments = 0x2,       // each instruction's assembly text goes before its QORIL, as a comment
   NoVertexFetch = 0x4,  // a vertex shader's inputs stay input registers
   // Accepts shader model 5.1, and names every binding by the slot of its root-signature range and an index.
   ExtendedShaderModel = 0x8,

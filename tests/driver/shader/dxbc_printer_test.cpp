@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+
+#include "common/il/instruction.h"
+#include "driver/shader/translator_b/dxbc_printer.h"
+#include "tests/support/dxbc_builder.h"
+#include "tests/support/il_check.h"
+#include "tools/qorc/invented_bindings.h"
+
+namespace qor::test {
+namespace {
+
+using enum dxbc::Opcode;
+using dxbc::OperandType;
+using dxbc::ProgramType;
+namespace token = dxbc::opcode_token;
+
+// The text of the program's last instruction.
+std::string TextOfLast(const DxbcBuilder& program) {
+  const std::vector<u32>& words = program.Words();
+  const std::span<const u32> instructions = std::span(words).subspan(dxbc::kHeaderTokens);
+  translator::DxbcDecoder decoder(instructions, dxbc::VersionToken(words[0]), {});
+  translator::DxbcInst inst, last;
+  while (decoder.Next(inst)) last = inst;
+  EXPECT_FALSE(decoder.Failed());
+  Vector<char> text;
+  EXPECT_TRUE(translator::PrintDxbcInstruction(last, dxbc::VersionToken(words[0]), text));
+  return {text.begin(), text.end()};
+}
+
+TEST(DxbcPrinter, PrintsInstructions) {
+  const DxbcArg r0 = TempArg(0), r1 = TempArg(1);
+  const DxbcArg cb(OperandType::ConstantBuffer, {0, 5});
+  const DxbcArg indexable(OperandType::IndexableTemp, {1, DxbcArgIndex(TempArg(2).Swizzle("y"), 3)});
+  const DxbcArg input2(OperandType::Input, {2, 1});
+  const auto compute = [] { return DxbcBuilder(ProgramType::Compute); };
+  struct Case {
+    DxbcBuilder program;
+    std::string text;
+  };
+  const Case cases[] = {
+      {compute().Add(Mov, {r0.Mask("xy"), r1.Swizzle("xyzw")}, {token::kSaturate(1) | token::kPreciseMask(3)}),
+       "mov_sat [precise(xy)] r0.xy, r1.xyzw\n"},
+      {compute().Add(Mov, {r0.Mask("x"), ImmediateArg({7})}), "mov r0.x, l(7)\n"},
+      {compute().Add(Mov, {r0.Mask("xyzw"), ImmediateArg({0x3F800000, 0x7F800000, 0xFFFFFFFF, 100000})}),
+       "mov r0.xyzw, l(1.000000, 0x7f800000, -1, 0x000186a0)\n"},
+      {compute().Add(Mov, {r0.Mask("x"), cb.Swizzle("x")}), "mov r0.x, cb0[5].x\n"},
+      {compute().Add(Mov, {r0.Mask("xyzw"), indexable.Swizzle("xyzw")}), "mov r0.xyzw, x1[r2.y + 3].xyzw\n"},
+      {DxbcBuilder(ProgramType::Geometry)
+           .Add(Mov, {r0.Mask("x"), input2.Swizzle("x").Modified(dxbc::extended_operand::kNegate(1))}),
+       "mov r0.x, -v[2][1].x\n"},
+      {compute().Add(Sync, {}, {token::kSyncUavMemory(3) | token::kSyncSharedMemory(1) | token::kSyncThreads(1)}),
+       "sync_ugroup_g_t\n"},
+      {compute().Add(If, {r0.Swizzle("x")}, {token::kTestsNonZero(1)}), "if_nz r0.x\n"},
+      {compute().Add(DclGlobalFlags, {}, {token::kRefactoringAllowed(1) | token::kEarlyDepthStencil(1)}),
+       "dcl_globalFlags refactoringAllowed | forceEarlyDepthStencil\n"},
+      {compute().Add(DclThreadGroup, {}, {.trailing = {8, 4, 1}}), "dcl_thread_group 8, 4, 1\n"},
+      {compute().Add(ResInfo, {r0.Mask("xyzw"), ImmediateArg({0}), DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw")},
+                     {token::kQueryResult(1)}),
+       "resinfo_rcpfloat r0.xyzw, l(0), t0.xyzw\n"},
+      {compute().Add(CustomData, {}, {dxbc::opcode_token::kCustomDataClass(3), {1, 2, 3, 4, 5, 6}}),
+       "dcl_immediateConstantBuffer { { 1, 2, 3, 4} }\n"},
+      {DxbcBuilder(ProgramType::Compute, 1)
+           .Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 0, 0})}, {.trailing = {4, 0}}),
+       "dcl_constantbuffer cb0[0:0][4], space=0, immediateIndexed\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextOfLast(c.program), c.text);
+}
+
+TEST(DxbcPrinter, ShowsEachInstructionAsACommentBeforeItsTokens) {
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(DclThreadGroup, {}, {.trailing = {8, 1, 1}}).Add(Mov, {TempArg(0).Mask("x"), ImmediateArg({2})}).Add(Ret);
+  const qorc::InventedBindings bindings(program.Words());
+  TranslatorInput input = bindings.InputFor(program.Words());
+  input.options.Set(TranslatorOption::Comments);
+  TranslatedIl il;
+  ASSERT_EQ(TranslateDxbcToIl(input, il), TranslateResult::Ok);
+  EXPECT_EQ(FindIlFault(il.tokens), "");
+  std::vector<std::string> comments;
+  for (std::span<const u32> rest = std::span(il.tokens).subspan(il::kHeaderTokens); !rest.empty();) {
+    const std::optional<il::Instruction> inst = il::ParseInstruction(rest);
+    ASSERT_TRUE(inst);
+    if (inst->Op() == il::Opcode::Comment) comments.emplace_back(reinterpret_cast<const char*>(inst->trailing.data()));
+    rest = rest.subspan(inst->length);
+  }
+  EXPECT_THAT(comments, testing::ElementsAre("// dcl_thread_group 8, 1, 1", "// mov r0.x, l(2)", "// ret"));
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,111 @@
+#include <gmock/gmock.h>
+
+#include "common/il/controls.h"
+#include "common/il/instruction.h"
+#include "common/il/printer.h"
+#include "driver/shader/translator_a/companion_shader.h"
+#include "driver/shader/translator_a/translator.h"
+#include "tests/support/dxbc_builder.h"
+#include "tests/support/il_check.h"
+
+namespace qor::test {
+namespace {
+
+using enum dxbc::Opcode;
+using dxbc::OperandType;
+using dxbc::ProgramType;
+namespace token = dxbc::opcode_token;
+
+std::vector<il::Instruction> Instructions(std::span<const u32> tokens) {
+  std::vector<il::Instruction> instructions;
+  for (tokens = tokens.subspan(il::kHeaderTokens); !tokens.empty();) {
+    const std::optional<il::Instruction> inst = il::ParseInstruction(tokens);
+    if (!inst) break;
+    instructions.push_back(*inst);
+    tokens = tokens.subspan(inst->length);
+  }
+  return instructions;
+}
+
+u32 Count(std::span<const u32> tokens, il::Opcode opcode) {
+  return u32(std::ranges::count_if(Instructions(tokens), [&](const il::Instruction& i) { return i.Op() == opcode; }));
+}
+
+Owned<IlTranslationResult> PixelShaderWithTwoExits(const TranslatorOptions& options = {}) {
+  const DxbcArg o0(OperandType::Output, {0}), o2(OperandType::Output, {2});
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(DclOutput, {o0.Mask("xyzw")})
+      .Add(DclOutput, {o2.Mask("xy")})
+      .Add(Mov, {o0.Mask("xyzw"), TempArg(0).Swizzle("xyzw")})
+      .Add(Mov, {o2.Mask("xy"), TempArg(0).Swizzle("xyxx")})
+      .Add(RetC, {TempArg(1).Swizzle("x")}, {token::kTestsNonZero(1)})
+      .Add(Ret);
+  return TranslateShader(options, program.Words());
+}
+
+TEST(CompanionShader, ScalesTheAlphaOfEachWrittenOutputAtEachExit) {
+  const Owned<IlTranslationResult> source = PixelShaderWithTwoExits();
+  ASSERT_TRUE(source);
+  const Owned<IlTranslationResult> scaled =
+      CreateCompanionShader(u32(CompanionKind::OutputAlphaScale), source.get(), nullptr);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(FindIlFault(scaled->Tokens()), "") << il::PrintProgram(scaled->Tokens());
+  const u32 exits = 2;  // the conditional return and the return
+  EXPECT_EQ(Count(scaled->Tokens(), il::Opcode::DclLiteral), exits);
+  EXPECT_EQ(Count(scaled->Tokens(), il::Opcode::Add), 2 * exits);
+  EXPECT_EQ(Count(scaled->Tokens(), il::Opcode::Mul), 2 * exits);
+  EXPECT_EQ(scaled->info.nextLiteral, source->info.nextLiteral + exits);
+  EXPECT_EQ(scaled->Language(), source->Language());
+  // Each exit's records move with it: the scaling comes before the copies of the outputs.
+  const std::span<const u32> tokens = scaled->Tokens();
+  for (const IlPatchRecord& record : scaled->info.patchRecords) {
+    if (record.kind != PatchKind::OutputCopy) continue;
+    EXPECT_EQ(il::OperandToken(tokens[record.offset / 4]).Type(), il::RegType::Output);
+  }
+}
+
+TEST(CompanionShader, CopiesWhatItHasNoRecordOrNoChosenSamplerFor) {
+  const u32 tokens[] = {u32(il::Language::Pixel5), il::VersionToken(il::ShaderType::Pixel), u32(il::Opcode::End)};
+  const Owned<IlTranslationResult> given = IlTranslationResult::CreateFromTokens(tokens);
+  ASSERT_TRUE(given);
+  const u32 noSamplers = 0;
+  for (const CompanionKind kind : {CompanionKind::OutputAlphaScale, CompanionKind::SampleSplit}) {
+    const Owned<IlTranslationResult> copy = CreateCompanionShader(u32(kind), given.get(), &noSamplers);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(std::ranges::equal(copy->Tokens(), tokens));
+  }
+  EXPECT_FALSE(CreateCompanionShader(2, given.get(), nullptr)) << "a kind without a rewrite";
+  EXPECT_FALSE(CreateCompanionShader(1, nullptr, nullptr));
+}
+
+TEST(CompanionShader, SplitsTheSamplesOfChosenSamplersByComponent) {
+  DxbcBuilder program(ProgramType::Pixel);
+  const DxbcArg texture =
+      program.Bind(DclResource, OperandType::Resource, 1, {token::kDimension(dxbc::Dimension::Texture2D), {0x5555}});
+  const DxbcArg sampler3 = program.Bind(DclSampler, OperandType::Sampler, 3, {});
+  const DxbcArg sampler4 = program.Bind(DclSampler, OperandType::Sampler, 4, {});
+  program.Add(Sample, {TempArg(0).Mask("xz"), TempArg(1).Swizzle("xyxx"), texture.Swizzle("xyzw"), sampler3})
+      .Add(Sample, {TempArg(2).Mask("xyzw"), TempArg(1).Swizzle("xyxx"), texture.Swizzle("xyzw"), sampler4})
+      .Add(Ret);
+  const Owned<IlTranslationResult> source = TranslateShader({.recordSampleSites = true}, program.Words());
+  ASSERT_TRUE(source);
+  const u32 chosen = 1u << 3;
+  const Owned<IlTranslationResult> split =
+      CreateCompanionShader(u32(CompanionKind::SampleSplit), source.get(), &chosen);
+  ASSERT_TRUE(split);
+  EXPECT_EQ(FindIlFault(split->Tokens()), "") << il::PrintProgram(split->Tokens());
+  std::vector<u32> masks;
+  for (const il::Instruction& inst : Instructions(split->Tokens())) {
+    if (inst.Op() != il::Opcode::Sample) continue;
+    const bool splitCopy = inst.token.Has(il::InstToken::kHasFlags);
+    if (splitCopy) {
+      EXPECT_TRUE(il::texture::kLastFlag.Get(inst.controls[0]));
+    }
+    masks.push_back(splitCopy ? inst.destination->modifier : 0);
+  }
+  // A sample into its recorded temporary writes every component; the one of sampler 4 stays whole.
+  EXPECT_THAT(masks, testing::ElementsAre(0x01, 0x04, 0x10, 0x40, 0));
+}
+
+}  // namespace
+}  // namespace qor::test

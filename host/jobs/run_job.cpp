@@ -82,9 +82,13 @@ void ReadStreamOut(CommandList& list, const std::vector<StreamOutTarget>& target
 }  // namespace
 
 JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue,
-                  const std::function<void()>& pipelineCreated) {
+                  const std::function<void()>& pipelineCreated,
+                  const std::function<std::vector<u8>(std::vector<u8>)>& throughBlob) {
   const RootSignature rootSignature = CreateRootSignature(device, job);
-  const Pipeline pipeline = CreatePipeline(device, rootSignature, job);
+  const Pipeline created = CreatePipeline(device, rootSignature, job);
+  const std::optional<Pipeline> loaded =
+      throughBlob ? std::optional<Pipeline>(std::in_place, device, throughBlob(created.Serialize())) : std::nullopt;
+  const Pipeline& pipeline = loaded ? *loaded : created;
   if (pipelineCreated) pipelineCreated();
   if (!job.dispatch && !job.draw) return {};
   if (job.draw && !job.target) throw Error("a draw needs a target");

@@ -11,7 +11,9 @@ namespace qor::host {
 // Returns the final contents of the job's `u` registers and colour target; throws Error when a call or the GPU fails.
 // Only a dispatch uses `dispatchQueue`; everything else runs on a direct queue. `pipelineCreated` is called once the
 // job's pipeline exists, before anything is recorded.
+// `throughBlob`, when given, changes the pipeline's blob, and the pipeline that runs is created again from it.
 JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue = QueueType::Direct,
-                  const std::function<void()>& pipelineCreated = {});
+                  const std::function<void()>& pipelineCreated = {},
+                  const std::function<std::vector<u8>(std::vector<u8>)>& throughBlob = {});
 
 }  // namespace qor::host

@@ -54,6 +54,7 @@ class DdiPipelineState {
   HResult InitGraphics(const ddi::CreatePipelineStateArgs& args);
   void Summarize(const GfxPipelineRequest& request);
   Status LoadShadersAndRootSignature(const ElfBlobReader& blob);
+  Status LoadComputeObject(const ElfBlobReader& blob, u32 gpu);
 
   Ddi12Device& device_;
   Record record_;

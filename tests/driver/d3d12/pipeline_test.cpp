@@ -248,6 +248,19 @@ TEST_P(Pipelines, ATruncatedBlobIsRefusedAndAMutatedOneIsRefusedOrHarmless) {
   EXPECT_NE(refused, 0);
 }
 
+// Without the sections of its GPUs, a compute pipeline's blob still holds the shader, which is compiled again.
+TEST_P(Pipelines, AComputeBlobWithoutTheSectionsOfItsGpusLoadsAndRuns) {
+  const auto withoutGpuSections = [](Bytes blob) {
+    constexpr std::string_view kPrefix = ".hwlZuComputePSO";
+    for (auto at = std::ranges::search(blob, kPrefix); !at.empty(); at = std::ranges::search(blob, kPrefix)) {
+      at[1] = u8('_');  // no longer a name that loading looks for
+    }
+    return blob;
+  };
+  const host::Job job = host::ReadJob(TestFile("jobs/add_one.json"));
+  EXPECT_NO_THROW(host::CheckResults(job, host::RunJob(Device(), job, QueueType::Direct, {}, withoutGpuSections)));
+}
+
 // A draw would index its shadow of the registers with this offset.
 TEST_P(Pipelines, ABlobThatGivesTheBaseVertexNoRegisterIsRefused) {
   const host::RootSignature root = FourConstants(Device());

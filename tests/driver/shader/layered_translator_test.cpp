@@ -300,6 +300,21 @@ TEST(LayeredTranslator, MapsInstructionsToTokensInALineProgram) {
   EXPECT_EQ(tokens[2 + 2], 4u) << "the array's size";
 }
 
+// Registers that no QORIL field can name are refused, not wrapped into another register.
+TEST(LayeredTranslator, RefusesRegistersBeyondTheirFields) {
+  const auto sample = [](u32 resource, u32 sampler) {
+    DxbcBuilder program(ProgramType::Pixel);
+    program.Add(Sample, {Dst(0), Src(1), DxbcArg(OperandType::Resource, {resource}).Swizzle("xyzw"),
+                         DxbcArg(OperandType::Sampler, {sampler})});
+    return program;
+  };
+  EXPECT_TRUE(Translate(sample(127, 15)));
+  EXPECT_FALSE(Translate(sample(128, 0)));
+  EXPECT_FALSE(Translate(sample(0, 16)));
+  const DxbcArg o8(OperandType::Output, {8});
+  EXPECT_FALSE(Translate(DxbcBuilder(ProgramType::Pixel).Add(Mov, {o8.Mask("x"), Src(0, "x")})));
+}
+
 TEST(LayeredTranslator, NeedsTheDebugArrayForDebugInformation) {
   const DxbcBuilder program = DxbcBuilder(ProgramType::Compute).Add(Ret);
   EXPECT_FALSE(TranslateShader({.emitDebugInfo = true}, program.Words()));

@@ -40,13 +40,24 @@ Status DdiPipelineState::Load(const ElfBlobReader& blob) {
   for (u32 gpu : SetBits(record_.nodeMask)) {
     if (shaders_[PipelineStage::Compute]) {
       QOR_TRY(Create(compute_[gpu], device_.Gpu(gpu)));
-      QOR_TRY(compute_[gpu]->LoadFromBlob(blob));
+      QOR_TRY(LoadComputeObject(blob, gpu));
     } else {
       QOR_TRY(Create(graphics_[gpu], device_.Gpu(gpu), *rootSignature_));
       QOR_TRY(graphics_[gpu]->LoadFromBlob(blob));
     }
   }
   return Status::Ok;
+}
+
+// A blob without the GPU's sections has the shader's QORIL still, and the compute object is compiled from it again.
+Status DdiPipelineState::LoadComputeObject(const ElfBlobReader& blob, u32 gpu) {
+  HwlZuComputePso& object = *compute_[gpu];
+  if (blob.FindSection({blob_section::kComputeData, device_.Gpu(gpu).GpuInfo().gpuIndex})) {
+    return object.LoadFromBlob(blob);
+  }
+  const TranslatedIl* shader = shaders_[PipelineStage::Compute]->Translated();
+  if (!shader) return Status::InvalidArgument;
+  return object.Init(*shader, rootSignature_->StageLayout(PipelineStage::Compute));
 }
 
 Status DdiPipelineState::LoadShadersAndRootSignature(const ElfBlobReader& blob) {

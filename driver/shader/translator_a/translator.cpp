@@ -28,10 +28,12 @@ constexpr auto kFamilies = [] {
   return families;
 }();
 
-// The instructions before which the debug array's prologue is not yet written.
+// The instructions before which the debug array's prologue is not yet written. The count of geometry-shader
+// instances is one of them: declarations of indexable temporaries may follow it, and the array must come after those.
 constexpr bool IsDeclaration(DxbcOp opcode) {
   const u32 op = ToUnderlying(opcode);
-  return (op >= 88 && op <= 106) || (op >= 113 && op <= 116) || (op >= 143 && op <= 162);
+  return (op >= 88 && op <= 106) || (op >= 113 && op <= 116) || (op >= 143 && op <= 162) ||
+         opcode == DxbcOp::DclGsInstances;
 }
 
 // Each texel offset is twice its value, as a signed byte.

@@ -315,6 +315,31 @@ TEST(LayeredTranslator, RefusesRegistersBeyondTheirFields) {
   EXPECT_FALSE(Translate(DxbcBuilder(ProgramType::Pixel).Add(Mov, {o8.Mask("x"), Src(0, "x")})));
 }
 
+// The array follows every indexable temporary that the declarations name, whatever their order.
+TEST(LayeredTranslator, PlacesTheDebugArrayAfterEveryDeclaredArray) {
+  DxbcBuilder program(ProgramType::Geometry);
+  program.Add(DclGsInstances, {}, {.trailing = {2}})
+      .Add(DclIndexableTemp, {}, {.trailing = {2, 4, 4}})
+      .Add(Mov, {Dst(0, "x"), Src(1, "x")})
+      .Add(Ret);
+  const Owned<IlTranslationResult> result = Translate(program, {.debugArrayMode = true});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->debugWords.arrayRegister, 3u);
+}
+
+// A result that goes to the null register is not written.
+TEST(LayeredTranslator, SkipsNullDestinations) {
+  const DxbcArg null(OperandType::Null);
+  for (const dxbc::Opcode opcode : {USubB, UAddC, IMul, UDiv, SwapC}) {
+    SCOPED_TRACE(dxbc::GetInfo(opcode).name);
+    std::vector<DxbcArg> operands = {null, Dst(0, "x"), Src(1, "x"), Src(2, "x")};
+    if (opcode == SwapC) operands.push_back(Src(3, "x"));
+    EXPECT_TRUE(Translate(DxbcBuilder(ProgramType::Compute).Add(opcode, operands)));
+    operands[1] = null;
+    EXPECT_TRUE(Translate(DxbcBuilder(ProgramType::Compute).Add(opcode, operands)));
+  }
+}
+
 TEST(LayeredTranslator, NeedsTheDebugArrayForDebugInformation) {
   const DxbcBuilder program = DxbcBuilder(ProgramType::Compute).Add(Ret);
   EXPECT_FALSE(TranslateShader({.emitDebugInfo = true}, program.Words()));

@@ -59,10 +59,7 @@ void HwlDevice::CommitState() {
 // The GPU counts the samples that pass only while an occlusion query is active.
 void HwlDevice::WriteOcclusionCountIfChanged() {
   const bool counts = ActiveOcclusionQueries() > 0;
-  u32& control = rasterState_.countControl;
-  if (count_control::kExactCounts.Get(control) == u32(counts)) return;
-  count_control::kExactCounts.Set(control, counts);
-  Commands().SetContextReg(ContextReg::CountControl, control);
+  if (count_control::kExactCounts.Get(rasterState_.countControl) != u32(counts)) WriteOcclusionCountBit();
 }
 
 void HwlDevice::UpdateRenderTargetInfo() {
@@ -203,7 +200,12 @@ void HwlDevice::CommitFullState() {
     }
   }
   if (dirty.HasAny({RenderTargets, DepthStencilView, Blend})) UpdateRenderTargetInfo();
-  if (!dirty.HasAny({RenderTargets, DepthStencilView, Rasterizer, ForcedSamples})) WriteOcclusionCountIfChanged();
+  if (dirty.HasAny({RenderTargets, DepthStencilView, Rasterizer, ForcedSamples})) {
+    UpdateSampleState();
+    WriteSampleState();
+  } else {
+    WriteOcclusionCountIfChanged();
+  }
   pipelines_.Commit();
   if (dirty.HasAny({kPixelShader, RenderTargets, DepthStencilView, Blend, DepthStencil})) ChooseOutOfOrderBit();
   EmitRasterControls();

@@ -75,6 +75,40 @@ TEST_P(DrawPackets, CutScissorsFromTheViewports) {
   }
 }
 
+// Between draws that change only tables, the commit writes no context register: a buffer holds no more of them than
+// its preamble does.
+TEST_P(DrawPackets, CommitOnlyTablesOnTheCheapPath) {
+  constexpr u32 kSetContext = 0x69;
+  Hwl().CommitState();
+  Hwl().Commands().WriteEventWrite(pm4::Event::PixelIdle);  // a buffer with its preamble and nothing else
+  (void)Submit();
+  Hwl().Commands().WriteEventWrite(pm4::Event::PixelIdle);
+  const size_t preamble = Submit().Count(kSetContext);
+  Core().MarkDirty(StageDirtyState(StageCode::Pixel, StageState::ConstantBuffers) | DirtyState::InputBuffers);
+  Hwl().CommitState();
+  Hwl().Commands().WriteEventWrite(pm4::Event::PixelIdle);
+  EXPECT_EQ(Submit().Count(kSetContext), preamble);
+  EXPECT_TRUE(Core().Bindings().dirty.Empty());
+
+  Core().MarkDirty(DirtyState::Blend);
+  Hwl().CommitState();
+  EXPECT_GT(Submit().Count(kSetContext), preamble);
+}
+
+// The out-of-order bit of the shading control follows the setting before any state.
+TEST_P(DrawPackets, ChooseTheOutOfOrderBitAsTheSettingSays) {
+  constexpr u32 kShadingControl = 0xA293, kOutOfOrder = 1u << 27;
+  for (const u32 mode : {3u, 0u, 4u}) {
+    SCOPED_TRACE(mode);
+    const_cast<SettingsBlock&>(Core().Settings()).outOfOrderMode = mode;  // the device's own copy
+    Core().MarkDirty(DirtyState::Blend);
+    Hwl().CommitState();
+    const DecodedBuffer buffer = Submit();
+    ASSERT_TRUE(buffer.registers.contains(kShadingControl));
+    EXPECT_EQ((buffer.registers.at(kShadingControl) & kOutOfOrder) != 0, mode == 3);
+  }
+}
+
 TEST_P(DrawPackets, WriteEachViewportsTransformAndTheGuardBand) {
   const Viewport viewports[] = {{0, 0, 64, 32, 0.25f, 0.75f}, {-100, 10, 200, 100, 0, 1}};
   Core().SetViewports(viewports, 0);

@@ -48,12 +48,6 @@ bool NarrowMultiply(SCCompiler& compiler, SCInst* inst) {
 
 // ---- Float minimum and maximum
 
-ConstantVector Splatted(u32 value) {
-  ConstantVector values;
-  for (const u32 channel : kAllChannels) values.Set(channel, value);
-  return values;
-}
-
 bool HasNoModifiers(const SCInst* inst) { return !inst->HasSrcModifier(1) && !inst->HasSrcModifier(2); }
 
 // min(max(x, 0), 1) is x clamped to [0, 1], and so is max(min(x, 1), 0) but for a NaN, which the minimum turns into 1

@@ -228,12 +228,6 @@ bool FoldNestedSelect(SCInst* inst) {
 
 bool IsFullMask(const SCInst* def) { return def && IsCompareGroupA(def->Opcode()); }
 
-ConstantVector Splatted(u32 value) {
-  ConstantVector values;
-  for (const u32 channel : kAllChannels) values.Set(channel, value);
-  return values;
-}
-
 // select(m, 0, -1) on a full mask m is m.
 bool SelectOfMaskToMove(SCCompiler& compiler, SCInst* inst) {
   if (compiler.UsesScalarVectorBackend() || !ReadsLiteral(inst, 2, 0) || !IsFullMask(inst->GetSrcDef(1)) ||

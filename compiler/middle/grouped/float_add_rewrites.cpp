@@ -47,16 +47,6 @@ std::optional<ScaledCompare> ScaledCompareAt(const SCInst* add, u32 k) {
   return std::nullopt;
 }
 
-IrOp SetCompareOf(Condition condition) {
-  switch (condition) {
-    case Condition::FEq: return IrOp::FSetEq;
-    case Condition::FNe: return IrOp::FSetNe;
-    case Condition::FGt: return IrOp::FSetGt;
-    case Condition::FGe: return IrOp::FSetGe;
-    default: return IrOp::None;
-  }
-}
-
 // and(c1, 0.25) + and(c2, 0.25), with c all ones or zero, is (c1' + c2') / 2 with compares that yield 1.0 or 0.0.
 bool MergeScaledCompareSelects(SCCompiler&, SCInst* inst) {
   std::optional<ScaledCompare> sides[2];

@@ -202,17 +202,6 @@ bool NotOfCompareToCompare(SCCompiler&, SCInst* inst) {
   return true;
 }
 
-// The 1.0-or-0.0 compare of a condition, or none.
-IrOp SetCompareOf(Condition condition) {
-  switch (condition) {
-    case Condition::FEq: return IrOp::FSetEq;
-    case Condition::FNe: return IrOp::FSetNe;
-    case Condition::FGt: return IrOp::FSetGt;
-    case Condition::FGe: return IrOp::FSetGe;
-    default: return IrOp::None;
-  }
-}
-
 // and(c, bits of 1.0), c all ones or zero -> the compare that yields 1.0 or 0.0
 bool AndOfCompareWithOneToFloatCompare(SCCompiler&, SCInst* inst) {
   SCInst* const compare = inst->GetSrcDef(1);

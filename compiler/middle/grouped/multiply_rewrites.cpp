@@ -16,12 +16,6 @@ constexpr u32 kMinusOne = 0xBF800000;
 
 bool Has(const SCCompiler& compiler, Option option) { return compiler.IsOptionEnabled(option); }
 
-ConstantVector Splatted(u32 value) {
-  ConstantVector values;
-  for (const u32 channel : kAllChannels) values.Set(channel, value);
-  return values;
-}
-
 bool ReadsLiterals(const SCInst* inst, u32 k, float value) {
   return inst->SrcLiteralEquals(k, inst->WrittenChannels(), Splatted(FloatBits(value)));
 }

@@ -20,6 +20,22 @@ std::optional<ConstantVector> CoveringLiteral(const SCInst* inst, u32 k) {
   return values;
 }
 
+ConstantVector Splatted(u32 value) {
+  ConstantVector values;
+  for (const u32 channel : kAllChannels) values.Set(channel, value);
+  return values;
+}
+
+IrOp SetCompareOf(Condition condition) {
+  switch (condition) {
+    case Condition::FEq: return IrOp::FSetEq;
+    case Condition::FNe: return IrOp::FSetNe;
+    case Condition::FGt: return IrOp::FSetGt;
+    case Condition::FGe: return IrOp::FSetGe;
+    default: return IrOp::None;
+  }
+}
+
 bool ReadsLiteral(const SCInst* inst, u32 k, u32 value) {
   const std::optional<LiteralComponent> literal = inst->GetSrcLiteral(k, LiteralPositions(inst));
   return literal && literal->value == value;

@@ -6,6 +6,7 @@
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
+#include "compiler/ir/condition.h"
 #include "compiler/ir/inst.h"
 #include "compiler/middle/grouped/at_use.h"
 
@@ -45,6 +46,12 @@ ChannelSet LiteralPositions(const SCInst* inst);
 
 // Source k's value on every written channel, when a literal holds each channel selected there. Modifiers applied.
 std::optional<ConstantVector> CoveringLiteral(const SCInst* inst, u32 k);
+
+// The same bits in all four channels.
+ConstantVector Splatted(u32 value);
+
+// The compare of a condition that yields 1.0 or 0.0; None for the conditions that have none.
+IrOp SetCompareOf(Condition condition);
 
 // Source k reads this one value on every written channel.
 bool ReadsLiteral(const SCInst* inst, u32 k, u32 value);

@@ -44,14 +44,18 @@ void* HwlDevice::AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size)
     code.size = 0;
     return nullptr;
   }
-  code.allocation = CreateAllocation(Memory(), {.size = size,
-                                                .alignment = 256,
-                                                .flags = AllocationFlag::CpuVisible,
-                                                .segments = UnpackSegmentList(Settings().shaderCodeSegments)});
+  code.allocation = CreateShaderCodeAllocation(size);
   code.address = code.allocation ? code.allocation->Map() : nullptr;
   code.size = code.address ? size : 0;
   if (!code.address) code.allocation.reset();
   return code.address;
+}
+
+AllocationPtr HwlDevice::CreateShaderCodeAllocation(u32 size) {
+  return CreateAllocation(Memory(), {.size = size,
+                                     .alignment = 256,
+                                     .flags = AllocationFlag::CpuVisible,
+                                     .segments = UnpackSegmentList(Settings().shaderCodeSegments)});
 }
 
 bool HwlDevice::FillMemory(GpuAllocation& allocation, u32 offset, u32 value, u32 dwords) {

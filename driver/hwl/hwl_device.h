@@ -46,12 +46,15 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HwlRasterState& RasterState() { return rasterState_; }
   HwlInitialStateImage& InitialState() { return initialState_; }
   HwlUavCounterMemory& UavCounters() { return uavCounters_; }
+  HwlPipelineManager& Pipelines() { return pipelines_; }
   // What descriptors of nothing point to; mostly null.
   GpuAllocation* NullBuffer() const { return nullBuffer_; }
   // Tessellation needs the third feature tier. Some adapters offer compute shaders below it.
   bool HasStage(StageCode stage) const;
 
   HResult GetGammaCaps(GammaCaps& caps) override;
+  // shader/hwl_shaders.cpp
+  HResult ConstructShader(StageCode stage, bool withStreamOutput, Owned<ShaderObject>& shader) override;
   // resource/hwl_resource.cpp
   HResult ConstructResource(ResourceDesc& desc, bool ownsDesc, Resource*& resource) override;
   bool QueryExtensionSupport() override { return true; }
@@ -61,6 +64,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult DoQueryFeatureC(QueryFeatureCArgs&) override { return HResult::False; }
   HResult QueryComputeLibrarySupport(EnableComputeLibraryArgs&) override { return HResult::False; }
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
+  // For machine code: visible to the CPU, in the segments that the settings name. Null when memory runs out.
+  AllocationPtr CreateShaderCodeAllocation(u32 size);
   // display_sync_registers.cpp
   void ApplyDisplayState(DisplaySyncEvent event) override;
 

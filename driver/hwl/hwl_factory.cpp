@@ -10,7 +10,7 @@
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/resource/usage_tracker.h"
 #include "driver/hwl/variants/variant_devices.h"
-#include "driver/shader/compiler_pool.h"
+#include "driver/hwl/shader/hwl_compiler_pool.h"
 
 namespace qor {
 namespace {
@@ -59,7 +59,7 @@ class HwlFactory final : public HwlFactoryBase {
 
   Owned<CompilerPool> CreateCompilerPool(CoreDevice& device) const override {
     const AdapterChipBlock& chip = device.Device().GetAdapter().Chip();
-    return MakeOwned<CompilerPool>(device, GetCompilePoolConfig(&device.Device(), chip.family, chip.revision));
+    return MakeOwned<HwlCompilerPool>(device, GetHwlCompilePoolConfig(&device.Device(), chip.family, chip.revision));
   }
 };
 

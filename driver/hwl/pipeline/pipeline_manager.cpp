@@ -105,4 +105,9 @@ void HwlPipelineManager::MarkAllSlotsChanged(StageCode stage, TableType type) {
   stageSlots_[ToUnderlying(stage)][ToUnderlying(type)] = ~u64{0};
 }
 
+GpuMemPool* HwlPipelineManager::StagePool(StageCode stage, TableType type) {
+  std::optional<GpuMemPoolSet>& tables = stageTables_[ToUnderlying(stage)];
+  return tables ? tables->Find(type) : nullptr;
+}
+
 }  // namespace qor

@@ -21,7 +21,7 @@ class HwlPipelineManager {
   // Two for each of the four device-wide tables and the six rings.
   static constexpr u32 kReferenceEntries = 2 * (4 + 6);
 
-  explicit HwlPipelineManager(HwlDevice& device) : device_(device) {}
+  explicit HwlPipelineManager(HwlDevice& device) : device_(device), cache_(device) {}
 
   HResult Init();
   void ReemitAll();
@@ -46,6 +46,15 @@ class HwlPipelineManager {
   u32 PixelExportWord() const;
   bool PixelKeepsOrder() const;
   bool PixelClipsLinearAttributes() const;
+
+  HwlStateObjectCache& Cache() { return cache_; }
+  // The tessellation mode that hull and domain instances are made for.
+  u32 HullMode() const { return hullMode_; }
+  // A stage's pool of one of its tables; null when the device or the stage has no such table.
+  GpuMemPool* StagePool(StageCode stage, TableType type);
+  const GpuMemPool& DevicePool(TableType type) const { return *deviceTables_[ToUnderlying(type) - kFirstDevicePool]; }
+  // An instance has put its literal constants into `slot` of its stage's constant buffers.
+  void MarkConstantSlotBound(StageCode stage, u32 slot) { constantSlots_[ToUnderlying(stage)] |= 1u << slot; }
 
   // stage_registers.cpp: the registers that connect the stages, and what the draws need of them.
   void SetPrimitiveTopology(u32 code);
@@ -116,6 +125,8 @@ class HwlPipelineManager {
   HwlStateObjectCache cache_;
   std::array<std::optional<GpuMemPool>, 4> deviceTables_;
   std::array<std::optional<GpuMemPoolSet>, kStageCodeCount> stageTables_;  // of the stages that the device has
+  std::array<u32, kStageCodeCount> constantSlots_{};
+  u32 hullMode_ = 0;
 };
 
 }  // namespace qor

@@ -19,6 +19,9 @@ class HwlConstantBufferSet {
   // The constants from `firstConstant` on, at most `constantCount` of them; a range past the buffer's end is empty.
   void SetBuffer(StageCode stage, u32 slot, const Resource* buffer, u32 firstConstant, u32 constantCount);
   void Commit(StageCode stage, u32 slot);
+  bool Holds(StageCode stage, u32 slot, const GpuAllocation* allocation) const {
+    return entries_[ToUnderlying(stage)][slot].start.allocation == allocation;
+  }
   void CommitAll();
 
   // What AddReferences takes for all stages together.

@@ -79,6 +79,11 @@ class GpuMemPoolSet {
   GpuMemPoolSet(const TableServices& services, StageCode stage, u32 poolCount);
 
   GpuMemPool& Pool(TableType type) { return *pools_[ToUnderlying(type)]; }
+  // Null for a table that the stage does not have.
+  GpuMemPool* Find(TableType type) {
+    const u32 index = ToUnderlying(type);
+    return index < pools_.size() && pools_[index] ? &*pools_[index] : nullptr;
+  }
   void WriteUserData(TableMasks& pending, const UserDataUsage& usage);
   void MarkAllDirty();
 

@@ -1,0 +1,212 @@
+#include "driver/hwl/pipeline/state_object_cache.h"
+
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/shader/fetch_subroutine.h"
+#include "driver/hwl/shader/hwl_shaders.h"
+
+namespace qor {
+namespace {
+
+using CreateInstance = ShaderInstance* (*)(HwlDevice&, const InstanceKey&, const ShaderInstance*, bool);
+
+// By stage code; a compute shader makes its own.
+constexpr CreateInstance kCreateInstance[kStageCodeCount] = {
+    nullptr,
+    CreateVertexInstance,
+    CreateGeometryInstance,
+    CreatePixelInstance,
+    CreateHullInstance,
+    CreateDomainInstance,
+};
+
+const HwlShader& ShaderOf(const InstanceKey& key) { return static_cast<const HwlShader&>(*key.shader); }
+
+// The fields that the last-instance shortcut compares, by kind.
+bool LastKeyMatches(const InstanceKey& last, const InstanceKey& key) {
+  const bool common = last.shader == key.shader && last.derivation == key.derivation && last.variant == key.variant;
+  switch (ShaderOf(key).Stage()) {
+    case StageCode::Vertex:
+    case StageCode::Domain: return common && last.flags == key.flags && last.streamOut == key.streamOut;
+    case StageCode::Hull: return common && last.flags == key.flags;
+    default: return common;
+  }
+}
+
+}  // namespace
+
+void HwlStateObjectCache::DeleteInstance::operator()(ShaderInstance* instance) const { Delete(instance); }
+
+void HwlStateObjectCache::DeleteFetchSubroutine::operator()(HwlFetchSubroutine* subroutine) const {
+  Delete(subroutine);
+}
+
+HwlStateObjectCache::HwlStateObjectCache(HwlDevice& device) : device_(device), lock_(device.Device().IsThreadSafe()) {}
+
+// The vertex instances go first, since they remove their fetch subroutines.
+HwlStateObjectCache::~HwlStateObjectCache() {
+  for (InstanceTable& table : instances_) table.Clear();
+  fetchSubroutines_.Clear();
+}
+
+HResult HwlStateObjectCache::Init() {
+  constexpr HashTableConfig kConfig{.log2BucketCount = 9};
+  for (u32 kind = 0; kind < kStageCodeCount; ++kind) {
+    if (kCreateInstance[kind] && !instances_[kind].Init(kConfig)) return HResult::OutOfMemory;
+  }
+  return fetchSubroutines_.Init(kConfig) ? HResult::Ok : HResult::OutOfMemory;
+}
+
+HwlStateObjectCache::InstanceTable* HwlStateObjectCache::TableOf(StageCode kind) {
+  const u32 index = ToUnderlying(kind);
+  return index < kStageCodeCount && kCreateInstance[index] ? &instances_[index] : nullptr;
+}
+
+bool HwlStateObjectCache::IsShared() const { return device_.Device().Has(DeviceFlag::Shared); }
+
+ShaderInstance* HwlStateObjectCache::FindOrCreate(const InstanceKey& key, bool async) {
+  const HwlShader& shader = ShaderOf(key);
+  InstanceTable* table = TableOf(shader.Stage());
+  if (!table) return nullptr;
+  // One shader's instance for a key is compiled once when the device asks for it; otherwise two threads that miss
+  // together both compile, and the later insertion wins the lookups.
+  Lock* shaderLock =
+      device_.Device().Has(DeviceFlag::Linked) ? &const_cast<HwlShader&>(shader).InstanceLock() : nullptr;
+  if (shaderLock) shaderLock->Enter();
+  ShaderInstance* instance = nullptr;
+  {
+    const LockGuard guard(lock_);
+    instance = table->Find(key);
+  }
+  if (!instance) {
+    instance = kCreateInstance[ToUnderlying(shader.Stage())](device_, key, nullptr, async);
+    if (instance) {
+      const LockGuard guard(lock_);
+      if (Failed(table->Insert(key, instance))) {
+        Delete(instance);
+        instance = nullptr;
+      }
+    }
+  }
+  if (shaderLock) shaderLock->Leave();
+  if (instance && !async) instance->WaitCompile();
+  return instance;
+}
+
+ShaderInstance* HwlStateObjectCache::FindOrCreateLinked(const ShaderObject* parent, const InstanceKey& key) {
+  const HwlShader& shader = ShaderOf(key);
+  InstanceTable* table = TableOf(shader.Stage());
+  if (!table) return nullptr;
+  if (ShaderInstance* instance = table->Find(key)) return instance;
+  const DdiDevice* companion = device_.Device().Companion();
+  if (!parent || !companion) return nullptr;
+  InstanceKey parentKey = key;
+  parentKey.shader = parent;
+  HwlStateObjectCache& parentCache = static_cast<HwlDevice&>(companion->Core()).Pipelines().Cache();
+  const ShaderInstance* parentInstance = parentCache.FindOrCreate(parentKey, false);
+  if (!parentInstance) return nullptr;
+  ShaderInstance* instance = kCreateInstance[ToUnderlying(shader.Stage())](device_, key, parentInstance, false);
+  if (instance && Failed(table->Insert(key, instance))) {
+    Delete(instance);
+    instance = nullptr;
+  }
+  return instance;
+}
+
+namespace {
+
+InstanceKey KeyOf(const HwlShader* shader, u32 variant, u32 flags) {
+  return {.shader = shader, .variant = variant, .flags = flags};
+}
+
+}  // namespace
+
+bool HwlStateObjectCache::GetVertexInstance(HwlShader* shader, VertexVariant variant, bool flag, bool async) {
+  if (!shader) return false;
+  const InstanceKey key = KeyOf(shader, ToUnderlying(variant), flag ? kVertexKeyFlag : 0);
+  return IsShared() ? FindOrCreateLinked(shader->Parent(), key) : FindOrCreate(key, async);
+}
+
+bool HwlStateObjectCache::GetHullInstance(HwlShader* shader, u32 mode, bool async) {
+  if (!shader) return false;
+  constexpr u32 kHullVariant = 1;
+  const InstanceKey key = KeyOf(shader, kHullVariant, mode & 7);
+  return IsShared() ? FindOrCreateLinked(shader->Parent(), key) : FindOrCreate(key, async);
+}
+
+bool HwlStateObjectCache::GetDomainInstance(HwlShader* shader, u32 variant, u32 mode, bool flag, bool async) {
+  if (!shader) return false;
+  const InstanceKey key = KeyOf(shader, variant, (mode & 7) << 2 | (flag ? kDomainKeyFlag : 0));
+  return IsShared() ? FindOrCreateLinked(shader->Parent(), key) : FindOrCreate(key, async);
+}
+
+bool HwlStateObjectCache::GetGeometryInstance(HwlShader* shader, bool flag, bool async) {
+  if (!shader) return false;
+  const InstanceKey key = KeyOf(shader, flag ? 1 : 0, 0);
+  return IsShared() ? FindOrCreateLinked(shader->Parent(), key) : FindOrCreate(key, async);
+}
+
+bool HwlStateObjectCache::GetPixelInstance(HwlShader* shader, bool async) {
+  if (!shader) return false;
+  const InstanceKey key = KeyOf(shader, 0, 0);
+  return IsShared() ? FindOrCreateLinked(shader->Parent(), key) : FindOrCreate(key, async);
+}
+
+ShaderInstance* HwlStateObjectCache::Lookup(const InstanceKey& key) {
+  if (!key.shader) return nullptr;
+  HwlShader& shader = const_cast<HwlShader&>(ShaderOf(key));
+  ShaderInstance* last = shader.LastInstance();
+  if (device_.Settings().lastInstanceShortcut && last && LastKeyMatches(last->Key(), key)) {
+    last->WaitCompile();
+    return last->IsReady() ? last : nullptr;
+  }
+  ShaderInstance* instance = IsShared() ? FindOrCreateLinked(shader.Parent(), key) : FindOrCreate(key, false);
+  shader.SetLastInstance(instance);
+  // An instance whose compile failed on a worker stays in the table, and is never drawn with.
+  return instance && instance->IsReady() ? instance : nullptr;
+}
+
+void HwlStateObjectCache::RemoveShaderInstances(const ShaderObject& shader, StageCode kind) {
+  InstanceTable* table = TableOf(kind);
+  if (!table) return;
+  const auto matches = [&](const InstanceKey& key) { return key.shader == &shader; };
+  if (IsShared()) return table->RemoveIf(matches);
+  const LockGuard guard(lock_);
+  table->RemoveIf(matches);
+}
+
+void HwlStateObjectCache::RemoveStreamOutUsers(const void* streamOut) {
+  const auto matches = [&](const InstanceKey& key) { return key.streamOut == streamOut; };
+  for (StageCode kind : {StageCode::Vertex, StageCode::Domain}) {
+    InstanceTable* table = TableOf(kind);
+    if (IsShared()) {
+      table->RemoveIf(matches);
+      continue;
+    }
+    const LockGuard guard(lock_);
+    table->RemoveIf(matches);
+  }
+}
+
+void HwlStateObjectCache::RemoveFetchSubroutines(const VertexInstance& instance) {
+  fetchSubroutines_.RemoveIf([&](const FetchSubroutineKey& key) { return key.vertexInstance == &instance; });
+}
+
+void HwlStateObjectCache::RemoveFetchSubroutines(const ElementLayout& layout) {
+  fetchSubroutines_.RemoveIf([&](const FetchSubroutineKey& key) { return key.inputLayout == &layout; });
+}
+
+HwlFetchSubroutine* HwlStateObjectCache::FindOrCreateFetchSubroutine(const ElementLayout& layout,
+                                                                     const VertexInstance& instance) {
+  const FetchSubroutineKey key{&layout, &instance};
+  if (HwlFetchSubroutine* subroutine = fetchSubroutines_.Find(key)) return subroutine;
+  Owned<HwlFetchSubroutine> subroutine = MakeOwned<HwlFetchSubroutine>(device_, layout, instance);
+  // A subroutine that could not be built is not handed out: the draw that needs it is skipped, and the next one tries
+  // again.
+  if (!subroutine || Failed(subroutine->Build())) return nullptr;
+  if (Failed(fetchSubroutines_.Insert(key, subroutine.get()))) return nullptr;
+  return subroutine.release();
+}
+
+}  // namespace qor

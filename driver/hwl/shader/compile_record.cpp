@@ -1,0 +1,172 @@
+#include "driver/hwl/shader/compile_record.h"
+
+#include <bit>
+
+#include "compiler/api/entry.h"
+#include "driver/front/settings/compile_config.h"
+#include "driver/hwl/variants/variant_words.h"
+
+namespace qor {
+namespace {
+
+using namespace sc;
+
+// The sizes of the device's tables, which the compiler's layout must not exceed.
+constexpr u32 kResourceTableEntries = 128;
+constexpr u32 kSamplerTableEntries = 16;
+constexpr u32 kConstantBufferTableEntries = 20;
+constexpr u32 kUavTableEntries = 64;
+// A vertex program's first two user-data registers hold the draw's base vertex and start instance.
+constexpr u32 kVertexDrawRegisters = 2;
+constexpr u32 kReservedVectorRegisters = 4;
+
+// What the configuration's two creation flags and its few switches ask of every compile.
+void SetOptions(const HwlCompilePoolConfig& config, const CompileRecordShader* shader, SCOptionWords& options) {
+  const auto set = [&](SCOptionFlag flag, bool on = true) { SCSetOptionBit(options, flag, on); };
+  set(SCOption_C0);
+  if (!shader || !shader->keepOptimizations) {
+    for (SCOptionFlag flag : {SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) set(flag);
+  }
+  set(SCOption_MINIMIZE_MEMORY, config.setting449);
+  set(SCOption_IGNORE_CONSERVATIVE_DEPTH_CLAMP, config.setting257);
+  set(SCOption_DISABLE_LOOP_UNROLLING, config.setting280);
+  set(SCOption_DISABLE_SCRATCH_TO_ARRAY, config.setting281);
+  set(SCOption_USE_NONIEEE_OP, config.setting282);
+  set(SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD);
+  set(SCOption_TAMU_ANISO_CONTROL_FILTERING, config.anisoDegree >= 2);
+  set(SCOption_DISABLE_PEEPHOLE_ON_SMALL_SHADERS);
+  if (config.family != ChipFamily::F110) {
+    set(SCOption_TAMU_DISABLE_INDEXED_RESOURCE_TYPE_CHECK);
+    set(SCOption_TAMU_DS_OFFSET_FOLDING);
+  }
+  set(SCOption_TAMU_USE_MUBUF_FOR_RAW_BUFFERS);
+  set(SCOption_FORCE_FRACT_RTZ, config.compilerFlag1);
+  set(SCOption_USE_LEGACY_LOG_EXP, config.compilerFlag0);
+  ApplyVariantCompileFlags(config.family, config.revision, options);
+  for (size_t i = 0; i < options.size(); ++i) {
+    options[i] = (config.optionValues[i] & config.optionMasks[i]) | (options[i] & ~config.optionMasks[i]);
+  }
+}
+
+void SetLimits(const HwlCompilePoolConfig& config, const CompileRecordShader* shader, SCChipInfo& chip) {
+  chip.waveSize = config.waveSize;
+  chip.shaderEngineCount = config.engineCount;
+  chip.vgprLimit = config.vectorRegisterCount;
+  chip.sgprLimit = config.scalarRegisterCount;
+  chip.userDataLimit = config.userDataRegisterCount;
+  if (config.vectorRegisterLimit != 0) chip.vgprLimit = std::min(config.vectorRegisterLimit, chip.vgprLimit);
+  if (config.scalarRegisterLimit != 0) chip.sgprLimit = std::min(config.scalarRegisterLimit, chip.sgprLimit);
+  if (!shader) return;
+  if (shader->reserveVectorRegisters) chip.vgprLimit -= kReservedVectorRegisters;
+  if (config.vectorRegisterLimit == 0 && shader->vectorRegisterLimit != 0) chip.vgprLimit = shader->vectorRegisterLimit;
+}
+
+// The device's tables move whenever they change, so a user-data register can hold a table's address but never that
+// of a descriptor inside one: the layout always uses tables.
+Flags<SCLayoutFlag> LayoutFlags(const HwlCompilePoolConfig& config) {
+  Flags<SCLayoutFlag> flags = SCLayoutFlag::TablesInRegisters;
+  if (config.shortImageDescriptors) flags.Set(SCLayoutFlag::SevenDwordDescriptors);
+  return flags;
+}
+
+}  // namespace
+
+CompileRecord::CompileRecord(const CompileRecord& other) : input(other.input), chip(other.chip) {
+  input.chipInfo = &chip;
+  DetachEntryArrays();
+}
+
+CompileRecord& CompileRecord::operator=(const CompileRecord& other) {
+  if (this == &other) return *this;
+  input = other.input;
+  chip = other.chip;
+  input.chipInfo = &chip;
+  DetachEntryArrays();
+  return *this;
+}
+
+void CompileRecord::DetachEntryArrays() {
+  chip.userData = {};
+  chip.copyShaderUserData = {};
+}
+
+void InitCompileRecord(const HwlCompilePoolConfig& config, StageCode kind, std::span<const u32> program,
+                       CompileRecord& record, const CompileRecordShader* shader) {
+  record.input = SCCompileInput{.program = program, .chipInfo = &record.chip};
+  record.chip = SCChipInfo{};
+  SCChipInfo& chip = record.chip;
+  SetLimits(config, shader, chip);
+  chip.firstUserDataRegister = kind == StageCode::Vertex ? kVertexDrawRegisters : 0;
+  chip.resourceTable.entryCount = kResourceTableEntries;
+  chip.samplerTable.entryCount = kSamplerTableEntries;
+  chip.constantBufferTable.entryCount = kConstantBufferTableEntries;
+  chip.uavTable.entryCount = kUavTableEntries;
+
+  if (config.setting359 == 0) chip.flags.Set(SCChipFlag::Flag5);
+  chip.layoutFlags = LayoutFlags(config);
+  if (config.setting437 & 1) chip.flags.Set(SCChipFlag::Flag2);
+  if (config.setting440) chip.flags.Set(SCChipFlag::CompactBufferDescriptors);
+
+  SCTuning& tuning = chip.tuning;
+  const auto& words = config.settings455To462;
+  tuning.schedulerVgprLimit = words[0];
+  tuning.schedulerSgprLimit = words[1];
+  tuning.schedulerMode = SCSchedulerMode(words[2]);
+  tuning.vectorMemoryBurst = words[3];
+  tuning.scalarMemoryBurst = words[4];
+  tuning.ldsBurst = words[5];
+  tuning.vectorMemoryLimit = words[6];
+  tuning.scalarMemoryLimit = words[7];
+
+  chip.constantDataBuffer = config.shaderConstantsSlot;
+  chip.sampleInfoBuffer = config.sampleDataSlot;
+  chip.samplePositionBuffer = config.samplePositionsSlot;
+  chip.integerAndBooleanBuffer = config.resourceTableSlot;
+  chip.tessellationBuffer = config.tessellationConstantsSlot;
+  chip.groupCountBuffer = config.tessellationConstantsSlot;
+
+  if (shader && shader->pixelOption6) {
+    constexpr SCCachePolicy kCoherent = SCCachePolicy::Coherent;
+    chip.cachePolicies = {kCoherent, kCoherent, kCoherent, kCoherent, kCoherent, kCoherent, kCoherent, kCoherent};
+  }
+  SetOptions(config, shader, record.input.optionFlags);
+}
+
+void ClearStreamOutDecl(SCChipInfo& chip) {
+  chip.flags.Clear(SCChipFlag::StreamOutput);
+  chip.streamOut = {};
+}
+
+// Each declaration takes its place in its buffer after the components of the declarations before it.
+void ApplyStreamOutDecl(const StreamOutDecl& decl, SCChipInfo& chip) {
+  ClearStreamOutDecl(chip);
+  chip.flags.Set(SCChipFlag::StreamOutput);
+  SCStreamOutInfo& info = chip.streamOut;
+  if (decl.rasterizedStream == StreamOutDecl::kNoRasterizedStream) {
+    info.rasterizedStreamMode = SCRasterizedStreamMode::None;
+    info.rasterizedStream = StreamOutDecl::kNoRasterizedStream;
+  } else {
+    info.rasterizedStreamMode = SCRasterizedStreamMode::One;
+    info.rasterizedStream = decl.rasterizedStream;
+  }
+  std::array<u32, kMaxStreamOutBuffers> offsets{};
+  for (const StreamOutDecl::Entry& entry : decl.entries) {
+    if (info.declarationCount == info.declarations.size() || entry.outputSlot >= kMaxStreamOutBuffers) break;
+    u32& offset = offsets[entry.outputSlot];
+    info.declarations[info.declarationCount++] = {.outputRegister = entry.outputRegister,
+                                                  .bufferOffset = offset,
+                                                  .buffer = entry.outputSlot,
+                                                  .componentMask = entry.componentMask,
+                                                  .stream = entry.stream};
+    // A gap's mask counts components rather than naming them.
+    if (entry.outputRegister == StreamOutDecl::kGap) {
+      const u32 mask = entry.componentMask;
+      offset += mask == 0 ? 0 : mask == 1 ? 1 : mask < 4 ? 2 : mask < 8 ? 3 : 4;
+    } else {
+      offset += u32(std::popcount(entry.componentMask & 0xF));
+    }
+  }
+  for (u32 i = 0; i < kMaxStreamOutBuffers; ++i) info.strides[i] = decl.strides[i] & 0x3FF;
+}
+
+}  // namespace qor

@@ -1,0 +1,60 @@
+// What a shader object gives the compiler: its program, and the description of the chip and of the pipeline around it.
+#pragma once
+
+#include <span>
+
+#include "compiler/api/chip_info.h"
+#include "compiler/api/compile_input.h"
+#include "driver/hwl/stage_code.h"
+
+namespace qor {
+
+struct HwlCompilePoolConfig;
+
+// A shader keeps one, filled when it is created; each instance compiles a private copy, which it changes for its
+// configuration.
+struct CompileRecord {
+  CompileRecord() = default;
+  // The copy points to its own chip description, and has no entry arrays of the original.
+  CompileRecord(const CompileRecord& other);
+  CompileRecord& operator=(const CompileRecord& other);
+
+  // The arrays that the instance's preparation attached: the compile output keeps them.
+  void DetachEntryArrays();
+
+  sc::SCCompileInput input;
+  sc::SCChipInfo chip{};
+};
+
+// The shader's switches that change its compile.
+struct CompileRecordShader {
+  bool reserveVectorRegisters = false;  // four vector registers stay free for the driver
+  bool keepOptimizations = false;
+  bool pixelOption6 = false;
+  u32 vectorRegisterLimit = 0;  // 0: that of the configuration
+};
+
+// Everything that depends on neither the instance nor the program; `program` is the QORIL that is compiled.
+void InitCompileRecord(const HwlCompilePoolConfig& config, StageCode kind, std::span<const u32> program,
+                       CompileRecord& record, const CompileRecordShader* shader);
+
+// A stream-output object's declarations, as the compiler takes them; or none.
+struct StreamOutDecl {
+  struct Entry {
+    u32 stream;
+    u32 outputSlot;
+    u32 outputRegister;  // kGap for a gap
+    u32 componentMask;
+  };
+  static constexpr u32 kGap = UINT32_MAX;
+  static constexpr u32 kNoRasterizedStream = UINT32_MAX;
+
+  std::span<const Entry> entries;
+  std::array<u32, sc::kMaxStreamOutBuffers> strides{};  // in dwords
+  u32 rasterizedStream = kNoRasterizedStream;
+};
+
+void ApplyStreamOutDecl(const StreamOutDecl& decl, sc::SCChipInfo& chip);
+void ClearStreamOutDecl(sc::SCChipInfo& chip);
+
+}  // namespace qor

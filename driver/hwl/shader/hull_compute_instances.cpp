@@ -1,0 +1,168 @@
+// Hull instances, one for each tessellation mode, and the one instance of each compute shader.
+#include <bit>
+#include <cstring>
+
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/shader/hwl_shaders.h"
+#include "driver/pm4/pipeline_fields.h"
+
+namespace qor {
+namespace {
+
+using pm4::ContextReg;
+using pm4::HwStage;
+using pm4::ShReg;
+using pm4::StageField;
+using pm4::StageReg;
+using sc::SCChipFlag;
+
+constexpr ReferenceKind kHullCode = ReferenceKind(125);
+constexpr ReferenceKind kComputeCode = ReferenceKind(126);
+constexpr u32 kRegisterWrite = pm4::SetRegsDwords(1);
+
+namespace tessellation_word {
+inline constexpr BitField kDomain{0, 2};
+inline constexpr BitField kPartitioning{2, 3};
+inline constexpr BitField kTopology{5, 3};
+inline constexpr BitField kDistributionMode{10, 4};
+inline constexpr BitField kSetting375{14};
+inline constexpr BitField kOffchipMode{17, 2};
+}  // namespace tessellation_word
+
+namespace compute_limits {
+inline constexpr BitField kWaves{0, 6};
+inline constexpr BitField kGroups{12, 4};
+inline constexpr BitField kLockThreshold{18, 4};
+inline constexpr BitField kOneWavePerUnit{22};
+}  // namespace compute_limits
+
+void SetFlag(sc::SCChipInfo& chip, SCChipFlag flag, bool on) {
+  if (on) {
+    chip.flags.Set(flag);
+  } else {
+    chip.flags.Clear(flag);
+  }
+}
+
+}  // namespace
+
+ShaderInstance* CreateHullInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
+                                   bool async) {
+  if (key.derivation & 0xFFFFFFFF) return nullptr;
+  const auto& shader = static_cast<const HwlShader&>(*key.shader);
+  Owned<HullInstance> instance = MakeOwned<HullInstance>(device, key);
+  if (!instance || !instance->Compile(shader.Record(), parent, async)) return nullptr;
+  return instance.release();
+}
+
+HullInstance::HullInstance(HwlDevice& device, const InstanceKey& key)
+    : ShaderInstance(device, StageCode::Hull, key, StageReg(HwStage::Hull, StageField::UserData)) {}
+
+HullInstance::~HullInstance() {
+  CancelCompile();
+  UnbindConstantData(StageCode::Hull);
+}
+
+bool HullInstance::PrepareCompile(CompileRecord& record) {
+  if (!ShaderInstance::PrepareCompile(record)) return false;
+  sc::SCChipInfo& chip = record.chip;
+  chip.hardwareStage = sc::SCHardwareStage::Hull;
+  const i32 mode = SignExtend(Key().flags, 3);
+  SetFlag(chip, SCChipFlag::DynamicOffchipTessellation, mode == 1);
+  SetFlag(chip, SCChipFlag::OffchipTessellation, mode == 2);
+  SetFlag(chip, SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
+  return true;
+}
+
+bool HullInstance::FinishCompile(const CompileRecord& record) {
+  if (!ShaderInstance::FinishCompile(record)) return false;
+  using namespace tessellation_word;
+  const SettingsBlock& settings = Device().Settings();
+  const sc::SCHullResult& hull = Hull();
+  programWord_ = ProgramWord(Output(), 0);
+  tessellationWord_ = kDomain(hull.domain) | kPartitioning(hull.partitioning) | kTopology(hull.outputTopology) |
+                      kSetting375(settings.setting375 & 1);
+  if (record.chip.flags.Has(SCChipFlag::DynamicOffchipTessellation)) {
+    kDistributionMode.Set(tessellationWord_, settings.onChipTessellationLimit);
+  } else if (record.chip.flags.Has(SCChipFlag::OffchipTessellation) && settings.variantB) {
+    kOffchipMode.Set(tessellationWord_, settings.setting411);
+  }
+  minFactor_ = 1.0f;
+  const float limit = settings.onChipTessellationFactor;
+  maxFactor_ = hull.maxTessFactor == 0.0f ? limit : std::min(hull.maxTessFactor, limit);
+  return true;
+}
+
+void HullInstance::Bind() {
+  constexpr u32 kWrites = 6;
+  HwlCmdBuffer& stream = Device().Commands();
+  stream.Reserve(kWrites * kRegisterWrite, 1);
+  ReferenceCode(kHullCode, Code());
+  WriteProgramAddress(StageReg(HwStage::Hull, StageField::ProgramLow), CodeAddress());
+  stream.SetShRegs(StageReg(HwStage::Hull, StageField::Resources1), {programWord_, Output().resourceWord2});
+  stream.SetContextReg(ContextReg::MinTessellationFactor, std::bit_cast<u32>(minFactor_));
+  stream.SetContextReg(ContextReg::MaxTessellationFactor, std::bit_cast<u32>(maxFactor_));
+  BindConstantData(StageCode::Hull);
+}
+
+ComputeInstance::ComputeInstance(HwlDevice& device, const HwlShader& shader)
+    : ShaderInstance(device, StageCode::Compute, {.shader = &shader}, ShReg::ComputeUserData), shader_(shader) {}
+
+ComputeInstance::~ComputeInstance() {
+  CancelCompile();
+  UnbindConstantData(StageCode::Compute);
+}
+
+bool ComputeInstance::PrepareCompile(CompileRecord& record) {
+  if (!ShaderInstance::PrepareCompile(record)) return false;
+  sc::SCChipInfo& chip = record.chip;
+  chip.hardwareStage = sc::SCHardwareStage::Compute;
+  if (shader_.Options().Has(ShaderOption::DebugArrays)) {
+    chip.flags.Set(SCChipFlag::Debuggable);
+    if (shader_.Options().Has(ShaderOption::DebugInfo)) chip.flags.Set(SCChipFlag::DebugInfo);
+  }
+  return true;
+}
+
+bool ComputeInstance::FinishCompile(const CompileRecord& record) {
+  if (!ShaderInstance::FinishCompile(record)) return false;
+  const SettingsBlock& settings = Device().Settings();
+  programWord1_ = ProgramWord(Output(), 0);
+  for (u32 i = 0; i < groupSize_.size(); ++i) groupSize_[i] = std::max(Output().compute.groupSize[i] & 0xFFFF, 1u);
+  if (shader_.Options().Has(ShaderOption::DebugArrays)) {
+    // A debugger's code keeps a vector register of its own.
+    using pm4::program_resources1::kVectorGranules;
+    kVectorGranules.Set(programWord1_, kVectorGranules.Get(programWord1_) + 1);
+    GpuAllocation* code = Code();
+    const void* bytes = code ? code->Map() : nullptr;
+    if (!bytes || !codeCopy_.Resize(code->GetSize())) return false;
+    std::memcpy(codeCopy_.data(), bytes, codeCopy_.size());
+    code->Unmap();
+  }
+  programWord2_ = Output().resourceWord2;
+  const u32 threads = groupSize_[0] * groupSize_[1] * groupSize_[2];
+  Device().AdjustComputeProgramWord(programWord2_, threads);
+
+  using namespace compute_limits;
+  limitsWord_ = kWaves(std::min(settings.computeWaveLimit, kWaves.Max())) |
+                kGroups(std::min(settings.computeGroupLimit, kGroups.Max())) |
+                kLockThreshold(settings.computeLockThreshold >> 2);
+  const bool oneWave = settings.setting389 == 1 || (settings.setting389 != 2 && ((threads + 63) & 0xC0) == 0);
+  kOneWavePerUnit.Set(limitsWord_, oneWave);
+  return true;
+}
+
+void ComputeInstance::Bind() {
+  constexpr u32 kWrites = 4;
+  HwlCmdBuffer& stream = Device().Commands();
+  stream.Reserve(kWrites * kRegisterWrite + pm4::SetRegsDwords(3), 1);
+  ReferenceCode(kComputeCode, Code());
+  stream.SetShReg(ShReg::ComputeProgram, u32(CodeAddress() >> 8));
+  stream.SetShRegs(ShReg::ComputeResources, {programWord1_, programWord2_});
+  stream.SetShRegs(ShReg::ComputeGroupSize, groupSize_);
+  stream.SetShReg(ShReg::ComputeLimits, limitsWord_);
+  BindConstantData(StageCode::Compute);
+}
+
+}  // namespace qor

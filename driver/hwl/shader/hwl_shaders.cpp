@@ -1,0 +1,157 @@
+#include "driver/hwl/shader/hwl_shaders.h"
+
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/shader/hwl_compiler_pool.h"
+
+namespace qor {
+namespace {
+
+// When shaders make their first instances: all of them, only the likeliest, or none before they are drawn.
+enum class PrecompileMode : u32 { AllVariants = 0, AtDrawTime = 1, FirstVariant = 2 };
+
+PrecompileMode PrecompileModeOf(const HwlDevice& device) {
+  return PrecompileMode(device.Settings().shaderPrecompileMode);
+}
+
+}  // namespace
+
+HwlShader::HwlShader(HwlDevice& device, StageCode stage) : ShaderObject(device, stage) {}
+
+// Each kind's destructor has taken its instances out of the cache.
+HwlShader::~HwlShader() = default;
+
+HwlDevice& HwlShader::Hardware() const { return static_cast<HwlDevice&>(device_); }
+
+std::span<const u32> HwlShader::Program() const {
+  const ShaderObject* source = Linked() ? Linked() : this;
+  return source->Il();
+}
+
+HwlStateObjectCache& HwlShader::Cache() const { return Hardware().Pipelines().Cache(); }
+
+HwlCompilerPool& HwlShader::Pool() const { return static_cast<HwlCompilerPool&>(Hardware().Compilers()); }
+
+CompileRecordShader HwlShader::RecordSwitches() const {
+  return {.reserveVectorRegisters = Options().Has(ShaderOption::Option2),
+          .keepOptimizations = Options().Has(ShaderOption::Option5),
+          .pixelOption6 = Options().Has(ShaderOption::Option6),
+          .vectorRegisterLimit = ClientValues()[0]};
+}
+
+HResult HwlShader::HardwareCompile(const ShaderCreateDesc&) {
+  const CompileRecordShader switches = RecordSwitches();
+  // Only the pixel and compute kinds give the record their own switches.
+  const bool withSwitches = Stage() == StageCode::Pixel || Stage() == StageCode::Compute;
+  Pool().InitCompileRecord(Stage(), Program(), record_, withSwitches ? &switches : nullptr);
+  if (PrecompileModeOf(Hardware()) == PrecompileMode::AtDrawTime) return HResult::Ok;
+  return CreateInstances();
+}
+
+bool HwlShader::CountAndChooseAsync() { return Pool().CountShader() != nullptr; }
+
+HwlVertexShader::~HwlVertexShader() { Cache().RemoveShaderInstances(*this, StageCode::Vertex); }
+
+HResult HwlVertexShader::CreateInstances() {
+  const bool async = CountAndChooseAsync();
+  HwlStateObjectCache& cache = Cache();
+  if (!cache.GetVertexInstance(this, VertexVariant::Vertex, false, async)) return HResult::Fail;
+  if (PrecompileModeOf(Hardware()) != PrecompileMode::AllVariants) return HResult::Ok;
+  const bool offChip = Hardware().Settings().offChipGeometryOnly;
+  if (!cache.GetVertexInstance(this, VertexVariant::Export, !offChip, async)) return HResult::Fail;
+  if (Hardware().Device().Kind() >= RuntimeKind::Tier3 &&
+      !cache.GetVertexInstance(this, VertexVariant::Local, false, async)) {
+    return HResult::Fail;
+  }
+  return HResult::Ok;
+}
+
+HwlGeometryShader::~HwlGeometryShader() { Cache().RemoveShaderInstances(*this, StageCode::Geometry); }
+
+HResult HwlGeometryShader::CreateInstances() {
+  const bool async = CountAndChooseAsync();
+  const bool onChip = !Hardware().Settings().offChipGeometryOnly;
+  return Cache().GetGeometryInstance(this, onChip, async) ? HResult::Ok : HResult::Fail;
+}
+
+HwlPixelShader::~HwlPixelShader() { Cache().RemoveShaderInstances(*this, StageCode::Pixel); }
+
+HResult HwlPixelShader::CreateInstances() {
+  return Cache().GetPixelInstance(this, CountAndChooseAsync()) ? HResult::Ok : HResult::Fail;
+}
+
+PixelInstance* HwlPixelShader::GetDefaultInstance() {
+  if (!defaultInstance_) (void)Cache().GetPixelInstance(this, false);
+  if (!defaultInstance_) return nullptr;
+  defaultInstance_->WaitCompile();
+  return defaultInstance_->IsReady() ? defaultInstance_ : nullptr;
+}
+
+HwlHullShader::~HwlHullShader() { Cache().RemoveShaderInstances(*this, StageCode::Hull); }
+
+HResult HwlHullShader::CreateInstances() {
+  const bool async = CountAndChooseAsync();
+  return Cache().GetHullInstance(this, Hardware().Pipelines().HullMode(), async) ? HResult::Ok : HResult::Fail;
+}
+
+HwlDomainShader::~HwlDomainShader() { Cache().RemoveShaderInstances(*this, StageCode::Domain); }
+
+// The vertex-stage variant first; with every variant asked for, the export stage's too.
+HResult HwlDomainShader::CreateInstances() {
+  const bool async = CountAndChooseAsync();
+  HwlStateObjectCache& cache = Cache();
+  const u32 mode = Hardware().Pipelines().HullMode();
+  if (!cache.GetDomainInstance(this, ToUnderlying(DomainVariant::Vertex), mode, false, async)) return HResult::Fail;
+  if (PrecompileModeOf(Hardware()) != PrecompileMode::AllVariants) return HResult::Ok;
+  const bool onChip = !Hardware().Settings().offChipGeometryOnly;
+  return cache.GetDomainInstance(this, ToUnderlying(DomainVariant::Export), mode, onChip, async) ? HResult::Ok
+                                                                                                 : HResult::Fail;
+}
+
+HwlComputeShader::~HwlComputeShader() = default;
+
+HResult HwlComputeShader::CreateInstances() {
+  const bool async = CountAndChooseAsync();
+  if (Hardware().Device().Has(DeviceFlag::Shared)) {
+    auto* parent = static_cast<HwlComputeShader*>(const_cast<ShaderObject*>(Linked()));
+    const ShaderInstance* parentInstance = parent ? parent->GetDefaultInstance() : nullptr;
+    return parentInstance && CreateInstance(parentInstance, false) ? HResult::Ok : HResult::Fail;
+  }
+  return GetDefaultInstance(async) ? HResult::Ok : HResult::Fail;
+}
+
+ComputeInstance* HwlComputeShader::GetDefaultInstance(bool async) {
+  if (!defaultInstance_) {
+    const LockGuard guard(lock_);
+    if (!defaultInstance_) (void)CreateInstance(nullptr, async);
+  }
+  if (!defaultInstance_) return nullptr;
+  if (async) return defaultInstance_.get();
+  defaultInstance_->WaitCompile();
+  return defaultInstance_->IsReady() ? defaultInstance_.get() : nullptr;
+}
+
+bool HwlComputeShader::CreateInstance(const ShaderInstance* parent, bool async) {
+  Owned<ComputeInstance> instance = MakeOwned<ComputeInstance>(Hardware(), *this);
+  if (instance && instance->Compile(Record(), parent, async)) defaultInstance_ = std::move(instance);
+  return defaultInstance_ != nullptr;
+}
+
+HResult ConstructHwlShader(HwlDevice& device, StageCode stage, Owned<ShaderObject>& shader) {
+  switch (stage) {
+    case StageCode::Compute: shader = MakeOwned<HwlComputeShader>(device); break;
+    case StageCode::Vertex: shader = MakeOwned<HwlVertexShader>(device); break;
+    case StageCode::Geometry: shader = MakeOwned<HwlGeometryShader>(device); break;
+    case StageCode::Pixel: shader = MakeOwned<HwlPixelShader>(device); break;
+    case StageCode::Hull: shader = MakeOwned<HwlHullShader>(device); break;
+    case StageCode::Domain: shader = MakeOwned<HwlDomainShader>(device); break;
+  }
+  return shader ? HResult::Ok : HResult::OutOfMemory;
+}
+
+HResult HwlDevice::ConstructShader(StageCode stage, bool, Owned<ShaderObject>& shader) {
+  return ConstructHwlShader(*this, stage, shader);
+}
+
+}  // namespace qor

@@ -1,0 +1,123 @@
+// The hardware layer's shader objects: each fills its compile record once and asks for the instances that it is
+// first drawn with; the pipeline manager asks for the rest at draw time.
+#pragma once
+
+#include "driver/hwl/shader/compile_record.h"
+#include "driver/hwl/shader/instances.h"
+#include "driver/shader/shader_object.h"
+
+namespace qor {
+
+class HwlCompilerPool;
+
+class HwlShader : public ShaderObject {
+ public:
+  HwlShader(HwlDevice& device, StageCode stage);
+  ~HwlShader() override;
+
+  HwlDevice& Hardware() const;
+  // The shader's own, which instances copy.
+  const CompileRecord& Record() const { return record_; }
+  // The program that is compiled: the shader's, or that of the shader it is linked to.
+  std::span<const u32> Program() const;
+  // Of a shared device: the companion device's shader whose instances this one's follow.
+  const ShaderObject* Parent() const { return Linked(); }
+  // The instance that the pipeline manager last looked up.
+  ShaderInstance* LastInstance() const { return lastInstance_; }
+  void SetLastInstance(ShaderInstance* instance) { lastInstance_ = instance; }
+  // Taken by the cache when the device serialises instance creation per shader.
+  CheckedLock& InstanceLock() { return lock_; }
+  // The stream output that the vertex or domain instances of a key write, as the compiler takes it.
+  virtual StreamOutDecl StreamOut() const { return {}; }
+  CompileRecordShader RecordSwitches() const;
+
+ protected:
+  HResult HardwareCompile(const ShaderCreateDesc& desc) final;
+  // The instances that the shader is made with. Settings may leave them all to draw time.
+  virtual HResult CreateInstances() = 0;
+  // Counts the shader; true when its instances compile on the workers.
+  bool CountAndChooseAsync();
+  HwlStateObjectCache& Cache() const;
+  HwlCompilerPool& Pool() const;
+
+ private:
+  CompileRecord record_;
+  ShaderInstance* lastInstance_ = nullptr;
+};
+
+class HwlVertexShader final : public HwlShader {
+ public:
+  explicit HwlVertexShader(HwlDevice& device) : HwlShader(device, StageCode::Vertex) {}
+  ~HwlVertexShader() override;
+
+ private:
+  HResult CreateInstances() override;
+};
+
+class HwlGeometryShader final : public HwlShader {
+ public:
+  explicit HwlGeometryShader(HwlDevice& device) : HwlShader(device, StageCode::Geometry) {}
+  ~HwlGeometryShader() override;
+
+  // Stream output comes with the stream-output state object, which a geometry shader of this road cannot take yet:
+  // creating one with declarations fails.
+  bool HasStreamOutput() const { return false; }
+
+ private:
+  HResult CreateInstances() override;
+};
+
+class HwlPixelShader final : public HwlShader {
+ public:
+  explicit HwlPixelShader(HwlDevice& device) : HwlShader(device, StageCode::Pixel) {}
+  ~HwlPixelShader() override;
+
+  // The instance without a draw-time key; its compile has finished. Null when it cannot be made.
+  PixelInstance* GetDefaultInstance();
+  void SetDefaultInstance(PixelInstance* instance) { defaultInstance_ = instance; }
+
+ private:
+  HResult CreateInstances() override;
+
+  PixelInstance* defaultInstance_ = nullptr;  // the cache's
+};
+
+class HwlHullShader final : public HwlShader {
+ public:
+  explicit HwlHullShader(HwlDevice& device) : HwlShader(device, StageCode::Hull) {}
+  ~HwlHullShader() override;
+
+ private:
+  HResult CreateInstances() override;
+};
+
+class HwlDomainShader final : public HwlShader {
+ public:
+  explicit HwlDomainShader(HwlDevice& device) : HwlShader(device, StageCode::Domain) {}
+  ~HwlDomainShader() override;
+
+ private:
+  HResult CreateInstances() override;
+};
+
+class HwlComputeShader final : public HwlShader {
+ public:
+  explicit HwlComputeShader(HwlDevice& device) : HwlShader(device, StageCode::Compute) {}
+  ~HwlComputeShader() override;
+
+  // Its one instance, made on first use; unless `async`, its compile has finished. Null when it cannot be made.
+  ComputeInstance* GetDefaultInstance(bool async = false);
+  ComputeInstance* DefaultInstance() const { return defaultInstance_.get(); }
+
+ private:
+  HResult CreateInstances() override;
+  // Made from the companion device's instance on a shared device.
+  bool CreateInstance(const ShaderInstance* parent, bool async);
+
+  Owned<ComputeInstance> defaultInstance_;
+};
+
+// The hardware layer's class for `stage`, not yet initialised.
+HResult ConstructHwlShader(HwlDevice& device, StageCode stage, Owned<ShaderObject>& shader);
+
+}  // namespace qor

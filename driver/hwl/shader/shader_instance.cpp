@@ -1,0 +1,248 @@
+#include "driver/hwl/shader/shader_instance.h"
+
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/shader/hwl_compiler_pool.h"
+#include "driver/pm4/pipeline_fields.h"
+
+namespace qor {
+
+namespace {
+
+using sc::SCUserDataType;
+
+// Where the user data of each table kind points: the stage's pool of that table, or one of the device's.
+struct TableOfEntry {
+  SCUserDataType type;
+  TableType table;
+  bool perStage;
+};
+
+constexpr TableOfEntry kTablesOfEntries[] = {
+    {SCUserDataType::ResourceTable, TableType::Views, true},
+    {SCUserDataType::SamplerTable, TableType::Samplers, true},
+    {SCUserDataType::ConstantBufferTable, TableType::ConstantBuffers, true},
+    {SCUserDataType::VertexBufferTable, TableType::VertexBuffers, true},
+    {SCUserDataType::StreamOutTable, TableType::StreamOutBuffers, false},
+    {SCUserDataType::RingTable, TableType::Rings, false},
+};
+
+const TableOfEntry* FindTableOf(SCUserDataType type) {
+  for (const TableOfEntry& row : kTablesOfEntries) {
+    if (row.type == type) return &row;
+  }
+  return nullptr;
+}
+
+// Views and UAVs are tracked in pairs of slots: bit i of a mask stands for slots 2i and 2i + 1.
+template <typename Used>
+u64 PairMask(Used used) {
+  u64 mask = 0;
+  for (u32 i = 0; i < 64; ++i) {
+    if (used(2 * i) || used(2 * i + 1)) mask |= u64{1} << i;
+  }
+  return mask;
+}
+
+HwlCompilerPool& PoolOf(HwlDevice& device) { return static_cast<HwlCompilerPool&>(device.Compilers()); }
+
+}  // namespace
+
+ShaderInstance::ShaderInstance(HwlDevice& device, StageCode kind, const InstanceKey& key, pm4::ShReg userDataBase)
+    : device_(device),
+      kind_(kind),
+      key_(key),
+      userDataBase_(userDataBase),
+      output_(MakeOwned<sc::SCShaderResult>()),
+      code_(MakeOwned<ShaderCode>()),
+      constantData_(MakeOwned<ShaderCode>()),
+      copyCode_(MakeOwned<ShaderCode>()) {}
+
+ShaderInstance::~ShaderInstance() {
+  CancelCompile();
+  ReleaseAllocations();
+}
+
+bool ShaderInstance::Compile(const CompileRecord& shaderRecord, const ShaderInstance* parent, bool async) {
+  if (!output_ || !code_ || !constantData_ || !copyCode_) return false;
+  if (async) return EnqueueCompile(shaderRecord);
+  CompileRecord record(shaderRecord);
+  return CompileWithPool(record, parent);
+}
+
+bool ShaderInstance::CompileWithPool(CompileRecord& record, const ShaderInstance* parent) {
+  if (!PrepareCompile(record)) return false;
+  // A shared device has no compiler: its instance would take the code of its companion's, which no part of the
+  // device knows how to share yet.
+  if (parent) return false;
+
+  output_->codeBuffer = code_.get();
+  output_->dataBuffer = constantData_.get();
+  output_->geometry.copyProgram.codeBuffer = copyCode_.get();
+  compiledRecord_ = &record;
+  const bool compiled = PoolOf(device_).CompileRecordInto(record, *output_) && FinishCompile(record);
+  compiledRecord_ = nullptr;
+  record.DetachEntryArrays();
+  if (compiled) {
+    for (ShaderCode* buffer : {code_.get(), constantData_.get(), copyCode_.get()}) {
+      if (buffer->allocation && buffer->address) buffer->allocation->Unmap();
+      buffer->address = nullptr;
+    }
+  } else {
+    ReleaseAllocations();
+  }
+  ready_.store(compiled, std::memory_order_release);
+  return compiled;
+}
+
+bool ShaderInstance::EnqueueCompile(const CompileRecord& record) {
+  AsyncCompileThreadPool* threads = device_.Compilers().AsyncThreadPool();
+  if (!threads) return false;
+  const LockGuard guard(jobLock_);
+  job_ = MakeOwned<InstanceCompileJob>(*this, record);
+  if (job_ && threads->Enqueue(*job_)) return true;
+  job_.reset();
+  return false;
+}
+
+void ShaderInstance::RunCompileJob(InstanceCompileJob& job) { (void)CompileWithPool(job.record, nullptr); }
+
+void ShaderInstance::WaitCompile() {
+  const LockGuard guard(jobLock_);
+  if (!job_) return;
+  device_.Compilers().AsyncThreadPool()->WaitForJob(*job_);
+  job_.reset();
+}
+
+void ShaderInstance::CancelCompile() {
+  const LockGuard guard(jobLock_);
+  if (!job_) return;
+  device_.Compilers().AsyncThreadPool()->Cancel(*job_);
+  job_.reset();
+}
+
+bool ShaderInstance::IsReady() const { return ready_.load(std::memory_order_acquire); }
+
+bool ShaderInstance::PrepareCompile(CompileRecord& record) {
+  entries_ = {};
+  record.chip.userData.registerEntries = entries_.data();
+  record.chip.userData.registerEntryCount = kUserDataEntryCapacity;
+  return true;
+}
+
+bool ShaderInstance::FinishCompile(const CompileRecord&) {
+  const sc::SCRegisterUsage& usage = output_->usage;
+  usage_.required[ToUnderlying(TableType::Views)] =
+      PairMask([&](u32 slot) { return usage.declarationCounts[slot] != 0; });
+  usage_.required[ToUnderlying(TableType::Uavs)] = PairMask([&](u32 slot) { return usage.uavs.Has(slot); });
+  usage_.required[ToUnderlying(TableType::Samplers)] = usage.samplers;
+  usage_.required[ToUnderlying(TableType::ConstantBuffers)] = usage.constantBuffers;
+  for (u32 slot = 0; slot < 64; ++slot) {
+    if (usage.uavs.Has(slot) && !usage.readOnlyUavs.Has(slot)) featureWord_ |= u64{1} << slot;
+  }
+  return BuildUserData();
+}
+
+std::span<const sc::SCUserRegEntry> ShaderInstance::UserDataEntries() const {
+  return {output_->registerEntries, output_->registerEntryCount};
+}
+
+bool ShaderInstance::BuildUserData() {
+  writes_.Clear();
+  deviceTables_.Clear();
+  for (const sc::SCUserRegEntry& entry : UserDataEntries()) {
+    if (!AddUserDataEntry(entry)) return false;
+  }
+  usage_.writes = writes_;
+  usage_.deviceTables = deviceTables_;
+  return true;
+}
+
+// Each register range of the program's user data: a table's address, which the stage's pools keep, or a value that
+// another part of the draw path writes.
+bool ShaderInstance::AddUserDataEntry(const sc::SCUserRegEntry& entry) {
+  const pm4::ShReg first = userDataBase_ + entry.offset;
+  HwlPipelineManager& pipelines = device_.Pipelines();
+  switch (entry.type) {
+    case SCUserDataType::Type7: markerRegister_ = first; return true;
+    case SCUserDataType::Type16: fetchRegister_ = first; return true;
+    case SCUserDataType::UavTable: {
+      const TableType table = kind_ == StageCode::Compute ? TableType::ComputeUavs : TableType::GraphicsUavs;
+      return deviceTables_.PushBack({first, &pipelines.DevicePool(table)});
+    }
+    case SCUserDataType::Resource:
+    case SCUserDataType::Sampler:
+    case SCUserDataType::ConstantBuffer:
+    case SCUserDataType::VertexBuffer:
+    case SCUserDataType::Uav:
+    case SCUserDataType::ExtendedResourceTable:
+      // The compile record asks for tables of the sizes that the device's tables have: these cannot come.
+      return false;
+    default: break;
+  }
+  const TableOfEntry* row = FindTableOf(entry.type);
+  if (!row) return true;
+  if (!row->perStage) return deviceTables_.PushBack({first, &pipelines.DevicePool(row->table)});
+  GpuMemPool* pool = pipelines.StagePool(kind_, row->table);
+  if (!pool) return false;
+  if (row->table == TableType::VertexBuffers) vertexBufferRegister_ = first;
+  const std::span<const u32> address = pool->Address();
+  return writes_.PushBack({first, address.first(std::min<size_t>(entry.size, address.size())), row->table});
+}
+
+GpuAllocation* ShaderInstance::Code() const { return code_ ? code_->allocation.get() : nullptr; }
+
+u64 ShaderInstance::CodeAddress() const { return Code() ? Code()->GetGpuAddress() : 0; }
+
+GpuAllocation* ShaderInstance::ConstantData() const {
+  return constantData_ ? constantData_->allocation.get() : nullptr;
+}
+
+void ShaderInstance::ReleaseAllocations() {
+  for (Owned<ShaderCode>* buffer : {&code_, &constantData_, &copyCode_}) {
+    if (!*buffer) continue;
+    (*buffer)->allocation.reset();
+    (*buffer)->address = nullptr;
+    (*buffer)->size = 0;
+  }
+}
+
+void ShaderInstance::BindConstantData(StageCode stage) {
+  const u32 slot = device_.Settings().shaderConstantsSlot;
+  GpuAllocation* data = ConstantData();
+  HwlConstantBufferSet& buffers = device_.ConstantBuffers();
+  buffers.SetDescriptor(stage, slot, {data}, data ? u32(data->GetSize()) : 0);
+  if (!data) return;
+  buffers.Commit(stage, slot);
+  device_.Pipelines().MarkConstantSlotBound(stage, slot);
+}
+
+void ShaderInstance::UnbindConstantData(StageCode stage) {
+  const u32 slot = device_.Settings().shaderConstantsSlot;
+  GpuAllocation* data = ConstantData();
+  if (data && device_.ConstantBuffers().Holds(stage, slot, data))
+    device_.ConstantBuffers().SetDescriptor(stage, slot, {}, 0);
+}
+
+u32 ShaderInstance::ProgramWord(const sc::SCProgramResult& program, u32 highestInputVgpr) {
+  using namespace pm4::program_resources1;
+  constexpr u32 kVccRegisters = 2;
+  return kVectorGranules(program.vgprCount == 0 ? 0 : (program.vgprCount - 1) / 4) |
+         kScalarGranules((program.sgprCount + kVccRegisters - 1) / 8) | kFloatMode(program.floatMode) |
+         kClampNanToZero(true) | kIeeeMode(program.ieeeMode) | kHighestInputVgpr(highestInputVgpr);
+}
+
+void ShaderInstance::ReferenceCode(ReferenceKind kind, GpuAllocation* code) const {
+  device_.Commands().AddAllocationReference(code, {.kind = kind, .address = code ? code->GetGpuAddress() : 0});
+}
+
+void ShaderInstance::WriteProgramAddress(pm4::ShReg low, u64 address) const {
+  constexpr u32 kProgramAlignmentShift = 8;
+  HwlCmdBuffer& stream = device_.Commands();
+  stream.SetShReg(low, u32(address >> kProgramAlignmentShift));
+  if (device_.Settings().newPacketSet && device_.Settings().wideShaderAddresses) {
+    stream.SetShReg(low + 1, u32(address >> 40) & 0xFF);
+  }
+}
+
+}  // namespace qor

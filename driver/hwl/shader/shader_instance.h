@@ -1,0 +1,123 @@
+// One compiled form of a shader object, for one pipeline configuration: its code in GPU memory, the registers that
+// start it and the user data that the draw path must give it.
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+#include "compiler/api/shader_result.h"
+#include "driver/front/lock.h"
+#include "driver/hwl/pipeline/state_object_cache.h"
+#include "driver/hwl/shader/compile_record.h"
+#include "driver/hwl/tables/gpu_mem_pool.h"
+#include "driver/memory/stream/reference.h"
+#include "driver/shader/async_compile_pool.h"
+
+namespace qor {
+
+class AsyncCompileThreadPool;
+class HwlCompilerPool;
+struct ShaderCode;
+
+// The user-data entries that a compile may write, and the same for a geometry shader's copy program.
+inline constexpr u32 kUserDataEntryCapacity = 16;
+
+class InstanceCompileJob;
+
+class ShaderInstance {
+ public:
+  ShaderInstance(HwlDevice& device, StageCode kind, const InstanceKey& key, pm4::ShReg userDataBase);
+  virtual ~ShaderInstance();
+  ShaderInstance(const ShaderInstance&) = delete;
+  ShaderInstance& operator=(const ShaderInstance&) = delete;
+
+  // Compiles a copy of `shaderRecord`, now or, with `async`, as a job of the compile workers. False when the compile
+  // failed or could not be queued. With a parent instance, whose code a shared device would take, nothing compiles.
+  [[nodiscard]] bool Compile(const CompileRecord& shaderRecord, const ShaderInstance* parent, bool async);
+  // Returns once the compile has finished; safe on any number of threads at once.
+  void WaitCompile();
+  // Takes the queued job back, or waits for the one that runs. Each kind's destructor calls it first.
+  void CancelCompile();
+  // The compile has finished and succeeded.
+  bool IsReady() const;
+  // On a worker's thread.
+  void RunCompileJob(InstanceCompileJob& job);
+
+  // The pipeline manager's, at draw time.
+  virtual void Bind() = 0;
+
+  HwlDevice& Device() const { return device_; }
+  StageCode Kind() const { return kind_; }
+  const InstanceKey& Key() const { return key_; }
+  const sc::SCShaderResult& Output() const { return *output_; }
+  GpuAllocation* Code() const;
+  u64 CodeAddress() const;
+  GpuAllocation* ConstantData() const;
+  // What the user-data registers hold, for the stage's pools to write.
+  const UserDataUsage& UserData() const { return usage_; }
+  // The output-merger slots whose UAVs the program writes.
+  u64 FeatureWord() const { return featureWord_; }
+  // The register pair that holds the fetch subroutine's address; none when the program fetches no vertices.
+  std::optional<pm4::ShReg> FetchSubroutineRegister() const { return fetchRegister_; }
+  // The register pair of the vertex-buffer table.
+  std::optional<pm4::ShReg> VertexBufferTableRegister() const { return vertexBufferRegister_; }
+  std::optional<pm4::ShReg> MarkerRegister() const { return markerRegister_; }
+  pm4::ShReg UserDataBase() const { return userDataBase_; }
+  // The user-data entries of the main program.
+  std::span<const sc::SCUserRegEntry> UserDataEntries() const;
+
+ protected:
+  virtual bool PrepareCompile(CompileRecord& record);
+  virtual bool FinishCompile(const CompileRecord& record);
+
+  // The shader's literal constant buffer, in `slot` of the stage's constant buffers: set, or emptied without one.
+  void BindConstantData(StageCode stage);
+  // Before the instance goes: empties its constant-buffer slot if that still holds its data.
+  void UnbindConstantData(StageCode stage);
+  // The stage's program word: registers, float mode and the other switches of the first resource register.
+  static u32 ProgramWord(const sc::SCProgramResult& program, u32 highestInputVgpr);
+  void ReferenceCode(ReferenceKind kind, GpuAllocation* code) const;
+  // Low and high words of the program address.
+  void WriteProgramAddress(pm4::ShReg low, u64 address) const;
+
+  const CompileRecord* CompiledRecord() const { return compiledRecord_; }
+  ShaderCode& CopyCode() { return *copyCode_; }
+
+ private:
+  [[nodiscard]] bool CompileWithPool(CompileRecord& record, const ShaderInstance* parent);
+  [[nodiscard]] bool EnqueueCompile(const CompileRecord& record);
+  bool BuildUserData();
+  bool AddUserDataEntry(const sc::SCUserRegEntry& entry);
+  void ReleaseAllocations();
+
+  HwlDevice& device_;
+  const StageCode kind_;
+  const InstanceKey key_;
+  const pm4::ShReg userDataBase_;
+
+  Owned<sc::SCShaderResult> output_;
+  Owned<ShaderCode> code_, constantData_, copyCode_;
+  std::array<sc::SCUserRegEntry, kUserDataEntryCapacity> entries_{};
+  const CompileRecord* compiledRecord_ = nullptr;  // while it compiles
+
+  Lock jobLock_;  // the job is waited for and released once, whoever waits
+  Owned<InstanceCompileJob> job_;
+  std::atomic<bool> ready_ = false;
+
+  UserDataUsage usage_;
+  Vector<UserDataUsage::Write> writes_;
+  Vector<UserDataUsage::DeviceTable> deviceTables_;
+  u64 featureWord_ = 0;
+  std::optional<pm4::ShReg> fetchRegister_, vertexBufferRegister_, markerRegister_;
+};
+
+// A compile that runs on a worker. It takes its own copy of the shader's record, which may change while the job waits.
+class InstanceCompileJob final : public CompileJob {
+ public:
+  InstanceCompileJob(ShaderInstance& instance, const CompileRecord& record) : instance(instance), record(record) {}
+
+  ShaderInstance& instance;
+  CompileRecord record;
+};
+
+}  // namespace qor

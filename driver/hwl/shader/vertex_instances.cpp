@@ -1,0 +1,363 @@
+// The instances whose programs feed the rasterizer or the next stage with vertices: vertex, domain and geometry.
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/shader/fetch_subroutine.h"
+#include "driver/hwl/shader/hwl_shaders.h"
+#include "driver/pm4/pipeline_fields.h"
+
+namespace qor {
+namespace {
+
+using pm4::ContextReg;
+using pm4::HwStage;
+using pm4::ShReg;
+using pm4::StageField;
+using pm4::StageReg;
+using sc::SCChipFlag;
+using sc::SCHardwareStage;
+
+// The code allocation, by the stage it runs in.
+constexpr ReferenceKind kExportCode = ReferenceKind(33);
+constexpr ReferenceKind kGeometryCode = ReferenceKind(34);
+constexpr ReferenceKind kVertexCode = ReferenceKind(35);
+constexpr ReferenceKind kLocalCode = ReferenceKind(124);
+
+constexpr u32 kRegisterWrite = pm4::SetRegsDwords(1);
+constexpr u32 kAddressWrites = 2 * kRegisterWrite;
+// A program with at least as many outputs as the vertex reuse depth cannot share exported vertices.
+constexpr u32 kNoVertexReuse = 1 << 6;
+
+HwStage HwStageOf(VertexVariant variant) {
+  switch (variant) {
+    case VertexVariant::Export: return HwStage::Export;
+    case VertexVariant::Local: return HwStage::Local;
+    default: return HwStage::Vertex;
+  }
+}
+
+SCHardwareStage CompilerStageOf(VertexVariant variant) {
+  switch (variant) {
+    case VertexVariant::Export: return SCHardwareStage::Export;
+    case VertexVariant::Local: return SCHardwareStage::Local;
+    default: return SCHardwareStage::Vertex;
+  }
+}
+
+const HwlShader& ShaderOf(const InstanceKey& key) { return static_cast<const HwlShader&>(*key.shader); }
+
+void SetFlag(sc::SCChipInfo& chip, SCChipFlag flag, bool on) {
+  if (on) {
+    chip.flags.Set(flag);
+  } else {
+    chip.flags.Clear(flag);
+  }
+}
+
+// The vertex and domain kinds write stream output themselves only where no geometry shader follows.
+void ApplyKeyStreamOut(const InstanceKey& key, sc::SCChipInfo& chip) {
+  if (!(key.flags & kKeyStreamOutput) || !key.streamOut) return ClearStreamOutDecl(chip);
+  ApplyStreamOutDecl(static_cast<const HwlShader*>(key.streamOut)->StreamOut(), chip);
+}
+
+u32 OutputControl(const sc::SCVertexResult& vertex, const SettingsBlock& settings) {
+  return vertex.parameterExportWord | (vertex.outputs.count >= settings.vertexReuseDepth ? kNoVertexReuse : 0);
+}
+
+// The instance compiles here for the configuration of its key; the shader's own record stays as it was.
+template <typename Instance, typename... Args>
+ShaderInstance* CompileNew(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent, bool async,
+                           Args&&... args) {
+  Owned<Instance> instance = MakeOwned<Instance>(device, key, std::forward<Args>(args)...);
+  if (!instance) return nullptr;
+  // A derived program needs the companion generator of the translator, which this road does not have.
+  if (key.derivation & 0xFFFFFFFF) return nullptr;
+  CompileRecord record(ShaderOf(key).Record());
+  if constexpr (std::is_same_v<Instance, VertexInstance> || std::is_same_v<Instance, DomainInstance>) {
+    ApplyKeyStreamOut(key, record.chip);
+  }
+  if (!instance->Compile(record, parent, async)) return nullptr;
+  return instance.release();
+}
+
+}  // namespace
+
+ShaderInstance* CreateVertexInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
+                                     bool async) {
+  return CompileNew<VertexInstance>(device, key, parent, async);
+}
+
+ShaderInstance* CreateDomainInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
+                                     bool async) {
+  return CompileNew<DomainInstance>(device, key, parent, async);
+}
+
+ShaderInstance* CreateGeometryInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
+                                       bool async) {
+  const auto& shader = static_cast<const HwlGeometryShader&>(ShaderOf(key));
+  // A shader that only streams out has no program: the vertex or domain shader before it writes the stream.
+  if (shader.Program().empty() && shader.HasStreamOutput()) {
+    Owned<GeometryInstance> instance = MakeOwned<GeometryInstance>(device, key);
+    if (instance) instance->hasProgram_ = false;
+    return instance.release();
+  }
+  if (key.derivation & 0xFFFFFFFF) return nullptr;
+  Owned<GeometryInstance> instance = MakeOwned<GeometryInstance>(device, key);
+  if (!instance) return nullptr;
+  CompileRecord record(shader.Record());
+  if (shader.HasStreamOutput()) ApplyStreamOutDecl(shader.StreamOut(), record.chip);
+  if (!instance->Compile(record, parent, async)) return nullptr;
+  return instance.release();
+}
+
+VertexInstance::VertexInstance(HwlDevice& device, const InstanceKey& key)
+    : ShaderInstance(device, StageCode::Vertex, key,
+                     StageReg(HwStageOf(VertexVariant(key.variant)), StageField::UserData)) {}
+
+VertexInstance::~VertexInstance() {
+  CancelCompile();
+  UnbindConstantData(StageCode::Vertex);
+  Device().Pipelines().Cache().RemoveFetchSubroutines(*this);
+}
+
+bool VertexInstance::PrepareCompile(CompileRecord& record) {
+  if (!ShaderInstance::PrepareCompile(record)) return false;
+  sc::SCChipInfo& chip = record.chip;
+  chip.hardwareStage = CompilerStageOf(Variant());
+  SetFlag(chip, SCChipFlag::PrimitiveIdUsed, Key().flags & kKeyPrimitiveId);
+  SetFlag(chip, SCChipFlag::GeometryRingInLds, Key().flags & kVertexKeyFlag);
+  SetFlag(chip, SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
+  return true;
+}
+
+bool VertexInstance::FinishCompile(const CompileRecord& record) {
+  if (!ShaderInstance::FinishCompile(record)) return false;
+  modeWord_ = Output().declaresPrimitiveId ? 1 : 0;
+  outputControl_ = OutputControl(Vertex(), Device().Settings());
+  return true;
+}
+
+u32 VertexInstance::ComputeProgramWord(const HwlFetchSubroutine* fetch) const {
+  constexpr BitField kSetting431Input{26};
+  sc::SCProgramResult program = Output();
+  u32 highestInput = Vertex().highestInputVgpr;
+  if (fetch) {
+    program.vgprCount = std::max(fetch->VectorRegisterCount(), program.vgprCount);
+    program.sgprCount = std::max(fetch->ScalarRegisterCount(), program.sgprCount);
+    highestInput = std::max(fetch->ExtraVectorInputs(), highestInput);
+  }
+  return ProgramWord(program, highestInput & 3) | kSetting431Input(Device().Settings().setting431);
+}
+
+void VertexInstance::WriteProgramWord(const HwlFetchSubroutine* fetch) {
+  HwlCmdBuffer& stream = Device().Commands();
+  stream.Reserve(kRegisterWrite, 1);
+  stream.SetShReg(StageReg(HwStageOf(Variant()), StageField::Resources1), ComputeProgramWord(fetch));
+}
+
+void VertexInstance::AddCodeReference() const {
+  const ReferenceKind kinds[] = {kVertexCode, kExportCode, kLocalCode};
+  const u32 variant = Key().variant;
+  ReferenceCode(variant < std::size(kinds) ? kinds[variant] : kVertexCode, Code());
+}
+
+void VertexInstance::Bind() { BindWith(nullptr); }
+
+void VertexInstance::BindWith(const HwlFetchSubroutine* fetch) {
+  constexpr u32 kVertexStageWrites = 7;
+  HwlCmdBuffer& stream = Device().Commands();
+  const HwStage stage = HwStageOf(Variant());
+  const bool vertexStage = stage == HwStage::Vertex;
+  stream.Reserve((vertexStage ? kVertexStageWrites : 1) * kRegisterWrite + kAddressWrites, 1);
+  stream.SetShReg(StageReg(stage, StageField::Resources1), ComputeProgramWord(fetch));
+  if (vertexStage) {
+    const sc::SCVertexResult& vertex = Vertex();
+    stream.SetShReg(StageReg(stage, StageField::Resources2), Output().resourceWord2);
+    stream.SetContextReg(ContextReg::VertexOutputConfig, outputControl_);
+    stream.SetContextReg(ContextReg::VertexOutputs, vertex.outputControlWord);
+    stream.SetContextReg(ContextReg::PrimitiveIdEnable, modeWord_);
+    stream.SetContextReg(ContextReg::StreamOutConfig, vertex.streamOutWord);
+    stream.SetContextReg(ContextReg::PositionExportFormats, vertex.positionExportWord);
+  }
+  AddCodeReference();
+  WriteProgramAddress(StageReg(stage, StageField::ProgramLow), CodeAddress());
+  BindConstantData(StageCode::Vertex);
+}
+
+// The registers that the hardware loads before the program starts: the vertex index and, by the stage, the instance
+// index, the primitive id and the step rates.
+u32 VertexInstance::CountInputRegisters() const {
+  const u32 word = Output().resourceWord2;
+  const u32 base = (word & 1) + (word >> 1 & 31);
+  switch (Variant()) {
+    case VertexVariant::Export: return base + ((word >> 7 & 1) ? 3 : 1);
+    case VertexVariant::Local: return base;
+    default: {
+      u32 count = base;
+      for (u32 bit = 7; bit <= 12; ++bit) count += word >> bit & 1;
+      return count + ((word >> 7 & 1) || (word >> 12 & 1) ? 1 : 0);
+    }
+  }
+}
+
+u32 VertexInstance::CountScalarInputRegisters() const { return CountInputRegisters(); }
+
+DomainInstance::DomainInstance(HwlDevice& device, const InstanceKey& key)
+    : ShaderInstance(device, StageCode::Domain, key,
+                     StageReg(DomainVariant(key.variant) == DomainVariant::Export ? HwStage::Export : HwStage::Vertex,
+                              StageField::UserData)) {}
+
+DomainInstance::~DomainInstance() {
+  CancelCompile();
+  UnbindConstantData(StageCode::Domain);
+}
+
+bool DomainInstance::PrepareCompile(CompileRecord& record) {
+  if (!ShaderInstance::PrepareCompile(record)) return false;
+  sc::SCChipInfo& chip = record.chip;
+  const bool export_ = DomainVariant(Key().variant) == DomainVariant::Export;
+  chip.hardwareStage = export_ ? SCHardwareStage::Export : SCHardwareStage::Vertex;
+  SetFlag(chip, SCChipFlag::PrimitiveIdUsed, Key().flags & kKeyPrimitiveId);
+  // A signed three-bit field: 1 and 2 choose how the tessellator's output is kept.
+  const i32 mode = SignExtend(Key().flags >> 2, 3);
+  SetFlag(chip, SCChipFlag::DynamicOffchipTessellation, mode == 1);
+  SetFlag(chip, SCChipFlag::OffchipTessellation, mode == 2);
+  SetFlag(chip, SCChipFlag::GeometryRingInLds, Key().flags & kDomainKeyFlag);
+  SetFlag(chip, SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
+  return true;
+}
+
+bool DomainInstance::FinishCompile(const CompileRecord& record) {
+  if (!ShaderInstance::FinishCompile(record)) return false;
+  programWord_ = ProgramWord(Output(), Vertex().highestInputVgpr & 3);
+  outputControl_ = OutputControl(Vertex(), Device().Settings());
+  return true;
+}
+
+void DomainInstance::Bind() {
+  switch (DomainVariant(Key().variant)) {
+    case DomainVariant::Vertex: BindVertexStage(); break;
+    case DomainVariant::Export: BindExportStage(); break;
+    default: break;
+  }
+  BindConstantData(StageCode::Domain);
+}
+
+void DomainInstance::BindVertexStage() const {
+  constexpr u32 kWrites = 6;
+  HwlCmdBuffer& stream = Device().Commands();
+  const sc::SCVertexResult& vertex = Vertex();
+  stream.Reserve(kWrites * kRegisterWrite + kAddressWrites, 1);
+  stream.SetShReg(StageReg(HwStage::Vertex, StageField::Resources1), programWord_);
+  stream.SetShReg(StageReg(HwStage::Vertex, StageField::Resources2), Output().resourceWord2);
+  stream.SetContextReg(ContextReg::VertexOutputConfig, outputControl_);
+  stream.SetContextReg(ContextReg::VertexOutputs, vertex.outputControlWord);
+  stream.SetContextReg(ContextReg::PositionExportFormats, vertex.positionExportWord);
+  stream.SetContextReg(ContextReg::StreamOutConfig, vertex.streamOutWord);
+  AddCodeReference();
+  WriteProgramAddress(StageReg(HwStage::Vertex, StageField::ProgramLow), CodeAddress());
+}
+
+void DomainInstance::BindExportStage() const {
+  HwlCmdBuffer& stream = Device().Commands();
+  stream.Reserve(kRegisterWrite + kAddressWrites, 1);
+  stream.SetShReg(StageReg(HwStage::Export, StageField::Resources1), programWord_);
+  AddCodeReference();
+  WriteProgramAddress(StageReg(HwStage::Export, StageField::ProgramLow), CodeAddress());
+}
+
+void DomainInstance::AddCodeReference() const {
+  ReferenceCode(DomainVariant(Key().variant) == DomainVariant::Export ? kExportCode : kVertexCode, Code());
+}
+
+GeometryInstance::GeometryInstance(HwlDevice& device, const InstanceKey& key)
+    : ShaderInstance(device, StageCode::Geometry, key, StageReg(HwStage::Geometry, StageField::UserData)) {}
+
+GeometryInstance::~GeometryInstance() {
+  CancelCompile();
+  UnbindConstantData(StageCode::Geometry);
+}
+
+bool GeometryInstance::PrepareCompile(CompileRecord& record) {
+  if (!ShaderInstance::PrepareCompile(record)) return false;
+  sc::SCChipInfo& chip = record.chip;
+  chip.hardwareStage = SCHardwareStage::Geometry;
+  if (Device().Settings().setting438 == 1) chip.flags.Set(SCChipFlag::ParametersInMemory);
+  copyEntries_ = {};
+  chip.copyShaderUserData.registerEntries = copyEntries_.data();
+  chip.copyShaderUserData.registerEntryCount = kUserDataEntryCapacity;
+  SetFlag(chip, SCChipFlag::GeometryRingInLds, Key().variant & 1);
+  SetFlag(chip, SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
+  return true;
+}
+
+bool GeometryInstance::FinishCompile(const CompileRecord& record) {
+  if (!ShaderInstance::FinishCompile(record)) return false;
+  using namespace pm4::geometry_mode;
+  const SettingsBlock& settings = Device().Settings();
+  const sc::SCGeometryResult& geometry = Geometry();
+  programWord_ = ProgramWord(Output(), 0);
+  copyProgramWord_ = ProgramWord(geometry.copyProgram, geometry.copyShader.highestInputVgpr & 3);
+  copyOutputControl_ = OutputControl(geometry.copyShader, settings);
+
+  constexpr u32 kOnChipMode = 0x600003, kOffChipMode = 0x180003, kParameterMode = 3;
+  const bool onChip = record.chip.flags.Has(SCChipFlag::GeometryRingInLds);
+  modeWord_ = onChip ? kOnChipMode : settings.setting438 == 0 ? kOffChipMode : kParameterMode;
+  const u32 n = geometry.maxOutputVertices;
+  const u32 cut = settings.setting450 != 0 ? (settings.setting450 - 1) & 3 : n <= 128 ? 3 : n <= 256 ? 2 : n <= 512;
+  kCutMode.Set(modeWord_, cut);
+  return true;
+}
+
+void GeometryInstance::Bind() {
+  constexpr u32 kWrites = 16;
+  if (!hasProgram_) return BindConstantData(StageCode::Geometry);
+  HwlCmdBuffer& stream = Device().Commands();
+  const sc::SCGeometryResult& geometry = Geometry();
+  stream.Reserve(kWrites * kRegisterWrite + 2 * kAddressWrites, 2);
+  stream.SetContextReg(ContextReg::GeometryMaxVertices, geometry.maxOutputVertices);
+  stream.SetContextReg(ContextReg::GeometryOutputType, geometry.outputPrimitiveWord);
+  stream.SetContextReg(ContextReg::GeometryInstances, geometry.instanceCountWord);
+  stream.SetContextReg(ContextReg::GeometryMode, modeWord_);
+  stream.SetContextRegs(ContextReg::GeometryVertexSizes, geometry.streamVertexSizes);
+  stream.SetContextReg(ContextReg::VertexOutputConfig, copyOutputControl_);
+  stream.SetContextReg(ContextReg::VertexOutputs, geometry.copyShader.outputControlWord);
+  stream.SetShReg(StageReg(HwStage::Geometry, StageField::Resources1), programWord_);
+  stream.SetShReg(StageReg(HwStage::Geometry, StageField::Resources2), Output().resourceWord2);
+  stream.SetContextReg(ContextReg::PositionExportFormats, geometry.copyShader.positionExportWord);
+  stream.SetShReg(StageReg(HwStage::Vertex, StageField::Resources1), copyProgramWord_);
+  stream.SetShReg(StageReg(HwStage::Vertex, StageField::Resources2), geometry.copyProgram.resourceWord2);
+  stream.SetContextReg(ContextReg::StreamOutConfig, geometry.copyShader.streamOutWord);
+  AddCodeReferences();
+  WriteProgramAddress(StageReg(HwStage::Geometry, StageField::ProgramLow), CodeAddress());
+  GpuAllocation* copy = CopyCode().allocation.get();
+  WriteProgramAddress(StageReg(HwStage::Vertex, StageField::ProgramLow), copy ? copy->GetGpuAddress() : 0);
+  BindConstantData(StageCode::Geometry);
+}
+
+void GeometryInstance::AddCodeReferences() const {
+  ReferenceCode(kGeometryCode, Code());
+  ReferenceCode(kVertexCode, const_cast<GeometryInstance*>(this)->CopyCode().allocation.get());
+}
+
+// Each program reads the size from the user-data register that its layout gave it, when it has one.
+void GeometryInstance::WriteRingStride(u32 dwords) const {
+  const auto offsetOf = [](std::span<const sc::SCUserRegEntry> entries) -> std::optional<u32> {
+    for (const sc::SCUserRegEntry& entry : entries) {
+      if (entry.type == sc::SCUserDataType::GeometryLdsSize) return entry.offset;
+    }
+    return std::nullopt;
+  };
+  const sc::SCProgramResult& copy = Geometry().copyProgram;
+  const std::optional<u32> geometryOffset = offsetOf(UserDataEntries());
+  const std::optional<u32> copyOffset = offsetOf({copy.registerEntries, copy.registerEntryCount});
+  HwlCmdBuffer& stream = Device().Commands();
+  stream.Reserve(2 * kRegisterWrite);
+  if (geometryOffset) stream.SetShReg(StageReg(HwStage::Geometry, StageField::UserData) + *geometryOffset, dwords * 4);
+  if (copyOffset) stream.SetShReg(StageReg(HwStage::Vertex, StageField::UserData) + *copyOffset, dwords * 4);
+}
+
+void GeometryInstance::ResetGeometryMode(HwlDevice& device) {
+  device.Commands().SetContextReg(ContextReg::GeometryMode, 0);
+}
+
+}  // namespace qor

@@ -1,0 +1,146 @@
+// Shader objects of the hardware layer: their instances, compiled now or on the compile workers, and the cache that
+// holds them.
+#include <future>
+#include <thread>
+
+#include "driver/hwl/shader/hwl_compiler_pool.h"
+#include "driver/hwl/shader/hwl_shaders.h"
+#include "driver/shader/translator_b/translator.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/driver/hwl/shader_programs.h"
+
+namespace qor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ShaderInstanceTest : public HwlTest {
+ public:
+  void SetUp() override {
+    Settings().compileLayeredShaders = true;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+  }
+
+  Owned<ShaderObject> Create(StageCode stage, std::span<const u32> il) {
+    return CreateShaderObject(Core(), stage, {.il = il});
+  }
+  HwlStateObjectCache& Cache() { return Hwl().Pipelines().Cache(); }
+};
+
+TEST_P(ShaderInstanceTest, AVertexShaderCompilesItsVertexStageInstanceWhenCreated) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}, {2, 1}});
+  Owned<ShaderObject> shader = Create(StageCode::Vertex, il);
+  ASSERT_TRUE(shader);
+  auto* instance = static_cast<VertexInstance*>(Cache().Lookup({.shader = shader.get()}));
+  ASSERT_TRUE(instance);
+  EXPECT_TRUE(instance->IsReady());
+  EXPECT_NE(instance->Code(), nullptr);
+  EXPECT_EQ(instance->Vertex().inputs.count, 2u);
+  EXPECT_TRUE(instance->FetchSubroutineRegister());
+  EXPECT_TRUE(instance->VertexBufferTableRegister());
+  // The same key finds the same instance, through the shortcut and through the table.
+  EXPECT_EQ(Cache().Lookup({.shader = shader.get()}), instance);
+  EXPECT_EQ(Cache().FindOrCreate({.shader = shader.get()}, false), instance);
+}
+
+TEST_P(ShaderInstanceTest, DestroyingAShaderDeletesItsInstancesAlone) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  Owned<ShaderObject> first = Create(StageCode::Vertex, il);
+  Owned<ShaderObject> second = Create(StageCode::Vertex, il);
+  ASSERT_TRUE(first && second);
+  ShaderInstance* kept = Cache().Lookup({.shader = second.get()});
+  first.reset();
+  EXPECT_EQ(Cache().FindOrCreate({.shader = second.get()}, false), kept);
+}
+
+TEST_P(ShaderInstanceTest, AComputeShaderHasOneDefaultInstance) {
+  const std::vector<u32> il = ComputeShaderIl();
+  Owned<ShaderObject> shader = Create(StageCode::Compute, il);
+  ASSERT_TRUE(shader);
+  auto& compute = static_cast<HwlComputeShader&>(*shader);
+  ComputeInstance* instance = compute.GetDefaultInstance();
+  ASSERT_TRUE(instance);
+  EXPECT_EQ(compute.GetDefaultInstance(), instance);
+  EXPECT_EQ(instance->GroupSize(), (std::array<u32, 3>{64, 1, 1}));
+  instance->Bind();
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ(buffer.registers.at(0x2E0C), u32(instance->CodeAddress() >> 8));
+  EXPECT_EQ(buffer.registers.at(0x2E07), 64u);
+}
+
+QOR_ON_EACH_CHIP(ShaderInstanceTest);
+
+// With one worker, which waits for a compiler while the test holds them all.
+class AsyncCompileTest : public HwlDriver, public testing::Test {
+ public:
+  void SetUp() override {
+    Settings().compileLayeredShaders = true;
+    Settings().asyncCompileEnable = true;
+    Settings().asyncCompileThreadCount = 1;
+    Settings().asyncCompileStartDelay = 0;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    ASSERT_TRUE(Pool().AsyncThreadPool());
+  }
+
+  HwlCompilerPool& Pool() { return static_cast<HwlCompilerPool&>(Hwl().Compilers()); }
+  HwlStateObjectCache& Cache() { return Hwl().Pipelines().Cache(); }
+
+  void HoldCompilers() {
+    for (sc::SCCompiler*& compiler : held_) ASSERT_NE(compiler = Pool().AcquireCompiler(), nullptr);
+  }
+  void ReleaseCompilers() {
+    for (sc::SCCompiler*& compiler : held_) Pool().ReleaseCompiler(std::exchange(compiler, nullptr));
+  }
+
+ private:
+  std::array<sc::SCCompiler*, 2> held_{};  // the worker's and the application's
+};
+
+TEST_F(AsyncCompileTest, ALookupWaitsForTheCompileThatIsStillRunning) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  HoldCompilers();
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  ASSERT_TRUE(shader);
+  ShaderInstance* queued = Cache().FindOrCreate({.shader = shader.get()}, true);
+  ASSERT_TRUE(queued);
+  EXPECT_FALSE(queued->IsReady());
+
+  // What the draw asks for, on the application's thread.
+  std::future<ShaderInstance*> drawn =
+      std::async(std::launch::async, [&] { return Cache().Lookup({.shader = shader.get()}); });
+  EXPECT_EQ(drawn.wait_for(50ms), std::future_status::timeout);
+  ReleaseCompilers();
+  EXPECT_EQ(drawn.get(), queued);
+  EXPECT_TRUE(queued->IsReady());
+}
+
+TEST_F(AsyncCompileTest, TwoThreadsWaitForOneJobAndItIsReleasedOnce) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  HoldCompilers();
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  ShaderInstance* instance = Cache().FindOrCreate({.shader = shader.get()}, true);
+  ASSERT_TRUE(instance);
+  std::thread first([&] { instance->WaitCompile(); });
+  std::thread second([&] { instance->WaitCompile(); });
+  std::this_thread::sleep_for(20ms);
+  ReleaseCompilers();
+  first.join();
+  second.join();
+  EXPECT_TRUE(instance->IsReady());
+}
+
+TEST_F(AsyncCompileTest, DestroyingAShaderTakesBackItsQueuedJob) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  HoldCompilers();
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  ASSERT_TRUE(Cache().FindOrCreate({.shader = shader.get()}, true));
+  // The worker has one job; the second waits in the queue and is taken back.
+  Owned<ShaderObject> other = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  ASSERT_TRUE(Cache().FindOrCreate({.shader = other.get()}, true));
+  other.reset();
+  ReleaseCompilers();
+  shader.reset();
+}
+
+}  // namespace
+}  // namespace qor::test

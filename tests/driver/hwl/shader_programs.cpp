@@ -1,0 +1,54 @@
+#include "tests/driver/hwl/shader_programs.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/shader/translator_b/translator.h"
+#include "tests/support/dxbc_builder.h"
+#include "tools/qorc/invented_bindings.h"
+
+namespace qor::test {
+namespace {
+
+using dxbc::Opcode;
+using dxbc::OperandType;
+using dxbc::ProgramType;
+
+constexpr std::string_view kMasks[] = {"x", "xy", "xyz", "xyzw"};
+
+std::vector<u32> Translate(const DxbcBuilder& program, VertexFetchMode fetch) {
+  TranslatorInput input = qorc::InventedBindings(program.Words()).InputFor(program.Words());
+  input.vertexFetch = fetch;
+  TranslatedIl il;
+  EXPECT_EQ(TranslateDxbcToIl(input, il), TranslateResult::Ok);
+  return {il.tokens.begin(), il.tokens.end()};
+}
+
+}  // namespace
+
+std::vector<u32> VertexShaderIl(const std::vector<VertexInputDecl>& inputs) {
+  DxbcBuilder program(ProgramType::Vertex);
+  for (const VertexInputDecl& input : inputs) {
+    const std::string_view mask = kMasks[input.components - 1];
+    program.Add(Opcode::DclInput, {DxbcArg(OperandType::Input, {input.inputRegister}).Mask(mask)});
+  }
+  for (u32 i = 0; i < inputs.size(); ++i) {
+    const std::string_view mask = kMasks[inputs[i].components - 1];
+    program.Add(Opcode::DclOutput, {DxbcArg(OperandType::Output, {i}).Mask(mask)});
+  }
+  for (u32 i = 0; i < inputs.size(); ++i) {
+    const std::string_view mask = kMasks[inputs[i].components - 1];
+    program.Add(Opcode::Mov, {DxbcArg(OperandType::Output, {i}).Mask(mask),
+                              DxbcArg(OperandType::Input, {inputs[i].inputRegister}).Swizzle("xyzw")});
+  }
+  program.Add(Opcode::Ret);
+  return Translate(program, VertexFetchMode::None);
+}
+
+std::vector<u32> ComputeShaderIl() {
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(Opcode::DclThreadGroup, {}, {.trailing = {64, 1, 1}});
+  program.Add(Opcode::Ret);
+  return Translate(program, VertexFetchMode::ResourceLoads);
+}
+
+}  // namespace qor::test

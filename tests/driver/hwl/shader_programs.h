@@ -1,0 +1,21 @@
+// Small QORIL programs for the hardware layer's shaders, translated from DXBC that is put together here.
+#pragma once
+
+#include <vector>
+
+#include "common/types.h"
+
+namespace qor::test {
+
+struct VertexInputDecl {
+  u32 components;
+  u32 inputRegister;
+};
+
+// Copies each input to the output of the same number; output 0 is the position. The program reads its inputs from
+// registers, which a fetch subroutine fills.
+std::vector<u32> VertexShaderIl(const std::vector<VertexInputDecl>& inputs);
+// A group of 64 threads that does nothing.
+std::vector<u32> ComputeShaderIl();
+
+}  // namespace qor::test

@@ -18,6 +18,12 @@ struct Kernel::State {
     if (callsUntilFailure == 0 || --callsUntilFailure != 0) return false;
     return hasFailedCall = true;
   }
+  // Once memory has run out, it stays out.
+  bool InjectsAllocationFailure() {
+    if (memoryExhausted) return true;
+    if (allocationsUntilFailure != 0 && --allocationsUntilFailure == 0) return memoryExhausted = hasFailedCall = true;
+    return InjectsFailure();
+  }
 
   HResult Escape(const EscapeArgs& args) {
     constexpr size_t kPayloadOffset = sizeof(EscapePacketHeader);
@@ -50,6 +56,8 @@ struct Kernel::State {
   Scheduler scheduler{log, gpu, addresses, memory};
   std::function<HResult(EscapeCode, std::span<std::byte>)> escapeHandler;
   u32 callsUntilFailure = 0;
+  u32 allocationsUntilFailure = 0;
+  bool memoryExhausted = false;
   bool hasFailedCall = false;
 };
 
@@ -84,9 +92,17 @@ HResult Fallible(RuntimeHandle handle, Args* args) {
   return state.InjectsFailure() ? HResult::OutOfMemory : Certain<Operation>(handle, args);
 }
 
+// Counted apart as well, for the tests that fail each allocation in turn.
+template <auto Operation, typename Args>
+HResult FallibleAllocation(RuntimeHandle handle, Args* args) {
+  State& state = State::Of(handle);
+  const std::scoped_lock lock(state.mutex);
+  return state.InjectsAllocationFailure() ? HResult::OutOfMemory : Certain<Operation>(handle, args);
+}
+
 constexpr KernelCallbacks kCallbacks = [] {
   KernelCallbacks table{};
-  table.allocate = Fallible<&VideoMemory::Allocate>;
+  table.allocate = FallibleAllocation<&VideoMemory::Allocate>;
   table.deallocate = Certain<&VideoMemory::Deallocate>;
   table.setPriority = Fallible<&VideoMemory::SetPriority>;
   table.queryResidency = Fallible<&VideoMemory::QueryResidency>;
@@ -173,6 +189,13 @@ std::vector<std::string> Kernel::LiveObjects() const {
 void Kernel::FailCall(u32 n) {
   const std::scoped_lock lock(state_->mutex);
   state_->callsUntilFailure = n;
+  state_->hasFailedCall = false;
+}
+
+void Kernel::FailAllocation(u32 n) {
+  const std::scoped_lock lock(state_->mutex);
+  state_->allocationsUntilFailure = n;
+  state_->memoryExhausted = false;
   state_->hasFailedCall = false;
 }
 

@@ -53,6 +53,8 @@ class Kernel {
 
   // Makes one call fail: the n-th from now, counted from 1, of those that can. Calls that destroy something cannot.
   void FailCall(u32 n);
+  // Makes the n-th allocation from now and every later one fail, as when memory runs out; 0 ends that.
+  void FailAllocation(u32 n);
   bool HasFailedCall() const;
 
   // While held, submissions run only for CompleteOneSubmission or for a blocking wait on a fence.

@@ -80,6 +80,8 @@ class ShaderInstance {
   // Low and high words of the program address.
   void WriteProgramAddress(pm4::ShReg low, u64 address) const;
 
+  // What the compile fills, for the parts that the client presets.
+  sc::SCShaderResult& MutableOutput() { return *output_; }
   const CompileRecord* CompiledRecord() const { return compiledRecord_; }
   ShaderCode& CopyCode() { return *copyCode_; }
 

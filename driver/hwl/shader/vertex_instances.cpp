@@ -121,6 +121,10 @@ VertexInstance::~VertexInstance() {
 
 bool VertexInstance::PrepareCompile(CompileRecord& record) {
   if (!ShaderInstance::PrepareCompile(record)) return false;
+  // Input slot i is the generic attribute i: the fetch subroutine matches it with the element of that register.
+  constexpr u8 kGenericSemantic = 6;
+  auto& slots = MutableOutput().vertex.inputs.entries;
+  for (u32 i = 0; i < slots.size(); ++i) slots[i] = {.semantic = kGenericSemantic, .semanticIndex = u8(i)};
   sc::SCChipInfo& chip = record.chip;
   chip.hardwareStage = CompilerStageOf(Variant());
   SetFlag(chip, SCChipFlag::PrimitiveIdUsed, Key().flags & kKeyPrimitiveId);

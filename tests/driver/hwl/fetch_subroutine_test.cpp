@@ -1,0 +1,177 @@
+// Fetch subroutines run on the software GPU: each input must hold what the format table's unpacking makes of the
+// element that its vertex or instance reads.
+#include <bit>
+#include <cstring>
+
+#include "driver/device/state_objects.h"
+#include "driver/formats/format_info.h"
+#include "driver/hwl/shader/fetch_subroutine.h"
+#include "driver/hwl/shader/hwl_shaders.h"
+#include "host/gpu/generation.h"
+#include "host/gpu/workbench.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/driver/hwl/shader_programs.h"
+
+namespace qor::test {
+namespace {
+
+constexpr u32 kLanes = 64;
+constexpr u32 kBufferSlots = 8;
+constexpr u32 kBufferBytes = 4096;
+constexpr u32 kStartInstance = 5;
+constexpr u32 kBaseVertex = 3;
+constexpr u32 kAbsent = UINT32_MAX;
+
+struct Element {
+  DxgiFormat format;
+  u32 slot;
+  u32 offset;
+  u32 stepRate = kAbsent;  // per vertex without one
+};
+
+// One of each kind of format: float, normalised, integer, swizzled, packed, half; per vertex and per instance at step
+// rates that the subroutine copies, shifts, divides, or has the hardware divide.
+const Element kElements[] = {
+    {DxgiFormat::R32G32B32A32Float, 1, 0}, {DxgiFormat::R32G32B32Float, 1, 16},
+    {DxgiFormat::R8G8B8A8Unorm, 0, 0},     {DxgiFormat::R16G16Snorm, 0, 4},
+    {DxgiFormat::R16G16Uint, 2, 0, 1},     {DxgiFormat::R8G8B8A8Sint, 3, 0, 3},
+    {DxgiFormat::B8G8R8A8Unorm, 0, 8},     {DxgiFormat::R16G16B16A16Float, 4, 0, 4},
+    {DxgiFormat::R10G10B10A2Unorm, 0, 12}, {DxgiFormat::R32Uint, 5, 0, 0},
+    {DxgiFormat::R32Float, 6, 0, 2},       {DxgiFormat::R8G8Unorm, 7, 2},
+};
+constexpr u32 kStrides[kBufferSlots] = {16, 28, 4, 4, 8, 4, 4, 6};
+constexpr u32 kInputWithoutElement = std::size(kElements);
+
+u32 StepRateOf(const Element& element) { return element.stepRate == kAbsent ? 0 : element.stepRate; }
+
+class FetchSubroutineTest : public HwlTest {
+ public:
+  void SetUp() override {
+    Settings().compileLayeredShaders = true;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+  }
+
+  Owned<ElementLayout> MakeLayout() {
+    std::vector<InputElementRecord> records;
+    for (u32 i = 0; i < std::size(kElements); ++i) {
+      const Element& e = kElements[i];
+      records.push_back({e.slot, e.offset, e.format, e.stepRate == kAbsent ? 0u : 1u, StepRateOf(e), i});
+    }
+    auto layout = MakeOwned<ElementLayout>(Core());
+    EXPECT_EQ(layout->Init({.elements = records.data(), .elementCount = u32(records.size())}, 0), HResult::Ok);
+    return layout;
+  }
+};
+
+// What an element's read gives each of four components: the unpacked channels, and 0, 0, 0, 1 for the others.
+// Integer channels are read from their bits, which a float cannot always hold.
+std::array<u32, 4> Expected(const FormatInfo& format, const u8* element) {
+  Rgba color{};
+  format.Unpack(element, color);
+  const bool integer = format.Has(FormatFlag::Integer);
+  std::array<u32, 4> words{};
+  for (u32 c = 0; c < 4; ++c) {
+    const FormatChannel& channel = format.channels[c];
+    if (!channel.IsPresent()) {
+      words[c] = c < 3 ? 0 : integer ? 1 : std::bit_cast<u32>(1.0f);
+    } else if (integer) {
+      u64 bits = 0;
+      std::memcpy(&bits, element, format.bitsPerElement / 8);
+      const u32 value = u32(bits >> channel.firstBit) & LowMask(channel.width);
+      words[c] = format.Has(FormatFlag::Signed) ? u32(SignExtend(value, channel.width)) : value;
+    } else {
+      words[c] = std::bit_cast<u32>(color[c]);
+    }
+  }
+  return words;
+}
+
+TEST_P(FetchSubroutineTest, EachFormatClassReadsAsTheFormatTableUnpacksIt) {
+  std::vector<VertexInputDecl> inputs;
+  for (u32 i = 0; i <= kInputWithoutElement; ++i) inputs.push_back({4, i});
+  const std::vector<u32> il = VertexShaderIl(inputs);
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  ASSERT_TRUE(shader);
+  auto* instance = static_cast<VertexInstance*>(Hwl().Pipelines().Cache().Lookup({.shader = shader.get()}));
+  ASSERT_TRUE(instance);
+  Owned<ElementLayout> layout = MakeLayout();
+  HwlFetchSubroutine* fetch = Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance);
+  ASSERT_TRUE(fetch);
+  EXPECT_EQ(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance), fetch);
+
+  gpu::Workbench bench(gpu::GenerationOf(GetParam().family, GetParam().revision));
+  std::array<std::vector<u8>, kBufferSlots> buffers;
+  std::vector<u32> table(4 * kBufferSlots);
+  for (u32 slot = 0; slot < kBufferSlots; ++slot) {
+    buffers[slot].resize(kBufferBytes);
+    for (u32 i = 0; i < kBufferBytes; ++i) buffers[slot][i] = u8(i * 37 + slot * 11 + (i >> 7));
+    std::vector<u32> words(kBufferBytes / 4);
+    std::memcpy(words.data(), buffers[slot].data(), kBufferBytes);
+    const u64 address = bench.Upload(words);
+    // The vertex-buffer table counts bytes, whatever the stride.
+    std::array<u32, 4> descriptor = bench.BufferDescriptor(address, kBufferBytes, kStrides[slot]);
+    descriptor[2] = kBufferBytes;
+    std::ranges::copy(descriptor, table.begin() + 4 * slot);
+  }
+  const u64 tableAddress = bench.Upload(table);
+  const u64 returnAddress = bench.Upload(std::vector<u32>{0xBF810000});
+
+  constexpr u32 kInstance = 7;
+  gpu::Wave& wave = bench.NewWave(fetch->Words());
+  const u32 base = ToUnderlying(instance->UserDataBase());
+  const auto userData = [&](std::optional<pm4::ShReg> reg) { return ToUnderlying(*reg) - base; };
+  wave.SetSgpr(0, kBaseVertex);
+  wave.SetSgpr(1, kStartInstance);
+  wave.SetSgpr(userData(instance->VertexBufferTableRegister()), Low32(tableAddress));
+  wave.SetSgpr(userData(instance->VertexBufferTableRegister()) + 1, High32(tableAddress));
+  wave.SetSgpr(userData(instance->FetchSubroutineRegister()), Low32(returnAddress));
+  wave.SetSgpr(userData(instance->FetchSubroutineRegister()) + 1, High32(returnAddress));
+  for (u32 lane = 0; lane < kLanes; ++lane) {
+    wave.VgprForWrite(0)[lane] = lane;
+    wave.VgprForWrite(3)[lane] = kInstance;
+    for (u32 slot = 0; slot < 2; ++slot) {
+      const u32 rate = fetch->InstanceRates()[slot];
+      wave.VgprForWrite(1 + slot)[lane] = rate ? kInstance / rate : 0;
+    }
+  }
+  wave.RunToEnd();
+
+  const std::span<const sc::SCVertexInputEntry> entries(instance->Vertex().inputs.entries.data(),
+                                                        instance->Vertex().inputs.count);
+  ASSERT_EQ(entries.size(), inputs.size());
+  for (const sc::SCVertexInputEntry& entry : entries) {
+    SCOPED_TRACE("input " + std::to_string(entry.semanticIndex));
+    for (u32 lane = 0; lane < kLanes; lane += 9) {
+      std::array<u32, 4> expected{0, 0, 0, std::bit_cast<u32>(1.0f)};
+      if (entry.semanticIndex < kInputWithoutElement) {
+        const Element& element = kElements[entry.semanticIndex];
+        const u32 rate = StepRateOf(element);
+        const u32 index = element.stepRate == kAbsent ? kBaseVertex + lane
+                          : rate == 0                 ? kStartInstance
+                                                      : kStartInstance + kInstance / rate;
+        const u8* bytes = buffers[element.slot].data() + index * kStrides[element.slot] + element.offset;
+        expected = Expected(StaticFormatInfo(element.format), bytes);
+      }
+      for (u32 c = 0; c < 4; ++c)
+        EXPECT_EQ(wave.Vgpr(entry.registerIndex + c)[lane], expected[c]) << "lane " << lane << " component " << c;
+    }
+  }
+}
+
+TEST_P(FetchSubroutineTest, OneThatCannotBeBuiltIsNotHandedOut) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  auto* instance = static_cast<VertexInstance*>(Hwl().Pipelines().Cache().Lookup({.shader = shader.get()}));
+  ASSERT_TRUE(instance);
+  Owned<ElementLayout> layout = MakeLayout();
+  kernel.FailAllocation(1);  // the code's memory
+  EXPECT_EQ(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance), nullptr);
+  EXPECT_TRUE(kernel.HasFailedCall());
+  kernel.FailAllocation(0);
+  EXPECT_NE(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance), nullptr);
+}
+
+QOR_ON_EACH_CHIP(FetchSubroutineTest);
+
+}  // namespace
+}  // namespace qor::test

@@ -55,6 +55,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult GetGammaCaps(GammaCaps& caps) override;
   // shader/hwl_shaders.cpp
   HResult ConstructShader(StageCode stage, bool withStreamOutput, Owned<ShaderObject>& shader) override;
+  // shader/hwl_element_layout.cpp
+  HResult ConstructElementLayout(Owned<ElementLayout>& layout) override;
   // resource/hwl_resource.cpp
   HResult ConstructResource(ResourceDesc& desc, bool ownsDesc, Resource*& resource) override;
   bool QueryExtensionSupport() override { return true; }

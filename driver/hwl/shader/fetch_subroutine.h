@@ -58,6 +58,8 @@ struct FetchOpcodes {
   bool scalarMemory;  // descriptor loads take two dwords, and buffer loads a wider opcode field
 };
 
+// The vertex program's first two user-data registers hold the draw's base vertex and start instance; the records of
+// the vertex-buffer descriptors count bytes.
 class HwlFetchSubroutine {
  public:
   HwlFetchSubroutine(HwlDevice& device, const ElementLayout& layout, const VertexInstance& instance);

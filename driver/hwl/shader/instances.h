@@ -89,9 +89,12 @@ class PixelInstance final : public ShaderInstance {
   u32 ChooseExportKey(const HwlBlendState* blend, std::span<HwlColorTargetView* const> targets) const;
   // Makes the program that exports as `key` asks the current one.
   void SelectExportVariant(u32 key);
-  // Null when a variant could not be made: the draw must then be skipped.
-  GpuAllocation* CurrentVariant() const { return currentVariant_; }
+  // The program that binds: the compiled one until a variant is selected. Null when the selected variant could not be
+  // made, and the draw must then be skipped.
+  GpuAllocation* CurrentVariant() const { return currentKey_ == kNoExportKey ? Code() : currentVariant_; }
+  bool CanDraw() const { return CurrentVariant() != nullptr; }
   u32 CurrentExportKey() const { return currentKey_; }
+  // Writes nothing when the draw cannot be made.
   void Bind() override;
   // Four bits for each colour target that the program writes.
   u32 ExportMask() const { return Output().pixel.colorExportMask; }

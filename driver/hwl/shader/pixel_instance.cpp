@@ -160,10 +160,11 @@ void PixelInstance::Bind() {
   constexpr u32 kWrites = 11;
   HwlCmdBuffer& stream = Device().Commands();
   const sc::SCPixelResult& pixel = Pixel();
-  GpuAllocation* code = currentVariant_ ? currentVariant_ : Code();
+  GpuAllocation* code = CurrentVariant();
+  if (!code) return;
   stream.Reserve((kWrites + 2) * kRegisterWrite, 1);
   ReferenceCode(kPixelCode, code);
-  WriteProgramAddress(StageReg(HwStage::Pixel, StageField::ProgramLow), code ? code->GetGpuAddress() : 0);
+  WriteProgramAddress(StageReg(HwStage::Pixel, StageField::ProgramLow), code->GetGpuAddress());
   stream.SetShRegs(StageReg(HwStage::Pixel, StageField::Resources1), {programWord_, secondProgramWord_});
   stream.SetContextReg(ContextReg::ColorExportFormats, currentKey_ == kNoExportKey ? 0 : currentKey_);
   stream.SetContextReg(ContextReg::DepthExportFormat, pixel.depthExportFormat);

@@ -17,9 +17,6 @@ namespace {
 
 using namespace pm4;
 
-// Of BlendRecord::switches.
-constexpr BitField kAlphaToCoverageSwitch{0};
-
 ddi::TargetBlendDesc ToTargetBlendDesc(const BlendTargetRecord& target) {
   return {.blendEnable = target.blendEnable,
           .logicOpEnable = target.logicOpEnable,

@@ -16,6 +16,9 @@ class HwlDevice;
 // Buffer and image descriptors are four or eight dwords; samplers four.
 using SamplerWords = std::array<u32, 4>;
 
+// Of BlendRecord::switches.
+inline constexpr BitField kAlphaToCoverageSwitch{0};
+
 class HwlBlendState final : public BlendState {
  public:
   static constexpr u32 kTargets = BlendRecord::kTargets;
@@ -33,6 +36,7 @@ class HwlBlendState final : public BlendState {
   u32 WriteMask() const { return writeMask_; }
   // Target 0 blends with a second source colour; target 1 is then on in hardware for it.
   bool IsDualSource() const { return dualSource_; }
+  bool AlphaToCoverage() const { return kAlphaToCoverageSwitch.Get(Desc().switches) != 0; }
   bool IsEnabled(u32 target) const { return Desc().targets[target].blendEnable == 1; }
   // The colour-information codes of target i: which reads of the destination the hardware may skip, and when the
   // blend leaves the destination as it is so that it may drop the pixel.

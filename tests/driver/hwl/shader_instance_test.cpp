@@ -68,6 +68,41 @@ TEST_P(ShaderInstanceTest, AComputeShaderHasOneDefaultInstance) {
   EXPECT_EQ(buffer.registers.at(0x2E07), 64u);
 }
 
+// A variant is a copy of the program with its exports patched; one that cannot be made leaves nothing to draw with.
+TEST_P(ShaderInstanceTest, APixelInstancePatchesItsExportsForEachKey) {
+  const std::vector<u32> il = PixelShaderIl();
+  Owned<ShaderObject> shader = Create(StageCode::Pixel, il);
+  ASSERT_TRUE(shader);
+  PixelInstance* instance = static_cast<HwlPixelShader&>(*shader).GetDefaultInstance();
+  ASSERT_TRUE(instance);
+  EXPECT_EQ(instance->ExportMask() & 0xF, 0xFu);
+  EXPECT_EQ(instance->CurrentVariant(), instance->Code());
+  instance->SelectExportVariant(ToUnderlying(sc::SCExportFormat::Float16));
+  EXPECT_EQ(instance->CurrentVariant(), instance->Code());  // the form it was compiled in
+
+  constexpr u32 kWide = ToUnderlying(sc::SCExportFormat::RGBA32);
+  instance->SelectExportVariant(kWide);
+  GpuAllocation* variant = instance->CurrentVariant();
+  ASSERT_TRUE(variant);
+  EXPECT_NE(variant, instance->Code());
+  const sc::SCExportPatchTable& patches = instance->Pixel().exportPatches[0];
+  const sc::SCExportPatch& patch = patches.targets[0];
+  ASSERT_NE(patch.codeOffset, sc::SCExportPatch::kNoExport);
+  const std::vector<u32> patched = Read(variant->GetGpuAddress() + 4 * patch.codeOffset, patches.dwordsPerVariant);
+  EXPECT_TRUE(std::ranges::equal(patched, std::span(patch.variants[kWide]).first(patches.dwordsPerVariant)));
+  instance->Bind();
+  EXPECT_EQ(Submit().registers.at(0x2C08), u32(variant->GetGpuAddress() >> 8));
+
+  kernel.FailAllocation(1);
+  instance->SelectExportVariant(ToUnderlying(sc::SCExportFormat::R32));
+  kernel.FailAllocation(0);
+  EXPECT_FALSE(instance->CanDraw());
+  instance->Bind();
+  EXPECT_FALSE(Submit().registers.contains(0x2C08));
+  instance->SelectExportVariant(kWide);
+  EXPECT_EQ(instance->CurrentVariant(), variant);
+}
+
 QOR_ON_EACH_CHIP(ShaderInstanceTest);
 
 // With one worker, which waits for a compiler while the test holds them all.

@@ -44,6 +44,14 @@ std::vector<u32> VertexShaderIl(const std::vector<VertexInputDecl>& inputs) {
   return Translate(program, VertexFetchMode::None);
 }
 
+std::vector<u32> PixelShaderIl() {
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(Opcode::DclOutput, {DxbcArg(OperandType::Output, {0})});
+  program.Add(Opcode::Mov, {DxbcArg(OperandType::Output, {0}), ImmediateArg({0x3F800000, 0, 0, 0x3F800000})});
+  program.Add(Opcode::Ret);
+  return Translate(program, VertexFetchMode::ResourceLoads);
+}
+
 std::vector<u32> ComputeShaderIl() {
   DxbcBuilder program(ProgramType::Compute);
   program.Add(Opcode::DclThreadGroup, {}, {.trailing = {64, 1, 1}});

@@ -15,6 +15,8 @@ struct VertexInputDecl {
 // Copies each input to the output of the same number; output 0 is the position. The program reads its inputs from
 // registers, which a fetch subroutine fills.
 std::vector<u32> VertexShaderIl(const std::vector<VertexInputDecl>& inputs);
+// Writes one colour to target 0.
+std::vector<u32> PixelShaderIl();
 // A group of 64 threads that does nothing.
 std::vector<u32> ComputeShaderIl();
 

@@ -388,7 +388,7 @@ HResult HwlFetchSubroutine::Generator::Generate(std::span<Input> inputs) {
   const u32 returnPair = relative(address);
   table_ = relative(table);
 
-  sgprs_.MarkUsed(0, owner_.instance_.CountScalarInputRegisters());
+  sgprs_.MarkUsed(0, owner_.instance_.CountInputRegisters());
   vgprs_.MarkUsed(0, kSystemVgprs);
   for (const Input& input : inputs) vgprs_.MarkUsed(input.Destination(), input.Components());
 

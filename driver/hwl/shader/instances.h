@@ -34,10 +34,8 @@ class VertexInstance final : public ShaderInstance {
   void WriteProgramWord(const HwlFetchSubroutine* fetch);
   u32 ComputeProgramWord(const HwlFetchSubroutine* fetch) const;
   void AddCodeReference() const;
-  // The vector registers that the hardware fills before the program starts.
-  u32 CountInputRegisters() const;
   // The scalar registers that the hardware fills before the program starts.
-  u32 CountScalarInputRegisters() const;
+  u32 CountInputRegisters() const;
   const sc::SCVertexResult& Vertex() const { return Output().vertex; }
 
  private:

@@ -79,9 +79,7 @@ bool ShaderInstance::CompileWithPool(CompileRecord& record, const ShaderInstance
   output_->codeBuffer = code_.get();
   output_->dataBuffer = constantData_.get();
   output_->geometry.copyProgram.codeBuffer = copyCode_.get();
-  compiledRecord_ = &record;
   const bool compiled = PoolOf(device_).CompileRecordInto(record, *output_) && FinishCompile(record);
-  compiledRecord_ = nullptr;
   record.DetachEntryArrays();
   if (compiled) {
     for (ShaderCode* buffer : {code_.get(), constantData_.get(), copyCode_.get()}) {

@@ -82,7 +82,6 @@ class ShaderInstance {
 
   // What the compile fills, for the parts that the client presets.
   sc::SCShaderResult& MutableOutput() { return *output_; }
-  const CompileRecord* CompiledRecord() const { return compiledRecord_; }
   ShaderCode& CopyCode() { return *copyCode_; }
 
  private:
@@ -100,7 +99,6 @@ class ShaderInstance {
   Owned<sc::SCShaderResult> output_;
   Owned<ShaderCode> code_, constantData_, copyCode_;
   std::array<sc::SCUserRegEntry, kUserDataEntryCapacity> entries_{};
-  const CompileRecord* compiledRecord_ = nullptr;  // while it compiles
 
   Lock jobLock_;  // the job is waited for and released once, whoever waits
   Owned<InstanceCompileJob> job_;

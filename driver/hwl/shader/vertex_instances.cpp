@@ -187,8 +187,8 @@ void VertexInstance::BindWith(const HwlFetchSubroutine* fetch) {
   BindConstantData(StageCode::Vertex);
 }
 
-// The registers that the hardware loads before the program starts: the vertex index and, by the stage, the instance
-// index, the primitive id and the step rates.
+// The scalar registers that the hardware loads before the program starts: the scratch offset, the user data and, by
+// the stage, the stream-output and off-chip values that the second resource word enables.
 u32 VertexInstance::CountInputRegisters() const {
   const u32 word = Output().resourceWord2;
   const u32 base = (word & 1) + (word >> 1 & 31);
@@ -202,8 +202,6 @@ u32 VertexInstance::CountInputRegisters() const {
     }
   }
 }
-
-u32 VertexInstance::CountScalarInputRegisters() const { return CountInputRegisters(); }
 
 DomainInstance::DomainInstance(HwlDevice& device, const InstanceKey& key)
     : ShaderInstance(device, StageCode::Domain, key,

@@ -46,7 +46,6 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HwlRasterState& RasterState() { return rasterState_; }
   HwlInitialStateImage& InitialState() { return initialState_; }
   HwlUavCounterMemory& UavCounters() { return uavCounters_; }
-  HwlPipelineManager& Pipelines() { return pipelines_; }
   // What descriptors of nothing point to; mostly null.
   GpuAllocation* NullBuffer() const { return nullBuffer_; }
   // Tessellation needs the third feature tier. Some adapters offer compute shaders below it.

@@ -109,9 +109,9 @@ struct SCRegisterUsage {
   SCRegisterMask<768> written;
   SCRegisterMask<256> read;
   SCRegisterMask<256> referencedByLiterals;
-  u32 constantBuffers;  // Bit (slot mod 32) of each buffer that is read.
-  u32 samplers;         // Likewise.
-  u32 variablePowerCount;  // Powers x^y whose exponent is not known when compiling.
+  u32 constantBuffers;                         // Bit (slot mod 32) of each buffer that is read.
+  u32 samplers;                                // Likewise.
+  u32 variablePowerCount;                      // Powers x^y whose exponent is not known when compiling.
   SCRegisterMask<256> variablePowerRegisters;  // The registers that supply those exponents.
   SCRegisterMask<1024> uavs;
   SCRegisterMask<1024> readOnlyUavs;

@@ -8,7 +8,6 @@ using namespace pm4;
 using Kind = ReferenceKind;
 using StreamOutOffset = StreamPacketWriter::StreamOutOffset;
 
-
 constexpr Flags<PacketFlag> ComputeIf(bool compute) { return compute ? PacketFlag::Compute : Flags<PacketFlag>(); }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/resource/usage_tracker.h"
-#include "driver/hwl/variants/variant_devices.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
+#include "driver/hwl/variants/variant_devices.h"
 
 namespace qor {
 namespace {

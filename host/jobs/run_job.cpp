@@ -81,8 +81,7 @@ void ReadStreamOut(CommandList& list, const std::vector<StreamOutTarget>& target
 
 }  // namespace
 
-JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue,
-                  const std::function<void()>& pipelineCreated,
+JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue, const std::function<void()>& pipelineCreated,
                   const std::function<std::vector<u8>(std::vector<u8>)>& throughBlob) {
   const RootSignature rootSignature = CreateRootSignature(device, job);
   const Pipeline created = CreatePipeline(device, rootSignature, job);

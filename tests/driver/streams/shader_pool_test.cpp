@@ -2,11 +2,11 @@
 #include <latch>
 #include <thread>
 
+#include "common/il/controls.h"
 #include "driver/shader/compiler_pool.h"
 #include "driver/shader/shader_instance_mgr.h"
-#include "common/il/controls.h"
-#include "tests/support/dxbc_builder.h"
 #include "tests/driver/streams/stream_fixture.h"
+#include "tests/support/dxbc_builder.h"
 
 namespace qor::test {
 namespace {

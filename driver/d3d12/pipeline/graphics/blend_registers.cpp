@@ -21,8 +21,8 @@ void WriteBlendRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& o
   u32 targetMask = 0;
   for (u32 i = 0; i < controls.size(); ++i) {
     const ddi::TargetBlendDesc& target = blend.targets[i];
-    controls[i] = BlendEquationBits(target.color) | BlendEquationBits(target.alpha) << kAlphaShift | kSeparateAlpha(true) |
-                  kEnable(target.blendEnable || (i == 1 && blend.dualSource));
+    controls[i] = BlendEquationBits(target.color) | BlendEquationBits(target.alpha) << kAlphaShift |
+                  kSeparateAlpha(true) | kEnable(target.blendEnable || (i == 1 && blend.dualSource));
     targetMask |= BitField{4 * i, 4}(target.writeMask);
   }
   out.SetContextRegs(pm4::ContextReg::BlendControls, controls);

@@ -1,6 +1,7 @@
-// The hardware's codes of blend and depth-stencil state, and the pixels that a blend lets the hardware drop.
+// The hardware's codes of blend, depth-stencil and sampler state, and the pixels that a blend lets the hardware drop.
 #include "driver/pm4/state_codes.h"
 
+#include "driver/formats/number_conversion.h"
 #include "driver/pm4/pipeline_fields.h"
 
 namespace qor {
@@ -119,6 +120,35 @@ u32 StencilOpBits(const ddi::StencilFace& face) {
     return ToUnderlying(op) < std::size(kCodes) ? kCodes[ToUnderlying(op)] : 0;
   };
   return kFail(code(face.failOp)) | kPass(code(face.passOp)) | kDepthFail(code(face.depthFailOp));
+}
+
+HwAddressMode ToHwAddressMode(ddi::AddressMode mode) {
+  switch (mode) {
+    case ddi::AddressMode::Mirror: return HwAddressMode::Mirror;
+    case ddi::AddressMode::Clamp: return HwAddressMode::Clamp;
+    case ddi::AddressMode::Border: return HwAddressMode::Border;
+    case ddi::AddressMode::MirrorOnce: return HwAddressMode::MirrorOnce;
+    default: return HwAddressMode::Wrap;
+  }
+}
+
+HwReduction ToHwReduction(ddi::filter::Reduction reduction) {
+  if (reduction == ddi::filter::Reduction::Minimum) return HwReduction::Minimum;
+  return reduction == ddi::filter::Reduction::Maximum ? HwReduction::Maximum : HwReduction::Blend;
+}
+
+bool UsesBorder(const ddi::SamplerState& state) {
+  constexpr ddi::AddressMode kBorder = ddi::AddressMode::Border;
+  return state.addressU == kBorder || state.addressV == kBorder || state.addressW == kBorder;
+}
+
+u32 LodCode(float lod) { return FloatToUnsignedFixed(lod, 4, 8, Rounding::Truncate); }
+
+HwBorderType ClassifyBorder(const std::array<float, 4>& color) {
+  using Color = std::array<float, 4>;
+  if (color == Color{1, 1, 1, 1}) return HwBorderType::OpaqueWhite;
+  if (color == Color{0, 0, 0, 0}) return HwBorderType::TransparentBlack;
+  return color == Color{0, 0, 0, 1} ? HwBorderType::OpaqueBlack : HwBorderType::Custom;
 }
 
 }  // namespace qor

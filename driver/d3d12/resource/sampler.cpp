@@ -4,44 +4,10 @@
 #include "driver/formats/number_conversion.h"
 #include "driver/front/descriptor_codes.h"
 #include "driver/pm4/descriptor_fields.h"
+#include "driver/pm4/state_codes.h"
 
 namespace qor {
 namespace {
-
-enum class HwAddressMode : u32 { Wrap = 0, Mirror = 1, Clamp = 2, MirrorOnce = 3, Border = 6 };
-enum class HwTexelFilter : u32 { Point = 0, Linear = 1, Anisotropic = 3 };
-enum class HwMipFilter : u32 { Point = 1, Linear = 2 };
-enum class HwReduction : u32 { Blend, Minimum, Maximum };
-enum class HwBorderType : u32 { TransparentBlack, OpaqueBlack, OpaqueWhite, Custom };
-
-HwAddressMode ToHwAddressMode(ddi::AddressMode mode) {
-  switch (mode) {
-    case ddi::AddressMode::Mirror: return HwAddressMode::Mirror;
-    case ddi::AddressMode::Clamp: return HwAddressMode::Clamp;
-    case ddi::AddressMode::Border: return HwAddressMode::Border;
-    case ddi::AddressMode::MirrorOnce: return HwAddressMode::MirrorOnce;
-    default: return HwAddressMode::Wrap;
-  }
-}
-
-HwReduction ToHwReduction(ddi::filter::Reduction reduction) {
-  if (reduction == ddi::filter::Reduction::Minimum) return HwReduction::Minimum;
-  return reduction == ddi::filter::Reduction::Maximum ? HwReduction::Maximum : HwReduction::Blend;
-}
-
-bool UsesBorder(const ddi::SamplerState& state) {
-  constexpr ddi::AddressMode kBorder = ddi::AddressMode::Border;
-  return state.addressU == kBorder || state.addressV == kBorder || state.addressW == kBorder;
-}
-
-HwBorderType ClassifyBorder(const std::array<float, 4>& color) {
-  using Color = std::array<float, 4>;
-  if (color == Color{1, 1, 1, 1}) return HwBorderType::OpaqueWhite;
-  if (color == Color{0, 0, 0, 0}) return HwBorderType::TransparentBlack;
-  return color == Color{0, 0, 0, 1} ? HwBorderType::OpaqueBlack : HwBorderType::Custom;
-}
-
-u32 LodCode(float lod) { return FloatToUnsignedFixed(lod, 4, 8, Rounding::Truncate); }
 
 // All but the border colour.
 SamplerDescriptor BuildFilterWords(const ChipConfig& chip, const ddi::SamplerState& state, float minLod, float maxLod) {

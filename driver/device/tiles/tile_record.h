@@ -15,6 +15,7 @@ class CoreDevice;
 class GpuAllocation;
 class GpuBlockPool;
 class Resource;
+struct SubresourceLayout;
 
 inline constexpr u32 kTileBytes = 65536;
 inline constexpr u32 kUnmappedTile = ~0u;
@@ -151,6 +152,7 @@ class TileRecord {
 
   // Before the first access through its tiles, a subresource is told so once.
   void EnterSubresource(u32 subresource);
+  ddi::Box TileBox(const TileCoordinate& tile, const SubresourceLayout& layout) const;
 
   CoreDevice& device_;
   Resource* const owner_;

@@ -27,6 +27,16 @@ constexpr u32 kTiledAccess = 3;
 
 }  // namespace
 
+// A tile's texels, cut to its subresource at the right and bottom edges.
+ddi::Box TileRecord::TileBox(const TileCoordinate& tile, const SubresourceLayout& layout) const {
+  return {tile.x * tileWidth_,
+          tile.y * tileHeight_,
+          0,
+          std::min((tile.x + 1) * tileWidth_, layout.width),
+          std::min((tile.y + 1) * tileHeight_, layout.height),
+          1};
+}
+
 void TileRecord::EnterSubresource(u32 subresource) {
   if (subresource >= entered_.size() || entered_[subresource]) return;
   entered_[subresource] = true;
@@ -44,13 +54,7 @@ HResult TileRecord::UpdateTiles(const TileCoordinate& start, const TileRegionSiz
   u64 offset = 0;
   ForEachRegionTile(start, size, [&](const TileCoordinate& tile) {
     Subresource& subresource = owner_->SubresourceAt(tile.subresource);
-    const SubresourceLayout& layout = subresource.Layout();
-    const ddi::Box box{tile.x * tileWidth_,
-                       tile.y * tileHeight_,
-                       0,
-                       std::min((tile.x + 1) * tileWidth_, layout.width),
-                       std::min((tile.y + 1) * tileHeight_, layout.height),
-                       1};
+    const ddi::Box box = TileBox(tile, subresource.Layout());
     subresource.Upload(box, bytes + offset, rowPitch, kTileBytes, true, 0);
     offset += kTileBytes;
   });
@@ -72,13 +76,7 @@ HResult TileRecord::CopyTiles(const TileCoordinate& start, const TileRegionSize&
   BufferTile place{offset, tileWidth_ * bytesPerColumn};
   ForEachRegionTile(start, size, [&](const TileCoordinate& tile) {
     Subresource& subresource = owner_->SubresourceAt(tile.subresource);
-    const SubresourceLayout& layout = subresource.Layout();
-    const ddi::Box box{tile.x * tileWidth_,
-                       tile.y * tileHeight_,
-                       0,
-                       std::min((tile.x + 1) * tileWidth_, layout.width),
-                       std::min((tile.y + 1) * tileHeight_, layout.height),
-                       1};
+    const ddi::Box box = TileBox(tile, subresource.Layout());
     const ddi::Box packed{0, 0, 0, box.right - box.left, box.bottom - box.top, 1};
     BlitRecord blit{.flags = BlitFlag::Copy | BlitFlag::Predicated | BlitFlag::TileInBuffer, .bufferTile = &place};
     if (toTiles) {

@@ -62,11 +62,6 @@ u32 StencilMaskWord(const ddi::DepthStencilDesc& desc, u32 reference) {
          stencil_reference::kWriteMask(desc.stencilWriteMask) | stencil_reference::kStep(1);
 }
 
-enum class HwAddressMode : u32 { Wrap = 0, Mirror = 1, Clamp = 2, MirrorOnce = 3, Border = 6 };
-enum class HwTexelFilter : u32 { Point = 0, Linear = 1 };
-enum class HwMipFilter : u32 { Point = 1, Linear = 2 };
-enum class HwBorderType : u32 { TransparentBlack, OpaqueBlack, OpaqueWhite, Custom };
-
 constexpr u32 kAnisotropicTexelFilters = 15;  // both texel filters anisotropic
 constexpr u32 kAnisotropicMipFilter = 2;
 constexpr u32 kFullyAnisotropicFilter = 0x55;
@@ -83,36 +78,12 @@ inline constexpr BitField kDisableCubeWrap{30};      // of word 2
 inline constexpr u32 kMaxAnisotropyThreshold = 7;
 }  // namespace sampler_fields
 
-HwAddressMode ToHwAddressMode(ddi::AddressMode mode) {
-  switch (mode) {
-    case ddi::AddressMode::Mirror: return HwAddressMode::Mirror;
-    case ddi::AddressMode::Clamp: return HwAddressMode::Clamp;
-    case ddi::AddressMode::Border: return HwAddressMode::Border;
-    case ddi::AddressMode::MirrorOnce: return HwAddressMode::MirrorOnce;
-    default: return HwAddressMode::Wrap;
-  }
-}
-
-bool UsesBorder(const ddi::SamplerState& state) {
-  constexpr ddi::AddressMode kBorder = ddi::AddressMode::Border;
-  return state.addressU == kBorder || state.addressV == kBorder || state.addressW == kBorder;
-}
-
 // The log2 of the anisotropy, from 2 up.
 u32 AnisotropyRatio(const ddi::SamplerState& state) {
   if ((state.filter & LowMask(7)) != kFullyAnisotropicFilter) return 0;
   const u32 degree = state.maxAnisotropy;
   if (degree < 2 || degree > 16) return 0;
   return std::bit_width(degree) - 1;
-}
-
-u32 LodField(float lod) { return FloatToUnsignedFixed(lod, 4, 8, Rounding::Truncate); }
-
-bool SameColor(const float (&color)[4], std::array<float, 4> other) {
-  for (u32 i = 0; i < 4; ++i) {
-    if (color[i] != other[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -238,12 +209,10 @@ HResult HwlSampler::InitHardware() {
                    sampler_word0::kAddressW(ToHwAddressMode(state.addressW)) | sampler_word0::kLog2Anisotropy(ratio) |
                    sampler_word0::kCompareFunc(ToHwCompare(state.compareFunc)) |
                    sampler_fields::kAnisotropyThreshold(threshold) | sampler_fields::kAnisotropyBias(anisotropyBias) |
-                   sampler_word0::kReduction(reduction == ToUnderlying(filter::Reduction::Minimum)   ? 1
-                                             : reduction == ToUnderlying(filter::Reduction::Maximum) ? 2
-                                                                                                     : 0) |
+                   sampler_word0::kReduction(ToHwReduction(filter::Reduction(reduction))) |
                    sampler_word0::kCompatibilityMode(settings.variantA);
   const u32 perfMip = settings.setting493 != 0 ? settings.setting493 & LowMask(4) : ratio + kAnisotropyBiasBase;
-  descriptor_[1] = sampler_word1::kMinLod(LodField(desc.minLod)) | sampler_word1::kMaxLod(LodField(desc.maxLod)) |
+  descriptor_[1] = sampler_word1::kMinLod(LodCode(desc.minLod)) | sampler_word1::kMaxLod(LodCode(desc.maxLod)) |
                    sampler_fields::kPerfMip(perfMip);
   const bool anisotropic = filter::kAnisotropic.Get(state.filter);
   const auto texelFilter = [&](BitField field) {
@@ -265,10 +234,9 @@ HResult HwlSampler::InitHardware() {
 
 // A colour of the table that the sampler made of this one when the anisotropy setting changed it is shared.
 u32 HwlSampler::BuildBorderWord() {
-  const float(&color)[4] = Desc().borderColor;
-  if (SameColor(color, {1, 1, 1, 1})) return sampler_word3::kBorderType(HwBorderType::OpaqueWhite);
-  if (SameColor(color, {0, 0, 0, 0})) return sampler_word3::kBorderType(HwBorderType::TransparentBlack);
-  if (SameColor(color, {0, 0, 0, 1})) return sampler_word3::kBorderType(HwBorderType::OpaqueBlack);
+  const std::array<float, 4> color = std::to_array(Desc().borderColor);
+  const HwBorderType type = ClassifyBorder(color);
+  if (type != HwBorderType::Custom) return sampler_word3::kBorderType(type);
   if (const auto* other = static_cast<const HwlSampler*>(Override())) {
     constexpr u32 kBorderFields = sampler_word3::kPaletteIndex.Mask() | sampler_word3::kBorderType.Mask();
     return other->descriptor_[3] & kBorderFields;

@@ -72,6 +72,7 @@ SCClientCallbacks TestCompilerClient::Callbacks(u32 generation) {
       .writeFile = [](void*, void*, const void*, u32) { return 0u; },
       .readFile = [](void*, void*, void*, u32) { return 0u; },
       .allocateOutputBuffer = AllocateOutput,
+      .allocateDebugBuffer = AllocateDebug,
   };
 }
 
@@ -90,6 +91,11 @@ void* TestCompilerClient::AllocateOutput(void* handle, u32 size, SCOutputBufferD
   if (!client.Grants()) return nullptr;
   *descriptor = {client.outputs_.emplace_back(size).data(), size};
   return descriptor->address;
+}
+
+void* TestCompilerClient::AllocateDebug(void* handle, u32 size, void**) {
+  auto& client = *static_cast<TestCompilerClient*>(handle);
+  return client.refusesDebugBuffers_ ? nullptr : client.debugBuffers_.emplace_back(size).data();
 }
 
 TestCompiler::TestCompiler(u32 generation, SCStage stage, Flags<SCChipFlag> chipFlags) {

@@ -37,14 +37,21 @@ class TestCompilerClient {
 
   size_t LiveBlocks() const { return blocks_.size(); }
 
+  // Debug buffers are granted, and kept until the client goes, unless refused.
+  void RefuseDebugBuffers() { refusesDebugBuffers_ = true; }
+  size_t DebugBufferCount() const { return debugBuffers_.size(); }
+
  private:
   static void* Allocate(void* handle, u32 size, u32 flags);
   static void Free(void* handle, void* block);
   static void* AllocateOutput(void* handle, u32 size, sc::SCOutputBufferDesc* descriptor);
+  static void* AllocateDebug(void* handle, u32 size, void** slot);
   bool Grants() { return ++requests_ != failingRequest_; }
 
   std::set<void*> blocks_;
   std::vector<std::vector<std::byte>> outputs_;
+  std::vector<std::vector<std::byte>> debugBuffers_;
+  bool refusesDebugBuffers_ = false;
   u32 requests_ = 0;
   u32 failingRequest_ = 0;
 };

@@ -1,6 +1,7 @@
 // The core device's operations on tile pools and tiled resources.
 #include "driver/device/core_device.h"
 #include "driver/device/state_tracker.h"
+#include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
 #include "driver/memory/private_data.h"
 
@@ -8,6 +9,8 @@ namespace qor {
 namespace {
 
 TileRecord* TilesOf(Resource* resource) { return resource ? resource->Tiles() : nullptr; }
+
+const GpuBlockPool* PoolOf(const Resource& resource) { return resource.Tiles() ? resource.Tiles()->Pool() : nullptr; }
 
 // The priority that the creator's private data gives the allocation.
 u32 PriorityOf(const OpenRecord& open) {
@@ -94,9 +97,28 @@ HResult CoreDevice::ResizeTilePool(ResizeTilePoolArgs& args) {
   return HResult::Ok;
 }
 
-// Without a state tracker the GPU orders the accesses of resources that share a pool by itself.
-void CoreDevice::TiledResourceBarrier(TiledResourceBarrierArgs& /*args*/) {
-  if (StateTracker()) ReportNotImplemented(Device());
+// Resources that map into one pool may show the same memory: what the uses of one have left in the caches must be
+// made coherent before the other is used. Without a state tracker the GPU orders those accesses by itself.
+void CoreDevice::TiledResourceBarrier(TiledResourceBarrierArgs& args) {
+  SubresourceStateTracker* tracker = StateTracker();
+  if (!tracker) return;
+  Resource* before = args.beforeView ? &args.beforeView->GetResource() : args.before;
+  Resource* after = args.afterView ? &args.afterView->GetResource() : args.after;
+  if (before && after) return tracker->PropagatePending(*before, *after);
+  const Resource* given = before ? before : after;
+  const GpuBlockPool* pool = given ? PoolOf(*given) : nullptr;
+  if (given && !pool) return;
+  TiledResources().ForEach([&](TileRecord& record) {
+    Resource* listed = record.Owner();
+    if (!listed || listed == given) return;
+    if (!given) {
+      TiledResources().ForEach([&](TileRecord& other) {
+        if (other.Owner() && other.Owner() != listed) tracker->PropagatePending(*listed, *other.Owner());
+      });
+    } else if (record.Pool() == pool) {
+      before ? tracker->PropagatePending(*before, *listed) : tracker->PropagatePending(*listed, *after);
+    }
+  });
 }
 
 // The copy is done when the call returns.

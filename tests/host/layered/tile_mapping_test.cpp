@@ -105,8 +105,8 @@ struct TileMappings : testing::Test {
     return device.Call<LayerOp::ResizeTilePool>({&args});
   }
 
-  // A square tiled texture of 4-byte texels, through the layered client.
-  Resource* TiledTexture(u32 width, u32 mips) {
+  // A square texture of 4-byte texels, through the layered client.
+  Resource* TiledTexture(u32 width, u32 mips, Flags<ResourceMiscFlag> misc = ResourceMiscFlag::Tiled) {
     std::vector<MipSize> sizes;
     for (u32 mip = 0; mip < mips; ++mip) {
       const u32 size = std::max(width >> mip, 1u);
@@ -117,12 +117,12 @@ struct TileMappings : testing::Test {
     request.dimension = ResourceDimension::Texture2D;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = BindFlag::ShaderResource;
-    request.miscFlags = ResourceMiscFlag::Tiled;
+    request.miscFlags = misc;
     request.mipLevels = mips;
     request.arraySize = request.sampleCount = 1;
     request.format = DxgiFormat::R8G8B8A8Unorm;
     Resource* resource = device.Call<LayerOp::CreateResource>({&request});
-    EXPECT_TRUE(resource && resource->Tiles());
+    EXPECT_TRUE(resource && (resource->Tiles() != nullptr) == misc.Has(ResourceMiscFlag::Tiled));
     return resource;
   }
 
@@ -344,6 +344,59 @@ TEST_F(TileMappings, KeepsADestroyedPoolWhileItIsMapped) {
   EXPECT_TRUE(escapes[0].unmap);
   EXPECT_EQ(escapes[0].entries.size(), 16u);
   EXPECT_TRUE(pageTable.empty());
+}
+
+// A barrier carries what the uses of one resource have left to make coherent into the resources that may show the
+// same memory: with one side given, those that map into its pool; with none, every tiled resource.
+TEST_F(TileMappings, BarriersCarryStatesBetweenResourcesOfOnePool) {
+  ASSERT_NE(Core().StateTracker(), nullptr);
+  GpuBlockPool* shared = CreatePool(1 << 20);
+  GpuBlockPool* other = CreatePool(1 << 20);
+  Resource* a = TiledTexture(256, 1);
+  Resource* b = TiledTexture(256, 1);
+  Resource* c = TiledTexture(256, 1);
+  Resource* plain = TiledTexture(256, 1, {});
+  ASSERT_TRUE(a && b && c && plain);
+  for (const auto& [resource, pool] : {std::pair{a, shared}, std::pair{b, shared}, std::pair{c, other}}) {
+    UpdateTileMappingsArgs update{resource, {1}, pool, {1}};
+    ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&update}), HResult::Ok);
+  }
+  constexpr u64 kA = 1 << 1, kB = 1 << 2, kC = 1 << 3;
+  const auto reset = [&] {
+    for (const auto& [resource, bit] : {std::pair{a, kA}, std::pair{b, kB}, std::pair{c, kC}}) {
+      resource->state.current = bit;
+      resource->SubresourceAt(0).state.current = 0;
+    }
+  };
+  const auto barrier = [&](Resource* before, Resource* after) {
+    TiledResourceBarrierArgs args{.before = before, .after = after};
+    device.Call<LayerOp::TiledResourceBarrier>({&args});
+    EXPECT_TRUE(device.TakeReportedErrors().empty());
+  };
+  struct Case {
+    Resource* before;
+    Resource* after;
+    u64 a, b, c;  // the resource states afterwards
+  };
+  const Case cases[] = {
+      {nullptr, a, kA | kB, kB, kC},
+      {b, nullptr, kA | kB, kB, kC},
+      {c, a, kA | kC, kB, kC},
+      {nullptr, c, kA, kB, kC},
+      {nullptr, nullptr, kA | kB | kC, kA | kB | kC, kA | kB | kC},
+      {plain, nullptr, kA, kB, kC},
+  };
+  for (const Case& test : cases) {
+    reset();
+    barrier(test.before, test.after);
+    EXPECT_EQ(a->state.current, test.a);
+    EXPECT_EQ(b->state.current, test.b);
+    EXPECT_EQ(c->state.current, test.c);
+    EXPECT_EQ(a->SubresourceAt(0).state.current & ~kA, test.a & ~kA) << "each subresource of the later one";
+  }
+  for (Resource* resource : {a, b, c, plain}) device.Call<LayerOp::DestroyResource>({resource});
+  DestroyPool(shared);
+  DestroyPool(other);
 }
 
 // The model: for each resource, the pool tile of each of its tiles, changed as the update's rules say, tile by tile.

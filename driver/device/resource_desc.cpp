@@ -92,6 +92,7 @@ HResult ResourceDesc::Init(const CoreDevice& device, const ResourceCreateRequest
     depth = request.mipSizes[0].depth;
   }
   extraWord2 = request.extraWord2;
+  if (request.dimension == ResourceDimension::Buffer) structureStride = request.structureStride;
   flags.Set(ResourceDescFlag::Stereo, request.createFlags.Has(CreateFlag::Stereo));
   if (request.primary) {
     InitPrimary(device, request);

@@ -106,6 +106,7 @@ struct ResourceCreateRequest {
   u64 driverHandle;
   u64 systemMemory;
   u32 alignment;
+  u32 structureStride;  // bytes; non-zero makes a buffer structured
 
   bool IsReopen() const { return openFlags.Has(OpenFlag::Reopened); }
   bool HasUsage(ResourceUsage bit) const { return (usage & ToUnderlying(bit)) != 0; }
@@ -162,6 +163,7 @@ struct ResourceDesc {
   u32 stereoMode = 0;
   u32 stereoGap = 0;
   u32 extraWord = 0;
+  u32 structureStride = 0;  // of a structured buffer, else 0
   // Present only for single allocations of arrays: entry k is the standard index of the k-th subresource in
   // allocation order, in which array slices count fastest.
   Vector<u32> subresourceOrder;

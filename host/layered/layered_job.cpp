@@ -48,7 +48,7 @@ class LayeredJob {
   }
   void CheckReported(const char* step);
 
-  DeviceResource* CreateBuffer(std::span<const u8> bytes, Flags<BindFlag> bind);
+  DeviceResource* CreateBuffer(std::span<const u8> bytes, Flags<BindFlag> bind, u32 structureStride = 0);
   DeviceResource* CreateTexture(const Image& image, std::span<const u8> texels, Flags<BindFlag> bind);
   DeviceResource* Create(ResourceCreateRequest& request, std::span<const MipSize> sizes, const void* data, u32 pitch);
   ViewObject* CreateView(ViewKind kind, const ViewRequest& request);
@@ -89,7 +89,7 @@ DeviceResource* LayeredJob::Create(ResourceCreateRequest& request, std::span<con
   return resource;
 }
 
-DeviceResource* LayeredJob::CreateBuffer(std::span<const u8> bytes, Flags<BindFlag> bind) {
+DeviceResource* LayeredJob::CreateBuffer(std::span<const u8> bytes, Flags<BindFlag> bind, u32 structureStride) {
   const u32 size = u32(AlignUp<size_t>(std::max<size_t>(bytes.size(), sizeof(u32)), sizeof(u32)));
   Bytes padded(size);
   std::ranges::copy(bytes, padded.begin());
@@ -97,6 +97,7 @@ DeviceResource* LayeredJob::CreateBuffer(std::span<const u8> bytes, Flags<BindFl
   ResourceCreateRequest request{};
   request.dimension = ResourceDimension::Buffer;
   request.bindFlags = bind;
+  request.structureStride = structureStride;
   return Create(request, std::span(&mip, 1), padded.data(), size);
 }
 
@@ -182,6 +183,8 @@ void LayeredJob::BindShaders() {
   }
 }
 
+u32 StructureStrideOf(const Binding& binding) { return binding.kind == Kind::Structured ? binding.stride : 0; }
+
 // Every stage that the job has sees every binding at its register.
 void LayeredJob::BindResources() {
   const bool compute = job_.dispatch.has_value();
@@ -213,8 +216,9 @@ void LayeredJob::BindResources() {
     }
     const bool uav = reg.kind == 'u';
     Flags<BindFlag> bind = uav ? Flags<BindFlag>(BindFlag::UnorderedAccess) : Flags<BindFlag>(BindFlag::ShaderResource);
-    DeviceResource* resource = binding.kind == Kind::Texture2D ? CreateTexture(binding.image, binding.data, bind)
-                                                               : CreateBuffer(binding.data, bind);
+    DeviceResource* resource = binding.kind == Kind::Texture2D
+                                   ? CreateTexture(binding.image, binding.data, bind)
+                                   : CreateBuffer(binding.data, bind, StructureStrideOf(binding));
     const u64 bytes =
         binding.kind == Kind::Texture2D ? u64{binding.image.RowSize()} * binding.image.height : binding.data.size();
     if (uav) readBacks_[reg] = {resource, bytes};

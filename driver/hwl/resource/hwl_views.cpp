@@ -107,6 +107,23 @@ u64 PlaneAddress(const Subresource& subresource, u32 plane) {
   return subresource.GpuAddress() + offset;
 }
 
+// How a buffer view's elements lie. A raw view reads dwords and a structured buffer whole structures, both untyped.
+struct BufferElements {
+  u32 size = 0;  // bytes; what the first element and the element count count in
+  u32 stride = 0;
+  u32 word3 = 0;
+};
+
+BufferElements BufferElementsOf(const ViewObject& view, const FormatInfo& format, bool raw) {
+  if (raw) return {sizeof(u32), 0, kRawBufferWord3};
+  const u32 structure = view.GetResource().Desc().structureStride;
+  if (structure != 0) return {structure, structure, kRawBufferWord3};
+  const u32 size = format.bitsPerElement / 8;
+  return {size, size,
+          SelectsOf(format) | buffer_word3::kNumberFormat(BufferNumberFormat(format)) |
+              buffer_word3::kDataFormat(ToHwBufferDataFormat(view.Desc().format))};
+}
+
 // The shared parts of both kinds of image descriptor.
 struct ImageWords {
   u32 word2 = 0, word3 = 0, word4Pitch = 0, word5 = 0;
@@ -559,16 +576,12 @@ u32 BufferShaderResourceView::RecordCount() const {
 HResult BufferShaderResourceView::InitHardware() {
   const Resource& resource = GetResource();
   if (resource.SubresourceCount() == 0) return HResult::InvalidArg;
-  const FormatInfo& format = FormatOf(Device(), Desc().format);
-  const bool raw = ViewFlags().Has(kRawBufferFlag);
-  elementSize_ = raw ? sizeof(u32) : format.bitsPerElement / 8;
-  if (elementSize_ == 0) return HResult::InvalidArg;
-  const u32 stride = raw ? 0 : elementSize_;
-  descriptor_[1] = buffer_word1::kStride(stride);
-  descriptor_[3] = raw ? kRawBufferWord3
-                       : SelectsOf(format) | buffer_word3::kNumberFormat(BufferNumberFormat(format)) |
-                             buffer_word3::kDataFormat(ToHwBufferDataFormat(Desc().format));
-  if (raw) elementSize_ = 1;
+  const BufferElements elements =
+      BufferElementsOf(*this, FormatOf(Device(), Desc().format), ViewFlags().Has(kRawBufferFlag));
+  if (elements.size == 0) return HResult::InvalidArg;
+  elementSize_ = elements.size;
+  descriptor_[1] = buffer_word1::kStride(elements.stride);
+  descriptor_[3] = elements.word3;
   UpdateAddress();
   return HResult::Ok;
 }
@@ -638,22 +651,19 @@ BufferUnorderedAccessView::~BufferUnorderedAccessView() {
 HResult BufferUnorderedAccessView::InitHardware() {
   Resource& resource = GetResource();
   if (resource.SubresourceCount() == 0) return HResult::InvalidArg;
-  const FormatInfo& format = FormatOf(Device(), Desc().format);
   const bool raw = ViewFlags().Has(kRawBufferFlag);
-  const u32 elementSize = raw ? sizeof(u32) : format.bitsPerElement / 8;
-  if (elementSize == 0) return HResult::InvalidArg;
+  const BufferElements elements = BufferElementsOf(*this, FormatOf(Device(), Desc().format), raw);
+  if (elements.size == 0) return HResult::InvalidArg;
   const Subresource& base = resource.SubresourceAt(0);
   allocation_ = base.Allocation();
-  const u64 address = base.GpuAddress() + u64(Desc().firstElement) * (raw ? 1 : elementSize);
-  const u32 records = raw ? (Desc().elementCount * elementSize) & ~3u
-                          : Desc().elementCount * (Device().Settings().variantB ? elementSize : 1);
+  const u64 address = base.GpuAddress() + u64(Desc().firstElement) * elements.size;
+  const u32 records = raw ? (Desc().elementCount * elements.size) & ~3u
+                          : Desc().elementCount * (Device().Settings().variantB ? elements.size : 1);
   descriptor_ = {};
   descriptor_[0] = Low32(address);
-  descriptor_[1] = buffer_word1::kAddressHigh(High32(address)) | buffer_word1::kStride(raw ? 0 : elementSize);
+  descriptor_[1] = buffer_word1::kAddressHigh(High32(address)) | buffer_word1::kStride(elements.stride);
   descriptor_[2] = records;
-  descriptor_[3] = raw ? kRawBufferWord3
-                       : SelectsOf(format) | buffer_word3::kNumberFormat(BufferNumberFormat(format)) |
-                             buffer_word3::kDataFormat(ToHwBufferDataFormat(Desc().format));
+  descriptor_[3] = elements.word3;
   if (!ViewFlags().Has(kCounterFlag)) return HResult::Ok;
 
   const MipSize size{sizeof(u32), 1, 1, sizeof(u32), 1, 1};

@@ -14,6 +14,7 @@ struct TestShape {
   Flags<BindFlag> bind = BindFlag::ShaderResource;
   u32 width = 8, height = 8, depth = 1, mips = 1, slices = 1, samples = 1;
   Flags<ResourceMiscFlag> misc;
+  u32 structureStride = 0;
 };
 
 // Destroys what it made when it goes.
@@ -35,6 +36,7 @@ class TestResources {
     request.arraySize = shape.slices;
     request.format = shape.format;
     request.sampleCount = shape.samples;
+    request.structureStride = shape.structureStride;
     Resource* resource = core_.CreateResource(request);
     if (!resource) ADD_FAILURE() << "the resource was not made";
     resources_.push_back(resource);

@@ -194,17 +194,43 @@ TEST_F(ViewsTest, MinimumLodSaturates) {
   for (auto [lod, field] : kCases) EXPECT_EQ(TextureShaderResourceView::MinLodField(lod), field) << lod;
 }
 
+// Raw views count dwords, as the first element does; the record count is in bytes.
 TEST_F(ViewsTest, ARawBufferViewCountsBytesFromItsOffset) {
   Resource& buffer = Buffer(1024);
   auto* view = Make<BufferShaderResourceView>(ViewKind::ShaderResource,
-                                              BufferRequest(buffer, DxgiFormat::R32Typeless, 0, 400, kRawBufferFlag));
+                                              BufferRequest(buffer, DxgiFormat::R32Typeless, 2, 100, kRawBufferFlag));
   ASSERT_NE(view, nullptr);
   view->SetOffset(8);
   view->UpdateAddress();
   const std::span<const u32> words = view->Words();
   EXPECT_EQ(words[2], 392u);
   EXPECT_EQ(buffer_word1::kStride.Get(words[1]), 0u);
-  EXPECT_EQ(words[0], Low32(buffer.SubresourceAt(0).GpuAddress() + 8));
+  EXPECT_EQ(words[0], Low32(buffer.SubresourceAt(0).GpuAddress() + 2 * 4 + 8));
+}
+
+// A structured buffer's elements are its structures, read as dwords whatever the view's format.
+TEST_F(ViewsTest, StructuredBufferViewsStepByTheStructure) {
+  Resource& buffer = Texture({.dimension = ResourceDimension::Buffer,
+                              .format = DxgiFormat::Unknown,
+                              .bind = {BindFlag::ShaderResource, BindFlag::UnorderedAccess},
+                              .width = 1200,
+                              .height = 1,
+                              .structureStride = 12});
+  const u64 address = buffer.SubresourceAt(0).GpuAddress();
+  const u32 records = Hwl().Settings().variantB ? 10 * 12 : 10;
+  auto* resource =
+      Make<BufferShaderResourceView>(ViewKind::ShaderResource, BufferRequest(buffer, DxgiFormat::Unknown, 3, 10));
+  auto* access = Make<BufferUnorderedAccessView>(
+      ViewKind::RenderTarget, BufferRequest(buffer, DxgiFormat::Unknown, 3, 10, kUnorderedAccessFlag));
+  for (const HwlShaderView* view : {static_cast<HwlShaderView*>(resource), static_cast<HwlShaderView*>(access)}) {
+    ASSERT_NE(view, nullptr);
+    const std::span<const u32> words = view->Words();
+    EXPECT_EQ(words[0], Low32(address + 3 * 12));
+    EXPECT_EQ(buffer_word1::kStride.Get(words[1]), 12u);
+    EXPECT_EQ(words[2], records);
+    EXPECT_EQ(buffer_word3::kDataFormat.Get(words[3]), ToUnderlying(HwDataFormat::C32));
+    EXPECT_EQ(words[3] & kAllSelects.Mask(), kIdentitySelects);
+  }
 }
 
 TEST_F(ViewsTest, ATypedBufferViewCountsElements) {

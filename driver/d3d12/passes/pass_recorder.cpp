@@ -95,6 +95,16 @@ bool IsAddressedAsVolume(const HwlZuResource& resource) {
   return resource.Desc().dimension == LayoutDimension::Texture3D || resource.Desc().IsMultisampled();
 }
 
+std::optional<SwizzledTiles> StandardSwizzleOf(const HwlZuResource& resource, u32 mip) {
+  if (!resource.Has(LayoutFlag::StandardSwizzle) || mip != 0) return std::nullopt;
+  const SwizzleTileExtent tile = StandardSwizzleTile(resource.Desc().dimension, ElementBytesOf(resource, 0));
+  if (tile.width * tile.height * tile.depth == 1) return std::nullopt;
+  const MipLayout& level = resource.Mip(0);
+  const u32 tilesPerRow = level.pitch / tile.width;
+  return SwizzledTiles{Log2(tile.width) | Log2(tile.height) << 8 | Log2(tile.depth) << 16, tilesPerRow,
+                       level.alignedHeight / tile.height * tilesPerRow, 0};
+}
+
 ImageView RawImageViewOf(const HwlZuResource& resource, SubresourceIndex first) {
   const LayoutDesc& desc = resource.Desc();
   const u32 elementBytes = ElementBytesOf(resource, first.plane);

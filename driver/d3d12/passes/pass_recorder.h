@@ -60,6 +60,9 @@ bool IsAddressedAsVolume(const HwlZuResource& resource);
 // All of a level from `first.slice` on, with its padding. An element of 12 bytes is three texels.
 ImageView RawImageViewOf(const HwlZuResource& resource, SubresourceIndex first);
 
+// Only the first level of a resource is laid out in tiles, and tiles of single elements are rows.
+std::optional<SwizzledTiles> StandardSwizzleOf(const HwlZuResource& resource, u32 mip);
+
 // Of an array, or of a volume's level.
 inline u32 SliceCountOf(const HwlZuResource& resource, u32 mip) {
   return resource.Desc().arraySize * resource.Mip(mip).depth;

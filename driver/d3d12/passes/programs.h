@@ -1,6 +1,7 @@
 // The GPU programs of the driver's own passes.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "common/types.h"
@@ -20,6 +21,10 @@ struct Extent3D {
   bool IsEmpty() const { return width == 0 || height == 0 || depth == 0; }
   bool operator==(const Extent3D&) const = default;
 };
+
+// Where the standard swizzle puts the elements of a level, as the programs read it: the log2 of a tile's width, height
+// and depth in bytes 0 to 2 of the first word, then the tiles in a row of tiles and in a slice (or slab) of them.
+using SwizzledTiles = std::array<u32, 4>;
 
 // DXBC, from the version token on.
 std::span<const u32> CodeOf(PassProgram program);

@@ -160,13 +160,6 @@ Status ApplyExplicitPitch(ResourceLayout& layout) {
   return Status::Ok;
 }
 
-Extent StandardSwizzleTile(LayoutDimension dimension, u32 elementBytes) {
-  constexpr Extent kFlatTiles[] = {{256, 256}, {256, 128}, {128, 128}, {128, 64}, {64, 64}};
-  constexpr Extent kVolumeTiles[] = {{64, 32, 32}, {32, 32, 32}, {32, 32, 16}, {32, 16, 16}, {16, 16, 16}};
-  if (!std::has_single_bit(elementBytes)) return {};
-  return (dimension == LayoutDimension::Texture2D ? kFlatTiles : kVolumeTiles)[Log2(elementBytes)];
-}
-
 void ApplyStandardSwizzle(ResourceLayout& layout) {
   const LayoutDesc& desc = layout.desc;
   MipLayout& mip = layout.mips[0];
@@ -180,7 +173,7 @@ void ApplyStandardSwizzle(ResourceLayout& layout) {
     elements.width = DivRoundUp(elements.width, 2);
     layout.flags |= LayoutFlag::PixelPairElements;
   }
-  const Extent tile = StandardSwizzleTile(desc.dimension, elementBytes);
+  const SwizzleTileExtent tile = StandardSwizzleTile(desc.dimension, elementBytes);
   layout.flags |= LayoutFlag::StandardSwizzle;
   mip.baseAlignment = kTilePageBytes;
   mip.pitch = AlignUp(elements.width, tile.width);
@@ -254,6 +247,13 @@ void LayoutDesc::SetFormat(DxgiFormat format) {
     flags.Set(LayoutDescFlag::StencilPlane);
     flags.Clear(LayoutDescFlag::SinglePlane);
   }
+}
+
+SwizzleTileExtent StandardSwizzleTile(LayoutDimension dimension, u32 elementBytes) {
+  constexpr SwizzleTileExtent kFlatTiles[] = {{256, 256}, {256, 128}, {128, 128}, {128, 64}, {64, 64}};
+  constexpr SwizzleTileExtent kVolumeTiles[] = {{64, 32, 32}, {32, 32, 32}, {32, 32, 16}, {32, 16, 16}, {16, 16, 16}};
+  if (!std::has_single_bit(elementBytes)) return {};
+  return (dimension == LayoutDimension::Texture2D ? kFlatTiles : kVolumeTiles)[Log2(elementBytes)];
 }
 
 Status ValidateResourceDesc(const LayoutDesc& desc) {

@@ -186,6 +186,14 @@ struct ResourceLayout {
 
 Status ValidateResourceDesc(const LayoutDesc& desc);
 
+// A 64 KiB tile of the standard swizzle in elements of `elementBytes`: one element when that is no power of two.
+struct SwizzleTileExtent {
+  u32 width = 1;
+  u32 height = 1;
+  u32 depth = 1;
+};
+SwizzleTileExtent StandardSwizzleTile(LayoutDimension dimension, u32 elementBytes);
+
 // Fills `layout` from its description.
 Status ComputeResourceLayout(const GpuAddressingContext& context, ResourceLayout& layout);
 

@@ -152,6 +152,47 @@ TEST_P(Clears, RectanglesOfALevelOfATextureView) {
   }
 }
 
+// Programs clear the first level of a texture in the standard swizzle in its own order, also where draws would clear
+// other textures.
+TEST_P(Clears, RectanglesOfATextureInTheStandardSwizzle) {
+  SetSetting(&DdiSettings::clearThroughDraws, "1");
+  for (auto dimension : {ResourceDimension::Texture2D, ResourceDimension::Texture3D}) {
+    const bool isVolume = dimension == ResourceDimension::Texture3D;
+    ddi::ResourceDesc desc =
+        host::Texture2DDesc(R16G16Float, 150, 40, ResourceFlag::CrossAdapter | ResourceFlag::RenderTarget);
+    desc.dimension = dimension;
+    desc.depthOrArraySize = isVolume ? 20 : 3;
+    desc.layout = ddi::TextureLayout::Tile64KStandardSwizzle;
+    host::Resource& texture = Create(desc);
+    ASSERT_TRUE(HwlResourceOf(texture)->Has(LayoutFlag::StandardSwizzle));
+    std::vector<Texels> slices(isVolume ? 1 : 3, Texels{desc.format, 4, 150, 40, isVolume ? 20u : 1});
+    for (u32 slice = 0; Texels & texels : slices) {
+      texels.bytes = Noise(texels.bytes.size());
+      Upload(QueueType::Direct, InTexture(texture, slice++), texels);
+    }
+    const float values[] = {1, -2, 0, 0};
+    const Rects rects = {{3, 2, 17, 9}, {-4, 5, 2, 400}, {120, 0, 140, 40}};
+    const ddi::CpuDescriptor view =
+        View(&ddi::DeviceFuncs::createUnorderedAccessView,
+             {texture, desc.format, dimension, {}, {0, 1, isVolume ? 0u : 1, isVolume ? 20u : 2}});
+    Run(QueueType::Direct, [&](host::CommandList& list) {
+      list.Call(&Funcs::clearUavFloat, {}, view, texture, values, u32(rects.size()), rects.data());
+    });
+    for (u32 slice = isVolume ? 0 : 1; slice < slices.size(); ++slice) Paint(slices[slice], 0xC0003C00, rects);
+    if (!isVolume) {
+      Run(QueueType::Direct, [&](host::CommandList& list) {
+        Clear(list, Target(texture, desc.format, {0, 1, 0, 1}), {0.5, 2, 0, 0}, {{100, 10, 130, 30}});
+        list.Transition(texture, ResourceState::RenderTarget, ResourceState::CopySource);
+      });
+      Paint(slices[0], 0x40003800, {{100, 10, 130, 30}});
+    }
+    for (u32 slice = 0; slice < slices.size(); ++slice) {
+      EXPECT_TRUE(Holds(QueueType::Direct, InTexture(texture, slice), slices[slice]))
+          << "dimension " << u32(dimension) << ", slice " << slice;
+    }
+  }
+}
+
 TEST_P(Clears, ColorTargets) { CheckColorTargets(); }
 
 TEST_P(Clears, ColorTargetsWithCompression) {

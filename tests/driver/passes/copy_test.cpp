@@ -198,10 +198,102 @@ TEST_P(Copies, TheCopyEngineSplitsLongRuns) {
 
 TEST_P(Copies, TheCopyEngineCopiesAnyBox) { CheckTextures(QueueType::Copy, QueueType::Copy); }
 
-TEST_P(Copies, TheStandardSwizzleIsRefused) {
-  ddi::ResourceDesc desc = host::Texture2DDesc(R32Uint, 64, 64, ddi::ResourceFlag::CrossAdapter);
+// Cross-adapter textures in the standard swizzle, of each tile shape, across tiles, and of 12-byte texels, which are
+// rows. Only the first level is in tiles.
+constexpr Shape kSwizzledShapes[] = {
+    {R32Uint, 4, k2D, 300, 70, 2, 1},          {R8Unorm, 1, k2D, 40, 300, 1, 1},
+    {R32G32B32A32Uint, 16, k2D, 80, 70, 1, 2}, {R16G16B16A16Float, 8, k3D, 40, 20, 20, 1},
+    {R8G8Unorm, 2, k3D, 70, 9, 33, 1},         {BC1Unorm, 8, k2D, 600, 40, 1, 1, 4},
+    {R32G32B32Float, 12, k2D, 19, 7, 2, 1},
+};
+
+// Where the standard swizzle puts an element of a first level: tiles of 64 KiB in rows, slices (or slabs) of rows of
+// them, and inside a tile the bits of x, y and z taken in turn from the lowest while each axis has bits left.
+struct SwizzleModel {
+  SwizzleModel(const Shape& shape) : elementBytes(shape.elementBytes) {
+    constexpr std::array<u32, 3> kFlat[] = {{8, 8, 0}, {8, 7, 0}, {7, 7, 0}, {7, 6, 0}, {6, 6, 0}};
+    constexpr std::array<u32, 3> kVolume[] = {{6, 5, 5}, {5, 5, 5}, {5, 5, 4}, {5, 4, 4}, {4, 4, 4}};
+    if (std::has_single_bit(elementBytes)) {
+      bits = (shape.dimension == k2D ? kFlat : kVolume)[std::countr_zero(elementBytes)];
+    }
+    const u32 width = DivRoundUp(shape.width, shape.block), height = DivRoundUp(shape.height, shape.block);
+    tilesPerRow = DivRoundUp(width, 1u << bits[0]);
+    tilesPerSlice = DivRoundUp(height, 1u << bits[1]) * tilesPerRow;
+  }
+
+  u64 Offset(u32 x, u32 y, u32 z) const {
+    const std::array<u32, 3> place{x, y, z};
+    u64 inTile = 0;
+    u32 used = 0;
+    for (u32 bit = 0; bit < 8; ++bit) {
+      for (u32 axis = 0; axis < 3; ++axis) {
+        if (bit < bits[axis]) inTile |= u64{place[axis] >> bit & 1} << used++;
+      }
+    }
+    const u64 tile = u64{z >> bits[2]} * tilesPerSlice + (y >> bits[1]) * tilesPerRow + (x >> bits[0]);
+    return ((tile << used) | inTile) * elementBytes;
+  }
+
+  u32 elementBytes;
+  std::array<u32, 3> bits{};
+  u32 tilesPerRow = 0, tilesPerSlice = 0;
+};
+
+ddi::ResourceDesc SwizzledDescOf(const Shape& shape) {
+  ddi::ResourceDesc desc = DescOf(shape);
   desc.layout = ddi::TextureLayout::Tile64KStandardSwizzle;
-  EXPECT_THROW(Upload(QueueType::Copy, InTexture(Create(desc)), {R32Uint, 4, 64, 64}), host::Error);
+  desc.flags |= ddi::ResourceFlag::CrossAdapter;
+  return desc;
+}
+
+// The programs fill each level of a texture in the standard swizzle from rows, and then copy boxes into it, and whole
+// textures both ways; what it holds is read back through rows, and what lies in its memory is checked apart.
+TEST_P(Copies, ProgramsConvertToAndFromTheStandardSwizzle) {
+  for (const Shape& shape : kSwizzledShapes) {
+    SCOPED_TRACE(testing::Message() << "swizzled shape " << &shape - kSwizzledShapes);
+    const Texture src = Filled(QueueType::Copy, shape);
+    Texture swizzled{Create(SwizzledDescOf(shape))};
+    ASSERT_TRUE(HwlResourceOf(swizzled.resource)->Has(LayoutFlag::StandardSwizzle));
+    for (u32 index = 0; const Texels& texels : src.subresources) {
+      swizzled.subresources.push_back({texels.format, texels.elementBytes, texels.width, texels.height, texels.depth,
+                                       texels.block, Noise(texels.bytes.size())});
+      Upload(QueueType::Direct, InTexture(swizzled.resource, index++), swizzled.subresources.back());
+    }
+
+    const HwlZuResource& resource = *HwlResourceOf(swizzled.resource);
+    const SwizzleModel model(shape);
+    Bytes memory(resource.Mip(0).sliceSize * resource.Desc().arraySize);
+    ASSERT_TRUE(Kernel().ReadGpuMemory(resource.Address(), std::as_writable_bytes(std::span(memory))));
+    const u32 slices = shape.dimension == k3D ? 1 : shape.depthOrArraySize;
+    for (u32 slice = 0; slice < slices; ++slice) {
+      Texels& texels = swizzled.subresources[slice * shape.mips];
+      for (u32 z = 0; z < texels.depth; ++z) {
+        for (u32 y = 0; y < texels.height; ++y) {
+          for (u32 x = 0; x < texels.width; ++x) {
+            ASSERT_TRUE(std::equal(texels.At(x, y, z), texels.At(x, y, z) + texels.elementBytes,
+                                   &memory[model.Offset(x, y, shape.dimension == k3D ? z : slice)]))
+                << x << ", " << y << ", " << z << " of slice " << slice;
+          }
+        }
+      }
+    }
+
+    Expect(QueueType::Direct, swizzled);
+    CopyBoxes(QueueType::Direct, swizzled, src);
+    Expect(QueueType::Direct, swizzled);
+    Texture copy = Filled(QueueType::Copy, shape);
+    Run(QueueType::Direct,
+        [&](host::CommandList& list) { list.Call(&Funcs::copyResource, copy.resource, swizzled.resource); });
+    Expect(QueueType::Copy, {copy.resource, swizzled.subresources});
+    Run(QueueType::Direct,
+        [&](host::CommandList& list) { list.Call(&Funcs::copyResource, swizzled.resource, src.resource); });
+    Expect(QueueType::Compute, {swizzled.resource, src.subresources});
+  }
+}
+
+TEST_P(Copies, TheCopyEngineRefusesTheStandardSwizzle) {
+  EXPECT_THROW(Upload(QueueType::Copy, InTexture(Create(SwizzledDescOf(kSwizzledShapes[0]))), {R32Uint, 4, 64, 64}),
+               host::Error);
 }
 
 TEST_P(Copies, ProgramsCopyBytesOfAnyAlignment) {

@@ -65,9 +65,18 @@ void ClearTexture(PassRecorder& passes, const TargetView& view, u32 plane, const
   using enum PassProgram;
   const HwlZuResource& texture = *view.resource;
   const LayoutDesc& desc = texture.Desc();
-  if (texture.Has(LayoutFlag::StandardSwizzle)) return passes.List().Fail(HResult::NotImplemented);
   const bool isLine = desc.dimension == LayoutDimension::Texture1D;
   const u32 width = u32(area.right - area.left), height = u32(area.bottom - area.top);
+  if (const std::optional<SwizzledTiles> tiles = StandardSwizzleOf(texture, view.mip)) {
+    if (texture.Has(LayoutFlag::PixelPairElements)) return passes.List().Fail(HResult::NotImplemented);
+    const u32 elementBytes = ElementBytesOf(texture, plane);
+    const u64 levelBytes = texture.Mip(view.mip).sliceSize * desc.arraySize;
+    return passes.Dispatch(
+        ClearSwizzled, {width, height, SliceCountOf(view)},
+        {passes.RawBuffer(texture.Address({.mip = view.mip}), levelBytes / elementBytes, elementBytes)},
+        {value[0], value[1], value[2], value[3], u32(area.left), u32(area.top), view.firstSlice, 0, width, height, 0, 0,
+         (*tiles)[0], (*tiles)[1], (*tiles)[2], (*tiles)[3]});
+  }
   const auto clear = [&](u32 viewSlice, u32 z, u32 depth) {
     ImageView image = RawImageViewOf(texture, {view.mip, viewSlice, plane});
     if (isLine) image.dimension = ddi::ResourceDimension::Texture1D;
@@ -169,7 +178,9 @@ void ClearRenderTargetView(DdiCommandList& list, ddi::CpuDescriptor descriptor, 
   const ClearColor color{values[0], values[1], values[2], values[3]};
   const Rects rects(rectArray, rectCount);
   const bool isFast = IsWholeView(view, rects) && CanFastClear(view, color);
-  const bool prefersDraw = list.Device().Settings().clearThroughDraws && !view.resource->IsBuffer();
+  // A draw would leave the standard swizzle's order behind.
+  const bool prefersDraw = list.Device().Settings().clearThroughDraws && !view.resource->IsBuffer() &&
+                           !StandardSwizzleOf(*view.resource, view.mip);
   if (prefersDraw || (!isFast && view.resource->Layout().metadataSize != 0)) {
     return ClearRenderTargetByDraw(list, view, color, rects);
   }

@@ -7,21 +7,30 @@ namespace {
 
 using enum PassProgram;
 
-enum class Shape : u32 { Rows, Plane, Volume };
+enum class Shape : u32 { Rows, Plane, Volume, Swizzled };
 
 // By the shapes of the source and of the destination.
-constexpr PassProgram kBoxPrograms[3][3] = {{CopyRowsToRows, CopyRowsToPlane, CopyRowsToVolume},
-                                            {CopyPlaneToRows, CopyPlaneToPlane, CopyPlaneToVolume},
-                                            {CopyVolumeToRows, CopyVolumeToPlane, CopyVolumeToVolume}};
+constexpr PassProgram kBoxPrograms[4][4] = {
+    {CopyRowsToRows, CopyRowsToPlane, CopyRowsToVolume, CopyRowsToSwizzled},
+    {CopyPlaneToRows, CopyPlaneToPlane, CopyPlaneToVolume, CopyPlaneToSwizzled},
+    {CopyVolumeToRows, CopyVolumeToPlane, CopyVolumeToVolume, CopyVolumeToSwizzled},
+    {CopySwizzledToRows, CopySwizzledToPlane, CopySwizzledToVolume, CopySwizzledToSwizzled}};
 
 struct BoxView {
   Shape shape;
   ImageDescriptor descriptor;
   u32 x, y, z;  // an image's corner; of rows, the elements from one to the next on each axis
+  SwizzledTiles tiles{};
 };
 
 BoxView ViewOf(const PassRecorder& passes, const CopySide& side, Extent3D size) {
   const u32 bytes = side.elementBytes;
+  if (side.IsSwizzled()) {
+    const HwlZuResource& texture = *side.texture;
+    const u64 levelBytes = texture.Mip(side.mip).sliceSize * texture.Desc().arraySize;
+    return {Shape::Swizzled, passes.RawBuffer(side.address, levelBytes / bytes, bytes), side.x, side.y, side.z,
+            *side.swizzle};
+  }
   if (!side.IsTiled()) {
     const u64 span = side.Moved(size.width, size.height - 1, size.depth - 1).Corner() - side.Corner();
     return {Shape::Rows, passes.RawBuffer(side.Corner(), span / bytes, bytes), 1, side.rowPitch / bytes,
@@ -39,8 +48,30 @@ void CopyBox(PassRecorder& passes, const CopySide& dst, const CopySide& src, Ext
                               : dst.IsDepth24() && !src.texture
                                   ? CopyRowsToDepth24
                                   : kBoxPrograms[ToUnderlying(from.shape)][ToUnderlying(to.shape)];
+  const u32 constants[] = {to.x,
+                           to.y,
+                           to.z,
+                           0,
+                           from.x,
+                           from.y,
+                           from.z,
+                           0,
+                           size.width,
+                           size.height,
+                           0,
+                           0,
+                           to.tiles[0],
+                           to.tiles[1],
+                           to.tiles[2],
+                           to.tiles[3],
+                           from.tiles[0],
+                           from.tiles[1],
+                           from.tiles[2],
+                           from.tiles[3]};
+  constexpr size_t kUnswizzledConstants = 10;
+  const bool swizzles = dst.IsSwizzled() || src.IsSwizzled();
   passes.Dispatch(program, size, {to.descriptor, from.descriptor},
-                  {to.x, to.y, to.z, 0, from.x, from.y, from.z, 0, size.width, size.height});
+                  std::span(constants).first(swizzles ? std::size(constants) : kUnswizzledConstants));
 }
 
 void CopyBytes(PassRecorder& passes, GpuAddress dst, GpuAddress src, u64 byteCount) {
@@ -53,7 +84,8 @@ void CopyBytes(PassRecorder& passes, GpuAddress dst, GpuAddress src, u64 byteCou
 }  // namespace
 
 void CopyRegionByDispatch(PassRecorder& passes, const CopySide& dst, const CopySide& src, Extent3D size) {
-  if (!dst.IsTiled() && !src.IsTiled() && dst.IsOneRun(size) && src.IsOneRun(size)) {
+  const auto isRows = [](const CopySide& side) { return !side.IsTiled() && !side.IsSwizzled(); };
+  if (isRows(dst) && isRows(src) && dst.IsOneRun(size) && src.IsOneRun(size)) {
     return CopyBytes(passes, dst.Corner(), src.Corner(), u64{size.width} * size.height * size.depth * src.elementBytes);
   }
   if (!src.IsMultisampled()) return CopyBox(passes, dst, src, size);

@@ -7,11 +7,14 @@ namespace {
 
 // The largest power of two that divides the element and everything that places it.
 u32 CommonUnitOf(const CopySide& side) {
-  const u64 placement = side.IsTiled() ? 0 : side.rowPitch | side.slicePitch;
+  const u64 placement = side.IsTiled() || side.IsSwizzled() ? 0 : side.rowPitch | side.slicePitch;
   return 1u << std::countr_zero(side.elementBytes | placement);
 }
 
-bool HasStandardSwizzle(const CopySide& side) { return side.texture && side.texture->Has(LayoutFlag::StandardSwizzle); }
+// Pairs of pixels are one element of the swizzle, and a texel of the copy.
+bool HasPixelPairsInSwizzle(const CopySide& side) {
+  return side.IsSwizzled() && side.texture->Has(LayoutFlag::PixelPairElements);
+}
 
 bool Overlap(const CopySide& a, const CopySide& b, Extent3D size) {
   const auto near = [](u32 p, u32 q, u32 extent) { return std::max(p, q) - std::min(p, q) < extent; };
@@ -19,8 +22,12 @@ bool Overlap(const CopySide& a, const CopySide& b, Extent3D size) {
          near(a.z, b.z, size.depth);
 }
 
+// The copy engine knows no standard swizzle; only programs convert to and from it.
 void CopyDisjoint(PassRecorder& passes, const CopySide& dst, const CopySide& src, Extent3D size) {
-  if (passes.List().IsCopy()) return CopyRegionOnCopyEngine(passes.List(), dst, src, size, Predicated::Yes);
+  if (passes.List().IsCopy()) {
+    if (dst.IsSwizzled() || src.IsSwizzled()) return passes.List().Fail(HResult::NotImplemented);
+    return CopyRegionOnCopyEngine(passes.List(), dst, src, size, Predicated::Yes);
+  }
   CopyRegionByDispatch(passes, dst, src, size);
 }
 
@@ -64,7 +71,8 @@ CopySide CopySide::InTexture(const HwlZuResource& texture, SubresourceIndex inde
           .slicePitch = index.plane == 1 ? mip.secondPlaneSliceSize
                         : isVolume       ? mip.sliceSize2D
                                          : mip.sliceSize,
-          .z = index.slice};
+          .z = index.slice,
+          .swizzle = StandardSwizzleOf(texture, index.mip)};
 }
 
 CopySide CopySide::Moved(u32 dx, u32 dy, u32 dz) const {
@@ -94,15 +102,17 @@ Extent3D ElementExtentOf(const HwlZuResource& texture, u32 level) {
 
 void CopyRegion(PassRecorder& passes, CopySide dst, CopySide src, Extent3D size) {
   if (size.IsEmpty()) return;
-  if (HasStandardSwizzle(dst) || HasStandardSwizzle(src)) return passes.List().Fail(HResult::NotImplemented);
+  if (HasPixelPairsInSwizzle(dst) || HasPixelPairsInSwizzle(src)) return passes.List().Fail(HResult::NotImplemented);
   if (dst.elementBytes != src.elementBytes || dst.IsMultisampled() != src.IsMultisampled()) {
     return passes.List().Fail(HResult::InvalidArg);
   }
 
-  // Only linear memory, and the tiling of 12-byte elements, can be seen as narrower elements.
+  // Only rows of linear memory, and the tiling of 12-byte elements, can be seen as narrower elements.
   const u32 unit = std::min(CommonUnitOf(dst), CommonUnitOf(src)), parts = src.elementBytes / unit;
   for (CopySide* side : {&dst, &src}) {
-    if (side->IsTiled() && CommonUnitOf(*side) != unit) return passes.List().Fail(HResult::InvalidArg);
+    if ((side->IsTiled() || side->IsSwizzled()) && CommonUnitOf(*side) != unit) {
+      return passes.List().Fail(HResult::InvalidArg);
+    }
     side->elementBytes = unit;
     side->x *= parts;
   }

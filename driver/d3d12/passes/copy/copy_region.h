@@ -1,6 +1,8 @@
 // The two sides of a copy, and the copies between them on each kind of engine.
 #pragma once
 
+#include <optional>
+
 #include "driver/d3d12/passes/programs.h"
 #include "driver/d3d12/resource/hwl_resource.h"
 #include "interface/d3d12/commands.h"
@@ -21,11 +23,13 @@ struct CopySide {
 
   CopySide Moved(u32 dx, u32 dy, u32 dz = 0) const;
   bool IsTiled() const { return texture && !IsLinear(texture->Mip(mip).tileMode); }
+  // Linear memory whose elements lie in the order of the standard swizzle.
+  bool IsSwizzled() const { return swizzle.has_value(); }
   bool IsMultisampled() const { return texture && texture->Desc().IsMultisampled(); }
   // Memory holds such depth as floats, and a footprint as 24-bit integers.
   bool IsDepth24() const;
 
-  // These two are of a side that is not tiled.
+  // These two are of a side that is neither tiled nor swizzled.
   GpuAddress Corner() const { return address + z * slicePitch + u64{y} * rowPitch + u64{x} * elementBytes; }
   bool IsOneRun(Extent3D size) const;
 
@@ -36,6 +40,7 @@ struct CopySide {
   u32 rowPitch = 0;
   u64 slicePitch = 0;
   u32 x = 0, y = 0, z = 0;
+  std::optional<SwizzledTiles> swizzle;
 };
 
 // Texels across and down an element.

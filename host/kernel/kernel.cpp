@@ -34,7 +34,9 @@ struct Kernel::State {
     std::memcpy(&header, packet.data(), sizeof(header));
     std::memcpy(&request, &packet[kPayloadOffset], sizeof(request));
     if (header.payloadSize != packet.size() - kPayloadOffset) return log.Misuse("an escape misstates its size");
-    return escapeHandler ? escapeHandler(request.code, packet.subspan(kPayloadOffset)) : HResult::Ok;
+    const std::span payload = packet.subspan(kPayloadOffset);
+    if (request.code == EscapeCode::MapTiles) QOR_TRY(memory.MapTiles(payload));
+    return escapeHandler ? escapeHandler(request.code, payload) : HResult::Ok;
   }
 
   HResult MakeResident(MakeResidentArgs& args) {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "interface/allocation_private_data.h"
+#include "interface/tile_escapes.h"
 
 namespace qor::host {
 namespace {
@@ -178,6 +180,30 @@ void VideoMemory::Apply(const GpuAddressOperation& operation) {
   } else {
     log_.NoteMisuse("a tile mapping has an unknown type");
   }
+}
+
+HResult VideoMemory::MapTiles(std::span<const std::byte> payload) {
+  TileMappingEscapeHead head;
+  if (payload.size() < sizeof(head)) return log_.Misuse("a tile-mapping escape is shorter than its head");
+  std::memcpy(&head, payload.data(), sizeof(head));
+  if (head.count > (payload.size() - sizeof(head)) / sizeof(TileMappingEscapeEntry) ||
+      payload.size() != TileMappingEscapeSize(head.count)) {
+    return log_.Misuse("a tile-mapping escape misstates its entries");
+  }
+  using Type = GpuAddressOperation::Type;
+  for (u32 i = 0; i < head.count; ++i) {
+    TileMappingEscapeEntry entry;
+    std::memcpy(&entry, &payload[sizeof(head) + i * sizeof(entry)], sizeof(entry));
+    GpuAddressOperation operation{
+        .type = head.unmap != 0 ? Type::Unmap : Type::Map, .address = entry.gpuAddress, .size = entry.size};
+    if (head.unmap == 0) {
+      operation.allocation = entry.chunk;
+      operation.allocationOffset = entry.chunkOffset;
+      operation.allocationSize = entry.size;
+    }
+    Apply(operation);
+  }
+  return HResult::Ok;
 }
 
 void VideoMemory::ReleaseRetired(u64 issued, u64 oldestPending) {

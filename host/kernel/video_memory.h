@@ -32,6 +32,8 @@ class VideoMemory {
   HResult MapGpuAddress(MapGpuAddressArgs& args);
   HResult FreeGpuAddress(const FreeGpuAddressArgs& args);
   void Apply(const GpuAddressOperation& operation);
+  // The tile-mapping escape: its entries map pool memory under the tiles of a reserved range, or unmap them, at once.
+  HResult MapTiles(std::span<const std::byte> payload);
 
   // What is deallocated or freed stays mapped for the work issued before it. `issued` counts the work issued so far;
   // all work numbered below `oldestPending` has finished.

@@ -1,4 +1,6 @@
 // Copies between subresources, the CPU's way of doing them, and the question whether a subresource is being read.
+#include <optional>
+
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/copy_helper.h"
@@ -84,15 +86,85 @@ Mapping AtBufferTile(const Mapping& buffer, const BufferTile& tile) {
   return {static_cast<std::byte*>(buffer.data) + tile.offset, tile.rowPitch, u32(kTileBytes)};
 }
 
+// Where the rows of a box lie in GPU memory, for surfaces whose elements lie in rows.
+struct MemoryRows {
+  GpuAllocation* allocation = nullptr;
+  u64 offset = 0;  // of element (0, 0, 0)
+  u64 rowPitch = 0;
+  u64 slicePitch = 0;
+
+  u64 At(const ddi::Box& corner, u32 row, u32 slice, u32 elementBytes) const {
+    return offset + (corner.front + u64(slice)) * slicePitch + (corner.top + u64(row)) * rowPitch +
+           u64(corner.left) * elementBytes;
+  }
+};
+
+std::optional<MemoryRows> RowsOf(const Subresource& subresource) {
+  const SubresourceLayout& layout = subresource.Layout();
+  if (layout.IsTiled() || !subresource.Allocation()) return std::nullopt;
+  return MemoryRows{subresource.Allocation(), layout.offset, layout.rowPitch, layout.sliceSize};
+}
+
+std::optional<MemoryRows> BufferTileRows(const Subresource& buffer, const BufferTile& tile) {
+  std::optional<MemoryRows> rows = RowsOf(buffer);
+  if (rows) *rows = {rows->allocation, rows->offset + tile.offset, tile.rowPitch, kTileBytes};
+  return rows;
+}
+
+std::optional<MemoryRows> DestinationRows(const BlitRecord& record) {
+  const bool toBuffer = record.flags.Has(BlitFlag::TileInBuffer) && !record.flags.Has(BlitFlag::BufferIsSource);
+  return toBuffer && record.bufferTile ? BufferTileRows(*record.destination, *record.bufferTile)
+                                       : RowsOf(*record.destination);
+}
+
+// A raw source is a chunk of the staging buffer, which a GPU copy reaches only through the buffer's subresource.
+std::optional<MemoryRows> SourceRows(const BlitRecord& record) {
+  if (!record.source) return std::nullopt;
+  if (record.flags.Has(BlitFlag::TileInBuffer) && record.flags.Has(BlitFlag::BufferIsSource)) {
+    return record.bufferTile ? BufferTileRows(*record.source, *record.bufferTile) : std::nullopt;
+  }
+  std::optional<MemoryRows> rows = RowsOf(*record.source);
+  if (rows && record.flags.Has(BlitFlag::RawSource)) {
+    if (!record.sourceMemory) return std::nullopt;
+    *rows = {rows->allocation, rows->offset + record.sourceMemory->offset, record.sourceMemory->rowPitch, 0};
+  }
+  return rows;
+}
+
 }  // namespace
+
+// Each row is one move of the command processor's memory mover, which sees the memory that the tiles are mapped to.
+// A tiled layout has no rows to move, and rows that overlap may not be moved in order: those copies fail aloud.
+HResult CoreDevice::CopyTiledRegion(const BlitRecord& record) {
+  const std::optional<MemoryRows> to = DestinationRows(record);
+  const std::optional<MemoryRows> from = SourceRows(record);
+  if (!to || !from || record.flags.Has(BlitFlag::OverlapInPlace)) {
+    ReportNotImplemented(Device());
+    return HResult::NotImplemented;
+  }
+  const bool toBuffer = record.flags.Has(BlitFlag::TileInBuffer) && !record.flags.Has(BlitFlag::BufferIsSource);
+  const Subresource& formatted = toBuffer ? *record.source : *record.destination;
+  const u32 elementBytes = std::max(Device().Formats()[formatted.Layout().format].bitsPerElement / 8, 1u);
+  const ddi::Box& box = record.destinationBox;
+  if (box.right <= box.left || box.bottom <= box.top || box.back <= box.front) return HResult::Ok;
+  const u32 rowBytes = (box.right - box.left) * elementBytes;
+  Flags<MemoryCopyFlag> flags;
+  flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitFlag::Predicated));
+  for (u32 slice = 0; slice < box.back - box.front; ++slice) {
+    for (u32 row = 0; row < box.bottom - box.top; ++row) {
+      const bool moved = Blits()->CopyMemory(*to->allocation, to->At(box, row, slice, elementBytes), *from->allocation,
+                                             from->At(record.sourceBox, row, slice, elementBytes), rowBytes, flags,
+                                             BlitPath::MemoryMover);
+      if (!moved) return HResult::Fail;
+    }
+  }
+  return HResult::Ok;
+}
 
 HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
   Subresource& destination = *record.destination;
-  // A tiled resource's memory lies where the GPU's page tables put it; the CPU cannot reach it through a mapping.
-  // The copy's callers hear of nothing, so the runtime is told.
   if (destination.Owner().IsTiled() || (record.source && record.source->Owner().IsTiled())) {
-    ReportNotImplemented(Device());
-    return HResult::NotImplemented;
+    return CopyTiledRegion(record);
   }
   const bool tileCopy = record.flags.Has(BlitFlag::TileInBuffer) && record.bufferTile;
   const bool fromBuffer = tileCopy && record.flags.Has(BlitFlag::BufferIsSource);

@@ -234,7 +234,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void BlitResource(BlitRecord& record);
   // The GPU's copy in the hardware layer; here, the CPU's.
   virtual HResult CopySurfaceRegion(const BlitRecord& record) { return CpuCopyRegion(record); }
+  // The CPU cannot reach the memory of a tiled resource: a copy that touches one moves on the GPU.
   HResult CpuCopyRegion(const BlitRecord& record);
+  HResult CopyTiledRegion(const BlitRecord& record);
   // Clears the first dword of `allocation`.
   [[nodiscard]] bool FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags);
   bool IsPredicated() const { return Bindings().predicateQuery != nullptr; }

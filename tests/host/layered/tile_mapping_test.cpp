@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <random>
@@ -126,6 +127,39 @@ struct TileMappings : testing::Test {
     return resource;
   }
 
+  Resource* Buffer(u32 bytes, Flags<ResourceMiscFlag> misc = {}) {
+    const MipSize size{bytes, 1, 1, bytes, 1, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Buffer;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.miscFlags = misc;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = DxgiFormat::Unknown;
+    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(resource, nullptr);
+    return resource;
+  }
+
+  void CopyTiles(Resource* tiled, u32 firstTile, u32 tiles, Resource* buffer, u64 offset,
+                 Flags<TileCopyDirection> direction) {
+    const TileCoordinate start{firstTile, 0, 0, 0};
+    const TileRegionSize size{.tileCount = tiles};
+    CopyTilesArgs copy{tiled, &start, &size, buffer, offset, direction};
+    device.Call<LayerOp::CopyTiles>({&copy});
+  }
+
+  std::vector<std::byte> Contents(Resource* buffer) {
+    qor::Mapping mapping;
+    buffer->MapSubresource(0, MapType::Read, 0, mapping);
+    EXPECT_NE(mapping.data, nullptr);
+    if (!mapping.data) return {};
+    const auto* bytes = static_cast<const std::byte*>(mapping.data);
+    std::vector<std::byte> contents(bytes, bytes + buffer->SubresourceAt(0).Layout().width);
+    buffer->UnmapSubresource(0);
+    return contents;
+  }
+
   Owned<TileRecord> Tiled(TileGeometry geometry) {
     Owned<TileRecord> record;
     EXPECT_EQ(TileRecord::Create(Core(), nullptr, false, std::move(geometry), record), HResult::Ok);
@@ -236,13 +270,20 @@ TEST_F(TileMappings, GivesATiledResourceItsRecordFromItsPlannedLayouts) {
   EXPECT_EQ(packing.packedMips, 7u);
   EXPECT_EQ(packing.packedTiles, tiles->PackedTilesPerSlice());
 
+  // The GPU sees memory under a tile once the kernel-mode driver has been told of its mapping.
+  const u64 tile = resource->SubresourceAt(1).GpuAddress() + kTileBytes;
+  std::array<std::byte, 16> probe;
+  EXPECT_FALSE(kernel.ReadGpuMemory(tile, probe));
   GpuBlockPool* pool = CreatePool(1 << 20);
   UpdateTileMappingsArgs update{resource, {1}, pool, {1}};
   EXPECT_EQ(device.Call<LayerOp::UpdateTileMappings>({&update}), HResult::Ok);
   EXPECT_EQ(pageTable.size(), tiles->TileCount());
-  EXPECT_EQ(pageTable.count(resource->SubresourceAt(1).GpuAddress() + kTileBytes), 1u);
+  EXPECT_EQ(pageTable.count(tile), 1u);
+  EXPECT_TRUE(kernel.ReadGpuMemory(tile, probe));
   device.Call<LayerOp::DestroyResource>({resource});
   EXPECT_TRUE(pageTable.empty()) << "destruction unmaps every tile";
+  EXPECT_FALSE(kernel.ReadGpuMemory(tile, probe));
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
   DestroyPool(pool);
 }
 
@@ -255,10 +296,7 @@ TEST_F(TileMappings, UpdatesTilesButNeverPartOfThePackedTail) {
   const TileRegionSize two{.tileCount = 2};
   UpdateTilesArgs update{resource, &corner, &two, data.data()};
   device.Call<LayerOp::UpdateTiles>({&update});
-  // Only the GPU reaches the tiles' memory; the core device's CPU copy of each chunk says so.
-  const std::vector<HResult> reported = device.TakeReportedErrors();
-  EXPECT_FALSE(reported.empty());
-  EXPECT_TRUE(std::ranges::all_of(reported, [](HResult r) { return r == HResult::NotImplemented; }));
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
 
   const TileCoordinate tail{0, 0, 0, 4};
   update.start = &tail;
@@ -267,18 +305,10 @@ TEST_F(TileMappings, UpdatesTilesButNeverPartOfThePackedTail) {
   device.Call<LayerOp::DestroyResource>({resource});
 }
 
-// The memory of a tiled resource is where the GPU's page tables put it: only the GPU copies tiles, and the CPU copy of
-// the core device says so. What the copy reads or writes of the buffer must lie in it.
-TEST_F(TileMappings, CopiesTilesOnlyWithinTheBufferAndNotOnTheCpu) {
+// What the copy reads or writes of the buffer must lie in it.
+TEST_F(TileMappings, CopiesTilesOnlyWithinTheBuffer) {
   Resource* texture = TiledTexture(512, 1);
-  const MipSize size{3 * kTileBytes, 1, 1, 3 * kTileBytes, 1, 1};
-  ResourceCreateRequest request{};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Buffer;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::Unknown;
-  Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
+  Resource* buffer = Buffer(3 * kTileBytes);
   ASSERT_TRUE(texture && buffer);
 
   const TileCoordinate second{1, 0, 0, 0};
@@ -286,11 +316,11 @@ TEST_F(TileMappings, CopiesTilesOnlyWithinTheBufferAndNotOnTheCpu) {
   struct Case {
     u64 offset;
     Flags<TileCopyDirection> direction;
-    std::vector<HResult> reported;  // one for each tile that would be copied
+    std::vector<HResult> reported;
   };
   const Case cases[] = {
-      {kTileBytes, TileCopyDirection::BufferToTiles, {HResult::NotImplemented, HResult::NotImplemented}},
-      {0, TileCopyDirection::TilesToBuffer, {HResult::NotImplemented, HResult::NotImplemented}},
+      {kTileBytes, TileCopyDirection::BufferToTiles, {}},
+      {0, TileCopyDirection::TilesToBuffer, {}},
       {2 * kTileBytes, TileCopyDirection::TilesToBuffer, {HResult::InvalidArg}},
       {4 * kTileBytes, TileCopyDirection::BufferToTiles, {HResult::InvalidArg}},
   };
@@ -303,6 +333,50 @@ TEST_F(TileMappings, CopiesTilesOnlyWithinTheBufferAndNotOnTheCpu) {
   device.Call<LayerOp::CopyTiles>({&untiled});
   EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
   for (Resource* resource : {texture, buffer}) device.Call<LayerOp::DestroyResource>({resource});
+}
+
+// The tiles of a tiled buffer lie in the pool's memory, which only the GPU reaches: uploads and tile copies move there
+// on the GPU, and two buffers whose tiles map onto one pool tile show the same bytes.
+TEST_F(TileMappings, MovesTheTilesOfABufferOnTheGpuThroughThePool) {
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  Resource* tiled = Buffer(3 * kTileBytes, ResourceMiscFlag::Tiled);
+  Resource* alias = Buffer(kTileBytes, ResourceMiscFlag::Tiled);
+  Resource* plain = Buffer(3 * kTileBytes);
+  ASSERT_TRUE(tiled && alias && plain);
+  UpdateTileMappingsArgs everyTile{tiled, {1}, pool, {1}};
+  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+  const u32 secondPoolTile = 1;
+  UpdateTileMappingsArgs onSecond{alias, {1}, pool, {.count = 1, .poolStarts = &secondPoolTile}};
+  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&onSecond}), HResult::Ok);
+
+  std::vector<std::byte> data(3 * kTileBytes);
+  std::mt19937 random(3);
+  for (std::byte& b : data) b = std::byte(random());
+  const auto tile = [&](u32 index) { return std::span(data).subspan(index * kTileBytes, kTileBytes); };
+  const auto expect = [&](std::initializer_list<u32> tiles, const char* step) {
+    const std::vector<std::byte> contents = Contents(plain);
+    ASSERT_EQ(contents.size(), data.size()) << step;
+    u32 position = 0;
+    for (u32 index : tiles) {
+      EXPECT_TRUE(std::ranges::equal(std::span(contents).subspan(position++ * kTileBytes, kTileBytes), tile(index)))
+          << step << ": tile " << position - 1 << " holds tile " << index;
+    }
+  };
+  const TileCoordinate origin{};
+  const TileRegionSize three{.tileCount = 3};
+  UpdateTilesArgs update{tiled, &origin, &three, data.data()};
+  device.Call<LayerOp::UpdateTiles>({&update});
+  CopyTiles(tiled, 0, 3, plain, 0, TileCopyDirection::TilesToBuffer);
+  expect({0, 1, 2}, "uploaded");
+  CopyTiles(alias, 0, 1, plain, 0, TileCopyDirection::TilesToBuffer);
+  expect({1, 1, 2}, "read through the alias");
+  CopyTiles(alias, 0, 1, plain, 2 * kTileBytes, TileCopyDirection::BufferToTiles);
+  CopyTiles(tiled, 0, 3, plain, 0, TileCopyDirection::TilesToBuffer);
+  expect({0, 2, 2}, "written through the alias");
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  for (Resource* resource : {tiled, alias, plain}) device.Call<LayerOp::DestroyResource>({resource});
+  DestroyPool(pool);
 }
 
 // A shared pool is opened from the private data of its one allocation.

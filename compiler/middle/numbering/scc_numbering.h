@@ -1,0 +1,66 @@
+// Value numbering of the middle IR, component by component of the control flow: a loop is one component, and every
+// other block one of its own, each handed over after the components that flow into it.
+//
+// In code-motion mode the numbering removes an instruction whose computation another one already makes, keeping
+// the first as the representative. The representative may lie in a sibling block, as long as its earliest block,
+// the deepest of its sources' blocks, dominates both; it then records the block where it can serve them all, and
+// the code motion that follows moves it there. Each instruction's earliest block and its place in the numbering
+// order go to the code motion too.
+#pragma once
+
+#include "compiler/middle/loops/worklist_passes.h"
+
+namespace qor::sc {
+
+class SCGlobalCodeMotion;
+
+class SCMiddleWalkPass : public SCBlockWorklistPass {
+ public:
+  struct Modes {
+    bool codeMotion = false;      // Merge equal computations and prepare their motion.
+    bool rebuildDomTree = false;  // Recompute the dominator tree in the blocks first.
+  };
+
+  SCMiddleWalkPass(SCShaderUnit& unit, Modes modes);
+
+  void Run() override;
+  // In code-motion mode, after Run.
+  void MoveCode();
+
+  u32 MergedInsts() const { return merged_; }
+
+ protected:
+  void OnComponent() override;
+  bool IsEdgeFollowed(const SCBlock* /*block*/, u32 /*edge*/) const override { return true; }
+  void VisitAll() override;
+  u32 EdgeCount(const SCBlock* block) const override;
+  SCBlock* EdgeTarget(const SCBlock* block, u32 edge) const override;
+  void Init() override;
+
+ private:
+  struct KeyTraits {
+    static u64 Hash(const SCInst* inst);
+    static bool Equal(const SCInst* a, const SCInst* b);
+  };
+
+  void NumberBlock(SCBlock* block);
+  void NumberValue(SCInst* inst);
+  bool HasKey(const SCInst* inst) const;
+  void Replace(SCInst* inst, SCInst* representative);
+  void ForwardSources(SCInst* inst);
+  SCInst* LiveEnd(SCInst* def) const;
+
+  SCShaderUnit& unit_;
+  Modes modes_;
+  SCGlobalCodeMotion* motion_;
+  SCHashMap<const SCInst*, SCInst*, KeyTraits> available_;
+  SCArenaVector<SCInst*> replacements_;  // By instruction id: what a removed instruction's readers read instead.
+  SCArenaVector<u32> listPosition_;      // By block id.
+  u32 sequence_ = 0;
+  u32 merged_ = 0;
+};
+
+// Merges equal computations across the unit and moves instructions out of loops. Gives how many were merged.
+u32 RunGlobalCodeMotion(SCShaderUnit& unit);
+
+}  // namespace qor::sc

@@ -17,6 +17,7 @@
 namespace qor::sc {
 
 class SCCfg;
+class SCDwarfBuilder;
 class SCInst;
 class SCIsaGeneration;
 class SCPatternRegistry;
@@ -57,6 +58,7 @@ struct SCShaderState {
   SCCfg* cfg = nullptr;
   SCIsaGeneration* isa = nullptr;
   SCShaderResultBuilder* builder = nullptr;
+  SCDwarfBuilder* dwarf = nullptr;  // Only while the client wants debug information.
 };
 
 // The generation that targets and options go by (1 to 16) for a client's generation code; 0 if there is none.

@@ -30,6 +30,7 @@
 #include "compiler/cfg/memory_pairing.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/cfg/structure/structuring.h"
+#include "compiler/core/debug/debug_line.h"
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/core/pipeline/pipeline.h"
 #include "compiler/core/result/fill_result.h"
@@ -69,6 +70,11 @@ bool MayPromoteScratch(const SCCompiler& compiler) {
   const bool hasStack = cfg.hasCalls && With<Option::CallStack>(compiler) && !cfg.needsNoStack;
   return !cfg.savedCalleeRegs && !cfg.savedLaneRegs && !hasStack;
 }
+bool WantsDebugInfo(const SCCompiler& compiler) { return compiler.WantsDebugInfo(); }
+// The line table is kept from the start of the middle passes; the encoder adds its rows and packs it.
+void CreateDwarfBuilder(SCCompiler& compiler) {
+  compiler.shader.dwarf = compiler.AttemptArena().New<SCDwarfBuilder>(compiler, compiler.AttemptArena());
+}
 bool HasUnrolledLoops(const SCCompiler& compiler) { return compiler.Unit().Has(UnitFlag::LoopsUnrolled); }
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
@@ -88,6 +94,7 @@ const PassList kSetUp = {
 
 // QORIL becomes structured blocks of four-channel instructions.
 const PassList kReading = {
+    {"CreateDwarfBuilder", CreateDwarfBuilder, WantsDebugInfo},
     {"TranslateProgram", TranslateProgram, Always},
     {"CleanupBlocks", Run<CleanupBlocks>, Always},
     {"RunPhaseHook", [](SCCompiler& compiler) { compiler.Target().RunPhaseHook(); }, Always},

@@ -71,8 +71,6 @@ bool RunPhases(SCCompiler& compiler, std::span<const SCPhase> phases, std::strin
 }
 
 void RunPipeline(SCCompiler& compiler, std::string_view lastPass) {
-  if (compiler.WantsDebugInfo()) compiler.Fail(SCError::Unsupported, "debug information");
-
   SCShaderResult& result = compiler.Result();
   compiler.SetStage(StageOfProgram(compiler));
   result.stage = compiler.Stage();

@@ -40,6 +40,7 @@ class SCCodeLayout {
   std::span<u32> Finish();
   u32 AddressOf(Place place) const;  // In words; only after Finish.
   u32 StartOf(const SCMachineBlock* block) const { return AddressOf(blockStarts_[block->Id()]); }
+  u32 ProgramSize() const { return program_.size(); }  // In words; only after Finish.
 
  private:
   enum class GapKind : u8 { Branch, LoopAlignment, RunAlignment };

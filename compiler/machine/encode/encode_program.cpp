@@ -1,6 +1,7 @@
 // The steps of the encoding pass, and what it tells the result.
 #include "compiler/machine/encode/encode_program.h"
 
+#include "compiler/core/debug/elf_image.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/encode_visitor.h"
 #include "compiler/machine/encode/final_rewrites.h"
@@ -58,6 +59,10 @@ void EncodeProgram(SCCompiler& compiler) {
   compiler.Builder().code = {code, words.size()};
   ReportRegisters(compiler, visitor.Operands());
   ReportCounts(visitor.Counts(), compiler.Result().statistics);
+  if (SCDwarfBuilder* const dwarf = compiler.shader.dwarf) {
+    visitor.AddLineRows(*dwarf);
+    FinishDebugElf(*dwarf);
+  }
 }
 
 }  // namespace qor::sc

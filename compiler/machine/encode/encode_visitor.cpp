@@ -32,7 +32,8 @@ SCEncodeVisitor::SCEncodeVisitor(SCCfg& cfg)
       compiler_(cfg.Compiler()),
       isa_(compiler_.Isa()),
       marksLines_(compiler_.WantsDebugInfo() && compiler_.IsDebuggable()),
-      placements_(compiler_.PassArena()) {}
+      placements_(compiler_.PassArena()),
+      linePlacements_(compiler_.PassArena()) {}
 
 std::span<const u32> SCEncodeVisitor::EncodeBlocks() {
   const SCBitVector outerLoops = FindOuterLoops(cfg_);
@@ -69,6 +70,7 @@ void SCEncodeVisitor::EncodeBlock(SCMachineBlock* block) {
 
 void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
   if (!isa_.HasOpcode(inst.Opcode())) FailToEncode(inst, "the generation has no such opcode");
+  if (compiler_.shader.dwarf) RecordSourceLine(inst, layout_.Here());
   if (marksLines_) MarkSourceLine(inst);
   const bool isBarrier = inst.Is(SBarrier) || inst.IsBarrierFence();
   EmitWaitStates(isBarrier ? hazards_.Needed(HazardWindow::Barrier)
@@ -87,6 +89,35 @@ void SCEncodeVisitor::MarkSourceLine(const SCMachineInst& inst) {
   if (inst.origin.line <= 0) return;
   if (!inst.Is(SNop) && inst.origin.line != lastLine_) EmitWaitStates(1);
   lastLine_ = inst.origin.line;
+}
+
+void SCEncodeVisitor::RecordSourceLine(const SCMachineInst& inst, SCCodeLayout::Place place) {
+  if (inst.origin.line <= 0 || inst.origin.line == MachineOrigin::kGeneratedLine) return;
+  linePlacements_.push_back({inst.origin.line, inst.Block(), place});
+}
+
+void SCEncodeVisitor::AddLineRows(SCDwarfBuilder& dwarf) const {
+  SCArena& arena = compiler_.PassArena();
+  SCArenaVector<SCLineMark> marks(arena);
+  for (const LinePlacement& placed : linePlacements_) {
+    marks.push_back({placed.line, layout_.AddressOf(placed.place) - layout_.StartOf(placed.block)});
+  }
+  // Each block reaches to the start of the next one, the last to the end of the program.
+  SCArenaVector<SCBlockLines> blocks(arena);
+  u32 next = 0;
+  const SCMachineBlock* previous = nullptr;
+  const auto close = [&](u32 end) {
+    const u32 first = next;
+    while (next < linePlacements_.size() && linePlacements_[next].block == previous) ++next;
+    blocks.push_back(
+        {std::span<const SCLineMark>(marks.data() + first, next - first), end - layout_.StartOf(previous)});
+  };
+  for (const SCMachineBlock* const block : cfg_.Blocks()) {
+    if (previous) close(layout_.StartOf(block));
+    previous = block;
+  }
+  if (previous) close(layout_.ProgramSize());
+  dwarf.AddFunctionRows(0, {blocks.data(), blocks.size()});
 }
 
 void SCEncodeVisitor::RecordPlacement(const SCMachineInst& inst, SCCodeLayout::Place place) {

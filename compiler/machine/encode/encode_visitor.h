@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compiler/core/compiler.h"
+#include "compiler/core/debug/debug_line.h"
 #include "compiler/machine/encode/code_layout.h"
 #include "compiler/machine/encode/export_encoder.h"
 #include "compiler/machine/encode/hazards.h"
@@ -17,6 +18,9 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   // The words of the whole graph, in the pass arena.
   std::span<const u32> EncodeBlocks();
 
+  // After EncodeBlocks: the rows of the line table, from the source line of every encoded instruction that has one.
+  void AddLineRows(SCDwarfBuilder& dwarf) const;
+
   const EncodedInstCounts& Counts() const { return encoder_.Counts(); }
   const SCOperandEncoder& Operands() const { return fields_; }
 
@@ -25,6 +29,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   void EncodeBlock(SCMachineBlock* block);
   void EncodeInst(SCMachineInst& inst);
   void MarkSourceLine(const SCMachineInst& inst);
+  void RecordSourceLine(const SCMachineInst& inst, SCCodeLayout::Place place);
   void RecordPlacement(const SCMachineInst& inst, SCCodeLayout::Place place);
   void PlaceValues();
   void EmitWaitStates(u32 count);
@@ -127,6 +132,14 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
     SCCodeLayout::Place place;
   };
   SCArenaVector<Placement> placements_;
+
+  // Of the instructions that carry a source line, in encoding order.
+  struct LinePlacement {
+    i32 line;
+    const SCMachineBlock* block;
+    SCCodeLayout::Place place;
+  };
+  SCArenaVector<LinePlacement> linePlacements_;
 };
 
 }  // namespace qor::sc

@@ -203,6 +203,11 @@ void ShaderInstance::ReleaseAllocations() {
     (*buffer)->address = nullptr;
     (*buffer)->size = 0;
   }
+  // The compiler pool takes the compiler's debug image from the driver's heap.
+  if (output_ && output_->debugImage.data) {
+    DriverFree(output_->debugImage.data);
+    output_->debugImage = {};
+  }
 }
 
 void ShaderInstance::BindConstantData(StageCode stage) {

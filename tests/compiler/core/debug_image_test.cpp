@@ -17,23 +17,23 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug/debug_line.h"
 #include "compiler/core/debug/elf_image.h"
+#include "tests/support/elf_reader.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {
 namespace {
 
 using Bytes = std::vector<u8>;
+using test::DecodeLineUnit;
+using test::ElfImage;
+using test::ReadElf;
+using test::ReadelfHexDump;
+using test::RunCommand;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using Row = test::LineRow;
 
 Bytes Copy(std::span<const u8> bytes) { return {bytes.begin(), bytes.end()}; }
-
-template <typename T>
-T Little(std::span<const u8> bytes, size_t position) {
-  T value = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) value |= T(T(bytes[position + i]) << (8 * i));
-  return value;
-}
 
 class DebugOutput : public testing::Test {
  protected:
@@ -107,119 +107,6 @@ TEST_F(DebugOutput, RowsTakeTheShortestEncoding) {
   }
 }
 
-// What a debugger makes of a line program.
-struct Row {
-  u64 address;
-  i64 line;
-  bool endsSequence;
-  friend bool operator==(const Row&, const Row&) = default;
-};
-
-u64 ReadUleb(std::span<const u8> bytes, size_t& at) {
-  u64 value = 0;
-  for (u32 shift = 0;; shift += 7) {
-    const u8 byte = bytes[at++];
-    value |= u64(byte & 0x7F) << shift;
-    if (!(byte & 0x80)) return value;
-  }
-}
-
-i64 ReadSleb(std::span<const u8> bytes, size_t& at) {
-  i64 value = 0;
-  u32 shift = 0;
-  u8 byte;
-  do {
-    byte = bytes[at++];
-    value |= i64(byte & 0x7F) << shift;
-    shift += 7;
-  } while (byte & 0x80);
-  if (shift < 64 && (byte & 0x40)) value |= -(i64{1} << shift);
-  return value;
-}
-
-// Runs the state machine over a whole unit as its header describes it.
-std::vector<Row> DecodeLineUnit(std::span<const u8> unit) {
-  const size_t end = 4 + Little<u32>(unit, 0);
-  size_t at = 10 + Little<u32>(unit, 6);
-  const i8 lineBase = i8(unit[12]);
-  const u8 lineRange = unit[13];
-  const u8 opcodeBase = unit[14];
-  std::vector<Row> rows;
-  u64 address = 0;
-  i64 line = 1;
-  while (at < end) {
-    const u8 op = unit[at++];
-    if (op >= opcodeBase) {
-      address += (op - opcodeBase) / lineRange;
-      line += lineBase + (op - opcodeBase) % lineRange;
-      rows.push_back({address, line, false});
-    } else if (op == 1) {
-      rows.push_back({address, line, false});
-    } else if (op == 2) {
-      address += ReadUleb(unit, at);
-    } else if (op == 3) {
-      line += ReadSleb(unit, at);
-    } else if (op == 8) {
-      address += (255 - opcodeBase) / lineRange;
-    } else if (op == 0) {
-      const u64 length = ReadUleb(unit, at);
-      EXPECT_EQ(length, 1u);
-      EXPECT_EQ(unit[at++], 1) << "only end_sequence is written";
-      rows.push_back({address, line, true});
-      address = 0;
-      line = 1;
-    } else {
-      ADD_FAILURE() << "unexpected opcode " << int(op);
-      break;
-    }
-  }
-  EXPECT_EQ(at, end);
-  return rows;
-}
-
-// A reader of relocatable ELF32 images, as a client would write one: every field checked, each section by name.
-struct ElfImage {
-  u32 sectionTableOffset = 0;
-  u16 nameTableIndex = 0;
-  std::vector<std::string> names;
-  std::vector<std::array<u32, 10>> headers;
-  std::map<std::string, Bytes> sections;
-};
-
-ElfImage ReadElf(std::span<const u8> image) {
-  ElfImage elf;
-  EXPECT_THAT(image.first(16), ElementsAre(0x7F, 'E', 'L', 'F', 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-  EXPECT_EQ(Little<u16>(image, 16), 1);      // relocatable
-  EXPECT_EQ(Little<u16>(image, 18), 0x3FD);  // machine
-  EXPECT_EQ(Little<u32>(image, 20), 1u);
-  EXPECT_EQ(Little<u32>(image, 24), 0u);
-  EXPECT_EQ(Little<u32>(image, 28), 0u);
-  EXPECT_EQ(Little<u32>(image, 36), 0u);
-  EXPECT_EQ(Little<u16>(image, 40), 52);
-  EXPECT_EQ(Little<u16>(image, 42), 0);
-  EXPECT_EQ(Little<u16>(image, 44), 0);
-  EXPECT_EQ(Little<u16>(image, 46), 40);
-  elf.sectionTableOffset = Little<u32>(image, 32);
-  const u16 count = Little<u16>(image, 48);
-  elf.nameTableIndex = Little<u16>(image, 50);
-  EXPECT_EQ(elf.sectionTableOffset % 4, 0u);
-  EXPECT_EQ(image.size(), elf.sectionTableOffset + 40u * count);
-  if (image.size() != elf.sectionTableOffset + 40u * count || elf.nameTableIndex >= count) return elf;
-  for (u16 i = 0; i < count; ++i) {
-    std::array<u32, 10>& header = elf.headers.emplace_back();
-    for (u32 field = 0; field < 10; ++field)
-      header[field] = Little<u32>(image, elf.sectionTableOffset + 40 * i + 4 * field);
-    EXPECT_LE(header[4] + header[5], elf.sectionTableOffset);
-  }
-  const std::array<u32, 10>& names = elf.headers[elf.nameTableIndex];
-  for (const std::array<u32, 10>& header : elf.headers) {
-    const std::string name(reinterpret_cast<const char*>(image.data()) + names[4] + header[0]);
-    elf.names.push_back(name);
-    elf.sections[name] = Copy(image.subspan(header[4], header[5]));
-  }
-  return elf;
-}
-
 // Compiles nothing: adds the rows that the back end would add, then builds the image.
 class DebugImage : public DebugOutput {
  protected:
@@ -281,6 +168,7 @@ TEST_F(DebugImage, ShaderWithoutRowsHoldsTheHeaderAndTheEndOfItsCode) {
   ASSERT_EQ(image.size(), 384u);
 
   const ElfImage elf = ReadElf(image);
+  EXPECT_EQ(elf.type, 1);  // relocatable
   EXPECT_EQ(elf.sectionTableOffset, 184u);
   EXPECT_EQ(elf.nameTableIndex, 4);
   EXPECT_THAT(elf.names, ElementsAre("", ".debug_abbrev", ".debug_info", ".debug_line", ".shstrtab"));
@@ -334,32 +222,8 @@ TEST_F(DebugImage, RefusedBufferFailsTheCompile) {
   EXPECT_EQ(compiler->Result().debugImage.data, nullptr);
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* const pipe = popen((command + " 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command << "\n" << output;
-  }
-  return output;
-}
-
-// The bytes of a section as readelf dumps them in hex.
-Bytes ReadelfHexDump(const std::string& path, const std::string& section) {
-  std::istringstream lines(RunCommand("readelf -x " + section + " " + path));
-  Bytes bytes;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("  0x", 0) != 0) continue;
-    std::istringstream words(line.substr(13, 35));
-    for (std::string word; words >> word;) {
-      for (size_t i = 0; i + 1 < word.size(); i += 2) bytes.push_back(u8(std::stoul(word.substr(i, 2), nullptr, 16)));
-    }
-  }
-  return bytes;
-}
-
 TEST_F(DebugImage, ReadelfReadsEverySection) {
-  if (std::system("readelf --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "readelf is not installed";
+  if (!test::HasReadelf()) GTEST_SKIP() << "readelf is not installed";
   const SCLineMark marks[] = {{1, 0}, {2, 3}, {7, 9}};
   const SCBlockLines blocks[] = {{marks, 16}};
   const std::span<const u8> image = Build(0, blocks);

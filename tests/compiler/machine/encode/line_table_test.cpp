@@ -1,0 +1,52 @@
+// The line table that the encoder hands to the debug image: one row at the first word of each instruction that
+// carries a source line, in layout order.
+#include "compiler/core/debug/debug_line.h"
+#include "tests/compiler/machine/encode/encode_fixture.h"
+#include "tests/support/elf_reader.h"
+
+namespace qor::test {
+namespace {
+
+// The byte offset of each instruction whose mnemonic is given, in code order.
+std::vector<u64> AddressesOf(MachineProgram& p, std::string_view mnemonic) {
+  std::vector<u64> addresses;
+  u64 address = 0;
+  for (std::span<const u32> words = p.Code(); !words.empty();) {
+    const gpu::Instruction inst = gpu::Decode(p.bench.machine.generation, words);
+    if (inst.info->name == mnemonic) addresses.push_back(address);
+    address += 4 * inst.dwords;
+    words = words.subspan(inst.dwords);
+  }
+  return addresses;
+}
+
+TEST(LineTable, RowsAreTheEncodedInstructionsOfEachLine) {
+  for (const bool isDebuggable : {false, true}) {
+    MachineProgram p(
+        14, SCStage::Compute,
+        isDebuggable ? SCChipFlag::DebugInfo | SCChipFlag::Debuggable : Flags<SCChipFlag>{SCChipFlag::DebugInfo});
+    p.compiler->shader.dwarf = p.compiler->AttemptArena().New<SCDwarfBuilder>(*p.compiler, p.compiler->AttemptArena());
+    p.b.EmitTo(S(4), SMovB32, 1)->origin.line = 2;
+    p.StartBlock();
+    const i32 lines[] = {3, MachineOrigin::kUnknownLine, 5, MachineOrigin::kGeneratedLine, 9};
+    for (const i32 line : lines) p.b.EmitTo(S(4), SAddI32, S(4), 1)->origin.line = line;
+
+    const std::vector<u64> moves = AddressesOf(p, "s_movk_i32"), adds = AddressesOf(p, "s_addk_i32");
+    ASSERT_EQ(moves.size(), 1u);
+    ASSERT_EQ(adds.size(), std::size(lines));
+    const SCDebugSection& section = p.compiler.result.debugImage;
+    ASSERT_NE(section.data, nullptr);
+    const ElfImage elf = ReadElf({static_cast<const u8*>(section.data), section.size});
+    const u64 end = 4 * p.Code().size();
+    // The wait state that opens a line of a debuggable shader belongs to that line.
+    const u64 shift = isDebuggable ? 4 : 0;
+    EXPECT_THAT(DecodeLineUnit(elf.sections.at(".debug_line")),
+                testing::ElementsAre(LineRow{moves[0], 8, false}, LineRow{adds[0] - shift, 12, false},
+                                     LineRow{adds[2] - shift, 20, false}, LineRow{adds[4] - shift, 36, false},
+                                     LineRow{end, 36, true}))
+        << isDebuggable;
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -138,6 +138,8 @@ class SCBlock : public SCListNode<SCBlock> {
 
   // In symbol form: unlinks the instruction and takes it off the lists of its symbols.
   void EraseInst(SCInst* inst);
+  // Takes the instruction out of the list alone: its operands and uses stay, and it stays live for the caller to place.
+  void DetachInst(SCInst* inst) { UnlinkInst(inst); }
 
   u32 CountInsts() const { return insts_.Count(); }  // With the markers.
   u32 CountOrderedInsts() const;

@@ -32,6 +32,14 @@ struct StageOutputs {
   SCInst* paramCollector = nullptr;
 
   i32 highestRegister = -1;
+
+  // An instruction that is removed must be named by none of the writes.
+  void Forget(const SCInst* inst) {
+    for (SCInst** const write : {&color, &depth, &sampleMask, &stencil, &stencilOp, &position, &pointSize, &edgeFlag,
+                                 &renderTargetIndex, &viewportIndex, &positionCollector, &paramCollector}) {
+      if (*write == inst) *write = nullptr;
+    }
+  }
 };
 
 // Both ends are included.

@@ -382,6 +382,8 @@ class SCInst : public SCListNode<SCInst> {
   void SetReturnsStatus(bool on);
   bool HasHalfData() const;
   void SetHalfData(bool on);
+  // Fetch-like instructions keep a result swizzle: result channel c is channel r[c] of what they fetch.
+  bool HasResultSwizzle() const;
   Swizzle GetResultSwizzle() const;
   void SetResultSwizzle(Swizzle swizzle);
 

@@ -97,6 +97,10 @@ void SCInst::SetHalfData(bool on) {
   if (IsUavAccess()) Uav().hasHalfData = on;
 }
 
+bool SCInst::HasResultSwizzle() const {
+  return Has(OpTrait::TexResource) || Has(OpTrait::BufResource) || Has(OpTrait::MemoryLoad) || Is(IrOp::UavLoad);
+}
+
 Swizzle SCInst::GetResultSwizzle() const {
   if (Has(OpTrait::TexResource)) return Image().resultSwizzle;
   if (Has(OpTrait::BufResource)) return Buffer().resultSwizzle;

@@ -111,4 +111,14 @@ u32 NumOperationSrcs(const SCInst* inst) {
   return inst->Has(OpTrait::VariableSrcs) ? inst->numSrcs : inst->GetNumFixedSrcs();
 }
 
+void RemoveReleasingSrcs(SCInst* inst) {
+  if (!inst->IsLive()) return;
+  if (!inst->Unit().KeepsUses()) {
+    for (const u32 k : inst->Srcs()) {
+      if (SCInst* const def = inst->GetSrcDef(k)) def->UncountUse();
+    }
+  }
+  inst->Remove();
+}
+
 }  // namespace qor::sc

@@ -79,6 +79,9 @@ inline void Forget(SCInst* def) {
   if (def) def->DeleteIfUnused();
 }
 
+// Unlinks the instruction, whatever its uses; its sources lose the uses it made.
+void RemoveReleasingSrcs(SCInst* inst);
+
 // The opcode's fixed sources, or all sources for an opcode whose count varies.
 u32 NumOperationSrcs(const SCInst* inst);
 

@@ -114,7 +114,10 @@ void SplitDefWithMove(SCInst* user, u32 k, SCInst* def, SCShaderUnit&) {
   def->numSrcs = 1;
   def->outputScale = 0;
   def->modes = {};
-  def->mask = copy->mask;
+  // A partial write's readers also read the channels of its previous values, which the move must pass on.
+  ChannelSet provided;
+  for (const SCInst* member = copy; member; member = member->GetExtraSrcDef()) provided |= member->WrittenChannels();
+  def->mask = ChannelMask(provided);
   def->SetDstToOwnTemp();
   def->SetOperandFrom(1, {.regNum = i32(copy->Id()), .regType = RegType::Temp});
   def->SetSrcDef(1, copy);

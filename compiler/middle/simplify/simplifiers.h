@@ -1,8 +1,12 @@
 // The steps that simplify one instruction, in the order in which they run. None looks at the instruction's readers.
 #pragma once
 
+#include "common/types.h"
+
 namespace qor::sc {
 
+class SCInst;
+class SCShaderUnit;
 class SCSimplifyContext;
 
 // A register that is reached through a constant index is named directly.
@@ -25,7 +29,13 @@ void SimplifyMoveSwizzleAndSaturate(SCSimplifyContext& context);
 // Sources that are constant become literals, and the others lose the modifiers that change nothing.
 void SimplifySrcModifiers(SCSimplifyContext& context);
 
-// ---- These two run apart from the others
+// ---- These run apart from the others
+
+// A move into an output register that a constant chooses names it; a fixed write that repeats the one it reads goes,
+// and sources look past fixed writes that are gone. Whether the instruction changed, or is such a move.
+bool SimplifyFixedRegisterWrites(SCSimplifyContext& context);
+// Source k of `inst`, which reads the removed fixed write `def`, reads what that write carried over.
+void RelinkSrcPastFixedWrites(SCShaderUnit& unit, SCInst* inst, u32 k, SCInst* def);
 
 // Before the dot product is expanded.
 void SimplifyDotProduct(SCSimplifyContext& context);

@@ -1,6 +1,8 @@
 // The at-use rewrites keep the results of random programs. The programs are translated for a served generation (the
 // earlier ones have no target to translate for yet), so only the rewrites whose options that generation has run.
 #include "compiler/middle/grouped/opcode_rewrites.h"
+#include "compiler/middle/grouped/value_rewrites.h"
+#include "compiler/middle/simplify/move_rewrites.h"
 #include "tests/compiler/middle/grouped/grouped_fixture.h"
 #include "tests/compiler/middle/random_program.h"
 
@@ -24,6 +26,54 @@ void SimplifyEveryUse(SCShaderUnit& unit) {
   }
 }
 
+// The rewrites of single values, offered every instruction of the unit in turn.
+void RewriteEveryValue(SCShaderUnit& unit) {
+  std::vector<SCInst*> insts;
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) insts.push_back(inst);
+  }
+  for (SCInst* const inst : insts) {
+    if (!inst->IsLive()) continue;
+    HoistToEarliestPoint(inst, unit);
+    if (inst->HasExtraSrc()) MergePartialWrites(inst, unit);
+    MergeDuplicatePairs(inst, unit);
+    if (IsChannelWise(inst) && !inst->users.empty() && !inst->Has(InstFlag::Root)) {
+      SCInst* const user = inst->users.front();
+      u32 k = 1;
+      while (user->GetSrcDef(k) != inst) ++k;
+      SplitDefWithMove(user, k, inst, unit);
+    }
+  }
+}
+
+void KeepUseLists(SCShaderUnit& unit) {
+  unit.flags.Set(UnitFlag::KeepsUses);
+  unit.ResetUseCounts();
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) inst->users.Clear();
+  }
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) inst->AddSrcUses();
+  }
+}
+
+TEST(GroupedValueRewrites, KeepTheResultsOfRandomPrograms) {
+  for (u32 seed = 0; seed < 200; ++seed) {
+    Program program(SCStage::Compute, 14);
+    RandomProgramWriter(program, seed).Run();
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCShaderUnit& unit = program.unit;
+    KeepUseLists(unit);
+    ASSERT_TRUE(KeepsResults(unit,
+                             [&] {
+                               ASSERT_EQ(program.compiler->Try([&] { RewriteEveryValue(unit); }), SCError::None)
+                                   << program.compiler->LastFailure();
+                               ASSERT_EQ(VerifyUnit(unit), "");
+                             }))
+        << "seed " << seed;
+  }
+}
+
 TEST(GroupedRewrites, KeepTheResultsOfRandomPrograms) {
   u32 rewritten = 0;
   for (u32 seed = 0; seed < 300; ++seed) {
@@ -32,14 +82,7 @@ TEST(GroupedRewrites, KeepTheResultsOfRandomPrograms) {
     ASSERT_TRUE(program.RunMiddleEnd());
     SCShaderUnit& unit = program.unit;
     // The rewrites walk users, as the optimiser that offers them keeps them.
-    unit.flags.Set(UnitFlag::KeepsUses);
-    unit.ResetUseCounts();
-    for (SCBlock* const block : unit.Blocks()) {
-      for (SCInst* const inst : block->Insts()) inst->users.Clear();
-    }
-    for (SCBlock* const block : unit.Blocks()) {
-      for (SCInst* const inst : block->Insts()) inst->AddSrcUses();
-    }
+    KeepUseLists(unit);
     ASSERT_TRUE(KeepsResults(unit,
                              [&] {
                                const std::string before = PrintUnit(unit);

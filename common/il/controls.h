@@ -140,6 +140,20 @@ namespace comment {
 inline constexpr BitField kWordCount{0, 16};
 }
 
+// DclFunctionTable and DclInterface: the last of the fixed trailing words counts the list that follows them, the
+// labels of a function table's slots or the function tables of an interface.
+namespace function_table {
+inline constexpr BitField kId{16, 14};
+}
+namespace interface {
+inline constexpr BitField kId{16, 13};
+inline constexpr BitField kDynamicallyIndexed{29, 1};
+}  // namespace interface
+// InterfaceCall: the interface; its source is the selector, its trailing word the slot of the tables it calls.
+namespace interface_call {
+inline constexpr BitField kInterface{16, 14};
+}
+
 // DclInput, DclOutput.
 namespace io {
 inline constexpr BitField kUsage{16, 5};

@@ -104,6 +104,11 @@ void ReadBody(WordReader& reader, Instruction& inst) {
   for (u32 i = 0; i < inst.sourceCount; ++i) inst.sources[i] = ReadOperand(reader, 0);
   if (inst.Op() == Opcode::Comment) {
     inst.trailing = reader.Take(comment::kWordCount.Get(reader.Next()));
+  } else if (inst.Op() == Opcode::DclFunctionTable || inst.Op() == Opcode::DclInterface) {
+    const size_t start = reader.Position();
+    const std::span<const u32> fixed = reader.Take(info.trailingWords);
+    if (!fixed.empty()) reader.Take(fixed.back());
+    inst.trailing = reader.Since(start);
   } else {
     inst.trailing = reader.Take(info.form == ControlForm::Sizes ? inst.token.Control() : info.trailingWords);
   }

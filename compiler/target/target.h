@@ -114,6 +114,7 @@ class SCTarget {
   static constexpr u32 kConstantDataBuffer = 4102;
   static constexpr u32 kTessellationBuffer = 4103;
   static constexpr u32 kGroupCountBuffer = 4104;
+  static constexpr u32 kFunctionTableBuffer = 4105;  // The function table that each interface has chosen.
 
   explicit SCTarget(SCCompiler& compiler) : compiler_(compiler) {}
   SCTarget(const SCTarget&) = delete;
@@ -161,6 +162,7 @@ class SCTarget {
   u32 GetConstantDataBuffer() const { return PickBuffer(kConstantDataBuffer, Chip().constantDataBuffer); }
   u32 GetHsConstBuffer() const { return PickBuffer(kTessellationBuffer, Chip().tessellationBuffer); }
   u32 GetGroupCountConstBuffer() const { return PickBuffer(kGroupCountBuffer, Chip().groupCountBuffer); }
+  u32 GetFunctionTableConstBuffer() const { return kFunctionTableBuffer; }
 
   // ---- Registers
 

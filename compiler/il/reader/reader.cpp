@@ -100,6 +100,7 @@ bool SCIlReader::Rewrite() {
     case Op::Break: return Break();
     case Op::Continue: SkipDeadCode(); return true;
     case Op::Call: return Call();
+    case Op::InterfaceCall: return callKept_ = true;  // A call through a table is never inlined.
     case Op::Ret:
     case Op::EndFunction:
     case Op::EndSubroutine: return Return();

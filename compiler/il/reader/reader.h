@@ -35,6 +35,9 @@ class SCIlReader {
   // Leaves out what is left of the innermost arm, case, loop body or function.
   void SkipDeadCode();
 
+  // A subroutine of the program has this label.
+  bool DefinesFunction(u32 label) const { return outline_.FindFunction(label) != nullptr; }
+
   SCIlConstants constants;
 
  private:

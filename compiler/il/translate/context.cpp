@@ -43,7 +43,9 @@ SCIlTranslationContext::SCIlTranslationContext(SCCompiler& compiler, SCIlReader&
       ifStack(compiler.PassArena()),
       switchStack(compiler.PassArena()),
       pendingAfter(compiler.PassArena()),
-      subroutinesByLabel(compiler.PassArena()) {
+      subroutinesByLabel(compiler.PassArena()),
+      functionTables(compiler.PassArena()),
+      interfaces(compiler.PassArena()) {
   NewSimpleBlock();
 }
 

@@ -75,6 +75,8 @@ class SCIlTranslationContext {
 
   // Places a block behind the current one, with an edge from it and the current nesting level, and makes it current.
   void ContinueIn(SCBlock* block);
+  // The same without the edge.
+  void Place(SCBlock* block);
   void NewSimpleBlock() { ContinueIn(unit.NewBlock()); }
   // A barrier block around the unlinked instruction, and a simple block after it.
   void PlaceBarrier(SCInst* barrier);
@@ -114,10 +116,12 @@ class SCIlTranslationContext {
 
   SCSubrEntryBlock* currentSubroutine = nullptr;
   SCHashMap<u32, SCSubrEntryBlock*> subroutinesByLabel;
+  // By their ids, as declared so far: the labels in a function table's slots, and the function tables of an interface.
+  SCHashMap<u32, SCArenaVector<u32>> functionTables;
+  SCHashMap<u32, SCArenaVector<u32>> interfaces;
   u32 indexedAccessCount = 0;  // Numbers the symbols that stand for indexed accesses, from 1.
 
  private:
-  void Place(SCBlock* block);
   void JumpTo(BlockKind kind, SCBlock* destination);
   SCLoopJumpBlock* MergeJumps(SCBlock*& thenTail, SCBlock*& elseTail);
   void RemoveJump(SCLoopJumpBlock* jump);

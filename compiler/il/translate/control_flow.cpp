@@ -151,6 +151,58 @@ void AddPendingReturn(Context& context, IrOp op, u32 functionId) {
   context.unit.pendingReturns.push_back(context.Append(jump));
 }
 
+// ---- Calls through tables
+
+// A later declaration of an id takes the place of an earlier one.
+void DeclareList(Context& context, SCHashMap<u32, SCArenaVector<u32>>& lists, u32 id, u32 fixedWords) {
+  SCArenaVector<u32>& list = *lists.Emplace(id, context.compiler.PassArena()).first;
+  list.clear();
+  for (const u32 word : context.inst.trailing.subspan(fixedWords)) list.push_back(word);
+}
+
+const SCArenaVector<u32>& DeclaredList(Context& context, const SCHashMap<u32, SCArenaVector<u32>>& lists, u32 id) {
+  const SCArenaVector<u32>* const list = lists.Find(id);
+  if (!list) context.compiler.Fail(SCError::InvalidShader, "a table call names a table that is not declared before it");
+  return *list;
+}
+
+// The selector and the interface's id give the entry of the buffer that holds the id of the chosen function table. A
+// jump table has a case for each table of the interface, which calls the subroutine in the slot that the call names.
+void CallThroughTable(Context& context) {
+  const u32 interfaceId = context.inst.token.Get(il::interface_call::kInterface);
+  const u32 slot = context.inst.trailing[0];
+  const SCIlSource selector = DecodeSrcOperand(context, 0).Channel(kX);
+  const SCIlSource entry = context.ComputeScalar(IrOp::IAdd, {selector, IntLiteral(interfaceId)});
+  SCIlSymbol* const choice = context.NewTemp();
+  context.Append(context.NewCbLoadInst({choice, kChannelsX}, context.target.GetFunctionTableConstBuffer(), entry));
+
+  SCInst* const jump = SCCreateInst(context.unit, IrOp::TableJump);
+  SCIlSource(choice, kXXXX).BindTo(jump, 1);
+  auto* const table = context.unit.NewBlock<SCJumpTableBlock>(jump);
+  context.ContinueIn(table);
+  context.unit.LinkInstOperands(jump);
+  table->footer = context.unit.NewBlock<SCJumpTableFooterBlock>(table);
+  if (!context.ifStack.empty()) context.ifStack.back()->isLeaf = false;
+
+  const SCArenaVector<u32>& tables = DeclaredList(context, context.interfaces, interfaceId);
+  if (tables.empty()) context.compiler.Fail(SCError::InvalidShader, "a table call names an interface without tables");
+  for (const u32 tableId : tables) {
+    const SCArenaVector<u32>& labels = DeclaredList(context, context.functionTables, tableId);
+    const u32 label = slot < labels.size() ? labels[slot] : 0;
+    if (!context.reader.DefinesFunction(label)) context.compiler.Fail(SCError::UndefinedLabel, label);
+    table->caseValues.push_back(tableId);
+    auto* const call = context.unit.NewBlock<SCCallBlock>(label);
+    call->callee = FindOrCreateSubroutine(context, label);
+    call->callee->callers.push_back(call);
+    table->AddEdge(call);
+    context.Place(call);
+    context.NewSimpleBlock();
+    context.currentBlock->AddEdge(table->footer);
+  }
+  context.Place(table->footer);
+  context.NewSimpleBlock();
+}
+
 void BreakSwitch(Context& context) {
   context.switchStack.back().hasEarlyBreak = true;
   AddPendingReturn(context, IrOp::SwitchBreak, 0);
@@ -186,6 +238,14 @@ bool TranslateControlFlow(Context& context) {
     case Op::Label: BeginSubroutine(context, trailing[0]); break;
     case Op::EndSubroutine: EndSubroutine(context); break;
     case Op::EndMain: EndMain(context); break;
+
+    case Op::DclFunctionTable:
+      DeclareList(context, context.functionTables, context.inst.token.Get(il::function_table::kId), 1);
+      break;
+    case Op::DclInterface:
+      DeclareList(context, context.interfaces, context.inst.token.Get(il::interface::kId), 3);
+      break;
+    case Op::InterfaceCall: CallThroughTable(context); break;
     default: return false;
   }
   // Closing an if whose arms both jump leaves a jump behind it.

@@ -59,6 +59,7 @@ class Interpreter {
         const auto* const header = block->As<SCIfHeaderBlock>();
         return inst->EvaluateCompare(Read(inst, 1, kX), 0) ? header->thenBlock : header->elseBlock;
       }
+      if (inst->Is(IrOp::TableJump)) return CaseOf(block->As<SCJumpTableBlock>(), Read(inst, 1, kX));
       if (inst->Is(IrOp::Return)) return FindEnd(block, inst->Return().functionId);
       if (inst->Is(IrOp::SwitchBreak)) return FindCaseFooter(block);
       const std::optional<Vector> modelled = model_ ? model_(inst, *this) : std::nullopt;
@@ -66,6 +67,13 @@ class Interpreter {
         Compute(inst, modelled);
     }
     return block->GetSucc(0);
+  }
+
+  // A value of no case takes the last, as the compares that a jump table becomes do.
+  static const SCBlock* CaseOf(const SCJumpTableBlock* table, u32 value) {
+    u32 chosen = 0;
+    while (chosen + 1 < table->succs.size() && table->caseValues[chosen] != value) ++chosen;
+    return table->GetSucc(chosen);
   }
 
   static const SCBlock* FindEnd(const SCBlock* block, u32 functionId) {

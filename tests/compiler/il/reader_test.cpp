@@ -203,8 +203,23 @@ TEST(Reader, RefusesBadStructure) {
   EXPECT_EQ(Translate(Assemble("Call=1 EndMain Label=1 Call=1")), SCError::NestingTooDeep);
   EXPECT_EQ(Translate(Assemble("Macro")), SCError::UnexpandedMacro);
   EXPECT_EQ(Translate(Assemble("Op189")), SCError::Unsupported);
-  EXPECT_EQ(Translate(Assemble("InterfaceCall")), SCError::Unsupported);
   EXPECT_EQ(Translate(Assemble("Escape=2")), SCError::Unsupported);  // No translator writes the escaped forms.
+}
+
+// A table call names an interface, and the interface function tables, that are declared before it.
+TEST(Reader, RefusesTableCallsOfUndeclaredTables) {
+  const IlBuilder call = IlBuilder().Add(Op::InterfaceCall, {IlSrc(1), {0}}, 3);
+  EXPECT_EQ(Translate(call.Finish()), SCError::InvalidShader);
+  EXPECT_EQ(Translate(IlBuilder().Add(Op::DclInterface, {{0, 0, 1, 7}}, 3).Append(call).Finish()),
+            SCError::InvalidShader);
+  EXPECT_EQ(Translate(IlBuilder()
+                          .Add(Op::DclFunctionTable, {{1, 4}}, 7)
+                          .Add(Op::DclInterface, {{0, 0, 1, 7}}, 3)
+                          .Append(call)
+                          .Finish()),
+            SCError::UndefinedLabel);
+  // The counted lists are part of the declarations.
+  EXPECT_EQ(Translate(IlBuilder().Add(Op::DclFunctionTable, {{3, 1, 2}}).Finish()), SCError::InvalidShader);
 }
 
 TEST(Reader, RefusesBadInstructions) {

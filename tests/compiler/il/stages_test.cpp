@@ -23,7 +23,7 @@ u32 CountBlocks(const SCShaderUnit& unit, BlockKind kind) {
 // Main calls 1, which calls 2 twice; nothing calls 3. Subroutine 2 adds r1 to r0, and again unless r2 is zero.
 IlWords ProgramWithCalls(bool declaresFunctionBodies = false) {
   IlBuilder program;
-  if (declaresFunctionBodies) program.Add(Op::DclFunctionBody);
+  if (declaresFunctionBodies) program.Add(Op::DclFunctionBody, {{0}});
   const auto add = [&] { program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}); };
   program.Add(Op::Call, {{1}}).Add(Op::EndMain).Add(Op::Label, {{2}});
   add();

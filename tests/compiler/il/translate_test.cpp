@@ -1,5 +1,5 @@
 // Translated programs are run, straight from their symbol form, and must compute what the QORIL says.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <random>
 
@@ -7,6 +7,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/translate/unsigned_divide.h"
+#include "compiler/target/target.h"
 #include "tests/compiler/il/interpreter.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
@@ -294,6 +295,66 @@ TEST(Translate, UnsignedDivideIsExact) {
   }
 }
 
+// Interface 3 lists tables 0, 1, 5 and 6, which hold labels {1, 2}, {2}, {2, 1} and {0, 2}; the call takes slot 1 of
+// the table whose id the buffer of choices holds at the interface's id plus r1.x. A slot past a table's end calls label
+// 0. Each subroutine writes its own value into r0.x, from r2.
+IlBuilder TableCallProgram() {
+  IlBuilder program;
+  program.Add(Op::DclFunctionTable, {{2, 1, 2}}, 0)
+      .Add(Op::DclFunctionTable, {{1, 2}}, 1)
+      .Add(Op::DclFunctionTable, {{2, 2, 1}}, 5)
+      .Add(Op::DclFunctionTable, {{2, 0, 2}}, 6)
+      .Add(Op::DclInterface, {{0, 0, 4, 0, 1, 5, 6}}, 3)
+      .Add(Op::InterfaceCall, {IlSrc(1), {1}}, 3)
+      .Add(Op::EndMain);
+  for (u32 label = 0; label < 3; ++label) {
+    program.Add(Op::Label, {{label}}).Add(Op::Mov, {IlDst(0, il::kMaskX), IlSrc(2, label * 0x1111)});
+    program.Add(Op::EndSubroutine);
+  }
+  return program;
+}
+
+TEST(Translate, TableCallsRunTheSubroutineInTheChosenTable) {
+  constexpr u32 kInterface = 3;
+  const std::map<u32, u32> choices = {
+      {kInterface, 5}, {kInterface + 1, 1}, {kInterface + 2, 0}, {kInterface + 3, 6}, {kInterface + 4, 9}};
+  const Vector values = {100, 11, 22, 0};
+  // Chosen table, and the label in its slot 1: table 9 has no case, and takes the last.
+  const std::pair<u32, u32> expected[] = {{5, 1}, {1, 0}, {0, 2}, {6, 2}, {6, 2}};
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(TableCallProgram().Finish(), "TranslateProgram"), SCError::None)
+      << compiler->LastFailure();
+  const auto model = [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+    if (!inst->Is(IrOp::LoadConstant) || inst->Memory().buffer != SCTarget::kFunctionTableBuffer) return {};
+    return Vector{choices.at(interpreter.Read(inst, 2, kX))};
+  };
+  for (u32 selector = 0; selector < std::size(expected); ++selector) {
+    SCOPED_TRACE(testing::Message() << "selector " << selector);
+    Temps result = Interpreter({{1, {selector}}, {2, values}}, model).Run(compiler->Unit());
+    EXPECT_EQ(result[0][kX], values[expected[selector].second]) << "table " << expected[selector].first;
+  }
+
+  // Two tables call label 2 from one jump table: one subroutine, which both calls know as their callee.
+  const SCJumpTableBlock* table = nullptr;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) table = table ? table : block->As<SCJumpTableBlock>();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(std::vector<u32>(table->caseValues.begin(), table->caseValues.end()), (std::vector<u32>{0, 1, 5, 6}));
+  const auto* const first = table->GetSucc(0)->As<SCCallBlock>();
+  const auto* const last = table->GetSucc(3)->As<SCCallBlock>();
+  ASSERT_TRUE(first && last);
+  EXPECT_EQ(first->label, 2u);
+  EXPECT_EQ(first->callee, last->callee);
+  EXPECT_EQ(first->callee->callers.size(), 2u);
+  EXPECT_EQ(table->footer->preds.size(), 4u);
+}
+
+// No client passes the buffer of the tables that interfaces choose, so code that reads it is refused, not guessed.
+TEST(Translate, TableCallsAreNotCompiledWithoutTheBufferOfChoices) {
+  TestCompiler compiler;
+  EXPECT_EQ(compiler.Compile(TableCallProgram().Finish()), SCResultCode::Unsupported);
+  EXPECT_THAT(compiler->LastFailure(), testing::HasSubstr("function tables"));
+}
+
 // Writes random control flow, and works out as it goes what the program must compute. r0.x is a trace of the statements
 // that ran. Conditions and selectors are the channels of r1, which hold 0 to 3. Subroutines come first, so that each
 // calls only those before it.
@@ -459,7 +520,7 @@ TEST(Structuring, RandomControlFlowKeepsItsMeaning) {
 // no translation fails the compile. Nothing vanishes in silence.
 TEST(Translate, NoInstructionVanishes) {
   using enum il::Category;
-  constexpr Op kStateOnly[] = {Op::Nop, Op::Precise, Op::DclGsInstances};
+  constexpr Op kStateOnly[] = {Op::Nop, Op::Precise, Op::DclGsInstances, Op::DclFunctionTable, Op::DclInterface};
   constexpr Op kReadersOwn[] = {Op::Label,       Op::Ret,           Op::EndMain,
                                 Op::EndFunction, Op::EndSubroutine, Op::DclFunctionBody};
   const auto footprint = [](const SCShaderUnit& unit) {

@@ -276,6 +276,10 @@ void SelectLoadConstant(SCSelector& s, SCInst* inst) {
     return LoadDescriptorFromAddress(s, inst);
   }
 
+  // Table calls read it, but no client passes it yet.
+  if (!isFetched && BufferNumberOf(inst) == SCTarget::kFunctionTableBuffer) {
+    s.compiler.Fail(SCError::Unsupported, "the client passes no buffer of the function tables that interfaces choose");
+  }
   const MachineSrc index = ReadSrc(s, inst, kIndexSrc);
   if (s.target.UsesDescriptorOperands()) {
     return isFetched ? LoadFromRange(s, inst, buffer, index) : LoadFromDriverBuffer(s, inst, index);

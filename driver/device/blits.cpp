@@ -152,9 +152,10 @@ HResult CoreDevice::CopyTiledRegion(const BlitRecord& record) {
   flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitFlag::Predicated));
   for (u32 slice = 0; slice < box.back - box.front; ++slice) {
     for (u32 row = 0; row < box.bottom - box.top; ++row) {
-      const bool moved = Blits()->CopyMemory(*to->allocation, to->At(box, row, slice, elementBytes), *from->allocation,
-                                             from->At(record.sourceBox, row, slice, elementBytes), rowBytes, flags,
-                                             BlitPath::MemoryMover);
+      const bool moved =
+          Blits()->CopyMemory(*to->allocation, to->At(box, row, slice, elementBytes), *from->allocation,
+                              from->At(record.sourceBox, row, slice, elementBytes), rowBytes, flags,
+                              BlitPath::MemoryMover, BlitEngineSlot::Main, record.destination, record.source);
       if (!moved) return HResult::Fail;
     }
   }

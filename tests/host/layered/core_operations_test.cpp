@@ -1,0 +1,206 @@
+// View clears, queries, state objects and the bindings of the later stages, called through the entry table as a
+// layered runtime calls them: each arrives, does its work and leaves nothing wrong with the kernel.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "driver/device/binding_state.h"
+#include "driver/device/core_device.h"
+#include "driver/device/query_object.h"
+#include "driver/device/resource.h"
+#include "driver/device/state_objects.h"
+#include "driver/device/view_object.h"
+#include "driver/front/ddi_device.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+
+namespace qor::host {
+namespace {
+
+constexpr u32 kSide = 8;
+
+struct CoreOperations : testing::Test {
+  ~CoreOperations() override {
+    for (ViewObject* view : views) device.Call<LayerOp::DestroyRenderTargetView>({view});
+    for (Resource* resource : resources) device.Call<LayerOp::DestroyResource>({resource});
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+    EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  }
+
+  CoreDevice& Core() const { return device.Device().Core(); }
+
+  Resource* Texture(DxgiFormat format, Flags<BindFlag> bind) {
+    const MipSize size{kSide, kSide, 1, kSide, kSide, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = bind;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = format;
+    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(resource, nullptr);
+    if (resource) resources.push_back(resource);
+    return resource;
+  }
+
+  template <LayerOp create, typename Args>
+  ViewObject* View(Resource* resource) {
+    const ViewRequest request{.resource = resource,
+                              .format = resource->Desc().format,
+                              .dimension = ViewDimension::Texture2D,
+                              .mipCount = 1,
+                              .count = 1};
+    Args args{{&request, 0, nullptr}};
+    EXPECT_EQ(device.Call<create>({&args}), HResult::Ok);
+    return args.view;
+  }
+
+  // Every texel of subresource 0 as four bytes.
+  std::vector<u32> Texels(Resource* resource) {
+    Mapping mapped{};
+    device.Call<LayerOp::MapSubresource>({resource, 0, ToUnderlying(MapType::Read), 0, &mapped});
+    std::vector<u32> texels(kSide * kSide);
+    if (!mapped.data) {
+      ADD_FAILURE() << "not mapped";
+      return texels;
+    }
+    for (u32 y = 0; y < kSide; ++y) {
+      std::memcpy(&texels[y * kSide], static_cast<const std::byte*>(mapped.data) + y * mapped.rowPitch, kSide * 4);
+    }
+    device.Call<LayerOp::UnmapSubresource>({resource, 0});
+    return texels;
+  }
+
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Kernel kernel{DefaultChipProfile()};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+  std::vector<Resource*> resources;
+  std::vector<ViewObject*> views;
+};
+
+TEST_F(CoreOperations, ClearsATargetThroughItsView) {
+  Resource* colour = Texture(DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget | BindFlag::ShaderResource);
+  Resource* depth = Texture(DxgiFormat::D32Float, BindFlag::DepthStencil);
+  ASSERT_TRUE(colour && depth);
+  ViewObject* target = View<LayerOp::CreateRenderTargetView, CreateRenderTargetViewArgs>(colour);
+  ViewObject* depthView = View<LayerOp::CreateDepthStencilView, CreateDepthStencilViewArgs>(depth);
+  ASSERT_TRUE(target && depthView);
+  views.push_back(target);
+  EXPECT_EQ(&depthView->GetResource(), depth);
+
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  device.Call<LayerOp::ClearRenderTargetView>({target, red});
+  EXPECT_EQ(Texels(colour), std::vector<u32>(kSide * kSide, 0xFF0000FFu));
+  EXPECT_EQ(colour->SubresourceAt(0).Usage(), UsageState::ClearedInFull);
+  device.Call<LayerOp::DestroyDepthStencilView>({depthView});
+}
+
+// An alias is a second resource over the first one's description and layouts. Of a texture, which does not share its
+// source's memory by default, it has no memory of its own.
+TEST_F(CoreOperations, AnAliasTakesTheDescriptionAndLayoutsOfItsSource) {
+  Resource* source = Texture(DxgiFormat::R8G8B8A8Unorm, BindFlag::ShaderResource);
+  ASSERT_NE(source, nullptr);
+  std::vector<u32> texels(kSide * kSide);
+  for (u32 i = 0; i < texels.size(); ++i) texels[i] = 0x01020304u * (i + 1);
+  UpdateSubresourceArgs upload{source, 0, nullptr, texels.data(), kSide * 4, kSide * kSide * 4, 0};
+  device.Call<LayerOp::UpdateSubresource>({&upload});
+  CreateResourceAliasArgs alias{source, 0x77, nullptr};
+  ASSERT_EQ(device.Call<LayerOp::CreateResourceAlias>({&alias}), HResult::Ok);
+  ASSERT_NE(alias.resource, nullptr);
+  EXPECT_EQ(&alias.resource->Desc(), &source->Desc());
+  EXPECT_EQ(alias.resource->SubresourceAt(0).Layout().pitch, source->SubresourceAt(0).Layout().pitch);
+  EXPECT_FALSE(source->Desc().Has(ResourceDescFlag::SharesSourceAllocation));
+  EXPECT_EQ(alias.resource->SubresourceAt(0).Allocation(), nullptr);
+  device.Call<LayerOp::DestroyResource>({alias.resource});
+  EXPECT_EQ(Texels(source), texels) << "the source keeps its memory";
+  CreateResourceAliasArgs none{nullptr, 0x78, nullptr};
+  EXPECT_EQ(device.Call<LayerOp::CreateResourceAlias>({&none}), HResult::Fail);
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::Fail});
+}
+
+// A query without a begin is ended only; its result is there once the end has been submitted, which a caller that may
+// not flush waits for.
+TEST_F(CoreOperations, QueriesAnswerOnceTheirEndIsSubmitted) {
+  const QueryDesc event{QueryType::Event, 0};
+  CreateQueryArgs create{&event, 1, nullptr};
+  ASSERT_EQ(device.Call<LayerOp::CreateQuery>({&create}), HResult::Ok);
+  QueryObject* query = create.query;
+  ASSERT_NE(query, nullptr);
+  device.Call<LayerOp::EndQuery>({query});
+  u32 signalled = 0;
+  EXPECT_EQ(device.Call<LayerOp::GetQueryData>({query, &signalled, 4, ToUnderlying(QueryDataFlag::DoNotFlush)}),
+            HResult::False);
+  EXPECT_EQ(device.Call<LayerOp::GetQueryData>({query, &signalled, 4, 0}), HResult::Ok);
+  EXPECT_EQ(signalled, 1u);
+  device.Call<LayerOp::DestroyQuery>({query});
+
+  const QueryDesc disjoint{QueryType::TimestampDisjoint, 0};
+  create = {&disjoint, 1, nullptr};
+  ASSERT_EQ(device.Call<LayerOp::CreateQuery>({&create}), HResult::Ok);
+  device.Call<LayerOp::BeginQuery>({create.query});
+  device.Call<LayerOp::EndQuery>({create.query});
+  struct {
+    u64 frequency;
+    u32 disjoint;
+  } answer{0, 1};
+  EXPECT_EQ(device.Call<LayerOp::GetQueryData>({create.query, &answer, 16, 0}), HResult::Ok);
+  EXPECT_NE(answer.frequency, 0u);
+  EXPECT_EQ(answer.disjoint, 0u);
+  device.Call<LayerOp::DestroyQuery>({create.query});
+}
+
+// The later stages keep their bindings as the vertex and pixel stages do, and a depth-stencil state its reference.
+TEST_F(CoreOperations, BindsTheStatesAndViewsOfEveryStage) {
+  ddi::DepthStencilDesc desc{};
+  desc.depthEnable = 1;
+  desc.depthWriteMask = 1;
+  desc.depthFunc = ddi::CompareFunc(2);
+  CreateDepthStencilStateArgs state{&desc, 1, nullptr};
+  ASSERT_EQ(device.Call<LayerOp::CreateDepthStencilState>({&state}), HResult::Ok);
+  ASSERT_NE(state.state, nullptr);
+  device.Call<LayerOp::SetDepthStencilState>({state.state, 3});
+  EXPECT_EQ(Core().Bindings().depthStencilState, state.state);
+  EXPECT_EQ(Core().Bindings().stencilRef, 3u);
+
+  Resource* texture = Texture(DxgiFormat::R8G8B8A8Unorm, BindFlag::ShaderResource);
+  ASSERT_NE(texture, nullptr);
+  ViewObject* view = View<LayerOp::CreateShaderResourceView, CreateShaderResourceViewArgs>(texture);
+  ASSERT_NE(view, nullptr);
+  struct StageSetter {
+    StageCode stage;
+    void (*set)(LayeredDevice&, ViewObject*);
+  };
+  const StageSetter setters[] = {
+      {StageCode::Hull,
+       [](LayeredDevice& d, ViewObject* v) {
+         d.Call<LayerOp::SetHullShaderResources>({2, std::span(&v, 1)});
+       }},
+      {StageCode::Domain,
+       [](LayeredDevice& d, ViewObject* v) {
+         d.Call<LayerOp::SetDomainShaderResources>({2, std::span(&v, 1)});
+       }},
+      {StageCode::Geometry,
+       [](LayeredDevice& d, ViewObject* v) {
+         d.Call<LayerOp::SetGeometryShaderResources>({2, std::span(&v, 1)});
+       }},
+  };
+  for (const StageSetter& setter : setters) {
+    setter.set(device, view);
+    const auto bound = Core().Bindings().Stage(setter.stage).resourceViews.Used();
+    ASSERT_EQ(bound.size(), 3u);
+    EXPECT_EQ(bound[2], view);
+  }
+  for (const StageSetter& setter : setters) {
+    setter.set(device, nullptr);
+    EXPECT_EQ(Core().Bindings().Stage(setter.stage).resourceViews.slots[2], nullptr) << "a view that stays bound";
+  }
+  device.Call<LayerOp::DestroyShaderResourceView>({view});
+  device.Call<LayerOp::SetDepthStencilState>({nullptr, 0});
+  device.Call<LayerOp::DestroyDepthStencilState>({state.state});
+}
+
+}  // namespace
+}  // namespace qor::host

@@ -1,5 +1,10 @@
 // Copies between subresources, the CPU's way of doing them, and the question whether a subresource is being read.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <numeric>
 #include <optional>
+#include <span>
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/blit_record.h"
@@ -157,6 +162,77 @@ HResult CoreDevice::CopyTiledRegion(const BlitRecord& record) {
                               from->At(record.sourceBox, row, slice, elementBytes), rowBytes, flags,
                               BlitPath::MemoryMover, BlitEngineSlot::Main, record.destination, record.source);
       if (!moved) return HResult::Fail;
+    }
+  }
+  return HResult::Ok;
+}
+
+namespace {
+
+// What the memory mover writes for a fill: a byte or a dword, repeated.
+struct FillPattern {
+  u32 value = 0;
+  bool dwords = false;
+};
+
+// A run of elements repeats in a byte or a dword pattern when every byte, or every dword, that it lays down is alike.
+std::optional<FillPattern> FillPatternOf(const FormatInfo& format, const Rgba& value) {
+  constexpr u32 kDwordBytes = sizeof(u32);
+  std::array<std::byte, sizeof(Rgba)> element{};
+  const u32 elementBytes = format.bitsPerElement / 8;
+  if (format.bitsPerElement % 8 != 0 || elementBytes == 0 || elementBytes > element.size()) return std::nullopt;
+  format.Pack(value, element.data());
+  const auto byteAt = [&](u32 offset) { return element[offset % elementBytes]; };
+  const auto repeatsEvery = [&](u32 unit) {
+    for (u32 offset = 0; offset < std::lcm(unit, elementBytes); ++offset) {
+      if (byteAt(offset) != byteAt(offset % unit)) return false;
+    }
+    return true;
+  };
+  if (repeatsEvery(1)) return FillPattern{u32(element[0]), false};
+  if (!repeatsEvery(kDwordBytes)) return std::nullopt;
+  std::array<std::byte, kDwordBytes> dword{};
+  for (u32 offset = 0; offset < kDwordBytes; ++offset) dword[offset] = byteAt(offset);
+  return FillPattern{std::bit_cast<u32>(dword), true};
+}
+
+}  // namespace
+
+// Each row is one fill of the memory mover. A value that repeats in no byte or dword pattern, or a row of dwords that
+// does not start and end on a dword, fails aloud.
+HResult CoreDevice::FillTiledRegions(Subresource& subresource, const ClearRecord& record) {
+  const std::optional<MemoryRows> rows = RowsOf(subresource);
+  const FormatInfo& format = Device().Formats()[record.format];
+  Rgba value;
+  for (u32 channel = 0; channel < 4; ++channel) value[channel] = std::bit_cast<float>(record.values[channel]);
+  const std::optional<FillPattern> pattern = FillPatternOf(format, value);
+  const u32 elementBytes = format.bitsPerElement / 8;
+  const SubresourceLayout& layout = subresource.Layout();
+  const ddi::Box whole{0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
+  const std::span<const ddi::Box> boxes =
+      record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
+  const auto fits = [&](const ddi::Box& box) {
+    const u64 rowBytes = u64(box.right - box.left) * elementBytes;
+    return !pattern->dwords || (rows->At(box, 0, 0, elementBytes) % 4 == 0 && rows->rowPitch % 4 == 0 &&
+                                rows->slicePitch % 4 == 0 && rowBytes % 4 == 0);
+  };
+  if (!rows || !pattern || !std::ranges::all_of(boxes, fits)) {
+    ReportNotImplemented(Device());
+    return HResult::NotImplemented;
+  }
+  Flags<FillFlag> flags;
+  flags.Set(FillFlag::Predicated, record.flags.Has(ClearFlag::Predicated));
+  flags.Set(FillFlag::Dwords, pattern->dwords);
+  for (const ddi::Box& box : boxes) {
+    const u32 rowBytes = (box.right - box.left) * elementBytes;
+    const u32 count = pattern->dwords ? rowBytes / 4 : rowBytes;
+    for (u32 slice = 0; slice < box.back - box.front; ++slice) {
+      for (u32 row = 0; row < box.bottom - box.top; ++row) {
+        const bool filled =
+            Blits()->FillMemory(*rows->allocation, rows->At(box, row, slice, elementBytes), pattern->value, count,
+                                flags, BlitPath::MemoryMover, BlitEngineSlot::Main, &subresource);
+        if (!filled) return HResult::Fail;
+      }
     }
   }
   return HResult::Ok;

@@ -237,6 +237,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // The CPU cannot reach the memory of a tiled resource: a copy that touches one moves on the GPU.
   HResult CpuCopyRegion(const BlitRecord& record);
   HResult CopyTiledRegion(const BlitRecord& record);
+  HResult FillTiledRegions(Subresource& subresource, const ClearRecord& record);
   // Clears the first dword of `allocation`.
   [[nodiscard]] bool FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags);
   bool IsPredicated() const { return Bindings().predicateQuery != nullptr; }

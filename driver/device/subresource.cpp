@@ -251,6 +251,11 @@ void Subresource::RememberClear(const ClearRecord& record) {
 
 void Subresource::ClearRegionsOnCpu(const ClearRecord& record) {
   if (resource_->HasBind(BindFlag::DepthStencil)) return;
+  // The CPU cannot reach the memory of a tiled resource.
+  if (resource_->IsTiled()) {
+    (void)device_->FillTiledRegions(*this, record);
+    return;
+  }
   Flags<LockFlag> lock;
   lock.Set(LockFlag::Tiled, layout_->IsTiled());
   const Mapping mapping = Map(lock);

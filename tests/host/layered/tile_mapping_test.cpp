@@ -9,6 +9,8 @@
 
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"
+#include "driver/device/view_object.h"
+#include "driver/formats/format_info.h"
 #include "driver/front/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
@@ -107,7 +109,8 @@ struct TileMappings : testing::Test {
   }
 
   // A square texture of 4-byte texels, through the layered client.
-  Resource* TiledTexture(u32 width, u32 mips, Flags<ResourceMiscFlag> misc = ResourceMiscFlag::Tiled) {
+  Resource* TiledTexture(u32 width, u32 mips, Flags<ResourceMiscFlag> misc = ResourceMiscFlag::Tiled,
+                         Flags<BindFlag> bind = BindFlag::ShaderResource) {
     std::vector<MipSize> sizes;
     for (u32 mip = 0; mip < mips; ++mip) {
       const u32 size = std::max(width >> mip, 1u);
@@ -117,7 +120,7 @@ struct TileMappings : testing::Test {
     request.mipSizes = sizes.data();
     request.dimension = ResourceDimension::Texture2D;
     request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::ShaderResource;
+    request.bindFlags = bind;
     request.miscFlags = misc;
     request.mipLevels = mips;
     request.arraySize = request.sampleCount = 1;
@@ -376,6 +379,43 @@ TEST_F(TileMappings, MovesTheTilesOfABufferOnTheGpuThroughThePool) {
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
   for (Resource* resource : {tiled, alias, plain}) device.Call<LayerOp::DestroyResource>({resource});
+  DestroyPool(pool);
+}
+
+// A clear of a tiled target fills its rows on the GPU, in the pool tiles under it.
+TEST_F(TileMappings, ClearsATiledTargetOnTheGpu) {
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  Resource* target = TiledTexture(256, 1, ResourceMiscFlag::Tiled, BindFlag::RenderTarget | BindFlag::ShaderResource);
+  Resource* plain = Buffer(4 * kTileBytes);
+  ASSERT_TRUE(target && plain);
+  UpdateTileMappingsArgs everyTile{target, {1}, pool, {1}};
+  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+  const ViewRequest request{.resource = target,
+                            .format = DxgiFormat::R8G8B8A8Unorm,
+                            .dimension = ViewDimension::Texture2D,
+                            .mipCount = 1,
+                            .count = 1};
+  CreateRenderTargetViewArgs view{{&request, 0, nullptr}};
+  ASSERT_EQ(device.Call<LayerOp::CreateRenderTargetView>({&view}), HResult::Ok);
+  ASSERT_NE(view.view, nullptr);
+
+  // A texel of four like bytes is a byte fill, any other a dword fill.
+  const std::array<Rgba, 3> colours = {Rgba{1.0f, 0.0f, 0.5f, 1.0f}, Rgba{1.0f, 1.0f, 1.0f, 1.0f},
+                                       Rgba{0.0f, 1.0f, 0.0f, 0.0f}};
+  for (const Rgba& colour : colours) {
+    device.Call<LayerOp::ClearRenderTargetView>({view.view, colour.data()});
+    CopyTiles(target, 0, 4, plain, 0, TileCopyDirection::TilesToBuffer);
+    const std::vector<std::byte> contents = Contents(plain);
+    std::array<std::byte, 4> texel{};
+    StaticFormatInfo(DxgiFormat::R8G8B8A8Unorm).Pack(colour, texel.data());
+    for (size_t offset = 0; offset < contents.size(); offset += texel.size()) {
+      ASSERT_TRUE(std::equal(texel.begin(), texel.end(), &contents[offset])) << colour[1] << " at byte " << offset;
+    }
+  }
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  device.Call<LayerOp::DestroyRenderTargetView>({view.view});
+  for (Resource* resource : {target, plain}) device.Call<LayerOp::DestroyResource>({resource});
   DestroyPool(pool);
 }
 

@@ -64,6 +64,14 @@ bool AddressSpace::Read(GpuAddress address, std::span<std::byte> bytes) const {
   return true;
 }
 
+std::optional<KernelHandle> AddressSpace::OwnerOf(GpuAddress address) const {
+  auto it = mappings_.upper_bound(address);
+  if (it == mappings_.begin()) return std::nullopt;
+  const auto& [base, mapping] = *--it;
+  if (address - base >= mapping.memory.size()) return std::nullopt;
+  return mapping.owner;
+}
+
 void AddressSpace::Insert(GpuAddress address, const Mapping& mapping) {
   mappings_.emplace(address, mapping);
   byOwner_.emplace(mapping.owner, address);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -31,6 +32,8 @@ class AddressSpace {
   void CopyMappings(GpuAddress source, GpuAddress destination, u64 size);
 
   [[nodiscard]] bool Read(GpuAddress address, std::span<std::byte> bytes) const;
+  // The kernel object whose memory the address shows; none where nothing is mapped.
+  std::optional<KernelHandle> OwnerOf(GpuAddress address) const;
 
  private:
   struct Mapping {

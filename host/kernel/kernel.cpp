@@ -237,6 +237,21 @@ void Kernel::SetSubmissionObserver(std::function<void(const gpu::Submission&)> o
   state_->scheduler.observer = std::move(observer);
 }
 
+void Kernel::SetRenderObserver(std::function<void(const RenderedLists&)> observer) {
+  const std::scoped_lock lock(state_->mutex);
+  state_->scheduler.renderObserver = std::move(observer);
+}
+
+std::optional<KernelHandle> Kernel::OwnerOf(GpuAddress address) const {
+  const std::scoped_lock lock(state_->mutex);
+  return state_->addresses.OwnerOf(address);
+}
+
+bool Kernel::IsResident(KernelHandle owner) const {
+  const std::scoped_lock lock(state_->mutex);
+  return state_->memory.IsResident(owner);
+}
+
 bool Kernel::ReadGpuMemory(GpuAddress address, std::span<std::byte> bytes) const {
   const std::scoped_lock lock(state_->mutex);
   return state_->addresses.Read(address, bytes);

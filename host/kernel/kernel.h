@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ struct KernelClient {
   RuntimeHandle Handle() { return this; }
 
   Kernel* kernel = nullptr;
+};
+
+// What a rendered buffer hands the kernel besides its commands.
+struct RenderedLists {
+  std::vector<KernelHandle> allocations;
+  std::vector<u32> patchedBytes;  // the offsets into the commands of the dwords that the kernel patches
 };
 
 // Thread-safe. Work runs inside the call that submits it, unless completion is held back.
@@ -71,6 +78,13 @@ class Kernel {
   // Sees each submission just before it runs, and may call ReadGpuMemory.
   void SetSubmissionObserver(std::function<void(const gpu::Submission&)> observer);
   [[nodiscard]] bool ReadGpuMemory(GpuAddress address, std::span<std::byte> bytes) const;
+  // Sees the lists of each buffer that is rendered, before the buffer runs.
+  void SetRenderObserver(std::function<void(const RenderedLists&)> observer);
+  // The allocation, or other kernel object, whose memory a GPU address shows.
+  std::optional<KernelHandle> OwnerOf(GpuAddress address) const;
+  // Whether the GPU may touch the memory of an owner that OwnerOf named without its being listed: an allocation made
+  // resident, which the buffers of virtual contexts rely on, or the kernel's own memory, such as a fence's value.
+  bool IsResident(KernelHandle owner) const;
 
   // What the runtime needs to share a resource. OpenAllocation gives a second handle, which belongs to `resource`.
   std::vector<KernelHandle> AllocationsOf(RuntimeHandle resource) const;

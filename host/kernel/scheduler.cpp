@@ -1,6 +1,8 @@
 // Contexts and submissions in the kernel stand-in. Each context runs its work in order.
 #include "host/kernel/scheduler.h"
 
+#include "host/kernel/kernel.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ranges>
@@ -111,6 +113,14 @@ HResult Scheduler::Render(RenderArgs& args) {
     return log_.Misuse("a submission is longer than its buffers");
   }
   const std::span<const std::byte> written = buffer.subspan(args.commandOffset, args.commandBytes);
+  if (renderObserver) {
+    RenderedLists lists;
+    for (const AllocationListEntry& entry : std::span(context->allocationList).first(args.allocationCount))
+      lists.allocations.push_back(entry.allocation);
+    for (const PatchLocation& patch : std::span(context->patchList).first(args.patchCount))
+      lists.patchedBytes.push_back(patch.patchOffset - args.commandOffset);
+    renderObserver(lists);
+  }
   if (!context->rendersNothing) {
     if (std::optional<std::vector<KernelHandle>> chunks = ChunksOf(*context, args)) {
       if (const HResult result = EnqueueChunks(*context, args.context, written, *chunks); Failed(result)) {

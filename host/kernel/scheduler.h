@@ -12,6 +12,8 @@
 
 namespace qor::host {
 
+struct RenderedLists;
+
 class Scheduler {
  public:
   Scheduler(KernelLog& log, gpu::Gpu& gpu, AddressSpace& addresses, VideoMemory& memory)
@@ -49,6 +51,7 @@ class Scheduler {
   bool newestContextsFirst = false;
   bool holdPaging = false;
   std::function<void(const gpu::Submission&)> observer;
+  std::function<void(const RenderedLists&)> renderObserver;
 
  private:
   // Queued work shares the ownership of the objects it names.

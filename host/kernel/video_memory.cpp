@@ -226,6 +226,11 @@ void VideoMemory::ReleaseRetired(u64 issued, u64 oldestPending) {
   });
 }
 
+bool VideoMemory::IsResident(KernelHandle handle) const {
+  const auto it = allocations_.find(handle);
+  return it == allocations_.end() || it->second.residencyCount != 0;
+}
+
 std::span<std::byte> VideoMemory::Contents(KernelHandle handle) {
   const Allocation* allocation = Find(handle);
   return allocation ? allocation->contents : std::span<std::byte>();

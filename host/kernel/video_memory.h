@@ -41,6 +41,8 @@ class VideoMemory {
 
   // Empty for a handle that names no allocation.
   std::span<std::byte> Contents(KernelHandle handle);
+  // Memory that is not an allocation, such as a monitored fence's value, always is.
+  bool IsResident(KernelHandle handle) const;
   std::vector<KernelHandle> AllocationsOf(RuntimeHandle resource) const;
   std::vector<std::byte> PrivateDataOf(KernelHandle handle) const;
   KernelHandle Open(KernelHandle handle, RuntimeHandle resource);

@@ -80,7 +80,7 @@ bool HullInstance::FinishCompile(const CompileRecord& record) {
   using namespace tessellation_word;
   const SettingsBlock& settings = Device().Settings();
   const sc::SCHullResult& hull = Hull();
-  programWord_ = ProgramWord(Output(), 0);
+  programWord_ = ProgramResourceWord(Output(), 0);
   tessellationWord_ = kDomain(hull.domain) | kPartitioning(hull.partitioning) | kTopology(hull.outputTopology) |
                       kSetting375(settings.setting375 & 1);
   if (record.chip.flags.Has(SCChipFlag::DynamicOffchipTessellation)) {
@@ -128,7 +128,7 @@ bool ComputeInstance::PrepareCompile(CompileRecord& record) {
 bool ComputeInstance::FinishCompile(const CompileRecord& record) {
   if (!ShaderInstance::FinishCompile(record)) return false;
   const SettingsBlock& settings = Device().Settings();
-  programWord1_ = ProgramWord(Output(), 0);
+  programWord1_ = ProgramResourceWord(Output(), 0);
   for (u32 i = 0; i < groupSize_.size(); ++i) groupSize_[i] = std::max(Output().compute.groupSize[i] & 0xFFFF, 1u);
   if (shader_.Options().Has(ShaderOption::DebugArrays)) {
     // A debugger's code keeps a vector register of its own.

@@ -77,7 +77,7 @@ bool PixelInstance::FinishCompile(const CompileRecord& record) {
   const SettingsBlock& settings = Device().Settings();
   const sc::SCPixelResult& pixel = Pixel();
   modeValue_ = pixel.inputEnableWord;
-  programWord_ = ProgramWord(Output(), 0) | kForcedWaveLimit(settings.setting395);
+  programWord_ = ProgramResourceWord(Output(), 0) | kForcedWaveLimit(settings.setting395);
   secondProgramWord_ = Output().resourceWord2;
   if (waveLimit_ != 0) {
     // Waves that the pixel attributes and the shared memory leave room for, at `waveLimit_` per group.

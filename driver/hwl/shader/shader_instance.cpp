@@ -227,14 +227,6 @@ void ShaderInstance::UnbindConstantData(StageCode stage) {
     device_.ConstantBuffers().SetDescriptor(stage, slot, {}, 0);
 }
 
-u32 ShaderInstance::ProgramWord(const sc::SCProgramResult& program, u32 highestInputVgpr) {
-  using namespace pm4::program_resources1;
-  constexpr u32 kVccRegisters = 2;
-  return kVectorGranules(program.vgprCount == 0 ? 0 : (program.vgprCount - 1) / 4) |
-         kScalarGranules((program.sgprCount + kVccRegisters - 1) / 8) | kFloatMode(program.floatMode) |
-         kClampNanToZero(true) | kIeeeMode(program.ieeeMode) | kHighestInputVgpr(highestInputVgpr);
-}
-
 void ShaderInstance::ReferenceCode(ReferenceKind kind, GpuAllocation* code) const {
   device_.Commands().AddAllocationReference(code, {.kind = kind, .address = code ? code->GetGpuAddress() : 0});
 }

@@ -12,6 +12,7 @@
 #include "driver/hwl/tables/gpu_mem_pool.h"
 #include "driver/memory/stream/reference.h"
 #include "driver/shader/async_compile_pool.h"
+#include "driver/shader/program_word.h"
 
 namespace qor {
 
@@ -74,8 +75,6 @@ class ShaderInstance {
   void BindConstantData(StageCode stage);
   // Before the instance goes: empties its constant-buffer slot if that still holds its data.
   void UnbindConstantData(StageCode stage);
-  // The stage's program word: registers, float mode and the other switches of the first resource register.
-  static u32 ProgramWord(const sc::SCProgramResult& program, u32 highestInputVgpr);
   void ReferenceCode(ReferenceKind kind, GpuAllocation* code) const;
   // Low and high words of the program address.
   void WriteProgramAddress(pm4::ShReg low, u64 address) const;

@@ -149,7 +149,7 @@ u32 VertexInstance::ComputeProgramWord(const HwlFetchSubroutine* fetch) const {
     program.sgprCount = std::max(fetch->ScalarRegisterCount(), program.sgprCount);
     highestInput = std::max(fetch->ExtraVectorInputs(), highestInput);
   }
-  return ProgramWord(program, highestInput & 3) | kSetting431Input(Device().Settings().setting431);
+  return ProgramResourceWord(program, highestInput & 3) | kSetting431Input(Device().Settings().setting431);
 }
 
 void VertexInstance::WriteProgramWord(const HwlFetchSubroutine* fetch) {
@@ -230,7 +230,7 @@ bool DomainInstance::PrepareCompile(CompileRecord& record) {
 
 bool DomainInstance::FinishCompile(const CompileRecord& record) {
   if (!ShaderInstance::FinishCompile(record)) return false;
-  programWord_ = ProgramWord(Output(), Vertex().highestInputVgpr & 3);
+  programWord_ = ProgramResourceWord(Output(), Vertex().highestInputVgpr & 3);
   outputControl_ = OutputControl(Vertex(), Device().Settings());
   return true;
 }
@@ -297,8 +297,8 @@ bool GeometryInstance::FinishCompile(const CompileRecord& record) {
   using namespace pm4::geometry_mode;
   const SettingsBlock& settings = Device().Settings();
   const sc::SCGeometryResult& geometry = Geometry();
-  programWord_ = ProgramWord(Output(), 0);
-  copyProgramWord_ = ProgramWord(geometry.copyProgram, geometry.copyShader.highestInputVgpr & 3);
+  programWord_ = ProgramResourceWord(Output(), 0);
+  copyProgramWord_ = ProgramResourceWord(geometry.copyProgram, geometry.copyShader.highestInputVgpr & 3);
   copyOutputControl_ = OutputControl(geometry.copyShader, settings);
 
   constexpr u32 kOnChipMode = 0x600003, kOffChipMode = 0x180003, kParameterMode = 3;

@@ -1,7 +1,10 @@
 // The life of the blit library's device, and its use of the client's callbacks.
 #include "driver/blit/core/blit_device.h"
 
+#include <utility>
+
 #include "driver/blit/hwl/engine_context.h"
+#include "driver/blit/hwl/shaders/shader_registry.h"
 #include "interface/result.h"
 
 namespace qor {
@@ -56,11 +59,14 @@ BlitResult BlitDevice::InitHardwareLayer() {
   if (tiling_.Count() == 0) return BlitResult::Failed;
   // Only a client that uploads the shaders itself can put them on each of several linked GPUs.
   if (gpuCount_ > 1 && !Has(BlitOption::DeferredShaderUpload)) return BlitResult::NotSupported;
+  shaders_ = LibraryNew<BlitShaderRegistry>(*this);
+  if (!shaders_) return BlitResult::OutOfMemory;
   return CreateGpuMemory({sizeof(u32), kFenceAlignment}, fence_);
 }
 
 void BlitDevice::Release() {
   gpuMemoryAllowed_ = true;
+  LibraryDelete(std::exchange(shaders_, nullptr));
   (void)ReleaseGpuMemory(fence_);
   LibraryDelete(this);
 }

@@ -11,6 +11,8 @@
 
 namespace qor {
 
+class BlitShaderRegistry;
+
 // BT.601, limited range: RGB = rows x (YCbCr + offsets).
 struct YuvToRgb {
   BlitColor offsets;
@@ -52,6 +54,8 @@ class BlitDevice {
   const BlitSamplePatterns& SamplePatterns() const { return samplePatterns_; }
   const pm4::PacketFormat& Packets() const { return packets_; }
   u32 ShadowMask() const { return shadowMask_; }
+  // The built-in shaders, each compiled when an operation first asks for it.
+  BlitShaderRegistry& Shaders() const { return *shaders_; }
   // The dword through which the command processor waits for the pipeline to drain.
   BlitMemory Fence() const { return fence_; }
 
@@ -94,6 +98,7 @@ class BlitDevice {
   const BlitSamplePatterns samplePatterns_;
   bool gpuMemoryAllowed_ = true;
   BlitMemory fence_;
+  BlitShaderRegistry* shaders_ = nullptr;
   std::optional<std::span<u32>> window_;
 };
 

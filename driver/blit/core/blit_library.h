@@ -13,6 +13,10 @@ class BlitClient;
 class Lock;
 class SurfaceAddressing;
 enum class ReferenceKind : u32;
+namespace sc {
+struct SCShaderResult;
+struct SCUserRegEntry;
+}  // namespace sc
 
 enum class BlitOption : u32 {
   SeparateHighPatch = 1 << 0,  // the high half of an address has a patch location of its own
@@ -55,18 +59,37 @@ struct BlitWideReference {
 };
 
 enum class BlitUsageKind : u32 {
+  ColorTarget = 0,
+  DepthTarget = 1,
+  Texture = 2,
+  ComputeSource = 3,
+  ComputeDestination = 4,
   PrefetcherRead = 5,
   PrefetcherWrite = 6,
   MoverRead = 7,
   MoverWrite = 8,
   CopyEngineRead = 9,
   CopyEngineWrite = 10,
+  ExpandedTarget = 11,
+  ResolvedTarget = 12,
+  DecompressedTarget = 13,
 };
 
 struct BlitUsage {
   TrackedSubresource* subresource;
   GpuAllocation* allocation;
   BlitUsageKind kind;
+};
+
+// One of the library's programs, compiled for the GPU by the client. The library provides the records; the client
+// allocates the code as the library's allocate callback does, and the library frees it.
+struct BlitCompiledProgram {
+  static constexpr u32 kUserDataCapacity = 16;
+
+  sc::SCShaderResult* result = nullptr;
+  sc::SCUserRegEntry* userData = nullptr;  // kUserDataCapacity entries, for the compiler's layout of the user data
+  u32* code = nullptr;
+  u32 codeBytes = 0;
 };
 
 struct BlitCallbacks {
@@ -90,6 +113,8 @@ struct BlitCallbacks {
   void (*destroyLock)(Lock*) = nullptr;
   void (*enterLock)(Lock&) = nullptr;
   void (*leaveLock)(Lock&) = nullptr;
+  // Of a QORIL program. Without it the library has no shaders, and the draw and compute paths refuse their work.
+  BlitResult (*compileProgram)(BlitClient&, std::span<const u32> il, BlitCompiledProgram& out) = nullptr;
 };
 
 struct BlitGpuConfig {
@@ -97,6 +122,7 @@ struct BlitGpuConfig {
   u32 revision = 0;
   u32 addressConfig = 0;
   std::array<u32, 4> activeUnitMasks{};
+  std::array<u32, 2> rasterConfig{};
 };
 
 // In sixteenths of a pixel.

@@ -1,0 +1,195 @@
+// The packets that make a built-in shader the one that the next draw or dispatch runs, with its user data.
+#include "driver/blit/hwl/engine_context.h"
+#include "driver/blit/hwl/reference_kinds.h"
+#include "driver/blit/hwl/shaders/shader_registry.h"
+
+namespace qor {
+namespace {
+
+using namespace pm4;
+using namespace blit_reference;
+
+constexpr u32 kEveryUnit = 0xFFFF;
+constexpr u32 kConstantBlockFormat = 0x77FAC;  // four 32-bit floats
+constexpr u32 kEmbeddedAddressIndex = 16;
+constexpr u32 kEmbeddedTableAlignment = 8;
+constexpr u32 kMaxZeroWords = 2;
+
+struct StageTables {
+  ShReg userData;
+  BlitConstantStage constants;
+  const BlitDescriptorTable* sources = nullptr;
+  const BlitDescriptorTable* storage = nullptr;
+  const BlitSamplerTable* samplers = nullptr;
+};
+
+void WriteProgramAddress(BlitEngineContext& engine, ShReg reg, BlitMemory code, ReferenceKind kind) {
+  const BlitReference reference{code.allocation, code.address, kind, 2};
+  engine.WriteSetShRegs(reg, {u32(code.address >> 8), u32(code.address >> 40)}, {&reference, 1});
+}
+
+void WriteRegisters(BlitEngineContext& engine, const BlitShaderDesc& desc) {
+  for (const ShRegValue& value : desc.shRegs) engine.WriteSetShRegs(value.reg, {value.value});
+}
+
+// The descriptor's allocations, as the user data or a table that holds it reads them.
+void ReferenceDescriptor(BlitEngineContext& engine, const BlitDescriptor& descriptor, u32 dword,
+                         std::span<BlitReference, 2> out, u32& count) {
+  count = 0;
+  if (descriptor.IsBuffer()) {
+    out[count++] = {descriptor.allocation, u64{descriptor.words[1] & 0xFFFF} << 32 | descriptor.words[0],
+                    ReferenceKind::Descriptor, dword};
+    return;
+  }
+  out[count++] = {descriptor.allocation, descriptor.words[0], ReferenceKind::Image, dword};
+  if (descriptor.metadata) out[count++] = {descriptor.metadata, descriptor.words[7], ReferenceKind::Image, dword + 7};
+  (void)engine;
+}
+
+void WriteDescriptor(BlitEngineContext& engine, ShReg reg, const BlitDescriptor& descriptor, u32 count) {
+  std::array<BlitReference, 2> references;
+  u32 used = 0;
+  ReferenceDescriptor(engine, descriptor, 2, references, used);
+  engine.WriteSetShRegs(reg, std::span(descriptor.words).first(std::min<u32>(count, 8)),
+                        std::span(references).first(used));
+}
+
+// Every slot of the table, eight words each, placed in the stream.
+void WriteDescriptorTable(BlitEngineContext& engine, ShReg reg, const BlitDescriptorTable& table) {
+  std::array<u32, BlitDescriptorTable::kSlots * 8> words{};
+  for (u32 slot = 0; slot < table.count; ++slot) std::ranges::copy(table.slots[slot].words, &words[8 * slot]);
+  const std::optional<u32> offset = engine.EmbedData(std::span(words).first(8 * table.count), kEmbeddedTableAlignment);
+  if (!offset) return;
+  const BlitDevice& device = engine.Device();
+  for (u32 slot = 0; slot < table.count; ++slot) {
+    std::array<BlitReference, 2> references;
+    u32 used = 0;
+    ReferenceDescriptor(engine, table.slots[slot], 8 * slot, references, used);
+    for (const BlitReference& reference : std::span(references).first(used)) {
+      if (reference.allocation) device.Callbacks().referenceAllocation(*engine.Stream(), reference);
+    }
+  }
+  engine.WriteSetShRegOffset(reg, *offset, 0);
+}
+
+// Embedded, the block has no stride: its records count bytes.
+void WriteConstantBlock(BlitEngineContext& engine, ShReg reg, const BlitConstantBlock& block) {
+  const std::optional<u32> offset = engine.EmbedData(block.Words(), 0);
+  if (!offset) return;
+  engine.WriteSetShRegOffset(reg, *offset, kEmbeddedAddressIndex);
+  engine.WriteSetShRegs(reg + 2, {u32(block.Words().size_bytes()), kConstantBlockFormat});
+}
+
+void WriteUserData(BlitEngineContext& engine, const BlitShaderDesc& desc, const StageTables& stage) {
+  const BlitConstantBlock& constants = engine.draw.Constants(stage.constants);
+  for (const BlitUserDataEntry& entry : desc.userData) {
+    const ShReg reg = stage.userData + entry.reg;
+    switch (entry.kind) {
+      case BlitUserData::ConstantBlock: WriteConstantBlock(engine, reg, constants); break;
+      case BlitUserData::Constants: {
+        // A vector that no setter wrote reads as zeros.
+        std::array<u32, 16> words{};
+        const u32 count = std::min<u32>(entry.count, words.size());
+        for (u32 i = 0; i < count; ++i) {
+          const u32 vector = entry.vector + (entry.component + i) / 4;
+          if (vector < constants.count) words[i] = constants.vectors[vector][(entry.component + i) % 4];
+        }
+        engine.WriteSetShRegs(reg, std::span(words).first(count));
+        break;
+      }
+      case BlitUserData::Zeros: {
+        const std::array<u32, kMaxZeroWords> zeros{};
+        engine.WriteSetShRegs(reg, std::span(zeros).first(std::min(entry.count, kMaxZeroWords)));
+        break;
+      }
+      case BlitUserData::Source:
+        if (stage.sources && entry.slot < BlitDescriptorTable::kSlots)
+          WriteDescriptor(engine, reg, stage.sources->slots[entry.slot], entry.count);
+        break;
+      case BlitUserData::Storage:
+        if (stage.storage && entry.slot < BlitDescriptorTable::kSlots)
+          WriteDescriptor(engine, reg, stage.storage->slots[entry.slot], entry.count);
+        break;
+      case BlitUserData::Samplers:
+        if (stage.samplers) {
+          std::array<u32, BlitSamplerTable::kSlots * 4> words{};
+          for (u32 i = 0; i < BlitSamplerTable::kSlots; ++i)
+            std::ranges::copy(stage.samplers->samplers[i], &words[4 * i]);
+          const u32 first = std::min<u32>(entry.slot * 4, words.size());
+          engine.WriteSetShRegs(reg, std::span(words).subspan(first, std::min<u32>(entry.count, words.size() - first)));
+        }
+        break;
+      case BlitUserData::SourceTable:
+        if (stage.sources) WriteDescriptorTable(engine, reg, *stage.sources);
+        break;
+      case BlitUserData::StorageTable:
+        if (stage.storage) WriteDescriptorTable(engine, reg, *stage.storage);
+        break;
+      case BlitUserData::SamplerTable:
+        if (stage.samplers) {
+          const std::span<const u32> words(stage.samplers->samplers[0].data(), 4 * stage.samplers->count);
+          if (const std::optional<u32> offset = engine.EmbedData(words, kEmbeddedTableAlignment))
+            engine.WriteSetShRegOffset(reg, *offset, 0);
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void BindVertexShader(const BlitShader& shader, BlitEngineContext& engine) {
+  const BlitShaderDesc& desc = shader.Desc();
+  if (engine.Device().Chip().isLater) engine.WriteSetShRegs(ShReg::VertexLimits, {kEveryUnit});
+  WriteProgramAddress(engine, StageReg(HwStage::Vertex, StageField::ProgramLow), shader.Memory(), kVertexCode);
+  WriteRegisters(engine, desc);
+  for (const ContextValue& value : desc.contextRegs) engine.WriteSetContextReg(value.reg, value.value);
+  // The rectangle or vertex buffer is the draw's to write.
+  StageTables stage{.userData = UserDataReg(HwStage::Vertex), .constants = BlitConstantStage::Vertex};
+  WriteUserData(engine, desc, stage);
+}
+
+void BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, const BlitShader& vertexShader) {
+  const BlitShaderDesc& desc = shader.Desc();
+  const BlitMemory code = shader.CodeFor(engine.draw.image.exportFormat);
+  if (engine.Device().Chip().isLater) engine.WriteSetShRegs(ShReg::PixelLimits, {kEveryUnit});
+  WriteProgramAddress(engine, StageReg(HwStage::Pixel, StageField::ProgramLow), code, kPixelCode);
+  WriteRegisters(engine, desc);
+  for (const ContextValue& value : desc.contextRegs) {
+    if (value.reg == ContextReg::ColorExportFormats) continue;
+    engine.WriteSetContextReg(value.reg, value.value);
+    // What the program reads is also what the hardware loads.
+    if (value.reg == ContextReg::PixelInputsPlaced)
+      engine.WriteSetContextReg(ContextReg::PixelInputsLoaded, value.value);
+  }
+  const StageTables stage{.userData = UserDataReg(HwStage::Pixel),
+                          .constants = BlitConstantStage::Pixel,
+                          .sources = &engine.draw.pixelSources,
+                          .samplers = &engine.draw.pixelSamplers};
+  WriteUserData(engine, desc, stage);
+
+  constexpr u32 kFlatShading = 1 << 10, kParameterBits = 63;
+  for (const BlitSemantic& input : desc.semantics) {
+    for (const BlitSemantic& output : vertexShader.Desc().semantics) {
+      if (output.semantic != input.semantic || output.index != input.index) continue;
+      if (output.slot == BlitSemantic::kUnwritten) break;
+      engine.WriteSetContextReg(ContextReg::PixelAttributes + input.slot,
+                                (input.flat ? kFlatShading : 0) | (output.slot & kParameterBits));
+      break;
+    }
+  }
+}
+
+void BindComputeShader(const BlitShader& shader, BlitEngineContext& engine) {
+  const BlitShaderDesc& desc = shader.Desc();
+  WriteProgramAddress(engine, ShReg::ComputeProgram, shader.Memory(), kComputeCode);
+  WriteRegisters(engine, desc);
+  const StageTables stage{.userData = ShReg::ComputeUserData,
+                          .constants = BlitConstantStage::Compute,
+                          .sources = &engine.draw.computeSources,
+                          .storage = &engine.draw.storage,
+                          .samplers = &engine.draw.computeSamplers};
+  WriteUserData(engine, desc, stage);
+}
+
+}  // namespace qor

@@ -1,0 +1,147 @@
+// The library's built-in shaders: one slot for each role, compiled from the programs of driver/blit/programs and
+// placed in GPU memory the first time an operation asks for the slot.
+#pragma once
+
+#include <optional>
+
+#include "compiler/api/shader_result.h"
+#include "driver/blit/core/blit_types.h"
+#include "driver/pm4/fixed_state.h"
+
+namespace qor {
+
+class BlitDevice;
+class BlitEngineContext;
+class Lock;
+enum class BlitProgram : u32;
+
+enum class BlitShaderStage : u32 { Vertex, Pixel, Compute };
+
+inline constexpr u32 kBlitVertexShaders = 5;
+inline constexpr u32 kBlitPixelShaders = 69;
+inline constexpr u32 kBlitComputeShaders = 12;
+// What the selection answers for an operation that has no shader of the stage.
+inline constexpr u32 kNoVertexShader = kBlitVertexShaders;
+inline constexpr u32 kNoPixelShader = kBlitPixelShaders;
+inline constexpr u32 kNoComputeShader = kBlitComputeShaders;
+
+// What the binding writes at a shader's user-data registers.
+enum class BlitUserData : u32 {
+  Source = 0,         // the descriptor of a source; of a vertex shader, its rectangle or vertex buffer
+  Samplers = 1,       // sampler descriptors from a slot on
+  ConstantBlock = 2,  // a buffer descriptor of the stage's constants, placed in the stream
+  Storage = 4,        // the storage descriptor of a destination
+  Constants = 5,      // words of the constants themselves
+  SourceTable = 10,   // the address of a table of all sources
+  SamplerTable = 12,  // the address of a copy of the sampler table
+  StorageTable = 16,  // the address of a table of all destinations
+  Zeros = 17,
+};
+
+struct BlitUserDataEntry {
+  BlitUserData kind{};
+  u32 vector = 0;  // Constants: the first vector and its word
+  u32 component = 0;
+  u32 slot = 0;
+  u32 reg = 0;  // from the stage's first user-data register
+  u32 count = 0;
+};
+
+// A vertex shader's output, or a pixel shader's input.
+struct BlitSemantic {
+  static constexpr u32 kUnwritten = 0x20;
+
+  u32 semantic = 0;
+  u32 index = 0;
+  u32 slot = 0;  // the parameter a vertex output is exported to; the interpolator of a pixel input
+  bool flat = false;
+};
+
+struct ShRegValue {
+  pm4::ShReg reg;
+  u32 value;
+};
+
+// What a compile gives a slot.
+struct BlitShaderDesc {
+  static constexpr u32 kExportVariants = 10;
+
+  std::span<const u32> code;
+  BlitShaderStage stage{};
+  sc::SCFixedTable<ShRegValue, 6> shRegs{};
+  sc::SCFixedTable<pm4::ContextValue, 10> contextRegs{};
+  sc::SCFixedTable<BlitUserDataEntry, 16> userData{};
+  sc::SCFixedTable<BlitSemantic, sc::kMaxStageRegisters> semantics{};
+  // Pixel shaders: the export instruction of each colour output, and its variant for each export format.
+  u32 patchRowDwords = 0;
+  sc::SCFixedTable<u32, sc::kMaxColorTargets> patchOffsets{};  // in dwords of the code
+  std::array<std::array<std::array<u32, sc::SCExportPatch::kMaxDwords>, kExportVariants>, sc::kMaxColorTargets>
+      patchRows{};
+  std::array<u32, 3> groupSize{1, 1, 1};  // compute shaders
+};
+
+// A slot: its description, once compiled, and its place in GPU memory.
+class BlitShader {
+ public:
+  BlitShader() = default;
+  BlitShader(const BlitShader&) = delete;
+  BlitShader& operator=(const BlitShader&) = delete;
+
+  bool IsReady() const { return memory_.allocation != nullptr; }
+  const BlitShaderDesc& Desc() const { return desc_; }
+  BlitMemory Memory() const { return memory_; }
+  // A pixel shader with one colour output is kept as ten copies, one for each export format.
+  bool HasWholeCopies() const { return desc_.stage == BlitShaderStage::Pixel && desc_.patchOffsets.count != 0; }
+  // The bytes that the GPU image takes, and its stride when the image holds ten copies.
+  u32 CopyStride() const;
+  u32 ImageSize() const;
+  // Where the code for export format `selector` starts.
+  BlitMemory CodeFor(u32 selector) const;
+  // The context-register value in the description; 0 without one.
+  u32 ContextValue(pm4::ContextReg reg) const;
+
+ private:
+  friend class BlitShaderRegistry;
+
+  BlitShaderDesc desc_;
+  BlitMemory memory_;
+  u32* code_ = nullptr;  // the compiled words, the library's
+};
+
+// Lives as long as its device; the Get operations may run on several engines at once.
+class BlitShaderRegistry {
+ public:
+  explicit BlitShaderRegistry(BlitDevice& device);
+  ~BlitShaderRegistry();
+  BlitShaderRegistry(const BlitShaderRegistry&) = delete;
+  BlitShaderRegistry& operator=(const BlitShaderRegistry&) = delete;
+
+  // Compiled and in GPU memory. NotSupported for a slot that has no program, or when the client cannot compile.
+  BlitResult GetVertexShader(u32 index, const BlitShader*& shader);
+  BlitResult GetPixelShader(u32 index, const BlitShader*& shader);
+  BlitResult GetComputeShader(u32 index, const BlitShader*& shader);
+  // The program of a slot, if it has one.
+  static std::optional<BlitProgram> ProgramOf(BlitShaderStage stage, u32 index);
+
+ private:
+  BlitResult Get(BlitShaderStage stage, u32 index, const BlitShader*& shader);
+  BlitResult Prepare(BlitShaderStage stage, u32 index, BlitShader& shader);
+  BlitResult Upload(BlitShader& shader);
+
+  BlitDevice& device_;
+  Lock* lock_ = nullptr;
+  std::array<BlitShader, kBlitVertexShaders> vertexShaders_;
+  std::array<BlitShader, kBlitPixelShaders> pixelShaders_;
+  std::array<BlitShader, kBlitComputeShaders> computeShaders_;
+};
+
+// The writers of a bind (shader_binding.cpp).
+void BindVertexShader(const BlitShader& shader, BlitEngineContext& engine);
+void BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, const BlitShader& vertexShader);
+void BindComputeShader(const BlitShader& shader, BlitEngineContext& engine);
+
+// The description that a compile result gives (shader_desc.cpp). NotSupported for a layout that the binding cannot
+// write.
+BlitResult DescribeShader(BlitShaderStage stage, const sc::SCShaderResult& result, BlitShaderDesc& desc);
+
+}  // namespace qor

@@ -1,0 +1,12 @@
+// Compute 3: a rectangle of a linear source of the given pitch into an image.
+Buffer<float4> source : register(t0);
+RWTexture2D<float4> target : register(u0);
+cbuffer Compute : register(b0) {
+  uint4 size;  // destination pitch, source pitch, width, height
+  uint4 rect;  // destination x, y, source x, y
+};
+
+[numthreads(8, 8, 1)] void cs(uint2 id : SV_DispatchThreadID) {
+  if (id.x >= size.z || id.y >= size.w) return;
+  target[rect.xy + id] = source[(rect.w + id.y) * size.y + rect.z + id.x];
+}

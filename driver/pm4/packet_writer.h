@@ -16,6 +16,7 @@ inline constexpr u32 kWaitDwords = 7;
 inline constexpr u32 kEndOfPipeDwords = 6;
 inline constexpr u32 kIndirectBufferDwords = 4;
 inline constexpr u32 kDispatchDwords = 5;
+inline constexpr u32 kDrawDwords = 3;
 inline constexpr u32 kDispatchIndirectDwords = 7;  // with the packet that sets its base
 
 class PacketWriter : public DwordWriter {

@@ -87,6 +87,7 @@ enum class ContextReg : u32 {
   WindowOffset = 0x080,
   WindowScissor = 0x081,
   ClipRectRule = 0x083,
+  ClipRects = 0x084,  // four, of two registers each
   EdgeRule = 0x08C,
   ScreenOffset = 0x08D,
   TargetMask = 0x08E,

@@ -139,6 +139,14 @@ bool BlitClient::CopyMemory(GpuAllocation& destination, u64 destinationOffset, G
   return library_->CopyMemory(*Context(slot), request) == BlitResult::Ok;
 }
 
+BlitResult BlitClient::Execute(BlitOperation& op, BlitEngineSlot slot) {
+  CmdStream* stream = StreamOf(slot, op.path);
+  if (!stream) return BlitResult::Invalid;
+  const ModeScope restore(*stream, stream->RequiredModes());
+  SwitchToBlitMode(*stream, slot, op.path);
+  return library_->Execute(op);
+}
+
 // The library's own CPU copy converts nothing for a copy between one format, so the slices go row by row into a
 // map of the subresource.
 HResult BlitClient::CopyImageSlices(const UploadRecord& record) {

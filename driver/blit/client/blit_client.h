@@ -10,6 +10,7 @@ namespace qor {
 
 class BlitDevice;
 class BlitEngineContext;
+struct BlitOperation;
 class CoreDevice;
 struct BlitLibraryCreateInfo;
 struct UploadRecord;
@@ -44,6 +45,9 @@ class BlitClient {
                                 BlitEngineSlot slot = BlitEngineSlot::Main,
                                 TrackedSubresource* destinationSubresource = nullptr,
                                 TrackedSubresource* sourceSubresource = nullptr);
+
+  // Runs an operation that the caller built on the slot's engine context, in the stream modes of blits.
+  BlitResult Execute(BlitOperation& op, BlitEngineSlot slot = BlitEngineSlot::Main);
 
   // Copies CPU data into a box of a subresource on the CPU, slice by slice. E_FAIL when it cannot be mapped.
   HResult CopyImageSlices(const UploadRecord& record);

@@ -13,15 +13,47 @@ struct VideoLayoutRecord;
 enum class BlitKind : u32 {
   Copy = 0,
   Fill = 1,
+  EliminateFastClear = 2,
   ExpandFragmentMask = 3,
   Resolve = 4,
+  DrawVertices = 5,
+  CopyBlended = 6,
   Kind7 = 7,
+  DecompressDepth = 8,
   CopyAspects = 9,  // to the depth and the stencil of a surface, one after the other
+  CopyToDepth = 10,
+  ConvertPacked = 11,
+  CopyFromVideo = 12,
   Present = 14,
+  Kind20 = 20,  // never drawn
   ExpandMetadata = 21,
+  ResolveFragments = 24,
+  ColorMatrix = 25,
+  CopyDepthSamples = 26,
+  Kind32 = 32,
   Kind35 = 35,  // only a dispatch can do it
   Decompress = 36,
+  DrawVerticesWithDepth = 37,
 };
+inline constexpr u32 kLastBlitKind = 37;
+
+// How the draw path samples and writes.
+enum class BlitDrawOption : u32 {
+  Bilinear = 1 << 0,
+  SrgbWrite = 1 << 1,
+  SrgbRead = 1 << 2,
+  OwnDimensions = 1 << 3,  // the source is sampled by coordinates of its own dimensionality (mip levels)
+  ConstantAlpha = 1 << 4,  // of a blended copy
+  MirrorX = 1 << 5,
+  MirrorY = 1 << 6,
+  SamplesOnce = 1 << 7,  // a multisampled draw shades each pixel once, not each sample
+  StencilTestInverted = 1 << 8,
+  BufferImageCopy = 1 << 11,  // a dispatch between a linear surface and another, with pitches of their own
+};
+QOR_FLAGS(BlitDrawOption)
+
+// The explicit geometry of operations 5 and 37.
+enum class BlitGeometry : u32 { Rectangles, Triangles };
 
 enum class BlitFlag : u32 {
   FastClear = 1 << 0,
@@ -54,6 +86,9 @@ enum class BlitFlag : u32 {
   Conditional = 1 << 21,
   Windows = 1 << 22,  // each rectangle is a window of its own
   LeadingNop = 1 << 23,
+
+  // The draw path.
+  Spans = 1 << 24,  // each rectangle is x1 by y1 elements, from where the previous one ended
 };
 QOR_FLAGS(BlitFlag)
 
@@ -98,11 +133,30 @@ struct BlitOperation {
   std::array<u32, 4> targetSwizzle{0, 1, 2, 3};
   const PresentConstants* present = nullptr;
   u32 cachePolicy = 0;
-  BlitMemory condition;  // a conditional copy runs when this dword is 1
+
+  // The draw and compute paths.
+  Flags<BlitDrawOption> drawOptions;
+  BlitSurface* depthSource = nullptr;  // of a depth decompression, when it is not the target
+  u32 sampleCount = 1;
+  u32 subMode = 0;
+  u32 resolveMode = 0;  // 0 averages
+  u32 resolveSamples = 0;
+  u32 maxSampleDistance = 0;
+  float depthClearValue = 0;
+  u32 stencilClearValue = 0;
+  std::array<u32, 2> blendFactors{};
+  BlitColor blendConstant{};
+  BlitGeometry geometry = BlitGeometry::Rectangles;
+  std::span<const float> vertices;         // 12 floats: three positions
+  std::span<const float> extraVertexData;  // the floats that follow each vertex
+  const u32* constants = nullptr;          // the words that some operations give their shaders
+  BlitMemory condition;                    // a conditional copy runs when this dword is 1
 
   // Progress.
   u32 rectsDone = 0;
+  u32 clipRectsDone = 0;
   u32 remaining = 0;
+  u32 passToken = 0;  // the draws of the current pass
 
   bool Has(BlitFlag flag) const { return flags.Has(flag); }
   BlitSurface& Source() const { return sources.front(); }

@@ -31,10 +31,18 @@ enum class BlitTileMode : u32 {
 enum class MicroTileClass : u32 { Display, Thin, Rotated, Thick };
 
 enum class BlitSurfaceFlag : u32 {
+  // The compression state of a depth surface, as its metadata keeps it.
+  DepthCompressed = 1 << 0,
+  StencilCompressed = 1 << 1,
+  HierDepth = 1 << 3,
+  HierStencil = 1 << 4,
   FragmentsCompressed = 1 << 2,
   FastClearPending = 1 << 5,
-  Secondary = 1 << 6,  // passed on in the references to its memory
-  Marked = 1 << 8,     // the client's mark, which only the shader paths heed
+  Secondary = 1 << 6,         // passed on in the references to its memory
+  Marked = 1 << 8,            // the client's mark, which only the shader paths heed
+  PerPixelSamples = 1 << 11,  // its sample locations differ between the pixels of a quad
+  IntegerSlice = 1 << 12,     // the shaders take its first slice as an integer
+  MipChain = 1 << 14,         // its levels follow it, for the descriptors
 };
 QOR_FLAGS(BlitSurfaceFlag)
 
@@ -59,12 +67,14 @@ struct BlitSurface {
   u32 height = 0;
   u32 pitch = 0;
   u32 alignedHeight = 0;
+  u32 depth = 1;  // the slices of a volume
   u32 sliceOffset = 0;
   u32 sampleCount = 0;
   u32 fragmentCount = 0;  // 0: as many as samples
   BlitFormat format = BlitFormat::None;
 
-  BlitMetadata clearMetadata;  // hierarchical depth, or a colour surface's clear mask
+  std::array<u32, 2> clearWords{};  // the stored clear value: depth and stencil, or the colour's two words
+  BlitMetadata clearMetadata;       // hierarchical depth, or a colour surface's clear mask
   BlitMetadata compressionMetadata;
 
   BlitMemory stencil;  // the separate plane

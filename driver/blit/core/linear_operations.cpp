@@ -89,7 +89,8 @@ BlitResult FoldLinearOperation(BlitOperation& op) {
   }
 
   const BlitTiling& tiling = op.engine.Device().Tiling();
-  op.flags |= BlitFlag::Folded;
+  // Each rectangle starts where the one before it ended.
+  op.flags |= BlitFlag::Folded | BlitFlag::Spans;
   op.destRects = {rects.data(), count};
   MakeSquare(op.Target(), tiling);
   if (!op.sourceRects.empty()) {

@@ -27,6 +27,23 @@ BlitPacketWriter BlitEngineContext::Packet(u32 dwords, std::initializer_list<Bli
   return {device_.Packets(), device_.AllocateCommandSpace(*stream_, dwords)};
 }
 
+BlitPacketWriter BlitEngineContext::ReferencingPacket(u32 dwords, std::span<const BlitReference> references) {
+  if (!device_.HasRoom(*stream_, dwords)) return {device_.Packets(), {}};
+  for (const BlitReference& reference : references) {
+    if (reference.allocation) device_.Callbacks().referenceAllocation(*stream_, reference);
+  }
+  return {device_.Packets(), device_.AllocateCommandSpace(*stream_, dwords)};
+}
+
+void BlitEngineContext::WriteSetShRegs(ShReg first, Dwords values, std::span<const BlitReference> references) {
+  ReferencingPacket(SetRegsDwords(u32(values.size())), references).SetShRegs(first, values);
+}
+
+void BlitEngineContext::WriteSetContextRegs(ContextReg first, Dwords values,
+                                            std::span<const BlitReference> references) {
+  ReferencingPacket(SetRegsDwords(u32(values.size())), references).SetContextRegs(first, values);
+}
+
 void BlitEngineContext::WriteSetContextReg(ContextReg reg, u32 value) {
   Packet(SetRegsDwords(1)).SetContextReg(reg, value);
 }
@@ -64,6 +81,8 @@ void BlitEngineContext::WriteNumInstances() { Packet(2).SetInstanceCount(1); }
 void BlitEngineContext::WriteDispatch(u32 groupsX, u32 groupsY) {
   Packet(kDispatchDwords).Dispatch(groupsX, groupsY, 1, predicate_);
 }
+
+void BlitEngineContext::WriteDraw(u32 vertexCount) { Packet(kDrawDwords).Draw(vertexCount, predicate_); }
 
 void BlitEngineContext::WritePredExec(u32 gpuMask, u32 dwords) { Packet(2).ExecuteOnGpus(gpuMask, dwords); }
 

@@ -4,12 +4,17 @@
 
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/linear_operations.h"
+#include "driver/blit/hwl/draw_state.h"
 #include "driver/pm4/blit_packet_writer.h"
 
 namespace qor {
 
 // What the preparation of an operation puts in place of the caller's records.
 struct BlitScratch {
+  static constexpr u32 kMaxRectangleDwords = 16384;
+
+  // A draw's rectangles as its vertex shader reads them: a count, the targets' rectangles, the sources'.
+  std::array<u32, 2 * kMaxRectangleDwords + 4> rectangleData;
   std::array<BlitRect, kMaxFoldedRects> destRects;
   BlitRect sourceRect;
   std::array<BlitSurface, 2> sources;
@@ -42,6 +47,9 @@ class BlitEngineContext {
   // Registers.
   void WriteSetContextReg(pm4::ContextReg reg, u32 value);
   void WriteSetShRegs(pm4::ShReg first, pm4::Dwords values);
+  // With the allocations whose addresses the values hold.
+  void WriteSetShRegs(pm4::ShReg first, pm4::Dwords values, std::span<const BlitReference> references);
+  void WriteSetContextRegs(pm4::ContextReg first, pm4::Dwords values, std::span<const BlitReference> references = {});
   void WriteSetConfigReg(pm4::ConfigReg reg, u32 value);
   // Points two user-data registers at what EmbedData has placed.
   void WriteSetShRegOffset(pm4::ShReg reg, u32 byteOffset, u32 index);
@@ -53,6 +61,7 @@ class BlitEngineContext {
   void WriteDrawPreamble(u32 primitiveType, u32 grouping);
   void WriteNumInstances();
   void WriteDispatch(u32 groupsX, u32 groupsY);
+  void WriteDraw(u32 vertexCount);
 
   // Flow.
   u32 NopHeader(u32 dwords) const { return pm4::BlitPacketWriter::NopHeader(device_.Packets(), dwords); }
@@ -91,13 +100,17 @@ class BlitEngineContext {
   void EndComputeOperation(const BlitOperation& op);
   void WriteDefaultContextState();
   void WriteComputeDefaults();
+  // The draw's render state (draw_setup.cpp).
+  void WriteStateImage();
 
   BlitScratch scratch;
+  BlitDrawState draw;
   SpareTileModes spareTileModes;
   BlitSurface ditherSurface;
 
  private:
   pm4::BlitPacketWriter Packet(u32 dwords, std::initializer_list<BlitWideReference> references = {});
+  pm4::BlitPacketWriter ReferencingPacket(u32 dwords, std::span<const BlitReference> references);
   bool UsesAcquireForm() const { return device_.Chip().isLater && device_.Has(BlitOption::AcquireForm); }
   void WritePendingTileModes();
   void WriteExplicitDefaults();

@@ -6,9 +6,6 @@
 namespace qor {
 namespace {
 
-// The library has no shaders, so whatever comes down to a draw or a dispatch is refused with this.
-constexpr BlitResult kNeedsShaders = BlitResult::NotSupported;
-
 bool CanFastClearByFill(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   const BlitSurface& target = op.Target();
@@ -28,9 +25,9 @@ BlitResult FastClearByFill(BlitOperation& op) {
   if (!CanFastClearByFill(op)) return BlitResult::NotSupported;
   const BlitDevice& device = op.engine.Device();
   const BlitSurface& target = op.Target();
-  // Compression metadata is filled with a code for the colour, which comes from the draw path's format encoding.
-  if (!target.clearMetadata.memory.allocation) return kNeedsShaders;
-  if (device.Chip().isNewest && target.compressionMetadata.memory.allocation) return kNeedsShaders;
+  // Compression metadata is filled with a code for the colour; the draw path does the rest.
+  if (!target.clearMetadata.memory.allocation) return ExecuteDrawOperation(op);
+  if (device.Chip().isNewest && target.compressionMetadata.memory.allocation) return ExecuteDrawOperation(op);
 
   const u32 sliceBytes = (target.clearMetadata.lastSliceBlock + 1) * kBlockBytes;
   BlitFillRequest request{.path = BlitPath::MemoryMover,
@@ -43,11 +40,13 @@ BlitResult FastClearByFill(BlitOperation& op) {
 
 BlitResult ExecutePrepared(BlitOperation& op) {
   QOR_TRY(PrepareOperation(op));
-  if (op.path == BlitPath::Compute) return kNeedsShaders;
+  if (op.path == BlitPath::Compute) return ExecuteComputeOperation(op);
   if (op.engineChoice == BlitEngineChoice::ComputeOnly) return BlitResult::NotSupported;
-  if (op.kind == BlitKind::Fill && op.flags.HasAll(BlitFlag::ClearColor | BlitFlag::FastClear))
-    return FastClearByFill(op);
-  return kNeedsShaders;
+  if (op.kind == BlitKind::Fill && op.flags.HasAll(BlitFlag::ClearColor | BlitFlag::FastClear)) {
+    const BlitResult cleared = FastClearByFill(op);
+    if (cleared != BlitResult::NotSupported) return cleared;
+  }
+  return ExecuteDrawOperation(op);
 }
 
 // The stencil first, each as a colour surface of its own.
@@ -76,8 +75,9 @@ BlitResult BlitDevice::Execute(BlitOperation& op) const {
     case BlitPath::Draw: return op.kind == BlitKind::CopyAspects ? ExecutePerAspect(op) : ExecutePrepared(op);
     case BlitPath::MemoryMover: return ExecuteMemoryMoverOperation(op);
     case BlitPath::CopyEngine: return ExecuteCopyEngineOperation(op);
-    default: return BlitResult::NotSupported;
+    case BlitPath::Compute: return ExecutePrepared(op);
   }
+  return BlitResult::NotSupported;
 }
 
 }  // namespace qor

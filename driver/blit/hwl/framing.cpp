@@ -16,6 +16,9 @@ using enum ContextReg;
 constexpr Flags<CacheAction> kTextureCaches = CacheAction::Vector | CacheAction::Shared;
 constexpr Flags<CacheAction> kTargetCaches = kAllCacheActions.Without(kShaderCaches);
 constexpr u32 kOrigin = scissor::kIgnoreWindowOffset(1), kOne = FloatBits(1.0f);
+constexpr u32 kFullViewportTransform = 0x43F;  // scale and offset in x, y and z, and division by w
+constexpr u32 kHalfScreen = FloatBits(8192.0f);
+constexpr u32 kNormalColorMode = 1 << 4;
 
 // clang-format off
 constexpr ContextValue kVertexDefaults[] = {
@@ -46,8 +49,16 @@ constexpr ContextValue kBlitState[] = {
     {SampleMask + 1, ~0u},
     {ClipControl, clip_control::kDepthFromZero(1) | 1 << 16},  // and no clipping at all
     {RasterControl, raster_control::kFrontIsClockwise(1)},
-    {ViewportControl, 0x300},  // positions are in pixels already
-    {CountControl, 1},         // occlusion queries see nothing of it
+    // One viewport over all 16384 x 16384 pixels, through which the shaders' positions come out in pixels; depth
+    // passes unchanged.
+    {ViewportControl, kFullViewportTransform},
+    {ViewportTransforms, kHalfScreen},
+    {ViewportTransforms + 1, kHalfScreen},  // x
+    {ViewportTransforms + 2, kHalfScreen},
+    {ViewportTransforms + 3, kHalfScreen},  // y
+    {ViewportTransforms + 4, kOne},
+    {ViewportTransforms + 5, 0},  // z
+    {CountControl, 1},            // occlusion queries see nothing of it
 };
 
 void Write(BlitEngineContext& engine, std::span<const ContextValue> values) {
@@ -83,6 +94,11 @@ void BlitEngineContext::BeginOperation(const BlitOperation& op) {
 }
 
 void BlitEngineContext::BeginGraphicsOperation(const BlitOperation& op) {
+  constexpr u32 kNewestColorControl = 0x12;
+  draw.image = {};
+  draw.image.colorControl = kNormalColorMode;
+  if (device_.Chip().isNewest) draw.image.extraColorControl = kNewestColorControl;
+  draw.ResetStages();
   BeginOperation(op);
   WritePendingTileModes();
   if (op.Has(BlitFlag::KeepState)) return;

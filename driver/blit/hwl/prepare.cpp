@@ -110,7 +110,10 @@ BlitResult PrepareBufferOperation(BlitOperation& op) {
   const bool folded = FoldLinearOperation(op) == BlitResult::Ok;
   op.remaining = 0;
   for (const BlitRect& rect : op.destRects) op.remaining += u32(rect.x1) * u32(rect.y1);
-  return folded ? BlitResult::Ok : MoveToCompute(op);
+  if (folded) return BlitResult::Ok;
+  // A dispatch reads and writes rows through buffers.
+  if (op.kind == BlitKind::Copy) op.drawOptions |= BlitDrawOption::BufferImageCopy;
+  return MoveToCompute(op);
 }
 
 std::span<BlitSurface> UseSources(BlitOperation& op, const BlitSurface& first, const BlitSurface& second) {

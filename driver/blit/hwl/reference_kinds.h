@@ -8,6 +8,10 @@ namespace qor::blit_reference {
 inline constexpr ReferenceKind kSkipBlock{21};
 inline constexpr ReferenceKind kCondition{69}, kConditionHigh{109};
 
+// Of the draw and compute paths.
+inline constexpr ReferenceKind kVertexCode{35}, kPixelCode{36}, kComputeCode{126};
+inline constexpr ReferenceKind kHierDepth{51}, kFragmentMask{54}, kClearMask{55};
+
 // Of the copy engine.
 inline constexpr ReferenceKind kCopyRead{84}, kCopyReadHigh{115};
 inline constexpr ReferenceKind kCopyWrite{85}, kCopyWriteHigh{116};

@@ -106,7 +106,6 @@ TEST_P(BlitMemoryTest, RefusalsWriteNothing) {
   EXPECT_EQ(fill({.flags = FillFlag::Dwords, .path = MemoryMover, .destination = {memory + 2}}),
             BlitResult::NotSupported);
   EXPECT_EQ(fill({.path = Draw, .destination = {memory}, .regionCount = 1}), BlitResult::Invalid);
-  EXPECT_EQ(fill({.path = Draw, .destination = {memory}}), BlitResult::NotSupported);
   EXPECT_EQ(fill({.path = CopyEngine, .destination = {memory}}), BlitResult::Invalid);
   Library().SetCommandWindow(std::span<u32>());
   EXPECT_EQ(fill({.path = MemoryMover, .destination = {memory}}), BlitResult::WindowTooSmall);

@@ -1,0 +1,168 @@
+// Carries out an operation as one dispatch on the graphics engine's stream.
+#include <cmath>
+
+#include "driver/blit/hwl/draw_targets.h"
+#include "driver/blit/hwl/hw_formats.h"
+#include "driver/blit/hwl/paths.h"
+#include "driver/blit/hwl/shaders/shader_registry.h"
+#include "driver/blit/hwl/shaders/shader_selection.h"
+#include "interface/result.h"
+
+namespace qor {
+namespace {
+
+using namespace pm4;
+
+constexpr u32 kComputeDwords = 125;
+constexpr u32 kComputePatchEntries = 12;
+
+bool IsStencilDepthFormat(BlitFormat format) { return IsOneOf(ToUnderlying(format), 15u, 16u, 38u, 113u, 159u); }
+
+BlitResult ValidateComputeOperation(const BlitOperation& op) {
+  const BlitDevice& device = op.engine.Device();
+  const auto valid = [&](const BlitSurface& surface) {
+    return device.Tiling().HasEntry(surface.tileIndex) || surface.tileIndex == kLinearTileIndex;
+  };
+  if (op.targets.empty() || !valid(op.Target())) return BlitResult::Invalid;
+  // Only a buffer descriptor can name memory without alignment.
+  const bool buffers = op.drawOptions.Has(BlitDrawOption::BufferImageCopy);
+  for (const std::span<BlitSurface> surfaces : {op.sources, op.targets}) {
+    for (const BlitSurface& surface : surfaces) {
+      if (surface.tileIndex == kLinearTileIndex && !buffers) return BlitResult::NotSupported;
+    }
+  }
+  if (op.kind != BlitKind::Copy) return BlitResult::Ok;
+  if (op.sources.empty() || !valid(op.Source())) return BlitResult::Invalid;
+  if (op.drawOptions.Has(BlitDrawOption::BufferImageCopy) && device.Tiling().IsTiled(op.Target()) &&
+      device.Tiling().IsTiled(op.Source()))
+    return BlitResult::NotSupported;
+  return BlitResult::Ok;
+}
+
+void NotifyComputeResources(const BlitOperation& op) {
+  const BlitDevice& device = op.engine.Device();
+  if (!device.Has(BlitOption::TrackStates) || !device.Callbacks().stateTransition) return;
+  std::array<BlitUsage, 8> usages;
+  u32 count = 0;
+  const auto add = [&](const BlitSurface& surface, BlitUsageKind kind) {
+    if (surface.subresource && count < usages.size())
+      usages[count++] = {surface.subresource, surface.memory.allocation, kind};
+  };
+  for (const BlitSurface& target : op.targets) add(target, BlitUsageKind::ComputeDestination);
+  for (const BlitSurface& source : op.sources) add(source, BlitUsageKind::ComputeSource);
+  if (count != 0) device.Callbacks().stateTransition(*op.engine.Stream(), {usages.data(), count});
+}
+
+BlitResult BeginComputeOperation(BlitOperation& op) {
+  BlitEngineContext& engine = op.engine;
+  const BlitDevice& device = engine.Device();
+  if (device.HasCommandWindow()) return BlitResult::WindowTooSmall;
+  QOR_TRY(device.ReserveCommandSpace(*engine.Stream(), kComputeDwords, kComputePatchEntries));
+  engine.BeginOperation(op);
+  engine.WriteComputeDefaults();
+  if (const auto beginCompute = device.Callbacks().beginCompute) beginCompute(*engine.Stream(), true);
+  engine.draw.ResetStages();
+  return BlitResult::Ok;
+}
+
+// A linear surface is bound as one row of all its elements.
+BlitSurface AsOneRow(const BlitDevice& device, const BlitSurface& surface) {
+  if (device.Tiling().IsTiled(surface)) return surface;
+  BlitSurface row = surface;
+  row.width = row.pitch = surface.pitch * surface.alignedHeight;
+  row.height = row.alignedHeight = 1;
+  return row;
+}
+
+void SetBufferImageConstants(BlitOperation& op, const BlitSurface& target, const BlitSurface& source) {
+  BlitConstantBlock& block = op.engine.draw.Constants(BlitConstantStage::Compute);
+  const BlitRect& rect = op.destRects[0];
+  const BlitRect from = op.sourceRects.empty() ? rect : op.sourceRects[0];
+  block.Set(0, {target.pitch, source.pitch, rect.Width(), rect.Height()});
+  block.Set(1, {u32(rect.x0), u32(rect.y0), u32(from.x0), u32(from.y0)});
+}
+
+BlitResult SetupComputeResources(BlitOperation& op) {
+  const BlitDevice& device = op.engine.Device();
+  const bool bufferImage = op.kind == BlitKind::Copy && op.drawOptions.Has(BlitDrawOption::BufferImageCopy);
+  BlitSurface target = op.Target();
+  BlitSurface source = op.sources.empty() ? BlitSurface{} : op.Source();
+  if (bufferImage) {
+    target = AsOneRow(device, target);
+    source = AsOneRow(device, source);
+  }
+  BindComputeDestination(op.engine, target, 0);
+  BlitConstantBlock& block = op.engine.draw.Constants(BlitConstantStage::Compute);
+  switch (op.kind) {
+    case BlitKind::Fill:
+      if (op.Has(BlitFlag::ClearColor)) {
+        const BlitColor& c = op.clearColor;
+        block.Set(0, op.Has(BlitFlag::PackedColor)
+                         ? op.packedColor
+                         : BlitVector{FloatBits(c[0]), FloatBits(c[1]), FloatBits(c[2]), FloatBits(c[3])});
+      } else if (op.depthTarget) {
+        const bool withStencil = IsStencilDepthFormat(op.depthTarget->format);
+        block.Set(0, {EncodeDepthClearValue(op.depthClearValue, withStencil), op.Has(BlitFlag::FastDepthClear),
+                      op.Has(BlitFlag::FastStencilClear), withStencil ? 4095u : 15u});
+      }
+      break;
+    case BlitKind::Copy:
+      BindComputeSource(op.engine.draw.computeSources, device, source, {}, 0);
+      if (bufferImage) SetBufferImageConstants(op, op.Target(), op.Source());
+      break;
+    case BlitKind::ExpandFragmentMask:
+      if (op.targets.size() > 1) BindComputeDestination(op.engine, op.targets[1], 1);
+      break;
+    case BlitKind::Kind35: BindComputeSource(op.engine.draw.pixelSources, device, source, {}, 0); break;
+    default: break;
+  }
+  return BlitResult::Ok;
+}
+
+BlitResult DispatchShader(BlitOperation& op) {
+  const BlitShader* shader = nullptr;
+  QOR_TRY(op.engine.Device().Shaders().GetComputeShader(GetComputeShaderIndex(op), shader));
+  QOR_TRY(BeginComputeOperation(op));
+  QOR_TRY(SetupComputeResources(op));
+  BindComputeShader(*shader, op.engine);
+  const std::array<u32, 3>& group = shader->Desc().groupSize;
+  const BlitRect& rect = op.destRects[0];
+  op.engine.WriteDispatch(DivRoundUp(rect.Width(), group[0]), DivRoundUp(rect.Height(), group[1]));
+  op.rectsDone = 1;
+  return BlitResult::Ok;
+}
+
+}  // namespace
+
+// v = d x 2^17 in fixed point; its neighbours three steps away, in units of eight, are what the metadata keeps.
+u32 EncodeDepthClearValue(float depth, bool depthStencilFormat) {
+  const u32 bits = FloatBits(depth);
+  const i32 exponent = i32(Bits<23, 8>(bits));
+  i64 value = 0;
+  if (exponent >= 108) {
+    const i64 mantissa = i64(Bits<0, 23>(bits) | 1u << 23);
+    const i32 shift = exponent - 127 + 17 - 23;
+    value = shift >= 0 ? mantissa << std::min(shift, 40) : mantissa >> std::min(-shift, 63);
+    if (Bit<31>(bits)) value = -value;
+  }
+  const auto clampTo = [](i64 x) { return u32(std::clamp<i64>(x, 0, 16383)); };
+  const u32 lo = clampTo((value - 3) >> 3), hi = clampTo((value + 3) >> 3);
+  return depthStencilFormat ? (hi << 6 | (hi - lo)) << 12 : (lo | hi << 14) << 4;
+}
+
+BlitResult ExecuteComputeOperation(BlitOperation& op) {
+  if (op.destRects.empty()) return BlitResult::Ok;
+  BlitResult result = ValidateComputeOperation(op);
+  if (result == BlitResult::Ok) {
+    NotifyComputeResources(op);
+    result = DispatchShader(op);
+  }
+  op.engine.EndComputeOperation(op);
+  if (result == BlitResult::Ok && IsLinearRowOperation(op)) {
+    const BlitRect& rect = op.destRects[0];
+    op.remaining -= std::min(op.remaining, u32(rect.x1) * u32(rect.y1));
+  }
+  return result;
+}
+
+}  // namespace qor

@@ -1,0 +1,360 @@
+// The colour and depth targets of a draw, and the descriptors through which the shaders read sources and write the
+// destinations of a dispatch.
+#include "driver/blit/hwl/draw_targets.h"
+
+#include <bit>
+
+#include "driver/blit/hwl/hw_formats.h"
+#include "driver/blit/hwl/reference_kinds.h"
+#include "driver/blit/hwl/shaders/shader_registry.h"
+
+namespace qor {
+namespace {
+
+using namespace pm4;
+using namespace blit_reference;
+using enum ColorField;
+
+constexpr BitField kDescriptorAddressHigh{0, 8}, kDescriptorFormat{20, 6}, kDescriptorNumber{26, 4};
+constexpr BitField kDescriptorWidth{0, 14}, kDescriptorHeight{14, 14};
+constexpr BitField kDescriptorSelects{0, 12}, kDescriptorLog2Fragments{16, 4}, kDescriptorTileIndex{20, 5},
+    kDescriptorWord3Bit25{25}, kDescriptorType{28, 4};
+constexpr BitField kDescriptorDepth{0, 13}, kDescriptorPitch{13, 14};
+constexpr BitField kDescriptorFirstSlice{0, 13}, kDescriptorLastSlice{13, 13};
+constexpr BitField kDescriptorHasMetadata{21}, kDescriptorAlphaLast{22};
+constexpr BitField kBufferHigh{0, 16}, kBufferStride{16, 14}, kBufferNumber{12, 3}, kBufferFormat{15, 4};
+
+enum class ImageType : u32 { TwoD = 9, Volume = 10, TwoDArray = 13, Multisampled = 14, MultisampledArray = 15 };
+
+// The target's info word.
+constexpr BitField kInfoEndian{0, 2}, kInfoFormat{2, 5}, kInfoLinearGeneral{7}, kInfoNumber{8, 3}, kInfoSwap{11, 2},
+    kInfoFastClear{13}, kInfoCompression{14}, kInfoBlendClamp{15}, kInfoBlendBypass{16}, kInfoNotNormalized{18},
+    kInfoOldClearMaskLinear{19}, kInfoFragmentsCompressed{27}, kInfoCompressed{28}, kInfoClearMaskLinear{29},
+    kInfoFragmentsInMask{30};
+constexpr BitField kAttribTileIndex{0, 5}, kAttribMaskTileIndex{5, 5}, kAttribMaskTiling{10, 2},
+    kAttribLog2Samples{12, 3}, kAttribLog2Fragments{15, 2};
+constexpr BitField kPitchTiles{0, 11}, kPitchMaskTiles{20, 11}, kSliceTiles{0, 22}, kViewFirst{0, 11},
+    kViewLast{13, 11};
+constexpr BitField kScissorX{0, 16}, kScissorY{16, 16};
+
+constexpr u32 kSlicesMask = 0x7FF;
+
+u32 Log2(u32 value) { return value >= 2 && std::has_single_bit(value) ? u32(std::countr_zero(value)) : 0; }
+
+u32 ChannelSelect(ChannelSource source) {
+  constexpr u32 kSelects[] = {4, 5, 6, 7, 0, 1};
+  return kSelects[ToUnderlying(source)];
+}
+
+u32 ChannelSelects(const BlitFormatInfo& format) {
+  u32 selects = 0;
+  for (u32 channel = 0; channel < 4; ++channel) selects |= ChannelSelect(format.channelSource[channel]) << 3 * channel;
+  return selects;
+}
+
+bool IsDepthWithStencil(BlitFormat format) { return IsOneOf(ToUnderlying(format), 15u, 16u, 38u, 113u, 159u); }
+
+HwNumberFormat NumberOf(const BlitFormatInfo& format, const BlitView& view) {
+  if (view.srgb) return HwNumberFormat::Srgb;
+  if (view.plane == 1 && IsDepthWithStencil(format.format)) return HwNumberFormat::Uint;
+  return ToNumberFormat(format.numericKind);
+}
+
+u32 BaseOf(const BlitMemory& memory, u32 tileBits) { return u32(memory.address >> 8) | tileBits; }
+
+// A copy of the surface whose address has moved past the spans that are done.
+BlitSurface AdvancedPastDone(const BlitOperation& op, const BlitSurface& surface) {
+  BlitSurface copy = surface;
+  if (!op.Has(BlitFlag::Spans)) return copy;
+  const u32 bytes = op.engine.Device().Formats().ElementBytes(surface.format);
+  for (const BlitRect& rect : op.destRects.first(std::min<size_t>(op.rectsDone, op.destRects.size())))
+    copy.memory.address += u64{u32(rect.x1)} * u32(rect.y1) * bytes;
+  return copy;
+}
+
+void LowerScissor(BlitStateImage& image, u32 width, u32 height) {
+  const u32 x = std::min<u32>(kScissorX.Get(image.scissorBottomRight), width);
+  const u32 y = std::min<u32>(kScissorY.Get(image.scissorBottomRight), height);
+  image.scissorBottomRight = kScissorX(x) | kScissorY(y);
+}
+
+u32 PolicyOf(const BlitOperation& op, const BlitSurface& surface) {
+  return (op.cachePolicy & 63) * 2 | (surface.flags.Has(BlitSurfaceFlag::Secondary) ? 1 : 0);
+}
+
+}  // namespace
+
+BlitDescriptor BuildImageDescriptor(const BlitDevice& device, const BlitSurface& surface, const BlitView& view,
+                                    const BlitMetadata* metadata) {
+  BlitDescriptor descriptor;
+  const BlitFormatInfo* format = device.Formats().Find(surface.format, view.plane);
+  if (!format) return descriptor;
+  std::array<u32, 8>& w = descriptor.words;
+  const u64 base = (surface.memory.address >> 8) | surface.tileBits;
+  w[0] = u32(base);
+  w[1] = kDescriptorAddressHigh(u32(base >> 32)) |
+         kDescriptorFormat(ToUnderlying(ToImageFormat(surface.format, view.plane))) |
+         kDescriptorNumber(ToUnderlying(NumberOf(*format, view)));
+  w[2] = kDescriptorWidth(surface.width - 1) | kDescriptorHeight(surface.height - 1);
+  const bool multisampled = surface.sampleCount >= 2;
+  const bool volume = surface.depth >= 2;
+  ImageType type = volume ? ImageType::Volume : ImageType::TwoD;
+  if (multisampled)
+    type = surface.sliceOffset != 0 ? ImageType::MultisampledArray : ImageType::Multisampled;
+  else if (!volume && surface.sliceOffset != 0)
+    type = ImageType::TwoDArray;
+  w[3] = kDescriptorSelects(ChannelSelects(*format)) |
+         kDescriptorLog2Fragments(multisampled ? Log2(surface.Fragments()) : 0) |
+         kDescriptorTileIndex(u32(surface.tileIndex)) |
+         kDescriptorWord3Bit25(surface.flags.Has(BlitSurfaceFlag::MipChain)) | kDescriptorType(ToUnderlying(type));
+  w[4] = kDescriptorDepth(volume ? surface.depth - 1 : 0) | kDescriptorPitch(surface.pitch - 1);
+  if (!volume) w[5] = kDescriptorFirstSlice(surface.sliceOffset) | kDescriptorLastSlice(surface.sliceOffset);
+  if (metadata && metadata->memory.allocation) {
+    const u32 swap = GetBlitComponentSwap(*format);
+    w[6] = kDescriptorHasMetadata(true) | kDescriptorAlphaLast(swap != 2 && swap != 3);
+    w[7] = u32(metadata->memory.address >> 8);
+    descriptor.metadata = metadata->memory.allocation;
+  }
+  descriptor.allocation = surface.memory.allocation;
+  return descriptor;
+}
+
+BlitDescriptor BuildBufferDescriptor(const BlitDevice& device, const BlitSurface& surface) {
+  BlitDescriptor descriptor;
+  const BlitFormatInfo* format = device.Formats().Find(surface.format);
+  if (!format) return descriptor;
+  const u32 elementBytes = format->ElementBytes();
+  std::array<u32, 8>& w = descriptor.words;
+  w[0] = u32(surface.memory.address);
+  w[1] = kBufferHigh(u32(surface.memory.address >> 32)) | kBufferStride(elementBytes);
+  w[2] = device.Chip().isNewest ? surface.width * elementBytes : surface.width;
+  w[3] = ChannelSelects(*format) | kBufferNumber(ToUnderlying(ToNumberFormat(format->numericKind))) |
+         kBufferFormat(ToUnderlying(ToBufferFormat(surface.format)));
+  descriptor.allocation = surface.memory.allocation;
+  return descriptor;
+}
+
+const BlitMetadata* FindCompressionMetadata(const BlitDevice& device, const BlitSurface& surface) {
+  if (!device.Chip().isNewest || device.Tiling().IsLinearRow(surface)) return nullptr;
+  // Only the newest chips keep such metadata; the client does not describe it yet.
+  return nullptr;
+}
+
+BlitDescriptor DescribeSource(const BlitDevice& device, const BlitSurface& surface, const BlitView& view) {
+  if (device.Tiling().IsLinearRow(surface)) return BuildBufferDescriptor(device, surface);
+  return BuildImageDescriptor(device, surface, view, FindCompressionMetadata(device, surface));
+}
+
+void BindComputeSource(BlitDescriptorTable& table, const BlitDevice& device, const BlitSurface& surface,
+                       const BlitView& view, u32 slot) {
+  table.slots[slot] = DescribeSource(device, surface, view);
+  table.count = std::max(table.count, slot + 1);
+}
+
+void BindComputeDestination(BlitEngineContext& engine, const BlitSurface& surface, u32 slot) {
+  BlitDescriptorTable& table = engine.draw.storage;
+  const BlitDevice& device = engine.Device();
+  table.slots[slot] = device.Tiling().IsLinearRow(surface) ? BuildBufferDescriptor(device, surface)
+                                                           : BuildImageDescriptor(device, surface, {}, nullptr);
+  table.count = std::max(table.count, slot + 1);
+}
+
+void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
+  BlitEngineContext& engine = op.engine;
+  const BlitDevice& device = engine.Device();
+  const bool later = device.Chip().isLater, newest = device.Chip().isNewest;
+  BlitStateImage& image = engine.draw.image;
+  u32 exportFormat = 0;
+  const u32 outputMask = pixelShader.ContextValue(ContextReg::ShaderMask);
+
+  for (u32 i = 0; i < op.targets.size(); ++i) {
+    const BlitSurface target = AdvancedPastDone(op, op.targets[i]);
+    const BlitFormatInfo* format = device.Formats().Find(target.format);
+    if (!format) continue;
+    const u32 base = BaseOf(target.memory, target.tileBits);
+    const u32 policy = PolicyOf(op, target);
+    const HwColorFormat layout = ToColorFormat(target.format);
+    const BlitNumericKind kind = format->numericKind;
+    const bool hasFragmentMask = target.compressionMetadata.memory.allocation != nullptr;
+    const bool hasClearMask = target.clearMetadata.memory.allocation != nullptr;
+
+    const u32 pitch = kPitchTiles(target.pitch / 8 - 1) | (later ? kPitchMaskTiles(target.pitch / 8 - 1) : 0);
+    const u32 slice = kSliceTiles(target.pitch * target.alignedHeight / 64 - 1);
+    const u32 view = kViewFirst(target.sliceOffset & kSlicesMask) | kViewLast(target.sliceOffset & kSlicesMask);
+    const bool packedDepth = IsOneOf(layout, HwColorFormat::X8Y24, HwColorFormat::X24Y8, HwColorFormat::DepthStencil64);
+    u32 info = kInfoEndian(target.endian <= 3 ? target.endian : 0) | kInfoFormat(ToUnderlying(layout)) |
+               kInfoNumber(ToUnderlying(ToNumberFormat(kind)) & 7) | kInfoSwap(GetBlitComponentSwap(*format)) |
+               kInfoFastClear(target.flags.Has(BlitSurfaceFlag::FastClearPending) && (!newest || hasClearMask)) |
+               kInfoCompression(target.flags.Has(BlitSurfaceFlag::FragmentsCompressed)) |
+               kInfoBlendClamp(IsNormalized(kind) && !IsInteger(kind) && !packedDepth) |
+               kInfoBlendBypass(IsInteger(kind) || packedDepth) | kInfoNotNormalized(!IsNormalized(kind)) |
+               kInfoLinearGeneral(target.tileIndex == kLinearTileIndex);
+    if (op.kind == BlitKind::CopyAspects && layout == HwColorFormat::X8) info = (info & ~(1u << 12)) | 1u << 11;
+    if (hasClearMask) {
+      const bool linearMask = target.clearMetadata.flags.Has(BlitMetadataFlag::Linear);
+      info |= newest ? kInfoClearMaskLinear(linearMask) : kInfoOldClearMaskLinear(linearMask);
+    }
+    const i32 tileIndex = target.tileIndex == kLinearTileIndex ? 0 : target.tileIndex;
+    u32 attributes = kAttribTileIndex(u32(tileIndex)) | kAttribLog2Samples(Log2(target.sampleCount)) |
+                     kAttribLog2Fragments(Log2(target.Fragments()));
+    if (hasFragmentMask || target.flags.Has(BlitSurfaceFlag::FastClearPending)) {
+      kAttribMaskTileIndex.Set(attributes, u32(tileIndex));
+      if (!later) kAttribMaskTiling.Set(attributes, Bits<16, 2>(device.Tiling().Word(tileIndex)));
+    }
+
+    const BlitReference colour{target.memory.allocation, base, ReferenceKind::ColorTarget, 2, policy};
+    const std::array<u32, 7> words{base, pitch, slice, view, info, attributes, 0};
+    engine.WriteSetContextRegs(ColorTargetReg(i, Base), std::span(words).first(newest ? 7 : 6), {&colour, 1});
+
+    // The metadata: the clear mask and the fragment mask, or the target itself for a pending clear.
+    std::array<u32, 7> metadata{};
+    std::array<BlitReference, 2> references{};
+    if (hasClearMask) {
+      metadata[0] = BaseOf(target.clearMetadata.memory, 0);
+      metadata[1] = Bits<0, 14>(target.clearMetadata.lastSliceBlock);
+      references[0] = {target.clearMetadata.memory.allocation, metadata[0], kClearMask, 2, policy};
+    }
+    if (hasFragmentMask) {
+      metadata[2] = BaseOf(target.compressionMetadata.memory, 0);
+      metadata[3] = Bits<0, 22>(target.compressionMetadata.lastSliceBlock);
+      references[1] = {target.compressionMetadata.memory.allocation, metadata[2], kFragmentMask, 4, policy};
+    } else if (target.flags.Has(BlitSurfaceFlag::FastClearPending)) {
+      metadata[2] = base;
+      metadata[3] = slice;
+      references[1] = {target.memory.allocation, base, kFragmentMask, 4, policy};
+    }
+    if (target.flags.Has(BlitSurfaceFlag::FastClearPending)) {
+      metadata[4] = target.clearWords[0];
+      metadata[5] = target.clearWords[1];
+    }
+    engine.WriteSetContextRegs(ColorTargetReg(i, ClearMaskBase), std::span(metadata).first(newest ? 7 : 6), references);
+
+    const bool alphaWritten = (outputMask >> (4 * i + 3)) & 1;
+    if (op.kind == BlitKind::CopyAspects) {
+      exportFormat = ToUnderlying(ExportFormat::R32A32) - 1;  // one 32-bit channel and nothing else
+    } else if (!(op.kind == BlitKind::Resolve && op.subMode == 1 && i == 1)) {
+      exportFormat |= ToUnderlying(ChooseExportFormat(*format, op.kind == BlitKind::CopyBlended, alphaWritten))
+                      << 4 * i;
+    }
+    LowerScissor(image, target.pitch, target.alignedHeight);
+  }
+  image.exportFormat = exportFormat;
+  engine.WriteSetContextReg(ContextReg::ColorExportFormats, exportFormat);
+}
+
+void ProgramDepthTarget(BlitOperation& op) {
+  BlitEngineContext& engine = op.engine;
+  const BlitDevice& device = engine.Device();
+  const BlitSurface* target = op.depthTarget;
+  if (!target) {
+    engine.WriteSetContextRegs(ContextReg::DepthInfo, {0u, 0u});
+    return;
+  }
+  const BlitSurface& data = op.kind == BlitKind::DecompressDepth && op.depthSource ? *op.depthSource : *target;
+  BlitStateImage& image = engine.draw.image;
+  LowerScissor(image, target->pitch, target->alignedHeight);
+
+  const bool later = device.Chip().isLater;
+  const BlitTileEntry entry = device.Tiling().EntryOf(*target);
+  const bool hasHierDepth = data.clearMetadata.memory.allocation != nullptr;
+  u32 tiling = Bits<0, 4>(target->tileBits);
+  if (later) {
+    tiling |= ToHardwareArrayMode(device.Tiling().GetTileMode(*target)) << 4 | (entry.codes.pipeConfig & 31) << 8 |
+              (entry.codes.bankWidth & 3) << 13 | (entry.codes.bankHeight & 3) << 15 |
+              (entry.codes.macroAspect & 3) << 17 | (entry.codes.banks & 3) << 19;
+  }
+  const u32 tileIndex = u32(target->tileIndex == kLinearTileIndex ? 0 : target->tileIndex);
+  u32 depthFormat = (ToDepthFormat(target->format) & 3) | Log2(target->sampleCount) << 2 | (tileIndex & 7) << 20 |
+                    (data.clearMetadata.flags.Has(BlitMetadataFlag::NoBufferClear) ? 1u << 27 : 0) |
+                    (hasHierDepth ? 1u << 29 : 0);
+  if (later) depthFormat |= (entry.codes.tileSplit & 7) << 13;
+  const bool hasStencil = target->stencil.allocation != nullptr;
+  u32 stencilFormat = 0;
+  if (hasStencil) {
+    stencilFormat = (IsDepthWithStencil(target->format) ? 1 : 0) | (u32(target->stencilTileIndex) & 7) << 20 |
+                    (data.clearMetadata.flags.Has(BlitMetadataFlag::NoBufferClear) ? 1u << 27 : 0);
+  }
+
+  const u32 depthRead = BaseOf(data.memory, data.tileBits), depthWrite = BaseOf(target->memory, target->tileBits);
+  const u32 stencilRead = BaseOf(data.stencil, data.stencilTileBits);
+  const u32 stencilWrite = BaseOf(target->stencil, target->stencilTileBits);
+  const std::array<BlitReference, 4> references{{
+      {data.memory.allocation, depthRead, ReferenceKind::DepthTarget, 5},
+      {data.stencil.allocation, stencilRead, ReferenceKind::DepthTarget, 6},
+      {target->memory.allocation, depthWrite, ReferenceKind::DepthTarget, 7},
+      {target->stencil.allocation, stencilWrite, ReferenceKind::DepthTarget, 8},
+  }};
+  const u32 size = (target->pitch / 8 - 1) | (target->alignedHeight / 8 - 1) << 11;
+  const u32 slice = target->pitch * target->alignedHeight / 64 - 1;
+  engine.WriteSetContextRegs(ContextReg::DepthTiling,
+                             {tiling, depthFormat, stencilFormat, depthRead, hasStencil ? stencilRead : 0u, depthWrite,
+                              hasStencil ? stencilWrite : 0u, size, slice},
+                             references);
+  const u32 view = (target->sliceOffset & kSlicesMask) << 13 | (target->sliceOffset & kSlicesMask);
+  engine.WriteSetContextReg(ContextReg::DepthView, view);
+
+  // The clear values: the stored ones, unless the clear covers the whole surface.
+  image.depthClear = data.clearWords[0];
+  image.stencilClear = data.clearWords[1];
+  const bool covers = !op.destRects.empty() && op.destRects[0].x0 <= 0 && op.destRects[0].y0 <= 0 &&
+                      op.destRects[0].x1 >= i32(data.width) && op.destRects[0].y1 >= i32(data.height);
+  if (covers && op.Has(BlitFlag::FastDepthClear)) image.depthClear = FloatBits(op.depthClearValue);
+  if (covers && op.Has(BlitFlag::FastStencilClear)) image.stencilClear = op.stencilClearValue;
+
+  u32 hierDepthBase = 0, hierDepthSurface = 0;
+  if (hasHierDepth) {
+    const Flags<BlitSurfaceFlag> flags = data.flags;
+    const auto unless = [&](BlitSurfaceFlag flag, u32 bit) { return flags.Has(flag) ? 0u : 1u << bit; };
+    image.renderOverride = (image.renderOverride & ~0x3Fu) | unless(BlitSurfaceFlag::HierDepth, 1) |
+                           unless(BlitSurfaceFlag::HierStencil, 3) | unless(BlitSurfaceFlag::HierStencil, 5);
+    image.renderControl = (image.renderControl & ~0x60u) | unless(BlitSurfaceFlag::DepthCompressed, 6) |
+                          unless(BlitSurfaceFlag::StencilCompressed, 5);
+    image.compareState0 = (image.compareState0 & ~0xFF0u) | (image.stencilClear & 0xFF) << 4;
+    hierDepthBase = u32(data.clearMetadata.memory.address >> 8);
+    const BlitReference reference{data.clearMetadata.memory.allocation, hierDepthBase, kHierDepth, 2};
+    engine.WriteSetContextRegs(ContextReg::HierDepthBase, {hierDepthBase}, {&reference, 1});
+    hierDepthSurface = (data.clearMetadata.flags.Has(BlitMetadataFlag::Linear) ? 1 : 0) |
+                       (device.Has(BlitOption::TrackStates) ? 0 : 1) << 1;
+  } else {
+    engine.WriteSetContextReg(ContextReg::HierDepthBase, 0);
+  }
+  engine.WriteSetContextReg(ContextReg::HierDepthSurface, hierDepthSurface);
+  engine.WriteSetContextReg(ContextReg::HierDepthPreload, 0);
+}
+
+void BindSources(BlitOperation& op, const BlitShader& pixelShader) {
+  ProgramColorTargets(op, pixelShader);
+  ProgramDepthTarget(op);
+  BlitEngineContext& engine = op.engine;
+  const BlitDevice& device = engine.Device();
+  BlitDescriptorTable& table = engine.draw.pixelSources;
+  for (u32 j = 0; j < op.sources.size() && j < BlitDescriptorTable::kSlots; ++j) {
+    const BlitSurface source = AdvancedPastDone(op, op.sources[j]);
+    BlitView view{.plane = IsOneOf(op.kind, BlitKind::ConvertPacked, BlitKind::CopyFromVideo) ? j : 0};
+    if (source.sampleCount >= 2) {
+      const bool firstOnly = IsOneOf(ToUnderlying(op.kind), 19u, 22u, 23u, 24u);
+      view.srgb =
+          op.drawOptions.Has(BlitDrawOption::SrgbRead) && !(firstOnly && j > 0) && op.kind != BlitKind::ColorMatrix;
+    }
+    table.slots[j] = DescribeSource(device, source, view);
+    table.count = std::max(table.count, j + 1);
+  }
+}
+
+bool CanResolveInHardware(const BlitDevice& device, const BlitSurface& source, const BlitSurface& destination) {
+  const BlitFormatInfo* format = device.Formats().Find(source.format);
+  if (!format || source.format != destination.format || source.endian != destination.endian) return false;
+  const BlitTiling& tiling = device.Tiling();
+  if (tiling.GetTileMode(source) < BlitTileMode::Thin2D || tiling.GetTileMode(destination) < BlitTileMode::Thin1D)
+    return false;
+  if (tiling.EntryOf(source).microType != tiling.EntryOf(destination).microType) return false;
+  const HwColorFormat layout = ToColorFormat(source.format);
+  const bool packedDepth = IsOneOf(layout, HwColorFormat::X8Y24, HwColorFormat::X24Y8, HwColorFormat::DepthStencil64);
+  return !packedDepth && !IsInteger(format->numericKind) && !destination.flags.Has(BlitSurfaceFlag::FastClearPending);
+}
+
+bool UsesMicroTileMode2(const BlitDevice& device, const BlitSurface& surface) {
+  return device.Tiling().IsTiled(surface) && device.Tiling().IsDepthTiled(surface);
+}
+
+}  // namespace qor

@@ -17,6 +17,7 @@ enum class UnitFlag : u64 {
   Renamed = u64{1} << 1,
   SsaForm = u64{1} << 2,  // Sources are linked to their definitions, and the dominator tree is up to date.
   SymbolsReleased = u64{1} << 3,
+  LeftSsa = u64{1} << 5,  // Phis have become copies into their registers, which values are read from.
   KeepsUses = u64{1} << 6,
   UsesOp82 = u64{1} << 7,
   ExportCollectorsBuilt = u64{1} << 11,

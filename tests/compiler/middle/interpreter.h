@@ -26,8 +26,9 @@ struct Machine {
   std::map<i32, std::vector<u32>> uavs;
 };
 
-// Runs either form. In SSA form, reading a channel that its definition does not provide fails the test. What it does
-// not know it refuses with an exception, so that a pass is never judged on a program that was not run.
+// Runs symbol form, SSA form and the registers that SSA destruction leaves. In SSA form, reading a channel that its
+// definition does not provide fails the test. What it does not know it refuses with an exception, so that a pass is
+// never judged on a program that was not run.
 class Interpreter {
  public:
   // Gives the value of an input register's channel.
@@ -37,6 +38,7 @@ class Interpreter {
   explicit Interpreter(Machine machine) : machine_(std::move(machine)) {}
 
   std::vector<u32> Run(const SCShaderUnit& unit) {
+    inRegisters_ = unit.Has(UnitFlag::LeftSsa);
     RunFunction(unit.Entry(), 0);
     return outputs_;
   }
@@ -70,6 +72,8 @@ class Interpreter {
   }
 
   void RunPhis(const SCBlock* block, u32 edge) {
+    // Out of SSA form the copies on the edges have written the phis' registers.
+    if (inRegisters_) return;
     std::map<const void*, Value> merged;
     for (const SCInst* const phi : block->Insts()) {
       if (!phi->IsPhi() || !InfoOf(phi->DstType()).Has(RegTypeFlag::Value)) continue;
@@ -78,7 +82,13 @@ class Interpreter {
     for (const auto& [phi, value] : merged) values_[phi] = value;
   }
 
-  const Value& ValueOf(const SCInstOperand& src) { return values_[src.def ? src.def : static_cast<void*>(src.symbol)]; }
+  // Out of SSA form a value is in the register of its definition.
+  Value& Register(const SCInst* def) { return registers_[{def->DstType(), def->Dst().regNum}]; }
+
+  const Value& ValueOf(const SCInstOperand& src) {
+    if (inRegisters_ && src.def) return Register(src.def);
+    return values_[src.def ? src.def : static_cast<void*>(src.symbol)];
+  }
 
   u32 Read(const SCInst* inst, u32 k, u32 position) {
     const SCInstOperand& src = inst->Operand(k);
@@ -240,6 +250,10 @@ class Interpreter {
     if (!definesValue || inst->Is(IrOp::Undefined)) return;
     Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();
     for (const u32 channel : inst->WrittenChannels()) value[channel] = Compute(inst, channel);
+    if (inRegisters_) {
+      Register(inst) = value;
+      return;
+    }
     values_[inst->Unit().IsSsaForm() ? static_cast<const void*>(inst) : inst->GetDstSymbol()] = value;
   }
 
@@ -247,6 +261,8 @@ class Interpreter {
 
   Machine machine_;
   std::map<const void*, Value> values_;
+  std::map<std::pair<RegType, i32>, Value> registers_;
+  bool inRegisters_ = false;
   std::map<std::pair<RegType, u32>, Value> memory_;
   std::vector<u32> outputs_;
   u64 steps_ = 0;

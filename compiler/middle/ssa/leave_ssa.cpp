@@ -1,0 +1,149 @@
+#include "compiler/middle/ssa/leave_ssa.h"
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/component_sources.h"
+
+namespace qor::sc {
+namespace {
+
+// The phi's register is to hold `value`, read through the phi's operand for the edge.
+struct PhiCopy {
+  SCInst* value;
+  SCInst* phi;
+  Swizzle swizzle;
+};
+
+// The join that an edge from `block` leads to, and the phi operand of that edge.
+struct JoinEdge {
+  SCBlock* join = nullptr;
+  u32 operand = 0;
+};
+
+JoinEdge FindJoinEdge(SCBlock* block) {
+  if (block->IsExit() || block->IsSubrExit()) return {};
+  if (auto* const call = block->As<SCCallBlock>()) {
+    return {call->callee, u32(call->callee->FindCallerIndex(call)) + 1};
+  }
+  for (auto succ = block->succs.rbegin(); succ != block->succs.rend(); ++succ) {
+    if ((*succ)->preds.size() >= 2) return {*succ, u32((*succ)->FindPredIndex(block)) + 1};
+  }
+  return {};
+}
+
+// The copies of an edge run where the edge leaves, which for a break is the block that jumps to it and for the exit
+// of a loop that is never entered the block before the loop.
+SCBlock* CopyBlock(SCBlock* block) {
+  if (block->IsBreak()) return block->GetPred(0);
+  SCBlock* const pred = block->GetPred(0);
+  SCBlock* const succ = block->GetSucc(0);
+  if (pred && succ && pred->IsLoopHeader() && succ->IsPostLoopFooter()) return pred->GetPred(0);
+  return block;
+}
+
+class EdgeCopier {
+ public:
+  EdgeCopier(SCShaderUnit& unit, SCBlock* block, JoinEdge edge)
+      : unit_(unit),
+        where_(CopyBlock(block)),
+        pending_(unit.Compiler().PassArena()),
+        locations_(unit.Compiler().PassArena()) {
+    for (SCInst* const phi : edge.join->Insts()) {
+      if (!phi->IsPhi() || !phi->IsLive()) continue;
+      SCInst* const value = phi->GetSrcDef(edge.operand);
+      if (!value || value == phi) continue;
+      pending_.push_back({value, phi, phi->GetSwizzle(edge.operand)});
+      locations_.push_back({value, value});
+    }
+  }
+
+  void Run() {
+    while (!pending_.empty()) {
+      if (const std::optional<size_t> ready = FindReady()) {
+        const PhiCopy copy = pending_[*ready];
+        pending_.erase(pending_.begin() + *ready);
+        EmitIntoPhi(copy);
+        continue;
+      }
+      BreakCycle(pending_.back());
+    }
+  }
+
+ private:
+  SCInst*& LocationOf(SCInst* value) {
+    for (auto& [of, at] : locations_) {
+      if (of == value) return at;
+    }
+    locations_.push_back({value, value});
+    return locations_.back().second;
+  }
+
+  // A pending copy reads the register, also through the partial writes whose values its own keeps.
+  bool IsStillRead(const SCInst* phi) {
+    for (const PhiCopy& copy : pending_) {
+      if (copy.phi == phi) continue;
+      SCInst* const location = LocationOf(copy.value);
+      if (location == phi) return true;
+      if (location != copy.value) continue;
+      for (const u32 channel : copy.swizzle.ChannelsRead(copy.phi->WrittenChannels())) {
+        if (FindComponentSource(copy.value, channel).def == phi) return true;
+      }
+    }
+    return false;
+  }
+
+  std::optional<size_t> FindReady() {
+    for (size_t i = pending_.size(); i-- > 0;) {
+      if (!IsStillRead(pending_[i].phi)) return i;
+    }
+    return std::nullopt;
+  }
+
+  SCInst* EmitCopy(SCInst* from, Swizzle swizzle, ChannelMask mask) {
+    SCInst* const copy = SCCreateInst(unit_, IrOp::Mov);
+    copy->mask = mask;
+    copy->numSrcs = 1;
+    copy->SetSrcDefCounted(1, from);
+    copy->SetSwizzle(1, swizzle);
+    copy->Set(InstFlag::PhiCopy);
+    where_->AppendInst(copy);
+    return copy;
+  }
+
+  void EmitIntoPhi(const PhiCopy& copy) {
+    SCInst* const move = EmitCopy(LocationOf(copy.value), copy.swizzle, copy.phi->mask);
+    move->SetOperandReg(0, copy.phi->DstType(), copy.phi->Dst().regNum);
+    move->Set(InstFlag::TargetDstReg, copy.phi->Has(InstFlag::TargetDstReg));
+  }
+
+  // Every copy that is left reads a register that another one is to overwrite: one of the values moves to a
+  // temporary, which frees its register.
+  void BreakCycle(const PhiCopy& copy) {
+    ChannelSet read;
+    for (const PhiCopy& other : pending_) {
+      if (other.value == copy.value) read |= other.swizzle.ChannelsRead(other.phi->WrittenChannels());
+    }
+    SCInst*& location = LocationOf(copy.value);
+    SCInst* const temporary = EmitCopy(location, Swizzle::IdentityOn(read), ChannelMask(read));
+    temporary->SetDstToOwnTemp();
+    location = temporary;
+  }
+
+  SCShaderUnit& unit_;
+  SCBlock* where_;
+  SCArenaVector<PhiCopy> pending_;
+  SCArenaVector<std::pair<SCInst*, SCInst*>> locations_;
+};
+
+}  // namespace
+
+void LeaveSsa(SCShaderUnit& unit) {
+  SCArenaVector<SCBlock*> blocks(unit.Compiler().PassArena());
+  for (SCBlock* const block : unit.Blocks()) blocks.push_back(block);
+  for (SCBlock* const block : blocks) {
+    if (const JoinEdge edge = FindJoinEdge(block); edge.join) EdgeCopier(unit, block, edge).Run();
+  }
+  unit.flags.Clear(UnitFlag::SsaForm);
+  unit.flags.Set(UnitFlag::LeftSsa);
+}
+
+}  // namespace qor::sc

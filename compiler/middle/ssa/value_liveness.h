@@ -1,0 +1,55 @@
+// Which SSA values are live at the ends of each block, and how many at most are live at once.
+#pragma once
+
+#include <span>
+
+#include "compiler/core/bit_vector.h"
+
+namespace qor::sc {
+
+class SCBlock;
+class SCInst;
+class SCShaderUnit;
+
+// An instruction whose result takes a register of its own: a value that is neither a literal, a fixed register nor
+// an undefined one.
+bool IsSsaValue(const SCInst* inst);
+
+// Sets over instruction ids, on the pass arena. A phi's source is live at the end of its edge's predecessor, not in the
+// phi's block; a call passes values to the subroutine's phis, and the subroutine's exit returns to each caller.
+class SCValueLiveness {
+ public:
+  explicit SCValueLiveness(SCShaderUnit& unit);
+
+  const SCBitVector& LiveIn(const SCBlock* block) const;
+  const SCBitVector& LiveOut(const SCBlock* block) const;
+
+ private:
+  struct Sets {
+    SCBitVector in;
+    SCBitVector out;
+  };
+
+  bool Update(SCBlock* block);
+  void AddEdge(SCBitVector& out, SCBlock* to, u32 operand) const;
+
+  SCShaderUnit& unit_;
+  std::span<Sets> sets_;  // By block id.
+};
+
+// The largest number of SSA values live at the same point.
+u64 MeasurePeakLiveValues(SCShaderUnit& unit);
+
+// What the stage's registers can hold: each register counts for `factor` values at once.
+struct SCProgramSizeLimit {
+  static constexpr u32 kDefaultFactor = 30;
+
+  u32 registers;
+  u32 factor = kDefaultFactor;
+  bool checked = true;
+};
+
+// A program whose peak of live values exceeds the limit fails to compile as too large.
+void CheckProgramSize(SCShaderUnit& unit, const SCProgramSizeLimit& limit);
+
+}  // namespace qor::sc

@@ -37,6 +37,7 @@ void RewriteEveryValue(SCShaderUnit& unit) {
     HoistToEarliestPoint(inst, unit);
     if (inst->HasExtraSrc()) MergePartialWrites(inst, unit);
     MergeDuplicatePairs(inst, unit);
+    ReassociateForSharing(inst, unit);
     if (IsChannelWise(inst) && !inst->users.empty() && !inst->Has(InstFlag::Root)) {
       SCInst* const user = inst->users.front();
       u32 k = 1;

@@ -21,4 +21,7 @@ void SinkIntoBranches(SCShaderUnit& unit);
 // Whether the instruction yields the same wherever its sources are available, and has no other effect.
 bool IsMovable(const SCInst* inst);
 
+// A move of a literal, or a load of constants at a literal address: as cheap to make again where it is read.
+bool IsConstantValue(const SCInst* inst);
+
 }  // namespace qor::sc

@@ -5,12 +5,13 @@
 #include "compiler/middle/motion/branch_code_motion.h"
 
 namespace qor::sc {
-namespace {
 
 bool IsConstantValue(const SCInst* inst) {
   return (inst->Has(OpTrait::MoveLike) && inst->GetSrcDef(1)->IsLiteral()) ||
          (inst->Is(IrOp::LoadConstant) && inst->GetSrcDef(2)->IsLiteral());
 }
+
+namespace {
 
 bool FeedsPhi(const SCInst* inst) {
   return std::any_of(inst->users.begin(), inst->users.end(), [](const SCInst* user) { return user->IsPhi(); });

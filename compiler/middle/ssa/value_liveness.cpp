@@ -4,10 +4,12 @@
 
 namespace qor::sc {
 
-bool IsSsaValue(const SCInst* inst) {
-  return InfoOf(inst->DstType()).Has(RegTypeFlag::Value) && !inst->IsLiteral() && !inst->Is(IrOp::Undefined) &&
-         !inst->flags.HasAny(InstFlag::TargetDstReg | InstFlag::NoRegister);
-}
+namespace {
+
+// A value of its own register, as opposed to a literal, a fixed register or a value that nothing defines.
+bool IsSsaValue(const SCInst* inst) { return inst->IsFlaggedTypeDst(); }
+
+}  // namespace
 
 SCValueLiveness::SCValueLiveness(SCShaderUnit& unit) : unit_(unit) {
   SCArena& arena = unit.Compiler().PassArena();

@@ -8,12 +8,7 @@
 namespace qor::sc {
 
 class SCBlock;
-class SCInst;
 class SCShaderUnit;
-
-// An instruction whose result takes a register of its own: a value that is neither a literal, a fixed register nor
-// an undefined one.
-bool IsSsaValue(const SCInst* inst);
 
 // Sets over instruction ids, on the pass arena. A phi's source is live at the end of its edge's predecessor, not in the
 // phi's block; a call passes values to the subroutine's phis, and the subroutine's exit returns to each caller.

@@ -15,6 +15,7 @@
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "interface/tile_escapes.h"
+#include "tests/support/setting_values.h"
 
 namespace qor::host {
 namespace {
@@ -380,6 +381,50 @@ TEST_F(TileMappings, MovesTheTilesOfABufferOnTheGpuThroughThePool) {
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
   for (Resource* resource : {tiled, alias, plain}) device.Call<LayerOp::DestroyResource>({resource});
   DestroyPool(pool);
+}
+
+// Tiles uploaded into a tiled texture come back tile by tile, each its rows one after the other, also when the stream
+// is flushed many times between the rows.
+void ExpectTilesComeBack(TileMappings& test) {
+  GpuBlockPool* pool = test.CreatePool(1 << 20);
+  Resource* texture = test.TiledTexture(256, 1);
+  Resource* plain = test.Buffer(4 * kTileBytes);
+  ASSERT_TRUE(texture && plain);
+  UpdateTileMappingsArgs everyTile{texture, {1}, pool, {1}};
+  ASSERT_EQ(test.device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+  std::vector<std::byte> data(4 * kTileBytes);
+  std::mt19937 random(11);
+  for (std::byte& b : data) b = std::byte(random());
+  const TileCoordinate origin{};
+  const TileRegionSize four{.tileCount = 4};
+  UpdateTilesArgs update{texture, &origin, &four, data.data()};
+  test.device.Call<LayerOp::UpdateTiles>({&update});
+  test.CopyTiles(texture, 0, 4, plain, 0, TileCopyDirection::TilesToBuffer);
+  EXPECT_TRUE(test.Contents(plain) == data);
+  EXPECT_EQ(test.device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(test.kernel.TakeErrors(), std::vector<std::string>());
+  for (Resource* resource : {texture, plain}) test.device.Call<LayerOp::DestroyResource>({resource});
+  test.DestroyPool(pool);
+}
+
+TEST_F(TileMappings, UploadedTilesComeBack) { ExpectTilesComeBack(*this); }
+
+// Command buffers of a page, which the rows of four tiles fill many times over.
+struct SmallCommandBuffers {
+  SmallCommandBuffers() {
+    SetSetting(&SettingsBlock::graphicsMinCommandBytes0, "4096");
+    SetSetting(&SettingsBlock::graphicsMaxCommandBytes0, "4096");
+  }
+  ~SmallCommandBuffers() { platform::testing::ClearRegistry(); }
+};
+struct TileMappingsOnSmallCommandBuffers : SmallCommandBuffers, TileMappings {
+  u32 submissions = 0;
+};
+
+TEST_F(TileMappingsOnSmallCommandBuffers, UploadedTilesComeBack) {
+  kernel.SetSubmissionObserver([this](const gpu::Submission&) { ++submissions; });
+  ExpectTilesComeBack(*this);
+  EXPECT_GT(submissions, 8u);
 }
 
 // A clear of a tiled target fills its rows on the GPU, in the pool tiles under it.

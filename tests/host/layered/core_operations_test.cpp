@@ -202,5 +202,38 @@ TEST_F(CoreOperations, BindsTheStatesAndViewsOfEveryStage) {
   device.Call<LayerOp::DestroyDepthStencilState>({state.state});
 }
 
+// A resource's memory is resident, can be offered and taken back whole, and is not busy while nothing uses it.
+TEST_F(CoreOperations, AnswersForTheMemoryOfAResource) {
+  Resource* texture = Texture(DxgiFormat::R8G8B8A8Unorm, BindFlag::ShaderResource);
+  ASSERT_NE(texture, nullptr);
+  Resource* const listed[] = {texture};
+  ResidencyStatus status{};
+  EXPECT_EQ(device.Call<LayerOp::QueryResourceResidency>({listed, &status}), HResult::Ok);
+  EXPECT_EQ(status, ResidencyStatus::GpuMemory);
+  EXPECT_EQ(device.Call<LayerOp::OfferResources>({listed, OfferPriority::Low}), HResult::Ok);
+  u32 discarded = 1;
+  EXPECT_EQ(device.Call<LayerOp::ReclaimResources>({listed, &discarded}), HResult::Ok);
+  EXPECT_EQ(discarded, 0u);
+  device.Call<LayerOp::Flush>({0});
+  EXPECT_FALSE(device.Call<LayerOp::ResourceIsStagingBusy>({texture}));
+  u32 support = 0;
+  device.Call<LayerOp::CheckFormatSupport>({DxgiFormat::R8G8B8A8Unorm, &support});
+  EXPECT_NE(support, 0u);
+}
+
+// A predicate holds while it is set, and only then are the copies that honour it predicated.
+TEST_F(CoreOperations, SetsAndClearsThePredicate) {
+  const QueryDesc predicate{QueryType::OcclusionPredicate, 0};
+  CreateQueryArgs create{&predicate, 1, nullptr};
+  ASSERT_EQ(device.Call<LayerOp::CreateQuery>({&create}), HResult::Ok);
+  ASSERT_NE(create.query, nullptr);
+  device.Call<LayerOp::SetPredication>({create.query, true});
+  EXPECT_TRUE(Core().IsPredicated());
+  EXPECT_TRUE(Core().Bindings().predicateValue);
+  device.Call<LayerOp::SetPredication>({nullptr, false});
+  EXPECT_FALSE(Core().IsPredicated());
+  device.Call<LayerOp::DestroyQuery>({create.query});
+}
+
 }  // namespace
 }  // namespace qor::host

@@ -16,7 +16,7 @@ namespace qor::sc {
 // What a program finds outside its registers. Buffers are dwords, by the number that the instructions give them, and
 // a read outside one gives 0 as the hardware's bounds check does.
 struct Machine {
-  // A RegisterInput's channel.
+  // A RegisterInput's channel, or a PixelInput's by its declared register.
   std::function<u32(u32 number, u32 channel)> registerInput = [](u32, u32) { return 0u; };
   // A SystemInput's channel; the input carries InstFlag::ThreadIdInGroup or InstFlag::GroupId for a thread's ids.
   std::function<u32(const SCInst& input, u32 channel)> systemInput = [](const SCInst&, u32) { return 0u; };
@@ -24,6 +24,8 @@ struct Machine {
   std::function<u32(u32 buffer, u32 dword)> constant = [](u32, u32) { return 0u; };
   std::map<i32, std::vector<u32>> resources;
   std::map<i32, std::vector<u32>> uavs;
+  // In dwords, of the structured resources whose loads leave the stride to their views.
+  std::map<i32, u32> viewStrides;
 };
 
 // Runs symbol form, SSA form and the registers that SSA destruction leaves. In SSA form, reading a channel that its
@@ -68,6 +70,12 @@ class Interpreter {
                                                                                      : header->elseBlock;
       }
       edge = u32(next->FindPredIndex(std::exchange(block, next)));
+    }
+    // The exit block writes the outputs of the stage.
+    if (!block->IsExit()) return;
+    RunPhis(block, edge);
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsPhi()) RunInst(inst);
     }
   }
 
@@ -121,9 +129,12 @@ class Interpreter {
 
   u32 BufferLoad(const SCInst* load, u32 channel) {
     const bool isStructured = load->Is(IrOp::StructuredLoad, IrOp::StructuredLoadIndexed);
-    const u64 first =
-        FirstDword(load, 1, isStructured ? ResourceKind::Structured : ResourceKind::Raw, load->Buffer().stride);
-    return Load(machine_.resources, ResourceOf(load), first + channel);
+    const i32 resource = ResourceOf(load);
+    const auto view = machine_.viewStrides.find(resource);
+    const u32 stride =
+        load->Buffer().stride || view == machine_.viewStrides.end() ? load->Buffer().stride : view->second;
+    const u64 first = FirstDword(load, 1, isStructured ? ResourceKind::Structured : ResourceKind::Raw, stride);
+    return Load(machine_.resources, resource, first + channel);
   }
 
   u32 UavLoad(const SCInst* load, u32 channel) {
@@ -146,6 +157,7 @@ class Interpreter {
   u32 Compute(const SCInst* inst, u32 channel) {
     switch (inst->Opcode()) {
       case IrOp::RegisterInput: return machine_.registerInput(inst->RegisterInput().number, channel);
+      case IrOp::PixelInput: return machine_.registerInput(inst->Io().index, channel);
       case IrOp::SystemInput: return machine_.systemInput(*inst, channel);
       case IrOp::LoadConstant:
         return machine_.constant(inst->Memory().buffer, Read(inst, 2, kX) * kNumChannels + channel);

@@ -71,10 +71,8 @@ TEST(LayeredTranslator, TranslatesEveryJobIntoAWellFormedProgramThatCompiles) {
   EXPECT_GT(compiled, 80u);
 }
 
-// The hardware layer's default pixel shader: it writes its first input's x, and has no return.
 TEST(LayeredTranslator, CompilesTheDefaultPixelShader) {
-  constexpr u32 kProgram[] = {0x00000040, 0x0000000E, 0x04000063, 0x00101012, 0x00000000, 0x00000001, 0x03000065,
-                              0x00102012, 0x00000000, 0x05000036, 0x00102012, 0x00000000, 0x0010100A, 0x00000000};
+  const std::span<const u32> kProgram = kDefaultPixelShader;
   const Owned<IlTranslationResult> result = TranslateShader({}, kProgram);
   ASSERT_TRUE(result);
   ASSERT_EQ(FindIlFault(result->Tokens()), "");

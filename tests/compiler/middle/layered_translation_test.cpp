@@ -1,0 +1,136 @@
+// The layered road's translator against the jobs' references: each compute job's shader goes through it into middle
+// IR, whose threads then run on the interpreter over the job's own buffers, group after group, and must leave in its
+// views what the job expects.
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "common/il/printer.h"
+#include "driver/shader/translator_a/translator.h"
+#include "host/jobs/job.h"
+#include "tests/compiler/middle/interpreter.h"
+#include "tests/support/dxbc_samples.h"
+#include "tests/support/test_compiler.h"
+#include "tests/support/test_files.h"
+
+namespace qor::sc {
+namespace {
+
+std::vector<u32> WordsOf(const host::Bytes& bytes) {
+  std::vector<u32> words(bytes.size() / sizeof(u32));
+  std::memcpy(words.data(), bytes.data(), words.size() * sizeof(u32));
+  return words;
+}
+
+// The job's buffers by register. Constants are read by their dword.
+Machine MachineOf(const host::Job& job) {
+  using Kind = host::Binding::Kind;
+  Machine machine;
+  std::map<u32, std::vector<u32>> constants;
+  for (const auto& [reg, binding] : job.bindings) {
+    if (binding.kind != Kind::Constants && binding.kind != Kind::Raw && binding.kind != Kind::Structured) {
+      throw std::runtime_error("only buffers of constants, raw and structured buffers are modelled");
+    }
+    if (binding.counter) throw std::runtime_error("hidden counters are not modelled");
+    const std::vector<u32> words = WordsOf(binding.data);
+    if (reg.kind == 'b') constants[reg.index] = words;
+    if (reg.kind == 't') machine.resources[i32(reg.index)] = words;
+    if (reg.kind == 't' && binding.kind == Kind::Structured) machine.viewStrides[i32(reg.index)] = binding.stride / 4;
+    if (reg.kind == 'u') machine.uavs[i32(reg.index)] = words;
+  }
+  machine.constant = [constants](u32 buffer, u32 dword) {
+    const auto found = constants.find(buffer);
+    return found != constants.end() && dword < found->second.size() ? found->second[dword] : 0u;
+  };
+  return machine;
+}
+
+// Threads run one after the other, which is what the job's result must not depend on without shared memory.
+host::JobResults RunThreads(const SCShaderUnit& unit, const host::Job& job) {
+  if (unit.compute.ldsBytes != 0) throw std::runtime_error("memory shared between threads is not modelled");
+  if (unit.arrays.size() > 1) throw std::runtime_error("the elements of several arrays are not told apart");
+  const Size3 size = unit.compute.groupSize;
+  const auto [groupsX, groupsY, groupsZ] = *job.dispatch;
+  Machine machine = MachineOf(job);
+  for (u32 group = 0; group < groupsX * groupsY * groupsZ; ++group) {
+    const std::array<u32, 3> groupId{group % groupsX, group / groupsX % groupsY, group / (groupsX * groupsY)};
+    for (u32 thread = 0; thread < size.Product(); ++thread) {
+      const std::array<u32, 3> threadId{thread % size.x, thread / size.x % size.y, thread / (size.x * size.y)};
+      machine.systemInput = [&](const SCInst& input, u32 channel) {
+        if (channel >= 3) return 0u;
+        if (input.Has(InstFlag::ThreadIdInGroup)) return threadId[channel];
+        if (input.Has(InstFlag::GroupId)) return groupId[channel];
+        throw std::runtime_error("a system value other than the thread's ids: " + PrintInst(&input));
+      };
+      Interpreter interpreter(machine);
+      interpreter.Run(unit);
+      machine.uavs = interpreter.After().uavs;
+    }
+  }
+  host::JobResults results;
+  for (const auto& [slot, words] : machine.uavs) {
+    const auto* const bytes = reinterpret_cast<const u8*>(words.data());
+    results["u" + std::to_string(slot)] = host::Bytes(bytes, bytes + words.size() * sizeof(u32));
+  }
+  return results;
+}
+
+// What the interpreter does not model (images, typed views, shared memory, counters, doubles and divides, several
+// arrays) is left out, and so are the draws; every other compute job must give its reference.
+TEST(LayeredTranslation, ComputeJobsGiveTheirReferences) {
+  u32 ran = 0;
+  std::vector<std::string> unmodelled, refused;
+  for (const std::filesystem::path& path : test::TestFiles("jobs", ".json")) {
+    const host::Job job = host::ReadJob(path);
+    if (!job.dispatch || !job.shaders.contains("cs")) continue;
+    SCOPED_TRACE(path.filename().string());
+    const std::optional<dxbc::Container> container = dxbc::ParseContainer(job.shaders.at("cs"));
+    ASSERT_TRUE(container);
+    const Owned<IlTranslationResult> translation = TranslateShader({}, container->program);
+    if (!translation) {
+      refused.push_back(path.filename().string());
+      continue;
+    }
+    const std::vector<u32> tokens(translation->Tokens().begin(), translation->Tokens().end());
+    test::TestCompiler compiler;
+    ASSERT_EQ(compiler.RunThrough(tokens, "BindPartialWrites"), SCError::None) << compiler->LastFailure() << "\n"
+                                                                               << il::PrintProgram(tokens);
+    host::JobResults results;
+    try {
+      results = RunThreads(compiler->Unit(), job);
+    } catch (const std::runtime_error& error) {
+      unmodelled.push_back(path.filename().string() + ": " + error.what());
+      continue;
+    }
+    try {
+      host::CheckResults(job, results);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what() << "\n" << il::PrintProgram(tokens);
+    }
+    ++ran;
+  }
+  std::cout << ran << " jobs ran\n";
+  EXPECT_GE(ran, 30u);
+  // Arrays of views are refused: only model 5.1's bound forms can name them.
+  EXPECT_THAT(refused, testing::ElementsAre("varying_indices.json"));
+  for (const std::string& line : unmodelled) std::cout << "not modelled: " << line << '\n';
+}
+
+// It exports its first input's x, whatever the other channels hold.
+TEST(LayeredTranslation, TheDefaultPixelShaderPassesItsInputOn) {
+  const Owned<IlTranslationResult> translation = TranslateShader({}, test::kDefaultPixelShader);
+  ASSERT_TRUE(translation);
+  const std::vector<u32> tokens(translation->Tokens().begin(), translation->Tokens().end());
+  test::TestCompiler compiler(14, SCStage::Pixel);
+  ASSERT_EQ(compiler.RunThrough(tokens, "BindPartialWrites"), SCError::None) << compiler->LastFailure();
+  for (const u32 value : {0u, FloatBits(0.25f), 0x7FC00000u}) {
+    const std::vector<u32> exports = Interpreter([&](u32 number, u32 channel) {
+                                       return number == 0 && channel == kX ? value : ~value;
+                                     }).Run(compiler->Unit());
+    ASSERT_FALSE(exports.empty());
+    EXPECT_EQ(exports[0], value);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,6 +1,7 @@
 // The state of a GPU that has just been powered on.
 #include "host/gpu/machine.h"
 
+#include "driver/formats/chip_config.h"
 #include "host/gpu/tile_tables.h"
 
 namespace qor::gpu {
@@ -11,7 +12,12 @@ Machine::Machine(u32 family, u32 revision)
     : generation(GenerationOf(family, revision)),
       tiling(std::make_unique<Tiling>(family, revision)),
       tileModes(TileTablesFor(family, revision).tileModes),
-      globalDataShare(kGlobalDataShareDwords, kJunk) {}
+      globalDataShare(kGlobalDataShareDwords, kJunk),
+      counters(generation) {
+  if (const ChipConfig* config = FindChipConfig(ChipFamily(family), revision)) {
+    counters.SetShape(config->engineCount, config->arraysPerEngine);
+  }
+}
 
 Machine::~Machine() = default;
 

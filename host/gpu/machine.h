@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/gpu/command/performance_counters.h"
 #include "host/gpu/generation.h"
 #include "host/gpu/memory.h"
 #include "host/gpu/statistics.h"
@@ -29,6 +30,7 @@ struct Machine {
   std::vector<u32> globalDataShare;
   u64 borderColorTable = 0;
   u64 clock = 0;
+  PerformanceCounters counters;
   u64 stepLimit = 4'000'000;  // Instructions of one wave, and packets of one submission.
   Statistics statistics;
 };

@@ -134,12 +134,15 @@ class CommandProcessor {
   // Registers.
 
   void WriteRegister(u32 address, u32 value) {
+    machine_.counters.Write(address, value);
     registers_.At(address) = value;
     if (saveArea_ && address - kShaderSpace < kSpaceSize)
       memory_.Write(saveArea_ + 4 * (address - kShaderSpace), value);
     if (contextArea_ && address - kContextSpace < kSpaceSize)
       memory_.Write(contextArea_ + 4 * (address - kContextSpace), value);
   }
+
+  u32 ReadRegister(u32 address) { return machine_.counters.Read(address).value_or(registers_.At(address)); }
 
   // Which kinds of register the command processor mirrors into memory; the context registers' area is the one that
   // they are next loaded from.
@@ -218,7 +221,7 @@ class CommandProcessor {
     } else if (SelectsMemory(source)) {
       memory_.ReadBytes(DwordAddress(1), &value, bytes);
     } else {
-      value = Make64(registers_.At(Word(1)), registers_.At(Word(1) + 1));
+      value = Make64(ReadRegister(Word(1)), ReadRegister(Word(1) + 1));
     }
     if (SelectsMemory(Bits<8, 4>(Word(0)))) return memory_.WriteBytes(DwordAddress(3), &value, bytes);
     for (u32 i = 0; i < bytes / 4; ++i) WriteRegister(Word(3) + i, u32(value >> 32 * i));
@@ -377,16 +380,19 @@ class CommandProcessor {
         .endGroup = end};
     std::copy_n(&registers_.shader[u32(ShaderReg::ComputeUserData)], dispatch.stage.userData.size(),
                 dispatch.stage.userData.begin());
-    u64 threads = 1;
+    u64 groups = 1, groupThreads = 1;
     for (u32 axis = 0; axis < 3; ++axis) {
       dispatch.groupSize[axis] = Bits<0, 16>(registers_(ShaderReg::ComputeGroupSize, axis));
       dispatch.firstGroup[axis] = registers_(ShaderReg::ComputeStart, axis);
-      threads *= u64{dispatch.groupSize[axis]} * (end[axis] - dispatch.firstGroup[axis]);
+      groups *= end[axis] - dispatch.firstGroup[axis];
+      groupThreads *= dispatch.groupSize[axis];
     }
+    const u64 threads = groups * groupThreads;
     const u32 borderColors =
         registers_(IsOldest() ? ConfigReg::OldComputeBorderColors : ConfigReg::ComputeBorderColors);
     machine_.borderColorTable = u64{borderColors ? borderColors : registers_(ContextReg::BorderColors)} << 8;
     RunDispatch(machine_, dispatch);
+    machine_.counters.CountDispatch(groups, groupThreads);
     if (context_.countsStatistics) context_.counters.pipeline.computeInvocations += threads;
   }
 
@@ -413,6 +419,7 @@ class CommandProcessor {
     const PipelineStatistics before = context_.counters.pipeline;
     machine_.borderColorTable = u64{registers_(ContextReg::BorderColors)} << 8;
     RunDraw(machine_, context_, draw);
+    machine_.counters.CountDraws(1);
     if (!context_.countsStatistics) context_.counters.pipeline = before;
   }
 

@@ -21,4 +21,7 @@ CoreList ProcessorCores();
 using VendorText = std::array<char, 12>;
 VendorText ProcessorVendor();
 
+// Tells the processor that this thread spins waiting for another.
+void PauseProcessor();
+
 }  // namespace qor::platform

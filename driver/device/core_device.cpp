@@ -51,6 +51,7 @@ CoreDevice::CoreDevice(DdiDevice& device)
 
 HResult CoreDevice::Init() {
   filterRedundantSets_ = Settings().filterRedundantSets;
+  profilesBlits_ = Settings().profileBlits;
   if (Settings().frameLatency != 0) frameTimer_.Start(Settings().frameWaitTimeoutMs);
   if (!IsShared()) InitDisplayState();
   QOR_TRY(InitMemoryManager());

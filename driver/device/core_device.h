@@ -116,6 +116,11 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // runtime send its own copy, as the settings say. Redundant sets are let through meanwhile, and filtered afterwards.
   void ReplayState(u32 position, Flags<DirtyState> mask);
   bool FiltersRedundantSets() const { return filterRedundantSets_; }
+  // Whether the profiler counts the blit library's draws. A profiling session with counters chooses while it runs;
+  // otherwise the settings do.
+  bool ProfilesBlits() const { return profilesBlits_; }
+  void SetProfilingFlag(bool profilesBlits) { profilesBlits_ = profilesBlits; }
+  void RestoreProfilingFlag();
 
   // Guards the making of streams that others than the device open.
   Lock& SyncLock() { return syncLock_; }
@@ -537,6 +542,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   virtual void TrimHardwareCaches() {}
   // Between the hardware layer's begin and submit of a capture.
   void SetCaptureMode(bool on) { extensions_.captureMode = on; }
+  // What GetProfilerObject hands out.
+  void SetProfilerObject(void* profiler) { profilerObject_ = profiler; }
   // Leaves the display group, submits what the streams hold and waits for it. A derived device does this before it
   // destroys anything.
   void FinishStreams();
@@ -646,6 +653,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Owned<EngineCopyHelper> uploadHelper_;
   Owned<InternalDrawHelper> drawHelper_;  // made by the first present that the settings filter
   bool filterRedundantSets_;
+  bool profilesBlits_ = false;
   CheckedLock syncLock_;
   CheckedLock shaderLock_;
   Lock siblingLock_;

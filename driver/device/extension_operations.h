@@ -27,6 +27,22 @@ struct SubmitCaptureRegionArgs {
   std::array<u64, kAllocations> second;
 };
 
+// The debug image of the bound shader, in a block of the driver's heap that FreeShaderDebugImage gives back.
+struct ShaderDebugImageRequest {
+  u32 kind;  // 0 is the only kind
+};
+struct ShaderDebugImage {
+  void* image;
+  u64 size;
+};
+struct WriteShaderDebugImageArgs {
+  const ShaderDebugImageRequest* request;
+  ShaderDebugImage* out;
+};
+struct FreeShaderDebugImageArgs {
+  void* image;
+};
+
 // Tells the kernel-mode driver where the subresources of `resources` lie.
 struct ResourceInfoEntry {
   u64 address;  // of a buffer's subresource

@@ -99,6 +99,8 @@ HResult CoreDevice::InvokeObjectCallback(InvokeObjectCallbackArgs& args) {
   return args.record->object->Invoke(args.argument, *args.record);
 }
 
+void CoreDevice::RestoreProfilingFlag() { profilesBlits_ = Settings().profileBlits; }
+
 HResult CoreDevice::GetProfilerObject(GetProfilerObjectArgs& args) {
   args.object = profilerObject_;
   return HResult::Ok;

@@ -84,6 +84,8 @@ class HwlCmdBuffer final : public CmdStream {
   void SetConfigReg(pm4::ConfigReg reg, u32 value) { SetConfigRegs(reg, {value}); }
   void SetConfigRegs(pm4::ConfigReg first, pm4::Dwords values);
   // These three take a register's absolute number.
+  // Registers of the performance-counter space are written through copies into it.
+  bool IsCounterRegister(u32 reg) const;
   void CopyImmediateToReg(u32 reg, u32 value);
   void WritePerfReg(u32 reg, u32 value);
   void WriteRegisterUpdate(u32 reg, u32 value, u32 mask);
@@ -116,6 +118,8 @@ class HwlCmdBuffer final : public CmdStream {
 
   // Memory. The addresses of the first two count from their allocations, where those are given.
   void CopyData(pm4::DataCopy copy, GpuAllocation* source = nullptr, GpuAllocation* destination = nullptr);
+  // The memory mover's packet has a seventh dword.
+  bool UsesLongMoveForm() const { return !format_.oldPacketSet && format_.writeBackCache; }
   void DmaData(pm4::MoveRequest move, GpuAllocation* source, GpuAllocation* destination, bool compute = false);
   // The caller references the allocation.
   void WriteData(GpuLocation destination, pm4::Dwords data, const pm4::DataWrite& write = {});
@@ -164,7 +168,6 @@ class HwlCmdBuffer final : public CmdStream {
   // Of an address whose halves are the dwords `lowDword` and the next of the packet being written.
   void Reference(GpuLocation location, ReferenceKind low, ReferenceKind high, u32 lowDword, bool written = false,
                  SubStream subStream = SubStream::Main);
-  bool IsCounterRegister(u32 reg) const;
   void WriteEosEvent(pm4::Event event, pm4::ShaderDataSelect data, u32 payload, GpuLocation destination);
 
   PacketHooks& hooks_;

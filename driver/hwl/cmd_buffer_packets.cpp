@@ -97,7 +97,7 @@ void HwlCmdBuffer::CopyData(DataCopy copy, GpuAllocation* source, GpuAllocation*
 }
 
 void HwlCmdBuffer::DmaData(MoveRequest move, GpuAllocation* source, GpuAllocation* destination, bool compute) {
-  const bool longForm = !format_.oldPacketSet && format_.writeBackCache;
+  const bool longForm = UsesLongMoveForm();
   const GpuLocation from{move.from == MoveRequest::Source::Memory ? source : nullptr, move.source};
   const GpuLocation to{move.to == MoveRequest::Destination::Memory ? destination : nullptr, move.destination};
   move.source = from.Address();

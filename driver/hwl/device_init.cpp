@@ -4,6 +4,7 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/draw_functions.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/profiler/profiler.h"
 
 namespace qor {
 
@@ -27,8 +28,11 @@ HResult HwlDevice::CreateStateObjects() {
   QOR_TRY(registerShadow_.Init());
   if (NeedsBackedNullBuffers()) nullBuffer_ = registerShadow_.Allocation();
   constantBuffers_.Init();
-  // This driver has no profiler.
-  if (Settings().profilerEnable) return HResult::NotImplemented;
+  if (Settings().profilerEnable) {
+    profiler_ = MakeOwned<HwlProfiler>(*this);
+    if (!profiler_) return HResult::OutOfMemory;
+    SetProfilerObject(profiler_.get());
+  }
   return Device().Level() >= InterfaceLevel::D3d11 ? uavCounters_.Init(QueryUavCounterBytes()) : HResult::Ok;
 }
 

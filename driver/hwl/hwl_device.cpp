@@ -1,5 +1,6 @@
 // The hardware layer's device: its lifetime and its small operations.
 #include "driver/hwl/hwl_device.h"
+#include "driver/profiler/profiler.h"
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/formats/sample_pattern.h"

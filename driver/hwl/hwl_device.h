@@ -20,6 +20,8 @@
 
 namespace qor {
 
+class HwlProfiler;
+class HwlProfilerSession;
 struct SamplePosition;
 
 // Every output buffer that the core device's compilers are given is one of these.
@@ -65,6 +67,9 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult DoQueryFeatureC(QueryFeatureCArgs&) override { return HResult::False; }
   HResult QueryComputeLibrarySupport(EnableComputeLibraryArgs&) override { return HResult::False; }
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
+  // profiler/debug_image.cpp: the debug image of the bound compute shader.
+  HResult DoWriteShaderDebugImage(WriteShaderDebugImageArgs& args) override;
+  HResult DoFreeShaderDebugImage(FreeShaderDebugImageArgs& args) override;
   // For machine code: visible to the CPU, in the segments that the settings name. Null when memory runs out.
   AllocationPtr CreateShaderCodeAllocation(u32 size);
   // display_sync_registers.cpp
@@ -114,6 +119,14 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void RequireQueryMode(bool require);
   std::optional<StreamRoom> PredicationRoom() const override;
   void WritePredication() override;
+
+  // The profiler's session that runs, which the stream hooks reach; null when none does. Setting one starts the count
+  // of the command buffers that it has seen.
+  HwlProfilerSession* ActiveProfilingSession() const { return activeSession_; }
+  void SetActiveProfilingSession(HwlProfilerSession* session);
+  u32 ProfiledBufferCount() const { return profiledBuffers_; }
+  // The session's hooks run in the preambles of the query and profiler modes, which the main stream then keeps.
+  void RequireProfilingModes();
 
   // sample_state.cpp. The shadows follow the bound targets' samples and the rasterizer's forced count.
   void UpdateSampleState();
@@ -214,6 +227,9 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   u32 activeOcclusionQueries_ = 0;
   u32 textureFilterQuality_ = 0;
   StreamRoom queryBeginRoom_;
+  Owned<HwlProfiler> profiler_;  // only when the settings ask for one
+  HwlProfilerSession* activeSession_ = nullptr;
+  u32 profiledBuffers_ = 0;
 
   // device_operations.cpp
   // Of a view bound in a stage's slot, for the stage's sample data.

@@ -1,6 +1,7 @@
 // What opens and closes every command buffer, so that each starts from the state in which the one before it ended.
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/profiler/profiler.h"
 
 namespace qor {
 namespace {
@@ -37,6 +38,13 @@ bool HwlDevice::PrepareSubStreams(CmdStream& anyStream, StreamModes modes, Strea
   if (modes.Has(StreamMode::Registers)) WriteRegisterPreamble(stream);
   if (modes.Has(StreamMode::Compute)) WriteComputePreamble(stream);
   if (modes.Has(StreamMode::Queries)) WriteQueryBeginSegments();
+  if (activeSession_) {
+    if (modes.Has(StreamMode::Queries)) {
+      ++profiledBuffers_;
+      activeSession_->OnBufferBegin(stream);
+    }
+    if (modes.Has(StreamMode::Profiler)) activeSession_->OnRestart(stream);
+  }
   return true;
 }
 
@@ -44,6 +52,9 @@ void HwlDevice::OnStreamPreamble(CmdStream& anyStream, StreamModes modes) {
   HwlCmdBuffer& stream = HwlCmdBuffer::From(anyStream);
   // The active queries' counts of this buffer end before its statistics stop.
   if (modes.Has(StreamMode::Queries)) WriteQueryEndSegments();
+  // The counters stop before they are read.
+  if (activeSession_ && modes.Has(StreamMode::Profiler)) activeSession_->OnPause(stream);
+  if (activeSession_ && modes.Has(StreamMode::Queries)) activeSession_->OnBufferEnd(stream);
   if (modes.Has(StreamMode::Registers)) {
     stream.WriteEventWrite(Event::StopStatistics);
     streamOutput_.SaveFilledSizes();

@@ -74,4 +74,10 @@ VendorText ProcessorVendor() {
   return vendor;
 }
 
+void PauseProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace qor::platform

@@ -97,7 +97,7 @@ CmdStream* BlitClient::StreamOf(BlitEngineSlot slot, BlitPath path) const {
 // The library's packets need none of the device's preambles. A draw overwrites the registers, and the profiler counts
 // the library's work only where it is asked to.
 void BlitClient::SwitchToBlitMode(CmdStream& stream, BlitEngineSlot slot, BlitPath path) const {
-  const bool profiled = slot == BlitEngineSlot::Main && path == BlitPath::Draw && device_.Settings().profileBlits;
+  const bool profiled = slot == BlitEngineSlot::Main && path == BlitPath::Draw && device_.ProfilesBlits();
   stream.SetRequiredModes(profiled ? StreamMode::Queries | StreamMode::Profiler : StreamModes());
   StreamModes closed;
   closed.Set(StreamMode::Registers, path == BlitPath::Draw);

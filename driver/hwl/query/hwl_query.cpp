@@ -202,11 +202,22 @@ void HwlDevice::AddQueryBeginRoom(const StreamRoom& room, bool add) {
                                 : queryBeginRoom_.entries - std::min(queryBeginRoom_.entries, room.entries);
 }
 
+// A profiling session keeps the mode too: its hooks run in the mode's preamble.
 void HwlDevice::RequireQueryMode(bool require) {
   CmdStream& stream = MainStream();
   StreamModes modes = stream.RequiredModes();
-  modes.Set(StreamMode::Queries, require);
+  modes.Set(StreamMode::Queries, require || activeSession_);
   stream.SetRequiredModes(modes);
+}
+
+void HwlDevice::RequireProfilingModes() {
+  CmdStream& stream = MainStream();
+  stream.SetRequiredModes(stream.RequiredModes() | StreamMode::Queries | StreamMode::Profiler);
+}
+
+void HwlDevice::SetActiveProfilingSession(HwlProfilerSession* session) {
+  activeSession_ = session;
+  if (session) profiledBuffers_ = 0;
 }
 
 void HwlDevice::CountOcclusionQuery(bool begins) {

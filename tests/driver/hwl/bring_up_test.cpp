@@ -1,4 +1,5 @@
 // The initial state, and the preambles that carry state from one command buffer to the next.
+#include "driver/device/extension_operations.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor {
@@ -153,11 +154,16 @@ TEST(BringUp, AsksForCounterMemoryFromTheThirdLevelOn) {
   }
 }
 
-// The profiler is not built, so a device that the settings ask to profile is refused, and leaves nothing behind.
-TEST(BringUp, RefusesToProfile) {
-  HwlDriver driver;
-  driver.Settings().profilerEnable = true;
-  EXPECT_EQ(driver.CreateDevice(), HResult::Fail);
+// A device has a profiler only when the settings ask for one.
+TEST(BringUp, MakesAProfilerWhenAskedTo) {
+  for (const bool profiles : {false, true}) {
+    HwlDriver driver;
+    driver.Settings().profilerEnable = profiles;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    GetProfilerObjectArgs args{};
+    EXPECT_EQ(driver.Core().GetProfilerObject(args), HResult::Ok);
+    EXPECT_EQ(args.object != nullptr, profiles);
+  }
 }
 
 }  // namespace

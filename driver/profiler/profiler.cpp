@@ -1,0 +1,280 @@
+// The command protocol of the profiler's objects, and the state machine of a session.
+#include "driver/profiler/profiler.h"
+
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+
+namespace qor {
+namespace {
+
+using enum ProfilerResult;
+
+constexpr u32 kOlderLayoutBlocks = 23;
+
+}  // namespace
+
+ProfilerResult ExecuteProfilerCommand(u64 handle, u32 command, ProfilerRequest& request) {
+  auto* const object = reinterpret_cast<ProfilerObject*>(uintptr_t(handle));
+  return object ? object->Execute(ProfilerCommand(command), request) : Invalid;
+}
+
+// The profiler device.
+
+HwlProfiler::~HwlProfiler() {
+  while (!sessions_.Empty()) DestroySession(*sessions_.Head()->value);
+}
+
+const SettingsBlock& HwlProfiler::Settings() const { return device_.Settings(); }
+
+u32 HwlProfiler::FeatureMask() const {
+  constexpr u32 kCounters = 0x3, kStreaming = 0x4;
+  return Settings().oldPacketSet ? kCounters : kCounters | kStreaming;
+}
+
+ProfilerResult HwlProfiler::EnsureTable() {
+  if (table_) return Done;
+  if (Settings().variantB) return Unavailable;
+  table_ = MakeOwned<CounterBlockTable>();
+  if (!table_) return OutOfMemory;
+  const AdapterChipBlock& chip = device_.Device().GetAdapter().Chip();
+  return table_->Fill(Settings(), u32(chip.family), chip.revision);
+}
+
+bool HwlProfiler::TakeProcessLock() {
+  return processLock_.Create(kProcessLockName) != platform::NamedMutex::Outcome::AlreadyExists;
+}
+
+ProfilerResult HwlProfiler::Execute(ProfilerCommand command, ProfilerRequest& request) {
+  switch (command) {
+    case ProfilerCommand::GetInfo: {
+      u32* const info = request.Pointer<u32>(1);
+      if (!info) return Invalid;
+      info[0] = 1;
+      info[1] = FeatureMask();
+      return Done;
+    }
+    case ProfilerCommand::GetBlockInfo: return GetBlockInfo(request);
+    case ProfilerCommand::CreateSession: request.SetHandle(0, CreateSession()); return Done;
+    case ProfilerCommand::Command5: return Unavailable;
+    default: return Invalid;
+  }
+}
+
+ProfilerResult HwlProfiler::GetBlockInfo(const ProfilerRequest& request) {
+  if (const ProfilerResult made = EnsureTable(); made != Done) return made;
+  auto* const info = request.Pointer<CounterBlockInfo>(1);
+  const SettingsBlock& settings = Settings();
+  if (!info || (!settings.oldPacketSet && !settings.newPacketSet)) return Invalid;
+  const u32 block = request.Arg(1);
+  if (block >= (settings.oldPacketSet ? kOlderLayoutBlocks : kCounterBlockCount)) return Invalid;
+  *info = table_->Info(block);
+  return Done;
+}
+
+HwlProfilerSession* HwlProfiler::CreateSession() {
+  if (EnsureTable() != Done) return nullptr;
+  HwlProfilerSession* const session = New<HwlProfilerSession>(*this);
+  if (session && !sessions_.Insert(session, sessions_.Head())) {
+    Delete(session);
+    return nullptr;
+  }
+  return session;
+}
+
+void HwlProfiler::DestroySession(HwlProfilerSession& session) {
+  for (auto* node = sessions_.Head(); node; node = node->next) {
+    if (node->value != &session) continue;
+    sessions_.Remove(node);
+    Delete(&session);
+    if (sessions_.Empty()) table_.reset();
+    return;
+  }
+}
+
+// Counters.
+
+HwlCounter::HwlCounter(HwlProfilerSession& session, u32 block, u32 instance, u32 event, u32 slot)
+    : session_(session),
+      block_(block),
+      event_(event),
+      instance_(instance),
+      slot_(slot),
+      select_(block == u32(CounterBlockId::Shader) ? (event & 0x1FF) | 0x0F000000 : event),
+      resultBytes_(CounterResultBytes(block)) {}
+
+ProfilerResult HwlCounter::Execute(ProfilerCommand command, ProfilerRequest& request) {
+  switch (command) {
+    case ProfilerCommand::CounterSetParameter: {
+      if (session_.IsLocked()) return Locked;
+      // Which of the event's forms a counter of block 13 counts.
+      constexpr BitField kSelectMode{24, 4};
+      if (block_ != u32(CounterBlockId::Shader) || request.Arg(0) != kSelectModeParameter) return Invalid;
+      kSelectMode.Set(select_, request.Arg(1) & 15);
+      return Done;
+    }
+    case ProfilerCommand::CounterGetValue: {
+      if (!session_.IsStopped()) {
+        request.SetHandle(0, ~u64{0});
+        return Done;
+      }
+      // Values that could not be collected stay as they were, and the client learns that they are not to be had.
+      const HResult collected = session_.CollectOnce();
+      request.SetHandle(0, value_);
+      return Succeeded(collected) ? Done : Unavailable;
+    }
+    default: return Invalid;
+  }
+}
+
+// A session.
+
+HwlProfilerSession::HwlProfilerSession(HwlProfiler& profiler) : profiler_(profiler), control_(0x7F << 7) {}
+
+HwlProfilerSession::~HwlProfilerSession() {
+  while (!counters_.Empty()) Delete(counters_.Remove(counters_.Head()));
+}
+
+ProfilerResult HwlProfilerSession::Execute(ProfilerCommand command, ProfilerRequest& request) {
+  switch (command) {
+    case ProfilerCommand::SetOption: return IsLocked() ? Locked : this->SetOption(request.Arg(0), request.Arg(1));
+    case ProfilerCommand::SetStageMask:
+      return IsLocked() ? Locked : this->SetStageMask(request.Arg(0), request.Arg(1), request.Arg(2));
+    // The traces of the shader engines and the streaming counters are not built: they answer that they are absent.
+    case ProfilerCommand::CreateTraceObject: request.SetHandle(1, u64{0}); return IsLocked() ? Locked : NotSupported;
+    case ProfilerCommand::AddCounter: return this->AddCounter(request);
+    case ProfilerCommand::Finalize:
+      if (IsLocked()) return Locked;
+      this->Finalize();
+      state_ |= kLocked;
+      return Done;
+    case ProfilerCommand::Start: return this->Start();
+    case ProfilerCommand::Poll: request.SetArg(1, this->Poll(request.Arg(0))); return Done;
+    case ProfilerCommand::GetCommandBufferCount:
+      request.SetArg(0, profiler_.Device().ProfiledBufferCount());
+      return Done;
+    case ProfilerCommand::DestroyTraceObject: return Done;  // no trace object exists
+    case ProfilerCommand::DestroyCounter: this->DestroyCounter(request.Handle(0)); return Done;
+    case ProfilerCommand::End: this->End(); return Done;
+    case ProfilerCommand::InsertTraceMarker: return Unavailable;  // no thread trace exists
+    case ProfilerCommand::ReleaseResources: this->ReleaseResources(); return Done;
+    case ProfilerCommand::Destroy: this->Destroy(); return Done;
+    default: return Invalid;
+  }
+}
+
+ProfilerResult HwlProfilerSession::SetOption(u32 option, u32 value) {
+  switch (option) {
+    case 0: options_ = (options_ & ~kSingleSample) | (value & 1 ? kSingleSample : 0); return Done;
+    case 1: control_ = (control_ & ~kExtraCacheFlush) | (value & 1 ? kExtraCacheFlush : 0); return Done;
+    case 2: options_ = (options_ & ~kSkipsBufferHooks) | (value & 1 ? kSkipsBufferHooks : 0); return Done;
+    default: return Invalid;
+  }
+}
+
+// Mask bits 0, 2, 1, 3-6 go to control bits 7, 8, 9, 10-13; the block's control value undoes the shuffle.
+ProfilerResult HwlProfilerSession::SetStageMask(u32 engine, u32 zero, u32 mask) {
+  if (engine >= Settings().engineCount || zero != 0) return Invalid;
+  const u32 shuffled = (mask & 1) | (mask >> 2 & 1) << 1 | (mask >> 1 & 1) << 2 | (mask >> 3 & 0xF) << 3;
+  control_ = (control_ & ~(0x7F << 7)) | shuffled << 7;
+  return Done;
+}
+
+u32 HwlProfilerSession::StageControlValue() const {
+  const u32 shuffled = control_ >> 7 & 0x7F;
+  const u32 mask = (shuffled & 1) | (shuffled >> 2 & 1) << 1 | (shuffled >> 1 & 1) << 2 | (shuffled >> 3) << 3;
+  return 0x1F00 | mask;
+}
+
+ProfilerResult HwlProfilerSession::AddCounter(ProfilerRequest& request) {
+  HwlCounter* counter = nullptr;
+  ProfilerResult result = Locked;
+  if (!IsLocked()) {
+    result = CreateCounter(request.Arg(0), request.Arg(1), request.Arg(2), counter);
+    if (result == Done && !counters_.Insert(counter, counters_.Head())) {
+      Delete(std::exchange(counter, nullptr));
+      result = Invalid;
+    }
+  }
+  request.SetHandle(2, counter);
+  return result;
+}
+
+void HwlProfilerSession::DestroyCounter(u64 handle) {
+  for (auto* node = counters_.Head(); node; node = node->next) {
+    if (u64(reinterpret_cast<uintptr_t>(node->value)) != handle) continue;
+    Delete(counters_.Remove(node));
+    return;
+  }
+}
+
+ProfilerResult HwlProfilerSession::Start() {
+  if (!IsLocked()) return Locked;
+  if (IsRunning()) return Running;
+  if (!profiler_.TakeProcessLock()) return Unavailable;
+  HwlDevice& device = profiler_.Device();
+  if (HasCounters()) {
+    device.SetProfilingFlag((options_ & kSkipsBufferHooks) != 0);
+    for (HwlCounter* counter : counters_) counter->Reset();
+  }
+  if (const ProfilerResult begun = BeginSample(); begun != Done) {
+    // A start that fails leaves the device as it was.
+    if (HasCounters()) device.RestoreProfilingFlag();
+    profiler_.ReleaseProcessLock();
+    return begun;
+  }
+  device.SetActiveProfilingSession(this);
+  state_ &= ~(kStopped | kNeverStarted);
+  if (HasCounters()) state_ &= ~kCollected;
+  return Done;
+}
+
+void HwlProfilerSession::End() {
+  if (!IsRunning()) return;
+  EndSample();
+  HwlDevice& device = profiler_.Device();
+  submissionAtEnd_ = device.MainStream().OpenFenceId();
+  if (HasCounters()) device.RestoreProfilingFlag();
+  device.SetActiveProfilingSession(nullptr);
+  profiler_.ReleaseProcessLock();
+  state_ = (state_ & ~kNeverStarted) | kStopped;
+}
+
+u32 HwlProfilerSession::Poll(u32 milliseconds) {
+  if (!IsStopped()) return 0;
+  CmdStream& stream = profiler_.Device().MainStream();
+  // The sampled work and its read-backs must reach the GPU.
+  if (stream.OpenFenceId() == submissionAtEnd_) stream.Flush(FlushReason::Profiler);
+  if (milliseconds == 0) return IsComplete() > 0;
+  pollTimeout_.Start(milliseconds);
+  while (IsComplete() <= 0) {
+    if (pollTimeout_.Expired()) {
+      pollTimeout_.Restart();
+      return 0;
+    }
+    platform::PauseProcessor();
+  }
+  return 1;
+}
+
+// Destroying a running session writes no end packets: its hooks stop at once.
+void HwlProfilerSession::Destroy() {
+  HwlDevice& device = profiler_.Device();
+  if (IsRunning()) {
+    ChargeHooks(false);
+    if (HasCounters()) device.RestoreProfilingFlag();
+    device.SetActiveProfilingSession(nullptr);
+    profiler_.ReleaseProcessLock();
+  }
+  ReleaseResources();
+  profiler_.DestroySession(*this);
+}
+
+HResult HwlProfilerSession::CollectOnce() {
+  if (state_ & kCollected) return HResult::Ok;
+  state_ |= kCollected;
+  return CollectResults(/*waits=*/true);
+}
+
+}  // namespace qor

@@ -1,0 +1,46 @@
+// Where the profiler's sequences go: into the command buffer, or only into a count of their dwords and allocation
+// references, so that a session can reserve the room of each sequence before it writes it.
+#pragma once
+
+#include "driver/hwl/cmd_buffer.h"
+
+namespace qor {
+
+class ProfilerPackets {
+ public:
+  // Writes into the stream.
+  explicit ProfilerPackets(HwlCmdBuffer& stream) : stream_(stream), writes_(true) {}
+  // Counts what the sequence would write into the stream.
+  static ProfilerPackets Counting(HwlCmdBuffer& stream) { return ProfilerPackets(stream, false); }
+
+  u32 Dwords() const { return dwords_; }
+  u32 References() const { return references_; }
+  bool OnOlderLayout() const { return stream_.Format().oldPacketSet; }
+  bool IsCounterRegister(u32 reg) const { return stream_.IsCounterRegister(reg); }
+
+  void SetConfigReg(u32 reg, u32 value);
+  void WritePerfReg(u32 reg, u32 value);
+  void CopyImmediateToReg(u32 reg, u32 value);
+  // An immediate into a register, or into a counter register when `toCounter`.
+  void CopyImmediate(u32 reg, u32 value, bool toCounter);
+  void CopyRegisterToMemory(u32 reg, bool fromCounter, GpuAllocation* results, u32 offset);
+  void CopyImmediateToMemory(u32 value, GpuAllocation* buffer, u32 offset);
+  void Event(pm4::Event event);
+  void SurfaceSync(Flags<pm4::CacheAction> actions);
+  void FillWithOnes(GpuAllocation* buffer, u32 dwords);
+  void CopyMemory(GpuAllocation* destination, GpuAllocation* source, u32 bytes);
+
+ private:
+  ProfilerPackets(HwlCmdBuffer& stream, bool writes) : stream_(stream), writes_(writes) {}
+  void Count(u32 dwords, u32 references = 0) {
+    dwords_ += dwords;
+    references_ += references;
+  }
+
+  HwlCmdBuffer& stream_;
+  const bool writes_;
+  u32 dwords_ = 0;
+  u32 references_ = 0;
+};
+
+}  // namespace qor

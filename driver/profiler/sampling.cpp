@@ -1,0 +1,394 @@
+// The packet sequences with which a session programs, starts, samples and stops the counters, and the hooks through
+// which the device's command-buffer boundaries reach the running session.
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/profiler/profiler.h"
+#include "driver/profiler/profiler_packets.h"
+
+namespace qor {
+namespace {
+
+using enum ProfilerResult;
+using pm4::CacheAction;
+using pm4::Event;
+
+// The registers of the counter control, on the older layout and the newer.
+constexpr pm4::ConfigReg kCounterControl{0x21FF, 0xD808};
+constexpr pm4::ConfigReg kShaderBlockControl{0x2306, 0xD9E0};
+constexpr pm4::ConfigReg kBlock8Control{0x30D9, 0xDCC0};
+constexpr u32 kCommandBlockControl = 0x700, kCommandBlockControlAlternate = 0x7C00;
+// Block 22's control: writing 0xBFFFFFFF and then all ones starts it.
+constexpr u32 kMemoryBlockControl = 0xA77, kMemoryBlockFirstSelect = 0xA78, kMemoryBlockSecondSelect = 0xAFD;
+constexpr u32 kMemoryBlockStopped = 0xBFFFFFFF, kMemoryBlockStarted = 0xFFFFFFFF;
+// The counters are sampled under a clock override on chips that need one.
+constexpr u32 kClockOverride = 0x2440, kClockOverrideOn = 0x3000000;
+// Around the reads of block 13 on the older layout.
+constexpr u32 kShaderReadWindow = 0x2000, kShaderReadOpen = 255, kShaderReadClosed = 24;
+// The registers of units 1 to 3 of block 7.
+constexpr u32 kBlock7OlderUnitLow = 0x202C, kBlock7OlderUnitHigh = 0x202D, kBlock7NewerUnitLow = 0xD047;
+
+constexpr u32 kBroadcastIndex = 0xE0000000;
+constexpr u32 kAllUnits = 1u << 30, kAllArrays = 1u << 29, kAllEngines = 1u << 31;
+
+// The values of the counter control.
+constexpr u32 kControlReset = 0, kControlRunning = 1, kControlStopped = 2, kControlStreaming = 16,
+              kControlStreamingStopped = 32, kControlStopAndSample = 0x402, kControlStreamingField = 0xF0;
+
+constexpr Event kCountersStart = Event(23), kCountersStop = Event(24), kCountersSample = Event(27);
+constexpr Flags<CacheAction> kPreludeWaits = {CacheAction::WaitOtherWrites, CacheAction::WaitColorWrites,
+                                              CacheAction::WaitDepthWrites};
+
+constexpr u32 IndexWord(CounterInstance at) { return at.engine << 16 | at.array << 8 | at.unit; }
+
+}  // namespace
+
+bool HwlProfilerSession::HasFamilyFlag() const {
+  return (profiler_.Device().Device().GetAdapter().Chip().profilerFlags & 1) != 0;
+}
+
+u32 HwlProfilerSession::CommandBlockControl() const {
+  return Settings().variantB ? kCommandBlockControlAlternate : kCommandBlockControl;
+}
+
+// Counters
+
+void HwlProfilerSession::WriteCacheFlushPrelude(ProfilerPackets& out) const {
+  if (control_ & kExtraCacheFlush) out.Event(Event::Event22);
+  out.Event(Event::ComputeIdle);
+  out.SurfaceSync(kPreludeWaits);
+}
+
+void HwlProfilerSession::WriteClockOverride(ProfilerPackets& out, bool on) const {
+  if (HasFamilyFlag()) return;
+  const u32 value = on ? kClockOverrideOn : 0;
+  Settings().oldPacketSet ? out.SetConfigReg(kClockOverride, value) : out.CopyImmediate(kClockOverride, value, true);
+}
+
+// The older layout would take these through the config space when its setting were above 1; it is a truth value.
+void HwlProfilerSession::WriteMemoryRegister(ProfilerPackets& out, u32 reg, u32 value) const {
+  out.CopyImmediate(reg, value, /*toCounter=*/true);
+}
+
+void HwlProfilerSession::WriteControl(ProfilerPackets& out, u32 value) {
+  out.SetConfigReg(out.OnOlderLayout() ? kCounterControl.oldNumber : kCounterControl.newNumber, value);
+  profiler_.Table().SetLastControl(value);
+}
+
+// Both engines of block 22 have four counters; their events share two select words.
+void HwlProfilerSession::FoldMemorySelect(const HwlCounter& counter) {
+  const CounterBlock& block = Table().Block(counter.Block());
+  const u32 perEngine = std::max(block.arrays * block.units, 1u);
+  const u32 first = counter.IsAllInstances() ? 0 : counter.Instance() / perEngine;
+  const u32 last = counter.IsAllInstances() ? block.engines : first + 1;
+  const u32 slot = counter.Slot();
+  for (u32 engine = first; engine < last; ++engine) {
+    if (engine > 1 || slot > 3) continue;
+    const u32 field = 4 * engine + slot;
+    memorySelects_[0] = (memorySelects_[0] & ~(0xFu << 4 * field)) | (counter.Event() & 15) << 4 * field;
+    memorySelects_[1] = (memorySelects_[1] & ~(1u << (8 + field))) | (counter.Event() >> 4 & 1) << (8 + field);
+  }
+}
+
+void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
+  const pm4::ConfigReg index = pm4::config::kEngineSelect;
+  const u32 indexReg = out.OnOlderLayout() ? index.oldNumber : index.newNumber;
+  memorySelects_ = {};
+  for (const HwlCounter* counter : counters_) {
+    const u32 b = counter->Block();
+    const CounterBlock& block = Table().Block(b);
+    const CounterSlotRegisters& slot = block.slots[counter->Slot()];
+    switch (CounterBlockId(b)) {
+      case CounterBlockId::Memory: FoldMemorySelect(*counter); continue;
+      case CounterBlockId::Units1:
+        for (u32 unit = 0; unit < block.units; ++unit) {
+          if (!counter->IsAllInstances() && unit != counter->Instance()) continue;
+          const u32 event = counter->Event() & 63;
+          units1Selects_[unit] |= counter->Slot() == 0 ? event << 2 | 1 : event << 10 | 1 << 8;
+          out.WritePerfReg(block.slots[unit].select, units1Selects_[unit]);
+        }
+        continue;
+      case CounterBlockId::Block7:
+        for (u32 unit = 0; unit < block.units; ++unit) {
+          if (!counter->IsAllInstances() && unit != counter->Instance()) continue;
+          out.SetConfigReg(unit == 0 ? slot.select : slot.secondSelect, counter->SelectWord());
+        }
+        continue;
+      case CounterBlockId::Command:
+        if (Settings().oldPacketSet) {
+          out.CopyImmediate(slot.select, counter->SelectWord(), /*toCounter=*/false);
+          continue;
+        }
+        break;
+      default: break;
+    }
+    if (IsEngineIndexed(b)) {
+      const CounterInstance at = Table().Decompose(b, counter->IsAllInstances() ? 0 : counter->Instance());
+      out.SetConfigReg(indexReg, counter->IsAllInstances() ? kAllEngines | kAllArrays | kAllUnits : IndexWord(at));
+    }
+    out.WritePerfReg(slot.select, counter->SelectWord());
+    if (counter->SelectCount() == 2) out.WritePerfReg(slot.secondSelect, counter->SecondSelectWord());
+  }
+  out.SetConfigReg(indexReg, kBroadcastIndex);
+  if (control_ & kHasMemoryBlock) {
+    WriteMemoryRegister(out, kMemoryBlockFirstSelect, memorySelects_[0]);
+    WriteMemoryRegister(out, kMemoryBlockSecondSelect, memorySelects_[1]);
+  }
+}
+
+void HwlProfilerSession::ReadCounter(ProfilerPackets& out, const HwlCounter& counter, u32 instance,
+                                     GpuAllocation* results, u32 offset) {
+  const u32 b = counter.Block();
+  const CounterBlock& block = Table().Block(b);
+  const CounterSlotRegisters& slot = block.slots[counter.Slot()];
+  const CounterInstance at = Table().Decompose(b, instance);
+  switch (CounterBlockId(b)) {
+    case CounterBlockId::Memory: {
+      const MemoryInstanceSelect& select = Table().MemorySelect();
+      out.WritePerfReg(select.reg, at.unit << select.shift | select.base);
+      out.CopyRegisterToMemory(at.engine == 0 ? slot.low : slot.high, /*fromCounter=*/true, results, offset);
+      return;
+    }
+    case CounterBlockId::Units1: {
+      const CounterSlotRegisters& unit = block.slots[at.unit];
+      out.CopyRegisterToMemory(counter.Slot() == 0 ? unit.low : unit.high, /*fromCounter=*/true, results, offset);
+      return;
+    }
+    default: break;
+  }
+  if (IsEngineIndexed(b)) {
+    const pm4::ConfigReg index = pm4::config::kEngineSelect;
+    out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, IndexWord(at));
+  }
+  u32 low = slot.low, high = slot.high;
+  if (b == u32(CounterBlockId::Block7) && at.unit != 0) {
+    const u32 unitLow = kBlock7NewerUnitLow + 2 * (at.unit - 1);
+    low = Settings().oldPacketSet ? kBlock7OlderUnitLow : unitLow;
+    high = Settings().oldPacketSet ? kBlock7OlderUnitHigh : unitLow + 1;
+  }
+  const bool fromCounter = Settings().variantA && (out.IsCounterRegister(low) || out.IsCounterRegister(high));
+  out.CopyRegisterToMemory(low, fromCounter, results, offset);
+  out.CopyRegisterToMemory(high, fromCounter, results, offset + 4);
+}
+
+// Each counter's values go to its own place in the results, which Finalize chose.
+void HwlProfilerSession::ReadCounters(ProfilerPackets& out, GpuAllocation* results) {
+  WriteSample(out);
+  for (const HwlCounter* counter : counters_) {
+    const bool windowed = counter->Block() == u32(CounterBlockId::Shader) && Settings().oldPacketSet;
+    if (windowed) out.SetConfigReg(kShaderReadWindow, kShaderReadOpen);
+    const u32 first = counter->IsAllInstances() ? 0 : counter->Instance();
+    const u32 count = counter->IsAllInstances() ? Table().Block(counter->Block()).InstanceCount() : 1;
+    for (u32 i = 0; i < count; ++i) {
+      ReadCounter(out, *counter, first + i, results, counter->ResultOffset() + i * counter->ResultBytes());
+    }
+    if (windowed) out.SetConfigReg(kShaderReadWindow, kShaderReadClosed);
+  }
+  const pm4::ConfigReg index = pm4::config::kEngineSelect;
+  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, kBroadcastIndex);
+}
+
+void HwlProfilerSession::WriteBlockControl(ProfilerPackets& out, u32 value) const {
+  if (control_ & kHasCommandBlock) out.CopyImmediateToReg(CommandBlockControl(), value);
+  if (control_ & kHasBlock8) {
+    out.CopyImmediate(out.OnOlderLayout() ? kBlock8Control.oldNumber : kBlock8Control.newNumber, value, false);
+  }
+}
+
+u32 HwlProfilerSession::ShaderBlockControlReg(const ProfilerPackets& out) const {
+  return out.OnOlderLayout() ? kShaderBlockControl.oldNumber : kShaderBlockControl.newNumber;
+}
+
+void HwlProfilerSession::WriteStart(ProfilerPackets& out, bool restart) {
+  WriteBlockControl(out, kControlRunning);
+  if (!restart) {
+    if (control_ & kHasMemoryBlock) {
+      WriteMemoryRegister(out, kMemoryBlockControl, kMemoryBlockStopped);
+      WriteMemoryRegister(out, kMemoryBlockControl, kMemoryBlockStarted);
+      WriteMemoryRegister(out, kMemoryBlockSecondSelect, 0);
+    }
+    if (control_ & kHasShaderBlock) out.SetConfigReg(ShaderBlockControlReg(out), StageControlValue());
+  }
+  out.Event(kCountersStart);
+  const bool counts = control_ & (kCountersExist | kTraceCountersExist);
+  WriteControl(out, (control_ & kStreamingExists ? kControlStreaming : 0) | (counts ? kControlRunning : 0));
+}
+
+void HwlProfilerSession::WriteSample(ProfilerPackets& out) {
+  out.Event(kCountersSample);
+  out.Event(kCountersStop);
+  WriteControl(out, (Table().LastControl() & kControlStreamingField) | kControlStopAndSample);
+  WriteBlockControl(out, kControlStopAndSample);
+  out.Event(Event::ComputeIdle);
+  out.SurfaceSync(Settings().variantB ? pm4::kAllCacheActions | CacheAction::WriteBackShared : pm4::kAllCacheActions);
+}
+
+void HwlProfilerSession::WriteReset(ProfilerPackets& out, bool stopsStreaming) {
+  WriteControl(out, stopsStreaming && (control_ & kStreamingExists) ? kControlStreamingStopped : kControlReset);
+  WriteBlockControl(out, kControlReset);
+  if (control_ & kHasShaderBlock) out.SetConfigReg(ShaderBlockControlReg(out), 0);
+  if (control_ & kHasMemoryBlock) WriteMemoryRegister(out, kMemoryBlockControl, kMemoryBlockStopped);
+  out.Event(kCountersStop);
+}
+
+void HwlProfilerSession::WritePause(ProfilerPackets& out) {
+  const bool counts = control_ & (kCountersExist | kTraceCountersExist);
+  WriteControl(out, (counts ? kControlStopped : 0) + (control_ & kStreamingExists ? kControlStreamingStopped : 0));
+  WriteBlockControl(out, kControlStopped);
+  out.Event(kCountersStop);
+}
+
+// Sample
+
+void HwlProfilerSession::WriteBeginSample(ProfilerPackets& out) {
+  WriteCacheFlushPrelude(out);
+  WriteClockOverride(out, true);
+  if (!HasCounters()) return;
+  WriteReset(out, /*stopsStreaming=*/true);
+  const u32 dwords = resultBytes_ / sizeof(u32);
+  out.FillWithOnes(beginResults_.get(), dwords);
+  out.FillWithOnes(endResults_.get(), dwords);
+  ProgramCounters(out);
+  ReadCounters(out, beginResults_.get());
+  WriteStart(out, /*restart=*/false);
+}
+
+void HwlProfilerSession::WriteEndSample(ProfilerPackets& out) {
+  WriteCacheFlushPrelude(out);
+  if (HasCounters()) {
+    ReadCounters(out, endResults_.get());
+    WriteReset(out, /*stopsStreaming=*/true);
+  }
+  WriteClockOverride(out, false);
+}
+
+ProfilerResult HwlProfilerSession::BeginSample() {
+  HwlDevice& device = profiler_.Device();
+  HwlCmdBuffer& stream = device.Commands();
+  if (HasCounters() && CreateResultBuffers() != Done) return OutOfMemory;
+  // The buffer that the sample starts in has its preambles already, so that its begin hook cannot run.
+  device.RequireProfilingModes();
+  const SequenceRoom room = rooms_[u32(Sequence::BeginSample)];
+  stream.Reserve(room.dwords, room.references);
+  ChargeHooks(true);
+  ProfilerPackets out(stream);
+  WriteBeginSample(out);
+  NoteWritten(Sequence::BeginSample, out);
+  return Done;
+}
+
+void HwlProfilerSession::EndSample() {
+  HwlCmdBuffer& stream = profiler_.Device().Commands();
+  const SequenceRoom room = rooms_[u32(Sequence::EndSample)];
+  stream.Reserve(room.dwords, room.references);
+  endFence_ = stream.OpenFenceId();
+  ProfilerPackets out(stream);
+  WriteEndSample(out);
+  NoteWritten(Sequence::EndSample, out);
+  ChargeHooks(false);
+}
+
+// The device keeps the hooks' room in every command buffer while the session runs.
+void HwlProfilerSession::ChargeHooks(bool charge) {
+  if (charge == hooksCharged_) return;
+  hooksCharged_ = charge;
+  HwlDevice& device = profiler_.Device();
+  CmdStream& stream = device.MainStream();
+  device.AddQueryBeginRoom(ToRoom(rooms_[u32(Sequence::BeginHook)]), charge);
+  const StreamRoom endRoom = ToRoom(rooms_[u32(Sequence::EndRoom)]);
+  const StreamRoom pauseRoom = ToRoom(rooms_[u32(Sequence::Pause)]);
+  if (charge) {
+    stream.AddClosingRoom(StreamMode::Queries, endRoom);
+    stream.AddClosingRoom(StreamMode::Profiler, pauseRoom);
+  } else {
+    stream.RemoveClosingRoom(StreamMode::Queries, endRoom);
+    stream.RemoveClosingRoom(StreamMode::Profiler, pauseRoom);
+  }
+}
+
+// Hooks
+
+void HwlProfilerSession::WriteBeginHook(ProfilerPackets& out) {
+  WriteCacheFlushPrelude(out);
+  WriteClockOverride(out, true);
+  if ((options_ & kSingleSample) || !HasCounters()) return;
+  ProgramCounters(out);
+  ReadCounters(out, beginResults_.get());
+  WriteStart(out, /*restart=*/true);
+}
+
+void HwlProfilerSession::WriteEndHook(ProfilerPackets& out) {
+  if (HasCounters()) {
+    if (!(options_ & kSingleSample)) {
+      ReadCounters(out, endResults_.get());
+      WriteReset(out, /*stopsStreaming=*/true);
+    } else if (!(options_ & kSkipsBufferHooks)) {
+      WriteStart(out, /*restart=*/true);
+    }
+  }
+  WriteClockOverride(out, false);
+}
+
+void HwlProfilerSession::WritePauseHook(ProfilerPackets& out) {
+  WriteCacheFlushPrelude(out);
+  if (HasCounters() && !(options_ & kSkipsBufferHooks)) WritePause(out);
+}
+
+// The last buffer's values are copied before this one samples anew; the CPU adds them up at the next collection.
+void HwlProfilerSession::OnBufferBegin(HwlCmdBuffer& stream) {
+  if (HasCounters() && !(options_ & kSingleSample)) (void)CollectResults(/*waits=*/false);
+  ProfilerPackets out(stream);
+  WriteBeginHook(out);
+  NoteWritten(Sequence::BeginHook, out);
+}
+
+void HwlProfilerSession::OnRestart(HwlCmdBuffer& stream) {
+  if (!HasCounters() || (options_ & kSkipsBufferHooks)) return;
+  ProfilerPackets out(stream);
+  WriteStart(out, /*restart=*/true);
+}
+
+void HwlProfilerSession::OnPause(HwlCmdBuffer& stream) {
+  ProfilerPackets out(stream);
+  WritePauseHook(out);
+  NoteWritten(Sequence::Pause, out);
+}
+
+void HwlProfilerSession::OnBufferEnd(HwlCmdBuffer& stream) {
+  ProfilerPackets out(stream);
+  WriteEndHook(out);
+  NoteWritten(Sequence::EndRoom, out);
+}
+
+void HwlProfilerSession::NoteWritten(Sequence sequence, const ProfilerPackets& out) {
+  u32& peak = written_[u32(sequence)];
+  peak = std::max(peak, out.Dwords());
+}
+
+// Each sequence's room is what it writes, as a writer that only counts finds; the buffers that it would name need
+// not exist yet.
+void HwlProfilerSession::SizeSequences() {
+  HwlCmdBuffer& stream = profiler_.Device().Commands();
+  const auto size = [&](Sequence sequence, auto write) {
+    ProfilerPackets out = ProfilerPackets::Counting(stream);
+    write(out);
+    rooms_[u32(sequence)] = {out.Dwords(), out.References()};
+  };
+  // Written with the same state as the real sequences, which the sizing must not change.
+  const std::array<u32, 2> units1 = units1Selects_;
+  const u32 lastControl = Table().LastControl();
+  size(Sequence::BeginSample, [&](ProfilerPackets& out) { WriteBeginSample(out); });
+  size(Sequence::EndSample, [&](ProfilerPackets& out) { WriteEndSample(out); });
+  size(Sequence::BeginHook, [&](ProfilerPackets& out) {
+    WriteBeginHook(out);
+    if (HasCounters() && !(options_ & kSingleSample)) WriteResultCopies(out);
+  });
+  size(Sequence::EndRoom, [&](ProfilerPackets& out) { WriteEndHook(out); });
+  size(Sequence::Pause, [&](ProfilerPackets& out) { WritePauseHook(out); });
+  size(Sequence::CollectResults, [&](ProfilerPackets& out) { WriteResultCopies(out); });
+  units1Selects_ = units1;
+  profiler_.Table().SetLastControl(lastControl);
+}
+
+}  // namespace qor

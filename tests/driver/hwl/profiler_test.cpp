@@ -1,0 +1,272 @@
+// The profiler on the software GPU: the counters that a session reads equal what the GPU counted for the same work.
+#include "driver/profiler/profiler.h"
+#include "driver/device/extension_operations.h"
+#include "driver/hwl/shader/hwl_shaders.h"
+#include "host/kernel/chip_profile.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/driver/hwl/shader_programs.h"
+
+namespace qor::test {
+namespace {
+
+using enum ProfilerCommand;
+using enum ProfilerResult;
+using Sequence = HwlProfilerSession::Sequence;
+
+// The events that the software GPU counts.
+constexpr u32 kCommandBlock = 2, kShaderBlock = 13, kMemoryBlock = 22;
+constexpr u32 kDispatches = 1, kThreadGroups = 1, kThreads = 2;
+constexpr u32 kAll = HwlCounter::kAllInstances;
+constexpr u32 kGroupThreads = 64;
+
+class ProfilerTest : public testing::TestWithParam<const char*>, public HwlDriver {
+ public:
+  ProfilerTest() : HwlDriver(*host::FindChipProfile(GetParam())) {}
+
+  void SetUp() override {
+    Settings().profilerEnable = true;
+    Settings().compileLayeredShaders = true;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    GetProfilerObjectArgs args{};
+    ASSERT_EQ(Hwl().GetProfilerObject(args), HResult::Ok);
+    profiler = u64(reinterpret_cast<uintptr_t>(args.object));
+    ASSERT_NE(profiler, 0u);
+    shader = CreateShaderObject(Core(), StageCode::Compute, {.il = il});
+    ASSERT_TRUE(shader);
+    instance = static_cast<HwlComputeShader&>(*shader).GetDefaultInstance();
+    ASSERT_TRUE(instance);
+  }
+  void TearDown() override { shader.reset(); }
+
+  ProfilerResult Send(u64 handle, ProfilerCommand command, std::initializer_list<u32> args = {}) {
+    request = {};
+    u32 i = 0;
+    for (const u32 arg : args) request.SetArg(i++, arg);
+    return ExecuteProfilerCommand(handle, u32(command), request);
+  }
+  u64 NewSession() {
+    EXPECT_EQ(Send(profiler, CreateSession), Done);
+    return request.Handle(0);
+  }
+  u64 Add(u64 session, u32 block, u32 instance, u32 event) {
+    EXPECT_EQ(Send(session, AddCounter, {block, instance, event}), Done) << block << " " << event;
+    return request.Handle(2);
+  }
+  u64 Value(u64 counter) {
+    EXPECT_EQ(Send(counter, CounterGetValue), Done);
+    return request.Handle(0);
+  }
+  HwlProfilerSession& Of(u64 session) { return *reinterpret_cast<HwlProfilerSession*>(uintptr_t(session)); }
+  const CounterBlock& Block(u64 session, u32 block) { return Of(session).Table().Block(block); }
+
+  void Dispatch(u32 x, u32 y) {
+    instance->Bind();
+    Hwl().Commands().Dispatch(x, y, 1);
+  }
+
+  // Waits for the results of a stopped session.
+  void WaitFor(u64 session) {
+    ASSERT_EQ(Send(session, Poll, {1000}), Done);
+    ASSERT_EQ(request.Arg(1), 1u);
+  }
+
+  const std::vector<u32> il = ComputeShaderIl();
+  u64 profiler = 0;
+  Owned<ShaderObject> shader;
+  ComputeInstance* instance = nullptr;
+  ProfilerRequest request{};
+};
+
+TEST_P(ProfilerTest, CountersEqualWhatTheGpuCountedAcrossFlushes) {
+  for (const bool singleSample : {false, true}) {
+    const u64 session = NewSession();
+    ASSERT_EQ(Send(session, SetOption, {0, singleSample}), Done);
+    const u64 dispatches = Add(session, kCommandBlock, 0, kDispatches);
+    const u64 groups = Add(session, kShaderBlock, kAll, kThreadGroups);
+    const u64 threads = Add(session, kShaderBlock, kAll, kThreads);
+    // One counter on each instance: together they see every group.
+    std::vector<u64> perInstance;
+    for (u32 i = 0; i < Block(session, kShaderBlock).InstanceCount(); ++i) {
+      perInstance.push_back(Add(session, kShaderBlock, i, kThreadGroups));
+    }
+    ASSERT_EQ(Send(session, Finalize), Done);
+    ASSERT_EQ(Send(session, Start), Done);
+    Dispatch(5, 1);
+    Submit();
+    Dispatch(3, 2);
+    Submit();
+    Dispatch(7, 1);
+    ASSERT_EQ(Send(session, End), Done);
+    WaitFor(session);
+
+    EXPECT_EQ(Value(dispatches), 3u) << singleSample;
+    EXPECT_EQ(Value(groups), 18u) << singleSample;
+    EXPECT_EQ(Value(threads), 18u * kGroupThreads) << singleSample;
+    u64 sum = 0;
+    for (const u64 counter : perInstance) sum += Value(counter);
+    EXPECT_EQ(sum, 18u) << singleSample;
+    EXPECT_GE(Send(session, GetCommandBufferCount), Done);
+    EXPECT_GE(request.Arg(0), 2u);
+
+    // A second sample starts from zero.
+    ASSERT_EQ(Send(session, Start), Done);
+    Dispatch(2, 1);
+    ASSERT_EQ(Send(session, End), Done);
+    WaitFor(session);
+    EXPECT_EQ(Value(groups), 2u) << singleSample;
+    EXPECT_EQ(Send(session, Destroy), Done);
+  }
+}
+
+// Every sequence fits in what Finalize reserved for it, whatever blocks the counters are on.
+TEST_P(ProfilerTest, NoSequenceWritesMoreThanItsRoom) {
+  const u64 session = NewSession();
+  ASSERT_EQ(Send(session, SetOption, {1, 1}), Done);  // the extra cache flush
+  const CounterBlockTable& table = Of(session).Table();
+  for (u32 block = 0; block < table.BlockCount(); ++block) {
+    if (!table.Block(block).IsPresent() || table.Block(block).InstanceCount() > kMaxBlockInstances) continue;
+    Add(session, block, kAll, 0);
+    if (table.Block(block).slotCount > 1) Add(session, block, 0, 1);
+  }
+  ASSERT_EQ(Send(session, Finalize), Done);
+  ASSERT_EQ(Send(session, Start), Done);
+  for (u32 i = 0; i < 3; ++i) {
+    Dispatch(4, 1);
+    Submit();
+  }
+  ASSERT_EQ(Send(session, End), Done);
+  WaitFor(session);
+  for (const Sequence sequence :
+       {Sequence::BeginHook, Sequence::EndRoom, Sequence::Pause, Sequence::BeginSample, Sequence::EndSample}) {
+    EXPECT_GT(Of(session).Written(sequence), 0u) << u32(sequence);
+    EXPECT_LE(Of(session).Written(sequence), Of(session).Reserved(sequence).dwords) << u32(sequence);
+  }
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+// Each counter's values are read to its own place, so that removing one leaves the others right.
+TEST_P(ProfilerTest, ARemovedCounterLeavesTheOthersTheirResults) {
+  const u64 session = NewSession();
+  // A new counter goes behind the first, so the one removed lies between the other two.
+  const u64 groups = Add(session, kShaderBlock, kAll, kThreadGroups);
+  const u64 threads = Add(session, kShaderBlock, kAll, kThreads);
+  const u64 removed = Add(session, kCommandBlock, 0, kDispatches);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  request.SetHandle(0, removed);
+  ASSERT_EQ(ExecuteProfilerCommand(session, u32(ProfilerCommand::DestroyCounter), request), Done);
+  ASSERT_EQ(Send(session, Start), Done);
+  Dispatch(6, 1);
+  ASSERT_EQ(Send(session, End), Done);
+  WaitFor(session);
+  EXPECT_EQ(Value(groups), 6u);
+  EXPECT_EQ(Value(threads), 6u * kGroupThreads);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+TEST_P(ProfilerTest, SessionsFollowTheirStates) {
+  const u64 session = NewSession();
+  const u64 groups = Add(session, kShaderBlock, kAll, kThreadGroups);
+  EXPECT_EQ(Send(session, Start), Locked) << "not final yet";
+  EXPECT_EQ(Send(groups, CounterGetValue), Done);
+  EXPECT_EQ(request.Handle(0), ~u64{0}) << "never stopped";
+  ASSERT_EQ(Send(session, Finalize), Done);
+  EXPECT_EQ(Send(session, Finalize), Locked);
+  EXPECT_EQ(Send(session, AddCounter, {kShaderBlock, kAll, kThreads}), Locked);
+  EXPECT_EQ(request.Handle(2), 0u);
+  EXPECT_EQ(Send(session, Poll, {0}), Done);
+  EXPECT_EQ(request.Arg(1), 0u) << "not stopped";
+  ASSERT_EQ(Send(session, Start), Done);
+  EXPECT_EQ(Send(session, Start), Running);
+  EXPECT_EQ(Send(session, Poll, {5}), Done);
+  EXPECT_EQ(request.Arg(1), 0u) << "running";
+  EXPECT_EQ(Send(session, End), Done);
+  EXPECT_EQ(Send(session, End), Done) << "ending twice changes nothing";
+  EXPECT_EQ(Send(session, Destroy), Done);
+  EXPECT_EQ(Send(profiler, Command5), Unavailable);
+  EXPECT_EQ(Send(profiler, ProfilerCommand(99)), Invalid);
+}
+
+// One process at a time: a session that finds the name taken does not start.
+TEST_P(ProfilerTest, AnotherProcessThatProfilesKeepsTheSessionFromStarting) {
+  const u64 session = NewSession();
+  ASSERT_EQ(Send(session, Finalize), Done);
+  {
+    platform::NamedMutex other;
+    ASSERT_EQ(other.Create(HwlProfiler::kProcessLockName), platform::NamedMutex::Outcome::Created);
+    EXPECT_EQ(Send(session, Start), Unavailable);
+    EXPECT_EQ(Send(session, End), Done);
+  }
+  EXPECT_EQ(Send(session, Start), Done);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+// Destroying a running session, or a start that fails, leaves the device as a session never ran.
+TEST_P(ProfilerTest, FailedStartAndDestroyWhileRunningGiveBackWhatTheyTook) {
+  const bool profilesBlits = Hwl().ProfilesBlits();
+  const StreamRoom begin = Hwl().QueryBeginRoom();
+  const StreamRoom end = Hwl().MainStream().ClosingRoom(StreamMode::Queries);
+  const auto unchanged = [&] {
+    EXPECT_EQ(Hwl().ProfilesBlits(), profilesBlits);
+    EXPECT_EQ(Hwl().QueryBeginRoom().dwords, begin.dwords);
+    EXPECT_EQ(Hwl().MainStream().ClosingRoom(StreamMode::Queries).dwords, end.dwords);
+    EXPECT_EQ(Hwl().ActiveProfilingSession(), nullptr);
+  };
+
+  const u64 session = NewSession();
+  ASSERT_EQ(Send(session, SetOption, {2, !profilesBlits}), Done);
+  Add(session, kShaderBlock, kAll, kThreadGroups);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  kernel.FailAllocation(1);
+  EXPECT_EQ(Send(session, Start), OutOfMemory);
+  kernel.FailAllocation(0);
+  unchanged();
+
+  ASSERT_EQ(Send(session, Start), Done);
+  EXPECT_EQ(Hwl().ProfilesBlits(), !profilesBlits);
+  Dispatch(1, 1);
+  EXPECT_EQ(Send(session, Destroy), Done);
+  unchanged();
+  Submit();
+}
+
+TEST_P(ProfilerTest, CountersFitTheirBlocks) {
+  const u64 session = NewSession();
+  const CounterBlock& shaderBlock = Block(session, kShaderBlock);
+  for (u32 slot = 0; slot < shaderBlock.slotCount; ++slot) Add(session, kShaderBlock, kAll, slot);
+  EXPECT_EQ(Send(session, AddCounter, {kShaderBlock, kAll, 0}), NothingFree);
+  EXPECT_EQ(Send(session, AddCounter, {kShaderBlock, 0, 0}), NothingFree);
+  EXPECT_EQ(Send(session, AddCounter, {kShaderBlock, shaderBlock.InstanceCount(), 0}), Invalid);
+  EXPECT_EQ(Send(session, AddCounter, {kCommandBlock, 0, shaderBlock.eventCount + 100}), Invalid);
+  EXPECT_EQ(Send(session, AddCounter, {28, 0, 0}), Invalid);
+  EXPECT_EQ(Send(session, Destroy), Done);
+
+  CounterBlockInfo info{};
+  request = {};
+  request.SetArg(1, kMemoryBlock);
+  request.SetHandle(1, &info);
+  ASSERT_EQ(ExecuteProfilerCommand(profiler, u32(GetBlockInfo), request), Done);
+  EXPECT_EQ(info.resultBytes, 4u);
+  EXPECT_EQ(info.counterCount, 4u);
+  request.SetArg(1, Settings().oldPacketSet ? 23 : 28);
+  EXPECT_EQ(ExecuteProfilerCommand(profiler, u32(GetBlockInfo), request), Invalid);
+  request.SetHandle(1, u64{0});
+  EXPECT_EQ(ExecuteProfilerCommand(profiler, u32(GetBlockInfo), request), Invalid);
+}
+
+// The slot table has room for 48 instances of a block; a block with more takes no counter.
+TEST_P(ProfilerTest, ABlockWithMoreInstancesThanTheTableHoldsTakesNoCounter) {
+  Settings().maxActiveUnitsPerArray = 30;
+  const u64 session = NewSession();
+  ASSERT_GT(Block(session, kShaderBlock).InstanceCount(), kMaxBlockInstances);
+  EXPECT_EQ(Send(session, AddCounter, {kShaderBlock, 47, 0}), Invalid);
+  EXPECT_EQ(Send(session, AddCounter, {kShaderBlock, kAll, 0}), Invalid);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ProfilerTest, testing::Values("110:0", "120:20"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).replace(3, 1, "_");
+                         });
+
+}  // namespace
+}  // namespace qor::test

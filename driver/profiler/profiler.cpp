@@ -5,6 +5,7 @@
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/profiler/profiler_packets.h"
 
 namespace qor {
 namespace {
@@ -134,6 +135,7 @@ HwlProfilerSession::HwlProfilerSession(HwlProfiler& profiler) : profiler_(profil
 
 HwlProfilerSession::~HwlProfilerSession() {
   while (!counters_.Empty()) Delete(counters_.Remove(counters_.Head()));
+  for (HwlThreadTrace* trace : traces_) Delete(trace);
 }
 
 ProfilerResult HwlProfilerSession::Execute(ProfilerCommand command, ProfilerRequest& request) {
@@ -142,7 +144,7 @@ ProfilerResult HwlProfilerSession::Execute(ProfilerCommand command, ProfilerRequ
     case ProfilerCommand::SetStageMask:
       return IsLocked() ? Locked : this->SetStageMask(request.Arg(0), request.Arg(1), request.Arg(2));
     // The traces of the shader engines and the streaming counters are not built: they answer that they are absent.
-    case ProfilerCommand::CreateTraceObject: request.SetHandle(1, u64{0}); return IsLocked() ? Locked : NotSupported;
+    case ProfilerCommand::CreateTraceObject: return CreateTraceObject(request.Arg(0), request.Arg(1), request);
     case ProfilerCommand::AddCounter: return this->AddCounter(request);
     case ProfilerCommand::Finalize:
       if (IsLocked()) return Locked;
@@ -154,14 +156,62 @@ ProfilerResult HwlProfilerSession::Execute(ProfilerCommand command, ProfilerRequ
     case ProfilerCommand::GetCommandBufferCount:
       request.SetArg(0, profiler_.Device().ProfiledBufferCount());
       return Done;
-    case ProfilerCommand::DestroyTraceObject: return Done;  // no trace object exists
+    case ProfilerCommand::DestroyTraceObject: DestroyTraceObject(request.Handle(0)); return Done;
     case ProfilerCommand::DestroyCounter: this->DestroyCounter(request.Handle(0)); return Done;
     case ProfilerCommand::End: this->End(); return Done;
-    case ProfilerCommand::InsertTraceMarker: return Unavailable;  // no thread trace exists
+    case ProfilerCommand::InsertTraceMarker: return InsertTraceMarker(request.Arg(0), request.Arg(1));
     case ProfilerCommand::ReleaseResources: this->ReleaseResources(); return Done;
     case ProfilerCommand::Destroy: this->Destroy(); return Done;
     default: return Invalid;
   }
+}
+
+// Kind 0 is the thread trace of one shader engine. Kind 1, the streaming counters, is not built: it answers as a GPU
+// without them does.
+ProfilerResult HwlProfilerSession::CreateTraceObject(u32 engine, u32 kind, ProfilerRequest& request) {
+  constexpr u32 kThreadTrace = 0, kStreaming = 1;
+  request.SetHandle(1, u64{0});
+  if (IsLocked()) return Locked;
+  if (kind == kStreaming) return NotSupported;
+  if (kind != kThreadTrace) return Invalid;
+  const u32 engines = std::min(Settings().engineCount, kMaxTraceEngines);
+  if (engine >= engines) return Invalid;
+  if (traces_[engine]) return NothingFree;
+  if (Settings().variantB) return Unavailable;
+  HwlThreadTrace* const trace = New<HwlThreadTrace>(*this, engine);
+  if (!trace) return NothingFree;
+  traces_[engine] = trace;
+  ++liveTraces_;
+  request.SetHandle(1, trace);
+  return Done;
+}
+
+// The handle is looked for among the session's traces before anything of it is read.
+void HwlProfilerSession::DestroyTraceObject(u64 handle) {
+  for (HwlThreadTrace*& trace : traces_) {
+    if (!trace || u64(reinterpret_cast<uintptr_t>(trace)) != handle) continue;
+    Delete(std::exchange(trace, nullptr));
+    --liveTraces_;
+  }
+}
+
+ProfilerResult HwlProfilerSession::InsertTraceMarker(u32 zero, u32 value) {
+  if (!HasTraces() || !IsRunning()) return Unavailable;
+  if (zero != 0) return Invalid;
+  constexpr pm4::ConfigReg kTraceUserData{0x238B, 0xC343};
+  HwlCmdBuffer& stream = profiler_.Device().Commands();
+  stream.Reserve(liveTraces_ * pm4::SetRegsDwords(1));
+  ProfilerPackets out(stream);
+  ForEachTrace([&](HwlThreadTrace&) {
+    out.SetConfigReg(out.OnOlderLayout() ? kTraceUserData.oldNumber : kTraceUserData.newNumber, value);
+  });
+  return Done;
+}
+
+bool HwlProfilerSession::TraceHasCounters() const {
+  bool has = false;
+  ForEachTrace([&](const HwlThreadTrace& trace) { has |= trace.HasCounters(); });
+  return has;
 }
 
 ProfilerResult HwlProfilerSession::SetOption(u32 option, u32 value) {
@@ -268,6 +318,9 @@ void HwlProfilerSession::Destroy() {
     profiler_.ReleaseProcessLock();
   }
   ReleaseResources();
+  while (!counters_.Empty()) Delete(counters_.Remove(counters_.Head()));
+  for (HwlThreadTrace*& trace : traces_) Delete(std::exchange(trace, nullptr));
+  liveTraces_ = 0;
   profiler_.DestroySession(*this);
 }
 

@@ -12,6 +12,7 @@
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/profiler/counter_blocks.h"
+#include "driver/profiler/traces.h"
 #include "platform/processor.h"
 #include "platform/sync.h"
 
@@ -121,6 +122,11 @@ class HwlProfilerSession final : public ProfilerObject {
   bool IsRunning() const { return (state_ & (kStopped | kNeverStarted)) == 0; }
   bool IsStopped() const { return (state_ & (kStopped | kNeverStarted)) == kStopped; }
   bool HasCounters() const { return !counters_.Empty(); }
+  bool HasTraces() const { return liveTraces_ != 0; }
+
+  // What the thread traces take of the session: block 13's slots, on every instance.
+  std::optional<u32> TakeSampledSlot(u32 block, u32 instance);
+  void NoteShaderBlockUse() { control_ |= kHasShaderBlock; }
 
   // A counter's GetValue: the session's results are collected once for each stop.
   HResult CollectOnce();
@@ -169,7 +175,17 @@ class HwlProfilerSession final : public ProfilerObject {
 
   // session.cpp: the hardware's part.
   ProfilerResult CreateCounter(u32 block, u32 instance, u32 event, HwlCounter*& counter);
-  std::optional<u32> TakeSampledSlot(u32 block, u32 instance);
+  ProfilerResult CreateTraceObject(u32 engine, u32 kind, ProfilerRequest& request);
+  void DestroyTraceObject(u64 handle);
+  ProfilerResult InsertTraceMarker(u32 zero, u32 value);
+  bool TraceHasCounters() const;
+  ProfilerResult PrepareMarker();
+  template <typename F>
+  void ForEachTrace(F f) const {
+    for (HwlThreadTrace* trace : traces_) {
+      if (trace) f(*trace);
+    }
+  }
   void Finalize();
   void LayOutResults();
   ProfilerResult CreateResultBuffers();
@@ -228,6 +244,11 @@ class HwlProfilerSession final : public ProfilerObject {
   u32 control_;
   std::array<u32, 2> memorySelects_{};
   std::array<u32, 2> units1Selects_{};
+  // One thread trace for each shader engine that has one.
+  static constexpr u32 kMaxTraceEngines = 8;
+  std::array<HwlThreadTrace*, kMaxTraceEngines> traces_{};
+  u32 liveTraces_ = 0;
+  AllocationPtr marker_;  // the CPU sees the value that the last sample's end writes
   bool hooksCharged_ = false;
 };
 

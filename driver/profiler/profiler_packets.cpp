@@ -73,7 +73,10 @@ void ProfilerPackets::FillWithOnes(GpuAllocation* buffer, u32 dwords) {
   for (u32 done = 0; done < dwords;) {
     const u32 count = std::min<u32>(dwords - done, kOnes.size());
     Count(WriteDataDwords(count), HwlCmdBuffer::kReferenceEntries);
-    if (writes_) stream_.WriteData({buffer, u64{done} * sizeof(u32)}, std::span(kOnes).first(count));
+    if (writes_) {
+      stream_.WriteData({buffer, u64{done} * sizeof(u32)}, std::span(kOnes).first(count));
+      stream_.AddAllocationReference(buffer, {.kind = ReferenceKind::CopyData, .address = buffer->GetGpuAddress()});
+    }
     done += count;
   }
 }
@@ -83,6 +86,11 @@ void ProfilerPackets::CopyMemory(GpuAllocation* destination, GpuAllocation* sour
   Count(StreamPacketWriter::MoveDwords(longForm), kPacketReferences);
   if (!writes_) return;
   stream_.DmaData({.destination = 0, .source = 0, .byteCount = bytes}, source, destination);
+}
+
+void ProfilerPackets::Reference(GpuAllocation* buffer, ReferenceKind kind) {
+  Count(0, HwlCmdBuffer::kReferenceEntries);
+  if (writes_ && buffer) stream_.AddAllocationReference(buffer, {.kind = kind, .address = buffer->GetGpuAddress()});
 }
 
 }  // namespace qor

@@ -13,6 +13,7 @@ class ProfilerPackets {
   // Counts what the sequence would write into the stream.
   static ProfilerPackets Counting(HwlCmdBuffer& stream) { return ProfilerPackets(stream, false); }
 
+  bool Writes() const { return writes_; }
   u32 Dwords() const { return dwords_; }
   u32 References() const { return references_; }
   bool OnOlderLayout() const { return stream_.Format().oldPacketSet; }
@@ -29,6 +30,8 @@ class ProfilerPackets {
   void SurfaceSync(Flags<pm4::CacheAction> actions);
   void FillWithOnes(GpuAllocation* buffer, u32 dwords);
   void CopyMemory(GpuAllocation* destination, GpuAllocation* source, u32 bytes);
+  // The buffer that a register write names goes on the command buffer's list.
+  void Reference(GpuAllocation* buffer, ReferenceKind kind);
 
  private:
   ProfilerPackets(HwlCmdBuffer& stream, bool writes) : stream_(stream), writes_(writes) {}

@@ -130,6 +130,14 @@ void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
     out.WritePerfReg(slot.select, counter->SelectWord());
     if (counter->SelectCount() == 2) out.WritePerfReg(slot.secondSelect, counter->SecondSelectWord());
   }
+  const CounterBlock& shaderBlock = Table().Block(u32(CounterBlockId::Shader));
+  ForEachTrace([&](const HwlThreadTrace& trace) {
+    if (!trace.HasCounters()) return;
+    out.SetConfigReg(indexReg, trace.Engine() << 16 | kAllArrays | kAllUnits);
+    for (const HwlThreadTraceCounter* counter : trace.Counters()) {
+      out.SetConfigReg(shaderBlock.slots[counter->Slot()].select, counter->SelectWord());
+    }
+  });
   out.SetConfigReg(indexReg, kBroadcastIndex);
   if (control_ & kHasMemoryBlock) {
     WriteMemoryRegister(out, kMemoryBlockFirstSelect, memorySelects_[0]);
@@ -244,21 +252,36 @@ void HwlProfilerSession::WritePause(ProfilerPackets& out) {
 void HwlProfilerSession::WriteBeginSample(ProfilerPackets& out) {
   WriteCacheFlushPrelude(out);
   WriteClockOverride(out, true);
-  if (!HasCounters()) return;
-  WriteReset(out, /*stopsStreaming=*/true);
-  const u32 dwords = resultBytes_ / sizeof(u32);
-  out.FillWithOnes(beginResults_.get(), dwords);
-  out.FillWithOnes(endResults_.get(), dwords);
-  ProgramCounters(out);
-  ReadCounters(out, beginResults_.get());
-  WriteStart(out, /*restart=*/false);
+  ForEachTrace([&](const HwlThreadTrace& trace) { trace.WriteProgram(out); });
+  const bool traceCounters = TraceHasCounters();
+  if (HasCounters() || traceCounters) WriteReset(out, /*stopsStreaming=*/true);
+  if (HasCounters()) {
+    const u32 dwords = resultBytes_ / sizeof(u32);
+    out.FillWithOnes(beginResults_.get(), dwords);
+    out.FillWithOnes(endResults_.get(), dwords);
+  }
+  if (HasCounters() || traceCounters) ProgramCounters(out);
+  ForEachTrace([&](HwlThreadTrace& trace) {
+    trace.WriteBegin(out);
+    if (out.Writes()) trace.MarkRecording();
+  });
+  if (HasCounters()) ReadCounters(out, beginResults_.get());
+  if (HasCounters() || traceCounters) WriteStart(out, /*restart=*/false);
 }
 
+// The traces' buffers are stamped with the submission that holds this end; the marker lands after all of it.
 void HwlProfilerSession::WriteEndSample(ProfilerPackets& out) {
   WriteCacheFlushPrelude(out);
   if (HasCounters()) {
     ReadCounters(out, endResults_.get());
     WriteReset(out, /*stopsStreaming=*/true);
+  }
+  if (HasTraces()) {
+    ForEachTrace([&](HwlThreadTrace& trace) {
+      if (!out.Writes() || trace.IsRecording()) trace.WriteEnd(out, /*atBufferEnd=*/false, endFence_);
+    });
+    constexpr u32 kSampleEnded = 0xCAFEF00D;
+    out.CopyImmediateToMemory(kSampleEnded, marker_.get(), 0);
   }
   WriteClockOverride(out, false);
 }
@@ -266,7 +289,14 @@ void HwlProfilerSession::WriteEndSample(ProfilerPackets& out) {
 ProfilerResult HwlProfilerSession::BeginSample() {
   HwlDevice& device = profiler_.Device();
   HwlCmdBuffer& stream = device.Commands();
+  // What the sample writes into exists before anything of it is written.
   if (HasCounters() && CreateResultBuffers() != Done) return OutOfMemory;
+  if (HasTraces() && PrepareMarker() != Done) return OutOfMemory;
+  ProfilerResult prepared = Done;
+  ForEachTrace([&](HwlThreadTrace& trace) {
+    if (prepared == Done) prepared = trace.PrepareBuffers();
+  });
+  if (prepared != Done) return prepared;
   // The buffer that the sample starts in has its preambles already, so that its begin hook cannot run.
   device.RequireProfilingModes();
   const SequenceRoom room = rooms_[u32(Sequence::BeginSample)];
@@ -309,13 +339,31 @@ void HwlProfilerSession::ChargeHooks(bool charge) {
 
 // Hooks
 
+// A trace that restarts with each command buffer records into its next free buffer; with none, it stays stopped for
+// this buffer.
 void HwlProfilerSession::WriteBeginHook(ProfilerPackets& out) {
   WriteCacheFlushPrelude(out);
   WriteClockOverride(out, true);
-  if ((options_ & kSingleSample) || !HasCounters()) return;
-  ProgramCounters(out);
-  ReadCounters(out, beginResults_.get());
-  WriteStart(out, /*restart=*/true);
+  bool tracesMoved = true;
+  ForEachTrace([&](HwlThreadTrace& trace) {
+    if (!trace.RestartsPerBuffer()) return;
+    if (out.Writes() && !trace.MoveToNextBuffer()) {
+      tracesMoved = false;
+      return;
+    }
+    trace.WriteProgram(out);
+  });
+  if (!(options_ & kSingleSample) && HasCounters()) {
+    ProgramCounters(out);
+    ReadCounters(out, beginResults_.get());
+    WriteStart(out, /*restart=*/true);
+  }
+  if (!tracesMoved) return;
+  ForEachTrace([&](HwlThreadTrace& trace) {
+    if (!trace.RestartsPerBuffer()) return;
+    trace.WriteBegin(out);
+    if (out.Writes()) trace.MarkRecording();
+  });
 }
 
 void HwlProfilerSession::WriteEndHook(ProfilerPackets& out) {
@@ -327,6 +375,10 @@ void HwlProfilerSession::WriteEndHook(ProfilerPackets& out) {
       WriteStart(out, /*restart=*/true);
     }
   }
+  const u32 submission = profiler_.Device().MainStream().OpenFenceId();
+  ForEachTrace([&](HwlThreadTrace& trace) {
+    if (!out.Writes() || trace.IsRecording()) trace.WriteEnd(out, /*atBufferEnd=*/true, submission);
+  });
   WriteClockOverride(out, false);
 }
 

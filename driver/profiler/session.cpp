@@ -88,7 +88,24 @@ void HwlProfilerSession::Finalize() {
     control_ |= kCountersExist;
     LayOutResults();
   }
+  if (TraceHasCounters()) control_ |= kTraceCountersExist;
   SizeSequences();
+}
+
+ProfilerResult HwlProfilerSession::PrepareMarker() {
+  if (!marker_) {
+    constexpr u32 kMarkerBytes = 4;
+    marker_ =
+        CreateAllocation(profiler_.Device().Memory(), {.size = kMarkerBytes,
+                                                       .alignment = kResultAlignment,
+                                                       .flags = AllocationFlag::CpuVisible,
+                                                       .segments = UnpackSegmentList(Settings().colorTargetSegments)});
+  }
+  auto* const marker = marker_ ? static_cast<u32*>(marker_->Map()) : nullptr;
+  if (!marker) return OutOfMemory;
+  *marker = ~0u;
+  marker_->Unmap();
+  return Done;
 }
 
 AllocationPtr HwlProfilerSession::CreateBuffer(u64 size, bool cpuReadable) const {
@@ -113,12 +130,20 @@ ProfilerResult HwlProfilerSession::CreateResultBuffers() {
 
 void HwlProfilerSession::ReleaseResources() {
   pendingCopies_.reset();
-  for (AllocationPtr* buffer : {&beginResults_, &endResults_, &beginCopy_, &endCopy_}) buffer->reset();
+  for (AllocationPtr* buffer : {&beginResults_, &endResults_, &beginCopy_, &endCopy_, &marker_}) buffer->reset();
+  ForEachTrace([](HwlThreadTrace& trace) { trace.ReleaseResources(); });
 }
 
+// The traces have finished when the value that the sample's end writes last has landed.
 i32 HwlProfilerSession::IsComplete() {
-  if (!HasCounters()) return 1;
-  return profiler_.Device().MainStream().IsFenceComplete(endFence_) ? 1 : 0;
+  if (HasCounters() && !profiler_.Device().MainStream().IsFenceComplete(endFence_)) return 0;
+  if (!HasTraces()) return 1;
+  constexpr u32 kSampleEnded = 0xCAFEF00D;
+  const auto* const marker = marker_ ? static_cast<const u32*>(marker_->Map()) : nullptr;
+  if (!marker) return 0;
+  const bool ended = *marker == kSampleEnded;
+  marker_->Unmap();
+  return ended;
 }
 
 void HwlProfilerSession::WriteResultCopies(ProfilerPackets& out) {

@@ -39,6 +39,7 @@ enum class ReferenceKind : u32 {
   FenceValue = 78,
   ShiftedBase83 = 83,  // these two take addresses in units of 256 bytes
   ShiftedBase86 = 86,
+  ThreadTraceBuffer = 140,
   IndirectBase = 141,
   IndirectBaseHigh = 142,
   Chunk = 143,
@@ -52,6 +53,7 @@ enum class ReferenceKind : u32 {
   CopyDataHigh = 173,
   ForeignAddress = 179,
   Touched = 180,
+  StreamingRing = 190,
   None = 256,
 };
 

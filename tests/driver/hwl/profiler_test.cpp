@@ -270,3 +270,146 @@ INSTANTIATE_TEST_SUITE_P(Families, ProfilerTest, testing::Values("110:0", "120:2
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+class ThreadTraceTest : public ProfilerTest {
+ public:
+  u64 NewTrace(u64 session, u32 engine = 0) {
+    EXPECT_EQ(Send(session, CreateTraceObject, {engine, 0}), Done);
+    return request.Handle(1);
+  }
+  u32 ReadyCount(u64 trace) {
+    EXPECT_EQ(Send(trace, TraceReadyCount), Done);
+    return request.Arg(0);
+  }
+  ProfilerResult Map(u64 trace, u32 index, ThreadTraceMapping& mapping) {
+    request = {};
+    request.SetArg(0, index);
+    request.SetHandle(1, &mapping);
+    return ExecuteProfilerCommand(trace, u32(TraceMap), request);
+  }
+};
+
+TEST_P(ThreadTraceTest, OneTraceForEachEngine) {
+  const u64 session = NewSession();
+  const u32 engines = Settings().engineCount;
+  const u64 first = NewTrace(session);
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(Send(session, CreateTraceObject, {0, 0}), NothingFree);
+  EXPECT_EQ(Send(session, CreateTraceObject, {engines, 0}), Invalid);
+  EXPECT_EQ(Send(session, CreateTraceObject, {0, 1}), NotSupported) << "no streaming counters";
+  EXPECT_EQ(Send(session, CreateTraceObject, {0, 2}), Invalid);
+  // A handle that is no trace of the session changes nothing; the trace's own frees its engine.
+  request.SetHandle(0, u64{0x1234});
+  EXPECT_EQ(ExecuteProfilerCommand(session, u32(DestroyTraceObject), request), Done);
+  EXPECT_EQ(Send(session, CreateTraceObject, {0, 0}), NothingFree);
+  request.SetHandle(0, first);
+  EXPECT_EQ(ExecuteProfilerCommand(session, u32(DestroyTraceObject), request), Done);
+  EXPECT_NE(NewTrace(session), 0u);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+TEST_P(ThreadTraceTest, TakesOptionsAndParametersInRange) {
+  const u64 session = NewSession();
+  const u64 trace = NewTrace(session);
+  struct Case {
+    ProfilerCommand command;
+    u32 index, value;
+    ProfilerResult result;
+  };
+  const Case cases[] = {
+      {TraceSetOption, 0, 0x8000000, Invalid},
+      {TraceSetOption, 0, 0x12345, Done},
+      {TraceSetOption, 1, 0, Invalid},
+      {TraceSetOption, 1, 33, Invalid},
+      {TraceSetOption, 1, 2, Done},
+      {TraceSetOption, 3, 0, Invalid},
+      {ThreadTraceSetParameter, 0, 0x10000, Invalid},
+      {ThreadTraceSetParameter, 1, 256, Invalid},
+      {ThreadTraceSetParameter, 2, Settings().arraysPerEngine, Invalid},
+      {ThreadTraceSetParameter, 3, Settings().maxActiveUnitsPerArray, Invalid},
+      {ThreadTraceSetParameter, 7, 3, Invalid},
+      {ThreadTraceSetParameter, 9, 128, Invalid},
+      {ThreadTraceSetParameter, 9, 127, Done},
+      {ThreadTraceSetParameter, 12, 0, Invalid},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Send(trace, c.command, {c.index, c.value}), c.result) << c.index;
+  EXPECT_EQ(Send(trace, ThreadTraceCreateCounter, {Block(session, kShaderBlock).eventCount}), Invalid);
+  EXPECT_EQ(Send(trace, ThreadTraceCreateCounter, {3}), Done);
+  const u64 counter = request.Handle(1);
+  EXPECT_EQ(Send(counter, ThreadTraceCounterGetValue), Done);
+  EXPECT_EQ(request.Arg(0), ~0u) << "not final yet";
+  ASSERT_EQ(Send(session, Finalize), Done);
+  EXPECT_EQ(Send(trace, TraceSetOption, {2, 1}), Locked);
+  EXPECT_EQ(Send(counter, ThreadTraceCounterGetValue), Done);
+  EXPECT_EQ(request.Arg(0), 0u) << "the first slot";
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+// The buffers finish at the sample's end, and a client maps and frees them once the marker has landed.
+TEST_P(ThreadTraceTest, ABufferIsMappedOnceTheSampleHasEnded) {
+  const u64 session = NewSession();
+  const u64 trace = NewTrace(session);
+  ASSERT_EQ(Send(trace, TraceSetOption, {0, 0x12345}), Done);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  ASSERT_EQ(Send(session, Start), Done);
+  EXPECT_EQ(Send(session, InsertTraceMarker, {1, 5}), Invalid);
+  EXPECT_EQ(Send(session, InsertTraceMarker, {0, 0x77}), Done);
+  Dispatch(2, 1);
+  ThreadTraceMapping mapping{};
+  EXPECT_EQ(Map(trace, 0, mapping), Unavailable) << "still running";
+  ASSERT_EQ(Send(session, End), Done);
+  EXPECT_EQ(Send(session, InsertTraceMarker, {0, 0x77}), Unavailable);
+  WaitFor(session);
+  const DecodedBuffer& ended = buffers.back();
+  EXPECT_EQ(ended.registers.at(Settings().oldPacketSet ? 0x238B : 0xC343), 0x77u);
+
+  EXPECT_EQ(ReadyCount(trace), 1u);
+  ASSERT_EQ(Map(trace, 0, mapping), Done);
+  EXPECT_EQ(mapping.bufferBytes, 0x12000u);
+  ASSERT_NE(mapping.data, nullptr);
+  EXPECT_EQ(Map(trace, 0, mapping), Invalid) << "mapped already";
+  EXPECT_EQ(Map(trace, 1, mapping), Invalid) << "no such buffer";
+  // The base register names the buffer itself, at its address in 4 KB pages.
+  if (Settings().oldPacketSet) {
+    const u32 base = ended.registers.at(0x2380);
+    *static_cast<u32*>(const_cast<void*>(mapping.data)) = 0x5EED;
+    EXPECT_EQ(Read(u64{base} << 12, 1), std::vector<u32>{0x5EED});
+  }
+  EXPECT_EQ(Send(trace, TraceUnmap, {0}), Done);
+  EXPECT_EQ(ReadyCount(trace), 0u);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+// With two buffers and a restart at each command buffer, the trace moves on until no buffer is free.
+TEST_P(ThreadTraceTest, ARestartTakesTheNextFreeBuffer) {
+  const u64 session = NewSession();
+  const u64 trace = NewTrace(session);
+  ASSERT_EQ(Send(trace, TraceSetOption, {1, 2}), Done);
+  ASSERT_EQ(Send(trace, TraceSetOption, {2, 1}), Done);
+  ASSERT_EQ(Send(trace, ThreadTraceCreateCounter, {1}), Done);
+  Add(session, kShaderBlock, kAll, kThreadGroups);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  ASSERT_EQ(Send(session, Start), Done);
+  for (u32 i = 0; i < 3; ++i) {
+    Dispatch(1, 1);
+    Submit();
+  }
+  ASSERT_EQ(Send(session, End), Done);
+  WaitFor(session);
+  EXPECT_EQ(ReadyCount(trace), 2u);
+  for (const Sequence sequence : {Sequence::BeginHook, Sequence::EndRoom, Sequence::BeginSample, Sequence::EndSample}) {
+    EXPECT_LE(Of(session).Written(sequence), Of(session).Reserved(sequence).dwords) << u32(sequence);
+  }
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ThreadTraceTest, testing::Values("110:0", "120:20"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).replace(3, 1, "_");
+                         });
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,104 @@
+// The thread trace of one shader engine: the engine records its waves' instructions into GPU buffers, which the client
+// maps once the session has stopped.
+#pragma once
+
+#include <array>
+
+#include "driver/front/containers/ptr_list.h"
+#include "driver/memory/gpu_allocation.h"
+#include "driver/profiler/profiler_request.h"
+
+namespace qor {
+
+class HwlProfilerSession;
+class ProfilerPackets;
+
+inline constexpr u32 kMaxTraceBuffers = 32;
+
+// One counter of block 13 that a thread trace samples.
+class HwlThreadTraceCounter final : public ProfilerObject {
+ public:
+  HwlThreadTraceCounter(HwlProfilerSession& session, u32 event, u32 slot);
+
+  ProfilerResult Execute(ProfilerCommand command, ProfilerRequest& request) override;
+
+  u32 SelectWord() const { return select_; }
+  u32 Slot() const { return slot_; }
+
+ private:
+  HwlProfilerSession& session_;
+  u32 select_;
+  u32 slot_;
+};
+
+// What the client learns of a mapped trace buffer.
+struct ThreadTraceMapping {
+  u32 bufferBytes;
+  u32 writtenBytes;  // the write pointer, in units of 32 bytes
+  u32 wrapped;       // the status's top bit
+  u32 counter;
+  const void* data;
+};
+static_assert(sizeof(ThreadTraceMapping) == 24);
+
+class HwlThreadTrace final : public ProfilerObject {
+ public:
+  enum class BufferState : u32 { Free, Recording, FinishedAtSampleEnd, FinishedAtBufferEnd, Mapped };
+
+  HwlThreadTrace(HwlProfilerSession& session, u32 engine);
+  ~HwlThreadTrace() override;
+
+  ProfilerResult Execute(ProfilerCommand command, ProfilerRequest& request) override;
+
+  bool HasCounters() const { return !counters_.Empty(); }
+  const PtrList<HwlThreadTraceCounter>& Counters() const { return counters_; }
+  bool RestartsPerBuffer() const { return restartsPerBuffer_; }
+  u32 Engine() const { return engine_; }
+
+  // At a sample's start: buffers made when absent, the first one current and every one free.
+  ProfilerResult PrepareBuffers();
+  // To the first free buffer after the current one; false when there is none.
+  bool MoveToNextBuffer();
+  bool IsRecording() const { return states_[current_] == BufferState::Recording; }
+  void MarkRecording() { states_[current_] = BufferState::Recording; }
+  void ReleaseResources();
+
+  // The sequences (Part of a session's sampling): programming, start and stop.
+  void WriteProgram(ProfilerPackets& out) const;
+  void WriteBegin(ProfilerPackets& out);
+  void WriteEnd(ProfilerPackets& out, bool atBufferEnd, u32 submission);
+
+ private:
+  ProfilerResult SetOption(u32 option, u32 value);
+  ProfilerResult SetParameter(u32 parameter, u32 value);
+  ProfilerResult CreateCounter(u32 event, HwlThreadTraceCounter*& counter);
+  ProfilerResult Map(u32 index, ThreadTraceMapping* record);
+  void Unmap(u32 index);
+  u32 ReadyCount() const;
+  bool IsReady(u32 index) const;
+  void SelectEngine(ProfilerPackets& out) const;
+  void WriteRegister(ProfilerPackets& out, u32 reg, u32 value) const;
+  void SetCurrent(u32 index);
+
+  HwlProfilerSession& session_;
+  PtrList<HwlThreadTraceCounter> counters_;
+  const u32 engine_;
+  u32 bufferBytes_ = 0x100000;
+  u32 bufferCount_ = 1;
+  std::array<AllocationPtr, kMaxTraceBuffers> buffers_;
+  std::array<void*, kMaxTraceBuffers> mapped_{};
+  AllocationPtr status_;
+  u32 current_ = 0;
+  u32 baseValue_ = 0;      // the current buffer's address >> 12
+  u32 sizeValue_ = 0x100;  // the buffer size >> 12
+  u32 bufferControl_ = 0;
+  u32 mask_;
+  u32 tokenMask_ = 0xFFFFFF;
+  u32 performanceMask_ = 0xFFFFFFFF;
+  u32 mode_ = 0x2049249;
+  std::array<BufferState, kMaxTraceBuffers> states_{};
+  std::array<u32, kMaxTraceBuffers> stamps_{};
+  bool restartsPerBuffer_ = false;
+};
+
+}  // namespace qor

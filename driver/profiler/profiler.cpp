@@ -23,7 +23,9 @@ ProfilerResult ExecuteProfilerCommand(u64 handle, u32 command, ProfilerRequest& 
 
 // The profiler device.
 
+// A session that still runs has had its buffers' hooks: the device's last flush ended them.
 HwlProfiler::~HwlProfiler() {
+  device_.SetActiveProfilingSession(nullptr);
   while (!sessions_.Empty()) DestroySession(*sessions_.Head()->value);
 }
 

@@ -229,6 +229,21 @@ TEST_P(ProfilerTest, FailedStartAndDestroyWhileRunningGiveBackWhatTheyTook) {
   Submit();
 }
 
+// The device goes with the session still running: its last command buffer is ended, and no hook outlives it.
+TEST_P(ProfilerTest, ADeviceMayGoWhileASessionRuns) {
+  const u64 session = NewSession();
+  Add(session, kShaderBlock, kAll, kThreadGroups);
+  EXPECT_NE(Send(session, CreateTraceObject, {0, 0}), Invalid);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  ASSERT_EQ(Send(session, Start), Done);
+  Dispatch(1, 1);
+  shader.reset();
+  DestroyDevice();
+  platform::NamedMutex other;
+  EXPECT_EQ(other.Create(HwlProfiler::kProcessLockName), platform::NamedMutex::Outcome::Created)
+      << "the name is free again";
+}
+
 TEST_P(ProfilerTest, CountersFitTheirBlocks) {
   const u64 session = NewSession();
   const CounterBlock& shaderBlock = Block(session, kShaderBlock);

@@ -111,7 +111,8 @@ struct TileMappings : testing::Test {
 
   // A square texture of 4-byte texels, through the layered client.
   Resource* TiledTexture(u32 width, u32 mips, Flags<ResourceMiscFlag> misc = ResourceMiscFlag::Tiled,
-                         Flags<BindFlag> bind = BindFlag::ShaderResource) {
+                         Flags<BindFlag> bind = BindFlag::ShaderResource,
+                         DxgiFormat format = DxgiFormat::R8G8B8A8Unorm) {
     std::vector<MipSize> sizes;
     for (u32 mip = 0; mip < mips; ++mip) {
       const u32 size = std::max(width >> mip, 1u);
@@ -125,7 +126,7 @@ struct TileMappings : testing::Test {
     request.miscFlags = misc;
     request.mipLevels = mips;
     request.arraySize = request.sampleCount = 1;
-    request.format = DxgiFormat::R8G8B8A8Unorm;
+    request.format = format;
     Resource* resource = device.Call<LayerOp::CreateResource>({&request});
     EXPECT_TRUE(resource && (resource->Tiles() != nullptr) == misc.Has(ResourceMiscFlag::Tiled));
     return resource;
@@ -427,40 +428,55 @@ TEST_F(TileMappingsOnSmallCommandBuffers, UploadedTilesComeBack) {
   EXPECT_GT(submissions, 8u);
 }
 
-// A clear of a tiled target fills its rows on the GPU, in the pool tiles under it.
+// A clear of a tiled target fills its rows on the GPU, in the pool tiles under it: a byte fill when every byte of the
+// texels is alike, a dword fill when every dword is, and otherwise nothing, which the runtime is told.
 TEST_F(TileMappings, ClearsATiledTargetOnTheGpu) {
+  struct Case {
+    DxgiFormat format;
+    Rgba colour;
+    bool filled;
+  };
+  const Case cases[] = {
+      {DxgiFormat::R8G8B8A8Unorm, {1.0f, 0.0f, 0.5f, 1.0f}, true},
+      {DxgiFormat::R8G8B8A8Unorm, {1.0f, 1.0f, 1.0f, 1.0f}, true},
+      {DxgiFormat::R8Unorm, {0.5f, 0.0f, 0.0f, 0.0f}, true},
+      {DxgiFormat::R16Unorm, {0.5f, 0.0f, 0.0f, 0.0f}, true},
+      {DxgiFormat::R32G32Float, {2.0f, 2.0f, 0.0f, 0.0f}, true},
+      {DxgiFormat::R32G32Float, {1.0f, 2.0f, 0.0f, 0.0f}, false},
+  };
   GpuBlockPool* pool = CreatePool(1 << 20);
-  Resource* target = TiledTexture(256, 1, ResourceMiscFlag::Tiled, BindFlag::RenderTarget | BindFlag::ShaderResource);
-  Resource* plain = Buffer(4 * kTileBytes);
-  ASSERT_TRUE(target && plain);
-  UpdateTileMappingsArgs everyTile{target, {1}, pool, {1}};
-  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
-  const ViewRequest request{.resource = target,
-                            .format = DxgiFormat::R8G8B8A8Unorm,
-                            .dimension = ViewDimension::Texture2D,
-                            .mipCount = 1,
-                            .count = 1};
-  CreateRenderTargetViewArgs view{{&request, 0, nullptr}};
-  ASSERT_EQ(device.Call<LayerOp::CreateRenderTargetView>({&view}), HResult::Ok);
-  ASSERT_NE(view.view, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.format));
+    Resource* target = TiledTexture(256, 1, ResourceMiscFlag::Tiled, BindFlag::RenderTarget, c.format);
+    ASSERT_NE(target, nullptr);
+    const u32 tiles = target->Tiles()->TileCount();
+    Resource* plain = Buffer(tiles * kTileBytes);
+    ASSERT_NE(plain, nullptr);
+    UpdateTileMappingsArgs everyTile{target, {1}, pool, {1}};
+    ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+    const ViewRequest request{
+        .resource = target, .format = c.format, .dimension = ViewDimension::Texture2D, .mipCount = 1, .count = 1};
+    CreateRenderTargetViewArgs view{{&request, 0, nullptr}};
+    ASSERT_EQ(device.Call<LayerOp::CreateRenderTargetView>({&view}), HResult::Ok);
 
-  // A texel of four like bytes is a byte fill, any other a dword fill.
-  const std::array<Rgba, 3> colours = {Rgba{1.0f, 0.0f, 0.5f, 1.0f}, Rgba{1.0f, 1.0f, 1.0f, 1.0f},
-                                       Rgba{0.0f, 1.0f, 0.0f, 0.0f}};
-  for (const Rgba& colour : colours) {
-    device.Call<LayerOp::ClearRenderTargetView>({view.view, colour.data()});
-    CopyTiles(target, 0, 4, plain, 0, TileCopyDirection::TilesToBuffer);
-    const std::vector<std::byte> contents = Contents(plain);
-    std::array<std::byte, 4> texel{};
-    StaticFormatInfo(DxgiFormat::R8G8B8A8Unorm).Pack(colour, texel.data());
-    for (size_t offset = 0; offset < contents.size(); offset += texel.size()) {
-      ASSERT_TRUE(std::equal(texel.begin(), texel.end(), &contents[offset])) << colour[1] << " at byte " << offset;
+    device.Call<LayerOp::ClearRenderTargetView>({view.view, c.colour.data()});
+    if (c.filled) {
+      EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+      CopyTiles(target, 0, tiles, plain, 0, TileCopyDirection::TilesToBuffer);
+      const std::vector<std::byte> contents = Contents(plain);
+      const FormatInfo& format = StaticFormatInfo(c.format);
+      std::vector<std::byte> texel(format.bitsPerElement / 8);
+      format.Pack(c.colour, texel.data());
+      for (size_t offset = 0; offset < contents.size(); offset += texel.size()) {
+        ASSERT_TRUE(std::equal(texel.begin(), texel.end(), &contents[offset])) << "at byte " << offset;
+      }
+    } else {
+      EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::NotImplemented});
     }
+    device.Call<LayerOp::DestroyRenderTargetView>({view.view});
+    for (Resource* resource : {target, plain}) device.Call<LayerOp::DestroyResource>({resource});
   }
-  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
-  device.Call<LayerOp::DestroyRenderTargetView>({view.view});
-  for (Resource* resource : {target, plain}) device.Call<LayerOp::DestroyResource>({resource});
   DestroyPool(pool);
 }
 

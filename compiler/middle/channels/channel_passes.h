@@ -18,6 +18,11 @@ void EliminateDeadChannels(SCShaderUnit& unit);
 // Joins 16-bit operations and phis of neighbouring channels.
 void FuseChannelPairs(SCShaderUnit& unit);
 
+// On the earlier generations: spreads the values that write one channel over the four, in each block towards the
+// channel with the fewest live values, and rewrites their readers to match. A value keeps its channel when it must
+// share a register with one that cannot move. Where the scalar unit cannot write w, its values take x to z.
+void ReassignScalarChannels(SCShaderUnit& unit, bool scalarUnitWritesW = true);
+
 // Puts the constant of a commutative instruction second.
 void CanonicalizeSrcOrder(SCInst* inst);
 

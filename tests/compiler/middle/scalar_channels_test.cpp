@@ -1,0 +1,61 @@
+// Values of one channel spread over the four, their readers following, whatever the program computes.
+#include "compiler/middle/channels/channel_passes.h"
+#include "tests/compiler/middle/grouped/grouped_fixture.h"
+#include "tests/compiler/middle/random_program.h"
+
+namespace qor::sc {
+namespace {
+
+TEST(ReassignScalarChannels, KeepsTheResultsOfRandomPrograms) {
+  u32 moved = 0;
+  for (u32 seed = 0; seed < 300; ++seed) {
+    for (const bool writesW : {true, false}) {
+      Program program(SCStage::Compute, 14);
+      RandomProgramWriter(program, seed).Run();
+      ASSERT_TRUE(program.RunMiddleEnd());
+      const std::string before = PrintUnit(program.unit);
+      ASSERT_TRUE(KeepsResults(
+          program.unit,
+          [&] {
+            ASSERT_EQ(program.compiler->Try([&] { ReassignScalarChannels(program.unit, writesW); }), SCError::None);
+            ASSERT_EQ(VerifyUnit(program.unit), "");
+          }))
+          << "seed " << seed;
+      moved += PrintUnit(program.unit) != before;
+    }
+  }
+  EXPECT_GT(moved, 0u);
+}
+
+class ScalarChannels : public GroupedFixture {};
+
+// Four values of channel x, live together, take four channels; their reader reads each where it went.
+TEST_F(ScalarChannels, ValuesLiveTogetherTakeDifferentChannels) {
+  SCInst* const input = Input(0);
+  std::vector<SCInst*> values;
+  for (u32 i = 0; i < kNumChannels; ++i) {
+    SCInst* const value = Add(IrOp::IAdd, {input, input});
+    value->mask = ChannelMask::Of(kX);
+    value->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+    value->SetSwizzle(2, Swizzle::Replicate(i).RestrictedTo(kChannelsX));
+    values.push_back(value);
+  }
+  SCInst* const sum = Add(IrOp::IAdd, {values[0], values[1]});
+  SCInst* const other = Add(IrOp::IAdd, {values[2], values[3]});
+  for (SCInst* const inst : {sum, other}) {
+    inst->mask = ChannelMask::Of(kX);
+    for (const u32 k : {1u, 2u}) inst->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+  }
+  Export(sum);
+  Export(other);
+  const std::vector<u32> expected = Results();
+  ReassignScalarChannels(unit);
+  EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit);
+  ChannelSet used;
+  for (const SCInst* const value : values) used |= value->WrittenChannels();
+  EXPECT_GT(used.Count(), 1u) << PrintUnit(unit);
+  EXPECT_EQ(Results(), expected);
+}
+
+}  // namespace
+}  // namespace qor::sc

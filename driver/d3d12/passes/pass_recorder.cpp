@@ -100,9 +100,10 @@ std::optional<SwizzledTiles> StandardSwizzleOf(const HwlZuResource& resource, u3
   const SwizzleTileExtent tile = StandardSwizzleTile(resource.Desc().dimension, ElementBytesOf(resource, 0));
   if (tile.width * tile.height * tile.depth == 1) return std::nullopt;
   const MipLayout& level = resource.Mip(0);
-  const u32 tilesPerRow = level.pitch / tile.width;
-  return SwizzledTiles{Log2(tile.width) | Log2(tile.height) << 8 | Log2(tile.depth) << 16, tilesPerRow,
-                       level.alignedHeight / tile.height * tilesPerRow, 0};
+  const u32 tilesPerRow = level.pitch / tile.width, tilesPerSlab = level.alignedHeight / tile.height * tilesPerRow;
+  const bool isVolume = resource.Desc().dimension == LayoutDimension::Texture3D;
+  return SwizzledTiles{Log2(tile.width) | Log2(tile.height) << 8 | Log2(tile.depth) << 16, tilesPerRow, tilesPerSlab,
+                       isVolume ? 0 : level.alignedDepth / tile.depth * tilesPerSlab};
 }
 
 ImageView RawImageViewOf(const HwlZuResource& resource, SubresourceIndex first) {

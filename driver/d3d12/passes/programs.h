@@ -23,7 +23,8 @@ struct Extent3D {
 };
 
 // Where the standard swizzle puts the elements of a level, as the programs read it: the log2 of a tile's width, height
-// and depth in bytes 0 to 2 of the first word, then the tiles in a row of tiles and in a slice (or slab) of them.
+// and depth in bytes 0 to 2 of the first word, the tiles in a row of tiles and in a slab of them, and for an array the
+// tiles of one slice.
 using SwizzledTiles = std::array<u32, 4>;
 
 // DXBC, from the version token on.

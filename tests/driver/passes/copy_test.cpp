@@ -204,11 +204,12 @@ constexpr Shape kSwizzledShapes[] = {
     {R32Uint, 4, k2D, 300, 70, 2, 1},          {R8Unorm, 1, k2D, 40, 300, 1, 1},
     {R32G32B32A32Uint, 16, k2D, 80, 70, 1, 2}, {R16G16B16A16Float, 8, k3D, 40, 20, 20, 1},
     {R8G8Unorm, 2, k3D, 70, 9, 33, 1},         {BC1Unorm, 8, k2D, 600, 40, 1, 1, 4},
-    {R32G32B32Float, 12, k2D, 19, 7, 2, 1},
+    {R32G32B32Float, 12, k2D, 19, 7, 2, 1},    {R32Float, 4, k1D, 300, 1, 3, 1},
 };
 
-// Where the standard swizzle puts an element of a first level: tiles of 64 KiB in rows, slices (or slabs) of rows of
-// them, and inside a tile the bits of x, y and z taken in turn from the lowest while each axis has bits left.
+// Where the standard swizzle puts an element of a first level: tiles of 64 KiB in rows, slabs of rows of them, array
+// slices of whole slabs, and inside a tile the bits of x, y and z taken in turn from the lowest while each axis has
+// bits left.
 struct SwizzleModel {
   SwizzleModel(const Shape& shape) : elementBytes(shape.elementBytes) {
     constexpr std::array<u32, 3> kFlat[] = {{8, 8, 0}, {8, 7, 0}, {7, 7, 0}, {7, 6, 0}, {6, 6, 0}};
@@ -221,7 +222,7 @@ struct SwizzleModel {
     tilesPerSlice = DivRoundUp(height, 1u << bits[1]) * tilesPerRow;
   }
 
-  u64 Offset(u32 x, u32 y, u32 z) const {
+  u64 Offset(u32 x, u32 y, u32 z, u32 slice) const {
     const std::array<u32, 3> place{x, y, z};
     u64 inTile = 0;
     u32 used = 0;
@@ -230,7 +231,7 @@ struct SwizzleModel {
         if (bit < bits[axis]) inTile |= u64{place[axis] >> bit & 1} << used++;
       }
     }
-    const u64 tile = u64{z >> bits[2]} * tilesPerSlice + (y >> bits[1]) * tilesPerRow + (x >> bits[0]);
+    const u64 tile = u64{slice + (z >> bits[2])} * tilesPerSlice + (y >> bits[1]) * tilesPerRow + (x >> bits[0]);
     return ((tile << used) | inTile) * elementBytes;
   }
 
@@ -271,7 +272,7 @@ TEST_P(Copies, ProgramsConvertToAndFromTheStandardSwizzle) {
         for (u32 y = 0; y < texels.height; ++y) {
           for (u32 x = 0; x < texels.width; ++x) {
             ASSERT_TRUE(std::equal(texels.At(x, y, z), texels.At(x, y, z) + texels.elementBytes,
-                                   &memory[model.Offset(x, y, shape.dimension == k3D ? z : slice)]))
+                                   &memory[model.Offset(x, y, z, slice)]))
                 << x << ", " << y << ", " << z << " of slice " << slice;
           }
         }

@@ -1,5 +1,6 @@
 // Which operands, modifiers and literals the hardware's instructions can take.
 #include "compiler/cfg/block.h"
+#include "compiler/core/compiler.h"
 #include "compiler/machine/ir/attributes.h"
 #include "compiler/machine/ir/opcodes.h"
 #include "compiler/target/target.h"
@@ -124,6 +125,17 @@ u32 SCTarget::GetBlockCost(const SCBlock* block) {
     if (inst->Has(OpTrait::AluClass)) channels += inst->WrittenChannels().Count();
   }
   return accesses + channels / kNumChannels;
+}
+
+// The earlier generations count a loop by a compare of the counter, or by the counter's add itself; the scalar/vector
+// back end counts no loop whose test is not masked.
+bool SCTarget::ClaimCountedLoopExit(const SCCompiler& compiler, const SCInst* branch) {
+  if (compiler.UsesScalarVectorBackend() || !branch->Is(IrOp::IfTest)) return false;
+  const SCInst* tested = branch->GetSrcDef(1);
+  if (tested && tested->IsPhi()) tested = tested->GetSrcDef(2);
+  using enum IrOp;
+  return tested && tested->Is(FSetEq, FSetGt, FSetGe, FSetNe, FMaskEq, FMaskGt, FMaskGe, FMaskNe, FEq, FGt, FGe, FNe,
+                              IEq, IGt, IGe, UGt, UGe, INe, FAdd, FAdd50, IAdd);
 }
 
 }  // namespace qor::sc

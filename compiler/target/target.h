@@ -201,6 +201,9 @@ class SCTarget {
   static InterpolationMode SelectInterpolationMode(InterpolationFlags flags);
   // A measure of the block's size, in vector instructions.
   static u32 GetBlockCost(const SCBlock* block);
+  // Whether a loop's exit test may take every form that counted-loop conversion knows, or only a masked compare. The
+  // earlier generations, which have no target object, answer too.
+  static bool ClaimCountedLoopExit(const SCCompiler& compiler, const SCInst* branch);
 
   // ---- Declarations. A full table fails the compile.
 

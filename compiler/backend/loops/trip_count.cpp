@@ -22,12 +22,10 @@ u32 TruncateToBits(float value) {
   return u32(u64(i64(truncated)));
 }
 
-}  // namespace
-
-bool SCLoopInduction::EvaluateIntTest(LoopCompareClass code, u32 value) const {
-  using enum LoopCompareClass;
-  if (!UsesCompareClasses()) {
-    switch (ToUnderlying(code)) {
+bool EvaluateIntTest(const SCTripCountTest& test, u32 value) {
+  const u32 limitValue = test.limitValue;
+  if (test.rawCodes) {
+    switch (test.code) {
       case 0: return value == limitValue;
       case 1: return value != limitValue;
       case 3: return i32(value) >= i32(limitValue);
@@ -35,10 +33,10 @@ bool SCLoopInduction::EvaluateIntTest(LoopCompareClass code, u32 value) const {
       default: return false;
     }
   }
-  if (limitOperand != 1 && limitOperand != 2) return false;
-  const u32 left = limitOperand == 2 ? value : limitValue;
-  const u32 right = limitOperand == 2 ? limitValue : value;
-  switch (ToUnderlying(code)) {
+  if (test.limitOperand != 1 && test.limitOperand != 2) return false;
+  const u32 left = test.limitOperand == 2 ? value : limitValue;
+  const u32 right = test.limitOperand == 2 ? limitValue : value;
+  switch (test.code) {
     case 0:
     case 6:
     case 8: return left == right;
@@ -61,10 +59,10 @@ bool SCLoopInduction::EvaluateIntTest(LoopCompareClass code, u32 value) const {
   }
 }
 
-bool SCLoopInduction::EvaluateFloatTest(LoopCompareClass code, float value) const {
-  const float limit = std::bit_cast<float>(limitValue);
-  if (!UsesCompareClasses()) {
-    switch (ToUnderlying(code)) {
+bool EvaluateFloatTest(const SCTripCountTest& test, float value) {
+  const float limit = std::bit_cast<float>(test.limitValue);
+  if (test.rawCodes) {
+    switch (test.code) {
       case 0: return value == limit;
       case 1: return !(value == limit);
       case 3: return value >= limit;
@@ -72,12 +70,12 @@ bool SCLoopInduction::EvaluateFloatTest(LoopCompareClass code, float value) cons
       default: return false;
     }
   }
-  if (limitOperand != 1 && limitOperand != 2) return false;
-  const u32 code32 = ToUnderlying(code);
+  if (test.limitOperand != 1 && test.limitOperand != 2) return false;
+  const u32 code32 = test.code;
   if (code32 >= 14 && code32 <= 17) {
     const u32 bits = TruncateToBits(value);
-    const u32 left = limitOperand == 2 ? bits : limitValue;
-    const u32 right = limitOperand == 2 ? limitValue : bits;
+    const u32 left = test.limitOperand == 2 ? bits : test.limitValue;
+    const u32 right = test.limitOperand == 2 ? test.limitValue : bits;
     switch (code32) {
       case 14: return left > right;
       case 15: return left >= right;
@@ -85,8 +83,8 @@ bool SCLoopInduction::EvaluateFloatTest(LoopCompareClass code, float value) cons
       default: return left <= right;
     }
   }
-  const float left = limitOperand == 2 ? value : limit;
-  const float right = limitOperand == 2 ? limit : value;
+  const float left = test.limitOperand == 2 ? value : limit;
+  const float right = test.limitOperand == 2 ? limit : value;
   switch (code32) {
     case 0:
     case 6:
@@ -106,44 +104,61 @@ bool SCLoopInduction::EvaluateFloatTest(LoopCompareClass code, float value) cons
   }
 }
 
-i32 SCLoopInduction::ComputeTripCountInt(bool continueWhileTrue) const {
-  const LoopCompareClass code =
-      UsesCompareClasses() ? GetCompareClass(compareKind) : LoopCompareClass(ToUnderlying(compareKind));
-  const bool negate = compareIsSet && testInverted;
-  // The test sees the value after this iteration's step, so the body runs at least once.
-  const bool testsStepped = compareOnStepped && !compareOnOther;
-  u32 value = testAfterStep ? startValue + stepValue : startValue;
-  if (testsStepped) value += stepValue;
+}  // namespace
+
+i32 CountTripsInt(const SCTripCountTest& test, bool continueWhileTrue) {
+  u32 value = test.testAfterStep ? test.startValue + test.stepValue : test.startValue;
+  if (test.testsStepped) value += test.stepValue;
   u32 count = 0;
   const auto holds = [&](u32 counter) {
-    return testsAsFloat ? EvaluateFloatTest(code, float(i32(counter))) : EvaluateIntTest(code, counter);
+    return test.testsAsFloat ? EvaluateFloatTest(test, float(i32(counter))) : EvaluateIntTest(test, counter);
   };
-  while ((holds(value) != negate) == continueWhileTrue) {
+  while ((holds(value) != test.negate) == continueWhileTrue) {
     if (count > kMaxSimulatedSteps) return -1;
     ++count;
-    value += stepValue;
+    value += test.stepValue;
   }
-  if (testsStepped && count == 0) count = 1;
+  if (test.testsStepped && count == 0) count = 1;
   return i32(count);
 }
 
-i32 SCLoopInduction::ComputeTripCountFloat(bool continueWhileTrue) const {
-  const LoopCompareClass code =
-      UsesCompareClasses() ? GetCompareClass(compareKind) : LoopCompareClass(ToUnderlying(compareKind));
-  const bool negate = compareIsSet && testInverted;
-  const bool testsStepped = compareOnStepped && !compareOnOther;
-  const float step = std::bit_cast<float>(stepValue);
-  float value = std::bit_cast<float>(startValue);
-  if (testAfterStep) value += step;
-  if (testsStepped) value += step;
+i32 CountTripsFloat(const SCTripCountTest& test, bool continueWhileTrue) {
+  const float step = std::bit_cast<float>(test.stepValue);
+  float value = std::bit_cast<float>(test.startValue);
+  if (test.testAfterStep) value += step;
+  if (test.testsStepped) value += step;
   u32 count = 0;
-  while ((EvaluateFloatTest(code, value) != negate) == continueWhileTrue) {
+  while ((EvaluateFloatTest(test, value) != test.negate) == continueWhileTrue) {
     if (count > kMaxSimulatedSteps) return -1;
     ++count;
     value += step;
   }
-  if (testsStepped && count == 0) count = 1;
+  if (test.testsStepped && count == 0) count = 1;
   return i32(count);
+}
+
+SCTripCountTest SCLoopInduction::DescribeTest() const {
+  return {
+      .startValue = startValue,
+      .stepValue = stepValue,
+      .limitValue = limitValue,
+      .code = UsesCompareClasses() ? u32(GetCompareClass(compareKind)) : u32(ToUnderlying(compareKind)),
+      .rawCodes = !UsesCompareClasses(),
+      .limitOperand = limitOperand,
+      .testAfterStep = testAfterStep,
+      .testsAsFloat = testsAsFloat,
+      .negate = compareIsSet && testInverted,
+      // The test sees the value after this iteration's step, so the body runs at least once.
+      .testsStepped = compareOnStepped && !compareOnOther,
+  };
+}
+
+i32 SCLoopInduction::ComputeTripCountInt(bool continueWhileTrue) const {
+  return CountTripsInt(DescribeTest(), continueWhileTrue);
+}
+
+i32 SCLoopInduction::ComputeTripCountFloat(bool continueWhileTrue) const {
+  return CountTripsFloat(DescribeTest(), continueWhileTrue);
 }
 
 }  // namespace qor::sc

@@ -38,7 +38,8 @@ void RemoveSuccEdges(SCBlock* block) {
 
 class RangeCloner {
  public:
-  explicit RangeCloner(SCShaderUnit& unit) : unit_(unit), copies_(unit.Compiler().PassArena()) {}
+  RangeCloner(SCShaderUnit& unit, SCHashMap<const SCInst*, SCInst*>* instCopies = nullptr)
+      : unit_(unit), copies_(unit.Compiler().PassArena()), instCopies_(instCopies) {}
 
   BlockRange Run(BlockRange range, SCBlock* after) {
     SCArenaVector<SCBlock*> originals(copies_.Arena());
@@ -52,6 +53,7 @@ class RangeCloner {
       CopyInsts(block);
       CopyLinks(block);
     }
+    if (instCopies_) LinkCopiedDefs(originals);
     return {CopyOf(range.first), after};
   }
 
@@ -80,9 +82,14 @@ class RangeCloner {
   void CopyInsts(SCBlock* block) {
     SCBlock* const copy = CopyOf(block);
     for (const SCInst* const inst : block->Insts()) {
+      if (instCopies_ && !inst->IsLive()) continue;
       SCInst* const clone = inst->Clone();
       copy->AppendInst(clone);
-      unit_.LinkInstOperands(clone);
+      if (instCopies_) {
+        instCopies_->Insert(inst, clone);
+      } else {
+        unit_.LinkInstOperands(clone);
+      }
       if (auto* const header = copy->As<SCIfHeaderBlock>()) header->condition = clone;
       if (auto* const table = copy->As<SCJumpTableBlock>()) table->selector = clone;
       if (auto* const barrier = copy->As<SCBarrierBlock>(); barrier && barrier->barrier == inst)
@@ -110,8 +117,23 @@ class RangeCloner {
     if (block->IsBarrier()) ++unit_.barrierCount;
   }
 
+  // In SSA form the copies read the copies of what the range defines, and the originals of the rest. A call would
+  // need sources of its own in the phis of the subroutine's entry.
+  void LinkCopiedDefs(std::span<SCBlock* const> originals) {
+    for (SCBlock* const block : originals) {
+      if (block->IsCallBlock()) unit_.Compiler().Fail(SCError::Unsupported, "copying a call in SSA form");
+      for (SCInst* const clone : CopyOf(block)->Insts()) {
+        for (const u32 k : clone->Srcs()) {
+          if (SCInst* const* const copy = instCopies_->Find(clone->GetSrcDef(k))) clone->SetOperandDef(k, *copy);
+        }
+        clone->AddSrcUses();
+      }
+    }
+  }
+
   SCShaderUnit& unit_;
   SCHashMap<SCBlock*, SCBlock*> copies_;
+  SCHashMap<const SCInst*, SCInst*>* instCopies_;
 };
 
 void RecomputeNesting(SCShaderUnit& unit) {
@@ -247,6 +269,10 @@ void DissolveLoop(SCLoopHeaderBlock* loop) {
 }
 
 BlockRange CloneBlockRange(BlockRange range, SCBlock* after) { return RangeCloner(after->Unit()).Run(range, after); }
+
+BlockRange CloneBlockRange(BlockRange range, SCBlock* after, SCHashMap<const SCInst*, SCInst*>& instCopies) {
+  return RangeCloner(after->Unit(), &instCopies).Run(range, after);
+}
 
 BlockRange InsertCloneAfter(BlockRange range, SCBlock* after) {
   const BlockRange copy = CloneBlockRange(range, after);

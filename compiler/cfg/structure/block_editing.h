@@ -45,6 +45,8 @@ struct BlockRange {
 // Copies a sequence, or a part of one, to the place behind `after`. The edges into the first copy and out of the last
 // are left to the caller.
 BlockRange CloneBlockRange(BlockRange range, SCBlock* after);
+// In SSA form: the copies read one another, and `instCopies` takes each copied instruction to its copy.
+BlockRange CloneBlockRange(BlockRange range, SCBlock* after, SCHashMap<const SCInst*, SCInst*>& instCopies);
 // Puts a copy on the only edge out of `after`.
 BlockRange InsertCloneAfter(BlockRange range, SCBlock* after);
 

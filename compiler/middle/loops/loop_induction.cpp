@@ -14,6 +14,10 @@ bool IsLiteralLike(const SCInst* inst) {
   return inst->IsLiteral() || (inst->Is(IrOp::SymbolDef) && inst->DstType() != RegType::ConstBuffer);
 }
 
+bool IsPlainMoveNoMods(const SCInst* inst) {
+  return inst->Has(OpTrait::MoveLike) && !inst->HasExtraState() && !inst->HasSrcModifier(1) && inst->GetSrcDef(1);
+}
+
 SCMiddleLoopInduction::SCMiddleLoopInduction(SCShaderUnit& unit) : SCInstWorklistPass(unit) {}
 
 void SCMiddleLoopInduction::PrepareSearch() {

@@ -61,6 +61,9 @@ class SCMiddleLoopInduction : public SCInstWorklistPass {
 // Memory states, which no arithmetic reads.
 bool IsMemoryStateType(RegType type);
 
+// A move that passes its source on as it is; a partial write may keep other channels beside it.
+bool IsPlainMoveNoMods(const SCInst* inst);
+
 // The value is the same in every iteration of any loop: a literal, or a constant that the program declares.
 bool IsLiteralLike(const SCInst* inst);
 

@@ -12,11 +12,6 @@ bool IsMultiply(IrOp op) { return op == IMul || op == UMul; }
 // The operands of a reduced value read it in channel x, at position x.
 constexpr Swizzle kReadX{kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused};
 
-// A move that passes its source on as it is; a partial write may keep other channels beside it.
-bool IsPlainMoveNoMods(const SCInst* inst) {
-  return inst->Has(OpTrait::MoveLike) && !inst->HasExtraState() && !inst->HasSrcModifier(1) && inst->GetSrcDef(1);
-}
-
 // The positions of `swizzle` that are channels which `selectors` reads.
 Swizzle MaskBySelectors(Swizzle swizzle, Swizzle selectors) {
   return swizzle.RestrictedTo(selectors.ChannelsRead(selectors.UsedPositions()));

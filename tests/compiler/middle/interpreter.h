@@ -56,6 +56,7 @@ class Interpreter {
   }
 
   void RunFunction(SCBlock* block, u32 edge) {
+    std::map<const SCBlock*, u32> remainingTrips;
     while (!block->IsExit() && !block->IsSubrExit()) {
       if (++steps_ > kMaxSteps) throw std::runtime_error("the program runs on and on");
       RunPhis(block, edge);
@@ -69,6 +70,9 @@ class Interpreter {
         next = header->condition->EvaluateCompare(Read(header->condition, 1, kX), 0) ? header->thenBlock
                                                                                      : header->elseBlock;
       }
+      if (const auto* const loop = block->As<SCLoopHeaderBlock>(); loop && !loop->isEndless) {
+        next = CountTrip(loop, edge, remainingTrips) ? loop->GetSucc(0) : loop->GetSucc(1);
+      }
       edge = u32(next->FindPredIndex(std::exchange(block, next)));
     }
     // The exit block writes the outputs of the stage.
@@ -77,6 +81,16 @@ class Interpreter {
     for (const SCInst* const inst : block->Insts()) {
       if (!inst->IsPhi()) RunInst(inst);
     }
+  }
+
+  // A counted loop runs its body `count` times: the count is taken on entry, and each trip takes one off.
+  bool CountTrip(const SCLoopHeaderBlock* loop, u32 edge, std::map<const SCBlock*, u32>& remainingTrips) {
+    if (!loop->HasConstantControl()) Refuse(loop->control, "a loop count that is no literal is not modelled");
+    u32& remaining = remainingTrips[loop];
+    if (i32(edge) != loop->FindPredIndex(loop->footer)) remaining = u32(loop->GetCount());
+    if (remaining == 0) return false;
+    --remaining;
+    return true;
   }
 
   void RunPhis(const SCBlock* block, u32 edge) {

@@ -1,41 +1,12 @@
 // Products and address sums of induction variables become induction variables of their own.
 #include "compiler/middle/loops/strength_reduction.h"
 
-#include "tests/compiler/middle/random_program.h"
+#include "tests/compiler/middle/loops/counted_loop_programs.h"
 
 namespace qor::sc {
 namespace {
 
 using enum IrOp;
-
-SCInst* StoreToUav(Program& p, i32 slot, const SCIlSource& data, const SCIlSource& address) {
-  SCIlSymbol* const uav = p.build.Symbol(RegType::Uav, slot);
-  p.unit.uavs.At(u32(slot)).kind = ResourceKind::Raw;
-  SCInst* const store = p.build.NewInst(UavStore, {uav, kChannelsX}, {data, address});
-  store->SetResourceSlot(slot);
-  store->Uav().element = UavElement::Dword;
-  store->AppendSrc(uav);
-  return p.build.Append(store);
-}
-
-// Opens `for (i = start; i < limit; i += step)` on channel `channel` of register `counter`.
-SCIlSource OpenCountedLoop(Program& p, i32 counter, u32 channel, i32 start, i32 limit) {
-  SCIlSymbol* const i = p.R(counter);
-  const SCIlSource value{i, Swizzle::Replicate(channel)};
-  SCIlSymbol* const done = p.unit.NewTempSymbol();
-  p.Emit(Mov, {i, ChannelSet::Of(channel)}, {IntLiteral(u32(start))});
-  p.build.OpenLoop();
-  p.Emit(IGe, {done, kChannelsX}, {value, IntLiteral(u32(limit))});
-  p.If({done, kXXXX});
-  p.build.BreakLoop();
-  p.build.CloseIf();
-  return value;
-}
-
-void CloseCountedLoop(Program& p, const SCIlSource& counter, i32 step) {
-  p.Emit(IAdd, {counter.symbol, ChannelSet::Of(counter.swizzle[kX])}, {counter, IntLiteral(u32(step))});
-  p.build.CloseLoop();
-}
 
 struct Loop {
   IrOp op = IMul;
@@ -171,61 +142,6 @@ TEST(MiddleStrengthReduction, LeavesFloatCounters) {
   ASSERT_TRUE(p.RunMiddleEnd());
   EXPECT_TRUE(ReducesKeepingResults(p, 0));
 }
-
-// Nested counted loops with products, sums that address stores, and the counters read through copies and other
-// channels.
-class RandomCountedLoops {
- public:
-  RandomCountedLoops(Program& p, u32 seed) : p_(p), random_(seed) {}
-
-  void Run() {
-    for (i32 number = 0; number < 3; ++number) p_.Input(number);
-    p_.Emit(And, {p_.R(8), kChannelsX}, {{p_.R(0), kXXXX}, IntLiteral(15)});
-    p_.Emit(Mov, {p_.R(9), kChannelsXY}, {IntLiteral(0)});
-    Loops(0);
-    p_.Output(p_.R(9), kChannelsXY);
-  }
-
- private:
-  u32 Below(u32 limit) { return u32(random_() % limit); }
-
-  SCIlSource Invariant() {
-    switch (Below(3)) {
-      case 0: return IntLiteral(Below(9) - 4);
-      case 1: return {p_.R(i32(Below(3))), Swizzle::Replicate(Below(4))};
-      default: return {p_.R(8), kXXXX};
-    }
-  }
-
-  void Loops(u32 depth) {
-    const i32 counter = 10 + i32(depth);
-    const u32 channel = Below(4);
-    const i32 step = 1 + i32(Below(3));
-    const SCIlSource i = OpenCountedLoop(p_, counter, channel, i32(Below(5)) - 2, i32(Below(8)));
-    SCIlSource read = i;
-    if (Below(2)) {
-      p_.Emit(Mov, {p_.R(counter + 10), ChannelSet::Of(kZ)}, {i});
-      read = {p_.R(counter + 10), kZZZZ};
-    }
-    for (u32 count = 1 + Below(3); count-- > 0;) {
-      const ChannelSet result = ChannelSet::Of(Below(2));
-      SCIlSymbol* const value = p_.unit.NewTempSymbol();
-      switch (Below(3)) {
-        case 0: p_.Emit(Below(2) ? IMul : UMul, {value, result}, {Below(2) ? read : Invariant(), Invariant()}); break;
-        case 1: p_.Emit(IMul, {value, result}, {read, Invariant()}); break;
-        default: p_.Emit(IAdd, {value, result}, {Invariant(), read}); break;
-      }
-      const SCIlSource sum{value, Swizzle::Replicate(result.First())};
-      if (Below(2)) StoreToUav(p_, 0, {p_.R(1), kXXXX}, sum);
-      p_.Emit(IAdd, {p_.R(9), result}, {{p_.R(9), Swizzle::Replicate(result.First())}, sum});
-    }
-    if (depth < 2 && Below(2)) Loops(depth + 1);
-    CloseCountedLoop(p_, i, step);
-  }
-
-  Program& p_;
-  std::mt19937 random_;
-};
 
 TEST(MiddleStrengthReduction, KeepsTheResultsOfRandomCountedLoops) {
   u32 reduced = 0;

@@ -1,0 +1,213 @@
+// Loops whose break tests an induction variable against a constant become loops that repeat a counted number of times.
+#include "compiler/middle/loops/counted_loops.h"
+
+#include "tests/compiler/middle/loops/counted_loop_programs.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+struct Case {
+  const char* what;
+  i32 start = 0;
+  i32 step = 1;
+  u32 limit = 10;
+  IrOp compare = IGe;
+  bool stepsBeforeTest = false;
+  bool worksBeforeTest = false;  // With the step, nothing but the test is left at the end of the body.
+  bool breaksOnElse = false;     // The loop goes on while the compare holds.
+  u32 channel = kX;
+  i32 count = -1;  // Of the repeat loop; -1: not converted.
+};
+
+// acc = acc * 3 + i on every round, which the order of the rounds shows.
+void BuildLoop(Program& p, const Case& c) {
+  SCIlSymbol* const input = p.Input(0);
+  SCIlSymbol *const i = p.R(1), *const acc = p.R(2), *const done = p.R(3);
+  const SCIlSource counter{i, Swizzle::Replicate(c.channel)};
+  p.Emit(Mov, {acc, kChannelsX}, {{input, kXXXX}});
+  p.Emit(Mov, {i, ChannelSet::Of(c.channel)}, {IntLiteral(u32(c.start))});
+  p.build.OpenLoop();
+  const auto step = [&] { p.Emit(IAdd, {i, ChannelSet::Of(c.channel)}, {counter, IntLiteral(u32(c.step))}); };
+  const auto work = [&] {
+    p.Emit(IMul, {acc, kChannelsX}, {{acc, kXXXX}, IntLiteral(3)});
+    p.Emit(IAdd, {acc, kChannelsX}, {{acc, kXXXX}, counter});
+  };
+  if (c.worksBeforeTest) work();
+  if (c.stepsBeforeTest || c.worksBeforeTest) step();
+  p.Emit(c.compare, {done, kChannelsX}, {counter, IntLiteral(c.limit)});
+  // The scalar/vector target counts a loop by a masked compare only.
+  p.Emit(And, {done, kChannelsX}, {{done, kXXXX}, IntLiteral(1)});
+  p.If({done, kXXXX}, c.breaksOnElse ? Condition::Zero : Condition::NonZero);
+  p.build.BreakLoop();
+  p.build.CloseIf();
+  if (!c.worksBeforeTest) work();
+  if (!c.stepsBeforeTest && !c.worksBeforeTest) step();
+  p.build.CloseLoop();
+  p.Output({acc, kXXXX}, kChannelsX);
+  p.Output(counter, kChannelsX);
+}
+
+const SCLoopHeaderBlock* FirstLoop(const Program& p) {
+  for (const SCBlock* const block : p.unit.Blocks()) {
+    if (const auto* const loop = block->As<SCLoopHeaderBlock>()) return loop;
+  }
+  return nullptr;
+}
+
+testing::AssertionResult ConvertsKeepingResults(Program& p, u32 expected) {
+  u32 converted = 0;
+  if (testing::AssertionResult kept =
+          KeepsResults(p.unit,
+                       [&] {
+                         ASSERT_EQ(p.compiler->Try([&] { converted = ConvertCountedLoops(p.unit); }), SCError::None)
+                             << p.compiler->LastFailure();
+                         ASSERT_EQ(VerifyUnit(p.unit), "");
+                       });
+      !kept) {
+    return kept;
+  }
+  if (converted != expected) {
+    return testing::AssertionFailure() << converted << " converted, not " << expected << "\n" << PrintUnit(p.unit);
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(MiddleCountedLoops, CountsWhatTheBreakTests) {
+  const Case cases[] = {
+      {.what = "for (i = 0; i < 10; ++i)", .count = 10},
+      {.what = "from 3 by 2", .start = 3, .step = 2, .count = 4},
+      {.what = "never", .start = 12, .count = 0},
+      {.what = "stepped before the test", .stepsBeforeTest = true, .count = 9},
+      {.what = "nothing after the test", .worksBeforeTest = true, .count = 10},
+      {.what = "goes on while i > 0",
+       .start = 10,
+       .step = -1,
+       .limit = 0,
+       .compare = IGt,
+       .breaksOnElse = true,
+       .count = 10},
+      {.what = "down to 0 unsigned",
+       .start = 5,
+       .step = -1,
+       .limit = 0,
+       .compare = UGt,
+       .breaksOnElse = true,
+       .count = 5},
+      {.what = "i != 7", .start = 1, .limit = 7, .compare = IEq, .count = 6},
+      {.what = "in channel z", .channel = kZ, .count = 10},
+      {.what = "4095 rounds", .limit = 4095, .count = 4095},
+      {.what = "4096 rounds", .limit = 4096},
+      {.what = "4095 tests passed, and one round more", .limit = 4096, .worksBeforeTest = true, .count = 4096},
+  };
+  for (const Case& c : cases) {
+    Program p;
+    BuildLoop(p, c);
+    ASSERT_TRUE(p.RunMiddleEnd()) << c.what;
+    EXPECT_TRUE(ConvertsKeepingResults(p, c.count >= 0)) << c.what;
+    const SCLoopHeaderBlock* const loop = FirstLoop(p);
+    ASSERT_TRUE(loop) << c.what;
+    EXPECT_EQ(loop->isRepeat, c.count >= 0) << c.what;
+    if (c.count >= 0) {
+      EXPECT_EQ(loop->GetCount(), c.count) << c.what << "\n" << PrintUnit(p.unit);
+      EXPECT_EQ(p.Count(IfTest), 0u) << c.what;
+    }
+  }
+}
+
+// The part of the body before the test runs once more, behind the loop; when only the test ends the body, the loop
+// makes one round more instead.
+TEST(MiddleCountedLoops, CopiesWhatRunsBeforeTheTest) {
+  for (const bool worksBeforeTest : {false, true}) {
+    Program p;
+    BuildLoop(p, {.what = "", .worksBeforeTest = worksBeforeTest});
+    ASSERT_TRUE(p.RunMiddleEnd());
+    ASSERT_EQ(p.Count(IGe), 1u);
+    EXPECT_TRUE(ConvertsKeepingResults(p, 1));
+    EXPECT_EQ(p.Count(IGe), worksBeforeTest ? 1u : 2u) << PrintUnit(p.unit);
+  }
+}
+
+// The values after the loop are those at the counted break; another break would bring others.
+TEST(MiddleCountedLoops, LeavesALoopWithAnotherWayOut) {
+  Program p;
+  SCIlSymbol* const input = p.Input(0);
+  p.Emit(Mov, {p.R(2), kChannelsX}, {IntLiteral(0)});
+  const SCIlSource i = OpenCountedLoop(p, 1, kX, 0, 10);
+  p.Emit(IEq, {p.R(3), kChannelsX}, {i, {input, kXXXX}});
+  p.If({p.R(3), kXXXX});
+  p.build.BreakLoop();
+  p.build.CloseIf();
+  p.Emit(IAdd, {p.R(2), kChannelsX}, {{p.R(2), kXXXX}, i});
+  CloseCountedLoop(p, i, 1);
+  p.Output({p.R(2), kXXXX}, kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_TRUE(ConvertsKeepingResults(p, 0));
+}
+
+TEST(MiddleCountedLoops, ReusesTheCountOfAnotherLoop) {
+  Program p;
+  SCIlSymbol* const input = p.Input(0);
+  p.Emit(Mov, {p.R(2), kChannelsX}, {{input, kXXXX}});
+  for (const i32 counter : {1, 4}) {
+    const SCIlSource i = OpenCountedLoop(p, counter, kX, 0, 6);
+    p.Emit(Xor, {p.R(2), kChannelsX}, {{p.R(2), kXXXX}, i});
+    CloseCountedLoop(p, i, 1);
+  }
+  p.Output({p.R(2), kXXXX}, kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_TRUE(ConvertsKeepingResults(p, 2));
+  std::vector<const SCInst*> counts;
+  for (const SCBlock* const block : p.unit.Blocks()) {
+    if (const auto* const loop = block->As<SCLoopHeaderBlock>()) counts.push_back(loop->control->GetSrcDef(1));
+  }
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts[0], counts[1]);
+}
+
+// A limit that only the program's constants know needs a count made at run time.
+TEST(MiddleCountedLoops, FailsOnALimitKnownAtRunTime) {
+  Program p;
+  SCIlSymbol* const limit = p.build.Symbol(RegType::IntConst, 3);
+  p.Emit(Mov, {p.R(2), kChannelsX}, {IntLiteral(0)});
+  p.Emit(Mov, {p.R(1), kChannelsX}, {IntLiteral(0)});
+  p.build.OpenLoop();
+  p.Emit(IGe, {p.R(3), kChannelsX}, {{p.R(1), kXXXX}, {limit, kXXXX}});
+  p.Emit(And, {p.R(3), kChannelsX}, {{p.R(3), kXXXX}, IntLiteral(1)});
+  p.If({p.R(3), kXXXX});
+  p.build.BreakLoop();
+  p.build.CloseIf();
+  p.Emit(IAdd, {p.R(2), kChannelsX}, {{p.R(2), kXXXX}, IntLiteral(5)});
+  CloseCountedLoop(p, {p.R(1), kXXXX}, 1);
+  p.Output({p.R(2), kXXXX}, kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_EQ(p.compiler->Try([&] { ConvertCountedLoops(p.unit); }), SCError::Unsupported) << PrintUnit(p.unit);
+}
+
+TEST(MiddleCountedLoops, KeepTheResultsOfRandomCountedLoops) {
+  u32 converted = 0;
+  for (u32 seed = 0; seed < 200; ++seed) {
+    Program p;
+    RandomCountedLoops(p, seed).Run();
+    ASSERT_TRUE(p.RunMiddleEnd());
+    ASSERT_TRUE(
+        KeepsResults(p.unit,
+                     [&] {
+                       ASSERT_EQ(p.compiler->Try([&] { converted += ConvertCountedLoops(p.unit); }), SCError::None)
+                           << p.compiler->LastFailure();
+                       ASSERT_EQ(VerifyUnit(p.unit), "");
+                     }))
+        << "seed " << seed;
+  }
+  EXPECT_GT(converted, 100u);
+}
+
+TEST(MiddleCountedLoops, KeepTheResultsOfRandomPrograms) {
+  ExpectChangeKeepsRandomPrograms(100, [](SCShaderUnit& unit) {
+    ASSERT_EQ(unit.Compiler().Try([&] { ConvertCountedLoops(unit); }), SCError::None) << unit.Compiler().LastFailure();
+  });
+}
+
+}  // namespace
+}  // namespace qor::sc

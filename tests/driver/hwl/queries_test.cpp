@@ -141,6 +141,33 @@ TEST_P(QueriesTest, APredicateKeepsItsSlotsAndPredicatesEach) {
   Core().SetPredication(nullptr, false);
 }
 
+// The GPU skips predicated work when the predicate says so. Nothing is drawn, so the occlusion predicate is false:
+// work predicated on false is skipped and work predicated on true runs. A predicated memory fill stands for it.
+TEST_P(QueriesTest, PredicatedWorkIsSkippedWhenThePredicateSaysSo) {
+  QueryObject& query = MakeOk(QueryType::OcclusionPredicate);
+  Core().BeginQuery(&query);
+  Core().EndQuery(&query);
+  EXPECT_EQ(Read<u32>(query), 0u);
+  const AllocationPtr memory = Allocate(256);
+  struct Case {
+    bool skippedWhen;
+    u32 expected;
+  };
+  for (const Case c : {Case{false, 0xAAAA}, Case{true, 0x5555}}) {
+    SCOPED_TRACE(c.skippedWhen);
+    ASSERT_TRUE(Hwl().FillMemory(*memory, 0, 0xAAAA, 1));
+    Core().SetPredication(&query, c.skippedWhen);
+    HwlCmdBuffer& stream = Hwl().Commands();
+    stream.Reserve(16, 2);
+    stream.DmaData({.destination = 0, .source = 0x5555, .byteCount = 4, .from = pm4::MoveRequest::Source::Data},
+                   nullptr, memory.get());
+    Core().SetPredication(nullptr, false);
+    Submit();
+    ASSERT_EQ(Hwl().WaitForIdle(), HResult::Ok);
+    EXPECT_EQ(HwlDriver::Read(memory->GetGpuAddress(), 1), std::vector<u32>{c.expected});
+  }
+}
+
 TEST_P(QueriesTest, StatisticsOfAnEmptyRangeAreZero) {
   QueryObject& pipeline = MakeOk(QueryType::PipelineStatistics11);
   QueryObject& streamOut = MakeOk(QueryType::StreamOutputStatistics);

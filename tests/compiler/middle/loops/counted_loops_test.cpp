@@ -1,6 +1,8 @@
 // Loops whose break tests an induction variable against a constant become loops that repeat a counted number of times.
 #include "compiler/middle/loops/counted_loops.h"
 
+#include "compiler/target/target.h"
+#include "tests/compiler/ir/unit_fixture.h"
 #include "tests/compiler/middle/loops/counted_loop_programs.h"
 
 namespace qor::sc {
@@ -184,6 +186,29 @@ TEST(MiddleCountedLoops, FailsOnALimitKnownAtRunTime) {
   ASSERT_TRUE(p.RunMiddleEnd());
   EXPECT_EQ(p.compiler->Try([&] { ConvertCountedLoops(p.unit); }), SCError::Unsupported) << PrintUnit(p.unit);
 }
+
+// The earlier generations take a plain compare, or the counter's add, as a loop's exit test; the scalar/vector
+// generations only a masked compare.
+template <u32 kGeneration>
+class ExitTestClaims : public UnitFixture {
+ protected:
+  ExitTestClaims() : UnitFixture(SCStage::Compute, kGeneration) { EnterSsaForm(); }
+
+  std::array<bool, 3> Claims() {
+    SCInst *const a = AddValue(), *const b = AddValue();
+    std::array<bool, 3> claims{};
+    u32 k = 0;
+    for (SCInst* const tested : {Add(IGe, {a, b}), Add(IAdd, {a, b}), Add(And, {a, b})}) {
+      claims[k++] = SCTarget::ClaimCountedLoopExit(*compiler, Add(IfTest, {tested}));
+    }
+    return claims;
+  }
+};
+using EarlierExitTestClaims = ExitTestClaims<5>;
+using ScalarVectorExitTestClaims = ExitTestClaims<14>;
+
+TEST_F(EarlierExitTestClaims, TakeCompareAndAdd) { EXPECT_EQ(Claims(), (std::array{true, true, false})); }
+TEST_F(ScalarVectorExitTestClaims, TakeNone) { EXPECT_EQ(Claims(), (std::array{false, false, false})); }
 
 TEST(MiddleCountedLoops, KeepTheResultsOfRandomCountedLoops) {
   u32 converted = 0;

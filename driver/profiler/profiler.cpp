@@ -32,8 +32,8 @@ HwlProfiler::~HwlProfiler() {
 const SettingsBlock& HwlProfiler::Settings() const { return device_.Settings(); }
 
 u32 HwlProfiler::FeatureMask() const {
-  constexpr u32 kCounters = 0x3, kStreaming = 0x4;
-  return Settings().oldPacketSet ? kCounters : kCounters | kStreaming;
+  constexpr u32 kCounters = 0x3;
+  return Settings().oldPacketSet ? kCounters : kCounters | kStreamingFeature;
 }
 
 ProfilerResult HwlProfiler::EnsureTable() {
@@ -138,6 +138,7 @@ HwlProfilerSession::HwlProfilerSession(HwlProfiler& profiler) : profiler_(profil
 HwlProfilerSession::~HwlProfilerSession() {
   while (!counters_.Empty()) Delete(counters_.Remove(counters_.Head()));
   for (HwlThreadTrace* trace : traces_) Delete(trace);
+  Delete(streaming_);
 }
 
 ProfilerResult HwlProfilerSession::Execute(ProfilerCommand command, ProfilerRequest& request) {
@@ -150,7 +151,7 @@ ProfilerResult HwlProfilerSession::Execute(ProfilerCommand command, ProfilerRequ
     case ProfilerCommand::AddCounter: return this->AddCounter(request);
     case ProfilerCommand::Finalize:
       if (IsLocked()) return Locked;
-      this->Finalize();
+      if (const ProfilerResult finalized = this->Finalize(); finalized != Done) return finalized;
       state_ |= kLocked;
       return Done;
     case ProfilerCommand::Start: return this->Start();
@@ -168,13 +169,20 @@ ProfilerResult HwlProfilerSession::Execute(ProfilerCommand command, ProfilerRequ
   }
 }
 
-// Kind 0 is the thread trace of one shader engine. Kind 1, the streaming counters, is not built: it answers as a GPU
-// without them does.
+// Kind 0 is the thread trace of one shader engine, kind 1 the one streaming object.
 ProfilerResult HwlProfilerSession::CreateTraceObject(u32 engine, u32 kind, ProfilerRequest& request) {
   constexpr u32 kThreadTrace = 0, kStreaming = 1;
   request.SetHandle(1, u64{0});
   if (IsLocked()) return Locked;
-  if (kind == kStreaming) return NotSupported;
+  if (kind == kStreaming) {
+    if (!(profiler_.FeatureMask() & HwlProfiler::kStreamingFeature)) return NotSupported;
+    if (streaming_) return NothingFree;
+    if (Settings().variantB) return Unavailable;
+    streaming_ = New<HwlStreamingTrace>(*this);
+    if (!streaming_) return NothingFree;
+    request.SetHandle(1, streaming_);
+    return Done;
+  }
   if (kind != kThreadTrace) return Invalid;
   const u32 engines = std::min(Settings().engineCount, kMaxTraceEngines);
   if (engine >= engines) return Invalid;
@@ -323,6 +331,7 @@ void HwlProfilerSession::Destroy() {
   while (!counters_.Empty()) Delete(counters_.Remove(counters_.Head()));
   for (HwlThreadTrace*& trace : traces_) Delete(std::exchange(trace, nullptr));
   liveTraces_ = 0;
+  Delete(std::exchange(streaming_, nullptr));
   profiler_.DestroySession(*this);
 }
 

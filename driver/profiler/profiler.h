@@ -12,6 +12,7 @@
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/profiler/counter_blocks.h"
+#include "driver/profiler/streaming.h"
 #include "driver/profiler/traces.h"
 #include "platform/processor.h"
 #include "platform/sync.h"
@@ -27,6 +28,7 @@ struct SettingsBlock;
 class HwlProfiler final : public ProfilerObject {
  public:
   static constexpr const char* kProcessLockName = "QOR_GPU_PROFILE";
+  static constexpr u32 kStreamingFeature = 1 << 2;
 
   explicit HwlProfiler(HwlDevice& device) : device_(device) {}
   ~HwlProfiler() override;
@@ -58,7 +60,8 @@ class HwlProfiler final : public ProfilerObject {
 };
 
 // The hardware counter slots that a session's counters have taken, by block, instance and slot.
-enum class SlotState : u8 { Free = 0, Sampled = 1 };
+// A slot that streams counts up to four counters, one for each sub-index.
+enum class SlotState : u8 { Free = 0, Sampled = 1, Streaming1 = 2, Streaming2 = 3, Streaming3 = 4, Streaming4 = 5 };
 
 // One hardware counter of a session: one event of one block, on one instance or summed over all of them.
 class HwlCounter final : public ProfilerObject {
@@ -126,6 +129,9 @@ class HwlProfilerSession final : public ProfilerObject {
 
   // What the thread traces take of the session: block 13's slots, on every instance.
   std::optional<u32> TakeSampledSlot(u32 block, u32 instance);
+  // A streaming counter's slot and sub-index.
+  std::optional<std::pair<u32, u32>> TakeStreamingSlot(u32 block, u32 instance);
+  bool HasStreaming() const { return streaming_ != nullptr; }
   void NoteShaderBlockUse() { control_ |= kHasShaderBlock; }
 
   // A counter's GetValue: the session's results are collected once for each stop.
@@ -186,7 +192,7 @@ class HwlProfilerSession final : public ProfilerObject {
       if (trace) f(*trace);
     }
   }
-  void Finalize();
+  ProfilerResult Finalize();
   void LayOutResults();
   ProfilerResult CreateResultBuffers();
   AllocationPtr CreateBuffer(u64 size, bool cpuReadable) const;
@@ -248,6 +254,7 @@ class HwlProfilerSession final : public ProfilerObject {
   static constexpr u32 kMaxTraceEngines = 8;
   std::array<HwlThreadTrace*, kMaxTraceEngines> traces_{};
   u32 liveTraces_ = 0;
+  HwlStreamingTrace* streaming_ = nullptr;
   AllocationPtr marker_;  // the CPU sees the value that the last sample's end writes
   bool hooksCharged_ = false;
 };

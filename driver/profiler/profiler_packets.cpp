@@ -53,6 +53,14 @@ void ProfilerPackets::CopyImmediateToMemory(u32 value, GpuAllocation* buffer, u3
                    nullptr, buffer);
 }
 
+void ProfilerPackets::WriteRegisterData(u32 reg, u32 value) {
+  Count(WriteDataDwords(1));
+  if (writes_) {
+    stream_.WriteData({nullptr, reg}, {value},
+                      {.to = DataDestination::Register, .increments = false, .confirmed = true});
+  }
+}
+
 void ProfilerPackets::Event(pm4::Event event) {
   Count(kEventDwords);
   if (writes_) stream_.WriteEventWrite(event);

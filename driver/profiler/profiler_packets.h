@@ -26,6 +26,8 @@ class ProfilerPackets {
   void CopyImmediate(u32 reg, u32 value, bool toCounter);
   void CopyRegisterToMemory(u32 reg, bool fromCounter, GpuAllocation* results, u32 offset);
   void CopyImmediateToMemory(u32 value, GpuAllocation* buffer, u32 offset);
+  // A write-data packet of one dword into a register, which takes it without moving on.
+  void WriteRegisterData(u32 reg, u32 value);
   void Event(pm4::Event event);
   void SurfaceSync(Flags<pm4::CacheAction> actions);
   void FillWithOnes(GpuAllocation* buffer, u32 dwords);

@@ -253,6 +253,7 @@ void HwlProfilerSession::WriteBeginSample(ProfilerPackets& out) {
   WriteCacheFlushPrelude(out);
   WriteClockOverride(out, true);
   ForEachTrace([&](const HwlThreadTrace& trace) { trace.WriteProgram(out); });
+  if (streaming_) streaming_->WriteProgram(out);
   const bool traceCounters = TraceHasCounters();
   if (HasCounters() || traceCounters) WriteReset(out, /*stopsStreaming=*/true);
   if (HasCounters()) {
@@ -265,6 +266,7 @@ void HwlProfilerSession::WriteBeginSample(ProfilerPackets& out) {
     trace.WriteBegin(out);
     if (out.Writes()) trace.MarkRecording();
   });
+  if (streaming_ && out.Writes()) streaming_->MarkRecording();
   if (HasCounters()) ReadCounters(out, beginResults_.get());
   if (HasCounters() || traceCounters) WriteStart(out, /*restart=*/false);
 }
@@ -272,10 +274,9 @@ void HwlProfilerSession::WriteBeginSample(ProfilerPackets& out) {
 // The traces' buffers are stamped with the submission that holds this end; the marker lands after all of it.
 void HwlProfilerSession::WriteEndSample(ProfilerPackets& out) {
   WriteCacheFlushPrelude(out);
-  if (HasCounters()) {
-    ReadCounters(out, endResults_.get());
-    WriteReset(out, /*stopsStreaming=*/true);
-  }
+  if (HasCounters()) ReadCounters(out, endResults_.get());
+  if (HasCounters() || streaming_) WriteReset(out, /*stopsStreaming=*/true);
+  if (streaming_ && out.Writes()) streaming_->Finish(endFence_, /*atBufferEnd=*/false);
   if (HasTraces()) {
     ForEachTrace([&](HwlThreadTrace& trace) {
       if (!out.Writes() || trace.IsRecording()) trace.WriteEnd(out, /*atBufferEnd=*/false, endFence_);
@@ -296,6 +297,7 @@ ProfilerResult HwlProfilerSession::BeginSample() {
   ForEachTrace([&](HwlThreadTrace& trace) {
     if (prepared == Done) prepared = trace.PrepareBuffers();
   });
+  if (streaming_ && prepared == Done) prepared = streaming_->PrepareBuffers();
   if (prepared != Done) return prepared;
   // The buffer that the sample starts in has its preambles already, so that its begin hook cannot run.
   device.RequireProfilingModes();
@@ -353,9 +355,15 @@ void HwlProfilerSession::WriteBeginHook(ProfilerPackets& out) {
     }
     trace.WriteProgram(out);
   });
-  if (!(options_ & kSingleSample) && HasCounters()) {
-    ProgramCounters(out);
-    ReadCounters(out, beginResults_.get());
+  if (!(options_ & kSingleSample) && (HasCounters() || streaming_)) {
+    if (HasCounters()) {
+      ProgramCounters(out);
+      ReadCounters(out, beginResults_.get());
+    }
+    if (streaming_ && streaming_->RestartsPerBuffer() && (!out.Writes() || streaming_->MoveToNextBuffer())) {
+      streaming_->WriteProgram(out);
+      if (out.Writes()) streaming_->MarkRecording();
+    }
     WriteStart(out, /*restart=*/true);
   }
   if (!tracesMoved) return;
@@ -367,15 +375,16 @@ void HwlProfilerSession::WriteBeginHook(ProfilerPackets& out) {
 }
 
 void HwlProfilerSession::WriteEndHook(ProfilerPackets& out) {
-  if (HasCounters()) {
+  const u32 submission = profiler_.Device().MainStream().OpenFenceId();
+  if (HasCounters() || streaming_) {
     if (!(options_ & kSingleSample)) {
-      ReadCounters(out, endResults_.get());
-      WriteReset(out, /*stopsStreaming=*/true);
+      if (HasCounters()) ReadCounters(out, endResults_.get());
+      if (streaming_ && out.Writes()) streaming_->Finish(submission, /*atBufferEnd=*/true);
+      WriteReset(out, /*stopsStreaming=*/!streaming_ || !streaming_->RestartsPerBuffer());
     } else if (!(options_ & kSkipsBufferHooks)) {
       WriteStart(out, /*restart=*/true);
     }
   }
-  const u32 submission = profiler_.Device().MainStream().OpenFenceId();
   ForEachTrace([&](HwlThreadTrace& trace) {
     if (!out.Writes() || trace.IsRecording()) trace.WriteEnd(out, /*atBufferEnd=*/true, submission);
   });
@@ -384,7 +393,7 @@ void HwlProfilerSession::WriteEndHook(ProfilerPackets& out) {
 
 void HwlProfilerSession::WritePauseHook(ProfilerPackets& out) {
   WriteCacheFlushPrelude(out);
-  if (HasCounters() && !(options_ & kSkipsBufferHooks)) WritePause(out);
+  if ((HasCounters() || streaming_) && !(options_ & kSkipsBufferHooks)) WritePause(out);
 }
 
 // The last buffer's values are copied before this one samples anew; the CPU adds them up at the next collection.

@@ -50,6 +50,24 @@ std::optional<u32> HwlProfilerSession::TakeSampledSlot(u32 block, u32 instance) 
   return std::nullopt;
 }
 
+// A streaming slot takes up to four counters of one instance; block 13's take one, and the second slot of a block of
+// streaming kind 6 takes at most two.
+std::optional<std::pair<u32, u32>> HwlProfilerSession::TakeStreamingSlot(u32 block, u32 instance) {
+  const CounterBlock& description = Table().Block(block);
+  auto& states = slots_[block];
+  for (u32 slot = 0; slot < description.streamingCount && slot < kMaxBlockSlots; ++slot) {
+    const SlotState state = states[instance][slot];
+    const bool usable = state != SlotState::Sampled && state != SlotState::Streaming4 &&
+                        (block != u32(CounterBlockId::Shader) || state == SlotState::Free) &&
+                        !(state == SlotState::Streaming2 && slot == 1 && description.streamingKind == 6);
+    if (!usable) continue;
+    const u32 subIndex = state == SlotState::Free ? 0 : u32(state) - u32(SlotState::Streaming1) + 1;
+    states[instance][slot] = SlotState(u32(SlotState::Streaming1) + subIndex);
+    return std::pair{slot, subIndex};
+  }
+  return std::nullopt;
+}
+
 ProfilerResult HwlProfilerSession::CreateCounter(u32 block, u32 instance, u32 event, HwlCounter*& counter) {
   const SettingsBlock& settings = Settings();
   if (!settings.oldPacketSet && !settings.newPacketSet) return Invalid;
@@ -83,13 +101,18 @@ void HwlProfilerSession::LayOutResults() {
   resultBytes_ = offset;
 }
 
-void HwlProfilerSession::Finalize() {
+ProfilerResult HwlProfilerSession::Finalize() {
   if (HasCounters()) {
     control_ |= kCountersExist;
     LayOutResults();
   }
   if (TraceHasCounters()) control_ |= kTraceCountersExist;
+  if (streaming_) {
+    control_ |= kStreamingExists;
+    if (!streaming_->LayOut()) return OutOfMemory;
+  }
   SizeSequences();
+  return Done;
 }
 
 ProfilerResult HwlProfilerSession::PrepareMarker() {
@@ -132,11 +155,12 @@ void HwlProfilerSession::ReleaseResources() {
   pendingCopies_.reset();
   for (AllocationPtr* buffer : {&beginResults_, &endResults_, &beginCopy_, &endCopy_, &marker_}) buffer->reset();
   ForEachTrace([](HwlThreadTrace& trace) { trace.ReleaseResources(); });
+  if (streaming_) streaming_->ReleaseResources();
 }
 
 // The traces have finished when the value that the sample's end writes last has landed.
 i32 HwlProfilerSession::IsComplete() {
-  if (HasCounters() && !profiler_.Device().MainStream().IsFenceComplete(endFence_)) return 0;
+  if ((HasCounters() || streaming_) && !profiler_.Device().MainStream().IsFenceComplete(endFence_)) return 0;
   if (!HasTraces()) return 1;
   constexpr u32 kSampleEnded = 0xCAFEF00D;
   const auto* const marker = marker_ ? static_cast<const u32*>(marker_->Map()) : nullptr;

@@ -314,7 +314,8 @@ TEST_P(ThreadTraceTest, OneTraceForEachEngine) {
   ASSERT_NE(first, 0u);
   EXPECT_EQ(Send(session, CreateTraceObject, {0, 0}), NothingFree);
   EXPECT_EQ(Send(session, CreateTraceObject, {engines, 0}), Invalid);
-  EXPECT_EQ(Send(session, CreateTraceObject, {0, 1}), NotSupported) << "no streaming counters";
+  EXPECT_EQ(Send(session, CreateTraceObject, {0, 1}), Settings().oldPacketSet ? NotSupported : Done)
+      << "streaming counters on the newer layout";
   EXPECT_EQ(Send(session, CreateTraceObject, {0, 2}), Invalid);
   // A handle that is no trace of the session changes nothing; the trace's own frees its engine.
   request.SetHandle(0, u64{0x1234});
@@ -422,6 +423,113 @@ TEST_P(ThreadTraceTest, ARestartTakesTheNextFreeBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ThreadTraceTest, testing::Values("110:0", "120:20"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).replace(3, 1, "_");
+                         });
+
+}  // namespace
+}  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// Only the newer layout streams counters.
+class StreamingTest : public ProfilerTest {
+ public:
+  u64 NewStreaming(u64 session) {
+    EXPECT_EQ(Send(session, CreateTraceObject, {0, 1}), Done);
+    return request.Handle(1);
+  }
+  u64 AddStreaming(u64 streaming, u32 block, u32 instance, u32 event) {
+    EXPECT_EQ(Send(streaming, StreamingCreateCounter, {block, instance, event}), Done) << block;
+    return request.Handle(2);
+  }
+  u32 Position(u64 counter) {
+    EXPECT_EQ(Send(counter, StreamingCounterGetValue), Done);
+    return request.Arg(0);
+  }
+};
+
+TEST_P(StreamingTest, ASingleGlobalCounterTakesTwoLines) {
+  const u64 session = NewSession();
+  const u64 streaming = NewStreaming(session);
+  EXPECT_EQ(Send(session, CreateTraceObject, {0, 1}), NothingFree) << "one a session";
+  const u64 counter = AddStreaming(streaming, 3, 0, 1);
+  EXPECT_EQ(Send(streaming, StreamingSampleSize), Done);
+  EXPECT_EQ(request.Arg(0), 0u) << "not final yet";
+  ASSERT_EQ(Send(session, Finalize), Done);
+  EXPECT_EQ(Send(streaming, StreamingSampleSize), Done);
+  EXPECT_EQ(request.Arg(0), 64u);
+  EXPECT_EQ(Position(counter), 4u) << "behind the four reserved entries";
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+TEST_P(StreamingTest, CountersOfOneSlotShareItsGroup) {
+  const u64 session = NewSession();
+  const u64 streaming = NewStreaming(session);
+  EXPECT_EQ(Send(streaming, StreamingSetParameter, {1, 0}), NotSupported);
+  EXPECT_EQ(Send(streaming, TraceSetOption, {0, 0x8000000}), Invalid);
+  // Block 4 is laid out by engine; its slots stream one counter each (kind 4).
+  const u64 first = AddStreaming(streaming, 4, 0, 1);
+  EXPECT_EQ(Send(streaming, StreamingCreateCounter, {4, kAll, 1}), Invalid)
+      << "an all-instances counter has no segment";
+  EXPECT_EQ(Send(streaming, StreamingCreateCounter, {2, 0, 1}), Invalid) << "block 2 does not stream";
+  // Block 5 (kind 6) takes two counters in one slot.
+  const u64 a = AddStreaming(streaming, 5, 0, 1);
+  const u64 b = AddStreaming(streaming, 5, 0, 2);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  // Engine 0's segment follows the global one's two lines. Its even entries fill the even lines from its start, its odd
+  // ones the odd lines: sub-index 1 of the shared slot is the first odd entry.
+  EXPECT_EQ(Position(first), 32u);
+  EXPECT_EQ(Position(a), 33u);
+  EXPECT_EQ(Position(b), 48u);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+TEST_P(StreamingTest, ARingIsMappedAfterTheSample) {
+  const u64 session = NewSession();
+  const u64 streaming = NewStreaming(session);
+  AddStreaming(streaming, 3, 0, 1);
+  Add(session, kShaderBlock, kAll, kThreadGroups);
+  ASSERT_EQ(Send(streaming, TraceSetOption, {1, 2}), Done);
+  ASSERT_EQ(Send(streaming, TraceSetOption, {2, 1}), Done);
+  ASSERT_EQ(Send(streaming, StreamingSetParameter, {0, 100}), Done);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  ASSERT_EQ(Send(session, Start), Done);
+  Dispatch(1, 1);
+  // The sample interval is kept in steps of 32, in the upper half of the control register.
+  constexpr u32 kCopyData = 0x40, kStreamingControl = 0xDC80;
+  const DecodedBuffer first = Submit();
+  const auto control = std::ranges::find_if(first.packets, [](const Packet& packet) {
+    return packet.opcode == kCopyData && packet.body.size() > 3 && packet.body[3] == kStreamingControl;
+  });
+  ASSERT_NE(control, first.packets.end());
+  EXPECT_EQ(control->body[1] >> 16, 96u);
+  Dispatch(1, 1);
+  ASSERT_EQ(Send(session, End), Done);
+  WaitFor(session);
+  EXPECT_EQ(Send(streaming, TraceReadyCount), Done);
+  EXPECT_EQ(request.Arg(0), 2u);
+  StreamingMapping mapping{};
+  request = {};
+  request.SetHandle(1, &mapping);
+  ASSERT_EQ(ExecuteProfilerCommand(streaming, u32(TraceMap), request), Done);
+  EXPECT_NE(mapping.data, nullptr);
+  EXPECT_EQ(Send(streaming, TraceUnmap, {40}), Done) << "an index of no buffer is ignored";
+  EXPECT_EQ(Send(streaming, TraceUnmap, {0}), Done);
+  EXPECT_EQ(Send(streaming, TraceReadyCount), Done);
+  EXPECT_EQ(request.Arg(0), 1u);
+  for (const Sequence sequence : {Sequence::BeginHook, Sequence::EndRoom, Sequence::BeginSample, Sequence::EndSample}) {
+    EXPECT_LE(Of(session).Written(sequence), Of(session).Reserved(sequence).dwords) << u32(sequence);
+  }
+  // A streaming handle is no thread trace: command 14 leaves it until the session goes.
+  request.SetHandle(0, streaming);
+  EXPECT_EQ(ExecuteProfilerCommand(session, u32(DestroyTraceObject), request), Done);
+  EXPECT_EQ(Send(streaming, TraceReadyCount), Done);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, StreamingTest, testing::Values("120:20"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param).replace(3, 1, "_");
                          });

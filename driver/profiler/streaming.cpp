@@ -1,0 +1,376 @@
+#include "driver/profiler/streaming.h"
+
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/profiler/profiler.h"
+#include "driver/profiler/profiler_packets.h"
+
+namespace qor {
+namespace {
+
+using enum ProfilerResult;
+using BufferState = HwlThreadTrace::BufferState;
+
+constexpr u32 kMaxBufferBytes = 0x8000000;
+constexpr u32 kRingAlignment = 32;
+constexpr u32 kMinInterval = 32, kIntervalMask = 0xFFE0;
+constexpr BitField kInterval{16, 16};
+// A line of a segment is 256 bits: sixteen entries.
+constexpr u32 kEntriesPerLine = 16;
+constexpr u32 kReservedGlobalEntries = 4;
+constexpr u16 kReservedGlobalCode = 0xF0F0;
+constexpr BitField kTotalLines{0, 8}, kGlobalLines{11, 5};
+constexpr std::array<BitField, 3> kEngineLines = {BitField{16, 5}, BitField{21, 5}, BitField{26, 5}};
+
+// The registers of the streaming unit.
+enum StreamingReg : u32 {
+  kControl = 0xDC80,
+  kRingBaseLow = 0xDC81,
+  kRingBaseHigh = 0xDC82,
+  kRingSize = 0xDC83,
+  kSegmentSizes = 0xDC84,
+  kEngineSelectIndex = 0xDC85,
+  kEngineSelectData = 0xDC86,
+  kGlobalSelectIndex = 0xDC9B,
+  kGlobalSelectData = 0xDC9C,
+  kRingStart = 0xDC9D,
+};
+constexpr u32 kControlMode = 0x3000;  // cleared when the control is written
+constexpr u32 kSelectEnable = 0x100000;
+constexpr u32 kBroadcastIndex = 0xE0000000, kAllArraysAndUnits = 0x60000000;
+
+u32 GlobalBlockCode(u32 block) {
+  switch (block) {
+    case 24: return 0;
+    case 25: return 1;
+    case 3: return 2;
+    case 19: return 3;
+    case 17: return 4;
+    case 18: return 5;
+    case 20: return 6;
+    case 27: return 7;
+    default: return 0;
+  }
+}
+
+u32 EngineBlockCode(u32 block) {
+  switch (block) {
+    case 4: return 0;
+    case 5: return 1;
+    case 9: return 2;
+    case 11: return 3;
+    case 10: return 4;
+    case 14: return 5;
+    case 15: return 6;
+    case 16: return 7;
+    case 12: return 8;
+    case 13: return 9;
+    case 21: return 10;
+    default: return 0;
+  }
+}
+
+constexpr u32 RoundUpTo16(u32 count) { return (count + 15) / 16 * 16; }
+
+}  // namespace
+
+ProfilerResult HwlStreamingCounter::Execute(ProfilerCommand command, ProfilerRequest& request) {
+  switch (command) {
+    case ProfilerCommand::StreamingCounterSetParameter: return session_.IsLocked() ? Locked : NotSupported;
+    case ProfilerCommand::StreamingCounterGetValue:
+      request.SetArg(0, session_.IsLocked() ? position_ : ~0u);
+      return Done;
+    default: return Invalid;
+  }
+}
+
+HwlStreamingTrace::~HwlStreamingTrace() {
+  while (!counters_.Empty()) Delete(counters_.Remove(counters_.Head()));
+  ReleaseResources();
+}
+
+ProfilerResult HwlStreamingTrace::Execute(ProfilerCommand command, ProfilerRequest& request) {
+  const bool locked = session_.IsLocked();
+  switch (command) {
+    case ProfilerCommand::TraceSetOption: {
+      if (locked) return Locked;
+      const u32 value = request.Arg(1);
+      switch (request.Arg(0)) {
+        case 0:
+          if (value >= kMaxBufferBytes) return Invalid;
+          bufferBytes_ = ringBytes_ = value & ~(kRingAlignment - 1);
+          return Done;
+        case 1:
+          if (value < 1 || value > kMaxTraceBuffers) return Invalid;
+          bufferCount_ = value;
+          return Done;
+        case 2: restartsPerBuffer_ = value != 0; return Done;
+        default: return Invalid;
+      }
+    }
+    case ProfilerCommand::TraceReadyCount: request.SetArg(0, ReadyCount()); return Done;
+    case ProfilerCommand::TraceMap:
+      return session_.IsStopped() ? Map(request.Arg(0), request.Pointer<StreamingMapping>(1)) : Unavailable;
+    case ProfilerCommand::StreamingSetParameter:
+      if (locked) return Locked;
+      if (request.Arg(0) != 0) return NotSupported;
+      kInterval.Set(control_, request.Arg(1) < kMinInterval ? kMinInterval : request.Arg(1) & kIntervalMask);
+      return Done;
+    case ProfilerCommand::StreamingCreateCounter: {
+      HwlStreamingCounter* counter = nullptr;
+      ProfilerResult result = Locked;
+      if (!locked) {
+        result = CreateCounter(request.Arg(0), request.Arg(1), request.Arg(2), counter);
+        if (result == Done && !counters_.PushBack(counter)) {
+          Delete(std::exchange(counter, nullptr));
+          result = OutOfMemory;
+        }
+      }
+      request.SetHandle(2, counter);
+      return result;
+    }
+    case ProfilerCommand::StreamingDestroyCounter:
+      for (auto* node = counters_.Head(); node; node = node->next) {
+        if (u64(reinterpret_cast<uintptr_t>(node->value)) != request.Handle(0)) continue;
+        Delete(counters_.Remove(node));
+        break;
+      }
+      return Done;
+    case ProfilerCommand::StreamingSampleSize: request.SetArg(0, locked ? SampleBytes() : 0); return Done;
+    case ProfilerCommand::TraceUnmap:
+      if (session_.IsStopped()) Unmap(request.Arg(0));
+      return Done;
+    default: return Invalid;
+  }
+}
+
+u32 HwlStreamingTrace::SegmentOf(u32 block, u32 instance) const {
+  if (IsGlobalStreamingBlock(block)) return kGlobalSegment;
+  const CounterBlock& description = session_.Table().Block(block);
+  return std::min(instance / std::max(description.arrays * description.units, 1u), kGlobalSegment - 1);
+}
+
+// A counter summed over all instances would belong to no one segment: it is refused.
+ProfilerResult HwlStreamingTrace::CreateCounter(u32 block, u32 instance, u32 event, HwlStreamingCounter*& counter) {
+  const SettingsBlock& settings = session_.Settings();
+  if (!settings.oldPacketSet && !settings.newPacketSet) return Invalid;
+  const CounterBlockTable& table = session_.Table();
+  if (block >= table.BlockCount()) return Invalid;
+  const CounterBlock& description = table.Block(block);
+  if (event >= description.eventCount || description.streamingKind == 0) return Invalid;
+  if (instance >= description.InstanceCount() || description.InstanceCount() > kMaxBlockInstances) return Invalid;
+  if (description.streamingCount == 0) return NothingFree;
+  const std::optional<std::pair<u32, u32>> taken = session_.TakeStreamingSlot(block, instance);
+  if (!taken) return NothingFree;
+  counter = New<HwlStreamingCounter>(session_, block, instance, event, taken->first, taken->second);
+  return counter ? Done : OutOfMemory;
+}
+
+// An entry's index within its line: four for each slot, one for each of the slot's sub-counters; block 13's slots
+// have one each.
+u32 HwlStreamingTrace::EntryIndex(const Group& group, u32 subIndex) const {
+  return group.block == u32(CounterBlockId::Shader) ? group.slot : 4 * group.slot + subIndex;
+}
+
+u16 HwlStreamingTrace::SelectCode(const Group& group, u32 subIndex, u32 segment) const {
+  const u32 unit = session_.Table().Decompose(group.block, group.instance).unit;
+  const u32 code = segment == kGlobalSegment ? GlobalBlockCode(group.block) : EngineBlockCode(group.block);
+  return u16(unit << 11 | code << 6 | (EntryIndex(group, subIndex) & 63));
+}
+
+bool HwlStreamingTrace::LayOut() {
+  if (laidOut_) return true;
+  for (const HwlStreamingCounter* counter : counters_) {
+    if (counter->Block() >= kCounterBlockCount || counter->Instance() >= kMaxBlockInstances ||
+        counter->Slot() >= kMaxBlockSlots) {
+      continue;
+    }
+    Group* found = nullptr;
+    for (Group& group : groups_) {
+      const bool same =
+          group.block == counter->Block() && group.instance == counter->Instance() && group.slot == counter->Slot();
+      if (same) found = &group;
+    }
+    if (!found) {
+      if (!groups_.PushBack(
+              {counter->Block(), {kUnused, kUnused, kUnused, kUnused}, counter->Instance(), counter->Slot()})) {
+        return false;
+      }
+      found = &groups_.Back();
+    }
+    found->events[counter->SubIndex()] = counter->Event();
+  }
+
+  std::array<std::array<u32, 2>, kSegments> counts{};
+  counts[kGlobalSegment][0] = kReservedGlobalEntries;
+  for (const Group& group : groups_) {
+    const u32 segment = SegmentOf(group.block, group.instance);
+    for (u32 k = 0; k < 4; ++k) {
+      if (group.events[k] != kUnused) ++counts[segment][EntryIndex(group, k) & 1];
+    }
+  }
+  u32 total = 0;
+  for (u32 s = 0; s < kSegments; ++s) {
+    segmentLines_[s] = 2 * std::max(RoundUpTo16(counts[s][0]), RoundUpTo16(counts[s][1])) / kEntriesPerLine;
+    total += segmentLines_[s];
+    if (!selects_[s].Resize(segmentLines_[s] * kEntriesPerLine)) return false;
+    std::ranges::fill(selects_[s], u16{0});
+  }
+  segmentWord_ = kTotalLines(total) | kGlobalLines(segmentLines_[kGlobalSegment]);
+  for (u32 e = 0; e < kEngineLines.size(); ++e) segmentWord_ |= kEngineLines[e](segmentLines_[e]);
+  for (u32 i = 0; i < kReservedGlobalEntries && !selects_[kGlobalSegment].empty(); ++i) {
+    selects_[kGlobalSegment][i] = kReservedGlobalCode;
+  }
+
+  // Even entries fill lines 0, 2, 4 ..., odd ones lines 1, 3, 5 ...; a sample holds the global segment first.
+  std::array<std::array<u32, 2>, kSegments> columns{};
+  for (u32 s = 0; s < kSegments; ++s) columns[s] = {s == kGlobalSegment ? kReservedGlobalEntries : 0, kEntriesPerLine};
+  std::array<u32, kSegments> segmentStart{};
+  u32 start = kEntriesPerLine * segmentLines_[kGlobalSegment];
+  for (u32 e = 0; e < kGlobalSegment; ++e) {
+    segmentStart[e] = start;
+    start += kEntriesPerLine * segmentLines_[e];
+  }
+  for (const Group& group : groups_) {
+    const u32 segment = SegmentOf(group.block, group.instance);
+    for (u32 k = 0; k < 4; ++k) {
+      if (group.events[k] == kUnused) continue;
+      u32& column = columns[segment][EntryIndex(group, k) & 1];
+      if (column < selects_[segment].size()) selects_[segment][column] = SelectCode(group, k, segment);
+      for (HwlStreamingCounter* counter : counters_) {
+        const bool matches = counter->Block() == group.block && counter->Event() == group.events[k] &&
+                             counter->Instance() == group.instance && counter->Slot() == group.slot &&
+                             counter->SubIndex() == k && counter->Position() == 0;
+        if (!matches) continue;
+        counter->SetPosition(column + segmentStart[segment]);
+        break;
+      }
+      ++column;
+      if (column % kEntriesPerLine == 0) column += kEntriesPerLine;
+    }
+  }
+  laidOut_ = true;
+  return true;
+}
+
+bool HwlStreamingTrace::IsReady(u32 index) const {
+  const BufferState state = states_[index];
+  if (state == BufferState::Mapped) return true;
+  const bool finished = state == BufferState::FinishedAtSampleEnd || state == BufferState::FinishedAtBufferEnd;
+  return finished && stamps_[index] != session_.Profiler().Device().MainStream().OpenFenceId();
+}
+
+u32 HwlStreamingTrace::ReadyCount() const {
+  u32 count = 0;
+  for (u32 i = 0; i < bufferCount_; ++i) count += IsReady(i);
+  return count;
+}
+
+ProfilerResult HwlStreamingTrace::Map(u32 index, StreamingMapping* record) {
+  if (index >= bufferCount_ || !record || states_[index] == BufferState::Mapped || !IsReady(index)) return Invalid;
+  void* const data = buffers_[index] ? buffers_[index]->Map() : nullptr;
+  if (!data) return Unavailable;
+  mapped_[index] = data;
+  u32 first;
+  std::memcpy(&first, data, sizeof first);
+  *record = {.bufferBytes = bufferBytes_, .firstDword = first, .data = data};
+  states_[index] = BufferState::Mapped;
+  return Done;
+}
+
+// An index that names no buffer is ignored.
+void HwlStreamingTrace::Unmap(u32 index) {
+  if (index >= bufferCount_ || states_[index] != BufferState::Mapped) return;
+  buffers_[index]->Unmap();
+  mapped_[index] = nullptr;
+  states_[index] = BufferState::Free;
+}
+
+void HwlStreamingTrace::SetCurrent(u32 index) {
+  current_ = index;
+  const u64 address = buffers_[index] ? buffers_[index]->GetGpuAddress() : 0;
+  ringBaseLow_ = Low32(address);
+  ringBaseHigh_ = u32(Bits<32, 16>(address));
+}
+
+ProfilerResult HwlStreamingTrace::PrepareBuffers() {
+  HwlDevice& device = session_.Profiler().Device();
+  for (u32 i = 0; i < bufferCount_; ++i) {
+    if (buffers_[i]) continue;
+    buffers_[i] =
+        CreateAllocation(device.Memory(), {.size = bufferBytes_,
+                                           .alignment = kRingAlignment,
+                                           .flags = AllocationFlag::CpuVisible,
+                                           .segments = UnpackSegmentList(session_.Settings().colorTargetSegments)});
+    if (!buffers_[i]) return OutOfMemory;
+  }
+  states_.fill(BufferState::Free);
+  SetCurrent(0);
+  return Done;
+}
+
+bool HwlStreamingTrace::MoveToNextBuffer() {
+  if (bufferCount_ < 2 || states_[current_] == BufferState::Free) return states_[current_] == BufferState::Free;
+  for (u32 i = current_ + 1; i < bufferCount_; ++i) {
+    if (states_[i] != BufferState::Free) continue;
+    SetCurrent(i);
+    return true;
+  }
+  return false;
+}
+
+void HwlStreamingTrace::Finish(u32 submission, bool atBufferEnd) {
+  if (!IsRecording()) return;
+  states_[current_] = atBufferEnd ? BufferState::FinishedAtBufferEnd : BufferState::FinishedAtSampleEnd;
+  stamps_[current_] = submission;
+}
+
+void HwlStreamingTrace::ReleaseResources() {
+  for (u32 i = 0; i < kMaxTraceBuffers; ++i) {
+    if (mapped_[i]) buffers_[i]->Unmap();
+    mapped_[i] = nullptr;
+    buffers_[i].reset();
+  }
+}
+
+void HwlStreamingTrace::WriteRegister(ProfilerPackets& out, u32 reg, u32 value) const {
+  session_.Settings().oldPacketSet ? out.SetConfigReg(reg, value) : out.CopyImmediate(reg, value, true);
+}
+
+void HwlStreamingTrace::WriteProgram(ProfilerPackets& out) const {
+  const pm4::ConfigReg index = pm4::config::kEngineSelect;
+  const u32 indexReg = out.OnOlderLayout() ? index.oldNumber : index.newNumber;
+  const CounterBlockTable& table = session_.Table();
+  for (const Group& group : groups_) {
+    const auto used = [&](u32 k) { return group.events[k] != kUnused; };
+    const auto event = [&](u32 k) { return used(k) ? group.events[k] : 0; };
+    const bool isShader = group.block == u32(CounterBlockId::Shader);
+    if (isShader && !used(0) && used(1)) continue;
+    if (IsEngineIndexed(group.block)) {
+      const CounterInstance at = table.Decompose(group.block, group.instance);
+      out.SetConfigReg(indexReg, at.engine << 16 | at.array << 8 | at.unit);
+    }
+    const CounterSlotRegisters& slot = table.Block(group.block).slots[group.slot];
+    out.WritePerfReg(slot.select, event(0) | event(1) << 10 | kSelectEnable);
+    if (!isShader && (used(2) || used(3))) out.WritePerfReg(slot.secondSelect, event(2) | event(3) << 10);
+  }
+  for (u32 s = 0; s < kSegments; ++s) {
+    if (segmentLines_[s] == 0) continue;
+    const bool global = s == kGlobalSegment;
+    out.SetConfigReg(indexReg, global ? kBroadcastIndex : s << 16 | kAllArraysAndUnits);
+    WriteRegister(out, global ? kGlobalSelectIndex : kEngineSelectIndex, 0);
+    const Vector<u16>& codes = selects_[s];
+    for (u32 i = 0; i + 1 < codes.size(); i += 2) {
+      out.WriteRegisterData(global ? kGlobalSelectData : kEngineSelectData, u32(codes[i]) | u32(codes[i + 1]) << 16);
+    }
+  }
+  WriteRegister(out, kControl, control_ & ~kControlMode);
+  WriteRegister(out, kSegmentSizes, segmentWord_);
+  WriteRegister(out, kRingBaseLow, ringBaseLow_);
+  WriteRegister(out, kRingBaseHigh, ringBaseHigh_);
+  WriteRegister(out, kRingSize, ringBytes_);
+  out.Reference(buffers_[current_].get(), ReferenceKind::StreamingRing);
+  WriteRegister(out, kRingStart, 0);
+}
+
+}  // namespace qor

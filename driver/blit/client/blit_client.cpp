@@ -147,6 +147,14 @@ BlitResult BlitClient::Execute(BlitOperation& op, BlitEngineSlot slot) {
   return library_->Execute(op);
 }
 
+BlitResult BlitClient::RunGenerateMips(const BlitMipRequest& request) {
+  CmdStream* stream = StreamOf(BlitEngineSlot::Main, BlitPath::Draw);
+  if (!stream) return BlitResult::Invalid;
+  const ModeScope restore(*stream, stream->RequiredModes());
+  SwitchToBlitMode(*stream, BlitEngineSlot::Main, BlitPath::Draw);
+  return library_->GenerateMips(*Context(BlitEngineSlot::Main), request);
+}
+
 // The library's own CPU copy converts nothing for a copy between one format, so the slices go row by row into a
 // map of the subresource.
 HResult BlitClient::CopyImageSlices(const UploadRecord& record) {

@@ -11,6 +11,7 @@ namespace qor {
 class BlitDevice;
 class BlitEngineContext;
 struct BlitOperation;
+struct BlitMipRequest;
 class CoreDevice;
 struct BlitLibraryCreateInfo;
 struct UploadRecord;
@@ -48,6 +49,9 @@ class BlitClient {
 
   // Runs an operation that the caller built on the slot's engine context, in the stream modes of blits.
   BlitResult Execute(BlitOperation& op, BlitEngineSlot slot = BlitEngineSlot::Main);
+
+  // Makes each level of the surfaces from the one before it, on the main stream.
+  BlitResult RunGenerateMips(const BlitMipRequest& request);
 
   // Copies CPU data into a box of a subresource on the CPU, slice by slice. E_FAIL when it cannot be mapped.
   HResult CopyImageSlices(const UploadRecord& record);

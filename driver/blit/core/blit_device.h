@@ -34,12 +34,15 @@ class BlitDevice {
   // Null on failure. It is the caller's to end, with LibraryDelete.
   BlitEngineContext* CreateEngineContext(CmdStream* stream, CmdStream* dmaStream);
 
-  // The entries (memory_operations.cpp, rotated_blit.cpp).
+  // The entries (memory_operations.cpp, rotated_blit.cpp, image_operations.cpp).
   BlitResult FillMemory(BlitEngineContext& engine, BlitFillRequest& request) const;
   BlitResult CpuFillMemory(BlitFillRequest& request) const;
   BlitResult CopyMemory(BlitEngineContext& engine, BlitMemoryCopyRequest& request) const;
   BlitResult CpuCopyMemory(BlitMemoryCopyRequest& request) const;
   BlitResult RotatedBlit(BlitEngineContext& engine, const BlitRotatedBlitRequest& request) const;
+  // (image_operations.cpp)
+  BlitResult Clear(BlitEngineContext& engine, BlitClearRequest& request) const;
+  BlitResult GenerateMips(BlitEngineContext& engine, const BlitMipRequest& request) const;
 
   // An operation with the flags that the device's options ask for.
   BlitOperation NewOperation(BlitEngineContext& engine, BlitKind kind) const;

@@ -136,7 +136,9 @@ BlitResult ReserveDrawSpace(const BlitOperation& op, const PassShape& shape) {
 u32 RectanglesPerPass(const BlitOperation& op, const PassShape& shape, u32 space) {
   if (op.Has(BlitFlag::Spans) || op.clipRects.size() > kGroupedClipRects) return 1;
   const u32 fixed = shape.sliceDwords + 27 + shape.rectHeader;
-  const u32 limit = shape.rectHeader != 0 ? 16380 : 16384;
+  // The NOP that hides them counts its dwords less two in 14 bits, and the largest count means a NOP of one dword.
+  constexpr u32 kMaxEmbeddedDwords = 16383;
+  const u32 limit = kMaxEmbeddedDwords - shape.rectHeader;
   const u32 left = u32(op.destRects.size()) - op.rectsDone;
   if (space <= fixed) return 0;
   return std::min({left, (space - fixed) / shape.perRect, limit / shape.perRect});

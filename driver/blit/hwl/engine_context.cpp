@@ -112,21 +112,21 @@ void BlitEngineContext::EndSkipBlock(u32* skipHeader) {
   if (skipHeader && out.Size() != 0) *skipHeader = NopHeader(u32(out.Position() - skipHeader));
 }
 
-// The padding is known only once the first dword is. It is a packet of its own before the one that hides the data.
+// The data hides in a NOP, after padding that brings it to the alignment: all of it is taken at once, so that it cannot
+// be split between two command buffers.
 std::optional<u32> BlitEngineContext::EmbedData(Dwords data, u32 alignment) {
-  const std::span<u32> first = device_.AllocateCommandSpace(*stream_, 1);
-  if (first.empty()) return std::nullopt;
-  u32* const start = first.data();
-  *start = NopHeader(1);
+  const u32 size = u32(data.size()), slack = alignment != 0 ? alignment - 1 : 0;
+  if (!device_.HasRoom(*stream_, 1 + slack + size)) return std::nullopt;
+  const std::span<u32> space = device_.AllocateCommandSpace(*stream_, 1 + slack + size);
+  if (space.size() != 1 + slack + size) return std::nullopt;
+  u32* const start = space.data();
   const auto next = reinterpret_cast<uintptr_t>(start + 1) / sizeof(u32);
   const u32 padding = alignment != 0 ? u32(AlignUp<uintptr_t>(next, alignment) - next) : 0;
-  const u32 size = u32(data.size());
-  if (device_.AllocateCommandSpace(*stream_, padding + size).size() != padding + size) return std::nullopt;
-
-  if (padding != 0) *start = NopHeader(padding);
-  start[padding] = NopHeader(size + 1);
-  u32* const place = start + padding + 1;
+  u32* const place = start + 1 + padding;
+  start[0] = NopHeader(1 + padding + size);
   std::ranges::copy(data, place);
+  // What the alignment did not need is a NOP of its own.
+  if (slack != padding) place[size] = NopHeader(slack - padding);
   return u32(reinterpret_cast<uintptr_t>(place) -
              reinterpret_cast<uintptr_t>(device_.Callbacks().getBufferBase(*stream_)));
 }

@@ -1,8 +1,10 @@
 // The draw and compute paths, run by the software GPU and compared with a plain texel model.
 #include <cstring>
 
+#include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/paths.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
+#include "driver/blit/hwl/shaders/shader_selection.h"
 #include "tests/driver/blit/blit_fixture.h"
 
 namespace qor::test {
@@ -76,6 +78,57 @@ TEST_P(BlitDrawTest, ClearsColourTargetsByDrawing) {
     target.Pack(rect, each.color);
     EXPECT_TRUE(target.buffer.Matches());
   }
+}
+
+TEST(BlitHardwareFormatTest, EncodesFormatsExportsAndClearColours) {
+  const BlitFormatTable table(false);
+  const auto& f = [&](BlitFormat format) -> const BlitFormatInfo& { return *table.Find(format); };
+  EXPECT_EQ(ToColorFormat(BlitFormat(56)), HwColorFormat::Invalid);
+  EXPECT_EQ(ToImageFormat(BlitFormat(56)), HwColorFormat(59));
+  EXPECT_EQ(GetBlitComponentSwap(f(B8G8R8A8Unorm)), 1u);
+  EXPECT_EQ(ChooseExportFormat(f(R16G16B16A16Unorm), false, true), ExportFormat::Unorm16);
+  EXPECT_EQ(ChooseExportFormat(f(R16G16B16A16Unorm), true, true), ExportFormat::Abgr32);
+  EXPECT_EQ(ChooseExportFormat(f(R8G8B8A8Unorm), false, true), ExportFormat::Float16);
+  EXPECT_EQ(ChooseExportFormat(f(R32Float), false, false), ExportFormat::R32);
+  const auto bits = [](float x) { return FloatBits(x); };
+  EXPECT_EQ(ClassifyFastClearColor(f(R8G8B8A8Unorm), {bits(1), bits(1), bits(1), bits(1)}), FastClearCode::One);
+  EXPECT_EQ(ClassifyFastClearColor(f(R8G8B8A8Unorm), {0, 0, 0, bits(1)}), FastClearCode::AlphaOne);
+  EXPECT_EQ(ClassifyFastClearColor(f(R8G8B8A8Unorm), {bits(0.5f), 0, 0, bits(1)}), FastClearCode::Other);
+  EXPECT_EQ(ClassifyFastClearColor(f(R8G8B8A8Uint), {255, 255, 255, 0}), FastClearCode::ColorOne);
+  EXPECT_EQ(ToHardwareArrayMode(BlitTileMode::PagedThick), 9u);
+  EXPECT_EQ(ToHardwareArrayMode(BlitTileMode::OldMode15), 15u);
+  // Depth 1.0 of a depth-stencil format: both ends of the range clamp to the largest code.
+  EXPECT_EQ(EncodeDepthClearValue(1.0f, true), (16383u << 6) << 12);
+  EXPECT_EQ(EncodeDepthClearValue(0.0f, false), (0u | 0u << 14) << 4);
+}
+
+TEST(BlitShaderSelectionTest, ChoosesTheSlotsOfTheRoles) {
+  EXPECT_EQ(ResolveShaderIndex(0, 4, 2), 32u);
+  EXPECT_EQ(ResolveShaderIndex(1, 4, 2), 5u);
+  EXPECT_EQ(ResolveShaderIndex(0, 16, 8), 37u);
+  EXPECT_EQ(ResolveShaderIndex(0, 2, 1), 5u);
+}
+
+TEST_P(BlitDrawTest, ChoosesShadersByOperation) {
+  BlitSurface source = BlitSurface::Row({}, R8G8B8A8Unorm, 4), volume = source;
+  volume.depth = 4;
+  BlitRect rect{0, 0, 4, 1};
+  BlitOperation copy = Library().NewOperation(Engine(), BlitKind::Copy);
+  copy.sources = {&source, 1};
+  copy.destRects = {&rect, 1};
+  EXPECT_EQ(GetPixelShaderIndex(copy), 2u);
+  EXPECT_EQ(GetVertexShaderKind(copy, 1), kOneRectangle);
+  copy.rotation = 1;
+  EXPECT_EQ(GetVertexShaderKind(copy, 1), kRectanglesWithSources);
+  copy.sources = {&volume, 1};
+  EXPECT_EQ(GetPixelShaderIndex(copy), 17u);
+  BlitOperation never = Library().NewOperation(Engine(), BlitKind::Kind20);
+  EXPECT_EQ(GetVertexShaderKind(never), kNoVertexShader);
+  EXPECT_EQ(GetPixelShaderIndex(never), kNoPixelShader);
+  const BlitShader* shader = nullptr;
+  EXPECT_EQ(Library().Shaders().GetPixelShader(kNoPixelShader, shader), BlitResult::NotSupported);
+  EXPECT_EQ(Library().Shaders().GetComputeShader(5, shader), BlitResult::NotSupported);
+  EXPECT_EQ(shader, nullptr);
 }
 
 // Point-sampled copies move the bits of every format that a shader can read as it is stored.
@@ -197,6 +250,114 @@ TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
   }
   EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
   EXPECT_TRUE(target.buffer.Matches());
+}
+
+// The clear entry on a few rectangles; refusals write nothing. (The software GPU does not clip to clip rectangles.)
+TEST_P(BlitDrawTest, ClearsThroughTheClearEntry) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Uint, 40, 21, 11);
+  const std::vector<BlitRect> rects{{0, 0, 10, 10}, {20, 5, 40, 8}, {6, 14, 9, 21}};
+  BlitClearRequest request{
+      .flags = BlitClearFlag::Color, .rects = rects, .colorTarget = target.surface, .color = {1, 2, 3, 250}};
+  ASSERT_EQ(Library().Clear(Engine(), request), BlitResult::Ok);
+  EXPECT_EQ(request.undone, 0u);
+  for (const BlitRect& rect : rects) target.Pack(rect, request.color);
+  EXPECT_TRUE(target.buffer.Matches());
+
+  const BlitRect inverted{5, 5, 2, 9};
+  BlitClearRequest bad{.flags = BlitClearFlag::Color, .rects = {&inverted, 1}, .colorTarget = target.surface};
+  EXPECT_EQ(Library().Clear(Engine(), bad), BlitResult::Invalid);
+  BlitClearRequest slices{.flags = BlitClearFlag::Depth, .depthTarget = target.surface, .endSlice = 2};
+  EXPECT_EQ(Library().Clear(Engine(), slices), BlitResult::Invalid);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
+// Each level the mean of four texels of the one before, slice by slice; the chain's first level is left alone.
+TEST_P(BlitDrawTest, GeneratesMipLevels) {
+  constexpr u32 kLevels = 3, kSlices = 2;
+  std::vector<std::unique_ptr<ModelledSurface>> levels;
+  std::vector<BlitSurface> surfaces;
+  for (u32 slice = 0; slice < kSlices; ++slice) {
+    for (u32 level = 0; level < kLevels; ++level) {
+      levels.push_back(std::make_unique<ModelledSurface>(Core(), Library(), R32G32B32A32Float, 16 >> level, 8 >> level,
+                                                         10 + level + slice));
+    }
+  }
+  for (u32 slice = 0; slice < kSlices; ++slice) {
+    ModelledSurface& first = *levels[kLevels * slice];
+    for (u32 y = 0; y < 8; ++y) {
+      for (u32 x = 0; x < 16; ++x)
+        first.info.Pack({float(x + slice), float(y), float(x * y), 1}, 0, first.Element(x, y));
+    }
+    first.Upload();
+    for (u32 level = 1; level < kLevels; ++level) {
+      ModelledSurface& above = *levels[kLevels * slice + level - 1];
+      ModelledSurface& here = *levels[kLevels * slice + level];
+      for (u32 y = 0; y < here.surface.height; ++y) {
+        for (u32 x = 0; x < here.surface.width; ++x) {
+          BlitColor sum{};
+          for (u32 dy : {0u, 1u}) {
+            for (u32 dx : {0u, 1u}) {
+              const BlitColor texel = above.info.Unpack(above.Element(2 * x + dx, 2 * y + dy));
+              for (u32 c = 0; c < 4; ++c) sum[c] += texel[c] / 4;
+            }
+          }
+          here.info.Pack(sum, 0, here.Element(x, y));
+        }
+      }
+    }
+  }
+  for (const auto& level : levels) surfaces.push_back(level->surface);
+  const BlitMipRequest request{
+      .flags = BlitMipFlag::Bilinear, .slicesPerLevel = kSlices, .levelCount = kLevels, .surfaces = surfaces};
+  ASSERT_EQ(Client().RunGenerateMips(request), BlitResult::Ok);
+  for (const auto& level : levels) EXPECT_TRUE(level->buffer.Matches());
+}
+
+// Into a tiled surface and back: what comes back is what went in, and the guard bytes are untouched.
+TEST_P(BlitDrawTest, CopiesThroughTiledSurfaces) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 64, 24, 5),
+      tiled(Core(), Library(), R8G8B8A8Unorm, 64, 24, 6), back(Core(), Library(), R8G8B8A8Unorm, 64, 24, 7);
+  const i32 index = Library().Tiling().FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin);
+  ASSERT_TRUE(Library().Tiling().HasEntry(index));
+  tiled.surface.tileIndex = index;
+  BlitRect whole = source.surface.Extent();
+  for (auto [from, to] : {std::pair(&source, &tiled), std::pair(&tiled, &back)}) {
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Copy);
+    op.sources = {&from->surface, 1};
+    op.targets = {&to->surface, 1};
+    op.destRects = {&whole, 1};
+    op.sourceRects = {&whole, 1};
+    ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+  }
+  back.CopyFrom(source, whole, 0, 0);
+  EXPECT_TRUE(back.buffer.Matches());
+}
+
+// Every slice draws every rectangle, also when they take several passes: more than one draw takes.
+TEST_P(BlitDrawTest, DrawsEveryRectangleOnEverySlice) {
+  constexpr u32 kSlices = 2, kRects = 5000, kWidth = 128, kHeight = 40;
+  ModelledSurface target(Core(), Library(), R32Uint, kWidth, kHeight * kSlices, 4);
+  BlitSurface view = target.surface;
+  view.height = view.alignedHeight = kHeight;
+  std::vector<BlitRect> rects;
+  for (i32 i = 0; i < i32(kRects); ++i) {
+    const i32 x = i % kWidth, y = i / kWidth;
+    rects.push_back({x, y, x + 1, y + 1});
+  }
+  BlitOperation op = Library().NewOperation(Engine(), BlitKind::Fill);
+  op.flags |= BlitFlag::ClearColor;
+  op.clearColor = {77};
+  op.targets = {&view, 1};
+  op.destRects = rects;
+  op.firstSlice = 0;
+  op.endSlice = kSlices;
+  ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+  for (u32 slice = 0; slice < kSlices; ++slice) {
+    const i32 top = i32(kHeight * slice);
+    for (const BlitRect& rect : rects) target.Pack({rect.x0, rect.y0 + top, rect.x1, rect.y1 + top}, op.clearColor);
+  }
+  EXPECT_TRUE(target.buffer.Matches());
+  EXPECT_EQ(op.rectsDone, rects.size());
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// The entries that clear surfaces and make mip levels on the GPU.
+#include "driver/blit/core/blit_device.h"
+#include "driver/blit/hwl/engine_context.h"
+#include "interface/result.h"
+
+namespace qor {
+namespace {
+
+constexpr u32 kMaxClipSwaps = 1024;
+
+bool IsInverted(const BlitRect& rect) { return rect.x1 < rect.x0 || rect.y1 < rect.y0; }
+
+bool Covers(const BlitRect& rect, const BlitSurface& surface) {
+  return rect.x0 <= 0 && rect.y0 <= 0 && rect.x1 >= i32(surface.width) && rect.y1 >= i32(surface.height);
+}
+
+bool IsVideoFormat(BlitFormat format) {
+  return ToUnderlying(format) >= ToUnderlying(BlitFormat::PackedYuyv) &&
+         ToUnderlying(format) <= ToUnderlying(BlitFormat::PackedVuya);
+}
+
+BlitResult CheckClear(const BlitClearRequest& request, std::span<const BlitRect> rects) {
+  if (std::ranges::any_of(rects, IsInverted)) return BlitResult::Invalid;
+  const bool color = request.flags.Has(BlitClearFlag::Color);
+  const bool depth = request.flags.HasAny(BlitClearFlag::Depth | BlitClearFlag::Stencil);
+  const BlitSurface &target = request.colorTarget, &depthTarget = request.depthTarget;
+  if (color && depth && target.sampleCount > 1 && depthTarget.sampleCount > 1 &&
+      target.sampleCount != depthTarget.sampleCount)
+    return BlitResult::NotSupported;
+  if (color && depth && target.Fragments() != target.sampleCount) return BlitResult::NotSupported;
+  // Only a clear of the whole surface may change its stored clear values.
+  if (depth && !Covers(rects[0], depthTarget)) {
+    if (request.flags.Has(BlitClearFlag::Depth) && depthTarget.clearWords[0] != FloatBits(request.depth))
+      return BlitResult::Invalid;
+    if (request.flags.Has(BlitClearFlag::Stencil) && depthTarget.clearWords[1] != request.stencil)
+      return BlitResult::Invalid;
+  }
+  if (!color && request.endSlice > 1) return BlitResult::Invalid;
+  return BlitResult::Ok;
+}
+
+}  // namespace
+
+BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& request) const {
+  const BlitRect whole = request.colorTarget.Extent();
+  std::span<const BlitRect> rects = request.rects.empty() ? std::span<const BlitRect>(&whole, 1) : request.rects;
+  request.undone = u32(rects.size());
+  QOR_TRY(CheckClear(request, rects));
+  engine.SetPredicated(request.flags.Has(BlitClearFlag::Predicated));
+
+  BlitSurface target = request.colorTarget, depthTarget = request.depthTarget;
+  std::array<BlitRect, 1> rowRect{};
+  BlitOperation op = NewOperation(engine, BlitKind::Fill);
+  op.flags |= request.flags.Has(BlitClearFlag::Color) ? BlitFlag::ClearColor : Flags<BlitFlag>();
+  op.flags.Set(BlitFlag::ClearDepth, request.flags.Has(BlitClearFlag::Depth));
+  op.flags.Set(BlitFlag::ClearStencil, request.flags.Has(BlitClearFlag::Stencil));
+  op.flags.Set(BlitFlag::FastDepthClear, request.flags.Has(BlitClearFlag::FastDepth));
+  op.flags.Set(BlitFlag::FastStencilClear, request.flags.Has(BlitClearFlag::FastStencil));
+  op.drawOptions.Set(BlitDrawOption::SrgbWrite, request.flags.Has(BlitClearFlag::SrgbWrite));
+  op.clearMask = request.writeMask != 0 ? request.writeMask : kAllChannels;
+  op.clipRects = request.clipRects;
+  op.clearColor = request.color;
+  op.depthClearValue = request.depth;
+  op.stencilClearValue = request.stencil;
+  op.rotation = request.rotation % 4;
+  op.flags.Set(BlitFlag::Rotated, op.rotation != 0);
+  op.rasterOp = request.rasterOp;
+  if (request.flags.Has(BlitClearFlag::Color)) {
+    op.targets = {&target, 1};
+    op.sampleCount = target.sampleCount;
+    if (request.endSlice != 0) {
+      op.firstSlice = request.firstSlice;
+      op.endSlice = request.endSlice;
+    }
+  }
+  if (request.flags.HasAny(BlitClearFlag::Depth | BlitClearFlag::Stencil)) {
+    op.depthTarget = &depthTarget;
+    op.sampleCount = depthTarget.sampleCount;
+  }
+  std::span<const BlitRect> destRects = rects;
+  // A single row is cleared from the rectangle's left end, as memory is.
+  if (!op.targets.empty() && rects.size() == 1 && Tiling().IsLinearRow(target) && !op.Has(BlitFlag::KeepState)) {
+    const u32 bytes = Formats().ElementBytes(target.format);
+    const u32 left = u32(std::max(rects[0].x0, 0));
+    target.memory.address += u64{left} * bytes;
+    target.width = target.pitch =
+        std::min(rects[0].Width(), request.colorTarget.width - std::min(left, request.colorTarget.width));
+    rowRect[0] = BlitRect::OfSize(target.width, 1);
+    destRects = rowRect;
+  }
+  // Many clip rectangles of one rectangle are drawn as rectangles, clipped by it.
+  std::array<BlitRect, 1> clip{};
+  if (destRects.size() == 1 && !op.clipRects.empty() && op.clipRects.size() <= kMaxClipSwaps) {
+    clip[0] = destRects[0];
+    destRects = op.clipRects;
+    op.clipRects = clip;
+  }
+  if (!op.targets.empty() && IsVideoFormat(target.format)) return BlitResult::NotSupported;
+  op.destRects = {const_cast<BlitRect*>(destRects.data()), destRects.size()};
+  const BlitResult result = Execute(op);
+  const u32 total = u32(op.destRects.size()), done = std::min(op.rectsDone, total);
+  request.undone = total - done;
+  return result == BlitResult::Ok && request.undone != 0 ? BlitResult::Failed : result;
+}
+
+BlitResult BlitDevice::GenerateMips(BlitEngineContext& engine, const BlitMipRequest& request) const {
+  if (request.levelCount < 2) return BlitResult::Ok;
+  const u32 slices = std::max(request.slicesPerLevel, 1u);
+  if (request.surfaces.size() < u64{request.levelCount} * slices) return BlitResult::Invalid;
+  engine.SetPredicated(request.flags.Has(BlitMipFlag::Predicated));
+  for (u32 level = 0; level + 1 < request.levelCount; ++level) {
+    for (u32 slice = 0; slice < slices; ++slice) {
+      BlitSurface source = request.surfaces[level + request.levelCount * slice];
+      BlitSurface target = request.surfaces[level + 1 + request.levelCount * slice];
+      BlitRect from = source.Extent(), to = target.Extent();
+      BlitOperation op = NewOperation(engine, BlitKind::Copy);
+      op.drawOptions.Set(BlitDrawOption::Bilinear, request.flags.Has(BlitMipFlag::Bilinear));
+      op.drawOptions.Set(BlitDrawOption::SrgbWrite, request.flags.Has(BlitMipFlag::SrgbWrite));
+      op.drawOptions.Set(BlitDrawOption::SrgbRead, request.flags.Has(BlitMipFlag::SrgbRead));
+      // The caches are flushed once a level is written, before the next reads it.
+      op.flags.Set(BlitFlag::SkipStartSync, slice != 0);
+      op.flags.Set(BlitFlag::SkipEndSync, slice + 1 != slices);
+      op.sources = {&source, 1};
+      op.targets = {&target, 1};
+      op.sourceRects = {&from, 1};
+      op.destRects = {&to, 1};
+      QOR_TRY(Execute(op));
+    }
+  }
+  return BlitResult::Ok;
+}
+
+}  // namespace qor

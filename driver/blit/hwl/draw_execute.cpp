@@ -309,9 +309,29 @@ BlitResult DrawPass(BlitOperation& op, const BlitShader& vertexShader, const Bli
   return BlitResult::Ok;
 }
 
+// The colour hardware resolves the multisampled target 0 into target 1 as it draws over the whole surface.
+BlitResult ExecuteHardwareResolve(BlitOperation& op) {
+  if (op.targets.empty()) return BlitResult::Invalid;
+  std::array<BlitSurface, 2> targets{op.Source(), op.Target()};
+  if (targets[0].sliceOffset != targets[1].sliceOffset) return BlitResult::NotSupported;
+  BlitRect rect = BlitRect::OfSize(targets[0].pitch, targets[0].alignedHeight);
+  BlitOperation resolve = op.engine.Device().NewOperation(op.engine, BlitKind::Resolve);
+  resolve.drawOptions = op.drawOptions & (BlitDrawOption::SrgbWrite | BlitDrawOption::SrgbRead);
+  resolve.sampleCount = op.sampleCount;
+  resolve.maxSampleDistance = op.maxSampleDistance;
+  resolve.subMode = 1;
+  resolve.targets = targets;
+  resolve.destRects = {&rect, 1};
+  resolve.cachePolicy = op.cachePolicy;
+  QOR_TRY(ExecuteDrawOperation(resolve));
+  op.rectsDone = resolve.rectsDone;
+  return BlitResult::Ok;
+}
+
 }  // namespace
 
 BlitResult ExecuteDrawOperation(BlitOperation& op) {
+  if (op.kind == BlitKind::Resolve && op.subMode == 1 && !op.sources.empty()) return ExecuteHardwareResolve(op);
   QOR_TRY(ValidateDrawOperation(op));
   if (IsDone(op) && op.geometry == BlitGeometry::Rectangles) return BlitResult::Ok;
   BlitShaderRegistry& registry = op.engine.Device().Shaders();

@@ -15,11 +15,12 @@ using BlitDrawTest = BlitTest;
 QOR_ON_EVERY_CHIP(BlitDrawTest);
 
 constexpr u32 kSurfaceOffset = 0x1000;  // guard bytes before the surface
+constexpr u32 kSurfaceBytes = 0x40000;  // room for the padding of tiled and multisampled layouts
 
 // A linear surface in noise, and a model of its bytes.
 struct ModelledSurface {
   ModelledSurface(CoreDevice& core, const BlitDevice& library, BlitFormat format, u32 width, u32 height, u32 seed)
-      : buffer(core, kSurfaceOffset * 2 + 64 * 64 * 16, seed), info(*library.Formats().Find(format)) {
+      : buffer(core, kSurfaceOffset * 2 + kSurfaceBytes, seed), info(*library.Formats().Find(format)) {
     constexpr u32 kPitchAlignment = 64;
     surface = {.memory = buffer.Memory() + kSurfaceOffset,
                .width = width,
@@ -269,6 +270,42 @@ TEST_P(BlitDrawTest, ClearsThroughTheClearEntry) {
   BlitClearRequest slices{.flags = BlitClearFlag::Depth, .depthTarget = target.surface, .endSlice = 2};
   EXPECT_EQ(Library().Clear(Engine(), slices), BlitResult::Invalid);
   EXPECT_TRUE(target.buffer.Matches());
+}
+
+// A multisampled surface, cleared by drawing, then resolved by the colour hardware and by averaging in a shader.
+TEST_P(BlitDrawTest, ResolvesMultisampledSurfaces) {
+  const BlitTiling& tiling = Library().Tiling();
+  i32 index = 0;
+  while (tiling.HasEntry(index) &&
+         (tiling.Entry(index).arrayMode != ArrayMode::Thin2D || tiling.Entry(index).microType != MicroTileType::Thin))
+    ++index;
+  ASSERT_TRUE(tiling.HasEntry(index));
+  ModelledSurface samples(Core(), Library(), R8G8B8A8Unorm, 64, 16, 3);
+  samples.surface.tileIndex = index;
+  samples.surface.sampleCount = 4;
+  BlitRect whole = samples.surface.Extent();
+  BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
+  clear.flags |= BlitFlag::ClearColor;
+  clear.clearColor = {0.2f, 0.4f, 0.6f, 1};
+  clear.sampleCount = 4;
+  clear.targets = {&samples.surface, 1};
+  clear.destRects = {&whole, 1};
+  ASSERT_EQ(Client().Execute(clear), BlitResult::Ok);
+
+  for (u32 subMode : {1u, 0u}) {
+    SCOPED_TRACE(subMode);
+    ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 64, 16, 4);
+    BlitOperation resolve = Library().NewOperation(Engine(), BlitKind::Resolve);
+    resolve.subMode = subMode;
+    resolve.sampleCount = resolve.resolveSamples = 4;
+    resolve.sources = {&samples.surface, 1};
+    resolve.targets = {&target.surface, 1};
+    resolve.destRects = {&whole, 1};
+    resolve.sourceRects = {&whole, 1};
+    ASSERT_EQ(Client().Execute(resolve), BlitResult::Ok);
+    target.Pack(whole, clear.clearColor);
+    EXPECT_TRUE(target.buffer.Matches());
+  }
 }
 
 // Each level the mean of four texels of the one before, slice by slice; the chain's first level is left alone.

@@ -132,6 +132,30 @@ TEST_P(BlitDrawTest, ChoosesShadersByOperation) {
   EXPECT_EQ(shader, nullptr);
 }
 
+// Every slot that has a program compiles on every chip; the others answer "not supported".
+TEST_P(BlitDrawTest, CompilesEveryProgram) {
+  BlitShaderRegistry& registry = Library().Shaders();
+  const struct {
+    BlitShaderStage stage;
+    u32 slots;
+    BlitResult (BlitShaderRegistry::*get)(u32, const BlitShader*&);
+  } kStages[] = {{BlitShaderStage::Vertex, kBlitVertexShaders, &BlitShaderRegistry::GetVertexShader},
+                 {BlitShaderStage::Pixel, kBlitPixelShaders, &BlitShaderRegistry::GetPixelShader},
+                 {BlitShaderStage::Compute, kBlitComputeShaders, &BlitShaderRegistry::GetComputeShader}};
+  for (const auto& stage : kStages) {
+    for (u32 slot = 0; slot < stage.slots; ++slot) {
+      const BlitShader* shader = nullptr;
+      const bool has = BlitShaderRegistry::ProgramOf(stage.stage, slot).has_value();
+      EXPECT_EQ((registry.*stage.get)(slot, shader), has ? BlitResult::Ok : BlitResult::NotSupported)
+          << ToUnderlying(stage.stage) << " " << slot;
+      EXPECT_EQ(shader != nullptr, has);
+      if (shader) {
+        EXPECT_EQ(shader->Memory().address % 256, 0u);
+      }
+    }
+  }
+}
+
 // Point-sampled copies move the bits of every format that a shader can read as it is stored.
 TEST_P(BlitDrawTest, CopiesRectanglesTexelForTexel) {
   const std::vector<BlitRect> kOne{{5, 1, 25, 11}}, kOneFrom{{10, 3, 30, 13}};

@@ -70,8 +70,6 @@ u32 EngineBlockCode(u32 block) {
   }
 }
 
-constexpr u32 RoundUpTo16(u32 count) { return (count + 15) / 16 * 16; }
-
 }  // namespace
 
 ProfilerResult HwlStreamingCounter::Execute(ProfilerCommand command, ProfilerRequest& request) {
@@ -211,7 +209,8 @@ bool HwlStreamingTrace::LayOut() {
   }
   u32 total = 0;
   for (u32 s = 0; s < kSegments; ++s) {
-    segmentLines_[s] = 2 * std::max(RoundUpTo16(counts[s][0]), RoundUpTo16(counts[s][1])) / kEntriesPerLine;
+    const u32 column = std::max(AlignUp(counts[s][0], kEntriesPerLine), AlignUp(counts[s][1], kEntriesPerLine));
+    segmentLines_[s] = 2 * column / kEntriesPerLine;
     total += segmentLines_[s];
     if (!selects_[s].Resize(segmentLines_[s] * kEntriesPerLine)) return false;
     std::ranges::fill(selects_[s], u16{0});

@@ -1,4 +1,5 @@
-// Copies between subresources, the CPU's way of doing them, and the question whether a subresource is being read.
+// Copies between subresources, the CPU's way of doing them and the memory mover's for tiled memory, which also fills
+// it, and the question whether a subresource is being read.
 #include <algorithm>
 #include <array>
 #include <bit>

@@ -48,7 +48,8 @@ void Describe(const ChipProfile& chip, ChipRegisters& registers) {
   registers.addressConfig = tiling.memoryConfig;
   registers.tileModes = tiling.tileModes;
   registers.macroTileModes = tiling.macroModes;
-  registers.constantRamSize = 32 << 10;
+  // The software GPU's constant RAM: room for every table of the hardware layer's descriptor image.
+  registers.constantRamSize = 48 << 10;
   std::fill_n(registers.activeUnitMasks.begin(), chip.engines * chip.arraysPerEngine, LowMask(chip.unitsPerArray));
   registers.alwaysOnUnitMasks = registers.activeUnitMasks;
   registers.engineCount = chip.engines;

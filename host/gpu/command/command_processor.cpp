@@ -13,7 +13,8 @@ namespace {
 
 constexpr u32 kFiller = 0x80000000, kOneDwordNop = 0xFFFF1000, kPacketType = 3;
 constexpr BitField kPredicated{0}, kOpcode{8, 8}, kCount{16, 14}, kType{30, 2};
-constexpr u32 kConstantRamDwords = 0x2000;
+// 48 KiB, as the kernel stand-in reports it.
+constexpr u32 kConstantRamDwords = 0x3000;
 constexpr u32 kMaxCallDepth = 2;
 
 // A counter that the GPU has written has its top bit set.
@@ -410,7 +411,12 @@ class CommandProcessor {
   void SetIndexBufferSize() { context_.indexBufferSize = Word(0); }
   void SetIndexType() { context_.indexBytes = Bit<0>(Word(0)) ? 4 : 2; }
   void SetInstanceCount() { context_.instances = std::max(Word(0), 1u); }
-  void SetPrimitiveState() { registers_.At(u32(ConfigReg::PrimitiveType)) = Word(0); }
+  // The primitive type, then the context's primitive grouping and hull configuration.
+  void SetPrimitiveState() {
+    registers_.At(u32(ConfigReg::PrimitiveType)) = Word(0);
+    registers_.context[u32(ContextReg::PrimitiveGrouping)] = Word(1);
+    registers_.context[u32(ContextReg::HullConfig)] = Word(2);
+  }
 
   void StartDraw(u32 count, u32 instances, std::optional<IndexBuffer> indices) {
     const Draw draw{

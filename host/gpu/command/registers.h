@@ -105,6 +105,7 @@ enum class ContextReg : u32 {
   GeometryStreamOffsets = 0x298,  // of streams 1 to 3, in dwords of a ring item
   GeometryOutputType = 0x29B,
   RestartEnable = 0x2A5,
+  PrimitiveGrouping = 0x2AA,
   ExportRingItemSize = 0x2AB,
   GeometryRingItemSize = 0x2AC,
   HierDepthSurface = 0x2AF,

@@ -78,7 +78,7 @@ enum class SCUserDataType : u32 {
   Uav = 4,
   Constants = 5,
   Type7 = 7,
-  Type8 = 8,
+  GdsCounterRange = 8,  // Where the stage's append counters lie in the on-chip memory.
   Type9 = 9,
   Type16 = 16,
   ResourceTable = 17,

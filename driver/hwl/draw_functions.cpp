@@ -193,6 +193,7 @@ void DrawIndexedInstancedIndirect(CoreDevice& device, Resource* arguments, u32 o
 
 void Dispatch(CoreDevice& core, u32 x, u32 y, u32 z) {
   HwlDevice& device = Hwl(core);
+  if (!device.Pipelines().CanDispatch()) return;
   HwlCmdBuffer& stream = device.Commands();
   const u32 threads = device.Pipelines().ComputeThreadsPerGroup();
   device.BeforeDispatch(threads);
@@ -206,7 +207,7 @@ void Dispatch(CoreDevice& core, u32 x, u32 y, u32 z) {
 void DispatchIndirect(CoreDevice& core, Resource* arguments, u32 offset) {
   HwlDevice& device = Hwl(core);
   const std::optional<GpuLocation> at = ArgumentsAt(arguments, offset, kDispatchArguments);
-  if (!at) return;
+  if (!at || !device.Pipelines().CanDispatch()) return;
   HwlCmdBuffer& stream = device.Commands();
   const u32 threads = device.Pipelines().ComputeThreadsPerGroup();
   device.BeforeDispatch(threads);

@@ -47,6 +47,19 @@ inline constexpr BitField kVertex{6, 2};
 inline constexpr BitField kOffchipHull{8};
 }  // namespace stage_enables
 
+namespace stage_config {
+inline constexpr BitField kVertexReuseOff{0};
+}  // namespace stage_config
+
+namespace vertex_outputs {
+inline constexpr BitField kViewportIndex{19};
+}  // namespace vertex_outputs
+
+namespace geometry_instances {
+inline constexpr BitField kEnable{0};
+inline constexpr BitField kCount{2, 7};
+}  // namespace geometry_instances
+
 enum class GeometryScenario : u32 { Off = 0, PassThrough = 1, Full = 3 };
 
 namespace geometry_mode {

@@ -135,6 +135,7 @@ enum class ContextReg : u32 {
   MaxTessellationFactor = 0x286,
   MinTessellationFactor = 0x287,
   GeometryMode = 0x290,
+  GeometryOnChipGroup = 0x291,
   ScanControl = 0x292,
   ShadingControl = 0x293,
   GeometryPerExport = 0x295,

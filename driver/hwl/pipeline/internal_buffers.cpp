@@ -1,10 +1,16 @@
-// The constant buffers that the pipeline manager binds into the stages itself: the sample positions of every pattern,
-// and each stage's sample data, which says for each bound view how many samples it has and where their pattern is.
+// What the pipeline manager binds into the stages itself: the sample positions of every pattern; each stage's sample
+// data, which says for each bound view how many samples it has and where their pattern is; the stages' resource
+// tables of interfaces; the tessellation constants; the scratch rings; and the pixel shader of draws without one.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 
+#include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/shader/instances.h"
+#include "driver/shader/shader_object.h"
 
 namespace qor {
 namespace {
@@ -44,7 +50,67 @@ void FillSamplePositions(std::span<float> floats) {
   }
 }
 
+// ps_4_0: o0.x = v1.x, with v1.x the first component of the position.
+constexpr u32 kDefaultPixelShader[] = {0x00000040, 0x0000000E, 0x04000063, 0x00101012, 0x00000000,
+                                       0x00000001, 0x03000065, 0x00102012, 0x00000000, 0x05000036,
+                                       0x00102012, 0x00000000, 0x0010100A, 0x00000000};
+
+// The shader's translation found it reading sample positions, sample counts or evaluating at samples.
+constexpr u32 kReadsSamples = 0x7;
+// Its interfaces' table of calls lies in the stage's resource table.
+constexpr u32 kHasInterfaces = 0x8;
+
+bool HasUsage(const ShaderObject* shader, u32 flags) {
+  return shader && (shader->ResourceUsage().translationFlags & flags) != 0;
+}
+
+// Of one call of a stage's interfaces, from its binding word.
+constexpr BitField kCallTable{12, 4}, kCallBody{0, 12}, kCallSlot{20, 7}, kCallInstance{16, 4};
+constexpr u32 kResourceTableRecordBytes = 5 * sizeof(u32);
+
+// The tessellation constants, in the order that the hull and domain programs read them.
+enum class TessConstant : u32 {
+  InputControlPointBytes,
+  OutputControlPointBytes,
+  PatchCount,
+  OutputControlPointsOffset,
+  PatchConstantBytes,
+  PatchConstantsOffset,
+  OutputPatchBytes,
+  FactorThreshold,
+  FirstFactorIndex,
+};
+
 }  // namespace
+
+HResult HwlPipelineManager::EnsureDefaultPs() {
+  if (defaultPs_) return HResult::Ok;
+  DdiDevice& ddi = device_.Device();
+  const bool shared = ddi.Has(DeviceFlag::Shared);
+  std::optional<LockGuard> guard;
+  if (!shared) guard.emplace(device_.ShaderLock());
+  if (defaultPs_) return HResult::Ok;
+  ShaderCreateDesc desc{.internal = true};
+  if (shared) {
+    DdiDevice* companion = ddi.Companion();
+    HwlPipelineManager* source = companion ? &static_cast<HwlDevice&>(companion->Core()).Pipelines() : nullptr;
+    if (!source || Failed(source->EnsureDefaultPs())) return HResult::Fail;
+    desc.linked = source->defaultPs_.get();
+  } else {
+    desc.dxbc = kDefaultPixelShader;
+  }
+  defaultPs_ = CreateShaderObject(device_, StageCode::Pixel, desc);
+  return defaultPs_ ? HResult::Ok : HResult::Fail;
+}
+
+HResult HwlPipelineManager::PrepareShader(const ShaderObject& shader, StageCode stage) {
+  if (HasUsage(&shader, kReadsSamples)) {
+    QOR_TRY(EnsureSamplePositions());
+    QOR_TRY(EnsureStageData(stage));
+  }
+  if (shader.IsInternal()) return HResult::Ok;
+  return EnsureDefaultPs();
+}
 
 HResult HwlPipelineManager::EnsureSamplePositions() {
   const LockGuard guard(device_.ShaderLock());
@@ -73,7 +139,7 @@ void HwlPipelineManager::RecordSampleData(StageCode stage, u32 slot, u32 samples
   record[2] = samples;
   record[3] = patternOffset;
   data.dirty = true;
-  dirty_ |= kSampleDataDirty;
+  dirty_.Set(PipelineDirty::SampleData);
 }
 
 // A buffer that cannot be mapped keeps what it held; the stage reads that.
@@ -103,9 +169,141 @@ void HwlPipelineManager::BindStageConstantBuffer(StageCode stage, u32 slot, GpuL
 void HwlPipelineManager::ReleaseBuffers() {
   for (StageData& data : stageData_) {
     data.buffer.reset();
+    data.resourceTable.reset();
     data.positionsBound = false;
   }
   samplePositions_.reset();
+  tessBuffer_.reset();
+  tessConstants_ = {};
+}
+
+void HwlPipelineManager::UploadStageData() {
+  using enum PipelineDirty;
+  if (dirty_.Has(TessellationConstants)) BuildTessConstants();
+  if (dirty_.Has(SampleData)) {
+    for (StageCode stage : {StageCode::Compute, StageCode::Vertex, StageCode::Geometry, StageCode::Pixel,
+                            StageCode::Domain, StageCode::Hull}) {
+      if (HasUsage(shaders_[ToUnderlying(stage)], kReadsSamples)) UploadStageSampleData(stage);
+    }
+  }
+  constexpr std::pair<PipelineDirty, StageCode> kTables[] = {
+      {VertexResourceTable, StageCode::Vertex}, {HullResourceTable, StageCode::Hull},
+      {DomainResourceTable, StageCode::Domain}, {GeometryResourceTable, StageCode::Geometry},
+      {PixelResourceTable, StageCode::Pixel},   {ComputeResourceTable, StageCode::Compute},
+  };
+  for (const auto& [bit, stage] : kTables) {
+    if (dirty_.Has(bit)) WriteStageResourceTable(stage);
+  }
+}
+
+// Each call of the stage's interfaces: which table and body it takes, at which slot and for which instance, and the
+// value that the caller gave it. A buffer that is too small is replaced; one that is larger is kept.
+void HwlPipelineManager::WriteStageResourceTable(StageCode stage) {
+  const ShaderObject* shader = shaders_[ToUnderlying(stage)];
+  if (!HasUsage(shader, kHasInterfaces)) return;
+  const ShaderObject* compiled = shader->Linked() ? shader->Linked() : shader;
+  const u32 slots = compiled->Translation() ? compiled->Translation()->info.interfaceSlots : 0;
+  const StageBindings& bindings = device_.Bindings().Stage(stage);
+  const u32 count = std::min(slots, bindings.interfaceCount);
+  const u32 bytes = std::max(slots, 1u) * kResourceTableRecordBytes;
+  AllocationPtr& buffer = stageData_[ToUnderlying(stage)].resourceTable;
+  if (buffer && buffer->GetSize() < bytes) buffer.reset();
+  if (!buffer) buffer = device_.AllocateGpuBuffer(bytes, GpuBufferKind::Dynamic);
+  if (!buffer) return device_.Device().SetError(HResult::OutOfMemory);
+  auto* words = static_cast<u32*>(buffer->Map(MapFlag::Discard));
+  if (!words) return;
+  for (u32 i = 0; i < count; ++i) {
+    const u32 call = bindings.interfaceIds[i];
+    u32* record = words + 4 * i;
+    record[0] = kCallTable.Get(call);
+    record[1] = kCallBody.Get(call);
+    record[2] = kCallSlot.Get(call);
+    record[3] = kCallInstance.Get(call);
+    words[4 * slots + i] = bindings.interfaceData[i];
+  }
+  buffer->Unmap();
+  BindStageConstantBuffer(stage, device_.Settings().resourceTableSlot, {buffer.get()}, u32(buffer->GetSize()));
+}
+
+// Where the hull and domain programs find each patch's control points, outputs and constants in shared memory and
+// the off-chip buffers; without tessellation, the geometry shader's view of its input patches.
+void HwlPipelineManager::BuildTessConstants() {
+  const SettingsBlock& settings = device_.Settings();
+  std::array<u32, 9> constants{};
+  const auto at = [&](TessConstant constant) -> u32& { return constants[ToUnderlying(constant)]; };
+  using enum TessConstant;
+  const bool tessellation = HasTessellation();
+  if (!tessellation) {
+    if (vs_ && HasGeometry() && primitive_.controlPoints != 0) {
+      at(InputControlPointBytes) = vs_->Vertex().exportRingStride * u32{sizeof(u32)};
+    }
+  } else if (vs_ && hs_) {
+    const sc::SCHullResult& hull = hs_->Hull();
+    const u32 vertexBytes = vs_->Vertex().outputDwords * u32{sizeof(u32)};
+    const u32 outputBytes = hull.outputControlPointSize;
+    const u32 patches = groupSize_;
+    const u32 inputs = patches * hull.inputControlPoints * vertexBytes;
+    at(InputControlPointBytes) = vertexBytes;
+    at(OutputControlPointBytes) = outputBytes != 0 ? outputBytes : vertexBytes;
+    at(PatchCount) = patches;
+    at(OutputControlPointsOffset) = outputBytes != 0 ? inputs : 0;
+    at(PatchConstantBytes) = hull.patchConstantCount * 16;
+    at(PatchConstantsOffset) = outputBytes != 0 ? inputs + patches * hull.outputControlPoints * outputBytes : inputs;
+    at(OutputPatchBytes) =
+        outputBytes != 0 ? hull.outputControlPoints * outputBytes : hull.inputControlPoints * vertexBytes;
+    constexpr BitField kDomainWaves{10, 4}, kDomain{0, 2};
+    constexpr u32 kFactorsOfDomain[] = {2, 4, 6, 0};
+    float threshold = -std::numeric_limits<float>::infinity();
+    if (kDomainWaves.Get(registers_.tessConfigB) != 0) {
+      const u32 factors = kFactorsOfDomain[kDomain.Get(hs_->TessellationWord())];
+      threshold = float(factors * patches) * settings.onChipTessellationFactor;
+    }
+    at(FactorThreshold) = std::bit_cast<u32>(threshold);
+    at(FirstFactorIndex) = hull.firstFactorIndex;
+  }
+  if (constants == tessConstants_ && tessBuffer_) return;
+  if (!tessBuffer_) tessBuffer_ = device_.AllocateGpuBuffer(sizeof(constants), GpuBufferKind::Dynamic);
+  if (!tessBuffer_) return device_.Device().SetError(HResult::OutOfMemory);
+  void* mapping = tessBuffer_->Map(MapFlag::Discard);
+  if (!mapping) return;
+  std::memcpy(mapping, constants.data(), sizeof(constants));
+  tessBuffer_->Unmap();
+  tessConstants_ = constants;
+  const u32 slot = settings.tessellationConstantsSlot;
+  const GpuLocation location{tessBuffer_.get()};
+  if (!tessellation) return BindStageConstantBuffer(StageCode::Geometry, slot, location, sizeof(constants));
+  BindStageConstantBuffer(StageCode::Hull, slot, location, sizeof(constants));
+  BindStageConstantBuffer(StageCode::Domain, slot, location, sizeof(constants));
+}
+
+// Scratch memory for the largest need of the bound programs; a ring that grows gets new memory, whose descriptors
+// the stages' ring table takes anew.
+void HwlPipelineManager::UpdateScratchRings() {
+  const auto scratch = [&](StageCode stage) { return scratchDwords_[ToUnderlying(stage)]; };
+  const u32 graphics = std::max({scratch(StageCode::Vertex), scratch(StageCode::Geometry), scratch(StageCode::Pixel),
+                                 scratch(StageCode::Hull), scratch(StageCode::Domain)});
+  const auto size = [](ShaderRing& ring, u32 need) {
+    ring.SetRequirement(need);
+    if (need > ring.SizeBasis()) ring.Resize(need);
+  };
+  size(rings_->graphicsScratch, graphics);
+  if (rings_->computeScratch) size(*rings_->computeScratch, scratch(StageCode::Compute));
+  if (rings_->UpdateAll()) DeviceSlots(TableType::Rings) = ~u64{0};
+}
+
+// With state shadowing, what a commit may write is reserved at once, so that no flush falls between its packets.
+void HwlPipelineManager::ReserveStreamSpace() {
+  constexpr u32 kCommitDwords = 336, kCommitEntries = 68, kConstantEngineDwordsPerStage = 40;
+  constexpr u32 kConstantEngineStages = 5;
+  if (device_.Settings().stateShadowingMode == 1) {
+    HwlCmdBuffer& stream = device_.Commands();
+    stream.Reserve(kCommitDwords, kCommitEntries);
+    if (stream.HasConstantEngine()) {
+      stream.Reserve(kConstantEngineStages * kConstantEngineDwordsPerStage, 0, SubStream::Constant);
+    }
+  }
+  featureWord_ = GetStageFeatureMask();
+  computeFeatureWord_ = cs_ ? cs_->FeatureWord() : 0;
 }
 
 }  // namespace qor

@@ -13,7 +13,44 @@
 
 namespace qor {
 
+class ComputeInstance;
+class DomainInstance;
+class GeometryInstance;
+class HullInstance;
 class HwlDevice;
+class HwlFetchSubroutine;
+class PixelInstance;
+class ShaderObject;
+class VertexInstance;
+
+// What the next commit must write again.
+enum class PipelineDirty : u32 {
+  FetchSubroutine = 1 << 0,
+  Vertex = 1 << 1,
+  Hull = 1 << 2,
+  Domain = 1 << 3,
+  Geometry = 1 << 4,
+  Pixel = 1 << 5,
+  Compute = 1 << 6,
+  PixelInputs = 1 << 7,
+  TessellationConstants = 1 << 8,
+  VertexResourceTable = 1 << 9,
+  HullResourceTable = 1 << 10,
+  DomainResourceTable = 1 << 11,
+  GeometryResourceTable = 1 << 12,
+  PixelResourceTable = 1 << 13,
+  ComputeResourceTable = 1 << 14,
+  SampleData = 1 << 15,
+  Topology = 1 << 16,
+};
+QOR_FLAGS(PipelineDirty)
+
+// The instance that each stage asks the cache for: the configuration that its shader is compiled for.
+struct StageKeys {
+  bool operator==(const StageKeys&) const = default;
+
+  InstanceKey vertex, hull, domain, geometry, pixel;
+};
 
 class HwlPipelineManager {
  public:
@@ -21,7 +58,8 @@ class HwlPipelineManager {
   // Two for each of the four device-wide tables and the six rings.
   static constexpr u32 kReferenceEntries = 2 * (4 + 6);
 
-  explicit HwlPipelineManager(HwlDevice& device) : device_(device), cache_(device) {}
+  explicit HwlPipelineManager(HwlDevice& device);
+  ~HwlPipelineManager();
 
   HResult Init();
   void ReemitAll();
@@ -34,6 +72,8 @@ class HwlPipelineManager {
   void Commit();
   // False when the last commit left the draw without a program to run: the draw is then not written.
   bool CanDraw() const { return canDraw_; }
+  // False while the bound compute shader has no program to run.
+  bool CanDispatch() const { return cs_ != nullptr; }
   // Only the tables and user data, for draws between which nothing else changed.
   void CommitBindings(bool cheap);
   // Of the bound geometry program's stream output to `target`; 0 when it writes none there.
@@ -41,20 +81,26 @@ class HwlPipelineManager {
   // Whether the program before the rasteriser chooses each primitive's viewport.
   bool WritesViewportIndex() const;
   bool HasTessellation() const { return mode_.Has(StageMode::Tessellation); }
+  bool HasGeometry() const { return mode_.Has(StageMode::Geometry); }
   // Of the bound pixel program: four bits for each colour target that it exports; whether its fragments must finish
   // in order; whether it clips linear attributes.
   u32 PixelExportWord() const;
   bool PixelKeepsOrder() const;
   bool PixelClipsLinearAttributes() const;
+  // The OR of the feature words of the bound graphics instances.
+  u64 GetStageFeatureMask() const;
 
   HwlStateObjectCache& Cache() { return cache_; }
+  // An instance or a fetch subroutine that goes is no longer bound.
+  void ForgetInstance(const ShaderInstance& instance);
+  void ForgetFetchSubroutine(const HwlFetchSubroutine& fetch);
   // The tessellation mode that hull and domain instances are made for.
-  u32 HullMode() const { return hullMode_; }
+  u32 HullMode() const { return onChipMode_; }
   // A stage's pool of one of its tables; null when the device or the stage has no such table.
   GpuMemPool* StagePool(StageCode stage, TableType type);
   const GpuMemPool& DevicePool(TableType type) const { return *deviceTables_[ToUnderlying(type) - kFirstDevicePool]; }
   // An instance has put its literal constants into `slot` of its stage's constant buffers.
-  void MarkConstantSlotBound(StageCode stage, u32 slot) { constantSlots_[ToUnderlying(stage)] |= 1u << slot; }
+  void MarkConstantSlotBound(StageCode stage, u32 slot) { MarkSlotChanged(stage, TableType::ConstantBuffers, slot); }
 
   // stage_registers.cpp: the registers that connect the stages, and what the draws need of them.
   void SetPrimitiveTopology(u32 code);
@@ -70,8 +116,13 @@ class HwlPipelineManager {
     return pm4::primitive_grouping::kSwitchAtEndOfInstance.Get(registers_.vgtConfig);
   }
   const StageRegisterValues& Registers() const { return registers_; }
+  u8 GetPsOutputMask() const { return PsOutputMask(PixelExportWord()); }
 
   // internal_buffers.cpp: what the manager binds into the stages itself.
+  // The pixel shader of draws that bind none.
+  HResult EnsureDefaultPs();
+  // What a shader needs of the manager before it can be drawn with.
+  HResult PrepareShader(const ShaderObject& shader, StageCode stage);
   HResult EnsureSamplePositions();
   HResult EnsureStageData(StageCode stage);
   // Of the view in `slot` of the stage: its sample count, and where its pattern's block lies in the positions.
@@ -83,17 +134,49 @@ class HwlPipelineManager {
   // The device's binding operations tell which slots of a stage's tables changed; the next commit writes them.
   void MarkSlotChanged(StageCode stage, TableType type, u32 slot);
   void MarkAllSlotsChanged(StageCode stage, TableType type);
-  void MarkStreamOutputChanged() {
-    deviceSlots_[ToUnderlying(TableType::StreamOutBuffers) - kFirstDevicePool] = ~u64{0};
-  }
+  void MarkStreamOutputChanged() { DeviceSlots(TableType::StreamOutBuffers) = ~u64{0}; }
   const TableMasks& ChangedSlots(StageCode stage) const { return stageSlots_[ToUnderlying(stage)]; }
   bool StageChanged(StageCode stage) const { return changedStages_.test(ToUnderlying(stage)); }
   // The threads of one group of the bound compute program; 0 without one.
-  u32 ComputeThreadsPerGroup() const { return computeThreads_; }
+  u32 ComputeThreadsPerGroup() const;
 
  private:
+  // pipeline_manager.cpp: the stages of the draw and the instances that run them.
+  void CollectStages();
+  void ComputeStageConfig();
+  void ComputeOnChipGeometry();
+  void ComputeDirty();
+  // False when a stage that the draw needs has no program.
+  bool LookupInstances();
+  void CommitVertex();
+  void CommitHull();
+  void CommitPixel();
+  void CommitCompute();
+  void UpdateStage(StageCode stage, const ShaderInstance& instance);
+  void UpdateDevicePools();
+  void RebindAll();
+  u64& DeviceSlots(TableType type) { return deviceSlots_[ToUnderlying(type) - kFirstDevicePool]; }
+  // The last stage whose outputs the rasteriser or the geometry shader reads.
+  const ShaderInstance* LastVertexStage() const;
+  TessellationFacts TessellationFactsOf() const;
+
+  // stage_registers.cpp
+  void UpdateStageEnable();
+  void ComputeVgtConfig();
+  void ComputeTessellationConfig();
+  void ComputeVertexWaveLimit();
+  void CommitGeometry();
+  void WriteGeometryRings();
+  void BuildPixelInputs();
   void EmitStageRegisters();
   void InvalidateStageTables();
+
+  // internal_buffers.cpp
+  void UploadStageData();
+  void BuildTessConstants();
+  void WriteStageResourceTable(StageCode stage);
+  void UpdateScratchRings();
+  void ReserveStreamSpace();
 
   HwlDevice& device_;
   StageRegisterValues registers_;
@@ -105,19 +188,37 @@ class HwlPipelineManager {
   PrimitiveShape primitive_;
   VgtDrawFlags lastDraw_;
   pm4::ShReg baseVertexRegister_ = pm4::UserDataReg(pm4::HwStage::Vertex);
-  u32 computeThreads_ = 0;
-  static constexpr u32 kSampleDataDirty = 0x8000;
-  u32 dirty_ = ~0u;
+  Flags<PipelineDirty> dirty_ = Flags<PipelineDirty>::FromBits(~0u);
+
+  // The bound shaders of the draw, with the default pixel shader in place of none, and their instances.
+  std::array<ShaderObject*, kStageCodeCount> shaders_{};
+  StageKeys keys_, previousKeys_;
+  VertexInstance* vs_ = nullptr;
+  HullInstance* hs_ = nullptr;
+  DomainInstance* ds_ = nullptr;
+  GeometryInstance* gs_ = nullptr;
+  PixelInstance* ps_ = nullptr;
+  ComputeInstance* cs_ = nullptr;
+  HwlFetchSubroutine* fetch_ = nullptr;
+  std::array<u32, kStageCodeCount> scratchDwords_{};
+  u64 featureWord_ = 0;
+  u64 computeFeatureWord_ = 0;
+  bool canDraw_ = false;
+
   struct StageData {
     std::array<std::array<u32, 4>, 129> records{};
     AllocationPtr buffer;
+    AllocationPtr resourceTable;
     bool dirty = false;
     bool positionsBound = false;
   };
   std::array<StageData, kStageCodeCount> stageData_;
   AllocationPtr samplePositions_;
-  bool canDraw_ = false;
+  AllocationPtr tessBuffer_;
+  std::array<u32, 9> tessConstants_{};
+
   static constexpr u32 kFirstDevicePool = ToUnderlying(TableType::Rings);
+  // Which stages' tables changed, and which of their slots; the device's tables' slots.
   std::bitset<kStageCodeCount> changedStages_;
   std::array<TableMasks, kStageCodeCount> stageSlots_{};
   std::array<u64, 4> deviceSlots_{};
@@ -125,8 +226,8 @@ class HwlPipelineManager {
   HwlStateObjectCache cache_;
   std::array<std::optional<GpuMemPool>, 4> deviceTables_;
   std::array<std::optional<GpuMemPoolSet>, kStageCodeCount> stageTables_;  // of the stages that the device has
-  std::array<u32, kStageCodeCount> constantSlots_{};
-  u32 hullMode_ = 0;
+  // Goes before the cache, whose instances it has.
+  Owned<ShaderObject> defaultPs_;
 };
 
 }  // namespace qor

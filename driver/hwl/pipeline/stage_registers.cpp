@@ -7,6 +7,8 @@
 
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/shader/fetch_subroutine.h"
+#include "driver/hwl/shader/instances.h"
 #include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
@@ -26,7 +28,7 @@ namespace ps_input {
 constexpr BitField kSemantic{0, 8};
 constexpr BitField kIndex{8, 8};
 constexpr BitField kSlot{20, 8};
-constexpr BitField kComponents{28, 2};  // less one
+constexpr BitField kComponents{28, 2};  // the default value when no output matches
 constexpr BitField kFlat{30};
 }  // namespace ps_input
 
@@ -216,6 +218,200 @@ void HwlPipelineManager::WriteVgtConfigIfChanged(bool streamDriven, bool instanc
   if (sameShape && (draw.instanced == lastDraw_.instanced || !device_.Settings().setting407)) return;
   UpdateVgtConfig(draw);
   device_.Commands().WritePrimitiveState(registers_.primitiveType, registers_.vgtConfig, registers_.tessConfigA);
+}
+
+void HwlPipelineManager::UpdateStageEnable() {
+  const bool geometry = HasGeometry(), tessellation = HasTessellation();
+  u32& enable = registers_.stageEnable;
+  enable = (enable & ~0xFFu) | StageEnableByte(geometry, tessellation);
+  if (!tessellation) stage_enables::kOffchipHull.Set(enable, 0);
+  using enum PipelineDirty;
+  if (dirty_.HasAny({Vertex, Hull, Domain, Geometry, Topology})) ComputeVgtConfig();
+  if (device_.Settings().newPacketSet) ComputeVertexWaveLimit();
+}
+
+void HwlPipelineManager::ComputeVgtConfig() {
+  using namespace primitive_grouping;
+  const SettingsBlock& settings = device_.Settings();
+  const bool tessellation = HasTessellation(), geometry = HasGeometry();
+  u32& config = registers_.vgtConfig;
+  if (tessellation) {
+    ComputeTessellationConfig();
+  } else if (primitive_.type != ToUnderlying(PrimitiveType::PatchList)) {
+    kLastPrimitive.Set(config, settings.primitivesPerGroup - 1);
+    registers_.tessConfigA = 0;
+  } else {
+    constexpr u32 kPatchThreads = 256;
+    kLastPrimitive.Set(config, kPatchThreads / std::max(primitive_.controlPoints, 1u) - 1);
+    registers_.tessConfigA = hull_config::kInputControlPoints(primitive_.controlPoints);
+  }
+  kPartialVertexWaves.Set(config, mode_.Has(StageMode::StreamOutput) || settings.setting394);
+  kSwitchAtEndOfDraw.Set(config, settings.setting370);
+  const auto readsPrimitiveId = [](const ShaderInstance* instance) {
+    return instance && instance->Output().declaresPrimitiveId;
+  };
+  const bool primitiveId =
+      tessellation && (readsPrimitiveId(hs_) || readsPrimitiveId(ds_) || (geometry && readsPrimitiveId(gs_)));
+  kPartialExportWaves.Set(config, primitiveId);
+  kSwitchAtEndOfInstance.Set(config, primitiveId);
+  device_.AdjustPrimitiveGrouping(config, tessellation, geometry);
+  if (settings.newPacketSet) {
+    UpdateVgtConfig(lastDraw_);
+    if (settings.variantB) {
+      constexpr u32 kTwoGroupsPerWave = 2;
+      constexpr BitField kTessellatorDistribution{17, 2};
+      kGroupsPerWave.Set(config, kTwoGroupsPerWave);
+      if (tessellation && kTessellatorDistribution.Get(registers_.tessConfigB) == 3) {
+        (geometry ? kPartialExportWaves : kPartialVertexWaves).Set(config, 1);
+      }
+    }
+  }
+  // A copy program that chooses viewports cannot share the vertices that it exports.
+  const bool noReuse = geometry && gs_ &&
+                       vertex_outputs::kViewportIndex.Get(gs_->Geometry().copyShader.outputControlWord) &&
+                       !gs_->Geometry().hasMatchingExportChain;
+  stage_config::kVertexReuseOff.Set(registers_.stageConfigWord, noReuse);
+  device_.AdjustStageEnable(registers_.stageEnable, tessellation, geometry);
+}
+
+// The patches of a thread group, and what the hull stage's shared memory holds of them.
+void HwlPipelineManager::ComputeTessellationConfig() {
+  const SettingsBlock& settings = device_.Settings();
+  const TessellationFacts facts = TessellationFactsOf();
+  const u32 mode = kHullKeyMode.Get(keys_.hull.flags);
+  u32 size = ComputeGroupSize(facts, mode, settings);
+  device_.AdjustGroupLimit(size, HasGeometry(), facts.inputControlPoints, facts.outputControlPoints);
+  groupSize_ = std::max(size, 1u);
+  registers_.vgtConfig = groupSize_ - 1;
+  registers_.tessConfigA = hull_config::kPatchCount(groupSize_) |
+                           hull_config::kInputControlPoints(primitive_.controlPoints) |
+                           hull_config::kOutputControlPoints(facts.outputControlPoints);
+  registers_.tessConfigB = hs_ ? hs_->TessellationWord() : 0;
+  constexpr BitField kDomainWaves{10, 4};
+  const bool onChip = mode != 0;
+  stage_enables::kOffchipHull.Set(registers_.stageEnable, onChip);
+  if (onChip && (keys_.geometry.variant & 1)) kDomainWaves.Set(registers_.tessConfigB, 0);
+  constexpr u32 kDecisionBytes = 4;
+  const u32 bytes = groupSize_ * PatchBytes(facts, mode) + (mode == 1 ? kDecisionBytes : 0);
+  const u32 dwords = device_.AdjustHullLdsSize(registers_.tessConfigA, DivRoundUp(bytes, u32{sizeof(u32)}));
+  const u32 granule = settings.oldPacketSet ? 64 : 128;
+  registers_.hsLimits = vs_ ? vs_->Output().resourceWord2 : 0;
+  local_resources2::kSharedMemoryGranules.Set(registers_.hsLimits, DivRoundUp(dwords, granule));
+}
+
+// How many early vertex waves may take their export space before the pixel waves need it.
+void HwlPipelineManager::ComputeVertexWaveLimit() {
+  const SettingsBlock& settings = device_.Settings();
+  u32& limit = registers_.vertexWaveLimit;
+  if (settings.fixedVertexWaveLimit != 0) {
+    limit = settings.fixedVertexWaveLimit;
+    return;
+  }
+  limit = 0;
+  if (settings.vertexWaveLimit == 0) return;
+  u32 scalars = 0, vectors = 0;
+  u32 stageScratch = 0;
+  if (HasGeometry()) {
+    if (gs_) {
+      scalars = gs_->Geometry().copyProgram.sgprCount, vectors = gs_->Geometry().copyProgram.vgprCount;
+      stageScratch = gs_->Geometry().copyProgram.scratchDwords;
+    }
+  } else if (const ShaderInstance* last = HasTessellation() ? static_cast<const ShaderInstance*>(ds_) : vs_) {
+    scalars = last->Output().sgprCount, vectors = last->Output().vgprCount;
+    stageScratch = last->Output().scratchDwords;
+    if (last == vs_ && fetch_) {
+      scalars = std::max(scalars, fetch_->ScalarRegisterCount() + 1);
+      vectors = std::max(vectors, fetch_->VectorRegisterCount() + 1);
+    }
+  }
+  if (scalars == 0 || vectors == 0) return;
+  const u32 units = settings.maxActiveUnitsPerArray * 4;
+  u32 waves = std::min(settings.scalarRegisterCount / AlignDownTo(scalars + 9, 8) * units,
+                       settings.vectorRegisterCount / AlignDownTo(vectors + 3, 4) * units);
+  if (ps_ && ps_->Output().scratchDwords != 0 && stageScratch != 0) {
+    const u32 engines = settings.arraysPerEngine * settings.engineCount;
+    waves = std::min(waves, rings_->graphicsScratch.WaveCount() / std::max(engines, 1u));
+  }
+  const i32 value = std::min(i32(settings.vertexWaveLimit), i32(waves) - 1) - 1;
+  limit = u32(std::clamp(value, 0, i32(late_allocation::kWaves.Max())));
+}
+
+void HwlPipelineManager::CommitGeometry() {
+  HwlCmdBuffer& stream = device_.Commands();
+  if (HasGeometry() && gs_) {
+    gs_->Bind();
+    scratchDwords_[ToUnderlying(StageCode::Geometry)] = gs_->Output().scratchDwords;
+  } else {
+    GeometryInstance::ResetGeometryMode(device_);
+    scratchDwords_[ToUnderlying(StageCode::Geometry)] = 0;
+  }
+  // Stream output comes with the stream-output object of a geometry shader, which this road cannot make.
+  if (mode_.Has(StageMode::StreamOutput)) return ReportNotImplemented(device_.Device());
+  stream.SetContextReg(ContextReg::StreamOutBuffers, 0);
+  stream.SetContextReg(ContextReg::StreamOutConfig, 0);
+}
+
+void HwlPipelineManager::WriteGeometryRings() {
+  const SettingsBlock& settings = device_.Settings();
+  HwlCmdBuffer& stream = device_.Commands();
+  auto& rings = registers_.geometryRings;
+  constexpr BitField kVertices{0, 11}, kPrimitives{11, 11}, kMaxPrimitives{0, 11}, kVerticesPerWave{0, 11};
+  constexpr BitField kGeometryDepth{0, 4};
+  if (HasGeometry() && gs_) {
+    const auto& g = onChipGs_.g;
+    kVertices.Set(rings[0], g[4]);
+    kPrimitives.Set(rings[0], g[5]);
+    kMaxPrimitives.Set(rings[1], g[1]);
+    kVerticesPerWave.Set(rings[2], g[0]);
+    kGeometryDepth.Set(rings[3], settings.setting392);
+    const ShaderInstance* exporter = HasTessellation() ? static_cast<const ShaderInstance*>(ds_) : vs_;
+    registers_.exportStageResource = exporter ? exporter->Output().resourceWord2 : 0;
+    constexpr u32 kOnChipRings = 3;
+    constexpr BitField kModeField{21, 2}, kExportSharedMemory{20, 9}, kSharedMemoryOfGroup{7, 9};
+    if (kModeField.Get(gs_->ModeWord()) == kOnChipRings) {
+      gs_->WriteRingStride(g[7] / sizeof(u32));
+      kExportSharedMemory.Set(registers_.exportStageResource, kSharedMemoryOfGroup.Get(g[6]));
+    }
+    const sc::SCGeometryResult& geometry = gs_->Geometry();
+    const u32 exportDwords = exporter ? exporter->Output().vertex.exportRingStride : 0;
+    rings_->exportRing.SetRequirement(exportDwords);
+    if (exportDwords > rings_->exportRing.SizeBasis()) rings_->exportRing.Resize(exportDwords);
+    GeometryStreamLayout layout{.maxVertices = geometry.maxOutputVertices};
+    std::ranges::copy(geometry.streamVertexSizes, layout.vertexDwords.begin());
+    u32 geometryDwords = 0;
+    for (u32 i = 0; i < layout.vertexDwords.size(); ++i) geometryDwords += layout.DwordsOf(i);
+    rings_->geometryRing.SetLayout(layout);
+    rings_->geometryRing.SetRequirement(geometryDwords);
+    if (geometryDwords > rings_->geometryRing.SizeBasis()) rings_->geometryRing.Resize(geometryDwords);
+    stream.SetShReg(StageReg(HwStage::Export, StageField::Resources2), registers_.exportStageResource);
+  } else {
+    rings = {};
+    rings_->exportRing.SetRequirement(0);
+    rings_->geometryRing.SetRequirement(0);
+  }
+  stream.SetContextRegs(ContextReg::GeometryPerExport, std::span(rings).subspan(1));
+  if (!settings.oldPacketSet) stream.SetContextReg(ContextReg::GeometryOnChipGroup, rings[0]);
+}
+
+void HwlPipelineManager::BuildPixelInputs() {
+  using namespace ps_input;
+  registers_.psInputCount = 0;
+  const ShaderInstance* last = LastVertexStage();
+  if (!ps_ || !last) return;
+  const sc::SCVertexResult& vertex = HasGeometry() ? gs_->Geometry().copyShader : last->Output().vertex;
+  std::array<StageOutput, sc::kMaxStageRegisters> outputs{};
+  u32 outputCount = 0;
+  for (const sc::SCOutputEntry& output : vertex.outputs) {
+    outputs[outputCount++] = {output.semantic, output.semanticIndex, output.registerIndex};
+  }
+  std::array<u32, sc::kMaxStageRegisters> words{};
+  u32 wordCount = 0;
+  for (const sc::SCPsInputEntry& input : ps_->Pixel().inputs) {
+    words[wordCount++] = kSemantic(input.semantic) | kIndex(input.semanticIndex) | kSlot(input.registerIndex) |
+                         kComponents(input.defaultValue) | kFlat(input.isFlat);
+  }
+  registers_.psInputCount =
+      qor::BuildPsInputs(std::span(words).first(wordCount), std::span(outputs).first(outputCount), registers_.psInputs);
 }
 
 void HwlPipelineManager::EmitStageRegisters() {

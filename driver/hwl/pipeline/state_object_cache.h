@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "common/bits.h"
 #include "driver/front/containers/hash_table.h"
 #include "driver/front/lock.h"
 #include "driver/hwl/stage_code.h"
@@ -36,6 +37,9 @@ inline constexpr u32 kKeyPrimitiveId = 1 << 0;
 inline constexpr u32 kKeyStreamOutput = 1 << 1;
 inline constexpr u32 kVertexKeyFlag = 1 << 2;
 inline constexpr u32 kDomainKeyFlag = 1 << 5;
+// The tessellation mode in the flags of hull and domain keys.
+inline constexpr BitField kHullKeyMode{0, 3};
+inline constexpr BitField kDomainKeyMode{2, 3};
 // A pixel key whose variant has this bit asks for the companion program.
 inline constexpr u32 kPixelKeyCompanion = 1 << 1;
 

@@ -460,7 +460,7 @@ HwlFetchSubroutine::HwlFetchSubroutine(HwlDevice& device, const ElementLayout& l
       instance_(instance),
       opcodes_(device.Settings().variantB ? kNewOpcodes : kOldOpcodes) {}
 
-HwlFetchSubroutine::~HwlFetchSubroutine() = default;
+HwlFetchSubroutine::~HwlFetchSubroutine() { device_.Pipelines().ForgetFetchSubroutine(*this); }
 
 HResult HwlFetchSubroutine::AllocateCode(u32 bytes) {
   code_ = CreateAllocation(device_.Memory(), {.size = bytes,
@@ -494,14 +494,18 @@ HResult HwlFetchSubroutine::Build() {
   return Succeeded(result) ? HResult::Ok : HResult::Fail;
 }
 
+void HwlFetchSubroutine::AddCodeReference() const {
+  device_.Commands().AddAllocationReference(code_.get(), {.kind = ReferenceKind::Descriptor,
+                                                          .secondKind = ReferenceKind::DescriptorHigh,
+                                                          .address = code_->GetGpuAddress()});
+}
+
 void HwlFetchSubroutine::WriteRegisters(pm4::ShReg addressRegister) const {
   constexpr pm4::ContextReg kInstanceStepRates = pm4::ContextReg(0x2A8);
   HwlCmdBuffer& stream = device_.Commands();
   stream.Reserve(pm4::SetRegsDwords(2) * 2, 1);
   const u64 address = code_->GetGpuAddress();
-  stream.AddAllocationReference(
-      code_.get(),
-      {.kind = ReferenceKind::Descriptor, .secondKind = ReferenceKind::DescriptorHigh, .address = address});
+  AddCodeReference();
   stream.SetShRegs(addressRegister, {Low32(address), High32(address)});
   stream.SetContextRegs(kInstanceStepRates, instanceRates_);
 }

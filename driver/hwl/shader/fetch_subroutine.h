@@ -69,6 +69,9 @@ class HwlFetchSubroutine {
   HResult Build();
   // At the shader's fetch-address register pair, and the step rates that the hardware divides itself.
   void WriteRegisters(pm4::ShReg addressRegister) const;
+  // In the current command buffer.
+  void AddCodeReference() const;
+  const VertexInstance& Instance() const { return instance_; }
 
   GpuAllocation* Code() const { return code_.get(); }
   std::span<const u32> Words() const { return words_; }

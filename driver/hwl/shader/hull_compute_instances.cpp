@@ -94,11 +94,13 @@ bool HullInstance::FinishCompile(const CompileRecord& record) {
   return true;
 }
 
+void HullInstance::AddCodeReferences() const { ReferenceCode(kHullCode, Code()); }
+
 void HullInstance::Bind() {
   constexpr u32 kWrites = 6;
   HwlCmdBuffer& stream = Device().Commands();
   stream.Reserve(kWrites * kRegisterWrite, 1);
-  ReferenceCode(kHullCode, Code());
+  AddCodeReferences();
   WriteProgramAddress(StageReg(HwStage::Hull, StageField::ProgramLow), CodeAddress());
   stream.SetShRegs(StageReg(HwStage::Hull, StageField::Resources1), {programWord_, Output().resourceWord2});
   stream.SetContextReg(ContextReg::MinTessellationFactor, std::bit_cast<u32>(minFactor_));
@@ -153,11 +155,13 @@ bool ComputeInstance::FinishCompile(const CompileRecord& record) {
   return true;
 }
 
+void ComputeInstance::AddCodeReferences() const { ReferenceCode(kComputeCode, Code()); }
+
 void ComputeInstance::Bind() {
   constexpr u32 kWrites = 4;
   HwlCmdBuffer& stream = Device().Commands();
   stream.Reserve(kWrites * kRegisterWrite + pm4::SetRegsDwords(3), 1);
-  ReferenceCode(kComputeCode, Code());
+  AddCodeReferences();
   stream.SetShReg(ShReg::ComputeProgram, u32(CodeAddress() >> 8));
   stream.SetShRegs(ShReg::ComputeResources, {programWord1_, programWord2_});
   stream.SetShRegs(ShReg::ComputeGroupSize, groupSize_);

@@ -41,6 +41,7 @@ CompileRecordShader HwlShader::RecordSwitches() const {
 }
 
 HResult HwlShader::HardwareCompile(const ShaderCreateDesc&) {
+  QOR_TRY(Hardware().Pipelines().PrepareShader(*this, Stage()));
   const CompileRecordShader switches = RecordSwitches();
   // Only the pixel and compute kinds give the record their own switches.
   const bool withSwitches = Stage() == StageCode::Pixel || Stage() == StageCode::Compute;

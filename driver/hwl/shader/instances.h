@@ -33,7 +33,7 @@ class VertexInstance final : public ShaderInstance {
   // When only the fetch subroutine changed.
   void WriteProgramWord(const HwlFetchSubroutine* fetch);
   u32 ComputeProgramWord(const HwlFetchSubroutine* fetch) const;
-  void AddCodeReference() const;
+  void AddCodeReferences() const override;
   // The scalar registers that the hardware fills before the program starts.
   u32 CountInputRegisters() const;
   const sc::SCVertexResult& Vertex() const { return Output().vertex; }
@@ -52,13 +52,15 @@ class GeometryInstance final : public ShaderInstance {
   ~GeometryInstance() override;
 
   void Bind() override;
-  void AddCodeReferences() const;
+  void AddCodeReferences() const override;
   // Both programs' shared-memory size per ring entry, in dwords.
   void WriteRingStride(u32 dwords) const;
   // The mode register, when no geometry stage is active.
   static void ResetGeometryMode(HwlDevice& device);
   // A stream-output-only shader has no program.
   bool HasProgram() const { return hasProgram_; }
+  // Of the copy program, which runs in the vertex stage.
+  const UserDataUsage& CopyUserData() const { return copyUserData_.usage; }
   u32 ModeWord() const { return modeWord_; }
   const sc::SCGeometryResult& Geometry() const { return Output().geometry; }
 
@@ -74,6 +76,7 @@ class GeometryInstance final : public ShaderInstance {
   u32 copyOutputControl_ = 0;
   bool hasProgram_ = true;
   std::array<sc::SCUserRegEntry, kUserDataEntryCapacity> copyEntries_{};
+  UserDataLayout copyUserData_;
 };
 
 class PixelInstance final : public ShaderInstance {
@@ -94,6 +97,8 @@ class PixelInstance final : public ShaderInstance {
   u32 CurrentExportKey() const { return currentKey_; }
   // Writes nothing when the draw cannot be made.
   void Bind() override;
+  // Of the current variant.
+  void AddCodeReferences() const override;
   // Four bits for each colour target that the program writes.
   u32 ExportMask() const { return Output().pixel.colorExportMask; }
   bool OnChipOverride() const { return onChipOverride_; }
@@ -132,6 +137,7 @@ class HullInstance final : public ShaderInstance {
   ~HullInstance() override;
 
   void Bind() override;
+  void AddCodeReferences() const override;
   u32 TessellationWord() const { return tessellationWord_; }
   const sc::SCHullResult& Hull() const { return Output().hull; }
 
@@ -153,7 +159,7 @@ class DomainInstance final : public ShaderInstance {
   ~DomainInstance() override;
 
   void Bind() override;
-  void AddCodeReference() const;
+  void AddCodeReferences() const override;
   const sc::SCVertexResult& Vertex() const { return Output().vertex; }
 
  private:
@@ -172,6 +178,7 @@ class ComputeInstance final : public ShaderInstance {
   ~ComputeInstance() override;
 
   void Bind() override;
+  void AddCodeReferences() const override;
   const std::array<u32, 3>& GroupSize() const { return groupSize_; }
   // Of a shader that keeps a CPU copy of its code.
   std::span<const std::byte> CodeCopy() const { return codeCopy_; }

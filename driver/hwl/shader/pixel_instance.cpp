@@ -156,6 +156,8 @@ GpuAllocation* PixelInstance::CreateExportVariant(u32 key) {
   return code;
 }
 
+void PixelInstance::AddCodeReferences() const { ReferenceCode(kPixelCode, CurrentVariant()); }
+
 void PixelInstance::Bind() {
   constexpr u32 kWrites = 11;
   HwlCmdBuffer& stream = Device().Commands();
@@ -163,7 +165,7 @@ void PixelInstance::Bind() {
   GpuAllocation* code = CurrentVariant();
   if (!code) return;
   stream.Reserve((kWrites + 2) * kRegisterWrite, 1);
-  ReferenceCode(kPixelCode, code);
+  AddCodeReferences();
   WriteProgramAddress(StageReg(HwStage::Pixel, StageField::ProgramLow), code->GetGpuAddress());
   stream.SetShRegs(StageReg(HwStage::Pixel, StageField::Resources1), {programWord_, secondProgramWord_});
   stream.SetContextReg(ContextReg::ColorExportFormats, currentKey_ == kNoExportKey ? 0 : currentKey_);

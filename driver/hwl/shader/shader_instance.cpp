@@ -60,6 +60,7 @@ ShaderInstance::ShaderInstance(HwlDevice& device, StageCode kind, const Instance
 
 ShaderInstance::~ShaderInstance() {
   CancelCompile();
+  device_.Pipelines().ForgetInstance(*this);
   ReleaseAllocations();
 }
 
@@ -130,43 +131,48 @@ bool ShaderInstance::PrepareCompile(CompileRecord& record) {
 
 bool ShaderInstance::FinishCompile(const CompileRecord&) {
   const sc::SCRegisterUsage& usage = output_->usage;
-  usage_.required[ToUnderlying(TableType::Views)] =
-      PairMask([&](u32 slot) { return usage.declarationCounts[slot] != 0; });
-  usage_.required[ToUnderlying(TableType::Uavs)] = PairMask([&](u32 slot) { return usage.uavs.Has(slot); });
-  usage_.required[ToUnderlying(TableType::Samplers)] = usage.samplers;
-  usage_.required[ToUnderlying(TableType::ConstantBuffers)] = usage.constantBuffers;
+  TableMasks& required = userData_.usage.required;
+  required[ToUnderlying(TableType::Views)] = PairMask([&](u32 slot) { return usage.declarationCounts[slot] != 0; });
+  required[ToUnderlying(TableType::Uavs)] = PairMask([&](u32 slot) { return usage.uavs.Has(slot); });
+  required[ToUnderlying(TableType::Samplers)] = usage.samplers;
+  required[ToUnderlying(TableType::ConstantBuffers)] = usage.constantBuffers;
   for (u32 slot = 0; slot < 64; ++slot) {
     if (usage.uavs.Has(slot) && !usage.readOnlyUavs.Has(slot)) featureWord_ |= u64{1} << slot;
   }
-  return BuildUserData();
+  return BuildUserData(UserDataEntries(), userDataBase_, userData_);
 }
 
 std::span<const sc::SCUserRegEntry> ShaderInstance::UserDataEntries() const {
   return {output_->registerEntries, output_->registerEntryCount};
 }
 
-bool ShaderInstance::BuildUserData() {
-  writes_.Clear();
-  deviceTables_.Clear();
-  for (const sc::SCUserRegEntry& entry : UserDataEntries()) {
-    if (!AddUserDataEntry(entry)) return false;
+bool ShaderInstance::BuildUserData(std::span<const sc::SCUserRegEntry> entries, pm4::ShReg base,
+                                   UserDataLayout& layout) {
+  layout.writes.Clear();
+  layout.deviceTables.Clear();
+  layout.usage.required = userData_.usage.required;
+  for (const sc::SCUserRegEntry& entry : entries) {
+    if (!AddUserDataEntry(entry, base, layout)) return false;
   }
-  usage_.writes = writes_;
-  usage_.deviceTables = deviceTables_;
+  layout.usage.writes = layout.writes;
+  layout.usage.deviceTables = layout.deviceTables;
   return true;
 }
 
 // Each register range of the program's user data: a table's address, which the stage's pools keep, or a value that
 // another part of the draw path writes.
-bool ShaderInstance::AddUserDataEntry(const sc::SCUserRegEntry& entry) {
-  const pm4::ShReg first = userDataBase_ + entry.offset;
+bool ShaderInstance::AddUserDataEntry(const sc::SCUserRegEntry& entry, pm4::ShReg base, UserDataLayout& layout) {
+  const pm4::ShReg first = base + entry.offset;
   HwlPipelineManager& pipelines = device_.Pipelines();
   switch (entry.type) {
     case SCUserDataType::Type7: markerRegister_ = first; return true;
     case SCUserDataType::Type16: fetchRegister_ = first; return true;
+    case SCUserDataType::GdsCounterRange:
+      layout.usage.counters = UserDataUsage::CounterRange{first, HwlUavCounterMemory::AreaOf(kind_)};
+      return true;
     case SCUserDataType::UavTable: {
       const TableType table = kind_ == StageCode::Compute ? TableType::ComputeUavs : TableType::GraphicsUavs;
-      return deviceTables_.PushBack({first, &pipelines.DevicePool(table)});
+      return layout.deviceTables.PushBack({first, &pipelines.DevicePool(table)});
     }
     case SCUserDataType::Resource:
     case SCUserDataType::Sampler:
@@ -180,12 +186,12 @@ bool ShaderInstance::AddUserDataEntry(const sc::SCUserRegEntry& entry) {
   }
   const TableOfEntry* row = FindTableOf(entry.type);
   if (!row) return true;
-  if (!row->perStage) return deviceTables_.PushBack({first, &pipelines.DevicePool(row->table)});
+  if (!row->perStage) return layout.deviceTables.PushBack({first, &pipelines.DevicePool(row->table)});
   GpuMemPool* pool = pipelines.StagePool(kind_, row->table);
   if (!pool) return false;
   if (row->table == TableType::VertexBuffers) vertexBufferRegister_ = first;
   const std::span<const u32> address = pool->Address();
-  return writes_.PushBack({first, address.first(std::min<size_t>(entry.size, address.size())), row->table});
+  return layout.writes.PushBack({first, address.first(std::min<size_t>(entry.size, address.size())), row->table});
 }
 
 GpuAllocation* ShaderInstance::Code() const { return code_ ? code_->allocation.get() : nullptr; }

@@ -25,6 +25,17 @@ inline constexpr u32 kUserDataEntryCapacity = 16;
 
 class InstanceCompileJob;
 
+// What one program's user-data registers hold, with the lists that the usage points into.
+struct UserDataLayout {
+  UserDataLayout() = default;
+  UserDataLayout(const UserDataLayout&) = delete;
+  UserDataLayout& operator=(const UserDataLayout&) = delete;
+
+  UserDataUsage usage;
+  Vector<UserDataUsage::Write> writes;
+  Vector<UserDataUsage::DeviceTable> deviceTables;
+};
+
 class ShaderInstance {
  public:
   ShaderInstance(HwlDevice& device, StageCode kind, const InstanceKey& key, pm4::ShReg userDataBase);
@@ -46,6 +57,8 @@ class ShaderInstance {
 
   // The pipeline manager's, at draw time.
   virtual void Bind() = 0;
+  // Of the code that Bind points the stage at, in the current command buffer.
+  virtual void AddCodeReferences() const = 0;
 
   HwlDevice& Device() const { return device_; }
   StageCode Kind() const { return kind_; }
@@ -55,7 +68,7 @@ class ShaderInstance {
   u64 CodeAddress() const;
   GpuAllocation* ConstantData() const;
   // What the user-data registers hold, for the stage's pools to write.
-  const UserDataUsage& UserData() const { return usage_; }
+  const UserDataUsage& UserData() const { return userData_.usage; }
   // The output-merger slots whose UAVs the program writes.
   u64 FeatureWord() const { return featureWord_; }
   // The register pair that holds the fetch subroutine's address; none when the program fetches no vertices.
@@ -75,6 +88,9 @@ class ShaderInstance {
   void BindConstantData(StageCode stage);
   // Before the instance goes: empties its constant-buffer slot if that still holds its data.
   void UnbindConstantData(StageCode stage);
+  // The layout of a program whose user data begins at `base`, with the tables that the main program requires.
+  [[nodiscard]] bool BuildUserData(std::span<const sc::SCUserRegEntry> entries, pm4::ShReg base,
+                                   UserDataLayout& layout);
   void ReferenceCode(ReferenceKind kind, GpuAllocation* code) const;
   // Low and high words of the program address.
   void WriteProgramAddress(pm4::ShReg low, u64 address) const;
@@ -86,8 +102,7 @@ class ShaderInstance {
  private:
   [[nodiscard]] bool CompileWithPool(CompileRecord& record, const ShaderInstance* parent);
   [[nodiscard]] bool EnqueueCompile(const CompileRecord& record);
-  bool BuildUserData();
-  bool AddUserDataEntry(const sc::SCUserRegEntry& entry);
+  bool AddUserDataEntry(const sc::SCUserRegEntry& entry, pm4::ShReg base, UserDataLayout& layout);
   void ReleaseAllocations();
 
   HwlDevice& device_;
@@ -103,9 +118,7 @@ class ShaderInstance {
   Owned<InstanceCompileJob> job_;
   std::atomic<bool> ready_ = false;
 
-  UserDataUsage usage_;
-  Vector<UserDataUsage::Write> writes_;
-  Vector<UserDataUsage::DeviceTable> deviceTables_;
+  UserDataLayout userData_;
   u64 featureWord_ = 0;
   std::optional<pm4::ShReg> fetchRegister_, vertexBufferRegister_, markerRegister_;
 };

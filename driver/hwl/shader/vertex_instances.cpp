@@ -158,7 +158,7 @@ void VertexInstance::WriteProgramWord(const HwlFetchSubroutine* fetch) {
   stream.SetShReg(StageReg(HwStageOf(Variant()), StageField::Resources1), ComputeProgramWord(fetch));
 }
 
-void VertexInstance::AddCodeReference() const {
+void VertexInstance::AddCodeReferences() const {
   const ReferenceKind kinds[] = {kVertexCode, kExportCode, kLocalCode};
   const u32 variant = Key().variant;
   ReferenceCode(variant < std::size(kinds) ? kinds[variant] : kVertexCode, Code());
@@ -182,7 +182,7 @@ void VertexInstance::BindWith(const HwlFetchSubroutine* fetch) {
     stream.SetContextReg(ContextReg::StreamOutConfig, vertex.streamOutWord);
     stream.SetContextReg(ContextReg::PositionExportFormats, vertex.positionExportWord);
   }
-  AddCodeReference();
+  AddCodeReferences();
   WriteProgramAddress(StageReg(stage, StageField::ProgramLow), CodeAddress());
   BindConstantData(StageCode::Vertex);
 }
@@ -255,7 +255,7 @@ void DomainInstance::BindVertexStage() const {
   stream.SetContextReg(ContextReg::VertexOutputs, vertex.outputControlWord);
   stream.SetContextReg(ContextReg::PositionExportFormats, vertex.positionExportWord);
   stream.SetContextReg(ContextReg::StreamOutConfig, vertex.streamOutWord);
-  AddCodeReference();
+  AddCodeReferences();
   WriteProgramAddress(StageReg(HwStage::Vertex, StageField::ProgramLow), CodeAddress());
 }
 
@@ -263,11 +263,11 @@ void DomainInstance::BindExportStage() const {
   HwlCmdBuffer& stream = Device().Commands();
   stream.Reserve(kRegisterWrite + kAddressWrites, 1);
   stream.SetShReg(StageReg(HwStage::Export, StageField::Resources1), programWord_);
-  AddCodeReference();
+  AddCodeReferences();
   WriteProgramAddress(StageReg(HwStage::Export, StageField::ProgramLow), CodeAddress());
 }
 
-void DomainInstance::AddCodeReference() const {
+void DomainInstance::AddCodeReferences() const {
   ReferenceCode(DomainVariant(Key().variant) == DomainVariant::Export ? kExportCode : kVertexCode, Code());
 }
 
@@ -300,6 +300,11 @@ bool GeometryInstance::FinishCompile(const CompileRecord& record) {
   programWord_ = ProgramResourceWord(Output(), 0);
   copyProgramWord_ = ProgramResourceWord(geometry.copyProgram, geometry.copyShader.highestInputVgpr & 3);
   copyOutputControl_ = OutputControl(geometry.copyShader, settings);
+  const sc::SCProgramResult& copy = geometry.copyProgram;
+  if (!BuildUserData({copy.registerEntries, copy.registerEntryCount}, StageReg(HwStage::Vertex, StageField::UserData),
+                     copyUserData_)) {
+    return false;
+  }
 
   constexpr u32 kOnChipMode = 0x600003, kOffChipMode = 0x180003, kParameterMode = 3;
   const bool onChip = record.chip.flags.Has(SCChipFlag::GeometryRingInLds);

@@ -35,10 +35,10 @@ class HwlUavCounterMemory {
   void SaveAll();
 
   u32 Sequence() const { return sequence_; }
+  // Where the stage's counters begin in the on-chip memory, in bytes.
+  static u32 AreaOf(StageCode stage);
 
  private:
-  // Byte offsets into the on-chip memory.
-  static u32 AreaOf(StageCode stage);
   static GpuLocation CounterOf(const BufferUnorderedAccessView& view);
   template <typename Visit>
   void ForEachBoundCounter(Visit visit);

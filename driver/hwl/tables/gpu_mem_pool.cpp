@@ -14,20 +14,26 @@ constexpr u32 kTableCopyDwords = 5;
 
 }  // namespace
 
+// A program that reads the table needs a block of it, one that holds every entry that it reads, even when none of its
+// slots changed. A new block copies every entry as it is now, so none of those it holds is pending any longer.
 void GpuMemPool::Prepare(u64 required, u64& pending) {
-  if (const u64 changed = pending & required) {
-    if (Acquire(changed)) pending &= ~changed;
-  } else if (dirty_ && required != 0) {
+  const bool stale = (pending & required) != 0 || !block_.allocation || EntriesFor(required) > entryCount_;
+  if (stale) {
+    if (Acquire(required)) pending &= ~CoveredBits();
+  } else if (dirty_) {
     services_.stream.Reserve(0, HwlCmdBuffer::kReferenceEntries);
     ReferenceInStream();
   }
 }
 
+u32 GpuMemPool::SlotsPerBit() const { return kind_.type == TableType::Views || kind_.type == TableType::Uavs ? 2 : 1; }
+
+u64 GpuMemPool::CoveredBits() const { return LowMask<u64>(DivRoundUp(entryCount_, SlotsPerBit())); }
+
 u32 GpuMemPool::EntriesFor(u64 mask) const {
   const u32 all = services_.table.EntryCount(kind_);
   if (!services_.stream.Device().Settings().trimTablesToUsedSlots) return all;
-  const u32 slotsPerBit = kind_.type == TableType::Views || kind_.type == TableType::Uavs ? 2 : 1;
-  return std::min(std::max(entryCount_, (Log2(mask) + 1) * slotsPerBit), all);
+  return std::min(std::max({entryCount_, (Log2(mask) + 1) * SlotsPerBit(), 1u}), all);
 }
 
 // The ring's memory comes free as the GPU finishes what has been submitted.

@@ -36,6 +36,9 @@ class GpuMemPool {
 
  private:
   u32 EntriesFor(u64 mask) const;
+  u32 SlotsPerBit() const;
+  // The mask bits of the slots that the block holds.
+  u64 CoveredBits() const;
   std::optional<RingBlock> TakeBlock(u32 bytes);
 
   const TableServices services_;

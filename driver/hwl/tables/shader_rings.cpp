@@ -124,6 +124,8 @@ u32 WaveRing::FillDescriptors(std::span<Descriptor, kMaxDescriptors> descriptors
   return 1;
 }
 
+u32 WaveRing::WaveCount() const { return scratch_ring::kWaves.Get(writtenValue_); }
+
 void WaveRing::WriteRegisters() {
   constexpr u32 kMaxWavesPerUnit = 32, kDwordsPerKiB = 256;
   const u32 waveDwords = settings_.waveSize * requirement_;
@@ -246,6 +248,12 @@ void ShaderRingSet::RewriteAll() {
     ring.WriteRegisters();
     ring.Reference();
   });
+}
+
+bool ShaderRingSet::UpdateAll() {
+  bool rewritten = false;
+  ForEach([&](ShaderRing& ring) { rewritten |= ring.Update(); });
+  return rewritten;
 }
 
 void ShaderRingSet::ReferenceAll() {

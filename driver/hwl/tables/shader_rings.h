@@ -73,6 +73,8 @@ class WaveRing final : public ShaderRing {
  public:
   WaveRing(HwlCmdBuffer& stream, HwlResourceTable& table, RingKind kind) : ShaderRing(stream, table, kind) {}
   void WriteRegisters() override;
+  // Of the waves that the ring was last divided among.
+  u32 WaveCount() const;
 
  private:
   u32 UnitCount() const;
@@ -144,6 +146,8 @@ class ShaderRingSet {
   ShaderRingSet(HwlCmdBuffer& stream, HwlResourceTable& table);
 
   void RewriteAll();
+  // True when some ring's descriptors were written anew.
+  bool UpdateAll();
   void ReferenceAll();
   void ReleaseAll();
   // The compute stage's scratch memory; empty while there is none.

@@ -44,6 +44,8 @@ class LayeredDevice : private KernelClient {
 
   // What the driver reported through the runtime's set-error callback since the last time.
   std::vector<HResult> TakeReportedErrors();
+  // The faults of the GPU and the misuses of the kernel's callbacks since the last time.
+  std::vector<std::string> TakeKernelErrors() const { return adapter_.GetKernel().TakeErrors(); }
 
  private:
   static void SetError(RuntimeHandle device, HResult error);

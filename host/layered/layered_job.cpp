@@ -74,6 +74,7 @@ class LayeredJob {
 void LayeredJob::CheckReported(const char* step) {
   const std::vector<HResult> errors = device_.TakeReportedErrors();
   if (!errors.empty()) throw CallError(step, errors.front());
+  if (const std::vector<std::string> faults = device_.TakeKernelErrors(); !faults.empty()) throw Error(faults.front());
 }
 
 DeviceResource* LayeredJob::Create(ResourceCreateRequest& request, std::span<const MipSize> sizes, const void* data,
@@ -341,6 +342,7 @@ JobResults LayeredJob::Run() {
     const Image& image = *job_.target;
     results[kTargetName] = ReadBack(*target_, u64{image.RowSize()} * image.height, image);
   }
+  CheckReported("the job's read-backs");
   return results;
 }
 

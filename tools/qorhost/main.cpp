@@ -111,6 +111,9 @@ void AddToRegistry(const std::vector<std::string>& settings) {
 }
 
 int Run(const RunOptions& options) {
+  // A layered device translates and compiles its shaders only when this setting asks it to; the jobs draw with them.
+  constexpr const char* kCompileLayeredShaders = "ceb3e5be20c3a7c17e833c943597af830f6eb63f=1";
+  if (options.road == "layered") AddToRegistry({kCompileLayeredShaders});
   AddToRegistry(options.settings);
   const DriverLibrary library(fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib/libqorumd.so");
   size_t failed = 0, skipped = 0;

@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "driver/device/state_objects.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/shader/translator_b/translator.h"
@@ -175,6 +176,49 @@ TEST_F(AsyncCompileTest, DestroyingAShaderTakesBackItsQueuedJob) {
   other.reset();
   ReleaseCompilers();
   shader.reset();
+}
+
+// The draw that needs a program still compiling on the worker waits for it, and points the vertex stage at its code.
+TEST_F(AsyncCompileTest, ADrawRecordedWhileItsShaderCompilesWaitsForIt) {
+  constexpr u32 kDrawIndexAuto = 0x2D;
+  constexpr u32 kVertexProgram = 0x2C48;
+  constexpr u32 kTriangleList = 4;
+  const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
+  const std::vector<u32> pixelIl = PixelShaderIl();
+  HoldCompilers();
+  Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
+  Owned<ShaderObject> pixel = CreateShaderObject(Core(), StageCode::Pixel, {.il = pixelIl});
+  ASSERT_TRUE(vertex && pixel);
+  ShaderInstance* queued = Cache().FindOrCreate({.shader = vertex.get()}, true);
+  ASSERT_TRUE(queued);
+  EXPECT_FALSE(queued->IsReady());
+
+  const InputElementRecord element{0, 0, DxgiFormat::R32G32B32A32Float, 0, 0, 0};
+  Owned<ElementLayout> layout;
+  ASSERT_EQ(Hwl().ConstructElementLayout(layout), HResult::Ok);
+  ASSERT_EQ(layout->Init({.elements = &element, .elementCount = 1}, 0), HResult::Ok);
+  BindingState& bindings = Core().Bindings();
+  bindings.Stage(StageCode::Vertex).shader = vertex.get();
+  bindings.Stage(StageCode::Pixel).shader = pixel.get();
+  bindings.inputLayout = layout.get();
+  bindings.primitiveTopology = kTriangleList;
+  Core().MarkTopologyDirty();
+  Core().MarkShaderDirty(StageCode::Vertex);
+  Core().MarkShaderDirty(StageCode::Pixel);
+  Core().MarkInputLayoutDirty();
+
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(50ms);
+    ReleaseCompilers();
+  });
+  Core().DrawInstanced(3, 1, 0, 0);
+  releaser.join();
+  EXPECT_TRUE(queued->IsReady());
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ(buffer.Count(kDrawIndexAuto), 1u);
+  EXPECT_EQ(buffer.registers.at(kVertexProgram), u32(queued->CodeAddress() >> 8));
+  bindings.Stage(StageCode::Vertex).shader = bindings.Stage(StageCode::Pixel).shader = nullptr;
+  bindings.inputLayout = nullptr;
 }
 
 }  // namespace

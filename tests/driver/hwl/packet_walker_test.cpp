@@ -8,6 +8,7 @@
 
 #include "platform/posix/testing.h"
 #include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/support/setting_values.h"
 
 namespace qor::test {
 namespace {
@@ -160,9 +161,13 @@ class WalkedDriver : public HwlDriver {
         std::ranges::move(Walk(Read(commands.address, commands.sizeInBytes / 4), oldSpaces_, covers),
                           std::back_inserter(faults_));
         ++submitted_;
+        largestBytes_ = std::max(largestBytes_, commands.sizeInBytes);
       }
     });
   }
+
+  // Of the main engine's submissions since the device was opened.
+  u32 LargestBytes() const { return largestBytes_; }
 
   // Submits what is recorded, and walks everything submitted since the device was opened.
   std::vector<std::string> SubmitAndWalk() {
@@ -177,6 +182,7 @@ class WalkedDriver : public HwlDriver {
   std::set<KernelHandle> listed_;
   std::set<u32> patched_;
   u32 submitted_ = 0;
+  u32 largestBytes_ = 0;
   std::vector<std::string> faults_;
 };
 
@@ -202,6 +208,23 @@ TEST_P(PacketWalkerTest, AnOpenedDeviceWritesWholePacketsInTheirRegisterSpaces) 
   WalkedDriver driver(GetParam());
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
   EXPECT_EQ(driver.SubmitAndWalk(), std::vector<std::string>());
+}
+
+// A command buffer barely larger than what opening writes: every packet is written where it was reserved, so no
+// buffer holds more than its room, and none cuts a packet.
+TEST_P(PacketWalkerTest, ATinyCommandBufferHoldsWholePacketsAndNothingBeyondItsRoom) {
+  constexpr u32 kBufferBytes = 4096;
+  SetSetting(&SettingsBlock::graphicsMinCommandBytes0, std::to_string(kBufferBytes));
+  SetSetting(&SettingsBlock::graphicsMaxCommandBytes0, std::to_string(kBufferBytes));
+  {
+    WalkedDriver driver(GetParam());
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    // The queries' segments and the state of a new buffer, many times over.
+    for (int i = 0; i < 2000; ++i) driver.Hwl().WriteOcclusionCountBit();
+    EXPECT_EQ(driver.SubmitAndWalk(), std::vector<std::string>());
+    EXPECT_LE(driver.LargestBytes(), kBufferBytes);
+  }
+  platform::testing::ClearRegistry();
 }
 
 // Each GPU allocation, then each heap allocation, fails in turn. GPU memory that runs out fails the device; a heap

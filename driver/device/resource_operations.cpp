@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "driver/blit/client/blit_client.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
@@ -309,9 +310,8 @@ void CoreDevice::Upload(const UpdateSubresourceArgs& args) {
 }
 
 void CoreDevice::GenerateMips(ViewObject* view) {
-  // The blit library has no mip generation yet.
   if (!view) return Device().SetError(HResult::InvalidArg);
-  ReportNotImplemented(Device());
+  if (!Blits()->GenerateMips(*view)) Device().SetError(HResult::Fail);
 }
 
 }  // namespace qor

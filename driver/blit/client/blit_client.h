@@ -12,7 +12,10 @@ class BlitDevice;
 class BlitEngineContext;
 struct BlitOperation;
 struct BlitMipRequest;
+struct BlitSurface;
 class CoreDevice;
+class Subresource;
+class ViewObject;
 struct BlitLibraryCreateInfo;
 struct UploadRecord;
 
@@ -52,6 +55,10 @@ class BlitClient {
 
   // Makes each level of the surfaces from the one before it, on the main stream.
   BlitResult RunGenerateMips(const BlitMipRequest& request);
+  // view_operations.cpp
+  // Makes every mip level of the view's slices after its first from the one before it. True on success.
+  [[nodiscard]] bool GenerateMips(const ViewObject& view);
+  BlitSurface DescribeSubresource(const Subresource& subresource) const;
 
   // Copies CPU data into a box of a subresource on the CPU, slice by slice. E_FAIL when it cannot be mapped.
   HResult CopyImageSlices(const UploadRecord& record);

@@ -2,6 +2,7 @@
 // layered runtime calls them: each arrives, does its work and leaves nothing wrong with the kernel.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -233,6 +234,72 @@ TEST_F(CoreOperations, SetsAndClearsThePredicate) {
   device.Call<LayerOp::SetPredication>({nullptr, false});
   EXPECT_FALSE(Core().IsPredicated());
   device.Call<LayerOp::DestroyQuery>({create.query});
+}
+
+// Each level of the view is the mean of four texels of the one before it; the first is left alone.
+TEST_F(CoreOperations, GeneratesTheMipLevelsOfAView) {
+  constexpr u32 kMips = 3;
+  constexpr u32 kWidth = 16, kHeight = 8;
+  Vector<MipSize> sizes;
+  BuildMipSizeList(1, kMips, kWidth, kHeight, 1, sizes);
+  ResourceCreateRequest request{};
+  request.mipSizes = sizes.begin();
+  request.dimension = ResourceDimension::Texture2D;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+  request.mipLevels = kMips;
+  request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::R32G32B32A32Float;
+  Resource* texture = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(texture, nullptr);
+  resources.push_back(texture);
+
+  using Texel = std::array<float, 4>;
+  std::vector<std::vector<Texel>> model(kMips);
+  model[0].resize(kWidth * kHeight);
+  for (u32 y = 0; y < kHeight; ++y) {
+    for (u32 x = 0; x < kWidth; ++x) model[0][y * kWidth + x] = {float(4 * x), float(8 * y), float(16 * x * y), 1.0f};
+  }
+  for (u32 mip = 1; mip < kMips; ++mip) {
+    const u32 width = kWidth >> mip, height = kHeight >> mip, above = kWidth >> (mip - 1);
+    model[mip].resize(width * height);
+    for (u32 y = 0; y < height; ++y) {
+      for (u32 x = 0; x < width; ++x) {
+        Texel& mean = model[mip][y * width + x];
+        for (u32 dy : {0u, 1u}) {
+          for (u32 dx : {0u, 1u}) {
+            for (u32 c = 0; c < 4; ++c) mean[c] += model[mip - 1][(2 * y + dy) * above + 2 * x + dx][c] / 4;
+          }
+        }
+      }
+    }
+  }
+  UpdateSubresourceArgs upload{texture, 0, nullptr, model[0].data(), kWidth * sizeof(Texel), 0, 0};
+  device.Call<LayerOp::UpdateSubresource>({&upload});
+  const ViewRequest view{.resource = texture,
+                         .format = request.format,
+                         .dimension = ViewDimension::Texture2D,
+                         .mipCount = kMips,
+                         .count = 1};
+  CreateShaderResourceViewArgs create{{&view, 0, nullptr}};
+  ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&create}), HResult::Ok);
+  device.Call<LayerOp::GenerateMips>({create.view});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  for (u32 mip = 0; mip < kMips; ++mip) {
+    const u32 width = kWidth >> mip, height = kHeight >> mip;
+    Mapping mapped{};
+    device.Call<LayerOp::MapSubresource>({texture, mip, ToUnderlying(MapType::Read), 0, &mapped});
+    ASSERT_NE(mapped.data, nullptr);
+    for (u32 y = 0; y < height; ++y) {
+      const auto* row =
+          reinterpret_cast<const Texel*>(static_cast<const std::byte*>(mapped.data) + y * mapped.rowPitch);
+      for (u32 x = 0; x < width; ++x) EXPECT_EQ(row[x], model[mip][y * width + x]) << mip << " " << x << "," << y;
+    }
+    device.Call<LayerOp::UnmapSubresource>({texture, mip});
+  }
+  device.Call<LayerOp::DestroyShaderResourceView>({create.view});
+  device.Call<LayerOp::GenerateMips>({nullptr});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// Describing the driver's subresources to the blit library, and the library's operations on views.
+#include "driver/blit/client/blit_client.h"
+#include "driver/blit/client/format_map.h"
+#include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/blit_requests.h"
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/device/subresource.h"
+#include "driver/device/view_object.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/containers/vector.h"
+#include "driver/front/ddi_device.h"
+
+namespace qor {
+namespace {
+
+constexpr u32 kBlockTexels = 4;
+// What a subresource's first mip is told before the library reads it.
+constexpr u32 kAccessForRead = 3;
+
+u32 InBlocks(u32 texels) { return (texels + kBlockTexels - 1) / kBlockTexels; }
+
+}  // namespace
+
+// The layered road lays subresources out linearly, which the library knows as its linear-aligned tile mode.
+BlitSurface BlitClient::DescribeSubresource(const Subresource& subresource) const {
+  const SubresourceLayout& layout = subresource.Layout();
+  const FormatInfo& format = device_.Device().Formats()[layout.format];
+  const bool blocks = format.Has(FormatFlag::BlockCompressed);
+  const auto elements = [&](u32 texels) { return blocks ? InBlocks(texels) : texels; };
+  BlitSurface surface;
+  surface.memory = {subresource.Allocation(), subresource.GpuAddress()};
+  surface.subresource = const_cast<Subresource*>(&subresource);
+  surface.width = elements(layout.width);
+  surface.height = elements(layout.height);
+  surface.pitch = layout.pitch;
+  surface.alignedHeight = layout.alignedHeight;
+  surface.sampleCount = std::max(subresource.Owner().Desc().sampleCount, 1u);
+  surface.format = ToBlitFormat(layout.format);
+  surface.tileIndex = library_->Tiling().FindLinearTileIndex();
+  return surface;
+}
+
+// Level l of slice s is the view's mip l of its slice s, at l + levels x s.
+bool BlitClient::GenerateMips(const ViewObject& view) {
+  const ViewDesc& desc = view.Desc();
+  Resource& resource = view.GetResource();
+  const u32 mips = resource.Desc().mipLevels;
+  Vector<BlitSurface> surfaces;
+  if (!library_ || !surfaces.Resize(desc.mipCount * desc.sliceCount)) return false;
+  for (u32 slice = 0; slice < desc.sliceCount; ++slice) {
+    const u32 first = (desc.firstSlice + slice) * mips + desc.firstMip;
+    resource.SubresourceAt(first).ModeOffHook(kAccessForRead);
+    for (u32 level = 0; level < desc.mipCount; ++level) {
+      surfaces[level + desc.mipCount * slice] = DescribeSubresource(resource.SubresourceAt(first + level));
+    }
+  }
+  BlitMipRequest request{.flags = BlitMipFlag::Bilinear,
+                         .slicesPerLevel = desc.sliceCount,
+                         .levelCount = desc.mipCount,
+                         .surfaces = {surfaces.data(), surfaces.size()}};
+  if (device_.Device().Formats()[desc.format].Has(FormatFlag::Srgb)) {
+    request.flags |= BlitMipFlag::SrgbRead | BlitMipFlag::SrgbWrite;
+  }
+  return RunGenerateMips(request) == BlitResult::Ok;
+}
+
+}  // namespace qor

@@ -18,6 +18,11 @@ constexpr u32 kComputePatchEntries = 12;
 
 bool IsStencilDepthFormat(BlitFormat format) { return IsOneOf(ToUnderlying(format), 15u, 16u, 38u, 113u, 159u); }
 
+// Linear without alignment: what a buffer descriptor reads.
+bool IsPlainLinear(const BlitDevice& device, const BlitSurface& surface) {
+  return device.Tiling().GetTileMode(surface) == BlitTileMode::LinearGeneral;
+}
+
 BlitResult ValidateComputeOperation(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   const auto valid = [&](const BlitSurface& surface) {
@@ -33,8 +38,8 @@ BlitResult ValidateComputeOperation(const BlitOperation& op) {
   }
   if (op.kind != BlitKind::Copy) return BlitResult::Ok;
   if (op.sources.empty() || !valid(op.Source())) return BlitResult::Invalid;
-  if (op.drawOptions.Has(BlitDrawOption::BufferImageCopy) && device.Tiling().IsTiled(op.Target()) &&
-      device.Tiling().IsTiled(op.Source()))
+  if (op.drawOptions.Has(BlitDrawOption::BufferImageCopy) && !IsPlainLinear(device, op.Target()) &&
+      !IsPlainLinear(device, op.Source()))
     return BlitResult::NotSupported;
   return BlitResult::Ok;
 }
@@ -67,7 +72,7 @@ BlitResult BeginComputeOperation(BlitOperation& op) {
 
 // A linear surface is bound as one row of all its elements.
 BlitSurface AsOneRow(const BlitDevice& device, const BlitSurface& surface) {
-  if (device.Tiling().IsTiled(surface)) return surface;
+  if (!IsPlainLinear(device, surface)) return surface;
   BlitSurface row = surface;
   row.width = row.pitch = surface.pitch * surface.alignedHeight;
   row.height = row.alignedHeight = 1;

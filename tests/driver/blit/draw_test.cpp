@@ -261,6 +261,55 @@ TEST_P(BlitDrawTest, ClearsAndCopiesByDispatching) {
   EXPECT_TRUE(target.buffer.Matches());
 }
 
+// Source plus target, by blending with factors of one.
+TEST_P(BlitDrawTest, BlendsACopyIntoItsTarget) {
+  constexpr u32 kOne = 1;
+  ModelledSurface source(Core(), Library(), R32G32B32A32Float, 16, 8, 1),
+      target(Core(), Library(), R32G32B32A32Float, 16, 8, 2);
+  for (u32 y = 0; y < 8; ++y) {
+    for (u32 x = 0; x < 16; ++x) {
+      source.info.Pack({float(x), 1, 0.5f, 2}, 0, source.Element(x, y));
+      target.info.Pack({float(y), 2, 0.25f, 1}, 0, target.Element(x, y));
+    }
+  }
+  source.Upload();
+  target.Upload();
+  BlitRect whole = source.surface.Extent();
+  BlitOperation op = Library().NewOperation(Engine(), BlitKind::CopyBlended);
+  op.blendFactors = {kOne, kOne};
+  op.sources = {&source.surface, 1};
+  op.targets = {&target.surface, 1};
+  op.destRects = {&whole, 1};
+  op.sourceRects = {&whole, 1};
+  ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+  for (u32 y = 0; y < 8; ++y) {
+    for (u32 x = 0; x < 16; ++x) target.info.Pack({float(x + y), 3, 0.75f, 3}, 0, target.Element(x, y));
+  }
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
+// Between an image and memory of a pitch of its own, by dispatching.
+TEST_P(BlitDrawTest, CopiesBetweenImagesAndBuffersByDispatching) {
+  ModelledSurface image(Core(), Library(), R8G8B8A8Unorm, 40, 21, 1), row(Core(), Library(), R8G8B8A8Unorm, 40, 21, 2),
+      back(Core(), Library(), R8G8B8A8Unorm, 40, 21, 3);
+  row.surface.tileIndex = back.surface.tileIndex = kLinearTileIndex;  // plain memory of the same pitch
+  BlitRect from{3, 2, 30, 17};
+  for (auto [source, target] : {std::pair(&image, &row), std::pair(&row, &back)}) {
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Copy);
+    op.path = BlitPath::Compute;
+    op.drawOptions |= BlitDrawOption::BufferImageCopy;
+    op.sources = {&source->surface, 1};
+    op.targets = {&target->surface, 1};
+    op.destRects = {&from, 1};
+    op.sourceRects = {&from, 1};
+    ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+  }
+  row.CopyFrom(image, from, from.x0, from.y0);
+  back.CopyFrom(image, from, from.x0, from.y0);
+  EXPECT_TRUE(row.buffer.Matches());
+  EXPECT_TRUE(back.buffer.Matches());
+}
+
 TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
   ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 9);
   BlitRect rect = target.surface.Extent();

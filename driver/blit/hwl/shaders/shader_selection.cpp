@@ -149,8 +149,11 @@ u32 GetComputeShaderIndex(const BlitOperation& op) {
   switch (op.kind) {
     case Copy: {
       if (!op.drawOptions.Has(BlitDrawOption::BufferImageCopy)) return 1;
-      const bool linearSource = !op.sources.empty() && !device.Tiling().IsTiled(op.Source());
-      const bool linearTarget = !op.targets.empty() && !device.Tiling().IsTiled(op.Target());
+      const auto linear = [&](const BlitSurface& surface) {
+        return device.Tiling().GetTileMode(surface) == BlitTileMode::LinearGeneral;
+      };
+      const bool linearSource = !op.sources.empty() && linear(op.Source());
+      const bool linearTarget = !op.targets.empty() && linear(op.Target());
       if (!linearTarget) return 3;
       if (linearSource) return 4;
       const u32 n = op.targets.empty() ? 0 : ToUnderlying(op.Target().format);

@@ -4,6 +4,7 @@
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/middle/motion/global_code_motion.h"
+#include "compiler/middle/simplify/source_queries.h"
 
 namespace qor::sc {
 namespace {
@@ -13,6 +14,9 @@ bool IsOpaque(const SCInst* inst) {
   const Flags<OpLayout> layout = inst->Info().layout;
   return layout.Has(OpLayout::Held) || layout.Has(OpLayout::Decl);
 }
+
+// Phis are held in place, but merge values like any other instruction.
+bool IsOpaqueValue(const SCInst* inst) { return IsOpaque(inst) && !inst->IsPhi(); }
 
 // The one definition that every source of the phi reads, or null.
 SCInst* SoleSource(const SCInst* phi) {
@@ -67,14 +71,16 @@ SCMiddleWalkPass::SCMiddleWalkPass(SCShaderUnit& unit, Modes modes)
       motion_(unit.Compiler().PassArena().New<SCGlobalCodeMotion>(unit)),
       available_(unit.Compiler().PassArena()),
       replacements_(unit.Compiler().PassArena()),
-      listPosition_(unit.Compiler().PassArena()) {}
+      listPosition_(unit.Compiler().PassArena()),
+      values_(unit.Compiler().PassArena()),
+      validKeys_(unit.Compiler().PassArena().New<ValueKeys>(unit.Compiler().PassArena())),
+      currentKeys_(validKeys_),
+      key_(unit.Compiler().PassArena()) {}
 
 void SCMiddleWalkPass::Run() {
-  if (!modes_.codeMotion) {
-    unit_.Compiler().Fail(SCError::Unsupported, "middle-IR value numbering outside code-motion mode");
-  }
   Init();
   VisitAll();
+  if (!modes_.codeMotion) ReplaceEqualValues();
   // Conditions, controls and outputs are not numbered, and may still read what was removed.
   for (SCBlock* const block : unit_.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
@@ -92,12 +98,14 @@ void SCMiddleWalkPass::Init() {
   listPosition_.assign(unit_.NumBlockIds(), 0);
   replacements_.assign(unit_.NumInstIds(), nullptr);
   u32 position = 0;
+  values_.assign(unit_.NumInstIds(), 0);
   for (SCBlock* const block : unit_.Blocks()) {
     listPosition_.At(block->Id()) = position++;
-    block->reachable = true;
+    block->reachable = !modes_.unreachable || block->IsEntry() || block->IsSubrEntry();
   }
   componentCounter = 1 + position;
-  motion_->BuildDomQuery(modes_.rebuildDomTree);
+  // Equal values are merged along the dominator tree, so outside code-motion mode it has to be up to date too.
+  motion_->BuildDomQuery(modes_.rebuildDomTree || !modes_.codeMotion);
 }
 
 void SCMiddleWalkPass::VisitAll() {
@@ -123,6 +131,7 @@ SCBlock* SCMiddleWalkPass::EdgeTarget(const SCBlock* block, u32 edge) const {
 void SCMiddleWalkPass::OnComponent() {
   std::sort(component.begin(), component.end(),
             [&](const SCBlock* a, const SCBlock* b) { return listPosition_[a->Id()] < listPosition_[b->Id()]; });
+  if (!modes_.codeMotion) return NumberComponent();
   for (SCBlock* const block : component) NumberBlock(block);
   // A phi of a loop header reads values of the body, which were numbered after it.
   for (SCBlock* const block : component) {
@@ -199,6 +208,261 @@ void SCMiddleWalkPass::NumberValue(SCInst* inst) {
     available_.Insert(inst, inst);
   }
   if (!motion_->HasEarly(inst)) motion_->ComputeEarly(inst);
+}
+
+// ---- Numbering of values
+
+u64 SCMiddleWalkPass::WordsTraits::Hash(std::span<const u32> key) {
+  u64 hash = 0;
+  for (const u32 word : key) hash = HashCombine(hash, word);
+  return hash;
+}
+
+bool SCMiddleWalkPass::WordsTraits::Equal(std::span<const u32> a, std::span<const u32> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// A loop is numbered with fresh optimistic tables until no number changes, each round from the same first number so
+// that a round that finds nothing new gives the same numbers again.
+void SCMiddleWalkPass::NumberComponent() {
+  for (SCBlock* const block : component) {
+    for (SCInst* const inst : block->Insts()) values_.At(inst->Id()) = 0;
+  }
+  currentKeys_ = validKeys_;
+  if (component.size() == 1) {
+    SCBlock* const block = component[0];
+    if (modes_.unreachable) UpdateReachable(block);
+    if (block->reachable) NumberBlockValues(block);
+    return;
+  }
+
+  const u32 start = nextValue_;
+  u32 highest = start;
+  SCArena& arena = unit_.Compiler().PassArena();
+  for (bool changed = true; changed;) {
+    changed = false;
+    optimisticKeys_ = arena.New<ValueKeys>(arena);
+    currentKeys_ = optimisticKeys_;
+    nextValue_ = start;
+    for (SCBlock* const block : component) {
+      if (modes_.unreachable) changed |= UpdateReachable(block);
+      if (block->reachable) changed |= NumberBlockValues(block);
+    }
+    highest = std::max(highest, nextValue_);
+  }
+  nextValue_ = highest;
+  currentKeys_ = validKeys_;
+  for (SCBlock* const block : component) {
+    if (modes_.unreachable) UpdateReachable(block);
+    if (block->reachable) NumberBlockValues(block);
+  }
+}
+
+bool SCMiddleWalkPass::NumberBlockValues(SCBlock* block) {
+  bool changed = false;
+  for (SCInst* const inst : block->Insts()) {
+    if (!inst->IsLive()) continue;
+    // A declaration stands for a value of its own; each round gives it the same number.
+    if (IsOpaqueValue(inst)) {
+      values_.At(inst->Id()) = TakeValue();
+    } else {
+      changed |= NumberInst(inst);
+    }
+  }
+  return changed;
+}
+
+// Whether the instruction's number changed.
+bool SCMiddleWalkPass::NumberInst(SCInst* inst) {
+  ForwardSources(inst);
+  if (modes_.unreachable && inst->Is(IrOp::IfTest, IrOp::IfCompare)) DecideBranch(inst);
+  if (inst->IsPhi() && ForwardReachablePhi(inst)) return true;
+
+  u32 value = 0;
+  if (inst->IsPhi()) {
+    u32 sole = 0;
+    value = MakePhiKey(inst, sole) ? LookupKey() : sole;
+  } else {
+    value = MakeKey(inst) ? LookupKey() : TakeValue();
+  }
+  u32& known = values_.At(inst->Id());
+  return std::exchange(known, value) != value;
+}
+
+// With the optimistic tables, what the lasting ones know counts as well, but only the optimistic ones learn.
+u32 SCMiddleWalkPass::LookupKey() {
+  if (currentKeys_ != validKeys_) {
+    if (const u32* const known = currentKeys_->Find(key_)) return *known;
+    if (const u32* const known = validKeys_->Find(key_)) return *known;
+  } else if (const u32* const known = validKeys_->Find(key_)) {
+    return *known;
+  }
+  const std::span<u32> copy = unit_.Compiler().PassArena().NewSpan<u32>(key_.size());
+  std::copy(key_.begin(), key_.end(), copy.begin());
+  return (*currentKeys_)[copy] = TakeValue();
+}
+
+// What the instruction computes, with its sources as the numbers of their values. False for an instruction that
+// yields a value of its own each time.
+bool SCMiddleWalkPass::MakeKey(const SCInst* inst) {
+  if (!inst->Has(TargetOpFlag::Pure)) return false;
+  const std::array<u8, sizeof(u32)> modes{u8(inst->outputScale), inst->modes.rounding, inst->modes.denormals,
+                                          inst->modes.halfResult};
+  const u64 flags = u64((inst->flags & kValueFlags).Bits());
+  key_.assign(std::array<u32, 8>{u32{ToUnderlying(inst->Opcode())}, u32(flags), u32(flags >> 32), inst->mask.Word(),
+                                 inst->numSrcs, std::bit_cast<u32>(modes), u32(ToUnderlying(inst->DstType())),
+                                 inst->indexBase});
+  const u32 payloadStart = key_.size();
+  key_.resize(payloadStart + (inst->payload.size() + 3) / sizeof(u32));
+  std::memcpy(&key_[payloadStart], inst->payload.data(), inst->payload.size());
+  for (const u32 k : inst->Srcs()) {
+    const SCInstOperand& src = inst->Operand(k);
+    if (src.def && values_[src.def->Id()] == 0) return false;
+    key_.push_back(src.def ? values_[src.def->Id()] : u32{ToUnderlying(src.regType)} << 16 | src.regNum);
+    key_.push_back(src.swizzle.Word() ^ u32(src.abs) << 8 ^ u32(src.neg) << 9);
+  }
+  return true;
+}
+
+// Sources whose value is not known yet are left out: a loop's back edge in its first optimistic round, or a block
+// that cannot run. When the others all have one value, unchanged, that is the phi's, given in `sole`.
+bool SCMiddleWalkPass::MakePhiKey(const SCInst* phi, u32& sole) {
+  key_.assign(std::array{u32{ToUnderlying(phi->Opcode())}, phi->Block()->Id(), phi->mask.Word()});
+  bool allSame = true;
+  sole = 0;
+  for (const u32 k : phi->Srcs()) {
+    const SCInstOperand& src = phi->Operand(k);
+    const u32 value = src.def ? values_[src.def->Id()] : 0;
+    key_.push_back(value);
+    key_.push_back(src.swizzle.Word() ^ u32(src.abs) << 8 ^ u32(src.neg) << 9);
+    if (value == 0) continue;
+    allSame &= (sole == 0 || sole == value) && src.swizzle.IsIdentity() && !src.abs && !src.neg;
+    sole = value;
+  }
+  if (allSame && sole != 0) return false;
+  sole = TakeValue();
+  return !phi->Block()->IsSubrEntry();
+}
+
+// Only the first reachable predecessor is asked. Whether the reachability changed.
+bool SCMiddleWalkPass::UpdateReachable(SCBlock* block) {
+  bool reachable = block->IsEntry() || block->IsSubrEntry();
+  if (!reachable) {
+    for (const SCBlock* const pred : block->preds) {
+      if (!pred || !pred->reachable) continue;
+      reachable = true;
+      if (const auto* const header = pred->As<SCIfHeaderBlock>(); header && pred->succs.size() > 1) {
+        const BranchOutcome outcome = header->knownOutcome;
+        reachable = outcome == BranchOutcome::Unknown ||
+                    (outcome == BranchOutcome::FirstSuccessor && block == pred->GetSucc(0)) ||
+                    (outcome == BranchOutcome::SecondSuccessor && block == pred->GetSucc(1));
+      }
+      break;
+    }
+  }
+  sawUnreachable_ |= !reachable;
+  return std::exchange(block->reachable, reachable) != reachable;
+}
+
+// The outcome of a test of constants, in all the channels that it tests.
+void SCMiddleWalkPass::DecideBranch(SCInst* test) {
+  auto* const header = test->Block()->As<SCIfHeaderBlock>();
+  if (!header) return;
+  header->knownOutcome = BranchOutcome::Unknown;
+  const Condition condition = test->Branch().condition;
+  const ChannelSet channels = test->mask.Computed() & test->GetSwizzle(1).UsedPositions();
+  if (condition == Condition::None || channels.Empty()) return;
+  const std::optional<ConstantVector> left = test->GetSrcLiteralValues(1, channels);
+  const std::optional<ConstantVector> right =
+      test->Is(IrOp::IfCompare) ? test->GetSrcLiteralValues(2, channels) : ConstantVector{.known = channels};
+  if (!left || !right || (left->known & channels) != channels || (right->known & channels) != channels) return;
+
+  std::optional<bool> outcome;
+  for (const u32 channel : channels) {
+    const u32 a = left->values[channel], b = right->values[channel];
+    if (IsFloatCondition(condition) && (IsDenormal(a) || IsDenormal(b))) return;
+    const bool holds = EvaluateCompare(condition, a, b);
+    if (outcome && *outcome != holds) return;
+    outcome = holds;
+  }
+  header->knownOutcome = *outcome ? BranchOutcome::FirstSuccessor : BranchOutcome::SecondSuccessor;
+}
+
+// A phi behind an if or a loop that only one reachable predecessor feeds is that predecessor's value.
+bool SCMiddleWalkPass::ForwardReachablePhi(SCInst* phi) {
+  const SCBlock* const block = phi->Block();
+  // What the optimistic rounds take to be unreachable may yet turn out to run.
+  if (!modes_.unreachable || currentKeys_ != validKeys_) return false;
+  if (!(block->IsIfFooter() || block->IsPostLoopFooter())) return false;
+  u32 from = 0;
+  for (u32 k = 1; k <= block->preds.size() && k <= phi->numSrcs; ++k) {
+    if (!block->preds[k - 1] || !block->preds[k - 1]->reachable) continue;
+    if (from != 0) return false;
+    from = k;
+  }
+  SCInst* const source = from != 0 ? phi->GetSrcDef(from) : nullptr;
+  if (!source || !phi->GetSwizzle(from).IsIdentity() || phi->GetSrcAbs(from) || phi->GetSrcNeg(from)) return false;
+  replacements_.At(phi->Id()) = source;
+  phi->Remove();
+  ++merged_;
+  return true;
+}
+
+namespace {
+
+// What the instruction writes can be read from the holder instead: a plain value, which nothing after it reads as a
+// second result.
+bool IsReplaceable(const SCInst* inst, const SCInst* holder) {
+  const SCInst* const next = inst->Next();
+  const bool hasSecondaryResult = next && next->Is(IrOp::SecondaryResult) && !next->IsIndexRegDst();
+  // A phi that passes on one value has it in its own channels only.
+  const bool covers = (inst->WrittenChannels() & ~holder->WrittenChannels()).Empty();
+  const bool sameFunction = holder->Block()->functionEntry == inst->Block()->functionEntry;
+  return covers && sameFunction && inst->IsFlaggedTypeDst() && holder->IsFlaggedTypeDst() &&
+         inst->DstType() == holder->DstType() &&
+         !inst->flags.HasAny(InstFlag::Root | InstFlag::Held | InstFlag::TargetDstReg) && !hasSecondaryResult;
+}
+
+}  // namespace
+
+// Along the dominator tree, an instruction whose value a dominating one holds reads that one instead.
+void SCMiddleWalkPass::ReplaceEqualValues() {
+  SCArenaVector<SCInst*> holders(unit_.Compiler().PassArena(), nextValue_, nullptr);
+  SCArenaVector<u32> held(unit_.Compiler().PassArena());
+  struct Step {
+    SCBlock* block;
+    u32 scope;
+    bool entered;
+  };
+  SCArenaVector<Step> stack(unit_.Compiler().PassArena());
+  for (SCBlock* const root : unit_.Blocks()) {
+    if (!root->idom) stack.push_back({root, 0, false});
+  }
+  while (!stack.empty()) {
+    Step& step = stack.back();
+    if (step.entered) {
+      while (held.size() > step.scope) holders.At(held.pop_back()) = nullptr;
+      stack.pop_back();
+      continue;
+    }
+    step.entered = true;
+    step.scope = held.size();
+    SCBlock* const block = step.block;
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || IsOpaqueValue(inst)) continue;
+      ForwardSources(inst);
+      const u32 value = values_[inst->Id()];
+      if (value == 0 || !block->reachable) continue;
+      SCInst* const holder = holders[value];
+      if (holder && IsReplaceable(inst, holder)) {
+        Replace(inst, holder);
+      } else if (!holder) {
+        holders.At(value) = inst;
+        held.push_back(value);
+      }
+    }
+    for (SCBlock* const child : block->domChildren) stack.push_back({child, 0, false});
+  }
 }
 
 u32 RunGlobalCodeMotion(SCShaderUnit& unit) {

@@ -1,6 +1,13 @@
 // Value numbering of the middle IR, component by component of the control flow: a loop is one component, and every
 // other block one of its own, each handed over after the components that flow into it.
 //
+// Outside code-motion mode each instruction gets the number of its value, from its opcode, settings and the numbers
+// of its sources. A loop is numbered optimistically: a phi at its head first takes only what comes from outside, and
+// the loop is numbered again, with fresh tables, until the numbers hold still; then once more against the lasting
+// tables. An instruction whose value a dominating one has is then removed in favour of that one. With `unreachable`,
+// a branch whose test is known leaves the other side unreachable, and a phi behind it that only one reachable
+// predecessor feeds reads what that predecessor gives.
+//
 // In code-motion mode the numbering removes an instruction whose computation another one already makes, keeping
 // the first as the representative. The representative may lie in a sibling block, as long as its earliest block,
 // the deepest of its sources' blocks, dominates both; it then records the block where it can serve them all, and
@@ -19,6 +26,7 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   struct Modes {
     bool codeMotion = false;      // Merge equal computations and prepare their motion.
     bool rebuildDomTree = false;  // Recompute the dominator tree in the blocks first.
+    bool unreachable = false;     // Track which blocks can run.
   };
 
   SCMiddleWalkPass(SCShaderUnit& unit, Modes modes);
@@ -27,7 +35,9 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   // In code-motion mode, after Run.
   void MoveCode();
 
+  // Instructions removed in favour of others.
   u32 MergedInsts() const { return merged_; }
+  bool SawUnreachable() const { return sawUnreachable_; }
 
  protected:
   void OnComponent() override;
@@ -42,6 +52,25 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
     static u64 Hash(const SCInst* inst);
     static bool Equal(const SCInst* a, const SCInst* b);
   };
+
+  struct WordsTraits {
+    static u64 Hash(std::span<const u32> key);
+    static bool Equal(std::span<const u32> a, std::span<const u32> b);
+  };
+  using ValueKeys = SCHashMap<std::span<const u32>, u32, WordsTraits>;
+
+  // Outside code-motion mode.
+  void NumberComponent();
+  bool NumberBlockValues(SCBlock* block);
+  bool NumberInst(SCInst* inst);
+  u32 LookupKey();
+  bool MakeKey(const SCInst* inst);
+  bool MakePhiKey(const SCInst* phi, u32& sole);
+  bool UpdateReachable(SCBlock* block);
+  void DecideBranch(SCInst* test);
+  bool ForwardReachablePhi(SCInst* phi);
+  void ReplaceEqualValues();
+  u32 TakeValue() { return nextValue_++; }
 
   void NumberBlock(SCBlock* block);
   void NumberValue(SCInst* inst);
@@ -58,6 +87,16 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   SCArenaVector<u32> listPosition_;      // By block id.
   u32 sequence_ = 0;
   u32 merged_ = 0;
+
+  SCArenaVector<u32> values_;  // By instruction id; 0 where none is known yet.
+  ValueKeys* validKeys_;
+  ValueKeys* currentKeys_;
+  ValueKeys* optimisticKeys_ = nullptr;
+  SCArenaVector<u32> key_;
+  u32 nextValue_ = kFirstValue;
+  bool sawUnreachable_ = false;
+
+  static constexpr u32 kFirstValue = 4;
 };
 
 // Merges equal computations across the unit and moves instructions out of loops. Gives how many were merged.

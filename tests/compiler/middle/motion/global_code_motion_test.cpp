@@ -92,13 +92,5 @@ TEST(GlobalCodeMotion, KeepsTheResultsOfRandomPrograms) {
   EXPECT_GT(merged, 0u);
 }
 
-TEST(GlobalCodeMotion, NumberingOutsideCodeMotionModeIsNotBuilt) {
-  Program p;
-  p.Output(p.Input(0));
-  ASSERT_TRUE(p.RunMiddleEnd());
-  SCMiddleWalkPass walk(p.unit, {});
-  EXPECT_EQ(p.compiler->Try([&] { walk.Run(); }), SCError::Unsupported);
-}
-
 }  // namespace
 }  // namespace qor::sc

@@ -77,9 +77,9 @@ enum class SCUserDataType : u32 {
   VertexBuffer = 3,
   Uav = 4,
   Constants = 5,
-  Type7 = 7,
-  GdsCounterRange = 8,  // Where the stage's append counters lie in the on-chip memory.
-  Type9 = 9,
+  GdsCounterRange = 7,  // Where the stage's append counters lie in the on-chip memory.
+  GdsMemoryRange = 8,
+  GwsBase = 9,
   Type16 = 16,
   ResourceTable = 17,
   ExtendedResourceTable = 18,

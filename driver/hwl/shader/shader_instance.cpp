@@ -165,7 +165,6 @@ bool ShaderInstance::AddUserDataEntry(const sc::SCUserRegEntry& entry, pm4::ShRe
   const pm4::ShReg first = base + entry.offset;
   HwlPipelineManager& pipelines = device_.Pipelines();
   switch (entry.type) {
-    case SCUserDataType::Type7: markerRegister_ = first; return true;
     case SCUserDataType::Type16: fetchRegister_ = first; return true;
     case SCUserDataType::GdsCounterRange:
       layout.usage.counters = UserDataUsage::CounterRange{first, HwlUavCounterMemory::AreaOf(kind_)};

@@ -75,7 +75,6 @@ class ShaderInstance {
   std::optional<pm4::ShReg> FetchSubroutineRegister() const { return fetchRegister_; }
   // The register pair of the vertex-buffer table.
   std::optional<pm4::ShReg> VertexBufferTableRegister() const { return vertexBufferRegister_; }
-  std::optional<pm4::ShReg> MarkerRegister() const { return markerRegister_; }
   pm4::ShReg UserDataBase() const { return userDataBase_; }
   // The user-data entries of the main program.
   std::span<const sc::SCUserRegEntry> UserDataEntries() const;
@@ -120,7 +119,7 @@ class ShaderInstance {
 
   UserDataLayout userData_;
   u64 featureWord_ = 0;
-  std::optional<pm4::ShReg> fetchRegister_, vertexBufferRegister_, markerRegister_;
+  std::optional<pm4::ShReg> fetchRegister_, vertexBufferRegister_;
 };
 
 // A compile that runs on a worker. It takes its own copy of the shader's record, which may change while the job waits.

@@ -58,7 +58,8 @@ class BlitClient {
   // view_operations.cpp
   // Makes every mip level of the view's slices after its first from the one before it. True on success.
   [[nodiscard]] bool GenerateMips(const ViewObject& view);
-  BlitSurface DescribeSubresource(const Subresource& subresource) const;
+  // The surface of one plane-0 subresource, as the library's operations take it.
+  BlitSurface DescribeSubresource(Subresource& subresource) const;
 
   // Copies CPU data into a box of a subresource on the CPU, slice by slice. E_FAIL when it cannot be mapped.
   HResult CopyImageSlices(const UploadRecord& record);

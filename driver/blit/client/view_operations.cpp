@@ -1,5 +1,7 @@
 // Describing the driver's subresources to the blit library, and the library's operations on views.
 #include "driver/blit/client/blit_client.h"
+
+#include "common/bits.h"
 #include "driver/blit/client/format_map.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/blit_requests.h"
@@ -18,19 +20,17 @@ constexpr u32 kBlockTexels = 4;
 // What a subresource's first mip is told before the library reads it.
 constexpr u32 kAccessForRead = 3;
 
-u32 InBlocks(u32 texels) { return (texels + kBlockTexels - 1) / kBlockTexels; }
-
 }  // namespace
 
 // The layered road lays subresources out linearly, which the library knows as its linear-aligned tile mode.
-BlitSurface BlitClient::DescribeSubresource(const Subresource& subresource) const {
+BlitSurface BlitClient::DescribeSubresource(Subresource& subresource) const {
   const SubresourceLayout& layout = subresource.Layout();
   const FormatInfo& format = device_.Device().Formats()[layout.format];
   const bool blocks = format.Has(FormatFlag::BlockCompressed);
-  const auto elements = [&](u32 texels) { return blocks ? InBlocks(texels) : texels; };
+  const auto elements = [&](u32 texels) { return blocks ? DivRoundUp(texels, kBlockTexels) : texels; };
   BlitSurface surface;
   surface.memory = {subresource.Allocation(), subresource.GpuAddress()};
-  surface.subresource = const_cast<Subresource*>(&subresource);
+  surface.subresource = &subresource;
   surface.width = elements(layout.width);
   surface.height = elements(layout.height);
   surface.pitch = layout.pitch;

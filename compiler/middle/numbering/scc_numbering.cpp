@@ -262,6 +262,10 @@ bool SCMiddleWalkPass::NumberBlockValues(SCBlock* block) {
   bool changed = false;
   for (SCInst* const inst : block->Insts()) {
     if (!inst->IsLive()) continue;
+    if (modes_.unreachable && inst->Is(IrOp::IfTest, IrOp::IfCompare)) {
+      ForwardSources(inst);
+      DecideBranch(inst);
+    }
     // A declaration stands for a value of its own; each round gives it the same number.
     if (IsOpaqueValue(inst)) {
       values_.At(inst->Id()) = TakeValue();
@@ -275,11 +279,16 @@ bool SCMiddleWalkPass::NumberBlockValues(SCBlock* block) {
 // Whether the instruction's number changed.
 bool SCMiddleWalkPass::NumberInst(SCInst* inst) {
   ForwardSources(inst);
-  if (modes_.unreachable && inst->Is(IrOp::IfTest, IrOp::IfCompare)) DecideBranch(inst);
-  if (inst->IsPhi() && ForwardReachablePhi(inst)) return true;
+  SCInst* const reachableSource = inst->IsPhi() ? ReachableSource(inst) : nullptr;
+  if (reachableSource && motion_->DomQuery().Dominates(reachableSource->Block(), inst->Block())) {
+    Forward(inst, reachableSource);
+    return true;
+  }
 
   u32 value = 0;
-  if (inst->IsPhi()) {
+  if (reachableSource) {
+    value = values_[reachableSource->Id()];
+  } else if (inst->IsPhi()) {
     u32 sole = 0;
     value = MakePhiKey(inst, sole) ? LookupKey() : sole;
   } else {
@@ -388,24 +397,30 @@ void SCMiddleWalkPass::DecideBranch(SCInst* test) {
   header->knownOutcome = *outcome ? BranchOutcome::FirstSuccessor : BranchOutcome::SecondSuccessor;
 }
 
-// A phi behind an if or a loop that only one reachable predecessor feeds is that predecessor's value.
-bool SCMiddleWalkPass::ForwardReachablePhi(SCInst* phi) {
+// A phi behind an if or a loop that only one reachable predecessor feeds has that predecessor's value. Null for
+// any other phi.
+SCInst* SCMiddleWalkPass::ReachableSource(const SCInst* phi) const {
   const SCBlock* const block = phi->Block();
   // What the optimistic rounds take to be unreachable may yet turn out to run.
-  if (!modes_.unreachable || currentKeys_ != validKeys_) return false;
-  if (!(block->IsIfFooter() || block->IsPostLoopFooter())) return false;
+  if (!modes_.unreachable || currentKeys_ != validKeys_) return nullptr;
+  if (!(block->IsIfFooter() || block->IsPostLoopFooter())) return nullptr;
   u32 from = 0;
   for (u32 k = 1; k <= block->preds.size() && k <= phi->numSrcs; ++k) {
     if (!block->preds[k - 1] || !block->preds[k - 1]->reachable) continue;
-    if (from != 0) return false;
+    if (from != 0) return nullptr;
     from = k;
   }
   SCInst* const source = from != 0 ? phi->GetSrcDef(from) : nullptr;
-  if (!source || !phi->GetSwizzle(from).IsIdentity() || phi->GetSrcAbs(from) || phi->GetSrcNeg(from)) return false;
+  const bool isPlain = source && phi->GetSwizzle(from).IsIdentity() && !phi->GetSrcAbs(from) && !phi->GetSrcNeg(from);
+  return isPlain && values_[source->Id()] != 0 ? source : nullptr;
+}
+
+// The unreachable blocks stay until they are removed, so only a source that dominates the phi can take its place;
+// otherwise the phi keeps its place and takes the source's value.
+void SCMiddleWalkPass::Forward(SCInst* phi, SCInst* source) {
   replacements_.At(phi->Id()) = source;
   phi->Remove();
   ++merged_;
-  return true;
 }
 
 namespace {

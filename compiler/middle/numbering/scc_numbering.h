@@ -68,7 +68,8 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   bool MakePhiKey(const SCInst* phi, u32& sole);
   bool UpdateReachable(SCBlock* block);
   void DecideBranch(SCInst* test);
-  bool ForwardReachablePhi(SCInst* phi);
+  SCInst* ReachableSource(const SCInst* phi) const;
+  void Forward(SCInst* phi, SCInst* source);
   void ReplaceEqualValues();
   u32 TakeValue() { return nextValue_++; }
 

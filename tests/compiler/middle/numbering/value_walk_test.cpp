@@ -1,6 +1,7 @@
 // Values numbered component by component: equal values merge, also those that only an optimistic look at a loop
 // shows equal, and a branch whose test is known leaves its other side unreachable.
 #include "compiler/middle/numbering/scc_numbering.h"
+#include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/middle/random_program.h"
 
 namespace qor::sc {
@@ -69,6 +70,73 @@ TEST(ValueWalk, KeepsCountersThatStepDifferently) {
   WalkResult result;
   EXPECT_TRUE(WalkKeepingResults(p, {}, result));
   EXPECT_EQ(p.Count(ISub), 2u) << PrintUnit(p.unit);
+}
+
+SCInst* FindInst(const Program& p, IrOp op) {
+  for (const SCBlock* const block : p.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(op)) return inst;
+    }
+  }
+  return nullptr;
+}
+
+// r = a; if (a) {} else r = a ^ 1, with the test made to read zeros afterwards. Only the side that the test chooses
+// can run. When that is the empty side, the phi behind the if reads a, which dominates it; the xor of the other side
+// does not, so when that side runs the phi stays while the blocks are there.
+TEST(ValueWalk, FindsTheSideThatAKnownTestLeavesOut) {
+  u32 sidesWithXor = 0;
+  for (const Condition condition : {Condition::Zero, Condition::NonZero}) {
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    p.Emit(Mov, {p.R(2), kChannelsX}, {{a, kXXXX}});
+    p.If({a, kXXXX}, condition);
+    p.build.OpenElse();
+    p.Emit(Xor, {p.R(2), kChannelsX}, {{a, kXXXX}, IntLiteral(1)});
+    p.build.CloseIf();
+    p.Output({p.R(2), kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const test = FindInst(p, IfTest);
+    ASSERT_TRUE(test);
+    SetSrcConstants(test, 1, {.known = test->GetSwizzle(1).UsedPositions()});
+    const auto* const header = test->Block()->As<SCIfHeaderBlock>();
+    // The middle end may have swapped the sides.
+    const bool holds = test->EvaluateCompare(0, 0);
+    const SCBlock* const chosen = header->GetSucc(holds ? 0 : 1);
+    const SCBlock* const other = header->GetSucc(holds ? 1 : 0);
+    const bool choosesXor = chosen->HasBodyInsts();
+    sidesWithXor += choosesXor;
+    const u32 phis = p.Count(Phi);
+    ASSERT_GT(phis, 0u) << PrintUnit(p.unit);
+
+    WalkResult result;
+    EXPECT_TRUE(WalkKeepingResults(p, {.unreachable = true}, result));
+    EXPECT_TRUE(result.sawUnreachable);
+    EXPECT_TRUE(chosen->reachable && !other->reachable) << PrintUnit(p.unit);
+    EXPECT_EQ(p.Count(Phi), choosesXor ? phis : phis - 1) << PrintUnit(p.unit);
+  }
+  EXPECT_EQ(sidesWithXor, 1u);
+}
+
+// Without the switch, every block counts as reachable and the phi stays.
+TEST(ValueWalk, TracksReachabilityOnlyWhenAsked) {
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  p.If({a, kXXXX}, Condition::Zero);
+  p.Emit(IAdd, {p.R(2), kChannelsX}, {{a, kXXXX}, IntLiteral(1)});
+  p.build.OpenElse();
+  p.Emit(Xor, {p.R(2), kChannelsX}, {{a, kXXXX}, IntLiteral(1)});
+  p.build.CloseIf();
+  p.Output({p.R(2), kXXXX}, kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  SCInst* const test = FindInst(p, IfTest);
+  ASSERT_TRUE(test);
+  SetSrcConstants(test, 1, {.known = test->GetSwizzle(1).UsedPositions()});
+  const u32 phis = p.Count(Phi);
+  WalkResult result;
+  EXPECT_TRUE(WalkKeepingResults(p, {}, result));
+  EXPECT_FALSE(result.sawUnreachable);
+  EXPECT_EQ(p.Count(Phi), phis);
 }
 
 TEST(ValueWalk, KeepsTheResultsOfRandomPrograms) {

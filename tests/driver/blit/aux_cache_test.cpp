@@ -1,0 +1,147 @@
+#include "driver/blit/core/aux_surface_cache.h"
+
+#include "tests/driver/blit/blit_fixture.h"
+
+namespace qor::test {
+namespace {
+
+// Builds an entry of each kind as a copy of its surface, and can be told to fail once it has written the key.
+class RecordingCache : public BlitAuxSurfaceCache {
+ public:
+  using BlitAuxSurfaceCache::BlitAuxSurfaceCache;
+
+  BlitResult CreateEntry(AuxKind, const BlitSurface& surface, const BlitSurface* second, u32,
+                         AuxEntry& entry) override {
+    ++created;
+    entry.surface = surface;
+    entry.key = {.pitch = surface.pitch, .alignedHeight = surface.alignedHeight};
+    if (second) {
+      entry.key.secondPitch = second->pitch;
+      entry.key.secondAlignedHeight = second->alignedHeight;
+    }
+    return failNext ? BlitResult::OutOfMemory : BlitResult::Ok;
+  }
+  void ReleaseEntry(AuxKind, AuxEntry&) override { ++released; }
+
+  bool failNext = false;
+  u32 created = 0;
+  u32 released = 0;
+};
+
+BlitSurface Sized(u32 width, u32 pitch, u32 alignedHeight, u32 samples = 1) {
+  return {
+      .width = width, .height = alignedHeight, .pitch = pitch, .alignedHeight = alignedHeight, .sampleCount = samples};
+}
+
+using BlitAuxCacheTest = BlitTest;
+
+TEST_P(BlitAuxCacheTest, KeepsEntriesByPaddedSizeAndRecyclesTheLeastRecentlyUsed) {
+  RecordingCache cache(Library());
+  AuxEntry* first = nullptr;
+  ASSERT_EQ(cache.GetKind7(Sized(60, 64, 64), first), BlitResult::Ok);
+  AuxEntry* same = nullptr;
+  ASSERT_EQ(cache.GetKind7(Sized(50, 64, 64), same), BlitResult::Ok);
+  EXPECT_EQ(same, first);
+  EXPECT_EQ(cache.created, 1u);
+
+  // Fifteen more sizes fill the array; the first size, used last, survives the seventeenth.
+  std::vector<AuxEntry*> entries;
+  for (u32 i = 1; i < BlitAuxSurfaceCache::kMaxEntries; ++i) {
+    AuxEntry* entry = nullptr;
+    ASSERT_EQ(cache.GetKind7(Sized(64, 64 * (i + 1), 64), entry), BlitResult::Ok);
+    entries.push_back(entry);
+  }
+  ASSERT_EQ(cache.GetKind7(Sized(64, 64, 64), same), BlitResult::Ok);
+  EXPECT_EQ(same, first);
+  AuxEntry* recycled = nullptr;
+  ASSERT_EQ(cache.GetKind7(Sized(64, 4096, 64), recycled), BlitResult::Ok);
+  EXPECT_EQ(recycled, entries[0]);
+  EXPECT_EQ(recycled->key.pitch, 4096u);
+  EXPECT_EQ(cache.created, 17u);
+  EXPECT_EQ(cache.released, 17u);  // each creation releases what the entry held
+
+  // The kinds keep arrays of their own.
+  AuxEntry* other = nullptr;
+  ASSERT_EQ(cache.GetKind8(Sized(64, 64, 64), other), BlitResult::Ok);
+  EXPECT_NE(other, first);
+}
+
+TEST_P(BlitAuxCacheTest, AFragmentMaskOfAnotherSampleCountIsRebuilt) {
+  RecordingCache cache(Library());
+  AuxEntry* four = nullptr;
+  AuxEntry* eight = nullptr;
+  ASSERT_EQ(cache.GetFragmentMaskSurface(Sized(64, 64, 64, 4), four), BlitResult::Ok);
+  ASSERT_EQ(cache.GetFragmentMaskSurface(Sized(64, 64, 64, 8), eight), BlitResult::Ok);
+  EXPECT_EQ(cache.created, 2u);
+  EXPECT_EQ(eight->surface.sampleCount, 8u);
+}
+
+TEST_P(BlitAuxCacheTest, AFailedCreationLeavesNoEntryToReuse) {
+  RecordingCache cache(Library());
+  AuxEntry* entry = nullptr;
+  cache.failNext = true;
+  EXPECT_EQ(cache.GetKind9(Sized(64, 64, 64), entry), BlitResult::OutOfMemory);
+  EXPECT_EQ(entry, nullptr);
+  cache.failNext = false;
+  ASSERT_EQ(cache.GetKind9(Sized(64, 64, 64), entry), BlitResult::Ok);
+  EXPECT_EQ(cache.created, 2u);
+}
+
+TEST_P(BlitAuxCacheTest, AWrappedStampReleasesEverything) {
+  RecordingCache cache(Library());
+  AuxEntry* entry = nullptr;
+  ASSERT_EQ(cache.GetKind4(Sized(64, 64, 64), entry), BlitResult::Ok);
+  ASSERT_EQ(cache.GetKind12(Sized(64, 64, 64), 3, entry), BlitResult::Ok);
+  cache.SetStamp(~0u);
+  ASSERT_EQ(cache.GetKind4(Sized(64, 64, 64), entry), BlitResult::Ok);
+  // Each creation releases the empty entry it takes; the wrap released every entry of both arrays.
+  EXPECT_EQ(cache.released, 3u + 2 * BlitAuxSurfaceCache::kMaxEntries);
+  EXPECT_EQ(cache.created, 3u);
+  EXPECT_EQ(cache.Stamp(), 0u);
+}
+
+TEST_P(BlitAuxCacheTest, ViewsTakeTheSurfacesMemory) {
+  RecordingCache cache(Library());
+  BlitSurface depth = Sized(60, 64, 64);
+  depth.memory = {nullptr, 0x10000};
+  depth.clearMetadata = {.flags = BlitMetadataFlag::Linear, .memory = {nullptr, 0x20000}, .size = 4096};
+  depth.compressionMetadata.memory = {nullptr, 0x30000};
+  depth.flags = BlitSurfaceFlag::DepthCompressed | BlitSurfaceFlag::HierDepth | BlitSurfaceFlag::FastClearPending;
+  cache.Memory(AuxKind::Kind4).memory = {nullptr, 0x40000};
+  cache.Memory(AuxKind::Kind10).memory = {nullptr, 0x50000};
+
+  AuxEntry* entry = nullptr;
+  ASSERT_EQ(cache.GetMetadataView(depth, entry), BlitResult::Ok);
+  EXPECT_EQ(entry->surface.memory.address, 0x20000u);
+  ASSERT_EQ(cache.GetFragmentMaskSurface(depth, entry), BlitResult::Ok);
+  EXPECT_EQ(entry->surface.memory.address, 0x30000u);
+  ASSERT_EQ(cache.GetDepthAuxSurface(depth, entry), BlitResult::Ok);
+  EXPECT_EQ(entry->surface.stencil.address, 0x10000u);
+  EXPECT_EQ(entry->surface.clearMetadata.memory.address, 0x40000u);
+
+  AuxEntry* view = nullptr;
+  BlitSurface plain = depth;
+  ASSERT_EQ(cache.GetKind10(plain, view), BlitResult::Ok);
+  EXPECT_EQ(view->surface.memory.address, 0x50000u);
+  EXPECT_EQ(view->surface.stencil.address, 0x50000u);
+  EXPECT_EQ(view->surface.clearMetadata.memory.address, 0x40000u);
+  EXPECT_EQ(view->surface.clearMetadata.size, 4096u);
+  EXPECT_TRUE(view->surface.flags.HasAll(BlitSurfaceFlag::DepthCompressed | BlitSurfaceFlag::HierDepth));
+
+  cache.Memory(AuxKind::Kind4).memory = {};
+  cache.Memory(AuxKind::Kind10).memory = {};
+}
+
+TEST_P(BlitAuxCacheTest, TheBaseCacheBuildsNothing) {
+  BlitAuxSurfaceCache cache(Library());
+  AuxEntry* entry = nullptr;
+  EXPECT_EQ(cache.GetPair(Sized(64, 64, 64), Sized(64, 64, 64), entry), BlitResult::Failed);
+  EXPECT_EQ(cache.GetDepthAuxSurface(Sized(64, 64, 64), entry), BlitResult::OutOfMemory);
+  EXPECT_EQ(cache.GetKind12(Sized(64, 64, 64), 5, entry), BlitResult::Failed);
+  EXPECT_EQ(entry, nullptr);
+}
+
+QOR_ON_EVERY_CHIP(BlitAuxCacheTest);
+
+}  // namespace
+}  // namespace qor::test

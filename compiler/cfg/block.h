@@ -38,6 +38,7 @@ enum class BlockFlag : u32 {
   WritesTxk = 0x10,
   LoopCopy = 0x20,
   AlwaysExecuted = 0x40,
+  AlwaysExecutedInSubroutine = 0x80,
   SinkingAllowed = 0x400,
   SinkingRefused = 0x800,
   Needed = 0x10000,

@@ -78,6 +78,11 @@ void CreateDwarfBuilder(SCCompiler& compiler) {
 bool HasUnrolledLoops(const SCCompiler& compiler) { return compiler.Unit().Has(UnitFlag::LoopsUnrolled); }
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
+// The optimiser takes hooks from the earlier generations' targets, which are not built yet.
+void RunEarlierOptimizer(SCCompiler& compiler) {
+  compiler.Fail(SCError::Unsupported, "the optimiser hooks of the earlier generations' targets");
+}
+void DropUseLists(SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }
 bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }
 // The d16 forms of formatted stores take two halves to a dword only where 16-bit memory data is packed.
 bool PacksHalfMemoryData(const SCCompiler& compiler) { return compiler.Isa().PacksMemory16BitData(); }
@@ -127,7 +132,7 @@ const PassList kMiddleEnd = {
     {"FuseChannelPairs", Run<FuseChannelPairs>, With<Option::SplitVectors, Option::PackedMath>},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},
     {"RunBranchCodeMotion", Run<RunBranchCodeMotion>, With<Option::BranchCodeMotion>},
-    {"DropUseLists", [](SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }, Always},
+    {"DropUseLists", DropUseLists, Always},
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Without<Option::MarkNeededOnMachineIr>},
     {"PairMemoryOps", Run<PairMemoryOps>, With<Option::PairAdjacentAccesses, Option::DeadCodeElimination>},
@@ -144,6 +149,8 @@ const PassList kEarlierMiddleEnd = {
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Always},
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
+    {"RunOptimizerPasses", RunEarlierOptimizer, With<Option::OptimizerPasses>},
+    {"DropUseLists", DropUseLists, Without<Option::OptimizerPasses>},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
 };
 

@@ -56,4 +56,19 @@ void ComputeDominanceFrontiers(SCShaderUnit& unit) {
   }
 }
 
+void MarkAlwaysExecuted(SCShaderUnit& unit) {
+  for (SCBlock* block = unit.Exit(); block; block = block->idom) block->flags.Set(BlockFlag::AlwaysExecuted);
+}
+
+void MarkAlwaysExecutedInSubroutines(SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) {
+    auto* const entry = block->As<SCSubrEntryBlock>();
+    if (!entry) continue;
+    entry->flags.Set(BlockFlag::AlwaysExecutedInSubroutine);
+    for (SCBlock* inside = entry->exit; inside && inside != entry; inside = inside->idom) {
+      inside->flags.Set(BlockFlag::AlwaysExecutedInSubroutine);
+    }
+  }
+}
+
 }  // namespace qor::sc

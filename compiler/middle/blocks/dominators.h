@@ -17,4 +17,9 @@ void ComputeDominanceFrontiers(SCShaderUnit& unit);
 bool Dominates(const SCBlock* a, const SCBlock* b);
 SCBlock* NearestCommonDominator(SCBlock* a, SCBlock* b);
 
+// Every block that dominates the unit's exit runs whenever the program does: it gets BlockFlag::AlwaysExecuted.
+void MarkAlwaysExecuted(SCShaderUnit& unit);
+// Likewise, within each subroutine, the blocks that dominate its exit get BlockFlag::AlwaysExecutedInSubroutine.
+void MarkAlwaysExecutedInSubroutines(SCShaderUnit& unit);
+
 }  // namespace qor::sc

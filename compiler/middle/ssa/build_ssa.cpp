@@ -168,10 +168,6 @@ class Renamer {
   SCReachingDefs defs_;
 };
 
-void MarkAlwaysExecuted(SCShaderUnit& unit) {
-  for (SCBlock* block = unit.Exit(); block; block = block->idom) block->flags.Set(BlockFlag::AlwaysExecuted);
-}
-
 }  // namespace
 
 void BuildSsaAndNumberValues(SCShaderUnit& unit) {

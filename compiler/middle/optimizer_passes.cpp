@@ -1,0 +1,98 @@
+// The earlier generations' optimiser. Passes of its order that are not built yet are absent: the value numbering's
+// loads and stores combining, the shortening of memory chains, the target's post-order pass with if merging, the
+// unit's loop transformation, the collapsing of loop exits and copy propagation.
+#include "compiler/middle/optimizer_passes.h"
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/middle/blocks/dominators.h"
+#include "compiler/middle/blocks/if_selects.h"
+#include "compiler/middle/channels/trivial_phis.h"
+#include "compiler/middle/dead_insts.h"
+#include "compiler/middle/loops/counted_loops.h"
+#include "compiler/middle/loops/strength_reduction.h"
+#include "compiler/middle/motion/branch_code_motion.h"
+#include "compiler/middle/numbering/scc_numbering.h"
+
+namespace qor::sc {
+namespace {
+
+bool IsOn(const SCShaderUnit& unit, Option option) { return unit.Compiler().IsOptionEnabled(option); }
+
+void ReleasePassObjects(SCShaderUnit& unit) { unit.Compiler().PassArena().Reset(); }
+
+void NumberValues(SCShaderUnit& unit) {
+  unit.Compiler().PassArena().New<SCMiddleWalkPass>(unit, SCMiddleWalkPass::Modes{})->Run();
+}
+
+void OptimizeWithValueNumbering(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
+  NumberValues(unit);
+  if (IsOn(unit, Option::SecondValueNumbering)) {
+    unit.Compiler().Fail(SCError::Unsupported, "a second value numbering into the second value records");
+  }
+  ReleasePassObjects(unit);
+  if (IsOn(unit, Option::RemoveTrivialPhis)) BypassTrivialPhis(unit);
+  RunBranchCodeMotion(unit);
+  if (unit.Stage() == SCStage::Compute) hooks.AfterComputeNumbering(unit);
+}
+
+// Counted loops change the graph: the blocks that run whenever the program, or a subroutine, does are marked afresh.
+void OptimizeLoops(SCShaderUnit& unit) {
+  const bool changed = RunWalkAndCleanup(unit);
+  RunWalkAndRenumber(unit);
+  if (!changed) return;
+  unit.InvalidateAnalyses();
+  CleanupBlocks(unit);
+  MarkAlwaysExecuted(unit);
+  MarkAlwaysExecutedInSubroutines(unit);
+}
+
+void ConvertIfs(SCShaderUnit& unit) {
+  ConvertIfsToSelects(unit);
+  unit.InvalidateAnalyses();
+}
+
+}  // namespace
+
+void RunOptimizerPasses(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
+  if (IsOn(unit, Option::BranchCodeMotion)) OptimizeWithValueNumbering(unit, hooks);
+  hooks.AfterOptimization(unit);
+  unit.flags.Clear(UnitFlag::KeepsUses);
+  if (IsOn(unit, Option::LoopInduction)) {
+    OptimizeLoops(unit);
+  } else {
+    RunWalkAndRenumber(unit);
+  }
+  if (unit.Stage() == SCStage::Pixel) hooks.BeforePixelIfConversion(unit.Compiler());
+  if (IsOn(unit, Option::IfConversion)) ConvertIfs(unit);
+  RunFinalNumberingWalk(unit);
+  EliminateDeadInsts(unit);
+}
+
+bool RunWalkAndCleanup(SCShaderUnit& unit) {
+  const bool changed = ConvertCountedLoops(unit) > 0;
+  if (changed) {
+    unit.InvalidateAnalyses();
+    EliminateDeadInsts(unit);
+    CleanupBlocks(unit);
+  }
+  ReleasePassObjects(unit);
+  return changed;
+}
+
+void RunWalkAndRenumber(SCShaderUnit& unit) {
+  if (ReduceLoopStrength(unit) > 0) {
+    EliminateDeadInsts(unit);
+    NumberValues(unit);
+    EliminateDeadInsts(unit);
+  }
+  ReleasePassObjects(unit);
+}
+
+void RunFinalNumberingWalk(SCShaderUnit& unit) {
+  if (!IsOn(unit, Option::GlobalCodeMotion) || !unit.Exit()->succs.empty()) return;
+  RunGlobalCodeMotion(unit);
+  ReleasePassObjects(unit);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,35 @@
+// The optimiser of the earlier generations' middle end: the option-gated passes that run on a unit after the first
+// clean-up of its graph, in one fixed order.
+#pragma once
+
+namespace qor::sc {
+
+class SCCompiler;
+class SCShaderUnit;
+
+// What the target adds to the optimiser's run.
+class SCOptimizerHooks {
+ public:
+  virtual ~SCOptimizerHooks() = default;
+  // After the first value numbering and its clean-ups, in compute shaders.
+  virtual void AfterComputeNumbering(SCShaderUnit& unit) = 0;
+  // After the optimisations of the first value numbering, on every unit.
+  virtual void AfterOptimization(SCShaderUnit& unit) = 0;
+  // Before if conversion, in pixel shaders.
+  virtual void BeforePixelIfConversion(SCCompiler& compiler) = 0;
+};
+
+// Runs the passes; the unit no longer keeps user lists afterwards.
+void RunOptimizerPasses(SCShaderUnit& unit, SCOptimizerHooks& hooks);
+
+// Converts counted loops; when any was, the instructions and blocks that this leaves over are removed. Whether it
+// changed anything.
+bool RunWalkAndCleanup(SCShaderUnit& unit);
+// Reduces the strength of induction-variable products; when any was, the values are numbered again and the
+// instructions left over removed.
+void RunWalkAndRenumber(SCShaderUnit& unit);
+// With option 20, merges equal computations across the unit and moves them where they serve all their readers. Only
+// when the exit is the program's last block.
+void RunFinalNumberingWalk(SCShaderUnit& unit);
+
+}  // namespace qor::sc

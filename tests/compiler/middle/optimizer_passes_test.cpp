@@ -1,0 +1,131 @@
+// The earlier generations' optimiser keeps what programs compute, does the rewrites its options ask for, and leaves
+// the unit without user lists.
+#include "compiler/middle/optimizer_passes.h"
+
+#include "tests/compiler/middle/loops/counted_loop_programs.h"
+
+namespace qor::sc {
+namespace {
+
+class RecordedHooks : public SCOptimizerHooks {
+ public:
+  void AfterComputeNumbering(SCShaderUnit& /*unit*/) override { calls.push_back("compute"); }
+  void AfterOptimization(SCShaderUnit& /*unit*/) override { calls.push_back("optimization"); }
+  void BeforePixelIfConversion(SCCompiler& /*compiler*/) override { calls.push_back("pixel"); }
+
+  std::vector<std::string> calls;
+};
+
+// The options that the optimiser reads, each off unless it is listed.
+void ChooseOptions(Program& program, std::initializer_list<Option> on) {
+  for (const Option option : {Option::BranchCodeMotion, Option::RemoveTrivialPhis, Option::LoopInduction,
+                              Option::UnrollAfterNumbering, Option::IfConversion, Option::GlobalCodeMotion}) {
+    program.compiler->Options().Clear(option);
+  }
+  for (const Option option : on) program.compiler->Options().Set(option);
+}
+
+testing::AssertionResult OptimizesKeepingResults(Program& program, RecordedHooks& hooks) {
+  if (testing::AssertionResult built = program.RunMiddleEnd(); !built) return built;
+  program.unit.flags.Set(UnitFlag::KeepsUses);
+  if (testing::AssertionResult kept = KeepsResults(
+          program.unit,
+          [&] {
+            ASSERT_EQ(program.compiler->Try([&] { RunOptimizerPasses(program.unit, hooks); }), SCError::None)
+                << program.compiler->LastFailure();
+            ASSERT_EQ(VerifyUnit(program.unit), "");
+          });
+      !kept) {
+    return kept;
+  }
+  if (program.unit.KeepsUses()) return testing::AssertionFailure() << "the unit still keeps user lists";
+  return testing::AssertionSuccess();
+}
+
+u32 Count(const SCShaderUnit& unit, bool (*test)(const SCBlock*)) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) count += test(block);
+  return count;
+}
+bool IsIf(const SCBlock* block) { return block->IsIfHeader(); }
+bool IsRepeatLoop(const SCBlock* block) {
+  const auto* const loop = block->As<SCLoopHeaderBlock>();
+  return loop && loop->isRepeat;
+}
+
+TEST(OptimizerPasses, KeepTheResultsOfRandomPrograms) {
+  for (u32 seed = 0; seed < 200; ++seed) {
+    Program program(seed % 2 ? SCStage::Pixel : SCStage::Compute, 14);
+    RandomProgramWriter(program, seed).Run();
+    ChooseOptions(
+        program, {Option::LoopInduction, Option::UnrollAfterNumbering, Option::IfConversion, Option::GlobalCodeMotion});
+    RecordedHooks hooks;
+    ASSERT_TRUE(OptimizesKeepingResults(program, hooks)) << "seed " << seed;
+  }
+}
+
+TEST(OptimizerPasses, CallTheTargetsHooksByStage) {
+  const struct {
+    SCStage stage;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {SCStage::Compute, {"optimization"}},
+      {SCStage::Pixel, {"optimization", "pixel"}},
+      {SCStage::Vertex, {"optimization"}},
+  };
+  for (const auto& c : cases) {
+    Program program(c.stage, 14);
+    program.Input(0);
+    program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), IntLiteral(1)});
+    program.Output(program.R(1));
+    ChooseOptions(program, {});
+    RecordedHooks hooks;
+    ASSERT_TRUE(OptimizesKeepingResults(program, hooks));
+    EXPECT_EQ(hooks.calls, c.calls) << u32(c.stage);
+  }
+}
+
+// acc = acc * 3 + i for i from 0 to 9, and then r3 = r2 != 0 ? acc : r1.
+void BuildCountedLoopAndChoice(Program& program) {
+  for (const i32 number : {0, 1, 2}) program.Input(number);
+  program.Emit(IrOp::Mov, {program.R(4), kChannelsX}, {{program.R(0), kXXXX}});
+  const SCIlSource i = OpenCountedLoop(program, 5, kX, 0, 10);
+  program.Emit(IrOp::IMul, {program.R(4), kChannelsX}, {{program.R(4), kXXXX}, IntLiteral(3)});
+  program.Emit(IrOp::IAdd, {program.R(4), kChannelsX}, {{program.R(4), kXXXX}, i});
+  CloseCountedLoop(program, i, 1);
+  program.If(program.R(2), Condition::NonZero);
+  program.Emit(IrOp::Mov, {program.R(3), kChannelsX}, {{program.R(4), kXXXX}});
+  program.build.OpenElse();
+  program.Emit(IrOp::Mov, {program.R(3), kChannelsX}, {{program.R(1), kXXXX}});
+  program.build.CloseIf();
+  program.Output({program.R(3), kXXXX}, kChannelsX);
+}
+
+TEST(OptimizerPasses, CountLoopsAndConvertIfsOnlyWithTheirOptions) {
+  const struct {
+    std::initializer_list<Option> on;
+    u32 repeatLoops;
+    u32 ifs;
+  } cases[] = {
+      {{}, 0, 2},
+      {{Option::LoopInduction}, 1, 1},  // The break's if goes with the loop's test.
+      {{Option::IfConversion}, 0, 1},
+      {{Option::LoopInduction, Option::IfConversion, Option::GlobalCodeMotion}, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Program program(SCStage::Compute, 14);
+    BuildCountedLoopAndChoice(program);
+    ChooseOptions(program, c.on);
+    RecordedHooks hooks;
+    ASSERT_TRUE(OptimizesKeepingResults(program, hooks));
+    EXPECT_EQ(Count(program.unit, IsRepeatLoop), c.repeatLoops) << PrintUnit(program.unit);
+    EXPECT_EQ(Count(program.unit, IsIf), c.ifs) << PrintUnit(program.unit);
+    if (c.repeatLoops == 0) continue;
+    for (const SCBlock* block = program.unit.Exit(); block; block = block->idom) {
+      EXPECT_TRUE(block->flags.Has(BlockFlag::AlwaysExecuted)) << block->Id();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -57,8 +57,8 @@ TEST(OptimizerPasses, KeepTheResultsOfRandomPrograms) {
   for (u32 seed = 0; seed < 200; ++seed) {
     Program program(seed % 2 ? SCStage::Pixel : SCStage::Compute, 14);
     RandomProgramWriter(program, seed).Run();
-    ChooseOptions(
-        program, {Option::LoopInduction, Option::UnrollAfterNumbering, Option::IfConversion, Option::GlobalCodeMotion});
+    ChooseOptions(program, {Option::BranchCodeMotion, Option::RemoveTrivialPhis, Option::LoopInduction,
+                            Option::UnrollAfterNumbering, Option::IfConversion, Option::GlobalCodeMotion});
     RecordedHooks hooks;
     ASSERT_TRUE(OptimizesKeepingResults(program, hooks)) << "seed " << seed;
   }
@@ -67,11 +67,13 @@ TEST(OptimizerPasses, KeepTheResultsOfRandomPrograms) {
 TEST(OptimizerPasses, CallTheTargetsHooksByStage) {
   const struct {
     SCStage stage;
+    bool numbersValues;
     std::vector<std::string> calls;
   } cases[] = {
-      {SCStage::Compute, {"optimization"}},
-      {SCStage::Pixel, {"optimization", "pixel"}},
-      {SCStage::Vertex, {"optimization"}},
+      {SCStage::Compute, false, {"optimization"}},
+      {SCStage::Compute, true, {"compute", "optimization"}},
+      {SCStage::Pixel, true, {"optimization", "pixel"}},
+      {SCStage::Vertex, false, {"optimization"}},
   };
   for (const auto& c : cases) {
     Program program(c.stage, 14);
@@ -79,9 +81,10 @@ TEST(OptimizerPasses, CallTheTargetsHooksByStage) {
     program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), IntLiteral(1)});
     program.Output(program.R(1));
     ChooseOptions(program, {});
+    program.compiler->Options().Set(Option::BranchCodeMotion, c.numbersValues);
     RecordedHooks hooks;
     ASSERT_TRUE(OptimizesKeepingResults(program, hooks));
-    EXPECT_EQ(hooks.calls, c.calls) << u32(c.stage);
+    EXPECT_EQ(hooks.calls, c.calls) << u32(c.stage) << " " << c.numbersValues;
   }
 }
 

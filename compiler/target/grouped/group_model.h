@@ -1,0 +1,175 @@
+// The instruction groups of the earlier generations. A group issues up to five scalar operations at once: one in each
+// vector slot x, y, z, w, which writes only the channel of its name, and one in the trans slot. Groups form ALU
+// clauses of at most 128 words. SCTargetModel answers the bundle scheduler's questions about them: which slots an
+// instruction takes, whether it still fits the open group, and how many cycles a run of instructions needs.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "compiler/target/grouped/sched_node.h"
+
+namespace qor::sc {
+
+class SCCompiler;
+class SCShaderUnit;
+class SCTarget;
+
+// The slots of a group that an instruction occupies.
+enum class SCUnitClass : u8 {
+  WholeGroup = 0,  // Register-assigned and non-ALU instructions.
+  NoSlot = 1,
+  TransOnly = 2,
+  AllVector = 3,   // All four vector slots.
+  PerChannel = 4,  // One vector slot per written channel, or the trans slot.
+  VectorPair = 5,  // Two vector slots.
+  XSlotOnly = 6,
+  VectorXyzw = 7,  // x to z, or x to w when w is written; no opcode is given it by GetUnitClass.
+};
+
+// How many instructions of a scheduling window need which unit.
+struct SCUnitCounts {
+  i32 vectorOnly = 0;  // A
+  i32 transOnly = 0;   // B
+  i32 eitherUnit = 0;  // C: scalar operations that may use either unit, counted by channel.
+  std::array<i32, 4> channelWrites{};
+};
+
+// The register reads of one group, as AssignReadPorts gives them to FindBankSwizzles. A port 0 to 11 is entry
+// channel * 3 + k of the group's register table, the k-th distinct register read in that channel.
+struct SCReadPorts {
+  static constexpr i32 kNoPort = -1;
+  static constexpr i32 kLdsQueueX = 12;      // The LDS output queue read in channel x.
+  static constexpr i32 kLdsQueueOther = 13;  // And in any other channel.
+  static constexpr u32 kSources = 3;
+
+  std::array<std::array<i32, kSources>, 4> vector{{{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}};
+  std::array<i32, kSources> trans{-1, -1, -1};
+  u32 transConstants = 0;  // Constant operands of the trans instruction: they take its first read cycles.
+  std::array<bool, kSources> transForwarded{};
+};
+
+// A bank swizzle per vector slot (0 to 5) and for the trans slot (0 to 3).
+struct SCBankSwizzles {
+  std::array<u8, 4> vector{};
+  u8 trans = 0;
+};
+
+// Settings that the client hands to the compiler with the shader.
+struct SCGroupSettings {
+  u32 waveLimitHint = 0;  // 0: the model's own.
+  u32 latencyHint = 0;
+  // Constant buffers whose reads may share the cache windows of another: bit (b mod 32) of entry w for window buffer w.
+  bool buffersShareWindows = false;
+  std::array<u32, 32> compatibleBuffers{};
+};
+
+class SCTargetModel {
+ public:
+  static constexpr u32 kSlots = 5;
+  static constexpr u32 kTransSlot = 4;
+  static constexpr i32 kClauseWords = 128;
+  static constexpr u32 kMaxConstantReads = 15;
+  static constexpr u32 kMaxConstantFileReads = 4;
+  static constexpr u32 kMaxLiterals = 4;
+  static constexpr i32 kDefaultRegisterLimit = 91;
+  static constexpr u32 kDefaultWaveLimitHint = 4;
+  static constexpr u32 kDefaultLatencyHint = 60;
+
+  SCTargetModel(SCCompiler& compiler, const SCGroupSettings& settings);
+  virtual ~SCTargetModel() = default;
+
+  // ---- The open group
+  void SetForwardingEnabled(bool on) { forwardingEnabled_ = on; }
+  void SetHint(u64 hint) { hint_ = hint; }
+  void Reset();
+  bool ClauseHasRoom(i32 words) const { return clauseWords_ + 2 * reservedGroups_ + words <= kClauseWords; }
+  void AddClauseWords(i32 words) { clauseWords_ += words; }
+  bool IsFirstGroupOfClause() const { return groupOpen_ && clauseWords_ == 0; }
+  void BreakForwarding() { breakForwarding_ = true; }
+  bool IsGroupFull() const;
+  bool IsGroupEmpty() const;
+  bool HasPendingBoundary() const { return pendingBoundary_[0]; }
+  SCInst* Slot(u32 slot) const { return slots_[slot]; }
+  // Export, stream-out and compute-store destinations.
+  static bool WritesExportType(const SCInst& inst);
+
+  // ---- Unit classes
+  SCUnitClass GetUnitClass(const SCInst& inst) const;
+  SCUnitKind GetUnitKind(const SCInst& inst) const;
+  bool CanUseEitherUnit(const SCInst& inst) const;
+  bool IsTransCapableOp(const SCInst& inst) const;
+  bool IsHalfPairOp(const SCInst& inst) const;
+  bool CanUseTransSlot(const SCInst& inst) const;
+
+  // ---- Counters of a scheduling window and cycle estimates on them
+  SCUnitCounts& Counts() { return counts_; }
+  void AddCounts(const SCSchedNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, 1); }
+  void RemoveCounts(const SCSchedNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, -1); }
+  void AddInstCounts(const SCInst& inst) { ApplyCounts(inst, GetUnitKind(inst), CanUseEitherUnit(inst), 1); }
+  i32 EstimateCycles() const;
+  i32 EstimateCyclesOf(const SCUnitCounts& counts) const;
+  i32 EstimateIssueCycle(const SCSchedNode& node) const;
+
+  // ---- Scheduling hints
+  enum class FixedLatency : u8 { Forwarded = 0, Index = 1, Buffer = 4, Long = 5 };
+  // Whether the consumer waits a fixed time for the producer, and of which kind; kind Index without a wait.
+  bool GetFixedLatency(const SCInst& producer, const SCInst& consumer, FixedLatency& kind) const;
+  // Whether a block is ordered for register pressure, rather than for latency.
+  bool ShouldUsePressureMode(i32 levelWidth, i32 height, i32 heightBudget, i32 liveIns, i32 fetches) const;
+  bool FitsPressureTable(i32 cycles, i32 fetches, i32 others) const;
+  u32 GetWaveLimitHint() const;
+  u32 GetLatencyHint() const;
+  i32 GetSizeBudget() const;
+  bool ConstantBuffersShareWindows() const { return settings_.buffersShareWindows; }
+  bool ConstantBuffersCompatible(u32 windowBuffer, u32 buffer) const;
+
+  // ---- Operands of a group
+  // Whether a group whose register reads are `ports` can read them all, and with which bank swizzles.
+  static std::optional<SCBankSwizzles> FindBankSwizzles(const SCReadPorts& ports);
+  static bool CheckBankSwizzles(const SCReadPorts& ports, const SCBankSwizzles& swizzles);
+
+ protected:
+  SCTarget& Target() const;
+
+ private:
+  void ApplyCounts(const SCInst& inst, SCUnitKind kind, bool eitherUnit, i32 step);
+  bool WritesCountedChannels(const SCInst& inst) const;
+  bool ReturnsToTheRegisterFile(const SCInst& inst) const;
+  i32 RegisterBudget() const;
+
+  SCCompiler& compiler_;
+  const SCGroupSettings& settings_;
+  SCUnitCounts counts_;
+  bool forwardingEnabled_ = true;
+  std::array<SCInst*, kSlots> previousGroup_{};
+  i32 reservedLiterals_ = 0;
+  bool exclusiveSeen_ = false;
+  u32 indexKind_ = 0;
+  SCInst* indexSource_ = nullptr;
+  bool groupHasOrderedOp_ = false;
+  bool groupOpen_ = false;
+  i32 clauseWords_ = 0;
+  bool breakForwarding_ = false;
+  i32 reservedGroups_ = 0;
+  std::array<SCInst*, kSlots> slots_{};
+
+  struct ConstantRead {
+    u32 address;
+    u32 channel;
+    bool valueKnown;
+    u32 value;
+  };
+  u32 constantReadCount_ = 0;
+  std::array<ConstantRead, kMaxConstantReads> constantReads_{};
+  struct LiteralWord {
+    u32 value;
+    bool placeholder;  // Stands for the unit's deferred literal, whose value is not known yet.
+  };
+  u32 literalCount_ = 0;
+  std::array<LiteralWord, kMaxLiterals> literals_{};
+  std::array<bool, 2> pendingBoundary_{};
+  u64 hint_ = 0;
+};
+
+}  // namespace qor::sc

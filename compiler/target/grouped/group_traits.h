@@ -1,0 +1,27 @@
+// What the instruction-group and clause models of the earlier generations need to know of an opcode beyond its
+// descriptor: how it sits in a group and where it forces a clause to end.
+#pragma once
+
+#include "compiler/ir/opcodes.h"
+
+namespace qor::sc {
+
+enum class GroupTrait : u8 {
+  OutputClauseEnd,  // Ends the clause it is in as an output.
+  RingClauseEnd,    // Ends the clause it is in as a ring write.
+  GroupExclusive,   // At most one such instruction in a group.
+  SpecialLoad,      // Loads an index register, a constant-cache line or another special register.
+  NoScalarSplit,
+  ResourceFetch,  // Starts a clause when it carries a barrier.
+  XSlotOnly,      // Local- and global-data-share operations: they issue from the x slot only.
+  NoReservedGroup,
+  LongLatency,
+  Restart,  // Of the fetch family: the instructions after it in a clause start over.
+  ChainProducer,
+  ChainConsumer,
+  ForcedClause,  // Always opens a clause of its own.
+};
+
+bool HasGroupTrait(IrOp op, GroupTrait trait);
+
+}  // namespace qor::sc

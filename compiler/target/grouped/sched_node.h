@@ -1,0 +1,86 @@
+// The bundle scheduler's view of one instruction of a block, which the instruction-group and clause models read.
+#pragma once
+
+#include <array>
+
+#include "compiler/core/arena_vector.h"
+
+namespace qor::sc {
+
+class SCInst;
+struct SCSchedNode;
+
+enum class SCSchedEdgeKind : u32 {
+  Data = 0,          // The consumer reads the producer's result.
+  Order = 1,         // The consumer comes at least one cycle later.
+  Resource = 2,      // A later writer after an earlier reader, a collector or a kill after its dependants.
+  PartialWrite = 3,  // Overlapping partial writes in order, and the previous value before its extension.
+  Clause = 4,        // A clause-class node before a barrier.
+  Index = 5,         // The other inputs of an instruction before the index declaration it reads.
+  Special = 6,       // Writes and reads of the special registers.
+};
+
+// Which unit of the machine an instruction needs.
+enum class SCUnitKind : u32 {
+  None = 0,
+  Vector = 1,
+  Trans = 2,
+  Both = 3,  // A register-assigned or non-ALU instruction: it takes the whole group.
+};
+
+struct SCSchedEdge {
+  SCSchedNode* from = nullptr;  // The producer.
+  SCSchedNode* to = nullptr;
+  SCSchedEdgeKind kind = SCSchedEdgeKind::Data;
+  u32 latency = 1;
+  u32 source = 0;     // The consumer's operand.
+  u32 subSource = 0;  // For the sources of an index declaration.
+  std::array<bool, 4> channels{true, true, true, true};
+  bool fromRestartClass = false;  // The producer is a restart point of the clause model.
+};
+
+// The members of a block that write one register, and what they have been given so far.
+struct SCRegisterWeb {
+  std::array<bool, 4> writtenChannels{};
+  std::array<u32, 4> writerCounts{};
+  i32 reg = -1;
+  SCSchedNode* fixedBy = nullptr;  // The member that fixed the register in the current cycle.
+  std::array<bool, 4> assignedChannels{true, true, true, true};
+  u32 memberCount = 0;
+};
+
+struct SCSchedNode {
+  static constexpr i32 kUnscheduled = -1;
+
+  SCSchedNode(SCArena& arena, SCInst* inst, u32 index)
+      : inst(inst), index(index), successors(arena), predecessors(arena) {}
+
+  SCSchedNode* prev = nullptr;
+  SCSchedNode* next = nullptr;
+  u32 fetchDepth = 0;  // The clause-class levels that still depend on the node.
+  u32 position = 0;    // In the block.
+  u32 height = 1;      // The longest latency path to the end of the block.
+  u32 depth = 1;       // The longest latency path from its start.
+  bool critical = false;
+  std::array<u32, 3> relatedCounts{};  // Of related nodes among the next 32.
+  i32 scheduledCycle = kUnscheduled;
+  i32 earliestCycle = 0;
+  u32 unscheduledPredecessors = 0;
+  SCInst* inst;
+  u32 index;  // In the scheduler's node vector.
+  SCArenaVector<SCSchedEdge*> successors;
+  SCArenaVector<SCSchedEdge*> predecessors;
+  std::array<u32, 4> pendingReaders{};  // Per channel, readers not yet scheduled.
+  SCUnitKind unitKind = SCUnitKind::None;
+  bool eitherUnit = false;  // A scalar operation that may use the vector or the trans slot.
+  bool transPlaced = false;
+  std::array<bool, 4> channelConstraint{true, true, true, true};  // The channels the node may be moved to.
+  u32 channelsFreed = 0;
+  SCRegisterWeb* web = nullptr;
+  bool noForwarding = false;
+  bool held = false;
+  SCSchedNode* nextInIndexChain = nullptr;
+  bool reachesKill = false;
+};
+
+}  // namespace qor::sc

@@ -12,8 +12,6 @@
 namespace qor::sc {
 
 class SCCompiler;
-class SCShaderUnit;
-class SCTarget;
 
 // The slots of a group that an instruction occupies.
 enum class SCUnitClass : u8 {
@@ -57,7 +55,8 @@ struct SCBankSwizzles {
 
 // Settings that the client hands to the compiler with the shader.
 struct SCGroupSettings {
-  u32 waveLimitHint = 0;  // 0: the model's own.
+  u32 registerBudget = 0;  // The target's: registers a wave may use.
+  u32 waveLimitHint = 0;   // 0: the model's own.
   u32 latencyHint = 0;
   // Constant buffers whose reads may share the cache windows of another: bit (b mod 32) of entry w for window buffer w.
   bool buffersShareWindows = false;
@@ -129,14 +128,10 @@ class SCTargetModel {
   static std::optional<SCBankSwizzles> FindBankSwizzles(const SCReadPorts& ports);
   static bool CheckBankSwizzles(const SCReadPorts& ports, const SCBankSwizzles& swizzles);
 
- protected:
-  SCTarget& Target() const;
-
  private:
   void ApplyCounts(const SCInst& inst, SCUnitKind kind, bool eitherUnit, i32 step);
   bool WritesCountedChannels(const SCInst& inst) const;
-  bool ReturnsToTheRegisterFile(const SCInst& inst) const;
-  i32 RegisterBudget() const;
+  i32 RegisterBudget() const { return i32(settings_.registerBudget); }
 
   SCCompiler& compiler_;
   const SCGroupSettings& settings_;

@@ -146,7 +146,7 @@ void SCMiddleWalkPass::OnComponent() {
 
 void SCMiddleWalkPass::NumberBlock(SCBlock* block) {
   for (SCInst* const inst : block->Insts()) {
-    if (!inst->IsLive() || IsOpaque(inst)) continue;
+    if (!inst->IsLive() || IsOpaqueValue(inst)) continue;
     ForwardSources(inst);
     NumberValue(inst);
   }

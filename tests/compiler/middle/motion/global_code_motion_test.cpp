@@ -55,6 +55,25 @@ TEST(GlobalCodeMotion, MergesSiblingComputationsAboveTheirIf) {
   EXPECT_TRUE(placed->IsSimple() && placed->succs.size() == 1 && placed->GetSucc(0)->IsIfHeader()) << PrintUnit(p.unit);
 }
 
+// if (a) r = b - a.y; else r = b - a.y: once the subtractions are one, so is the phi behind the if.
+TEST(GlobalCodeMotion, RemovesThePhiOfMergedSides) {
+  Program p;
+  SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
+  p.If(a);
+  p.Emit(ISub, p.R(5), {b, {a, kYYYY}});
+  p.build.OpenElse();
+  p.Emit(ISub, p.R(5), {b, {a, kYYYY}});
+  p.build.CloseIf();
+  p.Output(p.R(5));
+  ASSERT_TRUE(p.RunMiddleEnd());
+  ASSERT_EQ(p.Count(ISub), 2u);
+  const u32 phis = p.Count(Phi);
+  ASSERT_GT(phis, 0u);
+  EXPECT_TRUE(MovesKeepingResults(p, 1 + phis));
+  EXPECT_EQ(p.Count(ISub), 1u);
+  EXPECT_EQ(p.Count(Phi), 0u) << PrintUnit(p.unit);
+}
+
 // The same in the two arms of an if inside a loop goes no higher than the loop lets it: the sources come from the
 // loop.
 TEST(GlobalCodeMotion, KeepsWhatReadsTheLoopInTheLoop) {

@@ -224,6 +224,8 @@ void Resource::UploadInitialData(const ResourceCreateRequest& request) {
   CmdStream& stream = device_->MainStream();
   const u32 fence = stream.OpenFenceId();
   stream.Flush(FlushReason::CpuWaits);
+  // An empty buffer is not flushed and stays open: the uploads wrote nothing into it to wait for.
+  if (fence == stream.OpenFenceId()) return;
   while (!stream.IsFenceComplete(fence)) {
   }
 }

@@ -273,6 +273,12 @@ void HwlDevice::MarkRasterizerStateDirty() {
 
 // Draws, dispatches, waits and moves obey the predicate from here on; without a query they are never skipped.
 void HwlDevice::MarkPredicationDirty() {
+  WritePredication();
+  CoreDevice::MarkPredicationDirty();
+}
+
+// Also again at each predicated reservation: a new command buffer begins with predication off.
+void HwlDevice::WritePredication() {
   HwlCmdBuffer& stream = Commands();
   QueryObject* query = Bindings().predicateQuery;
   if (!query) {
@@ -283,7 +289,6 @@ void HwlDevice::MarkPredicationDirty() {
     query->SetPredication(Bindings().predicateValue);
     stream.SetPredicated(true);
   }
-  CoreDevice::MarkPredicationDirty();
 }
 
 }  // namespace qor

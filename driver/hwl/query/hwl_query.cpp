@@ -245,11 +245,6 @@ std::optional<StreamRoom> HwlDevice::PredicationRoom() const {
   return query->PredicationRoom();
 }
 
-void HwlDevice::WritePredication() {
-  if (auto* query = dynamic_cast<HwlQuery*>(Bindings().predicateQuery))
-    query->SetPredication(Bindings().predicateValue);
-}
-
 HResult HwlDevice::ConstructQuery(QueryType type, Owned<QueryObject>& query) {
   query = CreateHwlQuery(*this, type);
   if (query) return HResult::Ok;

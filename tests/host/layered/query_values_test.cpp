@@ -1,0 +1,153 @@
+// Queries through the layered road around real work on the software GPU: they read what it counted, and a predicate
+// skips the work that it says to skip.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "driver/device/query_object.h"
+#include "host/jobs/job.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_job.h"
+#include "tests/support/driver_fixture.h"
+#include "tests/support/setting_values.h"
+#include "tests/support/test_files.h"
+
+namespace qor::host {
+namespace {
+
+// The statistics in the order of the eleven-counter query's result.
+enum class Statistic : u32 {
+  InputVertices,
+  InputPrimitives,
+  VertexInvocations,
+  GeometryInvocations,
+  GeometryPrimitives,
+  ClipperInvocations,
+  ClippedPrimitives,
+  PixelInvocations,
+  HullInvocations,
+  DomainInvocations,
+  ComputeInvocations,
+};
+using Statistics = std::array<u64, 11>;
+
+// A layered device compiles its shaders only when asked to; set before the adapter reads its settings, and cleared
+// after the device is gone.
+struct CompiledShaders {
+  CompiledShaders() { SetSetting(&SettingsBlock::compileLayeredShaders, "1"); }
+  ~CompiledShaders() { platform::testing::ClearRegistry(); }
+};
+
+// add_one runs two groups of 64 threads.
+constexpr u64 kAddOneThreads = 2 * 64;
+
+class QueryValues : public testing::TestWithParam<ChipProfile> {
+ public:
+  QueryValues() : job_(ReadJob(test::TestFile("jobs/add_one.json"))) {}
+  ~QueryValues() override {
+    for (QueryObject* query : queries_) device_.Call<LayerOp::DestroyQuery>({query});
+    EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+    EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  }
+
+  QueryObject* Make(QueryType type) {
+    const QueryDesc desc{type, 0};
+    CreateQueryArgs args{&desc, 0, nullptr};
+    EXPECT_EQ(device_.Call<LayerOp::CreateQuery>({&args}), HResult::Ok);
+    if (args.query) queries_.push_back(args.query);
+    return args.query;
+  }
+  void Begin(QueryObject* query) { device_.Call<LayerOp::BeginQuery>({query}); }
+  void End(QueryObject* query) { device_.Call<LayerOp::EndQuery>({query}); }
+
+  // GetQueryData flushes what the query waits for, and answers S_FALSE until the GPU has passed it.
+  template <typename T>
+  T Read(QueryObject* query) {
+    T value{};
+    HResult result = HResult::False;
+    for (int tries = 0; tries < 100 && result == HResult::False; ++tries)
+      result = device_.Call<LayerOp::GetQueryData>({query, &value, u32(sizeof(value)), 0});
+    EXPECT_EQ(result, HResult::Ok);
+    return value;
+  }
+  u64 ComputeThreads(QueryObject* statistics) {
+    return Read<Statistics>(statistics)[ToUnderlying(Statistic::ComputeInvocations)];
+  }
+
+  // Makes, binds and dispatches what the job names, flushes, and destroys it all again. Once for each device: what
+  // the job destroys is still bound.
+  void RunAddOne() { RunLayeredJob(device_, job_); }
+  void Flush() { device_.Call<LayerOp::Flush>({0}); }
+
+  // The threads of the job run under an occlusion predicate over nothing drawn.
+  u64 ThreadsPredicatedOn(bool value) {
+    QueryObject* predicate = Make(QueryType::OcclusionPredicate);
+    QueryObject* statistics = Make(QueryType::PipelineStatistics11);
+    Begin(predicate);
+    End(predicate);
+    EXPECT_EQ(Read<u32>(predicate), 0u);
+    device_.Call<LayerOp::SetPredication>({predicate, value});
+    Begin(statistics);
+    RunAddOne();
+    End(statistics);
+    device_.Call<LayerOp::SetPredication>({nullptr, false});
+    return ComputeThreads(statistics);
+  }
+
+ private:
+  CompiledShaders settings_;
+  DriverLibrary library_{DllMain, OpenAdapter12};
+  Kernel kernel_{GetParam()};
+  Adapter adapter_{library_, kernel_};
+
+ protected:
+  LayeredDevice device_{adapter_};
+
+ private:
+  const Job job_;
+  std::vector<QueryObject*> queries_;
+};
+
+TEST_P(QueryValues, StatisticsAndTimestampsFrameADispatch) {
+  QueryObject* statistics = Make(QueryType::PipelineStatistics11);
+  QueryObject* before = Make(QueryType::Timestamp);
+  QueryObject* after = Make(QueryType::Timestamp);
+  End(before);
+  Begin(statistics);
+  RunAddOne();
+  End(statistics);
+  End(after);
+  const Statistics counted = Read<Statistics>(statistics);
+  EXPECT_EQ(counted[ToUnderlying(Statistic::ComputeInvocations)], kAddOneThreads);
+  EXPECT_EQ(counted[ToUnderlying(Statistic::VertexInvocations)], 0u);
+  EXPECT_EQ(counted[ToUnderlying(Statistic::PixelInvocations)], 0u);
+  EXPECT_LT(Read<u64>(before), Read<u64>(after));
+}
+
+// A query that spans several command buffers adds up its segments; one begun after the work counts none of it.
+TEST_P(QueryValues, StatisticsAddUpTheSegmentsOfEachCommandBuffer) {
+  QueryObject* spanning = Make(QueryType::PipelineStatistics11);
+  QueryObject* later = Make(QueryType::PipelineStatistics10);
+  Flush();
+  Begin(spanning);
+  Flush();
+  RunAddOne();
+  Begin(later);
+  Flush();
+  End(spanning);
+  End(later);
+  EXPECT_EQ(ComputeThreads(spanning), kAddOneThreads);
+  using EightCounters = std::array<u64, 8>;
+  EXPECT_EQ(Read<EightCounters>(later), EightCounters{});
+}
+
+// Nothing is drawn, so the occlusion predicate is false: the work is skipped when predicated on false, and runs when
+// predicated on true.
+TEST_P(QueryValues, APredicateSkipsTheWorkThatItSaysToSkip) { EXPECT_EQ(ThreadsPredicatedOn(false), 0u); }
+
+TEST_P(QueryValues, APredicateLetsRunTheWorkThatItDoesNotSkip) { EXPECT_EQ(ThreadsPredicatedOn(true), kAddOneThreads); }
+
+QOR_ON_EACH_CHIP(QueryValues);
+
+}  // namespace
+}  // namespace qor::host

@@ -66,6 +66,7 @@ class BlitAuxSurfaceCache {
   static constexpr u32 kMaxEntries = 16;
 
   explicit BlitAuxSurfaceCache(const BlitDevice& device) : device_(device) {}
+  // Releases the memory records. A derived class whose entries own memory releases them in its own destructor.
   virtual ~BlitAuxSurfaceCache();
   BlitAuxSurfaceCache(const BlitAuxSurfaceCache&) = delete;
   BlitAuxSurfaceCache& operator=(const BlitAuxSurfaceCache&) = delete;

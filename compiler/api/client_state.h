@@ -2,18 +2,48 @@
 // generations' road, read by word number.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "common/types.h"
 
 namespace qor::sc {
 
+// Words whose driver setting is the client's affair keep their number as their name.
 enum class SCClientStateWord : u32 {
+  ResourceConstBuffer = 18,
+  ResourceDataConstBuffer = 19,
+  ClampConstBuffer = 20,
+  HardwareStage = 23,  // Of a vertex or domain shader.
+  PixelStateMode = 24,
+  VertexStateMode = 26,
+  DomainStateMode = 27,
+  Word28 = 28,
+  FirstStateRow = 29,  // Rows of five words: key, then four values.
+  NumStateRows = 2589,
+  StateArray = 2590,  // Read directly by index.
+  Word2594 = 2594,
+  Word2595 = 2595,
+  Word2596 = 2596,
+  Word2602 = 2602,
   ReservedRegisters = 2604,  // Registers withheld from the 128 of a thread.
-  WaveLimitHint = 2607,      // 4 when 0.
-  LatencyHint = 2608,        // 60 when 0.
-  WaveSize = 2613,           // Threads per wave: 16, 32 or 64.
+  Word2605 = 2605,
+  WaveLimitHint = 2607,  // 4 when 0.
+  LatencyHint = 2608,    // 60 when 0.
+  WaveSize = 2613,       // Threads per wave: 16, 32 or 64.
+  AddressLimitConstBuffer = 2636,
+  Word2696 = 2696,
+  Word2697 = 2697,
+  Word2698 = 2698,
 };
+
+// A row of the table that begins at FirstStateRow.
+struct SCClientStateRow {
+  u32 key;
+  std::array<u32, 4> values;
+};
+inline constexpr u32 kClientStateRowWords = 5;
+inline constexpr u32 kMaxClientStateRows = 512;
 
 // A block must reach past the last word that the compiler reads.
 inline constexpr u32 kClientStateWords = 2699;

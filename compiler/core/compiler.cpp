@@ -5,6 +5,7 @@
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/target/classic/classic_target.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -24,12 +25,19 @@ SCCompiler::SCCompiler(const SCClientCallbacks& client, u32 allocationFlags)
 }
 
 bool SCCompiler::CreateTarget() {
-  if (!UsesScalarVectorBackend()) return true;
-  return Try([this] { target_ = instanceArena_.New<SCTarget>(*this); }) == SCError::None;
+  return Try([this] {
+           if (UsesScalarVectorBackend()) target_ = instanceArena_.New<SCTarget>(*this);
+           if (UsesClassicTarget()) classicTarget_ = instanceArena_.New<SCTargetClassic>(*this);
+         }) == SCError::None;
 }
 
 SCTarget& SCCompiler::MissingTarget() const {
   const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, "no target for the generation");
+}
+
+SCTargetClassic& SCCompiler::MissingClassicTarget() const {
+  const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration,
+                                      "no earlier-generation target for the generation");
 }
 
 void SCCompiler::BeginCompile(const SCCompileInput& input, SCShaderResult& result) {

@@ -24,6 +24,7 @@ class SCPatternRegistry;
 class SCShaderResultBuilder;
 class SCShaderUnit;
 class SCTarget;
+class SCTargetClassic;
 
 // Numbers handed out while one shader is compiled. Each holds the next one: id = counters.inst++.
 struct SCCounters {
@@ -72,6 +73,7 @@ inline constexpr u32 kEveryOpcodeGenerationCode = 15;
 class SCCompiler {
  public:
   static constexpr u32 kFirstScalarVectorGeneration = 13;
+  static constexpr u32 kLastClassicGeneration = 6;
   static constexpr u32 kNoDetail = UINT32_MAX;
 
   SCCompiler(const SCClientCallbacks& client, u32 allocationFlags);
@@ -112,8 +114,10 @@ class SCCompiler {
   u32 Generation() const { return generation_; }
   bool HasEveryOpcode() const { return everyOpcode_; }  // See kEveryOpcodeGenerationCode.
   bool UsesScalarVectorBackend() const { return generation_ >= kFirstScalarVectorGeneration; }
-  // The earlier generations have no target yet: a question to one ends the compile.
+  bool UsesClassicTarget() const { return generation_ >= 1 && generation_ <= kLastClassicGeneration; }
+  // A question to a target that the generation does not have ends the compile.
   SCTarget& Target() const { return target_ ? *target_ : MissingTarget(); }
+  SCTargetClassic& ClassicTarget() const { return classicTarget_ ? *classicTarget_ : MissingClassicTarget(); }
 
   // The request.
   const SCCompileInput& Input() const { return Existing(input_); }
@@ -171,6 +175,7 @@ class SCCompiler {
   };
 
   [[noreturn]] SCTarget& MissingTarget() const;
+  [[noreturn]] SCTargetClassic& MissingClassicTarget() const;
 
   template <typename T>
   static T& Existing(T* object) {
@@ -193,6 +198,7 @@ class SCCompiler {
   SCArena patternArena_{*this};
 
   SCTarget* target_ = nullptr;
+  SCTargetClassic* classicTarget_ = nullptr;
   const SCCompileInput* input_ = nullptr;
   SCShaderResult* result_ = nullptr;
   SCStage stage_ = SCStage::Compute;

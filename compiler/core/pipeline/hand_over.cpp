@@ -6,6 +6,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/target/classic/classic_target.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -32,8 +33,8 @@ void PinLdsSpillBase(SCCfg& cfg) {
 
 void CreateShaderUnit(SCCompiler& compiler) {
   compiler.shader.unit = compiler.MiddleArena().New<SCShaderUnit>(compiler);
-  // The earlier generations have no target object yet.
   if (compiler.UsesScalarVectorBackend()) compiler.Target().ResetForCompile();
+  if (compiler.UsesClassicTarget()) compiler.ClassicTarget().ResetForCompile();
 }
 
 void CreateDirectGraph(SCCompiler& compiler) {

@@ -1,0 +1,230 @@
+#include "compiler/target/classic/classic_target.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "compiler/ir/inst.h"
+#include "compiler/target/opcode_table.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr ClassicGenerationTraits kGenerations1To4{
+    .hasClassicFeatureA = true,
+    .usesInstructionGroups = false,
+    .usesParamIndices = false,
+    .hasClassicFeatureC = true,
+    .hasClassicFeatureD = true,
+    .hasFeatureF = false,
+    .hasFeatureP = false,
+    .scalesAngles = false,
+    .extraRegisterLimit = 0,
+    .scratchLimit = 0,
+};
+
+constexpr ClassicGenerationTraits kGenerations5To6{
+    .hasClassicFeatureA = false,
+    .usesInstructionGroups = true,
+    .usesParamIndices = true,
+    .hasClassicFeatureC = false,
+    .hasClassicFeatureD = false,
+    .hasFeatureF = true,
+    .hasFeatureP = true,
+    .scalesAngles = true,
+    .extraRegisterLimit = 128,
+    .scratchLimit = 4096,
+};
+
+constexpr u32 kFirstGroupedGeneration = 5;
+
+const ClassicGenerationTraits& TraitsOf(u32 generation) {
+  return generation >= kFirstGroupedGeneration ? kGenerations5To6 : kGenerations1To4;
+}
+
+// Parameter storage beside the registers of the waves on a shader engine.
+constexpr i32 kParamStorageFamily5 = 1024;
+constexpr i32 kParamStorage = 768;
+constexpr i32 kParamLimitBase = 32;
+
+// The swizzle kinds of GetDefaultSwizzleForKind.
+constexpr u32 kSwizzleKindY = 85;
+constexpr u32 kSwizzleKindW = 87;
+
+// QORIL compare kinds 0 to 5, without and with the alternate (integer) form. Kinds 2 and 3 are the reversed
+// relations, and take their sources exchanged.
+constexpr std::array<CompareOpcode, 6> kCompareOpcodes{{
+    {IrOp::FSetEq, false},
+    {IrOp::FSetNe, false},
+    {IrOp::FSetGt, true},
+    {IrOp::FSetGe, true},
+    {IrOp::FSetGt, false},
+    {IrOp::FSetGe, false},
+}};
+constexpr std::array<CompareOpcode, 6> kAlternateCompareOpcodes{{
+    {IrOp::IEq, false},
+    {IrOp::INe, false},
+    {IrOp::IGt, true},
+    {IrOp::IGe, true},
+    {IrOp::IGt, false},
+    {IrOp::IGe, false},
+}};
+
+// Opcodes whose result may carry neither an inline value nor a clamp: those that compute integers, and one double
+// opcode.
+constexpr Flags<TargetOpFlag> kNoFoldFlags = TargetOpFlag::Integer | TargetOpFlag::IntegerResult;
+
+bool RefusesFolding(IrOp op) { return TargetInfoOf(op).flags.HasAny(kNoFoldFlags) || op == IrOp::Op358; }
+
+}  // namespace
+
+// ---- The model
+
+bool SCTargetModel::IsExportRegisterType(const SCInst& inst) {
+  switch (inst.DstType()) {
+    case RegType::Position:
+    case RegType::PointSize:
+    case RegType::ClipDistance:
+    case RegType::CullDistance:
+    case RegType::EdgeFlag: return true;
+    default: return false;
+  }
+}
+
+u32 SCTargetModel::GetSlotDefaultA() const {
+  const u32 word = ReadClientState(compiler_.Input().clientState, SCClientStateWord::WaveLimitHint);
+  return word ? word : kDefaultSlotsA;
+}
+
+u32 SCTargetModel::GetSlotDefaultB() const {
+  const u32 word = ReadClientState(compiler_.Input().clientState, SCClientStateWord::LatencyHint);
+  return word ? word : kDefaultSlotsB;
+}
+
+// ---- The target
+
+SCTargetClassic::SCTargetClassic(SCCompiler& compiler)
+    : compiler_(compiler), traits_(TraitsOf(compiler.Generation())), model_(compiler) {}
+
+void SCTargetClassic::ResetForCompile() {
+  state = {};
+  slotUseMask_ = 0;
+  // Any other wave size keeps the granules of the compile before.
+  switch (GetWaveSize()) {
+    case 16:
+      granules.param = 8;
+      granules.derived[4] = 2;
+      break;
+    case 32:
+      granules.param = 8;
+      granules.derived[4] = 1;
+      break;
+    case 64:
+      granules.param = 4;
+      granules.derived[4] = 1;
+      break;
+    default: break;
+  }
+  granules.derived[0] = 1;
+  granules.derived[1] = granules.param;
+  granules.derived[2] = granules.param;
+  granules.derived[3] = 2;
+  granules.word = 2;
+}
+
+float SCTargetClassic::ScaleAngle(float turns) const {
+  return traits_.scalesAngles ? turns * float(2 * std::numbers::pi) : turns;
+}
+
+u32 SCTargetClassic::GetNumStateRows() const { return Word(SCClientStateWord::NumStateRows); }
+
+u32 SCTargetClassic::RowWord(u32 k, u32 word) const {
+  if (k >= std::min(GetNumStateRows(), kMaxClientStateRows)) return 0;
+  return State()[u32(SCClientStateWord::FirstStateRow) + k * kClientStateRowWords + word];
+}
+
+bool SCTargetClassic::HasStateRowKey(u32 key) const {
+  const u32 rows = std::min(GetNumStateRows(), kMaxClientStateRows);
+  for (u32 k = 0; k < rows; ++k) {
+    if (GetStateRowKey(k) == key) return true;
+  }
+  return false;
+}
+
+bool SCTargetClassic::RunsAsHardwareVertexStage() const {
+  switch (compiler_.Stage()) {
+    case SCStage::Vertex: return !IsVertexStateModeA() && !IsVertexStateModeC();
+    case SCStage::Domain: return !IsDomainStateModeA();
+    default: return false;
+  }
+}
+
+i32 SCTargetClassic::GetParamLimit() const {
+  const i32 storage = Family() == 5 ? kParamStorageFamily5 : kParamStorage;
+  return storage / i32(GetWaveSize()) / 2 + kParamLimitBase;
+}
+
+IrOp SCTargetClassic::GetOutputDefOpcode() const {
+  return IsVertexStateModeA() || IsDomainStateModeA() ? IrOp::RingWrite : IrOp::Export;
+}
+
+IrOp SCTargetClassic::GetOutputOpcode() const {
+  return (featureFlags & kFeatureBit2) && !(featureFlags & kFeatureBit3) ? IrOp::Op190 : IrOp::Op189;
+}
+
+u32 SCTargetClassic::GetMaxTempRegisters() const {
+  compiler_.Fail(SCError::Internal, "the thread register budget of the earlier generations is not computed yet");
+}
+
+SCRegisterBudget SCTargetClassic::GetRegisterBudgetRecord() const {
+  return {GetMaxTempRegisters(), 0, GetReservedRegistersA(), GetReservedRegistersB()};
+}
+
+SCRegisterRange SCTargetClassic::GetRegisterRangeRecord() const {
+  const u32 temporaries = GetMaxTempRegisters();
+  return {0, -1, temporaries, temporaries + GetReservedRegistersA()};
+}
+
+bool SCTargetClassic::PopQueueBit() {
+  const bool taken = state.gsWordB & 1;
+  state.gsWordB >>= 1;
+  return !taken;
+}
+
+Swizzle SCTargetClassic::GetDefaultSwizzleForKind(u32 kind) {
+  switch (kind) {
+    case kSwizzleKindY: return kYYYY;
+    case kSwizzleKindW: return kWWWW;
+    default: return kXXXX;
+  }
+}
+
+Swizzle SCTargetClassic::GetComponentSwizzleA() {
+  state.usesStageFeature = true;
+  switch (compiler_.Stage()) {
+    case SCStage::Hull: return kXXXX;
+    case SCStage::Domain: return kWWWW;
+    default: return kZZZZ;
+  }
+}
+
+CompareOpcode SCTargetClassic::SelectKindOpcode(u32 kind, bool alternate) {
+  if (kind >= kCompareOpcodes.size()) return {IrOp::None, false};
+  return alternate ? kAlternateCompareOpcodes[kind] : kCompareOpcodes[kind];
+}
+
+bool SCTargetClassic::IsOpcodeFlag8(const SCInst& inst) {
+  return TargetInfoOf(inst.Opcode()).Has(TargetOpFlag::Replicated);
+}
+
+u8 SCTargetClassic::GetByteByMode(u32 mode, std::span<const u8, 4> bytes) {
+  return mode == 0 ? bytes[2] : bytes[3] & 0xF;
+}
+
+bool SCTargetClassic::IsInlineValueAllowed(i32 value, IrOp op) const {
+  if (RefusesFolding(op)) return false;
+  return value >= kInlineValueMin && value <= kInlineValueMax;
+}
+
+bool SCTargetClassic::IsOpcodeFoldable(IrOp op) { return !RefusesFolding(op); }
+
+}  // namespace qor::sc

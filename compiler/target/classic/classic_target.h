@@ -1,0 +1,279 @@
+// The hardware target of the earlier generations, 1 to 6: what their chips can do, read mostly from the client's
+// state block, and the stage state that a compile gathers for the hardware shader descriptor.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "compiler/api/client_state.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/channels.h"
+#include "compiler/ir/opcodes.h"
+#include "compiler/ir/reg_types.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+
+class SCInst;
+
+// Generations 1 to 4 and 5 to 6 have one target each; they differ only in these answers.
+struct ClassicGenerationTraits {
+  bool hasClassicFeatureA;
+  bool usesInstructionGroups;
+  bool usesParamIndices;
+  bool hasClassicFeatureC;
+  bool hasClassicFeatureD;
+  bool hasFeatureF;
+  bool hasFeatureP;
+  bool scalesAngles;  // Angles are turns, which the hardware wants in radians.
+  u32 extraRegisterLimit;
+  u32 scratchLimit;
+};
+
+// The register budget of a thread, as the earlier allocator takes it.
+struct SCRegisterBudget {
+  u32 temporaries;
+  u32 first;
+  u32 reservedA;
+  u32 reservedB;
+};
+
+struct SCRegisterRange {
+  i32 first;
+  i32 last;
+  u32 temporaries;
+  u32 end;
+};
+
+// The companion that gives the scheduler its slot accounting.
+class SCTargetModel {
+ public:
+  static constexpr u32 kSlotLimit = 128;
+  static constexpr u32 kMaxSlots = 1024;
+  static constexpr u32 kLargeLimit = 10000;
+  static constexpr u32 kDefaultSlotsA = 4;
+  static constexpr u32 kDefaultSlotsB = 60;
+  static constexpr u32 kVersion = 91;
+
+  explicit SCTargetModel(const SCCompiler& compiler) : compiler_(compiler) {}
+
+  void SetModelFlag(u8 flag) { modelFlag_ = flag; }
+  void ClearState() { state_ = 0; }
+  bool IsStateClear() const { return state_ == 0; }
+  // A reserved slot counts twice.
+  bool CanReserveSlots(u32 n) const { return usedSlots_ + 2 * reservedSlots_ + n <= kSlotLimit; }
+  void AddUsedSlots(u32 n) { usedSlots_ += n; }
+  void ReserveSlots(u32 n) { reservedSlots_ += n; }
+  bool HasOnlyReservedSlots() const { return reserving_ && usedSlots_ == 0; }
+  void SetReserving(bool reserving) { reserving_ = reserving; }
+  void MarkReserveFlag() { reserveFlag_ = true; }
+  bool ReserveFlag() const { return reserveFlag_; }
+  static bool IsExportRegisterType(const SCInst& inst);
+  static constexpr u32 Identity(u32 x) { return x; }
+  static constexpr u32 GetMaxSlots() { return kMaxSlots; }
+  static constexpr u32 GetLargeLimit() { return kLargeLimit; }
+  u32 GetSlotDefaultA() const;
+  u32 GetSlotDefaultB() const;
+  void SetModelWord(u64 word) { word_ = word; }
+  u64 ModelWord() const { return word_; }
+  void SetModelByte(u8 byte) { byte_ = byte; }
+  u8 GetModelByte() const { return byte_; }
+  u8 ModelFlag() const { return modelFlag_; }
+  static constexpr u32 Version() { return kVersion; }
+
+ private:
+  const SCCompiler& compiler_;
+  u32 state_ = 0;
+  u8 modelFlag_ = 1;
+  bool reserving_ = false;
+  bool reserveFlag_ = false;
+  u32 usedSlots_ = 0;
+  u32 reservedSlots_ = 0;
+  u64 word_ = 0;
+  u8 byte_ = 0;
+};
+
+// What one compile learns about its stage for the hardware shader descriptor.
+struct SCClassicStageState {
+  i32 maxExportRegister = -1;
+  i32 maxOutputIndex = -1;
+  i32 exportRegister4 = -1;
+  i32 spareIndex = -1;
+  u32 gsWordB = 0;  // A queue of bits, taken from bit 0.
+  bool usesStageFeature = false;
+  u32 pendingWord = 0;
+  u64 compileWord = 0;
+  bool perCompileFlag = false;
+};
+
+// The granules that the hardware counts its parameters and exports in, by wave size.
+struct SCWaveGranules {
+  u32 param = 0;
+  std::array<u32, 5> derived{};
+  u64 word = 2;
+};
+
+class SCTargetClassic {
+ public:
+  static constexpr u32 kFeatureFlags = 3;
+  static constexpr u32 kMaxBoolConstants = 32;
+  static constexpr u32 kMaxIntConstants = 32;
+  static constexpr u32 kMaxFloatConstants = 256;
+  static constexpr u32 kNumRegisterClasses = 160;
+  static constexpr u32 kClassVectorCount = 12;
+  static constexpr i32 kInlineValueMin = -1;
+  static constexpr i32 kInlineValueMax = 2;
+  static constexpr u32 kIndexLimit = 16;
+  static constexpr u32 kMaxStreams = 7;
+  static constexpr u32 kRegistersPerThread = 128;
+  static constexpr u32 kReservedRegistersB = 2;
+  static constexpr u32 kFixedValueA = 147;
+  static constexpr u32 kFixedValueC = 1;
+  static constexpr u32 kFixedValueG = 2;
+  static constexpr u32 kFixedValueH = 1;
+  static constexpr u32 kSlotMaskBits = 32;
+  static constexpr u32 kFeatureBit2 = 0x4;  // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
+  static constexpr u32 kFeatureBit3 = 0x8;
+
+  explicit SCTargetClassic(SCCompiler& compiler);
+  SCTargetClassic(const SCTargetClassic&) = delete;
+  SCTargetClassic& operator=(const SCTargetClassic&) = delete;
+
+  void ResetForCompile();
+
+  // The scheduler's questions go to the model.
+  SCTargetModel& Model() { return model_; }
+  const SCTargetModel& Model() const { return model_; }
+  const ClassicGenerationTraits& Traits() const { return traits_; }
+
+  // ---- The chip
+  u32 Family() const { return compiler_.Generation(); }
+  bool IsNotOldestFamily() const { return Family() >= 5 || (Family() != 1 && Family() != 2); }
+  bool IsNotFamily4() const { return Family() <= 4 && Family() != 4; }
+  bool IsFamily6() const { return Family() == 6; }
+  bool HasClassicFeatureA() const { return traits_.hasClassicFeatureA; }
+  static constexpr bool HasClassicFeatureB() { return false; }
+  bool HasClassicFeatureC() const { return traits_.hasClassicFeatureC; }
+  bool HasClassicFeatureD() const { return traits_.hasClassicFeatureD; }
+  static constexpr bool HasClassicFeatureE() { return true; }
+  static constexpr bool HasClassicFeatureF() { return false; }
+  bool HasFeatureF() const { return traits_.hasFeatureF; }
+  static constexpr bool HasFeatureL() { return true; }
+  bool HasFeatureP() const { return traits_.hasFeatureP; }
+  bool UsesInstructionGroups() const { return traits_.usesInstructionGroups; }
+  bool UsesParamIndices() const { return traits_.usesParamIndices; }
+  u32 GetExtraRegisterLimit() const { return traits_.extraRegisterLimit; }
+  u32 GetScratchLimit() const { return traits_.scratchLimit; }
+  float ScaleAngle(float turns) const;
+  static constexpr bool UsesLoopCounterIndex() { return true; }
+  static constexpr bool AllowsMiddleFolding() { return false; }
+  static constexpr bool AllowsWideTranslation() { return false; }
+  static constexpr u32 GetPrologueLiteralMask() { return 0; }
+  static constexpr bool IsStateCompatible() { return false; }
+
+  // ---- The client's state block
+  u32 GetResourceConstBuffer() const { return Word(SCClientStateWord::ResourceConstBuffer); }
+  u32 GetResourceDataConstBuffer() const { return Word(SCClientStateWord::ResourceDataConstBuffer); }
+  u32 GetClampConstBuffer() const { return Word(SCClientStateWord::ClampConstBuffer); }
+  u32 GetAddressLimitConstBuffer() const { return Word(SCClientStateWord::AddressLimitConstBuffer); }
+  u32 GetInputRegisterE() const { return Word(SCClientStateWord::Word2696); }
+  u32 GetInputRegisterF() const { return Word(SCClientStateWord::Word2697); }
+  u32 GetInputRegisterG() const { return Word(SCClientStateWord::Word2698); }
+  u32 GetWaveSize() const { return Word(SCClientStateWord::WaveSize); }
+  u32 GetReservedRegistersA() const { return Word(SCClientStateWord::ReservedRegisters); }
+  static constexpr u32 GetReservedRegistersB() { return kReservedRegistersB; }
+  bool HasStateFlag28() const { return Word(SCClientStateWord::Word28) != 0; }
+  u32 GetStateWord2595() const { return Word(SCClientStateWord::Word2595); }
+  bool HasStateFlag2596() const { return Word(SCClientStateWord::Word2596) != 0; }
+  bool HasStateFlag2594() const { return Word(SCClientStateWord::Word2594) != 0; }
+  u32 GetStateWord23() const { return Word(SCClientStateWord::HardwareStage); }
+  u32 GetStateWord2602() const { return Word(SCClientStateWord::Word2602); }
+  u32 GetStateWord2605() const { return Word(SCClientStateWord::Word2605); }
+  // Only the first four are asked for.
+  u32 GetStateArrayWord(u32 k) const { return State()[u32(SCClientStateWord::StateArray) + k]; }
+
+  // Rows past the count read as 0.
+  u32 GetNumStateRows() const;
+  u32 GetStateRowKey(u32 k) const { return RowWord(k, 0); }
+  u32 GetStateRowValue(u32 k, u32 value) const { return RowWord(k, 1 + value); }
+  bool HasStateRowKey(u32 key) const;
+
+  bool IsVertexStateModeA() const { return StageModeIs(SCStage::Vertex, SCClientStateWord::VertexStateMode, 1); }
+  bool IsVertexStateModeB() const { return StageModeIs(SCStage::Vertex, SCClientStateWord::VertexStateMode, 2); }
+  static constexpr bool IsVertexStateModeC() { return false; }
+  static constexpr bool IsDomainStateModeA() { return false; }
+  bool IsDomainStateModeB() const { return StageModeIs(SCStage::Domain, SCClientStateWord::DomainStateMode, 2); }
+  bool IsPixelStateModeA() const { return StageModeIs(SCStage::Pixel, SCClientStateWord::PixelStateMode, 1); }
+  bool RunsAsHardwareVertexStage() const;
+
+  // ---- Stage and register answers
+  // Parameters that fit beside the register file of a wave.
+  i32 GetParamLimit() const;
+  u32 GetNumOutputs() const { return u32(state.maxOutputIndex + 1); }
+  static constexpr u32 GetMaxStreams() { return kMaxStreams; }
+  static constexpr u32 GetIndexLimitA() { return kIndexLimit; }
+  IrOp GetOutputDefOpcode() const;
+  IrOp GetOutputOpcode() const;
+  // The register budget needs the thread limits of the stage descriptor, which this target does not compute yet.
+  u32 GetMaxTempRegisters() const;
+  SCRegisterBudget GetRegisterBudgetRecord() const;
+  SCRegisterRange GetRegisterRangeRecord() const;
+  u32 GetRegistersPerTwelve() const { return GetMaxTempRegisters() / 12; }
+
+  // Takes the next bit of the queue; true when it was clear.
+  bool PopQueueBit();
+  void MarkSlotUsed(u32 k) { slotUseMask_ |= k < kSlotMaskBits ? 1u << k : 0; }
+  u32 SlotUseMask() const { return slotUseMask_; }
+  void ClearCompileWord() { state.compileWord = 0; }
+  void ClearPendingWord() { state.pendingWord = 0; }
+  bool GetStageFeatureFlag() const { return state.usesStageFeature; }
+
+  // ---- Swizzles
+  static Swizzle GetDefaultSwizzleForKind(u32 kind);
+  // Notes that the stage feature is used.
+  Swizzle GetComponentSwizzleA();
+  static constexpr Swizzle GetComponentSwizzleB() { return kWWWW; }
+  static Swizzle GetOutputSwizzle(bool identity) { return identity ? Swizzle{} : Swizzle{kY, kZ, kX, kW}; }
+
+  // ---- What instructions may do
+  // IrOp::None for a kind that has none.
+  static CompareOpcode SelectKindOpcode(u32 kind, bool alternate);
+  static bool IsOpcodeFlag8(const SCInst& inst);
+  static u8 GetByteByMode(u32 mode, std::span<const u8, 4> bytes);
+  bool IsInlineValueAllowed(i32 value, IrOp op) const;
+  static bool IsOpcodeFoldable(IrOp op);
+  static bool IsNotSpecialOperand(u32 kind) { return (kind < 19 || kind > 21) && kind != 4; }
+
+  // The nine numbers that tune the stage descriptor's wave limits.
+  struct TuningParameters {
+    u32 a;
+    float b;
+    u32 c;
+    u32 d;
+    float e;
+    float f;
+    u32 g;
+    u32 h;
+    float i;
+  };
+  static constexpr TuningParameters GetTuningParameters() { return {5, 0.8f, 2, 8, 0.2f, 0.75f, 4, 6, 2.0f}; }
+
+  SCClassicStageState state;
+  SCWaveGranules granules;
+  u32 featureFlags = kFeatureFlags;  // The compiler's choice of target may add bits.
+
+ private:
+  std::span<const u32> State() const { return compiler_.Input().clientState; }
+  u32 Word(SCClientStateWord word) const { return ReadClientState(State(), word); }
+  u32 RowWord(u32 k, u32 word) const;
+  bool StageModeIs(SCStage stage, SCClientStateWord word, u32 mode) const {
+    return compiler_.Stage() == stage && Word(word) == mode;
+  }
+
+  SCCompiler& compiler_;
+  const ClassicGenerationTraits& traits_;
+  SCTargetModel model_;
+  u32 slotUseMask_ = 0;
+};
+
+}  // namespace qor::sc

@@ -357,4 +357,292 @@ std::optional<SCBankSwizzles> SCTargetModel::FindBankSwizzles(const SCReadPorts&
   return std::nullopt;
 }
 
+// ---- Constants and literals
+
+namespace {
+
+constexpr u32 kFloatOne = 0x3F800000, kFloatHalf = 0x3F000000;
+constexpr u32 kFloatMinusHalf = 0xBF000000, kFloatMinusOne = 0xBF800000;
+// Constant-file addresses of the two indexed constant forms, after the plain registers.
+constexpr u32 kIndexedConstantBase = 256, kLoopIndexedConstantBase = 512;
+
+// The values that the ALU has without a literal word. The local- and global-data-share operations cannot negate one.
+bool IsInlineConstant(u32 value, bool integer, bool xSlotOnly) {
+  if (integer) return value == 0 || value == 1 || (value == 0xFFFFFFFF && !xSlotOnly);
+  if (value == 0 || value == kFloatOne || value == kFloatHalf) return true;
+  return (value == kFloatMinusHalf || value == kFloatMinusOne) && !xSlotOnly;
+}
+
+bool ReadsAsInteger(const SCInst& reader, const LiteralComponent& component) {
+  return (reader.Has(OpTrait::MoveLike) && component.kind == LiteralKind::Integer) || reader.Has(TargetOpFlag::Integer);
+}
+
+// A literal declaration that gives channel `channel` a value now.
+const LiteralComponent* DefinedComponent(const SCInst* def, u32 channel) {
+  if (!def || !def->Is(IrOp::Literal) || !def->Literal().defined.Has(channel)) return nullptr;
+  return &def->Literal().components[channel];
+}
+
+u32 CountOperandSrcs(const SCInst& inst) {
+  return inst.Has(OpTrait::VariableSrcs) ? inst.GetNumSrcsBeforeExtra() : inst.GetNumFixedSrcs();
+}
+
+}  // namespace
+
+bool SCTargetModel::NeedsLiteral(const SCInst& inst, const SCInst& def, u32 channel) const {
+  const bool xSlotOnly = HasGroupTrait(inst.Opcode(), GroupTrait::XSlotOnly);
+  const RegType type = def.DstType();
+  const LiteralComponent* component = DefinedComponent(&def, channel);
+  if ((type == RegType::Literal && component) || type == RegType::FloatLiteral || type == RegType::ImmConstBuffer) {
+    if (!component) return true;
+    return !IsInlineConstant(component->value, ReadsAsInteger(inst, *component), xSlotOnly);
+  }
+  if (type == RegType::Literal) return true;  // Filled in later: it always takes a word.
+  if (type != RegType::FloatConst || !component) return false;
+  return !IsInlineConstant(component->value, inst.Has(TargetOpFlag::Integer), xSlotOnly);
+}
+
+bool SCTargetModel::CollectConstants(const SCInst& inst) {
+  const bool xSlotOnly = HasGroupTrait(inst.Opcode(), GroupTrait::XSlotOnly);
+  const u32 sources = CountOperandSrcs(inst);
+  const auto addLiteral = [&](u32 value, bool placeholder) {
+    for (u32 i = 0; i < literalCount_; ++i) {
+      if (placeholder ? literals_[i].placeholder : (!literals_[i].placeholder && literals_[i].value == value))
+        return true;
+    }
+    if (literalCount_ + u32(reservedLiterals_) >= kMaxLiterals) return false;
+    literals_[literalCount_++] = {value, placeholder};
+    return true;
+  };
+  for (u32 position = 0; position < kNumChannels; ++position) {
+    for (u32 k = 1; k <= sources; ++k) {
+      const u32 channel = inst.GetSwizzle(k)[position];
+      if (channel >= kNumChannels || !inst.IsSrcConstantKind(k)) continue;
+      const SCInst* def = inst.GetSrcDef(k);
+      const RegType type = inst.GetSrcType(k);
+      const LiteralComponent* component = DefinedComponent(def, channel);
+      if ((type == RegType::Literal && component) ||
+          ((type == RegType::FloatLiteral || type == RegType::ImmConstBuffer) && component)) {
+        if (IsInlineConstant(component->value, ReadsAsInteger(inst, *component), xSlotOnly)) continue;
+        if (!addLiteral(component->value, false)) return false;
+        continue;
+      }
+      if (type == RegType::Literal) {
+        if (!addLiteral(0, true)) return false;
+        continue;
+      }
+      const bool known = type == RegType::FloatConst && component;
+      if (known && IsInlineConstant(component->value, inst.Has(TargetOpFlag::Integer), xSlotOnly)) continue;
+      const SCInstOperand& operand = def ? def->Dst() : inst.Operand(k);
+      u32 address = u32(operand.regNum);
+      if (type == RegType::ConstIndexed) address = (def ? def->indexBase : 0) + kIndexedConstantBase;
+      if (type == RegType::ConstLoopIndexed) address = (def ? def->indexBase : 0) + kLoopIndexedConstantBase;
+      const auto sameRead = [&](const ConstantRead& read) {
+        return read.address == address && read.channel == channel;
+      };
+      if (std::any_of(constantReads_.begin(), constantReads_.begin() + constantReadCount_, sameRead)) continue;
+      // More distinct constants than a group can even name cannot fit.
+      if (constantReadCount_ == kMaxConstantReads) return false;
+      constantReads_[constantReadCount_++] = {address, channel, known, known ? component->value : 0};
+    }
+  }
+  return CheckConstantLimits();
+}
+
+bool SCTargetModel::CheckConstantLimits() {
+  constexpr u32 kMaxPairs = 2;
+  std::array<u32, kMaxPairs> pairs{};
+  u32 pairCount = 0;
+  const auto usePair = [&](u32 pair) {
+    if (std::find(pairs.begin(), pairs.begin() + pairCount, pair) != pairs.begin() + pairCount) return true;
+    if (pairCount == kMaxPairs) return false;
+    pairs[pairCount++] = pair;
+    return true;
+  };
+  const auto pairOf = [](const ConstantRead& read) { return 2 * read.address + read.channel / 2; };
+  u32 fileReads = 0;
+  std::array<const ConstantRead*, kMaxConstantReads> knownReads{};
+  u32 knownCount = 0;
+  for (u32 i = 0; i < constantReadCount_; ++i) {
+    const ConstantRead& read = constantReads_[i];
+    if (read.valueKnown) {
+      knownReads[knownCount++] = &read;
+      continue;
+    }
+    if (++fileReads > kMaxConstantFileReads) return false;
+    if (settings_.pairedConstantReads && !usePair(pairOf(read))) return false;
+  }
+  // Known values go to the constant file while it has room, and take literal words after that.
+  const auto byAddress = [](const ConstantRead* a, const ConstantRead* b) {
+    return a->address != b->address ? a->address < b->address : a->channel < b->channel;
+  };
+  std::stable_sort(knownReads.begin(), knownReads.begin() + knownCount, byAddress);
+  for (u32 i = 0; i < knownCount; ++i) {
+    const ConstantRead& read = *knownReads[i];
+    const auto sameWord = [&](const LiteralWord& word) { return !word.placeholder && word.value == read.value; };
+    if (std::any_of(literals_.begin(), literals_.begin() + literalCount_, sameWord)) continue;
+    if (fileReads < kMaxConstantFileReads && (!settings_.pairedConstantReads || usePair(pairOf(read)))) {
+      ++fileReads;
+      continue;
+    }
+    if (literalCount_ + u32(reservedLiterals_) >= kMaxLiterals) return false;
+    literals_[literalCount_++] = {read.value, false};
+  }
+  return true;
+}
+
+// ---- Read ports
+
+namespace {
+
+// The trans operations that read two channels of one source.
+bool ReadsChannelPair(const SCInst& inst) {
+  const u32 op = ToUnderlying(inst.Opcode());
+  return op == 456 || (op >= 458 && op <= 461);
+}
+
+// The partner position within a pair of channels, xy or zw.
+constexpr u32 PairPartner(u32 selector) { return selector < 2 ? 1 - selector : 3 - selector; }
+
+u32 FirstUsedSelector(Swizzle swizzle) {
+  for (u32 position = 0; position < kNumChannels; ++position) {
+    if (swizzle[position] < kNumChannels) return swizzle[position];
+  }
+  return Swizzle::kUnused;
+}
+
+// The registers of the group, three per channel; a read is the index of the entry it takes.
+class RegisterTable {
+ public:
+  std::optional<i32> Take(const SCInst& reader, u32 k, u32 channel) {
+    const u64 key = KeyOf(reader, k);
+    for (u32 slot = 0; slot < 3; ++slot) {
+      u64& entry = entries_[channel * 3 + slot];
+      if (entry == key || entry == 0) {
+        entry = key;
+        return i32(channel * 3 + slot);
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // A register is known by its definition; an operand without one, by its number.
+  static u64 KeyOf(const SCInst& reader, u32 k) {
+    const SCInst* def = reader.GetSrcDef(k);
+    if (def) return u64(def->Id()) + 1;
+    const SCInstOperand& operand = reader.Operand(k);
+    return u64{1} << 63 | u64(ToUnderlying(operand.regType)) << 32 | u32(operand.regNum);
+  }
+
+  std::array<u64, 12> entries_{};
+};
+
+}  // namespace
+
+bool SCTargetModel::IsForwarded(const SCInst& reader, const SCInst& def, u32 channel) const {
+  if (&def != previousGroup_[kTransSlot] && &def != previousGroup_[channel]) return false;
+  if (!def.WrittenChannels().Has(channel)) return false;
+  return !(ReadsChannelPair(reader) && def.HasExtraSrc());
+}
+
+std::optional<SCReadPorts> SCTargetModel::AssignReadPorts() const {
+  SCReadPorts ports;
+  RegisterTable table;
+  const auto portOf = [&](const SCInst& inst, u32 k, u32 channel, bool& forwarded) -> std::optional<i32> {
+    forwarded = false;
+    if (channel >= kNumChannels || inst.IsSrcConstantKind(k)) return SCReadPorts::kNoPort;
+    if (inst.GetSrcType(k) == RegType::LdsQueue)
+      return channel == kX ? SCReadPorts::kLdsQueueX : SCReadPorts::kLdsQueueOther;
+    const SCInst* def = inst.GetSrcDef(k);
+    if (def && IsForwarded(inst, *def, channel)) {
+      forwarded = true;
+      return SCReadPorts::kNoPort;
+    }
+    return table.Take(inst, k, channel);
+  };
+
+  if (const SCInst* trans = slots_[kTransSlot]) {
+    const u32 sources = std::min(CountOperandSrcs(*trans), SCReadPorts::kSources);
+    for (u32 k = 1; k <= sources; ++k) {
+      const Swizzle swizzle = trans->GetSwizzle(k);
+      std::array<u32, 2> channels{FirstUsedSelector(swizzle), Swizzle::kUnused};
+      const bool pairRead = ReadsChannelPair(*trans);
+      if (pairRead) {
+        // The first two selectors name the pair; the channels read are the ones found at their partners' positions.
+        std::array<u32, 2> selectors{Swizzle::kUnused, Swizzle::kUnused};
+        for (u32 position = 0, found = 0; position < kNumChannels && found < 2; ++position) {
+          if (swizzle[position] < kNumChannels) selectors[found++] = swizzle[position];
+        }
+        for (u32 i = 0; i < 2; ++i) {
+          channels[i] = selectors[i] < kNumChannels ? swizzle[PairPartner(selectors[i])] : Swizzle::kUnused;
+        }
+      }
+      if (trans->IsSrcConstantKind(k)) {
+        ++ports.transConstants;
+        const SCInst* def = trans->GetSrcDef(k);
+        const SCInst* x = slots_[kX];
+        if (k == 1 && def && x && HasGroupTrait(x->Opcode(), GroupTrait::XSlotOnly) &&
+            NeedsLiteral(*trans, *def, channels[0] < kNumChannels ? channels[0] : kX))
+          return std::nullopt;
+      }
+      for (u32 i = 0; i < (pairRead ? 2u : 1u) && k - 1 + i < SCReadPorts::kSources; ++i) {
+        bool forwarded = false;
+        const std::optional<i32> port = portOf(*trans, k, channels[i], forwarded);
+        if (!port) return std::nullopt;
+        ports.trans[k - 1 + i] = *port;
+        ports.transForwarded[k - 1 + i] = forwarded;
+      }
+      if (pairRead) ++k;
+    }
+  }
+
+  for (u32 slot = 0; slot < 4; ++slot) {
+    const SCInst* inst = slots_[slot];
+    if (!inst) continue;
+    const TargetOpInfo& info = TargetInfoOf(inst->Opcode());
+    // These read two operands in each slot, and no third.
+    const bool twoPerSlot = inst->Is(IrOp(269), IrOp(270));
+    const ChannelSet written = inst->WrittenChannels();
+    for (u32 j = 0; j < (twoPerSlot ? 2u : SCReadPorts::kSources); ++j) {
+      const u32 k = twoPerSlot ? 2 * slot + 1 + j : j + 1;
+      if (k > CountOperandSrcs(*inst)) continue;
+      const Swizzle swizzle = inst->GetSwizzle(k);
+      u32 channel;
+      if (info.selectionClass == SelectionClass::Double || (inst->Is(IrOp(362)) && k == 1) ||
+          (inst->Is(IrOp(363)) && k == 2)) {
+        channel = swizzle[slot < 2 ? 1 - slot : 3 - slot];
+      } else if (!written.Has(slot) && written.Count() == 1 && info.selectionClass != SelectionClass::Composite) {
+        channel = FirstUsedSelector(swizzle);
+      } else {
+        channel = swizzle[slot];
+      }
+      bool forwarded = false;
+      const std::optional<i32> port = portOf(*inst, k, channel, forwarded);
+      if (!port) return std::nullopt;
+      ports.vector[slot][j] = *port;
+    }
+    // A second read of the first source's register and channel is the same read.
+    if (CountOperandSrcs(*inst) >= 2 && inst->GetSrcDef(1) && inst->GetSrcDef(1) == inst->GetSrcDef(2) &&
+        ports.vector[slot][0] == ports.vector[slot][1])
+      ports.vector[slot][1] = SCReadPorts::kNoPort;
+  }
+  return ports;
+}
+
+bool SCTargetModel::CheckGroupOperands(const SCInst& inst, bool trial) {
+  const i32 reservedLiterals = reservedLiterals_;
+  const u32 literalCount = literalCount_;
+  const u32 constantReadCount = constantReadCount_;
+  const bool fits = CollectConstants(inst);
+  if (trial) {
+    reservedLiterals_ = reservedLiterals;
+    literalCount_ = literalCount;
+    constantReadCount_ = constantReadCount;
+  }
+  if (!fits) return false;
+  const std::optional<SCReadPorts> ports = AssignReadPorts();
+  return ports && FindBankSwizzles(*ports);
+}
+
 }  // namespace qor::sc

@@ -55,8 +55,9 @@ struct SCBankSwizzles {
 
 // Settings that the client hands to the compiler with the shader.
 struct SCGroupSettings {
-  u32 registerBudget = 0;  // The target's: registers a wave may use.
-  u32 waveLimitHint = 0;   // 0: the model's own.
+  u32 registerBudget = 0;            // The target's: registers a wave may use.
+  bool pairedConstantReads = false;  // The target's: constant-file reads come in pairs of channels xy and zw.
+  u32 waveLimitHint = 0;             // 0: the model's own.
   u32 latencyHint = 0;
   // Constant buffers whose reads may share the cache windows of another: bit (b mod 32) of entry w for window buffer w.
   bool buffersShareWindows = false;
@@ -90,6 +91,8 @@ class SCTargetModel {
   bool IsGroupEmpty() const;
   bool HasPendingBoundary() const { return pendingBoundary_[0]; }
   SCInst* Slot(u32 slot) const { return slots_[slot]; }
+  // Where the group operations put an instruction before they check the group.
+  void PutInSlot(u32 slot, SCInst* inst) { slots_[slot] = inst; }
   // Export, stream-out and compute-store destinations.
   static bool WritesExportType(const SCInst& inst);
 
@@ -127,10 +130,22 @@ class SCTargetModel {
   // Whether a group whose register reads are `ports` can read them all, and with which bank swizzles.
   static std::optional<SCBankSwizzles> FindBankSwizzles(const SCReadPorts& ports);
   static bool CheckBankSwizzles(const SCReadPorts& ports, const SCBankSwizzles& swizzles);
+  // Whether the group still fits once `inst`, already in its slots, is added: constants, literals, read ports and
+  // bank swizzles. A trial leaves the group's constant and literal tables as they were.
+  bool CheckGroupOperands(const SCInst& inst, bool trial);
+  // Enters the constants and literals of `inst` into the group's tables.
+  bool CollectConstants(const SCInst& inst);
+  // The final rule on the group's constant-file reads and literal words.
+  bool CheckConstantLimits();
+  // The register reads of the open group, given the group before it.
+  std::optional<SCReadPorts> AssignReadPorts() const;
+  // Whether channel `channel` of `def`, read by `inst`, takes a literal word.
+  bool NeedsLiteral(const SCInst& inst, const SCInst& def, u32 channel) const;
 
  private:
   void ApplyCounts(const SCInst& inst, SCUnitKind kind, bool eitherUnit, i32 step);
   bool WritesCountedChannels(const SCInst& inst) const;
+  bool IsForwarded(const SCInst& reader, const SCInst& def, u32 channel) const;
   i32 RegisterBudget() const { return i32(settings_.registerBudget); }
 
   SCCompiler& compiler_;

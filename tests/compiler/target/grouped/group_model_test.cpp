@@ -166,5 +166,125 @@ TEST_F(GroupModelTest, UnitClassesAndCounts) {
   EXPECT_EQ(model.GetUnitKind(*slotless), SCUnitKind::None);
 }
 
+class GroupOperandsTest : public GroupModelTest {
+ protected:
+  // An instruction of the group whose sources are the given constant-file registers, read in channel `channel`.
+  SCInst* ReadConstants(IrOp op, std::initializer_list<std::pair<i32, u32>> reads) {
+    SCInst* const inst = SCCreateInst(p.unit, op);
+    u32 k = 1;
+    for (const auto& [number, channel] : reads) {
+      inst->SetOperandReg(k, RegType::FloatConst, number);
+      inst->SetSwizzle(k++, Swizzle::Replicate(channel));
+    }
+    return inst;
+  }
+  SCInst* LiteralDef(RegType type, u32 value, LiteralKind kind = LiteralKind::Float) {
+    SCInst* const literal = SCCreateInst(p.unit, IrOp::Literal);
+    literal->SetOperandReg(0, type, i32(++literals));
+    for (u32 channel = 0; channel < kNumChannels; ++channel) literal->Literal().Set(channel, {kind, value});
+    return literal;
+  }
+  SCInst* ReadLiterals(IrOp op, std::initializer_list<SCInst*> defs) {
+    SCInst* const inst = SCCreateInst(p.unit, op);
+    u32 k = 1;
+    for (SCInst* def : defs) {
+      inst->SetOperandDef(k, def);
+      inst->SetSwizzle(k++, Swizzle::Replicate(kX));
+    }
+    return inst;
+  }
+
+  u32 literals = 0;
+};
+
+TEST_F(GroupOperandsTest, AGroupReadsFourConstantsAndOnlyTwoPairsWhereReadsArePaired) {
+  using enum IrOp;
+  struct Case {
+    bool paired;
+    std::vector<std::pair<i32, u32>> reads;  // Three per instruction.
+    bool fits;
+  };
+  const Case cases[] = {
+      {false, {{0, kX}, {1, kX}, {2, kX}, {3, kY}}, true},
+      {false, {{0, kX}, {1, kX}, {2, kX}, {3, kY}, {4, kX}}, false},
+      {false, {{0, kX}, {0, kX}, {1, kY}, {2, kX}, {2, kX}, {3, kY}}, true},  // Repeated reads count once.
+      {true, {{4, kX}, {4, kY}, {5, kZ}}, true},                              // Pairs 8 and 11.
+      {true, {{4, kX}, {4, kY}, {5, kZ}, {9, kX}}, false},                    // And 18.
+  };
+  for (const Case& test : cases) {
+    settings.pairedConstantReads = test.paired;
+    model.Reset();
+    bool fits = true;
+    for (size_t first = 0; first < test.reads.size(); first += 3) {
+      SCInst* const inst = SCCreateInst(p.unit, FMadLegacy);
+      for (u32 k = 1; k <= 3 && first + k - 1 < test.reads.size(); ++k) {
+        inst->SetOperandReg(k, RegType::FloatConst, test.reads[first + k - 1].first);
+        inst->SetSwizzle(k, Swizzle::Replicate(test.reads[first + k - 1].second));
+      }
+      fits = model.CollectConstants(*inst);
+    }
+    EXPECT_EQ(fits, test.fits) << test.reads.size() << (test.paired ? " paired" : "");
+  }
+}
+
+TEST_F(GroupOperandsTest, InlineValuesTakeNoLiteralWordAndEqualValuesShareOne) {
+  using enum IrOp;
+  SCInst* const one = LiteralDef(RegType::Literal, 0x3F800000);
+  SCInst* const minusOne = LiteralDef(RegType::Literal, 0xBF800000);
+  SCInst* const intOne = LiteralDef(RegType::Literal, 1, LiteralKind::Integer);
+  SCInst* const intMinusOne = LiteralDef(RegType::Literal, 0xFFFFFFFF, LiteralKind::Integer);
+  SCInst* const lds = SCCreateInst(p.unit, LdsRead);
+  SCInst* const add = SCCreateInst(p.unit, FAdd);
+  SCInst* const iadd = SCCreateInst(p.unit, IAdd);
+  EXPECT_FALSE(model.NeedsLiteral(*add, *one, kX));
+  EXPECT_FALSE(model.NeedsLiteral(*add, *minusOne, kX));
+  EXPECT_TRUE(model.NeedsLiteral(*add, *intMinusOne, kX));  // Read as a float, it is no inline value.
+  EXPECT_FALSE(model.NeedsLiteral(*iadd, *intMinusOne, kX));
+  EXPECT_FALSE(model.NeedsLiteral(*lds, *intOne, kX));
+  EXPECT_TRUE(model.NeedsLiteral(*lds, *intMinusOne, kX));  // It cannot negate an inline value.
+
+  // Four words at most, whatever number of reads they serve.
+  std::vector<SCInst*> values;
+  for (u32 i = 0; i < 5; ++i) values.push_back(LiteralDef(RegType::Literal, 0x40000000 + i));
+  EXPECT_TRUE(model.CollectConstants(*ReadLiterals(FMadLegacy, {values[0], values[1], values[0]})));
+  EXPECT_TRUE(model.CollectConstants(*ReadLiterals(FMadLegacy, {values[2], values[3], values[1]})));
+  EXPECT_TRUE(model.CollectConstants(*ReadLiterals(FAdd, {one, values[3]})));
+  EXPECT_FALSE(model.CollectConstants(*ReadLiterals(FAdd, {values[4], one})));
+}
+
+// More distinct constants than the group's table holds must be refused, not written past its end.
+TEST_F(GroupOperandsTest, TheConstantTableDoesNotOverflow) {
+  bool fits = true;
+  for (u32 i = 0; i < 10; ++i) {
+    SCInst* const a = LiteralDef(RegType::FloatConst, 0x41000000 + 2 * i);
+    SCInst* const b = LiteralDef(RegType::FloatConst, 0x41000001 + 2 * i);
+    fits = model.CollectConstants(*ReadLiterals(IrOp::FAdd, {a, b}));
+  }
+  EXPECT_FALSE(fits);
+}
+
+TEST_F(GroupOperandsTest, ReadPortsOfAGroup) {
+  using enum IrOp;
+  // x and y read three registers each in channel x: no bank has room for a fourth in that channel.
+  SCInst* regs[4];
+  for (SCInst*& reg : regs) {
+    reg = SCCreateInst(p.unit, FAdd);
+    reg->SetOperandReg(0, RegType::Temp, i32(reg->Id()));
+  }
+  SCInst* const x = ReadLiterals(FMadLegacy, {regs[0], regs[1], regs[2]});
+  x->mask = kChannelsX;
+  SCInst* const y = ReadLiterals(FMadLegacy, {regs[2], regs[1], regs[0]});
+  y->mask = ChannelSet::Of(kY);
+  model.PutInSlot(0, x);
+  model.PutInSlot(1, y);
+  EXPECT_TRUE(model.CheckGroupOperands(*y, true));
+  SCInst* const z = ReadLiterals(FAdd, {regs[3], regs[0]});
+  z->mask = ChannelSet::Of(kZ);
+  model.PutInSlot(2, z);
+  EXPECT_FALSE(model.CheckGroupOperands(*z, true));
+  const std::optional<SCReadPorts> ports = model.AssignReadPorts();
+  EXPECT_FALSE(ports);
+}
+
 }  // namespace
 }  // namespace qor::sc

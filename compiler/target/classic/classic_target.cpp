@@ -79,7 +79,7 @@ bool RefusesFolding(IrOp op) { return TargetInfoOf(op).flags.HasAny(kNoFoldFlags
 
 // ---- The model
 
-bool SCTargetModel::IsExportRegisterType(const SCInst& inst) {
+bool SCSlotModel::IsExportRegisterType(const SCInst& inst) {
   switch (inst.DstType()) {
     case RegType::Position:
     case RegType::PointSize:
@@ -90,12 +90,12 @@ bool SCTargetModel::IsExportRegisterType(const SCInst& inst) {
   }
 }
 
-u32 SCTargetModel::GetSlotDefaultA() const {
+u32 SCSlotModel::GetSlotDefaultA() const {
   const u32 word = ReadClientState(compiler_.Input().clientState, SCClientStateWord::WaveLimitHint);
   return word ? word : kDefaultSlotsA;
 }
 
-u32 SCTargetModel::GetSlotDefaultB() const {
+u32 SCSlotModel::GetSlotDefaultB() const {
   const u32 word = ReadClientState(compiler_.Input().clientState, SCClientStateWord::LatencyHint);
   return word ? word : kDefaultSlotsB;
 }

@@ -45,8 +45,8 @@ struct SCRegisterRange {
   u32 end;
 };
 
-// The companion that gives the scheduler its slot accounting.
-class SCTargetModel {
+// The companion that gives the scheduler its slot accounting, beside the group model of `compiler/target/grouped`.
+class SCSlotModel {
  public:
   static constexpr u32 kSlotLimit = 128;
   static constexpr u32 kMaxSlots = 1024;
@@ -55,7 +55,7 @@ class SCTargetModel {
   static constexpr u32 kDefaultSlotsB = 60;
   static constexpr u32 kVersion = 91;
 
-  explicit SCTargetModel(const SCCompiler& compiler) : compiler_(compiler) {}
+  explicit SCSlotModel(const SCCompiler& compiler) : compiler_(compiler) {}
 
   void SetModelFlag(u8 flag) { modelFlag_ = flag; }
   void ClearState() { state_ = 0; }
@@ -142,8 +142,8 @@ class SCTargetClassic {
   void ResetForCompile();
 
   // The scheduler's questions go to the model.
-  SCTargetModel& Model() { return model_; }
-  const SCTargetModel& Model() const { return model_; }
+  SCSlotModel& Model() { return model_; }
+  const SCSlotModel& Model() const { return model_; }
   const ClassicGenerationTraits& Traits() const { return traits_; }
 
   // ---- The chip
@@ -272,7 +272,7 @@ class SCTargetClassic {
 
   SCCompiler& compiler_;
   const ClassicGenerationTraits& traits_;
-  SCTargetModel model_;
+  SCSlotModel model_;
   u32 slotUseMask_ = 0;
 };
 

@@ -290,8 +290,8 @@ TEST(ClassicTarget, FoldingAndInlineValuesRefuseIntegerResults) {
 
 TEST(ClassicTarget, ModelCountsSlots) {
   ClassicCompile compile(1, SCStage::Vertex, {{SCClientStateWord::LatencyHint, 33}});
-  SCTargetModel& model = compile.Target().Model();
-  EXPECT_EQ(model.GetSlotDefaultA(), SCTargetModel::kDefaultSlotsA);
+  SCSlotModel& model = compile.Target().Model();
+  EXPECT_EQ(model.GetSlotDefaultA(), SCSlotModel::kDefaultSlotsA);
   EXPECT_EQ(model.GetSlotDefaultB(), 33u);
   EXPECT_EQ(model.ModelFlag(), 1);
   model.ReserveSlots(10);

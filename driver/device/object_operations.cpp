@@ -42,8 +42,9 @@ void CoreDevice::ClearView(ViewObject* view, const float* color, Rects rects) {
   view->Clear(ColorWords(color), rects);
 }
 
+// A shader needs a program, in DXBC or in QORIL.
 ShaderObject* CoreDevice::CreateShader(ShaderCreateDesc* desc, StageCode stage, bool withStreamOutput) {
-  if (!desc) {
+  if (!desc || (desc->dxbc.empty() && desc->il.empty())) {
     Device().SetError(HResult::InvalidArg);
     return nullptr;
   }

@@ -115,7 +115,8 @@ HResult HwlDevice::SendResourceInfoEscape(const SendCaptureEscapeArgs& request) 
   head.recordsSize = head.recordsSizeAgain = kResourceRecordsBase + 64 * (request.count - 1);
   head.count = request.count;
   std::memcpy(payload.data(), &head, sizeof(head));
-  auto* records = reinterpret_cast<ResourceInfoRecord*>(payload.data() + sizeof(head));
+  // The records follow the head at an offset of four bytes' alignment: each is copied in whole.
+  std::byte* const records = payload.data() + sizeof(head);
   for (u32 i = 0; i < request.count; ++i) {
     const Resource* resource = request.resources[i];
     const ResourceInfoEntry& entry = request.entries[i];
@@ -123,11 +124,12 @@ HResult HwlDevice::SendResourceInfoEscape(const SendCaptureEscapeArgs& request) 
     if (entry.subresource >= resource->SubresourceCount() || entry.kind > 3) return HResult::InvalidArg;
     const Subresource& subresource = resource->SubresourceAt(entry.subresource);
     const GpuAllocation* allocation = subresource.Allocation();
-    records[i] = {
+    const ResourceInfoRecord record{
         .allocation = allocation ? Low32(allocation->GetKernelHandle()) : 0,
         .address = resource->Desc().dimension == ResourceDimension::Buffer ? entry.address : subresource.GpuAddress(),
         .value = entry.value,
         .kind = entry.kind};
+    std::memcpy(records + i * sizeof(record), &record, sizeof(record));
   }
   return Device().SendEscape({Device().RuntimeDevice(), {}, payload.data(), size, 0});
 }

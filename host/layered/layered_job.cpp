@@ -58,6 +58,7 @@ class LayeredJob {
   Bytes ReadBack(DeviceResource& resource, u64 bytes, const std::optional<Image>& image);
 
   void BindShaders();
+  void BindView(u32 slot, ViewObject* view, bool uav, bool compute, u32 initialCount);
   void BindResources();
   void BindFixedFunction();
   void Draw();
@@ -237,20 +238,26 @@ void LayeredJob::BindResources() {
     if (uav) request.flags |= ToUnderlying(ViewFlag::UnorderedAccess);
     if (binding.counter) request.flags |= ToUnderlying(ViewFlag::AlwaysRebind);
     ViewObject* view = CreateView(uav ? ViewKind::RenderTarget : ViewKind::ShaderResource, request);
-    const std::span views(&view, 1);
-    if (uav) {
-      const u32 initialCount = binding.counter.value_or(~0u);
-      if (compute) {
-        Call<LayerOp::SetComputeUnorderedAccessViews>({slot, views, &initialCount});
-      } else {
-        Call<LayerOp::SetOutputUnorderedAccessViews>({slot, views, &initialCount, slot, 1});
-      }
-    } else if (compute) {
-      Call<LayerOp::SetComputeShaderResources>({slot, views});
+    const u32 initialCount = binding.counter.value_or(~0u);
+    BindView(slot, view, uav, compute, initialCount);
+    // As a runtime does, the view leaves its slot before it is destroyed.
+    undo_.push_back([this, slot, uav, compute] { BindView(slot, nullptr, uav, compute, ~0u); });
+  }
+}
+
+void LayeredJob::BindView(u32 slot, ViewObject* view, bool uav, bool compute, u32 initialCount) {
+  const std::span views(&view, 1);
+  if (uav) {
+    if (compute) {
+      Call<LayerOp::SetComputeUnorderedAccessViews>({slot, views, &initialCount});
     } else {
-      Call<LayerOp::SetVertexShaderResources>({slot, views});
-      Call<LayerOp::SetPixelShaderResources>({slot, views});
+      Call<LayerOp::SetOutputUnorderedAccessViews>({slot, views, &initialCount, slot, 1});
     }
+  } else if (compute) {
+    Call<LayerOp::SetComputeShaderResources>({slot, views});
+  } else {
+    Call<LayerOp::SetVertexShaderResources>({slot, views});
+    Call<LayerOp::SetPixelShaderResources>({slot, views});
   }
 }
 
@@ -261,6 +268,10 @@ void LayeredJob::BindFixedFunction() {
   const ViewRequest request{target_, image.texel.format, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
   targetView_ = CreateView(ViewKind::RenderTarget, request);
   Call<LayerOp::SetRenderTargets>({std::span(&targetView_, 1), 0, nullptr});
+  undo_.push_back([this] {
+    ViewObject* none = nullptr;
+    Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, nullptr});
+  });
   const Viewport viewport{0, 0, float(image.width), float(image.height), 0, 1};
   Call<LayerOp::SetViewports>({std::span(&viewport, 1), 0});
   const ddi::Rect scissor{0, 0, i32(image.width), i32(image.height)};

@@ -101,8 +101,11 @@ TEST_F(Bindings, HighWaterCountsComeDownOnlyWithTheTrim) {
 }
 
 TEST_F(Bindings, ANullSamplerIsStoredWithoutAMark) {
-  SamplerState sampler(Core());
-  SamplerState* one = &sampler;
+  // The device makes the sampler of its own kind, as it does for a caller.
+  const SamplerRecord record{};
+  CreateSamplerArgs create{&record, 0, nullptr};
+  ASSERT_EQ(Core().CreateSampler(create), HResult::Ok);
+  SamplerState* one = create.sampler;
   Core().SetPixelSamplers(3, std::span(&one, 1));
   EXPECT_EQ(State().Stage(StageCode::Pixel).samplers.count, 4u);
   TakeDirty();
@@ -111,6 +114,7 @@ TEST_F(Bindings, ANullSamplerIsStoredWithoutAMark) {
   EXPECT_EQ(State().Stage(StageCode::Pixel).samplers.slots[3], nullptr);
   EXPECT_EQ(TakeDirty(), Flags<DirtyState>());
   EXPECT_EQ(State().Stage(StageCode::Pixel).samplers.count, 4u);
+  Core().DestroySampler(one);
 }
 
 TEST_F(Bindings, ConstantBuffersWithoutRangesCoverTheirFirst4096Constants) {

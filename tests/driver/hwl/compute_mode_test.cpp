@@ -41,7 +41,8 @@ TEST_P(ComputeMode, NeedsTheComputeStreamThatTheFrameValueMakes) {
   ASSERT_EQ(Hwl().DoSynchronizeCapture(frame), HResult::Ok);
   ASSERT_EQ(escapes.size(), 1u);
   EXPECT_EQ(escapes[0].first, EscapeCode::FrameValue);
-  EXPECT_EQ(Sent<FrameValueEscape>(0).value, frame.frame);
+  // The escape record is packed to four bytes: its 64-bit value is read as a copy.
+  EXPECT_EQ(u64{Sent<FrameValueEscape>(0).value}, frame.frame);
   ASSERT_NE(Hwl().Stream(EngineType::Compute), nullptr);
 
   ASSERT_EQ(Hwl().DoBeginCaptureRegion(begin), HResult::Ok);

@@ -36,6 +36,8 @@ class LayeredJob {
   LayeredJob(LayeredDevice& device, const Job& job) : device_(device), job_(job) {}
   LayeredJob(const LayeredJob&) = delete;
   ~LayeredJob() {
+    // As a runtime does, every view leaves its slot before any object is destroyed.
+    for (auto it = unbind_.rbegin(); it != unbind_.rend(); ++it) (*it)();
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
   }
 
@@ -65,6 +67,7 @@ class LayeredJob {
 
   LayeredDevice& device_;
   const Job& job_;
+  std::vector<std::function<void()>> unbind_;
   std::vector<std::function<void()>> undo_;
   std::map<Register, DeviceResource*> resources_;
   std::map<Register, std::pair<DeviceResource*, u64>> readBacks_;
@@ -240,8 +243,7 @@ void LayeredJob::BindResources() {
     ViewObject* view = CreateView(uav ? ViewKind::RenderTarget : ViewKind::ShaderResource, request);
     const u32 initialCount = binding.counter.value_or(~0u);
     BindView(slot, view, uav, compute, initialCount);
-    // As a runtime does, the view leaves its slot before it is destroyed.
-    undo_.push_back([this, slot, uav, compute] { BindView(slot, nullptr, uav, compute, ~0u); });
+    unbind_.push_back([this, slot, uav, compute] { BindView(slot, nullptr, uav, compute, ~0u); });
   }
 }
 
@@ -268,7 +270,7 @@ void LayeredJob::BindFixedFunction() {
   const ViewRequest request{target_, image.texel.format, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
   targetView_ = CreateView(ViewKind::RenderTarget, request);
   Call<LayerOp::SetRenderTargets>({std::span(&targetView_, 1), 0, nullptr});
-  undo_.push_back([this] {
+  unbind_.push_back([this] {
     ViewObject* none = nullptr;
     Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, nullptr});
   });

@@ -117,7 +117,6 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
     EmitDst(destination, saturate_);
   }
   EmitMemoryAddress(isShared, packed, address, offset);
-  if (isShared) return;
   if (indexed) EmitIndexTempSrc(memory, 0);
   if (feedback && !feedback->IsNull()) {
     Operand status = *feedback;

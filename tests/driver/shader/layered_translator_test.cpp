@@ -221,6 +221,12 @@ TEST(LayeredTranslator, TranslatesSharedMemoryAndSync) {
        {Dst(2, "x"), Src(0, "x"), g0.Swizzle("xyzw")},
        0,
        {219, 0x440002, 0x01, 0x440000, 0x0000, 0x440000, 0x0000}},
+      // A load that picks other words than it writes goes through a temporary, copied out in the swizzle.
+      {"swizzled load",
+       LdRaw,
+       {Dst(2, "x"), Src(0, "x"), g0.Swizzle("yyyy")},
+       0,
+       {219, 0x441009, 0x04, 0x440000, 0x0000, 0x440000, 0x0000, 71, 0x440002, 0x01, 0x441009, 0x1111}},
       {"atomic", AtomicIAdd, {g0.Mask("x"), Src(0, "x"), Src(1, "x")}, 0, {266, 0x440000, 0x0000, 0x440001, 0x0000}},
       {"group sync", Sync, {}, token::kSyncThreads(1) | token::kSyncSharedMemory(1), {0x300da}},
       {"global sync", Sync, {}, token::kSyncUavMemory(2), {0x400da}},

@@ -2,6 +2,7 @@
 #include "driver/hwl/draw_functions.h"
 
 #include "driver/device/resource.h"
+#include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/subresource_location.h"
@@ -108,11 +109,27 @@ std::optional<GpuLocation> ArgumentsAt(Resource* arguments, u32 offset, u32 byte
   return LocationIn(arguments->SubresourceAt(0), offset);
 }
 
+// A draw or dispatch with no program to run is dropped. One whose bound shader has none, because it was never
+// compiled or its compile failed, is reported; with no shader bound there is nothing to run and nothing to report.
+bool CanDraw(HwlDevice& device) {
+  const HwlPipelineManager& pipelines = device.Pipelines();
+  if (pipelines.CanDraw()) return true;
+  if (pipelines.LacksGraphicsProgram()) device.Device().SetError(HResult::Fail);
+  return false;
+}
+
+bool CanDispatch(HwlDevice& device) {
+  const HwlPipelineManager& pipelines = device.Pipelines();
+  if (pipelines.CanDispatch()) return true;
+  if (pipelines.LacksComputeProgram()) device.Device().SetError(HResult::Fail);
+  return false;
+}
+
 // -- Draws
 
 void DrawInstanced(CoreDevice& core, u32 count, u32 instances, u32 start, u32 startInstance) {
   HwlDevice& device = Hwl(core);
-  if (count == 0 || instances == 0 || !device.Pipelines().CanDraw()) return;
+  if (count == 0 || instances == 0 || !CanDraw(device)) return;
   HwlCmdBuffer& stream = device.Commands();
   PrepareDraw(device, count, instances, false);
   ReserveDraw(stream, kDrawDwords, 0);
@@ -125,7 +142,7 @@ void DrawInstanced(CoreDevice& core, u32 count, u32 instances, u32 start, u32 st
 
 void DrawIndexedInstanced(CoreDevice& core, u32 count, u32 instances, u32 start, i32 baseVertex, u32 startInstance) {
   HwlDevice& device = Hwl(core);
-  if (count == 0 || instances == 0 || !device.Pipelines().CanDraw()) return;
+  if (count == 0 || instances == 0 || !CanDraw(device)) return;
   HwlCmdBuffer& stream = device.Commands();
   PrepareDraw(device, count, instances, false);
   ReserveDraw(stream, kIndexedDrawDwords, 0);
@@ -147,7 +164,7 @@ void DrawAuto(CoreDevice& core) {
   HwlDevice& device = Hwl(core);
   const HwlInputAssembly& input = device.InputAssembly();
   const Resource* source = input.VertexBuffer(0);
-  if (!source || !source->HasBind(BindFlag::StreamOutput) || !device.Pipelines().CanDraw()) return;
+  if (!source || !source->HasBind(BindFlag::StreamOutput) || !CanDraw(device)) return;
   HwlCmdBuffer& stream = device.Commands();
   PrepareDraw(device, 0, 0, false);
   ReserveDraw(stream, kDrawAutoDwords, kArgumentEntries);
@@ -165,7 +182,7 @@ void DrawAuto(CoreDevice& core) {
 void DrawIndirect(HwlDevice& device, Resource* arguments, u32 offset, bool indexed) {
   const std::optional<GpuLocation> at =
       ArgumentsAt(arguments, offset, indexed ? kIndexedDrawArguments : kDrawArguments);
-  if (!at || !device.Pipelines().CanDraw()) return;
+  if (!at || !CanDraw(device)) return;
   HwlCmdBuffer& stream = device.Commands();
   PrepareDraw(device, 0, 0, true);
   ReserveDraw(stream, kIndirectDrawDwords, kArgumentEntries);
@@ -193,7 +210,7 @@ void DrawIndexedInstancedIndirect(CoreDevice& device, Resource* arguments, u32 o
 
 void Dispatch(CoreDevice& core, u32 x, u32 y, u32 z) {
   HwlDevice& device = Hwl(core);
-  if (!device.Pipelines().CanDispatch()) return;
+  if (!CanDispatch(device)) return;
   HwlCmdBuffer& stream = device.Commands();
   const u32 threads = device.Pipelines().ComputeThreadsPerGroup();
   device.BeforeDispatch(threads);
@@ -207,7 +224,7 @@ void Dispatch(CoreDevice& core, u32 x, u32 y, u32 z) {
 void DispatchIndirect(CoreDevice& core, Resource* arguments, u32 offset) {
   HwlDevice& device = Hwl(core);
   const std::optional<GpuLocation> at = ArgumentsAt(arguments, offset, kDispatchArguments);
-  if (!at || !device.Pipelines().CanDispatch()) return;
+  if (!at || !CanDispatch(device)) return;
   HwlCmdBuffer& stream = device.Commands();
   const u32 threads = device.Pipelines().ComputeThreadsPerGroup();
   device.BeforeDispatch(threads);

@@ -295,6 +295,9 @@ bool HwlPipelineManager::LookupInstances() {
   auto* compute = dynamic_cast<HwlComputeShader*>(shaders_[ToUnderlying(StageCode::Compute)]);
   cs_ = compute ? compute->GetDefaultInstance() : nullptr;
 
+  // Without a vertex shader nothing is drawn, and the other stages' keys name what the draw would have run.
+  lacksGraphicsProgram_ = keys_.vertex.shader && (!vs_ || (keys_.pixel.shader && !ps_) || (keys_.hull.shader && !hs_) ||
+                                                  (keys_.domain.shader && !ds_) || (keys_.geometry.shader && !gs_));
   if (!vs_ || !ps_) return false;
   if (vs_->FetchSubroutineRegister() && !fetch_) return false;
   if (mode_.Has(StageMode::Tessellation) && (!hs_ || !ds_)) return false;

@@ -74,6 +74,10 @@ class HwlPipelineManager {
   bool CanDraw() const { return canDraw_; }
   // False while the bound compute shader has no program to run.
   bool CanDispatch() const { return cs_ != nullptr; }
+  // Whether a shader is bound whose instance has no program: it was never compiled, or its compile failed. A stage
+  // with no shader bound lacks nothing.
+  bool LacksGraphicsProgram() const { return lacksGraphicsProgram_; }
+  bool LacksComputeProgram() const { return shaders_[ToUnderlying(StageCode::Compute)] && !cs_; }
   // Only the tables and user data, for draws between which nothing else changed.
   void CommitBindings(bool cheap);
   // Of the bound geometry program's stream output to `target`; 0 when it writes none there.
@@ -204,6 +208,7 @@ class HwlPipelineManager {
   u64 featureWord_ = 0;
   u64 computeFeatureWord_ = 0;
   bool canDraw_ = false;
+  bool lacksGraphicsProgram_ = false;
 
   struct StageData {
     std::array<std::array<u32, 4>, 129> records{};

@@ -9,12 +9,14 @@
 #include "driver/shader/shader_object.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/support/dxbc_samples.h"
 #include "tests/support/setting_values.h"
+#include "tests/support/test_files.h"
 
 namespace qor::host {
 namespace {
 
-// What a draw checks of a shader is that it is bound.
+// A shader that is bound and never compiled: it has no program to run.
 struct BoundShader final : ShaderObject {
   using ShaderObject::ShaderObject;
   HResult HardwareCompile(const ShaderCreateDesc&) override { return HResult::Ok; }
@@ -78,7 +80,7 @@ TEST_P(NoThreshold, NeverFlushForTheirNumber) {
   ExpectNothingReported();
 }
 
-TEST_P(NoThreshold, SkipADispatchWithoutAShaderOrGroups) {
+TEST_P(NoThreshold, SkipADispatchWithoutGroupsOrAProgram) {
   BoundShader shader(Core(), StageCode::Compute);
   for (const std::array<u32, 3>& groups : {std::array<u32, 3>{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}) {
     Core().Bindings().Stage(StageCode::Compute).shader = &shader;
@@ -88,10 +90,35 @@ TEST_P(NoThreshold, SkipADispatchWithoutAShaderOrGroups) {
     EXPECT_FALSE(Core().Bindings().dirty.Empty()) << "not even the state is committed";
   }
   ExpectNothingReported();
+  // The core device counts the dispatch; the hardware layer has no program for it, drops it and says so.
   device.Call<LayerOp::Dispatch>({2, 2, 1});
   EXPECT_EQ(Core().DrawCount(), 1u);
-  ExpectNothingReported();
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::Fail});
   Core().Bindings().Stage(StageCode::Compute).shader = nullptr;
+  device.Call<LayerOp::Dispatch>({2, 2, 1});
+  ExpectNothingReported();
+}
+
+TEST_P(NoThreshold, ReportADrawWhoseBoundShaderHasNoProgram) {
+  // This device compiles no shader of its own: the vertex shader is made and never compiled.
+  const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/fullscreen.vs.dxbc"));
+  ShaderCreateDesc desc{.dxbc = container.program};
+  ShaderObject* vertex = device.Call<LayerOp::CreateVertexShader>({&desc});
+  ASSERT_NE(vertex, nullptr);
+  const auto bind = [&](ShaderObject* shader) {
+    Core().Bindings().Stage(StageCode::Vertex).shader = shader;
+    Core().Bindings().dirty = StageDirtyState(StageCode::Vertex, StageState::Shader);
+  };
+  bind(vertex);
+  device.Call<LayerOp::Draw>({3, 0});
+  device.Call<LayerOp::DrawIndexed>({3, 0, 0});
+  EXPECT_EQ(device.TakeReportedErrors(), (std::vector{HResult::Fail, HResult::Fail}));
+  device.Call<LayerOp::Draw>({0, 0});
+  ExpectNothingReported();  // an empty draw runs nothing
+  bind(nullptr);
+  device.Call<LayerOp::Draw>({3, 0});
+  ExpectNothingReported();
+  device.Call<LayerOp::DestroyShader>({vertex});
 }
 
 TEST_P(NoThreshold, MarkTheBoundOutputsWrittenOnceAfterDraws) {

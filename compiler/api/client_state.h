@@ -26,6 +26,7 @@ enum class SCClientStateWord : u32 {
   Word2595 = 2595,
   Word2596 = 2596,
   Word2602 = 2602,
+  RegisterPool = 2603,       // Registers that the waves of a thread group share.
   ReservedRegisters = 2604,  // Registers withheld from the 128 of a thread.
   Word2605 = 2605,
   WaveLimitHint = 2607,  // 4 when 0.

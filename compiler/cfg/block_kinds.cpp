@@ -249,7 +249,7 @@ bool SCLoopHeaderBlock::SetCount(i32 count) {
   // The target has few of these registers, so the search is short.
   SCShaderUnit& unit = Unit();
   SCInst* literal = nullptr;
-  for (i32 number = 0; number < SCTarget::kNumConstRegisters && !literal; ++number) {
+  for (i32 number = 0; number < SCConstRegisterCursor::kEnd && !literal; ++number) {
     const SCIlSymbol* const symbol = unit.symbols.Find(RegType::IntLiteral, number);
     SCInst* const def = symbol ? symbol->GetFirstDef() : nullptr;
     if (HasIntegerChannel(def, kX) && def->IsLive() && ChannelOr(def, kX, 0) == count) literal = def;

@@ -108,6 +108,10 @@ struct ComputeState {
   Size3 groupCount;
   u32 ldsBytes = 0;
   u32 ldsDwordsPerThread = 0;
+  // The earlier generations' code generator: registers it takes before allocation, and a further per-thread size,
+  // any of which leaves a group one register of its share.
+  u32 preallocatedRegisters = 0;
+  i32 localSizeExtra = 0;
 
   SCIlSymbol* groupCountValue = nullptr;
   SCIlSymbol* groupSizeValue = nullptr;

@@ -8,7 +8,7 @@ namespace qor::sc {
 void SCTarget::ResetForCompile() {
   state = {};
   state.activeStream = ChooseActiveStream();
-  nextConstRegister_ = kFirstConstRegister;
+  constRegisters_.Reset();
   CollectStreamRegisters();
 }
 
@@ -102,13 +102,9 @@ std::optional<RegType> SCTarget::MapRegType(il::RegType code) const {
   return type == kNone ? std::nullopt : std::optional(type);
 }
 
-std::optional<i32> SCTarget::TryAllocateConstRegister() {
-  return nextConstRegister_ < kNumConstRegisters ? std::optional(nextConstRegister_++) : std::nullopt;
-}
-
-i32 SCTarget::AllocateConstRegister() {
-  const std::optional<i32> number = TryAllocateConstRegister();
-  if (!number) compiler_.Fail(SCError::OutOfLiteralRegisters);
+i32 SCConstRegisterCursor::Take(SCCompiler& compiler) {
+  const std::optional<i32> number = TryTake();
+  if (!number) compiler.Fail(SCError::OutOfLiteralRegisters);
   return *number;
 }
 

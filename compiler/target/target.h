@@ -64,6 +64,21 @@ struct CompareOpcode {
 
 enum class DepthBound : u8 { None = 0, LessEqual = 1, GreaterEqual = 2 };
 
+// The registers of the compiler's own IntLiteral and BoolLiteral values, handed out upwards, per compile.
+class SCConstRegisterCursor {
+ public:
+  static constexpr i32 kFirst = 2;
+  static constexpr i32 kEnd = 128;
+
+  void Reset() { next_ = kFirst; }
+  std::optional<i32> TryTake() { return next_ < kEnd ? std::optional(next_++) : std::nullopt; }
+  // Fails the compile when none is left.
+  i32 Take(SCCompiler& compiler);
+
+ private:
+  i32 next_ = kFirst;
+};
+
 // What the target learns about the shader being compiled.
 struct SCStageState {
   SCInputDeclarations inputs{};
@@ -90,7 +105,6 @@ class SCTarget {
   static constexpr i32 kMaxFloatConstants = 256;
   static constexpr i32 kMaxIntConstants = 32;
   static constexpr i32 kMaxBoolConstants = 32;
-  static constexpr i32 kNumConstRegisters = 128;  // For the compiler's own IntLiteral and BoolLiteral registers.
   static constexpr u32 kNumResourceSlots = 178;
   static constexpr u32 kNumUavs = 1024;
   static constexpr u32 kMaxPixelInputs = 32;
@@ -170,8 +184,8 @@ class SCTarget {
   std::optional<RegType> MapRegType(il::RegType code) const;
 
   // A register for a literal of the compiler's own. The second fails the compile when none is left.
-  std::optional<i32> TryAllocateConstRegister();
-  i32 AllocateConstRegister();
+  std::optional<i32> TryAllocateConstRegister() { return constRegisters_.TryTake(); }
+  i32 AllocateConstRegister() { return constRegisters_.Take(compiler_); }
 
   // The hardware register of a thread id or group id.
   static i32 GetSpecialRegNumber(RegType type);
@@ -247,8 +261,6 @@ class SCTarget {
   SCStageState state;
 
  private:
-  static constexpr i32 kFirstConstRegister = 2;
-
   const SCChipInfo& Chip() const { return compiler_.Chip(); }
   u32 PickBuffer(u32 fixed, u32 chosen) const { return UsesDescriptorOperands() ? fixed : chosen; }
   void CollectStreamRegisters();
@@ -256,7 +268,7 @@ class SCTarget {
   bool IsStreamRasterized(u32 stream) const;
 
   SCCompiler& compiler_;
-  i32 nextConstRegister_ = kFirstConstRegister;
+  SCConstRegisterCursor constRegisters_;
 };
 
 }  // namespace qor::sc

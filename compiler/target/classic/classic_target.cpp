@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/opcode_table.h"
 
@@ -40,6 +41,9 @@ constexpr u32 kFirstGroupedGeneration = 5;
 const ClassicGenerationTraits& TraitsOf(u32 generation) {
   return generation >= kFirstGroupedGeneration ? kGenerations5To6 : kGenerations1To4;
 }
+
+// The mode in which a QORIL Literal register is one of the compiler's own.
+constexpr u32 kOwnLiteralMode = 1;
 
 // Parameter storage beside the registers of the waves on a shader engine.
 constexpr i32 kParamStorageFamily5 = 1024;
@@ -108,6 +112,9 @@ SCTargetClassic::SCTargetClassic(SCCompiler& compiler)
 void SCTargetClassic::ResetForCompile() {
   state = {};
   slotUseMask_ = 0;
+  constRegisters_.Reset();
+  fixedConstants_.Reset();
+  groupLimiter_.Reset();
   // Any other wave size keeps the granules of the compile before.
   switch (GetWaveSize()) {
     case 16:
@@ -171,8 +178,35 @@ IrOp SCTargetClassic::GetOutputOpcode() const {
   return (featureFlags & kFeatureBit2) && !(featureFlags & kFeatureBit3) ? IrOp::Op190 : IrOp::Op189;
 }
 
+// The waves of a thread group share the register pool. Where they also share memory, a share of the registers goes to
+// holding it: less where the per-thread memory of the group would not fit the scratch.
 u32 SCTargetClassic::GetMaxTempRegisters() const {
-  compiler_.Fail(SCError::Internal, "the thread register budget of the earlier generations is not computed yet");
+  const i32 limit = i32(kRegistersPerThread - GetReservedRegistersA() - GetReservedRegistersB());
+  const i32 waveSize = i32(GetWaveSize());
+  const ComputeState& compute = compiler_.Unit().compute;
+  const i32 threads = i32(compute.groupSize.Product());
+  if (compiler_.Stage() == SCStage::Compute && threads == 0) {
+    compiler_.Fail(SCError::InvalidShader, "a thread group of no threads");
+  }
+  const i32 waves = (threads + waveSize - 1) / waveSize;
+  i32 pool = i32(Word(SCClientStateWord::RegisterPool) - compute.preallocatedRegisters);
+  const bool sharesMemory = compute.ldsBytes != 0 || compute.ldsDwordsPerThread != 0;
+  if (!HasFeatureG() && sharesMemory && waves >= 2) {
+    const i32 storage = Family() == 5 ? kParamStorageFamily5 : kParamStorage;
+    i32 share = storage / waveSize / waves;
+    const i32 need = i32(compute.ldsDwordsPerThread) * waves * waveSize;
+    const i32 cap = i32(GetScratchLimit());
+    if (need > cap || compute.localSizeExtra > 0) {
+      share = 1;
+    } else if (need > 0) {
+      share = std::min(share, cap / need);
+    }
+    pool -= share;
+  }
+  if (waves > 0) pool /= waves;
+  const i32 registers = std::min(limit, pool);
+  if (registers < 1) compiler_.Fail(SCError::OutOfRegisters, "no temporary register is left to a thread");
+  return u32(registers);
 }
 
 SCRegisterBudget SCTargetClassic::GetRegisterBudgetRecord() const {
@@ -182,6 +216,14 @@ SCRegisterBudget SCTargetClassic::GetRegisterBudgetRecord() const {
 SCRegisterRange SCTargetClassic::GetRegisterRangeRecord() const {
   const u32 temporaries = GetMaxTempRegisters();
   return {0, -1, temporaries, temporaries + GetReservedRegistersA()};
+}
+
+i32 SCTargetClassic::SelectLiteralVariant(RegType type, u32 mode, i32 reg, bool mayFail) {
+  const bool isOwnLiteral = type == RegType::IntLiteral || type == RegType::BoolLiteral ||
+                            (type == RegType::Literal && mode == kOwnLiteralMode);
+  if (!isOwnLiteral) return reg;
+  if (mayFail) return constRegisters_.TryTake().value_or(-1);
+  return constRegisters_.Take(compiler_);
 }
 
 bool SCTargetClassic::PopQueueBit() {

@@ -8,13 +8,16 @@
 #include "compiler/api/client_state.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/channels.h"
+#include "compiler/ir/literal.h"
 #include "compiler/ir/opcodes.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/target/grouped/clause_model.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
 
 class SCInst;
+class SCShaderUnit;
 
 // Generations 1 to 4 and 5 to 6 have one target each; they differ only in these answers.
 struct ClassicGenerationTraits {
@@ -93,6 +96,28 @@ class SCSlotModel {
   u8 byte_ = 0;
 };
 
+// A constant that the code generator keeps in a fixed constant register. Ids count down from -1.
+struct SCFixedConstant {
+  u32 value;
+  i32 id;
+  bool isFlag;  // Tested as a condition, not read as a float.
+};
+
+class SCFixedConstants {
+ public:
+  static constexpr u32 kCapacity = 7;
+
+  void Reset() { *this = {}; }
+  SCFixedConstant& FindOrAdd(u32 value);
+  std::span<SCFixedConstant> Entries() { return std::span(entries_).first(count_); }
+  std::span<const SCFixedConstant> Entries() const { return std::span(entries_).first(count_); }
+
+ private:
+  std::array<SCFixedConstant, kCapacity> entries_{};
+  u32 count_ = 0;
+  i32 nextId_ = 0;
+};
+
 // What one compile learns about its stage for the hardware shader descriptor.
 struct SCClassicStageState {
   i32 maxExportRegister = -1;
@@ -144,6 +169,8 @@ class SCTargetClassic {
   // The scheduler's questions go to the model.
   SCSlotModel& Model() { return model_; }
   const SCSlotModel& Model() const { return model_; }
+  // What limits the groups and clauses that the scheduler forms.
+  SCClauseModel& GroupLimiter() { return groupLimiter_; }
   const ClassicGenerationTraits& Traits() const { return traits_; }
 
   // ---- The chip
@@ -158,6 +185,7 @@ class SCTargetClassic {
   static constexpr bool HasClassicFeatureE() { return true; }
   static constexpr bool HasClassicFeatureF() { return false; }
   bool HasFeatureF() const { return traits_.hasFeatureF; }
+  static constexpr bool HasFeatureG() { return false; }
   static constexpr bool HasFeatureL() { return true; }
   bool HasFeatureP() const { return traits_.hasFeatureP; }
   bool UsesInstructionGroups() const { return traits_.usesInstructionGroups; }
@@ -214,11 +242,14 @@ class SCTargetClassic {
   static constexpr u32 GetIndexLimitA() { return kIndexLimit; }
   IrOp GetOutputDefOpcode() const;
   IrOp GetOutputOpcode() const;
-  // The register budget needs the thread limits of the stage descriptor, which this target does not compute yet.
+  // The temporaries of a thread, at least one: the compile fails when none is left.
   u32 GetMaxTempRegisters() const;
   SCRegisterBudget GetRegisterBudgetRecord() const;
   SCRegisterRange GetRegisterRangeRecord() const;
   u32 GetRegistersPerTwelve() const { return GetMaxTempRegisters() / 12; }
+  // The register of a QORIL literal register: the compiler's own literals take the next free constant register (-1,
+  // or a failed compile without `mayFail`, when none is left); the program's float literals keep theirs.
+  i32 SelectLiteralVariant(RegType type, u32 mode, i32 reg, bool mayFail);
 
   // Takes the next bit of the queue; true when it was clear.
   bool PopQueueBit();
@@ -242,6 +273,21 @@ class SCTargetClassic {
   static u8 GetByteByMode(u32 mode, std::span<const u8, 4> bytes);
   bool IsInlineValueAllowed(i32 value, IrOp op) const;
   static bool IsOpcodeFoldable(IrOp op);
+  // The literals that need no constant register.
+  static std::optional<FloatLiteralClass> IsFloatLiteralEncodable(ConstantVector& values, ChannelSet positions) {
+    return SCTarget::ClassifyFloatLiteral(values, positions);
+  }
+  static bool IsSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle) {
+    return SCTarget::IsSrcSwizzleLegal(inst, k, swizzle);
+  }
+  static bool IsOperandKindAllowed(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg);
+  bool IsOperandFoldable(const SCInst* inst) const;
+  // Null for a swizzle that reads nothing.
+  static SCInst* FindLiteralForSwizzle(SCShaderUnit& unit, const ConstantVector& values, Swizzle swizzle);
+  // The floats and the two conditions that the code generator keeps in constant registers.
+  void CreateFloatLiterals();
+  void CreateFlagLiterals();
+  std::span<const SCFixedConstant> FixedConstants() const { return fixedConstants_.Entries(); }
   static bool IsNotSpecialOperand(u32 kind) { return (kind < 19 || kind > 21) && kind != 4; }
 
   // The nine numbers that tune the stage descriptor's wave limits.
@@ -273,6 +319,9 @@ class SCTargetClassic {
   SCCompiler& compiler_;
   const ClassicGenerationTraits& traits_;
   SCSlotModel model_;
+  SCClauseModel groupLimiter_;
+  SCConstRegisterCursor constRegisters_;
+  SCFixedConstants fixedConstants_;
   u32 slotUseMask_ = 0;
 };
 

@@ -163,7 +163,7 @@ TEST_F(Unit, BadOperandsAndFullTablesFailTheCompile) {
   EXPECT_EQ(compiler->Try([&] { Append(Mov, unit.NewTempSymbol(), {Symbol(RegType::Literal, 5)}); }),
             SCError::UndefinedLiteral);
   EXPECT_NE(compiler->Try([&] {
-    for (i32 i = 0; i <= SCTarget::kNumConstRegisters; ++i) unit.Target().AllocateConstRegister();
+    for (i32 i = 0; i <= SCConstRegisterCursor::kEnd; ++i) unit.Target().AllocateConstRegister();
   }),
             SCError::None);
   EXPECT_EQ(unit.Target().MapRegType(il::RegType(200)), std::nullopt);

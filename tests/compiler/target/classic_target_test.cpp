@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
 #include "tests/support/test_compiler.h"
@@ -18,9 +19,10 @@ struct ClassicCompile {
       : compiler(generation, stage) {
     for (const auto& [word, value] : words) compiler.clientState[u32(word)] = value;
     compiler.Restart(stage);
-    Target().ResetForCompile();  // As the shader unit's creation does.
+    CreateShaderUnit(compiler);  // Which resets the target.
   }
   SCTargetClassic& Target() { return compiler->ClassicTarget(); }
+  SCShaderUnit& Unit() { return compiler->Unit(); }
 
   TestCompiler compiler;
 };
@@ -300,6 +302,193 @@ TEST(ClassicTarget, ModelCountsSlots) {
   EXPECT_FALSE(model.CanReserveSlots(9));
   model.SetReserving(true);
   EXPECT_FALSE(model.HasOnlyReservedSlots());
+}
+
+// Of the pool of word 2603, each wave of a group takes its part; where the group shares memory, a share of the pool
+// goes first: the storage per wave, less when the group's per-thread memory is large beside the scratch.
+TEST(ClassicTarget, TemporariesOfAThread) {
+  struct Row {
+    u32 generation;
+    SCStage stage;
+    u32 waveSize, threads, ldsBytes, ldsDwordsPerThread, preallocated;
+    i32 extra;
+    u32 registers;
+  };
+  const Row rows[] = {
+      {1, SCStage::Vertex, 64, 0, 0, 0, 0, 0, 64},  // No waves: the pool as it is.
+      {1, SCStage::Pixel, 64, 0, 0, 0, 0, 0, 64},
+      {5, SCStage::Compute, 64, 64, 0, 0, 0, 0, 122},    // One wave: the limit of 128 - 4 - 2.
+      {5, SCStage::Compute, 64, 256, 0, 0, 0, 0, 50},    // Four waves, nothing shared.
+      {5, SCStage::Compute, 64, 256, 0, 0, 8, 0, 48},    // Registers taken before allocation.
+      {5, SCStage::Compute, 16, 64, 64, 0, 0, 0, 46},    // 1024 / 16 / 4 = 16 shared.
+      {5, SCStage::Compute, 16, 64, 64, 8, 0, 0, 48},    // 4096 / (8 * 64) = 8 shared.
+      {5, SCStage::Compute, 16, 64, 64, 100, 0, 0, 49},  // Past the scratch: 1.
+      {5, SCStage::Compute, 16, 64, 64, 0, 0, 1, 49},    // A further per-thread size: 1.
+      {6, SCStage::Compute, 16, 64, 64, 0, 0, 0, 47},    // 768 / 16 / 4 = 12.
+      {2, SCStage::Compute, 16, 64, 0, 1, 0, 0, 49},     // No scratch at all on 1 to 4: 1.
+      {2, SCStage::Compute, 16, 17, 64, 0, 0, 0, 88},    // Two waves, ceil(17 / 16): 768 / 16 / 2 = 24.
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.generation << " " << ToUnderlying(row.stage) << " " << row.threads);
+    ClassicCompile compile(row.generation, row.stage,
+                           {{SCClientStateWord::WaveSize, row.waveSize},
+                            {SCClientStateWord::ReservedRegisters, 4},
+                            {SCClientStateWord::RegisterPool, row.stage == SCStage::Compute ? 200u : 64u}});
+    ComputeState& compute = compile.Unit().compute;
+    compute.groupSize = {row.threads, 1, 1};
+    compute.ldsBytes = row.ldsBytes;
+    compute.ldsDwordsPerThread = row.ldsDwordsPerThread;
+    compute.preallocatedRegisters = row.preallocated;
+    compute.localSizeExtra = row.extra;
+    SCTargetClassic& target = compile.Target();
+    ASSERT_EQ(compile.compiler->Try([&] { EXPECT_EQ(target.GetMaxTempRegisters(), row.registers); }), SCError::None)
+        << compile.compiler->LastFailure();
+
+    const SCRegisterBudget budget = target.GetRegisterBudgetRecord();
+    EXPECT_EQ(budget.temporaries, row.registers);
+    EXPECT_EQ(budget.first, 0u);
+    EXPECT_EQ(budget.reservedA, 4u);
+    EXPECT_EQ(budget.reservedB, 2u);
+    const SCRegisterRange range = target.GetRegisterRangeRecord();
+    EXPECT_EQ(range.first, 0);
+    EXPECT_EQ(range.last, -1);
+    EXPECT_EQ(range.temporaries, row.registers);
+    EXPECT_EQ(range.end, row.registers + 4);
+    EXPECT_EQ(target.GetRegistersPerTwelve(), row.registers / 12);
+  }
+}
+
+TEST(ClassicTarget, RefusesAThreadWithoutTemporariesAndAGroupWithoutThreads) {
+  {
+    ClassicCompile compile(1, SCStage::Vertex, {{SCClientStateWord::RegisterPool, 0}});
+    EXPECT_EQ(compile.compiler->Try([&] { compile.Target().GetMaxTempRegisters(); }), SCError::OutOfRegisters);
+  }
+  {
+    ClassicCompile compile(6, SCStage::Compute, {{SCClientStateWord::RegisterPool, 200}});
+    EXPECT_EQ(compile.compiler->Try([&] { compile.Target().GetMaxTempRegisters(); }), SCError::InvalidShader);
+  }
+}
+
+// The compiler's own literal registers run from 2 to 127, afresh on each compile; the program's float literals keep
+// their registers.
+TEST(ClassicTarget, LiteralRegisters) {
+  ClassicCompile compile(3);
+  SCTargetClassic& target = compile.Target();
+  EXPECT_EQ(target.SelectLiteralVariant(RegType::Literal, 0, 17, false), 17);
+  EXPECT_EQ(target.SelectLiteralVariant(RegType::Temp, 1, 5, false), 5);
+  EXPECT_EQ(target.SelectLiteralVariant(RegType::IntLiteral, 0, 17, false), 2);
+  EXPECT_EQ(target.SelectLiteralVariant(RegType::BoolLiteral, 0, 17, false), 3);
+  EXPECT_EQ(target.SelectLiteralVariant(RegType::Literal, 1, 17, false), 4);
+  for (i32 expected = 5; expected < SCConstRegisterCursor::kEnd; ++expected) {
+    ASSERT_EQ(target.SelectLiteralVariant(RegType::IntLiteral, 0, 0, false), expected);
+  }
+  EXPECT_EQ(target.SelectLiteralVariant(RegType::IntLiteral, 0, 0, true), -1);
+  EXPECT_EQ(compile.compiler->Try([&] { target.SelectLiteralVariant(RegType::BoolLiteral, 0, 0, false); }),
+            SCError::OutOfLiteralRegisters);
+  target.ResetForCompile();
+  EXPECT_EQ(target.SelectLiteralVariant(RegType::IntLiteral, 0, 0, false), 2);
+}
+
+TEST(ClassicTarget, FloatLiteralsThatNeedNoRegister) {
+  constexpr u32 kOne = FloatBits(1.0f), kTwo = FloatBits(2.0f), kHalf = FloatBits(0.5f);
+  struct Row {
+    std::array<u32, 4> values;
+    ChannelSet known, used;
+    std::optional<FloatLiteralClass> literalClass;
+    std::array<u32, 4> after;
+  };
+  const Row rows[] = {
+      {{0, 0, 7, 7}, kAllChannels, kChannelsXY, FloatLiteralClass::Zero, {0, 0, 0, 0}},
+      {{kOne, kTwo, 7, 7}, kAllChannels, kChannelsXY, FloatLiteralClass::General, {kOne, kTwo, 0, 0}},
+      {{kHalf, kHalf, kHalf, kHalf},
+       kAllChannels,
+       kAllChannels,
+       FloatLiteralClass::General,
+       {kHalf, kHalf, kHalf, kHalf}},
+      {{kOne, 7, kOne, 7}, kAllChannels, ChannelSet::Of(kX, kZ), FloatLiteralClass::One, {kOne, kOne, kOne, kOne}},
+      {{kOne, kOne, 0, 0}, kChannelsX, kChannelsXY, std::nullopt, {kOne, kOne, 0, 0}},  // Not a plain float.
+      {{kOne, kOne, 0, 0}, kAllChannels, ChannelSet{}, std::nullopt, {kOne, kOne, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    ConstantVector values{row.values, row.known};
+    EXPECT_EQ(SCTargetClassic::IsFloatLiteralEncodable(values, row.used), row.literalClass);
+    EXPECT_EQ(values.values, row.after);
+  }
+}
+
+// The floats come first, in their order; the two conditions are the floats 0 and 1, marked.
+TEST(ClassicTarget, FixedConstantsAreMadeOnce) {
+  ClassicCompile compile(2);
+  SCTargetClassic& target = compile.Target();
+  target.CreateFloatLiterals();
+  target.CreateFloatLiterals();
+  target.CreateFlagLiterals();
+  const float expected[] = {-1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 2.0f, 4.0f};
+  ASSERT_EQ(target.FixedConstants().size(), std::size(expected));
+  for (u32 k = 0; k < std::size(expected); ++k) {
+    const SCFixedConstant& constant = target.FixedConstants()[k];
+    EXPECT_EQ(constant.value, FloatBits(expected[k])) << k;
+    EXPECT_EQ(constant.id, -1 - i32(k));
+    EXPECT_EQ(constant.isFlag, expected[k] == 0.0f || expected[k] == 1.0f) << k;
+  }
+  target.ResetForCompile();
+  target.CreateFlagLiterals();
+  ASSERT_EQ(target.FixedConstants().size(), 2u);
+  EXPECT_EQ(target.FixedConstants()[1].id, -2);
+}
+
+TEST(ClassicTarget, OperandRules) {
+  for (const u32 generation : {1u, 5u}) {
+    SCOPED_TRACE(generation);
+    ClassicCompile compile(generation);
+    SCShaderUnit& unit = compile.Unit();
+    SCTargetClassic& target = compile.Target();
+    auto make = [&](IrOp op) {
+      SCInst* const inst = SCCreateInst(unit, op);
+      inst->SetDstToOwnTemp();
+      unit.Entry()->AppendInst(inst);
+      return inst;
+    };
+    SCInst* const value = make(IrOp::FAdd);
+    SCInst* const literal = unit.literals.FindOrCreateFloat({{0, 0, 0, 0}, kAllChannels}, kChannelsX);
+    literal->Literal().defined = kChannelsX;
+    SCInst* const exportWrite = make(IrOp::Export);
+    SCInst* const load = make(IrOp::LoadArray);
+    load->SetSrcDef(2, literal);
+
+    struct Row {
+      const SCInst* inst;
+      u32 k;
+      const SCInst* def;
+      bool abs;
+      bool allowed;
+    };
+    const Row rows[] = {
+        {value, 1, literal, true, true},          // ALU work reads anything, with modifiers.
+        {exportWrite, 1, value, false, true},     // An output reads a value ...
+        {exportWrite, 1, value, true, false},     // ... without modifiers
+        {exportWrite, 1, literal, false, false},  // ... from a register that holds one.
+        {load, 2, literal, true, true},           // An address may be anything.
+        {load, 1, literal, false, false},         // Memory reads values,
+        {load, 1, value, true, true},             // with modifiers.
+    };
+    for (const Row& row : rows) {
+      EXPECT_EQ(SCTargetClassic::IsOperandKindAllowed(row.inst, row.k, row.def, row.abs, false), row.allowed)
+          << row.inst->Info().name << " " << row.k << " " << row.abs;
+    }
+
+    EXPECT_TRUE(target.IsOperandFoldable(value));
+    // Only the later chips, or the feature with a literal address that defines the channel read, fold an array load.
+    load->SetSwizzle(2, kXXXX);
+    EXPECT_EQ(target.IsOperandFoldable(load), generation >= 5);
+    target.featureFlags |= 0x10;
+    EXPECT_TRUE(target.IsOperandFoldable(load));
+    load->SetSwizzle(2, kYYYY);
+    EXPECT_EQ(target.IsOperandFoldable(load), generation >= 5);
+
+    EXPECT_EQ(SCTargetClassic::FindLiteralForSwizzle(unit, {{0, 0, 0, 0}, kAllChannels}, Swizzle::Unused()), nullptr);
+    EXPECT_EQ(SCTargetClassic::FindLiteralForSwizzle(unit, {{0, 0, 0, 0}, kAllChannels}, kXXXX), literal);
+  }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(Target, LiteralRegistersAreTwoTo127) {
   TestCompiler compiler;
   SCTarget& target = compiler->Target();
   EXPECT_EQ(target.TryAllocateConstRegister(), 2);
-  for (i32 number = 3; number < SCTarget::kNumConstRegisters; ++number) {
+  for (i32 number = 3; number < SCConstRegisterCursor::kEnd; ++number) {
     ASSERT_EQ(target.TryAllocateConstRegister(), number);
   }
   EXPECT_EQ(target.TryAllocateConstRegister(), std::nullopt);

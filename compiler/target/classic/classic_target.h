@@ -12,6 +12,7 @@
 #include "compiler/ir/opcodes.h"
 #include "compiler/ir/reg_types.h"
 #include "compiler/target/grouped/clause_model.h"
+#include "compiler/target/io_declaration.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -118,8 +119,65 @@ class SCFixedConstants {
   i32 nextId_ = 0;
 };
 
+// A declared input or output of a stage, as the stage's result tables take it.
+struct SCClassicIoDeclaration {
+  static constexpr u8 kUnselected = 8;
+
+  il::Usage kind{};
+  u32 id = 0;  // The semantic index; the client's table may rename an input.
+  u32 reg = 0;
+  u8 regByte = 0;  // The register as the result's entries name it.
+  ChannelSet mask;
+  std::array<u8, kNumChannels> selectors{};  // The channel that each position takes, or kUnselected.
+  // Of a pixel input.
+  bool flagNot = false;
+  bool flagB = false;
+  bool flagC = false;
+  bool flagD = false;
+  DefaultInput pattern = DefaultInput::Zeros;
+  u32 extra = 0;
+};
+
+// What a declaration of the QORIL program asks for.
+struct SCClassicDeclarationRequest {
+  u32 index = 0;
+  il::Usage kind{};
+  u32 id = 0;
+  bool notFlag = false;
+  bool flagB = false;
+  bool flagC = false;
+  bool flagD = false;
+  ChannelSet mask;
+  u32 reg = 0;
+  std::array<u8, kNumChannels> modes{};  // The default of each channel: 5 for zero, 6 for one.
+};
+
+// An export that the pixel-stage descriptor names.
+struct SCClassicExport {
+  bool used = false;
+  u32 reg = 0;
+};
+
 // What one compile learns about its stage for the hardware shader descriptor.
 struct SCClassicStageState {
+  static constexpr u32 kMaxParams = 8;
+
+  SCFixedTable<SCClassicIoDeclaration, 64> inputs{};
+  SCFixedTable<SCClassicIoDeclaration, 48> outputs{};
+  std::array<SCInst*, kMaxParams> paramInsts{};  // By parameter index.
+  SCInst* firstParamInst = nullptr;
+
+  // The pixel stage's exports, by usage: A position or window position, B sample index, C face, D Ap, E primitive
+  // coordinate or type.
+  SCClassicExport exportA, exportB, exportC, exportD, exportE;
+  bool exportAComp2 = false;  // Writes its z plainly.
+  bool exportAMode = false;
+  bool exportAltMode = false;
+  u32 exportCComponent = 0;
+  bool exitExportSeen = false;
+  bool usage12Input = false;  // An exit export of the render-target index.
+  bool usage13Input = false;  // Of the viewport index.
+
   i32 maxExportRegister = -1;
   i32 maxOutputIndex = -1;
   i32 exportRegister4 = -1;
@@ -258,6 +316,20 @@ class SCTargetClassic {
   void ClearCompileWord() { state.compileWord = 0; }
   void ClearPendingWord() { state.pendingWord = 0; }
   bool GetStageFeatureFlag() const { return state.usesStageFeature; }
+
+  // ---- Declarations. A full table fails the compile.
+
+  void AddIoDeclaration(const SCClassicDeclarationRequest& request);
+  // A pixel shader's go among the inputs.
+  void AddOutputDeclaration(const SCClassicDeclarationRequest& request);
+  void AddInputDeclaration(const SCClassicDeclarationRequest& request);
+  // Of the code generator: the channels whose byte is 1 are unused.
+  void AddInputDeclarationSimple(u32 extra, u32 id, u32 reg, std::array<u8, kNumChannels> channelBytes);
+  void SetParamInst(SCInst* inst);
+  // Numbers the parameters densely, on the chips that index them.
+  void AssignParamIndices();
+  void RecordExportSemantics(const SCInst& inst);
+  void ScanExitExports(SCShaderUnit& unit);
 
   // ---- Swizzles
   static Swizzle GetDefaultSwizzleForKind(u32 kind);

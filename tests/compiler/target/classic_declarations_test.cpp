@@ -1,0 +1,222 @@
+// The declarations, parameters and exports that the earlier generations' target records for a stage's result.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using test::TestCompiler;
+
+struct ClassicUnit {
+  explicit ClassicUnit(u32 generation, SCStage stage,
+                       std::initializer_list<std::pair<SCClientStateWord, u32>> words = {})
+      : compiler(generation, stage) {
+    for (const auto& [word, value] : words) compiler.clientState[u32(word)] = value;
+    compiler.Restart(stage);
+    CreateShaderUnit(compiler);
+  }
+  SCTargetClassic& Target() { return compiler->ClassicTarget(); }
+  SCShaderUnit& Unit() { return compiler->Unit(); }
+
+  SCInst* Write(IrOp op, RegType type, i32 reg, ChannelMask mask, std::array<ChannelUsage, kNumChannels> usages,
+                SCBlock* block) {
+    SCInst* const inst = SCCreateInst(Unit(), op);
+    inst->SetDstReg(type, reg);
+    inst->mask = mask;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) inst->Io().channels[channel].usage = usages[channel];
+    block->AppendInst(inst);
+    return inst;
+  }
+
+  TestCompiler compiler;
+};
+
+constexpr SCClassicDeclarationRequest Request(u32 index, il::Usage kind, ChannelSet mask) {
+  return {.index = index, .kind = kind, .id = 3, .mask = mask, .reg = 40 + index};
+}
+
+TEST(ClassicDeclarations, OutputsByStage) {
+  using enum SCStage;
+  struct Row {
+    SCStage stage;
+    u32 vertexMode;  // Word 26.
+    bool isInput;
+    i32 maxOutputIndex;
+  };
+  const Row rows[] = {
+      {Vertex, 0, false, -1},  {Vertex, 1, false, 5},  {Hull, 0, false, -1}, {Domain, 0, false, -1},
+      {Geometry, 0, false, 5}, {Compute, 0, false, 5}, {Pixel, 0, true, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(row.stage) << " mode " << row.vertexMode);
+    ClassicUnit unit(2, row.stage, {{SCClientStateWord::VertexStateMode, row.vertexMode}});
+    SCTargetClassic& target = unit.Target();
+    target.AddOutputDeclaration(Request(5, il::Usage::Generic, kChannelsXY));
+    target.AddOutputDeclaration(Request(2, il::Usage::Generic, kChannelsX));
+    EXPECT_EQ(target.state.inputs.count, row.isInput ? 2u : 0u);
+    EXPECT_EQ(target.state.outputs.count, row.isInput ? 0u : 2u);
+    EXPECT_EQ(target.state.maxOutputIndex, row.maxOutputIndex);
+    EXPECT_EQ(target.GetNumOutputs(), u32(row.maxOutputIndex + 1));
+    const SCClassicIoDeclaration& first =
+        row.isInput ? target.state.inputs.entries[0] : target.state.outputs.entries[0];
+    EXPECT_EQ(first.regByte, 5);
+    EXPECT_EQ(first.reg, 45u);
+    EXPECT_EQ(first.id, 3u);
+    EXPECT_EQ(first.selectors, (std::array<u8, 4>{0, 1, 8, 8}));
+  }
+}
+
+TEST(ClassicDeclarations, SelectorsFlagsAndDefaults) {
+  ClassicUnit vertex(1, SCStage::Vertex);
+  vertex.Target().AddOutputDeclaration(Request(1, il::Usage::Fog, kChannelsXY));
+  vertex.Target().AddOutputDeclaration(Request(2, il::Usage::Generic, ChannelSet::Of(kY, kW)));
+  EXPECT_EQ(vertex.Target().state.outputs.entries[0].selectors, (std::array<u8, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(vertex.Target().state.outputs.entries[1].selectors, (std::array<u8, 4>{8, 1, 8, 3}));
+
+  struct Row {
+    std::array<u8, 4> modes;
+    DefaultInput pattern;
+  };
+  const Row rows[] = {
+      {{5, 5, 5, 5}, DefaultInput::Zeros},        {{5, 5, 5, 6}, DefaultInput::ZerosThenOne},
+      {{6, 6, 6, 5}, DefaultInput::OnesThenZero}, {{6, 6, 6, 6}, DefaultInput::Ones},
+      {{6, 5, 5, 5}, DefaultInput::Zeros},        {{0, 0, 0, 0}, DefaultInput::Zeros},
+  };
+  ClassicUnit pixel(1, SCStage::Pixel);
+  for (const Row& row : rows) {
+    SCClassicDeclarationRequest request = Request(0, il::Usage::Generic, kAllChannels);
+    request.modes = row.modes;
+    request.notFlag = row.pattern == DefaultInput::Ones;
+    request.flagB = true;
+    pixel.Target().AddOutputDeclaration(request);
+    const SCClassicIoDeclaration& input = pixel.Target().state.inputs.entries[pixel.Target().state.inputs.count - 1];
+    EXPECT_EQ(input.pattern, row.pattern);
+    EXPECT_EQ(input.flagNot, row.pattern != DefaultInput::Ones);
+    EXPECT_TRUE(input.flagB);
+    EXPECT_FALSE(input.flagC);
+  }
+
+  pixel.Target().AddInputDeclarationSimple(9, 4, 0x1234, {0, 1, 0, 1});
+  const SCClassicIoDeclaration& simple = pixel.Target().state.inputs.entries[pixel.Target().state.inputs.count - 1];
+  EXPECT_EQ(simple.kind, il::Usage::Generic);
+  EXPECT_EQ(simple.mask, ChannelSet::Of(kX, kZ));
+  EXPECT_EQ(simple.selectors, (std::array<u8, 4>{0, 8, 2, 8}));
+  EXPECT_EQ(simple.regByte, 0x34);
+  EXPECT_EQ(simple.extra, 9u);
+}
+
+// The tables have room for 64 inputs, 48 outputs and 8 parameters; one more fails the compile and writes nothing.
+TEST(ClassicDeclarations, FullTablesFailTheCompile) {
+  ClassicUnit pixel(3, SCStage::Pixel);
+  SCTargetClassic& target = pixel.Target();
+  for (u32 k = 0; k < 64; ++k) target.AddInputDeclaration(Request(k, il::Usage::Generic, kChannelsX));
+  EXPECT_EQ(pixel.compiler->Try([&] { target.AddOutputDeclaration(Request(0, il::Usage::Generic, kChannelsX)); }),
+            SCError::InvalidShader);
+  EXPECT_EQ(pixel.compiler->Try([&] { target.AddInputDeclarationSimple(0, 0, 0, {}); }), SCError::InvalidShader);
+  EXPECT_EQ(target.state.inputs.count, 64u);
+
+  ClassicUnit vertex(3, SCStage::Vertex);
+  for (u32 k = 0; k < 48; ++k) vertex.Target().AddOutputDeclaration(Request(k, il::Usage::Generic, kChannelsX));
+  EXPECT_EQ(
+      vertex.compiler->Try([&] { vertex.Target().AddOutputDeclaration(Request(48, il::Usage::Generic, kChannelsX)); }),
+      SCError::InvalidShader);
+  EXPECT_EQ(vertex.Target().state.outputs.count, 48u);
+
+  SCInst* const write = vertex.Write(IrOp::Export, RegType::Color, 0, kChannelsX, {}, vertex.Unit().Exit());
+  write->Io().index = 8;
+  EXPECT_EQ(vertex.compiler->Try([&] { vertex.Target().SetParamInst(write); }), SCError::InvalidShader);
+  write->Io().index = 7;
+  vertex.Target().SetParamInst(write);
+  EXPECT_EQ(vertex.Target().state.paramInsts[7], write);
+}
+
+// Generations 5 and 6 number the parameters that exist densely; 1 to 4 keep them.
+TEST(ClassicDeclarations, ParamIndices) {
+  for (const u32 generation : {4u, 6u}) {
+    SCOPED_TRACE(generation);
+    ClassicUnit unit(generation, SCStage::Pixel);
+    SCInst* const writes[] = {
+        unit.Write(IrOp::Export, RegType::Color, 2, kChannelsX, {}, unit.Unit().Exit()),
+        unit.Write(IrOp::Export, RegType::Color, 5, kChannelsX, {}, unit.Unit().Exit()),
+    };
+    writes[0]->Io().index = 2;
+    writes[1]->Io().index = 5;
+    for (SCInst* const write : writes) {
+      write->Io().channels[kX] = {.index = u16(write->Io().index), .usage = ChannelUsage::Color, .mode = 3};
+      unit.Target().SetParamInst(write);
+    }
+    unit.Target().AssignParamIndices();
+    const bool renumbers = generation >= 5;
+    EXPECT_EQ(writes[0]->Io().index, renumbers ? 0u : 2u);
+    EXPECT_EQ(writes[1]->Io().index, renumbers ? 1u : 5u);
+    EXPECT_EQ(writes[1]->Dst().regNum, renumbers ? 1 : 5);
+    EXPECT_EQ(writes[1]->Io().channels[kX].index, renumbers ? 1 : 5);
+    EXPECT_EQ(writes[1]->Io().channels[kX].mode, renumbers ? 0 : 3);
+    EXPECT_EQ(writes[1]->Io().channels[kX].usage, ChannelUsage::Color);
+    EXPECT_EQ(unit.Target().state.firstParamInst, renumbers ? writes[0] : nullptr);
+  }
+}
+
+TEST(ClassicDeclarations, PixelExportsByUsage) {
+  using enum ChannelUsage;
+  ClassicUnit unit(5, SCStage::Pixel);
+  SCTargetClassic& target = unit.Target();
+  SCBlock* const exit = unit.Unit().Exit();
+  // The fog, Ap and primitive exports leave the highest register alone.
+  target.RecordExportSemantics(*unit.Write(IrOp::Export, RegType::Color, 30, kChannelsX, {Fog}, exit));
+  target.RecordExportSemantics(*unit.Write(IrOp::Export, RegType::Color, 31, kChannelsX, {Ap}, exit));
+  target.RecordExportSemantics(*unit.Write(IrOp::Export, RegType::Color, 32, kChannelsX, {PrimitiveType}, exit));
+  EXPECT_EQ(target.state.exportRegister4, 30);
+  EXPECT_TRUE(target.state.exportD.used);
+  EXPECT_EQ(target.state.exportD.reg, 31u);
+  EXPECT_EQ(target.state.exportE.reg, 32u);
+  EXPECT_EQ(target.state.maxExportRegister, -1);
+
+  SCInst* const depth =
+      unit.Write(IrOp::Export, RegType::Depth, 3, ChannelMask::Of(kY, kZ), {Position, Generic, Generic, Generic}, exit);
+  target.RecordExportSemantics(*depth);
+  EXPECT_FALSE(target.state.exportA.used);  // Only the written channels count.
+  depth->Io().channels[kY].usage = FrontFace;
+  depth->Io().channels[kZ].usage = Position;
+  target.RecordExportSemantics(*depth);
+  EXPECT_TRUE(target.state.exportA.used);
+  EXPECT_TRUE(target.state.exportAComp2);
+  EXPECT_TRUE(target.state.exportAMode);
+  EXPECT_FALSE(target.state.exportAltMode);
+  EXPECT_EQ(target.state.exportC.reg, 3u);
+  EXPECT_EQ(target.state.exportCComponent, kY);
+  depth->Io().interpolation.atSample = true;
+  target.RecordExportSemantics(*unit.Write(IrOp::Export, RegType::Color, 7, kChannelsX, {SampleIndex}, exit));
+  target.RecordExportSemantics(*depth);
+  EXPECT_TRUE(target.state.exportAltMode);
+  EXPECT_EQ(target.state.exportB.reg, 7u);
+  EXPECT_EQ(target.state.maxExportRegister, 7);
+}
+
+TEST(ClassicDeclarations, ExitExports) {
+  using enum ChannelUsage;
+  for (const bool indexed : {false, true}) {
+    ClassicUnit unit(1, SCStage::Vertex);
+    SCBlock* const exit = unit.Unit().Exit();
+    if (indexed) unit.Unit().io.flags.Set(IoRangeFlag::ParamsIndexed);
+    SCInst* const position = unit.Write(IrOp::Export, RegType::Position, 0, kAllChannels, {}, exit);
+    SCInst* const parameter = unit.Write(IrOp::Export, RegType::Color, 9, kChannelsXY, {Generic, ViewportIndex}, exit);
+    parameter->Io().index = 4;
+    unit.Target().ScanExitExports(unit.Unit());
+    EXPECT_TRUE(unit.Target().state.exitExportSeen);
+    EXPECT_FALSE(unit.Target().state.usage12Input);
+    EXPECT_TRUE(unit.Target().state.usage13Input);
+    EXPECT_EQ(position->DstType(), RegType::Position);
+    EXPECT_EQ(parameter->DstType(), indexed ? RegType::Slot : RegType::Color);
+    EXPECT_EQ(parameter->Dst().regNum, indexed ? 4 : 9);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

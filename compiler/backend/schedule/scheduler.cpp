@@ -29,6 +29,10 @@ constexpr double kLoopWeight = 10;
 // wave beside it, takes longer than the block's given order by more than this many cycles for each vector register it
 // saves.
 constexpr double kCyclesPerSavedVgpr = 8;
+// However many registers it saves, an order is not taken for them when its lone wave takes more than this many times
+// as long as the given order's: where the draw or dispatch has too few waves to fill the occupancy that they buy, the
+// wave's own time is all there is.
+constexpr double kMostLoneWaveRise = 1.75;
 // Nor is an order kept for the registers it saves when its lone wave takes longer than another order's by more than a
 // vector load's latency for each: the price would otherwise keep loads waiting at their readers, unhoisted, to save
 // the register or two that holding them earlier needs.
@@ -96,6 +100,7 @@ class SCInstScheduler {
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
   static bool Prefers(const Candidate& trial, const Candidate& best, double weight);
   static bool SavesRegistersTooDearly(const Candidate& a, const Candidate& b);
+  static bool SavesRegistersAtTooSlowAWave(const Candidate& trial, double givenCycles, i32 givenVgpr);
 
   SCCompiler& compiler_;
   SCCfg& cfg_;
@@ -190,7 +195,7 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
     RunCandidate(scheduler, strategy, row, targetOccupancy, last, trial);
     if (!haveBest) {
       givenCycles = trial.waveCycles, givenVgpr = trial.maxVgpr;
-    } else if (trial.waveCycles > givenCycles + kCyclesPerSavedVgpr * (givenVgpr - trial.maxVgpr)) {
+    } else if (SavesRegistersAtTooSlowAWave(trial, givenCycles, givenVgpr)) {
       return;
     }
     if (!haveBest || Prefers(trial, best, weight)) std::swap(best, trial);
@@ -215,6 +220,13 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   scheduler.curSgpr = best.curSgpr, scheduler.curVgpr = best.curVgpr;
   carriedSgpr_ = best.curSgpr, carriedVgpr_ = best.curVgpr;
   carriedMaxSgpr_ = best.maxSgpr, carriedMaxVgpr_ = best.maxVgpr;
+}
+
+// Whether an order gives up more of a lone wave's time than its vector registers saved against the block's given order
+// are worth. An order that keeps as many or more is judged by its price alone.
+bool SCInstScheduler::SavesRegistersAtTooSlowAWave(const Candidate& trial, double givenCycles, i32 givenVgpr) {
+  if (trial.waveCycles > givenCycles + kCyclesPerSavedVgpr * (givenVgpr - trial.maxVgpr)) return true;
+  return trial.maxVgpr < givenVgpr && trial.waveCycles > kMostLoneWaveRise * givenCycles;
 }
 
 // Whether the one of two orders that keeps fewer vector registers live gives up more of a lone wave's time for them

@@ -137,14 +137,44 @@ std::optional<MemoryRows> SourceRows(const BlitRecord& record) {
   return rows;
 }
 
+struct RowMove {
+  GpuAllocation* to = nullptr;
+  u64 toOffset = 0;
+  GpuAllocation* from = nullptr;
+  u64 fromOffset = 0;
+  u32 bytes = 0;
+};
+
+// A row that overlaps itself within one allocation is moved in pieces no longer than the distance between source and
+// destination, from the end that the copy writes over first, so that every piece is read before anything lands on it.
+bool MoveRow(BlitClient& blits, const RowMove& move, Flags<MemoryCopyFlag> flags, BlitEngineSlot slot,
+             TrackedSubresource* destination, TrackedSubresource* source) {
+  const bool oneAllocation = move.to == move.from;
+  const u64 distance =
+      move.toOffset > move.fromOffset ? move.toOffset - move.fromOffset : move.fromOffset - move.toOffset;
+  if (oneAllocation && distance == 0) return true;
+  const u64 piece = oneAllocation ? std::min<u64>(distance, move.bytes) : move.bytes;
+  const bool fromTheEnd = oneAllocation && move.toOffset > move.fromOffset;
+  for (u64 done = 0; done < move.bytes; done += piece) {
+    const u64 bytes = std::min<u64>(piece, move.bytes - done);
+    const u64 start = fromTheEnd ? move.bytes - done - bytes : done;
+    if (!blits.CopyMemory(*move.to, move.toOffset + start, *move.from, move.fromOffset + start, u32(bytes), flags,
+                          BlitPath::MemoryMover, slot, destination, source)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // Each row is one move of the command processor's memory mover, which sees the memory that the tiles are mapped to.
-// A tiled layout has no rows to move, and rows that overlap may not be moved in order: those copies fail aloud.
-HResult CoreDevice::CopyTiledRegion(const BlitRecord& record) {
+// Boxes that overlap within one subresource are walked as the CPU's copy walks them, from the side that is written
+// over first. A tiled layout has no rows to move: that copy fails aloud.
+HResult CoreDevice::CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slot) {
   const std::optional<MemoryRows> to = DestinationRows(record);
   const std::optional<MemoryRows> from = SourceRows(record);
-  if (!to || !from || record.flags.Has(BlitFlag::OverlapInPlace)) {
+  if (!to || !from) {
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
   }
@@ -153,16 +183,20 @@ HResult CoreDevice::CopyTiledRegion(const BlitRecord& record) {
   const u32 elementBytes = std::max(Device().Formats()[formatted.Layout().format].bitsPerElement / 8, 1u);
   const ddi::Box& box = record.destinationBox;
   if (box.right <= box.left || box.bottom <= box.top || box.back <= box.front) return HResult::Ok;
+  const bool overlap = record.flags.Has(BlitFlag::OverlapInPlace);
+  const bool slicesUp = overlap && record.sourceBox.front < box.front;
+  const bool rowsUp = overlap && record.sourceBox.top < box.top;
+  const u32 slices = box.back - box.front, rows = box.bottom - box.top;
   const u32 rowBytes = (box.right - box.left) * elementBytes;
   Flags<MemoryCopyFlag> flags;
   flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitFlag::Predicated));
-  for (u32 slice = 0; slice < box.back - box.front; ++slice) {
-    for (u32 row = 0; row < box.bottom - box.top; ++row) {
-      const bool moved =
-          Blits()->CopyMemory(*to->allocation, to->At(box, row, slice, elementBytes), *from->allocation,
-                              from->At(record.sourceBox, row, slice, elementBytes), rowBytes, flags,
-                              BlitPath::MemoryMover, BlitEngineSlot::Main, record.destination, record.source);
-      if (!moved) return HResult::Fail;
+  for (u32 i = 0; i < slices; ++i) {
+    const u32 slice = slicesUp ? slices - 1 - i : i;
+    for (u32 j = 0; j < rows; ++j) {
+      const u32 row = rowsUp ? rows - 1 - j : j;
+      const RowMove move{to->allocation, to->At(box, row, slice, elementBytes), from->allocation,
+                         from->At(record.sourceBox, row, slice, elementBytes), rowBytes};
+      if (!MoveRow(*Blits(), move, flags, slot, record.destination, record.source)) return HResult::Fail;
     }
   }
   return HResult::Ok;
@@ -176,21 +210,33 @@ struct FillPattern {
   bool dwords = false;
 };
 
+// One element of the clear value, as the format lays it down.
+struct PackedElement {
+  std::array<std::byte, sizeof(Rgba)> bytes{};
+  u32 size = 0;
+};
+
+std::optional<PackedElement> PackElement(const FormatInfo& format, const ClearRecord& record) {
+  PackedElement element;
+  element.size = format.bitsPerElement / 8;
+  if (format.bitsPerElement % 8 != 0 || element.size == 0 || element.size > element.bytes.size()) return std::nullopt;
+  Rgba value;
+  for (u32 channel = 0; channel < 4; ++channel) value[channel] = std::bit_cast<float>(record.values[channel]);
+  format.Pack(value, element.bytes.data());
+  return element;
+}
+
 // A run of elements repeats in a byte or a dword pattern when every byte, or every dword, that it lays down is alike.
-std::optional<FillPattern> FillPatternOf(const FormatInfo& format, const Rgba& value) {
+std::optional<FillPattern> FillPatternOf(const PackedElement& element) {
   constexpr u32 kDwordBytes = sizeof(u32);
-  std::array<std::byte, sizeof(Rgba)> element{};
-  const u32 elementBytes = format.bitsPerElement / 8;
-  if (format.bitsPerElement % 8 != 0 || elementBytes == 0 || elementBytes > element.size()) return std::nullopt;
-  format.Pack(value, element.data());
-  const auto byteAt = [&](u32 offset) { return element[offset % elementBytes]; };
+  const auto byteAt = [&](u32 offset) { return element.bytes[offset % element.size]; };
   const auto repeatsEvery = [&](u32 unit) {
-    for (u32 offset = 0; offset < std::lcm(unit, elementBytes); ++offset) {
+    for (u32 offset = 0; offset < std::lcm(unit, element.size); ++offset) {
       if (byteAt(offset) != byteAt(offset % unit)) return false;
     }
     return true;
   };
-  if (repeatsEvery(1)) return FillPattern{u32(element[0]), false};
+  if (repeatsEvery(1)) return FillPattern{u32(element.bytes[0]), false};
   if (!repeatsEvery(kDwordBytes)) return std::nullopt;
   std::array<std::byte, kDwordBytes> dword{};
   for (u32 offset = 0; offset < kDwordBytes; ++offset) dword[offset] = byteAt(offset);
@@ -199,40 +245,89 @@ std::optional<FillPattern> FillPatternOf(const FormatInfo& format, const Rgba& v
 
 }  // namespace
 
-// Each row is one fill of the memory mover. A value that repeats in no byte or dword pattern, or a row of dwords that
-// does not start and end on a dword, fails aloud.
+// Each row is one fill of the memory mover when the value repeats in a byte or a dword pattern that the row's ends
+// allow. Any other value is laid down once as a row of elements in the staging buffer, which the memory mover then
+// copies into every row.
 HResult CoreDevice::FillTiledRegions(Subresource& subresource, const ClearRecord& record) {
   const std::optional<MemoryRows> rows = RowsOf(subresource);
-  const FormatInfo& format = Device().Formats()[record.format];
-  Rgba value;
-  for (u32 channel = 0; channel < 4; ++channel) value[channel] = std::bit_cast<float>(record.values[channel]);
-  const std::optional<FillPattern> pattern = FillPatternOf(format, value);
-  const u32 elementBytes = format.bitsPerElement / 8;
+  const std::optional<PackedElement> element = PackElement(Device().Formats()[record.format], record);
+  if (!rows || !element) {
+    ReportNotImplemented(Device());
+    return HResult::NotImplemented;
+  }
+  const std::optional<FillPattern> pattern = FillPatternOf(*element);
   const SubresourceLayout& layout = subresource.Layout();
   const ddi::Box whole{0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
   const std::span<const ddi::Box> boxes =
       record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
   const auto fits = [&](const ddi::Box& box) {
-    const u64 rowBytes = u64(box.right - box.left) * elementBytes;
-    return !pattern->dwords || (rows->At(box, 0, 0, elementBytes) % 4 == 0 && rows->rowPitch % 4 == 0 &&
+    const u64 rowBytes = u64(box.right - box.left) * element->size;
+    return !pattern->dwords || (rows->At(box, 0, 0, element->size) % 4 == 0 && rows->rowPitch % 4 == 0 &&
                                 rows->slicePitch % 4 == 0 && rowBytes % 4 == 0);
   };
-  if (!rows || !pattern || !std::ranges::all_of(boxes, fits)) {
-    ReportNotImplemented(Device());
-    return HResult::NotImplemented;
+  if (!pattern || !std::ranges::all_of(boxes, fits)) {
+    return CopyTiledRowsOfValue(subresource, record, {element->bytes.data(), element->size});
   }
   Flags<FillFlag> flags;
   flags.Set(FillFlag::Predicated, record.flags.Has(ClearFlag::Predicated));
   flags.Set(FillFlag::Dwords, pattern->dwords);
   for (const ddi::Box& box : boxes) {
-    const u32 rowBytes = (box.right - box.left) * elementBytes;
+    const u32 rowBytes = (box.right - box.left) * element->size;
     const u32 count = pattern->dwords ? rowBytes / 4 : rowBytes;
     for (u32 slice = 0; slice < box.back - box.front; ++slice) {
       for (u32 row = 0; row < box.bottom - box.top; ++row) {
         const bool filled =
-            Blits()->FillMemory(*rows->allocation, rows->At(box, row, slice, elementBytes), pattern->value, count,
+            Blits()->FillMemory(*rows->allocation, rows->At(box, row, slice, element->size), pattern->value, count,
                                 flags, BlitPath::MemoryMover, BlitEngineSlot::Main, &subresource);
         if (!filled) return HResult::Fail;
+      }
+    }
+  }
+  return HResult::Ok;
+}
+
+// The staging row is as wide as the widest box, or as many whole elements as the buffer holds; wider rows take it
+// several times.
+HResult CoreDevice::CopyTiledRowsOfValue(Subresource& subresource, const ClearRecord& record,
+                                         std::span<const std::byte> element) {
+  const MemoryRows rows = *RowsOf(subresource);
+  const u32 elementBytes = u32(element.size());
+  const SubresourceLayout& layout = subresource.Layout();
+  const ddi::Box whole{0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
+  const std::span<const ddi::Box> boxes =
+      record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
+  u32 widest = 0;
+  for (const ddi::Box& box : boxes) widest = std::max(widest, (box.right - box.left) * elementBytes);
+  if (widest == 0) return HResult::Ok;
+  StagingBuffer* staging = CopyHelper().Buffer(EngineType::Main);
+  if (!staging) {
+    Device().SetError(HResult::OutOfMemory);
+    return HResult::OutOfMemory;
+  }
+  const u32 pieceBytes = std::min(widest, staging->Size() / elementBytes * elementBytes);
+  SourceMemory chunk;
+  const HResult reserved = pieceBytes == 0 ? HResult::Fail : staging->Reserve(EngineType::Main, pieceBytes, 4, chunk);
+  if (Failed(reserved)) {
+    Device().SetError(reserved);
+    return reserved;
+  }
+  auto* row = reinterpret_cast<std::byte*>(chunk.cpuAddress);
+  for (u32 offset = 0; offset < pieceBytes; offset += elementBytes) std::ranges::copy(element, row + offset);
+  Subresource& source = staging->GetResource()->SubresourceAt(0);
+  const u64 sourceOffset = source.Layout().offset + chunk.offset;
+  Flags<MemoryCopyFlag> flags;
+  flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(ClearFlag::Predicated));
+  for (const ddi::Box& box : boxes) {
+    const u32 rowBytes = (box.right - box.left) * elementBytes;
+    for (u32 slice = 0; slice < box.back - box.front; ++slice) {
+      for (u32 y = 0; y < box.bottom - box.top; ++y) {
+        for (u32 done = 0; done < rowBytes; done += pieceBytes) {
+          const bool copied =
+              Blits()->CopyMemory(*rows.allocation, rows.At(box, y, slice, elementBytes) + done, *source.Allocation(),
+                                  sourceOffset, std::min(pieceBytes, rowBytes - done), flags, BlitPath::MemoryMover,
+                                  BlitEngineSlot::Main, &subresource, &source);
+          if (!copied) return HResult::Fail;
+        }
       }
     }
   }

@@ -241,8 +241,10 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   virtual HResult CopySurfaceRegion(const BlitRecord& record) { return CpuCopyRegion(record); }
   // The CPU cannot reach the memory of a tiled resource: a copy that touches one moves on the GPU.
   HResult CpuCopyRegion(const BlitRecord& record);
-  HResult CopyTiledRegion(const BlitRecord& record);
+  // The memory mover's copy, on the stream of `slot`: the staging chunk of a raw source belongs to that stream.
+  HResult CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slot = BlitEngineSlot::Main);
   HResult FillTiledRegions(Subresource& subresource, const ClearRecord& record);
+  HResult CopyTiledRowsOfValue(Subresource& subresource, const ClearRecord& record, std::span<const std::byte> element);
   // Clears the first dword of `allocation`.
   [[nodiscard]] bool FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags);
   bool IsPredicated() const { return Bindings().predicateQuery != nullptr; }

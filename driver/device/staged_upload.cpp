@@ -256,17 +256,21 @@ HResult StreamCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType
 }
 
 // The upload engines' copies are the blit library's, which records none of them here: they are done on the CPU,
-// through a map of the destination.
+// through a map of the destination. The CPU cannot reach tiled memory: the memory mover copies the chunk on the upload
+// stream, whose fences guard the chunk's reuse.
 HResult EngineCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType engine, const ddi::Box& staging,
-                                          const ddi::Box& destination, Subresource&, const SourceMemory& chunk) {
+                                          const ddi::Box& destination, Subresource& stagingSubresource,
+                                          const SourceMemory& chunk) {
   if (engine == EngineType::UploadCopy) return HResult::Fail;
   BlitRecord blit{.destination = record.subresource,
                   .destinationBox = destination,
+                  .source = &stagingSubresource,
                   .sourceBox = staging,
                   .flags = BlitFlag::Copy | BlitFlag::RawSource,
                   .sourceMemory = &chunk};
   blit.destinationBox = ConvertBoxToBlocks(record.subresource->Layout().format, destination);
   blit.sourceBox = ConvertBoxToBlocks(record.subresource->Layout().format, staging);
+  if (record.subresource->Owner().IsTiled()) return device_.CopyTiledRegion(blit, BlitEngineSlot::Upload);
   return device_.CpuCopyRegion(blit);
 }
 

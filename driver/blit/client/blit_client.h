@@ -19,10 +19,6 @@ class ViewObject;
 struct BlitLibraryCreateInfo;
 struct UploadRecord;
 
-// Each has an engine context of its own, so that different threads can use them.
-enum class BlitEngineSlot : u32 { Main, Upload, SyncCopy, ExtraCopy };
-inline constexpr u32 kBlitEngineSlotCount = 4;
-
 // An operation runs on the thread that fills the stream in question.
 class BlitClient {
  public:

@@ -7,7 +7,9 @@
 #include <map>
 #include <random>
 
+#include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
+#include "driver/device/resource_operations.h"
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_info.h"
@@ -429,20 +431,21 @@ TEST_F(TileMappingsOnSmallCommandBuffers, UploadedTilesComeBack) {
 }
 
 // A clear of a tiled target fills its rows on the GPU, in the pool tiles under it: a byte fill when every byte of the
-// texels is alike, a dword fill when every dword is, and otherwise nothing, which the runtime is told.
+// texels is alike, a dword fill when every dword is, and otherwise a copy of a row of the value from staging memory.
 TEST_F(TileMappings, ClearsATiledTargetOnTheGpu) {
   struct Case {
     DxgiFormat format;
     Rgba colour;
-    bool filled;
   };
   const Case cases[] = {
-      {DxgiFormat::R8G8B8A8Unorm, {1.0f, 0.0f, 0.5f, 1.0f}, true},
-      {DxgiFormat::R8G8B8A8Unorm, {1.0f, 1.0f, 1.0f, 1.0f}, true},
-      {DxgiFormat::R8Unorm, {0.5f, 0.0f, 0.0f, 0.0f}, true},
-      {DxgiFormat::R16Unorm, {0.5f, 0.0f, 0.0f, 0.0f}, true},
-      {DxgiFormat::R32G32Float, {2.0f, 2.0f, 0.0f, 0.0f}, true},
-      {DxgiFormat::R32G32Float, {1.0f, 2.0f, 0.0f, 0.0f}, false},
+      {DxgiFormat::R8G8B8A8Unorm, {1.0f, 0.0f, 0.5f, 1.0f}},
+      {DxgiFormat::R8G8B8A8Unorm, {1.0f, 1.0f, 1.0f, 1.0f}},
+      {DxgiFormat::R8Unorm, {0.5f, 0.0f, 0.0f, 0.0f}},
+      {DxgiFormat::R16Unorm, {0.5f, 0.0f, 0.0f, 0.0f}},
+      {DxgiFormat::R32G32Float, {2.0f, 2.0f, 0.0f, 0.0f}},
+      {DxgiFormat::R32G32Float, {1.0f, 2.0f, 0.0f, 0.0f}},
+      {DxgiFormat::R32G32B32A32Float, {1.0f, 2.0f, 3.0f, 4.0f}},
+      {DxgiFormat::R16G16B16A16Float, {0.25f, 0.5f, 0.75f, 1.0f}},
   };
   GpuBlockPool* pool = CreatePool(1 << 20);
   for (const Case& c : cases) {
@@ -460,24 +463,117 @@ TEST_F(TileMappings, ClearsATiledTargetOnTheGpu) {
     ASSERT_EQ(device.Call<LayerOp::CreateRenderTargetView>({&view}), HResult::Ok);
 
     device.Call<LayerOp::ClearRenderTargetView>({view.view, c.colour.data()});
-    if (c.filled) {
-      EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
-      CopyTiles(target, 0, tiles, plain, 0, TileCopyDirection::TilesToBuffer);
-      const std::vector<std::byte> contents = Contents(plain);
-      const FormatInfo& format = StaticFormatInfo(c.format);
-      std::vector<std::byte> texel(format.bitsPerElement / 8);
-      format.Pack(c.colour, texel.data());
-      for (size_t offset = 0; offset < contents.size(); offset += texel.size()) {
-        ASSERT_TRUE(std::equal(texel.begin(), texel.end(), &contents[offset])) << "at byte " << offset;
-      }
-    } else {
-      EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::NotImplemented});
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+    CopyTiles(target, 0, tiles, plain, 0, TileCopyDirection::TilesToBuffer);
+    const std::vector<std::byte> contents = Contents(plain);
+    const FormatInfo& format = StaticFormatInfo(c.format);
+    std::vector<std::byte> texel(format.bitsPerElement / 8);
+    format.Pack(c.colour, texel.data());
+    for (size_t offset = 0; offset < contents.size(); offset += texel.size()) {
+      ASSERT_TRUE(std::equal(texel.begin(), texel.end(), &contents[offset])) << "at byte " << offset;
     }
     device.Call<LayerOp::DestroyRenderTargetView>({view.view});
     for (Resource* resource : {target, plain}) device.Call<LayerOp::DestroyResource>({resource});
   }
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
   DestroyPool(pool);
+}
+
+// Texels of four bytes, a row after the other, as the CPU sees a plain texture of the tiled one's size.
+using Texels = std::vector<u32>;
+
+struct TiledTextureContents : TileMappings {
+  static constexpr u32 kSide = 256;
+
+  TiledTextureContents() {
+    pool = CreatePool(1 << 20);
+    texture = TiledTexture(kSide, 1);
+    plain = TiledTexture(kSide, 1, {});
+    UpdateTileMappingsArgs everyTile{texture, {1}, pool, {1}};
+    EXPECT_EQ(device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+    std::mt19937 random(5);
+    original.resize(kSide * kSide);
+    for (u32& texel : original) texel = u32(random());
+  }
+  ~TiledTextureContents() override {
+    for (Resource* resource : {texture, plain}) device.Call<LayerOp::DestroyResource>({resource});
+    DestroyPool(pool);
+  }
+
+  void Upload(const Texels& texels) {
+    UpdateSubresourceArgs upload{texture, 0, nullptr, texels.data(), kSide * 4, kSide * kSide * 4, 0};
+    device.Call<LayerOp::UpdateSubresource>({&upload});
+  }
+  // Through a copy into a plain texture, which the CPU maps.
+  Texels Read() {
+    device.Call<LayerOp::CopyResource>({plain, texture});
+    qor::Mapping mapping;
+    plain->MapSubresource(0, MapType::Read, 0, mapping);
+    Texels texels(kSide * kSide);
+    EXPECT_NE(mapping.data, nullptr);
+    if (!mapping.data) return texels;
+    for (u32 y = 0; y < kSide; ++y) {
+      std::memcpy(&texels[y * kSide], static_cast<const std::byte*>(mapping.data) + y * mapping.rowPitch, kSide * 4);
+    }
+    plain->UnmapSubresource(0);
+    return texels;
+  }
+
+  GpuBlockPool* pool = nullptr;
+  Resource* texture = nullptr;
+  Resource* plain = nullptr;
+  Texels original;
+};
+
+// A copy within one tiled texture whose boxes overlap reads every texel before it is written over, as a memory move
+// does: rows overlapping themselves, rows overlapping the rows beside them, and both.
+TEST_F(TiledTextureContents, CopiesOverlappingBoxesWithinOneSubresourceAsAMove) {
+  struct Case {
+    ddi::Box box;
+    u32 x, y;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 200, 10, 1}, 1, 0},   {{3, 0, 0, 256, 10, 1}, 0, 0},  {{16, 4, 0, 200, 40, 1}, 20, 4},
+      {{0, 0, 0, 100, 50, 1}, 0, 3},   {{0, 3, 0, 100, 50, 1}, 0, 0},  {{10, 10, 0, 60, 60, 1}, 15, 7},
+      {{10, 10, 0, 60, 60, 1}, 5, 12}, {{0, 0, 0, 256, 256, 1}, 0, 0},
+  };
+  ASSERT_TRUE(texture && plain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "box from (" << c.box.left << ", " << c.box.top << ") to (" << c.x << ", " << c.y
+                                    << ")");
+    Upload(original);
+    CopySubresourceRegionArgs copy{texture, 0, c.x, c.y, 0, texture, 0, &c.box};
+    device.Call<LayerOp::CopySubresourceRegion>({&copy});
+    Texels expected = original;
+    for (u32 row = 0; row < c.box.bottom - c.box.top; ++row) {
+      for (u32 column = 0; column < c.box.right - c.box.left; ++column) {
+        expected[(c.y + row) * kSide + c.x + column] = original[(c.box.top + row) * kSide + c.box.left + column];
+      }
+    }
+    EXPECT_TRUE(Read() == expected);
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  }
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+}
+
+// The upload engines' helper copies its staging chunks into tiled memory on the upload stream, which the main stream
+// then waits for.
+struct SecondaryStreams {
+  SecondaryStreams() { SetSetting(&SettingsBlock::secondaryStreamsEnable, "1"); }
+  ~SecondaryStreams() { platform::testing::ClearRegistry(); }
+};
+struct TiledTextureUploads : SecondaryStreams, TiledTextureContents {};
+
+TEST_F(TiledTextureUploads, ComeFromTheUploadEnginesStagingChunks) {
+  ASSERT_TRUE(texture && plain);
+  EngineCopyHelper* helper = Core().UploadHelper();
+  ASSERT_NE(helper, nullptr);
+  const UploadRecord record{&texture->SubresourceAt(0), {0, 0, 0, kSide, kSide, 1}, 0, original.data(), kSide * 4,
+                            kSide * kSide * 4};
+  EXPECT_EQ(helper->StagedUpload(record, EngineType::Upload), HResult::Ok);
+  EXPECT_TRUE(Read() == original);
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
 }
 
 // A shared pool is opened from the private data of its one allocation.

@@ -334,6 +334,30 @@ HResult CoreDevice::CopyTiledRowsOfValue(Subresource& subresource, const ClearRe
   return HResult::Ok;
 }
 
+namespace {
+
+// A depth-stencil resource whose stencil lies in a plane of its own, one byte to a texel, in rows as many bytes long
+// as the depth plane's are elements.
+bool HasStencilPlane(const Subresource& subresource) {
+  const Resource& resource = subresource.Owner();
+  return resource.HasBind(BindFlag::DepthStencil) && resource.Desc().planeCount > 1;
+}
+
+template <typename Byte>
+MappedBox<Byte> StencilPlane(Byte* depthPlane, const SubresourceLayout& layout, const ddi::Box& box) {
+  return {depthPlane + layout.plane1Offset, box, layout.pitch, layout.pitch * layout.alignedHeight};
+}
+
+// The stencil plane of a copy between depth-stencil subresources goes with the depth plane.
+void CopyStencilPlane(const BlitRecord& record, void* target, const void* origin) {
+  CpuCopyBox(StaticFormatInfo(DxgiFormat::R8Uint),
+             StencilPlane(static_cast<std::byte*>(target), record.destination->Layout(), record.destinationBox),
+             StencilPlane(static_cast<const std::byte*>(origin), record.source->Layout(), record.sourceBox),
+             record.flags.Has(BlitFlag::OverlapInPlace));
+}
+
+}  // namespace
+
 HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
   Subresource& destination = *record.destination;
   if (destination.Owner().IsTiled() || (record.source && record.source->Owner().IsTiled())) {
@@ -364,6 +388,10 @@ HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
                {static_cast<std::byte*>(target.data), record.destinationBox, target.rowPitch, target.depthPitch},
                {static_cast<const std::byte*>(origin.data), record.sourceBox, origin.rowPitch, origin.depthPitch},
                record.flags.Has(BlitFlag::OverlapInPlace));
+    if (!tileCopy && !record.flags.Has(BlitFlag::RawSource) && HasStencilPlane(destination) &&
+        HasStencilPlane(*record.source)) {
+      CopyStencilPlane(record, target.data, origin.data);
+    }
     result = HResult::Ok;
   }
   if (sourceMapped) record.source->Unmap();

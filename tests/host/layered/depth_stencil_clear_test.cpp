@@ -1,0 +1,146 @@
+// Clears of depth-stencil views through the layered client write the codes that the depth target reads, in the
+// aspects that they name, and a copy of the resource carries them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/device/subresource.h"
+#include "driver/device/view_object.h"
+#include "driver/front/ddi_device.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+
+namespace qor::host {
+namespace {
+
+constexpr u32 kWidth = 8, kHeight = 4;
+constexpr u32 kDepth = ToUnderlying(DepthStencilAspect::Depth), kStencil = ToUnderlying(DepthStencilAspect::Stencil);
+
+// Every texel's depth code and stencil byte, the stencil empty for a format without one.
+struct Planes {
+  std::vector<u32> depth;
+  std::vector<u8> stencil;
+  bool operator==(const Planes&) const = default;
+};
+
+void PrintTo(const Planes& planes, std::ostream* out) {
+  *out << "depth";
+  for (u32 code : planes.depth) *out << " " << std::hex << code;
+  *out << ", stencil";
+  for (u8 value : planes.stencil) *out << " " << std::hex << u32(value);
+}
+
+struct DepthStencilClears : testing::Test {
+  Resource* DepthTexture(DxgiFormat format) {
+    MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::DepthStencil;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = format;
+    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(resource, nullptr);
+    if (resource) created.push_back(resource);
+    return resource;
+  }
+
+  ViewObject* DepthView(Resource* resource) {
+    const ViewRequest request{.resource = resource,
+                              .format = resource->Desc().format,
+                              .dimension = ViewDimension::Texture2D,
+                              .mipCount = 1,
+                              .count = 1};
+    CreateDepthStencilViewArgs args{{&request, 0, nullptr}};
+    EXPECT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&args}), HResult::Ok);
+    if (args.view) views.push_back(args.view);
+    return args.view;
+  }
+
+  static Planes Read(Resource& resource, u32 depthBytes) {
+    const SubresourceLayout& layout = resource.SubresourceAt(0).Layout();
+    Mapping mapping;
+    resource.MapSubresource(0, MapType::Read, 0, mapping);
+    Planes planes{std::vector<u32>(kWidth * kHeight), {}};
+    EXPECT_NE(mapping.data, nullptr);
+    if (!mapping.data) return planes;
+    const auto* base = static_cast<const std::byte*>(mapping.data);
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        std::memcpy(&planes.depth[y * kWidth + x], base + y * mapping.rowPitch + x * depthBytes, depthBytes);
+      }
+    }
+    if (resource.Desc().planeCount > 1) {
+      for (u32 y = 0; y < kHeight; ++y) {
+        for (u32 x = 0; x < kWidth; ++x) {
+          planes.stencil.push_back(u8(base[layout.plane1Offset + y * layout.pitch + x]));
+        }
+      }
+    }
+    resource.UnmapSubresource(0);
+    return planes;
+  }
+
+  ~DepthStencilClears() override {
+    for (ViewObject* view : views) device.Call<LayerOp::DestroyDepthStencilView>({view});
+    for (Resource* resource : created) device.Call<LayerOp::DestroyResource>({resource});
+  }
+
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Kernel kernel{DefaultChipProfile()};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+  std::vector<Resource*> created;
+  std::vector<ViewObject*> views;
+};
+
+u32 Unorm(float value, u32 bits) { return u32(std::nearbyint(double(value) * ((1u << bits) - 1))); }
+
+// Each clear names its aspects; what it leaves out keeps the value of the clear before.
+TEST_F(DepthStencilClears, WriteTheAspectsThatTheyNameAndACopyCarriesThem) {
+  struct Case {
+    DxgiFormat format;
+    u32 depthBytes;
+    u32 (*encode)(float);
+    bool stencil;
+  };
+  const Case cases[] = {
+      {DxgiFormat::D24UnormS8Uint, 4, [](float d) { return Unorm(d, 24); }, true},
+      {DxgiFormat::D32FloatS8X24Uint, 4, [](float d) { return std::bit_cast<u32>(d); }, true},
+      {DxgiFormat::D32Float, 4, [](float d) { return std::bit_cast<u32>(d); }, false},
+      {DxgiFormat::D16Unorm, 2, [](float d) { return Unorm(d, 16); }, false},
+  };
+  struct Step {
+    u32 aspects;
+    float depth;
+    u8 stencil;
+  };
+  const Step steps[] = {{kDepth | kStencil, 0.25f, 0x5A}, {kStencil, 0.75f, 0x03}, {kDepth, 1.0f, 0xFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.format));
+    Resource* target = DepthTexture(c.format);
+    Resource* copy = DepthTexture(c.format);
+    ASSERT_TRUE(target && copy);
+    ViewObject* view = DepthView(target);
+    ASSERT_NE(view, nullptr);
+    Planes expected{std::vector<u32>(kWidth * kHeight), std::vector<u8>(c.stencil ? kWidth * kHeight : 0)};
+    for (const Step& step : steps) {
+      device.Call<LayerOp::ClearDepthStencilView>({view, step.aspects, step.depth, step.stencil});
+      if (step.aspects & kDepth) std::ranges::fill(expected.depth, c.encode(step.depth));
+      if (step.aspects & kStencil) std::ranges::fill(expected.stencil, step.stencil);
+      EXPECT_EQ(Read(*target, c.depthBytes), expected) << "after the clear of aspects " << step.aspects;
+      device.Call<LayerOp::CopyResource>({copy, target});
+      EXPECT_EQ(Read(*copy, c.depthBytes), expected) << "the copy, after the clear of aspects " << step.aspects;
+    }
+  }
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+}
+
+}  // namespace
+}  // namespace qor::host

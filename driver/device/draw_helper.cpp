@@ -132,6 +132,12 @@ void InternalDrawHelper::Apply(Resource& presented, u32 subresource) {
   Restore();
 }
 
+void InternalDrawHelper::Forget(const Resource& resource) {
+  if (targetResource_ != &resource) return;
+  device_.DestroyRenderTargetView(std::exchange(targetView_, nullptr));
+  targetResource_ = nullptr;
+}
+
 void InternalDrawHelper::BindFilterState() {
   constexpr float kZero[4] = {};
   device_.ClearRenderTargetView(edge_.targetView, kZero);

@@ -34,6 +34,8 @@ class InternalDrawHelper {
 
   // Filters `presented` in place; the bindings read afterwards as they did before.
   void Apply(Resource& presented, u32 subresource);
+  // Before `resource` is destroyed: the view of it that the last run drew into goes with it.
+  void Forget(const Resource& resource);
 
   // The surfaces of the last run, for those who look inside.
   Resource* EdgeTexture() const { return edge_.texture; }

@@ -133,9 +133,11 @@ void CoreDevice::ConvertForOutputMode(const PresentArgs& args, Subresource* surf
   record.source = HandleOf(scratch);
 }
 
+// While the copy stream of the sync-object mode has signalled a copy, presents go after it on that stream.
 CmdStream& CoreDevice::PresentStream(const PresentArgs& args) const {
   CmdStream* sync = Stream(EngineType::SyncCopy);
-  return sync && args.flags.Has(PresentFlag::OnSyncStream) ? *sync : MainStream();
+  const bool onSync = args.flags.Has(PresentFlag::OnSyncStream) || syncMode_.HasSignalled();
+  return sync && onSync ? *sync : MainStream();
 }
 
 // What both the one-surface and the several-surface present do once the surfaces are ready.

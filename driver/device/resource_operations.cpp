@@ -8,6 +8,7 @@
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
+#include "driver/device/draw_helper.h"
 #include "driver/device/present.h"
 #include "driver/device/resource.h"
 #include "driver/device/view_object.h"
@@ -137,6 +138,7 @@ void CoreDevice::DestroyResource(Resource* resource) {
   const bool shared = resource->MiscFlags().Has(ResourceMiscFlag::Shared);
   if (primary && !fromPrivateData) RemoveDisplayPrimary(*resource);
   ForgetStereoResource(*resource);
+  if (drawHelper_) drawHelper_->Forget(*resource);
   DestroyCoreResource(resource);
   // What such resources release would otherwise wait in the recycle cache or the release queue.
   if (primary || shared || fromPrivateData) {

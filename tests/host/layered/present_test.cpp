@@ -163,6 +163,24 @@ TEST_F(Presents, RefuseWhatTheirRecordsCannotHold) {
   EXPECT_EQ(Present({.source = nullptr}), HResult::Fail);
 }
 
+// Once the copy stream of the sync-object mode has signalled a copy, presents follow it on that stream.
+TEST_F(Presents, GoToTheCopyStreamOnceItHasSignalledACopy) {
+  Resource* image = Texture(1);
+  Core().SyncMode().Enable();
+  ASSERT_TRUE(Core().SyncMode().IsOn());
+  EXPECT_EQ(Present({.source = image}), HResult::Ok);
+  SyncObject* semaphore = device.Device().CreateSyncObject(INT32_MAX);
+  ASSERT_NE(semaphore, nullptr);
+  Core().SyncMode().SignalCopied(*semaphore);
+  EXPECT_EQ(Present({.source = image}), HResult::Ok);
+  ASSERT_EQ(presented.size(), 2u);
+  EXPECT_EQ(presented[0].context, Core().MainStream().Context().Handle());
+  EXPECT_EQ(presented[1].context, Core().Stream(EngineType::SyncCopy)->Context().Handle());
+  Core().SyncMode().Forget(*semaphore);
+  device.Device().DestroySyncObject(semaphore);
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+}
+
 TEST_F(Presents, RotateAndReclaimOnlyWhatThereIs) {
   Resource* image = Texture(1);
   Resource* const one[] = {image};

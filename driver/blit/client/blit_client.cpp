@@ -1,6 +1,7 @@
 #include "driver/blit/client/blit_client.h"
 
 #include "driver/blit/client/client_callbacks.h"
+#include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/device/core_device.h"
 #include "driver/device/cpu_box.h"
@@ -147,12 +148,46 @@ BlitResult BlitClient::Execute(BlitOperation& op, BlitEngineSlot slot) {
   return library_->Execute(op);
 }
 
-BlitResult BlitClient::RunGenerateMips(const BlitMipRequest& request) {
-  CmdStream* stream = StreamOf(BlitEngineSlot::Main, BlitPath::Draw);
+template <typename Entry>
+BlitResult BlitClient::RunOnStream(BlitEngineSlot slot, BlitPath path, Entry entry) {
+  CmdStream* stream = StreamOf(slot, path);
   if (!stream) return BlitResult::Invalid;
   const ModeScope restore(*stream, stream->RequiredModes());
-  SwitchToBlitMode(*stream, BlitEngineSlot::Main, BlitPath::Draw);
-  return library_->GenerateMips(*Context(BlitEngineSlot::Main), request);
+  SwitchToBlitMode(*stream, slot, path);
+  return entry(*library_, *Context(slot));
+}
+
+BlitResult BlitClient::RunGenerateMips(const BlitMipRequest& request) {
+  return RunOnStream(BlitEngineSlot::Main, BlitPath::Draw, [&](BlitDevice& library, BlitEngineContext& engine) {
+    return library.GenerateMips(engine, request);
+  });
+}
+
+BlitResult BlitClient::Clear(BlitClearRequest& request, BlitEngineSlot slot) {
+  return RunOnStream(slot, BlitPath::Draw,
+                     [&](BlitDevice& library, BlitEngineContext& engine) { return library.Clear(engine, request); });
+}
+
+BlitResult BlitClient::RunImageCopy(BlitCopyRequest& request, BlitEngineSlot slot) {
+  return RunOnStream(slot, BlitPath::Draw, [&](BlitDevice& library, BlitEngineContext& engine) {
+    return library.CopyImage(engine, request);
+  });
+}
+
+BlitResult BlitClient::RunSurfaceCopy(const BlitSurfaceCopyRequest& request, BlitEngineSlot slot) {
+  return RunOnStream(slot, request.path, [&](BlitDevice& library, BlitEngineContext& engine) {
+    return library.CopySurface(engine, request);
+  });
+}
+
+BlitResult BlitClient::RunRowCopy(const BlitRowCopyRequest& request, BlitEngineSlot slot) {
+  return RunOnStream(slot, request.path,
+                     [&](BlitDevice& library, BlitEngineContext& engine) { return library.CopyRows(engine, request); });
+}
+
+BlitResult BlitClient::RunResolve(const BlitResolveRequest& request) {
+  return RunOnStream(BlitEngineSlot::Main, BlitPath::Draw,
+                     [&](BlitDevice& library, BlitEngineContext& engine) { return library.Resolve(engine, request); });
 }
 
 // The library's own CPU copy converts nothing for a copy between one format, so the slices go row by row into a

@@ -12,6 +12,11 @@ class BlitDevice;
 class BlitEngineContext;
 struct BlitOperation;
 struct BlitMipRequest;
+struct BlitClearRequest;
+struct BlitCopyRequest;
+struct BlitSurfaceCopyRequest;
+struct BlitRowCopyRequest;
+struct BlitResolveRequest;
 struct BlitSurface;
 class CoreDevice;
 class Subresource;
@@ -51,6 +56,12 @@ class BlitClient {
 
   // Makes each level of the surfaces from the one before it, on the main stream.
   BlitResult RunGenerateMips(const BlitMipRequest& request);
+  // The library's surface operations, each in the stream modes of blits. A request that asks for the CPU runs there.
+  BlitResult Clear(BlitClearRequest& request, BlitEngineSlot slot = BlitEngineSlot::Main);
+  BlitResult RunImageCopy(BlitCopyRequest& request, BlitEngineSlot slot = BlitEngineSlot::Main);
+  BlitResult RunSurfaceCopy(const BlitSurfaceCopyRequest& request, BlitEngineSlot slot = BlitEngineSlot::Main);
+  BlitResult RunRowCopy(const BlitRowCopyRequest& request, BlitEngineSlot slot = BlitEngineSlot::Main);
+  BlitResult RunResolve(const BlitResolveRequest& request);
   // view_operations.cpp
   // Makes every mip level of the view's slices after its first from the one before it. True on success.
   [[nodiscard]] bool GenerateMips(const ViewObject& view);
@@ -73,6 +84,9 @@ class BlitClient {
   void CreateLibrary();
   CmdStream* StreamOf(BlitEngineSlot slot, BlitPath path) const;
   void SwitchToBlitMode(CmdStream& stream, BlitEngineSlot slot, BlitPath path) const;
+  // Calls `entry` with the slot's context in the stream modes of blits; Invalid without a context.
+  template <typename Entry>
+  BlitResult RunOnStream(BlitEngineSlot slot, BlitPath path, Entry entry);
 
   CoreDevice& device_;
   BlitDevice* library_ = nullptr;

@@ -12,6 +12,7 @@
 namespace qor {
 
 class BlitShaderRegistry;
+struct PlaneRects;
 
 // BT.601, limited range: RGB = rows x (YCbCr + offsets).
 struct YuvToRgb {
@@ -43,6 +44,13 @@ class BlitDevice {
   // (image_operations.cpp)
   BlitResult Clear(BlitEngineContext& engine, BlitClearRequest& request) const;
   BlitResult GenerateMips(BlitEngineContext& engine, const BlitMipRequest& request) const;
+  // (copy_operations.cpp)
+  BlitResult CopyImage(BlitEngineContext& engine, BlitCopyRequest& request) const;
+  BlitResult CopySurface(BlitEngineContext& engine, const BlitSurfaceCopyRequest& request) const;
+  // WindowTooSmall when the rows did not all fit.
+  BlitResult CopyRows(BlitEngineContext& engine, const BlitRowCopyRequest& request) const;
+  // (resolve_operations.cpp)
+  BlitResult Resolve(BlitEngineContext& engine, const BlitResolveRequest& request) const;
 
   // An operation with the flags that the device's options ask for.
   BlitOperation NewOperation(BlitEngineContext& engine, BlitKind kind) const;
@@ -87,6 +95,17 @@ class BlitDevice {
 
  private:
   BlitResult InitHardwareLayer();
+  // Counts in `done` the rectangles copied.
+  BlitResult CopyRowAsMemory(BlitEngineContext& engine, const BlitSurface& source, const BlitSurface& destination,
+                             std::span<const BlitRect> sourceRects, std::span<const BlitRect> destRects,
+                             u32& done) const;
+  // Video surfaces, plane by plane (video_operations.cpp).
+  BlitResult ClearPlanarVideo(BlitOperation& op) const;
+  BlitResult ClearChroma(BlitOperation& op, BlitSurface& chroma, PlaneRects& rects) const;
+  BlitResult ClearPackedVideo(BlitOperation& op) const;
+  BlitResult CopyFromVideo(BlitOperation& op) const;
+  BlitResult CopyBetweenVideo(BlitOperation& op) const;
+  BlitResult CopyPlanarVideo(BlitOperation& op) const;
 
   BlitClient& client_;
   const BlitCallbacks callbacks_;

@@ -73,6 +73,99 @@ struct BlitMipRequest {
   std::span<const BlitSurface> surfaces;  // level l of slice s at l + levelCount x s
 };
 
+enum class BlitCopyFlag : u32 {
+  Blended = 1 << 0,  // by the request's blend factors
+  SrgbWrite = 1 << 1,
+  Bilinear = 1 << 5,
+  Predicated = 1 << 6,
+  SrgbRead = 1 << 7,
+  KeepLayouts = 1 << 9,  // a linear surface of several rows is copied as it is, and a row never as memory
+  Rotated = 1 << 11,     // the destination's corners turn by `rotation`
+  ConstantAlpha = 1 << 15,
+  OnCpu = 1 << 16,  // the client's choice of entry
+  MirrorX = 1 << 17,
+  MirrorY = 1 << 18,
+  PointSampledOnce = 1 << 19,  // one rectangle, sampled at the nearest texel
+};
+QOR_FLAGS(BlitCopyFlag)
+
+// A copy between two surfaces that may scale, filter, mirror, convert and blend.
+struct BlitCopyRequest {
+  Flags<BlitCopyFlag> flags;
+  BlitSurface source;
+  BlitSurface destination;
+  std::span<const BlitRect> sourceRects;  // none: as the destination's
+  std::span<const BlitRect> destRects;    // none: the whole destination, from the whole source
+  u64 sourceOffset = 0;                   // bytes added to the surfaces' addresses
+  u64 destinationOffset = 0;
+  u32 writeMask = 0;  // 0: every channel
+  std::span<const BlitRect> clipRects;
+  u32 rotation = 0;  // quarter turns
+  std::array<u32, 2> blendFactors{};
+  BlitColor blendConstant{};
+  u32 undone = 0;  // the answer: the rectangles left
+};
+
+enum class BlitSurfaceCopyFlag : u32 {
+  OnCpu = 1 << 0,
+  Conditional = 1 << 1,   // on the copy engine, only while `condition` holds 1
+  NoLeadingNop = 1 << 2,  // on the copy engine
+};
+QOR_FLAGS(BlitSurfaceCopyFlag)
+
+// A copy of a surface, or of regions of it, into another of its format, on the path that the request names.
+struct BlitSurfaceCopyRequest {
+  static constexpr u32 kMaxRegions = 6;
+
+  Flags<BlitSurfaceCopyFlag> flags;
+  BlitPath path = BlitPath::Draw;
+  BlitSurface source;
+  BlitSurface destination;
+  BlitMemory condition;
+  std::span<const BlitRect> sourceRegions;  // none: the whole source; only the copy engine takes any
+  std::span<const BlitRect> destRegions;
+};
+
+// Rows [0, rowCount) of the source into rows [firstRow, firstRow + rowCount) of the destination.
+struct BlitRowCopyRequest {
+  bool onCpu = false;
+  BlitPath path = BlitPath::Draw;
+  BlitSurface source;
+  BlitSurface destination;
+  u32 firstRow = 0;
+  u32 rowCount = 0;
+};
+
+enum class BlitResolveMode : u32 {
+  None,
+  Hardware,      // by the colour hardware, while drawing
+  Shader,        // by a pixel shader that reads the samples
+  TwoStep,       // with a depth auxiliary surface
+  FragmentMask,  // through the source's fragment mask
+  DepthStencil,  // of a depth-stencil surface, with its hierarchical depth
+};
+
+// How the samples of a pixel combine. A draw takes the first sample in variants 1 and 2; Reconstruct rebuilds the
+// coverage samples that have no colour of their own.
+enum class BlitResolveVariant : u32 { Average, Variant1, Variant2, Reconstruct };
+
+enum class BlitResolveFlag : u32 {
+  Srgb = 1 << 0,  // decoded on read and encoded on write
+  Predicated = 1 << 1,
+  SkipHierDepthCopy = 1 << 4,  // of a depth-stencil resolve
+};
+QOR_FLAGS(BlitResolveFlag)
+
+struct BlitResolveRequest {
+  Flags<BlitResolveFlag> flags;
+  BlitResolveMode mode = BlitResolveMode::None;
+  BlitResolveVariant variant = BlitResolveVariant::Average;
+  BlitSurface source;  // multisampled
+  BlitSurface destination;
+  u32 sampleCount = 0;  // 0: the source's
+  u32 channelMask = 0;  // of a depth-stencil resolve; 0: every aspect
+};
+
 // The last two exclude each other.
 enum class RotatedBlitFlag : u32 { SameSize = 1 << 0, Flag3 = 1 << 3, Flag5 = 1 << 5 };
 QOR_FLAGS(RotatedBlitFlag)

@@ -1,5 +1,6 @@
 // The entries that clear surfaces and make mip levels on the GPU.
 #include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/video_planes.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "interface/result.h"
 
@@ -12,11 +13,6 @@ bool IsInverted(const BlitRect& rect) { return rect.x1 < rect.x0 || rect.y1 < re
 
 bool Covers(const BlitRect& rect, const BlitSurface& surface) {
   return rect.x0 <= 0 && rect.y0 <= 0 && rect.x1 >= i32(surface.width) && rect.y1 >= i32(surface.height);
-}
-
-bool IsVideoFormat(BlitFormat format) {
-  return ToUnderlying(format) >= ToUnderlying(BlitFormat::PackedYuyv) &&
-         ToUnderlying(format) <= ToUnderlying(BlitFormat::PackedVuya);
 }
 
 BlitResult CheckClear(const BlitClearRequest& request, std::span<const BlitRect> rects) {
@@ -90,14 +86,16 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   }
   // Many clip rectangles of one rectangle are drawn as rectangles, clipped by it.
   std::array<BlitRect, 1> clip{};
-  if (destRects.size() == 1 && !op.clipRects.empty() && op.clipRects.size() <= kMaxClipSwaps) {
+  const bool video = !op.targets.empty() && IsVideoFormat(target.format);
+  if (!video && destRects.size() == 1 && !op.clipRects.empty() && op.clipRects.size() <= kMaxClipSwaps) {
     clip[0] = destRects[0];
     destRects = op.clipRects;
     op.clipRects = clip;
   }
-  if (!op.targets.empty() && IsVideoFormat(target.format)) return BlitResult::NotSupported;
   op.destRects = {const_cast<BlitRect*>(destRects.data()), destRects.size()};
-  const BlitResult result = Execute(op);
+  const BlitResult result = !video                               ? Execute(op)
+                            : IsPlanarVideoFormat(target.format) ? ClearPlanarVideo(op)
+                                                                 : ClearPackedVideo(op);
   const u32 total = u32(op.destRects.size()), done = std::min(op.rectsDone, total);
   request.undone = total - done;
   return result == BlitResult::Ok && request.undone != 0 ? BlitResult::Failed : result;

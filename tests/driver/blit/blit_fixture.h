@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/blit/client/blit_client.h"
+#include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
@@ -38,6 +39,47 @@ struct ModelledBuffer {
 
   AllocationPtr allocation;
   std::vector<u8> model;
+};
+
+constexpr u32 kSurfaceOffset = 0x1000;  // guard bytes before the surface
+constexpr u32 kSurfaceBytes = 0x40000;  // room for the padding of tiled and multisampled layouts
+
+// A linear surface in noise, and a model of its bytes.
+struct ModelledSurface {
+  ModelledSurface(CoreDevice& core, const BlitDevice& library, BlitFormat format, u32 width, u32 height, u32 seed)
+      : buffer(core, kSurfaceOffset * 2 + kSurfaceBytes, seed), info(*library.Formats().Find(format)) {
+    constexpr u32 kPitchAlignment = 64;
+    surface = {.memory = buffer.Memory() + kSurfaceOffset,
+               .width = width,
+               .height = height,
+               .pitch = (width + kPitchAlignment - 1) / kPitchAlignment * kPitchAlignment,
+               .alignedHeight = (height + 7) / 8 * 8,
+               .sampleCount = 1,
+               .format = format,
+               .tileIndex = library.Tiling().FindLinearTileIndex()};
+  }
+
+  u8* Element(u32 x, u32 y) {
+    return &buffer.model[kSurfaceOffset + (u64{y} * surface.pitch + x) * info.ElementBytes()];
+  }
+  // Of the model's bytes.
+  void CopyFrom(ModelledSurface& source, const BlitRect& from, i32 x, i32 y) {
+    for (i32 row = 0; row < i32(from.Height()); ++row)
+      std::memcpy(Element(x, y + row), source.Element(from.x0, from.y0 + row), from.Width() * info.ElementBytes());
+  }
+  void Upload() {
+    std::memcpy(buffer.allocation->Map(), buffer.model.data(), buffer.model.size());
+    buffer.allocation->Unmap();
+  }
+  void Pack(const BlitRect& rect, const BlitColor& color) {
+    for (i32 y = rect.y0; y < rect.y1; ++y) {
+      for (i32 x = rect.x0; x < rect.x1; ++x) info.Pack(color, 0, Element(x, y));
+    }
+  }
+
+  ModelledBuffer buffer;
+  const BlitFormatInfo& info;
+  BlitSurface surface;
 };
 
 class BlitTest : public ::testing::TestWithParam<host::ChipProfile> {

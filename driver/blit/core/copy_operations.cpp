@@ -1,0 +1,191 @@
+// The entries that copy between surfaces on the GPU: scaled image copies, same-format surface copies and row copies.
+#include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/video_planes.h"
+#include "driver/blit/hwl/draw_targets.h"
+#include "driver/blit/hwl/engine_context.h"
+#include "interface/result.h"
+
+namespace qor {
+namespace {
+
+using enum BlitResult;
+
+constexpr u32 kMaxClipSwaps = 1024;
+
+bool IsLinearGeneral(const BlitDevice& device, const BlitSurface& surface) {
+  return device.Tiling().GetTileMode(surface) == BlitTileMode::LinearGeneral;
+}
+
+// Many clip rectangles of one rectangle are drawn as rectangles, clipped by it.
+void SwapClipRoles(BlitOperation& op, std::array<BlitRect, 1>& clip) {
+  if (op.destRects.size() != 1 || op.clipRects.empty() || op.clipRects.size() > kMaxClipSwaps) return;
+  if (!op.sourceRects.empty() && op.sourceRects[0] != op.destRects[0]) return;
+  clip[0] = op.destRects[0];
+  const std::span<BlitRect> rects{const_cast<BlitRect*>(op.clipRects.data()), op.clipRects.size()};
+  if (!op.sourceRects.empty()) op.sourceRects = rects;
+  op.destRects = rects;
+  op.clipRects = clip;
+}
+
+// With clip rectangles that took the rectangle's place, the work is counted in clip rectangles.
+u32 Undone(const BlitOperation& op, size_t rectCount, size_t clipCount) {
+  if (rectCount == 1 && clipCount != 0) return u32(clipCount) - std::min(u32(clipCount), op.rectsDone);
+  return u32(rectCount) - std::min(u32(rectCount), op.rectsDone);
+}
+
+BlitResult CheckCopy(const BlitDevice& device, const BlitCopyRequest& request, bool toDepth) {
+  using enum BlitCopyFlag;
+  if (request.flags.Has(PointSampledOnce) && (request.flags.Has(Bilinear) || request.destRects.size() > 1))
+    return NotSupported;
+  if (!request.sourceRects.empty() && request.sourceRects.size() != request.destRects.size()) return Invalid;
+  if (request.flags.Has(KeepLayouts)) return Ok;
+  const BlitSurface &source = request.source, &destination = request.destination;
+  if (!toDepth && IsLinearGeneral(device, destination) && destination.alignedHeight > 1) return NotSupported;
+  if (IsLinearGeneral(device, source) && source.alignedHeight >= 2) return NotSupported;
+  return Ok;
+}
+
+}  // namespace
+
+// A copy of rows of one linear row into another is a copy of memory.
+BlitResult BlitDevice::CopyRowAsMemory(BlitEngineContext& engine, const BlitSurface& source,
+                                       const BlitSurface& destination, std::span<const BlitRect> sourceRects,
+                                       std::span<const BlitRect> destRects, u32& done) const {
+  if (sourceRects.size() != destRects.size()) return Invalid;
+  const u32 bytes = Formats().ElementBytes(destination.format);
+  if (bytes == 0 || bytes != Formats().ElementBytes(source.format)) return NotSupported;
+  for (size_t i = 0; i < destRects.size(); ++i) {
+    const BlitRect &from = sourceRects[i], &to = destRects[i];
+    if (from.Width() != to.Width()) return Invalid;
+    BlitMemoryCopyRequest copy{.path = BlitPath::Draw,
+                               .destination = {destination.memory + u64{u32(to.x0)} * bytes, destination.subresource},
+                               .source = {source.memory + u64{u32(from.x0)} * bytes, source.subresource},
+                               .byteCount = to.Width() * bytes};
+    copy.flags.Set(MemoryCopyFlag::MarkDestination, destination.flags.Has(BlitSurfaceFlag::Marked));
+    QOR_TRY(CopyMemory(engine, copy));
+    ++done;
+  }
+  return Ok;
+}
+
+BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& request) const {
+  using enum BlitCopyFlag;
+  const BlitRect wholeTarget = request.destination.Extent(), wholeSource = request.source.Extent();
+  const bool whole = request.destRects.empty();
+  std::span<const BlitRect> destRects = whole ? std::span(&wholeTarget, 1) : request.destRects;
+  std::span<const BlitRect> sourceRects = whole ? std::span(&wholeSource, 1) : request.sourceRects;
+  request.undone = u32(destRects.size());
+  const bool toDepth = UsesMicroTileMode2(*this, request.destination);
+  QOR_TRY(CheckCopy(*this, request, toDepth));
+  engine.SetPredicated(request.flags.Has(Predicated));
+
+  BlitSurface source = request.source, destination = request.destination;
+  source.memory.address += request.sourceOffset;
+  destination.memory.address += request.destinationOffset;
+  if (request.flags.Empty() && !toDepth && Tiling().IsLinearRow(source) && Tiling().IsLinearRow(destination)) {
+    u32 done = 0;
+    const BlitResult result =
+        sourceRects.empty() ? Invalid : CopyRowAsMemory(engine, source, destination, sourceRects, destRects, done);
+    if (result != NotSupported) {
+      request.undone = u32(destRects.size()) - done;
+      return result;
+    }
+  }
+
+  const BlitKind kind = toDepth                      ? BlitKind::CopyToDepth
+                        : request.flags.Has(Blended) ? BlitKind::CopyBlended
+                                                     : BlitKind::Copy;
+  BlitOperation op = NewOperation(engine, kind);
+  op.sources = {&source, 1};
+  if (toDepth) {
+    op.depthTarget = &destination;
+  } else {
+    op.targets = {&destination, 1};
+  }
+  op.drawOptions.Set(BlitDrawOption::SrgbWrite, request.flags.Has(SrgbWrite));
+  op.drawOptions.Set(BlitDrawOption::SrgbRead, request.flags.Has(SrgbRead));
+  op.drawOptions.Set(BlitDrawOption::Bilinear, request.flags.Has(Bilinear));
+  op.drawOptions.Set(BlitDrawOption::MirrorX, request.flags.Has(MirrorX));
+  op.drawOptions.Set(BlitDrawOption::MirrorY, request.flags.Has(MirrorY));
+  op.drawOptions.Set(BlitDrawOption::ConstantAlpha, request.flags.Has(ConstantAlpha));
+  op.blendFactors = request.blendFactors;
+  op.blendConstant = request.blendConstant;
+  op.clearMask = request.writeMask != 0 ? request.writeMask : kAllChannels;
+  op.clipRects = request.clipRects;
+  if (request.flags.Has(Rotated)) {
+    op.rotation = request.rotation % 4;
+    for (u32 corner = 0; corner < 4; ++corner) op.targetSwizzle[(op.rotation + corner) % 4] = corner;
+    op.flags.Set(BlitFlag::Rotated, op.rotation != 0);
+  }
+  op.destRects = {const_cast<BlitRect*>(destRects.data()), destRects.size()};
+  op.sourceRects = {const_cast<BlitRect*>(sourceRects.data()), sourceRects.size()};
+
+  const bool fromVideo = IsVideoFormat(source.format), toVideo = IsVideoFormat(destination.format);
+  BlitResult result = NotSupported;
+  if (!fromVideo && !toVideo) {
+    std::array<BlitRect, 1> clip{};
+    SwapClipRoles(op, clip);
+    result = Execute(op);
+  } else if (fromVideo && !toVideo) {
+    result = CopyFromVideo(op);
+  } else if (fromVideo && toVideo) {
+    result = CopyBetweenVideo(op);
+  }
+  request.undone = Undone(op, destRects.size(), request.clipRects.size());
+  return result == Ok && request.undone != 0 ? BlitResult::Failed : result;
+}
+
+BlitResult BlitDevice::CopySurface(BlitEngineContext& engine, const BlitSurfaceCopyRequest& request) const {
+  const BlitSurface &source = request.source, &destination = request.destination;
+  if (source.format != destination.format || request.path == BlitPath::MemoryMover) return NotSupported;
+  if (source.sampleCount > 1 || destination.sampleCount > 1) return NotSupported;
+  const bool regions = !request.destRegions.empty();
+  if (regions && request.path != BlitPath::CopyEngine) return NotSupported;
+  if (request.destRegions.size() > BlitSurfaceCopyRequest::kMaxRegions) return Invalid;
+  if (request.sourceRegions.size() != request.destRegions.size()) return Invalid;
+  if (IsLinearGeneral(*this, destination) && destination.alignedHeight > 1) return NotSupported;
+  if (!Tiling().IsTiled(source) && source.alignedHeight >= 2) return NotSupported;
+
+  BlitSurface from = source, to = destination;
+  BlitRect whole = source.Extent();
+  BlitOperation op = NewOperation(engine, BlitKind::Copy);
+  op.path = request.path;
+  op.sources = {&from, 1};
+  op.targets = {&to, 1};
+  if (regions) {
+    op.sourceRects = {const_cast<BlitRect*>(request.sourceRegions.data()), request.sourceRegions.size()};
+    op.destRects = {const_cast<BlitRect*>(request.destRegions.data()), request.destRegions.size()};
+    op.flags |= BlitFlag::Windows;
+  } else {
+    op.sourceRects = op.destRects = {&whole, 1};
+  }
+  if (request.flags.Has(BlitSurfaceCopyFlag::Conditional)) {
+    op.flags |= BlitFlag::Conditional;
+    op.condition = request.condition;
+  }
+  op.flags.Set(BlitFlag::LeadingNop,
+               request.path == BlitPath::CopyEngine && !request.flags.Has(BlitSurfaceCopyFlag::NoLeadingNop));
+  return Execute(op);
+}
+
+BlitResult BlitDevice::CopyRows(BlitEngineContext& engine, const BlitRowCopyRequest& request) const {
+  const BlitSurface &source = request.source, &destination = request.destination;
+  if (source.format != destination.format || request.path == BlitPath::MemoryMover) return NotSupported;
+  if (source.sampleCount > 1 || destination.sampleCount > 1) return NotSupported;
+  if (request.rowCount > source.height || u64{request.firstRow} + request.rowCount > destination.height) return Invalid;
+
+  BlitSurface from = source, to = destination;
+  BlitRect fromRect = BlitRect::OfSize(source.width, request.rowCount);
+  BlitRect toRect{0, i32(request.firstRow), i32(destination.width), i32(request.firstRow + request.rowCount)};
+  BlitOperation op = NewOperation(engine, BlitKind::Copy);
+  op.path = request.path;
+  op.sources = {&from, 1};
+  op.targets = {&to, 1};
+  op.sourceRects = {&fromRect, 1};
+  op.destRects = {&toRect, 1};
+  QOR_TRY(Execute(op));
+  const bool unfinished = request.path == BlitPath::CopyEngine ? op.remaining != 0 : op.rectsDone < 1;
+  return unfinished ? WindowTooSmall : Ok;
+}
+
+}  // namespace qor

@@ -1,0 +1,315 @@
+// The library's copy, resolve and video-clear entries, run by the software GPU against a plain texel model.
+#include <cstring>
+
+#include "driver/blit/core/video_planes.h"
+#include "tests/driver/blit/blit_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using enum BlitFormat;
+using BlitCopyTest = BlitTest;
+QOR_ON_EVERY_CHIP(BlitCopyTest);
+
+// One row of plain memory: a linear layout without tiles.
+void MakeMemoryRow(ModelledSurface& surface) {
+  surface.surface.tileIndex = kLinearTileIndex;
+  surface.surface.alignedHeight = 1;
+}
+
+TEST_P(BlitCopyTest, CopiesImagesByRectangle) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 40, 21, 1),
+      target(Core(), Library(), R8G8B8A8Unorm, 40, 21, 2);
+  const std::vector<BlitRect> from{{2, 3, 12, 9}, {20, 0, 36, 4}}, to{{10, 10, 20, 16}, {0, 16, 16, 20}};
+  BlitCopyRequest request{
+      .source = source.surface, .destination = target.surface, .sourceRects = from, .destRects = to};
+  ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+  EXPECT_EQ(request.undone, 0u);
+  for (size_t i = 0; i < to.size(); ++i) target.CopyFrom(source, from[i], to[i].x0, to[i].y0);
+  EXPECT_TRUE(target.buffer.Matches());
+
+  // The offsets move both surfaces by whole rows; without rectangles the whole surface is copied.
+  const u32 rowBytes = source.surface.pitch * 4;
+  BlitSurface shorter = source.surface;
+  shorter.height = 20;
+  BlitSurface lower = target.surface;
+  lower.height = 20;
+  BlitCopyRequest whole{
+      .source = shorter, .destination = lower, .sourceOffset = rowBytes, .destinationOffset = rowBytes};
+  ASSERT_EQ(Client().RunImageCopy(whole), BlitResult::Ok);
+  target.CopyFrom(source, {0, 1, 40, 21}, 0, 1);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
+TEST_P(BlitCopyTest, MirrorsACopy) {
+  ModelledSurface source(Core(), Library(), R32Uint, 16, 8, 3), target(Core(), Library(), R32Uint, 16, 8, 4);
+  BlitCopyRequest request{
+      .flags = BlitCopyFlag::MirrorX | BlitCopyFlag::MirrorY, .source = source.surface, .destination = target.surface};
+  ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+  for (u32 y = 0; y < 8; ++y) {
+    for (u32 x = 0; x < 16; ++x) std::memcpy(target.Element(x, y), source.Element(15 - x, 7 - y), 4);
+  }
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
+// One rectangle with many clip rectangles draws the clip rectangles; one row of plain memory is copied as memory.
+TEST_P(BlitCopyTest, CopiesClipRectanglesAndRowsOfMemory) {
+  ModelledSurface source(Core(), Library(), R16Uint, 40, 21, 5), target(Core(), Library(), R16Uint, 40, 21, 6);
+  const BlitRect rect{0, 0, 40, 21};
+  const std::vector<BlitRect> clips{{1, 1, 5, 5}, {30, 10, 39, 20}};
+  BlitCopyRequest clipped{.source = source.surface,
+                          .destination = target.surface,
+                          .sourceRects = {&rect, 1},
+                          .destRects = {&rect, 1},
+                          .clipRects = clips};
+  ASSERT_EQ(Client().RunImageCopy(clipped), BlitResult::Ok);
+  EXPECT_EQ(clipped.undone, 0u);
+  for (const BlitRect& clip : clips) target.CopyFrom(source, clip, clip.x0, clip.y0);
+  EXPECT_TRUE(target.buffer.Matches());
+
+  ModelledSurface row(Core(), Library(), R8G8B8A8Unorm, 300, 1, 7), into(Core(), Library(), R8G8B8A8Unorm, 300, 1, 8);
+  MakeMemoryRow(row);
+  MakeMemoryRow(into);
+  const BlitRect from{3, 0, 203, 1}, to{50, 0, 250, 1};
+  BlitCopyRequest memory{
+      .source = row.surface, .destination = into.surface, .sourceRects = {&from, 1}, .destRects = {&to, 1}};
+  ASSERT_EQ(Client().RunImageCopy(memory), BlitResult::Ok);
+  EXPECT_EQ(memory.undone, 0u);
+  into.CopyFrom(row, from, to.x0, 0);
+  EXPECT_TRUE(into.buffer.Matches());
+}
+
+TEST_P(BlitCopyTest, RefusesCopiesItCannotDoAndWritesNothing) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 16, 8, 9),
+      target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 10);
+  ModelledSurface other(Core(), Library(), R16Uint, 16, 8, 11);
+  const std::vector<BlitRect> two{{0, 0, 2, 2}, {4, 4, 6, 6}};
+  BlitSurface plain = target.surface;
+  plain.tileIndex = kLinearTileIndex;
+  const BlitRect whole = source.surface.Extent(), regions[7]{};
+  const struct {
+    const char* what;
+    std::function<BlitResult()> run;
+    BlitResult expected;
+  } kCases[] = {
+      {"point-sampled, two rectangles",
+       [&] {
+         BlitCopyRequest r{.flags = BlitCopyFlag::PointSampledOnce,
+                           .source = source.surface,
+                           .destination = target.surface,
+                           .sourceRects = two,
+                           .destRects = two};
+         return Library().CopyImage(Engine(), r);
+       },
+       BlitResult::NotSupported},
+      {"into plain memory of several rows",
+       [&] {
+         BlitCopyRequest r{.source = source.surface, .destination = plain};
+         return Library().CopyImage(Engine(), r);
+       },
+       BlitResult::NotSupported},
+      {"surface copy between formats",
+       [&] { return Library().CopySurface(Engine(), {.source = source.surface, .destination = other.surface}); },
+       BlitResult::NotSupported},
+      {"surface copy on the memory mover",
+       [&] {
+         return Library().CopySurface(
+             Engine(), {.path = BlitPath::MemoryMover, .source = source.surface, .destination = target.surface});
+       },
+       BlitResult::NotSupported},
+      {"regions of a draw",
+       [&] {
+         return Library().CopySurface(Engine(), {.source = source.surface,
+                                                 .destination = target.surface,
+                                                 .sourceRegions = {&whole, 1},
+                                                 .destRegions = {&whole, 1}});
+       },
+       BlitResult::NotSupported},
+      {"seven regions",
+       [&] {
+         return Library().CopySurface(Engine(BlitPath::CopyEngine), {.path = BlitPath::CopyEngine,
+                                                                     .source = source.surface,
+                                                                     .destination = target.surface,
+                                                                     .sourceRegions = regions,
+                                                                     .destRegions = regions});
+       },
+       BlitResult::Invalid},
+      {"rows beyond the destination",
+       [&] {
+         return Library().CopyRows(
+             Engine(), {.source = source.surface, .destination = target.surface, .firstRow = 4, .rowCount = 5});
+       },
+       BlitResult::Invalid},
+      {"rows between formats",
+       [&] {
+         return Library().CopyRows(Engine(), {.source = source.surface, .destination = other.surface, .rowCount = 1});
+       },
+       BlitResult::NotSupported},
+  };
+  CmdStream& stream = Core().MainStream();
+  const u32 before = Library().Callbacks().getRemainingDwords(stream);
+  for (const auto& each : kCases) EXPECT_EQ(each.run(), each.expected) << each.what;
+  EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
+// Into a tiled surface and out again, on the draw path and on the copy engine, whole and by regions.
+TEST_P(BlitCopyTest, CopiesSurfacesOnTheirPath) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 64, 24, 12),
+      tiled(Core(), Library(), R8G8B8A8Unorm, 64, 24, 13);
+  tiled.surface.tileIndex = Library().Tiling().FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin);
+  ASSERT_TRUE(Library().Tiling().HasEntry(tiled.surface.tileIndex));
+  BlitCopyRequest in{.source = source.surface, .destination = tiled.surface};
+  ASSERT_EQ(Client().RunImageCopy(in), BlitResult::Ok);
+  for (BlitPath path : {BlitPath::Draw, BlitPath::CopyEngine}) {
+    SCOPED_TRACE(ToUnderlying(path));
+    ModelledSurface back(Core(), Library(), R8G8B8A8Unorm, 64, 24, 14);
+    ASSERT_EQ(
+        Client().RunSurfaceCopy({.path = path, .source = tiled.surface, .destination = back.surface}, SlotFor(path)),
+        BlitResult::Ok);
+    back.CopyFrom(source, source.surface.Extent(), 0, 0);
+    EXPECT_TRUE(back.buffer.Matches());
+  }
+  ModelledSurface part(Core(), Library(), R8G8B8A8Unorm, 64, 24, 15);
+  const std::vector<BlitRect> from{{0, 0, 8, 4}, {16, 8, 40, 20}}, to{{4, 2, 12, 6}, {32, 0, 56, 12}};
+  ASSERT_EQ(Client().RunSurfaceCopy({.path = BlitPath::CopyEngine,
+                                     .source = tiled.surface,
+                                     .destination = part.surface,
+                                     .sourceRegions = from,
+                                     .destRegions = to},
+                                    BlitEngineSlot::ExtraCopy),
+            BlitResult::Ok);
+  for (size_t i = 0; i < to.size(); ++i) part.CopyFrom(source, from[i], to[i].x0, to[i].y0);
+  EXPECT_TRUE(part.buffer.Matches());
+}
+
+TEST_P(BlitCopyTest, CopiesRangesOfRows) {
+  for (BlitPath path : {BlitPath::Draw, BlitPath::CopyEngine}) {
+    SCOPED_TRACE(ToUnderlying(path));
+    ModelledSurface source(Core(), Library(), R32Uint, 40, 21, 16), target(Core(), Library(), R32Uint, 40, 21, 17);
+    ASSERT_EQ(Client().RunRowCopy(
+                  {.path = path, .source = source.surface, .destination = target.surface, .firstRow = 7, .rowCount = 6},
+                  SlotFor(path)),
+              BlitResult::Ok);
+    // The copy engine moves whole rows of the pitch.
+    target.CopyFrom(source, {0, 0, path == BlitPath::CopyEngine ? i32(source.surface.pitch) : 40, 6}, 0, 7);
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+}
+
+// A 4-sample surface of one colour resolves to that colour through the colour hardware and through a shader.
+TEST_P(BlitCopyTest, ResolvesThroughTheResolveEntry) {
+  const BlitTiling& tiling = Library().Tiling();
+  i32 index = 0;
+  while (tiling.HasEntry(index) &&
+         (tiling.Entry(index).arrayMode != ArrayMode::Thin2D || tiling.Entry(index).microType != MicroTileType::Thin))
+    ++index;
+  ASSERT_TRUE(tiling.HasEntry(index));
+  ModelledSurface samples(Core(), Library(), R8G8B8A8Unorm, 64, 16, 3);
+  samples.surface.tileIndex = index;
+  samples.surface.sampleCount = 4;
+  BlitRect whole = samples.surface.Extent();
+  BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
+  clear.flags |= BlitFlag::ClearColor;
+  clear.clearColor = {0.2f, 0.4f, 0.6f, 1};
+  clear.sampleCount = 4;
+  clear.targets = {&samples.surface, 1};
+  clear.destRects = {&whole, 1};
+  ASSERT_EQ(Client().Execute(clear), BlitResult::Ok);
+
+  // The colour hardware resolves only into a tiled surface of the same micro tiling.
+  ModelledSurface tiled(Core(), Library(), R8G8B8A8Unorm, 64, 16, 6);
+  tiled.surface.tileIndex = tiling.FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin);
+  for (BlitResolveMode mode : {BlitResolveMode::Hardware, BlitResolveMode::Shader}) {
+    SCOPED_TRACE(ToUnderlying(mode));
+    ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 64, 16, 4);
+    const BlitSurface& into = mode == BlitResolveMode::Hardware ? tiled.surface : target.surface;
+    ASSERT_EQ(Client().RunResolve({.mode = mode, .source = samples.surface, .destination = into}), BlitResult::Ok);
+    if (mode == BlitResolveMode::Hardware) {
+      BlitCopyRequest out{.source = tiled.surface, .destination = target.surface};
+      ASSERT_EQ(Client().RunImageCopy(out), BlitResult::Ok);
+    }
+    target.Pack(whole, clear.clearColor);
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+
+  ModelledSurface untouched(Core(), Library(), R8G8B8A8Unorm, 64, 16, 5);
+  CmdStream& stream = Core().MainStream();
+  const u32 before = Library().Callbacks().getRemainingDwords(stream);
+  const struct {
+    BlitResolveRequest request;
+    BlitResult expected;
+  } kCases[] = {
+      {{.mode = BlitResolveMode::None}, BlitResult::Ok},
+      {{.mode = BlitResolveMode::Shader, .channelMask = 3}, BlitResult::NotSupported},
+      {{.mode = BlitResolveMode::TwoStep}, BlitResult::NotSupported},
+      {{.mode = BlitResolveMode::FragmentMask}, BlitResult::NotSupported},
+      // Reconstruction of 4 samples needs 4 fragments.
+      {{.mode = BlitResolveMode::Shader, .variant = BlitResolveVariant::Reconstruct, .sampleCount = 4},
+       BlitResult::NotSupported},
+  };
+  for (auto each : kCases) {
+    each.request.source = samples.surface;
+    each.request.source.fragmentCount = 2;
+    each.request.destination = untouched.surface;
+    EXPECT_EQ(Library().Resolve(Engine(), each.request), each.expected) << ToUnderlying(each.request.mode);
+  }
+  EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
+  EXPECT_TRUE(untouched.buffer.Matches());
+}
+
+// Video surfaces are cleared and copied plane by plane, as bytes.
+TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanes) {
+  constexpr u32 kWidth = 64, kHeight = 16;
+  const BlitColor color{0.2f, 0.4f, 0.8f, 1};
+  const auto byteOf = [](float value) { return u8(value * 255 + 0.5f); };
+  for (BlitFormat format : {Nv12, TwoPlanesVu, ThreePlanes}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    // The planes lie in one buffer of 1.5 times the rows.
+    ModelledSurface video(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, 18);
+    video.surface.format = format;
+    video.surface.height = video.surface.alignedHeight = kHeight;
+    BlitClearRequest clear{.flags = BlitClearFlag::Color, .colorTarget = video.surface, .color = color};
+    ASSERT_EQ(Client().Clear(clear), BlitResult::Ok);
+    const u32 pitch = video.surface.pitch;
+    for (u32 y = 0; y < kHeight; ++y) std::memset(video.Element(0, y), byteOf(color[0]), kWidth);
+    u8* chroma = video.Element(0, kHeight);
+    for (u32 y = 0; y < kHeight / 2; ++y) {
+      for (u32 x = 0; x < kWidth / 2; ++x) {
+        if (format == ThreePlanes) {
+          // V, then U, each a quarter of the luma plane with half its pitch.
+          chroma[y * pitch / 2 + x] = byteOf(color[2]);
+          chroma[pitch * kHeight / 4 + y * pitch / 2 + x] = byteOf(color[1]);
+        } else {
+          chroma[y * pitch + 2 * x] = byteOf(format == TwoPlanesVu ? color[2] : color[1]);
+          chroma[y * pitch + 2 * x + 1] = byteOf(format == TwoPlanesVu ? color[1] : color[2]);
+        }
+      }
+    }
+    EXPECT_TRUE(video.buffer.Matches());
+
+    ModelledSurface copy(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, 19);
+    copy.surface.format = format;
+    copy.surface.height = copy.surface.alignedHeight = kHeight;
+    BlitCopyRequest request{.source = video.surface, .destination = copy.surface};
+    ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+    std::memcpy(&copy.buffer.model[kSurfaceOffset], &video.buffer.model[kSurfaceOffset], pitch * kHeight * 3 / 2);
+    EXPECT_TRUE(copy.buffer.Matches());
+  }
+
+  // A packed 4:2:2 surface holds one 32-bit element for each two pixels.
+  ModelledSurface packed(Core(), Library(), R8G8B8A8Unorm, kWidth / 2, kHeight, 20);
+  packed.surface.format = PackedYuyv;
+  packed.surface.width = kWidth;
+  packed.surface.pitch *= 2;
+  const BlitRect rect{4, 2, 20, 9};
+  BlitClearRequest clear{
+      .flags = BlitClearFlag::Color, .rects = {&rect, 1}, .colorTarget = packed.surface, .color = color};
+  ASSERT_EQ(Client().Clear(clear), BlitResult::Ok);
+  packed.surface.pitch /= 2;
+  packed.Pack({2, 2, 10, 9}, {color[0], color[1], color[0], color[2]});
+  EXPECT_TRUE(packed.buffer.Matches());
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -149,9 +149,11 @@ BlitResult BlitClient::Execute(BlitOperation& op, BlitEngineSlot slot) {
 }
 
 template <typename Entry>
-BlitResult BlitClient::RunOnStream(BlitEngineSlot slot, BlitPath path, Entry entry) {
+BlitResult BlitClient::RunOnStream(BlitEngineSlot slot, BlitPath path, Entry entry, bool onCpu) {
   CmdStream* stream = StreamOf(slot, path);
   if (!stream) return BlitResult::Invalid;
+  // Work on the CPU leaves the stream as it is.
+  if (onCpu) return entry(*library_, *Context(slot));
   const ModeScope restore(*stream, stream->RequiredModes());
   SwitchToBlitMode(*stream, slot, path);
   return entry(*library_, *Context(slot));
@@ -164,25 +166,42 @@ BlitResult BlitClient::RunGenerateMips(const BlitMipRequest& request) {
 }
 
 BlitResult BlitClient::Clear(BlitClearRequest& request, BlitEngineSlot slot) {
-  return RunOnStream(slot, BlitPath::Draw,
-                     [&](BlitDevice& library, BlitEngineContext& engine) { return library.Clear(engine, request); });
+  return RunOnStream(
+      slot, BlitPath::Draw,
+      [&](BlitDevice& library, BlitEngineContext& engine) {
+        return request.flags.Has(BlitClearFlag::OnCpu) ? library.CpuClear(engine, request)
+                                                       : library.Clear(engine, request);
+      },
+      request.flags.Has(BlitClearFlag::OnCpu));
 }
 
 BlitResult BlitClient::RunImageCopy(BlitCopyRequest& request, BlitEngineSlot slot) {
-  return RunOnStream(slot, BlitPath::Draw, [&](BlitDevice& library, BlitEngineContext& engine) {
-    return library.CopyImage(engine, request);
-  });
+  return RunOnStream(
+      slot, BlitPath::Draw,
+      [&](BlitDevice& library, BlitEngineContext& engine) {
+        return request.flags.Has(BlitCopyFlag::OnCpu) ? library.CpuCopyImage(engine, request)
+                                                      : library.CopyImage(engine, request);
+      },
+      request.flags.Has(BlitCopyFlag::OnCpu));
 }
 
 BlitResult BlitClient::RunSurfaceCopy(const BlitSurfaceCopyRequest& request, BlitEngineSlot slot) {
-  return RunOnStream(slot, request.path, [&](BlitDevice& library, BlitEngineContext& engine) {
-    return library.CopySurface(engine, request);
-  });
+  return RunOnStream(
+      slot, request.path,
+      [&](BlitDevice& library, BlitEngineContext& engine) {
+        return request.flags.Has(BlitSurfaceCopyFlag::OnCpu) ? library.CpuCopySurface(engine, request)
+                                                             : library.CopySurface(engine, request);
+      },
+      request.flags.Has(BlitSurfaceCopyFlag::OnCpu));
 }
 
 BlitResult BlitClient::RunRowCopy(const BlitRowCopyRequest& request, BlitEngineSlot slot) {
-  return RunOnStream(slot, request.path,
-                     [&](BlitDevice& library, BlitEngineContext& engine) { return library.CopyRows(engine, request); });
+  return RunOnStream(
+      slot, request.path,
+      [&](BlitDevice& library, BlitEngineContext& engine) {
+        return request.onCpu ? library.CpuCopyRows(engine, request) : library.CopyRows(engine, request);
+      },
+      request.onCpu);
 }
 
 BlitResult BlitClient::RunResolve(const BlitResolveRequest& request) {

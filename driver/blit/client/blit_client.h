@@ -86,7 +86,7 @@ class BlitClient {
   void SwitchToBlitMode(CmdStream& stream, BlitEngineSlot slot, BlitPath path) const;
   // Calls `entry` with the slot's context in the stream modes of blits; Invalid without a context.
   template <typename Entry>
-  BlitResult RunOnStream(BlitEngineSlot slot, BlitPath path, Entry entry);
+  BlitResult RunOnStream(BlitEngineSlot slot, BlitPath path, Entry entry, bool onCpu = false);
 
   CoreDevice& device_;
   BlitDevice* library_ = nullptr;

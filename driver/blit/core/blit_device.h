@@ -49,6 +49,17 @@ class BlitDevice {
   BlitResult CopySurface(BlitEngineContext& engine, const BlitSurfaceCopyRequest& request) const;
   // WindowTooSmall when the rows did not all fit.
   BlitResult CopyRows(BlitEngineContext& engine, const BlitRowCopyRequest& request) const;
+  // On the CPU, through mapped memory; the engine writes no packet for them (cpu_operations.cpp).
+  bool CanClearOnCpu(const BlitClearRequest& request) const;
+  BlitResult CpuClear(BlitEngineContext& engine, BlitClearRequest& request) const;
+  bool CanCopyImageOnCpu(const BlitCopyRequest& request) const;
+  BlitResult CpuCopyImage(BlitEngineContext& engine, BlitCopyRequest& request) const;
+  bool CanCopySurfaceOnCpu(const BlitSurfaceCopyRequest& request) const;
+  BlitResult CpuCopySurface(BlitEngineContext& engine, const BlitSurfaceCopyRequest& request) const;
+  bool CanCopyRowsOnCpu(const BlitRowCopyRequest& request) const;
+  BlitResult CpuCopyRows(BlitEngineContext& engine, const BlitRowCopyRequest& request) const;
+  // Runs a fill or a copy texel by texel, the offsets added to the surfaces' addresses.
+  BlitResult ExecuteCpuOperation(BlitOperation& op, u64 sourceOffset, u64 destinationOffset) const;
   // (resolve_operations.cpp)
   BlitResult Resolve(BlitEngineContext& engine, const BlitResolveRequest& request) const;
 

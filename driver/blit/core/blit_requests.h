@@ -42,6 +42,7 @@ enum class BlitClearFlag : u32 {
   Stencil = 1 << 5,
   Predicated = 1 << 6,
   SrgbWrite = 1 << 7,
+  OnCpu = 1 << 10,  // the client's choice of entry
 };
 QOR_FLAGS(BlitClearFlag)
 

@@ -160,6 +160,22 @@ bool BlitTiling::IsLinearLayoutAligned(const BlitSurface& surface, u32 multiple)
          u64{surface.alignedHeight} * pitch % std::max(64u, linearAlignment_ / multiple) == 0;
 }
 
+std::optional<u64> BlitTiling::ElementOffset(const BlitSurface& surface, u32 bitsPerElement,
+                                             const ElementCoord& coord) const {
+  if (!addressing_ || !HasEntry(surface.tileIndex)) return std::nullopt;
+  const AddressFromCoordRequest request{.surface = {.bitsPerElement = bitsPerElement,
+                                                    .pitch = surface.pitch,
+                                                    .height = surface.alignedHeight,
+                                                    .slices = std::max(surface.depth, coord.slice + 1),
+                                                    .samples = std::max(surface.sampleCount, 1u),
+                                                    .fragments = surface.fragmentCount,
+                                                    .tileIndex = surface.tileIndex},
+                                        .coord = coord};
+  AddressFromCoordResult result;
+  if (addressing_->ComputeAddressFromCoord(request, result) != AddrResult::Ok) return std::nullopt;
+  return result.address;
+}
+
 BlitResult BlitTiling::DescribeHierDepthBuffer(const BlitSurface& surface, BlitSurface& buffer) const {
   const MetadataInfoRequest request{.parent = {.pitch = surface.pitch,
                                                .height = surface.alignedHeight,

@@ -1,7 +1,10 @@
 // The blit library's copy of the GPU's tile-mode table, and every question that is answered from it.
 #pragma once
 
+#include <optional>
+
 #include "driver/blit/core/blit_operation.h"
+#include "driver/formats/addressing/surface_records.h"
 #include "driver/formats/addressing/tile_registers.h"
 
 namespace qor {
@@ -56,6 +59,9 @@ class BlitTiling {
   bool CheckTargetTiling(const BlitOperation& op) const;
   // Whether the surface keeps its layout when `multiple` elements are taken as one.
   bool IsLinearLayoutAligned(const BlitSurface& surface, u32 multiple) const;
+  // The byte of the element within the surface's memory, as the surface-addressing library lays it out. None without
+  // a tile-mode entry, or for a coordinate beyond the layout.
+  std::optional<u64> ElementOffset(const BlitSurface& surface, u32 bitsPerElement, const ElementCoord& coord) const;
   // The hierarchical depth of one slice, as a row of dwords.
   BlitResult DescribeHierDepthBuffer(const BlitSurface& surface, BlitSurface& buffer) const;
 

@@ -34,7 +34,8 @@ struct ModelledBuffer {
     const auto wrong = std::mismatch(model.begin(), model.end(), bytes).first;
     allocation->Unmap();
     if (wrong == model.end()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "byte " << wrong - model.begin() << " differs";
+    return ::testing::AssertionFailure() << "byte " << wrong - model.begin() << " differs: " << u32(*wrong)
+                                         << " expected, " << u32(bytes[wrong - model.begin()]) << " found";
   }
 
   AllocationPtr allocation;

@@ -209,6 +209,36 @@ BlitResult BlitClient::RunResolve(const BlitResolveRequest& request) {
                      [&](BlitDevice& library, BlitEngineContext& engine) { return library.Resolve(engine, request); });
 }
 
+BlitResult BlitClient::RunSurfaceDecompress(const BlitDecompressRequest& request) {
+  return RunOnStream(BlitEngineSlot::Main, BlitPath::Draw, [&](BlitDevice& library, BlitEngineContext& engine) {
+    return library.DecompressSurface(engine, request);
+  });
+}
+
+BlitResult BlitClient::RunSampleCopy(const BlitSampleCopyRequest& request) {
+  return RunOnStream(BlitEngineSlot::Main, BlitPath::Draw, [&](BlitDevice& library, BlitEngineContext& engine) {
+    return library.CopySamples(engine, request);
+  });
+}
+
+BlitResult BlitClient::RunDepthReduction(const BlitDepthReductionRequest& request) {
+  return RunOnStream(BlitEngineSlot::Main, BlitPath::Draw, [&](BlitDevice& library, BlitEngineContext& engine) {
+    return library.ReduceDepth(engine, request);
+  });
+}
+
+BlitResult BlitClient::RunDepthReductionMip(const BlitDepthReductionRequest& request) {
+  return RunOnStream(BlitEngineSlot::Main, BlitPath::Draw, [&](BlitDevice& library, BlitEngineContext& engine) {
+    return library.ReduceDepthMip(engine, request);
+  });
+}
+
+BlitResult BlitClient::RunStagedOperation(const BlitStagedRequest& request) {
+  return RunOnStream(BlitEngineSlot::Main, BlitPath::Draw, [&](BlitDevice& library, BlitEngineContext& engine) {
+    return library.StagedOperation(engine, request);
+  });
+}
+
 // The library's own CPU copy converts nothing for a copy between one format, so the slices go row by row into a
 // map of the subresource.
 HResult BlitClient::CopyImageSlices(const UploadRecord& record) {

@@ -17,6 +17,10 @@ struct BlitCopyRequest;
 struct BlitSurfaceCopyRequest;
 struct BlitRowCopyRequest;
 struct BlitResolveRequest;
+struct BlitDecompressRequest;
+struct BlitSampleCopyRequest;
+struct BlitDepthReductionRequest;
+struct BlitStagedRequest;
 struct BlitSurface;
 class CoreDevice;
 class Subresource;
@@ -62,6 +66,11 @@ class BlitClient {
   BlitResult RunSurfaceCopy(const BlitSurfaceCopyRequest& request, BlitEngineSlot slot = BlitEngineSlot::Main);
   BlitResult RunRowCopy(const BlitRowCopyRequest& request, BlitEngineSlot slot = BlitEngineSlot::Main);
   BlitResult RunResolve(const BlitResolveRequest& request);
+  BlitResult RunSurfaceDecompress(const BlitDecompressRequest& request);
+  BlitResult RunSampleCopy(const BlitSampleCopyRequest& request);
+  BlitResult RunDepthReduction(const BlitDepthReductionRequest& request);
+  BlitResult RunDepthReductionMip(const BlitDepthReductionRequest& request);
+  BlitResult RunStagedOperation(const BlitStagedRequest& request);
   // view_operations.cpp
   // Makes every mip level of the view's slices after its first from the one before it. True on success.
   [[nodiscard]] bool GenerateMips(const ViewObject& view);

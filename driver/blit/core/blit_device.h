@@ -62,6 +62,13 @@ class BlitDevice {
   BlitResult ExecuteCpuOperation(BlitOperation& op, u64 sourceOffset, u64 destinationOffset) const;
   // (resolve_operations.cpp)
   BlitResult Resolve(BlitEngineContext& engine, const BlitResolveRequest& request) const;
+  // (surface_operations.cpp)
+  BlitResult DecompressSurface(BlitEngineContext& engine, const BlitDecompressRequest& request) const;
+  BlitResult CopySamples(BlitEngineContext& engine, const BlitSampleCopyRequest& request) const;
+  // The first level of a reduced depth pyramid, after copying the depth surface's samples through its metadata.
+  BlitResult ReduceDepth(BlitEngineContext& engine, const BlitDepthReductionRequest& request) const;
+  BlitResult ReduceDepthMip(BlitEngineContext& engine, const BlitDepthReductionRequest& request) const;
+  BlitResult StagedOperation(BlitEngineContext& engine, const BlitStagedRequest& request) const;
 
   // An operation with the flags that the device's options ask for.
   BlitOperation NewOperation(BlitEngineContext& engine, BlitKind kind) const;

@@ -30,7 +30,15 @@ enum class BlitKind : u32 {
   ResolveFragments = 24,
   ColorMatrix = 25,
   CopyDepthSamples = 26,
+  // The stages of a staged operation, in the order in which they run.
+  Kind27 = 27,
+  Kind29 = 29,
+  Kind28 = 28,
+  Kind31 = 31,
+  Kind30 = 30,
   Kind32 = 32,
+  ReduceDepth = 33,
+  ReduceDepthMip = 34,
   Kind35 = 35,  // only a dispatch can do it
   Decompress = 36,
   DrawVerticesWithDepth = 37,

@@ -167,6 +167,57 @@ struct BlitResolveRequest {
   u32 channelMask = 0;  // of a depth-stencil resolve; 0: every aspect
 };
 
+// What a decompression does. Automatic takes what the surface's metadata holds.
+enum class BlitDecompressMode : u32 {
+  Automatic,
+  ExpandDepth,
+  CopyDepth,
+  ExpandMetadata,
+  Decompress,
+  EliminateFastClear
+};
+
+enum class BlitDecompressFlag : u32 {
+  InPlace = 1 << 0,   // the surface is its own destination, not `second`
+  UseRects = 1 << 2,  // in place of the whole surface
+};
+QOR_FLAGS(BlitDecompressFlag)
+
+struct BlitDecompressRequest {
+  Flags<BlitDecompressFlag> flags;
+  BlitDecompressMode mode = BlitDecompressMode::Automatic;
+  BlitSurface surface;
+  BlitSurface second;
+  std::span<const BlitRect> rects;
+  u32 planeMask = 0;  // of the depth modes; 0: every aspect
+};
+
+// Between two multisampled surfaces of one layout: the samples of a colour surface into a depth surface, or a depth
+// surface's own samples through its hierarchical depth.
+enum class BlitSampleCopyMode : u32 { ToDepth, DepthSamples };
+
+struct BlitSampleCopyRequest {
+  BlitSampleCopyMode mode = BlitSampleCopyMode::ToDepth;
+  BlitSurface first;
+  BlitSurface second;  // the depth target
+};
+
+// A reduced depth pyramid keeps one 16-bit value per texel, or two.
+enum class BlitDepthReductionMode : u32 { OneValue, Mode1, TwoValues };
+
+// The first level from a depth surface, or a level from the one before it.
+struct BlitDepthReductionRequest {
+  BlitDepthReductionMode mode = BlitDepthReductionMode::OneValue;
+  BlitSurface depth;
+  BlitSurface target;
+};
+
+// An operation in five stages through temporary surfaces of the source's size.
+struct BlitStagedRequest {
+  BlitSurface source;
+  BlitSurface destination;
+};
+
 // The last two exclude each other.
 enum class RotatedBlitFlag : u32 { SameSize = 1 << 0, Flag3 = 1 << 3, Flag5 = 1 << 5 };
 QOR_FLAGS(RotatedBlitFlag)

@@ -258,6 +258,68 @@ TEST_P(BlitCopyTest, ResolvesThroughTheResolveEntry) {
   EXPECT_TRUE(untouched.buffer.Matches());
 }
 
+// What these entries cannot do here, they refuse before writing a packet: the work of the shaders that the library
+// lacks, and of the metadata that its surfaces do not carry.
+TEST_P(BlitCopyTest, RefusesSurfaceWorkItCannotDo) {
+  ModelledSurface surface(Core(), Library(), R8G8B8A8Unorm, 16, 8, 21), half(Core(), Library(), R16Uint, 8, 4, 22);
+  const BlitSurface& plain = surface.surface;
+  BlitSurface pending = plain;
+  pending.flags |= BlitSurfaceFlag::FastClearPending;
+  using enum BlitDecompressMode;
+  const struct {
+    const char* what;
+    std::function<BlitResult()> run;
+    BlitResult expected;
+  } kCases[] = {
+      {"nothing to decompress",
+       [&] { return Library().DecompressSurface(Engine(), {.flags = BlitDecompressFlag::InPlace, .surface = plain}); },
+       BlitResult::Ok},
+      {"not in place", [&] { return Library().DecompressSurface(Engine(), {.surface = plain}); },
+       BlitResult::NotSupported},
+      {"one plane of a colour surface",
+       [&] {
+         return Library().DecompressSurface(Engine(),
+                                            {.flags = BlitDecompressFlag::InPlace, .surface = plain, .planeMask = 1});
+       },
+       BlitResult::NotSupported},
+      {"a pending clear without its metadata",
+       [&] {
+         return Library().DecompressSurface(
+             Engine(), {.flags = BlitDecompressFlag::InPlace, .mode = EliminateFastClear, .surface = pending});
+       },
+       BlitResult::NotSupported},
+      {"decompression of metadata that surfaces lack",
+       [&] {
+         return Library().DecompressSurface(
+             Engine(), {.flags = BlitDecompressFlag::InPlace, .mode = Decompress, .surface = plain});
+       },
+       BlitResult::NotSupported},
+      {"depth samples without metadata",
+       [&] {
+         return Library().CopySamples(Engine(),
+                                      {.mode = BlitSampleCopyMode::DepthSamples, .first = plain, .second = plain});
+       },
+       BlitResult::Invalid},
+      {"a pyramid of 32-bit texels", [&] { return Library().ReduceDepth(Engine(), {.depth = plain, .target = plain}); },
+       BlitResult::Failed},
+      {"a pyramid level without its shader",
+       [&] { return Library().ReduceDepthMip(Engine(), {.depth = half.surface, .target = half.surface}); },
+       BlitResult::NotSupported},
+      {"stages between sizes",
+       [&] { return Library().StagedOperation(Engine(), {.source = plain, .destination = half.surface}); },
+       BlitResult::Invalid},
+      {"stages without temporary surfaces",
+       [&] { return Library().StagedOperation(Engine(), {.source = plain, .destination = plain}); },
+       BlitResult::NotSupported},
+  };
+  CmdStream& stream = Core().MainStream();
+  const u32 before = Library().Callbacks().getRemainingDwords(stream);
+  for (const auto& each : kCases) EXPECT_EQ(each.run(), each.expected) << each.what;
+  EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
+  EXPECT_TRUE(surface.buffer.Matches());
+  EXPECT_TRUE(half.buffer.Matches());
+}
+
 // Video surfaces are cleared and copied plane by plane, as bytes.
 TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanes) {
   constexpr u32 kWidth = 64, kHeight = 16;

@@ -1,0 +1,131 @@
+// The entries that work on one surface's own layout: decompression, copies between multisampled surfaces, the levels
+// of a reduced depth pyramid, and the operation staged through temporary surfaces.
+#include "driver/blit/core/blit_device.h"
+#include "driver/blit/hwl/engine_context.h"
+#include "interface/result.h"
+
+namespace qor {
+namespace {
+
+using enum BlitResult;
+
+bool HasMemory(const BlitMetadata& metadata) { return metadata.memory.allocation != nullptr; }
+
+// What a decompression of the surface does in place, by what its metadata holds; nullopt when it has nothing to do.
+std::optional<BlitKind> InPlaceDecompression(const BlitSurface& surface) {
+  if (surface.sampleCount > 1 && surface.flags.Has(BlitSurfaceFlag::FragmentsCompressed) &&
+      HasMemory(surface.clearMetadata) && HasMemory(surface.compressionMetadata))
+    return BlitKind::ExpandFragmentMask;
+  if (surface.flags.Has(BlitSurfaceFlag::FastClearPending)) return BlitKind::EliminateFastClear;
+  return std::nullopt;
+}
+
+BlitOperation NewSurfaceOperation(const BlitDevice& device, BlitEngineContext& engine, BlitKind kind,
+                                  const BlitSurface& surface) {
+  BlitOperation op = device.NewOperation(engine, kind);
+  op.sampleCount = std::max(surface.sampleCount, 1u);
+  return op;
+}
+
+}  // namespace
+
+BlitResult BlitDevice::DecompressSurface(BlitEngineContext& engine, const BlitDecompressRequest& request) const {
+  using enum BlitDecompressMode;
+  const bool inPlace = request.flags.Has(BlitDecompressFlag::InPlace);
+  const u32 planeMask = request.planeMask != 0 ? request.planeMask : kAllChannels;
+  if (!IsOneOf(request.mode, ExpandDepth, CopyDepth) && planeMask != kAllChannels) return NotSupported;
+
+  BlitSurface surface = request.surface, second = request.second;
+  BlitRect whole = surface.Extent();
+  const bool ownRects = request.flags.Has(BlitDecompressFlag::UseRects) && !request.rects.empty();
+  std::optional<BlitKind> kind;
+  switch (request.mode) {
+    case Automatic:
+      if (!inPlace) return NotSupported;
+      kind = InPlaceDecompression(surface);
+      if (!kind) return Ok;
+      break;
+    case ExpandDepth: kind = BlitKind::DecompressDepth; break;
+    case CopyDepth: kind = BlitKind::CopyAspects; break;
+    case ExpandMetadata:
+      if (!inPlace) return NotSupported;
+      kind = BlitKind::ExpandMetadata;
+      break;
+    // It needs metadata of a kind that the library's surfaces do not carry.
+    case Decompress: return NotSupported;
+    case EliminateFastClear:
+      if (!inPlace || !HasMemory(surface.clearMetadata) || !surface.flags.Has(BlitSurfaceFlag::FastClearPending))
+        return NotSupported;
+      kind = BlitKind::EliminateFastClear;
+      break;
+  }
+
+  BlitOperation op = NewSurfaceOperation(*this, engine, *kind, surface);
+  op.destRects =
+      ownRects ? std::span(const_cast<BlitRect*>(request.rects.data()), request.rects.size()) : std::span(&whole, 1);
+  switch (request.mode) {
+    case ExpandDepth:
+      op.depthTarget = &surface;
+      op.depthSource = inPlace ? &surface : &second;
+      op.clearMask = request.planeMask;
+      break;
+    case CopyDepth:
+      op.sources = {&surface, 1};
+      op.targets = {inPlace ? &surface : &second, 1};
+      op.clearMask = planeMask;
+      break;
+    default: op.targets = {&surface, 1}; break;
+  }
+  return Execute(op);
+}
+
+BlitResult BlitDevice::CopySamples(BlitEngineContext& engine, const BlitSampleCopyRequest& request) const {
+  const bool depthSamples = request.mode == BlitSampleCopyMode::DepthSamples;
+  if (depthSamples && !HasMemory(request.second.clearMetadata)) return Invalid;
+  BlitSurface first = request.first, second = request.second;
+  BlitRect from = first.Extent(), to = second.Extent();
+  BlitOperation op =
+      NewSurfaceOperation(*this, engine, depthSamples ? BlitKind::CopyDepthSamples : BlitKind::CopyToDepth, second);
+  if (!depthSamples) {
+    op.sources = {&first, 1};
+    op.sourceRects = {&from, 1};
+  }
+  op.depthTarget = &second;
+  op.destRects = {&to, 1};
+  return Execute(op);
+}
+
+BlitResult BlitDevice::ReduceDepth(BlitEngineContext& engine, const BlitDepthReductionRequest& request) const {
+  const u32 texelBytes = request.mode == BlitDepthReductionMode::TwoValues ? 4 : 2;
+  if (Formats().ElementBytes(request.target.format) != texelBytes || !HasMemory(request.depth.clearMetadata))
+    return BlitResult::Failed;
+  QOR_TRY(
+      CopySamples(engine, {.mode = BlitSampleCopyMode::DepthSamples, .first = request.depth, .second = request.depth}));
+  BlitSurface depth = request.depth, target = request.target;
+  BlitRect from = depth.Extent(), to = target.Extent();
+  BlitOperation op = NewOperation(engine, BlitKind::ReduceDepth);
+  op.sources = {&depth, 1};
+  op.targets = {&target, 1};
+  op.sourceRects = {&from, 1};
+  op.destRects = {&to, 1};
+  return Execute(op);
+}
+
+BlitResult BlitDevice::ReduceDepthMip(BlitEngineContext& engine, const BlitDepthReductionRequest& request) const {
+  BlitSurface level = request.depth, next = request.target;
+  BlitRect from = level.Extent(), to = next.Extent();
+  BlitOperation op = NewOperation(engine, BlitKind::ReduceDepthMip);
+  op.sources = {&level, 1};
+  op.targets = {&next, 1};
+  op.sourceRects = {&from, 1};
+  op.destRects = {&to, 1};
+  return Execute(op);
+}
+
+BlitResult BlitDevice::StagedOperation(BlitEngineContext& /*engine*/, const BlitStagedRequest& request) const {
+  if (request.source.Extent() != request.destination.Extent()) return Invalid;
+  // Its stages run through temporary surfaces of the engine's auxiliary-surface cache, which no engine has yet.
+  return NotSupported;
+}
+
+}  // namespace qor

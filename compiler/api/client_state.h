@@ -15,7 +15,9 @@ enum class SCClientStateWord : u32 {
   ResourceDataConstBuffer = 19,
   ClampConstBuffer = 20,
   HardwareStage = 23,  // Of a vertex or domain shader.
+  Word21 = 21,         // Asks for the fog register of a pixel shader.
   PixelStateMode = 24,
+  Word25 = 25,  // 2 for two passes of the vertex-like and geometry stages.
   VertexStateMode = 26,
   DomainStateMode = 27,
   Word28 = 28,
@@ -25,6 +27,7 @@ enum class SCClientStateWord : u32 {
   Word2594 = 2594,
   Word2595 = 2595,
   Word2596 = 2596,
+  Word2597 = 2597,  // Vertex modes, copied into the descriptor.
   Word2602 = 2602,
   RegisterPool = 2603,       // Registers that the waves of a thread group share.
   ReservedRegisters = 2604,  // Registers withheld from the 128 of a thread.

@@ -209,6 +209,7 @@ class SCShaderUnit {
   IoRanges io;
   StageOutputs outputs;
   ComputeState compute;
+  ClassicUnitState classic;
   GeometryState geometry;
   TessellationState tessellation;
 };

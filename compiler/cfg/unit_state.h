@@ -117,6 +117,25 @@ struct ComputeState {
   SCIlSymbol* groupSizeValue = nullptr;
 };
 
+// What the earlier generations' code generator notes about the unit for the stage descriptor.
+struct ClassicUnitState {
+  std::array<u32, 5> fetchCounts{};  // Of fetches of one to five channels.
+  u32 fetchWord = 0;
+  u32 paramCountWord = 0;
+  u32 pixelUnitWord = 0;
+  u32 lastParamIndex = 0;
+  SCInst* specialInstA = nullptr;  // Pixel-stage outputs that are exported together.
+  SCInst* specialInstB = nullptr;
+  SCInst* specialInstC = nullptr;
+  SCInst* esExportInst = nullptr;
+  u32 geometryMode = 0;
+  u32 geometryOutputWord = 0;
+  u32 csWordC = 0;
+  u32 csLocalFlag = 0;
+  u32 csMode = 0;
+  u32 csWordD = 0;
+};
+
 struct GeometryState {
   il::InputPrimitive inputPrimitive = il::InputPrimitive::Undefined;
   std::array<il::OutputTopology, 4> outputTopology{};  // By stream.

@@ -28,12 +28,15 @@ void SCTarget::AssignBarycentricRegisters(std::span<SCInst* const> declarations)
   }
 }
 
-void SCTarget::AssignEntryCopyRegisters() {
-  u32 number = kFirstVertexInputRegister;
-  for (SCInst* const inst : compiler_.Unit().Entry()->Insts()) {
-    if (inst->Is(IrOp::RegisterInput) && !inst->Has(InstFlag::TargetDstReg)) number = GiveRegister(inst, number);
+void AssignRegisterInputs(SCShaderUnit& unit, u32 first) {
+  u32 number = first;
+  for (SCInst* const inst : unit.Entry()->Insts()) {
+    if (inst->IsLive() && inst->Is(IrOp::RegisterInput) && !inst->Has(InstFlag::TargetDstReg))
+      number = GiveRegister(inst, number);
   }
 }
+
+void SCTarget::AssignEntryCopyRegisters() { AssignRegisterInputs(compiler_.Unit(), kFirstVertexInputRegister); }
 
 void SCTarget::ScanExitExports() {
   SCShaderUnit& unit = compiler_.Unit();

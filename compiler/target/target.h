@@ -14,6 +14,7 @@ namespace qor::sc {
 
 class SCBlock;
 class SCIlSymbol;
+class SCShaderUnit;
 
 // Where the hardware delivers a value: a HardwareInput register and its channels.
 struct InputLocation {
@@ -78,6 +79,9 @@ class SCConstRegisterCursor {
  private:
   i32 next_ = kFirst;
 };
+
+// Gives the entry's register inputs that have none the free registers from `first` on, in order.
+void AssignRegisterInputs(SCShaderUnit& unit, u32 first);
 
 // What the target learns about the shader being compiled.
 struct SCStageState {

@@ -190,7 +190,7 @@ u32 SCTargetClassic::GetMaxTempRegisters() const {
   }
   const i32 waves = (threads + waveSize - 1) / waveSize;
   i32 pool = i32(Word(SCClientStateWord::RegisterPool) - compute.preallocatedRegisters);
-  const bool sharesMemory = compute.ldsBytes != 0 || compute.ldsDwordsPerThread != 0;
+  const bool sharesMemory = compute.ldsBytes != 0;
   if (!HasFeatureG() && sharesMemory && waves >= 2) {
     const i32 storage = Family() == 5 ? kParamStorageFamily5 : kParamStorage;
     i32 share = storage / waveSize / waves;

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "compiler/api/classic_result.h"
 #include "compiler/api/client_state.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/channels.h"
@@ -182,6 +183,31 @@ struct SCClassicStageState {
   i32 maxOutputIndex = -1;
   i32 exportRegister4 = -1;
   i32 spareIndex = -1;
+  bool exitExportMode = false;
+  bool forceLastExport = false;
+
+  // What the code generator counts, for the descriptor.
+  i32 highestRegister = -1;         // Of the temporaries.
+  std::array<i32, 3> regCountsA{};  // By register class.
+  std::array<i32, 3> regCountsB{};  // Of the geometry stage's second program.
+  u32 outputMaskLow = 0;
+  u32 outputMaskHigh = 0;
+  u32 codegenCounter = 0;
+  u32 exportCount = 0;
+  u32 nextParamSlot = 0;
+  u32 granuleCount = 0;  // Rounded up by the parameter granule.
+  u32 gsWordA = 0;
+  u32 gsFeatureBits = 0;
+  u64 stageFlagA = 0;
+  std::array<u32, kClassicStageWords> stageWords{};
+
+  // Summaries of the pixel inputs, made while they are copied into the result.
+  bool inputFlagA = false;
+  bool inputFlagB = false;
+  bool inputFlagC = false;
+  u32 numFlaggedInputs = 0;
+  u32 inputControl = 0;
+
   u32 gsWordB = 0;  // A queue of bits, taken from bit 0.
   bool usesStageFeature = false;
   u32 pendingWord = 0;
@@ -217,6 +243,7 @@ class SCTargetClassic {
   static constexpr u32 kSlotMaskBits = 32;
   static constexpr u32 kFeatureBit2 = 0x4;  // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
   static constexpr u32 kFeatureBit3 = 0x8;
+  static constexpr u32 kComputeLocalFlag = 65536;  // Of the unit's compute state: sets the descriptor's second flag.
 
   explicit SCTargetClassic(SCCompiler& compiler);
   SCTargetClassic(const SCTargetClassic&) = delete;
@@ -331,6 +358,17 @@ class SCTargetClassic {
   void RecordExportSemantics(const SCInst& inst);
   void ScanExitExports(SCShaderUnit& unit);
 
+  // ---- The whole unit
+
+  // Fails the compile for a register type that the chip does not have.
+  void CheckOpcodeSupported(RegType type) const;
+  // Gives the entry's register inputs the free registers from the first on, in order.
+  void AssignEntryCopyRegisters(SCShaderUnit& unit) const;
+  void ReleaseEntryDeclarations(SCShaderUnit& unit) const;
+
+  // ---- The hardware shader descriptor, once the code is made.
+  void FillStageDescriptor(SCClassicStageResult& result);
+
   // ---- Swizzles
   static Swizzle GetDefaultSwizzleForKind(u32 kind);
   // Notes that the stage feature is used.
@@ -381,6 +419,20 @@ class SCTargetClassic {
   u32 featureFlags = kFeatureFlags;  // The compiler's choice of target may add bits.
 
  private:
+  void PrepareDescriptor(SCClassicStageResult& result, SCShaderUnit& unit);
+  float EstimateLatency(const SCClassicResultCommon& common) const;
+  u32 ExportControlWord() const;
+  u32 ExitExportBits() const;
+  void CopyStateRows(SCClassicStateRows& rows) const;
+  void FillVertexDescriptor(SCClassicVertexResult& vertex, const SCShaderUnit& unit, u8 gprCount, u8 granules);
+  void FillPixelDescriptor(SCClassicPixelResult& pixel, const SCShaderUnit& unit, u8 gprCount, u8 granules);
+  void FillParamMasks(SCClassicPixelResult& pixel, u32 count) const;
+  void FillGeometryDescriptor(SCClassicGeometryResult& geometry, const SCShaderUnit& unit, u8 gprCount, u8 granules);
+  void FillComputeDescriptor(SCClassicComputeResult& compute, const SCShaderUnit& unit, u8 gprCount, u8 granules);
+  void RemapInputs(std::span<const SCClassicVertexInputEntry> clientEntries);
+  void CopyDeclarationsToResult(SCClassicStageResult& result);
+  void CopyPixelInputs(SCClassicPixelResult& pixel);
+
   std::span<const u32> State() const { return compiler_.Input().clientState; }
   u32 Word(SCClientStateWord word) const { return ReadClientState(State(), word); }
   u32 RowWord(u32 k, u32 word) const;

@@ -220,3 +220,66 @@ TEST(ClassicDeclarations, ExitExports) {
 
 }  // namespace
 }  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+TEST(ClassicStagePasses, OldestChipsRefuseTheWindowPositionUnderTheOption) {
+  for (const u32 generation : {1u, 2u, 3u, 6u}) {
+    for (const bool option : {false, true}) {
+      ClassicUnit unit(generation, SCStage::Pixel);
+      if (option) unit.compiler->Options().Set(Option::ErrorOnDoubleMemexp);
+      const bool refuses = option && unit.Target().Family() <= 2;
+      EXPECT_EQ(unit.compiler->Try([&] { unit.Target().CheckOpcodeSupported(RegType::WindowPosition); }),
+                refuses ? SCError::UnsupportedOpcode : SCError::None)
+          << generation << " " << option;
+      EXPECT_EQ(unit.compiler->Try([&] { unit.Target().CheckOpcodeSupported(RegType::Temp); }), SCError::None);
+    }
+  }
+}
+
+TEST(ClassicStagePasses, EntryCopiesTakeTheFreeRegistersInOrder) {
+  ClassicUnit unit(4, SCStage::Vertex);
+  SCShaderUnit& shader = unit.Unit();
+  shader.ClaimInputRegister(2);
+  std::vector<SCInst*> inputs;
+  for (u32 k = 0; k < 3; ++k) {
+    SCInst* const input = SCCreateInst(shader, IrOp::RegisterInput);
+    input->SetDstToOwnTemp();
+    shader.Entry()->AppendInst(input);
+    inputs.push_back(input);
+  }
+  inputs[1]->Dst().regNum = 40;
+  inputs[1]->Set(InstFlag::TargetDstReg);  // Pre-assigned, and left alone.
+  unit.Target().AssignEntryCopyRegisters(shader);
+  EXPECT_EQ(inputs[0]->Dst().regNum, 1);
+  EXPECT_EQ(inputs[1]->Dst().regNum, 40);
+  EXPECT_EQ(inputs[2]->Dst().regNum, 3);
+  EXPECT_TRUE(inputs[2]->Has(InstFlag::TargetDstReg));
+  EXPECT_FALSE(shader.freeRegisters.Test(3));
+  EXPECT_TRUE(shader.Has(UnitFlag::InputRegistersAssigned));
+}
+
+TEST(ClassicStagePasses, DeclarationsGiveUpTheirRegisters) {
+  for (const bool indexed : {false, true}) {
+    ClassicUnit unit(2, SCStage::Pixel);
+    SCShaderUnit& shader = unit.Unit();
+    SCInst* const input = SCCreateInst(shader, IrOp::PixelInput);
+    input->SetDstToOwnTemp();
+    input->Dst().regNum = 5;
+    input->Set(InstFlag::TargetDstReg);
+    shader.Entry()->AppendInst(input);
+    shader.ClaimInputRegister(5);
+    if (indexed) {
+      SCInst* const read = SCCreateInst(shader, IrOp::Mov);
+      read->SetDstReg(RegType::InputIndexed, 0);
+      shader.Entry()->AppendInst(read);
+    }
+    unit.Target().ReleaseEntryDeclarations(shader);
+    EXPECT_EQ(input->Has(InstFlag::TargetDstReg), indexed);
+    EXPECT_EQ(shader.freeRegisters.Test(5), !indexed);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

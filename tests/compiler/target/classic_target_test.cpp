@@ -325,7 +325,7 @@ TEST(ClassicTarget, TemporariesOfAThread) {
       {5, SCStage::Compute, 16, 64, 64, 100, 0, 0, 49},  // Past the scratch: 1.
       {5, SCStage::Compute, 16, 64, 64, 0, 0, 1, 49},    // A further per-thread size: 1.
       {6, SCStage::Compute, 16, 64, 64, 0, 0, 0, 47},    // 768 / 16 / 4 = 12.
-      {2, SCStage::Compute, 16, 64, 0, 1, 0, 0, 49},     // No scratch at all on 1 to 4: 1.
+      {2, SCStage::Compute, 16, 64, 64, 1, 0, 0, 49},    // No scratch at all on 1 to 4: 1.
       {2, SCStage::Compute, 16, 17, 64, 0, 0, 0, 88},    // Two waves, ceil(17 / 16): 768 / 16 / 2 = 24.
   };
   for (const Row& row : rows) {

@@ -89,7 +89,7 @@ bool HullInstance::FinishCompile(const CompileRecord& record) {
     kOffchipMode.Set(tessellationWord_, settings.setting411);
   }
   minFactor_ = 1.0f;
-  const float limit = settings.onChipTessellationFactor;
+  const float limit = settings.tessellation;
   maxFactor_ = hull.maxTessFactor == 0.0f ? limit : std::min(hull.maxTessFactor, limit);
   return true;
 }

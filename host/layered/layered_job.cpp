@@ -31,6 +31,20 @@ struct StageCalls {
 constexpr StageCalls kStages[] = {{"vs", StageCode::Vertex},   {"hs", StageCode::Hull},  {"ds", StageCode::Domain},
                                   {"gs", StageCode::Geometry}, {"ps", StageCode::Pixel}, {"cs", StageCode::Compute}};
 
+// The operations that bind one kind of binding to each stage.
+struct StageBindingCalls {
+  LayerOp vertex, hull, domain, geometry, pixel, compute;
+};
+constexpr StageBindingCalls kConstantBufferCalls{LayerOp::SetVertexConstantBuffers, LayerOp::SetHullConstantBuffers,
+                                                 LayerOp::SetDomainConstantBuffers, LayerOp::SetGeometryConstantBuffers,
+                                                 LayerOp::SetPixelConstantBuffers,  LayerOp::SetComputeConstantBuffers};
+constexpr StageBindingCalls kShaderResourceCalls{LayerOp::SetVertexShaderResources, LayerOp::SetHullShaderResources,
+                                                 LayerOp::SetDomainShaderResources, LayerOp::SetGeometryShaderResources,
+                                                 LayerOp::SetPixelShaderResources,  LayerOp::SetComputeShaderResources};
+constexpr StageBindingCalls kSamplerCalls{LayerOp::SetVertexSamplers, LayerOp::SetHullSamplers,
+                                          LayerOp::SetDomainSamplers, LayerOp::SetGeometrySamplers,
+                                          LayerOp::SetPixelSamplers,  LayerOp::SetComputeSamplers};
+
 class LayeredJob {
  public:
   LayeredJob(LayeredDevice& device, const Job& job) : device_(device), job_(job) {}
@@ -60,6 +74,9 @@ class LayeredJob {
   Bytes ReadBack(DeviceResource& resource, u64 bytes, const std::optional<Image>& image);
 
   void BindShaders();
+  // To every stage that the job has.
+  template <const StageBindingCalls& calls, typename Items>
+  void BindToStages(u32 slot, Items items);
   void BindView(u32 slot, ViewObject* view, bool uav, bool compute, u32 initialCount);
   void BindResources();
   void BindFixedFunction();
@@ -198,14 +215,7 @@ void LayeredJob::BindResources() {
     if (binding.kind == Kind::Sampler) {
       const SamplerRecord record{SamplerDescOf(binding)};
       SamplerState* sampler = CreateState<SamplerState, LayerOp::CreateSampler, LayerOp::DestroySampler>(record);
-      const std::span samplers(&sampler, 1);
-      if (compute) Call<LayerOp::SetComputeSamplers>({slot, samplers});
-      for (const auto& [name, stage] : kStages) {
-        if (!job_.shaders.contains(name) || compute) continue;
-        if (stage == StageCode::Vertex) Call<LayerOp::SetVertexSamplers>({slot, samplers});
-        if (stage == StageCode::Pixel) Call<LayerOp::SetPixelSamplers>({slot, samplers});
-        if (stage == StageCode::Geometry) Call<LayerOp::SetGeometrySamplers>({slot, samplers});
-      }
+      BindToStages<kSamplerCalls>(slot, std::span(&sampler, 1));
       continue;
     }
     if (reg.kind == 'b') {
@@ -213,10 +223,7 @@ void LayeredJob::BindResources() {
       bytes.resize(AlignUp<size_t>(std::max<size_t>(bytes.size(), 16), kConstantBufferAlignment));
       DeviceResource* buffer = CreateBuffer(bytes, BindFlag::ConstantBuffer);
       const ConstantBufferBinding cb{buffer, 0, u32(bytes.size() / 16)};
-      const std::span buffers(&cb, 1);
-      if (compute) Call<LayerOp::SetComputeConstantBuffers>({slot, buffers});
-      if (!compute) Call<LayerOp::SetVertexConstantBuffers>({slot, buffers});
-      if (!compute) Call<LayerOp::SetPixelConstantBuffers>({slot, buffers});
+      BindToStages<kConstantBufferCalls>(slot, std::span(&cb, 1));
       continue;
     }
     const bool uav = reg.kind == 'u';
@@ -247,6 +254,21 @@ void LayeredJob::BindResources() {
   }
 }
 
+template <const StageBindingCalls& calls, typename Items>
+void LayeredJob::BindToStages(u32 slot, Items items) {
+  for (const auto& [name, stage] : kStages) {
+    if (!job_.shaders.contains(name)) continue;
+    switch (stage) {
+      case StageCode::Vertex: Call<calls.vertex>({slot, items}); break;
+      case StageCode::Hull: Call<calls.hull>({slot, items}); break;
+      case StageCode::Domain: Call<calls.domain>({slot, items}); break;
+      case StageCode::Geometry: Call<calls.geometry>({slot, items}); break;
+      case StageCode::Pixel: Call<calls.pixel>({slot, items}); break;
+      case StageCode::Compute: Call<calls.compute>({slot, items}); break;
+    }
+  }
+}
+
 void LayeredJob::BindView(u32 slot, ViewObject* view, bool uav, bool compute, u32 initialCount) {
   const std::span views(&view, 1);
   if (uav) {
@@ -255,11 +277,8 @@ void LayeredJob::BindView(u32 slot, ViewObject* view, bool uav, bool compute, u3
     } else {
       Call<LayerOp::SetOutputUnorderedAccessViews>({slot, views, &initialCount, slot, 1});
     }
-  } else if (compute) {
-    Call<LayerOp::SetComputeShaderResources>({slot, views});
   } else {
-    Call<LayerOp::SetVertexShaderResources>({slot, views});
-    Call<LayerOp::SetPixelShaderResources>({slot, views});
+    BindToStages<kShaderResourceCalls>(slot, views);
   }
 }
 

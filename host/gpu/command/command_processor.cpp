@@ -139,19 +139,22 @@ class CommandProcessor {
     registers_.At(address) = value;
     if (saveArea_ && address - kShaderSpace < kSpaceSize)
       memory_.Write(saveArea_ + 4 * (address - kShaderSpace), value);
-    if (contextArea_ && address - kContextSpace < kSpaceSize)
-      memory_.Write(contextArea_ + 4 * (address - kContextSpace), value);
+    for (const MirroredSpace& mirrored : mirrored_) {
+      if (mirrored.area && address - mirrored.space < kSpaceSize)
+        memory_.Write(mirrored.area + 4 * (address - mirrored.space), value);
+    }
   }
 
   u32 ReadRegister(u32 address) { return machine_.counters.Read(address).value_or(registers_.At(address)); }
 
-  // Which kinds of register the command processor mirrors into memory; the context registers' area is the one that
-  // they are next loaded from.
+  // Which kinds of register the command processor mirrors into memory; the context and user-config registers' areas
+  // are the ones that they are next loaded from.
   void SetStateControl() {
-    constexpr u32 kContextKind = 1 << 1;
     if (!Bit<31>(Word(1))) return;
-    mirrorsContext_ = (Word(1) & kContextKind) != 0;
-    if (!mirrorsContext_) contextArea_ = 0;
+    for (MirroredSpace& mirrored : mirrored_) {
+      mirrored.mirrors = (Word(1) & mirrored.kind) != 0;
+      if (!mirrored.mirrors) mirrored.area = 0;
+    }
   }
 
   void CheckRange(u32 space, u32 first, u64 count) const {
@@ -177,7 +180,9 @@ class CommandProcessor {
       for (u32 offset = first; offset < first + count; ++offset)
         registers_.At(kSpace + offset) = memory_.Read(area + 4 * offset);
     }
-    if (kSpace == kContextSpace && mirrorsContext_) contextArea_ = area;
+    for (MirroredSpace& mirrored : mirrored_) {
+      if (kSpace == mirrored.space && mirrored.mirrors) mirrored.area = area;
+    }
     if (kSpace != kShaderSpace) return;
     // From here on the area mirrors the shader registers; one that is only named, not read, catches up.
     if (saveArea_ != area && Word(3) == 0) memory_.Write(area, registers_.shader);
@@ -470,8 +475,14 @@ class CommandProcessor {
   std::vector<Stream> streams_;
   u64 submissionBase_ = 0;
   u64 saveArea_ = 0;
-  bool mirrorsContext_ = false;
-  u64 contextArea_ = 0;
+  // A space of registers that the state control may mirror into the area of its last load.
+  struct MirroredSpace {
+    u32 space, kind;
+    bool mirrors = false;
+    u64 area = 0;
+  };
+  std::array<MirroredSpace, 2> mirrored_{
+      {{.space = kContextSpace, .kind = 1 << 1}, {.space = kUserConfigSpace, .kind = 1 << 15}}};
   u32 header_ = 0;
   std::vector<u32> body_;
 };

@@ -78,17 +78,23 @@ TEST_P(Engines, ConstantRamAndTheSaveArea) {
   EXPECT_EQ(context.registers.shader[0xD0], 9u);
 }
 
-// Once the state control shadows the context registers, their writes land in the area that they were last loaded
-// from; without it, the area is only read.
-TEST_P(Engines, ShadowedContextRegistersAreMirroredIntoTheirArea) {
-  constexpr u32 kContextKind = 1 << 1, kUpdate = 1u << 31, kRegister = 0x206;
-  for (const bool shadowed : {false, true}) {
-    SCOPED_TRACE(shadowed);
-    const u64 area = bench.Upload(Words(0x400));
-    Submit(Join({Packet(0x28, {kUpdate | kContextKind, kUpdate | (shadowed ? kContextKind : 0)}),
-                 Packet(0x61, Join({At(area), {kRegister, 1}})), SetContext(ContextReg(kRegister), {0x43F})}));
-    EXPECT_EQ(context.registers.context[kRegister], 0x43Fu);
-    EXPECT_EQ(bench.Download(area + 4 * kRegister, 1), (Words{shadowed ? 0x43Fu : 0u}));
+// Once the state control shadows the context or the user-config registers, their writes land in the area that they
+// were last loaded from; without it, the area is only read.
+TEST_P(Engines, ShadowedRegistersAreMirroredIntoTheirArea) {
+  constexpr u32 kUpdate = 1u << 31, kRegister = 0x206;
+  struct Space {
+    const char* name;
+    u32 kind, load, set;
+  };
+  for (const Space& space : {Space{"context", 1 << 1, 0x61, 0x69}, Space{"user config", 1 << 15, 0x5E, 0x79}}) {
+    if (IsOldest() && space.kind != 1 << 1) continue;  // it has no user-config registers
+    for (const bool shadowed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << space.name << (shadowed ? ", shadowed" : ""));
+      const u64 area = bench.Upload(Words(0x400));
+      Submit(Join({Packet(0x28, {kUpdate | space.kind, kUpdate | (shadowed ? space.kind : 0)}),
+                   Packet(space.load, Join({At(area), {kRegister, 1}})), Packet(space.set, {kRegister, 0x43F})}));
+      EXPECT_EQ(bench.Download(area + 4 * kRegister, 1), (Words{shadowed ? 0x43Fu : 0u}));
+    }
   }
 }
 

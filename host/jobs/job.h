@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "interface/d3d12/pipeline.h"
 #include "interface/dxgi_format.h"
 
 namespace qor::host {
@@ -113,6 +114,19 @@ struct StreamOutput {
   std::optional<u32> rasterizedStream = 0;
 };
 
+// How colour target 0 blends what the pixel shader writes into it: colour and alpha alike.
+struct Blending {
+  ddi::Blend source, destination;
+  ddi::BlendOp operation;
+};
+
+// A depth target beside colour target 0, cleared before the draw. Where the test passes, the depth is written.
+struct DepthTest {
+  DxgiFormat format;
+  ddi::CompareFunc function;
+  float clear;
+};
+
 // Among a job's results, the contents of stream-out buffer N and how far the draw filled it.
 inline constexpr char kStreamOutName[] = "stream_out", kFilledSizeName[] = "filled_size";
 
@@ -132,6 +146,8 @@ struct Job {
   std::optional<Draw> draw;
   std::optional<StreamOutput> streamOut;
   std::optional<Image> target;
+  std::optional<Blending> blend;
+  std::optional<DepthTest> depth;
   std::map<std::string, Expectation> expect;
 };
 

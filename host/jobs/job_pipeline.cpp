@@ -26,6 +26,25 @@ TopologyNames NamesOf(const Draw& draw) {
   throw Error("unknown topology");
 }
 
+ddi::TargetBlendDesc TargetBlendOf(const Job& job) {
+  ddi::TargetBlendDesc target = DefaultBlendDesc().targets[0];
+  if (!job.blend) return target;
+  const ddi::BlendEquation equation{job.blend->source, job.blend->destination, job.blend->operation};
+  target.blendEnable = true;
+  target.color = target.alpha = equation;
+  return target;
+}
+
+ddi::DepthStencilDesc DepthStencilOf(const Job& job) {
+  constexpr u32 kWritesDepth = 1;
+  ddi::DepthStencilDesc desc = DefaultDepthStencilDesc();
+  if (!job.depth) return desc;
+  desc.depthEnable = true;
+  desc.depthWriteMask = kWritesDepth;
+  desc.depthFunc = job.depth->function;
+  return desc;
+}
+
 RootSignature CreateRootSignature(Device& device, const Job& job) {
   Flags<ddi::RootSignatureFlag> flags;
   flags.Set(ddi::RootSignatureFlag::AllowInputLayout, job.draw && !job.draw->layout.empty());
@@ -44,6 +63,9 @@ Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const
   if (!desc.hs.empty()) desc.topologyType = ddi::TopologyType::Patch;
   if (job.draw && job.draw->cutsStrips) desc.stripCut = ddi::StripCut::Index32;
   if (job.target) desc.targetFormats = {job.target->texel.format};
+  desc.blend.targets[0] = TargetBlendOf(job);
+  desc.depthStencil = DepthStencilOf(job);
+  if (job.depth) desc.depthStencilFormat = job.depth->format;
   if (job.draw) {
     for (const VertexElement& element : job.draw->layout) {
       desc.inputLayout.push_back(

@@ -13,6 +13,10 @@ struct TopologyNames {
 };
 TopologyNames NamesOf(const Draw& draw);
 
+// The blend of colour target 0, and the depth test: the runtime's defaults unless the job names them.
+ddi::TargetBlendDesc TargetBlendOf(const Job& job);
+ddi::DepthStencilDesc DepthStencilOf(const Job& job);
+
 RootSignature CreateRootSignature(Device& device, const Job& job);
 Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const Job& job);
 

@@ -238,6 +238,38 @@ StreamOutput ReadStreamOutput(const Json& object) {
   return output;
 }
 
+Blending ReadBlending(const Json& object) {
+  using enum ddi::Blend;
+  const Choices<ddi::Blend> factors = {{"zero", Zero},           {"one", One},
+                                       {"src_color", SrcColor},  {"inv_src_color", InvSrcColor},
+                                       {"src_alpha", SrcAlpha},  {"inv_src_alpha", InvSrcAlpha},
+                                       {"dest_alpha", DstAlpha}, {"inv_dest_alpha", InvDstAlpha},
+                                       {"dest_color", DstColor}, {"inv_dest_color", InvDstColor}};
+  using ddi::BlendOp;
+  return {Choose<ddi::Blend>(object, "source", factors), Choose<ddi::Blend>(object, "destination", factors),
+          Choose<BlendOp>(object, "operation",
+                          {{"add", BlendOp::Add},
+                           {"subtract", BlendOp::Subtract},
+                           {"rev_subtract", BlendOp::ReverseSubtract},
+                           {"min", BlendOp::Min},
+                           {"max", BlendOp::Max}})};
+}
+
+DepthTest ReadDepthTest(const Json& object) {
+  using enum ddi::CompareFunc;
+  return {Choose<DxgiFormat>(object, "format", {{"D32_FLOAT", DxgiFormat::D32Float}}),
+          Choose<ddi::CompareFunc>(object, "function",
+                                   {{"never", Never},
+                                    {"less", Less},
+                                    {"equal", Equal},
+                                    {"less_equal", LessEqual},
+                                    {"greater", Greater},
+                                    {"not_equal", NotEqual},
+                                    {"greater_equal", GreaterEqual},
+                                    {"always", Always}}),
+          object.at("clear").get<float>()};
+}
+
 void CheckShape(const Job& job) {
   for (const auto& [stage, code] : job.shaders) {
     if (stage.size() != 2 || stage[1] != 's' || std::string_view("cvhdgp").find(stage[0]) == stage.npos) {
@@ -251,6 +283,7 @@ void CheckShape(const Job& job) {
   if (job.dispatch && !compute) throw Error("a dispatch needs a compute shader");
   if (job.draw && compute) throw Error("a draw needs a vertex shader");
   if (job.streamOut && !job.draw) throw Error("stream output needs a draw");
+  if ((job.blend || job.depth) && !job.target) throw Error("blending and a depth test need a target");
 }
 
 Job ReadJob(const Json& object, const std::filesystem::path& folder) {
@@ -270,6 +303,8 @@ Job ReadJob(const Json& object, const std::filesystem::path& folder) {
   if (object.contains("draw")) job.draw = ReadDraw(object["draw"]);
   if (object.contains("stream_out")) job.streamOut = ReadStreamOutput(object["stream_out"]);
   if (object.contains("target")) job.target = ReadImage(object["target"]);
+  if (object.contains("blend")) job.blend = ReadBlending(object["blend"]);
+  if (object.contains("depth")) job.depth = ReadDepthTest(object["depth"]);
   if (object.contains("roads")) {
     job.roads.clear();
     for (const Json& road : object["roads"]) {

@@ -10,14 +10,28 @@ namespace {
 using ddi::CommandListFuncs;
 using ddi::ResourceState;
 
-void BindTarget(Device& device, CommandList& list, const GpuData& target, ddi::CpuDescriptor descriptor) {
+// The depth target is cleared, with a view of it at `descriptor`.
+void PrepareDepthTarget(Device& device, CommandList& list, const DepthTest& test, ddi::HResource depth,
+                        ddi::CpuDescriptor descriptor) {
+  list.Transition(depth, {}, ResourceState::DepthWrite);
+  const ddi::DepthStencilViewDesc view{.resource = depth,
+                                       .format = test.format,
+                                       .dimension = ddi::ResourceDimension::Texture2D,
+                                       .texture = {.mipCount = 1, .sliceCount = 1}};
+  device.Call(&ddi::DeviceFuncs::createDepthStencilView, &view, descriptor);
+  list.Call(&CommandListFuncs::clearDepthStencilView, descriptor, ddi::DepthStencilPlane::Depth, test.clear, 0, 0,
+            nullptr);
+}
+
+void BindTarget(Device& device, CommandList& list, const GpuData& target, ddi::CpuDescriptor descriptor,
+                const ddi::CpuDescriptor* depthStencil) {
   const Image& image = *target.image;
   const ddi::RenderTargetViewDesc view{.resource = target.resource,
                                        .format = image.texel.format,
                                        .dimension = ddi::ResourceDimension::Texture2D,
                                        .texture = {.mipCount = 1, .sliceCount = 1}};
   device.Call(&ddi::DeviceFuncs::createRenderTargetView, &view, descriptor);
-  list.Call(&CommandListFuncs::setRenderTargets, 1, &descriptor, false, nullptr);
+  list.Call(&CommandListFuncs::setRenderTargets, 1, &descriptor, false, depthStencil);
 
   const ddi::Viewport viewport{0, 0, float(image.width), float(image.height), 0, 1};
   const ddi::Rect scissor{0, 0, i32(image.width), i32(image.height)};
@@ -105,13 +119,22 @@ JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue, const
 
   std::map<std::string, std::function<Bytes()>> readBacks;
   const DescriptorHeap targetViews(device, ddi::DescriptorHeapType::RenderTarget, 1);
+  const DescriptorHeap depthViews(device, ddi::DescriptorHeapType::DepthStencil, 1);
+  std::optional<Resource> depth;
   if (job.dispatch) {
     const auto [x, y, z] = *job.dispatch;
     list.Call(&CommandListFuncs::dispatch, x, y, z);
   } else {
     const Bytes zeros(size_t{job.target->RowSize()} * job.target->height);
     const GpuData target = transfers.UploadTexture(*job.target, zeros, ResourceState::RenderTarget);
-    BindTarget(device, list, target, targetViews.Cpu(0));
+    const ddi::CpuDescriptor depthView = depthViews.Cpu(0);
+    if (job.depth) {
+      const Image& image = *job.target;
+      depth.emplace(device,
+                    Texture2DDesc(job.depth->format, image.width, image.height, ddi::ResourceFlag::DepthStencil));
+      PrepareDepthTarget(device, list, *job.depth, *depth, depthView);
+    }
+    BindTarget(device, list, target, targetViews.Cpu(0), depth ? &depthView : nullptr);
     const std::vector<StreamOutTarget> streamOut = BindStreamOut(list, job, transfers);
     RecordDraw(list, *job.draw, transfers);
     readBacks[kTargetName] = transfers.ReadBack(target);

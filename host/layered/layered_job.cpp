@@ -79,6 +79,7 @@ class LayeredJob {
   void BindToStages(u32 slot, Items items);
   void BindView(u32 slot, ViewObject* view, bool uav, bool compute, u32 initialCount);
   void BindResources();
+  ViewObject* CreateDepthTarget();
   void BindFixedFunction();
   void Draw();
 
@@ -139,6 +140,10 @@ ViewObject* LayeredJob::CreateView(ViewKind kind, const ViewRequest& request) {
     CreateShaderResourceViewArgs views{args};
     result = Call<LayerOp::CreateShaderResourceView>({&views});
     args.view = views.view;
+  } else if (kind == ViewKind::DepthStencil) {
+    CreateDepthStencilViewArgs views{args};
+    result = Call<LayerOp::CreateDepthStencilView>({&views});
+    args.view = views.view;
   } else {
     CreateRenderTargetViewArgs views{args};
     result = Call<LayerOp::CreateRenderTargetView>({&views});
@@ -147,8 +152,11 @@ ViewObject* LayeredJob::CreateView(ViewKind kind, const ViewRequest& request) {
   if (Failed(result) || !args.view) throw CallError("a view's creation", Failed(result) ? result : HResult::Fail);
   ViewObject* view = args.view;
   undo_.push_back([this, kind, view] {
-    kind == ViewKind::ShaderResource ? Call<LayerOp::DestroyShaderResourceView>({view})
-                                     : Call<LayerOp::DestroyRenderTargetView>({view});
+    switch (kind) {
+      case ViewKind::ShaderResource: return Call<LayerOp::DestroyShaderResourceView>({view});
+      case ViewKind::RenderTarget: return Call<LayerOp::DestroyRenderTargetView>({view});
+      case ViewKind::DepthStencil: return Call<LayerOp::DestroyDepthStencilView>({view});
+    }
   });
   return view;
 }
@@ -282,13 +290,26 @@ void LayeredJob::BindView(u32 slot, ViewObject* view, bool uav, bool compute, u3
   }
 }
 
-// No culling, depth test or blending; every channel of the target is written.
+// The depth target, cleared, if the job has one.
+ViewObject* LayeredJob::CreateDepthTarget() {
+  if (!job_.depth) return nullptr;
+  const Image& target = *job_.target;
+  const Image image{{job_.depth->format, u32{sizeof(float)}}, target.width, target.height};
+  DeviceResource* depth = CreateTexture(image, {}, BindFlag::DepthStencil);
+  const ViewRequest request{depth, image.texel.format, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+  ViewObject* view = CreateView(ViewKind::DepthStencil, request);
+  Call<LayerOp::ClearDepthStencilView>({view, ToUnderlying(DepthStencilAspect::Depth), job_.depth->clear, 0});
+  return view;
+}
+
+// No culling; every channel of the target is written, blended and depth-tested as the job says.
 void LayeredJob::BindFixedFunction() {
   const Image& image = *job_.target;
   target_ = CreateTexture(image, {}, BindFlag::RenderTarget);
   const ViewRequest request{target_, image.texel.format, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
   targetView_ = CreateView(ViewKind::RenderTarget, request);
-  Call<LayerOp::SetRenderTargets>({std::span(&targetView_, 1), 0, nullptr});
+  ViewObject* depthView = CreateDepthTarget();
+  Call<LayerOp::SetRenderTargets>({std::span(&targetView_, 1), 0, depthView});
   unbind_.push_back([this] {
     ViewObject* none = nullptr;
     Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, nullptr});
@@ -302,10 +323,17 @@ void LayeredJob::BindFixedFunction() {
   RasterizerState* raster =
       CreateState<RasterizerState, LayerOp::CreateRasterizerState, LayerOp::DestroyRasterizerState>(rasterizer);
   Call<LayerOp::SetRasterizerState>({raster});
+  const ddi::TargetBlendDesc first = TargetBlendOf(job_);
   BlendRecord blend{};
   for (BlendTargetRecord& target : blend.targets) target.writeMask = kAllChannels;
+  blend.targets[0] = {first.blendEnable, first.logicOpEnable, first.color.src, first.color.dst, first.color.op,
+                      first.alpha.src,   first.alpha.dst,     first.alpha.op,  first.logicOp,   kAllChannels};
   BlendState* state = CreateState<BlendState, LayerOp::CreateBlendState, LayerOp::DestroyBlendState>(blend);
   Call<LayerOp::SetBlendState>({state, nullptr, ~0u});
+  const ddi::DepthStencilDesc depthTest = DepthStencilOf(job_);
+  DepthStencilState* depthState =
+      CreateState<DepthStencilState, LayerOp::CreateDepthStencilState, LayerOp::DestroyDepthStencilState>(depthTest);
+  Call<LayerOp::SetDepthStencilState>({depthState, 0});
 }
 
 void LayeredJob::Draw() {

@@ -47,6 +47,16 @@ TEST(Job, AMalformedJobIsRefusedWithItsReason) {
       {draw + R"(, "stream_out": {"buffers": [{"stride": 4}], "entries": [{"buffer": 1, "register": 0, "mask": 1}]})",
        "stream-out buffer 1 is not given"},
       {draw + R"(, "stream_out": {"buffers": [], "entries": [], "rasterized_stream": 4})", "from 0 to 3"},
+      {draw + R"(, "blend": {"source": "one", "destination": "zero", "operation": "add"})",
+       "blending and a depth test need a target"},
+      {draw + R"(, "target": {"format": "R32_FLOAT", "size": [1, 1]},
+                  "blend": {"source": "src_alpha", "destination": "half", "operation": "add"})",
+       "unknown destination \"half\""},
+      {draw + R"(, "target": {"format": "R32_FLOAT", "size": [1, 1]},
+                  "depth": {"format": "D24_UNORM_S8_UINT", "function": "less", "clear": 1})",
+       "unknown format \"D24_UNORM_S8_UINT\""},
+      {draw + R"(, "target": {"format": "R32_FLOAT", "size": [1, 1]}, "depth": {"format": "D32_FLOAT", "clear": 1})",
+       "'function' not found"},
   };
   const std::string path = testing::TempDir() + "qor_malformed_job_" + std::to_string(getpid());
   for (const auto& [members, reason] : cases) {

@@ -261,13 +261,7 @@ ProfilerResult HwlProfilerSession::AddCounter(ProfilerRequest& request) {
   return result;
 }
 
-void HwlProfilerSession::DestroyCounter(u64 handle) {
-  for (auto* node = counters_.Head(); node; node = node->next) {
-    if (u64(reinterpret_cast<uintptr_t>(node->value)) != handle) continue;
-    Delete(counters_.Remove(node));
-    return;
-  }
-}
+void HwlProfilerSession::DestroyCounter(u64 handle) { DeleteByHandle(counters_, handle); }
 
 ProfilerResult HwlProfilerSession::Start() {
   if (!IsLocked()) return Locked;

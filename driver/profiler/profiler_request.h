@@ -7,6 +7,7 @@
 
 #include "common/bits.h"
 #include "common/types.h"
+#include "driver/front/containers/ptr_list.h"
 
 namespace qor {
 
@@ -90,6 +91,16 @@ struct ProfilerRequest {
   std::array<u32, 6> operands;
 };
 static_assert(sizeof(ProfilerRequest) == 40 && offsetof(ProfilerRequest, operands) == 16);
+
+// Deletes the object of `list` that a client's handle names; a handle that names none is ignored.
+template <typename T>
+void DeleteByHandle(PtrList<T>& list, u64 handle) {
+  for (auto* node = list.Head(); node; node = node->next) {
+    if (u64(reinterpret_cast<uintptr_t>(node->value)) != handle) continue;
+    Delete(list.Remove(node));
+    return;
+  }
+}
 
 // What every profiler object is to its handle.
 class ProfilerObject {

@@ -9,7 +9,6 @@ namespace qor {
 namespace {
 
 using enum ProfilerResult;
-using BufferState = HwlThreadTrace::BufferState;
 
 constexpr u32 kMaxBufferBytes = 0x8000000;
 constexpr u32 kRingAlignment = 32;
@@ -96,17 +95,17 @@ ProfilerResult HwlStreamingTrace::Execute(ProfilerCommand command, ProfilerReque
       switch (request.Arg(0)) {
         case 0:
           if (value >= kMaxBufferBytes) return Invalid;
-          bufferBytes_ = ringBytes_ = value & ~(kRingAlignment - 1);
+          buffers_.SetBytes(value & ~(kRingAlignment - 1));
           return Done;
         case 1:
           if (value < 1 || value > kMaxTraceBuffers) return Invalid;
-          bufferCount_ = value;
+          buffers_.SetCount(value);
           return Done;
         case 2: restartsPerBuffer_ = value != 0; return Done;
         default: return Invalid;
       }
     }
-    case ProfilerCommand::TraceReadyCount: request.SetArg(0, ReadyCount()); return Done;
+    case ProfilerCommand::TraceReadyCount: request.SetArg(0, buffers_.ReadyCount(OpenFenceId())); return Done;
     case ProfilerCommand::TraceMap:
       return session_.IsStopped() ? Map(request.Arg(0), request.Pointer<StreamingMapping>(1)) : Unavailable;
     case ProfilerCommand::StreamingSetParameter:
@@ -127,16 +126,10 @@ ProfilerResult HwlStreamingTrace::Execute(ProfilerCommand command, ProfilerReque
       request.SetHandle(2, counter);
       return result;
     }
-    case ProfilerCommand::StreamingDestroyCounter:
-      for (auto* node = counters_.Head(); node; node = node->next) {
-        if (u64(reinterpret_cast<uintptr_t>(node->value)) != request.Handle(0)) continue;
-        Delete(counters_.Remove(node));
-        break;
-      }
-      return Done;
+    case ProfilerCommand::StreamingDestroyCounter: DeleteByHandle(counters_, request.Handle(0)); return Done;
     case ProfilerCommand::StreamingSampleSize: request.SetArg(0, locked ? SampleBytes() : 0); return Done;
     case ProfilerCommand::TraceUnmap:
-      if (session_.IsStopped()) Unmap(request.Arg(0));
+      if (session_.IsStopped()) buffers_.Unmap(request.Arg(0));
       return Done;
     default: return Invalid;
   }
@@ -252,85 +245,43 @@ bool HwlStreamingTrace::LayOut() {
   return true;
 }
 
-bool HwlStreamingTrace::IsReady(u32 index) const {
-  const BufferState state = states_[index];
-  if (state == BufferState::Mapped) return true;
-  const bool finished = state == BufferState::FinishedAtSampleEnd || state == BufferState::FinishedAtBufferEnd;
-  return finished && stamps_[index] != session_.Profiler().Device().MainStream().OpenFenceId();
-}
-
-u32 HwlStreamingTrace::ReadyCount() const {
-  u32 count = 0;
-  for (u32 i = 0; i < bufferCount_; ++i) count += IsReady(i);
-  return count;
-}
-
 ProfilerResult HwlStreamingTrace::Map(u32 index, StreamingMapping* record) {
-  if (index >= bufferCount_ || !record || states_[index] == BufferState::Mapped || !IsReady(index)) return Invalid;
-  void* const data = buffers_[index] ? buffers_[index]->Map() : nullptr;
+  if (!record || !buffers_.CanMap(index, OpenFenceId())) return Invalid;
+  void* const data = buffers_.Map(index);
   if (!data) return Unavailable;
-  mapped_[index] = data;
   u32 first;
   std::memcpy(&first, data, sizeof first);
-  *record = {.bufferBytes = bufferBytes_, .firstDword = first, .data = data};
-  states_[index] = BufferState::Mapped;
+  *record = {.bufferBytes = buffers_.Bytes(), .firstDword = first, .data = data};
   return Done;
 }
 
-// An index that names no buffer is ignored.
-void HwlStreamingTrace::Unmap(u32 index) {
-  if (index >= bufferCount_ || states_[index] != BufferState::Mapped) return;
-  buffers_[index]->Unmap();
-  mapped_[index] = nullptr;
-  states_[index] = BufferState::Free;
-}
-
-void HwlStreamingTrace::SetCurrent(u32 index) {
-  current_ = index;
-  const u64 address = buffers_[index] ? buffers_[index]->GetGpuAddress() : 0;
+void HwlStreamingTrace::NoteCurrentBuffer() {
+  const u64 address = buffers_.CurrentAddress();
   ringBaseLow_ = Low32(address);
   ringBaseHigh_ = u32(Bits<32, 16>(address));
 }
 
 ProfilerResult HwlStreamingTrace::PrepareBuffers() {
   HwlDevice& device = session_.Profiler().Device();
-  for (u32 i = 0; i < bufferCount_; ++i) {
-    if (buffers_[i]) continue;
-    buffers_[i] =
-        CreateAllocation(device.Memory(), {.size = bufferBytes_,
-                                           .alignment = kRingAlignment,
-                                           .flags = AllocationFlag::CpuVisible,
-                                           .segments = UnpackSegmentList(session_.Settings().colorTargetSegments)});
-    if (!buffers_[i]) return OutOfMemory;
-  }
-  states_.fill(BufferState::Free);
-  SetCurrent(0);
+  if (!buffers_.Prepare(device.Memory(), kRingAlignment, session_.Settings().colorTargetSegments)) return OutOfMemory;
+  NoteCurrentBuffer();
   return Done;
 }
 
 bool HwlStreamingTrace::MoveToNextBuffer() {
-  if (bufferCount_ < 2 || states_[current_] == BufferState::Free) return states_[current_] == BufferState::Free;
-  for (u32 i = current_ + 1; i < bufferCount_; ++i) {
-    if (states_[i] != BufferState::Free) continue;
-    SetCurrent(i);
-    return true;
-  }
-  return false;
+  const u32 current = buffers_.Current();
+  const bool moved = buffers_.MoveToNext();
+  if (buffers_.Current() != current) NoteCurrentBuffer();
+  return moved;
 }
 
 void HwlStreamingTrace::Finish(u32 submission, bool atBufferEnd) {
-  if (!IsRecording()) return;
-  states_[current_] = atBufferEnd ? BufferState::FinishedAtBufferEnd : BufferState::FinishedAtSampleEnd;
-  stamps_[current_] = submission;
+  if (IsRecording()) buffers_.Finish(submission, atBufferEnd);
 }
 
-void HwlStreamingTrace::ReleaseResources() {
-  for (u32 i = 0; i < kMaxTraceBuffers; ++i) {
-    if (mapped_[i]) buffers_[i]->Unmap();
-    mapped_[i] = nullptr;
-    buffers_[i].reset();
-  }
-}
+void HwlStreamingTrace::ReleaseResources() { buffers_.Release(); }
+
+u32 HwlStreamingTrace::OpenFenceId() const { return session_.Profiler().Device().MainStream().OpenFenceId(); }
 
 void HwlStreamingTrace::WriteRegister(ProfilerPackets& out, u32 reg, u32 value) const {
   session_.Settings().oldPacketSet ? out.SetConfigReg(reg, value) : out.CopyImmediate(reg, value, true);
@@ -367,8 +318,8 @@ void HwlStreamingTrace::WriteProgram(ProfilerPackets& out) const {
   WriteRegister(out, kSegmentSizes, segmentWord_);
   WriteRegister(out, kRingBaseLow, ringBaseLow_);
   WriteRegister(out, kRingBaseHigh, ringBaseHigh_);
-  WriteRegister(out, kRingSize, ringBytes_);
-  out.Reference(buffers_[current_].get(), ReferenceKind::StreamingRing);
+  WriteRegister(out, kRingSize, buffers_.Bytes());
+  out.Reference(buffers_.CurrentBuffer(), ReferenceKind::StreamingRing);
   WriteRegister(out, kRingStart, 0);
 }
 

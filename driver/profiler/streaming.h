@@ -6,8 +6,8 @@
 
 #include "driver/front/containers/ptr_list.h"
 #include "driver/front/containers/vector.h"
-#include "driver/memory/gpu_allocation.h"
-#include "driver/profiler/traces.h"
+#include "driver/profiler/profiler_request.h"
+#include "driver/profiler/trace_buffers.h"
 
 namespace qor {
 
@@ -58,8 +58,8 @@ class HwlStreamingTrace final : public ProfilerObject {
   [[nodiscard]] bool LayOut();
   ProfilerResult PrepareBuffers();
   bool MoveToNextBuffer();
-  bool IsRecording() const { return states_[current_] == HwlThreadTrace::BufferState::Recording; }
-  void MarkRecording() { states_[current_] = HwlThreadTrace::BufferState::Recording; }
+  bool IsRecording() const { return buffers_.IsRecording(); }
+  void MarkRecording() { buffers_.MarkRecording(); }
   void Finish(u32 submission, bool atBufferEnd);
   void ReleaseResources();
   void WriteProgram(ProfilerPackets& out) const;
@@ -76,10 +76,9 @@ class HwlStreamingTrace final : public ProfilerObject {
 
   ProfilerResult CreateCounter(u32 block, u32 instance, u32 event, HwlStreamingCounter*& counter);
   ProfilerResult Map(u32 index, StreamingMapping* record);
-  void Unmap(u32 index);
-  bool IsReady(u32 index) const;
-  u32 ReadyCount() const;
-  void SetCurrent(u32 index);
+  // The ring's registers follow its current buffer.
+  void NoteCurrentBuffer();
+  u32 OpenFenceId() const;
   u32 SegmentOf(u32 block, u32 instance) const;
   u32 EntryIndex(const Group& group, u32 subIndex) const;
   u16 SelectCode(const Group& group, u32 subIndex, u32 segment) const;
@@ -88,20 +87,13 @@ class HwlStreamingTrace final : public ProfilerObject {
   HwlProfilerSession& session_;
   PtrList<HwlStreamingCounter> counters_;
   u32 ringBaseHigh_ = 0, ringBaseLow_ = 0;
-  u32 ringBytes_ = 0x100000;
   u32 control_ = 4096 << 16;  // the sample interval in bits 16-31
   u32 segmentWord_ = 0;
   Vector<Group> groups_;
   bool laidOut_ = false;
-  u32 bufferBytes_ = 0x100000;
-  u32 bufferCount_ = 1;
-  std::array<AllocationPtr, kMaxTraceBuffers> buffers_;
-  std::array<void*, kMaxTraceBuffers> mapped_{};
+  TraceBufferRing buffers_;
   std::array<Vector<u16>, kSegments> selects_;
   std::array<u32, kSegments> segmentLines_{};
-  std::array<HwlThreadTrace::BufferState, kMaxTraceBuffers> states_{};
-  std::array<u32, kMaxTraceBuffers> stamps_{};
-  u32 current_ = 0;
   bool restartsPerBuffer_ = false;
 };
 

@@ -76,7 +76,7 @@ ProfilerResult HwlThreadTrace::Execute(ProfilerCommand command, ProfilerRequest&
   switch (command) {
     case ProfilerCommand::TraceSetOption:
       return session_.IsLocked() ? Locked : SetOption(request.Arg(0), request.Arg(1));
-    case ProfilerCommand::TraceReadyCount: request.SetArg(0, ReadyCount()); return Done;
+    case ProfilerCommand::TraceReadyCount: request.SetArg(0, buffers_.ReadyCount(OpenFenceId())); return Done;
     case ProfilerCommand::TraceMap:
       return session_.IsStopped() ? Map(request.Arg(0), request.Pointer<ThreadTraceMapping>(1)) : Unavailable;
     case ProfilerCommand::ThreadTraceSetParameter:
@@ -94,15 +94,9 @@ ProfilerResult HwlThreadTrace::Execute(ProfilerCommand command, ProfilerRequest&
       request.SetHandle(1, counter);
       return result;
     }
-    case ProfilerCommand::ThreadTraceDestroyCounter:
-      for (auto* node = counters_.Head(); node; node = node->next) {
-        if (u64(reinterpret_cast<uintptr_t>(node->value)) != request.Handle(0)) continue;
-        Delete(counters_.Remove(node));
-        break;
-      }
-      return Done;
+    case ProfilerCommand::ThreadTraceDestroyCounter: DeleteByHandle(counters_, request.Handle(0)); return Done;
     case ProfilerCommand::TraceUnmap:
-      if (session_.IsStopped()) Unmap(request.Arg(0));
+      if (session_.IsStopped()) buffers_.Unmap(request.Arg(0));
       return Done;
     default: return Invalid;
   }
@@ -112,12 +106,12 @@ ProfilerResult HwlThreadTrace::SetOption(u32 option, u32 value) {
   switch (option) {
     case 0:
       if (value >= kMaxBufferBytes) return Invalid;
-      bufferBytes_ = value & ~LowMask(kPageShift);
+      buffers_.SetBytes(value & ~LowMask(kPageShift));
       sizeValue_ = kSizeField.Get(value >> kPageShift);
       return Done;
     case 1:
       if (value < 1 || value > kMaxTraceBuffers) return Invalid;
-      bufferCount_ = value;
+      buffers_.SetCount(value);
       return Done;
     case 2: restartsPerBuffer_ = value != 0; return Done;
     default: return Invalid;
@@ -181,94 +175,56 @@ ProfilerResult HwlThreadTrace::CreateCounter(u32 event, HwlThreadTraceCounter*& 
   return Done;
 }
 
-bool HwlThreadTrace::IsReady(u32 index) const {
-  const BufferState state = states_[index];
-  if (state == BufferState::Mapped) return true;
-  const bool finished = state == BufferState::FinishedAtSampleEnd || state == BufferState::FinishedAtBufferEnd;
-  return finished && stamps_[index] != session_.Profiler().Device().MainStream().OpenFenceId();
-}
-
-u32 HwlThreadTrace::ReadyCount() const {
-  u32 count = 0;
-  for (u32 i = 0; i < bufferCount_; ++i) count += IsReady(i);
-  return count;
-}
-
 ProfilerResult HwlThreadTrace::Map(u32 index, ThreadTraceMapping* record) {
-  if (index >= bufferCount_ || !record || states_[index] == BufferState::Mapped || !IsReady(index)) return Invalid;
-  if (!status_ || !buffers_[index]) return Unavailable;
+  if (!record || !buffers_.CanMap(index, OpenFenceId())) return Invalid;
+  if (!status_ || !buffers_.Buffer(index)) return Unavailable;
   const auto* const status = static_cast<const u32*>(status_->Map());
   if (!status) return Unavailable;
   const u32* const entry = status + index * (kStatusEntryBytes / sizeof(u32));
-  const ThreadTraceMapping mapping{.bufferBytes = bufferBytes_,
+  const ThreadTraceMapping mapping{.bufferBytes = buffers_.Bytes(),
                                    .writtenBytes = entry[0] * 32,
                                    .wrapped = entry[1] >> 31,
                                    .counter = entry[2] * 32,
                                    .data = nullptr};
   status_->Unmap();
-  void* const data = buffers_[index]->Map();
+  void* const data = buffers_.Map(index);
   if (!data) return Unavailable;
-  mapped_[index] = data;
   *record = mapping;
   record->data = data;
-  states_[index] = BufferState::Mapped;
   return Done;
 }
 
-void HwlThreadTrace::Unmap(u32 index) {
-  if (index >= bufferCount_ || states_[index] != BufferState::Mapped) return;
-  buffers_[index]->Unmap();
-  mapped_[index] = nullptr;
-  states_[index] = BufferState::Free;
-}
+void HwlThreadTrace::NoteCurrentBuffer() { baseValue_ = u32(buffers_.CurrentAddress() >> kPageShift); }
 
-void HwlThreadTrace::SetCurrent(u32 index) {
-  current_ = index;
-  baseValue_ = u32(buffers_[index] ? buffers_[index]->GetGpuAddress() >> kPageShift : 0);
-}
+u32 HwlThreadTrace::OpenFenceId() const { return session_.Profiler().Device().MainStream().OpenFenceId(); }
 
 ProfilerResult HwlThreadTrace::PrepareBuffers() {
   HwlDevice& device = session_.Profiler().Device();
-  const SegmentList segments = UnpackSegmentList(session_.Settings().colorTargetSegments);
-  for (u32 i = 0; i < bufferCount_; ++i) {
-    if (buffers_[i]) continue;
-    buffers_[i] = CreateAllocation(device.Memory(), {.size = bufferBytes_,
-                                                     .alignment = kBufferAlignment,
-                                                     .flags = AllocationFlag::CpuVisible,
-                                                     .segments = segments});
-    if (!buffers_[i]) return OutOfMemory;
-  }
+  const u32 segmentWord = session_.Settings().colorTargetSegments;
+  if (!buffers_.Prepare(device.Memory(), kBufferAlignment, segmentWord)) return OutOfMemory;
   if (!status_) {
     status_ = CreateAllocation(device.Memory(), {.size = kStatusBytes,
                                                  .alignment = kStatusAlignment,
                                                  .flags = AllocationFlag::CpuVisible,
-                                                 .segments = segments});
+                                                 .segments = UnpackSegmentList(segmentWord)});
     auto* const status = status_ ? static_cast<std::byte*>(status_->Map()) : nullptr;
     if (!status) return OutOfMemory;
     for (u32 i = 0; i < kMaxTraceBuffers; ++i) std::memset(status + i * kStatusEntryBytes, 0xFF, 8);
     status_->Unmap();
   }
-  states_.fill(BufferState::Free);
-  SetCurrent(0);
+  NoteCurrentBuffer();
   return Done;
 }
 
 bool HwlThreadTrace::MoveToNextBuffer() {
-  if (bufferCount_ < 2 || states_[current_] == BufferState::Free) return states_[current_] == BufferState::Free;
-  for (u32 i = current_ + 1; i < bufferCount_; ++i) {
-    if (states_[i] != BufferState::Free) continue;
-    SetCurrent(i);
-    return true;
-  }
-  return false;
+  const u32 current = buffers_.Current();
+  const bool moved = buffers_.MoveToNext();
+  if (buffers_.Current() != current) NoteCurrentBuffer();
+  return moved;
 }
 
 void HwlThreadTrace::ReleaseResources() {
-  for (u32 i = 0; i < kMaxTraceBuffers; ++i) {
-    if (mapped_[i]) buffers_[i]->Unmap();
-    mapped_[i] = nullptr;
-    buffers_[i].reset();
-  }
+  buffers_.Release();
   status_.reset();
 }
 
@@ -285,7 +241,7 @@ void HwlThreadTrace::SelectEngine(ProfilerPackets& out) const {
 
 void HwlThreadTrace::WriteProgram(ProfilerPackets& out) const {
   SelectEngine(out);
-  out.Reference(buffers_[current_].get(), ReferenceKind::ThreadTraceBuffer);
+  out.Reference(buffers_.CurrentBuffer(), ReferenceKind::ThreadTraceBuffer);
   WriteRegister(out, kBase, baseValue_);
   WriteRegister(out, kSize, sizeValue_);
   WriteRegister(out, kMask, mask_);
@@ -311,14 +267,11 @@ void HwlThreadTrace::WriteBegin(ProfilerPackets& out) {
 void HwlThreadTrace::WriteEnd(ProfilerPackets& out, bool atBufferEnd, u32 submission) {
   SelectEngine(out);
   WriteRegister(out, kMode, mode_ & ~(kModeStopping | kModeRecording));
-  const u32 entry = current_ * kStatusEntryBytes;
+  const u32 entry = buffers_.Current() * kStatusEntryBytes;
   out.CopyRegisterToMemory(kWritePointer, /*fromCounter=*/false, status_.get(), entry);
   out.CopyRegisterToMemory(kStatus, /*fromCounter=*/false, status_.get(), entry + 4);
   out.CopyRegisterToMemory(kCounter, /*fromCounter=*/false, status_.get(), entry + 8);
-  if (out.Writes()) {
-    states_[current_] = atBufferEnd ? BufferState::FinishedAtBufferEnd : BufferState::FinishedAtSampleEnd;
-    stamps_[current_] = submission;
-  }
+  if (out.Writes()) buffers_.Finish(submission, atBufferEnd);
   const pm4::ConfigReg index = pm4::config::kEngineSelect;
   out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, kBroadcastIndex);
 }

@@ -7,13 +7,12 @@
 #include "driver/front/containers/ptr_list.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/profiler/profiler_request.h"
+#include "driver/profiler/trace_buffers.h"
 
 namespace qor {
 
 class HwlProfilerSession;
 class ProfilerPackets;
-
-inline constexpr u32 kMaxTraceBuffers = 32;
 
 // One counter of block 13 that a thread trace samples.
 class HwlThreadTraceCounter final : public ProfilerObject {
@@ -43,8 +42,6 @@ static_assert(sizeof(ThreadTraceMapping) == 24);
 
 class HwlThreadTrace final : public ProfilerObject {
  public:
-  enum class BufferState : u32 { Free, Recording, FinishedAtSampleEnd, FinishedAtBufferEnd, Mapped };
-
   HwlThreadTrace(HwlProfilerSession& session, u32 engine);
   ~HwlThreadTrace() override;
 
@@ -59,8 +56,8 @@ class HwlThreadTrace final : public ProfilerObject {
   ProfilerResult PrepareBuffers();
   // To the first free buffer after the current one; false when there is none.
   bool MoveToNextBuffer();
-  bool IsRecording() const { return states_[current_] == BufferState::Recording; }
-  void MarkRecording() { states_[current_] = BufferState::Recording; }
+  bool IsRecording() const { return buffers_.IsRecording(); }
+  void MarkRecording() { buffers_.MarkRecording(); }
   void ReleaseResources();
 
   // The sequences (Part of a session's sampling): programming, start and stop.
@@ -73,22 +70,17 @@ class HwlThreadTrace final : public ProfilerObject {
   ProfilerResult SetParameter(u32 parameter, u32 value);
   ProfilerResult CreateCounter(u32 event, HwlThreadTraceCounter*& counter);
   ProfilerResult Map(u32 index, ThreadTraceMapping* record);
-  void Unmap(u32 index);
-  u32 ReadyCount() const;
-  bool IsReady(u32 index) const;
   void SelectEngine(ProfilerPackets& out) const;
   void WriteRegister(ProfilerPackets& out, u32 reg, u32 value) const;
-  void SetCurrent(u32 index);
+  // The base register follows the current buffer.
+  void NoteCurrentBuffer();
+  u32 OpenFenceId() const;
 
   HwlProfilerSession& session_;
   PtrList<HwlThreadTraceCounter> counters_;
   const u32 engine_;
-  u32 bufferBytes_ = 0x100000;
-  u32 bufferCount_ = 1;
-  std::array<AllocationPtr, kMaxTraceBuffers> buffers_;
-  std::array<void*, kMaxTraceBuffers> mapped_{};
+  TraceBufferRing buffers_;
   AllocationPtr status_;
-  u32 current_ = 0;
   u32 baseValue_ = 0;      // the current buffer's address >> 12
   u32 sizeValue_ = 0x100;  // the buffer size >> 12
   u32 bufferControl_ = 0;
@@ -96,8 +88,6 @@ class HwlThreadTrace final : public ProfilerObject {
   u32 tokenMask_ = 0xFFFFFF;
   u32 performanceMask_ = 0xFFFFFFFF;
   u32 mode_ = 0x2049249;
-  std::array<BufferState, kMaxTraceBuffers> states_{};
-  std::array<u32, kMaxTraceBuffers> stamps_{};
   bool restartsPerBuffer_ = false;
 };
 

@@ -496,27 +496,25 @@ u32 SCSoftFloat::FmaZeroAndNanRulesF32(u32 r, u32 a, u32 b, u32 c) const {
   return r;
 }
 
-u64 SCSoftFloat::MinNanRule(const FloatFormat& format, u64 chosen, u64 a, u64 b) const {
+// A signaling NaN wins when NaNs are strict, else the number beats a NaN; zeros, and denormals read as zeros, tie,
+// and the sign breaks the tie: the minimum takes the negative operand, the maximum the other.
+u64 SCSoftFloat::MinMaxNanRule(const FloatFormat& format, u64 chosen, u64 a, u64 b, bool minimum) const {
   if (strictNan && format.IsSignalingNan(a)) return QuietNan(format, a);
   if (strictNan && format.IsSignalingNan(b)) return QuietNan(format, b);
   if (format.IsNan(b)) return a;
   if (format.IsNan(a)) return b;
-  // Zeros, and denormals read as zeros, tie; the sign breaks it.
   if (format.Magnitude(FlushDenorm(format, a)) == format.Magnitude(FlushDenorm(format, b))) {
-    return format.Sign(a) ? a : b;
+    return format.Sign(a) == minimum ? a : b;
   }
   return chosen;
 }
 
+u64 SCSoftFloat::MinNanRule(const FloatFormat& format, u64 chosen, u64 a, u64 b) const {
+  return MinMaxNanRule(format, chosen, a, b, true);
+}
+
 u64 SCSoftFloat::MaxNanRule(const FloatFormat& format, u64 chosen, u64 a, u64 b) const {
-  if (strictNan && format.IsSignalingNan(a)) return QuietNan(format, a);
-  if (strictNan && format.IsSignalingNan(b)) return QuietNan(format, b);
-  if (format.IsNan(b)) return a;
-  if (format.IsNan(a)) return b;
-  if (format.Magnitude(FlushDenorm(format, a)) == format.Magnitude(FlushDenorm(format, b))) {
-    return format.Sign(a) ? b : a;
-  }
-  return chosen;
+  return MinMaxNanRule(format, chosen, a, b, false);
 }
 
 u16 SCSoftFloat::MinF16(u16 a, u16 b) const {

@@ -175,6 +175,7 @@ class SCSoftFloat {
   bool FmaSpecialCasesF32(u32 a, u32 b, u32 c, u32& result, bool ieee) const;
   u64 FmaExact(const FloatFormat& format, u64 a, u64 b, u64 c, bool zeroProduct, bool divScale,
                FloatClass& zeroClass) const;
+  u64 MinMaxNanRule(const FloatFormat& format, u64 chosen, u64 a, u64 b, bool minimum) const;
 
   bool halfPrecision_;
 };

@@ -66,19 +66,7 @@ void SCLoopInduction::VisitAll() {
 }
 
 void SCLoopInduction::AddToComponent(SCMachineInst* inst, u32 index, u32 count) {
-  if (count == 1) {
-    component.push_back(inst);
-    return;
-  }
-  // The first place is kept for the cycle's header phi.
-  if (index == 0) component.push_back(nullptr);
-  if (IsHeaderPhi(inst) && (index == 0 || !component[0])) {
-    component[0] = inst;
-  } else if (index == count - 1 && !component[0]) {
-    component[0] = inst;
-  } else {
-    component.push_back(inst);
-  }
+  AddToHeadedComponent(inst, index, count, IsHeaderPhi(inst));
 }
 
 void SCLoopInduction::Init() {

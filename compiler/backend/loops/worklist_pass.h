@@ -39,6 +39,21 @@ class SCWorklistPass {
   // `index` counts the members popped so far, of `count`.
   virtual void AddToComponent(Node* node, u32 /*index*/, u32 /*count*/) { component.push_back(node); }
 
+  // Adds a member so that a cycle's first place holds its header: the member that `isHeader` marks, when it is the
+  // first popped or no earlier one took the place, else the last member popped.
+  void AddToHeadedComponent(Node* node, u32 index, u32 count, bool isHeader) {
+    if (count == 1) {
+      component.push_back(node);
+      return;
+    }
+    if (index == 0) component.push_back(nullptr);
+    if ((isHeader && (index == 0 || !component[0])) || (index == count - 1 && !component[0])) {
+      component[0] = node;
+    } else {
+      component.push_back(node);
+    }
+  }
+
   // Nodes made while the search runs are unvisited.
   u32& NumberOf(const Node* node) { return number.At(IdOf(node)); }
   Node*& LeaderOf(const Node* node) { return leader.At(IdOf(node)); }

@@ -58,18 +58,7 @@ void SCMiddleLoopInduction::VisitAll() {
 }
 
 void SCMiddleLoopInduction::AddToComponent(SCInst* inst, u32 index, u32 count) {
-  if (count == 1) {
-    component.push_back(inst);
-    return;
-  }
-  if (index == 0) component.push_back(nullptr);
-  if (IsHeaderPhi(inst) && (index == 0 || !component[0])) {
-    component[0] = inst;
-  } else if (index == count - 1 && !component[0]) {
-    component[0] = inst;
-  } else {
-    component.push_back(inst);
-  }
+  AddToHeadedComponent(inst, index, count, IsHeaderPhi(inst));
 }
 
 // ---- Questions

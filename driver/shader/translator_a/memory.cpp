@@ -90,9 +90,11 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
   // Views are indexed only in shader model 5.1, whose bound forms this road does not write.
   const bool indexed = memory.IsIndexed();
   if (indexed && !(memory.type == OperandType::Resource)) return Refuse();
+  // An indexed buffer is one of an array whose registers share the stride of its first.
+  const u32 first = memory.Number();
+  if (first >= kResourceRegisters) return Refuse();
   if (indexed) MaterializeRelativeIndex(memory, 0);
-  const u32 number = indexed ? 0 : memory.Number();
-  if (number >= kResourceRegisters) return Refuse();
+  const u32 number = indexed ? 0 : first;
 
   const std::optional<u32> packed =
       structured && !isShared ? std::optional(PackStructureAddress(address, *offset)) : std::nullopt;
@@ -110,7 +112,7 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
   Emit(u32(il) | kMemoryNumber(number) | uav::kCoherent(coherent) | uav::kBound(indexed) |
        il::InstToken::kHasFlags(withFeedback));
   if (withFeedback) Emit(isUav ? kUavStatus : kResourceStatus);
-  if (indexed) Emit(structured ? structuredStrides_[number] : 0);
+  if (indexed) Emit(structured ? structuredStrides_[first] : 0);
   if (temp) {
     EmitTempDst(*temp, WriteMaskOf(ComposeSwizzledMask(WrittenMask(destination), memory)));
   } else {

@@ -167,6 +167,19 @@ TEST(LayeredTranslator, ReadsNestedIndicesIntoTemporaries) {
   }
 }
 
+// A buffer of an array indexed at run time reads its elements at the stride that the array's registers declare.
+TEST(LayeredTranslator, GivesAnIndexedStructuredLoadTheStrideOfItsArray) {
+  DxbcBuilder program(ProgramType::Compute);
+  for (u32 t = 2; t <= 4; ++t)
+    program.Add(DclResourceStructured, {DxbcArg(OperandType::Resource, {t})}, {.trailing = {12}});
+  const DxbcArg element(OperandType::Resource, {DxbcArgIndex(Src(2, "x"), 2)});
+  program.Add(LdStructured, {Dst(0, "x"), Src(1, "x"), Src(1, "y"), element.Swizzle("xxxx")});
+  const Owned<IlTranslationResult> result = Translate(program);
+  ASSERT_TRUE(result);
+  const std::string text = il::PrintProgram(result->Tokens());
+  EXPECT_THAT(text, testing::HasSubstr("StructuredLoad(0x1000){0xc}")) << text;
+}
+
 TEST(LayeredTranslator, CopiesPixelOutputsOutAtEachReturnOfTheMainProgram) {
   const DxbcArg o0(OperandType::Output, {0}), o2(OperandType::Output, {2});
   DxbcBuilder program(ProgramType::Pixel);

@@ -159,6 +159,13 @@ struct SCClassicExport {
   u32 reg = 0;
 };
 
+// Whether output `key` may go to stream `value`.
+using SCStreamAcceptance = bool (*)(u32 value, u32 key);
+// Each ring write takes the stream of the emit that follows it, in its block or on every path from it (the first
+// successor's where they disagree); one that no emit follows, or whose stream refuses it, is removed. Blocks that the
+// entry does not reach are left alone.
+void PropagateStreams(SCShaderUnit& unit, SCStreamAcceptance accepts);
+
 // What one compile learns about its stage for the hardware shader descriptor.
 struct SCClassicStageState {
   static constexpr u32 kMaxParams = 8;
@@ -282,7 +289,8 @@ class SCTargetClassic {
   static constexpr bool AllowsMiddleFolding() { return false; }
   static constexpr bool AllowsWideTranslation() { return false; }
   static constexpr u32 GetPrologueLiteralMask() { return 0; }
-  static constexpr bool IsStateCompatible() { return false; }
+  // Whether output `key` has a place in stream `value`: on these chips no output has.
+  static constexpr bool IsStateCompatible(u32 /*value*/, u32 /*key*/) { return false; }
 
   // ---- The client's state block
   u32 GetResourceConstBuffer() const { return Word(SCClientStateWord::ResourceConstBuffer); }
@@ -365,6 +373,8 @@ class SCTargetClassic {
   // Gives the entry's register inputs the free registers from the first on, in order.
   void AssignEntryCopyRegisters(SCShaderUnit& unit) const;
   void ReleaseEntryDeclarations(SCShaderUnit& unit) const;
+  // Gives the ring writes of a unit with streams the stream of the emit after them, as far as the chip takes it.
+  void PropagateState(SCShaderUnit& unit) const;
 
   // ---- The hardware shader descriptor, once the code is made.
   void FillStageDescriptor(SCClassicStageResult& result);

@@ -42,7 +42,7 @@ SCInst* SCTargetClassic::FindLiteralForSwizzle(SCShaderUnit& unit, const Constan
 // An address read at source 2 may be any value; otherwise memory, unordered-access and output instructions read
 // registers that hold values, and an output takes no modifier.
 bool SCTargetClassic::IsOperandKindAllowed(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg) {
-  if (k == 2 && (inst->Has(OpTrait::MemoryLoad) || inst->Is(IrOp::StoreArray, IrOp::UavLoad))) return true;
+  if (k == 2 && (inst->Has(OpTrait::MemoryLoad) || inst->Is(IrOp::StoreArray))) return true;
   if (!inst->Has(OpTrait::MemAccess) && !inst->Has(OpTrait::UavWrite)) {
     if (!inst->IsOutputWrite()) return true;
     if (abs || neg) return false;

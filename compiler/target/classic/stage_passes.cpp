@@ -9,8 +9,6 @@
 namespace qor::sc {
 namespace {
 
-bool IsDeclaration(const SCInst* inst) { return inst->Info().layout.Has(OpLayout::Decl); }
-
 // Registers reached through an index keep the registers of every declaration.
 bool ReadsIndexedInputs(const SCShaderUnit& unit) {
   for (const SCBlock* const block : unit.Blocks()) {
@@ -39,7 +37,7 @@ void SCTargetClassic::ReleaseEntryDeclarations(SCShaderUnit& unit) const {
   if (ReadsIndexedInputs(unit)) return;
   bool released = false;
   for (SCInst* const inst : unit.Entry()->Insts()) {
-    if (!inst->IsLive() || !IsDeclaration(inst) || !inst->Has(InstFlag::TargetDstReg)) continue;
+    if (!inst->IsLive() || !inst->Is(IrOp::PixelInput) || !inst->Has(InstFlag::TargetDstReg)) continue;
     const u32 reg = u32(inst->Dst().regNum);
     if (reg < unit.freeRegisters.size() && !(unit.freeRegisters.Test(reg) && unit.availableRegisters.Test(reg))) {
       unit.freeRegisters.Set(reg);

@@ -283,3 +283,89 @@ TEST(ClassicStagePasses, DeclarationsGiveUpTheirRegisters) {
 
 }  // namespace
 }  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// entry -> head -> (left | right) -> exit, and a block that nothing reaches.
+struct StreamUnit : ClassicUnit {
+  StreamUnit() : ClassicUnit(6, SCStage::Geometry) {
+    SCShaderUnit& shader = Unit();
+    shader.Entry()->AddEdge(head);
+    head->AddEdge(left);
+    head->AddEdge(right);
+    left->AddEdge(shader.Exit());
+    right->AddEdge(shader.Exit());
+    unreached->AddEdge(shader.Exit());
+    shader.flags.Set(UnitFlag::UsesStreams);
+  }
+  SCInst* Ring(SCBlock* block, u32 output) {
+    SCInst* const write = Write(IrOp::RingWrite, RegType::Temp, 0, kChannelsX, {}, block);
+    write->Io().index = output;
+    write->Io().stream = 9;
+    return write;
+  }
+  SCInst* Emit(SCBlock* block, u32 stream) {
+    SCInst* const emit = Write(IrOp::Emit, RegType::Temp, 0, kChannelsX, {}, block);
+    emit->Io().stream = stream;
+    return emit;
+  }
+
+  SCBlock* NewBlock() {
+    SCBlock* const block = Unit().NewBlock();
+    Unit().InsertBlockBefore(Unit().Exit(), block);
+    return block;
+  }
+
+  SCBlock* head = NewBlock();
+  SCBlock* left = NewBlock();
+  SCBlock* right = NewBlock();
+  SCBlock* unreached = NewBlock();
+};
+
+TEST(ClassicStagePasses, RingWritesTakeTheStreamOfTheNextEmit) {
+  StreamUnit unit;
+  SCInst* const beforeBranch = unit.Ring(unit.head, 1);
+  SCInst* const refused = unit.Ring(unit.head, 7);
+  SCInst* const inLeft = unit.Ring(unit.left, 2);
+  unit.Emit(unit.left, 3);
+  SCInst* const afterEmit = unit.Ring(unit.left, 4);  // No emit follows on the way to the exit.
+  unit.Emit(unit.right, 3);
+  SCInst* const unreachedWrite = unit.Ring(unit.unreached, 1);
+  PropagateStreams(unit.Unit(), [](u32, u32 output) { return output != 7; });
+  EXPECT_TRUE(beforeBranch->IsLive());
+  EXPECT_EQ(beforeBranch->Io().stream, 3u);
+  EXPECT_FALSE(refused->IsLive());
+  EXPECT_EQ(inLeft->Io().stream, 3u);
+  EXPECT_FALSE(afterEmit->IsLive());
+  EXPECT_TRUE(unreachedWrite->IsLive());
+  EXPECT_EQ(unreachedWrite->Io().stream, 9u);
+}
+
+// The two sides disagree; a write ahead of them still takes what the first says.
+TEST(ClassicStagePasses, RingWritesBeforeDisagreeingEmitsTakeTheFirst) {
+  StreamUnit unit;
+  SCInst* const write = unit.Ring(unit.head, 1);
+  unit.Emit(unit.left, 2)->Dst().regNum = 1;
+  unit.Emit(unit.right, 5)->Dst().regNum = 2;
+  PropagateStreams(unit.Unit(), [](u32, u32) { return true; });
+  EXPECT_EQ(write->Io().stream, 2u);
+}
+
+// These chips accept no output in any stream: with streams, every ring write that a path reaches goes.
+TEST(ClassicStagePasses, TheTargetAcceptsNoStream) {
+  for (const bool usesStreams : {false, true}) {
+    StreamUnit unit;
+    if (!usesStreams) unit.Unit().flags.Clear(UnitFlag::UsesStreams);
+    SCInst* const write = unit.Ring(unit.head, 1);
+    unit.Emit(unit.left, 0);
+    unit.Emit(unit.right, 0);
+    SCInst* const unreachedWrite = unit.Ring(unit.unreached, 1);
+    unit.Target().PropagateState(unit.Unit());
+    EXPECT_EQ(write->IsLive(), !usesStreams);
+    EXPECT_TRUE(unreachedWrite->IsLive());
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

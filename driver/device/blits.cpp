@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <span>
 
 #include "driver/blit/client/blit_client.h"
+#include "driver/blit/core/blit_surface.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
@@ -166,12 +168,124 @@ bool MoveRow(BlitClient& blits, const RowMove& move, Flags<MemoryCopyFlag> flags
   return true;
 }
 
+// Of the staging rows that two tiled layouts meet in.
+constexpr u32 kElementAlignment = 16;
+
+// The raw element of a size: a copy in it moves the bits of any format unchanged.
+std::optional<BlitFormat> RawFormatOf(u32 elementBytes) {
+  switch (elementBytes) {
+    case 1: return BlitFormat::R8Uint;
+    case 2: return BlitFormat::R16Uint;
+    case 4: return BlitFormat::R32Uint;
+    case 8: return BlitFormat::R32G32Uint;
+    case 16: return BlitFormat::R32G32B32A32Uint;
+    default: return std::nullopt;
+  }
+}
+
+// A box of rows of plain memory, from its first element, as the blit library's dispatches read and write it.
+std::optional<BlitSurface> RowsAsSurface(const MemoryRows& rows, const ddi::Box& box, BlitFormat format,
+                                         u32 elementBytes, Subresource* subresource) {
+  if (rows.rowPitch % elementBytes != 0) return std::nullopt;
+  const u32 width = box.right - box.left, height = box.bottom - box.top;
+  return BlitSurface{.memory = {rows.allocation, rows.allocation->GetGpuAddress() + rows.At(box, 0, 0, elementBytes)},
+                     .subresource = subresource,
+                     .width = width,
+                     .height = height,
+                     .pitch = u32(rows.rowPitch / elementBytes),
+                     .alignedHeight = height,
+                     .sampleCount = 1,
+                     .format = format,
+                     .tileIndex = kLinearTileIndex};
+}
+
 }  // namespace
+
+// Two tiled layouts meet in rows of staging memory. Each piece of the box lies there whole before any of it is
+// written, and the pieces are taken from the side that an overlapping copy writes over first, as the CPU's copy walks
+// its rows.
+HResult CoreDevice::CopyBetweenTiledSurfaces(const BlitRecord& record) {
+  Subresource& destination = *record.destination;
+  Subresource& source = *record.source;
+  const u32 elementBytes = std::max(Device().Formats()[destination.Layout().format].bitsPerElement / 8, 1u);
+  const std::optional<BlitFormat> format = RawFormatOf(elementBytes);
+  const ddi::Box& box = record.destinationBox;
+  const u32 width = box.right - box.left, rows = box.bottom - box.top;
+  StagingBuffer* staging = CopyHelper().Buffer(EngineType::Main);
+  const u32 rowsPerPiece = staging ? std::min(rows, staging->Size() / (width * elementBytes)) : 0;
+  if (!format || rowsPerPiece == 0 || box.back - box.front != 1) {
+    ReportNotImplemented(Device());
+    return HResult::NotImplemented;
+  }
+  BlitSurface to = Blits()->DescribeSubresource(destination), from = Blits()->DescribeSubresource(source);
+  to.format = from.format = *format;
+  Subresource& stagingMemory = staging->GetResource()->SubresourceAt(0);
+  const bool rowsUp = record.flags.Has(BlitFlag::OverlapInPlace) && record.sourceBox.top < box.top;
+  const bool predicated = record.flags.Has(BlitFlag::Predicated);
+  for (u32 done = 0; done < rows; done += rowsPerPiece) {
+    const u32 pieceRows = std::min(rowsPerPiece, rows - done);
+    const u32 first = rowsUp ? rows - done - pieceRows : done;
+    SourceMemory chunk;
+    QOR_TRY(staging->Reserve(EngineType::Main, pieceRows * width * elementBytes, kElementAlignment, chunk));
+    const MemoryRows memory{stagingMemory.Allocation(), stagingMemory.Layout().offset + chunk.offset,
+                            u64{width} * elementBytes, 0};
+    std::optional<BlitSurface> plain =
+        RowsAsSurface(memory, {0, 0, 0, width, pieceRows, 1}, *format, elementBytes, &stagingMemory);
+    const BlitRect piece = plain->Extent();
+    const BlitRect fromRect{i32(record.sourceBox.left), i32(record.sourceBox.top + first),
+                            i32(record.sourceBox.left + width), i32(record.sourceBox.top + first + pieceRows)};
+    const BlitRect toRect{i32(box.left), i32(box.top + first), i32(box.right), i32(box.top + first + pieceRows)};
+    if (Blits()->CopyRectangle(*plain, piece, from, fromRect, predicated) != BlitResult::Ok ||
+        Blits()->CopyRectangle(to, toRect, *plain, piece, predicated) != BlitResult::Ok) {
+      return HResult::Fail;
+    }
+  }
+  return HResult::Ok;
+}
+
+// A tiled layout keeps its elements in the order of its tiles, which a dispatch of the blit library reads or writes
+// through an image descriptor while it walks the rows of the other side. Copies of tiled volumes have no such pass
+// and fail aloud.
+HResult CoreDevice::CopyTiledSurface(const BlitRecord& record, BlitEngineSlot slot) {
+  Subresource& destination = *record.destination;
+  const bool toTiles = destination.Layout().IsTiled();
+  if (toTiles && record.source && record.source->Layout().IsTiled() && !record.flags.Has(BlitFlag::RawSource)) {
+    return CopyBetweenTiledSurfaces(record);
+  }
+  Subresource& tiled = toTiles ? destination : *record.source;
+  const std::optional<MemoryRows> rows = toTiles ? SourceRows(record) : DestinationRows(record);
+  const u32 elementBytes = std::max(Device().Formats()[tiled.Layout().format].bitsPerElement / 8, 1u);
+  const std::optional<BlitFormat> format = RawFormatOf(elementBytes);
+  const ddi::Box& box = record.destinationBox;
+  const ddi::Box& tiledBox = toTiles ? record.destinationBox : record.sourceBox;
+  const ddi::Box& rowsBox = toTiles ? record.sourceBox : record.destinationBox;
+  const bool flat = box.back - box.front == 1 && std::max(tiled.Layout().alignedDepth, 1u) == 1;
+  std::optional<BlitSurface> plain;
+  if (rows && format)
+    plain = RowsAsSurface(*rows, rowsBox, *format, elementBytes, toTiles ? record.source : &destination);
+  if (!plain || !flat || (record.source && record.source->Layout().IsTiled() == toTiles)) {
+    ReportNotImplemented(Device());
+    return HResult::NotImplemented;
+  }
+  BlitSurface image = Blits()->DescribeSubresource(tiled);
+  image.format = *format;
+  const BlitRect imageRect{i32(tiledBox.left), i32(tiledBox.top), i32(tiledBox.right), i32(tiledBox.bottom)};
+  const BlitRect plainRect = plain->Extent();
+  const bool predicated = record.flags.Has(BlitFlag::Predicated);
+  const BlitResult result = toTiles ? Blits()->CopyRectangle(image, imageRect, *plain, plainRect, predicated, slot)
+                                    : Blits()->CopyRectangle(*plain, plainRect, image, imageRect, predicated, slot);
+  return result == BlitResult::Ok ? HResult::Ok : HResult::Fail;
+}
 
 // Each row is one move of the command processor's memory mover, which sees the memory that the tiles are mapped to.
 // Boxes that overlap within one subresource are walked as the CPU's copy walks them, from the side that is written
-// over first. A tiled layout has no rows to move: that copy fails aloud.
+// over first. A tiled layout has no rows: its elements are moved by a dispatch instead.
 HResult CoreDevice::CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slot) {
+  const ddi::Box& extent = record.destinationBox;
+  if (extent.right <= extent.left || extent.bottom <= extent.top || extent.back <= extent.front) return HResult::Ok;
+  if (record.destination->Layout().IsTiled() || (record.source && record.source->Layout().IsTiled())) {
+    return CopyTiledSurface(record, slot);
+  }
   const std::optional<MemoryRows> to = DestinationRows(record);
   const std::optional<MemoryRows> from = SourceRows(record);
   if (!to || !from) {
@@ -250,6 +364,7 @@ std::optional<FillPattern> FillPatternOf(const PackedElement& element) {
 // copies into every row.
 HResult CoreDevice::FillTiledRegions(Subresource& subresource, const ClearRecord& record) {
   const std::optional<MemoryRows> rows = RowsOf(subresource);
+  if (subresource.Layout().IsTiled()) return FillTiledSurface(subresource, record);
   const std::optional<PackedElement> element = PackElement(Device().Formats()[record.format], record);
   if (!rows || !element) {
     ReportNotImplemented(Device());
@@ -329,6 +444,36 @@ HResult CoreDevice::CopyTiledRowsOfValue(Subresource& subresource, const ClearRe
           if (!copied) return HResult::Fail;
         }
       }
+    }
+  }
+  return HResult::Ok;
+}
+
+// A tiled layout is filled by a dispatch that writes the packed element through an image descriptor, its bits as the
+// channels of the raw format of its size.
+HResult CoreDevice::FillTiledSurface(Subresource& subresource, const ClearRecord& record) {
+  const std::optional<PackedElement> element = PackElement(Device().Formats()[record.format], record);
+  const std::optional<BlitFormat> raw = element ? RawFormatOf(element->size) : std::nullopt;
+  const SubresourceLayout& layout = subresource.Layout();
+  if (!raw || std::max(layout.alignedDepth, 1u) != 1) {
+    ReportNotImplemented(Device());
+    return HResult::NotImplemented;
+  }
+  std::array<u32, 4> packed{};
+  const u32 channelBytes = std::min(element->size, u32(sizeof(u32)));
+  for (u32 channel = 0; channel * channelBytes < element->size; ++channel) {
+    std::memcpy(&packed[channel], element->bytes.data() + channel * channelBytes, channelBytes);
+  }
+  BlitSurface image = Blits()->DescribeSubresource(subresource);
+  image.format = *raw;
+  const ddi::Box whole{0, 0, 0, layout.width, layout.height, 1};
+  const std::span<const ddi::Box> boxes =
+      record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
+  for (const ddi::Box& box : boxes) {
+    if (box.right <= box.left || box.bottom <= box.top) continue;
+    const BlitRect rect{i32(box.left), i32(box.top), i32(box.right), i32(box.bottom)};
+    if (Blits()->FillRectangle(image, rect, packed, record.flags.Has(ClearFlag::Predicated)) != BlitResult::Ok) {
+      return HResult::Fail;
     }
   }
   return HResult::Ok;

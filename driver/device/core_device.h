@@ -243,7 +243,10 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   HResult CpuCopyRegion(const BlitRecord& record);
   // The memory mover's copy, on the stream of `slot`: the staging chunk of a raw source belongs to that stream.
   HResult CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slot = BlitEngineSlot::Main);
+  HResult CopyTiledSurface(const BlitRecord& record, BlitEngineSlot slot);
+  HResult CopyBetweenTiledSurfaces(const BlitRecord& record);
   HResult FillTiledRegions(Subresource& subresource, const ClearRecord& record);
+  HResult FillTiledSurface(Subresource& subresource, const ClearRecord& record);
   HResult CopyTiledRowsOfValue(Subresource& subresource, const ClearRecord& record, std::span<const std::byte> element);
   // Clears the first dword of `allocation`.
   [[nodiscard]] bool FillFirstWord(GpuAllocation& allocation, Flags<FillFlag> flags);

@@ -401,6 +401,10 @@ void SubresourceLayout::Fill(const Resource& resource, const SubresourceRequest&
     alignedDepth = layout.depth;
     alignment = layout.alignment;
     tileMode = layout.tileMode;
+    tileIndex = layout.tileIndex;
+    swizzles[0] = layout.swizzle;
+    pageWidth = layout.pageWidth;
+    pageHeight = layout.pageHeight;
     flags.Set(LayoutRecordFlag::Tiled, layout.tileMode >= kFirstTiledMode);
     flags.Set(LayoutRecordFlag::CpuVisibleConstants, layout.cpuVisibleConstants);
     positionX = {layout.position[0], kUnplaced};
@@ -414,6 +418,7 @@ void SubresourceLayout::Fill(const Resource& resource, const SubresourceRequest&
     return;
   }
   plane1Size = layout.size;
+  swizzles[1] = layout.swizzle;
   plane1Offset = AlignUp(runningOffset - offset, u64(std::max(layout.alignment, 1u)));
   if (!desc.planeMajor) sliceSize += plane1Offset;
   positionX[1] = layout.position[0];

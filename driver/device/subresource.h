@@ -7,6 +7,7 @@
 
 #include "common/flags.h"
 #include "driver/device/state_tracker.h"
+#include "driver/formats/addressing/tile_mode.h"
 #include "driver/front/heap.h"
 #include "interface/d3d12/handles.h"
 #include "interface/dxgi_format.h"
@@ -46,6 +47,12 @@ struct SurfaceLayout {
   u32 rightEyeRows = 0;
   std::array<u32, 2> position{};
   bool cpuVisibleConstants = false;
+  // Of a tiled layout: the entry of the chip's tile-mode table, the bank and pipe swizzle (in units of 256 bytes) and
+  // the elements of one 64 KiB tile, where its tiles are pages of their own (0 otherwise).
+  i32 tileIndex = kNoTileIndex;
+  u32 swizzle = 0;
+  u32 pageWidth = 0;
+  u32 pageHeight = 0;
 };
 
 // A tile mode from this one up lays elements out in tiles.
@@ -94,6 +101,10 @@ struct SubresourceLayout {
   u32 alignedDepth = 0;
   u32 alignment = 0;
   u32 tileMode = 0;
+  i32 tileIndex = kNoTileIndex;   // of plane 0; as SurfaceLayout's
+  std::array<u32, 2> swizzles{};  // of each plane
+  u32 pageWidth = 0;
+  u32 pageHeight = 0;
   std::array<u32, 2> positionX{0, kUnplaced};
   std::array<u32, 2> positionY{0, kUnplaced};
   u64 plane1Offset = 0;  // from `offset`

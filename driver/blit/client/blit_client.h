@@ -76,6 +76,12 @@ class BlitClient {
   [[nodiscard]] bool GenerateMips(const ViewObject& view);
   // The surface of one plane-0 subresource, as the library's operations take it.
   BlitSurface DescribeSubresource(Subresource& subresource) const;
+  // Copies a rectangle between a surface of plain rows and another of any tiling, in the elements of the first, on
+  // the slot's stream.
+  BlitResult CopyRectangle(BlitSurface& target, BlitRect to, BlitSurface& source, BlitRect from, bool predicated,
+                           BlitEngineSlot slot = BlitEngineSlot::Main);
+  // Writes the value's bits, as the channels of the target's format, into a rectangle of it on the main stream.
+  BlitResult FillRectangle(BlitSurface& target, BlitRect rect, const std::array<u32, 4>& value, bool predicated);
 
   // Copies CPU data into a box of a subresource on the CPU, slice by slice. E_FAIL when it cannot be mapped.
   HResult CopyImageSlices(const UploadRecord& record);

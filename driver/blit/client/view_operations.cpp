@@ -4,7 +4,9 @@
 #include "common/bits.h"
 #include "driver/blit/client/format_map.h"
 #include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/blit_operation.h"
 #include "driver/blit/core/blit_requests.h"
+#include "driver/blit/hwl/engine_context.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
@@ -22,7 +24,7 @@ constexpr u32 kAccessForRead = 3;
 
 }  // namespace
 
-// The layered road lays subresources out linearly, which the library knows as its linear-aligned tile mode.
+// A linear layout is the library's linear-aligned tile mode; a tiled one names its entry of the tile-mode table.
 BlitSurface BlitClient::DescribeSubresource(Subresource& subresource) const {
   const SubresourceLayout& layout = subresource.Layout();
   const FormatInfo& format = device_.Device().Formats()[layout.format];
@@ -37,8 +39,40 @@ BlitSurface BlitClient::DescribeSubresource(Subresource& subresource) const {
   surface.alignedHeight = layout.alignedHeight;
   surface.sampleCount = std::max(subresource.Owner().Desc().sampleCount, 1u);
   surface.format = ToBlitFormat(layout.format);
-  surface.tileIndex = library_->Tiling().FindLinearTileIndex();
+  surface.tileIndex = layout.IsTiled() ? layout.tileIndex : library_->Tiling().FindLinearTileIndex();
+  surface.tileBits = layout.swizzles[0];
   return surface;
+}
+
+// One side is plain rows of memory, which the dispatch walks while it reads or writes the other through an image.
+BlitResult BlitClient::CopyRectangle(BlitSurface& target, BlitRect to, BlitSurface& source, BlitRect from,
+                                     bool predicated, BlitEngineSlot slot) {
+  BlitEngineContext* engine = Context(slot);
+  if (!library_ || !engine || !to.HasSizeOf(from)) return BlitResult::Invalid;
+  engine->SetPredicated(predicated);
+  BlitOperation op = library_->NewOperation(*engine, BlitKind::Copy);
+  op.path = BlitPath::Compute;
+  op.flags |= BlitFlag::NeedsCompute;
+  op.drawOptions |= BlitDrawOption::BufferImageCopy;
+  op.sources = {&source, 1};
+  op.targets = {&target, 1};
+  op.sourceRects = {&from, 1};
+  op.destRects = {&to, 1};
+  return Execute(op, slot);
+}
+
+BlitResult BlitClient::FillRectangle(BlitSurface& target, BlitRect rect, const PackedBlitColor& value,
+                                     bool predicated) {
+  BlitEngineContext* engine = Context(BlitEngineSlot::Main);
+  if (!library_ || !engine) return BlitResult::Invalid;
+  engine->SetPredicated(predicated);
+  BlitOperation op = library_->NewOperation(*engine, BlitKind::Fill);
+  op.path = BlitPath::Compute;
+  op.flags |= BlitFlag::NeedsCompute | BlitFlag::ClearColor | BlitFlag::PackedColor;
+  op.packedColor = value;
+  op.targets = {&target, 1};
+  op.destRects = {&rect, 1};
+  return Execute(op);
 }
 
 // Level l of slice s is the view's mip l of its slice s, at l + levels x s.

@@ -99,13 +99,17 @@ HResult TileRecord::CopyTiles(const TileCoordinate& start, const TileRegionSize&
 
 HResult Resource::InitTileRecord() {
   const ResourceDesc& desc = *desc_;
+  if (SubresourceCount() == 0) return HResult::OutOfMemory;
   TileGeometry geometry;
   geometry.buffer = desc.dimension == ResourceDimension::Buffer;
   geometry.mipCount = desc.mipLevels;
   geometry.arraySize = desc.arraySize;
   geometry.sampleCount = desc.sampleCount;
   geometry.blockCompressed = device_->Device().Formats()[desc.format].flags.Has(FormatFlag::BlockCompressed);
-  const TileShape shape = StandardTileShape(desc.bitsPerElement);
+  // A layout whose tiles are pages of their own says their shape; the rows of any other are cut into tiles.
+  const SubresourceLayout& first = SubresourceAt(0).Layout();
+  const TileShape shape =
+      first.pageWidth != 0 ? TileShape{first.pageWidth, first.pageHeight} : StandardTileShape(desc.bitsPerElement);
   geometry.layoutTileWidth = shape.width;
   geometry.layoutTileHeight = shape.height;
   if (SubresourceCount() < desc.mipLevels * desc.arraySize || !geometry.mips.Resize(desc.mipLevels) ||

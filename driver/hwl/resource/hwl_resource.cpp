@@ -2,9 +2,11 @@
 
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/format_table.h"
+#include "driver/formats/hw_format.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_surface_addressing_client.h"
 
 namespace qor {
 namespace {
@@ -23,6 +25,7 @@ HResult HwlResource::InitHardware() {
 }
 
 HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
+  if (IsTiled() && Desc().dimension != ResourceDimension::Buffer) return ComputeTiledLayout(request, layout);
   const bool planar = Desc().planeCount > 1 && request.plane < 2;
   const FormatInfo& format = Device().Device().Formats()[planar ? Desc().planeFormats[request.plane] : Desc().format];
   const bool blocks = format.Has(FormatFlag::BlockCompressed);
@@ -48,6 +51,51 @@ HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLay
   layout.alignment = std::max(surface.baseAlignment, 256u);
   layout.tileMode = ToUnderlying(DriverTileMode::LinearAligned);
   return HResult::Ok;
+}
+
+// The library's pitch and rows count elements: blocks of a compressed format. The first level's macro tile is one
+// 64 KiB tile of the resource.
+HResult HwlResource::ComputeTiledLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
+  auto& client = static_cast<HwlSurfaceAddressingClient&>(Device().Addressing());
+  SurfaceLayoutInfo info;
+  QOR_TRY(client.ComputeSubresourceLayout(*this, &request, info));
+  const bool planar = Desc().planeCount > 1 && request.plane < 2;
+  const FormatInfo& format = Device().Device().Formats()[planar ? Desc().planeFormats[request.plane] : Desc().format];
+  const u32 elementBytes = std::max(format.bitsPerElement / 8, 1u);
+  layout.size = std::max(info.surfaceSize, info.sliceSize * std::max(info.depth, 1u));
+  layout.sliceSize = info.sliceSize;
+  layout.rowPitch = info.rowPitch;
+  layout.pitch = info.rowPitch / elementBytes;
+  layout.alignedHeight = info.rowPitch != 0 ? u32(info.sliceSize / info.rowPitch) : 0;
+  layout.depth = std::max(info.depth, 1u);
+  layout.alignment = std::max(info.baseAlignment, 256u);
+  layout.tileMode = ToUnderlying(info.tileMode);
+  layout.tileIndex = info.tileIndex;
+  layout.swizzle = info.swizzle;
+  if (request.mip == 0) {
+    layout.pageWidth = info.pitchAlignment;
+    layout.pageHeight = info.heightAlignment;
+  }
+  return HResult::Ok;
+}
+
+bool HwlResource::IsMetadataEligible(TileMode mode) const {
+  const SettingsBlock& settings = Device().Settings();
+  const ResourceDesc& desc = Desc();
+  const u32 code = ToUnderlying(mode);
+  if (!settings.variantB || desc.dimension == ResourceDimension::Buffer || desc.mipLevels >= 2 ||
+      !HasBind(BindFlag::ShaderResource) || code < ToUnderlying(TileMode::Thin2D) ||
+      code > ToUnderlying(TileMode::ExtraThick3D)) {
+    return false;
+  }
+  constexpr u32 kDepthReadable = 1u << 0, kFragmentsReadable = 1u << 1;
+  if (!HasBind(BindFlag::DepthStencil)) {
+    return desc.sampleCount > 1 && settings.readFragmentMasksInShaders &&
+           (settings.readableMetadataKinds & kFragmentsReadable) != 0;
+  }
+  return settings.hierDepthEnable && desc.dimension != ResourceDimension::Texture3D &&
+         ToHwDepthFormat(desc.format) == HwDepthFormat::Float32 && desc.planeCount < 2 &&
+         (settings.readableMetadataKinds & kDepthReadable) != 0;
 }
 
 u64 HwlSubresource::CoherentRangeStart() const {

@@ -1,8 +1,10 @@
-// The hardware layer's resources on the layered road. Their subresources are laid out linearly, row after aligned
-// row, which both the GPU and the CPU read as they are.
+// The hardware layer's resources on the layered road. A tiled resource is laid out in the tile mode that the
+// surface-addressing client chooses for it, each of its 64 KiB tiles a macro tile of its own; every other resource is
+// laid out linearly, row after aligned row, which both the GPU and the CPU read as they are.
 #pragma once
 
 #include "driver/device/resource.h"
+#include "driver/formats/addressing/tile_mode.h"
 
 namespace qor {
 
@@ -34,6 +36,15 @@ class HwlResource final : public Resource {
   HResult InitHardware() override;
   HResult ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) override;
   Subresource* NewSubresource(SubresourceLayout& layout, u32 position) override;
+
+  // Whether a surface in `mode` may keep metadata that the samplers read while it is compressed.
+  bool IsMetadataEligible(TileMode mode) const;
+  // Whether the device may give the volume another tile mode than the one chosen for it. The hardware layer keeps
+  // no description word that asks for it.
+  bool RemapsVolumeModes() const { return false; }
+
+ private:
+  HResult ComputeTiledLayout(const SubresourceRequest& request, SurfaceLayout& layout);
 };
 
 }  // namespace qor

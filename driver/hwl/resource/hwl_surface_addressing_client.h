@@ -1,9 +1,52 @@
-// The surface-addressing client that knows this GPU family's tiling registers.
+// The surface-addressing client that knows this GPU family's tiling registers, and lays out the hardware layer's
+// resources: the tile mode, the library's request, the swizzle and the resource's tile word.
 #pragma once
 
+#include "common/flags.h"
+#include "driver/device/subresource.h"
 #include "driver/device/surface_addressing_client.h"
 
 namespace qor {
+
+struct FormatInfo;
+
+// What a resource's tile modes may be, as its feature mask gives them.
+enum class TilePreference : u32 {
+  MicroTiled = 1u << 0,
+  ThickMicroTiled = 1u << 1,
+  MacroTiled = 1u << 2,
+  ThickMacroTiled = 1u << 5,
+  ExtraThickMacroTiled = 1u << 6,
+};
+QOR_FLAGS(TilePreference)
+
+// The layout of a hierarchical-depth or clear-mask surface of one subresource. The sizes keep their low 32 bits.
+struct MetadataSurfaceLayout {
+  u32 size = 0;
+  u32 sliceSize = 0;
+  u32 alignment = 0;
+  u32 blockMax = 0;  // of a clear mask: its blocks of 128 x 128 pixels in a slice, less one
+};
+
+struct FragmentMaskLayout {
+  u32 size = 0;
+  u32 alignment = 0;
+  u32 lastTile = 0;  // of a slice, in tiles of 64 elements
+  u32 log2BankHeight = 0;
+  u32 bitsPerElement = 0;
+  u32 pitch = 0;
+  u32 height = 0;
+  i32 tileIndex = kNoTileIndex;
+  i32 macroModeIndex = kNoMacroMode;
+};
+
+struct CompressedColorLayout {
+  u32 size = 0;
+  u32 alignment = 0;
+  u32 sliceSize = 0;
+  u32 fastClearSize = 0;
+  bool sizeIsAligned = false;
+};
 
 class HwlSurfaceAddressingClient final : public SurfaceAddressingClient {
  public:
@@ -15,16 +58,47 @@ class HwlSurfaceAddressingClient final : public SurfaceAddressingClient {
   i32 TileIndexOfTileWord(u32 tileWord, TileMode mode) const override;
   // Writes the shape of a pair of table entries into bits 0-27 of the tile word, and answers their mode.
   DriverTileMode ComputeTileWord(i32 tileIndex, i32 macroModeIndex, u32& tileWord) const override;
-  // The layered road's resources are laid out linearly, and a linear layout has no macro tiles to describe.
-  HResult ComputeResourceLayout(Resource&, u32, u32& tileWord) override {
-    tileWord = 0;
-    return HResult::Ok;
-  }
+  // Writes the shape of every plane's first level into the tile word. Fails unless every plane could be laid out.
+  HResult ComputeResourceLayout(Resource& resource, u32 tilePreference, u32& tileWord) override;
+  void ResetLayoutState() override;
+  AddrFormat ClassifySurface(const Resource& resource) const override;
+
+  // The mode that a resource of this description is laid out in, by the library's numbering.
+  TileMode ChooseTileMode(const Resource& resource, Flags<TilePreference> preference) const;
+  // Without a request, the resource's first level with no preference.
+  void BuildSurfaceRequest(const Resource& resource, const SubresourceRequest* request,
+                           SurfaceInfoRequest& surface) const;
+  // One level of one plane of one slice. A level above 0 follows the tiling of the resource's first subresource.
+  HResult ComputeSubresourceLayout(const Resource& resource, const SubresourceRequest* request,
+                                   SurfaceLayoutInfo& layout);
+
+  // The metadata surfaces of a subresource, laid out beside it. Each leaves its output zero when the library fails.
+  MetadataSurfaceLayout ComputeHierDepthLayout(const Resource& resource, const SubresourceLayout& subresource) const;
+  MetadataSurfaceLayout ComputeClearMaskLayout(const Resource& resource, const SubresourceLayout& subresource) const;
+  FragmentMaskLayout ComputeFragmentMaskLayout(const Resource& resource, const SubresourceLayout& subresource,
+                                               u32 samples, u32 fragments) const;
+  CompressedColorLayout ComputeCompressedColorLayout(const Resource& resource,
+                                                     const SubresourceLayout& subresource) const;
 
  private:
+  struct SurfaceCounters {
+    u32 renderTargets = 0;
+    u32 otherColor = 0;
+    u32 threeDimensional = 0;  // of the driver's 3-D tile modes
+  };
+
   void FillCreateConfig(const AdapterChipBlock& chip, SurfaceAddressingCreateInput& input) const override;
 
+  Flags<TilePreference> AdjustPreference(const Resource& resource, Flags<TilePreference> preference) const;
+  AddrResult DemoteSmallMacroTiled(const Resource& resource, const SubresourceRequest& request,
+                                   SurfaceInfoRequest& surface, SurfaceInfoResult& result) const;
+  u32 ComputeSwizzle(const Resource& resource, const SubresourceRequest* request, const SurfaceLayoutInfo& layout,
+                     const TileInfo& info);
+  u32 NextSurfaceIndex(const Resource& resource, DriverTileMode mode, u32 plane);
+  MetadataParent ParentOf(const Resource& resource, const SubresourceLayout& subresource) const;
+
   const bool oldTileWords_;
+  SurfaceCounters counters_;
 };
 
 }  // namespace qor

@@ -40,11 +40,13 @@ SamplePattern PatternOf(const Resource& resource) {
   return SamplePatternOf(std::max(desc.sampleCount, 1u), u32(std::max(desc.sampleQuality, 0)));
 }
 
-// The hardware's entry of the tile-mode table for a layout. The layered road lays every surface out linearly.
+// The hardware's entry of the tile-mode table for a layout. Of the layered road's resources only the tiled ones are
+// laid out in tiles, and the library named their entry.
 std::optional<u32> TileIndexOf(const SubresourceLayout& layout) {
   if (DriverTileMode(layout.tileMode) == DriverTileMode::LinearAligned)
     return SurfaceAddressing::kLinearAlignedTileIndex;
   if (DriverTileMode(layout.tileMode) == DriverTileMode::LinearGeneral) return 0;
+  if (layout.tileIndex >= 0) return u32(layout.tileIndex);
   return std::nullopt;
 }
 

@@ -1,4 +1,7 @@
-// The tile words through which the sibling library names the entries of the chip's tile-mode table.
+// The tile words through which the sibling library names the entries of the chip's tile-mode table, and the tile
+// modes and library requests that the hardware layer lays its resources out with.
+#include "driver/hwl/resource/hwl_surface_addressing_client.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor::test {
@@ -26,6 +29,126 @@ TEST_P(AddressingClientTest, ATileWordFindsAnEntryOfTheSameShape) {
     EXPECT_EQ(again, word);
   }
   EXPECT_GT(shaped, 0u);
+}
+
+TEST_P(AddressingClientTest, PackingAndUnpackingATileWordKeepsItsShape) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  if (Core().Settings().oldPacketSet) GTEST_SKIP() << "the first family's compact word keeps two bits of micro type";
+  const SurfaceAddressingClient& client = Core().Addressing();
+  for (u32 word : {0x0FFFFFFFu, 0x0ABCDEF1u, 0x01234567u}) {
+    EXPECT_EQ(client.UnpackTileWord(client.PackTileWord(word)) & 0x0FFFFFFF, word) << std::hex << word;
+  }
+}
+
+using enum TilePreference;
+constexpr Flags<TilePreference> kMicro = MicroTiled, kMacro = MacroTiled;
+
+struct TileModeCase {
+  const char* what;
+  TestShape shape;
+  Flags<TilePreference> preference;
+  TileMode mode;                                   // on the chips with paged modes
+  TileMode oldChipMode = TileMode::LinearGeneral;  // where it differs on the first family
+};
+
+const TileModeCase kTileModeCases[] = {
+    {"buffer",
+     {.dimension = ResourceDimension::Buffer, .format = DxgiFormat::Unknown, .width = 4096, .height = 1},
+     kMacro,
+     TileMode::LinearGeneral},
+    {"texture without a preference", {.width = 1024, .height = 1024}, {}, TileMode::LinearAligned},
+    {"large target", {.bind = BindFlag::RenderTarget, .width = 1024, .height = 1024}, kMacro, TileMode::Thin2D},
+    {"small target", {.bind = BindFlag::RenderTarget, .width = 64, .height = 64}, kMacro | kMicro, TileMode::Thin1D},
+    {"small target, macro tiles only",
+     {.bind = BindFlag::RenderTarget, .width = 64, .height = 64},
+     kMacro,
+     TileMode::LinearAligned},
+    {"one-dimensional",
+     {.dimension = ResourceDimension::Texture1D, .width = 4096, .height = 1},
+     kMacro | kMicro,
+     TileMode::LinearAligned},
+    {"96-bit texels",
+     {.format = DxgiFormat::R32G32B32Float, .width = 1024, .height = 1024},
+     kMacro,
+     TileMode::LinearAligned},
+    {"compressed", {.format = DxgiFormat::BC1Unorm, .width = 1024, .height = 1024}, {}, TileMode::Thin1D},
+    {"depth",
+     {.format = DxgiFormat::D32Float, .bind = BindFlag::DepthStencil, .width = 1024, .height = 1024},
+     {},
+     TileMode::Thin1D},
+    {"multisampled", {.bind = BindFlag::RenderTarget, .width = 64, .height = 64, .samples = 4}, {}, TileMode::Thin2D},
+    {"deep volume",
+     {.dimension = ResourceDimension::Texture3D, .width = 64, .height = 64, .depth = 8},
+     ExtraThickMacroTiled,
+     TileMode::ExtraThick2D},
+    {"shallow volume",
+     {.dimension = ResourceDimension::Texture3D, .width = 64, .height = 64, .depth = 4},
+     ExtraThickMacroTiled | ThickMacroTiled,
+     TileMode::Thick2D},
+    {"volume of pixel pairs",
+     {.dimension = ResourceDimension::Texture3D,
+      .format = DxgiFormat::R8G8B8G8Unorm,
+      .width = 64,
+      .height = 64,
+      .depth = 8},
+     ExtraThickMacroTiled | ThickMacroTiled | kMacro,
+     TileMode::Thin2D},
+    {"tiled",
+     {.width = 512, .height = 512, .misc = ResourceMiscFlag::Tiled},
+     {},
+     TileMode::PagedThin,
+     TileMode::Thin2D},
+};
+
+TEST_P(AddressingClientTest, ChoosesTheTileModeThatAResourceOfEachKindIsLaidOutIn) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  auto& client = static_cast<HwlSurfaceAddressingClient&>(Core().Addressing());
+  TestResources resources(Core());
+  const bool oldChip = Core().Settings().oldPacketSet;
+  for (const TileModeCase& c : kTileModeCases) {
+    SCOPED_TRACE(c.what);
+    const Resource& resource = resources.Create(c.shape);
+    const TileMode expected = oldChip && c.oldChipMode != TileMode::LinearGeneral ? c.oldChipMode : c.mode;
+    EXPECT_EQ(client.ChooseTileMode(resource, c.preference), expected);
+  }
+}
+
+// A macro-tiled surface smaller than one macro tile is micro-tiled when its preference allows it.
+TEST_P(AddressingClientTest, DemotesAMacroTiledSurfaceSmallerThanAMacroTile) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  auto& client = static_cast<HwlSurfaceAddressingClient&>(Core().Addressing());
+  TestResources resources(Core());
+  const Resource& wide = resources.Create({.bind = BindFlag::RenderTarget, .width = 1024, .height = 8});
+  for (const Flags<TilePreference> preference : {kMacro | kMicro, kMacro}) {
+    SCOPED_TRACE(preference.Bits());
+    const SubresourceRequest request{.width = 1024, .height = 8, .featureMask = preference.Bits()};
+    SurfaceLayoutInfo layout;
+    ASSERT_EQ(client.ComputeSubresourceLayout(wide, &request, layout), HResult::Ok);
+    EXPECT_EQ(layout.tileMode, preference.Has(MicroTiled) ? DriverTileMode::Thin1D : DriverTileMode::Thin2D);
+  }
+}
+
+// Depth with stencil is two planes: the depth as 24 bits of its own code, and the stencil as bytes.
+TEST_P(AddressingClientTest, DescribesTheTwoPlanesOfDepthWithStencil) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  auto& client = static_cast<HwlSurfaceAddressingClient&>(Core().Addressing());
+  TestResources resources(Core());
+  const Resource& depth = resources.Create(
+      {.format = DxgiFormat::R24G8Typeless, .bind = BindFlag::DepthStencil, .width = 256, .height = 256});
+  SurfaceInfoRequest surface;
+  const SubresourceRequest first{.width = 256, .height = 256, .plane = 0};
+  client.BuildSurfaceRequest(depth, &first, surface);
+  EXPECT_EQ(surface.bitsPerElement, 24u);
+  EXPECT_EQ(surface.format, AddrFormat::C24_8);
+  EXPECT_TRUE(surface.flags.Has(SurfaceFlag::Depth));
+  EXPECT_EQ(surface.microType, MicroTileType::Depth);
+  const SubresourceRequest second{.width = 256, .height = 256, .plane = 1};
+  client.BuildSurfaceRequest(depth, &second, surface);
+  EXPECT_EQ(surface.bitsPerElement, 8u);
+  EXPECT_EQ(surface.format, AddrFormat::C8);
+  EXPECT_TRUE(surface.flags.Has(SurfaceFlag::Stencil));
+  u32 tileWord = 0;
+  EXPECT_EQ(client.ComputeResourceLayout(const_cast<Resource&>(depth), kMacro.Bits(), tileWord), HResult::Ok);
 }
 
 }  // namespace

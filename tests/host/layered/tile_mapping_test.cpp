@@ -14,9 +14,11 @@
 #include "driver/device/view_object.h"
 #include "driver/formats/format_info.h"
 #include "driver/front/ddi_device.h"
+#include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "interface/tile_escapes.h"
+#include "tests/support/driver_fixture.h"
 #include "tests/support/setting_values.h"
 
 namespace qor::host {
@@ -62,7 +64,7 @@ struct SentEscape {
 };
 
 struct TileMappings : testing::Test {
-  TileMappings() {
+  explicit TileMappings(const ChipProfile& chip = DefaultChipProfile()) : kernel{chip} {
     kernel.SetEscapeHandler([this](EscapeCode code, std::span<std::byte> payload) {
       if (code == EscapeCode::MapTiles) Receive(payload);
       return HResult::Ok;
@@ -177,7 +179,7 @@ struct TileMappings : testing::Test {
   PageTable pageTable;
   std::vector<SentEscape> escapes;
   DriverLibrary library{DllMain, OpenAdapter12};
-  Kernel kernel{DefaultChipProfile()};
+  Kernel kernel;
   Adapter adapter{library, kernel};
   LayeredDevice device{adapter};
 };
@@ -430,8 +432,8 @@ TEST_F(TileMappingsOnSmallCommandBuffers, UploadedTilesComeBack) {
   EXPECT_GT(submissions, 8u);
 }
 
-// A clear of a tiled target fills its rows on the GPU, in the pool tiles under it: a byte fill when every byte of the
-// texels is alike, a dword fill when every dword is, and otherwise a copy of a row of the value from staging memory.
+// A clear of a tiled target writes every texel of the pool tiles under it on the GPU, whatever bytes its value packs
+// into.
 TEST_F(TileMappings, ClearsATiledTargetOnTheGpu) {
   struct Case {
     DxgiFormat format;
@@ -446,6 +448,7 @@ TEST_F(TileMappings, ClearsATiledTargetOnTheGpu) {
       {DxgiFormat::R32G32Float, {1.0f, 2.0f, 0.0f, 0.0f}},
       {DxgiFormat::R32G32B32A32Float, {1.0f, 2.0f, 3.0f, 4.0f}},
       {DxgiFormat::R16G16B16A16Float, {0.25f, 0.5f, 0.75f, 1.0f}},
+      {DxgiFormat::R32G32B32A32Float, {1.0f, -2.0f, 0.25f, 8.0f}},
   };
   GpuBlockPool* pool = CreatePool(1 << 20);
   for (const Case& c : cases) {
@@ -575,6 +578,82 @@ TEST_F(TiledTextureUploads, ComeFromTheUploadEnginesStagingChunks) {
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
 }
+
+// A tiled texture is laid out so that each of its tiles is one 64 KiB macro tile: the tile's texels lie in the page
+// that the tile is mapped to, where the chip's own element addresses put them, and nowhere else.
+struct TiledTexturesOnEachChip : TileMappings, testing::WithParamInterface<ChipProfile> {
+  TiledTexturesOnEachChip() : TileMappings(GetParam()) {}
+};
+
+TEST_P(TiledTexturesOnEachChip, KeepEachTilesTexelsInTheTileItIsMappedTo) {
+  constexpr u32 kWidth = 256;
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  Resource* texture = TiledTexture(kWidth, 1);
+  ASSERT_TRUE(pool && texture);
+  const SubresourceLayout& layout = texture->SubresourceAt(0).Layout();
+  const TileRecord& tiles = *texture->Tiles();
+  ASSERT_TRUE(layout.IsTiled()) << "tile mode " << layout.tileMode;
+  ASSERT_EQ(tiles.TileWidth() * tiles.TileHeight() * kBytesPerTexel, kTileBytes);
+  const u32 across = tiles.TilesAcross(0), count = tiles.TileCount();
+  ASSERT_EQ(count, across * tiles.TilesDown(0));
+  Resource* plain = Buffer(count * kTileBytes);
+  ASSERT_NE(plain, nullptr);
+
+  // Tile t on pool tile count - 1 - t, so that no tile lies where a linear layout would have put it.
+  std::vector<u32> poolTiles(count);
+  for (u32 tile = 0; tile < count; ++tile) poolTiles[tile] = count - 1 - tile;
+  const std::vector<u32> ones(count, 1);
+  const TileRegionSize each{.tileCount = 1};
+  std::vector<TileCoordinate> starts(count);
+  std::vector<TileRegionSize> sizes(count, each);
+  for (u32 tile = 0; tile < count; ++tile) starts[tile] = {tile % across, tile / across, 0, 0};
+  UpdateTileMappingsArgs mapping{texture,
+                                 {count, starts.data(), sizes.data()},
+                                 pool,
+                                 {.count = count, .poolStarts = poolTiles.data(), .tileCounts = ones.data()}};
+  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&mapping}), HResult::Ok);
+
+  // The model: tile after tile, each its texels row by row.
+  std::vector<std::byte> data(count * kTileBytes);
+  std::mt19937 random(GetParam().family + GetParam().revision);
+  for (std::byte& b : data) b = std::byte(random());
+  const auto texelAt = [&](u32 x, u32 y) {
+    const u32 tile = y / tiles.TileHeight() * across + x / tiles.TileWidth();
+    const u32 inTile = (y % tiles.TileHeight()) * tiles.TileWidth() + x % tiles.TileWidth();
+    return std::span(data).subspan(tile * kTileBytes + inTile * kBytesPerTexel, kBytesPerTexel);
+  };
+  const TileCoordinate origin{};
+  const TileRegionSize all{.tileCount = count};
+  UpdateTilesArgs update{texture, &origin, &all, data.data()};
+  device.Call<LayerOp::UpdateTiles>({&update});
+
+  CopyTiles(texture, 0, count, plain, 0, TileCopyDirection::TilesToBuffer);
+  EXPECT_TRUE(Contents(plain) == data) << "read back through a tile copy";
+
+  const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+  const std::optional<ElementAddresser> addresser = tiling.Addresser(
+      {.tileIndex = layout.tileIndex, .pitch = layout.pitch, .height = layout.alignedHeight, .bitsPerElement = 32});
+  ASSERT_TRUE(addresser.has_value());
+  const u64 base = texture->SubresourceAt(0).GpuAddress();
+  u32 misplaced = 0, wrong = 0;
+  for (u32 y = 0; y < kWidth; ++y) {
+    for (u32 x = 0; x < kWidth; ++x) {
+      const u64 offset = addresser->Address({x, y, 0, 0});
+      misplaced += offset / kTileBytes != y / tiles.TileHeight() * across + x / tiles.TileWidth();
+      std::array<std::byte, kBytesPerTexel> texel;
+      ASSERT_TRUE(kernel.ReadGpuMemory(base + offset, texel));
+      wrong += !std::ranges::equal(texel, texelAt(x, y));
+    }
+  }
+  EXPECT_EQ(misplaced, 0u) << "texels outside their tile's page";
+  EXPECT_EQ(wrong, 0u) << "texels read through the mapping";
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  for (Resource* resource : {texture, plain}) device.Call<LayerOp::DestroyResource>({resource});
+  DestroyPool(pool);
+}
+
+QOR_ON_EACH_CHIP(TiledTexturesOnEachChip);
 
 // A shared pool is opened from the private data of its one allocation.
 TEST_F(TileMappings, OpensASharedPoolFromItsPrivateData) {

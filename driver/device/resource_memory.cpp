@@ -402,6 +402,7 @@ void SubresourceLayout::Fill(const Resource& resource, const SubresourceRequest&
     alignment = layout.alignment;
     tileMode = layout.tileMode;
     tileIndex = layout.tileIndex;
+    macroModeIndex = layout.macroModeIndex;
     swizzles[0] = layout.swizzle;
     pageWidth = layout.pageWidth;
     pageHeight = layout.pageHeight;

@@ -50,6 +50,7 @@ struct SurfaceLayout {
   // Of a tiled layout: the entry of the chip's tile-mode table, the bank and pipe swizzle (in units of 256 bytes) and
   // the elements of one 64 KiB tile, where its tiles are pages of their own (0 otherwise).
   i32 tileIndex = kNoTileIndex;
+  i32 macroModeIndex = kNoMacroMode;
   u32 swizzle = 0;
   u32 pageWidth = 0;
   u32 pageHeight = 0;
@@ -101,7 +102,8 @@ struct SubresourceLayout {
   u32 alignedDepth = 0;
   u32 alignment = 0;
   u32 tileMode = 0;
-  i32 tileIndex = kNoTileIndex;   // of plane 0; as SurfaceLayout's
+  i32 tileIndex = kNoTileIndex;  // of plane 0; as SurfaceLayout's
+  i32 macroModeIndex = kNoMacroMode;
   std::array<u32, 2> swizzles{};  // of each plane
   u32 pageWidth = 0;
   u32 pageHeight = 0;

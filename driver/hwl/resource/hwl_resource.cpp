@@ -71,6 +71,7 @@ HResult HwlResource::ComputeTiledLayout(const SubresourceRequest& request, Surfa
   layout.alignment = std::max(info.baseAlignment, 256u);
   layout.tileMode = ToUnderlying(info.tileMode);
   layout.tileIndex = info.tileIndex;
+  layout.macroModeIndex = info.macroModeIndex;
   layout.swizzle = info.swizzle;
   if (request.mip == 0) {
     layout.pageWidth = info.pitchAlignment;

@@ -525,7 +525,7 @@ MetadataParent HwlSurfaceAddressingClient::ParentOf(const Resource& resource,
           .slices = IsVolume(resource) ? desc.depth : desc.arraySize,
           .tiling = {.tileMode = ToAddrTileMode(DriverTileMode(subresource.tileMode)),
                      .tileIndex = subresource.tileIndex,
-                     .macroModeIndex = kNoMacroMode}};
+                     .macroModeIndex = subresource.macroModeIndex}};
 }
 
 MetadataSurfaceLayout HwlSurfaceAddressingClient::ComputeHierDepthLayout(const Resource& resource,
@@ -600,8 +600,8 @@ CompressedColorLayout HwlSurfaceAddressingClient::ComputeCompressedColorLayout(
   }
   TileModeTableEntry entry;
   if (subresource.tileIndex != kNoTileIndex &&
-      library->CopyTileModeEntry(subresource.tileIndex, kNoMacroMode, subresource.bitsPerElement, entry) ==
-          AddrResult::Ok) {
+      library->CopyTileModeEntry(subresource.tileIndex, subresource.macroModeIndex, subresource.bitsPerElement,
+                                 entry) == AddrResult::Ok) {
     request.tiling.tileInfo = entry.info;
   }
   CompressedColorInfoResult result;

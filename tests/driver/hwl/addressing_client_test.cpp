@@ -151,5 +151,47 @@ TEST_P(AddressingClientTest, DescribesTheTwoPlanesOfDepthWithStencil) {
   EXPECT_EQ(client.ComputeResourceLayout(const_cast<Resource&>(depth), kMacro.Bits(), tileWord), HResult::Ok);
 }
 
+// Hierarchical depth keeps 32 bits for each 8 x 8 pixels, a clear mask 4 bits, in blocks of 128 x 128 for the latter.
+TEST_P(AddressingClientTest, LaysOutTheMetadataOfAMacroTiledSubresource) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  auto& client = static_cast<HwlSurfaceAddressingClient&>(Core().Addressing());
+  TestResources resources(Core());
+  constexpr u32 kSide = 1024;
+  const auto macroTiled = [&](const Resource& resource) {
+    const SubresourceRequest request{.width = kSide, .height = kSide, .featureMask = kMacro.Bits()};
+    SurfaceLayoutInfo info;
+    EXPECT_EQ(client.ComputeSubresourceLayout(resource, &request, info), HResult::Ok);
+    SubresourceLayout layout;
+    layout.pitch = info.pitch;
+    layout.alignedHeight = info.height;
+    layout.tileMode = ToUnderlying(info.tileMode);
+    layout.tileIndex = info.tileIndex;
+    layout.macroModeIndex = info.macroModeIndex;
+    layout.bitsPerElement = 32;
+    layout.sliceSize = info.sliceSize;
+    return layout;
+  };
+  const Resource& depth = resources.Create(
+      {.format = DxgiFormat::D32Float, .bind = BindFlag::DepthStencil, .width = kSide, .height = kSide});
+  const MetadataSurfaceLayout hierDepth = client.ComputeHierDepthLayout(depth, macroTiled(depth));
+  EXPECT_EQ(hierDepth.sliceSize, kSide * kSide / 64 * 4);
+  EXPECT_EQ(hierDepth.size, hierDepth.sliceSize);
+  EXPECT_NE(hierDepth.alignment, 0u);
+
+  const Resource& target = resources.Create({.bind = BindFlag::RenderTarget, .width = kSide, .height = kSide});
+  const SubresourceLayout targetLayout = macroTiled(target);
+  const MetadataSurfaceLayout clearMask = client.ComputeClearMaskLayout(target, targetLayout);
+  EXPECT_EQ(clearMask.sliceSize, kSide * kSide / 64 * 4 / 8);
+  EXPECT_EQ(clearMask.blockMax, kSide * kSide / (128 * 128) - 1);
+
+  // Only the last two families compress colour: a byte of metadata for 256 bytes of surface.
+  const CompressedColorLayout compression = client.ComputeCompressedColorLayout(target, targetLayout);
+  if (GetParam().family >= 130) {
+    EXPECT_EQ(compression.size, AlignUp<u64>(targetLayout.sliceSize / 256, compression.alignment));
+  } else {
+    EXPECT_EQ(compression.size, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

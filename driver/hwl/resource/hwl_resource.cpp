@@ -73,7 +73,9 @@ HResult HwlResource::ComputeTiledLayout(const SubresourceRequest& request, Surfa
   layout.tileIndex = info.tileIndex;
   layout.macroModeIndex = info.macroModeIndex;
   layout.swizzle = info.swizzle;
-  if (request.mip == 0) {
+  // Only a flat macro tile is a page of its own; the tiles of any other layout are cut from its rows.
+  if (request.mip == 0 && IsMacroTiled(ToAddrTileMode(info.tileMode)) &&
+      Desc().dimension != ResourceDimension::Texture3D) {
     layout.pageWidth = info.pitchAlignment;
     layout.pageHeight = info.heightAlignment;
   }

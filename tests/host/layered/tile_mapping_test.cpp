@@ -296,6 +296,24 @@ TEST_F(TileMappings, GivesATiledResourceItsRecordFromItsPlannedLayouts) {
   DestroyPool(pool);
 }
 
+// A tiled volume is laid out in rows, whose 64 KB tiles keep the squarest shape of its texels.
+TEST_F(TileMappings, CutsTheTilesOfATiledVolumeFromItsRows) {
+  const MipSize size{64, 64, 4, 64, 64, 4};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Texture3D;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::ShaderResource;
+  request.miscFlags = ResourceMiscFlag::Tiled;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::R8G8B8A8Unorm;
+  Resource* volume = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_TRUE(volume && volume->Tiles());
+  EXPECT_EQ(volume->Tiles()->TileWidth(), 128u);
+  EXPECT_EQ(volume->Tiles()->TileHeight(), 128u);
+  device.Call<LayerOp::DestroyResource>({volume});
+}
+
 // Only an update that covers the whole packed tail may reach into it.
 TEST_F(TileMappings, UpdatesTilesButNeverPartOfThePackedTail) {
   Resource* resource = TiledTexture(512, 10);

@@ -11,6 +11,9 @@ namespace qor::sc {
 
 // Words whose driver setting is the client's affair keep their number as their name.
 enum class SCClientStateWord : u32 {
+  WindowSharing = 0,  // Non-zero: reads of compatible constant buffers may share constant-cache windows.
+  // 32 words, one per window buffer: bit b mod 32 says that buffer b may read through that buffer's windows.
+  CompatibleWindowBuffers = 1,
   ResourceConstBuffer = 18,
   ResourceDataConstBuffer = 19,
   ClampConstBuffer = 20,

@@ -30,7 +30,8 @@ enum class InstFlag : u64 {
   KeepGeneral = u64{1} << 5,
   TargetDstReg = u64{1} << 6,  // The destination's number is a hardware register.
   HasExtraSrc = u64{1} << 8,
-  GroupStart = u64{1} << 10,  // Opens a group of boundary or pinned instructions.
+  GroupStart = u64{1} << 10,   // Opens a group of boundary or pinned instructions.
+  TransPlaced = u64{1} << 11,  // Goes to the trans slot of its group rather than the slot of its channel.
   Collected = u64{1} << 12,
   Needed = u64{1} << 13,     // Contributes to the position; the at-use rewrites leave it alone.
   ChainSrc2 = u64{1} << 14,  // An operation chain goes on through source 2, not source 1.
@@ -397,6 +398,7 @@ class SCInst : public SCListNode<SCInst> {
   QOR_PAYLOAD_VIEW(Branch)
   QOR_PAYLOAD_VIEW(Return)
   QOR_PAYLOAD_VIEW(Literal)
+  QOR_PAYLOAD_VIEW(Flag)
   QOR_PAYLOAD_VIEW(Io)
   QOR_PAYLOAD_VIEW(Image)
   QOR_PAYLOAD_VIEW(Buffer)

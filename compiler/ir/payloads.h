@@ -89,6 +89,11 @@ struct InterpolationFlags {
   friend bool operator==(InterpolationFlags, InterpolationFlags) = default;
 };
 
+// The flag moves of the earlier generations (Op42, Op161, Op189 and Op190): the value that they set.
+struct [[gnu::may_alias]] FlagPayload {
+  bool value;
+};
+
 // PixelInput, Export and RingWrite. Emit, Cut and EmitThenCut use the stream.
 struct [[gnu::may_alias]] IoPayload {
   std::array<ChannelSemantic, kNumChannels> channels;

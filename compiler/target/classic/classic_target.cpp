@@ -81,33 +81,10 @@ bool RefusesFolding(IrOp op) { return TargetInfoOf(op).flags.HasAny(kNoFoldFlags
 
 }  // namespace
 
-// ---- The model
-
-bool SCSlotModel::IsExportRegisterType(const SCInst& inst) {
-  switch (inst.DstType()) {
-    case RegType::Position:
-    case RegType::PointSize:
-    case RegType::ClipDistance:
-    case RegType::CullDistance:
-    case RegType::EdgeFlag: return true;
-    default: return false;
-  }
-}
-
-u32 SCSlotModel::GetSlotDefaultA() const {
-  const u32 word = ReadClientState(compiler_.Input().clientState, SCClientStateWord::WaveLimitHint);
-  return word ? word : kDefaultSlotsA;
-}
-
-u32 SCSlotModel::GetSlotDefaultB() const {
-  const u32 word = ReadClientState(compiler_.Input().clientState, SCClientStateWord::LatencyHint);
-  return word ? word : kDefaultSlotsB;
-}
-
 // ---- The target
 
 SCTargetClassic::SCTargetClassic(SCCompiler& compiler)
-    : compiler_(compiler), traits_(TraitsOf(compiler.Generation())), model_(compiler) {}
+    : compiler_(compiler), traits_(TraitsOf(compiler.Generation())), model_(compiler, groupSettings_) {}
 
 void SCTargetClassic::ResetForCompile() {
   state = {};
@@ -115,6 +92,7 @@ void SCTargetClassic::ResetForCompile() {
   constRegisters_.Reset();
   fixedConstants_.Reset();
   groupLimiter_.Reset();
+  FillGroupSettings();
   // Any other wave size keeps the granules of the compile before.
   switch (GetWaveSize()) {
     case 16:
@@ -147,6 +125,20 @@ u32 SCTargetClassic::GetNumStateRows() const { return Word(SCClientStateWord::Nu
 u32 SCTargetClassic::RowWord(u32 k, u32 word) const {
   if (k >= std::min(GetNumStateRows(), kMaxClientStateRows)) return 0;
   return State()[u32(SCClientStateWord::FirstStateRow) + k * kClientStateRowWords + word];
+}
+
+// The register budget is the scheduler's to fill, once it is known.
+void SCTargetClassic::FillGroupSettings() {
+  SCGroupSettings& settings = groupSettings_;
+  settings.pairedConstantReads = PairsConstantReads();
+  settings.indexKindsShareGroup = IndexKindsShareGroup();
+  settings.transOutputTakesX = (featureFlags & kFeatureBit3) != 0;
+  settings.waveLimitHint = Word(SCClientStateWord::WaveLimitHint);
+  settings.latencyHint = Word(SCClientStateWord::LatencyHint);
+  settings.buffersShareWindows = Word(SCClientStateWord::WindowSharing) != 0;
+  for (u32 buffer = 0; buffer < settings.compatibleBuffers.size(); ++buffer) {
+    settings.compatibleBuffers[buffer] = State()[u32(SCClientStateWord::CompatibleWindowBuffers) + buffer];
+  }
 }
 
 bool SCTargetClassic::HasStateRowKey(u32 key) const {

@@ -14,6 +14,7 @@
 #include "compiler/ir/reg_types.h"
 #include "compiler/target/grouped/clause_model.h"
 #include "compiler/target/io_declaration.h"
+#include "compiler/target/grouped/group_model.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -48,54 +49,6 @@ struct SCRegisterRange {
   i32 last;
   u32 temporaries;
   u32 end;
-};
-
-// The companion that gives the scheduler its slot accounting, beside the group model of `compiler/target/grouped`.
-class SCSlotModel {
- public:
-  static constexpr u32 kSlotLimit = 128;
-  static constexpr u32 kMaxSlots = 1024;
-  static constexpr u32 kLargeLimit = 10000;
-  static constexpr u32 kDefaultSlotsA = 4;
-  static constexpr u32 kDefaultSlotsB = 60;
-  static constexpr u32 kVersion = 91;
-
-  explicit SCSlotModel(const SCCompiler& compiler) : compiler_(compiler) {}
-
-  void SetModelFlag(u8 flag) { modelFlag_ = flag; }
-  void ClearState() { state_ = 0; }
-  bool IsStateClear() const { return state_ == 0; }
-  // A reserved slot counts twice.
-  bool CanReserveSlots(u32 n) const { return usedSlots_ + 2 * reservedSlots_ + n <= kSlotLimit; }
-  void AddUsedSlots(u32 n) { usedSlots_ += n; }
-  void ReserveSlots(u32 n) { reservedSlots_ += n; }
-  bool HasOnlyReservedSlots() const { return reserving_ && usedSlots_ == 0; }
-  void SetReserving(bool reserving) { reserving_ = reserving; }
-  void MarkReserveFlag() { reserveFlag_ = true; }
-  bool ReserveFlag() const { return reserveFlag_; }
-  static bool IsExportRegisterType(const SCInst& inst);
-  static constexpr u32 Identity(u32 x) { return x; }
-  static constexpr u32 GetMaxSlots() { return kMaxSlots; }
-  static constexpr u32 GetLargeLimit() { return kLargeLimit; }
-  u32 GetSlotDefaultA() const;
-  u32 GetSlotDefaultB() const;
-  void SetModelWord(u64 word) { word_ = word; }
-  u64 ModelWord() const { return word_; }
-  void SetModelByte(u8 byte) { byte_ = byte; }
-  u8 GetModelByte() const { return byte_; }
-  u8 ModelFlag() const { return modelFlag_; }
-  static constexpr u32 Version() { return kVersion; }
-
- private:
-  const SCCompiler& compiler_;
-  u32 state_ = 0;
-  u8 modelFlag_ = 1;
-  bool reserving_ = false;
-  bool reserveFlag_ = false;
-  u32 usedSlots_ = 0;
-  u32 reservedSlots_ = 0;
-  u64 word_ = 0;
-  u8 byte_ = 0;
 };
 
 // A constant that the code generator keeps in a fixed constant register. Ids count down from -1.
@@ -249,8 +202,9 @@ class SCTargetClassic {
   static constexpr u32 kFixedValueH = 1;
   static constexpr u32 kSlotMaskBits = 32;
   static constexpr u32 kFeatureBit2 = 0x4;  // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
-  static constexpr u32 kFeatureBit3 = 0x8;
+  static constexpr u32 kFeatureBit3 = 0x8;  // And the output operation in the trans slot takes slot x as well.
   static constexpr u32 kComputeLocalFlag = 65536;  // Of the unit's compute state: sets the descriptor's second flag.
+  static constexpr u32 kAccessWindows = 2;
 
   explicit SCTargetClassic(SCCompiler& compiler);
   SCTargetClassic(const SCTargetClassic&) = delete;
@@ -258,11 +212,27 @@ class SCTargetClassic {
 
   void ResetForCompile();
 
-  // The scheduler's questions go to the model.
-  SCSlotModel& Model() { return model_; }
-  const SCSlotModel& Model() const { return model_; }
+  // The scheduler's questions about groups and clauses go to the models.
+  SCTargetModel& Model() { return model_; }
+  const SCTargetModel& Model() const { return model_; }
   // What limits the groups and clauses that the scheduler forms.
   SCClauseModel& GroupLimiter() { return groupLimiter_; }
+  const SCGroupSettings& GroupSettings() const { return groupSettings_; }
+
+  // ---- Groups
+  bool PairsConstantReads() const { return IsFamily6(); }
+  // Generations 1 to 4 let a group-exclusive operation share a group with another.
+  bool IndexKindsShareGroup() const { return Family() <= 4; }
+  // The boundaries that a group must end at, before or after an instruction. These chips have none, and no
+  // forwarding chains.
+  static constexpr bool EndsGroupBefore(const SCInst&, u64 /*hint*/) { return false; }
+  static constexpr bool EndsGroupAfter(const SCInst&) { return false; }
+  static constexpr bool HasForwardingChains() { return false; }
+  bool HasStreamOutputs() const { return HasStateFlag28(); }
+  // The outputs that the client's rows name.
+  bool IsNamedOutput(u32 id) const { return HasStateRowKey(id); }
+  // The constant-cache windows that an ALU clause may lock.
+  static constexpr u32 GetAccessWindowCount() { return kAccessWindows; }
   const ClassicGenerationTraits& Traits() const { return traits_; }
 
   // ---- The chip
@@ -446,13 +416,15 @@ class SCTargetClassic {
   std::span<const u32> State() const { return compiler_.Input().clientState; }
   u32 Word(SCClientStateWord word) const { return ReadClientState(State(), word); }
   u32 RowWord(u32 k, u32 word) const;
+  void FillGroupSettings();
   bool StageModeIs(SCStage stage, SCClientStateWord word, u32 mode) const {
     return compiler_.Stage() == stage && Word(word) == mode;
   }
 
   SCCompiler& compiler_;
   const ClassicGenerationTraits& traits_;
-  SCSlotModel model_;
+  SCGroupSettings groupSettings_;
+  SCTargetModel model_;
   SCClauseModel groupLimiter_;
   SCConstRegisterCursor constRegisters_;
   SCFixedConstants fixedConstants_;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/group_traits.h"
 #include "compiler/target/opcode_table.h"
 
@@ -643,6 +645,20 @@ bool SCTargetModel::CheckGroupOperands(const SCInst& inst, bool trial) {
   if (!fits) return false;
   const std::optional<SCReadPorts> ports = AssignReadPorts();
   return ports && FindBankSwizzles(*ports);
+}
+
+// ---- Making instructions
+
+SCInst* SCTargetModel::MakeFlagInst(SCInst* inst, bool flag, bool alternative, bool targetChoice) const {
+  IrOp op = flag ? IrOp::Op42 : IrOp::Op161;
+  if (alternative) op = targetChoice ? Target().GetOutputOpcode() : IrOp::Op190;
+  if (inst) {
+    inst->SetOpcode(op);
+  } else {
+    inst = SCCreateInst(compiler_.Unit(), op);
+  }
+  inst->Flag().value = flag;
+  return inst;
 }
 
 }  // namespace qor::sc

@@ -7,11 +7,13 @@
 #include <array>
 #include <optional>
 
+#include "compiler/ir/channels.h"
 #include "compiler/target/grouped/sched_node.h"
 
 namespace qor::sc {
 
 class SCCompiler;
+class SCTargetClassic;
 
 // The slots of a group that an instruction occupies.
 enum class SCUnitClass : u8 {
@@ -53,15 +55,53 @@ struct SCBankSwizzles {
   u8 trans = 0;
 };
 
-// Settings that the client hands to the compiler with the shader.
+// What the model needs of its target and of the settings that the client hands to the compiler with the shader. The
+// earlier generations' target fills it.
 struct SCGroupSettings {
-  u32 registerBudget = 0;            // The target's: registers a wave may use.
-  bool pairedConstantReads = false;  // The target's: constant-file reads come in pairs of channels xy and zw.
-  u32 waveLimitHint = 0;             // 0: the model's own.
+  u32 registerBudget = 0;             // The target's: registers a wave may use.
+  bool pairedConstantReads = false;   // The target's: constant-file reads come in pairs of channels xy and zw.
+  bool indexKindsShareGroup = false;  // The target's: a group-exclusive operation may share a group with another.
+  bool transOutputTakesX = false;     // The target's: its output operation in the trans slot also takes slot x.
+  u32 waveLimitHint = 0;              // 0: the model's own.
   u32 latencyHint = 0;
   // Constant buffers whose reads may share the cache windows of another: bit (b mod 32) of entry w for window buffer w.
   bool buffersShareWindows = false;
   std::array<u32, 32> compatibleBuffers{};
+};
+
+// The five slots of a group: x, y, z, w and trans.
+class SCSlotSet {
+ public:
+  constexpr SCSlotSet() = default;
+  static constexpr SCSlotSet All() { return SCSlotSet(0x1F); }
+  static constexpr SCSlotSet Vector(ChannelSet channels) { return SCSlotSet(channels.Bits()); }
+  static constexpr SCSlotSet Trans() { return SCSlotSet(0x10); }
+  constexpr bool Has(u32 slot) const { return (bits_ >> slot & 1) != 0; }
+  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr SetBits begin() const { return SetBits(bits_); }
+  constexpr SetBits end() const { return SetBits(0); }
+  friend constexpr SCSlotSet operator|(SCSlotSet a, SCSlotSet b) { return SCSlotSet(a.bits_ | b.bits_); }
+  friend constexpr bool operator==(SCSlotSet, SCSlotSet) = default;
+
+ private:
+  explicit constexpr SCSlotSet(u32 bits) : bits_(bits) {}
+  u32 bits_ = 0;
+};
+
+// Which slots of the open group are free, for the code generator's packing of moves.
+struct SCGroupVacancies {
+  bool transEmpty = false;
+  std::array<bool, 4> vectorEmpty{};
+  bool allMovable = false;  // Every vector slot's instruction could go to the trans slot instead.
+};
+
+// Ready nodes by the slot they want: x, y, z, w, trans; and those that take no slot.
+struct SCSlotQueues {
+  using Queue = SCArenaVector<SCSchedNode*>;
+  explicit SCSlotQueues(SCArena& arena)
+      : slots{Queue(arena), Queue(arena), Queue(arena), Queue(arena), Queue(arena)}, noSlot(arena) {}
+  std::array<Queue, 5> slots;
+  SCArenaVector<SCSchedNode*> noSlot;  // The newest first.
 };
 
 class SCTargetModel {
@@ -126,6 +166,40 @@ class SCTargetModel {
   bool ConstantBuffersShareWindows() const { return settings_.buffersShareWindows; }
   bool ConstantBuffersCompatible(u32 windowBuffer, u32 buffer) const;
 
+  // ---- Filling the open group
+  bool CanAddToGroup(SCInst& inst);
+  // Whether the instruction ends the group at a boundary that the target asks for.
+  bool AddToGroup(SCInst& inst);
+  void RemoveFromGroup(const SCInst& inst);
+  // Counts the closed group's words into its clause and keeps its results for the next group to forward.
+  void CloseGroup();
+  bool GetGroupVacancies(SCGroupVacancies& vacancies) const;
+  // A group reads at most one kind of index register, loaded by one instruction, and keeps its ordered operations
+  // apart from indexed reads.
+  bool CanShareGroupState(const SCInst& inst) const;
+  // Whether the slots first .. first + count - 1 are empty and allowed.
+  bool ChannelsFree(u32 first, u32 count, ChannelSet allowed) const;
+  // The first vector slot of a place for the instruction, or -1. The trans slot answers the first written channel.
+  i32 FindChannelFor(SCInst& inst, ChannelSet allowed);
+  std::optional<u32> ChooseChannel(SCSchedNode& node, ChannelSet allowed);
+  SCSchedNode* PlaceInFreeChannel(SCSchedNode& node, ChannelSet allowed);
+  bool TryPlaceInChannel(SCSchedNode& node, u32 channel);
+  // Takes away the channels that three or more sources of the node's pending dot-product readers select.
+  void ExcludeBusyChannels(const SCSchedNode& node, ChannelSet& allowed) const;
+  bool CanMoveChannel(const SCSchedNode& node) const;
+  // Sorts a ready node into the queue of its slot, or onto the list of nodes that take no slot.
+  void QueueForSlots(SCSchedNode& node, SCSlotQueues& queues) const;
+  // The slots that the instruction takes in a group.
+  SCSlotSet SlotsOf(const SCInst& inst) const;
+
+  // ---- Reshaping
+  // Moves the result of the node to the channels from `channel` on, and its readers with it.
+  void MoveToChannel(SCSchedNode& node, u32 channel);
+
+  // ---- Making instructions
+  // A move of a flag into a register, or its alternative form.
+  SCInst* MakeFlagInst(SCInst* inst, bool flag, bool alternative, bool targetChoice) const;
+
   // ---- Operands of a group
   // Whether a group whose register reads are `ports` can read them all, and with which bank swizzles.
   static std::optional<SCBankSwizzles> FindBankSwizzles(const SCReadPorts& ports);
@@ -146,6 +220,10 @@ class SCTargetModel {
   void ApplyCounts(const SCInst& inst, SCUnitKind kind, bool eitherUnit, i32 step);
   bool WritesCountedChannels(const SCInst& inst) const;
   bool IsForwarded(const SCInst& reader, const SCInst& def, u32 channel) const;
+  bool AnyTaken(SCSlotSet slots) const;
+  bool TryInSlots(SCInst& inst, SCSlotSet slots);
+  bool TryTransSlot(SCInst& inst);
+  SCTargetClassic& Target() const;
   i32 RegisterBudget() const { return i32(settings_.registerBudget); }
 
   SCCompiler& compiler_;

@@ -35,10 +35,16 @@ const TraitRow kTraitRows[] = {
     {GroupTrait::ChainProducer, {{17, 19}, 22, 24, 52, 179}},
     {GroupTrait::ChainConsumer, {{17, 19}, 52, 179}},
     {GroupTrait::ForcedClause, {174, 271, 301, 303, {375, 388}, 394, 474, {514, 515}, 592, {783, 785}, 879}},
+    {GroupTrait::FirstStandalone, {{375, 388}, 474, {514, 515}, {783, 785}, 879}},
+    {GroupTrait::SecondStandalone, {394}},
+    {GroupTrait::RestrictedModifiers, {{392, 393}, 395, {475, 511}, {636, 666}, {676, 677}, 743, {799, 810},
+                                       {880, 891}}},
+    {GroupTrait::FourthFormResource, {107, {295, 300}, 308, {354, 355}}},
+    {GroupTrait::MemoryFetch, {371, 372, 374, 389}},
 };
 // clang-format on
 
-constexpr u32 kNumGroupTraits = u32(GroupTrait::ForcedClause) + 1;
+constexpr u32 kNumGroupTraits = u32(GroupTrait::MemoryFetch) + 1;
 
 struct TraitTable {
   std::bitset<kNumIrOps> bits[kNumGroupTraits];

@@ -19,7 +19,12 @@ enum class GroupTrait : u8 {
   Restart,  // Of the fetch family: the instructions after it in a clause start over.
   ChainProducer,
   ChainConsumer,
-  ForcedClause,  // Always opens a clause of its own.
+  ForcedClause,     // Always opens a clause of its own.
+  FirstStandalone,  // Resource stores: they stand alone in their clause.
+  SecondStandalone,
+  RestrictedModifiers,  // Its sources take no negate or absolute value, and no index register of inputs.
+  FourthFormResource,   // The resource slot is in the fourth payload form.
+  MemoryFetch,          // The fetches that read a memory through a source of their own.
 };
 
 bool HasGroupTrait(IrOp op, GroupTrait trait);

@@ -290,18 +290,20 @@ TEST(ClassicTarget, FoldingAndInlineValuesRefuseIntegerResults) {
   EXPECT_TRUE(SCTargetClassic::IsNotSpecialOperand(22));
 }
 
-TEST(ClassicTarget, ModelCountsSlots) {
-  ClassicCompile compile(1, SCStage::Vertex, {{SCClientStateWord::LatencyHint, 33}});
-  SCSlotModel& model = compile.Target().Model();
-  EXPECT_EQ(model.GetSlotDefaultA(), SCSlotModel::kDefaultSlotsA);
-  EXPECT_EQ(model.GetSlotDefaultB(), 33u);
-  EXPECT_EQ(model.ModelFlag(), 1);
-  model.ReserveSlots(10);
-  model.AddUsedSlots(100);
-  EXPECT_TRUE(model.CanReserveSlots(8));
-  EXPECT_FALSE(model.CanReserveSlots(9));
-  model.SetReserving(true);
-  EXPECT_FALSE(model.HasOnlyReservedSlots());
+TEST(ClassicTarget, FillsTheGroupModelsSettings) {
+  ClassicCompile compile(5, SCStage::Vertex,
+                         {{SCClientStateWord::LatencyHint, 33},
+                          {SCClientStateWord::WindowSharing, 1},
+                          {SCClientStateWord(u32(SCClientStateWord::CompatibleWindowBuffers) + 2), 1u << 7}});
+  const SCTargetModel& model = compile.Target().Model();
+  EXPECT_EQ(model.GetWaveLimitHint(), SCTargetModel::kDefaultWaveLimitHint);
+  EXPECT_EQ(model.GetLatencyHint(), 33u);
+  EXPECT_TRUE(model.ConstantBuffersShareWindows());
+  EXPECT_TRUE(model.ConstantBuffersCompatible(2, 7));
+  EXPECT_TRUE(model.ConstantBuffersCompatible(2, 39));
+  EXPECT_FALSE(model.ConstantBuffersCompatible(3, 7));
+  EXPECT_FALSE(compile.Target().GroupSettings().pairedConstantReads);
+  EXPECT_TRUE(ClassicCompile(4).Target().GroupSettings().indexKindsShareGroup);
 }
 
 // Of the pool of word 2603, each wave of a group takes its part; where the group shares memory, a share of the pool

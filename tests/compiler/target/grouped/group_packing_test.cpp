@@ -1,0 +1,311 @@
+// Filling and closing the instruction groups of the earlier generations, against a group checker written out here
+// from the hardware's rules: a vector slot writes its own channel, a group reads at most four constant-file values and
+// four literal words, and its register reads must fit the three read cycles of each channel's bank under some choice
+// of bank swizzles.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/ir/inst.h"
+#include "compiler/ir/printer.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/group_model.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kVectorCycle[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+constexpr u32 kTransCycle[4][3] = {{2, 1, 0}, {1, 2, 2}, {2, 1, 2}, {2, 2, 1}};
+constexpr u32 kTrans = 4;
+
+bool IsInline(u32 value) {
+  return value == 0 || value == 0x3F800000 || value == 0x3F000000 || value == 0xBF000000 || value == 0xBF800000;
+}
+
+// One register read of a slot: which register, in which channel of its bank.
+struct Read {
+  const SCInst* def;
+  u32 channel;
+  bool operator<(const Read& other) const {
+    return def != other.def ? def->Id() < other.def->Id() : channel < other.channel;
+  }
+  bool operator==(const Read&) const = default;
+};
+
+// Whether the instructions in `slots` (x, y, z, w, trans) can issue as one group of a freshly started clause, by
+// trying every choice of bank swizzles.
+bool GroupFits(const std::array<const SCInst*, 5>& slots) {
+  std::set<std::pair<i32, u32>> constantFile;
+  std::set<u32> literalWords;
+  std::set<i32> pairs;
+  std::array<std::vector<Read>, 5> reads;
+  u32 transConstants = 0;
+  for (u32 slot = 0; slot < 5; ++slot) {
+    const SCInst* inst = slots[slot];
+    if (!inst) continue;
+    if (slot < kTrans && !inst->WrittenChannels().Has(slot)) return false;  // A vector slot writes its own channel.
+    for (u32 k = 1; k <= inst->GetNumFixedSrcs(); ++k) {
+      const u32 channel = inst->GetSwizzle(k)[slot < kTrans ? slot : inst->WrittenChannels().First()];
+      const SCInst* def = inst->GetSrcDef(k);
+      if (def && def->Is(IrOp::Literal)) {
+        const u32 value = def->Literal().components[channel].value;
+        if (!IsInline(value)) literalWords.insert(value);
+        transConstants += slot == kTrans;
+        reads[slot].push_back({nullptr, 0});
+      } else if (!def) {
+        constantFile.insert({inst->Operand(k).regNum, channel});
+        pairs.insert(2 * inst->Operand(k).regNum + channel / 2);
+        transConstants += slot == kTrans;
+        reads[slot].push_back({nullptr, 0});
+      } else {
+        const Read read{def, channel};
+        // The second operand of a slot reads the first one's register without a read of its own.
+        reads[slot].push_back(k == 2 && reads[slot][0] == read ? Read{nullptr, 0} : read);
+      }
+    }
+  }
+  // These chips read the constant file in pairs of channels, xy or zw, two pairs per group.
+  if (pairs.size() > 2) return false;
+  if (constantFile.size() > 4 || literalWords.size() > 4) return false;
+  for (u32 choice = 0; choice < 4 * 6 * 6 * 6 * 6; ++choice) {
+    std::map<std::pair<u32, u32>, std::set<const SCInst*>> cells;  // (channel, cycle) -> registers
+    bool ok = true;
+    for (u32 slot = 0, rest = choice; slot < 5 && ok; ++slot) {
+      const u32 swizzle = slot < kTrans ? rest % 6 : rest;
+      rest /= 6;
+      for (u32 j = 0; j < reads[slot].size(); ++j) {
+        if (!reads[slot][j].def) continue;
+        const u32 cycle = slot < kTrans ? kVectorCycle[swizzle][j] : kTransCycle[swizzle][j];
+        if (slot == kTrans && cycle < transConstants) ok = false;
+        cells[{reads[slot][j].channel, cycle}].insert(reads[slot][j].def);
+      }
+    }
+    for (const auto& [cell, registers] : cells) ok &= registers.size() <= 1;
+    if (ok) return true;
+  }
+  return false;
+}
+
+class GroupPackingTest : public testing::Test {
+ protected:
+  SCTargetModel& Model() { return compiler->ClassicTarget().Model(); }
+
+  // A value in a register, as an earlier instruction leaves it.
+  SCInst* Value() {
+    SCInst* const def = SCCreateInst(unit, IrOp::FAdd);
+    def->SetDstToOwnTemp();
+    return def;
+  }
+  SCInst* Literal(u32 value) {
+    SCInst* const literal = SCCreateInst(unit, IrOp::Literal);
+    literal->SetOperandReg(0, RegType::Literal, i32(literal->Id()));
+    for (u32 channel = 0; channel < kNumChannels; ++channel)
+      literal->Literal().Set(channel, {LiteralKind::Float, value});
+    return literal;
+  }
+  // An instruction that writes `channel` from the given sources, each read in the channel `reads` names.
+  SCInst* Op(IrOp op, u32 channel, std::initializer_list<std::pair<SCInst*, u32>> sources) {
+    SCInst* const inst = SCCreateInst(unit, op);
+    inst->SetDstToOwnTemp();
+    inst->mask = ChannelSet::Of(channel);
+    u32 k = 1;
+    for (const auto& [def, read] : sources) {
+      if (def) {
+        inst->SetOperandDef(k, def);
+      } else {
+        inst->SetOperandReg(k, RegType::FloatConst, i32(read));
+      }
+      Swizzle swizzle = Swizzle::Unused();
+      swizzle.Set(channel, def ? read : kX);
+      inst->SetSwizzle(k++, swizzle);
+    }
+    return inst;
+  }
+  std::array<const SCInst*, 5> Slots() {
+    std::array<const SCInst*, 5> slots;
+    for (u32 slot = 0; slot < 5; ++slot) slots[slot] = Model().Slot(slot);
+    return slots;
+  }
+
+  test::TestCompiler compiler{6, SCStage::Pixel};
+  SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
+};
+
+// Random single-channel operations offered one by one: the model takes each exactly when the rules say that the group
+// with it, in its channel's slot or in the trans slot, still issues; and every group it closes issues.
+TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) {
+  std::mt19937 random(2603);
+  std::vector<SCInst*> values;
+  for (u32 i = 0; i < 6; ++i) values.push_back(Value());
+  const u32 literalValues[] = {0x3F800000, 0x40000000, 0x40400000, 0x40800000, 0x40A00000, 0x40C00000, 0};
+  u32 accepted = 0, refused = 0;
+  for (u32 round = 0; round < 300; ++round) {
+    Model().Reset();
+    for (u32 offer = 0; offer < 8; ++offer) {
+      const IrOp op = std::array{IrOp::FAdd, IrOp::FMulLegacy, IrOp::FMadLegacy}[random() % 3];
+      const u32 sources = op == IrOp::FMadLegacy ? 3 : 2;
+      SCInst* const inst = Op(op, random() % 4, {});
+      for (u32 k = 1; k <= sources; ++k) {
+        const u32 kind = random() % 6;
+        const u32 channel = inst->WrittenChannels().First();
+        Swizzle swizzle = Swizzle::Unused();
+        if (kind == 0) {
+          inst->SetOperandReg(k, RegType::FloatConst, i32(random() % 4));
+          swizzle.Set(channel, random() % 4);
+        } else if (kind == 1) {
+          inst->SetOperandDef(k, Literal(literalValues[random() % 7]));
+          swizzle.Set(channel, kX);
+        } else {
+          inst->SetOperandDef(k, values[random() % values.size()]);
+          swizzle.Set(channel, random() % 4);
+        }
+        inst->SetSwizzle(k, swizzle);
+      }
+      std::array<const SCInst*, 5> group = Slots();
+      const u32 channel = inst->WrittenChannels().First();
+      bool fits = false;
+      if (!group[channel]) {
+        group[channel] = inst;
+        fits = GroupFits(group);
+        group[channel] = nullptr;
+      }
+      if (!fits && !group[kTrans] && Model().CanUseTransSlot(*inst)) {
+        // In the trans slot, the operation reads the channel it writes.
+        group[kTrans] = inst;
+        fits = GroupFits(group);
+      }
+      ASSERT_EQ(Model().CanAddToGroup(*inst), fits) << round << " " << offer << "\n" << PrintUnit(unit);
+      if (!fits) {
+        ++refused;
+        continue;
+      }
+      ++accepted;
+      Model().AddToGroup(*inst);
+      ASSERT_TRUE(GroupFits(Slots())) << round;
+    }
+    Model().CloseGroup();
+  }
+  EXPECT_GT(accepted, 300u);
+  EXPECT_GT(refused, 300u);
+}
+
+TEST_F(GroupPackingTest, SlotsByUnitClass) {
+  SCTargetModel& model = Model();
+  SCInst* const a = Value();
+  // A whole-group instruction needs an empty group and takes all of it.
+  SCInst* const sample = SCCreateInst(unit, IrOp::Sample);
+  SCInst* const add = Op(IrOp::FAdd, kX, {{a, kX}, {a, kY}});
+  ASSERT_TRUE(model.CanAddToGroup(*add));
+  model.AddToGroup(*add);
+  EXPECT_FALSE(model.CanAddToGroup(*sample));
+  model.CloseGroup();
+  ASSERT_TRUE(model.CanAddToGroup(*sample));
+  model.AddToGroup(*sample);
+  EXPECT_TRUE(model.IsGroupFull());
+  model.CloseGroup();
+
+  // With x taken, another x goes to the trans slot, and marks itself so.
+  SCInst* const first = Op(IrOp::FAdd, kX, {{a, kX}, {a, kY}});
+  SCInst* const second = Op(IrOp::FMulLegacy, kX, {{a, kZ}, {a, kX}});
+  SCInst* const third = Op(IrOp::FAdd, kX, {{a, kX}, {a, kX}});
+  model.AddToGroup(*first);
+  ASSERT_TRUE(model.CanAddToGroup(*second));
+  EXPECT_TRUE(second->Has(InstFlag::TransPlaced));
+  model.AddToGroup(*second);
+  EXPECT_EQ(model.Slot(kTrans), second);
+  EXPECT_FALSE(model.CanAddToGroup(*third));
+  model.RemoveFromGroup(*second);
+  EXPECT_EQ(model.Slot(kTrans), nullptr);
+  model.CloseGroup();
+
+  // Found a trans place in one group, an instruction takes its own slot in the next.
+  ASSERT_TRUE(model.CanAddToGroup(*second));
+  EXPECT_FALSE(second->Has(InstFlag::TransPlaced));
+}
+
+TEST_F(GroupPackingTest, AGroupLoadsOneIndex) {
+  SCTargetModel& model = Model();
+  SCInst* const a = Value();
+  SCInst* const b = Value();
+  const auto indexLoad = [&](SCInst* from) {
+    SCInst* const load = SCCreateInst(unit, IrOp::SecondaryResult);
+    load->SetOperandReg(0, RegType::ConstIndexed, 0);
+    load->SetOperandDef(1, from);
+    load->SetSwizzle(1, kXXXX);
+    return load;
+  };
+  SCInst* const first = Op(IrOp::FAdd, kX, {{indexLoad(a), kX}, {a, kX}});
+  SCInst* const same = Op(IrOp::FAdd, kY, {{indexLoad(a), kY}, {a, kY}});
+  SCInst* const other = Op(IrOp::FAdd, kZ, {{indexLoad(b), kZ}, {a, kZ}});
+  ASSERT_TRUE(model.CanAddToGroup(*first));
+  model.AddToGroup(*first);
+  EXPECT_TRUE(model.CanShareGroupState(*same));
+  EXPECT_FALSE(model.CanShareGroupState(*other));
+  EXPECT_FALSE(model.CanAddToGroup(*other));
+}
+
+TEST_F(GroupPackingTest, ClosingCountsClauseWordsAndForwardsResults) {
+  SCTargetModel& model = Model();
+  SCInst* const a = Value();
+  // Three literal words take two words of the clause, beside the two slots.
+  SCInst* const x = Op(IrOp::FAdd, kX, {{Literal(0x40000000), kX}, {Literal(0x40400000), kX}});
+  SCInst* const y = Op(IrOp::FAdd, kY, {{Literal(0x40800000), kX}, {a, kY}});
+  model.AddToGroup(*x);
+  model.AddToGroup(*y);
+  EXPECT_TRUE(x->Has(InstFlag::GroupStart));
+  EXPECT_FALSE(y->Has(InstFlag::GroupStart));
+  model.CloseGroup();
+  EXPECT_TRUE(model.ClauseHasRoom(SCTargetModel::kClauseWords - 4));
+  EXPECT_FALSE(model.ClauseHasRoom(SCTargetModel::kClauseWords - 4 + 1));
+
+  // The next group reads x's result as it is forwarded: no bank read, so a fourth register of channel x fits.
+  SCInst* const b = Value();
+  SCInst* const c = Value();
+  SCInst* const reader = Op(IrOp::FMadLegacy, kX, {{x, kX}, {b, kX}, {c, kX}});
+  SCInst* const second = Op(IrOp::FMadLegacy, kY, {{a, kX}, {x, kX}, {b, kX}});
+  model.AddToGroup(*reader);
+  const std::optional<SCReadPorts> ports = model.AssignReadPorts();
+  ASSERT_TRUE(ports);
+  EXPECT_EQ(ports->vector[kX][0], SCReadPorts::kNoPort);
+  EXPECT_GE(ports->vector[kX][1], 0);
+  EXPECT_TRUE(model.CanAddToGroup(*second));
+  model.CloseGroup();
+
+  // A clause without room for another group starts anew, and forgets what it could forward.
+  model.AddClauseWords(SCTargetModel::kClauseWords - 8 - 5);  // The last group's word leaves less than 8.
+  SCInst* const last = Op(IrOp::FAdd, kZ, {{a, kZ}, {a, kZ}});
+  model.AddToGroup(*last);
+  model.CloseGroup();
+  EXPECT_TRUE(model.ClauseHasRoom(SCTargetModel::kClauseWords));
+  SCInst* const after = Op(IrOp::FAdd, kZ, {{last, kZ}, {a, kZ}});
+  model.AddToGroup(*after);
+  EXPECT_TRUE(after->Has(InstFlag::GroupStart));
+  EXPECT_GE(model.AssignReadPorts()->vector[kZ][0], 0);
+}
+
+TEST_F(GroupPackingTest, FlagMovesAndTheTargetsSettings) {
+  struct Case {
+    bool flag, alternative, targetChoice;
+    IrOp op;
+  };
+  SCTargetClassic& target = compiler->ClassicTarget();
+  for (const Case& test : {Case{true, false, false, IrOp::Op42}, Case{false, false, false, IrOp::Op161},
+                           Case{true, true, false, IrOp::Op190}, Case{false, true, true, target.GetOutputOpcode()}}) {
+    SCInst* const made = Model().MakeFlagInst(nullptr, test.flag, test.alternative, test.targetChoice);
+    EXPECT_EQ(made->Opcode(), test.op);
+    EXPECT_EQ(made->Flag().value, test.flag);
+    SCInst* const existing = SCCreateInst(unit, IrOp::Mov);
+    EXPECT_EQ(Model().MakeFlagInst(existing, test.flag, test.alternative, test.targetChoice), existing);
+    EXPECT_EQ(existing->Opcode(), test.op);
+  }
+  EXPECT_TRUE(target.GroupSettings().pairedConstantReads);  // Generation 6.
+  EXPECT_FALSE(target.GroupSettings().indexKindsShareGroup);
+}
+
+}  // namespace
+}  // namespace qor::sc

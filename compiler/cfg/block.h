@@ -194,6 +194,8 @@ class SCBlock : public SCListNode<SCBlock> {
   SCArenaVector<SCBlock*> domChildren;
   SCArenaVector<SCBlock*> domFrontier;
   u32 cfStackDepth = 0;
+  // The copies that the earlier generations' group legalisation made of sources here, for instructions to share.
+  std::array<SCInst*, 32> sharedCopies{};
   bool reachable = false;
 
   // Scratch of the passes.

@@ -94,6 +94,12 @@ struct [[gnu::may_alias]] FlagPayload {
   bool value;
 };
 
+// A read of the earlier generations' constant cache (a special load that writes RegType::Kc or KcAl).
+struct [[gnu::may_alias]] ConstantCachePayload {
+  u32 buffer;
+  u32 index;  // Of the constant in its buffer.
+};
+
 // PixelInput, Export and RingWrite. Emit, Cut and EmitThenCut use the stream.
 struct [[gnu::may_alias]] IoPayload {
   std::array<ChannelSemantic, kNumChannels> channels;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 #include "compiler/ir/channels.h"
 #include "compiler/target/grouped/sched_node.h"
@@ -104,6 +105,18 @@ struct SCSlotQueues {
   SCArenaVector<SCSchedNode*> noSlot;  // The newest first.
 };
 
+// A constant-cache window that an ALU clause locks: 16 or 32 constants of one buffer.
+struct SCAccessWindow {
+  static constexpr u32 kLineConstants = 16;
+  enum class Kind : u8 { Plain = 1, LoopIndexed = 2 };
+
+  i32 buffer = -1;  // Negative: the entry is free.
+  u32 start = 0;
+  u32 size = 0;
+  Kind kind = Kind::Plain;
+  const SCInst* owner = nullptr;  // For an indexed read, the instruction that supplies the index.
+};
+
 class SCTargetModel {
  public:
   static constexpr u32 kSlots = 5;
@@ -195,6 +208,15 @@ class SCTargetModel {
   // ---- Reshaping
   // Moves the result of the node to the channels from `channel` on, and its readers with it.
   void MoveToChannel(SCSchedNode& node, u32 channel);
+
+  // ---- Constant-cache windows and source copies
+  // Whether a window of `windows` serves the constant-cache read, or a free one can be made to.
+  bool TryAddAccessWindow(const SCInst& read, std::span<SCAccessWindow> windows) const;
+  // Makes source k read a temporary that copies its value, or an equal copy already placed. Unless `fresh` asks for a
+  // copy of its own, the copy may be shared.
+  SCInst* InsertSourceCopy(SCInst& inst, u32 k, bool fresh) const;
+  // The same, and the copy holds just the channels that the source reads, packed from x on.
+  SCInst* InsertMaskedSourceCopy(SCInst& inst, u32 k) const;
 
   // ---- Making instructions
   // A move of a flag into a register, or its alternative form.

@@ -193,7 +193,7 @@ class SCShaderUnit {
   SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
   SCArenaVector<SCInst*> pendingReturns{Arena()};
   u32 barrierCount = 0;
-  u32 sourceCopies = 0;  // Made so that an instruction can read its sources within one group.
+  u32 sourceCopies = 0;          // Made so that an instruction can read its sources within one group.
   i32 movePropagations = 0;      // Moves taken out of their users' way, against the compiler's copyPropagations.
   i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.
 

@@ -49,6 +49,17 @@ void PlaceCopy(SCInst& inst, const SCInst* def, SCInst& copy) {
   block.InsertAfter(block.BeginMarker(), &copy);
 }
 
+// Copies are shared within their block only.
+bool HasOtherReader(const SCInst& copy, const SCInst& reader) {
+  for (const SCInst* other : copy.Block()->Insts()) {
+    if (other == &reader) continue;
+    for (u32 k = 1; k <= other->numSrcs; ++k) {
+      if (other->GetSrcDef(k) == &copy) return true;
+    }
+  }
+  return false;
+}
+
 bool ReadsCopy(const SCInst& inst, u32 k, const SCInst* copy) { return inst.GetSrcDef(k) == copy; }
 
 }  // namespace
@@ -132,8 +143,7 @@ SCInst* SCTargetModel::InsertMaskedSourceCopy(SCInst& inst, u32 k) const {
   SCInst* copy = InsertSourceCopy(inst, k, true);
   // The copy is about to be rewritten: one that other instructions read keeps what they read, and this one gets a
   // copy of its own.
-  if (copy->GetUseCount() > 1 || std::find(inst.Block()->sharedCopies.begin(), inst.Block()->sharedCopies.end(),
-                                           copy) != inst.Block()->sharedCopies.end()) {
+  if (HasOtherReader(*copy, inst)) {
     SCInst* const own = copy->Clone();
     own->SetDstToOwnTemp();
     own->AddSrcUses();

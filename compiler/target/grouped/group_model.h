@@ -208,6 +208,10 @@ class SCTargetModel {
   // ---- Reshaping
   // Moves the result of the node to the channels from `channel` on, and its readers with it.
   void MoveToChannel(SCSchedNode& node, u32 channel);
+  // Moves a one-channel result (two for a half pair) to the channel window that the block writes least.
+  void AssignBalancedChannel(SCSchedNode& node);
+  // The last product of a reduction that counts, or for the legacy dot products their width less one.
+  u32 GetReductionWidth(const SCInst& inst) const;
 
   // ---- Constant-cache windows and source copies
   // Whether a window of `windows` serves the constant-cache read, or a free one can be made to.

@@ -1,7 +1,13 @@
 // Reshaping instructions so that they fit a group: a vector slot writes only its own channel, so a result is moved to
 // the channel of a free slot, and its readers' swizzles follow it.
+#include <bit>
+#include <climits>
+
+#include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/group_model.h"
+#include "compiler/target/grouped/group_traits.h"
 
 namespace qor::sc {
 namespace {
@@ -59,6 +65,89 @@ void SCTargetModel::MoveToChannel(SCSchedNode& node, u32 channel) {
     --counts_.channelWrites[first + i];
     ++counts_.channelWrites[channel + i];
   }
+}
+
+}  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// Readers that keep a value in the channels where it is.
+bool PinsChannels(const SCInst& user, const SCTargetClassic& target) {
+  if (user.Is(IrOp::LoadArray, IrOp::StoreArray, IrOp::RingWrite, IrOp::DotPairsLegacy, IrOp::DotPairs) ||
+      HasGroupTrait(user.Opcode(), GroupTrait::FirstStandalone))
+    return true;
+  const bool endsClause = HasGroupTrait(user.Opcode(), GroupTrait::OutputClauseEnd) ||
+                          HasGroupTrait(user.Opcode(), GroupTrait::RingClauseEnd);
+  return endsClause && !user.Io().noStreamOut && target.HasStreamOutputs() && target.IsNamedOutput(user.Io().index);
+}
+
+constexpr u32 kFloatOneBits = 0x3F800000;
+
+}  // namespace
+
+void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
+  SCInst& inst = *node.inst;
+  const ChannelSet written = inst.WrittenChannels();
+  const bool halfPair = IsHalfPairOp(inst);
+  if (!inst.Has(OpTrait::AluClass) || !inst.IsFlaggedTypeDst()) return;
+  if (inst.flags.HasAny(InstFlag::PinnedDst | InstFlag::KeepGeneral | InstFlag::TargetDstReg | InstFlag::NoRegister) ||
+      HasGroupTrait(inst.Opcode(), GroupTrait::NoScalarSplit))
+    return;
+  const bool extraAllowed =
+      compiler_.IsOptionEnabled(Option::ScheduleMergesPartialWrites) && compiler_.Attempt().balanceChannels;
+  if (inst.HasExtraSrc() && !extraAllowed) return;
+  if (written.Empty() || (!halfPair && inst.Has(TargetOpFlag::Reduction)) || node.web) return;
+  if (written.Count() > (halfPair ? 2u : 1u)) return;
+  const SCTargetClassic& target = Target();
+  for (const SCSchedEdge* edge : node.successors) {
+    if (edge->to->scheduledCycle == SCSchedNode::kUnscheduled && PinsChannels(*edge->to->inst, target)) return;
+  }
+  if (compiler_.IsOptionEnabled(Option::ForwardingChains)) {
+    compiler_.Fail(SCError::Unsupported, "forwarding chains on a generation with instruction groups");
+  }
+  const u32 size = written.Count();
+  const u32 limit = GetUnitClass(inst) == SCUnitClass::VectorXyzw ? 3 : 4;
+  u32 best = 0;
+  i32 bestSum = INT32_MAX;
+  for (u32 start = 0; start < limit; start += size) {
+    i32 sum = 0;
+    for (u32 c = start; c < start + size && c < kNumChannels; ++c) sum += counts_.channelWrites[c];
+    if (sum < bestSum) {
+      bestSum = sum;
+      best = start;
+    }
+  }
+  for (const u32 c : written) ++counts_.channelWrites[c];
+  MoveToChannel(node, best);
+}
+
+u32 SCTargetModel::GetReductionWidth(const SCInst& inst) const {
+  using enum IrOp;
+  if (!inst.IsPhi() && (inst.GetSrcAbs(1) || inst.GetSrcAbs(2))) return 0;
+  switch (inst.Opcode()) {
+    case Dot2AddLegacy: return inst.GetSrcAbs(3) ? 0 : 1;
+    case Dot3Legacy:
+    case Op159: return 2;
+    case Dot4Legacy: return 3;
+    case DotPairsLegacy:
+    case DotPairs: break;
+    default: return 0;
+  }
+  // Products k = 0 to 3 read sources 2k + 1 and 2k + 2; trailing products of weight 0 do nothing, and one of weight 1
+  // is an addition.
+  for (u32 k = 4; k-- > 0;) {
+    const u32 weight = 2 * k + 2;
+    const SCInst* def = inst.GetSrcDef(weight);
+    if (!def || def->DstType() != RegType::FloatLiteral) return k;
+    const u32 channel = inst.GetSwizzle(weight)[k];
+    if (channel >= kNumChannels || !def->IsDeclChannelSet(channel)) return k;
+    const float value = std::bit_cast<float>(def->Literal().components[channel].value);
+    if (value == 0.0f) continue;
+    if (value == 1.0f && def->Literal().components[channel].value == kFloatOneBits) return k == 0 ? 0 : k - 1;
+    return k;
+  }
+  return 0;
 }
 
 }  // namespace qor::sc

@@ -1,0 +1,118 @@
+// Moving results between channels so that they fit a group, and the reductions that the group model splits up.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/group_model.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+class GroupReshapingTest : public testing::Test {
+ protected:
+  SCTargetModel& Model() { return compiler->ClassicTarget().Model(); }
+  SCArena& Arena() { return compiler->PassArena(); }
+
+  SCInst* Op(IrOp op, ChannelSet written) {
+    SCInst* const inst = SCCreateInst(unit, op);
+    inst->SetDstToOwnTemp();
+    inst->mask = written;
+    return inst;
+  }
+  SCSchedNode* Node(SCInst* inst) { return Arena().New<SCSchedNode>(Arena(), inst, nodes++); }
+  // `user` reads `producer` through source k.
+  void Read(SCSchedNode* producer, SCSchedNode* user, u32 k) {
+    SCSchedEdge* const edge = Arena().New<SCSchedEdge>();
+    *edge = {.from = producer, .to = user, .source = k};
+    producer->successors.push_back(edge);
+    user->predecessors.push_back(edge);
+    user->inst->SetOperandDef(k, producer->inst);
+  }
+  SCInst* Weight(float value) {
+    SCInst* const literal = SCCreateInst(unit, IrOp::Literal);
+    literal->SetOperandReg(0, RegType::FloatLiteral, i32(literal->Id()));
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      literal->Literal().Set(channel, {LiteralKind::Float, std::bit_cast<u32>(value)});
+    }
+    return literal;
+  }
+
+  test::TestCompiler compiler{6, SCStage::Pixel};
+  SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
+  u32 nodes = 0;
+};
+
+TEST_F(GroupReshapingTest, MovingAResultRenamesWhatItsReadersSelect) {
+  SCInst* const value = Op(IrOp::FAdd, kAllChannels);
+  SCInst* const producer = Op(IrOp::FMulLegacy, ChannelSet::Of(kY));
+  producer->SetOperandDef(1, value);
+  producer->SetSwizzle(1, Swizzle(Swizzle::kUnused, kZ, Swizzle::kUnused, Swizzle::kUnused));
+  SCInst* const user = Op(IrOp::FAdd, kAllChannels);
+  SCSchedNode* const node = Node(producer);
+  SCSchedNode* const reader = Node(user);
+  Read(node, reader, 2);
+  user->SetSwizzle(2, Swizzle(kY, kY, kX, kY));
+  Model().Counts().channelWrites = {0, 2, 0, 0};
+
+  Model().MoveToChannel(*node, kW);
+  EXPECT_EQ(producer->WrittenChannels(), ChannelSet::Of(kW));
+  EXPECT_EQ(producer->GetSwizzle(1), Swizzle(Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused, kZ));
+  EXPECT_EQ(user->GetSwizzle(2), Swizzle(kW, kW, kX, kW));
+  EXPECT_EQ(Model().Counts().channelWrites, (std::array<i32, 4>{0, 1, 0, 1}));
+  EXPECT_EQ(node->pendingReaders[kW], 1u);
+  EXPECT_EQ(node->successors[0]->channels, (std::array<bool, 4>{false, false, false, true}));
+}
+
+TEST_F(GroupReshapingTest, ABalancedChannelIsTheLeastWritten) {
+  SCInst* const producer = Op(IrOp::FAdd, kChannelsX);
+  SCSchedNode* const node = Node(producer);
+  Model().Counts().channelWrites = {3, 1, 0, 2};
+  Model().AssignBalancedChannel(*node);
+  EXPECT_EQ(producer->WrittenChannels(), ChannelSet::Of(kZ));
+  EXPECT_EQ(Model().Counts().channelWrites, (std::array<i32, 4>{3, 1, 1, 2}));
+
+  // A reader that keeps its operands where they are pins the value.
+  SCInst* const pinned = Op(IrOp::FAdd, kChannelsX);
+  SCSchedNode* const pinnedNode = Node(pinned);
+  Read(pinnedNode, Node(Op(IrOp::DotPairs, kChannelsX)), 1);
+  Model().AssignBalancedChannel(*pinnedNode);
+  EXPECT_EQ(pinned->WrittenChannels(), kChannelsX);
+}
+
+TEST_F(GroupReshapingTest, ReductionWidths) {
+  struct Case {
+    std::array<float, 4> weights;  // Of products 0 to 3; NaN: a weight that is no literal.
+    u32 width;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {{2, 2, 2, 1}, 2}, {{2, 2, 2, 0}, 2}, {{2, 1, 0, 0}, 0},   {{0, 0, 0, 0}, 0},
+      {{2, 2, 2, 3}, 3}, {{1, 0, 0, 0}, 0}, {{2, 2, nan, 0}, 2},
+  };
+  for (const Case& test : cases) {
+    SCInst* const dot = Op(IrOp::DotPairsLegacy, kChannelsX);
+    for (u32 k = 0; k < 4; ++k) {
+      dot->SetSwizzle(2 * k + 2, Swizzle::Replicate(kX));
+      if (std::isnan(test.weights[k])) {
+        dot->SetOperandDef(2 * k + 2, Op(IrOp::FAdd, kAllChannels));
+      } else {
+        dot->SetOperandDef(2 * k + 2, Weight(test.weights[k]));
+      }
+    }
+    EXPECT_EQ(Model().GetReductionWidth(*dot), test.width)
+        << test.weights[0] << test.weights[1] << test.weights[2] << test.weights[3];
+  }
+  using enum IrOp;
+  for (const auto& [op, width] : {std::pair{Dot2AddLegacy, 1u}, {Dot3Legacy, 2u}, {Dot4Legacy, 3u}, {FAdd, 0u}}) {
+    EXPECT_EQ(Model().GetReductionWidth(*Op(op, kChannelsX)), width);
+  }
+  SCInst* const absolute = Op(Dot4Legacy, kChannelsX);
+  absolute->Operand(2).abs = true;
+  EXPECT_EQ(Model().GetReductionWidth(*absolute), 0u);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -221,6 +221,11 @@ class SCTargetModel {
   SCInst* InsertSourceCopy(SCInst& inst, u32 k, bool fresh) const;
   // The same, and the copy holds just the channels that the source reads, packed from x on.
   SCInst* InsertMaskedSourceCopy(SCInst& inst, u32 k) const;
+  // Splits off each written channel but the last into an instruction of its own before `inst`, chained through the
+  // extra sources. The first piece, or null when there is none.
+  SCInst* SplitPerChannel(SCInst& inst) const;
+  // Rewrites a dot product in place into the form of four products, one per vector slot.
+  void ExpandDotProduct(SCInst& inst) const;
 
   // ---- Making instructions
   // A move of a flag into a register, or its alternative form.

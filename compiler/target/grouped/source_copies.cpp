@@ -166,3 +166,105 @@ SCInst* SCTargetModel::InsertMaskedSourceCopy(SCInst& inst, u32 k) const {
 }
 
 }  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// Reads the moves that a source's definition goes through, where the modifiers allow it.
+void ResolveThroughMoves(SCInst& piece, u32 k) {
+  SCInst* const def = piece.GetSrcDef(k);
+  if (!def) return;
+  const TracedValue traced = def->TraceMoveChain(piece.GetSwizzle(k), true);
+  if (traced.def == def || !traced.def) return;
+  if (piece.GetNumSrcsBeforeExtra() > 2 && traced.abs) return;
+  const bool abs = piece.GetSrcAbs(k);
+  const bool neg = piece.GetSrcNeg(k);
+  piece.SetSrcDef(k, traced.def);
+  piece.SetSwizzle(k, traced.swizzle);
+  if (abs) return;
+  piece.Operand(k).neg = neg != traced.neg;
+  piece.Operand(k).abs = traced.abs;
+}
+
+}  // namespace
+
+SCInst* SCTargetModel::SplitPerChannel(SCInst& inst) const {
+  if (inst.HasExtraSrc() && inst.GetSwizzle(inst.numSrcs) == Swizzle::Unused()) inst.RemoveExtraSrc();
+  SCInst* first = nullptr;
+  std::array<SCInst*, kNumChannels> pieces{};
+  u32 count = 0;
+  for (const u32 channel : inst.WrittenChannels()) {
+    if (inst.WrittenChannels().Count() == 1) break;
+    SCInst* const piece = inst.Clone();
+    piece->SetDstToOwnTemp();
+    piece->mask = ChannelSet::Of(channel);
+    piece->ClearSwizzlesOfUnwrittenChannels();
+    piece->AddSrcUses();
+    inst.Block()->InsertBefore(&inst, piece);
+    if (inst.HasExtraSrc()) {
+      inst.SetSrcDef(inst.numSrcs, piece);
+    } else {
+      inst.AddExtraSrc(piece);  // Reads no channel: it only keeps the order.
+    }
+    inst.mask.Remove(ChannelSet::Of(channel));
+    first = first ? first : piece;
+    pieces[count++] = piece;
+  }
+  inst.ClearSwizzlesOfUnwrittenChannels();
+  pieces[count++] = &inst;
+  if (compiler_.Attempt().scheduleForRegisters) return first;
+  for (u32 i = 0; i < count; ++i) {
+    for (u32 k = 1; k <= pieces[i]->GetNumSrcsBeforeExtra(); ++k) ResolveThroughMoves(*pieces[i], k);
+  }
+  return first;
+}
+
+void SCTargetModel::ExpandDotProduct(SCInst& inst) const {
+  using enum IrOp;
+  u32 products = 0;
+  bool addend = false;
+  IrOp op = DotPairsLegacy;
+  switch (inst.Opcode()) {
+    case Dot4: op = DotPairs; [[fallthrough]];
+    case Dot4Legacy: products = 4; break;
+    case Dot3: op = DotPairs; [[fallthrough]];
+    case Dot3Legacy: products = 3; break;
+    case Dot2Add: op = DotPairs; [[fallthrough]];
+    case Dot2AddLegacy:
+      products = 2;
+      addend = true;
+      break;
+    default: compiler_.Fail(SCError::Internal, "expanding an instruction that is no dot product");
+  }
+  const SCInstOperand a = inst.Operand(1), b = inst.Operand(2), c = inst.Operand(3);
+  const std::optional<SCInstOperand> extra =
+      inst.HasExtraSrc() ? std::optional(inst.Operand(inst.numSrcs)) : std::nullopt;
+  inst.DropSrcUses();
+  inst.SetOpcode(op);
+  constexpr u32 kPairSources = 8;
+  inst.numSrcs = kPairSources;
+  for (u32 k = 0; k < products; ++k) {
+    inst.SetOperandFrom(2 * k + 1, a);
+    inst.SetOperandFrom(2 * k + 2, b);
+  }
+  u32 next = products;
+  if (addend) {
+    // The addend is one more product, by 1.0.
+    SCInstOperand scalar = c;
+    scalar.swizzle = Swizzle::Replicate(u32(std::max(c.swizzle.FirstUsedSelector(), 0)));
+    inst.SetOperandFrom(2 * next + 1, scalar);
+    inst.SetOperandFrom(2 * next + 2, {});
+    ++next;
+  }
+  if (extra) {
+    inst.SetOperandFrom(++inst.numSrcs, *extra);
+  }
+  inst.AddSrcUses();
+  if (addend) inst.SetSrcLiteralF32(2 * products + 2, 1.0f, 1.0f, 1.0f, 1.0f);
+  for (u32 k = next; k < 4; ++k) {
+    inst.SetSrcLiteralF32(2 * k + 1, 0.0f, 0.0f, 0.0f, 0.0f);
+    inst.SetSrcLiteralF32(2 * k + 2, 0.0f, 0.0f, 0.0f, 0.0f);
+  }
+}
+
+}  // namespace qor::sc

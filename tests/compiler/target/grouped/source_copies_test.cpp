@@ -129,5 +129,64 @@ TEST_F(SourceCopiesTest, AMaskedCopyLeavesASharedCopyAlone) {
   EXPECT_EQ(own->GetSwizzle(1), Swizzle(Swizzle::kUnused, kX, Swizzle::kUnused, Swizzle::kUnused));
 }
 
+TEST_F(SourceCopiesTest, SplittingPerChannelChainsThePiecesThroughTheExtraSources) {
+  unit.flags.Set(UnitFlag::SsaForm | UnitFlag::KeepsUses);
+  SCInst* const value = Value();
+  SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+  move->SetDstToOwnTemp();
+  move->SetSrcDef(1, value);
+  move->SetSwizzle(1, Swizzle(kW, kZ, kY, kX));
+  Append(move);
+  SCInst* const add = Reader(move, Swizzle(kX, kY, kZ, kZ));
+  add->mask = kChannelsXYZ;
+  SCInst* const first = Model().SplitPerChannel(*add);
+  ASSERT_NE(first, nullptr);
+  SCInst* const second = first->Next();
+  ASSERT_EQ(second->Next(), add);
+  EXPECT_EQ(first->WrittenChannels(), kChannelsX);
+  EXPECT_EQ(second->WrittenChannels(), ChannelSet::Of(kY));
+  EXPECT_EQ(add->WrittenChannels(), ChannelSet::Of(kZ));
+  // Each piece keeps what the one before it wrote, and reads through the move.
+  EXPECT_FALSE(first->HasExtraSrc());
+  EXPECT_EQ(second->GetExtraSrcDef(), first);
+  EXPECT_EQ(add->GetExtraSrcDef(), second);
+  EXPECT_EQ(add->GetSwizzle(add->numSrcs), Swizzle::Unused());
+  EXPECT_EQ(first->GetSrcDef(1), value);
+  EXPECT_EQ(first->GetSwizzle(1), Swizzle(kW, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused));
+  EXPECT_EQ(add->GetSrcDef(1), value);
+  EXPECT_EQ(add->GetSwizzle(1), Swizzle(Swizzle::kUnused, Swizzle::kUnused, kY, Swizzle::kUnused));
+  EXPECT_EQ(second->GetSrcDef(2), value);
+  EXPECT_EQ(second->GetSwizzle(2), Swizzle(Swizzle::kUnused, kZ, Swizzle::kUnused, Swizzle::kUnused));
+}
+
+TEST_F(SourceCopiesTest, ADotProductBecomesFourProductsInPlace) {
+  unit.flags.Set(UnitFlag::SsaForm | UnitFlag::KeepsUses);
+  SCInst* const a = Value();
+  SCInst* const b = Value();
+  SCInst* const dot = SCCreateInst(unit, IrOp::Dot3Legacy);
+  dot->SetDstToOwnTemp();
+  dot->mask = kChannelsX;
+  dot->SetSrcDef(1, a);
+  dot->SetSrcDef(2, b);
+  dot->SetSwizzle(2, Swizzle(kZ, kY, kX, kX));
+  dot->Operand(2).neg = true;
+  Append(dot);
+  Model().ExpandDotProduct(*dot);
+  EXPECT_EQ(dot->Opcode(), IrOp::DotPairsLegacy);
+  ASSERT_EQ(dot->numSrcs, 8u);
+  for (u32 k = 0; k < 3; ++k) {
+    EXPECT_EQ(dot->GetSrcDef(2 * k + 1), a);
+    EXPECT_EQ(dot->GetSrcDef(2 * k + 2), b);
+    EXPECT_TRUE(dot->GetSrcNeg(2 * k + 2));
+    EXPECT_EQ(dot->GetSwizzle(2 * k + 2), Swizzle(kZ, kY, kX, kX));
+  }
+  for (u32 k = 7; k <= 8; ++k) {
+    ASSERT_NE(dot->GetSrcDef(k), nullptr);
+    EXPECT_TRUE(dot->GetSrcDef(k)->IsLiteral());
+  }
+  EXPECT_EQ(a->GetUseCount(), 3u);
+  EXPECT_EQ(Model().GetReductionWidth(*dot), 2u);  // The zero product does not count.
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -122,6 +122,8 @@ class SCTargetModel {
   static constexpr u32 kSlots = 5;
   static constexpr u32 kTransSlot = 4;
   static constexpr i32 kClauseWords = 128;
+  // The words that a clause must keep free for a group that reserves another one.
+  static constexpr i32 kGroupWordsNeeded = 8;
   static constexpr u32 kMaxConstantReads = 15;
   static constexpr u32 kMaxConstantFileReads = 4;
   static constexpr u32 kMaxLiterals = 4;
@@ -210,6 +212,8 @@ class SCTargetModel {
   void MoveToChannel(SCSchedNode& node, u32 channel);
   // Moves a one-channel result (two for a half pair) to the channel window that the block writes least.
   void AssignBalancedChannel(SCSchedNode& node);
+  // Makes the local-data-share read of `a` read the address of `b` as well, into its channel y.
+  bool FuseIntoPair(SCSchedNode& a, const SCSchedNode& b);
   // The last product of a reduction that counts, or for the legacy dot products their width less one.
   u32 GetReductionWidth(const SCInst& inst) const;
 

@@ -13,8 +13,6 @@ namespace {
 
 // The channel of TryPlaceInChannel that an instruction writing nothing may take.
 constexpr u32 kNoChannel = 0xFFFFFFFF;
-// A clause must keep this many words free for a group that reserves a second one.
-constexpr i32 kGroupWordsNeeded = 8;
 // Words of a closed group that the target ends at a boundary.
 constexpr i32 kBoundaryWords = 2;
 // With this option every group takes its five words, used or not.

@@ -122,6 +122,35 @@ void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
   MoveToChannel(node, best);
 }
 
+bool SCTargetModel::FuseIntoPair(SCSchedNode& nodeA, const SCSchedNode& nodeB) {
+  if (!ClauseHasRoom(kGroupWordsNeeded)) return false;
+  SCInst& a = *nodeA.inst;
+  const SCInstOperand address = a.Operand(2);
+  const SCInstOperand& other = nodeB.inst->Operand(1);
+  const i32 reservedLiterals = reservedLiterals_;
+  const u32 literalCount = literalCount_, constantReadCount = constantReadCount_;
+  // The memory state moves behind the second address.
+  SCInst* const memory = address.def;
+  a.SetOpcode(IrOp::Lds398);
+  a.SetSrcDef(2, other.def);
+  SCInstOperand& second = a.Operand(2);
+  second = {other.symbol, other.def, other.regNum, other.regType, other.swizzle, other.abs, other.neg};
+  a.InsertSrcBeforeExtra(memory);
+  if (CheckGroupOperands(a, false)) {
+    a.mask.Add(ChannelSet::Of(kY));
+    ++reservedGroups_;
+    return true;
+  }
+  reservedLiterals_ = reservedLiterals;
+  literalCount_ = literalCount;
+  constantReadCount_ = constantReadCount;
+  a.RemoveSurplusSrc(memory);
+  a.SetSrcDef(2, memory);
+  a.Operand(2) = address;
+  a.SetOpcode(IrOp::LdsRead);
+  return false;
+}
+
 u32 SCTargetModel::GetReductionWidth(const SCInst& inst) const {
   using enum IrOp;
   if (!inst.IsPhi() && (inst.GetSrcAbs(1) || inst.GetSrcAbs(2))) return 0;

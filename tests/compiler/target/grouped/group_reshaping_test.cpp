@@ -114,5 +114,57 @@ TEST_F(GroupReshapingTest, ReductionWidths) {
   EXPECT_EQ(Model().GetReductionWidth(*absolute), 0u);
 }
 
+TEST_F(GroupReshapingTest, TwoDataShareReadsPairUpWhileTheGroupCanReadBoth) {
+  unit.flags.Set(UnitFlag::SsaForm);
+  SCInst* const memory = Op(IrOp::FAdd, kAllChannels);
+  const auto read = [&](SCInst* address) {
+    SCInst* const inst = Op(IrOp::LdsRead, kChannelsX);
+    if (address) {
+      inst->SetOperandDef(1, address);
+    } else {
+      inst->SetOperandReg(1, RegType::FloatConst, 9);  // A constant-file address.
+    }
+    inst->SetSwizzle(1, kXXXX);
+    inst->SetOperandDef(2, memory);
+    inst->numSrcs = 2;
+    return inst;
+  };
+  SCInst* const a = read(Op(IrOp::FAdd, kAllChannels));
+  SCInst* const b = read(Op(IrOp::FAdd, kAllChannels));
+  SCTargetModel& model = Model();
+  ASSERT_TRUE(model.FuseIntoPair(*Node(a), *Node(b)));
+  EXPECT_EQ(a->Opcode(), IrOp::Lds398);
+  EXPECT_EQ(a->GetSrcDef(2), b->GetSrcDef(1));
+  EXPECT_EQ(a->GetSrcDef(3), memory);
+  EXPECT_EQ(a->WrittenChannels(), kChannelsXY);
+  EXPECT_FALSE(model.ClauseHasRoom(SCTargetModel::kClauseWords - 1));  // The pair reserves a group.
+  model.CloseGroup();
+  model.Reset();
+
+  // A group that already reads four constants has no room for the fifth that the pair would read.
+  for (i32 number = 0; number < 4; ++number) {
+    SCInst* const reader = Op(IrOp::FAdd, ChannelSet::Of(u32(number)));
+    reader->SetOperandReg(1, RegType::FloatConst, number / 2);  // Two pairs of channels: x and y of 0 and 1.
+    reader->SetSwizzle(1, Swizzle::Replicate(u32(number % 2)));
+    reader->numSrcs = 1;
+    ASSERT_TRUE(model.CanAddToGroup(*reader));
+    model.AddToGroup(*reader);
+  }
+  SCInst* const c = read(Op(IrOp::FAdd, kAllChannels));
+  SCInst* const constant = read(nullptr);
+  EXPECT_FALSE(model.FuseIntoPair(*Node(c), *Node(constant)));
+  EXPECT_EQ(c->Opcode(), IrOp::LdsRead);
+  EXPECT_EQ(c->numSrcs, 2u);
+  EXPECT_EQ(c->GetSrcDef(2), memory);
+  EXPECT_EQ(c->WrittenChannels(), kChannelsX);
+  EXPECT_TRUE(model.ClauseHasRoom(SCTargetModel::kClauseWords));
+
+  // Nor does a clause without room for the reserved group.
+  model.CloseGroup();
+  model.AddClauseWords(SCTargetModel::kClauseWords - 7);
+  EXPECT_FALSE(model.FuseIntoPair(*Node(c), *Node(b)));
+  EXPECT_EQ(c->Opcode(), IrOp::LdsRead);
+}
+
 }  // namespace
 }  // namespace qor::sc

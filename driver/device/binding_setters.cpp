@@ -7,6 +7,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/query_object.h"
 #include "driver/device/resource.h"
+#include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
@@ -582,6 +583,10 @@ void CoreDevice::RebindResource(Resource& resource) {
   const bool sibling = resource.StateFlags().Has(ResourceStateFlag::SiblingBacked);
   if (!sibling && !binds.HasAny(kOutputs)) return;
   const bool filter = std::exchange(filterRedundantSets_, false);
+  // The library keeps its own record of where each subresource lies.
+  if (sibling) {
+    if (MmdDeviceBridge* bridge = GetSiblingDevice()) bridge->RegisterAllSubresources(resource);
+  }
   if (binds.Has(BindFlag::StreamOutput)) RebindStreamOutputTargets(resource);
   if (binds.Has(BindFlag::RenderTarget)) RebindRenderTargets(resource);
   if (IsViewOf(bindings_.depthStencilView, resource)) SetDepthStencilView(bindings_.depthStencilView);

@@ -591,28 +591,37 @@ namespace {
 
 // The library's own surfaces are resources of the core device that it knows, and that it maps, copies and clears
 // through the callbacks.
-TEST_F(SiblingBridge, MakesMapsCopiesAndClearsTheLibrarysSurfaces) {
+// A dynamic 16 x 8 texture of two slices that the library asks the driver to make, placed where the library chose.
+struct LibrarySurfaces : SiblingBridge {
+  Resource* CreateSurface() {
+    std::array<u32, 27> words{};
+    words[1] = u32(DxgiFormat::R8G8B8A8Unorm);
+    words[2] = 16;  // width, height, depth, array size
+    words[3] = 8;
+    words[4] = 1;
+    words[5] = 2;
+    words[6] = u32(ResourceDimension::Texture2D);
+    words[7] = 2;   // dynamic
+    words[10] = 1;  // one segment
+    words[11] = u32(MemorySegment::SystemCached);
+    words[25] = ~0u;  // no limit to the features
+    library.replySegments = {u32(MemorySegment::SystemUncached)};
+    MmdDeviceBridge& bridge = Bridge();  // the library's callbacks exist once it has a device
+    SiblingResourceOut created{};
+    if (library.Callbacks().createResource(&bridge, words.data(), &created) != HResult::Ok || created.handle == 0 ||
+        library.resourceRequests.size() != 1)
+      throw std::runtime_error("the library's surface was not made");
+    auto* resource = const_cast<Resource*>(static_cast<const Resource*>(library.resourceRequests[0].resource));
+    if (resource->SiblingData() != created.handle) throw std::runtime_error("the surface lost the library's handle");
+    return resource;
+  }
+};
+
+TEST_F(LibrarySurfaces, MakesMapsCopiesAndClearsTheLibrarysSurfaces) {
   MmdDeviceBridge& bridge = Bridge();
   const SiblingCallbacks& callbacks = library.Callbacks();
-  std::array<u32, 27> words{};
-  words[1] = u32(DxgiFormat::R8G8B8A8Unorm);
-  words[2] = 16;  // width, height, depth, array size
-  words[3] = 8;
-  words[4] = 1;
-  words[5] = 2;
-  words[6] = u32(ResourceDimension::Texture2D);
-  words[7] = 2;   // dynamic
-  words[10] = 1;  // one segment
-  words[11] = u32(MemorySegment::SystemCached);
-  words[25] = ~0u;  // no limit to the features
-  library.replySegments = {u32(MemorySegment::SystemUncached)};
-  SiblingResourceOut created{};
-  ASSERT_EQ(callbacks.createResource(&bridge, words.data(), &created), HResult::Ok);
-  ASSERT_NE(created.handle, 0u);
-  ASSERT_EQ(library.resourceRequests.size(), 1u);
+  Resource* resource = CreateSurface();
   EXPECT_EQ(library.registeredSubresources, (std::vector<u32>{0, 1}));
-  auto* resource = const_cast<Resource*>(static_cast<const Resource*>(library.resourceRequests[0].resource));
-  ASSERT_EQ(resource->SiblingData(), created.handle);
   EXPECT_EQ(resource->SegmentWord(), PackSegmentList({MemorySegment::SystemUncached})) << "where the library put it";
 
   const SiblingResourceMapArgs map{0, resource, 1, 2};
@@ -643,6 +652,15 @@ TEST_F(SiblingBridge, MakesMapsCopiesAndClearsTheLibrarysSurfaces) {
   callbacks.destroyResource(&bridge, resource);
   EXPECT_EQ(library.releases, (std::vector<std::string>{"subresource 0", "subresource 1", "resource"}));
   EXPECT_TRUE(driver.reportedErrors.empty());
+}
+
+// When the memory under a surface moves, the library hears where each subresource now lies.
+TEST_F(LibrarySurfaces, ARebindTellsTheLibraryWhereEverySubresourceNowLies) {
+  Resource* resource = CreateSurface();
+  library.registeredSubresources.clear();
+  Core().RebindResource(*resource);
+  EXPECT_EQ(library.registeredSubresources, (std::vector<u32>{0, 1}));
+  library.Callbacks().destroyResource(&Bridge(), resource);
 }
 
 }  // namespace

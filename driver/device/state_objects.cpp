@@ -6,6 +6,7 @@
 #include "driver/device/core_device.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/shader/shader_object.h"
 
 namespace qor {
 namespace {
@@ -181,7 +182,9 @@ void ElementLayout::SortElements() {
 
 HResult InitStreamOutputDecl(StreamOutputDecl& decl, const StreamOutputRecord* record) {
   if (!record) return HResult::Fail;
-  if (record->bufferCount > StreamOutputRecord::kBuffers || record->rasterizedStream >= StreamOutputDecl::kStreams)
+  const bool rasterizes = record->rasterizedStream != kNoRasterizedStream;
+  if (record->bufferCount > StreamOutputRecord::kBuffers ||
+      (rasterizes && record->rasterizedStream >= StreamOutputDecl::kStreams))
     return HResult::InvalidArg;
   if (record->entryCount != 0 && !record->entries && !record->shortEntries) return HResult::InvalidArg;
   if (!decl.entries.Resize(record->entryCount)) return HResult::OutOfMemory;

@@ -237,7 +237,7 @@ struct StreamOutputDecl {
 
   Vector<Entry> entries;
   std::array<u32, StreamOutputRecord::kBuffers> strides{};
-  u32 rasterizedStream = 0;
+  u32 rasterizedStream = 0;  // kNoRasterizedStream: the rasteriser gets nothing
   bool multiStream = false;  // entries name more than one stream
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/front/settings/settings_block.h"
+#include "driver/shader/shader_object.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {
@@ -206,6 +207,11 @@ TEST_F(StateObjects, ReadsStreamOutputDeclarationsOfEitherForm) {
   ASSERT_EQ(InitStreamOutputDecl(decl, &record), HResult::Ok);
   EXPECT_TRUE(decl.multiStream);
   EXPECT_EQ(decl.rasterizedStream, 2u);
+  record.rasterizedStream = kNoRasterizedStream;
+  ASSERT_EQ(InitStreamOutputDecl(decl, &record), HResult::Ok) << "a declaration may rasterise no stream";
+  EXPECT_EQ(decl.rasterizedStream, kNoRasterizedStream);
+  record.rasterizedStream = 4;
+  EXPECT_EQ(InitStreamOutputDecl(decl, &record), HResult::InvalidArg);
 
   const StreamOutputRecord::Entry badStream[] = {{4, 1, 0, 0xF}};
   record = {1, 1, {16}, 0, nullptr, badStream};

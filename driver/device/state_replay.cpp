@@ -95,8 +95,9 @@ void ReplayDepthStencil(const Replay& replay) {
 void ReplayInputBuffers(const Replay& replay) {
   const BindingState& b = replay.bindings;
   const auto used = b.vertexBuffers.Used();
-  std::array<Resource*, 32> buffers{};
-  std::array<u32, 32> strides{}, offsets{};
+  constexpr u32 kSlots = decltype(b.vertexBuffers)::kCapacity;
+  std::array<Resource*, kSlots> buffers{};
+  std::array<u32, kSlots> strides{}, offsets{};
   for (size_t i = 0; i < used.size(); ++i) {
     buffers[i] = used[i].buffer;
     strides[i] = used[i].stride;
@@ -126,8 +127,8 @@ void ReplayScissors(const Replay& replay) {
 
 void ReplayStreamOutput(const Replay& replay) {
   const auto& targets = replay.bindings.streamOutputTargets;
-  std::array<Resource*, 4> buffers{};
-  std::array<u32, 4> offsets{};
+  std::array<Resource*, std::tuple_size_v<std::remove_cvref_t<decltype(targets)>>> buffers{};
+  std::array<u32, buffers.size()> offsets{};
   for (size_t i = 0; i < targets.size(); ++i) {
     buffers[i] = targets[i].buffer;
     offsets[i] = targets[i].offset;
@@ -141,7 +142,7 @@ void ReplayViewports(const Replay& replay) {
 }
 
 void ReplayComputeUavs(const Replay& replay) {
-  std::array<u32, 64> initialCounts;
+  std::array<u32, decltype(replay.bindings.computeUavs)::kCapacity> initialCounts;
   initialCounts.fill(kNoInitialCount);
   replay.Callee(LayerOp::SetComputeUnorderedAccessViews)
       .SetComputeUnorderedAccessViews(0, replay.bindings.computeUavs.Used(), initialCounts.data());

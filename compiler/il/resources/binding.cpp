@@ -31,6 +31,12 @@ SCIlImageControls::SCIlImageControls(const il::Instruction& inst) {
   offsets = wordIf(isTexture && token.Has(texture::kHasOffsets));
   resource = wordIf(!isOld && Has(texture::kHasResourceNumber), token.Get(texture::kResource));
   sampler = wordIf(isTexture && Has(texture::kHasSamplerNumber), isOld ? resource : token.Get(texture::kSampler));
+  // The older interfaces' translator names a gather's channel, a status and a clamp in the second flags word, at the
+  // bits that the flags word gives them.
+  if (isTexture) {
+    flags |=
+        secondFlags & (texture::kGatherChannel.Mask() | texture::kWantsStatus.Mask() | texture::kLodClampInW.Mask());
+  }
 }
 
 // An index is in x; the address of a descriptor goes on in y.

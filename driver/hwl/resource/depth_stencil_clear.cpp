@@ -44,9 +44,10 @@ bool IsLinear(const SubresourceLayout& layout) {
 
 }  // namespace
 
+// The CPU reaches no tiled memory, and the blit library draws depth only into a depth tiling.
 void HwlSubresource::ClearHook(const ClearRecord& record) {
-  if (!Owner().HasBind(BindFlag::DepthStencil) || Owner().IsTiled()) return Subresource::ClearHook(record);
-  if (!IsLinear(Layout())) return ReportNotImplemented(Device().Device());
+  if (!Owner().HasBind(BindFlag::DepthStencil)) return Subresource::ClearHook(record);
+  if (Owner().IsTiled() || !IsLinear(Layout())) return ReportNotImplemented(Device().Device());
   ClearDepthStencilOnCpu(record);
 }
 

@@ -673,6 +673,23 @@ TEST_P(TiledTexturesOnEachChip, KeepEachTilesTexelsInTheTileItIsMappedTo) {
 
 QOR_ON_EACH_CHIP(TiledTexturesOnEachChip);
 
+// Depth and stencil are cleared on the CPU, which cannot reach tiled memory: the runtime hears of it.
+TEST_F(TileMappings, RefusesToClearATiledDepthTargetAloud) {
+  Resource* depth = TiledTexture(64, 1, ResourceMiscFlag::Tiled, BindFlag::DepthStencil, DxgiFormat::D32Float);
+  ASSERT_NE(depth, nullptr);
+  const ViewRequest request{.resource = depth,
+                            .format = DxgiFormat::D32Float,
+                            .dimension = ViewDimension::Texture2D,
+                            .mipCount = 1,
+                            .count = 1};
+  CreateDepthStencilViewArgs view{{&request, 0, nullptr}};
+  ASSERT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&view}), HResult::Ok);
+  device.Call<LayerOp::ClearDepthStencilView>({view.view, ToUnderlying(DepthStencilAspect::Depth), 1.0f, 0});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::NotImplemented});
+  device.Call<LayerOp::DestroyDepthStencilView>({view.view});
+  device.Call<LayerOp::DestroyResource>({depth});
+}
+
 // A shared pool is opened from the private data of its one allocation.
 TEST_F(TileMappings, OpensASharedPoolFromItsPrivateData) {
   GpuBlockPool* shared = CreatePool(3 << 20, ResourceMiscFlag::Shared);

@@ -11,6 +11,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/draw_helper.h"
 #include "driver/device/resource.h"
+#include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
@@ -197,6 +198,55 @@ TEST_P(PresentFilter, APresentFiltersTheImageThatItShows) {
   for (u32 i = 0; i < kWidth * kHeight; ++i) {
     for (u32 c = 0; c < 4; ++c) EXPECT_NEAR(again[i][c], expected[i][c], 1) << i;
   }
+}
+
+// The filter draws with bindings of its own between a save and a restore: the caller's read as before.
+TEST_P(PresentFilter, LeavesTheBindingsAsItFoundThem) {
+  Resource* primary = MakePrimary();
+  ASSERT_NE(primary, nullptr);
+  Upload(primary, TestImage());
+  const ViewRequest request{.resource = primary,
+                            .format = DxgiFormat::R8G8B8A8Unorm,
+                            .dimension = ViewDimension::Texture2D,
+                            .mipCount = 1,
+                            .count = 1};
+  CreateRenderTargetViewArgs target{{&request, 0, nullptr}};
+  CreateShaderResourceViewArgs input{{&request, 0, nullptr}};
+  ASSERT_EQ(device_.Call<LayerOp::CreateRenderTargetView>({&target}), HResult::Ok);
+  ASSERT_EQ(device_.Call<LayerOp::CreateShaderResourceView>({&input}), HResult::Ok);
+  ViewObject* const targets[] = {target.view};
+  ViewObject* const inputs[] = {nullptr, input.view, nullptr};
+  const Viewport viewport{1, 2, 3, 4, 0.25f, 0.75f};
+  device_.Call<LayerOp::SetRenderTargets>({targets, 0, nullptr});
+  device_.Call<LayerOp::SetPixelShaderResources>({0, inputs});
+  device_.Call<LayerOp::SetPrimitiveTopology>({4});
+  device_.Call<LayerOp::SetViewports>({{&viewport, 1}, 0});
+  const BindingState& bindings = device_.Device().Core().Bindings();
+  const auto pixelViews = [&] {
+    const auto& slots = bindings.Stage(StageCode::Pixel).resourceViews.slots;
+    return std::vector<ViewObject*>(slots.begin(), slots.begin() + 3);
+  };
+  const std::vector<ViewObject*> views = pixelViews();
+
+  PresentArgs present{.source = primary, .flags = PresentFlag::SkipRuntime};
+  EXPECT_EQ(device_.Call<LayerOp::Present>({&present}), HResult::Ok);
+  EXPECT_EQ(bindings.renderTargets.slots[0], target.view);
+  EXPECT_EQ(bindings.depthStencilView, nullptr);
+  EXPECT_EQ(pixelViews(), views);
+  EXPECT_EQ(bindings.primitiveTopology, 4u);
+  EXPECT_EQ(std::memcmp(&bindings.viewports[0], &viewport, sizeof(viewport)), 0);
+  for (StageCode stage : {StageCode::Vertex, StageCode::Pixel}) EXPECT_EQ(bindings.Stage(stage).shader, nullptr);
+  EXPECT_EQ(bindings.blendState, nullptr);
+  EXPECT_EQ(bindings.depthStencilState, nullptr);
+  EXPECT_EQ(bindings.rasterizerState, nullptr);
+
+  ViewObject* const none[] = {nullptr};
+  ViewObject* const noInputs[] = {nullptr, nullptr, nullptr};
+  device_.Call<LayerOp::SetRenderTargets>({none, 0, nullptr});
+  device_.Call<LayerOp::SetPixelShaderResources>({0, noInputs});
+  device_.Call<LayerOp::DestroyRenderTargetView>({target.view});
+  device_.Call<LayerOp::DestroyShaderResourceView>({input.view});
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
 }
 
 // A stencil target needs a depth tiling from generation 14 on, which the layered road does not lay out yet.

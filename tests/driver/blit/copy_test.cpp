@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "driver/blit/core/video_planes.h"
+#include "driver/formats/number_conversion.h"
 #include "tests/driver/blit/blit_fixture.h"
 
 namespace qor::test {
@@ -49,6 +50,22 @@ TEST_P(BlitCopyTest, MirrorsACopy) {
   for (u32 y = 0; y < 8; ++y) {
     for (u32 x = 0; x < 16; ++x) std::memcpy(target.Element(x, y), source.Element(15 - x, 7 - y), 4);
   }
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
+// A target that cannot encode sRGB itself gets the colour encoded by the shader. Its power is approximate, so the
+// values lie far from where an 8-bit code changes.
+TEST_P(BlitCopyTest, EncodesSrgbInTheShader) {
+  ModelledSurface source(Core(), Library(), R32G32B32A32Float, 4, 1, 23),
+      target(Core(), Library(), R8G8Unorm, 4, 1, 24);
+  const std::array<BlitColor, 4> kTexels{{{0, 1, 0, 1}, {0.002f, 0.25f, 0, 1}, {0.45f, 0.7f, 0, 1}, {1, 0.1f, 0, 1}}};
+  for (u32 x = 0; x < 4; ++x) {
+    source.info.Pack(kTexels[x], 0, source.Element(x, 0));
+    target.info.Pack({LinearToSrgb(kTexels[x][0]), LinearToSrgb(kTexels[x][1])}, 0, target.Element(x, 0));
+  }
+  source.Upload();
+  BlitCopyRequest request{.flags = BlitCopyFlag::SrgbWrite, .source = source.surface, .destination = target.surface};
+  ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
   EXPECT_TRUE(target.buffer.Matches());
 }
 

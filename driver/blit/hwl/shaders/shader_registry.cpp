@@ -24,9 +24,10 @@ struct SlotProgram {
 // The slots that have a program; every other slot answers NotSupported.
 constexpr SlotProgram kVertexPrograms[] = {{0, RectPositions}, {1, RectCoords}, {2, SingleRect}, {3, ExplicitVertices}};
 constexpr SlotProgram kPixelPrograms[] = {
-    {0, NoColor},         {1, ClearColor},        {2, Copy2d},   {4, InterpolatedColor}, {5, Average1},
-    {6, Average2},        {7, Average4},          {8, Average8}, {9, CopySample},        {10, ResolveDepth},
-    {13, DepthFromColor}, {15, DepthFromSamples}, {17, Copy3d},  {23, CopyScaled},
+    {0, NoColor},           {1, ClearColor}, {2, Copy2d},        {3, CopySrgb},
+    {4, InterpolatedColor}, {5, Average1},   {6, Average2},      {7, Average4},
+    {8, Average8},          {9, CopySample}, {10, ResolveDepth}, {13, DepthFromColor},
+    {15, DepthFromSamples}, {17, Copy3d},    {23, CopyScaled},
 };
 constexpr SlotProgram kComputePrograms[] = {
     {0, ClearCs}, {1, CopyCs}, {2, ImageToBufferCs}, {3, BufferToImageCs}, {4, BufferToBufferCs}};

@@ -6,6 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "driver/formats/number_conversion.h"
+
 namespace qor {
 namespace {
 
@@ -122,6 +124,46 @@ constexpr std::pair<DxgiFormat, BlitFormat> kBlitFormats[] = {
 BlitFormat ToBlitFormat(DxgiFormat format) {
   const auto* entry = std::ranges::find(kBlitFormats, format, &std::pair<DxgiFormat, BlitFormat>::first);
   return entry != std::end(kBlitFormats) ? entry->second : BlitFormat::None;
+}
+
+BlitFormat GetCopyFormat(const FormatInfo& format) {
+  if (format.Has(FormatFlag::TwoPlane)) return ToBlitFormat(format.format);
+  switch (format.bitsPerElement) {
+    case 1: return BlitFormat::R1Unorm;
+    case 8: return BlitFormat::R8Uint;
+    case 16: return BlitFormat::R16Uint;
+    case 32: return BlitFormat::R8G8B8A8Unorm;
+    case 64: return BlitFormat::R32G32Uint;
+    case 96: return BlitFormat::R32G32B32Uint;
+    case 128: return BlitFormat::R32G32B32A32Uint;
+    default: return BlitFormat::None;
+  }
+}
+
+BlitResolveMode ToBlitResolveMode(DriverResolveMode mode) {
+  switch (mode) {
+    case DriverResolveMode::Hardware: return BlitResolveMode::Hardware;
+    case DriverResolveMode::Shader:
+    case DriverResolveMode::Shader5: return BlitResolveMode::Shader;
+    case DriverResolveMode::TwoStep: return BlitResolveMode::TwoStep;
+    case DriverResolveMode::FragmentMask: return BlitResolveMode::FragmentMask;
+    case DriverResolveMode::DepthStencil: return BlitResolveMode::DepthStencil;
+    default: return BlitResolveMode::None;
+  }
+}
+
+BlitColor QuantizeClearColor(const FormatInfo& format, const BlitColor& color, bool integers) {
+  if (!format.flags.HasAny(FormatFlag::TwoPlane | FormatFlag::PackedVideo)) return color;
+  BlitColor quantized = color;
+  for (u32 channel = kRed; channel <= kAlpha; ++channel) {
+    const FormatChannel& layout = format.channels[channel];
+    if (channel == kAlpha && !layout.IsPresent()) continue;
+    const u32 width = layout.width;
+    if (width == 0 || width >= 32) continue;
+    const u32 code = integers ? u32(color[channel]) : FloatToUnsignedFixed(color[channel], 0, width, Rounding::Nearest);
+    quantized[channel] = float(code) / float((1u << width) - 1);
+  }
+  return quantized;
 }
 
 }  // namespace qor

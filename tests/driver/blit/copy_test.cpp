@@ -1,6 +1,7 @@
 // The library's copy, resolve and video-clear entries, run by the software GPU against a plain texel model.
 #include <cstring>
 
+#include "driver/blit/client/format_map.h"
 #include "driver/blit/core/video_planes.h"
 #include "driver/formats/number_conversion.h"
 #include "tests/driver/blit/blit_fixture.h"
@@ -388,6 +389,39 @@ TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanes) {
   packed.surface.pitch /= 2;
   packed.Pack({2, 2, 10, 9}, {color[0], color[1], color[0], color[2]});
   EXPECT_TRUE(packed.buffer.Matches());
+}
+
+}  // namespace
+}  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(BlitClientMapTest, ChoosesCopyFormatsResolveModesAndVideoClearColours) {
+  const struct {
+    DxgiFormat format;
+    BlitFormat copy;
+  } kCopies[] = {{DxgiFormat::R8G8B8A8UnormSrgb, BlitFormat::R8G8B8A8Unorm},
+                 {DxgiFormat::R16Float, BlitFormat::R16Uint},
+                 {DxgiFormat::R32G32Float, BlitFormat::R32G32Uint},
+                 {DxgiFormat::BC1Unorm, BlitFormat::R32G32Uint},
+                 {DxgiFormat::R32G32B32Float, BlitFormat::R32G32B32Uint},
+                 {DxgiFormat::A8Unorm, BlitFormat::R8Uint},
+                 {DxgiFormat::R1Unorm, BlitFormat::R1Unorm},
+                 {DxgiFormat::NV12, BlitFormat::Nv12}};
+  for (const auto& each : kCopies)
+    EXPECT_EQ(GetCopyFormat(StaticFormatInfo(each.format)), each.copy) << ToUnderlying(each.format);
+
+  EXPECT_EQ(ToBlitResolveMode(DriverResolveMode::Shader5), BlitResolveMode::Shader);
+  EXPECT_EQ(ToBlitResolveMode(DriverResolveMode::DepthStencil), BlitResolveMode::DepthStencil);
+  EXPECT_EQ(ToBlitResolveMode(DriverResolveMode(7)), BlitResolveMode::None);
+
+  // 0.3 of 255 is code 77 (76.5 rounds away from zero); alpha has no channel and stays.
+  const BlitColor color{0.3f, 1, 0, 0.6f};
+  EXPECT_EQ(QuantizeClearColor(StaticFormatInfo(DxgiFormat::NV12), color, false), (BlitColor{77.0f / 255, 1, 0, 0.6f}));
+  EXPECT_EQ(QuantizeClearColor(StaticFormatInfo(DxgiFormat::NV12), {16, 128, 255, 7}, true),
+            (BlitColor{16.0f / 255, 128.0f / 255, 1, 7}));
+  EXPECT_EQ(QuantizeClearColor(StaticFormatInfo(DxgiFormat::R8G8B8A8Unorm), color, false), color);
 }
 
 }  // namespace

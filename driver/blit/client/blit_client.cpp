@@ -1,6 +1,7 @@
 #include "driver/blit/client/blit_client.h"
 
 #include "driver/blit/client/client_callbacks.h"
+#include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/device/core_device.h"
@@ -63,8 +64,12 @@ void BlitClient::CreateLibrary() {
 HResult BlitClient::CreateEngineContext(BlitEngineSlot slot, CmdStream* stream, CmdStream* copyStream) {
   if (!stream && !copyStream) return HResult::InvalidArg;
   DestroyEngineContext(slot);
-  if (library_) contexts_[ToUnderlying(slot)] = library_->CreateEngineContext(stream, copyStream);
-  return Context(slot) ? HResult::Ok : HResult::Fail;
+  if (!library_) return HResult::Fail;
+  BlitEngineContext* context = library_->CreateEngineContext(stream, copyStream);
+  if (!context) return HResult::Fail;
+  context->SetAuxCache(library_->CreateAuxSurfaceCache());
+  contexts_[ToUnderlying(slot)] = context;
+  return HResult::Ok;
 }
 
 HResult BlitClient::CreateSecondEngineContext() {
@@ -74,7 +79,9 @@ HResult BlitClient::CreateSecondEngineContext() {
 
 void BlitClient::DestroyEngineContext(BlitEngineSlot slot) {
   BlitEngineContext* context = std::exchange(contexts_[ToUnderlying(slot)], nullptr);
-  if (context) (void)context->ReleaseSurfaceMemory();
+  if (!context) return;
+  (void)context->ReleaseSurfaceMemory();
+  LibraryDelete(context->AuxCache());
   LibraryDelete(context);
 }
 

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "driver/blit/core/aux_surface_views.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
 #include "interface/result.h"
@@ -74,6 +75,8 @@ void BlitDevice::Release() {
 BlitEngineContext* BlitDevice::CreateEngineContext(CmdStream* stream, CmdStream* dmaStream) {
   return LibraryNew<BlitEngineContext>(*this, stream, dmaStream);
 }
+
+BlitAuxSurfaceCache* BlitDevice::CreateAuxSurfaceCache() const { return LibraryNew<BlitAuxSurfaceViews>(*this); }
 
 BlitOperation BlitDevice::NewOperation(BlitEngineContext& engine, BlitKind kind) const {
   BlitOperation op{engine, kind};

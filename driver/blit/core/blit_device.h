@@ -12,6 +12,7 @@
 namespace qor {
 
 class BlitShaderRegistry;
+class BlitAuxSurfaceCache;
 struct PlaneRects;
 
 // BT.601, limited range: RGB = rows x (YCbCr + offsets).
@@ -34,6 +35,8 @@ class BlitDevice {
 
   // Null on failure. It is the caller's to end, with LibraryDelete.
   BlitEngineContext* CreateEngineContext(CmdStream* stream, CmdStream* dmaStream);
+  // An engine's auxiliary surfaces. Null on failure; the caller's to end, with LibraryDelete.
+  BlitAuxSurfaceCache* CreateAuxSurfaceCache() const;
 
   // The entries (memory_operations.cpp, rotated_blit.cpp, image_operations.cpp).
   BlitResult FillMemory(BlitEngineContext& engine, BlitFillRequest& request) const;
@@ -124,6 +127,11 @@ class BlitDevice {
   BlitResult CopyFromVideo(BlitOperation& op) const;
   BlitResult CopyBetweenVideo(BlitOperation& op) const;
   BlitResult CopyPlanarVideo(BlitOperation& op) const;
+  // Resolves in several passes through the engine's auxiliary surfaces (resolve_sequences.cpp).
+  BlitResult RunMetadataCombinePass(BlitEngineContext& engine, const BlitSurface& surface) const;
+  BlitResult RunFragmentMaskResolve(BlitOperation& op) const;
+  BlitResult RunTwoStepResolve(BlitOperation& op) const;
+  BlitResult CopyHierDepthForResolve(BlitOperation& op, bool skipCopy) const;
 
   BlitClient& client_;
   const BlitCallbacks callbacks_;

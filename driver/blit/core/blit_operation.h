@@ -24,6 +24,7 @@ enum class BlitKind : u32 {
   CopyToDepth = 10,
   ConvertPacked = 11,
   CopyFromVideo = 12,
+  CombineMetadata = 13,  // of a surface's clear mask and its hierarchical depth
   Present = 14,
   Kind20 = 20,  // never drawn
   ExpandMetadata = 21,

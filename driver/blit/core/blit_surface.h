@@ -46,7 +46,11 @@ enum class BlitSurfaceFlag : u32 {
 };
 QOR_FLAGS(BlitSurfaceFlag)
 
-enum class BlitMetadataFlag : u32 { Linear = 1 << 0, NoBufferClear = 1 << 2 };
+enum class BlitMetadataFlag : u32 {
+  Linear = 1 << 0,
+  NoBufferClear = 1 << 2,
+  Compressed = 1 << 6,  // holds compressed state that plain access must not ignore
+};
 QOR_FLAGS(BlitMetadataFlag)
 
 struct BlitMetadata {

@@ -1,4 +1,4 @@
-// The resolve entry: one draw, by the colour hardware or by a shader that reads the samples.
+// The resolve entry: one draw by the colour hardware or by a shader that reads the samples, or a sequence of passes.
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/engine_context.h"
@@ -18,6 +18,12 @@ bool HasReconstructibleFragments(BlitResolveMode mode, u32 samples, u32 fragment
     case 16: return mode == FragmentMask && fragments == 8;
     default: return false;
   }
+}
+
+bool HasStencil(const BlitSurface& surface) {
+  using enum BlitFormat;
+  return surface.stencil.allocation ||
+         IsOneOf(surface.format, D32FloatS8X24, D32FloatS8, D24UnormS8, D24FloatS8, D16UnormS8);
 }
 
 BlitResult CheckResolve(const BlitDevice& device, const BlitResolveRequest& request, u32 samples,
@@ -43,8 +49,8 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
   const BlitResolveVariant variant =
       samples != request.source.sampleCount ? BlitResolveVariant::Average : request.variant;
   QOR_TRY(CheckResolve(*this, request, samples, variant));
-  // The other resolves run as sequences through auxiliary surfaces of the engine's cache, which no engine has yet.
-  if (!IsOneOf(request.mode, Hardware, Shader) || variant == BlitResolveVariant::Reconstruct) return NotSupported;
+  // The reconstruction of coverage samples from fewer colour fragments is not built.
+  if (variant == BlitResolveVariant::Reconstruct) return NotSupported;
   engine.SetPredicated(request.flags.Has(BlitResolveFlag::Predicated));
 
   BlitSurface source = request.source, destination = request.destination;
@@ -52,7 +58,7 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
   BlitOperation op = NewOperation(engine, BlitKind::Resolve);
   op.drawOptions.Set(BlitDrawOption::SrgbRead | BlitDrawOption::SrgbWrite, request.flags.Has(BlitResolveFlag::Srgb));
   op.sources = {&source, 1};
-  if (UsesMicroTileMode2(*this, destination)) {
+  if (request.mode != DepthStencil && UsesMicroTileMode2(*this, destination)) {
     op.depthTarget = &destination;
   } else {
     op.targets = {&destination, 1};
@@ -63,7 +69,16 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
   op.resolveMode = ToUnderlying(variant);
   op.subMode = request.mode == Hardware ? 1 : 0;
 
-  return Execute(op);
+  switch (request.mode) {
+    case DepthStencil:
+      op.clearMask = request.channelMask != 0 ? request.channelMask : kAllChannels;
+      if (!HasStencil(source) || !HasStencil(destination)) op.clearMask &= ~kStencilAspect;
+      if (!Tiling().CheckTargetTiling(op)) return NotSupported;
+      return CopyHierDepthForResolve(op, request.flags.Has(BlitResolveFlag::SkipHierDepthCopy));
+    case TwoStep: return RunTwoStepResolve(op);
+    case FragmentMask: return RunFragmentMaskResolve(op);
+    default: return Execute(op);
+  }
 }
 
 }  // namespace qor

@@ -122,9 +122,10 @@ BlitResult BlitDevice::ReduceDepthMip(BlitEngineContext& engine, const BlitDepth
   return Execute(op);
 }
 
-BlitResult BlitDevice::StagedOperation(BlitEngineContext& /*engine*/, const BlitStagedRequest& request) const {
+BlitResult BlitDevice::StagedOperation(BlitEngineContext& engine, const BlitStagedRequest& request) const {
   if (request.source.Extent() != request.destination.Extent()) return Invalid;
-  // Its stages run through temporary surfaces of the engine's auxiliary-surface cache, which no engine has yet.
+  if (!engine.AuxCache()) return NotSupported;
+  // Its five stages, through temporary surfaces of the cache, have no programs: nothing is made for them.
   return NotSupported;
 }
 

@@ -30,6 +30,8 @@ class BlitTiling {
  public:
   BlitTiling(const BlitLibraryCreateInfo& info, const BlitChip& chip);
 
+  // Null when the client gave none.
+  const SurfaceAddressing* Addressing() const { return addressing_; }
   // The searches answer this when they find nothing.
   i32 Count() const { return count_; }
   bool HasEntry(i32 tileIndex) const { return tileIndex >= 0 && tileIndex < count_; }

@@ -32,6 +32,8 @@ struct SpareTileModes {
 
 // A writer takes just the dwords of its packet, for which its caller has reserved room, and registers the addresses in
 // it with the client. Without room it writes nothing.
+class BlitAuxSurfaceCache;
+
 class BlitEngineContext {
  public:
   BlitEngineContext(BlitDevice& device, CmdStream* stream, CmdStream* dmaStream)
@@ -43,6 +45,9 @@ class BlitEngineContext {
   // Applies to draws and dispatches.
   void SetPredicated(bool on) { predicate_.Set(pm4::PacketFlag::Predicated, on); }
   BlitResult ReleaseSurfaceMemory() { return device_.ReleaseGpuMemory(ditherSurface.memory); }
+  // The surfaces that the engine makes for itself; null when it has none. The client owns it.
+  BlitAuxSurfaceCache* AuxCache() const { return auxCache_; }
+  void SetAuxCache(BlitAuxSurfaceCache* cache) { auxCache_ = cache; }
 
   // Registers.
   void WriteSetContextReg(pm4::ContextReg reg, u32 value);
@@ -116,6 +121,7 @@ class BlitEngineContext {
   void WriteExplicitDefaults();
 
   BlitDevice& device_;
+  BlitAuxSurfaceCache* auxCache_ = nullptr;
   CmdStream* const stream_;
   CmdStream* const dmaStream_;
   Flags<pm4::PacketFlag> predicate_;

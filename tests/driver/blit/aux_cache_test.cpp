@@ -145,3 +145,58 @@ QOR_ON_EVERY_CHIP(BlitAuxCacheTest);
 
 }  // namespace
 }  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+using BlitAuxViewsTest = BlitTest;
+QOR_ON_EVERY_CHIP(BlitAuxViewsTest);
+
+// Each engine has the library's own cache. Its scratch kinds share memory that grows only when a key needs more.
+TEST_P(BlitAuxViewsTest, SharesScratchMemoryThatGrowsWithItsKeys) {
+  BlitAuxSurfaceCache* cache = Engine().AuxCache();
+  ASSERT_NE(cache, nullptr);
+  const auto key = [&](u32 width, u32 height) {
+    BlitSurface surface{.width = width,
+                        .height = height,
+                        .pitch = width,
+                        .alignedHeight = height,
+                        .sampleCount = 1,
+                        .format = BlitFormat::R8G8B8A8Unorm};
+    Library().Tiling().AssignTileIndex(surface, BlitTileMode::Thin2D);
+    return surface;
+  };
+  AuxEntry* entry = nullptr;
+  ASSERT_EQ(cache->GetKind6(key(128, 64), entry), BlitResult::Ok);
+  const BlitMemory large = entry->surface.memory;
+  const u64 size = cache->Memory(AuxKind::Kind6).size;
+  EXPECT_NE(large.allocation, nullptr);
+  EXPECT_EQ(entry->surface.format, BlitFormat::R8Uint);
+  EXPECT_EQ(entry->surface.width, 128u);
+  ASSERT_EQ(cache->GetKind6(key(64, 32), entry), BlitResult::Ok);
+  EXPECT_EQ(entry->surface.memory.allocation, large.allocation);
+  EXPECT_EQ(cache->Memory(AuxKind::Kind6).size, size);
+  ASSERT_EQ(cache->GetKind6(key(512, 256), entry), BlitResult::Ok);
+  EXPECT_GT(cache->Memory(AuxKind::Kind6).size, size);
+
+  // The hierarchical-depth scratch and the depth view of one key lie in one memory.
+  AuxEntry *table = nullptr, *depth = nullptr;
+  ASSERT_EQ(cache->GetKind4(key(256, 128), table), BlitResult::Ok);
+  ASSERT_EQ(cache->GetDepthAuxSurface(key(256, 128), depth), BlitResult::Ok);
+  EXPECT_EQ(table->surface.memory.allocation, depth->surface.clearMetadata.memory.allocation);
+  EXPECT_EQ(table->surface.width, 512u);
+  EXPECT_EQ(depth->surface.format, BlitFormat::D24UnormS8);
+
+  for (u32 index = 0; index < kAuxKind12Indices; ++index) {
+    ASSERT_EQ(cache->GetKind12(key(64, 32), index, entry), BlitResult::Ok);
+    EXPECT_EQ(entry->surface.format, index + 1 == kAuxKind12Indices ? BlitFormat::R8G8Uint : BlitFormat::R32Uint);
+  }
+  EXPECT_EQ(cache->GetFragmentMaskSurface(key(64, 32), entry), BlitResult::NotSupported);
+  EXPECT_EQ(cache->GetPair(key(64, 32), key(64, 32), entry), BlitResult::Failed);
+  EXPECT_EQ(cache->GetKind3(key(64, 32), entry), BlitResult::NotSupported);
+  cache->ReleaseEntries();
+  EXPECT_EQ(cache->Memory(AuxKind::Kind6).size, 0u);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,222 @@
+#include "driver/blit/core/aux_surface_views.h"
+
+#include "driver/blit/core/blit_device.h"
+#include "driver/formats/addressing/surface_addressing.h"
+#include "interface/result.h"
+
+namespace qor {
+namespace {
+
+using enum BlitResult;
+
+constexpr u32 kHierDepthGranule = 16384;
+constexpr u32 kAddressTableWidth = 512;
+constexpr u32 kClearMaskBlock = 16;
+
+struct Layout {
+  u32 pitch = 0;
+  u32 height = 0;
+  u64 size = 0;
+  u32 alignment = 0;
+  i32 tileIndex = kNoTileIndex;
+  i32 macroModeIndex = kNoMacroMode;
+  TileMode tileMode = TileMode::LinearGeneral;
+};
+
+std::optional<Layout> ComputeLayout(const SurfaceAddressing& addressing, const SurfaceInfoRequest& request) {
+  SurfaceInfoResult result;
+  if (addressing.ComputeSurfaceInfo(request, result) != AddrResult::Ok) return std::nullopt;
+  return Layout{.pitch = result.pitch,
+                .height = result.height,
+                .size = result.surfaceSize,
+                .alignment = result.baseAlignment,
+                .tileIndex = result.tileIndex,
+                .macroModeIndex = result.macroModeIndex,
+                .tileMode = result.tileMode};
+}
+
+SurfaceInfoRequest LayoutRequest(TileMode mode, u32 bits, AddrFormat format, u32 width, u32 height,
+                                 Flags<SurfaceFlag> flags = {}) {
+  return {.tileMode = mode,
+          .format = format,
+          .bitsPerElement = bits,
+          .samples = 1,
+          .width = width,
+          .height = height,
+          .slices = 1,
+          .flags = flags};
+}
+
+// The key as a 32-bit depth surface; its own size when the library cannot lay it out.
+Layout DepthLayout(const SurfaceAddressing& addressing, const BlitSurface& key) {
+  const std::optional<Layout> layout =
+      ComputeLayout(addressing, LayoutRequest(TileMode::Thin2D, 32, AddrFormat::C24_8, key.width, key.height,
+                                              SurfaceFlag::Depth | SurfaceFlag::CompressedDepth));
+  return layout ? *layout : Layout{.pitch = key.pitch, .height = key.alignedHeight, .tileIndex = 0};
+}
+
+std::optional<MetadataInfoResult> HierDepthInfo(const SurfaceAddressing& addressing, const Layout& depth) {
+  const MetadataInfoRequest request{
+      .parent = {.pitch = depth.pitch,
+                 .height = depth.height,
+                 .slices = 1,
+                 .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}}};
+  MetadataInfoResult result;
+  if (addressing.ComputeHierDepthInfo(request, result) != AddrResult::Ok) return std::nullopt;
+  return result;
+}
+
+u32 AddressTableHeight(u64 size) { return u32((size + kHierDepthGranule - 1) >> 11) & ~7u; }
+
+// The layouts of the scratch kinds: how they are laid out, in which memory, and as which format they are seen.
+struct ScratchRow {
+  AuxKind kind;
+  TileMode mode;
+  u32 bits;
+  AddrFormat format;
+  bool cpuVisible;
+  BlitFormat viewFormat;
+  BlitTileMode viewMode;
+};
+constexpr ScratchRow kScratchRows[] = {
+    {AuxKind::Kind6, TileMode::Thin2D, 8, AddrFormat::C8, true, BlitFormat::R8Uint, BlitTileMode::Thin2D},
+    {AuxKind::Kind7, TileMode::Thin2D, 8, AddrFormat::C8, true, BlitFormat(57), BlitTileMode::Thin2D},
+    {AuxKind::Kind8, TileMode::Thin2D, 128, AddrFormat::C32_32_32_32Float, false, BlitFormat::R32G32B32A32Float,
+     BlitTileMode::Thin2D},
+    {AuxKind::Kind9, TileMode::LinearAligned, 64, AddrFormat::C32_32Float, true, BlitFormat::R32G32Float,
+     BlitTileMode::LinearAligned},
+    {AuxKind::Kind11, TileMode::Thin2D, 8, AddrFormat::C8, false, BlitFormat::R8Uint, BlitTileMode::Thin2D},
+};
+
+}  // namespace
+
+BlitAuxSurfaceViews::~BlitAuxSurfaceViews() { ReleaseEntries(); }
+
+BlitResult BlitAuxSurfaceViews::CreateEntry(AuxKind kind, const BlitSurface& surface, const BlitSurface* /*second*/,
+                                            u32 index, AuxEntry& entry) {
+  const SurfaceAddressing* addressing = Device().Tiling().Addressing();
+  if (!addressing) return BlitResult::Failed;
+  BlitSurface out;
+  switch (kind) {
+    case AuxKind::MetadataView: QOR_TRY(CreateClearMaskView(*addressing, surface, out)); break;
+    case AuxKind::Kind4:
+    case AuxKind::DepthView: QOR_TRY(CreateHierDepthScratch(*addressing, kind, surface, out)); break;
+    case AuxKind::Pair: return BlitResult::Failed;
+    // The fragment-mask view is laid out by the key's own fragment-mask tile index, which surfaces do not carry; the
+    // address tables walk every element of the hierarchical depth, which the library does not build yet.
+    case AuxKind::FragmentMask:
+    case AuxKind::Kind3:
+    case AuxKind::Kind13: return NotSupported;
+    default: QOR_TRY(CreateScratch(*addressing, kind, index, surface, out)); break;
+  }
+  entry.surface = out;
+  entry.key = {.pitch = surface.pitch, .alignedHeight = surface.alignedHeight};
+  return Ok;
+}
+
+void BlitAuxSurfaceViews::ReleaseEntry(AuxKind, AuxEntry&) {}
+
+BlitResult BlitAuxSurfaceViews::EnsureMemory(AuxMemory& memory, u64 size, u32 alignment, bool cpuVisible) const {
+  if (size <= memory.size) return Ok;
+  QOR_TRY(Device().ReleaseGpuMemory(memory.memory));
+  memory.size = 0;
+  if (size > UINT32_MAX) return NotSupported;
+  QOR_TRY(Device().CreateGpuMemory({u32(size), alignment, cpuVisible}, memory.memory));
+  memory.size = size;
+  return Ok;
+}
+
+BlitResult BlitAuxSurfaceViews::CreateClearMaskView(const SurfaceAddressing& addressing, const BlitSurface& key,
+                                                    BlitSurface& out) const {
+  const MetadataInfoRequest request{
+      .parent = {.pitch = key.pitch, .height = key.alignedHeight, .slices = 1, .tiling = {.tileIndex = key.tileIndex}}};
+  MetadataInfoResult mask;
+  if (addressing.ComputeClearMaskInfo(request, mask) != AddrResult::Ok) return BlitResult::Failed;
+  const std::optional<Layout> layout =
+      ComputeLayout(addressing, LayoutRequest(TileMode::Thin1D, 16, AddrFormat::C16, mask.pitch / kClearMaskBlock,
+                                              mask.height / kClearMaskBlock));
+  if (!layout) return BlitResult::Failed;
+  out = {.width = layout->pitch,
+         .height = layout->height,
+         .pitch = layout->pitch,
+         .alignedHeight = layout->height,
+         .sampleCount = 1,
+         .format = BlitFormat::R16Uint,
+         .tileIndex = layout->tileIndex};
+  return Ok;
+}
+
+// Kinds 4 and 5 share one memory: the key's hierarchical depth as a table of dwords, and a depth surface that uses
+// that table as its own.
+BlitResult BlitAuxSurfaceViews::CreateHierDepthScratch(const SurfaceAddressing& addressing, AuxKind kind,
+                                                       const BlitSurface& key, BlitSurface& out) {
+  const Layout depth = DepthLayout(addressing, key);
+  const std::optional<MetadataInfoResult> hier = HierDepthInfo(addressing, depth);
+  if (!hier) return BlitResult::Failed;
+  const u64 size = AlignUp<u64>(hier->surfaceSize, kHierDepthGranule);
+  AuxMemory& memory = Memory(AuxKind::Kind4);
+  QOR_TRY(EnsureMemory(memory, size, std::max(hier->baseAlignment, 1u), true));
+  if (kind == AuxKind::Kind4) {
+    out = {.width = kAddressTableWidth,
+           .height = AddressTableHeight(size),
+           .pitch = kAddressTableWidth,
+           .alignedHeight = AddressTableHeight(size),
+           .sampleCount = 1,
+           .format = BlitFormat::R32Uint};
+    Device().Tiling().AssignTileIndex(out, BlitTileMode::Thin1D);
+    return Ok;
+  }
+  using enum BlitSurfaceFlag;
+  out = {.flags = DepthCompressed | StencilCompressed | HierStencil,
+         .width = hier->pitch,
+         .height = hier->height,
+         .pitch = hier->pitch,
+         .alignedHeight = hier->height,
+         .sampleCount = 1,
+         .format = BlitFormat::D24UnormS8,
+         .tileIndex = depth.tileIndex};
+  out.clearMetadata.memory = memory.memory;
+  return Ok;
+}
+
+BlitResult BlitAuxSurfaceViews::CreateScratch(const SurfaceAddressing& addressing, AuxKind kind, u32 index,
+                                              const BlitSurface& key, BlitSurface& out) {
+  const BlitTiling& tiling = Device().Tiling();
+  SurfaceInfoRequest request;
+  BlitFormat format;
+  BlitTileMode mode = BlitTileMode::Thin2D;
+  bool cpuVisible = true;
+  if (kind == AuxKind::Kind10) {
+    request = LayoutRequest(TileMode::Thin2D, 32, AddrFormat::C24_8, key.width, key.height,
+                            SurfaceFlag::Depth | SurfaceFlag::CompressedDepth);
+    format = BlitFormat::D24UnormS8;
+  } else if (kind == AuxKind::Kind12) {
+    const bool narrow = index == kAuxKind12Indices - 1;
+    request = LayoutRequest(TileMode::Thin2D, narrow ? 16 : 32, narrow ? AddrFormat::C8_8 : AddrFormat::C32, key.width,
+                            key.height);
+    format = narrow ? BlitFormat::R8G8Uint : BlitFormat::R32Uint;
+    cpuVisible = false;
+  } else {
+    const ScratchRow* row = std::ranges::find(kScratchRows, kind, &ScratchRow::kind);
+    if (row == std::end(kScratchRows)) return Invalid;
+    request = LayoutRequest(row->mode, row->bits, row->format, key.width, key.height);
+    format = row->viewFormat;
+    mode = row->viewMode;
+    cpuVisible = row->cpuVisible;
+  }
+  const std::optional<Layout> layout = ComputeLayout(addressing, request);
+  if (!layout) return BlitResult::Failed;
+  QOR_TRY(EnsureMemory(Memory(kind, index), layout->size, std::max(layout->alignment, 1u), cpuVisible));
+  out = {.width = key.width,
+         .height = key.height,
+         .pitch = layout->pitch,
+         .alignedHeight = layout->height,
+         .sampleCount = 1,
+         .format = format,
+         .tileIndex = layout->tileIndex};
+  if (layout->tileIndex == kNoTileIndex) tiling.AssignTileIndex(out, mode);
+  if (kind == AuxKind::Kind10) out.stencil = Memory(kind).memory;
+  return Ok;
+}
+
+}  // namespace qor

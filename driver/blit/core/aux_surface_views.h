@@ -1,0 +1,30 @@
+// The auxiliary surfaces that an engine makes for itself: views of a surface's metadata, and scratch surfaces of its
+// size in memory that each kind shares between its entries.
+#pragma once
+
+#include "driver/blit/core/aux_surface_cache.h"
+
+namespace qor {
+
+class SurfaceAddressing;
+
+class BlitAuxSurfaceViews final : public BlitAuxSurfaceCache {
+ public:
+  using BlitAuxSurfaceCache::BlitAuxSurfaceCache;
+  ~BlitAuxSurfaceViews() override;
+
+  BlitResult CreateEntry(AuxKind kind, const BlitSurface& surface, const BlitSurface* second, u32 index,
+                         AuxEntry& entry) override;
+  void ReleaseEntry(AuxKind kind, AuxEntry& entry) override;
+
+ private:
+  BlitResult CreateClearMaskView(const SurfaceAddressing& addressing, const BlitSurface& key, BlitSurface& out) const;
+  BlitResult CreateHierDepthScratch(const SurfaceAddressing& addressing, AuxKind kind, const BlitSurface& key,
+                                    BlitSurface& out);
+  BlitResult CreateScratch(const SurfaceAddressing& addressing, AuxKind kind, u32 index, const BlitSurface& key,
+                           BlitSurface& out);
+  // Grows the kind's shared memory to `size` bytes.
+  BlitResult EnsureMemory(AuxMemory& memory, u64 size, u32 alignment, bool cpuVisible) const;
+};
+
+}  // namespace qor

@@ -52,6 +52,33 @@ TEST_P(BlitCpuTest, ClearsColourDepthAndStencil) {
   }
 }
 
+// A rectangle beyond the surface writes only the surface, and one beyond the source reads only the source.
+TEST_P(BlitCpuTest, StaysWithinItsSurfaces) {
+  ModelledSurface target(Core(), Library(), R32Uint, 40, 21, 11), source(Core(), Library(), R32Uint, 8, 4, 12);
+  const BlitRect beyond{-5, -3, 50, 30};
+  BlitClearRequest clear{.flags = BlitClearFlag::Color,
+                         .rects = {&beyond, 1},
+                         .colorTarget = target.surface,
+                         .color = {3},
+                         .writeMask = kAllChannels};
+  ASSERT_EQ(Library().CpuClear(Engine(), clear), BlitResult::Ok);
+  target.Pack(target.surface.Extent(), {3});
+  EXPECT_TRUE(target.buffer.Matches());
+
+  const BlitRect from{4, 2, 12, 6}, to{0, 0, 8, 4};
+  BlitCopyRequest copy{.source = source.surface,
+                       .destination = target.surface,
+                       .sourceRects = {&from, 1},
+                       .destRects = {&to, 1},
+                       .writeMask = kAllChannels};
+  ASSERT_EQ(Library().CpuCopyImage(Engine(), copy), BlitResult::Ok);
+  for (u32 y = 0; y < 4; ++y) {
+    for (u32 x = 0; x < 8; ++x)
+      std::memcpy(target.Element(x, y), source.Element(std::min(4 + x, 7u), std::min(2 + y, 3u)), 4);
+  }
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
 // The processor writes a tiled surface where the GPU reads it.
 TEST_P(BlitCpuTest, ClearsTiledSurfacesWhereTheGpuReadsThem) {
   ModelledSurface tiled(Core(), Library(), R32Uint, 64, 24, 3), back(Core(), Library(), R32Uint, 64, 24, 4);

@@ -269,15 +269,14 @@ bool SCTargetModel::GetGroupVacancies(SCGroupVacancies& vacancies) const {
   }
   // The known constants of the group must still find literal words beside the ones it has.
   std::array<LiteralWord, kMaxLiterals> words = literals_;
+  u32 count = literalCount_;
   for (u32 i = 0; i < constantReadCount_; ++i) {
     const ConstantRead& read = constantReads_[i];
     if (!read.valueKnown) return false;
     const auto same = [&](const LiteralWord& word) { return !word.placeholder && word.value == read.value; };
-    if (std::any_of(words.begin(), words.begin() + literalCount_, same)) continue;
-    const auto free = std::find_if(words.begin() + literalCount_, words.end(),
-                                   [](const LiteralWord& word) { return !word.placeholder && word.value == 0; });
-    if (free == words.end()) return false;
-    free->value = read.value;
+    if (std::any_of(words.begin(), words.begin() + count, same)) continue;
+    if (count == kMaxLiterals) return false;
+    words[count++] = {read.value, false};
   }
   return vacancies.transEmpty || vacancies.vectorEmpty[kX];
 }

@@ -307,5 +307,33 @@ TEST_F(GroupPackingTest, FlagMovesAndTheTargetsSettings) {
   EXPECT_FALSE(target.GroupSettings().indexKindsShareGroup);
 }
 
+// The code generator may pack moves of known constants into a group that still has literal words for them.
+TEST_F(GroupPackingTest, VacanciesCountTheLiteralWordsThatKnownConstantsWouldTake) {
+  SCTargetModel& model = Model();
+  const auto known = [&](u32 value) {
+    SCInst* const constant = Literal(value);
+    constant->SetOperandReg(0, RegType::FloatConst, i32(constant->Id()));
+    return constant;
+  };
+  SCInst* const x =
+      Op(IrOp::FMadLegacy, kX, {{known(0x40000000), kX}, {known(0x40400000), kX}, {known(0x40800000), kX}});
+  ASSERT_TRUE(model.CanAddToGroup(*x));
+  model.AddToGroup(*x);
+  // A trial leaves words behind the group's count; they are free places all the same.
+  SCInst* const y = Op(IrOp::FAdd, kY, {{Literal(0x40A00000), kX}, {Literal(0x40C00000), kX}});
+  ASSERT_TRUE(model.CanAddToGroup(*y));
+  SCGroupVacancies vacancies;
+  EXPECT_TRUE(model.GetGroupVacancies(vacancies));
+  EXPECT_TRUE(vacancies.transEmpty);
+  EXPECT_EQ(vacancies.vectorEmpty, (std::array<bool, 4>{false, true, true, true}));
+  EXPECT_FALSE(vacancies.allMovable);  // The trans unit cannot read three constants.
+
+  // A constant whose value is not known cannot become a literal word.
+  SCInst* const z = Op(IrOp::FAdd, kZ, {{nullptr, 200}, {Value(), kZ}});
+  ASSERT_TRUE(model.CanAddToGroup(*z));
+  model.AddToGroup(*z);
+  EXPECT_FALSE(model.GetGroupVacancies(vacancies));
+}
+
 }  // namespace
 }  // namespace qor::sc

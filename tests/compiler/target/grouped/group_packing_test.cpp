@@ -31,15 +31,16 @@ bool IsInline(u32 value) {
 struct Read {
   const SCInst* def;
   u32 channel;
+  bool forwarded = false;  // The previous group's result, which needs no bank read.
   bool operator<(const Read& other) const {
     return def != other.def ? def->Id() < other.def->Id() : channel < other.channel;
   }
-  bool operator==(const Read&) const = default;
+  bool operator==(const Read& other) const { return def == other.def && channel == other.channel; }
 };
 
-// Whether the instructions in `slots` (x, y, z, w, trans) can issue as one group of a freshly started clause, by
-// trying every choice of bank swizzles.
-bool GroupFits(const std::array<const SCInst*, 5>& slots) {
+// Whether the instructions in `slots` (x, y, z, w, trans) can issue as one group after the group `previous` of the same
+// clause, by trying every choice of bank swizzles. A result of the previous group is read as it leaves its slot.
+bool GroupFits(const std::array<const SCInst*, 5>& slots, const std::array<const SCInst*, 5>& previous) {
   std::set<std::pair<i32, u32>> constantFile;
   std::set<u32> literalWords;
   std::set<i32> pairs;
@@ -63,7 +64,9 @@ bool GroupFits(const std::array<const SCInst*, 5>& slots) {
         transConstants += slot == kTrans;
         reads[slot].push_back({nullptr, 0});
       } else {
-        const Read read{def, channel};
+        const bool forwarded =
+            (def == previous[kTrans] || def == previous[channel]) && def->WrittenChannels().Has(channel);
+        const Read read{def, channel, forwarded};
         // The second operand of a slot reads the first one's register without a read of its own.
         reads[slot].push_back(k == 2 && reads[slot][0] == read ? Read{nullptr, 0} : read);
       }
@@ -82,6 +85,7 @@ bool GroupFits(const std::array<const SCInst*, 5>& slots) {
         if (!reads[slot][j].def) continue;
         const u32 cycle = slot < kTrans ? kVectorCycle[swizzle][j] : kTransCycle[swizzle][j];
         if (slot == kTrans && cycle < transConstants) ok = false;
+        if (reads[slot][j].forwarded) continue;
         cells[{reads[slot][j].channel, cycle}].insert(reads[slot][j].def);
       }
     }
@@ -136,16 +140,22 @@ class GroupPackingTest : public testing::Test {
   SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
 };
 
-// Random single-channel operations offered one by one: the model takes each exactly when the rules say that the group
-// with it, in its channel's slot or in the trans slot, still issues; and every group it closes issues.
+// Random single-channel operations offered one by one, some reading the results of the group before: the model takes
+// each exactly when the rules say that the group with it, in its channel's slot or in the trans slot, still issues;
+// and every group it closes issues.
 TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) {
   std::mt19937 random(2603);
   std::vector<SCInst*> values;
   for (u32 i = 0; i < 6; ++i) values.push_back(Value());
   const u32 literalValues[] = {0x3F800000, 0x40000000, 0x40400000, 0x40800000, 0x40A00000, 0x40C00000, 0};
-  u32 accepted = 0, refused = 0;
+  u32 accepted = 0, refused = 0, forwardedReads = 0;
+  std::array<const SCInst*, 5> previous{};
   for (u32 round = 0; round < 300; ++round) {
-    Model().Reset();
+    // Ten groups never fill a clause, which would forget the results to forward.
+    if (round % 10 == 0) {
+      Model().Reset();
+      previous = {};
+    }
     for (u32 offer = 0; offer < 8; ++offer) {
       const IrOp op = std::array{IrOp::FAdd, IrOp::FMulLegacy, IrOp::FMadLegacy}[random() % 3];
       const u32 sources = op == IrOp::FMadLegacy ? 3 : 2;
@@ -160,6 +170,13 @@ TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) {
         } else if (kind == 1) {
           inst->SetOperandDef(k, Literal(literalValues[random() % 7]));
           swizzle.Set(channel, kX);
+        } else if (kind == 2 && std::any_of(previous.begin(), previous.end(), std::identity())) {
+          const SCInst* producer = nullptr;
+          while (!producer) producer = previous[random() % 5];
+          inst->SetOperandDef(k, const_cast<SCInst*>(producer));
+          const u32 read = random() % 2 ? producer->WrittenChannels().First() : random() % 4;
+          forwardedReads += producer->WrittenChannels().Has(read);
+          swizzle.Set(channel, read);
         } else {
           inst->SetOperandDef(k, values[random() % values.size()]);
           swizzle.Set(channel, random() % 4);
@@ -171,13 +188,13 @@ TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) {
       bool fits = false;
       if (!group[channel]) {
         group[channel] = inst;
-        fits = GroupFits(group);
+        fits = GroupFits(group, previous);
         group[channel] = nullptr;
       }
       if (!fits && !group[kTrans] && Model().CanUseTransSlot(*inst)) {
         // In the trans slot, the operation reads the channel it writes.
         group[kTrans] = inst;
-        fits = GroupFits(group);
+        fits = GroupFits(group, previous);
       }
       ASSERT_EQ(Model().CanAddToGroup(*inst), fits) << round << " " << offer << "\n" << PrintUnit(unit);
       if (!fits) {
@@ -186,12 +203,14 @@ TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) {
       }
       ++accepted;
       Model().AddToGroup(*inst);
-      ASSERT_TRUE(GroupFits(Slots())) << round;
+      ASSERT_TRUE(GroupFits(Slots(), previous)) << round;
     }
+    previous = Slots();
     Model().CloseGroup();
   }
   EXPECT_GT(accepted, 300u);
   EXPECT_GT(refused, 300u);
+  EXPECT_GT(forwardedReads, 100u);
 }
 
 TEST_F(GroupPackingTest, SlotsByUnitClass) {

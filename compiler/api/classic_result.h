@@ -26,7 +26,7 @@ struct SCClassicResultCommon {
   i32 countB = 0;  // These two feed the latency estimate.
   i32 countA = 0;
   u32 leadingPixelWord = 0;
-  u64 codeBufferKind = 0;  // Handed to the client's output-buffer callback.
+  SCOutputBufferDesc* codeBuffer = nullptr;  // The client's, handed back to its output-buffer callback.
 
   i32 maxTempCount = 0;
   u32 paramSlots = 0;
@@ -123,6 +123,7 @@ struct SCClassicPixelResult {
 };
 
 struct SCClassicGeometryResult {
+  SCOutputBufferDesc* secondCodeBuffer;  // Of the stage's second program.
   SCFixedTable<SCClassicOutputEntry, 48> outputs;
   i32 maxTempCountB;
   std::array<i32, 3> tempCountsBDiv8;

@@ -348,6 +348,8 @@ class SCTargetClassic {
 
   // ---- The hardware shader descriptor, once the code is made.
   void FillStageDescriptor(SCClassicStageResult& result);
+  // The memory of a stage's machine code, from the client.
+  void* AllocateStageCodeBuffer(SCClassicStageResult& result, u32 size, bool secondProgram) const;
 
   // ---- Swizzles
   static Swizzle GetDefaultSwizzleForKind(u32 kind);

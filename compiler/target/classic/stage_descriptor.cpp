@@ -71,6 +71,12 @@ void SCTargetClassic::FillStageDescriptor(SCClassicStageResult& result) {
   }
 }
 
+// The geometry stage's main program goes into the buffer of its second.
+void* SCTargetClassic::AllocateStageCodeBuffer(SCClassicStageResult& result, u32 size, bool secondProgram) const {
+  const bool usesSecond = compiler_.Stage() == SCStage::Geometry && !secondProgram;
+  return compiler_.AllocOutputBuffer(size, usesSecond ? result.geometry.secondCodeBuffer : result.common.codeBuffer);
+}
+
 void SCTargetClassic::PrepareDescriptor(SCClassicStageResult& result, SCShaderUnit& unit) {
   SCClassicResultCommon& common = result.common;
   const ClassicUnitState& classic = unit.classic;

@@ -317,5 +317,25 @@ TEST(ClassicDescriptor, InputsGoThroughTheClientsTable) {
   EXPECT_EQ(outside.Fill(), SCError::InvalidShader);
 }
 
+// The client's callback gets the buffer descriptor of the program; no memory fails the compile.
+TEST(ClassicDescriptor, CodeBuffers) {
+  for (const SCStage stage : {SCStage::Vertex, SCStage::Geometry}) {
+    Descriptor descriptor(1, stage);
+    SCOutputBufferDesc first{}, second{};
+    descriptor.result->common.codeBuffer = &first;
+    descriptor.result->geometry.secondCodeBuffer = &second;
+    void* const code = descriptor.Target().AllocateStageCodeBuffer(*descriptor.result, 64, false);
+    const SCOutputBufferDesc& used = stage == SCStage::Geometry ? second : first;
+    EXPECT_EQ(used.address, code);
+    EXPECT_EQ(used.size, 64u);
+    void* const other = descriptor.Target().AllocateStageCodeBuffer(*descriptor.result, 32, true);
+    EXPECT_EQ(first.address, other);
+    descriptor.compiler.client.FailAfter(0);
+    EXPECT_EQ(
+        descriptor.compiler->Try([&] { descriptor.Target().AllocateStageCodeBuffer(*descriptor.result, 8, true); }),
+        SCError::OutOfMemory);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -456,6 +456,7 @@ TEST(ClassicTarget, OperandRules) {
     literal->Literal().defined = kChannelsX;
     SCInst* const exportWrite = make(IrOp::Export);
     SCInst* const load = make(IrOp::LoadArray);
+    SCInst* const uavLoad = make(IrOp::UavLoad);
     load->SetSrcDef(2, literal);
 
     struct Row {
@@ -473,6 +474,7 @@ TEST(ClassicTarget, OperandRules) {
         {load, 2, literal, true, true},           // An address may be anything.
         {load, 1, literal, false, false},         // Memory reads values,
         {load, 1, value, true, true},             // with modifiers.
+        {uavLoad, 2, literal, false, false},      // Only array accesses take any address.
     };
     for (const Row& row : rows) {
       EXPECT_EQ(SCTargetClassic::IsOperandKindAllowed(row.inst, row.k, row.def, row.abs, false), row.allowed)

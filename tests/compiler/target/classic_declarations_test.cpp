@@ -352,6 +352,26 @@ TEST(ClassicStagePasses, RingWritesBeforeDisagreeingEmitsTakeTheFirst) {
   EXPECT_EQ(write->Io().stream, 2u);
 }
 
+// entry -> head <-> body, head -> exit: the write in the body learns of the emit in the head only on a later sweep.
+TEST(ClassicStagePasses, RingWritesInALoopMeetTheEmitOfItsHead) {
+  ClassicUnit unit(1, SCStage::Geometry);
+  SCShaderUnit& shader = unit.Unit();
+  SCBlock* const head = shader.NewBlock();
+  SCBlock* const body = shader.NewBlock();
+  shader.InsertBlockBefore(shader.Exit(), head);
+  shader.InsertBlockBefore(shader.Exit(), body);
+  shader.Entry()->AddEdge(head);
+  head->AddEdge(body);
+  head->AddEdge(shader.Exit());
+  body->AddEdge(head);
+  SCInst* const emit = unit.Write(IrOp::EmitThenCut, RegType::Temp, 0, kChannelsX, {}, head);
+  emit->Io().stream = 6;
+  SCInst* const write = unit.Write(IrOp::RingWrite, RegType::Temp, 0, kChannelsX, {}, body);
+  PropagateStreams(shader, [](u32, u32) { return true; });
+  EXPECT_TRUE(write->IsLive());
+  EXPECT_EQ(write->Io().stream, 6u);
+}
+
 // These chips accept no output in any stream: with streams, every ring write that a path reaches goes.
 TEST(ClassicStagePasses, TheTargetAcceptsNoStream) {
   for (const bool usesStreams : {false, true}) {

@@ -118,6 +118,10 @@ class SCLoopHeaderBlock : public SCBlock {
   SCLoopHeaderBlock* enclosingLoop = nullptr;
   bool isEndless = false;  // Left only by breaks.
   bool isRepeat = false;   // Has a count but no index.
+  // A loop of this kind with a known direction is always entered: the block on the header's second edge, which
+  // skips the loop, never runs.
+  bool hasLoopKind = false;
+  i32 knownDirection = 0;
   bool usesLoopCounter = false;
   bool forbidsPartialUnroll = false;
   i32 unrollHint = -1;

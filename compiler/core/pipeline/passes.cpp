@@ -41,6 +41,7 @@
 #include "compiler/machine/lower/lower_insts.h"
 #include "compiler/machine/select/select_instructions.h"
 #include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/middle/blocks/constant_branches.h"
 #include "compiler/middle/blocks/simplify_cfg.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/dead_insts.h"
@@ -151,6 +152,9 @@ const PassList kEarlierMiddleEnd = {
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
     {"RunOptimizerPasses", RunEarlierOptimizer, With<Option::OptimizerPasses>},
     {"DropUseLists", DropUseLists, Without<Option::OptimizerPasses>},
+    {"FoldConstantBranches", Run<FoldConstantBranches>, Always},
+    {"EliminateDeadInsts", Run<EliminateDeadInsts>, Always},
+    {"CleanupBlocks", Run<CleanupBlocks>, Always},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
 };
 

@@ -76,31 +76,6 @@ bool ClosesStandingConstruct(const SCBlock* block) {
   return header && !header->IsRemoved();
 }
 
-void RemoveDeadBlock(SCBlock* block) {
-  while (!block->preds.empty()) block->preds.back()->RemoveEdge(block);
-  RemoveSuccEdges(block);
-  if (ClosesStandingConstruct(block)) {
-    DeleteInsts(block);
-  } else {
-    DeleteBlock(block);
-  }
-}
-
-// What is left of a header or footer that no longer belongs to an if.
-void DemoteToSimpleBlock(SCBlock* block) {
-  SCBlock* const simple = NewSimpleBlockLike(block);
-  block->Unit().InsertBlockBefore(block, simple);
-  for (SCInst* const inst : block->InstsEarly()) simple->AppendInst(inst);
-  simple->preds.swap(block->preds);
-  simple->succs.swap(block->succs);
-  for (SCBlock* const succ : simple->succs) succ->ReplacePred(block, simple);
-  for (SCBlock* const pred : simple->preds) {
-    pred->ReplaceSucc(block, simple);
-    ReplaceArmHead(pred, block, simple);
-  }
-  block->Unlink();
-}
-
 void DissolveIf(SCIfHeaderBlock* header) {
   header->Unit().RemoveRoot(header->condition);
   header->condition->Remove();
@@ -142,13 +117,38 @@ void DetachDeadCalls(SCShaderUnit& unit) {
   }
 }
 
+}  // namespace
+
+void RemoveDeadBlock(SCBlock* block) {
+  while (!block->preds.empty()) block->preds.back()->RemoveEdge(block);
+  RemoveSuccEdges(block);
+  if (ClosesStandingConstruct(block)) {
+    DeleteInsts(block);
+  } else {
+    DeleteBlock(block);
+  }
+}
+
+// What is left of a header or footer that no longer belongs to an if.
+void DemoteToSimpleBlock(SCBlock* block) {
+  SCBlock* const simple = NewSimpleBlockLike(block);
+  block->Unit().InsertBlockBefore(block, simple);
+  for (SCInst* const inst : block->InstsEarly()) simple->AppendInst(inst);
+  simple->preds.swap(block->preds);
+  simple->succs.swap(block->succs);
+  for (SCBlock* const succ : simple->succs) succ->ReplacePred(block, simple);
+  for (SCBlock* const pred : simple->preds) {
+    pred->ReplaceSucc(block, simple);
+    ReplaceArmHead(pred, block, simple);
+  }
+  block->Unlink();
+}
+
 void RecountBreaks(SCLoopHeaderBlock* loop) {
   const auto& exits = loop->postLoopFooter->preds;
   const i32 count = i32(std::count_if(exits.begin(), exits.end(), [](const SCBlock* exit) { return exit->IsBreak(); }));
   loop->breakCount = count == 0 ? -1 : count;
 }
-
-}  // namespace
 
 void DeleteBlock(SCBlock* block) {
   DeleteInsts(block);

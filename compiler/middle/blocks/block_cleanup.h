@@ -4,6 +4,7 @@
 namespace qor::sc {
 
 class SCBlock;
+class SCLoopHeaderBlock;
 class SCShaderUnit;
 
 // Leaves a simple block before every if and loop and behind it, and no two simple blocks in a row. In SSA form it also
@@ -22,5 +23,15 @@ bool RemoveUnreachableBlocks(SCShaderUnit& unit);
 
 // Takes a block out of the unit with its instructions. Its edges are the caller's concern.
 void DeleteBlock(SCBlock* block);
+
+// Cuts every edge of a block that cannot run, with the phi sources that its successors took from it, and deletes it.
+// A footer whose header stands keeps its place, emptied.
+void RemoveDeadBlock(SCBlock* block);
+
+// Counts the loop's breaks afresh from the edges into its post-loop footer.
+void RecountBreaks(SCLoopHeaderBlock* loop);
+
+// Puts a simple block in the place of what is left of an if header or footer.
+void DemoteToSimpleBlock(SCBlock* block);
 
 }  // namespace qor::sc

@@ -68,4 +68,13 @@ void BypassTrivialPhis(SCShaderUnit& unit) {
   }
 }
 
+// A phi ignores the modifiers that its operands carry; the move would apply them. The phis stay at the head of the
+// block.
+void ReducePhiToMove(SCInst* phi, u32 k) {
+  phi->Operand(k).neg = phi->Operand(k).abs = false;
+  phi->ReduceToMoveOfSrc(k);
+  phi->Clear(InstFlag::Slotless | InstFlag::WritesNothing);
+  phi->Block()->InsertAfterPhis(phi);
+}
+
 }  // namespace qor::sc

@@ -1,6 +1,8 @@
 // Phis that merge nothing. All of this needs the def-use lists.
 #pragma once
 
+#include "common/types.h"
+
 namespace qor::sc {
 
 class SCInst;
@@ -11,6 +13,10 @@ class SCShaderUnit;
 SCInst* FindUniqueSrcDef(const SCInst* phi);
 
 void ReplaceAllUsesWith(SCInst* old, SCInst* replacement);
+
+// Makes a phi a move of its source k, for when only that source's edge is left or the others carry the same value. The
+// other sources lose their uses, and a definition that this leaves unused goes. The move goes behind the block's phis.
+void ReducePhiToMove(SCInst* phi, u32 k);
 
 // Lets the readers of each such phi read its source, and removes it. Mostly these are channels that a loop or an if
 // leaves alone while it writes others of the same register.

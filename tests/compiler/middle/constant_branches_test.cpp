@@ -1,0 +1,238 @@
+// Ifs that test a literal lose the side that cannot run, and loops that are always entered lose the way around them.
+#include "compiler/middle/blocks/constant_branches.h"
+#include "compiler/middle/loops/loop_exits.h"
+#include "tests/compiler/middle/random_program.h"
+
+namespace qor::sc {
+namespace {
+
+u32 CountIfs(const SCShaderUnit& unit) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) count += block->IsIfHeader();
+  return count;
+}
+
+SCIfHeaderBlock* FirstIf(const SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) {
+    if (auto* const header = block->As<SCIfHeaderBlock>()) return header;
+  }
+  return nullptr;
+}
+
+// After SSA the test reads what the caller put there.
+void TestLiteral(SCIfHeaderBlock* header, LiteralComponent value) {
+  SCInst* const test = header->condition;
+  test->ReleaseSrc(1);
+  test->SetSrcLiteral(1, value);
+}
+
+testing::AssertionResult Folds(Program& program) {
+  return KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { FoldConstantBranches(program.unit); }), SCError::None);
+    ASSERT_EQ(VerifyUnit(program.unit), "");
+  });
+}
+
+// r3 = r2 <test> ? r0 + 1 : r1 ^ r0, with r2 a literal; the arm that stays tells which way the test went.
+TEST(FoldConstantBranches, KeepsTheArmThatTheLiteralChooses) {
+  struct Case {
+    Condition condition;
+    LiteralComponent value;
+    bool takesThen;
+  };
+  const Case cases[] = {
+      {Condition::NonZero, IntLiteral(0), false},
+      {Condition::Zero, IntLiteral(0), true},
+      {Condition::INe, IntLiteral(0x80000000), true},
+      {Condition::IEq, IntLiteral(7), false},
+      // A negative zero equals zero when the test compares floats, and differs from it when it compares bits.
+      {Condition::FEq, FloatLiteral(-0.0f), true},
+      {Condition::FNe, FloatLiteral(-0.0f), false},
+      {Condition::NonZero, FloatLiteral(-0.0f), true},
+  };
+  for (const Case& each : cases) {
+    Program program(SCStage::Compute, 14);
+    for (const i32 number : {0, 1, 2}) program.Input(number);
+    program.If(program.R(2), each.condition);
+    program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
+    program.build.OpenElse();
+    program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
+    program.build.CloseIf();
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    TestLiteral(FirstIf(program.unit), each.value);
+    ASSERT_TRUE(Folds(program)) << u32(each.condition);
+    EXPECT_EQ(CountIfs(program.unit), 0u) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(IrOp::Phi), 0u);
+    EXPECT_EQ(program.Count(IrOp::IAdd), each.takesThen ? 1u : 0u) << u32(each.condition);
+    EXPECT_EQ(program.Count(IrOp::Xor), each.takesThen ? 0u : 1u) << u32(each.condition);
+  }
+}
+
+// The dead arm writes an output: the if stays as it is, phi and all, since one arm's value alone does not reach the
+// footer while both edges stand.
+TEST(FoldConstantBranches, ADeadSideThatWritesAnOutputStays) {
+  Program program(SCStage::Compute, 14);
+  for (const i32 number : {0, 1, 2}) program.Input(number);
+  program.If(program.R(2), Condition::NonZero);
+  program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
+  program.Output(program.R(0));
+  program.build.OpenElse();
+  program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
+  program.build.CloseIf();
+  program.Output(program.R(3));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  TestLiteral(FirstIf(program.unit), IntLiteral(0));
+  ASSERT_TRUE(Folds(program));
+  EXPECT_EQ(CountIfs(program.unit), 1u);
+  EXPECT_EQ(program.Count(IrOp::Export), 2u);
+  EXPECT_EQ(program.Count(IrOp::Phi), 1u) << PrintUnit(program.unit);
+}
+
+// A loop counts r1 down from 5 and adds it to r0; an arm that is never taken breaks out early.
+TEST(FoldConstantBranches, ABreakOnTheDeadSideLeavesTheLoopsExit) {
+  Program program(SCStage::Compute, 14);
+  program.Input(0);
+  program.Emit(IrOp::Mov, {program.R(1)}, {IntLiteral(5)});
+  program.build.OpenLoop();
+  program.Emit(IrOp::ISub, {program.R(1), kChannelsX}, {program.R(1), IntLiteral(1)});
+  program.Emit(IrOp::IAdd, {program.R(0)}, {program.R(0), program.R(1)});
+  program.If(program.R(1), Condition::Zero);
+  program.build.BreakLoop();
+  program.build.CloseIf();
+  program.If(program.R(0), Condition::NonZero);
+  program.build.BreakLoop();
+  program.build.CloseIf();
+  program.build.CloseLoop();
+  program.Output(program.R(0));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCIfHeaderBlock* last = nullptr;
+  for (SCBlock* const block : program.unit.Blocks())
+    last = block->As<SCIfHeaderBlock>() ? block->As<SCIfHeaderBlock>() : last;
+  TestLiteral(last, IntLiteral(0));
+  u32 exits = 0;
+  for (const SCBlock* const block : program.unit.Blocks())
+    exits += block->IsPostLoopFooter() ? u32(block->preds.size()) : 0;
+  ASSERT_TRUE(Folds(program));
+  EXPECT_EQ(CountIfs(program.unit), 1u) << PrintUnit(program.unit);
+  u32 exitsAfter = 0;
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    exitsAfter += block->IsPostLoopFooter() ? u32(block->preds.size()) : 0;
+    if (const auto* const loop = block->As<SCLoopHeaderBlock>()) {
+      EXPECT_EQ(loop->breakCount, 1);
+    }
+  }
+  EXPECT_EQ(exitsAfter, exits - 1);
+}
+
+// A test other than one of equality with zero ends the pass: the if after it is not folded either.
+TEST(FoldConstantBranches, AnOrderedTestEndsThePass) {
+  Program program(SCStage::Compute, 14);
+  for (const i32 number : {0, 1, 2}) program.Input(number);
+  i32 result = 3;
+  for (const Condition condition : {Condition::FGt, Condition::NonZero}) {
+    program.If(program.R(2), condition);
+    program.Emit(IrOp::IAdd, {program.R(result)}, {program.R(0), IntLiteral(1)});
+    program.build.OpenElse();
+    program.Emit(IrOp::Xor, {program.R(result)}, {program.R(1), program.R(0)});
+    program.build.CloseIf();
+    program.Output(program.R(result++));
+  }
+  ASSERT_TRUE(program.RunMiddleEnd());
+  for (SCBlock* const block : program.unit.Blocks()) {
+    if (auto* const header = block->As<SCIfHeaderBlock>()) TestLiteral(header, IntLiteral(0));
+  }
+  ASSERT_EQ(CountIfs(program.unit), 2u) << PrintUnit(program.unit);
+  ASSERT_TRUE(Folds(program));
+  EXPECT_EQ(CountIfs(program.unit), 2u);
+}
+
+// Every if outside the loops of a random program tests a literal, 0 and 1 in turn: nested ifs, loops and calls on the
+// dead sides.
+TEST(FoldConstantBranches, KeepsTheResultsOfRandomPrograms) {
+  u32 folded = 0;
+  for (u32 seed = 0; seed < 300; ++seed) {
+    Program program(SCStage::Compute, 14);
+    RandomProgramWriter(program, seed).Run();
+    ASSERT_TRUE(program.RunMiddleEnd());
+    u32 turn = 0;
+    for (SCBlock* const block : program.unit.Blocks()) {
+      auto* const header = block->As<SCIfHeaderBlock>();
+      // In a loop, a literal test could keep the loop from ending.
+      if (header && header->nestingLevel == 0 && header->condition && header->condition->Is(IrOp::IfTest)) {
+        TestLiteral(header, IntLiteral(turn++ % 2));
+      }
+    }
+    const u32 ifs = CountIfs(program.unit);
+    ASSERT_TRUE(Folds(program)) << "seed " << seed;
+    folded += ifs - CountIfs(program.unit);
+  }
+  EXPECT_GT(folded, 0u);
+}
+
+// Endless loops are left only through their breaks, so each may be marked as always entered.
+u32 MarkEndlessLoops(SCShaderUnit& unit) {
+  u32 count = 0;
+  for (SCBlock* const block : unit.Blocks()) {
+    auto* const loop = block->As<SCLoopHeaderBlock>();
+    if (!loop || !loop->isEndless) continue;
+    loop->hasLoopKind = true;
+    loop->knownDirection = 1;
+    ++count;
+  }
+  return count;
+}
+
+u32 CountPostLoopEdges(const SCShaderUnit& unit) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) count += block->IsPostLoopFooter() ? u32(block->preds.size()) : 0;
+  return count;
+}
+
+TEST(CollapseLoopExitBlocks, KeepsTheResultsOfRandomPrograms) {
+  u32 collapsed = 0;
+  for (u32 seed = 0; seed < 300; ++seed) {
+    Program program(SCStage::Compute, 14);
+    RandomProgramWriter(program, seed).Run();
+    ASSERT_TRUE(program.RunMiddleEnd());
+    if (MarkEndlessLoops(program.unit) == 0) continue;
+    const u32 edges = CountPostLoopEdges(program.unit);
+    ASSERT_TRUE(KeepsResults(program.unit,
+                             [&] {
+                               CollapseLoopExitBlocks(program.unit);
+                               ASSERT_EQ(VerifyUnit(program.unit), "");
+                             }))
+        << "seed " << seed;
+    collapsed += edges - CountPostLoopEdges(program.unit);
+  }
+  EXPECT_GT(collapsed, 0u);
+}
+
+// r1 counts down from 5 in a loop whose break leaves r1; the way around the loop brings the 5, so the exit merges the
+// two.
+TEST(CollapseLoopExitBlocks, OnlyALoopOfKnownKindLosesItsWayAround) {
+  for (const bool marked : {false, true}) {
+    Program program(SCStage::Compute, 14);
+    program.Emit(IrOp::Mov, {program.R(1)}, {IntLiteral(5)});
+    program.build.OpenLoop();
+    program.Emit(IrOp::ISub, {program.R(1), kChannelsX}, {program.R(1), IntLiteral(1)});
+    program.If(program.R(1), Condition::Zero);
+    program.build.BreakLoop();
+    program.build.CloseIf();
+    program.build.CloseLoop();
+    program.Output(program.R(1));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    if (marked) MarkEndlessLoops(program.unit);
+    const u32 edges = CountPostLoopEdges(program.unit);
+    const u32 phis = program.Count(IrOp::Phi);
+    ASSERT_TRUE(KeepsResults(program.unit, [&] {
+      CollapseLoopExitBlocks(program.unit);
+      ASSERT_EQ(VerifyUnit(program.unit), "");
+    }));
+    EXPECT_EQ(CountPostLoopEdges(program.unit), marked ? edges - 1 : edges) << PrintUnit(program.unit);
+    EXPECT_LE(program.Count(IrOp::Phi), phis);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

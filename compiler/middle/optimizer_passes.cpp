@@ -1,15 +1,17 @@
 // The earlier generations' optimiser. Passes of its order that are not built yet are absent: the value numbering's
-// loads and stores combining, the shortening of memory chains, the target's post-order pass with if merging, the
-// unit's loop transformation, the collapsing of loop exits and copy propagation.
+// loads and stores combining, the shortening of memory chains and the unit's loop transformation.
 #include "compiler/middle/optimizer_passes.h"
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/blocks/dominators.h"
+#include "compiler/middle/blocks/if_merging.h"
 #include "compiler/middle/blocks/if_selects.h"
 #include "compiler/middle/channels/trivial_phis.h"
+#include "compiler/middle/copy_propagation.h"
 #include "compiler/middle/dead_insts.h"
 #include "compiler/middle/loops/counted_loops.h"
+#include "compiler/middle/loops/loop_exits.h"
 #include "compiler/middle/loops/strength_reduction.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/numbering/scc_numbering.h"
@@ -32,6 +34,7 @@ void OptimizeWithValueNumbering(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
   }
   ReleasePassObjects(unit);
   if (IsOn(unit, Option::RemoveTrivialPhis)) BypassTrivialPhis(unit);
+  RunPostOrderTargetPass(unit, hooks);
   RunBranchCodeMotion(unit);
   if (unit.Stage() == SCStage::Compute) hooks.AfterComputeNumbering(unit);
 }
@@ -63,8 +66,10 @@ void RunOptimizerPasses(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
   } else {
     RunWalkAndRenumber(unit);
   }
+  CollapseLoopExitBlocks(unit);
   if (unit.Stage() == SCStage::Pixel) hooks.BeforePixelIfConversion(unit.Compiler());
   if (IsOn(unit, Option::IfConversion)) ConvertIfs(unit);
+  RunCopyPropagation(unit, hooks);
   RunFinalNumberingWalk(unit);
   EliminateDeadInsts(unit);
 }

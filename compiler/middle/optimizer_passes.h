@@ -2,9 +2,12 @@
 // clean-up of its graph, in one fixed order.
 #pragma once
 
+#include "common/types.h"
+
 namespace qor::sc {
 
 class SCCompiler;
+class SCInst;
 class SCShaderUnit;
 
 // What the target adds to the optimiser's run.
@@ -17,6 +20,12 @@ class SCOptimizerHooks {
   virtual void AfterOptimization(SCShaderUnit& unit) = 0;
   // Before if conversion, in pixel shaders.
   virtual void BeforePixelIfConversion(SCCompiler& compiler) = 0;
+  // Whether the target has the resource instructions whose resource or sampler comes from an index source.
+  virtual bool SupportsIndexedResources() const = 0;
+  // May rewrite an instruction that the post-order pass reaches after its sources.
+  virtual void VisitInst(SCInst* inst, SCShaderUnit& unit) = 0;
+  // May rewrite source k of `user`, which `def` defines, as copy propagation reaches it. True when it did.
+  virtual bool RewriteUse(SCInst* user, u32 k, SCInst* def, SCShaderUnit& unit) = 0;
 };
 
 // Runs the passes; the unit no longer keeps user lists afterwards.

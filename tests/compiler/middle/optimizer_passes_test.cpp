@@ -12,6 +12,9 @@ class RecordedHooks : public SCOptimizerHooks {
   void AfterComputeNumbering(SCShaderUnit& /*unit*/) override { calls.push_back("compute"); }
   void AfterOptimization(SCShaderUnit& /*unit*/) override { calls.push_back("optimization"); }
   void BeforePixelIfConversion(SCCompiler& /*compiler*/) override { calls.push_back("pixel"); }
+  bool SupportsIndexedResources() const override { return true; }
+  void VisitInst(SCInst* /*inst*/, SCShaderUnit& /*unit*/) override {}
+  bool RewriteUse(SCInst* /*user*/, u32 /*k*/, SCInst* /*def*/, SCShaderUnit& /*unit*/) override { return false; }
 
   std::vector<std::string> calls;
 };

@@ -47,6 +47,7 @@ struct SCLimits {
 
   i32 rewrites = kUnlimited;
   i32 copyPropagations = kUnlimited;
+  i32 ifConversions = kUnlimited;
   i32 inlineDepth = kUnlimited;
   i32 allocationIterations = 64;
   i32 unrolledSize = 24576;

@@ -51,7 +51,7 @@ void OptimizeLoops(SCShaderUnit& unit) {
 }
 
 void ConvertIfs(SCShaderUnit& unit) {
-  ConvertIfsToSelects(unit);
+  ConvertDiamondsToSelects(unit);
   unit.InvalidateAnalyses();
 }
 

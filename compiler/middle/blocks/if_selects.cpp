@@ -118,7 +118,7 @@ bool ConvertIfToSelect(SCIfHeaderBlock* header, SCShaderUnit& unit) {
   return true;
 }
 
-void ConvertIfsToSelects(SCShaderUnit& unit) {
+void ConvertDiamondsToSelects(SCShaderUnit& unit) {
   if (!unit.Compiler().IsOptionEnabled(Option::IfConversion)) return;
   for (SCBlock* block = unit.Blocks().First(); block;) {
     SCBlock* const next = block->Next();

@@ -11,6 +11,6 @@ class SCShaderUnit;
 bool ConvertIfToSelect(SCIfHeaderBlock* header, SCShaderUnit& unit);
 
 // ConvertIfToSelect for every if of the unit, with option 24.
-void ConvertIfsToSelects(SCShaderUnit& unit);
+void ConvertDiamondsToSelects(SCShaderUnit& unit);
 
 }  // namespace qor::sc

@@ -11,7 +11,7 @@ u32 CountIfs(const SCShaderUnit& unit) {
   return count;
 }
 
-TEST(ConvertIfsToSelects, KeepsTheResultsOfRandomPrograms) {
+TEST(ConvertDiamondsToSelects, KeepsTheResultsOfRandomPrograms) {
   u32 converted = 0;
   for (u32 seed = 0; seed < 300; ++seed) {
     Program program(SCStage::Compute, 14);
@@ -21,7 +21,7 @@ TEST(ConvertIfsToSelects, KeepsTheResultsOfRandomPrograms) {
     const u32 ifs = CountIfs(program.unit);
     ASSERT_TRUE(KeepsResults(program.unit,
                              [&] {
-                               ASSERT_EQ(program.compiler->Try([&] { ConvertIfsToSelects(program.unit); }),
+                               ASSERT_EQ(program.compiler->Try([&] { ConvertDiamondsToSelects(program.unit); }),
                                          SCError::None);
                                ASSERT_EQ(VerifyUnit(program.unit), "");
                              }))
@@ -32,7 +32,7 @@ TEST(ConvertIfsToSelects, KeepsTheResultsOfRandomPrograms) {
 }
 
 // r3 = r2 <test> ? r0 : r1, by a branch and then by a select.
-TEST(ConvertIfsToSelects, AChoiceOfTwoValuesBecomesASelect) {
+TEST(ConvertDiamondsToSelects, AChoiceOfTwoValuesBecomesASelect) {
   const std::pair<Condition, bool> cases[] = {
       {Condition::NonZero, true}, {Condition::Zero, true}, {Condition::FEq, true}, {Condition::FGt, false}};
   for (const auto& [condition, converts] : cases) {
@@ -47,7 +47,7 @@ TEST(ConvertIfsToSelects, AChoiceOfTwoValuesBecomesASelect) {
     program.Output(program.R(3));
     ASSERT_TRUE(program.RunMiddleEnd());
     ASSERT_EQ(CountIfs(program.unit), 1u) << PrintUnit(program.unit);
-    ASSERT_TRUE(KeepsResults(program.unit, [&] { ConvertIfsToSelects(program.unit); }));
+    ASSERT_TRUE(KeepsResults(program.unit, [&] { ConvertDiamondsToSelects(program.unit); }));
     EXPECT_EQ(CountIfs(program.unit), converts ? 0u : 1u) << u32(condition) << "\n" << PrintUnit(program.unit);
   }
 }

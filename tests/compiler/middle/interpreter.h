@@ -67,8 +67,9 @@ class Interpreter {
         RunFunction(call->callee, u32(call->callee->FindCallerIndex(call)));
       SCBlock* next = block->GetSucc(0);
       if (const auto* const header = block->As<SCIfHeaderBlock>()) {
-        next = header->condition->EvaluateCompare(Read(header->condition, 1, kX), 0) ? header->thenBlock
-                                                                                     : header->elseBlock;
+        const SCInst* const test = header->condition;
+        const u32 against = test->Is(IrOp::IfCompare) ? Read(test, 2, kX) : 0;
+        next = test->EvaluateCompare(Read(test, 1, kX), against) ? header->thenBlock : header->elseBlock;
       }
       if (const auto* const loop = block->As<SCLoopHeaderBlock>(); loop && !loop->isEndless) {
         next = CountTrip(loop, edge, remainingTrips) ? loop->GetSucc(0) : loop->GetSucc(1);

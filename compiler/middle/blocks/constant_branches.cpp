@@ -157,7 +157,10 @@ void RemoveDeadIfSide(SCIfHeaderBlock* header) {
 
   SCArenaVector<SCLoopHeaderBlock*> leftLoops(header->Unit().Compiler().PassArena());
   for (SCBlock* const block : dead.blocks) {
-    if (auto* const jump = block->As<SCLoopJumpBlock>()) leftLoops.push_back(jump->header);
+    if (auto* const jump = block->As<SCLoopJumpBlock>()) {
+      leftLoops.push_back(jump->header);
+      if (jump->IsContinue()) --jump->header->continueCount;
+    }
     RemoveDeadBlock(block);
   }
   for (SCLoopHeaderBlock* const loop : leftLoops) RecountBreaks(loop);

@@ -19,6 +19,12 @@ SCIfHeaderBlock* FirstIf(const SCShaderUnit& unit) {
   return nullptr;
 }
 
+u32 CountPostLoopEdges(const SCShaderUnit& unit) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) count += block->IsPostLoopFooter() ? u32(block->preds.size()) : 0;
+  return count;
+}
+
 // After SSA the test reads what the caller put there.
 void TestLiteral(SCIfHeaderBlock* header, LiteralComponent value) {
   SCInst* const test = header->condition;
@@ -89,40 +95,44 @@ TEST(FoldConstantBranches, ADeadSideThatWritesAnOutputStays) {
   EXPECT_EQ(program.Count(IrOp::Phi), 1u) << PrintUnit(program.unit);
 }
 
-// A loop counts r1 down from 5 and adds it to r0; an arm that is never taken breaks out early.
-TEST(FoldConstantBranches, ABreakOnTheDeadSideLeavesTheLoopsExit) {
-  Program program(SCStage::Compute, 14);
-  program.Input(0);
-  program.Emit(IrOp::Mov, {program.R(1)}, {IntLiteral(5)});
-  program.build.OpenLoop();
-  program.Emit(IrOp::ISub, {program.R(1), kChannelsX}, {program.R(1), IntLiteral(1)});
-  program.Emit(IrOp::IAdd, {program.R(0)}, {program.R(0), program.R(1)});
-  program.If(program.R(1), Condition::Zero);
-  program.build.BreakLoop();
-  program.build.CloseIf();
-  program.If(program.R(0), Condition::NonZero);
-  program.build.BreakLoop();
-  program.build.CloseIf();
-  program.build.CloseLoop();
-  program.Output(program.R(0));
-  ASSERT_TRUE(program.RunMiddleEnd());
-  SCIfHeaderBlock* last = nullptr;
-  for (SCBlock* const block : program.unit.Blocks())
-    last = block->As<SCIfHeaderBlock>() ? block->As<SCIfHeaderBlock>() : last;
-  TestLiteral(last, IntLiteral(0));
-  u32 exits = 0;
-  for (const SCBlock* const block : program.unit.Blocks())
-    exits += block->IsPostLoopFooter() ? u32(block->preds.size()) : 0;
-  ASSERT_TRUE(Folds(program));
-  EXPECT_EQ(CountIfs(program.unit), 1u) << PrintUnit(program.unit);
-  u32 exitsAfter = 0;
-  for (const SCBlock* const block : program.unit.Blocks()) {
-    exitsAfter += block->IsPostLoopFooter() ? u32(block->preds.size()) : 0;
-    if (const auto* const loop = block->As<SCLoopHeaderBlock>()) {
-      EXPECT_EQ(loop->breakCount, 1);
+// A loop counts r1 down from 5 and adds it to r0; an arm that is never taken breaks out early, or continues.
+TEST(FoldConstantBranches, AJumpOnTheDeadSideLeavesTheLoop) {
+  for (const bool breaks : {true, false}) {
+    Program program(SCStage::Compute, 14);
+    program.Input(0);
+    program.Emit(IrOp::Mov, {program.R(1)}, {IntLiteral(5)});
+    program.build.OpenLoop();
+    program.Emit(IrOp::ISub, {program.R(1), kChannelsX}, {program.R(1), IntLiteral(1)});
+    program.Emit(IrOp::IAdd, {program.R(0)}, {program.R(0), program.R(1)});
+    program.If(program.R(1), Condition::Zero);
+    program.build.BreakLoop();
+    program.build.CloseIf();
+    program.If(program.R(0), Condition::NonZero);
+    if (breaks) {
+      program.build.BreakLoop();
+    } else {
+      program.build.ContinueLoop();
+    }
+    program.build.CloseIf();
+    program.build.CloseLoop();
+    program.Output(program.R(0));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCIfHeaderBlock* last = nullptr;
+    for (SCBlock* const block : program.unit.Blocks()) {
+      if (auto* const header = block->As<SCIfHeaderBlock>()) last = header;
+    }
+    TestLiteral(last, IntLiteral(0));
+    const u32 exits = CountPostLoopEdges(program.unit);
+    ASSERT_TRUE(Folds(program));
+    EXPECT_EQ(CountIfs(program.unit), 1u) << PrintUnit(program.unit);
+    EXPECT_EQ(CountPostLoopEdges(program.unit), breaks ? exits - 1 : exits);
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      if (const auto* const loop = block->As<SCLoopHeaderBlock>()) {
+        EXPECT_EQ(loop->breakCount, 1);
+        EXPECT_EQ(loop->continueCount, 0);
+      }
     }
   }
-  EXPECT_EQ(exitsAfter, exits - 1);
 }
 
 // A test other than one of equality with zero ends the pass: the if after it is not folded either.
@@ -180,12 +190,6 @@ u32 MarkEndlessLoops(SCShaderUnit& unit) {
     loop->knownDirection = 1;
     ++count;
   }
-  return count;
-}
-
-u32 CountPostLoopEdges(const SCShaderUnit& unit) {
-  u32 count = 0;
-  for (const SCBlock* const block : unit.Blocks()) count += block->IsPostLoopFooter() ? u32(block->preds.size()) : 0;
   return count;
 }
 

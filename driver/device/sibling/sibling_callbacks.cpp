@@ -17,11 +17,16 @@
 namespace qor {
 namespace {
 
-// Of an escape that carries a command for the engine of the library's protected content.
+// An escape that carries a command for the engine of the library's protected content: its code, and past the payload
+// header the command's offset, a length there and the command's header.
 constexpr u32 kEmbeddedCommandMarker = 0x3000000;
 constexpr u32 kEmbeddedCommandHeader = 0x400160;
 constexpr u32 kEmbeddedCommandMinimumBytes = 152;
 constexpr u32 kSmallestEmbeddedCommand = 16;
+constexpr u32 kCodeAt = offsetof(EscapePayloadHeader, code);
+constexpr u32 kCommandOffsetAt = sizeof(EscapePayloadHeader);
+constexpr u32 kCommandLengthAt = kCommandOffsetAt + 4;
+constexpr u32 kCommandHeaderAt = kCommandOffsetAt + 8;
 constexpr EngineType kProtectedContentEngine = EngineType(7);
 
 constexpr u32 kResourceRequestWords = 27;
@@ -37,16 +42,16 @@ u32 Word(const void* data, u32 offset) {
   return word;
 }
 
-// The embedded command lies `offset` bytes past the header; its header, and the length that it gives, must lie
+// The embedded command lies `offset` bytes past the payload header; its header, and the length that it gives, must lie
 // inside the data.
 bool CarriesEmbeddedCommand(const void* data, u32 size) {
-  if (size < kEmbeddedCommandMinimumBytes || Word(data, 8) != kEmbeddedCommandMarker) return false;
+  if (size < kEmbeddedCommandMinimumBytes || Word(data, kCodeAt) != kEmbeddedCommandMarker) return false;
   const u64 room = size - sizeof(EscapePayloadHeader);
-  const u64 offset = Word(data, 128);
+  const u64 offset = Word(data, kCommandOffsetAt);
   if (room < offset + 8) return false;
-  const u64 length = Word(data, u32(132 + offset));
-  return room >= offset + 8 + length && Word(data, 132) >= kSmallestEmbeddedCommand &&
-         Word(data, 136) == kEmbeddedCommandHeader;
+  const u64 length = Word(data, u32(kCommandLengthAt + offset));
+  return room >= offset + 8 + length && Word(data, kCommandLengthAt) >= kSmallestEmbeddedCommand &&
+         Word(data, kCommandHeaderAt) == kEmbeddedCommandHeader;
 }
 
 HResult SiblingEscape(SiblingContext context, const SiblingEscapeRequest* request) {

@@ -35,6 +35,7 @@ struct Kernel::State {
     std::memcpy(&request, &packet[kPayloadOffset], sizeof(request));
     if (header.payloadSize != packet.size() - kPayloadOffset) return log.Misuse("an escape misstates its size");
     const std::span payload = packet.subspan(kPayloadOffset);
+    lastEscapeContext = args.context;
     if (request.code == EscapeCode::MapTiles) QOR_TRY(memory.MapTiles(payload));
     return escapeHandler ? escapeHandler(request.code, payload) : HResult::Ok;
   }
@@ -57,6 +58,7 @@ struct Kernel::State {
   VideoMemory memory{log, addresses};
   Scheduler scheduler{log, gpu, addresses, memory};
   std::function<HResult(EscapeCode, std::span<std::byte>)> escapeHandler;
+  ContextHandle lastEscapeContext = 0;
   u32 callsUntilFailure = 0;
   u32 allocationsUntilFailure = 0;
   bool memoryExhausted = false;
@@ -225,6 +227,11 @@ bool Kernel::CompleteOneSubmission() {
 void Kernel::HoldPaging(bool hold) {
   const std::scoped_lock lock(state_->mutex);
   state_->scheduler.holdPaging = hold;
+}
+
+ContextHandle Kernel::LastEscapeContext() const {
+  const std::scoped_lock lock(state_->mutex);
+  return state_->lastEscapeContext;
 }
 
 void Kernel::SetEscapeHandler(std::function<HResult(EscapeCode, std::span<std::byte>)> handler) {

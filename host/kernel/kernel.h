@@ -75,6 +75,8 @@ class Kernel {
 
   // Without a handler an escape succeeds and its payload is untouched.
   void SetEscapeHandler(std::function<HResult(EscapeCode, std::span<std::byte> payload)> handler);
+  // The kernel context that the last well-formed escape carried, 0 for none.
+  ContextHandle LastEscapeContext() const;
   // Sees each submission just before it runs, and may call ReadGpuMemory.
   void SetSubmissionObserver(std::function<void(const gpu::Submission&)> observer);
   [[nodiscard]] bool ReadGpuMemory(GpuAddress address, std::span<std::byte> bytes) const;

@@ -191,6 +191,49 @@ TEST_F(SiblingBridge, TakesTheMainStreamOutOfItsModesOnceWhileTheLibraryWritesIn
   EXPECT_EQ(stream.RequiredModes(), before);
 }
 
+// Only an escape whose embedded command lies wholly inside it takes the kernel context of the library's
+// protected-content engine along.
+TEST_F(SiblingBridge, AnEscapeCarriesTheProtectedEnginesContextOnlyWithAWholeEmbeddedCommand) {
+  MmdDeviceBridge& bridge = Bridge();
+  const SiblingCallbacks& callbacks = library.Callbacks();
+  const SiblingOpenStreamRequest open{
+      .kind = 2, .commandBytes = 0x4000, .allocationEntries = 64, .patchEntries = 64, .engineOrdinal = 0};
+  SiblingStreamOut engine{};
+  ASSERT_EQ(callbacks.openStream(&bridge, &open, &engine), HResult::Ok);
+  const ContextHandle context = engine.stream->Context().Handle();
+  ASSERT_NE(context, 0u);
+
+  struct Case {
+    const char* what;
+    u32 size, code, offset, length, header;
+    bool carries;
+  };
+  const Case cases[] = {
+      {"whole", 152, 0x3000000, 0, 16, 0x400160, true},
+      {"an offset into a larger escape", 200, 0x3000000, 24, 16, 0x400160, true},
+      {"shorter than the least", 151, 0x3000000, 0, 16, 0x400160, false},
+      {"another code", 152, 0x3000001, 0, 16, 0x400160, false},
+      {"another header", 152, 0x3000000, 0, 16, 0x400161, false},
+      {"a length below the least", 152, 0x3000000, 0, 15, 0x400160, false},
+      {"a command past the end", 152, 0x3000000, 0, 17, 0x400160, false},
+      {"an offset past the end", 160, 0x3000000, 0x7FFF'FFF0, 16, 0x400160, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<u32> words(c.size / 4 + 1);
+    words[0] = 128;  // the payload header's size and version
+    words[1] = 0x10000;
+    words[2] = c.code;
+    words[32] = c.offset;
+    words[33] = c.length;
+    words[34] = c.header;
+    if (c.offset == 24) words[33 + 6] = c.length;  // the length at the offset
+    const SiblingEscapeRequest request{0, words.data(), c.size, 0};
+    EXPECT_EQ(callbacks.escape(&bridge, &request), HResult::Ok) << c.what;
+    EXPECT_EQ(driver.kernel.LastEscapeContext(), c.carries ? context : 0u) << c.what;
+  }
+  EXPECT_EQ(driver.kernel.TakeErrors(), std::vector<std::string>());
+}
+
 TEST_F(SiblingBridge, StateFlagsGoToTheKernelAndComeBackWithTheDevicesOwn) {
   std::vector<u32> announced;
   driver.kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {

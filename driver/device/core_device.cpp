@@ -91,6 +91,8 @@ CoreDevice::~CoreDevice() {
   if (!IsShared()) (void)SetDisplayState({});
 }
 
+void CoreDevice::ReleaseDrawHelper() { drawHelper_.reset(); }
+
 HResult CoreDevice::InitMemoryManager() {
   if (IsShared()) {
     memory_ = &Device().Companion()->Core().Memory();

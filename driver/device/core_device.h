@@ -552,6 +552,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Leaves the display group, submits what the streams hold and waits for it. A derived device does this before it
   // destroys anything.
   void FinishStreams();
+  // Destroys the present filter, whose shaders are the hardware layer's: a derived device does this while its own
+  // objects still stand.
+  void ReleaseDrawHelper();
 
  private:
   bool IsShared() const;

@@ -12,8 +12,10 @@ namespace qor {
 
 HwlDevice::HwlDevice(DdiDevice& device) : CoreDevice(device), borderColors_(*this, device.IsThreadSafe()) {}
 
-// The preambles are closed while the objects that write them exist, and none is begun afterwards.
+// The preambles are closed while the objects that write them exist, and none is begun afterwards. The present filter's
+// shaders leave the pipeline cache while it stands.
 HwlDevice::~HwlDevice() {
+  ReleaseDrawHelper();
   for (u32 engine = 0; engine < kStreamCount; ++engine) {
     if (CmdStream* stream = Stream(EngineType(engine))) stream->SetRequiredModes({});
   }

@@ -1,4 +1,5 @@
 // The memory that the core device takes for its own purposes, and giving it back.
+#include "driver/blit/client/blit_client.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/device/draw_helper.h"
@@ -42,6 +43,7 @@ void CoreDevice::Trim() {
     const LockGuard guard(streams_.StreamLock());
     if (stream) stream->Chunks().ReleaseChunks();
   }
+  if (BlitClient* blits = Blits()) blits->Trim();
   compilePool_->Trim();
   memory_->ReleaseAll();
   TrimHardwareCaches();

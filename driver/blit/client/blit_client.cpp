@@ -12,6 +12,7 @@
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_adapter.h"
 #include "driver/front/ddi_device.h"
+#include "driver/front/heap_blocks.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
@@ -37,6 +38,7 @@ BlitLocation LocationIn(GpuAllocation& allocation, u64 offset, TrackedSubresourc
 BlitClient::~BlitClient() {
   for (u32 slot = 0; slot < kBlitEngineSlotCount; ++slot) DestroyEngineContext(BlitEngineSlot(slot));
   if (library_ && ownsLibrary_) library_->Release();
+  DriverFree(scratch_);
 }
 
 HResult BlitClient::Create() {
@@ -94,6 +96,24 @@ HResult BlitClient::ResetEngineContexts() {
     if (Succeeded(result)) result = CreateEngineContext(BlitEngineSlot(slot), stream, copyStream);
   }
   return result;
+}
+
+BlitRect* BlitClient::GetScratchArray(u32 count) {
+  if (count <= scratchCapacity_) return scratch_;
+  DriverFree(std::exchange(scratch_, nullptr));
+  scratch_ = static_cast<BlitRect*>(DriverAllocUninitialized(size_t(count) * sizeof(BlitRect)));
+  scratchCapacity_ = scratch_ ? count : 0;
+  return scratch_;
+}
+
+void BlitClient::Trim() {
+  DriverFree(std::exchange(scratch_, nullptr));
+  scratchCapacity_ = 0;
+  for (BlitEngineContext* context : contexts_) {
+    if (context && !context->IsBusy()) context->AuxCache()->ReleaseEntries();
+  }
+  // The library's own shaders, fence and command window serve every operation while it lives: it has nothing to
+  // release.
 }
 
 CmdStream* BlitClient::StreamOf(BlitEngineSlot slot, BlitPath path) const {

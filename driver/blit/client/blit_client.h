@@ -86,6 +86,12 @@ class BlitClient {
   // Copies CPU data into a box of a subresource on the CPU, slice by slice. E_FAIL when it cannot be mapped.
   HResult CopyImageSlices(const UploadRecord& record);
 
+  // Room for `count` rectangles, kept from call to call; what it held is lost when it has to grow. Null when it
+  // cannot.
+  BlitRect* GetScratchArray(u32 count);
+  // Frees what the client, and each engine that the GPU is done with, keep for reuse.
+  void Trim();
+
   CoreDevice& Device() const { return device_; }
   // Null until Create has succeeded, and for an empty slot.
   BlitDevice* Library() const { return library_; }
@@ -107,6 +113,8 @@ class BlitClient {
   BlitDevice* library_ = nullptr;
   bool ownsLibrary_ = false;  // a shared device uses its companion's
   std::array<BlitEngineContext*, kBlitEngineSlotCount> contexts_{};
+  BlitRect* scratch_ = nullptr;
+  u32 scratchCapacity_ = 0;
 };
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "driver/device/surface_addressing_client.h"
 #include "driver/formats/number_conversion.h"
 
 namespace qor {
@@ -138,6 +139,19 @@ BlitFormat GetCopyFormat(const FormatInfo& format) {
     case 128: return BlitFormat::R32G32B32A32Uint;
     default: return BlitFormat::None;
   }
+}
+
+// Modes 1 to 17 share their numbers; the driver's paged mode is the library's first paged one.
+BlitTileMode ToBlitTileMode(u32 driverMode) {
+  constexpr u32 kLastSharedMode = 17;
+  constexpr u32 kFirstCarriedMode = 18;
+  constexpr u32 kLastCarriedMode = 20;
+  if (driverMode >= 1 && driverMode <= kLastSharedMode) return BlitTileMode(driverMode);
+  if (driverMode >= kFirstCarriedMode && driverMode <= kLastCarriedMode) {
+    return BlitTileMode(ToUnderlying(BlitTileMode::Carried18) + driverMode - kFirstCarriedMode);
+  }
+  if (driverMode == ToUnderlying(DriverTileMode::PagedThin)) return BlitTileMode::PagedThin;
+  return BlitTileMode::LinearGeneral;
 }
 
 BlitResolveMode ToBlitResolveMode(DriverResolveMode mode) {

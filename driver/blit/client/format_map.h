@@ -3,6 +3,7 @@
 
 #include "driver/blit/core/blit_format.h"
 #include "driver/blit/core/blit_requests.h"
+#include "driver/blit/core/blit_surface.h"
 #include "driver/formats/format_info.h"
 #include "interface/dxgi_format.h"
 
@@ -10,6 +11,9 @@ namespace qor {
 
 // BlitFormat::None for a format that the library has no number for.
 BlitFormat ToBlitFormat(DxgiFormat format);
+// The library's tile mode for one in the core device's numbering; LinearGeneral for a mode it has no number for.
+BlitTileMode ToBlitTileMode(u32 driverMode);
+
 // A format of the element's size, whose bits a copy moves unchanged; the video formats keep their own.
 BlitFormat GetCopyFormat(const FormatInfo& format);
 

@@ -34,11 +34,14 @@ BlitSurface BlitClient::DescribeSubresource(Subresource& subresource) const {
   surface.memory = {subresource.Allocation(), subresource.GpuAddress()};
   surface.subresource = &subresource;
   surface.width = elements(layout.width);
+  // An element holds two pixels, so a row's last pixel needs a whole one.
+  if (IsPixelPairFormat(layout.format)) surface.width = AlignUp(surface.width, 2u);
   surface.height = elements(layout.height);
   surface.pitch = layout.pitch;
   surface.alignedHeight = layout.alignedHeight;
   surface.sampleCount = std::max(subresource.Owner().Desc().sampleCount, 1u);
   surface.format = ToBlitFormat(layout.format);
+  surface.tileMode = ToBlitTileMode(layout.tileMode);
   surface.tileIndex = layout.IsTiled() ? layout.tileIndex : library_->Tiling().FindLinearTileIndex();
   surface.tileBits = layout.swizzles[0];
   return surface;

@@ -25,6 +25,10 @@ enum class BlitTileMode : u32 {
   PagedThick2D = 22,
   PagedThin3D = 23,
   OldMode15 = 24,  // the last array mode of family 110
+  // The driver's modes 18 to 20, which the library carries without laying them out.
+  Carried18 = 0x10000000,
+  Carried19 = 0x10000001,
+  Carried20 = 0x10000002,
 };
 
 // Depth tiling counts as thin.

@@ -2,6 +2,7 @@
 #include "driver/blit/hwl/engine_context.h"
 
 #include "driver/blit/hwl/reference_kinds.h"
+#include "driver/memory/stream/cmd_stream.h"
 
 namespace qor {
 
@@ -18,6 +19,13 @@ EndOfPipeWrite FenceWrite(BlitMemory fence) {
 }
 
 }  // namespace
+
+bool BlitEngineContext::IsBusy() const {
+  for (CmdStream* stream : {stream_, dmaStream_}) {
+    if (stream && !stream->IsFenceComplete(stream->OpenFenceId() - 1)) return true;
+  }
+  return false;
+}
 
 BlitPacketWriter BlitEngineContext::Packet(u32 dwords, std::initializer_list<BlitWideReference> references) {
   if (!device_.HasRoom(*stream_, dwords)) return {device_.Packets(), {}};

@@ -44,6 +44,8 @@ class BlitEngineContext {
   CmdStream* DmaStream() const { return dmaStream_; }
   // Applies to draws and dispatches.
   void SetPredicated(bool on) { predicate_.Set(pm4::PacketFlag::Predicated, on); }
+  // While the GPU may still run what either stream last submitted, and so read the engine's own surfaces.
+  bool IsBusy() const;
   BlitResult ReleaseSurfaceMemory() { return device_.ReleaseGpuMemory(ditherSurface.memory); }
   // The surfaces that the engine makes for itself; null when it has none. The client owns it.
   BlitAuxSurfaceCache* AuxCache() const { return auxCache_; }

@@ -198,5 +198,36 @@ TEST_P(BlitAuxViewsTest, SharesScratchMemoryThatGrowsWithItsKeys) {
   EXPECT_EQ(cache->Memory(AuxKind::Kind6).size, 0u);
 }
 
+// A trim frees the client's rectangles and the memory of every engine that the GPU is done with.
+TEST_P(BlitAuxViewsTest, TrimReleasesWhatIdleEnginesKeep) {
+  BlitRect* rects = Client().GetScratchArray(16);
+  ASSERT_NE(rects, nullptr);
+  EXPECT_EQ(Client().GetScratchArray(8), rects);
+  EXPECT_EQ(Client().GetScratchArray(16), rects);
+  rects = Client().GetScratchArray(1024);
+  ASSERT_NE(rects, nullptr);
+  rects[1023] = BlitRect::OfSize(4, 4);  // all of it is there
+
+  BlitSurface key{.width = 128,
+                  .height = 64,
+                  .pitch = 128,
+                  .alignedHeight = 64,
+                  .sampleCount = 1,
+                  .format = BlitFormat::R8G8B8A8Unorm};
+  Library().Tiling().AssignTileIndex(key, BlitTileMode::Thin2D);
+  BlitAuxSurfaceCache& cache = *Engine().AuxCache();
+  AuxEntry* entry = nullptr;
+  ASSERT_EQ(cache.GetKind6(key, entry), BlitResult::Ok);
+  ASSERT_NE(cache.Memory(AuxKind::Kind6).size, 0u);
+  (void)Core().Stream(EngineType::Main)->Flush(FlushReason::CpuWaits);
+  ASSERT_EQ(Core().Stream(EngineType::Main)->WaitUntilIdle(), HResult::Ok);
+  ASSERT_FALSE(Engine().IsBusy());
+
+  Client().Trim();
+  EXPECT_EQ(cache.Memory(AuxKind::Kind6).size, 0u);
+  // The array was freed: the next one is made anew, of the size asked for.
+  EXPECT_NE(Client().GetScratchArray(4), nullptr);
+}
+
 }  // namespace
 }  // namespace qor::test

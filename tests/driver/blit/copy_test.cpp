@@ -416,6 +416,14 @@ TEST(BlitClientMapTest, ChoosesCopyFormatsResolveModesAndVideoClearColours) {
   EXPECT_EQ(ToBlitResolveMode(DriverResolveMode::DepthStencil), BlitResolveMode::DepthStencil);
   EXPECT_EQ(ToBlitResolveMode(DriverResolveMode(7)), BlitResolveMode::None);
 
+  const struct {
+    u32 driver;
+    BlitTileMode library;
+  } kTileModes[] = {{0, BlitTileMode::LinearGeneral}, {1, BlitTileMode::LinearAligned}, {4, BlitTileMode::Thin2D},
+                    {17, BlitTileMode::ExtraThick3D}, {18, BlitTileMode::Carried18},    {20, BlitTileMode::Carried20},
+                    {21, BlitTileMode::PagedThin},    {22, BlitTileMode::LinearGeneral}};
+  for (const auto& each : kTileModes) EXPECT_EQ(ToBlitTileMode(each.driver), each.library) << each.driver;
+
   // 0.3 of 255 is code 77 (76.5 rounds away from zero); alpha has no channel and stays.
   const BlitColor color{0.3f, 1, 0, 0.6f};
   EXPECT_EQ(QuantizeClearColor(StaticFormatInfo(DxgiFormat::NV12), color, false), (BlitColor{77.0f / 255, 1, 0, 0.6f}));

@@ -49,6 +49,17 @@ bool Matches(AuxKind kind, const AuxEntry& entry, const BlitSurface& surface, co
 
 }  // namespace
 
+AuxKey AuxKeyOf(const BlitSurface& surface, const BlitSurface* second) {
+  AuxKey key{.pitch = surface.pitch, .alignedHeight = surface.alignedHeight};
+  if (second) {
+    key.secondPitch = second->pitch;
+    key.secondAlignedHeight = second->alignedHeight;
+    key.firstLinear = LinearBit(surface);
+    key.secondLinear = LinearBit(*second);
+  }
+  return key;
+}
+
 BlitAuxSurfaceCache::~BlitAuxSurfaceCache() { ReleaseEntries(); }
 
 BlitResult BlitAuxSurfaceCache::CreateEntry(AuxKind, const BlitSurface&, const BlitSurface*, u32, AuxEntry&) {
@@ -184,6 +195,14 @@ BlitResult BlitAuxSurfaceCache::GetKind12(const BlitSurface& surface, u32 index,
 BlitResult BlitAuxSurfaceCache::GetPair(const BlitSurface& surface, const BlitSurface& second, AuxEntry*& out) {
   AuxEntry* entry = nullptr;
   QOR_TRY(Take(AuxKind::Pair, 0, surface, &second, entry));
+  out = entry;
+  return BlitResult::Ok;
+}
+
+BlitResult BlitAuxSurfaceCache::GetHierDepthAddressMap(const BlitSurface& surface, const BlitSurface& depth,
+                                                       AuxEntry*& out) {
+  AuxEntry* entry = nullptr;
+  QOR_TRY(Take(AuxKind::Kind13, 0, surface, &depth, entry));
   out = entry;
   return BlitResult::Ok;
 }

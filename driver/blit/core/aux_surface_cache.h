@@ -44,6 +44,9 @@ struct AuxKey {
   u32 secondLinear = 0;
 };
 
+// The key under which an entry made for the surface, or for the pair, is found again.
+AuxKey AuxKeyOf(const BlitSurface& surface, const BlitSurface* second = nullptr);
+
 struct AuxEntry {
   BlitSurface surface;
   AuxKey key;
@@ -93,6 +96,8 @@ class BlitAuxSurfaceCache {
   }
   BlitResult GetKind12(const BlitSurface& surface, u32 index, AuxEntry*& out);
   BlitResult GetPair(const BlitSurface& surface, const BlitSurface& second, AuxEntry*& out);
+  // For each texel of `depth`, the dword of the surface's hierarchical depth that covers it.
+  BlitResult GetHierDepthAddressMap(const BlitSurface& surface, const BlitSurface& depth, AuxEntry*& out);
 
   // A matching or empty entry of the array, else a new one, else the least recently used; null only when the array
   // is empty and cannot be allocated. Kind 13 is looked up with it directly.

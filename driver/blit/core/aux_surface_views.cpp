@@ -1,8 +1,11 @@
 #include "driver/blit/core/aux_surface_views.h"
 
 #include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/blit_library.h"
 #include "driver/formats/addressing/surface_addressing.h"
 #include "interface/result.h"
+
+#include <cstring>
 
 namespace qor {
 namespace {
@@ -92,7 +95,7 @@ constexpr ScratchRow kScratchRows[] = {
 
 BlitAuxSurfaceViews::~BlitAuxSurfaceViews() { ReleaseEntries(); }
 
-BlitResult BlitAuxSurfaceViews::CreateEntry(AuxKind kind, const BlitSurface& surface, const BlitSurface* /*second*/,
+BlitResult BlitAuxSurfaceViews::CreateEntry(AuxKind kind, const BlitSurface& surface, const BlitSurface* second,
                                             u32 index, AuxEntry& entry) {
   const SurfaceAddressing* addressing = Device().Tiling().Addressing();
   if (!addressing) return BlitResult::Failed;
@@ -102,19 +105,102 @@ BlitResult BlitAuxSurfaceViews::CreateEntry(AuxKind kind, const BlitSurface& sur
     case AuxKind::Kind4:
     case AuxKind::DepthView: QOR_TRY(CreateHierDepthScratch(*addressing, kind, surface, out)); break;
     case AuxKind::Pair: return BlitResult::Failed;
+    case AuxKind::Kind13:
+      if (!second) return Invalid;
+      QOR_TRY(CreateHierDepthAddressMap(*addressing, surface, *second, entry.surface));
+      entry.key = AuxKeyOf(surface, second);
+      return Ok;
     // The fragment-mask view is laid out by the key's own fragment-mask tile index, which surfaces do not carry; the
-    // address tables walk every element of the hierarchical depth, which the library does not build yet.
+    // clear-mask address table walks every element of the hierarchical depth through the clear mask's addresses,
+    // which the library does not build yet.
     case AuxKind::FragmentMask:
-    case AuxKind::Kind3:
-    case AuxKind::Kind13: return NotSupported;
+    case AuxKind::Kind3: return NotSupported;
     default: QOR_TRY(CreateScratch(*addressing, kind, index, surface, out)); break;
   }
   entry.surface = out;
-  entry.key = {.pitch = surface.pitch, .alignedHeight = surface.alignedHeight};
+  entry.key = AuxKeyOf(surface);
   return Ok;
 }
 
-void BlitAuxSurfaceViews::ReleaseEntry(AuxKind, AuxEntry&) {}
+// Only the address tables own their memory; the other kinds share theirs.
+void BlitAuxSurfaceViews::ReleaseEntry(AuxKind kind, AuxEntry& entry) {
+  if (kind != AuxKind::Kind3 && kind != AuxKind::Kind13) return;
+  (void)Device().ReleaseGpuMemory(entry.surface.memory);
+  entry.surface.memory = {};
+}
+
+// Each texel of a 32-bit surface of the depth surface's size holds the index of the dword of the key's hierarchical
+// depth that covers the key's point at the same relative position.
+BlitResult BlitAuxSurfaceViews::CreateHierDepthAddressMap(const SurfaceAddressing& addressing, const BlitSurface& key,
+                                                          const BlitSurface& depth, BlitSurface& out) const {
+  if (depth.width == 0 || depth.height == 0) return Invalid;
+  // The hierarchical depth covers the key's padded layout, which the addressing library needs whole, with the macro
+  // mode that the key's tile index has for 32-bit depth.
+  SurfaceInfoRequest keyRequest = LayoutRequest(TileMode::Thin2D, 32, AddrFormat::C24_8, key.pitch, key.alignedHeight,
+                                                SurfaceFlag::Depth | SurfaceFlag::CompressedDepth);
+  keyRequest.tileIndex = key.tileIndex;
+  const std::optional<Layout> keyLayout = ComputeLayout(addressing, keyRequest);
+  if (!keyLayout) return BlitResult::Failed;
+  const MetadataParent hierDepth{
+      .pitch = keyLayout->pitch,
+      .height = keyLayout->height,
+      .slices = 1,
+      .fixedBlock = key.clearMetadata.flags.Has(BlitMetadataFlag::Linear),
+      .tiling = {.tileIndex = keyLayout->tileIndex, .macroModeIndex = keyLayout->macroModeIndex}};
+  MetadataInfoResult hier;
+  if (addressing.ComputeHierDepthInfo({.parent = hierDepth}, hier) != AddrResult::Ok) return BlitResult::Failed;
+  SurfaceInfoRequest request =
+      LayoutRequest(TileMode::LinearGeneral, 0, AddrFormat::C32, depth.width, depth.height, SurfaceFlag::Color);
+  request.tileIndex = depth.tileIndex;
+  const std::optional<Layout> layout = ComputeLayout(addressing, request);
+  if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
+  const u32 alignment = std::max(layout->alignment, 1u);
+  BlitMemory memory;
+  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, true}, memory));
+  out = {.memory = memory,
+         .width = depth.width,
+         .height = depth.height,
+         .pitch = layout->pitch,
+         .alignedHeight = layout->height,
+         .sampleCount = 1,
+         .format = BlitFormat::R32Uint,
+         .tileIndex = layout->tileIndex,
+         .microClass = MicroTileClass::Display};
+  const BlitResult result =
+      memory.address % alignment != 0 ? BlitResult::Failed : FillHierDepthAddressMap(key, hierDepth, out);
+  if (result != Ok) {
+    (void)Device().ReleaseGpuMemory(out.memory);
+    out.memory = {};
+  }
+  return result;
+}
+
+BlitResult BlitAuxSurfaceViews::FillHierDepthAddressMap(const BlitSurface& key, const MetadataParent& hierDepth,
+                                                        const BlitSurface& map) const {
+  const SurfaceAddressing& addressing = *Device().Tiling().Addressing();
+  const BlitCallbacks& callbacks = Device().Callbacks();
+  if (!callbacks.map || !callbacks.unmap) return BlitResult::Failed;
+  auto* words = static_cast<std::byte*>(callbacks.map(Device().Client(), map.memory));
+  if (!words) return BlitResult::Failed;
+  BlitResult result = Ok;
+  for (u32 y = 0; y < map.height && result == Ok; ++y) {
+    for (u32 x = 0; x < map.width; ++x) {
+      const MetadataAddressRequest point{
+          .parent = hierDepth,
+          .coord = {.x = u32(u64{x} * key.width / map.width), .y = u32(u64{key.height} * y / map.height)}};
+      MetadataAddressResult hier;
+      const std::optional<u64> texel = Device().Tiling().ElementOffset(map, 32, {.x = x, .y = y});
+      if (addressing.ComputeHierDepthAddress(point, hier) != AddrResult::Ok || !texel) {
+        result = BlitResult::Failed;
+        break;
+      }
+      const u32 dword = u32(hier.address / sizeof(u32));
+      std::memcpy(words + *texel, &dword, sizeof(dword));
+    }
+  }
+  callbacks.unmap(Device().Client(), *map.memory.allocation);
+  return result;
+}
 
 BlitResult BlitAuxSurfaceViews::EnsureMemory(AuxMemory& memory, u64 size, u32 alignment, bool cpuVisible) const {
   if (size <= memory.size) return Ok;

@@ -7,6 +7,7 @@
 namespace qor {
 
 class SurfaceAddressing;
+struct MetadataParent;
 
 class BlitAuxSurfaceViews final : public BlitAuxSurfaceCache {
  public:
@@ -23,6 +24,11 @@ class BlitAuxSurfaceViews final : public BlitAuxSurfaceCache {
                                     BlitSurface& out);
   BlitResult CreateScratch(const SurfaceAddressing& addressing, AuxKind kind, u32 index, const BlitSurface& key,
                            BlitSurface& out);
+  // Owns its memory, which it fills on the CPU.
+  BlitResult CreateHierDepthAddressMap(const SurfaceAddressing& addressing, const BlitSurface& key,
+                                       const BlitSurface& depth, BlitSurface& out) const;
+  BlitResult FillHierDepthAddressMap(const BlitSurface& key, const MetadataParent& hierDepth,
+                                     const BlitSurface& map) const;
   // Grows the kind's shared memory to `size` bytes.
   BlitResult EnsureMemory(AuxMemory& memory, u64 size, u32 alignment, bool cpuVisible) const;
 };

@@ -1,4 +1,7 @@
 #include "driver/blit/core/aux_surface_cache.h"
+#include "driver/formats/addressing/surface_addressing.h"
+
+#include <set>
 
 #include "tests/driver/blit/blit_fixture.h"
 
@@ -196,6 +199,79 @@ TEST_P(BlitAuxViewsTest, SharesScratchMemoryThatGrowsWithItsKeys) {
   EXPECT_EQ(cache->GetKind3(key(64, 32), entry), BlitResult::NotSupported);
   cache->ReleaseEntries();
   EXPECT_EQ(cache->Memory(AuxKind::Kind6).size, 0u);
+}
+
+// Each texel of the map names the dword of the key's hierarchical depth that covers the same point of the key: one
+// dword for each 8 x 8 block, each block its own. A map of half the size samples every second texel.
+TEST_P(BlitAuxViewsTest, MapsTexelsToTheirHierarchicalDepth) {
+  constexpr u32 kSize = 256, kBlock = 8;
+  BlitSurface key{.width = kSize,
+                  .height = kSize,
+                  .pitch = kSize,
+                  .alignedHeight = kSize,
+                  .sampleCount = 1,
+                  .format = BlitFormat::D32Float};
+  // Laid out as the depth surface it stands for.
+  SurfaceInfoResult depth;
+  ASSERT_EQ(
+      Library().Tiling().Addressing()->ComputeSurfaceInfo({.tileMode = TileMode::Thin2D,
+                                                           .format = AddrFormat::C24_8,
+                                                           .bitsPerElement = 32,
+                                                           .width = kSize,
+                                                           .height = kSize,
+                                                           .slices = 1,
+                                                           .flags = SurfaceFlag::Depth | SurfaceFlag::CompressedDepth},
+                                                          depth),
+      AddrResult::Ok);
+  key.pitch = depth.pitch;
+  key.alignedHeight = depth.height;
+  key.tileIndex = depth.tileIndex;
+  const auto colour = [&](u32 size) {
+    BlitSurface surface{.width = size,
+                        .height = size,
+                        .pitch = size,
+                        .alignedHeight = size,
+                        .sampleCount = 1,
+                        .format = BlitFormat::R32Uint};
+    Library().Tiling().AssignTileIndex(surface, BlitTileMode::Thin1D);
+    return surface;
+  };
+  BlitAuxSurfaceCache& cache = *Engine().AuxCache();
+  const auto read = [&](const BlitSurface& map) {
+    const auto* base = static_cast<const u8*>(map.memory.allocation->Map()) +
+                       (map.memory.address - map.memory.allocation->GetGpuAddress());
+    std::vector<u32> texels(map.width * map.height);
+    for (u32 y = 0; y < map.height; ++y) {
+      for (u32 x = 0; x < map.width; ++x) {
+        const std::optional<u64> at = Library().Tiling().ElementOffset(map, 32, {.x = x, .y = y});
+        EXPECT_TRUE(at.has_value());
+        std::memcpy(&texels[y * map.width + x], base + at.value_or(0), sizeof(u32));
+      }
+    }
+    return texels;
+  };
+  AuxEntry* entry = nullptr;
+  ASSERT_EQ(cache.GetHierDepthAddressMap(key, colour(kSize), entry), BlitResult::Ok);
+  ASSERT_NE(entry->surface.memory.allocation, nullptr);
+  EXPECT_EQ(entry->surface.format, BlitFormat::R32Uint);
+  const std::vector<u32> full = read(entry->surface);
+  std::set<u32> blocks;
+  for (u32 y = 0; y < kSize; ++y) {
+    for (u32 x = 0; x < kSize; ++x) {
+      EXPECT_EQ(full[y * kSize + x], full[(y & ~(kBlock - 1)) * kSize + (x & ~(kBlock - 1))]) << x << "," << y;
+      blocks.insert(full[y * kSize + x]);
+    }
+  }
+  EXPECT_EQ(blocks.size(), (kSize / kBlock) * (kSize / kBlock));
+
+  ASSERT_EQ(cache.GetHierDepthAddressMap(key, colour(kSize / 2), entry), BlitResult::Ok);
+  const std::vector<u32> half = read(entry->surface);
+  for (u32 y = 0; y < kSize / 2; ++y) {
+    for (u32 x = 0; x < kSize / 2; ++x) EXPECT_EQ(half[y * (kSize / 2) + x], full[2 * y * kSize + 2 * x]);
+  }
+  // Each map owns its memory, which goes with it.
+  cache.ReleaseEntries();
+  EXPECT_EQ(cache.GetHierDepthAddressMap(key, {}, entry), BlitResult::Invalid);
 }
 
 // A trim frees the client's rectangles and the memory of every engine that the GPU is done with.

@@ -113,6 +113,9 @@ void HwlDevice::UpdateSampleState() {
              kCoverageForcedSamples(forced >= 2 ? Log2(forced) : 0);
   kCountLog2Fragments.Set(rasterState_.countControl, pattern.log2Fragments);
   SetForcedSampleValue(forced);
+  // What the pixel shader's queries of the rasterizer's samples read.
+  const u32 targetSamples = forced > 1 ? forced : bindings.targetSampleCount;
+  RecordStageBinding(HwlPipelineManager::kRasterizerSampleSlot, targetSamples, quality, StageCode::Pixel);
 }
 
 void HwlDevice::WriteSampleState() {

@@ -142,6 +142,11 @@ void HwlPipelineManager::RecordSampleData(StageCode stage, u32 slot, u32 samples
   dirty_.Set(PipelineDirty::SampleData);
 }
 
+std::array<u32, 2> HwlPipelineManager::SampleRecord(StageCode stage, u32 slot) const {
+  const auto& record = stageData_[ToUnderlying(stage)].records.at(slot);
+  return {record[2], record[3]};
+}
+
 // A buffer that cannot be mapped keeps what it held; the stage reads that.
 void HwlPipelineManager::UploadStageSampleData(StageCode stage) {
   const SettingsBlock& settings = device_.Settings();

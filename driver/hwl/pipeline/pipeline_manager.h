@@ -57,6 +57,8 @@ class HwlPipelineManager {
   static constexpr StreamRoom kPrimitiveStateRoom{{4}};
   // Two for each of the four device-wide tables and the six rings.
   static constexpr u32 kReferenceEntries = 2 * (4 + 6);
+  // The stage's sample data holds a record for each view slot, then one for the rasterizer's samples.
+  static constexpr u32 kRasterizerSampleSlot = 128;
 
   explicit HwlPipelineManager(HwlDevice& device);
   ~HwlPipelineManager();
@@ -131,6 +133,8 @@ class HwlPipelineManager {
   HResult EnsureStageData(StageCode stage);
   // Of the view in `slot` of the stage: its sample count, and where its pattern's block lies in the positions.
   void RecordSampleData(StageCode stage, u32 slot, u32 samples, u32 patternOffset);
+  // {samples, pattern offset} as the stage's shaders read them for `slot`.
+  std::array<u32, 2> SampleRecord(StageCode stage, u32 slot) const;
   void UploadStageSampleData(StageCode stage);
   void BindStageConstantBuffer(StageCode stage, u32 slot, GpuLocation buffer, u32 size);
   void ReleaseBuffers();
@@ -211,7 +215,7 @@ class HwlPipelineManager {
   bool lacksGraphicsProgram_ = false;
 
   struct StageData {
-    std::array<std::array<u32, 4>, 129> records{};
+    std::array<std::array<u32, 4>, kRasterizerSampleSlot + 1> records{};
     AllocationPtr buffer;
     AllocationPtr resourceTable;
     bool dirty = false;

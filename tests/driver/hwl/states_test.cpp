@@ -216,13 +216,14 @@ TEST_F(StatesTest, SampleLocationsAndCentroidOrderFollowTheTargets) {
   struct Case {
     u32 samples, quality;
     u32 location, centroid0, multisample;
+    u32 patternOffset;  // of the rasterizer's record in the pixel stage's sample data
   };
   constexpr u32 kCentre = 0xFFFFFFFE;
   const Case cases[] = {
-      {1, 0, 0, 0, 0},
-      {2, 0, 0xCC44CC44, 0x10101010, 1 | 4u << 13 | 1u << 20},
-      {4, 0, 0x622AE6AE, 0x32103210, 2 | 6u << 13 | 2u << 20},
-      {4, kCentre, 0, 0x32103210, 2 | 2u << 20},
+      {1, 0, 0, 0, 0, 0},
+      {2, 0, 0xCC44CC44, 0x10101010, 1 | 4u << 13 | 1u << 20, 16},
+      {4, 0, 0x622AE6AE, 0x32103210, 2 | 6u << 13 | 2u << 20, 32},
+      {4, kCentre, 0, 0x32103210, 2 | 2u << 20, 0},
   };
   for (const Case& c : cases) {
     Hwl().Bindings().targetSampleCount = c.samples;
@@ -233,6 +234,9 @@ TEST_F(StatesTest, SampleLocationsAndCentroidOrderFollowTheTargets) {
     for (u32 reg = 0xA2FE; reg <= 0xA30D; ++reg) EXPECT_EQ(buffer.registers.at(reg), c.location) << c.samples;
     EXPECT_EQ(buffer.registers.at(0xA2F5), c.centroid0) << c.samples;
     EXPECT_EQ(buffer.registers.at(0xA2F8), c.multisample) << c.samples;
+    const std::array<u32, 2> rasterizer{c.samples, c.patternOffset};
+    EXPECT_EQ(Hwl().Pipelines().SampleRecord(StageCode::Pixel, HwlPipelineManager::kRasterizerSampleSlot), rasterizer)
+        << c.samples;
   }
 }
 
@@ -246,6 +250,7 @@ TEST_F(StatesTest, AForcedSampleCountOverridesTheTargets) {
   const DecodedBuffer buffer = Submit();
   EXPECT_EQ((Bits<24, 3>(buffer.registers.at(0xA201))), 3u);
   EXPECT_EQ((Bits<0, 3>(buffer.registers.at(0xA2F8))), 3u);
+  EXPECT_EQ(Hwl().Pipelines().SampleRecord(StageCode::Pixel, HwlPipelineManager::kRasterizerSampleSlot)[0], 8u);
   // Sixteen samples without a forced count take their own order.
   Hwl().Bindings().rasterizerState = nullptr;
   Hwl().Bindings().targetSampleCount = 16;

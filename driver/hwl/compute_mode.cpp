@@ -162,7 +162,8 @@ HResult HwlDevice::SendCacheFlushEscape(u32 flags) {
   stream.Reserve(kSurfaceSyncDwords, 1);
   stream.SurfaceSync(caches, Stage::Executor);
   const u32 fence = stream.OpenFenceId();
-  (void)stream.Flush(FlushReason::CacheFlush);
+  // A flush that submitted nothing leaves the fence open for good: the caches were not flushed.
+  if (!stream.Flush(FlushReason::CacheFlush)) return HResult::Fail;
   while (!stream.IsFenceComplete(fence)) std::this_thread::yield();
   return HResult::Ok;
 }

@@ -71,6 +71,17 @@ TEST_P(ComputeMode, FlushesOnlyWhatItIsAsked) {
   EXPECT_GT(buffers.size(), submitted);
 }
 
+// A stream that cannot submit never completes the flush's fence; the request fails instead of waiting for it.
+TEST_P(ComputeMode, AFlushThatCannotBeSubmittedFails) {
+  CmdStream& stream = Hwl().MainStream();
+  stream.CloseKernelContext();
+  SendDeviceEscapeArgs deviceFlush{0b0100};
+  EXPECT_EQ(Hwl().DoSendDeviceEscape(deviceFlush), HResult::Fail);
+  ASSERT_EQ(stream.ReopenKernelContext(), HResult::Ok);
+  reportedErrors.clear();
+  EXPECT_EQ(Hwl().DoSendDeviceEscape(deviceFlush), HResult::Ok);
+}
+
 TEST_P(ComputeMode, PacksTheDisplayConfiguration) {
   GetCaptureCapabilityArgs config{.first = 9, .second = 2, .fields = {1, 0, 0xF, 2, 0x5}};
   ASSERT_EQ(Hwl().DoGetCaptureCapability(config), HResult::Ok);

@@ -32,12 +32,12 @@ SCRegisterLiveness::SCRegisterLiveness(SCShaderUnit& unit, u32 numRegisters)
     : unit_(unit), numRegisters_(numRegisters), order_(unit.Arena()) {}
 
 SCRegisterLiveness::BlockSets* SCRegisterLiveness::FindSets(const SCBlock* block) {
-  if (!block || block->Id() >= sets_.size() || sets_[block->Id()].liveIn.size() == 0) return nullptr;
+  if (!block || block->Id() >= sets_.size() || !sets_[block->Id()].reached) return nullptr;
   return &sets_[block->Id()];
 }
 
 const SCRegisterLiveness::BlockSets& SCRegisterLiveness::SetsOf(const SCBlock& block) const {
-  assert(block.Id() < sets_.size() && sets_[block.Id()].liveIn.size() != 0);
+  assert(block.Id() < sets_.size() && sets_[block.Id()].reached);
   return sets_[block.Id()];
 }
 
@@ -97,7 +97,7 @@ void SCRegisterLiveness::MarkSourceRegisterLive(SCInst* def, ChannelSet channels
 }
 
 void SCRegisterLiveness::MarkSources(SCInst& inst, SCBlock& block) {
-  const i32 phiSourceBase = inst.Is(IrOp::Phi) ? 0 : kNotPhiSource;
+  const i32 phiSourceBase = inst.IsPhi() ? 0 : kNotPhiSource;
   for (u32 k = 1; k <= CountReadSources(inst); ++k) {
     const i32 phiSource = phiSourceBase == kNotPhiSource ? kNotPhiSource : i32(k);
     MarkSourceRegisterLive(inst.GetSrcDef(k), inst.GetSwizzle(k).ChannelsRead(), block, phiSource);
@@ -146,7 +146,7 @@ void SCRegisterLiveness::Compute() {
   ComputeOrder();
   sets_ = unit_.Arena().NewSpan<BlockSets>(unit_.NumBlockIds());
   for (SCBlock* block : order_) {
-    sets_[block->Id()] = {SCBitVector(unit_.Arena(), numRegisters_), SCBitVector(unit_.Arena(), numRegisters_)};
+    sets_[block->Id()] = {SCBitVector(unit_.Arena(), numRegisters_), SCBitVector(unit_.Arena(), numRegisters_), true};
   }
   for (SCBlock* block : order_) {
     for (SCInst* inst : block->Insts()) {

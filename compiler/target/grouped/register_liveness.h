@@ -37,6 +37,7 @@ class SCRegisterLiveness {
   struct BlockSets {
     SCBitVector liveIn;
     SCBitVector liveOut;
+    bool reached = false;
   };
 
   BlockSets* FindSets(const SCBlock* block);  // Null for a block that the entry does not reach.

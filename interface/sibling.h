@@ -484,6 +484,7 @@ using SiblingReleaseResourceData = void(SiblingHandle, SiblingDataHandle);
 using SiblingReleaseSubresource = void(SiblingHandle, SiblingDataHandle, u32 subresource);
 using SiblingOpenResourceData = HResult(SiblingHandle, const SiblingOpenRequest*, SiblingOpenReply*);
 using SiblingMapResourceEntry = HResult(SiblingHandle, const SiblingMapRequest*, u32 mapType, SiblingMapped* out);
+using SiblingUnmapResourceEntry = HResult(SiblingHandle, const SiblingMapRequest*);
 using SiblingCopyResourceEntry = HResult(SiblingHandle, const SiblingCopyResourceRequest*);
 using SiblingCopyRegionEntry = HResult(SiblingHandle, const SiblingCopyRegionRequest*);
 using SiblingNotifyEntry = void(SiblingHandle, const SiblingSurfaceNotification*, const SiblingEventListRequest*);

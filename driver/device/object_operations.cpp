@@ -5,6 +5,7 @@
 #include "driver/device/capability_queries.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
+#include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
@@ -36,10 +37,14 @@ void CoreDevice::ClearDepthStencilView(ViewObject* view, u32 flags, float depth,
   view->ClearDepthStencil(depth, stencil, flags);
 }
 
-// A count of 0 clears the whole view.
+// A count of 0 clears the whole view. The sibling library hears of a clear of a resource that it backs around it.
 void CoreDevice::ClearView(ViewObject* view, const float* color, Rects rects) {
   if (!view) return Device().SetError(HResult::InvalidArg);
+  const Resource& resource = view->GetResource();
+  MmdDeviceBridge* sibling = resource.IsSiblingBacked() ? GetSiblingDevice() : nullptr;
+  if (sibling) sibling->NotifySurfaceOperation(resource, SiblingSurfaceNotification::kBefore);
   view->Clear(ColorWords(color), rects);
+  if (sibling) sibling->NotifySurfaceOperation(resource, SiblingSurfaceNotification::kAfter);
 }
 
 // A shader needs a program, in DXBC or in QORIL.

@@ -11,6 +11,7 @@
 #include "driver/device/draw_helper.h"
 #include "driver/device/present.h"
 #include "driver/device/resource.h"
+#include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/adapter.h"
@@ -42,6 +43,22 @@ bool Overlap(u32 aStart, u32 aEnd, u32 bStart, u32 bEnd) { return i32(aStart) < 
 bool BoxesOverlap(const ddi::Box& a, const ddi::Box& b) {
   return Overlap(a.left, a.right, b.left, b.right) && Overlap(a.top, a.bottom, b.top, b.bottom) &&
          Overlap(a.front, a.back, b.front, b.back);
+}
+
+// The sibling library serves the resources that it backs, once the bridge to it can be had.
+MmdDeviceBridge* SiblingServing(CoreDevice& core, const Resource& resource) {
+  return resource.IsSiblingBacked() ? core.GetSiblingDevice() : nullptr;
+}
+
+SiblingBox ToSiblingBox(const ddi::Box& box) { return {box.left, box.top, box.front, box.right, box.bottom, box.back}; }
+
+bool OfferCopyToSibling(CoreDevice& core, const CopySubresourceRegionArgs& args) {
+  MmdDeviceBridge* sibling = SiblingServing(core, *args.source);
+  if (!sibling) sibling = SiblingServing(core, *args.destination);
+  if (!sibling) return false;
+  const SiblingBox box = args.sourceBox ? ToSiblingBox(*args.sourceBox) : SiblingBox{};
+  return sibling->CopySubresourceRegion(*args.destination, args.destinationSubresource, args.x, args.y, args.z,
+                                        *args.source, args.sourceSubresource, args.sourceBox ? &box : nullptr);
 }
 
 KernelHandle FirstAllocationHandle(const Resource& resource) {
@@ -160,11 +177,15 @@ bool IsValidSubresource(const Resource* resource, u32 subresource) {
 void CoreDevice::MapSubresource(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped) {
   mapped = {};
   if (!IsValidSubresource(resource, subresource)) return Device().SetError(HResult::InvalidArg);
+  MmdDeviceBridge* sibling = SiblingServing(*this, *resource);
+  if (sibling && sibling->MapResource(*resource, subresource, type, mapped)) return;
   resource->MapSubresource(subresource, MapType(type), flags, mapped);
 }
 
 void CoreDevice::UnmapSubresource(Resource* resource, u32 subresource) {
   if (!IsValidSubresource(resource, subresource)) return Device().SetError(HResult::InvalidArg);
+  MmdDeviceBridge* sibling = SiblingServing(*this, *resource);
+  if (sibling && sibling->UnmapResource(*resource, subresource)) return;
   resource->UnmapSubresource(subresource);
 }
 
@@ -232,6 +253,7 @@ void CoreDevice::CopySubresourceRegion(CopySubresourceRegionArgs& args) {
       !IsValidSubresource(source, args.sourceSubresource))
     return Device().SetError(HResult::InvalidArg);
   if (LacksTilePool(*source) || LacksTilePool(*destination)) return;
+  if (OfferCopyToSibling(*this, args)) return;
 
   Subresource& from = source->SubresourceAt(args.sourceSubresource);
   Subresource& to = destination->SubresourceAt(args.destinationSubresource);
@@ -271,6 +293,9 @@ void CoreDevice::CopySubresourceRegion(CopySubresourceRegionArgs& args) {
 void CoreDevice::CopyResource(Resource* destination, Resource* source) {
   if (!destination || !source) return Device().SetError(HResult::InvalidArg);
   if (LacksTilePool(*source) || LacksTilePool(*destination)) return;
+  MmdDeviceBridge* sibling = SiblingServing(*this, *source);
+  if (!sibling) sibling = SiblingServing(*this, *destination);
+  if (sibling && sibling->CopyResource(*destination, *source)) return;
   const u32 count = std::min(source->SubresourceCount(), destination->SubresourceCount());
   for (u32 index = 0; index < count; ++index) {
     BlitRecord record;

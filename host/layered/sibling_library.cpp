@@ -128,6 +128,11 @@ HResult MapResource(SiblingHandle handle, const SiblingMapRequest* request, u32,
   return HResult::Ok;
 }
 
+HResult UnmapResource(SiblingHandle handle, const SiblingMapRequest* request) {
+  Library(handle).unmaps.push_back(request->subresource);
+  return HResult::Ok;
+}
+
 HResult CopyAnything(SiblingHandle handle, const void*) {
   ++Library(handle).copies;
   return HResult::Ok;
@@ -151,6 +156,7 @@ const Entry kEntries[] = {
     {72, reinterpret_cast<void*>(&CopyAnything)},
     {80, reinterpret_cast<void*>(&CopyAnything)},
     {96, reinterpret_cast<void*>(&MapResource)},
+    {104, reinterpret_cast<void*>(&UnmapResource)},
     {128, reinterpret_cast<void*>(&Notify)},
     {24, reinterpret_cast<void*>(&DestroyDevice)},
     {112, reinterpret_cast<void*>(&ListEvents)},

@@ -37,6 +37,7 @@ class SiblingLibraryStandIn {
   std::vector<SiblingResourceDescription> resourceRequests;
   std::vector<SiblingOpenRequest> openRequests;
   std::vector<u32> mapKinds;
+  std::vector<u32> unmaps;  // subresources
   std::vector<u32> notifications;
   std::vector<u32> registeredSubresources;
   std::vector<std::string> releases;  // "subresource N" and "resource"

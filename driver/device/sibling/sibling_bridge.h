@@ -76,6 +76,8 @@ class MmdDeviceBridge {
   void RegisterAllSubresources(const Resource& resource);
   // These answer whether the library did the work; the copies are never offered while resources are not mirrored.
   bool MapResource(const Resource& resource, u32 subresource, u32 mapType, Mapping& mapped);
+  // False when the library has no unmap entry or refuses: the driver's own unmap follows.
+  bool UnmapResource(const Resource& resource, u32 subresource);
   bool CopyResource(const Resource& destination, const Resource& source);
   bool CopySubresourceRegion(const Resource& destination, u32 destinationSubresource, u32 x, u32 y, u32 z,
                              const Resource& source, u32 sourceSubresource, const SiblingBox* box);

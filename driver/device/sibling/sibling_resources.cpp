@@ -174,6 +174,15 @@ bool MmdDeviceBridge::MapResource(const Resource& resource, u32 subresource, u32
   return true;
 }
 
+bool MmdDeviceBridge::UnmapResource(const Resource& resource, u32 subresource) {
+  auto* unmap = Entry<SiblingUnmapResourceEntry>(SiblingEntry::UnmapResource);
+  if (!unmap) return false;
+  const SiblingMapRequest request{.handle = resource.SiblingData(), .subresource = subresource};
+  const HResult result = unmap(Handle(), &request);
+  LeaveSiblingMode();
+  return result == HResult::Ok;
+}
+
 bool MmdDeviceBridge::CopyResource(const Resource& destination, const Resource& source) {
   auto* copy = Entry<SiblingCopyResourceEntry>(SiblingEntry::CopyResource);
   if (!MirrorsResources() || !copy || destination.SiblingData() == 0 || source.SiblingData() == 0) return false;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "driver/device/resource.h"
+#include "driver/device/resource_operations.h"
 #include "driver/device/sibling/video_args.h"
 #include "driver/device/view_object.h"
 #include "driver/front/settings/settings_block.h"
@@ -704,6 +705,48 @@ TEST_F(LibrarySurfaces, ARebindTellsTheLibraryWhereEverySubresourceNowLies) {
   Core().RebindResource(*resource);
   EXPECT_EQ(library.registeredSubresources, (std::vector<u32>{0, 1}));
   library.Callbacks().destroyResource(&Bridge(), resource);
+}
+
+// A view that notes how many notifications the library had when it was cleared.
+struct RecordingView final : ViewObject {
+  RecordingView(CoreDevice& core, const SiblingLibraryStandIn& library)
+      : ViewObject(core, ViewKind::RenderTarget), library(library) {}
+  void Clear(std::span<const u32, 5>, std::span<const ddi::Rect>) override {
+    notificationsAtClear = u32(library.notifications.size());
+  }
+  const SiblingLibraryStandIn& library;
+  u32 notificationsAtClear = ~0u;
+};
+
+// The application's maps, copies and clears of a surface that the library backs go to the library first.
+TEST_F(LibrarySurfaces, TheApplicationsMapsCopiesAndClearsOfTheLibrarysSurfacesGoToTheLibrary) {
+  driver.Settings().siblingMirroringDisable = false;
+  Resource* resource = CreateSurface();
+  ASSERT_TRUE(resource->IsSiblingBacked());
+
+  Mapping mapped{};
+  Core().MapSubresource(resource, 1, ToUnderlying(MapType::WriteDiscard), 0, mapped);
+  EXPECT_EQ(library.mapKinds, std::vector<u32>{SiblingMapRequest::kDiscard});
+  EXPECT_EQ(mapped.rowPitch, 64u) << "the library's mapping";
+  Core().UnmapSubresource(resource, 1);
+  EXPECT_EQ(library.unmaps, std::vector<u32>{1});
+
+  CopySubresourceRegionArgs region{
+      .destination = resource, .destinationSubresource = 0, .source = resource, .sourceSubresource = 1};
+  Core().CopySubresourceRegion(region);
+  Core().CopyResource(resource, resource);
+  EXPECT_EQ(library.copies, 2u);
+
+  // The library hears of the clear before and after it.
+  RecordingView view(Core(), library);
+  view.MoveTo(*resource);
+  const float colour[4] = {};
+  Core().ClearView(&view, colour, {});
+  EXPECT_EQ(view.notificationsAtClear, 1u);
+  EXPECT_EQ(library.notifications,
+            (std::vector<u32>{SiblingSurfaceNotification::kBefore, SiblingSurfaceNotification::kAfter}));
+  library.Callbacks().destroyResource(&Bridge(), resource);
+  EXPECT_TRUE(driver.reportedErrors.empty());
 }
 
 }  // namespace

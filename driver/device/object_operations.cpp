@@ -100,7 +100,7 @@ HResult CoreDevice::CheckCounter(CheckCounterArgs& args) {
 
 HResult CoreDevice::EnableSiblingDevice(EnableSiblingDeviceArgs& args) {
   if (args.kind != kSiblingDeviceKind) return HResult::InvalidArg;
-  return NotImplemented<HResult>(Device());
+  return GetSiblingDevice() ? HResult::Ok : HResult::Fail;
 }
 
 // A flip needs both surfaces to agree in everything that the display scans out.

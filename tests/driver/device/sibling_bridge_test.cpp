@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "driver/device/capability_queries.h"
 #include "driver/device/resource.h"
 #include "driver/device/resource_operations.h"
 #include "driver/device/sibling/video_args.h"
@@ -61,6 +62,9 @@ TEST(SiblingBridgeLoading, FailsWithoutTheLibraryAndTriesAgainEachTime) {
     EXPECT_EQ(driver.Core().GetSiblingDevice(), nullptr);
     library.createAnswer = HResult::Ok;
     EXPECT_EQ(driver.Core().GetSiblingDevice() != nullptr, each.presence == SiblingLibraryStandIn::Presence::Present);
+    EnableSiblingDeviceArgs enable{2};
+    EXPECT_EQ(driver.Core().EnableSiblingDevice(enable),
+              each.presence == SiblingLibraryStandIn::Presence::Present ? HResult::Ok : HResult::Fail);
   }
 }
 

@@ -24,8 +24,11 @@ HResult HwlResource::InitHardware() {
   return HResult::Ok;
 }
 
+// Tiled resources and depth-stencil targets, which the depth hardware reads only in a depth tiling, are laid out as
+// the addressing client chooses; every other resource in linear rows.
 HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
-  if (IsTiled() && Desc().dimension != ResourceDimension::Buffer) return ComputeTiledLayout(request, layout);
+  if ((IsTiled() || HasBind(BindFlag::DepthStencil)) && Desc().dimension != ResourceDimension::Buffer)
+    return ComputeAddressedLayout(request, layout);
   const bool planar = Desc().planeCount > 1 && request.plane < 2;
   const FormatInfo& format = Device().Device().Formats()[planar ? Desc().planeFormats[request.plane] : Desc().format];
   const bool blocks = format.Has(FormatFlag::BlockCompressed);
@@ -53,9 +56,9 @@ HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLay
   return HResult::Ok;
 }
 
-// The library's pitch and rows count elements: blocks of a compressed format. The first level's macro tile is one
-// 64 KiB tile of the resource.
-HResult HwlResource::ComputeTiledLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
+// The library's pitch and rows count elements: blocks of a compressed format. A tiled resource's first level's macro
+// tile is one 64 KiB tile of it.
+HResult HwlResource::ComputeAddressedLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
   auto& client = static_cast<HwlSurfaceAddressingClient&>(Device().Addressing());
   SurfaceLayoutInfo info;
   QOR_TRY(client.ComputeSubresourceLayout(*this, &request, info));
@@ -74,7 +77,7 @@ HResult HwlResource::ComputeTiledLayout(const SubresourceRequest& request, Surfa
   layout.macroModeIndex = info.macroModeIndex;
   layout.swizzle = info.swizzle;
   // Only a flat macro tile is a page of its own; the tiles of any other layout are cut from its rows.
-  if (request.mip == 0 && IsMacroTiled(ToAddrTileMode(info.tileMode)) &&
+  if (IsTiled() && request.mip == 0 && IsMacroTiled(ToAddrTileMode(info.tileMode)) &&
       Desc().dimension != ResourceDimension::Texture3D) {
     layout.pageWidth = info.pitchAlignment;
     layout.pageHeight = info.heightAlignment;

@@ -44,7 +44,7 @@ class HwlResource final : public Resource {
   bool RemapsVolumeModes() const { return false; }
 
  private:
-  HResult ComputeTiledLayout(const SubresourceRequest& request, SurfaceLayout& layout);
+  HResult ComputeAddressedLayout(const SubresourceRequest& request, SurfaceLayout& layout);
 };
 
 }  // namespace qor

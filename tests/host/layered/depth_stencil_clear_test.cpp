@@ -1,5 +1,5 @@
-// Clears of depth-stencil views through the layered client write the codes that the depth target reads, in the
-// aspects that they name, and a copy of the resource carries them.
+// Clears of depth-stencil views through the layered client write the codes that the depth target reads, where the
+// chip's depth tiling puts them, in the aspects that they name, and a copy of the resource carries them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
+#include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 
@@ -62,24 +63,35 @@ struct DepthStencilClears : testing::Test {
     return args.view;
   }
 
+  // Through the chip's own addressing of the depth tiling, which both planes share.
   static Planes Read(Resource& resource, u32 depthBytes) {
     const SubresourceLayout& layout = resource.SubresourceAt(0).Layout();
+    Planes planes;
+    const gpu::Tiling tiling(DefaultChipProfile().family, DefaultChipProfile().revision);
+    const auto addresser = [&](u32 bytes) {
+      return tiling.Addresser({.tileIndex = layout.tileIndex,
+                               .pitch = layout.pitch,
+                               .height = layout.alignedHeight,
+                               .bitsPerElement = bytes * 8});
+    };
+    const std::optional<ElementAddresser> depth = addresser(depthBytes), stencil = addresser(1);
+    EXPECT_TRUE(layout.IsTiled()) << "a depth target is laid out in a depth tiling";
+    if (!depth || !stencil) {
+      ADD_FAILURE() << "the chip cannot address the layout";
+      return planes;
+    }
     Mapping mapping;
     resource.MapSubresource(0, MapType::Read, 0, mapping);
-    Planes planes{std::vector<u32>(kWidth * kHeight), {}};
     EXPECT_NE(mapping.data, nullptr);
     if (!mapping.data) return planes;
     const auto* base = static_cast<const std::byte*>(mapping.data);
+    const bool withStencil = resource.Desc().planeCount > 1;
     for (u32 y = 0; y < kHeight; ++y) {
       for (u32 x = 0; x < kWidth; ++x) {
-        std::memcpy(&planes.depth[y * kWidth + x], base + y * mapping.rowPitch + x * depthBytes, depthBytes);
-      }
-    }
-    if (resource.Desc().planeCount > 1) {
-      for (u32 y = 0; y < kHeight; ++y) {
-        for (u32 x = 0; x < kWidth; ++x) {
-          planes.stencil.push_back(u8(base[layout.plane1Offset + y * layout.pitch + x]));
-        }
+        u32 code = 0;
+        std::memcpy(&code, base + depth->Address({x, y, 0, 0}), depthBytes);
+        planes.depth.push_back(code);
+        if (withStencil) planes.stencil.push_back(u8(base[layout.plane1Offset + stencil->Address({x, y, 0, 0})]));
       }
     }
     resource.UnmapSubresource(0);

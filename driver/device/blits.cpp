@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/blit/core/blit_surface.h"
@@ -501,7 +502,58 @@ void CopyStencilPlane(const BlitRecord& record, void* target, const void* origin
              record.flags.Has(BlitFlag::OverlapInPlace));
 }
 
+// One plane of a mapped subresource, whose elements lie where its tile-mode entry puts them.
+struct AddressedPlane {
+  std::byte* base = nullptr;
+  const BlitSurface& surface;
+};
+
+// Every element is read before any is written, so that overlapping boxes of one subresource copy as a move. False
+// where either layout has no such element.
+bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const AddressedPlane& to, const ddi::Box& toBox,
+                        const AddressedPlane& from, const ddi::Box& fromBox) {
+  const u32 width = toBox.right - toBox.left, height = toBox.bottom - toBox.top, depth = toBox.back - toBox.front;
+  std::vector<std::byte> elements(u64{width} * height * depth * elementBytes);
+  const auto walk = [&](const AddressedPlane& plane, const ddi::Box& box, auto move) {
+    std::byte* element = elements.data();
+    for (u32 z = 0; z < depth; ++z) {
+      for (u32 y = 0; y < height; ++y) {
+        for (u32 x = 0; x < width; ++x, element += elementBytes) {
+          const std::optional<u64> offset =
+              tiling.ElementOffset(plane.surface, elementBytes * 8, {box.left + x, box.top + y, box.front + z});
+          if (!offset) return false;
+          move(plane.base + *offset, element);
+        }
+      }
+    }
+    return true;
+  };
+  return walk(from, fromBox, [&](std::byte* at, std::byte* element) { std::memcpy(element, at, elementBytes); }) &&
+         walk(to, toBox, [&](std::byte* at, std::byte* element) { std::memcpy(at, element, elementBytes); });
+}
+
 }  // namespace
+
+// Subresources of which either lies in a tiling (a depth-stencil target) are copied element by element where their
+// tile-mode entries put them, the stencil plane with the depth plane.
+HResult CoreDevice::CpuCopyAddressed(const BlitRecord& record, std::byte* target, std::byte* origin) {
+  if (!Blits() || !Blits()->Library() || record.flags.HasAny(BlitFlag::TileInBuffer | BlitFlag::RawSource) ||
+      !record.source) {
+    ReportNotImplemented(Device());
+    return HResult::NotImplemented;
+  }
+  Subresource& destination = *record.destination;
+  const BlitSurface to = Blits()->DescribeSubresource(destination), from = Blits()->DescribeSubresource(*record.source);
+  const u32 elementBytes = std::max(Device().Formats()[destination.Layout().format].bitsPerElement / 8, 1u);
+  const BlitClient& tiling = *Blits();
+  bool copied =
+      CopyAddressedPlane(tiling, elementBytes, {target, to}, record.destinationBox, {origin, from}, record.sourceBox);
+  if (copied && HasStencilPlane(destination) && HasStencilPlane(*record.source)) {
+    copied = CopyAddressedPlane(tiling, 1, {target + destination.Layout().plane1Offset, to}, record.destinationBox,
+                                {origin + record.source->Layout().plane1Offset, from}, record.sourceBox);
+  }
+  return copied ? HResult::Ok : HResult::Fail;
+}
 
 HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
   Subresource& destination = *record.destination;
@@ -526,7 +578,11 @@ HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
     sourceMapped = true;
   }
   HResult result = HResult::Fail;
-  if (target.data && origin.data) {
+  const bool addressed =
+      destination.Layout().IsTiled() || (record.source && !fromBuffer && record.source->Layout().IsTiled());
+  if (target.data && origin.data && addressed) {
+    result = CpuCopyAddressed(record, static_cast<std::byte*>(target.data), static_cast<std::byte*>(origin.data));
+  } else if (target.data && origin.data) {
     const Subresource& formatted = tileCopy && !fromBuffer ? *record.source : destination;
     const FormatInfo& format = Device().Formats()[formatted.Layout().format];
     CpuCopyBox(format,

@@ -241,6 +241,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   virtual HResult CopySurfaceRegion(const BlitRecord& record) { return CpuCopyRegion(record); }
   // The CPU cannot reach the memory of a tiled resource: a copy that touches one moves on the GPU.
   HResult CpuCopyRegion(const BlitRecord& record);
+  // A CPU copy between mapped subresources of which either lies in a tiling.
+  HResult CpuCopyAddressed(const BlitRecord& record, std::byte* target, std::byte* origin);
   // The memory mover's copy, on the stream of `slot`: the staging chunk of a raw source belongs to that stream.
   HResult CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slot = BlitEngineSlot::Main);
   HResult CopyTiledSurface(const BlitRecord& record, BlitEngineSlot slot);

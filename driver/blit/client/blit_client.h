@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "driver/blit/core/blit_types.h"
+#include "driver/formats/addressing/surface_records.h"
 #include "interface/result.h"
 
 namespace qor {
@@ -76,6 +78,9 @@ class BlitClient {
   [[nodiscard]] bool GenerateMips(const ViewObject& view);
   // The surface of one plane-0 subresource, as the library's operations take it.
   BlitSurface DescribeSubresource(Subresource& subresource) const;
+  // Where an element of the surface lies in its memory, as its tile-mode entry lays it out. None without a library or
+  // an entry, or beyond the layout.
+  std::optional<u64> ElementOffset(const BlitSurface& surface, u32 bitsPerElement, const ElementCoord& coord) const;
   // Copies a rectangle between a surface of plain rows and another of any tiling, in the elements of the first, on
   // the slot's stream.
   BlitResult CopyRectangle(BlitSurface& target, BlitRect to, BlitSurface& source, BlitRect from, bool predicated,

@@ -47,6 +47,12 @@ BlitSurface BlitClient::DescribeSubresource(Subresource& subresource) const {
   return surface;
 }
 
+std::optional<u64> BlitClient::ElementOffset(const BlitSurface& surface, u32 bitsPerElement,
+                                             const ElementCoord& coord) const {
+  if (!library_) return std::nullopt;
+  return library_->Tiling().ElementOffset(surface, bitsPerElement, coord);
+}
+
 // One side is plain rows of memory, which the dispatch walks while it reads or writes the other through an image.
 BlitResult BlitClient::CopyRectangle(BlitSurface& target, BlitRect to, BlitSurface& source, BlitRect from,
                                      bool predicated, BlitEngineSlot slot) {

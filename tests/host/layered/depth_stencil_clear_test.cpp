@@ -2,6 +2,7 @@
 // chip's depth tiling puts them, in the aspects that they name, and a copy of the resource carries them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -63,10 +64,12 @@ struct DepthStencilClears : testing::Test {
     return args.view;
   }
 
-  // Through the chip's own addressing of the depth tiling, which both planes share.
-  static Planes Read(Resource& resource, u32 depthBytes) {
+  // The memory that the depth target reads, through the chip's own addressing of the depth tiling that both planes
+  // share. A map for reading first waits for the GPU's work on the resource.
+  Planes Read(Resource& resource, u32 depthBytes) {
     const SubresourceLayout& layout = resource.SubresourceAt(0).Layout();
     Planes planes;
+    EXPECT_TRUE(layout.IsTiled()) << "a depth target is laid out in a depth tiling";
     const gpu::Tiling tiling(DefaultChipProfile().family, DefaultChipProfile().revision);
     const auto addresser = [&](u32 bytes) {
       return tiling.Addresser({.tileIndex = layout.tileIndex,
@@ -75,7 +78,6 @@ struct DepthStencilClears : testing::Test {
                                .bitsPerElement = bytes * 8});
     };
     const std::optional<ElementAddresser> depth = addresser(depthBytes), stencil = addresser(1);
-    EXPECT_TRUE(layout.IsTiled()) << "a depth target is laid out in a depth tiling";
     if (!depth || !stencil) {
       ADD_FAILURE() << "the chip cannot address the layout";
       return planes;
@@ -83,18 +85,20 @@ struct DepthStencilClears : testing::Test {
     Mapping mapping;
     resource.MapSubresource(0, MapType::Read, 0, mapping);
     EXPECT_NE(mapping.data, nullptr);
-    if (!mapping.data) return planes;
-    const auto* base = static_cast<const std::byte*>(mapping.data);
+    resource.UnmapSubresource(0);
+    const u64 base = resource.SubresourceAt(0).GpuAddress();
     const bool withStencil = resource.Desc().planeCount > 1;
     for (u32 y = 0; y < kHeight; ++y) {
       for (u32 x = 0; x < kWidth; ++x) {
-        u32 code = 0;
-        std::memcpy(&code, base + depth->Address({x, y, 0, 0}), depthBytes);
-        planes.depth.push_back(code);
-        if (withStencil) planes.stencil.push_back(u8(base[layout.plane1Offset + stencil->Address({x, y, 0, 0})]));
+        std::array<std::byte, 4> code{};
+        EXPECT_TRUE(kernel.ReadGpuMemory(base + depth->Address({x, y, 0, 0}), std::span(code).first(depthBytes)));
+        planes.depth.push_back(std::bit_cast<u32>(code));
+        if (!withStencil) continue;
+        std::array<std::byte, 1> value{};
+        EXPECT_TRUE(kernel.ReadGpuMemory(base + layout.plane1Offset + stencil->Address({x, y, 0, 0}), value));
+        planes.stencil.push_back(u8(value[0]));
       }
     }
-    resource.UnmapSubresource(0);
     return planes;
   }
 

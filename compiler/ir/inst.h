@@ -293,6 +293,8 @@ class SCInst : public SCListNode<SCInst> {
   bool IsOutputWrite() const { return Has(OpTrait::Export) || Is(IrOp::RingWrite); }
   bool EmitsVertex() const { return Is(IrOp::Emit, IrOp::EmitThenCut); }
   bool IsUavAccess() const { return Has(OpTrait::UavWrite) || Is(IrOp::UavLoad, IrOp::Op389); }
+  // A load from an array in memory; a constant load reads a memory too, but not as one.
+  bool IsPlainMemoryLoad() const { return Has(OpTrait::MemoryLoad) && !Is(IrOp::LoadConstant); }
   bool IsCommutative() const { return Has(TargetOpFlag::Commutative); }
   bool HasScalarLayout() const { return Has(TargetOpFlag::ScalarLayout); }
   // Whether equal sources give an equal value, channel by channel.

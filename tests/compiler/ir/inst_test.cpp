@@ -211,6 +211,15 @@ TEST_F(Inst, EveryOpcodeCanBeMadeAndPrinted) {
   }
 }
 
+// Of the two opcodes that load from a memory source, only the array load is a plain one.
+TEST_F(Inst, OnlyArrayLoadsArePlainMemoryLoads) {
+  for (u32 number = 0; number < kNumIrOps; ++number) {
+    const IrOp op{u16(number)};
+    if (!HasDescriptor(op)) continue;
+    EXPECT_EQ(SCCreateInst(unit, op)->IsPlainMemoryLoad(), op == IrOp::LoadArray) << InfoOf(op).name;
+  }
+}
+
 TEST_F(Inst, NarrowIntegersAreProvedNarrow) {
   const auto withLiteral = [&](IrOp op, SCInst* value, u32 k, u32 literal) {
     SCInst* const inst = value ? Add(op, {value}) : Add(op);

@@ -208,7 +208,7 @@ SCLoopHeaderBlock* SCLoopHeaderBlock::New(SCShaderUnit& unit, SCLoopHeaderBlock*
 }
 
 SCLoopHeaderBlock* SCLoopHeaderBlock::NewEndless(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop) {
-  if (unit.endlessLoopRegister < 0) unit.endlessLoopRegister = unit.Target().AllocateConstRegister();
+  if (unit.endlessLoopRegister < 0) unit.endlessLoopRegister = unit.StageTarget().AllocateConstRegister();
   return New(unit, enclosingLoop, IrOp::EndlessLoopControl,
              DefineLoopCount(unit, unit.endlessLoopRegister, UINT32_MAX));
 }
@@ -219,7 +219,7 @@ SCLoopHeaderBlock* SCLoopHeaderBlock::NewCounted(SCShaderUnit& unit, SCLoopHeade
 }
 
 SCLoopHeaderBlock* SCLoopHeaderBlock::NewRepeat(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop, u32 count) {
-  SCIlSymbol* const constant = DefineLoopCount(unit, unit.Target().AllocateConstRegister(), count);
+  SCIlSymbol* const constant = DefineLoopCount(unit, unit.StageTarget().AllocateConstRegister(), count);
   SCLoopHeaderBlock* const header = New(unit, enclosingLoop, IrOp::LoopControl, constant);
   header->isRepeat = true;
   return header;
@@ -255,7 +255,7 @@ bool SCLoopHeaderBlock::SetCount(i32 count) {
     if (HasIntegerChannel(def, kX) && def->IsLive() && ChannelOr(def, kX, 0) == count) literal = def;
   }
   if (!literal) {
-    const std::optional<i32> number = unit.Target().TryAllocateConstRegister();
+    const std::optional<i32> number = unit.StageTarget().TryAllocateConstRegister();
     if (!number) return false;
     literal = DefineLoopCount(unit, *number, u32(count))->GetFirstDef();
   }

@@ -13,7 +13,7 @@ constexpr u32 kWindowBytes = 256;  // A dword for each lane.
 u32 AllocateLaneWindow(SCShaderUnit& unit) {
   const u32 base = AlignUp(unit.compute.ldsBytes, kQuadBytes);
   unit.compute.ldsBytes = base + kWindowBytes;
-  if (unit.compute.ldsBytes > sizeof(u32) * unit.Target().GetLdsLimitDwords()) {
+  if (unit.compute.ldsBytes > sizeof(u32) * unit.StageTarget().GetLdsLimitDwords()) {
     unit.Compiler().Fail(SCError::ScratchLimit);
   }
   return base;

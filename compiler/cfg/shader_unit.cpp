@@ -185,9 +185,10 @@ u32 SCShaderUnit::SumSymbolSizes(u32 count) const {
 }
 
 void SCShaderUnit::NotifyTargetOfStage() {
-  if (Stage() == SCStage::Pixel) Target().AssignDeclarationRegisters();
-  if (Stage() == SCStage::Vertex) Target().AssignEntryCopyRegisters();
-  if (Stage() == SCStage::Vertex || Stage() == SCStage::Domain) Target().ScanExitExports();
+  SCTargetBase& target = StageTarget();
+  if (Stage() == SCStage::Pixel) target.AssignDeclarationRegisters();
+  if (Stage() == SCStage::Vertex) target.AssignEntryCopyRegisters(*this);
+  if (Stage() == SCStage::Vertex || Stage() == SCStage::Domain) target.ScanExitExports(*this);
 }
 
 }  // namespace qor::sc

@@ -57,6 +57,7 @@ class SCShaderUnit {
   SCCompiler& Compiler() const { return compiler_; }
   SCArena& Arena() const { return compiler_.MiddleArena(); }
   SCTarget& Target() const { return compiler_.Target(); }
+  SCTargetBase& StageTarget() const { return compiler_.StageTarget(); }
   SCStage Stage() const { return compiler_.Stage(); }
 
   bool Has(UnitFlag flag) const { return flags.Has(flag); }

@@ -31,6 +31,12 @@ bool SCCompiler::CreateTarget() {
          }) == SCError::None;
 }
 
+SCTargetBase& SCCompiler::StageTarget() const {
+  if (target_) return *target_;
+  if (classicTarget_) return *classicTarget_;
+  return MissingTarget();
+}
+
 SCTarget& SCCompiler::MissingTarget() const {
   const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, "no target for the generation");
 }

@@ -24,6 +24,7 @@ class SCPatternRegistry;
 class SCShaderResultBuilder;
 class SCShaderUnit;
 class SCTarget;
+class SCTargetBase;
 class SCTargetClassic;
 
 // Numbers handed out while one shader is compiled. Each holds the next one: id = counters.inst++.
@@ -119,6 +120,8 @@ class SCCompiler {
   // A question to a target that the generation does not have ends the compile.
   SCTarget& Target() const { return target_ ? *target_ : MissingTarget(); }
   SCTargetClassic& ClassicTarget() const { return classicTarget_ ? *classicTarget_ : MissingClassicTarget(); }
+  // The generation's target, of either family, for what both answer.
+  SCTargetBase& StageTarget() const;
 
   // The request.
   const SCCompileInput& Input() const { return Existing(input_); }

@@ -8,7 +8,7 @@ namespace {
 
 bool WritesPixelOutput(const SCShaderUnit& unit) {
   const StageOutputs& outputs = unit.outputs;
-  const auto& colors = unit.Target().state.colorWrites;
+  const auto& colors = unit.StageTarget().ColorWrites();
   return outputs.depth || outputs.sampleMask || outputs.stencil || outputs.stencilOp ||
          std::any_of(colors.begin(), colors.end(), [](const SCInst* write) { return write != nullptr; });
 }
@@ -49,7 +49,7 @@ void SplitByChannel(SCInst* write) {
 
 void CompleteOutputs(SCShaderUnit& unit) {
   if (unit.Stage() == SCStage::Pixel) AddDefaultPixelOutput(unit);
-  unit.Target().CompletePositionOutput();
+  unit.StageTarget().CompletePositionOutput();
 }
 
 void SplitOutputWrites(SCShaderUnit& unit) {

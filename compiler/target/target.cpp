@@ -133,8 +133,9 @@ InputLocation SCTarget::LocateVertexOffset(u32 vertex) {
   return kLocations[vertex];
 }
 
-void SCTarget::CompletePositionOutput() {
-  SCShaderUnit& unit = compiler_.Unit();
+void SCTarget::CompletePositionOutput() { CompleteDefaultPosition(compiler_.Unit()); }
+
+void SCTargetBase::CompleteDefaultPosition(SCShaderUnit& unit) const {
   if (unit.outputs.position || !RunsAsHardwareVertexStage()) return;
 
   SCInst* const move = SCCreateInst(unit, IrOp::Mov);

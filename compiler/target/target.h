@@ -9,18 +9,13 @@
 #include "compiler/core/compiler.h"
 #include "compiler/ir/opcodes.h"
 #include "compiler/target/io_declaration.h"
+#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 
 class SCBlock;
 class SCIlSymbol;
 class SCShaderUnit;
-
-// Where the hardware delivers a value: a HardwareInput register and its channels.
-struct InputLocation {
-  i32 reg;
-  Swizzle swizzle;
-};
 
 // A dword of a constant buffer.
 struct ConstLocation {
@@ -104,7 +99,7 @@ struct SCStageState {
   bool exportsViewportIndex = false;
 };
 
-class SCTarget {
+class SCTarget final : public SCTargetBase {
  public:
   static constexpr i32 kMaxFloatConstants = 256;
   static constexpr i32 kMaxIntConstants = 32;
@@ -145,7 +140,7 @@ class SCTarget {
 
   u32 GetWaveSize() const { return Chip().waveSize; }
   u32 GetSeCount() const { return Chip().shaderEngineCount; }
-  u32 GetLdsLimitDwords() const { return compiler_.Generation() == 13 ? 8192 : 16384; }
+  u32 GetLdsLimitDwords() const override { return compiler_.Generation() == 13 ? 8192 : 16384; }
   bool PacksVertexOffsets() const { return compiler_.Generation() >= 15; }
   // The record count of a buffer descriptor is in bytes, even where there is a stride.
   bool BuffersCountBytes() const { return compiler_.Generation() >= 15; }
@@ -167,19 +162,19 @@ class SCTarget {
 
   bool RunsAsLocalStage() const;   // A vertex shader before a hull shader.
   bool RunsAsExportStage() const;  // A vertex or domain shader before a geometry shader.
-  bool RunsAsHardwareVertexStage() const;
-  IrOp GetOutputDefOpcode() const { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
+  bool RunsAsHardwareVertexStage() const override;
+  IrOp GetOutputDefOpcode() const override { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
 
   // ---- The driver's constant buffers
 
-  u32 GetFloatConstBuffer() const { return Chip().userConstantsBuffer; }
+  u32 GetFloatConstBuffer() const override { return Chip().userConstantsBuffer; }
   u32 GetLoopConstBuffer() const { return Chip().loopConstantsBuffer; }
   u32 GetSampleInfoConstBuffer() const { return PickBuffer(kSampleInfoBuffer, Chip().sampleInfoBuffer); }
   u32 GetSampleInfoVector() const { return UsesDescriptorOperands() ? 0 : 128; }
   u32 GetSamplePositionConstBuffer() const { return PickBuffer(kSamplePositionBuffer, Chip().samplePositionBuffer); }
   u32 GetConstantDataBuffer() const { return PickBuffer(kConstantDataBuffer, Chip().constantDataBuffer); }
   u32 GetHsConstBuffer() const { return PickBuffer(kTessellationBuffer, Chip().tessellationBuffer); }
-  u32 GetGroupCountConstBuffer() const { return PickBuffer(kGroupCountBuffer, Chip().groupCountBuffer); }
+  u32 GetGroupCountConstBuffer() const override { return PickBuffer(kGroupCountBuffer, Chip().groupCountBuffer); }
   u32 GetFunctionTableConstBuffer() const { return kFunctionTableBuffer; }
 
   // ---- Registers
@@ -188,13 +183,13 @@ class SCTarget {
   std::optional<RegType> MapRegType(il::RegType code) const;
 
   // A register for a literal of the compiler's own. The second fails the compile when none is left.
-  std::optional<i32> TryAllocateConstRegister() { return constRegisters_.TryTake(); }
-  i32 AllocateConstRegister() { return constRegisters_.Take(compiler_); }
+  std::optional<i32> TryAllocateConstRegister() override { return constRegisters_.TryTake(); }
+  i32 AllocateConstRegister() override { return constRegisters_.Take(compiler_); }
 
   // The hardware register of a thread id or group id.
   static i32 GetSpecialRegNumber(RegType type);
   // Notes that the primitive id is read.
-  InputLocation LocateSystemValue(RegType type, i32 number);
+  InputLocation LocateSystemValue(RegType type, i32 number) override;
   static InputLocation LocateVertexId() { return {0, kXXXX}; }
   static InputLocation LocateLocalVertexIndex() { return {0, kYYYY}; }
   InputLocation LocatePatchIndex() const { return {0, compiler_.Stage() == SCStage::Hull ? kYYYY : kZZZZ}; }
@@ -230,7 +225,8 @@ class SCTarget {
   void AddOutputDeclaration(const SCIoDeclaration& declaration);
   u32 GetNumOutputs() const { return u32(state.maxOutputIndex + 1); }
   // Records the write of a colour target.
-  void SetParamInst(SCInst* write);
+  void SetParamInst(SCInst* write) override;
+  std::span<SCInst* const> ColorWrites() const override { return state.colorWrites; }
 
   // ---- Geometry streams
 
@@ -250,17 +246,22 @@ class SCTarget {
   // After the translation.
   void RunPhaseHook();
   // Gives a hardware vertex stage that writes no position (0, 0, 0, 1).
-  void CompletePositionOutput();
+  void CompletePositionOutput() override;
   // Interpolates the whole of a pixel input in the entry block. The symbol that then holds it is returned.
-  SCIlSymbol* MapDeclaration(SCInst* declaration);
+  SCIlSymbol* MapDeclaration(SCInst* declaration) override;
   // Replaces the reads of pixel inputs by interpolation.
   void InterpolateInputs();
 
   // After the middle passes.
-  void AssignDeclarationRegisters();
+  void AssignDeclarationRegisters() override;
   void AssignBarycentricRegisters(std::span<SCInst* const> declarations);
   void AssignEntryCopyRegisters();
+  // The unit is the compiler's current one.
+  void AssignEntryCopyRegisters(SCShaderUnit&) const override {
+    AssignRegisterInputs(compiler_.Unit(), kFirstVertexInputRegister);
+  }
   void ScanExitExports();
+  void ScanExitExports(SCShaderUnit&) override { ScanExitExports(); }
 
   SCStageState state;
 

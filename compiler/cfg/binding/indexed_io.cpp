@@ -118,7 +118,7 @@ void BindPixelInputs(SCShaderUnit& unit) {
 
     const i32 hardwareRegister = number + io.paramShift;
     KeepDefs(input);
-    SCIlSymbol* const value = unit.Target().MapDeclaration(input->GetInputDecl());
+    SCIlSymbol* const value = unit.StageTarget().MapDeclaration(input->GetInputDecl());
     PinToRegister(value, hardwareRegister);
     io.pixelInputList->AppendSrc(value);
     io.highestInputRegister = std::max(io.highestInputRegister, hardwareRegister);

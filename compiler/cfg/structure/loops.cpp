@@ -39,7 +39,7 @@ SCIlSource ReadAbsolute(SCInst* user, RegType access, i32 index) {
   switch (access) {
     case RegType::ConstLoopIndexed:
       return SCSymbolBuilder::Before(user).LoadConstant(
-          unit.Target().GetFloatConstBuffer(), IntLiteral(index < SCTarget::kMaxFloatConstants ? u32(index) : 0));
+          unit.StageTarget().GetFloatConstBuffer(), IntLiteral(index < SCTarget::kMaxFloatConstants ? u32(index) : 0));
     case RegType::InputLoopIndexed:
       return unit.symbols.GetOrCreate(unit.Stage() == SCStage::Pixel ? unit.io.indexedType : RegType::VertexInput,
                                       index);

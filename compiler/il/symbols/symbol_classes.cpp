@@ -73,7 +73,7 @@ void SCIlSymbol::DefineConstant() {
   } else if (type_ == RegType::BoolConst && number_ >= SCTarget::kMaxBoolConstants) {
     compiler.Fail(SCError::BoolConstantLimit);
   } else if (type_ == RegType::IntConst && compiler.IsOptionEnabled(Option::RemapIntRegisters)) {
-    regNum = unit_.Target().AllocateConstRegister();
+    regNum = unit_.StageTarget().AllocateConstRegister();
   } else if (type_ == RegType::IntConst && number_ >= SCTarget::kMaxIntConstants) {
     compiler.Fail(SCError::IntConstantLimit);
   } else if (type_ == RegType::Literal && number_ >= 0) {
@@ -93,7 +93,8 @@ void SCIlSymbol::DefineMemory() {
       type_ == RegType::Array || type_ == RegType::ConstBuffer || type_ == RegType::ConstBufferRef;
   if (unit_.Stage() != SCStage::Geometry || isPrivateOrConstant) return;
 
-  SCInst* const write = SCCreateInst(unit_, unit_.Target().GetOutputDefOpcode(), {this, kChannelsX}, {{this, kXXXX}});
+  SCInst* const write =
+      SCCreateInst(unit_, unit_.StageTarget().GetOutputDefOpcode(), {this, kChannelsX}, {{this, kXXXX}});
   AddDef(write);
   AddUse(1, write);
   unit_.AddRoot(write);
@@ -101,7 +102,8 @@ void SCIlSymbol::DefineMemory() {
 }
 
 SCInst* SCIlSymbol::NewOutputWrite(SCIlSymbol* value) {
-  SCInst* const write = SCCreateInst(unit_, unit_.Target().GetOutputDefOpcode(), {this, ChannelMask::None()}, {value});
+  SCInst* const write =
+      SCCreateInst(unit_, unit_.StageTarget().GetOutputDefOpcode(), {this, ChannelMask::None()}, {value});
   write->Io().declaredType = type_;
   write->Io().index = u32(number_);
   write->Io().channels.fill({u16(number_), UsageOfOutput(type_)});
@@ -127,7 +129,7 @@ void SCIlSymbol::DefineOutput() {
     case RegType::StencilOp: SetScalarExport(outputs.stencilOp = write, kY, kYYYY); break;
     case RegType::SampleMask: SetScalarExport(outputs.sampleMask = write, kZ); break;
     case RegType::Color:
-      unit_.Target().SetParamInst(write);
+      unit_.StageTarget().SetParamInst(write);
       if (number_ == 0) outputs.color = write;
       break;
     default: break;
@@ -206,7 +208,7 @@ SCIlSymbol* SCIlSymbol::NewGeometryOutputValue(ChannelMask mask) {
 
 SCInst* SCIlSymbol::GetRemappedInput(RegType type, i32 number) {
   const bool isRemapType = type >= RegType::RenderTargetIndex && type <= RegType::ViewportIndex;
-  if (!isRemapType || !IsInput() || !outputWrite_ || !unit_.Target().RunsAsHardwareVertexStage()) return nullptr;
+  if (!isRemapType || !IsInput() || !outputWrite_ || !unit_.StageTarget().RunsAsHardwareVertexStage()) return nullptr;
 
   SCIlSymbol* const remapped = unit_.symbols.GetOrCreate(type, number);
   for (SCInst* const write : remapped->Defs()) {

@@ -20,7 +20,7 @@ SCInst* Emit(SCShaderUnit& unit, IrOp op, DstRef dst, std::initializer_list<SrcR
 SrcRef Channel(SCIlSymbol* symbol, u32 channel) { return {symbol, Swizzle::Replicate(channel)}; }
 
 SCIlSymbol* LoadDispatchVector(SCShaderUnit& unit, u32 vector) {
-  const u32 slot = unit.Target().GetGroupCountConstBuffer();
+  const u32 slot = unit.StageTarget().GetGroupCountConstBuffer();
   SCIlSymbol* const value = unit.NewTempSymbol();
   Emit(unit, IrOp::LoadConstant, value, {unit.DeclareConstBuffer(slot), IntLiteral(vector)})->Memory().buffer = slot;
   return value;
@@ -95,7 +95,7 @@ SCInst* GetHardwareInput(SCShaderUnit& unit, i32 number) {
 }
 
 void DefineSystemValue(SCShaderUnit& unit, SCIlSymbol* symbol) {
-  const InputLocation location = unit.Target().LocateSystemValue(symbol->Type(), symbol->Number());
+  const InputLocation location = unit.StageTarget().LocateSystemValue(symbol->Type(), symbol->Number());
   Emit(unit, IrOp::Mov, symbol, {{GetHardwareInput(unit, location.reg)->GetDstSymbol(), location.swizzle}});
   if (symbol->Type() != RegType::DomainLocation) return;
 

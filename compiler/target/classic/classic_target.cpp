@@ -166,6 +166,29 @@ IrOp SCTargetClassic::GetOutputDefOpcode() const {
   return IsVertexStateModeA() || IsDomainStateModeA() ? IrOp::RingWrite : IrOp::Export;
 }
 
+// The scalar/vector chips' answers that these chips have no counterpart of, or whose lowering is not built here.
+[[noreturn]] static void FailUnavailable(SCCompiler& compiler, const char* what) {
+  compiler.Fail(SCError::UnsupportedGeneration, what);
+}
+
+u32 SCTargetClassic::GetLdsLimitDwords() const { FailUnavailable(compiler_, "no shared memory limit on these chips"); }
+u32 SCTargetClassic::GetFloatConstBuffer() const {
+  FailUnavailable(compiler_, "no float constant buffer on these chips");
+}
+u32 SCTargetClassic::GetGroupCountConstBuffer() const {
+  FailUnavailable(compiler_, "no group count buffer on these chips");
+}
+InputLocation SCTargetClassic::LocateSystemValue(RegType, i32) {
+  FailUnavailable(compiler_, "system values are not lowered for these chips");
+}
+SCIlSymbol* SCTargetClassic::MapDeclaration(SCInst*) {
+  FailUnavailable(compiler_, "pixel inputs are not interpolated for these chips");
+}
+void SCTargetClassic::CompletePositionOutput() { CompleteDefaultPosition(compiler_.Unit()); }
+void SCTargetClassic::AssignDeclarationRegisters() {
+  FailUnavailable(compiler_, "pixel inputs get no registers on these chips");
+}
+
 IrOp SCTargetClassic::GetOutputOpcode() const {
   return (featureFlags & kFeatureBit2) && !(featureFlags & kFeatureBit3) ? IrOp::Op190 : IrOp::Op189;
 }

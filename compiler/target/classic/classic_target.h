@@ -13,8 +13,8 @@
 #include "compiler/ir/opcodes.h"
 #include "compiler/ir/reg_types.h"
 #include "compiler/target/grouped/clause_model.h"
-#include "compiler/target/io_declaration.h"
 #include "compiler/target/grouped/group_model.h"
+#include "compiler/target/io_declaration.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -182,7 +182,7 @@ struct SCWaveGranules {
   u64 word = 2;
 };
 
-class SCTargetClassic {
+class SCTargetClassic final : public SCTargetBase {
  public:
   static constexpr u32 kFeatureFlags = 3;
   static constexpr u32 kMaxBoolConstants = 32;
@@ -201,8 +201,8 @@ class SCTargetClassic {
   static constexpr u32 kFixedValueG = 2;
   static constexpr u32 kFixedValueH = 1;
   static constexpr u32 kSlotMaskBits = 32;
-  static constexpr u32 kFeatureBit2 = 0x4;  // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
-  static constexpr u32 kFeatureBit3 = 0x8;  // And the output operation in the trans slot takes slot x as well.
+  static constexpr u32 kFeatureBit2 = 0x4;         // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
+  static constexpr u32 kFeatureBit3 = 0x8;         // And the output operation in the trans slot takes slot x as well.
   static constexpr u32 kComputeLocalFlag = 65536;  // Of the unit's compute state: sets the descriptor's second flag.
   static constexpr u32 kAccessWindows = 2;
 
@@ -295,7 +295,7 @@ class SCTargetClassic {
   static constexpr bool IsDomainStateModeA() { return false; }
   bool IsDomainStateModeB() const { return StageModeIs(SCStage::Domain, SCClientStateWord::DomainStateMode, 2); }
   bool IsPixelStateModeA() const { return StageModeIs(SCStage::Pixel, SCClientStateWord::PixelStateMode, 1); }
-  bool RunsAsHardwareVertexStage() const;
+  bool RunsAsHardwareVertexStage() const override;
 
   // ---- Stage and register answers
   // Parameters that fit beside the register file of a wave.
@@ -303,7 +303,12 @@ class SCTargetClassic {
   u32 GetNumOutputs() const { return u32(state.maxOutputIndex + 1); }
   static constexpr u32 GetMaxStreams() { return kMaxStreams; }
   static constexpr u32 GetIndexLimitA() { return kIndexLimit; }
-  IrOp GetOutputDefOpcode() const;
+  IrOp GetOutputDefOpcode() const override;
+  // Not on these chips: each fails the compile.
+  u32 GetLdsLimitDwords() const override;
+  u32 GetFloatConstBuffer() const override;
+  u32 GetGroupCountConstBuffer() const override;
+  InputLocation LocateSystemValue(RegType type, i32 number) override;
   IrOp GetOutputOpcode() const;
   // The temporaries of a thread, at least one: the compile fails when none is left.
   u32 GetMaxTempRegisters() const;
@@ -330,18 +335,26 @@ class SCTargetClassic {
   void AddInputDeclaration(const SCClassicDeclarationRequest& request);
   // Of the code generator: the channels whose byte is 1 are unused.
   void AddInputDeclarationSimple(u32 extra, u32 id, u32 reg, std::array<u8, kNumChannels> channelBytes);
-  void SetParamInst(SCInst* inst);
+  // The compiler's own literal registers, shared with SelectLiteralVariant.
+  std::optional<i32> TryAllocateConstRegister() override { return constRegisters_.TryTake(); }
+  i32 AllocateConstRegister() override { return constRegisters_.Take(compiler_); }
+  void SetParamInst(SCInst* inst) override;
+  std::span<SCInst* const> ColorWrites() const override { return state.paramInsts; }
   // Numbers the parameters densely, on the chips that index them.
   void AssignParamIndices();
   void RecordExportSemantics(const SCInst& inst);
-  void ScanExitExports(SCShaderUnit& unit);
+  void ScanExitExports(SCShaderUnit& unit) override;
+  void CompletePositionOutput() override;
+  // Not built for these chips yet: each fails the compile.
+  SCIlSymbol* MapDeclaration(SCInst* declaration) override;
+  void AssignDeclarationRegisters() override;
 
   // ---- The whole unit
 
   // Fails the compile for a register type that the chip does not have.
   void CheckOpcodeSupported(RegType type) const;
   // Gives the entry's register inputs the free registers from the first on, in order.
-  void AssignEntryCopyRegisters(SCShaderUnit& unit) const;
+  void AssignEntryCopyRegisters(SCShaderUnit& unit) const override;
   void ReleaseEntryDeclarations(SCShaderUnit& unit) const;
   // Gives the ring writes of a unit with streams the stream of the emit after them, as far as the chip takes it.
   void PropagateState(SCShaderUnit& unit) const;

@@ -19,7 +19,7 @@ SCIlSymbol* NumberLane(Context& context, SCBlock* block) {
   context.AppendTo(block, context.NewInst(IrOp::CountLowerLanes, {value, kChannelsXY}, {IntLiteral(UINT32_MAX)}));
   EmitChannel(context, block, IrOp::UMad24, value, kZ, {engine, IntLiteral(SCTarget::kWaveIdsPerEngine), wave});
   EmitChannel(context, block, IrOp::UMad24, value, kX,
-              {{value, kZZZZ}, IntLiteral(context.target.GetWaveSize()), value});
+              {{value, kZZZZ}, IntLiteral(context.Target().GetWaveSize()), value});
   return value;
 }
 
@@ -33,12 +33,12 @@ SCPatchedValue SetupThreadIdValues(Context& context) {
   SCIlSymbol* const value = context.NewTemp();
   EmitChannel(context, entry, IrOp::Mov, value, kX, {IntLiteral(UINT32_MAX)});
   EmitChannel(context, entry, IrOp::And, value, kY, {group, {groupMask->GetDstSymbol(), kXXXX}});
-  EmitChannel(context, entry, IrOp::And, value, kZ, {thread, IntLiteral(context.target.GetWaveSize() - 1)});
+  EmitChannel(context, entry, IrOp::And, value, kZ, {thread, IntLiteral(context.Target().GetWaveSize() - 1)});
   return {value, groupMask};
 }
 
 SCIlSymbol* MakeLaneIndex(Context& context, u32 bank) {
-  const u32 lanesOfChip = context.target.GetSeCount() * SCTarget::kWaveIdsPerEngine * context.target.GetWaveSize();
+  const u32 lanesOfChip = context.Target().GetSeCount() * SCTarget::kWaveIdsPerEngine * context.Target().GetWaveSize();
   SCIlSymbol* const value = NumberLane(context, context.currentBlock);
   EmitChannel(context, context.currentBlock, IrOp::IAdd, value, kY, {{value, kXXXX}, IntLiteral(lanesOfChip * bank)});
   return value;

@@ -33,7 +33,7 @@ void NoteEmitPosition(Context& context) {
 bool GroupHasSeveralWaves(const Context& context) {
   const u32 threads = context.unit.compute.groupSize.Product();
   const bool isUnknown = threads == 0 && context.Stage() == SCStage::Compute;
-  return isUnknown || threads > context.target.GetWaveSize();
+  return isUnknown || threads > context.Target().GetWaveSize();
 }
 
 FencePayload DecodeFence(const Context& context) {
@@ -85,8 +85,8 @@ void EmitFence(Context& context, FencePayload scope) {
 // Without a declared number of threads, it waits for as many waves as the chip can hold.
 void EmitDispatchBarrier(Context& context) {
   const i32 threads = context.resources.dispatchThreads;
-  const u32 waves = threads > 0 ? u32(threads) / context.target.GetWaveSize()
-                                : context.target.GetSeCount() * SCTarget::kWaveIdsPerEngine;
+  const u32 waves = threads > 0 ? u32(threads) / context.Target().GetWaveSize()
+                                : context.Target().GetSeCount() * SCTarget::kWaveIdsPerEngine;
   SCIlSymbol* const gds = context.Symbol(RegType::Gds);
   context.Emit(IrOp::GwsBarrier, gds, {gds})->Gws().count = waves - context.Has(Option::GwsValueWorkaround);
 }
@@ -100,9 +100,9 @@ void TranslateStreamInst(Context& context) {
   if (stream >= kMaxStreams || context.Stage() != SCStage::Geometry) context.compiler.Fail(SCError::InvalidStream);
 
   ++context.resources.emitCount;
-  auto& streams = context.target.state.streams;
+  auto& streams = context.Target().state.streams;
   if (!context.unit.Has(UnitFlag::UsesStreams)) streams[0].isDeclared = true;
-  if (namesStream && !IsStreamConsumed(context.target, stream)) return;
+  if (namesStream && !IsStreamConsumed(context.Target(), stream)) return;
 
   NoteEmitPosition(context);
   SCIlSymbol* const ring = context.Symbol(RegType::Memory);

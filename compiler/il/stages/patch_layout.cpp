@@ -36,7 +36,7 @@ SCIlSource PatchConstantsStride(Context& context) {
 }
 
 bool OutputsAreInRing(const Context& context) {
-  const TessRingMode mode = context.target.GetTessRingMode();
+  const TessRingMode mode = context.Target().GetTessRingMode();
   if (context.Stage() == SCStage::Domain) return mode != TessRingMode::Lds;
   return mode == TessRingMode::Offchip && !context.Has(Option::HullCopyAllAtEnd);
 }
@@ -68,7 +68,7 @@ void RequireTessellationStage(const Context& context) {
 
 // Where the ring may be used, the top bit of a domain shader's register is no part of the index.
 SCIlSource PatchIndex(Context& context) {
-  const InputLocation location = context.target.LocatePatchIndex();
+  const InputLocation location = context.Target().LocatePatchIndex();
   const SCIlSource index(context.Symbol(RegType::VertexOffset, location.reg), location.swizzle);
   const bool hasFlag = context.Stage() == SCStage::Domain && OutputsAreInRing(context);
   return hasFlag ? context.ComputeScalar(IrOp::And, {index, IntLiteral(INT32_MAX)}) : index;
@@ -78,7 +78,7 @@ SCIlSource ControlPointId(Context& context) { return {context.Symbol(RegType::Co
 
 SCIlSource LayoutValue(Context& context, ConstLocation location) {
   const SCInst* const load = context.Append(
-      context.NewCbLoadInst(context.NewTemp(), context.target.GetHsConstBuffer(), IntLiteral(location.vector)));
+      context.NewCbLoadInst(context.NewTemp(), context.Target().GetHsConstBuffer(), IntLiteral(location.vector)));
   return {load->GetDstSymbol(), Swizzle::Replicate(location.channel)};
 }
 

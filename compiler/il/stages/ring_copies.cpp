@@ -104,7 +104,7 @@ void CopyWithFullWave(Context& context) {
   const SCIlSource end = copiesAll ? CounterAddress(context) : LayoutValue(context, tess_layout::kPatchConstantsStart);
   const SCIlSource lane = context.ComputeScalar(IrOp::CountLowerLanes, {IntLiteral(UINT32_MAX)});
   EmitLoop(context, context.ComputeScalar(IrOp::UMad24, {lane, IntLiteral(registers * kRegisterBytes), start}), end,
-           IntLiteral(registers * kRegisterBytes * context.target.GetWaveSize()),
+           IntLiteral(registers * kRegisterBytes * context.Target().GetWaveSize()),
            [&](const SCIlSource& address) { CopyRegisters(context, address, registers, CopyRegisterByHalves); });
 
   context.currentBlock->flags.Set(BlockFlag::ControlPointCopy);

@@ -20,7 +20,7 @@ SCIlSource VertexOffset(Context& context, u32 vertex) {
   constexpr u32 kPackedBits = 16;
   if (context.Stage() != SCStage::Geometry || vertex >= kMaxVertices) context.compiler.Fail(SCError::InvalidAddressing);
   // Packed, a pair of vertices shares the register of the pair's number.
-  const bool isPacked = context.target.PacksVertexOffsets();
+  const bool isPacked = context.Target().PacksVertexOffsets();
   const InputLocation location = SCTarget::LocateVertexOffset(isPacked ? vertex / 2 : vertex);
   const SCIlSource offset(context.Symbol(RegType::VertexOffset, location.reg), location.swizzle);
   if (!isPacked) return offset;
@@ -50,7 +50,7 @@ SCIlSource ControlPointOffset(Context& context, const SCIlSource& point) {
   constexpr u32 kLanesLog2 = 6;
   const SCIlSource first = VertexOffset(context, 0);
   const SCIlSource strideBytes = LayoutValue(context, tess_layout::kInputStride);
-  if (context.target.GeometryRingsInLds()) {
+  if (context.Target().GeometryRingsInLds()) {
     const SCIlSource strideDwords = context.ComputeScalar(IrOp::UShr, {strideBytes, IntLiteral(2)});
     return context.ComputeScalar(IrOp::UMad24, {point, strideDwords, first});
   }
@@ -69,7 +69,7 @@ SCIlSource ControlPointOffset(Context& context, const SCIlSource& point) {
 SCInst* ReadRegisterOfVertex(Context& context, const il::OperandDimension& reg, SCIlSource offset) {
   if (IsComputed(reg)) {
     offset =
-        context.ComputeScalar(IrOp::IAdd, {offset, DecodeIndex(context, reg, context.target.GetVertexOffsetShift())});
+        context.ComputeScalar(IrOp::IAdd, {offset, DecodeIndex(context, reg, context.Target().GetVertexOffsetShift())});
   }
   SCInst* const load = context.Emit(IrOp::LoadVertexInput, context.NewTemp(), {offset});
   load->Buffer().resource = IsComputed(reg) ? 0 : i32(ConstantIndexOf(reg));

@@ -33,7 +33,6 @@ SCIlTranslationContext::SCIlTranslationContext(SCCompiler& compiler, SCIlReader&
                                                SCIlStageState& stage)
     : compiler(compiler),
       unit(compiler.Unit()),
-      target(compiler.Target()),
       reader(reader),
       inst(reader.Current()),
       resources(resources),

@@ -98,9 +98,11 @@ class SCIlTranslationContext {
   void BreakLoop();
   void ContinueLoop();
 
+  // The scalar/vector chips' target: on the earlier chips, a question that only it answers fails the compile.
+  SCTarget& Target() const { return compiler.Target(); }
+
   SCCompiler& compiler;
   SCShaderUnit& unit;
-  SCTarget& target;
   SCIlReader& reader;
   const il::Instruction& inst;  // The one being translated.
   SCIlResourceState& resources;

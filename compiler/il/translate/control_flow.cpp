@@ -174,7 +174,7 @@ void CallThroughTable(Context& context) {
   const SCIlSource selector = DecodeSrcOperand(context, 0).Channel(kX);
   const SCIlSource entry = context.ComputeScalar(IrOp::IAdd, {selector, IntLiteral(interfaceId)});
   SCIlSymbol* const choice = context.NewTemp();
-  context.Append(context.NewCbLoadInst({choice, kChannelsX}, context.target.GetFunctionTableConstBuffer(), entry));
+  context.Append(context.NewCbLoadInst({choice, kChannelsX}, context.Target().GetFunctionTableConstBuffer(), entry));
 
   SCInst* const jump = SCCreateInst(context.unit, IrOp::TableJump);
   SCIlSource(choice, kXXXX).BindTo(jump, 1);

@@ -89,7 +89,7 @@ SCIlSource ReadTimer(Context& context, const SCIlSource& timer) {
 SCIlSource ReadRegister(Context& context, const il::Operand& operand) {
   using enum il::RegType;
   const IndexMode mode = operand.first.token.Mode();
-  if (operand.Type() == FloatConst) context.target.NoteFloatConstRead();
+  if (operand.Type() == FloatConst) context.Target().NoteFloatConstRead();
   if (mode == IndexMode::AddressRelative) return ReadAddressRelative(context, operand);
 
   switch (operand.Type()) {
@@ -246,7 +246,7 @@ SCIlSource DecodeSource(Context& context, const il::Operand& operand, Negation n
 }  // namespace
 
 RegType MapIlRegisterType(Context& context, il::RegType type) {
-  const std::optional<RegType> mapped = context.target.MapRegType(type);
+  const std::optional<RegType> mapped = context.Target().MapRegType(type);
   if (!mapped) context.compiler.Fail(SCError::Unsupported, "the stage has no such register type");
   return *mapped;
 }

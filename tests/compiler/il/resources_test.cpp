@@ -324,7 +324,7 @@ TEST_F(Resources, LanesAreNumberedAcrossTheChip) {
                         return inst->Is(IrOp::CountLowerLanes) ? Result(Vector{5}) : Result();
                       }).Run(context.unit);
   constexpr u32 kLane = (1280 + 2) * 64 + 5;
-  EXPECT_EQ(temps.at(banked->Number())[kY], kLane + context.target.GetSeCount() * 1280 * 64);
+  EXPECT_EQ(temps.at(banked->Number())[kY], kLane + context.Target().GetSeCount() * 1280 * 64);
   EXPECT_EQ(temps.at(scaled.value->Number())[kY], kLane * 3);
 }
 

@@ -66,6 +66,28 @@ TEST(ClassicTarget, NoTargetOutsideTheEarlierGenerations) {
   EXPECT_EQ(compiler->Try([&] { compiler->ClassicTarget(); }), SCError::UnsupportedGeneration);
 }
 
+// What the translation and the unit ask of a target reaches this one, and what it has no answer for fails the compile.
+TEST(ClassicTarget, AnswersTheSharedQuestions) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(generation);
+    ClassicCompile compile(generation);
+    SCTargetBase& shared = compile.Unit().StageTarget();
+    ASSERT_EQ(&shared, static_cast<SCTargetBase*>(&compile.Target()));
+    EXPECT_EQ(shared.GetOutputDefOpcode(), IrOp::Export);
+    EXPECT_TRUE(shared.RunsAsHardwareVertexStage());
+    EXPECT_EQ(shared.AllocateConstRegister(), 2);
+    EXPECT_EQ(compile.Target().SelectLiteralVariant(RegType::IntLiteral, 0, 0, false), 3);
+    EXPECT_EQ(shared.TryAllocateConstRegister(), 4);
+    EXPECT_EQ(shared.ColorWrites().data(), compile.Target().state.paramInsts.data());
+    SCCompiler& compiler = *compile.compiler;
+    EXPECT_EQ(compiler.Try([&] { shared.GetFloatConstBuffer(); }), SCError::UnsupportedGeneration);
+    EXPECT_EQ(compiler.Try([&] { shared.LocateSystemValue(RegType::PrimitiveId, 0); }), SCError::UnsupportedGeneration);
+    EXPECT_EQ(compiler.Try([&] { shared.AssignDeclarationRegisters(); }), SCError::UnsupportedGeneration);
+  }
+  ClassicCompile later(14);
+  EXPECT_EQ(&later.Unit().StageTarget(), static_cast<SCTargetBase*>(&later.compiler->Target()));
+}
+
 TEST(ClassicTarget, StateWordsAndStageModes) {
   using enum SCClientStateWord;
   struct Row {

@@ -88,7 +88,7 @@ void DeclareVertexOutput(Context& context, const Output& output) {
     for (const u32 channel : output.channels) copy->Io().channels[channel] = semantic;
     copy->mask.Add(output.channels);
   }
-  if (context.target.RunsAsExportStage()) RedirectToRing(context, symbol, output.number);
+  if (context.Target().RunsAsExportStage()) RedirectToRing(context, symbol, output.number);
 }
 
 // ---- Geometry shaders
@@ -97,13 +97,13 @@ void DeclareGeometryOutput(Context& context, const Output& output) {
   if (output.usage == ChannelUsage::Position) context.unit.symbols.positionRegister = output.number;
   const u32 number = u32(output.number);
   if (const i32 stream = context.unit.io.section; stream >= 0) {
-    return context.target.DeclareStreamIo(u32(stream), output.semantic, number, output.channels, output.isHalf);
+    return context.Target().DeclareStreamIo(u32(stream), output.semantic, number, output.channels, output.isHalf);
   }
-  context.target.AddOutputDeclaration({.semantic = output.semantic,
-                                       .semanticIndex = number,
-                                       .reg = number,
-                                       .channels = output.channels,
-                                       .isHalf = output.isHalf});
+  context.Target().AddOutputDeclaration({.semantic = output.semantic,
+                                         .semanticIndex = number,
+                                         .reg = number,
+                                         .channels = output.channels,
+                                         .isHalf = output.isHalf});
 }
 
 // ---- Hull shaders

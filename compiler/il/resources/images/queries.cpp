@@ -143,14 +143,14 @@ SCIlSource CountElements(Context& context, const QueriedResource& resource, cons
 void TranslateResourceSizeInst(Context& context) {
   const QueriedResource resource(context);
   const SCIlSource records = ReadField(context, resource, descriptor_field::kBufferRecordCount);
-  EmitMoveToIlDst(context, context.target.BuffersCountBytes() ? CountElements(context, resource, records) : records);
+  EmitMoveToIlDst(context, context.Target().BuffersCountBytes() ? CountElements(context, resource, records) : records);
 }
 
 // ---- Samples
 
 SCIlSymbol* LoadSampleInfo(Context& context, const SCIlSource& entry) {
   SCIlSymbol* const info = context.NewTemp();
-  context.Append(context.NewCbLoadInst({info, kChannelsXY}, context.target.GetSampleInfoConstBuffer(), entry));
+  context.Append(context.NewCbLoadInst({info, kChannelsXY}, context.Target().GetSampleInfoConstBuffer(), entry));
   return info;
 }
 
@@ -162,7 +162,7 @@ SCIlSource ReadSampleField(Context& context, const QueriedResource& resource, bo
 
 // The descriptor names the pattern, unless the driver keeps an entry for each resource.
 SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
-  if (context.target.UsesDescriptorOperands()) {
+  if (context.Target().UsesDescriptorOperands()) {
     return context.ComputeScalar(IrOp::IMul,
                                  {ReadSampleField(context, resource, true), IntLiteral(kPositionsPerPattern)});
   }
@@ -197,7 +197,7 @@ void TranslateSampleQuery(Context& context) {
 }  // namespace
 
 SCSamplePattern LoadRasterizerSamples(Context& context) {
-  SCIlSymbol* const info = LoadSampleInfo(context, IntLiteral(context.target.GetSampleInfoVector()));
+  SCIlSymbol* const info = LoadSampleInfo(context, IntLiteral(context.Target().GetSampleInfoVector()));
   return {{info, kXXXX}, {info, kYYYY}};
 }
 
@@ -209,7 +209,8 @@ SCIlSymbol* LoadSamplePosition(Context& context, const SCSamplePattern& pattern,
   const SCIlSource entry = context.ComputeScalar(IrOp::Select, {exists, IntLiteral(0), inTable});
 
   SCIlSymbol* const position = context.NewTemp();
-  context.Append(context.NewCbLoadInst({position, kChannelsXY}, context.target.GetSamplePositionConstBuffer(), entry));
+  context.Append(
+      context.NewCbLoadInst({position, kChannelsXY}, context.Target().GetSamplePositionConstBuffer(), entry));
   context.Emit(IrOp::Mov, {position, kChannelsZW}, {IntLiteral(0)});
   return position;
 }

@@ -242,7 +242,7 @@ void TranslateCounterInst(Context& context) {
 
   // A counter in GDS moves once for the whole wave, whose lanes then share out the range.
   SCIlSource count(before, kXXXX);
-  if (!context.target.UsesDescriptorOperands()) {
+  if (!context.Target().UsesDescriptorOperands()) {
     SCIlSymbol* const active = context.Symbol(RegType::ActiveMask, i32(context.currentBlock->Id()));
     const SCIlSource rank(context.Compute(IrOp::CountLowerLanes, kChannelsXY, {active}), kXXXX);
     count = context.ComputeScalar(allocates ? IrOp::IAdd : IrOp::ISub, {count, rank});

@@ -115,7 +115,7 @@ SCIlSymbol* LoadFloatConstant(Context& context, const il::Operand& operand) {
     return value;
   }
 
-  const u32 buffer = context.target.GetFloatConstBuffer();
+  const u32 buffer = context.Target().GetFloatConstBuffer();
   if (buffer >= SCTarget::kConstBufferLimit || number >= kFloatConstantLimit) {
     context.compiler.Fail(SCError::InvalidShader, "a float constant is out of range");
   }

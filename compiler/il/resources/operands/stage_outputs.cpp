@@ -51,7 +51,7 @@ SCIlSource ControlPointAddress(Context& context, const SCIlSource& offset) {
 
 // Two channels at a time.
 void StoreHsOutputToLds(Context& context, const SCIlSource& address, const SCIlSource& value, ChannelSet written) {
-  if (context.target.GetTessRingMode() == TessRingMode::Offchip && !context.Has(Option::HullCopyAllAtEnd)) {
+  if (context.Target().GetTessRingMode() == TessRingMode::Offchip && !context.Has(Option::HullCopyAllAtEnd)) {
     context.EmitAfter(IrOp::StoreArray, {context.Symbol(RegType::Global), written}, {value, address});
     return;
   }

@@ -26,6 +26,9 @@ struct SCAttemptSettings {
   bool option210 = false;
   bool allocateLiteralRegisters = true;
   bool allowCodeGrowth = true;
+  // Whether neighbouring accesses of one view may become one wide access.
+  bool combineResourceLoads = true;
+  bool combineResourceStores = true;
 
   bool operator==(const SCAttemptSettings&) const = default;
 };

@@ -1,5 +1,5 @@
-// The earlier generations' optimiser. Passes of its order that are not built yet are absent: the value numbering's
-// loads and stores combining, the shortening of memory chains and the unit's loop transformation.
+// The earlier generations' optimiser. Passes of its order that are not built yet are absent: the combining of stores,
+// the shortening of memory chains and the unit's loop transformation.
 #include "compiler/middle/optimizer_passes.h"
 
 #include "compiler/cfg/shader_unit.h"
@@ -15,6 +15,7 @@
 #include "compiler/middle/loops/strength_reduction.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/numbering/scc_numbering.h"
+#include "compiler/middle/resource_combining.h"
 
 namespace qor::sc {
 namespace {
@@ -29,6 +30,7 @@ void NumberValues(SCShaderUnit& unit) {
 
 void OptimizeWithValueNumbering(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
   NumberValues(unit);
+  CombineResourceLoads(unit);
   if (IsOn(unit, Option::SecondValueNumbering)) {
     unit.Compiler().Fail(SCError::Unsupported, "a second value numbering into the second value records");
   }
@@ -44,6 +46,7 @@ void OptimizeLoops(SCShaderUnit& unit) {
   const bool changed = RunWalkAndCleanup(unit);
   RunWalkAndRenumber(unit);
   if (!changed) return;
+  CombineResourceLoads(unit);
   unit.InvalidateAnalyses();
   CleanupBlocks(unit);
   MarkAlwaysExecuted(unit);

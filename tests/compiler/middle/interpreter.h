@@ -152,9 +152,10 @@ class Interpreter {
     return Load(machine_.resources, resource, first + channel);
   }
 
+  // Source 1 is the view, or the store before the load; source 2 the address.
   u32 UavLoad(const SCInst* load, u32 channel) {
     const UavDescription view = load->GetUavDescription();
-    return Load(machine_.uavs, load->Uav().resource, FirstDword(load, 1, view.kind, view.stride) + channel);
+    return Load(machine_.uavs, load->Uav().resource, FirstDword(load, 2, view.kind, view.stride) + channel);
   }
 
   void UavStore(const SCInst* store) {

@@ -1,0 +1,130 @@
+// Single-channel loads of neighbouring dwords of a raw view become one wide load, which moves take apart.
+#include "compiler/middle/resource_combining.h"
+#include "tests/compiler/middle/program_runs.h"
+#include "tests/compiler/middle/random_program.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+constexpr i32 kView = 0, kOtherView = 1;
+
+SCIlSymbol* RawView(Program& p, i32 slot) {
+  SCResourceRecord& record = p.unit.uavs.At(u32(slot));
+  record.kind = ResourceKind::Raw;
+  record.storage = ResourceStorage::Uniform;
+  return p.build.Symbol(RegType::Uav, slot);
+}
+
+void LoadView(Program& p, i32 slot, const SCIlDest& dst, const SCIlSource& address) {
+  SCInst* const load = p.build.NewInst(UavLoad, dst, {RawView(p, slot), address});
+  load->SetResourceSlot(slot);
+  p.build.Append(load);
+}
+
+void StoreView(Program& p, i32 slot, const SCIlSource& address, const SCIlSource& data) {
+  SCIlSymbol* const view = RawView(p, slot);
+  SCInst* const store = p.build.NewInst(UavStore, view, {data, address});
+  store->SetResourceSlot(slot);
+  store->Uav().element = UavElement::Dword;
+  store->AppendSrc(view);
+  p.build.Append(store);
+}
+
+// One load of the program: the channel it writes, and its offset from the shared base in bytes.
+struct Load {
+  u32 channel;
+  u32 offset;
+  bool writesTwo = false;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Load> loads;
+  bool storeBetween;  // A store to another view after the first load.
+  u32 loadsLeft;
+};
+
+const Case kCases[] = {
+    {"four neighbours", {{kX, 0}, {kX, 4}, {kX, 8}, {kX, 12}}, false, 1},
+    {"neighbours out of order, in other channels", {{kZ, 0}, {kX, 4}, {kY, 0}}, false, 1},
+    {"a store keeps them apart", {{kX, 0}, {kX, 4}}, true, 2},
+    {"one dword twice", {{kX, 8}, {kX, 8}}, false, 1},
+    {"y at 0 reads the dword of x at 4", {{kY, 0}, {kX, 4}}, false, 1},
+    {"no neighbour", {{kX, 0}, {kX, 12}}, false, 2},
+    {"two of a group, one apart", {{kX, 0}, {kX, 4}, {kX, 16}}, false, 2},
+    {"a load of two channels stays out", {{kX, 0, true}, {kX, 8}}, false, 2},
+    {"five neighbours make two groups", {{kX, 0}, {kX, 4}, {kX, 8}, {kX, 12}, {kX, 16}}, false, 2},
+};
+
+// r0 fills the view's first dwords from the base at r1 & 12, or at 0; then each load reads into a register of its own,
+// which is exported.
+void BuildLoads(Program& p, const Case& each, bool literalBase) {
+  SCIlSymbol* const data = p.Input(0);
+  SCIlSymbol* const base = p.R(2);
+  p.Emit(And, {base, kChannelsX}, {p.Input(1), IntLiteral(12)});
+  for (u32 k = 0; k < 3; ++k) {
+    const SCIlSource at = literalBase ? SCIlSource(IntLiteral(16 * k)) : SCIlSource(p.R(20 + i32(k)), kXXXX);
+    if (!literalBase) p.Emit(IAdd, {p.R(20 + i32(k)), kChannelsX}, {{base, kXXXX}, IntLiteral(16 * k)});
+    StoreView(p, kView, at, data);
+  }
+  for (u32 n = 0; n < each.loads.size(); ++n) {
+    const Load& load = each.loads[n];
+    const i32 dst = 30 + i32(n);
+    SCIlSource address = IntLiteral(load.offset);
+    if (!literalBase) {
+      p.Emit(IAdd, {p.R(40 + i32(n)), kChannelsX}, {{base, kXXXX}, IntLiteral(load.offset)});
+      address = {p.R(40 + i32(n)), kXXXX};
+    }
+    const ChannelSet written =
+        load.writesTwo ? ChannelSet::Of(load.channel, load.channel + 1) : ChannelSet::Of(load.channel);
+    LoadView(p, kView, {p.R(dst), written}, address);
+    if (n == 0 && each.storeBetween) StoreView(p, kOtherView, IntLiteral(0), data);
+    p.Output(p.R(dst), written);
+  }
+}
+
+TEST(CombineResourceLoads, CombinesNeighbouringDwordsAndKeepsResults) {
+  for (const Case& each : kCases) {
+    for (const bool literalBase : {true, false}) {
+      SCOPED_TRACE(std::string(each.name) + (literalBase ? ", literal addresses" : ", a base plus constants"));
+      Program p;
+      BuildLoads(p, each, literalBase);
+      ASSERT_TRUE(p.RunMiddleEnd());
+      EXPECT_TRUE(KeepsResults(p.unit, [&] {
+        ASSERT_EQ(p.compiler->Try([&] { CombineResourceLoads(p.unit); }), SCError::None);
+        ASSERT_EQ(VerifyUnit(p.unit), "");
+      }));
+      EXPECT_EQ(p.Count(UavLoad), each.loadsLeft);
+    }
+  }
+}
+
+TEST(CombineResourceLoads, NothingChangesWhenTheAttemptForbidsIt) {
+  Program p;
+  BuildLoads(p, kCases[0], true);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  p.compiler->Retry().Settings().combineResourceLoads = false;
+  CombineResourceLoads(p.unit);
+  EXPECT_EQ(p.Count(UavLoad), 4u);
+}
+
+// A view that the arena is reached through, or that is neither uniform nor of the second kind, is left alone.
+TEST(CombineResourceLoads, OnlyCombinesViewsOfTheCombiningKinds) {
+  for (const bool marked : {false, true}) {
+    Program p;
+    BuildLoads(p, kCases[0], true);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCResourceRecord& record = p.unit.uavs.At(u32(kView));
+    if (marked)
+      record.marked = true;
+    else
+      record.storage = ResourceStorage::Global;
+    CombineResourceLoads(p.unit);
+    EXPECT_EQ(p.Count(UavLoad), 4u);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -45,7 +45,7 @@ bool IsUsableView(const SCInst* access, const SCShaderUnit& unit) {
 // The channel that a load fills, when it fills exactly one and reads it where its address says.
 i32 SingleLoadedChannel(const SCInst* load) {
   const i32 channel = load->mask.SingleChannel();
-  if (channel < 0 || load->HasExtraSrc()) return -1;
+  if (channel < 0 || load->HasExtraSrc() || load->numSrcs != kAddressSrc || load->ReturnsStatus()) return -1;
   if (load->HasResultSwizzle() && load->GetResultSwizzle()[u32(channel)] != u32(channel)) return -1;
   return channel;
 }
@@ -126,6 +126,13 @@ void RewriteLoadGroup(SCShaderUnit& unit, std::span<const CombineEntry> group, c
   for (u32 slot = 0; slot < group.size(); ++slot) TurnIntoMoveOf(group[slot].access, wide, slot);
 }
 
+// The wide load keeps the caching of the first; loads that differ in it are not combined.
+bool IsSameLoadVariant(const SCInst* a, const SCInst* b) {
+  const UavPayload &first = a->Uav(), &second = b->Uav();
+  return first.isCached == second.isCached && first.isCoherent == second.isCoherent &&
+         first.isAligned == second.isAligned && first.hasHalfAddress == second.hasHalfAddress;
+}
+
 // Neither reads nor writes memory or a resource.
 bool IsPlainArithmetic(const SCInst* inst) {
   using enum OpTrait;
@@ -140,7 +147,8 @@ SCInst* CollectLoads(SCShaderUnit& unit, SCInst* x, const SCAddress& address, SC
   SCInst* inst = x->Prev();
   for (; inst && !inst->IsMarker(); inst = inst->Prev()) {
     const std::optional<SCAddress> other = StartsLoadCombine(inst, unit) ? SplitAddressOffset(inst) : std::nullopt;
-    if (other && inst->GetResourceSlot() == x->GetResourceSlot() && HasSameAddressForm(address, *other)) {
+    if (other && inst->GetResourceSlot() == x->GetResourceSlot() && HasSameAddressForm(address, *other) &&
+        IsSameLoadVariant(inst, x)) {
       entries.push_back(EntryOf(inst, *other, --chainPosition));
       continue;
     }

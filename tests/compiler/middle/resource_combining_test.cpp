@@ -126,5 +126,21 @@ TEST(CombineResourceLoads, OnlyCombinesViewsOfTheCombiningKinds) {
   }
 }
 
+TEST(CombineResourceLoads, LoadsThatBypassTheCacheDifferentlyStayApart) {
+  Program p;
+  BuildLoads(p, kCases[0], true);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  for (SCBlock* const block : p.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(UavLoad) && inst->mask.Written() == kChannelsX) {
+        inst->Uav().isCoherent = true;
+        break;
+      }
+    }
+  }
+  CombineResourceLoads(p.unit);
+  EXPECT_EQ(p.Count(UavLoad), 2u);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -109,10 +109,11 @@ struct SCRegisterUsage {
   SCRegisterMask<768> written;
   SCRegisterMask<256> read;
   SCRegisterMask<256> referencedByLiterals;
-  u32 constantBuffers;                         // Bit (slot mod 32) of each buffer that is read.
-  u32 samplers;                                // Likewise.
-  u32 variablePowerCount;                      // Powers x^y whose exponent is not known when compiling.
-  SCRegisterMask<256> variablePowerRegisters;  // The registers that supply those exponents.
+  u32 constantBuffers;                          // Bit (slot mod 32) of each buffer that is read.
+  u32 samplers;                                 // Likewise.
+  u32 variablePowerCount;                       // Powers x^y whose exponent is not known when compiling.
+  SCRegisterMask<256> variablePowerRegisters;   // The registers that supply those exponents.
+  SCRegisterMask<kNumRecordedResources> views;  // Each that an access may reach, also through an index.
   SCRegisterMask<1024> uavs;
   SCRegisterMask<1024> readOnlyUavs;
   SCFixedTable<SCBindingEntry, 16> bindings;

@@ -75,6 +75,7 @@ void ResultWriter::FillCommon() {
   result_.readsIndexedInputs = builder_.readsIndexedInputs;
   result_.sharedMemoryBytes = builder_.sharedMemoryBytes;
 
+  result_.usage.views = builder_.usedViews;
   result_.usage.uavs = builder_.usedUavs;
   for (u32 i = 0; i < builder_.usedUavs.words.size(); ++i) {
     result_.usage.readOnlyUavs.words[i] = builder_.usedUavs.words[i] & ~builder_.writtenUavs.words[i];

@@ -176,6 +176,7 @@ class SCShaderResultBuilder {
 
   SCArenaVector<SCScratchSegment> scratchSegments;  // First those of the arrays, by array number.
   SCArenaVector<SCMappingEntry> mappingEntries;
+  SCRegisterMask<SCRegisterUsage::kNumRecordedResources> usedViews{};
   SCRegisterMask<1024> usedUavs{};
   SCRegisterMask<1024> writtenUavs{};
   SCRegisterAccessMap registerAccesses;

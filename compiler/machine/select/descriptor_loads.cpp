@@ -123,6 +123,18 @@ SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageT
 
 }  // namespace
 
+SCMachineInst* LoadKindTableAddress(SCSelector& s, UsageKind kind) {
+  const SCUsageTable& table = GetTable(s, kind);
+  const SCDescriptorTableShape shape = ShapeOf(s.chip, kind);
+  const bool isGrouped = shape.groupSize != 0 && shape.groupSize != shape.entryCount;
+  if (!IsTableId(table.GetEntryId()) || IsTwoLevelTableId(table.GetEntryId()) || isGrouped) {
+    s.compiler.Fail(SCError::Unsupported, "a varying index into descriptors that are not in one table");
+  }
+  MachineBuilder b = s.AtEnd();
+  b.origin = kGeneratedOrigin;
+  return LoadAddress(s, b, table);
+}
+
 SCMachineInst* LoadFromTable(SCSelector& s, MachineBuilder b, u32 size, MachineSrc table, MachineSrc byteOffset) {
   const MachineOp op = table.slot.size == kAddressBytes ? SLoadDwordx : SBufferLoadDwordx;
   const auto emit = [&] { return b.EmitTo(MachineReg::NewSgpr(size), op, table, byteOffset, 0); };

@@ -59,6 +59,8 @@ SCMachineInst* LoadResourceDescriptor(SCSelector& s, UsageKind kind, u32 slot, S
 // Of slot `index` + `firstSlot`, where the first active lane gives the index. Size 0 is the kind's.
 SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, MachineSrc index, u32 firstSlot = 0,
                                              u32 size = 0);
+// The address of the one table of a kind's descriptors, which an index that differs from lane to lane reads.
+SCMachineInst* LoadKindTableAddress(SCSelector& s, UsageKind kind);
 
 inline SCMachineInst* LoadConstantBufferDescriptor(SCSelector& s, u32 slot, SCMachineInst* anchor = nullptr) {
   return LoadResourceDescriptor(s, UsageKind::ConstantBuffer, slot, anchor);

@@ -96,13 +96,37 @@ std::optional<MachineSrc> FindLoadedDescriptor(const SCSelector& s, const SCInst
   return std::nullopt;
 }
 
+// An index may reach any declared view from the named one on.
+void RecordViewUse(SCSelector& s, u32 slot, bool isIndexed) {
+  if (!isIndexed) return s.builder.usedViews.Set(slot);
+  for (u32 number = slot; number < s.unit.resourceSlots.size(); ++number) {
+    if (s.unit.resourceSlots[number].kind != ResourceKind::Undeclared) s.builder.usedViews.Set(number);
+  }
+}
+
+// An index that may differ from lane to lane gives each lane its own entry of the table, which the access then loops
+// over.
+DescriptorSrc FindVaryingInTable(SCSelector& s, const Request& request, u32 slot, MachineSrc index) {
+  SCMachineInst* const table = LoadKindTableAddress(s, request.kind);
+  MachineBuilder b = s.AtEnd();
+  const u32 stride = 4 * KindDescriptorDwords(s.chip, request.kind);
+  const MachineSrc entry = slot == 0 ? index : MachineSrc(b.Emit(VAddI32, index, slot));
+  SCMachineInst* const offset =
+      std::has_single_bit(stride) ? b.Emit(VLshlB32, entry, Log2(stride)) : b.Emit(VMulLoI32, entry, stride);
+  return {offset, table};
+}
+
 DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& request, u32 slot,
                          std::optional<MachineSrc> index) {
+  if (request.kind == UsageKind::Resource) RecordViewUse(s, slot, index.has_value());
   if (request.kind == UsageKind::Uav) {
     s.builder.usedUavs.Set(slot);
     const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, request.size)
                                         : LoadResourceDescriptor(s, request.kind, slot);
     return {Part(descriptor, 0, std::min<u32>(descriptor.slot.size, request.size))};
+  }
+  if (index && request.mayVary && !FindConstant(*index) && index->Operand().IsVgpr()) {
+    return FindVaryingInTable(s, request, slot, *index);
   }
   const std::optional<MachineSrc> descriptor = FindLoadedDescriptor(s, inst, request);
   if (!descriptor) s.compiler.Fail(SCError::Internal, "no source loads the descriptor of a resource");

@@ -132,7 +132,7 @@ bool ShaderInstance::PrepareCompile(CompileRecord& record) {
 bool ShaderInstance::FinishCompile(const CompileRecord&) {
   const sc::SCRegisterUsage& usage = output_->usage;
   TableMasks& required = userData_.usage.required;
-  required[ToUnderlying(TableType::Views)] = PairMask([&](u32 slot) { return usage.declarationCounts[slot] != 0; });
+  required[ToUnderlying(TableType::Views)] = PairMask([&](u32 slot) { return usage.views.Has(slot); });
   required[ToUnderlying(TableType::Uavs)] = PairMask([&](u32 slot) { return usage.uavs.Has(slot); });
   required[ToUnderlying(TableType::Samplers)] = usage.samplers;
   required[ToUnderlying(TableType::ConstantBuffers)] = usage.constantBuffers;

@@ -44,6 +44,7 @@ struct Operand {
   bool negate = false;
   bool abs = false;
   dxbc::MinPrecision precision = dxbc::MinPrecision::Default;
+  bool nonUniform = false;  // of an index that may differ from lane to lane
   u32 dimensions = 0;
   std::array<OperandIndex, 3> index;
   std::optional<u32> literal;  // of an immediate, once it is declared

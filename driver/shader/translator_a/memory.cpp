@@ -109,9 +109,11 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
   }
   const bool coherent = isUav && uavCoherent_[number];
   EmitPrecise();
+  const u32 flags = (withFeedback ? (isUav ? kUavStatus : kResourceStatus) : 0) |
+                    il::buffer::kNonUniform(indexed && memory.nonUniform);
   Emit(u32(il) | kMemoryNumber(number) | uav::kCoherent(coherent) | uav::kBound(indexed) |
-       il::InstToken::kHasFlags(withFeedback));
-  if (withFeedback) Emit(isUav ? kUavStatus : kResourceStatus);
+       il::InstToken::kHasFlags(flags != 0));
+  if (flags != 0) Emit(flags);
   if (indexed) Emit(structured ? structuredStrides_[first] : 0);
   if (temp) {
     EmitTempDst(*temp, WriteMaskOf(ComposeSwizzledMask(WrittenMask(destination), memory)));

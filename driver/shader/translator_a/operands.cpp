@@ -104,6 +104,7 @@ Operand DxbcToIlTranslator::ReadBase(const translator::DxbcOperand& decoded) {
                   .negate = decoded.negate,
                   .abs = decoded.abs,
                   .precision = decoded.precision,
+                  .nonUniform = decoded.nonUniform,
                   .dimensions = decoded.dimensions};
   if (operand.type == OperandType::InputCoverage) info_->flags.Set(ShaderInfoFlag::InputCoverage);
   for (u32 i = 0; i < operand.dimensions; ++i) {

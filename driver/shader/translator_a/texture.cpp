@@ -58,6 +58,10 @@ SampleForm FormOf(DxbcOp opcode) {
 constexpr u32 kExtraFeedback = 0x20;
 constexpr u32 kExtraClamp = 0x40;
 constexpr u32 kQueryFlagsUav = 0x10;
+
+// The flags word of a question about a resource, or 0 for none.
+u32 QueryFlags(bool isUav, bool nonUniform) { return (isUav ? kQueryFlagsUav : 0) | query::kNonUniform(nonUniform); }
+
 constexpr u32 kSamplers = 16;
 
 u32 WrittenMask(const Operand& destination) {
@@ -135,6 +139,9 @@ void DxbcToIlTranslator::TranslateSampleOp() {
     EmitSrc(*clamp);
     address = TempOperand(packed, 0xF);
   }
+  // The indices that may differ from lane to lane.
+  const u32 varying = texture::kResourceNonUniform(resource.IsIndexed() && resource.nonUniform) |
+                      texture::kSamplerNonUniform(sampler && sampler->IsIndexed() && sampler->nonUniform);
   const u32 zero = isLoad && indexed ? DeclareLiteral(0) : 0;
   const u32 instStart = Position();
   const auto emitDestination = [&] {
@@ -150,7 +157,9 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   const auto emitToken = [&](IlOp opcode, u32 resourceNumber, bool offsets) {
     EmitPrecise();
     Emit(u32(opcode) | texture::kResource(resourceNumber) | texture::kSampler(s) | texture::kBound(indexed) |
-         texture::kHasOffsets(offsets) | il::InstToken::kHasSecondFlags(extra != 0));
+         texture::kHasOffsets(offsets) | il::InstToken::kHasFlags(varying != 0) |
+         il::InstToken::kHasSecondFlags(extra != 0));
+    if (varying != 0) Emit(varying);
     if (extra != 0) Emit(extra);
     if (indexed) Emit(MapResourceDimension(sampleDimension_));
     if (offsets) Emit(offsetWord_);
@@ -314,9 +323,10 @@ void DxbcToIlTranslator::TranslateResInfo() {
   const std::optional<u32> temp = viaTemp ? std::optional(FreshTemp()) : std::nullopt;
 
   EmitPrecise();
+  const u32 flags = QueryFlags(isUav, indexed && resource.nonUniform);
   Emit(u32(IlOp::ResInfo) | query::kResource(number) | query::kUnsignedSize(result == Result::Uint) |
-       query::kBound(indexed) | il::InstToken::kHasFlags(isUav));
-  if (isUav) Emit(kQueryFlagsUav);
+       query::kBound(indexed) | il::InstToken::kHasFlags(flags != 0));
+  if (flags != 0) Emit(flags);
   if (indexed) Emit(MapResourceDimension(sampleDimension_));
   const Operand target = temp ? TempOperand(*temp, 0xF) : destination;
   Operand written = target;
@@ -347,9 +357,10 @@ void DxbcToIlTranslator::TranslateBufInfo() {
   const bool indexed = PrepareQueriedResource(resource, number);
   const u32 zero = indexed ? DeclareLiteral(0) : 0;
   EmitPrecise();
+  const u32 flags = QueryFlags(isUav, indexed && resource.nonUniform);
   Emit(u32(IlOp::BufInfo) | il::buffer::kResource(number) | il::buffer::kBound(indexed) |
-       il::InstToken::kHasFlags(isUav));
-  if (isUav) Emit(kQueryFlagsUav);
+       il::InstToken::kHasFlags(flags != 0));
+  if (flags != 0) Emit(flags);
   EmitDst(destination, saturate_);
   if (!indexed) return;
   EmitIndexTempSrc(resource, 0);

@@ -741,12 +741,14 @@ TEST_F(LibrarySurfaces, TheApplicationsMapsCopiesAndClearsOfTheLibrarysSurfacesG
   Core().CopyResource(resource, resource);
   EXPECT_EQ(library.copies, 2u);
 
-  // The library hears of the clear before and after it.
-  RecordingView view(Core(), library);
-  view.MoveTo(*resource);
-  const float colour[4] = {};
-  Core().ClearView(&view, colour, {});
-  EXPECT_EQ(view.notificationsAtClear, 1u);
+  // The library hears of the clear before and after it. The view goes before the surface it views.
+  {
+    RecordingView view(Core(), library);
+    view.MoveTo(*resource);
+    const float colour[4] = {};
+    Core().ClearView(&view, colour, {});
+    EXPECT_EQ(view.notificationsAtClear, 1u);
+  }
   EXPECT_EQ(library.notifications,
             (std::vector<u32>{SiblingSurfaceNotification::kBefore, SiblingSurfaceNotification::kAfter}));
   library.Callbacks().destroyResource(&Bridge(), resource);

@@ -249,12 +249,11 @@ TEST_P(PresentFilter, LeavesTheBindingsAsItFoundThem) {
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
 }
 
-// A stencil target needs a depth tiling from generation 14 on, which the layered road does not lay out yet.
 std::vector<FilterCase> FilterCases() {
   std::vector<FilterCase> cases;
   for (const ChipProfile& chip : ChipProfiles()) {
     cases.push_back({chip, false});
-    if (chip.family == 110) cases.push_back({chip, true});
+    cases.push_back({chip, true});
   }
   return cases;
 }

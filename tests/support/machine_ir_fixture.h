@@ -29,6 +29,23 @@ struct MachineIrFixture {
     return block;
   }
 
+  struct Diamond {
+    sc::SCMachineBlock* left;
+    sc::SCMachineBlock* right;
+    sc::SCMachineBlock* join;
+  };
+  // entry -> (left | right) -> join -> exit, in place of entry -> exit.
+  Diamond NewDiamond() {
+    const Diamond diamond{NewBlock(), NewBlock(), NewBlock()};
+    entry->RemoveEdge(exit);
+    entry->AddEdge(diamond.left);
+    entry->AddEdge(diamond.right);
+    diamond.left->AddEdge(diamond.join);
+    diamond.right->AddEdge(diamond.join);
+    diamond.join->AddEdge(exit);
+    return diamond;
+  }
+
   sc::SCMachineInst* Create(sc::MachineOp opcode) { return sc::SCMachineInst::CreateByOpcode(compiler, opcode); }
 
   // A defined value that nothing is known about.

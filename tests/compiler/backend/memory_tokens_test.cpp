@@ -394,15 +394,7 @@ TEST_F(MemoryTokens, ValuesStoredOnTwoPathsMeetInARegisterPhi) {
   SCShaderResultBuilder results(compiler);
   compiler->shader.builder = &results;
   results.AddScratchSegment(4, 1);
-  SCMachineBlock* const left = NewBlock();
-  SCMachineBlock* const right = NewBlock();
-  SCMachineBlock* const join = NewBlock();
-  entry->RemoveEdge(exit);
-  entry->AddEdge(left);
-  entry->AddEdge(right);
-  left->AddEdge(join);
-  right->AddEdge(join);
-  join->AddEdge(exit);
+  const auto [left, right, join] = NewDiamond();
   const auto constantAt = [](SCMachineInst* inst) {
     auto* const access = inst->As<SCMachineInstBuffer>();
     access->scratchAccess = true;
@@ -440,15 +432,7 @@ TEST_F(MemoryTokens, AnUnknownIncomingStateIsLoadedAtTheEndOfItsEdge) {
   SCShaderResultBuilder results(compiler);
   compiler->shader.builder = &results;
   results.AddScratchSegment(4, 1);
-  SCMachineBlock* const left = NewBlock();
-  SCMachineBlock* const right = NewBlock();
-  SCMachineBlock* const join = NewBlock();
-  entry->RemoveEdge(exit);
-  entry->AddEdge(left);
-  entry->AddEdge(right);
-  left->AddEdge(join);
-  right->AddEdge(join);
-  join->AddEdge(exit);
+  const auto [left, right, join] = NewDiamond();
   const auto scratchAt = [](SCMachineInst* inst, bool constant) {
     auto* const access = inst->As<SCMachineInstBuffer>();
     access->scratchAccess = true;

@@ -48,15 +48,7 @@ TEST_F(VccMasks, AMaskDefinedWhileVccIsStillReadKeepsOut) {
 }
 
 TEST_F(VccMasks, AMaskReadAfterAJoinKeepsOut) {
-  SCMachineBlock* const left = NewBlock();
-  SCMachineBlock* const right = NewBlock();
-  SCMachineBlock* const join = NewBlock();
-  entry->RemoveEdge(exit);
-  entry->AddEdge(left);
-  entry->AddEdge(right);
-  left->AddEdge(join);
-  right->AddEdge(join);
-  join->AddEdge(exit);
+  const auto [left, right, join] = NewDiamond();
   SCMachineInst* const mask = Compare(b);
   MachineBuilder atJoin = MachineBuilder::AtEnd(join);
   Select(atJoin, mask);
@@ -71,15 +63,7 @@ TEST_F(VccMasks, AMaskReadAfterAJoinKeepsOut) {
 // A phi reads its source at the end of the predecessor, after whatever else the run has put in VCC by then, and its
 // result would make each predecessor write VCC at its end: neither mask may take VCC.
 TEST_F(VccMasks, MasksThatPhisReadOrDefineKeepOut) {
-  SCMachineBlock* const left = NewBlock();
-  SCMachineBlock* const right = NewBlock();
-  SCMachineBlock* const join = NewBlock();
-  entry->RemoveEdge(exit);
-  entry->AddEdge(left);
-  entry->AddEdge(right);
-  left->AddEdge(join);
-  right->AddEdge(join);
-  join->AddEdge(exit);
+  const auto [left, right, join] = NewDiamond();
   MachineBuilder atLeft = MachineBuilder::AtEnd(left);
   SCMachineInst* const handed = Compare(atLeft);
   Select(atLeft, handed);

@@ -2,6 +2,7 @@
 
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/blit_library.h"
+#include "driver/blit/hwl/blit_tiling.h"
 #include "driver/formats/addressing/surface_addressing.h"
 #include "interface/result.h"
 
@@ -24,6 +25,7 @@ struct Layout {
   i32 tileIndex = kNoTileIndex;
   i32 macroModeIndex = kNoMacroMode;
   TileMode tileMode = TileMode::LinearGeneral;
+  u32 slices = 1;
 };
 
 std::optional<Layout> ComputeLayout(const SurfaceAddressing& addressing, const SurfaceInfoRequest& request) {
@@ -35,7 +37,8 @@ std::optional<Layout> ComputeLayout(const SurfaceAddressing& addressing, const S
                 .alignment = result.baseAlignment,
                 .tileIndex = result.tileIndex,
                 .macroModeIndex = result.macroModeIndex,
-                .tileMode = result.tileMode};
+                .tileMode = result.tileMode,
+                .slices = std::max(result.slices, 1u)};
 }
 
 SurfaceInfoRequest LayoutRequest(TileMode mode, u32 bits, AddrFormat format, u32 width, u32 height,
@@ -69,7 +72,40 @@ std::optional<MetadataInfoResult> HierDepthInfo(const SurfaceAddressing& address
   return result;
 }
 
+// The key's own tiling, with the macro mode that the later chips need for a macro-tiled entry, as the key's element
+// size and kind choose it.
+SurfaceTiling KeyTiling(const SurfaceAddressing& addressing, const BlitSurface& key, u32 bitsPerElement) {
+  const bool depth = IsBlitDepthStencilFormat(key.format);
+  SurfaceInfoRequest request =
+      LayoutRequest(TileMode::Thin2D, bitsPerElement, AddrFormat::None, key.pitch, key.alignedHeight,
+                    depth ? SurfaceFlag::Depth | SurfaceFlag::CompressedDepth : Flags<SurfaceFlag>(SurfaceFlag::Color));
+  request.samples = std::max(key.sampleCount, 1u);
+  request.tileIndex = key.tileIndex;
+  const std::optional<Layout> layout = ComputeLayout(addressing, request);
+  return {.tileIndex = key.tileIndex, .macroModeIndex = layout ? layout->macroModeIndex : kNoMacroMode};
+}
+
 u32 AddressTableHeight(u64 size) { return u32((size + kHierDepthGranule - 1) >> 11) & ~7u; }
+
+// The element that holds one pixel's fragment numbers.
+AddrFormat FragmentMaskElementFormat(u32 bitsPerPixel) {
+  if (bitsPerPixel <= 8) return AddrFormat::C8;
+  if (bitsPerPixel <= 16) return AddrFormat::C16;
+  if (bitsPerPixel <= 32) return AddrFormat::C32;
+  return AddrFormat::C32_32;
+}
+
+// A clear-mask view texel holds four nibbles.
+constexpr u32 kNibblesPerClearMaskTexel = 4;
+constexpr u32 kClearMaskTexelBits = 16;
+// The fragment mask that chooses a tile's clear nibble is read at the tile's first pixel.
+constexpr u32 kTileMask = ~7u;
+
+// An entry of the clear-mask address table: the texel of the clear-mask view, and the nibble within it below the row.
+u32 ClearMaskTableEntry(const ElementCoord& texel, u32 nibble) {
+  return (texel.x & 0xFFFF) | ((texel.y * kNibblesPerClearMaskTexel + nibble % kNibblesPerClearMaskTexel) & 0xFFFF)
+                                  << 16;
+}
 
 // The layouts of the scratch kinds: how they are laid out, in which memory, and as which format they are seen.
 struct ScratchRow {
@@ -110,11 +146,8 @@ BlitResult BlitAuxSurfaceViews::CreateEntry(AuxKind kind, const BlitSurface& sur
       QOR_TRY(CreateHierDepthAddressMap(*addressing, surface, *second, entry.surface));
       entry.key = AuxKeyOf(surface, second);
       return Ok;
-    // The fragment-mask view is laid out by the key's own fragment-mask tile index, which surfaces do not carry; the
-    // clear-mask address table walks every element of the hierarchical depth through the clear mask's addresses,
-    // which the library does not build yet.
-    case AuxKind::FragmentMask:
-    case AuxKind::Kind3: return NotSupported;
+    case AuxKind::FragmentMask: QOR_TRY(CreateFragmentMaskView(*addressing, surface, out)); break;
+    case AuxKind::Kind3: QOR_TRY(CreateClearMaskAddressTable(*addressing, surface, out)); break;
     default: QOR_TRY(CreateScratch(*addressing, kind, index, surface, out)); break;
   }
   entry.surface = out;
@@ -202,6 +235,134 @@ BlitResult BlitAuxSurfaceViews::FillHierDepthAddressMap(const BlitSurface& key, 
   return result;
 }
 
+// The fragment numbers of every sample of a pixel in one element, laid out by the key's own fragment-mask entry.
+BlitResult BlitAuxSurfaceViews::CreateFragmentMaskView(const SurfaceAddressing& addressing, const BlitSurface& key,
+                                                       BlitSurface& out) const {
+  const BlitTileMode keyMode = Device().Tiling().GetTileMode(key);
+  const std::optional<TileMode> mode = BlitTileModeToTileMode(keyMode);
+  const u32 bitsPerPixel = FragmentMaskBitsPerSample(key) * key.sampleCount;
+  if (!mode || bitsPerPixel == 0) return Invalid;
+  const FragmentMaskInfoRequest request{.tileMode = *mode,
+                                        .width = key.pitch,
+                                        .height = key.alignedHeight,
+                                        .slices = 1,
+                                        .samples = key.sampleCount,
+                                        .fragments = key.Fragments(),
+                                        .tileIndex = key.fragmentMaskTileIndex};
+  FragmentMaskInfoResult mask;
+  if (addressing.ComputeFragmentMaskInfo(request, mask) != AddrResult::Ok) return BlitResult::Failed;
+  const std::optional<Layout> layout = ComputeLayout(
+      addressing, LayoutRequest(*mode, 0, FragmentMaskElementFormat(bitsPerPixel), mask.pitch, mask.height));
+  if (!layout) return BlitResult::Failed;
+  out = {.width = layout->pitch,
+         .height = layout->height,
+         .pitch = layout->pitch,
+         .alignedHeight = layout->height,
+         .depth = layout->slices,
+         .sampleCount = 1,
+         .format = GetFragmentMaskFormat(key.Fragments(), key.sampleCount),
+         .tileIndex = key.fragmentMaskTileIndex,
+         .tileMode = keyMode};
+  return Ok;
+}
+
+// Each dword of the table stands for the dword of the key's hierarchical depth at the same offset, and names the
+// texel and nibble of the key's clear-mask view that holds the clear state of the same tile.
+BlitResult BlitAuxSurfaceViews::CreateClearMaskAddressTable(const SurfaceAddressing& addressing, const BlitSurface& key,
+                                                            BlitSurface& out) const {
+  const Layout depth = DepthLayout(addressing, key);
+  const std::optional<MetadataInfoResult> hier = HierDepthInfo(addressing, depth);
+  if (!hier) return BlitResult::Failed;
+  const u32 height = AddressTableHeight(hier->surfaceSize);
+  const std::optional<Layout> layout =
+      ComputeLayout(addressing, LayoutRequest(TileMode::Thin1D, 32, AddrFormat::C16_16, kAddressTableWidth, height,
+                                              SurfaceFlag::Color));
+  if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
+  const u32 alignment = std::max(layout->alignment, 1u);
+  BlitMemory memory;
+  QOR_TRY(Device().CreateGpuMemory({u32(layout->size), alignment, true}, memory));
+  out = {.memory = memory,
+         .width = kAddressTableWidth,
+         .height = height,
+         .pitch = kAddressTableWidth,
+         .alignedHeight = height,
+         .sampleCount = 1,
+         .format = BlitFormat::R16G16Uint};
+  Device().Tiling().AssignTileIndex(out, BlitTileMode::Thin1D);
+  const MetadataParent hierDepth{
+      .pitch = depth.pitch,
+      .height = depth.height,
+      .slices = 1,
+      .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}};
+  const BlitResult result =
+      memory.address % alignment != 0
+          ? BlitResult::Failed
+          : FillClearMaskAddressTable(addressing, key, hierDepth, {.memory = memory, .width = u32(layout->size / 4)});
+  if (result != Ok) {
+    (void)Device().ReleaseGpuMemory(out.memory);
+    out.memory = {};
+  }
+  return result;
+}
+
+BlitResult BlitAuxSurfaceViews::FillClearMaskAddressTable(const SurfaceAddressing& addressing, const BlitSurface& key,
+                                                          const MetadataParent& hierDepth,
+                                                          const BlitSurface& table) const {
+  const BlitCallbacks& callbacks = Device().Callbacks();
+  if (!callbacks.map || !callbacks.unmap) return BlitResult::Failed;
+  BlitSurface clearMask;
+  QOR_TRY(CreateClearMaskView(addressing, key, clearMask));
+  // The newest chips find the clear state of a compressed surface through the fragment mask's element.
+  BlitSurface fragmentMask;
+  const bool byFragmentMask =
+      Device().Chip().isNewest && key.clearMetadata.flags.Has(BlitMetadataFlag::Compressed);
+  if (byFragmentMask) QOR_TRY(CreateFragmentMaskView(addressing, key, fragmentMask));
+  const u32 fragmentMaskBits = FragmentMaskBitsPerSample(key) * key.sampleCount;
+  const MetadataParent keyParent{.pitch = key.pitch,
+                                 .height = key.alignedHeight,
+                                 .slices = 1,
+                                 .tiling = KeyTiling(addressing, key, Device().Formats().ElementBytes(key.format) * 8)};
+
+  auto* words = static_cast<u32*>(callbacks.map(Device().Client(), table.memory));
+  if (!words) return BlitResult::Failed;
+  BlitResult result = Ok;
+  u32 entry = 0;
+  for (u32 i = 0; i < table.width; ++i) {
+    if (result == Ok) {
+      CoordFromAddressResult tile;
+      MetadataAddressRequest nibble{.parent = keyParent};
+      MetadataAddressResult bit;
+      std::optional<ElementCoord> texel;
+      bool found = addressing.ComputeHierDepthCoord({.parent = hierDepth, .address = u64{i} * sizeof(u32)}, tile) ==
+                   AddrResult::Ok;
+      nibble.coord = tile.coord;
+      if (found && byFragmentMask) {
+        const std::optional<u64> element = Device().Tiling().ElementOffset(
+            fragmentMask, fragmentMaskBits, {.x = tile.coord.x & kTileMask, .y = tile.coord.y & kTileMask});
+        found = element.has_value();
+        nibble.byParentOffset = true;
+        nibble.parentOffset = element.value_or(0);
+        nibble.parentBitsPerElement = fragmentMaskBits;
+      }
+      found = found && addressing.ComputeClearMaskAddress(nibble, bit) == AddrResult::Ok;
+      const u64 index = 2 * bit.address + ((bit.bitPosition >> 2) & 1);
+      if (found) {
+        texel = Device().Tiling().ElementAt(clearMask, kClearMaskTexelBits,
+                                            index / kNibblesPerClearMaskTexel * (kClearMaskTexelBits / 8));
+      }
+      if (texel) {
+        entry = ClearMaskTableEntry(*texel, u32(index));
+      } else {
+        // The rest of the table repeats the last entry that could be found.
+        result = BlitResult::Failed;
+      }
+    }
+    words[i] = entry;
+  }
+  callbacks.unmap(Device().Client(), *table.memory.allocation);
+  return result;
+}
+
 BlitResult BlitAuxSurfaceViews::EnsureMemory(AuxMemory& memory, u64 size, u32 alignment, bool cpuVisible) const {
   if (size <= memory.size) return Ok;
   QOR_TRY(Device().ReleaseGpuMemory(memory.memory));
@@ -214,8 +375,11 @@ BlitResult BlitAuxSurfaceViews::EnsureMemory(AuxMemory& memory, u64 size, u32 al
 
 BlitResult BlitAuxSurfaceViews::CreateClearMaskView(const SurfaceAddressing& addressing, const BlitSurface& key,
                                                     BlitSurface& out) const {
-  const MetadataInfoRequest request{
-      .parent = {.pitch = key.pitch, .height = key.alignedHeight, .slices = 1, .tiling = {.tileIndex = key.tileIndex}}};
+  const MetadataInfoRequest request{.parent = {.pitch = key.pitch,
+                                               .height = key.alignedHeight,
+                                               .slices = 1,
+                                               .tiling = KeyTiling(addressing, key, Device().Formats().ElementBytes(
+                                                                                        key.format) * 8)}};
   MetadataInfoResult mask;
   if (addressing.ComputeClearMaskInfo(request, mask) != AddrResult::Ok) return BlitResult::Failed;
   const std::optional<Layout> layout =

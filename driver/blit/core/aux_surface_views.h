@@ -20,6 +20,12 @@ class BlitAuxSurfaceViews final : public BlitAuxSurfaceCache {
 
  private:
   BlitResult CreateClearMaskView(const SurfaceAddressing& addressing, const BlitSurface& key, BlitSurface& out) const;
+  BlitResult CreateFragmentMaskView(const SurfaceAddressing& addressing, const BlitSurface& key, BlitSurface& out) const;
+  // Owns its memory, which it fills on the CPU.
+  BlitResult CreateClearMaskAddressTable(const SurfaceAddressing& addressing, const BlitSurface& key,
+                                         BlitSurface& out) const;
+  BlitResult FillClearMaskAddressTable(const SurfaceAddressing& addressing, const BlitSurface& key,
+                                       const MetadataParent& hierDepth, const BlitSurface& table) const;
   BlitResult CreateHierDepthScratch(const SurfaceAddressing& addressing, AuxKind kind, const BlitSurface& key,
                                     BlitSurface& out);
   BlitResult CreateScratch(const SurfaceAddressing& addressing, AuxKind kind, u32 index, const BlitSurface& key,

@@ -40,6 +40,16 @@ u32 DepthBytesOf(BlitFormat format) {
   return IsOneOf(format, BlitFormat::D16Unorm, BlitFormat::D16UnormS8) ? 2 : 4;
 }
 
+AddressedSurface AddressedOf(const BlitSurface& surface, u32 bitsPerElement, u32 slices) {
+  return {.bitsPerElement = bitsPerElement,
+          .pitch = surface.pitch,
+          .height = surface.alignedHeight,
+          .slices = slices,
+          .samples = std::max(surface.sampleCount, 1u),
+          .fragments = surface.fragmentCount,
+          .tileIndex = surface.tileIndex};
+}
+
 }  // namespace
 
 BlitTileMode ArrayModeToBlitTileMode(ArrayMode mode, bool laterChip) {
@@ -49,6 +59,24 @@ BlitTileMode ArrayModeToBlitTileMode(ArrayMode mode, bool laterChip) {
       ExtraThick2D,  PagedThick,    PagedThick2D, PagedThin3D, Thin3D, Thick3D,   ExtraThick3D, PagedThick3D};
   if (mode == ArrayMode::PagedThick3D && !laterChip) return OldMode15;
   return ToUnderlying(mode) < kArrayModeCount ? kModes[ToUnderlying(mode)] : LinearGeneral;
+}
+
+std::optional<TileMode> BlitTileModeToTileMode(BlitTileMode mode) {
+  using enum BlitTileMode;
+  switch (mode) {
+    case PagedThick3D: return TileMode::PagedThick3D;
+    case PagedThin: return TileMode::PagedThin;
+    case PagedThin2D: return TileMode::PagedThin2D;
+    case PagedThick: return TileMode::PagedThick;
+    case PagedThick2D: return TileMode::PagedThick2D;
+    case PagedThin3D: return TileMode::PagedThin3D;
+    case OldMode15: return TileMode::Mode18;
+    case Carried18:
+    case Carried19:
+    case Carried20: return std::nullopt;
+    // The modes below the paged ones have one number in both.
+    default: return TileMode(ToUnderlying(mode));
+  }
 }
 
 // Samples beyond the fragments need a number of their own, which stands for "unknown".
@@ -163,17 +191,20 @@ bool BlitTiling::IsLinearLayoutAligned(const BlitSurface& surface, u32 multiple)
 std::optional<u64> BlitTiling::ElementOffset(const BlitSurface& surface, u32 bitsPerElement,
                                              const ElementCoord& coord) const {
   if (!addressing_ || !HasEntry(surface.tileIndex)) return std::nullopt;
-  const AddressFromCoordRequest request{.surface = {.bitsPerElement = bitsPerElement,
-                                                    .pitch = surface.pitch,
-                                                    .height = surface.alignedHeight,
-                                                    .slices = std::max(surface.depth, coord.slice + 1),
-                                                    .samples = std::max(surface.sampleCount, 1u),
-                                                    .fragments = surface.fragmentCount,
-                                                    .tileIndex = surface.tileIndex},
-                                        .coord = coord};
+  const AddressFromCoordRequest request{
+      .surface = AddressedOf(surface, bitsPerElement, std::max(surface.depth, coord.slice + 1)), .coord = coord};
   AddressFromCoordResult result;
   if (addressing_->ComputeAddressFromCoord(request, result) != AddrResult::Ok) return std::nullopt;
   return result.address;
+}
+
+std::optional<ElementCoord> BlitTiling::ElementAt(const BlitSurface& surface, u32 bitsPerElement, u64 offset) const {
+  if (!addressing_ || !HasEntry(surface.tileIndex)) return std::nullopt;
+  const CoordFromAddressRequest request{.surface = AddressedOf(surface, bitsPerElement, std::max(surface.depth, 1u)),
+                                        .address = offset};
+  CoordFromAddressResult result;
+  if (addressing_->ComputeCoordFromAddress(request, result) != AddrResult::Ok) return std::nullopt;
+  return result.coord;
 }
 
 BlitResult BlitTiling::DescribeHierDepthBuffer(const BlitSurface& surface, BlitSurface& buffer) const {

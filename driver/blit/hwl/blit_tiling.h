@@ -14,6 +14,8 @@ struct BlitChip;
 struct BlitLibraryCreateInfo;
 
 BlitTileMode ArrayModeToBlitTileMode(ArrayMode mode, bool laterChip);
+// The addressing library's mode; none for a mode that the library carries without laying it out.
+std::optional<TileMode> BlitTileModeToTileMode(BlitTileMode mode);
 
 // The bits that one sample's fragment number takes in the fragment mask; 0 for a surface that can have none.
 u32 FragmentMaskBitsPerSample(const BlitSurface& surface);
@@ -64,6 +66,8 @@ class BlitTiling {
   // The byte of the element within the surface's memory, as the surface-addressing library lays it out. None without
   // a tile-mode entry, or for a coordinate beyond the layout.
   std::optional<u64> ElementOffset(const BlitSurface& surface, u32 bitsPerElement, const ElementCoord& coord) const;
+  // The element at a byte of the surface's memory.
+  std::optional<ElementCoord> ElementAt(const BlitSurface& surface, u32 bitsPerElement, u64 offset) const;
   // The hierarchical depth of one slice, as a row of dwords.
   BlitResult DescribeHierDepthBuffer(const BlitSurface& surface, BlitSurface& buffer) const;
 

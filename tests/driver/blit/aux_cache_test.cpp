@@ -194,9 +194,9 @@ TEST_P(BlitAuxViewsTest, SharesScratchMemoryThatGrowsWithItsKeys) {
     ASSERT_EQ(cache->GetKind12(key(64, 32), index, entry), BlitResult::Ok);
     EXPECT_EQ(entry->surface.format, index + 1 == kAuxKind12Indices ? BlitFormat::R8G8Uint : BlitFormat::R32Uint);
   }
-  EXPECT_EQ(cache->GetFragmentMaskSurface(key(64, 32), entry), BlitResult::NotSupported);
+  // A single-sampled surface has no fragment mask.
+  EXPECT_EQ(cache->GetFragmentMaskSurface(key(64, 32), entry), BlitResult::Failed);
   EXPECT_EQ(cache->GetPair(key(64, 32), key(64, 32), entry), BlitResult::Failed);
-  EXPECT_EQ(cache->GetKind3(key(64, 32), entry), BlitResult::NotSupported);
   cache->ReleaseEntries();
   EXPECT_EQ(cache->Memory(AuxKind::Kind6).size, 0u);
 }
@@ -272,6 +272,122 @@ TEST_P(BlitAuxViewsTest, MapsTexelsToTheirHierarchicalDepth) {
   // Each map owns its memory, which goes with it.
   cache.ReleaseEntries();
   EXPECT_EQ(cache.GetHierDepthAddressMap(key, {}, entry), BlitResult::Invalid);
+}
+
+// The fragment-mask view takes one element for all fragment numbers of a pixel, as wide as they need, and the key's
+// own fragment-mask entry.
+TEST_P(BlitAuxViewsTest, ViewsTheFragmentMaskWithAnElementForEachPixel) {
+  struct Case {
+    u32 samples, fragments;
+    AddrFormat element;
+  };
+  const SurfaceAddressing& addressing = *Library().Tiling().Addressing();
+  for (const Case& c : {Case{2, 2, AddrFormat::C8}, Case{4, 4, AddrFormat::C8}, Case{4, 2, AddrFormat::C8},
+                        Case{8, 4, AddrFormat::C32}, Case{8, 8, AddrFormat::C32}, Case{8, 2, AddrFormat::C16}}) {
+    SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.fragments << " fragments");
+    BlitSurface key{.memory = {nullptr, 0x10000},
+                    .width = 200,
+                    .height = 100,
+                    .pitch = 256,
+                    .alignedHeight = 128,
+                    .sampleCount = c.samples,
+                    .fragmentCount = c.fragments,
+                    .format = BlitFormat::R8G8B8A8Unorm,
+                    .compressionMetadata = {.memory = {nullptr, 0x80000}}};
+    Library().Tiling().AssignTileIndex(key, BlitTileMode::Thin2D);
+    FragmentMaskInfoResult mask;
+    ASSERT_EQ(addressing.ComputeFragmentMaskInfo({.tileMode = TileMode::Thin2D,
+                                                  .width = key.pitch,
+                                                  .height = key.alignedHeight,
+                                                  .slices = 1,
+                                                  .samples = c.samples,
+                                                  .fragments = c.fragments,
+                                                  .tileIndex = kNoTileIndex},
+                                                 mask),
+              AddrResult::Ok);
+    // As the surface's layout chose it.
+    key.fragmentMaskTileIndex = mask.tileIndex;
+    SurfaceInfoResult layout;
+    ASSERT_EQ(addressing.ComputeSurfaceInfo({.tileMode = TileMode::Thin2D,
+                                             .format = c.element,
+                                             .width = mask.pitch,
+                                             .height = mask.height,
+                                             .slices = 1},
+                                            layout),
+              AddrResult::Ok);
+
+    AuxEntry* entry = nullptr;
+    ASSERT_EQ(Engine().AuxCache()->GetFragmentMaskSurface(key, entry), BlitResult::Ok);
+    const BlitSurface& view = entry->surface;
+    EXPECT_EQ(view.format, GetFragmentMaskFormat(c.fragments, c.samples));
+    EXPECT_EQ(view.sampleCount, 1u);
+    EXPECT_EQ(view.tileIndex, key.fragmentMaskTileIndex);
+    EXPECT_EQ(view.width, layout.pitch);
+    EXPECT_EQ(view.alignedHeight, layout.height);
+    EXPECT_GE(view.width, mask.pitch);
+    EXPECT_EQ(view.memory.address, 0x80000u);  // the key's fragment mask
+  }
+}
+
+// Each dword of the table answers, for the dword of the key's hierarchical depth at the same place, which texel and
+// nibble of the clear-mask view hold the same tile's clear state. Checked tile by tile through the forward addresses.
+TEST_P(BlitAuxViewsTest, MapsHierarchicalDepthToTheClearMask) {
+  constexpr u32 kSize = 512, kTile = 8;
+  const SurfaceAddressing& addressing = *Library().Tiling().Addressing();
+  SurfaceInfoResult depth;
+  ASSERT_EQ(addressing.ComputeSurfaceInfo({.tileMode = TileMode::Thin2D,
+                                           .format = AddrFormat::C24_8,
+                                           .bitsPerElement = 32,
+                                           .width = kSize,
+                                           .height = kSize,
+                                           .slices = 1,
+                                           .flags = SurfaceFlag::Depth | SurfaceFlag::CompressedDepth},
+                                          depth),
+            AddrResult::Ok);
+  const BlitSurface key{.width = kSize,
+                        .height = kSize,
+                        .pitch = depth.pitch,
+                        .alignedHeight = depth.height,
+                        .sampleCount = 1,
+                        .format = BlitFormat::D32Float,
+                        .tileIndex = depth.tileIndex};
+  BlitAuxSurfaceCache& cache = *Engine().AuxCache();
+  AuxEntry* entry = nullptr;
+  ASSERT_EQ(cache.GetMetadataView(key, entry), BlitResult::Ok);
+  const BlitSurface clearMask = entry->surface;
+  ASSERT_EQ(cache.GetKind3(key, entry), BlitResult::Ok);
+  const BlitSurface& table = entry->surface;
+  ASSERT_NE(table.memory.allocation, nullptr);
+  EXPECT_EQ(table.format, BlitFormat::R16G16Uint);
+  EXPECT_EQ(table.width, 512u);
+  const auto* words = reinterpret_cast<const u32*>(static_cast<const u8*>(table.memory.allocation->Map()) +
+                                                   (table.memory.address - table.memory.allocation->GetGpuAddress()));
+
+  const MetadataParent hierDepth{
+      .pitch = depth.pitch,
+      .height = depth.height,
+      .slices = 1,
+      .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}};
+  const MetadataParent keyParent{
+      .pitch = key.pitch,
+      .height = key.alignedHeight,
+      .slices = 1,
+      .tiling = {.tileIndex = key.tileIndex, .macroModeIndex = depth.macroModeIndex}};
+  for (u32 y = 0; y < kSize; y += kTile) {
+    for (u32 x = 0; x < kSize; x += kTile) {
+      MetadataAddressResult hier, nibble;
+      ASSERT_EQ(addressing.ComputeHierDepthAddress({.parent = hierDepth, .coord = {.x = x, .y = y}}, hier),
+                AddrResult::Ok);
+      ASSERT_EQ(addressing.ComputeClearMaskAddress({.parent = keyParent, .coord = {.x = x, .y = y}}, nibble),
+                AddrResult::Ok);
+      const u64 n = 2 * nibble.address + ((nibble.bitPosition >> 2) & 1);
+      const u32 word = words[hier.address / 4];
+      const u32 u = word & 0xFFFF, v = (word >> 16) / 4;
+      EXPECT_EQ((word >> 16) % 4, n % 4) << x << "," << y;
+      EXPECT_EQ(Library().Tiling().ElementOffset(clearMask, 16, {.x = u, .y = v}), n / 4 * 2) << x << "," << y;
+    }
+  }
+  table.memory.allocation->Unmap();
 }
 
 // A trim frees the client's rectangles and the memory of every engine that the GPU is done with.

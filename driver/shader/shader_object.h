@@ -123,6 +123,11 @@ class ShaderObject {
 };
 
 // Null on failure, which is reported to the runtime unless the shader is internal.
+// Whether the shader's translation found any of `flags` in it; false without a shader.
+inline bool TranslationFound(const ShaderObject* shader, Flags<ShaderInfoFlag> flags) {
+  return shader && Flags<ShaderInfoFlag>::FromBits(shader->ResourceUsage().translationFlags).HasAny(flags);
+}
+
 Owned<ShaderObject> CreateShaderObject(CoreDevice& device, StageCode stage, const ShaderCreateDesc& desc,
                                        bool withStreamOutput = false);
 

@@ -55,14 +55,9 @@ constexpr u32 kDefaultPixelShader[] = {0x00000040, 0x0000000E, 0x04000063, 0x001
                                        0x00000001, 0x03000065, 0x00102012, 0x00000000, 0x05000036,
                                        0x00102012, 0x00000000, 0x0010100A, 0x00000000};
 
-// The shader's translation found it reading sample positions, sample counts or evaluating at samples.
-constexpr u32 kReadsSamples = 0x7;
-// Its interfaces' table of calls lies in the stage's resource table.
-constexpr u32 kHasInterfaces = 0x8;
-
-bool HasUsage(const ShaderObject* shader, u32 flags) {
-  return shader && (shader->ResourceUsage().translationFlags & flags) != 0;
-}
+// The shader reads sample positions or sample counts, or evaluates its inputs at samples.
+constexpr Flags<ShaderInfoFlag> kReadsSamples{ShaderInfoFlag::SamplePos, ShaderInfoFlag::SampleInfo,
+                                              ShaderInfoFlag::EvalSampleIndex};
 
 // Of one call of a stage's interfaces, from its binding word.
 constexpr BitField kCallTable{12, 4}, kCallBody{0, 12}, kCallSlot{20, 7}, kCallInstance{16, 4};
@@ -104,7 +99,7 @@ HResult HwlPipelineManager::EnsureDefaultPs() {
 }
 
 HResult HwlPipelineManager::PrepareShader(const ShaderObject& shader, StageCode stage) {
-  if (HasUsage(&shader, kReadsSamples)) {
+  if (TranslationFound(&shader, kReadsSamples)) {
     QOR_TRY(EnsureSamplePositions());
     QOR_TRY(EnsureStageData(stage));
   }
@@ -188,7 +183,7 @@ void HwlPipelineManager::UploadStageData() {
   if (dirty_.Has(SampleData)) {
     for (StageCode stage : {StageCode::Compute, StageCode::Vertex, StageCode::Geometry, StageCode::Pixel,
                             StageCode::Domain, StageCode::Hull}) {
-      if (HasUsage(shaders_[ToUnderlying(stage)], kReadsSamples)) UploadStageSampleData(stage);
+      if (TranslationFound(shaders_[ToUnderlying(stage)], kReadsSamples)) UploadStageSampleData(stage);
     }
   }
   constexpr std::pair<PipelineDirty, StageCode> kTables[] = {
@@ -205,7 +200,8 @@ void HwlPipelineManager::UploadStageData() {
 // value that the caller gave it. A buffer that is too small is replaced; one that is larger is kept.
 void HwlPipelineManager::WriteStageResourceTable(StageCode stage) {
   const ShaderObject* shader = shaders_[ToUnderlying(stage)];
-  if (!HasUsage(shader, kHasInterfaces)) return;
+  // Its interfaces' table of calls lies in the stage's resource table.
+  if (!TranslationFound(shader, ShaderInfoFlag::Interface)) return;
   const ShaderObject* compiled = shader->Linked() ? shader->Linked() : shader;
   const u32 slots = compiled->Translation() ? compiled->Translation()->info.interfaceSlots : 0;
   const StageBindings& bindings = device_.Bindings().Stage(stage);

@@ -48,14 +48,6 @@ bool DrawsLines(u32 topology) {
   return topology == kLineList || topology == kLineStrip;
 }
 
-bool HasTranslationFlag(const ShaderObject* shader, u32 flags) {
-  return shader && (shader->ResourceUsage().translationFlags & flags) != 0;
-}
-
-// The shader's per-stage resource table carries what its interfaces call.
-constexpr u32 kInterfaceFlag = 0x8;
-constexpr u32 kSampleFlags = 0x7;
-
 }  // namespace
 
 HwlPipelineManager::HwlPipelineManager(HwlDevice& device) : device_(device), cache_(device) {}
@@ -257,7 +249,8 @@ void HwlPipelineManager::ComputeDirty() {
   for (const StageBits& bits : kStageBits) {
     const bool changed = shaderChanged(bits.stage);
     anyShader |= changed;
-    if (changed && HasTranslationFlag(shaders_[ToUnderlying(bits.stage)], kInterfaceFlag))
+    // The shader's per-stage resource table carries what its interfaces call.
+    if (changed && TranslationFound(shaders_[ToUnderlying(bits.stage)], ShaderInfoFlag::Interface))
       dirty.Set(bits.resourceTable);
   }
   if (anyShader) dirty.Set(SampleData);
@@ -565,8 +558,13 @@ bool HwlPipelineManager::WritesViewportIndex() const {
 
 u32 HwlPipelineManager::PixelExportWord() const { return ps_ ? ps_->ExportMask() : 0; }
 
-bool HwlPipelineManager::PixelKeepsOrder() const { return false; }
+// A pixel program that declares a UAV may write it from overlapping fragments, whose order others can see.
+bool HwlPipelineManager::PixelKeepsOrder() const {
+  return TranslationFound(device_.Bindings().Stage(StageCode::Pixel).shader, ShaderInfoFlag::Uav);
+}
 
+// The clip of linear attributes follows the pixel program's negative inputs, and the compiler marks none: no entry of
+// its pixel inputs has the sign bit set.
 bool HwlPipelineManager::PixelClipsLinearAttributes() const { return false; }
 
 }  // namespace qor

@@ -8,6 +8,7 @@
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/shader/translator_b/translator.h"
 #include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/support/dxbc_builder.h"
 #include "tests/driver/hwl/shader_programs.h"
 
 namespace qor::test {
@@ -102,6 +103,34 @@ TEST_P(ShaderInstanceTest, APixelInstancePatchesItsExportsForEachKey) {
   EXPECT_FALSE(Submit().registers.contains(0x2C08));
   instance->SelectExportVariant(kWide);
   EXPECT_EQ(instance->CurrentVariant(), variant);
+}
+
+// Fragments may finish out of order only while nothing can tell: a pixel program that declares a UAV may write it from
+// overlapping fragments.
+TEST_P(ShaderInstanceTest, APixelProgramThatDeclaresAUavKeepsItsFragmentsInOrder) {
+  constexpr u32 kShadingControl = 0xA293, kOutOfOrder = 1u << 27;
+  constexpr u32 kOutOfOrderWithRejects = 2;
+  const auto program = [](bool declaresUav) {
+    DxbcBuilder builder(dxbc::ProgramType::Pixel);
+    if (declaresUav) builder.Bind(dxbc::Opcode::DclUavRaw, dxbc::OperandType::Uav, 1, {});
+    const DxbcArg output = builder.Bind(dxbc::Opcode::DclOutput, dxbc::OperandType::Output, 0, {});
+    builder.Add(dxbc::Opcode::Mov, {output.Mask("x"), ImmediateArg({0x3F800000})}).Add(dxbc::Opcode::Ret);
+    return builder.Words();
+  };
+  const_cast<SettingsBlock&>(Core().Settings()).outOfOrderMode = kOutOfOrderWithRejects;  // the device's own copy
+  for (const bool declaresUav : {false, true}) {
+    SCOPED_TRACE(declaresUav);
+    const std::vector<u32> dxbc = program(declaresUav);
+    Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Pixel, {.dxbc = dxbc});
+    ASSERT_TRUE(shader);
+    Core().SetPixelShader(shader.get());
+    Core().MarkDirty(DirtyState::Blend);
+    Hwl().CommitState();
+    const DecodedBuffer buffer = Submit();
+    ASSERT_TRUE(buffer.registers.contains(kShadingControl));
+    EXPECT_EQ((buffer.registers.at(kShadingControl) & kOutOfOrder) != 0, !declaresUav);
+    Core().SetPixelShader(nullptr);
+  }
 }
 
 QOR_ON_EACH_CHIP(ShaderInstanceTest);

@@ -129,17 +129,17 @@ HResult HwlPipelineManager::EnsureStageData(StageCode stage) {
 void HwlPipelineManager::RecordSampleData(StageCode stage, u32 slot, u32 samples, u32 patternOffset) {
   StageData& data = stageData_[ToUnderlying(stage)];
   if (slot >= data.records.size()) return;
-  auto& record = data.records[slot];
-  if (record[2] == samples && record[3] == patternOffset) return;
-  record[2] = samples;
-  record[3] = patternOffset;
+  StageSampleRecord& record = data.records[slot];
+  if (record.sampleCount == samples && record.patternOffset == patternOffset) return;
+  record.sampleCount = samples;
+  record.patternOffset = patternOffset;
   data.dirty = true;
   dirty_.Set(PipelineDirty::SampleData);
 }
 
 std::array<u32, 2> HwlPipelineManager::SampleRecord(StageCode stage, u32 slot) const {
-  const auto& record = stageData_[ToUnderlying(stage)].records.at(slot);
-  return {record[2], record[3]};
+  const StageSampleRecord& record = stageData_[ToUnderlying(stage)].records.at(slot);
+  return {record.sampleCount, record.patternOffset};
 }
 
 // A buffer that cannot be mapped keeps what it held; the stage reads that.

@@ -214,8 +214,15 @@ class HwlPipelineManager {
   bool canDraw_ = false;
   bool lacksGraphicsProgram_ = false;
 
+  // One vector of the stage's sample data, which the compiler's sample queries read from x and y.
+  struct StageSampleRecord {
+    u32 sampleCount;
+    u32 patternOffset;  // in positions, from the start of the sample-position table
+    std::array<u32, 2> unread;
+  };
+  static_assert(sizeof(StageSampleRecord) == 16);
   struct StageData {
-    std::array<std::array<u32, 4>, kRasterizerSampleSlot + 1> records{};
+    std::array<StageSampleRecord, kRasterizerSampleSlot + 1> records{};
     AllocationPtr buffer;
     AllocationPtr resourceTable;
     bool dirty = false;

@@ -102,11 +102,21 @@ PlaneExtent ExtentOf(const Subresource& subresource) {
 
 u32 Last(u32 first, u32 count) { return first + std::max(count, 1u) - 1; }
 
+// Of a plane that the resource has; any other is plane 0.
+u32 ViewedPlane(const Subresource& subresource, u32 plane) {
+  return plane != 0 && plane < subresource.Owner().Desc().planeCount ? 1 : 0;
+}
+
 // The address of the viewed plane, and of a buffer view's first element.
 u64 PlaneAddress(const Subresource& subresource, u32 plane) {
-  const u32 planes = subresource.Owner().Desc().planeCount;
-  const u64 offset = plane != 0 && plane < planes ? subresource.Layout().plane1Offset : 0;
-  return subresource.GpuAddress() + offset;
+  return subresource.GpuAddress() + (ViewedPlane(subresource, plane) != 0 ? subresource.Layout().plane1Offset : 0);
+}
+
+// What a base-address register or descriptor word holds of `address` in the plane: the bank and pipe swizzle of a
+// macro-tiled plane lies in the bits below its alignment.
+u32 PlaneBase(const Subresource& subresource, u32 plane, u64 address) {
+  static_assert(kImageAddressShift == kBaseAddressShift, "descriptors and registers hold one form of base");
+  return BaseOf(address) | subresource.Layout().swizzles[ViewedPlane(subresource, plane)];
 }
 
 // How a buffer view's elements lie. A raw view reads dwords and a structured buffer whole structures, both untyped.
@@ -199,9 +209,10 @@ Subresource* HwlDepthStencilView::Viewed() const {
 void HwlDepthStencilView::ComputeBaseAddresses() {
   const Subresource* subresource = Viewed();
   if (!subresource) return;
-  const u64 stencilOffset = GetResource().Desc().planeCount > 1 ? subresource->Layout().plane1Offset : 0;
-  depthReadBase_ = depthWriteBase_ = BaseOf(subresource->GpuAddress());
-  stencilReadBase_ = stencilWriteBase_ = BaseOf(subresource->GpuAddress() + stencilOffset);
+  constexpr u32 kStencilPlane = 1;
+  depthReadBase_ = depthWriteBase_ = PlaneBase(*subresource, 0, subresource->GpuAddress());
+  stencilReadBase_ = stencilWriteBase_ =
+      PlaneBase(*subresource, kStencilPlane, PlaneAddress(*subresource, kStencilPlane));
 }
 
 HResult HwlDepthStencilView::InitHardware() {
@@ -345,7 +356,7 @@ HResult HwlColorTargetView::InitHardware() {
     view_ = target_view::kFirstSlice(first) | target_view::kLastSlice(Last(first, count));
     extent_ = scissor::kX(extent.width) | scissor::kY(extent.height);
   }
-  base_ = BaseOf(address);
+  base_ = PlaneBase(subresource, Desc().plane, address);
 
   const SamplePattern pattern = PatternOf(resource);
   attributes_ = color_attributes::kTileIndex(*tileIndex) | color_attributes::kFragmentMaskTileIndex(*tileIndex) |
@@ -530,7 +541,7 @@ void TextureShaderResourceView::UpdateAddress() {
   const Subresource& base = GetResource().SubresourceAt(0);
   allocation_ = base.Allocation();
   const u64 address = PlaneAddress(base, Desc().plane);
-  descriptor_[0] = Low32(address >> kImageAddressShift);
+  descriptor_[0] = PlaneBase(base, Desc().plane, address);
   image_word1::kAddressHigh.Set(descriptor_[1], u32(address >> 40));
 }
 
@@ -626,7 +637,7 @@ HResult TextureUnorderedAccessView::InitHardware() {
   const PlaneExtent extent = GetPlaneExtent(Desc().format, ExtentOf(level));
   const u64 address = PlaneAddress(level, Desc().plane);
   descriptor_ = {};
-  descriptor_[0] = Low32(address >> kImageAddressShift);
+  descriptor_[0] = PlaneBase(level, Desc().plane, address);
   descriptor_[1] = image_word1::kDataFormat(ToHwImageDataFormat(Desc().format)) |
                    image_word1::kNumberFormat(ImageNumberFormat(format));
   descriptor_[2] = words.word2;

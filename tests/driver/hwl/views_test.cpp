@@ -260,32 +260,47 @@ TEST_F(ViewsTest, AHiddenCounterStartsAtZeroAndIsCopiedOut) {
   EXPECT_EQ(Read(target.GpuAddress() + 8, 3), (std::vector<u32>{0xAAAA, 0, 0xAAAA}));
 }
 
-// Depth and stencil lie in planes of their own, every depth plane first; the stencil view reads the second.
+// Depth and stencil lie in planes of their own, every depth plane first; the stencil view reads the second. Each
+// plane's base carries the bank and pipe swizzle that its layout was given, which differs between resources.
 TEST_F(ViewsTest, ADepthStencilResourceKeepsItsStencilApart) {
-  Resource& texture = Texture({.format = DxgiFormat::R24G8Typeless,
-                               .bind = {BindFlag::DepthStencil, BindFlag::ShaderResource},
-                               .width = 64,
-                               .height = 64,
-                               .slices = 2});
-  ASSERT_EQ(texture.Desc().planeCount, 2u);
-  const SubresourceLayout& layout = texture.SubresourceAt(0).Layout();
-  EXPECT_GE(layout.plane1Offset, 2 * layout.size);
-  auto* depth = Make<HwlDepthStencilView>(ViewKind::DepthStencil,
-                                          Request(texture, DxgiFormat::D24UnormS8Uint, ViewDimension::Texture2D));
-  ASSERT_NE(depth, nullptr);
-  float scale = 0;
-  depth->Bind(scale);
-  const DecodedBuffer buffer = Submit();
-  const u64 address = texture.SubresourceAt(0).GpuAddress();
-  EXPECT_EQ(buffer.registers.at(0xA014), u32(address >> 8));
-  EXPECT_EQ(buffer.registers.at(0xA015), u32((address + layout.plane1Offset) >> 8));
+  bool swizzled = false;
+  for (u32 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Resource& texture = Texture({.format = DxgiFormat::R24G8Typeless,
+                                 .bind = {BindFlag::DepthStencil, BindFlag::ShaderResource},
+                                 .width = 1024,
+                                 .height = 1024,
+                                 .slices = 2});
+    ASSERT_EQ(texture.Desc().planeCount, 2u);
+    const SubresourceLayout& layout = texture.SubresourceAt(0).Layout();
+    EXPECT_GE(layout.plane1Offset, 2 * layout.size);
+    swizzled |= layout.swizzles != std::array<u32, 2>{};
+    auto* depth = Make<HwlDepthStencilView>(ViewKind::DepthStencil,
+                                            Request(texture, DxgiFormat::D24UnormS8Uint, ViewDimension::Texture2D));
+    ASSERT_NE(depth, nullptr);
+    float scale = 0;
+    depth->Bind(scale);
+    const DecodedBuffer buffer = Submit();
+    const u64 address = texture.SubresourceAt(0).GpuAddress();
+    const u32 depthBase = u32(address >> 8) | layout.swizzles[0];
+    const u32 stencilBase = u32((address + layout.plane1Offset) >> 8) | layout.swizzles[1];
+    EXPECT_EQ(buffer.registers.at(0xA014), depthBase);
+    EXPECT_EQ(buffer.registers.at(0xA012), depthBase);
+    EXPECT_EQ(buffer.registers.at(0xA015), stencilBase);
+    EXPECT_EQ(buffer.registers.at(0xA013), stencilBase);
 
-  auto* stencil = Make<TextureShaderResourceView>(
-      ViewKind::ShaderResource, Request(texture, DxgiFormat::X24TypelessG8Uint, ViewDimension::Texture2D));
-  ASSERT_NE(stencil, nullptr);
-  EXPECT_TRUE(stencil->IsStencilView());
-  EXPECT_EQ(stencil->Desc().plane, 1u);
-  EXPECT_EQ(stencil->Words()[0], u32((address + layout.plane1Offset) >> 8));
+    auto* stencil = Make<TextureShaderResourceView>(
+        ViewKind::ShaderResource, Request(texture, DxgiFormat::X24TypelessG8Uint, ViewDimension::Texture2D));
+    ASSERT_NE(stencil, nullptr);
+    EXPECT_TRUE(stencil->IsStencilView());
+    EXPECT_EQ(stencil->Desc().plane, 1u);
+    EXPECT_EQ(stencil->Words()[0], stencilBase);
+    auto* depthRead = Make<TextureShaderResourceView>(
+        ViewKind::ShaderResource, Request(texture, DxgiFormat::R24UnormX8Typeless, ViewDimension::Texture2D));
+    ASSERT_NE(depthRead, nullptr);
+    EXPECT_EQ(depthRead->Words()[0], depthBase);
+  }
+  EXPECT_TRUE(swizzled) << "no layout had a swizzle to show";
 }
 
 // A resource that the addressing library cannot lay out is not made.

@@ -47,9 +47,11 @@ void CoreDevice::ClearView(ViewObject* view, const float* color, Rects rects) {
   if (sibling) sibling->NotifySurfaceOperation(resource, SiblingSurfaceNotification::kAfter);
 }
 
-// A shader needs a program, in DXBC or in QORIL.
+// A shader needs a program, in DXBC or in QORIL, but for a geometry shader that only streams out what the stages
+// before it give.
 ShaderObject* CoreDevice::CreateShader(ShaderCreateDesc* desc, StageCode stage, bool withStreamOutput) {
-  if (!desc || (desc->dxbc.empty() && desc->il.empty())) {
+  const bool onlyStreamsOut = withStreamOutput && desc && desc->streamOutputEntryCount != 0;
+  if (!desc || (desc->dxbc.empty() && desc->il.empty() && !onlyStreamsOut)) {
     Device().SetError(HResult::InvalidArg);
     return nullptr;
   }

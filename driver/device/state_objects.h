@@ -227,6 +227,7 @@ static_assert(sizeof(StreamOutputRecord::ShortEntry) == 12 && sizeof(StreamOutpu
 
 struct StreamOutputDecl {
   static constexpr u32 kStreams = 4;
+  static constexpr u32 kGap = ~0u;  // the component word of an entry that skips components
 
   struct Entry {
     u32 stream;

@@ -54,9 +54,13 @@ HResult HwlDevice::CheckHardwareCounter(CheckCounterArgs& args) {
   return HResult::Ok;
 }
 
-// A new geometry program must not see the writes of the last one's stream output still on their way.
+// A new geometry program must not see the writes of the last one's stream output still on their way. The targets'
+// descriptors carry the strides of the geometry shader's stream output, so they are written again.
 void HwlDevice::MarkShaderDirty(StageCode stage) {
-  if (stage == StageCode::Geometry) streamOutput_.Flush();
+  if (stage == StageCode::Geometry) {
+    streamOutput_.Flush();
+    MarkDirty(DirtyState::StreamOutput);
+  }
   CoreDevice::MarkShaderDirty(stage);
 }
 
@@ -94,7 +98,8 @@ void HwlDevice::MarkStreamOutputTargetDirty(u32 target) {
   if (buffer && buffer->SubresourceCount() != 0) {
     const std::optional<u32> offset =
         binding.offset == HwlStreamOutput::kAppend ? std::nullopt : std::optional(binding.offset);
-    streamOutput_.SetTarget(target, buffer->SubresourceAt(0).Allocation(), u32(buffer->Desc().width), offset);
+    streamOutput_.SetTarget(target, StreamOutBufferPlace::Of(buffer->SubresourceAt(0), u32(buffer->Desc().width)),
+                            offset);
   } else {
     streamOutput_.ClearTarget(target);
   }

@@ -174,7 +174,8 @@ void DrawAuto(CoreDevice& core) {
   WriteUncountedResetBit(device, false, 1, false);
   CheckCachedControl(device, true);
   const u32 stride = device.Bindings().vertexBuffers.slots[0].stride;
-  device.StreamOutput().SetupDrawAuto(input.VertexStart(0), input.VertexOffset(0), stride);
+  const GpuLocation filledSize = StreamOutBufferPlace::Of(source->SubresourceAt(0), 0).filledSize;
+  device.StreamOutput().SetupDrawAuto(filledSize, input.VertexOffset(0), stride);
   stream.DrawAuto();
   stream.IncrementConstEngineCounter();
 }

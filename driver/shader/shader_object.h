@@ -16,6 +16,7 @@ namespace qor {
 
 class CoreDevice;
 class ShaderObject;
+struct StreamOutputRecord;
 
 // Three lists whose entries have 3 words in format 0 and 5 in format 1. Other formats have none.
 struct StreamOutputDesc {
@@ -50,6 +51,8 @@ struct ShaderCreateDesc {
   Flags<ShaderOption> options;
   StreamOutputDesc streamOutput;
   u32 streamOutputEntryCount = 0;
+  // What a geometry shader made with stream output writes; null without.
+  const StreamOutputRecord* streamOutputRecord = nullptr;
   std::array<u32, 2> clientValues{};
   // The driver's own shaders fail without telling the runtime.
   bool internal = false;

@@ -68,12 +68,15 @@ class LayeredJob {
   DeviceResource* CreateTexture(const Image& image, std::span<const u8> texels, Flags<BindFlag> bind);
   DeviceResource* Create(ResourceCreateRequest& request, std::span<const MipSize> sizes, const void* data, u32 pitch);
   ViewObject* CreateView(ViewKind kind, const ViewRequest& request);
-  ShaderObject* CreateShader(StageCode stage, const Bytes& container);
+  // Without a container, a geometry shader that only streams out.
+  ShaderObject* CreateShader(StageCode stage, const Bytes* container, const StreamOutputRecord* streamOut = nullptr);
   template <typename State, LayerOp create, LayerOp destroy, typename Record>
   State* CreateState(const Record& desc);
   Bytes ReadBack(DeviceResource& resource, u64 bytes, const std::optional<Image>& image);
 
   void BindShaders();
+  // The geometry shader that streams out: the job's, or one without a program behind the vertex stages.
+  ShaderObject* CreateStreamOutShader();
   // To every stage that the job has.
   template <const StageBindingCalls& calls, typename Items>
   void BindToStages(u32 slot, Items items);
@@ -81,6 +84,10 @@ class LayeredJob {
   void BindResources();
   ViewObject* CreateDepthTarget();
   void BindFixedFunction();
+  void BindStreamOutTargets();
+  // Unbinding the targets keeps how far each buffer was filled in the buffer's own counter.
+  void UnbindStreamOutTargets();
+  void ReadStreamOut(JobResults& results);
   void Draw();
 
   LayeredDevice& device_;
@@ -91,6 +98,7 @@ class LayeredJob {
   std::map<Register, std::pair<DeviceResource*, u64>> readBacks_;
   DeviceResource* target_ = nullptr;
   ViewObject* targetView_ = nullptr;
+  std::vector<DeviceResource*> streamOutBuffers_;
 };
 
 void LayeredJob::CheckReported(const char* step) {
@@ -161,16 +169,24 @@ ViewObject* LayeredJob::CreateView(ViewKind kind, const ViewRequest& request) {
   return view;
 }
 
-ShaderObject* LayeredJob::CreateShader(StageCode stage, const Bytes& container) {
-  const std::optional<dxbc::Container> parsed = dxbc::ParseContainer(container);
-  if (!parsed) throw Error("a shader of the job is not a DXBC container");
-  ShaderCreateDesc desc{.dxbc = parsed->program};
+ShaderObject* LayeredJob::CreateShader(StageCode stage, const Bytes* container, const StreamOutputRecord* streamOut) {
+  std::optional<dxbc::Container> parsed;
+  if (container && !(parsed = dxbc::ParseContainer(*container))) throw Error("a shader of the job is not a DXBC container");
+  ShaderCreateDesc desc{.dxbc = parsed ? parsed->program : std::span<const u32>()};
   ShaderObject* shader = nullptr;
+  if (streamOut) {
+    desc.streamOutputRecord = streamOut;
+    desc.streamOutputEntryCount = streamOut->entryCount;
+    stage = StageCode::Geometry;
+  }
   switch (stage) {
     case StageCode::Vertex: shader = Call<LayerOp::CreateVertexShader>({&desc}); break;
     case StageCode::Hull: shader = Call<LayerOp::CreateHullShader>({&desc}); break;
     case StageCode::Domain: shader = Call<LayerOp::CreateDomainShader>({&desc}); break;
-    case StageCode::Geometry: shader = Call<LayerOp::CreateGeometryShader>({&desc}); break;
+    case StageCode::Geometry:
+      shader = streamOut ? Call<LayerOp::CreateGeometryShaderWithStreamOutput>({&desc})
+                         : Call<LayerOp::CreateGeometryShader>({&desc});
+      break;
     case StageCode::Pixel: shader = Call<LayerOp::CreatePixelShader>({&desc}); break;
     case StageCode::Compute: shader = Call<LayerOp::CreateComputeShader>({&desc}); break;
   }
@@ -197,11 +213,33 @@ State* LayeredJob::CreateState(const Record& desc) {
   return state;
 }
 
+ShaderObject* LayeredJob::CreateStreamOutShader() {
+  const StreamOutput& output = *job_.streamOut;
+  std::vector<StreamOutputRecord::Entry> entries;
+  for (const StreamOutEntry& entry : output.entries) {
+    entries.push_back({.stream = entry.stream,
+                       .outputRegister = entry.buffer,
+                       .componentWord = entry.reg.value_or(StreamOutputDecl::kGap),
+                       .mask = u8(entry.mask)});
+  }
+  StreamOutputRecord record{.entryCount = u32(entries.size()),
+                            .bufferCount = u32(output.buffers.size()),
+                            .strides = {},
+                            .rasterizedStream = output.rasterizedStream.value_or(kNoRasterizedStream),
+                            .shortEntries = nullptr,
+                            .entries = entries.data()};
+  for (u32 buffer = 0; buffer < output.buffers.size(); ++buffer) record.strides[buffer] = output.buffers[buffer].stride;
+  const auto gs = job_.shaders.find("gs");
+  return CreateShader(StageCode::Geometry, gs != job_.shaders.end() ? &gs->second : nullptr, &record);
+}
+
 void LayeredJob::BindShaders() {
+  if (job_.streamOut && !job_.shaders.contains("gs")) Call<LayerOp::SetGeometryShader>({CreateStreamOutShader()});
   for (const auto& [name, stage] : kStages) {
     const auto it = job_.shaders.find(name);
     if (it == job_.shaders.end()) continue;
-    ShaderObject* shader = CreateShader(stage, it->second);
+    const bool streamsOut = stage == StageCode::Geometry && job_.streamOut;
+    ShaderObject* shader = streamsOut ? CreateStreamOutShader() : CreateShader(stage, &it->second);
     switch (stage) {
       case StageCode::Vertex: Call<LayerOp::SetVertexShader>({shader}); break;
       case StageCode::Hull: Call<LayerOp::SetHullShader>({shader}); break;
@@ -359,6 +397,38 @@ void LayeredJob::Draw() {
   Call<LayerOp::DrawIndexedInstanced>({u32(draw.indices.size()), draw.instanceCount, 0, 0, 0});
 }
 
+void LayeredJob::BindStreamOutTargets() {
+  if (!job_.streamOut) return;
+  std::vector<u32> offsets;
+  for (const StreamOutBuffer& buffer : job_.streamOut->buffers) {
+    streamOutBuffers_.push_back(CreateBuffer(buffer.data, BindFlag::StreamOutput));
+    offsets.push_back(buffer.filled);
+  }
+  Call<LayerOp::SetStreamOutputTargets>({streamOutBuffers_, offsets.data(), 0});
+  unbind_.push_back([this] { UnbindStreamOutTargets(); });
+}
+
+void LayeredJob::UnbindStreamOutTargets() {
+  Call<LayerOp::SetStreamOutputTargets>({{}, nullptr, u32(streamOutBuffers_.size())});
+}
+
+// The hardware layer counts a buffer's filled size in dwords.
+void LayeredJob::ReadStreamOut(JobResults& results) {
+  for (u32 index = 0; index < streamOutBuffers_.size(); ++index) {
+    DeviceResource& resource = *streamOutBuffers_[index];
+    const u64 size = resource.SubresourceAt(0).Layout().size;
+    Bytes whole = ReadBack(resource, size, std::nullopt);
+    u32 filledDwords = 0;
+    std::memcpy(&filledDwords, &whole[size - sizeof(u64)], sizeof(filledDwords));
+    const u32 filledBytes = filledDwords * u32{sizeof(u32)};
+    whole.resize(job_.streamOut->buffers[index].data.size());
+    const std::string number = std::to_string(index);
+    results[kStreamOutName + number] = std::move(whole);
+    results[kFilledSizeName + number] = Bytes(reinterpret_cast<const u8*>(&filledBytes),
+                                              reinterpret_cast<const u8*>(&filledBytes) + sizeof(filledBytes));
+  }
+}
+
 Bytes LayeredJob::ReadBack(DeviceResource& resource, u64 bytes, const std::optional<Image>& image) {
   Mapping mapped;
   Call<LayerOp::MapSubresource>({&resource, 0, ToUnderlying(MapType::Read), 0, &mapped});
@@ -387,7 +457,9 @@ JobResults LayeredJob::Run() {
     Call<LayerOp::Dispatch>({x, y, z});
   } else {
     BindFixedFunction();
+    BindStreamOutTargets();
     Draw();
+    if (job_.streamOut) UnbindStreamOutTargets();
   }
   CheckReported("the job");
   Call<LayerOp::Flush>({0});
@@ -402,13 +474,12 @@ JobResults LayeredJob::Run() {
     const Image& image = *job_.target;
     results[kTargetName] = ReadBack(*target_, u64{image.RowSize()} * image.height, image);
   }
+  ReadStreamOut(results);
   CheckReported("the job's read-backs");
   return results;
 }
 
 }  // namespace
-
-bool RunsLayered(const Job& job) { return !job.streamOut; }
 
 JobResults RunLayeredJob(LayeredDevice& device, const Job& job) { return LayeredJob(device, job).Run(); }
 

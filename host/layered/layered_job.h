@@ -7,9 +7,6 @@
 
 namespace qor::host {
 
-// Whether the layered road has all that the job uses.
-bool RunsLayered(const Job& job);
-
 // Throws Error when the device refuses a step; the results are what the job expects to compare.
 JobResults RunLayeredJob(LayeredDevice& device, const Job& job);
 

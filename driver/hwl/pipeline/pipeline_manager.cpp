@@ -140,7 +140,8 @@ void HwlPipelineManager::ComputeStageConfig() {
   // The last stage before the rasteriser passes the primitive id and writes the stream output.
   const u32 lastStageFlags = (mode_.Has(StageMode::PixelWord639) ? kKeyPrimitiveId : 0) |
                              (mode_.Has(StageMode::StreamOutput) ? kKeyStreamOutput : 0);
-  const void* streamOut = mode_.Has(StageMode::StreamOutput) ? shaders_[ToUnderlying(StageCode::Geometry)] : nullptr;
+  const HwlStreamOutState* streamOut =
+      mode_.Has(StageMode::StreamOutput) ? static_cast<const HwlGeometryShader*>(shaders_[ToUnderlying(StageCode::Geometry)])->StreamOut() : nullptr;
   if (tessellation && keys_.domain.variant == ToUnderlying(DomainVariant::Vertex)) {
     keys_.domain.flags |= lastStageFlags;
     keys_.domain.streamOut = streamOut;
@@ -546,7 +547,16 @@ void HwlPipelineManager::ReleaseRings() { rings_->ReleaseAll(); }
 
 // -- What the other parts of the commit ask of the bound programs
 
-u32 HwlPipelineManager::StreamOutStrideWord(u32 /*target*/) const { return 0; }
+const HwlStreamOutState* HwlPipelineManager::BoundStreamOut() const {
+  const auto* gs = static_cast<const HwlGeometryShader*>(device_.Bindings().Stage(StageCode::Geometry).shader);
+  return gs ? gs->StreamOut() : nullptr;
+}
+
+// The bound geometry shader's, which its compiled stream output was given; 0 without stream output.
+u32 HwlPipelineManager::StreamOutStrideWord(u32 target) const {
+  const HwlStreamOutState* state = BoundStreamOut();
+  return state ? state->Strides()[target] : 0;
+}
 
 bool HwlPipelineManager::WritesViewportIndex() const {
   if (mode_.Has(StageMode::Geometry)) {

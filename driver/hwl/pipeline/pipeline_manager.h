@@ -13,6 +13,8 @@
 
 namespace qor {
 
+class HwlStreamOutState;
+
 class ComputeInstance;
 class DomainInstance;
 class GeometryInstance;
@@ -84,6 +86,8 @@ class HwlPipelineManager {
   void CommitBindings(bool cheap);
   // Of the bound geometry program's stream output to `target`; 0 when it writes none there.
   u32 StreamOutStrideWord(u32 target) const;
+  // The stream-output state of the bound geometry shader; null without one.
+  const HwlStreamOutState* BoundStreamOut() const;
   // Whether the program before the rasteriser chooses each primitive's viewport.
   bool WritesViewportIndex() const;
   bool HasTessellation() const { return mode_.Has(StageMode::Tessellation); }

@@ -9,6 +9,7 @@
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/fetch_subroutine.h"
 #include "driver/hwl/shader/instances.h"
+#include "driver/hwl/state/hwl_states.h"
 #include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
@@ -345,8 +346,10 @@ void HwlPipelineManager::CommitGeometry() {
     GeometryInstance::ResetGeometryMode(device_);
     scratchDwords_[ToUnderlying(StageCode::Geometry)] = 0;
   }
-  // Stream output comes with the stream-output object of a geometry shader, which this road cannot make.
-  if (mode_.Has(StageMode::StreamOutput)) return ReportNotImplemented(device_.Device());
+  if (mode_.Has(StageMode::StreamOutput)) {
+    stream.Reserve(HwlStreamOutState::kWriteRoom.dwords[0]);
+    return BoundStreamOut()->WriteRegisters(stream);
+  }
   stream.SetContextReg(ContextReg::StreamOutBuffers, 0);
   stream.SetContextReg(ContextReg::StreamOutConfig, 0);
 }

@@ -176,7 +176,7 @@ void HwlStateObjectCache::RemoveShaderInstances(const ShaderObject& shader, Stag
   table->RemoveIf(matches);
 }
 
-void HwlStateObjectCache::RemoveStreamOutUsers(const void* streamOut) {
+void HwlStateObjectCache::RemoveStreamOutUsers(const HwlStreamOutState* streamOut) {
   const auto matches = [&](const InstanceKey& key) { return key.streamOut == streamOut; };
   for (StageCode kind : {StageCode::Vertex, StageCode::Domain}) {
     InstanceTable* table = TableOf(kind);

@@ -15,6 +15,7 @@ class ElementLayout;
 class HwlDevice;
 class HwlFetchSubroutine;
 class HwlShader;
+class HwlStreamOutState;
 class ShaderInstance;
 class ShaderObject;
 class VertexInstance;
@@ -25,7 +26,7 @@ struct InstanceKey {
   u64 derivation = 0;  // a low half other than 0 asks for a derived program
   u32 variant = 0;
   u32 flags = 0;
-  const void* streamOut = nullptr;  // of a vertex or domain shader
+  const HwlStreamOutState* streamOut = nullptr;  // of a vertex or domain shader
 
   bool operator==(const InstanceKey&) const = default;
 };
@@ -72,7 +73,7 @@ class HwlStateObjectCache {
   ShaderInstance* Lookup(const InstanceKey& key);
 
   void RemoveShaderInstances(const ShaderObject& shader, StageCode kind);
-  void RemoveStreamOutUsers(const void* streamOut);
+  void RemoveStreamOutUsers(const HwlStreamOutState* streamOut);
   void RemoveFetchSubroutines(const VertexInstance& instance);
   void RemoveFetchSubroutines(const ElementLayout& layout);
 

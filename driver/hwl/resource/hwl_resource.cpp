@@ -51,6 +51,9 @@ HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLay
   // A slice holds every sample of its pixels, sample by sample.
   layout.sliceSize = u64(layout.rowPitch) * layout.alignedHeight * std::max(Desc().sampleCount, 1u);
   layout.size = layout.sliceSize * layout.depth;
+  // A stream-output buffer keeps how far it is filled in eight bytes after its own.
+  if (Desc().dimension == ResourceDimension::Buffer && HasBind(BindFlag::StreamOutput))
+    layout.size = AlignUp<u64>(layout.size, sizeof(u64)) + sizeof(u64);
   layout.alignment = std::max(surface.baseAlignment, 256u);
   layout.tileMode = ToUnderlying(DriverTileMode::LinearAligned);
   return HResult::Ok;

@@ -4,6 +4,8 @@
 
 #include "compiler/api/entry.h"
 #include "driver/front/settings/compile_config.h"
+#include "driver/hwl/state/hwl_states.h"
+#include "driver/shader/shader_object.h"
 #include "driver/hwl/variants/variant_words.h"
 
 namespace qor {
@@ -138,35 +140,30 @@ void ClearStreamOutDecl(SCChipInfo& chip) {
 }
 
 // Each declaration takes its place in its buffer after the components of the declarations before it.
-void ApplyStreamOutDecl(const StreamOutDecl& decl, SCChipInfo& chip) {
+void ApplyStreamOutDecl(const HwlStreamOutState& state, SCChipInfo& chip) {
   ClearStreamOutDecl(chip);
   chip.flags.Set(SCChipFlag::StreamOutput);
   SCStreamOutInfo& info = chip.streamOut;
-  if (decl.rasterizedStream == StreamOutDecl::kNoRasterizedStream) {
+  const StreamOutputDecl& decl = state.Decl();
+  if (decl.rasterizedStream == kNoRasterizedStream) {
     info.rasterizedStreamMode = SCRasterizedStreamMode::None;
-    info.rasterizedStream = StreamOutDecl::kNoRasterizedStream;
+    info.rasterizedStream = kNoRasterizedStream;
   } else {
     info.rasterizedStreamMode = SCRasterizedStreamMode::One;
     info.rasterizedStream = decl.rasterizedStream;
   }
   std::array<u32, kMaxStreamOutBuffers> offsets{};
-  for (const StreamOutDecl::Entry& entry : decl.entries) {
-    if (info.declarationCount == info.declarations.size() || entry.outputSlot >= kMaxStreamOutBuffers) break;
-    u32& offset = offsets[entry.outputSlot];
-    info.declarations[info.declarationCount++] = {.outputRegister = entry.outputRegister,
-                                                  .bufferOffset = offset,
-                                                  .buffer = entry.outputSlot,
-                                                  .componentMask = entry.componentMask,
+  for (const StreamOutputDecl::Entry& entry : decl.entries) {
+    // The state has checked that the entries fit the record and name buffers that exist.
+    const u32 buffer = entry.outputRegister, outputRegister = entry.componentWord;
+    info.declarations[info.declarationCount++] = {.outputRegister = outputRegister,
+                                                  .bufferOffset = offsets[buffer],
+                                                  .buffer = buffer,
+                                                  .componentMask = entry.mask,
                                                   .stream = entry.stream};
-    // A gap's mask counts components rather than naming them.
-    if (entry.outputRegister == StreamOutDecl::kGap) {
-      const u32 mask = entry.componentMask;
-      offset += mask == 0 ? 0 : mask == 1 ? 1 : mask < 4 ? 2 : mask < 8 ? 3 : 4;
-    } else {
-      offset += u32(std::popcount(entry.componentMask & 0xF));
-    }
+    offsets[buffer] += StreamOutComponentCount(entry);
   }
-  for (u32 i = 0; i < kMaxStreamOutBuffers; ++i) info.strides[i] = decl.strides[i] & 0x3FF;
+  std::ranges::copy(state.Strides(), info.strides.begin());
 }
 
 }  // namespace qor

@@ -10,6 +10,7 @@
 namespace qor {
 
 struct HwlCompilePoolConfig;
+class HwlStreamOutState;
 
 // A shader keeps one, filled when it is created; each instance compiles a private copy, which it changes for its
 // configuration.
@@ -38,23 +39,8 @@ struct CompileRecordShader {
 void InitCompileRecord(const HwlCompilePoolConfig& config, StageCode kind, std::span<const u32> program,
                        CompileRecord& record, const CompileRecordShader* shader);
 
-// A stream-output object's declarations, as the compiler takes them; or none.
-struct StreamOutDecl {
-  struct Entry {
-    u32 stream;
-    u32 outputSlot;
-    u32 outputRegister;  // kGap for a gap
-    u32 componentMask;
-  };
-  static constexpr u32 kGap = UINT32_MAX;
-  static constexpr u32 kNoRasterizedStream = UINT32_MAX;
-
-  std::span<const Entry> entries;
-  std::array<u32, sc::kMaxStreamOutBuffers> strides{};  // in dwords
-  u32 rasterizedStream = kNoRasterizedStream;
-};
-
-void ApplyStreamOutDecl(const StreamOutDecl& decl, sc::SCChipInfo& chip);
+// The declarations of a geometry shader's stream output, as the compiler takes them.
+void ApplyStreamOutDecl(const HwlStreamOutState& state, sc::SCChipInfo& chip);
 void ClearStreamOutDecl(sc::SCChipInfo& chip);
 
 }  // namespace qor

@@ -70,6 +70,14 @@ HResult HwlVertexShader::CreateInstances() {
 
 HwlGeometryShader::~HwlGeometryShader() { Cache().RemoveShaderInstances(*this, StageCode::Geometry); }
 
+HResult HwlGeometryShader::InitStreamOutput(const ShaderCreateDesc& desc) {
+  Owned<HwlStreamOutState> state = MakeOwned<HwlStreamOutState>(Hardware());
+  if (!state) return HResult::OutOfMemory;
+  QOR_TRY(state->Init(desc.streamOutputRecord));
+  streamOut_ = std::move(state);
+  return HResult::Ok;
+}
+
 HResult HwlGeometryShader::CreateInstances() {
   const bool async = CountAndChooseAsync();
   const bool onChip = !Hardware().Settings().offChipGeometryOnly;

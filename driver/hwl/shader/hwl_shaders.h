@@ -4,6 +4,7 @@
 
 #include "driver/hwl/shader/compile_record.h"
 #include "driver/hwl/shader/instances.h"
+#include "driver/hwl/state/hwl_states.h"
 #include "driver/shader/shader_object.h"
 
 namespace qor {
@@ -27,8 +28,6 @@ class HwlShader : public ShaderObject {
   void SetLastInstance(ShaderInstance* instance) { lastInstance_ = instance; }
   // Taken by the cache when the device serialises instance creation per shader.
   CheckedLock& InstanceLock() { return lock_; }
-  // The stream output that the vertex or domain instances of a key write, as the compiler takes it.
-  virtual StreamOutDecl StreamOut() const { return {}; }
   CompileRecordShader RecordSwitches() const;
 
  protected:
@@ -59,12 +58,15 @@ class HwlGeometryShader final : public HwlShader {
   explicit HwlGeometryShader(HwlDevice& device) : HwlShader(device, StageCode::Geometry) {}
   ~HwlGeometryShader() override;
 
-  // Stream output comes with the stream-output state object, which a geometry shader of this road cannot take yet:
-  // creating one with declarations fails.
-  bool HasStreamOutput() const { return false; }
+  bool HasStreamOutput() const { return streamOut_ != nullptr; }
+  // Null without stream output.
+  const HwlStreamOutState* StreamOut() const { return streamOut_.get(); }
 
  private:
+  HResult InitStreamOutput(const ShaderCreateDesc& desc) override;
   HResult CreateInstances() override;
+
+  Owned<HwlStreamOutState> streamOut_;
 };
 
 class HwlPixelShader final : public HwlShader {

@@ -56,7 +56,7 @@ void SetFlag(sc::SCChipInfo& chip, SCChipFlag flag, bool on) {
 // The vertex and domain kinds write stream output themselves only where no geometry shader follows.
 void ApplyKeyStreamOut(const InstanceKey& key, sc::SCChipInfo& chip) {
   if (!(key.flags & kKeyStreamOutput) || !key.streamOut) return ClearStreamOutDecl(chip);
-  ApplyStreamOutDecl(static_cast<const HwlShader*>(key.streamOut)->StreamOut(), chip);
+  ApplyStreamOutDecl(*key.streamOut, chip);
 }
 
 u32 OutputControl(const sc::SCVertexResult& vertex, const SettingsBlock& settings) {
@@ -104,7 +104,7 @@ ShaderInstance* CreateGeometryInstance(HwlDevice& device, const InstanceKey& key
   Owned<GeometryInstance> instance = MakeOwned<GeometryInstance>(device, key);
   if (!instance) return nullptr;
   CompileRecord record(shader.Record());
-  if (shader.HasStreamOutput()) ApplyStreamOutDecl(shader.StreamOut(), record.chip);
+  if (shader.HasStreamOutput()) ApplyStreamOutDecl(*shader.StreamOut(), record.chip);
   if (!instance->Compile(record, parent, async)) return nullptr;
   return instance.release();
 }

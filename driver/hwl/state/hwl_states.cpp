@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "compiler/api/chip_info.h"
 #include "driver/formats/number_conversion.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -271,9 +272,18 @@ void HwlDevice::WriteNullSampler(StageCode stage, u32 slot) {
   resourceTable_.WriteEntries(TableKind::Of(stage, TableType::Samplers), slot, kNull);
 }
 
+HwlStreamOutState::~HwlStreamOutState() { device_.Pipelines().Cache().RemoveStreamOutUsers(this); }
+
+u32 StreamOutComponentCount(const StreamOutputDecl::Entry& entry) {
+  const u32 mask = entry.mask;
+  if (entry.componentWord != StreamOutputDecl::kGap) return std::popcount(mask & LowMask(4));
+  return mask >= 8 ? 4 : mask >= 4 ? 3 : mask >= 2 ? 2 : mask;
+}
+
 HResult HwlStreamOutState::Init(const StreamOutputRecord* record) {
   QOR_TRY(InitStreamOutputDecl(decl_, record));
-  constexpr u32 kNoRegister = ~0u;
+  // Each entry takes one of the compile record's declarations.
+  if (decl_.entries.size() > sc::kMaxStreamOutDeclarations) return HResult::InvalidArg;
   bufferConfig_ = 0;
   u32 slotsUsed = 0;
   std::array<u32, kBuffers> components{};
@@ -283,13 +293,7 @@ HResult HwlStreamOutState::Init(const StreamOutputRecord* record) {
     if (buffer >= kBuffers) return HResult::InvalidArg;
     bufferConfig_ |= 1u << (kBuffers * entry.stream + buffer);
     slotsUsed |= 1u << buffer;
-    const u32 mask = entry.mask;
-    const u32 count = entry.componentWord != kNoRegister ? std::popcount(mask & LowMask(4))
-                      : mask >= 8                        ? 4
-                      : mask >= 4                        ? 3
-                      : mask >= 2                        ? 2
-                                                         : mask;
-    components[buffer] += count;
+    components[buffer] += StreamOutComponentCount(entry);
   }
   const bool declaredStrides = ToUnderlying(device_.Device().Kind()) >= 3;
   for (u32 buffer = 0; buffer < kBuffers; ++buffer) {

@@ -135,13 +135,20 @@ class HwlSampler final : public SamplerState {
   SamplerWords descriptor_{};
 };
 
-// The registers of a geometry shader's stream-output declaration.
+// The dwords that an entry takes in its buffer's vertex: a gap's mask counts them rather than naming them.
+u32 StreamOutComponentCount(const StreamOutputDecl::Entry& entry);
+
+// The registers of a geometry shader's stream-output declaration. The vertex and domain instances compiled to write
+// it go with it.
 class HwlStreamOutState {
  public:
   static constexpr u32 kBuffers = StreamOutputRecord::kBuffers;
   static constexpr StreamRoom kWriteRoom{{5 * pm4::SetRegsDwords(1)}};
 
-  explicit HwlStreamOutState(const HwlDevice& device) : device_(device) {}
+  explicit HwlStreamOutState(HwlDevice& device) : device_(device) {}
+  HwlStreamOutState(const HwlStreamOutState&) = delete;
+  HwlStreamOutState& operator=(const HwlStreamOutState&) = delete;
+  ~HwlStreamOutState();
 
   // The copy's error, with nothing kept.
   HResult Init(const StreamOutputRecord* record);
@@ -152,7 +159,7 @@ class HwlStreamOutState {
   const std::array<u32, kBuffers>& Strides() const { return strides_; }  // in dwords
 
  private:
-  const HwlDevice& device_;
+  HwlDevice& device_;
   StreamOutputDecl decl_;
   u32 bufferConfig_ = 0;
   std::array<u32, kBuffers> strides_{};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "driver/device/subresource.h"
 #include "driver/formats/hw_format.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
@@ -25,19 +26,25 @@ constexpr u32 kBaseShift = 8;
 
 }  // namespace
 
+StreamOutBufferPlace StreamOutBufferPlace::Of(const Subresource& buffer, u32 size) {
+  const SubresourceLayout& layout = buffer.Layout();
+  return {.start = {buffer.Allocation(), layout.offset},
+          .size = size,
+          .filledSize = {buffer.Allocation(), layout.offset + layout.size - sizeof(u64)}};
+}
+
 void HwlStreamOutput::Init() {
   for (Target& target : targets_) target.descriptor[3] = kEmptyFormat;
   device_.Commands().AddClosingRoom(StreamMode::Registers, {{kSaveDwords * kTargets}, 2 * kTargets});
 }
 
-void HwlStreamOutput::SetTarget(u32 index, GpuAllocation* buffer, u32 size, std::optional<u32> offset) {
+void HwlStreamOutput::SetTarget(u32 index, const StreamOutBufferPlace& buffer, std::optional<u32> offset) {
   HwlCmdBuffer& stream = device_.Commands();
   Target& target = targets_[index];
   stream.Reserve(kSaveDwords + kSetOffsetDwords, 4);
-  if (target.buffer) stream.SaveStreamOutFilledSize(index, target.FilledSize());
-  target.buffer = buffer;
-  target.dwords = buffer ? size / sizeof(u32) : 0;
-  if (!buffer) return;
+  if (target.IsBound()) stream.SaveStreamOutFilledSize(index, target.FilledSize());
+  target.place = buffer;
+  target.dwords = buffer.size / sizeof(u32);
   if (offset) {
     target.offset = *offset / sizeof(u32);
     stream.SetStreamOutOffset(index, target.offset);
@@ -50,12 +57,13 @@ void HwlStreamOutput::ClearTarget(u32 index) {
   HwlCmdBuffer& stream = device_.Commands();
   Target& target = targets_[index];
   stream.Reserve(kSaveDwords, 2);
-  if (target.buffer) stream.SaveStreamOutFilledSize(index, target.FilledSize());
-  target.buffer = nullptr;
+  if (target.IsBound()) stream.SaveStreamOutFilledSize(index, target.FilledSize());
+  target.place = {};
   target.dwords = 0;
 }
 
-// A buffer's records never run out: the count is as large as the address space lets the offsets grow.
+// The program moves the lanes whose vertices do not fit to the records past the last whole wave below 2^32 bytes, so
+// the record count ends there: in records on the chips that count them, in bytes on those that count bytes.
 void HwlStreamOutput::SetDescriptor(u32 index, u32 strideWord, GpuAllocation* buffer) {
   std::array<u32, 4>& words = targets_[index].descriptor;
   if (!buffer) {
@@ -65,8 +73,11 @@ void HwlStreamOutput::SetDescriptor(u32 index, u32 strideWord, GpuAllocation* bu
   const SettingsBlock& settings = device_.Settings();
   const u32 stride = (strideWord & kStrideDwordsMask) * sizeof(u32);
   u32 records = 0 - settings.waveSize;
-  if (settings.variantB && stride != 0) records = (UINT32_MAX / stride - settings.waveSize + 1) * stride;
-  const GpuAddress address = buffer->GetGpuAddress();
+  if (stride != 0) {
+    records = UINT32_MAX / stride - settings.waveSize + 1;
+    if (settings.variantB) records *= stride;
+  }
+  const GpuAddress address = targets_[index].place.start.Address();
   words[0] = Low32(address);
   words[1] = buffer_word1::kAddressHigh(High32(address)) | buffer_word1::kStride(stride);
   words[2] = records;
@@ -95,34 +106,34 @@ void HwlStreamOutput::WriteNull(u32 index) {
 }
 
 void HwlStreamOutput::WriteBase(u32 index) {
-  const GpuAllocation* buffer = targets_[index].buffer;
-  device_.Commands().SetContextReg(StreamOutBaseReg(index), buffer ? u32(buffer->GetGpuAddress() >> kBaseShift) : 0);
+  const Target& target = targets_[index];
+  device_.Commands().SetContextReg(StreamOutBaseReg(index),
+                                   target.IsBound() ? u32(target.place.start.Address() >> kBaseShift) : 0);
 }
 
 void HwlStreamOutput::Flush() {
   HwlCmdBuffer& stream = device_.Commands();
-  const u32 bound = u32(std::ranges::count_if(targets_, [](const Target& target) { return target.buffer; }));
+  const u32 bound = u32(std::ranges::count_if(targets_, &Target::IsBound));
   stream.Reserve(bound * HwlCmdBuffer::kStreamOutUpdateDwords + kEventDwords);
   for (u32 index = 0; index < kTargets; ++index) {
-    if (targets_[index].buffer) stream.FlushStreamOutState(index);
+    if (targets_[index].IsBound()) stream.FlushStreamOutState(index);
   }
   stream.WriteEventWrite(Event::FlushStreamOutState);
 }
 
-void HwlStreamOutput::SetupDrawAuto(GpuLocation vertexBuffer, u32 offset, u32 stride) {
+void HwlStreamOutput::SetupDrawAuto(GpuLocation filledSize, u32 offset, u32 stride) {
   HwlCmdBuffer& stream = device_.Commands();
   stream.SetContextReg(ContextReg::DrawAutoOffset, offset / sizeof(u32));
   stream.SetContextReg(ContextReg::DrawAutoStride, (stride & buffer_word1::kStride.Max()) / sizeof(u32));
-  const GpuAllocation* buffer = vertexBuffer.allocation;
   stream.CopyData({.from = DataSource::Memory,
-                   .source = buffer ? buffer->GetSize() - sizeof(u64) : 0,
+                   .source = filledSize.offset,
                    .to = DataDestination::Register,
                    .destination = kContextSpace + ToUnderlying(ContextReg::DrawAutoFilledSize)},
-                  vertexBuffer.allocation);
+                  filledSize.allocation);
 }
 
 void HwlStreamOutput::Reference(u32 index) {
-  const GpuLocation start{targets_[index].buffer};
+  const GpuLocation start = targets_[index].place.start;
   device_.Commands().AddAllocationReference(
       start.allocation, {.kind = ReferenceKind::StreamOutBuffer, .address = start.Address(), .subIndex = index});
 }
@@ -133,13 +144,13 @@ void HwlStreamOutput::AddReferences() {
 
 void HwlStreamOutput::SaveFilledSizes() {
   for (u32 index = 0; index < kTargets; ++index) {
-    if (targets_[index].buffer) device_.Commands().SaveStreamOutFilledSize(index, targets_[index].FilledSize());
+    if (targets_[index].IsBound()) device_.Commands().SaveStreamOutFilledSize(index, targets_[index].FilledSize());
   }
 }
 
 void HwlStreamOutput::LoadFilledSizes() {
   for (u32 index = 0; index < kTargets; ++index) {
-    if (targets_[index].buffer) device_.Commands().LoadStreamOutOffset(index, targets_[index].FilledSize());
+    if (targets_[index].IsBound()) device_.Commands().LoadStreamOutOffset(index, targets_[index].FilledSize());
   }
 }
 

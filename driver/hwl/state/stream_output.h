@@ -8,6 +8,18 @@
 
 namespace qor {
 
+class Subresource;
+
+// A buffer that stream output writes: where it starts, the bytes that the output may fill, and the counter of how far
+// it is filled, which lies in its last eight bytes.
+struct StreamOutBufferPlace {
+  static StreamOutBufferPlace Of(const Subresource& buffer, u32 size);
+
+  GpuLocation start;
+  u32 size = 0;
+  GpuLocation filledSize;
+};
+
 class HwlStreamOutput {
  public:
   static constexpr u32 kTargets = HwlResourceTable::kStreamOutSlots;
@@ -19,8 +31,8 @@ class HwlStreamOutput {
   explicit HwlStreamOutput(HwlDevice& device) : device_(device) {}
 
   void Init();
-  // Null unbinds. Without an offset, output goes on where the buffer's last ended.
-  void SetTarget(u32 index, GpuAllocation* buffer, u32 size, std::optional<u32> offset);
+  // Without an offset, output goes on where the buffer's last ended.
+  void SetTarget(u32 index, const StreamOutBufferPlace& buffer, std::optional<u32> offset);
   // Keeps how far the target's buffer was filled, and unbinds it.
   void ClearTarget(u32 index);
   // `strideWord` is the geometry program's, for this target; without a buffer the descriptor becomes the null one.
@@ -30,11 +42,12 @@ class HwlStreamOutput {
   void WriteAll();
   // Before the geometry program changes.
   void Flush();
-  // A draw whose vertex count is what vertex buffer 0 was filled with.
-  void SetupDrawAuto(GpuLocation vertexBuffer, u32 offset, u32 stride);
+  // A draw whose vertex count is what vertex buffer 0 was filled with: its counter, and the binding's offset and
+  // stride in bytes.
+  void SetupDrawAuto(GpuLocation filledSize, u32 offset, u32 stride);
 
-  bool IsBound(u32 index) const { return targets_[index].buffer != nullptr; }
-  GpuAllocation* Buffer(u32 index) const { return targets_[index].buffer; }
+  bool IsBound(u32 index) const { return Buffer(index) != nullptr; }
+  GpuAllocation* Buffer(u32 index) const { return targets_[index].place.start.allocation; }
   const std::array<u32, 4>& Descriptor(u32 index) const { return targets_[index].descriptor; }
   void AddReferences();
   void SaveFilledSizes();
@@ -42,9 +55,10 @@ class HwlStreamOutput {
 
  private:
   struct Target {
-    GpuLocation FilledSize() const { return {buffer, buffer->GetSize() - sizeof(u64)}; }
+    bool IsBound() const { return place.start.allocation != nullptr; }
+    GpuLocation FilledSize() const { return place.filledSize; }
 
-    GpuAllocation* buffer = nullptr;
+    StreamOutBufferPlace place;
     u32 offset = 0;  // in dwords
     u32 dwords = 0;
     std::array<u32, 4> descriptor{};

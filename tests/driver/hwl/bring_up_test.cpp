@@ -107,10 +107,11 @@ TEST_P(BringUpTest, StreamOutputResumesAfterASubmission) {
   ASSERT_EQ(CreateDevice(), HResult::Ok);
   const AllocationPtr buffer = Allocate(4096);
   const GpuAddress filledSize = buffer->GetGpuAddress() + buffer->GetSize() - 8;
-  Hwl().StreamOutput().SetTarget(2, buffer.get(), 1024, 40);
+  Hwl().StreamOutput().SetTarget(2, {.start = {buffer.get()}, .size = 1024, .filledSize = {buffer.get(), buffer->GetSize() - 8}},
+                                 40);
   Submit();
   EXPECT_EQ(Read(filledSize, 1)[0], 10u);
-  Hwl().StreamOutput().SetTarget(2, nullptr, 0, {});
+  Hwl().StreamOutput().ClearTarget(2);
   EXPECT_TRUE(Submit().Has({0x34, {2 << 8 | 4, 0, 0, Low32(filledSize), High32(filledSize)}}));
 }
 

@@ -157,7 +157,7 @@ enum class ContextReg : u32 {
   StreamOutSize = 0x2B4,  // see StreamOutReg
   StreamOutStride = 0x2B5,
   DrawAutoOffset = 0x2CA,      // of vertex buffer 0, in dwords
-  DrawAutoFilledSize = 0x2CB,  // in bytes
+  DrawAutoFilledSize = 0x2CB,  // in dwords, as a stream-output buffer's counter keeps it
   DrawAutoStride = 0x2CC,      // in dwords
   GeometryMaxVertices = 0x2CE,
   TessellationDistribution = 0x2D4,

@@ -439,9 +439,12 @@ class CommandProcessor {
             context_.indexBufferSize - std::min(first, context_.indexBufferSize)};
   }
 
-  void DrawVertices() {
-    if (Bit<6>(Word(1))) Stop("drawing by the stream-out count is not modelled");
-    StartDraw(Word(0), context_.instances, {});
+  void DrawVertices() { StartDraw(Bit<6>(Word(1)) ? StreamOutVertexCount() : Word(0), context_.instances, {}); }
+  // The whole vertices that stream output wrote into vertex buffer 0 past where it starts.
+  u32 StreamOutVertexCount() const {
+    const u32 filled = registers_(ContextReg::DrawAutoFilledSize), offset = registers_(ContextReg::DrawAutoOffset);
+    const u32 stride = registers_(ContextReg::DrawAutoStride);
+    return stride == 0 || filled <= offset ? 0 : (filled - offset) / stride;
   }
   void DrawIndices() { StartDraw(Word(3), context_.instances, IndexBuffer{Address(1), context_.indexBytes, Word(0)}); }
   void DrawIndicesAtOffset() {

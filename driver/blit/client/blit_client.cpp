@@ -26,6 +26,7 @@ Flags<BlitOption> OptionsOf(const SettingsBlock& settings) {
   options.Set(BlitOption::ClearStateDefaults, settings.setting284);
   options.Set(BlitOption::Locking, settings.blitLocking);
   options.Set(BlitOption::TrackStates, settings.stateTrackingEnable);
+  options.Set(BlitOption::CountDraws, settings.blitCountsDraws);
   return options;
 }
 

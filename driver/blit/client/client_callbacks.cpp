@@ -76,6 +76,7 @@ BlitCallbacks DefaultBlitCallbacks() {
       .destroyLock = [](Lock* lock) { Delete(lock); },
       .enterLock = [](Lock& lock) { lock.Enter(); },
       .leaveLock = [](Lock& lock) { lock.Leave(); },
+      .countDraws = [](BlitClient& client, u32 draws) { client.Device().CountDraws(draws); },
   };
 }
 

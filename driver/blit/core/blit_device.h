@@ -132,6 +132,10 @@ class BlitDevice {
   BlitResult RunFragmentMaskResolve(BlitOperation& op) const;
   BlitResult RunTwoStepResolve(BlitOperation& op) const;
   BlitResult CopyHierDepthForResolve(BlitOperation& op, bool skipCopy) const;
+  // Rebuilds the samples that have coverage but no colour of their own from their neighbours.
+  BlitResult RunMultiPassResolve(BlitOperation& op) const;
+  // Brings the caller's copy of the source to plain, uncompressed samples.
+  BlitResult PrepareResolveSource(const BlitOperation& op, BlitSurface& source) const;
 
   BlitClient& client_;
   const BlitCallbacks callbacks_;

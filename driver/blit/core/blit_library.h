@@ -29,6 +29,7 @@ enum class BlitOption : u32 {
   Locking = 1 << 15,
   TrackStates = 1 << 16,  // the client is told of each use of a subresource, and does the synchronising
   AcquireForm = 1 << 17,  // the packets of the compute engines
+  CountDraws = 1 << 19,   // the client is told how many draws each pass wrote
   HierDepthBufferClears = 1 << 21,
 };
 QOR_FLAGS(BlitOption)
@@ -113,6 +114,11 @@ struct BlitCallbacks {
   void (*destroyLock)(Lock*) = nullptr;
   void (*enterLock)(Lock&) = nullptr;
   void (*leaveLock)(Lock&) = nullptr;
+  // The draws of the pass just written, for the client's own count.
+  void (*countDraws)(BlitClient&, u32 draws) = nullptr;
+  // Reserves as reserveSpace does for operations that ask for it; bit 0 of `answer` says that the operation need not
+  // ask again.
+  BlitResult (*reserveSpaceAlternate)(CmdStream&, u32 dwords, u32 patchEntries, u32& answer) = nullptr;
   // Of a QORIL program. Without it the library has no shaders, and the draw and compute paths refuse their work.
   BlitResult (*compileProgram)(BlitClient&, std::span<const u32> il, BlitCompiledProgram& out) = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "driver/blit/core/blit_surface.h"
+#include "driver/blit/core/resolve_geometry.h"
 
 namespace qor {
 
@@ -26,8 +27,16 @@ enum class BlitKind : u32 {
   CopyFromVideo = 12,
   CombineMetadata = 13,  // of a surface's clear mask and its hierarchical depth
   Present = 14,
+  // The passes of the reconstructing resolve.
+  Kind15 = 15,
+  Kind16 = 16,
+  Kind17 = 17,
+  Kind18 = 18,
+  Kind19 = 19,
   Kind20 = 20,  // never drawn
   ExpandMetadata = 21,
+  Kind22 = 22,  // Kind16 and Kind23, with the fragment mask
+  Kind23 = 23,
   ResolveFragments = 24,
   ColorMatrix = 25,
   CopyDepthSamples = 26,
@@ -58,6 +67,7 @@ enum class BlitDrawOption : u32 {
   SamplesOnce = 1 << 7,  // a multisampled draw shades each pixel once, not each sample
   StencilTestInverted = 1 << 8,
   BufferImageCopy = 1 << 11,  // a dispatch between a linear surface and another, with pitches of their own
+  QuadSampleTables = 1 << 12,  // the sample locations and centroid priorities have a table for each pixel of a quad
 };
 QOR_FLAGS(BlitDrawOption)
 
@@ -98,6 +108,7 @@ enum class BlitFlag : u32 {
 
   // The draw path.
   Spans = 1 << 24,  // each rectangle is x1 by y1 elements, from where the previous one ended
+  AlternateReserve = 1 << 25,  // reserves through the client's alternate callback
 };
 QOR_FLAGS(BlitFlag)
 
@@ -116,6 +127,8 @@ struct PresentConstants {
   std::array<float, 4> sourceCoords{};
   std::array<float, 4> targetCoords{};
 };
+
+inline constexpr u32 kSampleTables = 4;
 
 // It lives in its builder's frame, as do the surfaces and rectangles. Executing it may change the surfaces.
 struct BlitOperation {
@@ -160,6 +173,12 @@ struct BlitOperation {
   std::span<const float> extraVertexData;  // the floats that follow each vertex
   const u32* constants = nullptr;          // the words that some operations give their shaders
   BlitMemory condition;                    // a conditional copy runs when this dword is 1
+
+  // Of multisampled draws: the tables that the client chose by sample count, one, or one for each pixel of a quad. An
+  // empty location table means the device's own.
+  std::array<std::span<const BlitSamplePosition>, kSampleTables> sampleLocations{};
+  std::array<std::span<const u32>, kSampleTables> centroidPriorities{};
+  std::array<SampleFitRecord, kSampleTables> sampleFits{};
 
   // Progress.
   u32 rectsDone = 0;

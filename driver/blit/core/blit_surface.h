@@ -84,6 +84,7 @@ struct BlitSurface {
   std::array<u32, 2> clearWords{};  // the stored clear value: depth and stencil, or the colour's two words
   BlitMetadata clearMetadata;       // hierarchical depth, or a colour surface's clear mask
   BlitMetadata compressionMetadata;
+  BlitMetadata thirdMetadata;
   i32 fragmentMaskTileIndex = kNoTileIndex;  // the entry of the tile-mode table that lays out the fragment mask
 
   BlitMemory stencil;  // the separate plane

@@ -26,6 +26,16 @@ struct SampleFit {
 // Coverage samples 0-3 take words 0-11 (all dx, all dy, all indices), 4-7 words 12-23 in the same way.
 using CoverageNeighbours = std::array<u32, 24>;
 
+// What one pass of the reconstruction reads of the geometry of one sample-location table; what it does not read is
+// null.
+struct SampleFitRecord {
+  const std::array<float, 4>* moments = nullptr;
+  const std::array<float, 4>* inverseMoments = nullptr;
+  const std::array<float, 2 * kMaxFitSamples>* fragmentOffsets = nullptr;
+  const std::array<float, 2 * kMaxFitSamples>* sampleOffsets = nullptr;
+  const CoverageNeighbours* neighbours = nullptr;
+};
+
 // The table given, else the device's own for the sample count; empty means every sample lies at the centre.
 std::span<const BlitSamplePosition> SampleTableFor(const BlitDevice& device, std::span<const BlitSamplePosition> given,
                                                    u32 sampleCount);

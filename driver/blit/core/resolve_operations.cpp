@@ -49,8 +49,8 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
   const BlitResolveVariant variant =
       samples != request.source.sampleCount ? BlitResolveVariant::Average : request.variant;
   QOR_TRY(CheckResolve(*this, request, samples, variant));
-  // The reconstruction of coverage samples from fewer colour fragments is not built.
-  if (variant == BlitResolveVariant::Reconstruct) return NotSupported;
+  // Only the shader resolves rebuild coverage samples.
+  if (variant == BlitResolveVariant::Reconstruct && !IsOneOf(request.mode, Shader, FragmentMask)) return NotSupported;
   engine.SetPredicated(request.flags.Has(BlitResolveFlag::Predicated));
 
   BlitSurface source = request.source, destination = request.destination;
@@ -76,7 +76,13 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
       if (!Tiling().CheckTargetTiling(op)) return NotSupported;
       return CopyHierDepthForResolve(op, request.flags.Has(BlitResolveFlag::SkipHierDepthCopy));
     case TwoStep: return RunTwoStepResolve(op);
-    case FragmentMask: return RunFragmentMaskResolve(op);
+    case FragmentMask:
+      if (variant != BlitResolveVariant::Reconstruct) return RunFragmentMaskResolve(op);
+      op.subMode = ToUnderlying(FragmentMask);
+      return RunMultiPassResolve(op);
+    case Shader:
+      if (variant == BlitResolveVariant::Reconstruct) return RunMultiPassResolve(op);
+      return Execute(op);
     default: return Execute(op);
   }
 }

@@ -2,6 +2,7 @@
 // hierarchical depth that goes with a depth-stencil resolve. Each takes its surfaces from the engine's cache.
 #include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/resolve_geometry.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "interface/result.h"
 
@@ -9,6 +10,9 @@ namespace qor {
 namespace {
 
 using enum BlitResult;
+
+// The sub-mode of a resolve through the fragment mask.
+constexpr u32 kFragmentMaskSubMode = ToUnderlying(BlitResolveMode::FragmentMask);
 
 bool IsCompressed(const BlitMetadata& metadata) { return metadata.flags.Has(BlitMetadataFlag::Compressed); }
 
@@ -22,6 +26,37 @@ BlitOperation DerivedPass(const BlitDevice& device, const BlitOperation& op, Bli
 // The passes after the first of a sequence wait for nothing and leave the caches to the last.
 void ClearSkippedSyncs(BlitOperation& pass) {
   pass.flags = pass.flags.Without(BlitFlag::SkipStartSync | BlitFlag::SkipEndSync);
+}
+
+u32 SampleTables(const BlitOperation& op) {
+  return op.drawOptions.Has(BlitDrawOption::QuadSampleTables) ? kSampleTables : 1;
+}
+
+// A pass of the reconstruction reads the samples as the client's operation placed them.
+BlitOperation ReconstructionPass(const BlitDevice& device, const BlitOperation& op, BlitKind kind) {
+  BlitOperation pass = DerivedPass(device, op, kind);
+  pass.drawOptions |= op.drawOptions & BlitDrawOption::QuadSampleTables;
+  for (u32 table = 0; table < SampleTables(op); ++table) {
+    pass.sampleLocations[table] = op.sampleLocations[table];
+    pass.centroidPriorities[table] = op.centroidPriorities[table];
+  }
+  return pass;
+}
+
+// The geometry of every table that a pass reads lives as long as the sequence: the colour fragments' fit over the
+// neighbourhood, every sample's offsets, and the coverage samples' neighbours.
+struct SampleGeometry {
+  std::array<SampleFit, kSampleTables> fragments{};
+  std::array<SampleFit, kSampleTables> samples{};
+  std::array<CoverageNeighbours, kSampleTables> neighbours{};
+};
+
+// A pattern for each pixel of a quad holds the pixels one after the other.
+std::span<const BlitSamplePosition> SampleTableOf(const BlitDevice& device, const BlitOperation& op, u32 index) {
+  const std::span<const BlitSamplePosition> table =
+      SampleTableFor(device, op.sampleLocations[index], op.sampleCount);
+  if (!op.sampleLocations[index].empty() || table.size() < u64{kSampleTables} * op.sampleCount) return table;
+  return table.subspan(u64{index} * op.sampleCount, op.sampleCount);
 }
 
 }  // namespace
@@ -87,6 +122,167 @@ BlitResult BlitDevice::RunTwoStepResolve(BlitOperation& op) const {
   pass.sampleCount = op.sampleCount;
   pass.subMode = 1;
   return Execute(pass);
+}
+
+BlitResult BlitDevice::PrepareResolveSource(const BlitOperation& op, BlitSurface& source) const {
+  BlitAuxSurfaceCache* cache = op.engine.AuxCache();
+  if (!cache) return NotSupported;
+  AuxEntry *coverage = nullptr, *depth = nullptr;
+  QOR_TRY(cache->GetKind7(source, coverage));
+  QOR_TRY(RunMetadataCombinePass(op.engine, source));
+  QOR_TRY(cache->GetDepthAuxSurface(source, depth));
+
+  BlitRect whole = source.Extent();
+  BlitOperation pass = ReconstructionPass(*this, op, BlitKind::EliminateFastClear);
+  pass.targets = {&source, 1};
+  pass.destRects = {&whole, 1};
+  pass.sampleCount = op.sampleCount;
+  pass.maxSampleDistance = op.maxSampleDistance;
+  pass.depthTarget = &depth->surface;
+  ClearSkippedSyncs(pass);
+
+  const bool fragmentMask = op.subMode == kFragmentMaskSubMode;
+  bool skipFastClear = false, skipDecompression = false, alongThird = false;
+  if (source.thirdMetadata.memory.allocation) {
+    if (fragmentMask && IsCompressed(source.thirdMetadata)) {
+      skipFastClear = true;
+      skipDecompression = IsCompressed(source.clearMetadata) && IsCompressed(source.compressionMetadata);
+    } else {
+      alongThird = true;
+    }
+  }
+  if (source.flags.Has(BlitSurfaceFlag::FastClearPending) && !skipFastClear) {
+    pass.kind = alongThird ? BlitKind::Decompress : BlitKind::EliminateFastClear;
+    pass.flags.Clear(BlitFlag::ReadsTarget);
+    QOR_TRY(Execute(pass));
+  }
+  if (!skipDecompression) {
+    pass.kind = !fragmentMask ? BlitKind::ExpandFragmentMask
+                : alongThird  ? BlitKind::Decompress
+                              : BlitKind::ExpandMetadata;
+    pass.flags |= BlitFlag::ReadsTarget;
+    pass.rectsDone = 0;
+    QOR_TRY(Execute(pass));
+    source.compressionMetadata.flags.Clear(BlitMetadataFlag::Compressed);
+    source.clearMetadata.flags.Clear(BlitMetadataFlag::Compressed);
+    if (alongThird) source.thirdMetadata.flags.Clear(BlitMetadataFlag::Compressed);
+  }
+
+  BlitRect coverageRect = coverage->surface.Extent();
+  BlitOperation clear = DerivedPass(*this, op, BlitKind::Fill);
+  clear.flags |= BlitFlag::ClearColor;
+  clear.targets = {&coverage->surface, 1};
+  clear.destRects = {&coverageRect, 1};
+  ClearSkippedSyncs(clear);
+  return Execute(clear);
+}
+
+// Five passes over the source made plain: two that sort the samples into the colour target and two scratch
+// surfaces, two that fit each pixel's colour over its neighbours, and one that rebuilds every coverage sample from the
+// colour sample it borrows.
+BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
+  BlitAuxSurfaceCache* cache = op.engine.AuxCache();
+  if (!cache || op.sources.empty() || op.targets.empty()) return NotSupported;
+  const BlitResult result = [&] {
+    const BlitSurface& source = op.Source();
+    const bool fragmentMask = op.subMode == kFragmentMaskSubMode;
+    const u32 fragments = source.Fragments();
+    AuxEntry *coverage = nullptr, *sorted = nullptr, *fit = nullptr, *depth = nullptr, *mask = nullptr,
+             *borrowed = nullptr;
+    QOR_TRY(cache->GetKind7(source, coverage));
+    QOR_TRY(cache->GetKind8(source, sorted));
+    QOR_TRY(cache->GetKind9(source, fit));
+    QOR_TRY(cache->GetKind10(source, depth));
+    BlitSurface plain = source;
+    QOR_TRY(PrepareResolveSource(op, plain));
+    if (fragmentMask) QOR_TRY(cache->GetFragmentMaskSurface(source, mask));
+    QOR_TRY(cache->GetKind6(source, borrowed));
+
+    SampleGeometry geometry;
+    for (u32 table = 0; table < SampleTables(op); ++table) {
+      const std::span<const BlitSamplePosition> locations = SampleTableOf(*this, op, table);
+      QOR_TRY(ComputeSampleFit(locations, fragments, true, geometry.fragments[table]));
+      QOR_TRY(ComputeSampleFit(locations, op.sampleCount, false, geometry.samples[table]));
+      QOR_TRY(FindCoverageSampleNeighbours(locations, fragments, op.sampleCount, geometry.neighbours[table]));
+    }
+
+    BlitRect whole = source.Extent();
+    std::array<BlitSurface, 3> targets{op.Target(), coverage->surface, sorted->surface};
+    std::array<BlitSurface, 2> sortTargets{op.Target(), sorted->surface};
+    BlitOperation sort = ReconstructionPass(*this, op, BlitKind::Kind15);
+    sort.sources = {&plain, 1};
+    sort.targets = sortTargets;
+    sort.depthTarget = &depth->surface;
+    sort.sourceRects = sort.destRects = {&whole, 1};
+    sort.sampleCount = op.sampleCount;
+    sort.resolveSamples = fragments;
+    sort.subMode = 2;
+    ClearSkippedSyncs(sort);
+    QOR_TRY(Execute(sort));
+
+    std::array<BlitSurface, 2> sortSources{plain, mask ? mask->surface : BlitSurface{}};
+    BlitOperation sortCoverage = sort;
+    sortCoverage.kind = fragmentMask ? BlitKind::Kind22 : BlitKind::Kind16;
+    sortCoverage.sources = std::span(sortSources).first(fragmentMask ? 2 : 1);
+    sortCoverage.targets = targets;
+    sortCoverage.flags |= BlitFlag::ReadsTarget;
+    sortCoverage.rectsDone = 0;
+    QOR_TRY(Execute(sortCoverage));
+
+    BlitRect inner = BlitRect{1, 1, i32(depth->surface.width) - 1, i32(depth->surface.height) - 1};
+    BlitSurface borrowedTarget = borrowed->surface;
+    BlitOperation spread = ReconstructionPass(*this, op, BlitKind::Kind17);
+    spread.sources = {&coverage->surface, 1};
+    spread.targets = {&borrowedTarget, 1};
+    spread.depthTarget = &depth->surface;
+    spread.sourceRects = spread.destRects = {&inner, 1};
+    spread.resolveSamples = op.resolveSamples;
+    spread.flags |= BlitFlag::ReadsTarget;
+    ClearSkippedSyncs(spread);
+    QOR_TRY(Execute(spread));
+
+    BlitRect fitRect = BlitRect{1, 1, i32(fit->surface.width) - 1, i32(fit->surface.height) - 1};
+    BlitOperation fitColors = ReconstructionPass(*this, op, BlitKind::Kind18);
+    fitColors.sources = {&sorted->surface, 1};
+    fitColors.targets = {&fit->surface, 1};
+    fitColors.depthTarget = &depth->surface;
+    fitColors.sourceRects = fitColors.destRects = {&fitRect, 1};
+    fitColors.resolveSamples = fragments;
+    fitColors.flags |= BlitFlag::ReadsTarget;
+    for (u32 table = 0; table < SampleTables(op); ++table) {
+      fitColors.sampleFits[table] = {.inverseMoments = &geometry.fragments[table].inverseMoments,
+                                     .fragmentOffsets = &geometry.fragments[table].offsets};
+    }
+    ClearSkippedSyncs(fitColors);
+    QOR_TRY(Execute(fitColors));
+
+    std::array<BlitSurface, 4> rebuildSources{};
+    u32 count = 0;
+    rebuildSources[count++] = plain;
+    if (fragmentMask) rebuildSources[count++] = mask->surface;
+    rebuildSources[count++] = fit->surface;
+    rebuildSources[count++] = borrowed->surface;
+    BlitRect targetRect = BlitRect{1, 1, i32(op.Target().width) - 1, i32(op.Target().height) - 1};
+    BlitOperation rebuild = ReconstructionPass(*this, op, fragmentMask ? BlitKind::Kind23 : BlitKind::Kind19);
+    rebuild.sources = std::span(rebuildSources).first(count);
+    rebuild.targets = op.targets.first(1);
+    rebuild.depthTarget = &depth->surface;
+    rebuild.sourceRects = rebuild.destRects = {&targetRect, 1};
+    rebuild.resolveSamples = op.resolveSamples;
+    rebuild.subMode = 2;
+    rebuild.flags |= BlitFlag::ReadsTarget;
+    for (u32 table = 0; table < SampleTables(op); ++table) {
+      rebuild.sampleFits[table] = {.moments = &geometry.fragments[table].moments,
+                                   .inverseMoments = &geometry.fragments[table].inverseMoments,
+                                   .sampleOffsets = &geometry.samples[table].offsets,
+                                   .neighbours = &geometry.neighbours[table]};
+    }
+    ClearSkippedSyncs(rebuild);
+    return Execute(rebuild);
+  }();
+  // A later attempt starts from an empty cache.
+  if (result == OutOfMemory) cache->ReleaseEntries();
+  return result;
 }
 
 BlitResult BlitDevice::CopyHierDepthForResolve(BlitOperation& op, bool skipCopy) const {

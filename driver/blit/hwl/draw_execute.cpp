@@ -15,6 +15,8 @@ using namespace pm4;
 
 constexpr u32 kPassDwords = 1153;
 constexpr u32 kPatchEntries = 51;
+// The alternate reservation's answer: the operation need not reserve through it again.
+constexpr u32 kReservedForGood = 1u << 0;
 constexpr u32 kClipRectDwords = 13;
 constexpr u32 kGroupedClipRects = 4;  // what one draw's clip rule can take
 constexpr u32 kClipGroupDwords = 18;
@@ -124,11 +126,19 @@ void NotifyDrawResources(const BlitOperation& op) {
   if (count != 0) device.Callbacks().stateTransition(*op.engine.Stream(), {usages.data(), count});
 }
 
-BlitResult ReserveDrawSpace(const BlitOperation& op, const PassShape& shape) {
+BlitResult ReserveDrawSpace(BlitOperation& op, const PassShape& shape) {
   const BlitDevice& device = op.engine.Device();
-  if (device.HasCommandWindow()) return BlitResult::WindowTooSmall;
-  QOR_TRY(device.ReserveCommandSpace(
-      *op.engine.Stream(), shape.perRect + shape.rectHeader + shape.sliceDwords + kPassDwords, kPatchEntries));
+  const u32 dwords = shape.perRect + shape.rectHeader + shape.sliceDwords + kPassDwords;
+  if (op.Has(BlitFlag::AlternateReserve)) {
+    const auto reserve = device.Callbacks().reserveSpaceAlternate;
+    if (!reserve) return BlitResult::Failed;
+    u32 answer = 0;
+    QOR_TRY(reserve(*op.engine.Stream(), dwords, kPatchEntries, answer));
+    if ((answer & kReservedForGood) != 0) op.flags.Clear(BlitFlag::AlternateReserve);
+  } else {
+    if (device.HasCommandWindow()) return BlitResult::WindowTooSmall;
+    QOR_TRY(device.ReserveCommandSpace(*op.engine.Stream(), dwords, kPatchEntries));
+  }
   op.engine.BeginGraphicsOperation(op);
   return BlitResult::Ok;
 }
@@ -305,6 +315,10 @@ BlitResult DrawPass(BlitOperation& op, const BlitShader& vertexShader, const Bli
     DrawRectangles(op, vertexShader, shape);
   }
   op.engine.EndOperationSync(op);
+  const BlitDevice& device = op.engine.Device();
+  if (device.Has(BlitOption::CountDraws) && device.Callbacks().countDraws) {
+    device.Callbacks().countDraws(device.Client(), op.passToken);
+  }
   op.passToken = 0;
   return BlitResult::Ok;
 }

@@ -338,6 +338,15 @@ TEST_P(BlitDrawTest, ResolvesMultisampledSurfaces) {
     target.Pack(whole, clear.clearColor);
     EXPECT_TRUE(target.buffer.Matches());
   }
+
+  // The reconstruction's passes have no programs: it stops at the first, and the target keeps what it held.
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 64, 16, 4);
+  const BlitResolveRequest rebuild{.mode = BlitResolveMode::Shader,
+                                   .variant = BlitResolveVariant::Reconstruct,
+                                   .source = samples.surface,
+                                   .destination = target.surface};
+  EXPECT_EQ(Library().Resolve(Engine(), rebuild), BlitResult::NotSupported);
+  EXPECT_TRUE(target.buffer.Matches());
 }
 
 // Each level the mean of four texels of the one before, slice by slice; the chain's first level is left alone.
@@ -427,6 +436,52 @@ TEST_P(BlitDrawTest, DrawsEveryRectangleOnEverySlice) {
   }
   EXPECT_TRUE(target.buffer.Matches());
   EXPECT_EQ(op.rectsDone, rects.size());
+}
+
+}  // namespace
+}  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// With the setting on, the core device counts the draws of each pass as its own, for its flush threshold.
+TEST_P(BlitDrawTest, TellsTheClientHowManyDrawsEachPassWrote) {
+  constexpr u32 kSlices = 3;
+  const auto drawsOfAClear = [&](CoreDevice& core) {
+    BlitClient& blits = *core.Blits();
+    ModelledSurface target(core, *blits.Library(), BlitFormat::R32Uint, 16, 8 * kSlices, 9);
+    BlitSurface view = target.surface;
+    view.height = view.alignedHeight = 8;
+    BlitRect rect{0, 0, 16, 8};
+    BlitOperation op = blits.Library()->NewOperation(*blits.Context(BlitEngineSlot::Main), BlitKind::Fill);
+    op.flags |= BlitFlag::ClearColor;
+    op.clearColor = {5};
+    op.targets = {&view, 1};
+    op.destRects = {&rect, 1};
+    op.endSlice = kSlices;
+    const u32 before = core.DrawCount();
+    EXPECT_EQ(blits.Execute(op), BlitResult::Ok);
+    return core.DrawCount() - before;
+  };
+  EXPECT_EQ(drawsOfAClear(Core()), 0u);
+  // Made after the first device's shaders, which live as long as it does.
+  CoreDriver counting{GetParam()};
+  counting.Settings().blitCountsDraws = true;
+  ASSERT_EQ(counting.CreateDevice(), HResult::Ok);
+  EXPECT_EQ(drawsOfAClear(counting.Core()), kSlices);
+}
+
+// An operation that asks for the alternate reservation fails, and writes nothing, when the client has none.
+TEST_P(BlitDrawTest, TheAlternateReservationNeedsItsCallback) {
+  ModelledSurface target(Core(), Library(), BlitFormat::R32Uint, 16, 8, 9);
+  BlitRect rect{0, 0, 16, 8};
+  BlitOperation op = Library().NewOperation(Engine(), BlitKind::Fill);
+  op.flags |= BlitFlag::ClearColor | BlitFlag::AlternateReserve;
+  op.clearColor = {5};
+  op.targets = {&target.surface, 1};
+  op.destRects = {&rect, 1};
+  EXPECT_EQ(Client().Execute(op), BlitResult::Failed);
+  EXPECT_TRUE(target.buffer.Matches());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/device/core_device.h"
 #include "driver/device/cpu_box.h"
+#include "driver/device/state_tracker.h"
 #include "driver/device/subresource.h"
 #include "driver/formats/format_table.h"
 #include "driver/formats/layout/gpu_addressing.h"
@@ -115,6 +116,18 @@ void BlitClient::Trim() {
   }
   // The library's own shaders, fence and command window serve every operation while it lives: it has nothing to
   // release.
+}
+
+// The other engines' work synchronises itself.
+void BlitClient::TransitionForBlit(CmdStream& stream, std::span<const BlitUsage> usages) const {
+  SubresourceStateTracker* tracker = device_.StateTracker();
+  if (!tracker || &stream != StreamOf(BlitEngineSlot::Main, BlitPath::Draw)) return;
+  std::array<BlitOperand, kMaxBlitUsages> operands;
+  const size_t count = std::min(usages.size(), operands.size());
+  for (size_t i = 0; i < count; ++i) {
+    operands[i] = {usages[i].subresource, usages[i].allocation, ToUnderlying(usages[i].kind), usages[i].index};
+  }
+  tracker->TransitionForBlit({operands.data(), count});
 }
 
 CmdStream* BlitClient::StreamOf(BlitEngineSlot slot, BlitPath path) const {

@@ -28,6 +28,7 @@ class CoreDevice;
 class Subresource;
 class ViewObject;
 struct BlitLibraryCreateInfo;
+struct BlitUsage;
 struct UploadRecord;
 
 // An operation runs on the thread that fills the stream in question.
@@ -101,6 +102,8 @@ class BlitClient {
   // Null until Create has succeeded, and for an empty slot.
   BlitDevice* Library() const { return library_; }
   BlitEngineContext* Context(BlitEngineSlot slot) const { return contexts_[ToUnderlying(slot)]; }
+  // What the library's operation on the main engine does to the subresources it names.
+  void TransitionForBlit(CmdStream& stream, std::span<const BlitUsage> usages) const;
 
  protected:
   // Adds what depends on the GPU.

@@ -72,6 +72,8 @@ BlitCallbacks DefaultBlitCallbacks() {
       .getRemainingDwords = [](CmdStream& stream) { return stream.FreeDwords(); },
       .getBufferBase = [](CmdStream& stream) -> const u32* { return stream.Chunks().Area(SubStream::Main).base; },
       .referenceWide = ReferenceWide,
+      .stateTransition = [](BlitClient& client, CmdStream& stream,
+                            std::span<const BlitUsage> usages) { client.TransitionForBlit(stream, usages); },
       .createLock = [] { return New<Lock>(); },
       .destroyLock = [](Lock* lock) { Delete(lock); },
       .enterLock = [](Lock& lock) { lock.Enter(); },

@@ -110,7 +110,7 @@ void BlitDevice::NotifyResources(const BlitOperation& op, CmdStream& stream, Bli
   };
   if (!op.sources.empty()) add(op.Source(), read);
   add(op.Target(), write);
-  if (count != 0) callbacks_.stateTransition(stream, {usages.data(), count});
+  if (count != 0) callbacks_.stateTransition(client_, stream, {usages.data(), count});
 }
 
 void BlitDevice::ReferenceAllocation(CmdStream& stream, const BlitWideReference& reference) const {

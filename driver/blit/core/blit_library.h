@@ -78,9 +78,12 @@ enum class BlitUsageKind : u32 {
 
 struct BlitUsage {
   TrackedSubresource* subresource;
-  GpuAllocation* allocation;
+  GpuAllocation* allocation;  // the surface's, or its metadata's
   BlitUsageKind kind;
+  u32 index = 0;  // of the target or source
 };
+// The most that one operation lists.
+inline constexpr u32 kMaxBlitUsages = 32;
 
 // One of the library's programs, compiled for the GPU by the client. The library provides the records; the client
 // allocates the code as the library's allocate callback does, and the library frees it.
@@ -109,7 +112,7 @@ struct BlitCallbacks {
 
   void (*referenceWide)(CmdStream&, const BlitWideReference&) = nullptr;
   void (*beginCompute)(CmdStream&, bool compute) = nullptr;
-  void (*stateTransition)(CmdStream&, std::span<const BlitUsage>) = nullptr;
+  void (*stateTransition)(BlitClient&, CmdStream&, std::span<const BlitUsage>) = nullptr;
   Lock* (*createLock)() = nullptr;
   void (*destroyLock)(Lock*) = nullptr;
   void (*enterLock)(Lock&) = nullptr;

@@ -49,13 +49,13 @@ void NotifyComputeResources(const BlitOperation& op) {
   if (!device.Has(BlitOption::TrackStates) || !device.Callbacks().stateTransition) return;
   std::array<BlitUsage, 8> usages;
   u32 count = 0;
-  const auto add = [&](const BlitSurface& surface, BlitUsageKind kind) {
+  const auto add = [&](const BlitSurface& surface, BlitUsageKind kind, u32 index) {
     if (surface.subresource && count < usages.size())
-      usages[count++] = {surface.subresource, surface.memory.allocation, kind};
+      usages[count++] = {surface.subresource, surface.memory.allocation, kind, index};
   };
-  for (const BlitSurface& target : op.targets) add(target, BlitUsageKind::ComputeDestination);
-  for (const BlitSurface& source : op.sources) add(source, BlitUsageKind::ComputeSource);
-  if (count != 0) device.Callbacks().stateTransition(*op.engine.Stream(), {usages.data(), count});
+  for (u32 i = 0; i < op.targets.size(); ++i) add(op.targets[i], BlitUsageKind::ComputeDestination, i);
+  for (u32 i = 0; i < op.sources.size(); ++i) add(op.sources[i], BlitUsageKind::ComputeSource, i);
+  if (count != 0) device.Callbacks().stateTransition(device.Client(), *op.engine.Stream(), {usages.data(), count});
 }
 
 BlitResult BeginComputeOperation(BlitOperation& op) {

@@ -101,29 +101,54 @@ BlitResult ValidateDrawOperation(const BlitOperation& op) {
   return BlitResult::Ok;
 }
 
+bool HoldsCompressedState(const BlitMetadata& metadata) {
+  return metadata.flags.Has(BlitMetadataFlag::Compressed) && metadata.memory.allocation;
+}
+
+// A depth surface and a fragment mask keep their compression state in the first metadata.
+bool KeepsCompressionInFirstMetadata(BlitFormat format) {
+  using enum BlitFormat;
+  return format == D32Float || (format >= MaskS2F1 && format <= MaskS16F8);
+}
+
+// The metadata whose compressed state a sampler reads with the source.
+const BlitMetadata* SampledMetadata(const BlitSurface& source) {
+  if (HoldsCompressedState(source.thirdMetadata)) return &source.thirdMetadata;
+  if (KeepsCompressionInFirstMetadata(source.format) && HoldsCompressedState(source.clearMetadata))
+    return &source.clearMetadata;
+  return nullptr;
+}
+
 void NotifyDrawResources(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   if (!device.Has(BlitOption::TrackStates) || !device.Callbacks().stateTransition) return;
-  constexpr u32 kMaxUsages = 16;
-  std::array<BlitUsage, kMaxUsages> usages;
+  std::array<BlitUsage, kMaxBlitUsages> usages;
   u32 count = 0;
-  const auto add = [&](const BlitSurface& surface, BlitUsageKind kind) {
+  const auto add = [&](const BlitSurface& surface, GpuAllocation* allocation, BlitUsageKind kind, u32 index) {
     if (surface.subresource && count < usages.size())
-      usages[count++] = {surface.subresource, surface.memory.allocation, kind};
+      usages[count++] = {surface.subresource, allocation, kind, index};
   };
   for (u32 i = 0; i < op.targets.size(); ++i) {
     BlitUsageKind kind = BlitUsageKind::ColorTarget;
     if (op.kind == BlitKind::ExpandMetadata) kind = BlitUsageKind::ExpandedTarget;
     if (op.kind == BlitKind::Decompress) kind = BlitUsageKind::DecompressedTarget;
     if (op.kind == BlitKind::Resolve && op.subMode == 1 && i == 0) kind = BlitUsageKind::ResolvedTarget;
-    add(op.targets[i], kind);
+    add(op.targets[i], op.targets[i].memory.allocation, kind, i);
   }
   if (op.depthTarget) {
-    add(*op.depthTarget, BlitUsageKind::DepthTarget);
-    if (op.depthSource && op.depthSource != op.depthTarget) add(*op.depthSource, BlitUsageKind::DepthTarget);
+    add(*op.depthTarget, op.depthTarget->memory.allocation, BlitUsageKind::DepthTarget, 0);
+    if (op.depthSource && op.depthSource != op.depthTarget)
+      add(*op.depthSource, op.depthSource->memory.allocation, BlitUsageKind::DepthTarget, 0);
   }
-  for (const BlitSurface& source : op.sources) add(source, BlitUsageKind::Texture);
-  if (count != 0) device.Callbacks().stateTransition(*op.engine.Stream(), {usages.data(), count});
+  for (u32 i = 0; i < op.sources.size(); ++i) {
+    const BlitSurface& source = op.sources[i];
+    add(source, source.memory.allocation, BlitUsageKind::Texture, i);
+    // The newest chips' samplers read a source's compression state too.
+    if (!device.Chip().isNewest || device.Tiling().IsLinearRow(source)) continue;
+    if (const BlitMetadata* metadata = SampledMetadata(source))
+      add(source, metadata->memory.allocation, BlitUsageKind::Texture, i);
+  }
+  if (count != 0) device.Callbacks().stateTransition(device.Client(), *op.engine.Stream(), {usages.data(), count});
 }
 
 BlitResult ReserveDrawSpace(BlitOperation& op, const PassShape& shape) {

@@ -5,7 +5,9 @@
 #include "driver/blit/hwl/paths.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
+#include "driver/device/state_tracker.h"
 #include "tests/driver/blit/blit_fixture.h"
+#include "tests/driver/device/test_resources.h"
 
 namespace qor::test {
 namespace {
@@ -482,6 +484,42 @@ TEST_P(BlitDrawTest, TheAlternateReservationNeedsItsCallback) {
   op.destRects = {&rect, 1};
   EXPECT_EQ(Client().Execute(op), BlitResult::Failed);
   EXPECT_TRUE(target.buffer.Matches());
+}
+
+}  // namespace
+}  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// With state tracking on, a draw into a subresource moves it to the state of a colour target, as the tracker's own
+// transition for the library's colour-target use does.
+TEST_P(BlitDrawTest, TheTrackerLearnsWhatADrawTouches) {
+  CoreDriver tracking{GetParam()};
+  tracking.Settings().stateTrackingEnable = true;
+  ASSERT_EQ(tracking.CreateDevice(), HResult::Ok);
+  CoreDevice& core = tracking.Core();
+  ASSERT_NE(core.StateTracker(), nullptr);
+  TestResources resources(core);
+  TestShape shape;
+  shape.bind = BindFlag::RenderTarget;
+  shape.format = DxgiFormat::R8G8B8A8Unorm;
+  Subresource& drawn = resources.Create(shape).SubresourceAt(0);
+  Subresource& told = resources.Create(shape).SubresourceAt(0);
+  const StateEntry before = drawn.state;
+
+  BlitClient& blits = *core.Blits();
+  BlitSurface target = blits.DescribeSubresource(drawn);
+  BlitRect rect = target.Extent();
+  BlitOperation op = blits.Library()->NewOperation(*blits.Context(BlitEngineSlot::Main), BlitKind::Fill);
+  op.flags |= BlitFlag::ClearColor;
+  op.targets = {&target, 1};
+  op.destRects = {&rect, 1};
+  ASSERT_EQ(blits.Execute(op), BlitResult::Ok);
+  const BlitOperand colorTarget{&told, told.Allocation(), ToUnderlying(BlitUsageKind::ColorTarget), 0};
+  core.StateTracker()->TransitionForBlit({&colorTarget, 1});
+  EXPECT_NE(drawn.state.current, before.current);
+  EXPECT_EQ(drawn.state.current, told.state.current);
 }
 
 }  // namespace

@@ -87,14 +87,56 @@ void SetBufferImageConstants(BlitOperation& op, const BlitSurface& target, const
   block.Set(1, {u32(rect.x0), u32(rect.y0), u32(from.x0), u32(from.y0)});
 }
 
+// The newest chips' copies of packed formats into plain memory see the memory as one integer per texel.
+std::optional<BlitFormat> SubstituteBlockFormat(const BlitDevice& device, BlitFormat format) {
+  using enum BlitFormat;
+  if (!device.Chip().isNewest) return std::nullopt;
+  const auto within = [&](BlitFormat first, BlitFormat last) { return format >= first && format <= last; };
+  if (within(B5G6R5Unorm, R5G5B5A1Unorm) || within(R5G6B5Unorm, A1B5G5R5Uint) || within(A4R4G4B4Unorm, A4B4G4R4Unorm))
+    return R16Uint;
+  if (within(B2G3R3Unorm, B2G3R3Uint) || within(R4A4Unorm, R4A4Uint)) return R8Uint;
+  return std::nullopt;
+}
+
+// The shader packs each channel at the bits of the component it reads; a component lies above every component with a
+// lower number.
+void SetBlockCopyConstants(BlitOperation& op, const BlitSurface& target) {
+  const BlitFormatInfo* format = op.engine.Device().Formats().Find(target.format);
+  if (!format) return;
+  BlitVector masks{}, offsets{};
+  std::array<float, 4> scales{};
+  for (u32 channel = 0; channel < 4; ++channel) {
+    const ChannelSource source = format->channelSource[channel];
+    if (source > ChannelSource::C3) continue;
+    const u32 bits = format->channelBits[channel];
+    masks[channel] = bits >= 32 ? ~0u : (1u << bits) - 1;
+    scales[channel] = float(masks[channel]);
+    for (u32 other = 0; other < 4; ++other) {
+      if (format->channelSource[other] < source) offsets[channel] += format->channelBits[other];
+    }
+  }
+  const bool unorm = IsNormalized(format->numericKind) && !IsSigned(format->numericKind);
+  const BlitRect& rect = op.destRects[0];
+  const BlitRect from = op.sourceRects.empty() ? rect : op.sourceRects[0];
+  BlitConstantBlock& block = op.engine.draw.Constants(BlitConstantStage::Compute);
+  block.Set(0, {unorm ? ~0u : 0u, target.pitch, rect.Width(), rect.Height()});
+  block.Set(1, {u32(rect.x0), u32(rect.y0), u32(from.x0), u32(from.y0)});
+  block.Set(2, masks);
+  block.Set(3, offsets);
+  block.SetFloats(4, unorm ? scales : std::array<float, 4>{});
+}
+
 BlitResult SetupComputeResources(BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   const bool bufferImage = op.kind == BlitKind::Copy && op.drawOptions.Has(BlitDrawOption::BufferImageCopy);
   BlitSurface target = op.Target();
   BlitSurface source = op.sources.empty() ? BlitSurface{} : op.Source();
+  std::optional<BlitFormat> substitute;
   if (bufferImage) {
+    if (IsPlainLinear(device, target)) substitute = SubstituteBlockFormat(device, target.format);
     target = AsOneRow(device, target);
     source = AsOneRow(device, source);
+    if (substitute) target.format = *substitute;
   }
   BindComputeDestination(op.engine, target, 0);
   BlitConstantBlock& block = op.engine.draw.Constants(BlitConstantStage::Compute);
@@ -113,7 +155,11 @@ BlitResult SetupComputeResources(BlitOperation& op) {
       break;
     case BlitKind::Copy:
       BindComputeSource(op.engine.draw.computeSources, device, source, {}, 0);
-      if (bufferImage) SetBufferImageConstants(op, op.Target(), op.Source());
+      if (substitute) {
+        SetBlockCopyConstants(op, op.Target());
+      } else if (bufferImage) {
+        SetBufferImageConstants(op, op.Target(), op.Source());
+      }
       break;
     case BlitKind::ExpandFragmentMask:
       if (op.targets.size() > 1) BindComputeDestination(op.engine, op.targets[1], 1);

@@ -271,6 +271,29 @@ TEST_P(BlitDrawTest, CopiesBetweenImagesAndBuffersByDispatching) {
   EXPECT_TRUE(back.buffer.Matches());
 }
 
+// On the newest chips a packed texel comes out of an image into plain memory bit for bit, packed again into one
+// integer by its channels' masks and offsets.
+TEST_P(BlitDrawTest, CopiesPackedFormatsIntoPlainMemoryBitForBit) {
+  if (!Library().Chip().isNewest) GTEST_SKIP() << "the earlier chips copy packed formats through their typed views";
+  for (BlitFormat format :
+       {B5G6R5Unorm, A1R5G5B5Unorm, A1B5G5R5Uint, R4G4B4A4Uint, A4B4G4R4Unorm, B5G5R5A1Unorm, R5G6B5Uint}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    ModelledSurface image(Core(), Library(), format, 40, 21, 1), row(Core(), Library(), format, 40, 21, 2);
+    row.surface.tileIndex = kLinearTileIndex;
+    BlitRect from{3, 2, 30, 17};
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Copy);
+    op.path = BlitPath::Compute;
+    op.drawOptions |= BlitDrawOption::BufferImageCopy;
+    op.sources = {&image.surface, 1};
+    op.targets = {&row.surface, 1};
+    op.destRects = {&from, 1};
+    op.sourceRects = {&from, 1};
+    ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+    row.CopyFrom(image, from, from.x0, from.y0);
+    EXPECT_TRUE(row.buffer.Matches());
+  }
+}
+
 TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
   ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 9);
   BlitRect rect = target.surface.Extent();

@@ -42,6 +42,7 @@ struct BlitMemory {
   GpuAddress address = 0;
 
   constexpr BlitMemory operator+(u64 bytes) const { return {allocation, address + bytes}; }
+  constexpr bool operator==(const BlitMemory&) const = default;
 };
 
 enum class FillFlag : u32 {

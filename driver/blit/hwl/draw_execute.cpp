@@ -85,11 +85,23 @@ BlitResult ValidateDepthSurface(const BlitDevice& device, const BlitSurface& sur
   return BlitResult::Ok;
 }
 
+// A compressed depth target drawn over the metadata of a multisampled colour target that it copies would destroy it.
+bool SharesCompressedMetadata(const BlitSurface& color, const BlitSurface& depth) {
+  using enum BlitSurfaceFlag;
+  return color.flags.Has(FragmentsCompressed) && depth.flags.HasAny(DepthCompressed | StencilCompressed) &&
+         color.clearMetadata.memory.allocation && color.clearMetadata.memory == depth.clearMetadata.memory;
+}
+
 BlitResult ValidateDrawOperation(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   if (op.clipRects.size() > kGroupedClipRects && op.destRects.size() >= 2) return BlitResult::NotSupported;
   if (op.resolveMode == 1 || op.resolveMode == 2) return BlitResult::NotSupported;
   for (const BlitSurface& target : op.targets) QOR_TRY(ValidateColorTarget(device, target));
+  if (op.kind == BlitKind::CopyAspects && op.sampleCount >= 2 && op.depthTarget &&
+      std::ranges::any_of(op.targets, [&](const BlitSurface& target) {
+        return SharesCompressedMetadata(target, *op.depthTarget);
+      }))
+    return BlitResult::Invalid;
   // An image descriptor names an entry of the tile-mode table, and none is linear without alignment; a row would be
   // read through a buffer, which no drawing program does.
   for (const BlitSurface& source : op.sources) {

@@ -306,6 +306,21 @@ TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
     op.destRects = {&rect, 1};
     EXPECT_EQ(Library().Execute(op), BlitResult::NotSupported) << ToUnderlying(kind);
   }
+  // A compressed depth target over the metadata of the multisampled colour target it copies is refused.
+  BlitSurface color = target.surface, depth = target.surface;
+  color.sampleCount = 4;
+  color.flags = BlitSurfaceFlag::FragmentsCompressed;
+  color.clearMetadata.memory = color.compressionMetadata.memory = target.surface.memory;
+  Library().Tiling().AssignTileIndex(color, BlitTileMode::Thin2D);
+  depth.format = D32Float;
+  depth.flags = BlitSurfaceFlag::DepthCompressed;
+  depth.clearMetadata.memory = color.clearMetadata.memory;
+  BlitOperation aspects = Library().NewOperation(Engine(), BlitKind::CopyAspects);
+  aspects.sampleCount = 4;
+  aspects.targets = {&color, 1};
+  aspects.depthTarget = &depth;
+  aspects.destRects = {&rect, 1};
+  EXPECT_EQ(Library().Execute(aspects), BlitResult::Invalid);
   EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
   EXPECT_TRUE(target.buffer.Matches());
 }

@@ -71,6 +71,8 @@ struct SCInstOperand {
   Swizzle swizzle;
   bool abs = false;  // Applies before `neg`.
   bool neg = false;
+  // The earlier generations: the operand reads the result of the group issued just before, not a register.
+  bool readsPreviousResult = false;
 };
 
 // How the result is rounded and narrowed, in the codes of the machine IR. Zero is the default.
@@ -176,6 +178,7 @@ class SCInst : public SCListNode<SCInst> {
   bool GetSrcNeg(u32 k) const { return Operand(k).neg && !Is(IrOp::Phi); }
   bool GetSrcAbs(u32 k) const { return Operand(k).abs && !Is(IrOp::Phi); }
   bool HasSrcModifier(u32 k) const { return GetSrcNeg(k) || GetSrcAbs(k); }
+  bool IsSourceFromPrevious(u32 k) const { return Operand(k).readsPreviousResult; }
 
   // The type that the operand's definition writes, or without one the operand's own.
   RegType GetSrcType(u32 k) const { return GetSrcDef(k) ? GetSrcDef(k)->DstType() : Operand(k).regType; }

@@ -218,6 +218,8 @@ class SCTargetClassic final : public SCTargetBase {
   // What limits the groups and clauses that the scheduler forms.
   SCClauseModel& GroupLimiter() { return groupLimiter_; }
   const SCGroupSettings& GroupSettings() const { return groupSettings_; }
+  // The scheduler's, once the size of a thread group is known.
+  void SetGroupRegisterBudget(u32 registers) { groupSettings_.registerBudget = registers; }
 
   // ---- Groups
   bool PairsConstantReads() const { return IsFamily6(); }

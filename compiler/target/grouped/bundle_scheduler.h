@@ -29,8 +29,8 @@ struct SCSchedulerLimits {
   u32 inputIndexFlags = 0;  // How an indexed-input declaration holds its register (kInputIndex*).
   u32 fetchClauseLength = 0;
 
-  static constexpr u32 kInputIndexInSlot = 0x4;      // The register stays in an index slot ...
-  static constexpr u32 kInputIndexInGeneral = 0x8;   // ... unless it is a general register too.
+  static constexpr u32 kInputIndexInSlot = 0x4;     // The register stays in an index slot ...
+  static constexpr u32 kInputIndexInGeneral = 0x8;  // ... unless it is a general register too.
 };
 
 // Sets the register budget of the target's groups, which the size of a thread group decides, and answers the limits.

@@ -28,8 +28,8 @@ class CopyClasses {
 
   void Union(const SCInst& a, const SCInst& b) {
     const u32 rootA = Find(a.Id()), rootB = Find(b.Id());
-    const bool poison = poison_[rootA] || poison_[rootB] || a.Has(InstFlag::KeepGeneral) ||
-                        b.Has(InstFlag::KeepGeneral);
+    const bool poison =
+        poison_[rootA] || poison_[rootB] || a.Has(InstFlag::KeepGeneral) || b.Has(InstFlag::KeepGeneral);
     const u32 root = std::min(rootA, rootB);
     parent_[std::max(rootA, rootB)] = root;
     poison_[root] = poison;

@@ -31,9 +31,8 @@ bool IsDeclarationOf(const SCInst* inst, std::initializer_list<RegType> types) {
 }
 
 // The declarations that load an index register, whose own sources the reader waits for too.
-constexpr std::initializer_list<RegType> kIndexDeclarations = {RegType::ConstIndexed, RegType::OutputIndexed,
-                                                              RegType::SharedIndexed, RegType::InputIndexed,
-                                                              RegType::Ar};
+constexpr std::initializer_list<RegType> kIndexDeclarations = {
+    RegType::ConstIndexed, RegType::OutputIndexed, RegType::SharedIndexed, RegType::InputIndexed, RegType::Ar};
 
 bool WritesSpecialRegister(const SCInst& inst) {
   return inst.DstType() == RegType::Shared || (inst.Has(OpTrait::MoveLike) && inst.DstType() == RegType::SharedIndexed);
@@ -47,9 +46,7 @@ bool TakesNoNode(const SCInst& inst) {
 
 bool IsKill(const SCInst& inst) { return inst.Has(OpTrait::Kill) && inst.DstType() == RegType::Kill; }
 
-u64 ResourceKey(const SCInst& inst) {
-  return u64(ToUnderlying(inst.DstType())) << 32 | u32(inst.Dst().regNum);
-}
+u64 ResourceKey(const SCInst& inst) { return u64(ToUnderlying(inst.DstType())) << 32 | u32(inst.Dst().regNum); }
 
 }  // namespace
 
@@ -60,8 +57,8 @@ bool WritesOrderedResource(const SCInst& inst) {
   if (inst.Has(OpTrait::ExportCollector) || inst.Has(InstFlag::TargetDstReg) || WritesSpecialRegister(inst)) {
     return true;
   }
-  for (RegType type : {A, Mfn, Array, Global, Fence, Lds, Gds, TessFactorBuffer, ResourceIndex, Ar, RegType::Uav,
-                       ReturnBuffer}) {
+  for (RegType type :
+       {A, Mfn, Array, Global, Fence, Lds, Gds, TessFactorBuffer, ResourceIndex, Ar, RegType::Uav, ReturnBuffer}) {
     if (inst.DstType() == type) return true;
   }
   return false;
@@ -216,10 +213,10 @@ void SCBundleScheduler::AddSourceEdges(SCSchedNode& node, SCInst& inst, u32 k, u
     if (!met.Empty()) {
       if (SCSchedNode* const producer = ProducerOf(member, node)) {
         SCSchedEdge* const edge = AddDataEdge(*producer, node, k, j, member->WrittenChannels());
-        const bool followsSource = IsDeclaration(*member) && member->numSrcs > 0 &&
-                                   !IsDeclarationOf(member, {RegType::ConstIndexed, RegType::InputIndexed,
-                                                             RegType::Kc, RegType::KcAl, RegType::OutputIndexed,
-                                                             RegType::Ar, RegType::SharedIndexed});
+        const bool followsSource =
+            IsDeclaration(*member) && member->numSrcs > 0 &&
+            !IsDeclarationOf(member, {RegType::ConstIndexed, RegType::InputIndexed, RegType::Kc, RegType::KcAl,
+                                      RegType::OutputIndexed, RegType::Ar, RegType::SharedIndexed});
         if (followsSource && !inst.Has(InstFlag::Slotless) && member->GetSrcDef(1)) {
           edge->fromRestartClass = SCClauseModel::IsRestartPoint(*member->GetSrcDef(1));
         }
@@ -239,8 +236,7 @@ void SCBundleScheduler::AddSourceEdges(SCSchedNode& node, SCInst& inst, u32 k, u
       const ChannelSet overlap =
           made[newer]->from->inst->WrittenChannels() & made[older]->from->inst->WrittenChannels();
       if (overlap.Empty()) continue;
-      AddEdge(*made[older]->from, *made[newer]->from, SCSchedEdgeKind::PartialWrite)->channels =
-          ChannelBytes(overlap);
+      AddEdge(*made[older]->from, *made[newer]->from, SCSchedEdgeKind::PartialWrite)->channels = ChannelBytes(overlap);
     }
   }
 }

@@ -96,12 +96,14 @@ void SCBundleScheduler::ComputePriorities(u32 liveInCount) {
     }
     node.position = i;
     if (!node.critical) {
-      node.critical = IsKill(inst) || (!killsCritical && unit_.Stage() == SCStage::Vertex && inst.Has(InstFlag::Needed));
+      node.critical =
+          IsKill(inst) || (!killsCritical && unit_.Stage() == SCStage::Vertex && inst.Has(InstFlag::Needed));
     }
     for (const SCSchedEdge* edge : node.predecessors) {
       if (edge->kind != SCSchedEdgeKind::Data) continue;
       SCSchedNode& producer = *edge->from;
-      for (u32 channel = 0; channel < kNumChannels; ++channel) producer.pendingReaders[channel] += edge->channels[channel];
+      for (u32 channel = 0; channel < kNumChannels; ++channel)
+        producer.pendingReaders[channel] += edge->channels[channel];
       producer.critical = producer.critical || node.critical;
       const bool deeper = clauseNode && !SCClauseModel::MustStartClause(*producer.inst);
       producer.fetchDepth = std::max(producer.fetchDepth, node.fetchDepth + (deeper ? 1 : 0));
@@ -221,14 +223,15 @@ i32 SCBundleScheduler::ComparePriority(const SCSchedNode& a, const SCSchedNode& 
   const i32 earlier = Compare(b.position, a.position);
   if (pressureMode_) return decide({Compare(a.channelsFreed, b.channelsFreed), earlier});
   if (heightFits_) {
-    return decide({Compare(a.critical, b.critical),
-                   Compare(model_.EstimateIssueCycle(a), model_.EstimateIssueCycle(b)),
+    return decide({Compare(a.critical, b.critical), Compare(model_.EstimateIssueCycle(a), model_.EstimateIssueCycle(b)),
                    Compare(a.fetchDepth, b.fetchDepth), Compare(a.height, b.height),
                    Compare(a.channelsFreed, b.channelsFreed), earlier});
   }
-  SCUnitCounts countsA{.vectorOnly = i32(a.relatedCounts[1]), .transOnly = i32(a.relatedCounts[2]),
+  SCUnitCounts countsA{.vectorOnly = i32(a.relatedCounts[1]),
+                       .transOnly = i32(a.relatedCounts[2]),
                        .eitherUnit = i32(a.relatedCounts[0])};
-  SCUnitCounts countsB{.vectorOnly = i32(b.relatedCounts[1]), .transOnly = i32(b.relatedCounts[2]),
+  SCUnitCounts countsB{.vectorOnly = i32(b.relatedCounts[1]),
+                       .transOnly = i32(b.relatedCounts[2]),
                        .eitherUnit = i32(b.relatedCounts[0])};
   return decide({Compare(a.critical, b.critical), Compare(a.height, b.height), Compare(b.eitherUnit, a.eitherUnit),
                  Compare(model_.EstimateCyclesOf(countsA), model_.EstimateCyclesOf(countsB)),
@@ -246,7 +249,8 @@ i32 SCBundleScheduler::RegisterDelta(SCSchedNode& node) {
   }
   for (const SCSchedEdge* edge : node.predecessors) {
     if (edge->kind != SCSchedEdgeKind::Data) continue;
-    for (u32 channel = 0; channel < kNumChannels; ++channel) edge->from->pendingReaders[channel] += edge->channels[channel];
+    for (u32 channel = 0; channel < kNumChannels; ++channel)
+      edge->from->pendingReaders[channel] += edge->channels[channel];
   }
   return delta;
 }

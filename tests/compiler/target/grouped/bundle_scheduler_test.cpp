@@ -1,0 +1,431 @@
+// The bundle scheduler's phases before a block is placed: copy classes and the queue split over the unit, the
+// dependence graph of a block (against a brute-force reading of which instruction must wait for which), and the
+// priorities and limits of a block.
+#include "compiler/target/grouped/bundle_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/block_kinds.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kRegisterPool = 64;
+
+SCShaderUnit& MakeUnit(test::TestCompiler& compiler) {
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+  compiler.Restart(SCStage::Pixel);
+  CreateShaderUnit(compiler);
+  return *compiler->shader.unit;
+}
+
+// A unit of the given generation with the scheduler of its target.
+struct Bench {
+  explicit Bench(u32 generation = 6) : compiler(generation, SCStage::Pixel) {}
+
+  SCBlock* AddBlock() {
+    SCBlock* const block = unit.NewBlock();
+    unit.InsertBlockBefore(unit.Exit(), block);
+    return block;
+  }
+  // An operation of `op` that writes `channels`, each source reading its value's channels through `swizzle`.
+  SCInst* Op(SCBlock* block, IrOp op, ChannelSet channels, std::initializer_list<SCInst*> sources,
+             Swizzle swizzle = {}) {
+    SCInst* const inst = SCCreateInst(unit, op);
+    inst->SetDstToOwnTemp();
+    inst->mask = channels;
+    // Kept, as if later blocks read it: a result that nothing reads is dead, and waits for nothing.
+    if (keepResults) inst->Set(InstFlag::Root);
+    u32 k = 1;
+    for (SCInst* def : sources) {
+      inst->SetSrcDef(k, def);
+      inst->SetSwizzle(k++, swizzle);
+    }
+    block->AppendInst(inst);
+    return inst;
+  }
+  SCInst* Add(SCBlock* block, ChannelSet channels, SCInst* a, SCInst* b, Swizzle swizzle = {}) {
+    return Op(block, IrOp::FAdd, channels, {a, b}, swizzle);
+  }
+  // Writes `channels` over the value `previous`, which supplies the others.
+  SCInst* PartialWrite(SCBlock* block, ChannelSet channels, SCInst* previous, SCInst* a) {
+    SCInst* const inst = Add(block, channels, a, a);
+    inst->AddExtraSrc(previous);
+    return inst;
+  }
+  SCInst* Move(SCBlock* block, SCInst* source) { return Op(block, IrOp::Mov, kAllChannels, {source}); }
+  SCInst* Sample(SCBlock* block, SCInst* coordinate, i32 resource = 0) {
+    SCInst* const sample = Op(block, IrOp::Sample, kAllChannels, {coordinate});
+    sample->Image().resource = resource;
+    return sample;
+  }
+  SCBlock* StraightBlock() {
+    SCBlock* const block = AddBlock();
+    unit.Entry()->AddEdge(block);
+    block->AddEdge(unit.Exit());
+    return block;
+  }
+
+  SCTargetClassic& Target() { return compiler->ClassicTarget(); }
+  SCBundleScheduler& Scheduler() {
+    if (!scheduler) {
+      EXPECT_EQ(compiler->Try([&] { limits = TakeSchedulerLimits(Target()); }), SCError::None);
+      scheduler.emplace(unit, Target(), limits);
+    }
+    return *scheduler;
+  }
+  SCError Build(SCBlock* block) {
+    return compiler->Try([&] {
+      Scheduler().BuildDependenceGraph(*block);
+      Scheduler().BuildRegisterWebs();
+      Scheduler().ComputePriorities(0);
+    });
+  }
+  const SCSchedNode* NodeOf(const SCInst* inst) {
+    for (const SCSchedNode* node : Scheduler().Nodes()) {
+      if (node->inst == inst) return node;
+    }
+    return nullptr;
+  }
+  bool HasEdge(const SCInst* from, const SCInst* to, SCSchedEdgeKind kind) {
+    for (auto nodes : {Scheduler().Nodes(), Scheduler().LiveInNodes()}) {
+      for (const SCSchedNode* node : nodes) {
+        for (const SCSchedEdge* edge : node->successors) {
+          if (edge->from->inst == from && edge->to->inst == to && edge->kind == kind) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  test::TestCompiler compiler;
+  SCShaderUnit& unit = MakeUnit(compiler);
+  bool keepResults = true;
+  SCSchedulerLimits limits;
+  std::optional<SCBundleScheduler> scheduler;
+};
+
+class BundleSchedulerTest : public testing::Test, public Bench {};
+
+// ---- Copy classes and the queue split
+
+// A chain of identity moves that ends in a phi's source is one class, and the phi pins it all to general registers;
+// so does a member that carries the mark itself. A move of a constant register joins no class.
+TEST_F(BundleSchedulerTest, CopyClassesKeepGeneralRegistersWhereAnyMemberMust) {
+  SCBlock* const left = AddBlock();
+  SCBlock* const right = AddBlock();
+  SCBlock* const join = AddBlock();
+  unit.Entry()->AddEdge(left);
+  unit.Entry()->AddEdge(right);
+  left->AddEdge(join);
+  right->AddEdge(join);
+  join->AddEdge(unit.Exit());
+  SCInst* const value = Add(left, kAllChannels, nullptr, nullptr);
+  SCInst* const first = Move(left, value);
+  SCInst* const second = Move(left, first);
+  SCInst* const other = Add(right, kAllChannels, nullptr, nullptr);
+  SCInst* const phi = SCCreateInst(unit, IrOp::Phi);
+  phi->SetDstToOwnTemp();
+  phi->SetSrcDef(1, second);
+  phi->SetSrcDef(2, other);
+  phi->numSrcs = 2;
+  join->PrependInst(phi);
+
+  SCInst* const local = Add(join, kAllChannels, phi, phi);
+  SCInst* const localCopy = Move(join, local);
+  local->Set(InstFlag::KeepGeneral);  // As an earlier pass may have left it.
+  SCInst* const constantCopy = SCCreateInst(unit, IrOp::Mov);
+  constantCopy->SetDstToOwnTemp();
+  constantCopy->SetOperandReg(1, RegType::FloatConst, 3);
+  constantCopy->numSrcs = 1;
+  join->AppendInst(constantCopy);
+  Add(join, kAllChannels, localCopy, constantCopy);
+
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ClassifyCopyChains(); }), SCError::None);
+  for (SCInst* pinned : {value, first, second, other, phi}) EXPECT_TRUE(pinned->Has(InstFlag::KeepGeneral));
+  EXPECT_FALSE(constantCopy->Has(InstFlag::KeepGeneral));
+  // `local` is pinned by its own mark: a member that is not a move poisons its class, and the copy joins it.
+  EXPECT_TRUE(local->Has(InstFlag::KeepGeneral));
+  EXPECT_TRUE(localCopy->Has(InstFlag::KeepGeneral));
+}
+
+// A read that answers through the local-data queue becomes the queue operation, which writes x of a queue register,
+// and a move that pops the queue into the channels that the read wrote.
+TEST_F(BundleSchedulerTest, QueueReadsSplitIntoTheQueueOperationAndAPop) {
+  struct Case {
+    const char* name;
+    bool partial;
+    bool pinned;
+  };
+  const Case cases[] = {
+      {"a full read", false, false},
+      {"a partial write that the scheduler may place", true, false},
+      {"a pinned partial write", true, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Bench fixture;
+    // Unless the scheduler gives the pop its register, a partial write pops through a copy of its own.
+    const bool extraMove = test.partial && (test.pinned || !fixture.compiler->Attempt().scheduleAllocatesRegisters);
+    SCBlock* const block = fixture.StraightBlock();
+    SCInst* const address = fixture.Add(block, kChannelsX, nullptr, nullptr);
+    SCInst* const previous = fixture.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const read = fixture.Op(block, IrOp::LdsRead, ChannelSet::Of(kY, kZ), {address});
+    if (test.partial) read->AddExtraSrc(previous);
+    if (test.pinned) {
+      read->Set(InstFlag::KeepGeneral);
+      fixture.Add(fixture.AddBlock(), kChannelsX, read, read);  // A reader in another block pins it.
+    }
+    fixture.Add(block, kChannelsX, read, read);
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ClassifyCopyChains(); }), SCError::None);
+
+    SCInst* const queue = read->Prev();
+    SCInst* const source = read->GetSrcDef(1);
+    if (extraMove) {
+      ASSERT_NE(source, nullptr);
+      EXPECT_EQ(source, queue);
+      SCInst* const pop = source;
+      EXPECT_EQ(pop->Opcode(), IrOp::Mov);
+      EXPECT_EQ(pop->DstType(), RegType::Temp);
+      EXPECT_TRUE(pop->IsSourceFromPrevious(1));
+      EXPECT_FALSE(read->IsSourceFromPrevious(1));
+      EXPECT_EQ(read->GetSwizzle(1), Swizzle(4, 1, 2, 4));
+      ASSERT_EQ(pop->GetSrcDef(1), pop->Prev());
+      EXPECT_EQ(pop->Prev()->DstType(), RegType::LdsQueue);
+    } else {
+      EXPECT_EQ(source, queue);
+      EXPECT_EQ(queue->Opcode(), IrOp::LdsRead);
+      EXPECT_EQ(queue->DstType(), RegType::LdsQueue);
+      EXPECT_EQ(queue->Dst().regNum, i32(queue->Id()));
+      EXPECT_EQ(queue->WrittenChannels(), kChannelsX);
+      EXPECT_EQ(queue->GetSrcDef(1), address);
+      EXPECT_TRUE(read->IsSourceFromPrevious(1));
+      EXPECT_EQ(read->GetSwizzle(1), Swizzle(4, 0, 0, 4));
+    }
+    EXPECT_EQ(read->Opcode(), IrOp::Mov);
+    EXPECT_EQ(read->WrittenChannels(), ChannelSet::Of(kY, kZ));
+    EXPECT_EQ(read->GetExtraSrcDef(), test.partial ? previous : nullptr);
+  }
+}
+
+// ---- The dependence graph
+
+// Every instruction waits for the newest writer of each channel it reads, for the value it extends, and for the
+// earlier writes and reads of an ordered resource; the graph has no cycle.
+TEST_F(BundleSchedulerTest, DependencesHoldOnRandomBlocks) {
+  std::mt19937 random(26143);
+  for (u32 round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    Bench fixture;
+    fixture.compiler->Options().Set(Option::Schedule);
+    fixture.compiler->Options().Clear(Option::ScheduleMergesPartialWrites);
+    SCBlock* const before = fixture.AddBlock();
+    SCBlock* const block = fixture.AddBlock();
+    fixture.unit.Entry()->AddEdge(before);
+    before->AddEdge(block);
+    block->AddEdge(fixture.unit.Exit());
+    std::vector<SCInst*> values{fixture.Add(before, kAllChannels, nullptr, nullptr)};
+    std::vector<SCInst*> resourceWrites;
+    const u32 count = 4 + random() % 40;
+    for (u32 i = 0; i < count; ++i) {
+      SCInst* const a = values[random() % values.size()];
+      SCInst* const b = values[random() % values.size()];
+      const Swizzle swizzle(random() % 4, random() % 4, random() % 4, random() % 4);
+      const ChannelSet written = ChannelSet::FromBits(1 + random() % 15);
+      switch (random() % 4) {
+        case 0: values.push_back(fixture.PartialWrite(block, written, a, b)); break;
+        case 1: {
+          SCInst* const write = fixture.Add(block, written, a, b);
+          write->SetOperandReg(0, RegType::Array, 3);
+          write->Set(InstFlag::DstIsSymbol);
+          resourceWrites.push_back(write);
+          if (random() % 2) fixture.Add(block, written, write, a);
+          break;
+        }
+        default: values.push_back(fixture.Add(block, written, a, b, swizzle)); break;
+      }
+    }
+    // What must wait for what, read off the program before the scheduler sees it.
+    std::vector<std::pair<const SCInst*, const SCInst*>> waits;
+    const auto mustWait = [&](const SCInst* from, const SCInst* to) {
+      if (from->Block() == block) waits.emplace_back(from, to);
+    };
+    for (SCInst* inst : block->Insts()) {
+      if (inst->IsMarker()) continue;
+      for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+        for (u32 channel : inst->GetSwizzle(k).ChannelsRead()) {
+          const SCInst* writer = inst->GetSrcDef(k);
+          while (writer && !writer->WrittenChannels().Has(channel)) writer = writer->GetExtraSrcDef();
+          if (writer) mustWait(writer, inst);
+        }
+      }
+      if (inst->HasExtraSrc()) mustWait(inst->GetExtraSrcDef(), inst);
+    }
+    for (u32 i = 0; i + 1 < resourceWrites.size(); ++i) {
+      mustWait(resourceWrites[i], resourceWrites[i + 1]);
+      for (SCInst* reader : block->Insts()) {
+        if (reader->GetSrcDef(1) == resourceWrites[i]) mustWait(reader, resourceWrites[i + 1]);
+      }
+    }
+
+    ASSERT_EQ(fixture.Build(block), SCError::None);
+    std::map<const SCInst*, u32> order;
+    for (SCInst* inst : block->Insts()) order.emplace(inst, u32(order.size()));
+    std::map<const SCInst*, std::set<const SCInst*>> reaches;
+    const auto nodes = fixture.Scheduler().Nodes();
+    for (u32 i = nodes.size(); i-- > 0;) {
+      std::set<const SCInst*>& reached = reaches[nodes[i]->inst];
+      for (const SCSchedEdge* edge : nodes[i]->successors) {
+        EXPECT_GT(order.at(edge->to->inst), order.at(nodes[i]->inst)) << "an edge runs backwards";
+        reached.insert(edge->to->inst);
+        reached.insert(reaches[edge->to->inst].begin(), reaches[edge->to->inst].end());
+      }
+    }
+    for (const auto& [from, to] : waits) EXPECT_TRUE(reaches[from].count(to)) << from->Id() << " before " << to->Id();
+  }
+}
+
+TEST_F(BundleSchedulerTest, WithoutSchedulingTheBlockKeepsItsOrder) {
+  compiler->Options().Clear(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const a = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const b = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const c = Add(block, kAllChannels, a, b);
+  ASSERT_EQ(Build(block), SCError::None);
+  EXPECT_TRUE(HasEdge(a, b, SCSchedEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(b, c, SCSchedEdgeKind::Order));
+  EXPECT_EQ(NodeOf(a)->height, 3u);
+}
+
+// A value from another block, or a phi, is produced by a live-in node, which counts as scheduled; a read through a
+// partial-write chain waits for each member that supplies a channel, and reads the newest of them.
+TEST_F(BundleSchedulerTest, SourcesFindTheirProducers) {
+  compiler->Options().Set(Option::Schedule);
+  compiler->Options().Clear(Option::ScheduleMergesPartialWrites);
+  SCBlock* const before = AddBlock();
+  SCBlock* const block = AddBlock();
+  unit.Entry()->AddEdge(before);
+  before->AddEdge(block);
+  block->AddEdge(unit.Exit());
+  SCInst* const outside = Add(before, kAllChannels, nullptr, nullptr);
+  SCInst* const wide = Add(block, ChannelSet::Of(kX, kW), outside, outside);
+  SCInst* const middle = PartialWrite(block, ChannelSet::Of(kZ), wide, outside);
+  SCInst* const newest = PartialWrite(block, ChannelSet::Of(kY), middle, outside);
+  SCInst* const reader = Add(block, kChannelsX, newest, outside, Swizzle(0, 1, 4, 4));
+  reader->SetSwizzle(2, Swizzle(2, 4, 4, 4));
+  ASSERT_EQ(Build(block), SCError::None);
+
+  ASSERT_EQ(Scheduler().LiveInNodes().size(), 1u);
+  const SCSchedNode* const liveIn = Scheduler().LiveInNodes()[0];
+  EXPECT_EQ(liveIn->inst, outside);
+  EXPECT_GE(liveIn->scheduledCycle, 0);
+  EXPECT_TRUE(HasEdge(outside, reader, SCSchedEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(newest, reader, SCSchedEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(wide, reader, SCSchedEdgeKind::Data));
+  EXPECT_FALSE(HasEdge(middle, reader, SCSchedEdgeKind::Data));  // It writes only z, which nobody reads here.
+  EXPECT_TRUE(HasEdge(middle, newest, SCSchedEdgeKind::PartialWrite));
+  EXPECT_EQ(reader->GetSrcDef(1), newest);
+  // The live-in producer does not hold the reader back.
+  EXPECT_EQ(NodeOf(reader)->unscheduledPredecessors, 2u);
+  EXPECT_EQ(NodeOf(wide)->pendingReaders, (std::array<u32, 4>{1, 0, 0, 1}));
+}
+
+TEST_F(BundleSchedulerTest, WritesOfAnOrderedResourceKeepTheirOrder) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const value = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const first = Add(block, kAllChannels, value, value);
+  first->SetOperandReg(0, RegType::Array, 3);
+  first->Set(InstFlag::DstIsSymbol);
+  SCInst* const reader = Add(block, kAllChannels, first, value);
+  SCInst* const second = Add(block, kAllChannels, value, value);
+  second->SetOperandReg(0, RegType::Array, 3);
+  second->Set(InstFlag::DstIsSymbol);
+  SCInst* const elsewhere = Add(block, kAllChannels, value, value);
+  elsewhere->SetOperandReg(0, RegType::Array, 4);
+  elsewhere->Set(InstFlag::DstIsSymbol);
+  ASSERT_EQ(Build(block), SCError::None);
+  EXPECT_TRUE(HasEdge(first, second, SCSchedEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(reader, second, SCSchedEdgeKind::Resource));
+  EXPECT_FALSE(HasEdge(first, elsewhere, SCSchedEdgeKind::Order));
+  EXPECT_FALSE(HasEdge(second, elsewhere, SCSchedEdgeKind::Order));
+}
+
+// A result that nothing reads or keeps waits for nothing, and neither does what only it read: the scheduler retires
+// them without placing them.
+TEST_F(BundleSchedulerTest, DeadResultsWaitForNothing) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const kept = Add(block, kAllChannels, nullptr, nullptr);
+  keepResults = false;
+  SCInst* const a = Add(block, kAllChannels, kept, kept);
+  SCInst* const dead = Add(block, kAllChannels, a, a);
+  keepResults = true;
+  SCInst* const reader = Add(block, kAllChannels, kept, kept);
+  ASSERT_EQ(Build(block), SCError::None);
+  EXPECT_TRUE(NodeOf(dead)->predecessors.empty());
+  EXPECT_TRUE(NodeOf(a)->predecessors.empty());
+  EXPECT_TRUE(HasEdge(kept, reader, SCSchedEdgeKind::Data));
+  EXPECT_EQ(NodeOf(kept)->successors.size(), 2u);  // The reader's two sources.
+}
+
+// ---- Priorities and limits
+
+// Fetches that wait for one another count levels, and so does the instruction that gives the first its address; the
+// hardware runs a limited number of them, and names at most 256 resources. The older chips chain fewer fetches.
+TEST_F(BundleSchedulerTest, FetchChainsAndResourcesAreBounded) {
+  struct Case {
+    u32 generation;
+    u32 chain;
+    i32 resource;
+    SCError error;
+  };
+  const Case cases[] = {
+      {6, 15, 0, SCError::None},           {6, 16, 0, SCError::FetchDepthLimit}, {1, 3, 0, SCError::None},
+      {1, 4, 0, SCError::FetchDepthLimit}, {6, 1, 255, SCError::None},           {6, 1, 256, SCError::ResourceLimit},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "generation " << test.generation << ", chain " << test.chain);
+    Bench fixture(test.generation);
+    fixture.compiler->Options().Set(Option::Schedule);
+    SCBlock* const block = fixture.StraightBlock();
+    SCInst* value = fixture.Add(block, kAllChannels, nullptr, nullptr);
+    for (u32 i = 0; i < test.chain; ++i) value = fixture.Sample(block, value, test.resource);
+    EXPECT_EQ(fixture.Build(block), test.error);
+  }
+}
+
+TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const a = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const b = Add(block, kAllChannels, a, a);
+  SCInst* const c = Add(block, kAllChannels, b, b);
+  SCInst* const d = Add(block, kAllChannels, nullptr, nullptr);
+  Add(block, kAllChannels, c, d);
+  ASSERT_EQ(Build(block), SCError::None);
+  SCBundleScheduler& scheduler = Scheduler();
+  EXPECT_EQ(NodeOf(a)->height, 4u);
+  EXPECT_EQ(NodeOf(d)->height, 2u);
+  // In latency mode the longer path goes first; equal nodes keep program order.
+  EXPECT_GT(scheduler.ComparePriority(*NodeOf(a), *NodeOf(d)), 0);
+  EXPECT_LT(scheduler.ComparePriority(*NodeOf(d), *NodeOf(a)), 0);
+  EXPECT_EQ(scheduler.ComparePriority(*NodeOf(a), *NodeOf(a)), 0);
+  // Scheduling `c` frees all of `b`'s channels and takes four of its own.
+  EXPECT_EQ(SCBundleScheduler::RegisterDelta(const_cast<SCSchedNode&>(*NodeOf(c))), 0);
+  EXPECT_EQ(NodeOf(b)->pendingReaders, (std::array<u32, 4>{2, 2, 2, 2}));
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "compiler/ir/channels.h"
+#include "compiler/ir/opcodes.h"
 #include "compiler/target/grouped/sched_node.h"
 
 namespace qor::sc {
@@ -216,6 +217,9 @@ class SCTargetModel {
   bool FuseIntoPair(SCSchedNode& a, const SCSchedNode& b);
   // The last product of a reduction that counts, or for the legacy dot products their width less one.
   u32 GetReductionWidth(const SCInst& inst) const;
+  // One product of a reduction, in one channel, that the open group accepts: a new instruction that is not linked and
+  // uses nothing yet, or null. `component` and `channel` tell which product and where.
+  SCInst* FindPlaceablePiece(const SCInst& inst, u32& component, u32& channel);
 
   // ---- Constant-cache windows and source copies
   // Whether a window of `windows` serves the constant-cache read, or a free one can be made to.
@@ -258,6 +262,7 @@ class SCTargetModel {
   bool AnyTaken(SCSlotSet slots) const;
   bool TryInSlots(SCInst& inst, SCSlotSet slots);
   bool TryTransSlot(SCInst& inst);
+  SCInst* MakePiece(const SCInst& inst, IrOp op, std::span<const u32> sources, u32 position, u32 channel) const;
   SCTargetClassic& Target() const;
   i32 RegisterBudget() const { return i32(settings_.registerBudget); }
 

@@ -84,6 +84,15 @@ bool PinsChannels(const SCInst& user, const SCTargetClassic& target) {
 
 constexpr u32 kFloatOneBits = 0x3F800000;
 
+// Whether source k reads exactly 1.0 at position `position`.
+bool ReadsFloatOne(const SCInst& inst, u32 k, u32 position) {
+  const SCInst* const def = inst.GetSrcDef(k);
+  if (!def || def->DstType() != RegType::FloatLiteral) return false;
+  const u32 channel = inst.GetSwizzle(k)[position];
+  return channel < kNumChannels && def->IsDeclChannelSet(channel) &&
+         def->Literal().components[channel].value == kFloatOneBits;
+}
+
 }  // namespace
 
 void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
@@ -177,6 +186,79 @@ u32 SCTargetModel::GetReductionWidth(const SCInst& inst) const {
     return k;
   }
   return 0;
+}
+
+namespace {
+
+// The product of a reduction that a piece computes: the sources it multiplies, the one it may add, and the channel
+// position at which the reduction reads them.
+struct ReductionPiece {
+  IrOp opcode;
+  std::array<u32, 3> sources;  // 0: none.
+  u32 position;
+};
+
+}  // namespace
+
+// A reduction that does not fit the open group as a whole may have one product that does: the piece computes it in
+// one channel, for the scheduler to take out of the reduction. The piece is not linked and uses nothing yet.
+SCInst* SCTargetModel::FindPlaceablePiece(const SCInst& inst, u32& component, u32& channel) {
+  using enum IrOp;
+  SCArenaVector<ReductionPiece> pieces(compiler_.PassArena());
+  switch (inst.Opcode()) {
+    case Dot3Legacy:
+    case Dot4Legacy:
+      for (u32 k = inst.Is(Dot3Legacy) ? 3 : 4; k-- > 0;) pieces.push_back({FMulLegacy, {1, 2, 0}, k});
+      break;
+    case Dot2AddLegacy:
+    case Op159:
+      for (u32 k = inst.Is(Op159) ? 3 : 2; k-- > 0;) pieces.push_back({FMadLegacy, {1, 2, 3}, k});
+      break;
+    case DotPairsLegacy:
+    case DotPairs: {
+      const u32 last = GetReductionWidth(inst);
+      const bool addsNext = last < 3 && ReadsFloatOne(inst, 2 * (last + 1) + 2, last + 1);
+      const bool legacy = inst.Is(DotPairsLegacy);
+      for (u32 k = last + 1; k-- > 0;) {
+        if (legacy && k != last) break;
+        const bool add = addsNext && k == last;
+        const IrOp op = add ? (legacy ? FMadLegacy : FMad) : (legacy ? FMulLegacy : FMul);
+        pieces.push_back({op, {2 * k + 1, 2 * k + 2, add ? 2 * k + 3 : 0}, k});
+      }
+      break;
+    }
+    default: return nullptr;
+  }
+  for (u32 c = 0; c < kNumChannels; ++c) {
+    for (const ReductionPiece& piece : pieces) {
+      SCInst* const candidate = MakePiece(inst, piece.opcode, piece.sources, piece.position, c);
+      if (CanAddToGroup(*candidate)) {
+        component = piece.position;
+        channel = c;
+        return candidate;
+      }
+      candidate->Clear(InstFlag::Live);
+    }
+  }
+  return nullptr;
+}
+
+// Computes in channel `channel` what the reduction computes at position `position` of the given sources.
+SCInst* SCTargetModel::MakePiece(const SCInst& inst, IrOp op, std::span<const u32> sources, u32 position,
+                                 u32 channel) const {
+  SCInst* const piece = SCCreateInst(inst.Unit(), op);
+  piece->SetDstToOwnTemp();
+  piece->mask = ChannelMask::Of(channel);
+  u32 k = 1;
+  for (u32 source : sources) {
+    if (source == 0) continue;
+    SCInstOperand operand = inst.Operand(source);
+    Swizzle swizzle = Swizzle::Unused();
+    swizzle.Set(channel, inst.GetSwizzle(source)[position]);
+    operand.swizzle = swizzle;
+    piece->SetOperandFrom(k++, operand);
+  }
+  return piece;
 }
 
 }  // namespace qor::sc

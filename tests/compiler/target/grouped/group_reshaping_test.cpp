@@ -114,6 +114,59 @@ TEST_F(GroupReshapingTest, ReductionWidths) {
   EXPECT_EQ(Model().GetReductionWidth(*absolute), 0u);
 }
 
+// A reduction that does not fit the open group may give up one product that does: the first channel that the group
+// accepts, the last product first; a trailing weight of one makes the piece add the next source.
+TEST_F(GroupReshapingTest, APieceOfAReductionTakesTheFirstPlaceThatFits) {
+  SCInst* const a = Op(IrOp::FAdd, kAllChannels);
+  SCInst* const b = Op(IrOp::FAdd, kAllChannels);
+  SCInst* const dot = Op(IrOp::Dot4Legacy, kChannelsX);
+  dot->SetOperandDef(1, a);
+  dot->SetOperandDef(2, b);
+  dot->SetSwizzle(1, Swizzle(kW, kZ, kY, kX));
+  dot->Operand(2).neg = true;
+  u32 component = 9, channel = 9;
+  SCInst* const piece = Model().FindPlaceablePiece(*dot, component, channel);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->Opcode(), IrOp::FMulLegacy);
+  EXPECT_EQ(component, 3u);
+  EXPECT_EQ(channel, kX);
+  EXPECT_EQ(piece->WrittenChannels(), kChannelsX);
+  EXPECT_EQ(piece->GetSrcDef(1), a);
+  EXPECT_EQ(piece->GetSwizzle(1), Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused));
+  EXPECT_EQ(piece->GetSwizzle(2), Swizzle(kW, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused));
+  EXPECT_TRUE(piece->GetSrcNeg(2));
+
+  // With the vector slots taken the trans slot takes a piece; with that taken too, nothing fits.
+  for (u32 slot = 0; slot < kNumChannels; ++slot) {
+    SCInst* const filler = Op(IrOp::FAdd, ChannelSet::Of(slot));
+    ASSERT_TRUE(Model().CanAddToGroup(*filler));
+    Model().AddToGroup(*filler);
+  }
+  SCInst* const transPiece = Model().FindPlaceablePiece(*dot, component, channel);
+  ASSERT_NE(transPiece, nullptr);
+  Model().AddToGroup(*transPiece);
+  EXPECT_EQ(Model().FindPlaceablePiece(*dot, component, channel), nullptr);
+  EXPECT_EQ(Model().FindPlaceablePiece(*Op(IrOp::FAdd, kChannelsX), component, channel), nullptr);
+}
+
+TEST_F(GroupReshapingTest, APieceOfAWeightedReductionAddsWhatAWeightOfOneAdds) {
+  Model().Reset();
+  SCInst* const dot = Op(IrOp::DotPairs, kChannelsX);
+  const float weights[] = {2.0f, 1.0f, 0.0f, 0.0f};
+  for (u32 k = 0; k < 4; ++k) {
+    dot->SetOperandDef(2 * k + 1, Op(IrOp::FAdd, kAllChannels));
+    dot->SetOperandDef(2 * k + 2, Weight(weights[k]));
+    dot->SetSwizzle(2 * k + 1, Swizzle::Replicate(kY));
+  }
+  u32 component = 9, channel = 9;
+  SCInst* const piece = Model().FindPlaceablePiece(*dot, component, channel);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->Opcode(), IrOp::FMad);
+  EXPECT_EQ(component, 0u);
+  for (u32 k = 1; k <= 3; ++k) EXPECT_EQ(piece->GetSrcDef(k), dot->GetSrcDef(k)) << k;
+  EXPECT_EQ(piece->GetSwizzle(3)[channel], kY);
+}
+
 TEST_F(GroupReshapingTest, TwoDataShareReadsPairUpWhileTheGroupCanReadBoth) {
   unit.flags.Set(UnitFlag::SsaForm);
   SCInst* const memory = Op(IrOp::FAdd, kAllChannels);

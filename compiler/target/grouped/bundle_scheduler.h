@@ -76,6 +76,9 @@ class SCBundleScheduler {
   // From the in-block definition of source 1; an already scheduled producer does not hold the consumer back.
   void AddFirstSourceEdge(SCSchedNode& node);
   u32 EdgeLatency(const SCInst& from, const SCInst& to, SCSchedEdgeKind kind) const;
+  // Channel `channel` of a's result is produced by b instead: a's readers of it read b, which extends a's value and
+  // shares its register.
+  static void MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel, SCArena& arena);
 
   // ---- What the phases leave
   std::span<SCSchedNode* const> Nodes() const { return {nodes_.data(), nodes_.size()}; }

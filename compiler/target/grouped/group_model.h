@@ -220,6 +220,9 @@ class SCTargetModel {
   // One product of a reduction, in one channel, that the open group accepts: a new instruction that is not linked and
   // uses nothing yet, or null. `component` and `channel` tell which product and where.
   SCInst* FindPlaceablePiece(const SCInst& inst, u32& component, u32& channel);
+  // Makes the node fit the open group in other channels, or splits one written channel off into a new node, which is
+  // numbered `newIndex`, and places that. The node placed, or null when neither fits.
+  SCSchedNode* TrySplitAcrossChannels(SCSchedNode& node, const SCChannelOwners& owners, u32 newIndex);
 
   // ---- Constant-cache windows and source copies
   // Whether a window of `windows` serves the constant-cache read, or a free one can be made to.

@@ -3,9 +3,11 @@
 #include <bit>
 #include <climits>
 
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/bundle_scheduler.h"
 #include "compiler/target/grouped/group_model.h"
 #include "compiler/target/grouped/group_traits.h"
 
@@ -37,7 +39,11 @@ void SCTargetModel::MoveToChannel(SCSchedNode& node, u32 channel) {
 
   for (SCSchedEdge* edge : node.successors) {
     if (edge->to->scheduledCycle != SCSchedNode::kUnscheduled) continue;
-    for (u32 c = 0; c < kNumChannels; ++c) edge->channels[c] = moved.Has(c);
+    // The reader's count goes with it from the channels it read to those it reads now.
+    for (u32 c = 0; c < kNumChannels; ++c) {
+      if (edge->channels[c] && node.pendingReaders[c] > 0) --node.pendingReaders[c];
+      edge->channels[c] = moved.Has(c);
+    }
     for (const u32 c : moved) ++node.pendingReaders[c];
     if (edge->source > 0 && edge->kind == SCSchedEdgeKind::Data) {
       SCInst& user = *edge->to->inst;
@@ -259,6 +265,79 @@ SCInst* SCTargetModel::MakePiece(const SCInst& inst, IrOp op, std::span<const u3
     piece->SetOperandFrom(k++, operand);
   }
   return piece;
+}
+
+namespace {
+
+bool ReadsConstantCache(const SCInst& inst) {
+  for (u32 k : inst.Srcs()) {
+    const SCInst* const def = inst.GetSrcDef(k);
+    if (def && HasGroupTrait(def->Opcode(), GroupTrait::SpecialLoad) &&
+        (def->DstType() == RegType::Kc || def->DstType() == RegType::KcAl))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SCSchedNode* SCTargetModel::TrySplitAcrossChannels(SCSchedNode& node, const SCChannelOwners& owners, u32 newIndex) {
+  SCInst& inst = *node.inst;
+  if (!CanShareGroupState(inst)) return nullptr;
+  // Channels that other writers of the node's register take, or whose owner there still has readers, are not free.
+  ChannelSet allowed = kAllChannels;
+  if (const SCRegisterWeb* const web = node.web) {
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (web->writtenChannels[channel] && !inst.WrittenChannels().Has(channel)) allowed.Clear(channel);
+      if (web->reg < 0 || u32(web->reg) >= owners[channel].size()) continue;
+      const SCSchedNode* const owner = owners[channel][u32(web->reg)];
+      if (owner && owner->pendingReaders[channel] > 0) allowed.Clear(channel);
+    }
+  }
+  ExcludeBusyChannels(node, allowed);
+
+  const ChannelSet written = inst.WrittenChannels();
+  const bool halfPair = IsHalfPairOp(inst);
+  if (written.Count() < 2 || (halfPair && !node.web)) {
+    const i32 channel = FindChannelFor(inst, allowed);
+    if (channel < 0) return nullptr;
+    MoveToChannel(node, u32(channel));
+    return &node;
+  }
+  if (!AnyTaken(SCSlotSet::Vector(written)) && TryInSlots(inst, SCSlotSet::Vector(written))) return &node;
+  if (halfPair || ReadsConstantCache(inst)) return nullptr;
+
+  SCInst* piece = nullptr;
+  u32 split = 0;
+  i32 found = -1;
+  for (u32 channel = kNumChannels; channel-- > 0 && found < 0;) {
+    if (!written.Has(channel)) continue;
+    if (piece) {
+      piece->CopyFrom(&inst);
+    } else {
+      piece = inst.Clone();
+    }
+    piece->mask = ChannelMask::Of(channel);
+    piece->ClearSwizzlesOfUnwrittenChannels();
+    split = channel;
+    found = FindChannelFor(*piece, allowed);
+  }
+  if (found < 0) {
+    piece->Clear(InstFlag::Live);
+    return nullptr;
+  }
+  piece->AddSrcUses();
+  SCArena& arena = compiler_.Unit().Arena();
+  SCSchedNode* const part = arena.New<SCSchedNode>(arena, piece, newIndex);
+  part->unitKind = GetUnitKind(*piece);
+  part->fetchDepth = node.fetchDepth;
+  part->position = node.position;
+  part->height = node.height;
+  part->earliestCycle = node.earliestCycle;
+  part->relatedCounts = node.relatedCounts;
+  SCBundleScheduler::MoveChannel(node, *part, split, arena);
+  MoveToChannel(*part, u32(found));
+  return part;
 }
 
 }  // namespace qor::sc

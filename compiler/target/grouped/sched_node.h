@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "compiler/core/arena_vector.h"
 
@@ -82,5 +83,8 @@ struct SCSchedNode {
   SCSchedNode* nextInIndexChain = nullptr;
   bool reachesKill = false;
 };
+
+// Per channel x, y, z, w: the node that owns each register's channel while it still has readers, or null.
+using SCChannelOwners = std::array<std::span<SCSchedNode* const>, 4>;
 
 }  // namespace qor::sc

@@ -167,6 +167,66 @@ TEST_F(GroupReshapingTest, APieceOfAWeightedReductionAddsWhatAWeightOfOneAdds) {
   EXPECT_EQ(piece->GetSwizzle(3)[channel], kY);
 }
 
+// With the slots of its channels taken, a two-channel result gives one channel to a copy in a free slot: the readers
+// of that channel read the copy, which passes the other channel on and shares the register.
+TEST_F(GroupReshapingTest, ASplitHandsOneChannelToACopyInAFreeSlot) {
+  Model().Reset();
+  for (u32 slot : {kX, kY}) {
+    SCInst* const filler = Op(IrOp::FAdd, ChannelSet::Of(slot));
+    ASSERT_TRUE(Model().CanAddToGroup(*filler));
+    Model().AddToGroup(*filler);
+  }
+  SCInst* const value = Op(IrOp::FAdd, kAllChannels);
+  SCInst* const pair = Op(IrOp::FAdd, kChannelsXY);
+  for (u32 k : {1u, 2u}) {
+    pair->SetOperandDef(k, value);
+    pair->SetSwizzle(k, Swizzle(kZ, kW, Swizzle::kUnused, Swizzle::kUnused));
+  }
+  SCInst* const readsY = Op(IrOp::FAdd, kChannelsX);
+  SCInst* const readsX = Op(IrOp::FAdd, kChannelsX);
+  SCSchedNode* const node = Node(pair);
+  Read(node, Node(readsY), 1);
+  readsY->SetSwizzle(1, Swizzle(kY, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused));
+  node->successors[0]->channels = {false, true, false, false};
+  Read(node, Node(readsX), 1);
+  readsX->SetSwizzle(1, Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused));
+  node->successors[1]->channels = {true, false, false, false};
+  node->pendingReaders = {1, 1, 0, 0};
+
+  const SCChannelOwners noOwners{};
+  SCSchedNode* const part = Model().TrySplitAcrossChannels(*node, noOwners, 7);
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(part, node);
+  EXPECT_EQ(part->index, 7u);
+  SCInst* const copy = part->inst;
+  EXPECT_EQ(copy->WrittenChannels(), ChannelSet::Of(kZ));
+  EXPECT_EQ(copy->GetSwizzle(1), Swizzle(Swizzle::kUnused, Swizzle::kUnused, kW, Swizzle::kUnused));
+  EXPECT_EQ(pair->WrittenChannels(), kChannelsX);
+  EXPECT_EQ(copy->GetExtraSrcDef(), pair);
+  EXPECT_EQ(readsY->GetSrcDef(1), copy);
+  EXPECT_EQ(readsY->GetSwizzle(1)[kX], kZ);
+  EXPECT_EQ(readsX->GetSrcDef(1), pair);
+  EXPECT_EQ(part->pendingReaders, (std::array<u32, 4>{0, 0, 1, 0}));
+  EXPECT_EQ(node->pendingReaders, (std::array<u32, 4>{1, 0, 0, 0}));
+  ASSERT_NE(node->web, nullptr);
+  EXPECT_EQ(node->web, part->web);
+  // The copy waits for what it extends.
+  EXPECT_EQ(part->predecessors.back()->from, node);
+}
+
+// A result read from the constant cache keeps its channels together: each read would need a window of its own.
+TEST_F(GroupReshapingTest, AResultOfAConstantReadIsNotSplit) {
+  Model().Reset();
+  for (u32 slot : {kX, kY}) Model().AddToGroup(*Op(IrOp::FAdd, ChannelSet::Of(slot)));
+  SCInst* const constant = Op(IrOp::SecondaryResult, kAllChannels);
+  constant->SetOperandReg(0, RegType::Kc, 0);
+  SCInst* const pair = Op(IrOp::FAdd, kChannelsXY);
+  pair->SetOperandDef(1, constant);
+  pair->SetOperandDef(2, constant);
+  const SCChannelOwners noOwners{};
+  EXPECT_EQ(Model().TrySplitAcrossChannels(*Node(pair), noOwners, 1), nullptr);
+}
+
 TEST_F(GroupReshapingTest, TwoDataShareReadsPairUpWhileTheGroupCanReadBoth) {
   unit.flags.Set(UnitFlag::SsaForm);
   SCInst* const memory = Op(IrOp::FAdd, kAllChannels);

@@ -1,0 +1,64 @@
+// Handing one channel of a node's result to another node, when an operation is split across the slots of a group.
+#include "compiler/core/arena.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/grouped/bundle_scheduler.h"
+
+namespace qor::sc {
+namespace {
+
+void JoinWeb(SCRegisterWeb& web, SCSchedNode& member) {
+  member.web = &web;
+  ++web.memberCount;
+  for (u32 channel : member.inst->WrittenChannels()) {
+    web.writtenChannels[channel] = true;
+    ++web.writerCounts[channel];
+  }
+}
+
+}  // namespace
+
+void SCBundleScheduler::MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel, SCArena& arena) {
+  SCInst& from = *a.inst;
+  SCInst& to = *b.inst;
+  b.pendingReaders[channel] = a.pendingReaders[channel];
+  a.pendingReaders[channel] = 0;
+  to.mask.Add(ChannelSet::Of(channel));
+  from.mask.Remove(ChannelSet::Of(channel));
+  from.ClearSwizzlesOfUnwrittenChannels();
+
+  for (u32 e = 0; e < a.successors.size();) {
+    SCSchedEdge* const edge = a.successors[e];
+    if (!edge->channels[channel]) {
+      ++e;
+      continue;
+    }
+    for (u32 j = e + 1; j < a.successors.size(); ++j) a.successors[j - 1] = a.successors[j];
+    a.successors.pop_back();
+    edge->from = &b;
+    b.successors.push_back(edge);
+    if (edge->to->inst->GetSrcDef(edge->source) == &from) edge->to->inst->SetSrcDef(edge->source, &to);
+    for (u32 other = 0; other < kNumChannels; ++other) {
+      if (other == channel || !edge->channels[other]) continue;
+      --a.pendingReaders[other];
+      ++b.pendingReaders[other];
+    }
+  }
+
+  if (!a.web) {
+    SCRegisterWeb* const web = arena.New<SCRegisterWeb>();
+    JoinWeb(*web, a);
+    JoinWeb(*web, b);
+  } else if (b.web != a.web) {
+    JoinWeb(*a.web, b);
+  }
+  if (to.HasExtraSrc()) return;
+  // The readers that now read b still want a's other channels, which b passes on: b comes after a.
+  to.AddExtraSrc(&from);
+  SCSchedEdge* const edge = arena.New<SCSchedEdge>();
+  *edge = {.from = &a, .to = &b, .kind = SCSchedEdgeKind::PartialWrite, .latency = 0};
+  a.successors.push_back(edge);
+  b.predecessors.push_back(edge);
+  if (a.scheduledCycle == SCSchedNode::kUnscheduled) ++b.unscheduledPredecessors;
+}
+
+}  // namespace qor::sc

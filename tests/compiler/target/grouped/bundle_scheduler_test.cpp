@@ -406,6 +406,17 @@ TEST_F(BundleSchedulerTest, FetchChainsAndResourcesAreBounded) {
   }
 }
 
+// The groups that the scheduler forms may use the registers that a thread keeps once its group's size is known.
+TEST_F(BundleSchedulerTest, TheGroupRegisterBudgetIsTheThreadsTemporaries) {
+  Scheduler();
+  u32 temporaries = 0;
+  ASSERT_EQ(compiler->Try([&] { temporaries = Target().GetMaxTempRegisters(); }), SCError::None);
+  EXPECT_EQ(temporaries, kRegisterPool);
+  EXPECT_EQ(Target().GroupSettings().registerBudget, temporaries);
+  EXPECT_EQ(limits.generalRegisters, temporaries);
+  EXPECT_EQ(Scheduler().FreeRegisters().size(), temporaries);
+}
+
 TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
   compiler->Options().Set(Option::Schedule);
   SCBlock* const block = StraightBlock();

@@ -2,8 +2,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 
+#include "driver/hwl/shader/compile_record.h"
 #include "driver/hwl/state/hwl_states.h"
+#include "driver/shader/shader_object.h"
 #include "driver/pm4/descriptor_fields.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -209,6 +212,44 @@ TEST_F(StatesTest, AStreamOutDeclarationOfTwoSlotsSumsItsComponents) {
   using Strides = std::array<u32, 4>;
   EXPECT_EQ(state.Strides(), (declared ? Strides{16, 0, 16, 0} : Strides{4, 0, 5, 0}));
   EXPECT_EQ(state.Init(nullptr), HResult::Fail);
+}
+
+// Each entry is placed after the dwords that the entries of its buffer before it took, a gap's by its mask.
+TEST_F(StatesTest, TheCompileRecordTakesEachEntryWhereItsBufferHasRoomForIt) {
+  const StreamOutputRecord::Entry entries[] = {{0, 0, 3, 0x3}, {0, 0, ~0u, 0x4}, {1, 1, 5, 0xF}, {0, 0, 2, 0x8}};
+  const StreamOutputRecord record{4, 2, {24, 16, 0, 0}, kNoRasterizedStream, nullptr, entries};
+  HwlStreamOutState state(Hwl());
+  ASSERT_EQ(state.Init(&record), HResult::Ok);
+  const auto chip = std::make_unique<sc::SCChipInfo>();
+  ApplyStreamOutDecl(state, *chip);
+  EXPECT_TRUE(chip->flags.Has(sc::SCChipFlag::StreamOutput));
+  const sc::SCStreamOutInfo& info = chip->streamOut;
+  EXPECT_EQ(info.rasterizedStreamMode, sc::SCRasterizedStreamMode::None);
+  ASSERT_EQ(info.declarationCount, 4u);
+  struct Expected {
+    u32 outputRegister, bufferOffset, buffer, componentMask, stream;
+    bool operator==(const Expected&) const = default;
+  };
+  const Expected expected[] = {{3, 0, 0, 0x3, 0}, {~0u, 2, 0, 0x4, 0}, {5, 0, 1, 0xF, 1}, {2, 5, 0, 0x8, 0}};
+  for (u32 i = 0; i < 4; ++i) {
+    const sc::SCStreamOutDeclaration& got = info.declarations[i];
+    EXPECT_EQ((Expected{got.outputRegister, got.bufferOffset, got.buffer, got.componentMask, got.stream}),
+              expected[i])
+        << "entry " << i;
+  }
+  EXPECT_EQ(info.strides, (std::array<u32, 4>{6, 4, 0, 0}));
+}
+
+TEST_F(StatesTest, AStreamOutDeclarationThatTheCompileRecordCannotHoldIsRefused) {
+  std::vector<StreamOutputRecord::ShortEntry> entries(sc::kMaxStreamOutDeclarations + 1, {0, 0, 0xF});
+  StreamOutputRecord record{u32(entries.size()), 1, {16}, 0, entries.data(), nullptr};
+  HwlStreamOutState state(Hwl());
+  EXPECT_EQ(state.Init(&record), HResult::InvalidArg);
+  record.entryCount = sc::kMaxStreamOutDeclarations;
+  EXPECT_EQ(state.Init(&record), HResult::Ok);
+  const StreamOutputRecord::ShortEntry fifthBuffer[] = {{4, 0, 0xF}};
+  record = {1, 1, {16}, 0, fifthBuffer, nullptr};
+  EXPECT_EQ(state.Init(&record), HResult::InvalidArg);
 }
 
 // The sample state of the bound targets: count, locations a nibble each, and the centroid order.

@@ -1,0 +1,220 @@
+// Stream output through the layered road on the software GPU: what its queries count, and draws by the count that it
+// left in a buffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "common/dxbc/container.h"
+#include "driver/device/query_object.h"
+#include "driver/device/resource.h"
+#include "driver/device/state_objects.h"
+#include "driver/device/view_object.h"
+#include "driver/shader/shader_object.h"
+#include "host/jobs/job.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_job.h"
+#include "tests/support/driver_fixture.h"
+#include "tests/support/setting_values.h"
+#include "tests/support/test_files.h"
+
+namespace qor::host {
+namespace {
+
+using DeviceResource = ::qor::Resource;
+
+// Set before the adapter reads its settings, and cleared after the device is gone.
+struct CompiledShaders {
+  CompiledShaders() { SetSetting(&SettingsBlock::compileLayeredShaders, "1"); }
+  ~CompiledShaders() { platform::testing::ClearRegistry(); }
+};
+
+// The stream_out job's vertices: a position and a colour, 20 bytes each.
+constexpr u32 kVertexStride = 20, kVertices = 6;
+constexpr u32 kInputVertices = 0;  // the first of the pipeline statistics
+
+class StreamOutput : public testing::TestWithParam<ChipProfile> {
+ public:
+  ~StreamOutput() override {
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
+    EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+    EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  }
+
+  QueryObject* MakeQuery(QueryType type) {
+    const QueryDesc desc{type, 0};
+    CreateQueryArgs args{&desc, 0, nullptr};
+    EXPECT_EQ(device_.Call<LayerOp::CreateQuery>({&args}), HResult::Ok);
+    QueryObject* query = args.query;
+    if (query) undo_.push_back([this, query] { device_.Call<LayerOp::DestroyQuery>({query}); });
+    return query;
+  }
+  // GetQueryData flushes what the query waits for, and answers S_FALSE until the GPU has passed it.
+  template <typename T>
+  T Read(QueryObject* query) {
+    T value{};
+    HResult result = HResult::False;
+    for (int tries = 0; tries < 100 && result == HResult::False; ++tries)
+      result = device_.Call<LayerOp::GetQueryData>({query, &value, u32(sizeof(value)), 0});
+    EXPECT_EQ(result, HResult::Ok);
+    return value;
+  }
+
+  DeviceResource* MakeBuffer(std::span<const u8> bytes, Flags<BindFlag> bind) {
+    const u32 size = u32(bytes.size());
+    const MipSize mip{size, 1, 1, size, 1, 1};
+    const InitialData initial{bytes.data(), size, size};
+    ResourceCreateRequest request{};
+    request.dimension = ResourceDimension::Buffer;
+    request.bindFlags = bind;
+    request.mipSizes = &mip;
+    request.initialData = &initial;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    DeviceResource* buffer = device_.Call<LayerOp::CreateResource>({&request});
+    if (buffer) undo_.push_back([this, buffer] { device_.Call<LayerOp::DestroyResource>({buffer}); });
+    return buffer;
+  }
+
+  ShaderObject* MakeShader(const char* file, bool pixel) {
+    const Bytes container = ReadFile(test::TestFile(std::string("jobs/") + file));
+    const std::optional<dxbc::Container> parsed = dxbc::ParseContainer(container);
+    EXPECT_TRUE(parsed);
+    ShaderCreateDesc desc{.dxbc = parsed ? parsed->program : std::span<const u32>()};
+    ShaderObject* shader = pixel ? device_.Call<LayerOp::CreatePixelShader>({&desc})
+                                 : device_.Call<LayerOp::CreateVertexShader>({&desc});
+    if (shader) undo_.push_back([this, shader] { device_.Call<LayerOp::DestroyShader>({shader}); });
+    return shader;
+  }
+
+  // The stream_out job's shaders and input layout, to draw the job's vertices again from a buffer.
+  void BindVertexStages() {
+    ShaderObject* vs = MakeShader("stream_out.vs.dxbc", false);
+    ShaderObject* ps = MakeShader("stream_out.ps.dxbc", true);
+    ASSERT_TRUE(vs && ps);
+    device_.Call<LayerOp::SetVertexShader>({vs});
+    device_.Call<LayerOp::SetPixelShader>({ps});
+    undo_.push_back([this] {
+      device_.Call<LayerOp::SetVertexShader>({nullptr});
+      device_.Call<LayerOp::SetPixelShader>({nullptr});
+    });
+    const InputElementRecord elements[] = {{0, 0, DxgiFormat::R32G32Float, 0, 0, 0},
+                                           {0, 8, DxgiFormat::R32G32B32Float, 0, 0, 1}};
+    const ElementLayoutRecord record{elements, 2, 0, 0, 0};
+    CreateElementLayoutArgs args{&record, 0, nullptr};
+    ASSERT_EQ(device_.Call<LayerOp::CreateElementLayout>({&args}), HResult::Ok);
+    ElementLayout* layout = args.layout;
+    undo_.push_back([this, layout] {
+      device_.Call<LayerOp::SetInputLayout>({nullptr});
+      device_.Call<LayerOp::DestroyElementLayout>({layout});
+    });
+    device_.Call<LayerOp::SetInputLayout>({layout});
+    device_.Call<LayerOp::SetPrimitiveTopology>({u32(ddi::Topology::TriangleList)});
+  }
+
+  // Binding a buffer for stream output at `bytes` and unbinding it leaves that filled size in its counter.
+  void FillTo(DeviceResource* buffer, u32 bytes) {
+    device_.Call<LayerOp::SetStreamOutputTargets>({std::span(&buffer, 1), &bytes, 0});
+    device_.Call<LayerOp::SetStreamOutputTargets>({{}, nullptr, 1});
+  }
+
+  // The vertices that a draw by the stream-out count of vertex buffer 0, bound at `offset`, gives the vertex stage.
+  u64 VerticesDrawnAuto(DeviceResource* buffer, u32 offset) {
+    device_.Call<LayerOp::SetVertexBuffers>({0, std::span(&buffer, 1), &kVertexStride, &offset});
+    QueryObject* statistics = MakeQuery(QueryType::PipelineStatistics11);
+    device_.Call<LayerOp::BeginQuery>({statistics});
+    device_.Call<LayerOp::DrawAuto>({});
+    device_.Call<LayerOp::EndQuery>({statistics});
+    DeviceResource* none = nullptr;
+    const u32 zero = 0;
+    device_.Call<LayerOp::SetVertexBuffers>({0, std::span(&none, 1), &zero, &zero});
+    return Read<std::array<u64, 11>>(statistics)[kInputVertices];
+  }
+
+  // The resource's bytes, as its layout holds them; the buffer's counter is its last eight.
+  Bytes Contents(DeviceResource& resource) {
+    Mapping mapped;
+    device_.Call<LayerOp::MapSubresource>({&resource, 0, ToUnderlying(MapType::Read), 0, &mapped});
+    if (!mapped.data) return {};
+    const auto* bytes = static_cast<const u8*>(mapped.data);
+    Bytes contents(bytes, bytes + resource.SubresourceAt(0).Layout().size);
+    device_.Call<LayerOp::UnmapSubresource>({&resource, 0});
+    return contents;
+  }
+
+  Bytes JobVertices() const { return ReadJob(test::TestFile("jobs/stream_out.json")).draw->vertices; }
+
+ private:
+  CompiledShaders settings_;
+  DriverLibrary library_{DllMain, OpenAdapter12};
+  Kernel kernel_{GetParam()};
+  Adapter adapter_{library_, kernel_};
+
+ protected:
+  LayeredDevice device_{adapter_};
+
+ private:
+  std::vector<std::function<void()>> undo_;
+};
+
+// The job's two triangles fit in its first buffer, but only one in its second; a primitive is written to every buffer
+// of its stream or to none, so one is written of the two that needed room, and the overflow predicate is set.
+TEST_P(StreamOutput, QueriesCountThePrimitivesWrittenAndThoseThatNeededRoom) {
+  QueryObject* statistics = MakeQuery(QueryType::StreamOutputStatistics);
+  QueryObject* ofStream0 = MakeQuery(QueryType::StreamOutputStatistics0);
+  QueryObject* overflow = MakeQuery(QueryType::StreamOutputOverflowPredicate);
+  for (QueryObject* query : {statistics, ofStream0, overflow}) device_.Call<LayerOp::BeginQuery>({query});
+  const Job job = ReadJob(test::TestFile("jobs/stream_out.json"));
+  const JobResults results = RunLayeredJob(device_, job);
+  for (QueryObject* query : {statistics, ofStream0, overflow}) device_.Call<LayerOp::EndQuery>({query});
+  CheckResults(job, results);
+  using Counts = std::array<u64, 2>;  // primitives written, storage needed
+  EXPECT_EQ(Read<Counts>(statistics), (Counts{1, 2}));
+  EXPECT_EQ(Read<Counts>(ofStream0), (Counts{1, 2}));
+  EXPECT_EQ(Read<u32>(overflow), 1u);
+}
+
+// The buffer's counter says 30 dwords: six vertices from its start, three past a binding 60 bytes in, none from a
+// buffer that stream output cannot have filled.
+TEST_P(StreamOutput, ADrawByTheStreamOutCountDrawsTheWholeVerticesPastTheBindingsOffset) {
+  BindVertexStages();
+  const Bytes vertices = JobVertices();
+  ASSERT_EQ(vertices.size(), kVertices * kVertexStride);
+  DeviceResource* filled = MakeBuffer(vertices, BindFlag::VertexBuffer | BindFlag::StreamOutput);
+  DeviceResource* plain = MakeBuffer(vertices, BindFlag::VertexBuffer);
+  ASSERT_TRUE(filled && plain);
+  FillTo(filled, u32(vertices.size()));
+  struct Case {
+    DeviceResource* buffer;
+    u32 offset;
+    u64 vertices;
+  };
+  for (const Case& c : {Case{filled, 0, kVertices}, Case{filled, 3 * kVertexStride, 3}, Case{filled, 70, 2},
+                        Case{plain, 0, 0}}) {
+    EXPECT_EQ(VerticesDrawnAuto(c.buffer, c.offset), c.vertices) << "offset " << c.offset;
+  }
+}
+
+// The counter follows the buffer's own bytes, so neither they nor a neighbour's are written over, also when the buffer
+// fills whole rows of its layout.
+TEST_P(StreamOutput, AFilledSizeIsKeptAfterTheBuffersOwnBytes) {
+  const Bytes first(256, 0x11), second(36, 0x22);
+  DeviceResource* buffers[] = {MakeBuffer(first, BindFlag::StreamOutput), MakeBuffer(second, BindFlag::StreamOutput)};
+  ASSERT_TRUE(buffers[0] && buffers[1]);
+  FillTo(buffers[0], 28);
+  device_.Call<LayerOp::Flush>({0});
+  const Bytes filled = Contents(*buffers[0]), neighbour = Contents(*buffers[1]);
+  ASSERT_GE(filled.size(), first.size() + sizeof(u64)) << "the data, aligned to eight bytes, and the counter";
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), filled.begin()));
+  u32 counter = 0;
+  std::memcpy(&counter, &filled[filled.size() - sizeof(u64)], sizeof(counter));
+  EXPECT_EQ(counter, 28u / 4) << "in dwords";
+  ASSERT_GE(neighbour.size(), second.size());
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), neighbour.begin()));
+}
+
+QOR_ON_EACH_CHIP(StreamOutput);
+
+}  // namespace
+}  // namespace qor::host

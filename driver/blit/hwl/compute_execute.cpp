@@ -23,6 +23,24 @@ bool IsPlainLinear(const BlitDevice& device, const BlitSurface& surface) {
   return device.Tiling().GetTileMode(surface) == BlitTileMode::LinearGeneral;
 }
 
+// The newest chips' copies of packed formats into plain memory see the memory as one integer per texel.
+std::optional<BlitFormat> SubstituteBlockFormat(const BlitDevice& device, BlitFormat format) {
+  using enum BlitFormat;
+  if (!device.Chip().isNewest) return std::nullopt;
+  const auto within = [&](BlitFormat first, BlitFormat last) { return format >= first && format <= last; };
+  if (within(B5G6R5Unorm, R5G5B5A1Unorm) || within(R5G6B5Unorm, A1B5G5R5Uint) || within(A4R4G4B4Unorm, A4B4G4R4Unorm))
+    return R16Uint;
+  if (within(B2G3R3Unorm, B2G3R3Uint) || within(R4A4Unorm, R4A4Uint)) return R8Uint;
+  return std::nullopt;
+}
+
+// A linear side is bound through a typed buffer view, which only a format with a buffer layout has.
+bool HasBufferView(const BlitDevice& device, const BlitSurface& surface, bool written) {
+  if (!IsPlainLinear(device, surface)) return true;
+  if (written && SubstituteBlockFormat(device, surface.format)) return true;
+  return ToBufferFormat(surface.format) != HwColorFormat::Invalid;
+}
+
 BlitResult ValidateComputeOperation(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   const auto valid = [&](const BlitSurface& surface) {
@@ -38,9 +56,11 @@ BlitResult ValidateComputeOperation(const BlitOperation& op) {
   }
   if (op.kind != BlitKind::Copy) return BlitResult::Ok;
   if (op.sources.empty() || !valid(op.Source())) return BlitResult::Invalid;
-  if (op.drawOptions.Has(BlitDrawOption::BufferImageCopy) && !IsPlainLinear(device, op.Target()) &&
-      !IsPlainLinear(device, op.Source()))
-    return BlitResult::NotSupported;
+  if (op.drawOptions.Has(BlitDrawOption::BufferImageCopy)) {
+    if (!IsPlainLinear(device, op.Target()) && !IsPlainLinear(device, op.Source())) return BlitResult::NotSupported;
+    if (!HasBufferView(device, op.Target(), true) || !HasBufferView(device, op.Source(), false))
+      return BlitResult::NotSupported;
+  }
   return BlitResult::Ok;
 }
 
@@ -85,17 +105,6 @@ void SetBufferImageConstants(BlitOperation& op, const BlitSurface& target, const
   const BlitRect from = op.sourceRects.empty() ? rect : op.sourceRects[0];
   block.Set(0, {target.pitch, source.pitch, rect.Width(), rect.Height()});
   block.Set(1, {u32(rect.x0), u32(rect.y0), u32(from.x0), u32(from.y0)});
-}
-
-// The newest chips' copies of packed formats into plain memory see the memory as one integer per texel.
-std::optional<BlitFormat> SubstituteBlockFormat(const BlitDevice& device, BlitFormat format) {
-  using enum BlitFormat;
-  if (!device.Chip().isNewest) return std::nullopt;
-  const auto within = [&](BlitFormat first, BlitFormat last) { return format >= first && format <= last; };
-  if (within(B5G6R5Unorm, R5G5B5A1Unorm) || within(R5G6B5Unorm, A1B5G5R5Uint) || within(A4R4G4B4Unorm, A4B4G4R4Unorm))
-    return R16Uint;
-  if (within(B2G3R3Unorm, B2G3R3Uint) || within(R4A4Unorm, R4A4Uint)) return R8Uint;
-  return std::nullopt;
 }
 
 // The shader packs each channel at the bits of the component it reads; a component lies above every component with a

@@ -272,9 +272,8 @@ TEST_P(BlitDrawTest, CopiesBetweenImagesAndBuffersByDispatching) {
 }
 
 // On the newest chips a packed texel comes out of an image into plain memory bit for bit, packed again into one
-// integer by its channels' masks and offsets.
+// integer by its channels' masks and offsets. The earlier chips have no buffer view of these formats, and refuse.
 TEST_P(BlitDrawTest, CopiesPackedFormatsIntoPlainMemoryBitForBit) {
-  if (!Library().Chip().isNewest) GTEST_SKIP() << "the earlier chips copy packed formats through their typed views";
   for (BlitFormat format :
        {B5G6R5Unorm, A1R5G5B5Unorm, A1B5G5R5Uint, R4G4B4A4Uint, A4B4G4R4Unorm, B5G5R5A1Unorm, R5G6B5Uint}) {
     SCOPED_TRACE(ToUnderlying(format));
@@ -288,8 +287,12 @@ TEST_P(BlitDrawTest, CopiesPackedFormatsIntoPlainMemoryBitForBit) {
     op.targets = {&row.surface, 1};
     op.destRects = {&from, 1};
     op.sourceRects = {&from, 1};
-    ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
-    row.CopyFrom(image, from, from.x0, from.y0);
+    if (!Library().Chip().isNewest) {
+      EXPECT_EQ(Client().Execute(op), BlitResult::NotSupported);
+    } else {
+      ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+      row.CopyFrom(image, from, from.x0, from.y0);
+    }
     EXPECT_TRUE(row.buffer.Matches());
   }
 }

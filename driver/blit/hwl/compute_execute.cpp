@@ -67,14 +67,20 @@ BlitResult ValidateComputeOperation(const BlitOperation& op) {
 void NotifyComputeResources(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   if (!device.Has(BlitOption::TrackStates) || !device.Callbacks().stateTransition) return;
-  std::array<BlitUsage, 8> usages;
+  std::array<BlitUsage, kMaxBlitUsages> usages;
   u32 count = 0;
-  const auto add = [&](const BlitSurface& surface, BlitUsageKind kind, u32 index) {
-    if (surface.subresource && count < usages.size())
-      usages[count++] = {surface.subresource, surface.memory.allocation, kind, index};
+  const auto add = [&](const BlitSurface& surface, GpuAllocation* allocation, BlitUsageKind kind, u32 index) {
+    if (surface.subresource && count < usages.size()) usages[count++] = {surface.subresource, allocation, kind, index};
   };
-  for (u32 i = 0; i < op.targets.size(); ++i) add(op.targets[i], BlitUsageKind::ComputeDestination, i);
-  for (u32 i = 0; i < op.sources.size(); ++i) add(op.sources[i], BlitUsageKind::ComputeSource, i);
+  for (u32 i = 0; i < op.targets.size(); ++i) {
+    add(op.targets[i], op.targets[i].memory.allocation, BlitUsageKind::ComputeDestination, i);
+  }
+  for (u32 i = 0; i < op.sources.size(); ++i) {
+    const BlitSurface& source = op.sources[i];
+    add(source, source.memory.allocation, BlitUsageKind::ComputeSource, i);
+    if (const BlitMetadata* metadata = SampledMetadata(device, source))
+      add(source, metadata->memory.allocation, BlitUsageKind::ComputeSource, i);
+  }
   if (count != 0) device.Callbacks().stateTransition(device.Client(), *op.engine.Stream(), {usages.data(), count});
 }
 

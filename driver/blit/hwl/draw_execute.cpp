@@ -123,14 +123,6 @@ bool KeepsCompressionInFirstMetadata(BlitFormat format) {
   return format == D32Float || (format >= MaskS2F1 && format <= MaskS16F8);
 }
 
-// The metadata whose compressed state a sampler reads with the source.
-const BlitMetadata* SampledMetadata(const BlitSurface& source) {
-  if (HoldsCompressedState(source.thirdMetadata)) return &source.thirdMetadata;
-  if (KeepsCompressionInFirstMetadata(source.format) && HoldsCompressedState(source.clearMetadata))
-    return &source.clearMetadata;
-  return nullptr;
-}
-
 void NotifyDrawResources(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   if (!device.Has(BlitOption::TrackStates) || !device.Callbacks().stateTransition) return;
@@ -155,9 +147,7 @@ void NotifyDrawResources(const BlitOperation& op) {
   for (u32 i = 0; i < op.sources.size(); ++i) {
     const BlitSurface& source = op.sources[i];
     add(source, source.memory.allocation, BlitUsageKind::Texture, i);
-    // The newest chips' samplers read a source's compression state too.
-    if (!device.Chip().isNewest || device.Tiling().IsLinearRow(source)) continue;
-    if (const BlitMetadata* metadata = SampledMetadata(source))
+    if (const BlitMetadata* metadata = SampledMetadata(device, source))
       add(source, metadata->memory.allocation, BlitUsageKind::Texture, i);
   }
   if (count != 0) device.Callbacks().stateTransition(device.Client(), *op.engine.Stream(), {usages.data(), count});
@@ -401,6 +391,15 @@ BlitResult ExecuteDrawOperation(BlitOperation& op) {
     if (op.rectsDone + op.clipRectsDone == before && !IsDone(op)) return BlitResult::Failed;
   }
   return BlitResult::Ok;
+}
+
+// The newest chips' samplers read a source's compression state too.
+const BlitMetadata* SampledMetadata(const BlitDevice& device, const BlitSurface& source) {
+  if (!device.Chip().isNewest || device.Tiling().IsLinearRow(source)) return nullptr;
+  if (HoldsCompressedState(source.thirdMetadata)) return &source.thirdMetadata;
+  if (KeepsCompressionInFirstMetadata(source.format) && HoldsCompressedState(source.clearMetadata))
+    return &source.clearMetadata;
+  return nullptr;
 }
 
 }  // namespace qor

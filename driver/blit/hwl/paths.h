@@ -5,6 +5,8 @@
 
 namespace qor {
 
+class BlitDevice;
+
 // These two move bytes without a shader, and leave in `remaining` what they did not get to.
 BlitResult ExecuteMemoryMoverOperation(BlitOperation& op);
 BlitResult ExecuteCopyEngineOperation(BlitOperation& op);
@@ -14,6 +16,9 @@ BlitResult ExecuteDrawOperation(BlitOperation& op);
 BlitResult ExecuteComputeOperation(BlitOperation& op);
 // The clear value of a depth surface as its hierarchical depth keeps it.
 u32 EncodeDepthClearValue(float depth, bool depthStencilFormat);
+
+// The metadata whose compressed state a sampler reads with the source; null for none.
+const BlitMetadata* SampledMetadata(const BlitDevice& device, const BlitSurface& source);
 
 // Brings an operation of the draw path into the form that the shaders take. It may move it to the compute path.
 BlitResult PrepareOperation(BlitOperation& op);

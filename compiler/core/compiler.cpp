@@ -37,6 +37,12 @@ SCTargetBase& SCCompiler::StageTarget() const {
   return MissingTarget();
 }
 
+void SCCompiler::SetStage(SCStage stage) {
+  stage_ = stage;
+  if (target_) target_->SelectStage(stage);
+  if (classicTarget_) classicTarget_->SelectStage(stage);
+}
+
 SCTarget& SCCompiler::MissingTarget() const {
   const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, "no target for the generation");
 }

@@ -128,7 +128,8 @@ class SCCompiler {
   const SCChipInfo& Chip() const { return Existing(Input().chipInfo); }
   SCShaderResult& Result() const { return Existing(result_); }
   SCStage Stage() const { return stage_; }
-  void SetStage(SCStage stage) { stage_ = stage; }
+  // The target takes the stage's map of QORIL register types.
+  void SetStage(SCStage stage);
   bool WantsDebugInfo() const { return UsesScalarVectorBackend() && Chip().flags.Has(SCChipFlag::DebugInfo); }
   bool IsDebuggable() const { return UsesScalarVectorBackend() && Chip().flags.Has(SCChipFlag::Debuggable); }
 

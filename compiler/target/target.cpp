@@ -59,49 +59,6 @@ bool SCTarget::RunsAsHardwareVertexStage() const {
 
 // ---- Registers
 
-std::optional<RegType> SCTarget::MapRegType(il::RegType code) const {
-  using enum RegType;
-  static constexpr RegType kNone = Unset;
-  // clang-format off
-  static constexpr RegType kCommon[] = {
-      /*  0 */ BoolConst, FloatConst, IntConst, Address, Temp, VertexInput, VertexOffset, Av, BaryHos, PrimitiveId,
-      /* 10 */ Quad, StageIo, StageIo, PointSize, Position, In, InFog, InTexCoord, InColor0, InColor1,
-      /* 20 */ Sprite, Face, WindowPosition, kNone, kNone, Color, Depth, Stencil, kNone, kNone,
-      /* 30 */ Array, ConstBuffer, Literal, VertexInput, StageIo, ImmConstBuffer, SampleMask, P, Global, ConstBufferRef,
-      /* 40 */ Shared, ThreadIdInGroup, FlatThreadIdInGroup, DispatchThreadId, FlatDispatchThreadId, GroupId,
-               FlatGroupId, kNone, kNone, kNone,
-      /* 50 */ DomainLocation, kNone, ControlPointId, PhaseInstanceId, This, EdgeFlag, kNone, kNone, kNone, Timer,
-      /* 60 */ kNone, kNone, kNone, ImageDescriptor, SamplerDescriptor, BufferDescriptor, ImageUavDescriptor,
-               BufferUavDescriptor,
-  };
-  // clang-format on
-  struct Override {
-    SCStage stage;
-    il::RegType code;
-    RegType type;
-  };
-  static constexpr Override kOverrides[] = {
-      {SCStage::Pixel, il::RegType::Ancillary, Ap},
-      {SCStage::Pixel, il::RegType::PrimitiveCoord, PrimitiveCoord},
-      {SCStage::Pixel, il::RegType::PrimitiveType, PrimitiveType},
-      {SCStage::Pixel, il::RegType::Input, StageIo},
-      {SCStage::Pixel, il::RegType::Output, Color},
-      {SCStage::Pixel, il::RegType::InstanceId, kNone},
-      {SCStage::Pixel, il::RegType::DepthLessEqual, DepthLessEqual},
-      {SCStage::Pixel, il::RegType::DepthGreaterEqual, DepthGreaterEqual},
-      {SCStage::Pixel, il::RegType::InputCoverage, Coverage},
-      {SCStage::Pixel, il::RegType::LineStipple, LineStipple},
-      {SCStage::Geometry, il::RegType::Output, GsOutput},
-      {SCStage::Geometry, il::RegType::InstanceId, GsInstanceId},
-  };
-
-  RegType type = ToUnderlying(code) < std::size(kCommon) ? kCommon[ToUnderlying(code)] : kNone;
-  for (const Override& entry : kOverrides) {
-    if (entry.code == code && entry.stage == compiler_.Stage()) type = entry.type;
-  }
-  return type == kNone ? std::nullopt : std::optional(type);
-}
-
 i32 SCConstRegisterCursor::Take(SCCompiler& compiler) {
   const std::optional<i32> number = TryTake();
   if (!number) compiler.Fail(SCError::OutOfLiteralRegisters);

@@ -161,7 +161,7 @@ class SCTarget final : public SCTargetBase {
   TessRingMode GetTessRingMode() const;
 
   bool RunsAsLocalStage() const;   // A vertex shader before a hull shader.
-  bool RunsAsExportStage() const;  // A vertex or domain shader before a geometry shader.
+  bool RunsAsExportStage() const override;
   bool RunsAsHardwareVertexStage() const override;
   IrOp GetOutputDefOpcode() const override { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
 
@@ -178,9 +178,6 @@ class SCTarget final : public SCTargetBase {
   u32 GetFunctionTableConstBuffer() const { return kFunctionTableBuffer; }
 
   // ---- Registers
-
-  // Empty for a code that the current stage does not have.
-  std::optional<RegType> MapRegType(il::RegType code) const;
 
   // A register for a literal of the compiler's own. The second fails the compile when none is left.
   std::optional<i32> TryAllocateConstRegister() override { return constRegisters_.TryTake(); }
@@ -204,7 +201,7 @@ class SCTarget final : public SCTargetBase {
   static bool SupportsOpcode(IrOp op);
   static CompareOpcode GetCompareOpcode(Relation relation, bool isInteger);
   // On an integer opcode the clamp saturates the integer.
-  bool IsResultClampLegal(IrOp op) const;
+  bool IsResultClampLegal(IrOp op) const override;
   // The result times 2 to the power `scale`, by the output modifier of the instruction that computes it.
   bool SupportsOutputScale(i32 scale, IrOp op) const;
   static bool IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle);

@@ -1,9 +1,11 @@
 // What the translation and the shader unit ask of a target, whichever family of chips it serves.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 
+#include "common/il/tokens.h"
 #include "compiler/ir/channels.h"
 #include "compiler/ir/opcodes.h"
 #include "compiler/ir/reg_types.h"
@@ -20,6 +22,24 @@ struct InputLocation {
   Swizzle swizzle;
 };
 
+// The register type that each QORIL register-type code names in a stage. Vertex, hull, domain and compute shaders
+// share one map; pixel and geometry shaders have their own.
+class QorilStageRegTypeMap {
+ public:
+  static constexpr u32 kNumCodes = 68;
+
+  static const QorilStageRegTypeMap& Of(il::ShaderType stage);
+
+  // Empty for a code that the stage does not have, and for one past the map.
+  std::optional<RegType> Map(il::RegType code) const;
+
+  // Only the three maps of the stages exist.
+  explicit constexpr QorilStageRegTypeMap(const std::array<RegType, kNumCodes>& types) : types_(types) {}
+
+ private:
+  std::array<RegType, kNumCodes> types_;
+};
+
 class SCTargetBase {
  public:
   SCTargetBase() = default;
@@ -27,7 +47,13 @@ class SCTargetBase {
   SCTargetBase& operator=(const SCTargetBase&) = delete;
 
   // ---- The stage
+  // The compiler installs the stage's map of QORIL register types once it learns the stage of the program.
+  void SelectStage(il::ShaderType stage) { stageRegTypes_ = &QorilStageRegTypeMap::Of(stage); }
+  // Empty for a code that the current stage does not have.
+  std::optional<RegType> MapRegType(il::RegType code) const { return stageRegTypes_->Map(code); }
   virtual bool RunsAsHardwareVertexStage() const = 0;
+  // A vertex or domain shader whose outputs go to a ring for the geometry stage.
+  virtual bool RunsAsExportStage() const = 0;
   // The opcode of the write that defines an output symbol.
   virtual IrOp GetOutputDefOpcode() const = 0;
   virtual u32 GetLdsLimitDwords() const = 0;
@@ -39,6 +65,10 @@ class SCTargetBase {
   virtual u32 GetFloatConstBuffer() const = 0;
   virtual u32 GetGroupCountConstBuffer() const = 0;
   virtual InputLocation LocateSystemValue(RegType type, i32 number) = 0;
+
+  // ---- Operands
+  // Whether a clamp of the result to [0, 1] may ride on an instruction of the opcode.
+  virtual bool IsResultClampLegal(IrOp op) const = 0;
 
   // ---- Declarations and outputs
   // Records the write of a colour target or parameter.
@@ -59,6 +89,9 @@ class SCTargetBase {
   ~SCTargetBase() = default;
   // The position (0, 0, 0, 1) for a hardware vertex stage that writes none.
   void CompleteDefaultPosition(SCShaderUnit& unit) const;
+
+ private:
+  const QorilStageRegTypeMap* stageRegTypes_ = &QorilStageRegTypeMap::Of(il::ShaderType::Vertex);
 };
 
 }  // namespace qor::sc

@@ -100,6 +100,8 @@ class SCIlTranslationContext {
 
   // The scalar/vector chips' target: on the earlier chips, a question that only it answers fails the compile.
   SCTarget& Target() const { return compiler.Target(); }
+  // The generation's own target, of either family.
+  SCTargetBase& StageTarget() const { return compiler.StageTarget(); }
 
   SCCompiler& compiler;
   SCShaderUnit& unit;

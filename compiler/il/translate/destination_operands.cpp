@@ -185,7 +185,7 @@ SCIlDest DecodeDstOperand(Context& context, IrOp op) {
   const ChannelSet zeros = ChannelsWith(modifier, il::ChannelWrite::Zero);
   const ChannelSet ones = ChannelsWith(modifier, il::ChannelWrite::One);
   const u32 scale = DstModifier::kScale.Get(modifier.Word());
-  const bool foldsClamp = scale == 0 && op != IrOp::None && context.Target().IsResultClampLegal(op);
+  const bool foldsClamp = scale == 0 && op != IrOp::None && context.StageTarget().IsResultClampLegal(op);
   const bool needsClamp = modifier.Saturates() && !foldsClamp;
 
   SCIlDest dst(FinalRegister(context, operand, computed | zeros | ones), computed);

@@ -246,7 +246,7 @@ SCIlSource DecodeSource(Context& context, const il::Operand& operand, Negation n
 }  // namespace
 
 RegType MapIlRegisterType(Context& context, il::RegType type) {
-  const std::optional<RegType> mapped = context.Target().MapRegType(type);
+  const std::optional<RegType> mapped = context.StageTarget().MapRegType(type);
   if (!mapped) context.compiler.Fail(SCError::Unsupported, "the stage has no such register type");
   return *mapped;
 }

@@ -163,7 +163,7 @@ i32 SCTargetClassic::GetParamLimit() const {
 }
 
 IrOp SCTargetClassic::GetOutputDefOpcode() const {
-  return IsVertexStateModeA() || IsDomainStateModeA() ? IrOp::RingWrite : IrOp::Export;
+  return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export;
 }
 
 // The scalar/vector chips' answers that these chips have no counterpart of, or whose lowering is not built here.
@@ -282,6 +282,6 @@ bool SCTargetClassic::IsInlineValueAllowed(i32 value, IrOp op) const {
   return value >= kInlineValueMin && value <= kInlineValueMax;
 }
 
-bool SCTargetClassic::IsOpcodeFoldable(IrOp op) { return !RefusesFolding(op); }
+bool SCTargetClassic::IsResultClampLegal(IrOp op) const { return !RefusesFolding(op); }
 
 }  // namespace qor::sc

@@ -298,6 +298,7 @@ class SCTargetClassic final : public SCTargetBase {
   bool IsDomainStateModeB() const { return StageModeIs(SCStage::Domain, SCClientStateWord::DomainStateMode, 2); }
   bool IsPixelStateModeA() const { return StageModeIs(SCStage::Pixel, SCClientStateWord::PixelStateMode, 1); }
   bool RunsAsHardwareVertexStage() const override;
+  bool RunsAsExportStage() const override { return IsVertexStateModeA() || IsDomainStateModeA(); }
 
   // ---- Stage and register answers
   // Parameters that fit beside the register file of a wave.
@@ -379,7 +380,7 @@ class SCTargetClassic final : public SCTargetBase {
   static bool IsOpcodeFlag8(const SCInst& inst);
   static u8 GetByteByMode(u32 mode, std::span<const u8, 4> bytes);
   bool IsInlineValueAllowed(i32 value, IrOp op) const;
-  static bool IsOpcodeFoldable(IrOp op);
+  bool IsResultClampLegal(IrOp op) const override;
   // The literals that need no constant register.
   static std::optional<FloatLiteralClass> IsFloatLiteralEncodable(ConstantVector& values, ChannelSet positions) {
     return SCTarget::ClassifyFloatLiteral(values, positions);

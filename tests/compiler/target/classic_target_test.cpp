@@ -298,7 +298,7 @@ TEST(ClassicTarget, FoldingAndInlineValuesRefuseIntegerResults) {
   const SCTargetClassic& target = compile.Target();
   for (const Row& row : rows) {
     SCOPED_TRACE(ToUnderlying(row.op));
-    EXPECT_EQ(SCTargetClassic::IsOpcodeFoldable(row.op), row.foldable);
+    EXPECT_EQ(target.IsResultClampLegal(row.op), row.foldable);
     for (i32 value : {-2, -1, 0, 2, 3}) {
       EXPECT_EQ(target.IsInlineValueAllowed(value, row.op), row.foldable && value >= -1 && value <= 2) << value;
     }

@@ -88,7 +88,7 @@ void DeclareVertexOutput(Context& context, const Output& output) {
     for (const u32 channel : output.channels) copy->Io().channels[channel] = semantic;
     copy->mask.Add(output.channels);
   }
-  if (context.Target().RunsAsExportStage()) RedirectToRing(context, symbol, output.number);
+  if (context.StageTarget().RunsAsExportStage()) RedirectToRing(context, symbol, output.number);
 }
 
 // ---- Geometry shaders

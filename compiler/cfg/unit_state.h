@@ -128,6 +128,9 @@ struct ClassicUnitState {
   SCInst* specialInstB = nullptr;
   SCInst* specialInstC = nullptr;
   SCInst* esExportInst = nullptr;
+  // The two kinds of memory barrier that the code needs.
+  bool readsGlobalMemory = false;
+  bool writesGlobalMemory = false;
   u32 geometryMode = 0;
   u32 geometryOutputWord = 0;
   u32 csWordC = 0;

@@ -14,9 +14,10 @@ bool IsNeededOutput(const SCInst* root, const SCShaderUnit& unit) {
   if (type == Position || type == PointSize || type == ClipDistance || type == CullDistance || type == EdgeFlag) {
     return true;
   }
-  if (root->Is(IrOp::TessFactorWrite) || (root->Is(IrOp::RingWrite) && unit.Target().RunsAsExportStage())) return true;
+  if (root->Is(IrOp::TessFactorWrite) || (root->Is(IrOp::RingWrite) && unit.StageTarget().RunsAsExportStage()))
+    return true;
   const bool makesVertices = unit.Stage() == SCStage::Vertex || unit.Stage() == SCStage::Domain;
-  return root->IsOutputWrite() && makesVertices && unit.Target().HasStreamOutput();
+  return root->IsOutputWrite() && makesVertices && unit.StageTarget().HasStreamOutput();
 }
 
 // The access before this one in the chain of a memory's states.

@@ -149,7 +149,7 @@ class SCTarget final : public SCTargetBase {
   // The client has placed the descriptors by ranges, and instructions find them through their operands.
   bool UsesDescriptorOperands() const { return Chip().layoutFlags.Has(SCLayoutFlag::ClientRangeLayout); }
   bool ParamsThroughMemory() const { return Chip().flags.Has(SCChipFlag::ParametersInMemory); }
-  bool HasStreamOutput() const { return Chip().flags.Has(SCChipFlag::StreamOutput); }
+  bool HasStreamOutput() const override { return Chip().flags.Has(SCChipFlag::StreamOutput); }
   bool IsPrimitiveIdUsed() const { return Chip().flags.Has(SCChipFlag::PrimitiveIdUsed); }
   bool RasterizesSeveralStreams() const {
     return Chip().streamOut.rasterizedStreamMode == SCRasterizedStreamMode::Mask;
@@ -160,7 +160,7 @@ class SCTarget final : public SCTargetBase {
   u32 GetVertexOffsetShift() const { return GeometryRingsInLds() ? 2 : 8; }
   TessRingMode GetTessRingMode() const;
 
-  bool RunsAsLocalStage() const;   // A vertex shader before a hull shader.
+  bool RunsAsLocalStage() const;  // A vertex shader before a hull shader.
   bool RunsAsExportStage() const override;
   bool RunsAsHardwareVertexStage() const override;
   IrOp GetOutputDefOpcode() const override { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
@@ -203,7 +203,7 @@ class SCTarget final : public SCTargetBase {
   // On an integer opcode the clamp saturates the integer.
   bool IsResultClampLegal(IrOp op) const override;
   // The result times 2 to the power `scale`, by the output modifier of the instruction that computes it.
-  bool SupportsOutputScale(i32 scale, IrOp op) const;
+  bool SupportsOutputScale(i32 scale, IrOp op) const override;
   static bool IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle);
   static bool IsSrcLegal(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg);
   // Empty if there is no position, or one without a value. The other positions get the common value, or 0.
@@ -241,7 +241,7 @@ class SCTarget final : public SCTargetBase {
   // ---- Lowering of the current unit, in the order of the calls
 
   // After the translation.
-  void RunPhaseHook();
+  void RunPhaseHook() override;
   // Gives a hardware vertex stage that writes no position (0, 0, 0, 1).
   void CompletePositionOutput() override;
   // Interpolates the whole of a pixel input in the entry block. The symbol that then holds it is returned.

@@ -54,6 +54,8 @@ class SCTargetBase {
   virtual bool RunsAsHardwareVertexStage() const = 0;
   // A vertex or domain shader whose outputs go to a ring for the geometry stage.
   virtual bool RunsAsExportStage() const = 0;
+  // The vertices that the last stage before the rasterizer makes are also written to memory.
+  virtual bool HasStreamOutput() const = 0;
   // The opcode of the write that defines an output symbol.
   virtual IrOp GetOutputDefOpcode() const = 0;
   virtual u32 GetLdsLimitDwords() const = 0;
@@ -69,6 +71,8 @@ class SCTargetBase {
   // ---- Operands
   // Whether a clamp of the result to [0, 1] may ride on an instruction of the opcode.
   virtual bool IsResultClampLegal(IrOp op) const = 0;
+  // Whether the result of an instruction of the opcode may be scaled by 2 to the power `scale` on the way out.
+  virtual bool SupportsOutputScale(i32 scale, IrOp op) const = 0;
 
   // ---- Declarations and outputs
   // Records the write of a colour target or parameter.
@@ -79,6 +83,9 @@ class SCTargetBase {
   virtual SCIlSymbol* MapDeclaration(SCInst* declaration) = 0;
   // Gives a hardware vertex stage that writes no position (0, 0, 0, 1).
   virtual void CompletePositionOutput() = 0;
+
+  // Fits the translated unit to its stage.
+  virtual void RunPhaseHook() = 0;
 
   // ---- After the middle passes
   virtual void AssignDeclarationRegisters() = 0;

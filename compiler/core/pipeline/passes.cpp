@@ -81,7 +81,7 @@ bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
 // The optimiser takes hooks from the earlier generations' targets, which are not built yet.
 void RunEarlierOptimizer(SCCompiler& compiler) {
-  compiler.Fail(SCError::Unsupported, "the optimiser hooks of the earlier generations' targets");
+  compiler.Fail(SCError::Unsupported, "the optimiser hooks of the earlier generations' code generator");
 }
 void DropUseLists(SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }
 bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }
@@ -103,7 +103,7 @@ const PassList kReading = {
     {"CreateDwarfBuilder", CreateDwarfBuilder, WantsDebugInfo},
     {"TranslateProgram", TranslateProgram, Always},
     {"CleanupBlocks", Run<CleanupBlocks>, Always},
-    {"RunPhaseHook", [](SCCompiler& compiler) { compiler.Target().RunPhaseHook(); }, Always},
+    {"RunPhaseHook", [](SCCompiler& compiler) { compiler.StageTarget().RunPhaseHook(); }, Always},
     {"CompleteOutputs", Run<CompleteOutputs>, Always},
     {"SplitOutputWrites", Run<SplitOutputWrites>, SplitsOutputWrites},
     {"StructureEarlyReturns", Run<StructureEarlyReturns>, Always},

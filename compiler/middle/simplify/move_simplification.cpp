@@ -147,7 +147,7 @@ void SinkOutputModifiers(SCInst* move, SCShaderUnit& unit) {
     if (!IsChannelWise(member) || member->GetUseCount() != 1) return;
     allClamp &= TakesFloatClamp(member, unit);
     noneClamps &= !member->Has(InstFlag::Clamp);
-    allScale &= unit.Target().SupportsOutputScale(member->outputScale + scale, member->Opcode());
+    allScale &= unit.StageTarget().SupportsOutputScale(member->outputScale + scale, member->Opcode());
   }
   if (clamps && !allClamp) return;
   if (scale != 0 && (!noneClamps || !allScale)) return;
@@ -206,7 +206,7 @@ void PushBroadcastSwizzleIntoDef(SCInst* move, SCShaderUnit& unit) {
     if (move->Has(InstFlag::Clamp)) narrowed->Set(InstFlag::Clamp);
     move->Clear(InstFlag::Clamp);
     const i32 scale = move->outputScale + narrowed->outputScale;
-    if (unit.Target().SupportsOutputScale(scale, move->Opcode())) {
+    if (unit.StageTarget().SupportsOutputScale(scale, move->Opcode())) {
       narrowed->outputScale = i8(scale);
       move->outputScale = 0;
     }

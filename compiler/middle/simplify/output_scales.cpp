@@ -15,7 +15,7 @@ SCInst* SkipIdentityMoves(SCInst* x) {
 
 bool CanRaiseScale(const SCInst* x, i32 scale, const SCShaderUnit& unit) {
   return IsChannelWise(x) && x->GetUseCount() == 1 && !x->Has(InstFlag::Clamp) &&
-         unit.Target().SupportsOutputScale(x->outputScale + scale, x->Opcode());
+         unit.StageTarget().SupportsOutputScale(x->outputScale + scale, x->Opcode());
 }
 
 // Calls `visit` on each instruction of x's previous-value chain that writes channels of `read`, each after skipping

@@ -162,9 +162,7 @@ i32 SCTargetClassic::GetParamLimit() const {
   return storage / i32(GetWaveSize()) / 2 + kParamLimitBase;
 }
 
-IrOp SCTargetClassic::GetOutputDefOpcode() const {
-  return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export;
-}
+IrOp SCTargetClassic::GetOutputDefOpcode() const { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
 
 // The scalar/vector chips' answers that these chips have no counterpart of, or whose lowering is not built here.
 [[noreturn]] static void FailUnavailable(SCCompiler& compiler, const char* what) {
@@ -277,7 +275,7 @@ u8 SCTargetClassic::GetByteByMode(u32 mode, std::span<const u8, 4> bytes) {
   return mode == 0 ? bytes[2] : bytes[3] & 0xF;
 }
 
-bool SCTargetClassic::IsInlineValueAllowed(i32 value, IrOp op) const {
+bool SCTargetClassic::SupportsOutputScale(i32 value, IrOp op) const {
   if (RefusesFolding(op)) return false;
   return value >= kInlineValueMin && value <= kInlineValueMax;
 }

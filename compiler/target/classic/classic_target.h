@@ -230,7 +230,8 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr bool EndsGroupBefore(const SCInst&, u64 /*hint*/) { return false; }
   static constexpr bool EndsGroupAfter(const SCInst&) { return false; }
   static constexpr bool HasForwardingChains() { return false; }
-  bool HasStreamOutputs() const { return HasStateFlag28(); }
+  bool HasStreamOutput() const override { return HasStateFlag28(); }
+  bool HasStreamOutputs() const { return HasStreamOutput(); }
   // The outputs that the client's rows name.
   bool IsNamedOutput(u32 id) const { return HasStateRowKey(id); }
   // The constant-cache windows that an ALU clause may lock.
@@ -359,6 +360,13 @@ class SCTargetClassic final : public SCTargetBase {
   // Gives the entry's register inputs the free registers from the first on, in order.
   void AssignEntryCopyRegisters(SCShaderUnit& unit) const override;
   void ReleaseEntryDeclarations(SCShaderUnit& unit) const;
+  void RunPhaseHook() override;
+  // Primitive ids that the client's state asks to pass on.
+  void AddPrimitiveIdParams(SCShaderUnit& unit) const;
+  // Render-target index, viewport index and point size leave in z, w and x of one export.
+  static void PackVertexOutputs(SCShaderUnit& unit);
+  // Counts what each stream has emitted, and places each ring write by the count.
+  void LowerStreamEmits(SCShaderUnit& unit) const;
   // Gives the ring writes of a unit with streams the stream of the emit after them, as far as the chip takes it.
   void PropagateState(SCShaderUnit& unit) const;
 
@@ -379,7 +387,7 @@ class SCTargetClassic final : public SCTargetBase {
   static CompareOpcode SelectKindOpcode(u32 kind, bool alternate);
   static bool IsOpcodeFlag8(const SCInst& inst);
   static u8 GetByteByMode(u32 mode, std::span<const u8, 4> bytes);
-  bool IsInlineValueAllowed(i32 value, IrOp op) const;
+  bool SupportsOutputScale(i32 scale, IrOp op) const override;
   bool IsResultClampLegal(IrOp op) const override;
   // The literals that need no constant register.
   static std::optional<FloatLiteralClass> IsFloatLiteralEncodable(ConstantVector& values, ChannelSet positions) {
@@ -417,6 +425,7 @@ class SCTargetClassic final : public SCTargetBase {
   u32 featureFlags = kFeatureFlags;  // The compiler's choice of target may add bits.
 
  private:
+  void MarkMemoryAccesses(SCShaderUnit& unit);
   void PrepareDescriptor(SCClassicStageResult& result, SCShaderUnit& unit);
   float EstimateLatency(const SCClassicResultCommon& common) const;
   u32 ExportControlWord() const;

@@ -11,28 +11,6 @@ SCIlSource ScalarOf(const SCInst* write) {
   return SourceOf(write, 1).Channel(write->WrittenChannels().Empty() ? kX : write->WrittenChannels().First());
 }
 
-// Each of the writes, which may be null, supplies one channel. One of them stays and exports them all.
-SCInst* MergeScalarWrites(const std::array<SCInst*, kNumChannels>& writes, SCInst* kept) {
-  SCBlock* const exit = kept->Block();
-  SCIlSymbol* const vector = kept->Unit().NewTempSymbol();
-  ChannelSet channels;
-  std::array<ChannelSemantic, kNumChannels> semantics = kept->Io().channels;
-  for (const u32 channel : kAllChannels) {
-    const SCInst* const write = writes[channel];
-    if (!write) continue;
-    SCSymbolBuilder::AtEnd(exit->Prev()).Emit(IrOp::Mov, {vector, ChannelMask::Of(channel)}, {ScalarOf(write)});
-    if (!write->WrittenChannels().Empty()) semantics[channel] = write->Io().channels[write->WrittenChannels().First()];
-    channels.Set(channel);
-  }
-  for (SCInst* const write : writes) {
-    if (write && write != kept) exit->EraseInst(write);
-  }
-  kept->mask = channels;
-  kept->Io().channels = semantics;
-  ReplaceSrc(kept, 1, vector);
-  return kept;
-}
-
 // ---- 16-bit outputs
 
 void PackPair(SCInst* low, SCInst* high) {
@@ -130,6 +108,27 @@ void CombineStencilValues(SCShaderUnit& unit) {
 
 }  // namespace
 
+SCInst* MergeScalarWrites(const std::array<SCInst*, kNumChannels>& writes, SCInst* kept) {
+  SCBlock* const exit = kept->Block();
+  SCIlSymbol* const vector = kept->Unit().NewTempSymbol();
+  ChannelSet channels;
+  std::array<ChannelSemantic, kNumChannels> semantics = kept->Io().channels;
+  for (const u32 channel : kAllChannels) {
+    const SCInst* const write = writes[channel];
+    if (!write) continue;
+    SCSymbolBuilder::AtEnd(exit->Prev()).Emit(IrOp::Mov, {vector, ChannelMask::Of(channel)}, {ScalarOf(write)});
+    if (!write->WrittenChannels().Empty()) semantics[channel] = write->Io().channels[write->WrittenChannels().First()];
+    channels.Set(channel);
+  }
+  for (SCInst* const write : writes) {
+    if (write && write != kept) exit->EraseInst(write);
+  }
+  kept->mask = channels;
+  kept->Io().channels = semantics;
+  ReplaceSrc(kept, 1, vector);
+  return kept;
+}
+
 void ExportPrimitiveId(SCShaderUnit& unit) {
   const i32 number = ++unit.outputs.highestRegister;
   SCIlSymbol* const output = unit.symbols.GetOrCreate(RegType::StageIo, number);
@@ -137,7 +136,7 @@ void ExportPrimitiveId(SCShaderUnit& unit) {
   write->Io().channels.fill({u16(number), ChannelUsage::PrimitiveId});
   unit.io.mode = IoDeclMode::Generic;
 
-  const bool goesToRing = unit.Target().RunsAsExportStage();
+  const bool goesToRing = unit.StageTarget().RunsAsExportStage();
   if (goesToRing) {
     write->SetOperandSymbol(0, unit.symbols.GetOrCreate(RegType::Memory, number));
     write->GetDstSymbol()->AddDef(write);
@@ -152,11 +151,13 @@ void PackMiscVector(SCShaderUnit& unit) {
   const std::array writes{outputs.pointSize, outputs.edgeFlag, outputs.renderTargetIndex, outputs.viewportIndex};
   SCInst* const kept = *std::find_if(writes.begin(), writes.end(), [](const SCInst* write) { return write; });
   MergeScalarWrites(writes, kept);
-  if (!outputs.edgeFlag) return;
+  if (outputs.edgeFlag) ExportAsPointSize(unit, kept);
+}
 
+void ExportAsPointSize(SCShaderUnit& unit, SCInst* kept) {
   kept->SetOperandReg(0, RegType::PointSize, 0);
   kept->Io().channels[kY].usage = ChannelUsage::PointSize;
-  outputs.pointSize = kept;
+  unit.outputs.pointSize = kept;
 }
 
 // Unless the client says which belong together, they pair up in their order.

@@ -6,12 +6,17 @@
 
 namespace qor::sc {
 
+// Each of the writes, which may be null, supplies one channel. `kept`, one of them, stays and exports them all.
+SCInst* MergeScalarWrites(const std::array<SCInst*, kNumChannels>& writes, SCInst* kept);
+
 // ---- Vertex and domain shaders
 
 // As one more parameter.
 void ExportPrimitiveId(SCShaderUnit& unit);
 // Point size, edge flag, render target index and viewport index leave in one export.
 void PackMiscVector(SCShaderUnit& unit);
+// The write that has merged the edge flag into its y leaves as the point size.
+void ExportAsPointSize(SCShaderUnit& unit, SCInst* kept);
 // Two 16-bit outputs share a parameter.
 void PackOutputPairs(SCShaderUnit& unit);
 void WriteVertexOutputsToLds(SCShaderUnit& unit);

@@ -37,16 +37,18 @@ TEST(EarlierGenerations, NeedAUsableClientStateBlock) {
   }
 }
 
-// Until their targets exist, the road ends at the first question to one, with a result code and never a success.
-TEST(EarlierGenerations, FailLoudlyWhereTheirTargetsAreMissing) {
+// Until their code generator exists, the road ends at the first of its operations, with a result code and never a
+// success.
+TEST(EarlierGenerations, FailLoudlyWhereTheirCodeGeneratorIsMissing) {
   for (const u32 generation : kEarlierGenerations) {
     for (const u32 waveSize : kWaveSizes) {
       SCOPED_TRACE(std::to_string(generation) + " with waves of " + std::to_string(waveSize));
       TestCompiler compiler(generation);
       compiler.clientState[u32(SCClientStateWord::WaveSize)] = waveSize;
-      EXPECT_EQ(compiler.Compile(AddProgram()), SCResultCode::UnsupportedGeneration);
+      EXPECT_EQ(compiler.Compile(AddProgram()), SCResultCode::Unsupported);
       EXPECT_EQ(compiler.result.code, nullptr);
-      EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no target for the generation");
+      EXPECT_EQ(SCDescribeLastFailure(*compiler),
+                "Unsupported: the optimiser hooks of the earlier generations' code generator");
     }
   }
 }

@@ -55,7 +55,7 @@ TEST(Entry, CreationSurvivesEveryFailedAllocation) {
 }
 
 TEST(Entry, RefusesWhatItCannotCompile) {
-  for (u32 generation : {0, 4, 7, 12}) {
+  for (u32 generation : {0, 7, 12}) {
     EXPECT_EQ(TestCompiler(generation).Compile(EmptyProgram(SCStage::Compute)), SCResultCode::UnsupportedGeneration);
   }
   TestCompiler compiler;

@@ -264,8 +264,10 @@ class Interpreter {
   Value& Element(const SCInst* access, RegType memory, u32 k) { return memory_[{memory, Read(access, k, kX)}]; }
 
   void RunInst(const SCInst* inst) {
+    // An export leaves the program; its destination, an output register, holds no value of it.
     if (inst->Is(IrOp::Export)) {
       for (const u32 channel : inst->WrittenChannels()) outputs_.push_back(Read(inst, 1, channel));
+      return;
     }
     if (inst->Is(IrOp::StoreArray)) {
       for (const u32 channel : inst->WrittenChannels())

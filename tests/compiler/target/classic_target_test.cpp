@@ -300,7 +300,7 @@ TEST(ClassicTarget, FoldingAndInlineValuesRefuseIntegerResults) {
     SCOPED_TRACE(ToUnderlying(row.op));
     EXPECT_EQ(target.IsResultClampLegal(row.op), row.foldable);
     for (i32 value : {-2, -1, 0, 2, 3}) {
-      EXPECT_EQ(target.IsInlineValueAllowed(value, row.op), row.foldable && value >= -1 && value <= 2) << value;
+      EXPECT_EQ(target.SupportsOutputScale(value, row.op), row.foldable && value >= -1 && value <= 2) << value;
     }
   }
   const std::array<u8, 4> bytes{1, 2, 0x37, 0xA5};

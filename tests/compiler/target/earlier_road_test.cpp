@@ -36,7 +36,7 @@ IlWords Splat(u32 word) { return {word, word, word, word}; }
 
 // ALU work, constant reads, a loop with a break, an if with an else, and two exports:
 //
-//   sum = cb0[0] * 0.5;  for (k = 0; k < (cb0[3].x & 7); ++k) sum += cb0[1] * float(k);
+//   sum = cb0[0] * 3;  for (k = 0; k < (cb0[3].x & 7); ++k) sum += cb0[1] * float(k);
 //   o1 = sum.x > cb0[2].y ? cb0[2] + cb0[2] : cb0[2] - sum;  o0 = sum;
 std::vector<u32> FlowProgram() {
   const IlWords literal{il::OperandToken(il::RegType::Literal, 0).Word()};
@@ -44,7 +44,7 @@ std::vector<u32> FlowProgram() {
   return test::IlBuilder(SCStage::Vertex)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(0x3F000000)})
+      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
       .Add(Opcode::Mul, {IlDst(0), Constant(0), Literal(0)})
       .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
       .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(3, kXxxx), Literal(1)})
@@ -91,7 +91,7 @@ TEST(QorilStageRegTypeMap, MapsEachCodeByStage) {
       {SCStage::Domain, RegType(QorilStageRegTypeMap::kNumCodes), std::nullopt},
       {SCStage::Pixel, RegType(0xFF), std::nullopt},
   };
-  for (const u32 generation : {1u, 6u, 14u}) {
+  for (const u32 generation : kEarlierGenerations) {
     TestCompiler compiler(generation);
     for (const Row& row : rows) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", stage " << ToUnderlying(row.stage)
@@ -102,12 +102,90 @@ TEST(QorilStageRegTypeMap, MapsEachCodeByStage) {
   }
 }
 
-TEST(EarlierRoad, TranslationAsksTheGenerationsOwnTarget) {
+std::vector<Outcome> Outcomes(const SCShaderUnit& unit) {
+  std::vector<Outcome> outcomes;
+  for (u32 seed = 0; seed < 16; ++seed) outcomes.push_back(RunOn(unit, RandomMachine(seed, unit)));
+  return outcomes;
+}
+
+// What the translation leaves and what reaches the code generator compute the same exports. The optimiser runs on
+// hooks of the code generator, and is left out.
+TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) {
   const std::vector<u32> program = FlowProgram();
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(compiler.RunThrough(program, "MarkInputSymbols"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> translated = Outcomes(compiler->Unit());
+    for (const Outcome& outcome : translated) {
+      ASSERT_EQ(outcome.refusal, "") << PrintUnit(compiler->Unit());
+      ASSERT_EQ(outcome.exports.size(), 2 * kNumChannels);
+    }
+
+    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> optimised = Outcomes(compiler->Unit());
+    for (u32 seed = 0; seed < translated.size(); ++seed) {
+      EXPECT_EQ(optimised[seed], translated[seed]) << "seed " << seed << "\n"
+                                                   << Describe(optimised[seed]) << "\n"
+                                                   << Describe(translated[seed]) << "\n"
+                                                   << PrintUnit(compiler->Unit());
+    }
+  }
+}
+
+// The road ends, named, where the code generator of these generations would begin: at its optimiser hooks with the
+// driver's options, and after the middle end without the optimiser.
+TEST(EarlierRoad, EndsAtTheMissingCodeGenerator) {
+  const std::vector<u32> program = FlowProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    EXPECT_EQ(compiler.Compile(program), SCResultCode::Unsupported);
+    EXPECT_EQ(SCDescribeLastFailure(*compiler),
+              "Unsupported: the optimiser hooks of the earlier generations' code generator");
+    compiler.Disable(Option::OptimizerPasses);
+    EXPECT_EQ(compiler.Compile(program), SCResultCode::UnsupportedGeneration);
+    EXPECT_EQ(compiler.result.code, nullptr);
+    EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
+  }
+}
+
+// Point size, render-target index and viewport index leave together in x, z and w of one export, with the values that
+// the program wrote.
+TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
+  const IlWords output = IlOperand(il::RegType::Output, 1, IlDst(0, il::kMaskX)[1]);
+  const IlWords layer = IlOperand(il::RegType::Output, 2, IlDst(0, il::kMaskX)[1]);
+  const IlWords viewport = IlOperand(il::RegType::Output, 3, IlDst(0, il::kMaskX)[1]);
+  const std::vector<u32> program = test::IlBuilder(SCStage::Vertex)
+                                       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+                                       .Add(Opcode::DclOutput, {output}, u32(il::Usage::PointSize))
+                                       .Add(Opcode::DclOutput, {layer}, u32(il::Usage::RenderTargetIndex))
+                                       .Add(Opcode::DclOutput, {viewport}, u32(il::Usage::ViewportIndex))
+                                       .Add(Opcode::Mov, {Output(0), Constant(0)})
+                                       .Add(Opcode::Mov, {output, Constant(1, kXxxx)})
+                                       .Add(Opcode::Mov, {layer, Constant(1, kYyyy)})
+                                       .Add(Opcode::Mov, {viewport, Constant(1, kZzzz)})
+                                       .Finish();
+  const auto sortedExports = [](const SCShaderUnit& unit) {
+    std::vector<u32> words = RunOn(unit, RandomMachine(7, unit)).exports;
+    std::sort(words.begin(), words.end());
+    return words;
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
     ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+    const std::vector<u32> written = sortedExports(compiler->Unit());
+    ASSERT_EQ(written.size(), 9u) << PrintUnit(compiler->Unit());  // The two indices are parameters too.
+
+    ASSERT_EQ(compiler.RunThrough(program, "MarkInputSymbols"), SCError::None) << compiler->LastFailure();
+    const StageOutputs& outputs = compiler->Unit().outputs;
+    ASSERT_NE(outputs.pointSize, nullptr);
+    EXPECT_EQ(outputs.renderTargetIndex, outputs.pointSize);
+    EXPECT_EQ(outputs.viewportIndex, outputs.pointSize);
+    EXPECT_EQ(outputs.pointSize->WrittenChannels(), ChannelSet::Of(kX, kZ, kW));
+    EXPECT_EQ(sortedExports(compiler->Unit()), written) << PrintUnit(compiler->Unit());
   }
 }
 

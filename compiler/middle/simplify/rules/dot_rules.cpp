@@ -11,7 +11,7 @@ namespace {
 // Makes the output scale multiply by the factor, if it can.
 bool ScaleResult(SCInst* inst, float factor) {
   const i32 shift = ScaleFactorToShift(factor);
-  const SCTarget& target = inst->Unit().Compiler().Target();
+  const SCTargetBase& target = inst->Unit().StageTarget();
   if (shift == 0 || !target.SupportsOutputScale(inst->outputScale + shift, inst->Opcode())) return false;
   inst->outputScale = i8(inst->outputScale + shift);
   return true;

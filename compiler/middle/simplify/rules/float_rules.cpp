@@ -28,7 +28,7 @@ MaybeSimpler PassOn(const ChannelView& view, Term term) {
 
 MaybeSimpler Scale(const ChannelView& view, Term term, i32 shift) {
   const SCInst* const inst = view.Inst();
-  const SCTarget& target = inst->Unit().Compiler().Target();
+  const SCTargetBase& target = inst->Unit().StageTarget();
   if (IsStrict(view) || !target.SupportsOutputScale(inst->outputScale + shift, inst->Opcode())) return std::nullopt;
   return SimplerForm::Move(term, shift);
 }

@@ -176,8 +176,16 @@ u32 SCTargetClassic::GetFloatConstBuffer() const {
 u32 SCTargetClassic::GetGroupCountConstBuffer() const {
   FailUnavailable(compiler_, "no group count buffer on these chips");
 }
-InputLocation SCTargetClassic::LocateSystemValue(RegType, i32) {
-  FailUnavailable(compiler_, "system values are not lowered for these chips");
+// The primitive id and the geometry instance id come in hardware register 0; the domain location and the control
+// point id take the base answer, register 0 as it is.
+InputLocation SCTargetClassic::LocateSystemValue(RegType type, i32) {
+  switch (type) {
+    case RegType::PrimitiveId: return {0, GetComponentSwizzleA()};
+    case RegType::GsInstanceId: return {0, GetComponentSwizzleB()};
+    case RegType::DomainLocation:
+    case RegType::ControlPointId: return {0, Swizzle::Identity()};
+    default: FailUnavailable(compiler_, "this system value is not lowered for these chips");
+  }
 }
 SCIlSymbol* SCTargetClassic::MapDeclaration(SCInst*) {
   FailUnavailable(compiler_, "pixel inputs are not interpolated for these chips");

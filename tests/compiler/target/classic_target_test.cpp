@@ -81,7 +81,7 @@ TEST(ClassicTarget, AnswersTheSharedQuestions) {
     EXPECT_EQ(shared.ColorWrites().data(), compile.Target().state.paramInsts.data());
     SCCompiler& compiler = *compile.compiler;
     EXPECT_EQ(compiler.Try([&] { shared.GetFloatConstBuffer(); }), SCError::UnsupportedGeneration);
-    EXPECT_EQ(compiler.Try([&] { shared.LocateSystemValue(RegType::PrimitiveId, 0); }), SCError::UnsupportedGeneration);
+    EXPECT_EQ(compiler.Try([&] { shared.LocateSystemValue(RegType::Temp, 0); }), SCError::UnsupportedGeneration);
     EXPECT_EQ(compiler.Try([&] { shared.AssignDeclarationRegisters(); }), SCError::UnsupportedGeneration);
   }
   ClassicCompile later(14);
@@ -249,6 +249,28 @@ TEST(ClassicTarget, StageStateAnswers) {
   EXPECT_EQ(target.SlotUseMask(), 0u);
   EXPECT_FALSE(target.GetStageFeatureFlag());
   EXPECT_EQ(target.state.maxOutputIndex, -1);
+}
+
+TEST(ClassicTarget, SystemValuesComeInRegisterZero) {
+  struct Row {
+    SCStage stage;
+    RegType type;
+    Swizzle swizzle;
+  };
+  const Row rows[] = {{SCStage::Vertex, RegType::PrimitiveId, kZZZZ},
+                      {SCStage::Hull, RegType::PrimitiveId, kXXXX},
+                      {SCStage::Domain, RegType::PrimitiveId, kWWWW},
+                      {SCStage::Geometry, RegType::GsInstanceId, kWWWW},
+                      {SCStage::Domain, RegType::DomainLocation, Swizzle::Identity()},
+                      {SCStage::Hull, RegType::ControlPointId, Swizzle::Identity()}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToUnderlying(row.type));
+    ClassicCompile compile(6, row.stage);
+    const InputLocation location = compile.Target().LocateSystemValue(row.type, 3);
+    EXPECT_EQ(location.reg, 0);
+    EXPECT_EQ(location.swizzle, row.swizzle);
+    EXPECT_EQ(compile.Target().GetStageFeatureFlag(), row.type == RegType::PrimitiveId);
+  }
 }
 
 TEST(ClassicTarget, Swizzles) {

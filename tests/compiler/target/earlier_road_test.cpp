@@ -189,5 +189,21 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
   }
 }
 
+// With the client's vertex mode 2, the vertex stage passes the primitive id on as one more parameter.
+TEST(EarlierRoad, PassesThePrimitiveIdOnWhenTheClientAsks) {
+  const std::vector<u32> program = FlowProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::VertexStateMode)] = 2;
+    ASSERT_EQ(compiler.RunThrough(program, "RunPhaseHook"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    const SCIlSymbol* const parameter = unit.symbols.Find(RegType::StageIo, unit.outputs.highestRegister);
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(unit.outputs.highestRegister, 2);
+    EXPECT_EQ(parameter->GetDefInst()->Io().channels[kX].usage, ChannelUsage::PrimitiveId);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

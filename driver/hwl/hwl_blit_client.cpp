@@ -1,10 +1,19 @@
 #include "driver/hwl/hwl_blit_client.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "compiler/api/shader_result.h"
+#include "driver/blit/client/format_map.h"
+#include "driver/blit/core/blit_format.h"
 #include "driver/blit/core/blit_library.h"
+#include "driver/blit/core/blit_requests.h"
+#include "driver/blit/core/blit_surface.h"
 #include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/device/subresource.h"
+#include "driver/front/settings/settings_block.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/heap.h"
@@ -67,7 +76,63 @@ BlitResult CompileBlitProgram(BlitClient& client, std::span<const u32> il, BlitC
   return BlitResult::Ok;
 }
 
+// A box of the subresource, cut to its extent. An edge at the extent reaches on to the aligned pitch and height,
+// which the clear may then write whole.
+BlitRect ClearRectOf(const ddi::Box& box, const SubresourceLayout& layout) {
+  const u32 right = std::min(box.right, layout.width), bottom = std::min(box.bottom, layout.height);
+  return {i32(std::min(box.left, right)), i32(std::min(box.top, bottom)),
+          i32(right == layout.width ? std::max(layout.pitch, right) : right),
+          i32(bottom == layout.height ? std::max(layout.alignedHeight, bottom) : bottom)};
+}
+
 }  // namespace
+
+BlitSurface HwlBlitClient::DescribeSurface(Subresource& subresource) const {
+  BlitSurface surface = DescribeSubresource(subresource);
+  const Resource& resource = subresource.Owner();
+  if (!resource.HasBind(BindFlag::DepthStencil) || resource.Desc().planeCount < 2) return surface;
+  const SubresourceLayout& layout = subresource.Layout();
+  surface.stencil = {subresource.Allocation(), subresource.GpuAddress() + layout.plane1Offset};
+  surface.stencilTileIndex = surface.tileIndex;
+  surface.stencilTileBits = layout.swizzles[1];
+  return surface;
+}
+
+BlitResult HwlBlitClient::ClearSubresource(Subresource& subresource, const ClearRecord& record, bool fastDepth,
+                                           bool fastStencil) {
+  const SubresourceLayout& layout = subresource.Layout();
+  const Flags<DepthStencilAspect> aspects = record.Aspects();
+  Flags<BlitClearFlag> flags;
+  flags.Set(BlitClearFlag::FastDepth, fastDepth);
+  flags.Set(BlitClearFlag::FastStencil, fastStencil);
+  flags.Set(BlitClearFlag::Depth, aspects.Has(DepthStencilAspect::Depth));
+  flags.Set(BlitClearFlag::Stencil, aspects.Has(DepthStencilAspect::Stencil));
+  flags.Set(BlitClearFlag::Predicated, record.flags.Has(ClearFlag::Predicated));
+  flags.Set(BlitClearFlag::OnCpu, Device().Settings().cpuCopies);
+  if (!flags.HasAny(BlitClearFlag::Depth | BlitClearFlag::Stencil)) return BlitResult::Ok;
+  BlitSurface surface = DescribeSurface(subresource);
+  surface.format = ToBlitFormat(record.format);
+  const ddi::Box whole{0, 0, 0, layout.width, layout.height, 1};
+  const std::span<const ddi::Box> boxes =
+      record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
+  for (const ddi::Box& box : boxes) {
+    const BlitRect rect = ClearRectOf(box, layout);
+    if (rect.Width() == 0 || rect.Height() == 0) continue;
+    BlitClearRequest request{.flags = flags,
+                             .rects = {&rect, 1},
+                             .depthTarget = surface,
+                             .depth = std::bit_cast<float>(record.values[0]),
+                             .stencil = record.values[1] & 0xFF,
+                             .writeMask = kAllChannels};
+    BlitResult result = Clear(request);
+    if (result == BlitResult::NotSupported && request.flags.Has(BlitClearFlag::OnCpu)) {
+      request.flags.Clear(BlitClearFlag::OnCpu);
+      result = Clear(request);
+    }
+    if (result != BlitResult::Ok) return result;
+  }
+  return BlitResult::Ok;
+}
 
 void HwlBlitClient::FillConfig(BlitLibraryCreateInfo& info) const {
   const Adapter& adapter = Device().Device().GetAdapter();

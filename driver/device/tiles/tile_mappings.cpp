@@ -308,6 +308,8 @@ void TileRecord::BindTilePool(GpuBlockPool* pool) {
   GpuBlockPool::Release(std::exchange(pool_, pool));
   if (!pool_) return;
   pool_->AddReference();
+  // The views of the resource now reach memory through the new pool's chunks.
+  if (owner_) device_.RebindResource(*owner_);
 }
 
 void TileRecord::ReleaseTileMappings() {

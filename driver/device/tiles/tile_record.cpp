@@ -67,9 +67,10 @@ HResult TileRecord::Init(TileGeometry geometry) {
   }
 
   firstPackedMip_ = mips;
+  const u32 texels = TexelsPerElementSide();
   for (u32 mip = 0; mip < mips; ++mip) {
     const TiledMipLayout& layout = geometry_.mips[mip];
-    if (layout.pitchElements < tileWidth_ || layout.alignedHeight < tileHeight_) {
+    if (u64{layout.pitchElements} * texels < tileWidth_ || u64{layout.alignedHeight} * texels < tileHeight_) {
       firstPackedMip_ = mip;
       break;
     }
@@ -87,7 +88,11 @@ HResult TileRecord::Init(TileGeometry geometry) {
 
 u32 TileRecord::TilesAcross(u32 mip) const { return u32(DivRoundUp(u64{geometry_.mips[mip].width}, u64{tileWidth_})); }
 
-u32 TileRecord::TilesDown(u32 mip) const { return geometry_.mips[mip].alignedHeight / tileHeight_; }
+u32 TileRecord::TilesDown(u32 mip) const {
+  return u32(u64{geometry_.mips[mip].alignedHeight} * TexelsPerElementSide() / tileHeight_);
+}
+
+u32 TileRecord::TexelsPerElementSide() const { return geometry_.blockCompressed ? kBlockTexels : 1; }
 
 u32 TileRecord::GetMipTileCount(u32 mips) const {
   u32 count = 0;

@@ -28,6 +28,7 @@ using TileRangeFlag = ddi::TileRangeFlag;
 // What the tile arithmetic needs to know of one mip of the first slice.
 struct TiledMipLayout {
   u32 width = 0;  // of the layout, in texels
+  // In elements, which are blocks of texels in a compressed format.
   u32 pitchElements = 0;
   u32 alignedHeight = 0;
 };
@@ -149,6 +150,8 @@ class TileRecord {
   u32 SliceOf(u32 subresource) const { return subresource / MipCount(); }
   u32 SubresourceCount() const { return MipCount() * ArraySize(); }
   u32 RegionTileCount(const TileRegionSize& size) const;
+  // The tile shape counts texels and a layout's pitch and rows count elements.
+  u32 TexelsPerElementSide() const;
 
   // Before the first access through its tiles, a subresource is told so once.
   void EnterSubresource(u32 subresource);

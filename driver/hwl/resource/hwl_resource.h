@@ -14,14 +14,12 @@ class HwlSubresource final : public Subresource {
 
   // Writes back and invalidates every cache over the subresource's memory, and has the prefetcher wait for it.
   void Synchronise() override;
-  // depth_stencil_clear.cpp: depth and stencil here, every other clear as the core device does it.
+  // depth_stencil_clear.cpp: depth and stencil through the blit library, every other clear as the core device does
+  // it.
   void ClearHook(const ClearRecord& record) override;
   // From the start of the resource's memory to the end of this subresource, both planes.
   u64 CoherentRangeStart() const;
   u64 CoherentRangeEnd() const;
-
- private:
-  void ClearDepthStencilOnCpu(const ClearRecord& record);
 };
 
 class FormatTable;

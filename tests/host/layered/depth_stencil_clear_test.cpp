@@ -1,4 +1,4 @@
-// Clears of depth-stencil views through the layered client write the codes that the depth target reads, where the
+// Clears of depth-stencil views through the layered client draw the codes that the depth target reads, where the
 // chip's depth tiling puts them, in the aspects that they name, and a copy of the resource carries them.
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ struct DepthStencilClears : testing::Test {
   }
 
   // The memory that the depth target reads, through the chip's own addressing of the depth tiling that both planes
-  // share. A map for reading first waits for the GPU's work on the resource.
+  // share, once the work recorded so far has been submitted (the stand-in GPU runs it as it is submitted).
   Planes Read(Resource& resource, u32 depthBytes) {
     const SubresourceLayout& layout = resource.SubresourceAt(0).Layout();
     Planes planes;
@@ -82,10 +82,7 @@ struct DepthStencilClears : testing::Test {
       ADD_FAILURE() << "the chip cannot address the layout";
       return planes;
     }
-    Mapping mapping;
-    resource.MapSubresource(0, MapType::Read, 0, mapping);
-    EXPECT_NE(mapping.data, nullptr);
-    resource.UnmapSubresource(0);
+    device.Call<LayerOp::Flush>({0});
     const u64 base = resource.SubresourceAt(0).GpuAddress();
     const bool withStencil = resource.Desc().planeCount > 1;
     for (u32 y = 0; y < kHeight; ++y) {

@@ -314,6 +314,58 @@ TEST_F(TileMappings, CutsTheTilesOfATiledVolumeFromItsRows) {
   device.Call<LayerOp::DestroyResource>({volume});
 }
 
+// A compressed texture's layout counts blocks of 4 x 4 texels and its tiles count texels: a BC1 tile is 512 x 256
+// texels, so of a 1024 x 1024 texture mips 0 and 1 take 2 x 4 and 1 x 2 tiles and the packed tail starts at mip 2.
+TEST_F(TileMappings, MeasuresTheTilesOfACompressedTextureInTexels) {
+  Resource* texture = TiledTexture(1024, 11, ResourceMiscFlag::Tiled, BindFlag::ShaderResource, DxgiFormat::BC1Unorm);
+  ASSERT_NE(texture, nullptr);
+  const TileRecord& tiles = *texture->Tiles();
+  EXPECT_EQ(tiles.TileWidth(), 512u);
+  EXPECT_EQ(tiles.TileHeight(), 256u);
+  EXPECT_EQ(tiles.FirstPackedMip(), 2u);
+  EXPECT_EQ(tiles.TilesAcross(0), 2u);
+  EXPECT_EQ(tiles.TilesDown(0), 4u);
+  EXPECT_EQ(tiles.GetMipTileCount(2), 8u + 2u);
+  EXPECT_EQ(tiles.GetTileIndex({0, 1, 0, 1}), 8u + 1u);
+  device.Call<LayerOp::DestroyResource>({texture});
+}
+
+// A new pool puts other memory under every tile, so the views of the resource are bound again; a pool that stays
+// bound changes nothing that they see.
+TEST_F(TileMappings, BindingAPoolBindsTheResourcesViewsAgain) {
+  Resource* texture = TiledTexture(256, 1);
+  GpuBlockPool* first = CreatePool(1 << 20);
+  GpuBlockPool* second = CreatePool(1 << 20);
+  ASSERT_TRUE(texture && first && second);
+  const ViewRequest request{.resource = texture,
+                            .format = DxgiFormat::R8G8B8A8Unorm,
+                            .dimension = ViewDimension::Texture2D,
+                            .mipCount = 1,
+                            .count = 1};
+  CreateShaderResourceViewArgs view{{&request, 0, nullptr}};
+  ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&view}), HResult::Ok);
+  ViewObject* const views[] = {nullptr, view.view};
+  device.Call<LayerOp::SetPixelShaderResources>({0, views});
+  const auto takeDirty = [&] { return std::exchange(Core().Bindings().dirty, {}); };
+  takeDirty();
+  struct Step {
+    GpuBlockPool* pool;
+    bool rebinds;
+  };
+  for (const Step step : {Step{first, true}, Step{first, false}, Step{second, true}}) {
+    UpdateTileMappingsArgs update{texture, {1}, step.pool, {1}};
+    ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&update}), HResult::Ok);
+    EXPECT_EQ(takeDirty().Has(StageDirtyState(StageCode::Pixel, StageState::Resources)), step.rebinds)
+        << (step.pool == first ? "first pool" : "second pool");
+  }
+  ViewObject* const none[] = {nullptr, nullptr};
+  device.Call<LayerOp::SetPixelShaderResources>({0, none});
+  device.Call<LayerOp::DestroyShaderResourceView>({view.view});
+  device.Call<LayerOp::DestroyResource>({texture});
+  for (GpuBlockPool* pool : {first, second}) DestroyPool(pool);
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+}
+
 // Only an update that covers the whole packed tail may reach into it.
 TEST_F(TileMappings, UpdatesTilesButNeverPartOfThePackedTail) {
   Resource* resource = TiledTexture(512, 10);
@@ -673,7 +725,8 @@ TEST_P(TiledTexturesOnEachChip, KeepEachTilesTexelsInTheTileItIsMappedTo) {
 
 QOR_ON_EACH_CHIP(TiledTexturesOnEachChip);
 
-// Depth and stencil are cleared on the CPU, which cannot reach tiled memory: the runtime hears of it.
+// A depth target's tiling does not keep each 64 KB tile in a page of its own, so a clear of a tiled one is refused
+// aloud: the runtime hears of it.
 TEST_F(TileMappings, RefusesToClearATiledDepthTargetAloud) {
   Resource* depth = TiledTexture(64, 1, ResourceMiscFlag::Tiled, BindFlag::DepthStencil, DxgiFormat::D32Float);
   ASSERT_NE(depth, nullptr);

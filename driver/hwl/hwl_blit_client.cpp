@@ -129,6 +129,11 @@ BlitResult HwlBlitClient::ClearSubresource(Subresource& subresource, const Clear
       request.flags.Clear(BlitClearFlag::OnCpu);
       result = Clear(request);
     }
+    // A pass of the drawing path needs more room than the smallest command buffers hold; the CPU's clear needs none.
+    if (result == BlitResult::Failed && !request.flags.Has(BlitClearFlag::OnCpu)) {
+      request.flags.Set(BlitClearFlag::OnCpu);
+      result = Clear(request);
+    }
     if (result != BlitResult::Ok) return result;
   }
   return BlitResult::Ok;

@@ -262,6 +262,9 @@ TileMode HwlSurfaceAddressingClient::ChooseTileMode(const Resource& resource, Fl
 
   const Flags<TilePreference> p = AdjustPreference(resource, asked);
   TileMode mode = TileMode::LinearAligned;
+  // No tiling keeps a 64 KiB tile of a volume, or of 96-bit elements, in a page of its own: their tiles are cut from
+  // rows, which the tiles' mappings then place.
+  if (resource.IsTiled() && (IsVolume(resource) || format.bitsPerElement == 96)) return mode;
   if (IsVolume(resource)) {
     const bool thick = IsThickCapable(format);
     if (resource.HasBind(BindFlag::RenderTarget | BindFlag::UnorderedAccess) && settings.setting433 &&

@@ -629,6 +629,106 @@ TEST_F(TiledTextureContents, CopiesOverlappingBoxesWithinOneSubresourceAsAMove) 
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
 }
 
+// Volumes and 12-byte texels are uploaded, copied whole and by region, and cleared in tiled memory as a plain
+// texture of the same description keeps them.
+TEST_F(TileMappings, UploadsCopiesAndClearsTiledVolumesAndTwelveByteTexels) {
+  struct Case {
+    ResourceDimension dimension;
+    DxgiFormat format;
+    u32 width, height, depth;
+  };
+  const Case cases[] = {
+      {ResourceDimension::Texture3D, DxgiFormat::R8G8B8A8Unorm, 64, 48, 5},
+      {ResourceDimension::Texture2D, DxgiFormat::R32G32B32Float, 96, 80, 1},
+      {ResourceDimension::Texture3D, DxgiFormat::R32G32B32Float, 40, 24, 3},
+  };
+  GpuBlockPool* pool = CreatePool(4 << 20);
+  ASSERT_NE(pool, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << ToUnderlying(c.format) << ", depth " << c.depth);
+    const u32 bytes = StaticFormatInfo(c.format).bitsPerElement / 8;
+    const auto create = [&](Flags<ResourceMiscFlag> misc) {
+      const MipSize size{c.width, c.height, c.depth, c.width, c.height, c.depth};
+      ResourceCreateRequest request{};
+      request.mipSizes = &size;
+      request.dimension = c.dimension;
+      request.usage = ToUnderlying(ResourceUsage::Default);
+      request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+      request.miscFlags = misc;
+      request.mipLevels = request.arraySize = request.sampleCount = 1;
+      request.format = c.format;
+      return device.Call<LayerOp::CreateResource>({&request});
+    };
+    Resource* tiled = create(ResourceMiscFlag::Tiled);
+    Resource* plain = create({});
+    ASSERT_TRUE(tiled && plain && tiled->Tiles());
+    UpdateTileMappingsArgs everyTile{tiled, {1}, pool, {1}};
+    ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+
+    const u32 rowBytes = c.width * bytes, sliceBytes = rowBytes * c.height;
+    std::vector<std::byte> model(u64{sliceBytes} * c.depth);
+    std::mt19937 random(c.width + c.depth);
+    for (std::byte& b : model) b = std::byte(random());
+    UpdateSubresourceArgs upload{tiled, 0, nullptr, model.data(), rowBytes, sliceBytes, 0};
+    device.Call<LayerOp::UpdateSubresource>({&upload});
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "upload";
+
+    const ddi::Box box{3, 2, c.depth > 1 ? 1u : 0u, c.width / 2, c.height / 2, c.depth};
+    const u32 toX = c.width / 2 + 1, toY = 5, toZ = 0;
+    CopySubresourceRegionArgs region{tiled, 0, toX, toY, toZ, tiled, 0, &box};
+    device.Call<LayerOp::CopySubresourceRegion>({&region});
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "region copy";
+    const std::vector<std::byte> before = model;
+    for (u32 z = 0; z < box.back - box.front; ++z) {
+      for (u32 y = 0; y < box.bottom - box.top; ++y) {
+        std::memcpy(&model[(toZ + z) * sliceBytes + (toY + y) * rowBytes + toX * bytes],
+                    &before[(box.front + z) * sliceBytes + (box.top + y) * rowBytes + box.left * bytes],
+                    (box.right - box.left) * bytes);
+      }
+    }
+
+    const auto read = [&] {
+      device.Call<LayerOp::CopyResource>({plain, tiled});
+      qor::Mapping mapping;
+      plain->MapSubresource(0, MapType::Read, 0, mapping);
+      std::vector<std::byte> texels(model.size());
+      EXPECT_NE(mapping.data, nullptr);
+      if (!mapping.data) return texels;
+      for (u32 z = 0; z < c.depth; ++z) {
+        for (u32 y = 0; y < c.height; ++y) {
+          std::memcpy(&texels[z * sliceBytes + y * rowBytes],
+                      static_cast<const std::byte*>(mapping.data) + z * mapping.depthPitch + y * mapping.rowPitch,
+                      rowBytes);
+        }
+      }
+      plain->UnmapSubresource(0);
+      return texels;
+    };
+    EXPECT_TRUE(read() == model) << "uploaded and copied";
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "whole copy";
+
+    const ViewRequest request{.resource = tiled,
+                              .format = c.format,
+                              .dimension = c.dimension == ResourceDimension::Texture3D ? ViewDimension::Texture3D
+                                                                                       : ViewDimension::Texture2D,
+                              .mipCount = 1,
+                              .count = c.depth};
+    CreateRenderTargetViewArgs view{{&request, 0, nullptr}};
+    ASSERT_EQ(device.Call<LayerOp::CreateRenderTargetView>({&view}), HResult::Ok);
+    const Rgba colour{0.25f, 1.0f, 0.5f, 1.0f};
+    device.Call<LayerOp::ClearRenderTargetView>({view.view, colour.data()});
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "clear";
+    std::vector<std::byte> texel(bytes);
+    StaticFormatInfo(c.format).Pack(colour, texel.data());
+    for (size_t offset = 0; offset < model.size(); offset += bytes) std::ranges::copy(texel, &model[offset]);
+    EXPECT_TRUE(read() == model) << "cleared";
+    device.Call<LayerOp::DestroyRenderTargetView>({view.view});
+    for (Resource* resource : {tiled, plain}) device.Call<LayerOp::DestroyResource>({resource});
+  }
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  DestroyPool(pool);
+}
+
 // The upload engines' helper copies its staging chunks into tiled memory on the upload stream, which the main stream
 // then waits for.
 struct SecondaryStreams {

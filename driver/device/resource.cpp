@@ -80,6 +80,7 @@ HResult Resource::Init(const ResourceCreateRequest& request) {
   runtimeHandle_ = request.runtimeHandle;
   if (request.primary) QOR_TRY(CheckPrimary(request));
   ApplyRequestFlags(request);
+  DescribeHardware(request);
   if (!stateFlags_.Has(ResourceStateFlag::SharesSourceDesc)) QOR_TRY(ComputeTilingWord(request));
   QOR_TRY(InitHardware());
   QOR_TRY(CreateSubresources());

@@ -183,6 +183,8 @@ class Resource : public BackedResource, public TrackedResource {
 
   // The hardware layer's. Runs once the description and the flags are final.
   virtual HResult InitHardware() { return HResult::Ok; }
+  // The hardware layer's words of the description, before anything is laid out.
+  virtual void DescribeHardware(const ResourceCreateRequest& /*request*/) {}
   // The layout of one plane of one subresource.
   virtual HResult ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) = 0;
   // After a rotation has swapped the identities of this resource and `other`.

@@ -14,7 +14,65 @@ namespace {
 // Buffers have no format: their elements are bytes.
 constexpr u32 kBufferBitsPerElement = 8;
 
+// The hardware units that a binding lets touch a resource. Their bits are not named by their unit here.
+constexpr u32 kRenderTargetAccess = 0x2003FC0;
+constexpr u32 kDepthStencilAccess = 0x4004000;
+constexpr u32 kStreamOutputAccess = 0xA80003;
+constexpr u32 kUnorderedAccess = 0x800000;
+constexpr u32 kEveryResourceAccess = 0x28C00000;
+constexpr u32 kVariantBAccess = 0x40000;
+
+u32 ComputeHwResourceAccessMask(const HwlDevice& device, Flags<BindFlag> binds, Flags<ResourceMiscFlag> misc) {
+  u32 mask = kEveryResourceAccess;
+  if (binds.Has(BindFlag::RenderTarget)) mask |= kRenderTargetAccess;
+  if (binds.Has(BindFlag::DepthStencil)) mask |= kDepthStencilAccess;
+  if (binds.Has(BindFlag::StreamOutput)) mask |= kStreamOutputAccess;
+  if (binds.Has(BindFlag::UnorderedAccess)) mask |= kUnorderedAccess;
+  if (device.Settings().variantB) mask |= kVariantBAccess;
+  constexpr Flags<BindFlag> kKeepsUnorderedAccess =
+      BindFlag::IndexBuffer | BindFlag::RenderTarget | BindFlag::DepthStencil;
+  if (!binds.HasAny(kKeepsUnorderedAccess) && !misc.Has(ResourceMiscFlag::Flag4)) mask &= ~kUnorderedAccess;
+  return mask;
+}
+
+// Only render targets that are not also unordered-access resources keep their colour compressed: never arrays,
+// two-plane formats, elements of 128 bits or more, or, where the chip cannot, volumes.
+Flags<HwResourceFlag> ComputeHwResourceFlags(const HwlDevice& device, const ResourceDesc& desc,
+                                             Flags<CreateFlag> createFlags) {
+  const SettingsBlock& settings = device.Settings();
+  const bool target = desc.bindFlags.Has(BindFlag::RenderTarget) && !desc.bindFlags.Has(BindFlag::UnorderedAccess);
+  bool compressed = target && settings.fastColorClearEnable;
+  bool sampleOption = false;
+  if (target && !createFlags.Empty() && desc.mipLevels == 1) {
+    const u32 kindBit = desc.sampleCount > 1 ? 1 : 0;
+    sampleOption = (settings.colorCompressionKinds >> kindBit & 1) != 0;
+  }
+  const FormatInfo& format = device.Device().Formats()[desc.format];
+  if (!device.SupportsColorCompression() && desc.dimension == ResourceDimension::Texture3D) {
+    compressed = false;
+  } else if (compressed) {
+    constexpr u32 kWideElementBits = 128;
+    compressed = desc.arraySize < 2 && !format.Has(FormatFlag::TwoPlane) && format.bitsPerElement < kWideElementBits;
+  }
+  Flags<HwResourceFlag> flags;
+  flags.Set(HwResourceFlag::ColorCompression, compressed);
+  flags.Set(HwResourceFlag::SampleCountOption, sampleOption);
+  return flags;
+}
+
 }  // namespace
+
+HwDescriptionWords DescribeHardware(const HwlDevice& device, const ResourceDesc& desc,
+                                    Flags<ResourceMiscFlag> miscFlags, Flags<CreateFlag> createFlags) {
+  const bool noSecondWord = desc.bindFlags.Has(BindFlag::IndexBuffer) || miscFlags.Has(ResourceMiscFlag::Flag4);
+  return {.secondWord = noSecondWord ? 0u : 1u,
+          .flags = ComputeHwResourceFlags(device, desc, createFlags),
+          .accessMask = ComputeHwResourceAccessMask(device, desc.bindFlags, miscFlags)};
+}
+
+void HwlResource::DescribeHardware(const ResourceCreateRequest& request) {
+  words_ = qor::DescribeHardware(static_cast<const HwlDevice&>(Device()), Desc(), MiscFlags(), request.createFlags);
+}
 
 // A resource of the bindings from presenting on has the device's image descriptors take the settings' filtering.
 HResult HwlResource::InitHardware() {
@@ -97,10 +155,14 @@ bool HwlResource::IsMetadataEligible(TileMode mode) const {
       code > ToUnderlying(TileMode::ExtraThick3D)) {
     return false;
   }
-  constexpr u32 kDepthReadable = 1u << 0, kFragmentsReadable = 1u << 1;
+  constexpr u32 kDepthReadable = 1u << 0, kFragmentsReadable = 1u << 1, kCompressedColourReadable = 1u << 2;
   if (!HasBind(BindFlag::DepthStencil)) {
-    return desc.sampleCount > 1 && settings.readFragmentMasksInShaders &&
-           (settings.readableMetadataKinds & kFragmentsReadable) != 0;
+    const bool fragments = desc.sampleCount > 1 && settings.readFragmentMasksInShaders &&
+                           (settings.readableMetadataKinds & kFragmentsReadable) != 0;
+    if (!words_.flags.Has(HwResourceFlag::SampleCountOption)) return fragments;
+    if ((settings.readableMetadataKinds & kCompressedColourReadable) == 0) return false;
+    constexpr u32 kMultisampledKind = 1u << 1;
+    return desc.sampleCount > 1 ? fragments && (settings.colorCompressionKinds & kMultisampledKind) != 0 : true;
   }
   return settings.hierDepthEnable && desc.dimension != ResourceDimension::Texture3D &&
          ToHwDepthFormat(desc.format) == HwDepthFormat::Float32 && desc.planeCount < 2 &&

@@ -23,26 +23,45 @@ class HwlSubresource final : public Subresource {
 };
 
 class FormatTable;
+class HwlDevice;
 
 // Whether the resource keeps depth and stencil in planes of their own.
 void SplitDepthStencilPlanes(const FormatTable& formats, ResourceDesc& desc);
+
+enum class HwResourceFlag : u32 {
+  ColorCompression = 1 << 0,  // its colour may be kept compressed
+  SampleCountOption = 1 << 1,  // the settings' compression kind of its sample count holds for it
+};
+QOR_FLAGS(HwResourceFlag)
+
+// What the hardware layer adds to the description of a resource, from the bindings and flags that create it.
+struct HwDescriptionWords {
+  u32 secondWord = 1;  // 0 for index buffers and resources of misc flag 4
+  Flags<HwResourceFlag> flags;
+  u32 accessMask = 0;  // of the hardware units that may touch it
+};
+HwDescriptionWords DescribeHardware(const HwlDevice& device, const ResourceDesc& desc,
+                                    Flags<ResourceMiscFlag> miscFlags, Flags<CreateFlag> createFlags);
 
 class HwlResource final : public Resource {
  public:
   using Resource::Resource;
 
   HResult InitHardware() override;
+  void DescribeHardware(const ResourceCreateRequest& request) override;
+  const HwDescriptionWords& HardwareWords() const { return words_; }
   HResult ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) override;
   Subresource* NewSubresource(SubresourceLayout& layout, u32 position) override;
 
   // Whether a surface in `mode` may keep metadata that the samplers read while it is compressed.
   bool IsMetadataEligible(TileMode mode) const;
-  // Whether the device may give the volume another tile mode than the one chosen for it. The hardware layer keeps
-  // no description word that asks for it.
-  bool RemapsVolumeModes() const { return false; }
+  // Whether the device may give the volume another tile mode than the one chosen for it.
+  bool RemapsVolumeModes() const { return words_.flags.Has(HwResourceFlag::SampleCountOption); }
 
  private:
   HResult ComputeAddressedLayout(const SubresourceRequest& request, SurfaceLayout& layout);
+
+  HwDescriptionWords words_;
 };
 
 }  // namespace qor

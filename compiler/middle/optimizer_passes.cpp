@@ -1,5 +1,5 @@
-// The earlier generations' optimiser. Passes of its order that are not built yet are absent: the combining of stores,
-// the shortening of memory chains and the unit's loop transformation.
+// The earlier generations' optimiser. Passes of its order that are not built yet are absent: the shortening of memory
+// chains and the unit's loop transformation.
 #include "compiler/middle/optimizer_passes.h"
 
 #include "compiler/cfg/shader_unit.h"
@@ -31,6 +31,7 @@ void NumberValues(SCShaderUnit& unit) {
 void OptimizeWithValueNumbering(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
   NumberValues(unit);
   CombineResourceLoads(unit);
+  CombineResourceStores(unit);
   if (IsOn(unit, Option::SecondValueNumbering)) {
     unit.Compiler().Fail(SCError::Unsupported, "a second value numbering into the second value records");
   }
@@ -46,6 +47,7 @@ void OptimizeLoops(SCShaderUnit& unit) {
   const bool changed = RunWalkAndCleanup(unit);
   RunWalkAndRenumber(unit);
   if (!changed) return;
+  CombineResourceStores(unit);
   CombineResourceLoads(unit);
   unit.InvalidateAnalyses();
   CleanupBlocks(unit);

@@ -10,4 +10,9 @@ class SCShaderUnit;
 // becomes a move of it.
 void CombineResourceLoads(SCShaderUnit& unit);
 
+// A store and the single-use dword stores of the same view before it in its block, whose addresses differ from its
+// own by constants, become stores of up to four neighbouring dwords each; of two stores to one dword the later one
+// counts. The first store stays as the last of the new ones, so what follows it in memory order still does.
+void CombineResourceStores(SCShaderUnit& unit);
+
 }  // namespace qor::sc

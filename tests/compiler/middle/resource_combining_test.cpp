@@ -23,9 +23,10 @@ void LoadView(Program& p, i32 slot, const SCIlDest& dst, const SCIlSource& addre
   p.build.Append(load);
 }
 
-void StoreView(Program& p, i32 slot, const SCIlSource& address, const SCIlSource& data) {
+void StoreView(Program& p, i32 slot, const SCIlSource& address, const SCIlSource& data,
+               ChannelSet written = kAllChannels) {
   SCIlSymbol* const view = RawView(p, slot);
-  SCInst* const store = p.build.NewInst(UavStore, view, {data, address});
+  SCInst* const store = p.build.NewInst(UavStore, {view, written}, {data, address});
   store->SetResourceSlot(slot);
   store->Uav().element = UavElement::Dword;
   store->AppendSrc(view);
@@ -140,6 +141,92 @@ TEST(CombineResourceLoads, LoadsThatBypassTheCacheDifferentlyStayApart) {
   }
   CombineResourceLoads(p.unit);
   EXPECT_EQ(p.Count(UavLoad), 2u);
+}
+
+// One store of the program: the positions it writes, the data register and swizzle, and its byte offset.
+struct Store {
+  ChannelSet positions;
+  Swizzle selectors;
+  u32 offset;
+  i32 data = 0;
+};
+
+struct StoreCase {
+  const char* name;
+  std::vector<Store> stores;
+  u32 storesLeft;
+  bool strided = false;
+  bool loadAfterFirst = false;  // Reads the view that the first store leaves.
+};
+
+const ChannelSet kOnlyX = ChannelSet::Of(kX), kOnlyY = ChannelSet::Of(kY);
+
+const StoreCase kStoreCases[] = {
+    {"four neighbours", {{kOnlyX, kXXXX, 0}, {kOnlyX, kYYYY, 4, 1}, {kOnlyX, kXXXX, 8, 2}, {kOnlyX, kWWWW, 12}}, 1},
+    {"a store alone", {{kChannelsXY, Swizzle(), 4}}, 1},
+    {"the later of two stores to one dword", {{kOnlyX, kXXXX, 0}, {kOnlyX, kYYYY, 0, 1}, {kOnlyY, kZZZZ, 0}}, 1},
+    {"dwords 0, 1 and 3", {{kOnlyX, kXXXX, 0}, {kOnlyX, kXXXX, 4, 1}, {kOnlyX, kXXXX, 12, 2}}, 1},
+    {"dwords 0, 2 and 3", {{kOnlyX, kXXXX, 0}, {kOnlyX, kXXXX, 8, 1}, {kOnlyX, kXXXX, 12, 2}}, 2},
+    {"dwords 0, 2 and 3 with strides", {{kOnlyX, kXXXX, 0}, {kOnlyX, kXXXX, 8, 1}, {kOnlyX, kXXXX, 12, 2}}, 1, true},
+    {"dwords 1024 apart", {{kOnlyX, kXXXX, 0}, {kOnlyX, kXXXX, 4096, 1}}, 2, true},
+    {"channels crossed in one source", {{kOnlyX, kYYYY, 0}, {kOnlyY, kXXXX, 0}}, 1},
+    {"channels crossed, and a third store", {{kOnlyX, kYYYY, 0}, {kOnlyY, kXXXX, 0}, {kOnlyX, kWWWW, 8}}, 1},
+    {"a store of two and one of one", {{kChannelsXY, Swizzle(kW, kZ, kY, kX), 0, 1}, {kOnlyX, kXXXX, 8}}, 1},
+    {"a store of four starts no chain", {{kAllChannels, Swizzle(), 0}, {kOnlyX, kYYYY, 16, 1}}, 2},
+    {"a load between", {{kOnlyX, kXXXX, 0}, {kOnlyX, kXXXX, 4, 1}}, 2, false, true},
+    {"five neighbours", {{kOnlyX, kXXXX, 0}, {kOnlyX, kXXXX, 4, 1}, {kOnlyX, kXXXX, 8, 2},
+                         {kOnlyX, kZZZZ, 12}, {kOnlyX, kXXXX, 16, 1}}, 2},
+};
+
+// r2 is a base of r1 & 12 or none; each store writes its data register at its offset from there. A load of the view
+// after the stores is exported, so that what follows x still reads x.
+void BuildStores(Program& p, const StoreCase& each, bool literalBase) {
+  for (i32 data = 0; data < 3; ++data) p.Input(data);
+  SCIlSymbol* const base = p.R(5);
+  p.Emit(And, {base, kChannelsX}, {p.Input(4), IntLiteral(12)});
+  for (u32 n = 0; n < each.stores.size(); ++n) {
+    const Store& store = each.stores[n];
+    SCIlSource address = IntLiteral(store.offset);
+    if (!literalBase) {
+      p.Emit(IAdd, {p.R(40 + i32(n)), kChannelsX}, {{base, kXXXX}, IntLiteral(store.offset)});
+      address = {p.R(40 + i32(n)), kXXXX};
+    }
+    StoreView(p, kView, address, {p.R(store.data), store.selectors}, store.positions);
+    if (n == 0 && each.loadAfterFirst) {
+      LoadView(p, kView, {p.R(30), kChannelsX}, IntLiteral(64));
+      p.Output(p.R(30), kChannelsX);
+    }
+  }
+  LoadView(p, kView, {p.R(31), kChannelsX}, IntLiteral(0));
+  p.Output(p.R(31), kChannelsX);
+}
+
+u32 CountStores(const Program& p) { return p.Count(UavStore); }
+
+TEST(CombineResourceStores, CombinesNeighbouringDwordsAndKeepsResults) {
+  for (const StoreCase& each : kStoreCases) {
+    for (const bool literalBase : {true, false}) {
+      SCOPED_TRACE(std::string(each.name) + (literalBase ? ", literal addresses" : ", a base plus constants"));
+      Program p;
+      if (each.strided) p.compiler->Options().Set(Option::StridedFetchGroups);
+      BuildStores(p, each, literalBase);
+      ASSERT_TRUE(p.RunMiddleEnd());
+      EXPECT_TRUE(KeepsResults(p.unit, [&] {
+        ASSERT_EQ(p.compiler->Try([&] { CombineResourceStores(p.unit); }), SCError::None);
+        ASSERT_EQ(VerifyUnit(p.unit), "");
+      })) << PrintUnit(p.unit);
+      EXPECT_EQ(CountStores(p), each.storesLeft) << PrintUnit(p.unit);
+    }
+  }
+}
+
+TEST(CombineResourceStores, NothingChangesWhenTheAttemptForbidsIt) {
+  Program p;
+  BuildStores(p, kStoreCases[0], true);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  p.compiler->Retry().Settings().combineResourceStores = false;
+  CombineResourceStores(p.unit);
+  EXPECT_EQ(CountStores(p), 4u);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ enum class UnitFlag : u64 {
   LoopsUnrolled = u64{1} << 30,
   SubroutinesInlined = u64{1} << 31,
   HasOrderedAccess = u64{1} << 32,
+  StrictGlobalOrder = u64{1} << 33,  // Accesses of global memory keep to the order of their memory states.
 };
 QOR_FLAGS(UnitFlag)
 

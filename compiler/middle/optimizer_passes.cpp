@@ -1,5 +1,4 @@
-// The earlier generations' optimiser. Passes of its order that are not built yet are absent: the shortening of memory
-// chains and the unit's loop transformation.
+// The earlier generations' optimiser. The unit's loop transformation, not built yet, is absent from its order.
 #include "compiler/middle/optimizer_passes.h"
 
 #include "compiler/cfg/shader_unit.h"
@@ -13,6 +12,7 @@
 #include "compiler/middle/loops/counted_loops.h"
 #include "compiler/middle/loops/loop_exits.h"
 #include "compiler/middle/loops/strength_reduction.h"
+#include "compiler/middle/memory_chains.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/numbering/scc_numbering.h"
 #include "compiler/middle/resource_combining.h"
@@ -30,13 +30,15 @@ void NumberValues(SCShaderUnit& unit) {
 
 void OptimizeWithValueNumbering(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
   NumberValues(unit);
-  CombineResourceLoads(unit);
-  CombineResourceStores(unit);
   if (IsOn(unit, Option::SecondValueNumbering)) {
     unit.Compiler().Fail(SCError::Unsupported, "a second value numbering into the second value records");
   }
   ReleasePassObjects(unit);
   if (IsOn(unit, Option::RemoveTrivialPhis)) BypassTrivialPhis(unit);
+  CombineResourceLoads(unit);
+  CombineResourceStores(unit);
+  if (IsOn(unit, Option::ShortenMemoryChains)) ShortenMemoryChains(unit);
+  ReleasePassObjects(unit);
   RunPostOrderTargetPass(unit, hooks);
   RunBranchCodeMotion(unit);
   if (unit.Stage() == SCStage::Compute) hooks.AfterComputeNumbering(unit);

@@ -1,0 +1,245 @@
+// The shortening of memory-state chains.
+//
+// Every store of an array or of LDS yields the memory's new state and reads the one before it as its previous value;
+// a load names the state it reads. A load therefore reads the same whichever state it names, as long as the stores
+// between write neither its address nor the channels it reads; and a store may take over an earlier store's write to
+// its own address when nothing reads the state in between.
+#include "compiler/middle/memory_chains.h"
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/middle/grouped/rewrite_support.h"
+
+namespace qor::sc {
+namespace {
+
+// Of loads with the memory-load trait, and of the stores but LdsWrite; LdsWrite and the LDS reads have them the other
+// way round.
+constexpr u32 kMemorySrc = 1, kAddressSrc = 2, kDataSrc = 1;
+constexpr u32 kLdsAddressSrc = 1, kLdsMemorySrc = 2, kLdsWriteDataSrc = 2;
+
+bool IsChainStore(const SCInst* inst) {
+  return inst->Info().category == OpCategory::MemoryStore || inst->Is(IrOp::LdsWrite);
+}
+
+bool IsChainLoad(const SCInst* inst) { return inst->Has(OpTrait::MemoryLoad) || inst->Has(OpTrait::LdsRead); }
+
+bool IsLds(const SCInst* inst) { return inst->Is(IrOp::LdsWrite) || inst->Has(OpTrait::LdsRead); }
+
+u32 AddressSrcOf(const SCInst* inst) { return IsLds(inst) ? kLdsAddressSrc : kAddressSrc; }
+u32 DataSrcOf(const SCInst* store) { return store->Is(IrOp::LdsWrite) ? kLdsWriteDataSrc : kDataSrc; }
+u32 MemorySrcOf(const SCInst* load) { return IsLds(load) ? kLdsMemorySrc : kMemorySrc; }
+
+// The state a store follows; none for anything else.
+SCInst* PreviousState(const SCInst* inst) { return IsChainStore(inst) ? inst->GetExtraSrcDef() : nullptr; }
+
+// Where the clients leave global memory to no strict order, its accesses keep their chains.
+bool IsLeftAlone(const SCInst* inst) {
+  const SCShaderUnit& unit = inst->Unit();
+  // The option, whose name comes from its other use, hands the choice to the unit.
+  const bool isStrict = !unit.Compiler().IsOptionEnabled(Option::EnableUavBoundsCheckInShader) ||
+                        unit.Has(UnitFlag::StrictGlobalOrder);
+  if (isStrict) return false;
+  if (inst->Has(OpTrait::MemoryLoad)) return inst->GetSrcType(kMemorySrc) == RegType::Global;
+  return inst->Info().category == OpCategory::MemoryStore && inst->DstType() == RegType::Global;
+}
+
+// The address, when it is a literal: the channel of it that the access reads.
+std::optional<u32> ConstantAddress(const SCInst* access) {
+  const u32 k = AddressSrcOf(access);
+  const SCInst* const def = access->GetSrcDef(k);
+  const u32 channel = access->GetSwizzle(k)[kX];
+  if (!def || access->HasSrcModifier(k) || !def->IsDeclChannelSet(channel)) return std::nullopt;
+  return def->Literal().components[channel].value;
+}
+
+// The same definition read in the same channel: equal at run time.
+bool HasSameAddress(const SCInst* a, const SCInst* b) {
+  const u32 j = AddressSrcOf(a), k = AddressSrcOf(b);
+  return a->GetSrcDef(j) == b->GetSrcDef(k) && a->GetSwizzle(j)[kX] == b->GetSwizzle(k)[kX] &&
+         !a->HasSrcModifier(j) && !b->HasSrcModifier(k);
+}
+
+// Two addresses that can never be equal.
+bool HasOtherConstantAddress(const SCInst* a, const SCInst* b) {
+  const std::optional<u32> first = ConstantAddress(a), second = ConstantAddress(b);
+  return first && second && *first != *second;
+}
+
+// Source k reads `def` in place of what it read.
+void RepointSrc(SCInst* inst, u32 k, SCInst* def) {
+  if (SCInst* const old = inst->GetSrcDef(k); old && !inst->Unit().KeepsUses()) old->UncountUse();
+  inst->SetSrcDefCounted(k, def);
+  inst->SetOperandReg(k, def->DstType(), def->Dst().regNum);
+}
+
+// ---- Loads
+
+// Follows the states back from the load's while the stores met cannot have written what the load reads. Null when
+// the chain leads to something else than a store or a phi.
+SCInst* EarliestEqualState(const SCInst* load, ChannelSet read, SCArenaVector<SCInst*>& passed) {
+  const std::optional<u32> address = ConstantAddress(load);
+  for (SCInst* state = load->GetSrcDef(MemorySrcOf(load)); state; state = PreviousState(state)) {
+    // The states a phi merges are not followed.
+    if (state->IsPhi()) return state;
+    if (!IsChainStore(state)) return nullptr;
+    const bool writesRead = !(state->WrittenChannels() & read).Empty();
+    if (writesRead && (!address || !HasOtherConstantAddress(load, state))) return state;
+    passed.push_back(state);
+  }
+  return nullptr;
+}
+
+void ShortenLoadChain(SCInst* load, ChannelSet read, SCArenaVector<SCInst*>& passed) {
+  passed.clear();
+  SCInst* const state = EarliestEqualState(load, read, passed);
+  if (!state || state == load->GetSrcDef(MemorySrcOf(load))) return;
+  RepointSrc(load, MemorySrcOf(load), state);
+  for (SCInst* const store : passed) {
+    const bool isArray = store->Info().category == OpCategory::MemoryStore && store->DstType() == RegType::Array;
+    if (store->HasUses() || !isArray || store->Has(InstFlag::Root)) break;
+    RemoveReleasingSrcs(store);
+  }
+}
+
+void ShortenLoadChains(SCShaderUnit& unit) {
+  SCArenaVector<SCInst*> passed(unit.Compiler().PassArena());
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const user : block->Insts()) {
+      if (!user->IsLive() || !user->HasUses()) continue;
+      for (const u32 k : user->Srcs()) {
+        SCInst* const load = user->GetSrcDef(k);
+        if (!load || !load->IsLive() || !IsChainLoad(load) || load->GetUseCount() != 1 || IsLeftAlone(load)) continue;
+        ShortenLoadChain(load, user->GetSwizzle(k).ChannelsRead(), passed);
+      }
+    }
+  }
+}
+
+// ---- Stores
+
+// The store that last writes each channel of the merged store, and the stores that it takes over.
+struct StoreMerge {
+  explicit StoreMerge(SCArena& arena) : merged(arena) {}
+
+  std::array<SCInst*, kNumChannels> lastWriter{};
+  ChannelSet written;
+  SCArenaVector<SCInst*> merged;
+};
+
+// `front`, which followed `store`, now follows what `store` did.
+void Bypass(SCInst* front, SCInst* store) {
+  RepointSrc(front, front->numSrcs, PreviousState(store));
+}
+
+// The store no longer follows a state: nothing is to find it there.
+void DetachPrevious(SCInst* store) {
+  if (!store->Unit().KeepsUses()) store->GetExtraSrcDef()->UncountUse();
+  store->RemoveExtraSrc();
+}
+
+// A store whose data has a definition, which moves can read, and whose state it follows.
+bool IsMergeable(const SCInst* store) {
+  return store->IsLive() && IsChainStore(store) && !IsLeftAlone(store) && store->GetExtraSrcDef() &&
+         store->GetSrcDef(DataSrcOf(store));
+}
+
+bool MayJoin(const SCInst* store, const SCInst* last) {
+  return IsMergeable(store) && store->GetUseCount() == 1 && store->Block() == last->Block() &&
+         store->Opcode() == last->Opcode();
+}
+
+// Walks back from `last` over the stores to its address that only the next store follows, and over stores to other
+// constant addresses.
+void CollectMerge(SCInst* last, StoreMerge& merge) {
+  for (const u32 channel : last->WrittenChannels()) merge.lastWriter[channel] = last;
+  merge.written = last->WrittenChannels();
+  const SCInst* reference = last;
+  SCInst* front = last;
+  for (SCInst* store = PreviousState(last); store && MayJoin(store, last);) {
+    SCInst* const previous = PreviousState(store);
+    if (!HasSameAddress(store, reference)) {
+      // An address that might be the same at run time would see the later write too early.
+      if (!HasOtherConstantAddress(store, reference)) break;
+      front = store;
+      store = previous;
+      continue;
+    }
+    const ChannelSet fresh = store->WrittenChannels() - merge.written;
+    merge.written |= store->WrittenChannels();
+    if (fresh.Empty()) {
+      Bypass(front, store);
+      RemoveReleasingSrcs(store);
+    } else if (store->Is(IrOp::LdsWrite)) {
+      // A write of LDS stays where it is, and the stores before it are compared with it.
+      reference = front = store;
+    } else {
+      store->mask = store->mask.RestrictedTo(fresh);
+      for (const u32 channel : fresh) merge.lastWriter[channel] = store;
+      Bypass(front, store);
+      DetachPrevious(store);
+      merge.merged.push_back(store);
+    }
+    store = previous;
+  }
+}
+
+// One move for each store that still writes a channel, the later ones keeping what the earlier ones gathered; the
+// last store reads them all in place.
+void GatherData(SCShaderUnit& unit, SCInst* last, const StoreMerge& merge) {
+  SCInst* previous = nullptr;
+  Swizzle gathered = Swizzle::Unused();
+  ChannelSet covered;
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    SCInst* const writer = merge.lastWriter[channel];
+    if (!writer || !(writer->WrittenChannels() & covered).Empty()) continue;
+    SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+    move->SetDstToOwnTemp();
+    move->mask = writer->mask;
+    const u32 k = DataSrcOf(writer);
+    move->SetOperandFrom(1, writer->Operand(k));
+    move->SetOperandDef(1, nullptr);
+    move->SetSrcDefCounted(1, writer->GetSrcDef(k));
+    move->numSrcs = 1;
+    if (previous) {
+      move->AddExtraSrc(previous);
+      if (!unit.KeepsUses()) previous->CountUse();
+      move->SetSwizzle(move->numSrcs, gathered);
+    }
+    last->Block()->InsertBefore(last, move);
+    for (const u32 written : writer->WrittenChannels()) gathered.Set(written, written);
+    covered |= writer->WrittenChannels();
+    previous = move;
+  }
+  const u32 k = DataSrcOf(last);
+  last->mask = covered;
+  RepointSrc(last, k, previous);
+  SCInstOperand& data = last->Operand(k);
+  data.symbol = nullptr;
+  data.abs = data.neg = false;
+  data.swizzle = gathered;
+}
+
+void MergeStores(SCShaderUnit& unit, SCInst* last) {
+  StoreMerge merge(unit.Compiler().PassArena());
+  CollectMerge(last, merge);
+  if (merge.merged.empty()) return;
+  GatherData(unit, last, merge);
+  for (SCInst* const store : merge.merged) RemoveReleasingSrcs(store);
+}
+
+void MergeStoreChains(SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* inst = block->EndMarker()->Prev(); inst && !inst->IsMarker(); inst = inst->Prev()) {
+      if (IsMergeable(inst) && inst->HasUses()) MergeStores(unit, inst);
+    }
+  }
+}
+
+}  // namespace
+
+void ShortenMemoryChains(SCShaderUnit& unit) {
+  ShortenLoadChains(unit);
+  MergeStoreChains(unit);
+}
+
+}  // namespace qor::sc

@@ -45,12 +45,12 @@ void OptimizeWithValueNumbering(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
 }
 
 // Counted loops change the graph: the blocks that run whenever the program, or a subroutine, does are marked afresh.
+// The unit's loop transformation is absent, so no loop changes here: the renumbering and the second combining of
+// accesses that would follow such a change do not run.
 void OptimizeLoops(SCShaderUnit& unit) {
   const bool changed = RunWalkAndCleanup(unit);
   RunWalkAndRenumber(unit);
   if (!changed) return;
-  CombineResourceStores(unit);
-  CombineResourceLoads(unit);
   unit.InvalidateAnalyses();
   CleanupBlocks(unit);
   MarkAlwaysExecuted(unit);

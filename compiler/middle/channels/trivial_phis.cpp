@@ -30,6 +30,8 @@ SCInst* FindSrcBehindCopies(const SCInst* inst, u32 k) {
 SCInst* FindUniqueSrcDef(const SCInst* phi) {
   SCInst* unique = nullptr;
   for (const u32 k : phi->Srcs()) {
+    // A source that moves channels about, the phi's own included, brings another value than its definition holds.
+    if (!phi->GetSwizzle(k).RestrictedTo(phi->WrittenChannels()).IsIdentity()) return nullptr;
     SCInst* const def = FindSrcBehindCopies(phi, k);
     if (!def || def == phi || def == unique) continue;
     if (unique) return nullptr;

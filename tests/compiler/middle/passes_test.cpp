@@ -164,16 +164,20 @@ TEST(DeadChannels, ALoopCarriesOnlyWhatItChanges) {
   EXPECT_EQ(p.Count(Phi), 2u);  // At the head of the loop and behind it.
 }
 
-// A copy that keeps every channel that the phi reads, in place, holds the same value as its source.
+// A copy that keeps every channel that the phi reads, in place, holds the same value as its source; a phi operand
+// that reads the value in other channels, or the phi's own, does not.
 TEST(TrivialPhis, SeeThroughCopiesThatChangeNothing) {
   struct Case {
     ChannelSet copied;
     Swizzle swizzle;
     bool isSame;
+    bool direct = false;  // The phi reads the value through the swizzle itself, without the copy.
+    bool ownSwapped = false;  // A third source: the phi itself, x and y swapped.
   };
-  for (const auto& [copied, swizzle, isSame] :
+  for (const auto& [copied, swizzle, isSame, direct, ownSwapped] :
        {Case{kAllChannels, Swizzle::Identity(), true}, Case{kChannelsXY, Swizzle::Identity(), false},
-        Case{kAllChannels, Swizzle(kY, kX, kZ, kW), false}}) {
+        Case{kAllChannels, Swizzle(kY, kX, kZ, kW), false}, Case{kAllChannels, Swizzle(kY, kX, kZ, kW), false, true},
+        Case{kAllChannels, Swizzle::Identity(), false, false, true}}) {
     Program p;
     p.Input(0);
     SCInst* const value = p.unit.Entry()->EndMarker()->Prev();
@@ -187,7 +191,12 @@ TEST(TrivialPhis, SeeThroughCopiesThatChangeNothing) {
     SCInst* const phi = SCCreateInst(p.unit, Phi);
     phi->numSrcs = 2;
     phi->SetOperandDef(1, value);
-    phi->SetOperandDef(2, copy);
+    phi->SetOperandDef(2, direct ? value : copy);
+    if (direct) phi->SetSwizzle(2, swizzle);
+    if (ownSwapped) {
+      phi->SetOperandDef(++phi->numSrcs, phi);
+      phi->SetSwizzle(phi->numSrcs, Swizzle(kY, kX, kZ, kW));
+    }
     EXPECT_EQ(FindUniqueSrcDef(phi), isSame ? value : nullptr);
   }
 }

@@ -36,8 +36,8 @@ SCInst* PreviousState(const SCInst* inst) { return IsChainStore(inst) ? inst->Ge
 bool IsLeftAlone(const SCInst* inst) {
   const SCShaderUnit& unit = inst->Unit();
   // The option, whose name comes from its other use, hands the choice to the unit.
-  const bool isStrict = !unit.Compiler().IsOptionEnabled(Option::EnableUavBoundsCheckInShader) ||
-                        unit.Has(UnitFlag::StrictGlobalOrder);
+  const bool isStrict =
+      !unit.Compiler().IsOptionEnabled(Option::EnableUavBoundsCheckInShader) || unit.Has(UnitFlag::StrictGlobalOrder);
   if (isStrict) return false;
   if (inst->Has(OpTrait::MemoryLoad)) return inst->GetSrcType(kMemorySrc) == RegType::Global;
   return inst->Info().category == OpCategory::MemoryStore && inst->DstType() == RegType::Global;
@@ -55,8 +55,8 @@ std::optional<u32> ConstantAddress(const SCInst* access) {
 // The same definition read in the same channel: equal at run time.
 bool HasSameAddress(const SCInst* a, const SCInst* b) {
   const u32 j = AddressSrcOf(a), k = AddressSrcOf(b);
-  return a->GetSrcDef(j) == b->GetSrcDef(k) && a->GetSwizzle(j)[kX] == b->GetSwizzle(k)[kX] &&
-         !a->HasSrcModifier(j) && !b->HasSrcModifier(k);
+  return a->GetSrcDef(j) == b->GetSrcDef(k) && a->GetSwizzle(j)[kX] == b->GetSwizzle(k)[kX] && !a->HasSrcModifier(j) &&
+         !b->HasSrcModifier(k);
 }
 
 // Two addresses that can never be equal.
@@ -127,9 +127,7 @@ struct StoreMerge {
 };
 
 // `front`, which followed `store`, now follows what `store` did.
-void Bypass(SCInst* front, SCInst* store) {
-  RepointSrc(front, front->numSrcs, PreviousState(store));
-}
+void Bypass(SCInst* front, SCInst* store) { RepointSrc(front, front->numSrcs, PreviousState(store)); }
 
 // The store no longer follows a state: nothing is to find it there.
 void DetachPrevious(SCInst* store) {

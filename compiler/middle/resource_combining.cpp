@@ -238,7 +238,8 @@ bool CombinableStoreInChain(const SCInst* inst, const SCInst* x, const SCShaderU
   if (StoredPositions(inst) == kAllChannels || !IsSameAccessVariant(inst, x)) return false;
   if (inst->Block() != x->Block() || inst->GetUseCount() != 1) return false;
   if (!unit.KeepsUses()) return true;
-  return std::ranges::all_of(inst->users, [](const SCInst* user) { return !user->IsLive() || user->Is(IrOp::UavStore); });
+  return std::ranges::all_of(inst->users,
+                             [](const SCInst* user) { return !user->IsLive() || user->Is(IrOp::UavStore); });
 }
 
 // The stores that one combine replaces, from x back to the earliest, and what the earliest follows.
@@ -249,15 +250,15 @@ struct StoreChain {
   SCInstOperand incoming;
 };
 
-void AddStoreEntries(SCInst* store, const SCAddress& address, i32 chainPosition,
-                     SCArenaVector<CombineEntry>& entries) {
+void AddStoreEntries(SCInst* store, const SCAddress& address, i32 chainPosition, SCArenaVector<CombineEntry>& entries) {
   for (const u32 position : StoredPositions(store)) {
     entries.push_back({store, position, i32(address.offset) + i32(position) * kDwordBytes, chainPosition});
   }
 }
 
 // Starting at x, follows the stores that x's ordering source leads back to.
-void CollectStoreChain(const SCShaderUnit& unit, StoreChain& chain, SCArenaVector<CombineEntry>& entries, u32 firstNewId) {
+void CollectStoreChain(const SCShaderUnit& unit, StoreChain& chain, SCArenaVector<CombineEntry>& entries,
+                       u32 firstNewId) {
   SCInst* store = chain.x;
   for (;;) {
     SCInst* const previous = store->GetExtraSrcDef();
@@ -428,7 +429,9 @@ SCInst* RewriteStoreGroup(SCShaderUnit& unit, const StoreChain& chain, const Sto
     // The address joins the data in w.
     addressValue = MakeGroupAddress(unit, chain.address, offset, where, kW, true);
     SetPreviousCounted(addressValue, data.def, data.swizzle);
-    data = {.def = addressValue, .regNum = addressValue->Dst().regNum, .regType = addressValue->DstType(),
+    data = {.def = addressValue,
+            .regNum = addressValue->Dst().regNum,
+            .regType = addressValue->DstType(),
             .swizzle = data.swizzle};
     data.swizzle.Set(kW, kW);
   } else {
@@ -454,8 +457,7 @@ void LinkStoreOrder(std::span<SCInst* const> stores, const StoreChain& chain) {
       SetSrcCounted(store, store->numSrcs, chain.incoming);
     } else {
       SetSrcCounted(store, store->numSrcs,
-                    {.def = stores[n - 1], .regNum = stores[n - 1]->Dst().regNum,
-                     .regType = stores[n - 1]->DstType()});
+                    {.def = stores[n - 1], .regNum = stores[n - 1]->Dst().regNum, .regType = stores[n - 1]->DstType()});
     }
     store->SetSwizzle(store->numSrcs, order);
   }

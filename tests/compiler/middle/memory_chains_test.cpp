@@ -29,15 +29,25 @@ const ChannelSet kOnlyX = ChannelSet::Of(kX), kOnlyY = ChannelSet::Of(kY);
 
 // Every program stores these into array 0, and then loads element 16 and adds one to it.
 const ChainCase kChainCases[] = {
-    {"a store elsewhere in front of the load", {{kAllChannels, Swizzle(), 16}, {kAllChannels, Swizzle(), 32}}, false, 1,
+    {"a store elsewhere in front of the load",
+     {{kAllChannels, Swizzle(), 16}, {kAllChannels, Swizzle(), 32}},
+     false,
+     1,
      true},
     {"a store at a variable address in front", {{kAllChannels, Swizzle(), 16}, {kOnlyX, kXXXX, kVariable}}, false, 2},
     {"a store of channels the load does not read", {{kOnlyX, kXXXX, 16}, {kOnlyY, kYYYY, 16}}, false, 1},
     {"a store that the next one overwrites", {{kChannelsXY, Swizzle(), 16}, {kAllChannels, kWWWW, 16}}, false, 1},
-    {"two stores to one address", {{kOnlyX, kZZZZ, 16}, {kChannelsXY, Swizzle(kY, kW, kX, kX), 16}, {kOnlyY, kXXXX, 16},
-                                   {ChannelSet::Of(kZ, kW), kWWWW, 16}}, false, 1},
-    {"a store at a variable address between", {{kOnlyX, kYYYY, 16}, {kOnlyX, kXXXX, kVariable}, {kOnlyY, kZZZZ, 16}},
-     false, 3},
+    {"two stores to one address",
+     {{kOnlyX, kZZZZ, 16},
+      {kChannelsXY, Swizzle(kY, kW, kX, kX), 16},
+      {kOnlyY, kXXXX, 16},
+      {ChannelSet::Of(kZ, kW), kWWWW, 16}},
+     false,
+     1},
+    {"a store at a variable address between",
+     {{kOnlyX, kYYYY, 16}, {kOnlyX, kXXXX, kVariable}, {kOnlyY, kZZZZ, 16}},
+     false,
+     3},
     {"a store at another constant between", {{kOnlyX, kYYYY, 16}, {kOnlyX, kXXXX, 32}, {kOnlyY, kZZZZ, 16}}, false, 2},
     {"a load between", {{kOnlyX, kXXXX, 16}, {kOnlyY, kYYYY, 16}}, true, 2},
 };
@@ -60,7 +70,8 @@ void BuildChain(Program& p, const ChainCase& each) {
   };
   for (u32 n = 0; n < each.stores.size(); ++n) {
     const ArrayStore& store = each.stores[n];
-    const SCIlSource index = store.index == kVariable ? SCIlSource(p.R(10), kXXXX) : SCIlSource(IntLiteral(store.index));
+    const SCIlSource index =
+        store.index == kVariable ? SCIlSource(p.R(10), kXXXX) : SCIlSource(IntLiteral(store.index));
     FollowingStore(p, StoreArray, {array, store.channels}, {{p.Input(i32(n % 4)), store.selectors}, index});
     if (n == 0 && each.loadAfterFirst) readAt16(20);
   }

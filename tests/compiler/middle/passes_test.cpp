@@ -171,7 +171,7 @@ TEST(TrivialPhis, SeeThroughCopiesThatChangeNothing) {
     ChannelSet copied;
     Swizzle swizzle;
     bool isSame;
-    bool direct = false;  // The phi reads the value through the swizzle itself, without the copy.
+    bool direct = false;      // The phi reads the value through the swizzle itself, without the copy.
     bool ownSwapped = false;  // A third source: the phi itself, x and y swapped.
   };
   for (const auto& [copied, swizzle, isSame, direct, ownSwapped] :

@@ -174,8 +174,9 @@ const StoreCase kStoreCases[] = {
     {"a store of two and one of one", {{kChannelsXY, Swizzle(kW, kZ, kY, kX), 0, 1}, {kOnlyX, kXXXX, 8}}, 1},
     {"a store of four starts no chain", {{kAllChannels, Swizzle(), 0}, {kOnlyX, kYYYY, 16, 1}}, 2},
     {"a load between", {{kOnlyX, kXXXX, 0}, {kOnlyX, kXXXX, 4, 1}}, 2, false, true},
-    {"five neighbours", {{kOnlyX, kXXXX, 0}, {kOnlyX, kXXXX, 4, 1}, {kOnlyX, kXXXX, 8, 2},
-                         {kOnlyX, kZZZZ, 12}, {kOnlyX, kXXXX, 16, 1}}, 2},
+    {"five neighbours",
+     {{kOnlyX, kXXXX, 0}, {kOnlyX, kXXXX, 4, 1}, {kOnlyX, kXXXX, 8, 2}, {kOnlyX, kZZZZ, 12}, {kOnlyX, kXXXX, 16, 1}},
+     2},
 };
 
 // r2 is a base of r1 & 12 or none; each store writes its data register at its offset from there. A load of the view

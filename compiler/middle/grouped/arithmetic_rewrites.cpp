@@ -135,10 +135,18 @@ bool FitsAt(const SCInst* conversion, Swizzle swizzle, ChannelSet positions, u32
   return true;
 }
 
-bool IsIntToFloat(const SCInst* inst) { return inst && inst->Is(IrOp::IToF, IrOp::UToF) && IsPlain(inst); }
+// A conversion to unsigned gives 0 for a negative float, so only what is never negative makes the round trip.
+bool IsIntToFloat(const SCInst* inst, bool toUnsigned) {
+  return inst && (inst->Is(IrOp::UToF) || (inst->Is(IrOp::IToF) && !toUnsigned)) && IsPlain(inst);
+}
 
-// A float literal of whole numbers on these positions: the integers.
-std::optional<ConstantVector> WholeLiteral(const SCInst* add, u32 k, Swizzle outer, ChannelSet positions) {
+// Integers of this many bits are exact in single precision; rounding adds a half first, which takes one more.
+u32 ExactBits(const SCInst* conversion) { return conversion->Is(IrOp::FToIRound) ? 23 : 24; }
+
+// A float literal of whole numbers on these positions, small enough to keep a sum with a value of one bit less than
+// `exactBits` exact: the integers.
+std::optional<ConstantVector> WholeLiteral(const SCInst* add, u32 k, Swizzle outer, ChannelSet positions,
+                                           bool toUnsigned, u32 exactBits) {
   const SCInst* const literal = add->GetSrcDef(k);
   if (!literal || !literal->IsLiteral()) return std::nullopt;
   const Swizzle through = ComposeSwizzle(add->GetSwizzle(k), outer);
@@ -148,7 +156,11 @@ std::optional<ConstantVector> WholeLiteral(const SCInst* add, u32 k, Swizzle out
     if (!literal->IsDeclChannelSet(channel)) return std::nullopt;
     const float value =
         FloatFromBits(add->ApplySrcModifiers(k, position, literal->Literal().components[channel].value, 4));
-    if (!std::isfinite(value) || std::trunc(value) != value || std::fabs(value) >= 2147483648.0f) return std::nullopt;
+    if (!std::isfinite(value) || std::trunc(value) != value ||
+        std::fabs(value) >= std::ldexp(1.0f, i32(exactBits) - 1)) {
+      return std::nullopt;
+    }
+    if (toUnsigned && std::signbit(value)) return std::nullopt;
     values.Set(position, u32(i32(value)));
   }
   return values;
@@ -162,9 +174,11 @@ bool IntRoundTripToInt(SCCompiler&, SCInst* inst) {
   const Swizzle swizzle = inst->GetSwizzle(1);
   SCInst* const def = RealWriter(inst, swizzle.ChannelsRead(positions));
   if (!def || !IsPlain(def)) return false;
+  const bool toUnsigned = inst->Is(IrOp::FToU);
+  const u32 exactBits = ExactBits(inst);
 
-  if (def->Is(IrOp::IToF, IrOp::UToF)) {
-    if (!FitsAt(def, swizzle, positions, 24)) return false;
+  if (IsIntToFloat(def, toUnsigned)) {
+    if (!FitsAt(def, swizzle, positions, exactBits)) return false;
     Swizzle through = ComposeSwizzle(def->GetSwizzle(1), swizzle);
     if (scalar) through = ScalarReadOnWritten(inst, through);
     inst->ChangeOpcode(IrOp::Mov);
@@ -182,9 +196,10 @@ bool IntRoundTripToInt(SCCompiler&, SCInst* inst) {
   for (const u32 k : {1u, 2u}) {
     SCInst* const conversion = def->GetSrcDef(k);
     const Swizzle through = ComposeSwizzle(def->GetSwizzle(k), swizzle);
-    if (IsIntToFloat(conversion) && !def->HasSrcModifier(k) && FitsAt(conversion, through, positions, 23)) {
+    if (IsIntToFloat(conversion, toUnsigned) && !def->HasSrcModifier(k) &&
+        FitsAt(conversion, through, positions, exactBits - 1)) {
       terms[k - 1].conversion = conversion;
-    } else if (!(terms[k - 1].whole = WholeLiteral(def, k, swizzle, positions))) {
+    } else if (!(terms[k - 1].whole = WholeLiteral(def, k, swizzle, positions, toUnsigned, exactBits))) {
       return false;
     }
   }

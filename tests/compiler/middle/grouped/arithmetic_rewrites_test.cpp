@@ -38,13 +38,24 @@ TEST_F(ArithmeticRewriteTest, ReadsTheIntegersOfARoundTripThroughFloat) {
   // 2.5 is no integer, and a value of unknown range may not be exact.
   SCInst* const fraction = Add(FToI, {Op(FAdd, small, FloatLiteral(2.5f))});
   SCInst* const unknown = Add(FToI, {Add(IToF, {Input(1)})});
-  for (SCInst* const inst : {exact, sum, fraction, unknown}) Export(inst);
+  // A negative float converts to 0 unsigned; a large addend leaves a float sum rounded.
+  SCInst* const negative = Add(FToU, {small});
+  SCInst* const negativeSum =
+      Add(FToU, {Op(FAdd, Add(UToF, {Op(UShr, Input(0), IntLiteral(9))}), FloatLiteral(-3.0f))});
+  SCInst* const large = Add(FToI, {Op(FAdd, small, FloatLiteral(0x1p30f))});
+  // Rounding adds a half, which 24 bits of integer leave no room for.
+  SCInst* const rounded = Add(FToIRound, {Add(UToF, {Op(UShr, Input(0), IntLiteral(8))})});
+  for (SCInst* const inst : {exact, sum, fraction, unknown, negative, negativeSum, large, rounded}) Export(inst);
   ASSERT_TRUE(RewritesKeepingResults());
   EXPECT_TRUE(exact->Is(Mov));
   EXPECT_TRUE(exact->GetSrcDef(1)->Is(IShr));
   EXPECT_TRUE(sum->Is(IAdd));
   EXPECT_TRUE(fraction->Is(FToI));
   EXPECT_TRUE(unknown->Is(FToI));
+  EXPECT_TRUE(negative->Is(FToU));
+  EXPECT_TRUE(negativeSum->Is(FToU));
+  EXPECT_TRUE(large->Is(FToI));
+  EXPECT_TRUE(rounded->Is(FToIRound));
 }
 
 TEST_F(ArithmeticRewriteTest, FoldsATruncatedLiteral) {

@@ -33,6 +33,9 @@ constexpr BitField kComponents{28, 2};  // the default value when no output matc
 constexpr BitField kFlat{30};
 }  // namespace ps_input
 
+constexpr u32 kClipDistanceSemantic = 7, kCullDistanceSemantic = 8;
+constexpr bool IsDistance(u32 semantic) { return semantic == kClipDistanceSemantic || semantic == kCullDistanceSemantic; }
+
 constexpr u32 AlignDownTo(u32 value, u32 multiple) { return multiple == 0 ? 0 : value / multiple * multiple; }
 
 }  // namespace
@@ -166,12 +169,20 @@ u32 BuildPsInputs(std::span<const u32> inputWords, std::span<const StageOutput> 
     const u32 semantic = kSemantic.Get(word), index = kIndex.Get(word);
     const u32 form = pixel_attribute::kDefaultValue(kComponents.Get(word)) | pixel_attribute::kFlat(kFlat.Get(word));
     u32 value = form | pixel_attribute::kUseDefault;
+    bool matched = false;
     for (size_t i = start; i < outputs.size(); ++i) {
       const StageOutput& output = outputs[i];
       if (output.semantic != semantic || (semantic != kAnyIndexSemantic && output.index != index)) continue;
       value = form | pixel_attribute::kParameter(output.parameter);
+      matched = true;
       if (i == start) ++start;
       break;
+    }
+    // The index is the register's number. A register that holds a clip or cull distance beside other values is
+    // exported once, under the first of them, which the others take.
+    const auto sameRegister = std::ranges::find(outputs, u8(index), &StageOutput::index);
+    if (!matched && sameRegister != outputs.end() && (IsDistance(semantic) || IsDistance(sameRegister->semantic))) {
+      value = form | pixel_attribute::kParameter(sameRegister->parameter);
     }
     slots[slot] = value;
     count = std::max(count, slot + 1);

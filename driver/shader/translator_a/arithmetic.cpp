@@ -1,4 +1,7 @@
 // Arithmetic: the table-driven path that most instructions take, and the instructions whose QORIL form differs.
+#include <algorithm>
+#include <span>
+
 #include "common/il/controls.h"
 #include "driver/shader/translator_a/dxbc_to_il.h"
 
@@ -26,8 +29,17 @@ u32 ControlOf(DxbcOp opcode) {
   }
 }
 
-bool IsSixteenBit(MinPrecision precision) {
-  return precision == MinPrecision::Float16 || precision == MinPrecision::Sint16 || precision == MinPrecision::Uint16;
+// The 16-bit forms that read integers, or give an integer or a comparison's mask: their other side is 32 bits wide.
+bool ReadsHalves(IlOp opcode) { return opcode != IlOp::IToF16 && opcode != IlOp::UToF16; }
+bool GivesHalves(IlOp opcode) {
+  using enum IlOp;
+  return opcode != Eq16 && opcode != Ge16 && opcode != Lt16 && opcode != Ne16 && opcode != FToI16 && opcode != FToU16;
+}
+
+// A select moves the bits of 16-bit values unchanged, unless a modifier would take them for a 32-bit float.
+bool SelectsHalvesUnchanged(const Operand& destination, std::span<const Operand> sources, bool saturate) {
+  const auto plainHalf = [](const Operand& operand) { return operand.IsHalf() && !operand.negate && !operand.abs; };
+  return !saturate && plainHalf(destination) && std::ranges::all_of(sources.subspan(1), plainHalf);
 }
 
 bool ReadsRegisterOf(const Operand& source, const Operand& destination) {
@@ -64,7 +76,7 @@ void DxbcToIlTranslator::TranslateGeneric() {
   if (count > 0) {
     destination = Read(0);
     if (options_.minPrecision && destination->precision != MinPrecision::Float10) {
-      opcodes_.SetHalfForms(destination->precision != MinPrecision::Default);
+      opcodes_.SetHalfForms(destination->IsHalf());
     }
   }
   std::optional<IlOp> opcode = opcodes_.GetIlOpcode(inst_->opcode);
@@ -76,20 +88,60 @@ void DxbcToIlTranslator::TranslateGeneric() {
   std::array<Operand, DxbcInst::kMaxOperands> sources;
   for (u32 i = 1; i < count; ++i) sources[i - 1] = Read(i);
   if (options_.minPrecision && count == 2 && *opcode == IlOp::Mov) {
-    const MinPrecision to = destination->precision, from = sources[0].precision;
-    if (to == MinPrecision::Float16 && from == MinPrecision::Default) opcode = IlOp::F32ToF16;
-    if (to == MinPrecision::Default && from == MinPrecision::Float16) opcode = IlOp::F16ToF32;
+    const bool toHalf = destination->IsHalf(), fromHalf = sources[0].IsHalf();
+    if (toHalf && !fromHalf) opcode = IlOp::F32ToF16;
+    if (!toHalf && fromHalf) opcode = IlOp::F16ToF32;
+    // A plain move copies the bits; a modifier of a 32-bit move would take them for a 32-bit float.
+    if (toHalf && fromHalf && (saturate_ || sources[0].negate || sources[0].abs)) opcode = IlOp::Mov16;
+    return EmitGeneric(*opcode, *destination, std::span(sources).first(1), toHalf);
   }
-  if (options_.minPrecision && count == 3 && !IsSixteenBit(destination->precision) &&
-      IsSixteenBit(sources[0].precision)) {
+  if (options_.minPrecision && count == 3 && !destination->IsHalf() && sources[0].IsHalf()) {
     opcodes_.SetHalfForms(true);
     opcode = opcodes_.GetIlOpcode(inst_->opcode);
   }
+  if (!destination) {
+    EmitPrecise();
+    return Emit(*opcode, ControlOf(inst_->opcode));
+  }
+  const std::span<Operand> read = std::span(sources).first(count - 1);
+  const bool givesHalves = options_.minPrecision ? FitSourcesToWidth(*opcode, *destination, read) : false;
+  EmitGeneric(*opcode, *destination, read, givesHalves);
+}
 
+// Values of minimum precision sit in registers as 16-bit floats. An instruction of the other width than a source gets
+// it converted first. Answers whether the instruction leaves 16-bit floats.
+bool DxbcToIlTranslator::FitSourcesToWidth(IlOp opcode, const Operand& destination, std::span<Operand> sources) {
+  if (opcode == IlOp::MovC && SelectsHalvesUnchanged(destination, sources, saturate_)) return true;
+  const bool halfForm = opcodes_.GivesHalfForm(inst_->opcode);
+  const bool readsHalves = halfForm && ReadsHalves(opcode);
+  for (Operand& source : sources) {
+    if (readsHalves && !source.IsHalf()) source = ConvertedToTemp(source, IlOp::F32ToF16);
+    if (!readsHalves && source.IsHalf()) source = ConvertedToTemp(source, IlOp::F16ToF32);
+  }
+  return halfForm && GivesHalves(opcode);
+}
+
+// An instruction whose result is of the other width than its destination holds writes a temporary, converted from
+// there into the destination.
+void DxbcToIlTranslator::EmitGeneric(IlOp opcode, Operand& destination, std::span<const Operand> sources,
+                                     bool givesHalves) {
+  std::optional<IlOp> conversion;
+  if (givesHalves && !destination.IsHalf()) conversion = IlOp::F16ToF32;
+  if (!givesHalves && destination.IsHalf()) conversion = IlOp::F32ToF16;
+  const std::optional<u32> result = conversion ? std::optional(FreshTemp()) : std::nullopt;
   EmitPrecise();
-  Emit(*opcode, ControlOf(inst_->opcode));
-  if (destination) EmitDst(*destination, saturate_);
-  for (u32 i = 1; i < count; ++i) EmitSrc(sources[i - 1]);
+  Emit(opcode, ControlOf(inst_->opcode));
+  if (result) {
+    EmitTempDst(*result, WriteMaskOf(WrittenMask(destination)), saturate_);
+  } else {
+    EmitDst(destination, saturate_);
+  }
+  for (const Operand& source : sources) EmitSrc(source);
+  if (!result) return;
+  EmitPrecise();
+  Emit(*conversion);
+  EmitDst(destination);
+  EmitTempSrc(*result);
 }
 
 void DxbcToIlTranslator::TranslateTwoResultOp() {

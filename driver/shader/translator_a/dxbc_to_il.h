@@ -7,6 +7,7 @@
 #include "driver/shader/translator_a/opcode_table.h"
 #include "driver/shader/translator_a/translator.h"
 #include "driver/shader/translator_b/dxbc_decoder.h"
+#include "driver/shader/translator_b/wide_temps.h"
 
 namespace qor::translator_a {
 
@@ -66,6 +67,11 @@ constexpr u32 WriteMaskOf(u32 dxbcMask) {
   u32 bits = 0;
   for (u32 c = 0; c < 4; ++c) bits |= (dxbcMask >> c & 1) << 2 * c;
   return bits;
+}
+
+// The components that a destination writes, in DXBC's mask of four bits.
+inline u32 WrittenMask(const Operand& destination) {
+  return destination.IsVector() && !destination.selects ? destination.mask : il::kMaskX;
 }
 
 // The selectors of a DXBC swizzle, four bits each.
@@ -138,6 +144,9 @@ class DxbcToIlTranslator {
   void EmitTempDst(u32 temp, u32 writeMask = kAllWritten, bool saturate = false);
   void EmitTempSrc(u32 temp, u32 swizzle = kIdentitySwizzle);
   Operand TempOperand(u32 temp, u32 mask) const;
+  bool HoldsHalves(const Operand& operand) const;
+  Operand ConvertedToTemp(const Operand& source, IlOp conversion);
+  Operand WidenedForStore(const Operand& value);
   bool IsDebugRedirected(RegType type, u32 number) const;
 
   // ---- Declarations
@@ -153,6 +162,8 @@ class DxbcToIlTranslator {
   // ---- Arithmetic
   void TranslateArithmetic();
   void TranslateGeneric();
+  bool FitSourcesToWidth(IlOp opcode, const Operand& destination, std::span<Operand> sources);
+  void EmitGeneric(IlOp opcode, Operand& destination, std::span<const Operand> sources, bool givesHalves);
   void TranslateTwoResultOp();
   void TranslateUSubB();
   void TranslateSwapC();
@@ -208,6 +219,7 @@ class DxbcToIlTranslator {
   dxbc::ProgramType programType_ = dxbc::ProgramType::Pixel;
   dxbc::VersionToken version_{0};
   Vector<u32> tokens_;
+  translator::WideTemps wideTemps_;
   bool refused_ = false;
   bool outOfMemory_ = false;
   bool replaceFirstMsaaLoad_ = false;

@@ -42,10 +42,6 @@ bool IsFeedbackLoad(DxbcOp opcode) {
   return opcode == DxbcOp::LdUavTypedS || opcode == DxbcOp::LdRawS || opcode == DxbcOp::LdStructuredS;
 }
 
-u32 WrittenMask(const Operand& destination) {
-  return destination.IsVector() && !destination.selects ? destination.mask : il::kMaskX;
-}
-
 }  // namespace
 
 u32 DxbcToIlTranslator::PackStructureAddress(const Operand& index, const Operand& offset) {
@@ -99,7 +95,9 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
   const std::optional<u32> packed =
       structured && !isShared ? std::optional(PackStructureAddress(address, *offset)) : std::nullopt;
   const bool swizzles = memory.IsVector() && !memory.HasIdentitySwizzle();
-  const std::optional<u32> temp = swizzles ? std::optional(FreshTemp()) : std::nullopt;
+  // Memory holds 32-bit values, which a 16-bit destination takes narrowed.
+  const bool narrows = options_.minPrecision && destination.IsHalf();
+  const std::optional<u32> temp = swizzles || narrows ? std::optional(FreshTemp()) : std::nullopt;
 
   IlOp il = IlOp::SharedLoad;
   if (!isShared) {
@@ -130,9 +128,9 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
   }
   if (!temp) return;
   EmitPrecise();
-  Emit(IlOp::Mov);
+  Emit(narrows ? IlOp::F32ToF16 : IlOp::Mov);
   EmitDst(destination, saturate_);
-  EmitTempSrc(*temp, PackSwizzle(memory.swizzle));
+  EmitTempSrc(*temp, swizzles ? PackSwizzle(memory.swizzle) : kIdentitySwizzle);
 }
 
 void DxbcToIlTranslator::TranslateMemoryStore() {
@@ -148,21 +146,8 @@ void DxbcToIlTranslator::TranslateMemoryStore() {
   const u32 number = memory.Number();
   if (number >= kResourceRegisters) return Refuse();
 
+  value = WidenedForStore(value);
   if (opcode == DxbcOp::StoreUavTyped) {
-    if (options_.minPrecision && value.IsHalf()) {
-      const u32 widened = FreshTemp();
-      Operand plain = value;
-      plain.selects = false;
-      EmitPrecise();
-      Emit(IlOp::F16ToF32);
-      EmitTempDst(widened);
-      EmitSrc(plain);
-      const std::array<u8, 4> swizzle = value.swizzle;
-      const bool selects = value.selects;
-      value = TempOperand(widened, 0xF);
-      value.selects = selects;
-      value.swizzle = swizzle;
-    }
     EmitPrecise();
     Emit(IlOp::UavTypedStore, number);
     EmitSrc(address);

@@ -30,4 +30,8 @@ std::optional<il::Opcode> DxbcOpcodeInfoTable::GetIlOpcode(dxbc::Opcode opcode) 
   return halfForms_ && row.half ? row.half : row.full;
 }
 
+bool DxbcOpcodeInfoTable::GivesHalfForm(dxbc::Opcode opcode) const {
+  return halfForms_ && ToUnderlying(opcode) < kRows.size() && kRows[ToUnderlying(opcode)].half;
+}
+
 }  // namespace qor

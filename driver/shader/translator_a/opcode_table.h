@@ -16,6 +16,8 @@ class DxbcOpcodeInfoTable {
   // Instructions on values of minimum precision take the 16-bit forms from here on.
   void SetHalfForms(bool on) { halfForms_ = on; }
   bool HalfForms() const { return halfForms_; }
+  // Whether `GetIlOpcode` gives the 16-bit form of this opcode now.
+  bool GivesHalfForm(dxbc::Opcode opcode) const;
 
  private:
   bool halfForms_ = false;

@@ -142,7 +142,53 @@ Operand DxbcToIlTranslator::Read(const translator::DxbcOperand& decoded) {
     if (throughTemp || isInterfaceArray) MaterializeRelativeIndex(operand, i);
   }
   if (operand.type == OperandType::Resource && operand.IsIndexed()) info_->dynamicResourceIndexing = true;
+  if (operand.IsHalf() && !HoldsHalves(operand)) operand.precision = dxbc::MinPrecision::Default;
   return operand;
+}
+
+// Only registers of the program's own keep 16-bit floats: temporaries, and the pixel outputs declared so, which the
+// copy-out widens. Inputs, constants, literals and the outputs of the other stages are 32 bits wide whatever an operand
+// says of its precision.
+bool DxbcToIlTranslator::HoldsHalves(const Operand& operand) const {
+  switch (operand.type) {
+    case OperandType::Temp:
+    case OperandType::IndexableTemp: return true;
+    case OperandType::Output:
+      return IsPixel() && operand.dimensions > 0 && operand.Number() < kPixelOutputs &&
+             (info_->halfPixelOutputs >> operand.Number() & 1);
+    default: return false;
+  }
+}
+
+// The source, with its selection and modifiers, converted into all four components of a fresh temporary.
+Operand DxbcToIlTranslator::ConvertedToTemp(const Operand& source, IlOp conversion) {
+  const u32 temp = FreshTemp();
+  EmitPreciseAny();
+  Emit(conversion);
+  EmitTempDst(temp);
+  EmitSrc(source);
+  Operand converted = TempOperand(temp, il::kMaskAll);
+  converted.precision = conversion == IlOp::F32ToF16 ? dxbc::MinPrecision::Float16 : dxbc::MinPrecision::Default;
+  return converted;
+}
+
+// A 16-bit value that memory takes at 32 bits: widened as it stands in its register, and read with its own selection.
+Operand DxbcToIlTranslator::WidenedForStore(const Operand& value) {
+  if (!options_.minPrecision || !value.IsHalf()) return value;
+  Operand plain = value;
+  plain.selects = false;
+  plain.negate = plain.abs = false;
+  const u32 widened = FreshTemp();
+  EmitPrecise();
+  Emit(IlOp::F16ToF32);
+  EmitTempDst(widened);
+  EmitSrc(plain);
+  Operand stored = TempOperand(widened, il::kMaskAll);
+  stored.selects = value.selects;
+  stored.swizzle = value.swizzle;
+  stored.negate = value.negate;
+  stored.abs = value.abs;
+  return stored;
 }
 
 void DxbcToIlTranslator::MaterializeRelativeIndex(Operand& operand, u32 i) {

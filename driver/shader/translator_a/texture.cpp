@@ -64,10 +64,6 @@ u32 QueryFlags(bool isUav, bool nonUniform) { return (isUav ? kQueryFlagsUav : 0
 
 constexpr u32 kSamplers = 16;
 
-u32 WrittenMask(const Operand& destination) {
-  return destination.IsVector() && !destination.selects ? destination.mask : il::kMaskX;
-}
-
 // The components of a size that resinfo's reciprocal form inverts: the sizes, not the mip count or array length.
 std::span<const u32> SizeComponents(dxbc::Dimension dimension) {
   static constexpr u32 kXyz[] = {2, 1, 0}, kXy[] = {1, 0}, kX[] = {0};
@@ -114,9 +110,16 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   if (t >= kResourceRegisters || s >= kSamplers) return Refuse();
   if (form.explicitLod) info_->flags.Set(ShaderInfoFlag::ExplicitLod);
 
+  // Textures take and give 32-bit values: 16-bit coordinates are widened, and a 16-bit destination takes the result
+  // narrowed.
+  for (std::optional<Operand>* coordinate : {&fourth, &yGradient, &reference, &clamp}) {
+    if (*coordinate && (*coordinate)->IsHalf()) *coordinate = ConvertedToTemp(**coordinate, IlOp::F16ToF32);
+  }
+  if (address.IsHalf()) address = ConvertedToTemp(address, IlOp::F16ToF32);
   const bool swizzles = !resource.HasIdentitySwizzle() && !form.scalar;
-  const std::optional<u32> resultTemp =
-      swizzles || options_.recordSampleSites ? std::optional(FreshTemp()) : std::nullopt;
+  const std::optional<u32> resultTemp = swizzles || options_.recordSampleSites || destination.IsHalf()
+                                            ? std::optional(FreshTemp())
+                                            : std::nullopt;
   if (!indexed) {
     for (const u32 c : SetBits(WrittenMask(destination))) {
       info_->resourceComponents[t] |= 1u << (resource.selects ? resource.swizzle[c] : c);
@@ -194,9 +197,8 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   const u32 instEnd = Position();
 
   if (resultTemp) {
-    const bool half = options_.minPrecision && destination.IsHalf();
     EmitPrecise();
-    Emit(half ? IlOp::F32ToF16 : IlOp::Mov);
+    Emit(destination.IsHalf() ? IlOp::F32ToF16 : IlOp::Mov);
     EmitDst(destination, saturate_);
     EmitTempSrc(*resultTemp, swizzles ? PackSwizzle(resource.swizzle) : kIdentitySwizzle);
   }

@@ -92,6 +92,7 @@ bool DxbcToIlTranslator::Run(std::span<const u32> program, IlTranslationResult& 
   while (Ok() && decoder.Next(*inst)) {
     const u32 start = Position();
     const u32 length = inst->opcode == DxbcOp::CustomData ? program[at + 1] : inst->Get(opcode_token::kLength);
+    wideTemps_.Correct(*inst);
     TranslateInstruction(*inst);
     if (lines && !lines->AddRow(i32(at - previousLine), start - previousStart)) outOfMemory_ = true;
     previousLine = at;

@@ -202,6 +202,20 @@ TEST(PixelInputs, MatchOutputsBySemanticAndIndex) {
   EXPECT_EQ(PsOutputMask(0x00F0'0301), 0b0010'0101);
 }
 
+// A register that holds clip and cull distances, or a distance beside another value, is exported once, under the
+// first semantic of the register; an input of another one of them reads that export.
+TEST(PixelInputs, ReadTheExportOfARegisterThatHoldsADistanceUnderAnotherSemantic) {
+  auto input = [](u32 semantic, u32 index, u32 slot) { return semantic | index << 8 | slot << 20 | 3u << 28; };
+  const std::vector<StageOutput> outputs = {{6, 1, 0}, {6, 2, 1}, {7, 4, 3}, {9, 6, 5}};
+  const std::vector<u32> inputs = {input(8, 4, 0), input(6, 4, 1), input(8, 3, 2), input(6, 3, 3)};
+  std::array<u32, kPixelInputSlots> slots{};
+  EXPECT_EQ(BuildPsInputs(inputs, outputs, slots), 4u);
+  EXPECT_EQ(slots[0], 3u | 3 << 8) << "the cull distance in the clip distance's register";
+  EXPECT_EQ(slots[1], 3u | 3 << 8) << "a value beside the clip distance";
+  EXPECT_EQ(slots[2], 0x20u | 3 << 8) << "a cull distance in a register that is not exported";
+  EXPECT_EQ(slots[3], 0x20u | 3 << 8);
+}
+
 TEST(OnChipGeometry, StaysOffChipWithTheDefaultSettings) {
   SettingsBlock settings{};
   settings.geometryPrimitiveDepth = 256;

@@ -255,6 +255,53 @@ TEST(LayeredTranslator, TranslatesSharedMemoryAndSync) {
   }
 }
 
+// Under minimum precision the registers of 16-bit values hold 16-bit floats: what reaches them at 32 bits is narrowed,
+// and what reads them at 32 bits gets them widened, whichever width the instruction has.
+TEST(LayeredTranslator, ConvertsWhere16And32BitValuesMeet) {
+  const DxbcArg t0(OperandType::Resource, {0}), u0(OperandType::Uav, {0});
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(DclResourceStructured, {t0}, {.trailing = {16}}).Add(DclUavStructured, {u0}, {.trailing = {16}});
+  program.Add(LdStructured, {Dst(1).Half(), Src(0, "x"), Src(0, "y"), t0.Swizzle("xyzw")});
+  program.Add(Add, {Dst(0, "x").Half(), Src(1).Half(), Src(2)});
+  program.Add(Mov, {Dst(3), Src(0).Half()}, {token::kSaturate(1)});
+  program.Add(MovC, {Dst(0).Half(), Src(2), Src(1).Half(), Src(3)});
+  program.Add(MovC, {Dst(4).Half(), Src(2), Src(1).Half(), Src(0).Half()});
+  program.Add(Mul, {Dst(3, "y"), Src(0).Half(), Src(2)});
+  program.Add(Lt, {Dst(5), Src(1).Half(), Src(2)});
+  program.Add(Mov, {Dst(0).Half(), Src(1).Half()}, {token::kSaturate(1)});
+  program.Add(StoreStructured, {u0.Mask("xyzw"), Src(0, "x"), Src(0, "y"), Src(4, "wzyx").Half()});
+  TranslatorOptions options;
+  options.minPrecision = true;
+  const Owned<IlTranslationResult> result = Translate(program, options);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(il::PrintProgram(result->Tokens()), R"(compute shader
+DclResourceStructured 0x10
+DclUavStructured 0x10
+Mov r4105.x___, r0.xxxx
+Mov r4105._y__, r0.yyyy
+StructuredLoad r4106, r4105.xyxx
+F32ToF16 r1, r4106
+F32ToF16 r4107, r2
+Add16 r0.x___, r1, r4107
+F16ToF32 r3.xyzw sat, r0
+F16ToF32 r4108, r1
+MovC r4109, r2, r4108, r3
+F32ToF16 r0, r4109
+MovC r4, r2, r1, r0
+F32ToF16 r4110, r2
+Mul16(0x1) r4111._y__, r0, r4110
+F16ToF32 r3._y__, r4111
+F32ToF16 r4112, r2
+Lt16 r5, r1, r4112
+Mov16 r0.xyzw sat, r1
+F16ToF32 r4113, r4
+Mov r4114.x___, r0.xxxx
+Mov r4114._y__, r0.yyyy
+UavStructuredStore mem0.xyzw, r4114.xyxx, r4113.wzyx
+End
+)");
+}
+
 // Whatever the program holds, the translation gives a well-formed stream or nothing, and reads nothing outside it.
 TEST(LayeredTranslator, RefusesCutAndMutatedPrograms) {
   std::minstd_rand random(24);

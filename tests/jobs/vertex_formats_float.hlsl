@@ -1,5 +1,6 @@
 // Vertex attributes of every floating-point and normalised format, as the vertex shader reads them.
-RWStructuredBuffer<float4> result : register(u0);
+// The views of a draw share their slots with its render targets where the older interfaces bind them: u0 is the target's.
+RWStructuredBuffer<float4> result : register(u1);
 struct Attributes {
   float4 a0 : A0;
   float4 a1 : A1;

@@ -1,5 +1,6 @@
 // Vertex attributes of every integer format, as the vertex shader reads them.
-RWStructuredBuffer<uint4> result : register(u0);
+// The views of a draw share their slots with its render targets where the older interfaces bind them: u0 is the target's.
+RWStructuredBuffer<uint4> result : register(u1);
 struct Attributes {
   uint4 a0 : A0;
   uint4 a1 : A1;

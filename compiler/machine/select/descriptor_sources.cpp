@@ -119,15 +119,15 @@ DescriptorSrc FindVaryingInTable(SCSelector& s, const Request& request, u32 slot
 DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& request, u32 slot,
                          std::optional<MachineSrc> index) {
   if (request.kind == UsageKind::Resource) RecordViewUse(s, slot, index.has_value());
+  const bool varies = index && request.mayVary && !FindConstant(*index) && index->Operand().IsVgpr();
   if (request.kind == UsageKind::Uav) {
     s.builder.usedUavs.Set(slot);
+    if (varies) return FindVaryingInTable(s, request, slot, *index);
     const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, request.size)
                                         : LoadResourceDescriptor(s, request.kind, slot);
     return {Part(descriptor, 0, std::min<u32>(descriptor.slot.size, request.size))};
   }
-  if (index && request.mayVary && !FindConstant(*index) && index->Operand().IsVgpr()) {
-    return FindVaryingInTable(s, request, slot, *index);
-  }
+  if (varies) return FindVaryingInTable(s, request, slot, *index);
   const std::optional<MachineSrc> descriptor = FindLoadedDescriptor(s, inst, request);
   if (!descriptor) s.compiler.Fail(SCError::Internal, "no source loads the descriptor of a resource");
   return {*descriptor};
@@ -235,6 +235,11 @@ void BuildCounterDescriptorSrc(SCSelector& s, const SCInst* inst, SCMachineInst*
 
 const SCUsageEntry& GetConstantBufferRange(const SCSelector& s, const SCInst* fetch) {
   return GetPlacedEntry(s, UsageKind::ConstantBuffer, u32(fetch->GetSrcDef(2)->Dst().regNum));
+}
+
+DescriptorSrc FindVaryingConstantBuffer(SCSelector& s, u32 firstSlot, MachineSrc index) {
+  const Request request{.kind = UsageKind::ConstantBuffer, .size = kBufferDescriptorBytes, .mayVary = true};
+  return FindVaryingInTable(s, request, firstSlot, index);
 }
 
 // A QORIL operand cannot mark its index as non-uniform.

@@ -27,6 +27,9 @@ void BuildCounterDescriptorSrc(SCSelector& s, const SCInst* inst, SCMachineInst*
 // Under a range layout: the descriptor of the constant buffer that a FetchDescriptor351 chooses.
 DescriptorSrc LoadRangeConstantBuffer(SCSelector& s, const SCInst* fetch);
 const SCUsageEntry& GetConstantBufferRange(const SCSelector& s, const SCInst* fetch);
+// Under a slot layout: the entry of the constant buffer `index` slots from `firstSlot`, where the index is in a vector
+// register and may differ from lane to lane.
+DescriptorSrc FindVaryingConstantBuffer(SCSelector& s, u32 firstSlot, MachineSrc index);
 
 enum class ElementLayout : u8 { Dword, Vector };
 

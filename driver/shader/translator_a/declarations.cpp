@@ -323,6 +323,7 @@ void DxbcToIlTranslator::DeclareUav(u32 u) {
     case DxbcOp::DclUavStructured:
       if (inst_->trailing.empty()) return Refuse();
       Emit(IlOp::DclUavStructured, u);
+      uavStrides_[u] = inst_->trailing[0];
       return Emit(inst_->trailing[0]);
     default: break;
   }

@@ -241,6 +241,7 @@ class DxbcToIlTranslator {
   std::array<dxbc::Dimension, kResourceRegisters> uavDimensions_{};
   std::array<bool, kResourceRegisters> uavCoherent_{};
   std::array<u32, kResourceRegisters> structuredStrides_{};
+  std::array<u32, kResourceRegisters> uavStrides_{};  // of structured views
   u32 coverageTemp_ = 0;
 
   bool controlPointPhaseSeen_ = false;

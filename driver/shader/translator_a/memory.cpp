@@ -83,9 +83,9 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
       (typed && !isUav)) {
     return Refuse();
   }
-  // Views are indexed only in shader model 5.1, whose bound forms this road does not write.
+  // Raw and structured buffers and views may be indexed; typed views and shared memory may not.
   const bool indexed = memory.IsIndexed();
-  if (indexed && !(memory.type == OperandType::Resource)) return Refuse();
+  if (indexed && (typed || isShared)) return Refuse();
   // An indexed buffer is one of an array whose registers share the stride of its first.
   const u32 first = memory.Number();
   if (first >= kResourceRegisters) return Refuse();
@@ -105,14 +105,15 @@ void DxbcToIlTranslator::TranslateMemoryLoad() {
          : structured ? (isUav ? IlOp::UavStructuredLoad : IlOp::StructuredLoad)
                       : (isUav ? IlOp::UavRawLoad : IlOp::RawLoad);
   }
-  const bool coherent = isUav && uavCoherent_[number];
+  const bool coherent = isUav && uavCoherent_[first];
+  const bool varies = indexed && memory.nonUniform;
   EmitPrecise();
   const u32 flags = (withFeedback ? (isUav ? kUavStatus : kResourceStatus) : 0) |
-                    il::buffer::kNonUniform(indexed && memory.nonUniform);
+                    (isUav ? uav::kNonUniform(varies) : il::buffer::kNonUniform(varies));
   Emit(u32(il) | kMemoryNumber(number) | uav::kCoherent(coherent) | uav::kBound(indexed) |
        il::InstToken::kHasFlags(flags != 0));
   if (flags != 0) Emit(flags);
-  if (indexed) Emit(structured ? structuredStrides_[first] : 0);
+  if (indexed) Emit(structured ? (isUav ? uavStrides_ : structuredStrides_)[first] : 0);
   if (temp) {
     EmitTempDst(*temp, WriteMaskOf(ComposeSwizzledMask(WrittenMask(destination), memory)));
   } else {

@@ -240,9 +240,11 @@ u32 DxbcToIlTranslator::TranslateMultisampleAddress(const Operand& address, cons
   constexpr u32 kBitsPerSampleLog2 = 2, kFragmentBits = 15;
   const u32 constants = DeclareLiteral(kBitsPerSampleLog2, kFragmentBits, 0, 0);
   const u32 maskResource = t + (options_.msaaLoadMode == 2 ? kFragmentMaskResource : 0);
+  const u32 varying = texture::kResourceNonUniform(indexed && resource.nonUniform);
   EmitPreciseAny();
   Emit(u32(IlOp::LdFetch) | texture::kResource(maskResource) | texture::kBound(indexed) |
-       texture::kHasOffsets(hasOffsets_));
+       texture::kHasOffsets(hasOffsets_) | il::InstToken::kHasFlags(varying != 0));
+  if (varying != 0) Emit(varying);
   if (indexed) Emit(MapResourceDimension(sampleDimension_));
   if (hasOffsets_) Emit(offsetWord_);
   EmitTempDst(fragments);
@@ -384,9 +386,12 @@ void DxbcToIlTranslator::TranslateSampleQuery() {
   const bool unsignedCount =
       !isPos && inst_->Get(dxbc::opcode_token::kQueryResult) == u32(dxbc::SampleInfoResult::Uint);
 
+  const u32 flags = QueryFlags(false, indexed && resource.nonUniform);
   EmitPrecise();
   Emit(u32(isPos ? IlOp::SamplePos : IlOp::SampleInfo) | query::kResource(rasterizer || indexed ? 0 : number) |
-       query::kRasterizer(rasterizer) | query::kUnsignedCount(unsignedCount) | query::kSampleBound(indexed));
+       query::kRasterizer(rasterizer) | query::kUnsignedCount(unsignedCount) | query::kSampleBound(indexed) |
+       il::InstToken::kHasFlags(flags != 0));
+  if (flags != 0) Emit(flags);
   if (indexed) Emit(MapResourceDimension(sampleDimension_));
   temp ? EmitTempDst(*temp) : EmitDst(destination, saturate_);
   if (sample) EmitSrc(*sample);

@@ -47,10 +47,10 @@ Owned<IlTranslationResult> Translate(const DxbcBuilder& program, const Translato
 // views its own user data, which come with its hardware layer: those are translated and checked, not compiled.
 TEST(LayeredTranslator, TranslatesEveryJobIntoAWellFormedProgramThatCompiles) {
   // The stencil reference has no register of its own in this road's programs.
-  // Nor are arrays of views, which only model 5.1's bound forms can name.
-  const std::set<std::string> refused = {"special_outputs.ps.dxbc", "varying_indices.cs.dxbc"};
+  const std::set<std::string> refused = {"special_outputs.ps.dxbc"};
   const std::set<std::string> notCompiled = {"buffer_counter.cs.dxbc", "descriptor_arrays.cs.dxbc",
-                                             "descriptor_lanes.cs.dxbc", "texture_arrays.cs.dxbc"};
+                                             "descriptor_lanes.cs.dxbc", "texture_arrays.cs.dxbc",
+                                             "varying_indices.cs.dxbc"};
   qorc::OfflineCompiler compiler(qorc::OfflineCompiler::kLastGeneration, true);
   u32 compiled = 0;
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
@@ -178,6 +178,59 @@ TEST(LayeredTranslator, GivesAnIndexedStructuredLoadTheStrideOfItsArray) {
   ASSERT_TRUE(result);
   const std::string text = il::PrintProgram(result->Tokens());
   EXPECT_THAT(text, testing::HasSubstr("StructuredLoad(0x1000){0xc}")) << text;
+}
+
+// Buffers and views of an array may be indexed at run time, and an index that may differ from lane to lane is marked
+// wherever a resource is chosen by it: loads, the fragment mask of a multisampled load, and the sample queries.
+TEST(LayeredTranslator, MarksTheIndicesThatMayDifferFromLaneToLane) {
+  using dxbc::extended_operand::kNonUniform;
+  struct Case {
+    const char* what;
+    dxbc::Opcode opcode;
+    OperandType type;
+    bool varies;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"structured view", LdStructured, OperandType::Uav, true, "UavStructuredLoad(0x9000){0x100000, 0x8}"},
+      {"structured view, the same in every lane", LdStructured, OperandType::Uav, false, "UavStructuredLoad(0x1000){0x8}"},
+      {"raw view", LdRaw, OperandType::Uav, true, "UavRawLoad(0x9000){0x100000, 0x0}"},
+      {"structured buffer", LdStructured, OperandType::Resource, true, "StructuredLoad(0x9000){0x800, 0x8}"},
+      {"fragment mask", LdMs, OperandType::Resource, true, "LdFetch(0x9000){0x80000, "},
+      {"sample count", SampleInfo, OperandType::Resource, true, "SampleInfo(0x8400){0x80000, "},
+      {"sample position", SamplePos, OperandType::Resource, true, "SamplePos(0x8400){0x80000, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DxbcBuilder program(ProgramType::Pixel, 1);
+    const bool buffer = c.opcode == LdStructured || c.opcode == LdRaw;
+    const bool isUav = c.type == OperandType::Uav;
+    const dxbc::Opcode declaration = !buffer ? DclResource
+                                     : c.opcode == LdRaw ? (isUav ? DclUavRaw : DclResourceRaw)
+                                                         : (isUav ? DclUavStructured : DclResourceStructured);
+    DxbcBuilder::Extras extras{.trailing = {8, 0}};
+    if (!buffer) extras = {token::kDimension(dxbc::Dimension::Texture2DMs), {0x5555, 0}};
+    if (c.opcode == LdRaw) extras.trailing = {0};
+    program.Add(declaration, {DxbcArg(c.type, {1, 1, 2})}, extras);
+    DxbcArg element(c.type, {1, DxbcArgIndex(Src(2, "x"), 1)});
+    if (c.varies) element = element.Modified(kNonUniform(1));
+    element = element.Swizzle("xyzw");
+    std::vector<DxbcArg> operands;
+    switch (c.opcode) {
+      case LdStructured: operands = {Dst(0, "x"), Src(1, "x"), Src(1, "y"), element}; break;
+      case LdRaw: operands = {Dst(0, "x"), Src(1, "x"), element}; break;
+      case LdMs: operands = {Dst(0), Src(1), element, Src(1, "w")}; break;
+      case SampleInfo: operands = {Dst(0), element}; break;
+      default: operands = {Dst(0), element, Src(1, "w")}; break;
+    }
+    program.Add(c.opcode, operands);
+    TranslatorOptions options;
+    options.msaaLoadMode = 1;
+    const Owned<IlTranslationResult> result = Translate(program, options);
+    ASSERT_TRUE(result);
+    const std::string text = il::PrintProgram(result->Tokens());
+    EXPECT_THAT(text, testing::HasSubstr(c.expected)) << text;
+  }
 }
 
 TEST(LayeredTranslator, CopiesPixelOutputsOutAtEachReturnOfTheMainProgram) {

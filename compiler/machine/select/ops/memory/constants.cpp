@@ -219,8 +219,15 @@ void LoadFromSlot(SCSelector& s, const SCInst* inst, MachineSrc index) {
 }
 
 // The fetch gives the run-time part of the buffer's number, to which it may add a constant.
+// A QORIL operand cannot mark the index of a constant buffer as non-uniform: one in a vector register is taken lane by
+// lane.
 void LoadFromIndexedSlot(SCSelector& s, const SCInst* inst, const SCInst* fetch, MachineSrc index) {
   const u32 firstSlot = fetch->Is(IrOp::FetchDescriptor) ? fetch->Descriptor().extraIndex : 0;
+  const MachineSrc chosen = ReadSrc(s, fetch, 1);
+  if (!FindConstant(chosen) && chosen.Operand().IsVgpr()) {
+    EmitTypedLoad(s, inst, FindVaryingConstantBuffer(s, firstSlot, chosen), BufferAddress::Index, index);
+    return;
+  }
   const MachineSrc descriptor =
       firstSlot == 0 ? MachineSrc(s.ResultOperand(fetch))
                      : LoadResourceDescriptorDynamic(s, UsageKind::ConstantBuffer, ReadSrc(s, fetch, 1), firstSlot);

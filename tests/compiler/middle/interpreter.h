@@ -154,6 +154,7 @@ class Interpreter {
 
   // Source 1 is the view, or the store before the load; source 2 the address.
   u32 UavLoad(const SCInst* load, u32 channel) {
+    if (load->GetResourceSrcIndex() >= 0) Refuse(load, "views chosen at run time are not modelled");
     const UavDescription view = load->GetUavDescription();
     return Load(machine_.uavs, load->Uav().resource, FirstDword(load, 2, view.kind, view.stride) + channel);
   }

@@ -76,7 +76,7 @@ host::JobResults RunThreads(const SCShaderUnit& unit, const host::Job& job) {
 }
 
 // What the interpreter does not model (images, typed views, shared memory, counters, doubles and divides, several
-// arrays) is left out, and so are the draws; every other compute job must give its reference.
+// arrays, views chosen at run time) is left out, and so are the draws; every other compute job must give its reference.
 TEST(LayeredTranslation, ComputeJobsGiveTheirReferences) {
   u32 ran = 0;
   std::vector<std::string> unmodelled, refused;
@@ -111,8 +111,7 @@ TEST(LayeredTranslation, ComputeJobsGiveTheirReferences) {
   }
   std::cout << ran << " jobs ran\n";
   EXPECT_GE(ran, 30u);
-  // Arrays of views are refused: only model 5.1's bound forms can name them.
-  EXPECT_THAT(refused, testing::ElementsAre("varying_indices.json"));
+  EXPECT_THAT(refused, testing::IsEmpty());
   for (const std::string& line : unmodelled) std::cout << "not modelled: " << line << '\n';
 }
 

@@ -111,17 +111,34 @@ std::optional<GpuLocation> ArgumentsAt(Resource* arguments, u32 offset, u32 byte
 
 // A draw or dispatch with no program to run is dropped. One whose bound shader has none, because it was never
 // compiled or its compile failed, is reported; with no shader bound there is nothing to run and nothing to report.
+// One whose stages' data could not be written is dropped and reported too; the stages' constant buffers, which
+// carry that data, are left to be committed again at the next draw or dispatch.
+void DropForStageData(HwlDevice& device) {
+  device.Device().SetError(HResult::OutOfMemory);
+  for (u32 stage = 0; stage < kStageCodeCount; ++stage) {
+    device.Bindings().dirty.Set(StageDirtyState(StageCode(stage), StageState::ConstantBuffers));
+  }
+}
+
 bool CanDraw(HwlDevice& device) {
   const HwlPipelineManager& pipelines = device.Pipelines();
   if (pipelines.CanDraw()) return true;
-  if (pipelines.LacksGraphicsProgram()) device.Device().SetError(HResult::Fail);
+  if (pipelines.UploadFailed()) {
+    DropForStageData(device);
+  } else if (pipelines.LacksGraphicsProgram()) {
+    device.Device().SetError(HResult::Fail);
+  }
   return false;
 }
 
 bool CanDispatch(HwlDevice& device) {
   const HwlPipelineManager& pipelines = device.Pipelines();
   if (pipelines.CanDispatch()) return true;
-  if (pipelines.LacksComputeProgram()) device.Device().SetError(HResult::Fail);
+  if (pipelines.UploadFailed()) {
+    DropForStageData(device);
+  } else if (pipelines.LacksComputeProgram()) {
+    device.Device().SetError(HResult::Fail);
+  }
   return false;
 }
 

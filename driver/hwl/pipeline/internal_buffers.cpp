@@ -142,7 +142,6 @@ std::array<u32, 2> HwlPipelineManager::SampleRecord(StageCode stage, u32 slot) c
   return {record.sampleCount, record.patternOffset};
 }
 
-// A buffer that cannot be mapped keeps what it held; the stage reads that.
 void HwlPipelineManager::UploadStageSampleData(StageCode stage) {
   const SettingsBlock& settings = device_.Settings();
   StageData& data = stageData_[ToUnderlying(stage)];
@@ -152,7 +151,7 @@ void HwlPipelineManager::UploadStageSampleData(StageCode stage) {
   }
   if (!data.dirty || !data.buffer) return;
   void* mapping = data.buffer->Map(MapFlag::Discard);
-  if (!mapping) return;
+  if (!mapping) return FailUpload(PipelineDirty::SampleData);
   std::memcpy(mapping, data.records.data(), sizeof(data.records));
   data.buffer->Unmap();
   data.dirty = false;
@@ -177,8 +176,16 @@ void HwlPipelineManager::ReleaseBuffers() {
   tessConstants_ = {};
 }
 
+// A buffer that cannot be mapped would leave a stage reading what it held before, or memory already given back: the
+// draws and dispatches are dropped (and reported) instead, and the upload is tried again at the next commit.
+void HwlPipelineManager::FailUpload(PipelineDirty retry) {
+  uploadFailed_ = true;
+  failedUploads_.Set(retry);
+}
+
 void HwlPipelineManager::UploadStageData() {
   using enum PipelineDirty;
+  uploadFailed_ = false;
   if (dirty_.Has(TessellationConstants)) BuildTessConstants();
   if (dirty_.Has(SampleData)) {
     for (StageCode stage : {StageCode::Compute, StageCode::Vertex, StageCode::Geometry, StageCode::Pixel,
@@ -192,13 +199,13 @@ void HwlPipelineManager::UploadStageData() {
       {PixelResourceTable, StageCode::Pixel},   {ComputeResourceTable, StageCode::Compute},
   };
   for (const auto& [bit, stage] : kTables) {
-    if (dirty_.Has(bit)) WriteStageResourceTable(stage);
+    if (dirty_.Has(bit)) WriteStageResourceTable(stage, bit);
   }
 }
 
 // Each call of the stage's interfaces: which table and body it takes, at which slot and for which instance, and the
 // value that the caller gave it. A buffer that is too small is replaced; one that is larger is kept.
-void HwlPipelineManager::WriteStageResourceTable(StageCode stage) {
+void HwlPipelineManager::WriteStageResourceTable(StageCode stage, PipelineDirty dirtyBit) {
   const ShaderObject* shader = shaders_[ToUnderlying(stage)];
   // Its interfaces' table of calls lies in the stage's resource table.
   if (!TranslationFound(shader, ShaderInfoFlag::Interface)) return;
@@ -212,7 +219,7 @@ void HwlPipelineManager::WriteStageResourceTable(StageCode stage) {
   if (!buffer) buffer = device_.AllocateGpuBuffer(bytes, GpuBufferKind::Dynamic);
   if (!buffer) return device_.Device().SetError(HResult::OutOfMemory);
   auto* words = static_cast<u32*>(buffer->Map(MapFlag::Discard));
-  if (!words) return;
+  if (!words) return FailUpload(dirtyBit);
   for (u32 i = 0; i < count; ++i) {
     const u32 call = bindings.interfaceIds[i];
     u32* record = words + 4 * i;
@@ -266,7 +273,7 @@ void HwlPipelineManager::BuildTessConstants() {
   if (!tessBuffer_) tessBuffer_ = device_.AllocateGpuBuffer(sizeof(constants), GpuBufferKind::Dynamic);
   if (!tessBuffer_) return device_.Device().SetError(HResult::OutOfMemory);
   void* mapping = tessBuffer_->Map(MapFlag::Discard);
-  if (!mapping) return;
+  if (!mapping) return FailUpload(PipelineDirty::TessellationConstants);
   std::memcpy(mapping, constants.data(), sizeof(constants));
   tessBuffer_->Unmap();
   tessConstants_ = constants;

@@ -141,7 +141,9 @@ void HwlPipelineManager::ComputeStageConfig() {
   const u32 lastStageFlags = (mode_.Has(StageMode::PixelWord639) ? kKeyPrimitiveId : 0) |
                              (mode_.Has(StageMode::StreamOutput) ? kKeyStreamOutput : 0);
   const HwlStreamOutState* streamOut =
-      mode_.Has(StageMode::StreamOutput) ? static_cast<const HwlGeometryShader*>(shaders_[ToUnderlying(StageCode::Geometry)])->StreamOut() : nullptr;
+      mode_.Has(StageMode::StreamOutput)
+          ? static_cast<const HwlGeometryShader*>(shaders_[ToUnderlying(StageCode::Geometry)])->StreamOut()
+          : nullptr;
   if (tessellation && keys_.domain.variant == ToUnderlying(DomainVariant::Vertex)) {
     keys_.domain.flags |= lastStageFlags;
     keys_.domain.streamOut = streamOut;
@@ -328,8 +330,9 @@ void HwlPipelineManager::Commit() {
   if (!dirty_.Empty() || changedStages_.any()) CommitBindings(false);
   previousMode_ = mode_;
   previousKeys_ = keys_;
-  // A stage left without its instance, or without its fetch subroutine, is tried again at the next draw.
-  dirty_ = {};
+  // A stage left without its instance, or without its fetch subroutine, is tried again at the next draw, and so is
+  // data that could not be uploaded.
+  dirty_ = std::exchange(failedUploads_, {});
 }
 
 void HwlPipelineManager::CommitVertex() {
@@ -414,9 +417,10 @@ void HwlPipelineManager::CommitBindings(bool cheap) {
     changedStages_.set();
   }
   if (cheap) {
-    if (dirty_.Has(SampleData)) {
+    if (dirty_.Has(SampleData) || uploadFailed_) {
       UploadStageData();
       dirty_.Clear(SampleData);
+      dirty_ |= std::exchange(failedUploads_, {});
     }
     ReserveStreamSpace();
   } else {

@@ -74,10 +74,13 @@ class HwlPipelineManager {
 
   // The draw-time commit of the stages' programs and registers, then of their bindings.
   void Commit();
-  // False when the last commit left the draw without a program to run: the draw is then not written.
-  bool CanDraw() const { return canDraw_; }
-  // False while the bound compute shader has no program to run.
-  bool CanDispatch() const { return cs_ != nullptr; }
+  // False when the last commit left the draw without a program to run, or without the data that its stages read:
+  // the draw is then not written.
+  bool CanDraw() const { return canDraw_ && !uploadFailed_; }
+  // False while the bound compute shader has no program to run, or the data that it reads could not be written.
+  bool CanDispatch() const { return cs_ != nullptr && !uploadFailed_; }
+  // Whether the last upload of the stages' data found a buffer that could not be mapped.
+  bool UploadFailed() const { return uploadFailed_; }
   // Whether a shader is bound whose instance has no program: it was never compiled, or its compile failed. A stage
   // with no shader bound lacks nothing.
   bool LacksGraphicsProgram() const { return lacksGraphicsProgram_; }
@@ -186,7 +189,8 @@ class HwlPipelineManager {
   // internal_buffers.cpp
   void UploadStageData();
   void BuildTessConstants();
-  void WriteStageResourceTable(StageCode stage);
+  void WriteStageResourceTable(StageCode stage, PipelineDirty dirtyBit);
+  void FailUpload(PipelineDirty retry);
   void UpdateScratchRings();
   void ReserveStreamSpace();
 
@@ -217,6 +221,8 @@ class HwlPipelineManager {
   u64 computeFeatureWord_ = 0;
   bool canDraw_ = false;
   bool lacksGraphicsProgram_ = false;
+  bool uploadFailed_ = false;
+  Flags<PipelineDirty> failedUploads_;  // written again at the next commit
 
   // One vector of the stage's sample data, which the compiler's sample queries read from x and y.
   struct StageSampleRecord {

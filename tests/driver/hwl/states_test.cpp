@@ -159,6 +159,21 @@ TEST_F(StatesTest, SamplerFieldsOfAFullyAnisotropicFilter) {
   EXPECT_EQ(words[3], 0u);  // clamped: no border
 }
 
+// The descriptor's compatibility bit is the write-back cache's, the 130 and 135 families', as the Direct3D 12 road
+// has it.
+class SamplersOnEachChip : public HwlTest {};
+QOR_ON_EACH_CHIP(SamplersOnEachChip);
+
+TEST_P(SamplersOnEachChip, SetTheCompatibilityBitOnChipsWithTheWriteBackCache) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  const SamplerRecord record{PointSampler(), SamplerRequestFlag::KeepAnisotropy, 0};
+  auto* sampler = static_cast<HwlSampler*>(Core().NewSampler(record, 0));
+  ASSERT_NE(sampler, nullptr);
+  const bool writeBackCache = GetParam().family >= 130;
+  EXPECT_EQ(sampler_word0::kCompatibilityMode.Get(sampler->Descriptor()[0]), u32{writeBackCache});
+  Core().DestroySampler(sampler);
+}
+
 TEST_F(StatesTest, LodBiasSaturates) {
   const float kNaN = std::numeric_limits<float>::quiet_NaN();
   const std::pair<float, u32> kCases[] = {{-40.0f, 0x2000}, {kNaN, 0}, {1.5f, 0x180}, {40.0f, 0x1FFF}};

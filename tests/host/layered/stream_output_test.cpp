@@ -11,6 +11,9 @@
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
+#include "driver/front/ddi_device.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/pm4/descriptor_fields.h"
 #include "driver/shader/shader_object.h"
 #include "host/jobs/job.h"
 #include "host/kernel/kernel.h"
@@ -212,6 +215,35 @@ TEST_P(StreamOutput, AFilledSizeIsKeptAfterTheBuffersOwnBytes) {
   EXPECT_EQ(counter, 28u / 4) << "in dwords";
   ASSERT_GE(neighbour.size(), second.size());
   EXPECT_TRUE(std::equal(second.begin(), second.end(), neighbour.begin()));
+}
+
+// A stream-output-only geometry shader of one buffer whose vertices are `stride` bytes.
+ShaderObject* StreamOutShader(LayeredDevice& device, u32 stride) {
+  const StreamOutputRecord::Entry entries[] = {{0, 0, 0, 0xF}};
+  const StreamOutputRecord record{1, 1, {stride}, 0, nullptr, entries};
+  ShaderCreateDesc desc{.streamOutputEntryCount = 1, .streamOutputRecord = &record};
+  return device.Call<LayerOp::CreateGeometryShaderWithStreamOutput>({&desc});
+}
+
+// The targets' descriptors carry the strides of the geometry shader's stream output, so a new geometry shader
+// describes the targets again, bound as they were.
+TEST_P(StreamOutput, ANewGeometryShaderDescribesTheBoundTargetsWithItsStrides) {
+  BindVertexStages();
+  DeviceResource* buffer = MakeBuffer(Bytes(256), BindFlag::StreamOutput);
+  ShaderObject* shaders[] = {StreamOutShader(device_, 16), StreamOutShader(device_, 32)};
+  ASSERT_TRUE(buffer && shaders[0] && shaders[1]);
+  const u32 start = 0;
+  device_.Call<LayerOp::SetStreamOutputTargets>({std::span(&buffer, 1), &start, 0});
+  const HwlStreamOutput& targets = static_cast<HwlDevice&>(device_.Device().Core()).StreamOutput();
+  for (ShaderObject* shader : {shaders[0], shaders[1], shaders[0]}) {
+    device_.Call<LayerOp::SetGeometryShader>({shader});
+    device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
+    const u32 stride = shader == shaders[0] ? 16 : 32;
+    EXPECT_EQ(buffer_word1::kStride.Get(targets.Descriptor(0)[1]), stride);
+  }
+  device_.Call<LayerOp::SetGeometryShader>({nullptr});
+  device_.Call<LayerOp::SetStreamOutputTargets>({{}, nullptr, 1});
+  for (ShaderObject* shader : shaders) device_.Call<LayerOp::DestroyShader>({shader});
 }
 
 QOR_ON_EACH_CHIP(StreamOutput);

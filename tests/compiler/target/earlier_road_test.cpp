@@ -69,6 +69,25 @@ std::vector<u32> FlowProgram() {
       .Finish();
 }
 
+// A pixel program with two interpolated inputs, a perspective and a linear one:
+//   o0 = v0 * cb0[0] + v1;  o1 = v1 - v0.
+std::vector<u32> PixelProgram() {
+  const auto input = [](il::Interpolation mode) {
+    return (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(mode)) >> il::InstToken::kOpcode.count;
+  };
+  return test::IlBuilder(SCStage::Pixel)
+      .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])}, input(il::Interpolation::Linear))
+      .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
+           input(il::Interpolation::NoPerspective))
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mad, {Output(0), IlOperand(il::RegType::Input, 0, kXyzw), Constant(0),
+                         IlOperand(il::RegType::Input, 1, kXyzw)})
+      .Add(Opcode::Add, {Output(1), IlOperand(il::RegType::Input, 1, kXyzw),
+                         IlOperand(il::RegType::Input, 0, kXyzw | il::SrcModifier::kNegateAll)})
+      .Finish();
+}
+
 TEST(QorilStageRegTypeMap, MapsEachCodeByStage) {
   using il::RegType;
   struct Row {
@@ -186,6 +205,28 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
     EXPECT_EQ(outputs.viewportIndex, outputs.pointSize);
     EXPECT_EQ(outputs.pointSize->WrittenChannels(), ChannelSet::Of(kX, kZ, kW));
     EXPECT_EQ(sortedExports(compiler->Unit()), written) << PrintUnit(compiler->Unit());
+  }
+}
+
+// Interpolated inputs reach a pixel program's exports as they were read. The pixel stage's phase step is the code
+// generator's, and the road ends there, named.
+TEST(EarlierRoad, PixelProgramsTranslateUpToTheirPhaseStep) {
+  const std::vector<u32> program = PixelProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    const SCIlSymbol* const linear = unit.symbols.Find(RegType::StageIo, 1);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_TRUE(linear->input.interpolation[kX].noPerspective);
+    for (const Outcome& outcome : Outcomes(unit)) {
+      ASSERT_EQ(outcome.refusal, "") << PrintUnit(unit);
+      ASSERT_EQ(outcome.exports.size(), 2 * kNumChannels);
+    }
+    EXPECT_EQ(compiler.RunThrough(program, "RunPhaseHook"), SCError::UnsupportedGeneration);
+    EXPECT_EQ(SCDescribeLastFailure(*compiler),
+              "UnsupportedGeneration: the pixel-stage step of the earlier generations' code generator");
   }
 }
 

@@ -40,23 +40,27 @@ Flags<LockFlag> MapLock(const Subresource& subresource) {
 
 // A source that holds one full clear is the clear: when the formats agree, clearing the destination box with the
 // same value gives the same bytes without reading the source. The value is only the same in the format it was
-// cleared in.
+// cleared in, and a depth and stencil value only where the destination clears as a depth-stencil target: any other
+// resource (the staging copy that a map of a depth target reads) is cleared on the CPU as a colour, and no depth
+// format packs as one.
 bool CoreDevice::TryBlitAsClear(const BlitRecord& record) {
   const Subresource& source = *record.source;
   const Subresource& destination = *record.destination;
   const FormatTable& formats = Device().Formats();
   const FormatInfo& to = formats[destination.Layout().format];
   const FormatInfo& from = formats[source.Layout().format];
+  const bool depthOrStencil = to.flags.HasAny(FormatFlag::Depth | FormatFlag::Stencil);
   const bool shortcut = source.Usage() == UsageState::ClearedInFull && !record.flags.HasAny(kConvertingBlit) &&
                         !to.Has(FormatFlag::BlockCompressed) && SameAspects(to, from) &&
-                        source.LastClearFormat() == destination.Layout().format;
+                        source.LastClearFormat() == destination.Layout().format &&
+                        (!depthOrStencil || destination.Owner().HasBind(BindFlag::DepthStencil));
   if (!shortcut) return false;
   ClearRecord clear;
   clear.flags.Set(ClearFlag::Predicated, IsPredicated() && record.flags.Has(BlitFlag::Predicated));
   clear.boxes = &record.destinationBox;
   clear.boxCount = 1;
   clear.format = destination.Layout().format;
-  if (!to.Has(FormatFlag::Depth) && !to.Has(FormatFlag::Stencil)) {
+  if (!depthOrStencil) {
     clear.values = source.LastClearValue();
   } else {
     clear.values[0] = source.LastClearValue()[0];

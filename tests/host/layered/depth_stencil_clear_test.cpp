@@ -155,5 +155,47 @@ TEST_F(DepthStencilClears, WriteTheAspectsThatTheyNameAndACopyCarriesThem) {
   EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
 }
 
+// A map for reading waits for the clears recorded before it, with no flush of its own, and shows the depth codes of
+// the last one in the rows of the mapping.
+TEST_F(DepthStencilClears, AreSeenByAMapForReadingWithoutAFlush) {
+  struct Case {
+    DxgiFormat format;
+    u32 depthBytes;
+    u32 (*encode)(float);
+  };
+  const Case cases[] = {
+      {DxgiFormat::D24UnormS8Uint, 4, [](float d) { return Unorm(d, 24); }},
+      {DxgiFormat::D32Float, 4, [](float d) { return std::bit_cast<u32>(d); }},
+      {DxgiFormat::D16Unorm, 2, [](float d) { return Unorm(d, 16); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.format));
+    Resource* target = DepthTexture(c.format);
+    ASSERT_NE(target, nullptr);
+    ViewObject* view = DepthView(target);
+    ASSERT_NE(view, nullptr);
+    // The second clear finds the first one's staging copy in place, so a map that read it stale would show.
+    for (const float depth : {0.25f, 0.5f}) {
+      device.Call<LayerOp::ClearDepthStencilView>({view, kDepth | kStencil, depth, 0x5A});
+      Mapping mapped{};
+      device.Call<LayerOp::MapSubresource>({target, 0, ToUnderlying(MapType::Read), 0, &mapped});
+      ASSERT_NE(mapped.data, nullptr);
+      std::vector<u32> codes;
+      for (u32 y = 0; y < kHeight; ++y) {
+        for (u32 x = 0; x < kWidth; ++x) {
+          u32 code = 0;
+          std::memcpy(&code, static_cast<const std::byte*>(mapped.data) + y * mapped.rowPitch + x * c.depthBytes,
+                      c.depthBytes);
+          codes.push_back(code);
+        }
+      }
+      device.Call<LayerOp::UnmapSubresource>({target, 0});
+      EXPECT_EQ(codes, std::vector<u32>(kWidth * kHeight, c.encode(depth))) << "after the clear to " << depth;
+    }
+  }
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+}
+
 }  // namespace
 }  // namespace qor::host

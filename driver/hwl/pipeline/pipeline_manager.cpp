@@ -275,11 +275,7 @@ bool HwlPipelineManager::LookupInstances() {
   if (dirty_.Has(Hull)) hs_ = static_cast<HullInstance*>(cache_.Lookup(keys_.hull));
   if (dirty_.Has(Domain)) ds_ = static_cast<DomainInstance*>(cache_.Lookup(keys_.domain));
   if (dirty_.Has(Geometry)) gs_ = static_cast<GeometryInstance*>(cache_.Lookup(keys_.geometry));
-  if (dirty_.Has(Pixel)) {
-    // The companion program of wide lines needs a generator that the translator of this road does not have.
-    if (keys_.pixel.variant & kPixelKeyCompanion) ReportNotImplemented(device_.Device());
-    ps_ = static_cast<PixelInstance*>(cache_.Lookup(keys_.pixel));
-  }
+  if (dirty_.Has(Pixel)) ps_ = static_cast<PixelInstance*>(cache_.Lookup(keys_.pixel));
   if (dirty_.Has(FetchSubroutine)) {
     const ElementLayout* layout = device_.Bindings().inputLayout;
     fetch_ =

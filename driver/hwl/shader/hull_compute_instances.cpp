@@ -49,10 +49,10 @@ void SetFlag(sc::SCChipInfo& chip, SCChipFlag flag, bool on) {
 
 ShaderInstance* CreateHullInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
                                    bool async) {
-  if (key.derivation & 0xFFFFFFFF) return nullptr;
-  const auto& shader = static_cast<const HwlShader&>(*key.shader);
+  InstanceProgram program(device, key);
+  if (program.Failed()) return nullptr;
   Owned<HullInstance> instance = MakeOwned<HullInstance>(device, key);
-  if (!instance || !instance->Compile(shader.Record(), parent, async)) return nullptr;
+  if (!instance || !instance->Compile(program.Record(), parent, async && program.CanQueue())) return nullptr;
   return instance.release();
 }
 

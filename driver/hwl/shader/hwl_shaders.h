@@ -77,6 +77,9 @@ class HwlPixelShader final : public HwlShader {
   // The instance without a draw-time key; its compile has finished. Null when it cannot be made.
   PixelInstance* GetDefaultInstance();
   void SetDefaultInstance(PixelInstance* instance) { defaultInstance_ = instance; }
+  void ForgetDefaultInstance(const PixelInstance& instance) {
+    if (defaultInstance_ == &instance) defaultInstance_ = nullptr;
+  }
 
  private:
   HResult CreateInstances() override;

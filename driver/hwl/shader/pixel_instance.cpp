@@ -31,11 +31,12 @@ u32 Nibble(u32 word, u32 index) { return word >> kNibbleBits * index & 0xF; }
 ShaderInstance* CreatePixelInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
                                     bool async) {
   auto& shader = const_cast<HwlPixelShader&>(static_cast<const HwlPixelShader&>(*key.shader));
-  // The companion program and the other derived ones need a generator of the translator that this road lacks.
-  if ((key.variant & kPixelKeyCompanion) || (key.derivation & 0xFFFFFFFF)) return nullptr;
+  InstanceProgram program(device, key);
+  if (program.Failed()) return nullptr;
   Owned<PixelInstance> instance = MakeOwned<PixelInstance>(device, key, shader);
-  if (!instance || !instance->Compile(shader.Record(), parent, async)) return nullptr;
-  if (key.variant == 0) shader.SetDefaultInstance(instance.get());
+  if (!instance || !instance->Compile(program.Record(), parent, async && program.CanQueue())) return nullptr;
+  // The plain program, which the device draws with when it has no draw's key.
+  if (key.variant == 0 && Low32(key.derivation) == 0) shader.SetDefaultInstance(instance.get());
   return instance.release();
 }
 
@@ -49,7 +50,7 @@ PixelInstance::~PixelInstance() {
   CancelCompile();
   UnbindConstantData(StageCode::Pixel);
   auto& shader = const_cast<HwlPixelShader&>(static_cast<const HwlPixelShader&>(*Key().shader));
-  if (Key().variant == 0) shader.SetDefaultInstance(nullptr);
+  shader.ForgetDefaultInstance(*this);
 }
 
 void PixelInstance::DeleteVariant::operator()(Variant* variant) const { Delete(variant); }

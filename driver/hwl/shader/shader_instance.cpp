@@ -3,6 +3,8 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
+#include "driver/hwl/shader/hwl_shaders.h"
+#include "driver/shader/translator_a/companion_shader.h"
 #include "driver/pm4/pipeline_fields.h"
 
 namespace qor {
@@ -46,7 +48,33 @@ u64 PairMask(Used used) {
 
 HwlCompilerPool& PoolOf(HwlDevice& device) { return static_cast<HwlCompilerPool&>(device.Compilers()); }
 
+// The companion generator that the key asks for. A derivation word asks for split samples, in place of the pixel
+// companion of wide lines.
+std::optional<CompanionKind> DerivationOf(const InstanceKey& key) {
+  if (Low32(key.derivation) != 0) return CompanionKind::SampleSplit;
+  if (key.shader->Stage() == StageCode::Pixel && (key.variant & kPixelKeyCompanion) != 0) {
+    return CompanionKind::OutputAlphaScale;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+// The derived program's record has the configuration's settings alone, not those of the shader.
+InstanceProgram::InstanceProgram(HwlDevice& device, const InstanceKey& key) {
+  const auto& shader = static_cast<const HwlShader&>(*key.shader);
+  const std::optional<CompanionKind> kind = DerivationOf(key);
+  if (!kind) {
+    record_ = shader.Record();
+    return;
+  }
+  const ShaderObject& source = shader.Linked() ? *shader.Linked() : shader;
+  const u32 samplers = Low32(key.derivation);
+  derived_ = CreateCompanionShader(ToUnderlying(*kind), source.Translation(),
+                                   *kind == CompanionKind::SampleSplit ? &samplers : nullptr);
+  failed_ = !derived_;
+  if (derived_) PoolOf(device).InitCompileRecord(shader.Stage(), derived_->Tokens(), record_, nullptr);
+}
 
 ShaderInstance::ShaderInstance(HwlDevice& device, StageCode kind, const InstanceKey& key, pm4::ShReg userDataBase)
     : device_(device),

@@ -13,6 +13,7 @@
 #include "driver/memory/stream/reference.h"
 #include "driver/shader/async_compile_pool.h"
 #include "driver/shader/program_word.h"
+#include "driver/shader/translator_a/translation_result.h"
 
 namespace qor {
 
@@ -120,6 +121,23 @@ class ShaderInstance {
   UserDataLayout userData_;
   u64 featureWord_ = 0;
   std::optional<pm4::ShReg> fetchRegister_, vertexBufferRegister_;
+};
+
+// What an instance of `key` compiles: a copy of its shader's record, or the record of a program that a companion
+// generator derives from the shader's translation for the configuration, held here until the compile has taken it.
+class InstanceProgram {
+ public:
+  InstanceProgram(HwlDevice& device, const InstanceKey& key);
+  // The key asks for a derived program that cannot be made.
+  bool Failed() const { return failed_; }
+  // A derived program lives only as long as this object: its instance compiles at once.
+  bool CanQueue() const { return !derived_; }
+  CompileRecord& Record() { return record_; }
+
+ private:
+  Owned<IlTranslationResult> derived_;
+  CompileRecord record_;
+  bool failed_ = false;
 };
 
 // A compile that runs on a worker. It takes its own copy of the shader's record, which may change while the job waits.

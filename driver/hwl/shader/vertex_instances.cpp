@@ -69,13 +69,12 @@ ShaderInstance* CompileNew(HwlDevice& device, const InstanceKey& key, const Shad
                            Args&&... args) {
   Owned<Instance> instance = MakeOwned<Instance>(device, key, std::forward<Args>(args)...);
   if (!instance) return nullptr;
-  // A derived program needs the companion generator of the translator, which this road does not have.
-  if (key.derivation & 0xFFFFFFFF) return nullptr;
-  CompileRecord record(ShaderOf(key).Record());
+  InstanceProgram program(device, key);
+  if (program.Failed()) return nullptr;
   if constexpr (std::is_same_v<Instance, VertexInstance> || std::is_same_v<Instance, DomainInstance>) {
-    ApplyKeyStreamOut(key, record.chip);
+    ApplyKeyStreamOut(key, program.Record().chip);
   }
-  if (!instance->Compile(record, parent, async)) return nullptr;
+  if (!instance->Compile(program.Record(), parent, async && program.CanQueue())) return nullptr;
   return instance.release();
 }
 
@@ -100,12 +99,12 @@ ShaderInstance* CreateGeometryInstance(HwlDevice& device, const InstanceKey& key
     if (instance) instance->hasProgram_ = false;
     return instance.release();
   }
-  if (key.derivation & 0xFFFFFFFF) return nullptr;
   Owned<GeometryInstance> instance = MakeOwned<GeometryInstance>(device, key);
   if (!instance) return nullptr;
-  CompileRecord record(shader.Record());
-  if (shader.HasStreamOutput()) ApplyStreamOutDecl(*shader.StreamOut(), record.chip);
-  if (!instance->Compile(record, parent, async)) return nullptr;
+  InstanceProgram program(device, key);
+  if (program.Failed()) return nullptr;
+  if (shader.HasStreamOutput()) ApplyStreamOutDecl(*shader.StreamOut(), program.Record().chip);
+  if (!instance->Compile(program.Record(), parent, async && program.CanQueue())) return nullptr;
   return instance.release();
 }
 

@@ -105,6 +105,30 @@ TEST_P(ShaderInstanceTest, APixelInstancePatchesItsExportsForEachKey) {
   EXPECT_EQ(instance->CurrentVariant(), variant);
 }
 
+// A key may ask for a program that a companion generator derives from the shader's translation: the pixel program of
+// wide lines, which scales what it writes by the coverage of the line, or one whose samples are split.
+TEST_P(ShaderInstanceTest, KeysThatAskForDerivedProgramsCompileThem) {
+  const DxbcArg output = DxbcArg(dxbc::OperandType::Output, {0}).Mask("xyzw");
+  DxbcBuilder builder(dxbc::ProgramType::Pixel);
+  builder.Add(dxbc::Opcode::DclOutput, {output})
+      .Add(dxbc::Opcode::Mov, {output, ImmediateArg({0x3F800000, 0x3F000000, 0, 0x3F800000})})
+      .Add(dxbc::Opcode::Ret);
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Pixel, {.dxbc = builder.Words()});
+  ASSERT_TRUE(shader);
+  const ShaderInstance* plain = Cache().FindOrCreate({.shader = shader.get()}, false);
+  ASSERT_TRUE(plain && plain->IsReady());
+  const ShaderInstance* wideLines = Cache().FindOrCreate({.shader = shader.get(), .variant = kPixelKeyCompanion}, true);
+  ASSERT_TRUE(wideLines);
+  EXPECT_TRUE(wideLines->IsReady()) << "a derived program is compiled at once, even when a worker was asked";
+  EXPECT_NE(wideLines, plain);
+  EXPECT_GT(wideLines->Output().statistics.instructions, plain->Output().statistics.instructions);
+  const ShaderInstance* split = Cache().FindOrCreate({.shader = shader.get(), .derivation = 1}, false);
+  ASSERT_TRUE(split);
+  EXPECT_TRUE(split->IsReady());
+  EXPECT_NE(split, plain);
+  EXPECT_EQ(static_cast<HwlPixelShader&>(*shader).GetDefaultInstance(), plain) << "the plain program stays the default";
+}
+
 // Fragments may finish out of order only while nothing can tell: a pixel program that declares a UAV may write it from
 // overlapping fragments.
 TEST_P(ShaderInstanceTest, APixelProgramThatDeclaresAUavKeepsItsFragmentsInOrder) {

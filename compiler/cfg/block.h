@@ -41,6 +41,7 @@ enum class BlockFlag : u32 {
   AlwaysExecutedInSubroutine = 0x80,
   SinkingAllowed = 0x400,
   SinkingRefused = 0x800,
+  ClauseFull = 0x4000,  // The earlier generations: a predecessor ended with a full clause.
   Needed = 0x10000,
   UsesLds = 0x20000,
   PatchConstantCopy = 0x100000,

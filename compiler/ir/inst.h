@@ -405,6 +405,7 @@ class SCInst : public SCListNode<SCInst> {
   QOR_PAYLOAD_VIEW(Literal)
   QOR_PAYLOAD_VIEW(Flag)
   QOR_PAYLOAD_VIEW(ConstantCache)
+  QOR_PAYLOAD_VIEW(AccessWindow)
   QOR_PAYLOAD_VIEW(Io)
   QOR_PAYLOAD_VIEW(Image)
   QOR_PAYLOAD_VIEW(Buffer)

@@ -100,6 +100,15 @@ struct [[gnu::may_alias]] ConstantCachePayload {
   u32 index;  // Of the constant in its buffer.
 };
 
+// The earlier generations' window declaration (SymbolDef of RegType::Ck): a constant-cache window that the reads of
+// one group use, numbered by the destination register.
+struct [[gnu::may_alias]] AccessWindowPayload {
+  u32 size;  // Constants: 16, or 32 when widened.
+  u32 buffer;
+  u32 start;  // A multiple of 16.
+  u32 kind;   // SCAccessWindow::Kind.
+};
+
 // PixelInput, Export and RingWrite. Emit, Cut and EmitThenCut use the stream.
 struct [[gnu::may_alias]] IoPayload {
   std::array<ChannelSemantic, kNumChannels> channels;

@@ -1,10 +1,13 @@
 #include "compiler/target/grouped/bundle_scheduler.h"
 
+#include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
+#include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/clause_model.h"
 #include "compiler/target/grouped/group_model.h"
+#include "compiler/target/grouped/register_liveness.h"
 
 namespace qor::sc {
 namespace {
@@ -48,8 +51,43 @@ SCBundleScheduler::SCBundleScheduler(SCShaderUnit& unit, SCTargetClassic& target
       liveIns_(arena_),
       nodes_(arena_),
       nodeOf_(arena_),
-      freeRegisters_(arena_, limits.generalRegisters + limits.extraRegisters) {
+      freeRegisters_(arena_, limits.generalRegisters + limits.extraRegisters),
+      bundleRecords_(arena_),
+      bundle_(arena_),
+      pendingQueue_(arena_),
+      owners_{SCArenaVector<SCSchedNode*>(arena_), SCArenaVector<SCSchedNode*>(arena_),
+              SCArenaVector<SCSchedNode*>(arena_), SCArenaVector<SCSchedNode*>(arena_)},
+      freeCycles_{SCArenaVector<i32>(arena_), SCArenaVector<i32>(arena_), SCArenaVector<i32>(arena_),
+                  SCArenaVector<i32>(arena_)},
+      clauseFreeCycles_{SCArenaVector<i32>(arena_), SCArenaVector<i32>(arena_), SCArenaVector<i32>(arena_),
+                        SCArenaVector<i32>(arena_)},
+      bufferUses_(arena_) {
   freeRegisters_.SetAll();
+  const u32 general = limits.generalRegisters + limits.extraRegisters;
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    owners_[channel].resize(general, nullptr);
+    freeCycles_[channel].resize(general, 0);
+    clauseFreeCycles_[channel].resize(limits.clauseTemporaries, 0);
+  }
+}
+
+// The registers and the values that later blocks read, once for the unit.
+void SCBundleScheduler::PrepareUnitFacts() {
+  if (liveness_) return;
+  liveness_ = arena_.New<SCRegisterLiveness>(unit_, limits_.generalRegisters + limits_.extraRegisters);
+  liveness_->Compute();
+  readElsewhere_ = SCBitVector(arena_, unit_.NumInstIds());
+  for (SCBlock* block : unit_.Blocks()) {
+    for (SCInst* inst : block->Insts()) {
+      for (u32 k : inst->Srcs()) {
+        const SCInst* const def = inst->GetSrcDef(k);
+        if (def && def->Id() < readElsewhere_.size() && (def->Block() != block || inst->IsPhi())) {
+          readElsewhere_.Set(def->Id());
+        }
+      }
+    }
+  }
+  if (bufferUses_.size() < constantBufferDecls_) bufferUses_.resize(constantBufferDecls_, 0u);
 }
 
 }  // namespace qor::sc

@@ -1,18 +1,22 @@
 // The bundle scheduler of the earlier generations: it orders the instructions of every block into groups that the
-// instruction-group and clause models accept. This header holds its phases up to the order of the ready lists: the
-// copy classes and the queue split over the whole unit, then per block the dependence graph, the register webs and
-// the priorities that decide which ready node goes first.
+// instruction-group and clause models accept, and gives their values registers as it goes. Over the whole unit it
+// first sorts copies into classes and splits queue reads; then per block it builds the dependence graph, the register
+// webs and the priorities of the ready lists, and fills one group per cycle. Every instruction of a group but its last
+// carries InstFlag::JoinNext.
 #pragma once
 
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/ir/channels.h"
+#include "compiler/ir/reg_types.h"
+#include "compiler/target/grouped/group_model.h"
 #include "compiler/target/grouped/sched_node.h"
 
 namespace qor::sc {
 
 class SCBlock;
 class SCClauseModel;
+class SCRegisterLiveness;
 class SCCompiler;
 class SCShaderUnit;
 class SCTargetClassic;
@@ -48,7 +52,17 @@ class SCBundleScheduler {
   static constexpr u32 kFewResources = 6;     // At most so many fetched resources allow long fetch clauses.
   static constexpr u32 kLongFetchLimit = 1024;
 
+  static constexpr u32 kAccessWindows = 2;          // The target's; checked where the target is known.
+  static constexpr i32 kHeldByLiveIn = 0x7FFFFFFF;  // The free cycle of a register channel that a live-in holds.
+  static constexpr u32 kQueueLatency = 5;           // Cycles from a queue operation to the first read of its result.
+  static constexpr u32 kMaxPendingQueueOps = 6;
+  static constexpr u32 kClauseTemporaryReach = 4;  // Clause temporaries lie this far past the general registers.
+  static constexpr u32 kMaxStalledCycles = 256;    // Cycles without progress before the block is given up.
+
   SCBundleScheduler(SCShaderUnit& unit, SCTargetClassic& target, const SCSchedulerLimits& limits);
+
+  // One block: its instructions leave in group order.
+  void ScheduleBlock(SCBlock& block);
 
   // ---- Over the whole unit
   // Marks the values that must keep a general register, and splits every read that returns its result through the
@@ -80,6 +94,54 @@ class SCBundleScheduler {
   // shares its register.
   static void MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel, SCArena& arena);
 
+  // ---- The cycle loop
+  bool ScheduleCycle();
+  u32 AdvanceCycle();
+  void InsertReady(SCSchedNode& node);
+  void NodeFreed(SCSchedNode& node);
+  void ReleaseSuccessors(SCSchedNode& node);
+  bool IsReady(const SCSchedNode& node) const;
+  void RetireDeadNode(SCSchedNode& node);
+  void FinishBlock();
+  void DecideClauseSwitch(u32 chainCount, u32 chainChannels, u32 clauseHeight);
+  void CountClauseChain(const SCSchedNode& node, u32& count, u32& channels) const;
+
+  // ---- Choosing the next node of the group
+  SCSchedNode* SelectNode(u32 lookaheadLimit);
+  // Whether the register channels that the node would write are free of values that still have readers.
+  bool RegisterChannelsFree(const SCSchedNode& node) const;
+  u32 CountSameCycleProducers(const SCSchedNode& node, i32& channel, u32& source) const;
+  void SplitOffCopy(SCSchedNode& node);
+  SCSchedNode* InsertCopy(SCInst& inst, Swizzle swizzle, i32 cycle, const SCSchedNode& model);
+  SCSchedNode* CopyForEmptyBundle(SCSchedNode& node);
+  SCSchedNode* BreakRegisterWeb(u32 lookaheadLimit);
+
+  // ---- Placing and emitting
+  void PlaceNode(SCSchedNode& node);
+  void ConsumeSources(SCSchedNode& node);
+  // The last instruction emitted, or null for an empty group.
+  SCInst* EmitBundle();
+  void FlushQueueReads();
+  void RenewIndexSlots();
+  bool LoadIndexRegister(SCSchedNode& node, bool now);
+  SCSchedNode* SettleIndexSlots();
+  SCSchedNode* CopyDeclarationValue(SCSchedNode& node, ChannelSet channels, i32 slot);
+
+  // ---- Registers
+  // Relative to the start of the range of `type`, or -1.
+  i32 FindRegister(RegType type, ChannelSet channels);
+  i32 PickRegisterByFreeCycle(ChannelSet channels, i32 definitionCycle, bool clauseTemporary) const;
+  void ReleaseRegisterChannel(SCSchedNode& node, i32 cycle);
+  void AssignBundleRegisters();
+  static i32 LastReadCycle(const SCSchedNode& node, u32 channel);
+  [[noreturn]] void ReportNoRegister(const SCSchedNode& node);
+
+  // ---- Constant-cache windows
+  bool FitsAccessWindows(const SCSchedNode& node);
+  void AddWindowDeclarations(SCSchedNode& declaration);
+  void SpillConstantDeclarations(u32 windowCount);
+  void RematerializeDeclaration(SCSchedNode& node);
+
   // ---- What the phases leave
   std::span<SCSchedNode* const> Nodes() const { return {nodes_.data(), nodes_.size()}; }
   std::span<SCSchedNode* const> LiveInNodes() const { return {liveIns_.data(), liveIns_.size()}; }
@@ -92,6 +154,8 @@ class SCBundleScheduler {
   u32 IndexSlotCount() const { return indexSlotCount_; }
   const SCBitVector& FreeRegisters() const { return freeRegisters_; }
   SCBitVector& FreeRegisters() { return freeRegisters_; }
+  i32 Cycle() const { return cycle_; }
+  i32 HighestGeneralRegister() const { return highestGeneral_; }
 
  private:
   SCSchedEdge* NewEdge(SCSchedNode& from, SCSchedNode& to, SCSchedEdgeKind kind, u32 latency);
@@ -111,6 +175,56 @@ class SCBundleScheduler {
   void SplitQueueRead(SCInst& inst);
   void ChooseFetchLimit(const std::array<u32, kFetchLevels>& levels, u32 largestDepth, u32 fetches, u32 liveIns,
                         bool deepClauseNode, u32 resources);
+
+  struct BundleRecord {
+    i32 cycle;
+    SCInst* last;
+    SCGroupVacancies vacancies;
+  };
+  // The group of the current cycle: the nodes by slot, those that take none, and its window declarations.
+  struct Bundle {
+    explicit Bundle(SCArena& arena) : slots(arena), windowDeclarations(arena) {}
+    SCSlotQueues slots;
+    SCArenaVector<SCSchedNode*> windowDeclarations;
+  };
+
+  void StartBlock(SCBlock& block);
+  void TakeLiveIns(u32& liveInCount);
+  void FillFirstReadyLists();
+  void StripBlock();
+  void PrepareUnitFacts();
+  bool InClauseMode() const { return clauseMode_; }
+  SCSchedNodeList& ReadyListOf(const SCSchedNode& node);
+  void InsertOrdered(SCSchedNodeList& list, SCSchedNode& node);
+  void Defer(SCSchedNode& node);
+  void ReleaseHeld();
+  void TrackReadyNode(const SCSchedNode& node, i32 start, i32& aluStart, i32& clauseStart);
+  void ClearLocalQueueFlags();
+  bool StopsPressureWalk(const SCSchedNode& node, u32 lookaheadLimit) const;
+  SCSchedNode* TakeQueueReader(SCSchedNode*& reader, bool secondChannel);
+  SCSchedNode* TryNode(SCSchedNode& node, u32& blocked, u32& constantReaders);
+  SCSchedNode* SelectFallback(u32 lookaheadLimit, u32 blocked, u32 constantReaders, bool sawAlu);
+  bool ApplyWebRules(SCSchedNode& node);
+  void ChooseClauseTemporary(SCSchedNode& node);
+  void Take(SCSchedNode& node);
+  void AdoptNode(SCSchedNode& node);
+  void ClearBundle();
+  bool PairQueueRead(SCSchedNode& node);
+  bool ForwardsWithoutLatency(const SCSchedNode& node, const SCSchedEdge& edge) const;
+  bool IsDeadValue(const SCSchedNode& node) const;
+  void RepointReaders(SCSchedNode& from, SCSchedNode& to, ChannelSet channels);
+  void GiveRegister(SCSchedNode& node, i32 reg, bool clauseTemporary);
+  void OwnChannels(SCSchedNode& node, i32 reg);
+  void AssignChainRegister(SCSchedNode& first, i32 reg, RegType type);
+  std::array<SCAccessWindow, kAccessWindows> WindowTable() const;
+  void BreakClauseForWindows();
+  bool WindowsAllow(const SCSchedNode& node);
+  bool ReadElsewhere(const SCInst& inst) const;
+  bool IsChainMember(const SCInst& inst) const;
+  bool OwnerBusy(const SCSchedNode* owner, u32 channel) const;
+  bool ReadsConstantDeclaration(const SCSchedNode& node) const;
+  void AppendEmitted(SCInst& inst);
+  std::span<SCSchedNode*> OwnersOf(u32 channel) { return {owners_[channel].data(), owners_[channel].size()}; }
 
   SCCompiler& compiler_;
   SCShaderUnit& unit_;
@@ -139,6 +253,52 @@ class SCBundleScheduler {
   i32 heightBudget_ = 0;
   u32 indexSlotCount_ = 0;
   u32 constantBufferDecls_ = 0;
+  // The cycle loop.
+  SCSchedNodeList clauseReady_;
+  SCSchedNodeList aluReady_;
+  SCSchedNodeList waiting_;
+  SCSchedNodeList deferred_;
+  SCSchedNodeList held_;
+  SCSchedNodeList windowDeclarations_;
+  SCArenaVector<BundleRecord> bundleRecords_;
+  Bundle bundle_;
+  SCArenaVector<SCSchedNode*> pendingQueue_;
+  i32 cycle_ = 1;
+  i32 previousCycle_ = 0;
+  bool clauseMode_ = false;
+  u32 cyclesSinceSwitch_ = 0;
+  i32 aluStretchStart_ = 0;
+  i32 aluDepthMax_ = -1;
+  i32 clauseDepthMax_ = -1;
+  i32 aluPositionMin_ = kNoPosition;
+  i32 clausePositionMin_ = kNoPosition;
+  i32 switchDepth_ = -1;
+  u32 placedPastSwitch_ = 0;
+  u32 extraChannels_ = 0;
+  SCSchedNode* forced_ = nullptr;
+  SCSchedNode* queueReaderX_ = nullptr;
+  SCSchedNode* queueReaderY_ = nullptr;
+  u32 stalledCycles_ = 0;
+  bool placedThisCycle_ = false;
+  SCInst* lastEmitted_ = nullptr;  // Of the block so far: a group after a clause break starts there.
+  bool clauseBreakPending_ = false;
+
+  // Registers: per channel the node that owns each register's channel, and the cycle since which it is free.
+  std::array<SCArenaVector<SCSchedNode*>, 4> owners_;
+  std::array<SCArenaVector<i32>, 4> freeCycles_;
+  std::array<SCArenaVector<i32>, 4> clauseFreeCycles_;
+  i32 highestGeneral_ = -1;
+  i32 highestClauseTemporaryLiveIn_ = -1;
+  i32 highestClauseTemporary_ = -1;
+  SCRegisterLiveness* liveness_ = nullptr;
+  SCBitVector readElsewhere_;   // By instruction id: a value that a later block or a phi reads.
+  SCBitVector extendedValues_;  // By instruction id: a value of the block that a partial write extends.
+
+  // Index slots and constant-cache windows.
+  std::array<SCSchedNode*, 4> indexSlots_{};
+  std::array<SCSchedNode*, kAccessWindows> windowOwners_{};
+  SCArenaVector<u32> bufferUses_;
+
   // Running totals over the unit.
   u32 cyclesUsed_ = 0;
   u32 fetchNodes_ = 0;

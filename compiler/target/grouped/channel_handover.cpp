@@ -2,6 +2,7 @@
 #include "compiler/core/arena.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/grouped/bundle_scheduler.h"
+#include "compiler/target/grouped/group_model.h"
 
 namespace qor::sc {
 namespace {
@@ -59,6 +60,41 @@ void SCBundleScheduler::MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel,
   a.successors.push_back(edge);
   b.predecessors.push_back(edge);
   if (a.scheduledCycle == SCSchedNode::kUnscheduled) ++b.unscheduledPredecessors;
+}
+
+// A second data-share read of this cycle rides on the first one's queue operation: its readers read channel y of the
+// first one's result, and it issues no instruction of its own.
+bool SCBundleScheduler::PairQueueRead(SCSchedNode& node) {
+  if (pendingQueue_.empty()) return false;
+  SCSchedNode& first = *pendingQueue_.back();
+  if (!first.inst->Is(IrOp::LdsRead) || first.scheduledCycle != cycle_ || !model_.FuseIntoPair(first, node)) {
+    return false;
+  }
+  Take(node);
+  node.scheduledCycle = node.earliestCycle = cycle_;
+  model_.RemoveCounts(node);
+  node.inst->Clear(InstFlag::Live);
+  ConsumeSources(node);
+  ReleaseSuccessors(node);
+  for (SCSchedEdge* edge : node.successors) {
+    SCInst& reader = *edge->to->inst;
+    for (u32 k : reader.Srcs()) {
+      if (reader.GetSrcDef(k) != node.inst) continue;
+      reader.SetSrcDef(k, first.inst);
+      Swizzle swizzle = reader.GetSwizzle(k);
+      for (u32 position = 0; position < kNumChannels; ++position) {
+        if (swizzle[position] != Swizzle::kUnused) swizzle.Set(position, kY);
+      }
+      reader.SetSwizzle(k, swizzle);
+    }
+    edge->from = &first;
+    edge->channels = {false, true, false, false};
+    first.successors.push_back(edge);
+    if (node.pendingReaders[kX] > 0) --node.pendingReaders[kX];
+    ++first.pendingReaders[kY];
+  }
+  node.successors.clear();
+  return true;
 }
 
 }  // namespace qor::sc

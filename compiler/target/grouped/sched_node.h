@@ -10,6 +10,7 @@ namespace qor::sc {
 
 class SCInst;
 struct SCSchedNode;
+class SCSchedNodeList;
 
 enum class SCSchedEdgeKind : u32 {
   Data = 0,          // The consumer reads the producer's result.
@@ -48,6 +49,7 @@ struct SCRegisterWeb {
   SCSchedNode* fixedBy = nullptr;  // The member that fixed the register in the current cycle.
   std::array<bool, 4> assignedChannels{true, true, true, true};
   u32 memberCount = 0;
+  i32 firstCycle = 0x7FFFFFFF;  // At which a member was placed first.
 };
 
 struct SCSchedNode {
@@ -82,6 +84,50 @@ struct SCSchedNode {
   bool held = false;
   SCSchedNode* nextInIndexChain = nullptr;
   bool reachesKill = false;
+  SCSchedNodeList* list = nullptr;  // The one list of the scheduler that holds the node, if any.
+  bool forceWhenReady = false;      // Goes first into the bundle of the cycle in which it becomes ready.
+};
+
+// A list of the scheduler's nodes, linked through the nodes. An ordered insertion goes behind the last node that
+// comes before the new one or ranks equal to it, so equal nodes keep their order of arrival.
+class SCSchedNodeList {
+ public:
+  bool Empty() const { return !head_; }
+  u32 Count() const { return count_; }
+  SCSchedNode* Front() const { return head_; }
+  void PushBack(SCSchedNode& node) { InsertAfter(tail_, node); }
+  template <class Ranks>  // Ranks(a, b) > 0: a belongs nearer the front.
+  void Insert(SCSchedNode& node, Ranks ranks) {
+    SCSchedNode* after = tail_;
+    while (after && ranks(*after, node) < 0) after = after->prev;
+    InsertAfter(after, node);
+  }
+  void Remove(SCSchedNode& node) {
+    (node.prev ? node.prev->next : head_) = node.next;
+    (node.next ? node.next->prev : tail_) = node.prev;
+    node.prev = node.next = nullptr;
+    node.list = nullptr;
+    --count_;
+  }
+  SCSchedNode* PopFront() {
+    SCSchedNode* const node = head_;
+    if (node) Remove(*node);
+    return node;
+  }
+
+ private:
+  void InsertAfter(SCSchedNode* after, SCSchedNode& node) {
+    node.prev = after;
+    node.next = after ? after->next : head_;
+    (node.next ? node.next->prev : tail_) = &node;
+    (after ? after->next : head_) = &node;
+    node.list = this;
+    ++count_;
+  }
+
+  SCSchedNode* head_ = nullptr;
+  SCSchedNode* tail_ = nullptr;
+  u32 count_ = 0;
 };
 
 // Per channel x, y, z, w: the node that owns each register's channel while it still has readers, or null.

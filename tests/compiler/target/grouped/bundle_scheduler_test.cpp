@@ -15,7 +15,9 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/printer.h"
 #include "compiler/target/classic/classic_target.h"
+#include "tests/compiler/target/grouped/group_checker.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {
@@ -436,6 +438,227 @@ TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
   // Scheduling `c` frees all of `b`'s channels and takes four of its own.
   EXPECT_EQ(SCBundleScheduler::RegisterDelta(const_cast<SCSchedNode&>(*NodeOf(c))), 0);
   EXPECT_EQ(NodeOf(b)->pendingReaders, (std::array<u32, 4>{2, 2, 2, 2}));
+}
+
+// ---- Scheduling a block
+
+// The groups of a scheduled block, in order: each instruction in the slot that it took.
+std::vector<std::array<const SCInst*, 5>> GroupsOf(const SCBlock& block) {
+  std::vector<std::array<const SCInst*, 5>> groups(1);
+  for (const SCInst* inst : block.Insts()) {
+    std::array<const SCInst*, 5>& group = groups.back();
+    if (inst->Has(InstFlag::TransPlaced)) {
+      EXPECT_EQ(group[group_check::kTransSlot], nullptr) << "two instructions in one trans slot";
+      group[group_check::kTransSlot] = inst;
+    } else {
+      for (u32 channel : inst->WrittenChannels()) {
+        EXPECT_EQ(group[channel], nullptr) << "two instructions in one slot";
+        group[channel] = inst;
+      }
+    }
+    if (!inst->Has(InstFlag::JoinNext)) groups.emplace_back();
+  }
+  groups.pop_back();
+  return groups;
+}
+
+// Random blocks of one- and more-channel operations that read earlier results, values of an earlier block and the
+// constant file, extend earlier values and write an ordered resource, on generation 6 and on generation 1 (which has
+// fewer fetch levels). Every group that the scheduler forms issues by the independent checker; every instruction
+// comes after those it must wait for, a reader of a result in a later group; no instruction is lost; and no register
+// channel that the scheduler gave out is written while an earlier value in it is still to be read.
+TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
+  std::mt19937 random(26145);
+  for (const auto& [generation, allocates] : {std::pair{6u, false}, {1u, false}, {6u, true}, {1u, true}}) {
+    for (u32 round = 0; round < 30; ++round) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (allocates ? " with" : " without")
+                                      << " registers, round " << round);
+      Bench fixture(generation);
+      fixture.compiler->Retry().Settings().scheduleAllocatesRegisters = allocates;
+      fixture.compiler->Options().Set(Option::Schedule);
+      fixture.compiler->Options().Clear(Option::ScheduleMergesPartialWrites);
+      SCBlock* const before = fixture.AddBlock();
+      SCBlock* const block = fixture.AddBlock();
+      fixture.unit.Entry()->AddEdge(before);
+      before->AddEdge(block);
+      block->AddEdge(fixture.unit.Exit());
+      std::vector<SCInst*> values{fixture.Add(before, kAllChannels, nullptr, nullptr)};
+      std::vector<SCInst*> resourceWrites;
+      // Each source reads only channels that its value holds, in every position that the reader writes.
+      const auto readDefined = [&](SCInst* inst) {
+        for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+          const SCInst* const def = inst->GetSrcDef(k);
+          if (!def) continue;
+          ChannelSet defined;
+          for (const SCInst* x = def; x; x = x->GetExtraSrcDef()) defined |= x->WrittenChannels();
+          std::vector<u32> held;
+          for (u32 channel : defined) held.push_back(channel);
+          Swizzle swizzle = Swizzle::Unused();
+          for (u32 position : inst->WrittenChannels()) swizzle.Set(position, held[random() % held.size()]);
+          inst->SetSwizzle(k, swizzle);
+        }
+        return inst;
+      };
+      const u32 count = 4 + random() % 30;
+      for (u32 i = 0; i < count; ++i) {
+        SCInst* const a = values[random() % values.size()];
+        SCInst* const b = values[random() % values.size()];
+        const ChannelSet written =
+            random() % 2 ? ChannelSet::Of(random() % 4) : ChannelSet::FromBits(1 + random() % 15);
+        switch (random() % 6) {
+          case 0: values.push_back(readDefined(fixture.PartialWrite(block, written, a, b))); break;
+          case 1: {
+            SCInst* const write = readDefined(fixture.Add(block, written, a, b));
+            write->SetOperandReg(0, RegType::Array, 3);
+            write->Set(InstFlag::DstIsSymbol);
+            resourceWrites.push_back(write);
+            break;
+          }
+          case 2: values.push_back(readDefined(fixture.Op(block, IrOp::FMadLegacy, written, {a, b, a}))); break;
+          case 3: {
+            SCInst* const scaled = fixture.Add(block, written, a, nullptr, Swizzle(random() % 4, random() % 4, 0, 1));
+            scaled->SetOperandReg(2, RegType::FloatConst, i32(random() % 3));
+            values.push_back(readDefined(scaled));
+            break;
+          }
+          default: values.push_back(readDefined(fixture.Add(block, written, a, b))); break;
+        }
+      }
+      // What must come after what, read off the program before the scheduler sees it: a reader in a later group,
+      // an extension or a later writer of the resource not in an earlier one.
+      std::vector<std::tuple<const SCInst*, const SCInst*, bool>> waits;
+      const auto mustWait = [&](const SCInst* from, const SCInst* to, bool later) {
+        if (from->Block() == block) waits.emplace_back(from, to, later);
+      };
+      for (SCInst* inst : block->Insts()) {
+        for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+          for (u32 channel : inst->GetSwizzle(k).ChannelsRead()) {
+            const SCInst* writer = inst->GetSrcDef(k);
+            while (writer && !writer->WrittenChannels().Has(channel)) writer = writer->GetExtraSrcDef();
+            if (writer) mustWait(writer, inst, true);
+          }
+        }
+        if (inst->HasExtraSrc()) mustWait(inst->GetExtraSrcDef(), inst, false);
+      }
+      for (u32 i = 0; i + 1 < resourceWrites.size(); ++i) {
+        mustWait(resourceWrites[i], resourceWrites[i + 1], true);
+        for (SCInst* reader : block->Insts()) {
+          if (reader->GetSrcDef(1) == resourceWrites[i]) mustWait(reader, resourceWrites[i + 1], false);
+        }
+      }
+      std::set<const SCInst*> program;
+      for (SCInst* inst : block->Insts()) program.insert(inst);
+
+      ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ScheduleBlock(*block); }), SCError::None)
+          << PrintUnit(fixture.unit);
+      // Copies may join the program.
+      std::set<const SCInst*> scheduled;
+      for (SCInst* inst : block->Insts()) {
+        if (program.count(inst) || !inst->Is(IrOp::Mov)) scheduled.insert(inst);
+      }
+      EXPECT_EQ(scheduled, program) << "instructions lost or gained";
+
+      const auto groups = GroupsOf(*block);
+      std::map<const SCInst*, u32> groupOf;
+      std::array<const SCInst*, 5> previous{};
+      for (u32 g = 0; g < groups.size(); ++g) {
+        for (const SCInst* inst : groups[g]) {
+          if (inst) groupOf[inst] = g;
+        }
+        // The checker tells registers apart by their values: it holds only until the scheduler shares registers.
+        if (!allocates) {
+          EXPECT_TRUE(group_check::GroupFits(groups[g], previous)) << "group " << g << "\n"
+                                                                   << [&] {
+                                                                        std::string text;
+                                                                        for (const SCInst* inst : groups[g])
+                                                                          text += inst ? PrintInst(inst) + "\n" : "-\n";
+                                                                        text += "after\n";
+                                                                        for (const SCInst* inst : previous)
+                                                                          text += inst ? PrintInst(inst) + "\n" : "-\n";
+                                                                        return text;
+                                                                      }();
+        }
+        previous = groups[g];
+      }
+      for (const auto& [from, to, later] : waits) {
+        ASSERT_TRUE(groupOf.count(from) && groupOf.count(to));
+        if (later) {
+          EXPECT_LT(groupOf[from], groupOf[to]) << from->Id() << " before " << to->Id();
+        } else {
+          EXPECT_LE(groupOf[from], groupOf[to]) << from->Id() << " not after " << to->Id();
+        }
+      }
+      // A channel of a value in a register that the scheduler chose lives from its group to the group of its last
+      // reader; no other write of that channel comes in between.
+      std::map<std::pair<const SCInst*, u32>, u32> lastRead;
+      const auto read = [&](const SCInst* def, u32 channel, const SCInst* reader) {
+        for (; def && !def->WrittenChannels().Has(channel); def = def->GetExtraSrcDef()) {
+        }
+        if (def) lastRead[{def, channel}] = std::max(lastRead[{def, channel}], groupOf[reader]);
+      };
+      for (const SCInst* inst : block->Insts()) {
+        for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+          for (u32 channel : inst->GetSwizzle(k).ChannelsRead()) read(inst->GetSrcDef(k), channel, inst);
+        }
+      }
+      for (const SCInst* a : block->Insts()) {
+        if (!a->Has(InstFlag::TargetDstReg) || a->DstType() != RegType::Temp) continue;
+        for (const SCInst* b : block->Insts()) {
+          if (b == a || !b->Has(InstFlag::TargetDstReg) || b->DstType() != RegType::Temp ||
+              b->Dst().regNum != a->Dst().regNum || groupOf[b] <= groupOf[a]) {
+            continue;
+          }
+          for (u32 channel : a->WrittenChannels() & b->WrittenChannels()) {
+            const auto last = lastRead.find({a, channel});
+            if (last == lastRead.end()) continue;
+            EXPECT_GE(groupOf[b], last->second)
+                << b->Id() << " overwrites " << a->Id() << " in r" << a->Dst().regNum << [&] {
+                     std::string text;
+                     for (const SCInst* inst : block->Insts())
+                       text += std::to_string(groupOf[inst]) + " " + PrintInst(inst) + "\n";
+                     return text;
+                   }();
+          }
+        }
+      }
+    }
+  }
+}
+
+// Three constant buffers read one after another fill both windows of a clause; the third opens a new clause, whose
+// first group declares a window of its own, and no group reads through a window it did not declare.
+TEST_F(BundleSchedulerTest, AThirdConstantBufferBreaksTheClause) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* value = Add(block, kChannelsX, nullptr, nullptr);
+  std::vector<SCInst*> readers;
+  for (u32 buffer = 0; buffer < 3; ++buffer) {
+    SCInst* const read = SCCreateInst(unit, IrOp::SecondaryResult);
+    read->SetOperandReg(0, RegType::Kc, i32(4 * buffer));
+    read->ConstantCache() = {buffer, 4 * buffer};
+    read->mask = kAllChannels;
+    block->AppendInst(read);
+    value = Add(block, kChannelsX, value, read);
+    readers.push_back(value);
+  }
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+  std::set<u32> windows;
+  u32 clauses = 0;
+  for (const SCInst* inst : block->Insts()) {
+    if (inst->Has(InstFlag::GroupStart)) {
+      ++clauses;
+      windows.clear();
+    }
+    if (inst->Is(IrOp::SymbolDef) && inst->DstType() == RegType::Ck) {
+      EXPECT_LT(u32(inst->Dst().regNum), SCTargetClassic::GetAccessWindowCount());
+      EXPECT_TRUE(windows.insert(u32(inst->Dst().regNum)).second) << "a window declared twice in one clause";
+    }
+    if (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Kc) {
+      ASSERT_NE(inst->GetSrcDef(1), nullptr);
+      EXPECT_TRUE(windows.count(u32(inst->GetSrcDef(1)->Dst().regNum))) << "a read through a window of another clause";
+    }
+  }
+  EXPECT_GE(clauses, 2u) << PrintUnit(unit);
 }
 
 }  // namespace

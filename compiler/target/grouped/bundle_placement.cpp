@@ -1,0 +1,259 @@
+// Placing a chosen node into the open group, and emitting the group into its block at the end of the cycle. Index
+// registers are loaded through a few index slots, each of which holds one channel of a value that the group reads
+// replicated.
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/inst.h"
+#include "compiler/ir/reg_types.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/bundle_scheduler.h"
+#include "compiler/target/grouped/clause_model.h"
+#include "compiler/target/grouped/group_model.h"
+#include "compiler/target/grouped/group_traits.h"
+
+namespace qor::sc {
+namespace {
+
+bool InClauseClasses(const SCInst& inst) {
+  return SCClauseModel::IsRestartPoint(inst) || SCClauseModel::MustStartClause(inst);
+}
+
+bool IsConstantDeclaration(const SCInst& inst) {
+  return HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) &&
+         (inst.DstType() == RegType::Kc || inst.DstType() == RegType::KcAl);
+}
+
+bool IsQueueOperation(const SCInst& inst) {
+  return inst.Has(OpTrait::LdsRead) || inst.Has(OpTrait::LdsWrite) ||
+         (HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) && inst.GetSrcType(1) == RegType::Lds);
+}
+
+bool IsWindowDeclaration(const SCInst& inst) { return inst.Is(IrOp::SymbolDef) && inst.DstType() == RegType::Ck; }
+
+}  // namespace
+
+void SCBundleScheduler::ClearBundle() {
+  for (auto& queue : bundle_.slots.slots) queue.clear();
+  bundle_.slots.noSlot.clear();
+  bundle_.windowDeclarations.clear();
+}
+
+void SCBundleScheduler::PlaceNode(SCSchedNode& node) {
+  Take(node);
+  SCInst& inst = *node.inst;
+  if (IsConstantDeclaration(inst)) {
+    const u32 buffer = inst.ConstantCache().buffer;
+    if (buffer >= bufferUses_.size()) bufferUses_.resize(buffer + 1, 0u);
+    ++bufferUses_[buffer];
+    InsertOrdered(windowDeclarations_, node);
+  } else {
+    model_.QueueForSlots(node, bundle_.slots);
+  }
+  node.scheduledCycle = node.earliestCycle = cycle_;
+  const bool groupWasEmpty = model_.IsGroupEmpty();
+  model_.AddToGroup(inst);
+  model_.RemoveCounts(node);
+  clauseModel_.NoteNode(node);
+  // A new clause locks its own constant-cache windows.
+  if (groupWasEmpty && inst.Has(InstFlag::GroupStart)) windowOwners_ = {};
+  if (IsQueueOperation(inst)) pendingQueue_.push_back(&node);
+  ConsumeSources(node);
+  if (inst.Has(InstFlag::GroupStart)) RenewIndexSlots();
+  ReleaseSuccessors(node);
+  if (InClauseClasses(inst) && i32(node.fetchDepth) >= switchDepth_) ++placedPastSwitch_;
+  placedThisCycle_ = true;
+}
+
+void SCBundleScheduler::ConsumeSources(SCSchedNode& node) {
+  SCInst& inst = *node.inst;
+  const bool allocates = compiler_.Attempt().scheduleAllocatesRegisters;
+  for (u32 e = 0; e < node.predecessors.size(); ++e) {
+    const SCSchedEdge& edge = *node.predecessors[e];
+    if (edge.kind != SCSchedEdgeKind::Data) continue;
+    SCSchedNode& producer = *edge.from;
+    const SCInst& def = *producer.inst;
+    if (inst.IsLive() && IsConstantDeclaration(def) && producer.list == &windowDeclarations_) {
+      AddWindowDeclarations(producer);
+    }
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (!edge.channels[channel] || producer.pendingReaders[channel] == 0) continue;
+      if (--producer.pendingReaders[channel] == 0 && allocates && def.IsFlaggedTypeDst() &&
+          (def.Has(InstFlag::TargetDstReg) || !def.Has(InstFlag::KeepGeneral))) {
+        ReleaseRegisterChannel(producer, cycle_);
+      }
+    }
+  }
+  // A previous value that nothing keeps any more is no longer extended.
+  while (inst.HasExtraSrc() && inst.GetExtraSrcDef() && !inst.GetExtraSrcDef()->IsLive()) {
+    SCInst* const older = inst.GetExtraSrcDef()->GetExtraSrcDef();
+    inst.RemoveExtraSrc();
+    if (older && older->IsLive()) {
+      inst.AddExtraSrc(older);
+      inst.SetSwizzle(inst.numSrcs, Swizzle::Unused());
+    }
+  }
+  SCRegisterWeb* const web = node.web;
+  if (!allocates || !web || web->reg < 0 || IsChainMember(inst)) return;
+  inst.Dst().regNum = web->reg;
+  inst.Set(InstFlag::TargetDstReg);
+  if (inst.DstType() != RegType::Rt) OwnChannels(node, web->reg);
+  web->firstCycle = std::min(web->firstCycle, cycle_);
+  if (web->fixedBy && web->fixedBy->scheduledCycle == cycle_ && web->fixedBy != &node) {
+    for (u32 channel : inst.WrittenChannels()) web->assignedChannels[channel] = true;
+  } else {
+    web->fixedBy = &node;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      web->assignedChannels[channel] = inst.WrittenChannels().Has(channel);
+    }
+  }
+}
+
+// The node holds the channels of `reg` that it writes until its last reader is placed.
+void SCBundleScheduler::OwnChannels(SCSchedNode& node, i32 reg) {
+  if (reg < 0 || u32(reg) >= owners_[kX].size()) return;
+  for (u32 channel : node.inst->WrittenChannels()) {
+    owners_[channel][u32(reg)] = &node;
+    freeCycles_[channel][u32(reg)] = kHeldByLiveIn;
+  }
+}
+
+void SCBundleScheduler::AppendEmitted(SCInst& inst) {
+  block_->AppendInst(&inst);
+  inst.Set(InstFlag::JoinNext);
+  lastEmitted_ = &inst;
+}
+
+SCInst* SCBundleScheduler::EmitBundle() {
+  AssignBundleRegisters();
+  SCInst* const before = lastEmitted_;
+  SCInst* first = nullptr;
+  for (const auto& queue : bundle_.slots.slots) {
+    for (SCSchedNode* node : queue) {
+      AppendEmitted(*node->inst);
+      if (!first) first = node->inst;
+    }
+  }
+  // Window declarations and constant reads go in front of the group's first instruction, in their order.
+  SCInst* front = first;
+  const auto inFront = [&](SCInst& inst) {
+    if (!first) {
+      AppendEmitted(inst);
+      first = front = &inst;
+      return;
+    }
+    block_->InsertBefore(first, &inst);
+    inst.Set(InstFlag::JoinNext);
+    if (front == first) front = &inst;
+  };
+  for (SCSchedNode* node : bundle_.windowDeclarations) inFront(*node->inst);
+  const auto& others = bundle_.slots.noSlot;  // The newest first.
+  for (u32 i = others.size(); i-- > 0;) {
+    SCInst& inst = *others[i]->inst;
+    if (IsConstantDeclaration(inst) || IsWindowDeclaration(inst)) {
+      inFront(inst);
+    } else {
+      AppendEmitted(inst);
+      if (!first) first = front = &inst;
+    }
+  }
+  ClearBundle();
+  if (lastEmitted_ == before) return nullptr;
+  lastEmitted_->Clear(InstFlag::JoinNext);
+  if (clauseBreakPending_) {
+    front->Set(InstFlag::GroupStart);
+    clauseBreakPending_ = false;
+  }
+  return lastEmitted_;
+}
+
+// Past a queue operation the readers of its result wait for the queue to fill; they are placed as soon as it has.
+void SCBundleScheduler::FlushQueueReads() {
+  for (u32 i = 0; i < pendingQueue_.size();) {
+    SCSchedNode& operation = *pendingQueue_[i];
+    if (operation.inst->Has(OpTrait::LdsWrite)) {
+      pendingQueue_.erase(pendingQueue_.begin() + i);
+      continue;
+    }
+    ++i;
+    cycle_ = std::max(cycle_, operation.scheduledCycle + i32(kQueueLatency));
+    for (u32 e = 0; e < operation.successors.size(); ++e) {
+      SCSchedNode& reader = *operation.successors[e]->to;
+      if (reader.scheduledCycle != SCSchedNode::kUnscheduled || reader.inst->FindSrcFromLdsQueue() == 0 ||
+          reader.unscheduledPredecessors != 0) {
+        continue;
+      }
+      if (!RegisterChannelsFree(reader)) SplitOffCopy(reader);
+      if (!model_.IsGroupEmpty() && !model_.CanAddToGroup(*reader.inst)) {
+        EmitBundle();
+        model_.CloseGroup();
+      }
+      SCSchedNode* const placed = model_.PlaceInFreeChannel(reader, ChannelSet::Of(kX));
+      if (queueReaderX_ == &reader) queueReaderX_ = nullptr;
+      if (queueReaderY_ == &reader) queueReaderY_ = nullptr;
+      PlaceNode(placed ? *placed : reader);
+    }
+  }
+  if (!model_.IsGroupEmpty()) EmitBundle();
+}
+
+// ---- Index slots
+
+// A clause starts with its index slots empty: the loads of the slots whose values are still read there are made
+// again for it.
+void SCBundleScheduler::RenewIndexSlots() {
+  for (u32 slot = 0; slot < indexSlotCount_ && slot < indexSlots_.size(); ++slot) {
+    SCSchedNode* const holder = indexSlots_[slot];
+    if (!holder || holder->scheduledCycle >= cycle_) continue;
+    indexSlots_[slot] = nullptr;
+    const u32 channel = slot % kNumChannels;
+    if (holder->pendingReaders[channel] == 0) continue;
+    for (SCSchedNode* load = holder->nextInIndexChain; load; load = load->nextInIndexChain) {
+      if (load->pendingReaders[channel] == 0) continue;
+      SCInst* const clone = load->inst->Clone();
+      clone->SetSrcDef(1, holder->inst->GetSrcDef(1));
+      clone->SetSwizzle(1, Swizzle::Replicate(holder->inst->GetSwizzle(1)[channel]));
+      SCSchedNode* const renewed = NewNodeForInst(*clone, *load, cycle_);
+      AddDataEdge(*holder, *renewed, 1, 0, ChannelSet::Of(channel));
+      RepointReaders(*load, *renewed, kAllChannels);
+      NodeFreed(*renewed);
+    }
+  }
+}
+
+// The index-load instruction for an index declaration, through an index slot. The group model does not make index
+// loads yet, so a block that declares an index register cannot be scheduled.
+bool SCBundleScheduler::LoadIndexRegister(SCSchedNode& node, bool /*now*/) {
+  (void)node;
+  compiler_.Fail(SCError::Unsupported, "the bundle scheduler does not load index registers through slots");
+}
+
+SCSchedNode* SCBundleScheduler::SettleIndexSlots() {
+  for (u32 slot = 0; slot < indexSlots_.size(); ++slot) {
+    SCSchedNode* const holder = indexSlots_[slot];
+    if (!holder) continue;
+    const u32 channel = slot % kNumChannels;
+    for (SCSchedNode* load = holder->nextInIndexChain; load; load = load->nextInIndexChain) {
+      if (load->pendingReaders[channel] == 0 || load->scheduledCycle == SCSchedNode::kUnscheduled) continue;
+      NodeFreed(*CopyDeclarationValue(*load, ChannelSet::Of(channel), i32(slot)));
+    }
+  }
+  if (aluReady_.Empty()) return nullptr;
+  SCSchedNode* const first = aluReady_.Front();
+  if (!model_.CanAddToGroup(*first->inst)) return nullptr;
+  Take(*first);
+  return first;
+}
+
+SCSchedNode* SCBundleScheduler::CopyDeclarationValue(SCSchedNode& node, ChannelSet channels, i32 slot) {
+  Swizzle swizzle;
+  SCSchedNode* const copy = InsertCopy(*node.inst, swizzle, cycle_, node);
+  copy->inst->mask = ChannelMask(channels);
+  copy->inst->ClearSwizzlesOfUnwrittenChannels();
+  if (slot >= 0) channels = ChannelSet::Of(u32(slot) % kNumChannels);
+  RepointReaders(node, *copy, channels);
+  AddDataEdge(node, *copy, 1, 0, channels);
+  return copy;
+}
+
+}  // namespace qor::sc

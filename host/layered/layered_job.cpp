@@ -171,7 +171,8 @@ ViewObject* LayeredJob::CreateView(ViewKind kind, const ViewRequest& request) {
 
 ShaderObject* LayeredJob::CreateShader(StageCode stage, const Bytes* container, const StreamOutputRecord* streamOut) {
   std::optional<dxbc::Container> parsed;
-  if (container && !(parsed = dxbc::ParseContainer(*container))) throw Error("a shader of the job is not a DXBC container");
+  if (container && !(parsed = dxbc::ParseContainer(*container)))
+    throw Error("a shader of the job is not a DXBC container");
   ShaderCreateDesc desc{.dxbc = parsed ? parsed->program : std::span<const u32>()};
   ShaderObject* shader = nullptr;
   if (streamOut) {

@@ -274,9 +274,9 @@ BlitResult BlitAuxSurfaceViews::CreateClearMaskAddressTable(const SurfaceAddress
   const std::optional<MetadataInfoResult> hier = HierDepthInfo(addressing, depth);
   if (!hier) return BlitResult::Failed;
   const u32 height = AddressTableHeight(hier->surfaceSize);
-  const std::optional<Layout> layout =
-      ComputeLayout(addressing, LayoutRequest(TileMode::Thin1D, 32, AddrFormat::C16_16, kAddressTableWidth, height,
-                                              SurfaceFlag::Color));
+  const std::optional<Layout> layout = ComputeLayout(
+      addressing,
+      LayoutRequest(TileMode::Thin1D, 32, AddrFormat::C16_16, kAddressTableWidth, height, SurfaceFlag::Color));
   if (!layout || layout->size > UINT32_MAX) return BlitResult::Failed;
   const u32 alignment = std::max(layout->alignment, 1u);
   BlitMemory memory;
@@ -289,11 +289,10 @@ BlitResult BlitAuxSurfaceViews::CreateClearMaskAddressTable(const SurfaceAddress
          .sampleCount = 1,
          .format = BlitFormat::R16G16Uint};
   Device().Tiling().AssignTileIndex(out, BlitTileMode::Thin1D);
-  const MetadataParent hierDepth{
-      .pitch = depth.pitch,
-      .height = depth.height,
-      .slices = 1,
-      .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}};
+  const MetadataParent hierDepth{.pitch = depth.pitch,
+                                 .height = depth.height,
+                                 .slices = 1,
+                                 .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}};
   const BlitResult result =
       memory.address % alignment != 0
           ? BlitResult::Failed
@@ -314,8 +313,7 @@ BlitResult BlitAuxSurfaceViews::FillClearMaskAddressTable(const SurfaceAddressin
   QOR_TRY(CreateClearMaskView(addressing, key, clearMask));
   // The newest chips find the clear state of a compressed surface through the fragment mask's element.
   BlitSurface fragmentMask;
-  const bool byFragmentMask =
-      Device().Chip().isNewest && key.clearMetadata.flags.Has(BlitMetadataFlag::Compressed);
+  const bool byFragmentMask = Device().Chip().isNewest && key.clearMetadata.flags.Has(BlitMetadataFlag::Compressed);
   if (byFragmentMask) QOR_TRY(CreateFragmentMaskView(addressing, key, fragmentMask));
   const u32 fragmentMaskBits = FragmentMaskBitsPerSample(key) * key.sampleCount;
   const MetadataParent keyParent{.pitch = key.pitch,
@@ -375,11 +373,11 @@ BlitResult BlitAuxSurfaceViews::EnsureMemory(AuxMemory& memory, u64 size, u32 al
 
 BlitResult BlitAuxSurfaceViews::CreateClearMaskView(const SurfaceAddressing& addressing, const BlitSurface& key,
                                                     BlitSurface& out) const {
-  const MetadataInfoRequest request{.parent = {.pitch = key.pitch,
-                                               .height = key.alignedHeight,
-                                               .slices = 1,
-                                               .tiling = KeyTiling(addressing, key, Device().Formats().ElementBytes(
-                                                                                        key.format) * 8)}};
+  const MetadataInfoRequest request{
+      .parent = {.pitch = key.pitch,
+                 .height = key.alignedHeight,
+                 .slices = 1,
+                 .tiling = KeyTiling(addressing, key, Device().Formats().ElementBytes(key.format) * 8)}};
   MetadataInfoResult mask;
   if (addressing.ComputeClearMaskInfo(request, mask) != AddrResult::Ok) return BlitResult::Failed;
   const std::optional<Layout> layout =

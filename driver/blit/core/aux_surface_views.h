@@ -20,7 +20,8 @@ class BlitAuxSurfaceViews final : public BlitAuxSurfaceCache {
 
  private:
   BlitResult CreateClearMaskView(const SurfaceAddressing& addressing, const BlitSurface& key, BlitSurface& out) const;
-  BlitResult CreateFragmentMaskView(const SurfaceAddressing& addressing, const BlitSurface& key, BlitSurface& out) const;
+  BlitResult CreateFragmentMaskView(const SurfaceAddressing& addressing, const BlitSurface& key,
+                                    BlitSurface& out) const;
   // Owns its memory, which it fills on the CPU.
   BlitResult CreateClearMaskAddressTable(const SurfaceAddressing& addressing, const BlitSurface& key,
                                          BlitSurface& out) const;

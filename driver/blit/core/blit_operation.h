@@ -66,7 +66,7 @@ enum class BlitDrawOption : u32 {
   MirrorY = 1 << 6,
   SamplesOnce = 1 << 7,  // a multisampled draw shades each pixel once, not each sample
   StencilTestInverted = 1 << 8,
-  BufferImageCopy = 1 << 11,  // a dispatch between a linear surface and another, with pitches of their own
+  BufferImageCopy = 1 << 11,   // a dispatch between a linear surface and another, with pitches of their own
   QuadSampleTables = 1 << 12,  // the sample locations and centroid priorities have a table for each pixel of a quad
 };
 QOR_FLAGS(BlitDrawOption)
@@ -107,7 +107,7 @@ enum class BlitFlag : u32 {
   LeadingNop = 1 << 23,
 
   // The draw path.
-  Spans = 1 << 24,  // each rectangle is x1 by y1 elements, from where the previous one ended
+  Spans = 1 << 24,             // each rectangle is x1 by y1 elements, from where the previous one ended
   AlternateReserve = 1 << 25,  // reserves through the client's alternate callback
 };
 QOR_FLAGS(BlitFlag)

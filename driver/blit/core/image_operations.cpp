@@ -119,8 +119,7 @@ BlitResult BlitDevice::GenerateMips(BlitEngineContext& engine, const BlitMipRequ
       op.flags.Set(BlitFlag::SkipStartSync, slice != 0);
       op.flags.Set(BlitFlag::SkipEndSync, slice + 1 != slices);
       // Every copy after the first reserves through the client's alternate callback, when it has one.
-      op.flags.Set(BlitFlag::AlternateReserve,
-                   callbacks_.reserveSpaceAlternate && (level != 0 || slice != 0));
+      op.flags.Set(BlitFlag::AlternateReserve, callbacks_.reserveSpaceAlternate && (level != 0 || slice != 0));
       op.sources = {&source, 1};
       op.targets = {&target, 1};
       op.sourceRects = {&from, 1};

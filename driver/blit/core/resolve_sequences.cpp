@@ -53,8 +53,7 @@ struct SampleGeometry {
 
 // A pattern for each pixel of a quad holds the pixels one after the other.
 std::span<const BlitSamplePosition> SampleTableOf(const BlitDevice& device, const BlitOperation& op, u32 index) {
-  const std::span<const BlitSamplePosition> table =
-      SampleTableFor(device, op.sampleLocations[index], op.sampleCount);
+  const std::span<const BlitSamplePosition> table = SampleTableFor(device, op.sampleLocations[index], op.sampleCount);
   if (!op.sampleLocations[index].empty() || table.size() < u64{kSampleTables} * op.sampleCount) return table;
   return table.subspan(u64{index} * op.sampleCount, op.sampleCount);
 }

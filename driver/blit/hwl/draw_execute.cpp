@@ -98,9 +98,8 @@ BlitResult ValidateDrawOperation(const BlitOperation& op) {
   if (op.resolveMode == 1 || op.resolveMode == 2) return BlitResult::NotSupported;
   for (const BlitSurface& target : op.targets) QOR_TRY(ValidateColorTarget(device, target));
   if (op.kind == BlitKind::CopyAspects && op.sampleCount >= 2 && op.depthTarget &&
-      std::ranges::any_of(op.targets, [&](const BlitSurface& target) {
-        return SharesCompressedMetadata(target, *op.depthTarget);
-      }))
+      std::ranges::any_of(op.targets,
+                          [&](const BlitSurface& target) { return SharesCompressedMetadata(target, *op.depthTarget); }))
     return BlitResult::Invalid;
   // An image descriptor names an entry of the tile-mode table, and none is linear without alignment; a row would be
   // read through a buffer, which no drawing program does.
@@ -129,8 +128,7 @@ void NotifyDrawResources(const BlitOperation& op) {
   std::array<BlitUsage, kMaxBlitUsages> usages;
   u32 count = 0;
   const auto add = [&](const BlitSurface& surface, GpuAllocation* allocation, BlitUsageKind kind, u32 index) {
-    if (surface.subresource && count < usages.size())
-      usages[count++] = {surface.subresource, allocation, kind, index};
+    if (surface.subresource && count < usages.size()) usages[count++] = {surface.subresource, allocation, kind, index};
   };
   for (u32 i = 0; i < op.targets.size(); ++i) {
     BlitUsageKind kind = BlitUsageKind::ColorTarget;

@@ -34,7 +34,9 @@ constexpr BitField kFlat{30};
 }  // namespace ps_input
 
 constexpr u32 kClipDistanceSemantic = 7, kCullDistanceSemantic = 8;
-constexpr bool IsDistance(u32 semantic) { return semantic == kClipDistanceSemantic || semantic == kCullDistanceSemantic; }
+constexpr bool IsDistance(u32 semantic) {
+  return semantic == kClipDistanceSemantic || semantic == kCullDistanceSemantic;
+}
 
 constexpr u32 AlignDownTo(u32 value, u32 multiple) { return multiple == 0 ? 0 : value / multiple * multiple; }
 

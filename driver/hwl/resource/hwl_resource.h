@@ -29,7 +29,7 @@ class HwlDevice;
 void SplitDepthStencilPlanes(const FormatTable& formats, ResourceDesc& desc);
 
 enum class HwResourceFlag : u32 {
-  ColorCompression = 1 << 0,  // its colour may be kept compressed
+  ColorCompression = 1 << 0,   // its colour may be kept compressed
   SampleCountOption = 1 << 1,  // the settings' compression kind of its sample count holds for it
 };
 QOR_FLAGS(HwResourceFlag)

@@ -5,8 +5,8 @@
 #include "compiler/api/entry.h"
 #include "driver/front/settings/compile_config.h"
 #include "driver/hwl/state/hwl_states.h"
-#include "driver/shader/shader_object.h"
 #include "driver/hwl/variants/variant_words.h"
+#include "driver/shader/shader_object.h"
 
 namespace qor {
 namespace {

@@ -117,9 +117,8 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   }
   if (address.IsHalf()) address = ConvertedToTemp(address, IlOp::F16ToF32);
   const bool swizzles = !resource.HasIdentitySwizzle() && !form.scalar;
-  const std::optional<u32> resultTemp = swizzles || options_.recordSampleSites || destination.IsHalf()
-                                            ? std::optional(FreshTemp())
-                                            : std::nullopt;
+  const std::optional<u32> resultTemp =
+      swizzles || options_.recordSampleSites || destination.IsHalf() ? std::optional(FreshTemp()) : std::nullopt;
   if (!indexed) {
     for (const u32 c : SetBits(WrittenMask(destination))) {
       info_->resourceComponents[t] |= 1u << (resource.selects ? resource.swizzle[c] : c);

@@ -109,7 +109,7 @@ enum class ContextReg : u32 {
   ExportRingItemSize = 0x2AB,
   GeometryRingItemSize = 0x2AC,
   HierDepthSurface = 0x2AF,
-  StreamOutSize = 0x2B4,  // then the stride; four registers a buffer
+  StreamOutSize = 0x2B4,       // then the stride; four registers a buffer
   DrawAutoOffset = 0x2CA,      // the draw by a stream-out count: where vertex buffer 0 starts, in dwords
   DrawAutoFilledSize = 0x2CB,  // how far its buffer is filled, in dwords
   DrawAutoStride = 0x2CC,      // and its stride, in dwords

@@ -77,12 +77,11 @@ std::vector<u32> PixelProgram() {
   };
   return test::IlBuilder(SCStage::Pixel)
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])}, input(il::Interpolation::Linear))
-      .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])},
-           input(il::Interpolation::NoPerspective))
+      .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0)[1])}, input(il::Interpolation::NoPerspective))
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::Mad, {Output(0), IlOperand(il::RegType::Input, 0, kXyzw), Constant(0),
-                         IlOperand(il::RegType::Input, 1, kXyzw)})
+      .Add(Opcode::Mad,
+           {Output(0), IlOperand(il::RegType::Input, 0, kXyzw), Constant(0), IlOperand(il::RegType::Input, 1, kXyzw)})
       .Add(Opcode::Add, {Output(1), IlOperand(il::RegType::Input, 1, kXyzw),
                          IlOperand(il::RegType::Input, 0, kXyzw | il::SrcModifier::kNegateAll)})
       .Finish();

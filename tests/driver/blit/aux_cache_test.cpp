@@ -363,16 +363,14 @@ TEST_P(BlitAuxViewsTest, MapsHierarchicalDepthToTheClearMask) {
   const auto* words = reinterpret_cast<const u32*>(static_cast<const u8*>(table.memory.allocation->Map()) +
                                                    (table.memory.address - table.memory.allocation->GetGpuAddress()));
 
-  const MetadataParent hierDepth{
-      .pitch = depth.pitch,
-      .height = depth.height,
-      .slices = 1,
-      .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}};
-  const MetadataParent keyParent{
-      .pitch = key.pitch,
-      .height = key.alignedHeight,
-      .slices = 1,
-      .tiling = {.tileIndex = key.tileIndex, .macroModeIndex = depth.macroModeIndex}};
+  const MetadataParent hierDepth{.pitch = depth.pitch,
+                                 .height = depth.height,
+                                 .slices = 1,
+                                 .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}};
+  const MetadataParent keyParent{.pitch = key.pitch,
+                                 .height = key.alignedHeight,
+                                 .slices = 1,
+                                 .tiling = {.tileIndex = key.tileIndex, .macroModeIndex = depth.macroModeIndex}};
   for (u32 y = 0; y < kSize; y += kTile) {
     for (u32 x = 0; x < kSize; x += kTile) {
       MetadataAddressResult hier, nibble;

@@ -103,6 +103,27 @@ class BlitTest : public ::testing::TestWithParam<host::ChipProfile> {
   BlitDevice& Library() { return *Client().Library(); }
   BlitEngineContext& Engine(BlitPath path = BlitPath::Draw) { return *Client().Context(SlotFor(path)); }
 
+  // Lays `samples` out in the first thin 2D tiling with four samples, and clears it by drawing to `kSampleColor`.
+  static constexpr BlitColor kSampleColor{0.2f, 0.4f, 0.6f, 1};
+  void ClearFourSamples(ModelledSurface& samples) {
+    const BlitTiling& tiling = Library().Tiling();
+    i32 index = 0;
+    while (tiling.HasEntry(index) &&
+           (tiling.Entry(index).arrayMode != ArrayMode::Thin2D || tiling.Entry(index).microType != MicroTileType::Thin))
+      ++index;
+    ASSERT_TRUE(tiling.HasEntry(index));
+    samples.surface.tileIndex = index;
+    samples.surface.sampleCount = 4;
+    BlitRect whole = samples.surface.Extent();
+    BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
+    clear.flags |= BlitFlag::ClearColor;
+    clear.clearColor = kSampleColor;
+    clear.sampleCount = 4;
+    clear.targets = {&samples.surface, 1};
+    clear.destRects = {&whole, 1};
+    ASSERT_EQ(Client().Execute(clear), BlitResult::Ok);
+  }
+
   CoreDriver driver{GetParam()};
 };
 

@@ -217,23 +217,10 @@ TEST_P(BlitCopyTest, CopiesRangesOfRows) {
 
 // A 4-sample surface of one colour resolves to that colour through the colour hardware and through a shader.
 TEST_P(BlitCopyTest, ResolvesThroughTheResolveEntry) {
-  const BlitTiling& tiling = Library().Tiling();
-  i32 index = 0;
-  while (tiling.HasEntry(index) &&
-         (tiling.Entry(index).arrayMode != ArrayMode::Thin2D || tiling.Entry(index).microType != MicroTileType::Thin))
-    ++index;
-  ASSERT_TRUE(tiling.HasEntry(index));
   ModelledSurface samples(Core(), Library(), R8G8B8A8Unorm, 64, 16, 3);
-  samples.surface.tileIndex = index;
-  samples.surface.sampleCount = 4;
+  ASSERT_NO_FATAL_FAILURE(ClearFourSamples(samples));
   BlitRect whole = samples.surface.Extent();
-  BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
-  clear.flags |= BlitFlag::ClearColor;
-  clear.clearColor = {0.2f, 0.4f, 0.6f, 1};
-  clear.sampleCount = 4;
-  clear.targets = {&samples.surface, 1};
-  clear.destRects = {&whole, 1};
-  ASSERT_EQ(Client().Execute(clear), BlitResult::Ok);
+  const BlitTiling& tiling = Library().Tiling();
 
   // The colour hardware resolves only into a tiled surface of the same micro tiling.
   ModelledSurface tiled(Core(), Library(), R8G8B8A8Unorm, 64, 16, 6);
@@ -247,7 +234,7 @@ TEST_P(BlitCopyTest, ResolvesThroughTheResolveEntry) {
       BlitCopyRequest out{.source = tiled.surface, .destination = target.surface};
       ASSERT_EQ(Client().RunImageCopy(out), BlitResult::Ok);
     }
-    target.Pack(whole, clear.clearColor);
+    target.Pack(whole, kSampleColor);
     EXPECT_TRUE(target.buffer.Matches());
   }
 

@@ -349,23 +349,9 @@ TEST_P(BlitDrawTest, ClearsThroughTheClearEntry) {
 
 // A multisampled surface, cleared by drawing, then resolved by the colour hardware and by averaging in a shader.
 TEST_P(BlitDrawTest, ResolvesMultisampledSurfaces) {
-  const BlitTiling& tiling = Library().Tiling();
-  i32 index = 0;
-  while (tiling.HasEntry(index) &&
-         (tiling.Entry(index).arrayMode != ArrayMode::Thin2D || tiling.Entry(index).microType != MicroTileType::Thin))
-    ++index;
-  ASSERT_TRUE(tiling.HasEntry(index));
   ModelledSurface samples(Core(), Library(), R8G8B8A8Unorm, 64, 16, 3);
-  samples.surface.tileIndex = index;
-  samples.surface.sampleCount = 4;
+  ASSERT_NO_FATAL_FAILURE(ClearFourSamples(samples));
   BlitRect whole = samples.surface.Extent();
-  BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
-  clear.flags |= BlitFlag::ClearColor;
-  clear.clearColor = {0.2f, 0.4f, 0.6f, 1};
-  clear.sampleCount = 4;
-  clear.targets = {&samples.surface, 1};
-  clear.destRects = {&whole, 1};
-  ASSERT_EQ(Client().Execute(clear), BlitResult::Ok);
 
   for (u32 subMode : {1u, 0u}) {
     SCOPED_TRACE(subMode);
@@ -378,7 +364,7 @@ TEST_P(BlitDrawTest, ResolvesMultisampledSurfaces) {
     resolve.destRects = {&whole, 1};
     resolve.sourceRects = {&whole, 1};
     ASSERT_EQ(Client().Execute(resolve), BlitResult::Ok);
-    target.Pack(whole, clear.clearColor);
+    target.Pack(whole, kSampleColor);
     EXPECT_TRUE(target.buffer.Matches());
   }
 

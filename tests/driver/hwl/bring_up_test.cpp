@@ -107,8 +107,8 @@ TEST_P(BringUpTest, StreamOutputResumesAfterASubmission) {
   ASSERT_EQ(CreateDevice(), HResult::Ok);
   const AllocationPtr buffer = Allocate(4096);
   const GpuAddress filledSize = buffer->GetGpuAddress() + buffer->GetSize() - 8;
-  Hwl().StreamOutput().SetTarget(2, {.start = {buffer.get()}, .size = 1024, .filledSize = {buffer.get(), buffer->GetSize() - 8}},
-                                 40);
+  Hwl().StreamOutput().SetTarget(
+      2, {.start = {buffer.get()}, .size = 1024, .filledSize = {buffer.get(), buffer->GetSize() - 8}}, 40);
   Submit();
   EXPECT_EQ(Read(filledSize, 1)[0], 10u);
   Hwl().StreamOutput().ClearTarget(2);

@@ -8,8 +8,8 @@
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/shader/translator_b/translator.h"
 #include "tests/driver/hwl/hwl_fixture.h"
-#include "tests/support/dxbc_builder.h"
 #include "tests/driver/hwl/shader_programs.h"
+#include "tests/support/dxbc_builder.h"
 
 namespace qor::test {
 namespace {

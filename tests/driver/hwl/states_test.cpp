@@ -6,8 +6,8 @@
 
 #include "driver/hwl/shader/compile_record.h"
 #include "driver/hwl/state/hwl_states.h"
-#include "driver/shader/shader_object.h"
 #include "driver/pm4/descriptor_fields.h"
+#include "driver/shader/shader_object.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor {
@@ -248,8 +248,7 @@ TEST_F(StatesTest, TheCompileRecordTakesEachEntryWhereItsBufferHasRoomForIt) {
   const Expected expected[] = {{3, 0, 0, 0x3, 0}, {~0u, 2, 0, 0x4, 0}, {5, 0, 1, 0xF, 1}, {2, 5, 0, 0x8, 0}};
   for (u32 i = 0; i < 4; ++i) {
     const sc::SCStreamOutDeclaration& got = info.declarations[i];
-    EXPECT_EQ((Expected{got.outputRegister, got.bufferOffset, got.buffer, got.componentMask, got.stream}),
-              expected[i])
+    EXPECT_EQ((Expected{got.outputRegister, got.bufferOffset, got.buffer, got.componentMask, got.stream}), expected[i])
         << "entry " << i;
   }
   EXPECT_EQ(info.strides, (std::array<u32, 4>{6, 4, 0, 0}));

@@ -193,7 +193,8 @@ TEST(LayeredTranslator, MarksTheIndicesThatMayDifferFromLaneToLane) {
   };
   const Case cases[] = {
       {"structured view", LdStructured, OperandType::Uav, true, "UavStructuredLoad(0x9000){0x100000, 0x8}"},
-      {"structured view, the same in every lane", LdStructured, OperandType::Uav, false, "UavStructuredLoad(0x1000){0x8}"},
+      {"structured view, the same in every lane", LdStructured, OperandType::Uav, false,
+       "UavStructuredLoad(0x1000){0x8}"},
       {"raw view", LdRaw, OperandType::Uav, true, "UavRawLoad(0x9000){0x100000, 0x0}"},
       {"structured buffer", LdStructured, OperandType::Resource, true, "StructuredLoad(0x9000){0x800, 0x8}"},
       {"fragment mask", LdMs, OperandType::Resource, true, "LdFetch(0x9000){0x80000, "},
@@ -205,7 +206,7 @@ TEST(LayeredTranslator, MarksTheIndicesThatMayDifferFromLaneToLane) {
     DxbcBuilder program(ProgramType::Pixel, 1);
     const bool buffer = c.opcode == LdStructured || c.opcode == LdRaw;
     const bool isUav = c.type == OperandType::Uav;
-    const dxbc::Opcode declaration = !buffer ? DclResource
+    const dxbc::Opcode declaration = !buffer             ? DclResource
                                      : c.opcode == LdRaw ? (isUav ? DclUavRaw : DclResourceRaw)
                                                          : (isUav ? DclUavStructured : DclResourceStructured);
     DxbcBuilder::Extras extras{.trailing = {8, 0}};

@@ -85,8 +85,8 @@ class StreamOutput : public testing::TestWithParam<ChipProfile> {
     const std::optional<dxbc::Container> parsed = dxbc::ParseContainer(container);
     EXPECT_TRUE(parsed);
     ShaderCreateDesc desc{.dxbc = parsed ? parsed->program : std::span<const u32>()};
-    ShaderObject* shader = pixel ? device_.Call<LayerOp::CreatePixelShader>({&desc})
-                                 : device_.Call<LayerOp::CreateVertexShader>({&desc});
+    ShaderObject* shader =
+        pixel ? device_.Call<LayerOp::CreatePixelShader>({&desc}) : device_.Call<LayerOp::CreateVertexShader>({&desc});
     if (shader) undo_.push_back([this, shader] { device_.Call<LayerOp::DestroyShader>({shader}); });
     return shader;
   }
@@ -193,8 +193,8 @@ TEST_P(StreamOutput, ADrawByTheStreamOutCountDrawsTheWholeVerticesPastTheBinding
     u32 offset;
     u64 vertices;
   };
-  for (const Case& c : {Case{filled, 0, kVertices}, Case{filled, 3 * kVertexStride, 3}, Case{filled, 70, 2},
-                        Case{plain, 0, 0}}) {
+  for (const Case& c :
+       {Case{filled, 0, kVertices}, Case{filled, 3 * kVertexStride, 3}, Case{filled, 70, 2}, Case{plain, 0, 0}}) {
     EXPECT_EQ(VerticesDrawnAuto(c.buffer, c.offset), c.vertices) << "offset " << c.offset;
   }
 }

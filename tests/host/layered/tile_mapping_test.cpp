@@ -707,12 +707,12 @@ TEST_F(TileMappings, UploadsCopiesAndClearsTiledVolumesAndTwelveByteTexels) {
     EXPECT_TRUE(read() == model) << "uploaded and copied";
     EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "whole copy";
 
-    const ViewRequest request{.resource = tiled,
-                              .format = c.format,
-                              .dimension = c.dimension == ResourceDimension::Texture3D ? ViewDimension::Texture3D
-                                                                                       : ViewDimension::Texture2D,
-                              .mipCount = 1,
-                              .count = c.depth};
+    const ViewRequest request{
+        .resource = tiled,
+        .format = c.format,
+        .dimension = c.dimension == ResourceDimension::Texture3D ? ViewDimension::Texture3D : ViewDimension::Texture2D,
+        .mipCount = 1,
+        .count = c.depth};
     CreateRenderTargetViewArgs view{{&request, 0, nullptr}};
     ASSERT_EQ(device.Call<LayerOp::CreateRenderTargetView>({&view}), HResult::Ok);
     const Rgba colour{0.25f, 1.0f, 0.5f, 1.0f};

@@ -4,6 +4,8 @@
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/middle/motion/global_code_motion.h"
+#include "compiler/middle/numbering/resource_index_folding.h"
+#include "compiler/middle/numbering/simplify_instruction.h"
 #include "compiler/middle/simplify/source_queries.h"
 
 namespace qor::sc {
@@ -73,6 +75,7 @@ SCMiddleWalkPass::SCMiddleWalkPass(SCShaderUnit& unit, Modes modes)
       replacements_(unit.Compiler().PassArena()),
       listPosition_(unit.Compiler().PassArena()),
       values_(unit.Compiler().PassArena()),
+      channels_(unit),
       validKeys_(unit.Compiler().PassArena().New<ValueKeys>(unit.Compiler().PassArena())),
       currentKeys_(validKeys_),
       key_(unit.Compiler().PassArena()) {}
@@ -259,6 +262,9 @@ void SCMiddleWalkPass::NumberComponent() {
 }
 
 bool SCMiddleWalkPass::NumberBlockValues(SCBlock* block) {
+  const bool isLasting = currentKeys_ == validKeys_;
+  // What the simplifiers learn of holders stays in the block: the walk does not follow the dominator tree.
+  const u32 scope = isLasting ? channels_.EnterBlock(block) : 0;
   bool changed = false;
   for (SCInst* const inst : block->Insts()) {
     if (!inst->IsLive()) continue;
@@ -269,11 +275,65 @@ bool SCMiddleWalkPass::NumberBlockValues(SCBlock* block) {
     // A declaration stands for a value of its own; each round gives it the same number.
     if (IsOpaqueValue(inst)) {
       values_.At(inst->Id()) = TakeValue();
+      continue;
+    }
+    if (isLasting) {
+      ForwardSources(inst);
+      SimplifyAndNumberChannels(inst);
+    }
+    changed |= NumberInst(inst);
+  }
+  if (isLasting) channels_.Table().CloseScope(scope);
+  return changed;
+}
+
+namespace {
+
+// The simplifiers set sources without counting their uses: the counts and user lists follow the change here.
+void CountSrcUses(SCInst* inst, bool add) {
+  for (const u32 k : inst->Srcs()) {
+    SCInst* const def = inst->GetSrcDef(k);
+    if (!def) continue;
+    if (add) {
+      def->CountUse();
     } else {
-      changed |= NumberInst(inst);
+      def->UncountUse();
     }
   }
-  return changed;
+}
+
+void CountNewInstUses(SCInst* from, u32 firstNewId, bool forward) {
+  for (SCInst* inst = forward ? from->Next() : from->Prev(); inst && inst->Id() >= firstNewId;
+       inst = forward ? inst->Next() : inst->Prev()) {
+    if (!inst->IsLive()) continue;
+    if (inst->Unit().KeepsUses()) {
+      inst->AddSrcUses();
+    } else {
+      CountSrcUses(inst, true);
+    }
+  }
+}
+
+}  // namespace
+
+// Folds the instruction's constant indices, simplifies it where it stands and numbers each of its channels.
+void SCMiddleWalkPass::SimplifyAndNumberChannels(SCInst* inst) {
+  FoldResourceIndexConstants(channels_, inst);
+  if (!inst->IsLive()) return;
+  const u32 firstNewId = unit_.NumInstIds();
+  if (unit_.KeepsUses()) {
+    inst->DropSrcUses();
+  } else {
+    CountSrcUses(inst, false);
+  }
+  SimplifyInPlace(channels_, inst);
+  if (unit_.KeepsUses()) {
+    inst->AddSrcUses();
+  } else {
+    CountSrcUses(inst, true);
+  }
+  CountNewInstUses(inst, firstNewId, false);
+  CountNewInstUses(inst, firstNewId, true);
 }
 
 // Whether the instruction's number changed.
@@ -287,7 +347,7 @@ bool SCMiddleWalkPass::NumberInst(SCInst* inst) {
 
   u32 value = 0;
   if (reachableSource) {
-    value = values_[reachableSource->Id()];
+    value = KnownValue(reachableSource);
   } else if (inst->IsPhi()) {
     u32 sole = 0;
     value = MakePhiKey(inst, sole) ? LookupKey() : sole;
@@ -326,8 +386,8 @@ bool SCMiddleWalkPass::MakeKey(const SCInst* inst) {
   std::memcpy(&key_[payloadStart], inst->payload.data(), inst->payload.size());
   for (const u32 k : inst->Srcs()) {
     const SCInstOperand& src = inst->Operand(k);
-    if (src.def && values_[src.def->Id()] == 0) return false;
-    key_.push_back(src.def ? values_[src.def->Id()] : u32{ToUnderlying(src.regType)} << 16 | src.regNum);
+    if (src.def && KnownValue(src.def) == 0) return false;
+    key_.push_back(src.def ? KnownValue(src.def) : u32{ToUnderlying(src.regType)} << 16 | src.regNum);
     key_.push_back(src.swizzle.Word() ^ u32(src.abs) << 8 ^ u32(src.neg) << 9);
   }
   return true;
@@ -341,7 +401,7 @@ bool SCMiddleWalkPass::MakePhiKey(const SCInst* phi, u32& sole) {
   sole = 0;
   for (const u32 k : phi->Srcs()) {
     const SCInstOperand& src = phi->Operand(k);
-    const u32 value = src.def ? values_[src.def->Id()] : 0;
+    const u32 value = src.def ? KnownValue(src.def) : 0;
     key_.push_back(value);
     key_.push_back(src.swizzle.Word() ^ u32(src.abs) << 8 ^ u32(src.neg) << 9);
     if (value == 0) continue;
@@ -412,7 +472,7 @@ SCInst* SCMiddleWalkPass::ReachableSource(const SCInst* phi) const {
   }
   SCInst* const source = from != 0 ? phi->GetSrcDef(from) : nullptr;
   const bool isPlain = source && phi->GetSwizzle(from).IsIdentity() && !phi->GetSrcAbs(from) && !phi->GetSrcNeg(from);
-  return isPlain && values_[source->Id()] != 0 ? source : nullptr;
+  return isPlain && KnownValue(source) != 0 ? source : nullptr;
 }
 
 // The unreachable blocks stay until they are removed, so only a source that dominates the phi can take its place;
@@ -466,7 +526,7 @@ void SCMiddleWalkPass::ReplaceEqualValues() {
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive() || IsOpaqueValue(inst)) continue;
       ForwardSources(inst);
-      const u32 value = values_[inst->Id()];
+      const u32 value = KnownValue(inst);
       if (value == 0 || !block->reachable) continue;
       SCInst* const holder = holders[value];
       if (holder && IsReplaceable(inst, holder)) {

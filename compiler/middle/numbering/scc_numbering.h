@@ -4,7 +4,9 @@
 // Outside code-motion mode each instruction gets the number of its value, from its opcode, settings and the numbers
 // of its sources. A loop is numbered optimistically: a phi at its head first takes only what comes from outside, and
 // the loop is numbered again, with fresh tables, until the numbers hold still; then once more against the lasting
-// tables. An instruction whose value a dominating one has is then removed in favour of that one. With `unreachable`,
+// tables. Against those, each instruction's constant indices are folded first, then it is simplified and each of its
+// channels numbered, with the numbers that the simplifiers read; the optimistic rounds only number whole instructions.
+// An instruction whose value a dominating one has is then removed in favour of that one. With `unreachable`,
 // a branch whose test is known leaves the other side unreachable, and a phi behind it that only one reachable
 // predecessor feeds reads what that predecessor gives.
 //
@@ -16,6 +18,7 @@
 #pragma once
 
 #include "compiler/middle/loops/worklist_passes.h"
+#include "compiler/middle/numbering/value_numbering.h"
 
 namespace qor::sc {
 
@@ -38,6 +41,8 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   // Instructions removed in favour of others.
   u32 MergedInsts() const { return merged_; }
   bool SawUnreachable() const { return sawUnreachable_; }
+  // The numbers of each channel, as the last numbering against the lasting tables gave them.
+  SCValueNumbering& ChannelValues() { return channels_; }
 
  protected:
   void OnComponent() override;
@@ -70,7 +75,9 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   void DecideBranch(SCInst* test);
   SCInst* ReachableSource(const SCInst* phi) const;
   void Forward(SCInst* phi, SCInst* source);
+  void SimplifyAndNumberChannels(SCInst* inst);
   void ReplaceEqualValues();
+  u32 KnownValue(const SCInst* inst) const { return inst->Id() < values_.size() ? values_[inst->Id()] : 0; }
   u32 TakeValue() { return nextValue_++; }
 
   void NumberBlock(SCBlock* block);
@@ -90,6 +97,7 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   u32 merged_ = 0;
 
   SCArenaVector<u32> values_;  // By instruction id; 0 where none is known yet.
+  SCValueNumbering channels_;
   ValueKeys* validKeys_;
   ValueKeys* currentKeys_;
   ValueKeys* optimisticKeys_ = nullptr;

@@ -178,4 +178,10 @@ SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst) {
   return inst;
 }
 
+const SCChannelValues& SimplifyInPlace(SCValueNumbering& numbering, SCInst* inst) {
+  SCSimplifyContext context(numbering, inst);
+  if (!inst->IsPhi()) Rewrite(context);
+  return numbering.Number(context);
+}
+
 }  // namespace qor::sc

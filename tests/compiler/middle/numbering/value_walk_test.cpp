@@ -139,6 +139,60 @@ TEST(ValueWalk, TracksReachabilityOnlyWhenAsked) {
   EXPECT_EQ(p.Count(Phi), phis);
 }
 
+// Against the lasting tables each instruction is simplified where it stands, after its constant indices are folded,
+// and each of its channels is numbered, inside a loop too: an addition of a zero that was not known to be one when
+// the unit was built, and a select whose condition was not known, become moves, and the constant that a channel
+// holds is known by its number.
+TEST(ValueWalk, SimplifiesAndNumbersEachChannelAgainstTheLastingTables) {
+  for (const bool inLoop : {false, true}) {
+    SCOPED_TRACE(inLoop ? "in a loop" : "straight");
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    SCIlSymbol* const b = p.Input(1);
+    p.Emit(Mov, {p.R(2), kChannelsXY}, {{b, kXXXX}});
+    p.Emit(Mov, {p.R(3), kChannelsX}, {IntLiteral(2)});
+    if (inLoop) p.build.OpenLoop();
+    p.Emit(IAdd, {p.R(2), kChannelsX}, {{a, kXXXX}, {b, kXXXX}});
+    p.Emit(Select, {p.R(2), ChannelSet::Of(kY)}, {{b, kYYYY}, {a, kYYYY}, {b, kZZZZ}});
+    if (inLoop) {
+      p.Emit(ISub, {p.R(3), kChannelsX}, {{p.R(3), kXXXX}, IntLiteral(1)});
+      p.If({p.R(3), kXXXX}, Condition::Zero);
+      p.build.BreakLoop();
+      p.build.CloseIf();
+      p.build.CloseLoop();
+    }
+    p.Output({p.R(2), Swizzle{kX, kY, kX, kY}}, kChannelsXY);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const add = FindInst(p, IAdd);
+    SCInst* const select = FindInst(p, Select);
+    ASSERT_TRUE(add && select) << PrintUnit(p.unit);
+    ConstantVector zero;
+    for (const u32 position : add->GetSwizzle(2).UsedPositions()) zero.Set(position, 0);
+    SetSrcConstants(add, 2, zero);
+    ConstantVector five;
+    for (const u32 position : select->GetSwizzle(1).UsedPositions()) five.Set(position, 5);
+    SetSrcConstants(select, 1, five);
+    SCInst* const zeroLiteral = add->GetSrcDef(2);
+
+    WalkResult result;
+    ValueNumber zeroNumber = kNoValue;
+    EXPECT_TRUE(KeepsResults(p.unit, [&] {
+      ASSERT_EQ(p.compiler->Try([&] {
+        SCMiddleWalkPass walk(p.unit, {});
+        walk.Run();
+        zeroNumber = walk.ChannelValues().ValuesOf(zeroLiteral).numbers[add->GetSwizzle(2)[kX]];
+        ASSERT_TRUE(IsConstant(zeroNumber));
+        EXPECT_EQ(walk.ChannelValues().Table().BitsOf(zeroNumber), 0u);
+      }),
+                SCError::None)
+          << p.compiler->LastFailure();
+      ASSERT_EQ(VerifyUnit(p.unit), "");
+    }));
+    EXPECT_EQ(p.Count(IAdd), 0u) << PrintUnit(p.unit);
+    EXPECT_EQ(p.Count(Select), 0u) << PrintUnit(p.unit);
+  }
+}
+
 TEST(ValueWalk, KeepsTheResultsOfRandomPrograms) {
   for (const SCMiddleWalkPass::Modes modes :
        {SCMiddleWalkPass::Modes{}, SCMiddleWalkPass::Modes{.unreachable = true}}) {

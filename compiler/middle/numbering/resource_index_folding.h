@@ -1,0 +1,20 @@
+// Indexed accesses whose index the value numbering has shown to be a constant become direct accesses.
+#pragma once
+
+#include <optional>
+
+#include "compiler/ir/channels.h"
+
+namespace qor::sc {
+
+class SCInst;
+class SCValueNumbering;
+
+// Run by the value-numbering walk on each live instruction that it numbers against its lasting tables, before the
+// instruction is simplified and numbered itself. Its sources' definitions are numbered.
+void FoldResourceIndexConstants(SCValueNumbering& numbering, SCInst* inst);
+
+// The constant that every one of these channels of the definition holds, when they all hold one and the same.
+std::optional<u32> GetUniformConstant(SCValueNumbering& numbering, SCInst* def, ChannelSet channels);
+
+}  // namespace qor::sc

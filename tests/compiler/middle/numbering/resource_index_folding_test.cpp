@@ -1,0 +1,227 @@
+// Indexed accesses with known indices, before numbering: selects on a known condition become moves, a read of the
+// constant table becomes a literal, a constant register read through an index register reads its declaration, and a
+// resource chosen by a known index is refused rather than left indexed.
+#include "compiler/middle/numbering/resource_index_folding.h"
+
+#include "compiler/middle/numbering/scc_numbering.h"
+#include "compiler/middle/numbering/simplify_context.h"
+#include "tests/compiler/middle/random_program.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+constexpr Swizzle kXYXY{kX, kY, kX, kY};
+constexpr ChannelSet kChannelsXYW = ChannelSet::Of(kX, kY, kW);
+
+SCInst* FindInst(const Program& p, IrOp op) {
+  for (const SCBlock* const block : p.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(op)) return inst;
+    }
+  }
+  return nullptr;
+}
+
+ConstantVector Splat(u32 value, ChannelSet channels = kAllChannels) {
+  ConstantVector values;
+  for (const u32 channel : channels) values.Set(channel, value);
+  return values;
+}
+
+testing::AssertionResult Folds(Program& p, SCInst* inst) {
+  if (p.compiler->Try([&] {
+        SCValueNumbering numbering(p.unit);
+        FoldResourceIndexConstants(numbering, inst);
+      }) != SCError::None) {
+    return testing::AssertionFailure() << p.compiler->LastFailure();
+  }
+  const std::string fault = VerifyUnit(p.unit);
+  if (!fault.empty()) return testing::AssertionFailure() << fault << "\n" << PrintUnit(p.unit);
+  return testing::AssertionSuccess();
+}
+
+// The condition is read as a signed integer.
+TEST(FoldResourceIndexConstants, SelectsOnAKnownConditionBecomeMovesOfTheChosenSource) {
+  struct Case {
+    IrOp op;
+    u32 condition;
+    u32 chosen;
+  };
+  constexpr Case kCases[] = {
+      {Select, 0, 2},
+      {Select, 5, 3},
+      {ISelectGt, 0, 3},
+      {ISelectGt, 1, 2},
+      {ISelectGt, 0xFFFFFFFF, 3},
+      {ISelectGe, 0, 2},
+      {ISelectGe, 0xFFFFFFFF, 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.op) << " on " << c.condition);
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    SCIlSymbol* const b = p.Input(1);
+    SCIlSymbol* const condition = p.Input(2);
+    p.Emit(c.op, {p.R(3), kChannelsXY}, {{condition, kXXXX}, {a, kXXXX}, {b, kYYYY}});
+    p.Output({p.R(3), kXYXY}, kChannelsXY);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const select = FindInst(p, c.op);
+    ASSERT_TRUE(select) << PrintUnit(p.unit);
+    SetSrcConstants(select, 1, Splat(c.condition, select->GetSwizzle(1).UsedPositions()));
+    const SCInstOperand expected = select->Operand(c.chosen);
+
+    EXPECT_TRUE(KeepsResults(p.unit, [&] { EXPECT_TRUE(Folds(p, select)); }));
+    EXPECT_TRUE(select->Is(Mov)) << PrintUnit(p.unit);
+    EXPECT_EQ(select->GetSrcDef(1), expected.def);
+    EXPECT_EQ(select->GetSwizzle(1), expected.swizzle);
+  }
+}
+
+// A condition that is not one constant in every channel read, or that a modifier changes, leaves the select.
+TEST(FoldResourceIndexConstants, LeavesSelectsWhoseConditionIsNotOneConstant) {
+  for (const bool negated : {false, true}) {
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    SCIlSymbol* const condition = p.Input(2);
+    p.Emit(Select, {p.R(3), kChannelsXY}, {{condition, kXYXY}, {a, kXXXX}, {a, kYYYY}});
+    p.Output({p.R(3), kXYXY}, kChannelsXY);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const select = FindInst(p, Select);
+    ASSERT_TRUE(select);
+    ConstantVector values = Splat(0, select->GetSwizzle(1).UsedPositions());
+    if (!negated) values.Set(kY, 1);
+    SetSrcConstants(select, 1, values);
+    if (negated) select->Operand(1).neg = true;
+    EXPECT_TRUE(Folds(p, select));
+    EXPECT_TRUE(select->Is(Select)) << PrintUnit(p.unit);
+  }
+}
+
+// The table holds six words: the second vector is half past its end, and positions before the start read zeros too.
+TEST(FoldResourceIndexConstants, ReadsTheConstantTableAtAKnownPosition) {
+  static constexpr std::array<u32, 6> kTable = {10, 11, 12, 13, 14, 15};
+  struct Case {
+    u32 position;
+    std::array<u32, kNumChannels> expected;
+  };
+  constexpr Case kCases[] = {{0, {10, 11, 12, 13}}, {1, {14, 15, 0, 0}}, {7, {0, 0, 0, 0}}, {0xFFFFFFFF, {0, 0, 0, 0}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.position);
+    Program p;
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const table = SCCreateInst(p.unit, ConstantData);
+    table->SetDstToOwnTemp();
+    table->ConstantData() = {kTable.data(), u32(kTable.size())};
+    p.unit.Entry()->AppendInst(table);
+    p.unit.constantData = table;
+
+    SCInst* const read = SCCreateInst(p.unit, LoadIndexedConstant);
+    read->SetDstToOwnTemp();
+    read->mask = kChannelsXYW;
+    read->SetSrcLiteral(1, IntLiteral(c.position));
+    read->SetSwizzle(1, kXXXX);
+    read->InsertSrcBeforeExtra(table);
+    p.unit.Exit()->AppendInst(read);
+
+    ASSERT_TRUE(Folds(p, read));
+    ASSERT_TRUE(read->Is(Mov)) << PrintUnit(p.unit);
+    EXPECT_EQ(read->numSrcs, 1u);
+    EXPECT_EQ(read->GetSwizzle(1)[kZ], Swizzle::kUnused);
+    const std::optional<ConstantVector> values = read->GetSrcLiteralValues(1, kChannelsXYW);
+    ASSERT_TRUE(values);
+    for (const u32 channel : kChannelsXYW) EXPECT_EQ(values->values[channel], c.expected[channel]);
+  }
+}
+
+// An index register that reads a constant index, and an instruction that reads a constant register through it.
+struct IndexedConstantRead {
+  SCInst* index;
+  SCInst* reader;
+};
+
+IndexedConstantRead ReadThroughIndex(Program& p, u32 index, const SecondaryResultPayload& form, u32 base) {
+  SCInst* const indexReg = SCCreateInst(p.unit, SecondaryResult);
+  indexReg->Dst().regType = RegType::ConstIndexed;
+  indexReg->mask = kChannelsX;
+  indexReg->indexBase = base;
+  indexReg->SecondaryResult() = form;
+  indexReg->SetSrcLiteral(1, IntLiteral(index));
+  indexReg->SetSwizzle(1, kXXXX);
+  p.unit.Exit()->AppendInst(indexReg);
+
+  SCInst* const reader = SCCreateInst(p.unit, IAdd);
+  reader->SetDstToOwnTemp();
+  reader->mask = kChannelsX;
+  reader->SetSrcLiteral(1, IntLiteral(1));
+  reader->SetSwizzle(1, kXXXX);
+  reader->SetSrcDefCounted(2, indexReg);
+  reader->Operand(2).regType = RegType::ConstIndexed;
+  reader->SetSwizzle(2, kYYYY);
+  p.unit.Exit()->AppendInst(reader);
+  return {indexReg, reader};
+}
+
+TEST(FoldResourceIndexConstants, ReadsConstantRegistersThroughAKnownIndexDirectly) {
+  struct Case {
+    u32 index;  // Bits of an integer or a float.
+    SecondaryResultPayload form;
+    u32 base;
+    i32 expected;
+  };
+  const Case kCases[] = {
+      {3, {.isIntegerIndex = true}, 0, 3},
+      {3, {.isIntegerIndex = true}, 4, 7},
+      {FloatBits(2.5f), {}, 0, 2},
+      {FloatBits(2.5f), {.roundsIndex = true}, 0, 3},
+      {FloatBits(-0.75f), {.roundsIndex = true}, 1, 0},
+      // At or past the last register, and before the first, register 0 is read.
+      {u32(SCTarget::kMaxFloatConstants), {.isIntegerIndex = true}, 0, 0},
+      {250, {.isIntegerIndex = true}, 6, 0},
+      {0xFFFFFFFE, {.isIntegerIndex = true}, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.index << " + " << c.base);
+    Program p;
+    ASSERT_TRUE(p.RunMiddleEnd());
+    const auto [index, reader] = ReadThroughIndex(p, c.index, c.form, c.base);
+    ASSERT_TRUE(Folds(p, reader));
+    const SCInst* const decl = reader->GetSrcDef(2);
+    ASSERT_TRUE(decl->Is(Literal)) << PrintUnit(p.unit);
+    EXPECT_EQ(decl->Block(), p.unit.Entry());
+    EXPECT_EQ(decl->DstType(), RegType::FloatConst);
+    EXPECT_EQ(decl->Dst().regNum, c.expected);
+    EXPECT_EQ(reader->Operand(2).regType, RegType::FloatConst);
+    EXPECT_EQ(reader->Operand(2).regNum, c.expected);
+    EXPECT_EQ(reader->GetSwizzle(2), (Swizzle{kY, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused}));
+    EXPECT_FALSE(index->IsLive());
+  }
+}
+
+TEST(FoldResourceIndexConstants, TwoReadsOfOneConstantRegisterShareItsDeclaration) {
+  Program p;
+  ASSERT_TRUE(p.RunMiddleEnd());
+  const IndexedConstantRead first = ReadThroughIndex(p, 5, {.isIntegerIndex = true}, 0);
+  const IndexedConstantRead second = ReadThroughIndex(p, 4, {.isIntegerIndex = true}, 1);
+  ASSERT_TRUE(Folds(p, first.reader));
+  ASSERT_TRUE(Folds(p, second.reader));
+  EXPECT_EQ(first.reader->GetSrcDef(2), second.reader->GetSrcDef(2));
+  EXPECT_EQ(first.reader->GetSrcDef(2)->GetUseCount(), 2u);
+}
+
+// An index that is not a constant leaves the read through the index register.
+TEST(FoldResourceIndexConstants, LeavesReadsThroughAnUnknownIndex) {
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  p.Output({a, kXXXX}, kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  const IndexedConstantRead read = ReadThroughIndex(p, 0, {.isIntegerIndex = true}, 0);
+  read.index->SetSrcDefCounted(1, FindInst(p, RegisterInput));
+  ASSERT_TRUE(Folds(p, read.reader));
+  EXPECT_EQ(read.reader->GetSrcDef(2), read.index);
+  EXPECT_TRUE(read.index->IsLive());
+}
+
+}  // namespace
+}  // namespace qor::sc

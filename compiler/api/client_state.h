@@ -19,6 +19,7 @@ enum class SCClientStateWord : u32 {
   ClampConstBuffer = 20,
   HardwareStage = 23,  // Of a vertex or domain shader.
   Word21 = 21,         // Asks for the fog register of a pixel shader.
+  Word22 = 22,         // With Word21: colour outputs pass through Op176.
   PixelStateMode = 24,
   Word25 = 25,  // 2 for two passes of the vertex-like and geometry stages.
   VertexStateMode = 26,

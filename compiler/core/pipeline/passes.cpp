@@ -48,9 +48,11 @@
 #include "compiler/middle/export_chain.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/needed_insts.h"
+#include "compiler/middle/optimizer_passes.h"
 #include "compiler/middle/ssa/build_ssa.h"
 #include "compiler/peephole/matcher.h"
 #include "compiler/peephole/walk_passes.h"
+#include "compiler/target/classic/classic_target.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -79,9 +81,9 @@ void CreateDwarfBuilder(SCCompiler& compiler) {
 bool HasUnrolledLoops(const SCCompiler& compiler) { return compiler.Unit().Has(UnitFlag::LoopsUnrolled); }
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
-// The optimiser takes hooks from the earlier generations' targets, which are not built yet.
 void RunEarlierOptimizer(SCCompiler& compiler) {
-  compiler.Fail(SCError::Unsupported, "the optimiser hooks of the earlier generations' code generator");
+  SCClassicOptimizerHooks hooks;
+  RunOptimizerPasses(compiler.Unit(), hooks);
 }
 void DropUseLists(SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }
 bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }

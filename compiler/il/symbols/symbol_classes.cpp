@@ -171,10 +171,11 @@ SCIlSymbol* SCIlSymbol::GetValueSymbol(ChannelMask mask) {
   return valueTemp_;
 }
 
-// A literal that refers to a value of the driver's is the address of that value in the user constants.
+// A literal that refers to a value of the driver's is the address of that value in the user constants. The earlier
+// generations' code generator reads such a value through the reference itself.
 SCIlSymbol* SCIlSymbol::GetConstantValue() {
   const SCInst* const def = GetFirstDef();
-  if (!def ||
+  if (!def || !unit_.Compiler().UsesScalarVectorBackend() ||
       std::none_of(def->Literal().components.begin(), def->Literal().components.end(), RefersToDriverConstant)) {
     return this;
   }

@@ -11,7 +11,9 @@
 #include "compiler/ir/channels.h"
 #include "compiler/ir/literal.h"
 #include "compiler/ir/opcodes.h"
+#include "compiler/ir/payloads.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/middle/optimizer_passes.h"
 #include "compiler/target/grouped/clause_model.h"
 #include "compiler/target/grouped/group_model.h"
 #include "compiler/target/io_declaration.h"
@@ -370,6 +372,40 @@ class SCTargetClassic final : public SCTargetBase {
   // Gives the ring writes of a unit with streams the stream of the emit after them, as far as the chip takes it.
   void PropagateState(SCShaderUnit& unit) const;
 
+  // ---- Pixel inputs, before selection
+  // Gives the system values' declarations the hardware's input codes, and has the program read a temporary made from
+  // those that the hardware delivers in another form.
+  void FixSpecialInputs(SCShaderUnit& unit) const;
+  // The window position, moved, flipped and centred as its declaration asks.
+  static void FixWindowPosition(SCShaderUnit& unit);
+  struct InputDeclMatch {
+    SCInst* declaration = nullptr;
+    ChannelSet found;  // Its channels that carry the code.
+  };
+  // The first input declaration of the entry block that carries `code` in a declared channel.
+  static InputDeclMatch FindDeclByInputCode(ChannelUsage code, const SCShaderUnit& unit);
+  // The `moved` channels of the declaration's register come from `split` through `placement`: readers of only those
+  // read `split`, and readers of others too read a temporary made from both.
+  static void SplitDeclUses(SCInst* declaration, SCIlSymbol* split, ChannelSet moved, Swizzle placement);
+
+  // ---- The optimiser's rewrites
+  // Of one instruction, which the post-order pass reaches after its sources.
+  static void SimplifyInst(SCInst* inst, SCShaderUnit& unit);
+  // A float mask compare whose mask is only turned into 1 and then into a float becomes the compare that gives 1.0.
+  static bool FoldCompareSelect(SCInst* compare, SCShaderUnit& unit);
+  // A branch condition that reads the negation of a compare reads the compare inverted. True when it did; otherwise
+  // whether the condition reads a compare's result.
+  static bool FoldInvertedCondition(SCInst* inst, SCShaderUnit& unit);
+  // With the operands exchanged.
+  static void InvertCompareOpcode(SCInst* compare);
+  // Of source k of `user`, which `def` defines, as copy propagation reaches it. True when anything changed.
+  static bool SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderUnit& unit);
+  // A constant-buffer read at a fixed address becomes a read of the constant cache. The declaration that now heads
+  // the read, or with `fold`, what `user` reads after the declaration was split off for it.
+  static SCInst* MakeConstantAddressDecl(SCInst* user, SCInst* load, SCShaderUnit& unit, bool fold);
+  // An if whose then-arm is empty takes its else-arm as the then-arm, where the condition has an inverse.
+  static void NormalizeEmptyThenArms(SCShaderUnit& unit);
+
   // ---- The hardware shader descriptor, once the code is made.
   void FillStageDescriptor(SCClassicStageResult& result);
   // The memory of a stage's machine code, from the client.
@@ -456,6 +492,17 @@ class SCTargetClassic final : public SCTargetBase {
   SCConstRegisterCursor constRegisters_;
   SCFixedConstants fixedConstants_;
   u32 slotUseMask_ = 0;
+};
+
+// What the earlier generations add to the optimiser's run.
+class SCClassicOptimizerHooks final : public SCOptimizerHooks {
+ public:
+  void AfterComputeNumbering(SCShaderUnit& unit) override;
+  void AfterOptimization(SCShaderUnit& unit) override;
+  void BeforePixelIfConversion(SCCompiler& compiler) override;
+  bool SupportsIndexedResources() const override;
+  void VisitInst(SCInst* inst, SCShaderUnit& unit) override;
+  bool RewriteUse(SCInst* user, u32 k, SCInst* def, SCShaderUnit& unit) override;
 };
 
 }  // namespace qor::sc

@@ -31,6 +31,9 @@ void MergeEdgeFlag(SCShaderUnit& unit) {
   ExportAsPointSize(unit, kept);
 }
 
+// The mode of the sample index's own declaration.
+constexpr u8 kInputModeSplit = 1;
+
 bool IsGlobalMemory(RegType type) { return type == RegType::P || type == RegType::Global; }
 
 // A kill that orders itself after the global memory reads the memory, so that no access moves past it.
@@ -38,6 +41,26 @@ void OrderKillAfterGlobalMemory(SCShaderUnit& unit, SCInst* kill) {
   SCIlSymbol* const global = unit.symbols.GetOrCreate(RegType::Global, 0);
   SCInst* const order = SCSymbolBuilder::After(kill).Emit(IrOp::SecondaryResult, global, {kill->GetDstSymbol()});
   kill->AppendSrc(order->GetDstSymbol());
+}
+
+// Depth, stencil and sample mask leave together in one export on these chips; the merge is not built yet.
+void MergeClassicPixelOutputs(const SCShaderUnit& unit) {
+  const StageOutputs& outputs = unit.outputs;
+  const u32 present =
+      u32(outputs.depth != nullptr) + u32(outputs.stencil != nullptr) + u32(outputs.sampleMask != nullptr);
+  if (present >= 2) {
+    unit.Compiler().Fail(SCError::UnsupportedGeneration, "the earlier generations' merge of depth, stencil and mask");
+  }
+}
+
+// The sample index comes in w of a declaration of its own.
+void SplitSampleIndexInput(SCShaderUnit& unit) {
+  const auto [declaration, found] = SCTargetClassic::FindDeclByInputCode(ChannelUsage::SampleIndex, unit);
+  if (!declaration) return;
+  SCInst* const split =
+      SCSymbolBuilder::AtEnd(unit.Entry()).Emit(IrOp::PixelInput, {unit.NewTempSymbol(), ChannelMask::Of(kW)});
+  split->Io().channels[kW] = {0, ChannelUsage::SampleIndex, kInputModeSplit};
+  SCTargetClassic::SplitDeclUses(declaration, split->GetDstSymbol(), ChannelSet::Of(found.First()), kWWWW);
 }
 
 }  // namespace
@@ -51,7 +74,11 @@ void SCTargetClassic::RunPhaseHook() {
       MergeEdgeFlag(unit);
       break;
     case ClassicPhase::PixelStage:
-      compiler_.Fail(SCError::UnsupportedGeneration, "the pixel-stage step of the earlier generations' code generator");
+      FixSpecialInputs(unit);
+      AddPrimitiveIdParams(unit);
+      MergeClassicPixelOutputs(unit);
+      SplitSampleIndexInput(unit);
+      break;
     case ClassicPhase::GeometryStreams:
       ClearPendingWord();
       if (unit.Has(UnitFlag::UsesStreams)) PropagateState(unit);

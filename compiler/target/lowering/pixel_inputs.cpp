@@ -42,11 +42,11 @@ class SystemInputLowering {
     Extract(ChannelUsage::SampleIndex, [&] { return DeclareSampleIndex(); });
     if (unit_.Target().IsPrimitiveIdUsed()) Extract(ChannelUsage::PrimitiveId, [&] { return DeclarePrimitiveId(); });
 
-    if (SCIlSymbol* const position = Find(RegType::WindowPosition)) AdjustWindowPosition(position);
+    if (SCIlSymbol* const position = Find(RegType::WindowPosition)) AdjustWindowPosition(b_, position);
     for (const auto [declaration, combined] : registers_) {
       const ChannelSet remaining = DeclaredChannels(declaration);
       if (combined && !remaining.Empty()) b_.Emit(IrOp::Mov, {combined, remaining}, {declaration->GetDstSymbol()});
-      if (!combined) AdjustWindowPosition(declaration->GetDstSymbol());
+      if (!combined) AdjustWindowPosition(b_, declaration->GetDstSymbol());
     }
   }
 
@@ -132,21 +132,6 @@ class SystemInputLowering {
     EmitInterpolation(b_, Interpose(coord), declaration);
   }
 
-  void AdjustWindowPosition(SCIlSymbol* input) {
-    const IoPayload& io = input->GetInputDecl()->Io();
-    if (!io.offsetsPosition && !io.invertsPosition && !io.centersPosition) return;
-    SCIlSymbol* const position = Interpose(input);
-    b_.Emit(IrOp::Mov, position, {input});
-    if (io.offsetsPosition) {
-      const std::array offsets{ReferenceLiteral(kWindowOffsetXReference), ReferenceLiteral(kWindowOffsetYReference)};
-      const PooledLiteral literal = unit_.literals.FindOrCreate(offsets);
-      const SCIlSource offset(literal.def->GetDstSymbol()->GetValueSymbol(ChannelMask::None()), literal.swizzle);
-      b_.Emit(IrOp::FAdd, {position, kChannelsXY}, {position, offset});
-    }
-    if (io.invertsPosition) b_.Emit(IrOp::Mov, {position, ChannelMask::Of(kY)}, {SCIlSource(position).Negated()});
-    if (io.centersPosition) b_.Emit(IrOp::FAdd, {position, kChannelsXY}, {position, FloatLiteral(-0.5f)});
-  }
-
   SCShaderUnit& unit_;
   SCSymbolBuilder b_;
   SCArenaVector<Register> registers_;
@@ -169,6 +154,23 @@ void Pair(SCInst* low, SCInst* high) {
 }
 
 }  // namespace
+
+void AdjustWindowPosition(const SCSymbolBuilder& builder, SCIlSymbol* input) {
+  const IoPayload& io = input->GetInputDecl()->Io();
+  if (!io.offsetsPosition && !io.invertsPosition && !io.centersPosition) return;
+  SCShaderUnit& unit = builder.Unit();
+  SCIlSymbol* const position = unit.NewTempSymbol();
+  ReplaceSymbolUses(input, position);
+  builder.Emit(IrOp::Mov, position, {input});
+  if (io.offsetsPosition) {
+    const std::array offsets{ReferenceLiteral(kWindowOffsetXReference), ReferenceLiteral(kWindowOffsetYReference)};
+    const PooledLiteral literal = unit.literals.FindOrCreate(offsets);
+    const SCIlSource offset(literal.def->GetDstSymbol()->GetValueSymbol(ChannelMask::None()), literal.swizzle);
+    builder.Emit(IrOp::FAdd, {position, kChannelsXY}, {position, offset});
+  }
+  if (io.invertsPosition) builder.Emit(IrOp::Mov, {position, ChannelMask::Of(kY)}, {SCIlSource(position).Negated()});
+  if (io.centersPosition) builder.Emit(IrOp::FAdd, {position, kChannelsXY}, {position, FloatLiteral(-0.5f)});
+}
 
 void LowerPixelSystemInputs(SCShaderUnit& unit) { SystemInputLowering(unit).Run(); }
 

@@ -30,6 +30,8 @@ void GuardProgramWithMemoryTest(SCShaderUnit& unit);
 
 // System values leave the registers that they share with interpolated inputs.
 void LowerPixelSystemInputs(SCShaderUnit& unit);
+// The window position that the program reads is moved, flipped and centred as its declaration asks.
+void AdjustWindowPosition(const SCSymbolBuilder& builder, SCIlSymbol* input);
 // Two 16-bit inputs share a parameter.
 void PairInputDeclarations(SCShaderUnit& unit);
 // Depth, stencil and sample mask leave in one export.

@@ -37,18 +37,16 @@ TEST(EarlierGenerations, NeedAUsableClientStateBlock) {
   }
 }
 
-// Until their code generator exists, the road ends at the first of its operations, with a result code and never a
-// success.
+// Until their code generator exists, the road ends where it would begin, with a result code and never a success.
 TEST(EarlierGenerations, FailLoudlyWhereTheirCodeGeneratorIsMissing) {
   for (const u32 generation : kEarlierGenerations) {
     for (const u32 waveSize : kWaveSizes) {
       SCOPED_TRACE(std::to_string(generation) + " with waves of " + std::to_string(waveSize));
       TestCompiler compiler(generation);
       compiler.clientState[u32(SCClientStateWord::WaveSize)] = waveSize;
-      EXPECT_EQ(compiler.Compile(AddProgram()), SCResultCode::Unsupported);
+      EXPECT_EQ(compiler.Compile(AddProgram()), SCResultCode::UnsupportedGeneration);
       EXPECT_EQ(compiler.result.code, nullptr);
-      EXPECT_EQ(SCDescribeLastFailure(*compiler),
-                "Unsupported: the optimiser hooks of the earlier generations' code generator");
+      EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
     }
   }
 }

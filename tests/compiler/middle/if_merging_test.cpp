@@ -19,21 +19,6 @@ class VisitRecorder : public SCOptimizerHooks {
   std::vector<SCInst*> visited;
 };
 
-// The user lists that the merging reads, made afresh from the operands.
-void KeepUserLists(SCShaderUnit& unit) {
-  for (SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) inst->users.Clear();
-  }
-  for (SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      for (const u32 k : inst->Srcs()) {
-        if (SCInst* const def = inst->GetSrcDef(k)) def->users.Add(inst);
-      }
-    }
-  }
-  unit.flags.Set(UnitFlag::KeepsUses);
-}
-
 u32 CountFullArms(const SCShaderUnit& unit) {
   u32 count = 0;
   for (const SCBlock* const block : unit.Blocks()) {

@@ -178,6 +178,9 @@ class Interpreter {
       case IrOp::SystemInput: return machine_.systemInput(*inst, channel);
       case IrOp::LoadConstant:
         return machine_.constant(inst->Memory().buffer, Read(inst, 2, kX) * kNumChannels + channel);
+      case IrOp::SecondaryResult:
+        if (inst->DstType() != RegType::Kc) break;
+        return machine_.constant(inst->ConstantCache().buffer, inst->ConstantCache().index * kNumChannels + channel);
       case IrOp::LoadArray: return Element(inst, RegType::Array, 2)[channel].value_or(0);
       case IrOp::LdsRead: return Element(inst, RegType::Lds, 1)[kX].value_or(0);
       case IrOp::RawLoad:
@@ -277,7 +280,8 @@ class Interpreter {
     if (inst->Is(IrOp::LdsWrite)) Element(inst, RegType::Lds, 1)[kX] = Read(inst, 2, kX);
     if (inst->Is(IrOp::UavStore)) UavStore(inst);
     if (inst->Has(OpTrait::UavWrite) && !inst->Is(IrOp::UavStore)) Refuse(inst, "this write is not modelled");
-    const bool definesValue = InfoOf(inst->DstType()).Has(RegTypeFlag::Value) || inst->Is(IrOp::SystemInput);
+    const bool definesValue = InfoOf(inst->DstType()).Has(RegTypeFlag::Value) || inst->Is(IrOp::SystemInput) ||
+                              (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Kc);
     if (!definesValue || inst->Is(IrOp::Undefined)) return;
     Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();
     for (const u32 channel : inst->WrittenChannels()) value[channel] = Compute(inst, channel);

@@ -17,6 +17,21 @@
 
 namespace qor::sc {
 
+// The user lists that some rewrites read, made afresh from the operands.
+inline void KeepUserLists(SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) inst->users.Clear();
+  }
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      for (const u32 k : inst->Srcs()) {
+        if (SCInst* const def = inst->GetSrcDef(k)) def->users.Add(inst);
+      }
+    }
+  }
+  unit.flags.Set(UnitFlag::KeepsUses);
+}
+
 class Program {
  public:
   explicit Program(SCStage stage = SCStage::Compute, u32 generation = 14) : compiler(generation, stage) {}

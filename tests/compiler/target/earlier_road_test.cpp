@@ -126,46 +126,57 @@ std::vector<Outcome> Outcomes(const SCShaderUnit& unit) {
   return outcomes;
 }
 
-// What the translation leaves and what reaches the code generator compute the same exports. The optimiser runs on
-// hooks of the code generator, and is left out.
+// What the translation leaves and what reaches the code generator compute the same exports, with the optimiser and
+// without. The optimiser reads the constants at fixed addresses through the constant cache.
 TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) {
   const std::vector<u32> program = FlowProgram();
   for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(generation);
-    TestCompiler compiler(generation, SCStage::Vertex);
-    compiler.Disable(Option::OptimizerPasses);
-    ASSERT_EQ(compiler.RunThrough(program, "MarkInputSymbols"), SCError::None) << compiler->LastFailure();
-    const std::vector<Outcome> translated = Outcomes(compiler->Unit());
-    for (const Outcome& outcome : translated) {
-      ASSERT_EQ(outcome.refusal, "") << PrintUnit(compiler->Unit());
-      ASSERT_EQ(outcome.exports.size(), 2 * kNumChannels);
-    }
+    for (const bool optimised : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? ", optimised" : ""));
+      TestCompiler compiler(generation, SCStage::Vertex);
+      if (!optimised) compiler.Disable(Option::OptimizerPasses);
+      ASSERT_EQ(compiler.RunThrough(program, "MarkInputSymbols"), SCError::None) << compiler->LastFailure();
+      const std::vector<Outcome> translated = Outcomes(compiler->Unit());
+      for (const Outcome& outcome : translated) {
+        ASSERT_EQ(outcome.refusal, "") << PrintUnit(compiler->Unit());
+        ASSERT_EQ(outcome.exports.size(), 2 * kNumChannels);
+      }
 
-    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
-    const std::vector<Outcome> optimised = Outcomes(compiler->Unit());
-    for (u32 seed = 0; seed < translated.size(); ++seed) {
-      EXPECT_EQ(optimised[seed], translated[seed]) << "seed " << seed << "\n"
-                                                   << Describe(optimised[seed]) << "\n"
-                                                   << Describe(translated[seed]) << "\n"
-                                                   << PrintUnit(compiler->Unit());
+      ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+      const SCShaderUnit& unit = compiler->Unit();
+      const std::vector<Outcome> prepared = Outcomes(unit);
+      for (u32 seed = 0; seed < translated.size(); ++seed) {
+        EXPECT_EQ(prepared[seed], translated[seed]) << "seed " << seed << "\n"
+                                                    << Describe(prepared[seed]) << "\n"
+                                                    << Describe(translated[seed]) << "\n"
+                                                    << PrintUnit(unit);
+      }
+      u32 cacheReads = 0, bufferReads = 0;
+      for (const SCBlock* const block : unit.Blocks()) {
+        for (const SCInst* const inst : block->Insts()) {
+          if (!inst->IsLive()) continue;
+          cacheReads += inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Kc;
+          bufferReads += inst->Is(IrOp::LoadConstant);
+        }
+      }
+      EXPECT_EQ(cacheReads != 0, optimised) << PrintUnit(unit);
+      EXPECT_EQ(bufferReads == 0, optimised) << PrintUnit(unit);
     }
   }
 }
 
-// The road ends, named, where the code generator of these generations would begin: at its optimiser hooks with the
-// driver's options, and after the middle end without the optimiser.
+// The road ends, named, where the code generator of these generations would begin, with the optimiser and without.
 TEST(EarlierRoad, EndsAtTheMissingCodeGenerator) {
   const std::vector<u32> program = FlowProgram();
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Vertex);
-    EXPECT_EQ(compiler.Compile(program), SCResultCode::Unsupported);
-    EXPECT_EQ(SCDescribeLastFailure(*compiler),
-              "Unsupported: the optimiser hooks of the earlier generations' code generator");
-    compiler.Disable(Option::OptimizerPasses);
-    EXPECT_EQ(compiler.Compile(program), SCResultCode::UnsupportedGeneration);
-    EXPECT_EQ(compiler.result.code, nullptr);
-    EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
+    for (const bool optimised : {true, false}) {
+      if (!optimised) compiler.Disable(Option::OptimizerPasses);
+      EXPECT_EQ(compiler.Compile(program), SCResultCode::UnsupportedGeneration);
+      EXPECT_EQ(compiler.result.code, nullptr);
+      EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
+    }
   }
 }
 
@@ -207,25 +218,26 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
   }
 }
 
-// Interpolated inputs reach a pixel program's exports as they were read. The pixel stage's phase step is the code
-// generator's, and the road ends there, named.
-TEST(EarlierRoad, PixelProgramsTranslateUpToTheirPhaseStep) {
+// Interpolated inputs reach a pixel program's exports as they were read, also through the target's pixel-stage step.
+// The road then ends, named, at the first pixel question of the earlier generations that has no answer yet.
+TEST(EarlierRoad, PixelProgramsTranslateThroughTheirPhaseStep) {
   const std::vector<u32> program = PixelProgram();
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Pixel);
     ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
-    const SCShaderUnit& unit = compiler->Unit();
-    const SCIlSymbol* const linear = unit.symbols.Find(RegType::StageIo, 1);
+    const SCIlSymbol* const linear = compiler->Unit().symbols.Find(RegType::StageIo, 1);
     ASSERT_NE(linear, nullptr);
     EXPECT_TRUE(linear->input.interpolation[kX].noPerspective);
-    for (const Outcome& outcome : Outcomes(unit)) {
-      ASSERT_EQ(outcome.refusal, "") << PrintUnit(unit);
+    const std::vector<Outcome> translated = Outcomes(compiler->Unit());
+    for (const Outcome& outcome : translated) {
+      ASSERT_EQ(outcome.refusal, "") << PrintUnit(compiler->Unit());
       ASSERT_EQ(outcome.exports.size(), 2 * kNumChannels);
     }
-    EXPECT_EQ(compiler.RunThrough(program, "RunPhaseHook"), SCError::UnsupportedGeneration);
-    EXPECT_EQ(SCDescribeLastFailure(*compiler),
-              "UnsupportedGeneration: the pixel-stage step of the earlier generations' code generator");
+    ASSERT_EQ(compiler.RunThrough(program, "RunPhaseHook"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(Outcomes(compiler->Unit()), translated) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(compiler.Compile(program), SCResultCode::UnsupportedGeneration);
+    EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no target for the generation");
   }
 }
 

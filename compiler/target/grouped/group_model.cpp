@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/grouped/read_cycles.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
@@ -293,10 +294,10 @@ bool SCTargetModel::ConstantBuffersCompatible(u32 windowBuffer, u32 buffer) cons
 namespace {
 
 // The read cycle of sources 1 to 3 under each bank swizzle.
-using CycleTable = std::array<u8, SCReadPorts::kSources>;
-constexpr std::array<CycleTable, 6> kVectorCycles{{{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}}};
-constexpr std::array<CycleTable, 4> kTransCycles{{{2, 1, 0}, {1, 2, 2}, {2, 1, 2}, {2, 2, 1}}};
-constexpr u32 kReadCycles = 3;
+using grouped::kReadCycles;
+constexpr const auto& kVectorCycles = grouped::kVectorReadCycles;
+constexpr const auto& kTransCycles = grouped::kFifthSlotReadCycles;
+static_assert(grouped::kSourcesPerWord == SCReadPorts::kSources);
 
 bool ReadsRegisters(std::span<const i32> ports) {
   return std::any_of(ports.begin(), ports.end(), [](i32 port) { return port >= 0; });

@@ -1,0 +1,98 @@
+#include "host/grouped/codes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/grouped/hardware_codes.h"
+
+namespace qor::grouped::exec {
+namespace {
+
+// What the executor does for each control-flow, export and memory code it runs; a code absent here is refused.
+struct FlowRole {
+  CfCode code;
+  FlowOp op;
+};
+
+constexpr std::array kFlowRoles = {
+    FlowRole{CfCode::Nop, FlowOp::NoOp},
+    FlowRole{CfCode::TextureFetchClause, FlowOp::FetchClause},
+    FlowRole{CfCode::VertexFetchClause, FlowOp::FetchClause},
+    FlowRole{CfCode::LoopStart, FlowOp::LoopStart},
+    FlowRole{CfCode::LoopStartMode, FlowOp::LoopStart},
+    FlowRole{CfCode::LoopStartConstant, FlowOp::LoopStartIndexed},
+    FlowRole{CfCode::LoopEnd, FlowOp::LoopEnd},
+    FlowRole{CfCode::LoopContinue, FlowOp::Continue},
+    FlowRole{CfCode::LoopBreak, FlowOp::Break},
+    FlowRole{CfCode::Jump, FlowOp::Jump},
+    FlowRole{CfCode::Push, FlowOp::Push},
+    FlowRole{CfCode::Else, FlowOp::Else},
+    FlowRole{CfCode::Pop, FlowOp::Pop},
+    FlowRole{CfCode::Call, FlowOp::Call},
+    FlowRole{CfCode::Return, FlowOp::Return},
+    FlowRole{CfCode::Wait, FlowOp::Wait},
+    FlowRole{CfCode::Export, FlowOp::Export},
+    FlowRole{CfCode::FinalExport, FlowOp::FinalExport},
+    FlowRole{CfCode::RingWrite, FlowOp::RingWrite},
+    FlowRole{CfCode::StoreArray, FlowOp::ScratchWrite},
+    FlowRole{CfCode::LoadArray, FlowOp::ScratchRead},
+};
+
+struct ClauseRole {
+  AluClauseCode code;
+  AluClauseOp op;
+};
+
+constexpr std::array kClauseRoles = {
+    ClauseRole{AluClauseCode::Clause, AluClauseOp::Plain},
+    ClauseRole{AluClauseCode::PushBefore, AluClauseOp::PushBefore},
+    ClauseRole{AluClauseCode::PopAfter, AluClauseOp::PopAfter},
+    ClauseRole{AluClauseCode::PopTwiceAfter, AluClauseOp::PopTwoAfter},
+    ClauseRole{AluClauseCode::Extended, AluClauseOp::Extended},
+    ClauseRole{AluClauseCode::ContinueAfter, AluClauseOp::ContinueAfter},
+    ClauseRole{AluClauseCode::BreakAfter, AluClauseOp::BreakAfter},
+};
+
+// The middle opcodes whose hardware codes run only in the fifth slot of a group: the transcendental functions, the
+// integer products and the integer conversion to float.
+constexpr std::array<u16, 17> kFifthSlotOnly = {53, 56, 57, 65,  66,  67,  68,  69, 70,
+                                                71, 80, 81, 243, 248, 249, 250, 251};
+
+template <typename Roles>
+auto RoleOf(const Roles& roles, u32 code) -> std::optional<decltype(roles[0].op)> {
+  const auto* const role = std::find_if(roles.begin(), roles.end(), [&](const auto& r) { return u32(r.code) == code; });
+  if (role == roles.end()) return std::nullopt;
+  return role->op;
+}
+
+const CodeRow* FindAluRow(bool isThreeSource, u32 code) {
+  if (code > UINT16_MAX) return nullptr;
+  return FindCodeRow(isThreeSource ? CodeUnit::AluThreeSource : CodeUnit::Alu, u16(code));
+}
+
+}  // namespace
+
+std::optional<FlowOp> FlowOpOf(u32 code) { return RoleOf(kFlowRoles, code); }
+
+std::optional<AluClauseOp> AluClauseOpOf(u32 code) { return RoleOf(kClauseRoles, code); }
+
+std::optional<MeaningInfo> AluMeaningOf(bool isThreeSource, u32 code) {
+  const CodeRow* const row = FindAluRow(isThreeSource, code);
+  if (!row || !row->HasMiddleOpcode()) return std::nullopt;
+  return MeaningOfMiddleOpcode(row->middleOpcode);
+}
+
+std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
+  constexpr u32 kConstantFetchType = 2, kMemoryReadType = 3;
+  if (code == u32(FetchCode::LoadConstant) && type == kConstantFetchType) return FetchOp::ConstantFetch;
+  if (code == u32(FetchCode::MemoryRead) && type == kMemoryReadType) return FetchOp::MemoryRead;
+  return std::nullopt;
+}
+
+bool IsFifthSlotOnly(bool isThreeSource, u32 code) {
+  const CodeRow* const row = FindAluRow(isThreeSource, code);
+  return row && row->HasMiddleOpcode() &&
+         std::find(kFifthSlotOnly.begin(), kFifthSlotOnly.end(), row->middleOpcode) != kFifthSlotOnly.end();
+}
+
+}  // namespace qor::grouped::exec

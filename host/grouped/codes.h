@@ -1,0 +1,46 @@
+// What each hardware code of the earlier generations does, as the executor runs it: read from the project's one table
+// of those codes, which gives each code its middle opcode or its role. Both encodings use the same codes.
+#pragma once
+
+#include <optional>
+
+#include "common/types.h"
+#include "host/grouped/operations.h"
+
+namespace qor::grouped::exec {
+
+enum class FlowOp : u8 {
+  NoOp,
+  FetchClause,
+  LoopStart,
+  LoopStartIndexed,
+  LoopEnd,
+  Continue,
+  Break,
+  Jump,
+  Push,
+  Else,
+  Pop,
+  Call,
+  Return,
+  Wait,
+  Export,
+  FinalExport,
+  RingWrite,
+  ScratchWrite,
+  ScratchRead,
+};
+
+enum class AluClauseOp : u8 { Plain, PushBefore, PopAfter, PopTwoAfter, Extended, ContinueAfter, BreakAfter };
+
+enum class FetchOp : u8 { ConstantFetch, MemoryRead };
+
+std::optional<FlowOp> FlowOpOf(u32 code);
+std::optional<AluClauseOp> AluClauseOpOf(u32 code);
+std::optional<MeaningInfo> AluMeaningOf(bool isThreeSource, u32 code);
+std::optional<FetchOp> FetchOpOf(u32 code, u32 type);
+
+// The ALU code that only the fifth slot runs.
+bool IsFifthSlotOnly(bool isThreeSource, u32 code);
+
+}  // namespace qor::grouped::exec

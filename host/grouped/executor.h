@@ -1,0 +1,106 @@
+// Runs a program image of the earlier generations on one wave of lanes, as the hardware would: control-flow words
+// with their stack of pushes and loops, ALU clauses of instruction groups, fetch clauses, and exports into output
+// records. An image is checked whole before anything runs; one that breaks a rule is refused, with the rule and the
+// word named, and is not run.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/types.h"
+#include "host/grouped/words.h"
+
+namespace qor::grouped::exec {
+
+inline constexpr u32 kNumRegisters = 128;
+// The registers at the top of the file that live only inside one clause; a program may use them whatever its count.
+inline constexpr u32 kNumClauseTemporaries = 2;
+inline constexpr u32 kNumBooleans = 32;
+inline constexpr u32 kNumLoopConstants = 32;
+inline constexpr u32 kNumConstantFileEntries = 256;
+inline constexpr u32 kMaxLanes = 64;
+
+// A program image as the compiler lays it out: control-flow words from byte 0, then the ALU words, then the fetch
+// words, with the ends that the compile result reports (0 for an area that is absent).
+struct ProgramImage {
+  u32 generation = 1;
+  std::span<const u32> dwords;
+  u32 controlFlowEnd = 0;
+  u32 aluEnd = 0;
+  u32 fetchEnd = 0;
+  u32 registerCount = 0;
+};
+
+// A counted loop runs `count` trips; its index starts at `start` and moves by `step`.
+struct LoopConstant {
+  u32 count = 0;
+  u32 start = 0;
+  u32 step = 1;
+};
+
+using Vec4 = std::array<u32, kNumChannels>;
+
+struct WaveInputs {
+  u32 lanes = 16;
+  // The registers that the program finds set, below its register count.
+  std::function<u32(u32 lane, u32 reg, u32 channel)> registers = [](u32, u32, u32) { return 0u; };
+  // Dwords of each constant buffer by its number; a read past the end gives 0.
+  std::map<u32, std::vector<u32>> constantBuffers;
+  std::vector<Vec4> constantFile = std::vector<Vec4>(kNumConstantFileEntries);
+  std::array<bool, kNumBooleans> booleans{};
+  std::array<LoopConstant, kNumLoopConstants> loops{};
+  u64 stepLimit = 1 << 20;  // control-flow words and ALU groups together
+};
+
+// Where an export goes, by its export type.
+enum class ExportKind : u8 { Pixel, Position, Parameter, Memory };
+
+struct ExportRecord {
+  ExportKind kind = ExportKind::Pixel;
+  u32 index = 0;     // the array base, plus the register's place in a burst
+  u32 channels = 0;  // the channels that the export writes
+  bool isFinal = false;
+  std::vector<Vec4> lanes;
+};
+
+enum class Fault : u8 {
+  WordOutsideImage,
+  ClauseOutsideImage,
+  JumpOutsideImage,
+  UnbalancedPop,
+  UnclosedPush,
+  RegisterPastCount,
+  UnknownOpcode,
+  EndMark,
+  BadGroup,
+  ReadPortConflict,
+  BadFetchWord,
+  NotModelled,
+  StepLimit,
+};
+
+const char* FaultName(Fault fault);
+
+struct Refusal {
+  Fault fault;
+  u32 controlWord;  // the control-flow word where the fault lies, or that was running when it was found
+  std::string what;
+};
+
+struct RunResult {
+  std::optional<Refusal> refusal;
+  std::vector<ExportRecord> exports;
+};
+
+// Checks the image and, when it keeps every rule, runs it once on a wave.
+RunResult Execute(const ProgramImage& image, const WaveInputs& inputs);
+
+// Only the check: what Execute would refuse, without running.
+std::optional<Refusal> Check(const ProgramImage& image);
+
+}  // namespace qor::grouped::exec

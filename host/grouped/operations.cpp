@@ -1,0 +1,174 @@
+#include "host/grouped/operations.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "common/bits.h"
+
+namespace qor::grouped::exec {
+namespace {
+
+using enum Meaning;
+
+constexpr std::array kMeanings = {
+#define QOR_GROUPED_OP(name, middle, sources) MeaningInfo{Meaning::name, middle, sources},
+#include "host/grouped/operations.def"
+#undef QOR_GROUPED_OP
+};
+
+constexpr u32 kTrueMask = 0xFFFFFFFF;
+constexpr float kOne = 1.0f;
+
+// The ALU reads a denormal as zero and writes one as zero of the same sign.
+float In(u32 bits) { return FloatFromBits(bits & 0x7F800000 ? bits : bits & 0x80000000); }
+u32 Out(float value) {
+  const u32 bits = FloatBits(value);
+  return bits & 0x7F800000 ? bits : bits & 0x80000000;
+}
+
+float LegacyProduct(float a, float b) { return a == 0 || b == 0 ? 0.0f : a * b; }
+
+// The clamping forms keep an infinity to the largest finite value of its sign.
+float Clamped(float value) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  return std::isinf(value) ? std::copysign(kLargest, value) : value;
+}
+
+// Of the two zeros the negative one is the smaller; a NaN gives the other operand.
+float Max(float a, float b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return (a == 0 && b == 0 ? std::signbit(b) : a >= b) ? a : b;
+}
+float Min(float a, float b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return (a == 0 && b == 0 ? std::signbit(a) : b > a) ? a : b;
+}
+
+// Truncates and saturates; a NaN gives 0.
+template <typename Integer>
+u32 ToInteger(float value) {
+  using Limits = std::numeric_limits<Integer>;
+  return std::isnan(value) ? 0 : u32(Integer(std::clamp<double>(value, Limits::min(), Limits::max())));
+}
+
+SlotResult Set(bool outcome) { return {outcome ? FloatBits(kOne) : 0, outcome}; }
+SlotResult Mask(bool outcome) { return {outcome ? kTrueMask : 0, outcome}; }
+
+SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
+  switch (meaning) {
+    case FAdd:
+    case FAdd50: return {Out(a + b)};
+    case FMulLegacy: return {Out(LegacyProduct(a, b))};
+    case FMadLegacy: return {Out(In(Out(LegacyProduct(a, b))) + c)};
+    case FMul:
+    case FMul52: return {Out(a * b)};
+    case FMad: return {Out(In(Out(a * b)) + c)};
+    case Floor: return {Out(std::floor(a))};
+    case Fract: return {Out(std::min(a - std::floor(a), std::nextafter(kOne, 0.0f)))};
+    case Trunc: return {Out(std::trunc(a))};
+    case FMaxLegacy:
+    case FMax: return {Out(Max(a, b))};
+    case FMinLegacy:
+    case FMin: return {Out(Min(a, b))};
+    case FSelectEq: return {FloatBits(a == 0 ? b : c)};
+    case FSelectGe: return {FloatBits(a >= 0 ? b : c)};
+    case FSelectGt: return {FloatBits(a > 0 ? b : c)};
+    case FSetEq:
+    case PredSetFEq: return Set(a == b);
+    case FSetGt:
+    case PredSetFGt: return Set(a > b);
+    case FSetGe:
+    case PredSetFGe: return Set(a >= b);
+    case FSetNe:
+    case PredSetFNe: return Set(a != b);
+    case FEq: return Mask(a == b);
+    case FGt: return Mask(a > b);
+    case FGe: return Mask(a >= b);
+    case FNe: return Mask(a != b);
+    case Fma: return {Out(std::fma(a, b, c))};
+    case Ceil: return {Out(std::ceil(a))};
+    case RoundEven: return {Out(std::nearbyint(a))};
+    case Exp2: return {Out(std::exp2(a))};
+    case Log2: return {Out(std::log2(a))};
+    case Log2Clamp: return {Out(a == 0 ? -std::numeric_limits<float>::max() : std::log2(a))};
+    case Rcp: return {Out(1 / a)};
+    case RcpLegacy: return {Out(a == 0 ? 0.0f : 1 / a)};
+    case RcpClamp: return {Out(Clamped(1 / a))};
+    case Rsq: return {Out(1 / std::sqrt(a))};
+    case RsqLegacy: return {Out(a == 0 ? 0.0f : 1 / std::sqrt(a))};
+    case RsqClamp: return {Out(Clamped(1 / std::sqrt(a)))};
+    case Sqrt: return {Out(std::sqrt(a))};
+    case Sin: return {Out(std::sin(a * 2 * std::numbers::pi_v<float>))};
+    case Cos: return {Out(std::cos(a * 2 * std::numbers::pi_v<float>))};
+    case FToI: return {ToInteger<i32>(a)};
+    case FToIRound: return {ToInteger<i32>(std::floor(a + 0.5f))};
+    case FToIFloor: return {ToInteger<i32>(std::floor(a))};
+    case FToU: return {ToInteger<u32>(a)};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::optional<MeaningInfo> MeaningOfMiddleOpcode(u32 middleOpcode) {
+  const auto* const found = std::find_if(kMeanings.begin(), kMeanings.end(),
+                                         [&](const MeaningInfo& info) { return info.middleOpcode == middleOpcode; });
+  if (found == kMeanings.end()) return std::nullopt;
+  return *found;
+}
+
+bool IsFourSlot(Meaning meaning) { return meaning == Dot4Legacy || meaning == Dot4; }
+
+u32 DotTerm(Meaning meaning, u32 a, u32 b) {
+  return Out(meaning == Dot4Legacy ? LegacyProduct(In(a), In(b)) : In(a) * In(b));
+}
+
+u32 DotSum(u32 sum, u32 term) { return Out(In(sum) + In(term)); }
+
+SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
+  switch (meaning) {
+    case Mov: return {a};
+    case And: return {a & b};
+    case Or: return {a | b};
+    case Xor: return {a ^ b};
+    case Not: return {~a};
+    case IAdd:
+    case UAdd: return {a + b};
+    case ISub:
+    case USub: return {a - b};
+    case IMul:
+    case UMul: return {a * b};
+    case IMulHi: return {u32(u64(i64{i32(a)} * i32(b)) >> 32)};
+    case UMulHi: return {u32(u64{a} * b >> 32)};
+    case CountBits: return {u32(std::popcount(a))};
+    case IMax: return {u32(std::max(i32(a), i32(b)))};
+    case IMin: return {u32(std::min(i32(a), i32(b)))};
+    case UMax: return {std::max(a, b)};
+    case UMin: return {std::min(a, b)};
+    case IShr: return {u32(i32(a) >> b % 32)};
+    case UShr: return {a >> b % 32};
+    case Shl: return {a << b % 32};
+    case IEq: return Mask(a == b);
+    case IGt: return Mask(i32(a) > i32(b));
+    case IGe: return Mask(i32(a) >= i32(b));
+    case UGt: return Mask(a > b);
+    case UGe: return Mask(a >= b);
+    case INe: return Mask(a != b);
+    case PredSetIEq: return Set(a == b);
+    case PredSetIGt: return Set(i32(a) > i32(b));
+    case PredSetIGe: return Set(i32(a) >= i32(b));
+    case PredSetINe: return Set(a != b);
+    case Select: return {a != 0 ? b : c};
+    case IToF: return {Out(float(i32(a)))};
+    case UToF: return {Out(float(a))};
+    default: return ApplyFloat(meaning, In(a), In(b), In(c));
+  }
+}
+
+}  // namespace qor::grouped::exec

@@ -1,0 +1,40 @@
+// The arithmetic of the earlier generations' ALU slots. Each hardware code stands for one middle opcode, and does what
+// that opcode means; this file holds those meanings, apart from the compiler's own evaluation, so that a test that
+// compares the two compares two things.
+#pragma once
+
+#include <optional>
+
+#include "common/types.h"
+
+namespace qor::grouped::exec {
+
+enum class Meaning : u16 {
+#define QOR_GROUPED_OP(name, middle, sources) name,
+#include "host/grouped/operations.def"
+#undef QOR_GROUPED_OP
+};
+
+struct MeaningInfo {
+  Meaning meaning;
+  u16 middleOpcode;
+  u8 sources;
+};
+
+// The meaning of a middle opcode, or nothing when the executor knows none.
+std::optional<MeaningInfo> MeaningOfMiddleOpcode(u32 middleOpcode);
+
+// What a slot's compare found, for the words that also set the predicate or the active lanes.
+struct SlotResult {
+  u32 value = 0;
+  bool condition = false;
+};
+
+SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c);
+
+// A reduction over the vector slots of a group: every slot that runs it gives the sum of the slots' terms.
+bool IsFourSlot(Meaning meaning);
+u32 DotTerm(Meaning meaning, u32 a, u32 b);
+u32 DotSum(u32 sum, u32 term);
+
+}  // namespace qor::grouped::exec

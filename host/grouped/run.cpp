@@ -1,0 +1,517 @@
+// Runs a checked plan on one wave. Each lane is active or not; the control-flow stack keeps, per push or loop, the
+// lanes that were active when it was entered, and a loop also the lanes that broke out of it or wait for its next
+// trip. A word's condition picks the lanes that pass it: the active ones, none, or the active ones while a boolean
+// constant is set or clear. A branching word branches when no lane passes.
+#include "common/bits.h"
+#include "host/grouped/plan.h"
+
+namespace qor::grouped::exec {
+namespace {
+
+// What registers hold before anything writes them, so that a read of one shows in the results.
+constexpr u32 kJunk = 0xFEEDBAD5;
+
+constexpr u32 kSignBit = 0x80000000;
+constexpr u32 kFirstConstantFileSelect = u32(AluSelector::ConstantFile);
+constexpr u32 kMaxStackDepth = 64;
+constexpr u32 kMaxCallDepth = 32;
+
+enum class Condition : u32 { Active, Never, WhenTrue, WhenFalse };
+enum class EntryKind : u8 { Push, Loop };
+// How a word's predicate select gates it.
+enum class PredicateSelect : u32 { Off = 0, WhenClear = 2, WhenSet = 3 };
+
+struct StackEntry {
+  EntryKind kind;
+  u64 saved;  // the lanes active when the entry was made
+  // Of a loop.
+  u32 bodyStart = 0;
+  u32 tripsLeft = 0;
+  u64 broken = 0;
+  u64 waiting = 0;  // lanes that continued and wait for the next trip
+  u32 index = 0;
+  u32 step = 0;
+};
+
+float OutputScale(u32 modifier) {
+  constexpr std::array<float, 4> kScale = {1.0f, 2.0f, 4.0f, 0.5f};
+  return kScale[modifier];
+}
+
+class Runner {
+ public:
+  Runner(const Plan& plan, const ProgramImage& image, const WaveInputs& inputs)
+      : plan_(plan), inputs_(inputs), lanes_(std::min(inputs.lanes, kMaxLanes)) {
+    registers_.assign(size_t{lanes_} * kNumRegisters, Vec4{kJunk, kJunk, kJunk, kJunk});
+    for (u32 lane = 0; lane < lanes_; ++lane) {
+      for (u32 reg = 0; reg < std::min(image.registerCount, kNumRegisters); ++reg) {
+        for (u32 channel = 0; channel < kNumChannels; ++channel)
+          Register(lane, reg)[channel] = inputs.registers(lane, reg, channel);
+      }
+    }
+    active_ = LowMask<u64>(lanes_);
+    previousVector_.assign(lanes_, Vec4{kJunk, kJunk, kJunk, kJunk});
+    previousScalar_.assign(lanes_, kJunk);
+  }
+
+  RunResult Run() {
+    for (u32 pc = 0; !refusal_;) {
+      if (++steps_ > inputs_.stepLimit) Refuse(Fault::StepLimit, pc, "the program runs on past its step limit");
+      if (refusal_) break;
+      const FlowStep& step = plan_.steps[pc];
+      const u32 next = Step(pc, step);
+      if (step.word.endOfProgram || refusal_) break;
+      pc = next;
+      if (pc >= plan_.steps.size()) Refuse(Fault::JumpOutsideImage, pc, "the program runs past its last word");
+    }
+    if (refusal_) return {refusal_, {}};
+    return {std::nullopt, std::move(exports_)};
+  }
+
+ private:
+  Vec4& Register(u32 lane, u32 reg) { return registers_[size_t{lane} * kNumRegisters + reg]; }
+
+  void Refuse(Fault fault, u32 word, std::string what) {
+    if (!refusal_) refusal_ = Refusal{fault, word, std::move(what)};
+  }
+
+  u64 Passing(const ControlWord& word) const {
+    switch (Condition(word.condition)) {
+      case Condition::Active: return active_;
+      case Condition::Never: return 0;
+      case Condition::WhenTrue: return inputs_.booleans[word.conditionConstant] ? active_ : 0;
+      case Condition::WhenFalse: return inputs_.booleans[word.conditionConstant] ? 0 : active_;
+    }
+    return 0;
+  }
+
+  // The lanes that an inner level may bring back: not those that left the innermost loop or wait for its next trip.
+  u64 Returnable() const {
+    for (auto entry = stack_.rbegin(); entry != stack_.rend(); ++entry) {
+      if (entry->kind == EntryKind::Loop) return ~(entry->broken | entry->waiting);
+    }
+    return ~u64{0};
+  }
+
+  StackEntry* InnermostLoop() {
+    for (auto entry = stack_.rbegin(); entry != stack_.rend(); ++entry) {
+      if (entry->kind == EntryKind::Loop) return &*entry;
+    }
+    return nullptr;
+  }
+
+  void Push(u32 pc, StackEntry entry) {
+    if (stack_.size() == kMaxStackDepth) return Refuse(Fault::UnclosedPush, pc, "the control-flow stack overflows");
+    stack_.push_back(entry);
+  }
+
+  // Takes `count` push levels off the stack; the lanes of the last one become active again.
+  void Pop(u32 pc, u32 count) {
+    for (u32 k = 0; k < count && !refusal_; ++k) {
+      if (stack_.empty() || stack_.back().kind != EntryKind::Push)
+        return Refuse(Fault::UnbalancedPop, pc, "a pop finds no push level on the stack");
+      const u64 saved = stack_.back().saved;
+      stack_.pop_back();
+      active_ = saved & Returnable();
+    }
+  }
+
+  // A taken branch: to the word's address, popping its pop count.
+  u32 Branch(u32 pc, const ControlWord& word) {
+    Pop(pc, word.popCount);
+    return word.address;
+  }
+
+  u32 Step(u32 pc, const FlowStep& step) {
+    if (step.clauseOp) return StepAluClause(pc, step);
+    const ControlWord& word = step.word;
+    switch (*step.op) {
+      case FlowOp::NoOp:
+      case FlowOp::Wait: return pc + 1;
+      case FlowOp::FetchClause: RunFetchClause(pc, plan_.fetchClauses[step.clause]); return pc + 1;
+      case FlowOp::Push:
+        if (Passing(word) == 0) return Branch(pc, word);
+        Push(pc, {EntryKind::Push, active_});
+        return pc + 1;
+      case FlowOp::Else: return Else(pc, word);
+      case FlowOp::Pop: Pop(pc, word.popCount); return pc + 1;
+      case FlowOp::Jump: return Passing(word) == 0 ? Branch(pc, word) : pc + 1;
+      case FlowOp::LoopStart:
+      case FlowOp::LoopStartIndexed: return LoopStart(pc, word);
+      case FlowOp::LoopEnd: return LoopEnd(pc, word);
+      case FlowOp::Break:
+      case FlowOp::Continue: return LeaveTrip(pc, word, *step.op == FlowOp::Break);
+      case FlowOp::Call:
+        if (calls_.size() == kMaxCallDepth) Refuse(Fault::UnclosedPush, pc, "calls nest too deep");
+        calls_.push_back(pc + 1);
+        return word.address;
+      case FlowOp::Return: {
+        if (calls_.empty()) {
+          Refuse(Fault::UnbalancedPop, pc, "a return without a call");
+          return pc;
+        }
+        const u32 back = calls_.back();
+        calls_.pop_back();
+        return back;
+      }
+      case FlowOp::Export:
+      case FlowOp::FinalExport: Export(word, *step.op == FlowOp::FinalExport); return pc + 1;
+      case FlowOp::ScratchWrite: ScratchWrite(word); return pc + 1;
+      case FlowOp::ScratchRead: ScratchRead(word); return pc + 1;
+      case FlowOp::RingWrite: Refuse(Fault::NotModelled, pc, "ring writes are not modelled"); return pc;
+    }
+    return pc + 1;
+  }
+
+  // The lanes of the push level that the then-part did not take.
+  void Invert(u32 pc) {
+    if (stack_.empty() || stack_.back().kind != EntryKind::Push)
+      return Refuse(Fault::UnbalancedPop, pc, "an else finds no push level on the stack");
+    active_ = stack_.back().saved & ~active_ & Returnable();
+  }
+
+  u32 Else(u32 pc, const ControlWord& word) {
+    Invert(pc);
+    return Passing(word) == 0 && !refusal_ ? Branch(pc, word) : pc + 1;
+  }
+
+  u32 LoopStart(u32 pc, const ControlWord& word) {
+    const LoopConstant& constant = inputs_.loops[word.conditionConstant];
+    if (constant.count == 0 || Passing(word) == 0) return Branch(pc, word);
+    Push(pc, {EntryKind::Loop, active_, pc + 1, constant.count, 0, 0, constant.start, constant.step});
+    return pc + 1;
+  }
+
+  u32 LoopEnd(u32 pc, const ControlWord& word) {
+    if (stack_.empty() || stack_.back().kind != EntryKind::Loop) {
+      Refuse(Fault::UnbalancedPop, pc, "a loop end finds no loop on the stack");
+      return pc;
+    }
+    StackEntry& loop = stack_.back();
+    active_ |= loop.waiting;
+    loop.waiting = 0;
+    loop.index += loop.step;
+    if (--loop.tripsLeft > 0 && active_ != 0) return word.address;
+    const u64 saved = loop.saved;
+    stack_.pop_back();
+    active_ = saved & Returnable();
+    return pc + 1;
+  }
+
+  // A break takes the lanes out of the loop; a continue holds them back until its next trip.
+  void Leave(u32 pc, u64 leaving, bool isBreak) {
+    StackEntry* const loop = InnermostLoop();
+    if (!loop) return Refuse(Fault::UnbalancedPop, pc, "a break or continue outside any loop");
+    (isBreak ? loop->broken : loop->waiting) |= leaving;
+    active_ &= ~leaving;
+  }
+
+  // Whether a lane of the loop's trip is active or waits in a level pushed inside the loop.
+  bool TripHasLanes() const {
+    const u64 returnable = Returnable();
+    if ((active_ & returnable) != 0) return true;
+    for (auto entry = stack_.rbegin(); entry != stack_.rend() && entry->kind != EntryKind::Loop; ++entry) {
+      if ((entry->saved & returnable) != 0) return true;
+    }
+    return false;
+  }
+
+  // Once no lane is left on this trip the word goes to the loop's end, and the levels that the trip pushed go with it.
+  u32 LeaveTrip(u32 pc, const ControlWord& word, bool isBreak) {
+    Leave(pc, Passing(word), isBreak);
+    if (TripHasLanes() || refusal_) return pc + 1;
+    while (stack_.back().kind != EntryKind::Loop) stack_.pop_back();
+    return word.address;
+  }
+
+  u32 StepAluClause(u32 pc, const FlowStep& step) {
+    const AluClauseOp op = *step.clauseOp;
+    if (op == AluClauseOp::Extended) return pc + 1;
+    if (op == AluClauseOp::PushBefore) Push(pc, {EntryKind::Push, active_});
+    RunAluClause(pc, plan_.aluClauses[step.clause]);
+    switch (op) {
+      case AluClauseOp::PopAfter: Pop(pc, 1); break;
+      case AluClauseOp::PopTwoAfter: Pop(pc, 2); break;
+      case AluClauseOp::ContinueAfter:
+      case AluClauseOp::BreakAfter: Leave(pc, active_, op == AluClauseOp::BreakAfter); break;
+      default: break;
+    }
+    return pc + 1;
+  }
+
+  // Clause temporaries and the previous group's results do not outlive a clause.
+  void ForgetClauseState() {
+    for (u32 lane = 0; lane < lanes_; ++lane) {
+      for (u32 reg = kNumRegisters - kNumClauseTemporaries; reg < kNumRegisters; ++reg)
+        Register(lane, reg) = Vec4{kJunk, kJunk, kJunk, kJunk};
+      previousVector_[lane] = Vec4{kJunk, kJunk, kJunk, kJunk};
+      previousScalar_[lane] = kJunk;
+    }
+  }
+
+  void RunAluClause(u32 pc, const AluClause& clause) {
+    ForgetClauseState();
+    for (const AluGroup& group : clause.groups) {
+      if (++steps_ > inputs_.stepLimit) return Refuse(Fault::StepLimit, pc, "the program runs on past its step limit");
+      RunGroup(clause, group);
+    }
+  }
+
+  u32 ConstantRead(const ConstantWindow& window, u32 constant, u32 channel) const {
+    const auto buffer = inputs_.constantBuffers.find(window.bank);
+    const u64 dword = u64{window.start + constant} * kNumChannels + channel;
+    return buffer != inputs_.constantBuffers.end() && dword < buffer->second.size() ? buffer->second[dword] : 0;
+  }
+
+  u32 SourceBits(u32 lane, const AluClause& clause, const AluGroup& group, const AluSource& source) {
+    const u32 select = source.select;
+    if (select < kNumRegisters) return Register(lane, select)[source.channel];
+    switch (AluSelector(select)) {
+      case AluSelector::Zero: return FloatBits(0.0f);
+      case AluSelector::One: return FloatBits(1.0f);
+      case AluSelector::IntOne: return 1;
+      case AluSelector::IntMinusOne: return u32(-1);
+      case AluSelector::Half: return FloatBits(0.5f);
+      case AluSelector::Literal: return group.literals[source.channel];
+      case AluSelector::PreviousVector: return previousVector_[lane][source.channel];
+      case AluSelector::PreviousFifth: return previousScalar_[lane];
+      default: break;
+    }
+    for (u32 window = 0; window < kNumWindows; ++window) {
+      const bool inWindow =
+          select >= kWindowSelectorBase[window] && select < kWindowSelectorBase[window] + kWindowSelectorSpan;
+      if (inWindow && clause.windows[window].mode != 0)
+        return ConstantRead(clause.windows[window], select - kWindowSelectorBase[window], source.channel);
+    }
+    return inputs_.constantFile[select - kFirstConstantFileSelect][source.channel];
+  }
+
+  u32 Source(u32 lane, const AluClause& clause, const AluGroup& group, const AluWord& word, u32 k) {
+    const AluSource& source = word.sources[k];
+    u32 bits = SourceBits(lane, clause, group, source);
+    if (source.absolute) bits &= ~kSignBit;
+    if (source.negate) bits ^= kSignBit;
+    return bits;
+  }
+
+  static u32 Shape(const AluWord& word, u32 bits) {
+    if (word.outputModifier == 0 && !word.clamp) return bits;
+    float value = FloatFromBits(bits) * OutputScale(word.outputModifier);
+    if (word.clamp) value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    return FloatBits(value);
+  }
+
+  bool RunsOn(u32 lane, const AluWord& word) const {
+    if (!Bit(active_, lane)) return false;
+    switch (PredicateSelect(word.predicateSelect)) {
+      case PredicateSelect::WhenClear: return !Bit(predicate_, lane);
+      case PredicateSelect::WhenSet: return Bit(predicate_, lane);
+      default: return true;
+    }
+  }
+
+  static bool Bit(u64 mask, u32 lane) { return (mask >> lane & 1) != 0; }
+
+  struct GroupResult {
+    u64 ran = 0;
+    std::array<SlotResult, kMaxLanes> lanes{};
+  };
+
+  // The slots of a reduction hold their terms; each ends with the sum, taken in slot order.
+  static void SumReductions(const AluGroup& group, std::array<GroupResult, kNumSlots>& results) {
+    for (u32 lane = 0; lane < kMaxLanes; ++lane) {
+      u32 sum = FloatBits(0.0f);
+      bool any = false;
+      for (u32 k = 0; k < group.insts.size(); ++k) {
+        if (!IsFourSlot(group.insts[k].meaning.meaning) || !Bit(results[k].ran, lane)) continue;
+        sum = DotSum(sum, results[k].lanes[lane].value);
+        any = true;
+      }
+      if (!any) continue;
+      for (u32 k = 0; k < group.insts.size(); ++k) {
+        if (IsFourSlot(group.insts[k].meaning.meaning) && Bit(results[k].ran, lane)) results[k].lanes[lane].value = sum;
+      }
+    }
+  }
+
+  // All reads of a group are taken before any of its writes.
+  void RunGroup(const AluClause& clause, const AluGroup& group) {
+    std::array<GroupResult, kNumSlots> results{};
+    for (u32 k = 0; k < group.insts.size(); ++k) {
+      const SlotInst& inst = group.insts[k];
+      for (u32 lane = 0; lane < lanes_; ++lane) {
+        if (!RunsOn(lane, inst.word)) continue;
+        std::array<u32, 3> srcs{};
+        for (u32 s = 0; s < inst.meaning.sources; ++s) srcs[s] = Source(lane, clause, group, inst.word, s);
+        const Meaning meaning = inst.meaning.meaning;
+        results[k].lanes[lane] = IsFourSlot(meaning) ? SlotResult{DotTerm(meaning, srcs[0], srcs[1])}
+                                                     : Apply(meaning, srcs[0], srcs[1], srcs[2]);
+        results[k].ran |= u64{1} << lane;
+      }
+    }
+    SumReductions(group, results);
+    for (u32 k = 0; k < group.insts.size(); ++k) {
+      for (const u32 lane : SetBits(results[k].ran))
+        results[k].lanes[lane].value = Shape(group.insts[k].word, results[k].lanes[lane].value);
+    }
+    for (u32 lane = 0; lane < lanes_; ++lane) {
+      previousVector_[lane] = Vec4{kJunk, kJunk, kJunk, kJunk};
+      previousScalar_[lane] = kJunk;
+    }
+    u64 active = active_, predicate = predicate_;
+    for (u32 k = 0; k < group.insts.size(); ++k) {
+      const SlotInst& inst = group.insts[k];
+      for (u32 lane = 0; lane < lanes_; ++lane) {
+        if (!Bit(results[k].ran, lane)) continue;
+        const SlotResult& result = results[k].lanes[lane];
+        const u64 bit = u64{1} << lane;
+        if (inst.word.write) Register(lane, inst.word.destination)[inst.word.destinationChannel] = result.value;
+        (inst.slot == kFifthSlot ? previousScalar_[lane] : previousVector_[lane][inst.slot]) = result.value;
+        if (inst.word.updatesExecMask) active = result.condition ? active | bit : active & ~bit;
+        if (inst.word.updatesPredicate) predicate = result.condition ? predicate | bit : predicate & ~bit;
+      }
+    }
+    active_ = active;
+    predicate_ = predicate;
+  }
+
+  static u32 Selected(const Vec4& value, ChannelSelect select) {
+    switch (select) {
+      case ChannelSelect::Zero: return FloatBits(0.0f);
+      case ChannelSelect::One: return FloatBits(1.0f);
+      case ChannelSelect::X:
+      case ChannelSelect::Y:
+      case ChannelSelect::Z:
+      case ChannelSelect::W: return value[u32(select)];
+      default: return 0;
+    }
+  }
+
+  void RunFetchClause(u32 pc, const std::vector<FetchInst>& clause) {
+    for (const FetchInst& fetch : clause) {
+      for (u32 lane = 0; lane < lanes_; ++lane) {
+        if (!Bit(active_, lane)) continue;
+        const Vec4 value =
+            fetch.op == FetchOp::ConstantFetch ? ConstantFetch(lane, fetch.word) : ScratchFetch(lane, fetch.word);
+        Vec4& destination = Register(lane, fetch.word.destination);
+        for (u32 channel = 0; channel < kNumChannels; ++channel) {
+          if (fetch.word.selects[channel] != ChannelSelect::Masked)
+            destination[channel] = Selected(value, fetch.word.selects[channel]);
+        }
+      }
+    }
+    (void)pc;
+  }
+
+  // The address register holds an element of the buffer, 16 bytes each; the word's offset adds bytes.
+  Vec4 ConstantFetch(u32 lane, const FetchWord& word) {
+    constexpr u32 kFirstBufferId = 128;
+    const u32 element = Register(lane, word.sourceRegister)[word.sourceChannel];
+    const ConstantWindow buffer{1, word.bufferId - kFirstBufferId, element + word.offset / u32(sizeof(Vec4))};
+    Vec4 value{};
+    for (u32 channel = 0; channel < kNumChannels; ++channel) value[channel] = ConstantRead(buffer, 0, channel);
+    return value;
+  }
+
+  u32 ScratchElement(u32 lane, u32 base, bool isIndexed, u32 indexRegister, u32 indexChannel) {
+    return base + (isIndexed ? Register(lane, indexRegister)[indexChannel] : 0);
+  }
+
+  Vec4 ScratchFetch(u32 lane, const FetchWord& word) {
+    const u32 element = ScratchElement(lane, word.arrayBase, word.isIndexed, word.sourceRegister, word.sourceChannel);
+    return ScratchAt(element)[lane];
+  }
+
+  std::vector<Vec4>& ScratchAt(u32 element) {
+    std::vector<Vec4>& lanes = scratch_[element];
+    if (lanes.empty()) lanes.assign(lanes_, Vec4{});
+    return lanes;
+  }
+
+  // A scratch word's type tells whether its index register adds to the array base.
+  static constexpr u32 kIndexedWrite = 3;
+
+  void ScratchWrite(const ControlWord& word) {
+    for (u32 lane = 0; lane < lanes_; ++lane) {
+      if (!Bit(active_, lane)) continue;
+      const u32 element = ScratchElement(lane, word.arrayBase, word.exportType == kIndexedWrite, word.indexRegister, 0);
+      Vec4& stored = ScratchAt(element)[lane];
+      for (const u32 channel : SetBits(word.componentMask))
+        stored[channel] = Register(lane, word.sourceRegister)[channel];
+    }
+  }
+
+  void ScratchRead(const ControlWord& word) {
+    for (u32 lane = 0; lane < lanes_; ++lane) {
+      if (!Bit(active_, lane)) continue;
+      const u32 element = ScratchElement(lane, word.arrayBase, word.exportType == kIndexedWrite, word.indexRegister, 0);
+      const Vec4 stored = ScratchAt(element)[lane];
+      for (const u32 channel : SetBits(word.componentMask))
+        Register(lane, word.sourceRegister)[channel] = stored[channel];
+    }
+  }
+
+  // Every lane exports; a burst exports consecutive registers to consecutive places.
+  void Export(const ControlWord& word, bool isFinal) {
+    for (u32 k = 0; k <= word.burstCount; ++k) {
+      ExportRecord record{ExportKind(word.exportType), word.arrayBase + k, 0, isFinal, {}};
+      for (u32 channel = 0; channel < kNumChannels; ++channel) {
+        if (word.selects[channel] != ChannelSelect::Masked) record.channels |= 1u << channel;
+      }
+      for (u32 lane = 0; lane < lanes_; ++lane) {
+        const Vec4& source = Register(lane, word.sourceRegister + k);
+        Vec4 value{};
+        for (u32 channel = 0; channel < kNumChannels; ++channel)
+          value[channel] = Selected(source, word.selects[channel]);
+        record.lanes.push_back(value);
+      }
+      exports_.push_back(std::move(record));
+    }
+  }
+
+  const Plan& plan_;
+  const WaveInputs& inputs_;
+  u32 lanes_;
+  std::vector<Vec4> registers_;
+  std::vector<Vec4> previousVector_;
+  std::vector<u32> previousScalar_;
+  u64 active_ = 0;
+  u64 predicate_ = 0;
+  std::vector<StackEntry> stack_;
+  std::vector<u32> calls_;
+  std::map<u32, std::vector<Vec4>> scratch_;
+  std::vector<ExportRecord> exports_;
+  std::optional<Refusal> refusal_;
+  u64 steps_ = 0;
+};
+
+}  // namespace
+
+const char* FaultName(Fault fault) {
+  switch (fault) {
+    case Fault::WordOutsideImage: return "word outside the image";
+    case Fault::ClauseOutsideImage: return "clause outside the image";
+    case Fault::JumpOutsideImage: return "jump outside the image";
+    case Fault::UnbalancedPop: return "unbalanced pop";
+    case Fault::UnclosedPush: return "unclosed push";
+    case Fault::RegisterPastCount: return "register past the count";
+    case Fault::UnknownOpcode: return "unknown opcode";
+    case Fault::EndMark: return "end mark";
+    case Fault::BadGroup: return "malformed group";
+    case Fault::ReadPortConflict: return "read-port conflict";
+    case Fault::BadFetchWord: return "malformed fetch word";
+    case Fault::NotModelled: return "not modelled";
+    case Fault::StepLimit: return "step limit";
+  }
+  return "fault";
+}
+
+std::optional<Refusal> Check(const ProgramImage& image) { return CheckImage(image).refusal; }
+
+RunResult Execute(const ProgramImage& image, const WaveInputs& inputs) {
+  const Checked checked = CheckImage(image);
+  if (checked.refusal) return {checked.refusal, {}};
+  return Runner(checked.plan, image, inputs).Run();
+}
+
+}  // namespace qor::grouped::exec

@@ -1,0 +1,394 @@
+#include "host/grouped/executor.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/host/grouped/assembler.h"
+
+namespace qor::grouped::exec::testing {
+namespace {
+
+using enum WordField;
+using CS = ChannelSelect;
+
+constexpr u32 kLanes = 16;
+constexpr u32 kParameterType = 2;
+constexpr u32 kDirectAccess = 2;  // a scratch word's type: the array base alone addresses it
+constexpr std::array kXyzw = {CS::X, CS::Y, CS::Z, CS::W};
+constexpr std::array kGenerations = {1u, 6u};
+
+// Register 0 holds the lane's number as a float in x and as an integer in y.
+WaveInputs LaneInputs() {
+  WaveInputs inputs;
+  inputs.lanes = kLanes;
+  inputs.registers = [](u32 lane, u32 reg, u32 channel) {
+    if (reg != 0) return 0u;
+    return channel == 0 ? F(float(lane)) : channel == 1 ? lane : 0u;
+  };
+  return inputs;
+}
+
+u32 ExportParameter(Assembler& program, u32 index, u32 reg) {
+  return program.ExportWord(CfCode::Export, kParameterType, index, reg, kXyzw);
+}
+
+RunResult RunProgram(Assembler& program, const WaveInputs& inputs = LaneInputs(), u32 registerCount = 8) {
+  program.End();
+  return Execute(program.Build(registerCount), inputs);
+}
+
+std::string Describe(const RunResult& result) {
+  if (!result.refusal) return "ran";
+  return std::string(FaultName(result.refusal->fault)) + " at word " + std::to_string(result.refusal->controlWord) +
+         ": " + result.refusal->what;
+}
+
+// Channel `channel` of every lane of an export, as floats.
+std::vector<float> Channel(const ExportRecord& record, u32 channel) {
+  std::vector<float> values;
+  for (const Vec4& lane : record.lanes) values.push_back(FloatFromBits(lane[channel]));
+  return values;
+}
+
+template <typename Function>
+std::vector<float> PerLane(Function function) {
+  std::vector<float> values;
+  for (u32 lane = 0; lane < kLanes; ++lane) values.push_back(float(function(lane)));
+  return values;
+}
+
+// A clause that leaves the lanes whose x of register 0 compares true with `bound` active, and sets the predicate.
+Group KeepLanes(AluCode compare, float bound) {
+  return {{{compare,
+            0,
+            0,
+            {Reg(0, 0), Sel(AluSelector::Literal, 0)},
+            {{AluUpdateExec, 1}, {AluUpdatePred, 1}, {AluWriteFlag, 0}}}},
+          {F(bound)}};
+}
+
+Group Move(u32 reg, u32 channel, float value) {
+  return {{{AluCode::Mov, reg, channel, {Sel(AluSelector::Literal, 0)}}}, {F(value)}};
+}
+
+TEST(GroupedExecutor, GroupsReadBeforeTheyWriteAndForwardTheirResults) {
+  for (const u32 generation : kGenerations) {
+    Assembler program(generation);
+    program.Alu({
+        {{{AluCode::FAdd, 1, 0, {Reg(0, 0), Sel(AluSelector::Literal, 1)}},
+          {AluCode::FMul, 1, 1, {Reg(0, 0), Sel(AluSelector::Half)}},
+          {AluCode::Mov, 1, 2, {Neg(Abs(Reg(0, 0)))}},
+          {AluCode::Mov,
+           1,
+           3,
+           {Reg(0, 0), Sel(AluSelector::Literal, 0), Sel(AluSelector::One)},
+           {},
+           AluThreeSourceCode::FMad},
+          {AluCode::Rcp, 2, 0, {Sel(AluSelector::Literal, 0)}}},
+         {F(4.0f), F(2.5f)}},
+        // The previous group's x and w slots and its fifth slot; the fifth slot overwrites r0.x, which the w slot
+        // still reads as it was.
+        {{{AluCode::Mov, 3, 0, {Sel(AluSelector::PreviousVector, 0)}},
+          {AluCode::Mov, 3, 1, {Sel(AluSelector::PreviousFifth)}},
+          {AluCode::FAdd, 3, 2, {Reg(0, 0), Sel(AluSelector::PreviousVector, 3)}},
+          {AluCode::Mov, 3, 3, {Reg(0, 0)}},
+          {AluCode::Mov, 0, 0, {Sel(AluSelector::Literal, 0)}}},
+         {F(100.0f)}},
+    });
+    ExportParameter(program, 0, 1);
+    program.ExportWord(CfCode::FinalExport, kParameterType, 1, 3, kXyzw);
+    const RunResult result = RunProgram(program);
+    ASSERT_FALSE(result.refusal) << Describe(result);
+    ASSERT_EQ(result.exports.size(), 2u);
+    const ExportRecord& first = result.exports[0];
+    const ExportRecord& second = result.exports[1];
+    EXPECT_EQ(first.kind, ExportKind::Parameter);
+    EXPECT_EQ(second.index, 1u);
+    EXPECT_FALSE(first.isFinal);
+    EXPECT_TRUE(second.isFinal);
+    EXPECT_EQ(Channel(first, 0), PerLane([](u32 lane) { return lane + 2.5f; })) << generation;
+    EXPECT_EQ(Channel(first, 1), PerLane([](u32 lane) { return lane * 0.5f; }));
+    EXPECT_EQ(Channel(first, 2), PerLane([](u32 lane) { return -float(lane); }));
+    EXPECT_EQ(Channel(first, 3), PerLane([](u32 lane) { return lane * 4.0f + 1; }));
+    EXPECT_EQ(Channel(second, 0), Channel(first, 0));
+    EXPECT_EQ(Channel(second, 1), PerLane([](u32) { return 0.25f; }));
+    EXPECT_EQ(Channel(second, 2), PerLane([](u32 lane) { return lane * 5.0f + 1; }));
+    EXPECT_EQ(Channel(second, 3), PerLane([](u32 lane) { return lane; }));
+  }
+}
+
+TEST(GroupedExecutor, OutputModifiersScaleAndClamp) {
+  Assembler program;
+  program.Alu({{{{AluCode::FAdd, 1, 0, {Reg(0, 0), Sel(AluSelector::One)}, {{AluOutputModifier, 1}}},
+                 {AluCode::FAdd, 1, 1, {Reg(0, 0), Sel(AluSelector::One)}, {{AluOutputModifier, 3}}},
+                 {AluCode::FMul, 1, 2, {Reg(0, 0), Sel(AluSelector::Half)}, {{AluClamp, 1}}}}}});
+  ExportParameter(program, 0, 1);
+  const RunResult result = RunProgram(program);
+  ASSERT_FALSE(result.refusal) << Describe(result);
+  EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32 lane) { return (lane + 1) * 2.0f; }));
+  EXPECT_EQ(Channel(result.exports[0], 1), PerLane([](u32 lane) { return (lane + 1) * 0.5f; }));
+  EXPECT_EQ(Channel(result.exports[0], 2), PerLane([](u32 lane) { return std::min(lane * 0.5f, 1.0f); }));
+}
+
+TEST(GroupedExecutor, ReadsConstantWindowsTheConstantFileAndConstantFetches) {
+  for (const u32 generation : kGenerations) {
+    Assembler program(generation);
+    // Window 0 shows constants 16-31 of buffer 1; select 130 is its constant 18.
+    program.Alu({{{{AluCode::FAdd, 1, 0, {Sel(AluSelector(130), 1), Sel(AluSelector(256 + 5), 2)}}}}},
+                AluClauseCode::Clause, {{CfWindow0Mode, 1}, {CfWindow0Bank, 1}, {CfWindow0Line, 1}});
+    program.FetchClause({{FetchCode::LoadConstant,
+                          {{FetchType, 2},
+                           {FetchBufferId, 128 + 2},
+                           {FetchSrcReg, 0},
+                           {FetchSrcSel, 1},
+                           {FetchDstReg, 2},
+                           {FetchDstSelX, 2},
+                           {FetchDstSelY, 0},
+                           {FetchDstSelZ, 5},
+                           {FetchDstSelW, 7}}}});
+    ExportParameter(program, 0, 1);
+    ExportParameter(program, 1, 2);
+    WaveInputs inputs = LaneInputs();
+    inputs.constantBuffers[1].assign(32 * 4, 0);
+    inputs.constantBuffers[1][18 * 4 + 1] = F(3.0f);
+    inputs.constantFile[5][2] = F(0.25f);
+    for (u32 element = 0; element < kLanes; ++element) {
+      for (u32 channel = 0; channel < 4; ++channel)
+        inputs.constantBuffers[2].push_back(F(float(element * 10 + channel)));
+    }
+    const RunResult result = RunProgram(program, inputs);
+    ASSERT_FALSE(result.refusal) << Describe(result);
+    EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32) { return 3.25f; })) << generation;
+    EXPECT_EQ(Channel(result.exports[1], 0), PerLane([](u32 lane) { return lane * 10 + 2; }));
+    EXPECT_EQ(Channel(result.exports[1], 1), PerLane([](u32 lane) { return lane * 10; }));
+    EXPECT_EQ(Channel(result.exports[1], 2), PerLane([](u32) { return 1; }));
+    // The masked channel keeps what the register held.
+    EXPECT_EQ(Channel(result.exports[1], 3), PerLane([](u32) { return 0; }));
+  }
+}
+
+// if (x > 7.5) r1.x = 1 else r1.x = 2, written with separate push and pop words and with both folded into clauses.
+TEST(GroupedExecutor, IfElseRunsEachArmOnItsLanes) {
+  for (const bool folded : {false, true}) {
+    Assembler program;
+    const u32 push = folded ? 0 : program.Flow(CfCode::Push);
+    program.Alu({KeepLanes(AluCode::Op89, 7.5f)}, folded ? AluClauseCode::PushBefore : AluClauseCode::Clause);
+    program.Alu({Move(1, 0, 1.0f)});
+    const u32 otherwise = program.Flow(CfCode::Else);
+    program.Alu({Move(1, 0, 2.0f)}, folded ? AluClauseCode::PopAfter : AluClauseCode::Clause);
+    const u32 pop = folded ? program.Next() - 1 : program.Flow(CfCode::Pop, {{CfPopCount, 1}});
+    if (!folded) program.SetField(push, CfAddress, pop + 1);
+    program.SetField(otherwise, CfAddress, folded ? pop + 1 : pop);
+    program.Alu({{{{AluCode::FAdd, 1, 1, {Reg(1, 0), Sel(AluSelector::One)}}}}});
+    ExportParameter(program, 0, 1);
+    const RunResult result = RunProgram(program);
+    ASSERT_FALSE(result.refusal) << Describe(result);
+    EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32 lane) { return lane > 7 ? 1.0f : 2.0f; })) << folded;
+    // After the pop every lane runs again.
+    EXPECT_EQ(Channel(result.exports[0], 1), PerLane([](u32 lane) { return lane > 7 ? 2.0f : 3.0f; }));
+  }
+}
+
+TEST(GroupedExecutor, NestedIfsRestoreTheOuterLanes) {
+  Assembler program;
+  program.Alu({Move(1, 0, 0.0f)});
+  program.Alu({KeepLanes(AluCode::Op90, 4.0f)}, AluClauseCode::PushBefore);   // x >= 4
+  program.Alu({KeepLanes(AluCode::Op89, 10.0f)}, AluClauseCode::PushBefore);  // x > 10
+  program.Alu({Move(1, 0, 2.0f)}, AluClauseCode::PopAfter);
+  program.Alu({{{{AluCode::FAdd, 1, 0, {Reg(1, 0), Sel(AluSelector::One)}}}}}, AluClauseCode::PopAfter);
+  ExportParameter(program, 0, 1);
+  const RunResult result = RunProgram(program);
+  ASSERT_FALSE(result.refusal) << Describe(result);
+  EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32 lane) { return lane > 10 ? 3 : lane >= 4 ? 1 : 0; }));
+}
+
+// for 20 trips: k += 1; if (k > lane) break; if (k == 3) continue; sum += k
+TEST(GroupedExecutor, LoopsBreakAndContinuePerLane) {
+  for (const u32 generation : kGenerations) {
+    Assembler program(generation);
+    program.Alu({{{{AluCode::Mov, 1, 0, {Sel(AluSelector::Zero)}}, {AluCode::Mov, 2, 1, {Sel(AluSelector::Zero)}}}}});
+    const u32 start = program.Flow(CfCode::LoopStart, {{CfConditionConstant, 3}});
+    program.Alu({{{{AluCode::FAdd, 1, 0, {Reg(1, 0), Sel(AluSelector::One)}}}}});
+    program.Alu({{{{AluCode::Op89, 0, 0, {Reg(1, 0), Reg(0, 0)}, {{AluUpdateExec, 1}, {AluWriteFlag, 0}}}}}},
+                AluClauseCode::PushBefore);
+    const u32 leave = program.Flow(CfCode::LoopBreak);
+    program.Flow(CfCode::Pop, {{CfPopCount, 1}});
+    program.Alu(
+        {{{{AluCode::Op87, 0, 0, {Reg(1, 0), Sel(AluSelector::Literal, 0)}, {{AluUpdateExec, 1}, {AluWriteFlag, 0}}}},
+          {F(3.0f)}}},
+        AluClauseCode::PushBefore);
+    const u32 skip = program.Flow(CfCode::LoopContinue);
+    program.Flow(CfCode::Pop, {{CfPopCount, 1}});
+    program.Alu({{{{AluCode::FAdd, 2, 1, {Reg(2, 1), Reg(1, 0)}}}}});
+    const u32 end = program.Flow(CfCode::LoopEnd, {{CfAddress, start + 1}, {CfConditionConstant, 3}});
+    program.SetField(start, CfAddress, end + 1);
+    program.SetField(leave, CfAddress, end);
+    program.SetField(skip, CfAddress, end);
+    ExportParameter(program, 0, 2);
+    WaveInputs inputs = LaneInputs();
+    inputs.loops[3].count = 20;
+    const RunResult result = RunProgram(program, inputs);
+    ASSERT_FALSE(result.refusal) << Describe(result);
+    EXPECT_EQ(Channel(result.exports[0], 1), PerLane([](u32 lane) {
+                u32 sum = 0;
+                for (u32 k = 1; k <= std::min(lane, 20u); ++k) sum += k == 3 ? 0 : k;
+                return sum;
+              }))
+        << generation;
+  }
+}
+
+TEST(GroupedExecutor, BreakClausesAndAnEmptyLoop) {
+  // k counts the trips until the folded break after k >= 5 takes every lane out.
+  Assembler program;
+  program.Alu({Move(1, 0, 0.0f)});
+  const u32 start = program.Flow(CfCode::LoopStart, {{CfConditionConstant, 0}});
+  program.Alu({{{{AluCode::FAdd, 1, 0, {Reg(1, 0), Sel(AluSelector::One)}}}}});
+  program.Alu(
+      {{{{AluCode::Op90, 0, 0, {Reg(1, 0), Sel(AluSelector::Literal, 0)}, {{AluUpdateExec, 1}, {AluWriteFlag, 0}}}},
+        {F(5.0f)}}},
+      AluClauseCode::PushBefore);
+  program.Alu({Move(2, 0, 7.0f)}, AluClauseCode::BreakAfter);
+  program.Flow(CfCode::Pop, {{CfPopCount, 1}});
+  const u32 end = program.Flow(CfCode::LoopEnd, {{CfAddress, start + 1}});
+  program.SetField(start, CfAddress, end + 1);
+  // A loop of no trips is skipped whole.
+  const u32 never = program.Flow(CfCode::LoopStart, {{CfConditionConstant, 1}});
+  program.Alu({Move(1, 0, -1.0f)});
+  program.Flow(CfCode::LoopEnd, {{CfAddress, never + 1}, {CfConditionConstant, 1}});
+  program.SetField(never, CfAddress, program.Next());
+  ExportParameter(program, 0, 1);
+  ExportParameter(program, 1, 2);
+  WaveInputs inputs = LaneInputs();
+  inputs.loops[0].count = 100;
+  const RunResult result = RunProgram(program, inputs);
+  ASSERT_FALSE(result.refusal) << Describe(result);
+  EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32) { return 5; }));
+  EXPECT_EQ(Channel(result.exports[1], 0), PerLane([](u32) { return 7; }));
+}
+
+TEST(GroupedExecutor, ScratchKeepsWhatASpillWrote) {
+  Assembler program;
+  program.Alu({{{{AluCode::FMul, 1, 0, {Reg(0, 0), Sel(AluSelector::Literal, 0)}}, {AluCode::Mov, 1, 1, {Reg(0, 1)}}},
+                {F(3.0f)}}});
+  program.Flow(
+      CfCode::StoreArray,
+      {{MemArrayBase, 4}, {MemWriteType, kDirectAccess}, {MemValueReg, 1}, {MemCompMask, 0b0011}, {MemArraySize, 15}});
+  program.Alu({Move(1, 0, 0.0f)});
+  program.Flow(
+      CfCode::LoadArray,
+      {{MemArrayBase, 4}, {MemWriteType, kDirectAccess}, {MemValueReg, 3}, {MemCompMask, 0b0001}, {MemArraySize, 15}});
+  program.FetchClause({{FetchCode::MemoryRead,
+                        {{FetchType, 3},
+                         {MemFetchKind, 0},
+                         {MemFetchArrayBase, 4},
+                         {FetchDstReg, 4},
+                         {FetchDstSelX, 1},
+                         {FetchDstSelY, 0},
+                         {FetchDstSelZ, 7},
+                         {FetchDstSelW, 7}}}});
+  ExportParameter(program, 0, 3);
+  ExportParameter(program, 1, 4);
+  const RunResult result = RunProgram(program);
+  ASSERT_FALSE(result.refusal) << Describe(result);
+  EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32 lane) { return lane * 3.0f; }));
+  for (u32 lane = 0; lane < kLanes; ++lane) {
+    EXPECT_EQ(result.exports[1].lanes[lane][0], lane);
+    EXPECT_EQ(FloatFromBits(result.exports[1].lanes[lane][1]), lane * 3.0f);
+  }
+}
+
+// Each image breaks one rule; it is refused with that rule named, and nothing of it runs.
+TEST(GroupedExecutor, RefusesABrokenImageBeforeRunningIt) {
+  struct Case {
+    const char* name;
+    Fault fault;
+    void (*build)(Assembler&);
+  };
+  const Case cases[] = {
+      {"a jump past the last word", Fault::JumpOutsideImage,
+       [](Assembler& p) {
+         p.Flow(CfCode::Jump, {{CfAddress, 40}, {CfCondition, 1}});
+       }},
+      {"a pop with nothing pushed", Fault::UnbalancedPop,
+       [](Assembler& p) {
+         p.Flow(CfCode::Pop, {{CfPopCount, 1}});
+       }},
+      {"a folded pop with nothing pushed", Fault::UnbalancedPop,
+       [](Assembler& p) { p.Alu({Move(1, 0, 1.0f)}, AluClauseCode::PopAfter); }},
+      {"a push left open", Fault::UnclosedPush,
+       [](Assembler& p) {
+         p.Flow(CfCode::Push, {{CfAddress, 1}});
+       }},
+      {"an ALU destination at the count", Fault::RegisterPastCount, [](Assembler& p) { p.Alu({Move(8, 0, 1.0f)}); }},
+      {"an ALU source past the count", Fault::RegisterPastCount,
+       [](Assembler& p) {
+         p.Alu({{{{AluCode::Mov, 1, 0, {Reg(100, 0)}}}}});
+       }},
+      {"an export past the count", Fault::RegisterPastCount, [](Assembler& p) { ExportParameter(p, 3, 8); }},
+      {"a fetch past the count", Fault::RegisterPastCount,
+       [](Assembler& p) {
+         p.FetchClause({{FetchCode::LoadConstant, {{FetchType, 2}, {FetchBufferId, 128}, {FetchDstReg, 9}}}});
+       }},
+      {"an ALU clause past its area", Fault::ClauseOutsideImage,
+       [](Assembler& p) { p.SetField(p.Alu({Move(1, 0, 1.0f)}), CfAluCount, 20); }},
+      {"a code with no meaning", Fault::UnknownOpcode, [](Assembler& p) { p.Flow(grouped::CfCode(30)); }},
+      {"a group without a last word", Fault::BadGroup,
+       [](Assembler& p) {
+         p.Alu({{{{AluCode::Mov, 1, 0, {Reg(0, 0)}, {{AluLast, 0}}}}}});
+       }},
+      {"a read past its constant window", Fault::BadGroup,
+       [](Assembler& p) {
+         p.Alu({{{{AluCode::Mov, 1, 0, {Sel(AluSelector(128 + 20))}}}}}, AluClauseCode::Clause,
+               {{CfWindow0Mode, 1}, {CfWindow0Bank, 0}});
+       }},
+  };
+  for (const Case& c : cases) {
+    Assembler program;
+    ExportParameter(program, 0, 0);
+    c.build(program);
+    ExportParameter(program, 1, 0);
+    const RunResult result = RunProgram(program);
+    ASSERT_TRUE(result.refusal) << c.name;
+    EXPECT_EQ(result.refusal->fault, c.fault) << c.name << ": " << Describe(result);
+    EXPECT_TRUE(result.exports.empty()) << c.name;
+  }
+}
+
+// Slots x and y read r1.x and r2.x from bank x; the fifth slot reads r3.y after two constants, which take its first
+// two cycles.
+TEST(GroupedExecutor, BankSwizzlesMustKeepTheReadPortsApart) {
+  struct Case {
+    u32 ySwizzle;
+    u32 fifthSwizzle;
+    bool conflicts;
+  };
+  for (const auto [ySwizzle, fifthSwizzle, conflicts] : {Case{0, 1, true}, Case{2, 1, false}, Case{2, 0, true}}) {
+    Assembler program;
+    program.Alu({{{{AluCode::Mov, 4, 0, {Reg(1, 0)}},
+                   {AluCode::Mov, 4, 1, {Reg(2, 0)}, {{AluBankSwizzle, ySwizzle}}},
+                   {AluCode::Mov,
+                    5,
+                    0,
+                    {Sel(AluSelector::Literal, 0), Sel(AluSelector::One), Reg(3, 1)},
+                    {{AluBankSwizzle, fifthSwizzle}},
+                    AluThreeSourceCode::FMad}},
+                  {F(1.0f)}}});
+    ExportParameter(program, 0, 4);
+    const RunResult result = RunProgram(program);
+    EXPECT_EQ(result.refusal.has_value(), conflicts) << ySwizzle << " " << fifthSwizzle << ": " << Describe(result);
+    if (conflicts) {
+      EXPECT_EQ(result.refusal->fault, Fault::ReadPortConflict);
+    }
+  }
+}
+
+TEST(GroupedExecutor, RefusesAnImageWithoutOneEndMark) {
+  Assembler program;
+  ExportParameter(program, 0, 0);
+  const ProgramImage image = program.Build(8);
+  ASSERT_TRUE(Check(image));
+  EXPECT_EQ(Check(image)->fault, Fault::EndMark);
+}
+
+}  // namespace
+}  // namespace qor::grouped::exec::testing

@@ -74,6 +74,7 @@ enum class Fault : u8 {
   JumpOutsideImage,
   UnbalancedPop,
   UnclosedPush,
+  StackOverflow,
   RegisterPastCount,
   UnknownOpcode,
   EndMark,

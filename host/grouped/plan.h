@@ -13,6 +13,8 @@ namespace qor::grouped::exec {
 inline constexpr u32 kNumSlots = kGroupSlots;
 inline constexpr u32 kFifthSlot = 4;
 inline constexpr u32 kMaxLiterals = kMaxGroupLiterals;
+// A constant fetch names constant buffer b as buffer id 128 + b.
+inline constexpr u32 kFirstConstantBufferId = 128;
 
 struct SlotInst {
   AluWord word;

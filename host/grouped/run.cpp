@@ -101,7 +101,7 @@ class Runner {
   }
 
   void Push(u32 pc, StackEntry entry) {
-    if (stack_.size() == kMaxStackDepth) return Refuse(Fault::UnclosedPush, pc, "the control-flow stack overflows");
+    if (stack_.size() == kMaxStackDepth) return Refuse(Fault::StackOverflow, pc, "the control-flow stack overflows");
     stack_.push_back(entry);
   }
 
@@ -142,7 +142,7 @@ class Runner {
       case FlowOp::Break:
       case FlowOp::Continue: return LeaveTrip(pc, word, *step.op == FlowOp::Break);
       case FlowOp::Call:
-        if (calls_.size() == kMaxCallDepth) Refuse(Fault::UnclosedPush, pc, "calls nest too deep");
+        if (calls_.size() == kMaxCallDepth) Refuse(Fault::StackOverflow, pc, "calls nest too deep");
         calls_.push_back(pc + 1);
         return word.address;
       case FlowOp::Return: {
@@ -405,9 +405,8 @@ class Runner {
 
   // The address register holds an element of the buffer, 16 bytes each; the word's offset adds bytes.
   Vec4 ConstantFetch(u32 lane, const FetchWord& word) {
-    constexpr u32 kFirstBufferId = 128;
     const u32 element = Register(lane, word.sourceRegister)[word.sourceChannel];
-    const ConstantWindow buffer{1, word.bufferId - kFirstBufferId, element + word.offset / u32(sizeof(Vec4))};
+    const ConstantWindow buffer{1, word.bufferId - kFirstConstantBufferId, element + word.offset / u32(sizeof(Vec4))};
     Vec4 value{};
     for (u32 channel = 0; channel < kNumChannels; ++channel) value[channel] = ConstantRead(buffer, 0, channel);
     return value;
@@ -494,6 +493,7 @@ const char* FaultName(Fault fault) {
     case Fault::JumpOutsideImage: return "jump outside the image";
     case Fault::UnbalancedPop: return "unbalanced pop";
     case Fault::UnclosedPush: return "unclosed push";
+    case Fault::StackOverflow: return "stack overflow";
     case Fault::RegisterPastCount: return "register past the count";
     case Fault::UnknownOpcode: return "unknown opcode";
     case Fault::EndMark: return "end mark";

@@ -305,6 +305,7 @@ void CoreDevice::CopyResource(Resource* destination, Resource* source) {
     record.sourceBox = WholeBox(*record.source);
     record.destinationBox = WholeBox(*record.destination);
     BlitResource(record);
+    record.destination->CopyClearState(*record.source);
   }
 }
 

@@ -38,7 +38,7 @@ HResult Subresource::InitFromLayout() {
   lastClearFormat_ = layout_->format;
   planeWords_ = layout_->planeWords;
   usage_ = UsageState::Untouched;
-  return HResult::Ok;
+  return InitHardware();
 }
 
 void Subresource::Release() {

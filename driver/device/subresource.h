@@ -240,6 +240,10 @@ class Subresource : public TrackedSubresource {
   void SynchroniseBeforeRead();
 
   // The hardware layer's.
+  // Once the layout is known, before the subresource is used.
+  virtual HResult InitHardware() { return HResult::Ok; }
+  // After a copy of every texel of `source`, which lies in a resource of the same kind.
+  virtual void CopyClearState(const Subresource& /*source*/) {}
   virtual HResult BindGpuAddress(u64 /*address*/) { return HResult::Ok; }
   // Zero to go on with a map.
   virtual u32 PrepareMap(Flags<LockFlag> /*lock*/, u32& /*rowPitch*/, u32& /*depthPitch*/) { return 0; }

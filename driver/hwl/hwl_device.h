@@ -245,6 +245,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void CommitFullState();
   void EmitScissors();
   void UpdateDepthControl();
+  // After a fast clear, the hierarchical stencil of the bound depth target learns the stencil operations.
+  void UpdateHierStencil();
   void UpdateRenderTargetInfo();
   void ChooseOutOfOrderBit();
   void EmitRasterControls();

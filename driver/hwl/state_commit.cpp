@@ -5,7 +5,9 @@
 #include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
+#include "driver/hwl/resource/subresource_meta.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
@@ -199,6 +201,7 @@ void HwlDevice::CommitFullState() {
                   {extensions.depthBoundsEnable, extensions.depthBoundsMin, extensions.depthBoundsMax});
     }
   }
+  if (dirty.HasAny({DepthStencil, DepthStencilView})) UpdateHierStencil();
   if (dirty.HasAny({RenderTargets, DepthStencilView, Blend})) UpdateRenderTargetInfo();
   if (dirty.HasAny({RenderTargets, DepthStencilView, Rasterizer, ForcedSamples})) {
     UpdateSampleState();
@@ -239,6 +242,15 @@ void HwlDevice::EmitScissors() {
     scissors_.SetScissoredPair(i, {std::max(viewport.left, rect.left), std::max(viewport.top, rect.top),
                                    std::min(viewport.right, rect.right), std::min(viewport.bottom, rect.bottom)});
     scissors_.WritePair(stream, i);
+  }
+}
+
+void HwlDevice::UpdateHierStencil() {
+  const auto* view = static_cast<const HwlDepthStencilView*>(Bindings().depthStencilView);
+  const auto* subresource = view ? static_cast<const HwlSubresource*>(view->Viewed()) : nullptr;
+  if (HwlHierDepthMeta* hierDepth = subresource ? subresource->HierDepth() : nullptr) {
+    Commands().Reserve(pm4::SetRegsDwords(2));
+    hierDepth->UpdateStencilState();
   }
 }
 

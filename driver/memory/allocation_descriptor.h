@@ -88,6 +88,7 @@ enum class AllocationFlag : u64 {
   Trimmable = u64{1} << 32,  // the application may be left to make it resident
   Flag33 = u64{1} << 33,
   Flag34 = u64{1} << 34,
+  Flag48 = u64{1} << 48,
 };
 QOR_FLAGS(AllocationFlag)
 

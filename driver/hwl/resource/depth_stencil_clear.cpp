@@ -6,6 +6,7 @@
 #include "driver/front/ddi_device.h"
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/subresource_meta.h"
 
 namespace qor {
 
@@ -16,10 +17,15 @@ void HwlSubresource::ClearHook(const ClearRecord& record) {
   if (Owner().IsTiled()) return ReportNotImplemented(Device().Device());
   auto* client = static_cast<HwlBlitClient*>(Device().Blits());
   if (!client || !client->Library()) return Device().Device().SetError(HResult::Fail);
-  // No depth-stencil resource keeps metadata here, so nothing is cleared there.
+  // The hierarchical depth keeps the clear values for the registers. The library is not told where the metadata
+  // lies, so it writes every texel and the metadata stays expanded: a fast clear there would only bar its CPU path.
+  bool fastDepth = false, fastStencil = false;
+  const bool fast = hierDepth_ && hierDepth_->PrepareClear(record, fastDepth, fastStencil);
   const BlitResult result = client->ClearSubresource(*this, record, false, false);
   if (result == BlitResult::OutOfMemory) return Device().Device().SetError(HResult::OutOfMemory);
-  if (result != BlitResult::Ok) Device().Device().SetError(HResult::Fail);
+  if (result != BlitResult::Ok) return Device().Device().SetError(HResult::Fail);
+  if (ClearsWhole(record)) fastCleared_ = fast;
+  if (metadataEnabled_) UpdateState();
 }
 
 }  // namespace qor

@@ -5,12 +5,18 @@
 
 #include "driver/device/resource.h"
 #include "driver/formats/addressing/tile_mode.h"
+#include "driver/front/heap.h"
+#include "driver/hwl/resource/subresource_meta.h"
 
 namespace qor {
 
 class HwlSubresource final : public Subresource {
  public:
   using Subresource::Subresource;
+  ~HwlSubresource() override;
+
+  // Decides whether the subresource keeps compression metadata, and makes the metadata objects it keeps.
+  HResult InitHardware() override;
 
   // Writes back and invalidates every cache over the subresource's memory, and has the prefetcher wait for it.
   void Synchronise() override;
@@ -20,6 +26,32 @@ class HwlSubresource final : public Subresource {
   // From the start of the resource's memory to the end of this subresource, both planes.
   u64 CoherentRangeStart() const;
   u64 CoherentRangeEnd() const;
+
+  // Whether the layout keeps metadata, and whether the samplers may read the subresource while it is compressed.
+  bool MetadataEnabled() const { return metadataEnabled_; }
+  bool ShaderReadable() const { return shaderReadable_; }
+  // Null without hierarchical depth.
+  HwlHierDepthMeta* HierDepth() const { return hierDepth_.get(); }
+  // Whether the last clear covered the whole subresource and its metadata took it.
+  bool FastCleared() const { return fastCleared_; }
+  // The record's boxes, or their absence, cover every texel of the subresource.
+  bool ClearsWhole(const ClearRecord& record) const;
+  // A copy of every texel of `source` brings its clear state along.
+  void CopyClearState(const Subresource& source) override;
+  // After a clear or a bind as a target, the planes that were expanded are compressed again.
+  void UpdateState();
+
+ private:
+  // Which planes hold every texel as it is; a depth target starts compressed.
+  enum class ExpandState : u32 { None = 0, Depth = 16, Stencil = 32, Both = 48 };
+
+  void DecideCompressionMetadata();
+
+  Owned<HwlHierDepthMeta> hierDepth_;
+  bool metadataEnabled_ = false;
+  bool shaderReadable_ = false;
+  bool fastCleared_ = false;
+  ExpandState expandState_ = ExpandState::Both;
 };
 
 class FormatTable;

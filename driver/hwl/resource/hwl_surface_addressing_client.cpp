@@ -532,11 +532,14 @@ MetadataParent HwlSurfaceAddressingClient::ParentOf(const Resource& resource,
 }
 
 MetadataSurfaceLayout HwlSurfaceAddressingClient::ComputeHierDepthLayout(const Resource& resource,
-                                                                         const SubresourceLayout& subresource) const {
+                                                                         const SubresourceLayout& subresource,
+                                                                         bool fixedBlock) const {
   const SurfaceAddressing* library = Library();
   if (!library) return {};
   const auto& hardware = static_cast<const HwlResource&>(resource);
-  const MetadataInfoRequest request{.parent = ParentOf(resource, subresource),
+  MetadataParent parent = ParentOf(resource, subresource);
+  parent.fixedBlock = fixedBlock;
+  const MetadataInfoRequest request{.parent = parent,
                                     .alignToBanks = hardware.IsMetadataEligible(
                                         ToAddrTileMode(DriverTileMode(resource.SubresourceAt(0).Layout().tileMode)))};
   MetadataInfoResult result;

@@ -73,7 +73,9 @@ class HwlSurfaceAddressingClient final : public SurfaceAddressingClient {
                                    SurfaceLayoutInfo& layout);
 
   // The metadata surfaces of a subresource, laid out beside it. Each leaves its output zero when the library fails.
-  MetadataSurfaceLayout ComputeHierDepthLayout(const Resource& resource, const SubresourceLayout& subresource) const;
+  // `fixedBlock` asks for the chip's small block, as the hierarchical-depth control word selects it.
+  MetadataSurfaceLayout ComputeHierDepthLayout(const Resource& resource, const SubresourceLayout& subresource,
+                                               bool fixedBlock) const;
   MetadataSurfaceLayout ComputeClearMaskLayout(const Resource& resource, const SubresourceLayout& subresource) const;
   FragmentMaskLayout ComputeFragmentMaskLayout(const Resource& resource, const SubresourceLayout& subresource,
                                                u32 samples, u32 fragments) const;

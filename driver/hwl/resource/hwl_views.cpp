@@ -12,6 +12,8 @@
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/subresource_meta.h"
 #include "driver/hwl/tables/descriptor_reference.h"
 #include "driver/pm4/copy_writer.h"
 #include "driver/pm4/descriptor_fields.h"
@@ -253,9 +255,7 @@ HResult HwlDepthStencilView::InitHardware() {
     depthInfo_ |= depth_info::kTileSplit(Bits<12, 3>(tiling));
     stencilInfo_ |= stencil_info::kTileSplit(Bits<16, 3>(tiling));
   }
-  // The layered road's surfaces have no hierarchical depth.
-  stencilInfo_ |= stencil_info::kNoHierStencil(1);
-  renderControl_ = depth_render_control::kUncompressedStencil(1) | depth_render_control::kUncompressedDepth(1);
+  DescribeHierDepth(*subresource);
 
   constexpr i8 kFloatBias = -23, kUnorm24Bias = -24, kUnorm16Bias = -16;
   const i8 biasBits = Desc().format == DxgiFormat::D24UnormS8Uint ? kUnorm24Bias
@@ -271,11 +271,55 @@ HResult HwlDepthStencilView::InitHardware() {
   return HResult::Ok;
 }
 
+// Without hierarchical depth both planes are written uncompressed and the stencil plane has no hierarchical stencil.
+void HwlDepthStencilView::DescribeHierDepth(const Subresource& subresource) {
+  using depth_render_control::kUncompressedDepth, depth_render_control::kUncompressedStencil;
+  const auto& hardware = static_cast<const HwlSubresource&>(subresource);
+  const HwlHierDepthMeta* hierDepth = hardware.HierDepth();
+  if (!hierDepth) {
+    stencilInfo_ |= stencil_info::kNoHierStencil(1);
+    renderControl_ = kUncompressedStencil(1) | kUncompressedDepth(1);
+    return;
+  }
+  const Flags<HierDepthFlag> flags = hierDepth->HierFlags();
+  const bool expandedClear = flags.Has(HierDepthFlag::ExpandedClear);
+  depthInfo_ |= depth_info::kHierDepth(1) | depth_info::kRangePrecision(flags.Has(HierDepthFlag::DepthAboveTenth)) |
+                depth_info::kExpandedClear(expandedClear);
+  stencilInfo_ |= stencil_info::kNoHierStencil(flags.Has(HierDepthFlag::FormatAllowsIt)) |
+                  stencil_info::kExpandedClear(expandedClear);
+  renderControl_ = kUncompressedDepth(!flags.Has(HierDepthFlag::DepthCompression)) |
+                   kUncompressedStencil(!flags.Has(HierDepthFlag::StencilCompression));
+  constexpr BitField kCompressionLevels{0, 4};
+  constexpr BitField kShaderReadableOff{12};
+  kCompressionLevels.Set(depthTiling_, Device().Settings().setting344 & 15);
+  if (hardware.ShaderReadable()) {
+    kShaderReadableOff.Set(renderControl_, false);
+    kCompressionLevels.Set(depthTiling_, 0);
+    depth_info::kDecompressPlanes.Set(depthInfo_, hierDepth->SampleCode());
+  }
+}
+
+// The clear values and the flags that follow them change with each fast clear, so binding writes them afresh.
+void HwlDepthStencilView::WriteHierDepth(HwlCmdBuffer& stream) {
+  const auto* subresource = static_cast<const HwlSubresource*>(Viewed());
+  const HwlHierDepthMeta* hierDepth = subresource ? subresource->HierDepth() : nullptr;
+  if (!hierDepth) return;
+  hierDepth->WriteRegisters();
+  const Flags<HierDepthFlag> flags = hierDepth->HierFlags();
+  stream.SetContextReg(ContextReg::DepthClear, std::bit_cast<u32>(hierDepth->ClearValues().depth));
+  stream.SetContextReg(ContextReg::StencilClear, hierDepth->ClearValues().stencil);
+  constexpr BitField kUncommonDepthClear{30}, kStencilClearNonZero{30};
+  depth_info::kRangePrecision.Set(depthInfo_, flags.Has(HierDepthFlag::DepthAboveTenth));
+  kUncommonDepthClear.Set(depthInfo_, flags.Has(HierDepthFlag::UncommonDepthClear));
+  kStencilClearNonZero.Set(stencilInfo_, flags.Has(HierDepthFlag::StencilClearNonZero));
+}
+
 bool HwlDepthStencilView::Bind(float& polygonOffsetScale) {
   HwlCmdBuffer& stream = HwlCmdBuffer::From(Device().MainStream());
-  stream.Reserve(kBindDwords, HwlCmdBuffer::kReferenceEntries);
+  stream.Reserve(kBindDwords + kHierDepthDwords, 2 * HwlCmdBuffer::kReferenceEntries);
   AddReferences();
   if (GetResource().Desc().sampleCount > 1) ComputeBaseAddresses();
+  WriteHierDepth(stream);
   auto out = stream.Packets(kBindDwords);
   out.SetContextRegs(ContextReg::DepthWriteBase, {depthWriteBase_});
   out.SetContextRegs(ContextReg::DepthReadBase, {depthReadBase_});
@@ -291,7 +335,20 @@ bool HwlDepthStencilView::Bind(float& polygonOffsetScale) {
   out.SetContextReg(ContextReg::DepthRenderControl, renderControl_);
   out.SetContextReg(ContextReg::DepthRenderOverride2, renderOverride2_);
   out.SetContextRegs(ContextReg::ScreenScissor, std::span<const u32>(screenScissor_));
+  UpdateViewedStates();
   return TakeBias(polygonOffsetScale, polygonOffsetScale_);
+}
+
+// Each viewed slice that keeps metadata is written compressed from now on.
+void HwlDepthStencilView::UpdateViewedStates() {
+  Resource& resource = GetResource();
+  const u32 mips = std::max(resource.Desc().mipLevels, 1u);
+  for (u32 slice = Desc().firstSlice; slice <= Last(Desc().firstSlice, Desc().sliceCount); ++slice) {
+    const u32 index = slice * mips + Desc().firstMip;
+    if (index >= resource.SubresourceCount()) break;
+    auto& subresource = static_cast<HwlSubresource&>(resource.SubresourceAt(index));
+    if (subresource.MetadataEnabled()) subresource.UpdateState();
+  }
 }
 
 void HwlDepthStencilView::SetCompressionFlags(bool depth, bool stencil) {
@@ -309,7 +366,14 @@ void HwlDepthStencilView::AddReferences() {
       subresource->Allocation(), {.kind = ReferenceKind::DepthTarget, .address = subresource->GpuAddress()});
 }
 
-void HwlDepthStencilView::AddAllReferences() { AddReferences(); }
+void HwlDepthStencilView::AddAllReferences() {
+  AddReferences();
+  const auto* subresource = static_cast<const HwlSubresource*>(Viewed());
+  if (const HwlHierDepthMeta* hierDepth = subresource ? subresource->HierDepth() : nullptr) {
+    Device().MainStream().AddAllocationReference(hierDepth->Allocation(),
+                                                 {.kind = ReferenceKind::HierDepth, .address = hierDepth->GpuAddress()});
+  }
+}
 
 void WriteNullDepth(HwlCmdBuffer& stream) {
   auto out = stream.Packets(2 * SetRegsDwords(2));
@@ -525,6 +589,13 @@ HResult TextureShaderResourceView::InitHardware() {
   descriptor_[6] = 0;
   descriptor_[7] = 0;
   referenceCount_ = 2;
+  // The samplers read a surface that they can read compressed through its metadata.
+  if (ReadMetadata(base)) {
+    const HwComponentSwap swap = ToHwComponentSwap(desc.format);
+    descriptor_[6] = image_word6::kCompressed(1) |
+                     image_word6::kAlphaIsHighest(swap != HwComponentSwap::StandardReversed && swap != HwComponentSwap::AlternateReversed);
+    referenceCount_ = 3;
+  }
   if (settings.textureSizeClamp != 0) {
     const u32 limit = settings.textureSizeClamp - 1;
     image_word2::kLastColumn.Set(descriptor_[2], std::min(image_word2::kLastColumn.Get(descriptor_[2]), limit));
@@ -543,6 +614,17 @@ void TextureShaderResourceView::UpdateAddress() {
   const u64 address = PlaneAddress(base, Desc().plane);
   descriptor_[0] = PlaneBase(base, Desc().plane, address);
   image_word1::kAddressHigh.Set(descriptor_[1], u32(address >> 40));
+  if (const HwlSubresourceMeta* metadata = MetadataOf(base); metadata && image_word6::kCompressed.Get(descriptor_[6]))
+    descriptor_[7] = BaseOf(metadata->GpuAddress()) | base.Layout().swizzles[ViewedPlane(base, Desc().plane)];
+}
+
+// Of the metadata kinds only hierarchical depth is laid out here.
+const HwlSubresourceMeta* TextureShaderResourceView::MetadataOf(const Subresource& base) {
+  return static_cast<const HwlSubresource&>(base).HierDepth();
+}
+
+bool TextureShaderResourceView::ReadMetadata(const Subresource& base) {
+  return static_cast<const HwlSubresource&>(base).ShaderReadable() && MetadataOf(base);
 }
 
 void TextureShaderResourceView::SetFormat(DxgiFormat format) {
@@ -575,6 +657,10 @@ void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
 
 void TextureShaderResourceView::AddReferences(StageCode, u32) {
   Device().MainStream().AddAllocationReference(allocation_, ImageReference(allocation_));
+  const HwlSubresourceMeta* metadata = MetadataOf(GetResource().SubresourceAt(0));
+  if (!metadata || !image_word6::kCompressed.Get(descriptor_[6])) return;
+  Device().MainStream().AddAllocationReference(metadata->Allocation(),
+                                               {.kind = ReferenceKind::HierDepth, .address = metadata->GpuAddress()});
 }
 
 // Buffer shader-resource views.

@@ -13,6 +13,8 @@
 
 namespace qor {
 
+class HwlSubresourceMeta;
+
 class HwlDevice;
 class Resource;
 
@@ -30,6 +32,8 @@ bool TakeBias(float& current, float candidate);
 class HwlDepthStencilView final : public ViewObject {
  public:
   static constexpr u32 kBindDwords = 12 + 15 * 3;
+  // A hierarchical-depth object's registers and the two clear values.
+  static constexpr u32 kHierDepthDwords = 9 + 2 * 3;
 
   explicit HwlDepthStencilView(CoreDevice& device) : ViewObject(device, ViewKind::DepthStencil) {}
 
@@ -39,6 +43,8 @@ class HwlDepthStencilView final : public ViewObject {
   void SetCompressionFlags(bool depth, bool stencil);
   void AddReferences();
   void AddAllReferences();
+  // The subresource of the view's first slice; null for a view past the resource's end.
+  Subresource* Viewed() const;
 
   u32 DepthInfo() const { return depthInfo_; }
   u32 StencilInfo() const { return stencilInfo_; }
@@ -51,7 +57,9 @@ class HwlDepthStencilView final : public ViewObject {
 
  private:
   void ComputeBaseAddresses();
-  Subresource* Viewed() const;
+  void DescribeHierDepth(const Subresource& subresource);
+  void WriteHierDepth(HwlCmdBuffer& stream);
+  void UpdateViewedStates();
 
   u32 depthReadBase_ = 0, depthWriteBase_ = 0;
   u32 stencilReadBase_ = 0, stencilWriteBase_ = 0;
@@ -169,6 +177,9 @@ class TextureShaderResourceView final : public HwlShaderView {
   u32 PlaneForFormat(const FormatInfo& resourceFormat) const override;
 
  private:
+  static const HwlSubresourceMeta* MetadataOf(const Subresource& base);
+  static bool ReadMetadata(const Subresource& base);
+
   u32 referenceCount_ = 2;  // 3 with metadata
 };
 

@@ -23,6 +23,7 @@ enum class ReferenceKind : u32 {
   StreamOutBuffer = 47,
   Descriptor = 48,
   DescriptorHigh = 98,
+  HierDepth = 51,
   SurfaceSync = 52,
   RegisterLoad = 60,
   RegisterLoadHigh = 100,

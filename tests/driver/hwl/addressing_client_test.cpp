@@ -173,7 +173,7 @@ TEST_P(AddressingClientTest, LaysOutTheMetadataOfAMacroTiledSubresource) {
   };
   const Resource& depth = resources.Create(
       {.format = DxgiFormat::D32Float, .bind = BindFlag::DepthStencil, .width = kSide, .height = kSide});
-  const MetadataSurfaceLayout hierDepth = client.ComputeHierDepthLayout(depth, macroTiled(depth));
+  const MetadataSurfaceLayout hierDepth = client.ComputeHierDepthLayout(depth, macroTiled(depth), false);
   EXPECT_EQ(hierDepth.sliceSize, kSide * kSide / 64 * 4);
   EXPECT_EQ(hierDepth.size, hierDepth.sliceSize);
   EXPECT_NE(hierDepth.alignment, 0u);

@@ -63,6 +63,23 @@ Maker ViewMaker(ViewKind kind, DxgiFormat format, ViewDimension dimension, u32 f
   };
 }
 
+// A depth target keeps its hierarchical depth in memory of its own.
+Maker DepthTargetMaker(DxgiFormat format) {
+  return [=](CoreDevice& core, Resource*) -> std::function<void()> {
+    MipSize size{64, 64, 1, 64, 64, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = {BindFlag::DepthStencil, BindFlag::ShaderResource};
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = format;
+    Resource* resource = core.CreateResource(request);
+    if (!resource) return {};
+    return [&core, resource] { core.DestroyResource(resource); };
+  };
+}
+
 const InputElementRecord kElements[] = {{0, 0, DxgiFormat::R32G32B32A32Float, 0, 0, 0},
                                         {1, 0, DxgiFormat::R8G8B8A8Unorm, 1, 1, 1}};
 
@@ -96,6 +113,8 @@ std::vector<Kind> Kinds() {
        texture},
       {"target view", ViewMaker(ViewKind::RenderTarget, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D), texture},
       {"depth view", ViewMaker(ViewKind::DepthStencil, DxgiFormat::D24UnormS8Uint, ViewDimension::Texture2D), depth},
+      {"depth target", DepthTargetMaker(DxgiFormat::D32Float), std::nullopt},
+      {"depth-stencil target", DepthTargetMaker(DxgiFormat::R24G8Typeless), std::nullopt},
       {"texture access view",
        ViewMaker(ViewKind::RenderTarget, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, uav), texture},
       {"counted buffer access view",

@@ -1,0 +1,62 @@
+// What a subresource of the hardware layer keeps beside its texels: the choice of compression metadata, the
+// metadata objects, and the state of its last clear.
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/subresource_meta.h"
+
+namespace qor {
+
+HwlSubresource::~HwlSubresource() = default;
+
+// Of the metadata kinds only hierarchical depth has a surface here: colour targets are laid out in rows, and a
+// surface in rows keeps no metadata.
+void HwlSubresource::DecideCompressionMetadata() {
+  const auto& resource = static_cast<const HwlResource&>(Owner());
+  const SettingsBlock& settings = Device().Settings();
+  const TileMode mode = ToAddrTileMode(DriverTileMode(Layout().tileMode));
+  if (settings.newPacketSet) shaderReadable_ = resource.IsMetadataEligible(mode);
+  if (resource.HasBind(BindFlag::DepthStencil)) metadataEnabled_ = settings.hierDepthEnable;
+}
+
+HResult HwlSubresource::InitHardware() {
+  DecideCompressionMetadata();
+  expandState_ = Owner().HasBind(BindFlag::DepthStencil) ? ExpandState::None : ExpandState::Both;
+  if (!metadataEnabled_) return HResult::Ok;
+  const ResourceDesc& desc = Owner().Desc();
+  const SettingsBlock& settings = Device().Settings();
+  auto& device = static_cast<HwlDevice&>(Device());
+  hierDepth_.reset(New<HwlHierDepthMeta>(device, *this));
+  if (!hierDepth_) return HResult::OutOfMemory;
+  QOR_TRY(hierDepth_->Init());
+  // A multisampled depth target whose samples the shaders read keeps a fragment mask too.
+  if (Owner().HasBind(BindFlag::ShaderResource) && desc.sampleCount > 1 && settings.readFragmentMasksInShaders &&
+      settings.setting359 == 1)
+    return NotImplemented<HResult>(Device().Device());
+  return HResult::Ok;
+}
+
+bool HwlSubresource::ClearsWhole(const ClearRecord& record) const {
+  if (record.boxCount == 0) return true;
+  const ddi::Box& box = record.boxes[0];
+  return record.boxCount == 1 && box.left == 0 && box.top == 0 && box.right >= Layout().width &&
+         box.bottom >= Layout().height;
+}
+
+// Only hierarchical depth is kept here: its planes are compressed until an expansion, which nothing here asks for.
+void HwlSubresource::UpdateState() {
+  if (expandState_ == ExpandState::None) return;
+  const bool multisampled = Owner().Desc().sampleCount > 1;
+  if (!Owner().HasBind(BindFlag::DepthStencil) && !multisampled && !fastCleared_) return;
+  expandState_ = ExpandState::None;
+}
+
+void HwlSubresource::CopyClearState(const Subresource& copied) {
+  const auto& source = static_cast<const HwlSubresource&>(copied);
+  fastCleared_ = source.fastCleared_;
+  if (!fastCleared_ || !hierDepth_ || !source.hierDepth_) return;
+  hierDepth_->RestoreClearValues(*source.hierDepth_);
+}
+
+}  // namespace qor

@@ -1,0 +1,285 @@
+#include "driver/hwl/resource/subresource_meta.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "common/bits.h"
+#include "driver/device/resource.h"
+#include "driver/front/adapter.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/hwl_surface_addressing_client.h"
+#include "driver/hwl/resource/hwl_views.h"
+#include "driver/hwl/state/hwl_states.h"
+
+namespace qor {
+namespace {
+
+using namespace pm4;
+
+// The last level of a resource keeps 128 bytes more, which the hardware may read past the end of its metadata.
+constexpr u64 kLastLevelTailBytes = 128;
+
+// The depth block reads its hierarchical surface in tiles of 64 x 64 pixels.
+constexpr u32 kZoneTile = 64;
+constexpr u32 kSmallSurfacePixelsPerPipe = 0x40000, kLargeSurfacePixelsPerPipe = 0x80000;
+// Zones cover at most this many pixels of each pipe.
+constexpr u32 kZonePixelsPerPipeShift = 19;
+// One zone per subresource: the device drives a single GPU node.
+constexpr u32 kZoneCount = 1;
+
+namespace hier_control {
+inline constexpr BitField kSmallSurface{0}, kLargeSurface{1}, kZoneTest{2}, kZones{3}, kCleared{4, 13},
+    kShaderReadable{17};
+}  // namespace hier_control
+
+namespace hier_stencil {
+inline constexpr u32 kClearedWord = 0x10FF002, kKeptBits = ~0xFF5u;
+inline constexpr BitField kValue{4, 8}, kValid{0}, kZeroMask{1}, kRefersValue{2}, kMask{12, 8}, kEnabled{24};
+}  // namespace hier_stencil
+
+// The sample code of the depth info register, by sample count.
+u32 SampleCodeOf(u32 samples) {
+  if (samples == 2 || samples == 4) return 3;
+  return samples == 8 ? 2 : 5;
+}
+
+const HwlResource& ResourceOf(const HwlSubresource& subresource) {
+  return static_cast<const HwlResource&>(subresource.Owner());
+}
+
+bool HasStencilPlane(const Resource& resource) { return resource.Desc().planeCount > 1; }
+
+}  // namespace
+
+HResult HwlSubresourceMeta::Init() {
+  QOR_TRY(CreateMemory());
+  ownsMemory_ = true;
+  return HResult::Ok;
+}
+
+u32 HwlSubresourceMeta::AddressBits() const { return parent_.Layout().swizzles[0]; }
+
+HResult HwlSubresourceMeta::CreateMetadataMemory(u32 alignment, u64 size) {
+  const ResourceDesc& desc = parent_.Owner().Desc();
+  const bool lastLevel = parent_.Layout().mip + 1 >= std::max(desc.mipLevels, 1u);
+  AllocationDescriptor descriptor{.size = size + (lastLevel ? kLastLevelTailBytes : 0),
+                                  .alignment = alignment,
+                                  .segments = UnpackSegmentList(device_.Settings().metadataSegments)};
+  descriptor.flags.Set(AllocationFlag::Flag4);
+  descriptor.flags.Set(AllocationFlag::Standalone, AllowsCompression());
+  descriptor.flags.Set(AllocationFlag::Flag48);
+  allocation_ = CreateAllocation(device_.Memory(), descriptor);
+  if (!allocation_) return HResult::OutOfMemory;
+  size_ = allocation_->GetSize();
+  gpuAddress_ = allocation_->GetGpuAddress();
+  return HResult::Ok;
+}
+
+HResult HwlSubresourceMeta::ClearMemory(u8 value) {
+  const u32 dwords = u32(size_ / sizeof(u32));
+  const u32 word = value * 0x01010101u;
+  if (!device_.FillMemory(*allocation_, 0, word, dwords)) return HResult::Fail;
+  CmdStream& stream = device_.MainStream();
+  const u32 fence = stream.OpenFenceId();
+  (void)stream.Flush(FlushReason::CpuWaits);
+  return stream.WaitForFence(fence);
+}
+
+// Hierarchical depth.
+
+u32 HwlHierDepthMeta::AddressBits() const { return parent_.MetadataEnabled() ? HwlSubresourceMeta::AddressBits() : 0; }
+
+// The depth block keeps multisampled surfaces, large ones and small ones compressed as the settings allow.
+bool HwlHierDepthMeta::AllowsCompression() const {
+  constexpr u32 kMultisampled = 1u << 5, kLarge = 1u << 3, kSmall = 1u << 1;
+  const SettingsBlock& settings = device_.Settings();
+  const ResourceDesc& desc = parent_.Owner().Desc();
+  const u32 kinds = settings.depthCompressionKinds;
+  if (desc.sampleCount > 1) return (kinds & kMultisampled) != 0;
+  const u64 pixels = u64{desc.width} * desc.height;
+  return (kinds & (pixels > settings.largeDepthTargetPixels ? kLarge : kSmall)) != 0;
+}
+
+// The block size follows the control word's small-surface mode, which the depth block reads back to find a slice.
+HResult HwlHierDepthMeta::CreateMemory() {
+  const auto& client = static_cast<const HwlSurfaceAddressingClient&>(device_.Addressing());
+  const MetadataSurfaceLayout layout = client.ComputeHierDepthLayout(
+      parent_.Owner(), parent_.Layout(), hier_control::kSmallSurface.Get(control_) != 0);
+  if (layout.size == 0) return HResult::Fail;
+  QOR_TRY(CreateMetadataMemory(layout.alignment, layout.size));
+  // Until the first fast clear every tile holds its texels' own depths: no tile reads as cleared.
+  constexpr u8 kExpanded = 0xFF;
+  return ClearMemory(kExpanded);
+}
+
+void HwlHierDepthMeta::ChooseSurfaceMode() {
+  const SubresourceLayout& layout = parent_.Layout();
+  const u32 pipes = std::max(device_.Device().GetAdapter().Caps().pipeCount, 1u);
+  const u64 pixelsPerPipe = u64{layout.pitch} * layout.alignedHeight / pipes;
+  flags_.Set(HierDepthFlag::SmallSurface, pixelsPerPipe <= kLargeSurfacePixelsPerPipe);
+  flags_.Set(HierDepthFlag::LargeSurface, pixelsPerPipe > kSmallSurfacePixelsPerPipe);
+  if (device_.Settings().setting337) flags_.Clear(HierDepthFlag::SmallSurface);
+}
+
+// With one zone, zones split a surface too large for the pipes into the part they can test, centred.
+void HwlHierDepthMeta::PlaceZones() {
+  const SettingsBlock& settings = device_.Settings();
+  const SubresourceLayout& layout = parent_.Layout();
+  control_ &= ~(hier_control::kZoneTest.Mask() | hier_control::kZones.Mask());
+  zones_ = 0;
+  if (kZoneCount != 1 || u32{settings.hierDepthZones} != kZoneCount) return;
+  control_ |= hier_control::kZones(1) | hier_control::kZoneTest(settings.setting338 ? 1 : 0);
+  const u32 width = AlignUp(layout.width, kZoneTile), height = AlignUp(layout.height, kZoneTile);
+  const u64 limit = u64{std::max(device_.Device().GetAdapter().Caps().pipeCount, 1u)} << kZonePixelsPerPipeShift;
+  u32 x0 = 0, y0 = 0, x1 = (width - 1) / kZoneTile, y1 = (height - 1) / kZoneTile;
+  if (u64{layout.pitch} * layout.alignedHeight > limit) {
+    const double aspect = double(width) / height;
+    const u32 rows = std::min(u32((u64(std::sqrt(double(limit) / aspect)) + 63) >> 6), height >> 6);
+    const u32 columns = u32(std::min<u64>(limit / (u64{rows} * kZoneTile), width) >> 6);
+    x0 = (width - kZoneTile * columns) >> 7;
+    y0 = (height - kZoneTile * rows) >> 7;
+    x1 = x0 + columns;
+    y1 = y0 + rows;
+  }
+  zones_ = Bits<0, 8>(x0) | Bits<0, 8>(y0) << 8 | Bits<0, 8>(x1) << 16 | Bits<0, 8>(y1) << 24;
+}
+
+HResult HwlHierDepthMeta::Init() {
+  const SettingsBlock& settings = device_.Settings();
+  const HwlResource& resource = ResourceOf(parent_);
+  flags_ = HierDepthFlag::DepthAboveTenth;
+  flags_.Set(HierDepthFlag::DepthCompression, settings.depthCompressionEnable);
+  flags_.Set(HierDepthFlag::StencilCompression, settings.stencilCompressionEnable);
+  // The formats whose stencil is split into a plane of its own are the ones with stencil, with the setting or
+  // without it.
+  flags_.Set(HierDepthFlag::FormatAllowsIt, !HasStencilPlane(resource));
+  ChooseSurfaceMode();
+  PlaceZones();
+  control_ &= ~hier_control::kCleared.Mask();
+  hier_control::kSmallSurface.Set(control_, flags_.Has(HierDepthFlag::SmallSurface));
+  hier_control::kLargeSurface.Set(control_, flags_.Has(HierDepthFlag::LargeSurface));
+  const auto& first = static_cast<const HwlSubresource&>(resource.SubresourceAt(0));
+  if (first.ShaderReadable()) {
+    if (parent_.ShaderReadable()) {
+      control_ |= hier_control::kShaderReadable(1);
+      sampleCode_ = SampleCodeOf(resource.Desc().sampleCount);
+    } else {
+      flags_.Clear(HierDepthFlag::DepthCompression | HierDepthFlag::StencilCompression);
+    }
+  }
+  QOR_TRY(HwlSubresourceMeta::Init());
+  address_ = u32(GpuAddress() >> kBaseAddressShift);
+  flags_.Set(HierDepthFlag::ExpandedClear, (settings.setting345 & 1) != 0);
+  return HResult::Ok;
+}
+
+void HwlHierDepthMeta::WriteRegisters() const {
+  HwlCmdBuffer& stream = device_.Commands();
+  stream.Reserve(kRegisterDwords, HwlCmdBuffer::kReferenceEntries);
+  stream.AddAllocationReference(Allocation(), {.kind = ReferenceKind::HierDepth, .address = GpuAddress()});
+  auto out = stream.Packets(kRegisterDwords);
+  out.SetContextReg(ContextReg::HierDepthBase, AddressBits() | address_);
+  out.SetContextReg(ContextReg::HierDepthSurface, control_);
+  out.SetContextReg(ContextReg::HierDepthPreload, zones_);
+}
+
+bool HwlHierDepthMeta::CanFastClear(const ClearRecord& record, bool& depth, bool& stencil) const {
+  const SettingsBlock& settings = device_.Settings();
+  const Flags<DepthStencilAspect> aspects = record.Aspects();
+  const bool clearsDepth = aspects.Has(DepthStencilAspect::Depth);
+  const bool clearsStencil = aspects.Has(DepthStencilAspect::Stencil) && HasStencilPlane(parent_.Owner());
+  if ((clearsDepth && !settings.fastDepthClearEnable) || (clearsStencil && !settings.fastStencilClearEnable))
+    return false;
+  if (!parent_.ClearsWhole(record) || device_.IsComputeModeOn()) return false;
+  depth = clearsDepth;
+  stencil = clearsStencil;
+  return true;
+}
+
+bool HwlHierDepthMeta::IsBoundAsDepthTarget() const {
+  const auto* view = static_cast<const HwlDepthStencilView*>(device_.Bindings().depthStencilView);
+  return view && view->Viewed() == &parent_;
+}
+
+void HwlHierDepthMeta::WriteStencilWords() const {
+  device_.Commands().SetContextRegs(ContextReg::HierStencilCompare, {stencilA_, stencilB_});
+}
+
+bool HwlHierDepthMeta::PrepareClear(const ClearRecord& record, bool& depth, bool& stencil) {
+  depth = stencil = false;
+  fastClear_ = CanFastClear(record, depth, stencil);
+  if (!fastClear_) return false;
+  const bool bound = IsBoundAsDepthTarget();
+  const Flags<HierDepthFlag> before = flags_;
+  const bool readable = parent_.ShaderReadable();
+  HwlCmdBuffer& stream = device_.Commands();
+  if (depth) {
+    clear_.depth = std::bit_cast<float>(record.values[0]);
+    if (bound) stream.SetContextReg(ContextReg::DepthClear, record.values[0]);
+    if (readable) flags_.Set(HierDepthFlag::UncommonDepthClear, clear_.depth != 0.0f && clear_.depth != 1.0f);
+  }
+  if (stencil) {
+    clear_.stencil = u8(record.values[1]);
+    if (bound) stream.SetContextReg(ContextReg::StencilClear, clear_.stencil);
+    if (readable) flags_.Set(HierDepthFlag::StencilClearNonZero, clear_.stencil != 0);
+    if (device_.Settings().hierStencilEnable) {
+      stencilB_ = 0;
+      stencilA_ = hier_stencil::kValue(clear_.stencil) | (stencilA_ & hier_stencil::kKeptBits) |
+                  hier_stencil::kClearedWord;
+      if (bound) WriteStencilWords();
+    }
+  }
+  constexpr Flags<HierDepthFlag> kClearFlags = HierDepthFlag::UncommonDepthClear | HierDepthFlag::StencilClearNonZero;
+  if (bound && (before & kClearFlags) != (flags_ & kClearFlags)) {
+    auto* view = static_cast<HwlDepthStencilView*>(device_.Bindings().depthStencilView);
+    view->SetCompressionFlags(flags_.Has(HierDepthFlag::UncommonDepthClear),
+                              flags_.Has(HierDepthFlag::StencilClearNonZero));
+  }
+  if (depth && stencil) flags_.Set(HierDepthFlag::DepthAboveTenth, clear_.depth > 0.1f);
+  return true;
+}
+
+void HwlHierDepthMeta::RestoreClearValues(const HwlHierDepthMeta& source) {
+  fastClear_ = source.fastClear_;
+  clear_ = source.clear_;
+  if (!fastClear_ || !IsBoundAsDepthTarget()) return;
+  HwlCmdBuffer& stream = device_.Commands();
+  stream.SetContextReg(ContextReg::DepthClear, std::bit_cast<u32>(clear_.depth));
+  stream.SetContextReg(ContextReg::StencilClear, clear_.stencil);
+}
+
+// The operations that may leave a stencil value other than the cleared one: increments and decrements spoil it, a
+// replace changes it to the reference.
+void HwlHierDepthMeta::UpdateStencilState() {
+  constexpr BitField kTestsStencil{0}, kFailOp{4, 4}, kPassOp{8, 4}, kCompareMask{8, 8};
+  constexpr u32 kReplace = 3;
+  constexpr std::array<u32, 4> kCounting = {5, 6, 8, 9};
+  const auto* state = static_cast<const HwlDepthStencilState*>(device_.Bindings().depthStencilState);
+  if (!device_.Settings().hierStencilEnable || !state || !kTestsStencil.Get(state->DepthControl())) return;
+  if (fastClear_) {
+    const std::array<u32, 2> ops = {kFailOp.Get(state->StencilOps()), kPassOp.Get(state->StencilOps())};
+    const auto uses = [&](u32 code) { return std::ranges::find(ops, code) != ops.end(); };
+    const u32 tested = hier_stencil::kMask(kCompareMask.Get(state->StencilMasks()[0])) | hier_stencil::kEnabled(1);
+    const auto withTest = [&](u32 word) {
+      return (word & ~(hier_stencil::kMask.Mask() | hier_stencil::kEnabled.Mask())) | tested;
+    };
+    if (std::ranges::any_of(kCounting, uses)) {
+      constexpr u32 kValueAndFlags = 0xFF6, kValueBits = 0xFF0;
+      stencilB_ = withTest((stencilB_ & ~kValueAndFlags) | (stencilA_ & kValueBits) | hier_stencil::kValid(1));
+    }
+    const u32 reference = Bits<0, 8>(device_.Bindings().stencilRef);
+    if (uses(kReplace) && reference != hier_stencil::kValue.Get(stencilA_)) {
+      hier_stencil::kValue.Set(stencilB_, reference);
+      stencilB_ &= ~(hier_stencil::kValid.Mask() | hier_stencil::kRefersValue.Mask());
+      stencilB_ = withTest(stencilB_ | hier_stencil::kZeroMask(1));
+    }
+    fastClear_ = false;
+  }
+  WriteStencilWords();
+}
+
+}  // namespace qor

@@ -1,0 +1,117 @@
+// The compression metadata that a subresource of a depth-stencil or render target keeps beside its texels: each object
+// owns (or shares) one allocation, and writes the registers that point the hardware at it.
+#pragma once
+
+#include "common/flags.h"
+#include "driver/memory/gpu_allocation.h"
+#include "interface/result.h"
+
+namespace qor {
+
+class HwlDevice;
+class HwlSubresource;
+struct ClearRecord;
+
+// What a fast clear stores: the values that stand for every texel until the metadata is expanded.
+struct DepthStencilClearValues {
+  float depth = 0;
+  u8 stencil = 0;
+};
+
+class HwlSubresourceMeta {
+ public:
+  HwlSubresourceMeta(HwlDevice& device, HwlSubresource& parent) : device_(device), parent_(parent) {}
+  HwlSubresourceMeta(const HwlSubresourceMeta&) = delete;
+  HwlSubresourceMeta& operator=(const HwlSubresourceMeta&) = delete;
+  virtual ~HwlSubresourceMeta() = default;
+
+  // Creates the object's memory when its subresource keeps metadata of its own; every subresource here does.
+  virtual HResult Init();
+  // The bits that a base-address register ORs into the metadata's address.
+  virtual u32 AddressBits() const;
+
+  GpuAllocation* Allocation() const { return allocation_.get(); }
+  u64 GpuAddress() const { return gpuAddress_; }
+  u64 Size() const { return size_; }
+  bool OwnsMemory() const { return ownsMemory_; }
+
+ protected:
+  virtual HResult CreateMemory() = 0;
+  virtual bool AllowsCompression() const { return false; }
+
+  HResult CreateMetadataMemory(u32 alignment, u64 size);
+  // Fills the whole allocation with `value` and waits until the GPU has done so.
+  HResult ClearMemory(u8 value);
+
+  HwlDevice& device_;
+  HwlSubresource& parent_;
+
+ private:
+  AllocationPtr allocation_;
+  u64 size_ = 0;
+  u64 gpuAddress_ = 0;
+  bool ownsMemory_ = false;
+};
+
+enum class HierDepthFlag : u32 {
+  SmallSurface = 1 << 0,       // the control word's small-block mode
+  DepthAboveTenth = 1 << 1,    // set at init; after a clear of both planes, whether the depth is above 0.1
+  DepthCompression = 1 << 2,   // off: the depth plane is written uncompressed
+  StencilCompression = 1 << 3,
+  FormatAllowsIt = 1 << 4,     // the stencil plane may use hierarchical stencil
+  LargeSurface = 1 << 5,
+  ExpandedClear = 1 << 6,
+  UncommonDepthClear = 1 << 7,  // the depth clear value is neither 0 nor 1
+  StencilClearNonZero = 1 << 8,
+};
+QOR_FLAGS(HierDepthFlag)
+
+class HwlHierDepthMeta final : public HwlSubresourceMeta {
+ public:
+  using HwlSubresourceMeta::HwlSubresourceMeta;
+
+  // The register writes need this much room, and one allocation entry.
+  static constexpr u32 kRegisterDwords = 9;
+
+  HResult Init() override;
+  u32 AddressBits() const override;
+
+  void WriteRegisters() const;
+  // Whether the record clears the whole subresource in a way the metadata can take; `depth` and `stencil` then say
+  // which planes it clears.
+  bool CanFastClear(const ClearRecord& record, bool& depth, bool& stencil) const;
+  bool PrepareClear(const ClearRecord& record, bool& depth, bool& stencil);
+  // Takes the clear values of another subresource whose texels were copied in.
+  void RestoreClearValues(const HwlHierDepthMeta& source);
+  // At draw time: after a fast clear the hierarchical stencil learns what the stencil operations may do.
+  void UpdateStencilState();
+
+  Flags<HierDepthFlag> HierFlags() const { return flags_; }
+  // The sample code that the depth info register takes, three bits.
+  u32 SampleCode() const { return sampleCode_; }
+  const DepthStencilClearValues& ClearValues() const { return clear_; }
+  bool FastCleared() const { return fastClear_; }
+  u32 Control() const { return control_; }
+  u32 Zones() const { return zones_; }
+
+ private:
+  HResult CreateMemory() override;
+  bool AllowsCompression() const override;
+
+  void ChooseSurfaceMode();
+  void PlaceZones();
+  bool IsBoundAsDepthTarget() const;
+  void WriteStencilWords() const;
+
+  u32 address_ = 0;  // in units of 256 bytes
+  u32 control_ = 0;
+  u32 zones_ = 0;
+  DepthStencilClearValues clear_;
+  u32 stencilA_ = 0;
+  u32 stencilB_ = 0;
+  Flags<HierDepthFlag> flags_;
+  u32 sampleCode_ = 0;
+  bool fastClear_ = false;
+};
+
+}  // namespace qor

@@ -1,0 +1,87 @@
+// A depth target's hierarchical depth: the memory that it keeps and the registers that bind it.
+#include "driver/hwl/resource/subresource_meta.h"
+
+#include <bit>
+
+#include "driver/device/resource.h"
+#include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/hwl_views.h"
+#include "tests/driver/device/test_resources.h"
+#include "tests/driver/hwl/hwl_fixture.h"
+
+namespace qor {
+namespace {
+
+using namespace test;
+using namespace pm4;
+
+constexpr u32 kWidth = 256, kHeight = 128;
+constexpr u32 kHierDepthBase = 0xA005, kHierDepthControl = 0xA2AF, kHierDepthZones = 0xA2B2;
+constexpr u32 kDepthInfo = 0xA010;
+
+class HierDepthTest : public HwlTest {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    resources_.emplace(Core());
+  }
+  void TearDown() override {
+    for (ViewObject* view : views_) Core().DestroyDepthStencilView(view);
+    resources_.reset();
+  }
+
+  HwlSubresource& DepthTarget(DxgiFormat format, Flags<BindFlag> bind = BindFlag::DepthStencil) {
+    Resource& resource = resources_->Create({.format = format, .bind = bind, .width = kWidth, .height = kHeight});
+    return static_cast<HwlSubresource&>(resource.SubresourceAt(0));
+  }
+
+  HwlDepthStencilView& View(HwlSubresource& subresource, DxgiFormat format) {
+    const ViewRequest request{&subresource.Owner(), format, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+    ViewObject* view = Core().NewView(ViewKind::DepthStencil, request, 0);
+    EXPECT_NE(view, nullptr);
+    views_.push_back(view);
+    return *static_cast<HwlDepthStencilView*>(view);
+  }
+
+ private:
+  std::optional<TestResources> resources_;
+  std::vector<ViewObject*> views_;
+};
+
+// Until a fast clear no tile reads as cleared, so the depth block takes every texel as it lies; binding the view
+// points the depth block at the memory.
+TEST_P(HierDepthTest, ADepthTargetKeepsExpandedMetadataThatItsViewBinds) {
+  for (const DxgiFormat format : {DxgiFormat::D32Float, DxgiFormat::D24UnormS8Uint, DxgiFormat::D16Unorm}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    HwlSubresource& subresource = DepthTarget(format);
+    const HwlHierDepthMeta* hierDepth = subresource.HierDepth();
+    ASSERT_NE(hierDepth, nullptr);
+    EXPECT_TRUE(hierDepth->OwnsMemory());
+    ASSERT_NE(hierDepth->Allocation(), nullptr);
+    const std::vector<u32> words = Read(hierDepth->GpuAddress(), u32(hierDepth->Size() / sizeof(u32)));
+    EXPECT_EQ(std::ranges::count(words, ~0u), std::ssize(words)) << "every word is expanded";
+
+    HwlDepthStencilView& view = View(subresource, format);
+    EXPECT_EQ(depth_info::kHierDepth.Get(view.DepthInfo()), 1u);
+    float scale = 0;
+    view.Bind(scale);
+    const DecodedBuffer buffer = Submit();
+    EXPECT_EQ(buffer.registers.at(kHierDepthBase), u32(hierDepth->GpuAddress() >> 8) | hierDepth->AddressBits());
+    EXPECT_EQ(buffer.registers.at(kHierDepthControl), hierDepth->Control());
+    // One zone covers the surface, in tiles of 64 pixels.
+    EXPECT_EQ(buffer.registers.at(kHierDepthZones), u32{(kWidth - 1) / 64 << 16 | (kHeight - 1) / 64 << 24});
+    EXPECT_EQ(buffer.registers.at(kDepthInfo), view.DepthInfo());
+  }
+}
+
+// Colour targets lie in rows here, which keep no metadata.
+TEST_P(HierDepthTest, AColourTargetKeepsNone) {
+  HwlSubresource& subresource = DepthTarget(DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget);
+  EXPECT_FALSE(subresource.MetadataEnabled());
+  EXPECT_EQ(subresource.HierDepth(), nullptr);
+}
+
+QOR_ON_EACH_CHIP(HierDepthTest);
+
+}  // namespace
+}  // namespace qor

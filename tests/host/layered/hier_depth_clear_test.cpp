@@ -1,0 +1,167 @@
+// Clears of a depth target that keeps hierarchical depth, through the layered client on each chip: a clear of the
+// whole target is kept for the registers that the bound view writes, a copy of the target takes it along, and a clear
+// of a part leaves the last one's state.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <vector>
+
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/hwl_views.h"
+#include "driver/hwl/resource/subresource_meta.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+#include "tests/support/driver_fixture.h"
+#include "tests/support/setting_values.h"
+
+namespace qor::host {
+namespace {
+
+constexpr u32 kWidth = 128, kHeight = 64;
+constexpr u32 kDepth = ToUnderlying(DepthStencilAspect::Depth), kStencil = ToUnderlying(DepthStencilAspect::Stencil);
+
+// Set before the adapter reads its settings, and cleared after the device is gone: with the state tracker on, the
+// chips with the write-back cache let shaders read a depth target compressed.
+struct TrackedState {
+  TrackedState() {
+    SetSetting(&SettingsBlock::stateTrackingEnable, "1");
+    SetSetting(&SettingsBlock::readFragmentMasksInShaders, "0");
+  }
+  ~TrackedState() { platform::testing::ClearRegistry(); }
+};
+
+struct HierDepthClears : testing::TestWithParam<ChipProfile> {
+  Resource* DepthTexture(DxgiFormat format, u32 samples) {
+    MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = {BindFlag::DepthStencil, BindFlag::ShaderResource};
+    request.mipLevels = request.arraySize = 1;
+    request.sampleCount = samples;
+    request.format = format;
+    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(resource, nullptr);
+    if (resource) created.push_back(resource);
+    return resource;
+  }
+
+  ViewObject* DepthView(Resource* resource, DxgiFormat format) {
+    const ViewRequest request{
+        .resource = resource, .format = format, .dimension = ViewDimension::Texture2D, .mipCount = 1, .count = 1};
+    CreateDepthStencilViewArgs args{{&request, 0, nullptr}};
+    EXPECT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&args}), HResult::Ok);
+    if (args.view) views.push_back(args.view);
+    return args.view;
+  }
+
+  ~HierDepthClears() override {
+    ViewObject* none = nullptr;
+    device.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, nullptr});
+    for (ViewObject* view : views) device.Call<LayerOp::DestroyDepthStencilView>({view});
+    for (Resource* resource : created) device.Call<LayerOp::DestroyResource>({resource});
+  }
+
+  TrackedState settings;
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Kernel kernel{GetParam()};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+  std::vector<Resource*> created;
+  std::vector<ViewObject*> views;
+};
+
+// Where the samplers read the target compressed, the metadata also keeps whether the depth is neither 0 nor 1, and
+// whether the stencil is not 0.
+TEST_P(HierDepthClears, AWholeClearIsKeptAndAPartialOneLeavesTheLastOnesState) {
+  struct Step {
+    u32 aspects;
+    float depth;
+    u8 stencil;
+    bool whole;
+  };
+  const Step steps[] = {{kDepth | kStencil, 0.5f, 0x5A, true}, {kDepth, 1.0f, 0, true}, {kDepth, 0.0f, 0, false}};
+  struct Target {
+    DxgiFormat format;
+    u32 samples;
+  };
+  for (const auto [format, samples] : {Target{DxgiFormat::D32Float, 1}, Target{DxgiFormat::D32Float, 4},
+                                       Target{DxgiFormat::D24UnormS8Uint, 1}}) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(format) << ", " << samples << " samples");
+    Resource* target = DepthTexture(format, samples);
+    Resource* copy = DepthTexture(format, samples);
+    ASSERT_TRUE(target && copy);
+    ViewObject* view = DepthView(target, format);
+    ASSERT_NE(view, nullptr);
+    ViewObject* none = nullptr;
+    device.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, view});
+    auto& subresource = static_cast<HwlSubresource&>(target->SubresourceAt(0));
+    const HwlHierDepthMeta* hierDepth = subresource.HierDepth();
+    ASSERT_NE(hierDepth, nullptr);
+    const bool hasStencil = target->Desc().planeCount > 1, readable = subresource.ShaderReadable();
+    // Only multisampled targets are macro-tiled, which the samplers can read compressed where the cache writes back.
+    EXPECT_EQ(readable, samples > 1 && device.Device().Core().Settings().variantB);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.depth);
+      if (step.whole) {
+        device.Call<LayerOp::ClearDepthStencilView>({view, step.aspects, step.depth, step.stencil});
+      } else {
+        // The older interfaces clear whole views; the core device clears boxes of a subresource. The library clears
+        // part of a depth target only to the clear value that the surface keeps, which the client gives as 0.
+        const ddi::Box quarter{0, 0, 0, kWidth / 2, kHeight / 2, 1};
+        ClearRecord record{.boxes = &quarter, .format = format, .boxCount = 1};
+        record.values = {std::bit_cast<u32>(step.depth), step.stencil, step.aspects, 0};
+        subresource.Clear(record);
+      }
+      EXPECT_TRUE(subresource.FastCleared()) << "a partial clear leaves the state of the whole one before";
+      EXPECT_EQ(hierDepth->FastCleared(), step.whole);
+      if (!step.whole) continue;
+      EXPECT_EQ(hierDepth->ClearValues().depth, step.depth);
+      // A copy of the whole target takes its clear along.
+      device.Call<LayerOp::CopyResource>({copy, target});
+      const auto& copied = static_cast<const HwlSubresource&>(copy->SubresourceAt(0));
+      EXPECT_TRUE(copied.FastCleared());
+      EXPECT_EQ(copied.HierDepth()->ClearValues().depth, step.depth);
+      const Flags<HierDepthFlag> flags = hierDepth->HierFlags();
+      EXPECT_EQ(flags.Has(HierDepthFlag::UncommonDepthClear), readable && step.depth != 1.0f);
+      if ((step.aspects & kStencil) && hasStencil) {
+        EXPECT_EQ(hierDepth->ClearValues().stencil, step.stencil);
+        EXPECT_EQ(flags.Has(HierDepthFlag::StencilClearNonZero), readable);
+        EXPECT_EQ(flags.Has(HierDepthFlag::DepthAboveTenth), step.depth > 0.1f) << "both planes were cleared";
+      }
+    }
+  }
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+}
+
+// A view that reads a depth target the samplers can read compressed points them at its hierarchical depth.
+TEST_P(HierDepthClears, AViewOfACompressedDepthTargetReadsItsMetadata) {
+  Resource* target = DepthTexture(DxgiFormat::D32Float, 4);
+  ASSERT_NE(target, nullptr);
+  const auto& subresource = static_cast<const HwlSubresource&>(target->SubresourceAt(0));
+  const ViewRequest request{
+      .resource = target, .format = DxgiFormat::R32Float, .dimension = ViewDimension::Texture2D, .mipCount = 1, .count = 1};
+  CreateShaderResourceViewArgs args{{&request, 0, nullptr}};
+  ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&args}), HResult::Ok);
+  const auto& words = static_cast<const TextureShaderResourceView*>(args.view)->Words();
+  constexpr u32 kCompressed = 1u << 21;
+  if (subresource.ShaderReadable()) {
+    EXPECT_EQ(words[6] & kCompressed, kCompressed);
+    EXPECT_EQ(words[7], u32(subresource.HierDepth()->GpuAddress() >> 8) | subresource.Layout().swizzles[0]);
+  } else {
+    EXPECT_EQ(words[6] & kCompressed, 0u);
+    EXPECT_EQ(words[7], 0u);
+  }
+  device.Call<LayerOp::DestroyShaderResourceView>({args.view});
+}
+
+QOR_ON_EACH_CHIP(HierDepthClears);
+
+}  // namespace
+}  // namespace qor::host

@@ -1,0 +1,232 @@
+// The code generator of the earlier generations (1 to 6): it writes the allocated middle IR straight into
+// control-flow, ALU and fetch words, following the groups and clause starts that allocation and clause formation fixed.
+//
+// Words are built only through the field accessor, and every hardware code comes from the shared table of codes
+// (common/grouped/): an operation without a code fails the compile as unsupported.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <optional>
+
+#include <vector>
+#include "compiler/core/arena_vector.h"
+#include "compiler/ir/opcodes.h"
+#include "compiler/target/grouped/emission/field_access.h"
+
+namespace qor::sc {
+
+class SCBlock;
+class SCCompiler;
+class SCInst;
+class SCShaderUnit;
+class SCTargetClassic;
+
+using SCWordVector = SCArenaVector<SCWord>;
+using SCFetchWordVector = SCArenaVector<SCFetchWord>;
+
+// The kind of the open clause.
+enum class ClauseKind : u32 {
+  None = 0,
+  AluWithWindows = 1,
+  Fetch = 2,        // fetch control code: texture-fetch clause
+  ShareFetch = 3,   // the same code, for data-share ("LDS") accesses
+  VertexFetch = 4,  // fetch control code: vertex-fetch clause
+  PlainAlu = 5,     // no windows, never merged
+  OtherFetch = 6,   // fetch control code 0
+};
+
+constexpr bool IsFetchClause(ClauseKind kind) {
+  return kind == ClauseKind::Fetch || kind == ClauseKind::ShareFetch || kind == ClauseKind::VertexFetch ||
+         kind == ClauseKind::OtherFetch;
+}
+
+// The opcode class that picks an instruction's emitter.
+enum class OpcodeClass : u8 {
+  Alu = 0,
+  FourSlot = 3,
+  Transcendental = 5,  // emitted as Alu
+  ControlFlow = 7,
+  BySpecialOpcode = 9,
+  ChannelPairs = 10,
+  PairedXy = 11,
+};
+OpcodeClass OpcodeClassOf(IrOp op);
+
+// The clause an instruction needs; a declaration stays in the current one.
+ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SCInst& inst);
+bool UpdatesPredicate(IrOp op);
+bool UpdatesExecMask(IrOp op);
+
+// The slots of an instruction group.
+inline constexpr u32 kFifthSlot = 4;
+inline constexpr i32 kNoRegister = -1;
+
+// One constant window of the open clause.
+struct ClauseWindow {
+  u32 bank = 0;
+  u32 start = 0;  // a multiple of 16
+  grouped::WindowMode mode = grouped::WindowMode::Unused;
+  u32 index = 0;  // index register + 1 when addressed through it
+};
+using ClauseWindows = std::array<ClauseWindow, grouped::kConstantWindowCount>;
+
+// The windows a merge leaves on the previous ALU control word, and how far each open window's reads move.
+struct MergedWindows {
+  ClauseWindows windows;
+  std::array<i32, grouped::kConstantWindowCount> relocation{};
+};
+
+struct GroupLiteral {
+  u32 value = 0;
+  bool relocatable = false;
+};
+
+struct ConstantRead {
+  u32 selector = 0;
+  u32 channel = 0;
+  std::optional<u32> value;
+};
+
+// What EncodeAluSource makes of one source.
+struct EncodedSource {
+  u32 selector = u32(grouped::AluSelector::Zero);
+  u32 channel = 0;
+  bool negate = false;
+};
+
+// The unit counters that code generation keeps.
+struct SCClassicCodeStats {
+  u32 aluClauseCount = 0;
+  u32 fetchClauseCount = 0;
+  u32 mergedClauseCount = 0;
+  u32 aluGroupCount = 0;
+  u32 aluGroupTotal = 0;
+  u32 fetchTotal = 0;
+  u32 channelMoveCount = 0;
+  u32 skippedGroupCount = 0;
+  u32 constBufferMask = 0;
+  std::array<u32, grouped::kGroupSlots + 1> groupSizeHistogram{};  // by words in the group, 1 to 5
+};
+
+class SCCodeGeneratorClassic {
+ public:
+  SCCodeGeneratorClassic(SCCompiler& compiler, SCShaderUnit& unit);
+  virtual ~SCCodeGeneratorClassic() = default;
+
+  // ---- Set-up
+  void Begin();
+  void Init();
+
+  // ---- Groups and instructions
+  void EmitInstList(SCBlock& block);
+  void EmitInst(SCInst& inst);
+  void CloseGroup();
+  void SetGroupSlotDest(u32 slot, i32 reg, i32 channel);
+
+  // ---- ALU words
+  void EmitAluInst(SCInst& inst);
+  void EmitAluSingle(SCInst& inst);
+  void EmitFourSlotInst(SCInst& inst);
+  void EmitCfInst(SCInst& inst);
+  EncodedSource EncodeAluSource(const SCInst& inst, u32 operand, u32 component);
+  i32 DestRegisterOf(const SCInst& inst);
+  // The code of the middle-IR opcode in its unit's field, remapped by the chip's revision flags.
+  u32 HwOpcodeOf(IrOp op) const;
+  u32 HwThreeSourceOpcodeOf(IrOp op) const;
+
+  // ---- Clauses
+  void CloseClause();
+  std::optional<MergedWindows> MergeConstantWindows(SCWord previous, const SCWord* extended) const;
+  bool PrevClauseBlocksMerge(SCWord previous) const;
+  // Ends the open fetch clause when one more fetch word would not fit its count field.
+  void MakeRoomForFetch();
+
+  // ---- Control words of memory, waits and moves
+  void EmitWaitWord();
+  void EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u32 destReg, u32 destChannel, bool last, SCWordVector& stream);
+  void AppendCfWord(SCWord word);
+
+  // ---- Visits
+  void VisitLoad(SCInst& inst);
+  void VisitWaitInst(SCInst& inst);
+  void VisitExport(SCInst& inst);
+  // Operations these encodings have no words for: each fails the compile as unsupported.
+  [[noreturn]] void VisitUavAccess(SCInst& inst);
+  [[noreturn]] void VisitImageFetch(SCInst& inst);
+  [[noreturn]] void EmitSlotPairAlu(SCInst& inst);
+
+  // ---- What the later stages read
+  const SCWordVector& CfStream() const { return cfStream_; }
+  const SCWordVector& AluStream() const { return aluStream_; }
+  const SCFetchWordVector& FetchStream() const { return fetchStream_; }
+  const SCIsaFieldAccess& Fields() const { return fields_; }
+  const SCClassicCodeStats& Stats() const { return stats_; }
+  ClauseKind OpenClauseKind() const { return clauseKind_; }
+  u32 MaxRegisterUsed() const { return maxRegister_; }
+
+ protected:
+  // Members the control-flow and image stages use as well.
+  SCCompiler& compiler_;
+  SCShaderUnit& unit_;
+  SCTargetClassic& target_;
+  SCIsaFieldAccess fields_;
+
+  SCWordVector cfStream_;
+  SCWordVector aluStream_;
+  SCFetchWordVector fetchStream_;
+  SCArenaVector<u32> forwardJumpIndices_;
+  SCArenaVector<u32> literalRelocs_;
+  SCClassicCodeStats stats_;
+
+  // The open group.
+  std::array<SCWord, grouped::kGroupSlots> slotWords_{};
+  u32 slotMask_ = 0;
+  bool fifthSlotShared_ = false;
+  std::array<i32, grouped::kGroupSlots> prevSlotReg_{}, curSlotReg_{};
+  std::array<i32, grouped::kGroupSlots> prevSlotChan_{}, curSlotChan_{};
+  u32 literalCount_ = 0;
+  std::array<GroupLiteral, grouped::kMaxGroupLiterals> literals_{};
+  u32 constReadCount_ = 0;
+  std::array<ConstantRead, 15> constReads_{};
+  bool fetchPending_ = false;
+  SCFetchWord pendingFetchWord_{};
+
+  // The open clause.
+  ClauseKind clauseKind_ = ClauseKind::None;
+  i32 lastAluWord_ = -1;
+  i32 lastClauseInst_ = -1;
+  u32 aluWordBase_ = 0;
+  u32 fetchWordBase_ = 0;
+  i32 prevClauseLastGroup_ = -1;
+  bool noPixelStageFlag_ = false;
+  bool constIndexFlag_ = false;
+  bool anyBlockFlag_ = false;
+  bool dropLeadingFiller_ = false;
+  bool clauseLoadsIndex_ = false, prevClauseLoadsIndex_ = false;
+  bool clauseUsesKn_ = false, prevClauseUsesKn_ = false;
+  ClauseWindows windows_{};
+  std::bitset<grouped::kMaxAluClauseWords> openClauseWordSet_, lastClauseWordSet_;
+  // The depth of constructs still open in the driver: no merge into a word that one of them must find.
+  SCArenaVector<u32> openConstructWords_;
+
+  u32 symbolAreaSize_ = 0;
+  u32 paramExportIndex_ = 0;
+  u32 maxRegister_ = 0;
+
+ private:
+  void ClearOpenGroup();
+  void ResetSlotMaps();
+  void CloseAluClause();
+  bool TryMergeAluClause();
+  void CloseFetchClause();
+  void ClosePlainAluClause();
+  void RecordConstantRead(u32 selector, u32 channel, std::optional<u32> value);
+  std::optional<EncodedSource> EncodeLiteral(const SCInst& inst, const SCInst& def, u32 channel);
+  u32 TakeLiteralSlot(u32 value, bool relocatable);
+  u32 WindowSelector(u32 bank, u32 constant);
+  void NoteRegister(i32 reg);
+  u32 CodeOf(IrOp op, grouped::CodeUnit unit) const;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,257 @@
+// The generator's set-up, and where each instruction goes: its opcode class picks the emitter.
+#include <algorithm>
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/emission/code_generator.h"
+
+namespace qor::sc {
+namespace {
+
+struct ClassRange {
+  u16 first, last;
+  OpcodeClass opcodeClass;
+};
+
+// Every opcode outside these ranges is of class Alu.
+constexpr ClassRange kOpcodeClasses[] = {
+    {23, 23, OpcodeClass::FourSlot},          {26, 30, OpcodeClass::FourSlot},
+    {53, 53, OpcodeClass::Transcendental},    {56, 57, OpcodeClass::Transcendental},
+    {65, 71, OpcodeClass::Transcendental},    {80, 81, OpcodeClass::Transcendental},
+    {132, 132, OpcodeClass::ControlFlow},     {141, 142, OpcodeClass::ControlFlow},
+    {159, 159, OpcodeClass::FourSlot},        {162, 165, OpcodeClass::Transcendental},
+    {176, 176, OpcodeClass::BySpecialOpcode}, {238, 239, OpcodeClass::FourSlot},
+    {262, 262, OpcodeClass::FourSlot},        {264, 268, OpcodeClass::Transcendental},
+    {269, 270, OpcodeClass::FourSlot},        {271, 272, OpcodeClass::ControlFlow},
+    {274, 274, OpcodeClass::ControlFlow},     {301, 303, OpcodeClass::ControlFlow},
+    {358, 370, OpcodeClass::ChannelPairs},    {390, 391, OpcodeClass::BySpecialOpcode},
+    {432, 434, OpcodeClass::BySpecialOpcode}, {456, 456, OpcodeClass::ChannelPairs},
+    {458, 466, OpcodeClass::ChannelPairs},
+};
+
+// Which middle-IR opcode's code a four-slot instruction uses, and how its z and w slots read their sources.
+enum class FourSlotVariant : u8 { Plain, ZeroW, AddZ, ThirdW, Pairs };
+struct FourSlotForm {
+  IrOp codeOf;
+  FourSlotVariant variant;
+};
+
+FourSlotForm FourSlotFormOf(IrOp op) {
+  switch (op) {
+    case IrOp::Dot3Legacy: return {IrOp::Dot4Legacy, FourSlotVariant::ZeroW};
+    case IrOp::Dot3: return {IrOp::Dot4, FourSlotVariant::ZeroW};
+    case IrOp::Dot2AddLegacy: return {IrOp::Dot4Legacy, FourSlotVariant::AddZ};
+    case IrOp::Dot2Add: return {IrOp::Dot4, FourSlotVariant::AddZ};
+    case IrOp::Op159: return {IrOp::Dot4Legacy, FourSlotVariant::ThirdW};
+    case IrOp::DotPairsLegacy:
+    case IrOp::DotPairs: return {op, FourSlotVariant::Pairs};
+    default: return {op, FourSlotVariant::Plain};
+  }
+}
+
+constexpr u32 kInitialStreamWords = 128;
+
+}  // namespace
+
+OpcodeClass OpcodeClassOf(IrOp op) {
+  const u32 number = ToUnderlying(op);
+  for (const ClassRange& range : kOpcodeClasses) {
+    if (number >= range.first && number <= range.last) return range.opcodeClass;
+  }
+  return OpcodeClass::Alu;
+}
+
+SCCodeGeneratorClassic::SCCodeGeneratorClassic(SCCompiler& compiler, SCShaderUnit& unit)
+    : compiler_(compiler),
+      unit_(unit),
+      target_(compiler.ClassicTarget()),
+      fields_(compiler.Generation()),
+      cfStream_(compiler.PassArena()),
+      aluStream_(compiler.PassArena()),
+      fetchStream_(compiler.PassArena()),
+      forwardJumpIndices_(compiler.PassArena()),
+      literalRelocs_(compiler.PassArena()),
+      openConstructWords_(compiler.PassArena()) {}
+
+void SCCodeGeneratorClassic::Begin() {
+  cfStream_.reserve(kInitialStreamWords);
+  aluStream_.reserve(kInitialStreamWords);
+  fetchStream_.reserve(kInitialStreamWords);
+  symbolAreaSize_ = unit_.SumSymbolSizes(u32(unit_.arrays.size()));
+  stats_ = {};
+  literalCount_ = 0;
+  literals_ = {};
+}
+
+void SCCodeGeneratorClassic::Init() {
+  cfStream_.clear();
+  aluStream_.clear();
+  fetchStream_.clear();
+  forwardJumpIndices_.clear();
+  literalRelocs_.clear();
+  clauseKind_ = ClauseKind::None;
+  lastAluWord_ = lastClauseInst_ = -1;
+  aluWordBase_ = fetchWordBase_ = 0;
+  fetchPending_ = false;
+  slotMask_ = 0;
+  fifthSlotShared_ = false;
+  noPixelStageFlag_ = constIndexFlag_ = false;
+  clauseLoadsIndex_ = prevClauseLoadsIndex_ = clauseUsesKn_ = prevClauseUsesKn_ = false;
+  windows_ = {};
+  literalCount_ = 0;
+  constReadCount_ = 0;
+  openClauseWordSet_.reset();
+  lastClauseWordSet_.reset();
+  prevSlotReg_.fill(kNoRegister);
+  curSlotReg_.fill(kNoRegister);
+  prevSlotChan_.fill(kNoRegister);
+  curSlotChan_.fill(kNoRegister);
+}
+
+void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
+  switch (inst.Info().visit) {
+    case OpVisit::LoadConstant:
+    case OpVisit::LoadArray: return VisitLoad(inst);
+    case OpVisit::Export: return VisitExport(inst);
+    case OpVisit::Fence: return VisitWaitInst(inst);
+    case OpVisit::UavLoad:
+    case OpVisit::UavWrite: VisitUavAccess(inst);
+    case OpVisit::Image: VisitImageFetch(inst);
+    case OpVisit::Buffer:
+    case OpVisit::StoreArray:
+    case OpVisit::RingWrite:
+    case OpVisit::ShareRead:
+    case OpVisit::ShareWrite:
+    case OpVisit::Gds:
+    case OpVisit::Gws:
+    case OpVisit::SpecialValues:
+    case OpVisit::TableJump:
+      compiler_.Fail(SCError::Unsupported, "a memory or table operation that the earlier generations' emitter lacks");
+    default: break;
+  }
+  switch (OpcodeClassOf(inst.Opcode())) {
+    case OpcodeClass::Alu:
+    case OpcodeClass::Transcendental: return inst.Has(OpTrait::Lds) ? EmitAluSingle(inst) : EmitAluInst(inst);
+    case OpcodeClass::FourSlot: return EmitFourSlotInst(inst);
+    case OpcodeClass::ControlFlow: return EmitCfInst(inst);
+    case OpcodeClass::BySpecialOpcode:
+      if (inst.Is(IrOp::CountLowerLanes, IrOp::CountLanes)) EmitSlotPairAlu(inst);
+      if (inst.Is(IrOp::Op176)) compiler_.Fail(SCError::Unsupported, "the reserved-register copy after opcode 176");
+      compiler_.Fail(SCError::Unsupported, "interpolation groups on the earlier generations");
+    case OpcodeClass::ChannelPairs:
+    case OpcodeClass::PairedXy:
+      compiler_.Fail(SCError::Unsupported, "channel-pair operations on the earlier generations");
+  }
+}
+
+void SCCodeGeneratorClassic::EmitCfInst(SCInst& inst) {
+  CloseClause();
+  SCWord word = 0;
+  fields_.Set(word, WordField::CfCode, HwOpcodeOf(inst.Opcode()));
+  if (inst.Is(IrOp::Emit, IrOp::Cut, IrOp::EmitThenCut)) {
+    compiler_.Fail(SCError::Unsupported, "the stream count of emit and cut words");
+  }
+  fields_.Set(word, WordField::CfCondition, 0);
+  fields_.Set(word, WordField::CfBarrier, 1);
+  AppendCfWord(word);
+}
+
+void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
+  const FourSlotForm form = FourSlotFormOf(inst.Opcode());
+  const u32 code = HwOpcodeOf(form.codeOf);
+  slotMask_ |= 0xF;
+  i32 reg = DestRegisterOf(inst);
+  i32 writtenChannel = -1;
+  const u32 modifier = inst.outputScale == 0 ? 0 : inst.outputScale == 1 ? 1 : inst.outputScale == 2 ? 2 : 3;
+
+  auto setSource = [&](SCWord& word, u32 position, u32 operand, u32 component) {
+    constexpr WordField kSelect[] = {WordField::AluSrc0Select, WordField::AluSrc1Select};
+    constexpr WordField kChannel[] = {WordField::AluSrc0Chan, WordField::AluSrc1Chan};
+    constexpr WordField kNeg[] = {WordField::AluSrc0Neg, WordField::AluSrc1Neg};
+    constexpr WordField kAbs[] = {WordField::AluSrc0Abs, WordField::AluSrc1Abs};
+    const EncodedSource source = EncodeAluSource(inst, operand, component);
+    const bool abs = inst.GetSrcAbs(operand);
+    fields_.Set(word, kSelect[position], source.selector);
+    fields_.Set(word, kChannel[position], source.channel);
+    fields_.Set(word, kNeg[position], (source.negate && !abs) != inst.GetSrcNeg(operand));
+    fields_.Set(word, kAbs[position], abs);
+  };
+  auto setInline = [&](SCWord& word, u32 position, grouped::AluSelector selector) {
+    fields_.Set(word, position == 0 ? WordField::AluSrc0Select : WordField::AluSrc1Select, u32(selector));
+  };
+
+  for (u32 c = 0; c < 4; ++c) {
+    SCWord& word = slotWords_[c];
+    word = 0;
+    const bool written = inst.WrittenChannels().Has(c) && reg >= 0;
+    if (written) {
+      fields_.Set(word, WordField::AluDstReg, u32(reg));
+      fields_.Set(word, WordField::AluWriteFlag, 1);
+      writtenChannel = i32(c);
+    }
+    if (inst.Is(IrOp::Cube)) {
+      if (written && inst.IsFlaggedTypeDst()) {
+        SetGroupSlotDest(c, reg, i32(c));
+      } else {
+        curSlotReg_[c] = curSlotChan_[c] = kNoRegister;
+      }
+    }
+    fields_.Set(word, WordField::AluDstChan, c);
+    fields_.Set(word, WordField::AluClamp, inst.Has(InstFlag::Clamp));
+    fields_.Set(word, WordField::AluOutputModifier, modifier);
+    fields_.Set(word, WordField::AluOpcode, code);
+
+    switch (form.variant) {
+      case FourSlotVariant::Pairs:
+        setSource(word, 0, 2 * c + 1, c);
+        setSource(word, 1, 2 * c + 2, c);
+        break;
+      case FourSlotVariant::AddZ:
+        if (c == 2) {
+          setSource(word, 0, 3, 2);
+          setInline(word, 1, grouped::AluSelector::One);
+          break;
+        }
+        [[fallthrough]];
+      case FourSlotVariant::ZeroW:
+        if (c == 3) {
+          setInline(word, 0, grouped::AluSelector::Zero);
+          setInline(word, 1, grouped::AluSelector::Zero);
+          break;
+        }
+        setSource(word, 0, 1, c);
+        setSource(word, 1, 2, c);
+        break;
+      case FourSlotVariant::ThirdW:
+        if (c == 3) {
+          setSource(word, 0, 3, 3);
+          setInline(word, 1, grouped::AluSelector::One);
+          break;
+        }
+        setSource(word, 0, 1, c);
+        setSource(word, 1, 2, c);
+        break;
+      case FourSlotVariant::Plain:
+        setSource(word, 0, 1, c);
+        if (inst.GetNumFixedSrcs() >= 2) {
+          setSource(word, 1, 2, c);
+        } else {
+          setInline(word, 1, grouped::AluSelector::Zero);
+        }
+        break;
+    }
+  }
+  if (!inst.Is(IrOp::Cube)) {
+    // The hardware leaves the one result in the first slot's previous-result channel.
+    for (u32 c = 1; c < 4; ++c) curSlotReg_[c] = curSlotChan_[c] = kNoRegister;
+    if (writtenChannel >= 0 && inst.IsFlaggedTypeDst()) {
+      SetGroupSlotDest(0, reg, writtenChannel);
+    } else {
+      curSlotReg_[0] = curSlotChan_[0] = kNoRegister;
+    }
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,330 @@
+// A decoder of the earlier generations' programs for tests: it reads the control-flow, ALU and fetch words back into
+// instructions through the shared table of codes and fields alone, and reports every word that no program of ours
+// may hold: an unknown code, a clause or jump outside the program, an unbalanced stack, a register at or past the
+// reported count, a missing or doubled end mark.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/grouped/hardware_codes.h"
+#include "common/grouped/word_fields.h"
+
+namespace qor::grouped::test {
+
+using CfWords = std::span<const u64>;
+using FetchWords = std::span<const std::array<u32, kFetchWordDwords>>;
+
+struct DecodedSource {
+  u32 selector = 0;
+  u32 channel = 0;
+  bool negate = false;
+  bool absolute = false;
+};
+
+struct DecodedAluWord {
+  const CodeRow* row = nullptr;
+  bool threeSource = false;
+  i32 outputModifier = 0;
+  u32 dstReg = 0;
+  u32 dstChannel = 0;
+  bool writes = false;
+  bool clamp = false;
+  bool updatesPredicate = false;
+  bool updatesExecMask = false;
+  std::array<DecodedSource, 3> sources{};
+};
+
+struct DecodedGroup {
+  std::vector<DecodedAluWord> words;
+  std::vector<u32> literals;
+};
+
+struct DecodedFetch {
+  const CodeRow* row = nullptr;
+  u32 srcReg = 0;
+  u32 srcSelect = 0;
+  u32 bufferId = 0;
+  u32 dstReg = 0;
+  std::array<u32, 4> dstSelects{};
+};
+
+struct DecodedCf {
+  u32 index = 0;
+  CfWordClass wordClass = CfWordClass::Plain;
+  const CodeRow* row = nullptr;  // a Control or an AluClause row
+  u32 address = 0;
+  u32 count = 0;  // ALU words or fetch words of the clause
+  bool barrier = false;
+  bool endOfProgram = false;
+  std::vector<DecodedGroup> groups;   // of an ALU clause
+  std::vector<DecodedFetch> fetches;  // of a fetch clause
+  // Export and memory words.
+  u32 writeType = 0;
+  u32 arrayBase = 0;
+  u32 valueReg = 0;
+  std::array<u32, 4> exportSelects{};
+};
+
+struct DecodeOptions {
+  Encoding encoding = Encoding::Gen1To4;
+  u32 registerCount = 128;      // registers the program reports using
+  bool requireEndMark = false;  // a finished program: one end mark, on its last word
+};
+
+struct DecodedProgram {
+  std::vector<DecodedCf> cf;
+  std::vector<std::string> faults;
+
+  bool Ok() const { return faults.empty(); }
+  std::string FaultText() const {
+    std::string text;
+    for (const std::string& fault : faults) text += fault + "\n";
+    return text;
+  }
+};
+
+namespace detail {
+
+inline u32 Read2(u64 word, WordField field, Encoding encoding) {
+  const std::array<u32, 2> dwords = {u32(word), u32(word >> 32)};
+  return ReadField(dwords, field, encoding);
+}
+
+inline bool IsJumpLike(CfCode code) {
+  switch (code) {
+    case CfCode::Jump:
+    case CfCode::Else:
+    case CfCode::Push:
+    case CfCode::Pop:
+    case CfCode::LoopStart:
+    case CfCode::LoopStartConstant:
+    case CfCode::LoopStartMode:
+    case CfCode::LoopEnd:
+    case CfCode::LoopBreak:
+    case CfCode::LoopContinue:
+    case CfCode::Call: return true;
+    default: return false;
+  }
+}
+
+class Decoder {
+ public:
+  Decoder(CfWords cf, CfWords alu, FetchWords fetch, const DecodeOptions& options)
+      : cf_(cf), alu_(alu), fetch_(fetch), options_(options) {}
+
+  DecodedProgram Run() {
+    i32 stackDepth = 0;
+    u32 endMarks = 0;
+    for (u32 i = 0; i < cf_.size(); ++i) {
+      DecodedCf word = DecodeCf(i);
+      if (word.endOfProgram) {
+        ++endMarks;
+        if (i + 1 != cf_.size()) Fault(i, "an end mark before the last word");
+      }
+      stackDepth += StackChange(word);
+      if (stackDepth < 0) Fault(i, "pops more than was pushed");
+      program_.cf.push_back(std::move(word));
+    }
+    if (options_.requireEndMark) {
+      if (endMarks != 1) Fault(u32(cf_.size()), "the program has " + std::to_string(endMarks) + " end marks");
+      if (stackDepth != 0) Fault(u32(cf_.size()), "the stack is not empty at the end");
+    }
+    return std::move(program_);
+  }
+
+ private:
+  void Fault(u32 index, const std::string& what) {
+    program_.faults.push_back("control-flow word " + std::to_string(index) + ": " + what);
+  }
+
+  void CheckRegister(u32 index, u32 reg, const char* role) {
+    if (reg >= options_.registerCount) {
+      Fault(index, std::string(role) + " register " + std::to_string(reg) + " at or past the reported count " +
+                       std::to_string(options_.registerCount));
+    }
+  }
+
+  i32 StackChange(const DecodedCf& word) const {
+    if (!word.row) return 0;
+    if (word.row->unit == CodeUnit::AluClause) {
+      switch (AluClauseCode(word.row->code)) {
+        case AluClauseCode::PushBefore: return 1;
+        case AluClauseCode::PopAfter: return -1;
+        case AluClauseCode::PopTwiceAfter: return -2;
+        default: return 0;
+      }
+    }
+    switch (CfCode(word.row->code)) {
+      case CfCode::Push: return 1;
+      case CfCode::Pop: return -i32(word.count);
+      default: return 0;
+    }
+  }
+
+  DecodedCf DecodeCf(u32 index) {
+    const u64 raw = cf_[index];
+    const Encoding e = options_.encoding;
+    DecodedCf word;
+    word.index = index;
+    word.wordClass = CfWordClass(Read2(raw, WordField::CfWordClass, e));
+    word.barrier = Read2(raw, WordField::CfBarrier, e) != 0;
+    if (word.wordClass == CfWordClass::Alu || word.wordClass == CfWordClass::AluExtended) {
+      word.row = FindCodeRow(CodeUnit::AluClause, u16(Read2(raw, WordField::CfAluCode, e)));
+      if (!word.row) return Fault(index, "an unknown ALU-clause code"), word;
+      if (AluClauseCode(word.row->code) == AluClauseCode::Extended) {
+        if (index + 1 >= cf_.size() || Read2(cf_[index + 1], WordField::CfWordClass, e) < u32(CfWordClass::Alu)) {
+          Fault(index, "an extended word not followed by its ALU clause");
+        }
+        return word;
+      }
+      word.address = Read2(raw, WordField::CfAluAddress, e);
+      word.count = Read2(raw, WordField::CfAluCount, e) + 1;
+      DecodeAluClause(word);
+      return word;
+    }
+    word.row = FindCodeRow(CodeUnit::Control, u16(Read2(raw, WordField::CfCode, e)));
+    if (!word.row) return Fault(index, "an unknown control-flow code"), word;
+    word.endOfProgram = Read2(raw, WordField::CfEndOfProgram, e) != 0;
+    const CfCode code = CfCode(word.row->code);
+    if (word.wordClass == CfWordClass::Export) {
+      word.writeType = Read2(raw, WordField::MemWriteType, e);
+      word.arrayBase = Read2(raw, WordField::MemArrayBase, e);
+      word.valueReg = Read2(raw, WordField::MemValueReg, e);
+      CheckRegister(index, word.valueReg, "a value");
+      constexpr WordField kSel[] = {WordField::ExportSelX, WordField::ExportSelY, WordField::ExportSelZ,
+                                    WordField::ExportSelW};
+      for (u32 c = 0; c < 4; ++c) word.exportSelects[c] = Read2(raw, kSel[c], e);
+      return word;
+    }
+    if (code == CfCode::TextureFetchClause || code == CfCode::VertexFetchClause ||
+        (code == CfCode::Nop && Read2(raw, WordField::CfAddress, e) + Read2(raw, WordField::CfFetchCount, e) != 0)) {
+      word.address = Read2(raw, WordField::CfAddress, e);
+      word.count = Read2(raw, WordField::CfFetchCount, e) + 1;
+      DecodeFetchClause(word);
+      return word;
+    }
+    word.address = Read2(raw, WordField::CfAddress, e);
+    word.count = Read2(raw, WordField::CfPopCount, e);
+    if (IsJumpLike(code) && word.address >= cf_.size()) Fault(index, "a jump outside the program");
+    return word;
+  }
+
+  void DecodeAluClause(DecodedCf& word) {
+    const Encoding e = options_.encoding;
+    if (u64(word.address) + word.count > alu_.size()) return Fault(word.index, "an ALU clause outside the program");
+    u32 w = word.address;
+    const u32 end = word.address + word.count;
+    while (w < end) {
+      DecodedGroup group;
+      u32 literalWords = 0;
+      bool last = false;
+      while (!last) {
+        if (w >= end) return Fault(word.index, "an ALU group that runs past its clause");
+        if (group.words.size() == kGroupSlots) return Fault(word.index, "an ALU group of more than five words");
+        const u64 raw = alu_[w++];
+        last = Read2(raw, WordField::AluLast, e) != 0;
+        DecodedAluWord aluWord = DecodeAluWord(word.index, raw);
+        for (const DecodedSource& source : aluWord.sources) {
+          if (source.selector == u32(AluSelector::Literal))
+            literalWords = std::max(literalWords, source.channel / 2 + 1);
+        }
+        group.words.push_back(aluWord);
+      }
+      for (u32 k = 0; k < literalWords; ++k) {
+        if (w >= end) return Fault(word.index, "the literals of a group run past its clause");
+        group.literals.push_back(u32(alu_[w]));
+        group.literals.push_back(u32(alu_[w] >> 32));
+        ++w;
+      }
+      word.groups.push_back(std::move(group));
+    }
+  }
+
+  DecodedAluWord DecodeAluWord(u32 index, u64 raw) {
+    const Encoding e = options_.encoding;
+    DecodedAluWord word;
+    word.threeSource = Read2(raw, WordField::AluThreeSourceField, e) != 0;
+    if (word.threeSource) {
+      const ThreeSourceOpcode opcode = DecodeThreeSourceOpcode(Read2(raw, WordField::AluThreeSourceOpcode, e));
+      word.row = FindCodeRow(CodeUnit::AluThreeSource, opcode.code);
+      word.outputModifier = opcode.outputModifier;
+      word.writes = true;
+    } else {
+      word.row = FindCodeRow(CodeUnit::Alu, u16(Read2(raw, WordField::AluOpcode, e)));
+      word.outputModifier = i32(Read2(raw, WordField::AluOutputModifier, e));
+      word.writes = Read2(raw, WordField::AluWriteFlag, e) != 0;
+      word.updatesPredicate = Read2(raw, WordField::AluUpdatePred, e) != 0;
+      word.updatesExecMask = Read2(raw, WordField::AluUpdateExec, e) != 0;
+    }
+    if (!word.row) Fault(index, "an unknown ALU code");
+    word.dstReg = Read2(raw, WordField::AluDstReg, e);
+    word.dstChannel = Read2(raw, WordField::AluDstChan, e);
+    word.clamp = Read2(raw, WordField::AluClamp, e) != 0;
+    if (word.writes) CheckRegister(index, word.dstReg, "a destination");
+    struct SourceFields {
+      WordField select, channel, negate;
+    };
+    constexpr SourceFields kSources[] = {
+        {WordField::AluSrc0Select, WordField::AluSrc0Chan, WordField::AluSrc0Neg},
+        {WordField::AluSrc1Select, WordField::AluSrc1Chan, WordField::AluSrc1Neg},
+        {WordField::AluSrc2Select, WordField::AluSrc2Chan, WordField::AluSrc2Neg},
+    };
+    const u32 sources = word.threeSource ? 3 : 2;
+    for (u32 k = 0; k < sources; ++k) {
+      DecodedSource& source = word.sources[k];
+      source.selector = Read2(raw, kSources[k].select, e);
+      source.channel = Read2(raw, kSources[k].channel, e);
+      source.negate = Read2(raw, kSources[k].negate, e) != 0;
+      if (!word.threeSource) {
+        source.absolute = Read2(raw, k == 0 ? WordField::AluSrc0Abs : WordField::AluSrc1Abs, e) != 0;
+      }
+      if (source.selector <= u32(AluSelector::LastRegister)) CheckRegister(index, source.selector, "a source");
+    }
+    return word;
+  }
+
+  void DecodeFetchClause(DecodedCf& word) {
+    const Encoding e = options_.encoding;
+    if (u64(word.address) + word.count > fetch_.size()) return Fault(word.index, "a fetch clause outside the program");
+    for (u32 f = word.address; f < word.address + word.count; ++f) {
+      const auto& raw = fetch_[f];
+      if (ReadField(raw, WordField::FetchFiller, e) != kFetchFiller)
+        Fault(word.index, "a fetch word without its filler");
+      DecodedFetch fetch;
+      fetch.row = FindCodeRow(CodeUnit::Fetch, u16(ReadField(raw, WordField::FetchInst, e)));
+      if (!fetch.row) Fault(word.index, "an unknown fetch code");
+      fetch.srcReg = ReadField(raw, WordField::FetchSrcReg, e);
+      fetch.srcSelect = ReadField(raw, WordField::FetchSrcSel, e);
+      fetch.bufferId = ReadField(raw, WordField::FetchBufferId, e);
+      fetch.dstReg = ReadField(raw, WordField::FetchDstReg, e);
+      constexpr WordField kSel[] = {WordField::FetchDstSelX, WordField::FetchDstSelY, WordField::FetchDstSelZ,
+                                    WordField::FetchDstSelW};
+      bool writes = false;
+      for (u32 c = 0; c < 4; ++c) {
+        fetch.dstSelects[c] = ReadField(raw, kSel[c], e);
+        writes |= fetch.dstSelects[c] != u32(ChannelSelect::Masked);
+      }
+      CheckRegister(word.index, fetch.srcReg, "a fetch address");
+      if (writes) CheckRegister(word.index, fetch.dstReg, "a fetch destination");
+      word.fetches.push_back(fetch);
+    }
+  }
+
+  CfWords cf_;
+  CfWords alu_;
+  FetchWords fetch_;
+  DecodeOptions options_;
+  DecodedProgram program_;
+};
+
+}  // namespace detail
+
+inline DecodedProgram Decode(CfWords cf, CfWords alu, FetchWords fetch, const DecodeOptions& options) {
+  return detail::Decoder(cf, alu, fetch, options).Run();
+}
+
+}  // namespace qor::grouped::test

@@ -1,0 +1,371 @@
+// Selection and word emission of the earlier generations: groups into ALU words with their literals and previous-
+// result reads, clauses into control-flow words (merged where they fit, windows and all), constant fetches, and the
+// operations these encodings have no words for. Every stream goes through the test decoder.
+#include "compiler/target/grouped/emission/code_generator.h"
+
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "tests/compiler/target/grouped/decoder.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+namespace decode = grouped::test;
+using grouped::AluCode;
+using grouped::AluSelector;
+using grouped::WindowMode;
+
+// The generator with its clause state in reach, as the control-flow stages see it.
+class TestGenerator : public SCCodeGeneratorClassic {
+ public:
+  using SCCodeGeneratorClassic::aluStream_;
+  using SCCodeGeneratorClassic::aluWordBase_;
+  using SCCodeGeneratorClassic::clauseKind_;
+  using SCCodeGeneratorClassic::lastAluWord_;
+  using SCCodeGeneratorClassic::lastClauseInst_;
+  using SCCodeGeneratorClassic::SCCodeGeneratorClassic;
+  using SCCodeGeneratorClassic::windows_;
+
+  // An open ALU clause of `words` no-op words in one-word groups, reading through `windows`.
+  void OpenAluClause(u32 words, const ClauseWindows& windows = {}) {
+    for (u32 w = 0; w < words; ++w) {
+      slotMask_ = 1;
+      slotWords_[0] = fields_.PresetAluWord(4);
+      CloseGroup();
+    }
+    windows_ = windows;
+  }
+};
+
+struct Bench {
+  explicit Bench(u32 generation, std::initializer_list<Option> enabled = {},
+                 std::initializer_list<Option> disabled = {})
+      : compiler(generation, SCStage::Pixel) {
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    for (Option option : enabled) compiler.Enable(option);
+    for (Option option : disabled) compiler.Disable(option);
+    compiler.Restart(SCStage::Pixel);
+    CreateShaderUnit(compiler);
+    unit = compiler->shader.unit;
+    unit->flags.Set(UnitFlag::SsaForm);  // so that literal sources get their definitions
+    block = unit->NewBlock();
+    unit->InsertBlockBefore(unit->Exit(), block);
+    unit->Entry()->AddEdge(block);
+    block->AddEdge(unit->Exit());
+    generator.emplace(*compiler, *unit);
+    generator->Begin();
+    generator->Init();
+  }
+
+  // A value already in hardware register `reg`, made before the block.
+  SCInst* InRegister(i32 reg) {
+    SCInst* const inst = SCCreateInst(*unit, IrOp::Mov);
+    inst->SetDst(unit->NewTempSymbol(), kAllChannels);
+    inst->Dst().regNum = reg;
+    unit->Entry()->AppendInst(inst);
+    return inst;
+  }
+  // An operation of the block that writes `channels` of register `reg`.
+  SCInst* Op(IrOp op, i32 reg, ChannelSet channels, std::initializer_list<SCInst*> sources, bool joinNext = false) {
+    SCInst* const inst = SCCreateInst(*unit, op);
+    inst->SetDst(unit->NewTempSymbol(), channels);
+    inst->Dst().regNum = reg;
+    u32 k = 1;
+    for (SCInst* source : sources) inst->SetSrcDef(k++, source);
+    if (joinNext) inst->Set(InstFlag::JoinNext);
+    block->AppendInst(inst);
+    return inst;
+  }
+
+  decode::DecodedProgram Decode(u32 registerCount = 128) const {
+    return decode::Decode(generator->CfStream(), generator->AluStream(), generator->FetchStream(),
+                          {.encoding = generator->Fields().GetEncoding(), .registerCount = registerCount});
+  }
+  SCError Emit() {
+    return compiler->Try([&] {
+      generator->EmitInstList(*block);
+      generator->CloseClause();
+    });
+  }
+
+  test::TestCompiler compiler;
+  SCShaderUnit* unit = nullptr;
+  SCBlock* block = nullptr;
+  std::optional<TestGenerator> generator;
+};
+
+TEST(ClassicFieldAccess, PresetWordsRemapsAndFlagsFollowTheEncoding) {
+  const SCIsaFieldAccess earlier(3), later(6);
+  EXPECT_EQ(earlier.PresetAluWord(1), 0x20001A00009FC4FEu);
+  EXPECT_EQ(later.PresetAluWord(4), 0x00000D00001FE0FFu);
+  EXPECT_EQ(earlier.Get(earlier.PresetAluWord(0), WordField::AluOpcode), u32(AluCode::Nop));
+  EXPECT_EQ(later.Get(later.PresetAluWord(0), WordField::AluOpcode), u32(AluCode::Nop));
+
+  struct Remap {
+    u32 flags, opcode, result;
+  };
+  for (const Remap& r : {Remap{0x1, 2, 1}, Remap{0x0, 2, 2}, Remap{0x2, 22, 18}, Remap{0x4, 81, 80}, Remap{0x8, 99, 98},
+                         Remap{0x30, 102, 100}, Remap{0x10, 102, 101}, Remap{0x0, 102, 102}, Remap{0xC0, 105, 103},
+                         Remap{0x40, 105, 104}, Remap{0x1, 102, 102}}) {
+    EXPECT_EQ(SCIsaFieldAccess::RemapOpcode(r.flags, r.opcode), r.result) << r.flags << " " << r.opcode;
+  }
+
+  SCWord word = 0;
+  EXPECT_FALSE(earlier.SetFlag(word, WordField::AluSrc0Abs, 0x100));
+  EXPECT_EQ(word, 0u);
+  EXPECT_TRUE(earlier.SetFlag(word, WordField::AluSrc0Abs, 0x101));
+  EXPECT_EQ(earlier.Get(word, WordField::AluSrc0Abs), 1u);
+  EXPECT_EQ(SCIsaFieldAccess::SizeCode(16), 1u);
+  EXPECT_EQ(SCIsaFieldAccess::ChannelCode(2), 34u);
+  EXPECT_EQ(SCIsaFieldAccess::ChannelCode(7), 32u);
+}
+
+// r1.xy = r0.xy + 2.0; then r2.x = r1.y * 0.5 in the next group, reading the first group's result.
+TEST(ClassicEmission, GroupsBecomeWordsThatDecodeBackToTheirInstructions) {
+  for (u32 generation : {1u, 6u}) {
+    Bench bench(generation);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const add = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u, 1u), {r0, r0});
+    add->SetSrcLiteralF32(2, 2.0f, 2.0f, 2.0f, 2.0f);
+    SCInst* const mul = bench.Op(IrOp::FMul, 2, ChannelSet::Of(0u), {add, add});
+    mul->SetSwizzle(1, Swizzle(1, 1, 1, 1));
+    mul->SetSrcLiteralF32(2, 0.5f, 0.5f, 0.5f, 0.5f);
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+
+    const decode::DecodedProgram program = bench.Decode(3);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 1u);
+    const decode::DecodedCf& clause = program.cf[0];
+    EXPECT_EQ(clause.row->code, u32(grouped::AluClauseCode::Clause));
+    ASSERT_EQ(clause.groups.size(), 2u);
+
+    const decode::DecodedGroup& first = clause.groups[0];
+    ASSERT_EQ(first.words.size(), 2u);
+    EXPECT_EQ(first.literals, (std::vector<u32>{0x40000000, 0}));
+    for (u32 c = 0; c < 2; ++c) {
+      const decode::DecodedAluWord& word = first.words[c];
+      EXPECT_EQ(word.row->middleOpcode, ToUnderlying(IrOp::FAdd));
+      EXPECT_EQ(word.dstReg, 1u);
+      EXPECT_EQ(word.dstChannel, c);
+      EXPECT_TRUE(word.writes);
+      EXPECT_EQ(word.sources[0].selector, 0u);
+      EXPECT_EQ(word.sources[0].channel, c);
+      EXPECT_EQ(word.sources[1].selector, u32(AluSelector::Literal));
+      EXPECT_EQ(word.sources[1].channel, 0u);
+    }
+    const decode::DecodedGroup& second = clause.groups[1];
+    ASSERT_EQ(second.words.size(), 1u);
+    EXPECT_TRUE(second.literals.empty());
+    EXPECT_EQ(second.words[0].row->middleOpcode, ToUnderlying(IrOp::FMul));
+    EXPECT_EQ(second.words[0].sources[0].selector, u32(AluSelector::PreviousVector));
+    EXPECT_EQ(second.words[0].sources[0].channel, 1u);
+    EXPECT_EQ(second.words[0].sources[1].selector, u32(AluSelector::Half));
+
+    EXPECT_FALSE(bench.Decode(2).Ok()) << "register 2 lies at the reported count";
+  }
+}
+
+TEST(ClassicEmission, InlineConstantsAndTheirSigns) {
+  Bench bench(6);
+  SCInst* const r0 = bench.InRegister(0);
+  SCInst* const add = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u, 1u, 2u), {r0, r0});
+  add->SetSrcLiteralF32(2, -1.0f, 1.0f, 0.0f, 0.0f);
+  add->Operand(2).abs = false;
+  SCInst* const absolute = bench.Op(IrOp::FMax, 2, ChannelSet::Of(0u), {r0, r0});
+  absolute->SetSrcLiteralF32(2, -1.0f, -1.0f, -1.0f, -1.0f);
+  absolute->Operand(2).abs = true;
+  ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+  const decode::DecodedProgram program = bench.Decode();
+  ASSERT_TRUE(program.Ok()) << program.FaultText();
+  const auto& words = program.cf[0].groups[0].words;
+  EXPECT_EQ(words[0].sources[1].selector, u32(AluSelector::One));
+  EXPECT_TRUE(words[0].sources[1].negate);
+  EXPECT_EQ(words[1].sources[1].selector, u32(AluSelector::One));
+  EXPECT_FALSE(words[1].sources[1].negate);
+  EXPECT_EQ(words[2].sources[1].selector, u32(AluSelector::Zero));
+  const auto& absWord = program.cf[0].groups[1].words[0];
+  EXPECT_EQ(absWord.sources[1].selector, u32(AluSelector::One));
+  EXPECT_FALSE(absWord.sources[1].negate) << "the absolute value cancels the sign of -1.0";
+  EXPECT_TRUE(absWord.sources[1].absolute);
+}
+
+// A group has four literal slots: a fifth distinct value once read from the constant file at the literal's register.
+TEST(ClassicEmission, AFifthLiteralInAGroupFailsTheCompile) {
+  for (u32 values : {4u, 5u}) {
+    Bench bench(1);
+    SCInst* const r0 = bench.InRegister(0);
+    for (u32 i = 0; i < values; ++i) {
+      SCInst* const add = bench.Op(IrOp::FAdd, i32(1 + i), ChannelSet::Of(i % 4), {r0, r0}, i + 1 < values);
+      add->SetSrcLiteralF32(2, 3.0f + float(i), 3.0f + float(i), 3.0f + float(i), 3.0f + float(i));
+      if (i == 4) add->Set(InstFlag::TransPlaced);
+    }
+    const SCError error = bench.Emit();
+    if (values == 4) {
+      ASSERT_EQ(error, SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf[0].groups.size(), 1u);
+      EXPECT_EQ(program.cf[0].groups[0].literals.size(), 4u);
+      for (u32 i = 0; i < 4; ++i) EXPECT_EQ(program.cf[0].groups[0].words[i].sources[1].channel, i);
+    } else {
+      EXPECT_EQ(error, SCError::OutOfLiteralRegisters);
+    }
+  }
+}
+
+TEST(ClassicEmission, AFourSlotDotProductReadsEachChannelAndLeavesItsResultInTheFirstSlot) {
+  Bench bench(6);
+  SCInst* const r0 = bench.InRegister(0);
+  SCInst* const r1 = bench.InRegister(1);
+  SCInst* const dot = bench.Op(IrOp::Dot3, 2, ChannelSet::Of(0u), {r0, r1});
+  SCInst* const use = bench.Op(IrOp::FAdd, 3, ChannelSet::Of(0u), {dot, dot});
+  use->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+  use->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+  ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+  const decode::DecodedProgram program = bench.Decode();
+  ASSERT_TRUE(program.Ok()) << program.FaultText();
+  const auto& dotWords = program.cf[0].groups[0].words;
+  ASSERT_EQ(dotWords.size(), 4u);
+  for (u32 c = 0; c < 3; ++c) {
+    EXPECT_EQ(dotWords[c].row->middleOpcode, ToUnderlying(IrOp::Dot4)) << "three channels of the four-channel code";
+    EXPECT_EQ(dotWords[c].sources[0].channel, c);
+    EXPECT_EQ(dotWords[c].sources[1].selector, 1u);
+  }
+  EXPECT_EQ(dotWords[3].sources[0].selector, u32(AluSelector::Zero));
+  EXPECT_EQ(dotWords[3].sources[1].selector, u32(AluSelector::Zero));
+  EXPECT_FALSE(dotWords[1].writes);
+  EXPECT_TRUE(dotWords[0].writes);
+  const auto& useWord = program.cf[0].groups[1].words[0];
+  EXPECT_EQ(useWord.sources[0].selector, u32(AluSelector::PreviousVector));
+  EXPECT_EQ(useWord.sources[0].channel, 0u);
+}
+
+// Clauses of 100 and 28 words merge into one control word of 128; one more word needs a word of its own.
+TEST(ClassicClauses, AluClausesMergeUpToTheirWordLimit) {
+  for (u32 second : {28u, 29u}) {
+    Bench bench(1, {Option::MergeAluClauses});
+    TestGenerator& gen = *bench.generator;
+    gen.OpenAluClause(100);
+    gen.CloseClause();
+    gen.OpenAluClause(second);
+    gen.CloseClause();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    if (second == 28) {
+      ASSERT_EQ(program.cf.size(), 1u);
+      EXPECT_EQ(program.cf[0].count, 128u);
+      EXPECT_EQ(gen.Stats().mergedClauseCount, 1u);
+    } else {
+      ASSERT_EQ(program.cf.size(), 2u);
+      EXPECT_EQ(program.cf[1].address, 100u);
+      EXPECT_EQ(program.cf[1].count, 29u);
+    }
+  }
+  Bench unmerged(1, {}, {Option::MergeAluClauses});
+  unmerged.generator->OpenAluClause(3);
+  unmerged.generator->CloseClause();
+  unmerged.generator->OpenAluClause(3);
+  unmerged.generator->CloseClause();
+  EXPECT_EQ(unmerged.Decode().cf.size(), 2u) << "without the option every clause keeps its word";
+}
+
+TEST(ClassicClauses, AMergedWindowWidensAndMovesTheReadsThatUseIt) {
+  Bench bench(6, {Option::MergeAluClauses});
+  TestGenerator& gen = *bench.generator;
+  ClauseWindows first{};
+  first[0] = {.bank = 3, .start = 0, .mode = WindowMode::OneLine};
+  gen.OpenAluClause(2, first);
+  gen.CloseClause();
+  ClauseWindows second{};
+  second[0] = {.bank = 3, .start = 16, .mode = WindowMode::OneLine};
+  gen.OpenAluClause(1, second);
+  SCWord& read = gen.aluStream_.back();
+  gen.Fields().Set(read, WordField::AluSrc0Select, 130);  // constant 18 of buffer 3
+  gen.CloseClause();
+
+  ASSERT_EQ(gen.CfStream().size(), 1u);
+  const SCWord word = gen.CfStream()[0];
+  EXPECT_EQ(WindowMode(gen.Fields().Get(word, WordField::CfWindow0Mode)), WindowMode::TwoLines);
+  EXPECT_EQ(gen.Fields().Get(word, WordField::CfWindow0Bank), 3u);
+  EXPECT_EQ(gen.Fields().Get(gen.AluStream().back(), WordField::AluSrc0Select), 146u);
+}
+
+// A merge writes only the windows it matches; a clause that reads through window 2 once lost it.
+TEST(ClassicClauses, AClauseReadingThroughItsThirdWindowKeepsItsOwnWords) {
+  Bench bench(6, {Option::MergeAluClauses});
+  TestGenerator& gen = *bench.generator;
+  gen.OpenAluClause(2);
+  gen.CloseClause();
+  ClauseWindows windows{};
+  windows[0] = {.bank = 1, .start = 0, .mode = WindowMode::OneLine};
+  windows[2] = {.bank = 2, .start = 32, .mode = WindowMode::OneLine};
+  gen.OpenAluClause(1, windows);
+  gen.CloseClause();
+
+  const decode::DecodedProgram program = bench.Decode();
+  ASSERT_TRUE(program.Ok()) << program.FaultText();
+  ASSERT_EQ(program.cf.size(), 3u);
+  EXPECT_EQ(program.cf[1].row->code, u32(grouped::AluClauseCode::Extended));
+  const SCWord extended = gen.CfStream()[1];
+  EXPECT_EQ(WindowMode(gen.Fields().Get(extended, WordField::CfWindow0Mode)), WindowMode::OneLine);
+  EXPECT_EQ(gen.Fields().Get(extended, WordField::CfWindow0Bank), 2u);
+  EXPECT_EQ(gen.Fields().Get(extended, WordField::CfWindow0Line), 2u);
+}
+
+// Nine constant fetches in a row: the count field of the earlier encoding holds eight, so the ninth opens a clause.
+TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
+  for (u32 generation : {1u, 6u}) {
+    Bench bench(generation);
+    SCInst* const index = bench.InRegister(0);
+    SCIlSymbol* const buffer = bench.unit->DeclareConstBuffer(2);
+    TestGenerator& gen = *bench.generator;
+    constexpr u32 kFetches = 9;
+    for (u32 i = 0; i < kFetches; ++i) {
+      SCInst* const load = bench.Op(IrOp::LoadConstant, i32(1 + i), kAllChannels, {});
+      load->SetSrc(1, buffer);
+      load->SetSrcDef(2, index);
+      load->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+      ASSERT_EQ(bench.compiler->Try([&] {
+        gen.VisitLoad(*load);
+        gen.CloseGroup();
+      }),
+                SCError::None)
+          << bench.compiler->LastFailure();
+    }
+    ASSERT_EQ(bench.compiler->Try([&] { gen.CloseClause(); }), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const u32 capacity = generation <= 4 ? 8 : 16;
+    u32 fetches = 0;
+    for (const decode::DecodedCf& cf : program.cf) {
+      EXPECT_LE(cf.count, capacity);
+      for (const decode::DecodedFetch& fetch : cf.fetches) {
+        EXPECT_EQ(fetch.row->middleOpcode, ToUnderlying(IrOp::LoadConstant));
+        EXPECT_EQ(fetch.bufferId, 130u);
+        EXPECT_EQ(fetch.dstReg, 1 + fetches++);
+      }
+    }
+    EXPECT_EQ(fetches, kFetches);
+    EXPECT_EQ(program.cf.size(), generation <= 4 ? 2u : 1u);
+  }
+}
+
+// These encodings have no words for unordered-access memory, lane counts or the channel-pair family.
+TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
+  for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes}) {
+    Bench bench(6);
+    SCInst* const r0 = bench.InRegister(0);
+    bench.Op(op, 1, ChannelSet::Of(0u), {r0});
+    EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op);
+    EXPECT_TRUE(bench.generator->CfStream().empty());
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

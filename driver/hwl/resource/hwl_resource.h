@@ -84,6 +84,8 @@ class HwlResource final : public Resource {
   const HwDescriptionWords& HardwareWords() const { return words_; }
   HResult ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) override;
   Subresource* NewSubresource(SubresourceLayout& layout, u32 position) override;
+  // The hardware flags follow the memory that a rotation swapped.
+  void SwapHook(Resource& other) override;
 
   // Whether a surface in `mode` may keep metadata that the samplers read while it is compressed.
   bool IsMetadataEligible(TileMode mode) const;

@@ -30,7 +30,7 @@ class HierDepthTest : public HwlTest {
     resources_.reset();
   }
 
-  HwlSubresource& DepthTarget(DxgiFormat format, Flags<BindFlag> bind = BindFlag::DepthStencil) {
+  HwlSubresource& Target(DxgiFormat format, Flags<BindFlag> bind = BindFlag::DepthStencil) {
     Resource& resource = resources_->Create({.format = format, .bind = bind, .width = kWidth, .height = kHeight});
     return static_cast<HwlSubresource&>(resource.SubresourceAt(0));
   }
@@ -53,7 +53,7 @@ class HierDepthTest : public HwlTest {
 TEST_P(HierDepthTest, ADepthTargetKeepsExpandedMetadataThatItsViewBinds) {
   for (const DxgiFormat format : {DxgiFormat::D32Float, DxgiFormat::D24UnormS8Uint, DxgiFormat::D16Unorm}) {
     SCOPED_TRACE(ToUnderlying(format));
-    HwlSubresource& subresource = DepthTarget(format);
+    HwlSubresource& subresource = Target(format);
     const HwlHierDepthMeta* hierDepth = subresource.HierDepth();
     ASSERT_NE(hierDepth, nullptr);
     EXPECT_TRUE(hierDepth->OwnsMemory());
@@ -76,9 +76,22 @@ TEST_P(HierDepthTest, ADepthTargetKeepsExpandedMetadataThatItsViewBinds) {
 
 // Colour targets lie in rows here, which keep no metadata.
 TEST_P(HierDepthTest, AColourTargetKeepsNone) {
-  HwlSubresource& subresource = DepthTarget(DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget);
+  HwlSubresource& subresource = Target(DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget);
   EXPECT_FALSE(subresource.MetadataEnabled());
   EXPECT_EQ(subresource.HierDepth(), nullptr);
+}
+
+// A rotation swaps the memory of two resources, and with it what the hardware may keep of it.
+TEST_P(HierDepthTest, ARotationSwapsTheHardwareFlags) {
+  auto& compressed = static_cast<HwlResource&>(Target(DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget).Owner());
+  auto& plain = static_cast<HwlResource&>(
+      Target(DxgiFormat::R8G8B8A8Unorm, {BindFlag::RenderTarget, BindFlag::UnorderedAccess}).Owner());
+  const Flags<HwResourceFlag> before = compressed.HardwareWords().flags;
+  if (before == plain.HardwareWords().flags) GTEST_SKIP() << "the chip keeps no colour compressed";
+  Resource::SwapIdentity(compressed, plain);
+  EXPECT_EQ(plain.HardwareWords().flags, before);
+  EXPECT_EQ(compressed.HardwareWords().flags, Flags<HwResourceFlag>());
+  Resource::SwapIdentity(compressed, plain);
 }
 
 QOR_ON_EACH_CHIP(HierDepthTest);

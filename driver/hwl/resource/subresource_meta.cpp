@@ -14,6 +14,8 @@
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
+#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 
 namespace qor {
 namespace {
@@ -255,15 +257,17 @@ void HwlHierDepthMeta::RestoreClearValues(const HwlHierDepthMeta& source) {
 // The operations that may leave a stencil value other than the cleared one: increments and decrements spoil it, a
 // replace changes it to the reference.
 void HwlHierDepthMeta::UpdateStencilState() {
-  constexpr BitField kTestsStencil{0}, kFailOp{4, 4}, kPassOp{8, 4}, kCompareMask{8, 8};
   constexpr u32 kReplace = 3;
-  constexpr std::array<u32, 4> kCounting = {5, 6, 8, 9};
+  constexpr std::array<u32, 4> kCounting = {5, 6, 8, 9};  // saturating and wrapping increments and decrements
   const auto* state = static_cast<const HwlDepthStencilState*>(device_.Bindings().depthStencilState);
-  if (!device_.Settings().hierStencilEnable || !state || !kTestsStencil.Get(state->DepthControl())) return;
+  if (!device_.Settings().hierStencilEnable || !state || !depth_control::kStencilEnable.Get(state->DepthControl()))
+    return;
   if (fastClear_) {
-    const std::array<u32, 2> ops = {kFailOp.Get(state->StencilOps()), kPassOp.Get(state->StencilOps())};
+    const u32 stencilOps = state->StencilOps();
+    const std::array<u32, 2> ops = {stencil_ops::kPass.Get(stencilOps), stencil_ops::kDepthFail.Get(stencilOps)};
     const auto uses = [&](u32 code) { return std::ranges::find(ops, code) != ops.end(); };
-    const u32 tested = hier_stencil::kMask(kCompareMask.Get(state->StencilMasks()[0])) | hier_stencil::kEnabled(1);
+    const u32 readMask = stencil_reference::kReadMask.Get(state->StencilMasks()[0]);
+    const u32 tested = hier_stencil::kMask(readMask) | hier_stencil::kEnabled(1);
     const auto withTest = [&](u32 word) {
       return (word & ~(hier_stencil::kMask.Mask() | hier_stencil::kEnabled.Mask())) | tested;
     };

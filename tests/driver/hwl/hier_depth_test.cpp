@@ -81,6 +81,45 @@ TEST_P(HierDepthTest, AColourTargetKeepsNone) {
   EXPECT_EQ(subresource.HierDepth(), nullptr);
 }
 
+// After a fast clear the hierarchical stencil learns, at the next draw, what the stencil operations may leave:
+// counting ones spoil the cleared value, a replace changes it to the reference.
+TEST_P(HierDepthTest, AFastStencilClearTellsTheHierarchicalStencilTheOperationsOfTheNextDraw) {
+  constexpr u32 kStencilA = 0xA2B0, kStencilB = 0xA2B1;
+  constexpr u8 kCleared = 0x5A, kReference = 0x33;
+  struct Case {
+    ddi::StencilOp pass;
+    u32 stencilB;
+  };
+  // The cleared value in bits 4-11 and the compare mask in bits 12-19 of both words.
+  const Case cases[] = {{ddi::StencilOp::Replace, 0x10FF332}, {ddi::StencilOp::Increment, 0x10FF5A1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.pass));
+    HwlSubresource& subresource = Target(DxgiFormat::D24UnormS8Uint);
+    HwlHierDepthMeta& hierDepth = *subresource.HierDepth();
+    ClearRecord record{.format = DxgiFormat::D24UnormS8Uint};
+    record.values = {0, kCleared, ToUnderlying(DepthStencilAspect::Stencil), 0};
+    bool depth = false, stencil = false;
+    ASSERT_TRUE(hierDepth.PrepareClear(record, depth, stencil));
+    EXPECT_TRUE(stencil && !depth);
+
+    ddi::DepthStencilDesc desc{};
+    desc.stencilEnable = true;
+    desc.stencilReadMask = desc.stencilWriteMask = 0xFF;
+    desc.front = desc.back = {ddi::StencilOp::Keep, ddi::StencilOp::Keep, c.pass, ddi::CompareFunc::Always};
+    DepthStencilState* state = Core().NewDepthStencilState(desc, 0);
+    ASSERT_NE(state, nullptr);
+    Core().Bindings().depthStencilState = state;
+    Core().Bindings().stencilRef = kReference;
+    hierDepth.UpdateStencilState();
+    EXPECT_FALSE(hierDepth.FastCleared());
+    const DecodedBuffer buffer = Submit();
+    EXPECT_EQ(buffer.registers.at(kStencilA), 0x10FF5A2u);
+    EXPECT_EQ(buffer.registers.at(kStencilB), c.stencilB);
+    Core().Bindings().depthStencilState = nullptr;
+    Core().DestroyDepthStencilState(state);
+  }
+}
+
 // A rotation swaps the memory of two resources, and with it what the hardware may keep of it.
 TEST_P(HierDepthTest, ARotationSwapsTheHardwareFlags) {
   auto& compressed = static_cast<HwlResource&>(Target(DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget).Owner());

@@ -77,6 +77,7 @@ std::optional<FlowOp> FlowOpOf(u32 code) { return RoleOf(kFlowRoles, code); }
 std::optional<AluClauseOp> AluClauseOpOf(u32 code) { return RoleOf(kClauseRoles, code); }
 
 std::optional<MeaningInfo> AluMeaningOf(bool isThreeSource, u32 code) {
+  if (!isThreeSource && code == u32(AluCode::Nop)) return MeaningInfo{Meaning::Nop, kNoMiddleOpcode, 0};
   const CodeRow* const row = FindAluRow(isThreeSource, code);
   if (!row || !row->HasMiddleOpcode()) return std::nullopt;
   return MeaningOfMiddleOpcode(row->middleOpcode);

@@ -13,6 +13,7 @@ enum class Meaning : u16 {
 #define QOR_GROUPED_OP(name, middle, sources) name,
 #include "host/grouped/operations.def"
 #undef QOR_GROUPED_OP
+  Nop,  // holds its slot and does nothing: no middle opcode stands behind it
 };
 
 struct MeaningInfo {

@@ -339,6 +339,7 @@ class Runner {
     std::array<GroupResult, kNumSlots> results{};
     for (u32 k = 0; k < group.insts.size(); ++k) {
       const SlotInst& inst = group.insts[k];
+      if (inst.meaning.meaning == Meaning::Nop) continue;
       for (u32 lane = 0; lane < lanes_; ++lane) {
         if (!RunsOn(lane, inst.word)) continue;
         std::array<u32, 3> srcs{};

@@ -116,6 +116,24 @@ TEST(GroupedExecutor, GroupsReadBeforeTheyWriteAndForwardTheirResults) {
   }
 }
 
+// A filler word holds channel y's slot, so the fifth slot's word for channel y runs there, and its result is the
+// previous fifth slot's.
+TEST(GroupedExecutor, AFillerHoldsTheSlotOfAFifthSlotWord) {
+  Assembler program;
+  program.Alu(
+      {{{{AluCode::Mov, 1, 0, {Sel(AluSelector::One)}},
+         {AluCode::Nop, 0, 1, {Sel(AluSelector::PreviousFifth), Sel(AluSelector::PreviousFifth)}, {{AluWriteFlag, 0}}},
+         {AluCode::Mov, 1, 1, {Sel(AluSelector::Literal, 0)}}},
+        {F(0.25f)}},
+       {{{AluCode::Mov, 2, 0, {Sel(AluSelector::PreviousFifth)}}}}});
+  ExportParameter(program, 0, 1);
+  ExportParameter(program, 1, 2);
+  const RunResult result = RunProgram(program);
+  ASSERT_FALSE(result.refusal) << Describe(result);
+  EXPECT_EQ(Channel(result.exports[0], 1), PerLane([](u32) { return 0.25f; }));
+  EXPECT_EQ(Channel(result.exports[1], 0), PerLane([](u32) { return 0.25f; }));
+}
+
 TEST(GroupedExecutor, OutputModifiersScaleAndClamp) {
   Assembler program;
   program.Alu({{{{AluCode::FAdd, 1, 0, {Reg(0, 0), Sel(AluSelector::One)}, {{AluOutputModifier, 1}}},

@@ -105,6 +105,7 @@ class Checker {
       case FlowOp::Export:
       case FlowOp::FinalExport:
         CheckRegister(index, word.sourceRegister + word.burstCount, "an export's last source");
+        CheckSelects(index, word.selects, "an export");
         break;
       case FlowOp::ScratchWrite:
       case FlowOp::ScratchRead:
@@ -130,6 +131,15 @@ class Checker {
     if (reg < image_.registerCount || isClauseTemporary) return;
     Refuse(Fault::RegisterPastCount, index,
            Format("{} is register {}, at or past the program's {} registers", role, reg, image_.registerCount));
+  }
+
+  // Select 6 gives a channel nothing that the executor knows.
+  void CheckSelects(u32 index, const std::array<ChannelSelect, kNumChannels>& selects, std::string_view word) {
+    constexpr u32 kReservedSelect = 6;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (u32(selects[channel]) == kReservedSelect)
+        Refuse(Fault::NotModelled, index, Format("{} selects {} for channel {}", word, kReservedSelect, channel));
+    }
   }
 
   // The words of a clause, from its address in 8-byte units.
@@ -178,6 +188,7 @@ class Checker {
       Refuse(Fault::NotModelled, index, Format("memory reads of kind {} are not modelled", word.memoryKind));
     if (*op == FetchOp::ConstantFetch || word.isIndexed) CheckRegister(index, word.sourceRegister, "a fetch's address");
     CheckRegister(index, word.destination, "a fetch's destination");
+    CheckSelects(index, word.selects, "a fetch");
     return inst;
   }
 

@@ -350,6 +350,10 @@ TEST(GroupedExecutor, RefusesABrokenImageBeforeRunningIt) {
       {"an ALU clause past its area", Fault::ClauseOutsideImage,
        [](Assembler& p) { p.SetField(p.Alu({Move(1, 0, 1.0f)}), CfAluCount, 20); }},
       {"a code with no meaning", Fault::UnknownOpcode, [](Assembler& p) { p.Flow(grouped::CfCode(30)); }},
+      {"an export select with no meaning", Fault::NotModelled,
+       [](Assembler& p) {
+         p.ExportWord(CfCode::Export, kParameterType, 2, 0, {CS::X, CS::Y, CS::Z, CS(6)});
+       }},
       {"a group without a last word", Fault::BadGroup,
        [](Assembler& p) {
          p.Alu({{{{AluCode::Mov, 1, 0, {Reg(0, 0)}, {{AluLast, 0}}}}}});

@@ -388,4 +388,24 @@ class Checker {
 
 Checked CheckImage(const ProgramImage& image) { return Checker(image).Run(); }
 
+std::optional<ProgramImage> LocateAreas(u32 generation, std::span<const u32> dwords, u32 registerCount) {
+  const Encoding encoding = EncodingOfGeneration(generation);
+  ProgramImage image{generation, dwords, 0, 0, 0, registerCount};
+  for (u32 byte = 0; byte + kControlWordBytes <= dwords.size() * sizeof(u32); byte += kControlWordBytes) {
+    const ControlWord word =
+        DecodeControlWord(encoding, std::span<const u32, kCfWordDwords>(dwords.subspan(byte / 4, 2)));
+    const u64 address = u64{word.address} * kAddressUnitBytes;
+    if (word.wordClass == WordClass::AluClause && AluClauseOpOf(word.opcode) != AluClauseOp::Extended) {
+      image.aluEnd = u32(std::max<u64>(image.aluEnd, address + u64{word.count + 1} * kAluWordBytes));
+    } else if (word.wordClass == WordClass::Flow && FlowOpOf(word.opcode) == FlowOp::FetchClause) {
+      image.fetchEnd = u32(std::max<u64>(image.fetchEnd, address + u64{word.count + 1} * kFetchWordBytes));
+    }
+    if (word.endOfProgram) {
+      image.controlFlowEnd = byte + kControlWordBytes;
+      return image;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace qor::grouped::exec

@@ -404,6 +404,27 @@ TEST(GroupedExecutor, BankSwizzlesMustKeepTheReadPortsApart) {
   }
 }
 
+// An image handed over alone: its areas end where its end mark and its clauses say.
+TEST(GroupedExecutor, LocatesTheAreasOfAnImageFromItsWords) {
+  for (const u32 generation : kGenerations) {
+    Assembler program(generation);
+    program.Alu({Move(1, 0, 1.0f), Move(1, 1, 2.0f)});
+    program.FetchClause({{FetchCode::LoadConstant, {{FetchType, 2}, {FetchBufferId, 128}, {FetchDstReg, 2}}},
+                         {FetchCode::LoadConstant, {{FetchType, 2}, {FetchBufferId, 128}, {FetchDstReg, 3}}}});
+    program.Alu({Move(1, 2, 3.0f)});
+    ExportParameter(program, 0, 1);
+    program.End();
+    const ProgramImage built = program.Build(8);
+    const std::optional<ProgramImage> located = LocateAreas(generation, built.dwords, 8);
+    ASSERT_TRUE(located);
+    EXPECT_EQ(located->controlFlowEnd, built.controlFlowEnd);
+    EXPECT_EQ(located->aluEnd, built.aluEnd);
+    EXPECT_EQ(located->fetchEnd, built.fetchEnd);
+    EXPECT_FALSE(Check(*located)) << generation;
+    EXPECT_FALSE(LocateAreas(generation, built.dwords.first(2), 8)) << "no end mark inside";
+  }
+}
+
 TEST(GroupedExecutor, RefusesAnImageWithoutOneEndMark) {
   Assembler program;
   ExportParameter(program, 0, 0);

@@ -8,11 +8,14 @@
 namespace qor::grouped::exec {
 namespace {
 
-// What the executor does for each control-flow, export and memory code it runs; a code absent here is refused.
-struct FlowRole {
-  CfCode code;
-  FlowOp op;
+template <typename Code, typename Op>
+struct Role {
+  Code code;
+  Op op;
 };
+
+// What the executor does for each control-flow, export and memory code it runs; a code absent here is refused.
+using FlowRole = Role<CfCode, FlowOp>;
 
 constexpr std::array kFlowRoles = {
     FlowRole{CfCode::Nop, FlowOp::NoOp},
@@ -38,10 +41,7 @@ constexpr std::array kFlowRoles = {
     FlowRole{CfCode::LoadArray, FlowOp::ScratchRead},
 };
 
-struct ClauseRole {
-  AluClauseCode code;
-  AluClauseOp op;
-};
+using ClauseRole = Role<AluClauseCode, AluClauseOp>;
 
 constexpr std::array kClauseRoles = {
     ClauseRole{AluClauseCode::Clause, AluClauseOp::Plain},

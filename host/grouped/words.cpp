@@ -1,5 +1,7 @@
 #include "host/grouped/words.h"
 
+#include <array>
+
 #include "common/grouped/hardware_codes.h"
 
 namespace qor::grouped::exec {
@@ -26,6 +28,21 @@ class FieldReader {
 };
 
 constexpr u32 kWindowLineConstants = 16;
+
+struct SourceFields {
+  WordField select, channel, relative, negate;
+};
+
+constexpr std::array<SourceFields, 3> kSourceFields = {{
+    {AluSrc0Select, AluSrc0Chan, AluSrc0Rel, AluSrc0Neg},
+    {AluSrc1Select, AluSrc1Chan, AluSrc1Rel, AluSrc1Neg},
+    {AluSrc2Select, AluSrc2Chan, AluSrc2Rel, AluSrc2Neg},
+}};
+
+AluSource ReadSource(const FieldReader& read, u32 k) {
+  const SourceFields& fields = kSourceFields[k];
+  return {read(fields.select), read(fields.channel), read.Flag(fields.relative), read.Flag(fields.negate), false};
+}
 
 // A three-source word's modifier comes with its code: -1 halves, 1 and 2 scale by 2 and 4, as the two-source field's
 // values 3, 1 and 2 do.
@@ -71,8 +88,8 @@ ControlWord DecodeControlWord(Encoding encoding, std::span<const u32, kCfWordDwo
 AluWord DecodeAluWord(Encoding encoding, std::span<const u32, kAluWordDwords> dwords) {
   const FieldReader read(dwords, encoding);
   AluWord word;
-  word.sources[0] = {read(AluSrc0Select), read(AluSrc0Chan), read.Flag(AluSrc0Rel), read.Flag(AluSrc0Neg), false};
-  word.sources[1] = {read(AluSrc1Select), read(AluSrc1Chan), read.Flag(AluSrc1Rel), read.Flag(AluSrc1Neg), false};
+  word.sources[0] = ReadSource(read, 0);
+  word.sources[1] = ReadSource(read, 1);
   word.predicateSelect = read(AluPredSel);
   word.last = read.Flag(AluLast);
   word.isThreeSource = read(AluThreeSourceField) != 0;
@@ -85,7 +102,7 @@ AluWord DecodeAluWord(Encoding encoding, std::span<const u32, kAluWordDwords> dw
     const ThreeSourceOpcode opcode = DecodeThreeSourceOpcode(read(AluThreeSourceOpcode));
     word.opcode = opcode.code;
     word.outputModifier = TwoSourceModifier(opcode.outputModifier);
-    word.sources[2] = {read(AluSrc2Select), read(AluSrc2Chan), read.Flag(AluSrc2Rel), read.Flag(AluSrc2Neg), false};
+    word.sources[2] = ReadSource(read, 2);
     return word;
   }
   word.sources[0].absolute = read.Flag(AluSrc0Abs);

@@ -89,5 +89,41 @@ TEST(StageData, ADrawWhoseDataCannotBeWrittenIsReported) {
   EXPECT_NE(failedDraws, 0u);
 }
 
+// The first draw of a shader also places the stages' tables. Whichever of its calls fails, the draw either runs
+// whole (a failure that a second try mended) or the failure is reported; the next draw draws without a complaint.
+TEST(StageData, AFirstDrawThatCannotBePreparedIsReportedOrRunsWhole) {
+  const auto instructions = [](SampleReadingDraw& draw) {
+    draw.device.Call<LayerOp::Flush>({0});
+    return draw.kernel.TakeGpuStatistics().Sum().Instructions();
+  };
+  u64 whole = 0;
+  {
+    SampleReadingDraw draw;
+    ASSERT_TRUE(draw.vs && draw.ps);
+    draw.device.Call<LayerOp::Draw>({3, 0});
+    whole = instructions(draw);
+    ASSERT_NE(whole, 0u);
+  }
+  u32 failedDraws = 0;
+  for (u32 n = 1;; ++n) {
+    SampleReadingDraw draw;
+    ASSERT_TRUE(draw.vs && draw.ps);
+    draw.kernel.FailCall(n);
+    draw.device.Call<LayerOp::Draw>({3, 0});
+    const bool failed = draw.kernel.HasFailedCall();
+    draw.kernel.FailCall(0);
+    if (!failed) break;
+    ++failedDraws;
+    const bool reported = !draw.device.TakeReportedErrors().empty();
+    const u64 ran = instructions(draw);
+    EXPECT_TRUE(reported || ran == whole) << "call " << n << " failed unreported, " << ran << " of " << whole;
+    draw.device.Call<LayerOp::Draw>({3, 0});
+    EXPECT_EQ(instructions(draw), whole) << "after call " << n;
+    EXPECT_EQ(draw.device.TakeReportedErrors(), std::vector<HResult>()) << "after call " << n;
+    EXPECT_EQ(draw.kernel.TakeErrors(), std::vector<std::string>()) << "after call " << n;
+  }
+  EXPECT_NE(failedDraws, 0u);
+}
+
 }  // namespace
 }  // namespace qor::host

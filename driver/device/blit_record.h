@@ -8,7 +8,7 @@ namespace qor {
 
 class Subresource;
 
-enum class BlitFlag : u32 {
+enum class BlitRecordFlag : u32 {
   Dxgi = 1 << 0,
   Copy = 1 << 1,
   Predicated = 1 << 2,
@@ -20,9 +20,9 @@ enum class BlitFlag : u32 {
   TileInBuffer = 1 << 11,    // one side is a tile's rows in a buffer (`bufferTile`); the boxes are the tile's
   BufferIsSource = 1 << 12,  // of a tile copy: the buffer is read, the tiled resource written
 };
-QOR_FLAGS(BlitFlag)
+QOR_FLAGS(BlitRecordFlag)
 
-inline constexpr Flags<BlitFlag> kConvertingBlit = BlitFlag::Filtered | BlitFlag::ToFloat | BlitFlag::FromFloat;
+inline constexpr Flags<BlitRecordFlag> kConvertingBlit = BlitRecordFlag::Filtered | BlitRecordFlag::ToFloat | BlitRecordFlag::FromFloat;
 
 // A chunk of the staging buffer, or any CPU memory that a raw-source blit reads.
 struct SourceMemory {
@@ -44,7 +44,7 @@ struct BlitRecord {
   ddi::Box destinationBox{};
   Subresource* source = nullptr;
   ddi::Box sourceBox{};
-  Flags<BlitFlag> flags;
+  Flags<BlitRecordFlag> flags;
   u32 rotation = 1;
   const SourceMemory* sourceMemory = nullptr;
   const BufferTile* bufferTile = nullptr;

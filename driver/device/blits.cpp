@@ -56,7 +56,7 @@ bool CoreDevice::TryBlitAsClear(const BlitRecord& record) {
                         (!depthOrStencil || destination.Owner().HasBind(BindFlag::DepthStencil));
   if (!shortcut) return false;
   ClearRecord clear;
-  clear.flags.Set(ClearFlag::Predicated, IsPredicated() && record.flags.Has(BlitFlag::Predicated));
+  clear.flags.Set(ClearFlag::Predicated, IsPredicated() && record.flags.Has(BlitRecordFlag::Predicated));
   clear.boxes = &record.destinationBox;
   clear.boxCount = 1;
   clear.format = destination.Layout().format;
@@ -77,16 +77,16 @@ bool CoreDevice::TryBlitAsClear(const BlitRecord& record) {
 void CoreDevice::BlitResource(BlitRecord& record) {
   MarkBoundOutputsWritten();
   // The buffer of a tile copy holds the tile in its rows, which no clear of the buffer describes.
-  if (!record.flags.Has(BlitFlag::TileInBuffer) && TryBlitAsClear(record)) return;
+  if (!record.flags.Has(BlitRecordFlag::TileInBuffer) && TryBlitAsClear(record)) return;
   // Both boxes count elements of the one format that the copy keeps.
-  const bool toBuffer = record.flags.Has(BlitFlag::TileInBuffer) && !record.flags.Has(BlitFlag::BufferIsSource);
+  const bool toBuffer = record.flags.Has(BlitRecordFlag::TileInBuffer) && !record.flags.Has(BlitRecordFlag::BufferIsSource);
   const DxgiFormat format = toBuffer ? record.source->Layout().format : record.destination->Layout().format;
-  const bool sourceInDestinationFormat = record.flags.HasAny(BlitFlag::RawSource | BlitFlag::BufferIsSource);
+  const bool sourceInDestinationFormat = record.flags.HasAny(BlitRecordFlag::RawSource | BlitRecordFlag::BufferIsSource);
   record.destinationBox = ConvertBoxToBlocks(format, record.destinationBox);
   record.sourceBox = ConvertBoxToBlocks(sourceInDestinationFormat || toBuffer ? format : record.source->Layout().format,
                                         record.sourceBox);
   record.source->MarkUsed();
-  if (!IsPredicated()) record.flags.Clear(BlitFlag::Predicated);
+  if (!IsPredicated()) record.flags.Clear(BlitRecordFlag::Predicated);
   (void)CopySurfaceRegion(record);
   record.destination->SetUsageState(UsageState::Used);
 }
@@ -125,7 +125,7 @@ std::optional<MemoryRows> BufferTileRows(const Subresource& buffer, const Buffer
 }
 
 std::optional<MemoryRows> DestinationRows(const BlitRecord& record) {
-  const bool toBuffer = record.flags.Has(BlitFlag::TileInBuffer) && !record.flags.Has(BlitFlag::BufferIsSource);
+  const bool toBuffer = record.flags.Has(BlitRecordFlag::TileInBuffer) && !record.flags.Has(BlitRecordFlag::BufferIsSource);
   return toBuffer && record.bufferTile ? BufferTileRows(*record.destination, *record.bufferTile)
                                        : RowsOf(*record.destination);
 }
@@ -133,11 +133,11 @@ std::optional<MemoryRows> DestinationRows(const BlitRecord& record) {
 // A raw source is a chunk of the staging buffer, which a GPU copy reaches only through the buffer's subresource.
 std::optional<MemoryRows> SourceRows(const BlitRecord& record) {
   if (!record.source) return std::nullopt;
-  if (record.flags.Has(BlitFlag::TileInBuffer) && record.flags.Has(BlitFlag::BufferIsSource)) {
+  if (record.flags.Has(BlitRecordFlag::TileInBuffer) && record.flags.Has(BlitRecordFlag::BufferIsSource)) {
     return record.bufferTile ? BufferTileRows(*record.source, *record.bufferTile) : std::nullopt;
   }
   std::optional<MemoryRows> rows = RowsOf(*record.source);
-  if (rows && record.flags.Has(BlitFlag::RawSource)) {
+  if (rows && record.flags.Has(BlitRecordFlag::RawSource)) {
     if (!record.sourceMemory) return std::nullopt;
     *rows = {rows->allocation, rows->offset + record.sourceMemory->offset, record.sourceMemory->rowPitch, 0};
   }
@@ -225,8 +225,8 @@ HResult CoreDevice::CopyBetweenTiledSurfaces(const BlitRecord& record) {
   BlitSurface to = Blits()->DescribeSubresource(destination), from = Blits()->DescribeSubresource(source);
   to.format = from.format = *format;
   Subresource& stagingMemory = staging->GetResource()->SubresourceAt(0);
-  const bool rowsUp = record.flags.Has(BlitFlag::OverlapInPlace) && record.sourceBox.top < box.top;
-  const bool predicated = record.flags.Has(BlitFlag::Predicated);
+  const bool rowsUp = record.flags.Has(BlitRecordFlag::OverlapInPlace) && record.sourceBox.top < box.top;
+  const bool predicated = record.flags.Has(BlitRecordFlag::Predicated);
   for (u32 done = 0; done < rows; done += rowsPerPiece) {
     const u32 pieceRows = std::min(rowsPerPiece, rows - done);
     const u32 first = rowsUp ? rows - done - pieceRows : done;
@@ -254,7 +254,7 @@ HResult CoreDevice::CopyBetweenTiledSurfaces(const BlitRecord& record) {
 HResult CoreDevice::CopyTiledSurface(const BlitRecord& record, BlitEngineSlot slot) {
   Subresource& destination = *record.destination;
   const bool toTiles = destination.Layout().IsTiled();
-  if (toTiles && record.source && record.source->Layout().IsTiled() && !record.flags.Has(BlitFlag::RawSource)) {
+  if (toTiles && record.source && record.source->Layout().IsTiled() && !record.flags.Has(BlitRecordFlag::RawSource)) {
     return CopyBetweenTiledSurfaces(record);
   }
   Subresource& tiled = toTiles ? destination : *record.source;
@@ -276,7 +276,7 @@ HResult CoreDevice::CopyTiledSurface(const BlitRecord& record, BlitEngineSlot sl
   image.format = *format;
   const BlitRect imageRect{i32(tiledBox.left), i32(tiledBox.top), i32(tiledBox.right), i32(tiledBox.bottom)};
   const BlitRect plainRect = plain->Extent();
-  const bool predicated = record.flags.Has(BlitFlag::Predicated);
+  const bool predicated = record.flags.Has(BlitRecordFlag::Predicated);
   const BlitResult result = toTiles ? Blits()->CopyRectangle(image, imageRect, *plain, plainRect, predicated, slot)
                                     : Blits()->CopyRectangle(*plain, plainRect, image, imageRect, predicated, slot);
   return result == BlitResult::Ok ? HResult::Ok : HResult::Fail;
@@ -297,18 +297,18 @@ HResult CoreDevice::CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slo
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
   }
-  const bool toBuffer = record.flags.Has(BlitFlag::TileInBuffer) && !record.flags.Has(BlitFlag::BufferIsSource);
+  const bool toBuffer = record.flags.Has(BlitRecordFlag::TileInBuffer) && !record.flags.Has(BlitRecordFlag::BufferIsSource);
   const Subresource& formatted = toBuffer ? *record.source : *record.destination;
   const u32 elementBytes = std::max(Device().Formats()[formatted.Layout().format].bitsPerElement / 8, 1u);
   const ddi::Box& box = record.destinationBox;
   if (box.right <= box.left || box.bottom <= box.top || box.back <= box.front) return HResult::Ok;
-  const bool overlap = record.flags.Has(BlitFlag::OverlapInPlace);
+  const bool overlap = record.flags.Has(BlitRecordFlag::OverlapInPlace);
   const bool slicesUp = overlap && record.sourceBox.front < box.front;
   const bool rowsUp = overlap && record.sourceBox.top < box.top;
   const u32 slices = box.back - box.front, rows = box.bottom - box.top;
   const u32 rowBytes = (box.right - box.left) * elementBytes;
   Flags<MemoryCopyFlag> flags;
-  flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitFlag::Predicated));
+  flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitRecordFlag::Predicated));
   for (u32 i = 0; i < slices; ++i) {
     const u32 slice = slicesUp ? slices - 1 - i : i;
     for (u32 j = 0; j < rows; ++j) {
@@ -503,7 +503,7 @@ void CopyStencilPlane(const BlitRecord& record, void* target, const void* origin
   CpuCopyBox(StaticFormatInfo(DxgiFormat::R8Uint),
              StencilPlane(static_cast<std::byte*>(target), record.destination->Layout(), record.destinationBox),
              StencilPlane(static_cast<const std::byte*>(origin), record.source->Layout(), record.sourceBox),
-             record.flags.Has(BlitFlag::OverlapInPlace));
+             record.flags.Has(BlitRecordFlag::OverlapInPlace));
 }
 
 // One plane of a mapped subresource, whose elements lie where its tile-mode entry puts them.
@@ -541,7 +541,7 @@ bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const Addres
 // Subresources of which either lies in a tiling (a depth-stencil target) are copied element by element where their
 // tile-mode entries put them, the stencil plane with the depth plane.
 HResult CoreDevice::CpuCopyAddressed(const BlitRecord& record, std::byte* target, std::byte* origin) {
-  if (!Blits() || !Blits()->Library() || record.flags.HasAny(BlitFlag::TileInBuffer | BlitFlag::RawSource) ||
+  if (!Blits() || !Blits()->Library() || record.flags.HasAny(BlitRecordFlag::TileInBuffer | BlitRecordFlag::RawSource) ||
       !record.source) {
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
@@ -564,8 +564,8 @@ HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
   if (destination.Owner().IsTiled() || (record.source && record.source->Owner().IsTiled())) {
     return CopyTiledRegion(record);
   }
-  const bool tileCopy = record.flags.Has(BlitFlag::TileInBuffer) && record.bufferTile;
-  const bool fromBuffer = tileCopy && record.flags.Has(BlitFlag::BufferIsSource);
+  const bool tileCopy = record.flags.Has(BlitRecordFlag::TileInBuffer) && record.bufferTile;
+  const bool fromBuffer = tileCopy && record.flags.Has(BlitRecordFlag::BufferIsSource);
   Mapping target = destination.Map(MapLock(destination));
   if (tileCopy && !fromBuffer) target = AtBufferTile(target, *record.bufferTile);
   Mapping origin;
@@ -573,7 +573,7 @@ HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
   if (fromBuffer) {
     origin = AtBufferTile(record.source->Map(MapLock(*record.source)), *record.bufferTile);
     sourceMapped = true;
-  } else if (record.flags.Has(BlitFlag::RawSource) && record.sourceMemory) {
+  } else if (record.flags.Has(BlitRecordFlag::RawSource) && record.sourceMemory) {
     origin = {reinterpret_cast<void*>(record.sourceMemory->cpuAddress), record.sourceMemory->rowPitch, 0};
   } else if (record.source == &destination) {
     origin = target;
@@ -592,8 +592,8 @@ HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
     CpuCopyBox(format,
                {static_cast<std::byte*>(target.data), record.destinationBox, target.rowPitch, target.depthPitch},
                {static_cast<const std::byte*>(origin.data), record.sourceBox, origin.rowPitch, origin.depthPitch},
-               record.flags.Has(BlitFlag::OverlapInPlace));
-    if (!tileCopy && !record.flags.Has(BlitFlag::RawSource) && HasStencilPlane(destination) &&
+               record.flags.Has(BlitRecordFlag::OverlapInPlace));
+    if (!tileCopy && !record.flags.Has(BlitRecordFlag::RawSource) && HasStencilPlane(destination) &&
         HasStencilPlane(*record.source)) {
       CopyStencilPlane(record, target.data, origin.data);
     }

@@ -41,7 +41,7 @@ class RasterizerState;
 class SamplerState;
 struct BlendRecord;
 struct UpdateSubresourceArgs;
-enum class BlitFlag : u32;
+enum class BlitRecordFlag : u32;
 struct CounterInfo;
 struct ShaderCreateDesc;
 struct ElementLayoutRecord;
@@ -575,7 +575,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void AdjustRequestForDisplay(ResourceCreateRequest& request, PrimaryDesc& primary);
   void AddDisplayPrimary(Resource& resource, const ResourceCreateRequest& request);
   void RemoveDisplayPrimary(Resource& resource);
-  Flags<BlitFlag> CopyFlags(const Resource& destination, const Resource& source) const;
+  Flags<BlitRecordFlag> CopyFlags(const Resource& destination, const Resource& source) const;
   void Upload(const UpdateSubresourceArgs& args);
 
   // binding_setters.cpp

@@ -200,7 +200,7 @@ void InternalDrawHelper::CopyPresented(Resource& presented) {
                   .destinationBox = box,
                   .source = &presented.SubresourceAt(0),
                   .sourceBox = box,
-                  .flags = BlitFlag::Copy};
+                  .flags = BlitRecordFlag::Copy};
   device_.BlitResource(blit);
   if (!device_.StateTracker()) SynchroniseForRead(*copy_.texture);
 }

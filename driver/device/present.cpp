@@ -43,14 +43,14 @@ ddi::Box RightEyeBox(const SubresourceLayout& layout) {
   return {0, layout.rightEyeRow, 0, layout.width, layout.rightEyeRow + layout.height, 1};
 }
 
-Flags<BlitFlag> PresentBlitFlags(const FormatTable& formats, const Resource& destination, const Resource& source,
+Flags<BlitRecordFlag> PresentBlitFlags(const FormatTable& formats, const Resource& destination, const Resource& source,
                                  Flags<BltFlag> flags) {
   const bool sourceFloat = formats[source.Desc().format].flags.Has(FormatFlag::Float);
   const bool destinationFloat = formats[destination.Desc().format].flags.Has(FormatFlag::Float);
-  Flags<BlitFlag> blit = BlitFlag::Dxgi;
-  blit.Set(BlitFlag::Filtered, flags.Has(BltFlag::Flag4));
-  blit.Set(BlitFlag::FromFloat, sourceFloat && !destinationFloat);
-  blit.Set(BlitFlag::ToFloat, destinationFloat && !sourceFloat);
+  Flags<BlitRecordFlag> blit = BlitRecordFlag::Dxgi;
+  blit.Set(BlitRecordFlag::Filtered, flags.Has(BltFlag::Flag4));
+  blit.Set(BlitRecordFlag::FromFloat, sourceFloat && !destinationFloat);
+  blit.Set(BlitRecordFlag::ToFloat, destinationFloat && !sourceFloat);
   return blit;
 }
 

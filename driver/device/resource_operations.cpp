@@ -239,10 +239,10 @@ void CoreDevice::ShaderResourceViewReadAfterWriteHazard(ViewObject* view, Resour
 
 // -- Copies
 
-Flags<BlitFlag> CoreDevice::CopyFlags(const Resource& destination, const Resource& source) const {
-  Flags<BlitFlag> flags = BlitFlag::Predicated;
+Flags<BlitRecordFlag> CoreDevice::CopyFlags(const Resource& destination, const Resource& source) const {
+  Flags<BlitRecordFlag> flags = BlitRecordFlag::Predicated;
   const bool involvesPrimary = destination.IsPrimary() || source.IsPrimary();
-  flags.Set(BlitFlag::Copy, !(Device().CreateFlags().Has(kPrimaryCopiesConvert) && involvesPrimary));
+  flags.Set(BlitRecordFlag::Copy, !(Device().CreateFlags().Has(kPrimaryCopiesConvert) && involvesPrimary));
   return flags;
 }
 
@@ -266,7 +266,7 @@ void CoreDevice::CopySubresourceRegion(CopySubresourceRegionArgs& args) {
   record.destinationBox = CopyDestinationBox(record.sourceBox, args.x, args.y, args.z,
                                              formats[source->Desc().format].Has(FormatFlag::BlockCompressed),
                                              formats[destination->Desc().format].Has(FormatFlag::BlockCompressed));
-  if (&from == &to && BoxesOverlap(record.sourceBox, record.destinationBox)) record.flags |= BlitFlag::OverlapInPlace;
+  if (&from == &to && BoxesOverlap(record.sourceBox, record.destinationBox)) record.flags |= BlitRecordFlag::OverlapInPlace;
   BlitResource(record);
 
   // A frame-packed primary holds the right eye below the left one: it is copied as well.

@@ -248,29 +248,31 @@ HResult StreamCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType
                   .destinationBox = destination,
                   .source = &stagingSubresource,
                   .sourceBox = staging,
-                  .flags = BlitFlag::Copy | BlitFlag::RawSource,
+                  .flags = BlitRecordFlag::Copy | BlitRecordFlag::RawSource,
                   .sourceMemory = &chunk};
-  blit.flags.Set(BlitFlag::Predicated, (record.flags & kUploadPredicated) != 0);
+  blit.flags.Set(BlitRecordFlag::Predicated, (record.flags & kUploadPredicated) != 0);
   device_.BlitResource(blit);
   return HResult::Ok;
 }
 
-// The upload engines' copies are the blit library's, which records none of them here: they are done on the CPU,
-// through a map of the destination. The CPU cannot reach tiled memory: the memory mover copies the chunk on the upload
-// stream, whose fences guard the chunk's reuse.
+// The upload engines' copies are the blit library's, on the upload streams, whose fences guard the chunk's reuse;
+// where the library records none the CPU copies through a map of the destination. The CPU cannot reach tiled memory:
+// the memory mover copies the chunk there.
 HResult EngineCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType engine, const ddi::Box& staging,
                                           const ddi::Box& destination, Subresource& stagingSubresource,
                                           const SourceMemory& chunk) {
-  if (engine == EngineType::UploadCopy) return HResult::Fail;
   BlitRecord blit{.destination = record.subresource,
                   .destinationBox = destination,
                   .source = &stagingSubresource,
                   .sourceBox = staging,
-                  .flags = BlitFlag::Copy | BlitFlag::RawSource,
+                  .flags = BlitRecordFlag::Copy | BlitRecordFlag::RawSource,
                   .sourceMemory = &chunk};
   blit.destinationBox = ConvertBoxToBlocks(record.subresource->Layout().format, destination);
   blit.sourceBox = ConvertBoxToBlocks(record.subresource->Layout().format, staging);
+  // The copy engine copies whole rows, or nothing.
+  if (engine == EngineType::UploadCopy) return device_.Blits()->CopyBox(blit) ? HResult::Ok : HResult::Fail;
   if (record.subresource->Owner().IsTiled()) return device_.CopyTiledRegion(blit, BlitEngineSlot::Upload);
+  if (device_.Blits()->CopyRegion(blit, BlitEngineSlot::Upload)) return HResult::Ok;
   return device_.CpuCopyRegion(blit);
 }
 

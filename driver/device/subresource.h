@@ -198,6 +198,8 @@ class Subresource : public TrackedSubresource {
   Resource& Owner() const { return *resource_; }
   CoreDevice& Device() const { return *device_; }
   const SubresourceLayout& Layout() const { return *layout_; }
+  // The semaphore that a copy from it on the copy engine signals; made by the first such copy.
+  SyncObject*& SyncObjectSlot() { return syncObject_; }
   GpuAllocation* Allocation() const override { return allocation_; }
   TrackedResource& Parent() const override;
   u64 GpuAddress() const { return gpuAddress_; }

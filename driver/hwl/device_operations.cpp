@@ -1,5 +1,6 @@
 // The hardware layer's side of the core device's binding operations: each updates the hardware's image of what
 // changed at once, and leaves to the draw-time commit what depends on several bindings together.
+#include "driver/device/blit_record.h"
 #include "driver/device/capability_queries.h"
 #include "driver/device/query_object.h"
 #include "driver/device/resource.h"
@@ -7,6 +8,7 @@
 #include "driver/formats/sample_pattern.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
@@ -36,6 +38,23 @@ BufferUnorderedAccessView* CountedUav(ViewObject* view) {
 bool IsUnorderedAccess(const ViewObject* view) { return view && view->IsUnorderedAccess(); }
 
 }  // namespace
+
+// Multisampled copies keep their samples on the CPU's path, and memory mapped by tiles is moved by the tiles' own
+// paths; a tile's rows in a buffer have no subresource of their own. A copy between two images also stays on the
+// CPU: mixed with the CPU's clears and copies, the library's draws left texels of a cube's face wrong.
+HResult HwlDevice::CopySurfaceRegion(const BlitRecord& record) {
+  const Subresource* source = record.source;
+  const Resource& destination = record.destination->Owner();
+  const bool multisampled = source && destination.Desc().sampleCount > 1 && source->Owner().Desc().sampleCount > 1;
+  const bool tiled = destination.IsTiled() || (source && source->Owner().IsTiled());
+  const bool betweenImages = source && !record.flags.Has(BlitRecordFlag::RawSource) &&
+                             destination.Desc().dimension != ResourceDimension::Buffer;
+  if (!multisampled && !tiled && !betweenImages && !record.flags.Has(BlitRecordFlag::TileInBuffer) && Blits() &&
+      Blits()->CopyRegion(record, BlitEngineSlot::Main)) {
+    return HResult::Ok;
+  }
+  return CpuCopyRegion(record);
+}
 
 HResult HwlDevice::GetHardwareCounterInfo(CounterInfo& info) {
   info = {.lastDeviceCounter = kLastDeviceCounter, .simultaneousCounters = 0, .parallelUnits = 1};

@@ -13,12 +13,14 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
+#include "driver/formats/sample_pattern.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/heap.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/cmd_buffer.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 
 namespace qor {
@@ -85,11 +87,33 @@ BlitRect ClearRectOf(const ddi::Box& box, const SubresourceLayout& layout) {
           i32(bottom == layout.height ? std::max(layout.alignedHeight, bottom) : bottom)};
 }
 
+// A depth-stencil resource stores as many samples as it tests; a colour resource may test coverage at more points than
+// it stores fragments.
+void DescribeSamples(const Resource& resource, BlitSurface& surface) {
+  const ResourceDesc& desc = resource.Desc();
+  if (desc.sampleCount <= 1) return;
+  const SamplePattern pattern = SamplePatternOf(desc.sampleCount, u32(std::max(desc.sampleQuality, 0)));
+  if (resource.HasBind(BindFlag::DepthStencil)) {
+    surface.sampleCount = surface.fragmentCount = 1u << pattern.log2DepthSamples;
+  } else {
+    surface.sampleCount = 1u << pattern.log2CoverageSamples;
+    surface.fragmentCount = 1u << pattern.log2Fragments;
+  }
+}
+
 }  // namespace
 
 BlitSurface HwlBlitClient::DescribeSurface(Subresource& subresource) const {
   BlitSurface surface = DescribeSubresource(subresource);
   const Resource& resource = subresource.Owner();
+  // The chips with a macro-mode table take the shape from the resource's tile word where no table entry is named.
+  if (Device().Settings().newPacketSet) {
+    surface.tiling = HwlSurfaceAddressingClient::ShapeOfTileWord(resource.Desc().tilingWord);
+  }
+  // Rows of any pitch have no entry of the table: its linear entry aligns the pitch.
+  if (surface.tileMode == BlitTileMode::LinearGeneral) surface.tileIndex = kLinearTileIndex;
+  DescribeSamples(resource, surface);
+  surface.flags.Set(BlitSurfaceFlag::MipChain, resource.Desc().mipLevels > 1);
   if (!resource.HasBind(BindFlag::DepthStencil) || resource.Desc().planeCount < 2) return surface;
   const SubresourceLayout& layout = subresource.Layout();
   surface.stencil = {subresource.Allocation(), subresource.GpuAddress() + layout.plane1Offset};
@@ -141,15 +165,19 @@ BlitResult HwlBlitClient::ClearSubresource(Subresource& subresource, const Clear
 
 void HwlBlitClient::FillConfig(BlitLibraryCreateInfo& info) const {
   const Adapter& adapter = Device().Device().GetAdapter();
+  const bool macroModes = Device().Settings().newPacketSet;
   for (u32 node = 0; node < adapter.NodeCount(); ++node) {
     const AdapterChipBlock& chip = adapter.Chip(node);
-    info.gpus[node] = {chip.family,
-                       chip.revision,
-                       chip.registers.addressConfig,
-                       chip.registers.activeUnitMasks,
-                       {chip.registers.rasterConfig, chip.registers.rasterConfig1}};
+    const ChipRegisters& registers = chip.registers;
+    info.gpus[node] = {.family = chip.family,
+                       .revision = chip.revision,
+                       .pipeCount = adapter.Caps(node).pipeCount,
+                       .addressConfig = registers.addressConfig,
+                       .activeUnitMasks = registers.activeUnitMasks,
+                       .rasterConfig = {registers.rasterConfig, macroModes ? registers.rasterConfig1 : 0}};
   }
   info.tileModes = adapter.Chip().registers.tileModes;
+  if (macroModes) info.macroTileModes = adapter.Chip().registers.macroTileModes;
   // The device stops and restarts its queries itself, when the stream changes its mode.
   info.options |= BlitOption::KeepCounters | BlitOption::KeepStatistics;
   info.callbacks.reserveSpace = [](CmdStream& stream, u32 dwords, u32 patchEntries) {

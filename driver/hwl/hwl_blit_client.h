@@ -2,10 +2,12 @@
 #pragma once
 
 #include "driver/blit/client/blit_client.h"
+#include "driver/blit/core/blit_requests.h"
 
 namespace qor {
 
 struct ClearRecord;
+struct SyncObject;
 
 class HwlBlitClient final : public BlitClient {
  public:
@@ -21,6 +23,13 @@ class HwlBlitClient final : public BlitClient {
 
  private:
   void FillConfig(BlitLibraryCreateInfo& info) const override;
+  // hwl_blit_copies.cpp
+  bool CopyResourceRegion(const BlitRecord& record, BlitEngineSlot slot) override;
+  bool CopyRows(const BlitRecord& record, BlitEngineSlot slot, BlitPath path) override;
+  bool CopyInStep(const BlitRecord& record, SyncObject& semaphore);
+  bool MoveMemory(const BlitRecord& record, BlitEngineSlot slot);
+  bool CopyThroughImages(const BlitRecord& record, BlitEngineSlot slot);
+  Flags<BlitCopyFlag> ImageCopyFlags(const BlitRecord& record) const;
 };
 
 }  // namespace qor

@@ -54,6 +54,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   bool HasStage(StageCode stage) const;
 
   HResult GetGammaCaps(GammaCaps& caps) override;
+  // The blit library's copy, or the CPU's where the library records none.
+  HResult CopySurfaceRegion(const BlitRecord& record) override;
   // shader/hwl_shaders.cpp
   HResult ConstructShader(StageCode stage, bool withStreamOutput, Owned<ShaderObject>& shader) override;
   // shader/hwl_element_layout.cpp

@@ -148,7 +148,7 @@ bool HwlDevice::CopyMultisampled(const BlitRecord& record) {
   const u64 bytes = destination.CoherentRangeEnd() - destination.Layout().offset;
   if (bytes > UINT32_MAX || bytes > source.CoherentRangeEnd() - source.Layout().offset) return false;
   Flags<MemoryCopyFlag> flags;
-  flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitFlag::Predicated));
+  flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitRecordFlag::Predicated));
   return Blits()->CopyMemory(*destination.Allocation(), destination.Layout().offset, *source.Allocation(),
                              source.Layout().offset, u32(bytes), flags, BlitPath::MemoryMover, BlitEngineSlot::Main,
                              &destination, &source);

@@ -4,6 +4,7 @@
 #include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/engine_context.h"
+#include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
 #include "driver/device/cpu_box.h"
 #include "driver/device/state_tracker.h"
@@ -179,6 +180,30 @@ bool BlitClient::CopyMemory(GpuAllocation& destination, u64 destinationOffset, G
   const ModeScope restore(*stream, stream->RequiredModes());
   SwitchToBlitMode(*stream, slot, path);
   return library_->CopyMemory(*Context(slot), request) == BlitResult::Ok;
+}
+
+bool BlitClient::CopyRegion(const BlitRecord& record, BlitEngineSlot slot) {
+  return record.destination && record.source && CopyResourceRegion(record, slot);
+}
+
+// A buffer's rows are one run of bytes, which the copy engine moves; other resources copy their rows.
+bool BlitClient::CopyBox(const BlitRecord& record) {
+  if (!record.destination || !record.source) return false;
+  const Subresource& destination = *record.destination;
+  const Subresource& source = *record.source;
+  if (destination.Owner().HasBind(BindFlag::DepthStencil) || destination.Layout().IsTiled()) return false;
+  if (destination.Owner().Desc().dimension != ResourceDimension::Buffer) {
+    return CopyRows(record, BlitEngineSlot::Upload, BlitPath::CopyEngine);
+  }
+  if (!destination.Allocation() || !source.Allocation()) return false;
+  const u32 elementBytes = std::max(device_.Device().Formats()[destination.Layout().format].bitsPerElement / 8, 1u);
+  const u64 sourceStart =
+      record.flags.Has(BlitRecordFlag::RawSource) && record.sourceMemory ? record.sourceMemory->offset
+                                                                          : source.Layout().offset;
+  return CopyMemory(*destination.Allocation(), destination.Layout().offset + u64{elementBytes} * record.destinationBox.left,
+                    *source.Allocation(), sourceStart + u64{elementBytes} * record.sourceBox.left,
+                    elementBytes * (record.sourceBox.right - record.sourceBox.left), {}, BlitPath::CopyEngine,
+                    BlitEngineSlot::Upload, record.destination, record.source);
 }
 
 BlitResult BlitClient::Execute(BlitOperation& op, BlitEngineSlot slot) {

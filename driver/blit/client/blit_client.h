@@ -12,6 +12,7 @@ namespace qor {
 
 class BlitDevice;
 class BlitEngineContext;
+struct BlitRecord;
 struct BlitOperation;
 struct BlitMipRequest;
 struct BlitClearRequest;
@@ -57,6 +58,12 @@ class BlitClient {
                                 BlitEngineSlot slot = BlitEngineSlot::Main,
                                 TrackedSubresource* destinationSubresource = nullptr,
                                 TrackedSubresource* sourceSubresource = nullptr);
+
+  // A copy between two subresources as the core device records it, on the slot's engines. False when nothing was
+  // recorded: the caller then copies on the CPU.
+  [[nodiscard]] bool CopyRegion(const BlitRecord& record, BlitEngineSlot slot);
+  // A copy of whole rows on the copy engine of the upload slot. False when it was not recorded.
+  [[nodiscard]] bool CopyBox(const BlitRecord& record);
 
   // Runs an operation that the caller built on the slot's engine context, in the stream modes of blits.
   BlitResult Execute(BlitOperation& op, BlitEngineSlot slot = BlitEngineSlot::Main);
@@ -108,6 +115,10 @@ class BlitClient {
  protected:
   // Adds what depends on the GPU.
   virtual void FillConfig(BlitLibraryCreateInfo& /*info*/) const {}
+  // The GPU's choice between a memory move, an engine copy and a copy through an image. True when recorded.
+  virtual bool CopyResourceRegion(const BlitRecord& /*record*/, BlitEngineSlot /*slot*/) { return false; }
+  // Whole rows between two subresources. True when recorded; false when not handled or failed.
+  virtual bool CopyRows(const BlitRecord& /*record*/, BlitEngineSlot /*slot*/, BlitPath /*path*/) { return false; }
 
  private:
   void CreateLibrary();

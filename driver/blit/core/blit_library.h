@@ -129,9 +129,10 @@ struct BlitCallbacks {
 struct BlitGpuConfig {
   ChipFamily family{};
   u32 revision = 0;
+  u32 pipeCount = 0;
   u32 addressConfig = 0;
   std::array<u32, 4> activeUnitMasks{};
-  std::array<u32, 2> rasterConfig{};
+  std::array<u32, 2> rasterConfig{};  // the second only on chips with a macro-mode table
 };
 
 // In sixteenths of a pixel.
@@ -151,6 +152,7 @@ struct BlitLibraryCreateInfo {
   bool missingChannelsAreOne = false;
   u32 shadowMask = 0;  // the registers that a dispatch has shadowed; 0: it loads them, as a draw does
   std::span<const u32> tileModes;
+  std::span<const u32> macroTileModes;  // empty on chips without them
   const SurfaceAddressing* addressing = nullptr;
   // By sample count, less one. An empty one leaves the built-in pattern.
   std::array<std::span<const BlitSamplePosition>, kMaxBlitSamples> samplePatterns{};

@@ -241,7 +241,7 @@ HResult SiblingCopyRegion(SiblingContext context, const SiblingCopyArgs* request
                     .destinationBox = BoxOrWhole(request->destinationBox, *destination),
                     .source = source,
                     .sourceBox = BoxOrWhole(request->sourceBox, *source),
-                    .flags = BlitFlag::Dxgi};
+                    .flags = BlitRecordFlag::Dxgi};
   core->BlitResource(record);
   return HResult::Ok;
 }

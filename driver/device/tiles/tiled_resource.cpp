@@ -78,13 +78,13 @@ HResult TileRecord::CopyTiles(const TileCoordinate& start, const TileRegionSize&
     Subresource& subresource = owner_->SubresourceAt(tile.subresource);
     const ddi::Box box = TileBox(tile, subresource.Layout());
     const ddi::Box packed{0, 0, 0, box.right - box.left, box.bottom - box.top, 1};
-    BlitRecord blit{.flags = BlitFlag::Copy | BlitFlag::Predicated | BlitFlag::TileInBuffer, .bufferTile = &place};
+    BlitRecord blit{.flags = BlitRecordFlag::Copy | BlitRecordFlag::Predicated | BlitRecordFlag::TileInBuffer, .bufferTile = &place};
     if (toTiles) {
       blit.destination = &subresource;
       blit.destinationBox = box;
       blit.source = &memory;
       blit.sourceBox = packed;
-      blit.flags.Set(BlitFlag::BufferIsSource);
+      blit.flags.Set(BlitRecordFlag::BufferIsSource);
     } else {
       blit.destination = &memory;
       blit.destinationBox = packed;

@@ -198,6 +198,8 @@ u32 HwlSurfaceAddressingClient::PackTileWord(u32 wide) const {
          kCompactTypeAndPipes(kWideTypeAndPipes.Get(wide));
 }
 
+TileInfoCodes HwlSurfaceAddressingClient::ShapeOfTileWord(u32 tileWord) { return CodesOf(tileWord); }
+
 u32 HwlSurfaceAddressingClient::UnpackTileWord(u32 compact) const {
   if (oldTileWords_) return SurfaceAddressingClient::UnpackTileWord(compact);
   return kMacroShape(compact) | kWideSecondSplit(kCompactSecondSplit.Get(compact)) |

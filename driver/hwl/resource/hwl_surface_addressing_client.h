@@ -54,6 +54,8 @@ class HwlSurfaceAddressingClient final : public SurfaceAddressingClient {
 
   u32 PackTileWord(u32 wide) const override;
   u32 UnpackTileWord(u32 compact) const override;
+  // The macro tile's shape that a tile word holds, as the registers code it.
+  static TileInfoCodes ShapeOfTileWord(u32 tileWord);
   // The library's tile index of a tile word's shape in `mode`; 0 without a library.
   i32 TileIndexOfTileWord(u32 tileWord, TileMode mode) const override;
   // Writes the shape of a pair of table entries into bits 0-27 of the tile word, and answers their mode.

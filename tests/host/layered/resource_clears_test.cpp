@@ -46,7 +46,7 @@ struct ResourceClears : testing::Test {
                     .destinationBox = kWhole,
                     .source = &from.SubresourceAt(0),
                     .sourceBox = kWhole,
-                    .flags = BlitFlag::Copy};
+                    .flags = BlitRecordFlag::Copy};
     device.Device().Core().BlitResource(blit);
   }
 

@@ -204,8 +204,8 @@ class ResourceContents : public testing::TestWithParam<bool> {
                     .destinationBox = ToTexels(to, destination),
                     .source = &sourceSubresource,
                     .sourceBox = ToTexels(from, source),
-                    .flags = BlitFlag::Copy};
-    if (&destinationSubresource == &sourceSubresource) blit.flags.Set(BlitFlag::OverlapInPlace);
+                    .flags = BlitRecordFlag::Copy};
+    if (&destinationSubresource == &sourceSubresource) blit.flags.Set(BlitRecordFlag::OverlapInPlace);
     Core().BlitResource(blit);
   }
 
@@ -284,7 +284,15 @@ TEST_P(ResourceContents, RandomOperationsEqualAByteModel) {
     const bool colourTexture =
         surface.shape->format != DxgiFormat::Unknown && StaticFormatInfo(surface.shape->format).HasConverters();
     switch (Random(7)) {
-      case 0: Upload(surface, index, ToTexels(surface, RandomElements(surface.models[index]))); break;
+      case 0: {
+        // An update of a constant buffer replaces all of it: one that the GPU still reads is renamed.
+        const Model& model = surface.models[index];
+        const bool whole = surface.shape->bind.Has(BindFlag::ConstantBuffer);
+        Upload(surface, index,
+               ToTexels(surface, whole ? ddi::Box{0, 0, 0, model.width, model.height, model.depth}
+                                       : RandomElements(surface.models[index])));
+        break;
+      }
       case 1:
       case 2: {
         // Into any subresource whose elements have the size of the source's.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
@@ -64,10 +66,11 @@ struct Surface {
   bool blocks = false;
 };
 
-class ResourceContents : public testing::TestWithParam<bool> {
+// With the smallest command and staging buffers or not, on one chip.
+class ResourceContents : public testing::TestWithParam<std::tuple<bool, ChipProfile>> {
  protected:
   void SetUp() override {
-    if (GetParam()) {
+    if (std::get<bool>(GetParam())) {
       // A command buffer that flushes after a few packets, and the smallest staging buffer.
       SetSetting(&SettingsBlock::graphicsMinCommandBytes0, "4096");
       SetSetting(&SettingsBlock::graphicsMaxCommandBytes0, "4096");
@@ -75,7 +78,7 @@ class ResourceContents : public testing::TestWithParam<bool> {
       SetSetting(&SettingsBlock::graphicsStagingMinTail, "4096");
     }
     library_.emplace(DllMain, OpenAdapter12);
-    kernel_.emplace(DefaultChipProfile());
+    kernel_.emplace(std::get<ChipProfile>(GetParam()));
     adapter_.emplace(*library_, *kernel_);
     device_.emplace(*adapter_);
     kernel_->SetSubmissionObserver([this](const gpu::Submission&) { ++submissions_; });
@@ -327,8 +330,13 @@ TEST_P(ResourceContents, RandomOperationsEqualAByteModel) {
   EXPECT_GT(submissions_, kSteps / 7 / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ResourceContents, testing::Bool(),
-                         [](const auto& info) { return info.param ? "TinyStream" : "DefaultStream"; });
+INSTANTIATE_TEST_SUITE_P(Streams, ResourceContents,
+                         testing::Combine(testing::Bool(), testing::ValuesIn(ChipProfiles().begin(), ChipProfiles().end())),
+                         [](const auto& info) {
+                           const ChipProfile& chip = std::get<ChipProfile>(info.param);
+                           return std::string(std::get<bool>(info.param) ? "TinyStream_" : "DefaultStream_") +
+                                  std::to_string(chip.family) + "_" + std::to_string(chip.revision);
+                         });
 
 }  // namespace
 }  // namespace qor::host

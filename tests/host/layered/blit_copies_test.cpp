@@ -1,0 +1,260 @@
+// The hardware layer's copies between subresources through the blit library, on every chip: a box copied through
+// images or moved as memory gives the bytes of a plain model, and leaves every other byte as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/blit/client/blit_client.h"
+#include "driver/blit/core/blit_surface.h"
+#include "driver/device/blit_record.h"
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/hwl/hwl_blit_client.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+#include "tests/support/driver_fixture.h"
+
+namespace qor::host {
+namespace {
+
+struct Shape {
+  ResourceDimension dimension;
+  DxgiFormat format;
+  u32 width, height, depth, slices;
+  Flags<BindFlag> bind;
+};
+
+// One subresource's bytes, row after row, slice after slice, without padding.
+struct Model {
+  u32 rowBytes = 0, height = 0, depth = 0;
+  std::vector<std::byte> bytes;
+
+  std::byte* At(u32 byte, u32 y, u32 z) { return &bytes[(u64(z) * height + y) * rowBytes + byte]; }
+};
+
+class BlitCopies : public testing::TestWithParam<ChipProfile> {
+ protected:
+  ~BlitCopies() override {
+    for (Resource* resource : created_) device_.Call<LayerOp::DestroyResource>({resource});
+  }
+
+  CoreDevice& Core() { return device_.Device().Core(); }
+
+  Resource* Create(const Shape& shape) {
+    MipSize size{shape.width, shape.height, shape.depth, shape.width, shape.height, shape.depth};
+    std::vector<MipSize> sizes(shape.slices, size);
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.data();
+    request.dimension = shape.dimension;
+    request.format = shape.format;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = shape.bind;
+    request.mipLevels = request.sampleCount = 1;
+    request.arraySize = shape.slices;
+    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(resource, nullptr);
+    if (resource) created_.push_back(resource);
+    return resource;
+  }
+
+  u32 ElementBytes(const Subresource& subresource) const {
+    return std::max(StaticFormatInfo(subresource.Layout().format).bitsPerElement / 8, 1u);
+  }
+
+  // Random bytes, uploaded as the model holds them.
+  Model Fill(Subresource& subresource) {
+    const SubresourceLayout& layout = subresource.Layout();
+    Model model{layout.width * ElementBytes(subresource), layout.height, std::max(layout.depth, 1u)};
+    model.bytes.resize(u64(model.rowBytes) * model.height * model.depth);
+    for (std::byte& b : model.bytes) b = std::byte(random_() & 0xFF);
+    const ddi::Box whole{0, 0, 0, layout.width, layout.height, model.depth};
+    subresource.Upload(whole, model.bytes.data(), model.rowBytes, model.rowBytes * model.height, false, 0);
+    return model;
+  }
+
+  // What a map for reading shows, once the recorded work has run.
+  Model Read(Subresource& subresource) {
+    const SubresourceLayout& layout = subresource.Layout();
+    Model model{layout.width * ElementBytes(subresource), layout.height, std::max(layout.depth, 1u)};
+    model.bytes.resize(u64(model.rowBytes) * model.height * model.depth);
+    Mapping mapping;
+    subresource.Owner().MapSubresource(layout.index, MapType::Read, 0, mapping);
+    EXPECT_NE(mapping.data, nullptr);
+    if (!mapping.data) return model;
+    for (u32 z = 0; z < model.depth; ++z) {
+      for (u32 y = 0; y < model.height; ++y) {
+        std::memcpy(model.At(0, y, z),
+                    static_cast<const std::byte*>(mapping.data) + u64(z) * mapping.depthPitch + u64(y) * mapping.rowPitch,
+                    model.rowBytes);
+      }
+    }
+    subresource.Owner().UnmapSubresource(layout.index);
+    return model;
+  }
+
+  static void Copy(Model& to, const ddi::Box& toBox, Model& from, const ddi::Box& fromBox, u32 elementBytes) {
+    const u32 bytes = (fromBox.right - fromBox.left) * elementBytes;
+    for (u32 z = 0; z < fromBox.back - fromBox.front; ++z) {
+      for (u32 y = 0; y < fromBox.bottom - fromBox.top; ++y) {
+        std::memcpy(to.At(toBox.left * elementBytes, toBox.top + y, toBox.front + z),
+                    from.At(fromBox.left * elementBytes, fromBox.top + y, fromBox.front + z), bytes);
+      }
+    }
+  }
+
+  Kernel kernel_{GetParam()};
+  DriverLibrary library_{DllMain, OpenAdapter12};
+  Adapter adapter_{library_, kernel_};
+  LayeredDevice device_{adapter_};
+  std::vector<Resource*> created_;
+  std::mt19937 random_{7};
+};
+
+// A raw copy of a box between two images of one element size keeps every bit, also where the two lie in different
+// tilings (a target and a texture) and between the faces of a cube and the slices of volumes.
+TEST_P(BlitCopies, ABoxCopiedThroughImagesKeepsEveryBit) {
+  struct Case {
+    const char* name;
+    Shape to, from;
+    u32 toIndex, fromIndex;
+    ddi::Box toBox, fromBox;
+  };
+  constexpr Flags<BindFlag> kTarget = BindFlag::ShaderResource | BindFlag::RenderTarget;
+  const Case cases[] = {
+      {"2d target from texture",
+       {ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, 64, 40, 1, 1, kTarget},
+       {ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Uint, 37, 23, 1, 1, BindFlag::ShaderResource},
+       0, 0, {5, 3, 0, 35, 23, 1}, {7, 0, 0, 37, 20, 1}},
+      {"16-bit channels",
+       {ResourceDimension::Texture2D, DxgiFormat::R16G16Float, 48, 48, 1, 1, kTarget},
+       {ResourceDimension::Texture2D, DxgiFormat::R16G16Uint, 48, 48, 1, 1, kTarget},
+       0, 0, {0, 8, 0, 48, 40, 1}, {0, 0, 0, 48, 32, 1}},
+      {"cube faces",
+       {ResourceDimension::TextureCube, DxgiFormat::R8G8B8A8Unorm, 16, 16, 1, 6, BindFlag::ShaderResource},
+       {ResourceDimension::TextureCube, DxgiFormat::R8G8B8A8Unorm, 16, 16, 1, 6, BindFlag::ShaderResource},
+       1, 4, {1, 3, 0, 12, 7, 1}, {3, 6, 0, 14, 10, 1}},
+      {"volume slices",
+       {ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource},
+       {ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource},
+       0, 0, {2, 1, 0, 8, 6, 3}, {0, 0, 2, 6, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resource* to = Create(c.to);
+    Resource* from = Create(c.from);
+    ASSERT_TRUE(to && from);
+    Subresource& target = to->SubresourceAt(c.toIndex);
+    Subresource& source = from->SubresourceAt(c.fromIndex);
+    Model expected = Fill(target);
+    Model origin = Fill(source);
+    Copy(expected, c.toBox, origin, c.fromBox, ElementBytes(target));
+    const BlitRecord record{.destination = &target,
+                            .destinationBox = c.toBox,
+                            .source = &source,
+                            .sourceBox = c.fromBox,
+                            .flags = BlitRecordFlag::Copy};
+    EXPECT_TRUE(Core().Blits()->CopyRegion(record, BlitEngineSlot::Main));
+    EXPECT_TRUE(Read(target).bytes == expected.bytes);
+    EXPECT_TRUE(Read(source).bytes == origin.bytes);
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A raw copy into a buffer that the GPU fetches from is a memory move, the caches written back before it; an index
+// buffer is also fenced for the prefetcher.
+TEST_P(BlitCopies, ARawCopyIntoAFetchedBufferIsAMemoryMove) {
+  for (const Flags<BindFlag> bind : {Flags<BindFlag>(BindFlag::VertexBuffer), Flags<BindFlag>(BindFlag::IndexBuffer),
+                                     Flags<BindFlag>(BindFlag::ConstantBuffer)}) {
+    SCOPED_TRACE(bind.Bits());
+    Resource* to = Create({ResourceDimension::Buffer, DxgiFormat::Unknown, 4096, 1, 1, 1, bind});
+    Resource* from = Create({ResourceDimension::Buffer, DxgiFormat::Unknown, 3000, 1, 1, 1, BindFlag::VertexBuffer});
+    ASSERT_TRUE(to && from);
+    Model expected = Fill(to->SubresourceAt(0));
+    Model origin = Fill(from->SubresourceAt(0));
+    const ddi::Box toBox{1000, 0, 0, 3001, 1, 1}, fromBox{999, 0, 0, 3000, 1, 1};
+    Copy(expected, toBox, origin, fromBox, 1);
+    const BlitRecord record{.destination = &to->SubresourceAt(0),
+                            .destinationBox = toBox,
+                            .source = &from->SubresourceAt(0),
+                            .sourceBox = fromBox,
+                            .flags = BlitRecordFlag::Copy};
+    EXPECT_TRUE(Core().Blits()->CopyRegion(record, BlitEngineSlot::Main));
+    EXPECT_TRUE(Read(to->SubresourceAt(0)).bytes == expected.bytes);
+  }
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// What the library cannot carry whole it declines, and the caller copies on the CPU: a box that overlaps itself, and
+// the planes of a depth-stencil resource.
+TEST_P(BlitCopies, DeclinesWhatItCannotCarryWhole) {
+  const Shape colour{ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, 32, 32, 1, 1, BindFlag::ShaderResource};
+  const Shape depth{ResourceDimension::Texture2D, DxgiFormat::D24UnormS8Uint, 32, 32, 1, 1, BindFlag::DepthStencil};
+  Resource* image = Create(colour);
+  Resource* first = Create(depth);
+  Resource* second = Create(depth);
+  ASSERT_TRUE(image && first && second);
+  const BlitRecord overlapping{.destination = &image->SubresourceAt(0),
+                               .destinationBox = {4, 4, 0, 20, 20, 1},
+                               .source = &image->SubresourceAt(0),
+                               .sourceBox = {0, 0, 0, 16, 16, 1},
+                               .flags = BlitRecordFlag::Copy | BlitRecordFlag::OverlapInPlace};
+  EXPECT_FALSE(Core().Blits()->CopyRegion(overlapping, BlitEngineSlot::Main));
+  const BlitRecord planes{.destination = &first->SubresourceAt(0),
+                          .destinationBox = {0, 0, 0, 32, 32, 1},
+                          .source = &second->SubresourceAt(0),
+                          .sourceBox = {0, 0, 0, 32, 32, 1},
+                          .flags = BlitRecordFlag::Copy};
+  EXPECT_FALSE(Core().Blits()->CopyRegion(planes, BlitEngineSlot::Main));
+}
+
+// The library sees as many samples as a colour resource tests and as many fragments as it stores, as many of both
+// as a depth target stores, and a chain of levels behind a resource of several.
+TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
+  struct Case {
+    DxgiFormat format;
+    Flags<BindFlag> bind;
+    u32 samples, quality, mips;
+    u32 libraryCount, fragments;
+    bool chain;
+  };
+  constexpr Flags<BindFlag> kTarget = BindFlag::RenderTarget | BindFlag::ShaderResource;
+  const Case cases[] = {
+      {DxgiFormat::R8G8B8A8Unorm, kTarget, 1, 0, 3, 1, 1, true},
+      {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 0, 1, 4, 4, false},
+      {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 8, 1, 8, 4, false},
+      {DxgiFormat::D32Float, BindFlag::DepthStencil, 4, 0, 1, 4, 4, false},
+  };
+  auto& client = static_cast<HwlBlitClient&>(*Core().Blits());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.samples << " samples, quality " << c.quality);
+    MipSize sizes[3] = {{32, 32, 1, 32, 32, 1}, {16, 16, 1, 16, 16, 1}, {8, 8, 1, 8, 8, 1}};
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes;
+    request.dimension = ResourceDimension::Texture2D;
+    request.format = c.format;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = c.bind;
+    request.mipLevels = c.mips;
+    request.arraySize = 1;
+    request.sampleCount = c.samples;
+    request.sampleQuality = i32(c.quality);
+    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
+    ASSERT_NE(resource, nullptr);
+    created_.push_back(resource);
+    const BlitSurface surface = client.DescribeSurface(resource->SubresourceAt(0));
+    EXPECT_EQ(surface.sampleCount, c.libraryCount);
+    EXPECT_EQ(surface.Fragments(), c.fragments);
+    EXPECT_EQ(surface.flags.Has(BlitSurfaceFlag::MipChain), c.chain);
+  }
+}
+
+QOR_ON_EACH_CHIP(BlitCopies);
+
+}  // namespace
+}  // namespace qor::host

@@ -83,6 +83,15 @@ void HwlPipelineManager::ForgetInstance(const ShaderInstance& instance) {
   if (fetch_ && &fetch_->Instance() == &instance) fetch_ = nullptr;
 }
 
+void HwlPipelineManager::ForgetShader(const ShaderObject& shader, StageCode stage) {
+  ShaderObject*& bound = shaders_[ToUnderlying(stage)];
+  if (bound == &shader) bound = nullptr;
+  for (InstanceKey* key : {&previousKeys_.vertex, &previousKeys_.hull, &previousKeys_.domain, &previousKeys_.geometry,
+                           &previousKeys_.pixel}) {
+    if (key->shader == &shader) *key = {};
+  }
+}
+
 void HwlPipelineManager::ForgetFetchSubroutine(const HwlFetchSubroutine& fetch) {
   if (fetch_ == &fetch) fetch_ = nullptr;
 }

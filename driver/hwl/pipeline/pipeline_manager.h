@@ -106,6 +106,8 @@ class HwlPipelineManager {
   HwlStateObjectCache& Cache() { return cache_; }
   // An instance or a fetch subroutine that goes is no longer bound.
   void ForgetInstance(const ShaderInstance& instance);
+  // Nor is a shader that goes, nor what the last commit made of it: the next commit looks its stage up afresh.
+  void ForgetShader(const ShaderObject& shader, StageCode stage);
   void ForgetFetchSubroutine(const HwlFetchSubroutine& fetch);
   // The tessellation mode that hull and domain instances are made for.
   u32 HullMode() const { return onChipMode_; }

@@ -24,6 +24,12 @@ HwlShader::~HwlShader() = default;
 
 HwlDevice& HwlShader::Hardware() const { return static_cast<HwlDevice&>(device_); }
 
+// Its instances leave the cache, and the pipeline manager lets go of it and of them.
+void HwlShader::Forget(StageCode stage) {
+  Cache().RemoveShaderInstances(*this, stage);
+  Hardware().Pipelines().ForgetShader(*this, stage);
+}
+
 std::span<const u32> HwlShader::Program() const {
   const ShaderObject* source = Linked() ? Linked() : this;
   return source->Il();
@@ -52,7 +58,7 @@ HResult HwlShader::HardwareCompile(const ShaderCreateDesc&) {
 
 bool HwlShader::CountAndChooseAsync() { return Pool().CountShader() != nullptr; }
 
-HwlVertexShader::~HwlVertexShader() { Cache().RemoveShaderInstances(*this, StageCode::Vertex); }
+HwlVertexShader::~HwlVertexShader() { Forget(StageCode::Vertex); }
 
 HResult HwlVertexShader::CreateInstances() {
   const bool async = CountAndChooseAsync();
@@ -68,7 +74,7 @@ HResult HwlVertexShader::CreateInstances() {
   return HResult::Ok;
 }
 
-HwlGeometryShader::~HwlGeometryShader() { Cache().RemoveShaderInstances(*this, StageCode::Geometry); }
+HwlGeometryShader::~HwlGeometryShader() { Forget(StageCode::Geometry); }
 
 HResult HwlGeometryShader::InitStreamOutput(const ShaderCreateDesc& desc) {
   Owned<HwlStreamOutState> state = MakeOwned<HwlStreamOutState>(Hardware());
@@ -84,7 +90,7 @@ HResult HwlGeometryShader::CreateInstances() {
   return Cache().GetGeometryInstance(this, onChip, async) ? HResult::Ok : HResult::Fail;
 }
 
-HwlPixelShader::~HwlPixelShader() { Cache().RemoveShaderInstances(*this, StageCode::Pixel); }
+HwlPixelShader::~HwlPixelShader() { Forget(StageCode::Pixel); }
 
 HResult HwlPixelShader::CreateInstances() {
   return Cache().GetPixelInstance(this, CountAndChooseAsync()) ? HResult::Ok : HResult::Fail;
@@ -97,14 +103,14 @@ PixelInstance* HwlPixelShader::GetDefaultInstance() {
   return defaultInstance_->IsReady() ? defaultInstance_ : nullptr;
 }
 
-HwlHullShader::~HwlHullShader() { Cache().RemoveShaderInstances(*this, StageCode::Hull); }
+HwlHullShader::~HwlHullShader() { Forget(StageCode::Hull); }
 
 HResult HwlHullShader::CreateInstances() {
   const bool async = CountAndChooseAsync();
   return Cache().GetHullInstance(this, Hardware().Pipelines().HullMode(), async) ? HResult::Ok : HResult::Fail;
 }
 
-HwlDomainShader::~HwlDomainShader() { Cache().RemoveShaderInstances(*this, StageCode::Domain); }
+HwlDomainShader::~HwlDomainShader() { Forget(StageCode::Domain); }
 
 // The vertex-stage variant first; with every variant asked for, the export stage's too.
 HResult HwlDomainShader::CreateInstances() {
@@ -118,7 +124,7 @@ HResult HwlDomainShader::CreateInstances() {
                                                                                                  : HResult::Fail;
 }
 
-HwlComputeShader::~HwlComputeShader() = default;
+HwlComputeShader::~HwlComputeShader() { Forget(StageCode::Compute); }
 
 HResult HwlComputeShader::CreateInstances() {
   const bool async = CountAndChooseAsync();

@@ -37,6 +37,8 @@ class HwlShader : public ShaderObject {
   // Counts the shader; true when its instances compile on the workers.
   bool CountAndChooseAsync();
   HwlStateObjectCache& Cache() const;
+  // Of a destructor.
+  void Forget(StageCode stage);
   HwlCompilerPool& Pool() const;
 
  private:

@@ -157,6 +157,22 @@ TEST_P(ShaderInstanceTest, APixelProgramThatDeclaresAUavKeepsItsFragmentsInOrder
   }
 }
 
+// A bound shader that goes leaves the pipeline manager holding neither it nor its instance: until the next commit
+// the stage answers as one without a shader, not as one whose shader lacks its program.
+TEST_P(ShaderInstanceTest, AShaderThatGoesIsNoLongerHeld) {
+  DxbcBuilder builder(dxbc::ProgramType::Compute);
+  builder.Add(dxbc::Opcode::DclThreadGroup, {}, {.trailing = {64, 1, 1}}).Add(dxbc::Opcode::Ret);
+  const std::vector<u32> dxbc = builder.Words();
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Compute, {.dxbc = dxbc});
+  ASSERT_TRUE(shader);
+  Core().SetComputeShader(shader.get());
+  Hwl().CommitState();
+  ASSERT_FALSE(Hwl().Pipelines().LacksComputeProgram());
+  Core().SetComputeShader(nullptr);
+  shader.reset();
+  EXPECT_FALSE(Hwl().Pipelines().LacksComputeProgram());
+}
+
 QOR_ON_EACH_CHIP(ShaderInstanceTest);
 
 // With one worker, which waits for a compiler while the test holds them all.

@@ -42,9 +42,9 @@ constexpr FetchOpcodes kOldOpcodes{.scalarRegisterFileSize = 104,
                                    .scalarAnd = 14,
                                    .setProgramCounter = 33,
                                    .vectorAdd = 37,
-                                   .vectorMultiplyFloat = 8,
                                    .vectorShiftRight = 22,
                                    .multiplyLow = 0xD2D20000,
+                                   .multiplyHigh = 0xD2D40000,
                                    .scalarMemory = false};
 constexpr FetchOpcodes kNewOpcodes{.scalarRegisterFileSize = 102,
                                    .scalarMove = 0,
@@ -52,16 +52,28 @@ constexpr FetchOpcodes kNewOpcodes{.scalarRegisterFileSize = 102,
                                    .scalarAnd = 12,
                                    .setProgramCounter = 30,
                                    .vectorAdd = 25,
-                                   .vectorMultiplyFloat = 5,
                                    .vectorShiftRight = 16,
                                    .multiplyLow = 0xD2850000,
+                                   .multiplyHigh = 0xD2860000,
                                    .scalarMemory = true};
 
-enum class VectorOp1 : u32 { Move = 1, UnsignedToFloat = 6, FloatToUnsigned = 7 };
+enum class VectorOp1 : u32 { Move = 1 };
 
 // The stride's 14 bits at bit 16 of a buffer descriptor's second dword.
 constexpr u32 kStrideField = 0x000E0010;
 constexpr u32 kStrideCleared = 0xC000FFFF;
+
+// floor(i / d) = (i * multiplier) >> (32 + shift) for every i below 2^31 and a d that is no power of two: with
+// l = ceil(log2 d), the multiplier ceil(2^(31 + l) / d) is below 2^32 and lies within 2^l / d of the exact one.
+struct DivisionByConstant {
+  u32 multiplier;
+  u32 shift;  // after the high half
+
+  static DivisionByConstant Of(u32 divisor) {
+    const u32 log = u32(std::bit_width(divisor - 1));
+    return {u32(((u64{1} << (31 + log)) + divisor - 1) / divisor), log - 1};
+  }
+};
 
 }  // namespace
 
@@ -141,8 +153,10 @@ class HwlFetchSubroutine::Generator {
     Emit(0x80000000 | op << 23 | sdst << 16 | kLiteral << 8 | ssrc0);
     Emit(literal);
   }
-  void MultiplyLow(u32 vdst, u32 src0, u32 src1) {
-    Emit(ops_.multiplyLow | vdst);
+  void MultiplyLow(u32 vdst, u32 src0, u32 src1) { Vop3(ops_.multiplyLow, vdst, src0, src1); }
+  void MultiplyHigh(u32 vdst, u32 src0, u32 src1) { Vop3(ops_.multiplyHigh, vdst, src0, src1); }
+  void Vop3(u32 first, u32 vdst, u32 src0, u32 src1) {
+    Emit(first | vdst);
     Emit((src1 & 0x1FF) << 9 | (src0 & 0x1FF));
   }
   void LoadDescriptor(u32 buffer, u32 first, u32 table);
@@ -170,6 +184,7 @@ class HwlFetchSubroutine::Generator {
   u32 table_ = kAbsentRegister;
   u32 strideSgpr_ = 0, recordsSgpr_ = 0, offsetVgpr_ = 0;
   u32 previousBuffer_ = kNoBuffer;
+  u32 previousIndex_ = FetchRegisterSet::kNone;  // the index register of the buffer's offset
   std::array<i32, kMaxElements + 1> recordMasks_{};
   u32 highestVgpr_ = 0;
 
@@ -280,10 +295,13 @@ u32 HwlFetchSubroutine::Generator::InstanceIndex(Divisor& divisor) {
     Vop2(ops_.vectorAdd, index, kStartInstanceSgpr, index);
     highestVgpr_ = std::max(highestVgpr_, kInstanceIdVgpr);
   } else {
-    Vop1(VectorOp1::UnsignedToFloat, index, instanceId);
-    Vop2(ops_.vectorMultiplyFloat, index, kLiteral, index);
-    Emit(std::bit_cast<u32>(1.0f / float(divisor.rate)));
-    Vop1(VectorOp1::FloatToUnsigned, index, self);
+    // The quotient's high half by a reciprocal rounded up, exact for every instance below 2^31; a float reciprocal
+    // falls a step short already at instance 41 of rate 41.
+    const DivisionByConstant division = DivisionByConstant::Of(divisor.rate);
+    Vop1(VectorOp1::Move, index, kLiteral);
+    Emit(division.multiplier);
+    MultiplyHigh(index, self, instanceId);
+    Vop2(ops_.vectorShiftRight, index, kInlineZero + division.shift, index);
     Vop2(ops_.vectorAdd, index, kStartInstanceSgpr, index);
     highestVgpr_ = std::max(highestVgpr_, kInstanceIdVgpr);
   }
@@ -292,6 +310,8 @@ u32 HwlFetchSubroutine::Generator::InstanceIndex(Divisor& divisor) {
 
 void HwlFetchSubroutine::Generator::ReleaseDivisor(Divisor& divisor) {
   if (divisor.uses == 0 || --divisor.uses != 0 || !divisor.indexVgpr) return;
+  // The register may next hold another rate's index.
+  if (*divisor.indexVgpr == previousIndex_) previousIndex_ = FetchRegisterSet::kNone;
   vgprs_.Free(*divisor.indexVgpr);
   divisor.indexVgpr.reset();
 }
@@ -323,6 +343,11 @@ bool HwlFetchSubroutine::Generator::FetchInput(const Input& input, u32 descripto
       MultiplyLow(offsetVgpr_, kFirstVgprOperand + index, strideSgpr_);
       Sop1(ops_.scalarMove, recordsSgpr_, descriptors + 2);
       previousBuffer_ = buffer;
+      previousIndex_ = index;
+    } else if (index != previousIndex_) {
+      // Another element of the buffer, at another step rate: its records lie elsewhere.
+      MultiplyLow(offsetVgpr_, kFirstVgprOperand + index, strideSgpr_);
+      previousIndex_ = index;
     }
     // The record count, in bytes, down to whole elements of at most a dword.
     const i32 mask = -i32(std::min(format.bitsPerElement / 8, 4u));

@@ -52,9 +52,9 @@ struct FetchOpcodes {
   u32 scalarAnd;
   u32 setProgramCounter;
   u32 vectorAdd;
-  u32 vectorMultiplyFloat;
   u32 vectorShiftRight;
   u32 multiplyLow;    // the first dword of the three-operand form
+  u32 multiplyHigh;   // of the high half of the unsigned product, likewise
   bool scalarMemory;  // descriptor loads take two dwords, and buffer loads a wider opcode field
 };
 

@@ -30,7 +30,8 @@ struct Element {
 };
 
 // One of each kind of format: float, normalised, integer, swizzled, packed, half; per vertex and per instance at step
-// rates that the subroutine copies, shifts, divides, or has the hardware divide.
+// rates that the subroutine copies, shifts, divides, or has the hardware divide (the first two rates of 2 or more,
+// and a later one that is no power of two in place of one that is).
 const Element kElements[] = {
     {DxgiFormat::R32G32B32A32Float, 1, 0}, {DxgiFormat::R32G32B32Float, 1, 16},
     {DxgiFormat::R8G8B8A8Unorm, 0, 0},     {DxgiFormat::R16G16Snorm, 0, 4},
@@ -38,6 +39,7 @@ const Element kElements[] = {
     {DxgiFormat::B8G8R8A8Unorm, 0, 8},     {DxgiFormat::R16G16B16A16Float, 4, 0, 4},
     {DxgiFormat::R10G10B10A2Unorm, 0, 12}, {DxgiFormat::R32Uint, 5, 0, 0},
     {DxgiFormat::R32Float, 6, 0, 2},       {DxgiFormat::R8G8Unorm, 7, 2},
+    {DxgiFormat::R32Uint, 6, 0, 41},       {DxgiFormat::R16G16Unorm, 5, 0, 43},
 };
 constexpr u32 kStrides[kBufferSlots] = {16, 28, 4, 4, 8, 4, 4, 6};
 constexpr u32 kInputWithoutElement = std::size(kElements);
@@ -116,7 +118,8 @@ TEST_P(FetchSubroutineTest, EachFormatClassReadsAsTheFormatTableUnpacksIt) {
   const u64 tableAddress = bench.Upload(table);
   const u64 returnAddress = bench.Upload(std::vector<u32>{0xBF810000});
 
-  constexpr u32 kInstance = 7;
+  // Whole multiples of 41 in the lanes that are checked.
+  const auto instanceOf = [](u32 lane) { return 41 * (lane / 9) + lane % 9; };
   gpu::Wave& wave = bench.NewWave(fetch->Words());
   const u32 base = ToUnderlying(instance->UserDataBase());
   const auto userData = [&](std::optional<pm4::ShReg> reg) { return ToUnderlying(*reg) - base; };
@@ -128,10 +131,10 @@ TEST_P(FetchSubroutineTest, EachFormatClassReadsAsTheFormatTableUnpacksIt) {
   wave.SetSgpr(userData(instance->FetchSubroutineRegister()) + 1, High32(returnAddress));
   for (u32 lane = 0; lane < kLanes; ++lane) {
     wave.VgprForWrite(0)[lane] = lane;
-    wave.VgprForWrite(3)[lane] = kInstance;
+    wave.VgprForWrite(3)[lane] = instanceOf(lane);
     for (u32 slot = 0; slot < 2; ++slot) {
       const u32 rate = fetch->InstanceRates()[slot];
-      wave.VgprForWrite(1 + slot)[lane] = rate ? kInstance / rate : 0;
+      wave.VgprForWrite(1 + slot)[lane] = rate ? instanceOf(lane) / rate : 0;
     }
   }
   wave.RunToEnd();
@@ -148,7 +151,7 @@ TEST_P(FetchSubroutineTest, EachFormatClassReadsAsTheFormatTableUnpacksIt) {
         const u32 rate = StepRateOf(element);
         const u32 index = element.stepRate == kAbsent ? kBaseVertex + lane
                           : rate == 0                 ? kStartInstance
-                                                      : kStartInstance + kInstance / rate;
+                                                      : kStartInstance + instanceOf(lane) / rate;
         const u8* bytes = buffers[element.slot].data() + index * kStrides[element.slot] + element.offset;
         expected = Expected(StaticFormatInfo(element.format), bytes);
       }

@@ -137,6 +137,7 @@ HResult HwlResource::ComputeAddressedLayout(const SubresourceRequest& request, S
   layout.tileIndex = info.tileIndex;
   layout.macroModeIndex = info.macroModeIndex;
   layout.swizzle = info.swizzle;
+  layout.rightEyeRows = info.secondImage.imageHeight;
   // Only a flat macro tile is a page of its own; the tiles of any other layout are cut from its rows.
   if (IsTiled() && request.mip == 0 && IsMacroTiled(ToAddrTileMode(info.tileMode)) &&
       Desc().dimension != ResourceDimension::Texture3D) {

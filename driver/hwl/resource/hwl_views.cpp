@@ -418,7 +418,9 @@ HResult HwlColorTargetView::InitHardware() {
     const u32 first = volume ? Desc().firstDepthSlice : Desc().firstSlice;
     const u32 count = volume ? Desc().depthSliceCount : Desc().sliceCount;
     view_ = target_view::kFirstSlice(first) | target_view::kLastSlice(Last(first, count));
-    extent_ = scissor::kX(extent.width) | scissor::kY(extent.height);
+    // A target of two images draws into both: the second lies below the first.
+    const u32 secondImage = resource.IsFramePackedStereo() ? resource.SubresourceAt(0).Layout().rightEyeRows : 0;
+    extent_ = scissor::kX(extent.width) | scissor::kY(extent.height + secondImage);
   }
   base_ = PlaneBase(subresource, Desc().plane, address);
 

@@ -38,6 +38,8 @@ enum class SCClientStateWord : u32 {
   Word2605 = 2605,
   WaveLimitHint = 2607,  // 4 when 0.
   LatencyHint = 2608,    // 60 when 0.
+  RevisionFlags = 2611,  // Options of the chip's revision; the opcodes that they rename.
+  HardwareStackSize = 2612,  // Units of the control-flow stack; 16 when 0.
   WaveSize = 2613,       // Threads per wave: 16, 32 or 64.
   AddressLimitConstBuffer = 2636,
   Word2696 = 2696,

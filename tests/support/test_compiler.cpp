@@ -89,7 +89,7 @@ void TestCompilerClient::Free(void* handle, void* block) {
 void* TestCompilerClient::AllocateOutput(void* handle, u32 size, SCOutputBufferDesc* descriptor) {
   auto& client = *static_cast<TestCompilerClient*>(handle);
   if (!client.Grants()) return nullptr;
-  *descriptor = {client.outputs_.emplace_back(size).data(), size};
+  *descriptor = {client.outputs_.emplace_back(size, client.outputFill_).data(), size};
   return descriptor->address;
 }
 

@@ -37,6 +37,9 @@ class TestCompilerClient {
 
   size_t LiveBlocks() const { return blocks_.size(); }
 
+  // Output buffers come filled with this byte rather than zeros, as a client's memory may.
+  void PoisonOutputs(std::byte fill) { outputFill_ = fill; }
+
   // Debug buffers are granted, and kept until the client goes, unless refused.
   void RefuseDebugBuffers() { refusesDebugBuffers_ = true; }
   size_t DebugBufferCount() const { return debugBuffers_.size(); }
@@ -52,6 +55,7 @@ class TestCompilerClient {
   std::vector<std::vector<std::byte>> outputs_;
   std::vector<std::vector<std::byte>> debugBuffers_;
   bool refusesDebugBuffers_ = false;
+  std::byte outputFill_{};
   u32 requests_ = 0;
   u32 failingRequest_ = 0;
 };

@@ -195,6 +195,13 @@ void SCTargetClassic::AssignDeclarationRegisters() {
   FailUnavailable(compiler_, "pixel inputs get no registers on these chips");
 }
 
+// A client that names no stack size gets the stack that every chip of these generations has.
+u32 SCTargetClassic::GetHardwareStackSize() const {
+  constexpr u32 kDefaultStackUnits = 16;
+  const u32 units = Word(SCClientStateWord::HardwareStackSize);
+  return units != 0 ? units : kDefaultStackUnits;
+}
+
 IrOp SCTargetClassic::GetOutputOpcode() const {
   return (featureFlags & kFeatureBit2) && !(featureFlags & kFeatureBit3) ? IrOp::Op190 : IrOp::Op189;
 }

@@ -171,6 +171,10 @@ struct SCClassicStageState {
   u32 inputControl = 0;
 
   u32 gsWordB = 0;  // A queue of bits, taken from bit 0.
+  // Of the code generator's image: the control-flow bytes of the main and the copy program, and the entries of the
+  // control-flow stack that the program needs.
+  std::array<u32, 2> cfBytes{};
+  u32 cfStackRequirement = 0;
   bool usesStageFeature = false;
   u32 pendingWord = 0;
   u64 compileWord = 0;
@@ -285,6 +289,11 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetStateWord23() const { return Word(SCClientStateWord::HardwareStage); }
   u32 GetStateWord2602() const { return Word(SCClientStateWord::Word2602); }
   u32 GetStateWord2605() const { return Word(SCClientStateWord::Word2605); }
+  // The units of the hardware control-flow stack.
+  u32 GetHardwareStackSize() const;
+  // How a vertex program runs: 1 feeds the geometry stage, 3 keeps a trailing ALU clause.
+  u32 GetVertexProgramRole() const { return Word(SCClientStateWord::VertexStateMode); }
+  u32 GetRevisionFlags() const { return Word(SCClientStateWord::RevisionFlags); }
   // Only the first four are asked for.
   u32 GetStateArrayWord(u32 k) const { return State()[u32(SCClientStateWord::StateArray) + k]; }
 

@@ -1,0 +1,130 @@
+// The words that change where a program goes: jumps, pushes, pops and elses, with the labels that wait for the next
+// word and the accounting of the hardware control-flow stack.
+#include "compiler/core/compiler.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/image/program_builder.h"
+
+namespace qor::sc {
+
+namespace {
+
+u64 PlainWord(cf::Op op, cf::Condition condition = cf::Condition::Always) {
+  SCWord64 word;
+  word.Set(cf::kOpcode, u32(op)).Set(cf::kCondition, u32(condition)).Set(cf::kBarrier, 1);
+  return word.Bits();
+}
+
+}  // namespace
+
+SCStackUnits SCStackUnits::ForWaveSize(u32 threadsPerWave) {
+  SCStackUnits units;
+  units.granule = threadsPerWave == 64 ? 4 : 8;
+  units.loop = units.granule;
+  units.call = threadsPerWave == 16 ? 2 : 1;
+  return units;
+}
+
+SCClassicProgramBuilder::SCClassicProgramBuilder(SCCompiler& compiler, SCTargetClassic& target)
+    : forwardJumpIndices(compiler.PassArena()),
+      killingClauses(compiler.PassArena()),
+      compiler_(compiler),
+      target_(target),
+      units_(SCStackUnits::ForWaveSize(target.GetWaveSize())),
+      main_(compiler.PassArena()),
+      branches_(compiler.PassArena()),
+      predicationStack_(compiler.PassArena(), {u8(SCPredication::None)}) {
+  if (compiler.Stage() == SCStage::Geometry) copy_ = compiler.PassArena().New<SCProgramStreams>(compiler.PassArena());
+}
+
+u32 SCClassicProgramBuilder::AppendCf(u64 word) { return AppendCf(main_.cf, word); }
+
+u32 SCClassicProgramBuilder::AppendCf(SCArenaVector<u64>& list, u64 word) {
+  forwardJumpIndices.clear();
+  list.push_back(word);
+  return list.size() - 1;
+}
+
+void SCClassicProgramBuilder::PatchJumpHere(u32 index) {
+  SetField(main_.cf[index], cf::kAddress, CfCount());
+  forwardJumpIndices.push_back(index);
+}
+
+u32 SCClassicProgramBuilder::PopBranch() {
+  if (branches_.empty()) compiler_.Fail(SCError::Internal, "a branch resolved that was never written");
+  const u32 index = branches_.back();
+  branches_.pop_back();
+  return index;
+}
+
+u32 SCClassicProgramBuilder::EmitJumpWord() {
+  CloseClause();
+  return AppendCf(PlainWord(cf::Op::Jump, cf::Condition::Active));
+}
+
+u32 SCClassicProgramBuilder::EmitConstantJump(bool negate, u32 constant, bool unconditional) {
+  CloseClause();
+  // The older encoding cannot land a label on a jump: the labels get a no-op of their own.
+  if (target_.Family() <= 4 && !forwardJumpIndices.empty()) AppendCf(PlainWord(cf::Op::Nop, cf::Condition::Always));
+  const cf::Condition condition = unconditional ? cf::Condition::Always
+                                  : negate      ? cf::Condition::BoolFalse
+                                                : cf::Condition::BoolTrue;
+  u64 word = PlainWord(cf::Op::Jump, condition);
+  SetField(word, cf::kConditionConstant, constant);
+  return AppendCf(word);
+}
+
+void SCClassicProgramBuilder::ResolveForwardJump() {
+  CloseClause();
+  PatchJumpHere(PopBranch());
+}
+
+// ---- The stack
+
+u32 SCClassicProgramBuilder::EmitPushWord(bool inLoop) {
+  NoteStackPush(units_.push, inLoop);
+  return AppendCf(PlainWord(cf::Op::Push));
+}
+
+u32 SCClassicProgramBuilder::EmitPopWord() {
+  stackDepth -= i32(units_.push);
+  pushDepth -= i32(units_.push);
+  u64 word = PlainWord(cf::Op::Pop);
+  SetField(word, cf::kPopCount, 1);
+  SetField(word, cf::kAddress, CfCount() + 1);
+  return AppendCf(word);
+}
+
+u32 SCClassicProgramBuilder::EmitElseWord() { return AppendCf(PlainWord(cf::Op::Else)); }
+
+u32 SCClassicProgramBuilder::PopLimit(u64 word) const {
+  if (GetField(word, cf::kWordClass) != u32(cf::WordClass::Plain)) return 0;
+  switch (cf::Op(GetField(word, cf::kOpcode))) {
+    case cf::Op::Else: return 1;
+    case cf::Op::Push:
+    case cf::Op::Pop:
+    case cf::Op::Jump: return units_.maxPopCount;
+    default: return 0;
+  }
+}
+
+void SCClassicProgramBuilder::NoteStackPush(u32 amount, bool inLoop) {
+  stackDepth += i32(amount);
+  pushDepth += i32(amount);
+  maxStackDepth = std::max(maxStackDepth, baseStackDepth + stackDepth);
+  maxLocalStackDepth = std::max(maxLocalStackDepth, stackDepth);
+  maxExtraStackUnits = std::max(maxExtraStackUnits, i32(inLoop ? units_.extraInLoop : units_.extraOutsideLoop));
+}
+
+bool SCClassicProgramBuilder::StackLimitReached() const {
+  if (!compiler_.IsOptionEnabled(Option::CfAluStackEntryWorkaround)) return false;
+  return baseStackDepth + pushDepth >= i32(units_.granule) - 1;
+}
+
+i32 SCClassicProgramBuilder::StackUnitsInUse() const {
+  const i32 granule = i32(units_.granule);
+  return (baseStackDepth + stackDepth + granule - 1) / granule;
+}
+
+u32 SCClassicProgramBuilder::HardwareStackSize() const { return target_.GetHardwareStackSize(); }
+
+}  // namespace qor::sc

@@ -1,0 +1,206 @@
+// The control flow and the image of an earlier-generation program: the control-flow words that the block emitters
+// write around the clauses of selection, the stack accounting behind them, and the layout of the finished words into
+// the image that the client receives.
+//
+// Selection (the code generator) derives from SCClassicProgramBuilder and answers its few questions about the open
+// clause and group; everything that writes a control-flow word lives here.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "compiler/core/arena_vector.h"
+#include "compiler/core/error.h"
+#include "compiler/ir/opcodes.h"
+#include "compiler/target/grouped/image/program_words.h"
+
+namespace qor::sc {
+
+struct SCClassicStageResult;
+class SCBlock;
+class SCCompiler;
+class SCInst;
+class SCTargetClassic;
+
+// Where the areas of one laid-out program end, in bytes from its start; an area without words ends at 0.
+struct SCProgramLayout {
+  u32 cfSize = 0;
+  u32 aluEnd = 0;
+  u32 fetchEnd = 0;
+  u32 aluStart = 0;
+  u32 fetchStart = 0;
+
+  u32 ImageSize() const;
+};
+
+// The words of one program as selection leaves them.
+struct SCProgramStreams {
+  explicit SCProgramStreams(SCArena& arena) : cf(arena), alu(arena), fetch(arena) {}
+
+  SCArenaVector<u64> cf;
+  SCArenaVector<u64> alu;
+  SCArenaVector<SCFetchWord> fetch;
+};
+
+// What decides how many waves of a compute program are resident at once.
+struct SCResidencyInputs {
+  u32 threadsPerWave = 64;
+  u32 groupSize = 0;  // Threads of a group.
+  u32 sharedBytesPerThread = 0;
+  bool singleGroup = false;  // Only one group may be resident.
+  bool wideSimd = false;     // A SIMD runs 1024 threads rather than 768.
+  u32 sharedCapacity = 0;
+  u32 registersPerThread = 0;
+  u32 reservedRegisters = 0;
+  bool hasRegisterMarkers = false;  // Each resident group then costs a register.
+  u32 usedRegisters = 0;
+};
+
+struct SCResidency {
+  i32 waves = 0;
+  SCError error = SCError::None;  // ScratchLimit or OutOfRegisters when no group fits.
+};
+
+// A whole number of waves per group times a power of two of groups, at most 16 groups.
+SCResidency ComputeResidentWaves(const SCResidencyInputs& inputs);
+
+// The stack entries that the control-flow words take, by wave size.
+struct SCStackUnits {
+  u32 granule = 4;  // Stack entries in one unit of the hardware stack.
+  u32 push = 1;
+  u32 loop = 4;
+  u32 call = 1;
+  u32 extraInLoop = 2;
+  u32 extraOutsideLoop = 2;
+  u32 maxPopCount = 7;
+
+  static SCStackUnits ForWaveSize(u32 threadsPerWave);
+};
+
+// The last export of each kind, which layout turns into the final one.
+enum class SCExportMark : u32 { Position = 0, SecondPosition = 1, Parameter = 2, MemoryWrite = 3 };
+inline constexpr u32 kNumExportMarks = 4;
+
+// The predication states that instructions are stamped with.
+enum class SCPredication : u8 { None = 0, EmptyElse = 2, ByModeRegister = 3 };
+
+class SCClassicProgramBuilder {
+ public:
+  SCClassicProgramBuilder(SCCompiler& compiler, SCTargetClassic& target);
+  virtual ~SCClassicProgramBuilder() = default;
+  SCClassicProgramBuilder(const SCClassicProgramBuilder&) = delete;
+  SCClassicProgramBuilder& operator=(const SCClassicProgramBuilder&) = delete;
+
+  // ---- What selection answers
+  // Appends the open clause's control-flow word, if a clause is open.
+  virtual void CloseClause() = 0;
+
+  // ---- Words
+  SCProgramStreams& Streams(bool copy) { return copy ? *copy_ : main_; }
+  SCArenaVector<u64>& Cf() { return main_.cf; }
+  u32 CfCount() const { return main_.cf.size(); }
+  // Appends to the main program; the labels waiting for the next word now point at it.
+  u32 AppendCf(u64 word);
+  u32 AppendCf(SCArenaVector<u64>& list, u64 word);
+
+  // ---- Labels and jumps
+  // Word `index` jumps to the next word to be appended.
+  void PatchJumpHere(u32 index);
+  u32 EmitJumpWord();
+  u32 EmitConstantJump(bool negate, u32 constant, bool unconditional);
+  // Resolves the innermost branch whose target was not known when it was written.
+  void ResolveForwardJump();
+  void PushBranch(u32 index) { branches_.push_back(index); }
+  u32 PopBranch();
+
+  // ---- The stack
+  u32 EmitPushWord(bool inLoop);
+  u32 EmitPopWord();
+  u32 EmitElseWord();
+  u32 PopLimit(u64 word) const;
+  void NoteStackPush(u32 amount, bool inLoop);
+  bool StackLimitReached() const;
+  // The hardware stack units in use, rounded up.
+  i32 StackUnitsInUse() const;
+  u32 HardwareStackSize() const;
+  const SCStackUnits& StackUnits() const { return units_; }
+
+  // ---- Predication
+  SCPredication PredicationTop() const { return SCPredication(predicationStack_.back()); }
+  void PushPredication(SCPredication state) { predicationStack_.push_back(u8(state)); }
+  void PopPredication() { predicationStack_.pop_back(); }
+  u32 PredicationDepth() const { return predicationStack_.size(); }
+  void SetPredicationTop(SCPredication state) { predicationStack_.back() = u8(state); }
+
+  // ---- Exports that a program makes when it would make none
+  void EmitDefaultPositionExport();
+  void EmitDefaultParameterExport(bool copy);
+  void EmitDummyMemoryWrite();
+
+  // ---- Finishing
+  void LayoutProgram(bool copy);
+  void EndProgram(bool copy);
+  // The size in bytes of the main program's words, counting fetch words as 12 bytes.
+  u32 EstimateProgramSize() const;
+  // Copies the laid-out programs into the client's buffers; answers the main image's size in dwords.
+  u32 EmitProgramImage(SCClassicStageResult& result);
+  // Copies an instruction's block of embedded data, {count, then count dwords}, into the stage's embedded-data
+  // buffer.
+  void StoreEmbeddedData(SCClassicStageResult& result, std::span<const u32> block);
+  // Waves that may be resident at once: a whole number of waves per group times a power of two of groups.
+  i32 ComputeResidentWaves() const;
+
+  const SCProgramLayout& Layout(bool copy) const { return layouts_[copy]; }
+  i32 Mark(SCExportMark mark) const { return cfMarks_[u32(mark)]; }
+  void SetMark(SCExportMark mark, i32 index) { cfMarks_[u32(mark)] = index; }
+
+  // Selection keeps these; the finishing steps read them.
+  u32 clauseKind = 0;  // 0 when no clause is open.
+  i32 aluWordBase = 0;
+  u32 aluGroupTotal = 0;
+  u32 fetchTotal = 0;
+  // Words that jump to the current end of the main program.
+  SCArenaVector<u32> forwardJumpIndices;
+  // The ALU-clause words of the main program whose clause kills.
+  SCArenaVector<u32> killingClauses;
+  u32 copyParameterExports = 0;
+  // Registers that the program uses, by register class 0 and 2, as selection found them.
+  std::array<u32, 2> usedRegisters{};
+  u32 extraStackEntries = 0;
+  // The words that the embedded data of the program went to.
+  u32* embeddedData = nullptr;
+  u32 embeddedDataSize = 0;
+
+  i32 stackDepth = 0;
+  i32 pushDepth = 0;
+  i32 baseStackDepth = 0;
+  i32 maxStackDepth = 0;
+  i32 maxLocalStackDepth = 0;
+  i32 savedLocalStackDepth = 0;
+  i32 maxExtraStackUnits = 0;
+  bool subroutineFlag = false;
+
+ protected:
+  SCCompiler& compiler_;
+  SCTargetClassic& target_;
+
+ private:
+  bool VertexFeedsGeometry() const;
+  SCResidencyInputs GatherResidencyInputs() const;
+  bool KeepsTrailingAluClause(const SCProgramStreams& program) const;
+  void RemoveTrailingAluClause(SCProgramStreams& program);
+  void InterleaveNoOps(SCArenaVector<u64>& cf);
+  void PlaceClauses(SCArenaVector<u64>& cf, const SCProgramLayout& layout) const;
+  void ThreadJumps(SCArenaVector<u64>& cf) const;
+  void CopyImage(const SCProgramStreams& program, const SCProgramLayout& layout, std::span<u8> image) const;
+
+  SCStackUnits units_;
+  SCProgramStreams main_;
+  SCProgramStreams* copy_ = nullptr;  // Of the geometry stage only.
+  std::array<SCProgramLayout, 2> layouts_{};
+  std::array<i32, kNumExportMarks> cfMarks_{-1, -1, -1, -1};
+  SCArenaVector<u32> branches_;
+  SCArenaVector<u8> predicationStack_;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,155 @@
+// The end of a program: what a trailing ALU clause becomes, the exports that every stage must make, and the end mark.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/image/program_builder.h"
+
+namespace qor::sc {
+
+namespace {
+
+// The vertex program's role, as the client names it.
+constexpr u32 kRoleFeedsGeometry = 1;
+constexpr u32 kRoleKeepsTrailingClause = 3;
+// The export kind that a placeholder memory write declares.
+constexpr u32 kPlaceholderWriteKind = 6;
+// The ALU opcode that does nothing.
+constexpr u32 kAluNoOp = 26;
+
+u64 NoOpWord() { return SCWord64().Set(cf::kOpcode, u32(cf::Op::Nop)).Bits(); }
+
+u64 ExportWord(cf::Op op, expw::Type type) {
+  SCWord64 word;
+  word.Set(cf::kBarrier, 1).Set(cf::kOpcode, u32(op)).Set(expw::kType, u32(type));
+  return word.Bits();
+}
+
+bool IsAluClause(u64 word) { return GetField(word, cf::kWordClass) >= u32(cf::WordClass::AluClause); }
+
+// Words whose address is where the program goes next, not merely the word after them.
+bool CarriesJumpTarget(u64 word) {
+  if (GetField(word, cf::kWordClass) != u32(cf::WordClass::Plain)) return false;
+  switch (cf::Op(GetField(word, cf::kOpcode))) {
+    case cf::Op::LoopStart:
+    case cf::Op::LoopEnd:
+    case cf::Op::LoopStartIndexed:
+    case cf::Op::LoopStartMode:
+    case cf::Op::LoopContinue:
+    case cf::Op::LoopBreak:
+    case cf::Op::Jump:
+    case cf::Op::Push:
+    case cf::Op::Else:
+    case cf::Op::Call: return true;
+    default: return false;
+  }
+}
+
+// Words after which the program may not end: the end mark goes on a no-op of its own.
+bool NeedsWordAfter(u64 word) {
+  if (GetField(word, cf::kWordClass) != u32(cf::WordClass::Plain)) return false;
+  switch (cf::Op(GetField(word, cf::kOpcode))) {
+    case cf::Op::LoopEnd:
+    case cf::Op::Jump:
+    case cf::Op::Pop:
+    case cf::Op::Call: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool SCClassicProgramBuilder::VertexFeedsGeometry() const {
+  return compiler_.Stage() == SCStage::Vertex && target_.GetVertexProgramRole() == kRoleFeedsGeometry;
+}
+
+void SCClassicProgramBuilder::EmitDefaultPositionExport() {
+  u64 word = ExportWord(cf::Op::Export, expw::Type::Position);
+  SetField(word, expw::kArrayBase, expw::kPositionBase);
+  for (const SCWordField select : expw::kSelect) SetField(word, select, expw::kSelectDefault);
+  SetMark(SCExportMark::Position, i32(AppendCf(copy_->cf, word)));
+}
+
+void SCClassicProgramBuilder::EmitDefaultParameterExport(bool copy) {
+  u64 word = ExportWord(cf::Op::Export, expw::Type::Parameter);
+  for (const SCWordField select : expw::kSelect) SetField(word, select, expw::kSelectMasked);
+  SetMark(SCExportMark::Parameter, i32(AppendCf(Streams(copy).cf, word)));
+  ++copyParameterExports;
+}
+
+// A stage whose results go to memory writes at least once; the write stores register 0, which is then in use.
+void SCClassicProgramBuilder::EmitDummyMemoryWrite() {
+  SetMark(SCExportMark::MemoryWrite, i32(AppendCf(ExportWord(cf::Op::MemoryWrite, expw::Type::MemoryWrite))));
+  SCShaderUnit& unit = compiler_.Unit();
+  if (unit.freeRegisters.size() > 0) unit.freeRegisters.Clear(0);
+  unit.flags.Set(UnitFlag::WritesPlaceholderMemory);
+  SCClassicDeclarationRequest request;
+  request.kind = il::Usage(kPlaceholderWriteKind);
+  request.modes = {expw::kSelectDefault, expw::kSelectDefault, expw::kSelectDefault, expw::kSelectDefault};
+  target_.AddOutputDeclaration(request);
+}
+
+// A trailing clause is dropped when nothing can see its results: not when it kills, and not when a word jumps to it.
+bool SCClassicProgramBuilder::KeepsTrailingAluClause(const SCProgramStreams& program) const {
+  const u32 index = program.cf.size() - 1;
+  if (&program == &main_ && std::find(killingClauses.begin(), killingClauses.end(), index) != killingClauses.end()) {
+    return true;
+  }
+  for (u32 i = 0; i < index; ++i) {
+    if (CarriesJumpTarget(program.cf[i]) && GetField(program.cf[i], cf::kAddress) == index) return true;
+  }
+  switch (compiler_.Stage()) {
+    case SCStage::Compute:
+    case SCStage::Hull: return true;
+    case SCStage::Vertex: return target_.GetVertexProgramRole() == kRoleKeepsTrailingClause;
+    default: return false;
+  }
+}
+
+void SCClassicProgramBuilder::RemoveTrailingAluClause(SCProgramStreams& program) {
+  const u32 words = GetField(program.cf.back(), cf::kAluCount) + 1;
+  if (words > program.alu.size()) compiler_.Fail(SCError::Internal, "a clause longer than the ALU words");
+  program.alu.resize(program.alu.size() - words);
+  aluWordBase -= i32(words);
+  program.cf.pop_back();
+  --aluGroupTotal;
+}
+
+void SCClassicProgramBuilder::EndProgram(bool copy) {
+  SCProgramStreams& program = Streams(copy);
+  if (clauseKind != 0) {
+    CloseClause();
+  } else if (program.cf.empty()) {
+    AppendCf(program.cf, NoOpWord());
+  }
+  if (IsAluClause(program.cf.back())) {
+    if (KeepsTrailingAluClause(program)) {
+      AppendCf(program.cf, NoOpWord());
+    } else {
+      RemoveTrailingAluClause(program);
+    }
+  }
+
+  const SCStage stage = compiler_.Stage();
+  const bool needsParameter =
+      (stage == SCStage::Vertex && target_.GetVertexProgramRole() != kRoleFeedsGeometry) || stage == SCStage::Domain;
+  if (needsParameter && Mark(SCExportMark::Parameter) < 0) EmitDefaultParameterExport(copy);
+  const bool writesMemory = VertexFeedsGeometry() || (stage == SCStage::Geometry && !copy);
+  if (writesMemory && Mark(SCExportMark::MemoryWrite) < 0) EmitDummyMemoryWrite();
+
+  if (NeedsWordAfter(program.cf.back())) AppendCf(program.cf, NoOpWord());
+
+  if (compiler_.IsOptionEnabled(Option::Bug2931Workaround) && (needsParameter || copy)) {
+    u64 alu = 0;
+    SetField(alu, alu::OpcodeField(target_.Family()), kAluNoOp);
+    SetField(alu, alu::kLastInGroup, 1);
+    program.alu.push_back(alu);
+    SCWord64 clause;
+    clause.Set(cf::kAluOpcode, u32(cf::AluOp::Alu)).Set(cf::kBarrier, 1);
+    clause.Set(cf::kClauseAddress, u32(aluWordBase++));
+    AppendCf(program.cf, clause.Bits());
+    AppendCf(program.cf, NoOpWord());
+  }
+  SetField(program.cf.back(), cf::kEndOfProgram, 1);
+}
+
+}  // namespace qor::sc

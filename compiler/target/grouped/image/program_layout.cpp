@@ -1,0 +1,124 @@
+// Where the areas of a program go, and the clause and jump addresses that follow from it.
+#include "compiler/core/compiler.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/image/program_builder.h"
+
+namespace qor::sc {
+
+namespace {
+
+// Bytes of each kind of word, and the alignment of the area that holds them.
+constexpr u32 kCfWordBytes = 8;
+constexpr u32 kAluWordBytes = 8;
+constexpr u32 kFetchWordBytes = 16;
+constexpr u32 kAluAreaAlignment = 256;
+constexpr u32 kFetchAreaAlignment = 128;
+// Addresses in control-flow words count 8-byte units.
+constexpr u32 kAddressUnit = 8;
+constexpr u32 kInterleavedCapacity = 128;
+
+cf::WordClass ClassOf(u64 word) { return cf::WordClass(GetField(word, cf::kWordClass)); }
+bool IsAluClause(u64 word) { return GetField(word, cf::kWordClass) >= u32(cf::WordClass::AluClause); }
+cf::Op OpcodeOf(u64 word) { return cf::Op(GetField(word, cf::kOpcode)); }
+
+bool IsFetchClause(u64 word) {
+  return ClassOf(word) == cf::WordClass::Plain &&
+         (OpcodeOf(word) == cf::Op::TextureClause || OpcodeOf(word) == cf::Op::VertexClause);
+}
+
+SCProgramLayout ComputeLayout(const SCProgramStreams& program) {
+  SCProgramLayout layout;
+  const u32 cfSize = kCfWordBytes * program.cf.size();
+  layout.cfSize = cfSize;
+  layout.aluStart = program.alu.empty() ? cfSize : AlignUp(cfSize, kAluAreaAlignment);
+  const u32 aluEnd = layout.aluStart + kAluWordBytes * program.alu.size();
+  layout.aluEnd = program.alu.empty() ? 0 : aluEnd;
+  layout.fetchStart = program.fetch.empty() ? aluEnd : AlignUp(aluEnd, kFetchAreaAlignment);
+  layout.fetchEnd = program.fetch.empty() ? 0 : layout.fetchStart + kFetchWordBytes * program.fetch.size();
+  return layout;
+}
+
+}  // namespace
+
+u32 SCProgramLayout::ImageSize() const { return std::max({cfSize, aluEnd, fetchEnd}); }
+
+void SCClassicProgramBuilder::LayoutProgram(bool copy) {
+  SCProgramStreams& program = Streams(copy);
+  for (const SCExportMark mark : {SCExportMark::Position, SCExportMark::Parameter, SCExportMark::SecondPosition}) {
+    if (Mark(mark) >= 0) SetField(program.cf[u32(Mark(mark))], cf::kOpcode, u32(cf::Op::FinalExport));
+  }
+  if (compiler_.IsOptionEnabled(Option::SqCfFetchFifoOverflow)) InterleaveNoOps(program.cf);
+  const SCProgramLayout layout = ComputeLayout(program);
+  layouts_[copy] = layout;
+  PlaceClauses(program.cf, layout);
+  if (!copy) ThreadJumps(program.cf);
+}
+
+// Every word gets a no-op beside it: before a plain word, whose jumps are doubled with it, so that a jump to word i
+// still reaches it, through the no-op at most; after every other word.
+void SCClassicProgramBuilder::InterleaveNoOps(SCArenaVector<u64>& cf) {
+  SCArenaVector<u64> interleaved(compiler_.PassArena());
+  interleaved.reserve(std::max(kInterleavedCapacity, 2 * cf.size()));
+  const u64 noOp = SCWord64().Set(cf::kOpcode, u32(cf::Op::Nop)).Bits();
+  for (u64 word : cf) {
+    if (ClassOf(word) == cf::WordClass::Plain && !IsFetchClause(word)) {
+      SetField(word, cf::kAddress, 2 * GetField(word, cf::kAddress));
+      interleaved.push_back(noOp);
+      interleaved.push_back(word);
+    } else {
+      interleaved.push_back(word);
+      interleaved.push_back(noOp);
+    }
+  }
+  cf.clear();
+  cf.append(interleaved);
+}
+
+// During selection a clause word holds the index of its clause's first word in its own list.
+void SCClassicProgramBuilder::PlaceClauses(SCArenaVector<u64>& cf, const SCProgramLayout& layout) const {
+  for (u64& word : cf) {
+    const u32 index = GetField(word, cf::kClauseAddress);
+    if (IsAluClause(word)) {
+      const u32 op = GetField(word, cf::kAluOpcode);
+      if (op < cf::kFirstAluOp || op == u32(cf::AluOp::Reserved12)) continue;
+      SetField(word, cf::kClauseAddress, (layout.aluStart + kAluWordBytes * index) / kAddressUnit);
+    } else if (IsFetchClause(word)) {
+      SetField(word, cf::kClauseAddress, (layout.fetchStart + kFetchWordBytes * index) / kAddressUnit);
+    }
+  }
+}
+
+// A jump that lands on a pop just before its target takes the pop over; one that lands on a jump of the same
+// condition goes where that one goes. Both only as far as the jump can carry the pops.
+void SCClassicProgramBuilder::ThreadJumps(SCArenaVector<u64>& cf) const {
+  const auto within = [&](u32 target) { return target < cf.size(); };
+  for (u32 i = cf.size(); i-- > 0;) {
+    u64& w = cf[i];
+    const cf::Op op = OpcodeOf(w);
+    if (ClassOf(w) != cf::WordClass::Plain || (op != cf::Op::Jump && op != cf::Op::Push && op != cf::Op::Else)) {
+      continue;
+    }
+    const u32 limit = PopLimit(w);
+    u32 target = GetField(w, cf::kAddress);
+    if (!within(target)) continue;
+    while (OpcodeOf(cf[target]) == cf::Op::Pop && ClassOf(cf[target]) == cf::WordClass::Plain) {
+      const u64 pop = cf[target];
+      const u32 pops = GetField(w, cf::kPopCount) + GetField(pop, cf::kPopCount);
+      if (pops > limit || GetField(pop, cf::kAddress) != target + 1) break;
+      SetField(w, cf::kPopCount, pops);
+      SetField(w, cf::kAddress, ++target);
+      if (!within(target)) break;
+    }
+    if (!within(target)) continue;
+    const u64 next = cf[target];
+    const u32 pops = GetField(w, cf::kPopCount) + GetField(next, cf::kPopCount);
+    if (ClassOf(next) == cf::WordClass::Plain && OpcodeOf(next) == cf::Op::Jump &&
+        GetField(next, cf::kConditionConstant) == GetField(w, cf::kConditionConstant) &&
+        GetField(next, cf::kCondition) == GetField(w, cf::kCondition) && pops <= limit) {
+      SetField(w, cf::kPopCount, pops);
+      SetField(w, cf::kAddress, GetField(next, cf::kAddress));
+    }
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,417 @@
+// The control-flow words, the layout and the image of earlier-generation programs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "compiler/api/classic_result.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/image/program_builder.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using test::TestCompiler;
+
+// Selection as far as control flow sees it: ALU clauses of plain words that the builder closes.
+class TestProgram final : public SCClassicProgramBuilder {
+ public:
+  TestProgram(SCCompiler& compiler, SCTargetClassic& target) : SCClassicProgramBuilder(compiler, target) {}
+
+  // Opens an ALU clause of `words` words, closed by the next control-flow word.
+  void Alu(u32 words, bool copy = false) {
+    CloseClause();
+    for (u32 i = 0; i < words; ++i) Streams(copy).alu.push_back(0x1000 + Streams(copy).alu.size());
+    open_ = words;
+    openCopy_ = copy;
+    clauseKind = 1;
+  }
+  void CloseClause() override {
+    if (clauseKind == 0) return;
+    SCWord64 word;
+    word.Set(cf::kAluOpcode, u32(cf::AluOp::Alu)).Set(cf::kBarrier, 1);
+    word.Set(cf::kClauseAddress, u32(aluWordBase)).Set(cf::kAluCount, open_ - 1);
+    AppendCf(Streams(openCopy_).cf, word.Bits());
+    aluWordBase += i32(open_);
+    ++aluGroupTotal;
+    clauseKind = 0;
+  }
+  void Fetch(u32 words) {
+    CloseClause();
+    u64 word = 0;
+    SetField(word, cf::kOpcode, u32(cf::Op::VertexClause));
+    SetField(word, cf::kClauseAddress, Streams(false).fetch.size());
+    for (u32 i = 0; i < words; ++i) Streams(false).fetch.push_back({});
+    AppendCf(word);
+  }
+  u32 Plain(cf::Op op, u32 address = 0, u32 pops = 0) {
+    CloseClause();
+    u64 word = 0;
+    SetField(word, cf::kOpcode, u32(op));
+    SetField(word, cf::kAddress, address);
+    SetField(word, cf::kPopCount, pops);
+    return AppendCf(word);
+  }
+  u64 Word(u32 index) const { return const_cast<TestProgram*>(this)->Cf()[index]; }
+  u32 Field(u32 index, SCWordField field) const { return GetField(Word(index), field); }
+  cf::Op Op(u32 index) const { return cf::Op(Field(index, cf::kOpcode)); }
+
+ private:
+  u32 open_ = 0;
+  bool openCopy_ = false;
+};
+
+struct Fixture {
+  explicit Fixture(SCStage stage = SCStage::Pixel, u32 generation = 6,
+                   std::initializer_list<std::pair<SCClientStateWord, u32>> words = {})
+      : compiler(generation, stage) {
+    compiler.clientState[u32(SCClientStateWord::WaveSize)] = 64;
+    for (const auto& [word, value] : words) compiler.clientState[u32(word)] = value;
+    compiler.Restart(stage);
+    CreateShaderUnit(compiler);
+    program = std::make_unique<TestProgram>(*compiler, compiler->ClassicTarget());
+    result->common.codeBuffer = &code;
+    result->geometry.secondCodeBuffer = &secondCode;
+    result->common.embeddedData = &data;
+  }
+  SCError Run(auto&& work) { return compiler->Try(work); }
+  std::span<const u8> Bytes(const SCOutputBufferDesc& desc) const {
+    return {static_cast<const u8*>(desc.address), desc.size};
+  }
+
+  TestCompiler compiler;
+  std::unique_ptr<TestProgram> program;
+  std::unique_ptr<SCClassicStageResult> result = std::make_unique<SCClassicStageResult>();
+  SCOutputBufferDesc code{}, secondCode{}, data{};
+};
+
+u32 Dword(std::span<const u8> bytes, u32 offset) {
+  u32 value;
+  std::memcpy(&value, bytes.data() + offset, 4);
+  return value;
+}
+
+TEST(ProgramLayout, PlacesTheAreasAndTheirClauses) {
+  Fixture f;
+  TestProgram& p = *f.program;
+  p.Alu(1);
+  p.Alu(2);  // Clause address 1.
+  p.Fetch(1);
+  p.Fetch(1);  // Clause address 1.
+  u64 reserved = 0;
+  SetField(reserved, cf::kAluOpcode, u32(cf::AluOp::Reserved12));
+  SetField(reserved, cf::kClauseAddress, 5);
+  p.AppendCf(reserved);
+  ASSERT_EQ(p.CfCount(), 5u);
+  p.LayoutProgram(false);
+  const SCProgramLayout& layout = p.Layout(false);
+  EXPECT_EQ(layout.cfSize, 40u);
+  EXPECT_EQ(layout.aluEnd, 280u);
+  EXPECT_EQ(layout.fetchEnd, 416u);
+  EXPECT_EQ(p.Field(0, cf::kClauseAddress), 32u);
+  EXPECT_EQ(p.Field(1, cf::kClauseAddress), 33u);
+  EXPECT_EQ(p.Field(2, cf::kClauseAddress), 48u);
+  EXPECT_EQ(p.Field(3, cf::kClauseAddress), 50u);
+  EXPECT_EQ(p.Field(4, cf::kClauseAddress), 5u);
+
+  // Without ALU words the fetch area follows the control flow, at 128 bytes.
+  Fixture g;
+  g.program->Fetch(2);
+  g.program->LayoutProgram(false);
+  EXPECT_EQ(g.program->Layout(false).aluEnd, 0u);
+  EXPECT_EQ(g.program->Layout(false).fetchEnd, 128u + 32);
+  EXPECT_EQ(g.program->Field(0, cf::kClauseAddress), 16u);
+}
+
+TEST(ProgramLayout, NoOpsBesideEveryWordKeepJumpsOnTheirTargets) {
+  Fixture f(SCStage::Pixel, 6);
+  f.compiler->Options().Set(Option::SqCfFetchFifoOverflow);
+  TestProgram& p = *f.program;
+  p.Alu(1);
+  p.Plain(cf::Op::Jump, 3);
+  p.Fetch(1);
+  p.Plain(cf::Op::Nop);
+  p.LayoutProgram(false);
+  ASSERT_EQ(p.CfCount(), 8u);
+  EXPECT_EQ(p.Op(1), cf::Op::Nop);  // After the clause.
+  EXPECT_EQ(p.Op(2), cf::Op::Nop);  // Before the jump.
+  EXPECT_EQ(p.Op(3), cf::Op::Jump);
+  EXPECT_EQ(p.Field(3, cf::kAddress), 6u);  // The no-op before the old word 3.
+  EXPECT_EQ(p.Op(4), cf::Op::VertexClause);
+  EXPECT_EQ(p.Op(7), cf::Op::Nop);
+}
+
+TEST(ProgramLayout, JumpsTakeOverThePopsAndJumpsTheyLandOn) {
+  Fixture f;
+  TestProgram& p = *f.program;
+  const u32 jump = p.Plain(cf::Op::Jump, 1, 1);
+  for (u32 i = 1; i <= 4; ++i) p.Plain(cf::Op::Pop, i + 1, 2);  // Words 1 to 4.
+  const u32 toJump = p.Plain(cf::Op::Jump, 6);
+  p.Plain(cf::Op::Jump, 9);  // Word 6.
+  u64 other = 0;
+  SetField(other, cf::kOpcode, u32(cf::Op::Jump));
+  SetField(other, cf::kAddress, 6);
+  SetField(other, cf::kCondition, u32(cf::Condition::Active));
+  const u32 otherCondition = p.AppendCf(other);
+  p.LayoutProgram(false);
+  // 1 + 2 + 2 + 2 = 7: the fourth pop would pass the limit.
+  EXPECT_EQ(p.Field(jump, cf::kPopCount), 7u);
+  EXPECT_EQ(p.Field(jump, cf::kAddress), 4u);
+  EXPECT_EQ(p.Field(toJump, cf::kAddress), 9u);
+  EXPECT_EQ(p.Field(otherCondition, cf::kAddress), 6u);
+
+  // The copy program keeps its jumps as they are.
+  Fixture g(SCStage::Geometry);
+  SCArenaVector<u64>& copy = g.program->Streams(true).cf;
+  u64 word = 0;
+  SetField(word, cf::kOpcode, u32(cf::Op::Jump));
+  SetField(word, cf::kAddress, 1);
+  g.program->AppendCf(copy, word);
+  SetField(word, cf::kOpcode, u32(cf::Op::Pop));
+  SetField(word, cf::kAddress, 2);
+  SetField(word, cf::kPopCount, 1);
+  g.program->AppendCf(copy, word);
+  g.program->LayoutProgram(true);
+  EXPECT_EQ(GetField(copy[0], cf::kAddress), 1u);
+}
+
+TEST(ProgramLayout, LastExportsBecomeFinal) {
+  Fixture f(SCStage::Vertex);
+  TestProgram& p = *f.program;
+  p.Plain(cf::Op::Export);
+  p.Plain(cf::Op::Export);
+  p.SetMark(SCExportMark::Position, 0);
+  p.LayoutProgram(false);
+  EXPECT_EQ(p.Op(0), cf::Op::FinalExport);
+  EXPECT_EQ(p.Op(1), cf::Op::Export);
+}
+
+TEST(ProgramEnd, EndsEachStageAsItMust) {
+  // An empty pixel program is one no-op with the end mark.
+  {
+    Fixture f(SCStage::Pixel);
+    f.program->EndProgram(false);
+    ASSERT_EQ(f.program->CfCount(), 1u);
+    EXPECT_EQ(f.program->Op(0), cf::Op::Nop);
+    EXPECT_EQ(f.program->Field(0, cf::kEndOfProgram), 1u);
+  }
+  // An empty vertex program exports a default parameter, which ends it.
+  {
+    Fixture f(SCStage::Vertex);
+    f.program->EndProgram(false);
+    ASSERT_EQ(f.program->CfCount(), 2u);
+    EXPECT_EQ(f.program->Op(1), cf::Op::Export);
+    EXPECT_EQ(f.program->Field(1, expw::kType), u32(expw::Type::Parameter));
+    for (const SCWordField select : expw::kSelect) EXPECT_EQ(f.program->Field(1, select), expw::kSelectMasked);
+    EXPECT_EQ(f.program->Field(1, cf::kEndOfProgram), 1u);
+    EXPECT_EQ(f.program->Mark(SCExportMark::Parameter), 1);
+  }
+  // A pixel program's trailing clause goes, with its words.
+  {
+    Fixture f(SCStage::Pixel);
+    f.program->Plain(cf::Op::Export);
+    f.program->Alu(3);
+    f.program->EndProgram(false);
+    EXPECT_EQ(f.program->CfCount(), 1u);
+    EXPECT_EQ(f.program->Streams(false).alu.size(), 0u);
+    EXPECT_EQ(f.program->aluWordBase, 0);
+    EXPECT_EQ(f.program->aluGroupTotal, 0u);
+    EXPECT_EQ(f.program->Field(0, cf::kEndOfProgram), 1u);
+  }
+  // A compute program's stays, and a no-op after it ends the program.
+  {
+    Fixture f(SCStage::Compute);
+    f.program->Alu(2);
+    f.program->EndProgram(false);
+    ASSERT_EQ(f.program->CfCount(), 2u);
+    EXPECT_EQ(f.program->Op(1), cf::Op::Nop);
+    EXPECT_EQ(f.program->Field(1, cf::kEndOfProgram), 1u);
+  }
+  // A program may not end on a jump or a pop.
+  for (const cf::Op last : {cf::Op::Jump, cf::Op::Pop, cf::Op::LoopEnd}) {
+    Fixture f(SCStage::Pixel);
+    f.program->Plain(last, 1);
+    f.program->EndProgram(false);
+    ASSERT_EQ(f.program->CfCount(), 2u);
+    EXPECT_EQ(f.program->Field(0, cf::kEndOfProgram), 0u);
+    EXPECT_EQ(f.program->Field(1, cf::kEndOfProgram), 1u);
+  }
+}
+
+// A trailing clause is kept when it kills or when a word jumps to it.
+TEST(ProgramEnd, KeepsATrailingClauseThatKillsOrIsJumpedTo) {
+  {
+    Fixture f(SCStage::Pixel);
+    f.program->Alu(1);
+    f.program->CloseClause();
+    f.program->killingClauses.push_back(0);
+    f.program->EndProgram(false);
+    ASSERT_EQ(f.program->CfCount(), 2u);
+    EXPECT_EQ(f.program->Streams(false).alu.size(), 1u);
+    EXPECT_EQ(f.program->Field(1, cf::kEndOfProgram), 1u);
+  }
+  {
+    Fixture f(SCStage::Pixel);
+    f.program->Plain(cf::Op::Jump, 2);
+    f.program->Plain(cf::Op::Export);
+    f.program->Alu(2);
+    f.program->EndProgram(false);
+    ASSERT_EQ(f.program->CfCount(), 4u);
+    EXPECT_EQ(f.program->Streams(false).alu.size(), 2u);
+    EXPECT_LT(f.program->Field(0, cf::kAddress), f.program->CfCount());
+  }
+}
+
+TEST(ProgramEnd, ATrailingNoOpClauseUnderTheWorkaround) {
+  Fixture f(SCStage::Vertex);
+  f.compiler->Options().Set(Option::Bug2931Workaround);
+  f.program->EndProgram(false);
+  TestProgram& p = *f.program;
+  ASSERT_EQ(p.CfCount(), 4u);
+  EXPECT_EQ(p.Field(2, cf::kAluOpcode), u32(cf::AluOp::Alu));
+  EXPECT_EQ(p.Field(2, cf::kAluCount), 0u);
+  EXPECT_EQ(p.Op(3), cf::Op::Nop);
+  EXPECT_EQ(p.Field(3, cf::kEndOfProgram), 1u);
+  ASSERT_EQ(p.Streams(false).alu.size(), 1u);
+  EXPECT_EQ(GetField(p.Streams(false).alu[0], alu::kLastInGroup), 1u);
+}
+
+TEST(ProgramImage, CopiesTheAreasAndZeroesTheGaps) {
+  Fixture f;
+  f.compiler.client.PoisonOutputs(std::byte{0xCD});
+  TestProgram& p = *f.program;
+  p.Alu(3);
+  p.Fetch(2);
+  for (u32 i = 0; i < 3; ++i) p.Plain(cf::Op::Nop);
+  p.LayoutProgram(false);
+  EXPECT_EQ(p.EstimateProgramSize(), 12u * 2 + 8 * (5 + 3));
+  u32 dwords = 0;
+  ASSERT_EQ(f.Run([&] { dwords = p.EmitProgramImage(*f.result); }), SCError::None);
+  EXPECT_EQ(dwords, 104u);
+  const std::span<const u8> image = f.Bytes(f.code);
+  ASSERT_EQ(image.size(), 416u);
+  EXPECT_EQ(Dword(image, 256), 0x1000u);  // The first ALU word's low half.
+  EXPECT_EQ(Dword(image, 384 + 12), SCFetchWord::kFiller);
+  for (const auto& [from, to] : {std::pair{40u, 256u}, {280u, 384u}}) {
+    for (u32 k = from; k < to; ++k) ASSERT_EQ(image[k], 0) << k;
+  }
+  EXPECT_EQ(f.compiler->ClassicTarget().state.cfBytes[0], 40u);
+}
+
+TEST(ProgramImage, TheGeometryStageHasASecondImage) {
+  Fixture f(SCStage::Geometry);
+  f.program->Plain(cf::Op::Nop);
+  f.program->AppendCf(f.program->Streams(true).cf, 0);
+  f.program->AppendCf(f.program->Streams(true).cf, 0);
+  f.program->LayoutProgram(false);
+  f.program->LayoutProgram(true);
+  u32 dwords = 0;
+  ASSERT_EQ(f.Run([&] { dwords = f.program->EmitProgramImage(*f.result); }), SCError::None);
+  EXPECT_EQ(dwords, 2u);
+  EXPECT_EQ(f.secondCode.size, 8u);  // The main program goes to the second buffer of the geometry record.
+  EXPECT_EQ(f.code.size, 16u);
+  EXPECT_EQ(f.compiler->ClassicTarget().state.cfBytes[1], 16u);
+}
+
+TEST(ProgramImage, EmbeddedDataStaysInsideItsBlockAndItsBuffer) {
+  Fixture f;
+  TestProgram& p = *f.program;
+  const u32 block[] = {2, 7, 8};
+  ASSERT_EQ(f.Run([&] { p.StoreEmbeddedData(*f.result, block); }), SCError::None);
+  ASSERT_EQ(f.data.size, 8u);
+  EXPECT_EQ(Dword(f.Bytes(f.data), 4), 8u);
+  const u32 shorter[] = {1, 9};
+  ASSERT_EQ(f.Run([&] { p.StoreEmbeddedData(*f.result, shorter); }), SCError::None);
+  EXPECT_EQ(Dword(f.Bytes(f.data), 0), 9u);
+
+  const u32 longer[] = {3, 1, 2, 3};
+  EXPECT_EQ(f.Run([&] { p.StoreEmbeddedData(*f.result, longer); }), SCError::Unsupported);
+  const u32 truncated[] = {4, 1};
+  EXPECT_EQ(f.Run([&] { p.StoreEmbeddedData(*f.result, truncated); }), SCError::InvalidShader);
+  EXPECT_EQ(f.Run([&] { p.StoreEmbeddedData(*f.result, {}); }), SCError::InvalidShader);
+}
+
+TEST(ProgramImage, ResidentWaves) {
+  struct Row {
+    SCResidencyInputs in;
+    SCResidency expected;
+  };
+  const SCResidencyInputs base{.threadsPerWave = 64, .groupSize = 256, .sharedBytesPerThread = 4,
+                               .sharedCapacity = 4096, .registersPerThread = 128};
+  auto with = [&](auto change) {
+    SCResidencyInputs in = base;
+    change(in);
+    return in;
+  };
+  const Row rows[] = {
+      {with([](auto& in) { in.groupSize = 0; }), {1}},
+      {with([](auto& in) { in.sharedBytesPerThread = 0; }), {4}},
+      // 12 waves fit by threads: 3 groups of 4, and 4096 / 1024 = 4 by memory; 2 is the power of two.
+      {base, {8}},
+      // 1024 threads: 0 groups fit by threads.
+      {with([](auto& in) { in.groupSize = 1024; }), {0}},
+      {with([](auto& in) { in.sharedBytesPerThread = 32; }), {0, SCError::ScratchLimit}},
+      {with([](auto& in) { in.usedRegisters = 40; }), {0, SCError::OutOfRegisters}},
+      // 128 / 10 = 12 waves: 3 groups by registers, 2 resident.
+      {with([](auto& in) { in.usedRegisters = 10; }), {8}},
+      {with([](auto& in) { in.singleGroup = true; }), {4}},
+      // 11 groups of one wave: 8 resident.
+      {with([](auto& in) {
+         in.groupSize = 64;
+         in.sharedBytesPerThread = 4;
+         in.sharedCapacity = 11 * 256;
+       }),
+       {8}},
+  };
+  for (const Row& row : rows) {
+    const SCResidency got = ComputeResidentWaves(row.in);
+    EXPECT_EQ(got.error, row.expected.error) << &row - rows;
+    if (row.expected.error == SCError::None) {
+      EXPECT_EQ(got.waves, row.expected.waves) << &row - rows;
+    }
+  }
+}
+
+TEST(FlowWords, PushesPopsAndTheirLimits) {
+  Fixture f;
+  TestProgram& p = *f.program;
+  const u32 push = p.EmitPushWord(false);
+  EXPECT_EQ(p.stackDepth, 1);
+  EXPECT_EQ(p.maxStackDepth, 1);
+  EXPECT_EQ(p.maxExtraStackUnits, 2);
+  const u32 pop = p.EmitPopWord();
+  EXPECT_EQ(p.stackDepth, 0);
+  EXPECT_EQ(p.pushDepth, 0);
+  EXPECT_EQ(p.Field(pop, cf::kAddress), pop + 1);
+  EXPECT_EQ(p.Field(pop, cf::kPopCount), 1u);
+  const u32 otherwise = p.EmitElseWord();
+  EXPECT_EQ(p.PopLimit(p.Word(push)), 7u);
+  EXPECT_EQ(p.PopLimit(p.Word(pop)), 7u);
+  EXPECT_EQ(p.PopLimit(p.Word(otherwise)), 1u);
+  EXPECT_EQ(p.PopLimit(p.Word(p.Plain(cf::Op::Jump))), 7u);
+  EXPECT_EQ(p.PopLimit(p.Word(p.Plain(cf::Op::LoopEnd))), 0u);
+  p.Alu(1);
+  p.CloseClause();
+  EXPECT_EQ(p.PopLimit(p.Cf().back()), 0u);
+}
+
+TEST(FlowWords, LabelsOnAConstantJumpGetANoOpOnTheOlderEncoding) {
+  for (const u32 generation : {1u, 6u}) {
+    Fixture f(SCStage::Pixel, generation);
+    TestProgram& p = *f.program;
+    const u32 jump = p.Plain(cf::Op::Jump);
+    p.PatchJumpHere(jump);
+    const u32 constant = p.EmitConstantJump(true, 5, false);
+    EXPECT_EQ(constant, generation <= 4 ? 2u : 1u) << generation;
+    EXPECT_EQ(p.Field(jump, cf::kAddress), 1u);
+    EXPECT_EQ(p.Field(constant, cf::kCondition), u32(cf::Condition::BoolFalse));
+    EXPECT_EQ(p.Field(constant, cf::kConditionConstant), 5u);
+    EXPECT_TRUE(p.forwardJumpIndices.empty());
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

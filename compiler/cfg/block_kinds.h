@@ -63,6 +63,7 @@ class SCIfHeaderBlock : public SCBlock {
   BranchOutcome knownOutcome = BranchOutcome::Unknown;
   bool isLeaf = true;
   bool isOutermost = true;
+  bool jumpsAfterThen = false;  // The earlier generations: the then arm ends with a jump of its own.
   bool isCase = false;  // Stands for a case of a switch.
   bool flattenHint = false;
   bool branchHint = false;
@@ -127,6 +128,11 @@ class SCLoopHeaderBlock : public SCBlock {
   i32 unrollHint = -1;
   i32 breakCount = 0;
   i32 continueCount = 0;
+  // The earlier generations: whether the loop may be lowered through the predicate-mode register when the stack is
+  // nearly full, and the exits that are then predicated.
+  bool allowsPredicateMode = false;
+  i32 predicatedExitCount = 0;
+  bool loopMode = false;  // Starts with the loop word that has no limit of 32 levels.
   u32 firstInstId = 0;
 
   // Kept while the loop is translated and structured.

@@ -38,6 +38,7 @@ enum class InstFlag : u64 {
   Slotless = u64{1} << 15,
   WritesNothing = u64{1} << 16,
   MulWithOtherUse = u64{1} << 17,  // A multiply that something other than an add reads.
+  KeepsHelperLanes = u64{1} << 18,  // A branch or loop whose lanes include the helper pixels.
   InSplitChain = u64{1} << 20,     // A link of the chain being split.
   IsPreviousValue = u64{1} << 22,  // Is the extra source of some instruction.
   OwnCondition = u64{1} << 25,
@@ -441,6 +442,8 @@ class SCInst : public SCListNode<SCInst> {
 
   // Scratch of the passes.
   u32 passStamp = 0;
+  // The earlier generations' code generator: how the instruction is predicated (SCPredication).
+  u8 predication = 0;
 
  private:
   friend class SCBlock;

@@ -8,10 +8,10 @@ namespace qor::sc {
 
 namespace {
 
-u64 PlainWord(cf::Op op, cf::Condition condition = cf::Condition::Always) {
-  SCWord64 word;
-  word.Set(cf::kOpcode, u32(op)).Set(cf::kCondition, u32(condition)).Set(cf::kBarrier, 1);
-  return word.Bits();
+u64 ConditionalWord(CfCode code, SCCfCondition condition) {
+  u64 word = PlainWord(code);
+  SetCf(word, WordField::CfCondition, u32(condition));
+  return word;
 }
 
 }  // namespace
@@ -32,6 +32,11 @@ SCClassicProgramBuilder::SCClassicProgramBuilder(SCCompiler& compiler, SCTargetC
       units_(SCStackUnits::ForWaveSize(target.GetWaveSize())),
       main_(compiler.PassArena()),
       branches_(compiler.PassArena()),
+      positions_(compiler.PassArena()),
+      loopStack_(compiler.PassArena()),
+      ifStack_(compiler.PassArena()),
+      jumpTableFixups_(compiler.PassArena()),
+      footerWords_(compiler.PassArena()),
       predicationStack_(compiler.PassArena(), {u8(SCPredication::None)}) {
   if (compiler.Stage() == SCStage::Geometry) copy_ = compiler.PassArena().New<SCProgramStreams>(compiler.PassArena());
 }
@@ -45,7 +50,7 @@ u32 SCClassicProgramBuilder::AppendCf(SCArenaVector<u64>& list, u64 word) {
 }
 
 void SCClassicProgramBuilder::PatchJumpHere(u32 index) {
-  SetField(main_.cf[index], cf::kAddress, CfCount());
+  SetCf(main_.cf[index], WordField::CfAddress, CfCount());
   forwardJumpIndices.push_back(index);
 }
 
@@ -58,18 +63,18 @@ u32 SCClassicProgramBuilder::PopBranch() {
 
 u32 SCClassicProgramBuilder::EmitJumpWord() {
   CloseClause();
-  return AppendCf(PlainWord(cf::Op::Jump, cf::Condition::Active));
+  return AppendCf(ConditionalWord(CfCode::Jump, SCCfCondition::Active));
 }
 
 u32 SCClassicProgramBuilder::EmitConstantJump(bool negate, u32 constant, bool unconditional) {
   CloseClause();
   // The older encoding cannot land a label on a jump: the labels get a no-op of their own.
-  if (target_.Family() <= 4 && !forwardJumpIndices.empty()) AppendCf(PlainWord(cf::Op::Nop, cf::Condition::Always));
-  const cf::Condition condition = unconditional ? cf::Condition::Always
-                                  : negate      ? cf::Condition::BoolFalse
-                                                : cf::Condition::BoolTrue;
-  u64 word = PlainWord(cf::Op::Jump, condition);
-  SetField(word, cf::kConditionConstant, constant);
+  if (target_.Family() <= 4 && !forwardJumpIndices.empty()) AppendCf(u64{0});
+  const SCCfCondition condition = unconditional ? SCCfCondition::Always
+                                  : negate      ? SCCfCondition::BoolFalse
+                                                : SCCfCondition::BoolTrue;
+  u64 word = ConditionalWord(CfCode::Jump, condition);
+  SetCf(word, WordField::CfConditionConstant, constant);
   return AppendCf(word);
 }
 
@@ -82,27 +87,27 @@ void SCClassicProgramBuilder::ResolveForwardJump() {
 
 u32 SCClassicProgramBuilder::EmitPushWord(bool inLoop) {
   NoteStackPush(units_.push, inLoop);
-  return AppendCf(PlainWord(cf::Op::Push));
+  return AppendCf(PlainWord(CfCode::Push));
 }
 
 u32 SCClassicProgramBuilder::EmitPopWord() {
   stackDepth -= i32(units_.push);
   pushDepth -= i32(units_.push);
-  u64 word = PlainWord(cf::Op::Pop);
-  SetField(word, cf::kPopCount, 1);
-  SetField(word, cf::kAddress, CfCount() + 1);
+  u64 word = PlainWord(CfCode::Pop);
+  SetCf(word, WordField::CfPopCount, 1);
+  SetCf(word, WordField::CfAddress, CfCount() + 1);
   return AppendCf(word);
 }
 
-u32 SCClassicProgramBuilder::EmitElseWord() { return AppendCf(PlainWord(cf::Op::Else)); }
+u32 SCClassicProgramBuilder::EmitElseWord() { return AppendCf(PlainWord(CfCode::Else)); }
 
 u32 SCClassicProgramBuilder::PopLimit(u64 word) const {
-  if (GetField(word, cf::kWordClass) != u32(cf::WordClass::Plain)) return 0;
-  switch (cf::Op(GetField(word, cf::kOpcode))) {
-    case cf::Op::Else: return 1;
-    case cf::Op::Push:
-    case cf::Op::Pop:
-    case cf::Op::Jump: return units_.maxPopCount;
+  if (GetCf(word, WordField::CfWordClass) != u32(CfWordClass::Plain)) return 0;
+  switch (CfCode(GetCf(word, WordField::CfCode))) {
+    case CfCode::Else: return 1;
+    case CfCode::Push:
+    case CfCode::Pop:
+    case CfCode::Jump: return units_.maxPopCount;
     default: return 0;
   }
 }

@@ -11,6 +11,7 @@
 
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/error.h"
+#include "compiler/ir/channels.h"
 #include "compiler/ir/opcodes.h"
 #include "compiler/target/grouped/image/program_words.h"
 
@@ -18,6 +19,13 @@ namespace qor::sc {
 
 struct SCClassicStageResult;
 class SCBlock;
+class SCIfFooterBlock;
+class SCIfHeaderBlock;
+class SCJumpTableBlock;
+class SCJumpTableFooterBlock;
+class SCLoopFooterBlock;
+class SCLoopHeaderBlock;
+class SCLoopJumpBlock;
 class SCCompiler;
 class SCInst;
 class SCTargetClassic;
@@ -81,6 +89,19 @@ struct SCStackUnits {
 enum class SCExportMark : u32 { Position = 0, SecondPosition = 1, Parameter = 2, MemoryWrite = 3 };
 inline constexpr u32 kNumExportMarks = 4;
 
+inline constexpr u32 kNoWord = UINT32_MAX;
+
+// An open if: the words that jump to its next branch point and past its then arm.
+struct SCIfRecord {
+  u32 pushWord = kNoWord;
+  u32 jumpWord = kNoWord;
+};
+
+// The kind of clause that selection has open.
+inline constexpr u32 kAluClauseWithWindows = 1;
+// Hardware loops deeper than this need the loop word without the limit.
+inline constexpr i32 kMaxLoopNesting = 31;
+
 // The predication states that instructions are stamped with.
 enum class SCPredication : u8 { None = 0, EmptyElse = 2, ByModeRegister = 3 };
 
@@ -94,6 +115,18 @@ class SCClassicProgramBuilder {
   // ---- What selection answers
   // Appends the open clause's control-flow word, if a clause is open.
   virtual void CloseClause() = 0;
+  // Selects the live instructions of the block; `restart` opens a new clause at the first.
+  virtual void EmitInstList(SCBlock& block, bool restart) = 0;
+  // Selects one instruction into the open group.
+  virtual void EmitAluInst(SCInst& inst) = 0;
+  // Writes the open group's words, if any.
+  virtual void CloseGroup() = 0;
+  // Forgets the open group without writing it.
+  virtual void ClearGroup() = 0;
+  // Places `inst` in the first group of `block`, if it fits there.
+  virtual bool HoistToBlockHead(SCBlock& block, SCInst& inst) = 0;
+  // Whether the clause of the ALU-clause word may not take a pop of its own.
+  virtual bool PrevClauseBlocksMerge(u64 word) = 0;
 
   // ---- Words
   SCProgramStreams& Streams(bool copy) { return copy ? *copy_ : main_; }
@@ -132,6 +165,44 @@ class SCClassicProgramBuilder {
   u32 PredicationDepth() const { return predicationStack_.size(); }
   void SetPredicationTop(SCPredication state) { predicationStack_.back() = u8(state); }
 
+  // ---- Predication
+  // Stamps `state` on the live instructions of the block, but for the compares that set the predicate.
+  static void MarkPredication(SCBlock& block, SCPredication state);
+  // The register that holds each lane's nesting of predicate-mode ifs and loops, in w.
+  SCInst* GetPredicateModeRegDef();
+  // Turns the predicate-mode register back into the hardware predicate.
+  SCInst* GetPredicateRestoreInst();
+  u32 EmitPredicateMaskClause(SCPredication state);
+
+  // ---- Blocks of structured control flow
+  void BeginLoop(SCLoopHeaderBlock& header);
+  void EndLoop(SCLoopFooterBlock& footer);
+  void EmitLoopStart(u32 constant, bool loopMode, bool withLoopIndex, bool validPixel);
+  void EmitControlWordForInst();
+  void EmitBreakBlock(SCLoopJumpBlock& block);
+  void EmitContinueBlock(SCLoopJumpBlock& block);
+  void EmitPostLoopFooter(SCBlock& block);
+  void EmitLoopExitWord(bool isContinue);
+  static u32 CountPredicatedIfs(const SCLoopJumpBlock& block);
+  void EmitJumpTable(SCJumpTableBlock& block);
+  void EmitJumpTableFooter(SCJumpTableFooterBlock& block);
+  // Before each block: the jump of a jump table lands on its first word.
+  void ResolveJumpTableEntry(SCBlock& block);
+  // After each block whose successor is a jump table's footer.
+  void LeaveJumpTableCase();
+  [[noreturn]] void EmitIndexedJump(SCInst& selector);
+
+  SCInst* BuildBranchCompare(SCInst& branch, SCBlock& header);
+  void EmitIfHeader(SCIfHeaderBlock& header);
+  void EmitIfHeaderS(SCIfHeaderBlock& header);
+  void BeginElse(SCIfHeaderBlock& header);
+  void EmitIfFooter(SCIfFooterBlock& footer);
+  // The footer of an if that ends just before `footer`, and of one that ends just after it.
+  static SCIfFooterBlock* FindInnerIfFooter(const SCIfFooterBlock& footer);
+  static SCIfFooterBlock* FindEnclosingIfFooter(const SCIfFooterBlock& footer);
+  // A break or continue that an if guards, as one construct; false if it is to be emitted as an if.
+  bool EmitConditionalBreak(SCIfHeaderBlock& header, bool isContinue);
+
   // ---- Exports that a program makes when it would make none
   void EmitDefaultPositionExport();
   void EmitDefaultParameterExport(bool copy);
@@ -158,6 +229,9 @@ class SCClassicProgramBuilder {
   u32 clauseKind = 0;  // 0 when no clause is open.
   i32 aluWordBase = 0;
   u32 aluGroupTotal = 0;
+  u32 aluGroupCount = 0;    // Groups that the unit's instructions make, with those of the control flow.
+  u32 foldedFlowCount = 0;  // Pushes, pops and elses that ALU-clause words took over.
+  u32 mergedPopCount = 0;   // Pops that an earlier pop word took over.
   u32 fetchTotal = 0;
   // Words that jump to the current end of the main program.
   SCArenaVector<u32> forwardJumpIndices;
@@ -186,6 +260,17 @@ class SCClassicProgramBuilder {
 
  private:
   bool VertexFeedsGeometry() const;
+  SCInst* PredicateModeInst(IrOp op, ChannelMask mask);
+  void ReadPredicateModeW(SCInst& inst, u32 k);
+  SCInst* PredicateCompare(SCPredication state);
+  void SelectAloneInClause(SCInst& inst);
+  void NoteLoopPush(u32 amount);
+  u32 LoopConstantIndex();
+  void WritePredicateNesting(SCLoopJumpBlock& block, u32 nesting);
+  void RemoveBranch(SCIfHeaderBlock& header);
+  u32 EmitStaticJump(SCIfHeaderBlock& header);
+  bool ValidPixelMode(const SCBlock& header) const;
+  void EmitPredicateModeFooter(SCIfFooterBlock& footer);
   SCResidencyInputs GatherResidencyInputs() const;
   bool KeepsTrailingAluClause(const SCProgramStreams& program) const;
   void RemoveTrailingAluClause(SCProgramStreams& program);
@@ -200,6 +285,14 @@ class SCClassicProgramBuilder {
   std::array<SCProgramLayout, 2> layouts_{};
   std::array<i32, kNumExportMarks> cfMarks_{-1, -1, -1, -1};
   SCArenaVector<u32> branches_;
+  SCArenaVector<u32> positions_;  // The first body word of each open loop.
+  // The break and continue words of each open loop.
+  SCArenaVector<SCArenaVector<u32>*> loopStack_;
+  SCArenaVector<SCIfRecord*> ifStack_;
+  SCArenaVector<u32> jumpTableFixups_;
+  SCArenaVector<u32> footerWords_;
+  SCInst* predicateModeReg_ = nullptr;
+  SCInst* predicateRestore_ = nullptr;
   SCArenaVector<u8> predicationStack_;
 };
 

@@ -16,42 +16,41 @@ constexpr u32 kPlaceholderWriteKind = 6;
 // The ALU opcode that does nothing.
 constexpr u32 kAluNoOp = 26;
 
-u64 NoOpWord() { return SCWord64().Set(cf::kOpcode, u32(cf::Op::Nop)).Bits(); }
+u64 NoOpWord() { return 0; }
 
-u64 ExportWord(cf::Op op, expw::Type type) {
-  SCWord64 word;
-  word.Set(cf::kBarrier, 1).Set(cf::kOpcode, u32(op)).Set(expw::kType, u32(type));
-  return word.Bits();
+u64 ExportWord(CfCode op, SCExportType type) {
+  u64 word = PlainWord(op);
+  SetCf(word, WordField::MemWriteType, u32(type));
+  return word;
 }
 
-bool IsAluClause(u64 word) { return GetField(word, cf::kWordClass) >= u32(cf::WordClass::AluClause); }
 
 // Words whose address is where the program goes next, not merely the word after them.
 bool CarriesJumpTarget(u64 word) {
-  if (GetField(word, cf::kWordClass) != u32(cf::WordClass::Plain)) return false;
-  switch (cf::Op(GetField(word, cf::kOpcode))) {
-    case cf::Op::LoopStart:
-    case cf::Op::LoopEnd:
-    case cf::Op::LoopStartIndexed:
-    case cf::Op::LoopStartMode:
-    case cf::Op::LoopContinue:
-    case cf::Op::LoopBreak:
-    case cf::Op::Jump:
-    case cf::Op::Push:
-    case cf::Op::Else:
-    case cf::Op::Call: return true;
+  if (GetCf(word, WordField::CfWordClass) != u32(CfWordClass::Plain)) return false;
+  switch (CfCode(GetCf(word, WordField::CfCode))) {
+    case CfCode::LoopStart:
+    case CfCode::LoopEnd:
+    case CfCode::LoopStartConstant:
+    case CfCode::LoopStartMode:
+    case CfCode::LoopContinue:
+    case CfCode::LoopBreak:
+    case CfCode::Jump:
+    case CfCode::Push:
+    case CfCode::Else:
+    case CfCode::Call: return true;
     default: return false;
   }
 }
 
 // Words after which the program may not end: the end mark goes on a no-op of its own.
 bool NeedsWordAfter(u64 word) {
-  if (GetField(word, cf::kWordClass) != u32(cf::WordClass::Plain)) return false;
-  switch (cf::Op(GetField(word, cf::kOpcode))) {
-    case cf::Op::LoopEnd:
-    case cf::Op::Jump:
-    case cf::Op::Pop:
-    case cf::Op::Call: return true;
+  if (GetCf(word, WordField::CfWordClass) != u32(CfWordClass::Plain)) return false;
+  switch (CfCode(GetCf(word, WordField::CfCode))) {
+    case CfCode::LoopEnd:
+    case CfCode::Jump:
+    case CfCode::Pop:
+    case CfCode::Call: return true;
     default: return false;
   }
 }
@@ -63,28 +62,28 @@ bool SCClassicProgramBuilder::VertexFeedsGeometry() const {
 }
 
 void SCClassicProgramBuilder::EmitDefaultPositionExport() {
-  u64 word = ExportWord(cf::Op::Export, expw::Type::Position);
-  SetField(word, expw::kArrayBase, expw::kPositionBase);
-  for (const SCWordField select : expw::kSelect) SetField(word, select, expw::kSelectDefault);
+  u64 word = ExportWord(CfCode::Export, SCExportType::Position);
+  SetCf(word, WordField::MemArrayBase, kPositionBase);
+  for (const WordField select : kExportSelects) SetCf(word, select, u32(grouped::ChannelSelect::Zero));
   SetMark(SCExportMark::Position, i32(AppendCf(copy_->cf, word)));
 }
 
 void SCClassicProgramBuilder::EmitDefaultParameterExport(bool copy) {
-  u64 word = ExportWord(cf::Op::Export, expw::Type::Parameter);
-  for (const SCWordField select : expw::kSelect) SetField(word, select, expw::kSelectMasked);
+  u64 word = ExportWord(CfCode::Export, SCExportType::Parameter);
+  for (const WordField select : kExportSelects) SetCf(word, select, u32(grouped::ChannelSelect::Masked));
   SetMark(SCExportMark::Parameter, i32(AppendCf(Streams(copy).cf, word)));
   ++copyParameterExports;
 }
 
 // A stage whose results go to memory writes at least once; the write stores register 0, which is then in use.
 void SCClassicProgramBuilder::EmitDummyMemoryWrite() {
-  SetMark(SCExportMark::MemoryWrite, i32(AppendCf(ExportWord(cf::Op::MemoryWrite, expw::Type::MemoryWrite))));
+  SetMark(SCExportMark::MemoryWrite, i32(AppendCf(ExportWord(CfCode::RingWrite, SCExportType::MemoryWrite))));
   SCShaderUnit& unit = compiler_.Unit();
   if (unit.freeRegisters.size() > 0) unit.freeRegisters.Clear(0);
   unit.flags.Set(UnitFlag::WritesPlaceholderMemory);
   SCClassicDeclarationRequest request;
   request.kind = il::Usage(kPlaceholderWriteKind);
-  request.modes = {expw::kSelectDefault, expw::kSelectDefault, expw::kSelectDefault, expw::kSelectDefault};
+  request.modes = {u32(grouped::ChannelSelect::Zero), u32(grouped::ChannelSelect::Zero), u32(grouped::ChannelSelect::Zero), u32(grouped::ChannelSelect::Zero)};
   target_.AddOutputDeclaration(request);
 }
 
@@ -95,7 +94,7 @@ bool SCClassicProgramBuilder::KeepsTrailingAluClause(const SCProgramStreams& pro
     return true;
   }
   for (u32 i = 0; i < index; ++i) {
-    if (CarriesJumpTarget(program.cf[i]) && GetField(program.cf[i], cf::kAddress) == index) return true;
+    if (CarriesJumpTarget(program.cf[i]) && GetCf(program.cf[i], WordField::CfAddress) == index) return true;
   }
   switch (compiler_.Stage()) {
     case SCStage::Compute:
@@ -106,7 +105,7 @@ bool SCClassicProgramBuilder::KeepsTrailingAluClause(const SCProgramStreams& pro
 }
 
 void SCClassicProgramBuilder::RemoveTrailingAluClause(SCProgramStreams& program) {
-  const u32 words = GetField(program.cf.back(), cf::kAluCount) + 1;
+  const u32 words = GetCf(program.cf.back(), WordField::CfAluCount) + 1;
   if (words > program.alu.size()) compiler_.Fail(SCError::Internal, "a clause longer than the ALU words");
   program.alu.resize(program.alu.size() - words);
   aluWordBase -= i32(words);
@@ -140,16 +139,18 @@ void SCClassicProgramBuilder::EndProgram(bool copy) {
 
   if (compiler_.IsOptionEnabled(Option::Bug2931Workaround) && (needsParameter || copy)) {
     u64 alu = 0;
-    SetField(alu, alu::OpcodeField(target_.Family()), kAluNoOp);
-    SetField(alu, alu::kLastInGroup, 1);
+    const Encoding encoding = grouped::EncodingOfGeneration(target_.Family());
+    SetField(alu, WordField::AluOpcode, encoding, u32(grouped::AluCode::Nop));
+    SetField(alu, WordField::AluLast, encoding, 1);
     program.alu.push_back(alu);
-    SCWord64 clause;
-    clause.Set(cf::kAluOpcode, u32(cf::AluOp::Alu)).Set(cf::kBarrier, 1);
-    clause.Set(cf::kClauseAddress, u32(aluWordBase++));
-    AppendCf(program.cf, clause.Bits());
+    u64 clause = 0;
+    SetCf(clause, WordField::CfAluCode, u32(AluClauseCode::Clause));
+    SetCf(clause, WordField::CfBarrier, 1);
+    SetCf(clause, WordField::CfAluAddress, u32(aluWordBase++));
+    AppendCf(program.cf, clause);
     AppendCf(program.cf, NoOpWord());
   }
-  SetField(program.cf.back(), cf::kEndOfProgram, 1);
+  SetCf(program.cf.back(), WordField::CfEndOfProgram, 1);
 }
 
 }  // namespace qor::sc

@@ -17,13 +17,11 @@ constexpr u32 kFetchAreaAlignment = 128;
 constexpr u32 kAddressUnit = 8;
 constexpr u32 kInterleavedCapacity = 128;
 
-cf::WordClass ClassOf(u64 word) { return cf::WordClass(GetField(word, cf::kWordClass)); }
-bool IsAluClause(u64 word) { return GetField(word, cf::kWordClass) >= u32(cf::WordClass::AluClause); }
-cf::Op OpcodeOf(u64 word) { return cf::Op(GetField(word, cf::kOpcode)); }
+
 
 bool IsFetchClause(u64 word) {
-  return ClassOf(word) == cf::WordClass::Plain &&
-         (OpcodeOf(word) == cf::Op::TextureClause || OpcodeOf(word) == cf::Op::VertexClause);
+  return ClassOf(word) == CfWordClass::Plain &&
+         (CodeOf(word) == CfCode::TextureFetchClause || CodeOf(word) == CfCode::VertexFetchClause);
 }
 
 SCProgramLayout ComputeLayout(const SCProgramStreams& program) {
@@ -45,7 +43,7 @@ u32 SCProgramLayout::ImageSize() const { return std::max({cfSize, aluEnd, fetchE
 void SCClassicProgramBuilder::LayoutProgram(bool copy) {
   SCProgramStreams& program = Streams(copy);
   for (const SCExportMark mark : {SCExportMark::Position, SCExportMark::Parameter, SCExportMark::SecondPosition}) {
-    if (Mark(mark) >= 0) SetField(program.cf[u32(Mark(mark))], cf::kOpcode, u32(cf::Op::FinalExport));
+    if (Mark(mark) >= 0) SetCf(program.cf[u32(Mark(mark))], WordField::CfCode, u32(CfCode::FinalExport));
   }
   if (compiler_.IsOptionEnabled(Option::SqCfFetchFifoOverflow)) InterleaveNoOps(program.cf);
   const SCProgramLayout layout = ComputeLayout(program);
@@ -59,10 +57,10 @@ void SCClassicProgramBuilder::LayoutProgram(bool copy) {
 void SCClassicProgramBuilder::InterleaveNoOps(SCArenaVector<u64>& cf) {
   SCArenaVector<u64> interleaved(compiler_.PassArena());
   interleaved.reserve(std::max(kInterleavedCapacity, 2 * cf.size()));
-  const u64 noOp = SCWord64().Set(cf::kOpcode, u32(cf::Op::Nop)).Bits();
+  const u64 noOp = 0;
   for (u64 word : cf) {
-    if (ClassOf(word) == cf::WordClass::Plain && !IsFetchClause(word)) {
-      SetField(word, cf::kAddress, 2 * GetField(word, cf::kAddress));
+    if (ClassOf(word) == CfWordClass::Plain && !IsFetchClause(word)) {
+      SetCf(word, WordField::CfAddress, 2 * GetCf(word, WordField::CfAddress));
       interleaved.push_back(noOp);
       interleaved.push_back(word);
     } else {
@@ -77,13 +75,13 @@ void SCClassicProgramBuilder::InterleaveNoOps(SCArenaVector<u64>& cf) {
 // During selection a clause word holds the index of its clause's first word in its own list.
 void SCClassicProgramBuilder::PlaceClauses(SCArenaVector<u64>& cf, const SCProgramLayout& layout) const {
   for (u64& word : cf) {
-    const u32 index = GetField(word, cf::kClauseAddress);
+    const u32 index = GetCf(word, WordField::CfAluAddress);
     if (IsAluClause(word)) {
-      const u32 op = GetField(word, cf::kAluOpcode);
-      if (op < cf::kFirstAluOp || op == u32(cf::AluOp::Reserved12)) continue;
-      SetField(word, cf::kClauseAddress, (layout.aluStart + kAluWordBytes * index) / kAddressUnit);
+      const u32 op = GetCf(word, WordField::CfAluCode);
+      if (op < u32(AluClauseCode::Clause) || op == u32(AluClauseCode::Extended)) continue;
+      SetCf(word, WordField::CfAluAddress, (layout.aluStart + kAluWordBytes * index) / kAddressUnit);
     } else if (IsFetchClause(word)) {
-      SetField(word, cf::kClauseAddress, (layout.fetchStart + kFetchWordBytes * index) / kAddressUnit);
+      SetCf(word, WordField::CfAluAddress, (layout.fetchStart + kFetchWordBytes * index) / kAddressUnit);
     }
   }
 }
@@ -94,29 +92,29 @@ void SCClassicProgramBuilder::ThreadJumps(SCArenaVector<u64>& cf) const {
   const auto within = [&](u32 target) { return target < cf.size(); };
   for (u32 i = cf.size(); i-- > 0;) {
     u64& w = cf[i];
-    const cf::Op op = OpcodeOf(w);
-    if (ClassOf(w) != cf::WordClass::Plain || (op != cf::Op::Jump && op != cf::Op::Push && op != cf::Op::Else)) {
+    const CfCode op = CodeOf(w);
+    if (ClassOf(w) != CfWordClass::Plain || (op != CfCode::Jump && op != CfCode::Push && op != CfCode::Else)) {
       continue;
     }
     const u32 limit = PopLimit(w);
-    u32 target = GetField(w, cf::kAddress);
+    u32 target = GetCf(w, WordField::CfAddress);
     if (!within(target)) continue;
-    while (OpcodeOf(cf[target]) == cf::Op::Pop && ClassOf(cf[target]) == cf::WordClass::Plain) {
+    while (CodeOf(cf[target]) == CfCode::Pop && ClassOf(cf[target]) == CfWordClass::Plain) {
       const u64 pop = cf[target];
-      const u32 pops = GetField(w, cf::kPopCount) + GetField(pop, cf::kPopCount);
-      if (pops > limit || GetField(pop, cf::kAddress) != target + 1) break;
-      SetField(w, cf::kPopCount, pops);
-      SetField(w, cf::kAddress, ++target);
+      const u32 pops = GetCf(w, WordField::CfPopCount) + GetCf(pop, WordField::CfPopCount);
+      if (pops > limit || GetCf(pop, WordField::CfAddress) != target + 1) break;
+      SetCf(w, WordField::CfPopCount, pops);
+      SetCf(w, WordField::CfAddress, ++target);
       if (!within(target)) break;
     }
     if (!within(target)) continue;
     const u64 next = cf[target];
-    const u32 pops = GetField(w, cf::kPopCount) + GetField(next, cf::kPopCount);
-    if (ClassOf(next) == cf::WordClass::Plain && OpcodeOf(next) == cf::Op::Jump &&
-        GetField(next, cf::kConditionConstant) == GetField(w, cf::kConditionConstant) &&
-        GetField(next, cf::kCondition) == GetField(w, cf::kCondition) && pops <= limit) {
-      SetField(w, cf::kPopCount, pops);
-      SetField(w, cf::kAddress, GetField(next, cf::kAddress));
+    const u32 pops = GetCf(w, WordField::CfPopCount) + GetCf(next, WordField::CfPopCount);
+    if (ClassOf(next) == CfWordClass::Plain && CodeOf(next) == CfCode::Jump &&
+        GetCf(next, WordField::CfConditionConstant) == GetCf(w, WordField::CfConditionConstant) &&
+        GetCf(next, WordField::CfCondition) == GetCf(w, WordField::CfCondition) && pops <= limit) {
+      SetCf(w, WordField::CfPopCount, pops);
+      SetCf(w, WordField::CfAddress, GetCf(next, WordField::CfAddress));
     }
   }
 }

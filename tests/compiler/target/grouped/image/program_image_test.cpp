@@ -31,33 +31,59 @@ class TestProgram final : public SCClassicProgramBuilder {
   }
   void CloseClause() override {
     if (clauseKind == 0) return;
-    SCWord64 word;
-    word.Set(cf::kAluOpcode, u32(cf::AluOp::Alu)).Set(cf::kBarrier, 1);
-    word.Set(cf::kClauseAddress, u32(aluWordBase)).Set(cf::kAluCount, open_ - 1);
-    AppendCf(Streams(openCopy_).cf, word.Bits());
+    u64 word = 0;
+    SetCf(word, WordField::CfAluCode, u32(AluClauseCode::Clause));
+    SetCf(word, WordField::CfBarrier, 1);
+    SetCf(word, WordField::CfAluAddress, u32(aluWordBase));
+    SetCf(word, WordField::CfAluCount, open_ - 1);
+    AppendCf(Streams(openCopy_).cf, word);
     aluWordBase += i32(open_);
     ++aluGroupTotal;
     clauseKind = 0;
   }
+  // Each instruction is one ALU word that holds its opcode.
+  void EmitInstList(SCBlock& block, bool restart) override {
+    if (restart) CloseClause();
+    for (SCInst* const inst : block.Insts()) {
+      if (inst->IsLive() && !inst->Is(IrOp::BlockBegin) && !inst->Is(IrOp::BlockEnd)) EmitAluInst(*inst);
+    }
+  }
+  void EmitAluInst(SCInst& inst) override {
+    if (clauseKind == 0) {
+      open_ = 0;
+      openCopy_ = false;
+      clauseKind = kAluClauseWithWindows;
+    }
+    Streams(false).alu.push_back(ToUnderlying(inst.Opcode()));
+    ++open_;
+    selected.push_back(&inst);
+  }
+  void CloseGroup() override {}
+  void ClearGroup() override {}
+  bool HoistToBlockHead(SCBlock&, SCInst&) override { return false; }
+  bool PrevClauseBlocksMerge(u64) override { return false; }
+
   void Fetch(u32 words) {
     CloseClause();
     u64 word = 0;
-    SetField(word, cf::kOpcode, u32(cf::Op::VertexClause));
-    SetField(word, cf::kClauseAddress, Streams(false).fetch.size());
+    SetCf(word, WordField::CfCode, u32(CfCode::VertexFetchClause));
+    SetCf(word, WordField::CfAluAddress, Streams(false).fetch.size());
     for (u32 i = 0; i < words; ++i) Streams(false).fetch.push_back({});
     AppendCf(word);
   }
-  u32 Plain(cf::Op op, u32 address = 0, u32 pops = 0) {
+  u32 Plain(CfCode op, u32 address = 0, u32 pops = 0) {
     CloseClause();
     u64 word = 0;
-    SetField(word, cf::kOpcode, u32(op));
-    SetField(word, cf::kAddress, address);
-    SetField(word, cf::kPopCount, pops);
+    SetCf(word, WordField::CfCode, u32(op));
+    SetCf(word, WordField::CfAddress, address);
+    SetCf(word, WordField::CfPopCount, pops);
     return AppendCf(word);
   }
+  std::vector<SCInst*> selected;
+
   u64 Word(u32 index) const { return const_cast<TestProgram*>(this)->Cf()[index]; }
-  u32 Field(u32 index, SCWordField field) const { return GetField(Word(index), field); }
-  cf::Op Op(u32 index) const { return cf::Op(Field(index, cf::kOpcode)); }
+  u32 Field(u32 index, WordField field) const { return GetCf(Word(index), field); }
+  CfCode Op(u32 index) const { return CfCode(Field(index, WordField::CfCode)); }
 
  private:
   u32 open_ = 0;
@@ -102,8 +128,8 @@ TEST(ProgramLayout, PlacesTheAreasAndTheirClauses) {
   p.Fetch(1);
   p.Fetch(1);  // Clause address 1.
   u64 reserved = 0;
-  SetField(reserved, cf::kAluOpcode, u32(cf::AluOp::Reserved12));
-  SetField(reserved, cf::kClauseAddress, 5);
+  SetCf(reserved, WordField::CfAluCode, u32(AluClauseCode::Extended));
+  SetCf(reserved, WordField::CfAluAddress, 5);
   p.AppendCf(reserved);
   ASSERT_EQ(p.CfCount(), 5u);
   p.LayoutProgram(false);
@@ -111,11 +137,11 @@ TEST(ProgramLayout, PlacesTheAreasAndTheirClauses) {
   EXPECT_EQ(layout.cfSize, 40u);
   EXPECT_EQ(layout.aluEnd, 280u);
   EXPECT_EQ(layout.fetchEnd, 416u);
-  EXPECT_EQ(p.Field(0, cf::kClauseAddress), 32u);
-  EXPECT_EQ(p.Field(1, cf::kClauseAddress), 33u);
-  EXPECT_EQ(p.Field(2, cf::kClauseAddress), 48u);
-  EXPECT_EQ(p.Field(3, cf::kClauseAddress), 50u);
-  EXPECT_EQ(p.Field(4, cf::kClauseAddress), 5u);
+  EXPECT_EQ(p.Field(0, WordField::CfAluAddress), 32u);
+  EXPECT_EQ(p.Field(1, WordField::CfAluAddress), 33u);
+  EXPECT_EQ(p.Field(2, WordField::CfAluAddress), 48u);
+  EXPECT_EQ(p.Field(3, WordField::CfAluAddress), 50u);
+  EXPECT_EQ(p.Field(4, WordField::CfAluAddress), 5u);
 
   // Without ALU words the fetch area follows the control flow, at 128 bytes.
   Fixture g;
@@ -123,7 +149,7 @@ TEST(ProgramLayout, PlacesTheAreasAndTheirClauses) {
   g.program->LayoutProgram(false);
   EXPECT_EQ(g.program->Layout(false).aluEnd, 0u);
   EXPECT_EQ(g.program->Layout(false).fetchEnd, 128u + 32);
-  EXPECT_EQ(g.program->Field(0, cf::kClauseAddress), 16u);
+  EXPECT_EQ(g.program->Field(0, WordField::CfAluAddress), 16u);
 }
 
 TEST(ProgramLayout, NoOpsBesideEveryWordKeepJumpsOnTheirTargets) {
@@ -131,62 +157,62 @@ TEST(ProgramLayout, NoOpsBesideEveryWordKeepJumpsOnTheirTargets) {
   f.compiler->Options().Set(Option::SqCfFetchFifoOverflow);
   TestProgram& p = *f.program;
   p.Alu(1);
-  p.Plain(cf::Op::Jump, 3);
+  p.Plain(CfCode::Jump, 3);
   p.Fetch(1);
-  p.Plain(cf::Op::Nop);
+  p.Plain(CfCode::Nop);
   p.LayoutProgram(false);
   ASSERT_EQ(p.CfCount(), 8u);
-  EXPECT_EQ(p.Op(1), cf::Op::Nop);  // After the clause.
-  EXPECT_EQ(p.Op(2), cf::Op::Nop);  // Before the jump.
-  EXPECT_EQ(p.Op(3), cf::Op::Jump);
-  EXPECT_EQ(p.Field(3, cf::kAddress), 6u);  // The no-op before the old word 3.
-  EXPECT_EQ(p.Op(4), cf::Op::VertexClause);
-  EXPECT_EQ(p.Op(7), cf::Op::Nop);
+  EXPECT_EQ(p.Op(1), CfCode::Nop);  // After the clause.
+  EXPECT_EQ(p.Op(2), CfCode::Nop);  // Before the jump.
+  EXPECT_EQ(p.Op(3), CfCode::Jump);
+  EXPECT_EQ(p.Field(3, WordField::CfAddress), 6u);  // The no-op before the old word 3.
+  EXPECT_EQ(p.Op(4), CfCode::VertexFetchClause);
+  EXPECT_EQ(p.Op(7), CfCode::Nop);
 }
 
 TEST(ProgramLayout, JumpsTakeOverThePopsAndJumpsTheyLandOn) {
   Fixture f;
   TestProgram& p = *f.program;
-  const u32 jump = p.Plain(cf::Op::Jump, 1, 1);
-  for (u32 i = 1; i <= 4; ++i) p.Plain(cf::Op::Pop, i + 1, 2);  // Words 1 to 4.
-  const u32 toJump = p.Plain(cf::Op::Jump, 6);
-  p.Plain(cf::Op::Jump, 9);  // Word 6.
+  const u32 jump = p.Plain(CfCode::Jump, 1, 1);
+  for (u32 i = 1; i <= 4; ++i) p.Plain(CfCode::Pop, i + 1, 2);  // Words 1 to 4.
+  const u32 toJump = p.Plain(CfCode::Jump, 6);
+  p.Plain(CfCode::Jump, 9);  // Word 6.
   u64 other = 0;
-  SetField(other, cf::kOpcode, u32(cf::Op::Jump));
-  SetField(other, cf::kAddress, 6);
-  SetField(other, cf::kCondition, u32(cf::Condition::Active));
+  SetCf(other, WordField::CfCode, u32(CfCode::Jump));
+  SetCf(other, WordField::CfAddress, 6);
+  SetCf(other, WordField::CfCondition, u32(SCCfCondition::Active));
   const u32 otherCondition = p.AppendCf(other);
   p.LayoutProgram(false);
   // 1 + 2 + 2 + 2 = 7: the fourth pop would pass the limit.
-  EXPECT_EQ(p.Field(jump, cf::kPopCount), 7u);
-  EXPECT_EQ(p.Field(jump, cf::kAddress), 4u);
-  EXPECT_EQ(p.Field(toJump, cf::kAddress), 9u);
-  EXPECT_EQ(p.Field(otherCondition, cf::kAddress), 6u);
+  EXPECT_EQ(p.Field(jump, WordField::CfPopCount), 7u);
+  EXPECT_EQ(p.Field(jump, WordField::CfAddress), 4u);
+  EXPECT_EQ(p.Field(toJump, WordField::CfAddress), 9u);
+  EXPECT_EQ(p.Field(otherCondition, WordField::CfAddress), 6u);
 
   // The copy program keeps its jumps as they are.
   Fixture g(SCStage::Geometry);
   SCArenaVector<u64>& copy = g.program->Streams(true).cf;
   u64 word = 0;
-  SetField(word, cf::kOpcode, u32(cf::Op::Jump));
-  SetField(word, cf::kAddress, 1);
+  SetCf(word, WordField::CfCode, u32(CfCode::Jump));
+  SetCf(word, WordField::CfAddress, 1);
   g.program->AppendCf(copy, word);
-  SetField(word, cf::kOpcode, u32(cf::Op::Pop));
-  SetField(word, cf::kAddress, 2);
-  SetField(word, cf::kPopCount, 1);
+  SetCf(word, WordField::CfCode, u32(CfCode::Pop));
+  SetCf(word, WordField::CfAddress, 2);
+  SetCf(word, WordField::CfPopCount, 1);
   g.program->AppendCf(copy, word);
   g.program->LayoutProgram(true);
-  EXPECT_EQ(GetField(copy[0], cf::kAddress), 1u);
+  EXPECT_EQ(GetCf(copy[0], WordField::CfAddress), 1u);
 }
 
 TEST(ProgramLayout, LastExportsBecomeFinal) {
   Fixture f(SCStage::Vertex);
   TestProgram& p = *f.program;
-  p.Plain(cf::Op::Export);
-  p.Plain(cf::Op::Export);
+  p.Plain(CfCode::Export);
+  p.Plain(CfCode::Export);
   p.SetMark(SCExportMark::Position, 0);
   p.LayoutProgram(false);
-  EXPECT_EQ(p.Op(0), cf::Op::FinalExport);
-  EXPECT_EQ(p.Op(1), cf::Op::Export);
+  EXPECT_EQ(p.Op(0), CfCode::FinalExport);
+  EXPECT_EQ(p.Op(1), CfCode::Export);
 }
 
 TEST(ProgramEnd, EndsEachStageAsItMust) {
@@ -195,31 +221,31 @@ TEST(ProgramEnd, EndsEachStageAsItMust) {
     Fixture f(SCStage::Pixel);
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 1u);
-    EXPECT_EQ(f.program->Op(0), cf::Op::Nop);
-    EXPECT_EQ(f.program->Field(0, cf::kEndOfProgram), 1u);
+    EXPECT_EQ(f.program->Op(0), CfCode::Nop);
+    EXPECT_EQ(f.program->Field(0, WordField::CfEndOfProgram), 1u);
   }
   // An empty vertex program exports a default parameter, which ends it.
   {
     Fixture f(SCStage::Vertex);
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 2u);
-    EXPECT_EQ(f.program->Op(1), cf::Op::Export);
-    EXPECT_EQ(f.program->Field(1, expw::kType), u32(expw::Type::Parameter));
-    for (const SCWordField select : expw::kSelect) EXPECT_EQ(f.program->Field(1, select), expw::kSelectMasked);
-    EXPECT_EQ(f.program->Field(1, cf::kEndOfProgram), 1u);
+    EXPECT_EQ(f.program->Op(1), CfCode::Export);
+    EXPECT_EQ(f.program->Field(1, WordField::MemWriteType), u32(SCExportType::Parameter));
+    for (const WordField select : kExportSelects) EXPECT_EQ(f.program->Field(1, select), u32(grouped::ChannelSelect::Masked));
+    EXPECT_EQ(f.program->Field(1, WordField::CfEndOfProgram), 1u);
     EXPECT_EQ(f.program->Mark(SCExportMark::Parameter), 1);
   }
   // A pixel program's trailing clause goes, with its words.
   {
     Fixture f(SCStage::Pixel);
-    f.program->Plain(cf::Op::Export);
+    f.program->Plain(CfCode::Export);
     f.program->Alu(3);
     f.program->EndProgram(false);
     EXPECT_EQ(f.program->CfCount(), 1u);
     EXPECT_EQ(f.program->Streams(false).alu.size(), 0u);
     EXPECT_EQ(f.program->aluWordBase, 0);
     EXPECT_EQ(f.program->aluGroupTotal, 0u);
-    EXPECT_EQ(f.program->Field(0, cf::kEndOfProgram), 1u);
+    EXPECT_EQ(f.program->Field(0, WordField::CfEndOfProgram), 1u);
   }
   // A compute program's stays, and a no-op after it ends the program.
   {
@@ -227,17 +253,17 @@ TEST(ProgramEnd, EndsEachStageAsItMust) {
     f.program->Alu(2);
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 2u);
-    EXPECT_EQ(f.program->Op(1), cf::Op::Nop);
-    EXPECT_EQ(f.program->Field(1, cf::kEndOfProgram), 1u);
+    EXPECT_EQ(f.program->Op(1), CfCode::Nop);
+    EXPECT_EQ(f.program->Field(1, WordField::CfEndOfProgram), 1u);
   }
   // A program may not end on a jump or a pop.
-  for (const cf::Op last : {cf::Op::Jump, cf::Op::Pop, cf::Op::LoopEnd}) {
+  for (const CfCode last : {CfCode::Jump, CfCode::Pop, CfCode::LoopEnd}) {
     Fixture f(SCStage::Pixel);
     f.program->Plain(last, 1);
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 2u);
-    EXPECT_EQ(f.program->Field(0, cf::kEndOfProgram), 0u);
-    EXPECT_EQ(f.program->Field(1, cf::kEndOfProgram), 1u);
+    EXPECT_EQ(f.program->Field(0, WordField::CfEndOfProgram), 0u);
+    EXPECT_EQ(f.program->Field(1, WordField::CfEndOfProgram), 1u);
   }
 }
 
@@ -251,17 +277,17 @@ TEST(ProgramEnd, KeepsATrailingClauseThatKillsOrIsJumpedTo) {
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 2u);
     EXPECT_EQ(f.program->Streams(false).alu.size(), 1u);
-    EXPECT_EQ(f.program->Field(1, cf::kEndOfProgram), 1u);
+    EXPECT_EQ(f.program->Field(1, WordField::CfEndOfProgram), 1u);
   }
   {
     Fixture f(SCStage::Pixel);
-    f.program->Plain(cf::Op::Jump, 2);
-    f.program->Plain(cf::Op::Export);
+    f.program->Plain(CfCode::Jump, 2);
+    f.program->Plain(CfCode::Export);
     f.program->Alu(2);
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 4u);
     EXPECT_EQ(f.program->Streams(false).alu.size(), 2u);
-    EXPECT_LT(f.program->Field(0, cf::kAddress), f.program->CfCount());
+    EXPECT_LT(f.program->Field(0, WordField::CfAddress), f.program->CfCount());
   }
 }
 
@@ -271,12 +297,12 @@ TEST(ProgramEnd, ATrailingNoOpClauseUnderTheWorkaround) {
   f.program->EndProgram(false);
   TestProgram& p = *f.program;
   ASSERT_EQ(p.CfCount(), 4u);
-  EXPECT_EQ(p.Field(2, cf::kAluOpcode), u32(cf::AluOp::Alu));
-  EXPECT_EQ(p.Field(2, cf::kAluCount), 0u);
-  EXPECT_EQ(p.Op(3), cf::Op::Nop);
-  EXPECT_EQ(p.Field(3, cf::kEndOfProgram), 1u);
+  EXPECT_EQ(p.Field(2, WordField::CfAluCode), u32(AluClauseCode::Clause));
+  EXPECT_EQ(p.Field(2, WordField::CfAluCount), 0u);
+  EXPECT_EQ(p.Op(3), CfCode::Nop);
+  EXPECT_EQ(p.Field(3, WordField::CfEndOfProgram), 1u);
   ASSERT_EQ(p.Streams(false).alu.size(), 1u);
-  EXPECT_EQ(GetField(p.Streams(false).alu[0], alu::kLastInGroup), 1u);
+  EXPECT_EQ(GetField(p.Streams(false).alu[0], WordField::AluLast, Encoding::Gen5To6), 1u);
 }
 
 TEST(ProgramImage, CopiesTheAreasAndZeroesTheGaps) {
@@ -285,7 +311,7 @@ TEST(ProgramImage, CopiesTheAreasAndZeroesTheGaps) {
   TestProgram& p = *f.program;
   p.Alu(3);
   p.Fetch(2);
-  for (u32 i = 0; i < 3; ++i) p.Plain(cf::Op::Nop);
+  for (u32 i = 0; i < 3; ++i) p.Plain(CfCode::Nop);
   p.LayoutProgram(false);
   EXPECT_EQ(p.EstimateProgramSize(), 12u * 2 + 8 * (5 + 3));
   u32 dwords = 0;
@@ -294,7 +320,7 @@ TEST(ProgramImage, CopiesTheAreasAndZeroesTheGaps) {
   const std::span<const u8> image = f.Bytes(f.code);
   ASSERT_EQ(image.size(), 416u);
   EXPECT_EQ(Dword(image, 256), 0x1000u);  // The first ALU word's low half.
-  EXPECT_EQ(Dword(image, 384 + 12), SCFetchWord::kFiller);
+  EXPECT_EQ(Dword(image, 384 + 12), grouped::kFetchFiller);
   for (const auto& [from, to] : {std::pair{40u, 256u}, {280u, 384u}}) {
     for (u32 k = from; k < to; ++k) ASSERT_EQ(image[k], 0) << k;
   }
@@ -303,7 +329,7 @@ TEST(ProgramImage, CopiesTheAreasAndZeroesTheGaps) {
 
 TEST(ProgramImage, TheGeometryStageHasASecondImage) {
   Fixture f(SCStage::Geometry);
-  f.program->Plain(cf::Op::Nop);
+  f.program->Plain(CfCode::Nop);
   f.program->AppendCf(f.program->Streams(true).cf, 0);
   f.program->AppendCf(f.program->Streams(true).cf, 0);
   f.program->LayoutProgram(false);
@@ -385,14 +411,14 @@ TEST(FlowWords, PushesPopsAndTheirLimits) {
   const u32 pop = p.EmitPopWord();
   EXPECT_EQ(p.stackDepth, 0);
   EXPECT_EQ(p.pushDepth, 0);
-  EXPECT_EQ(p.Field(pop, cf::kAddress), pop + 1);
-  EXPECT_EQ(p.Field(pop, cf::kPopCount), 1u);
+  EXPECT_EQ(p.Field(pop, WordField::CfAddress), pop + 1);
+  EXPECT_EQ(p.Field(pop, WordField::CfPopCount), 1u);
   const u32 otherwise = p.EmitElseWord();
   EXPECT_EQ(p.PopLimit(p.Word(push)), 7u);
   EXPECT_EQ(p.PopLimit(p.Word(pop)), 7u);
   EXPECT_EQ(p.PopLimit(p.Word(otherwise)), 1u);
-  EXPECT_EQ(p.PopLimit(p.Word(p.Plain(cf::Op::Jump))), 7u);
-  EXPECT_EQ(p.PopLimit(p.Word(p.Plain(cf::Op::LoopEnd))), 0u);
+  EXPECT_EQ(p.PopLimit(p.Word(p.Plain(CfCode::Jump))), 7u);
+  EXPECT_EQ(p.PopLimit(p.Word(p.Plain(CfCode::LoopEnd))), 0u);
   p.Alu(1);
   p.CloseClause();
   EXPECT_EQ(p.PopLimit(p.Cf().back()), 0u);
@@ -402,13 +428,13 @@ TEST(FlowWords, LabelsOnAConstantJumpGetANoOpOnTheOlderEncoding) {
   for (const u32 generation : {1u, 6u}) {
     Fixture f(SCStage::Pixel, generation);
     TestProgram& p = *f.program;
-    const u32 jump = p.Plain(cf::Op::Jump);
+    const u32 jump = p.Plain(CfCode::Jump);
     p.PatchJumpHere(jump);
     const u32 constant = p.EmitConstantJump(true, 5, false);
     EXPECT_EQ(constant, generation <= 4 ? 2u : 1u) << generation;
-    EXPECT_EQ(p.Field(jump, cf::kAddress), 1u);
-    EXPECT_EQ(p.Field(constant, cf::kCondition), u32(cf::Condition::BoolFalse));
-    EXPECT_EQ(p.Field(constant, cf::kConditionConstant), 5u);
+    EXPECT_EQ(p.Field(jump, WordField::CfAddress), 1u);
+    EXPECT_EQ(p.Field(constant, WordField::CfCondition), u32(SCCfCondition::BoolFalse));
+    EXPECT_EQ(p.Field(constant, WordField::CfConditionConstant), 5u);
     EXPECT_TRUE(p.forwardJumpIndices.empty());
   }
 }

@@ -27,9 +27,11 @@ SCStackUnits SCStackUnits::ForWaveSize(u32 threadsPerWave) {
 SCClassicProgramBuilder::SCClassicProgramBuilder(SCCompiler& compiler, SCTargetClassic& target)
     : forwardJumpIndices(compiler.PassArena()),
       killingClauses(compiler.PassArena()),
+      literalRelocs(compiler.PassArena()),
       compiler_(compiler),
       target_(target),
       units_(SCStackUnits::ForWaveSize(target.GetWaveSize())),
+      encoding_(grouped::EncodingOfGeneration(target.Family())),
       main_(compiler.PassArena()),
       branches_(compiler.PassArena()),
       positions_(compiler.PassArena()),
@@ -39,6 +41,12 @@ SCClassicProgramBuilder::SCClassicProgramBuilder(SCCompiler& compiler, SCTargetC
       footerWords_(compiler.PassArena()),
       predicationStack_(compiler.PassArena(), {u8(SCPredication::None)}) {
   if (compiler.Stage() == SCStage::Geometry) copy_ = compiler.PassArena().New<SCProgramStreams>(compiler.PassArena());
+}
+
+u32 SCClassicProgramBuilder::FetchCodeOf(IrOp op) const {
+  const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(ToUnderlying(op));
+  if (!row || row->unit != grouped::CodeUnit::Fetch) compiler_.Fail(SCError::Unsupported, "a fetch without a code");
+  return row->code;
 }
 
 u32 SCClassicProgramBuilder::AppendCf(u64 word) { return AppendCf(main_.cf, word); }

@@ -388,7 +388,8 @@ bool IsTriviallyTrue(const SCInst& branch) {
   if (!branch.Is(IfCompare) || branch.Branch().condition != Condition::IEq) return false;
   const SCInstOperand& a = branch.Operand(1);
   const SCInstOperand& b = branch.Operand(2);
-  return a.def == b.def && a.swizzle == b.swizzle && a.neg == b.neg && a.abs == b.abs;
+  return a.def == b.def && a.symbol == b.symbol && a.regNum == b.regNum && a.regType == b.regType &&
+         a.swizzle == b.swizzle && a.neg == b.neg && a.abs == b.abs;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/error.h"
@@ -17,6 +19,7 @@
 
 namespace qor::sc {
 
+struct SCClassicIoDeclaration;
 struct SCClassicStageResult;
 class SCBlock;
 class SCIfFooterBlock;
@@ -72,6 +75,24 @@ struct SCResidency {
 // A whole number of waves per group times a power of two of groups, at most 16 groups.
 SCResidency ComputeResidentWaves(const SCResidencyInputs& inputs);
 
+// What the copy program keeps of the geometry stage.
+struct SCCopyProgramState {
+  u32 rasterizedStream = 0;
+  u32 stackTotal = 0;
+  u32 registerCount = 0;  // While it is built, the highest register a ring read writes.
+  std::array<u32, 2> clipMasks{};  // Of the two clip vectors; the second vector's components from bit 4.
+  bool kind17Present = false;
+  bool kind18Present = false;
+  bool miscVectorNeeded = false;
+};
+
+// What a finished program counts.
+struct SCProgramStats {
+  u32 cfWords = 0;
+  u32 instructions = 0;  // Control-flow words, fetch words and ALU groups.
+  std::array<u32, 2> registers{};  // Of register classes 0 and 2.
+};
+
 // The stack entries that the control-flow words take, by wave size.
 struct SCStackUnits {
   u32 granule = 4;  // Stack entries in one unit of the hardware stack.
@@ -99,6 +120,9 @@ struct SCIfRecord {
 
 // The kind of clause that selection has open.
 inline constexpr u32 kAluClauseWithWindows = 1;
+inline constexpr u32 kPlainAluClause = 5;
+// Fetch words in one clause, on every chip of these generations.
+inline constexpr u32 kFetchClauseLimit = 8;
 // Hardware loops deeper than this need the loop word without the limit.
 inline constexpr i32 kMaxLoopNesting = 31;
 
@@ -127,6 +151,11 @@ class SCClassicProgramBuilder {
   virtual bool HoistToBlockHead(SCBlock& block, SCInst& inst) = 0;
   // Whether the clause of the ALU-clause word may not take a pop of its own.
   virtual bool PrevClauseBlocksMerge(u64 word) = 0;
+  // The stream-output writes of the value that the ring keeps in `ringRegister`, read from `sourceRegister`.
+  virtual void EmitStreamOutputWrites(u32 ringRegister, u32 sourceRegister, u32 stream, SCArenaVector<u64>& cf,
+                                      SCArenaVector<u64>& alu) = 0;
+  // A move of one component into the open plain ALU clause of `alu`.
+  virtual void EmitMoveAluWord(SCArenaVector<u64>& alu, u32 dstReg, u32 dstChannel, u32 srcReg, u32 srcChannel) = 0;
 
   // ---- Words
   SCProgramStreams& Streams(bool copy) { return copy ? *copy_ : main_; }
@@ -203,12 +232,29 @@ class SCClassicProgramBuilder {
   // A break or continue that an if guards, as one construct; false if it is to be emitted as an if.
   bool EmitConditionalBreak(SCIfHeaderBlock& header, bool isContinue);
 
+  // ---- The geometry stage's copy program
+  void BuildCopyProgram();
+  void EmitCopyStream(std::span<const SCClassicIoDeclaration* const> outputs, u32 stream, bool rasterized);
+  // Exports first when rasterized, then by ring register.
+  std::vector<const SCClassicIoDeclaration*> SortCopyOutputs(std::span<const SCClassicIoDeclaration* const> outputs,
+                                                             bool rasterized, bool& positionSeen, bool& otherSeen);
+  void EmitRingReadClause(std::span<const u32> registers, u32 firstDest);
+  void EmitCopyParameterBursts(std::span<const SCClassicIoDeclaration* const> outputs, u32 firstRegister,
+                               u32 firstParameter, u32 registerCount, u32 stream);
+  void EmitCopyPositionExport(const SCClassicIoDeclaration& output, u32 reg, u32 clipVector, u32 stream);
+  void EmitCopyParameterExport(std::span<const u32> ringRegisters, u32 parameter, u32 reg, u32 burst, u32 stream,
+                               SCArenaVector<u64>& list);
+  void EmitMiscVectorExport(std::span<const std::pair<const SCClassicIoDeclaration*, u32>> outputs, u32 stream);
+
   // ---- Exports that a program makes when it would make none
   void EmitDefaultPositionExport();
   void EmitDefaultParameterExport(bool copy);
   void EmitDummyMemoryWrite();
 
   // ---- Finishing
+  // After the last block: closes the open clause, lays the programs out, sizes a compute program for residency and
+  // fills the program's counts.
+  void FinishProgram();
   void LayoutProgram(bool copy);
   void EndProgram(bool copy);
   // The size in bytes of the main program's words, counting fetch words as 12 bytes.
@@ -241,6 +287,11 @@ class SCClassicProgramBuilder {
   // Registers that the program uses, by register class 0 and 2, as selection found them.
   std::array<u32, 2> usedRegisters{};
   u32 extraStackEntries = 0;
+  // Dword positions in the ALU words of literals that receive the resident groups less one.
+  SCArenaVector<u32> literalRelocs;
+  i32 residentWaves = 0;
+  SCProgramStats stats;
+  SCCopyProgramState copyState;
   // The words that the embedded data of the program went to.
   u32* embeddedData = nullptr;
   u32 embeddedDataSize = 0;
@@ -271,6 +322,8 @@ class SCClassicProgramBuilder {
   u32 EmitStaticJump(SCIfHeaderBlock& header);
   bool ValidPixelMode(const SCBlock& header) const;
   void EmitPredicateModeFooter(SCIfFooterBlock& footer);
+  void DeclareCopyOutput(u32 parameter, const SCClassicIoDeclaration& output, u32 mask);
+  u32 FetchCodeOf(IrOp op) const;
   SCResidencyInputs GatherResidencyInputs() const;
   bool KeepsTrailingAluClause(const SCProgramStreams& program) const;
   void RemoveTrailingAluClause(SCProgramStreams& program);
@@ -280,6 +333,7 @@ class SCClassicProgramBuilder {
   void CopyImage(const SCProgramStreams& program, const SCProgramLayout& layout, std::span<u8> image) const;
 
   SCStackUnits units_;
+  Encoding encoding_;
   SCProgramStreams main_;
   SCProgramStreams* copy_ = nullptr;  // Of the geometry stage only.
   std::array<SCProgramLayout, 2> layouts_{};

@@ -95,6 +95,30 @@ SCResidencyInputs SCClassicProgramBuilder::GatherResidencyInputs() const {
           .usedRegisters = usedRegisters[0]};
 }
 
+void SCClassicProgramBuilder::FinishProgram() {
+  if (clauseKind != 0) CloseClause();
+  stats.cfWords = CfCount();
+  LayoutProgram(false);
+  if (copy_) {
+    aluWordBase = 0;
+    BuildCopyProgram();
+    LayoutProgram(true);
+  }
+  if (compiler_.Stage() == SCStage::Compute && target_.Family() >= 5) {
+    residentWaves = ComputeResidentWaves();
+    const u32 wavesPerGroup = DivRoundUp(compiler_.Unit().compute.groupSize.Product(), target_.GetWaveSize());
+    const u32 groups = i32(wavesPerGroup) <= 0 ? 1 : u32(residentWaves) / wavesPerGroup;
+    // The program reads how many of its groups run at once from literals that selection left for it.
+    const std::span<u32> dwords{reinterpret_cast<u32*>(main_.alu.data()), 2 * main_.alu.size()};
+    for (const u32 position : literalRelocs) {
+      if (position >= dwords.size()) compiler_.Fail(SCError::Internal, "a literal outside the ALU words");
+      dwords[position] = groups - 1;
+    }
+  }
+  stats.registers = usedRegisters;
+  stats.instructions = stats.cfWords + fetchTotal + aluGroupTotal;
+}
+
 u32 SCClassicProgramBuilder::EstimateProgramSize() const {
   return kEstimatedFetchWordBytes * main_.fetch.size() + kCfWordBytes * (main_.cf.size() + main_.alu.size());
 }

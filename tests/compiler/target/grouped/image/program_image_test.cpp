@@ -4,115 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "compiler/api/classic_result.h"
-#include "compiler/cfg/shader_unit.h"
-#include "compiler/core/pipeline/hand_over.h"
-#include "compiler/target/classic/classic_target.h"
-#include "compiler/target/grouped/image/program_builder.h"
-#include "tests/support/test_compiler.h"
+#include "tests/compiler/target/grouped/image/program_fixture.h"
 
 namespace qor::sc {
 namespace {
-
-using test::TestCompiler;
-
-// Selection as far as control flow sees it: ALU clauses of plain words that the builder closes.
-class TestProgram final : public SCClassicProgramBuilder {
- public:
-  TestProgram(SCCompiler& compiler, SCTargetClassic& target) : SCClassicProgramBuilder(compiler, target) {}
-
-  // Opens an ALU clause of `words` words, closed by the next control-flow word.
-  void Alu(u32 words, bool copy = false) {
-    CloseClause();
-    for (u32 i = 0; i < words; ++i) Streams(copy).alu.push_back(0x1000 + Streams(copy).alu.size());
-    open_ = words;
-    openCopy_ = copy;
-    clauseKind = 1;
-  }
-  void CloseClause() override {
-    if (clauseKind == 0) return;
-    u64 word = 0;
-    SetCf(word, WordField::CfAluCode, u32(AluClauseCode::Clause));
-    SetCf(word, WordField::CfBarrier, 1);
-    SetCf(word, WordField::CfAluAddress, u32(aluWordBase));
-    SetCf(word, WordField::CfAluCount, open_ - 1);
-    AppendCf(Streams(openCopy_).cf, word);
-    aluWordBase += i32(open_);
-    ++aluGroupTotal;
-    clauseKind = 0;
-  }
-  // Each instruction is one ALU word that holds its opcode.
-  void EmitInstList(SCBlock& block, bool restart) override {
-    if (restart) CloseClause();
-    for (SCInst* const inst : block.Insts()) {
-      if (inst->IsLive() && !inst->Is(IrOp::BlockBegin) && !inst->Is(IrOp::BlockEnd)) EmitAluInst(*inst);
-    }
-  }
-  void EmitAluInst(SCInst& inst) override {
-    if (clauseKind == 0) {
-      open_ = 0;
-      openCopy_ = false;
-      clauseKind = kAluClauseWithWindows;
-    }
-    Streams(false).alu.push_back(ToUnderlying(inst.Opcode()));
-    ++open_;
-    selected.push_back(&inst);
-  }
-  void CloseGroup() override {}
-  void ClearGroup() override {}
-  bool HoistToBlockHead(SCBlock&, SCInst&) override { return false; }
-  bool PrevClauseBlocksMerge(u64) override { return false; }
-
-  void Fetch(u32 words) {
-    CloseClause();
-    u64 word = 0;
-    SetCf(word, WordField::CfCode, u32(CfCode::VertexFetchClause));
-    SetCf(word, WordField::CfAluAddress, Streams(false).fetch.size());
-    for (u32 i = 0; i < words; ++i) Streams(false).fetch.push_back({});
-    AppendCf(word);
-  }
-  u32 Plain(CfCode op, u32 address = 0, u32 pops = 0) {
-    CloseClause();
-    u64 word = 0;
-    SetCf(word, WordField::CfCode, u32(op));
-    SetCf(word, WordField::CfAddress, address);
-    SetCf(word, WordField::CfPopCount, pops);
-    return AppendCf(word);
-  }
-  std::vector<SCInst*> selected;
-
-  u64 Word(u32 index) const { return const_cast<TestProgram*>(this)->Cf()[index]; }
-  u32 Field(u32 index, WordField field) const { return GetCf(Word(index), field); }
-  CfCode Op(u32 index) const { return CfCode(Field(index, WordField::CfCode)); }
-
- private:
-  u32 open_ = 0;
-  bool openCopy_ = false;
-};
-
-struct Fixture {
-  explicit Fixture(SCStage stage = SCStage::Pixel, u32 generation = 6,
-                   std::initializer_list<std::pair<SCClientStateWord, u32>> words = {})
-      : compiler(generation, stage) {
-    compiler.clientState[u32(SCClientStateWord::WaveSize)] = 64;
-    for (const auto& [word, value] : words) compiler.clientState[u32(word)] = value;
-    compiler.Restart(stage);
-    CreateShaderUnit(compiler);
-    program = std::make_unique<TestProgram>(*compiler, compiler->ClassicTarget());
-    result->common.codeBuffer = &code;
-    result->geometry.secondCodeBuffer = &secondCode;
-    result->common.embeddedData = &data;
-  }
-  SCError Run(auto&& work) { return compiler->Try(work); }
-  std::span<const u8> Bytes(const SCOutputBufferDesc& desc) const {
-    return {static_cast<const u8*>(desc.address), desc.size};
-  }
-
-  TestCompiler compiler;
-  std::unique_ptr<TestProgram> program;
-  std::unique_ptr<SCClassicStageResult> result = std::make_unique<SCClassicStageResult>();
-  SCOutputBufferDesc code{}, secondCode{}, data{};
-};
 
 u32 Dword(std::span<const u8> bytes, u32 offset) {
   u32 value;
@@ -121,7 +16,7 @@ u32 Dword(std::span<const u8> bytes, u32 offset) {
 }
 
 TEST(ProgramLayout, PlacesTheAreasAndTheirClauses) {
-  Fixture f;
+  ProgramFixture f;
   TestProgram& p = *f.program;
   p.Alu(1);
   p.Alu(2);  // Clause address 1.
@@ -144,7 +39,7 @@ TEST(ProgramLayout, PlacesTheAreasAndTheirClauses) {
   EXPECT_EQ(p.Field(4, WordField::CfAluAddress), 5u);
 
   // Without ALU words the fetch area follows the control flow, at 128 bytes.
-  Fixture g;
+  ProgramFixture g;
   g.program->Fetch(2);
   g.program->LayoutProgram(false);
   EXPECT_EQ(g.program->Layout(false).aluEnd, 0u);
@@ -153,7 +48,7 @@ TEST(ProgramLayout, PlacesTheAreasAndTheirClauses) {
 }
 
 TEST(ProgramLayout, NoOpsBesideEveryWordKeepJumpsOnTheirTargets) {
-  Fixture f(SCStage::Pixel, 6);
+  ProgramFixture f(SCStage::Pixel, 6);
   f.compiler->Options().Set(Option::SqCfFetchFifoOverflow);
   TestProgram& p = *f.program;
   p.Alu(1);
@@ -171,7 +66,7 @@ TEST(ProgramLayout, NoOpsBesideEveryWordKeepJumpsOnTheirTargets) {
 }
 
 TEST(ProgramLayout, JumpsTakeOverThePopsAndJumpsTheyLandOn) {
-  Fixture f;
+  ProgramFixture f;
   TestProgram& p = *f.program;
   const u32 jump = p.Plain(CfCode::Jump, 1, 1);
   for (u32 i = 1; i <= 4; ++i) p.Plain(CfCode::Pop, i + 1, 2);  // Words 1 to 4.
@@ -190,7 +85,7 @@ TEST(ProgramLayout, JumpsTakeOverThePopsAndJumpsTheyLandOn) {
   EXPECT_EQ(p.Field(otherCondition, WordField::CfAddress), 6u);
 
   // The copy program keeps its jumps as they are.
-  Fixture g(SCStage::Geometry);
+  ProgramFixture g(SCStage::Geometry);
   SCArenaVector<u64>& copy = g.program->Streams(true).cf;
   u64 word = 0;
   SetCf(word, WordField::CfCode, u32(CfCode::Jump));
@@ -205,7 +100,7 @@ TEST(ProgramLayout, JumpsTakeOverThePopsAndJumpsTheyLandOn) {
 }
 
 TEST(ProgramLayout, LastExportsBecomeFinal) {
-  Fixture f(SCStage::Vertex);
+  ProgramFixture f(SCStage::Vertex);
   TestProgram& p = *f.program;
   p.Plain(CfCode::Export);
   p.Plain(CfCode::Export);
@@ -218,7 +113,7 @@ TEST(ProgramLayout, LastExportsBecomeFinal) {
 TEST(ProgramEnd, EndsEachStageAsItMust) {
   // An empty pixel program is one no-op with the end mark.
   {
-    Fixture f(SCStage::Pixel);
+    ProgramFixture f(SCStage::Pixel);
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 1u);
     EXPECT_EQ(f.program->Op(0), CfCode::Nop);
@@ -226,7 +121,7 @@ TEST(ProgramEnd, EndsEachStageAsItMust) {
   }
   // An empty vertex program exports a default parameter, which ends it.
   {
-    Fixture f(SCStage::Vertex);
+    ProgramFixture f(SCStage::Vertex);
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 2u);
     EXPECT_EQ(f.program->Op(1), CfCode::Export);
@@ -237,7 +132,7 @@ TEST(ProgramEnd, EndsEachStageAsItMust) {
   }
   // A pixel program's trailing clause goes, with its words.
   {
-    Fixture f(SCStage::Pixel);
+    ProgramFixture f(SCStage::Pixel);
     f.program->Plain(CfCode::Export);
     f.program->Alu(3);
     f.program->EndProgram(false);
@@ -249,7 +144,7 @@ TEST(ProgramEnd, EndsEachStageAsItMust) {
   }
   // A compute program's stays, and a no-op after it ends the program.
   {
-    Fixture f(SCStage::Compute);
+    ProgramFixture f(SCStage::Compute);
     f.program->Alu(2);
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 2u);
@@ -258,7 +153,7 @@ TEST(ProgramEnd, EndsEachStageAsItMust) {
   }
   // A program may not end on a jump or a pop.
   for (const CfCode last : {CfCode::Jump, CfCode::Pop, CfCode::LoopEnd}) {
-    Fixture f(SCStage::Pixel);
+    ProgramFixture f(SCStage::Pixel);
     f.program->Plain(last, 1);
     f.program->EndProgram(false);
     ASSERT_EQ(f.program->CfCount(), 2u);
@@ -270,7 +165,7 @@ TEST(ProgramEnd, EndsEachStageAsItMust) {
 // A trailing clause is kept when it kills or when a word jumps to it.
 TEST(ProgramEnd, KeepsATrailingClauseThatKillsOrIsJumpedTo) {
   {
-    Fixture f(SCStage::Pixel);
+    ProgramFixture f(SCStage::Pixel);
     f.program->Alu(1);
     f.program->CloseClause();
     f.program->killingClauses.push_back(0);
@@ -280,7 +175,7 @@ TEST(ProgramEnd, KeepsATrailingClauseThatKillsOrIsJumpedTo) {
     EXPECT_EQ(f.program->Field(1, WordField::CfEndOfProgram), 1u);
   }
   {
-    Fixture f(SCStage::Pixel);
+    ProgramFixture f(SCStage::Pixel);
     f.program->Plain(CfCode::Jump, 2);
     f.program->Plain(CfCode::Export);
     f.program->Alu(2);
@@ -292,7 +187,7 @@ TEST(ProgramEnd, KeepsATrailingClauseThatKillsOrIsJumpedTo) {
 }
 
 TEST(ProgramEnd, ATrailingNoOpClauseUnderTheWorkaround) {
-  Fixture f(SCStage::Vertex);
+  ProgramFixture f(SCStage::Vertex);
   f.compiler->Options().Set(Option::Bug2931Workaround);
   f.program->EndProgram(false);
   TestProgram& p = *f.program;
@@ -306,7 +201,7 @@ TEST(ProgramEnd, ATrailingNoOpClauseUnderTheWorkaround) {
 }
 
 TEST(ProgramImage, CopiesTheAreasAndZeroesTheGaps) {
-  Fixture f;
+  ProgramFixture f;
   f.compiler.client.PoisonOutputs(std::byte{0xCD});
   TestProgram& p = *f.program;
   p.Alu(3);
@@ -328,7 +223,7 @@ TEST(ProgramImage, CopiesTheAreasAndZeroesTheGaps) {
 }
 
 TEST(ProgramImage, TheGeometryStageHasASecondImage) {
-  Fixture f(SCStage::Geometry);
+  ProgramFixture f(SCStage::Geometry);
   f.program->Plain(CfCode::Nop);
   f.program->AppendCf(f.program->Streams(true).cf, 0);
   f.program->AppendCf(f.program->Streams(true).cf, 0);
@@ -343,7 +238,7 @@ TEST(ProgramImage, TheGeometryStageHasASecondImage) {
 }
 
 TEST(ProgramImage, EmbeddedDataStaysInsideItsBlockAndItsBuffer) {
-  Fixture f;
+  ProgramFixture f;
   TestProgram& p = *f.program;
   const u32 block[] = {2, 7, 8};
   ASSERT_EQ(f.Run([&] { p.StoreEmbeddedData(*f.result, block); }), SCError::None);
@@ -402,7 +297,7 @@ TEST(ProgramImage, ResidentWaves) {
 }
 
 TEST(FlowWords, PushesPopsAndTheirLimits) {
-  Fixture f;
+  ProgramFixture f;
   TestProgram& p = *f.program;
   const u32 push = p.EmitPushWord(false);
   EXPECT_EQ(p.stackDepth, 1);
@@ -426,7 +321,7 @@ TEST(FlowWords, PushesPopsAndTheirLimits) {
 
 TEST(FlowWords, LabelsOnAConstantJumpGetANoOpOnTheOlderEncoding) {
   for (const u32 generation : {1u, 6u}) {
-    Fixture f(SCStage::Pixel, generation);
+    ProgramFixture f(SCStage::Pixel, generation);
     TestProgram& p = *f.program;
     const u32 jump = p.Plain(CfCode::Jump);
     p.PatchJumpHere(jump);

@@ -1,0 +1,269 @@
+// Loops, ifs, exits and jump tables as the control-flow words of earlier-generation programs.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/block_kinds.h"
+#include "tests/compiler/target/grouped/image/program_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+struct FlowFixture : ProgramFixture {
+  explicit FlowFixture(u32 generation = 6, std::initializer_list<std::pair<SCClientStateWord, u32>> words = {})
+      : ProgramFixture(SCStage::Vertex, generation, words) {}
+
+  SCShaderUnit& Unit() { return compiler->Unit(); }
+  SCLoopHeaderBlock& Loop(bool allowsPredicateMode = false) {
+    SCLoopHeaderBlock* const header = SCLoopHeaderBlock::NewCounted(Unit(), nullptr, 3);
+    header->control->Clear(InstFlag::Live);  // The loop words stand for it.
+    header->allowsPredicateMode = allowsPredicateMode;
+    return *header;
+  }
+  SCLoopJumpBlock& Exit(SCLoopHeaderBlock& loop, BlockKind kind = BlockKind::Break) {
+    if (kind == BlockKind::Break) ++loop.breakCount;
+    return *Unit().NewBlock<SCLoopJumpBlock>(kind, &loop);
+  }
+  // An if on a compare of two float literals.
+  SCIfHeaderBlock& If(Condition condition, bool oneSource = false) {
+    SCInst* const branch = SCCreateInst(Unit(), oneSource ? IfTest : IfCompare);
+    branch->Branch().condition = condition;
+    branch->SetSrcLiteralF32(1, 1, 1, 1, 1);
+    if (!oneSource) branch->SetSrcLiteralF32(2, 2, 2, 2, 2);
+    return *Unit().NewBlock<SCIfHeaderBlock>(branch, nullptr);
+  }
+  SCError Run(auto&& work) { return compiler->Try(work); }
+};
+
+TEST(FlowBlocks, AHardwareLoopJumpsBackToItsBodyAndItsBreaksToItsEnd) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCLoopHeaderBlock& loop = f.Loop();
+  SCLoopJumpBlock& exit = f.Exit(loop);
+  ASSERT_EQ(f.Run([&] {
+              p.BeginLoop(loop);
+              p.Alu(2);
+              p.EmitBreakBlock(exit);
+              p.Alu(1);
+              p.EndLoop(*loop.footer);
+              p.EmitPostLoopFooter(*loop.postLoopFooter);
+            }),
+            SCError::None);
+  ASSERT_EQ(p.CfCount(), 5u);
+  EXPECT_EQ(p.Op(0), CfCode::LoopStart);
+  EXPECT_EQ(p.Field(0, WordField::CfAddress), 5u);
+  EXPECT_EQ(p.Op(2), CfCode::LoopBreak);
+  EXPECT_EQ(p.Field(2, WordField::CfAddress), 4u);
+  EXPECT_EQ(p.Op(4), CfCode::LoopEnd);
+  EXPECT_EQ(p.Field(4, WordField::CfAddress), 1u);
+  EXPECT_EQ(p.stackDepth, 0);
+  EXPECT_EQ(p.maxStackDepth, 4);  // A loop takes a whole unit of a 64-thread wave's stack.
+}
+
+TEST(FlowBlocks, LoopsNearTheTopOfTheStackGoToPredicateModeOrFail) {
+  // A stack of 3 units: a loop that finds one unit in use goes to predicate mode where it may; one that finds two
+  // fails.
+  {
+    FlowFixture f(6, {{SCClientStateWord::HardwareStackSize, 3}});
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& inner = f.Loop(true);
+    ASSERT_EQ(f.Run([&] {
+                p.BeginLoop(f.Loop());
+                p.BeginLoop(inner);
+              }),
+              SCError::None);
+    EXPECT_TRUE(inner.flags.Has(BlockFlag::PredicateMode));
+    EXPECT_EQ(p.PredicationTop(), SCPredication::ByModeRegister);
+    EXPECT_EQ(p.stackDepth, 4);
+  }
+  {
+    FlowFixture f(6, {{SCClientStateWord::HardwareStackSize, 3}});
+    TestProgram& p = *f.program;
+    EXPECT_EQ(f.Run([&] {
+                p.BeginLoop(f.Loop());
+                p.BeginLoop(f.Loop());
+                p.BeginLoop(f.Loop(true));
+              }),
+              SCError::NestingTooDeep);
+  }
+}
+
+TEST(FlowBlocks, AContinueRunsTheFooterFirst) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCLoopHeaderBlock& loop = f.Loop();
+  SCInst* const step = SCCreateInst(f.Unit(), Mov);
+  loop.footer->AppendInst(step);
+  SCLoopJumpBlock& exit = f.Exit(loop, BlockKind::Continue);
+  ASSERT_EQ(f.Run([&] {
+              p.BeginLoop(loop);
+              p.EmitContinueBlock(exit);
+            }),
+            SCError::None);
+  ASSERT_EQ(p.selected.size(), 1u);
+  EXPECT_EQ(p.selected[0], step);
+  EXPECT_EQ(p.Op(p.CfCount() - 1), CfCode::LoopContinue);
+}
+
+TEST(FlowBlocks, AJumpTableHasAWordForEachCaseValue) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCJumpTableBlock& table = *f.Unit().NewBlock<SCJumpTableBlock>(nullptr);
+  SCJumpTableFooterBlock& footer = *f.Unit().NewBlock<SCJumpTableFooterBlock>(&table);
+  std::vector<SCBlock*> cases;
+  for (const u32 value : {0u, 2u, 3u}) {
+    SCBlock* const body = f.Unit().NewBlock();
+    table.AddEdge(body);
+    table.caseValues.push_back(value);
+    body->AddEdge(&footer);
+    cases.push_back(body);
+  }
+  ASSERT_EQ(f.Run([&] {
+              p.EmitJumpTable(table);
+              for (SCBlock* const body : cases) {
+                p.ResolveJumpTableEntry(*body);
+                p.Alu(1);
+                p.LeaveJumpTableCase();
+              }
+              p.EmitJumpTableFooter(footer);
+            }),
+            SCError::None);
+  const CfCode expected[] = {CfCode::Jump, CfCode::Nop, CfCode::Jump, CfCode::Jump};
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(p.Op(i), expected[i]) << i;
+  // Each case's jump lands on its clause, and each case leaves for the footer's first word.
+  EXPECT_EQ(p.Field(0, WordField::CfAddress), 4u);
+  EXPECT_EQ(p.Field(2, WordField::CfAddress), 6u);
+  EXPECT_EQ(p.Field(3, WordField::CfAddress), 8u);
+  for (const u32 leave : {5u, 7u, 9u}) EXPECT_EQ(p.Field(leave, WordField::CfAddress), 10u) << leave;
+
+  SCInst* const selector = SCCreateInst(f.Unit(), Mov);
+  EXPECT_EQ(f.Run([&] { p.EmitIndexedJump(*selector); }), SCError::Unsupported);
+}
+
+TEST(FlowBlocks, AnIfPushesAndItsFooterPops) {
+  for (const bool folds : {false, true}) {
+    SCOPED_TRACE(folds);
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow, folds);
+    TestProgram& p = *f.program;
+    SCIfHeaderBlock& header = f.If(Condition::FLt);
+    const SCInstOperand second = header.condition->Operand(2);
+    ASSERT_EQ(f.Run([&] {
+                p.EmitIfHeader(header);
+                p.Alu(1);
+                p.EmitIfFooter(*header.footer);
+              }),
+              SCError::None);
+    // A less-than is a greater-than with the sources exchanged.
+    ASSERT_EQ(p.selected.size(), 1u);
+    EXPECT_EQ(p.selected[0]->Opcode(), Op89);
+    EXPECT_EQ(p.selected[0]->Operand(1).symbol, second.symbol);
+    EXPECT_EQ(p.selected[0]->Operand(1).def, second.def);
+    if (folds) {
+      ASSERT_EQ(p.CfCount(), 2u);
+      EXPECT_EQ(AluCodeOf(p.Word(0)), AluClauseCode::PushBefore);
+      EXPECT_EQ(AluCodeOf(p.Word(1)), AluClauseCode::PopAfter);
+    } else {
+      ASSERT_EQ(p.CfCount(), 4u);
+      EXPECT_EQ(p.Op(0), CfCode::Push);
+      EXPECT_EQ(p.Op(3), CfCode::Pop);
+      EXPECT_EQ(p.Field(0, WordField::CfAddress), 4u);
+    }
+    EXPECT_EQ(p.stackDepth, 0);
+    EXPECT_EQ(p.maxStackDepth, 1);
+  }
+}
+
+TEST(FlowBlocks, AnElseResolvesThePushAndMayFoldIntoTheClause) {
+  for (const bool folds : {false, true}) {
+    SCOPED_TRACE(folds);
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow, folds);
+    TestProgram& p = *f.program;
+    SCIfHeaderBlock& header = f.If(Condition::IEq);
+    SCBlock* const otherwise = f.Unit().NewBlock();
+    otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
+    otherwise->AddEdge(header.footer);
+    header.elseBlock = otherwise;
+    ASSERT_EQ(f.Run([&] {
+                p.EmitIfHeader(header);
+                p.Alu(1);
+                p.BeginElse(header);
+              }),
+              SCError::None);
+    const u64 last = p.Cf().back();
+    if (folds) {
+      EXPECT_EQ(AluCodeOf(last), AluClauseCode::Clause15);
+    } else {
+      EXPECT_TRUE(IsPlain(last, CfCode::Else));
+      EXPECT_EQ(p.Field(0, WordField::CfAddress), p.CfCount() - 1);  // The push lands on the else.
+    }
+  }
+}
+
+TEST(FlowBlocks, UnsignedBranchConditionsFailTheCompile) {
+  for (const Condition condition : {Condition::UGt, Condition::UGe, Condition::ULt, Condition::ULe}) {
+    FlowFixture f;
+    SCIfHeaderBlock& header = f.If(condition);
+    EXPECT_EQ(f.Run([&] { f.program->EmitIfHeader(header); }), SCError::Unsupported);
+  }
+}
+
+// A float "greater" does not fold through its negation: with a NaN, "not greater" is not "less or equal".
+TEST(FlowBlocks, ConditionalBreaksKeepTheNanOutcomeOfFloatConditions) {
+  struct Row {
+    Condition condition;
+    bool folds;
+    IrOp compare;
+  };
+  const Row rows[] = {
+      {Condition::FGt, false, Op89},   // As written, in a pushed region.
+      {Condition::FNe, true, Op87},    // Not equal negates exactly: the clause breaks on equal.
+      {Condition::IGt, true, Op215},   // Integers always negate: less or equal.
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(u32(row.condition));
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow);
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop();
+    SCIfHeaderBlock& header = f.If(row.condition);
+    header.thenBlock->AddEdge(&f.Exit(loop));
+    ASSERT_EQ(f.Run([&] {
+                p.BeginLoop(loop);
+                p.EmitConditionalBreak(header, false);
+              }),
+              SCError::None);
+    ASSERT_FALSE(p.selected.empty());
+    EXPECT_EQ(p.selected.back()->Opcode(), row.compare);
+    if (row.folds) {
+      EXPECT_EQ(AluCodeOf(p.Cf().back()), AluClauseCode::BreakAfter);
+    } else {
+      EXPECT_EQ(p.Op(1), CfCode::Push);
+      EXPECT_EQ(p.Op(3), CfCode::LoopBreak);
+      EXPECT_EQ(p.Op(4), CfCode::Pop);
+    }
+  }
+}
+
+TEST(FlowBlocks, OnlyAnIntegerCompareOfAValueWithItselfExitsAlways) {
+  for (const Condition condition : {Condition::FEq, Condition::IEq}) {
+    FlowFixture f;
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop();
+    SCIfHeaderBlock& header = f.If(condition);
+    header.condition->SetSrcLiteralF32(2, 1, 1, 1, 1);
+    header.condition->Operand(2) = header.condition->Operand(1);
+    header.thenBlock->AddEdge(&f.Exit(loop));
+    ASSERT_EQ(f.Run([&] {
+                p.BeginLoop(loop);
+                p.EmitConditionalBreak(header, false);
+              }),
+              SCError::None);
+    // An equal float may be a NaN, which is not equal to itself.
+    EXPECT_EQ(p.selected.empty(), condition == Condition::IEq) << u32(condition);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -175,6 +175,11 @@ class SCCallBlock : public SCBlock {
 
   u32 label;
   SCSubrEntryBlock* callee = nullptr;
+  // The earlier generations: the control-flow word of the call, where the subroutine's first word is, and the count
+  // that the call word carries.
+  i32 callWordIndex = -1;
+  u32 entryWordIndex = 0;
+  u32 callCount = 0;
 };
 
 class SCSubrExitBlock : public SCBlock {
@@ -196,6 +201,7 @@ class SCSubrEntryBlock : public SCBlock {
   SCArenaVector<SCCallBlock*> callers;  // In the order of the sources of the block's phis.
   SCSubrExitBlock* exit = nullptr;
   SCSubrEntryBlock* alias = nullptr;
+  i32 deepestCallDepth = 0;  // The earlier generations: the stack that the deepest call leaves in use.
 };
 
 class SCInlineFuncEndBlock : public SCBlock {

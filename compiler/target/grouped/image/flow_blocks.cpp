@@ -413,4 +413,68 @@ void SCClassicProgramBuilder::EmitIndexedJump(SCInst&) {
   compiler_.Fail(SCError::Unsupported, "an indexed jump, which these chips cannot encode");
 }
 
+// ---- Subroutines
+
+void SCClassicProgramBuilder::EmitCallBlock(SCCallBlock& call) {
+  const SCPredication state = PredicationTop();
+  const bool restart = call.flags.Has(BlockFlag::ClauseFull);
+  u32 maskPop = kNoWord;
+  if (state != SCPredication::None) {
+    MarkPredication(call, state);
+    EmitInstList(call, restart);
+    CloseClause();
+    maskPop = EmitPredicateMaskClause(state);
+  } else {
+    if (call.callee && call.callee->flags.Has(BlockFlag::PredicateMode)) {
+      // The subroutine starts with every lane on.
+      SCInst* const clear = PredicateModeInst(IrOp::Mov, ChannelMask(ChannelSet::Of(kW)));
+      clear->SetSrcLiteralF32(1, 0, 0, 0, 0);
+      call.AppendInst(clear);
+    }
+    EmitInstList(call, restart);
+    CloseClause();
+  }
+  stackDepth += i32(units_.call);
+  maxStackDepth = std::max(maxStackDepth, baseStackDepth + stackDepth);
+  maxLocalStackDepth = std::max(maxLocalStackDepth, stackDepth);
+  if (call.callee) call.callee->deepestCallDepth = std::max(call.callee->deepestCallDepth, baseStackDepth + stackDepth);
+  stackDepth -= i32(units_.call);
+
+  u64 word = PlainWord(CfCode::Call);
+  SetCf(word, WordField::CfAddress, call.entryWordIndex);
+  SetCf(word, WordField::CfCallCount, call.callCount);
+  call.callWordIndex = i32(AppendCf(word));
+  if (maskPop != kNoWord) PatchJumpHere(maskPop);
+}
+
+void SCClassicProgramBuilder::EmitSubroutineEntry(SCSubrEntryBlock& entry) {
+  baseStackDepth = entry.deepestCallDepth;
+  for (SCCallBlock* const call : entry.callers) {
+    call->entryWordIndex = CfCount();
+    if (call->callWordIndex >= 0) {
+      PatchJumpHere(u32(call->callWordIndex));
+    } else {
+      subroutineFlag = true;  // A call still to come: its word learns the entry when it is written.
+    }
+  }
+  const bool restart = entry.flags.Has(BlockFlag::ClauseFull);
+  if (entry.flags.Has(BlockFlag::PredicateMode)) {
+    PushPredication(SCPredication::ByModeRegister);
+    MarkPredication(entry, SCPredication::ByModeRegister);
+  }
+  EmitInstList(entry, restart);
+  CloseClause();
+}
+
+void SCClassicProgramBuilder::EmitSubroutineExit(SCSubrExitBlock& exit) {
+  const SCPredication state = PredicationTop();
+  if (state != SCPredication::None) {
+    MarkPredication(exit, state);
+    PopPredication();
+  }
+  EmitInstList(exit, exit.flags.Has(BlockFlag::ClauseFull));
+  CloseClause();
+  AppendCf(PlainWord(CfCode::Return));
+}
+
 }  // namespace qor::sc

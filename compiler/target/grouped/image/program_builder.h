@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <span>
 #include <utility>
 #include <vector>
@@ -22,7 +23,11 @@ namespace qor::sc {
 struct SCClassicIoDeclaration;
 struct SCClassicStageResult;
 class SCBlock;
+class SCBarrierBlock;
+class SCCallBlock;
 class SCIfFooterBlock;
+class SCSubrEntryBlock;
+class SCSubrExitBlock;
 class SCIfHeaderBlock;
 class SCJumpTableBlock;
 class SCJumpTableFooterBlock;
@@ -154,6 +159,12 @@ class SCClassicProgramBuilder {
   // The stream-output writes of the value that the ring keeps in `ringRegister`, read from `sourceRegister`.
   virtual void EmitStreamOutputWrites(u32 ringRegister, u32 sourceRegister, u32 stream, SCArenaVector<u64>& cf,
                                       SCArenaVector<u64>& alu) = 0;
+  // Selects an instruction that is not of the control flow's making.
+  virtual void EmitInst(SCInst& inst) = 0;
+  // The ALU source selector that reads component `component` of source `k`.
+  virtual u32 EncodeAluSourceSelector(SCInst& inst, u32 k, u32 component) = 0;
+  // Forgets the registers that the slots of the open and the last group wrote.
+  virtual void ForgetSlotRegisters() = 0;
   // A move of one component into the open plain ALU clause of `alu`.
   virtual void EmitMoveAluWord(SCArenaVector<u64>& alu, u32 dstReg, u32 dstChannel, u32 srcReg, u32 srcChannel) = 0;
 
@@ -220,6 +231,10 @@ class SCClassicProgramBuilder {
   // After each block whose successor is a jump table's footer.
   void LeaveJumpTableCase();
   [[noreturn]] void EmitIndexedJump(SCInst& selector);
+  void EmitBarrierBlock(SCBarrierBlock& block);
+  void EmitCallBlock(SCCallBlock& call);
+  void EmitSubroutineEntry(SCSubrEntryBlock& entry);
+  void EmitSubroutineExit(SCSubrExitBlock& exit);
 
   SCInst* BuildBranchCompare(SCInst& branch, SCBlock& header);
   void EmitIfHeader(SCIfHeaderBlock& header);
@@ -278,6 +293,7 @@ class SCClassicProgramBuilder {
   u32 aluGroupCount = 0;    // Groups that the unit's instructions make, with those of the control flow.
   u32 foldedFlowCount = 0;  // Pushes, pops and elses that ALU-clause words took over.
   u32 mergedPopCount = 0;   // Pops that an earlier pop word took over.
+  std::array<u32, grouped::kGroupSlots> groupSizeHistogram{};  // Groups of one to five ALU words.
   u32 fetchTotal = 0;
   // Words that jump to the current end of the main program.
   SCArenaVector<u32> forwardJumpIndices;
@@ -324,6 +340,10 @@ class SCClassicProgramBuilder {
   void EmitPredicateModeFooter(SCIfFooterBlock& footer);
   void DeclareCopyOutput(u32 parameter, const SCClassicIoDeclaration& output, u32 mask);
   u32 FetchCodeOf(IrOp op) const;
+  u32 AluCodeOf(IrOp op) const;
+  u64 AluWord(IrOp op, std::initializer_list<std::pair<WordField, u32>> fields) const;
+  u64 AluClauseWord(AluClauseCode code, u32 words);
+  void PushAccounting();
   SCResidencyInputs GatherResidencyInputs() const;
   bool KeepsTrailingAluClause(const SCProgramStreams& program) const;
   void RemoveTrailingAluClause(SCProgramStreams& program);

@@ -265,5 +265,67 @@ TEST(FlowBlocks, OnlyAnIntegerCompareOfAValueWithItselfExitsAlways) {
   }
 }
 
+TEST(FlowBlocks, ABarrierLetsTheWavesOfAGroupTakeTurns) {
+  struct Row {
+    u32 groupSize;
+    u32 ldsDwords;  // With shared memory, more waves than a group's may run at once.
+    bool takesTurns;
+  };
+  for (const Row row : {Row{64, 0, false}, Row{64, 1, true}}) {
+    SCOPED_TRACE(row.takesTurns);
+    ProgramFixture f(SCStage::Compute, 6);
+    f.compiler->Unit().compute.groupSize = {row.groupSize, 1, 1};
+    f.compiler->Unit().compute.ldsDwordsPerThread = row.ldsDwords;
+    TestProgram& p = *f.program;
+    SCInst* const barrier = SCCreateInst(f.compiler->Unit(), IrOp::Fence);
+    SCBarrierBlock& block = *f.compiler->Unit().NewBlock<SCBarrierBlock>(barrier);
+    ASSERT_EQ(f.Run([&] { p.EmitBarrierBlock(block); }), SCError::None);
+    ASSERT_EQ(p.CfCount(), 9u);
+    // Each word's address counts from its own index.
+    EXPECT_EQ(p.Field(1, WordField::CfAddress), 9u);
+    EXPECT_EQ(p.Field(2, WordField::CfAddress), 3u);
+    EXPECT_EQ(p.Field(4, WordField::CfAddress), 8u);
+    EXPECT_EQ(p.Field(5, WordField::CfAddress), 8u);
+    EXPECT_EQ(p.Field(7, WordField::CfAddress), 6u);
+    EXPECT_EQ(p.Field(8, WordField::CfAddress), 9u);
+    EXPECT_EQ(p.Field(3, WordField::CfAluCount), row.takesTurns ? 6u : 5u);
+    EXPECT_EQ(p.Field(6, WordField::CfAluCount), row.takesTurns ? 1u : 0u);
+    EXPECT_EQ(p.Streams(false).alu.size(), row.takesTurns ? 10u : 8u);
+    // The literal of the group's wave count, 1.0, follows the pair of predicated moves.
+    const u32 literal = row.takesTurns ? 6 : 5;
+    EXPECT_EQ(Low32(p.Streams(false).alu[literal]), FloatBits(1.0f));
+    EXPECT_EQ(p.stackDepth, 0);
+    EXPECT_EQ(p.pushDepth, 0);
+  }
+}
+
+TEST(FlowBlocks, CallsLandOnTheirSubroutineAndReturn) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCSubrEntryBlock& entry = *f.Unit().NewBlock<SCSubrEntryBlock>(7);
+  SCSubrExitBlock& exit = *f.Unit().NewBlock<SCSubrExitBlock>(&entry);
+  SCCallBlock& call = *f.Unit().NewBlock<SCCallBlock>(7);
+  call.callee = &entry;
+  call.callCount = 3;
+  entry.callers.push_back(&call);
+  ASSERT_EQ(f.Run([&] {
+              p.EmitCallBlock(call);
+              p.Alu(1);
+              p.CloseClause();  // The main program has ended.
+              p.EmitSubroutineEntry(entry);
+              p.Alu(1);
+              p.EmitSubroutineExit(exit);
+            }),
+            SCError::None);
+  ASSERT_EQ(p.CfCount(), 4u);
+  EXPECT_EQ(p.Op(0), CfCode::Call);
+  EXPECT_EQ(p.Field(0, WordField::CfAddress), 2u);  // The subroutine's first word.
+  EXPECT_EQ(p.Field(0, WordField::CfCallCount), 3u);
+  EXPECT_EQ(p.Op(3), CfCode::Return);
+  EXPECT_EQ(entry.deepestCallDepth, 1);
+  EXPECT_EQ(p.maxStackDepth, 1);
+  EXPECT_EQ(p.stackDepth, 0);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -8,6 +8,7 @@
 
 #include "compiler/api/classic_result.h"
 #include "compiler/cfg/block.h"
+#include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
@@ -71,6 +72,9 @@ class TestProgram final : public SCClassicProgramBuilder {
     streamWrites.push_back({ringRegister, sourceRegister});
     AppendCf(cf, PlainWord(CfCode::StreamWrite0));
   }
+  void EmitInst(SCInst& inst) override { selected.push_back(&inst); }
+  u32 EncodeAluSourceSelector(SCInst&, u32, u32 component) override { return 10 + component; }
+  void ForgetSlotRegisters() override {}
   void EmitMoveAluWord(SCArenaVector<u64>& alu, u32 dstReg, u32 dstChannel, u32 srcReg, u32 srcChannel) override {
     alu.push_back(u64{dstReg} << 24 | dstChannel << 16 | srcReg << 8 | srcChannel);
     ++open_;

@@ -12,6 +12,7 @@
 #include <vector>
 #include "compiler/core/arena_vector.h"
 #include "compiler/ir/opcodes.h"
+#include "compiler/ir/reg_types.h"
 #include "compiler/target/grouped/emission/field_access.h"
 
 namespace qor::sc {
@@ -56,6 +57,10 @@ OpcodeClass OpcodeClassOf(IrOp op);
 // The clause an instruction needs; a declaration stays in the current one.
 ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SCInst& inst);
 bool UpdatesPredicate(IrOp op);
+// Constants that a window of the mode spans.
+u32 WindowSizeOf(grouped::WindowMode mode);
+// Moves the instruction to the head of the block as a group and clause of its own; false where that cannot be.
+bool HoistToBlockHead(SCBlock& block, SCInst& inst);
 bool UpdatesExecMask(IrOp op);
 
 // The slots of an instruction group.
@@ -129,6 +134,8 @@ class SCCodeGeneratorClassic {
   void EmitAluSingle(SCInst& inst);
   void EmitFourSlotInst(SCInst& inst);
   void EmitCfInst(SCInst& inst);
+  // The instruction as one group in an ALU clause of its own.
+  void EmitAsOwnClause(SCInst& inst);
   EncodedSource EncodeAluSource(const SCInst& inst, u32 operand, u32 component);
   i32 DestRegisterOf(const SCInst& inst);
   // The code of the middle-IR opcode in its unit's field, remapped by the chip's revision flags.
@@ -149,6 +156,9 @@ class SCCodeGeneratorClassic {
 
   // ---- Visits
   void VisitLoad(SCInst& inst);
+  // Scratch and global memory, each access a memory control word.
+  void VisitMemoryRead(SCInst& inst);
+  void VisitMemoryWrite(SCInst& inst);
   void VisitWaitInst(SCInst& inst);
   void VisitExport(SCInst& inst);
   // Operations these encodings have no words for: each fails the compile as unsupported.
@@ -212,6 +222,7 @@ class SCCodeGeneratorClassic {
 
   u32 symbolAreaSize_ = 0;
   u32 paramExportIndex_ = 0;
+  u32 memSlotCount_ = 0;  // scratch dwords that stores reach
   u32 maxRegister_ = 0;
 
  private:
@@ -227,6 +238,8 @@ class SCCodeGeneratorClassic {
   u32 WindowSelector(u32 bank, u32 constant);
   void NoteRegister(i32 reg);
   u32 CodeOf(IrOp op, grouped::CodeUnit unit) const;
+  // Where a memory symbol starts in the unit's scratch area.
+  u32 MemoryBase(RegType type, i32 symbol) const;
 };
 
 }  // namespace qor::sc

@@ -112,15 +112,15 @@ void SCCodeGeneratorClassic::Init() {
 
 void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
   switch (inst.Info().visit) {
-    case OpVisit::LoadConstant:
-    case OpVisit::LoadArray: return VisitLoad(inst);
+    case OpVisit::LoadConstant: return VisitLoad(inst);
+    case OpVisit::LoadArray: return VisitMemoryRead(inst);
+    case OpVisit::StoreArray: return VisitMemoryWrite(inst);
     case OpVisit::Export: return VisitExport(inst);
     case OpVisit::Fence: return VisitWaitInst(inst);
     case OpVisit::UavLoad:
     case OpVisit::UavWrite: VisitUavAccess(inst);
     case OpVisit::Image: VisitImageFetch(inst);
     case OpVisit::Buffer:
-    case OpVisit::StoreArray:
     case OpVisit::RingWrite:
     case OpVisit::ShareRead:
     case OpVisit::ShareWrite:

@@ -356,6 +356,45 @@ TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
   }
 }
 
+// Symbols of 3 and 5 dwords: the second starts at dword 3 of the scratch area, whose words span all 8.
+TEST(ClassicEmission, ScratchAccessesAreMemoryWordsAtTheirSymbolsPlace) {
+  Bench bench(1);
+  SCInst* const first = bench.unit->DeclareArray(0, 0);
+  bench.unit->SetSymbolSize(first, 3);
+  SCInst* const second = bench.unit->DeclareArray(1, 0);
+  bench.unit->SetSymbolSize(second, 5);
+  bench.generator->Begin();
+  SCInst* const r0 = bench.InRegister(0);
+  SCInst* const value = bench.InRegister(5);
+
+  SCInst* const store = SCCreateInst(*bench.unit, IrOp::StoreArray);
+  store->SetOperandReg(0, RegType::Array, 1);
+  store->mask = kAllChannels;
+  store->SetSrcDef(1, value);
+  store->SetSrcLiteralInt(2, 4, 4, 4, 4);
+  bench.block->AppendInst(store);
+  SCInst* const load = bench.Op(IrOp::LoadArray, 2, ChannelSet::Of(0u, 1u), {second, r0});
+  ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+
+  const decode::DecodedProgram program = bench.Decode(6);
+  ASSERT_TRUE(program.Ok()) << program.FaultText();
+  ASSERT_EQ(program.cf.size(), 2u);
+  const decode::DecodedCf& write = program.cf[0];
+  EXPECT_EQ(write.row->middleOpcode, ToUnderlying(IrOp::StoreArray));
+  EXPECT_EQ(write.arrayBase, 7u);
+  EXPECT_EQ(write.writeType, 0u);
+  EXPECT_EQ(write.valueReg, 5u);
+  const decode::DecodedCf& read = program.cf[1];
+  EXPECT_EQ(read.row->middleOpcode, ToUnderlying(IrOp::LoadArray));
+  EXPECT_EQ(read.arrayBase, 3u);
+  EXPECT_EQ(read.writeType, 3u) << "a read through an index register";
+  EXPECT_EQ(read.valueReg, 2u);
+  const SCIsaFieldAccess& fields = bench.generator->Fields();
+  EXPECT_EQ(fields.Get(bench.generator->CfStream()[1], WordField::MemCompMask), 3u);
+  EXPECT_EQ(fields.Get(bench.generator->CfStream()[0], WordField::MemArraySize), 7u);
+  (void)load;
+}
+
 // These encodings have no words for unordered-access memory, lane counts or the channel-pair family.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
   for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes}) {

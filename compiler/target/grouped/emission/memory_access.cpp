@@ -1,0 +1,100 @@
+// Reads and writes of the unit's scratch area and of global memory, each one memory control word of its own.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/emission/code_generator.h"
+
+namespace qor::sc {
+namespace {
+
+// Write types of memory words: the address is a literal or a register; reads say the same with the high bit.
+enum class MemoryWriteType : u32 { Literal = 0, Register = 1, ReadLiteral = 2, ReadRegister = 3 };
+constexpr u32 kElementSizeDwords = 3;  // four dwords, encoded less one
+
+// The address of a memory access: an index register, or a literal offset into the memory.
+struct MemoryAddress {
+  bool inRegister = false;
+  u32 reg = 0;
+  u32 offset = 0;
+};
+
+MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst) {
+  const SCInst* const address = inst.GetSrcDef(2);
+  if (!address) return {};
+  if (address->IsFlaggedTypeDst()) return {true, u32(SCShaderUnit::MapDestRegister(address)), 0};
+  if (address->IsLiteral()) {
+    const u32 channel = inst.GetSwizzle(2)[0] < kNumChannels ? inst.GetSwizzle(2)[0] : 0;
+    if (!address->Literal().defined.Has(channel)) compiler.Fail(SCError::UndefinedLiteral, "a memory address");
+    return {false, 0, address->Literal().components[channel].value};
+  }
+  compiler.Fail(SCError::Unsupported, "a memory address that is neither a register nor a literal");
+}
+
+}  // namespace
+
+u32 SCCodeGeneratorClassic::MemoryBase(RegType type, i32 symbol) const {
+  return type == RegType::Array && symbol > 0 ? unit_.SumSymbolSizes(u32(symbol)) : 0;
+}
+
+void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
+  const SCInst* const memory = inst.GetSrcDef(1);
+  const RegType type = memory ? memory->DstType() : inst.Operand(1).regType;
+  const i32 symbol = memory ? memory->Dst().regNum : inst.Operand(1).regNum;
+  if (type != RegType::Array && type != RegType::Global) {
+    compiler_.Fail(SCError::Unsupported, "a memory read of a kind the earlier generations' emitter lacks");
+  }
+  clauseKind_ = ClauseKindOf(compiler_, clauseKind_, inst);
+  CloseClause();
+  SCWord word = 0;
+  fields_.Set(word, WordField::CfBarrier, 1);
+  const bool scratch = type == RegType::Array;
+  fields_.Set(word, WordField::CfCode, HwOpcodeOf(scratch ? IrOp::LoadArray : IrOp::Op172));
+  const u32 base = MemoryBase(type, symbol) + inst.Memory().offset;
+  fields_.Set(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);
+  const MemoryAddress address = AddressOf(compiler_, inst);
+  fields_.Set(word, WordField::MemIndexReg, address.reg);
+  fields_.Set(word, WordField::MemWriteType,
+              u32(address.inRegister ? MemoryWriteType::ReadRegister : MemoryWriteType::ReadLiteral));
+  fields_.Set(word, WordField::MemArrayBase, base + address.offset);
+  const i32 dest = DestRegisterOf(inst);
+  if (dest < 0) compiler_.Fail(SCError::Internal, "a memory read without a destination register");
+  fields_.Set(word, WordField::MemValueReg, u32(dest));
+  fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
+  fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
+  AppendCfWord(word);
+}
+
+void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
+  // The store names its memory as its destination.
+  const RegType type = inst.DstType();
+  if (type != RegType::Array && type != RegType::Global) return;
+  if (clauseKind_ != ClauseKind::None) CloseClause();
+  SCWord word = 0;
+  fields_.Set(word, WordField::CfBarrier, 1);
+  const bool scratch = type == RegType::Array;
+  fields_.Set(word, WordField::CfCode, HwOpcodeOf(scratch ? IrOp::StoreArray : IrOp::Op172));
+  const u32 offset = MemoryBase(type, inst.Dst().regNum) + inst.Memory().offset;
+  fields_.Set(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);
+  if (!scratch && compiler_.IsOptionEnabled(Option::SetVpmForScatter)) {
+    fields_.Set(word, WordField::MemBit22, 1);
+    fields_.Set(word, WordField::MemBit30, 0);
+  }
+  const MemoryAddress address = AddressOf(compiler_, inst);
+  fields_.Set(word, WordField::MemIndexReg, address.reg);
+  fields_.Set(word, WordField::MemWriteType,
+              u32(address.inRegister ? MemoryWriteType::Register : MemoryWriteType::Literal));
+  fields_.Set(word, WordField::MemArrayBase, offset + address.offset);
+  const SCInst* const value = inst.GetSrcDef(1);
+  if (!value || !value->IsFlaggedTypeDst())
+    compiler_.Fail(SCError::Internal, "a memory write of a value in no register");
+  const i32 valueReg = SCShaderUnit::MapDestRegister(value);
+  NoteRegister(valueReg);
+  fields_.Set(word, WordField::MemValueReg, u32(valueReg));
+  fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
+  fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
+  if (scratch) memSlotCount_ = std::max(memSlotCount_, offset + address.offset + 1);
+  AppendCfWord(word);
+}
+
+}  // namespace qor::sc

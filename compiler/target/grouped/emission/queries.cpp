@@ -1,0 +1,49 @@
+// Small routines that the if and loop emitters share with selection.
+#include "compiler/cfg/block.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/grouped/emission/code_generator.h"
+
+namespace qor::sc {
+
+u32 WindowSizeOf(grouped::WindowMode mode) {
+  switch (mode) {
+    case grouped::WindowMode::Unused: return 0;
+    case grouped::WindowMode::OneLine: return 16;
+    default: return 32;
+  }
+}
+
+bool HoistToBlockHead(SCBlock& block, SCInst& inst) {
+  // A read through a constant window must stay in the group whose clause declares the window.
+  for (u32 k : inst.Srcs()) {
+    const SCInst* const def = inst.GetSrcDef(k);
+    if (def && (def->DstType() == RegType::Kc || def->DstType() == RegType::KcAl)) return false;
+  }
+  SCInst* first = block.BeginMarker()->Next();
+  while (first && !first->IsMarker() && !first->IsLive()) first = first->Next();
+  if (first && !first->IsMarker()) {
+    // The group that the hoisted instruction goes before: none of its members may reach memory.
+    for (SCInst* member = first; member && !member->IsMarker(); member = member->Next()) {
+      if (member->Has(OpTrait::MemAccess)) return false;
+      if (!member->Has(InstFlag::JoinNext)) break;
+    }
+    for (SCInst* member = first; member && !member->IsMarker(); member = member->Next()) {
+      member->Clear(InstFlag::GroupStart);
+      if (!member->Has(InstFlag::JoinNext)) break;
+    }
+  }
+  if (inst.Block()) inst.Remove(false);
+  block.PrependInst(&inst);
+  inst.Set(InstFlag::GroupStart);
+  return true;
+}
+
+void SCCodeGeneratorClassic::EmitAsOwnClause(SCInst& inst) {
+  CloseGroup();
+  EmitAluInst(inst);
+  CloseGroup();
+  CloseClause();
+  ++stats_.aluGroupCount;
+}
+
+}  // namespace qor::sc

@@ -156,6 +156,11 @@ class SCCodeGeneratorClassic {
 
   // ---- Visits
   void VisitLoad(SCInst& inst);
+  void EmitBufferFetch(SCInst& inst);
+  // The select of a fetch's destination channel: a channel of the read, 0.0, 1.0, or masked.
+  u32 ChannelSelectOf(const SCInst& inst, u32 component) const;
+  // The resource number of a fetch from a declared resource.
+  u32 ResourceSlotOf(const SCInst& inst) const;
   // Scratch and global memory, each access a memory control word.
   void VisitMemoryRead(SCInst& inst);
   void VisitMemoryWrite(SCInst& inst);

@@ -115,12 +115,12 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpVisit::LoadConstant: return VisitLoad(inst);
     case OpVisit::LoadArray: return VisitMemoryRead(inst);
     case OpVisit::StoreArray: return VisitMemoryWrite(inst);
+    case OpVisit::Buffer: return EmitBufferFetch(inst);
     case OpVisit::Export: return VisitExport(inst);
     case OpVisit::Fence: return VisitWaitInst(inst);
     case OpVisit::UavLoad:
     case OpVisit::UavWrite: VisitUavAccess(inst);
     case OpVisit::Image: VisitImageFetch(inst);
-    case OpVisit::Buffer:
     case OpVisit::RingWrite:
     case OpVisit::ShareRead:
     case OpVisit::ShareWrite:

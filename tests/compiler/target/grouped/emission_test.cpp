@@ -395,6 +395,33 @@ TEST(ClassicEmission, ScratchAccessesAreMemoryWordsAtTheirSymbolsPlace) {
   (void)load;
 }
 
+// A typed buffer read of x and y from resource 3: two components, eight bytes in one burst.
+TEST(ClassicEmission, ABufferReadFetchesTheComponentsItWrites) {
+  for (u32 generation : {1u, 6u}) {
+    Bench bench(generation);
+    SCInst* const address = bench.InRegister(4);
+    SCInst* const load = bench.Op(IrOp::BufferLoad, 2, ChannelSet::Of(0u, 1u), {address});
+    load->SetSwizzle(1, Swizzle(1, 1, 1, 1));
+    load->Buffer().resource = 3;
+    load->Buffer().resultSwizzle = Swizzle::Identity();
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode(5);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 1u);
+    EXPECT_EQ(program.cf[0].row->code,
+              u32(generation <= 4 ? grouped::CfCode::VertexFetchClause : grouped::CfCode::TextureFetchClause));
+    ASSERT_EQ(program.cf[0].fetches.size(), 1u);
+    const decode::DecodedFetch& fetch = program.cf[0].fetches[0];
+    EXPECT_EQ(fetch.row->middleOpcode, ToUnderlying(IrOp::BufferLoad));
+    EXPECT_EQ(fetch.srcReg, 4u);
+    EXPECT_EQ(fetch.srcSelect, 1u);
+    EXPECT_EQ(fetch.bufferId, 3u);
+    EXPECT_EQ(fetch.dstReg, 2u);
+    EXPECT_EQ(fetch.dstSelects, (std::array<u32, 4>{0, 1, 7, 7}));
+    EXPECT_EQ(bench.generator->Fields().Get(bench.generator->FetchStream()[0], WordField::FetchBurstCount), 7u);
+  }
+}
+
 // These encodings have no words for unordered-access memory, lane counts or the channel-pair family.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
   for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes}) {

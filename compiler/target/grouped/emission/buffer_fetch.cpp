@@ -1,0 +1,98 @@
+// Buffer, vertex-input and descriptor reads: one fetch word each, left pending until the group closes.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/emission/code_generator.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kFullBurst = 15;
+constexpr u32 kBytesPerComponent = 4;
+constexpr u32 kVertexInputStride = 16;  // bytes of one vertex input in its buffer
+// Resource numbers of the fetches that name no resource of their own.
+constexpr u32 kIndexedConstantResource = 143;
+constexpr u32 kGeometryRingResource = 159;
+// Resources in slots: read-only resource i is 2i + 154, read-write 2i + 155.
+constexpr u32 kResourceSlotBase = 154;
+
+constexpr WordField kDstSel[] = {WordField::FetchDstSelX, WordField::FetchDstSelY, WordField::FetchDstSelZ,
+                                 WordField::FetchDstSelW};
+
+}  // namespace
+
+u32 SCCodeGeneratorClassic::ChannelSelectOf(const SCInst& inst, u32 component) const {
+  if (!inst.IsFlaggedTypeDst() || !inst.WrittenChannels().Has(component)) return u32(grouped::ChannelSelect::Masked);
+  if (!inst.Has(OpTrait::BufResource)) return component;
+  // The result swizzle picks the channel of the read that lands in each destination channel.
+  const u32 select = inst.Buffer().resultSwizzle[component];
+  if (select == Swizzle::kZero) return u32(grouped::ChannelSelect::Zero);
+  if (select == Swizzle::kOne) return u32(grouped::ChannelSelect::One);
+  return select < kNumChannels ? select : component;
+}
+
+u32 SCCodeGeneratorClassic::ResourceSlotOf(const SCInst& inst) const {
+  const i32 index = inst.Buffer().resource;
+  if (index < 0) compiler_.Fail(SCError::Internal, "a buffer read without a resource");
+  return 2 * u32(index) + kResourceSlotBase + (inst.Buffer().isUav ? 1 : 0);
+}
+
+void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
+  MakeRoomForFetch();
+  clauseKind_ = ClauseKindOf(compiler_, clauseKind_, inst);
+  fetchPending_ = true;
+  pendingFetchWord_ = {};
+  fields_.Set(pendingFetchWord_, WordField::FetchFiller, grouped::kFetchFiller);
+  if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
+
+  fields_.Set(pendingFetchWord_, WordField::FetchInst, HwOpcodeOf(inst.Opcode()));
+  const i32 dest = DestRegisterOf(inst);
+  if (dest < 0) compiler_.Fail(SCError::Internal, "a buffer read without a destination register");
+  fields_.Set(pendingFetchWord_, WordField::FetchDstReg, u32(dest));
+  u32 components = 0;
+  for (u32 c = 0; c < kNumChannels; ++c) {
+    const u32 select = ChannelSelectOf(inst, c);
+    fields_.Set(pendingFetchWord_, kDstSel[c], select);
+    if (select < kNumChannels) components = std::max(components, select + 1);
+  }
+
+  if (inst.Is(IrOp::BufferInfo, IrOp::BufferInfoIndexed)) {
+    fields_.Set(pendingFetchWord_, WordField::FetchBufferId, ResourceSlotOf(inst));
+    fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
+    return;
+  }
+
+  const SCInst* const address = inst.GetSrcDef(1);
+  if (!address || !address->IsFlaggedTypeDst()) {
+    compiler_.Fail(SCError::Unsupported, "a buffer read whose address is in no register");
+  }
+  const i32 addressReg = SCShaderUnit::MapDestRegister(address);
+  NoteRegister(addressReg);
+  fields_.Set(pendingFetchWord_, WordField::FetchSrcReg, u32(addressReg));
+  fields_.Set(pendingFetchWord_, WordField::FetchType, 2);
+  const u32 addressChannel = inst.GetSwizzle(1)[0];
+  fields_.Set(pendingFetchWord_, WordField::FetchSrcSel, addressChannel < kNumChannels ? addressChannel : 0);
+  fields_.Set(pendingFetchWord_, WordField::FetchBurst, 1);
+  fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, kFullBurst);
+  fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
+
+  const u32 size = components * kBytesPerComponent;
+  if (inst.Is(IrOp::BufferLoad, IrOp::BufferLoadIndexed, IrOp::RawLoad, IrOp::RawLoadIndexed, IrOp::StructuredLoad,
+              IrOp::StructuredLoadIndexed)) {
+    fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
+    fields_.Set(pendingFetchWord_, WordField::FetchBufferId, u32(std::max(inst.Buffer().resource, 0)));
+    fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, size == 0 ? 0 : size - 1);
+  } else if (inst.Is(IrOp::LoadIndexedConstant)) {
+    fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
+    fields_.Set(pendingFetchWord_, WordField::FetchBufferId, kIndexedConstantResource);
+    fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, size == 0 ? 0 : size - 1);
+  } else {
+    fields_.Set(pendingFetchWord_, WordField::FetchOffset,
+                u32(std::max(inst.Buffer().resource, 0)) * kVertexInputStride);
+    fields_.Set(pendingFetchWord_, WordField::FetchBufferId,
+                unit_.Stage() == SCStage::Geometry ? kGeometryRingResource : 0);
+  }
+}
+
+}  // namespace qor::sc

@@ -184,6 +184,36 @@ TEST(GroupedExecutor, ReadsConstantWindowsTheConstantFileAndConstantFetches) {
   }
 }
 
+// Generations 5 and 6 count up to 16 fetches in a clause: nine fetches write nine registers.
+TEST(GroupedExecutor, ALateClauseRunsMoreThanEightFetches) {
+  constexpr u32 kFetches = 9;
+  Assembler program(6);
+  std::vector<Fetch> fetches;
+  for (u32 k = 0; k < kFetches; ++k) {
+    fetches.push_back({FetchCode::LoadConstant,
+                       {{FetchType, 2},
+                        {FetchBufferId, 128},
+                        {FetchSrcSel, 1},
+                        {FetchOffset, 16 * k},
+                        {FetchDstReg, 1 + k},
+                        {FetchDstSelX, 0},
+                        {FetchDstSelY, 7},
+                        {FetchDstSelZ, 7},
+                        {FetchDstSelW, 7}}});
+  }
+  program.FetchClause(fetches);
+  for (u32 k = 0; k < kFetches; ++k) ExportParameter(program, k, 1 + k);
+  WaveInputs inputs = LaneInputs();
+  for (u32 element = 0; element < kLanes + kFetches; ++element) {
+    for (u32 channel = 0; channel < 4; ++channel) inputs.constantBuffers[0].push_back(F(float(element)));
+  }
+  const RunResult result = RunProgram(program, inputs, 1 + kFetches);
+  ASSERT_FALSE(result.refusal) << Describe(result);
+  for (u32 k = 0; k < kFetches; ++k) {
+    EXPECT_EQ(Channel(result.exports[k], 0), PerLane([k](u32 lane) { return lane + k; })) << k;
+  }
+}
+
 // if (x > 7.5) r1.x = 1 else r1.x = 2, written with separate push and pop words and with both folded into clauses.
 TEST(GroupedExecutor, IfElseRunsEachArmOnItsLanes) {
   for (const bool folded : {false, true}) {

@@ -190,9 +190,7 @@ void HwlSubresource::Synchronise() {
   stream.WriteSyncMarker();
 }
 
-void HwlResource::SwapHook(Resource& other) {
-  std::swap(words_.flags, static_cast<HwlResource&>(other).words_.flags);
-}
+void HwlResource::SwapHook(Resource& other) { std::swap(words_.flags, static_cast<HwlResource&>(other).words_.flags); }
 
 Subresource* HwlResource::NewSubresource(SubresourceLayout& layout, u32 position) {
   return New<HwlSubresource>(Device(), *this, layout, position);

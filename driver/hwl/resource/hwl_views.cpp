@@ -285,8 +285,8 @@ void HwlDepthStencilView::DescribeHierDepth(const Subresource& subresource) {
   const bool expandedClear = flags.Has(HierDepthFlag::ExpandedClear);
   depthInfo_ |= depth_info::kHierDepth(1) | depth_info::kRangePrecision(flags.Has(HierDepthFlag::DepthAboveTenth)) |
                 depth_info::kExpandedClear(expandedClear);
-  stencilInfo_ |= stencil_info::kNoHierStencil(flags.Has(HierDepthFlag::FormatAllowsIt)) |
-                  stencil_info::kExpandedClear(expandedClear);
+  stencilInfo_ |=
+      stencil_info::kNoHierStencil(flags.Has(HierDepthFlag::NoStencil)) | stencil_info::kExpandedClear(expandedClear);
   renderControl_ = kUncompressedDepth(!flags.Has(HierDepthFlag::DepthCompression)) |
                    kUncompressedStencil(!flags.Has(HierDepthFlag::StencilCompression));
   constexpr BitField kCompressionLevels{0, 4};
@@ -370,8 +370,8 @@ void HwlDepthStencilView::AddAllReferences() {
   AddReferences();
   const auto* subresource = static_cast<const HwlSubresource*>(Viewed());
   if (const HwlHierDepthMeta* hierDepth = subresource ? subresource->HierDepth() : nullptr) {
-    Device().MainStream().AddAllocationReference(hierDepth->Allocation(),
-                                                 {.kind = ReferenceKind::HierDepth, .address = hierDepth->GpuAddress()});
+    Device().MainStream().AddAllocationReference(
+        hierDepth->Allocation(), {.kind = ReferenceKind::HierDepth, .address = hierDepth->GpuAddress()});
   }
 }
 
@@ -594,8 +594,9 @@ HResult TextureShaderResourceView::InitHardware() {
   // The samplers read a surface that they can read compressed through its metadata.
   if (ReadMetadata(base)) {
     const HwComponentSwap swap = ToHwComponentSwap(desc.format);
-    descriptor_[6] = image_word6::kCompressed(1) |
-                     image_word6::kAlphaIsHighest(swap != HwComponentSwap::StandardReversed && swap != HwComponentSwap::AlternateReversed);
+    descriptor_[6] =
+        image_word6::kCompressed(1) | image_word6::kAlphaIsHighest(swap != HwComponentSwap::StandardReversed &&
+                                                                   swap != HwComponentSwap::AlternateReversed);
     referenceCount_ = 3;
   }
   if (settings.textureSizeClamp != 0) {

@@ -109,8 +109,8 @@ bool HwlHierDepthMeta::AllowsCompression() const {
 // The block size follows the control word's small-surface mode, which the depth block reads back to find a slice.
 HResult HwlHierDepthMeta::CreateMemory() {
   const auto& client = static_cast<const HwlSurfaceAddressingClient&>(device_.Addressing());
-  const MetadataSurfaceLayout layout = client.ComputeHierDepthLayout(
-      parent_.Owner(), parent_.Layout(), hier_control::kSmallSurface.Get(control_) != 0);
+  const MetadataSurfaceLayout layout =
+      client.ComputeHierDepthLayout(parent_.Owner(), parent_.Layout(), hier_control::kSmallSurface.Get(control_) != 0);
   if (layout.size == 0) return HResult::Fail;
   QOR_TRY(CreateMetadataMemory(layout.alignment, layout.size));
   // Until the first fast clear every tile holds its texels' own depths: no tile reads as cleared.
@@ -158,7 +158,7 @@ HResult HwlHierDepthMeta::Init() {
   flags_.Set(HierDepthFlag::StencilCompression, settings.stencilCompressionEnable);
   // The formats whose stencil is split into a plane of its own are the ones with stencil, with the setting or
   // without it.
-  flags_.Set(HierDepthFlag::FormatAllowsIt, !HasStencilPlane(resource));
+  flags_.Set(HierDepthFlag::NoStencil, !HasStencilPlane(resource));
   ChooseSurfaceMode();
   PlaceZones();
   control_ &= ~hier_control::kCleared.Mask();
@@ -230,8 +230,8 @@ bool HwlHierDepthMeta::PrepareClear(const ClearRecord& record, bool& depth, bool
     if (readable) flags_.Set(HierDepthFlag::StencilClearNonZero, clear_.stencil != 0);
     if (device_.Settings().hierStencilEnable) {
       stencilB_ = 0;
-      stencilA_ = hier_stencil::kValue(clear_.stencil) | (stencilA_ & hier_stencil::kKeptBits) |
-                  hier_stencil::kClearedWord;
+      stencilA_ =
+          hier_stencil::kValue(clear_.stencil) | (stencilA_ & hier_stencil::kKeptBits) | hier_stencil::kClearedWord;
       if (bound) WriteStencilWords();
     }
   }

@@ -54,11 +54,11 @@ class HwlSubresourceMeta {
 };
 
 enum class HierDepthFlag : u32 {
-  SmallSurface = 1 << 0,       // the control word's small-block mode
-  DepthAboveTenth = 1 << 1,    // set at init; after a clear of both planes, whether the depth is above 0.1
-  DepthCompression = 1 << 2,   // off: the depth plane is written uncompressed
+  SmallSurface = 1 << 0,      // the control word's small-block mode
+  DepthAboveTenth = 1 << 1,   // set at init; after a clear of both planes, whether the depth is above 0.1
+  DepthCompression = 1 << 2,  // off: the depth plane is written uncompressed
   StencilCompression = 1 << 3,
-  FormatAllowsIt = 1 << 4,     // the stencil plane may use hierarchical stencil
+  NoStencil = 1 << 4,  // the format keeps no stencil, so there is no hierarchical stencil either
   LargeSurface = 1 << 5,
   ExpandedClear = 1 << 6,
   UncommonDepthClear = 1 << 7,  // the depth clear value is neither 0 nor 1

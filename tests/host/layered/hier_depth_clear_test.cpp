@@ -90,8 +90,8 @@ TEST_P(HierDepthClears, AWholeClearIsKeptAndAPartialOneLeavesTheLastOnesState) {
     DxgiFormat format;
     u32 samples;
   };
-  for (const auto [format, samples] : {Target{DxgiFormat::D32Float, 1}, Target{DxgiFormat::D32Float, 4},
-                                       Target{DxgiFormat::D24UnormS8Uint, 1}}) {
+  for (const auto [format, samples] :
+       {Target{DxgiFormat::D32Float, 1}, Target{DxgiFormat::D32Float, 4}, Target{DxgiFormat::D24UnormS8Uint, 1}}) {
     SCOPED_TRACE(testing::Message() << ToUnderlying(format) << ", " << samples << " samples");
     Resource* target = DepthTexture(format, samples);
     Resource* copy = DepthTexture(format, samples);
@@ -145,8 +145,11 @@ TEST_P(HierDepthClears, AViewOfACompressedDepthTargetReadsItsMetadata) {
   Resource* target = DepthTexture(DxgiFormat::D32Float, 4);
   ASSERT_NE(target, nullptr);
   const auto& subresource = static_cast<const HwlSubresource&>(target->SubresourceAt(0));
-  const ViewRequest request{
-      .resource = target, .format = DxgiFormat::R32Float, .dimension = ViewDimension::Texture2D, .mipCount = 1, .count = 1};
+  const ViewRequest request{.resource = target,
+                            .format = DxgiFormat::R32Float,
+                            .dimension = ViewDimension::Texture2D,
+                            .mipCount = 1,
+                            .count = 1};
   CreateShaderResourceViewArgs args{{&request, 0, nullptr}};
   ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&args}), HResult::Ok);
   const auto& words = static_cast<const TextureShaderResourceView*>(args.view)->Words();

@@ -105,24 +105,24 @@ void CutPhisFromDeadSide(SCIfHeaderBlock* header, const DeadSide& dead) {
   }
 }
 
-// The ifs whose dead side goes, or none when a test of another kind ends the pass.
+// The ifs whose dead side goes, or none when a test of another kind ends the pass. Their phis are cut only once all
+// are decided: a phi cut in an if that then stays would read a value that does not reach it.
 SCArenaVector<SCIfHeaderBlock*> DecideIfs(SCShaderUnit& unit) {
   SCArenaVector<SCIfHeaderBlock*> decided(unit.Compiler().PassArena());
   for (SCBlock* const block : unit.Blocks()) {
     auto* const header = block->As<SCIfHeaderBlock>();
     if (!header || !header->condition || !header->condition->Is(IrOp::IfTest)) continue;
     if (!IsZeroTest(header->condition->GetCompareCondition())) {
+      for (SCIfHeaderBlock* const each : decided) each->knownOutcome = BranchOutcome::Unknown;
       decided.clear();
       return decided;
     }
     const BranchOutcome outcome = DecideTest(header->condition);
     if (outcome == BranchOutcome::Unknown) continue;
     header->knownOutcome = outcome;
-    const DeadSide dead(header);
-    if (!CanRemove(header, dead)) continue;
-    CutPhisFromDeadSide(header, dead);
-    decided.push_back(header);
+    if (CanRemove(header, DeadSide(header))) decided.push_back(header);
   }
+  for (SCIfHeaderBlock* const header : decided) CutPhisFromDeadSide(header, DeadSide(header));
   return decided;
 }
 

@@ -135,26 +135,32 @@ TEST(FoldConstantBranches, AJumpOnTheDeadSideLeavesTheLoop) {
   }
 }
 
-// A test other than one of equality with zero ends the pass: the if after it is not folded either.
+// A test other than one of equality with zero ends the pass: the ifs around it are not folded either, and one before
+// it keeps its phis, whose values of one side alone do not reach the footer while both edges stand.
 TEST(FoldConstantBranches, AnOrderedTestEndsThePass) {
-  Program program(SCStage::Compute, 14);
-  for (const i32 number : {0, 1, 2}) program.Input(number);
-  i32 result = 3;
-  for (const Condition condition : {Condition::FGt, Condition::NonZero}) {
-    program.If(program.R(2), condition);
-    program.Emit(IrOp::IAdd, {program.R(result)}, {program.R(0), IntLiteral(1)});
-    program.build.OpenElse();
-    program.Emit(IrOp::Xor, {program.R(result)}, {program.R(1), program.R(0)});
-    program.build.CloseIf();
-    program.Output(program.R(result++));
+  using Order = std::array<Condition, 2>;
+  for (const Order order : {Order{Condition::FGt, Condition::NonZero}, Order{Condition::NonZero, Condition::FGt}}) {
+    Program program(SCStage::Compute, 14);
+    for (const i32 number : {0, 1, 2}) program.Input(number);
+    i32 result = 3;
+    for (const Condition condition : order) {
+      program.If(program.R(2), condition);
+      program.Emit(IrOp::IAdd, {program.R(result)}, {program.R(0), IntLiteral(1)});
+      program.build.OpenElse();
+      program.Emit(IrOp::Xor, {program.R(result)}, {program.R(1), program.R(0)});
+      program.build.CloseIf();
+      program.Output(program.R(result++));
+    }
+    ASSERT_TRUE(program.RunMiddleEnd());
+    for (SCBlock* const block : program.unit.Blocks()) {
+      if (auto* const header = block->As<SCIfHeaderBlock>()) TestLiteral(header, IntLiteral(0));
+    }
+    ASSERT_EQ(CountIfs(program.unit), 2u) << PrintUnit(program.unit);
+    const u32 phis = program.Count(IrOp::Phi);
+    ASSERT_TRUE(Folds(program));
+    EXPECT_EQ(CountIfs(program.unit), 2u);
+    EXPECT_EQ(program.Count(IrOp::Phi), phis) << PrintUnit(program.unit);
   }
-  ASSERT_TRUE(program.RunMiddleEnd());
-  for (SCBlock* const block : program.unit.Blocks()) {
-    if (auto* const header = block->As<SCIfHeaderBlock>()) TestLiteral(header, IntLiteral(0));
-  }
-  ASSERT_EQ(CountIfs(program.unit), 2u) << PrintUnit(program.unit);
-  ASSERT_TRUE(Folds(program));
-  EXPECT_EQ(CountIfs(program.unit), 2u);
 }
 
 // Every if outside the loops of a random program tests a literal, 0 and 1 in turn: nested ifs, loops and calls on the

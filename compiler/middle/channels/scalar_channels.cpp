@@ -19,12 +19,25 @@ struct ClassRecord {
   bool visited = false;
 };
 
-// Only arithmetic and phis move; a value that keeps other channels of a previous value, or that is one, shares them.
+// Resource loads and samples choose the channel of each result by their result swizzle, and count apart.
+bool IsResourceInst(const SCInst* inst) {
+  return inst->Has(OpTrait::TexResource) || inst->Has(OpTrait::BufResource) || inst->Is(IrOp::UavLoad);
+}
+
+// Only arithmetic, resource results and phis move; a value that keeps other channels of a previous value, or that is
+// one, shares them.
 bool MayMove(const SCInst* inst) {
-  const bool computes = inst->IsPhi() || (inst->Has(TargetOpFlag::Alu) && inst->Has(OpTrait::AluClass));
+  const bool computes =
+      inst->IsPhi() || (inst->Has(TargetOpFlag::Alu) && inst->Has(OpTrait::AluClass)) || IsResourceInst(inst);
   return computes && inst->IsFlaggedTypeDst() && !inst->Has(InstFlag::TargetDstReg) &&
          !inst->WrittenChannels().Empty() && !inst->HasExtraSrc() && !inst->Has(InstFlag::IsPreviousValue);
 }
+
+// The live values of each channel, and the turn of the channels, for one kind of instruction.
+struct ChannelLoad {
+  std::array<u32, kNumChannels> live{};
+  u32 rotation = 0x7FFFFFFF;
+};
 
 // Memory accesses and outputs read their sources in the channels where they are.
 bool PinsItsSrcs(const SCInst* inst) {
@@ -52,8 +65,7 @@ class ChannelReassigner {
         if (inst->IsPhi() && inst->IsLive()) UnionPhiWeb(inst);
       }
     }
-    u32 rotation = 0x7FFFFFFF;
-    for (SCBlock* const block : unit_.Blocks()) ChooseChannels(block, rotation);
+    for (SCBlock* const block : unit_.Blocks()) ChooseChannels(block);
     RewriteReaders();
   }
 
@@ -119,35 +131,48 @@ class ChannelReassigner {
 
   static bool IsCounted(const SCInst* inst) { return inst->IsFlaggedTypeDst(); }
 
-  void ChooseChannels(SCBlock* block, u32& rotation) {
-    std::array<u32, kNumChannels> live{};
+  // A value's channels stop being live after its last reader; those of its previous value as well.
+  void RetireSrcs(const SCInst* inst, u32 position) {
+    for (const u32 k : inst->Srcs()) {
+      const SCInst* const def = inst->GetSrcDef(k);
+      if (!def || !IsCounted(def) || ClassOf(def).last != position) continue;
+      ChannelSet channels = def->WrittenChannels();
+      if (def->HasExtraSrc()) channels |= def->GetSwizzle(def->numSrcs).UsedPositions();
+      for (ChannelLoad& load : loads_) {
+        for (const u32 channel : channels) load.live[channel] -= load.live[channel] > 0;
+      }
+    }
+  }
+
+  // Counting from the turn of the channels, the first one with the fewest live values that was not chosen last.
+  u32 ChooseChannel(const SCInst* inst, const ChannelLoad& load, i32 chosenLast) const {
+    const u32 choices = !scalarUnitWritesW_ && inst->HasScalarLayout() ? kNumChannels - 1 : kNumChannels;
+    u32 best = load.rotation % choices;
+    for (u32 step = 1; step < choices; ++step) {
+      const u32 channel = (load.rotation + step) % choices;
+      if (load.live[channel] < load.live[best] && i32(channel) != chosenLast) best = channel;
+    }
+    return best;
+  }
+
+  void ChooseChannels(SCBlock* block) {
+    for (ChannelLoad& load : loads_) load.live = {};
     i32 chosenLast = kNoChannel;
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive()) continue;
       const u32 position = PositionOf(inst);
-      for (const u32 k : inst->Srcs()) {
-        const SCInst* const def = inst->GetSrcDef(k);
-        if (!def || !IsCounted(def) || ClassOf(def).last != position) continue;
-        for (const u32 channel : def->WrittenChannels()) live[channel] -= live[channel] > 0;
-      }
+      RetireSrcs(inst, position);
+      ChannelLoad& load = loads_[IsResourceInst(inst)];
       ClassRecord& record = ClassOf(inst);
       if (record.pinned || record.channels.Count() != 1) {
         if (record.first == position && IsCounted(inst)) {
-          for (const u32 channel : inst->WrittenChannels()) ++live[channel];
+          for (const u32 channel : inst->WrittenChannels()) ++load.live[channel];
         }
         continue;
       }
-      if (record.newChannel == kNoChannel) {
-        const u32 choices = !scalarUnitWritesW_ && inst->HasScalarLayout() ? kNumChannels - 1 : kNumChannels;
-        u32 best = rotation % choices;
-        for (u32 step = 1; step < choices; ++step) {
-          const u32 channel = (rotation + step) % choices;
-          if (live[channel] < live[best] && i32(channel) != chosenLast) best = channel;
-        }
-        record.newChannel = chosenLast = i32(best);
-      }
-      if (record.first == position && IsCounted(inst)) ++live[u32(record.newChannel)];
-      --rotation;
+      if (record.newChannel == kNoChannel) record.newChannel = chosenLast = i32(ChooseChannel(inst, load, chosenLast));
+      if (record.first == position && IsCounted(inst)) ++load.live[u32(record.newChannel)];
+      --load.rotation;
       const u32 channel = record.channels.First();
       if (u32(record.newChannel) == channel) {
         record.pinned = true;
@@ -159,6 +184,11 @@ class ChannelReassigner {
 
   static void MoveToChannel(SCInst* inst, u32 from, u32 to) {
     inst->mask = ChannelMask::Of(to);
+    if (IsResourceInst(inst)) {
+      Swizzle result = inst->GetResultSwizzle();
+      result.Set(to, result[from]);
+      inst->SetResultSwizzle(result);
+    }
     if (!inst->IsPhi() && inst->GetEffectiveCategory() != OpCategory::PerChannel) return;
     for (const u32 k : inst->Srcs()) {
       Swizzle swizzle = Swizzle::Unused();
@@ -189,8 +219,9 @@ class ChannelReassigner {
   bool scalarUnitWritesW_;
   SCArenaVector<ClassRecord> records_;
   SCArenaVector<u32> parents_;
-  SCArenaVector<u32> positionOf_;  // By instruction id.
-  SCArenaVector<SCInst*> order_;   // The live instructions, by position.
+  SCArenaVector<u32> positionOf_;       // By instruction id.
+  SCArenaVector<SCInst*> order_;        // The live instructions, by position.
+  std::array<ChannelLoad, 2> loads_{};  // Other instructions, and resource instructions.
 };
 
 }  // namespace

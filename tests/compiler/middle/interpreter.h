@@ -171,7 +171,15 @@ class Interpreter {
     }
   }
 
+  // A load gives channel c the element's channel that its result swizzle names there.
+  u32 LoadedChannel(const SCInst* load, u32 channel) {
+    const u32 selector = load->GetResultSwizzle()[channel];
+    if (selector >= kNumChannels) Refuse(load, "a result swizzle of constants is not modelled");
+    return selector;
+  }
+
   u32 Compute(const SCInst* inst, u32 channel) {
+    if (inst->HasResultSwizzle()) channel = LoadedChannel(inst, channel);
     switch (inst->Opcode()) {
       case IrOp::RegisterInput: return machine_.registerInput(inst->RegisterInput().number, channel);
       case IrOp::PixelInput: return machine_.registerInput(inst->Io().index, channel);

@@ -57,5 +57,37 @@ TEST_F(ScalarChannels, ValuesLiveTogetherTakeDifferentChannels) {
   EXPECT_EQ(Results(), expected);
 }
 
+// Loads of one channel, live together, spread as values do; each takes the element's channel that it read along, in
+// its result swizzle, and its reader reads it where it went.
+TEST_F(ScalarChannels, ResourceLoadsMoveWithTheirResultSwizzles) {
+  SCInst* const address = Input(0);
+  std::vector<SCInst*> loads;
+  for (u32 i = 0; i < kNumChannels; ++i) {
+    SCInst* const load = Add(IrOp::RawLoad, {address});
+    load->mask = ChannelMask::Of(kX);
+    load->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+    load->SetResultSwizzle(Swizzle::Replicate(i));
+    loads.push_back(load);
+  }
+  std::vector<SCInst*> sums;
+  for (const u32 i : {0u, 2u}) {
+    SCInst* const sum = Add(IrOp::IAdd, {loads[i], loads[i + 1]});
+    sum->mask = ChannelMask::Of(kX);
+    for (const u32 k : {1u, 2u}) sum->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+    Export(sum);
+    sums.push_back(sum);
+  }
+  ReassignScalarChannels(unit);
+  EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit);
+  ChannelSet used;
+  for (u32 i = 0; i < kNumChannels; ++i) {
+    const u32 channel = loads[i]->WrittenChannels().First();
+    used.Set(channel);
+    EXPECT_EQ(loads[i]->GetResultSwizzle()[channel], i) << PrintUnit(unit);
+    EXPECT_EQ(sums[i / 2]->GetSwizzle(1 + i % 2)[sums[i / 2]->WrittenChannels().First()], channel) << PrintUnit(unit);
+  }
+  EXPECT_GT(used.Count(), 1u) << PrintUnit(unit);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -141,6 +141,8 @@ MergeResult MergeInto(SCIfHeaderBlock* header, SCIfFooterBlock* earlier, u32 mer
   for (SCBlock* block = earlier->Next(); block && block != header; block = block->Next()) {
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive() || inst->IsPhi()) continue;
+      // Behind the second if, a load would read what its arms store.
+      if (inst->Has(OpTrait::MemAccess) && !StaysInPlace(inst)) return MergeResult::NotHere;
       if (StaysInPlace(inst) || !IsReadOnlyAfter(inst, footer, false)) return MergeResult::Stop;
       between.push_back(inst);
     }
@@ -157,9 +159,13 @@ MergeResult MergeInto(SCIfHeaderBlock* header, SCIfFooterBlock* earlier, u32 mer
   for (SCInst* const inst : earlier->InstsEarly()) {
     if (inst->IsLive()) footer->InsertBefore(firstOfFooter, inst);
   }
+  // The first if's arms ran first, and still do: what they load comes before what the second's store.
   SCIfHeaderBlock* const first = earlier->header;
-  for (SCInst* const inst : first->thenBlock->InstsEarly()) header->thenBlock->AppendInst(inst);
-  for (SCInst* const inst : first->elseBlock->InstsEarly()) header->elseBlock->AppendInst(inst);
+  for (const auto& [from, to] :
+       {std::pair{first->thenBlock, header->thenBlock}, {first->elseBlock, header->elseBlock}}) {
+    SCInst* const firstOfArm = to->BeginMarker()->Next();
+    for (SCInst* const inst : from->InstsEarly()) to->InsertBefore(firstOfArm, inst);
+  }
   first->visitMark = merged;
   return MergeResult::Merged;
 }

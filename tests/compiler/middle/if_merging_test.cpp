@@ -76,6 +76,54 @@ TEST(MergeIfsWithSameCondition, GivesTheArmsToTheLaterIfWhereNothingReadsThemBef
   }
 }
 
+void StoreToView(Program& p, SCIlSymbol* address, SCIlSymbol* data) {
+  SCIlSymbol* const view = p.build.Symbol(RegType::Uav, 0);
+  p.unit.uavs.At(0).kind = ResourceKind::Raw;
+  SCInst* const store = p.build.NewInst(IrOp::UavStore, view, {data, address});
+  store->SetResourceSlot(0);
+  store->Uav().element = UavElement::Dword;
+  store->AppendSrc(view);
+  p.build.Append(store);
+}
+
+void LoadFromView(Program& p, SCIlSymbol* address, SCIlSymbol* data) {
+  SCInst* const load = p.build.NewInst(IrOp::UavLoad, data, {p.build.Symbol(RegType::Uav, 0), address});
+  load->SetResourceSlot(0);
+  p.build.Append(load);
+}
+
+// A load of what the second if's arms store reads the memory before them: whether it stands between the two ifs, or
+// in an arm of the first, whose instructions go to the second's.
+TEST(MergeIfsWithSameCondition, KeepsLoadsBeforeTheStoresOfTheSecondIf) {
+  for (const bool inFirstArm : {false, true}) {
+    SCOPED_TRACE(inFirstArm ? "in the first if" : "between the ifs");
+    Program program{SCStage::Compute, 14};
+    for (const i32 number : {0, 1, 2}) program.Input(number);
+    program.If(program.R(2), Condition::NonZero);
+    program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
+    if (inFirstArm) LoadFromView(program, program.R(0), program.R(3));
+    program.build.OpenElse();
+    program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
+    program.build.CloseIf();
+    program.Emit(IrOp::Mov, {program.R(4)}, {program.R(1)});
+    if (!inFirstArm) LoadFromView(program, program.R(0), program.R(4));
+    program.If(program.R(2), Condition::NonZero);
+    StoreToView(program, program.R(0), program.R(1));
+    program.build.OpenElse();
+    StoreToView(program, program.R(0), program.R(0));
+    program.build.CloseIf();
+    program.Emit(IrOp::Xor, {program.R(4)}, {program.R(4), program.R(3)});
+    program.Output(program.R(4));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    ASSERT_EQ(CountFullArms(program.unit), 2u) << PrintUnit(program.unit);
+    KeepUserLists(program.unit);
+    EXPECT_TRUE(KeepsResults(program.unit, [&] {
+      MergeIfsWithSameCondition(program.unit);
+      ASSERT_EQ(VerifyUnit(program.unit), "");
+    }));
+  }
+}
+
 TEST(MergeIfsWithSameCondition, KeepsTheResultsOfRandomPrograms) {
   ExpectChangeKeepsRandomPrograms(200, [](SCShaderUnit& unit) {
     KeepUserLists(unit);

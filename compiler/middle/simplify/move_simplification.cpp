@@ -222,8 +222,62 @@ void PushBroadcastSwizzleIntoDef(SCInst* move, SCShaderUnit& unit) {
   }
 }
 
-// The target keeps no result swizzles on fetches: only the earlier generations' would, and they have none yet.
-bool PushSwizzleIntoResultSwizzle(SCInst*, u32, SCShaderUnit&) { return false; }
+namespace {
+
+// Every channel that the previous value writes, the move's extra source reads.
+bool ExtraSrcCoversDefChannels(const SCInst* move, const SCInst* previous) {
+  const Swizzle swizzle = move->GetSwizzle(move->numSrcs);
+  for (const u32 channel : previous->WrittenChannels()) {
+    if (swizzle[channel] == Swizzle::kUnused) return false;
+  }
+  return true;
+}
+
+// A move that only passes the fetch on, in the fetch's block, can be the fetch itself.
+bool MayTakeFetchsPlace(const SCInst* move, const SCInst* fetch) {
+  const SCInst* const previous = move->GetExtraSrcDef();
+  if (previous && (!previous->HasResultSwizzle() || !ExtraSrcCoversDefChannels(move, previous))) return false;
+  if (move->HasSrcModifier(1) || move->Has(InstFlag::Clamp) || move->outputScale != 0) return false;
+  return move->GetUseCount() == 1 && fetch->Block() == move->Block();
+}
+
+// The move becomes the fetch, where the move stands. A descriptor that only the fetch reads comes along.
+void TakeFetchsPlace(SCInst* move, SCInst* fetch) {
+  const std::optional<SCInstOperand> previous =
+      move->HasExtraSrc() ? std::optional(move->Operand(move->numSrcs)) : std::nullopt;
+  move->ReplaceContentsWith(fetch);
+  if (previous) move->RestoreExtraSrc(*previous);
+  for (const u32 k : move->Srcs()) {
+    SCInst* const def = move->GetSrcDef(k);
+    if (def && def->Is(IrOp::FetchDescriptor) && def->GetUseCount() == 1) move->Block()->InsertBefore(move, def);
+  }
+}
+
+}  // namespace
+
+// The reader's swizzle goes into the fetch's result swizzle: the fetch then writes each channel where it is read.
+bool PushSwizzleIntoResultSwizzle(SCInst* inst, u32 k, SCShaderUnit& unit) {
+  const SCCompiler& compiler = unit.Compiler();
+  if (compiler.UsesScalarVectorBackend() || !compiler.IsOptionEnabled(Option::PushSwizzles)) return false;
+  SCInst* const fetch = inst->GetSrcDef(k);
+  if (inst->Is(IrOp::IfCompare) || !fetch || !fetch->HasResultSwizzle() || fetch->GetUseCount() != 1 ||
+      fetch->HasExtraSrc()) {
+    return false;
+  }
+  Swizzle swizzle = inst->GetSwizzle(k);
+  if (!swizzle.IsIdentity()) {
+    const Swizzle result = ComposeSwizzle(fetch->GetResultSwizzle(), swizzle);
+    fetch->SetResultSwizzle(result);
+    fetch->mask = ChannelMask(result.UsedPositions());
+    swizzle = Swizzle::IdentityOn(result.UsedPositions());
+  }
+  if (IsMove(inst) && MayTakeFetchsPlace(inst, fetch)) {
+    TakeFetchsPlace(inst, fetch);
+    return true;
+  }
+  inst->SetSwizzle(k, swizzle);
+  return true;
+}
 
 // The move's single-use definition is re-made in the move's place, writing the move's channel directly.
 bool FoldMoveIntoDef(SCInst* move, SCShaderUnit&, bool& changed) {

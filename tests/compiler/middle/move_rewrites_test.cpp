@@ -315,5 +315,65 @@ TEST(MoveSimplification, RemakesASingleChannelDefinitionInTheMovesPlace) {
   EXPECT_EQ(move->GetSwizzle(1)[kZ], kY);
 }
 
+// r4 = load; r5 = r4.zxwy: on the earlier generations the load fetches in that order itself. A move that only passes
+// it on becomes the load, in the move's place; another reader reads it in place.
+TEST(MoveSimplification, PushesAReadersSwizzleIntoTheFetchsResultSwizzle) {
+  for (const bool readByMove : {true, false}) {
+    SCOPED_TRACE(readByMove ? "a move" : "an add");
+    Program program(SCStage::Compute, 6);
+    Prepare(program);
+    program.compiler->Options().Set(Option::PushSwizzles);
+    SCIlSymbol* const view = program.build.Symbol(RegType::Uav, 0);
+    program.unit.uavs.At(0).kind = ResourceKind::Raw;
+    SCInst* const load = program.build.NewInst(UavLoad, program.R(4), {view, program.R(0)});
+    load->SetResourceSlot(0);
+    program.build.Append(load);
+    const Swizzle read{kZ, kX, kW, kY};
+    if (readByMove) {
+      program.Emit(Mov, {program.R(5)}, {{program.R(4), read}});
+    } else {
+      program.Emit(IAdd, {program.R(5)}, {{program.R(4), read}, program.R(1)});
+    }
+    program.Output(program.R(5));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCShaderUnit& unit = program.unit;
+    SCInst* const reader = Find(unit, readByMove ? Mov : IAdd);
+    ASSERT_NE(reader, nullptr) << PrintUnit(unit);
+    SCInst* const fetch = reader->GetSrcDef(1);
+    ASSERT_TRUE(fetch->Is(UavLoad)) << PrintUnit(unit);
+    ASSERT_TRUE(KeepsResults(unit, [&] {
+      EXPECT_TRUE(PushSwizzleIntoResultSwizzle(reader, 1, unit));
+      ASSERT_EQ(VerifyUnit(unit), "");
+    }));
+    if (readByMove) {
+      EXPECT_TRUE(reader->Is(UavLoad)) << PrintUnit(unit);
+      EXPECT_FALSE(fetch->IsLive());
+      EXPECT_EQ(reader->GetResultSwizzle(), read);
+    } else {
+      EXPECT_EQ(fetch->GetResultSwizzle(), read);
+      EXPECT_TRUE(reader->GetSwizzle(1).IsIdentity()) << PrintUnit(unit);
+    }
+  }
+}
+
+// The scalar/vector targets keep no result swizzles on fetches.
+TEST(MoveSimplification, LeavesResultSwizzlesAloneOnTheScalarVectorTargets) {
+  Program program;
+  Prepare(program);
+  program.compiler->Options().Set(Option::PushSwizzles);
+  SCIlSymbol* const view = program.build.Symbol(RegType::Uav, 0);
+  program.unit.uavs.At(0).kind = ResourceKind::Raw;
+  SCInst* const load = program.build.NewInst(UavLoad, program.R(4), {view, program.R(0)});
+  load->SetResourceSlot(0);
+  program.build.Append(load);
+  program.Emit(IAdd, {program.R(5)}, {{program.R(4), Swizzle{kZ, kX, kW, kY}}, program.R(1)});
+  program.Output(program.R(5));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst* const reader = Find(program.unit, IAdd);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_FALSE(PushSwizzleIntoResultSwizzle(reader, 1, program.unit));
+  EXPECT_TRUE(reader->GetSrcDef(1)->GetResultSwizzle().IsIdentity());
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -233,12 +233,20 @@ bool ExtraSrcCoversDefChannels(const SCInst* move, const SCInst* previous) {
   return true;
 }
 
+// Whether an instruction between the two writes memory, which the fetch would read afterwards.
+bool IsMemoryWrittenBetween(const SCInst* fetch, const SCInst* move) {
+  for (const SCInst* inst = fetch->Next(); inst && inst != move; inst = inst->Next()) {
+    if (InfoOf(inst->DstType()).symbolClass == SymbolClass::Memory || inst->Has(OpTrait::UavWrite)) return true;
+  }
+  return false;
+}
+
 // A move that only passes the fetch on, in the fetch's block, can be the fetch itself.
 bool MayTakeFetchsPlace(const SCInst* move, const SCInst* fetch) {
   const SCInst* const previous = move->GetExtraSrcDef();
   if (previous && (!previous->HasResultSwizzle() || !ExtraSrcCoversDefChannels(move, previous))) return false;
   if (move->HasSrcModifier(1) || move->Has(InstFlag::Clamp) || move->outputScale != 0) return false;
-  return move->GetUseCount() == 1 && fetch->Block() == move->Block();
+  return move->GetUseCount() == 1 && fetch->Block() == move->Block() && !IsMemoryWrittenBetween(fetch, move);
 }
 
 // The move becomes the fetch, where the move stands. A descriptor that only the fetch reads comes along.

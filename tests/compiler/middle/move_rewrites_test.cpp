@@ -316,10 +316,13 @@ TEST(MoveSimplification, RemakesASingleChannelDefinitionInTheMovesPlace) {
 }
 
 // r4 = load; r5 = r4.zxwy: on the earlier generations the load fetches in that order itself. A move that only passes
-// it on becomes the load, in the move's place; another reader reads it in place.
+// it on becomes the load, in the move's place, unless a store between them writes what the load reads; another reader
+// reads it in place.
 TEST(MoveSimplification, PushesAReadersSwizzleIntoTheFetchsResultSwizzle) {
-  for (const bool readByMove : {true, false}) {
-    SCOPED_TRACE(readByMove ? "a move" : "an add");
+  enum class Reader { Move, MoveAfterAStore, Add };
+  for (const Reader kind : {Reader::Move, Reader::MoveAfterAStore, Reader::Add}) {
+    const bool readByMove = kind != Reader::Add;
+    SCOPED_TRACE(int(kind));
     Program program(SCStage::Compute, 6);
     Prepare(program);
     program.compiler->Options().Set(Option::PushSwizzles);
@@ -329,6 +332,13 @@ TEST(MoveSimplification, PushesAReadersSwizzleIntoTheFetchsResultSwizzle) {
     load->SetResourceSlot(0);
     program.build.Append(load);
     const Swizzle read{kZ, kX, kW, kY};
+    if (kind == Reader::MoveAfterAStore) {
+      SCInst* const store = program.build.NewInst(UavStore, view, {program.R(1), program.R(0)});
+      store->SetResourceSlot(0);
+      store->Uav().element = UavElement::Dword;
+      store->AppendSrc(view);
+      program.build.Append(store);
+    }
     if (readByMove) {
       program.Emit(Mov, {program.R(5)}, {{program.R(4), read}});
     } else {
@@ -345,10 +355,13 @@ TEST(MoveSimplification, PushesAReadersSwizzleIntoTheFetchsResultSwizzle) {
       EXPECT_TRUE(PushSwizzleIntoResultSwizzle(reader, 1, unit));
       ASSERT_EQ(VerifyUnit(unit), "");
     }));
-    if (readByMove) {
+    if (kind == Reader::Move) {
       EXPECT_TRUE(reader->Is(UavLoad)) << PrintUnit(unit);
       EXPECT_FALSE(fetch->IsLive());
       EXPECT_EQ(reader->GetResultSwizzle(), read);
+    } else if (kind == Reader::MoveAfterAStore) {
+      EXPECT_TRUE(reader->Is(Mov) && fetch->IsLive()) << PrintUnit(unit);
+      EXPECT_EQ(fetch->GetResultSwizzle(), read);
     } else {
       EXPECT_EQ(fetch->GetResultSwizzle(), read);
       EXPECT_TRUE(reader->GetSwizzle(1).IsIdentity()) << PrintUnit(unit);

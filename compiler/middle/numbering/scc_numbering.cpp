@@ -76,6 +76,7 @@ SCMiddleWalkPass::SCMiddleWalkPass(SCShaderUnit& unit, Modes modes)
       listPosition_(unit.Compiler().PassArena()),
       values_(unit.Compiler().PassArena()),
       channels_(unit),
+      srcDefs_(unit.Compiler().PassArena()),
       validKeys_(unit.Compiler().PassArena().New<ValueKeys>(unit.Compiler().PassArena())),
       currentKeys_(validKeys_),
       key_(unit.Compiler().PassArena()) {}
@@ -289,28 +290,47 @@ bool SCMiddleWalkPass::NumberBlockValues(SCBlock* block) {
 
 namespace {
 
-// The simplifiers set sources without counting their uses: the counts and user lists follow the change here.
-void CountSrcUses(SCInst* inst, bool add) {
+// The simplifiers set most sources without their uses, and a few through setters that keep them. With user lists
+// kept, the instruction's entries in the lists of the definitions it read or reads are made again from its operands.
+void RemakeUserEntries(SCInst* inst, std::span<SCInst* const> before) {
+  const auto leave = [&](SCInst* def) {
+    while (def && def->users.Remove(inst)) def->UncountUse();
+  };
+  for (SCInst* const def : before) leave(def);
+  for (const u32 k : inst->Srcs()) leave(inst->GetSrcDef(k));
+  inst->AddSrcUses();
+}
+
+// Without lists a count may come out too high, which only keeps an instruction a while longer; one that comes out too
+// low would free a value still read. So a definition that the instruction reads now and did not before gains a use,
+// and none loses one.
+void CountNewSrcs(SCInst* inst, std::span<SCInst* const> before) {
+  SCArenaVector<SCInst*> unmatched(inst->Unit().Compiler().PassArena(), before);
   for (const u32 k : inst->Srcs()) {
     SCInst* const def = inst->GetSrcDef(k);
     if (!def) continue;
-    if (add) {
-      def->CountUse();
+    const auto found = std::find(unmatched.begin(), unmatched.end(), def);
+    if (found != unmatched.end()) {
+      *found = nullptr;
     } else {
-      def->UncountUse();
+      def->CountUse();
     }
   }
 }
 
-void CountNewInstUses(SCInst* from, u32 firstNewId, bool forward) {
+void RecountSrcUses(SCInst* inst, std::span<SCInst* const> before) {
+  if (inst->Unit().KeepsUses()) {
+    RemakeUserEntries(inst, before);
+  } else {
+    CountNewSrcs(inst, before);
+  }
+}
+
+// What the simplifiers put next to the instruction, before or after it.
+void RecountNewInstUses(SCInst* from, u32 firstNewId, bool forward) {
   for (SCInst* inst = forward ? from->Next() : from->Prev(); inst && inst->Id() >= firstNewId;
        inst = forward ? inst->Next() : inst->Prev()) {
-    if (!inst->IsLive()) continue;
-    if (inst->Unit().KeepsUses()) {
-      inst->AddSrcUses();
-    } else {
-      CountSrcUses(inst, true);
-    }
+    if (inst->IsLive()) RecountSrcUses(inst, {});
   }
 }
 
@@ -321,19 +341,12 @@ void SCMiddleWalkPass::SimplifyAndNumberChannels(SCInst* inst) {
   FoldResourceIndexConstants(channels_, inst);
   if (!inst->IsLive()) return;
   const u32 firstNewId = unit_.NumInstIds();
-  if (unit_.KeepsUses()) {
-    inst->DropSrcUses();
-  } else {
-    CountSrcUses(inst, false);
-  }
+  srcDefs_.clear();
+  for (const u32 k : inst->Srcs()) srcDefs_.push_back(inst->GetSrcDef(k));
   SimplifyInPlace(channels_, inst);
-  if (unit_.KeepsUses()) {
-    inst->AddSrcUses();
-  } else {
-    CountSrcUses(inst, true);
-  }
-  CountNewInstUses(inst, firstNewId, false);
-  CountNewInstUses(inst, firstNewId, true);
+  RecountSrcUses(inst, srcDefs_);
+  RecountNewInstUses(inst, firstNewId, false);
+  RecountNewInstUses(inst, firstNewId, true);
 }
 
 // Whether the instruction's number changed.

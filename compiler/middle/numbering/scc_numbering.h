@@ -98,6 +98,7 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
 
   SCArenaVector<u32> values_;  // By instruction id; 0 where none is known yet.
   SCValueNumbering channels_;
+  SCArenaVector<SCInst*> srcDefs_;  // The sources of the instruction being simplified, as they were.
   ValueKeys* validKeys_;
   ValueKeys* currentKeys_;
   ValueKeys* optimisticKeys_ = nullptr;

@@ -193,20 +193,24 @@ TEST(ValueWalk, SimplifiesAndNumbersEachChannelAgainstTheLastingTables) {
   }
 }
 
+// With the unit's user lists kept, as the optimiser keeps them, too: the simplifiers' changes keep them in step.
 TEST(ValueWalk, KeepsTheResultsOfRandomPrograms) {
-  for (const SCMiddleWalkPass::Modes modes :
-       {SCMiddleWalkPass::Modes{}, SCMiddleWalkPass::Modes{.unreachable = true}}) {
-    u32 merged = 0;
-    ExpectChangeKeepsRandomPrograms(300, [&](SCShaderUnit& unit) {
-      ASSERT_EQ(unit.Compiler().Try([&] {
-        SCMiddleWalkPass walk(unit, modes);
-        walk.Run();
-        merged += walk.MergedInsts();
-      }),
-                SCError::None)
-          << unit.Compiler().LastFailure();
-    });
-    EXPECT_GT(merged, 0u);
+  for (const bool keepsUses : {false, true}) {
+    for (const SCMiddleWalkPass::Modes modes :
+         {SCMiddleWalkPass::Modes{}, SCMiddleWalkPass::Modes{.unreachable = true}}) {
+      u32 merged = 0;
+      ExpectChangeKeepsRandomPrograms(300, [&](SCShaderUnit& unit) {
+        if (keepsUses) KeepUserLists(unit);
+        ASSERT_EQ(unit.Compiler().Try([&] {
+          SCMiddleWalkPass walk(unit, modes);
+          walk.Run();
+          merged += walk.MergedInsts();
+        }),
+                  SCError::None)
+            << unit.Compiler().LastFailure();
+      });
+      EXPECT_GT(merged, 0u);
+    }
   }
 }
 

@@ -204,8 +204,8 @@ void SCClassicProgramBuilder::EmitRingReadClause(std::span<const u32> registers,
   const u32 fetchCode = FetchCodeOf(IrOp::LoadVertexInput);
   bool pairOpen = false;
   for (u32 i = 0; i < n; ++i) {
-    SCFetchWord fetch;
-    const std::span<u32> dwords(fetch.dwords);
+    SCFetchWord fetch = kEmptyFetchWord;
+    const std::span<u32> dwords(fetch);
     const auto set = [&](WordField field, u32 value) { grouped::WriteField(dwords, field, encoding_, value); };
     set(WordField::FetchInst, fetchCode);
     set(WordField::FetchSrcReg, 0);

@@ -18,12 +18,9 @@ using grouped::CfWordClass;
 using grouped::Encoding;
 using grouped::WordField;
 
-// A fetch word: four dwords, the last always the filler.
-struct SCFetchWord {
-  std::array<u32, grouped::kFetchWordDwords> dwords{0, 0, 0, grouped::kFetchFiller};
-
-  bool operator==(const SCFetchWord&) const = default;
-};
+// A fetch word: four dwords, the fourth the filler.
+using SCFetchWord = std::array<u32, grouped::kFetchWordDwords>;
+constexpr SCFetchWord kEmptyFetchWord{0, 0, 0, grouped::kFetchFiller};
 
 // A field of a two-dword word kept in a list, read and written in place.
 inline u32 GetField(u64 word, WordField field, Encoding encoding) {

@@ -25,7 +25,7 @@ struct CopyFixture : ProgramFixture {
     return words;
   }
   u32 Fetch(u32 index, WordField field) {
-    return grouped::ReadField(program->Streams(true).fetch[index].dwords, field, Encoding::Gen5To6);
+    return grouped::ReadField(program->Streams(true).fetch[index], field, Encoding::Gen5To6);
   }
 };
 

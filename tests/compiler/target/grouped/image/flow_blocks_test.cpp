@@ -329,3 +329,73 @@ TEST(FlowBlocks, CallsLandOnTheirSubroutineAndReturn) {
 
 }  // namespace
 }  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// A loop around an if with an else and a conditional break, finished into an image: every word that jumps lands
+// inside the program, every clause inside its area, the stack comes back to empty and only the last word ends it.
+TEST(FlowBlocks, AStructuredProgramLaysOutIntoASoundImage) {
+  for (const bool folds : {false, true}) {
+    SCOPED_TRACE(folds);
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow, folds);
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop();
+    SCIfHeaderBlock& test = f.If(Condition::IGt);
+    SCBlock* const otherwise = f.Unit().NewBlock();
+    otherwise->AppendInst(SCCreateInst(f.Unit(), IrOp::Mov));
+    otherwise->AddEdge(test.footer);
+    test.elseBlock = otherwise;
+    SCIfHeaderBlock& leave = f.If(Condition::FGe);
+    leave.thenBlock->AddEdge(&f.Exit(loop));
+    ASSERT_EQ(f.Run([&] {
+                p.Alu(2);
+                p.BeginLoop(loop);
+                p.EmitIfHeader(test);
+                p.Alu(1);
+                p.BeginElse(test);
+                p.Alu(2);
+                p.EmitIfFooter(*test.footer);
+                p.EmitConditionalBreak(leave, false);
+                p.Alu(1);
+                p.EndLoop(*loop.footer);
+                p.EmitPostLoopFooter(*loop.postLoopFooter);
+                p.Alu(1);
+                p.EndProgram(false);
+                p.FinishProgram();
+                p.EmitProgramImage(*f.result);
+              }),
+              SCError::None);
+    EXPECT_EQ(p.stackDepth, 0);
+    EXPECT_EQ(p.pushDepth, 0);
+    const SCProgramLayout& layout = p.Layout(false);
+    u32 ends = 0;
+    for (u32 i = 0; i < p.CfCount(); ++i) {
+      const u64 word = p.Word(i);
+      if (IsAluClause(word)) {
+        const u32 start = 8 * GetCf(word, WordField::CfAluAddress);
+        EXPECT_GE(start, layout.aluStart) << i;
+        EXPECT_LE(start + 8 * (GetCf(word, WordField::CfAluCount) + 1), layout.aluEnd) << i;
+        continue;
+      }
+      ends += GetCf(word, WordField::CfEndOfProgram);
+      switch (CodeOf(word)) {
+        case CfCode::Jump:
+        case CfCode::Push:
+        case CfCode::Pop:
+        case CfCode::Else:
+        case CfCode::LoopStart:
+        case CfCode::LoopEnd:
+        case CfCode::LoopBreak: EXPECT_LT(GetCf(word, WordField::CfAddress), p.CfCount()) << i; break;
+        default: break;
+      }
+    }
+    EXPECT_EQ(ends, 1u);
+    EXPECT_EQ(GetCf(p.Cf().back(), WordField::CfEndOfProgram), 1u);
+    EXPECT_EQ(f.code.size, layout.ImageSize());
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

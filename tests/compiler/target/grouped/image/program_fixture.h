@@ -86,7 +86,7 @@ class TestProgram final : public SCClassicProgramBuilder {
     u64 word = 0;
     SetCf(word, WordField::CfCode, u32(CfCode::VertexFetchClause));
     SetCf(word, WordField::CfAluAddress, Streams(false).fetch.size());
-    for (u32 i = 0; i < words; ++i) Streams(false).fetch.push_back({});
+    for (u32 i = 0; i < words; ++i) Streams(false).fetch.push_back(kEmptyFetchWord);
     AppendCf(word);
   }
   u32 Plain(CfCode op, u32 address = 0, u32 pops = 0) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <bitset>
 #include <optional>
+#include <span>
 
 #include <vector>
 #include "compiler/core/arena_vector.h"
@@ -100,6 +101,15 @@ struct EncodedSource {
   bool negate = false;
 };
 
+// One stream-output declaration: components `mask` of output register `reg` go to `buffer` at dword `offset`.
+struct StreamOutDeclaration {
+  u32 reg = 0;
+  u32 offset = 0;
+  u32 buffer = 0;
+  u32 mask = 0;  // bit 0 = x
+  u32 stream = 0;
+};
+
 // The unit counters that code generation keeps.
 struct SCClassicCodeStats {
   u32 aluClauseCount = 0;
@@ -153,6 +163,9 @@ class SCCodeGeneratorClassic {
   void EmitWaitWord();
   void EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u32 destReg, u32 destChannel, bool last, SCWordVector& stream);
   void AppendCfWord(SCWord word);
+  // The writes of output register `key`, held in `valueReg`, to the buffers of `stream`. Callers close the clause.
+  void EmitStreamOutWrites(u32 key, u32 valueReg, u32 stream, std::span<const StreamOutDeclaration> declarations,
+                           SCWordVector& cf, SCWordVector& alu);
 
   // ---- Visits
   void VisitLoad(SCInst& inst);
@@ -232,6 +245,8 @@ class SCCodeGeneratorClassic {
 
  private:
   void ClearOpenGroup();
+  // Four moves in one group and a plain ALU clause: channel (k + by) mod 4 of the register into channel k.
+  void RotateRegister(u32 reg, u32 by, SCWordVector& alu);
   void ResetSlotMaps();
   void CloseAluClause();
   bool TryMergeAluClause();

@@ -159,6 +159,10 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
   }
   (void)next;
   AppendCfWord(word);
+  // The client's stream-output declarations reach the earlier targets through no record yet.
+  if (target_.HasStreamOutput() && !inst.Io().noStreamOut) {
+    compiler_.Fail(SCError::Unsupported, "stream output of the earlier generations' exports");
+  }
 }
 
 void SCCodeGeneratorClassic::VisitUavAccess(SCInst& inst) {

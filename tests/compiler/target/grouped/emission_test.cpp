@@ -26,6 +26,7 @@ class TestGenerator : public SCCodeGeneratorClassic {
  public:
   using SCCodeGeneratorClassic::aluStream_;
   using SCCodeGeneratorClassic::aluWordBase_;
+  using SCCodeGeneratorClassic::cfStream_;
   using SCCodeGeneratorClassic::clauseKind_;
   using SCCodeGeneratorClassic::lastAluWord_;
   using SCCodeGeneratorClassic::lastClauseInst_;
@@ -419,6 +420,55 @@ TEST(ClassicEmission, ABufferReadFetchesTheComponentsItWrites) {
     EXPECT_EQ(fetch.dstReg, 2u);
     EXPECT_EQ(fetch.dstSelects, (std::array<u32, 4>{0, 1, 7, 7}));
     EXPECT_EQ(bench.generator->Fields().Get(bench.generator->FetchStream()[0], WordField::FetchBurstCount), 7u);
+  }
+}
+
+TEST(ClassicEmission, StreamOutputRunsBecomeOneWriteEach) {
+  struct Case {
+    const char* what;
+    std::vector<StreamOutDeclaration> declarations;
+    struct Write {
+      u32 base, size, mask;
+    };
+    std::vector<Write> writes;
+    bool rotates;
+  };
+  const Case cases[] = {
+      {"x then y at the next offset", {{3, 4, 0, 0x1, 0}, {3, 5, 0, 0x2, 0}}, {{4, 1, 0x3}}, false},
+      {"overlapping masks", {{3, 4, 0, 0x3, 0}, {3, 5, 0, 0x2, 0}}, {{4, 1, 0x3}, {4, 1, 0x2}}, false},
+      {"x with z is no run", {{3, 4, 0, 0x1, 0}, {3, 5, 0, 0x4, 0}}, {{4, 0, 0x1}, {3, 2, 0x4}}, false},
+      {"z alone writes from x", {{3, 8, 0, 0x4, 0}}, {{6, 2, 0x4}}, false},
+      {"z near the start rotates", {{3, 1, 0, 0x4, 0}}, {{1, 0, 0x1}}, true},
+      {"no component", {{3, 2, 0, 0x0, 0}}, {{2, 4095, 0x0}}, false},
+      {"another register or stream", {{4, 2, 0, 0x1, 0}, {3, 2, 0, 0x1, 1}}, {}, false},
+  };
+  for (const Case& c : cases) {
+    Bench bench(1);
+    TestGenerator& gen = *bench.generator;
+    gen.EmitStreamOutWrites(3, 7, 0, c.declarations, gen.cfStream_, gen.aluStream_);
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << c.what << "\n" << program.FaultText();
+    std::vector<const decode::DecodedCf*> writes;
+    u32 rotations = 0;
+    for (const decode::DecodedCf& cf : program.cf) {
+      if (cf.wordClass == grouped::CfWordClass::Export) {
+        writes.push_back(&cf);
+      } else {
+        ++rotations;
+        ASSERT_EQ(cf.groups.size(), 1u) << c.what;
+        EXPECT_EQ(cf.groups[0].words.size(), 4u) << c.what;
+      }
+    }
+    EXPECT_EQ(rotations, c.rotates ? 2u : 0u) << c.what;
+    ASSERT_EQ(writes.size(), c.writes.size()) << c.what;
+    for (u32 w = 0; w < writes.size(); ++w) {
+      const SCWord word = gen.CfStream()[writes[w]->index];
+      EXPECT_EQ(writes[w]->row->code, u32(grouped::CfCode::StreamWrite0)) << c.what;
+      EXPECT_EQ(writes[w]->arrayBase, c.writes[w].base) << c.what;
+      EXPECT_EQ(writes[w]->valueReg, 7u) << c.what;
+      EXPECT_EQ(gen.Fields().Get(word, WordField::MemArraySize), c.writes[w].size) << c.what;
+      EXPECT_EQ(gen.Fields().Get(word, WordField::MemCompMask), c.writes[w].mask) << c.what;
+    }
   }
 }
 

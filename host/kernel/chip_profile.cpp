@@ -36,6 +36,7 @@ void Describe(const ChipProfile& chip, AdapterCapsBlock& block) {
   block.caps = AdapterCap::Fences;
   block.caps.Set(AdapterCap::VirtualAddressing, chip.virtualAddressing);
   block.caps.Set(AdapterCap::KernelEvents, chip.kernelEvents);
+  block.caps.Set(AdapterCap::SecondCopyEngine, chip.secondCopyEngine);
   block.renderBackendCount = chip.renderBackends;
   block.renderBackendMask = LowMask(chip.renderBackends);
   block.pipeCount = 4;

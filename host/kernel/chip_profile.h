@@ -24,6 +24,8 @@ struct ChipProfile {
   u32 timestampFrequency = 0;  // hertz; 0 says that the kernel does not know it
   // Events for the sibling library can be registered and polled through escapes.
   bool kernelEvents = false;
+  // A second copy engine, on which the driver's upload streams may copy.
+  bool secondCopyEngine = false;
 };
 
 std::span<const ChipProfile> ChipProfiles();

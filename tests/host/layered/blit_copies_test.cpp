@@ -11,13 +11,17 @@
 #include "driver/blit/core/blit_surface.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
+#include "driver/device/copy_helper.h"
 #include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_blit_client.h"
+#include "driver/memory/stream/cmd_stream.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/setting_values.h"
 
 namespace qor::host {
 namespace {
@@ -255,6 +259,98 @@ TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
 }
 
 QOR_ON_EACH_CHIP(BlitCopies);
+
+// Before the adapter reads its settings, and cleared after the device is gone.
+struct UploadStreams {
+  UploadStreams() { SetSetting(&SettingsBlock::secondaryStreamsEnable, "1"); }
+  ~UploadStreams() { platform::testing::ClearRegistry(); }
+};
+
+ChipProfile WithSecondCopyEngine(ChipProfile chip) {
+  chip.secondCopyEngine = true;
+  return chip;
+}
+
+// A device whose uploads go to its upload streams: the copy engine's takes whole rows, the other any box.
+class UploadEngines : public testing::TestWithParam<ChipProfile> {
+ protected:
+  UploadStreams settings_;
+  Kernel kernel_{WithSecondCopyEngine(GetParam())};
+  DriverLibrary library_{DllMain, OpenAdapter12};
+  Adapter adapter_{library_, kernel_};
+  LayeredDevice device_{adapter_};
+};
+
+// Each subresource's bytes, staged and copied on either upload stream, read back as a model of them.
+TEST_P(UploadEngines, CopyStagedRowsAsAByteModelHoldsThem) {
+  CoreDevice& core = device_.Device().Core();
+  EngineCopyHelper* helper = core.UploadHelper();
+  ASSERT_NE(helper, nullptr);
+  ASSERT_NE(core.Stream(EngineType::UploadCopy), nullptr);
+  struct Case {
+    const char* name;
+    ResourceDimension dimension;
+    DxgiFormat format;
+    u32 width, height;
+    Flags<BindFlag> bind;
+    ddi::Box box;
+  };
+  const Case cases[] = {
+      {"buffer", ResourceDimension::Buffer, DxgiFormat::Unknown, 3000, 1, BindFlag::ShaderResource,
+       {100, 0, 0, 2900, 1, 1}},
+      {"texture", ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, 40, 24, BindFlag::ShaderResource,
+       {0, 3, 0, 40, 21, 1}},
+  };
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    for (const EngineType engine : {EngineType::UploadCopy, EngineType::Upload}) {
+      SCOPED_TRACE(testing::Message() << c.name << " on engine " << ToUnderlying(engine));
+      MipSize size{c.width, c.height, 1, c.width, c.height, 1};
+      ResourceCreateRequest request{};
+      request.mipSizes = &size;
+      request.dimension = c.dimension;
+      request.format = c.format;
+      request.usage = ToUnderlying(ResourceUsage::Default);
+      request.bindFlags = c.bind;
+      request.mipLevels = request.arraySize = request.sampleCount = 1;
+      Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
+      ASSERT_NE(resource, nullptr);
+      Subresource& subresource = resource->SubresourceAt(0);
+      const u32 elementBytes = std::max(StaticFormatInfo(subresource.Layout().format).bitsPerElement / 8, 1u);
+      const u32 rowBytes = c.width * elementBytes;
+      std::vector<std::byte> model(u64(rowBytes) * c.height);
+      for (std::byte& b : model) b = std::byte(random() & 0xFF);
+      subresource.Upload({0, 0, 0, c.width, c.height, 1}, model.data(), rowBytes, rowBytes * c.height, false, 0);
+      // The main stream's copy runs before the upload stream's, as a resource's initial data comes before its use.
+      core.MainStream().Flush(FlushReason::CopyBetweenEngines);
+      const u32 boxBytes = (c.box.right - c.box.left) * elementBytes;
+      std::vector<std::byte> data(u64(boxBytes) * (c.box.bottom - c.box.top));
+      for (std::byte& b : data) b = std::byte(random() & 0xFF);
+      for (u32 y = c.box.top; y < c.box.bottom; ++y) {
+        std::memcpy(&model[u64(y) * rowBytes + c.box.left * elementBytes], &data[u64(y - c.box.top) * boxBytes],
+                    boxBytes);
+      }
+      const UploadRecord record{&subresource, c.box, 0, data.data(), boxBytes, u32(data.size())};
+      EXPECT_EQ(helper->StagedUpload(record, engine), HResult::Ok);
+      core.Stream(engine)->Flush(FlushReason::CopyBetweenEngines);
+      Mapping mapping;
+      resource->MapSubresource(0, MapType::Read, 0, mapping);
+      ASSERT_NE(mapping.data, nullptr);
+      for (u32 y = 0; y < c.height; ++y) {
+        EXPECT_EQ(std::memcmp(static_cast<const std::byte*>(mapping.data) + u64(y) * mapping.rowPitch,
+                              &model[u64(y) * rowBytes], rowBytes),
+                  0)
+            << "row " << y;
+      }
+      resource->UnmapSubresource(0);
+      device_.Call<LayerOp::DestroyResource>({resource});
+    }
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+QOR_ON_EACH_CHIP(UploadEngines);
 
 }  // namespace
 }  // namespace qor::host

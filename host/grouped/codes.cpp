@@ -51,6 +51,7 @@ constexpr std::array kClauseRoles = {
     ClauseRole{AluClauseCode::Extended, AluClauseOp::Extended},
     ClauseRole{AluClauseCode::ContinueAfter, AluClauseOp::ContinueAfter},
     ClauseRole{AluClauseCode::BreakAfter, AluClauseOp::BreakAfter},
+    ClauseRole{AluClauseCode::Clause15, AluClauseOp::ElseAfter},  // the clause itself performs the else
 };
 
 // The middle opcodes whose hardware codes run only in the fifth slot of a group: the transcendental functions, the

@@ -31,7 +31,16 @@ enum class FlowOp : u8 {
   ScratchRead,
 };
 
-enum class AluClauseOp : u8 { Plain, PushBefore, PopAfter, PopTwoAfter, Extended, ContinueAfter, BreakAfter };
+enum class AluClauseOp : u8 {
+  Plain,
+  PushBefore,
+  PopAfter,
+  PopTwoAfter,
+  Extended,
+  ContinueAfter,
+  BreakAfter,
+  ElseAfter
+};
 
 enum class FetchOp : u8 { ConstantFetch, MemoryRead };
 

@@ -234,6 +234,7 @@ class Runner {
       case AluClauseOp::PopTwoAfter: Pop(pc, 2); break;
       case AluClauseOp::ContinueAfter:
       case AluClauseOp::BreakAfter: Leave(pc, active_, op == AluClauseOp::BreakAfter); break;
+      case AluClauseOp::ElseAfter: Invert(pc); break;
       default: break;
     }
     return pc + 1;
@@ -428,13 +429,13 @@ class Runner {
     return lanes;
   }
 
-  // A scratch word's type tells whether its index register adds to the array base.
-  static constexpr u32 kIndexedWrite = 3;
+  // Bit 0 of a scratch word's type says that its index register's x adds to the array base.
+  static bool IsIndexed(const ControlWord& word) { return (word.exportType & 1) != 0; }
 
   void ScratchWrite(const ControlWord& word) {
     for (u32 lane = 0; lane < lanes_; ++lane) {
       if (!Bit(active_, lane)) continue;
-      const u32 element = ScratchElement(lane, word.arrayBase, word.exportType == kIndexedWrite, word.indexRegister, 0);
+      const u32 element = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0);
       Vec4& stored = ScratchAt(element)[lane];
       for (const u32 channel : SetBits(word.componentMask))
         stored[channel] = Register(lane, word.sourceRegister)[channel];
@@ -444,7 +445,7 @@ class Runner {
   void ScratchRead(const ControlWord& word) {
     for (u32 lane = 0; lane < lanes_; ++lane) {
       if (!Bit(active_, lane)) continue;
-      const u32 element = ScratchElement(lane, word.arrayBase, word.exportType == kIndexedWrite, word.indexRegister, 0);
+      const u32 element = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0);
       const Vec4 stored = ScratchAt(element)[lane];
       for (const u32 channel : SetBits(word.componentMask))
         Register(lane, word.sourceRegister)[channel] = stored[channel];

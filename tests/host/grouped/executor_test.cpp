@@ -12,7 +12,8 @@ using CS = ChannelSelect;
 
 constexpr u32 kLanes = 16;
 constexpr u32 kParameterType = 2;
-constexpr u32 kDirectAccess = 2;  // a scratch word's type: the array base alone addresses it
+// Scratch words' types: the array base alone addresses a write or a read, or the index register's x adds to it.
+constexpr u32 kDirectWrite = 0, kIndexedWrite = 1, kDirectRead = 2, kIndexedRead = 3;
 constexpr std::array kXyzw = {CS::X, CS::Y, CS::Z, CS::W};
 constexpr std::array kGenerations = {1u, 6u};
 
@@ -214,18 +215,21 @@ TEST(GroupedExecutor, ALateClauseRunsMoreThanEightFetches) {
   }
 }
 
-// if (x > 7.5) r1.x = 1 else r1.x = 2, written with separate push and pop words and with both folded into clauses.
+// if (x > 7.5) r1.x = 1 else r1.x = 2, written with separate push, else and pop words and with all three folded into
+// the clauses.
 TEST(GroupedExecutor, IfElseRunsEachArmOnItsLanes) {
   for (const bool folded : {false, true}) {
     Assembler program;
     const u32 push = folded ? 0 : program.Flow(CfCode::Push);
     program.Alu({KeepLanes(AluCode::Op89, 7.5f)}, folded ? AluClauseCode::PushBefore : AluClauseCode::Clause);
-    program.Alu({Move(1, 0, 1.0f)});
-    const u32 otherwise = program.Flow(CfCode::Else);
+    program.Alu({Move(1, 0, 1.0f)}, folded ? AluClauseCode::Clause15 : AluClauseCode::Clause);
+    const u32 otherwise = folded ? 0 : program.Flow(CfCode::Else);
     program.Alu({Move(1, 0, 2.0f)}, folded ? AluClauseCode::PopAfter : AluClauseCode::Clause);
-    const u32 pop = folded ? program.Next() - 1 : program.Flow(CfCode::Pop, {{CfPopCount, 1}});
-    if (!folded) program.SetField(push, CfAddress, pop + 1);
-    program.SetField(otherwise, CfAddress, folded ? pop + 1 : pop);
+    if (!folded) {
+      const u32 pop = program.Flow(CfCode::Pop, {{CfPopCount, 1}});
+      program.SetField(push, CfAddress, pop + 1);
+      program.SetField(otherwise, CfAddress, pop);
+    }
     program.Alu({{{{AluCode::FAdd, 1, 1, {Reg(1, 0), Sel(AluSelector::One)}}}}});
     ExportParameter(program, 0, 1);
     const RunResult result = RunProgram(program);
@@ -316,15 +320,30 @@ TEST(GroupedExecutor, BreakClausesAndAnEmptyLoop) {
 
 TEST(GroupedExecutor, ScratchKeepsWhatASpillWrote) {
   Assembler program;
-  program.Alu({{{{AluCode::FMul, 1, 0, {Reg(0, 0), Sel(AluSelector::Literal, 0)}}, {AluCode::Mov, 1, 1, {Reg(0, 1)}}},
+  program.Alu({{{{AluCode::FMul, 1, 0, {Reg(0, 0), Sel(AluSelector::Literal, 0)}},
+                 {AluCode::Mov, 1, 1, {Reg(0, 1)}},
+                 {AluCode::Mov, 5, 0, {Reg(0, 1)}}},
                 {F(3.0f)}}});
   program.Flow(
       CfCode::StoreArray,
-      {{MemArrayBase, 4}, {MemWriteType, kDirectAccess}, {MemValueReg, 1}, {MemCompMask, 0b0011}, {MemArraySize, 15}});
+      {{MemArrayBase, 4}, {MemWriteType, kDirectWrite}, {MemValueReg, 1}, {MemCompMask, 0b0011}, {MemArraySize, 15}});
+  // Each lane also writes r1 to element 8 + its number, and reads its y back into r3.y.
+  program.Flow(CfCode::StoreArray, {{MemArrayBase, 8},
+                                    {MemWriteType, kIndexedWrite},
+                                    {MemIndexReg, 5},
+                                    {MemValueReg, 1},
+                                    {MemCompMask, 0b0011},
+                                    {MemArraySize, 31}});
   program.Alu({Move(1, 0, 0.0f)});
   program.Flow(
       CfCode::LoadArray,
-      {{MemArrayBase, 4}, {MemWriteType, kDirectAccess}, {MemValueReg, 3}, {MemCompMask, 0b0001}, {MemArraySize, 15}});
+      {{MemArrayBase, 4}, {MemWriteType, kDirectRead}, {MemValueReg, 3}, {MemCompMask, 0b0001}, {MemArraySize, 15}});
+  program.Flow(CfCode::LoadArray, {{MemArrayBase, 8},
+                                   {MemWriteType, kIndexedRead},
+                                   {MemIndexReg, 5},
+                                   {MemValueReg, 3},
+                                   {MemCompMask, 0b0010},
+                                   {MemArraySize, 31}});
   program.FetchClause({{FetchCode::MemoryRead,
                         {{FetchType, 3},
                          {MemFetchKind, 0},
@@ -340,6 +359,7 @@ TEST(GroupedExecutor, ScratchKeepsWhatASpillWrote) {
   ASSERT_FALSE(result.refusal) << Describe(result);
   EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32 lane) { return lane * 3.0f; }));
   for (u32 lane = 0; lane < kLanes; ++lane) {
+    EXPECT_EQ(result.exports[0].lanes[lane][1], lane);
     EXPECT_EQ(result.exports[1].lanes[lane][0], lane);
     EXPECT_EQ(FloatFromBits(result.exports[1].lanes[lane][1]), lane * 3.0f);
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/cfg/block_kinds.h"
+#include "tests/compiler/target/grouped/decoder.h"
 #include "tests/compiler/target/grouped/image/program_fixture.h"
 
 namespace qor::sc {
@@ -363,6 +364,14 @@ TEST(FlowBlocks, AStructuredProgramLaysOutIntoASoundImage) {
                 p.EmitPostLoopFooter(*loop.postLoopFooter);
                 p.Alu(1);
                 p.EndProgram(false);
+              }),
+              SCError::None);
+    // Before layout the clause addresses are indices into the word lists, as the decoder reads them.
+    const grouped::test::DecodedProgram decoded =
+        grouped::test::Decode(p.Cf(), p.Streams(false).alu, p.Streams(false).fetch,
+                              {.encoding = Encoding::Gen5To6, .requireEndMark = true});
+    EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
+    ASSERT_EQ(f.Run([&] {
                 p.FinishProgram();
                 p.EmitProgramImage(*f.result);
               }),

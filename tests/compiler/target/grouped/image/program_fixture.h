@@ -28,7 +28,7 @@ class TestProgram final : public SCClassicProgramBuilder {
   // Opens an ALU clause of `words` words, closed by the next control-flow word.
   void Alu(u32 words, bool copy = false) {
     CloseClause();
-    for (u32 i = 0; i < words; ++i) Streams(copy).alu.push_back(0x1000 + Streams(copy).alu.size());
+    for (u32 i = 0; i < words; ++i) Streams(copy).alu.push_back(MoveWord(Streams(copy).alu.size()));
     open_ = words;
     openCopy_ = copy;
     clauseKind = 1;
@@ -58,7 +58,7 @@ class TestProgram final : public SCClassicProgramBuilder {
       openCopy_ = false;
       clauseKind = kAluClauseWithWindows;
     }
-    Streams(false).alu.push_back(ToUnderlying(inst.Opcode()));
+    Streams(false).alu.push_back(MoveWord(ToUnderlying(inst.Opcode()) % 128));
     ++open_;
     selected.push_back(&inst);
   }
@@ -76,7 +76,11 @@ class TestProgram final : public SCClassicProgramBuilder {
   u32 EncodeAluSourceSelector(SCInst&, u32, u32 component) override { return 10 + component; }
   void ForgetSlotRegisters() override {}
   void EmitMoveAluWord(SCArenaVector<u64>& alu, u32 dstReg, u32 dstChannel, u32 srcReg, u32 srcChannel) override {
-    alu.push_back(u64{dstReg} << 24 | dstChannel << 16 | srcReg << 8 | srcChannel);
+    u64 word = MoveWord(dstReg);
+    SetField(word, WordField::AluDstChan, Encoding::Gen5To6, dstChannel);
+    SetField(word, WordField::AluSrc0Select, Encoding::Gen5To6, srcReg);
+    SetField(word, WordField::AluSrc0Chan, Encoding::Gen5To6, srcChannel);
+    alu.push_back(word);
     ++open_;
     openCopy_ = &alu != &Streams(false).alu;
   }
@@ -97,6 +101,16 @@ class TestProgram final : public SCClassicProgramBuilder {
     SetCf(word, WordField::CfPopCount, pops);
     return AppendCf(word);
   }
+  // A group of one move into register `reg`: what the decoder reads as a whole ALU group.
+  static u64 MoveWord(u32 reg) {
+    u64 word = 0;
+    SetField(word, WordField::AluOpcode, Encoding::Gen5To6, u32(grouped::AluCode::Mov));
+    SetField(word, WordField::AluDstReg, Encoding::Gen5To6, reg % 128);
+    SetField(word, WordField::AluWriteFlag, Encoding::Gen5To6, 1);
+    SetField(word, WordField::AluLast, Encoding::Gen5To6, 1);
+    return word;
+  }
+
   std::vector<SCInst*> selected;
   std::vector<std::pair<u32, u32>> streamWrites;  // Ring register, source register.
 

@@ -214,7 +214,7 @@ TEST(ProgramImage, CopiesTheAreasAndZeroesTheGaps) {
   EXPECT_EQ(dwords, 104u);
   const std::span<const u8> image = f.Bytes(f.code);
   ASSERT_EQ(image.size(), 416u);
-  EXPECT_EQ(Dword(image, 256), 0x1000u);  // The first ALU word's low half.
+  EXPECT_EQ(Dword(image, 256), Low32(p.Streams(false).alu[0]));
   EXPECT_EQ(Dword(image, 384 + 12), grouped::kFetchFiller);
   for (const auto& [from, to] : {std::pair{40u, 256u}, {280u, 384u}}) {
     for (u32 k = from; k < to; ++k) ASSERT_EQ(image[k], 0) << k;

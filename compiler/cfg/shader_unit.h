@@ -36,6 +36,7 @@ enum class UnitFlag : u64 {
   IndexesConstBuffers = u64{1} << 26,
   ReadsFloatConstants = u64{1} << 28,
   ExportChainMatches = u64{1} << 29,
+  BundlesScheduled = u64{1} << 24,  // Every block is in group order.
   LoopsUnrolled = u64{1} << 30,
   SubroutinesInlined = u64{1} << 31,
   HasOrderedAccess = u64{1} << 32,

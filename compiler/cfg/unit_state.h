@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "common/il/controls.h"
+#include "compiler/core/bit_vector.h"
 #include "compiler/ir/channels.h"
 #include "compiler/ir/reg_types.h"
 
@@ -137,6 +138,9 @@ struct ClassicUnitState {
   u32 csLocalFlag = 0;
   u32 csMode = 0;
   u32 csWordD = 0;
+  // What the bundle scheduler leaves the code generator: set bits are the hardware registers that the groups use,
+  // general registers first, then the clause temporaries and the reserved registers.
+  SCBitVector groupRegisters;
 };
 
 struct GeometryState {

@@ -36,6 +36,7 @@
 #include "compiler/core/result/fill_result.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/isa/isa_generation.h"
+#include "compiler/target/grouped/bundle_scheduler.h"
 #include "compiler/machine/encode/encode_program.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/lower/lower_insts.h"
@@ -44,6 +45,7 @@
 #include "compiler/middle/blocks/constant_branches.h"
 #include "compiler/middle/blocks/simplify_cfg.h"
 #include "compiler/middle/channels/channel_passes.h"
+#include "compiler/middle/ssa/leave_ssa.h"
 #include "compiler/middle/dead_insts.h"
 #include "compiler/middle/export_chain.h"
 #include "compiler/middle/motion/branch_code_motion.h"
@@ -158,6 +160,9 @@ const PassList kEarlierMiddleEnd = {
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, Always},
     {"CleanupBlocks", Run<CleanupBlocks>, Always},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
+    {"ReassignScalarChannels", [](SCCompiler& c) { ReassignScalarChannels(c.Unit()); }, Always},
+    {"ScheduleBundles", Run<ScheduleBundles>, Always},
+    {"LeaveSsa", Run<LeaveSsa>, Always},
 };
 
 // Machine instructions on virtual registers take the place of the middle IR.

@@ -275,6 +275,7 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetResourceConstBuffer() const { return Word(SCClientStateWord::ResourceConstBuffer); }
   u32 GetResourceDataConstBuffer() const { return Word(SCClientStateWord::ResourceDataConstBuffer); }
   u32 GetClampConstBuffer() const { return Word(SCClientStateWord::ClampConstBuffer); }
+  bool ExportsMayReorderTheirSource() const { return Word(SCClientStateWord::Word22) != 0; }
   u32 GetAddressLimitConstBuffer() const { return Word(SCClientStateWord::AddressLimitConstBuffer); }
   u32 GetInputRegisterE() const { return Word(SCClientStateWord::Word2696); }
   u32 GetInputRegisterF() const { return Word(SCClientStateWord::Word2697); }

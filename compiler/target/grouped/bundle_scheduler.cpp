@@ -1,6 +1,7 @@
 #include "compiler/target/grouped/bundle_scheduler.h"
 
 #include "compiler/cfg/block.h"
+#include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
@@ -88,6 +89,85 @@ void SCBundleScheduler::PrepareUnitFacts() {
     }
   }
   if (bufferUses_.size() < constantBufferDecls_) bufferUses_.resize(constantBufferDecls_, 0u);
+}
+
+void ScheduleBundles(SCShaderUnit& unit) {
+  SCCompiler& compiler = unit.Compiler();
+  if (compiler.IsOptionEnabled(Option::MinRegisterSchedule)) {
+    compiler.Fail(SCError::Unsupported, "the block pre-pass that orders the earlier generations' blocks for registers");
+  }
+  SCTargetClassic& target = compiler.ClassicTarget();
+  const SCSchedulerLimits limits = TakeSchedulerLimits(target);
+  SCBundleScheduler scheduler(unit, target, limits);
+  scheduler.Run();
+}
+
+void SCBundleScheduler::Run() {
+  MoveEntryInstsToCode();
+  MoveDeclarationsToCode();
+  model_.PrepareUnitForGroups(unit_);
+  ClassifyCopyChains();
+  PrepareUnitFacts();
+  for (SCBlock* block : unit_.Blocks()) {
+    if (block->HasBodyInsts()) ScheduleBlock(*block);
+  }
+  PublishRegisters();
+  unit_.flags.Clear(UnitFlag::NeededMarked);
+  unit_.flags.Set(UnitFlag::BundlesScheduled);
+  liveness_ = nullptr;
+}
+
+// The entry's instructions join the first block of code, after its phis, keeping their order.
+void SCBundleScheduler::MoveEntryInstsToCode() {
+  SCEntryBlock& entry = *unit_.Entry();
+  if (entry.succs.size() != 1 || entry.succs[0] == unit_.Exit()) return;
+  SCBlock& code = *entry.succs[0];
+  SCInst* where = nullptr;
+  for (SCInst* inst : code.Insts()) {
+    if (inst->IsPhi()) where = inst;
+  }
+  for (SCInst* inst = entry.BeginMarker()->Next(); inst != entry.EndMarker();) {
+    SCInst* const next = inst->Next();
+    entry.DetachInst(inst);
+    if (where) {
+      code.InsertAfter(where, inst);
+    } else {
+      code.PrependInst(inst);
+    }
+    where = inst;
+    inst = next;
+  }
+  entry.lastDeclaration = entry.BeginMarker();
+}
+
+// The exit holds the unit's declarations; with one way into it they go to the end of the block before.
+void SCBundleScheduler::MoveDeclarationsToCode() {
+  SCBlock& exit = *unit_.Exit();
+  if (exit.preds.size() != 1) return;
+  SCBlock& code = *exit.preds[0];
+  for (SCInst* inst = exit.BeginMarker()->Next(); inst != exit.EndMarker();) {
+    SCInst* const next = inst->Next();
+    if (!inst->Has(InstFlag::Held)) {
+      exit.DetachInst(inst);
+      code.AppendInst(inst);
+    }
+    inst = next;
+  }
+}
+
+void SCBundleScheduler::PublishRegisters() {
+  const u32 general = limits_.generalRegisters;
+  const u32 clauseBase = general;
+  const u32 reservedBase = general + limits_.extraRegisters + limits_.clauseTemporaries;
+  SCBitVector& used = unit_.classic.groupRegisters;
+  used = SCBitVector(arena_, reservedBase + limits_.reservedRegisters);
+  used.ClearAll();
+  if (compiler_.Attempt().scheduleAllocatesRegisters && highestGeneral_ >= 0) used.SetRange(0, u32(highestGeneral_) + 1);
+  if (highestClauseTemporaryLiveIn_ >= 0) used.SetRange(clauseBase, u32(highestClauseTemporaryLiveIn_) + 1);
+  if (highestClauseTemporary_ >= 0) {
+    used.SetRange(clauseBase + limits_.extraRegisters, u32(highestClauseTemporary_) + 1);
+  }
+  used.SetRange(reservedBase, limits_.reservedRegisters);
 }
 
 }  // namespace qor::sc

@@ -40,6 +40,10 @@ struct SCSchedulerLimits {
 // Sets the register budget of the target's groups, which the size of a thread group decides, and answers the limits.
 SCSchedulerLimits TakeSchedulerLimits(SCTargetClassic& target);
 
+// The pass: every block of the unit in group order, with the registers that the groups use published in the unit's
+// classic state, for the code generator of the earlier generations.
+void ScheduleBundles(SCShaderUnit& unit);
+
 class SCBundleScheduler {
  public:
   static constexpr i32 kNoPosition = 0x10000000;
@@ -60,6 +64,10 @@ class SCBundleScheduler {
   static constexpr u32 kMaxStalledCycles = 256;    // Cycles without progress before the block is given up.
 
   SCBundleScheduler(SCShaderUnit& unit, SCTargetClassic& target, const SCSchedulerLimits& limits);
+
+  // The whole unit: declarations moved next to the code, the instructions made readable within groups, the copy
+  // classes and register liveness, then every block that has instructions.
+  void Run();
 
   // One block: its instructions leave in group order.
   void ScheduleBlock(SCBlock& block);
@@ -188,6 +196,9 @@ class SCBundleScheduler {
     SCArenaVector<SCSchedNode*> windowDeclarations;
   };
 
+  void MoveEntryInstsToCode();
+  void MoveDeclarationsToCode();
+  void PublishRegisters();
   void StartBlock(SCBlock& block);
   void TakeLiveIns(u32& liveInCount);
   void FillFirstReadyLists();

@@ -14,7 +14,9 @@
 
 namespace qor::sc {
 
+class SCBlock;
 class SCCompiler;
+class SCShaderUnit;
 class SCTargetClassic;
 
 // The slots of a group that an instruction occupies.
@@ -238,6 +240,12 @@ class SCTargetModel {
   // Rewrites a dot product in place into the form of four products, one per vector slot.
   void ExpandDotProduct(SCInst& inst) const;
 
+  // ---- Making every instruction readable within one group, before the groups are formed
+  // Copies into temporaries the sources that one group could not read as they stand, and rewrites the shapes that no
+  // slot issues. Whether anything changed.
+  bool LegalizeForGroup(SCInst& inst);
+  void PrepareUnitForGroups(SCShaderUnit& unit);
+
   // ---- Making instructions
   // A move of a flag into a register, or its alternative form.
   SCInst* MakeFlagInst(SCInst* inst, bool flag, bool alternative, bool targetChoice) const;
@@ -267,6 +275,20 @@ class SCTargetModel {
   bool TryTransSlot(SCInst& inst);
   SCInst* MakePiece(const SCInst& inst, IrOp op, std::span<const u32> sources, u32 position, u32 channel) const;
   SCTargetClassic& Target() const;
+  // The steps of LegalizeForGroup.
+  bool CopyFirstSourceBeforeClauseEnd(SCInst& inst);
+  bool FitSourcesToWindows(SCInst& inst);
+  bool MakeFetchAddressUniform(SCInst& inst);
+  bool CopyModifiedSources(SCInst& inst);
+  SCInst& SplitOffResultModifiers(SCInst& inst);  // The instruction that fetches.
+  bool CopyIndexedInputSource(SCInst& inst);
+  bool UnswizzleStreamedExport(SCInst& inst);
+  bool CopySharedRegisterSources(SCInst& inst);
+  bool CopyStoreSources(SCInst& inst);
+  bool FitConstantsToGroup(SCInst& inst);
+  void CopyConstantsAfter(SCInst& inst, u32 kept);
+  // The instruction from which the walk of the block goes on.
+  SCInst& PrepareInstForGroups(SCBlock& block, SCInst& inst);
   i32 RegisterBudget() const { return i32(settings_.registerBudget); }
 
   SCCompiler& compiler_;

@@ -2,9 +2,14 @@
 // passes, and compute there what they computed when translated.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/printer.h"
 #include "compiler/target/target_base.h"
 #include "tests/compiler/middle/program_runs.h"
+#include "tests/compiler/target/grouped/group_checker.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
 
@@ -15,6 +20,8 @@ using test::TestCompiler;
 
 // Interface generation codes 1 and 6 are generations 1 and 6.
 constexpr u32 kEarlierGenerations[] = {1, 6};
+// The registers that the waves of a thread group share, which the client states.
+constexpr u32 kRegisterPool = 64;
 
 using il::Opcode;
 using test::IlDst;
@@ -171,11 +178,54 @@ TEST(EarlierRoad, EndsAtTheMissingCodeGenerator) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     for (const bool optimised : {true, false}) {
       if (!optimised) compiler.Disable(Option::OptimizerPasses);
       EXPECT_EQ(compiler.Compile(program), SCResultCode::UnsupportedGeneration);
       EXPECT_EQ(compiler.result.code, nullptr);
       EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
+    }
+  }
+}
+
+std::string Describe(const std::array<const SCInst*, 5>& group) {
+  std::string text;
+  for (const SCInst* inst : group) text += inst ? PrintInst(inst) + "\n" : "-\n";
+  return text;
+}
+
+// The bundle scheduler orders every block of a program into groups that issue by the independent checker, marks
+// every instruction of a group but its last, and the program computes what it computed before.
+TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
+  const std::vector<u32> program = FlowProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    EXPECT_TRUE(unit.Has(UnitFlag::BundlesScheduled));
+    u32 sharedGroups = 0;
+    for (const SCBlock* block : unit.Blocks()) {
+      if (!block->HasBodyInsts()) continue;
+      EXPECT_FALSE(block->EndMarker()->Prev()->Has(InstFlag::JoinNext)) << "a group runs past its block";
+      std::array<const SCInst*, 5> previous{};
+      for (const auto& group : group_check::GroupsOf(*block)) {
+        EXPECT_TRUE(group_check::GroupFits(group, previous)) << Describe(group) << "after\n" << Describe(previous)
+                                                             << PrintUnit(unit);
+        sharedGroups += std::set(group.begin(), group.end()).size() > 2;  // Two instructions and no slot.
+        previous = group;
+      }
+    }
+    EXPECT_GT(sharedGroups, 0u) << "no two instructions issue together";
+    const std::vector<Outcome> after = Outcomes(unit);
+    for (u32 seed = 0; seed < before.size(); ++seed) {
+      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
+      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
     }
   }
 }

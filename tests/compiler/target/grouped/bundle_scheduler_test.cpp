@@ -442,26 +442,6 @@ TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
 
 // ---- Scheduling a block
 
-// The groups of a scheduled block, in order: each instruction in the slot that it took.
-std::vector<std::array<const SCInst*, 5>> GroupsOf(const SCBlock& block) {
-  std::vector<std::array<const SCInst*, 5>> groups(1);
-  for (const SCInst* inst : block.Insts()) {
-    std::array<const SCInst*, 5>& group = groups.back();
-    if (inst->Has(InstFlag::TransPlaced)) {
-      EXPECT_EQ(group[group_check::kTransSlot], nullptr) << "two instructions in one trans slot";
-      group[group_check::kTransSlot] = inst;
-    } else {
-      for (u32 channel : inst->WrittenChannels()) {
-        EXPECT_EQ(group[channel], nullptr) << "two instructions in one slot";
-        group[channel] = inst;
-      }
-    }
-    if (!inst->Has(InstFlag::JoinNext)) groups.emplace_back();
-  }
-  groups.pop_back();
-  return groups;
-}
-
 // Random blocks of one- and more-channel operations that read earlier results, values of an earlier block and the
 // constant file, extend earlier values and write an ordered resource, on generation 6 and on generation 1 (which has
 // fewer fetch levels). Every group that the scheduler forms issues by the independent checker; every instruction
@@ -558,7 +538,7 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
       }
       EXPECT_EQ(scheduled, program) << "instructions lost or gained";
 
-      const auto groups = GroupsOf(*block);
+      const auto groups = group_check::GroupsOf(*block);
       std::map<const SCInst*, u32> groupOf;
       std::array<const SCInst*, 5> previous{};
       for (u32 g = 0; g < groups.size(); ++g) {

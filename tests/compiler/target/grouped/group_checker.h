@@ -8,6 +8,9 @@
 #include <set>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/block.h"
 #include "compiler/ir/inst.h"
 
 namespace qor::sc::group_check {
@@ -86,6 +89,27 @@ inline bool GroupFits(const std::array<const SCInst*, 5>& slots, const std::arra
     if (ok) return true;
   }
   return false;
+}
+
+// The groups of a scheduled block, in order: each ALU instruction in the slot that it took. Declarations, fetches and
+// exports go along with a group without a slot.
+inline std::vector<std::array<const SCInst*, 5>> GroupsOf(const SCBlock& block) {
+  std::vector<std::array<const SCInst*, 5>> groups(1);
+  for (const SCInst* inst : block.Insts()) {
+    std::array<const SCInst*, 5>& group = groups.back();
+    if (inst->Has(InstFlag::TransPlaced)) {
+      EXPECT_EQ(group[kTransSlot], nullptr) << "two instructions in one trans slot";
+      group[kTransSlot] = inst;
+    } else if (inst->Has(OpTrait::AluClass)) {
+      for (u32 channel : inst->WrittenChannels()) {
+        EXPECT_EQ(group[channel], nullptr) << "two instructions in one slot";
+        group[channel] = inst;
+      }
+    }
+    if (!inst->Has(InstFlag::JoinNext)) groups.emplace_back();
+  }
+  groups.pop_back();
+  return groups;
 }
 
 }  // namespace qor::sc::group_check

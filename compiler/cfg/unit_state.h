@@ -133,7 +133,6 @@ struct ClassicUnitState {
   bool readsGlobalMemory = false;
   bool writesGlobalMemory = false;
   u32 geometryMode = 0;
-  u32 geometryOutputWord = 0;
   u32 csWordC = 0;
   u32 csLocalFlag = 0;
   u32 csMode = 0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "common/il/controls.h"
 #include "common/il/tokens.h"
 #include "compiler/ir/channels.h"
 #include "compiler/ir/opcodes.h"
@@ -83,6 +84,8 @@ class SCTargetBase {
   virtual SCIlSymbol* MapDeclaration(SCInst* declaration) = 0;
   // Gives a hardware vertex stage that writes no position (0, 0, 0, 1).
   virtual void CompletePositionOutput() = 0;
+  // An output register of a geometry program, in the stream section `section`, or in none when it is negative.
+  virtual void DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) = 0;
 
   // Fits the translated unit to its stage.
   virtual void RunPhaseHook() = 0;

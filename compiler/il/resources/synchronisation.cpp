@@ -100,14 +100,19 @@ void TranslateStreamInst(Context& context) {
   if (stream >= kMaxStreams || context.Stage() != SCStage::Geometry) context.compiler.Fail(SCError::InvalidStream);
 
   ++context.resources.emitCount;
-  auto& streams = context.Target().state.streams;
-  if (!context.unit.Has(UnitFlag::UsesStreams)) streams[0].isDeclared = true;
+  // The earlier targets keep no record of the streams used; which of their streams a named emit reaches, they do not
+  // say.
+  const bool recordsStreams = !context.compiler.UsesClassicTarget();
+  if (!recordsStreams && namesStream) {
+    context.compiler.Fail(SCError::Unsupported, "an emit to a named stream on the earlier generations");
+  }
+  if (recordsStreams && !context.unit.Has(UnitFlag::UsesStreams)) context.Target().state.streams[0].isDeclared = true;
   if (namesStream && !IsStreamConsumed(context.Target(), stream)) return;
 
   NoteEmitPosition(context);
   SCIlSymbol* const ring = context.Symbol(RegType::Memory);
   context.Emit(GetIrOpcode(opcode), {ring, kChannelsX}, {{ring, kXXXX}})->Io().stream = stream;
-  streams[stream].isDeclared = true;
+  if (recordsStreams) context.Target().state.streams[stream].isDeclared = true;
 }
 
 void TranslateSync(Context& context) {

@@ -361,6 +361,8 @@ class SCTargetClassic final : public SCTargetBase {
   void RecordExportSemantics(const SCInst& inst);
   void ScanExitExports(SCShaderUnit& unit) override;
   void CompletePositionOutput() override;
+  // The earlier generations declare no stream sections: an output outside them is a declaration of the stage.
+  void DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) override;
   // Not built for these chips yet: each fails the compile.
   SCIlSymbol* MapDeclaration(SCInst* declaration) override;
   void AssignDeclarationRegisters() override;

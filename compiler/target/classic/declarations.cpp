@@ -59,6 +59,12 @@ void SCTargetClassic::AddOutputDeclaration(const SCClassicDeclarationRequest& re
   state.maxOutputIndex = std::max(state.maxOutputIndex, i32(request.index));
 }
 
+void SCTargetClassic::DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels,
+                                            bool /*isHalf*/) {
+  if (section >= 0) return;
+  AddOutputDeclaration({.index = reg, .kind = semantic, .id = reg, .mask = channels, .reg = reg});
+}
+
 void SCTargetClassic::AddInputDeclaration(const SCClassicDeclarationRequest& request) {
   if (state.inputs.IsFull()) compiler_.Fail(SCError::InvalidShader, "too many inputs");
   state.inputs.Append({.kind = request.kind,

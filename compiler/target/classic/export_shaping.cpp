@@ -59,8 +59,9 @@ void SCTargetClassic::LowerStreamEmits(SCShaderUnit& unit) const {
         SCSymbolBuilder::Before(inst).Emit(IrOp::IAdd, {offset, ChannelMask::Of(kX)}, {offset, count});
       } else if (inst->Is(IrOp::Emit, IrOp::EmitThenCut)) {
         CheckStream(compiler_, inst);
+        // The ring holds the declared number of vertices: an emit past them would write outside it.
         if (mayOverflow) {
-          const u32 limit = vertexDwords * unit.classic.geometryOutputWord;
+          const u32 limit = vertexDwords * unit.geometry.maxOutputVertices;
           SCSymbolBuilder::Before(inst).Emit(IrOp::UKillGe, {inst->GetOperandSymbol(1), ChannelMask::Of(kX)},
                                              {count, IntLiteral(limit)});
         }

@@ -145,7 +145,7 @@ void SCTargetClassic::PrepareDescriptor(SCClassicStageResult& result, SCShaderUn
       result.geometry.tempCountsBDiv8 = InGranules(state.regCountsB);
       common.stageWordC = PassesOf(Word(SCClientStateWord::Word25));
       common.outputWord = GetNumOutputs() * 4;
-      common.stageWordA = classic.geometryOutputWord;
+      common.stageWordA = unit.geometry.maxOutputVertices;
       common.paramSlots = state.nextParamSlot;
       result.geometry.stageFeature = state.usesStageFeature;
       break;

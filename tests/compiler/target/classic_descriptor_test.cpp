@@ -240,7 +240,7 @@ TEST(ClassicDescriptor, GeometryWords) {
     state.exportCount = 0x1234;
     state.regCountsB = {8, 24, 0};
     descriptor.Unit().classic.geometryMode = row.unitMode;
-    descriptor.Unit().classic.geometryOutputWord = 42;
+    descriptor.Unit().geometry.maxOutputVertices = 42;
     descriptor.result->geometry.geometryMode = 0xFF;
     ASSERT_EQ(descriptor.Fill(), SCError::None);
     const SCClassicGeometryResult& geometry = descriptor.result->geometry;

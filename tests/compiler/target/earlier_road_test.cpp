@@ -291,6 +291,53 @@ TEST(EarlierRoad, PixelProgramsTranslateThroughTheirPhaseStep) {
   }
 }
 
+// A geometry program that writes its output and emits it twice, the second time inside an if:
+//   o0 = cb0[0]; emit; if (cb0[1].x) { o0 = cb0[1]; emit; }
+constexpr u32 kMaxVertices = 2;
+std::vector<u32> GeometryProgram() {
+  return test::IlBuilder(SCStage::Geometry)
+      .Add(Opcode::DclMaxOutputVertices, {}, kMaxVertices)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::Mov, {Output(0), Constant(0)})
+      .Add(Opcode::Emit)
+      .Add(Opcode::IfNonZero, {Constant(1, kXxxx)})
+      .Add(Opcode::Mov, {Output(0), Constant(1)})
+      .Add(Opcode::Emit)
+      .Add(Opcode::EndIf)
+      .Finish();
+}
+
+// The emits of a geometry program count the output words of the vertices that they write, and where an emit may be
+// reached more often than the program declares (in an if or a loop), it first kills the thread once the ring holds
+// the declared number of vertices. The program then goes on to its groups.
+TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
+  constexpr u32 kOutputs = 1;
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Geometry);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(compiler.RunThrough(GeometryProgram(), "RunPhaseHook"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    u32 emits = 0;
+    for (const SCBlock* block : unit.Blocks()) {
+      for (const SCInst* inst : block->Insts()) {
+        if (!inst->Is(IrOp::Emit)) continue;
+        ++emits;
+        const SCInst* const kill = inst->Prev();
+        ASSERT_TRUE(kill->Is(IrOp::UKillGe)) << PrintUnit(unit);
+        EXPECT_EQ(kill->Operand(1).symbol, inst->Next()->Operand(1).symbol) << "the kill reads the vertex counter";
+        const SCInst* const limit = kill->GetOperandSymbol(2)->GetFirstDef();
+        ASSERT_TRUE(limit && limit->IsLiteral()) << PrintUnit(unit);
+        EXPECT_EQ(limit->Literal().components[kX].value, kOutputs * kMaxVertices) << PrintUnit(unit);
+        EXPECT_TRUE(inst->Next()->Is(IrOp::IAdd)) << PrintUnit(unit);
+      }
+    }
+    EXPECT_EQ(emits, 2u);
+    EXPECT_EQ(compiler.RunThrough(GeometryProgram(), "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+  }
+}
+
 // With the client's vertex mode 2, the vertex stage passes the primitive id on as one more parameter.
 TEST(EarlierRoad, PassesThePrimitiveIdOnWhenTheClientAsks) {
   const std::vector<u32> program = FlowProgram();

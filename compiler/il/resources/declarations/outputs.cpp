@@ -95,15 +95,8 @@ void DeclareVertexOutput(Context& context, const Output& output) {
 
 void DeclareGeometryOutput(Context& context, const Output& output) {
   if (output.usage == ChannelUsage::Position) context.unit.symbols.positionRegister = output.number;
-  const u32 number = u32(output.number);
-  if (const i32 stream = context.unit.io.section; stream >= 0) {
-    return context.Target().DeclareStreamIo(u32(stream), output.semantic, number, output.channels, output.isHalf);
-  }
-  context.Target().AddOutputDeclaration({.semantic = output.semantic,
-                                         .semanticIndex = number,
-                                         .reg = number,
-                                         .channels = output.channels,
-                                         .isHalf = output.isHalf});
+  context.StageTarget().DeclareGeometryOutput(context.unit.io.section, output.semantic, u32(output.number),
+                                              output.channels, output.isHalf);
 }
 
 // ---- Hull shaders

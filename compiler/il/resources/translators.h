@@ -18,6 +18,15 @@ struct SCIlSharedArray {
 // The arrays of one memory by their ids, which lie in the order of their declarations.
 using SCIlDeclList = SCHashMap<u32, SCIlSharedArray>;
 
+// The earlier generations' last structured store that a store after it may still join, and where it writes: a base
+// register channel and a byte offset from it.
+struct SCIlStoreCombining {
+  SCInst* last = nullptr;
+  const SCIlSymbol* base = nullptr;
+  u32 baseChannel = 0;
+  u32 offset = 0;
+};
+
 // What the declarations tell the instructions that follow them.
 struct SCIlResourceState {
   explicit SCIlResourceState(SCArena& arena) : ldsArrays(arena), gdsArrays(arena), semaphores(arena) {}
@@ -30,6 +39,7 @@ struct SCIlResourceState {
   u32 emitCount = 0;
   bool hasOutputs = false;
   bool hasMemoryExport = false;
+  SCIlStoreCombining storeCombining;
 };
 
 // ---- Before the first instruction, and after the last
@@ -42,6 +52,8 @@ void ApplyClientConstants(SCIlTranslationContext& context);
 void TranslateDeclaration(SCIlTranslationContext& context);
 // Category::Resource.
 void TranslateUavAccess(SCIlTranslationContext& context);
+// Category::Resource on the earlier generations.
+void TranslateEarliestResourceOp(SCIlTranslationContext& context);
 // CounterAlloc, CounterConsume.
 void TranslateCounterInst(SCIlTranslationContext& context);
 // The expansions of ControlForm::Texture, and SampleOld to Op97.

@@ -82,7 +82,8 @@ void TranslateInst(Context& context) {
     case il::Category::Alu:
     case il::Category::ChannelAlu: return TranslateAluInst(context);
     case il::Category::Expansion: return TranslateExpansion(context);
-    case il::Category::Resource: return TranslateUavAccess(context);
+    case il::Category::Resource:
+      return context.compiler.UsesClassicTarget() ? TranslateEarliestResourceOp(context) : TranslateUavAccess(context);
     case il::Category::Ignored:
     case il::Category::Stream:
     case il::Category::Escape: return;

@@ -338,6 +338,61 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   }
 }
 
+// Structured stores of one dword each, their addresses a base register and a declared byte offset: a store of the
+// dword after the last one joins it, into one store that writes both; one too far away, or after a load, stands alone.
+TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
+  struct Case {
+    const char* name;
+    u32 secondOffset;
+    bool loadBetween;
+    bool baseChanged;
+    std::vector<ChannelSet> stores;
+  };
+  const Case cases[] = {
+      {"next dword", 4, false, false, {kChannelsXY}},
+      {"a dword further", 8, false, false, {ChannelSet::Of(kX, kZ)}},
+      {"16 bytes on", 16, false, false, {kChannelsX, kChannelsX}},
+      {"after a load", 4, true, false, {kChannelsX, kChannelsX}},
+      {"another base in the same register", 4, false, true, {kChannelsX, kChannelsX}},
+  };
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::IlBuilder builder(SCStage::Compute);
+    builder.Add(Opcode::DclUavStructured, {{16}}, 2)
+        .Add(Opcode::DclLiteral, {declare(0), {0, c.secondOffset, 0, 0}})
+        .Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(0, kXxxx)})
+        .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Temp(0, kXxxx)})
+        .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(0, kXxxx)})
+        .Add(Opcode::UavStructuredStore, {memory, Temp(1, 0x0010), Constant(1, kXxxx)}, 2);
+    if (c.loadBetween) builder.Add(Opcode::UavStructuredLoad, {IlDst(4), Temp(1, 0x0010)}, 2);
+    if (c.baseChanged) builder.Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(3, kXxxx)});
+    builder.Add(Opcode::Mov, {IlDst(3, il::kMaskX), Temp(0, kXxxx)})
+        .Add(Opcode::Mov, {IlDst(3, il::kMaskY), Literal(0, kYyyy)})
+        .Add(Opcode::UavStructuredStore, {memory, Temp(3, 0x0010), Constant(2, kXxxx)}, 2);
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(generation);
+      TestCompiler compiler(generation, SCStage::Compute);
+      ASSERT_EQ(compiler.RunThrough(builder.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      std::vector<ChannelSet> stores;
+      for (const SCBlock* block : compiler->Unit().Blocks()) {
+        for (const SCInst* inst : block->Insts()) {
+          if (!inst->Is(IrOp::StoreArray)) continue;
+          stores.push_back(inst->WrittenChannels());
+          if (inst->WrittenChannels() == kChannelsX) continue;
+          // The joined data: the first store's value, then the second's in the channel of its dword.
+          const SCInstList& defs = inst->GetOperandSymbol(1)->Defs();
+          ASSERT_EQ(defs.size(), 2u) << PrintUnit(compiler->Unit());
+          EXPECT_EQ(defs.back()->WrittenChannels(), inst->WrittenChannels() - kChannelsX);
+          EXPECT_EQ(defs.back()->GetSwizzle(1).ChannelsRead(), kChannelsX);
+        }
+      }
+      EXPECT_EQ(stores, c.stores) << PrintUnit(compiler->Unit());
+    }
+  }
+}
+
 // With the client's vertex mode 2, the vertex stage passes the primitive id on as one more parameter.
 TEST(EarlierRoad, PassesThePrimitiveIdOnWhenTheClientAsks) {
   const std::vector<u32> program = FlowProgram();

@@ -169,7 +169,8 @@ IrOp SCTargetClassic::GetOutputDefOpcode() const { return RunsAsExportStage() ? 
   compiler.Fail(SCError::UnsupportedGeneration, what);
 }
 
-u32 SCTargetClassic::GetLdsLimitDwords() const { FailUnavailable(compiler_, "no shared memory limit on these chips"); }
+// The scratch limit bounds the data that the threads of a group share, as the later chips' limit does.
+u32 SCTargetClassic::GetLdsLimitDwords() const { return GetScratchLimit(); }
 u32 SCTargetClassic::GetFloatConstBuffer() const {
   FailUnavailable(compiler_, "no float constant buffer on these chips");
 }

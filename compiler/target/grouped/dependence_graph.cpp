@@ -190,11 +190,11 @@ void SCBundleScheduler::AddSourceEdges(SCSchedNode& node, SCInst& inst, u32 k, u
   const u32 operand = j == 0 ? k : j;
   SCInst* def = inst.GetSrcDef(operand);
   if (!def) return;
+  // The previous value goes first. Merging partial writes into one register as they are placed would let the order
+  // go, but that merge is not built: without it an extension placed before its previous value reads nothing.
   if (inst.HasExtraSrc() && operand == inst.numSrcs) {
-    const bool merged = compiler_.IsOptionEnabled(Option::ScheduleMergesPartialWrites) &&
-                        compiler_.Attempt().scheduleAllocatesRegisters && !inst.Has(InstFlag::KeepGeneral);
     SCSchedNode* const producer = ProducerOf(def, node);
-    if (producer && !merged) {
+    if (producer) {
       AddEdge(*producer, node, SCSchedEdgeKind::PartialWrite)->channels = ChannelBytes(inst.WrittenChannels());
     }
     return;

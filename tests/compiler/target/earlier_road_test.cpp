@@ -194,6 +194,28 @@ std::string Describe(const std::array<const SCInst*, 5>& group) {
   return text;
 }
 
+// Every block of a scheduled unit is in groups that issue by the independent checker, the last instruction of each
+// block ends its group, and the clause temporaries and reserved registers are published. How many groups hold more
+// than one instruction.
+u32 CheckScheduledGroups(const SCShaderUnit& unit) {
+  EXPECT_TRUE(unit.Has(UnitFlag::BundlesScheduled));
+  const SCBitVector& published = unit.classic.groupRegisters;
+  EXPECT_TRUE(published.size() > 0 && published.Test(published.size() - 1)) << "the reserved registers are published";
+  u32 sharedGroups = 0;
+  for (const SCBlock* block : unit.Blocks()) {
+    if (!block->HasBodyInsts()) continue;
+    EXPECT_FALSE(block->EndMarker()->Prev()->Has(InstFlag::JoinNext)) << "a group runs past its block";
+    std::array<const SCInst*, 5> previous{};
+    for (const auto& group : group_check::GroupsOf(*block)) {
+      EXPECT_TRUE(group_check::GroupFits(group, previous)) << Describe(group) << "after\n"
+                                                           << Describe(previous) << PrintUnit(unit);
+      sharedGroups += std::set(group.begin(), group.end()).size() > 2;  // Two instructions and no slot.
+      previous = group;
+    }
+  }
+  return sharedGroups;
+}
+
 // The bundle scheduler orders every block of a program into groups that issue by the independent checker, marks
 // every instruction of a group but its last, and the program computes what it computed before.
 TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
@@ -208,20 +230,7 @@ TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
 
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
     const SCShaderUnit& unit = compiler->Unit();
-    EXPECT_TRUE(unit.Has(UnitFlag::BundlesScheduled));
-    u32 sharedGroups = 0;
-    for (const SCBlock* block : unit.Blocks()) {
-      if (!block->HasBodyInsts()) continue;
-      EXPECT_FALSE(block->EndMarker()->Prev()->Has(InstFlag::JoinNext)) << "a group runs past its block";
-      std::array<const SCInst*, 5> previous{};
-      for (const auto& group : group_check::GroupsOf(*block)) {
-        EXPECT_TRUE(group_check::GroupFits(group, previous)) << Describe(group) << "after\n" << Describe(previous)
-                                                             << PrintUnit(unit);
-        sharedGroups += std::set(group.begin(), group.end()).size() > 2;  // Two instructions and no slot.
-        previous = group;
-      }
-    }
-    EXPECT_GT(sharedGroups, 0u) << "no two instructions issue together";
+    EXPECT_GT(CheckScheduledGroups(unit), 0u) << "no two instructions issue together";
     const std::vector<Outcome> after = Outcomes(unit);
     for (u32 seed = 0; seed < before.size(); ++seed) {
       ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
@@ -390,6 +399,35 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
       }
       EXPECT_EQ(stores, c.stores) << PrintUnit(compiler->Unit());
     }
+  }
+}
+
+// A compute program stores, at its thread's dword, a value that it computes; the store reaches the groups after the
+// memory state that it extends.
+TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
+  const std::vector<u32> program = test::IlBuilder(SCStage::Compute)
+                                       .Add(Opcode::DclThreadGroup, {{64, 1, 1}}, 3)
+                                       .Add(Opcode::DclUavRaw, {}, 0)
+                                       .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(2)})
+                                       .Add(Opcode::IShl, {IlDst(0, il::kMaskX), IlOperand(il::RegType::ThreadId, 0, kXxxx),
+                                                           Literal(0, kXxxx)})
+                                       .Add(Opcode::Add, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Constant(1, kYyyy)})
+                                       .Add(Opcode::UavRawStore, {memory, Temp(0, kXxxx), Temp(1, kXxxx)}, 0)
+                                       .Finish();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Compute);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.Disable(Option::OptimizerPasses);
+    // The checked build's verifier sees that the store comes after the memory's previous state.
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+    u32 stores = 0;
+    for (const SCBlock* block : compiler->Unit().Blocks()) {
+      for (const SCInst* inst : block->Insts()) stores += inst->Is(IrOp::StoreArray);
+    }
+    EXPECT_EQ(stores, 1u) << PrintUnit(compiler->Unit());
+    CheckScheduledGroups(compiler->Unit());
   }
 }
 

@@ -146,7 +146,7 @@ void AddSharedArray(Context& context, SCIlDeclList& arrays, u32& totalBytes, SCE
   const std::span<const u32> words = context.inst.trailing;
   const bool isStructured = words.size() == 2;
   const u64 bytes = isStructured ? u64{words[0]} * words[1] : words[0];
-  if (totalBytes + bytes > context.Target().GetLdsLimitDwords() * sizeof(u32)) context.compiler.Fail(tooLarge);
+  if (totalBytes + bytes > context.StageTarget().GetLdsLimitDwords() * sizeof(u32)) context.compiler.Fail(tooLarge);
 
   arrays.Insert(id, {totalBytes, isStructured ? words[0] : SCIlSharedArray::kRawStride});
   totalBytes += AlignUp(u32(bytes), kSharedArrayAlignment);
@@ -165,7 +165,7 @@ void DeclareLdsArray(Context& context) {
 void ReserveLdsOfThreads(Context& context) {
   ComputeState& compute = context.unit.compute;
   const u64 bytes = compute.ldsBytes + u64{compute.ldsDwordsPerThread} * sizeof(u32) * compute.groupSize.Product();
-  if (bytes > context.Target().GetLdsLimitDwords() * sizeof(u32)) context.compiler.Fail(SCError::ScratchLimit);
+  if (bytes > context.StageTarget().GetLdsLimitDwords() * sizeof(u32)) context.compiler.Fail(SCError::ScratchLimit);
   compute.ldsBytes = u32(bytes);
 }
 

@@ -17,10 +17,9 @@ enum class SCClientStateWord : u32 {
   ResourceConstBuffer = 18,
   ResourceDataConstBuffer = 19,
   ClampConstBuffer = 20,
-  Word22 = 22,         // Non-zero: an export may have the instruction that it reads compute the channels in order.
   HardwareStage = 23,  // Of a vertex or domain shader.
   Word21 = 21,         // Asks for the fog register of a pixel shader.
-  Word22 = 22,         // With Word21: colour outputs pass through Op176.
+  Word22 = 22,         // With Word21: colour outputs pass through Op176, which an export may have compute them in order.
   PixelStateMode = 24,
   Word25 = 25,  // 2 for two passes of the vertex-like and geometry stages.
   VertexStateMode = 26,

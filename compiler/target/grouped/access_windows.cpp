@@ -105,7 +105,8 @@ void SCBundleScheduler::AddWindowDeclarations(SCSchedNode& declaration) {
     declaration.nextInIndexChain = window.nextInIndexChain;
     window.nextInIndexChain = &declaration;
     declaration.scheduledCycle = cycle_;
-    model_.QueueForSlots(declaration, bundle_.slots);
+    // The read takes no slot: it goes in front of the group, before the readers in its slots.
+    bundle_.slots.noSlot.insert(bundle_.slots.noSlot.begin(), &declaration);
   };
   for (u32 w = 0; w < kAccessWindows; ++w) {
     SCSchedNode* const owner = windowOwners_[w];

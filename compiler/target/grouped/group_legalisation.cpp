@@ -74,7 +74,7 @@ u32 FindIndexLoadOperand(const SCInst& inst) {
 // next to its reader (an index load) or in its block (a constant-cache read).
 SCInst* CloneDefinitionBefore(SCInst& inst, u32 k) {
   SCInst* const clone = inst.GetSrcDef(k)->Clone();
-  clone->SetDstToOwnTemp();
+  clone->SetOperandReg(0, clone->DstType(), i32(clone->Id()));  // A value of its own, of the type of the original.
   clone->AddSrcUses();
   inst.Block()->InsertBefore(&inst, clone);
   inst.SetSrcDef(k, clone);

@@ -220,15 +220,15 @@ u32 CheckScheduledGroups(const SCShaderUnit& unit) {
 // every instruction of a group but its last, and the program computes what it computed before.
 TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
   const std::vector<u32> program = FlowProgram();
-  for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(generation);
+  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    compiler.Disable(Option::OptimizerPasses);
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     const std::vector<Outcome> before = Outcomes(compiler->Unit());
 
-    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure() << PrintUnit(compiler->Unit());
     const SCShaderUnit& unit = compiler->Unit();
     EXPECT_GT(CheckScheduledGroups(unit), 0u) << "no two instructions issue together";
     const std::vector<Outcome> after = Outcomes(unit);

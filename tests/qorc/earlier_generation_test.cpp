@@ -20,8 +20,9 @@ TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
   for (u32 code = EarlierGenerationCompiler::kFirstCode; code <= EarlierGenerationCompiler::kLastCode; ++code) {
     EarlierGenerationCompiler compiler(code, 32, kWords);
     EXPECT_FALSE(compiler.Compile(tokens, {}, nullptr));
+    // The view accesses translate; the buffer load through a known resource index is not built.
     EXPECT_EQ(compiler.DescribeFailure(),
-              "unsupported chip generation: UnsupportedGeneration: no target for the generation");
+              "unsupported construct: Unsupported: the direct form of a resource with a constant index");
   }
 }
 

@@ -13,8 +13,15 @@ using test::TestCompiler;
 // The internal numbers of interface generation codes 1 to 6.
 constexpr u32 kEarlierGenerations[] = {1, 2, 3, 4, 5, 6};
 
+// The registers that the waves of a thread group share, which the client states.
+constexpr u32 kRegisterPool = 64;
+
+// A compute program of one thread group of 64.
 std::vector<u32> AddProgram() {
-  return test::IlBuilder().Add(il::Opcode::IAdd, {test::IlDst(0), test::IlSrc(1), test::IlSrc(2)}).Finish();
+  return test::IlBuilder()
+      .Add(il::Opcode::DclThreadGroup, {{64, 1, 1}}, 3)
+      .Add(il::Opcode::IAdd, {test::IlDst(0), test::IlSrc(1), test::IlSrc(2)})
+      .Finish();
 }
 
 TEST(EarlierGenerations, NeedAUsableClientStateBlock) {
@@ -44,6 +51,7 @@ TEST(EarlierGenerations, FailLoudlyWhereTheirCodeGeneratorIsMissing) {
       SCOPED_TRACE(std::to_string(generation) + " with waves of " + std::to_string(waveSize));
       TestCompiler compiler(generation);
       compiler.clientState[u32(SCClientStateWord::WaveSize)] = waveSize;
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
       EXPECT_EQ(compiler.Compile(AddProgram()), SCResultCode::UnsupportedGeneration);
       EXPECT_EQ(compiler.result.code, nullptr);
       EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");

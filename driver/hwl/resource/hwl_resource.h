@@ -46,6 +46,7 @@ class HwlSubresource final : public Subresource {
   enum class ExpandState : u32 { None = 0, Depth = 16, Stencil = 32, Both = 48 };
 
   void DecideCompressionMetadata();
+  bool NeedsFragmentMask() const;
 
   Owned<HwlHierDepthMeta> hierDepth_;
   bool metadataEnabled_ = false;

@@ -18,23 +18,28 @@ void HwlSubresource::DecideCompressionMetadata() {
   const TileMode mode = ToAddrTileMode(DriverTileMode(Layout().tileMode));
   if (settings.newPacketSet) shaderReadable_ = resource.IsMetadataEligible(mode);
   if (resource.HasBind(BindFlag::DepthStencil)) metadataEnabled_ = settings.hierDepthEnable;
+  // Fragment masks are not built: a target that would need one keeps no metadata at all, as one that cannot be
+  // compressed. Its texels are then always whole, so it is drawn into and read by the shaders as they are.
+  if (NeedsFragmentMask()) metadataEnabled_ = shaderReadable_ = false;
+}
+
+// A multisampled depth target whose samples the shaders read keeps a fragment mask beside its hierarchical depth,
+// where the shaders read fragment masks and the settings keep one for depth.
+bool HwlSubresource::NeedsFragmentMask() const {
+  const Resource& resource = Owner();
+  const SettingsBlock& settings = Device().Settings();
+  return resource.HasBind(BindFlag::DepthStencil) && resource.HasBind(BindFlag::ShaderResource) &&
+         resource.Desc().sampleCount > 1 && settings.readFragmentMasksInShaders && settings.setting359 == 1;
 }
 
 HResult HwlSubresource::InitHardware() {
   DecideCompressionMetadata();
   expandState_ = Owner().HasBind(BindFlag::DepthStencil) ? ExpandState::None : ExpandState::Both;
   if (!metadataEnabled_) return HResult::Ok;
-  const ResourceDesc& desc = Owner().Desc();
-  const SettingsBlock& settings = Device().Settings();
   auto& device = static_cast<HwlDevice&>(Device());
   hierDepth_.reset(New<HwlHierDepthMeta>(device, *this));
   if (!hierDepth_) return HResult::OutOfMemory;
-  QOR_TRY(hierDepth_->Init());
-  // A multisampled depth target whose samples the shaders read keeps a fragment mask too.
-  if (Owner().HasBind(BindFlag::ShaderResource) && desc.sampleCount > 1 && settings.readFragmentMasksInShaders &&
-      settings.setting359 == 1)
-    return NotImplemented<HResult>(Device().Device());
-  return HResult::Ok;
+  return hierDepth_->Init();
 }
 
 bool HwlSubresource::ClearsWhole(const ClearRecord& record) const {

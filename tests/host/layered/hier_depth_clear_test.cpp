@@ -1,9 +1,11 @@
 // Clears of a depth target that keeps hierarchical depth, through the layered client on each chip: a clear of the
 // whole target is kept for the registers that the bound view writes, a copy of the target takes it along, and a clear
-// of a part leaves the last one's state.
+// of a part leaves the last one's state. A multisampled target that shaders read is made whatever metadata it would
+// need.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "driver/device/core_device.h"
@@ -34,7 +36,9 @@ struct TrackedState {
   ~TrackedState() { platform::testing::ClearRegistry(); }
 };
 
-struct HierDepthClears : testing::TestWithParam<ChipProfile> {
+// The settings are read when the adapter opens, so they are set before it.
+template <typename Settings>
+struct DepthTargets : testing::TestWithParam<ChipProfile> {
   Resource* DepthTexture(DxgiFormat format, u32 samples) {
     MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
     ResourceCreateRequest request{};
@@ -60,14 +64,14 @@ struct HierDepthClears : testing::TestWithParam<ChipProfile> {
     return args.view;
   }
 
-  ~HierDepthClears() override {
+  ~DepthTargets() override {
     ViewObject* none = nullptr;
     device.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, nullptr});
     for (ViewObject* view : views) device.Call<LayerOp::DestroyDepthStencilView>({view});
     for (Resource* resource : created) device.Call<LayerOp::DestroyResource>({resource});
   }
 
-  TrackedState settings;
+  Settings settings;
   DriverLibrary library{DllMain, OpenAdapter12};
   Kernel kernel{GetParam()};
   Adapter adapter{library, kernel};
@@ -75,6 +79,8 @@ struct HierDepthClears : testing::TestWithParam<ChipProfile> {
   std::vector<Resource*> created;
   std::vector<ViewObject*> views;
 };
+
+struct HierDepthClears : DepthTargets<TrackedState> {};
 
 // Where the samplers read the target compressed, the metadata also keeps whether the depth is neither 0 nor 1, and
 // whether the stencil is not 0.
@@ -165,6 +171,63 @@ TEST_P(HierDepthClears, AViewOfACompressedDepthTargetReadsItsMetadata) {
 }
 
 QOR_ON_EACH_CHIP(HierDepthClears);
+
+struct DefaultSettings {
+  ~DefaultSettings() { platform::testing::ClearRegistry(); }
+};
+struct MultisampledDepth : DepthTargets<DefaultSettings> {};
+
+float FirstDepth(Resource& resource) {
+  Mapping mapping;
+  resource.MapSubresource(0, MapType::Read, 0, mapping);
+  float depth = -1.0f;
+  if (mapping.data) std::memcpy(&depth, mapping.data, sizeof(depth));
+  resource.UnmapSubresource(0);
+  return depth;
+}
+
+// A multisampled depth target that shaders read would keep a fragment mask, which is not built: it keeps no metadata
+// then, and is created, cleared and viewed as a target that cannot be compressed.
+TEST_P(MultisampledDepth, AndReadByShadersIsMadeWithoutMetadataWhereItWouldNeedAFragmentMask) {
+  const SettingsBlock& settings = device.Device().Core().Settings();
+  const bool needsMask = settings.readFragmentMasksInShaders && settings.setting359 == 1;
+  for (const DxgiFormat format : {DxgiFormat::D32Float, DxgiFormat::D24UnormS8Uint}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    Resource* target = DepthTexture(format, 4);
+    ASSERT_NE(target, nullptr);
+    const auto& subresource = static_cast<const HwlSubresource&>(target->SubresourceAt(0));
+    EXPECT_EQ(subresource.HierDepth() == nullptr, needsMask || !settings.hierDepthEnable);
+    if (needsMask) {
+      EXPECT_FALSE(subresource.ShaderReadable());
+    }
+    ViewObject* view = DepthView(target, format);
+    ASSERT_NE(view, nullptr);
+    ViewObject* none = nullptr;
+    device.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, view});
+    device.Call<LayerOp::ClearDepthStencilView>({view, kDepth | kStencil, 0.25f, 0x3C});
+    if (format == DxgiFormat::D32Float) {
+      EXPECT_EQ(FirstDepth(*target), 0.25f);
+    }
+    const ViewRequest request{.resource = target,
+                              .format = format == DxgiFormat::D32Float ? DxgiFormat::R32Float
+                                                                       : DxgiFormat::R24UnormX8Typeless,
+                              .dimension = ViewDimension::Texture2D,
+                              .mipCount = 1,
+                              .count = 1};
+    CreateShaderResourceViewArgs args{{&request, 0, nullptr}};
+    ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&args}), HResult::Ok);
+    constexpr u32 kCompressed = 1u << 21;
+    const auto& words = static_cast<const TextureShaderResourceView*>(args.view)->Words();
+    if (needsMask) {
+      EXPECT_EQ(words[6] & kCompressed, 0u) << "the samplers read the texels as they are";
+    }
+    device.Call<LayerOp::DestroyShaderResourceView>({args.view});
+  }
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+}
+
+QOR_ON_EACH_CHIP(MultisampledDepth);
 
 }  // namespace
 }  // namespace qor::host

@@ -327,4 +327,61 @@ inline DecodedProgram Decode(CfWords cf, CfWords alu, FetchWords fetch, const De
   return detail::Decoder(cf, alu, fetch, options).Run();
 }
 
+// How many words of each kind a laid-out program image holds.
+struct ImageLayout {
+  u32 cfWords = 0;
+  u32 aluWords = 0;
+  u32 fetchWords = 0;
+};
+
+// A laid-out image: control-flow words from its start, ALU words from the control-flow size rounded up to 256 bytes,
+// fetch words from the ALU end rounded up to 128 bytes; clause addresses count 8-byte units from the start.
+inline DecodedProgram DecodeImage(std::span<const u32> image, const ImageLayout& layout, const DecodeOptions& options) {
+  constexpr u32 kUnit = kAddressUnitBytes;
+  const auto roundUp = [](u32 value, u32 to) { return (value + to - 1) / to * to; };
+  const u32 cfBytes = layout.cfWords * 8;
+  const u32 aluStart = layout.aluWords ? roundUp(cfBytes, 256) : cfBytes;
+  const u32 aluEnd = aluStart + 8 * layout.aluWords;
+  const u32 fetchStart = layout.fetchWords ? roundUp(aluEnd, 128) : aluEnd;
+  const u32 fetchEnd = fetchStart + 16 * layout.fetchWords;
+  DecodedProgram program;
+  if (u64(fetchEnd) > u64(image.size()) * 4) {
+    program.faults.push_back("the image is shorter than its layout");
+    return program;
+  }
+  const auto word64 = [&](u32 byte) { return u64(image[byte / 4]) | u64(image[byte / 4 + 1]) << 32; };
+  std::vector<u64> cf, alu;
+  std::vector<std::array<u32, kFetchWordDwords>> fetch;
+  for (u32 b = aluStart; b < aluEnd; b += 8) alu.push_back(word64(b));
+  for (u32 b = fetchStart; b < fetchEnd; b += 16) {
+    fetch.push_back({image[b / 4], image[b / 4 + 1], image[b / 4 + 2], image[b / 4 + 3]});
+  }
+  // Clause addresses go back to indices in their lists, so that the list decoder checks them.
+  std::vector<std::string> faults;
+  for (u32 i = 0; i < layout.cfWords; ++i) {
+    u64 word = word64(8 * i);
+    std::array<u32, 2> dwords = {u32(word), u32(word >> 32)};
+    const auto wordClass = CfWordClass(ReadField(dwords, WordField::CfWordClass, options.encoding));
+    const u32 code = ReadField(dwords, WordField::CfCode, options.encoding);
+    if (wordClass >= CfWordClass::Alu &&
+        ReadField(dwords, WordField::CfAluCode, options.encoding) != u32(AluClauseCode::Extended)) {
+      const u32 byte = ReadField(dwords, WordField::CfAluAddress, options.encoding) * kUnit;
+      if (byte < aluStart || byte >= aluEnd)
+        faults.push_back("control-flow word " + std::to_string(i) + ": an ALU clause outside the ALU area");
+      WriteField(dwords, WordField::CfAluAddress, options.encoding, (byte - aluStart) / 8);
+    } else if (wordClass == CfWordClass::Plain &&
+               (code == u32(CfCode::TextureFetchClause) || code == u32(CfCode::VertexFetchClause))) {
+      const u32 byte = ReadField(dwords, WordField::CfAddress, options.encoding) * kUnit;
+      if (byte < fetchStart || byte >= fetchEnd || (byte - fetchStart) % 16 != 0) {
+        faults.push_back("control-flow word " + std::to_string(i) + ": a fetch clause outside the fetch area");
+      }
+      WriteField(dwords, WordField::CfAddress, options.encoding, (byte - fetchStart) / 16);
+    }
+    cf.push_back(u64(dwords[0]) | u64(dwords[1]) << 32);
+  }
+  program = Decode(cf, alu, fetch, options);
+  program.faults.insert(program.faults.begin(), faults.begin(), faults.end());
+  return program;
+}
+
 }  // namespace qor::grouped::test

@@ -472,6 +472,58 @@ TEST(ClassicEmission, StreamOutputRunsBecomeOneWriteEach) {
   }
 }
 
+// The streams laid out as an image: ALU words after the control flow at 256 bytes, fetch words after them at 128.
+TEST(ClassicEmission, ALaidOutImageDecodesLikeItsStreams) {
+  Bench bench(6);
+  SCInst* const index = bench.InRegister(0);
+  SCInst* const load = bench.Op(IrOp::LoadConstant, 1, kAllChannels, {});
+  load->SetSrc(1, bench.unit->DeclareConstBuffer(1));
+  load->SetSrcDef(2, index);
+  load->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+  SCInst* const add = bench.Op(IrOp::FAdd, 2, kAllChannels, {load, load});
+  add->Set(InstFlag::GroupStart);
+  ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+  const TestGenerator& gen = *bench.generator;
+  ASSERT_EQ(gen.CfStream().size(), 2u);
+
+  const u32 aluStart = 256, fetchStart = (aluStart + 8 * gen.AluStream().size() + 127) / 128 * 128;
+  std::vector<u32> image((fetchStart + 16 * gen.FetchStream().size()) / 4);
+  auto put64 = [&](u32 byte, u64 word) {
+    image[byte / 4] = u32(word);
+    image[byte / 4 + 1] = u32(word >> 32);
+  };
+  for (u32 i = 0; i < gen.CfStream().size(); ++i) {
+    SCWord word = gen.CfStream()[i];
+    if (gen.Fields().Get(word, WordField::CfWordClass) >= 2) {
+      gen.Fields().Set(word, WordField::CfAluAddress,
+                       (aluStart + 8 * gen.Fields().Get(word, WordField::CfAluAddress)) / 8);
+    } else {
+      gen.Fields().Set(word, WordField::CfAddress,
+                       (fetchStart + 16 * gen.Fields().Get(word, WordField::CfAddress)) / 8);
+    }
+    put64(8 * i, word);
+  }
+  for (u32 w = 0; w < gen.AluStream().size(); ++w) put64(aluStart + 8 * w, gen.AluStream()[w]);
+  for (u32 f = 0; f < gen.FetchStream().size(); ++f) {
+    for (u32 d = 0; d < 4; ++d) image[(fetchStart + 16 * f) / 4 + d] = gen.FetchStream()[f][d];
+  }
+  const decode::ImageLayout layout{u32(gen.CfStream().size()), u32(gen.AluStream().size()),
+                                   u32(gen.FetchStream().size())};
+  const decode::DecodeOptions options{.encoding = gen.Fields().GetEncoding(), .registerCount = 3};
+  const decode::DecodedProgram fromImage = decode::DecodeImage(image, layout, options);
+  ASSERT_TRUE(fromImage.Ok()) << fromImage.FaultText();
+  ASSERT_EQ(fromImage.cf.size(), 2u);
+  EXPECT_EQ(fromImage.cf[0].fetches.size(), 1u);
+  EXPECT_EQ(fromImage.cf[1].groups.size(), 1u);
+  EXPECT_EQ(fromImage.cf[1].groups[0].words.size(), 4u);
+
+  // A fetch clause that points into the ALU area is refused.
+  SCWord bad = gen.CfStream()[0];
+  gen.Fields().Set(bad, WordField::CfAddress, aluStart / 8);
+  put64(0, bad);
+  EXPECT_FALSE(decode::DecodeImage(image, layout, options).Ok());
+}
+
 // These encodings have no words for unordered-access memory, lane counts or the channel-pair family.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
   for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes}) {

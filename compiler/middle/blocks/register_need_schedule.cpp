@@ -3,6 +3,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/hash_table.h"
 #include "compiler/core/sort.h"
+#include "compiler/middle/motion/global_code_motion.h"
 
 namespace qor::sc {
 namespace {
@@ -20,12 +21,6 @@ struct NeedRecord {
 };
 
 bool KeyGreater(const NeedRecord* a, const NeedRecord* b) { return a->Key() > b->Key(); }
-
-// Never numbered, moved or merged.
-bool IsOpaque(const SCInst* inst) {
-  const Flags<OpLayout> layout = InfoOf(inst->Opcode()).layout;
-  return layout.Has(OpLayout::Held) || layout.Has(OpLayout::Decl);
-}
 
 // Memory, outputs and control keep their order among themselves: only registers tie the others.
 bool HasOrderedEffects(const SCInst* inst) {
@@ -85,7 +80,7 @@ class RegisterNeedScheduler {
       float need = 0;
       for (const NeedRecord* const source : sources) need = std::max(source->need, need + source->holdCost);
       record->need = need;
-      if (record->inst->DstType() == RegType::Temp && record->useCount > 0) record->holdCost = 1.0f / record->useCount;
+      if (IsOrdinaryTempDef(record->inst) && record->useCount > 0) record->holdCost = 1.0f / record->useCount;
     }
   }
 

@@ -9,17 +9,8 @@ namespace {
 
 using enum IrOp;
 
-// Declarations and control: never numbered, moved or merged.
-bool IsOpaque(const SCInst* inst) {
-  const Flags<OpLayout> layout = inst->Info().layout;
-  return layout.Has(OpLayout::Held) || layout.Has(OpLayout::Decl);
-}
-
 // Nothing moves across it within a block.
 bool IsBoundary(const SCInst* inst) { return inst->Info().layout.Has(OpLayout::Held); }
-
-// A value in a temporary that only its own instruction writes.
-bool IsOrdinaryTempDef(const SCInst* inst) { return inst->IsFlaggedTypeDst() && !inst->Has(InstFlag::TargetDstReg); }
 
 bool IsConstantLike(const SCInst* inst) {
   return IsLiteralLike(inst) || inst->DstType() == RegType::IndexedConstBuffer;
@@ -47,6 +38,13 @@ bool HasFixedPlace(const SCInst* inst) {
 }
 
 }  // namespace
+
+bool IsOpaque(const SCInst* inst) {
+  const Flags<OpLayout> layout = inst->Info().layout;
+  return layout.Has(OpLayout::Held) || layout.Has(OpLayout::Decl);
+}
+
+bool IsOrdinaryTempDef(const SCInst* inst) { return inst->IsFlaggedTypeDst() && !inst->Has(InstFlag::TargetDstReg); }
 
 SCGlobalCodeMotion::SCGlobalCodeMotion(SCShaderUnit& unit)
     : SCBlockWorklistPass(unit),

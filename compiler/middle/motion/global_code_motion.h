@@ -14,6 +14,12 @@
 
 namespace qor::sc {
 
+// Declarations and control: never numbered, moved or merged.
+bool IsOpaque(const SCInst* inst);
+
+// A value in a temporary that only its own instruction writes.
+bool IsOrdinaryTempDef(const SCInst* inst);
+
 class SCGlobalCodeMotion : public SCBlockWorklistPass {
  public:
   explicit SCGlobalCodeMotion(SCShaderUnit& unit);

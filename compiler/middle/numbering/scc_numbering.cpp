@@ -11,12 +11,6 @@
 namespace qor::sc {
 namespace {
 
-// Declarations and control: never numbered.
-bool IsOpaque(const SCInst* inst) {
-  const Flags<OpLayout> layout = inst->Info().layout;
-  return layout.Has(OpLayout::Held) || layout.Has(OpLayout::Decl);
-}
-
 // Phis are held in place, but merge values like any other instruction.
 bool IsOpaqueValue(const SCInst* inst) { return IsOpaque(inst) && !inst->IsPhi(); }
 

@@ -76,7 +76,8 @@ class LoopBlockFinder : public SCBlockWorklistPass {
   std::set<const SCBlock*> inLoops;
 
  protected:
-  void Init() override {}
+  // Component numbers start above every place on the stack.
+  void Init() override { componentCounter = Unit().NumBlockIds(); }
   void VisitAll() override {
     for (SCBlock* const block : Unit().Blocks()) {
       if (NumberOf(block) == 0) Visit(block);

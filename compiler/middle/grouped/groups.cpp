@@ -88,7 +88,7 @@ void SCRangeList::CollapseToOne() {
   SCRange* const first = ranges_[0];
   u32 end = 0;
   for (const SCRange* const range : ranges_) end = std::max(end, range->end);
-  first->start = std::min(owner_->issueOrder, first->start);
+  if (owner_) first->start = std::min(owner_->issueOrder, first->start);  // A list without owner keeps its start.
   first->end = end;
   first->payload = owner_;
   ranges_.resize(1);

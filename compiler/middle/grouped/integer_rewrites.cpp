@@ -327,7 +327,9 @@ bool AndOfSignedExtractToExtract(SCCompiler&, SCInst* inst) {
   ConstantVector newOffsets, newWidths;
   for (const u32 channel : inst->WrittenChannels()) {
     const u32 w = ValueAt(*widths, inst, 1, channel) & 31;
-    if (masks->values[channel] != (1u << w) - 1) return false;
+    const u32 o = ValueAt(*offsets, inst, 1, channel) & 31;
+    // A signed field that runs past bit 31 fills the mask's top bits with copies of that bit, an unsigned one with 0.
+    if (masks->values[channel] != (1u << w) - 1 || o + w > 32) return false;
     newOffsets.Set(channel, ValueAt(*offsets, inst, 1, channel));
     newWidths.Set(channel, ValueAt(*widths, inst, 1, channel));
   }

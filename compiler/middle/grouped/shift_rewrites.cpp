@@ -59,20 +59,23 @@ bool CombineShifts(SCCompiler&, SCInst* inst) {
   if (sameOp) {
     SetIntLiteral(inst, 2, combined);
   } else {
-    u32 n = 0;
+    // A shift and its inverse by n keep the bits that neither pushes out, on each channel by its own n: the low 32 - n
+    // when the right shift comes last, otherwise the high ones.
+    const bool keepsLow = inst->Is(IrOp::UShr);
+    ConstantVector masks;
+    bool shifts = false;
     for (const u32 channel : inst->WrittenChannels()) {
-      if (n == 0) n = combined.values[channel];
+      const u32 n = combined.values[channel];
+      const u32 low = u32((u64{1} << (kBitsPerWord - n)) - 1);
+      masks.Set(channel, keepsLow ? low : low << n);
+      shifts |= n != 0;
     }
-    if (n == 0) {
+    if (!shifts) {
       SCInst* const amounts = inst->GetSrcDef(2);
       inst->ChangeOpcode(IrOp::Mov);
       Forget(amounts);
     } else {
-      const u32 low = u32((u64{1} << (kBitsPerWord - n)) - 1);
-      const u32 mask = inst->Is(IrOp::UShr) ? low : low << n;
       inst->ChangeOpcode(IrOp::And);
-      ConstantVector masks;
-      for (const u32 channel : kAllChannels) masks.Set(channel, mask);
       SetIntLiteral(inst, 2, masks);
     }
   }

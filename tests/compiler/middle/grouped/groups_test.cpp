@@ -75,6 +75,11 @@ TEST_F(GroupTest, CollapsesAndCoalescesRanges) {
   EXPECT_EQ(chain.Ranges()[3]->start, 12u);
   EXPECT_EQ(chain.Ranges().size(), 4u);
   EXPECT_TRUE(CompareRangeGreater(chain.Ranges()[3], chain.Ranges()[0]));
+  chain.CollapseToOne();  // No owner: the span runs from the first start.
+  ASSERT_EQ(chain.Ranges().size(), 1u);
+  EXPECT_EQ(chain.Ranges()[0]->start, 1u);
+  EXPECT_EQ(chain.Ranges()[0]->end, 13u);
+  EXPECT_EQ(chain.Ranges()[0]->payload, nullptr);
 }
 
 }  // namespace

@@ -196,6 +196,12 @@ TEST_F(IntegerRewriteTest, FoldsMasksAndShiftsTogether) {
          return f.Op(And, e, IntLiteral(0x3F));
        },
        UBitExtract},
+      {"signed field past bit 31",  // The extract fills the mask's top bits with copies of bit 31.
+       [](IntegerRewriteTest& f, SCInst* x) {
+         SCInst* const e = f.WithLiteral(f.WithLiteral(f.Add(IBitExtract, {x}), 2, IntLiteral(28)), 3, IntLiteral(6));
+         return f.Op(And, e, IntLiteral(0x3F));
+       },
+       None},
       {"shifts add up",
        [](IntegerRewriteTest& f, SCInst* x) { return f.Op(IShr, f.Op(IShr, x, IntLiteral(20)), IntLiteral(20)); },
        IShr},
@@ -209,6 +215,16 @@ TEST_F(IntegerRewriteTest, FoldsMasksAndShiftsTogether) {
       {"pair to extract",
        [](IntegerRewriteTest& f, SCInst* x) { return f.Op(UShr, f.Op(Shl, x, IntLiteral(4)), IntLiteral(8)); },
        UBitExtract},
+      {"shift pairs by channel",  // Each channel keeps the bits its own amount leaves; 0 keeps them all.
+       [](IntegerRewriteTest& f, SCInst* x) {
+         const auto byChannel = [&](IrOp op, SCInst* value) {
+           SCInst* const shift = f.Op(op, value, IntLiteral(0));
+           shift->SetSrcLiteralInt(2, 8, 4, 0, 20);
+           return shift;
+         };
+         return byChannel(Shl, byChannel(UShr, x));
+       },
+       And},
       {"masked shift back",
        [](IntegerRewriteTest& f, SCInst* x) {
          return f.Op(Shl, f.Op(And, f.Op(UShr, x, IntLiteral(4)), IntLiteral(0xFF)), IntLiteral(4));

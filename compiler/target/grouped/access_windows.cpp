@@ -22,15 +22,6 @@ constexpr u32 kWideWindow = 2 * SCAccessWindow::kLineConstants;
 // With constant registers 0 to 7 pinned, their reads take window 0.
 constexpr u32 kReservedWindowConstants = 8;
 
-bool IsConstantDeclaration(const SCInst& inst) {
-  return HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) &&
-         (inst.DstType() == RegType::Kc || inst.DstType() == RegType::KcAl);
-}
-
-bool IsWindowDeclaration(const SCInst* inst) {
-  return inst && inst->Is(IrOp::SymbolDef) && inst->DstType() == RegType::Ck;
-}
-
 SCAccessWindow::Kind KindOf(const SCInst& declaration) {
   return declaration.DstType() == RegType::KcAl ? SCAccessWindow::Kind::LoopIndexed : SCAccessWindow::Kind::Plain;
 }
@@ -39,7 +30,7 @@ SCAccessWindow::Kind KindOf(const SCInst& declaration) {
 bool NeedsWindow(const SCSchedEdge& edge) {
   const SCInst& producer = *edge.from->inst;
   return edge.kind == SCSchedEdgeKind::Data && IsConstantDeclaration(producer) &&
-         !IsWindowDeclaration(producer.GetSrcDef(1));
+         !(producer.GetSrcDef(1) && IsWindowDeclaration(*producer.GetSrcDef(1)));
 }
 
 const SCInst* IndexOwnerOf(const SCInst& read) {

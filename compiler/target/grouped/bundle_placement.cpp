@@ -15,22 +15,6 @@
 namespace qor::sc {
 namespace {
 
-bool InClauseClasses(const SCInst& inst) {
-  return SCClauseModel::IsRestartPoint(inst) || SCClauseModel::MustStartClause(inst);
-}
-
-bool IsConstantDeclaration(const SCInst& inst) {
-  return HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) &&
-         (inst.DstType() == RegType::Kc || inst.DstType() == RegType::KcAl);
-}
-
-bool IsQueueOperation(const SCInst& inst) {
-  return inst.Has(OpTrait::LdsRead) || inst.Has(OpTrait::LdsWrite) ||
-         (HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) && inst.GetSrcType(1) == RegType::Lds);
-}
-
-bool IsWindowDeclaration(const SCInst& inst) { return inst.Is(IrOp::SymbolDef) && inst.DstType() == RegType::Ck; }
-
 }  // namespace
 
 void SCBundleScheduler::ClearBundle() {
@@ -61,7 +45,7 @@ void SCBundleScheduler::PlaceNode(SCSchedNode& node) {
   ConsumeSources(node);
   if (inst.Has(InstFlag::GroupStart)) RenewIndexSlots();
   ReleaseSuccessors(node);
-  if (InClauseClasses(inst) && i32(node.fetchDepth) >= switchDepth_) ++placedPastSwitch_;
+  if (SCClauseModel::InClauseClasses(inst) && i32(node.fetchDepth) >= switchDepth_) ++placedPastSwitch_;
   placedThisCycle_ = true;
 }
 

@@ -179,7 +179,6 @@ class SCBundleScheduler {
   void AddResourceOrder(const SCArenaVector<SCSchedNode*>& barriers, const SCArenaVector<SCSchedNode*>& pinned,
                         const SCArenaVector<SCSchedNode*>& kills);
   void SegmentBlock();
-  bool InClauseClass(const SCInst& inst) const;
   void SplitQueueRead(SCInst& inst);
   void ChooseFetchLimit(const std::array<u32, kFetchLevels>& levels, u32 largestDepth, u32 fetches, u32 liveIns,
                         bool deepClauseNode, u32 resources);

@@ -18,12 +18,12 @@ bool SCClauseModel::IsRestartPoint(const SCInst& inst) {
 // A barrier-carrying fence or timer read ends the clause before it.
 bool SCClauseModel::MustStartClause(const SCInst& inst) {
   const IrOp op = inst.Opcode();
-  if (HasGroupTrait(op, GroupTrait::ForcedClause) || HasGroupTrait(op, GroupTrait::OutputClauseEnd) ||
-      HasGroupTrait(op, GroupTrait::RingClauseEnd))
-    return true;
+  if (HasGroupTrait(op, GroupTrait::ForcedClause) || EndsClause(inst)) return true;
   return HasGroupTrait(op, GroupTrait::ResourceFetch) && inst.Info().Has(OpTrait::FenceOrTimer) &&
          inst.Fence().isBarrier;
 }
+
+bool SCClauseModel::InClauseClasses(const SCInst& inst) { return IsRestartPoint(inst) || MustStartClause(inst); }
 
 void SCClauseModel::StartClause(SCInst& inst, i32 position) {
   inst.flags.Set(InstFlag::GroupStart);

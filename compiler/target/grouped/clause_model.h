@@ -29,6 +29,8 @@ class SCClauseModel {
 
   static bool IsRestartPoint(const SCInst& inst);
   static bool MustStartClause(const SCInst& inst);
+  // The instructions that go in fetch and export clauses rather than ALU clauses.
+  static bool InClauseClasses(const SCInst& inst);
 
  private:
   void StartClause(SCInst& inst, i32 position);

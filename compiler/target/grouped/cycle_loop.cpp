@@ -17,15 +17,6 @@
 namespace qor::sc {
 namespace {
 
-bool InClauseClasses(const SCInst& inst) {
-  return SCClauseModel::IsRestartPoint(inst) || SCClauseModel::MustStartClause(inst);
-}
-
-bool IsQueueOperation(const SCInst& inst) {
-  return inst.Has(OpTrait::LdsRead) || inst.Has(OpTrait::LdsWrite) ||
-         (HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) && inst.GetSrcType(1) == RegType::Lds);
-}
-
 // Whether every used selector of the swizzle names `channel`; an unused swizzle counts as channel x's.
 bool SelectsOnly(Swizzle swizzle, u32 channel) {
   const ChannelSet read = swizzle.ChannelsRead();
@@ -143,7 +134,7 @@ void SCBundleScheduler::FillFirstReadyLists() {
     SCSchedNode& node = *nodes_[i];
     if (node.unscheduledPredecessors != 0 || node.scheduledCycle != SCSchedNode::kUnscheduled) continue;
     NodeFreed(node);
-    if (InClauseClasses(*node.inst)) {
+    if (SCClauseModel::InClauseClasses(*node.inst)) {
       clauseDepthMax_ = std::max(clauseDepthMax_, i32(node.fetchDepth));
       clausePositionMin_ = std::min(clausePositionMin_, i32(node.position));
     } else {
@@ -256,7 +247,7 @@ u32 SCBundleScheduler::AdvanceCycle() {
       forced_ = &node;
     }
     InsertReady(node);
-    if (!InClauseClasses(*node.inst)) return;
+    if (!SCClauseModel::InClauseClasses(*node.inst)) return;
     clauseHeight = std::max(clauseHeight, node.height);
     if (i32(node.fetchDepth) == clauseDepthMax_) CountClauseChain(node, chainCount, chainChannels);
   };
@@ -285,7 +276,7 @@ void SCBundleScheduler::TrackReadyNode(const SCSchedNode& node, i32 start, i32& 
     position = std::min(position, i32(node.position));
     earliest = earliest < 0 ? start : std::min(earliest, start);
   };
-  if (InClauseClasses(*node.inst)) {
+  if (SCClauseModel::InClauseClasses(*node.inst)) {
     track(clauseDepthMax_, clausePositionMin_, clauseStart);
   } else {
     track(aluDepthMax_, aluPositionMin_, aluStart);
@@ -395,7 +386,7 @@ void SCBundleScheduler::DecideClauseSwitch(u32 chainCount, u32 chainChannels, u3
 // ---- Readiness
 
 SCSchedNodeList& SCBundleScheduler::ReadyListOf(const SCSchedNode& node) {
-  return InClauseClasses(*node.inst) ? clauseReady_ : aluReady_;
+  return SCClauseModel::InClauseClasses(*node.inst) ? clauseReady_ : aluReady_;
 }
 
 void SCBundleScheduler::InsertOrdered(SCSchedNodeList& list, SCSchedNode& node) {
@@ -426,7 +417,7 @@ void SCBundleScheduler::InsertReady(SCSchedNode& node) {
     held_.PushBack(node);
     return;
   }
-  if (InClauseClasses(inst)) {
+  if (SCClauseModel::InClauseClasses(inst)) {
     if (IsDeadValue(node)) return RetireDeadNode(node);
     InsertOrdered(clauseReady_, node);
     return;
@@ -510,7 +501,7 @@ void SCBundleScheduler::RetireDeadNode(SCSchedNode& node) {
   node.inst->Clear(InstFlag::Live);
   ConsumeSources(node);
   ReleaseSuccessors(node);
-  if (InClauseClasses(*node.inst) && clauseMode_ && i32(node.fetchDepth) >= switchDepth_) ++placedPastSwitch_;
+  if (SCClauseModel::InClauseClasses(*node.inst) && clauseMode_ && i32(node.fetchDepth) >= switchDepth_) ++placedPastSwitch_;
 }
 
 }  // namespace qor::sc

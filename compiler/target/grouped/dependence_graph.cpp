@@ -44,8 +44,6 @@ bool TakesNoNode(const SCInst& inst) {
          (inst.Has(InstFlag::Slotless) && !inst.Has(OpTrait::ExportCollector) && inst.numSrcs == 0);
 }
 
-bool IsKill(const SCInst& inst) { return inst.Has(OpTrait::Kill) && inst.DstType() == RegType::Kill; }
-
 u64 ResourceKey(const SCInst& inst) { return u64(ToUnderlying(inst.DstType())) << 32 | u32(inst.Dst().regNum); }
 
 }  // namespace
@@ -239,10 +237,6 @@ void SCBundleScheduler::AddSourceEdges(SCSchedNode& node, SCInst& inst, u32 k, u
       AddEdge(*made[older]->from, *made[newer]->from, SCSchedEdgeKind::PartialWrite)->channels = ChannelBytes(overlap);
     }
   }
-}
-
-bool SCBundleScheduler::InClauseClass(const SCInst& inst) const {
-  return SCClauseModel::IsRestartPoint(inst) || SCClauseModel::MustStartClause(inst);
 }
 
 void SCBundleScheduler::BuildDependenceGraph(SCBlock& block) {

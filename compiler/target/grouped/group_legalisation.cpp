@@ -37,9 +37,7 @@ bool IsIndexLoad(const SCInst* def) {
   return def && Has(*def, GroupTrait::SpecialLoad) && IsIndexLoadType(def->DstType());
 }
 
-bool IsConstantCacheRead(const SCInst* def) {
-  return def && Has(*def, GroupTrait::SpecialLoad) && (def->DstType() == RegType::Kc || def->DstType() == RegType::KcAl);
-}
+bool IsConstantCacheRead(const SCInst* def) { return def && IsConstantDeclaration(*def); }
 
 bool IsLiteralHolder(const SCInst* def, u32 channel) {
   return def && def->IsLiteral() && def->Literal().defined.Has(channel);
@@ -103,7 +101,7 @@ bool ReadOnlyBy(const SCInst& def, const SCInst& reader) {
 // ---- One instruction
 
 bool SCTargetModel::CopyFirstSourceBeforeClauseEnd(SCInst& inst) {
-  if (!Has(inst, GroupTrait::OutputClauseEnd) && !Has(inst, GroupTrait::RingClauseEnd)) return false;
+  if (!EndsClause(inst)) return false;
   bool changed = false;
   if (inst.IsSrcConstantKind(1) || IsIndexLoad(inst.GetSrcDef(1))) {
     InsertSourceCopy(inst, 1, false);
@@ -261,7 +259,7 @@ bool SCTargetModel::CopyIndexedInputSource(SCInst& inst) {
 bool SCTargetModel::UnswizzleStreamedExport(SCInst& inst) {
   const SCStage stage = compiler_.Stage();
   if (stage != SCStage::Vertex && stage != SCStage::Hull && stage != SCStage::Domain) return false;
-  if (!Has(inst, GroupTrait::OutputClauseEnd) && !Has(inst, GroupTrait::RingClauseEnd)) return false;
+  if (!EndsClause(inst)) return false;
   if (IsPlainSwizzle(inst.GetSwizzle(1)) || inst.Io().noStreamOut) return false;
   if (!Target().HasStreamOutputs() || !Target().IsNamedOutput(inst.Io().index)) return false;
   InsertMaskedSourceCopy(inst, 1);

@@ -34,11 +34,6 @@ bool IsOrderedOp(const SCInst& inst) {
          inst.FindSrcFromLdsQueue() != 0;
 }
 
-bool EndsClause(const SCInst& inst) {
-  return HasGroupTrait(inst.Opcode(), GroupTrait::OutputClauseEnd) ||
-         HasGroupTrait(inst.Opcode(), GroupTrait::RingClauseEnd);
-}
-
 bool StandsAlone(const SCInst& inst) {
   return HasGroupTrait(inst.Opcode(), GroupTrait::FirstStandalone) ||
          HasGroupTrait(inst.Opcode(), GroupTrait::SecondStandalone);

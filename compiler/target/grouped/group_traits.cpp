@@ -3,6 +3,9 @@
 #include <bitset>
 #include <initializer_list>
 
+#include "compiler/ir/inst.h"
+#include "compiler/ir/reg_types.h"
+
 namespace qor::sc {
 namespace {
 
@@ -64,5 +67,24 @@ bool HasGroupTrait(IrOp op, GroupTrait trait) {
   const u32 number = ToUnderlying(op);
   return number < kNumIrOps && table.bits[u32(trait)].test(number);
 }
+
+bool EndsClause(const SCInst& inst) {
+  return HasGroupTrait(inst.Opcode(), GroupTrait::OutputClauseEnd) ||
+         HasGroupTrait(inst.Opcode(), GroupTrait::RingClauseEnd);
+}
+
+bool IsConstantDeclaration(const SCInst& inst) {
+  return HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) &&
+         (inst.DstType() == RegType::Kc || inst.DstType() == RegType::KcAl);
+}
+
+bool IsWindowDeclaration(const SCInst& inst) { return inst.Is(IrOp::SymbolDef) && inst.DstType() == RegType::Ck; }
+
+bool IsQueueOperation(const SCInst& inst) {
+  return inst.Has(OpTrait::LdsRead) || inst.Has(OpTrait::LdsWrite) ||
+         (HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) && inst.GetSrcType(1) == RegType::Lds);
+}
+
+bool IsKill(const SCInst& inst) { return inst.Has(OpTrait::Kill) && inst.DstType() == RegType::Kill; }
 
 }  // namespace qor::sc

@@ -29,4 +29,17 @@ enum class GroupTrait : u8 {
 
 bool HasGroupTrait(IrOp op, GroupTrait trait);
 
+class SCInst;
+
+// An output or ring write: it ends the clause it is in.
+bool EndsClause(const SCInst& inst);
+// A load of a constant-cache line, plain or indexed by the loop index.
+bool IsConstantDeclaration(const SCInst& inst);
+// The declaration of a locked constant-cache window.
+bool IsWindowDeclaration(const SCInst& inst);
+// A local-data-share operation, or a read of the data share's output queue.
+bool IsQueueOperation(const SCInst& inst);
+// A kill that writes the pixel's kill state.
+bool IsKill(const SCInst& inst);
+
 }  // namespace qor::sc

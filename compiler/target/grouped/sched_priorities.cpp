@@ -16,12 +16,6 @@
 namespace qor::sc {
 namespace {
 
-bool InClauseClasses(const SCInst& inst) {
-  return SCClauseModel::IsRestartPoint(inst) || SCClauseModel::MustStartClause(inst);
-}
-
-bool IsKill(const SCInst& inst) { return inst.Has(OpTrait::Kill) && inst.DstType() == RegType::Kill; }
-
 // Fetches read a resource; the other clause instructions export or write one.
 bool IsFetch(const SCInst& inst) { return !inst.Has(OpTrait::Export); }
 
@@ -81,7 +75,7 @@ void SCBundleScheduler::ComputePriorities(u32 liveInCount) {
     if (node.fetchDepth >= limits_.fetchLevelLimit) {
       compiler_.Fail(SCError::FetchDepthLimit, "fetches depend on one another deeper than the hardware allows");
     }
-    const bool clauseNode = InClauseClasses(inst);
+    const bool clauseNode = SCClauseModel::InClauseClasses(inst);
     if (clauseNode) {
       ++levels[std::min<u32>(node.fetchDepth, kFetchLevels - 1)];
       deepClauseNode = deepClauseNode || node.fetchDepth >= 1;

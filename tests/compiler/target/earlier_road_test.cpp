@@ -9,6 +9,7 @@
 #include "compiler/ir/printer.h"
 #include "compiler/target/target_base.h"
 #include "tests/compiler/middle/program_runs.h"
+#include "tests/compiler/target/earlier_programs.h"
 #include "tests/compiler/target/grouped/group_checker.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
@@ -23,58 +24,7 @@ constexpr u32 kEarlierGenerations[] = {1, 6};
 // The registers that the waves of a thread group share, which the client states.
 constexpr u32 kRegisterPool = 64;
 
-using il::Opcode;
-using test::IlDst;
-using test::IlOperand;
-using test::IlWords;
-
-constexpr u32 kXyzw = 0x3210, kXxxx = 0x0000, kYyyy = 0x1111, kZzzz = 0x2222;
-
-IlWords Temp(u32 number, u32 selectors = kXyzw) { return IlOperand(il::RegType::Temp, number, selectors); }
-IlWords Constant(u32 vector, u32 selectors = kXyzw) {
-  using il::OperandToken;
-  return {OperandToken(il::RegType::ConstantBuffer, 0).Word() | OperandToken::kHasModifier(1) |
-              OperandToken::kHasSecondDimension(1),
-          selectors, OperandToken(il::RegType::ConstantBuffer, vector).Word()};
-}
-IlWords Literal(u32 number, u32 selectors = kXyzw) { return IlOperand(il::RegType::Literal, number, selectors); }
-IlWords Output(u32 number) { return IlOperand(il::RegType::Output, number, IlDst(0)[1]); }
-IlWords Splat(u32 word) { return {word, word, word, word}; }
-
-// ALU work, constant reads, a loop with a break, an if with an else, and two exports:
-//
-//   sum = cb0[0] * 3;  for (k = 0; k < (cb0[3].x & 7); ++k) sum += cb0[1] * float(k);
-//   o1 = sum.x > cb0[2].y ? cb0[2] + cb0[2] : cb0[2] - sum;  o0 = sum;
-std::vector<u32> FlowProgram() {
-  const IlWords literal{il::OperandToken(il::RegType::Literal, 0).Word()};
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
-      .Add(Opcode::Mul, {IlDst(0), Constant(0), Literal(0)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
-      .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(3, kXxxx), Literal(1)})
-      .Add(Opcode::Mov, {IlDst(2), Temp(0)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
-      .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(2)})
-      .Add(Opcode::Loop)
-      .Add(Opcode::IGe, {IlDst(1, il::kMaskZ), Temp(1, kYyyy), Temp(1, kXxxx)})
-      .Add(Opcode::BreakNonZero, {Temp(1, kZzzz)})
-      .Add(Opcode::IToF, {IlDst(1, il::kMaskZ), Temp(1, kYyyy)})
-      .Add(Opcode::Mad, {IlDst(2), Constant(1), Temp(1, kZzzz), Temp(2)})
-      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
-      .Add(Opcode::IAdd, {IlDst(1, il::kMaskY), Temp(1, kYyyy), Literal(3)})
-      .Add(Opcode::EndLoop)
-      .Add(Opcode::Lt, {IlDst(0, il::kMaskX), Constant(2, kYyyy), Temp(2, kXxxx)})
-      .Add(Opcode::IfNonZero, {Temp(0, kXxxx)})
-      .Add(Opcode::Add, {Output(1), Constant(2), Constant(2)})
-      .Add(Opcode::Else)
-      .Add(Opcode::Add, {Output(1), Temp(2, kXyzw | il::SrcModifier::kNegateAll), Constant(2)})
-      .Add(Opcode::EndIf)
-      .Add(Opcode::Mov, {Output(0), Temp(2)})
-      .Finish();
-}
+using namespace earlier;
 
 // A pixel program with two interpolated inputs, a perspective and a linear one:
 //   o0 = v0 * cb0[0] + v1;  o1 = v1 - v0.

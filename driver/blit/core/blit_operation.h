@@ -1,6 +1,7 @@
 // One piece of work for the GPU, as the library's entries hand it to BlitDevice::Execute.
 #pragma once
 
+#include <algorithm>
 #include <span>
 
 #include "driver/blit/core/blit_surface.h"
@@ -187,6 +188,19 @@ struct BlitOperation {
   u32 passToken = 0;  // the draws of the current pass
 
   bool Has(BlitFlag flag) const { return flags.Has(flag); }
+  // Another run of the operation draws every rectangle again, through every clip rectangle.
+  void RestartProgress() { rectsDone = clipRectsDone = 0; }
+  // An operation run as another (a plane, a retyped surface) reports that one's progress.
+  void TakeProgress(const BlitOperation& pass) {
+    rectsDone = pass.rectsDone;
+    clipRectsDone = pass.clipRectsDone;
+  }
+  // What is left once it has run: a single rectangle drawn through clip rectangles counts them.
+  u32 Undone() const {
+    const bool throughClips = destRects.size() == 1 && !clipRects.empty();
+    const u32 total = u32(throughClips ? clipRects.size() : destRects.size());
+    return total - std::min(total, throughClips ? clipRectsDone : rectsDone);
+  }
   BlitSurface& Source() const { return sources.front(); }
   BlitSurface& Target() const { return targets.front(); }
 };

@@ -27,12 +27,6 @@ void SwapClipRoles(BlitOperation& op, std::array<BlitRect, 1>& clip) {
   op.clipRects = clip;
 }
 
-// With clip rectangles that took the rectangle's place, the work is counted in clip rectangles.
-u32 Undone(const BlitOperation& op, size_t rectCount, size_t clipCount) {
-  if (rectCount == 1 && clipCount != 0) return u32(clipCount) - std::min(u32(clipCount), op.rectsDone);
-  return u32(rectCount) - std::min(u32(rectCount), op.rectsDone);
-}
-
 BlitResult CheckCopy(const BlitDevice& device, const BlitCopyRequest& request, bool toDepth) {
   using enum BlitCopyFlag;
   if (request.flags.Has(PointSampledOnce) && (request.flags.Has(Bilinear) || request.destRects.size() > 1))
@@ -131,7 +125,7 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   } else if (fromVideo && toVideo) {
     result = CopyBetweenVideo(op);
   }
-  request.undone = Undone(op, destRects.size(), request.clipRects.size());
+  request.undone = op.Undone();
   return result == Ok && request.undone != 0 ? BlitResult::Failed : result;
 }
 

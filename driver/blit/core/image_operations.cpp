@@ -96,8 +96,7 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   const BlitResult result = !video                               ? Execute(op)
                             : IsPlanarVideoFormat(target.format) ? ClearPlanarVideo(op)
                                                                  : ClearPackedVideo(op);
-  const u32 total = u32(op.destRects.size()), done = std::min(op.rectsDone, total);
-  request.undone = total - done;
+  request.undone = op.Undone();
   return result == BlitResult::Ok && request.undone != 0 ? BlitResult::Failed : result;
 }
 

@@ -116,7 +116,7 @@ BlitResult BlitDevice::RunTwoStepResolve(BlitOperation& op) const {
   pass.resolveMode = op.resolveMode;
   ClearSkippedSyncs(pass);
   QOR_TRY(Execute(pass));
-  pass.rectsDone = 0;
+  pass.RestartProgress();
   pass.flags |= BlitFlag::ReadsTarget;
   pass.sampleCount = op.sampleCount;
   pass.subMode = 1;
@@ -160,7 +160,7 @@ BlitResult BlitDevice::PrepareResolveSource(const BlitOperation& op, BlitSurface
                 : alongThird  ? BlitKind::Decompress
                               : BlitKind::ExpandMetadata;
     pass.flags |= BlitFlag::ReadsTarget;
-    pass.rectsDone = 0;
+    pass.RestartProgress();
     QOR_TRY(Execute(pass));
     source.compressionMetadata.flags.Clear(BlitMetadataFlag::Compressed);
     source.clearMetadata.flags.Clear(BlitMetadataFlag::Compressed);
@@ -225,7 +225,7 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
     sortCoverage.sources = std::span(sortSources).first(fragmentMask ? 2 : 1);
     sortCoverage.targets = targets;
     sortCoverage.flags |= BlitFlag::ReadsTarget;
-    sortCoverage.rectsDone = 0;
+    sortCoverage.RestartProgress();
     QOR_TRY(Execute(sortCoverage));
 
     BlitRect inner = BlitRect{1, 1, i32(depth->surface.width) - 1, i32(depth->surface.height) - 1};

@@ -96,7 +96,7 @@ BlitResult BlitDevice::ClearChroma(BlitOperation& op, BlitSurface& chroma, Plane
     chroma.format = BlitFormat::R8G8Unorm;
     pass.clearColor = format == BlitFormat::TwoPlanesVu ? BlitColor{color[2], color[1]} : BlitColor{color[1], color[2]};
     QOR_TRY(Execute(pass));
-    op.rectsDone = pass.rectsDone;
+    op.TakeProgress(pass);
     return Ok;
   }
   chroma.format = BlitFormat::R8Unorm;
@@ -108,15 +108,15 @@ BlitResult BlitDevice::ClearChroma(BlitOperation& op, BlitSurface& chroma, Plane
     chromaRects.rects[0].y1 *= 2;
     if (ViewAsDwords(Tiling(), chroma, chromaRects.Span())) pass.flags |= BlitFlag::Retyped;
     QOR_TRY(Execute(pass));
-    op.rectsDone = pass.rectsDone;
+    op.TakeProgress(pass);
     return Ok;
   }
   QOR_TRY(Execute(pass));
-  pass.rectsDone = 0;
+  pass.RestartProgress();
   chroma.memory.address += planeBytes / 4;
   pass.clearColor.fill(color[1]);
   QOR_TRY(Execute(pass));
-  op.rectsDone = pass.rectsDone;
+  op.TakeProgress(pass);
   return Ok;
 }
 
@@ -135,7 +135,7 @@ BlitResult BlitDevice::ClearPackedVideo(BlitOperation& op) const {
   pass.destRects = rects.Span();
   pass.clearColor = PackedVideoColor(format, op.clearColor);
   const BlitResult result = Execute(pass);
-  op.rectsDone = pass.rectsDone;
+  op.TakeProgress(pass);
   return result;
 }
 
@@ -146,7 +146,7 @@ BlitResult BlitDevice::CopyFromVideo(BlitOperation& op) const {
   pass.kind = BlitKind::CopyFromVideo;
   pass.sources = {planes.data(), op.Source().format == BlitFormat::ThreePlanes ? 3u : 2u};
   const BlitResult result = Execute(pass);
-  op.rectsDone = pass.rectsDone;
+  op.TakeProgress(pass);
   return result;
 }
 
@@ -164,7 +164,7 @@ BlitResult BlitDevice::CopyBetweenVideo(BlitOperation& op) const {
   pass.sources = {sources.data(), from == BlitFormat::ThreePlanes ? 3u : 2u};
   pass.targets = {targets.data(), 1};
   const BlitResult result = Execute(pass);
-  op.rectsDone = pass.rectsDone;
+  op.TakeProgress(pass);
   return result;
 }
 
@@ -193,7 +193,7 @@ BlitResult BlitDevice::CopyPlanarVideo(BlitOperation& op) const {
     pass.targets = {&surfaces[1], 1};
     pass.sourceRects = pass.destRects = {&rect, 1};
     QOR_TRY(Execute(pass));
-    op.rectsDone = 1;
+    op.TakeProgress(pass);
     return Ok;
   }
 
@@ -212,7 +212,7 @@ BlitResult BlitDevice::CopyPlanarVideo(BlitOperation& op) const {
       destRects.Halve();
     }
     BlitOperation pass = op;
-    pass.rectsDone = 0;
+    pass.RestartProgress();
     pass.sources = {&from[plane], 1};
     pass.targets = {&to[plane], 1};
     pass.sourceRects = sourceRects.Span();
@@ -220,7 +220,7 @@ BlitResult BlitDevice::CopyPlanarVideo(BlitOperation& op) const {
     pass.flags.Set(BlitFlag::SkipStartSync, plane != 0);
     pass.flags.Set(BlitFlag::SkipEndSync, plane + 1 != planes);
     QOR_TRY(Execute(pass));
-    op.rectsDone = pass.rectsDone;
+    op.TakeProgress(pass);
   }
   return Ok;
 }

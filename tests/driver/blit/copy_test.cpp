@@ -85,6 +85,18 @@ TEST_P(BlitCopyTest, CopiesClipRectanglesAndRowsOfMemory) {
   for (const BlitRect& clip : clips) target.CopyFrom(source, clip, clip.x0, clip.y0);
   EXPECT_TRUE(target.buffer.Matches());
 
+  // Too many clip rectangles to draw as rectangles: the rectangle is drawn through each group of them in turn, and
+  // the work is counted in clip rectangles. The software GPU does not clip by clip rectangles, so only the answer is
+  // checked here.
+  const std::vector<BlitRect> many(1025, BlitRect{2, 2, 8, 8});
+  BlitCopyRequest throughMany{.source = source.surface,
+                              .destination = target.surface,
+                              .sourceRects = {&rect, 1},
+                              .destRects = {&rect, 1},
+                              .clipRects = many};
+  EXPECT_EQ(Client().RunImageCopy(throughMany), BlitResult::Ok);
+  EXPECT_EQ(throughMany.undone, 0u);
+
   ModelledSurface row(Core(), Library(), R8G8B8A8Unorm, 300, 1, 7), into(Core(), Library(), R8G8B8A8Unorm, 300, 1, 8);
   MakeMemoryRow(row);
   MakeMemoryRow(into);

@@ -116,14 +116,20 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
   NoteRegister(valueReg);
   fields_.Set(word, WordField::MemValueReg, u32(valueReg));
 
-  std::array<u32, kNumChannels> defaults = {4, 4, 4, 4};
+  // Defaults for the channels the value leaves unset, as swizzle selects: position and parameter exports fill
+  // (0, 0, 0, 1), colour exports mask them.
+  constexpr std::array<u32, kNumChannels> kMaskedDefaults = {Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused,
+                                                             Swizzle::kUnused};
+  constexpr std::array<u32, kNumChannels> kPointDefaults = {Swizzle::kZero, Swizzle::kZero, Swizzle::kZero,
+                                                            Swizzle::kOne};
+  std::array<u32, kNumChannels> defaults = kMaskedDefaults;
   ExportType type = ExportType::Pixel;
   u32 base = 0;
   switch (inst.DstType()) {
     case RegType::Position:
       base = kPositionBase;
       type = ExportType::Position;
-      defaults = {5, 5, 5, 6};
+      defaults = kPointDefaults;
       break;
     case RegType::PointSize:
       base = kPointSizeBase;
@@ -136,14 +142,15 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
         if (inst.WrittenChannels().Empty()) return;
         base = paramExportIndex_++;
         type = ExportType::Parameter;
-        defaults = {5, 5, 5, 6};
+        defaults = kPointDefaults;
         break;
       }
       compiler_.Fail(SCError::Unsupported, "an export of an output kind the earlier generations' emitter lacks");
   }
   fields_.Set(word, WordField::MemWriteType, u32(type));
   fields_.Set(word, WordField::MemArrayBase, base);
-  // Selects: 4 takes the default; then 4 masks (or is 0 for position-type exports), 5 is 0.0 and 6 is 1.0.
+  // Swizzle selects to word selects: an unset channel takes its default, then a channel still unset masks (or is
+  // 0.0 for position-type exports), and the swizzle's 0.0 and 1.0 become the word's.
   constexpr WordField kSel[] = {WordField::ExportSelX, WordField::ExportSelY, WordField::ExportSelZ,
                                 WordField::ExportSelW};
   for (u32 c = 0; c < kNumChannels; ++c) {

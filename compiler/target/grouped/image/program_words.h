@@ -9,6 +9,7 @@
 #include "common/grouped/hardware_codes.h"
 #include "common/grouped/word_fields.h"
 #include "common/types.h"
+#include "compiler/target/grouped/emission/field_access.h"
 
 namespace qor::sc {
 
@@ -18,8 +19,6 @@ using grouped::CfWordClass;
 using grouped::Encoding;
 using grouped::WordField;
 
-// A fetch word: four dwords, the fourth the filler.
-using SCFetchWord = std::array<u32, grouped::kFetchWordDwords>;
 constexpr SCFetchWord kEmptyFetchWord{0, 0, 0, grouped::kFetchFiller};
 
 // A field of a two-dword word kept in a list, read and written in place.

@@ -10,6 +10,7 @@
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
+#include "host/grouped/executor.h"
 #include "tests/compiler/target/grouped/decoder.h"
 #include "tests/support/test_compiler.h"
 
@@ -17,6 +18,7 @@ namespace qor::sc {
 namespace {
 
 namespace decode = grouped::test;
+namespace exec = grouped::exec;
 using grouped::AluCode;
 using grouped::AluSelector;
 using grouped::WindowMode;
@@ -522,6 +524,65 @@ TEST(ClassicEmission, ALaidOutImageDecodesLikeItsStreams) {
   gen.Fields().Set(bad, WordField::CfAddress, aluStart / 8);
   put64(0, bad);
   EXPECT_FALSE(decode::DecodeImage(image, layout, options).Ok());
+}
+
+// Position and parameter exports fill the channels the value leaves unset with (0, 0, 0, 1); colour exports mask
+// them. The words decode to those selects and run on the executor to those values.
+TEST(ClassicEmission, ExportsFillOrMaskTheChannelsTheyLeaveUnset) {
+  constexpr u32 kValueReg = 3;
+  constexpr u32 kZero = u32(grouped::ChannelSelect::Zero), kOne = u32(grouped::ChannelSelect::One),
+                kMasked = u32(grouped::ChannelSelect::Masked);
+  struct Case {
+    RegType type;
+    ChannelSet written;
+    std::array<u32, 4> selects;
+    exec::ExportKind kind;
+    std::array<std::optional<float>, 4> values;  // nothing for a masked channel
+  };
+  const Case cases[] = {
+      {RegType::Position, ChannelSet::Of(0u, 1u), {0, 1, kZero, kOne}, exec::ExportKind::Position,
+       {10.0f, 11.0f, 0.0f, 1.0f}},
+      {RegType::Param, ChannelSet::Of(0u), {0, kZero, kZero, kOne}, exec::ExportKind::Parameter,
+       {10.0f, 0.0f, 0.0f, 1.0f}},
+      {RegType::Color, ChannelSet::Of(0u, 1u), {0, 1, kMasked, kMasked}, exec::ExportKind::Pixel,
+       {10.0f, 11.0f, std::nullopt, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << "register type " << ToUnderlying(c.type) << ", generation " << generation);
+      Bench bench(generation);
+      SCInst* const value = bench.InRegister(i32(kValueReg));
+      SCInst* const exported = bench.Op(IrOp::Export, 0, c.written, {value});
+      exported->SetDstReg(c.type, 0);
+      exported->SetSwizzle(1, Swizzle::Identity());
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u);
+      EXPECT_EQ(program.cf[0].exportSelects, c.selects);
+
+      // The export alone, as the last word of a program.
+      SCWord word = bench.generator->CfStream()[0];
+      bench.generator->Fields().Set(word, WordField::CfEndOfProgram, 1);
+      const std::array<u32, 2> image{Low32(word), High32(word)};
+      const exec::ProgramImage programImage{.generation = generation,
+                                            .dwords = image,
+                                            .controlFlowEnd = u32(sizeof(image)),
+                                            .registerCount = kValueReg + 1};
+      exec::WaveInputs inputs;
+      inputs.registers = [](u32, u32, u32 channel) { return FloatBits(10.0f + float(channel)); };
+      const exec::RunResult run = exec::Execute(programImage, inputs);
+      ASSERT_FALSE(run.refusal) << run.refusal->what;
+      ASSERT_EQ(run.exports.size(), 1u);
+      const exec::ExportRecord& record = run.exports[0];
+      EXPECT_EQ(record.kind, c.kind);
+      for (u32 channel = 0; channel < 4; ++channel) {
+        EXPECT_EQ(((record.channels >> channel) & 1) != 0, c.values[channel].has_value()) << channel;
+        if (!c.values[channel]) continue;
+        for (const exec::Vec4& lane : record.lanes) EXPECT_EQ(lane[channel], FloatBits(*c.values[channel])) << channel;
+      }
+    }
+  }
 }
 
 // These encodings have no words for unordered-access memory, lane counts or the channel-pair family.

@@ -45,6 +45,7 @@ enum class InstFlag : u64 {
   ForwardedProducer = u64{1} << 28,
   NoRegister = u64{1} << 29,  // The destination is no ordinary value, whatever its type.
   PhiCopy = u64{1} << 30,
+  OutsideFooterPhi = u64{1} << 32,  // A phi of a block other than an if's or a loop's footer, as allocation found it.
   WideUse = u64{1} << 33,         // Its register is read as part of a wider value.
   Reused = u64{1} << 39,          // A load that stands for an equal one as well.
   LaneSequential = u64{1} << 40,  // Counts up by one from lane to lane.

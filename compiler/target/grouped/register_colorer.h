@@ -133,6 +133,8 @@ class SCRegisterColorer {
 
   // Union-find over coalesced nodes.
   u32 Find(u32 node, bool compress = true);
+  // The node's own entry in the table: its root once a compressing walk has passed it.
+  u32 Parent(u32 node) const { return parent_[node]; }
 
   // The representatives of b's neighbours become a's; b is left without any.
   void MergeNeighbours(u32 a, u32 b);

@@ -275,7 +275,20 @@ class Interpreter {
   // Arrays and LDS.
   Value& Element(const SCInst* access, RegType memory, u32 k) { return memory_[{memory, Read(access, k, kX)}]; }
 
+  // The members of a group all read before any of them writes.
   void RunInst(const SCInst* inst) {
+    RunMember(inst);
+    if (inst->Has(InstFlag::JoinNext)) return;
+    for (const auto& [member, value] : pendingWrites_) {
+      // A write leaves the channels of the register that it does not write as they were.
+      Value& reg = Register(member);
+      const ChannelSet written = member->HasExtraSrc() ? kAllChannels : member->WrittenChannels();
+      for (const u32 channel : written) reg[channel] = value[channel];
+    }
+    pendingWrites_.clear();
+  }
+
+  void RunMember(const SCInst* inst) {
     // An export leaves the program; its destination, an output register, holds no value of it.
     if (inst->Is(IrOp::Export)) {
       for (const u32 channel : inst->WrittenChannels()) outputs_.push_back(Read(inst, 1, channel));
@@ -294,7 +307,7 @@ class Interpreter {
     Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();
     for (const u32 channel : inst->WrittenChannels()) value[channel] = Compute(inst, channel);
     if (inRegisters_) {
-      Register(inst) = value;
+      pendingWrites_.push_back({inst, value});
       return;
     }
     values_[inst->Unit().IsSsaForm() ? static_cast<const void*>(inst) : inst->GetDstSymbol()] = value;
@@ -305,6 +318,7 @@ class Interpreter {
   Machine machine_;
   std::map<const void*, Value> values_;
   std::map<std::pair<RegType, i32>, Value> registers_;
+  std::vector<std::pair<const SCInst*, Value>> pendingWrites_;
   bool inRegisters_ = false;
   std::map<std::pair<RegType, u32>, Value> memory_;
   std::vector<u32> outputs_;

@@ -1,0 +1,70 @@
+// The register allocation of the earlier generations works on channels, register × 4 + component. Per block of a unit:
+// the channels read before any write, live on leaving, and written, with every register named by its representative
+// in the allocation's union-find table, so that registers that coalescing merged share their channels.
+#pragma once
+
+#include <span>
+
+#include "compiler/core/arena.h"
+#include "compiler/core/bit_vector.h"
+#include "compiler/ir/channels.h"
+
+namespace qor::sc {
+
+class SCBlock;
+class SCInst;
+class SCRegisterColorer;
+class SCShaderUnit;
+
+inline constexpr u32 ChannelOf(u32 reg, u32 component) { return reg * kNumChannels + component; }
+
+class SCChannelLiveness {
+ public:
+  SCChannelLiveness(SCShaderUnit& unit, SCRegisterColorer& graph);
+
+  // The sets of the last run go. With `compress`, a register's representative is found, and the path to it shortened,
+  // in the table; without, it is the register's parent entry, which an earlier compressing pass left at the root.
+  void Compute(bool compress);
+
+  u32 NumChannels() const { return numChannels_; }
+  const SCBitVector& LiveIn(const SCBlock& block) const { return SetsOf(block).liveIn; }
+  const SCBitVector& LiveOut(const SCBlock& block) const { return SetsOf(block).liveOut; }
+  const SCBitVector& Defined(const SCBlock& block) const { return SetsOf(block).defined; }
+
+ private:
+  struct BlockSets {
+    SCBitVector liveIn;
+    SCBitVector liveOut;
+    SCBitVector defined;
+  };
+
+  const BlockSets& SetsOf(const SCBlock& block) const;
+  BlockSets& SetsOf(const SCBlock& block) { return sets_[BlockIndex(block)]; }
+  u32 BlockIndex(const SCBlock& block) const;
+  u32 Representative(u32 reg, bool compress);
+  void ComputeLocalSets(SCBlock& block, bool compress);
+  // One pass of sweeps until no live-in set grows; with `withCalls` the second, which returns through calls.
+  void Propagate(bool withCalls, bool& sawCall);
+
+  SCShaderUnit& unit_;
+  SCRegisterColorer& graph_;
+  SCArena arena_;
+  u32 numChannels_;
+  std::span<BlockSets> sets_;  // By block id.
+};
+
+// Fills the graph from the live-out sets: an edge where a write meets a live value on the same component, every
+// write that nothing reads against all that is live, and the hardware registers (the first `hardwareRegisters` nodes)
+// all against one another. With `mapChannels` the live-out channels are first named by their representatives, after
+// coalescing has merged registers since the sets were made. The number of groups that open a clause.
+u32 BuildInterferenceGraph(SCRegisterColorer& graph, const SCChannelLiveness& liveness, SCShaderUnit& unit,
+                           bool mapChannels, u32 hardwareRegisters);
+
+// The first live member of the group that starts at `groupStart` that is `inst` and writes `component` (any component
+// with 4), or null.
+SCInst* FindGroupMemberWriting(SCInst* groupStart, const SCInst* inst, u32 component);
+
+// An instruction whose reads and writes count: live, no phi, and writing something.
+bool TakesPartInLiveness(const SCInst& inst);
+
+}  // namespace qor::sc

@@ -1,0 +1,37 @@
+// A block's instructions as the allocation of the earlier generations walks them: in groups, each running from its
+// first instruction through every member that joins the next.
+#pragma once
+
+#include <algorithm>
+
+#include "compiler/cfg/block.h"
+#include "compiler/core/arena_vector.h"
+#include "compiler/ir/inst.h"
+
+namespace qor::sc {
+
+// Null for a block without instructions.
+inline SCInst* FirstInst(const SCBlock& block) {
+  SCInst* const first = block.BeginMarker()->Next();
+  return first == block.EndMarker() ? nullptr : first;
+}
+
+inline void CollectGroup(SCInst* start, SCArenaVector<SCInst*>& members) {
+  members.clear();
+  for (SCInst* inst = start; !inst->IsMarker(); inst = inst->Next()) {
+    members.push_back(inst);
+    if (!inst->Has(InstFlag::JoinNext)) break;
+  }
+}
+
+// The instruction after the group, or null at the end of the block.
+inline SCInst* NextGroupStart(const SCArenaVector<SCInst*>& members) {
+  SCInst* const next = members.back()->Next();
+  return next->IsMarker() ? nullptr : next;
+}
+
+inline bool IsInGroup(const SCArenaVector<SCInst*>& members, const SCInst* inst) {
+  return std::find(members.begin(), members.end(), inst) != members.end();
+}
+
+}  // namespace qor::sc

@@ -140,6 +140,9 @@ struct ClassicUnitState {
   // What the bundle scheduler leaves the code generator: set bits are the hardware registers that the groups use,
   // general registers first, then the clause temporaries and the reserved registers.
   SCBitVector groupRegisters;
+  // Instructions numbered above this were made by the clause repairs, which leave them alone.
+  u32 instWatermark = ~0u;
+  u32 crossClauseCopies = 0;
 };
 
 struct GeometryState {

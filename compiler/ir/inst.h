@@ -45,8 +45,11 @@ enum class InstFlag : u64 {
   ForwardedProducer = u64{1} << 28,
   NoRegister = u64{1} << 29,  // The destination is no ordinary value, whatever its type.
   PhiCopy = u64{1} << 30,
-  OutsideFooterPhi = u64{1} << 32,  // A phi of a block other than an if's or a loop's footer, as allocation found it.
+  // Set by allocation on the copies that it makes, and on the phis that lie outside the footers of ifs and loops.
+  AllocatorMarked = u64{1} << 32,
   WideUse = u64{1} << 33,         // Its register is read as part of a wider value.
+  ReadsAcrossClause = u64{1} << 36,  // Reads a result of the group before it, across a clause boundary.
+  CrossClauseCopy = u64{1} << 37,    // Copies such a result into the clause that reads it.
   Reused = u64{1} << 39,          // A load that stands for an equal one as well.
   LaneSequential = u64{1} << 40,  // Counts up by one from lane to lane.
   ThreadIdInGroup = u64{1} << 41,
@@ -75,6 +78,8 @@ struct SCInstOperand {
   bool neg = false;
   // The earlier generations: the operand reads the result of the group issued just before, not a register.
   bool readsPreviousResult = false;
+  // The earlier generations: it reads a result of the group before its own across a clause boundary.
+  bool readsAcrossClause = false;
 };
 
 // How the result is rounded and narrowed, in the codes of the machine IR. Zero is the default.

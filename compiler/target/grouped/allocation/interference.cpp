@@ -118,7 +118,7 @@ class SCInterferenceBuild {
 
   void AddWriteEdges(const SCBlock& block, SCInst* member) {
     if (!member->IsLive()) return;
-    if (member->IsPhi() && !block.IsIfFooter() && !block.IsPostLoopFooter()) member->Set(InstFlag::OutsideFooterPhi);
+    if (member->IsPhi() && !block.IsIfFooter() && !block.IsPostLoopFooter()) member->Set(InstFlag::AllocatorMarked);
     if (!member->IsFlaggedTypeDst()) return;
     const u32 reg = RegisterOf(member);
     bool anyLive = false;

@@ -1,0 +1,164 @@
+#include "compiler/target/grouped/allocation/cross_clause.h"
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/component_sources.h"
+#include "compiler/ir/inst.h"
+#include "compiler/ir/reg_types.h"
+#include "compiler/target/grouped/allocation/channel_liveness.h"
+#include "compiler/target/grouped/allocation/groups.h"
+
+namespace qor::sc {
+namespace {
+
+// The first instruction of the group that ends just before `inst`, or null at the start of the block.
+SCInst* PreviousGroupStart(SCInst* inst) {
+  SCInst* start = inst->Prev();
+  if (start->IsMarker()) return nullptr;
+  while (!start->Prev()->IsMarker() && start->Prev()->Has(InstFlag::JoinNext)) start = start->Prev();
+  return start;
+}
+
+bool HasLiveAlu(const SCArenaVector<SCInst*>& group) {
+  return std::any_of(group.begin(), group.end(),
+                     [](const SCInst* inst) { return inst->IsLive() && inst->Has(OpTrait::AluClass); });
+}
+
+bool OpensClause(const SCArenaVector<SCInst*>& group) {
+  return std::any_of(group.begin(), group.end(), [](const SCInst* inst) { return inst->Has(InstFlag::GroupStart); });
+}
+
+u32 CountSrcs(const SCInst& inst) { return inst.Has(OpTrait::VariableSrcs) ? inst.numSrcs : inst.GetNumFixedSrcs(); }
+
+bool IsBefore(const SCInst* inst, const SCShaderUnit& unit) { return inst->Id() <= unit.classic.instWatermark; }
+
+// Every channel that the operand reads comes from one member of the previous group: the first channel's writer, or
+// an instruction of its partial-write chain next to it.
+bool ReadsPreviousGroup(const SCInst* reader, u32 k, SCInst* previous) {
+  SCInst* const def = reader->GetSrcDef(k);
+  const SCInst* first = nullptr;
+  bool readsAny = false;
+  for (const u32 channel : reader->GetSwizzle(k).ChannelsRead()) {
+    const ComponentDef source = FindComponentSource(def, channel);
+    if (!source.def || !source.def->IsFlaggedTypeDst()) return false;
+    if (!FindGroupMemberWriting(previous, source.def, source.component)) return false;
+    if (!first) first = source.def;
+    const bool sameValue = source.def == first || source.def->GetExtraSrcDef() == first ||
+                           (first->HasExtraSrc() && first->GetLastSrcDef() == source.def);
+    if (!sameValue) return false;
+    readsAny = true;
+  }
+  return readsAny;
+}
+
+// The channels that a copy of the marked read's value must write, and what it copies.
+struct CopyRequest {
+  SCInst* value;
+  ChannelMask mask;
+};
+
+CopyRequest RequestFor(const SCInst* reader, u32 k) {
+  SCInst* const def = reader->GetSrcDef(k);
+  const Swizzle swizzle = reader->GetSwizzle(k);
+  if (def->Has(OpTrait::MemAccess)) return {def, ChannelMask(swizzle.ChannelsRead())};
+  if (const i32 channel = swizzle.UniformSelector(); channel >= 0) {
+    const ComponentDef source = FindComponentSource(def, u32(channel));
+    if (source.def) return {source.def, ChannelMask(ChannelSet::Of(source.component))};
+  }
+  return {def, def->mask};
+}
+
+}  // namespace
+
+void MarkCrossClauseReads(SCInst* first) {
+  SCShaderUnit& unit = first->Unit();
+  SCInst* const previousStart = PreviousGroupStart(first);
+  if (!previousStart) return;
+  SCArenaVector<SCInst*> group(unit.Compiler().PassArena());
+  SCArenaVector<SCInst*> previous(unit.Compiler().PassArena());
+  CollectGroup(first, group);
+  CollectGroup(previousStart, previous);
+  if (!HasLiveAlu(previous) || !HasLiveAlu(group) || previousStart->Has(InstFlag::CrossClauseCopy)) return;
+  if (OpensClause(group) || first->Has(InstFlag::ReadsAcrossClause)) return;
+  for (SCInst* const member : group) {
+    if (!member->IsLive() || !IsBefore(member, unit)) continue;
+    for (u32 k = 1; k <= CountSrcs(*member); ++k) {
+      const SCInst* const def = member->GetSrcDef(k);
+      if (!def || !IsBefore(def, unit) || !InfoOf(def->DstType()).Has(RegTypeFlag::Value)) continue;
+      if (!ReadsPreviousGroup(member, k, previousStart)) continue;
+      member->Set(InstFlag::ReadsAcrossClause);
+      member->Operand(k).readsAcrossClause = true;
+    }
+  }
+}
+
+bool NeedsClauseBreak(const SCInst* inst) {
+  const SCInst* last = inst;
+  while (last->Has(InstFlag::JoinNext) && !last->Next()->IsMarker()) last = last->Next();
+  u32 count = 0;
+  for (const SCInst* member = last; !member->IsMarker(); member = member->Prev()) {
+    if (!member->IsLive()) continue;
+    if (member->Has(InstFlag::GroupStart)) return false;
+    if (++count >= kMaxClauseInsts) return true;
+  }
+  return false;
+}
+
+SCInst* MakeMaskedCopy(SCInst* source, ChannelMask mask, i32 reg) {
+  SCInst* const copy = SCCreateInst(source->Unit(), IrOp::Mov);
+  copy->SetOperandReg(0, RegType::Temp, reg);
+  copy->mask = mask;
+  copy->SetOperandFrom(
+      1,
+      {.regNum = source->Dst().regNum, .regType = source->DstType(), .swizzle = Swizzle::IdentityOn(mask.Written())});
+  copy->SetSrcDef(1, source);
+  copy->AddExtraSrc(source);
+  copy->Set(InstFlag::ForwardedProducer | InstFlag::AllocatorMarked);
+  return copy;
+}
+
+void RepairCrossClauseReads(SCInst* first) {
+  SCShaderUnit& unit = first->Unit();
+  SCArenaVector<SCInst*> group(unit.Compiler().PassArena());
+  CollectGroup(first, group);
+  SCArenaVector<SCInst*> copies(unit.Compiler().PassArena());
+  for (SCInst* const member : group) {
+    if (!member->IsLive() || !member->Has(InstFlag::ReadsAcrossClause)) continue;
+    for (u32 k = 1; k <= member->numSrcs; ++k) {
+      if (!member->Operand(k).readsAcrossClause || !member->GetSrcDef(k)) continue;
+      CopyRequest request = RequestFor(member, k);
+      SCInst* copy = nullptr;
+      for (SCInst* const made : copies) {
+        if (made->GetSrcDef(1) != request.value) continue;
+        const ChannelSet left = request.mask.Written() - made->WrittenChannels();
+        if (left.Empty()) {
+          copy = made;
+          break;
+        }
+        request.mask = ChannelMask(left);
+      }
+      if (!copy) {
+        if (copies.size() == kMaxCrossClauseCopies) {
+          unit.Compiler().Fail(SCError::Internal, "a group reads more values across a clause than it has copies for");
+        }
+        copy = MakeMaskedCopy(request.value, request.mask, request.value->Dst().regNum);
+        first->Block()->InsertBefore(first, copy);
+        copies.push_back(copy);
+        ++unit.classic.crossClauseCopies;
+      }
+      member->SetSrcDef(k, copy);
+      member->Operand(k).readsAcrossClause = false;
+    }
+  }
+  if (copies.empty()) return;
+  if (first->Has(InstFlag::GroupStart)) {
+    copies.front()->Set(InstFlag::GroupStart);
+    first->Clear(InstFlag::GroupStart);
+  }
+  for (SCInst* const copy : copies) {
+    copy->Set(InstFlag::JoinNext, copy != copies.back());
+    copy->Set(InstFlag::CrossClauseCopy);
+  }
+}
+
+}  // namespace qor::sc

@@ -386,8 +386,9 @@ void HwlSurfaceAddressingClient::BuildSurfaceRequest(const Resource& resource, c
   surface.flags.Set(SurfaceFlag::TextureCompatible,
                     static_cast<const HwlResource&>(resource).IsMetadataEligible(surface.tileMode));
 
-  // The second plane of a planar video format has half the rows, or a quarter of the columns.
-  if (format.Has(FormatFlag::TwoPlane) && plane == 1) {
+  // The second plane of a planar video format has half the rows, or a quarter of the columns. The plane's own
+  // format is a plain one: the resource's format tells.
+  if (formats[desc.format].Has(FormatFlag::TwoPlane) && plane == 1) {
     if (IsOneOf(desc.format, DxgiFormat::NV12, DxgiFormat::P010, DxgiFormat::P016, DxgiFormat::Opaque420)) {
       surface.width /= 2;
       surface.height /= 2;

@@ -151,6 +151,31 @@ TEST_P(AddressingClientTest, DescribesTheTwoPlanesOfDepthWithStencil) {
   EXPECT_EQ(client.ComputeResourceLayout(const_cast<Resource&>(depth), kMacro.Bits(), tileWord), HResult::Ok);
 }
 
+// The chroma plane of a planar video surface has half the rows and columns of its luma plane, or a quarter of the
+// columns for the format that subsamples only across.
+TEST_P(AddressingClientTest, LaysOutTheChromaPlaneOfAVideoSurfaceAtItsOwnSize) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  auto& client = static_cast<HwlSurfaceAddressingClient&>(Core().Addressing());
+  TestResources resources(Core());
+  struct Case {
+    DxgiFormat format;
+    u32 width, height;
+  };
+  for (const Case c : {Case{DxgiFormat::NV12, 64, 32}, Case{DxgiFormat::NV11, 32, 64}}) {
+    SCOPED_TRACE(ToUnderlying(c.format));
+    const Resource& video = resources.Create({.format = c.format, .width = 128, .height = 64});
+    SurfaceInfoRequest surface;
+    const SubresourceRequest luma{.width = 128, .height = 64, .plane = 0};
+    client.BuildSurfaceRequest(video, &luma, surface);
+    EXPECT_EQ(surface.width, 128u);
+    EXPECT_EQ(surface.height, 64u);
+    const SubresourceRequest chroma{.width = 128, .height = 64, .plane = 1};
+    client.BuildSurfaceRequest(video, &chroma, surface);
+    EXPECT_EQ(surface.width, c.width);
+    EXPECT_EQ(surface.height, c.height);
+  }
+}
+
 // Hierarchical depth keeps 32 bits for each 8 x 8 pixels, a clear mask 4 bits, in blocks of 128 x 128 for the latter.
 TEST_P(AddressingClientTest, LaysOutTheMetadataOfAMacroTiledSubresource) {
   ASSERT_EQ(CreateDevice(), HResult::Ok);

@@ -26,7 +26,7 @@ struct SCClassicResultCommon {
   i32 countB = 0;  // These two feed the latency estimate.
   i32 countA = 0;
   u32 leadingPixelWord = 0;
-  SCOutputBufferDesc* codeBuffer = nullptr;  // The client's, handed back to its output-buffer callback.
+  SCOutputBufferDesc* codeBuffer = nullptr;    // The client's, handed back to its output-buffer callback.
   SCOutputBufferDesc* embeddedData = nullptr;  // Of the data blocks that the program carries.
 
   i32 maxTempCount = 0;

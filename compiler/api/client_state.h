@@ -19,7 +19,7 @@ enum class SCClientStateWord : u32 {
   ClampConstBuffer = 20,
   HardwareStage = 23,  // Of a vertex or domain shader.
   Word21 = 21,         // Asks for the fog register of a pixel shader.
-  Word22 = 22,         // With Word21: colour outputs pass through Op176, which an export may have compute them in order.
+  Word22 = 22,  // With Word21: colour outputs pass through Op176, which an export may have compute them in order.
   PixelStateMode = 24,
   Word25 = 25,  // 2 for two passes of the vertex-like and geometry stages.
   VertexStateMode = 26,
@@ -36,11 +36,11 @@ enum class SCClientStateWord : u32 {
   RegisterPool = 2603,       // Registers that the waves of a thread group share.
   ReservedRegisters = 2604,  // Registers withheld from the 128 of a thread.
   Word2605 = 2605,
-  WaveLimitHint = 2607,  // 4 when 0.
-  LatencyHint = 2608,    // 60 when 0.
-  RevisionFlags = 2611,  // Options of the chip's revision; the opcodes that they rename.
+  WaveLimitHint = 2607,      // 4 when 0.
+  LatencyHint = 2608,        // 60 when 0.
+  RevisionFlags = 2611,      // Options of the chip's revision; the opcodes that they rename.
   HardwareStackSize = 2612,  // Units of the control-flow stack; 16 when 0.
-  WaveSize = 2613,       // Threads per wave: 16, 32 or 64.
+  WaveSize = 2613,           // Threads per wave: 16, 32 or 64.
   AddressLimitConstBuffer = 2636,
   Word2696 = 2696,
   Word2697 = 2697,

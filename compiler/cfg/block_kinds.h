@@ -64,7 +64,7 @@ class SCIfHeaderBlock : public SCBlock {
   bool isLeaf = true;
   bool isOutermost = true;
   bool jumpsAfterThen = false;  // The earlier generations: the then arm ends with a jump of its own.
-  bool isCase = false;  // Stands for a case of a switch.
+  bool isCase = false;          // Stands for a case of a switch.
   bool flattenHint = false;
   bool branchHint = false;
 };

@@ -40,7 +40,7 @@ enum class UnitFlag : u64 {
   LoopsUnrolled = u64{1} << 30,
   SubroutinesInlined = u64{1} << 31,
   HasOrderedAccess = u64{1} << 32,
-  StrictGlobalOrder = u64{1} << 33,  // Accesses of global memory keep to the order of their memory states.
+  StrictGlobalOrder = u64{1} << 33,        // Accesses of global memory keep to the order of their memory states.
   WritesPlaceholderMemory = u64{1} << 34,  // The earlier generations' program end added a memory write of its own.
 };
 QOR_FLAGS(UnitFlag)

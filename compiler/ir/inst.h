@@ -37,21 +37,21 @@ enum class InstFlag : u64 {
   ChainSrc2 = u64{1} << 14,  // An operation chain goes on through source 2, not source 1.
   Slotless = u64{1} << 15,
   WritesNothing = u64{1} << 16,
-  MulWithOtherUse = u64{1} << 17,  // A multiply that something other than an add reads.
+  MulWithOtherUse = u64{1} << 17,   // A multiply that something other than an add reads.
   KeepsHelperLanes = u64{1} << 18,  // A branch or loop whose lanes include the helper pixels.
-  InSplitChain = u64{1} << 20,     // A link of the chain being split.
-  IsPreviousValue = u64{1} << 22,  // Is the extra source of some instruction.
+  InSplitChain = u64{1} << 20,      // A link of the chain being split.
+  IsPreviousValue = u64{1} << 22,   // Is the extra source of some instruction.
   OwnCondition = u64{1} << 25,
   ForwardedProducer = u64{1} << 28,
   NoRegister = u64{1} << 29,  // The destination is no ordinary value, whatever its type.
   PhiCopy = u64{1} << 30,
   // Set by allocation on the copies that it makes, and on the phis that lie outside the footers of ifs and loops.
   AllocatorMarked = u64{1} << 32,
-  WideUse = u64{1} << 33,         // Its register is read as part of a wider value.
+  WideUse = u64{1} << 33,            // Its register is read as part of a wider value.
   ReadsAcrossClause = u64{1} << 36,  // Reads a result of the group before it, across a clause boundary.
   CrossClauseCopy = u64{1} << 37,    // Copies such a result into the clause that reads it.
-  Reused = u64{1} << 39,          // A load that stands for an equal one as well.
-  LaneSequential = u64{1} << 40,  // Counts up by one from lane to lane.
+  Reused = u64{1} << 39,             // A load that stands for an equal one as well.
+  LaneSequential = u64{1} << 40,     // Counts up by one from lane to lane.
   ThreadIdInGroup = u64{1} << 41,
   GroupId = u64{1} << 42,
   DispatchThreadId = u64{1} << 43,

@@ -31,7 +31,8 @@ void SCTarget::DeclareStreamIo(u32 stream, il::Usage semantic, u32 reg, ChannelS
 
 void SCTarget::DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) {
   if (section >= 0) return DeclareStreamIo(u32(section), semantic, reg, channels, isHalf);
-  AddOutputDeclaration({.semantic = semantic, .semanticIndex = reg, .reg = reg, .channels = channels, .isHalf = isHalf});
+  AddOutputDeclaration(
+      {.semantic = semantic, .semanticIndex = reg, .reg = reg, .channels = channels, .isHalf = isHalf});
 }
 
 u32 SCTarget::GetStreamRegisterBound(u32 stream) const {

@@ -22,7 +22,8 @@ enum class BlitRecordFlag : u32 {
 };
 QOR_FLAGS(BlitRecordFlag)
 
-inline constexpr Flags<BlitRecordFlag> kConvertingBlit = BlitRecordFlag::Filtered | BlitRecordFlag::ToFloat | BlitRecordFlag::FromFloat;
+inline constexpr Flags<BlitRecordFlag> kConvertingBlit =
+    BlitRecordFlag::Filtered | BlitRecordFlag::ToFloat | BlitRecordFlag::FromFloat;
 
 // A chunk of the staging buffer, or any CPU memory that a raw-source blit reads.
 struct SourceMemory {

@@ -79,9 +79,11 @@ void CoreDevice::BlitResource(BlitRecord& record) {
   // The buffer of a tile copy holds the tile in its rows, which no clear of the buffer describes.
   if (!record.flags.Has(BlitRecordFlag::TileInBuffer) && TryBlitAsClear(record)) return;
   // Both boxes count elements of the one format that the copy keeps.
-  const bool toBuffer = record.flags.Has(BlitRecordFlag::TileInBuffer) && !record.flags.Has(BlitRecordFlag::BufferIsSource);
+  const bool toBuffer =
+      record.flags.Has(BlitRecordFlag::TileInBuffer) && !record.flags.Has(BlitRecordFlag::BufferIsSource);
   const DxgiFormat format = toBuffer ? record.source->Layout().format : record.destination->Layout().format;
-  const bool sourceInDestinationFormat = record.flags.HasAny(BlitRecordFlag::RawSource | BlitRecordFlag::BufferIsSource);
+  const bool sourceInDestinationFormat =
+      record.flags.HasAny(BlitRecordFlag::RawSource | BlitRecordFlag::BufferIsSource);
   record.destinationBox = ConvertBoxToBlocks(format, record.destinationBox);
   record.sourceBox = ConvertBoxToBlocks(sourceInDestinationFormat || toBuffer ? format : record.source->Layout().format,
                                         record.sourceBox);
@@ -125,7 +127,8 @@ std::optional<MemoryRows> BufferTileRows(const Subresource& buffer, const Buffer
 }
 
 std::optional<MemoryRows> DestinationRows(const BlitRecord& record) {
-  const bool toBuffer = record.flags.Has(BlitRecordFlag::TileInBuffer) && !record.flags.Has(BlitRecordFlag::BufferIsSource);
+  const bool toBuffer =
+      record.flags.Has(BlitRecordFlag::TileInBuffer) && !record.flags.Has(BlitRecordFlag::BufferIsSource);
   return toBuffer && record.bufferTile ? BufferTileRows(*record.destination, *record.bufferTile)
                                        : RowsOf(*record.destination);
 }
@@ -297,7 +300,8 @@ HResult CoreDevice::CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slo
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
   }
-  const bool toBuffer = record.flags.Has(BlitRecordFlag::TileInBuffer) && !record.flags.Has(BlitRecordFlag::BufferIsSource);
+  const bool toBuffer =
+      record.flags.Has(BlitRecordFlag::TileInBuffer) && !record.flags.Has(BlitRecordFlag::BufferIsSource);
   const Subresource& formatted = toBuffer ? *record.source : *record.destination;
   const u32 elementBytes = std::max(Device().Formats()[formatted.Layout().format].bitsPerElement / 8, 1u);
   const ddi::Box& box = record.destinationBox;
@@ -541,8 +545,8 @@ bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const Addres
 // Subresources of which either lies in a tiling (a depth-stencil target) are copied element by element where their
 // tile-mode entries put them, the stencil plane with the depth plane.
 HResult CoreDevice::CpuCopyAddressed(const BlitRecord& record, std::byte* target, std::byte* origin) {
-  if (!Blits() || !Blits()->Library() || record.flags.HasAny(BlitRecordFlag::TileInBuffer | BlitRecordFlag::RawSource) ||
-      !record.source) {
+  if (!Blits() || !Blits()->Library() ||
+      record.flags.HasAny(BlitRecordFlag::TileInBuffer | BlitRecordFlag::RawSource) || !record.source) {
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
   }

@@ -44,7 +44,7 @@ ddi::Box RightEyeBox(const SubresourceLayout& layout) {
 }
 
 Flags<BlitRecordFlag> PresentBlitFlags(const FormatTable& formats, const Resource& destination, const Resource& source,
-                                 Flags<BltFlag> flags) {
+                                       Flags<BltFlag> flags) {
   const bool sourceFloat = formats[source.Desc().format].flags.Has(FormatFlag::Float);
   const bool destinationFloat = formats[destination.Desc().format].flags.Has(FormatFlag::Float);
   Flags<BlitRecordFlag> blit = BlitRecordFlag::Dxgi;

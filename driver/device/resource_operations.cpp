@@ -266,7 +266,8 @@ void CoreDevice::CopySubresourceRegion(CopySubresourceRegionArgs& args) {
   record.destinationBox = CopyDestinationBox(record.sourceBox, args.x, args.y, args.z,
                                              formats[source->Desc().format].Has(FormatFlag::BlockCompressed),
                                              formats[destination->Desc().format].Has(FormatFlag::BlockCompressed));
-  if (&from == &to && BoxesOverlap(record.sourceBox, record.destinationBox)) record.flags |= BlitRecordFlag::OverlapInPlace;
+  if (&from == &to && BoxesOverlap(record.sourceBox, record.destinationBox))
+    record.flags |= BlitRecordFlag::OverlapInPlace;
   BlitResource(record);
 
   // A frame-packed primary holds the right eye below the left one: it is copied as well.

@@ -37,8 +37,7 @@ BlitRect RectOf(const ddi::Box& box) { return {i32(box.left), i32(box.top), i32(
 bool TakesMemoryMove(const BlitRecord& record, const SettingsBlock& settings) {
   const Resource& destination = record.destination->Owner();
   const u32 bytes = record.sourceBox.right - record.sourceBox.left;
-  const bool buffer =
-      IsBuffer(destination) && (settings.alwaysUseMemoryMover || bytes <= settings.memoryMoverMaxBytes);
+  const bool buffer = IsBuffer(destination) && (settings.alwaysUseMemoryMover || bytes <= settings.memoryMoverMaxBytes);
   return !settings.cpuCopies && record.flags.Has(BlitRecordFlag::Copy) &&
          !record.flags.HasAny(BlitRecordFlag::Predicated | BlitRecordFlag::TileInBuffer) &&
          (buffer || destination.Desc().bindFlags.HasAny(kFetchedBuffers));
@@ -83,11 +82,11 @@ bool HwlBlitClient::CopyResourceRegion(const BlitRecord& given, BlitEngineSlot s
 
 // The copy stream waits for the main stream, copies the whole source, and signals the source's semaphore.
 bool HwlBlitClient::CopyInStep(const BlitRecord& record, SyncObject& semaphore) {
-  const BlitSurfaceCopyRequest request{.flags = Device().Settings().cpuCopies ? BlitSurfaceCopyFlag::OnCpu
-                                                                              : Flags<BlitSurfaceCopyFlag>(),
-                                       .path = BlitPath::CopyEngine,
-                                       .source = DescribeSurface(*record.source),
-                                       .destination = DescribeSurface(*record.destination)};
+  const BlitSurfaceCopyRequest request{
+      .flags = Device().Settings().cpuCopies ? BlitSurfaceCopyFlag::OnCpu : Flags<BlitSurfaceCopyFlag>(),
+      .path = BlitPath::CopyEngine,
+      .source = DescribeSurface(*record.source),
+      .destination = DescribeSurface(*record.destination)};
   if (Failed(Device().SyncMode().SyncCopyAfterMain())) return false;
   const bool copied = RunSurfaceCopy(request, BlitEngineSlot::SyncCopy) == BlitResult::Ok;
   Device().SyncMode().SignalCopied(semaphore);
@@ -119,9 +118,9 @@ bool HwlBlitClient::MoveMemory(const BlitRecord& record, BlitEngineSlot slot) {
     }
     if (prefetched) commands.WriteSyncMarker();
   }
-  const u64 sourceStart = source.Layout().offset + (record.flags.Has(BlitRecordFlag::RawSource) && record.sourceMemory
-                                                        ? record.sourceMemory->offset
-                                                        : 0);
+  const u64 sourceStart =
+      source.Layout().offset +
+      (record.flags.Has(BlitRecordFlag::RawSource) && record.sourceMemory ? record.sourceMemory->offset : 0);
   Flags<MemoryCopyFlag> flags;
   flags.Set(MemoryCopyFlag::OnPrefetcher, prefetched);
   return CopyMemory(*destination.Allocation(), destination.Layout().offset + record.destinationBox.left,
@@ -225,8 +224,7 @@ bool HwlBlitClient::CopyRows(const BlitRecord& record, BlitEngineSlot slot, Blit
   request.destination.width = request.source.width;
   request.destination.memory.address += u64{to.left} * elementBytes;
   if (rows) {
-    request.source =
-        ExplicitRows(record, request.source, elementBytes, Library()->Tiling().FindLinearTileIndex());
+    request.source = ExplicitRows(record, request.source, elementBytes, Library()->Tiling().FindLinearTileIndex());
     request.source.memory.address += (from.left + u64{from.top} * request.source.pitch) * elementBytes;
     request.source.width = from.right - from.left;
     request.source.height = from.bottom - from.top;

@@ -13,9 +13,7 @@
 #include "compiler/target/grouped/group_traits.h"
 
 namespace qor::sc {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void SCBundleScheduler::ClearBundle() {
   for (auto& queue : bundle_.slots.slots) queue.clear();

@@ -162,7 +162,8 @@ void SCBundleScheduler::PublishRegisters() {
   SCBitVector& used = unit_.classic.groupRegisters;
   used = SCBitVector(arena_, reservedBase + limits_.reservedRegisters);
   used.ClearAll();
-  if (compiler_.Attempt().scheduleAllocatesRegisters && highestGeneral_ >= 0) used.SetRange(0, u32(highestGeneral_) + 1);
+  if (compiler_.Attempt().scheduleAllocatesRegisters && highestGeneral_ >= 0)
+    used.SetRange(0, u32(highestGeneral_) + 1);
   if (highestClauseTemporaryLiveIn_ >= 0) used.SetRange(clauseBase, u32(highestClauseTemporaryLiveIn_) + 1);
   if (highestClauseTemporary_ >= 0) {
     used.SetRange(clauseBase + limits_.extraRegisters, u32(highestClauseTemporary_) + 1);

@@ -501,7 +501,8 @@ void SCBundleScheduler::RetireDeadNode(SCSchedNode& node) {
   node.inst->Clear(InstFlag::Live);
   ConsumeSources(node);
   ReleaseSuccessors(node);
-  if (SCClauseModel::InClauseClasses(*node.inst) && clauseMode_ && i32(node.fetchDepth) >= switchDepth_) ++placedPastSwitch_;
+  if (SCClauseModel::InClauseClasses(*node.inst) && clauseMode_ && i32(node.fetchDepth) >= switchDepth_)
+    ++placedPastSwitch_;
 }
 
 }  // namespace qor::sc

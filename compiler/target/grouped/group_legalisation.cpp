@@ -111,8 +111,7 @@ bool SCTargetModel::CopyFirstSourceBeforeClauseEnd(SCInst& inst) {
   SCInst* const def = inst.GetSrcDef(1);
   constexpr Swizzle kXyz(kX, kY, kZ, Swizzle::kUnused);
   if (def && def->Is(IrOp::Op176) && Target().ExportsMayReorderTheirSource() &&
-      inst.WrittenChannels() == kAllChannels && !inst.GetSwizzle(1).IsCompatibleWith(kXyz) &&
-      ReadOnlyBy(*def, inst)) {
+      inst.WrittenChannels() == kAllChannels && !inst.GetSwizzle(1).IsCompatibleWith(kXyz) && ReadOnlyBy(*def, inst)) {
     def->SetSwizzle(1, ComposeSwizzle(def->GetSwizzle(1), inst.GetSwizzle(1)));
     def->mask = kAllChannels;
     inst.SetSwizzle(1, Swizzle::Identity());
@@ -179,10 +178,10 @@ bool SCTargetModel::FitSourcesToWindows(SCInst& inst) {
 bool SCTargetModel::MakeFetchAddressUniform(SCInst& inst) {
   if (!inst.Is(IrOp::LoadArray, IrOp::StoreArray, IrOp::LoadConstant)) return false;
   const Swizzle swizzle = inst.GetSwizzle(2);
-  const bool uniform = inst.Is(IrOp::LoadConstant)
-                           ? swizzle.UniformSelector() >= 0 || swizzle.UsedPositions().Empty()
-                           : swizzle == kXXXX || swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused,
-                                                                    Swizzle::kUnused);
+  const bool uniform =
+      inst.Is(IrOp::LoadConstant)
+          ? swizzle.UniformSelector() >= 0 || swizzle.UsedPositions().Empty()
+          : swizzle == kXXXX || swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused);
   if (uniform || !inst.IsSrcConstantKind(2)) return false;
   const SCInst* const def = inst.GetSrcDef(2);
   const i32 first = swizzle.FirstUsedSelector();
@@ -275,8 +274,8 @@ bool SCTargetModel::CopySharedRegisterSources(SCInst& inst) {
       changed = true;
     }
   }
-  const bool keepsExtra = inst.DstType() == RegType::Shared ||
-                          (inst.Has(OpTrait::MoveLike) && inst.DstType() == RegType::SharedIndexed);
+  const bool keepsExtra =
+      inst.DstType() == RegType::Shared || (inst.Has(OpTrait::MoveLike) && inst.DstType() == RegType::SharedIndexed);
   if (inst.HasExtraSrc() && WritesSharedRegister(inst.GetExtraSrcDef()) && !keepsExtra) {
     // The copy holds every channel that the previous value supplies; the extra source itself reads none.
     const u32 extra = inst.numSrcs;
@@ -388,12 +387,13 @@ bool SCTargetModel::LegalizeForGroup(SCInst& instruction) {
 
 SCInst& SCTargetModel::PrepareInstForGroups(SCBlock& block, SCInst& instruction) {
   SCInst* inst = &instruction;
-  const bool readsLds = inst->Is(IrOp::ShareRead) && inst->GetSrcDef(1) && inst->GetSrcDef(1)->DstType() == RegType::Lds;
+  const bool readsLds =
+      inst->Is(IrOp::ShareRead) && inst->GetSrcDef(1) && inst->GetSrcDef(1)->DstType() == RegType::Lds;
   if (readsLds || (inst->Is(IrOp::ShareWrite, IrOp::Phi) && inst->DstType() == RegType::Lds)) {
     block.flags.Set(BlockFlag::UsesLds);
   }
-  const bool splits = compiler_.IsOptionEnabled(Option::SplitIntoScalars) ||
-                      compiler_.IsOptionEnabled(Option::PresplitChannels);
+  const bool splits =
+      compiler_.IsOptionEnabled(Option::SplitIntoScalars) || compiler_.IsOptionEnabled(Option::PresplitChannels);
   if (splits && inst->Has(OpTrait::AluClass) && IsTransCapableOp(*inst) && inst->Info().layout.Has(OpLayout::Dst) &&
       inst->IsFlaggedTypeDst() && !inst->flags.HasAny(InstFlag::PinnedDst | InstFlag::NoRegister) &&
       !Has(*inst, GroupTrait::NoScalarSplit) && inst->WrittenChannels().Count() > 1) {

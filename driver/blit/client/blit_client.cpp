@@ -197,11 +197,12 @@ bool BlitClient::CopyBox(const BlitRecord& record) {
   }
   if (!destination.Allocation() || !source.Allocation()) return false;
   const u32 elementBytes = std::max(device_.Device().Formats()[destination.Layout().format].bitsPerElement / 8, 1u);
-  const u64 sourceStart =
-      record.flags.Has(BlitRecordFlag::RawSource) && record.sourceMemory ? record.sourceMemory->offset
-                                                                          : source.Layout().offset;
-  return CopyMemory(*destination.Allocation(), destination.Layout().offset + u64{elementBytes} * record.destinationBox.left,
-                    *source.Allocation(), sourceStart + u64{elementBytes} * record.sourceBox.left,
+  const u64 sourceStart = record.flags.Has(BlitRecordFlag::RawSource) && record.sourceMemory
+                              ? record.sourceMemory->offset
+                              : source.Layout().offset;
+  return CopyMemory(*destination.Allocation(),
+                    destination.Layout().offset + u64{elementBytes} * record.destinationBox.left, *source.Allocation(),
+                    sourceStart + u64{elementBytes} * record.sourceBox.left,
                     elementBytes * (record.sourceBox.right - record.sourceBox.left), {}, BlitPath::CopyEngine,
                     BlitEngineSlot::Upload, record.destination, record.source);
 }

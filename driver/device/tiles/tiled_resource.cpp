@@ -78,7 +78,8 @@ HResult TileRecord::CopyTiles(const TileCoordinate& start, const TileRegionSize&
     Subresource& subresource = owner_->SubresourceAt(tile.subresource);
     const ddi::Box box = TileBox(tile, subresource.Layout());
     const ddi::Box packed{0, 0, 0, box.right - box.left, box.bottom - box.top, 1};
-    BlitRecord blit{.flags = BlitRecordFlag::Copy | BlitRecordFlag::Predicated | BlitRecordFlag::TileInBuffer, .bufferTile = &place};
+    BlitRecord blit{.flags = BlitRecordFlag::Copy | BlitRecordFlag::Predicated | BlitRecordFlag::TileInBuffer,
+                    .bufferTile = &place};
     if (toTiles) {
       blit.destination = &subresource;
       blit.destinationBox = box;

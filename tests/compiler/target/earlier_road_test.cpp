@@ -178,7 +178,8 @@ TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     const std::vector<Outcome> before = Outcomes(compiler->Unit());
 
-    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure() << PrintUnit(compiler->Unit());
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
+        << compiler->LastFailure() << PrintUnit(compiler->Unit());
     const SCShaderUnit& unit = compiler->Unit();
     EXPECT_GT(CheckScheduledGroups(unit), 0u) << "no two instructions issue together";
     const std::vector<Outcome> after = Outcomes(unit);
@@ -356,15 +357,15 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
 // memory state that it extends.
 TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
   const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
-  const std::vector<u32> program = test::IlBuilder(SCStage::Compute)
-                                       .Add(Opcode::DclThreadGroup, {{64, 1, 1}}, 3)
-                                       .Add(Opcode::DclUavRaw, {}, 0)
-                                       .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(2)})
-                                       .Add(Opcode::IShl, {IlDst(0, il::kMaskX), IlOperand(il::RegType::ThreadId, 0, kXxxx),
-                                                           Literal(0, kXxxx)})
-                                       .Add(Opcode::Add, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Constant(1, kYyyy)})
-                                       .Add(Opcode::UavRawStore, {memory, Temp(0, kXxxx), Temp(1, kXxxx)}, 0)
-                                       .Finish();
+  const std::vector<u32> program =
+      test::IlBuilder(SCStage::Compute)
+          .Add(Opcode::DclThreadGroup, {{64, 1, 1}}, 3)
+          .Add(Opcode::DclUavRaw, {}, 0)
+          .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(2)})
+          .Add(Opcode::IShl, {IlDst(0, il::kMaskX), IlOperand(il::RegType::ThreadId, 0, kXxxx), Literal(0, kXxxx)})
+          .Add(Opcode::Add, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Constant(1, kYyyy)})
+          .Add(Opcode::UavRawStore, {memory, Temp(0, kXxxx), Temp(1, kXxxx)}, 0)
+          .Finish();
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Compute);

@@ -10,8 +10,8 @@
 #include "driver/blit/client/blit_client.h"
 #include "driver/blit/core/blit_surface.h"
 #include "driver/device/blit_record.h"
-#include "driver/device/core_device.h"
 #include "driver/device/copy_helper.h"
+#include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
@@ -92,9 +92,10 @@ class BlitCopies : public testing::TestWithParam<ChipProfile> {
     if (!mapping.data) return model;
     for (u32 z = 0; z < model.depth; ++z) {
       for (u32 y = 0; y < model.height; ++y) {
-        std::memcpy(model.At(0, y, z),
-                    static_cast<const std::byte*>(mapping.data) + u64(z) * mapping.depthPitch + u64(y) * mapping.rowPitch,
-                    model.rowBytes);
+        std::memcpy(
+            model.At(0, y, z),
+            static_cast<const std::byte*>(mapping.data) + u64(z) * mapping.depthPitch + u64(y) * mapping.rowPitch,
+            model.rowBytes);
       }
     }
     subresource.Owner().UnmapSubresource(layout.index);
@@ -133,19 +134,31 @@ TEST_P(BlitCopies, ABoxCopiedThroughImagesKeepsEveryBit) {
       {"2d target from texture",
        {ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, 64, 40, 1, 1, kTarget},
        {ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Uint, 37, 23, 1, 1, BindFlag::ShaderResource},
-       0, 0, {5, 3, 0, 35, 23, 1}, {7, 0, 0, 37, 20, 1}},
+       0,
+       0,
+       {5, 3, 0, 35, 23, 1},
+       {7, 0, 0, 37, 20, 1}},
       {"16-bit channels",
        {ResourceDimension::Texture2D, DxgiFormat::R16G16Float, 48, 48, 1, 1, kTarget},
        {ResourceDimension::Texture2D, DxgiFormat::R16G16Uint, 48, 48, 1, 1, kTarget},
-       0, 0, {0, 8, 0, 48, 40, 1}, {0, 0, 0, 48, 32, 1}},
+       0,
+       0,
+       {0, 8, 0, 48, 40, 1},
+       {0, 0, 0, 48, 32, 1}},
       {"cube faces",
        {ResourceDimension::TextureCube, DxgiFormat::R8G8B8A8Unorm, 16, 16, 1, 6, BindFlag::ShaderResource},
        {ResourceDimension::TextureCube, DxgiFormat::R8G8B8A8Unorm, 16, 16, 1, 6, BindFlag::ShaderResource},
-       1, 4, {1, 3, 0, 12, 7, 1}, {3, 6, 0, 14, 10, 1}},
+       1,
+       4,
+       {1, 3, 0, 12, 7, 1},
+       {3, 6, 0, 14, 10, 1}},
       {"volume slices",
        {ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource},
        {ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource},
-       0, 0, {2, 1, 0, 8, 6, 3}, {0, 0, 2, 6, 5, 5}},
+       0,
+       0,
+       {2, 1, 0, 8, 6, 3},
+       {0, 0, 2, 6, 5, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,9 +309,19 @@ TEST_P(UploadEngines, CopyStagedRowsAsAByteModelHoldsThem) {
     ddi::Box box;
   };
   const Case cases[] = {
-      {"buffer", ResourceDimension::Buffer, DxgiFormat::Unknown, 3000, 1, BindFlag::ShaderResource,
+      {"buffer",
+       ResourceDimension::Buffer,
+       DxgiFormat::Unknown,
+       3000,
+       1,
+       BindFlag::ShaderResource,
        {100, 0, 0, 2900, 1, 1}},
-      {"texture", ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, 40, 24, BindFlag::ShaderResource,
+      {"texture",
+       ResourceDimension::Texture2D,
+       DxgiFormat::R8G8B8A8Unorm,
+       40,
+       24,
+       BindFlag::ShaderResource,
        {0, 3, 0, 40, 21, 1}},
   };
   std::mt19937 random(11);

@@ -208,12 +208,12 @@ TEST_P(MultisampledDepth, AndReadByShadersIsMadeWithoutMetadataWhereItWouldNeedA
     if (format == DxgiFormat::D32Float) {
       EXPECT_EQ(FirstDepth(*target), 0.25f);
     }
-    const ViewRequest request{.resource = target,
-                              .format = format == DxgiFormat::D32Float ? DxgiFormat::R32Float
-                                                                       : DxgiFormat::R24UnormX8Typeless,
-                              .dimension = ViewDimension::Texture2D,
-                              .mipCount = 1,
-                              .count = 1};
+    const ViewRequest request{
+        .resource = target,
+        .format = format == DxgiFormat::D32Float ? DxgiFormat::R32Float : DxgiFormat::R24UnormX8Typeless,
+        .dimension = ViewDimension::Texture2D,
+        .mipCount = 1,
+        .count = 1};
     CreateShaderResourceViewArgs args{{&request, 0, nullptr}};
     ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&args}), HResult::Ok);
     constexpr u32 kCompressed = 1u << 21;

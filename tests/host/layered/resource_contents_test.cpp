@@ -331,7 +331,8 @@ TEST_P(ResourceContents, RandomOperationsEqualAByteModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ResourceContents,
-                         testing::Combine(testing::Bool(), testing::ValuesIn(ChipProfiles().begin(), ChipProfiles().end())),
+                         testing::Combine(testing::Bool(),
+                                          testing::ValuesIn(ChipProfiles().begin(), ChipProfiles().end())),
                          [](const auto& info) {
                            const ChipProfile& chip = std::get<ChipProfile>(info.param);
                            return std::string(std::get<bool>(info.param) ? "TinyStream_" : "DefaultStream_") +

@@ -160,8 +160,7 @@ void TranslateStore(Context& context) {
   const bool joins = context.inst.Op() == UavStructuredStore;
   if (joins) JoinStore(context, state, operands);
   const SCIlDest memory(context.Symbol(RegType::Global, 0), operands.stored);
-  SCInst* const store =
-      NewIlInst(context.unit, IrOp::StoreArray, memory, std::array{operands.data, operands.address});
+  SCInst* const store = NewIlInst(context.unit, IrOp::StoreArray, memory, std::array{operands.data, operands.address});
   store->Set(InstFlag::Root);
   context.unit.AddRoot(store);
   context.Append(store);

@@ -31,7 +31,8 @@ bool HasBarrierPayload(IrOp op) { return op == IrOp::Fence || op == IrOp::ReadCl
 
 u32 SCClassicProgramBuilder::AluCodeOf(IrOp op) const {
   const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(ToUnderlying(op));
-  if (!row || row->unit != grouped::CodeUnit::Alu) compiler_.Fail(SCError::Unsupported, "an ALU operation without a code");
+  if (!row || row->unit != grouped::CodeUnit::Alu)
+    compiler_.Fail(SCError::Unsupported, "an ALU operation without a code");
   return row->code;
 }
 
@@ -86,8 +87,12 @@ void SCClassicProgramBuilder::EmitBarrierBlock(SCBarrierBlock& block) {
   SCArenaVector<u64>& alu = main_.alu;
 
   // The first clause pushes the lanes whose z is set and jumps past the whole barrier when there are none.
-  alu.push_back(AluWord(IrOp::Op213, {{AluSrc0Select, z}, {AluSrc0Chan, 2}, {AluSrc1Select, kZero},
-                                      {AluUpdatePred, 1}, {AluUpdateExec, 1}, {AluLast, 1}}));
+  alu.push_back(AluWord(IrOp::Op213, {{AluSrc0Select, z},
+                                      {AluSrc0Chan, 2},
+                                      {AluSrc1Select, kZero},
+                                      {AluUpdatePred, 1},
+                                      {AluUpdateExec, 1},
+                                      {AluLast, 1}}));
   ++groupSizeHistogram[0];
   PushAccounting();
   AppendCf(AluClauseWord(AluClauseCode::PushBefore, 1));
@@ -102,19 +107,43 @@ void SCClassicProgramBuilder::EmitBarrierBlock(SCBarrierBlock& block) {
 
   const u64 turn = AluWord(IrOp::Op190, {{AluSrc0Select, y}, {AluSrc0Chan, 1}, {AluSrc1Select, kZero}, {AluLast, 1}});
   if (takesTurns) alu.push_back(turn);
-  alu.push_back(AluWord(IrOp::Not, {{AluWriteFlag, 1}, {AluDstReg, x}, {AluSrc0Select, counter}, {AluSrc0Rel, 1},
-                                      {AluIndexMode, index}, {AluSrc1Select, kZero},
-                                      {AluBankSwizzle, kCounterBankSwizzle}}));
-  alu.push_back(AluWord(IrOp::Op92, {{AluWriteFlag, 1}, {AluDstReg, counter}, {AluDstRel, 1}, {AluDstChan, 1},
-                                     {AluIndexMode, index}, {AluSrc0Select, counter}, {AluSrc0Rel, 1},
-                                     {AluSrc0Chan, 1}, {AluSrc1Select, kOne}, {AluSrc1Chan, 1},
-                                     {AluBankSwizzle, kCounterBankSwizzle}, {AluUpdatePred, 1}, {AluUpdateExec, 1},
+  alu.push_back(AluWord(IrOp::Not, {{AluWriteFlag, 1},
+                                    {AluDstReg, x},
+                                    {AluSrc0Select, counter},
+                                    {AluSrc0Rel, 1},
+                                    {AluIndexMode, index},
+                                    {AluSrc1Select, kZero},
+                                    {AluBankSwizzle, kCounterBankSwizzle}}));
+  alu.push_back(AluWord(IrOp::Op92, {{AluWriteFlag, 1},
+                                     {AluDstReg, counter},
+                                     {AluDstRel, 1},
+                                     {AluDstChan, 1},
+                                     {AluIndexMode, index},
+                                     {AluSrc0Select, counter},
+                                     {AluSrc0Rel, 1},
+                                     {AluSrc0Chan, 1},
+                                     {AluSrc1Select, kOne},
+                                     {AluSrc1Chan, 1},
+                                     {AluBankSwizzle, kCounterBankSwizzle},
+                                     {AluUpdatePred, 1},
+                                     {AluUpdateExec, 1},
                                      {AluLast, 1}}));
-  alu.push_back(AluWord(IrOp::Mov, {{AluWriteFlag, 1}, {AluDstReg, counter}, {AluDstRel, 1}, {AluIndexMode, index},
-                                    {AluSrc0Select, x}, {AluSrc1Select, kZero}, {AluPredSel, kPredicateSelect}}));
-  alu.push_back(AluWord(IrOp::Mov, {{AluWriteFlag, 1}, {AluDstReg, counter}, {AluDstRel, 1}, {AluDstChan, 1},
-                                    {AluIndexMode, index}, {AluSrc0Select, kLiteral}, {AluSrc1Select, kZero},
-                                    {AluPredSel, kPredicateSelect}, {AluLast, 1}}));
+  alu.push_back(AluWord(IrOp::Mov, {{AluWriteFlag, 1},
+                                    {AluDstReg, counter},
+                                    {AluDstRel, 1},
+                                    {AluIndexMode, index},
+                                    {AluSrc0Select, x},
+                                    {AluSrc1Select, kZero},
+                                    {AluPredSel, kPredicateSelect}}));
+  alu.push_back(AluWord(IrOp::Mov, {{AluWriteFlag, 1},
+                                    {AluDstReg, counter},
+                                    {AluDstRel, 1},
+                                    {AluDstChan, 1},
+                                    {AluIndexMode, index},
+                                    {AluSrc0Select, kLiteral},
+                                    {AluSrc1Select, kZero},
+                                    {AluPredSel, kPredicateSelect},
+                                    {AluLast, 1}}));
   alu.push_back(FloatBits(float(wavesPerGroup)));
   alu.push_back(AluWord(IrOp::Mov, {{AluWriteFlag, 1}, {AluDstReg, x}, {AluSrc0Select, x}, {AluLast, 1}}));
   AppendCf(AluClauseWord(AluClauseCode::Clause, takesTurns ? 7 : 6));
@@ -130,9 +159,14 @@ void SCClassicProgramBuilder::EmitBarrierBlock(SCBarrierBlock& block) {
 
   // Inside the loop: the wave breaks out once the counter has reached its x.
   if (takesTurns) alu.push_back(turn);
-  alu.push_back(AluWord(IrOp::Op216, {{AluIndexMode, index}, {AluSrc0Select, counter}, {AluSrc0Rel, 1},
-                                      {AluSrc1Select, x}, {AluBankSwizzle, kCounterBankSwizzle},
-                                      {AluUpdatePred, 1}, {AluUpdateExec, 1}, {AluLast, 1}}));
+  alu.push_back(AluWord(IrOp::Op216, {{AluIndexMode, index},
+                                      {AluSrc0Select, counter},
+                                      {AluSrc0Rel, 1},
+                                      {AluSrc1Select, x},
+                                      {AluBankSwizzle, kCounterBankSwizzle},
+                                      {AluUpdatePred, 1},
+                                      {AluUpdateExec, 1},
+                                      {AluLast, 1}}));
   AppendCf(AluClauseWord(AluClauseCode::BreakAfter, takesTurns ? 2 : 1));
   stackDepth -= i32(units_.loop);
   u64 end = PlainWord(CfCode::LoopEnd);

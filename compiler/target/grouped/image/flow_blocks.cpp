@@ -95,8 +95,8 @@ void SCClassicProgramBuilder::SelectAloneInClause(SCInst& inst) {
 }
 
 u32 SCClassicProgramBuilder::EmitPredicateMaskClause(SCPredication state) {
-  SCInst* const compare = SCCreateInst(
-      compiler_.Unit(), state == SCPredication::ByModeRegister ? IrOp::Op87 : IrOp::Op88);
+  SCInst* const compare =
+      SCCreateInst(compiler_.Unit(), state == SCPredication::ByModeRegister ? IrOp::Op87 : IrOp::Op88);
   compare->SetDstReg(RegType::Pred, 0);
   compare->mask = kOnlyX;
   ReadPredicateModeW(*compare, 1);
@@ -144,9 +144,8 @@ u32 SCClassicProgramBuilder::LoopConstantIndex() {
 }
 
 void SCClassicProgramBuilder::BeginLoop(SCLoopHeaderBlock& header) {
-  const bool validPixel = compiler_.Stage() == SCStage::Pixel &&
-                          compiler_.IsOptionEnabled(Option::ValidPixelMode) && header.control &&
-                          !header.control->Has(InstFlag::KeepsHelperLanes);
+  const bool validPixel = compiler_.Stage() == SCStage::Pixel && compiler_.IsOptionEnabled(Option::ValidPixelMode) &&
+                          header.control && !header.control->Has(InstFlag::KeepsHelperLanes);
   loopStack_.push_back(compiler_.PassArena().New<SCArenaVector<u32>>(compiler_.PassArena()));
   MarkPredication(header, PredicationTop());
   const i32 units = StackUnitsInUse();

@@ -30,12 +30,12 @@ struct BranchCompares {
 
 // By condition, 0 to 13. The unsigned conditions, 14 to 17, have no compare on these chips.
 constexpr BranchCompares kBranchCompares[] = {
-    {Op87, FSetEq, Op44, Op43, false},   // FEq
-    {Op88, FSetNe, Op44, Op44, false},   // FNe
-    {Op89, FSetGt, Op44, Op45, false},   // FGt
-    {Op90, FSetGe, Op44, Op46, false},   // FGe
-    {Op89, FSetGt, Op44, Op45, true},    // FLt
-    {Op90, FSetGe, Op44, Op46, true},    // FLe
+    {Op87, FSetEq, Op44, Op43, false},  // FEq
+    {Op88, FSetNe, Op44, Op44, false},  // FNe
+    {Op89, FSetGt, Op44, Op45, false},  // FGt
+    {Op90, FSetGe, Op44, Op46, false},  // FGe
+    {Op89, FSetGt, Op44, Op45, true},   // FLt
+    {Op90, FSetGe, Op44, Op46, true},   // FLe
     {Op213, IEq, Op222, Op221, false},  // Zero
     {Op216, INe, Op222, Op222, false},  // NonZero
     {Op213, IEq, Op222, Op221, false},  // IEq
@@ -48,9 +48,9 @@ constexpr BranchCompares kBranchCompares[] = {
 
 // The condition that holds exactly when `condition` does not.
 constexpr Condition kNegated[] = {
-    Condition::FNe, Condition::FEq, Condition::FLe, Condition::FLt, Condition::FGe, Condition::FGt,
+    Condition::FNe,     Condition::FEq,  Condition::FLe, Condition::FLt, Condition::FGe, Condition::FGt,
     Condition::NonZero, Condition::Zero, Condition::INe, Condition::IEq, Condition::ILe, Condition::ILt,
-    Condition::IGe, Condition::IGt, Condition::ULe, Condition::ULt, Condition::UGe, Condition::UGt,
+    Condition::IGe,     Condition::IGt,  Condition::ULe, Condition::ULt, Condition::UGe, Condition::UGt,
 };
 
 // Where a float operand is NaN, "not greater" is not "less or equal": such a condition cannot be negated.
@@ -180,9 +180,9 @@ void SCClassicProgramBuilder::EmitIfHeader(SCIfHeaderBlock& header) {
   ++aluGroupCount;
   SCIfRecord* const record = compiler_.PassArena().New<SCIfRecord>();
   const bool inLoop = header.nestingLevel > 0;
-  const bool foldsPush = compiler_.IsOptionEnabled(Option::MinimizeControlFlow) && !StackLimitReached() &&
-                         (!compiler_.IsOptionEnabled(Option::BranchInNestedLoopsWorkaround) ||
-                          header.nestingLevel <= 1);
+  const bool foldsPush =
+      compiler_.IsOptionEnabled(Option::MinimizeControlFlow) && !StackLimitReached() &&
+      (!compiler_.IsOptionEnabled(Option::BranchInNestedLoopsWorkaround) || header.nestingLevel <= 1);
   if (!foldsPush) record->pushWord = EmitPushWord(inLoop);
   ifStack_.push_back(record);
   EmitInstList(header, restart);
@@ -322,7 +322,8 @@ void SCClassicProgramBuilder::EmitIfFooter(SCIfFooterBlock& footer) {
                          CfCode(GetCf(Cf().back(), WordField::CfCode)) == CfCode::Pop;
   if (compiler_.IsOptionEnabled(Option::MinimizeControlFlow) && lastIsClause) {
     const u32 op = GetCf(Cf().back(), WordField::CfAluCode);
-    folds = (op == u32(AluClauseCode::Clause) || op == u32(AluClauseCode::PopAfter)) && !PrevClauseBlocksMerge(Cf().back());
+    folds =
+        (op == u32(AluClauseCode::Clause) || op == u32(AluClauseCode::PopAfter)) && !PrevClauseBlocksMerge(Cf().back());
   } else if (compiler_.IsOptionEnabled(Option::MergePops) && lastIsPop) {
     folds = GetCf(Cf().back(), WordField::CfPopCount) < PopLimit(Cf().back());
   }
@@ -333,7 +334,8 @@ void SCClassicProgramBuilder::EmitIfFooter(SCIfFooterBlock& footer) {
   if (folds) {
     stackDepth -= i32(units_.push);
     pushDepth -= i32(units_.push);
-    for (const u32 j : forwardJumpIndices) SetCf(Cf()[j], WordField::CfPopCount, GetCf(Cf()[j], WordField::CfPopCount) + 1);
+    for (const u32 j : forwardJumpIndices)
+      SetCf(Cf()[j], WordField::CfPopCount, GetCf(Cf()[j], WordField::CfPopCount) + 1);
     u64& last = Cf().back();
     if (!lastIsPop) {
       const bool once = GetCf(last, WordField::CfAluCode) == u32(AluClauseCode::Clause);
@@ -359,8 +361,7 @@ void SCClassicProgramBuilder::EmitPredicateModeFooter(SCIfFooterBlock& footer) {
   const bool merges = compiler_.IsOptionEnabled(Option::PredicateIfs);
   const SCIfFooterBlock* const enclosing = FindEnclosingIfFooter(footer);
   const bool lowersLater =
-      merges && (state == SCPredication::None ||
-                 (enclosing && enclosing->header->flags.Has(BlockFlag::PredicateMode)));
+      merges && (state == SCPredication::None || (enclosing && enclosing->header->flags.Has(BlockFlag::PredicateMode)));
   if (!lowersLater) {
     u32 levels = 1;
     if (merges) {
@@ -429,7 +430,8 @@ bool SCClassicProgramBuilder::EmitConditionalBreak(SCIfHeaderBlock& header, bool
     CloseGroup();
     CloseClause();
     ++aluGroupCount;
-    SetCf(Cf().back(), WordField::CfAluCode, u32(isContinue ? AluClauseCode::ContinueAfter : AluClauseCode::BreakAfter));
+    SetCf(Cf().back(), WordField::CfAluCode,
+          u32(isContinue ? AluClauseCode::ContinueAfter : AluClauseCode::BreakAfter));
     ++foldedFlowCount;
     return true;
   }

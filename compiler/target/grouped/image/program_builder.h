@@ -84,7 +84,7 @@ SCResidency ComputeResidentWaves(const SCResidencyInputs& inputs);
 struct SCCopyProgramState {
   u32 rasterizedStream = 0;
   u32 stackTotal = 0;
-  u32 registerCount = 0;  // While it is built, the highest register a ring read writes.
+  u32 registerCount = 0;           // While it is built, the highest register a ring read writes.
   std::array<u32, 2> clipMasks{};  // Of the two clip vectors; the second vector's components from bit 4.
   bool kind17Present = false;
   bool kind18Present = false;
@@ -94,7 +94,7 @@ struct SCCopyProgramState {
 // What a finished program counts.
 struct SCProgramStats {
   u32 cfWords = 0;
-  u32 instructions = 0;  // Control-flow words, fetch words and ALU groups.
+  u32 instructions = 0;            // Control-flow words, fetch words and ALU groups.
   std::array<u32, 2> registers{};  // Of register classes 0 and 2.
 };
 

@@ -24,7 +24,6 @@ u64 ExportWord(CfCode op, SCExportType type) {
   return word;
 }
 
-
 // Words whose address is where the program goes next, not merely the word after them.
 bool CarriesJumpTarget(u64 word) {
   if (GetCf(word, WordField::CfWordClass) != u32(CfWordClass::Plain)) return false;
@@ -83,7 +82,8 @@ void SCClassicProgramBuilder::EmitDummyMemoryWrite() {
   unit.flags.Set(UnitFlag::WritesPlaceholderMemory);
   SCClassicDeclarationRequest request;
   request.kind = il::Usage(kPlaceholderWriteKind);
-  request.modes = {u32(grouped::ChannelSelect::Zero), u32(grouped::ChannelSelect::Zero), u32(grouped::ChannelSelect::Zero), u32(grouped::ChannelSelect::Zero)};
+  request.modes = {u32(grouped::ChannelSelect::Zero), u32(grouped::ChannelSelect::Zero),
+                   u32(grouped::ChannelSelect::Zero), u32(grouped::ChannelSelect::Zero)};
   target_.AddOutputDeclaration(request);
 }
 

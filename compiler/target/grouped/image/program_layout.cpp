@@ -17,8 +17,6 @@ constexpr u32 kFetchAreaAlignment = 128;
 constexpr u32 kAddressUnit = 8;
 constexpr u32 kInterleavedCapacity = 128;
 
-
-
 bool IsFetchClause(u64 word) {
   return ClassOf(word) == CfWordClass::Plain &&
          (CodeOf(word) == CfCode::TextureFetchClause || CodeOf(word) == CfCode::VertexFetchClause);

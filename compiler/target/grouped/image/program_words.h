@@ -58,7 +58,7 @@ enum class SCCfCondition : u32 { Always = 0, Active = 1, BoolTrue = 2, BoolFalse
 // What an export word writes.
 enum class SCExportType : u32 { MemoryWrite = 0, Position = 1, Parameter = 2 };
 inline constexpr std::array<WordField, 4> kExportSelects{WordField::ExportSelX, WordField::ExportSelY,
-                                                          WordField::ExportSelZ, WordField::ExportSelW};
+                                                         WordField::ExportSelZ, WordField::ExportSelW};
 // Array bases of the exports that are not parameters.
 inline constexpr u32 kPositionBase = 60;
 inline constexpr u32 kMiscVectorBase = 61;

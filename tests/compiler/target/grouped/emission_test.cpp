@@ -540,11 +540,20 @@ TEST(ClassicEmission, ExportsFillOrMaskTheChannelsTheyLeaveUnset) {
     std::array<std::optional<float>, 4> values;  // nothing for a masked channel
   };
   const Case cases[] = {
-      {RegType::Position, ChannelSet::Of(0u, 1u), {0, 1, kZero, kOne}, exec::ExportKind::Position,
+      {RegType::Position,
+       ChannelSet::Of(0u, 1u),
+       {0, 1, kZero, kOne},
+       exec::ExportKind::Position,
        {10.0f, 11.0f, 0.0f, 1.0f}},
-      {RegType::Param, ChannelSet::Of(0u), {0, kZero, kZero, kOne}, exec::ExportKind::Parameter,
+      {RegType::Param,
+       ChannelSet::Of(0u),
+       {0, kZero, kZero, kOne},
+       exec::ExportKind::Parameter,
        {10.0f, 0.0f, 0.0f, 1.0f}},
-      {RegType::Color, ChannelSet::Of(0u, 1u), {0, 1, kMasked, kMasked}, exec::ExportKind::Pixel,
+      {RegType::Color,
+       ChannelSet::Of(0u, 1u),
+       {0, 1, kMasked, kMasked},
+       exec::ExportKind::Pixel,
        {10.0f, 11.0f, std::nullopt, std::nullopt}},
   };
   for (const Case& c : cases) {

@@ -15,7 +15,9 @@ struct CopyFixture : ProgramFixture {
   void Output(u32 kind, u32 reg, ChannelSet mask = kAllChannels) {
     compiler->ClassicTarget().state.outputs.Append({.kind = il::Usage(kind), .id = 0, .reg = reg, .mask = mask});
   }
-  SCError Build() { return Run([&] { program->BuildCopyProgram(); }); }
+  SCError Build() {
+    return Run([&] { program->BuildCopyProgram(); });
+  }
   SCArenaVector<u64>& Cf() { return program->Streams(true).cf; }
   std::vector<u64> Words(CfCode code) {
     std::vector<u64> words;
@@ -119,8 +121,8 @@ TEST(CopyProgram, ScalarOutputsShareTheMiscVector) {
     f.Output(18, 5, ChannelSet::Of(kX));
     ASSERT_EQ(f.Build(), SCError::None);
     u32 miscWords = 0;
-    for (const u64 word : f.Cf()) miscWords += ClassOf(word) == CfWordClass::Export &&
-                                               GetCf(word, WordField::MemArrayBase) == kMiscVectorBase;
+    for (const u64 word : f.Cf())
+      miscWords += ClassOf(word) == CfWordClass::Export && GetCf(word, WordField::MemArrayBase) == kMiscVectorBase;
     EXPECT_EQ(miscWords, gathers ? 1u : 3u);
     EXPECT_EQ(f.program->Streams(true).alu.size(), gathers ? 3u : 0u);
   }
@@ -137,7 +139,7 @@ TEST(FinishProgram, ComputeProgramsLearnHowManyGroupsRunAtOnce) {
   ASSERT_EQ(f.Run([&] { p.FinishProgram(); }), SCError::None);
   EXPECT_EQ(p.residentWaves, 8);
   EXPECT_EQ(High32(p.Streams(false).alu[1]), 1u);  // 8 waves of 4 a group: 2 groups.
-  EXPECT_EQ(p.stats.instructions, 2u);  // The clause's word and its group.
+  EXPECT_EQ(p.stats.instructions, 2u);             // The clause's word and its group.
 }
 
 }  // namespace

@@ -42,13 +42,13 @@ TEST(FlowBlocks, AHardwareLoopJumpsBackToItsBodyAndItsBreaksToItsEnd) {
   SCLoopHeaderBlock& loop = f.Loop();
   SCLoopJumpBlock& exit = f.Exit(loop);
   ASSERT_EQ(f.Run([&] {
-              p.BeginLoop(loop);
-              p.Alu(2);
-              p.EmitBreakBlock(exit);
-              p.Alu(1);
-              p.EndLoop(*loop.footer);
-              p.EmitPostLoopFooter(*loop.postLoopFooter);
-            }),
+    p.BeginLoop(loop);
+    p.Alu(2);
+    p.EmitBreakBlock(exit);
+    p.Alu(1);
+    p.EndLoop(*loop.footer);
+    p.EmitPostLoopFooter(*loop.postLoopFooter);
+  }),
             SCError::None);
   ASSERT_EQ(p.CfCount(), 5u);
   EXPECT_EQ(p.Op(0), CfCode::LoopStart);
@@ -69,9 +69,9 @@ TEST(FlowBlocks, LoopsNearTheTopOfTheStackGoToPredicateModeOrFail) {
     TestProgram& p = *f.program;
     SCLoopHeaderBlock& inner = f.Loop(true);
     ASSERT_EQ(f.Run([&] {
-                p.BeginLoop(f.Loop());
-                p.BeginLoop(inner);
-              }),
+      p.BeginLoop(f.Loop());
+      p.BeginLoop(inner);
+    }),
               SCError::None);
     EXPECT_TRUE(inner.flags.Has(BlockFlag::PredicateMode));
     EXPECT_EQ(p.PredicationTop(), SCPredication::ByModeRegister);
@@ -81,10 +81,10 @@ TEST(FlowBlocks, LoopsNearTheTopOfTheStackGoToPredicateModeOrFail) {
     FlowFixture f(6, {{SCClientStateWord::HardwareStackSize, 3}});
     TestProgram& p = *f.program;
     EXPECT_EQ(f.Run([&] {
-                p.BeginLoop(f.Loop());
-                p.BeginLoop(f.Loop());
-                p.BeginLoop(f.Loop(true));
-              }),
+      p.BeginLoop(f.Loop());
+      p.BeginLoop(f.Loop());
+      p.BeginLoop(f.Loop(true));
+    }),
               SCError::NestingTooDeep);
   }
 }
@@ -97,9 +97,9 @@ TEST(FlowBlocks, AContinueRunsTheFooterFirst) {
   loop.footer->AppendInst(step);
   SCLoopJumpBlock& exit = f.Exit(loop, BlockKind::Continue);
   ASSERT_EQ(f.Run([&] {
-              p.BeginLoop(loop);
-              p.EmitContinueBlock(exit);
-            }),
+    p.BeginLoop(loop);
+    p.EmitContinueBlock(exit);
+  }),
             SCError::None);
   ASSERT_EQ(p.selected.size(), 1u);
   EXPECT_EQ(p.selected[0], step);
@@ -120,14 +120,14 @@ TEST(FlowBlocks, AJumpTableHasAWordForEachCaseValue) {
     cases.push_back(body);
   }
   ASSERT_EQ(f.Run([&] {
-              p.EmitJumpTable(table);
-              for (SCBlock* const body : cases) {
-                p.ResolveJumpTableEntry(*body);
-                p.Alu(1);
-                p.LeaveJumpTableCase();
-              }
-              p.EmitJumpTableFooter(footer);
-            }),
+    p.EmitJumpTable(table);
+    for (SCBlock* const body : cases) {
+      p.ResolveJumpTableEntry(*body);
+      p.Alu(1);
+      p.LeaveJumpTableCase();
+    }
+    p.EmitJumpTableFooter(footer);
+  }),
             SCError::None);
   const CfCode expected[] = {CfCode::Jump, CfCode::Nop, CfCode::Jump, CfCode::Jump};
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(p.Op(i), expected[i]) << i;
@@ -150,10 +150,10 @@ TEST(FlowBlocks, AnIfPushesAndItsFooterPops) {
     SCIfHeaderBlock& header = f.If(Condition::FLt);
     const SCInstOperand second = header.condition->Operand(2);
     ASSERT_EQ(f.Run([&] {
-                p.EmitIfHeader(header);
-                p.Alu(1);
-                p.EmitIfFooter(*header.footer);
-              }),
+      p.EmitIfHeader(header);
+      p.Alu(1);
+      p.EmitIfFooter(*header.footer);
+    }),
               SCError::None);
     // A less-than is a greater-than with the sources exchanged.
     ASSERT_EQ(p.selected.size(), 1u);
@@ -187,10 +187,10 @@ TEST(FlowBlocks, AnElseResolvesThePushAndMayFoldIntoTheClause) {
     otherwise->AddEdge(header.footer);
     header.elseBlock = otherwise;
     ASSERT_EQ(f.Run([&] {
-                p.EmitIfHeader(header);
-                p.Alu(1);
-                p.BeginElse(header);
-              }),
+      p.EmitIfHeader(header);
+      p.Alu(1);
+      p.BeginElse(header);
+    }),
               SCError::None);
     const u64 last = p.Cf().back();
     if (folds) {
@@ -218,9 +218,9 @@ TEST(FlowBlocks, ConditionalBreaksKeepTheNanOutcomeOfFloatConditions) {
     IrOp compare;
   };
   const Row rows[] = {
-      {Condition::FGt, false, Op89},   // As written, in a pushed region.
-      {Condition::FNe, true, Op87},    // Not equal negates exactly: the clause breaks on equal.
-      {Condition::IGt, true, Op215},   // Integers always negate: less or equal.
+      {Condition::FGt, false, Op89},  // As written, in a pushed region.
+      {Condition::FNe, true, Op87},   // Not equal negates exactly: the clause breaks on equal.
+      {Condition::IGt, true, Op215},  // Integers always negate: less or equal.
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(u32(row.condition));
@@ -231,9 +231,9 @@ TEST(FlowBlocks, ConditionalBreaksKeepTheNanOutcomeOfFloatConditions) {
     SCIfHeaderBlock& header = f.If(row.condition);
     header.thenBlock->AddEdge(&f.Exit(loop));
     ASSERT_EQ(f.Run([&] {
-                p.BeginLoop(loop);
-                p.EmitConditionalBreak(header, false);
-              }),
+      p.BeginLoop(loop);
+      p.EmitConditionalBreak(header, false);
+    }),
               SCError::None);
     ASSERT_FALSE(p.selected.empty());
     EXPECT_EQ(p.selected.back()->Opcode(), row.compare);
@@ -257,9 +257,9 @@ TEST(FlowBlocks, OnlyAnIntegerCompareOfAValueWithItselfExitsAlways) {
     header.condition->Operand(2) = header.condition->Operand(1);
     header.thenBlock->AddEdge(&f.Exit(loop));
     ASSERT_EQ(f.Run([&] {
-                p.BeginLoop(loop);
-                p.EmitConditionalBreak(header, false);
-              }),
+      p.BeginLoop(loop);
+      p.EmitConditionalBreak(header, false);
+    }),
               SCError::None);
     // An equal float may be a NaN, which is not equal to itself.
     EXPECT_EQ(p.selected.empty(), condition == Condition::IEq) << u32(condition);
@@ -310,13 +310,13 @@ TEST(FlowBlocks, CallsLandOnTheirSubroutineAndReturn) {
   call.callCount = 3;
   entry.callers.push_back(&call);
   ASSERT_EQ(f.Run([&] {
-              p.EmitCallBlock(call);
-              p.Alu(1);
-              p.CloseClause();  // The main program has ended.
-              p.EmitSubroutineEntry(entry);
-              p.Alu(1);
-              p.EmitSubroutineExit(exit);
-            }),
+    p.EmitCallBlock(call);
+    p.Alu(1);
+    p.CloseClause();  // The main program has ended.
+    p.EmitSubroutineEntry(entry);
+    p.Alu(1);
+    p.EmitSubroutineExit(exit);
+  }),
             SCError::None);
   ASSERT_EQ(p.CfCount(), 4u);
   EXPECT_EQ(p.Op(0), CfCode::Call);
@@ -351,30 +351,29 @@ TEST(FlowBlocks, AStructuredProgramLaysOutIntoASoundImage) {
     SCIfHeaderBlock& leave = f.If(Condition::FGe);
     leave.thenBlock->AddEdge(&f.Exit(loop));
     ASSERT_EQ(f.Run([&] {
-                p.Alu(2);
-                p.BeginLoop(loop);
-                p.EmitIfHeader(test);
-                p.Alu(1);
-                p.BeginElse(test);
-                p.Alu(2);
-                p.EmitIfFooter(*test.footer);
-                p.EmitConditionalBreak(leave, false);
-                p.Alu(1);
-                p.EndLoop(*loop.footer);
-                p.EmitPostLoopFooter(*loop.postLoopFooter);
-                p.Alu(1);
-                p.EndProgram(false);
-              }),
+      p.Alu(2);
+      p.BeginLoop(loop);
+      p.EmitIfHeader(test);
+      p.Alu(1);
+      p.BeginElse(test);
+      p.Alu(2);
+      p.EmitIfFooter(*test.footer);
+      p.EmitConditionalBreak(leave, false);
+      p.Alu(1);
+      p.EndLoop(*loop.footer);
+      p.EmitPostLoopFooter(*loop.postLoopFooter);
+      p.Alu(1);
+      p.EndProgram(false);
+    }),
               SCError::None);
     // Before layout the clause addresses are indices into the word lists, as the decoder reads them.
-    const grouped::test::DecodedProgram decoded =
-        grouped::test::Decode(p.Cf(), p.Streams(false).alu, p.Streams(false).fetch,
-                              {.encoding = Encoding::Gen5To6, .requireEndMark = true});
+    const grouped::test::DecodedProgram decoded = grouped::test::Decode(
+        p.Cf(), p.Streams(false).alu, p.Streams(false).fetch, {.encoding = Encoding::Gen5To6, .requireEndMark = true});
     EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
     ASSERT_EQ(f.Run([&] {
-                p.FinishProgram();
-                p.EmitProgramImage(*f.result);
-              }),
+      p.FinishProgram();
+      p.EmitProgramImage(*f.result);
+    }),
               SCError::None);
     EXPECT_EQ(p.stackDepth, 0);
     EXPECT_EQ(p.pushDepth, 0);

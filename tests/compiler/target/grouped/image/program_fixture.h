@@ -125,7 +125,7 @@ class TestProgram final : public SCClassicProgramBuilder {
 
 struct ProgramFixture {
   explicit ProgramFixture(SCStage stage = SCStage::Pixel, u32 generation = 6,
-                   std::initializer_list<std::pair<SCClientStateWord, u32>> words = {})
+                          std::initializer_list<std::pair<SCClientStateWord, u32>> words = {})
       : compiler(generation, stage) {
     compiler.clientState[u32(SCClientStateWord::WaveSize)] = 64;
     for (const auto& [word, value] : words) compiler.clientState[u32(word)] = value;

@@ -126,7 +126,8 @@ TEST(ProgramEnd, EndsEachStageAsItMust) {
     ASSERT_EQ(f.program->CfCount(), 2u);
     EXPECT_EQ(f.program->Op(1), CfCode::Export);
     EXPECT_EQ(f.program->Field(1, WordField::MemWriteType), u32(SCExportType::Parameter));
-    for (const WordField select : kExportSelects) EXPECT_EQ(f.program->Field(1, select), u32(grouped::ChannelSelect::Masked));
+    for (const WordField select : kExportSelects)
+      EXPECT_EQ(f.program->Field(1, select), u32(grouped::ChannelSelect::Masked));
     EXPECT_EQ(f.program->Field(1, WordField::CfEndOfProgram), 1u);
     EXPECT_EQ(f.program->Mark(SCExportMark::Parameter), 1);
   }
@@ -260,8 +261,11 @@ TEST(ProgramImage, ResidentWaves) {
     SCResidencyInputs in;
     SCResidency expected;
   };
-  const SCResidencyInputs base{.threadsPerWave = 64, .groupSize = 256, .sharedBytesPerThread = 4,
-                               .sharedCapacity = 4096, .registersPerThread = 128};
+  const SCResidencyInputs base{.threadsPerWave = 64,
+                               .groupSize = 256,
+                               .sharedBytesPerThread = 4,
+                               .sharedCapacity = 4096,
+                               .registersPerThread = 128};
   auto with = [&](auto change) {
     SCResidencyInputs in = base;
     change(in);

@@ -38,14 +38,46 @@ SCWord SCIsaFieldAccess::PresetAluWord(u32 index) const {
   return IsLaterEncoding() ? kLater[index] : kEarlier[index];
 }
 
+namespace {
+
+// The bits of the revision-flags word, each named for the renaming it asks for.
+enum RevisionFlag : u32 {
+  kRenameCode2 = 1u << 0,
+  kRenameCodes20To23 = 1u << 1,
+  kRenameCode81 = 1u << 2,
+  kRenameCode99 = 1u << 3,
+  kRenameCode102To101 = 1u << 4,
+  kRenameCode102To100 = 1u << 5,
+  kRenameCode105To104 = 1u << 6,
+  kRenameCode105To103 = 1u << 7,
+};
+
+// Codes first to last become target onwards where the flag is set; the first row that matches wins, so of two
+// renamings of one code the earlier row takes precedence.
+struct OpcodeRemap {
+  RevisionFlag flag;
+  u32 first, last, target;
+};
+
+constexpr OpcodeRemap kOpcodeRemaps[] = {
+    {kRenameCode2, 2, 2, 1},
+    {kRenameCodes20To23, 20, 23, 16},
+    {kRenameCode81, 81, 81, 80},
+    {kRenameCode99, 99, 99, 98},
+    {kRenameCode102To100, 102, 102, 100},
+    {kRenameCode102To101, 102, 102, 101},
+    {kRenameCode105To103, 105, 105, 103},
+    {kRenameCode105To104, 105, 105, 104},
+};
+
+}  // namespace
+
 u32 SCIsaFieldAccess::RemapOpcode(u32 flags, u32 opcode) {
-  u32 result = (flags & 0x1) && opcode == 2 ? 1 : opcode;
-  if ((flags & 0x2) && opcode >= 20 && opcode <= 23) result = opcode - 4;
-  if ((flags & 0x4) && opcode == 81) result = 80;
-  if ((flags & 0x8) && opcode == 99) return 98;
-  if (opcode == 102) return (flags & 0x20) ? 100 : (flags & 0x10) ? 101 : result;
-  if (opcode == 105) return (flags & 0x80) ? 103 : (flags & 0x40) ? 104 : result;
-  return result;
+  for (const OpcodeRemap& remap : kOpcodeRemaps) {
+    if ((flags & remap.flag) && opcode >= remap.first && opcode <= remap.last)
+      return remap.target + (opcode - remap.first);
+  }
+  return opcode;
 }
 
 }  // namespace qor::sc

@@ -17,6 +17,7 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/cmd_buffer.h"
 #include "driver/hwl/hwl_blit_client.h"
+#include "driver/hwl/resource/hwl_resource.h"
 
 namespace qor {
 namespace {
@@ -101,7 +102,7 @@ bool HwlBlitClient::MoveMemory(const BlitRecord& record, BlitEngineSlot slot) {
   const Resource& to = destination.Owner();
   const Resource& from = source.Owner();
   if (!destination.Allocation() || !source.Allocation()) return false;
-  const bool prefetched = to.HasBind(BindFlag::IndexBuffer) || to.MiscFlags().Has(ResourceMiscFlag::Flag4);
+  const bool prefetched = IsReadByPrefetcher(to);
   const pm4::Stage stage = prefetched ? pm4::Stage::Executor : pm4::Stage::Prefetcher;
   CmdStream* stream = Context(slot) ? Context(slot)->Stream() : nullptr;
   if (!stream) return false;

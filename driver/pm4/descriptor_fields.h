@@ -73,6 +73,7 @@ inline constexpr BitField kLastSlice{13, 13};
 }  // namespace image_word5
 
 namespace image_word6 {
+inline constexpr BitField kTiledMinLod{0, 12};  // the most detailed mip of a tiled resource that reads may reach
 inline constexpr BitField kCompressed{21};
 inline constexpr BitField kAlphaIsHighest{22};
 }  // namespace image_word6

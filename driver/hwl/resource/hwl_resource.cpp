@@ -184,6 +184,12 @@ u64 HwlSubresource::CoherentRangeEnd() const {
 void HwlSubresource::Synchronise() {
   if (!Allocation()) return;
   HwlCmdBuffer& stream = static_cast<HwlDevice&>(Device()).Commands();
+  // Unordered writes of shaders still running reach no cache that a SURFACE_SYNC flushes until their stages are idle.
+  if (Owner().HasBind(BindFlag::UnorderedAccess)) {
+    stream.WriteEventWrite(pm4::Event::ComputeIdle);
+    stream.WriteEventWrite(pm4::Event::PixelIdle);
+    if (Device().Device().Kind() > RuntimeKind::Tier3) stream.WriteEventWrite(pm4::Event::VertexIdle);
+  }
   stream.Reserve(pm4::kSurfaceSyncDwords + 2, HwlCmdBuffer::kReferenceEntries);
   const u64 start = CoherentRangeStart();
   stream.SurfaceSync(pm4::kAllCacheActions, pm4::Stage::Executor, {Allocation(), start}, CoherentRangeEnd() - start);
@@ -206,6 +212,10 @@ void SplitDepthStencilPlanes(const FormatTable& formats, ResourceDesc& desc) {
   desc.planeFormats[0] = DxgiFormat::D32Float;
   desc.planeFormats[1] = DxgiFormat::R8Uint;
   desc.planeMajor = 1;
+}
+
+bool IsReadByPrefetcher(const Resource& resource) {
+  return resource.HasBind(BindFlag::IndexBuffer) || resource.MiscFlags().Has(ResourceMiscFlag::Flag4);
 }
 
 HResult HwlDevice::ConstructResource(ResourceDesc& desc, bool ownsDesc, Resource*& resource) {

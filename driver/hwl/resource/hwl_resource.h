@@ -61,6 +61,10 @@ class HwlDevice;
 // Whether the resource keeps depth and stencil in planes of their own.
 void SplitDepthStencilPlanes(const FormatTable& formats, ResourceDesc& desc);
 
+// Index buffers and resources of misc flag 4 are read by the prefetcher, which no cache action waits for: what is
+// written into them is followed by a sync marker.
+bool IsReadByPrefetcher(const Resource& resource);
+
 enum class HwResourceFlag : u32 {
   ColorCompression = 1 << 0,   // its colour may be kept compressed
   SampleCountOption = 1 << 1,  // the settings' compression kind of its sample count holds for it

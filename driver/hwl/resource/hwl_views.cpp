@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "driver/blit/client/blit_client.h"
 #include "driver/device/resource.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/addressing/tile_mode.h"
@@ -651,8 +652,11 @@ u32 TextureShaderResourceView::PlaneForFormat(const FormatInfo& /*resourceFormat
 
 void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
   UpdateAddress();
-  const u32 lod = MinLodField(GetResource().MinLod());
+  const Resource& resource = GetResource();
+  const u32 lod = MinLodField(resource.MinLod());
   image_word1::kMinLod.Set(descriptor_[1], lod);
+  // A clamp lifted back to the most detailed mip lifts this one too: the word outlives the bind.
+  if (resource.IsTiled()) image_word6::kTiledMinLod.Set(descriptor_[6], lod);
   WriteTableEntry(TableKind::Of(stage, TableType::Views), slot);
   Device().MainStream().Reserve(0, referenceCount_ * HwlCmdBuffer::kReferenceEntries);
   AddReferences(stage, slot);
@@ -797,17 +801,17 @@ bool BufferUnorderedAccessView::CopyCounter(Resource& destination, u32 offset) {
   if (!counter_ || destination.SubresourceCount() == 0) return false;
   HwlDevice& device = Hwl();
   if (onChip_.slot != kNoSlot) device.UavCounters().SaveIfBound(*this, onChip_.slot, onChip_.stage);
-  GpuAllocation* source = counter_->SubresourceAt(0).Allocation();
-  const Subresource& target = destination.SubresourceAt(0);
-  if (!source || !target.Allocation()) return false;
-  HwlCmdBuffer& stream = device.Commands();
-  stream.CopyData({.from = DataSource::Memory,
-                   .source = counter_->SubresourceAt(0).Layout().offset,
-                   .to = DataDestination::Memory,
-                   .destination = target.Layout().offset + offset,
-                   .confirmed = true},
-                  source, target.Allocation());
-  return true;
+  Subresource& source = counter_->SubresourceAt(0);
+  Subresource& target = destination.SubresourceAt(0);
+  BlitClient* blits = device.Blits();
+  if (!source.Allocation() || !target.Allocation() || !blits) return false;
+  const bool prefetched = IsReadByPrefetcher(destination);
+  if (prefetched) device.Commands().WriteSyncMarker();
+  Flags<MemoryCopyFlag> flags;
+  flags.Set(MemoryCopyFlag::OnPrefetcher, prefetched);
+  return blits->CopyMemory(*target.Allocation(), target.Layout().offset + offset, *source.Allocation(),
+                           source.Layout().offset, sizeof(u32), flags, BlitPath::MemoryMover, BlitEngineSlot::Main,
+                           &target, &source);
 }
 
 void ClearShaderResourceSlot(HwlDevice& device, StageCode stage, u32 slot) {

@@ -16,11 +16,12 @@ namespace {
 using namespace test;
 using namespace pm4;
 
-class ViewsTest : public HwlDriver, public testing::Test {
+template <typename Driver>
+class ViewFixture : public Driver {
  public:
   void SetUp() override {
-    ASSERT_EQ(CreateDevice(), HResult::Ok);
-    resources_.emplace(Core());
+    ASSERT_EQ(this->CreateDevice(), HResult::Ok);
+    resources_.emplace(this->Core());
   }
   void TearDown() override {
     for (auto& [view, kind] : views_) Destroy(view, kind);
@@ -34,7 +35,7 @@ class ViewsTest : public HwlDriver, public testing::Test {
 
   template <typename View>
   View* Make(ViewKind kind, const ViewRequest& request) {
-    ViewObject* view = Core().NewView(kind, request, 0);
+    ViewObject* view = this->Core().NewView(kind, request, 0);
     if (view) views_.emplace_back(view, kind);
     return static_cast<View*>(view);
   }
@@ -42,15 +43,19 @@ class ViewsTest : public HwlDriver, public testing::Test {
  private:
   void Destroy(ViewObject* view, ViewKind kind) {
     switch (kind) {
-      case ViewKind::ShaderResource: return Core().DestroyShaderResourceView(view);
-      case ViewKind::RenderTarget: return Core().DestroyRenderTargetView(view);
-      case ViewKind::DepthStencil: return Core().DestroyDepthStencilView(view);
+      case ViewKind::ShaderResource: return this->Core().DestroyShaderResourceView(view);
+      case ViewKind::RenderTarget: return this->Core().DestroyRenderTargetView(view);
+      case ViewKind::DepthStencil: return this->Core().DestroyDepthStencilView(view);
     }
   }
 
   std::optional<TestResources> resources_;
   std::vector<std::pair<ViewObject*, ViewKind>> views_;
 };
+
+struct OneChip : HwlDriver, testing::Test {};
+class ViewsTest : public ViewFixture<OneChip> {};
+class ChipViews : public ViewFixture<HwlTest> {};
 
 ViewRequest Request(Resource& resource, DxgiFormat format, ViewDimension dimension, u32 first = 0, u32 count = 1) {
   return {&resource, format, dimension, 0, 1, first, count, 0, 0, 0, 0, 0, 0};
@@ -385,6 +390,51 @@ TEST_F(ViewsTest, AMultisampledCopyTakesEverySampleAsItLies) {
   ASSERT_EQ(Hwl().WaitForIdle(), HResult::Ok);
   EXPECT_EQ(Read(destination.GpuAddress(), dwords), std::vector<u32>(dwords, 0x5A5A0001));
 }
+
+// A tiled resource keeps its clamp in a second word as well, which follows the clamp back down to the first mip.
+TEST_P(ChipViews, ATiledTextureKeepsItsMinimumLodInBothWords) {
+  for (const bool tiled : {false, true}) {
+    SCOPED_TRACE(tiled);
+    Flags<ResourceMiscFlag> misc;
+    misc.Set(ResourceMiscFlag::Tiled, tiled);
+    Resource& texture = Texture({.width = 256, .height = 256, .mips = 4, .misc = misc});
+    ViewRequest request = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D);
+    request.mipCount = 4;
+    auto* view = Make<TextureShaderResourceView>(ViewKind::ShaderResource, request);
+    ASSERT_NE(view, nullptr);
+    for (const auto& [lod, field] : {std::pair{1.0f, 256u}, {2.5f, 640u}, {0.0f, 0u}}) {
+      texture.SetMinLod(lod);
+      view->Bind(StageCode::Pixel, 0);
+      EXPECT_EQ(image_word1::kMinLod.Get(view->Words()[1]), field) << lod;
+      EXPECT_EQ(image_word6::kTiledMinLod.Get(view->Words()[6]), tiled ? field : 0u) << lod;
+    }
+  }
+}
+
+// The prefetcher reads index buffers and draw arguments ahead of the caches that a copy writes through, so a copy of
+// the counter into one is fenced from it; any other destination takes the copy as it comes.
+TEST_P(ChipViews, ACounterCopiedWhereThePrefetcherReadsIsFencedFromIt) {
+  constexpr u32 kSyncMarker = 0x42;
+  Resource& buffer = Buffer(1024, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
+  auto* view = Make<BufferUnorderedAccessView>(
+      ViewKind::RenderTarget, BufferRequest(buffer, DxgiFormat::R32Uint, 0, 16, {kUnorderedAccessFlag, kCounterFlag}));
+  ASSERT_NE(view, nullptr);
+  for (const Flags<BindFlag> bind :
+       {Flags<BindFlag>(BindFlag::IndexBuffer), BindFlag::ShaderResource | BindFlag::UnorderedAccess}) {
+    SCOPED_TRACE(bind.Bits());
+    Resource& destination = Buffer(256, bind);
+    const Subresource& target = destination.SubresourceAt(0);
+    ASSERT_TRUE(Hwl().FillMemory(*target.Allocation(), u32(target.Layout().offset), 0xAAAA, 8));
+    Submit();
+    ASSERT_TRUE(view->CopyCounter(destination, 12));
+    const DecodedBuffer commands = Submit();
+    ASSERT_EQ(Hwl().WaitForIdle(), HResult::Ok);
+    EXPECT_EQ(Read(target.GpuAddress() + 8, 3), (std::vector<u32>{0xAAAA, 0, 0xAAAA}));
+    EXPECT_EQ(commands.Count(kSyncMarker), bind.Has(BindFlag::IndexBuffer) ? 1u : 0u);
+  }
+}
+
+QOR_ON_EACH_CHIP(ChipViews);
 
 }  // namespace
 }  // namespace qor

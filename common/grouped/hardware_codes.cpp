@@ -8,7 +8,8 @@ namespace {
 constexpr u16 None = kNoMiddleOpcode;
 
 constexpr CodeRow kRows[] = {
-#define QOR_GROUPED_CODE(unit, name, code, middle, origin) {CodeUnit::unit, #name, code, middle, CodeOrigin::origin},
+#define QOR_GROUPED_CODE(unit, name, code, middle, origin, ...) \
+  {CodeUnit::unit, #name, code, middle, CodeOrigin::origin __VA_OPT__(, SlotRule::__VA_ARGS__)},
 #include "common/grouped/hardware_codes.def"
 #undef QOR_GROUPED_CODE
 };
@@ -33,6 +34,7 @@ constexpr bool CodesFitTheirFields() {
   for (const CodeRow& row : kRows) {
     if (row.code >= kCodeLimit[u32(row.unit)]) return false;
     if (row.unit == CodeUnit::AluThreeSource && (row.code % 4 != 1 || row.code < 5)) return false;
+    if (row.IsFifthSlotOnly() && row.unit != CodeUnit::Alu && row.unit != CodeUnit::AluThreeSource) return false;
   }
   return true;
 }

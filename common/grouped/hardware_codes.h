@@ -24,10 +24,16 @@ enum class CodeOrigin : u8 {
   Chosen,  // chosen by this project for a middle-IR opcode that needed one
 };
 
+// Which slots of a group may run an ALU code.
+enum class SlotRule : u8 {
+  AnySlot,
+  FifthSlotOnly,
+};
+
 inline constexpr u16 kNoMiddleOpcode = 0xFFFF;
 
 // One enumeration of codes for each unit, from the rows.
-#define QOR_GROUPED_CODE(unit, name, code, middle, origin) QOR_GROUPED_CODE_##unit(name, code)
+#define QOR_GROUPED_CODE(unit, name, code, middle, origin, ...) QOR_GROUPED_CODE_##unit(name, code)
 #define QOR_GROUPED_CODE_Control(name, code)
 #define QOR_GROUPED_CODE_AluClause(name, code)
 #define QOR_GROUPED_CODE_Alu(name, code)
@@ -85,8 +91,10 @@ struct CodeRow {
   u16 code;
   u16 middleOpcode;  // kNoMiddleOpcode for a code of the word's own role
   CodeOrigin origin;
+  SlotRule slots = SlotRule::AnySlot;
 
   constexpr bool HasMiddleOpcode() const { return middleOpcode != kNoMiddleOpcode; }
+  constexpr bool IsFifthSlotOnly() const { return slots == SlotRule::FifthSlotOnly; }
 };
 
 std::span<const CodeRow> CodeRows();

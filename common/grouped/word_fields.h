@@ -77,6 +77,21 @@ enum class WindowMode : u8 {
 // ALU source selectors: 0-127 registers, then the windows and these.
 enum class AluSelector : u16 {
   LastRegister = 127,
+  LdsQueueX = 219,  // the data-share queue's head, read in channel x; the alternate forms read its second queue
+  LdsQueueOther = 220,
+  LdsQueueXAlternate = 221,
+  LdsQueueOtherAlternate = 222,
+  TimerHigh = 227,
+  TimerLow = 228,
+  ActiveMaskHigh = 229,
+  ActiveMaskLow = 230,
+  WaveId = 231,
+  SimdId = 232,
+  SeId = 233,
+  LdsParamBase = 240,
+  NewPrimMaskQuad = 241,
+  NewPrimMaskPixelHigh = 242,
+  NewPrimMaskPixelLow = 243,
   Zero = 248,  // 0.0
   One = 249,   // 1.0
   IntOne = 250,

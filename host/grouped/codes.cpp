@@ -54,11 +54,6 @@ constexpr std::array kClauseRoles = {
     ClauseRole{AluClauseCode::Clause15, AluClauseOp::ElseAfter},  // the clause itself performs the else
 };
 
-// The middle opcodes whose hardware codes run only in the fifth slot of a group: the transcendental functions, the
-// integer products and the integer conversion to float.
-constexpr std::array<u16, 17> kFifthSlotOnly = {53, 56, 57, 65,  66,  67,  68,  69, 70,
-                                                71, 80, 81, 243, 248, 249, 250, 251};
-
 template <typename Roles>
 auto RoleOf(const Roles& roles, u32 code) -> std::optional<decltype(roles[0].op)> {
   const auto* const role = std::find_if(roles.begin(), roles.end(), [&](const auto& r) { return u32(r.code) == code; });
@@ -93,8 +88,7 @@ std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
 
 bool IsFifthSlotOnly(bool isThreeSource, u32 code) {
   const CodeRow* const row = FindAluRow(isThreeSource, code);
-  return row && row->HasMiddleOpcode() &&
-         std::find(kFifthSlotOnly.begin(), kFifthSlotOnly.end(), row->middleOpcode) != kFifthSlotOnly.end();
+  return row && row->IsFifthSlotOnly();
 }
 
 }  // namespace qor::grouped::exec

@@ -91,12 +91,12 @@ i32 SCCodeGeneratorClassic::DestRegisterOf(const SCInst& inst) {
   }
 }
 
-void SCCodeGeneratorClassic::RecordConstantRead(u32 selector, u32 channel, std::optional<u32> value) {
+void SCCodeGeneratorClassic::RecordConstantRead(u32 selector, u32 channel, std::optional<u32> value, bool inFile) {
   for (u32 i = 0; i < constReadCount_; ++i) {
     if (constReads_[i].selector == selector && constReads_[i].channel == channel) return;
   }
   if (constReadCount_ == constReads_.size()) compiler_.Fail(SCError::Internal, "too many constant reads in a group");
-  constReads_[constReadCount_++] = {selector, channel, value};
+  constReads_[constReadCount_++] = {.selector = selector, .channel = channel, .value = value, .inFile = inFile};
 }
 
 u32 SCCodeGeneratorClassic::TakeLiteralSlot(u32 value, bool relocatable) {
@@ -127,6 +127,7 @@ std::optional<EncodedSource> SCCodeGeneratorClassic::EncodeLiteral(const SCInst&
     if (bits == 1) return EncodedSource{Selector(AluSelector::IntOne), 0, false};
     if (bits == 0xFFFFFFFF) return EncodedSource{Selector(AluSelector::IntMinusOne), 0, false};
   }
+  if (def.DstType() == RegType::FloatConst) return std::nullopt;  // a constant-file read, unless the file is full
   return EncodedSource{Selector(AluSelector::Literal), TakeLiteralSlot(bits, false), false};
 }
 
@@ -156,7 +157,9 @@ u32 SCCodeGeneratorClassic::WindowSelector(u32 bank, u32 constant) {
 
 EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 operand, u32 component) {
   const SCInstOperand& source = inst.Operand(operand);
-  u32 channel = source.swizzle[component];
+  // An operation that computes one value reads each source at one fixed position, whatever channel it writes.
+  const bool fixedPosition = inst.HasScalarLayout() && OpcodeClassOf(inst.Opcode()) != OpcodeClass::PairedXy;
+  u32 channel = source.swizzle[fixedPosition ? ScalarSrcPosition(operand) : component];
   if (channel >= kNumChannels) channel = 0;
   const SCInst* const def = source.def;
   if (!def) compiler_.Fail(SCError::Internal, "an ALU source without a definition");
@@ -175,19 +178,25 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
   if (def->Is(IrOp::Undefined)) return {Selector(AluSelector::Zero), 0, false};
   if (def->IsLiteral()) {
     if (const std::optional<EncodedSource> literal = EncodeLiteral(inst, *def, channel)) return *literal;
-    compiler_.Fail(SCError::UndefinedLiteral, "an ALU source reads a literal channel that is not defined");
+    if (def->DstType() != RegType::FloatConst) {
+      compiler_.Fail(SCError::UndefinedLiteral, "an ALU source reads a literal channel that is not defined");
+    }
   }
   switch (def->DstType()) {
     case RegType::FloatConst: {
+      // A client constant is read from the constant file, even where its value is known: the group carries it as a
+      // literal only when the file has no room left for it.
       const u32 selector = Selector(AluSelector::ConstantFile) + u32(def->Dst().regNum);
-      RecordConstantRead(selector, channel, std::nullopt);
+      std::optional<u32> value;
+      if (def->IsLiteral() && def->Literal().defined.Has(channel)) value = def->Literal().components[channel].value;
+      RecordConstantRead(selector, channel, value, true);
       return {selector, channel, false};
     }
     case RegType::Kc:
     case RegType::KcAl: {
       const u32 selector = WindowSelector(def->ConstantCache().buffer, def->ConstantCache().index);
       stats_.constBufferMask |= 1u << (def->ConstantCache().buffer & 31);
-      RecordConstantRead(selector, channel, std::nullopt);
+      RecordConstantRead(selector, channel, std::nullopt, false);
       return {selector, channel, false};
     }
     default: compiler_.Fail(SCError::Unsupported, "an ALU source of a kind the earlier generations' words cannot read");
@@ -195,7 +204,8 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
 }
 
 void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
-  const bool fifthOnly = inst.HasScalarLayout();
+  const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(inst.Opcode())));
+  const bool fifthOnly = row && row->IsFifthSlotOnly();
   const bool mustTakeFifth = fifthOnly || inst.Has(InstFlag::TransPlaced);
   const bool threeSource = IsThreeSource(inst.Opcode());
   const u32 numSrcs = inst.GetNumFixedSrcs();

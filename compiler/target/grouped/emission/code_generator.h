@@ -92,6 +92,8 @@ struct ConstantRead {
   u32 selector = 0;
   u32 channel = 0;
   std::optional<u32> value;
+  bool inFile = true;          // a constant-file read, not a window's
+  bool becameLiteral = false;  // the group carries the value as a literal instead
 };
 
 // What EncodeAluSource makes of one source.
@@ -138,6 +140,11 @@ class SCCodeGeneratorClassic {
   void EmitInst(SCInst& inst);
   void CloseGroup();
   void SetGroupSlotDest(u32 slot, i32 reg, i32 channel);
+  // The group's known constants that find no room in the constant file become literals of the group.
+  void AssignConstantReads();
+  void RedirectLiteralConstantReads();
+  // Gives every word of the group the bank swizzle under which all the group's register reads find a read cycle.
+  void AssignReadSwizzles();
 
   // ---- ALU words
   void EmitAluInst(SCInst& inst);
@@ -245,6 +252,8 @@ class SCCodeGeneratorClassic {
 
  private:
   void ClearOpenGroup();
+  // Two, or three for a three-source word.
+  u32 SourceCount(SCWord word) const;
   // Four moves in one group and a plain ALU clause: channel (k + by) mod 4 of the register into channel k.
   void RotateRegister(u32 reg, u32 by, SCWordVector& alu);
   void ResetSlotMaps();
@@ -252,7 +261,7 @@ class SCCodeGeneratorClassic {
   bool TryMergeAluClause();
   void CloseFetchClause();
   void ClosePlainAluClause();
-  void RecordConstantRead(u32 selector, u32 channel, std::optional<u32> value);
+  void RecordConstantRead(u32 selector, u32 channel, std::optional<u32> value, bool inFile);
   std::optional<EncodedSource> EncodeLiteral(const SCInst& inst, const SCInst& def, u32 channel);
   u32 TakeLiteralSlot(u32 value, bool relocatable);
   u32 WindowSelector(u32 bank, u32 constant);

@@ -140,6 +140,9 @@ void SCCodeGeneratorClassic::EmitInstList(SCBlock& block) {
 void SCCodeGeneratorClassic::CloseGroup() {
   if (slotMask_ != 0 || fetchPending_) ++lastClauseInst_;
   if (slotMask_ != 0) {
+    AssignConstantReads();
+    RedirectLiteralConstantReads();
+    AssignReadSwizzles();
     // The fifth slot's word of a channel-bound instruction holds its channel's slot, which a filler takes when empty.
     i32 sharedChannel = -1;
     if ((slotMask_ & (1u << kFifthSlot)) && fifthSlotShared_) {

@@ -11,7 +11,7 @@
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
 #include "host/grouped/executor.h"
-#include "tests/compiler/target/grouped/decoder.h"
+#include "tests/compiler/target/grouped/emission_bench.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {
@@ -22,86 +22,6 @@ namespace exec = grouped::exec;
 using grouped::AluCode;
 using grouped::AluSelector;
 using grouped::WindowMode;
-
-// The generator with its clause state in reach, as the control-flow stages see it.
-class TestGenerator : public SCCodeGeneratorClassic {
- public:
-  using SCCodeGeneratorClassic::aluStream_;
-  using SCCodeGeneratorClassic::aluWordBase_;
-  using SCCodeGeneratorClassic::cfStream_;
-  using SCCodeGeneratorClassic::clauseKind_;
-  using SCCodeGeneratorClassic::lastAluWord_;
-  using SCCodeGeneratorClassic::lastClauseInst_;
-  using SCCodeGeneratorClassic::SCCodeGeneratorClassic;
-  using SCCodeGeneratorClassic::windows_;
-
-  // An open ALU clause of `words` no-op words in one-word groups, reading through `windows`.
-  void OpenAluClause(u32 words, const ClauseWindows& windows = {}) {
-    for (u32 w = 0; w < words; ++w) {
-      slotMask_ = 1;
-      slotWords_[0] = fields_.PresetAluWord(4);
-      CloseGroup();
-    }
-    windows_ = windows;
-  }
-};
-
-struct Bench {
-  explicit Bench(u32 generation, std::initializer_list<Option> enabled = {},
-                 std::initializer_list<Option> disabled = {})
-      : compiler(generation, SCStage::Pixel) {
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
-    for (Option option : enabled) compiler.Enable(option);
-    for (Option option : disabled) compiler.Disable(option);
-    compiler.Restart(SCStage::Pixel);
-    CreateShaderUnit(compiler);
-    unit = compiler->shader.unit;
-    unit->flags.Set(UnitFlag::SsaForm);  // so that literal sources get their definitions
-    block = unit->NewBlock();
-    unit->InsertBlockBefore(unit->Exit(), block);
-    unit->Entry()->AddEdge(block);
-    block->AddEdge(unit->Exit());
-    generator.emplace(*compiler, *unit);
-    generator->Begin();
-    generator->Init();
-  }
-
-  // A value already in hardware register `reg`, made before the block.
-  SCInst* InRegister(i32 reg) {
-    SCInst* const inst = SCCreateInst(*unit, IrOp::Mov);
-    inst->SetDst(unit->NewTempSymbol(), kAllChannels);
-    inst->Dst().regNum = reg;
-    unit->Entry()->AppendInst(inst);
-    return inst;
-  }
-  // An operation of the block that writes `channels` of register `reg`.
-  SCInst* Op(IrOp op, i32 reg, ChannelSet channels, std::initializer_list<SCInst*> sources, bool joinNext = false) {
-    SCInst* const inst = SCCreateInst(*unit, op);
-    inst->SetDst(unit->NewTempSymbol(), channels);
-    inst->Dst().regNum = reg;
-    u32 k = 1;
-    for (SCInst* source : sources) inst->SetSrcDef(k++, source);
-    if (joinNext) inst->Set(InstFlag::JoinNext);
-    block->AppendInst(inst);
-    return inst;
-  }
-
-  decode::DecodedProgram Decode(u32 registerCount = 128) const {
-    return decode::Decode(generator->CfStream(), generator->AluStream(), generator->FetchStream(),
-                          {.encoding = generator->Fields().GetEncoding(), .registerCount = registerCount});
-  }
-  SCError Emit() {
-    return compiler->Try([&] {
-      generator->EmitInstList(*block);
-      generator->CloseClause();
-    });
-  }
-
-  test::TestCompiler compiler;
-  SCShaderUnit* unit = nullptr;
-  SCBlock* block = nullptr;
-  std::optional<TestGenerator> generator;
-};
 
 TEST(ClassicFieldAccess, PresetWordsRemapsAndFlagsFollowTheEncoding) {
   const SCIsaFieldAccess earlier(3), later(6);
@@ -488,27 +408,13 @@ TEST(ClassicEmission, ALaidOutImageDecodesLikeItsStreams) {
   const TestGenerator& gen = *bench.generator;
   ASSERT_EQ(gen.CfStream().size(), 2u);
 
-  const u32 aluStart = 256, fetchStart = (aluStart + 8 * gen.AluStream().size() + 127) / 128 * 128;
-  std::vector<u32> image((fetchStart + 16 * gen.FetchStream().size()) / 4);
+  const LaidOutImage laidOut = bench.LayOut();
+  std::vector<u32> image = laidOut.dwords;
+  const u32 aluStart = laidOut.aluStart;
   auto put64 = [&](u32 byte, u64 word) {
     image[byte / 4] = u32(word);
     image[byte / 4 + 1] = u32(word >> 32);
   };
-  for (u32 i = 0; i < gen.CfStream().size(); ++i) {
-    SCWord word = gen.CfStream()[i];
-    if (gen.Fields().Get(word, WordField::CfWordClass) >= 2) {
-      gen.Fields().Set(word, WordField::CfAluAddress,
-                       (aluStart + 8 * gen.Fields().Get(word, WordField::CfAluAddress)) / 8);
-    } else {
-      gen.Fields().Set(word, WordField::CfAddress,
-                       (fetchStart + 16 * gen.Fields().Get(word, WordField::CfAddress)) / 8);
-    }
-    put64(8 * i, word);
-  }
-  for (u32 w = 0; w < gen.AluStream().size(); ++w) put64(aluStart + 8 * w, gen.AluStream()[w]);
-  for (u32 f = 0; f < gen.FetchStream().size(); ++f) {
-    for (u32 d = 0; d < 4; ++d) image[(fetchStart + 16 * f) / 4 + d] = gen.FetchStream()[f][d];
-  }
   const decode::ImageLayout layout{u32(gen.CfStream().size()), u32(gen.AluStream().size()),
                                    u32(gen.FetchStream().size())};
   const decode::DecodeOptions options{.encoding = gen.Fields().GetEncoding(), .registerCount = 3};

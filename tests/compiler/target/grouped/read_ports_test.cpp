@@ -1,0 +1,216 @@
+// Read ports of the earlier generations' ALU groups: every group shape that reads several registers gets bank swizzles
+// under which the executor, which checks the read ports by itself, runs it to the right values; known constants past
+// the constant file's room are read as literals; and the codes that only the fifth slot runs are one column of the
+// shared table, which the compiler's opcode table agrees with.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "compiler/target/opcode_table.h"
+#include "tests/compiler/target/grouped/emission_bench.h"
+
+namespace qor::sc {
+namespace {
+
+namespace exec = grouped::exec;
+using grouped::AluSelector;
+
+constexpr i32 kResultReg = 10;
+constexpr u32 kRegisterCount = 16;
+
+// What the lanes find in their registers: small integers, exact as floats.
+u32 InputValue(u32 lane, u32 reg, u32 channel) { return FloatBits(float(lane * 64 + reg * 4 + channel + 1)); }
+float In(u32 lane, u32 reg, u32 channel) { return std::bit_cast<float>(InputValue(lane, reg, channel)); }
+
+struct Read {
+  u32 reg, channel;
+};
+
+// Exports the result register as parameter 0 and runs the block, giving each lane's exported channels.
+std::vector<exec::Vec4> RunToResult(Bench& bench, SCInst* result, const exec::WaveInputs& inputs = {}) {
+  SCInst* const exported = bench.Op(IrOp::Export, 0, kAllChannels, {result});
+  exported->SetDstReg(RegType::Param, 0);
+  exported->SetSwizzle(1, Swizzle::Identity());
+  EXPECT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+  const grouped::test::DecodedProgram program = bench.Decode(kRegisterCount);
+  EXPECT_TRUE(program.Ok()) << program.FaultText();
+  exec::WaveInputs wave = inputs;
+  wave.registers = InputValue;
+  const exec::RunResult run = bench.Run(wave, kRegisterCount);
+  if (run.refusal) {
+    ADD_FAILURE() << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+    return {};
+  }
+  EXPECT_EQ(run.exports.size(), 1u);
+  return run.exports.empty() ? std::vector<exec::Vec4>{} : run.exports[0].lanes;
+}
+
+// One channel of the result: `op` over the reads, placed in the slot of its channel or, when `fifth`, the fifth slot.
+struct SlotOp {
+  IrOp op;
+  u32 channel;
+  std::vector<Read> reads;
+  bool fifth = false;
+};
+
+struct Shape {
+  const char* name;
+  std::vector<SlotOp> ops;
+};
+
+float Apply(IrOp op, const std::vector<float>& v) {
+  switch (op) {
+    case IrOp::FAdd: return v[0] + v[1];
+    case IrOp::FMul: return v[0] * v[1];
+    case IrOp::FMad: return v[0] * v[1] + v[2];
+    case IrOp::Mov: return v[0];
+    default: ADD_FAILURE() << "no model of the operation"; return 0;
+  }
+}
+
+TEST(ClassicReadPorts, GroupsThatReadManyRegistersRunUnderTheirBankSwizzles) {
+  const Shape shapes[] = {
+      {"three registers in one bank, read by three slots",
+       {{IrOp::FAdd, 0, {{0, 0}, {1, 0}}}, {IrOp::FAdd, 1, {{2, 0}, {0, 0}}}, {IrOp::FAdd, 2, {{1, 0}, {2, 0}}}}},
+      {"one register of one bank shared by every slot",
+       {{IrOp::FMul, 0, {{3, 1}, {3, 1}}},
+        {IrOp::FAdd, 1, {{3, 1}, {4, 2}}},
+        {IrOp::FAdd, 2, {{4, 2}, {3, 1}}},
+        {IrOp::FAdd, 3, {{5, 3}, {3, 1}}}}},
+      {"three-source words over three registers of one bank",
+       {{IrOp::FMad, 0, {{0, 2}, {1, 2}, {2, 2}}}, {IrOp::FMad, 1, {{2, 2}, {0, 2}, {1, 2}}}}},
+      {"the fifth slot beside three vector slots, all reading banks x and y",
+       {{IrOp::FAdd, 0, {{0, 0}, {1, 0}}},
+        {IrOp::FAdd, 1, {{2, 0}, {1, 1}}},
+        {IrOp::FAdd, 2, {{0, 1}, {2, 1}}},
+        {IrOp::FMul, 3, {{2, 0}, {0, 1}}, true}}},
+  };
+  for (const Shape& shape : shapes) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << shape.name << ", generation " << generation);
+      Bench bench(generation);
+      std::array<SCInst*, kRegisterCount> regs{};
+      for (u32 r = 0; r < 6; ++r) regs[r] = bench.InRegister(i32(r));
+      SCInst* last = nullptr;
+      for (size_t i = 0; i < shape.ops.size(); ++i) {
+        const SlotOp& s = shape.ops[i];
+        SCInst* const inst = bench.Op(s.op, kResultReg, ChannelSet::Of(s.channel), {}, i + 1 < shape.ops.size());
+        for (u32 k = 0; k < s.reads.size(); ++k) {
+          const u32 c = s.reads[k].channel;
+          inst->SetSrcDef(k + 1, regs[s.reads[k].reg]);
+          inst->SetSwizzle(k + 1, Swizzle(c, c, c, c));
+        }
+        if (s.fifth) inst->Set(InstFlag::TransPlaced);
+        last = inst;
+      }
+      SCInst* const result = last;
+      const std::vector<exec::Vec4> lanes = RunToResult(bench, result);
+      ASSERT_EQ(lanes.size(), 16u);
+      for (u32 lane = 0; lane < lanes.size(); ++lane) {
+        for (const SlotOp& s : shape.ops) {
+          std::vector<float> v;
+          for (const Read& r : s.reads) v.push_back(In(lane, r.reg, r.channel));
+          EXPECT_EQ(lanes[lane][s.channel], FloatBits(Apply(s.op, v))) << "lane " << lane << " channel " << s.channel;
+        }
+      }
+      // Every word that reads registers carries a swizzle that the executor accepted; at least one is not the plain
+      // one.
+      u32 nonZero = 0;
+      for (const SCWord word : bench.generator->AluStream()) {
+        nonZero += bench.generator->Fields().Get(word, WordField::AluBankSwizzle) != 0;
+      }
+      if (std::string_view(shape.name).starts_with("three")) {
+        EXPECT_GT(nonZero, 0u);
+      }
+    }
+  }
+}
+
+// A fourth register read in one bank has no read cycle: the compile fails rather than emit a group that reads wrong.
+TEST(ClassicReadPorts, FourRegistersInOneBankFailTheCompile) {
+  Bench bench(6);
+  std::array<SCInst*, 4> regs{};
+  for (u32 r = 0; r < 4; ++r) regs[r] = bench.InRegister(i32(r));
+  bench.Op(IrOp::FAdd, kResultReg, ChannelSet::Of(0u), {regs[0], regs[1]}, true);
+  SCInst* const second = bench.Op(IrOp::FAdd, kResultReg, ChannelSet::Of(1u), {regs[2], regs[3]});
+  second->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+  second->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+  EXPECT_EQ(bench.Emit(), SCError::Internal);
+}
+
+// A client constant whose value is known stays a constant-file read while the group's file reads have room; past that
+// the group carries the value as a literal, and the reads of it read that literal.
+TEST(ClassicReadPorts, KnownConstantsPastTheFilesRoomAreReadAsLiterals) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    SCInst* const r0 = bench.InRegister(0);
+    exec::WaveInputs inputs;
+    constexpr u32 kConstants = 6;
+    std::array<SCInst*, kConstants> adds{};
+    for (u32 i = 0; i < kConstants; ++i) {
+      SCInst* const constant = SCCreateInst(*bench.unit, IrOp::Literal);
+      constant->SetDstReg(RegType::FloatConst, i32(20 + i));
+      constant->Literal().Set(0, FloatLiteral(3.0f + float(i)));
+      bench.unit->Entry()->AppendInst(constant);
+      inputs.constantFile[20 + i][0] = FloatBits(3.0f + float(i));
+      SCInst* const add =
+          bench.Op(IrOp::FAdd, i32(kResultReg + i / 4), ChannelSet::Of(i % 4), {r0, constant}, i + 1 < kConstants);
+      add->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+      add->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+      if (i >= 4) add->Set(InstFlag::TransPlaced);
+      adds[i] = add;
+    }
+    // Six constants do not fit one group's slots; the sixth goes to a group of its own.
+    adds[4]->Set(InstFlag::JoinNext, false);
+
+    SCInst* const merged = bench.Op(IrOp::Mov, 12, kAllChannels, {});
+    merged->SetSrcDef(1, bench.InRegister(kResultReg));
+    merged->SetSwizzle(1, Swizzle::Identity());
+    const std::vector<exec::Vec4> lanes = RunToResult(bench, merged, inputs);
+    ASSERT_EQ(lanes.size(), 16u);
+    for (u32 lane = 0; lane < lanes.size(); ++lane) {
+      for (u32 c = 0; c < 4; ++c) EXPECT_EQ(lanes[lane][c], FloatBits(In(lane, 0, 0) + 3.0f + float(c))) << c;
+    }
+    // The first group reads five known constants: the file serves four, or fewer where reads pair, and the rest are
+    // literals.
+    const grouped::test::DecodedProgram program = bench.Decode(kRegisterCount + 4);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const grouped::test::DecodedGroup& first = program.cf[0].groups[0];
+    u32 fileReads = 0, literalReads = 0;
+    for (const auto& word : first.words) {
+      fileReads += word.sources[1].selector >= u32(AluSelector::ConstantFile);
+      literalReads += word.sources[1].selector == u32(AluSelector::Literal);
+    }
+    EXPECT_EQ(fileReads + literalReads, 5u);
+    EXPECT_GE(literalReads, 1u);
+    EXPECT_EQ(first.literals.size(), (literalReads + 1) / 2 * 2);
+  }
+}
+
+// An operation that computes one value reads its first source at w, wherever it writes.
+TEST(ClassicReadPorts, AScalarOperationReadsItsSourceAtItsOwnPosition) {
+  for (u32 generation : {1u, 6u}) {
+    Bench bench(generation);
+    SCInst* const r2 = bench.InRegister(2);
+    SCInst* const rcp = bench.Op(IrOp::Rcp, kResultReg, ChannelSet::Of(1u), {r2});
+    rcp->SetSwizzle(1, PlaceFirstSelector(Swizzle(2, 2, 2, 2), 1));
+    const std::vector<exec::Vec4> lanes = RunToResult(bench, rcp);
+    ASSERT_EQ(lanes.size(), 16u);
+    for (u32 lane = 0; lane < lanes.size(); ++lane) {
+      EXPECT_EQ(lanes[lane][1], FloatBits(1.0f / In(lane, 2, 2))) << "lane " << lane;
+    }
+  }
+}
+
+// The codes that only the fifth slot runs are exactly those whose middle-IR opcodes compute one value.
+TEST(ClassicReadPorts, TheFifthSlotOnlyCodesAreTheOperationsThatComputeOneValue) {
+  for (const grouped::CodeRow& row : grouped::CodeRows()) {
+    if (row.unit != grouped::CodeUnit::Alu && row.unit != grouped::CodeUnit::AluThreeSource) continue;
+    if (!row.HasMiddleOpcode()) continue;
+    EXPECT_EQ(row.IsFifthSlotOnly(), TargetInfoOf(IrOp(row.middleOpcode)).Has(TargetOpFlag::ScalarLayout)) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -103,6 +103,16 @@ enum class AluSelector : u16 {
   ConstantFile = 256,  // 256 + n: constant n
 };
 
+// How a relatively addressed ALU operand finds its register: through an index register, the loop index, or the
+// shared registers.
+enum class AluIndexMode : u8 {
+  IndexRegister0 = 0,
+  IndexRegister1 = 1,
+  LoopIndex = 4,
+  SharedRegister = 5,
+  SharedIndexed = 6,
+};
+
 // Destination and source selects of fetch and export words.
 enum class ChannelSelect : u8 {
   X = 0,

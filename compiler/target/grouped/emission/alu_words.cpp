@@ -19,18 +19,6 @@ constexpr u32 kFloatOne = 0x3F800000, kFloatHalf = 0x3F000000, kFloatMinusOne = 
 
 constexpr u32 Selector(AluSelector selector) { return u32(selector); }
 
-// The output modifier codes: x1, x2, x4, /2; a result scale of 2^k picks the one for k.
-u32 OutputModifierOf(const SCInst& inst) {
-  switch (inst.outputScale) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 2;
-    case -1: return 3;
-    default: return ~0u;
-  }
-}
-constexpr i32 kModifierAddend[] = {0, 1, 2, -1};  // what the three-source opcode field adds for each code
-
 bool IsOpcodeIn(u32 op, std::initializer_list<std::pair<u32, u32>> ranges) {
   for (auto [first, last] : ranges) {
     if (op >= first && op <= last) return true;
@@ -42,6 +30,9 @@ bool IsOpcodeIn(u32 op, std::initializer_list<std::pair<u32, u32>> ranges) {
 
 bool UpdatesPredicate(IrOp op) { return IsOpcodeIn(ToUnderlying(op), {{43, 46}, {87, 94}, {213, 216}, {221, 224}}); }
 bool UpdatesExecMask(IrOp op) { return IsOpcodeIn(ToUnderlying(op), {{87, 90}, {213, 216}}); }
+
+// An instruction that decides its own condition runs on every lane.
+u32 PredSelectOf(const SCInst& inst) { return inst.Has(InstFlag::OwnCondition) ? 0 : inst.predication; }
 
 u32 SCCodeGeneratorClassic::CodeOf(IrOp op, grouped::CodeUnit unit) const {
   const grouped::CodeRow* row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(op)));
@@ -60,35 +51,25 @@ u32 SCCodeGeneratorClassic::HwOpcodeOf(IrOp op) const {
   return row->code;
 }
 
+u32 SCCodeGeneratorClassic::OutputModifierOf(const SCInst& inst) const {
+  switch (inst.outputScale) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 2;
+    case -1: return 3;
+    default: compiler_.Fail(SCError::Unsupported, "a result scale that no output modifier gives");
+  }
+}
+
 u32 SCCodeGeneratorClassic::HwThreeSourceOpcodeOf(IrOp op) const { return HwOpcodeOf(op); }
 
-static bool IsThreeSource(IrOp op) {
+bool IsThreeSourceCode(IrOp op) {
   const grouped::CodeRow* row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(op)));
   return row && row->unit == grouped::CodeUnit::AluThreeSource;
 }
 
 void SCCodeGeneratorClassic::NoteRegister(i32 reg) {
   if (reg >= 0 && reg <= i32(grouped::AluSelector::LastRegister)) maxRegister_ = std::max(maxRegister_, u32(reg) + 1);
-}
-
-i32 SCCodeGeneratorClassic::DestRegisterOf(const SCInst& inst) {
-  if (inst.IsFlaggedTypeDst()) {
-    const i32 reg = SCShaderUnit::MapDestRegister(&inst);
-    NoteRegister(reg);
-    return reg;
-  }
-  if (inst.Is(IrOp::Undefined)) return i32(Selector(AluSelector::Zero));
-  switch (inst.DstType()) {
-    case RegType::Grad:
-    case RegType::Memory:
-    case RegType::Pred:
-    case RegType::SpillSlot:
-    case RegType::ResourceIndex:
-    case RegType::Ar:
-    case RegType::A: return 0;
-    case RegType::Kill: clauseUsesKn_ = true; return 0;
-    default: return kNoRegister;
-  }
 }
 
 void SCCodeGeneratorClassic::RecordConstantRead(u32 selector, u32 channel, std::optional<u32> value, bool inFile) {
@@ -155,14 +136,34 @@ u32 SCCodeGeneratorClassic::WindowSelector(u32 bank, u32 constant) {
   compiler_.Fail(SCError::Internal, "a constant read with no free window in its clause");
 }
 
+// A plain copy holds its source's value: reading through it finds the inline constant, the literal or the previous
+// group's result that the copy hides. Only where that reads the same value: the source is a constant, or the copy
+// left it in the same register and channel.
+const SCInst* SCCodeGeneratorClassic::FollowCopies(const SCInst* def, u32& channel) const {
+  while (def->Is(IrOp::Mov) && def->IsPlainMove() && !def->HasExtraSrc() && def->WrittenChannels().Has(channel) &&
+         !def->IsSharedRegDst()) {
+    const SCInst* const source = def->GetSrcDef(1);
+    const u32 read = def->GetSwizzle(1)[channel];
+    if (!source || read >= kNumChannels || source->IsSharedRegDst()) break;
+    const bool sameValue = source->IsFlaggedTypeDst()
+                               ? def->IsFlaggedTypeDst() && read == channel &&
+                                     SCShaderUnit::MapDestRegister(source) == SCShaderUnit::MapDestRegister(def)
+                               : source->IsLiteral() && source->DstType() != RegType::FloatConst;
+    if (!sameValue) break;
+    channel = read;
+    def = source;
+  }
+  return def;
+}
+
 EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 operand, u32 component) {
   const SCInstOperand& source = inst.Operand(operand);
   // An operation that computes one value reads each source at one fixed position, whatever channel it writes.
   const bool fixedPosition = inst.HasScalarLayout() && OpcodeClassOf(inst.Opcode()) != OpcodeClass::PairedXy;
   u32 channel = source.swizzle[fixedPosition ? ScalarSrcPosition(operand) : component];
   if (channel >= kNumChannels) channel = 0;
-  const SCInst* const def = source.def;
-  if (!def) compiler_.Fail(SCError::Internal, "an ALU source without a definition");
+  if (!source.def) compiler_.Fail(SCError::Internal, "an ALU source without a definition");
+  const SCInst* const def = FollowCopies(source.def, channel);
 
   if (def->IsFlaggedTypeDst()) {
     const i32 reg = SCShaderUnit::MapDestRegister(def);
@@ -199,18 +200,45 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
       RecordConstantRead(selector, channel, std::nullopt, false);
       return {selector, channel, false};
     }
-    default: compiler_.Fail(SCError::Unsupported, "an ALU source of a kind the earlier generations' words cannot read");
+    default: return EncodeSpecialSource(*def, channel);
   }
+}
+
+namespace {
+
+struct SourceFields {
+  WordField select, relative, channel, negate;
+};
+constexpr SourceFields kSourceFields[] = {
+    {WordField::AluSrc0Select, WordField::AluSrc0Rel, WordField::AluSrc0Chan, WordField::AluSrc0Neg},
+    {WordField::AluSrc1Select, WordField::AluSrc1Rel, WordField::AluSrc1Chan, WordField::AluSrc1Neg},
+    {WordField::AluSrc2Select, WordField::AluSrc2Rel, WordField::AluSrc2Chan, WordField::AluSrc2Neg},
+};
+
+}  // namespace
+
+void SCCodeGeneratorClassic::SetAluSource(SCWord& word, u32 position, const SCInst& inst, u32 operand, u32 component,
+                                          std::optional<grouped::AluIndexMode>& indexMode) {
+  const SourceFields& f = kSourceFields[position];
+  const EncodedSource source = EncodeAluSource(inst, operand, component);
+  const SourceAddressing addressing = ClassifySource(inst, operand);
+  // An absolute value cancels the sign of a negated inline constant before the operand's own negation.
+  const bool abs = inst.GetSrcAbs(operand);
+  fields_.Set(word, f.select, source.selector);
+  fields_.Set(word, f.relative, addressing.relative);
+  fields_.Set(word, f.channel, source.channel);
+  fields_.Set(word, f.negate, (source.negate && !abs) != inst.GetSrcNeg(operand));
+  if (addressing.indexMode) indexMode = addressing.indexMode;
 }
 
 void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
   const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(inst.Opcode())));
   const bool fifthOnly = row && row->IsFifthSlotOnly();
   const bool mustTakeFifth = fifthOnly || inst.Has(InstFlag::TransPlaced);
-  const bool threeSource = IsThreeSource(inst.Opcode());
+  const bool threeSource = IsThreeSourceCode(inst.Opcode());
   const u32 numSrcs = inst.GetNumFixedSrcs();
   const u32 modifier = OutputModifierOf(inst);
-  if (modifier == ~0u) compiler_.Fail(SCError::Unsupported, "a result scale that no output modifier gives");
+  if (!threeSource && numSrcs > 2) compiler_.Fail(SCError::Unsupported, "a two-source word with three sources");
 
   // An instruction that writes nothing still runs on the channels its first source reads.
   ChannelSet channels = inst.WrittenChannels();
@@ -220,7 +248,14 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
     if (channels.Empty()) channels.Set(0);
   }
   const i32 reg = writesNothing ? kNoRegister : DestRegisterOf(inst);
+  const SourceAddressing dest = writesNothing ? SourceAddressing{} : ClassifySource(inst, 0);
+  const bool sharedDest = inst.IsSharedRegDst();
+  // A two-source result in a clause temporary is read only by the next group, through the previous-result selects:
+  // the word need not write it.
+  const bool forwardedOnly = !threeSource && IsClauseTemporary(reg) && !sharedDest;
+  const bool writes = reg >= 0 && !forwardedOnly;
   const u32 code = HwOpcodeOf(inst.Opcode());
+  if (inst.Is(IrOp::FetchDescriptor)) clauseLoadsIndex_ = true;
 
   for (u32 c : channels) {
     u32 slot = mustTakeFifth || (slotMask_ & (1u << c)) ? kFifthSlot : c;
@@ -230,12 +265,18 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
     SCWord& word = slotWords_[slot];
     word = 0;
 
-    const bool writes = reg >= 0;
+    // The fifth slot's result in the second clause temporary lands in the first vector channel that the group uses.
+    u32 dstChannel = c;
+    if (slot == kFifthSlot && reg >= 0 && u32(reg) == ClauseTemporary(1) && !sharedDest) {
+      dstChannel = slotMask_ & 0xF ? u32(std::countr_zero(slotMask_ & 0xF)) : 0;
+    }
     fields_.Set(word, WordField::AluDstReg, writes ? u32(reg) : 0);
-    fields_.Set(word, WordField::AluDstChan, c);
+    fields_.Set(word, WordField::AluDstRel, dest.relative);
+    fields_.Set(word, WordField::AluDstChan, dstChannel);
     fields_.Set(word, WordField::AluClamp, inst.Has(InstFlag::Clamp));
-    if (writes && inst.IsFlaggedTypeDst()) {
-      SetGroupSlotDest(slot, reg, i32(c));
+    fields_.Set(word, WordField::AluPredSel, PredSelectOf(inst));
+    if (reg >= 0 && !dest.relative && inst.IsFlaggedTypeDst()) {
+      SetGroupSlotDest(slot, reg, i32(dstChannel));
     } else {
       curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
     }
@@ -243,7 +284,6 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
     if (threeSource) {
       fields_.Set(word, WordField::AluThreeSourceOpcode,
                   grouped::EncodeThreeSourceOpcode(u16(code), kModifierAddend[modifier]));
-      if (!writes) fields_.Set(word, WordField::AluDstReg, 0);
     } else {
       fields_.Set(word, WordField::AluWriteFlag, writes);
       fields_.Set(word, WordField::AluOutputModifier, modifier);
@@ -254,30 +294,30 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
       if (numSrcs >= 2) fields_.Set(word, WordField::AluSrc1Abs, inst.GetSrcAbs(2));
     }
 
-    struct SourceFields {
-      WordField select, channel, negate;
-    };
-    constexpr SourceFields kSources[] = {
-        {WordField::AluSrc0Select, WordField::AluSrc0Chan, WordField::AluSrc0Neg},
-        {WordField::AluSrc1Select, WordField::AluSrc1Chan, WordField::AluSrc1Neg},
-        {WordField::AluSrc2Select, WordField::AluSrc2Chan, WordField::AluSrc2Neg},
-    };
+    std::optional<grouped::AluIndexMode> indexMode = dest.indexMode;
     const u32 sourceSlots = threeSource ? 3 : 2;
-    if (!threeSource && numSrcs > 2) compiler_.Fail(SCError::Unsupported, "a two-source word with three sources");
     for (u32 k = 0; k < sourceSlots; ++k) {
-      const SourceFields& f = kSources[k];
       if (k >= numSrcs) {
-        fields_.Set(word, f.select, Selector(AluSelector::Zero));
+        fields_.Set(word, kSourceFields[k].select, Selector(AluSelector::Zero));
         continue;
       }
-      const EncodedSource source = EncodeAluSource(inst, k + 1, c);
-      // An absolute value cancels the sign of a negated inline constant before the operand's own negation.
-      const bool abs = inst.GetSrcAbs(k + 1);
-      if (abs && threeSource) compiler_.Fail(SCError::Unsupported, "an absolute value in a three-source word");
-      fields_.Set(word, f.select, source.selector);
-      fields_.Set(word, f.channel, source.channel);
-      fields_.Set(word, f.negate, (source.negate && !abs) != inst.GetSrcNeg(k + 1));
+      if (threeSource && inst.GetSrcAbs(k + 1)) {
+        compiler_.Fail(SCError::Unsupported, "an absolute value in a three-source word");
+      }
+      SetAluSource(word, k, inst, k + 1, c, indexMode);
     }
+    if (indexMode) fields_.Set(word, WordField::AluIndexMode, u32(*indexMode));
+  }
+
+  // Where the target asks for it, the index load in the fifth slot is mirrored by the index-register load in slot 0.
+  if (inst.Is(IrOp::Op189) && (target_.featureFlags & SCTargetClassic::kFeatureBit3) &&
+      (slotMask_ & (1u << kFifthSlot)) && !(slotMask_ & 1u)) {
+    SCWord copy = slotWords_[kFifthSlot];
+    fields_.Set(copy, WordField::AluOpcode, HwOpcodeOf(IrOp::Op190));
+    slotWords_[0] = copy;
+    slotMask_ |= 1u;
+    curSlotReg_[0] = curSlotChan_[0] = kNoRegister;
+    if (RelativeReadsMarkTheClause()) constIndexFlag_ = true;
   }
 }
 
@@ -287,15 +327,18 @@ void SCCodeGeneratorClassic::EmitAluSingle(SCInst& inst) {
   word = 0;
   curSlotReg_[0] = curSlotChan_[0] = kNoRegister;
   fields_.Set(word, WordField::AluDstChan, 0);
+  fields_.Set(word, WordField::AluPredSel, PredSelectOf(inst));
   fields_.Set(word, WordField::AluThreeSourceOpcode, HwOpcodeOf(inst.Opcode()));
-  constexpr WordField kSelect[] = {WordField::AluSrc0Select, WordField::AluSrc1Select, WordField::AluSrc2Select};
-  constexpr WordField kChannel[] = {WordField::AluSrc0Chan, WordField::AluSrc1Chan, WordField::AluSrc2Chan};
   const u32 numSrcs = inst.GetNumFixedSrcs();
+  std::optional<grouped::AluIndexMode> indexMode;
   for (u32 k = 0; k < 3; ++k) {
-    const EncodedSource source = k < numSrcs ? EncodeAluSource(inst, k + 1, 0) : EncodedSource{};
-    fields_.Set(word, kSelect[k], source.selector);
-    fields_.Set(word, kChannel[k], source.channel);
+    if (k < numSrcs) {
+      SetAluSource(word, k, inst, k + 1, 0, indexMode);
+    } else {
+      fields_.Set(word, kSourceFields[k].select, Selector(AluSelector::Zero));
+    }
   }
+  if (indexMode) fields_.Set(word, WordField::AluIndexMode, u32(*indexMode));
 }
 
 }  // namespace qor::sc

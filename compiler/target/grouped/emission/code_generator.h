@@ -58,11 +58,21 @@ OpcodeClass OpcodeClassOf(IrOp op);
 // The clause an instruction needs; a declaration stays in the current one.
 ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SCInst& inst);
 bool UpdatesPredicate(IrOp op);
+// How the instruction is predicated: 0 for none.
+u32 PredSelectOf(const SCInst& inst);
+// The channel that a fetch word reads for `component` of the operand.
+u32 SourceSelectorOf(const SCInst& inst, u32 operand, u32 component);
+// The instruction writes one channel, and that channel takes the first channel of what it computes.
+bool IsSingleChannelFromX(const SCInst& inst);
 // Constants that a window of the mode spans.
 u32 WindowSizeOf(grouped::WindowMode mode);
 // Moves the instruction to the head of the block as a group and clause of its own; false where that cannot be.
 bool HoistToBlockHead(SCBlock& block, SCInst& inst);
 bool UpdatesExecMask(IrOp op);
+// The opcode's code lies in the three-source words.
+bool IsThreeSourceCode(IrOp op);
+// What a three-source opcode field adds to the code for each output-modifier code (x1, x2, x4, /2).
+inline constexpr i32 kModifierAddend[] = {0, 1, 2, -1};
 
 // The slots of an instruction group.
 inline constexpr u32 kFifthSlot = 4;
@@ -101,6 +111,12 @@ struct EncodedSource {
   u32 selector = u32(grouped::AluSelector::Zero);
   u32 channel = 0;
   bool negate = false;
+};
+
+// Whether an operand is relatively addressed, and through which index.
+struct SourceAddressing {
+  bool relative = false;
+  std::optional<grouped::AluIndexMode> indexMode;
 };
 
 // One stream-output declaration: components `mask` of output register `reg` go to `buffer` at dword `offset`.
@@ -151,10 +167,21 @@ class SCCodeGeneratorClassic {
   void EmitAluSingle(SCInst& inst);
   void EmitFourSlotInst(SCInst& inst);
   void EmitCfInst(SCInst& inst);
+  void EmitInterpGroup(SCInst& inst);
+  // The copy of the reserved register that follows opcode 176 on the targets that keep one.
+  void EmitReservedCopy();
+  // Operations on channel pairs: each half of a wide value in a slot of its own.
+  void EmitClass10Inst(SCInst& inst);
+  // Operations on x and y of the first source, in the fifth slot or replicated over x, y and z.
+  void EmitClass11Inst(SCInst& inst);
+  // The output-modifier code (x1, x2, x4, /2) of the instruction's result scale.
+  u32 OutputModifierOf(const SCInst& inst) const;
   // The instruction as one group in an ALU clause of its own.
   void EmitAsOwnClause(SCInst& inst);
   EncodedSource EncodeAluSource(const SCInst& inst, u32 operand, u32 component);
   i32 DestRegisterOf(const SCInst& inst);
+  // Operand 0 is the destination.
+  SourceAddressing ClassifySource(const SCInst& inst, u32 operand);
   // The code of the middle-IR opcode in its unit's field, remapped by the chip's revision flags.
   u32 HwOpcodeOf(IrOp op) const;
   u32 HwThreeSourceOpcodeOf(IrOp op) const;
@@ -252,6 +279,19 @@ class SCCodeGeneratorClassic {
 
  private:
   void ClearOpenGroup();
+  // The two registers below the reserved ones that hold values only within a clause: 0 the highest, 1 the next.
+  u32 ClauseTemporary(u32 which) const;
+  bool IsClauseTemporary(i32 reg) const;
+  bool RelativeReadsMarkTheClause() const;
+  const SCInst* FollowCopies(const SCInst* def, u32& channel) const;
+  EncodedSource EncodeSpecialSource(const SCInst& def, u32 channel);
+  // Source `position` of the word from the instruction's operand, with its relative bit; the operand's index mode
+  // lands in `indexMode`.
+  void SetAluSource(SCWord& word, u32 position, const SCInst& inst, u32 operand, u32 component,
+                    std::optional<grouped::AluIndexMode>& indexMode);
+  // The same with the absolute bit; operand 0 reads the inline zero.
+  void SetPairSource(SCWord& word, u32 position, const SCInst& inst, u32 operand, u32 component,
+                     std::optional<grouped::AluIndexMode>& indexMode);
   // Two, or three for a three-source word.
   u32 SourceCount(SCWord word) const;
   // Four moves in one group and a plain ALU clause: channel (k + by) mod 4 of the register into channel k.

@@ -138,11 +138,13 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpcodeClass::ControlFlow: return EmitCfInst(inst);
     case OpcodeClass::BySpecialOpcode:
       if (inst.Is(IrOp::CountLowerLanes, IrOp::CountLanes)) EmitSlotPairAlu(inst);
-      if (inst.Is(IrOp::Op176)) compiler_.Fail(SCError::Unsupported, "the reserved-register copy after opcode 176");
-      compiler_.Fail(SCError::Unsupported, "interpolation groups on the earlier generations");
-    case OpcodeClass::ChannelPairs:
-    case OpcodeClass::PairedXy:
-      compiler_.Fail(SCError::Unsupported, "channel-pair operations on the earlier generations");
+      if (inst.Is(IrOp::Op176)) {
+        EmitAluInst(inst);
+        return EmitReservedCopy();
+      }
+      return EmitInterpGroup(inst);
+    case OpcodeClass::ChannelPairs: return EmitClass10Inst(inst);
+    case OpcodeClass::PairedXy: return EmitClass11Inst(inst);
   }
 }
 
@@ -150,12 +152,18 @@ void SCCodeGeneratorClassic::EmitCfInst(SCInst& inst) {
   CloseClause();
   SCWord word = 0;
   fields_.Set(word, WordField::CfCode, HwOpcodeOf(inst.Opcode()));
-  if (inst.Is(IrOp::Emit, IrOp::Cut, IrOp::EmitThenCut)) {
-    compiler_.Fail(SCError::Unsupported, "the stream count of emit and cut words");
-  }
+  // Emits and cuts name their stream in the word's count field, where fetch clauses keep their word count.
+  if (inst.Is(IrOp::Emit, IrOp::Cut, IrOp::EmitThenCut)) fields_.Set(word, WordField::CfFetchCount, inst.Io().stream);
   fields_.Set(word, WordField::CfCondition, 0);
   fields_.Set(word, WordField::CfBarrier, 1);
   AppendCfWord(word);
+}
+
+// The generations 1 to 4 keep a register for the reserved copy, which the unit's record of free registers would give;
+// the unit keeps no such record, so a program that needs the copy fails loudly.
+void SCCodeGeneratorClassic::EmitReservedCopy() {
+  if (compiler_.Generation() > 4) return;
+  compiler_.Fail(SCError::Unsupported, "the reserved-register copy needs the unit's highest free register");
 }
 
 void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
@@ -164,7 +172,7 @@ void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
   slotMask_ |= 0xF;
   i32 reg = DestRegisterOf(inst);
   i32 writtenChannel = -1;
-  const u32 modifier = inst.outputScale == 0 ? 0 : inst.outputScale == 1 ? 1 : inst.outputScale == 2 ? 2 : 3;
+  const u32 modifier = OutputModifierOf(inst);
 
   auto setSource = [&](SCWord& word, u32 position, u32 operand, u32 component) {
     constexpr WordField kSelect[] = {WordField::AluSrc0Select, WordField::AluSrc1Select};

@@ -5,6 +5,23 @@
 
 namespace qor::sc {
 
+u32 SourceSelectorOf(const SCInst& inst, u32 operand, u32 component) {
+  const Swizzle swizzle = inst.GetSwizzle(operand);
+  // An operation that computes one value reads its sources at w.
+  if (inst.HasScalarLayout() && OpcodeClassOf(inst.Opcode()) != OpcodeClass::PairedXy) return swizzle[kW];
+  return swizzle.WithUnusedFilled()[component];
+}
+
+bool IsSingleChannelFromX(const SCInst& inst) {
+  const ChannelSet written = inst.WrittenChannels();
+  if (written.Count() != 1) return false;
+  const u32 channel = written.First();
+  // A fetch lands the channels of what it reads where its result swizzle says.
+  if (inst.Has(OpTrait::TexResource)) return inst.Image().resultSwizzle[channel] == kX;
+  if (inst.Has(OpTrait::BufResource)) return inst.Buffer().resultSwizzle[channel] == kX;
+  return channel == kX;
+}
+
 u32 WindowSizeOf(grouped::WindowMode mode) {
   switch (mode) {
     case grouped::WindowMode::Unused: return 0;

@@ -56,7 +56,53 @@ u32 SemanticIndexOf(const IoPayload& io, ChannelSemantic channel) {
 // One declaration for each semantic in the register.
 void DeclareParameter(SCTarget& target, const SCInst* input) {
   const IoPayload& io = input->Io();
+  for (const InputSemantic& semantic : InputSemanticsOf(input)) {
+    target.AddInputDeclaration({.semantic = SemanticOf(semantic.first.usage),
+                                .semanticIndex = semantic.index,
+                                .reg = u32(input->Dst().regNum),
+                                .channels = semantic.channels,
+                                .interpolation = io.interpolation,
+                                .defaultInput = DefaultOf(io, semantic.channels),
+                                .isHalf = io.isHalf,
+                                .isPaired = io.isPaired,
+                                .extra = FirstDeclaredIndex(input)});
+  }
+}
+
+}  // namespace
+
+SCArenaVector<SCInst*> PixelInputsInRegisterOrder(SCShaderUnit& unit, SCArenaVector<SCInst*>& barycentrics) {
+  SCArenaVector<SCInst*> inputs(unit.Compiler().PassArena()), ordered(unit.Compiler().PassArena());
+  for (SCInst* const inst : unit.Entry()->Insts()) {
+    if (inst->Is(IrOp::PixelInput))
+      (inst->Io().declaredType == RegType::Barycentric ? barycentrics : inputs).push_back(inst);
+  }
+  for (u32 rank = 0; rank < kNumInputRanks; ++rank) {
+    for (SCInst* const input : inputs) {
+      if (RankOf(input->Io().declaredType) == rank) ordered.push_back(input);
+    }
+  }
+  return ordered;
+}
+
+void GiveFreeRegister(SCShaderUnit& unit, SCInst* input, u32 limit) {
+  u32 number = 0;
+  while (number < limit && !(unit.freeRegisters.Test(number) && unit.availableRegisters.Test(number))) ++number;
+  if (number == limit) unit.Compiler().Fail(SCError::InputRegisterLimit);
+  unit.ClaimInputRegister(number);
+  input->SetOperandReg(0, RegType::Temp, i32(number));
+  input->Set(InstFlag::TargetDstReg);
+}
+
+void NoteInputRegister(SCShaderUnit& unit, const SCInst* input) {
+  unit.io.highestInputRegister = std::max(unit.io.highestInputRegister, input->Dst().regNum);
+  unit.io.inputRegisterMask |= 1u << u32(input->Dst().regNum) % 32;
+}
+
+InputSemantics InputSemanticsOf(const SCInst* input) {
+  const IoPayload& io = input->Io();
   const bool isPair = io.isHalf && io.isPaired;
+  InputSemantics semantics{};
   for (ChannelSet remaining = DeclaredChannels(input); !remaining.Empty();) {
     const ChannelSemantic first = io.channels[remaining.First()];
     ChannelSet group;
@@ -65,31 +111,10 @@ void DeclareParameter(SCTarget& target, const SCInst* input) {
                 io.channels[channel].usage == first.usage && (isPair || io.channels[channel].index == first.index));
     }
     remaining -= group;
-    target.AddInputDeclaration({.semantic = SemanticOf(first.usage),
-                                .semanticIndex = SemanticIndexOf(io, first),
-                                .reg = u32(input->Dst().regNum),
-                                .channels = group,
-                                .interpolation = io.interpolation,
-                                .defaultInput = DefaultOf(io, group),
-                                .isHalf = io.isHalf,
-                                .isPaired = io.isPaired,
-                                .extra = FirstDeclaredIndex(input)});
+    semantics.Append({.channels = group, .first = first, .index = SemanticIndexOf(io, first)});
   }
+  return semantics;
 }
-
-void GiveFreeRegister(SCShaderUnit& unit, SCInst* input) {
-  u32 number = 0;
-  while (number < SCTarget::kMaxTempRegisters &&
-         !(unit.freeRegisters.Test(number) && unit.availableRegisters.Test(number))) {
-    ++number;
-  }
-  if (number == SCTarget::kMaxTempRegisters) unit.Compiler().Fail(SCError::InputRegisterLimit);
-  unit.ClaimInputRegister(number);
-  input->SetOperandReg(0, RegType::Temp, i32(number));
-  input->Set(InstFlag::TargetDstReg);
-}
-
-}  // namespace
 
 il::Usage SemanticOf(ChannelUsage usage) {
   switch (usage) {
@@ -139,28 +164,21 @@ void SCTarget::SetParamInst(SCInst* write) {
 
 void SCTarget::AssignDeclarationRegisters() {
   SCShaderUnit& unit = compiler_.Unit();
-  SCArenaVector<SCInst*> inputs(compiler_.PassArena()), barycentrics(compiler_.PassArena());
-  for (SCInst* const inst : unit.Entry()->Insts()) {
-    if (inst->Is(IrOp::PixelInput))
-      (inst->Io().declaredType == RegType::Barycentric ? barycentrics : inputs).push_back(inst);
-  }
+  SCArenaVector<SCInst*> barycentrics(compiler_.PassArena());
+  const SCArenaVector<SCInst*> inputs = PixelInputsInRegisterOrder(unit, barycentrics);
   AssignBarycentricRegisters(barycentrics);
 
   u32 nextParameter = 0;
-  for (u32 rank = 0; rank < kNumInputRanks; ++rank) {
-    for (SCInst* const input : inputs) {
-      if (RankOf(input->Io().declaredType) != rank) continue;
-      if (input->IsSpecialDecl()) {
-        const u32 parameter = nextParameter++;
-        if (parameter >= kMaxPixelInputs) compiler_.Fail(SCError::InvalidShader, "too many pixel inputs");
-        input->SetOperandReg(0, RegType::LdsParam, i32(parameter));
-        DeclareParameter(*this, input);
-      } else if (!input->Has(InstFlag::TargetDstReg) || input->DstType() != RegType::Temp) {
-        GiveFreeRegister(unit, input);
-      }
-      unit.io.highestInputRegister = std::max(unit.io.highestInputRegister, input->Dst().regNum);
-      unit.io.inputRegisterMask |= 1u << u32(input->Dst().regNum) % 32;
+  for (SCInst* const input : inputs) {
+    if (input->IsSpecialDecl()) {
+      const u32 parameter = nextParameter++;
+      if (parameter >= kMaxPixelInputs) compiler_.Fail(SCError::InvalidShader, "too many pixel inputs");
+      input->SetOperandReg(0, RegType::LdsParam, i32(parameter));
+      DeclareParameter(*this, input);
+    } else if (!input->Has(InstFlag::TargetDstReg) || input->DstType() != RegType::Temp) {
+      GiveFreeRegister(unit, input, kMaxTempRegisters);
     }
+    NoteInputRegister(unit, input);
   }
 }
 

@@ -247,8 +247,9 @@ class SCTarget final : public SCTargetBase {
   void CompletePositionOutput() override;
   // Interpolates the whole of a pixel input in the entry block. The symbol that then holds it is returned.
   SCIlSymbol* MapDeclaration(SCInst* declaration) override;
+  i32 GetFirstPixelInputRegister() const override { return kFirstPixelInputRegister; }
   // Replaces the reads of pixel inputs by interpolation.
-  void InterpolateInputs();
+  void InterpolateInputs() override;
 
   // After the middle passes.
   void AssignDeclarationRegisters() override;

@@ -82,6 +82,10 @@ class SCTargetBase {
   virtual std::span<SCInst* const> ColorWrites() const = 0;
   // Interpolates the whole of a pixel input in the entry block. The symbol that then holds it is returned.
   virtual SCIlSymbol* MapDeclaration(SCInst* declaration) = 0;
+  // The hardware register of the first pixel input that an index may reach.
+  virtual i32 GetFirstPixelInputRegister() const = 0;
+  // Gives the reads of pixel inputs what the hardware delivers for them.
+  virtual void InterpolateInputs() = 0;
   // Gives a hardware vertex stage that writes no position (0, 0, 0, 1).
   virtual void CompletePositionOutput() = 0;
   // An output register of a geometry program, in the stream section `section`, or in none when it is negative.

@@ -108,7 +108,7 @@ void BindPixelInputs(SCShaderUnit& unit) {
   const RegisterRange range = FixParamRange(io);
   if (range.Empty()) unit.Compiler().Fail(SCError::InvalidInputRegister);
   if (!io.flags.Has(IoRangeFlag::ParamsIndexedByLoop)) return;
-  io.paramShift = std::max(range.low, i32{SCTarget::kFirstPixelInputRegister}) - range.low;
+  io.paramShift = std::max(range.low, unit.StageTarget().GetFirstPixelInputRegister()) - range.low;
 
   io.pixelInputList = NewInputList(unit);
   for (i32 number = range.low; number <= range.high; ++number) {

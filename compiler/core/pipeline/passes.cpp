@@ -123,7 +123,7 @@ const PassList kReading = {
     {"BindVertexInputs", Run<BindVertexInputs>, InStage<SCStage::Vertex>},
     {"ExpandIndexedOutputs", Run<ExpandIndexedOutputs>, InStage<SCStage::Vertex, SCStage::Domain>},
     {"RebaseIndexedRegisters", Run<RebaseIndexedRegisters>, InStage<SCStage::Vertex, SCStage::Pixel>},
-    {"InterpolateInputs", [](SCCompiler& compiler) { compiler.Target().InterpolateInputs(); }, InStage<SCStage::Pixel>},
+    {"InterpolateInputs", [](SCCompiler& compiler) { compiler.StageTarget().InterpolateInputs(); }, InStage<SCStage::Pixel>},
     {"ExpandDerivatives", Run<ExpandDerivatives>, AllOf<InStage<SCStage::Pixel>, With<Option::SwGradient>>},
     {"BindPartialWrites", Run<BindPartialWrites>, Always},
     {"MarkInputSymbols", Run<MarkInputSymbols>, Always},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/opcode_table.h"
@@ -188,13 +189,19 @@ InputLocation SCTargetClassic::LocateSystemValue(RegType type, i32) {
     default: FailUnavailable(compiler_, "this system value is not lowered for these chips");
   }
 }
-SCIlSymbol* SCTargetClassic::MapDeclaration(SCInst*) {
-  FailUnavailable(compiler_, "pixel inputs are not interpolated for these chips");
+SCIlSymbol* SCTargetClassic::MapDeclaration(SCInst* declaration) { return declaration->GetDstSymbol(); }
+// The hardware delivers each input interpolated at its declared place, so the reads stay as they are. Evaluations at
+// the centroid or at an offset are not built for these chips.
+void SCTargetClassic::InterpolateInputs() {
+  for (const SCBlock* const block : compiler_.Unit().Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->Is(IrOp::EvalCentroid, IrOp::EvalAtOffset)) {
+        compiler_.Fail(SCError::UnsupportedGeneration, "an input evaluated away from its declared place");
+      }
+    }
+  }
 }
 void SCTargetClassic::CompletePositionOutput() { CompleteDefaultPosition(compiler_.Unit()); }
-void SCTargetClassic::AssignDeclarationRegisters() {
-  FailUnavailable(compiler_, "pixel inputs get no registers on these chips");
-}
 
 // A client that names no stack size gets the stack that every chip of these generations has.
 u32 SCTargetClassic::GetHardwareStackSize() const {

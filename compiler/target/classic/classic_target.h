@@ -207,6 +207,8 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr u32 kFixedValueG = 2;
   static constexpr u32 kFixedValueH = 1;
   static constexpr u32 kSlotMaskBits = 32;
+  // Chosen here, as no description of these chips gives it: the interpolated inputs fill the registers from the first.
+  static constexpr i32 kFirstPixelInputRegister = 0;
   static constexpr u32 kFeatureBit2 = 0x4;         // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
   static constexpr u32 kFeatureBit3 = 0x8;         // And the output operation in the trans slot takes slot x as well.
   static constexpr u32 kComputeLocalFlag = 65536;  // Of the unit's compute state: sets the descriptor's second flag.
@@ -363,9 +365,14 @@ class SCTargetClassic final : public SCTargetBase {
   void CompletePositionOutput() override;
   // The earlier generations declare no stream sections: an output outside them is a declaration of the stage.
   void DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) override;
-  // Not built for these chips yet: each fails the compile.
+  // The hardware interpolates every pixel input into its register before the program starts, so an input is read
+  // where it is declared.
   SCIlSymbol* MapDeclaration(SCInst* declaration) override;
+  i32 GetFirstPixelInputRegister() const override { return kFirstPixelInputRegister; }
+  void InterpolateInputs() override;
   void AssignDeclarationRegisters() override;
+  // The declarations of an interpolated input for the stage result, one for each semantic in its register.
+  void RecordPixelInput(const SCInst* input);
 
   // ---- The whole unit
 

@@ -5,6 +5,7 @@
 #include "compiler/ir/inst.h"
 #include "compiler/middle/dead_insts.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/io_declaration.h"
 
 namespace qor::sc {
 namespace {
@@ -20,7 +21,53 @@ bool ReadsIndexedInputs(const SCShaderUnit& unit) {
   return false;
 }
 
+// The default that the hardware gives a channel which the stage before does not write.
+constexpr u8 kDefaultsToZero = 5, kDefaultsToOne = 6, kHasNoDefault = 4;
+
+std::array<u8, kNumChannels> DefaultsOf(const IoPayload& io) {
+  std::array<u8, kNumChannels> defaults{};
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    const u8 mode = io.channels[channel].mode;
+    defaults[channel] = mode == 1 ? kDefaultsToZero : mode == 2 ? kDefaultsToOne : kHasNoDefault;
+  }
+  return defaults;
+}
+
 }  // namespace
+
+// The hardware interpolates every input into a register of its own, so no input is a parameter: each takes the
+// first free register in the order of the declarations, and the interpolated ones are recorded for the stage before.
+// The AP value is the hardware's own and links to no output.
+void SCTargetClassic::AssignDeclarationRegisters() {
+  SCShaderUnit& unit = compiler_.Unit();
+  SCArenaVector<SCInst*> barycentrics(compiler_.PassArena());
+  const SCArenaVector<SCInst*> inputs = PixelInputsInRegisterOrder(unit, barycentrics);
+  if (!barycentrics.empty()) compiler_.Fail(SCError::UnsupportedGeneration, "barycentric inputs on these chips");
+  for (SCInst* const input : inputs) {
+    if (!input->Has(InstFlag::TargetDstReg) || input->DstType() != RegType::Temp) {
+      GiveFreeRegister(unit, input, GetMaxTempRegisters());
+    }
+    NoteInputRegister(unit, input);
+    if (input->IsSpecialDecl() && input->Io().declaredType != RegType::Ap) RecordPixelInput(input);
+  }
+}
+
+void SCTargetClassic::RecordPixelInput(const SCInst* input) {
+  const IoPayload& io = input->Io();
+  const u32 reg = u32(input->Dst().regNum);
+  for (const InputSemantic& semantic : InputSemanticsOf(input)) {
+    AddOutputDeclaration({.index = reg,
+                          .kind = SemanticOf(semantic.first.usage),
+                          .id = semantic.index,
+                          .notFlag = io.interpolation.atCenter,
+                          .flagB = io.interpolation.atSample,
+                          .flagC = io.interpolation.constant,
+                          .flagD = io.interpolation.noPerspective,
+                          .mask = semantic.channels,
+                          .reg = reg,
+                          .modes = DefaultsOf(io)});
+  }
+}
 
 // The oldest chips have no window position under the option.
 void SCTargetClassic::CheckOpcodeSupported(RegType type) const {

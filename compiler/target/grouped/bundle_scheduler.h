@@ -108,6 +108,7 @@ class SCBundleScheduler {
   void InsertReady(SCSchedNode& node);
   void NodeFreed(SCSchedNode& node);
   void ReleaseSuccessors(SCSchedNode& node);
+  bool MayJoinPreviousValue(const SCSchedNode& previous, const SCSchedNode& extension) const;
   bool IsReady(const SCSchedNode& node) const;
   void RetireDeadNode(SCSchedNode& node);
   void FinishBlock();

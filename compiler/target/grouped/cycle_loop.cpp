@@ -2,6 +2,8 @@
 // takes ALU nodes, clause mode the nodes that the clause model places in fetch and export clauses. A node is ready
 // once its producers are placed and their latencies have passed; the loop jumps over cycles in which nothing could
 // issue, so the groups emitted never hold empty cycles.
+#include <algorithm>
+
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
@@ -482,13 +484,26 @@ bool SCBundleScheduler::ForwardsWithoutLatency(const SCSchedNode& node, const SC
   return false;
 }
 
+// A group is emitted slot by slot, x to w and then trans, and the previous value of a partial write must come before
+// it. Until the members of a chain are merged into one register as they are placed, an extension joins the group of
+// its previous value only where its slots come later.
+bool SCBundleScheduler::MayJoinPreviousValue(const SCSchedNode& previous, const SCSchedNode& extension) const {
+  const auto& trans = bundle_.slots.slots[SCTargetModel::kTransSlot];
+  if (std::find(trans.begin(), trans.end(), &previous) != trans.end()) return false;
+  const ChannelSet written = previous.inst->WrittenChannels(), extended = extension.inst->WrittenChannels();
+  return !written.Empty() && !extended.Empty() && written.Last() < extended.First();
+}
+
 void SCBundleScheduler::ReleaseSuccessors(SCSchedNode& node) {
   for (u32 e = 0; e < node.successors.size(); ++e) {
     SCSchedEdge& edge = *node.successors[e];
     SCSchedNode& successor = *edge.to;
     if (successor.scheduledCycle != SCSchedNode::kUnscheduled) continue;
     --successor.unscheduledPredecessors;
-    const i32 latency = ForwardsWithoutLatency(node, edge) ? 0 : i32(edge.latency);
+    i32 latency = ForwardsWithoutLatency(node, edge) ? 0 : i32(edge.latency);
+    if (edge.kind == SCSchedEdgeKind::PartialWrite && !MayJoinPreviousValue(node, successor)) {
+      latency = std::max(latency, 1);
+    }
     successor.earliestCycle = std::max(successor.earliestCycle, node.scheduledCycle + latency);
     if (successor.unscheduledPredecessors == 0) NodeFreed(successor);
   }

@@ -82,7 +82,6 @@ TEST(ClassicTarget, AnswersTheSharedQuestions) {
     SCCompiler& compiler = *compile.compiler;
     EXPECT_EQ(compiler.Try([&] { shared.GetFloatConstBuffer(); }), SCError::UnsupportedGeneration);
     EXPECT_EQ(compiler.Try([&] { shared.LocateSystemValue(RegType::Temp, 0); }), SCError::UnsupportedGeneration);
-    EXPECT_EQ(compiler.Try([&] { shared.AssignDeclarationRegisters(); }), SCError::UnsupportedGeneration);
   }
   ClassicCompile later(14);
   EXPECT_EQ(&later.Unit().StageTarget(), static_cast<SCTargetBase*>(&later.compiler->Target()));

@@ -7,6 +7,7 @@
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/printer.h"
+#include "compiler/target/classic/classic_target.h"
 #include "compiler/target/target_base.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
@@ -228,13 +229,16 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
   }
 }
 
-// Interpolated inputs reach a pixel program's exports as they were read, also through the target's pixel-stage step.
-// The road then ends, named, at the first pixel question of the earlier generations that has no answer yet.
-TEST(EarlierRoad, PixelProgramsTranslateThroughTheirPhaseStep) {
+// Interpolated inputs reach a pixel program's exports as they were read, through the target's pixel-stage step, the
+// inputs' binding, the middle end and the bundle scheduler, with the optimiser and without. The hardware delivers
+// the inputs interpolated, so their reads stay reads of the declarations.
+TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
   const std::vector<u32> program = PixelProgram();
-  for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(generation);
+  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
     ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
     const SCIlSymbol* const linear = compiler->Unit().symbols.Find(RegType::StageIo, 1);
     ASSERT_NE(linear, nullptr);
@@ -244,10 +248,27 @@ TEST(EarlierRoad, PixelProgramsTranslateThroughTheirPhaseStep) {
       ASSERT_EQ(outcome.refusal, "") << PrintUnit(compiler->Unit());
       ASSERT_EQ(outcome.exports.size(), 2 * kNumChannels);
     }
-    ASSERT_EQ(compiler.RunThrough(program, "RunPhaseHook"), SCError::None) << compiler->LastFailure();
-    EXPECT_EQ(Outcomes(compiler->Unit()), translated) << PrintUnit(compiler->Unit());
+    for (const char* pass : {"RunPhaseHook", "InterpolateInputs", "MarkInputSymbols", "ReassignScalarChannels"}) {
+      ASSERT_EQ(compiler.RunThrough(program, pass), SCError::None) << pass << ": " << compiler->LastFailure();
+      EXPECT_EQ(Outcomes(compiler->Unit()), translated) << pass << "\n" << PrintUnit(compiler->Unit());
+    }
+
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
+        << compiler->LastFailure() << PrintUnit(compiler->Unit());
+    const SCShaderUnit& unit = compiler->Unit();
+    CheckScheduledGroups(unit);
+    EXPECT_EQ(Outcomes(unit), translated) << PrintUnit(unit);
+    // Each input has a register of its own and a record for the stage before, with its interpolation.
+    const auto& inputs = compiler->ClassicTarget().state.inputs;
+    ASSERT_EQ(inputs.count, 2u);
+    EXPECT_NE(inputs.entries[0].regByte, inputs.entries[1].regByte);
+    EXPECT_EQ(inputs.entries[0].id, 0u);
+    EXPECT_FALSE(inputs.entries[0].flagD);
+    EXPECT_EQ(inputs.entries[1].id, 1u);
+    EXPECT_TRUE(inputs.entries[1].flagD) << "no perspective";
+    EXPECT_EQ(inputs.entries[1].mask, kAllChannels);
     EXPECT_EQ(compiler.Compile(program), SCResultCode::UnsupportedGeneration);
-    EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no target for the generation");
+    EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
   }
 }
 

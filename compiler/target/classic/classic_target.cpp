@@ -6,6 +6,7 @@
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
+#include "compiler/target/grouped/emission/code_generator.h"
 #include "compiler/target/opcode_table.h"
 
 namespace qor::sc {
@@ -304,5 +305,9 @@ bool SCTargetClassic::SupportsOutputScale(i32 value, IrOp op) const {
 }
 
 bool SCTargetClassic::IsResultClampLegal(IrOp op) const { return !RefusesFolding(op); }
+
+SCCodeGeneratorClassic& SCTargetClassic::CreateCodeGenerator(SCShaderUnit& unit) const {
+  return *compiler_.PassArena().New<SCCodeGeneratorClassic>(compiler_, unit);
+}
 
 }  // namespace qor::sc

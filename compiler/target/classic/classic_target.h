@@ -21,6 +21,7 @@
 
 namespace qor::sc {
 
+class SCCodeGeneratorClassic;
 class SCInst;
 class SCShaderUnit;
 
@@ -429,6 +430,8 @@ class SCTargetClassic final : public SCTargetBase {
   void FillStageDescriptor(SCClassicStageResult& result);
   // The memory of a stage's machine code, from the client.
   void* AllocateStageCodeBuffer(SCClassicStageResult& result, u32 size, bool secondProgram) const;
+  // The code generator of the unit, on the pass arena.
+  SCCodeGeneratorClassic& CreateCodeGenerator(SCShaderUnit& unit) const;
 
   // ---- Swizzles
   static Swizzle GetDefaultSwizzleForKind(u32 kind);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "common/one_of.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
@@ -18,6 +19,12 @@ constexpr u32 kFloatOne = 0x3F800000, kFloatHalf = 0x3F000000, kFloatMinusOne = 
               kFloatMinusHalf = 0xBF000000;
 
 constexpr u32 Selector(AluSelector selector) { return u32(selector); }
+
+// A predicate, gradient, index, memory or kill destination takes register field 0 and writes no register.
+bool HasRegisterlessDest(const SCInst& inst) {
+  using enum RegType;
+  return !inst.IsFlaggedTypeDst() && IsOneOf(inst.DstType(), Grad, Memory, Pred, SpillSlot, ResourceIndex, Ar, A, Kill);
+}
 
 bool IsOpcodeIn(u32 op, std::initializer_list<std::pair<u32, u32>> ranges) {
   for (auto [first, last] : ranges) {
@@ -69,7 +76,8 @@ bool IsThreeSourceCode(IrOp op) {
 }
 
 void SCCodeGeneratorClassic::NoteRegister(i32 reg) {
-  if (reg >= 0 && reg <= i32(grouped::AluSelector::LastRegister)) maxRegister_ = std::max(maxRegister_, u32(reg) + 1);
+  if (reg >= 0 && reg <= i32(grouped::AluSelector::LastRegister))
+    usedRegisters[0] = std::max(usedRegisters[0], u32(reg) + 1);
 }
 
 void SCCodeGeneratorClassic::RecordConstantRead(u32 selector, u32 channel, std::optional<u32> value, bool inFile) {
@@ -253,7 +261,7 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
   // A two-source result in a clause temporary is read only by the next group, through the previous-result selects:
   // the word need not write it.
   const bool forwardedOnly = !threeSource && IsClauseTemporary(reg) && !sharedDest;
-  const bool writes = reg >= 0 && !forwardedOnly;
+  const bool writes = reg >= 0 && !forwardedOnly && !HasRegisterlessDest(inst);
   const u32 code = HwOpcodeOf(inst.Opcode());
   if (inst.Is(IrOp::FetchDescriptor)) clauseLoadsIndex_ = true;
 

@@ -40,7 +40,7 @@ u32 SCCodeGeneratorClassic::ResourceSlotOf(const SCInst& inst) const {
 
 void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
   MakeRoomForFetch();
-  clauseKind_ = ClauseKindOf(compiler_, clauseKind_, inst);
+  clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
   fetchPending_ = true;
   pendingFetchWord_ = {};
   fields_.Set(pendingFetchWord_, WordField::FetchFiller, grouped::kFetchFiller);

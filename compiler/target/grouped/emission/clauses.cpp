@@ -58,13 +58,8 @@ u32 RelocateSelector(u32 selector, const std::array<i32, grouped::kConstantWindo
 
 }  // namespace
 
-void SCCodeGeneratorClassic::AppendCfWord(SCWord word) {
-  forwardJumpIndices_.clear();
-  cfStream_.push_back(word);
-}
-
 void SCCodeGeneratorClassic::CloseClause() {
-  switch (clauseKind_) {
+  switch (clauseKind) {
     case ClauseKind::AluWithWindows: CloseAluClause(); break;
     case ClauseKind::PlainAlu: ClosePlainAluClause(); break;
     case ClauseKind::Fetch:
@@ -73,24 +68,25 @@ void SCCodeGeneratorClassic::CloseClause() {
     case ClauseKind::OtherFetch: CloseFetchClause(); break;
     case ClauseKind::None: break;
   }
-  clauseKind_ = ClauseKind::None;
+  clauseKind = ClauseKind::None;
 }
 
 void SCCodeGeneratorClassic::ClosePlainAluClause() {
   SCWord word = 0;
   fields_.Set(word, WordField::CfAluCode, u32(AluClauseCode::Clause));
   fields_.Set(word, WordField::CfBarrier, 1);
-  fields_.Set(word, WordField::CfAluAddress, aluWordBase_);
+  fields_.Set(word, WordField::CfAluAddress, u32(aluWordBase));
   fields_.Set(word, WordField::CfAluCount, u32(lastAluWord_));
-  aluWordBase_ += u32(lastAluWord_ + 1);
-  AppendCfWord(word);
+  aluWordBase += lastAluWord_ + 1;
+  AppendCf(Streams(clauseInCopy_).cf, word);
+  clauseInCopy_ = false;
   ++stats_.aluClauseCount;
-  stats_.aluGroupTotal += u32(lastClauseInst_ + 1);
+  aluGroupTotal += u32(lastClauseInst_ + 1);
   lastAluWord_ = lastClauseInst_ = -1;
 }
 
 void SCCodeGeneratorClassic::MakeRoomForFetch() {
-  if (!IsFetchClause(clauseKind_)) return;
+  if (!IsFetchClause(clauseKind)) return;
   const u32 capacity = grouped::RowOf(WordField::CfFetchCount).In(fields_.GetEncoding()).Width();
   if (u32(lastClauseInst_ + 1) + 1 > (1u << capacity)) CloseClause();
 }
@@ -98,11 +94,11 @@ void SCCodeGeneratorClassic::MakeRoomForFetch() {
 void SCCodeGeneratorClassic::CloseFetchClause() {
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);
-  const CfCode code = clauseKind_ == ClauseKind::VertexFetch  ? CfCode::VertexFetchClause
-                      : clauseKind_ == ClauseKind::OtherFetch ? CfCode::Nop
-                                                              : CfCode::TextureFetchClause;
+  const CfCode code = clauseKind == ClauseKind::VertexFetch  ? CfCode::VertexFetchClause
+                      : clauseKind == ClauseKind::OtherFetch ? CfCode::Nop
+                                                             : CfCode::TextureFetchClause;
   fields_.Set(word, WordField::CfCode, u32(code));
-  if (clauseKind_ != ClauseKind::VertexFetch && !noPixelStageFlag_ && unit_.Stage() == SCStage::Pixel &&
+  if (clauseKind != ClauseKind::VertexFetch && !noPixelStageFlag_ && unit_.Stage() == SCStage::Pixel &&
       compiler_.IsOptionEnabled(Option::ValidPixelMode)) {
     fields_.Set(word, WordField::CfPixelStageFlag, 1);
   }
@@ -115,9 +111,9 @@ void SCCodeGeneratorClassic::CloseFetchClause() {
   fields_.Set(word, WordField::CfAddress, fetchWordBase_);
   noPixelStageFlag_ = false;
   fetchWordBase_ += count + 1;
-  AppendCfWord(word);
+  AppendCf(word);
   ++stats_.fetchClauseCount;
-  stats_.fetchTotal += count + 1;
+  fetchTotal += count + 1;
   lastAluWord_ = lastClauseInst_ = -1;
   for (ClauseWindow& window : windows_) {
     window.mode = WindowMode::Unused;
@@ -136,23 +132,23 @@ void SCCodeGeneratorClassic::CloseAluClause() {
       for (u32 i = 2; i < grouped::kConstantWindowCount; ++i) {
         if (windows_[i].mode != WindowMode::Unused) WriteWindow(fields_, extended, i - 2, windows_[i]);
       }
-      AppendCfWord(extended);
+      AppendCf(extended);
     }
     SCWord word = 0;
     fields_.Set(word, WordField::CfAluCode, u32(AluClauseCode::Clause));
     fields_.Set(word, WordField::AluClauseIndexFlag, constIndexFlag_);
     fields_.Set(word, WordField::CfBarrier, 1);
     fields_.Set(word, WordField::CfAnyBlockFlag, anyBlockFlag_);
-    fields_.Set(word, WordField::CfAluAddress, aluWordBase_);
+    fields_.Set(word, WordField::CfAluAddress, u32(aluWordBase));
     for (u32 i = 0; i < 2; ++i) {
       if (windows_[i].mode != WindowMode::Unused) WriteWindow(fields_, word, i, windows_[i]);
     }
     fields_.Set(word, WordField::CfAluCount, u32(lastAluWord_));
     constIndexFlag_ = false;
-    aluWordBase_ += u32(lastAluWord_ + 1);
-    AppendCfWord(word);
+    aluWordBase += lastAluWord_ + 1;
+    AppendCf(word);
     ++stats_.aluClauseCount;
-    stats_.aluGroupTotal += u32(lastClauseInst_ + 1);
+    aluGroupTotal += u32(lastClauseInst_ + 1);
     prevClauseLastGroup_ = lastClauseInst_;
     std::swap(openClauseWordSet_, lastClauseWordSet_);
     openClauseWordSet_.reset();
@@ -167,19 +163,18 @@ void SCCodeGeneratorClassic::CloseAluClause() {
 }
 
 bool SCCodeGeneratorClassic::TryMergeAluClause() {
-  if (!compiler_.IsOptionEnabled(Option::MergeAluClauses) || cfStream_.empty() || !forwardJumpIndices_.empty()) {
+  if (!compiler_.IsOptionEnabled(Option::MergeAluClauses) || Cf().empty() || !forwardJumpIndices.empty()) {
     return false;
   }
-  if (!openConstructWords_.empty() && openConstructWords_.back() == cfStream_.size()) return false;
-  const u32 previousIndex = cfStream_.size() - 1;
-  const SCWord previous = cfStream_[previousIndex];
+  const u32 previousIndex = Cf().size() - 1;
+  const SCWord previous = Cf()[previousIndex];
   if (!IsAluControlWord(fields_, previous)) return false;
   const auto previousCode = AluClauseCode(fields_.Get(previous, WordField::CfAluCode));
   if (previousCode != AluClauseCode::Clause && previousCode != AluClauseCode::PushBefore) return false;
   const SCWord* extended = nullptr;
-  if (previousIndex > 0 && IsAluControlWord(fields_, cfStream_[previousIndex - 1]) &&
-      AluClauseCode(fields_.Get(cfStream_[previousIndex - 1], WordField::CfAluCode)) == AluClauseCode::Extended) {
-    extended = &cfStream_[previousIndex - 1];
+  if (previousIndex > 0 && IsAluControlWord(fields_, Cf()[previousIndex - 1]) &&
+      AluClauseCode(fields_.Get(Cf()[previousIndex - 1], WordField::CfAluCode)) == AluClauseCode::Extended) {
+    extended = &Cf()[previousIndex - 1];
   }
   const u32 previousCount = fields_.Get(previous, WordField::CfAluCount);
   if (previousCount + u32(lastAluWord_) + 2 > grouped::kMaxAluClauseWords) return false;
@@ -193,7 +188,7 @@ bool SCCodeGeneratorClassic::TryMergeAluClause() {
   if (std::any_of(merged->relocation.begin(), merged->relocation.end(), [](i32 r) { return r != 0; })) {
     for (u32 w = 0; w <= u32(lastAluWord_); ++w) {
       if (!openClauseWordSet_[w]) continue;
-      SCWord& word = aluStream_[aluWordBase_ + w];
+      SCWord& word = Alu()[u32(aluWordBase) + w];
       for (WordField select : {WordField::AluSrc0Select, WordField::AluSrc1Select}) {
         fields_.Set(word, select, RelocateSelector(fields_.Get(word, select), merged->relocation));
       }
@@ -209,29 +204,29 @@ bool SCCodeGeneratorClassic::TryMergeAluClause() {
       merged->windows[2].mode != WindowMode::Unused || merged->windows[3].mode != WindowMode::Unused ||
       std::any_of(merged->windows.begin(), merged->windows.end(), [](auto& w) { return w.index != 0; });
   if (!extended && needsExtended) {
-    forwardJumpIndices_.clear();
-    cfStream_.push_back(previous);
+    forwardJumpIndices.clear();
+    Cf().push_back(previous);
     SCWord extendedWord = 0;
     fields_.Set(extendedWord, WordField::CfAluCode, u32(AluClauseCode::Extended));
     if (compiler_.IsOptionEnabled(Option::AluExtBarrierSet)) fields_.Set(extendedWord, WordField::CfBarrier, 1);
-    cfStream_[previousIndex] = extendedWord;
+    Cf()[previousIndex] = extendedWord;
     wordIndex = previousIndex + 1;
   }
-  SCWord* const extendedWord = needsExtended || extended ? &cfStream_[wordIndex - 1] : nullptr;
+  SCWord* const extendedWord = needsExtended || extended ? &Cf()[wordIndex - 1] : nullptr;
 
   if (compiler_.IsOptionEnabled(Option::PredicateIfs) && dropLeadingFiller_) {
-    const u32 first = aluStream_.size() - u32(lastAluWord_) - 1;
-    aluStream_.erase(aluStream_.begin() + first);
+    const u32 first = Alu().size() - u32(lastAluWord_) - 1;
+    Alu().erase(Alu().begin() + first);
     --lastAluWord_;
     --lastClauseInst_;
-    --stats_.aluGroupCount;
+    --aluGroupCount;
   }
   for (u32 w = 0; w <= u32(lastAluWord_); ++w) {
     if (openClauseWordSet_[w]) lastClauseWordSet_.set(previousCount + 1 + w);
   }
   openClauseWordSet_.reset();
 
-  SCWord& word = cfStream_[wordIndex];
+  SCWord& word = Cf()[wordIndex];
   fields_.Set(word, WordField::CfBarrier, 1);
   constIndexFlag_ = false;
   for (u32 i = 0; i < grouped::kConstantWindowCount; ++i) {
@@ -247,8 +242,8 @@ bool SCCodeGeneratorClassic::TryMergeAluClause() {
   fields_.Set(word, WordField::CfAluCount, previousCount + u32(lastAluWord_) + 1);
 
   prevClauseLastGroup_ += lastClauseInst_ + 1;
-  aluWordBase_ += u32(lastAluWord_ + 1);
-  stats_.aluGroupTotal += u32(lastClauseInst_ + 1);
+  aluWordBase += lastAluWord_ + 1;
+  aluGroupTotal += u32(lastClauseInst_ + 1);
   ++stats_.mergedClauseCount;
   return true;
 }
@@ -327,9 +322,9 @@ bool SCCodeGeneratorClassic::PrevClauseBlocksMerge(SCWord previous) const {
   const u32 openWords = u32(lastAluWord_ + 1);
   const u32 fenceCode = CodeOf(IrOp::Fence, grouped::CodeUnit::Alu);
   for (u32 w = count; w-- > 0;) {
-    const u32 position = aluStream_.size() - openWords - count + w;
-    if (position >= aluStream_.size() || !lastClauseWordSet_[w]) continue;
-    const SCWord word = aluStream_[position];
+    const u32 position = Alu().size() - openWords - count + w;
+    if (position >= Alu().size() || !lastClauseWordSet_[w]) continue;
+    const SCWord word = Alu()[position];
     if (fields_.Get(word, WordField::AluThreeSourceField) != 0) continue;
     if (fields_.Get(word, WordField::AluUpdateExec) != 0 || fields_.Get(word, WordField::AluOpcode) == fenceCode) {
       return true;

@@ -10,11 +10,11 @@
 #include <optional>
 #include <span>
 
-#include <vector>
 #include "compiler/core/arena_vector.h"
 #include "compiler/ir/opcodes.h"
 #include "compiler/ir/reg_types.h"
 #include "compiler/target/grouped/emission/field_access.h"
+#include "compiler/target/grouped/image/program_builder.h"
 
 namespace qor::sc {
 
@@ -26,22 +26,6 @@ class SCTargetClassic;
 
 using SCWordVector = SCArenaVector<SCWord>;
 using SCFetchWordVector = SCArenaVector<SCFetchWord>;
-
-// The kind of the open clause.
-enum class ClauseKind : u32 {
-  None = 0,
-  AluWithWindows = 1,
-  Fetch = 2,        // fetch control code: texture-fetch clause
-  ShareFetch = 3,   // the same code, for data-share ("LDS") accesses
-  VertexFetch = 4,  // fetch control code: vertex-fetch clause
-  PlainAlu = 5,     // no windows, never merged
-  OtherFetch = 6,   // fetch control code 0
-};
-
-constexpr bool IsFetchClause(ClauseKind kind) {
-  return kind == ClauseKind::Fetch || kind == ClauseKind::ShareFetch || kind == ClauseKind::VertexFetch ||
-         kind == ClauseKind::OtherFetch;
-}
 
 // The opcode class that picks an instruction's emitter.
 enum class OpcodeClass : u8 {
@@ -66,8 +50,6 @@ u32 SourceSelectorOf(const SCInst& inst, u32 operand, u32 component);
 bool IsSingleChannelFromX(const SCInst& inst);
 // Constants that a window of the mode spans.
 u32 WindowSizeOf(grouped::WindowMode mode);
-// Moves the instruction to the head of the block as a group and clause of its own; false where that cannot be.
-bool HoistToBlockHead(SCBlock& block, SCInst& inst);
 bool UpdatesExecMask(IrOp op);
 // The opcode's code lies in the three-source words.
 bool IsThreeSourceCode(IrOp op);
@@ -128,42 +110,48 @@ struct StreamOutDeclaration {
   u32 stream = 0;
 };
 
-// The unit counters that code generation keeps.
+// The unit counters that selection keeps beside the program's own (SCClassicProgramBuilder's group and fetch totals).
 struct SCClassicCodeStats {
   u32 aluClauseCount = 0;
   u32 fetchClauseCount = 0;
   u32 mergedClauseCount = 0;
-  u32 aluGroupCount = 0;
-  u32 aluGroupTotal = 0;
-  u32 fetchTotal = 0;
   u32 channelMoveCount = 0;
   u32 skippedGroupCount = 0;
   u32 constBufferMask = 0;
-  std::array<u32, grouped::kGroupSlots + 1> groupSizeHistogram{};  // by words in the group, 1 to 5
 };
 
-class SCCodeGeneratorClassic {
+// Selection on top of the program builder: the builder owns the word lists, labels, stacks and counters, and calls
+// back into selection for the open clause and group.
+class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
  public:
   SCCodeGeneratorClassic(SCCompiler& compiler, SCShaderUnit& unit);
-  virtual ~SCCodeGeneratorClassic() = default;
 
   // ---- Set-up
   void Begin();
   void Init();
 
+  // ---- Blocks
+  // Selects one block: its kind picks the control-flow operation, which selects its instructions.
+  void SelectBlock(SCBlock& block);
+  void SelectByKind(SCBlock& block);
+
   // ---- Groups and instructions
-  void EmitInstList(SCBlock& block);
-  void EmitInst(SCInst& inst);
-  void CloseGroup();
+  void EmitInstList(SCBlock& block, bool restart) override;
+  void EmitInst(SCInst& inst) override;
+  void CloseGroup() override;
+  void ClearGroup() override;
+  void ForgetSlotRegisters() override;
   void SetGroupSlotDest(u32 slot, i32 reg, i32 channel);
   // The group's known constants that find no room in the constant file become literals of the group.
   void AssignConstantReads();
   void RedirectLiteralConstantReads();
   // Gives every word of the group the bank swizzle under which all the group's register reads find a read cycle.
   void AssignReadSwizzles();
+  // Moves the instruction to the head of the block as a group and clause of its own; false where that cannot be.
+  bool HoistToBlockHead(SCBlock& block, SCInst& inst) override;
 
   // ---- ALU words
-  void EmitAluInst(SCInst& inst);
+  void EmitAluInst(SCInst& inst) override;
   void EmitAluSingle(SCInst& inst);
   void EmitFourSlotInst(SCInst& inst);
   void EmitCfInst(SCInst& inst);
@@ -179,6 +167,7 @@ class SCCodeGeneratorClassic {
   // The instruction as one group in an ALU clause of its own.
   void EmitAsOwnClause(SCInst& inst);
   EncodedSource EncodeAluSource(const SCInst& inst, u32 operand, u32 component);
+  u32 EncodeAluSourceSelector(SCInst& inst, u32 operand, u32 component) override;
   i32 DestRegisterOf(const SCInst& inst);
   // Operand 0 is the destination.
   SourceAddressing ClassifySource(const SCInst& inst, u32 operand);
@@ -187,19 +176,21 @@ class SCCodeGeneratorClassic {
   u32 HwThreeSourceOpcodeOf(IrOp op) const;
 
   // ---- Clauses
-  void CloseClause();
+  void CloseClause() override;
   std::optional<MergedWindows> MergeConstantWindows(SCWord previous, const SCWord* extended) const;
-  bool PrevClauseBlocksMerge(SCWord previous) const;
+  bool PrevClauseBlocksMerge(SCWord previous) const override;
   // Ends the open fetch clause when one more fetch word would not fit its count field.
   void MakeRoomForFetch();
 
   // ---- Control words of memory, waits and moves
   void EmitWaitWord();
-  void EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u32 destReg, u32 destChannel, bool last, SCWordVector& stream);
-  void AppendCfWord(SCWord word);
+  void EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u32 destReg, u32 destChannel, bool last,
+                       SCWordVector& stream) override;
   // The writes of output register `key`, held in `valueReg`, to the buffers of `stream`. Callers close the clause.
   void EmitStreamOutWrites(u32 key, u32 valueReg, u32 stream, std::span<const StreamOutDeclaration> declarations,
                            SCWordVector& cf, SCWordVector& alu);
+  void EmitStreamOutputWrites(u32 ringRegister, u32 sourceRegister, u32 stream, SCWordVector& cf,
+                              SCWordVector& alu) override;
 
   // ---- Visits
   void VisitLoad(SCInst& inst);
@@ -219,26 +210,12 @@ class SCCodeGeneratorClassic {
   [[noreturn]] void EmitSlotPairAlu(SCInst& inst);
 
   // ---- What the later stages read
-  const SCWordVector& CfStream() const { return cfStream_; }
-  const SCWordVector& AluStream() const { return aluStream_; }
-  const SCFetchWordVector& FetchStream() const { return fetchStream_; }
   const SCIsaFieldAccess& Fields() const { return fields_; }
   const SCClassicCodeStats& Stats() const { return stats_; }
-  ClauseKind OpenClauseKind() const { return clauseKind_; }
-  u32 MaxRegisterUsed() const { return maxRegister_; }
 
  protected:
-  // Members the control-flow and image stages use as well.
-  SCCompiler& compiler_;
   SCShaderUnit& unit_;
-  SCTargetClassic& target_;
   SCIsaFieldAccess fields_;
-
-  SCWordVector cfStream_;
-  SCWordVector aluStream_;
-  SCFetchWordVector fetchStream_;
-  SCArenaVector<u32> forwardJumpIndices_;
-  SCArenaVector<u32> literalRelocs_;
   SCClassicCodeStats stats_;
 
   // The open group.
@@ -255,10 +232,9 @@ class SCCodeGeneratorClassic {
   SCFetchWord pendingFetchWord_{};
 
   // The open clause.
-  ClauseKind clauseKind_ = ClauseKind::None;
   i32 lastAluWord_ = -1;
   i32 lastClauseInst_ = -1;
-  u32 aluWordBase_ = 0;
+  bool clauseInCopy_ = false;  // The open clause's words are the copy program's.
   u32 fetchWordBase_ = 0;
   i32 prevClauseLastGroup_ = -1;
   bool noPixelStageFlag_ = false;
@@ -269,16 +245,12 @@ class SCCodeGeneratorClassic {
   bool clauseUsesKn_ = false, prevClauseUsesKn_ = false;
   ClauseWindows windows_{};
   std::bitset<grouped::kMaxAluClauseWords> openClauseWordSet_, lastClauseWordSet_;
-  // The depth of constructs still open in the driver: no merge into a word that one of them must find.
-  SCArenaVector<u32> openConstructWords_;
 
   u32 symbolAreaSize_ = 0;
   u32 paramExportIndex_ = 0;
   u32 memSlotCount_ = 0;  // scratch dwords that stores reach
-  u32 maxRegister_ = 0;
 
  private:
-  void ClearOpenGroup();
   // The two registers below the reserved ones that hold values only within a clause: 0 the highest, 1 the next.
   u32 ClauseTemporary(u32 which) const;
   bool IsClauseTemporary(i32 reg) const;
@@ -296,7 +268,6 @@ class SCCodeGeneratorClassic {
   u32 SourceCount(SCWord word) const;
   // Four moves in one group and a plain ALU clause: channel (k + by) mod 4 of the register into channel k.
   void RotateRegister(u32 reg, u32 by, SCWordVector& alu);
-  void ResetSlotMaps();
   void CloseAluClause();
   bool TryMergeAluClause();
   void CloseFetchClause();

@@ -64,21 +64,12 @@ OpcodeClass OpcodeClassOf(IrOp op) {
 }
 
 SCCodeGeneratorClassic::SCCodeGeneratorClassic(SCCompiler& compiler, SCShaderUnit& unit)
-    : compiler_(compiler),
-      unit_(unit),
-      target_(compiler.ClassicTarget()),
-      fields_(compiler.Generation()),
-      cfStream_(compiler.PassArena()),
-      aluStream_(compiler.PassArena()),
-      fetchStream_(compiler.PassArena()),
-      forwardJumpIndices_(compiler.PassArena()),
-      literalRelocs_(compiler.PassArena()),
-      openConstructWords_(compiler.PassArena()) {}
+    : SCClassicProgramBuilder(compiler, compiler.ClassicTarget()), unit_(unit), fields_(compiler.Generation()) {}
 
 void SCCodeGeneratorClassic::Begin() {
-  cfStream_.reserve(kInitialStreamWords);
-  aluStream_.reserve(kInitialStreamWords);
-  fetchStream_.reserve(kInitialStreamWords);
+  Cf().reserve(kInitialStreamWords);
+  Alu().reserve(kInitialStreamWords);
+  Fetches().reserve(kInitialStreamWords);
   symbolAreaSize_ = unit_.SumSymbolSizes(u32(unit_.arrays.size()));
   stats_ = {};
   literalCount_ = 0;
@@ -86,14 +77,16 @@ void SCCodeGeneratorClassic::Begin() {
 }
 
 void SCCodeGeneratorClassic::Init() {
-  cfStream_.clear();
-  aluStream_.clear();
-  fetchStream_.clear();
-  forwardJumpIndices_.clear();
-  literalRelocs_.clear();
-  clauseKind_ = ClauseKind::None;
+  Cf().clear();
+  Alu().clear();
+  Fetches().clear();
+  forwardJumpIndices.clear();
+  literalRelocs.clear();
+  clauseKind = ClauseKind::None;
+  clauseInCopy_ = false;
   lastAluWord_ = lastClauseInst_ = -1;
-  aluWordBase_ = fetchWordBase_ = 0;
+  aluWordBase = 0;
+  fetchWordBase_ = 0;
   fetchPending_ = false;
   slotMask_ = 0;
   fifthSlotShared_ = false;
@@ -156,7 +149,7 @@ void SCCodeGeneratorClassic::EmitCfInst(SCInst& inst) {
   if (inst.Is(IrOp::Emit, IrOp::Cut, IrOp::EmitThenCut)) fields_.Set(word, WordField::CfFetchCount, inst.Io().stream);
   fields_.Set(word, WordField::CfCondition, 0);
   fields_.Set(word, WordField::CfBarrier, 1);
-  AppendCfWord(word);
+  AppendCf(word);
 }
 
 // The generations 1 to 4 keep a register for the reserved copy, which the unit's record of free registers would give;

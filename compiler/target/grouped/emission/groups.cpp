@@ -2,6 +2,7 @@
 // and flushing the group into the ALU stream with its literals.
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "common/one_of.h"
 
@@ -14,9 +15,6 @@
 
 namespace qor::sc {
 namespace {
-
-// Fetch clauses of these generations hold at most eight fetch words.
-constexpr u32 kFetchClauseLimit = 8;
 
 // Declarations, and the constant-window reads that the scheduler placed in groups, take no slot.
 bool IsEmitted(const SCInst& inst) {
@@ -61,12 +59,12 @@ ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SC
   return ClauseKind::None;
 }
 
-void SCCodeGeneratorClassic::ResetSlotMaps() {
+void SCCodeGeneratorClassic::ForgetSlotRegisters() {
   prevSlotReg_.fill(kNoRegister);
   curSlotReg_.fill(kNoRegister);
 }
 
-void SCCodeGeneratorClassic::ClearOpenGroup() {
+void SCCodeGeneratorClassic::ClearGroup() {
   slotWords_.fill(0);
   slotMask_ = 0;
   fifthSlotShared_ = false;
@@ -97,11 +95,12 @@ static u32 EstimateGroupWords(const std::vector<SCInst*>& members) {
   return std::min(slots, grouped::kGroupSlots) + literalWords;
 }
 
-void SCCodeGeneratorClassic::EmitInstList(SCBlock& block) {
+void SCCodeGeneratorClassic::EmitInstList(SCBlock& block, bool restart) {
   if (!block.HasBodyInsts()) {
-    ResetSlotMaps();
+    ForgetSlotRegisters();
     return;
   }
+  bool opensClause = restart;
   for (SCInst* first = block.BeginMarker()->Next(); first && !first->IsMarker();) {
     const std::vector<SCInst*> members = GroupAt(first);
     first = members.back()->Next();
@@ -112,29 +111,29 @@ void SCCodeGeneratorClassic::EmitInstList(SCBlock& block) {
       continue;
     }
 
-    bool clauseBreak = members[0]->Has(InstFlag::GroupStart);
-    if (!clauseBreak && clauseKind_ == ClauseKind::AluWithWindows &&
+    bool clauseBreak = std::exchange(opensClause, false) || members[0]->Has(InstFlag::GroupStart);
+    if (!clauseBreak && clauseKind == ClauseKind::AluWithWindows &&
         (EstimateGroupWords(members) + u32(lastAluWord_ + 1) > grouped::kMaxAluClauseWords || clauseUsesKn_)) {
       clauseBreak = true;
     }
     for (const SCInst* inst : members) {
       if (clauseBreak || !IsEmitted(*inst)) continue;
-      const ClauseKind kind = ClauseKindOf(compiler_, clauseKind_, *inst);
-      if (OpcodeClassOf(inst->Opcode()) == OpcodeClass::ControlFlow || kind != clauseKind_) clauseBreak = true;
-      if (IsFetchClause(clauseKind_) && u32(lastClauseInst_ + 1) + 1 > kFetchClauseLimit) clauseBreak = true;
+      const ClauseKind kind = ClauseKindOf(compiler_, clauseKind, *inst);
+      if (OpcodeClassOf(inst->Opcode()) == OpcodeClass::ControlFlow || kind != clauseKind) clauseBreak = true;
+      if (IsFetchClause(clauseKind) && u32(lastClauseInst_ + 1) + 1 > kFetchClauseLimit) clauseBreak = true;
     }
     if (clauseBreak) {
-      ResetSlotMaps();
+      ForgetSlotRegisters();
       CloseClause();
     }
 
-    ClearOpenGroup();
+    ClearGroup();
     for (SCInst* inst : members) {
       if (IsEmitted(*inst)) EmitInst(*inst);
     }
     CloseGroup();
   }
-  ResetSlotMaps();
+  ForgetSlotRegisters();
 }
 
 void SCCodeGeneratorClassic::CloseGroup() {
@@ -172,29 +171,29 @@ void SCCodeGeneratorClassic::CloseGroup() {
         curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
         continue;
       }
-      aluStream_.push_back(word);
+      Alu().push_back(word);
       ++lastAluWord_;
       openClauseWordSet_.set(u32(lastAluWord_));
     }
-    ++stats_.groupSizeHistogram[counted];
-    ++stats_.aluGroupCount;
-    fields_.Set(aluStream_.back(), WordField::AluLast, 1);
+    ++groupSizeHistogram[counted - 1];
+    ++aluGroupCount;
+    fields_.Set(Alu().back(), WordField::AluLast, 1);
 
     for (u32 i = 0; i < literalCount_; i += 2) {
       const u32 low = literals_[i].value;
       const u32 high = i + 1 < literalCount_ ? literals_[i + 1].value : 0;
       for (u32 half = 0; half < 2 && i + half < literalCount_; ++half) {
         if (literals_[i + half].relocatable) {
-          literalRelocs_.push_back((aluWordBase_ + u32(lastAluWord_)) * 2 + 2 + half);
+          literalRelocs.push_back((u32(aluWordBase) + u32(lastAluWord_)) * 2 + 2 + half);
         }
       }
-      aluStream_.push_back(SCWord(high) << 32 | low);
+      Alu().push_back(SCWord(high) << 32 | low);
       ++lastAluWord_;
     }
-    clauseKind_ = ClauseKind::AluWithWindows;
+    clauseKind = ClauseKind::AluWithWindows;
   }
   if (fetchPending_) {
-    fetchStream_.push_back(pendingFetchWord_);
+    Fetches().push_back(pendingFetchWord_);
     fetchPending_ = false;
   }
   prevSlotReg_ = curSlotReg_;

@@ -44,7 +44,7 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   if (type != RegType::Array && type != RegType::Global) {
     compiler_.Fail(SCError::Unsupported, "a memory read of a kind the earlier generations' emitter lacks");
   }
-  clauseKind_ = ClauseKindOf(compiler_, clauseKind_, inst);
+  clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
   CloseClause();
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);
@@ -62,14 +62,14 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   fields_.Set(word, WordField::MemValueReg, u32(dest));
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
   fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
-  AppendCfWord(word);
+  AppendCf(word);
 }
 
 void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   // The store names its memory as its destination.
   const RegType type = inst.DstType();
   if (type != RegType::Array && type != RegType::Global) return;
-  if (clauseKind_ != ClauseKind::None) CloseClause();
+  if (clauseKind != ClauseKind::None) CloseClause();
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);
   const bool scratch = type == RegType::Array;
@@ -94,7 +94,7 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
   fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
   if (scratch) memSlotCount_ = std::max(memSlotCount_, offset + address.offset + 1);
-  AppendCfWord(word);
+  AppendCf(word);
 }
 
 }  // namespace qor::sc

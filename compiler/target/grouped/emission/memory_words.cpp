@@ -19,8 +19,8 @@ constexpr u32 kConstBufferResourceBase = 128;
 
 // Exports: where each kind of output goes, and which write type it takes.
 enum class ExportType : u32 { Pixel = 0, Position = 1, Parameter = 2 };
-constexpr u32 kPositionBase = 60;
-constexpr u32 kPointSizeBase = 61;
+// The point size goes out in the misc vector.
+constexpr u32 kPointSizeBase = kMiscVectorBase;
 
 }  // namespace
 
@@ -30,13 +30,13 @@ void SCCodeGeneratorClassic::EmitWaitWord() {
   fields_.Set(word, WordField::CfAddress, 0);
   fields_.Set(word, WordField::CfBarrier, 1);
   fields_.Set(word, WordField::CfFetchCount, 0);
-  AppendCfWord(word);
+  AppendCf(word);
 }
 
 void SCCodeGeneratorClassic::VisitWaitInst(SCInst& inst) {
-  if (clauseKind_ != ClauseKind::None) {
+  if (clauseKind != ClauseKind::None) {
     CloseClause();
-    ResetSlotMaps();
+    ForgetSlotRegisters();
   }
   EmitWaitWord();
   (void)inst;
@@ -54,6 +54,9 @@ void SCCodeGeneratorClassic::EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u
   fields_.Set(word, WordField::AluOpcode, HwOpcodeOf(IrOp::Mov));
   fields_.Set(word, WordField::AluLast, last);
   stream.push_back(word);
+  clauseInCopy_ = IsCopyList(stream);
+  ++lastAluWord_;
+  if (last) ++lastClauseInst_;
   ++stats_.channelMoveCount;
   NoteRegister(i32(sourceReg));
   NoteRegister(i32(destReg));
@@ -74,7 +77,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   }
 
   MakeRoomForFetch();
-  clauseKind_ = ClauseKindOf(compiler_, clauseKind_, inst);
+  clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
   fetchPending_ = true;
   pendingFetchWord_ = {};
   fields_.Set(pendingFetchWord_, WordField::FetchFiller, grouped::kFetchFiller);
@@ -105,7 +108,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
 
 void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
   if (unit_.Stage() == SCStage::Geometry) return;
-  if (clauseKind_ != ClauseKind::None) CloseClause();
+  if (clauseKind != ClauseKind::None) CloseClause();
   SCWord word = 0;
   const SCInst* const next = inst.Next();
   fields_.Set(word, WordField::CfBarrier, 1);
@@ -124,16 +127,19 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
                                                             Swizzle::kOne};
   std::array<u32, kNumChannels> defaults = kMaskedDefaults;
   ExportType type = ExportType::Pixel;
+  SCExportMark mark = SCExportMark::PixelOutput;
   u32 base = 0;
   switch (inst.DstType()) {
     case RegType::Position:
       base = kPositionBase;
       type = ExportType::Position;
+      mark = SCExportMark::Position;
       defaults = kPointDefaults;
       break;
     case RegType::PointSize:
       base = kPointSizeBase;
       type = ExportType::Position;
+      mark = SCExportMark::Position;
       break;
     case RegType::Color: base = u32(inst.Dst().regNum); break;
     default:
@@ -142,6 +148,7 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
         if (inst.WrittenChannels().Empty()) return;
         base = paramExportIndex_++;
         type = ExportType::Parameter;
+        mark = SCExportMark::Parameter;
         defaults = kPointDefaults;
         break;
       }
@@ -165,7 +172,7 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
     fields_.Set(word, kSel[c], select);
   }
   (void)next;
-  AppendCfWord(word);
+  SetMark(mark, i32(AppendCf(word)));
   // The client's stream-output declarations reach the earlier targets through no record yet.
   if (target_.HasStreamOutput() && !inst.Io().noStreamOut) {
     compiler_.Fail(SCError::Unsupported, "stream output of the earlier generations' exports");

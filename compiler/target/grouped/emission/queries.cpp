@@ -30,7 +30,7 @@ u32 WindowSizeOf(grouped::WindowMode mode) {
   }
 }
 
-bool HoistToBlockHead(SCBlock& block, SCInst& inst) {
+bool SCCodeGeneratorClassic::HoistToBlockHead(SCBlock& block, SCInst& inst) {
   // A read through a constant window must stay in the group whose clause declares the window.
   for (u32 k : inst.Srcs()) {
     const SCInst* const def = inst.GetSrcDef(k);
@@ -60,7 +60,11 @@ void SCCodeGeneratorClassic::EmitAsOwnClause(SCInst& inst) {
   EmitAluInst(inst);
   CloseGroup();
   CloseClause();
-  ++stats_.aluGroupCount;
+  ++aluGroupCount;
+}
+
+u32 SCCodeGeneratorClassic::EncodeAluSourceSelector(SCInst& inst, u32 operand, u32 component) {
+  return EncodeAluSource(inst, operand, component).selector;
 }
 
 }  // namespace qor::sc

@@ -4,6 +4,7 @@
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
+#include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/emission/code_generator.h"
 
 namespace qor::sc {
@@ -23,10 +24,8 @@ constexpr u32 StreamWriteCode(u32 buffer) { return u32(grouped::CfCode::StreamWr
 void SCCodeGeneratorClassic::RotateRegister(u32 reg, u32 by, SCWordVector& alu) {
   for (u32 k = 0; k < kNumChannels; ++k) {
     EmitMoveAluWord(reg, (k + by) % kNumChannels, reg, k, k + 1 == kNumChannels, alu);
-    ++lastAluWord_;
   }
-  ++lastClauseInst_;
-  clauseKind_ = ClauseKind::PlainAlu;
+  clauseKind = ClauseKind::PlainAlu;
   CloseClause();
 }
 
@@ -72,14 +71,20 @@ void SCCodeGeneratorClassic::EmitStreamOutWrites(u32 key, u32 valueReg, u32 stre
     fields_.Set(word, WordField::MemArrayBase, arrayBase);
     fields_.Set(word, WordField::MemArraySize, arraySize);
     fields_.Set(word, WordField::MemCompMask, mask);
-    if (&cf == &cfStream_) {
-      AppendCfWord(word);
-    } else {
-      cf.push_back(word);
-    }
+    AppendCf(cf, word);
     if (rotated) RotateRegister(valueReg, kNumChannels - lowest, alu);
     i = last;
   }
+}
+
+// The client's stream-output declarations reach this road through no record of the target: a program that declares
+// stream output cannot have its writes placed.
+void SCCodeGeneratorClassic::EmitStreamOutputWrites(u32 ringRegister, u32 sourceRegister, u32 stream, SCWordVector& cf,
+                                                    SCWordVector& alu) {
+  if (target_.HasStreamOutput()) {
+    compiler_.Fail(SCError::Unsupported, "stream-output declarations of the earlier generations");
+  }
+  EmitStreamOutWrites(ringRegister, sourceRegister, stream, {}, cf, alu);
 }
 
 }  // namespace qor::sc

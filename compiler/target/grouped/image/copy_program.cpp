@@ -332,11 +332,11 @@ void SCClassicProgramBuilder::EmitMiscVectorExport(
       for (Lane& lane : lanes) {
         if (!lane.output) continue;
         const u32 gathered = lane.select == 0 ? 1 : lane.select;
-        EmitMoveAluWord(copy_->alu, 0, gathered, lane.reg, lane.component);
+        EmitMoveAluWord(lane.reg, lane.component, 0, gathered, true, copy_->alu);
         lane.reg = 0;
         lane.component = gathered;
       }
-      clauseKind = kPlainAluClause;
+      clauseKind = ClauseKind::PlainAlu;
       CloseClause();
     }
     u32 source = 0;

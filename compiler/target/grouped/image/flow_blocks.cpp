@@ -90,7 +90,7 @@ SCInst* SCClassicProgramBuilder::PredicateCompare(SCPredication state) {
 void SCClassicProgramBuilder::SelectAloneInClause(SCInst& inst) {
   EmitAluInst(inst);
   ++aluGroupCount;
-  clauseKind = kAluClauseWithWindows;
+  clauseKind = ClauseKind::AluWithWindows;
   CloseGroup();
 }
 
@@ -102,7 +102,7 @@ u32 SCClassicProgramBuilder::EmitPredicateMaskClause(SCPredication state) {
   ReadPredicateModeW(*compare, 1);
   compare->SetSrcLiteralF32(2, 0, 0, 0, 0);
   EmitAluInst(*compare);
-  clauseKind = kAluClauseWithWindows;
+  clauseKind = ClauseKind::AluWithWindows;
   CloseGroup();
   CloseClause();
   ++aluGroupCount;
@@ -348,7 +348,7 @@ void SCClassicProgramBuilder::EmitContinueBlock(SCLoopJumpBlock& block) {
   CloseClause();
   ClearGroup();
   EmitAluInst(*compare);
-  clauseKind = kAluClauseWithWindows;
+  clauseKind = ClauseKind::AluWithWindows;
   CloseGroup();
   CloseClause();
   SetCf(Cf().back(), WordField::CfAluCode, u32(AluClauseCode::ContinueAfter));

@@ -111,8 +111,9 @@ struct SCStackUnits {
   static SCStackUnits ForWaveSize(u32 threadsPerWave);
 };
 
-// The last export of each kind, which layout turns into the final one.
-enum class SCExportMark : u32 { Position = 0, SecondPosition = 1, Parameter = 2, MemoryWrite = 3 };
+// The last export of each kind, which layout turns into the final one. Position-type exports (the position, the misc
+// vector, clip and cull distances) share one mark; colour, depth and mask exports another.
+enum class SCExportMark : u32 { Position = 0, PixelOutput = 1, Parameter = 2, MemoryWrite = 3 };
 inline constexpr u32 kNumExportMarks = 4;
 
 inline constexpr u32 kNoWord = UINT32_MAX;
@@ -123,9 +124,21 @@ struct SCIfRecord {
   u32 jumpWord = kNoWord;
 };
 
-// The kind of clause that selection has open.
-inline constexpr u32 kAluClauseWithWindows = 1;
-inline constexpr u32 kPlainAluClause = 5;
+// The kind of the open clause.
+enum class ClauseKind : u32 {
+  None = 0,
+  AluWithWindows = 1,
+  Fetch = 2,        // fetch control code: texture-fetch clause
+  ShareFetch = 3,   // the same code, for data-share ("LDS") accesses
+  VertexFetch = 4,  // fetch control code: vertex-fetch clause
+  PlainAlu = 5,     // no windows, never merged
+  OtherFetch = 6,   // fetch control code 0
+};
+
+constexpr bool IsFetchClause(ClauseKind kind) {
+  return kind == ClauseKind::Fetch || kind == ClauseKind::ShareFetch || kind == ClauseKind::VertexFetch ||
+         kind == ClauseKind::OtherFetch;
+}
 // Fetch words in one clause, on every chip of these generations.
 inline constexpr u32 kFetchClauseLimit = 8;
 // Hardware loops deeper than this need the loop word without the limit.
@@ -155,7 +168,7 @@ class SCClassicProgramBuilder {
   // Places `inst` in the first group of `block`, if it fits there.
   virtual bool HoistToBlockHead(SCBlock& block, SCInst& inst) = 0;
   // Whether the clause of the ALU-clause word may not take a pop of its own.
-  virtual bool PrevClauseBlocksMerge(u64 word) = 0;
+  virtual bool PrevClauseBlocksMerge(u64 word) const = 0;
   // The stream-output writes of the value that the ring keeps in `ringRegister`, read from `sourceRegister`.
   virtual void EmitStreamOutputWrites(u32 ringRegister, u32 sourceRegister, u32 stream, SCArenaVector<u64>& cf,
                                       SCArenaVector<u64>& alu) = 0;
@@ -165,12 +178,22 @@ class SCClassicProgramBuilder {
   virtual u32 EncodeAluSourceSelector(SCInst& inst, u32 k, u32 component) = 0;
   // Forgets the registers that the slots of the open and the last group wrote.
   virtual void ForgetSlotRegisters() = 0;
-  // A move of one component into the open plain ALU clause of `alu`.
-  virtual void EmitMoveAluWord(SCArenaVector<u64>& alu, u32 dstReg, u32 dstChannel, u32 srcReg, u32 srcChannel) = 0;
+  // A move of one component into the open plain ALU clause of `alu`; `last` ends its group.
+  virtual void EmitMoveAluWord(u32 srcReg, u32 srcChannel, u32 dstReg, u32 dstChannel, bool last,
+                               SCArenaVector<u64>& alu) = 0;
 
   // ---- Words
   SCProgramStreams& Streams(bool copy) { return copy ? *copy_ : main_; }
   SCArenaVector<u64>& Cf() { return main_.cf; }
+  const SCArenaVector<u64>& Cf() const { return main_.cf; }
+  SCArenaVector<u64>& Alu() { return main_.alu; }
+  const SCArenaVector<u64>& Alu() const { return main_.alu; }
+  SCArenaVector<SCFetchWord>& Fetches() { return main_.fetch; }
+  const SCArenaVector<SCFetchWord>& Fetches() const { return main_.fetch; }
+  // Whether `alu` is the copy program's list.
+  bool IsCopyList(const SCArenaVector<u64>& list) const {
+    return copy_ && (&list == &copy_->alu || &list == &copy_->cf);
+  }
   u32 CfCount() const { return main_.cf.size(); }
   // Appends to the main program; the labels waiting for the next word now point at it.
   u32 AppendCf(u64 word);
@@ -287,7 +310,7 @@ class SCClassicProgramBuilder {
   void SetMark(SCExportMark mark, i32 index) { cfMarks_[u32(mark)] = index; }
 
   // Selection keeps these; the finishing steps read them.
-  u32 clauseKind = 0;  // 0 when no clause is open.
+  ClauseKind clauseKind = ClauseKind::None;
   i32 aluWordBase = 0;
   u32 aluGroupTotal = 0;
   u32 aluGroupCount = 0;    // Groups that the unit's instructions make, with those of the control flow.

@@ -115,7 +115,7 @@ void SCClassicProgramBuilder::RemoveTrailingAluClause(SCProgramStreams& program)
 
 void SCClassicProgramBuilder::EndProgram(bool copy) {
   SCProgramStreams& program = Streams(copy);
-  if (clauseKind != 0) {
+  if (clauseKind != ClauseKind::None) {
     CloseClause();
   } else if (program.cf.empty()) {
     AppendCf(program.cf, NoOpWord());

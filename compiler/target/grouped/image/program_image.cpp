@@ -96,7 +96,7 @@ SCResidencyInputs SCClassicProgramBuilder::GatherResidencyInputs() const {
 }
 
 void SCClassicProgramBuilder::FinishProgram() {
-  if (clauseKind != 0) CloseClause();
+  if (clauseKind != ClauseKind::None) CloseClause();
   stats.cfWords = CfCount();
   LayoutProgram(false);
   if (copy_) {

@@ -40,7 +40,7 @@ u32 SCProgramLayout::ImageSize() const { return std::max({cfSize, aluEnd, fetchE
 
 void SCClassicProgramBuilder::LayoutProgram(bool copy) {
   SCProgramStreams& program = Streams(copy);
-  for (const SCExportMark mark : {SCExportMark::Position, SCExportMark::Parameter, SCExportMark::SecondPosition}) {
+  for (const SCExportMark mark : {SCExportMark::Position, SCExportMark::Parameter, SCExportMark::PixelOutput}) {
     if (Mark(mark) >= 0) SetCf(program.cf[u32(Mark(mark))], WordField::CfCode, u32(CfCode::FinalExport));
   }
   if (compiler_.IsOptionEnabled(Option::SqCfFetchFifoOverflow)) InterleaveNoOps(program.cf);

@@ -60,7 +60,7 @@ TEST(ClassicAluSources, EachKindOfSourceHasItsSelectAndAddressing) {
       SCInst* const add = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {source, r0});
       add->SetSwizzle(1, Swizzle(c.channel, c.channel, c.channel, c.channel));
       ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-      const SCWord word = bench.generator->AluStream()[0];
+      const SCWord word = bench.generator->Alu()[0];
       EXPECT_EQ(Get(bench, word, WordField::AluSrc0Select), c.selector);
       EXPECT_EQ(Get(bench, word, WordField::AluSrc0Chan), c.readChannel);
       EXPECT_EQ(Get(bench, word, WordField::AluSrc0Rel), u32(c.relative));
@@ -88,7 +88,7 @@ TEST(ClassicAluSources, ALoopIndexedOutputIsARelativeDestination) {
   write->SetDstReg(RegType::OutputLoopIndexed, 0);
   write->indexBase = 5;
   ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-  for (const SCWord word : bench.generator->AluStream()) {
+  for (const SCWord word : bench.generator->Alu()) {
     EXPECT_EQ(Get(bench, word, WordField::AluDstReg), 5u);
     EXPECT_EQ(Get(bench, word, WordField::AluDstRel), 1u);
     EXPECT_EQ(Get(bench, word, WordField::AluIndexMode), u32(AluIndexMode::LoopIndex));
@@ -152,7 +152,7 @@ TEST(ClassicAluSources, AClauseTemporaryResultReachesTheNextGroupUnwritten) {
       }
     }
     for (u32 w = 0; w < 4; ++w) {
-      EXPECT_EQ(Get(bench, bench.generator->AluStream()[w], WordField::AluWriteFlag), 0u);
+      EXPECT_EQ(Get(bench, bench.generator->Alu()[w], WordField::AluWriteFlag), 0u);
     }
   }
 }
@@ -166,8 +166,8 @@ TEST(ClassicAluSources, APredicatedInstructionCarriesItsPredicateSelect) {
   own->predication = 3;
   own->Set(InstFlag::OwnCondition);
   ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-  EXPECT_EQ(Get(bench, bench.generator->AluStream()[0], WordField::AluPredSel), 2u);
-  EXPECT_EQ(Get(bench, bench.generator->AluStream()[1], WordField::AluPredSel), 0u) << "decides its own condition";
+  EXPECT_EQ(Get(bench, bench.generator->Alu()[0], WordField::AluPredSel), 2u);
+  EXPECT_EQ(Get(bench, bench.generator->Alu()[1], WordField::AluPredSel), 0u) << "decides its own condition";
 }
 
 // ---- Channel pairs, x/y operations, interpolation, emits
@@ -304,8 +304,8 @@ TEST(ClassicSpreadWords, EmitsAndCutsNameTheirStream) {
     SCInst* const inst = bench.Op(op, 0, ChannelSet{}, {});
     inst->Io().stream = 2;
     ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-    ASSERT_EQ(bench.generator->CfStream().size(), 1u);
-    const SCWord word = bench.generator->CfStream()[0];
+    ASSERT_EQ(bench.generator->Cf().size(), 1u);
+    const SCWord word = bench.generator->Cf()[0];
     EXPECT_EQ(Get(bench, word, WordField::CfCode), grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(op)))->code);
     EXPECT_EQ(Get(bench, word, WordField::CfFetchCount), 2u);
     EXPECT_EQ(Get(bench, word, WordField::CfBarrier), 1u);

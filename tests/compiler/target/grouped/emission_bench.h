@@ -28,10 +28,6 @@ struct LaidOutImage {
 // The generator with its clause state in reach, as the control-flow stages see it.
 class TestGenerator : public SCCodeGeneratorClassic {
  public:
-  using SCCodeGeneratorClassic::aluStream_;
-  using SCCodeGeneratorClassic::aluWordBase_;
-  using SCCodeGeneratorClassic::cfStream_;
-  using SCCodeGeneratorClassic::clauseKind_;
   using SCCodeGeneratorClassic::lastAluWord_;
   using SCCodeGeneratorClassic::lastClauseInst_;
   using SCCodeGeneratorClassic::SCCodeGeneratorClassic;
@@ -89,7 +85,7 @@ struct Bench {
   }
 
   grouped::test::DecodedProgram Decode(u32 registerCount = 128) const {
-    return grouped::test::Decode(generator->CfStream(), generator->AluStream(), generator->FetchStream(),
+    return grouped::test::Decode(generator->Cf(), generator->Alu(), generator->Fetches(),
                                  {.encoding = generator->Fields().GetEncoding(), .registerCount = registerCount});
   }
   // The streams laid out as a program image: control-flow words from byte 0, the ALU words from byte 256 and the
@@ -98,17 +94,17 @@ struct Bench {
     const TestGenerator& gen = *generator;
     LaidOutImage laidOut;
     laidOut.aluStart = 256;
-    laidOut.aluEnd = laidOut.aluStart + 8 * u32(gen.AluStream().size());
+    laidOut.aluEnd = laidOut.aluStart + 8 * u32(gen.Alu().size());
     laidOut.fetchStart = (laidOut.aluEnd + 127) / 128 * 128;
-    laidOut.fetchEnd = laidOut.fetchStart + 16 * u32(gen.FetchStream().size());
+    laidOut.fetchEnd = laidOut.fetchStart + 16 * u32(gen.Fetches().size());
     std::vector<u32>& image = laidOut.dwords;
     image.resize(laidOut.fetchEnd / 4);
     auto put64 = [&](u32 byte, u64 word) {
       image[byte / 4] = u32(word);
       image[byte / 4 + 1] = u32(word >> 32);
     };
-    for (u32 i = 0; i < gen.CfStream().size(); ++i) {
-      SCWord word = gen.CfStream()[i];
+    for (u32 i = 0; i < gen.Cf().size(); ++i) {
+      SCWord word = gen.Cf()[i];
       if (gen.Fields().Get(word, WordField::CfWordClass) >= 2) {
         gen.Fields().Set(word, WordField::CfAluAddress,
                          (laidOut.aluStart + 8 * gen.Fields().Get(word, WordField::CfAluAddress)) / 8);
@@ -119,17 +115,17 @@ struct Bench {
       }
       put64(8 * i, word);
     }
-    for (u32 w = 0; w < gen.AluStream().size(); ++w) put64(laidOut.aluStart + 8 * w, gen.AluStream()[w]);
-    for (u32 f = 0; f < gen.FetchStream().size(); ++f) {
-      for (u32 d = 0; d < 4; ++d) image[(laidOut.fetchStart + 16 * f) / 4 + d] = gen.FetchStream()[f][d];
+    for (u32 w = 0; w < gen.Alu().size(); ++w) put64(laidOut.aluStart + 8 * w, gen.Alu()[w]);
+    for (u32 f = 0; f < gen.Fetches().size(); ++f) {
+      for (u32 d = 0; d < 4; ++d) image[(laidOut.fetchStart + 16 * f) / 4 + d] = gen.Fetches()[f][d];
     }
-    laidOut.controlFlowEnd = 8 * u32(gen.CfStream().size());
+    laidOut.controlFlowEnd = 8 * u32(gen.Cf().size());
     return laidOut;
   }
 
   // The block emitted as a whole program, its last word marked as the end, and run on the executor.
   grouped::exec::RunResult Run(const grouped::exec::WaveInputs& inputs, u32 registerCount = 128) {
-    SCWordVector& cf = generator->cfStream_;
+    SCWordVector& cf = generator->Cf();
     if (cf.empty()) return {};
     generator->Fields().Set(cf.back(), WordField::CfEndOfProgram, 1);
     const LaidOutImage laidOut = LayOut();
@@ -144,7 +140,7 @@ struct Bench {
   }
   SCError Emit() {
     return compiler->Try([&] {
-      generator->EmitInstList(*block);
+      generator->EmitInstList(*block, false);
       generator->CloseClause();
     });
   }

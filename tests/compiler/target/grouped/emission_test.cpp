@@ -208,15 +208,15 @@ TEST(ClassicClauses, AMergedWindowWidensAndMovesTheReadsThatUseIt) {
   ClauseWindows second{};
   second[0] = {.bank = 3, .start = 16, .mode = WindowMode::OneLine};
   gen.OpenAluClause(1, second);
-  SCWord& read = gen.aluStream_.back();
+  SCWord& read = gen.Alu().back();
   gen.Fields().Set(read, WordField::AluSrc0Select, 130);  // constant 18 of buffer 3
   gen.CloseClause();
 
-  ASSERT_EQ(gen.CfStream().size(), 1u);
-  const SCWord word = gen.CfStream()[0];
+  ASSERT_EQ(gen.Cf().size(), 1u);
+  const SCWord word = gen.Cf()[0];
   EXPECT_EQ(WindowMode(gen.Fields().Get(word, WordField::CfWindow0Mode)), WindowMode::TwoLines);
   EXPECT_EQ(gen.Fields().Get(word, WordField::CfWindow0Bank), 3u);
-  EXPECT_EQ(gen.Fields().Get(gen.AluStream().back(), WordField::AluSrc0Select), 146u);
+  EXPECT_EQ(gen.Fields().Get(gen.Alu().back(), WordField::AluSrc0Select), 146u);
 }
 
 // A merge writes only the windows it matches; a clause that reads through window 2 once lost it.
@@ -235,7 +235,7 @@ TEST(ClassicClauses, AClauseReadingThroughItsThirdWindowKeepsItsOwnWords) {
   ASSERT_TRUE(program.Ok()) << program.FaultText();
   ASSERT_EQ(program.cf.size(), 3u);
   EXPECT_EQ(program.cf[1].row->code, u32(grouped::AluClauseCode::Extended));
-  const SCWord extended = gen.CfStream()[1];
+  const SCWord extended = gen.Cf()[1];
   EXPECT_EQ(WindowMode(gen.Fields().Get(extended, WordField::CfWindow0Mode)), WindowMode::OneLine);
   EXPECT_EQ(gen.Fields().Get(extended, WordField::CfWindow0Bank), 2u);
   EXPECT_EQ(gen.Fields().Get(extended, WordField::CfWindow0Line), 2u);
@@ -313,8 +313,8 @@ TEST(ClassicEmission, ScratchAccessesAreMemoryWordsAtTheirSymbolsPlace) {
   EXPECT_EQ(read.writeType, 3u) << "a read through an index register";
   EXPECT_EQ(read.valueReg, 2u);
   const SCIsaFieldAccess& fields = bench.generator->Fields();
-  EXPECT_EQ(fields.Get(bench.generator->CfStream()[1], WordField::MemCompMask), 3u);
-  EXPECT_EQ(fields.Get(bench.generator->CfStream()[0], WordField::MemArraySize), 7u);
+  EXPECT_EQ(fields.Get(bench.generator->Cf()[1], WordField::MemCompMask), 3u);
+  EXPECT_EQ(fields.Get(bench.generator->Cf()[0], WordField::MemArraySize), 7u);
   (void)load;
 }
 
@@ -341,7 +341,7 @@ TEST(ClassicEmission, ABufferReadFetchesTheComponentsItWrites) {
     EXPECT_EQ(fetch.bufferId, 3u);
     EXPECT_EQ(fetch.dstReg, 2u);
     EXPECT_EQ(fetch.dstSelects, (std::array<u32, 4>{0, 1, 7, 7}));
-    EXPECT_EQ(bench.generator->Fields().Get(bench.generator->FetchStream()[0], WordField::FetchBurstCount), 7u);
+    EXPECT_EQ(bench.generator->Fields().Get(bench.generator->Fetches()[0], WordField::FetchBurstCount), 7u);
   }
 }
 
@@ -367,7 +367,7 @@ TEST(ClassicEmission, StreamOutputRunsBecomeOneWriteEach) {
   for (const Case& c : cases) {
     Bench bench(1);
     TestGenerator& gen = *bench.generator;
-    gen.EmitStreamOutWrites(3, 7, 0, c.declarations, gen.cfStream_, gen.aluStream_);
+    gen.EmitStreamOutWrites(3, 7, 0, c.declarations, gen.Cf(), gen.Alu());
     const decode::DecodedProgram program = bench.Decode();
     ASSERT_TRUE(program.Ok()) << c.what << "\n" << program.FaultText();
     std::vector<const decode::DecodedCf*> writes;
@@ -384,7 +384,7 @@ TEST(ClassicEmission, StreamOutputRunsBecomeOneWriteEach) {
     EXPECT_EQ(rotations, c.rotates ? 2u : 0u) << c.what;
     ASSERT_EQ(writes.size(), c.writes.size()) << c.what;
     for (u32 w = 0; w < writes.size(); ++w) {
-      const SCWord word = gen.CfStream()[writes[w]->index];
+      const SCWord word = gen.Cf()[writes[w]->index];
       EXPECT_EQ(writes[w]->row->code, u32(grouped::CfCode::StreamWrite0)) << c.what;
       EXPECT_EQ(writes[w]->arrayBase, c.writes[w].base) << c.what;
       EXPECT_EQ(writes[w]->valueReg, 7u) << c.what;
@@ -406,7 +406,7 @@ TEST(ClassicEmission, ALaidOutImageDecodesLikeItsStreams) {
   add->Set(InstFlag::GroupStart);
   ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
   const TestGenerator& gen = *bench.generator;
-  ASSERT_EQ(gen.CfStream().size(), 2u);
+  ASSERT_EQ(gen.Cf().size(), 2u);
 
   const LaidOutImage laidOut = bench.LayOut();
   std::vector<u32> image = laidOut.dwords;
@@ -415,8 +415,7 @@ TEST(ClassicEmission, ALaidOutImageDecodesLikeItsStreams) {
     image[byte / 4] = u32(word);
     image[byte / 4 + 1] = u32(word >> 32);
   };
-  const decode::ImageLayout layout{u32(gen.CfStream().size()), u32(gen.AluStream().size()),
-                                   u32(gen.FetchStream().size())};
+  const decode::ImageLayout layout{u32(gen.Cf().size()), u32(gen.Alu().size()), u32(gen.Fetches().size())};
   const decode::DecodeOptions options{.encoding = gen.Fields().GetEncoding(), .registerCount = 3};
   const decode::DecodedProgram fromImage = decode::DecodeImage(image, layout, options);
   ASSERT_TRUE(fromImage.Ok()) << fromImage.FaultText();
@@ -426,7 +425,7 @@ TEST(ClassicEmission, ALaidOutImageDecodesLikeItsStreams) {
   EXPECT_EQ(fromImage.cf[1].groups[0].words.size(), 4u);
 
   // A fetch clause that points into the ALU area is refused.
-  SCWord bad = gen.CfStream()[0];
+  SCWord bad = gen.Cf()[0];
   gen.Fields().Set(bad, WordField::CfAddress, aluStart / 8);
   put64(0, bad);
   EXPECT_FALSE(decode::DecodeImage(image, layout, options).Ok());
@@ -477,7 +476,7 @@ TEST(ClassicEmission, ExportsFillOrMaskTheChannelsTheyLeaveUnset) {
       EXPECT_EQ(program.cf[0].exportSelects, c.selects);
 
       // The export alone, as the last word of a program.
-      SCWord word = bench.generator->CfStream()[0];
+      SCWord word = bench.generator->Cf()[0];
       bench.generator->Fields().Set(word, WordField::CfEndOfProgram, 1);
       const std::array<u32, 2> image{Low32(word), High32(word)};
       const exec::ProgramImage programImage{.generation = generation,
@@ -507,7 +506,7 @@ TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
     SCInst* const r0 = bench.InRegister(0);
     bench.Op(op, 1, ChannelSet::Of(0u), {r0});
     EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op);
-    EXPECT_TRUE(bench.generator->CfStream().empty());
+    EXPECT_TRUE(bench.generator->Cf().empty());
   }
 }
 

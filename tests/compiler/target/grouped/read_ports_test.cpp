@@ -116,7 +116,7 @@ TEST(ClassicReadPorts, GroupsThatReadManyRegistersRunUnderTheirBankSwizzles) {
       // Every word that reads registers carries a swizzle that the executor accepted; at least one is not the plain
       // one.
       u32 nonZero = 0;
-      for (const SCWord word : bench.generator->AluStream()) {
+      for (const SCWord word : bench.generator->Alu()) {
         nonZero += bench.generator->Fields().Get(word, WordField::AluBankSwizzle) != 0;
       }
       if (std::string_view(shape.name).starts_with("three")) {

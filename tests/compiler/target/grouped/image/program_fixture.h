@@ -31,10 +31,10 @@ class TestProgram final : public SCClassicProgramBuilder {
     for (u32 i = 0; i < words; ++i) Streams(copy).alu.push_back(MoveWord(Streams(copy).alu.size()));
     open_ = words;
     openCopy_ = copy;
-    clauseKind = 1;
+    clauseKind = ClauseKind::AluWithWindows;
   }
   void CloseClause() override {
-    if (clauseKind == 0) return;
+    if (clauseKind == ClauseKind::None) return;
     u64 word = 0;
     SetCf(word, WordField::CfAluCode, u32(AluClauseCode::Clause));
     SetCf(word, WordField::CfBarrier, 1);
@@ -43,7 +43,7 @@ class TestProgram final : public SCClassicProgramBuilder {
     AppendCf(Streams(openCopy_).cf, word);
     aluWordBase += i32(open_);
     ++aluGroupTotal;
-    clauseKind = 0;
+    clauseKind = ClauseKind::None;
   }
   // Each instruction is one ALU word that holds its opcode.
   void EmitInstList(SCBlock& block, bool restart) override {
@@ -53,10 +53,10 @@ class TestProgram final : public SCClassicProgramBuilder {
     }
   }
   void EmitAluInst(SCInst& inst) override {
-    if (clauseKind == 0) {
+    if (clauseKind == ClauseKind::None) {
       open_ = 0;
       openCopy_ = false;
-      clauseKind = kAluClauseWithWindows;
+      clauseKind = ClauseKind::AluWithWindows;
     }
     Streams(false).alu.push_back(MoveWord(ToUnderlying(inst.Opcode()) % 128));
     ++open_;
@@ -65,7 +65,7 @@ class TestProgram final : public SCClassicProgramBuilder {
   void CloseGroup() override {}
   void ClearGroup() override {}
   bool HoistToBlockHead(SCBlock&, SCInst&) override { return false; }
-  bool PrevClauseBlocksMerge(u64) override { return false; }
+  bool PrevClauseBlocksMerge(u64) const override { return false; }
   // A stream-output write is one plain word that names the ring register in its address.
   void EmitStreamOutputWrites(u32 ringRegister, u32 sourceRegister, u32, SCArenaVector<u64>& cf,
                               SCArenaVector<u64>&) override {
@@ -75,7 +75,7 @@ class TestProgram final : public SCClassicProgramBuilder {
   void EmitInst(SCInst& inst) override { selected.push_back(&inst); }
   u32 EncodeAluSourceSelector(SCInst&, u32, u32 component) override { return 10 + component; }
   void ForgetSlotRegisters() override {}
-  void EmitMoveAluWord(SCArenaVector<u64>& alu, u32 dstReg, u32 dstChannel, u32 srcReg, u32 srcChannel) override {
+  void EmitMoveAluWord(u32 srcReg, u32 srcChannel, u32 dstReg, u32 dstChannel, bool, SCArenaVector<u64>& alu) override {
     u64 word = MoveWord(dstReg);
     SetField(word, WordField::AluDstChan, Encoding::Gen5To6, dstChannel);
     SetField(word, WordField::AluSrc0Select, Encoding::Gen5To6, srcReg);

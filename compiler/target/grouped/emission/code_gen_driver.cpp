@@ -1,0 +1,75 @@
+// The selection drive of the earlier generations: Begin, Init, every block in list order, then the finishing steps
+// and the image. A guarded break or continue is offered to the generator as one construct first; the first block of
+// an else arm opens the else before it is selected.
+#include "compiler/target/grouped/emission/code_gen_driver.h"
+
+#include "compiler/api/classic_result.h"
+#include "compiler/api/shader_result.h"
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/block_kinds.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/emission/code_generator.h"
+
+namespace qor::sc {
+
+SCCodeGenDriver::SCCodeGenDriver(SCCompiler& compiler, SCShaderUnit& unit)
+    : compiler_(compiler), unit_(unit), generator_(compiler.ClassicTarget().CreateCodeGenerator(unit)) {
+  generator_.Begin();
+}
+
+SCIfHeaderBlock* SCCodeGenDriver::ElseLinkOf(const SCBlock& block) {
+  SCBlock* const first = block.GetPred(0);
+  auto* const header = first ? first->As<SCIfHeaderBlock>() : nullptr;
+  return header && header->elseBlock == &block ? header : nullptr;
+}
+
+SCBlock* SCCodeGenDriver::TryConditionalExit(SCIfHeaderBlock& header) {
+  const SCBlock* const exit = header.GetGuardedJump();
+  if (!exit || !generator_.EmitConditionalBreak(header, exit->IsContinue())) return nullptr;
+  // The arms and the exit are the construct's; what the footer holds still runs after it.
+  SCBlock* footer = &header;
+  while (footer && footer != header.footer) footer = footer->Next();
+  if (!footer) compiler_.Fail(SCError::Internal, "a guarded exit whose footer is not after it");
+  generator_.EmitInstList(*footer, footer->flags.Has(BlockFlag::ClauseFull));
+  return footer->Next();
+}
+
+void SCCodeGenDriver::Run() {
+  generator_.Init();
+  for (SCBlock* block = unit_.Blocks().First(); block;) {
+    if (auto* const header = block->As<SCIfHeaderBlock>(); header && !header->IsStructuredIf()) {
+      if (SCBlock* const after = TryConditionalExit(*header)) {
+        block = after;
+        continue;
+      }
+    }
+    if (SCIfHeaderBlock* const header = ElseLinkOf(*block)) generator_.BeginElse(*header);
+    generator_.SelectBlock(*block);
+    block = block->Next();
+  }
+  generator_.FinishProgram();
+  HandOverImage();
+}
+
+void SCCodeGenDriver::HandOverImage() {
+  SCShaderResult& result = compiler_.Result();
+  SCClassicStageResult& image = *compiler_.PassArena().New<SCClassicStageResult>();
+  const bool geometry = compiler_.Stage() == SCStage::Geometry;
+  // The geometry stage's main program goes to the buffer of its second, and the copy program to the first.
+  image.common.codeBuffer = geometry ? result.geometry.copyProgram.codeBuffer : result.codeBuffer;
+  image.geometry.secondCodeBuffer = result.codeBuffer;
+  image.common.embeddedData = result.dataBuffer;
+  const u32 dwords = generator_.EmitProgramImage(image);
+
+  result.code = result.codeBuffer->address;
+  result.codeSize = 4 * dwords;
+  result.codeVgprCount = result.vgprCount = generator_.stats.registers[0];
+  result.statistics.vgprs = generator_.stats.registers[0];
+  result.statistics.instructions = generator_.stats.instructions;
+}
+
+void SelectClassicInstructions(SCCompiler& compiler) { SCCodeGenDriver(compiler, compiler.Unit()).Run(); }
+
+}  // namespace qor::sc

@@ -1,0 +1,124 @@
+// Selection of a whole earlier-generation unit, block by block, into one image: the driver walks the blocks, each
+// block's kind picks its control flow, and the image that reaches the client's buffer runs on the executor.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/block_kinds.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/grouped/emission/code_gen_driver.h"
+#include "host/grouped/executor.h"
+#include "tests/compiler/target/grouped/decoder.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+namespace exec = grouped::exec;
+
+constexpr i32 kInputReg = 0;
+constexpr i32 kValueReg = 1;
+constexpr u32 kLanes = 16;
+
+// A vertex unit in hardware registers: the input in register 0, an if on its x, each arm writing register 1, and the
+// position export of register 1 in the exit block.
+struct UnitBench {
+  explicit UnitBench(u32 generation) : compiler(generation, SCStage::Vertex) {
+    compiler.clientState[u32(SCClientStateWord::WaveSize)] = 64;
+    compiler.Restart(SCStage::Vertex);
+    CreateShaderUnit(compiler);
+    unit = compiler->shader.unit;
+    unit->flags.Set(UnitFlag::SsaForm);
+  }
+
+  SCInst* Value(IrOp op, i32 reg, SCBlock& block, std::initializer_list<SCInst*> sources, float literal) {
+    SCInst* const inst = SCCreateInst(*unit, op);
+    inst->SetDst(unit->NewTempSymbol(), kAllChannels);
+    inst->Dst().regNum = reg;
+    u32 k = 1;
+    for (SCInst* source : sources) inst->SetSrcDef(k++, source);
+    if (k <= inst->GetNumFixedSrcs()) inst->SetSrcLiteralF32(k, literal, literal, literal, literal);
+    block.AppendInst(inst);
+    return inst;
+  }
+
+  // x > 0 ? input + 1 : input * 2, exported as the position.
+  void BuildIfElse() {
+    SCInst* const input = Value(IrOp::RegisterInput, kInputReg, *unit->Entry(), {}, 0);
+    SCInst* const branch = SCCreateInst(*unit, IrOp::IfCompare);
+    branch->Branch().condition = Condition::FGt;
+    branch->SetSrcDef(1, input);
+    branch->SetSwizzle(1, kXXXX);
+    branch->SetSrcLiteralF32(2, 0, 0, 0, 0);
+    SCIfHeaderBlock& header = *unit->NewBlock<SCIfHeaderBlock>(branch, nullptr);
+    SCBlock& otherwise = *unit->NewBlock();
+    header.elseBlock = &otherwise;
+    header.AddEdge(&otherwise);
+    header.thenBlock->AddEdge(header.footer);
+    otherwise.AddEdge(header.footer);
+    unit->Entry()->AddEdge(&header);
+    header.footer->AddEdge(unit->Exit());
+    for (SCBlock* block :
+         {static_cast<SCBlock*>(&header), header.thenBlock, &otherwise, static_cast<SCBlock*>(header.footer)}) {
+      unit->InsertBlockBefore(unit->Exit(), block);
+    }
+    SCInst* const sum = Value(IrOp::FAdd, kValueReg, *header.thenBlock, {input}, 1.0f);
+    Value(IrOp::FMul, kValueReg, otherwise, {input}, 2.0f);
+    SCInst* const exported = Value(IrOp::Export, 0, *unit->Exit(), {sum}, 0);
+    exported->SetDstReg(RegType::Position, 0);
+    exported->SetSwizzle(1, Swizzle::Identity());
+  }
+
+  test::TestCompiler compiler;
+  SCShaderUnit* unit = nullptr;
+};
+
+TEST(ClassicSelection, AUnitIsSelectedBlockByBlockIntoOneImageThatRuns) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(generation);
+    UnitBench bench(generation);
+    bench.BuildIfElse();
+    ASSERT_EQ(bench.compiler->Try([&] { SelectClassicInstructions(*bench.compiler); }), SCError::None)
+        << bench.compiler->LastFailure();
+    const SCShaderResult& result = bench.compiler.result;
+    ASSERT_NE(result.code, nullptr);
+    const u32 registers = result.statistics.vgprs;
+    EXPECT_EQ(registers, u32(kValueReg) + 1);
+    const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, bench.compiler.Code(), registers);
+    ASSERT_TRUE(image) << "no end mark in the image";
+
+    const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
+    const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
+        bench.compiler.Code(), {image->controlFlowEnd / 8, image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0, 0},
+        {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
+    EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
+
+    exec::WaveInputs inputs;
+    inputs.lanes = kLanes;
+    // Lanes alternate between the two arms.
+    const auto input = [](u32 lane, u32 channel) { return float(lane % 2 == 0 ? 1 : -1) * float(lane + channel); };
+    inputs.registers = [&](u32 lane, u32 reg, u32 channel) {
+      return reg == u32(kInputReg) ? FloatBits(input(lane, channel)) : 0u;
+    };
+    const exec::RunResult run = exec::Execute(*image, inputs);
+    ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord << ": "
+                              << run.refusal->what;
+    // The position, and the parameter that a vertex program exports when it exports none.
+    ASSERT_EQ(run.exports.size(), 2u);
+    const exec::ExportRecord& position = run.exports[0];
+    EXPECT_EQ(position.kind, exec::ExportKind::Position);
+    EXPECT_TRUE(position.isFinal);
+    EXPECT_EQ(run.exports[1].kind, exec::ExportKind::Parameter);
+    for (u32 lane = 0; lane < kLanes; ++lane) {
+      for (u32 channel = 0; channel < 4; ++channel) {
+        const float x = input(lane, channel);
+        const float expected = input(lane, 0) > 0 ? x + 1.0f : x * 2.0f;
+        EXPECT_EQ(position.lanes[lane][channel], FloatBits(expected)) << "lane " << lane << ", channel " << channel;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -7,8 +7,9 @@
 namespace qor::sc {
 namespace {
 
+// A body larger than this is not copied, whatever the unit's size.
 constexpr i64 kMaxBodyCost = 4096;
-constexpr i64 kMaxUnitCost = 2 * SCTarget::kUnrollInstBudget;
+constexpr i64 kMaxSsaBodyCost = 256;
 constexpr i32 kPartialFactors[] = {4, 7, 5, 3, 2};
 
 // Inner loops come before outer ones.
@@ -123,11 +124,8 @@ class Unroller {
   }
 
   bool IsTooLarge(const SCLoopHeaderBlock* loop, i32 factor) const {
-    const i64 lastIndex = i64{loop->GetCount()} * loop->GetStep() + loop->GetStart();
-    if (loop->usesLoopCounter && lastIndex > SCTarget::kMaxFloatConstants) return true;
-    if (compiler_.IsOptionEnabled(Option::NoPartialUnroll)) return false;
-    if (compiler_.Retry().AttemptIndex() > 0 && factor * bodyCost_ > compiler_.Attempt().unrollBudget) return true;
-    return unitCost_ + (factor - 1) * bodyCost_ > kMaxUnitCost || bodyCost_ > kMaxBodyCost;
+    return IsUnrollTooLarge(compiler_, *loop, factor * bodyCost_, unitCost_ + (factor - 1) * bodyCost_, bodyCost_,
+                            UnitForm::Structuring);
   }
 
   // 0 if the loop stays as it is.
@@ -162,6 +160,18 @@ bool RunsOnce(const SCLoopHeaderBlock* loop) {
 }
 
 }  // namespace
+
+bool IsUnrollTooLarge(SCCompiler& compiler, const SCLoopHeaderBlock& loop, i64 unrolledCost, i64 totalCost,
+                      i64 bodyCost, UnitForm form) {
+  // The copies read the loop's counter through the constant registers, which end.
+  const i64 lastIndex = i64{loop.GetCount()} * loop.GetStep() + loop.GetStart();
+  if (loop.usesLoopCounter && lastIndex > SCTarget::kMaxFloatConstants) return true;
+  if (compiler.IsOptionEnabled(Option::NoPartialUnroll)) return false;
+  if (compiler.Retry().AttemptIndex() > 0 && unrolledCost > compiler.Attempt().unrollBudget) return true;
+  const bool inSsa = form == UnitForm::Ssa;
+  const i64 maxTotalCost = inSsa ? SCTarget::kUnrollInstBudget : 2 * SCTarget::kUnrollInstBudget;
+  return totalCost > maxTotalCost || bodyCost > (inSsa ? kMaxSsaBodyCost : kMaxBodyCost);
+}
 
 void RemoveSingleIterationLoops(SCShaderUnit& unit) {
   bool changed = false;

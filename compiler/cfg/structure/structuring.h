@@ -1,8 +1,12 @@
 // The passes that leave the control flow of a translated unit structured and small, in the order in which they run.
 #pragma once
 
+#include "common/types.h"
+
 namespace qor::sc {
 
+class SCCompiler;
+class SCLoopHeaderBlock;
 class SCShaderUnit;
 
 // Replaces each Return and SwitchBreak by a flag, and guards the code that it skips.
@@ -19,5 +23,12 @@ void StructureLoopBreaks(SCShaderUnit& unit);
 
 void RemoveSingleIterationLoops(SCShaderUnit& unit);
 void UnrollLoops(SCShaderUnit& unit);
+
+// Whether copying a loop's body costs too much: `unrolledCost` for all the copies, `totalCost` for the unit with them,
+// `bodyCost` for one body. A unit in SSA form has fewer instructions for the same program than one being structured,
+// so its limits are the tighter ones.
+enum class UnitForm : u8 { Structuring, Ssa };
+bool IsUnrollTooLarge(SCCompiler& compiler, const SCLoopHeaderBlock& loop, i64 unrolledCost, i64 totalCost,
+                      i64 bodyCost, UnitForm form);
 
 }  // namespace qor::sc

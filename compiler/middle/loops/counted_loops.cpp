@@ -6,6 +6,8 @@
 #include "compiler/backend/loops/loop_induction.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/cfg/structure/block_editing.h"
+#include "compiler/cfg/structure/structuring.h"
+#include "compiler/middle/copy_propagation.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -16,9 +18,8 @@ using enum IrOp;
 // The counts that a loop control gives a loop that only a break ends.
 constexpr i32 kEndlessCounts[] = {255, 65535};
 
-// More exit phis than this and the loop's cost is weighed before it is converted.
-constexpr u32 kMaxFreeExitPhis = 30;
-constexpr u32 kMaxBodyCost = 256;
+// More exit values than this and the loop's cost is weighed before it is converted.
+constexpr u32 kMaxFreeExitValues = 30;
 
 std::optional<LiteralComponent> LiteralChannel(const SCInst* def, u32 channel) {
   if (!def || !IsLiteralLike(def) || !def->IsDeclChannelSet(channel)) return std::nullopt;
@@ -42,6 +43,13 @@ bool IsEquality(Condition code) { return IsOneOf(code, Condition::FEq, Condition
 
 bool HoldsNothing(const SCBlock* block) { return !block->HasBodyInsts(); }
 
+// A read of a constant buffer through an index, whose value only the program's constants know.
+bool IsIndexedConstantRead(const SCInst* inst) {
+  const SCInst* const table = inst ? inst->GetSrcDef(1) : nullptr;
+  return inst && inst->DstType() == RegType::KcAl && table && table->Is(SymbolDef) &&
+         table->DstType() == RegType::IndexedConstBuffer;
+}
+
 // The selector of `swizzle` at `position`, which must name a channel.
 std::optional<u32> SelectorAt(Swizzle swizzle, u32 position) {
   return position < kNumChannels && swizzle[position] < kNumChannels ? std::optional(swizzle[position]) : std::nullopt;
@@ -63,6 +71,7 @@ void SCMiddleCountedLoops::ResetDescription() {
   startValue = stepValue = limitValue = kUnknownValue;
   valueType = ValueType::Integer;
   testsSteppedValue = compareIsSet = conditionSense = startIsConstant = startIsZero = limitIsLiteral = false;
+  limitIsIndexed = false;
   compareKind = Condition::None;
   limitOperand = 2;
   loopCountLiteral = -1;
@@ -147,7 +156,8 @@ bool SCMiddleCountedLoops::FindStart(SCInst* def) {
     startInst = def;
     return true;
   }
-  return false;
+  // Like a constant register, known only at run time.
+  return IsIndexedConstantRead(def);
 }
 
 bool SCMiddleCountedLoops::FindStep() {
@@ -178,7 +188,7 @@ bool SCMiddleCountedLoops::FindStep() {
 }
 
 // The if whose then or else side breaks out of the loop, found from the break through the blocks above it.
-SCIfHeaderBlock* SCMiddleCountedLoops::FindExitIf() const {
+SCIfHeaderBlock* SCMiddleCountedLoops::FindExitIf() {
   SCBlock* const exit = loopHeader->postLoopFooter;
   if (!exit) return nullptr;
   SCBlock* const jump = exit->GetPred(0) && exit->GetPred(0)->IsBreak() ? exit->GetPred(0) : exit->GetPred(1);
@@ -186,11 +196,16 @@ SCIfHeaderBlock* SCMiddleCountedLoops::FindExitIf() const {
   SCBlock* block = jump->idom;
   while (block && block->IsSimple()) block = block->idom;
   SCIfHeaderBlock* const ifHeader = block ? block->As<SCIfHeaderBlock>() : nullptr;
-  if (!ifHeader || !ifHeader->condition || !ifHeader->condition->GetSrcDef(1)) return nullptr;
+  if (!ifHeader) return nullptr;
   if (ifHeader != loopHeader->GetSucc(0)) {
-    if (!domQuery->Dominates(ifHeader, loopHeader->footer)) return nullptr;
-    if (!ifHeader->GetPred(0) || !ifHeader->GetPred(0)->IsSimple()) return nullptr;
+    SCBlock* const testBlock = ifHeader->GetPred(0);
+    if (!domQuery->Dominates(ifHeader, loopHeader->footer) || !testBlock || !testBlock->IsSimple()) return nullptr;
+    // The test's compares in the forms that the analysis knows.
+    for (SCInst* const inst : testBlock->Insts()) {
+      if (inst->IsLive() && inst->Is(FSetGe, FSetNe)) FoldCompareSelect(inst, Unit());
+    }
   }
+  if (!ifHeader->condition || !ifHeader->condition->GetSrcDef(1)) return nullptr;
   return ifHeader;
 }
 
@@ -215,7 +230,20 @@ bool SCMiddleCountedLoops::AnalyzeCompareAndBreak(SCInst* branch) {
   compareKind = branch->GetCompareCondition();
   if (branch->GetSrcDef(1) == headerPhi) {
     // The limit is a register, whatever its value.
-    return IsLiteralLike(branch->GetSrcDef(2)) && IsGreaterOrEqual(compareKind);
+    const SCInst* const limit = branch->GetSrcDef(2);
+    const std::optional<u32> channel = SelectorAt(branch->GetSwizzle(2), u32(ivChannel));
+    if (!IsLiteralLike(limit) || !IsGreaterOrEqual(compareKind) || !channel) return false;
+    limitChannel = *channel;
+    // A float constant register is read through the program's constant that holds its value.
+    if (const std::optional<LiteralComponent> value = LiteralChannel(limit, limitChannel);
+        value && limit->DstType() == RegType::Fp) {
+      Swizzle swizzle = Swizzle::Replicate(limitChannel);
+      if (!Unit().literals.FindWithValues({value->value, value->value, value->value, value->value}, swizzle)) {
+        return false;
+      }
+      limitChannel = swizzle[kX];
+    }
+    return true;
   }
   const std::optional<u32> c = SelectorAt(branch->GetSwizzle(1), u32(ivChannel));
   const std::optional<LiteralComponent> zero = c ? LiteralChannel(branch->GetSrcDef(2), *c) : std::nullopt;
@@ -363,9 +391,8 @@ bool SCMiddleCountedLoops::AnalyzeBreakOnCondition(SCInst* branch, SCIfHeaderBlo
         limit->GetSrcDef(2) && IsOneOf(limit->GetSrcDef(2)->DstType(), RegType::IntLiteral, RegType::Fp)) {
       limit = limit->GetSrcDef(1);
     }
-    const SCInst* const table = limit ? limit->GetSrcDef(1) : nullptr;
-    return limit && limit->DstType() == RegType::KcAl && table && table->Is(SymbolDef) &&
-           table->DstType() == RegType::IndexedConstBuffer && !IsEquality(compareKind);
+    limitIsIndexed = IsIndexedConstantRead(limit);
+    return limitIsIndexed && !IsEquality(compareKind);
   }
   if (!literal) {
     limitIsLiteral = false;
@@ -418,20 +445,59 @@ i32 SCMiddleCountedLoops::CountTrips(bool leftOnElse) const {
   return 0;
 }
 
-// Copying the part of the body before the test once more costs what it costs; a loop whose exit phis hold that many
-// values, and whose body is large, stays.
+// The values that leave the loop only through its exit phis, and that are known before the test, live on in the
+// copy of the part before the test. Only when there are many is the loop weighed as though its body were repeated
+// `count` times.
 bool SCMiddleCountedLoops::IsTooLarge(u32 count) const {
-  u32 exitPhis = 0;
-  for (const SCInst* const phi : loopHeader->Insts()) exitPhis += phi->IsLive() && phi->IsPhi();
-  if (exitPhis <= kMaxFreeExitPhis || Unit().Compiler().IsOptionEnabled(Option::NoPartialUnroll)) return false;
-  u64 bodyCost = 0;
-  for (const SCBlock* block = loopHeader->Next(); block && block != exitBlock->GetPred(0)->Next();
-       block = block->Next()) {
+  if (CountExitValues() <= kMaxFreeExitValues) return false;
+  const SCBlock* const lastBodyBlock = loopHeader->footer->GetPred(0);
+  i64 bodyCost = 0;
+  for (const SCBlock* block = loopHeader->Next(); block; block = block->Next()) {
     bodyCost += SCTarget::GetBlockCost(block);
+    if (block == lastBodyBlock) break;
   }
-  u64 unitCost = 0;
+  i64 unitCost = 0;
   for (const SCBlock* const block : Unit().Blocks()) unitCost += SCTarget::GetBlockCost(block);
-  return bodyCost > kMaxBodyCost || (count - 1) * bodyCost + unitCost > 2 * u64(SCTarget::kUnrollInstBudget);
+  return IsUnrollTooLarge(Unit().Compiler(), *loopHeader, bodyCost * count, (i64{count} - 1) * bodyCost + unitCost,
+                          bodyCost, UnitForm::Ssa);
+}
+
+// Header phis read once, by a phi after the loop, with a loop-carried value computed before the exit test.
+u32 SCMiddleCountedLoops::CountExitValues() const {
+  SCArenaVector<bool> isCandidate(Unit().Compiler().PassArena(), Unit().NumInstIds(), false);
+  for (const SCInst* const phi : loopHeader->Insts()) {
+    if (!phi->IsLive() || !phi->IsPhi() || phi->GetUseCount() != 1) continue;
+    const SCInst* const carried = phi->GetSrcDef(2);
+    if (carried && domQuery->Dominates(carried->Block(), exitBlock)) isCandidate[phi->Id()] = true;
+  }
+  u32 count = 0;
+  for (SCBlock* const block : Unit().Blocks()) {
+    if (!block->IsPostLoopFooter()) continue;
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      for (const u32 k : inst->Srcs()) {
+        const SCInst* const def = inst->GetSrcDef(k);
+        if (def && def->Id() < isCandidate.size() && isCandidate[def->Id()]) {
+          isCandidate[def->Id()] = false;
+          ++count;
+        }
+      }
+    }
+  }
+  return count;
+}
+
+// A count made at run time is the limit itself: the first value tested must be 0, and each round adds 1.
+bool SCMiddleCountedLoops::CountsUpFromZero() const {
+  if (!startIsConstant) return true;
+  switch (valueType) {
+    case ValueType::Integer: return stepValue == 1 && startValue + (testsSteppedValue ? 1 : 0) == 0;
+    case ValueType::Float: {
+      const float first = FloatFromBits(startValue) + (testsSteppedValue ? FloatFromBits(stepValue) : 0.0f);
+      return FloatFromBits(stepValue) == 1.0f && first == 0.0f;
+    }
+  }
+  return startIsZero;
 }
 
 bool SCMiddleCountedLoops::HasWorkAfterTest() const {
@@ -445,6 +511,8 @@ bool SCMiddleCountedLoops::ConvertLoop(bool leftOnElse) {
   // The exit phis stand for the values at the break; another way out of the loop would bring others.
   if (loopHeader->postLoopFooter->preds.size() != 2) return false;
   if (!limitIsLiteral) {
+    if (!CountsUpFromZero() || IsTooLarge(0)) return false;
+    if (limitIsIndexed && !Unit().Compiler().IsOptionEnabled(Option::Option35)) return false;
     Unit().Compiler().Fail(SCError::Unsupported, "counting a loop up to a limit that is known only at run time");
   }
   if (!startIsConstant) return false;

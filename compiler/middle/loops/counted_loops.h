@@ -48,7 +48,7 @@ class SCMiddleCountedLoops : public SCMiddleLoopInduction {
   bool startIsConstant = false;
   bool startIsZero = false;
   bool limitIsLiteral = false;
-  bool limitFlag = false;  // The counter is converted to a float before the test.
+  bool limitIsIndexed = false;  // The limit is read from a constant buffer through an index.
   u32 startChannel = 0;
   u32 limitChannel = 0;
   i32 loopCountLiteral = -1;  // The count of the loop control; -1 for one without a count.
@@ -58,12 +58,14 @@ class SCMiddleCountedLoops : public SCMiddleLoopInduction {
 
  private:
   void ResetDescription();
-  SCIfHeaderBlock* FindExitIf() const;
+  SCIfHeaderBlock* FindExitIf();
   bool AnalyzeCompareAndBreak(SCInst* branch);
   bool AnalyzeBreakOnCondition(SCInst* branch, SCIfHeaderBlock* ifHeader);
   bool FindExitSide(SCIfHeaderBlock* ifHeader, bool& leftOnElse);
   i32 CountTrips(bool leftOnElse) const;
   bool IsTooLarge(u32 count) const;
+  u32 CountExitValues() const;
+  bool CountsUpFromZero() const;
   bool HasWorkAfterTest() const;
   void CopyPartBeforeTest(SCHashMap<const SCInst*, SCInst*>& copies);
   void ReplaceExitPhis(const SCHashMap<const SCInst*, SCInst*>& copies);

@@ -168,23 +168,81 @@ TEST(MiddleCountedLoops, ReusesTheCountOfAnotherLoop) {
   EXPECT_EQ(counts[0], counts[1]);
 }
 
-// A limit that only the program's constants know needs a count made at run time.
+// Values that the body makes afresh before the test, and that are read after the loop, are made once more by the copy
+// behind it. Only when there are many is the loop's size weighed: a long loop of them stays, a short one converts, and
+// values that build on their previous round do not count.
+TEST(MiddleCountedLoops, WeighsLoopsWithManyValuesMadeBeforeTheTest) {
+  struct SizeCase {
+    const char* what;
+    u32 values;
+    u32 rounds;
+    bool buildsOnPrevious;
+    bool converts;
+  };
+  const SizeCase cases[] = {
+      {"31 fresh values, 100 rounds", 31, 100, false, false},
+      {"31 fresh values, 10 rounds", 31, 10, false, true},
+      {"30 fresh values, 100 rounds", 30, 100, false, true},
+      {"40 values from the round before, 100 rounds", 40, 100, true, true},
+  };
+  for (const SizeCase& c : cases) {
+    Program p;
+    SCIlSymbol* const input = p.Input(0);
+    SCIlSymbol* const i = p.R(1);
+    const SCIlSource counter{i, kXXXX};
+    const auto value = [&](u32 k) { return p.R(20 + i32(k)); };
+    for (u32 k = 0; k < c.values; ++k) p.Emit(Mov, {value(k), kAllChannels}, {{input, kXXXX}});
+    p.Emit(Mov, {i, kChannelsX}, {IntLiteral(0)});
+    p.build.OpenLoop();
+    for (u32 k = 0; k < c.values; ++k) {
+      const SCIlSource factor = c.buildsOnPrevious ? SCIlSource{value(k), Swizzle()} : counter;
+      p.Emit(IMul, {value(k), kAllChannels}, {factor, IntLiteral(k + 3)});
+      p.Emit(IAdd, {value(k), kAllChannels}, {{value(k), Swizzle()}, counter});
+    }
+    p.Emit(IGe, {p.R(3), kChannelsX}, {counter, IntLiteral(c.rounds)});
+    p.Emit(And, {p.R(3), kChannelsX}, {{p.R(3), kXXXX}, IntLiteral(1)});
+    p.If({p.R(3), kXXXX});
+    p.build.BreakLoop();
+    p.build.CloseIf();
+    CloseCountedLoop(p, counter, 1);
+    p.Emit(Mov, {p.R(4), kAllChannels}, {IntLiteral(0)});
+    for (u32 k = 0; k < c.values; ++k) p.Emit(IAdd, {p.R(4), kAllChannels}, {{p.R(4), Swizzle()}, {value(k), Swizzle()}});
+    p.Output({p.R(4), Swizzle()}, kAllChannels);
+    ASSERT_TRUE(p.RunMiddleEnd()) << c.what;
+    EXPECT_TRUE(ConvertsKeepingResults(p, c.converts)) << c.what;
+  }
+}
+
+// A limit that only the program's constants know needs a count made at run time, which is the limit itself only for a
+// counter that starts at 0 and steps by 1; any other counter leaves the loop as it is.
 TEST(MiddleCountedLoops, FailsOnALimitKnownAtRunTime) {
-  Program p;
-  SCIlSymbol* const limit = p.build.Symbol(RegType::IntConst, 3);
-  p.Emit(Mov, {p.R(2), kChannelsX}, {IntLiteral(0)});
-  p.Emit(Mov, {p.R(1), kChannelsX}, {IntLiteral(0)});
-  p.build.OpenLoop();
-  p.Emit(IGe, {p.R(3), kChannelsX}, {{p.R(1), kXXXX}, {limit, kXXXX}});
-  p.Emit(And, {p.R(3), kChannelsX}, {{p.R(3), kXXXX}, IntLiteral(1)});
-  p.If({p.R(3), kXXXX});
-  p.build.BreakLoop();
-  p.build.CloseIf();
-  p.Emit(IAdd, {p.R(2), kChannelsX}, {{p.R(2), kXXXX}, IntLiteral(5)});
-  CloseCountedLoop(p, {p.R(1), kXXXX}, 1);
-  p.Output({p.R(2), kXXXX}, kChannelsX);
-  ASSERT_TRUE(p.RunMiddleEnd());
-  EXPECT_EQ(p.compiler->Try([&] { ConvertCountedLoops(p.unit); }), SCError::Unsupported) << PrintUnit(p.unit);
+  struct RunTimeCase {
+    i32 start;
+    i32 step;
+    SCError result;
+  };
+  for (const RunTimeCase c : {RunTimeCase{0, 1, SCError::Unsupported}, RunTimeCase{1, 1, SCError::None},
+                              RunTimeCase{0, 2, SCError::None}}) {
+    Program p;
+    SCIlSymbol* const limit = p.build.Symbol(RegType::IntConst, 3);
+    p.Emit(Mov, {p.R(2), kChannelsX}, {IntLiteral(0)});
+    p.Emit(Mov, {p.R(1), kChannelsX}, {IntLiteral(u32(c.start))});
+    p.build.OpenLoop();
+    p.Emit(IGe, {p.R(3), kChannelsX}, {{p.R(1), kXXXX}, {limit, kXXXX}});
+    p.Emit(And, {p.R(3), kChannelsX}, {{p.R(3), kXXXX}, IntLiteral(1)});
+    p.If({p.R(3), kXXXX});
+    p.build.BreakLoop();
+    p.build.CloseIf();
+    p.Emit(IAdd, {p.R(2), kChannelsX}, {{p.R(2), kXXXX}, IntLiteral(5)});
+    CloseCountedLoop(p, {p.R(1), kXXXX}, c.step);
+    p.Output({p.R(2), kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    if (c.result == SCError::Unsupported) {
+      EXPECT_EQ(p.compiler->Try([&] { ConvertCountedLoops(p.unit); }), c.result) << PrintUnit(p.unit);
+    } else {
+      EXPECT_TRUE(ConvertsKeepingResults(p, 0)) << "start " << c.start << ", step " << c.step;
+    }
+  }
 }
 
 // The earlier generations take a plain compare, or the counter's add, as a loop's exit test; the scalar/vector

@@ -52,8 +52,10 @@ bool StepToOperand(SCAddress& address) {
   return false;
 }
 
+}  // namespace
+
 // Nothing else reads the state between the two, so the earlier write may wait for the later.
-void PairWithPrevious(SCInst* write) {
+void PairAdjacentAccesses(SCInst* write) {
   SCInst* const previous = write->GetExtraSrcDef();
   if (!previous || !previous->Is(IrOp::LdsWrite) || previous->Block() != write->Block()) return;
   if (previous->GetUseCount() != 1 || previous->Has(InstFlag::Needed)) return;
@@ -68,14 +70,14 @@ void PairWithPrevious(SCInst* write) {
   const SCInst* const high = ascends ? write : previous;
   const SCInstOperand srcs[] = {low->Operand(kAddressSrc), low->Operand(kValueSrc), high->Operand(kValueSrc),
                                 previous->Operand(previous->numSrcs)};
+  write->DropSrcUses();
   write->SetOpcode(IrOp::LdsWrite2);
   write->numSrcs = 0;
   for (const SCInstOperand& src : srcs) write->SetOperandFrom(++write->numSrcs, src);
   write->Memory().secondOffset = distance / sizeof(u32);
   previous->Remove();
+  write->AddSrcUses();
 }
-
-}  // namespace
 
 std::optional<SCAddress> SplitAddressOffset(const SCInst* access) {
   SCAddress address;
@@ -89,7 +91,7 @@ std::optional<SCAddress> SplitAddressOffset(const SCInst* access) {
 void PairMemoryOps(SCShaderUnit& unit) {
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (inst->Is(IrOp::LdsWrite)) PairWithPrevious(inst);
+      if (inst->Is(IrOp::LdsWrite)) PairAdjacentAccesses(inst);
     }
   }
 }

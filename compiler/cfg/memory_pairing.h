@@ -22,8 +22,10 @@ struct SCAddress {
 // In SSA form; looks through moves and additions of literals. Empty for an instruction that has no address.
 std::optional<SCAddress> SplitAddressOffset(const SCInst* access);
 
-// Two writes that follow each other and lie close together become one LdsWrite2. It needs the use counts, and keeps no
-// use lists.
+// Two writes that follow each other and lie close together become one LdsWrite2. It needs the use counts, and keeps
+// the use lists where the unit keeps them.
 void PairMemoryOps(SCShaderUnit& unit);
+// The same for one write and the write before it.
+void PairAdjacentAccesses(SCInst* write);
 
 }  // namespace qor::sc

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "compiler/cfg/memory_pairing.h"
 #include "compiler/middle/grouped/opcode_rewrites.h"
 
 namespace qor::sc {
@@ -10,9 +11,7 @@ namespace {
 Flags<AtUseResult> NoAtUseRewrite(const AtUseSite&) { return kGeneric; }
 
 Flags<AtUseResult> PairLdsWrites(const AtUseSite& site) {
-  if (site.compiler.IsOptionEnabled(Option::PairAdjacentAccesses)) {
-    site.compiler.Fail(SCError::Unsupported, "pairing adjacent LDS writes in the middle IR is not built");
-  }
+  if (site.compiler.IsOptionEnabled(Option::PairAdjacentAccesses)) PairAdjacentAccesses(site.inst);
   return kNoChange;
 }
 

@@ -41,7 +41,9 @@ std::optional<ScaledCompare> ScaledCompareAt(const SCInst* add, u32 k) {
       IsCompareGroupA(compare->Opcode()) && !compare->Has(TargetOpFlag::Integer) && HasSingleUse(compare)) {
     return ScaledCompare{def, compare, true};
   }
-  if (def->Is(IrOp::Mov) && def->outputScale == kHalfScale && IsCompareGroupB(compare->Opcode())) {
+  // The addition reads the compare in the move's place, so the move may not change what it passes on.
+  if (def->Is(IrOp::Mov) && def->outputScale == kHalfScale && !def->HasSrcModifier(1) &&
+      IsCompareGroupB(compare->Opcode())) {
     return ScaledCompare{def, compare, false};
   }
   return std::nullopt;
@@ -49,6 +51,8 @@ std::optional<ScaledCompare> ScaledCompareAt(const SCInst* add, u32 k) {
 
 // and(c1, 0.25) + and(c2, 0.25), with c all ones or zero, is (c1' + c2') / 2 with compares that yield 1.0 or 0.0.
 bool MergeScaledCompareSelects(SCCompiler&, SCInst* inst) {
+  // The sum of the compares is twice the sum it replaces; the addition's own scale halves it.
+  if (inst->outputScale + kHalfScale < kMinOutputScale) return false;
   std::optional<ScaledCompare> sides[2];
   for (const u32 k : {1u, 2u}) {
     sides[k - 1] = ScaledCompareAt(inst, k);
@@ -65,7 +69,7 @@ bool MergeScaledCompareSelects(SCCompiler&, SCInst* inst) {
     inst->SetSrcDef(k, side.compare);
     inst->SetSwizzle(k, ComposeSwizzle(side.select->GetSwizzle(1), read.swizzle));
   }
-  inst->outputScale = kHalfScale;
+  inst->outputScale = i8(inst->outputScale + kHalfScale);
   for (const auto& side : sides) Forget(side->select);
   return true;
 }
@@ -159,6 +163,8 @@ bool FuseMulAddToMad(SCCompiler& compiler, SCInst* inst) {
   };
   if (!keeps(mul, k)) {
     if (!alternative || (mul->GetUseCount() > 1 && !HasSingleUse(alternative))) return false;
+    // The multiply-add computes the bare product on every channel that the addition reads.
+    if (alternative->HasExtraState() || !alternative->WrittenChannels().HasAll(ChannelsRead(inst, 3 - k))) return false;
     mul = alternative;
     k = 3 - k;
   }

@@ -1,11 +1,10 @@
 // Float multiply and multiply-add: a product with a sum of one is a multiply-add, a scalar moves into a dot product
 // with ones, a product of powers of two is one power, and a multiply-add by one or by one half becomes an addition or a
 // dot product with its addend.
-#include <vector>
-
 #include "compiler/cfg/block.h"
 #include "compiler/middle/grouped/chains.h"
 #include "compiler/middle/grouped/opcode_rewrites.h"
+#include "compiler/middle/simplify/move_rewrites.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -130,23 +129,6 @@ bool MulOfExp2ToExp2OfAdd(SCInst* inst) {
 
 // ---- Multiply-add
 
-// The instructions that compute `def`'s value on the channels `read`, along its previous values, when each of them
-// may take a result scale raised by `exponent`.
-bool CollectScalable(SCInst* def, i32 exponent, ChannelSet read, std::vector<SCInst*>& chain) {
-  for (SCInst* writer = def; !read.Empty(); writer = writer->GetExtraSrcDef()) {
-    if (!writer) return false;
-    const ChannelSet written = writer->WrittenChannels() & read;
-    if (written.Empty()) continue;
-    if (!writer->Has(OpTrait::AluClass) || !HasSingleUse(writer) || writer->Has(InstFlag::Clamp) ||
-        !IsResultScaleLegal(writer->outputScale + exponent, writer->Opcode())) {
-      return false;
-    }
-    chain.push_back(writer);
-    read -= written;
-  }
-  return true;
-}
-
 // a * (+-2^e) + c -> a' + c, with the factor moved into the result scale of a's definition.
 bool MadPowerOfTwoToAdd(SCInst* inst) {
   const std::optional<LiteralComponent> literal =
@@ -156,10 +138,11 @@ bool MadPowerOfTwoToAdd(SCInst* inst) {
   const float factor = FloatFromBits(literal->value & 0x7FFFFFFF);
   const i32 exponent = factor == 1.0f ? 0 : ScaleFactorToShift(factor);
   SCInst* const a = inst->GetSrcDef(1);
-  if (exponent == 0 || !a) return false;
-  std::vector<SCInst*> chain;
-  if (!CollectScalable(a, exponent, inst->GetSrcRegChannelsRead(1), chain)) return false;
-  for (SCInst* const writer : chain) writer->outputScale = i8(writer->outputScale + exponent);
+  SCShaderUnit& unit = inst->Unit();
+  const ChannelSet read = inst->GetSrcRegChannelsRead(1);
+  if (exponent == 0 || !a || !CanTakeOutputScale(a, exponent, read, unit)) return false;
+  ApplyOutputScale(a, exponent, read, unit);
+  DistributeOutputScale(a, unit);
 
   const SCInstOperand first = inst->Operand(1);
   const SCInstOperand addend = inst->Operand(3);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "tests/compiler/middle/grouped/grouped_fixture.h"
+#include "tests/compiler/middle/random_program.h"
 
 namespace qor::sc {
 namespace {
@@ -103,6 +104,33 @@ TEST_F(ArithmeticRewriteTest, ExpandsTheQuadDifferenceThroughLds) {
   EXPECT_EQ(Count(LdsRead), 2u);
   EXPECT_TRUE(difference->GetSrcNeg(2));
   EXPECT_EQ(difference->GetSwizzle(1), Swizzle(Swizzle::kUnused, kX, Swizzle::kUnused, Swizzle::kUnused));
+}
+
+// Two writes of LDS a dword apart, the second read only by what follows, become one write of both, at its use.
+TEST(LdsWritePairing, PairsAWriteWithTheOneBeforeIt) {
+  Program p(SCStage::Compute, kEarlierGeneration);
+  SCIlSymbol* const lds = p.build.Symbol(RegType::Lds);
+  const auto write = [&](u32 address, i32 input) {
+    SCInst* const store = p.build.NewInst(IrOp::LdsWrite, lds, {IntLiteral(address), {p.Input(input), kXXXX}});
+    store->AppendSrc(lds);  // In the order of the writes.
+    return p.build.Append(store);
+  };
+  write(16, 0);
+  SCInst* const second = write(20, 1);
+  write(40, 2);
+  SCInst* const read = p.build.NewInst(IrOp::LdsRead, {p.R(30), kChannelsX}, {{p.Input(3), kXXXX}});
+  read->AppendSrcSymbol(lds);
+  p.build.Append(read);
+  p.Output({p.R(30), kXXXX}, kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  KeepUserLists(p.unit);
+  ASSERT_EQ(p.Count(IrOp::LdsWrite), 3u) << PrintUnit(p.unit);
+  ASSERT_FALSE(second->users.empty()) << PrintUnit(p.unit);
+  ASSERT_EQ(p.compiler->Try([&] { SimplifyUse(*p.compiler, second, second->users.front(), 1); }), SCError::None)
+      << p.compiler->LastFailure();
+  EXPECT_EQ(p.Count(IrOp::LdsWrite), 1u) << PrintUnit(p.unit);
+  EXPECT_EQ(p.Count(IrOp::LdsWrite2), 1u);
+  EXPECT_EQ(VerifyUnit(p.unit), "");
 }
 
 }  // namespace

@@ -99,6 +99,21 @@ TEST_F(FloatRewriteTest, FusesAMultiplyIntoTheAddition) {
   EXPECT_EQ(Count(FMulLegacy), 0u);
 }
 
+// Of two clamped products neither is fused: the multiply-add would add the product before its clamp.
+TEST_F(FloatRewriteTest, FusesNoProductThatIsClampedOrScaled) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const first = Mul(a, b);
+  SCInst* const second = Mul(b, b);
+  first->Set(InstFlag::Clamp);
+  second->outputScale = 1;
+  SCInst* const sum = Export(Add(FAdd, {first, second}))->GetSrcDef(1);
+  const std::vector<u32> expected = Results(WholeFloat);
+  SimplifyAll();
+  EXPECT_EQ(Results(WholeFloat), expected) << PrintUnit(unit);
+  EXPECT_TRUE(sum->Is(FAdd)) << PrintUnit(unit);
+}
+
 TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChain) {
   // (a*b + c*d) + e -> a*b + (c*d + e)
   SCInst* const inputs[5] = {Input(0), Input(1), Input(2), Input(3), Input(4)};
@@ -126,6 +141,37 @@ TEST_F(FloatRewriteTest, HalvesASumOfMaskedCompares) {
   EXPECT_EQ(sum->outputScale, -1);
   EXPECT_TRUE(sum->GetSrcDef(1)->Is(FSetGt));
   EXPECT_TRUE(sum->GetSrcDef(2)->Is(FSetEq));
+}
+
+// The addition's own scale and a modifier of the halving move stay part of the sum.
+TEST_F(FloatRewriteTest, HalvesScaledAndNegatedComparesKeepingTheirSum) {
+  struct ScaledCase {
+    const char* what;
+    i8 sumScale;
+    bool negatesMove;
+    bool merges;
+    SCInst* sum = nullptr;
+  };
+  ScaledCase cases[] = {
+      {"the sum doubled", 1, false, true},
+      {"the sum at the lowest scale", -3, false, false},
+      {"a negated compare halved", 0, true, false},
+  };
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  for (ScaledCase& c : cases) {
+    SCInst* const halved = Add(Mov, {Add(FSetGt, {a, b})});
+    halved->outputScale = -1;
+    halved->Operand(1).neg = c.negatesMove;
+    c.sum = Add(FAdd, {Op(And, Add(FEq, {a, b}), IntLiteral(FloatBits(0.25f))), halved});
+    c.sum->outputScale = c.sumScale;
+    Export(c.sum);
+  }
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 3)); }));
+  for (const ScaledCase& c : cases) {
+    const bool merged = c.sum->Is(FAdd) && c.sum->outputScale == c.sumScale - 1;
+    EXPECT_EQ(merged, c.merges) << c.what << "\n" << PrintUnit(unit);
+  }
 }
 
 TEST_F(FloatRewriteTest, SelectsOnIntegerMasksAndCompares) {

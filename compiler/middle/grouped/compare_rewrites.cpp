@@ -160,7 +160,7 @@ bool FoldSelectOnLiteralCondition(SCInst* inst) {
 bool SelectToAbs(SCInst* inst) {
   const SCInstOperand &a = inst->Operand(1), &b = inst->Operand(2), &c = inst->Operand(3);
   if (!a.def || a.def != b.def || b.def != c.def || a.swizzle != b.swizzle || b.swizzle != c.swizzle ||
-      b.neg == c.neg) {
+      b.neg == c.neg || a.abs || b.abs || c.abs) {
     return false;
   }
   const bool neg = a.neg ? c.neg : b.neg;
@@ -231,7 +231,7 @@ bool IsFullMask(const SCInst* def) { return def && IsCompareGroupA(def->Opcode()
 // select(m, 0, -1) on a full mask m is m.
 bool SelectOfMaskToMove(SCCompiler& compiler, SCInst* inst) {
   if (compiler.UsesScalarVectorBackend() || !ReadsLiteral(inst, 2, 0) || !IsFullMask(inst->GetSrcDef(1)) ||
-      !inst->SrcLiteralEquals(3, inst->WrittenChannels(), Splatted(kAllOnes))) {
+      !inst->SrcReadsOnlyDefinedChannels(1) || !inst->SrcLiteralEquals(3, inst->WrittenChannels(), Splatted(kAllOnes))) {
     return false;
   }
   SCInst* const literals[2] = {inst->GetSrcDef(2), inst->GetSrcDef(3)};
@@ -243,7 +243,8 @@ bool SelectOfMaskToMove(SCCompiler& compiler, SCInst* inst) {
 // An integer select on (x == 0), (x != 0), (x > 0) or (x >= 0) selects on x itself.
 bool SelectOfCompareWithZero(SCInst* inst) {
   SCInst* const compare = inst->GetSrcDef(1);
-  if (!compare) return false;
+  // A channel that the compare leaves alone holds its previous value, not a result of the compare.
+  if (!compare || !inst->SrcReadsOnlyDefinedChannels(1)) return false;
   const ChannelSet written = compare->WrittenChannels();
   const bool zeroOnRight = compare->SrcLiteralEquals(2, written, Splatted(0));
   u32 x = 0;
@@ -424,8 +425,10 @@ Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site) {
   if (inst->Is(IrOp::FSelectEq, IrOp::FSelectGt)) {
     if (onLiteral && FoldSelectOnLiteralCondition(inst)) return kRunAgain;
     if (!Has(compiler, Option::FoldNestedSelects) && !Has(compiler, Option::SelectOfHalfOffset)) return kNoChange;
-    // -|a| >= 0 exactly when a == 0, and a > 0 ? b : c is -a >= 0 ? c : b.
+    // -|a| >= 0 exactly when a == 0, and a > 0 ? b : c is -a >= 0 ? c : b but for a NaN, which takes c in the first
+    // form and b in the second.
     const bool wasEqual = inst->Is(IrOp::FSelectEq);
+    if (!wasEqual && !AllowsFloatRefactoring(compiler, inst)) return kNoChange;
     inst->SetOpcode(IrOp::FSelectGe);
     if (wasEqual) {
       inst->Operand(1).neg = inst->Operand(1).abs = true;
@@ -438,7 +441,11 @@ Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site) {
   if (inst->Is(IrOp::FSelectGe)) {
     if (onLiteral && FoldSelectOnLiteralCondition(inst)) return kRunAgain;
     if (Has(compiler, Option::SelectToAbs) && SelectToAbs(inst)) return kRunAgain;
-    if (Has(compiler, Option::SelectOfHalfOffset) && SelectOfHalfOffsetToCnd(inst)) return kRunAgain;
+    // 0.5 - a >= 0 is a <= 0.5, but for a NaN, which fails the first and passes the second as not a > 0.5.
+    if (Has(compiler, Option::SelectOfHalfOffset) && AllowsFloatRefactoring(compiler, inst) &&
+        SelectOfHalfOffsetToCnd(inst)) {
+      return kRunAgain;
+    }
     if (!Has(compiler, Option::FoldNestedSelects) || !FoldNestedSelect(inst)) return kNoChange;
     while (inst->Is(IrOp::FSelectGe) && FoldNestedSelect(inst)) {
     }

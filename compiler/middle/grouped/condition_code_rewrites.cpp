@@ -37,20 +37,21 @@ bool ReadsComparableRegisters(const SCInst* compare) {
 }
 
 // test(compare result) -> the compare. A false ordered compare is no compare of the other order, for NaN: only the
-// equality tests are inverted.
+// equality tests are inverted. A set of a != b gives 0.0 for a NaN, which neither the not-equal condition (true for a
+// NaN) nor the equal one (false) tells.
 bool TestOfCompareToCompare(SCInst* inst) {
   SCInst* const compare = inst->GetSrcDef(1);
   if (!compare) return false;
   const Condition test = inst->GetCompareCondition();
   const bool setsMask = test == Condition::NonZero && IsMaskCompare(compare);
-  const bool setsValue = (test == Condition::FEq || test == Condition::FNe) &&
-                         compare->Is(IrOp::FSetEq, IrOp::FSetGt, IrOp::FSetGe, IrOp::FSetNe);
+  const bool setsValue =
+      (test == Condition::FEq || test == Condition::FNe) && compare->Is(IrOp::FSetEq, IrOp::FSetGt, IrOp::FSetGe);
   if ((!setsMask && !setsValue) || !HasSingleUse(compare) || !ReadsComparableRegisters(compare)) return false;
 
   Condition condition = compare->GetCompareCondition();
   if (test == Condition::FEq) {
-    if (!compare->Is(IrOp::FSetEq, IrOp::FSetNe)) return false;
-    condition = compare->Is(IrOp::FSetEq) ? Condition::FNe : Condition::FEq;
+    if (!compare->Is(IrOp::FSetEq)) return false;
+    condition = Condition::FNe;
   }
   const Swizzle outer = inst->GetSwizzle(1);
   inst->ChangeOpcode(IrOp::IfCompare);

@@ -32,17 +32,19 @@ std::optional<PowPattern> MatchPowPattern(const SCInst* inst) {
   if (!d || inst->mask.SingleChannel() < 0 || inst->HasSrcModifier(1) || d->Has(InstFlag::Clamp)) return std::nullopt;
   if (!d->Is(IrOp::Log2Clamp, IrOp::Log2) && HasModifiedSrcs(d)) return std::nullopt;
   i32 c = inst->GetSwizzle(1).UniformSelector();
+  // A channel that d leaves alone holds its previous value, not what d computes.
+  if (c < 0 || !d->mask.Writes(u32(c))) return std::nullopt;
   float y = 1.0f;
   SCInst* x = d;
   i32 scale = 0;
   if (d->Has(OpTrait::MoveLike)) {
     x = d->GetSrcDef(1);
     scale = d->outputScale;
-    if (c >= 0) c = i32(d->GetSwizzle(1)[u32(c)]);
+    c = i32(d->GetSwizzle(1)[u32(c)]);
   } else if (d->Is(IrOp::FAdd) && d->GetSrcDef(1) == d->GetSrcDef(2) && d->GetSwizzle(1) == d->GetSwizzle(2)) {
     x = d->GetSrcDef(1);
     scale = d->outputScale;
-    if (c >= 0) c = i32(d->GetSwizzle(1)[u32(c)]);
+    c = i32(d->GetSwizzle(1)[u32(c)]);
     y = 2.0f;
   } else if (d->Is(IrOp::FMulLegacy)) {
     scale = d->outputScale;
@@ -53,7 +55,7 @@ std::optional<PowPattern> MatchPowPattern(const SCInst* inst) {
     if (!j || j > 2) return std::nullopt;
     y = FloatFromBits(d->GetSrcLiteral(j, MulLiteralPositions(d, j))->value);
     x = d->GetSrcDef(3 - j);
-    if (c >= 0) c = i32(d->GetSwizzle(3 - j)[u32(c)]);
+    c = i32(d->GetSwizzle(3 - j)[u32(c)]);
   }
   if (!x || c < 0 || c >= i32(kNumChannels)) return std::nullopt;
   SCInst* const log = x->FindLogarithmOfChannel(u32(c));

@@ -27,6 +27,8 @@ TEST_F(ConditionCodeRewriteTest, TestsOfCompareResultsBecomeTheCompares) {
       {FSetEq, Condition::FEq, Condition::FNe},   // a == b is false
       {FSetGt, Condition::FNe, Condition::FGt},   // a > b is true
       {FSetGt, Condition::FEq, Condition::None},  // not (a > b) is no order when a is NaN
+      // a != b gives 0.0 for a NaN, where the not-equal condition holds and the equal one fails.
+      {FSetNe, Condition::FNe, Condition::None},  {FSetNe, Condition::FEq, Condition::None},
       {IGt, Condition::NonZero, Condition::IGt},  {IEq, Condition::NonZero, Condition::IEq},
       {UGt, Condition::NonZero, Condition::None},
   };

@@ -197,6 +197,28 @@ TEST_F(FloatRewriteTest, SelectsOnIntegerMasksAndCompares) {
   EXPECT_TRUE(toMove->Is(Mov));
 }
 
+// A channel that the compare leaves alone holds its previous value: a select on it is no select on a compare.
+TEST_F(FloatRewriteTest, SelectsOnAChannelThatTheCompareKeepsStay) {
+  SCInst* const x = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  SCInst* const previous = Input(3);
+  SCInst* const isZero = WithLiteral(Add(IEq, {x}), 2, IntLiteral(0));
+  isZero->mask = ChannelMask(kChannelsX);
+  isZero->AddExtraSrc(previous);
+  isZero->SetSwizzle(isZero->numSrcs, Swizzle::Identity());
+  SCInst* const onCompare = Add(Select, {isZero, b, c});
+  SCInst* const onMask = WithLiteral(WithLiteral(Add(Select, {isZero}), 2, IntLiteral(0)), 3, IntLiteral(~0u));
+  for (SCInst* const select : {onCompare, onMask}) {
+    select->SetSwizzle(1, kYYYY);
+    Export(select);
+  }
+  const std::vector<u32> expected = Results(AnyFloat);
+  SimplifyAll();
+  EXPECT_EQ(Results(AnyFloat), expected) << PrintUnit(unit);
+  for (SCInst* const select : {onCompare, onMask}) EXPECT_EQ(select->GetSrcDef(1), isZero) << PrintUnit(unit);
+}
+
 TEST_F(FloatRewriteTest, TakesAMaskComparedWithAllOnesForTheMask) {
   SCInst* const a = Input(0);
   SCInst* const mask = Op(UGe, a, IntLiteral(7));

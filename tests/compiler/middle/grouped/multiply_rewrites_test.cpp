@@ -100,6 +100,27 @@ TEST_F(MultiplyRewriteTest, RewritesPowersWithSmallExponents) {
   }
 }
 
+// The product writes only y; the x that the exponential reads is the product's previous value, no power at all.
+TEST_F(MultiplyRewriteTest, LeavesAnExponentialOfAChannelThatTheProductKeeps) {
+  SCInst* const x = Input(0);
+  SCInst* const previous = Input(1);
+  SCInst* const log = Add(Log2Clamp, {x});
+  log->mask = ChannelMask(kChannelsX);
+  SCInst* const scaled = Op(FMulLegacy, log, FloatLiteral(2.0f));
+  scaled->mask = ChannelMask(ChannelSet::Of(kY));
+  scaled->SetSwizzle(1, kXXXX);
+  scaled->AddExtraSrc(previous);
+  scaled->SetSwizzle(scaled->numSrcs, Swizzle::Identity());
+  SCInst* const power = Add(Exp2, {scaled});
+  power->mask = ChannelMask(kChannelsX);
+  power->SetSwizzle(1, kXXXX);
+  Export(power);
+  const std::vector<u32> expected = Results(PositiveFloat);
+  SimplifyAll();
+  EXPECT_EQ(Results(PositiveFloat), expected) << PrintUnit(unit);
+  EXPECT_TRUE(power->Is(Exp2));
+}
+
 TEST_F(MultiplyRewriteTest, FoldsAShiftIntoABitFieldExtract) {
   SCInst* const x = Input(0);
   const auto extract = [&](IrOp op, SCInst* value, u32 offset, u32 width) {

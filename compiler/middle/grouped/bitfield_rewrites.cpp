@@ -99,6 +99,10 @@ bool FoldShiftIntoUnsignedBitfield(SCInst* inst) {
     shift = reached;
   }
   if (!shift->Is(IrOp::UShr) || !shift->GetSrcDef(1)) return false;
+  // A channel that the shift leaves alone holds its previous value.
+  for (const u32 channel : inst->WrittenChannels()) {
+    if (!shift->mask.Writes(channels[channel])) return false;
+  }
   const std::optional<ConstantVector> shifts = LiteralAmounts(shift, 2);
   if (!shifts) return false;
   const std::optional<ExtractFields> fields = ShiftedFields(inst, *shifts, channels);

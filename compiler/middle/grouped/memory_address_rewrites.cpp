@@ -97,6 +97,10 @@ bool AddressWalk::SourcesReadSameInXAndC() const {
 SCInst* AddressWalk::Run() {
   for (;;) {
     while (x_ && x_->Has(OpTrait::MoveLike)) {
+      // The address is the move's source only where the move copies it.
+      if (c_ >= kNumChannels || !x_->mask.Writes(c_) || x_->HasSrcModifier(1) || x_->HasExtraState()) {
+        return Refuse();
+      }
       c_ = x_->GetSwizzle(1)[c_];
       p_ = x_;
       x_ = x_->GetSrcDef(1);

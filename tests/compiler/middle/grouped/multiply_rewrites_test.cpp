@@ -139,6 +139,24 @@ TEST_F(MultiplyRewriteTest, FoldsAShiftIntoABitFieldExtract) {
   EXPECT_EQ(throughMove->GetSrcDef(1), x);
 }
 
+// The move reads y of a shift that writes only x: that y is the shift's previous value.
+TEST_F(MultiplyRewriteTest, FoldsNoShiftThatLeavesTheChannelAlone) {
+  SCInst* const x = Input(0);
+  SCInst* const previous = Input(1);
+  SCInst* const shift = Op(UShr, x, IntLiteral(4));
+  shift->mask = ChannelMask(kChannelsX);
+  shift->AddExtraSrc(previous);
+  shift->SetSwizzle(shift->numSrcs, Swizzle::Identity());
+  SCInst* const move = Add(Mov, {shift});
+  move->SetSwizzle(1, kYYYY);
+  SCInst* const field = WithLiteral(WithLiteral(Add(UBitExtract, {move}), 2, IntLiteral(1)), 3, IntLiteral(7));
+  Export(field);
+  const std::vector<u32> expected = Results();
+  SimplifyAll();
+  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+  EXPECT_EQ(field->GetSrcDef(1), move);
+}
+
 TEST_F(MultiplyRewriteTest, FoldsALiteralOfTheAddressIntoTheOffset) {
   compiler->Options().Set(Option::SimplifyAddresses);
   SCInst* const r = Input(0);
@@ -160,6 +178,35 @@ TEST_F(MultiplyRewriteTest, FoldsALiteralOfTheAddressIntoTheOffset) {
   EXPECT_EQ(load->Memory().offsetType, RegType::LoadStoreOffset);
   EXPECT_EQ(load->Memory().offset, 16u);
   EXPECT_TRUE(negative->GetSrcDef(2)->Is(IAdd));
+}
+
+// A move that negates, scales or keeps the channel from its previous value is no copy of the address.
+TEST_F(MultiplyRewriteTest, ReadsAnAddressThroughPlainMovesOnly) {
+  compiler->Options().Set(Option::SimplifyAddresses);
+  SCInst* const previous = Input(1);
+  SCInst* const r = Add(IAdd, {Input(0), Input(3)});
+  SCInst* const negated = Add(Mov, {r});
+  negated->Operand(1).neg = true;
+  SCInst* const scaled = Add(Mov, {r});
+  scaled->outputScale = 1;
+  SCInst* const partial = Add(Mov, {r});
+  partial->mask = ChannelMask(ChannelSet::Of(kY));
+  partial->AddExtraSrc(previous);
+  partial->SetSwizzle(partial->numSrcs, Swizzle::Identity());
+  SCInst* const plain = Add(Mov, {r});
+  std::vector<SCInst*> loads;
+  for (SCInst* const move : {negated, scaled, partial, plain}) {
+    loads.push_back(Add(LoadArray, {Input(2), move}));
+    loads.back()->SetSwizzle(2, kXXXX);
+  }
+  ASSERT_EQ(compiler->Try([&] {
+    for (SCInst* const load : loads) PreSimplifyInst(*compiler, load);
+  }),
+            SCError::None);
+  EXPECT_EQ(loads[0]->GetSrcDef(2), negated);
+  EXPECT_EQ(loads[1]->GetSrcDef(2), scaled);
+  EXPECT_EQ(loads[2]->GetSrcDef(2), partial);
+  EXPECT_EQ(loads[3]->GetSrcDef(2), r);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ BlitResult BlitDevice::InitHardwareLayer() {
   if (gpuCount_ > 1 && !Has(BlitOption::DeferredShaderUpload)) return BlitResult::NotSupported;
   shaders_ = LibraryNew<BlitShaderRegistry>(*this);
   if (!shaders_) return BlitResult::OutOfMemory;
+  // Without the lock that it was asked for, two engines could place one shader at once.
+  if (Has(BlitOption::Locking) && !shaders_->IsLocked()) return BlitResult::OutOfMemory;
   return CreateGpuMemory({sizeof(u32), kFenceAlignment}, fence_);
 }
 

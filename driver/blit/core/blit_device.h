@@ -81,6 +81,7 @@ class BlitDevice {
   bool Has(BlitOption option) const { return options_.Has(option); }
   const BlitChip& Chip() const { return chip_; }
   const BlitGpuConfig& Gpu(u32 index = 0) const { return gpus_[index]; }
+  u32 GpuCount() const { return gpuCount_; }
   const BlitFormatTable& Formats() const { return formats_; }
   const BlitTiling& Tiling() const { return tiling_; }
   const BlitSamplePatterns& SamplePatterns() const { return samplePatterns_; }

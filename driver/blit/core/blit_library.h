@@ -22,6 +22,9 @@ enum class BlitOption : u32 {
   SeparateHighPatch = 1 << 0,  // the high half of an address has a patch location of its own
   GpuMemoryAllowed = 1 << 2,   // also between initialisation and release
   ClearStateDefaults = 1 << 7,
+  // A colour target's mark (BlitSurfaceFlag::Marked) decides whether a draw takes the masked raster configuration,
+  // and a draw pass asks for one patch entry less.
+  MarkedRasterOverride = 1 << 8,
   KeepCounters = 1 << 10,
   KeepStatistics = 1 << 11,
   PerPixelSamplePatterns = 1 << 12,

@@ -39,7 +39,7 @@ enum class BlitKind : u32 {
   Kind22 = 22,  // Kind16 and Kind23, with the fragment mask
   Kind23 = 23,
   ResolveFragments = 24,
-  ColorMatrix = 25,
+  Kind25 = 25,
   CopyDepthSamples = 26,
   // The stages of a staged operation, in the order in which they run.
   Kind27 = 27,
@@ -67,10 +67,42 @@ enum class BlitDrawOption : u32 {
   MirrorY = 1 << 6,
   SamplesOnce = 1 << 7,  // a multisampled draw shades each pixel once, not each sample
   StencilTestInverted = 1 << 8,
-  BufferImageCopy = 1 << 11,   // a dispatch between a linear surface and another, with pitches of their own
-  QuadSampleTables = 1 << 12,  // the sample locations and centroid priorities have a table for each pixel of a quad
+  BufferImageCopy = 1 << 11,      // a dispatch between a linear surface and another, with pitches of their own
+  PerGpuSampleTables = 1 << 12,   // four sample-location and centroid tables, one for each linked GPU
+  PerPixelSampleTable = 1 << 13,  // the operation's location tables hold a pattern for each pixel of a quad
+  RasterOverride = 1 << 14,       // the draw takes the masked raster configuration, whatever its targets
 };
 QOR_FLAGS(BlitDrawOption)
+
+// What a draw of explicit vertices with depth (DrawVerticesWithDepth) tests and writes, as its caller chose.
+enum class BlitDepthStencilFlag : u32 {
+  DepthTest = 1 << 0,
+  StencilTest = 1 << 1,
+  DepthWrite = 1 << 2,
+};
+QOR_FLAGS(BlitDepthStencilFlag)
+
+// One of the two compares of the stencil result that hierarchical stencil keeps.
+struct BlitStencilCompare {
+  bool enable = false;
+  u32 function = 0;  // 0 to 7
+  u8 value = 0;
+  u8 mask = 0;
+};
+
+struct BlitDepthStencilState {
+  Flags<BlitDepthStencilFlag> flags;
+  u32 depthFunc = 0;  // compare functions 0 to 7
+  u32 stencilFunc = 0;
+  // The hardware's stencil operations.
+  u32 stencilFailOp = 0;
+  u32 depthFailOp = 0;
+  u32 passOp = 0;
+  u8 stencilRef = 0;
+  u8 stencilReadMask = 0;
+  u8 stencilWriteMask = 0;
+  std::array<BlitStencilCompare, 2> compares{};
+};
 
 // The explicit geometry of operations 5 and 37.
 enum class BlitGeometry : u32 { Rectangles, Triangles };
@@ -170,13 +202,14 @@ struct BlitOperation {
   std::array<u32, 2> blendFactors{};
   BlitColor blendConstant{};
   BlitGeometry geometry = BlitGeometry::Rectangles;
-  std::span<const float> vertices;         // 12 floats: three positions
-  std::span<const float> extraVertexData;  // the floats that follow each vertex
-  const u32* constants = nullptr;          // the words that some operations give their shaders
-  BlitMemory condition;                    // a conditional copy runs when this dword is 1
+  std::span<const float> vertices;                      // 12 floats: three positions
+  std::span<const float> extraVertexData;               // the floats that follow each vertex
+  const u32* constants = nullptr;                       // the words that some operations give their shaders
+  const BlitDepthStencilState* depthStencil = nullptr;  // of DrawVerticesWithDepth
+  BlitMemory condition;                                 // a conditional copy runs when this dword is 1
 
-  // Of multisampled draws: the tables that the client chose by sample count, one, or one for each pixel of a quad. An
-  // empty location table means the device's own.
+  // Of multisampled draws: the tables that the client chose by sample count, one, or one for each linked GPU. An empty
+  // location table means the device's own, an empty priority table the identity.
   std::array<std::span<const BlitSamplePosition>, kSampleTables> sampleLocations{};
   std::array<std::span<const u32>, kSampleTables> centroidPriorities{};
   std::array<SampleFitRecord, kSampleTables> sampleFits{};

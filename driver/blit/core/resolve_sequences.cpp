@@ -29,13 +29,13 @@ void ClearSkippedSyncs(BlitOperation& pass) {
 }
 
 u32 SampleTables(const BlitOperation& op) {
-  return op.drawOptions.Has(BlitDrawOption::QuadSampleTables) ? kSampleTables : 1;
+  return op.drawOptions.Has(BlitDrawOption::PerGpuSampleTables) ? kSampleTables : 1;
 }
 
 // A pass of the reconstruction reads the samples as the client's operation placed them.
 BlitOperation ReconstructionPass(const BlitDevice& device, const BlitOperation& op, BlitKind kind) {
   BlitOperation pass = DerivedPass(device, op, kind);
-  pass.drawOptions |= op.drawOptions & BlitDrawOption::QuadSampleTables;
+  pass.drawOptions |= op.drawOptions & (BlitDrawOption::PerGpuSampleTables | BlitDrawOption::PerPixelSampleTable);
   for (u32 table = 0; table < SampleTables(op); ++table) {
     pass.sampleLocations[table] = op.sampleLocations[table];
     pass.centroidPriorities[table] = op.centroidPriorities[table];

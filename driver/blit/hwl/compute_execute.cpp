@@ -190,7 +190,7 @@ BlitResult DispatchShader(BlitOperation& op) {
   QOR_TRY(op.engine.Device().Shaders().GetComputeShader(GetComputeShaderIndex(op), shader));
   QOR_TRY(BeginComputeOperation(op));
   QOR_TRY(SetupComputeResources(op));
-  BindComputeShader(*shader, op.engine);
+  QOR_TRY(BindComputeShader(*shader, op.engine));
   const std::array<u32, 3>& group = shader->Desc().groupSize;
   const BlitRect& rect = op.destRects[0];
   op.engine.WriteDispatch(DivRoundUp(rect.Width(), group[0]), DivRoundUp(rect.Height(), group[1]));

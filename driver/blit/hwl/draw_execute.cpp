@@ -14,7 +14,7 @@ namespace {
 using namespace pm4;
 
 constexpr u32 kPassDwords = 1153;
-constexpr u32 kPatchEntries = 51;
+constexpr u32 kPatchEntries = 51, kMarkedOverridePatchEntries = 50;
 // The alternate reservation's answer: the operation need not reserve through it again.
 constexpr u32 kReservedForGood = 1u << 0;
 constexpr u32 kClipRectDwords = 13;
@@ -154,15 +154,16 @@ void NotifyDrawResources(const BlitOperation& op) {
 BlitResult ReserveDrawSpace(BlitOperation& op, const PassShape& shape) {
   const BlitDevice& device = op.engine.Device();
   const u32 dwords = shape.perRect + shape.rectHeader + shape.sliceDwords + kPassDwords;
+  const u32 patchEntries = device.Has(BlitOption::MarkedRasterOverride) ? kMarkedOverridePatchEntries : kPatchEntries;
   if (op.Has(BlitFlag::AlternateReserve)) {
     const auto reserve = device.Callbacks().reserveSpaceAlternate;
     if (!reserve) return BlitResult::Failed;
     u32 answer = 0;
-    QOR_TRY(reserve(*op.engine.Stream(), dwords, kPatchEntries, answer));
+    QOR_TRY(reserve(*op.engine.Stream(), dwords, patchEntries, answer));
     if ((answer & kReservedForGood) != 0) op.flags.Clear(BlitFlag::AlternateReserve);
   } else {
     if (device.HasCommandWindow()) return BlitResult::WindowTooSmall;
-    QOR_TRY(device.ReserveCommandSpace(*op.engine.Stream(), dwords, kPatchEntries));
+    QOR_TRY(device.ReserveCommandSpace(*op.engine.Stream(), dwords, patchEntries));
   }
   op.engine.BeginGraphicsOperation(op);
   return BlitResult::Ok;
@@ -326,8 +327,8 @@ BlitResult DrawPass(BlitOperation& op, const BlitShader& vertexShader, const Bli
   QOR_TRY(ReserveDrawSpace(op, shape));
   BindSources(op, pixelShader);
   QOR_TRY(SetupDrawState(op, shape.vertexKind));
-  BindVertexShader(vertexShader, op.engine);
-  BindPixelShader(pixelShader, op.engine, vertexShader);
+  QOR_TRY(BindVertexShader(vertexShader, op.engine));
+  QOR_TRY(BindPixelShader(pixelShader, op.engine, vertexShader));
   // Each slice draws the same rectangles.
   const u32 first = op.rectsDone, clipFirst = op.clipRectsDone;
   const bool slices = op.endSlice - op.firstSlice > 1;
@@ -346,6 +347,13 @@ BlitResult DrawPass(BlitOperation& op, const BlitShader& vertexShader, const Bli
   }
   op.passToken = 0;
   return BlitResult::Ok;
+}
+
+// Ten copies of a program serve the export formats of the one target that it writes.
+u32 WrittenTargets(const BlitOperation& op) {
+  u32 written = 0;
+  for (u32 i = 0; i < op.targets.size(); ++i) written += TargetWriteMask(op, i) != 0 ? 1 : 0;
+  return written;
 }
 
 // The colour hardware resolves the multisampled target 0 into target 1 as it draws over the whole surface.
@@ -377,6 +385,8 @@ BlitResult ExecuteDrawOperation(BlitOperation& op) {
   const BlitShader* pixelShader = nullptr;
   const BlitShader* vertexShader = nullptr;
   QOR_TRY(registry.GetPixelShader(GetPixelShaderIndex(op), pixelShader));
+  if (pixelShader->HasWholeCopies() && WrittenTargets(op) > pixelShader->ColorOutputs())
+    return BlitResult::NotSupported;
   const u32 vertexKind = GetVertexShaderKind(op, pixelShader->Desc().semantics.count);
   QOR_TRY(registry.GetVertexShader(vertexKind, vertexShader));
   const PassShape shape = ShapeOf(op, vertexKind);

@@ -19,16 +19,29 @@ constexpr BitField kLog2Samples{0, 3}, kLog2Fragments{4, 3}, kAaMaskEnable{20};
 constexpr BitField kMaxSampleDistance{13, 4}, kConfigLog2Fragments{20, 3};
 constexpr BitField kColorMode{4, 3}, kRasterOp{16, 8};
 constexpr u32 kDegamma = 1 << 3;
-constexpr u32 kMultisampleEnable = 1 << 0, kPerSampleShading = 1 << 16;
+constexpr u32 kAlphaChannel = 1 << 3;  // of a target's four mask bits
+constexpr u32 kMultisampleEnable = 1 << 0, kPerSampleShading = 1 << 16, kRasterOverrideModeBit = 1 << 3;
 constexpr BitField kDepthFunction{4, 3}, kStencilFunction{8, 3};
 constexpr u32 kStencilEnable = 1 << 0, kDepthEnable = 1 << 1, kDepthWrite = 1 << 2, kBackfaceEnable = 1 << 7;
-constexpr u32 kAlways = 7;
+constexpr u32 kAlways = 7, kStencilTestPasses = 2, kStencilTestPassesInverted = 5;
+constexpr BitField kStencilFailOp{0, 4}, kStencilPassOp{4, 4}, kStencilDepthFailOp{8, 4};
+constexpr u32 kStencilOpReplace = 3, kStencilOpOfTests = 4;
+constexpr BitField kStencilRef{0, 8}, kStencilTestMask{8, 8}, kStencilWriteMask{16, 8}, kStencilOpValue{24, 8};
+constexpr BitField kCompareFunction{0, 3}, kCompareValue{4, 8}, kCompareMask{12, 8}, kCompareUnused{20, 4},
+    kCompareEnable{24};
 constexpr BitField kBlendSource{0, 5}, kBlendDestination{8, 5};
 constexpr u32 kBlendEnable = 1 << 30;
+constexpr u32 kConstantAlphaSource = 1, kConstantAlphaDestination = 5;
 constexpr u32 kDepthClearEnable = 1 << 0, kStencilClearEnable = 1 << 1, kDepthCopy = 1 << 2, kStencilCopy = 1 << 3,
               kResummarize = 1 << 4, kStencilCompressDisable = 1 << 5, kDepthCompressDisable = 1 << 6,
               kCopyCentroid = 1 << 7;
 constexpr BitField kCopySample{8, 4};
+// renderOverride2: the clear value differs from the one the surface keeps; more than two samples.
+constexpr u32 kDepthClearValueDiffers = 1 << 5, kStencilClearValueDiffers = 1 << 6, kManySamples = 1 << 8;
+// renderOverride.
+constexpr BitField kStencilOverrides{7, 3}, kSeparateDepthSource{27, 5};
+constexpr u32 kResummarizeOverrides = 1u << 9 | 1u << 26, kDepthCompressedOverride = 1u << 29,
+              kStencilCompressedOverride = 1u << 30;
 
 enum class ColorMode : u32 { Normal = 1, EliminateFastClear = 2, Resolve = 3, ExpandFragments = 5, Decompress = 6 };
 
@@ -40,32 +53,62 @@ BlitVector Floats(float x, float y = 0, float z = 0, float w = 0) {
 
 bool IsStencilDepthFormat(BlitFormat format) { return IsOneOf(ToUnderlying(format), 15u, 16u, 38u, 113u, 159u); }
 
-// Stencil operations 3 (replace) where the stencil is written.
-void SetStencilClearState(BlitOperation& op, BlitStateImage& image) {
-  image.stencilControl = (image.stencilControl & ~0xCCCu) | 0x333;
+bool HasHierDepth(const BlitSurface* depth) { return depth && depth->clearMetadata.memory.allocation; }
+bool HasHierStencil(const BlitSurface* depth) {
+  return HasHierDepth(depth) && depth->flags.Has(BlitSurfaceFlag::HierStencil);
+}
+
+void SetStencilOps(u32& control, u32 fail, u32 depthFail, u32 pass) {
+  kStencilFailOp.Set(control, fail);
+  kStencilDepthFailOp.Set(control, depthFail);
+  kStencilPassOp.Set(control, pass);
+}
+
+void SetCompare(u32& word, const BlitStencilCompare& compare) {
+  kCompareFunction.Set(word, compare.function);
+  kCompareValue.Set(word, compare.value);
+  kCompareMask.Set(word, compare.mask);
+  kCompareEnable.Set(word, compare.enable);
+}
+
+// Depth tested and written always, without the back-face state.
+void SetDepthAlways(BlitStateImage& image) {
+  image.depthControl = (image.depthControl & ~kBackfaceEnable) | kDepthEnable | kDepthWrite | kDepthFunction(kAlways);
+}
+
+// The stencil always passes and is replaced wherever it is written.
+void SetStencilReplaceAlways(BlitStateImage& image) {
+  SetStencilOps(image.stencilControl, kStencilOpReplace, kStencilOpReplace, kStencilOpReplace);
   image.depthControl |= kStencilEnable | kStencilFunction(kAlways);
-  image.stencilRefMask = (op.stencilClearValue & 0xFF) | 0xFF << 8 | 0xFF << 16 | 1u << 24;
+}
+
+void SetStencilClearState(BlitOperation& op, BlitStateImage& image) {
+  SetStencilReplaceAlways(image);
+  image.stencilRefMask =
+      kStencilRef(op.stencilClearValue) | kStencilTestMask(0xFF) | kStencilWriteMask(0xFF) | kStencilOpValue(1);
   const BlitSurface* depth = op.depthTarget;
-  const bool hasHierDepth = depth && depth->clearMetadata.memory.allocation;
-  if (op.Has(BlitFlag::FastStencilClear) && hasHierDepth) image.renderControl |= kStencilClearEnable;
-  if (hasHierDepth && depth->flags.Has(BlitSurfaceFlag::HierStencil)) {
-    image.compareState0 = (image.compareState0 & ~0x5u) | 0x10FF002;
-    image.compareState1 = (image.compareState1 & ~0x10FFFF0u) | 7;
+  if (op.Has(BlitFlag::FastStencilClear) && HasHierDepth(depth)) image.renderControl |= kStencilClearEnable;
+  if (HasHierStencil(depth)) {
+    kCompareFunction.Set(image.compareState0, 2);
+    kCompareMask.Set(image.compareState0, 0xFF);
+    kCompareEnable.Set(image.compareState0, true);
+    SetCompare(image.compareState1, {.function = kAlways});
+    image.compareState1 &= ~kCompareUnused.Mask();
   }
 }
 
 void SetDepthStencilClearState(BlitOperation& op, BlitStateImage& image) {
   const BlitSurface* depth = op.depthTarget;
-  const bool hasHierDepth = depth && depth->clearMetadata.memory.allocation;
   if (op.Has(BlitFlag::ClearDepth) && (op.clearMask & kDepthAspect)) {
-    if (op.Has(BlitFlag::FastDepthClear) && hasHierDepth) image.renderControl |= kDepthClearEnable;
-    image.depthControl = (image.depthControl & ~kBackfaceEnable) | kDepthEnable | kDepthWrite | kDepthFunction(kAlways);
+    if (op.Has(BlitFlag::FastDepthClear) && HasHierDepth(depth)) image.renderControl |= kDepthClearEnable;
+    SetDepthAlways(image);
   }
   if (op.Has(BlitFlag::ClearStencil) && (op.clearMask & kStencilAspect)) SetStencilClearState(op, image);
   if (depth && depth->clearMetadata.flags.Has(BlitMetadataFlag::NoBufferClear)) {
     if (op.Has(BlitFlag::ClearDepth) && depth->clearWords[0] != FloatBits(op.depthClearValue))
-      image.renderOverride2 |= 1 << 5;
-    if (op.Has(BlitFlag::ClearStencil) && depth->clearWords[1] != op.stencilClearValue) image.renderOverride2 |= 1 << 6;
+      image.renderOverride2 |= kDepthClearValueDiffers;
+    if (op.Has(BlitFlag::ClearStencil) && depth->clearWords[1] != op.stencilClearValue)
+      image.renderOverride2 |= kStencilClearValueDiffers;
   }
 }
 
@@ -74,23 +117,50 @@ void SetDepthWriteState(BlitOperation& op, BlitStateImage& image) {
   if (op.clearMask & kDepthAspect) image.depthControl |= kDepthWrite;
   const BlitSurface* depth = op.depthTarget;
   if (depth && IsStencilDepthFormat(depth->format) && depth->stencil.allocation) {
-    image.stencilControl = (image.stencilControl & ~0xCCCu) | 0x333;
-    image.depthControl |= kStencilEnable | kStencilFunction(kAlways);
-    const u32 writeMask = op.clearMask & kStencilAspect ? 0xFF : 0;
-    image.stencilRefMask = (image.stencilRefMask & 0xFF0000FFu) | 0xFF << 8 | writeMask << 16;
+    SetStencilReplaceAlways(image);
+    kStencilTestMask.Set(image.stencilRefMask, 0xFF);
+    kStencilWriteMask.Set(image.stencilRefMask, op.clearMask & kStencilAspect ? 0xFF : 0);
   }
   if (op.sampleCount > 1 && !op.drawOptions.Has(BlitDrawOption::SamplesOnce)) image.modeControl1 |= kPerSampleShading;
 }
 
 void SetStencilTestState(BlitOperation& op, BlitStateImage& image) {
   image.depthControl = (image.depthControl & ~kDepthEnable) | kStencilEnable;
-  kStencilFunction.Set(image.depthControl, op.drawOptions.Has(BlitDrawOption::StencilTestInverted) ? 5 : 2);
-  image.renderOverride &= ~(7u << 7);
-  image.stencilControl = (image.stencilControl & ~0xBBBu) | 0x444;
-  image.compareState0 = (image.compareState0 & ~0xFF5u) | 0x10FF002;
-  image.compareState1 = (image.compareState1 & ~0xFE3u) | 0x10FF014;
-  image.stencilRefMask = (op.stencilClearValue & 0xFF) | 0xFF << 8;
+  kStencilFunction.Set(image.depthControl, op.drawOptions.Has(BlitDrawOption::StencilTestInverted)
+                                               ? kStencilTestPassesInverted
+                                               : kStencilTestPasses);
+  kStencilOverrides.Set(image.renderOverride, 0);
+  SetStencilOps(image.stencilControl, kStencilOpOfTests, kStencilOpOfTests, kStencilOpOfTests);
+  SetCompare(image.compareState0, {.enable = true, .function = 2, .value = 0, .mask = 0xFF});
+  SetCompare(image.compareState1, {.enable = true, .function = 4, .value = 1, .mask = 0xFF});
+  image.stencilRefMask = kStencilRef(op.stencilClearValue) | kStencilTestMask(0xFF);
   image.stencilClear = 0;
+}
+
+// The caller's stencil test, and the compares of hierarchical stencil where the target keeps it.
+void SetStencilFromStateBlock(const BlitOperation& op, const BlitDepthStencilState& state, BlitStateImage& image) {
+  image.depthControl |= kStencilEnable;
+  kStencilFunction.Set(image.depthControl, state.stencilFunc);
+  SetStencilOps(image.stencilControl, state.stencilFailOp, state.depthFailOp, state.passOp);
+  kStencilRef.Set(image.stencilRefMask, state.stencilRef);
+  kStencilTestMask.Set(image.stencilRefMask, state.stencilReadMask);
+  kStencilWriteMask.Set(image.stencilRefMask, state.stencilWriteMask);
+  if (HasHierStencil(op.depthTarget)) {
+    SetCompare(image.compareState0, state.compares[0]);
+    SetCompare(image.compareState1, state.compares[1]);
+  }
+}
+
+void SetDepthStencilFromState(const BlitOperation& op, BlitStateImage& image) {
+  if (!op.depthStencil) return;
+  const BlitDepthStencilState& state = *op.depthStencil;
+  if (state.flags.Has(BlitDepthStencilFlag::DepthTest)) {
+    image.depthControl = (image.depthControl & ~(kDepthWrite | kBackfaceEnable)) | kDepthEnable |
+                         (state.flags.Has(BlitDepthStencilFlag::DepthWrite) ? kDepthWrite : 0);
+    kDepthFunction.Set(image.depthControl, state.depthFunc);
+    image.renderControl &= ~kDepthClearEnable;
+  }
+  if (state.flags.Has(BlitDepthStencilFlag::StencilTest)) SetStencilFromStateBlock(op, state, image);
 }
 
 // Hardware blend factors: the library's 15 to 17 are the hardware's 19, 20 and 0.
@@ -105,11 +175,14 @@ void SetBlendState(BlitOperation& op, BlitDrawState& state) {
   if (op.drawOptions.Has(BlitDrawOption::ConstantAlpha)) {
     const float alpha = op.blendConstant[3];
     if (alpha != 1.0f) state.Constants(BlitConstantStage::Pixel).SetFloats(0, {alpha, alpha, alpha, alpha});
-    image.blendControl[0] = (image.blendControl[0] & ~0x1A1Eu) | 0x40000501;
+    kBlendSource.Set(image.blendControl[0], kConstantAlphaSource);
+    kBlendDestination.Set(image.blendControl[0], kConstantAlphaDestination);
+    image.blendControl[0] |= kBlendEnable;
     return;
   }
-  image.blendControl[0] = (image.blendControl[0] & ~0x1F1Fu) | kBlendDestination(BlendFactor(op.blendFactors[1])) |
-                          kBlendSource(BlendFactor(op.blendFactors[0])) | kBlendEnable;
+  kBlendSource.Set(image.blendControl[0], BlendFactor(op.blendFactors[0]));
+  kBlendDestination.Set(image.blendControl[0], BlendFactor(op.blendFactors[1]));
+  image.blendControl[0] |= kBlendEnable;
   for (u32 i = 0; i < 4; ++i) image.blendColor[i] = FloatBits(op.blendConstant[i]);
 }
 
@@ -154,10 +227,14 @@ BlitResult ApplyOperationState(BlitOperation& op) {
       image.renderControl = (image.renderControl & ~(kDepthCompressDisable | kStencilCompressDisable)) |
                             (op.clearMask & kDepthAspect ? kDepthCompressDisable : 0) |
                             (op.clearMask & kStencilAspect ? kStencilCompressDisable : 0);
-      if (op.sampleCount > 2) image.renderOverride2 |= 1 << 8;
-      if (op.depthSource && op.depthSource != op.depthTarget) image.renderOverride |= 0x1Fu << 27;
+      if (op.sampleCount > 2) image.renderOverride2 |= kManySamples;
+      if (op.depthSource && op.depthSource != op.depthTarget) kSeparateDepthSource.Set(image.renderOverride, 0x1F);
       break;
     case 10: SetDepthWriteState(op, image); break;
+    case 15:
+      SetStencilTestState(op, image);
+      pixel.SetFloats(0, {float(op.resolveSamples), 0, 0, 0});
+      break;
     case 16:
     case 22:
       SetStencilTestState(op, image);
@@ -165,21 +242,17 @@ BlitResult ApplyOperationState(BlitOperation& op) {
       break;
     case 17:
       SetStencilTestState(op, image);
-      image.depthControl =
-          (image.depthControl & ~kBackfaceEnable) | kDepthEnable | kDepthWrite | kDepthFunction(kAlways);
+      SetDepthAlways(image);
       image.renderControl &= ~kDepthClearEnable;
-      break;
-    case 15:
-      SetStencilTestState(op, image);
-      pixel.SetFloats(0, {float(op.resolveSamples), 0, 0, 0});
       break;
     case 20: return BlitResult::NotSupported;
     case 21: kColorMode.Set(image.colorControl, ToUnderlying(ColorMode::ExpandFragments)); break;
     case 26:
-      image.renderOverride |= 1u << 9 | 1u << 26;
+      image.renderOverride |= kResummarizeOverrides;
       if (op.depthTarget) {
-        image.renderOverride |= (op.depthTarget->flags.Has(BlitSurfaceFlag::DepthCompressed) ? 1u << 29 : 0) |
-                                (op.depthTarget->flags.Has(BlitSurfaceFlag::StencilCompressed) ? 1u << 30 : 0);
+        image.renderOverride |=
+            (op.depthTarget->flags.Has(BlitSurfaceFlag::DepthCompressed) ? kDepthCompressedOverride : 0) |
+            (op.depthTarget->flags.Has(BlitSurfaceFlag::StencilCompressed) ? kStencilCompressedOverride : 0);
       }
       image.renderControl |= kResummarize;
       image.depthControl &= ~(kStencilEnable | kDepthEnable);
@@ -199,7 +272,7 @@ BlitResult ApplyOperationState(BlitOperation& op) {
       if (op.constants) pixel.Set(0, {op.constants[0], op.constants[1], op.constants[2], op.constants[3]});
       break;
     case 36: kColorMode.Set(image.colorControl, ToUnderlying(ColorMode::Decompress)); break;
-    case 37: break;  // the caller's depth-stencil state is not part of the record: the draw keeps the defaults
+    case 37: SetDepthStencilFromState(op, image); break;
     default: break;
   }
   return BlitResult::Ok;
@@ -213,38 +286,98 @@ void SetMultisampleState(const BlitOperation& op, BlitStateImage& image) {
   image.aaControl = kLog2Fragments(Log2(fragments)) | kLog2Samples(Log2(op.sampleCount)) | kAaMaskEnable(true);
 }
 
-// Sixteen words of four bits per coordinate: sample s of pixel p of the quad.
-void WriteSampleLocations(const BlitOperation& op) {
-  std::array<u32, 16> words{};
-  if (op.sampleCount > 1) {
-    const BlitDevice& device = op.engine.Device();
-    const std::span<const BlitSamplePosition> pattern = device.SamplePatterns().Of(op.sampleCount);
-    const bool perPixel = device.Has(BlitOption::PerPixelSamplePatterns);
-    for (u32 pixel = 0; pixel < 4 && !pattern.empty(); ++pixel) {
-      for (u32 s = 0; s < op.sampleCount && s < 16; ++s) {
-        const u32 entry = s + (perPixel ? pixel * op.sampleCount : 0);
-        if (entry >= pattern.size()) continue;
-        const u32 shift = 8 * (s % 4);
-        words[4 * pixel + s / 4] |= (u32(pattern[entry].x) & 15) << shift | (u32(pattern[entry].y) & 15) << (shift + 4);
-      }
-    }
-  }
-  op.engine.WriteSetContextRegs(ContextReg::SampleLocations, words);
+// With a table for each linked GPU, each GPU takes its own, and the others skip it.
+u32 SampleTableIterations(const BlitOperation& op) {
+  return op.drawOptions.Has(BlitDrawOption::PerGpuSampleTables) ? kSampleTables : 1;
 }
 
-void WriteCentroidPriorities(const BlitOperation& op) {
-  std::array<u32, 2> words{};
-  if (op.sampleCount > 1) {
-    for (u32 s = 0; s < op.sampleCount && s < 16; ++s) words[s / 8] |= (s & 15) << 4 * (s % 8);
+// Sixteen words of four bits per coordinate: sample s of pixel p of the quad.
+std::array<u32, 16> SampleLocationWords(const BlitOperation& op, u32 iteration) {
+  std::array<u32, 16> words{};
+  if (op.sampleCount <= 1) return words;
+  const u32 count = std::min(op.sampleCount, 16u);
+  std::span<const BlitSamplePosition> table = op.sampleLocations[iteration];
+  bool perPixel = op.drawOptions.Has(BlitDrawOption::PerPixelSampleTable);
+  if (table.empty()) {
+    const BlitDevice& device = op.engine.Device();
+    table = device.SamplePatterns().Of(op.sampleCount);
+    perPixel = device.Has(BlitOption::PerPixelSamplePatterns);
   }
-  op.engine.WriteSetContextRegs(ContextReg::CentroidPriority, words);
+  // A table too short to hold four pixels serves each of them with the first pixel's samples.
+  if (table.size() < u64{4} * op.sampleCount) perPixel = false;
+  for (u32 pixel = 0; pixel < 4; ++pixel) {
+    for (u32 s = 0; s < count; ++s) {
+      const u64 entry = s + (perPixel ? u64{pixel} * op.sampleCount : 0);
+      if (entry >= table.size()) break;
+      const u32 shift = 8 * (s % 4);
+      words[4 * pixel + s / 4] |= (u32(table[entry].x) & 15) << shift | (u32(table[entry].y) & 15) << (shift + 4);
+    }
+  }
+  return words;
+}
+
+void WriteSampleLocations(const BlitOperation& op) {
+  constexpr u32 kDwords = 18;
+  const u32 iterations = SampleTableIterations(op);
+  for (u32 iteration = 0; iteration < iterations; ++iteration) {
+    if (iterations > 1) op.engine.WritePredExec(1u << iteration, kDwords);
+    op.engine.WriteSetContextRegs(ContextReg::SampleLocations, SampleLocationWords(op, iteration));
+  }
+}
+
+// Four bits of priority for each sample; a sample without an entry keeps its own number.
+void WriteCentroidPriorities(const BlitOperation& op) {
+  constexpr u32 kDwords = 4;
+  const u32 iterations = SampleTableIterations(op);
+  for (u32 iteration = 0; iteration < iterations; ++iteration) {
+    std::array<u32, 2> words{};
+    if (op.sampleCount > 1) {
+      const std::span<const u32> table = op.centroidPriorities[iteration];
+      for (u32 s = 0; s < op.sampleCount && s < 16; ++s)
+        words[s / 8] |= ((s < table.size() ? table[s] : s) & 15) << 4 * (s % 8);
+    }
+    if (iterations > 1) op.engine.WritePredExec(1u << iteration, kDwords);
+    op.engine.WriteSetContextRegs(ContextReg::CentroidPriority, words);
+  }
+}
+
+// A draw that overrides the raster configuration: always with RasterOverride, else one without a depth target (whose
+// target carries the mark, where the device lets the mark decide).
+bool OverridesRaster(const BlitOperation& op) {
+  if (op.drawOptions.Has(BlitDrawOption::RasterOverride)) return true;
+  if (op.depthTarget) return false;
+  if (!op.engine.Device().Has(BlitOption::MarkedRasterOverride)) return true;
+  return !op.targets.empty() && op.Target().flags.Has(BlitSurfaceFlag::Marked);
+}
+
+// Each linked GPU its own words, predicated when there are several.
+template <typename Words>
+void WriteRasterWords(const BlitOperation& op, Words&& wordsOf) {
+  constexpr u32 kDwords = 3;
+  const BlitDevice& device = op.engine.Device();
+  const u32 gpus = device.GpuCount();
+  for (u32 gpu = 0; gpu < gpus; ++gpu) {
+    const std::array<u32, 2> words = wordsOf(device.Gpu(gpu));
+    if (gpus > 1) op.engine.WritePredExec(1u << gpu, kDwords);
+    op.engine.WriteSetContextReg(ContextReg::RasterConfig, words[0]);
+    if (!device.Chip().isLater) continue;
+    if (gpus > 1) op.engine.WritePredExec(1u << gpu, kDwords);
+    op.engine.WriteSetContextReg(ContextReg::RasterConfig1, words[1]);
+  }
 }
 
 void WriteRasterConfig(const BlitOperation& op) {
-  const BlitDevice& device = op.engine.Device();
-  const BlitGpuConfig& gpu = device.Gpu();
-  op.engine.WriteSetContextReg(ContextReg::RasterConfig, gpu.rasterConfig[0]);
-  if (device.Chip().isLater) op.engine.WriteSetContextReg(ContextReg::RasterConfig1, gpu.rasterConfig[1]);
+  const bool byMark = op.engine.Device().Has(BlitOption::MarkedRasterOverride);
+  const bool override = OverridesRaster(op);
+  if (!(override && byMark)) WriteRasterWords(op, [](const BlitGpuConfig& gpu) { return gpu.rasterConfig; });
+  if (!override) return;
+  // Where the mark does not decide, an unmarked target leaves it to the client whether the masked words apply.
+  const bool skippable = !byMark && !op.targets.empty() && !op.Target().flags.Has(BlitSurfaceFlag::Marked);
+  u32* skip = skippable ? op.engine.BeginSkipBlock(op.Target().memory.allocation) : nullptr;
+  WriteRasterWords(op, [](const BlitGpuConfig& gpu) {
+    return std::array<u32, 2>{MaskedRasterConfig(gpu.rasterConfig[0]), gpu.rasterConfig[1]};
+  });
+  if (skippable) op.engine.EndSkipBlock(skip);
 }
 
 u32 RasterOperationCode(u32 rasterOp) {
@@ -375,6 +508,22 @@ void SetMipConstants(const BlitOperation& op) {
   block.Set(3, {integer ? slice : FloatBits(float(slice)), 0, 0, 0});
 }
 
+// Fields of 1 or 2 become 0; 0 and 3 stay.
+u32 MaskedRasterConfig(u32 word) {
+  for (const BitField field : {BitField{24, 2}, BitField{8, 2}, BitField{0, 2}, BitField{2, 2}}) {
+    const u32 value = field.Get(word);
+    if (value == 1 || value == 2) field.Set(word, 0);
+  }
+  return word;
+}
+
+// The colour hardware's resolve writes target 1 itself.
+u32 TargetWriteMask(const BlitOperation& op, u32 target) {
+  if (op.kind == Resolve && op.subMode == 1 && target != 0) return 0;
+  const u32 mask = op.clearMask & kAllChannels;
+  return op.kind == DrawVertices ? mask & ~kAlphaChannel : mask;
+}
+
 BlitResult SetupDrawState(BlitOperation& op, u32 vertexKind) {
   QOR_TRY(ApplyOperationState(op));
   BlitDrawState& state = op.engine.draw;
@@ -382,7 +531,7 @@ BlitResult SetupDrawState(BlitOperation& op, u32 vertexKind) {
   const BlitDevice& device = op.engine.Device();
   WriteRasterConfig(op);
   if (op.sampleCount > 1 && op.subMode != 2 && op.subMode != 4) SetMultisampleState(op, image);
-  if (op.drawOptions.Has(BlitDrawOption::SrgbWrite) && op.kind != ColorMatrix && !op.targets.empty()) {
+  if (op.drawOptions.Has(BlitDrawOption::SrgbWrite) && op.kind != Kind25 && !op.targets.empty()) {
     const BlitFormatInfo* format = device.Formats().Find(op.Target().format);
     if (format && IsNormalized(format->numericKind) && ToColorFormat(format->format) == HwColorFormat::X8Y8Z8W8)
       image.colorControl |= kDegamma;
@@ -391,16 +540,15 @@ BlitResult SetupDrawState(BlitOperation& op, u32 vertexKind) {
   WriteCentroidPriorities(op);
 
   for (u32 i = 0; i < op.targets.size(); ++i) {
-    u32 mask = op.clearMask & kAllChannels;
-    if (op.kind == DrawVertices) mask &= ~(1u << 3);
-    if (op.kind == Resolve && op.subMode == 1 && i != 0) mask = 0;
-    image.targetMask |= mask << 4 * i;
-    image.shaderMask |= mask << 4 * i;
+    image.targetMask |= TargetWriteMask(op, i) << 4 * i;
+    image.shaderMask |= TargetWriteMask(op, i) << 4 * i;
   }
   kRasterOp.Set(image.colorControl, RasterOperationCode(op.rasterOp));
   SetVertexConstants(op, vertexKind);
+  if (op.drawOptions.Has(BlitDrawOption::RasterOverride)) image.modeControl1 &= ~kRasterOverrideModeBit;
 
   constexpr BitField kMagnify{20, 2}, kMinify{22, 2};
+  constexpr u32 kSamplerDecodes = 1 << 20;
   const bool bilinear = op.drawOptions.Has(BlitDrawOption::Bilinear);
   const bool firstOnly = IsOneOf(ToUnderlying(op.kind), 19u, 22u, 23u, 24u);
   for (u32 i = 0; i < op.sources.size() && i < BlitSamplerTable::kSlots; ++i) {
@@ -408,9 +556,8 @@ BlitResult SetupDrawState(BlitOperation& op, u32 vertexKind) {
     state.pixelSamplers.count = std::max(state.pixelSamplers.count, i + 1);
     kMagnify.Set(sampler[2], bilinear);
     kMinify.Set(sampler[2], bilinear);
-    const bool decodes =
-        op.drawOptions.Has(BlitDrawOption::SrgbRead) && op.kind != ColorMatrix && (!firstOnly || i == 0);
-    if (decodes) sampler[0] |= 1 << 20;
+    const bool decodes = op.drawOptions.Has(BlitDrawOption::SrgbRead) && op.kind != Kind25 && (!firstOnly || i == 0);
+    if (decodes) sampler[0] |= kSamplerDecodes;
   }
   op.engine.WriteStateImage();
   return BlitResult::Ok;

@@ -333,8 +333,7 @@ void BindSources(BlitOperation& op, const BlitShader& pixelShader) {
     BlitView view{.plane = IsOneOf(op.kind, BlitKind::ConvertPacked, BlitKind::CopyFromVideo) ? j : 0};
     if (source.sampleCount >= 2) {
       const bool firstOnly = IsOneOf(ToUnderlying(op.kind), 19u, 22u, 23u, 24u);
-      view.srgb =
-          op.drawOptions.Has(BlitDrawOption::SrgbRead) && !(firstOnly && j > 0) && op.kind != BlitKind::ColorMatrix;
+      view.srgb = op.drawOptions.Has(BlitDrawOption::SrgbRead) && !(firstOnly && j > 0) && op.kind != BlitKind::Kind25;
     }
     table.slots[j] = DescribeSource(device, source, view);
     table.count = std::max(table.count, j + 1);

@@ -2,6 +2,7 @@
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/blit/hwl/reference_kinds.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
+#include "interface/result.h"
 
 namespace qor {
 namespace {
@@ -14,6 +15,7 @@ constexpr u32 kConstantBlockFormat = 0x77FAC;  // four 32-bit floats
 constexpr u32 kEmbeddedAddressIndex = 16;
 constexpr u32 kEmbeddedTableAlignment = 8;
 constexpr u32 kMaxZeroWords = 2;
+constexpr u32 kRegisterValueDword = 2;  // of a SET_SH_REG packet: the header, the register, then the values
 
 struct StageTables {
   ShReg userData;
@@ -24,7 +26,7 @@ struct StageTables {
 };
 
 void WriteProgramAddress(BlitEngineContext& engine, ShReg reg, BlitMemory code, ReferenceKind kind) {
-  const BlitReference reference{code.allocation, code.address, kind, 2};
+  const BlitReference reference{code.allocation, code.address, kind, kRegisterValueDword};
   engine.WriteSetShRegs(reg, {u32(code.address >> 8), u32(code.address >> 40)}, {&reference, 1});
 }
 
@@ -33,8 +35,7 @@ void WriteRegisters(BlitEngineContext& engine, const BlitShaderDesc& desc) {
 }
 
 // The descriptor's allocations, as the user data or a table that holds it reads them.
-void ReferenceDescriptor(BlitEngineContext& engine, const BlitDescriptor& descriptor, u32 dword,
-                         std::span<BlitReference, 2> out, u32& count) {
+void ReferenceDescriptor(const BlitDescriptor& descriptor, u32 dword, std::span<BlitReference, 2> out, u32& count) {
   count = 0;
   if (descriptor.IsBuffer()) {
     out[count++] = {descriptor.allocation, u64{descriptor.words[1] & 0xFFFF} << 32 | descriptor.words[0],
@@ -43,49 +44,63 @@ void ReferenceDescriptor(BlitEngineContext& engine, const BlitDescriptor& descri
   }
   out[count++] = {descriptor.allocation, descriptor.words[0], ReferenceKind::Image, dword};
   if (descriptor.metadata) out[count++] = {descriptor.metadata, descriptor.words[7], ReferenceKind::Image, dword + 7};
-  (void)engine;
+}
+
+// The stream had no room for what the bind places in it: the reservation was too small, or the client's window is.
+BlitResult NoRoom(const BlitEngineContext& engine) {
+  return engine.Device().HasCommandWindow() ? BlitResult::WindowTooSmall : BlitResult::Failed;
 }
 
 void WriteDescriptor(BlitEngineContext& engine, ShReg reg, const BlitDescriptor& descriptor, u32 count) {
   std::array<BlitReference, 2> references;
   u32 used = 0;
-  ReferenceDescriptor(engine, descriptor, 2, references, used);
+  ReferenceDescriptor(descriptor, kRegisterValueDword, references, used);
   engine.WriteSetShRegs(reg, std::span(descriptor.words).first(std::min<u32>(count, 8)),
                         std::span(references).first(used));
 }
 
 // Every slot of the table, eight words each, placed in the stream.
-void WriteDescriptorTable(BlitEngineContext& engine, ShReg reg, const BlitDescriptorTable& table) {
+BlitResult WriteDescriptorTable(BlitEngineContext& engine, ShReg reg, const BlitDescriptorTable& table) {
   std::array<u32, BlitDescriptorTable::kSlots * 8> words{};
   for (u32 slot = 0; slot < table.count; ++slot) std::ranges::copy(table.slots[slot].words, &words[8 * slot]);
   const std::optional<u32> offset = engine.EmbedData(std::span(words).first(8 * table.count), kEmbeddedTableAlignment);
-  if (!offset) return;
+  if (!offset) return NoRoom(engine);
   const BlitDevice& device = engine.Device();
   for (u32 slot = 0; slot < table.count; ++slot) {
     std::array<BlitReference, 2> references;
     u32 used = 0;
-    ReferenceDescriptor(engine, table.slots[slot], 8 * slot, references, used);
+    ReferenceDescriptor(table.slots[slot], 8 * slot, references, used);
     for (const BlitReference& reference : std::span(references).first(used)) {
       if (reference.allocation) device.Callbacks().referenceAllocation(*engine.Stream(), reference);
     }
   }
   engine.WriteSetShRegOffset(reg, *offset, 0);
+  return BlitResult::Ok;
 }
 
 // Embedded, the block has no stride: its records count bytes.
-void WriteConstantBlock(BlitEngineContext& engine, ShReg reg, const BlitConstantBlock& block) {
+BlitResult WriteConstantBlock(BlitEngineContext& engine, ShReg reg, const BlitConstantBlock& block) {
   const std::optional<u32> offset = engine.EmbedData(block.Words(), 0);
-  if (!offset) return;
+  if (!offset) return NoRoom(engine);
   engine.WriteSetShRegOffset(reg, *offset, kEmbeddedAddressIndex);
   engine.WriteSetShRegs(reg + 2, {u32(block.Words().size_bytes()), kConstantBlockFormat});
+  return BlitResult::Ok;
 }
 
-void WriteUserData(BlitEngineContext& engine, const BlitShaderDesc& desc, const StageTables& stage) {
+BlitResult WriteSamplerTable(BlitEngineContext& engine, ShReg reg, const BlitSamplerTable& samplers) {
+  const std::span<const u32> words(samplers.samplers[0].data(), 4 * samplers.count);
+  const std::optional<u32> offset = engine.EmbedData(words, kEmbeddedTableAlignment);
+  if (!offset) return NoRoom(engine);
+  engine.WriteSetShRegOffset(reg, *offset, 0);
+  return BlitResult::Ok;
+}
+
+BlitResult WriteUserData(BlitEngineContext& engine, const BlitShaderDesc& desc, const StageTables& stage) {
   const BlitConstantBlock& constants = engine.draw.Constants(stage.constants);
   for (const BlitUserDataEntry& entry : desc.userData) {
     const ShReg reg = stage.userData + entry.reg;
     switch (entry.kind) {
-      case BlitUserData::ConstantBlock: WriteConstantBlock(engine, reg, constants); break;
+      case BlitUserData::ConstantBlock: QOR_TRY(WriteConstantBlock(engine, reg, constants)); break;
       case BlitUserData::Constants: {
         // A vector that no setter wrote reads as zeros.
         std::array<u32, 16> words{};
@@ -120,25 +135,22 @@ void WriteUserData(BlitEngineContext& engine, const BlitShaderDesc& desc, const 
         }
         break;
       case BlitUserData::SourceTable:
-        if (stage.sources) WriteDescriptorTable(engine, reg, *stage.sources);
+        if (stage.sources) QOR_TRY(WriteDescriptorTable(engine, reg, *stage.sources));
         break;
       case BlitUserData::StorageTable:
-        if (stage.storage) WriteDescriptorTable(engine, reg, *stage.storage);
+        if (stage.storage) QOR_TRY(WriteDescriptorTable(engine, reg, *stage.storage));
         break;
       case BlitUserData::SamplerTable:
-        if (stage.samplers) {
-          const std::span<const u32> words(stage.samplers->samplers[0].data(), 4 * stage.samplers->count);
-          if (const std::optional<u32> offset = engine.EmbedData(words, kEmbeddedTableAlignment))
-            engine.WriteSetShRegOffset(reg, *offset, 0);
-        }
+        if (stage.samplers) QOR_TRY(WriteSamplerTable(engine, reg, *stage.samplers));
         break;
     }
   }
+  return BlitResult::Ok;
 }
 
 }  // namespace
 
-void BindVertexShader(const BlitShader& shader, BlitEngineContext& engine) {
+BlitResult BindVertexShader(const BlitShader& shader, BlitEngineContext& engine) {
   const BlitShaderDesc& desc = shader.Desc();
   if (engine.Device().Chip().isLater) engine.WriteSetShRegs(ShReg::VertexLimits, {kEveryUnit});
   WriteProgramAddress(engine, StageReg(HwStage::Vertex, StageField::ProgramLow), shader.Memory(), kVertexCode);
@@ -146,10 +158,10 @@ void BindVertexShader(const BlitShader& shader, BlitEngineContext& engine) {
   for (const ContextValue& value : desc.contextRegs) engine.WriteSetContextReg(value.reg, value.value);
   // The rectangle or vertex buffer is the draw's to write.
   StageTables stage{.userData = UserDataReg(HwStage::Vertex), .constants = BlitConstantStage::Vertex};
-  WriteUserData(engine, desc, stage);
+  return WriteUserData(engine, desc, stage);
 }
 
-void BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, const BlitShader& vertexShader) {
+BlitResult BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, const BlitShader& vertexShader) {
   const BlitShaderDesc& desc = shader.Desc();
   const BlitMemory code = shader.CodeFor(engine.draw.image.exportFormat);
   if (engine.Device().Chip().isLater) engine.WriteSetShRegs(ShReg::PixelLimits, {kEveryUnit});
@@ -157,7 +169,9 @@ void BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, const 
   WriteRegisters(engine, desc);
   for (const ContextValue& value : desc.contextRegs) {
     if (value.reg == ContextReg::ColorExportFormats) continue;
-    engine.WriteSetContextReg(value.reg, value.value);
+    // The program exports what it writes, and the operation's masks say which of it reaches the targets.
+    const u32 written = value.reg == ContextReg::ShaderMask ? value.value & engine.draw.image.shaderMask : value.value;
+    engine.WriteSetContextReg(value.reg, written);
     // What the program reads is also what the hardware loads.
     if (value.reg == ContextReg::PixelInputsPlaced)
       engine.WriteSetContextReg(ContextReg::PixelInputsLoaded, value.value);
@@ -166,7 +180,7 @@ void BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, const 
                           .constants = BlitConstantStage::Pixel,
                           .sources = &engine.draw.pixelSources,
                           .samplers = &engine.draw.pixelSamplers};
-  WriteUserData(engine, desc, stage);
+  QOR_TRY(WriteUserData(engine, desc, stage));
 
   constexpr u32 kFlatShading = 1 << 10, kParameterBits = 63;
   for (const BlitSemantic& input : desc.semantics) {
@@ -178,9 +192,10 @@ void BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, const 
       break;
     }
   }
+  return BlitResult::Ok;
 }
 
-void BindComputeShader(const BlitShader& shader, BlitEngineContext& engine) {
+BlitResult BindComputeShader(const BlitShader& shader, BlitEngineContext& engine) {
   const BlitShaderDesc& desc = shader.Desc();
   WriteProgramAddress(engine, ShReg::ComputeProgram, shader.Memory(), kComputeCode);
   WriteRegisters(engine, desc);
@@ -189,7 +204,7 @@ void BindComputeShader(const BlitShader& shader, BlitEngineContext& engine) {
                           .sources = &engine.draw.computeSources,
                           .storage = &engine.draw.storage,
                           .samplers = &engine.draw.computeSamplers};
-  WriteUserData(engine, desc, stage);
+  return WriteUserData(engine, desc, stage);
 }
 
 }  // namespace qor

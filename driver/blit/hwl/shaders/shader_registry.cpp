@@ -1,5 +1,6 @@
 #include "driver/blit/hwl/shaders/shader_registry.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "driver/blit/core/blit_device.h"
@@ -73,9 +74,13 @@ u32 BlitShader::ImageSize() const {
   return HasWholeCopies() ? BlitShaderDesc::kExportVariants * CopyStride() : u32(desc_.code.size_bytes());
 }
 
-BlitMemory BlitShader::CodeFor(u32 selector) const {
-  if (!HasWholeCopies() || selector >= BlitShaderDesc::kExportVariants) return memory_;
-  return memory_ + u64{CopyStride()} * selector;
+BlitMemory BlitShader::CodeFor(u32 exportFormats) const {
+  if (!HasWholeCopies()) return memory_;
+  // One output exports to target 0; the draw path refuses an operation that writes more targets than that.
+  constexpr BitField kFirstTargetFormat{0, 4};
+  const u32 format = kFirstTargetFormat.Get(exportFormats);
+  assert(format < BlitShaderDesc::kExportVariants);
+  return memory_ + u64{CopyStride()} * std::min(format, BlitShaderDesc::kExportVariants - 1);
 }
 
 u32 BlitShader::ContextValue(pm4::ContextReg reg) const {
@@ -127,8 +132,11 @@ BlitResult BlitShaderRegistry::Get(BlitShaderStage stage, u32 index, const BlitS
   shader = nullptr;
   if (index >= slots.size()) return BlitResult::NotSupported;
   BlitShader& slot = slots[index];
-  const LockScope scope(device_, lock_);
-  if (!slot.IsReady()) QOR_TRY(Prepare(stage, index, slot));
+  if (!slot.IsReady()) {
+    // Another engine may be placing the same slot: the test is made again under the lock.
+    const LockScope scope(device_, lock_);
+    if (!slot.IsReady()) QOR_TRY(Prepare(stage, index, slot));
+  }
   shader = &slot;
   return BlitResult::Ok;
 }
@@ -181,8 +189,9 @@ BlitResult BlitShaderRegistry::Upload(BlitShader& shader) {
                   desc.patchRowDwords * sizeof(u32));
     }
   }
-  if (device_.Callbacks().unmap) device_.Callbacks().unmap(device_.Client(), *memory.allocation);
+  device_.Callbacks().unmap(device_.Client(), *memory.allocation);
   shader.memory_ = memory;
+  shader.ready_.store(true, std::memory_order_release);
   return BlitResult::Ok;
 }
 

@@ -2,6 +2,7 @@
 // placed in GPU memory the first time an operation asks for the slot.
 #pragma once
 
+#include <atomic>
 #include <optional>
 
 #include "compiler/api/shader_result.h"
@@ -87,16 +88,19 @@ class BlitShader {
   BlitShader(const BlitShader&) = delete;
   BlitShader& operator=(const BlitShader&) = delete;
 
-  bool IsReady() const { return memory_.allocation != nullptr; }
+  // Once true, the slot's description and memory stay as they are for the registry's life.
+  bool IsReady() const { return ready_.load(std::memory_order_acquire); }
   const BlitShaderDesc& Desc() const { return desc_; }
   BlitMemory Memory() const { return memory_; }
   // A pixel shader with one colour output is kept as ten copies, one for each export format.
   bool HasWholeCopies() const { return desc_.stage == BlitShaderStage::Pixel && desc_.patchOffsets.count != 0; }
+  // The colour targets that a pixel shader exports to.
+  u32 ColorOutputs() const { return desc_.patchOffsets.count; }
   // The bytes that the GPU image takes, and its stride when the image holds ten copies.
   u32 CopyStride() const;
   u32 ImageSize() const;
-  // Where the code for export format `selector` starts.
-  BlitMemory CodeFor(u32 selector) const;
+  // Where the code for the export formats of the colour targets (4 bits each) starts.
+  BlitMemory CodeFor(u32 exportFormats) const;
   // The context-register value in the description; 0 without one.
   u32 ContextValue(pm4::ContextReg reg) const;
 
@@ -106,6 +110,7 @@ class BlitShader {
   BlitShaderDesc desc_;
   BlitMemory memory_;
   u32* code_ = nullptr;  // the compiled words, the library's
+  std::atomic<bool> ready_ = false;
 };
 
 // Lives as long as its device; the Get operations may run on several engines at once.
@@ -120,6 +125,7 @@ class BlitShaderRegistry {
   BlitResult GetVertexShader(u32 index, const BlitShader*& shader);
   BlitResult GetPixelShader(u32 index, const BlitShader*& shader);
   BlitResult GetComputeShader(u32 index, const BlitShader*& shader);
+  bool IsLocked() const { return lock_ != nullptr; }
   // The program of a slot, if it has one.
   static std::optional<BlitProgram> ProgramOf(BlitShaderStage stage, u32 index);
 
@@ -135,10 +141,12 @@ class BlitShaderRegistry {
   std::array<BlitShader, kBlitComputeShaders> computeShaders_;
 };
 
-// The writers of a bind (shader_binding.cpp).
-void BindVertexShader(const BlitShader& shader, BlitEngineContext& engine);
-void BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, const BlitShader& vertexShader);
-void BindComputeShader(const BlitShader& shader, BlitEngineContext& engine);
+// The writers of a bind (shader_binding.cpp). WindowTooSmall, or Failed, when the stream has no room for the data that
+// the shader reads from it.
+[[nodiscard]] BlitResult BindVertexShader(const BlitShader& shader, BlitEngineContext& engine);
+[[nodiscard]] BlitResult BindPixelShader(const BlitShader& shader, BlitEngineContext& engine,
+                                         const BlitShader& vertexShader);
+[[nodiscard]] BlitResult BindComputeShader(const BlitShader& shader, BlitEngineContext& engine);
 
 // The description that a compile result gives (shader_desc.cpp). NotSupported for a layout that the binding cannot
 // write.

@@ -1,0 +1,307 @@
+// The render state of a draw pass as the packets carry it: what the software GPU does not model (sample locations,
+// centroid priorities, the raster configuration, the shader mask) is read back from the words written.
+#include <map>
+
+#include "driver/blit/hwl/draw_setup.h"
+#include "driver/blit/hwl/shaders/shader_registry.h"
+#include "driver/blit/hwl/shaders/shader_selection.h"
+#include "tests/driver/blit/blit_fixture.h"
+#include "tests/support/packet_decoder.h"
+
+namespace qor::test {
+namespace {
+
+using enum BlitFormat;
+
+constexpr u32 kSetContextReg = 0x69, kExecuteOnGpus = 0x23, kNop = 0x10;
+constexpr u32 kFiller = 0x80000000;
+// Context registers, as offsets from the first.
+constexpr u32 kRasterConfig = 0x0D4, kRasterConfig1 = 0x0D5, kShaderMask = 0x08F, kStencilOps = 0x10B,
+              kStencilRefMask = 0x10C, kDepthControl = 0x200, kScanControl1 = 0x293, kCompare0 = 0x2B0,
+              kCompare1 = 0x2B1, kCentroidPriority = 0x2F5, kSampleLocations = 0x2FE;
+
+struct Written {
+  std::vector<Packet> packets;
+  std::map<u32, std::vector<u32>> context;  // each register's values, in the order written
+
+  u32 Last(u32 reg) const { return context.at(reg).back(); }
+  // The values of the last packet that begins at `reg`.
+  std::vector<u32> Block(u32 reg) const {
+    for (auto packet = packets.rbegin(); packet != packets.rend(); ++packet) {
+      if (packet->opcode == kSetContextReg && packet->body[0] == reg)
+        return {packet->body.begin() + 1, packet->body.end()};
+    }
+    return {};
+  }
+  // The packets from the first write of `reg` on, of the opcodes asked for.
+  std::vector<Packet> Around(u32 reg, std::initializer_list<u32> opcodes) const {
+    std::vector<Packet> out;
+    for (const Packet& packet : packets) {
+      if (std::find(opcodes.begin(), opcodes.end(), packet.opcode) == opcodes.end()) continue;
+      if (out.empty() && !(packet.opcode == kSetContextReg && packet.body[0] == reg)) continue;
+      out.push_back(packet);
+    }
+    return out;
+  }
+};
+
+class BlitDrawStateTest : public BlitTest {
+ protected:
+  // What `write` puts into the library's command window.
+  template <typename Write>
+  Written Capture(Write&& write) {
+    std::vector<u32> window(16384, kFiller);
+    Library().SetCommandWindow(std::span(window));
+    write();
+    Library().SetCommandWindow(std::nullopt);
+    Written out{DecodePackets(window)};
+    for (const Packet& packet : out.packets) {
+      if (packet.opcode != kSetContextReg || packet.body.empty()) continue;
+      for (u32 i = 1; i < packet.body.size(); ++i) out.context[packet.body[0] + i - 1].push_back(packet.body[i]);
+    }
+    return out;
+  }
+  Written DrawState(BlitOperation& op, u32 vertexKind = kRectanglesOnly) {
+    return Capture([&] {
+      Engine().BeginGraphicsOperation(op);
+      EXPECT_EQ(SetupDrawState(op, vertexKind), BlitResult::Ok);
+    });
+  }
+  BlitOperation Fill(ModelledSurface& target, u32 samples = 1) {
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Fill);
+    op.flags |= BlitFlag::ClearColor;
+    op.sampleCount = samples;
+    op.targets = {&target.surface, 1};
+    op.destRects = {&whole, 1};
+    return op;
+  }
+
+  BlitRect whole{0, 0, 16, 8};
+};
+QOR_ON_EVERY_CHIP(BlitDrawStateTest);
+
+// Four bits a coordinate, four samples a word, four words a pixel of the quad.
+std::array<u32, 16> LocationWords(std::span<const BlitSamplePosition> table, u32 samples, bool perPixel) {
+  std::array<u32, 16> words{};
+  for (u32 pixel = 0; pixel < 4; ++pixel) {
+    for (u32 s = 0; s < samples; ++s) {
+      const BlitSamplePosition& at = table[s + (perPixel ? pixel * samples : 0)];
+      words[4 * pixel + s / 4] |= ((u32(at.x) & 15) | (u32(at.y) & 15) << 4) << 8 * (s % 4);
+    }
+  }
+  return words;
+}
+
+std::vector<u32> Words(std::span<const u32> words) { return {words.begin(), words.end()}; }
+
+TEST_P(BlitDrawStateTest, SampleLocationsAndPrioritiesComeFromTheOperationsTables) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  std::vector<BlitSamplePosition> positions;
+  for (i32 i = 0; i < 32; ++i) positions.push_back({i % 8 - 4, 3 - i % 7});
+  const std::span<const BlitSamplePosition> quad(positions.data(), 32), four(positions.data() + 5, 4);
+  const std::vector<u32> priorities{3, 1, 0, 2, 7, 6, 5, 4};
+  const struct {
+    const char* name;
+    u32 samples;
+    std::span<const BlitSamplePosition> table;
+    bool perPixel;
+    std::span<const BlitSamplePosition> expected;
+    bool expectPerPixel;
+  } kCases[] = {
+      {"one pattern for the quad", 4, four, false, four, false},
+      {"a pattern for each pixel", 8, quad, true, quad, true},
+      {"a per-pixel table too short for the quad serves each pixel", 8, std::span(quad).first(8), true, quad, false},
+      {"no table of its own takes the device's", 4, {}, false, Library().SamplePatterns().Of(4), false},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    BlitOperation op = Fill(target, each.samples);
+    op.sampleLocations[0] = each.table;
+    op.drawOptions.Set(BlitDrawOption::PerPixelSampleTable, each.perPixel);
+    op.centroidPriorities[0] = std::span(priorities).first(std::min<u32>(each.samples, 6));
+    const Written written = DrawState(op);
+    EXPECT_EQ(written.Block(kSampleLocations), Words(LocationWords(each.expected, each.samples, each.expectPerPixel)));
+    // Samples past the table keep their own numbers.
+    const u32 expected = each.samples == 4 ? 0x2013 : 0x76672013;
+    EXPECT_EQ(written.Block(kCentroidPriority), (std::vector<u32>{expected, 0}));
+  }
+
+  // A table for each linked GPU: each is written under its GPU's predicate.
+  BlitOperation op = Fill(target, 2);
+  op.drawOptions |= BlitDrawOption::PerGpuSampleTables;
+  for (u32 gpu = 0; gpu < kSampleTables; ++gpu) op.sampleLocations[gpu] = std::span(positions).subspan(2 * gpu, 2);
+  const Written written = DrawState(op);
+  for (u32 gpu = 0; gpu < kSampleTables; ++gpu) {
+    EXPECT_EQ(written.context.at(kSampleLocations)[gpu],
+              LocationWords(std::span(positions).subspan(2 * gpu, 2), 2, false)[0]);
+  }
+  ASSERT_GE(written.packets.size(), 2u);
+  u32 predicated = 0;
+  for (size_t i = 0; i + 1 < written.packets.size(); ++i) {
+    const Packet& next = written.packets[i + 1];
+    if (written.packets[i].opcode != kExecuteOnGpus || next.opcode != kSetContextReg) continue;
+    if (next.body[0] == kSampleLocations || next.body[0] == kCentroidPriority) ++predicated;
+  }
+  EXPECT_EQ(predicated, 2 * kSampleTables);
+}
+
+TEST(BlitRasterConfigTest, TheMaskedWordClearsItsFieldsOfOneAndTwo) {
+  const struct {
+    u32 word, masked;
+  } kCases[] = {
+      {0x00000000, 0x00000000}, {0x03000303, 0x03000303}, {0x0100020A, 0x00000000}, {0xFCFFFCF0, 0xFCFFFCF0},
+      {0x02000100, 0x00000000}, {0x0000000D, 0x0000000C}, {0x0000FFFE, 0x0000FFFC}, {0x00400000, 0x00400000},
+  };
+  for (const auto& each : kCases) EXPECT_EQ(MaskedRasterConfig(each.word), each.masked) << std::hex << each.word;
+}
+
+TEST_P(BlitDrawStateTest, DrawsWithoutDepthTakeTheMaskedRasterConfiguration) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2);
+  const std::array<u32, 2> raster = Library().Gpu().rasterConfig;
+  const bool later = Library().Chip().isLater;
+  const struct {
+    const char* name;
+    bool depthTarget;
+    bool override;
+  } kCases[] = {
+      {"colour only", false, false},
+      {"with a depth target", true, false},
+      {"overridden with a depth target", true, true},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    BlitOperation op = Fill(target);
+    if (each.depthTarget) op.depthTarget = &depth.surface;
+    op.drawOptions.Set(BlitDrawOption::RasterOverride, each.override);
+    const Written written = DrawState(op);
+    EXPECT_EQ(written.context.at(kRasterConfig), std::vector{raster[0]});
+    EXPECT_EQ(written.context.count(kRasterConfig1), later ? 1u : 0u);
+    // The masked words follow in a block that the client may skip, for an unmarked target.
+    const std::vector<Packet> around = written.Around(kRasterConfig, {kSetContextReg, kNop});
+    ASSERT_GE(around.size(), 3u);
+    const bool masked = !each.depthTarget || each.override;
+    const Packet& block = around[later ? 2 : 1];
+    ASSERT_EQ(block.opcode == kNop, masked);
+    if (masked) {
+      std::vector<Packet> expected{{kSetContextReg, {kRasterConfig, MaskedRasterConfig(raster[0])}}};
+      if (later) expected.push_back({kSetContextReg, {kRasterConfig1, raster[1]}});
+      EXPECT_EQ(DecodePackets(block.body), expected);
+    }
+    EXPECT_EQ(written.Last(kScanControl1) & 1u << 3, 0u);
+  }
+}
+
+TEST_P(BlitDrawStateTest, DrawingVerticesWithDepthTakesTheCallersDepthAndStencilState) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2);
+  const BlitDepthStencilState kLessWithStencil{
+      .flags = BlitDepthStencilFlag::DepthTest | BlitDepthStencilFlag::DepthWrite | BlitDepthStencilFlag::StencilTest,
+      .depthFunc = 1,
+      .stencilFunc = 3,
+      .stencilFailOp = 1,
+      .depthFailOp = 2,
+      .passOp = 5,
+      .stencilRef = 0x42,
+      .stencilReadMask = 0x0F,
+      .stencilWriteMask = 0xF0,
+      .compares = {{{.enable = true, .function = 4, .value = 9, .mask = 0x33}, {.function = 6, .value = 1}}}};
+  const BlitDepthStencilState kTestOnly{.flags = BlitDepthStencilFlag::DepthTest, .depthFunc = 3};
+  const struct {
+    const char* name;
+    const BlitDepthStencilState* state;
+    bool hierStencil;
+    u32 depthControl, stencilOps, stencilRefMask, compare0, compare1;
+  } kCases[] = {
+      // depth enable, write, "less"; stencil enable with function 3
+      {"depth and stencil", &kLessWithStencil, false, 0x317, 0x251, 0xF00F42, 0, 0},
+      {"and hierarchical stencil", &kLessWithStencil, true, 0x317, 0x251, 0xF00F42, 0x1033094, 0x16},
+      {"a test that does not write", &kTestOnly, false, 0x32, 0, 0, 0, 0},
+      {"no state of the caller's", nullptr, false, 0, 0, 0, 0, 0},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::DrawVerticesWithDepth);
+    op.targets = {&target.surface, 1};
+    op.depthTarget = &depth.surface;
+    op.destRects = {&whole, 1};
+    op.depthStencil = each.state;
+    depth.surface.flags.Set(BlitSurfaceFlag::HierStencil, each.hierStencil);
+    depth.surface.clearMetadata.memory = each.hierStencil ? depth.buffer.Memory() : BlitMemory{};
+    const Written written = DrawState(op, kExplicitVertices);
+    EXPECT_EQ(written.Last(kDepthControl), each.depthControl);
+    EXPECT_EQ(written.Last(kStencilOps), each.stencilOps);
+    EXPECT_EQ(written.Last(kStencilRefMask), each.stencilRefMask);
+    EXPECT_EQ(written.Last(kCompare0), each.compare0);
+    EXPECT_EQ(written.Last(kCompare1), each.compare1);
+  }
+}
+
+// The program's export mask is narrowed to the channels the operation writes: a draw of vertices leaves alpha.
+TEST_P(BlitDrawStateTest, TheShaderMaskKeepsTheOperationsChannels) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  BlitOperation op = Library().NewOperation(Engine(), BlitKind::DrawVertices);
+  op.targets = {&target.surface, 1};
+  op.destRects = {&whole, 1};
+  BlitShaderRegistry& shaders = Library().Shaders();
+  const BlitShader *pixel = nullptr, *vertex = nullptr;
+  ASSERT_EQ(shaders.GetPixelShader(GetPixelShaderIndex(op), pixel), BlitResult::Ok);
+  ASSERT_EQ(shaders.GetVertexShader(kExplicitVertices, vertex), BlitResult::Ok);
+  ASSERT_EQ(pixel->ContextValue(pm4::ContextReg::ShaderMask), 0xFu);
+  const Written written = Capture([&] {
+    Engine().BeginGraphicsOperation(op);
+    EXPECT_EQ(SetupDrawState(op, kExplicitVertices), BlitResult::Ok);
+    EXPECT_EQ(BindPixelShader(*pixel, Engine(), *vertex), BlitResult::Ok);
+  });
+  EXPECT_EQ(written.Last(kShaderMask), 0x7u);
+}
+
+// Every program that reads data placed in the stream fails to bind where there is no room for it.
+TEST_P(BlitDrawStateTest, ABindWithoutRoomForItsDataFails) {
+  BlitShaderRegistry& shaders = Library().Shaders();
+  const BlitShader* vertex = nullptr;
+  ASSERT_EQ(shaders.GetVertexShader(kRectanglesWithSources, vertex), BlitResult::Ok);
+  u32 checked = 0;
+  for (const BlitShaderStage stage : {BlitShaderStage::Pixel, BlitShaderStage::Compute}) {
+    for (u32 index = 0; index < kBlitPixelShaders; ++index) {
+      if (!BlitShaderRegistry::ProgramOf(stage, index)) continue;
+      const BlitShader* shader = nullptr;
+      ASSERT_EQ(stage == BlitShaderStage::Pixel ? shaders.GetPixelShader(index, shader)
+                                                : shaders.GetComputeShader(index, shader),
+                BlitResult::Ok);
+      const bool embeds = std::ranges::any_of(shader->Desc().userData, [](const BlitUserDataEntry& entry) {
+        return IsOneOf(entry.kind, BlitUserData::ConstantBlock, BlitUserData::SourceTable, BlitUserData::StorageTable,
+                       BlitUserData::SamplerTable);
+      });
+      if (!embeds) continue;
+      SCOPED_TRACE(index);
+      ++checked;
+      Library().SetCommandWindow(std::span<u32>());
+      const BlitResult result = stage == BlitShaderStage::Pixel ? BindPixelShader(*shader, Engine(), *vertex)
+                                                                : BindComputeShader(*shader, Engine());
+      Library().SetCommandWindow(std::nullopt);
+      EXPECT_EQ(result, BlitResult::WindowTooSmall);
+    }
+  }
+  EXPECT_GT(checked, 0u);
+}
+
+// Ten copies of a program serve one target's export format: a clear of two targets is refused and writes nothing.
+TEST_P(BlitDrawStateTest, AProgramOfOneOutputDrawsToOneTarget) {
+  ModelledSurface first(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1), second(Core(), Library(), R8G8B8A8Unorm, 16, 8, 2);
+  std::array<BlitSurface, 2> targets{first.surface, second.surface};
+  BlitOperation op = Fill(first);
+  op.clearColor = {1, 0, 0, 1};
+  op.targets = targets;
+  EXPECT_EQ(Library().Execute(op), BlitResult::NotSupported);
+  EXPECT_TRUE(first.buffer.Matches());
+  EXPECT_TRUE(second.buffer.Matches());
+
+  op.targets = {&first.surface, 1};
+  ASSERT_EQ(Library().Execute(op), BlitResult::Ok);
+  first.Pack(whole, op.clearColor);
+  EXPECT_TRUE(first.buffer.Matches());
+}
+
+}  // namespace
+}  // namespace qor::test

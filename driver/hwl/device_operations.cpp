@@ -40,16 +40,13 @@ bool IsUnorderedAccess(const ViewObject* view) { return view && view->IsUnordere
 }  // namespace
 
 // Multisampled copies keep their samples on the CPU's path, and memory mapped by tiles is moved by the tiles' own
-// paths; a tile's rows in a buffer have no subresource of their own. A copy between two images also stays on the
-// CPU: mixed with the CPU's clears and copies, the library's draws left texels of a cube's face wrong.
+// paths; a tile's rows in a buffer have no subresource of their own.
 HResult HwlDevice::CopySurfaceRegion(const BlitRecord& record) {
   const Subresource* source = record.source;
   const Resource& destination = record.destination->Owner();
   const bool multisampled = source && destination.Desc().sampleCount > 1 && source->Owner().Desc().sampleCount > 1;
   const bool tiled = destination.IsTiled() || (source && source->Owner().IsTiled());
-  const bool betweenImages = source && !record.flags.Has(BlitRecordFlag::RawSource) &&
-                             destination.Desc().dimension != ResourceDimension::Buffer;
-  if (!multisampled && !tiled && !betweenImages && !record.flags.Has(BlitRecordFlag::TileInBuffer) && Blits() &&
+  if (!multisampled && !tiled && !record.flags.Has(BlitRecordFlag::TileInBuffer) && Blits() &&
       Blits()->CopyRegion(record, BlitEngineSlot::Main)) {
     return HResult::Ok;
   }

@@ -113,7 +113,10 @@ BlitSurface HwlBlitClient::DescribeSurface(Subresource& subresource) const {
   // Rows of any pitch have no entry of the table: its linear entry aligns the pitch.
   if (surface.tileMode == BlitTileMode::LinearGeneral) surface.tileIndex = kLinearTileIndex;
   DescribeSamples(resource, surface);
-  surface.flags.Set(BlitSurfaceFlag::MipChain, resource.Desc().mipLevels > 1);
+  // Only the addressing client lays the levels out as one chain, padded as the descriptors' mip-chain bit tells the
+  // hardware; rows laid out level by level are each one level alone, and a volume's slices would be read padded.
+  surface.flags.Set(BlitSurfaceFlag::MipChain,
+                    resource.Desc().mipLevels > 1 && subresource.Layout().tileIndex != kNoTileIndex);
   if (!resource.HasBind(BindFlag::DepthStencil) || resource.Desc().planeCount < 2) return surface;
   const SubresourceLayout& layout = subresource.Layout();
   surface.stencil = {subresource.Allocation(), subresource.GpuAddress() + layout.plane1Offset};

@@ -31,6 +31,7 @@ struct Shape {
   DxgiFormat format;
   u32 width, height, depth, slices;
   Flags<BindFlag> bind;
+  u32 mips = 1;
 };
 
 // One subresource's bytes, row after row, slice after slice, without padding.
@@ -50,15 +51,16 @@ class BlitCopies : public testing::TestWithParam<ChipProfile> {
   CoreDevice& Core() { return device_.Device().Core(); }
 
   Resource* Create(const Shape& shape) {
-    MipSize size{shape.width, shape.height, shape.depth, shape.width, shape.height, shape.depth};
-    std::vector<MipSize> sizes(shape.slices, size);
+    Vector<MipSize> sizes;
+    BuildMipSizeList(shape.slices, shape.mips, shape.width, shape.height, shape.depth, sizes);
     ResourceCreateRequest request{};
-    request.mipSizes = sizes.data();
+    request.mipSizes = sizes.begin();
     request.dimension = shape.dimension;
     request.format = shape.format;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = shape.bind;
-    request.mipLevels = request.sampleCount = 1;
+    request.mipLevels = shape.mips;
+    request.sampleCount = 1;
     request.arraySize = shape.slices;
     Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
     EXPECT_NE(resource, nullptr);
@@ -159,6 +161,14 @@ TEST_P(BlitCopies, ABoxCopiedThroughImagesKeepsEveryBit) {
        0,
        {2, 1, 0, 8, 6, 3},
        {0, 0, 2, 6, 5, 5}},
+      // Its levels lie in rows of their own: a slice is not where a padded chain would put it.
+      {"a column of a slice of a volume with levels into a cube face",
+       {ResourceDimension::TextureCube, DxgiFormat::R8G8B8A8Unorm, 16, 16, 1, 6, BindFlag::ShaderResource},
+       {ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource, 2},
+       2,
+       0,
+       {10, 7, 0, 11, 12, 1},
+       {3, 2, 2, 4, 7, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +252,9 @@ TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
   };
   constexpr Flags<BindFlag> kTarget = BindFlag::RenderTarget | BindFlag::ShaderResource;
   const Case cases[] = {
-      {DxgiFormat::R8G8B8A8Unorm, kTarget, 1, 0, 3, 1, 1, true},
+      // Levels laid out in rows of their own are no chain for the descriptors; the addressing client's are.
+      {DxgiFormat::R8G8B8A8Unorm, kTarget, 1, 0, 3, 1, 1, false},
+      {DxgiFormat::D32Float, BindFlag::DepthStencil, 1, 0, 3, 1, 1, true},
       {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 0, 1, 4, 4, false},
       {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 8, 1, 8, 4, false},
       {DxgiFormat::D32Float, BindFlag::DepthStencil, 4, 0, 1, 4, 4, false},

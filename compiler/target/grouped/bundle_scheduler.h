@@ -125,6 +125,16 @@ class SCBundleScheduler {
   SCSchedNode* CopyForEmptyBundle(SCSchedNode& node);
   SCSchedNode* BreakRegisterWeb(u32 lookaheadLimit);
 
+  // ---- Rewriting a reduction that does not fit the group
+  static constexpr u32 kRewriteClasses = 3;  // By the products that a reduction has beyond its first.
+  // Files a node that did not fit for rewriting at the end of the cycle; false when it has no rewrite.
+  bool RewriteLater(SCSchedNode& node);
+  void RewriteWaitingOperations();
+  // A piece of the node's operation that fits the open group takes one product, and the node is left the rest. The
+  // piece's node is returned, to be placed now; null when nothing was rewritten.
+  SCSchedNode* RewriteOperation(SCSchedNode& node);
+  i32 RewriteCount() const { return rewriteCount_; }
+
   // ---- Placing and emitting
   void PlaceNode(SCSchedNode& node);
   void ConsumeSources(SCSchedNode& node);
@@ -271,6 +281,8 @@ class SCBundleScheduler {
   SCSchedNodeList deferred_;
   SCSchedNodeList held_;
   SCSchedNodeList windowDeclarations_;
+  std::array<SCSchedNodeList, kRewriteClasses> rewriteLists_{};
+  i32 rewriteCount_ = 0;  // Of the whole run, against the compiler's limit.
   SCArenaVector<BundleRecord> bundleRecords_;
   Bundle bundle_;
   SCArenaVector<SCSchedNode*> pendingQueue_;

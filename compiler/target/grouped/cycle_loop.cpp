@@ -193,6 +193,7 @@ bool SCBundleScheduler::ScheduleCycle() {
     if (!node) break;
     PlaceNode(*node);
   }
+  RewriteWaitingOperations();
   SCInst* const last = EmitBundle();
   if (last && compiler_.IsOptionEnabled(Option::BundleRecords)) {
     BundleRecord record{cycle_, last, {}};

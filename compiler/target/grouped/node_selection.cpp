@@ -142,7 +142,7 @@ SCSchedNode* SCBundleScheduler::TryNode(SCSchedNode& node, u32& blocked, u32& co
     SCSchedNode* const copy = CopyForEmptyBundle(node);
     return copy ? copy : &node;
   }
-  Defer(node);
+  if (!RewriteLater(node)) Defer(node);
   return nullptr;
 }
 

@@ -249,9 +249,11 @@ void SCTargetModel::ExpandDotProduct(SCInst& inst) const {
   }
   u32 next = products;
   if (addend) {
-    // The addend is one more product, by 1.0.
+    // The addend is one more product, by 1.0, of the channel that position z of its swizzle selects.
     SCInstOperand scalar = c;
-    scalar.swizzle = Swizzle::Replicate(u32(std::max(c.swizzle.FirstUsedSelector(), 0)));
+    const u32 addend =
+        c.swizzle[kZ] != Swizzle::kUnused ? c.swizzle[kZ] : u32(std::max(c.swizzle.FirstUsedSelector(), 0));
+    scalar.swizzle = Swizzle::Replicate(addend);
     inst.SetOperandFrom(2 * next + 1, scalar);
     inst.SetOperandFrom(2 * next + 2, {});
     ++next;

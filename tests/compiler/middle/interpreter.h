@@ -199,6 +199,13 @@ class Interpreter {
       case IrOp::Dot3: return Dot(inst, 3);
       case IrOp::Dot4: return Dot(inst, 4);
       case IrOp::Dot2Add: return Result(Flushed(Dot(inst, 2)) + Flushed(Read(inst, 3, ScalarSrcPosition(3))));
+      case IrOp::Dot3Legacy: return Dot(inst, 3, kLegacyProducts);
+      case IrOp::Dot4Legacy: return Dot(inst, 4, kLegacyProducts);
+      case IrOp::Dot2AddLegacy:
+        return Result(Flushed(Dot(inst, 2, kLegacyProducts)) + Flushed(Read(inst, 3, ScalarSrcPosition(3))));
+      case IrOp::Op159: return Result(Flushed(Dot(inst, 3, kLegacyProducts)) + Flushed(Read(inst, 3, kW)));
+      case IrOp::DotPairs: return DotOfPairs(inst, false);
+      case IrOp::DotPairsLegacy: return DotOfPairs(inst, kLegacyProducts);
       default: break;
     }
     if (inst->Has(OpTrait::MemAccess)) Refuse(inst, "this memory access is not modelled");
@@ -263,11 +270,25 @@ class Interpreter {
     return *bits;
   }
 
-  // The products are added in the order of the channels.
-  u32 Dot(const SCInst* inst, u32 numTerms) {
+  // The products are added in the order of the channels. A legacy product of zero and anything is zero.
+  static constexpr bool kLegacyProducts = true;
+  u32 Dot(const SCInst* inst, u32 numTerms, bool legacy = false) {
     float sum = 0;
     for (u32 position = 0; position < numTerms; ++position) {
-      sum = Flushed(Result(sum + Flushed(Result(Flushed(Read(inst, 1, position)) * Flushed(Read(inst, 2, position))))));
+      const float a = Flushed(Read(inst, 1, position)), b = Flushed(Read(inst, 2, position));
+      const float product = legacy && (a == 0 || b == 0) ? 0.0f : Flushed(Result(a * b));
+      sum = Flushed(Result(sum + product));
+    }
+    return Result(sum);
+  }
+  // Product k multiplies sources 2k + 1 and 2k + 2, both read at position k.
+  u32 DotOfPairs(const SCInst* inst, bool legacy) {
+    float sum = 0;
+    for (u32 position = 0; position < kNumChannels; ++position) {
+      const float a = Flushed(Read(inst, 2 * position + 1, position)),
+                  b = Flushed(Read(inst, 2 * position + 2, position));
+      const float product = legacy && (a == 0 || b == 0) ? 0.0f : Flushed(Result(a * b));
+      sum = Flushed(Result(sum + product));
     }
     return Result(sum);
   }

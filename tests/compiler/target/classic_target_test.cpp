@@ -1,6 +1,7 @@
 // The answers of the earlier generations' target, by generation, stage and client state.
 #include <gtest/gtest.h>
 
+#include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
@@ -82,6 +83,12 @@ TEST(ClassicTarget, AnswersTheSharedQuestions) {
     SCCompiler& compiler = *compile.compiler;
     EXPECT_EQ(compiler.Try([&] { shared.GetFloatConstBuffer(); }), SCError::UnsupportedGeneration);
     EXPECT_EQ(compiler.Try([&] { shared.LocateSystemValue(RegType::Temp, 0); }), SCError::UnsupportedGeneration);
+    EXPECT_EQ(shared.GetFirstPixelInputRegister(), 0);
+    // Inputs come interpolated at their declared place; evaluating one elsewhere is not built.
+    EXPECT_EQ(compiler.Try([&] { shared.InterpolateInputs(); }), SCError::None);
+    SCInst* const evaluation = SCCreateInst(compile.Unit(), IrOp::EvalCentroid);
+    compile.Unit().Entry()->AppendInst(evaluation);
+    EXPECT_EQ(compiler.Try([&] { shared.InterpolateInputs(); }), SCError::UnsupportedGeneration);
   }
   ClassicCompile later(14);
   EXPECT_EQ(&later.Unit().StageTarget(), static_cast<SCTargetBase*>(&later.compiler->Target()));

@@ -8,6 +8,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/printer.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/bundle_scheduler.h"
 #include "compiler/target/target_base.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
@@ -269,6 +270,96 @@ TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
     EXPECT_EQ(inputs.entries[1].mask, kAllChannels);
     EXPECT_EQ(compiler.Compile(program), SCResultCode::UnsupportedGeneration);
     EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
+  }
+}
+
+// A chain of one-channel work beside a parameter that the test turns into a dot product, since value numbering
+// expands the dot products that translation makes:
+//   r.x = cb0[0].x * cb0[2].x + cb0[1].x;  r.y = r.x * cb0[1].y;  r.z = r.y * cb0[1].z;  o0 = r;  o1 = cb0[3].
+std::vector<u32> ChainProgram() {
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mov, {IlDst(0), Constant(2)})
+      .Add(Opcode::Mad, {IlDst(0, il::kMaskX), Constant(0), Constant(2), Constant(1)})
+      .Add(Opcode::Mul, {IlDst(0, il::kMaskY), Temp(0, kXxxx), Constant(1)})
+      .Add(Opcode::Mul, {IlDst(0, il::kMaskZ), Temp(0, kYyyy), Constant(1)})
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Add(Opcode::Mov, {Output(1), Constant(3)})
+      .Finish();
+}
+
+u32 CountOpcode(const SCShaderUnit& unit, IrOp op) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) count += inst->IsLive() && inst->Is(op);
+  }
+  return count;
+}
+
+// The parameter becomes cb0[3].x * cb0[3].w + cb0[3].y * cb0[3].z + cb0[3].z, computed in the block of the loads.
+void ExportADotProduct(SCShaderUnit& unit) {
+  SCInst* const parameter = [&] {
+    for (SCInst* const inst : unit.Exit()->Insts()) {
+      if (inst->Is(IrOp::Export) && inst->Io().channels[kX].usage == ChannelUsage::Generic) return inst;
+    }
+    return static_cast<SCInst*>(nullptr);
+  }();
+  ASSERT_NE(parameter, nullptr) << PrintUnit(unit);
+  SCInst* load = parameter->GetSrcDef(1);
+  while (load->Is(IrOp::Mov)) load = load->GetSrcDef(1);
+  ASSERT_TRUE(load->Is(IrOp::LoadConstant)) << PrintUnit(unit);
+  SCInst* const dot = SCCreateInst(unit, IrOp::Dot2AddLegacy);
+  dot->SetDstToOwnTemp();
+  dot->mask = kAllChannels;
+  for (const auto& [k, swizzle] :
+       {std::pair{1u, Swizzle::Identity()}, {2u, Swizzle(kW, kZ, kY, kX)}, {3u, Swizzle::Identity()}}) {
+    dot->SetSrcDef(k, load);
+    dot->SetSwizzle(k, swizzle);
+  }
+  load->Block()->AppendInst(dot);
+  parameter->SetSrcDef(1, dot);
+  parameter->SetSwizzle(1, Swizzle::Identity());
+}
+
+// Small whole numbers, whose sums are exact in any order.
+std::vector<Outcome> WholeNumberOutcomes(const SCShaderUnit& unit) {
+  std::vector<Outcome> outcomes;
+  for (u32 seed = 0; seed < 16; ++seed) {
+    Machine machine = RandomMachine(seed, unit);
+    const auto random = machine.constant;
+    machine.constant = [random](u32 buffer, u32 dword) { return FloatBits(float(random(buffer, dword) % 17) - 8); };
+    outcomes.push_back(RunOn(unit, machine));
+  }
+  return outcomes;
+}
+
+// A dot product that finds too few slots left in a group gives its last product and its addend to a piece that fits,
+// and the rest follows as a multiply-add of the piece's result. The exports stay as they were.
+TEST(EarlierRoad, ADotProductGivesAProductToAGroupWithSlotsLeft) {
+  const std::vector<u32> program = ChainProgram();
+  for (const auto& [generation, rewrites] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (rewrites ? " rewriting" : ""));
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.Disable(Option::OptimizerPasses);
+    if (!rewrites) compiler.Disable(Option::ScheduleRewritesOperations);
+    ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    ExportADotProduct(unit);
+    const std::vector<Outcome> before = WholeNumberOutcomes(unit);
+    ASSERT_EQ(before[0].refusal, "") << PrintUnit(unit);
+
+    ASSERT_EQ(compiler->Try([&] { ScheduleBundles(unit); }), SCError::None)
+        << compiler->LastFailure() << PrintUnit(unit);
+    CheckScheduledGroups(unit);
+    // The group legalisation writes the dot product as products of pairs, the addend one more product by 1.
+    EXPECT_EQ(CountOpcode(unit, IrOp::DotPairsLegacy), rewrites ? 0u : 1u) << PrintUnit(unit);
+    const std::vector<Outcome> after = WholeNumberOutcomes(unit);
+    for (u32 seed = 0; seed < before.size(); ++seed) {
+      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
+      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
+    }
   }
 }
 

@@ -78,7 +78,7 @@ void NotifyComputeResources(const BlitOperation& op) {
   for (u32 i = 0; i < op.sources.size(); ++i) {
     const BlitSurface& source = op.sources[i];
     add(source, source.memory.allocation, BlitUsageKind::ComputeSource, i);
-    if (const BlitMetadata* metadata = SampledMetadata(device, source))
+    if (const BlitMetadata* metadata = FindCompressionMetadata(device, source))
       add(source, metadata->memory.allocation, BlitUsageKind::ComputeSource, i);
   }
   if (count != 0) device.Callbacks().stateTransition(device.Client(), *op.engine.Stream(), {usages.data(), count});

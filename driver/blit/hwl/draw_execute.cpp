@@ -112,16 +112,6 @@ BlitResult ValidateDrawOperation(const BlitOperation& op) {
   return BlitResult::Ok;
 }
 
-bool HoldsCompressedState(const BlitMetadata& metadata) {
-  return metadata.flags.Has(BlitMetadataFlag::Compressed) && metadata.memory.allocation;
-}
-
-// A depth surface and a fragment mask keep their compression state in the first metadata.
-bool KeepsCompressionInFirstMetadata(BlitFormat format) {
-  using enum BlitFormat;
-  return format == D32Float || (format >= MaskS2F1 && format <= MaskS16F8);
-}
-
 void NotifyDrawResources(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   if (!device.Has(BlitOption::TrackStates) || !device.Callbacks().stateTransition) return;
@@ -145,7 +135,7 @@ void NotifyDrawResources(const BlitOperation& op) {
   for (u32 i = 0; i < op.sources.size(); ++i) {
     const BlitSurface& source = op.sources[i];
     add(source, source.memory.allocation, BlitUsageKind::Texture, i);
-    if (const BlitMetadata* metadata = SampledMetadata(device, source))
+    if (const BlitMetadata* metadata = FindCompressionMetadata(device, source))
       add(source, metadata->memory.allocation, BlitUsageKind::Texture, i);
   }
   if (count != 0) device.Callbacks().stateTransition(device.Client(), *op.engine.Stream(), {usages.data(), count});
@@ -399,15 +389,6 @@ BlitResult ExecuteDrawOperation(BlitOperation& op) {
     if (op.rectsDone + op.clipRectsDone == before && !IsDone(op)) return BlitResult::Failed;
   }
   return BlitResult::Ok;
-}
-
-// The newest chips' samplers read a source's compression state too.
-const BlitMetadata* SampledMetadata(const BlitDevice& device, const BlitSurface& source) {
-  if (!device.Chip().isNewest || device.Tiling().IsLinearRow(source)) return nullptr;
-  if (HoldsCompressedState(source.thirdMetadata)) return &source.thirdMetadata;
-  if (KeepsCompressionInFirstMetadata(source.format) && HoldsCompressedState(source.clearMetadata))
-    return &source.clearMetadata;
-  return nullptr;
 }
 
 }  // namespace qor

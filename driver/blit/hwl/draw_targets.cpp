@@ -60,6 +60,16 @@ HwNumberFormat NumberOf(const BlitFormatInfo& format, const BlitView& view) {
   return ToNumberFormat(format.numericKind);
 }
 
+bool HoldsCompressedState(const BlitMetadata& metadata) {
+  return metadata.flags.Has(BlitMetadataFlag::Compressed) && metadata.memory.allocation;
+}
+
+// A depth surface and a fragment mask keep their compression state in the first metadata.
+bool KeepsCompressionInFirstMetadata(BlitFormat format) {
+  using enum BlitFormat;
+  return format == D32Float || (format >= MaskS2F1 && format <= MaskS16F8);
+}
+
 u32 BaseOf(const BlitMemory& memory, u32 tileBits) { return u32(memory.address >> 8) | tileBits; }
 
 // A copy of the surface whose address has moved past the spans that are done.
@@ -136,7 +146,9 @@ BlitDescriptor BuildBufferDescriptor(const BlitDevice& device, const BlitSurface
 
 const BlitMetadata* FindCompressionMetadata(const BlitDevice& device, const BlitSurface& surface) {
   if (!device.Chip().isNewest || device.Tiling().IsLinearRow(surface)) return nullptr;
-  // Only the newest chips keep such metadata; the client does not describe it yet.
+  if (HoldsCompressedState(surface.thirdMetadata)) return &surface.thirdMetadata;
+  if (KeepsCompressionInFirstMetadata(surface.format) && HoldsCompressedState(surface.clearMetadata))
+    return &surface.clearMetadata;
   return nullptr;
 }
 
@@ -177,6 +189,7 @@ void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
     const BlitNumericKind kind = format->numericKind;
     const bool hasFragmentMask = target.compressionMetadata.memory.allocation != nullptr;
     const bool hasClearMask = target.clearMetadata.memory.allocation != nullptr;
+    const bool hasCompression = newest && target.thirdMetadata.memory.allocation != nullptr;
 
     const u32 pitch = kPitchTiles(target.pitch / 8 - 1) | (later ? kPitchMaskTiles(target.pitch / 8 - 1) : 0);
     const u32 slice = kSliceTiles(target.pitch * target.alignedHeight / 64 - 1);
@@ -192,14 +205,27 @@ void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
     if (op.kind == BlitKind::CopyAspects && layout == HwColorFormat::X8) info = (info & ~(1u << 12)) | 1u << 11;
     if (hasClearMask) {
       const bool linearMask = target.clearMetadata.flags.Has(BlitMetadataFlag::Linear);
-      info |= newest ? kInfoClearMaskLinear(linearMask) : kInfoOldClearMaskLinear(linearMask);
+      if (!newest) {
+        info |= kInfoOldClearMaskLinear(linearMask);
+      } else if (target.clearMetadata.flags.Has(BlitMetadataFlag::Compressed) && hasFragmentMask) {
+        info |= kInfoFragmentsInMask(true);
+      } else {
+        info |= kInfoClearMaskLinear(linearMask);
+      }
     }
+    if (newest && hasFragmentMask) {
+      info |= kInfoFragmentsCompressed(target.compressionMetadata.flags.Has(BlitMetadataFlag::Compressed));
+    }
+    info |= kInfoCompressed(hasCompression);
     const i32 tileIndex = target.tileIndex == kLinearTileIndex ? 0 : target.tileIndex;
     u32 attributes = kAttribTileIndex(u32(tileIndex)) | kAttribLog2Samples(Log2(target.sampleCount)) |
                      kAttribLog2Fragments(Log2(target.Fragments()));
     if (hasFragmentMask || target.flags.Has(BlitSurfaceFlag::FastClearPending)) {
-      kAttribMaskTileIndex.Set(attributes, u32(tileIndex));
-      if (!later) kAttribMaskTiling.Set(attributes, Bits<16, 2>(device.Tiling().Word(tileIndex)));
+      // The fragment mask is laid out by an entry of its own; a pending clear alone reads the target's.
+      const bool ownEntry = hasFragmentMask && target.fragmentMaskTileIndex != kNoTileIndex;
+      const i32 maskIndex = ownEntry ? target.fragmentMaskTileIndex : tileIndex;
+      kAttribMaskTileIndex.Set(attributes, u32(maskIndex));
+      if (!later) kAttribMaskTiling.Set(attributes, Bits<16, 2>(device.Tiling().Word(maskIndex)));
     }
 
     const BlitReference colour{target.memory.allocation, base, ReferenceKind::ColorTarget, 2, policy};
@@ -208,7 +234,7 @@ void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
 
     // The metadata: the clear mask and the fragment mask, or the target itself for a pending clear.
     std::array<u32, 7> metadata{};
-    std::array<BlitReference, 2> references{};
+    std::array<BlitReference, 3> references{};
     if (hasClearMask) {
       metadata[0] = BaseOf(target.clearMetadata.memory, 0);
       metadata[1] = Bits<0, 14>(target.clearMetadata.lastSliceBlock);
@@ -226,6 +252,10 @@ void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
     if (target.flags.Has(BlitSurfaceFlag::FastClearPending)) {
       metadata[4] = target.clearWords[0];
       metadata[5] = target.clearWords[1];
+    }
+    if (hasCompression) {
+      metadata[6] = BaseOf(target.thirdMetadata.memory, 0);
+      references[2] = {target.thirdMetadata.memory.allocation, metadata[6], kClearMask, 8, policy};
     }
     engine.WriteSetContextRegs(ColorTargetReg(i, ClearMaskBase), std::span(metadata).first(newest ? 7 : 6), references);
 

@@ -16,7 +16,7 @@ struct BlitView {
 BlitDescriptor BuildImageDescriptor(const BlitDevice& device, const BlitSurface& surface, const BlitView& view,
                                     const BlitMetadata* metadata);
 BlitDescriptor BuildBufferDescriptor(const BlitDevice& device, const BlitSurface& surface);
-// The metadata that a read of the surface must heed; none on chips before the newest.
+// The metadata whose compressed state a sampler reads with the surface; none on chips before the newest.
 const BlitMetadata* FindCompressionMetadata(const BlitDevice& device, const BlitSurface& surface);
 
 // The colour targets with their export formats, the depth target, then the pixel shader's sources. The pixel shader

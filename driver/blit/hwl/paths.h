@@ -17,9 +17,6 @@ BlitResult ExecuteComputeOperation(BlitOperation& op);
 // The clear value of a depth surface as its hierarchical depth keeps it.
 u32 EncodeDepthClearValue(float depth, bool depthStencilFormat);
 
-// The metadata whose compressed state a sampler reads with the source; null for none.
-const BlitMetadata* SampledMetadata(const BlitDevice& device, const BlitSurface& source);
-
 // Brings an operation of the draw path into the form that the shaders take. It may move it to the compute path.
 BlitResult PrepareOperation(BlitOperation& op);
 

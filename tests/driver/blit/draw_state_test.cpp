@@ -3,6 +3,7 @@
 #include <map>
 
 #include "driver/blit/hwl/draw_setup.h"
+#include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
 #include "tests/driver/blit/blit_fixture.h"
@@ -301,6 +302,61 @@ TEST_P(BlitDrawStateTest, AProgramOfOneOutputDrawsToOneTarget) {
   ASSERT_EQ(Library().Execute(op), BlitResult::Ok);
   first.Pack(whole, op.clearColor);
   EXPECT_TRUE(first.buffer.Matches());
+}
+
+// The newest chips' samplers read a source with the metadata that holds its compressed state: the third, or the first
+// of a depth surface or a fragment mask. Older chips keep none.
+TEST_P(BlitDrawStateTest, SourcesAreReadWithTheMetadataOfTheirCompressedState) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  ModelledBuffer metadata(Core(), 4096, 2);
+  const BlitMetadata compressed{.flags = BlitMetadataFlag::Compressed, .memory = metadata.Memory()};
+  const struct {
+    const char* name;
+    BlitFormat format;
+    bool third, first;
+  } kCases[] = {
+      {"third metadata", R8G8B8A8Unorm, true, false},
+      {"first metadata of depth", D32Float, false, true},
+      {"first metadata of colour", R8G8B8A8Unorm, false, true},
+  };
+  const bool newest = Library().Chip().isNewest;
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    BlitSurface surface = source.surface;
+    surface.format = each.format;
+    if (each.third) surface.thirdMetadata = compressed;
+    if (each.first) surface.clearMetadata = compressed;
+    BlitDescriptorTable table;
+    BindComputeSource(table, Library(), surface, {}, 0);
+    const bool expected = newest && (each.third || each.format == D32Float);
+    EXPECT_EQ(table.slots[0].metadata, expected ? metadata.allocation.get() : nullptr);
+    EXPECT_EQ(table.slots[0].words[7], expected ? u32(metadata.Memory().address >> 8) : 0u);
+    EXPECT_EQ(table.slots[0].words[6] >> 21 & 1, expected ? 1u : 0u);
+  }
+}
+
+// A target's fragment mask is laid out by its own entry of the tile-mode table; on the newest chips the third metadata
+// is named in the info word and its address follows the clear values.
+TEST_P(BlitDrawStateTest, ColorTargetsNameTheirFragmentMaskEntryAndCompressionMetadata) {
+  constexpr u32 kColorBase = 0x318, kInfo = kColorBase + 4, kAttributes = kColorBase + 5, kMetadataBase = 0x31F;
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  ModelledBuffer mask(Core(), 4096, 2), compression(Core(), 4096, 3);
+  target.surface.tileIndex = 2;
+  target.surface.compressionMetadata.memory = mask.Memory();
+  target.surface.fragmentMaskTileIndex = 5;
+  target.surface.thirdMetadata.memory = compression.Memory();
+  BlitOperation op = Fill(target);
+  const BlitShader* pixel = nullptr;
+  ASSERT_EQ(Library().Shaders().GetPixelShader(GetPixelShaderIndex(op), pixel), BlitResult::Ok);
+  const Written written = Capture([&] { ProgramColorTargets(op, *pixel); });
+  EXPECT_EQ(written.Last(kAttributes) >> 5 & 31, 5u);
+  EXPECT_EQ(written.Last(kAttributes) & 31, 2u);
+  const bool newest = Library().Chip().isNewest;
+  EXPECT_EQ(written.Last(kInfo) >> 28 & 1, newest ? 1u : 0u);
+  const std::vector<u32> metadata = written.Block(kMetadataBase);
+  ASSERT_EQ(metadata.size(), newest ? 7u : 6u);
+  EXPECT_EQ(metadata[2], u32(mask.Memory().address >> 8));
+  EXPECT_EQ(metadata.back(), newest ? u32(compression.Memory().address >> 8) : 0u);
 }
 
 }  // namespace

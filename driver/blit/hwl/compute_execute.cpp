@@ -179,7 +179,7 @@ BlitResult SetupComputeResources(BlitOperation& op) {
     case BlitKind::ExpandFragmentMask:
       if (op.targets.size() > 1) BindComputeDestination(op.engine, op.targets[1], 1);
       break;
-    case BlitKind::Kind35: BindComputeSource(op.engine.draw.pixelSources, device, source, {}, 0); break;
+    case BlitKind::Kind35: BindComputeSource(op.engine.draw.computeSources, device, source, {}, 0); break;
     default: break;
   }
   return BlitResult::Ok;

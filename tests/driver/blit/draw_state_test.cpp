@@ -6,6 +6,7 @@
 #include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
+#include "driver/front/adapter.h"
 #include "tests/driver/blit/blit_fixture.h"
 #include "tests/support/packet_decoder.h"
 
@@ -51,10 +52,14 @@ class BlitDrawStateTest : public BlitTest {
   // What `write` puts into the library's command window.
   template <typename Write>
   Written Capture(Write&& write) {
+    return Capture(Library(), write);
+  }
+  template <typename Write>
+  static Written Capture(BlitDevice& library, Write&& write) {
     std::vector<u32> window(16384, kFiller);
-    Library().SetCommandWindow(std::span(window));
+    library.SetCommandWindow(std::span(window));
     write();
-    Library().SetCommandWindow(std::nullopt);
+    library.SetCommandWindow(std::nullopt);
     Written out{DecodePackets(window)};
     for (const Packet& packet : out.packets) {
       if (packet.opcode != kSetContextReg || packet.body.empty()) continue;
@@ -63,13 +68,33 @@ class BlitDrawStateTest : public BlitTest {
     return out;
   }
   Written DrawState(BlitOperation& op, u32 vertexKind = kRectanglesOnly) {
-    return Capture([&] {
-      Engine().BeginGraphicsOperation(op);
+    return Capture(op.engine.Device(), [&] {
+      op.engine.BeginGraphicsOperation(op);
       EXPECT_EQ(SetupDrawState(op, vertexKind), BlitResult::Ok);
     });
   }
-  BlitOperation Fill(ModelledSurface& target, u32 samples = 1) {
-    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Fill);
+  // A library of its own, with other options and callbacks than the client's, and an engine context on the main stream.
+  void MakeOwnLibrary(Flags<BlitOption> options, const BlitCallbacks& callbacks,
+                      std::optional<std::array<u32, 2>> rasterConfig = std::nullopt) {
+    const Adapter& adapter = Core().Device().GetAdapter();
+    BlitLibraryCreateInfo info{.client = &Client(),
+                               .callbacks = callbacks,
+                               .options = options | BlitOption::GpuMemoryAllowed,
+                               .gpuFamily = adapter.Caps().gpuFamily,
+                               .tileModes = adapter.Chip().registers.tileModes};
+    info.gpus[0] = Library().Gpu();
+    if (rasterConfig) info.gpus[0].rasterConfig = *rasterConfig;
+    ownResult = CreateBlitLibrary(info, own);
+    if (own) ownEngine = own->CreateEngineContext(&Core().MainStream(), nullptr);
+  }
+  void TearDown() override {
+    LibraryDelete(ownEngine);
+    if (own) own->Release();
+    BlitTest::TearDown();
+  }
+
+  BlitOperation Fill(ModelledSurface& target, u32 samples = 1, BlitEngineContext* engine = nullptr) {
+    BlitOperation op = Library().NewOperation(engine ? *engine : Engine(), BlitKind::Fill);
     op.flags |= BlitFlag::ClearColor;
     op.sampleCount = samples;
     op.targets = {&target.surface, 1};
@@ -78,6 +103,9 @@ class BlitDrawStateTest : public BlitTest {
   }
 
   BlitRect whole{0, 0, 16, 8};
+  BlitResult ownResult = BlitResult::Ok;
+  BlitDevice* own = nullptr;
+  BlitEngineContext* ownEngine = nullptr;
 };
 QOR_ON_EVERY_CHIP(BlitDrawStateTest);
 
@@ -144,6 +172,63 @@ TEST_P(BlitDrawStateTest, SampleLocationsAndPrioritiesComeFromTheOperationsTable
     if (next.body[0] == kSampleLocations || next.body[0] == kCentroidPriority) ++predicated;
   }
   EXPECT_EQ(predicated, 2 * kSampleTables);
+}
+
+// The device's per-pixel patterns hold one pixel's samples where the client gave none of its own: all four pixels of
+// the quad take them.
+TEST_P(BlitDrawStateTest, TheDevicesPatternServesEachPixelOfTheQuad) {
+  MakeOwnLibrary(BlitOption::PerPixelSamplePatterns, Library().Callbacks());
+  ASSERT_NE(ownEngine, nullptr);
+  ModelledSurface target(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);
+  BlitOperation op = Fill(target, 8, ownEngine);
+  const std::span<const BlitSamplePosition> pattern = own->SamplePatterns().Of(8);
+  ASSERT_EQ(pattern.size(), 8u);
+  EXPECT_EQ(DrawState(op).Block(kSampleLocations), Words(LocationWords(pattern, 8, false)));
+}
+
+// Where the device lets a target's mark decide, a marked target takes only the masked words, and an unmarked one only
+// the plain words.
+TEST_P(BlitDrawStateTest, AMarkedTargetDecidesTheRasterOverride) {
+  constexpr u32 kRaster = 0x0100020A;
+  MakeOwnLibrary(BlitOption::MarkedRasterOverride, Library().Callbacks(), std::array<u32, 2>{kRaster, 0x5});
+  ASSERT_NE(ownEngine, nullptr);
+  ModelledSurface target(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);
+  for (const bool marked : {false, true}) {
+    SCOPED_TRACE(marked);
+    target.surface.flags.Set(BlitSurfaceFlag::Marked, marked);
+    BlitOperation op = Fill(target, 1, ownEngine);
+    const Written written = DrawState(op);
+    EXPECT_EQ(written.context.at(kRasterConfig), std::vector{marked ? 0u : kRaster});
+    EXPECT_TRUE(written.Around(kRasterConfig, {kNop}).empty());
+  }
+}
+
+u32 locksEntered = 0;
+
+// A library that locks has its lock; a shader already placed is handed out without taking it.
+TEST_P(BlitDrawStateTest, ALockingLibraryTakesItsLockOnlyToPlaceAShader) {
+  BlitCallbacks callbacks = Library().Callbacks();
+  callbacks.createLock = [] { return static_cast<Lock*>(nullptr); };
+  MakeOwnLibrary(BlitOption::Locking, callbacks);
+  EXPECT_NE(ownResult, BlitResult::Ok);
+  EXPECT_EQ(own, nullptr);
+
+  callbacks = Library().Callbacks();
+  static BlitCallbacks client;
+  client = callbacks;
+  callbacks.enterLock = [](Lock& lock) {
+    ++locksEntered;
+    client.enterLock(lock);
+  };
+  locksEntered = 0;
+  MakeOwnLibrary(BlitOption::Locking, callbacks);
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(own->Has(BlitOption::Locking));
+  const BlitShader *first = nullptr, *again = nullptr;
+  ASSERT_EQ(own->Shaders().GetPixelShader(1, first), BlitResult::Ok);
+  ASSERT_EQ(own->Shaders().GetPixelShader(1, again), BlitResult::Ok);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(locksEntered, 1u);
 }
 
 TEST(BlitRasterConfigTest, TheMaskedWordClearsItsFieldsOfOneAndTwo) {

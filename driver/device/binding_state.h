@@ -26,6 +26,7 @@ enum class DirtyState : u64 {
   ResourceMinLod = u64{1} << 33,
   ComputeUavs = u64{1} << 38,
   ForcedSamples = u64{1} << 39,
+  OcclusionCounting = u64{1} << 40,  // also: bound views wait for their resources to be expanded
   Everything = ~u64{0},
 };
 QOR_FLAGS(DirtyState)

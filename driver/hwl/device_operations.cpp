@@ -10,6 +10,7 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/subresource_location.h"
@@ -37,15 +38,47 @@ BufferUnorderedAccessView* CountedUav(ViewObject* view) {
 
 bool IsUnorderedAccess(const ViewObject* view) { return view && view->IsUnorderedAccess(); }
 
+bool SameRect(const ddi::Box& a, const ddi::Box& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool CoversLayout(const ddi::Box& box, const SubresourceLayout& layout) {
+  return box.left == 0 && box.top == 0 && box.right >= layout.width && box.bottom >= layout.height;
+}
+
 }  // namespace
 
-// Multisampled copies keep their samples on the CPU's path, and memory mapped by tiles is moved by the tiles' own
-// paths; a tile's rows in a buffer have no subresource of their own.
+// Samples, and whole depth subresources, are copied into a subresource of their own format as they lie, metadata
+// included. Any other copy reads its source expanded and is left to the library's copies or the CPU's (empty answer).
+// Among those are the copies that would read samples or depth into another format through the library: its depth
+// copy into a colour surface writes nothing that reads back here, and its copy of colour samples into a depth target
+// has nothing here to check it against.
+std::optional<bool> HwlDevice::CopyByMetadata(const BlitRecord& record) {
+  if (!Blits() || !Blits()->Library()) return std::nullopt;
+  auto& destination = static_cast<HwlSubresource&>(*record.destination);
+  auto& source = static_cast<HwlSubresource&>(*record.source);
+  const Resource& to = destination.Owner();
+  const Resource& from = source.Owner();
+  const bool sameLayout =
+      destination.Layout().format == source.Layout().format && SameRect(record.destinationBox, record.sourceBox);
+  const bool samples = to.Desc().sampleCount > 1 && from.Desc().sampleCount > 1;
+  const bool wholeDepth = to.HasBind(BindFlag::DepthStencil) && from.HasBind(BindFlag::DepthStencil) &&
+                          CoversLayout(record.sourceBox, source.Layout());
+  if (sameLayout && (samples || wholeDepth)) return CopyMultisampled(record);
+  if (!source.ShaderReadable()) source.ExpandWhole();
+  return std::nullopt;
+}
+
+// Multisampled copies of boxes that differ keep their samples on the CPU's path, and memory mapped by tiles is moved
+// by the tiles' own paths; a tile's rows in a buffer have no subresource of their own.
 HResult HwlDevice::CopySurfaceRegion(const BlitRecord& record) {
   const Subresource* source = record.source;
   const Resource& destination = record.destination->Owner();
-  const bool multisampled = source && destination.Desc().sampleCount > 1 && source->Owner().Desc().sampleCount > 1;
   const bool tiled = destination.IsTiled() || (source && source->Owner().IsTiled());
+  if (source && !tiled && !record.flags.Has(BlitRecordFlag::RawSource)) {
+    if (const std::optional<bool> copied = CopyByMetadata(record)) return *copied ? HResult::Ok : CpuCopyRegion(record);
+  }
+  const bool multisampled = source && destination.Desc().sampleCount > 1 && source->Owner().Desc().sampleCount > 1;
   if (!multisampled && !tiled && !record.flags.Has(BlitRecordFlag::TileInBuffer) && Blits() &&
       Blits()->CopyRegion(record, BlitEngineSlot::Main)) {
     return HResult::Ok;
@@ -145,7 +178,14 @@ void HwlDevice::MarkShaderResourceDirty(StageCode stage, u32 slot) {
     return RecordStageBinding(slot, 0, 0, stage);
   }
   static_cast<HwlShaderView*>(view)->Bind(stage, slot);
-  const ResourceDesc& desc = view->GetResource().Desc();
+  const Resource& resource = view->GetResource();
+  const ResourceDesc& desc = resource.Desc();
+  const bool mayBeCompressed =
+      resource.HasBind(BindFlag::DepthStencil | BindFlag::RenderTarget) || desc.sampleCount > 1;
+  if (mayBeCompressed && resource.SubresourceCount() != 0 &&
+      !static_cast<const HwlSubresource&>(resource.SubresourceAt(0)).ExpandedWhole()) {
+    pendingExpansions_ |= 1u << ToUnderlying(stage);
+  }
   RecordStageBinding(slot, desc.sampleCount, u32(desc.sampleQuality), stage);
 }
 

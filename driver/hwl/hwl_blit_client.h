@@ -8,6 +8,7 @@ namespace qor {
 
 struct ClearRecord;
 struct SyncObject;
+enum class ExpandPlanes : u32;
 
 class HwlBlitClient final : public BlitClient {
  public:
@@ -20,6 +21,10 @@ class HwlBlitClient final : public BlitClient {
   // first when the settings keep copies there and the CPU can do it. `fastDepth` and `fastStencil` let the library
   // clear into metadata.
   BlitResult ClearSubresource(Subresource& subresource, const ClearRecord& record, bool fastDepth, bool fastStencil);
+
+  // hwl_blit_metadata.cpp
+  // Writes the planes' texels whole where the metadata keeps them compressed; a volume slice by slice.
+  BlitResult ExpandSubresource(Subresource& subresource, ExpandPlanes planes);
 
  private:
   void FillConfig(BlitLibraryCreateInfo& info) const override;

@@ -136,6 +136,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void WriteOcclusionCountBit();
   // The raw copy of a multisampled subresource into one of the same layout. False when the copy cannot be made.
   [[nodiscard]] bool CopyMultisampled(const BlitRecord& record);
+  // The views bound to every stage wait for their resources to be expanded before the next draw or dispatch.
+  void ExpandBoundViewsBeforeUse();
 
   // device_operations.cpp: the binding operations, which keep the hardware's images of the state current.
   HResult GetHardwareCounterInfo(CounterInfo& info) override;
@@ -201,6 +203,11 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult InitAllocationRing();
   u32 QueryUavCounterBytes() const;
 
+  // device_operations.cpp
+  std::optional<bool> CopyByMetadata(const BlitRecord& record);
+  // state_commit.cpp: expands what the views of each stage that waits read.
+  void ResolveUavCompression();
+
   // sample_state.cpp
   void PackSampleLocations(std::span<const SamplePosition> table, u32 count);
   void PackCentroidOrder(std::span<const u8> order, u32 count);
@@ -227,6 +234,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   GpuAllocation* nullBuffer_ = nullptr;
   u32 forcedSampleValue_ = 0;
   u32 activeOcclusionQueries_ = 0;
+  u32 pendingExpansions_ = 0;  // a bit for each stage code whose bound views wait for an expansion
   u32 textureFilterQuality_ = 0;
   StreamRoom queryBeginRoom_;
   Owned<HwlProfiler> profiler_;  // only when the settings ask for one

@@ -137,21 +137,37 @@ void HwlDevice::WriteOcclusionCountBit() {
   Commands().SetContextReg(ContextReg::CountControl, rasterState_.countControl);
 }
 
-// The samples of a multisampled subresource are copied as they lie, both planes; the surfaces here carry no
-// compression metadata to copy with them.
+// The samples of a subresource are copied as they lie, both planes, and its hierarchical depth with them; the
+// destination then reads as compressed as the source did. Where the destination's samplers read it compressed and the
+// source's could not, the source is expanded first: its metadata may say what the sampler cannot take.
 bool HwlDevice::CopyMultisampled(const BlitRecord& record) {
   if (!record.destination || !record.source || !Blits()) return false;
   auto& destination = static_cast<HwlSubresource&>(*record.destination);
   auto& source = static_cast<HwlSubresource&>(*record.source);
   if (!destination.Allocation() || !source.Allocation()) return false;
-  destination.PlaneWords() = source.PlaneWords();
   const u64 bytes = destination.CoherentRangeEnd() - destination.Layout().offset;
   if (bytes > UINT32_MAX || bytes > source.CoherentRangeEnd() - source.Layout().offset) return false;
+  destination.PlaneWords() = source.PlaneWords();
+  if (destination.ShaderReadable() && !source.ShaderReadable()) source.ExpandWhole();
   Flags<MemoryCopyFlag> flags;
   flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitRecordFlag::Predicated));
-  return Blits()->CopyMemory(*destination.Allocation(), destination.Layout().offset, *source.Allocation(),
-                             source.Layout().offset, u32(bytes), flags, BlitPath::MemoryMover, BlitEngineSlot::Main,
-                             &destination, &source);
+  if (!Blits()->CopyMemory(*destination.Allocation(), destination.Layout().offset, *source.Allocation(),
+                           source.Layout().offset, u32(bytes), flags, BlitPath::MemoryMover, BlitEngineSlot::Main,
+                           &destination, &source)) {
+    return false;
+  }
+  const HwlHierDepthMeta* to = destination.HierDepth();
+  const HwlHierDepthMeta* from = source.HierDepth();
+  if (to && from && to->Allocation() && from->Allocation() &&
+      !Blits()->CopyMemory(*to->Allocation(), to->GpuAddress() - to->Allocation()->GetGpuAddress(), *from->Allocation(),
+                           from->GpuAddress() - from->Allocation()->GetGpuAddress(),
+                           u32(std::min(to->Size(), from->Size())), flags, BlitPath::MemoryMover)) {
+    return false;
+  }
+  destination.TakeExpandState(source);
+  destination.CopyClearState(source);
+  if (destination.Owner().HasBind(BindFlag::ShaderResource) && !source.ExpandedWhole()) ExpandBoundViewsBeforeUse();
+  return true;
 }
 
 }  // namespace qor

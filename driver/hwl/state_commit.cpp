@@ -47,8 +47,11 @@ enum class OutOfOrderMode : u32 { Never, WithoutOcclusion, WithRejects, Always }
 
 }  // namespace
 
+// The expansions are passes of the blit library, which leave the registers to be written again: they run before
+// this draw's state is.
 void HwlDevice::CommitState() {
   BindingState& bindings = bindings_;
+  if (pendingExpansions_ != 0) ResolveUavCompression();
   if ((bindings.dirty.Bits() & ~kCheapChanges) == 0) {
     pipelines_.CommitBindings(true);
     WriteOcclusionCountIfChanged();
@@ -56,6 +59,29 @@ void HwlDevice::CommitState() {
     CommitFullState();
   }
   bindings.dirty = {};
+}
+
+void HwlDevice::ExpandBoundViewsBeforeUse() {
+  pendingExpansions_ = ~0u;
+  MarkDirty(DirtyState::OcclusionCounting);
+}
+
+// The views whose resources may keep their samples compressed in the shaders would have only their fragment masks
+// resolved, and no subresource here keeps one; every other view has what it reads expanded.
+void HwlDevice::ResolveUavCompression() {
+  using enum StageCode;
+  for (const StageCode stage : {Pixel, Vertex, Hull, Domain, Geometry, Compute}) {
+    if ((pendingExpansions_ & 1u << ToUnderlying(stage)) == 0) continue;
+    const bool fragmentMaskStage = stage == Pixel || stage == Compute;
+    for (u32 slot = 0; ViewObject * view : Bindings().Stage(stage).resourceViews.Used()) {
+      const bool keepsSamples = fragmentMaskStage && slot++ < Settings().msaaLoadResourceLimit && view &&
+                                static_cast<const HwlResource&>(view->GetResource())
+                                    .HardwareWords()
+                                    .flags.Has(HwResourceFlag::SampleCountOption);
+      if (view && !keepsSamples) static_cast<HwlShaderView*>(view)->ExpandSubresources();
+    }
+  }
+  pendingExpansions_ = 0;
 }
 
 // The GPU counts the samples that pass only while an occlusion query is active.

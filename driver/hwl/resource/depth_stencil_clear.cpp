@@ -5,6 +5,7 @@
 #include "driver/device/layer.h"
 #include "driver/front/ddi_device.h"
 #include "driver/hwl/hwl_blit_client.h"
+#include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/subresource_meta.h"
 
@@ -24,6 +25,8 @@ void HwlSubresource::ClearHook(const ClearRecord& record) {
   const BlitResult result = client->ClearSubresource(*this, record, false, false);
   if (result == BlitResult::OutOfMemory) return Device().Device().SetError(HResult::OutOfMemory);
   if (result != BlitResult::Ok) return Device().Device().SetError(HResult::Fail);
+  // A fast clear leaves the texels to the metadata, which the views that shaders read may not heed.
+  if (fast && Owner().HasBind(BindFlag::ShaderResource)) static_cast<HwlDevice&>(Device()).ExpandBoundViewsBeforeUse();
   if (ClearsWhole(record)) fastCleared_ = fast;
   if (metadataEnabled_) UpdateState();
 }

@@ -183,6 +183,8 @@ u64 HwlSubresource::CoherentRangeEnd() const {
 
 void HwlSubresource::Synchronise() {
   if (!Allocation()) return;
+  // What reads the memory next may read it past the metadata.
+  if (Device().Settings().expandBeforeSync == 1) ExpandWhole();
   HwlCmdBuffer& stream = static_cast<HwlDevice&>(Device()).Commands();
   // Unordered writes of shaders still running reach no cache that a SURFACE_SYNC flushes until their stages are idle.
   if (Owner().HasBind(BindFlag::UnorderedAccess)) {

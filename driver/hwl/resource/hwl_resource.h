@@ -10,6 +10,9 @@
 
 namespace qor {
 
+// The planes that an expansion writes whole.
+enum class ExpandPlanes : u32 { Depth = 1, Stencil = 2, Both = 3 };
+
 class HwlSubresource final : public Subresource {
  public:
   using Subresource::Subresource;
@@ -40,6 +43,14 @@ class HwlSubresource final : public Subresource {
   void CopyClearState(const Subresource& source) override;
   // After a clear or a bind as a target, the planes that were expanded are compressed again.
   void UpdateState();
+  // Writes the planes' texels whole through the blit library, so that what reads them past the metadata finds them.
+  void Expand(ExpandPlanes planes);
+  // Expands the planes that are not yet, and counts them expanded from now on.
+  void ExpandForRead(ExpandPlanes planes);
+  void ExpandWhole() { ExpandForRead(ExpandPlanes::Both); }
+  bool ExpandedWhole() const { return expandState_ == ExpandState::Both; }
+  // A copy of every texel of `source` leaves this subresource compressed as far as the source was.
+  void TakeExpandState(const HwlSubresource& source) { expandState_ = source.expandState_; }
 
  private:
   // Which planes hold every texel as it is; a depth target starts compressed.

@@ -1,7 +1,9 @@
 // What a subresource of the hardware layer keeps beside its texels: the choice of compression metadata, the
 // metadata objects, and the state of its last clear.
+#include "driver/blit/core/blit_types.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/subresource_meta.h"
@@ -49,12 +51,30 @@ bool HwlSubresource::ClearsWhole(const ClearRecord& record) const {
          box.bottom >= Layout().height;
 }
 
-// Only hierarchical depth is kept here: its planes are compressed until an expansion, which nothing here asks for.
+// Only hierarchical depth is kept here: its planes are compressed until an expansion.
 void HwlSubresource::UpdateState() {
   if (expandState_ == ExpandState::None) return;
   const bool multisampled = Owner().Desc().sampleCount > 1;
   if (!Owner().HasBind(BindFlag::DepthStencil) && !multisampled && !fastCleared_) return;
   expandState_ = ExpandState::None;
+}
+
+void HwlSubresource::Expand(ExpandPlanes planes) {
+  auto* client = static_cast<HwlBlitClient*>(Device().Blits());
+  const BlitResult result = client ? client->ExpandSubresource(*this, planes) : BlitResult::Invalid;
+  if (result == BlitResult::OutOfMemory) Device().Device().SetError(HResult::OutOfMemory);
+  if (result != BlitResult::Ok && result != BlitResult::OutOfMemory) Device().Device().SetError(HResult::Fail);
+  fastCleared_ = false;
+}
+
+void HwlSubresource::ExpandForRead(ExpandPlanes planes) {
+  if (expandState_ == ExpandState::Both) return;
+  Expand(planes);
+  constexpr u32 kDepth = ToUnderlying(ExpandState::Depth), kStencil = ToUnderlying(ExpandState::Stencil);
+  u32 state = ToUnderlying(expandState_);
+  if (planes != ExpandPlanes::Stencil) state |= kDepth;
+  if (planes != ExpandPlanes::Depth) state |= kStencil;
+  expandState_ = ExpandState(state);
 }
 
 void HwlSubresource::CopyClearState(const Subresource& copied) {

@@ -650,6 +650,33 @@ u32 TextureShaderResourceView::PlaneForFormat(const FormatInfo& /*resourceFormat
   return IsStencilView() && GetResource().Desc().planeCount > 1 ? 1 : 0;
 }
 
+// A view of one plane of a depth-stencil resource needs only that plane expanded, where the settings say so.
+void HwlShaderView::ExpandSubresources() {
+  Resource& resource = GetResource();
+  if (resource.SubresourceCount() == 0) return;
+  const bool depth = resource.HasBind(BindFlag::DepthStencil);
+  if (!depth && !resource.HasBind(BindFlag::RenderTarget) && resource.Desc().sampleCount <= 1) return;
+  if (static_cast<HwlSubresource&>(resource.SubresourceAt(0)).ShaderReadable()) return;
+  ExpandPlanes planes = ExpandPlanes::Both;
+  if (depth && Device().Settings().expandViewedPlaneOnly) {
+    switch (Desc().format) {
+      case DxgiFormat::R32FloatX8X24Typeless:
+      case DxgiFormat::R24UnormX8Typeless: planes = ExpandPlanes::Depth; break;
+      case DxgiFormat::X32TypelessG8X24Uint:
+      case DxgiFormat::X24TypelessG8Uint: planes = ExpandPlanes::Stencil; break;
+      default: break;
+    }
+  }
+  const u32 mips = std::max(resource.Desc().mipLevels, 1u);
+  for (u32 slice = Desc().firstSlice; slice <= Last(Desc().firstSlice, Desc().sliceCount); ++slice) {
+    for (u32 mip = Desc().firstMip; mip < Desc().firstMip + Desc().mipCount; ++mip) {
+      const u32 index = slice * mips + mip;
+      if (index >= resource.SubresourceCount()) return;
+      static_cast<HwlSubresource&>(resource.SubresourceAt(index)).ExpandForRead(planes);
+    }
+  }
+}
+
 void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
   UpdateAddress();
   const Resource& resource = GetResource();

@@ -145,6 +145,8 @@ class HwlShaderView : public ViewObject {
   // Into the descriptor table of the stage's slot, and the references that the stream needs for it.
   virtual void Bind(StageCode stage, u32 slot) = 0;
   virtual void AddReferences(StageCode stage, u32 slot) = 0;
+  // Before the shaders read them: expands every viewed subresource that the samplers cannot read compressed.
+  void ExpandSubresources();
 
  protected:
   HwlDevice& Hwl() const;

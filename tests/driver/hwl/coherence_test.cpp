@@ -1,17 +1,32 @@
 // What making a subresource's writes visible to later reads writes into the stream.
 #include "driver/device/resource.h"
+#include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/pm4/packets.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/support/setting_values.h"
 
 namespace qor {
 namespace {
 
 using namespace test;
 
-constexpr u32 kSurfaceSync = 0x43, kEvent = 0x46, kSyncMarker = 0x42;
+constexpr u32 kSurfaceSync = 0x43, kEvent = 0x46, kSyncMarker = 0x42, kDrawAuto = 0x2D;
+constexpr u32 kHalf = 0x3F000000;  // 0.5 as a 32-bit float depth
+constexpr TestShape kDepthTarget{.format = DxgiFormat::D32Float,
+                                 .bind = BindFlag::DepthStencil | BindFlag::ShaderResource,
+                                 .width = 64,
+                                 .height = 64};
+
+// Every depth of the target, with no sample left to the metadata, once what was recorded has run.
+std::vector<u32> Depths(HwlDriver& driver, const Subresource& target) {
+  driver.Submit();
+  EXPECT_EQ(driver.Hwl().WaitForIdle(), HResult::Ok);
+  return driver.Read(target.GpuAddress(), u32(target.Layout().size / 4));
+}
 
 class Coherence : public HwlTest {
  public:
@@ -67,6 +82,67 @@ TEST_P(Coherence, AResourceThatShadersWriteWaitsForThemBeforeItsCachesAreFlushed
     }
     EXPECT_EQ(IdleEventsBeforeTheSync(Create({.bind = bind, .width = 64, .height = 64})), expected);
   }
+}
+
+// A depth target starts compressed. Bound where shaders read it, it is expanded before the next draw's state is
+// committed, through a pass of the blit library that keeps every depth; once expanded, a second draw runs no pass.
+TEST_P(Coherence, ADepthTargetThatShadersReadIsExpandedBeforeTheDrawThatReadsIt) {
+  HwlSubresource& target = Create(kDepthTarget);
+  ASSERT_FALSE(target.ShaderReadable()) << "the samplers would read it compressed";
+  ASSERT_TRUE(
+      Hwl().FillMemory(*target.Allocation(), u32(target.Layout().offset), kHalf, u32(target.Layout().size / 4)));
+  Submit();
+  const ViewRequest request{
+      &target.Owner(), DxgiFormat::R32Float, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+  ViewObject* view = Core().NewView(ViewKind::ShaderResource, request, 0);
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(target.ExpandedWhole());
+  for (const u32 passes : {1u, 0u}) {
+    Core().Bindings().Stage(StageCode::Pixel).resourceViews.slots[2] = view;
+    Core().Bindings().Stage(StageCode::Pixel).resourceViews.count = 3;
+    Hwl().MarkShaderResourceDirty(StageCode::Pixel, 2);
+    Hwl().CommitState();
+    EXPECT_TRUE(target.ExpandedWhole());
+    EXPECT_EQ(Submit().Count(kDrawAuto), passes);
+  }
+  EXPECT_EQ(Depths(*this, target), std::vector<u32>(target.Layout().size / 4, kHalf));
+
+  // A fast clear leaves the depths to the metadata again, and the view that stays bound waits for them.
+  ClearRecord clear{.values = {kHalf, 0, ToUnderlying(DepthStencilAspect::Depth)}, .format = DxgiFormat::D32Float};
+  target.ClearHook(clear);
+  ASSERT_TRUE(target.FastCleared());
+  EXPECT_FALSE(target.ExpandedWhole());
+  Submit();
+  Hwl().CommitState();
+  EXPECT_TRUE(target.ExpandedWhole());
+  EXPECT_EQ(Submit().Count(kDrawAuto), 1u);
+  EXPECT_EQ(Depths(*this, target), std::vector<u32>(target.Layout().size / 4, kHalf));
+  Core().Bindings().Stage(StageCode::Pixel).resourceViews.slots[2] = nullptr;
+  Core().DestroyShaderResourceView(view);
+}
+
+// Where the settings ask for it, making a subresource coherent first expands it, once.
+TEST_P(Coherence, WhereTheSettingsSaySoASyncExpandsTheSubresourceFirst) {
+  SetSetting(&SettingsBlock::expandBeforeSync, "1");
+  {
+    HwlDriver driver(GetParam());
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    TestResources resources(driver.Core());
+    auto& target = static_cast<HwlSubresource&>(resources.Create(kDepthTarget).SubresourceAt(0));
+    ASSERT_TRUE(driver.Hwl().FillMemory(*target.Allocation(), u32(target.Layout().offset), kHalf,
+                                        u32(target.Layout().size / 4)));
+    driver.Submit();
+    for (const u32 passes : {1u, 0u}) {
+      target.Synchronise();
+      EXPECT_TRUE(target.ExpandedWhole());
+      EXPECT_EQ(driver.Submit().Count(kDrawAuto), passes);
+    }
+    EXPECT_EQ(Depths(driver, target), std::vector<u32>(target.Layout().size / 4, kHalf));
+  }
+  platform::testing::ClearRegistry();
+  HwlSubresource& target = Create(kDepthTarget);
+  target.Synchronise();
+  EXPECT_FALSE(target.ExpandedWhole());
 }
 
 QOR_ON_EACH_CHIP(Coherence);

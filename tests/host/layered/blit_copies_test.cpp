@@ -17,6 +17,8 @@
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_blit_client.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
@@ -281,6 +283,62 @@ TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
     EXPECT_EQ(surface.Fragments(), c.fragments);
     EXPECT_EQ(surface.flags.Has(BlitSurfaceFlag::MipChain), c.chain);
   }
+}
+
+// Samples of one layout, and whole depth targets of one format, are moved on the GPU as they lie, both planes: nothing
+// reaches the destination before the work is submitted, and then every byte of the source does.
+TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
+  struct Case {
+    DxgiFormat format;
+    Flags<BindFlag> bind;
+    u32 samples;
+  };
+  const Case cases[] = {
+      {DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget | BindFlag::ShaderResource, 4},
+      {DxgiFormat::R32Float, BindFlag::RenderTarget, 8},
+      {DxgiFormat::D32Float, BindFlag::DepthStencil, 4},
+      {DxgiFormat::D24UnormS8Uint, BindFlag::DepthStencil, 1},
+  };
+  auto& hwl = static_cast<HwlDevice&>(Core());
+  const auto bytesOf = [&](const Subresource& subresource) {
+    const auto& hardware = static_cast<const HwlSubresource&>(subresource);
+    std::vector<std::byte> bytes(hardware.CoherentRangeEnd() - subresource.Layout().offset);
+    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress(), bytes));
+    return bytes;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.format) << ", " << c.samples << " samples");
+    MipSize size{32, 32, 1, 32, 32, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.format = c.format;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = c.bind;
+    request.mipLevels = request.arraySize = 1;
+    request.sampleCount = c.samples;
+    Resource* from = device_.Call<LayerOp::CreateResource>({&request});
+    Resource* to = device_.Call<LayerOp::CreateResource>({&request});
+    ASSERT_TRUE(from && to);
+    created_.insert(created_.end(), {from, to});
+    Subresource& source = from->SubresourceAt(0);
+    Subresource& destination = to->SubresourceAt(0);
+    const u32 dwords = u32(bytesOf(source).size() / 4);
+    constexpr u32 kChunk = 256;
+    for (u32 first = 0; first < dwords; first += kChunk) {
+      ASSERT_TRUE(hwl.FillMemory(*source.Allocation(), u32(source.Layout().offset) + 4 * first,
+                                 0x01030507u * (first / kChunk + 1), std::min(kChunk, dwords - first)));
+    }
+    ASSERT_TRUE(hwl.FillMemory(*destination.Allocation(), u32(destination.Layout().offset), 0xDEADBEEF, dwords));
+    device_.Call<LayerOp::Flush>({0});
+    const std::vector<std::byte> before = bytesOf(destination);
+    device_.Call<LayerOp::CopyResource>({to, from});
+    EXPECT_TRUE(bytesOf(destination) == before) << "copied on the CPU";
+    device_.Call<LayerOp::Flush>({0});
+    EXPECT_TRUE(bytesOf(destination) == bytesOf(source));
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 
 QOR_ON_EACH_CHIP(BlitCopies);

@@ -137,6 +137,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   bool HasUploadStreams() const;
   bool HasVirtualAddressing() const;
 
+  // Whether the hardware layer keeps the fragment masks through which the settings have shaders find a sample.
+  virtual bool KeepsFragmentMasks() const { return true; }
   // The hardware layer's class of a shader, not yet initialised.
   virtual HResult ConstructShader(StageCode, bool /*withStreamOutput*/, Owned<ShaderObject>&) {
     return HResult::NotImplemented;

@@ -72,13 +72,14 @@ void HwlDevice::ResolveUavCompression() {
   using enum StageCode;
   for (const StageCode stage : {Pixel, Vertex, Hull, Domain, Geometry, Compute}) {
     if ((pendingExpansions_ & 1u << ToUnderlying(stage)) == 0) continue;
-    const bool fragmentMaskStage = stage == Pixel || stage == Compute;
-    for (u32 slot = 0; ViewObject * view : Bindings().Stage(stage).resourceViews.Used()) {
-      const bool keepsSamples = fragmentMaskStage && slot++ < Settings().msaaLoadResourceLimit && view &&
-                                static_cast<const HwlResource&>(view->GetResource())
-                                    .HardwareWords()
-                                    .flags.Has(HwResourceFlag::SampleCountOption);
-      if (view && !keepsSamples) static_cast<HwlShaderView*>(view)->ExpandSubresources();
+    const std::span<ViewObject* const> views = Bindings().Stage(stage).resourceViews.Used();
+    for (u32 slot = 0; slot < views.size(); ++slot) {
+      auto* view = static_cast<HwlShaderView*>(views[slot]);
+      if (!view) continue;
+      const auto& resource = static_cast<const HwlResource&>(view->GetResource());
+      const bool keepsSamples = (stage == Pixel || stage == Compute) && slot < Settings().msaaLoadResourceLimit &&
+                                resource.HardwareWords().flags.Has(HwResourceFlag::SampleCountOption);
+      if (!keepsSamples) view->ExpandSubresources();
     }
   }
   pendingExpansions_ = 0;

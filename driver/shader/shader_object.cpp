@@ -92,7 +92,7 @@ HResult ShaderObject::Translate(std::span<const u32> program) {
   const bool isPixel = stage_ == StageCode::Pixel;
   const TranslatorSettings common = GetTranslatorOptions(&device_.Device(), isPixel);
   TranslatorOptions options{.precisionMode = common.precisionMode,
-                            .msaaLoadMode = common.msaaLoadMode,
+                            .msaaLoadMode = device_.KeepsFragmentMasks() ? common.msaaLoadMode : 0,
                             .msaaLoadResourceLimit = common.msaaLoadResourceLimit,
                             .multiplyMode = common.multiplyMode,
                             .sampleRateInterpolation = common.sampleRateInterpolation,

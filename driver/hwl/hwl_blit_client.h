@@ -7,8 +7,16 @@
 namespace qor {
 
 struct ClearRecord;
+struct SurfaceResolve;
 struct SyncObject;
+enum class DriverResolveMode : u32;
 enum class ExpandPlanes : u32;
+
+// The path of a resolve, and the settings' way of combining samples along it.
+struct ResolveChoice {
+  DriverResolveMode kind{};
+  u32 variant = 0;
+};
 
 class HwlBlitClient final : public BlitClient {
  public:
@@ -22,11 +30,18 @@ class HwlBlitClient final : public BlitClient {
   // clear into metadata.
   BlitResult ClearSubresource(Subresource& subresource, const ClearRecord& record, bool fastDepth, bool fastStencil);
 
+  // hwl_blit_resolves.cpp
+  // The samples of the record's source into its single-sampled destination, by the path that the settings and the
+  // two layouts choose; a path that the library refuses falls back to one that it serves.
+  BlitResult ResolveSubresource(const SurfaceResolve& record);
+  ResolveChoice ChooseResolveKind(const SurfaceResolve& record) const;
+
   // hwl_blit_metadata.cpp
   // Writes the planes' texels whole where the metadata keeps them compressed; a volume slice by slice.
   BlitResult ExpandSubresource(Subresource& subresource, ExpandPlanes planes);
 
  private:
+  BlitResult ResolveDepthStencil(const SurfaceResolve& record);
   void FillConfig(BlitLibraryCreateInfo& info) const override;
   // hwl_blit_copies.cpp
   bool CopyResourceRegion(const BlitRecord& record, BlitEngineSlot slot) override;

@@ -56,6 +56,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult GetGammaCaps(GammaCaps& caps) override;
   // The blit library's copy, or the CPU's where the library records none.
   HResult CopySurfaceRegion(const BlitRecord& record) override;
+  // hwl_blit_resolves.cpp: through the blit library.
+  HResult ResolveSurface(const SurfaceResolve& record) override;
   // No subresource here keeps a fragment mask: colour targets lie in rows, and a multisampled depth target that
   // shaders read keeps no metadata. Shaders then read each sample where it lies.
   bool KeepsFragmentMasks() const override { return false; }

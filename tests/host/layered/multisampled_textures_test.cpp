@@ -1,19 +1,23 @@
-// A shader's load of one sample of a multisampled texture, through the layered client on every chip: each sample
-// reads what was written for it, however the chip finds the sample among its fragments.
+// Multisampled textures through the layered client on every chip: a shader's load of one sample reads what was
+// written for it, however the chip finds the sample among its fragments, and a resolve averages the samples.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/dxbc/container.h"
+#include "driver/blit/client/format_map.h"
 #include "driver/device/core_device.h"
+#include "driver/device/present.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/shader/shader_object.h"
 #include "host/gpu/tile_tables.h"
@@ -38,9 +42,24 @@ struct CompiledShaders {
 
 u32 ValueOf(u32 x, u32 y, u32 sample) { return 0x1000 * (sample + 1) + y * kSize + x; }
 
-class MultisampledLoads : public testing::TestWithParam<ChipProfile> {
+// Samples whose average each format holds exactly: in every channel, the samples step by a multiple of 4 from a base.
+u32 UnormValueOf(u32 x, u32 y, u32 sample) {
+  u32 value = 0;
+  for (u32 channel = 0; channel < 4; ++channel)
+    value |= (2 * (y * kSize + x) + 4 * sample * (channel + 1)) << 8 * channel;
+  return value;
+}
+u32 UnormAverageOf(u32 x, u32 y) {
+  u32 value = 0;
+  for (u32 channel = 0; channel < 4; ++channel) value |= (2 * (y * kSize + x) + 6 * (channel + 1)) << 8 * channel;
+  return value;
+}
+u32 FloatValueOf(u32 x, u32 y, u32 sample) { return std::bit_cast<u32>(float(y * kSize + x) + 0.25f * float(sample)); }
+u32 FloatAverageOf(u32 x, u32 y) { return std::bit_cast<u32>(float(y * kSize + x) + 0.375f); }
+
+class MultisampledTextures : public testing::TestWithParam<ChipProfile> {
  protected:
-  ~MultisampledLoads() override {
+  ~MultisampledTextures() override {
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
   }
 
@@ -55,11 +74,11 @@ class MultisampledLoads : public testing::TestWithParam<ChipProfile> {
   }
 
   // Each sample of each texel gets its own value, written where the chip's addressing puts it.
-  Resource* Texture() {
+  Resource* Texture(DxgiFormat format = DxgiFormat::R32Uint, u32 (*valueOf)(u32, u32, u32) = ValueOf) {
     const MipSize size{kSize, kSize, 1, kSize, kSize, 1};
     ResourceCreateRequest request{};
     request.dimension = ResourceDimension::Texture2D;
-    request.format = DxgiFormat::R32Uint;
+    request.format = format;
     request.bindFlags = BindFlag::RenderTarget | BindFlag::ShaderResource;
     request.sampleCount = kSamples;
     Resource* texture = Create(request, size);
@@ -79,7 +98,7 @@ class MultisampledLoads : public testing::TestWithParam<ChipProfile> {
       for (u32 y = 0; y < kSize; ++y) {
         for (u32 x = 0; x < kSize; ++x) {
           const u64 offset = layout.offset + addresser->Address({x, y, 0, sample});
-          EXPECT_TRUE(hwl.FillMemory(*subresource.Allocation(), u32(offset), ValueOf(x, y, sample), 1));
+          EXPECT_TRUE(hwl.FillMemory(*subresource.Allocation(), u32(offset), valueOf(x, y, sample), 1));
         }
       }
     }
@@ -126,7 +145,7 @@ class MultisampledLoads : public testing::TestWithParam<ChipProfile> {
   std::vector<std::function<void()>> undo_;
 };
 
-TEST_P(MultisampledLoads, EachSampleReadsWhatWasWrittenForIt) {
+TEST_P(MultisampledTextures, EachSampleReadsWhatWasWrittenForIt) {
   Resource* texture = Texture();
   ASSERT_NE(texture, nullptr);
   const MipSize size{kValues * 4, 1, 1, kValues * 4, 1, 1};
@@ -171,7 +190,78 @@ TEST_P(MultisampledLoads, EachSampleReadsWhatWasWrittenForIt) {
   EXPECT_EQ(device_.TakeKernelErrors(), std::vector<std::string>());
 }
 
-QOR_ON_EACH_CHIP(MultisampledLoads);
+// A resolve goes through the blit library, which averages the samples of each texel.
+TEST_P(MultisampledTextures, AResolveAveragesTheSamplesOfEachTexel) {
+  struct Case {
+    DxgiFormat format;
+    u32 (*valueOf)(u32, u32, u32);
+    u32 (*averageOf)(u32, u32);
+  };
+  const Case cases[] = {{DxgiFormat::R8G8B8A8Unorm, UnormValueOf, UnormAverageOf},
+                        {DxgiFormat::R32Float, FloatValueOf, FloatAverageOf}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.format));
+    Resource* samples = Texture(c.format, c.valueOf);
+    const MipSize size{kSize, kSize, 1, kSize, kSize, 1};
+    ResourceCreateRequest request{};
+    request.dimension = ResourceDimension::Texture2D;
+    request.format = c.format;
+    request.bindFlags = BindFlag::ShaderResource;
+    request.sampleCount = 1;
+    Resource* resolved = Create(request, size);
+    ASSERT_TRUE(samples && resolved);
+    ResolveSubresourceArgs resolve{resolved, 0, samples, 0, c.format};
+    device_.Call<LayerOp::ResolveSubresource>({&resolve});
+    device_.Call<LayerOp::Flush>({0});
+    Mapping mapped;
+    device_.Call<LayerOp::MapSubresource>({resolved, 0, ToUnderlying(MapType::Read), 0, &mapped});
+    ASSERT_NE(mapped.data, nullptr);
+    std::vector<u32> read, expected;
+    for (u32 y = 0; y < kSize; ++y) {
+      for (u32 x = 0; x < kSize; ++x) {
+        u32 texel = 0;
+        std::memcpy(&texel, static_cast<const std::byte*>(mapped.data) + y * mapped.rowPitch + 4 * x, sizeof(texel));
+        read.push_back(texel);
+        expected.push_back(c.averageOf(x, y));
+      }
+    }
+    device_.Call<LayerOp::UnmapSubresource>({resolved, 0});
+    EXPECT_EQ(read, expected);
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device_.TakeKernelErrors(), std::vector<std::string>());
+}
+
+// The settings ask for the colour hardware's resolve, which needs a destination that may keep metadata: one in rows
+// is resolved by a shader. Another format goes through the fragment mask, and depth by its own path.
+TEST_P(MultisampledTextures, AResolveTakesThePathThatTheLayoutsAllow) {
+  const auto resource = [&](DxgiFormat format, Flags<BindFlag> bind, u32 samples) {
+    const MipSize size{kSize, kSize, 1, kSize, kSize, 1};
+    ResourceCreateRequest request{};
+    request.dimension = ResourceDimension::Texture2D;
+    request.format = format;
+    request.bindFlags = bind;
+    request.sampleCount = samples;
+    Resource* created = Create(request, size);
+    return created ? &created->SubresourceAt(0) : nullptr;
+  };
+  constexpr Flags<BindFlag> kTarget = BindFlag::RenderTarget | BindFlag::ShaderResource;
+  Subresource* colour = resource(DxgiFormat::R8G8B8A8Unorm, kTarget, kSamples);
+  Subresource* plain = resource(DxgiFormat::R8G8B8A8Unorm, BindFlag::ShaderResource, 1);
+  Subresource* other = resource(DxgiFormat::R16G16Float, BindFlag::ShaderResource, 1);
+  Subresource* depth = resource(DxgiFormat::D32Float, BindFlag::DepthStencil, kSamples);
+  Subresource* depthTarget = resource(DxgiFormat::D32Float, BindFlag::DepthStencil, 1);
+  ASSERT_TRUE(colour && plain && other && depth && depthTarget);
+  const auto& client = static_cast<const HwlBlitClient&>(*device_.Device().Core().Blits());
+  const auto kindOf = [&](Subresource* to, Subresource* from) {
+    return client.ChooseResolveKind({.destination = to, .source = from, .format = to->Layout().format}).kind;
+  };
+  EXPECT_EQ(kindOf(plain, colour), DriverResolveMode::Shader);
+  EXPECT_EQ(kindOf(other, colour), DriverResolveMode::FragmentMask);
+  EXPECT_EQ(kindOf(depthTarget, depth), DriverResolveMode::DepthStencil);
+}
+
+QOR_ON_EACH_CHIP(MultisampledTextures);
 
 }  // namespace
 }  // namespace qor::host

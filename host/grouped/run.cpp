@@ -228,12 +228,14 @@ class Runner {
     const AluClauseOp op = *step.clauseOp;
     if (op == AluClauseOp::Extended) return pc + 1;
     if (op == AluClauseOp::PushBefore) Push(pc, {EntryKind::Push, active_});
+    const u64 before = active_;
     RunAluClause(pc, plan_.aluClauses[step.clause]);
     switch (op) {
       case AluClauseOp::PopAfter: Pop(pc, 1); break;
       case AluClauseOp::PopTwoAfter: Pop(pc, 2); break;
+      // The clause's compare keeps the lanes that stay; those it turned off leave the loop's trip.
       case AluClauseOp::ContinueAfter:
-      case AluClauseOp::BreakAfter: Leave(pc, active_, op == AluClauseOp::BreakAfter); break;
+      case AluClauseOp::BreakAfter: Leave(pc, before & ~active_, op == AluClauseOp::BreakAfter); break;
       case AluClauseOp::ElseAfter: Invert(pc); break;
       default: break;
     }

@@ -290,17 +290,16 @@ TEST(GroupedExecutor, LoopsBreakAndContinuePerLane) {
 }
 
 TEST(GroupedExecutor, BreakClausesAndAnEmptyLoop) {
-  // k counts the trips until the folded break after k >= 5 takes every lane out.
+  // k counts the trips; the folded break's clause keeps the lanes where 5 > k, and those it turns off leave the loop.
   Assembler program;
   program.Alu({Move(1, 0, 0.0f)});
   const u32 start = program.Flow(CfCode::LoopStart, {{CfConditionConstant, 0}});
   program.Alu({{{{AluCode::FAdd, 1, 0, {Reg(1, 0), Sel(AluSelector::One)}}}}});
+  program.Alu({Move(2, 0, 7.0f)});
   program.Alu(
-      {{{{AluCode::Op90, 0, 0, {Reg(1, 0), Sel(AluSelector::Literal, 0)}, {{AluUpdateExec, 1}, {AluWriteFlag, 0}}}},
+      {{{{AluCode::Op89, 0, 0, {Sel(AluSelector::Literal, 0), Reg(1, 0)}, {{AluUpdateExec, 1}, {AluWriteFlag, 0}}}},
         {F(5.0f)}}},
-      AluClauseCode::PushBefore);
-  program.Alu({Move(2, 0, 7.0f)}, AluClauseCode::BreakAfter);
-  program.Flow(CfCode::Pop, {{CfPopCount, 1}});
+      AluClauseCode::BreakAfter);
   const u32 end = program.Flow(CfCode::LoopEnd, {{CfAddress, start + 1}});
   program.SetField(start, CfAddress, end + 1);
   // A loop of no trips is skipped whole.

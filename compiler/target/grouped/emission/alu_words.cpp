@@ -2,10 +2,12 @@
 // source selector (a register, an inline constant, a literal, a constant window, or the previous group's result).
 #include <bit>
 #include <cmath>
+#include <string>
 
 #include "common/one_of.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
+#include "compiler/il/symbols/symbol.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/emission/code_generator.h"
@@ -41,17 +43,21 @@ bool UpdatesExecMask(IrOp op) { return IsOpcodeIn(ToUnderlying(op), {{87, 90}, {
 // An instruction that decides its own condition runs on every lane.
 u32 PredSelectOf(const SCInst& inst) { return inst.Has(InstFlag::OwnCondition) ? 0 : inst.predication; }
 
+void SCCodeGeneratorClassic::FailWithoutEncoding(IrOp op) const {
+  const char* const name = InfoOf(op).name;
+  compiler_.Fail(SCError::Unsupported,
+                 std::string(name ? name : "an operation") + " has no encoding on the earlier generations");
+}
+
 u32 SCCodeGeneratorClassic::CodeOf(IrOp op, grouped::CodeUnit unit) const {
   const grouped::CodeRow* row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(op)));
-  if (!row || row->unit != unit) {
-    compiler_.Fail(SCError::Unsupported, "an operation without an encoding on the earlier generations");
-  }
+  if (!row || row->unit != unit) FailWithoutEncoding(op);
   return row->code;
 }
 
 u32 SCCodeGeneratorClassic::HwOpcodeOf(IrOp op) const {
   const grouped::CodeRow* row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(op)));
-  if (!row) compiler_.Fail(SCError::Unsupported, "an operation without an encoding on the earlier generations");
+  if (!row) FailWithoutEncoding(op);
   if (op == IrOp::FMadLegacy || op == IrOp::FMad) {
     if (compiler_.IsOptionEnabled(Option::FmaForMad)) return CodeOf(IrOp::Fma, grouped::CodeUnit::AluThreeSource);
   }
@@ -170,8 +176,13 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
   const bool fixedPosition = inst.HasScalarLayout() && OpcodeClassOf(inst.Opcode()) != OpcodeClass::PairedXy;
   u32 channel = source.swizzle[fixedPosition ? ScalarSrcPosition(operand) : component];
   if (channel >= kNumChannels) channel = 0;
-  if (!source.def) compiler_.Fail(SCError::Internal, "an ALU source without a definition");
-  const SCInst* const def = FollowCopies(source.def, channel);
+  // Instructions that control flow makes once the unit has left SSA form name their literals by symbol.
+  const SCInst* named = source.def;
+  if (!named && source.symbol && source.symbol->GetFirstDef() && source.symbol->GetFirstDef()->IsLiteral()) {
+    named = source.symbol->GetFirstDef();
+  }
+  if (!named) compiler_.Fail(SCError::Internal, "an ALU source without a definition");
+  const SCInst* const def = FollowCopies(named, channel);
 
   if (def->IsFlaggedTypeDst()) {
     const i32 reg = SCShaderUnit::MapDestRegister(def);

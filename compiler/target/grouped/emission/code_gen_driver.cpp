@@ -37,6 +37,14 @@ SCBlock* SCCodeGenDriver::TryConditionalExit(SCIfHeaderBlock& header) {
 }
 
 void SCCodeGenDriver::Run() {
+  SCClassicStageResult& image = *compiler_.PassArena().New<SCClassicStageResult>();
+  SCShaderResult& result = compiler_.Result();
+  // The geometry stage's main program goes to the buffer of its second, and the copy program to the first.
+  image.common.codeBuffer =
+      compiler_.Stage() == SCStage::Geometry ? result.geometry.copyProgram.codeBuffer : result.codeBuffer;
+  image.geometry.secondCodeBuffer = result.codeBuffer;
+  image.common.embeddedData = result.dataBuffer;
+  generator_.SetStageResult(image);
   generator_.Init();
   for (SCBlock* block = unit_.Blocks().First(); block;) {
     if (auto* const header = block->As<SCIfHeaderBlock>(); header && !header->IsStructuredIf()) {
@@ -50,17 +58,11 @@ void SCCodeGenDriver::Run() {
     block = block->Next();
   }
   generator_.FinishProgram();
-  HandOverImage();
+  HandOverImage(image);
 }
 
-void SCCodeGenDriver::HandOverImage() {
+void SCCodeGenDriver::HandOverImage(SCClassicStageResult& image) {
   SCShaderResult& result = compiler_.Result();
-  SCClassicStageResult& image = *compiler_.PassArena().New<SCClassicStageResult>();
-  const bool geometry = compiler_.Stage() == SCStage::Geometry;
-  // The geometry stage's main program goes to the buffer of its second, and the copy program to the first.
-  image.common.codeBuffer = geometry ? result.geometry.copyProgram.codeBuffer : result.codeBuffer;
-  image.geometry.secondCodeBuffer = result.codeBuffer;
-  image.common.embeddedData = result.dataBuffer;
   const u32 dwords = generator_.EmitProgramImage(image);
 
   result.code = result.codeBuffer->address;

@@ -7,6 +7,7 @@
 namespace qor::sc {
 
 class SCBlock;
+struct SCClassicStageResult;
 class SCCodeGeneratorClassic;
 class SCCompiler;
 class SCIfHeaderBlock;
@@ -25,7 +26,7 @@ class SCCodeGenDriver {
   static SCIfHeaderBlock* ElseLinkOf(const SCBlock& block);
   // A break or continue guarded by the if, taken as one construct; the block after the if, or null if declined.
   SCBlock* TryConditionalExit(SCIfHeaderBlock& header);
-  void HandOverImage();
+  void HandOverImage(SCClassicStageResult& image);
 
   SCCompiler& compiler_;
   SCShaderUnit& unit_;

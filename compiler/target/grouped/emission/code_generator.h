@@ -9,6 +9,7 @@
 #include <bitset>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "compiler/core/arena_vector.h"
 #include "compiler/ir/opcodes.h"
@@ -149,6 +150,10 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void AssignReadSwizzles();
   // Moves the instruction to the head of the block as a group and clause of its own; false where that cannot be.
   bool HoistToBlockHead(SCBlock& block, SCInst& inst) override;
+  // A declaration makes no word; a block of constant data goes to the stage's embedded data.
+  void EmitDeclaration(SCInst& inst);
+  // The client's record that the image and the embedded data go to.
+  void SetStageResult(SCClassicStageResult& result) { stageResult_ = &result; }
 
   // ---- ALU words
   void EmitAluInst(SCInst& inst) override;
@@ -173,6 +178,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   SourceAddressing ClassifySource(const SCInst& inst, u32 operand);
   // The code of the middle-IR opcode in its unit's field, remapped by the chip's revision flags.
   u32 HwOpcodeOf(IrOp op) const;
+  [[noreturn]] void FailWithoutEncoding(IrOp op) const;
   u32 HwThreeSourceOpcodeOf(IrOp op) const;
 
   // ---- Clauses
@@ -249,8 +255,18 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   u32 symbolAreaSize_ = 0;
   u32 paramExportIndex_ = 0;
   u32 memSlotCount_ = 0;  // scratch dwords that stores reach
+  bool leadWordEmitted_ = false;
+  SCClassicStageResult* stageResult_ = nullptr;
 
  private:
+  void RepairCrossClauseGroups(SCBlock& block);
+  void EmitLeadWord();
+  bool GroupBreaksClause(const std::vector<SCInst*>& members);
+  static void MarkClauseStart(const std::vector<SCInst*>& members);
+  static u32 ExtraFetchSlots(const SCInst& inst);
+  void UpdatePredicatedRun(const std::vector<SCInst*>& members, const SCBlock& block, std::optional<u32>& pushWord);
+  static bool MustRunPredicated(const SCInst& inst);
+  void EmitPredicateRestoreGroup(const std::vector<SCInst*>& members);
   // The two registers below the reserved ones that hold values only within a clause: 0 the highest, 1 the next.
   u32 ClauseTemporary(u32 which) const;
   bool IsClauseTemporary(i32 reg) const;

@@ -1,6 +1,7 @@
 // Instruction groups: deciding where a clause must end before a group, emitting the group's members into the slots,
 // and flushing the group into the ALU stream with its literals.
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -11,16 +12,26 @@
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/cross_clause.h"
+#include "compiler/target/grouped/allocation/group_size.h"
 #include "compiler/target/grouped/emission/code_generator.h"
 
 namespace qor::sc {
 namespace {
 
+// Inputs, literals, collectors of exports and blocks of constant data declare what the program has.
+bool IsDeclaration(const SCInst& inst) {
+  return inst.IsDeclarationLike() || (inst.Info().layout.Has(OpLayout::Decl) && !inst.IsPhi());
+}
+
 // Declarations, and the constant-window reads that the scheduler placed in groups, take no slot.
 bool IsEmitted(const SCInst& inst) {
   if (inst.Is(IrOp::SecondaryResult) && IsOneOf(inst.DstType(), RegType::Kc, RegType::KcAl, RegType::Ck)) return false;
-  return inst.IsLive() && !inst.IsMarker() && !inst.IsDeclarationLike() && !inst.IsPhi();
+  return inst.IsLive() && !inst.IsMarker() && !IsDeclaration(inst) && !inst.IsPhi();
 }
+
+// A declaration that selection looks at, though it makes no word of the group.
+bool IsSelectedDeclaration(const SCInst& inst) { return inst.IsLive() && IsDeclaration(inst); }
 
 // The members of the group that starts at `first`.
 std::vector<SCInst*> GroupAt(SCInst* first) {
@@ -78,62 +89,163 @@ void SCCodeGeneratorClassic::SetGroupSlotDest(u32 slot, i32 reg, i32 channel) {
   curSlotChan_[slot] = channel;
 }
 
-// The ALU words and literal words that the group will take: its slots, and one word for each two literals.
-static u32 EstimateGroupWords(const std::vector<SCInst*>& members) {
-  u32 slots = 0;
-  std::set<u32> literals;
-  for (const SCInst* inst : members) {
-    if (!IsEmitted(*inst)) continue;
-    slots += OpcodeClassOf(inst->Opcode()) == OpcodeClass::FourSlot ? 4 : std::max(1u, inst->WrittenChannels().Count());
-    for (u32 k : inst->FixedSrcs()) {
-      const SCInst* def = inst->GetSrcDef(k);
-      if (!def || !def->IsLiteral()) continue;
-      for (u32 c : def->Literal().defined) literals.insert(def->Literal().components[c].value);
-    }
-  }
-  const u32 literalWords = (std::min<u32>(u32(literals.size()), grouped::kMaxGroupLiterals) + 1) / 2;
-  return std::min(slots, grouped::kGroupSlots) + literalWords;
-}
-
 void SCCodeGeneratorClassic::EmitInstList(SCBlock& block, bool restart) {
+  if (compiler_.IsOptionEnabled(Option::RegisterSpilling)) RepairCrossClauseGroups(block);
+  if (compiler_.IsOptionEnabled(Option::ForceCallFs)) EmitLeadWord();
   if (!block.HasBodyInsts()) {
     ForgetSlotRegisters();
     return;
   }
+  std::optional<u32> pushWord;  // The word that pushed the predicate for the open run of predicated clauses.
   bool opensClause = restart;
   for (SCInst* first = block.BeginMarker()->Next(); first && !first->IsMarker();) {
     const std::vector<SCInst*> members = GroupAt(first);
     first = members.back()->Next();
     const bool anyEmitted = std::any_of(members.begin(), members.end(), [](SCInst* m) { return IsEmitted(*m); });
-    if (!anyEmitted) continue;
+    const bool anyDeclaration =
+        std::any_of(members.begin(), members.end(), [](SCInst* m) { return IsSelectedDeclaration(*m); });
+    if (!anyEmitted && !anyDeclaration) continue;
     if (members.size() == 1 && IsMoveToSameRegister(*members[0]) && !members[0]->Has(InstFlag::GroupStart)) {
       ++stats_.skippedGroupCount;
       continue;
     }
 
-    bool clauseBreak = std::exchange(opensClause, false) || members[0]->Has(InstFlag::GroupStart);
-    if (!clauseBreak && clauseKind == ClauseKind::AluWithWindows &&
-        (EstimateGroupWords(members) + u32(lastAluWord_ + 1) > grouped::kMaxAluClauseWords || clauseUsesKn_)) {
-      clauseBreak = true;
-    }
-    for (const SCInst* inst : members) {
-      if (clauseBreak || !IsEmitted(*inst)) continue;
-      const ClauseKind kind = ClauseKindOf(compiler_, clauseKind, *inst);
-      if (OpcodeClassOf(inst->Opcode()) == OpcodeClass::ControlFlow || kind != clauseKind) clauseBreak = true;
-      if (IsFetchClause(clauseKind) && u32(lastClauseInst_ + 1) + 1 > kFetchClauseLimit) clauseBreak = true;
-    }
-    if (clauseBreak) {
+    if (std::exchange(opensClause, false) || GroupBreaksClause(members)) {
       ForgetSlotRegisters();
       CloseClause();
+      UpdatePredicatedRun(members, block, pushWord);
     }
+    EmitPredicateRestoreGroup(members);
 
     ClearGroup();
     for (SCInst* inst : members) {
-      if (IsEmitted(*inst)) EmitInst(*inst);
+      if (IsSelectedDeclaration(*inst)) {
+        EmitDeclaration(*inst);
+      } else if (IsEmitted(*inst)) {
+        EmitInst(*inst);
+      }
     }
     CloseGroup();
   }
+  if (pushWord) {
+    CloseClause();
+    EmitPopWord();
+  }
   ForgetSlotRegisters();
+}
+
+void SCCodeGeneratorClassic::EmitDeclaration(SCInst& inst) {
+  if (!inst.Is(IrOp::ConstantData)) return;
+  if (!stageResult_) compiler_.Fail(SCError::Internal, "constant data selected with no result to keep it");
+  const auto [values, count] = inst.ConstantData();
+  std::vector<u32> block{count};
+  block.insert(block.end(), values, values + count);
+  StoreEmbeddedData(*stageResult_, block);
+}
+
+// Every group that reads a previous group's result across a clause boundary reads copies of its own instead.
+void SCCodeGeneratorClassic::RepairCrossClauseGroups(SCBlock& block) {
+  std::vector<SCInst*> firsts;
+  for (SCInst* first = block.BeginMarker()->Next(); first && !first->IsMarker();) {
+    const std::vector<SCInst*> members = GroupAt(first);
+    first = members.back()->Next();
+    if (std::any_of(members.begin(), members.end(),
+                    [](SCInst* m) { return m->IsLive() && m->Has(InstFlag::ReadsAcrossClause); })) {
+      firsts.push_back(members.front());
+    }
+  }
+  for (SCInst* const first : firsts) RepairCrossClauseReads(first);
+}
+
+// The leading control-flow word that the option asks for at the program's start.
+void SCCodeGeneratorClassic::EmitLeadWord() {
+  if (leadWordEmitted_) return;
+  compiler_.Fail(SCError::Unsupported, "the leading control-flow word, whose stack size these targets do not give");
+}
+
+// Whether the group must open a clause of its own: it says so, it does not fit the open clause's words, or one of its
+// members needs a clause of another kind or finds the fetch clause full.
+bool SCCodeGeneratorClassic::GroupBreaksClause(const std::vector<SCInst*>& members) {
+  SCInst& lead = *members.front();
+  if (lead.Has(InstFlag::GroupStart)) return true;
+  if (IsDeclaration(lead) && std::any_of(members.begin(), members.end(),
+                                         [](SCInst* m) { return m->IsLive() && m->Has(InstFlag::GroupStart); })) {
+    return true;
+  }
+  if (clauseKind == ClauseKind::AluWithWindows &&
+      (GetGroupSlotCount(members.front(), false) + u32(lastAluWord_ + 1) > grouped::kMaxAluClauseWords ||
+       clauseUsesKn_)) {
+    MarkClauseStart(members);
+    return true;
+  }
+  for (const SCInst* inst : members) {
+    if (!IsEmitted(*inst)) continue;
+    const ClauseKind kind = ClauseKindOf(compiler_, clauseKind, *inst);
+    if (OpcodeClassOf(inst->Opcode()) == OpcodeClass::ControlFlow || kind != clauseKind) return true;
+    if (IsFetchClause(clauseKind) && u32(lastClauseInst_ + 1) + ExtraFetchSlots(*inst) + 1 > kFetchClauseLimit) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first live member opens the clause; the others lose the mark.
+void SCCodeGeneratorClassic::MarkClauseStart(const std::vector<SCInst*>& members) {
+  bool marked = false;
+  for (SCInst* const inst : members) {
+    if (!inst->IsLive()) continue;
+    inst->Set(InstFlag::GroupStart, !marked);
+    marked = true;
+  }
+}
+
+// Fetch words that take a second slot of the fetch clause.
+u32 SCCodeGeneratorClassic::ExtraFetchSlots(const SCInst& inst) {
+  static constexpr std::pair<u16, u16> kTwoWordFetches[] = {
+      {286, 294}, {322, 322}, {324, 324}, {335, 343}, {345, 345}, {347, 347}, {578, 581},
+      {584, 585}, {754, 754}, {756, 756}, {758, 758}, {760, 760}, {762, 762}, {764, 764},
+  };
+  const u32 op = ToUnderlying(inst.Opcode());
+  u32 extra = (op >= 310 && op <= 319) || op == 321 ? 1 : 0;
+  for (const auto& [low, high] : kTwoWordFetches) {
+    if (op >= low && op <= high) ++extra;
+  }
+  return extra;
+}
+
+// Under predication, the clauses of instructions that only the predicated lanes may run are opened by a clause that
+// pushes the predicate; the first clause after them that needs no predicate pops it.
+void SCCodeGeneratorClassic::UpdatePredicatedRun(const std::vector<SCInst*>& members, const SCBlock& block,
+                                                 std::optional<u32>& pushWord) {
+  if (PredicationTop() == SCPredication::None) return;
+  const bool predicated = std::any_of(members.begin(), members.end(), [](SCInst* m) { return MustRunPredicated(*m); });
+  if (!predicated) {
+    if (pushWord) EmitPopWord();
+    pushWord.reset();
+    return;
+  }
+  if (pushWord) return;
+  ClearGroup();
+  pushWord = EmitPredicatePushClause(PredicationTop(), block.nestingLevel > 0);
+}
+
+bool SCCodeGeneratorClassic::MustRunPredicated(const SCInst& inst) {
+  return inst.IsLive() && (inst.Has(OpTrait::MemAccess) || inst.Has(OpTrait::Export) || inst.Is(IrOp::UavStore) ||
+                           OpcodeClassOf(inst.Opcode()) == OpcodeClass::ControlFlow);
+}
+
+// A group whose ALU members are predicated starts from the predicate that the predicate-mode register holds.
+void SCCodeGeneratorClassic::EmitPredicateRestoreGroup(const std::vector<SCInst*>& members) {
+  const bool restores = std::any_of(members.begin(), members.end(), [](SCInst* m) {
+    return m->IsLive() && m->Has(OpTrait::AluClass) && !m->Has(InstFlag::OwnCondition) && m->predication != 0 &&
+           OpcodeClassOf(m->Opcode()) != OpcodeClass::ControlFlow;
+  });
+  if (!restores) return;
+  dropLeadingFiller_ = true;
+  ClearGroup();
+  EmitInst(*GetPredicateRestoreInst());
+  CloseGroup();
+  ++aluGroupCount;
 }
 
 void SCCodeGeneratorClassic::CloseGroup() {
@@ -201,6 +313,8 @@ void SCCodeGeneratorClassic::CloseGroup() {
   literalCount_ = 0;
   literals_ = {};
   constReadCount_ = 0;
+  // The group is written: closing it again writes nothing.
+  ClearGroup();
 }
 
 }  // namespace qor::sc

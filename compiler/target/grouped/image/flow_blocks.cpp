@@ -94,7 +94,7 @@ void SCClassicProgramBuilder::SelectAloneInClause(SCInst& inst) {
   CloseGroup();
 }
 
-u32 SCClassicProgramBuilder::EmitPredicateMaskClause(SCPredication state) {
+u32 SCClassicProgramBuilder::EmitPredicatePushClause(SCPredication state, bool inLoop) {
   SCInst* const compare =
       SCCreateInst(compiler_.Unit(), state == SCPredication::ByModeRegister ? IrOp::Op87 : IrOp::Op88);
   compare->SetDstReg(RegType::Pred, 0);
@@ -107,11 +107,13 @@ u32 SCClassicProgramBuilder::EmitPredicateMaskClause(SCPredication state) {
   CloseClause();
   ++aluGroupCount;
   SetCf(Cf().back(), WordField::CfAluCode, u32(AluClauseCode::PushBefore));
-  stackDepth += i32(units_.push);
-  pushDepth += i32(units_.push);
-  maxStackDepth = std::max(maxStackDepth, baseStackDepth + stackDepth);
-  maxLocalStackDepth = std::max(maxLocalStackDepth, stackDepth);
-  maxExtraStackUnits = std::max(maxExtraStackUnits, i32(units_.extraInLoop));
+  NoteStackPush(units_.push, inLoop);
+  return CfCount() - 1;
+}
+
+// A call in a predicated region runs on the predicated lanes only.
+u32 SCClassicProgramBuilder::EmitPredicateMaskClause(SCPredication state) {
+  EmitPredicatePushClause(state, true);
   return EmitPopWord();
 }
 

@@ -236,6 +236,9 @@ class SCClassicProgramBuilder {
   // Turns the predicate-mode register back into the hardware predicate.
   SCInst* GetPredicateRestoreInst();
   u32 EmitPredicateMaskClause(SCPredication state);
+  // A clause of its own that sets the hardware predicate from the predicate-mode register and pushes it; answers the
+  // clause's word.
+  u32 EmitPredicatePushClause(SCPredication state, bool inLoop);
 
   // ---- Blocks of structured control flow
   void BeginLoop(SCLoopHeaderBlock& header);

@@ -166,8 +166,11 @@ TEST(ClassicAluSources, APredicatedInstructionCarriesItsPredicateSelect) {
   own->predication = 3;
   own->Set(InstFlag::OwnCondition);
   ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-  EXPECT_EQ(Get(bench, bench.generator->Alu()[0], WordField::AluPredSel), 2u);
-  EXPECT_EQ(Get(bench, bench.generator->Alu()[1], WordField::AluPredSel), 0u) << "decides its own condition";
+  // The predicated group starts with its predicate restored, in a group of its own.
+  const auto& alu = bench.generator->Alu();
+  ASSERT_EQ(alu.size(), 3u);
+  EXPECT_EQ(Get(bench, alu[1], WordField::AluPredSel), 2u);
+  EXPECT_EQ(Get(bench, alu[2], WordField::AluPredSel), 0u) << "decides its own condition";
 }
 
 // ---- Channel pairs, x/y operations, interpolation, emits

@@ -2,6 +2,9 @@
 // block's kind picks its control flow, and the image that reaches the client's buffer runs on the executor.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "compiler/api/classic_result.h"
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
@@ -10,6 +13,7 @@
 #include "compiler/target/grouped/emission/code_gen_driver.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/target/grouped/decoder.h"
+#include "tests/compiler/target/grouped/emission_bench.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {
@@ -118,6 +122,83 @@ TEST(ClassicSelection, AUnitIsSelectedBlockByBlockIntoOneImageThatRuns) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+namespace decode = grouped::test;
+
+// Under predicate mode, a predicated ALU group starts from the predicate that the predicate-mode register holds, and
+// an instruction that only the predicated lanes may run gets a clause that pushes the predicate, popped at the end.
+TEST(ClassicSelection, PredicatedGroupsRestoreThePredicateAndPushItForWhatOnlyTheirLanesRun) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(generation);
+    Bench bench(generation);
+    bench.generator->PushPredication(SCPredication::ByModeRegister);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const sum = bench.Op(IrOp::FAdd, 1, kAllChannels, {r0, r0});
+    sum->predication = u8(SCPredication::ByModeRegister);
+    SCInst* const exported = bench.Op(IrOp::Export, 0, kAllChannels, {sum});
+    exported->SetDstReg(RegType::Color, 0);
+    exported->SetSwizzle(1, Swizzle::Identity());
+    exported->Set(InstFlag::GroupStart);
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    bench.generator->AppendCf(u64{0});  // The word after the pop, where it goes on.
+
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    // One clause, which the clause that sets and pushes the predicate joined: the predicate restored from the
+    // register's w, the sum, and the compare that narrows the lanes for the export; the pop after the export.
+    ASSERT_EQ(program.cf.size(), 4u);
+    EXPECT_EQ(program.cf[0].row->code, u32(AluClauseCode::PushBefore));
+    ASSERT_EQ(program.cf[0].groups.size(), 3u);
+    EXPECT_EQ(program.cf[0].groups[0].words[0].row->middleOpcode, ToUnderlying(IrOp::Op94));
+    EXPECT_EQ(program.cf[0].groups[1].words[0].row->middleOpcode, ToUnderlying(IrOp::FAdd));
+    const decode::DecodedAluWord& compare = program.cf[0].groups[2].words[0];
+    EXPECT_EQ(compare.row->middleOpcode, ToUnderlying(IrOp::Op87));
+    EXPECT_FALSE(compare.writes);
+    EXPECT_EQ(compare.sources[0].channel, u32(kW));
+    EXPECT_EQ(program.cf[1].row->code, u32(CfCode::Export));
+    EXPECT_EQ(program.cf[2].row->code, u32(CfCode::Pop));
+    EXPECT_EQ(bench.generator->stackDepth, 0);
+    EXPECT_EQ(bench.generator->maxStackDepth, 1);
+  }
+}
+
+// A block of constant data makes no word: its dwords go to the stage's embedded data.
+TEST(ClassicSelection, ConstantDataGoesToTheEmbeddedDataAndMakesNoWord) {
+  Bench bench(6);
+  SCClassicStageResult result{};
+  SCOutputBufferDesc data{};
+  result.common.embeddedData = &data;
+  bench.generator->SetStageResult(result);
+  constexpr u32 kValues[] = {7, 8, 9};
+  SCInst* const block = SCCreateInst(*bench.unit, IrOp::ConstantData);
+  block->ConstantData() = {kValues, u32(std::size(kValues))};
+  bench.block->AppendInst(block);
+  ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+  EXPECT_TRUE(bench.generator->Cf().empty());
+  EXPECT_TRUE(bench.generator->Alu().empty());
+  ASSERT_EQ(data.size, sizeof(kValues));
+  EXPECT_EQ(std::memcmp(data.address, kValues, sizeof(kValues)), 0);
+}
+
+// A group is written once, however often it is closed.
+TEST(ClassicSelection, ClosingAGroupAgainWritesNothing) {
+  Bench bench(6);
+  SCInst* const r0 = bench.InRegister(0);
+  bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {r0, r0});
+  ASSERT_EQ(bench.compiler->Try([&] {
+    bench.generator->EmitInstList(*bench.block, false);
+    bench.generator->CloseGroup();
+    bench.generator->CloseClause();
+  }),
+            SCError::None);
+  EXPECT_EQ(bench.generator->Alu().size(), 1u);
 }
 
 }  // namespace

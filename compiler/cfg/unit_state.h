@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "common/il/controls.h"
+#include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/ir/channels.h"
 #include "compiler/ir/reg_types.h"
@@ -15,6 +16,7 @@ namespace qor::sc {
 class SCBlock;
 class SCIlSymbol;
 class SCInst;
+class SCScratchSlots;
 
 // The writes of the outputs that get special treatment. Null where the program has none.
 struct StageOutputs {
@@ -118,6 +120,11 @@ struct ComputeState {
   SCIlSymbol* groupSizeValue = nullptr;
 };
 
+// How allocation of the earlier generations numbers the registers that it adds: as temporaries after the hardware
+// registers; by live ranges, whose records take the new numbers; or, after registers were merged, through the unit's
+// table of merged registers.
+enum class ClassicRegisterNumbering : u8 { Temporaries = 0, Ranges = 1, Merged = 2 };
+
 // What the earlier generations' code generator notes about the unit for the stage descriptor.
 struct ClassicUnitState {
   std::array<u32, 5> fetchCounts{};  // Of fetches of one to five channels.
@@ -143,6 +150,21 @@ struct ClassicUnitState {
   // Instructions numbered above this were made by the clause repairs, which leave them alone.
   u32 instWatermark = ~0u;
   u32 crossClauseCopies = 0;
+
+  // Allocation's numbering of registers: the hardware registers first, then the temporaries.
+  ClassicRegisterNumbering numbering = ClassicRegisterNumbering::Temporaries;
+  u32 hardwareRegisters = 0;
+  u32 temporaries = 0;
+  u32 registerCount = 0;  // Numbers below are taken.
+  // Per register, from the number-ranges numbering on: its class and the register it was merged into (-1 for none).
+  SCArenaVector<i32>* registerClasses = nullptr;
+  SCArenaVector<i32>* registerRemap = nullptr;
+
+  // Spilling: the scratch slots and their symbol, from the first spill on.
+  SCScratchSlots* scratch = nullptr;
+  u32 spillStores = 0;
+  u32 spilledChannels = 0;
+  u32 scratchSlotsInUse = 0;
 };
 
 struct GeometryState {

@@ -48,9 +48,13 @@ enum class InstFlag : u64 {
   // Set by allocation on the copies that it makes, and on the phis that lie outside the footers of ifs and loops.
   AllocatorMarked = u64{1} << 32,
   WideUse = u64{1} << 33,            // Its register is read as part of a wider value.
+  Rematerialisable = u64{1} << 34,   // Spilling may compute it again where it is read rather than reload it.
+  SpillCopy = u64{1} << 35,          // Computed again by spilling for a reader; never copied again.
+  KeptWriter = u64{1} << 38,         // A copied writer that some read still takes from its own register.
   ReadsAcrossClause = u64{1} << 36,  // Reads a result of the group before it, across a clause boundary.
   CrossClauseCopy = u64{1} << 37,    // Copies such a result into the clause that reads it.
   Reused = u64{1} << 39,             // A load that stands for an equal one as well.
+  Reload = u64{1} << 47,             // A read of a spilled value from scratch memory.
   LaneSequential = u64{1} << 40,     // Counts up by one from lane to lane.
   ThreadIdInGroup = u64{1} << 41,
   GroupId = u64{1} << 42,
@@ -445,6 +449,9 @@ class SCInst : public SCListNode<SCInst> {
   alignas(8) PayloadBytes payload{};
 
   SCInstList users;  // One entry for each reading operand, while the unit keeps def-use lists.
+
+  // The earlier generations' spilling: the scratch slot of a spilled writer, and of a store the one it fills.
+  SCInst* scratchSlot = nullptr;
 
   // Scratch of the passes.
   u32 passStamp = 0;

@@ -41,6 +41,7 @@ class Interpreter {
 
   std::vector<u32> Run(const SCShaderUnit& unit) {
     inRegisters_ = unit.Has(UnitFlag::LeftSsa);
+    channelsAllocated_ = unit.Has(UnitFlag::LivenessComputed);
     RunFunction(unit.Entry(), 0);
     return outputs_;
   }
@@ -119,10 +120,14 @@ class Interpreter {
     const u32 channel = src.swizzle[position];
     const std::optional<u32> bits = channel >= kNumChannels           ? std::nullopt
                                     : literal && literal->IsLiteral() ? literal->Literal().components[channel].value
+                                    : IsSpillSlot(src.def)            ? src.def->SymbolDef().number
                                                                       : ValueOf(src)[channel];
     if (!bits) throw std::runtime_error("a channel without a value is read by " + PrintInst(inst));
     return inst->ApplySrcModifiers(k, position, *bits, sizeof(float));
   }
+
+  // A spill slot addresses the vector of scratch memory at its index.
+  static bool IsSpillSlot(const SCInst* def) { return def && def->Is(IrOp::SpillSlot); }
 
   static u32 Load(const std::map<i32, std::vector<u32>>& buffers, i32 number, u64 dword) {
     const auto buffer = buffers.find(number);
@@ -301,10 +306,11 @@ class Interpreter {
     RunMember(inst);
     if (inst->Has(InstFlag::JoinNext)) return;
     for (const auto& [member, value] : pendingWrites_) {
-      // A write leaves the channels of the register that it does not write as they were.
+      // A write leaves the channels of the register that it does not write as they were. Out of SSA form a partial
+      // write takes its previous value along; once channels are allocated, only where the two share the register.
       Value& reg = Register(member);
-      const ChannelSet written = member->HasExtraSrc() ? kAllChannels : member->WrittenChannels();
-      for (const u32 channel : written) reg[channel] = value[channel];
+      const bool takesPreviousValue = member->HasExtraSrc() && !channelsAllocated_;
+      for (const u32 channel : takesPreviousValue ? kAllChannels : member->WrittenChannels()) reg[channel] = value[channel];
     }
     pendingWrites_.clear();
   }
@@ -341,6 +347,7 @@ class Interpreter {
   std::map<std::pair<RegType, i32>, Value> registers_;
   std::vector<std::pair<const SCInst*, Value>> pendingWrites_;
   bool inRegisters_ = false;
+  bool channelsAllocated_ = false;
   std::map<std::pair<RegType, u32>, Value> memory_;
   std::vector<u32> outputs_;
   u64 steps_ = 0;

@@ -1,0 +1,115 @@
+#include "compiler/target/grouped/allocation/scratch_slots.h"
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/inst.h"
+
+namespace qor::sc {
+namespace {
+
+// The symbol is an array of the unit's scratch memory, after the arrays numbered before it.
+SCInst* CreateSmiSymbolInst(SCShaderUnit& unit) {
+  const u32 number = unit.AllocTempRegister();
+  SCInst* const symbol = SCCreateInst(unit, IrOp::SymbolDef);
+  symbol->SetOperandReg(0, RegType::SpillSlot, i32(number));
+  symbol->SymbolDef().number = number;
+  symbol->SymbolDef().base = unit.SumSymbolSizes(number);
+  unit.Entry()->AppendInst(symbol);
+  unit.SetSymbolSize(symbol, 0);
+  return symbol;
+}
+
+SCInst* CreateSlotInst(SCShaderUnit& unit, u32 index) {
+  SCInst* const slot = SCCreateInst(unit, IrOp::SpillSlot);
+  slot->SymbolDef().number = index;
+  unit.Entry()->AppendInst(slot);
+  return slot;
+}
+
+}  // namespace
+
+SCScratchSlots::SCScratchSlots(SCShaderUnit& unit)
+    : unit_(unit),
+      symbol_(CreateSmiSymbolInst(unit)),
+      free_(unit.Arena(), kMaxSlots),
+      table_(unit.Arena(), kMaxSlots * kNumChannels, nullptr) {
+  free_.SetAll();
+}
+
+SCInst* SCScratchSlots::Assign(SCInst& writer) {
+  if (writer.scratchSlot) return writer.scratchSlot;
+  const u32 index = free_.FindFirstSet();
+  if (index == SCBitVector::kNone) unit_.Compiler().Fail(SCError::OutOfSpillSlots);
+  free_.Clear(index);
+  SCInst* const slot = CreateSlotInst(unit_, index);
+  for (const u32 channel : writer.WrittenChannels()) Entry(index, channel) = slot;
+  UpdateSymbolSize();
+  return slot;
+}
+
+void SCScratchSlots::Release(const SCInst* slot) {
+  const u32 index = SlotIndexOf(*slot);
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    if (Entry(index, channel) == slot) Entry(index, channel) = nullptr;
+  }
+  FreeIfEmpty(index);
+}
+
+void SCScratchSlots::Move(u32 from, u32 to, ChannelSet channels) {
+  free_.Clear(to);
+  for (const u32 channel : channels) {
+    SCInst*& entry = Entry(from, channel);
+    if (!entry) continue;
+    entry->SymbolDef().number = to;
+    Entry(to, channel) = std::exchange(entry, nullptr);
+  }
+  FreeIfEmpty(from);
+}
+
+void SCScratchSlots::FreeIfEmpty(u32 index) {
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    if (Entry(index, channel)) return;
+  }
+  free_.Set(index);
+}
+
+bool SCScratchSlots::CanShare(u32 a, u32 b) const {
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    if (table_[a * kNumChannels + channel] && table_[b * kNumChannels + channel]) return false;
+  }
+  return true;
+}
+
+u32 SCScratchSlots::CountInUse() const {
+  SCBitVector taken(unit_.Compiler().PassArena(), free_);
+  taken.Invert();
+  const u32 last = taken.FindLastSet();
+  return last == SCBitVector::kNone ? 0 : last + 1;
+}
+
+void SCScratchSlots::UpdateSymbolSize() {
+  const u32 size = CountInUse();
+  if (size > symbol_->SymbolDef().size) unit_.SetSymbolSize(symbol_, size);
+}
+
+SCScratchSlots& ScratchSlotsOf(SCShaderUnit& unit) {
+  if (!unit.classic.scratch) unit.classic.scratch = unit.Arena().New<SCScratchSlots>(unit);
+  return *unit.classic.scratch;
+}
+
+u32 SlotIndexOf(const SCInst& slot) { return slot.SymbolDef().number; }
+
+u32 NewTempRegister(SCShaderUnit& unit) {
+  ClassicUnitState& state = unit.classic;
+  const u32 number = state.hardwareRegisters + state.temporaries++;
+  state.registerCount = std::max(state.registerCount, number + 1);
+  for (SCArenaVector<i32>* const table : {state.registerClasses, state.registerRemap}) {
+    if (!table) continue;
+    if (table->size() <= number) table->resize(number + 1, -1);
+    (*table)[number] = -1;
+  }
+  return number;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,60 @@
+// Where the earlier generations keep spilled values: slots of one vector each in the unit's scratch memory, all of
+// them indices into one symbol that follows the unit's arrays there. A slot is taken per spilled writer and may hold
+// the channels of several writers that do not overlap.
+#pragma once
+
+#include "compiler/core/arena_vector.h"
+#include "compiler/core/bit_vector.h"
+#include "compiler/ir/channels.h"
+
+namespace qor::sc {
+
+class SCInst;
+class SCShaderUnit;
+
+class SCScratchSlots {
+ public:
+  // What one memory control word's array size reaches.
+  static constexpr u32 kMaxSlots = 4096;
+
+  // Declares the symbol of the slots in the unit.
+  explicit SCScratchSlots(SCShaderUnit& unit);
+
+  SCInst* Symbol() const { return symbol_; }
+  bool IsFree(u32 index) const { return free_.Test(index); }
+  // The slot instruction that holds the channel at the index, or null.
+  SCInst*& Entry(u32 index, u32 channel) { return table_[index * kNumChannels + channel]; }
+
+  // The writer's slot: the one it has, or one made at the lowest free index for the channels it writes.
+  SCInst* Assign(SCInst& writer);
+  // The slot holds nothing any more. Its index becomes free unless it holds the channels of other slots.
+  void Release(const SCInst* slot);
+  // The slot instructions that hold `channels` at `from` move to `to`, which is taken; `from` becomes free once it
+  // holds nothing.
+  void Move(u32 from, u32 to, ChannelSet channels);
+  // Whether the two indices hold no channel in common.
+  bool CanShare(u32 a, u32 b) const;
+  // One more than the highest index that is taken.
+  u32 CountInUse() const;
+  // The symbol covers every index that is taken.
+  void UpdateSymbolSize();
+
+ private:
+  void FreeIfEmpty(u32 index);
+
+  SCShaderUnit& unit_;
+  SCInst* symbol_;
+  SCBitVector free_;
+  SCArenaVector<SCInst*> table_;
+};
+
+// The unit's slots, made with their symbol on first use.
+SCScratchSlots& ScratchSlotsOf(SCShaderUnit& unit);
+// The index of a slot instruction.
+u32 SlotIndexOf(const SCInst& slot);
+
+// A number for a new temporary register of allocation: the next after the hardware registers and the temporaries
+// numbered so far. The unit's register tables, where it has them, get entries of -1 for it.
+u32 NewTempRegister(SCShaderUnit& unit);
+
+}  // namespace qor::sc

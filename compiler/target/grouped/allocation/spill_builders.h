@@ -1,0 +1,50 @@
+// The instructions that spilling adds to a unit of the earlier generations: copies of a writer for its reader,
+// reads of a spilled value from its scratch slot into a new temporary, one-channel moves out of such a read, and the
+// writes of spilled values to their slots. Each is linked after a given instruction with the clause starts around it
+// kept right, and writes a temporary of its own.
+#pragma once
+
+#include "compiler/ir/channels.h"
+
+namespace qor::sc {
+
+class SCInst;
+class SCScratchSlots;
+class SCShaderUnit;
+
+struct SCSpillTarget {
+  // A reload reads only the channel that is asked for, not the whole vector.
+  bool reloadsPerChannel = false;
+};
+
+// A store into an array of scratch memory: its memory is its destination, source 1 the value, source 2 the address;
+// a store of spill code names the slots' symbol as source 3.
+bool IsScratchStore(const SCInst& inst);
+
+// A temporary register for spill code, in the unit's numbering.
+u32 NewSpillTemp(SCShaderUnit& unit);
+
+// The first and last member of the group that holds `inst`.
+SCInst* GroupFirst(SCInst* inst);
+SCInst* GroupLast(SCInst* inst);
+// The group already opens a clause.
+bool HasFlaggedEntry(const SCInst* inst);
+// The group opens a clause: its first live member starts it.
+void MarkFirstFlaggedEntry(SCInst* inst);
+
+// A copy of the writer after `after`, into a temporary of its own.
+SCInst* CloneBeforeGroup(SCInst* writer, SCInst* after);
+// A copy of channel `channel` of the writer for source `k` of the reader, which keeps the rest of that source's value,
+// after `after`; the sources of the copy that are themselves computed are copied too, as deep as the compiler allows.
+SCInst* RematerialiseWithSources(SCInst* reader, u32 k, SCInst* writer, u32 channel, SCInst* after);
+// A read of the slot after `after`: of channel `channel` alone where the target reads channels one by one.
+SCInst* CreateScratchLoad(const SCSpillTarget& target, u32 channel, SCInst* symbol, SCInst* slot, SCInst* after);
+// Channel `channel` of source `k` of the reader taken from the reload, and the rest of the source's value kept.
+SCInst* CreateChannelMove(SCInst* reader, u32 k, u32 channel, SCInst* reload);
+// A write of the channels that `value` writes to its slot, after `after`.
+SCInst* CreateScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot);
+// The same, placed at the first instruction after `after` that is neither a move nor a store, or joined to a store
+// of other channels into the same symbol that comes first. Scratch slots that the join empties become free.
+void PlaceScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot, SCScratchSlots& slots);
+
+}  // namespace qor::sc

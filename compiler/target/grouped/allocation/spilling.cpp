@@ -1,0 +1,574 @@
+#include "compiler/target/grouped/allocation/spilling.h"
+
+#include <array>
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/inst.h"
+#include "compiler/middle/grouped/groups.h"
+#include "compiler/target/grouped/allocation/channel_liveness.h"
+#include "compiler/target/grouped/allocation/cross_clause.h"
+#include "compiler/target/grouped/allocation/groups.h"
+#include "compiler/target/grouped/allocation/scratch_slots.h"
+
+namespace qor::sc {
+namespace {
+
+// The groups of these generations: one member per slot, the four channels and the fifth.
+constexpr u32 kMaxGroupMembers = 5;
+constexpr u32 kMaxMemberSrcs = 8;
+// The groups before a read within which the value is still taken from its register.
+constexpr u32 kRecentGroups = 2;
+
+// A source of a member of the group being rewritten: what it read on entering the group, and what serves the read now.
+struct SpillRow {
+  SCInst* member = nullptr;
+  u32 k = 0;
+  SCInst* entryDef = nullptr;
+  SCInst* replacement = nullptr;
+};
+
+// The instruction that computes channel `channel` of a read value, and its channel there.
+struct SpillWriter {
+  SCInst* inst = nullptr;
+  u32 channel = 0;
+};
+
+bool IsReload(const SCInst& inst) {
+  return inst.Has(OpTrait::MemoryLoad) && !inst.Is(IrOp::LoadConstant) && inst.Has(InstFlag::Reload);
+}
+
+// A load from memory that is no reload: copied whole where it is read again.
+bool IsPlainMemoryRead(const SCInst& inst) {
+  return inst.Has(OpTrait::MemoryLoad) && !inst.Is(IrOp::LoadConstant) && !inst.Has(InstFlag::Reload);
+}
+
+bool IsRematerialisable(const SCInst& inst) {
+  return inst.Has(InstFlag::Rematerialisable) && !inst.Has(InstFlag::SpillCopy);
+}
+
+bool TakesPartInSpilling(const SCInst& inst) {
+  return inst.IsLive() && !inst.IsPhi() && !inst.IsDeclarationLike() && !inst.Has(InstFlag::WritesNothing);
+}
+
+u32 CountSpillSrcs(const SCInst& inst) {
+  return inst.Has(OpTrait::VariableSrcs) ? inst.numSrcs : inst.GetNumFixedSrcs();
+}
+
+bool IsMoveOf(const SCInst* inst, const SCInst* source) {
+  return inst && inst->Has(OpTrait::MoveLike) && inst->GetSrcDef(1) == source;
+}
+
+// Reads of these members keep their value in one register: a memory access, an export or a ring write.
+bool ReadsWholeValues(const SCInst& inst) { return inst.Has(OpTrait::MemAccess) || inst.IsOutputWrite(); }
+
+// Groups that the search for recent definitions passes over without counting them.
+bool IsPassedOver(const SCInst& first) {
+  return first.Has(InstFlag::CrossClauseCopy) || first.IsOutputWrite() || first.IsPhi() || IsScratchStore(first);
+}
+
+SpillWriter FindWriter(SCInst* def, u32 channel) {
+  for (SCInst* inst = def; inst;) {
+    if (inst->WrittenChannels().Has(channel)) {
+      if (inst->IsLive()) return {inst, channel};
+      if (!inst->Has(OpTrait::MoveLike)) return {};
+      channel = inst->GetSwizzle(1)[channel];
+      if (channel >= kNumChannels) return {};
+      inst = inst->GetSrcDef(1);
+    } else if (IsScratchStore(*inst)) {
+      inst = inst->GetSrcDef(3);
+    } else if (inst->HasExtraSrc()) {
+      inst = inst->GetExtraSrcDef();
+    } else {
+      return {};
+    }
+  }
+  return {};
+}
+
+bool IsSameRematerialisation(const SCInst& copy, const SCInst& writer) {
+  if (!copy.Has(InstFlag::SpillCopy) || copy.Opcode() != writer.Opcode() || copy.mask != writer.mask) return false;
+  if (copy.Has(InstFlag::Clamp) != writer.Has(InstFlag::Clamp) || copy.outputScale != writer.outputScale ||
+      copy.modes != writer.modes) {
+    return false;
+  }
+  for (u32 k = 1; k <= writer.GetNumSrcsBeforeExtra(); ++k) {
+    if (copy.GetSwizzle(k) != writer.GetSwizzle(k) || copy.GetSrcNeg(k) != writer.GetSrcNeg(k) ||
+        copy.GetSrcAbs(k) != writer.GetSrcAbs(k)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether a move of a fixed value can be read in its place by source k of the reader.
+bool CanFoldMoveIntoRead(const SCInst& reader, u32 k, const SCInst& move) {
+  if (reader.Has(OpTrait::MemoryLoad)) {
+    if (reader.Is(IrOp::LoadConstant)) return false;
+    const SCInst* const source = move.GetSrcDef(1);
+    return source && source->IsLiteral() && source->Literal().defined.Has(kX);
+  }
+  return k != 1 || !(IsScratchStore(reader) || reader.Is(IrOp::RingWrite) || reader.Has(OpTrait::BufResource));
+}
+
+class SCSpillInsertion {
+ public:
+  SCSpillInsertion(SCShaderUnit& unit, const SCBitVector& spillSet, const SCSpillTarget& target)
+      : unit_(unit),
+        compiler_(unit.Compiler()),
+        spillSet_(spillSet),
+        target_(target),
+        slots_(ScratchSlotsOf(unit)),
+        epoch_(unit.NewVisitMark()),
+        arena_(compiler_),
+        spills_(arena_),
+        copied_(arena_),
+        stores_(arena_),
+        group_(arena_) {}
+
+  struct SpillEntry {
+    SCInst* slot;
+    SCInst* writer;
+  };
+  struct StoreEntry {
+    SCInst* position;
+    SCInst* value;
+  };
+
+  void Run() {
+    for (SCBlock* const block : unit_.Blocks()) {
+      for (SCInst* inst = FirstInst(*block); inst; inst = NextGroupStart(group_)) {
+        CollectGroup(inst, group_);
+        RewriteGroup();
+      }
+    }
+    StoreSpilledValues();
+    unit_.classic.scratchSlotsInUse = slots_.CountInUse();
+    unit_.SetSymbolSize(slots_.Symbol(), unit_.classic.scratchSlotsInUse);
+    RemoveCopiedWriters();
+  }
+
+ private:
+  // ---- The group's table
+
+  void FillTable() {
+    rows_.fill({});
+    u32 g = 0;
+    for (SCInst* const member : group_) {
+      if (!TakesPartInSpilling(*member)) continue;
+      const u32 count = CountSpillSrcs(*member);
+      if (g == kMaxGroupMembers || count > kMaxMemberSrcs) {
+        compiler_.Fail(SCError::Internal, "a group larger than spilling can rewrite");
+      }
+      for (u32 k = 1; k <= count; ++k) rows_[g * (kMaxMemberSrcs + 1) + k] = {member, k, member->GetSrcDef(k), nullptr};
+      ++g;
+    }
+  }
+
+  void PointAt(SpillRow& row, SCInst* def) {
+    row.replacement = def;
+    row.member->SetOperandReg(row.k, def->DstType(), def->Dst().regNum);
+    row.member->SetSrcDef(row.k, def);
+  }
+
+  void RedirectRows(SCInst* entryDef, SCInst* replacement) {
+    for (SpillRow& row : rows_) {
+      if (row.member && row.entryDef == entryDef && row.replacement != replacement) PointAt(row, replacement);
+    }
+  }
+
+  bool RedirectRowsToReload(SCInst* reload, u32 channel, SCInst* entryDef) {
+    const auto concerns = [&](const SpillRow& row) {
+      return row.member && row.entryDef == entryDef && (!IsScratchStore(*row.member) || row.k == 2);
+    };
+    for (const SpillRow& row : rows_) {
+      if (!concerns(row)) continue;
+      const ChannelSet read = row.member->GetSwizzle(row.k).ChannelsRead();
+      if (!row.replacement) {
+        if (read != ChannelSet::Of(channel)) return false;
+        continue;
+      }
+      const SCInst* const move = row.member->GetSrcDef(row.k);
+      if (!IsMoveOf(move, reload) || !move->WrittenChannels().HasAll(read)) return false;
+    }
+    for (SpillRow& row : rows_) {
+      if (concerns(row)) PointAt(row, reload);
+    }
+    return true;
+  }
+
+  SCInst* FindRowMoveOfReload(SCInst* reload, SCInst* entryDef) const {
+    for (const SpillRow& row : rows_) {
+      if (row.member && row.entryDef == entryDef && IsMoveOf(row.replacement, reload)) return row.replacement;
+    }
+    return nullptr;
+  }
+
+  SCInst* FindRowRematerialisation(const SCInst& writer, SCInst* entryDef) const {
+    for (const SpillRow& row : rows_) {
+      if (row.member && row.entryDef == entryDef && row.replacement &&
+          IsSameRematerialisation(*row.replacement, writer)) {
+        return row.replacement;
+      }
+    }
+    return nullptr;
+  }
+
+  SpillRow& RowOf(const SCInst* member, u32 k) {
+    for (SpillRow& row : rows_) {
+      if (row.member == member && row.k == k) return row;
+    }
+    compiler_.Fail(SCError::Internal, "a source outside the spilling table");
+  }
+
+  // ---- Where code for a group goes
+
+  SCInst* GetGroupInsertPoint(SCInst* member) const {
+    SCBlock* const block = member->Block();
+    if (block->IsIfHeader() || block->IsLoopHeader() || block->IsBarrier()) {
+      SCBlock* const before = block->Prev();
+      if (!before) compiler_.Fail(SCError::Internal, "a header block without a block before it");
+      return before->EndMarker()->Prev();
+    }
+    if (IsGroupBoundaryOp(*member)) return member->Prev();
+    SCInst* const previousLast = GroupFirst(member)->Prev();
+    if (previousLast->IsMarker()) return previousLast;
+    SCInst* const previousFirst = GroupFirst(previousLast);
+    if (!previousFirst->Has(InstFlag::CrossClauseCopy)) return previousLast;
+    return previousFirst->Prev();
+  }
+
+  // The two counted groups before the reader's: whether none of them computes the writer.
+  bool IsDefinitionOutsideRecentGroups(SCInst* member, const SCInst* writer) const {
+    SCBlock* block = member->Block();
+    const bool crossesBlocks = block->IsIfHeader() || block->IsLoopHeader();
+    SCInst* cursor = GroupFirst(member)->Prev();
+    u32 counted = 0;
+    while (true) {
+      if (cursor->IsMarker()) {
+        if (!crossesBlocks || !(block = block->Prev())) return true;
+        cursor = block->EndMarker()->Prev();
+        continue;
+      }
+      SCInst* const first = GroupFirst(cursor);
+      cursor = first->Prev();
+      if (IsPassedOver(*first)) continue;
+      if (IsGroupBoundaryOp(*first) && !cursor->IsMarker() && IsGroupBoundaryOp(*cursor)) {
+        if (IsReload(*first)) continue;
+        return true;
+      }
+      if (FindGroupMemberWriting(first, writer, kNumChannels)) return false;
+      if (++counted == kRecentGroups) return true;
+    }
+  }
+
+  SCInst* FindGroupReloadOfSlot(SCInst* member, const SCInst* slot) const {
+    for (SCInst* inst = GetGroupInsertPoint(member); !inst->IsMarker(); inst = inst->Prev()) {
+      if (IsReload(*inst)) {
+        if (SlotIndexOf(*inst->GetSrcDef(2)) == SlotIndexOf(*slot)) return inst;
+        continue;
+      }
+      if (!inst->Has(OpTrait::MoveLike) || !inst->GetSrcDef(1) || !IsReload(*inst->GetSrcDef(1))) return nullptr;
+    }
+    return nullptr;
+  }
+
+  // ---- Rewriting the reads of one group
+
+  void RewriteGroup() {
+    FillTable();
+    for (SCInst* const member : group_) {
+      if (!TakesPartInSpilling(*member)) continue;
+      for (u32 k = 1; k <= CountSpillSrcs(*member); ++k) RewriteSource(member, k);
+    }
+  }
+
+  // The writers are found from what the source reads now, which earlier rewrites of the group may have changed;
+  // the rows are found by what it read on entering the group.
+  void RewriteSource(SCInst* member, u32 k) {
+    SCInst* const def = member->GetSrcDef(k);
+    if (!def || !def->IsFlaggedTypeDst() || IsReload(*def)) return;
+    SCInst* const entryDef = RowOf(member, k).entryDef;
+    bool rewritten = false;
+    for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
+      const SpillWriter writer = FindWriter(member->GetSrcDef(k), channel);
+      if (!writer.inst || !IsSpilled(*writer.inst)) continue;
+      writer.inst->Set(InstFlag::AllocatorMarked);
+      if (!IsDefinitionOutsideRecentGroups(member, writer.inst)) {
+        if (IsRematerialisable(*writer.inst)) writer.inst->Set(InstFlag::KeptWriter);
+        continue;
+      }
+      if (writer.channel != channel) {
+        compiler_.Fail(SCError::Unsupported, "a spilled value read through a removed move that changes its channel");
+      }
+      if (IsRematerialisable(*writer.inst)) {
+        Rematerialise(member, k, writer, entryDef);
+      } else {
+        Reload(member, k, writer.inst, channel, entryDef);
+      }
+      rewritten = true;
+    }
+    if (rewritten) RewriteOtherChannels(member, k, entryDef);
+  }
+
+  bool IsSpilled(const SCInst& writer) const {
+    if (!writer.IsFlaggedTypeDst() || writer.Dst().regNum < 0) return false;
+    const u32 reg = u32(writer.Dst().regNum);
+    return reg < spillSet_.size() && spillSet_.Test(reg);
+  }
+
+  void Reload(SCInst* member, u32 k, SCInst* writer, u32 channel, SCInst* def) {
+    const bool hadSlot = writer->scratchSlot != nullptr;
+    SCInst* const slot = slots_.Assign(*writer);
+    if (!hadSlot) spills_.push_back({slot, writer});
+    writer->scratchSlot = slot;
+    SCInst* reload = FindGroupReloadOfSlot(member, slot);
+    if (!reload) {
+      MarkCrossClauseReads(GroupFirst(member));
+      reload = CreateScratchLoad(target_, channel, slots_.Symbol(), slot, GetGroupInsertPoint(member));
+    } else if (target_.reloadsPerChannel) {
+      reload->mask.Add(ChannelSet::Of(channel));
+    }
+    if (RedirectRowsToReload(reload, channel, def)) return;
+    SCInst* move = FindRowMoveOfReload(reload, def);
+    if (!move) {
+      move = CreateChannelMove(member, k, channel, reload);
+      RedirectRows(def, move);
+      PointAt(RowOf(member, k), move);
+    } else if (member->GetSrcDef(k) != move) {
+      PointAt(RowOf(member, k), move);
+    } else {
+      move->mask.Add(ChannelSet::Of(channel));
+      Swizzle swizzle = move->GetSwizzle(1);
+      swizzle.Set(channel, channel);
+      move->SetSwizzle(1, swizzle);
+      if (target_.reloadsPerChannel) reload->mask.Add(ChannelSet::Of(channel));
+    }
+    // Once the reload serves every read itself, the move would only keep the spilled value live.
+    if (RedirectRowsToReload(reload, channel, def) && !IsReadByRow(move)) move->Remove();
+  }
+
+  bool IsReadByRow(const SCInst* def) const {
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [&](const SpillRow& row) { return row.member && row.member->GetSrcDef(row.k) == def; });
+  }
+
+  void NoteCopied(SCInst* writer) {
+    if (writer->passStamp == epoch_) return;
+    writer->passStamp = epoch_;
+    copied_.push_back(writer);
+  }
+
+  SCInst* MakeCopy(SCInst* member, u32 k, const SpillWriter& writer) {
+    MarkCrossClauseReads(GroupFirst(member));
+    SCInst* const after = GetGroupInsertPoint(member);
+    if (IsPlainMemoryRead(*writer.inst)) return CloneBeforeGroup(writer.inst, after);
+    return RematerialiseWithSources(member, k, writer.inst, writer.channel, after);
+  }
+
+  void Rematerialise(SCInst* member, u32 k, const SpillWriter& writer, SCInst* def) {
+    NoteCopied(writer.inst);
+    SCInst* copy = FindRowRematerialisation(*writer.inst, def);
+    if (!copy) copy = MakeCopy(member, k, writer);
+    RedirectRows(def, copy);
+  }
+
+  // A rewritten source of a reader that takes its value in one register: the channels that stay in registers
+  // which are not spilled but would be read from far back are computed again as well.
+  void RewriteOtherChannels(SCInst* member, u32 k, SCInst* def) {
+    if (!ReadsWholeValues(*member)) return;
+    for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
+      const SpillWriter writer = FindWriter(member->GetSrcDef(k), channel);
+      if (!writer.inst || !writer.inst->IsFlaggedTypeDst() || IsSpilled(*writer.inst)) continue;
+      if (writer.inst->Has(InstFlag::SpillCopy) || IsReload(*writer.inst)) continue;
+      if (!IsDefinitionOutsideRecentGroups(member, writer.inst)) continue;
+      MarkCrossClauseReads(GroupFirst(member));
+      if (!IsRematerialisable(*writer.inst)) continue;
+      if (writer.inst->passStamp != epoch_) {
+        NoteCopied(writer.inst);
+        writer.inst->Set(InstFlag::KeptWriter);
+      }
+      if (FoldMoveIntoRead(member, k, *writer.inst)) continue;
+      SCInst* copy = FindRowRematerialisation(*writer.inst, def);
+      if (!copy) copy = MakeCopy(member, k, writer);
+      RedirectRows(def, copy);
+    }
+  }
+
+  bool FoldMoveIntoRead(SCInst* member, u32 k, SCInst& move) {
+    SCInst* const source = move.GetSrcDef(1);
+    const RegType sourceType = source ? source->DstType() : move.Operand(1).regType;
+    if (!move.Has(OpTrait::MoveLike) || !InfoOf(sourceType).Has(RegTypeFlag::Fixed) ||
+        !member->SrcUsesOnlyDefinedChannels(k, &move) || !CanFoldMoveIntoRead(*member, k, move)) {
+      return false;
+    }
+    if (member->Has(OpTrait::MemoryLoad)) {
+      compiler_.Fail(SCError::Unsupported, "a literal address folded into a memory read by spilling");
+    }
+    Swizzle swizzle = member->GetSwizzle(k);
+    const Swizzle through = move.GetSwizzle(1);
+    for (u32 position = 0; position < kNumChannels; ++position) {
+      if (swizzle[position] < kNumChannels) swizzle.Set(position, through[swizzle[position]]);
+    }
+    SpillRow& row = RowOf(member, k);
+    if (source) {
+      PointAt(row, source);
+    } else {
+      member->SetOperandFrom(k, move.Operand(1));
+    }
+    member->SetSwizzle(k, swizzle);
+    return true;
+  }
+
+  // ---- Stores
+
+  SCInst* GetStorePosition(SCInst* value) const {
+    if (value->IsPhi()) {
+      SCBlock* const block = value->Block();
+      if (!block->IsIfFooter() && !block->IsPostLoopFooter()) return nullptr;
+      SCBlock* const next = block->GetSucc(0);
+      return next ? next->BeginMarker() : nullptr;
+    }
+    if (!IsGroupBoundaryOp(*value)) return GroupLast(value);
+    if (value->Is(IrOp::LoadConstant)) {
+      SCInst* inst = value;
+      while (inst->Has(InstFlag::JoinNext) && !inst->Next()->IsMarker()) inst = inst->Next();
+      return inst;
+    }
+    SCInst* last = value;
+    while (!last->Next()->IsMarker() && last->Next()->Has(OpTrait::ExportCollector)) last = last->Next();
+    return last;
+  }
+
+  void AddStore(SCInst* value) {
+    SCInst* const position = GetStorePosition(value);
+    if (!position) compiler_.Fail(SCError::Unsupported, "a spilled value merged where its store has no place");
+    if (!value->IsFlaggedTypeDst()) compiler_.Fail(SCError::Unsupported, "a spilled merge of a value in no register");
+    stores_.push_back({position, value});
+  }
+
+  void StoreSpilledValues() {
+    while (!spills_.empty()) {
+      const SpillEntry spill = spills_.back();
+      spills_.pop_back();
+      if (spill.slot->GetUseCount() == 0) {
+        slots_.Release(spill.slot);
+        spill.slot->Remove();
+        continue;
+      }
+      if (spill.writer->IsPhi()) {
+        for (u32 k = 1; k <= spill.writer->numSrcs; ++k) {
+          SCInst* const value = spill.writer->GetSrcDef(k);
+          if (value && value != spill.writer) AddStore(value);
+        }
+      } else {
+        AddStore(spill.writer);
+      }
+      while (!stores_.empty()) {
+        const StoreEntry store = stores_.back();
+        stores_.pop_back();
+        Store(store, spill);
+      }
+    }
+  }
+
+  void Store(const StoreEntry& store, const SpillEntry& spill) {
+    if (compiler_.IsOptionEnabled(Option::PlaceScratchStores)) {
+      PlaceScratchStore(store.value, slots_.Symbol(), store.position, spill.slot, slots_);
+    } else {
+      CompactSlot(SlotIndexOf(*spill.slot));
+      MarkCrossClauseReads(GroupLast(store.value)->Next());
+      CreateScratchStore(store.value, slots_.Symbol(), store.position, spill.slot);
+    }
+    ++unit_.classic.spillStores;
+    unit_.classic.spilledChannels += spill.writer->WrittenChannels().Count();
+  }
+
+  // A slot moves to a lower index that is taken, where the channels they hold do not meet.
+  void CompactSlot(u32 index) {
+    const u32 size = slots_.Symbol()->SymbolDef().size;
+    for (u32 lower = 0; lower < size; ++lower) {
+      if (lower == index || slots_.IsFree(lower) || !slots_.CanShare(index, lower)) continue;
+      slots_.Move(index, lower, kAllChannels);
+      return;
+    }
+  }
+
+  // ---- Copied writers
+
+  void RemoveCopiedWriters() {
+    KeepWritersStillRead();
+    DropPreviousValuesOfRemovedWriters();
+    while (!copied_.empty()) {
+      SCInst* const writer = copied_.back();
+      copied_.pop_back();
+      if (writer->Has(InstFlag::KeptWriter)) continue;
+      TakeOutOfGroup(writer);
+      writer->Remove();
+    }
+  }
+
+  // Reads that spilling did not rewrite, such as those of phis, still take a copied writer from its register.
+  void KeepWritersStillRead() {
+    for (SCBlock* const block : unit_.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive()) continue;
+        for (const u32 k : inst->Srcs()) {
+          // A copy keeps the reader's previous value only for the channels that the reader does not take from it.
+          if (inst->Has(InstFlag::SpillCopy) && inst->HasExtraSrc() && k == inst->numSrcs) continue;
+          SCInst* const def = inst->GetSrcDef(k);
+          if (def && def->passStamp == epoch_) def->Set(InstFlag::KeptWriter);
+        }
+      }
+    }
+  }
+
+  // A copy for one channel that kept the writer as its previous value reads none of the writer's channels.
+  void DropPreviousValuesOfRemovedWriters() {
+    for (SCBlock* const block : unit_.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        const SCInst* const previous = inst->GetExtraSrcDef();
+        if (inst->IsLive() && previous && IsRemoved(*previous)) inst->RemoveExtraSrc();
+      }
+    }
+  }
+
+  bool IsRemoved(const SCInst& writer) const { return writer.passStamp == epoch_ && !writer.Has(InstFlag::KeptWriter); }
+
+  static void TakeOutOfGroup(SCInst* writer) {
+    SCInst* const previous = writer->Prev();
+    SCInst* const next = writer->Next();
+    const bool opensClause = writer->Has(InstFlag::GroupStart);
+    const bool joinsPrevious = !previous->IsMarker() && previous->Has(InstFlag::JoinNext);
+    if (writer->Has(InstFlag::JoinNext)) {
+      if (opensClause && !next->IsMarker()) next->Set(InstFlag::GroupStart);
+    } else if (joinsPrevious) {
+      previous->Clear(InstFlag::JoinNext);
+      if (opensClause) previous->Set(InstFlag::GroupStart);
+    } else if (opensClause && !next->IsMarker()) {
+      MarkFirstFlaggedEntry(next);
+    }
+  }
+
+  SCShaderUnit& unit_;
+  SCCompiler& compiler_;
+  const SCBitVector& spillSet_;
+  const SCSpillTarget& target_;
+  SCScratchSlots& slots_;
+  const u32 epoch_;
+  SCArena arena_;
+  SCArenaVector<SpillEntry> spills_;
+  SCArenaVector<SCInst*> copied_;
+  SCArenaVector<StoreEntry> stores_;
+  SCArenaVector<SCInst*> group_;
+  std::array<SpillRow, kMaxGroupMembers*(kMaxMemberSrcs + 1)> rows_{};
+};
+
+}  // namespace
+
+void InsertSpillCode(SCShaderUnit& unit, const SCBitVector& spillSet, const SCSpillTarget& target) {
+  SCSpillInsertion(unit, spillSet, target).Run();
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,222 @@
+// Spilling of the earlier generations: programs coloured under a register limit that forces spills keep what they
+// compute, run in registers against their SSA form; and the stores and reloads land where the reads need them.
+#include "compiler/target/grouped/allocation/scratch_slots.h"
+#include "compiler/target/grouped/allocation/spilling.h"
+#include "tests/compiler/target/grouped/allocation_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kAllocationIterations = 64;
+
+struct SpillRun {
+  u32 iterations = 0;
+  u32 registersUsed = 0;
+};
+
+// A write of some channels keeps the others of its previous value in the same register.
+void MergePartialWrites(SCShaderUnit& unit, SCRegisterColorer& colorer) {
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      const SCInst* const previous = inst->GetExtraSrcDef();
+      if (!inst->IsLive() || !inst->IsFlaggedTypeDst() || !previous || !previous->IsLive()) continue;
+      if (inst->WrittenChannels() == kAllChannels) continue;
+      const u32 a = colorer.Find(u32(inst->Dst().regNum)), b = colorer.Find(u32(previous->Dst().regNum));
+      colorer.Coalesce(a, b);
+    }
+  }
+}
+
+// Values that spilling made, or spilled before, are the last to go to memory again: their reads are near.
+void KeepSpillCodeInRegisters(SCShaderUnit& unit, SCRegisterColorer& colorer) {
+  colorer.ComputeSpillCosts(unit);
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->IsFlaggedTypeDst()) continue;
+      const bool nearReads = inst->Has(InstFlag::AllocatorMarked) || inst->scratchSlot;
+      SCColourNode& node = colorer.Node(colorer.Find(u32(inst->Dst().regNum)));
+      if (nearReads) node.cost = SCColourNode::kNeverSpill;
+      else if (node.cost != SCColourNode::kNeverSpill) node.cost += 1;
+    }
+  }
+}
+
+// Colours the unit into `registers` hardware registers, spilling after each colouring that fails, and gives every
+// value its colour.
+SpillRun ColourWithSpills(Program& program, u32 registers, const SCSpillTarget& target) {
+  SCShaderUnit& unit = program.unit;
+  unit.classic.temporaries = unit.classic.registerCount = CountRegisters(unit);
+  program.compiler->Options().Set(Option::RegisterSpilling);
+  for (u32 iteration = 1; iteration <= kAllocationIterations; ++iteration) {
+    SCArena arena(*program.compiler);
+    SCRegisterTables tables(arena, unit.classic.registerCount, 1, registers);
+    tables.classOf.assign(tables.classOf.size(), 0);
+    tables.classBegin[0] = 0;
+    tables.classEnd[0] = registers;
+    tables.registerBudget = registers;
+    SCRegisterColorer colorer(*program.compiler, tables);
+    SCChannelLiveness liveness(unit, colorer);
+    liveness.Compute(false);
+    BuildInterferenceGraph(colorer, liveness, unit, false, 0);
+    MergePartialWrites(unit, colorer);
+    KeepSpillCodeInRegisters(unit, colorer);
+    if (colorer.Colour(true)) {
+      // Every register of a spilled web is spilled.
+      SCBitVector spilled(arena, colorer.size());
+      for (u32 reg = 0; reg < colorer.size(); ++reg) spilled.Set(reg, colorer.SpillSet().Test(colorer.Find(reg)));
+      InsertSpillCode(unit, spilled, target);
+      continue;
+    }
+    std::set<i32> used;
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive() || !inst->IsFlaggedTypeDst()) continue;
+        inst->Dst().regNum = tables.registerOf[u32(inst->Dst().regNum)];
+        used.insert(inst->Dst().regNum);
+      }
+    }
+    unit.flags.Set(UnitFlag::LeftSsa);
+    return {iteration, u32(used.size())};
+  }
+  ADD_FAILURE() << "no colouring within " << kAllocationIterations << " iterations\n" << PrintUnit(unit);
+  return {};
+}
+
+// Values that can be computed again anywhere: of the program's inputs alone.
+void MarkRematerialisable(SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->Has(OpTrait::AluClass) || inst->HasExtraSrc()) continue;
+      bool ofInputs = true;
+      for (const u32 k : inst->Srcs()) ofInputs &= inst->GetSrcDef(k) && inst->GetSrcDef(k)->Is(IrOp::RegisterInput);
+      if (ofInputs) inst->Set(InstFlag::Rematerialisable);
+    }
+  }
+}
+
+u32 CountLive(const SCShaderUnit& unit, bool (*counts)(const SCInst&)) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) count += inst->IsLive() && counts(*inst);
+  }
+  return count;
+}
+
+bool IsReloadInst(const SCInst& inst) { return inst.Has(InstFlag::Reload); }
+bool IsCopyInst(const SCInst& inst) { return inst.Has(InstFlag::SpillCopy); }
+bool IsStoreInst(const SCInst& inst) { return IsScratchStore(inst); }
+
+TEST(Spilling, ProgramsColouredUnderARegisterLimitKeepWhatTheyCompute) {
+  struct Config {
+    const char* name;
+    bool reloadsPerChannel;
+    bool placesStores;
+  };
+  const Config configs[] = {
+      {"whole-vector reloads", false, false},
+      {"per-channel reloads", true, false},
+      {"stores placed and joined", false, true},
+  };
+  std::mt19937 random(30176);
+  for (const Config& config : configs) {
+    SCOPED_TRACE(config.name);
+    u32 reloads = 0, copies = 0, stores = 0, narrowReloads = 0, spilledPrograms = 0;
+    for (u32 seed = 0; seed < 30; ++seed) {
+      SCOPED_TRACE(seed);
+      Program program(SCStage::Compute, 14);
+      MakeRandomProgram(program, random, 20 + seed % 20);
+      ASSERT_TRUE(program.RunMiddleEnd());
+      JoinIndependentNeighbours(program.unit, random);
+      MarkRematerialisable(program.unit);
+      program.compiler->Options().Set(Option::PlaceScratchStores, config.placesStores);
+      const u32 limit = 8;
+      SpillRun run;
+      ASSERT_TRUE(KeepsResults(program.unit, [&] {
+        ASSERT_EQ(program.compiler->Try([&] { run = ColourWithSpills(program, limit, {config.reloadsPerChannel}); }),
+                  SCError::None)
+            << program.compiler->LastFailure() << "\n"
+            << PrintUnit(program.unit);
+      }));
+      EXPECT_LE(run.registersUsed, limit);
+      spilledPrograms += run.iterations > 1;
+      reloads += CountLive(program.unit, IsReloadInst);
+      copies += CountLive(program.unit, IsCopyInst);
+      stores += CountLive(program.unit, IsStoreInst);
+      for (const SCBlock* const block : program.unit.Blocks()) {
+        for (const SCInst* const inst : block->Insts()) {
+          narrowReloads += inst->IsLive() && IsReloadInst(*inst) && inst->WrittenChannels() != kAllChannels;
+        }
+      }
+    }
+    // The limit does force spills, served both ways; only targets that reload channels one by one reload less than
+    // a whole vector.
+    EXPECT_GE(spilledPrograms, 5u);
+    EXPECT_EQ(narrowReloads > 0, config.reloadsPerChannel);
+    EXPECT_GT(reloads, 0u);
+    EXPECT_GT(stores, 0u);
+    EXPECT_GT(copies, 0u);
+  }
+}
+
+// A store placed after a value walks on over moves and earlier stores into the slots: it joins one of other channels,
+// and otherwise goes in at the first other instruction or, with nothing else before it, at the block's end.
+TEST(Spilling, PlacedStoresJoinStoresOfOtherChannelsAndStopAtTheBlocksEnd) {
+  struct Case {
+    const char* name;
+    ChannelSet earlierStoreChannels;
+    bool joins;
+  };
+  const Case cases[] = {
+      {"other channels", ChannelSet::Of(kY), true},
+      {"the same channel", kChannelsX, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Program program(SCStage::Compute, 14);
+    program.Input(0);
+    program.Emit(IrOp::IAdd, {program.R(4), kChannelsX}, {program.R(0), program.R(0)});
+    program.Emit(IrOp::Xor, {program.R(5)}, {program.R(0), program.R(0)});
+    program.Output(program.R(4), kChannelsX);
+    program.Output(program.R(5));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCInst *value = nullptr, *other = nullptr;
+    for (SCBlock* const block : program.unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::IAdd)) value = inst;
+        if (inst->Is(IrOp::Xor)) other = inst;
+      }
+    }
+    ASSERT_TRUE(value && other && value->Block() == other->Block()) << PrintUnit(program.unit);
+    SCInst* const lastExport = value->Block()->EndMarker()->Prev();
+    ASSERT_TRUE(lastExport->Is(IrOp::Export)) << PrintUnit(program.unit);
+    ASSERT_EQ(program.compiler->Try([&] {
+      SCScratchSlots& slots = ScratchSlotsOf(program.unit);
+      SCInst* const otherSlot = slots.Assign(*other);
+      SCInst* const earlier = CreateScratchStore(other, slots.Symbol(), lastExport, otherSlot);
+      earlier->mask = ChannelMask(test.earlierStoreChannels);
+      earlier->SetSwizzle(1, Swizzle::IdentityOn(test.earlierStoreChannels));
+      SCInst* const valueSlot = slots.Assign(*value);
+      PlaceScratchStore(value, slots.Symbol(), lastExport, valueSlot, slots);
+      SCInst* const placed = lastExport->Next();
+      if (test.joins) {
+        EXPECT_EQ(placed->Next(), earlier) << PrintUnit(program.unit);
+        EXPECT_TRUE(placed->Is(IrOp::Mov) && placed->GetSrcDef(1) == value && placed->GetExtraSrcDef() == other);
+        EXPECT_EQ(earlier->GetSrcDef(1), placed);
+        EXPECT_EQ(earlier->WrittenChannels(), kChannelsXY);
+        EXPECT_EQ(SlotIndexOf(*valueSlot), SlotIndexOf(*otherSlot));
+        EXPECT_EQ(slots.CountInUse(), 1u);
+      } else {
+        ASSERT_TRUE(placed->Is(IrOp::Mov) && placed->GetSrcDef(1) == value) << PrintUnit(program.unit);
+        SCInst* const store = placed->Next();
+        EXPECT_TRUE(IsScratchStore(*store) && store->GetSrcDef(1) == placed && store->GetSrcDef(2) == valueSlot);
+        EXPECT_EQ(store->WrittenChannels(), kChannelsX);
+        EXPECT_EQ(store->Next(), earlier);
+        EXPECT_EQ(earlier->WrittenChannels(), kChannelsX);
+        EXPECT_EQ(slots.CountInUse(), 2u);
+      }
+    }), SCError::None) << program.compiler->LastFailure();
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

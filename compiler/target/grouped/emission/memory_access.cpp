@@ -3,6 +3,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/scratch_slots.h"
 #include "compiler/target/grouped/emission/code_generator.h"
 
 namespace qor::sc {
@@ -23,6 +24,8 @@ MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst) {
   const SCInst* const address = inst.GetSrcDef(2);
   if (!address) return {};
   if (address->IsFlaggedTypeDst()) return {true, u32(SCShaderUnit::MapDestRegister(address)), 0};
+  // Spill code reads and writes a slot of the spilled values' array.
+  if (address->Is(IrOp::SpillSlot)) return {false, 0, SlotIndexOf(*address)};
   if (address->IsLiteral()) {
     const u32 channel = inst.GetSwizzle(2)[0] < kNumChannels ? inst.GetSwizzle(2)[0] : 0;
     if (!address->Literal().defined.Has(channel)) compiler.Fail(SCError::UndefinedLiteral, "a memory address");
@@ -34,21 +37,22 @@ MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst) {
 }  // namespace
 
 u32 SCCodeGeneratorClassic::MemoryBase(RegType type, i32 symbol) const {
-  return type == RegType::Array && symbol > 0 ? unit_.SumSymbolSizes(u32(symbol)) : 0;
+  const bool isArray = type == RegType::Array || type == RegType::SpillSlot;
+  return isArray && symbol > 0 ? unit_.SumSymbolSizes(u32(symbol)) : 0;
 }
 
 void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   const SCInst* const memory = inst.GetSrcDef(1);
   const RegType type = memory ? memory->DstType() : inst.Operand(1).regType;
   const i32 symbol = memory ? memory->Dst().regNum : inst.Operand(1).regNum;
-  if (type != RegType::Array && type != RegType::Global) {
+  const bool scratch = type == RegType::Array || type == RegType::SpillSlot;
+  if (!scratch && type != RegType::Global) {
     compiler_.Fail(SCError::Unsupported, "a memory read of a kind the earlier generations' emitter lacks");
   }
   clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
   CloseClause();
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);
-  const bool scratch = type == RegType::Array;
   fields_.Set(word, WordField::CfCode, HwOpcodeOf(scratch ? IrOp::LoadArray : IrOp::Op172));
   const u32 base = MemoryBase(type, symbol) + inst.Memory().offset;
   fields_.Set(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);

@@ -10,6 +10,8 @@
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/scratch_slots.h"
+#include "compiler/target/grouped/allocation/spill_builders.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/target/grouped/emission_bench.h"
 #include "tests/support/test_compiler.h"
@@ -316,6 +318,39 @@ TEST(ClassicEmission, ScratchAccessesAreMemoryWordsAtTheirSymbolsPlace) {
   EXPECT_EQ(fields.Get(bench.generator->Cf()[1], WordField::MemCompMask), 3u);
   EXPECT_EQ(fields.Get(bench.generator->Cf()[0], WordField::MemArraySize), 7u);
   (void)load;
+}
+
+// A spilled value's store and reload are memory words at its slot, in the spilled values' array after the unit's
+// 3 dwords of arrays; slot 1 is at dword 4, and the words span all 5.
+TEST(ClassicEmission, SpillCodeReadsAndWritesItsSlotAfterTheArrays) {
+  Bench bench(1);
+  SCInst* const array = bench.unit->DeclareArray(0, 0);
+  bench.unit->SetSymbolSize(array, 3);
+  SCInst* const first = bench.InRegister(4);
+  SCInst* const value = bench.InRegister(5);
+  SCScratchSlots& slots = ScratchSlotsOf(*bench.unit);
+  slots.Assign(*first);
+  SCInst* const slot = slots.Assign(*value);
+  bench.generator->Begin();
+  SCInst* const store = CreateScratchStore(value, slots.Symbol(), bench.block->BeginMarker(), slot);
+  SCInst* const reload = CreateScratchLoad({}, kX, slots.Symbol(), slot, store);
+  reload->SetOperandReg(0, RegType::Temp, 2);
+  ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+
+  const decode::DecodedProgram program = bench.Decode(6);
+  ASSERT_TRUE(program.Ok()) << program.FaultText();
+  ASSERT_EQ(program.cf.size(), 2u);
+  const decode::DecodedCf& write = program.cf[0];
+  EXPECT_EQ(write.row->middleOpcode, ToUnderlying(IrOp::StoreArray));
+  EXPECT_EQ(write.arrayBase, 4u);
+  EXPECT_EQ(write.writeType, 0u);
+  EXPECT_EQ(write.valueReg, 5u);
+  const decode::DecodedCf& read = program.cf[1];
+  EXPECT_EQ(read.row->middleOpcode, ToUnderlying(IrOp::LoadArray));
+  EXPECT_EQ(read.arrayBase, 4u);
+  EXPECT_EQ(read.writeType, 2u) << "a read at a literal address";
+  EXPECT_EQ(read.valueReg, 2u);
+  EXPECT_EQ(bench.generator->Fields().Get(bench.generator->Cf()[1], WordField::MemArraySize), 4u);
 }
 
 // A typed buffer read of x and y from resource 3: two components, eight bytes in one burst.

@@ -24,9 +24,10 @@ constexpr WordField kDstSel[] = {WordField::FetchDstSelX, WordField::FetchDstSel
 
 u32 SCCodeGeneratorClassic::ChannelSelectOf(const SCInst& inst, u32 component) const {
   if (!inst.IsFlaggedTypeDst() || !inst.WrittenChannels().Has(component)) return u32(grouped::ChannelSelect::Masked);
-  if (!inst.Has(OpTrait::BufResource)) return component;
+  const bool texture = inst.Has(OpTrait::TexResource);
+  if (!texture && !inst.Has(OpTrait::BufResource)) return component;
   // The result swizzle picks the channel of the read that lands in each destination channel.
-  const u32 select = inst.Buffer().resultSwizzle[component];
+  const u32 select = texture ? inst.Image().resultSwizzle[component] : inst.Buffer().resultSwizzle[component];
   if (select == Swizzle::kZero) return u32(grouped::ChannelSelect::Zero);
   if (select == Swizzle::kOne) return u32(grouped::ChannelSelect::One);
   return select < kNumChannels ? select : component;

@@ -118,6 +118,7 @@ struct SCClassicCodeStats {
   u32 mergedClauseCount = 0;
   u32 channelMoveCount = 0;
   u32 skippedGroupCount = 0;
+  bool textureFlag = false;  // some fetch of the stage asks for the target's texture flag
   u32 constBufferMask = 0;
 };
 
@@ -210,6 +211,13 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void VisitMemoryWrite(SCInst& inst);
   void VisitWaitInst(SCInst& inst);
   void VisitExport(SCInst& inst);
+  // A texture fetch, left pending, after the words that set its gradients or cube-array index.
+  void SelectTextureFetch(SCInst& inst);
+  // 2 when the gradients must be set before the fetch, 0 when the previous fetch set them already.
+  u32 NeedGradients(const SCInst& inst) const;
+  void BuildGradientFetch(const SCInst& inst, u32 operand);
+  void BuildCubeIndexFetch(const SCInst& inst, u32 operand);
+  void AdjustTextureSwizzle(SCInst& inst);
   // Operations these encodings have no words for: each fails the compile as unsupported.
   [[noreturn]] void VisitUavAccess(SCInst& inst);
   [[noreturn]] void VisitImageFetch(SCInst& inst);
@@ -272,6 +280,13 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   bool IsClauseTemporary(i32 reg) const;
   bool RelativeReadsMarkTheClause() const;
   const SCInst* FollowCopies(const SCInst* def, u32& channel) const;
+  // A fetch word with only its filler, left pending; the clause closes first when the word would not fit.
+  void StartFetchWord();
+  // The pending fetch word goes into the open fetch clause.
+  void CommitFetchWord();
+  void SetTextureResource(const SCInst& inst);
+  void SetCoordinateTypes(const SCInst& inst, bool allUnnormalised);
+  void BuildAuxiliaryFetch(const SCInst& inst, u32 operand, u32 code, bool wholeQuad);
   EncodedSource EncodeSpecialSource(const SCInst& def, u32 channel);
   // Source `position` of the word from the instruction's operand, with its relative bit; the operand's index mode
   // lands in `indexMode`.

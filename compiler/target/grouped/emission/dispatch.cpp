@@ -53,6 +53,15 @@ FourSlotForm FourSlotFormOf(IrOp op) {
 
 constexpr u32 kInitialStreamWords = 128;
 
+// The image fetches whose word fields have no place in these encodings, apart from the texture fetches.
+bool IsImageFetchWithoutFields(IrOp op) {
+  constexpr std::pair<u32, u32> kRanges[] = {{392, 395}, {475, 511}, {636, 666}, {676, 677},
+                                             {743, 743}, {799, 810}, {880, 891}};
+  const u32 number = ToUnderlying(op);
+  return std::any_of(std::begin(kRanges), std::end(kRanges),
+                     [&](auto range) { return number >= range.first && number <= range.second; });
+}
+
 }  // namespace
 
 OpcodeClass OpcodeClassOf(IrOp op) {
@@ -113,7 +122,9 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpVisit::Fence: return VisitWaitInst(inst);
     case OpVisit::UavLoad:
     case OpVisit::UavWrite: VisitUavAccess(inst);
-    case OpVisit::Image: VisitImageFetch(inst);
+    case OpVisit::Image:
+      if (inst.Has(OpTrait::TexResource) && !IsImageFetchWithoutFields(inst.Opcode())) return SelectTextureFetch(inst);
+      VisitImageFetch(inst);
     case OpVisit::RingWrite:
     case OpVisit::ShareRead:
     case OpVisit::ShareWrite:

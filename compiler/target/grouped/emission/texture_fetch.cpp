@@ -1,0 +1,256 @@
+// Texture fetches: the main fetch word of a sample, load or gather, and the words before it that set the gradients or
+// the cube-array index. The main word is left pending for the caller to commit; the words before it go into the open
+// fetch clause one by one.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/inst.h"
+#include "compiler/ir/resource.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/emission/code_generator.h"
+
+namespace qor::sc {
+namespace {
+
+using grouped::ChannelSelect;
+
+struct OpRange {
+  u16 first, last;
+};
+
+bool IsIn(u32 op, std::initializer_list<OpRange> ranges) {
+  for (const OpRange& range : ranges) {
+    if (op >= range.first && op <= range.last) return true;
+  }
+  return false;
+}
+
+// The operations that mark the stage's texture flag.
+bool SetsTextureFlag(u32 op) {
+  return IsIn(op, {{166, 166},
+                   {568, 568},
+                   {570, 570},
+                   {279, 279},
+                   {283, 283},
+                   {289, 289},
+                   {292, 292},
+                   {313, 313},
+                   {317, 317},
+                   {328, 328},
+                   {332, 332},
+                   {338, 338},
+                   {341, 341}});
+}
+
+// The operations with a texel-offsets operand, which these encodings would set by a word of its own.
+bool TakesOffsetsWord(u32 op) {
+  return IsIn(op, {{286, 294},
+                   {322, 322},
+                   {324, 324},
+                   {335, 343},
+                   {345, 345},
+                   {347, 347},
+                   {578, 581},
+                   {584, 585},
+                   {754, 754},
+                   {756, 756},
+                   {758, 758},
+                   {760, 760},
+                   {762, 762},
+                   {764, 764}});
+}
+
+bool IsCubeArrayFetch(u32 op) { return IsIn(op, {{310, 319}, {321, 321}}); }
+
+// Gathers: their offsets and result swizzle follow the gather rules.
+bool IsGather(u32 op) { return IsIn(op, {{320, 324}, {344, 347}, {574, 585}, {753, 764}}); }
+
+// The compare fetches, whose one result the swizzle replicates.
+bool ReturnsOneCompare(u32 op) {
+  return IsIn(op, {{278, 278}, {564, 573}, {281, 281}, {283, 285}, {290, 294}, {315, 319}, {330, 334}, {339, 343}});
+}
+
+// The fetches whose third coordinate is real even on a one- or two-dimensional resource.
+bool KeepsThirdCoordinate(u32 op) {
+  return IsIn(op, {{285, 285}, {294, 294}, {319, 319}, {334, 334}, {343, 343}, {572, 573}});
+}
+
+bool IsArrayDimension(ResourceDimension dimension) {
+  return dimension == ResourceDimension::Tex1DArray || dimension == ResourceDimension::Tex2DArray ||
+         dimension == ResourceDimension::Tex2DMsaaArray;
+}
+
+bool IsFlatDimension(ResourceDimension dimension) {
+  return dimension == ResourceDimension::Tex1D || dimension == ResourceDimension::Tex2D ||
+         dimension == ResourceDimension::Tex2DMsaa;
+}
+
+constexpr u32 kUnnormalized = 1;
+
+constexpr WordField kTexDstSel[] = {WordField::TexDstSelX, WordField::TexDstSelY, WordField::TexDstSelZ,
+                                    WordField::TexDstSelW};
+constexpr WordField kTexSrcSel[] = {WordField::TexSrcSelX, WordField::TexSrcSelY, WordField::TexSrcSelZ,
+                                    WordField::TexSrcSelW};
+constexpr WordField kTexCoordType[] = {WordField::TexCoordTypeX, WordField::TexCoordTypeY, WordField::TexCoordTypeZ,
+                                       WordField::TexCoordTypeW};
+constexpr WordField kTexOffset[] = {WordField::TexOffsetX, WordField::TexOffsetY, WordField::TexOffsetZ};
+
+// The operand's register is read relatively: through an index, or as a shared register.
+bool IsRelativeRead(const SCInst& def) {
+  const u32 nibble = ToUnderlying(InfoOf(def.DstType()).indexing) & 0xF;
+  return nibble == 1 || nibble == 2 || def.IsSharedRegDst();
+}
+
+}  // namespace
+
+void SCCodeGeneratorClassic::StartFetchWord() {
+  MakeRoomForFetch();
+  fetchPending_ = true;
+  pendingFetchWord_ = {};
+  fields_.Set(pendingFetchWord_, WordField::FetchFiller, grouped::kFetchFiller);
+}
+
+void SCCodeGeneratorClassic::CommitFetchWord() {
+  clauseKind = ClauseKind::Fetch;
+  CloseGroup();
+}
+
+u32 SCCodeGeneratorClassic::NeedGradients(const SCInst& inst) const {
+  constexpr u32 kSetGradients = 2;
+  if (!inst.Has(OpTrait::ExplicitGradients)) return 0;
+  const SCInst* const previous = inst.Prev();
+  if (lastClauseInst_ < 0 || !previous || previous->IsMarker() || previous->Opcode() != inst.Opcode()) {
+    return kSetGradients;
+  }
+  for (u32 k : {2u, 3u}) {
+    if (previous->GetSrcDef(k) != inst.GetSrcDef(k)) return kSetGradients;
+  }
+  const SCSamplerState* const record = inst.Image().samplerState;
+  const SCSamplerState* const previousRecord = previous->Image().samplerState;
+  if (previousRecord && previous->Image().resource != inst.Image().resource) return kSetGradients;
+  if (!record || (previousRecord && previousRecord->sampler == record->sampler)) return 0;
+  return kSetGradients;
+}
+
+void SCCodeGeneratorClassic::SetTextureResource(const SCInst& inst) {
+  const SCSamplerState* const record = inst.Image().samplerState;
+  if (!record) return;  // resource 0, sampler 0
+  if (inst.Image().resource < 0) compiler_.Fail(SCError::Unsupported, "a texture fetch from an indexed resource");
+  fields_.Set(pendingFetchWord_, WordField::TexResourceId, u32(inst.Image().resource));
+  fields_.Set(pendingFetchWord_, WordField::TexSamplerId, record->sampler);
+}
+
+void SCCodeGeneratorClassic::SetCoordinateTypes(const SCInst& inst, bool allUnnormalised) {
+  const bool unnormalized = allUnnormalised || inst.Image().unnormalized == kUnnormalized;
+  for (u32 c = 0; c < kNumChannels; ++c) {
+    const bool array = c == 2 && IsArrayDimension(inst.Image().dimension);
+    fields_.Set(pendingFetchWord_, kTexCoordType[c], !unnormalized && !array);
+  }
+}
+
+// A word before the main one that reads operand `operand`: a gradient, or the cube-array index.
+void SCCodeGeneratorClassic::BuildAuxiliaryFetch(const SCInst& inst, u32 operand, u32 code, bool wholeQuad) {
+  StartFetchWord();
+  fields_.Set(pendingFetchWord_, WordField::FetchInst, code);
+  fields_.Set(pendingFetchWord_, WordField::TexWholeQuad, wholeQuad);
+  SetTextureResource(inst);
+  for (WordField select : kTexDstSel) fields_.Set(pendingFetchWord_, select, u32(ChannelSelect::Masked));
+  const SCInst* const def = inst.GetSrcDef(operand);
+  i32 reg = 0;
+  if (def && def->IsFlaggedTypeDst()) reg = SCShaderUnit::MapDestRegister(def);
+  NoteRegister(reg);
+  fields_.Set(pendingFetchWord_, WordField::TexSrcReg, u32(reg));
+  fields_.Set(pendingFetchWord_, WordField::TexSrcRel, def && IsRelativeRead(*def));
+  for (u32 c = 0; c < kNumChannels; ++c)
+    fields_.Set(pendingFetchWord_, kTexSrcSel[c], SourceSelectorOf(inst, operand, c));
+}
+
+void SCCodeGeneratorClassic::BuildGradientFetch(const SCInst& inst, u32 operand) {
+  const IrOp op = operand == 2 ? IrOp::Op117 : IrOp::Op118;
+  BuildAuxiliaryFetch(inst, operand, HwOpcodeOf(op), compiler_.IsOptionEnabled(Option::SetGradientsWholeQuad));
+  SetCoordinateTypes(inst, false);
+}
+
+void SCCodeGeneratorClassic::BuildCubeIndexFetch(const SCInst& inst, u32 operand) {
+  BuildAuxiliaryFetch(inst, operand, u32(grouped::FetchCode::CubeIndex), anyBlockFlag_);
+  SetCoordinateTypes(inst, true);
+}
+
+void SCCodeGeneratorClassic::AdjustTextureSwizzle(SCInst& inst) {
+  const u32 op = ToUnderlying(inst.Opcode());
+  Swizzle adjust = Swizzle::Identity();
+  if (compiler_.IsOptionEnabled(Option::Fetch4Workaround) && op != 320 && op != 321) {
+    compiler_.Fail(SCError::Unsupported, "the four-texel fetch workaround needs the stage's resource flags");
+  }
+  // The target's gather swizzle comes from a table that these generations do not describe.
+  if (IsGather(op)) compiler_.Fail(SCError::Unsupported, "gathers on the earlier generations");
+  if (ReturnsOneCompare(op) && !compiler_.IsOptionEnabled(Option::SampleCompareFullMask)) adjust = kXXXX;
+  inst.Image().resultSwizzle = ComposeSwizzle(adjust, inst.Image().resultSwizzle);
+}
+
+void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
+  const u32 op = ToUnderlying(inst.Opcode());
+  if (SetsTextureFlag(op)) stats_.textureFlag = true;
+  if (NeedGradients(inst) > 0) {
+    BuildGradientFetch(inst, 2);
+    CommitFetchWord();
+    BuildGradientFetch(inst, 3);
+    CommitFetchWord();
+  }
+  // The offsets word's fields have no place in these encodings.
+  if (TakesOffsetsWord(op)) compiler_.Fail(SCError::Unsupported, "texel offsets of a fetch on these generations");
+  if (IsCubeArrayFetch(op)) {
+    const i32 sources = inst.Info().numSrcs;
+    BuildCubeIndexFetch(inst, sources < 0 ? inst.GetNumFixedSrcs() : u32(sources));
+    CommitFetchWord();
+  }
+
+  StartFetchWord();
+  fields_.Set(pendingFetchWord_, WordField::FetchInst, HwOpcodeOf(inst.Opcode()));
+  if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
+  fields_.Set(pendingFetchWord_, WordField::TexWholeQuad, anyBlockFlag_);
+  SetTextureResource(inst);
+
+  std::array<u32, 3> offsets{};
+  if (const SCSamplerState* record = inst.Image().samplerState) {
+    for (u32 c = 0; c < offsets.size(); ++c) offsets[c] = record->texelOffsets[c];
+  }
+  const ResourceDimension dimension = inst.Image().dimension;
+  if (IsArrayDimension(dimension) || IsFlatDimension(dimension)) offsets[2] = 0;
+  for (u32 c = 0; c < offsets.size(); ++c) fields_.Set(pendingFetchWord_, kTexOffset[c], offsets[c]);
+
+  // The coordinates' register: through partial writes back to the one that wrote a channel the fetch reads.
+  ChannelSet used;
+  for (u32 c = 0; c < kNumChannels; ++c) {
+    if (const u32 select = inst.GetSwizzle(1)[c]; select < kNumChannels) used.Set(select);
+  }
+  const SCInst* coordinates = inst.GetSrcDef(1);
+  while (coordinates && coordinates->HasExtraSrc() && (coordinates->WrittenChannels() & used).Empty()) {
+    coordinates = coordinates->GetExtraSrcDef();
+  }
+  if (!coordinates || !coordinates->IsFlaggedTypeDst()) {
+    compiler_.Fail(SCError::Unsupported, "a texture fetch whose coordinates are in no register");
+  }
+  const i32 source = SCShaderUnit::MapDestRegister(coordinates);
+  NoteRegister(source);
+  fields_.Set(pendingFetchWord_, WordField::TexSrcReg, u32(source));
+  fields_.Set(pendingFetchWord_, WordField::TexSrcRel, IsRelativeRead(*coordinates));
+  for (u32 c = 0; c < kNumChannels; ++c) fields_.Set(pendingFetchWord_, kTexSrcSel[c], SourceSelectorOf(inst, 1, c));
+  if (inst.Is(IrOp::FragmentMaskLoad, IrOp::FragmentMaskLoadIndexed)) {
+    fields_.Set(pendingFetchWord_, WordField::TexSrcSelW, u32(ChannelSelect::Zero));
+  }
+  // A one- or two-dimensional fetch has no third coordinate.
+  if (IsFlatDimension(dimension) && !KeepsThirdCoordinate(op)) {
+    fields_.Set(pendingFetchWord_, WordField::TexSrcSelZ, u32(ChannelSelect::Zero));
+  }
+
+  const i32 dest = DestRegisterOf(inst);
+  if (dest < 0) compiler_.Fail(SCError::Internal, "a texture fetch without a destination register");
+  fields_.Set(pendingFetchWord_, WordField::TexDstReg, u32(dest));
+  fields_.Set(pendingFetchWord_, WordField::TexDstRel, inst.IsSharedRegDst());
+  AdjustTextureSwizzle(inst);
+  for (u32 c = 0; c < kNumChannels; ++c) fields_.Set(pendingFetchWord_, kTexDstSel[c], ChannelSelectOf(inst, c));
+  SetCoordinateTypes(inst, false);
+  clauseKind = ClauseKind::Fetch;
+}
+
+}  // namespace qor::sc

@@ -22,12 +22,6 @@ constexpr u32 kFloatOne = 0x3F800000, kFloatHalf = 0x3F000000, kFloatMinusOne = 
 
 constexpr u32 Selector(AluSelector selector) { return u32(selector); }
 
-// A predicate, gradient, index, memory or kill destination takes register field 0 and writes no register.
-bool HasRegisterlessDest(const SCInst& inst) {
-  using enum RegType;
-  return !inst.IsFlaggedTypeDst() && IsOneOf(inst.DstType(), Grad, Memory, Pred, SpillSlot, ResourceIndex, Ar, A, Kill);
-}
-
 bool IsOpcodeIn(u32 op, std::initializer_list<std::pair<u32, u32>> ranges) {
   for (auto [first, last] : ranges) {
     if (op >= first && op <= last) return true;
@@ -36,6 +30,11 @@ bool IsOpcodeIn(u32 op, std::initializer_list<std::pair<u32, u32>> ranges) {
 }
 
 }  // namespace
+
+bool HasRegisterlessDest(const SCInst& inst) {
+  using enum RegType;
+  return !inst.IsFlaggedTypeDst() && IsOneOf(inst.DstType(), Grad, Memory, Pred, SpillSlot, ResourceIndex, Ar, A, Kill);
+}
 
 bool UpdatesPredicate(IrOp op) { return IsOpcodeIn(ToUnderlying(op), {{43, 46}, {87, 94}, {213, 216}, {221, 224}}); }
 bool UpdatesExecMask(IrOp op) { return IsOpcodeIn(ToUnderlying(op), {{87, 90}, {213, 216}}); }
@@ -330,7 +329,8 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
 
   // Where the target asks for it, the index load in the fifth slot is mirrored by the index-register load in slot 0.
   if (inst.Is(IrOp::Op189) && (target_.featureFlags & SCTargetClassic::kFeatureBit3) &&
-      (slotMask_ & (1u << kFifthSlot)) && !(slotMask_ & 1u)) {
+      (slotMask_ & (1u << kFifthSlot))) {
+    if (slotMask_ & 1u) compiler_.Fail(SCError::Internal, "an index load whose mirror finds slot x taken");
     SCWord copy = slotWords_[kFifthSlot];
     fields_.Set(copy, WordField::AluOpcode, HwOpcodeOf(IrOp::Op190));
     slotWords_[0] = copy;

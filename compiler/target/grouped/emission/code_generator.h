@@ -43,6 +43,8 @@ OpcodeClass OpcodeClassOf(IrOp op);
 // The clause an instruction needs; a declaration stays in the current one.
 ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SCInst& inst);
 bool UpdatesPredicate(IrOp op);
+// A predicate, gradient, index, memory or kill destination takes register field 0 and writes no register.
+bool HasRegisterlessDest(const SCInst& inst);
 // How the instruction is predicated: 0 for none.
 u32 PredSelectOf(const SCInst& inst);
 // The channel that a fetch word reads for `component` of the operand.

@@ -117,7 +117,7 @@ void SCCodeGeneratorClassic::EmitClass10Inst(SCInst& inst) {
       if (threeSource) fields_.Set(word, WordField::AluDstReg, ClauseTemporary(0));
     } else {
       const bool forwardedOnly = !threeSource && IsClauseTemporary(reg) && !inst.IsSharedRegDst();
-      writes = !forwardedOnly;
+      writes = !HasRegisterlessDest(inst) && !forwardedOnly;
       fields_.Set(word, WordField::AluDstReg, writes ? u32(reg) : 0);
       fields_.Set(word, WordField::AluDstRel, dest.relative);
       SetGroupSlotDest(c, reg, i32(c));
@@ -157,7 +157,8 @@ void SCCodeGeneratorClassic::EmitClass11Inst(SCInst& inst) {
   const SourceAddressing dest = written.Empty() ? SourceAddressing{} : ClassifySource(inst, 0);
   if (dest.indexMode) indexMode = dest.indexMode;
   if (indexMode) fields_.Set(word, WordField::AluIndexMode, u32(*indexMode));
-  fields_.Set(word, WordField::AluDstReg, reg >= 0 && !forwardedOnly ? u32(reg) : 0);
+  const bool writesRegister = reg >= 0 && !HasRegisterlessDest(inst) && !forwardedOnly;
+  fields_.Set(word, WordField::AluDstReg, writesRegister ? u32(reg) : 0);
   fields_.Set(word, WordField::AluDstRel, dest.relative);
 
   if (inst.Has(InstFlag::TransPlaced)) {
@@ -168,7 +169,7 @@ void SCCodeGeneratorClassic::EmitClass11Inst(SCInst& inst) {
       SetGroupSlotDest(kFifthSlot, reg, i32(written.First()));
       fields_.Set(word, WordField::AluDstChan, written.First());
     }
-    fields_.Set(word, WordField::AluWriteFlag, !written.Empty() && !forwardedOnly);
+    fields_.Set(word, WordField::AluWriteFlag, !written.Empty() && writesRegister);
     fields_.Set(word, WordField::AluClamp, inst.Has(InstFlag::Clamp));
     fields_.Set(word, WordField::AluOutputModifier, modifier);
     slotWords_[kFifthSlot] = word;
@@ -180,7 +181,7 @@ void SCCodeGeneratorClassic::EmitClass11Inst(SCInst& inst) {
     slotWord = word;
     fields_.Set(slotWord, WordField::AluDstChan, c);
     const bool writes = written.Has(c) && reg >= 0;
-    fields_.Set(slotWord, WordField::AluWriteFlag, writes && !forwardedOnly);
+    fields_.Set(slotWord, WordField::AluWriteFlag, writes && writesRegister);
     if (writes) {
       SetGroupSlotDest(c, reg, i32(c));
     } else {
@@ -209,7 +210,7 @@ void SCCodeGeneratorClassic::EmitInterpGroup(SCInst& inst) {
     fields_.Set(word, WordField::AluBankSwizzle, constant ? 0 : kInterpBankSwizzle);
     fields_.Set(word, WordField::AluDstChan, c);
     fields_.Set(word, WordField::AluPredSel, PredSelectOf(inst));
-    if (written.Has(c) && reg >= 0 && u32(reg) != ClauseTemporary(0)) {
+    if (written.Has(c) && reg >= 0 && !HasRegisterlessDest(inst) && u32(reg) != ClauseTemporary(0)) {
       fields_.Set(word, WordField::AluDstReg, u32(reg));
       fields_.Set(word, WordField::AluWriteFlag, 1);
       if (!ClassifySource(inst, 0).relative && inst.IsFlaggedTypeDst()) SetGroupSlotDest(c, reg, i32(c));

@@ -3,6 +3,7 @@
 // channel-pair and x/y operations, interpolation groups, emits and cuts, and the fetch-word queries.
 #include <gtest/gtest.h>
 
+#include "compiler/target/classic/classic_target.h"
 #include "tests/compiler/target/grouped/emission_bench.h"
 
 namespace qor::sc {
@@ -171,6 +172,49 @@ TEST(ClassicAluSources, APredicatedInstructionCarriesItsPredicateSelect) {
   ASSERT_EQ(alu.size(), 3u);
   EXPECT_EQ(Get(bench, alu[1], WordField::AluPredSel), 2u);
   EXPECT_EQ(Get(bench, alu[2], WordField::AluPredSel), 0u) << "decides its own condition";
+}
+
+// A kill, an index load or a predicate has no register to write: its words name register 0 and write nothing, where
+// they once wrote register 0 over whatever it held.
+TEST(ClassicAluSources, DestinationsOutsideTheRegisterFileWriteNothing) {
+  struct Case {
+    IrOp op;
+    RegType type;
+  };
+  for (const Case& c :
+       {Case{IrOp::FKillGt, RegType::Kill}, Case{IrOp::Op189, RegType::A}, Case{IrOp::FSetGt, RegType::Pred}}) {
+    SCOPED_TRACE(ToUnderlying(c.op));
+    Bench bench(6);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const inst = bench.Op(c.op, 0, ChannelSet::Of(0u), {r0});
+    if (inst->GetNumFixedSrcs() > 1) inst->SetSrcDef(2, r0);
+    inst->SetDstReg(c.type, 0);
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode(kRegisterCount);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    for (const decode::DecodedAluWord& word : program.cf[0].groups[0].words) EXPECT_FALSE(word.writes);
+  }
+}
+
+// Where the target asks for it, the fifth slot's index load is mirrored in slot x by the index-register load.
+TEST(ClassicAluSources, AnIndexLoadIsMirroredInSlotXWhereTheTargetAsksForIt) {
+  for (bool mirrored : {false, true}) {
+    Bench bench(6);
+    if (mirrored) bench.compiler->ClassicTarget().featureFlags |= SCTargetClassic::kFeatureBit3;
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const load = bench.Op(IrOp::Op189, 0, ChannelSet::Of(0u), {r0});
+    load->SetDstReg(RegType::A, 0);
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode(kRegisterCount);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const auto& words = program.cf[0].groups[0].words;
+    ASSERT_EQ(words.size(), mirrored ? 2u : 1u);
+    EXPECT_EQ(words.back().row->middleOpcode, ToUnderlying(IrOp::Op189));
+    if (mirrored) {
+      EXPECT_EQ(words[0].row->middleOpcode, ToUnderlying(IrOp::Op190));
+      EXPECT_EQ(words[0].sources[0].selector, words[1].sources[0].selector);
+    }
+  }
 }
 
 // ---- Channel pairs, x/y operations, interpolation, emits

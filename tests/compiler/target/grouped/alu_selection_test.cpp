@@ -98,17 +98,9 @@ TEST(ClassicAluSources, ALoopIndexedOutputIsARelativeDestination) {
 
 // Results in registers, exported as parameter 0 and run on the executor.
 std::vector<exec::Vec4> RunAndExport(Bench& bench, SCInst* result) {
-  SCInst* const exported = bench.Op(IrOp::Export, 0, kAllChannels, {result});
-  exported->SetDstReg(RegType::Param, 0);
-  exported->SetSwizzle(1, Swizzle::Identity());
-  EXPECT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-  const decode::DecodedProgram program = bench.Decode(kRegisterCount);
-  EXPECT_TRUE(program.Ok()) << program.FaultText();
   exec::WaveInputs inputs;
   inputs.registers = [](u32 lane, u32 reg, u32 channel) { return FloatBits(float(lane + 8 * reg + channel)); };
-  const exec::RunResult run = bench.Run(inputs, kRegisterCount);
-  if (run.refusal) ADD_FAILURE() << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
-  return run.exports.empty() ? std::vector<exec::Vec4>{} : run.exports[0].lanes;
+  return bench.ExportAndRun(result, inputs, kRegisterCount);
 }
 
 // A source read through a copy of a constant reads the constant itself; through a copy into another register it

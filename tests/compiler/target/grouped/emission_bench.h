@@ -3,6 +3,8 @@
 // on the executor.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <vector>
 
@@ -138,6 +140,25 @@ struct Bench {
                                             .registerCount = registerCount};
     return grouped::exec::Execute(image, inputs);
   }
+  // Exports the register of `result` as parameter 0, emits the block, decodes it and runs it: each lane's exported
+  // channels, none when anything fails.
+  std::vector<grouped::exec::Vec4> ExportAndRun(SCInst* result, const grouped::exec::WaveInputs& inputs,
+                                                u32 registerCount) {
+    SCInst* const exported = Op(IrOp::Export, 0, kAllChannels, {result});
+    exported->SetDstReg(RegType::Param, 0);
+    exported->SetSwizzle(1, Swizzle::Identity());
+    EXPECT_EQ(Emit(), SCError::None) << compiler->LastFailure();
+    const grouped::test::DecodedProgram program = Decode(registerCount);
+    EXPECT_TRUE(program.Ok()) << program.FaultText();
+    const grouped::exec::RunResult run = Run(inputs, registerCount);
+    if (run.refusal) {
+      ADD_FAILURE() << grouped::exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+      return {};
+    }
+    EXPECT_EQ(run.exports.size(), 1u);
+    return run.exports.empty() ? std::vector<grouped::exec::Vec4>{} : run.exports[0].lanes;
+  }
+
   SCError Emit() {
     return compiler->Try([&] {
       generator->EmitInstList(*block, false);

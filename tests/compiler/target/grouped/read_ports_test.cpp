@@ -26,23 +26,9 @@ struct Read {
   u32 reg, channel;
 };
 
-// Exports the result register as parameter 0 and runs the block, giving each lane's exported channels.
-std::vector<exec::Vec4> RunToResult(Bench& bench, SCInst* result, const exec::WaveInputs& inputs = {}) {
-  SCInst* const exported = bench.Op(IrOp::Export, 0, kAllChannels, {result});
-  exported->SetDstReg(RegType::Param, 0);
-  exported->SetSwizzle(1, Swizzle::Identity());
-  EXPECT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-  const grouped::test::DecodedProgram program = bench.Decode(kRegisterCount);
-  EXPECT_TRUE(program.Ok()) << program.FaultText();
-  exec::WaveInputs wave = inputs;
-  wave.registers = InputValue;
-  const exec::RunResult run = bench.Run(wave, kRegisterCount);
-  if (run.refusal) {
-    ADD_FAILURE() << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
-    return {};
-  }
-  EXPECT_EQ(run.exports.size(), 1u);
-  return run.exports.empty() ? std::vector<exec::Vec4>{} : run.exports[0].lanes;
+std::vector<exec::Vec4> RunToResult(Bench& bench, SCInst* result, exec::WaveInputs inputs = {}) {
+  inputs.registers = InputValue;
+  return bench.ExportAndRun(result, inputs, kRegisterCount);
 }
 
 // One channel of the result: `op` over the reads, placed in the slot of its channel or, when `fifth`, the fifth slot.

@@ -269,6 +269,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   SCClassicStageResult* stageResult_ = nullptr;
 
  private:
+  void InitialiseInputRegisters();
   void RepairCrossClauseGroups(SCBlock& block);
   void EmitLeadWord();
   bool GroupBreaksClause(const std::vector<SCInst*>& members);

@@ -110,6 +110,46 @@ void SCCodeGeneratorClassic::Init() {
   curSlotReg_.fill(kNoRegister);
   prevSlotChan_.fill(kNoRegister);
   curSlotChan_.fill(kNoRegister);
+  for (u32 mark = 0; mark < kNumExportMarks; ++mark) SetMark(SCExportMark(mark), -1);
+
+  // A geometry program whose chain of vertices stays open begins with a cut.
+  if (unit_.flags.Has(UnitFlag::ExportChainOpen)) {
+    SCWord cut = 0;
+    fields_.Set(cut, WordField::CfCode, HwOpcodeOf(IrOp::Cut));
+    fields_.Set(cut, WordField::CfCondition, 0);
+    fields_.Set(cut, WordField::CfBarrier, 1);
+    AppendCf(cut);
+  }
+  if (compiler_.IsOptionEnabled(Option::InitVsInput)) InitialiseInputRegisters();
+}
+
+// The registers of the program's inputs start as (0, 0, 0, 1): four moves of inline constants each, in one clause.
+void SCCodeGeneratorClassic::InitialiseInputRegisters() {
+  bool any = false;
+  for (SCInst* const input : unit_.Entry()->Insts()) {
+    if (!input->IsLive() || !input->Is(IrOp::RegisterInput)) continue;
+    const u32 reg = u32(SCShaderUnit::MapDestRegister(input));
+    NoteRegister(i32(reg));
+    for (u32 c = 0; c < kNumChannels; ++c) {
+      SCWord word = 0;
+      fields_.Set(word, WordField::AluSrc0Select,
+                  u32(c == kW ? grouped::AluSelector::One : grouped::AluSelector::Zero));
+      fields_.Set(word, WordField::AluSrc1Select, u32(grouped::AluSelector::Zero));
+      fields_.Set(word, WordField::AluDstReg, reg);
+      fields_.Set(word, WordField::AluDstChan, c);
+      fields_.Set(word, WordField::AluWriteFlag, 1);
+      fields_.Set(word, WordField::AluOpcode, HwOpcodeOf(IrOp::Mov));
+      fields_.Set(word, WordField::AluLast, c == kW);
+      Alu().push_back(word);
+      openClauseWordSet_.set(u32(++lastAluWord_));
+      ++groupSizeHistogram[0];
+    }
+    ++lastClauseInst_;
+    any = true;
+  }
+  if (!any) return;
+  clauseKind = ClauseKind::AluWithWindows;
+  CloseClause();
 }
 
 void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {

@@ -371,6 +371,8 @@ class SCClassicProgramBuilder {
   u64 AluClauseWord(AluClauseCode code, u32 words);
   void PushAccounting();
   SCResidencyInputs GatherResidencyInputs() const;
+  // Of register class 0: those selection used, and those below the highest that an input claimed.
+  u32 OrdinaryRegisterCount() const;
   bool KeepsTrailingAluClause(const SCProgramStreams& program) const;
   void RemoveTrailingAluClause(SCProgramStreams& program);
   void InterleaveNoOps(SCArenaVector<u64>& cf);

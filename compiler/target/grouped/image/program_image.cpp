@@ -92,7 +92,16 @@ SCResidencyInputs SCClassicProgramBuilder::GatherResidencyInputs() const {
           .registersPerThread = SCTargetClassic::kRegistersPerThread,
           .reservedRegisters = target_.GetReservedRegistersA(),
           .hasRegisterMarkers = compute.preallocatedRegisters != 0 || compute.localSizeExtra != 0,
-          .usedRegisters = usedRegisters[0]};
+          .usedRegisters = OrdinaryRegisterCount()};
+}
+
+// The registers that the hardware loads with inputs are the program's too, read or not.
+u32 SCClassicProgramBuilder::OrdinaryRegisterCount() const {
+  const SCBitVector& free = compiler_.Unit().freeRegisters;
+  for (u32 reg = free.size(); reg-- > 0;) {
+    if (!free.Test(reg)) return std::max(usedRegisters[0], reg + 1);
+  }
+  return usedRegisters[0];
 }
 
 void SCClassicProgramBuilder::FinishProgram() {
@@ -115,7 +124,7 @@ void SCClassicProgramBuilder::FinishProgram() {
       dwords[position] = groups - 1;
     }
   }
-  stats.registers = usedRegisters;
+  stats.registers = {OrdinaryRegisterCount(), usedRegisters[1]};
   stats.instructions = stats.cfWords + fetchTotal + aluGroupTotal;
 }
 

@@ -203,3 +203,52 @@ TEST(ClassicSelection, ClosingAGroupAgainWritesNothing) {
 
 }  // namespace
 }  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// The streams start empty, unless the unit's chain of vertices stays open (a cut first) or the inputs are to start
+// as (0, 0, 0, 1): four moves for each input register, in one clause.
+TEST(ClassicSelection, InitStartsTheProgramWithWhatTheUnitAsks) {
+  {
+    Bench bench(6);
+    EXPECT_TRUE(bench.generator->Cf().empty());
+    EXPECT_TRUE(bench.generator->Alu().empty());
+    EXPECT_TRUE(bench.generator->Fetches().empty());
+  }
+  {
+    Bench bench(6);
+    bench.unit->flags.Set(UnitFlag::ExportChainOpen);
+    bench.generator->Init();
+    ASSERT_EQ(bench.generator->Cf().size(), 1u);
+    EXPECT_EQ(bench.generator->Fields().Get(bench.generator->Cf()[0], WordField::CfCode), u32(grouped::CfCode::Cut));
+  }
+  for (const u32 generation : {1u, 6u}) {
+    Bench bench(generation, {Option::InitVsInput});
+    for (const i32 reg : {2, 5}) {
+      SCInst* const input = SCCreateInst(*bench.unit, IrOp::RegisterInput);
+      input->SetDst(bench.unit->NewTempSymbol(), kAllChannels);
+      input->Dst().regNum = reg;
+      bench.unit->Entry()->AppendInst(input);
+    }
+    ASSERT_EQ(bench.compiler->Try([&] { bench.generator->Init(); }), SCError::None);
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 1u);
+    ASSERT_EQ(program.cf[0].groups.size(), 2u);
+    for (u32 g = 0; g < 2; ++g) {
+      const decode::DecodedGroup& group = program.cf[0].groups[g];
+      ASSERT_EQ(group.words.size(), 4u);
+      for (u32 c = 0; c < 4; ++c) {
+        EXPECT_EQ(group.words[c].dstReg, g == 0 ? 2u : 5u);
+        EXPECT_EQ(group.words[c].dstChannel, c);
+        EXPECT_TRUE(group.words[c].writes);
+        EXPECT_EQ(group.words[c].sources[0].selector,
+                  u32(c == kW ? grouped::AluSelector::One : grouped::AluSelector::Zero));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -158,6 +158,55 @@ TEST(Spilling, ProgramsColouredUnderARegisterLimitKeepWhatTheyCompute) {
   }
 }
 
+// v is read by the group after its own and again four groups later; w only by the group after. Both spilled: v's near
+// read stays, its far read takes a reload of the slot that its store fills; w needs no slot, which goes again.
+TEST(Spilling, ReadsNearTheirWriterStayAndSlotsThatNothingReloadsGo) {
+  Program program(SCStage::Compute, 14);
+  program.Input(0);
+  program.Input(1);
+  program.Emit(IrOp::IAdd, {program.R(4)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::Xor, {program.R(5)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::And, {program.R(6)}, {program.R(4), program.R(5)});
+  program.Emit(IrOp::Or, {program.R(7)}, {program.R(0), program.R(6)});
+  program.Emit(IrOp::Xor, {program.R(8)}, {program.R(1), program.R(7)});
+  program.Emit(IrOp::IAdd, {program.R(9)}, {program.R(8), program.R(4)});
+  program.Output(program.R(9));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst *v = nullptr, *w = nullptr, *near = nullptr, *far = nullptr;
+  for (SCBlock* const block : program.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->Has(OpTrait::AluClass)) continue;
+      if (inst->Is(IrOp::IAdd) && !v) v = inst;
+      else if (inst->Is(IrOp::IAdd)) far = inst;
+      if (inst->Is(IrOp::Xor) && !w) w = inst;
+      if (inst->Is(IrOp::And)) near = inst;
+    }
+  }
+  ASSERT_TRUE(v && w && near && far && far->GetSrcDef(1) == v) << PrintUnit(program.unit);
+  program.unit.classic.temporaries = program.unit.classic.registerCount = CountRegisters(program.unit);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] {
+      SCArena arena(*program.compiler);
+      SCBitVector spilled(arena, program.unit.classic.registerCount);
+      spilled.Set(u32(v->Dst().regNum));
+      spilled.Set(u32(w->Dst().regNum));
+      InsertSpillCode(program.unit, spilled, {});
+    }), SCError::None) << program.compiler->LastFailure();
+  }));
+  EXPECT_EQ(near->GetSrcDef(1), v);
+  EXPECT_EQ(near->GetSrcDef(2), w);
+  SCInst* const reload = far->GetSrcDef(1);
+  ASSERT_TRUE(reload->Has(InstFlag::Reload)) << PrintUnit(program.unit);
+  EXPECT_EQ(reload->GetSrcDef(2), v->scratchSlot);
+  SCInst* const store = v->Next();
+  EXPECT_TRUE(IsScratchStore(*store) && store->GetSrcDef(1) == v && store->GetSrcDef(2) == v->scratchSlot);
+  EXPECT_EQ(CountLive(program.unit, IsStoreInst), 1u);
+  EXPECT_FALSE(w->scratchSlot && w->scratchSlot->IsLive());
+  EXPECT_EQ(program.unit.classic.scratchSlotsInUse, 1u);
+  EXPECT_EQ(program.unit.classic.spillStores, 1u);
+  EXPECT_EQ(program.unit.classic.spilledChannels, 4u);
+}
+
 // A store placed after a value walks on over moves and earlier stores into the slots: it joins one of other channels,
 // and otherwise goes in at the first other instruction or, with nothing else before it, at the block's end.
 TEST(Spilling, PlacedStoresJoinStoresOfOtherChannelsAndStopAtTheBlocksEnd) {

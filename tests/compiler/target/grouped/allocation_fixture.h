@@ -33,6 +33,20 @@ inline u32 CountValues(const SCShaderUnit& unit) {
   return values;
 }
 
+// Every value takes the register of its colour, and the unit runs in registers. The number of registers used.
+inline u32 AssignColours(SCShaderUnit& unit, const SCRegisterTables& tables) {
+  std::set<i32> used;
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->IsFlaggedTypeDst()) continue;
+      inst->Dst().regNum = tables.registerOf[u32(inst->Dst().regNum)];
+      used.insert(inst->Dst().regNum);
+    }
+  }
+  unit.flags.Set(UnitFlag::LeftSsa);
+  return u32(used.size());
+}
+
 // Colours the graph of the unit and gives every value its colour; the unit then runs in registers.
 struct Allocation {
   explicit Allocation(Program& program)
@@ -59,16 +73,7 @@ struct Allocation {
   // The number of registers used.
   u32 ColourAndAssign() {
     EXPECT_FALSE(colorer.Colour(false));
-    std::set<i32> used;
-    for (SCBlock* const block : unit.Blocks()) {
-      for (SCInst* const inst : block->Insts()) {
-        if (!inst->IsLive() || !inst->IsFlaggedTypeDst()) continue;
-        inst->Dst().regNum = tables.registerOf[u32(inst->Dst().regNum)];
-        used.insert(inst->Dst().regNum);
-      }
-    }
-    unit.flags.Set(UnitFlag::LeftSsa);
-    return u32(used.size());
+    return AssignColours(unit, tables);
   }
 
   SCShaderUnit& unit;

@@ -67,16 +67,7 @@ SpillRun ColourWithSpills(Program& program, u32 registers, const SCSpillTarget& 
       InsertSpillCode(unit, spilled, target);
       continue;
     }
-    std::set<i32> used;
-    for (SCBlock* const block : unit.Blocks()) {
-      for (SCInst* const inst : block->Insts()) {
-        if (!inst->IsLive() || !inst->IsFlaggedTypeDst()) continue;
-        inst->Dst().regNum = tables.registerOf[u32(inst->Dst().regNum)];
-        used.insert(inst->Dst().regNum);
-      }
-    }
-    unit.flags.Set(UnitFlag::LeftSsa);
-    return {iteration, u32(used.size())};
+    return {iteration, AssignColours(unit, tables)};
   }
   ADD_FAILURE() << "no colouring within " << kAllocationIterations << " iterations\n" << PrintUnit(unit);
   return {};

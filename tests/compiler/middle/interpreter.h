@@ -310,7 +310,8 @@ class Interpreter {
       // write takes its previous value along; once channels are allocated, only where the two share the register.
       Value& reg = Register(member);
       const bool takesPreviousValue = member->HasExtraSrc() && !channelsAllocated_;
-      for (const u32 channel : takesPreviousValue ? kAllChannels : member->WrittenChannels()) reg[channel] = value[channel];
+      for (const u32 channel : takesPreviousValue ? kAllChannels : member->WrittenChannels())
+        reg[channel] = value[channel];
     }
     pendingWrites_.clear();
   }

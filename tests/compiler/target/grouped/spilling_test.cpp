@@ -1,7 +1,7 @@
 // Spilling of the earlier generations: programs coloured under a register limit that forces spills keep what they
 // compute, run in registers against their SSA form; and the stores and reloads land where the reads need them.
-#include "compiler/target/grouped/allocation/scratch_slots.h"
 #include "compiler/target/grouped/allocation/spilling.h"
+#include "compiler/target/grouped/allocation/scratch_slots.h"
 #include "tests/compiler/target/grouped/allocation_fixture.h"
 
 namespace qor::sc {
@@ -35,8 +35,10 @@ void KeepSpillCodeInRegisters(SCShaderUnit& unit, SCRegisterColorer& colorer) {
       if (!inst->IsLive() || !inst->IsFlaggedTypeDst()) continue;
       const bool nearReads = inst->Has(InstFlag::AllocatorMarked) || inst->scratchSlot;
       SCColourNode& node = colorer.Node(colorer.Find(u32(inst->Dst().regNum)));
-      if (nearReads) node.cost = SCColourNode::kNeverSpill;
-      else if (node.cost != SCColourNode::kNeverSpill) node.cost += 1;
+      if (nearReads)
+        node.cost = SCColourNode::kNeverSpill;
+      else if (node.cost != SCColourNode::kNeverSpill)
+        node.cost += 1;
     }
   }
 }
@@ -167,8 +169,10 @@ TEST(Spilling, ReadsNearTheirWriterStayAndSlotsThatNothingReloadsGo) {
   for (SCBlock* const block : program.unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive() || !inst->Has(OpTrait::AluClass)) continue;
-      if (inst->Is(IrOp::IAdd) && !v) v = inst;
-      else if (inst->Is(IrOp::IAdd)) far = inst;
+      if (inst->Is(IrOp::IAdd) && !v)
+        v = inst;
+      else if (inst->Is(IrOp::IAdd))
+        far = inst;
       if (inst->Is(IrOp::Xor) && !w) w = inst;
       if (inst->Is(IrOp::And)) near = inst;
     }
@@ -182,7 +186,9 @@ TEST(Spilling, ReadsNearTheirWriterStayAndSlotsThatNothingReloadsGo) {
       spilled.Set(u32(v->Dst().regNum));
       spilled.Set(u32(w->Dst().regNum));
       InsertSpillCode(program.unit, spilled, {});
-    }), SCError::None) << program.compiler->LastFailure();
+    }),
+              SCError::None)
+        << program.compiler->LastFailure();
   }));
   EXPECT_EQ(near->GetSrcDef(1), v);
   EXPECT_EQ(near->GetSrcDef(2), w);
@@ -254,7 +260,9 @@ TEST(Spilling, PlacedStoresJoinStoresOfOtherChannelsAndStopAtTheBlocksEnd) {
         EXPECT_EQ(earlier->WrittenChannels(), kChannelsX);
         EXPECT_EQ(slots.CountInUse(), 2u);
       }
-    }), SCError::None) << program.compiler->LastFailure();
+    }),
+              SCError::None)
+        << program.compiler->LastFailure();
   }
 }
 

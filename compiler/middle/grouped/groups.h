@@ -36,6 +36,13 @@ class SCRangeList {
   SCArenaVector<SCRange*>& Ranges() { return ranges_; }
   SCArenaVector<SCInst*>& Owners() { return owners_; }  // The instructions merged into the list, the owner first.
   i32 group = -1;
+  // As spilling by live ranges reads them: the channel, register × 4 + component, that the list describes; whether
+  // the channel goes to memory, from which position on; and whether a change keeps the ranges apart, coalescing
+  // only neighbours of one owner, rather than collapsing them into one.
+  u32 channelKey = 0;
+  bool spilled = false;
+  u32 spillPosition = 0;
+  bool keepRanges = false;
 
   // Lets a range that starts where the current one ends, or right after it, extend the current one when it belongs to
   // the same instruction or to none. The followers stay in the list.

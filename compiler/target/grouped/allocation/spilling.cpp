@@ -112,12 +112,117 @@ bool CanFoldMoveIntoRead(const SCInst& reader, u32 k, const SCInst& move) {
   return k != 1 || !(IsScratchStore(reader) || reader.Is(IrOp::RingWrite) || reader.Has(OpTrait::BufResource));
 }
 
+// Which reads go to memory, and what the one who asked is told of the instructions that spilling adds and removes.
+class SCSpillChoice {
+ public:
+  virtual ~SCSpillChoice() = default;
+  // Whether `reader` takes channel `channel` of `writer` from memory.
+  virtual bool IsSpilledAt(const SCInst& writer, u32 channel, const SCInst& reader) const = 0;
+  // Reads in the groups just after their writer keep its register.
+  virtual bool KeepsRecentReads() const = 0;
+  // Made for `reader`, after `after`.
+  virtual void Added(SCInst& /*inst*/, const SCInst& /*after*/, const SCInst& /*reader*/) {}
+  // A reload made for an earlier member of the group serves channel `channel` of `reader` too.
+  virtual void Reused(const SCInst& /*reload*/, u32 /*channel*/, const SCInst& /*reader*/) {}
+  virtual void Removed(const SCInst& /*writer*/) {}
+};
+
+// The registers of a failed colouring's spill set go to memory wherever they are read but just after their writer.
+class SCSpillSetChoice final : public SCSpillChoice {
+ public:
+  explicit SCSpillSetChoice(const SCBitVector& spillSet) : spillSet_(spillSet) {}
+
+  bool IsSpilledAt(const SCInst& writer, u32, const SCInst&) const override {
+    if (!writer.IsFlaggedTypeDst() || writer.Dst().regNum < 0) return false;
+    const u32 reg = u32(writer.Dst().regNum);
+    return reg < spillSet_.size() && spillSet_.Test(reg);
+  }
+  bool KeepsRecentReads() const override { return true; }
+
+ private:
+  const SCBitVector& spillSet_;
+};
+
+// Channels whose live-range records are spilled go to memory from their spill position on. What spilling adds gets
+// the next register after those the records describe, and records of its own from where it is placed to its reader.
+class SCRangesChoice final : public SCSpillChoice {
+ public:
+  SCRangesChoice(SCShaderUnit& unit, SCArenaVector<SCRangeList*>& records, SCArenaVector<u32>& channelIndex)
+      : unit_(unit), records_(records), channelIndex_(channelIndex), next_(records.size() / kNumChannels) {}
+
+  bool IsSpilledAt(const SCInst& writer, u32 channel, const SCInst& reader) const override {
+    if (!writer.IsFlaggedTypeDst() || writer.Dst().regNum < 0) return false;
+    if (writer.IsPhi() && !writer.Block()->IsIfFooter() && !writer.Block()->IsPostLoopFooter()) return false;
+    const SCRangeList* const record = RecordOf(ChannelOf(u32(writer.Dst().regNum), channel));
+    return record && record->spilled && record->spillPosition <= reader.issueOrder;
+  }
+  bool KeepsRecentReads() const override { return false; }
+
+  void Added(SCInst& inst, const SCInst& after, const SCInst& reader) override {
+    if (!inst.IsFlaggedTypeDst()) return;
+    const u32 reg = next_++;
+    inst.SetOperandReg(0, inst.DstType(), i32(reg));
+    if (unit_.classic.registerClasses) {
+      if (unit_.classic.registerClasses->size() <= reg) unit_.classic.registerClasses->resize(reg + 1, -1);
+      (*unit_.classic.registerClasses)[reg] = 0;
+    }
+    ++unit_.classic.registerCount;
+    inst.issueOrder = after.issueOrder;
+    for (u32 component = 0; component < kNumChannels; ++component) {
+      const bool written = inst.WrittenChannels().Has(component);
+      SCRangeList* const record = unit_.Arena().New<SCRangeList>(unit_.Compiler(), written ? &inst : nullptr);
+      record->channelKey = ChannelOf(reg, component);
+      if (written) {
+        SCRange* const range = record->Ranges().front();
+        range->end = &after == &reader ? range->start + 1 : reader.issueOrder;
+        Tidy(*record);
+      }
+      records_.push_back(record);
+    }
+  }
+
+  void Reused(const SCInst& reload, u32 channel, const SCInst& reader) override {
+    SCRangeList* const record = RecordOf(ChannelOf(u32(reload.Dst().regNum), channel));
+    if (record && !record->Ranges().empty()) record->Ranges().front()->end = reader.issueOrder;
+  }
+
+  void Removed(const SCInst& writer) override {
+    for (const u32 component : writer.WrittenChannels()) {
+      SCRangeList* const record = RecordOf(ChannelOf(u32(writer.Dst().regNum), component));
+      if (!record) continue;
+      record->Ranges().clear();
+      record->Owners().clear();
+    }
+  }
+
+ private:
+  SCRangeList* RecordOf(u32 channel) const {
+    return channel < records_.size() ? ResolveRange(records_, channel, channelIndex_) : nullptr;
+  }
+
+  static void Tidy(SCRangeList& record) {
+    std::stable_sort(record.Ranges().begin(), record.Ranges().end(), [](const SCRange* a, const SCRange* b) {
+      return a->start != b->start ? a->start < b->start : a->end < b->end;
+    });
+    if (record.keepRanges) {
+      record.Coalesce();
+    } else {
+      record.CollapseToOne();
+    }
+  }
+
+  SCShaderUnit& unit_;
+  SCArenaVector<SCRangeList*>& records_;
+  SCArenaVector<u32>& channelIndex_;
+  u32 next_;
+};
+
 class SCSpillInsertion {
  public:
-  SCSpillInsertion(SCShaderUnit& unit, const SCBitVector& spillSet, const SCSpillTarget& target)
+  SCSpillInsertion(SCShaderUnit& unit, SCSpillChoice& choice, const SCSpillTarget& target)
       : unit_(unit),
         compiler_(unit.Compiler()),
-        spillSet_(spillSet),
+        choice_(choice),
         target_(target),
         slots_(ScratchSlotsOf(unit)),
         epoch_(unit.NewVisitMark()),
@@ -293,9 +398,10 @@ class SCSpillInsertion {
     bool rewritten = false;
     for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
       const SpillWriter writer = FindWriter(member->GetSrcDef(k), channel);
-      if (!writer.inst || !IsSpilled(*writer.inst)) continue;
+      if (!writer.inst || !choice_.IsSpilledAt(*writer.inst, writer.channel, *member)) continue;
       writer.inst->Set(InstFlag::AllocatorMarked);
-      if (!IsDefinitionOutsideRecentGroups(member, writer.inst)) {
+      if (!choice_.KeepsRecentReads()) MarkCrossClauseReads(GroupFirst(member));
+      if (choice_.KeepsRecentReads() && !IsDefinitionOutsideRecentGroups(member, writer.inst)) {
         if (IsRematerialisable(*writer.inst)) writer.inst->Set(InstFlag::KeptWriter);
         continue;
       }
@@ -312,12 +418,6 @@ class SCSpillInsertion {
     if (rewritten) RewriteOtherChannels(member, k, entryDef);
   }
 
-  bool IsSpilled(const SCInst& writer) const {
-    if (!writer.IsFlaggedTypeDst() || writer.Dst().regNum < 0) return false;
-    const u32 reg = u32(writer.Dst().regNum);
-    return reg < spillSet_.size() && spillSet_.Test(reg);
-  }
-
   void Reload(SCInst* member, u32 k, SCInst* writer, u32 channel, SCInst* def) {
     const bool hadSlot = writer->scratchSlot != nullptr;
     SCInst* const slot = slots_.Assign(*writer);
@@ -326,14 +426,18 @@ class SCSpillInsertion {
     SCInst* reload = FindGroupReloadOfSlot(member, slot);
     if (!reload) {
       MarkCrossClauseReads(GroupFirst(member));
-      reload = CreateScratchLoad(target_, channel, slots_.Symbol(), slot, GetGroupInsertPoint(member));
-    } else if (target_.reloadsPerChannel) {
-      reload->mask.Add(ChannelSet::Of(channel));
+      SCInst* const after = GetGroupInsertPoint(member);
+      reload = CreateScratchLoad(target_, channel, slots_.Symbol(), slot, after);
+      choice_.Added(*reload, *after, *member);
+    } else {
+      if (target_.reloadsPerChannel) reload->mask.Add(ChannelSet::Of(channel));
+      choice_.Reused(*reload, channel, *member);
     }
     if (RedirectRowsToReload(reload, channel, def)) return;
     SCInst* move = FindRowMoveOfReload(reload, def);
     if (!move) {
       move = CreateChannelMove(member, k, channel, reload);
+      choice_.Added(*move, *reload, *member);
       RedirectRows(def, move);
       PointAt(RowOf(member, k), move);
     } else if (member->GetSrcDef(k) != move) {
@@ -346,7 +450,10 @@ class SCSpillInsertion {
       if (target_.reloadsPerChannel) reload->mask.Add(ChannelSet::Of(channel));
     }
     // Once the reload serves every read itself, the move would only keep the spilled value live.
-    if (RedirectRowsToReload(reload, channel, def) && !IsReadByRow(move)) move->Remove();
+    if (RedirectRowsToReload(reload, channel, def) && !IsReadByRow(move)) {
+      move->Remove();
+      choice_.Removed(*move);
+    }
   }
 
   bool IsReadByRow(const SCInst* def) const {
@@ -363,8 +470,15 @@ class SCSpillInsertion {
   SCInst* MakeCopy(SCInst* member, u32 k, const SpillWriter& writer) {
     MarkCrossClauseReads(GroupFirst(member));
     SCInst* const after = GetGroupInsertPoint(member);
-    if (IsPlainMemoryRead(*writer.inst)) return CloneBeforeGroup(writer.inst, after);
-    return RematerialiseWithSources(member, k, writer.inst, writer.channel, after);
+    const u32 firstNew = compiler_.counters.inst;
+    SCInst* const copy = IsPlainMemoryRead(*writer.inst)
+                             ? CloneBeforeGroup(writer.inst, after)
+                             : RematerialiseWithSources(member, k, writer.inst, writer.channel, after);
+    // The copy and the copies of its sources lie together after the insertion point.
+    for (SCInst* inst = after->Next(); !inst->IsMarker() && inst->Id() >= firstNew; inst = inst->Next()) {
+      choice_.Added(*inst, *after, *member);
+    }
+    return copy;
   }
 
   void Rematerialise(SCInst* member, u32 k, const SpillWriter& writer, SCInst* def) {
@@ -380,7 +494,8 @@ class SCSpillInsertion {
     if (!ReadsWholeValues(*member)) return;
     for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
       const SpillWriter writer = FindWriter(member->GetSrcDef(k), channel);
-      if (!writer.inst || !writer.inst->IsFlaggedTypeDst() || IsSpilled(*writer.inst)) continue;
+      if (!writer.inst || !writer.inst->IsFlaggedTypeDst()) continue;
+      if (choice_.IsSpilledAt(*writer.inst, writer.channel, *member)) continue;
       if (writer.inst->Has(InstFlag::SpillCopy) || IsReload(*writer.inst)) continue;
       if (!IsDefinitionOutsideRecentGroups(member, writer.inst)) continue;
       MarkCrossClauseReads(GroupFirst(member));
@@ -506,6 +621,7 @@ class SCSpillInsertion {
       if (writer->Has(InstFlag::KeptWriter)) continue;
       TakeOutOfGroup(writer);
       writer->Remove();
+      choice_.Removed(*writer);
     }
   }
 
@@ -553,7 +669,7 @@ class SCSpillInsertion {
 
   SCShaderUnit& unit_;
   SCCompiler& compiler_;
-  const SCBitVector& spillSet_;
+  SCSpillChoice& choice_;
   const SCSpillTarget& target_;
   SCScratchSlots& slots_;
   const u32 epoch_;
@@ -568,7 +684,14 @@ class SCSpillInsertion {
 }  // namespace
 
 void InsertSpillCode(SCShaderUnit& unit, const SCBitVector& spillSet, const SCSpillTarget& target) {
-  SCSpillInsertion(unit, spillSet, target).Run();
+  SCSpillSetChoice choice(spillSet);
+  SCSpillInsertion(unit, choice, target).Run();
+}
+
+void InsertSpillCodeByRanges(SCShaderUnit& unit, SCArenaVector<SCRangeList*>& records, SCArenaVector<u32>& channelIndex,
+                             const SCSpillTarget& target) {
+  SCRangesChoice choice(unit, records, channelIndex);
+  SCSpillInsertion(unit, choice, target).Run();
 }
 
 }  // namespace qor::sc

@@ -10,9 +10,19 @@
 namespace qor::sc {
 
 class SCBitVector;
+class SCRangeList;
 class SCShaderUnit;
+template <typename T>
+class SCArenaVector;
 
 // The spill set of the failed colouring names the registers to spill, by register number.
 void InsertSpillCode(SCShaderUnit& unit, const SCBitVector& spillSet, const SCSpillTarget& target);
+
+// The same rewriting for an allocator that describes values by a live-range record per channel (register × 4 +
+// component; `channelIndex` names the record of a channel that is not at its own place): a channel whose record is
+// spilled is read from memory from its spill position on, and every instruction added gets the next register after
+// those the records describe, with records of its own.
+void InsertSpillCodeByRanges(SCShaderUnit& unit, SCArenaVector<SCRangeList*>& records, SCArenaVector<u32>& channelIndex,
+                             const SCSpillTarget& target);
 
 }  // namespace qor::sc

@@ -1,6 +1,7 @@
 // Spilling of the earlier generations: programs coloured under a register limit that forces spills keep what they
 // compute, run in registers against their SSA form; and the stores and reloads land where the reads need them.
 #include "compiler/target/grouped/allocation/spilling.h"
+#include "compiler/middle/grouped/groups.h"
 #include "compiler/target/grouped/allocation/scratch_slots.h"
 #include "tests/compiler/target/grouped/allocation_fixture.h"
 
@@ -202,6 +203,62 @@ TEST(Spilling, ReadsNearTheirWriterStayAndSlotsThatNothingReloadsGo) {
   EXPECT_EQ(program.unit.classic.scratchSlotsInUse, 1u);
   EXPECT_EQ(program.unit.classic.spillStores, 1u);
   EXPECT_EQ(program.unit.classic.spilledChannels, 4u);
+}
+
+// The same program spilled by live ranges: v's channels are spilled from a position between its two readers on, so
+// only the far one reloads, even though it lies close; the reload takes the first register after those the records
+// describe, and records of its own from its place to its reader.
+TEST(Spilling, ByRangesReadersFromTheSpillPositionOnReload) {
+  Program program(SCStage::Compute, 14);
+  program.Input(0);
+  program.Input(1);
+  program.Emit(IrOp::IAdd, {program.R(4)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::And, {program.R(5)}, {program.R(4), program.R(1)});
+  program.Emit(IrOp::Or, {program.R(6)}, {program.R(4), program.R(5)});
+  program.Output(program.R(6));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst *v = nullptr, *near = nullptr, *far = nullptr;
+  u32 position = 0;
+  for (SCBlock* const block : program.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      inst->issueOrder = position += 2;
+      if (inst->Is(IrOp::IAdd)) v = inst;
+      if (inst->Is(IrOp::And)) near = inst;
+      if (inst->Is(IrOp::Or)) far = inst;
+    }
+  }
+  ASSERT_TRUE(v && near && far) << PrintUnit(program.unit);
+  // The source by which each reader reads v, which the middle end may have swapped.
+  const u32 nearK = near->GetSrcDef(1) == v ? 1 : 2, farK = far->GetSrcDef(1) == v ? 1 : 2;
+  ASSERT_TRUE(near->GetSrcDef(nearK) == v && far->GetSrcDef(farK) == v) << PrintUnit(program.unit);
+  const u32 registers = CountRegisters(program.unit);
+  SCArenaVector<SCRangeList*> records(program.compiler->PassArena());
+  SCArenaVector<u32> channelIndex(program.compiler->PassArena());
+  for (u32 channel = 0; channel < registers * kNumChannels; ++channel) {
+    SCRangeList* const record = program.compiler->PassArena().New<SCRangeList>(*program.compiler, nullptr);
+    record->channelKey = channel;
+    record->spilled = channel / kNumChannels == u32(v->Dst().regNum);
+    record->spillPosition = near->issueOrder + 1;
+    records.push_back(record);
+  }
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { InsertSpillCodeByRanges(program.unit, records, channelIndex, {}); }),
+              SCError::None)
+        << program.compiler->LastFailure();
+  }));
+  EXPECT_EQ(near->GetSrcDef(nearK), v);
+  SCInst* const reload = far->GetSrcDef(farK);
+  ASSERT_TRUE(reload->Has(InstFlag::Reload)) << PrintUnit(program.unit);
+  EXPECT_EQ(reload->Dst().regNum, i32(registers));
+  ASSERT_GE(records.size(), (registers + 1) * kNumChannels);
+  for (u32 component = 0; component < kNumChannels; ++component) {
+    SCRangeList* const record = records[registers * kNumChannels + component];
+    EXPECT_EQ(record->channelKey, registers * kNumChannels + component);
+    ASSERT_EQ(record->Ranges().size(), 1u);
+    EXPECT_EQ(record->Owner(), reload);
+    EXPECT_EQ(record->Ranges()[0]->start, reload->Prev()->issueOrder);
+    EXPECT_EQ(record->Ranges()[0]->end, far->issueOrder);
+  }
 }
 
 // A store placed after a value walks on over moves and earlier stores into the slots: it joins one of other channels,

@@ -124,6 +124,9 @@ enum class ChannelSelect : u8 {
   Masked = 7,
 };
 
+// Data formats that a fetch word names for reads of whole dwords.
+enum class FetchDataFormat : u8 { None = 0, Dword = 14, Dword2 = 30, Dword3 = 48, Dword4 = 35 };
+
 inline constexpr u32 kFetchFiller = 0x0DEADFEC;  // the fourth dword of every fetch word
 inline constexpr u32 kCfWordDwords = 2;
 inline constexpr u32 kAluWordDwords = 2;

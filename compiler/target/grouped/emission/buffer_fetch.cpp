@@ -1,4 +1,5 @@
 // Buffer, vertex-input and descriptor reads: one fetch word each, left pending until the group closes.
+#include "compiler/api/shader_result.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
@@ -16,6 +17,13 @@ constexpr u32 kIndexedConstantResource = 143;
 constexpr u32 kGeometryRingResource = 159;
 // Resources in slots: read-only resource i is 2i + 154, read-write 2i + 155.
 constexpr u32 kResourceSlotBase = 154;
+
+constexpr u32 kMaxResourceNumber = 255;  // the fetch word's 8-bit resource field
+
+// The data formats of one, two, three and four whole dwords, by component count.
+constexpr grouped::FetchDataFormat kDwordFormats[] = {
+    grouped::FetchDataFormat::None, grouped::FetchDataFormat::Dword, grouped::FetchDataFormat::Dword2,
+    grouped::FetchDataFormat::Dword3, grouped::FetchDataFormat::Dword4};
 
 constexpr WordField kDstSel[] = {WordField::FetchDstSelX, WordField::FetchDstSelY, WordField::FetchDstSelZ,
                                  WordField::FetchDstSelW};
@@ -39,6 +47,24 @@ u32 SCCodeGeneratorClassic::ResourceSlotOf(const SCInst& inst) const {
   return 2 * u32(index) + kResourceSlotBase + (inst.Buffer().isUav ? 1 : 0);
 }
 
+void SCCodeGeneratorClassic::SetFetchBurst(SCFetchWord& word, bool burst, u32 count) const {
+  fields_.Set(word, WordField::FetchBurst, burst ? 1 : 0);
+  fields_.Set(word, WordField::FetchBurstCount, count);
+}
+
+void SCCodeGeneratorClassic::MarkBufferUsed(u32 buffer) {
+  stats_.highestBuffer = std::max(stats_.highestBuffer, i32(buffer));
+  SCRegisterMask<SCRegisterUsage::kNumRecordedResources>& views = compiler_.Result().usage.views;
+  if (buffer < SCRegisterUsage::kNumRecordedResources) views.Set(buffer);
+}
+
+void SCCodeGeneratorClassic::SetFetchResource(u32 resource) {
+  if (resource > kMaxResourceNumber) {
+    compiler_.Fail(SCError::Unsupported, "a fetch from a resource past the fetch word's resource numbers");
+  }
+  fields_.Set(pendingFetchWord_, WordField::FetchBufferId, resource);
+}
+
 void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
   MakeRoomForFetch();
   clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
@@ -58,11 +84,7 @@ void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
     if (select < kNumChannels) components = std::max(components, select + 1);
   }
 
-  if (inst.Is(IrOp::BufferInfo, IrOp::BufferInfoIndexed)) {
-    fields_.Set(pendingFetchWord_, WordField::FetchBufferId, ResourceSlotOf(inst));
-    fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
-    return;
-  }
+  if (inst.Is(IrOp::BufferInfo, IrOp::BufferInfoIndexed)) return EmitDescriptorRead(inst);
 
   const SCInst* const address = inst.GetSrcDef(1);
   if (!address || !address->IsFlaggedTypeDst()) {
@@ -74,26 +96,50 @@ void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
   fields_.Set(pendingFetchWord_, WordField::FetchType, 2);
   const u32 addressChannel = inst.GetSwizzle(1)[0];
   fields_.Set(pendingFetchWord_, WordField::FetchSrcSel, addressChannel < kNumChannels ? addressChannel : 0);
-  fields_.Set(pendingFetchWord_, WordField::FetchBurst, 1);
-  fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, kFullBurst);
+  SetFetchBurst(pendingFetchWord_, true, kFullBurst);
   fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
 
   const u32 size = components * kBytesPerComponent;
+  const u32 sizeBurst = size == 0 ? 0 : size - 1;
   if (inst.Is(IrOp::BufferLoad, IrOp::BufferLoadIndexed, IrOp::RawLoad, IrOp::RawLoadIndexed, IrOp::StructuredLoad,
               IrOp::StructuredLoadIndexed)) {
+    const u32 buffer = u32(std::max(inst.Buffer().resource, 0));
     fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
-    fields_.Set(pendingFetchWord_, WordField::FetchBufferId, u32(std::max(inst.Buffer().resource, 0)));
-    fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, size == 0 ? 0 : size - 1);
+    SetFetchResource(buffer);
+    SetFetchBurst(pendingFetchWord_, true, sizeBurst);
+    // An untyped read of several components takes them as whole dwords, whatever the buffer's format.
+    if (inst.Buffer().isUntyped && components > 1) {
+      fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 0);
+      fields_.Set(pendingFetchWord_, WordField::FetchDataFormat, u32(kDwordFormats[components]));
+    }
+    if (buffer < unit_.resourceSlots.size() && unit_.resourceSlots[buffer].kind != ResourceKind::Undeclared) {
+      MarkBufferUsed(buffer);
+    }
   } else if (inst.Is(IrOp::LoadIndexedConstant)) {
     fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
-    fields_.Set(pendingFetchWord_, WordField::FetchBufferId, kIndexedConstantResource);
-    fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, size == 0 ? 0 : size - 1);
+    SetFetchResource(kIndexedConstantResource);
+    SetFetchBurst(pendingFetchWord_, true, sizeBurst);
   } else {
     fields_.Set(pendingFetchWord_, WordField::FetchOffset,
                 u32(std::max(inst.Buffer().resource, 0)) * kVertexInputStride);
-    fields_.Set(pendingFetchWord_, WordField::FetchBufferId,
-                unit_.Stage() == SCStage::Geometry ? kGeometryRingResource : 0);
+    SetFetchResource(unit_.Stage() == SCStage::Geometry ? kGeometryRingResource : 0);
   }
+}
+
+// A read of a buffer's descriptor: a declared resource by its slot, else the buffer by number.
+void SCCodeGeneratorClassic::EmitDescriptorRead(const SCInst& inst) {
+  fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
+  const i32 index = inst.Buffer().resource;
+  if (index < 0) compiler_.Fail(SCError::Internal, "a buffer read without a resource");
+  const bool declared =
+      u32(index) < unit_.resourceSlots.size() && unit_.resourceSlots[u32(index)].kind != ResourceKind::Undeclared;
+  if (declared) {
+    SetFetchResource(ResourceSlotOf(inst));
+    stats_.usedResourceMask |= 1u << (u32(index) % 32);
+    return;
+  }
+  MarkBufferUsed(u32(index));
+  SetFetchResource(u32(index));
 }
 
 }  // namespace qor::sc

@@ -122,6 +122,14 @@ struct SCClassicCodeStats {
   u32 skippedGroupCount = 0;
   bool textureFlag = false;  // some fetch of the stage asks for the target's texture flag
   u32 constBufferMask = 0;
+  u32 usedResourceMask = 0;  // Bit (resource mod 32) of each declared resource read by number.
+  i32 highestBuffer = -1;    // The highest buffer read by number.
+  // Exports.
+  u32 paramExportCount = 0;
+  i32 firstColorExport = -1;  // Eight times the control word of the first colour export.
+  u32 exportLimit = 0;        // Past the highest colour target written.
+  u32 clipDistanceMask = 0;   // Components of the two clip vectors; the second vector's from bit 4.
+  u32 cullDistanceMask = 0;
 };
 
 // Selection on top of the program builder: the builder owns the word lists, labels, stacks and counters, and calls
@@ -208,6 +216,11 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   u32 ChannelSelectOf(const SCInst& inst, u32 component) const;
   // The resource number of a fetch from a declared resource.
   u32 ResourceSlotOf(const SCInst& inst) const;
+  void SetFetchBurst(SCFetchWord& word, bool burst, u32 count) const;
+  // A buffer read by number: the highest such buffer, and the stage's record of the buffers it reads.
+  void MarkBufferUsed(u32 buffer);
+  void SetFetchResource(u32 resource);
+  void EmitDescriptorRead(const SCInst& inst);
   // Scratch and global memory, each access a memory control word.
   void VisitMemoryRead(SCInst& inst);
   void VisitMemoryWrite(SCInst& inst);

@@ -380,6 +380,80 @@ TEST(ClassicEmission, ABufferReadFetchesTheComponentsItWrites) {
   }
 }
 
+// Buffer reads by number: the resource they name, their burst, the whole-dword formats of untyped reads, and what
+// the stage records of the buffers and declared resources read.
+TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
+  constexpr u32 kNoFormat = u32(grouped::FetchDataFormat::None);
+  struct Case {
+    const char* what;
+    IrOp op;
+    ChannelSet written;
+    i32 resource;
+    bool untyped;
+    bool declared;
+    u32 bufferId, burstCount, constantFormat, dataFormat;
+    u32 usedResourceMask;
+    i32 highestBuffer;  // and the only buffer marked in the stage's record, or -1 for none
+  };
+  const Case cases[] = {
+      {"typed x and y", IrOp::BufferLoad, ChannelSet::Of(0u, 1u), 3, false, false, 3, 7, 1, kNoFormat, 0, -1},
+      {"untyped x and y", IrOp::RawLoad, ChannelSet::Of(0u, 1u), 3, true, true, 3, 7, 0,
+       u32(grouped::FetchDataFormat::Dword2), 0, 3},
+      {"untyped x to z", IrOp::StructuredLoad, ChannelSet::Of(0u, 1u, 2u), 4, true, true, 4, 11, 0,
+       u32(grouped::FetchDataFormat::Dword3), 0, 4},
+      {"untyped x to w", IrOp::RawLoadIndexed, kAllChannels, 4, true, false, 4, 15, 0,
+       u32(grouped::FetchDataFormat::Dword4), 0, -1},
+      {"untyped x alone keeps the buffer's format", IrOp::RawLoad, ChannelSet::Of(0u), 1, true, false, 1, 3, 1,
+       kNoFormat, 0, -1},
+      {"indexed constant", IrOp::LoadIndexedConstant, ChannelSet::Of(0u, 1u), 0, false, false, 143, 7, 1, kNoFormat,
+       0, -1},
+      {"descriptor of a declared resource", IrOp::BufferInfo, ChannelSet::Of(0u), 34, false, true, 2 * 34 + 154, 0, 1,
+       kNoFormat, 1u << 2, -1},
+      {"descriptor of a buffer by number", IrOp::BufferInfo, ChannelSet::Of(0u), 5, false, false, 5, 0, 1, kNoFormat,
+       0, 5},
+  };
+  for (const Case& c : cases) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", generation " << generation);
+      Bench bench(generation);
+      SCInst* const address = bench.InRegister(4);
+      SCInst* const load = c.op == IrOp::BufferInfo ? bench.Op(c.op, 2, c.written, {})
+                                                    : bench.Op(c.op, 2, c.written, {address});
+      load->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+      load->Buffer().resource = c.resource;
+      load->Buffer().resultSwizzle = Swizzle::Identity();
+      load->Buffer().isUntyped = c.untyped;
+      if (c.declared) bench.unit->resourceSlots[u32(c.resource)].kind = ResourceKind::Raw;
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode(5);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u);
+      ASSERT_EQ(program.cf[0].fetches.size(), 1u);
+      EXPECT_EQ(program.cf[0].fetches[0].row->middleOpcode, ToUnderlying(c.op));
+      EXPECT_EQ(program.cf[0].fetches[0].bufferId, c.bufferId);
+      const SCIsaFieldAccess& fields = bench.generator->Fields();
+      const SCFetchWord& word = bench.generator->Fetches()[0];
+      EXPECT_EQ(fields.Get(word, WordField::FetchBurstCount), c.burstCount);
+      EXPECT_EQ(fields.Get(word, WordField::FetchConstantFormat), c.constantFormat);
+      EXPECT_EQ(fields.Get(word, WordField::FetchDataFormat), c.dataFormat);
+      EXPECT_EQ(bench.generator->Stats().usedResourceMask, c.usedResourceMask);
+      EXPECT_EQ(bench.generator->Stats().highestBuffer, c.highestBuffer);
+      const auto& views = bench.compiler->Result().usage.views;
+      for (u32 b = 0; b < 64; ++b) EXPECT_EQ(views.Has(b), i32(b) == c.highestBuffer) << b;
+    }
+  }
+}
+
+// A buffer past the fetch word's resource numbers cannot be read by number: the field would name another buffer.
+TEST(ClassicEmission, ABufferPastTheResourceNumbersFailsTheCompile) {
+  Bench bench(6);
+  SCInst* const load = bench.Op(IrOp::BufferInfo, 2, ChannelSet::Of(0u), {});
+  load->Buffer().resource = 300;
+  EXPECT_EQ(bench.Emit(), SCError::Unsupported);
+  EXPECT_EQ(bench.generator->Stats().highestBuffer, 300);
+  EXPECT_FALSE(bench.compiler->Result().usage.views.Has(300 - 256));
+}
+
 TEST(ClassicEmission, StreamOutputRunsBecomeOneWriteEach) {
   struct Case {
     const char* what;

@@ -307,6 +307,8 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetStateRowValue(u32 k, u32 value) const { return RowWord(k, 1 + value); }
   bool HasStateRowKey(u32 key) const;
 
+  // Colour exports are acknowledged, so each counts towards the export limit.
+  bool HasWriteAckOption() const { return compiler_.Generation() >= 5; }
   bool IsVertexStateModeA() const { return StageModeIs(SCStage::Vertex, SCClientStateWord::VertexStateMode, 1); }
   bool IsVertexStateModeB() const { return StageModeIs(SCStage::Vertex, SCClientStateWord::VertexStateMode, 2); }
   static constexpr bool IsVertexStateModeC() { return false; }

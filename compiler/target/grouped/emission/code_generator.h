@@ -11,7 +11,10 @@
 #include <span>
 #include <vector>
 
+#include "common/il/controls.h"
+
 #include "compiler/core/arena_vector.h"
+#include "compiler/ir/payloads.h"
 #include "compiler/ir/opcodes.h"
 #include "compiler/ir/reg_types.h"
 #include "compiler/target/grouped/emission/field_access.h"
@@ -111,6 +114,16 @@ struct StreamOutDeclaration {
   u32 buffer = 0;
   u32 mask = 0;  // bit 0 = x
   u32 stream = 0;
+};
+
+// Where an export goes: its word's write type and array base, the mark it sets, and the swizzle selects that the
+// channels the value leaves unset take.
+struct SCExportTarget {
+  using Selects = std::array<u32, kNumChannels>;
+  SCExportType type = SCExportType::MemoryWrite;
+  u32 base = 0;
+  std::optional<SCExportMark> mark;
+  Selects defaults = {Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused};
 };
 
 // The unit counters that selection keeps beside the program's own (SCClassicProgramBuilder's group and fetch totals).
@@ -233,6 +246,10 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void BuildGradientFetch(const SCInst& inst, u32 operand);
   void BuildCubeIndexFetch(const SCInst& inst, u32 operand);
   void AdjustTextureSwizzle(SCInst& inst);
+  SCExportTarget ExportTargetOf(const SCInst& inst);
+  SCExportTarget::Selects DeclareParameterGroups(const SCInst& inst, u32 parameter);
+  il::Usage DeclaredKindOf(ChannelUsage usage) const;
+  bool ClipVectorsFollowMiscVector();
   // Operations these encodings have no words for: each fails the compile as unsupported.
   [[noreturn]] void VisitUavAccess(SCInst& inst);
   [[noreturn]] void VisitImageFetch(SCInst& inst);
@@ -277,6 +294,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
 
   u32 symbolAreaSize_ = 0;
   u32 paramExportIndex_ = 0;
+  std::optional<bool> miscVectorWritten_;  // whether the unit exports the point size or an index vector
   u32 memSlotCount_ = 0;  // scratch dwords that stores reach
   bool leadWordEmitted_ = false;
   SCClassicStageResult* stageResult_ = nullptr;

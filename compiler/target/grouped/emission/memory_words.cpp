@@ -1,4 +1,4 @@
-// Words that reach memory or wait for it: constant-buffer fetches, waits, single-channel moves, exports; and the
+// Words that reach memory or wait for it: constant-buffer fetches, waits and single-channel moves; and the
 // operations that these encodings have no words for, which fail the compile.
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
@@ -16,11 +16,6 @@ using grouped::CfCode;
 constexpr u32 kFetchBurstCount = 15;
 // Constant buffers are fetched as resources from this number on.
 constexpr u32 kConstBufferResourceBase = 128;
-
-// Exports: where each kind of output goes, and which write type it takes.
-enum class ExportType : u32 { Pixel = 0, Position = 1, Parameter = 2 };
-// The point size goes out in the misc vector.
-constexpr u32 kPointSizeBase = kMiscVectorBase;
 
 }  // namespace
 
@@ -104,79 +99,6 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   }
   fields_.Set(pendingFetchWord_, WordField::FetchType, 2);
   if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
-}
-
-void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
-  if (unit_.Stage() == SCStage::Geometry) return;
-  if (clauseKind != ClauseKind::None) CloseClause();
-  SCWord word = 0;
-  const SCInst* const next = inst.Next();
-  fields_.Set(word, WordField::CfBarrier, 1);
-  fields_.Set(word, WordField::CfCode, HwOpcodeOf(IrOp::Export));
-  const SCInst* const value = inst.GetSrcDef(1);
-  if (!value || !value->IsFlaggedTypeDst()) compiler_.Fail(SCError::Internal, "an export of a value in no register");
-  const i32 valueReg = SCShaderUnit::MapDestRegister(value);
-  NoteRegister(valueReg);
-  fields_.Set(word, WordField::MemValueReg, u32(valueReg));
-
-  // Defaults for the channels the value leaves unset, as swizzle selects: position and parameter exports fill
-  // (0, 0, 0, 1), colour exports mask them.
-  constexpr std::array<u32, kNumChannels> kMaskedDefaults = {Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused,
-                                                             Swizzle::kUnused};
-  constexpr std::array<u32, kNumChannels> kPointDefaults = {Swizzle::kZero, Swizzle::kZero, Swizzle::kZero,
-                                                            Swizzle::kOne};
-  std::array<u32, kNumChannels> defaults = kMaskedDefaults;
-  ExportType type = ExportType::Pixel;
-  SCExportMark mark = SCExportMark::PixelOutput;
-  u32 base = 0;
-  switch (inst.DstType()) {
-    case RegType::Position:
-      base = kPositionBase;
-      type = ExportType::Position;
-      mark = SCExportMark::Position;
-      defaults = kPointDefaults;
-      break;
-    case RegType::PointSize:
-      base = kPointSizeBase;
-      type = ExportType::Position;
-      mark = SCExportMark::Position;
-      break;
-    case RegType::Color: base = u32(inst.Dst().regNum); break;
-    default:
-      if (InfoOf(inst.DstType()).Has(RegTypeFlag::ColorLike) || InfoOf(inst.DstType()).Has(RegTypeFlag::TexCoordLike) ||
-          inst.DstType() == RegType::Param) {
-        if (inst.WrittenChannels().Empty()) return;
-        base = paramExportIndex_++;
-        type = ExportType::Parameter;
-        mark = SCExportMark::Parameter;
-        defaults = kPointDefaults;
-        break;
-      }
-      compiler_.Fail(SCError::Unsupported, "an export of an output kind the earlier generations' emitter lacks");
-  }
-  fields_.Set(word, WordField::MemWriteType, u32(type));
-  fields_.Set(word, WordField::MemArrayBase, base);
-  // Swizzle selects to word selects: an unset channel takes its default, then a channel still unset masks (or is
-  // 0.0 for position-type exports), and the swizzle's 0.0 and 1.0 become the word's.
-  constexpr WordField kSel[] = {WordField::ExportSelX, WordField::ExportSelY, WordField::ExportSelZ,
-                                WordField::ExportSelW};
-  for (u32 c = 0; c < kNumChannels; ++c) {
-    u32 select = inst.WrittenChannels().Has(c) ? inst.GetSwizzle(1)[c] : Swizzle::kUnused;
-    if (select == Swizzle::kUnused) select = defaults[c];
-    if (select == Swizzle::kUnused)
-      select = type == ExportType::Position ? u32(grouped::ChannelSelect::Zero) : u32(grouped::ChannelSelect::Masked);
-    else if (select == Swizzle::kZero)
-      select = u32(grouped::ChannelSelect::Zero);
-    else if (select == Swizzle::kOne)
-      select = u32(grouped::ChannelSelect::One);
-    fields_.Set(word, kSel[c], select);
-  }
-  (void)next;
-  SetMark(mark, i32(AppendCf(word)));
-  // The client's stream-output declarations reach the earlier targets through no record yet.
-  if (target_.HasStreamOutput() && !inst.Io().noStreamOut) {
-    compiler_.Fail(SCError::Unsupported, "stream output of the earlier generations' exports");
-  }
 }
 
 void SCCodeGeneratorClassic::VisitUavAccess(SCInst& inst) {

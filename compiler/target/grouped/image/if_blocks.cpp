@@ -149,6 +149,7 @@ void SCClassicProgramBuilder::RemoveBranch(SCIfHeaderBlock& header) {
 }
 
 void SCClassicProgramBuilder::EmitIfHeader(SCIfHeaderBlock& header) {
+  RecordConstantBranch(header, compiler_);
   CloseClause();
   MarkPredication(header, PredicationTop());
   const i32 units = StackUnitsInUse();

@@ -111,6 +111,9 @@ struct SCStackUnits {
   static SCStackUnits ForWaveSize(u32 threadsPerWave);
 };
 
+// A branch on a constant-buffer element compared with zero is named in the stage's result.
+void RecordConstantBranch(const SCIfHeaderBlock& header, SCCompiler& compiler);
+
 // The last export of each kind, which layout turns into the final one. Position-type exports (the position, the misc
 // vector, clip and cull distances) share one mark; colour, depth and mask exports another.
 enum class SCExportMark : u32 { Position = 0, PixelOutput = 1, Parameter = 2, MemoryWrite = 3 };

@@ -608,6 +608,134 @@ TEST(ClassicEmission, ExportsFillOrMaskTheChannelsTheyLeaveUnset) {
   }
 }
 
+// Each kind of output goes to its own place with its own defaults: parameters are declared by semantic, one
+// declaration for each run of channels that share one, and a parameter that writes nothing takes no slot; clip and
+// cull distances are recorded by channel and follow the misc vector where the unit writes it.
+TEST(ClassicEmission, ExportsGoWhereTheirKindSaysAndDeclareTheirParameters) {
+  constexpr u32 kValueReg = 3;
+  constexpr u32 kZero = u32(grouped::ChannelSelect::Zero), kOne = u32(grouped::ChannelSelect::One),
+                kMasked = u32(grouped::ChannelSelect::Masked);
+  struct Output {
+    RegType type;
+    u32 key;
+    ChannelSet written;
+    std::array<ChannelUsage, 4> usage;
+    std::array<u16, 4> index;
+  };
+  struct Word {
+    u32 writeType, arrayBase;
+    std::array<u32, 4> selects;
+  };
+  struct Declaration {
+    u32 index;
+    il::Usage kind;
+    u32 id;
+    ChannelSet mask;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Output> outputs;
+    std::vector<Word> words;
+    std::vector<Declaration> declarations;
+    u32 clipMask, cullMask;
+  };
+  constexpr auto G = ChannelUsage::Generic;
+  const Case cases[] = {
+      {"x and y of one semantic, z of another",
+       {{RegType::Param, 0, ChannelSet::Of(0u, 1u, 2u), {G, G, G, G}, {1, 1, 2, 0}}},
+       {{2, 0, {0, 1, 2, kOne}}},
+       {{0, il::Usage::Generic, 1, ChannelSet::Of(0u, 1u)}, {0, il::Usage::Generic, 2, ChannelSet::Of(2u)}},
+       0,
+       0},
+      {"a parameter that writes nothing takes no slot",
+       {{RegType::Param, 0, {}, {G, G, G, G}, {}},
+        {RegType::Param, 0, ChannelSet::Of(0u), {ChannelUsage::Color0, G, G, G}, {1, 0, 0, 0}},
+        {RegType::Param, 0, ChannelSet::Of(0u), {ChannelUsage::Color1, G, G, G}, {1, 0, 0, 0}}},
+       {{2, 0, {0, kOne, kOne, kOne}}, {2, 1, {0, kZero, kZero, kZero}}},
+       {{0, il::Usage::Color, 2, ChannelSet::Of(0u)}, {1, il::Usage::Color, 3, ChannelSet::Of(0u)}},
+       0,
+       0},
+      {"depth, then a colour target",
+       {{RegType::Depth, 0, ChannelSet::Of(0u), {}, {}}, {RegType::Color, 0, ChannelSet::Of(0u, 1u), {}, {}}},
+       {{0, 61, {0, kMasked, kMasked, kMasked}}, {0, 0, {0, 1, kMasked, kMasked}}},
+       {},
+       0,
+       0},
+      {"clip and cull distances of the second vector",
+       {{RegType::ClipDistance,
+         1,
+         ChannelSet::Of(0u, 1u, 2u),
+         {ChannelUsage::ClipDistance, ChannelUsage::ClipDistance, ChannelUsage::CullDistance, G},
+         {}}},
+       {{1, 62, {0, 1, 2, kZero}}},
+       {},
+       0x30,
+       0x40},
+      {"a distance after the misc vector",
+       {{RegType::RenderTargetIndex, 0, ChannelSet::Of(0u), {}, {}},
+        {RegType::ClipDistance, 0, ChannelSet::Of(0u), {ChannelUsage::ClipDistance, G, G, G}, {}}},
+       {{1, 61, {0, kZero, kZero, kZero}}, {1, 62, {0, kZero, kZero, kZero}}},
+       {},
+       0x1,
+       0},
+  };
+  for (const Case& c : cases) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", generation " << generation);
+      Bench bench(generation);
+      SCInst* const value = bench.InRegister(i32(kValueReg));
+      for (const Output& output : c.outputs) {
+        SCInst* const exported = bench.Op(IrOp::Export, 0, output.written, {value});
+        exported->SetDstReg(output.type, 0);
+        exported->SetSwizzle(1, Swizzle::Identity());
+        exported->Io().index = output.key;
+        for (u32 ch = 0; ch < 4; ++ch) exported->Io().channels[ch] = {.index = output.index[ch], .usage = output.usage[ch]};
+      }
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), c.words.size());
+      for (u32 w = 0; w < c.words.size(); ++w) {
+        EXPECT_EQ(program.cf[w].writeType, c.words[w].writeType) << w;
+        EXPECT_EQ(program.cf[w].arrayBase, c.words[w].arrayBase) << w;
+        EXPECT_EQ(program.cf[w].exportSelects, c.words[w].selects) << w;
+      }
+      const auto& outputs = bench.compiler->ClassicTarget().state.outputs;
+      ASSERT_EQ(outputs.count, c.declarations.size());
+      for (u32 d = 0; d < c.declarations.size(); ++d) {
+        EXPECT_EQ(outputs.entries[d].regByte, c.declarations[d].index) << d;
+        EXPECT_EQ(outputs.entries[d].kind, c.declarations[d].kind) << d;
+        EXPECT_EQ(outputs.entries[d].id, c.declarations[d].id) << d;
+        EXPECT_EQ(outputs.entries[d].mask, c.declarations[d].mask) << d;
+      }
+      const SCClassicCodeStats& stats = bench.generator->Stats();
+      EXPECT_EQ(stats.clipDistanceMask, c.clipMask);
+      EXPECT_EQ(stats.cullDistanceMask, c.cullMask);
+      u32 parameters = 0;
+      for (const Word& word : c.words) parameters += word.writeType == 2;
+      EXPECT_EQ(stats.paramExportCount, parameters);
+    }
+  }
+}
+
+// The first colour export's place is recorded, and every colour export counts towards the limit of targets.
+TEST(ClassicEmission, ColourExportsRecordTheirPlaceAndLimit) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(generation);
+    Bench bench(generation);
+    SCInst* const value = bench.InRegister(3);
+    for (i32 target : {3, 1}) {
+      SCInst* const exported = bench.Op(IrOp::Export, 0, kAllChannels, {value});
+      exported->SetDstReg(RegType::Color, target);
+      exported->SetSwizzle(1, Swizzle::Identity());
+    }
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    EXPECT_EQ(bench.generator->Stats().firstColorExport, 0);
+    EXPECT_EQ(bench.generator->Stats().exportLimit, generation >= 5 ? 2u : 3u);
+    EXPECT_EQ(bench.generator->Mark(SCExportMark::PixelOutput), 1);
+  }
+}
+
 // These encodings have no words for unordered-access memory, lane counts or the channel-pair family.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
   for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes}) {

@@ -202,6 +202,65 @@ TEST(FlowBlocks, AnElseResolvesThePushAndMayFoldIntoTheClause) {
   }
 }
 
+// An if on one channel of a constant-buffer element compared with zero names the element, the channel and the kind
+// of compare in the stage's result; other branches name nothing.
+TEST(FlowBlocks, ABranchOnAConstantElementAgainstZeroIsNamedInTheResult) {
+  constexpr u32 kBuffer = 2, kElement = 5, kChannel = 2;
+  struct Case {
+    const char* what;
+    bool oneSource;
+    Condition condition;  // of the branch, or of the compare that the one-source branch tests
+    float against;
+    Swizzle elementRead;
+    std::optional<u32> flag;
+  };
+  const Case cases[] = {
+      {"equal", false, Condition::IEq, 0, Swizzle::Replicate(kChannel), 1},
+      {"not equal", false, Condition::INe, 0, Swizzle::Replicate(kChannel), 1},
+      {"at least", false, Condition::IGe, 0, Swizzle::Replicate(kChannel), 2},
+      {"below", false, Condition::ILt, 0, Swizzle::Replicate(kChannel), 2},
+      {"at most", false, Condition::ILe, 0, Swizzle::Replicate(kChannel), 3},
+      {"above", false, Condition::IGt, 0, Swizzle::Replicate(kChannel), 3},
+      {"one channel, the others unused", false, Condition::IEq, 0, Swizzle(kChannel, 4, 4, 4), 1},
+      {"a float compare", false, Condition::FEq, 0, Swizzle::Replicate(kChannel), std::nullopt},
+      {"against one", false, Condition::IEq, 1, Swizzle::Replicate(kChannel), std::nullopt},
+      {"two channels", false, Condition::IEq, 0, Swizzle(kChannel, 1, kChannel, kChannel), std::nullopt},
+      {"a tested equal compare", true, Condition::IEq, 0, Swizzle::Replicate(kChannel), 1},
+      {"a tested greater compare", true, Condition::IGt, 0, Swizzle::Replicate(kChannel), 3},
+      {"a tested compare against one", true, Condition::IGe, 1, Swizzle::Replicate(kChannel), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlowFixture f;
+    SCShaderUnit& unit = f.Unit();
+    unit.flags.Set(UnitFlag::SsaForm);  // so that the literal sources get their definitions
+    SCInst* const element = SCCreateInst(unit, SecondaryResult);
+    element->SetDstToOwnTemp();
+    element->Dst().regType = RegType::Kc;
+    element->ConstantCache() = {kBuffer, kElement};
+    SCIfHeaderBlock& header = f.If(c.condition, c.oneSource);
+    SCInst* const branch = header.condition;
+    SCInst* compare = branch;
+    if (c.oneSource) {
+      compare = SCCreateInst(unit, c.condition == Condition::IEq ? IEq : c.condition == Condition::IGt ? IGt : IGe);
+      compare->SetDstToOwnTemp();
+      branch->SetSrcDef(1, compare);
+      branch->SetSwizzle(1, Swizzle::Replicate(0));
+    }
+    compare->SetSrcDef(1, element);
+    compare->SetSwizzle(1, c.elementRead);
+    compare->SetSrcLiteralF32(2, c.against, c.against, c.against, c.against);
+    RecordConstantBranch(header, *f.compiler);
+    const auto& bindings = f.compiler->Result().usage.bindings;
+    ASSERT_EQ(bindings.count, c.flag ? 1u : 0u);
+    if (!c.flag) continue;
+    EXPECT_EQ(bindings.entries[0].slot, kBuffer);
+    EXPECT_EQ(bindings.entries[0].index, kElement);
+    EXPECT_EQ(bindings.entries[0].select, kChannel);
+    EXPECT_EQ(bindings.entries[0].flag, *c.flag);
+  }
+}
+
 TEST(FlowBlocks, UnsignedBranchConditionsFailTheCompile) {
   for (const Condition condition : {Condition::UGt, Condition::UGe, Condition::ULt, Condition::ULe}) {
     FlowFixture f;

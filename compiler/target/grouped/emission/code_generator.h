@@ -246,6 +246,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void BuildGradientFetch(const SCInst& inst, u32 operand);
   void BuildCubeIndexFetch(const SCInst& inst, u32 operand);
   void AdjustTextureSwizzle(SCInst& inst);
+  void VisitSpecialValues(SCInst& inst);
   SCExportTarget ExportTargetOf(const SCInst& inst);
   SCExportTarget::Selects DeclareParameterGroups(const SCInst& inst, u32 parameter);
   il::Usage DeclaredKindOf(ChannelUsage usage) const;

@@ -160,6 +160,7 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpVisit::Buffer: return EmitBufferFetch(inst);
     case OpVisit::Export: return VisitExport(inst);
     case OpVisit::Fence: return VisitWaitInst(inst);
+    case OpVisit::SpecialValues: return VisitSpecialValues(inst);
     case OpVisit::UavLoad:
     case OpVisit::UavWrite: VisitUavAccess(inst);
     case OpVisit::Image:
@@ -170,7 +171,6 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpVisit::ShareWrite:
     case OpVisit::Gds:
     case OpVisit::Gws:
-    case OpVisit::SpecialValues:
     case OpVisit::TableJump:
       compiler_.Fail(SCError::Unsupported, "a memory or table operation that the earlier generations' emitter lacks");
     default: break;

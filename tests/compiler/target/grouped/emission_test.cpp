@@ -736,6 +736,43 @@ TEST(ClassicEmission, ColourExportsRecordTheirPlaceAndLimit) {
   }
 }
 
+// The active mask is read inside a push whose target skips the clause that pops it: two moves of the mask's halves
+// into x and y, in a clause of their own.
+TEST(ClassicEmission, TheActiveMaskIsReadInAClauseOfItsOwnThatPopsItsPush) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(generation);
+    Bench bench(generation);
+    SCInst* const r0 = bench.InRegister(0);
+    bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {r0, r0});
+    SCInst* const mask = bench.Op(IrOp::SpecialValues, 2, ChannelSet::Of(0u, 1u), {});
+    SCInst* const exported = bench.Op(IrOp::Export, 0, ChannelSet::Of(0u, 1u), {mask});
+    exported->SetDstReg(RegType::Param, 0);
+    exported->SetSwizzle(1, Swizzle::Identity());
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 4u);
+    EXPECT_EQ(program.cf[1].row->code, u32(grouped::CfCode::Push));
+    EXPECT_EQ(program.cf[1].address, 3u);
+    EXPECT_EQ(bench.generator->Fields().Get(bench.generator->Cf()[1], WordField::CfPixelStageFlag), 1u);
+    const decode::DecodedCf& clause = program.cf[2];
+    EXPECT_EQ(clause.row->code, u32(grouped::AluClauseCode::PopAfter));
+    EXPECT_EQ(clause.address, program.cf[0].address + 1) << "after the add's one word";
+    ASSERT_EQ(clause.groups.size(), 1u);
+    ASSERT_EQ(clause.groups[0].words.size(), 2u);
+    for (u32 half = 0; half < 2; ++half) {
+      const decode::DecodedAluWord& word = clause.groups[0].words[half];
+      EXPECT_EQ(word.row->middleOpcode, ToUnderlying(IrOp::Mov));
+      EXPECT_EQ(word.dstReg, 2u);
+      EXPECT_EQ(word.dstChannel, half);
+      EXPECT_EQ(word.sources[0].selector,
+                u32(half == 0 ? grouped::AluSelector::ActiveMaskLow : grouped::AluSelector::ActiveMaskHigh));
+    }
+    EXPECT_EQ(bench.generator->stackDepth, 0);
+    EXPECT_EQ(bench.generator->maxStackDepth, i32(bench.generator->StackUnits().push));
+  }
+}
+
 // These encodings have no words for unordered-access memory, lane counts or the channel-pair family.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
   for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes}) {

@@ -510,27 +510,42 @@ void CopyStencilPlane(const BlitRecord& record, void* target, const void* origin
              record.flags.Has(BlitRecordFlag::OverlapInPlace));
 }
 
+// A multisampled subresource in rows stores each of its samples as a plane of rows, one after another; the planes it
+// stores are those that both its sample count and its size hold.
+u64 SamplePlaneBytes(const Subresource& subresource, const Mapping& mapping) {
+  return u64{mapping.rowPitch} * subresource.Layout().alignedHeight;
+}
+
+u32 SamplePlanes(const Subresource& subresource, const Mapping& mapping) {
+  const u64 plane = SamplePlaneBytes(subresource, mapping);
+  const u32 samples = std::max(subresource.Owner().Desc().sampleCount, 1u);
+  return plane == 0 ? 1 : u32(std::clamp<u64>(subresource.Layout().size / plane, 1, samples));
+}
+
 // One plane of a mapped subresource, whose elements lie where its tile-mode entry puts them.
 struct AddressedPlane {
   std::byte* base = nullptr;
   const BlitSurface& surface;
 };
 
-// Every element is read before any is written, so that overlapping boxes of one subresource copy as a move. False
-// where either layout has no such element.
+// Every element is read before any is written, so that overlapping boxes of one subresource copy as a move. Each
+// stored sample of an element goes to the same sample of its new place. False where either layout has no such element.
 bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const AddressedPlane& to, const ddi::Box& toBox,
                         const AddressedPlane& from, const ddi::Box& fromBox) {
   const u32 width = toBox.right - toBox.left, height = toBox.bottom - toBox.top, depth = toBox.back - toBox.front;
-  std::vector<std::byte> elements(u64{width} * height * depth * elementBytes);
+  const u32 samples = std::max(std::min(to.surface.Fragments(), from.surface.Fragments()), 1u);
+  std::vector<std::byte> elements(u64{width} * height * depth * samples * elementBytes);
   const auto walk = [&](const AddressedPlane& plane, const ddi::Box& box, auto move) {
     std::byte* element = elements.data();
     for (u32 z = 0; z < depth; ++z) {
       for (u32 y = 0; y < height; ++y) {
-        for (u32 x = 0; x < width; ++x, element += elementBytes) {
-          const std::optional<u64> offset =
-              tiling.ElementOffset(plane.surface, elementBytes * 8, {box.left + x, box.top + y, box.front + z});
-          if (!offset) return false;
-          move(plane.base + *offset, element);
+        for (u32 x = 0; x < width; ++x) {
+          for (u32 sample = 0; sample < samples; ++sample, element += elementBytes) {
+            const std::optional<u64> offset = tiling.ElementOffset(plane.surface, elementBytes * 8,
+                                                                   {box.left + x, box.top + y, box.front + z, sample});
+            if (!offset) return false;
+            move(plane.base + *offset, element);
+          }
         }
       }
     }
@@ -593,12 +608,18 @@ HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
   } else if (target.data && origin.data) {
     const Subresource& formatted = tileCopy && !fromBuffer ? *record.source : destination;
     const FormatInfo& format = Device().Formats()[formatted.Layout().format];
-    CpuCopyBox(format,
-               {static_cast<std::byte*>(target.data), record.destinationBox, target.rowPitch, target.depthPitch},
-               {static_cast<const std::byte*>(origin.data), record.sourceBox, origin.rowPitch, origin.depthPitch},
-               record.flags.Has(BlitRecordFlag::OverlapInPlace));
-    if (!tileCopy && !record.flags.Has(BlitRecordFlag::RawSource) && HasStencilPlane(destination) &&
-        HasStencilPlane(*record.source)) {
+    const bool betweenSubresources = !tileCopy && !record.flags.Has(BlitRecordFlag::RawSource);
+    const u32 samples =
+        betweenSubresources ? std::min(SamplePlanes(destination, target), SamplePlanes(*record.source, origin)) : 1;
+    for (u32 sample = 0; sample < samples; ++sample) {
+      CpuCopyBox(format,
+                 {static_cast<std::byte*>(target.data) + sample * SamplePlaneBytes(destination, target),
+                  record.destinationBox, target.rowPitch, target.depthPitch},
+                 {static_cast<const std::byte*>(origin.data) + sample * SamplePlaneBytes(*record.source, origin),
+                  record.sourceBox, origin.rowPitch, origin.depthPitch},
+                 record.flags.Has(BlitRecordFlag::OverlapInPlace));
+    }
+    if (betweenSubresources && HasStencilPlane(destination) && HasStencilPlane(*record.source)) {
       CopyStencilPlane(record, target.data, origin.data);
     }
     result = HResult::Ok;

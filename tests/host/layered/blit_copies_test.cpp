@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
+#include "driver/device/resource_operations.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -20,6 +22,7 @@
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "tests/support/driver_fixture.h"
@@ -336,6 +339,102 @@ TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
     EXPECT_TRUE(bytesOf(destination) == before) << "copied on the CPU";
     device_.Call<LayerOp::Flush>({0});
     EXPECT_TRUE(bytesOf(destination) == bytesOf(source));
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// Multisampled copies that the GPU does not move as they lie (formats of one size, or boxes that differ) keep every
+// stored sample of every texel in the box, each where the chip's addressing puts it, and leave every other byte.
+TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
+  struct Case {
+    const char* name;
+    DxgiFormat toFormat, fromFormat;
+    u32 samples;
+    u32 x, y;
+    ddi::Box fromBox;
+    Flags<BindFlag> bind = BindFlag::RenderTarget | BindFlag::ShaderResource;
+  };
+  constexpr u32 kSize = 16;
+  const Case cases[] = {
+      {"formats of one size", DxgiFormat::R8G8B8A8Uint, DxgiFormat::R8G8B8A8Unorm, 4, 0, 0, {0, 0, 0, kSize, kSize, 1}},
+      {"a box moved", DxgiFormat::R32Float, DxgiFormat::R32Float, 8, 5, 2, {3, 1, 0, 12, 15, 1}},
+      {"a box moved between formats", DxgiFormat::R16G16Uint, DxgiFormat::R16G16Float, 2, 1, 9, {0, 4, 0, 7, 11, 1}},
+      // Its samples lie in the depth tiling.
+      {"a box of a depth target",
+       DxgiFormat::D32Float,
+       DxgiFormat::D32Float,
+       4,
+       2,
+       3,
+       {1, 0, 0, 13, 10, 1},
+       BindFlag::DepthStencil},
+  };
+  auto& hwl = static_cast<HwlDevice&>(Core());
+  const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+  const auto bytesOf = [&](const Subresource& subresource) {
+    const auto& hardware = static_cast<const HwlSubresource&>(subresource);
+    std::vector<std::byte> bytes(hardware.CoherentRangeEnd() - subresource.Layout().offset);
+    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress(), bytes));
+    return bytes;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto create = [&](DxgiFormat format) {
+      MipSize size{kSize, kSize, 1, kSize, kSize, 1};
+      ResourceCreateRequest request{};
+      request.mipSizes = &size;
+      request.dimension = ResourceDimension::Texture2D;
+      request.format = format;
+      request.usage = ToUnderlying(ResourceUsage::Default);
+      request.bindFlags = c.bind;
+      request.mipLevels = request.arraySize = 1;
+      request.sampleCount = c.samples;
+      Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
+      if (resource) created_.push_back(resource);
+      return resource;
+    };
+    Resource* to = create(c.toFormat);
+    Resource* from = create(c.fromFormat);
+    ASSERT_TRUE(to && from);
+    Subresource& destination = to->SubresourceAt(0);
+    Subresource& source = from->SubresourceAt(0);
+    const auto addresser = [&](const Subresource& subresource) {
+      const SubresourceLayout& layout = subresource.Layout();
+      return tiling.Addresser({.tileIndex = layout.tileIndex,
+                               .pitch = layout.pitch,
+                               .height = layout.alignedHeight,
+                               .bitsPerElement = 32,
+                               .samples = c.samples,
+                               .swizzle = layout.swizzles[0]});
+    };
+    const std::optional<ElementAddresser> toAddress = addresser(destination), fromAddress = addresser(source);
+    ASSERT_TRUE(toAddress && fromAddress);
+    // Every dword of both its own value.
+    u32 value = 1;
+    for (Subresource* subresource : {&destination, &source}) {
+      const u32 dwords = u32(bytesOf(*subresource).size() / 4);
+      for (u32 dword = 0; dword < dwords; ++dword, ++value) {
+        ASSERT_TRUE(hwl.FillMemory(*subresource->Allocation(), u32(subresource->Layout().offset) + 4 * dword,
+                                   value * 0x9E3779B1u, 1));
+      }
+    }
+    device_.Call<LayerOp::Flush>({0});
+    std::vector<std::byte> expected = bytesOf(destination);
+    const std::vector<std::byte> origin = bytesOf(source);
+    for (u32 sample = 0; sample < c.samples; ++sample) {
+      for (u32 y = c.fromBox.top; y < c.fromBox.bottom; ++y) {
+        for (u32 x = c.fromBox.left; x < c.fromBox.right; ++x) {
+          const u64 at = toAddress->Address({c.x + x - c.fromBox.left, c.y + y - c.fromBox.top, 0, sample});
+          std::memcpy(&expected[at], &origin[fromAddress->Address({x, y, 0, sample})], 4);
+        }
+      }
+    }
+    CopySubresourceRegionArgs copy{to, 0, c.x, c.y, 0, from, 0, &c.fromBox};
+    device_.Call<LayerOp::CopySubresourceRegion>({&copy});
+    device_.Call<LayerOp::Flush>({0});
+    EXPECT_TRUE(bytesOf(destination) == expected);
+    EXPECT_TRUE(bytesOf(source) == origin);
   }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());

@@ -305,11 +305,14 @@ bool ReadsRegisters(std::span<const i32> ports) {
 
 }  // namespace
 
-// Each register table entry belongs to one channel; in each read cycle a channel's bank delivers one register.
+// Each register table entry belongs to one channel; in each read cycle a channel's bank delivers one register. The
+// data-share queues are read outside the banks, each in a fixed cycle, by any slot.
 bool SCTargetModel::CheckBankSwizzles(const SCReadPorts& ports, const SCBankSwizzles& swizzles) {
   std::array<std::array<i32, kReadCycles>, 4> cells;
   for (auto& channel : cells) channel.fill(SCReadPorts::kNoPort);
-  const auto take = [&](i32 port, u32 cycle) {
+  const auto read = [&](i32 port, u32 cycle) {
+    if (port == SCReadPorts::kLdsQueueX) return cycle == 0;
+    if (port == SCReadPorts::kLdsQueueOther) return cycle == 1;
     i32& cell = cells[u32(port) / kReadCycles][cycle];
     if (cell != SCReadPorts::kNoPort && cell != port) return false;
     cell = port;
@@ -320,20 +323,12 @@ bool SCTargetModel::CheckBankSwizzles(const SCReadPorts& ports, const SCBankSwiz
     const i32 port = ports.trans[j];
     // The trans unit's constant operands take its first cycles.
     if ((port >= 0 || ports.transForwarded[j]) && cycle < ports.transConstants) return false;
-    if (port >= 0 && !take(port, cycle)) return false;
+    if (port >= 0 && !read(port, cycle)) return false;
   }
   for (u32 slot = 0; slot < 4; ++slot) {
     for (u32 j = 0; j < SCReadPorts::kSources; ++j) {
       const i32 port = ports.vector[slot][j];
-      const u32 cycle = kVectorCycles[swizzles.vector[slot]][j];
-      if (port == SCReadPorts::kNoPort) continue;
-      if (port == SCReadPorts::kLdsQueueX) {
-        if (cycle != 0) return false;
-      } else if (port == SCReadPorts::kLdsQueueOther) {
-        if (cycle != 1) return false;
-      } else if (!take(port, cycle)) {
-        return false;
-      }
+      if (port >= 0 && !read(port, kVectorCycles[swizzles.vector[slot]][j])) return false;
     }
   }
   return true;

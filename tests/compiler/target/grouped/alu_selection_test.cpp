@@ -61,12 +61,14 @@ TEST(ClassicAluSources, EachKindOfSourceHasItsSelectAndAddressing) {
       SCInst* const add = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {source, r0});
       add->SetSwizzle(1, Swizzle(c.channel, c.channel, c.channel, c.channel));
       ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-      const SCWord word = bench.generator->Alu()[0];
-      EXPECT_EQ(Get(bench, word, WordField::AluSrc0Select), c.selector);
-      EXPECT_EQ(Get(bench, word, WordField::AluSrc0Chan), c.readChannel);
-      EXPECT_EQ(Get(bench, word, WordField::AluSrc0Rel), u32(c.relative));
-      EXPECT_EQ(Get(bench, word, WordField::AluSrc1Rel), 0u) << "a plain register";
-      EXPECT_EQ(Get(bench, word, WordField::AluIndexMode), c.indexMode ? u32(*c.indexMode) : 0u);
+      const decode::DecodedProgram program = bench.Decode(kRegisterCount);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      const decode::DecodedAluWord& word = program.cf[0].groups[0].words[0];
+      EXPECT_EQ(word.sources[0].selector, c.selector);
+      EXPECT_EQ(word.sources[0].channel, c.readChannel);
+      EXPECT_EQ(word.sources[0].relative, c.relative);
+      EXPECT_FALSE(word.sources[1].relative) << "a plain register";
+      EXPECT_EQ(word.indexMode, c.indexMode.value_or(AluIndexMode::IndexRegister0));
     }
   }
 }
@@ -89,11 +91,20 @@ TEST(ClassicAluSources, ALoopIndexedOutputIsARelativeDestination) {
   write->SetDstReg(RegType::OutputLoopIndexed, 0);
   write->indexBase = 5;
   ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-  for (const SCWord word : bench.generator->Alu()) {
-    EXPECT_EQ(Get(bench, word, WordField::AluDstReg), 5u);
-    EXPECT_EQ(Get(bench, word, WordField::AluDstRel), 1u);
-    EXPECT_EQ(Get(bench, word, WordField::AluIndexMode), u32(AluIndexMode::LoopIndex));
+  const decode::DecodedProgram program = bench.Decode(kRegisterCount);
+  ASSERT_TRUE(program.Ok()) << program.FaultText();
+  u32 words = 0;
+  for (const decode::DecodedCf& cf : program.cf) {
+    for (const decode::DecodedGroup& group : cf.groups) {
+      for (const decode::DecodedAluWord& word : group.words) {
+        EXPECT_EQ(word.dstReg, 5u);
+        EXPECT_TRUE(word.dstRelative);
+        EXPECT_EQ(word.indexMode, AluIndexMode::LoopIndex);
+        ++words;
+      }
+    }
   }
+  EXPECT_EQ(words, 2u);
 }
 
 // Results in registers, exported as parameter 0 and run on the executor.

@@ -23,6 +23,7 @@ struct DecodedSource {
   u32 channel = 0;
   bool negate = false;
   bool absolute = false;
+  bool relative = false;  // read at its selector plus the word's index
 };
 
 struct DecodedAluWord {
@@ -31,10 +32,13 @@ struct DecodedAluWord {
   i32 outputModifier = 0;
   u32 dstReg = 0;
   u32 dstChannel = 0;
+  bool dstRelative = false;
   bool writes = false;
   bool clamp = false;
   bool updatesPredicate = false;
   bool updatesExecMask = false;
+  AluIndexMode indexMode{};  // what the word's relative source and destination are indexed by
+  u32 bankSwizzle = 0;       // the read cycles of its sources
   std::array<DecodedSource, 3> sources{};
 };
 
@@ -92,6 +96,17 @@ namespace detail {
 inline u32 Read2(u64 word, WordField field, Encoding encoding) {
   const std::array<u32, 2> dwords = {u32(word), u32(word >> 32)};
   return ReadField(dwords, field, encoding);
+}
+
+inline bool IsIndexMode(AluIndexMode mode) {
+  switch (mode) {
+    case AluIndexMode::IndexRegister0:
+    case AluIndexMode::IndexRegister1:
+    case AluIndexMode::LoopIndex:
+    case AluIndexMode::SharedRegister:
+    case AluIndexMode::SharedIndexed: return true;
+  }
+  return false;
 }
 
 inline bool IsJumpLike(CfCode code) {
@@ -264,14 +279,18 @@ class Decoder {
     word.dstReg = Read2(raw, WordField::AluDstReg, e);
     word.dstChannel = Read2(raw, WordField::AluDstChan, e);
     word.clamp = Read2(raw, WordField::AluClamp, e) != 0;
+    word.dstRelative = Read2(raw, WordField::AluDstRel, e) != 0;
+    word.indexMode = AluIndexMode(Read2(raw, WordField::AluIndexMode, e));
+    word.bankSwizzle = Read2(raw, WordField::AluBankSwizzle, e);
+    if (!IsIndexMode(word.indexMode)) Fault(index, "an unknown index mode");
     if (word.writes) CheckRegister(index, word.dstReg, "a destination");
     struct SourceFields {
-      WordField select, channel, negate;
+      WordField select, channel, negate, relative;
     };
     constexpr SourceFields kSources[] = {
-        {WordField::AluSrc0Select, WordField::AluSrc0Chan, WordField::AluSrc0Neg},
-        {WordField::AluSrc1Select, WordField::AluSrc1Chan, WordField::AluSrc1Neg},
-        {WordField::AluSrc2Select, WordField::AluSrc2Chan, WordField::AluSrc2Neg},
+        {WordField::AluSrc0Select, WordField::AluSrc0Chan, WordField::AluSrc0Neg, WordField::AluSrc0Rel},
+        {WordField::AluSrc1Select, WordField::AluSrc1Chan, WordField::AluSrc1Neg, WordField::AluSrc1Rel},
+        {WordField::AluSrc2Select, WordField::AluSrc2Chan, WordField::AluSrc2Neg, WordField::AluSrc2Rel},
     };
     const u32 sources = word.threeSource ? 3 : 2;
     for (u32 k = 0; k < sources; ++k) {
@@ -279,6 +298,7 @@ class Decoder {
       source.selector = Read2(raw, kSources[k].select, e);
       source.channel = Read2(raw, kSources[k].channel, e);
       source.negate = Read2(raw, kSources[k].negate, e) != 0;
+      source.relative = Read2(raw, kSources[k].relative, e) != 0;
       if (!word.threeSource) {
         source.absolute = Read2(raw, k == 0 ? WordField::AluSrc0Abs : WordField::AluSrc1Abs, e) != 0;
       }

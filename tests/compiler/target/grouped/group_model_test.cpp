@@ -23,15 +23,19 @@ bool GroupCanRead(const SCReadPorts& ports, const SCBankSwizzles& swizzles) {
   for (u32 j = 0; j < 3; ++j) {
     const u32 cycle = kTransCycle[swizzles.trans][j];
     if ((ports.trans[j] >= 0 || ports.transForwarded[j]) && cycle < ports.transConstants) return false;
-    if (ports.trans[j] >= 0) reads[{ports.trans[j] / 3, cycle}].insert(ports.trans[j]);
+  }
+  const auto read = [&](i32 port, u32 cycle) {
+    if (port == 12 && cycle != 0) return false;
+    if (port == 13 && cycle != 1) return false;
+    if (port >= 0 && port < 12) reads[{port / 3, cycle}].insert(port);
+    return true;
+  };
+  for (u32 j = 0; j < 3; ++j) {
+    if (!read(ports.trans[j], kTransCycle[swizzles.trans][j])) return false;
   }
   for (u32 slot = 0; slot < 4; ++slot) {
     for (u32 j = 0; j < 3; ++j) {
-      const i32 port = ports.vector[slot][j];
-      const u32 cycle = kVectorCycle[swizzles.vector[slot]][j];
-      if (port == 12 && cycle != 0) return false;
-      if (port == 13 && cycle != 1) return false;
-      if (port >= 0 && port < 12) reads[{port / 3, cycle}].insert(port);
+      if (!read(ports.vector[slot][j], kVectorCycle[swizzles.vector[slot]][j])) return false;
     }
   }
   for (const auto& [cell, entries] : reads) {
@@ -68,7 +72,6 @@ TEST(GroupModel, FindBankSwizzlesAgreesWithABruteForceSearch) {
     }
     for (u32 j = 0; j < 3; ++j) {
       ports.trans[j] = randomPort();
-      if (ports.trans[j] >= 12) ports.trans[j] = SCReadPorts::kNoPort;
       ports.transForwarded[j] = ports.trans[j] < 0 && random() % 5 == 0;
     }
     ports.transConstants = random() % 3;
@@ -96,6 +99,23 @@ TEST(GroupModel, ThreeRegistersOfOneChannelInOneSlotTakeTheThreeCycles) {
   EXPECT_TRUE(SCTargetModel::FindBankSwizzles(ports));
   ports.trans = {0, SCReadPorts::kNoPort, SCReadPorts::kNoPort};
   ports.transConstants = 3;  // A register read behind three constants has no cycle left.
+  EXPECT_FALSE(SCTargetModel::FindBankSwizzles(ports));
+}
+
+// The trans slot reads a data-share queue outside the banks, in the queue's own cycle: source 1 is never read in cycle
+// 0, so only the other queue fits there.
+TEST(GroupModel, TheTransSlotReadsADataShareQueueInItsCycle) {
+  SCReadPorts ports;
+  ports.vector[0] = {0, 1, 2};  // Channel x's bank is busy in every cycle.
+  ports.trans = {SCReadPorts::kLdsQueueOther, SCReadPorts::kNoPort, SCReadPorts::kNoPort};
+  std::optional<SCBankSwizzles> found = SCTargetModel::FindBankSwizzles(ports);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(kTransCycle[found->trans][0], 1u);
+  ports.trans = {SCReadPorts::kNoPort, SCReadPorts::kNoPort, SCReadPorts::kLdsQueueX};
+  found = SCTargetModel::FindBankSwizzles(ports);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->trans, 0);
+  ports.trans = {SCReadPorts::kLdsQueueX, SCReadPorts::kNoPort, SCReadPorts::kNoPort};
   EXPECT_FALSE(SCTargetModel::FindBankSwizzles(ports));
 }
 

@@ -12,6 +12,7 @@
 namespace qor::sc {
 namespace {
 
+namespace decode = grouped::test;
 namespace exec = grouped::exec;
 using grouped::AluSelector;
 
@@ -102,8 +103,10 @@ TEST(ClassicReadPorts, GroupsThatReadManyRegistersRunUnderTheirBankSwizzles) {
       // Every word that reads registers carries a swizzle that the executor accepted; at least one is not the plain
       // one.
       u32 nonZero = 0;
-      for (const SCWord word : bench.generator->Alu()) {
-        nonZero += bench.generator->Fields().Get(word, WordField::AluBankSwizzle) != 0;
+      for (const decode::DecodedCf& cf : bench.Decode(kRegisterCount).cf) {
+        for (const decode::DecodedGroup& group : cf.groups) {
+          for (const decode::DecodedAluWord& word : group.words) nonZero += word.bankSwizzle != 0;
+        }
       }
       if (std::string_view(shape.name).starts_with("three")) {
         EXPECT_GT(nonZero, 0u);

@@ -60,6 +60,9 @@ u32 SCCodeGeneratorClassic::HwOpcodeOf(IrOp op) const {
   if (op == IrOp::FMadLegacy || op == IrOp::FMad) {
     if (compiler_.IsOptionEnabled(Option::FmaForMad)) return CodeOf(IrOp::Fma, grouped::CodeUnit::AluThreeSource);
   }
+  // The chip's revision renames some two-source codes.
+  const u32 revision = target_.GetRevisionFlags();
+  if (row->unit == grouped::CodeUnit::Alu && revision != 0) return SCIsaFieldAccess::RemapOpcode(revision, row->code);
   return row->code;
 }
 

@@ -252,3 +252,20 @@ TEST(ClassicSelection, InitStartsTheProgramWithWhatTheUnitAsks) {
 
 }  // namespace
 }  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// The chip's revision renames two-source codes that the table leaves free, so a renamed word still does what the
+// table says: selection passes every two-source code through the renaming, which must leave each one as it is.
+TEST(ClassicSelection, TheRevisionRenamesNoTwoSourceCodeOfTheTable) {
+  for (const grouped::CodeRow& row : grouped::CodeRows()) {
+    if (row.unit != grouped::CodeUnit::Alu) continue;
+    for (u32 flags = 1; flags <= 0xFF; ++flags) {
+      EXPECT_EQ(SCIsaFieldAccess::RemapOpcode(flags, row.code), row.code) << row.name << " under flags " << flags;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

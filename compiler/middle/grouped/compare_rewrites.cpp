@@ -231,7 +231,8 @@ bool IsFullMask(const SCInst* def) { return def && IsCompareGroupA(def->Opcode()
 // select(m, 0, -1) on a full mask m is m.
 bool SelectOfMaskToMove(SCCompiler& compiler, SCInst* inst) {
   if (compiler.UsesScalarVectorBackend() || !ReadsLiteral(inst, 2, 0) || !IsFullMask(inst->GetSrcDef(1)) ||
-      !inst->SrcReadsOnlyDefinedChannels(1) || !inst->SrcLiteralEquals(3, inst->WrittenChannels(), Splatted(kAllOnes))) {
+      !inst->SrcReadsOnlyDefinedChannels(1) ||
+      !inst->SrcLiteralEquals(3, inst->WrittenChannels(), Splatted(kAllOnes))) {
     return false;
   }
   SCInst* const literals[2] = {inst->GetSrcDef(2), inst->GetSrcDef(3)};
@@ -364,11 +365,22 @@ bool MaskEqualsAllOnesToMask(SCInst* inst) {
   return false;
 }
 
-// a op b -> select(t >= 0, p, q) on a difference t.
-void ExpandSetCompareToSelect(SCInst* inst) {
+bool Has(const SCCompiler& compiler, Option option) { return compiler.IsOptionEnabled(option); }
+
+Flags<AtUseResult> RunAgainIf(bool rewrote) { return rewrote ? kRunAgain : kNoChange; }
+
+}  // namespace
+
+// a op b -> select(t >= 0, p, q) on a difference t. The difference is no exact stand-in for the compare: a NaN fails
+// every test of t, and equal infinities give t = NaN, so it is taken only where floats may be refactored. A mask
+// compare selects its all-ones or zero result, as the compare gives it.
+bool ExpandSetCompareToSelect(const SCCompiler& compiler, SCInst* inst) {
+  // The forms with one source compare with nothing that the expansion could subtract.
+  if (NumOperationSrcs(inst) != 2 || !AllowsFloatRefactoring(compiler, inst)) return false;
   const bool greater = inst->Is(IrOp::FSetGt, IrOp::FMaskGt);
   const bool equality = inst->Is(IrOp::FSetEq, IrOp::FSetNe, IrOp::FMaskEq, IrOp::FMaskNe);
   const bool inverted = inst->Is(IrOp::FSetGt, IrOp::FSetNe, IrOp::FMaskGt, IrOp::FMaskNe);
+  const bool mask = inst->Is(IrOp::FMaskEq, IrOp::FMaskGt, IrOp::FMaskGe, IrOp::FMaskNe);
 
   SCInst* const difference = SCCreateInst(inst->Unit(), IrOp::FAdd);
   difference->SetDstToOwnTemp();
@@ -384,24 +396,25 @@ void ExpandSetCompareToSelect(SCInst* inst) {
   inst->ChangeOpcode(IrOp::FSelectGe);
   LinkSrc(inst, 1, difference, Swizzle::IdentityOn(inst->WrittenChannels()));
   inst->Operand(1).neg = inst->Operand(1).abs = equality;
-  const float p = inverted ? 0.0f : 1.0f;
-  const float q = inverted ? 1.0f : 0.0f;
   for (const u32 k : {2u, 3u}) {
     inst->ResetOperand(k);
     inst->Operand(k).abs = inst->Operand(k).neg = false;
     inst->SetSwizzle(k, Swizzle::IdentityOn(inst->WrittenChannels()));
   }
-  inst->SetSrcLiteralF32(2, p, p, p, p);
-  inst->SetSrcLiteralF32(3, q, q, q, q);
+  const u32 onTrue = mask ? kAllOnes : FloatBits(1.0f);
+  const u32 p = inverted ? 0 : onTrue;
+  const u32 q = inverted ? onTrue : 0;
+  if (mask) {
+    inst->SetSrcLiteralInt(2, p, p, p, p);
+    inst->SetSrcLiteralInt(3, q, q, q, q);
+  } else {
+    inst->SetSrcLiteralF32(2, FloatFromBits(p), FloatFromBits(p), FloatFromBits(p), FloatFromBits(p));
+    inst->SetSrcLiteralF32(3, FloatFromBits(q), FloatFromBits(q), FloatFromBits(q), FloatFromBits(q));
+  }
   inst->ClearSwizzlesOfUnwrittenChannels();
   for (SCInst* const def : old) Forget(def);
+  return true;
 }
-
-bool Has(const SCCompiler& compiler, Option option) { return compiler.IsOptionEnabled(option); }
-
-Flags<AtUseResult> RunAgainIf(bool rewrote) { return rewrote ? kRunAgain : kNoChange; }
-
-}  // namespace
 
 Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site) {
   if (IsExempt(site.inst)) return kNoChange;
@@ -471,10 +484,8 @@ Flags<AtUseResult> MaskEqualSimplifyAtUse(const AtUseSite& site) {
 }
 
 Flags<AtUseResult> SetCompareSimplifyAtUse(const AtUseSite& site) {
-  // The forms with one source compare with nothing that the expansion could subtract.
-  if (!Has(site.compiler, Option::ExpandSetCompare) || NumOperationSrcs(site.inst) != 2) return kNoChange;
-  ExpandSetCompareToSelect(site.inst);
-  return kRunAgain;
+  if (!Has(site.compiler, Option::ExpandSetCompare)) return kNoChange;
+  return RunAgainIf(ExpandSetCompareToSelect(site.compiler, site.inst));
 }
 
 }  // namespace qor::sc

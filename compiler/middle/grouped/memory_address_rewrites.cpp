@@ -34,16 +34,29 @@ bool UsersReadOnlyChannelX(const SCInst* def, const SCInst* skip, bool others) {
   return true;
 }
 
-// The readers of `def` read in x what they read in channel c: the first selector of c in each source.
+// Every reader of `def` reads it in `channel` only, where `def` is to keep just that channel, in x.
+bool UsersReadOnlyChannel(const SCInst* def, u32 channel) {
+  for (const SCInst* const user : def->users) {
+    for (const u32 k : OperandIndices{1, user->numSrcs}) {
+      if (user->GetSrcDef(k) != def) continue;
+      for (const u32 position : kAllChannels) {
+        const u32 selector = user->GetSwizzle(k)[position];
+        if (selector != channel && selector != Swizzle::kUnused) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The readers of `def` read in x what they read in channel c, in every position that reads c: the producer may no
+// longer write c.
 void MoveUsersToChannelX(SCInst* def, u32 channel) {
   for (SCInst* const user : def->users) {
     for (const u32 k : OperandIndices{1, NumOperationSrcs(user)}) {
       if (user->GetSrcDef(k) != def) continue;
       Swizzle swizzle = user->GetSwizzle(k);
       for (const u32 position : kAllChannels) {
-        if (swizzle[position] != channel) continue;
-        swizzle.Set(position, kX);
-        break;
+        if (swizzle[position] == channel) swizzle.Set(position, kX);
       }
       user->SetSwizzle(k, swizzle);
     }
@@ -76,6 +89,10 @@ class AddressWalk {
  private:
   SCInst* Finish();
   SCInst* Refuse() const { return address_; }
+  // The addition is to write the address alone, in x: its readers must read nothing else of it.
+  bool AdditionReadersFollow() const {
+    return !add_ || (UsersReadOnlyChannelX(add_, add_, false) && UsersReadOnlyChannel(add_, addChannel_));
+  }
   bool SourcesReadSameInXAndC() const;
 
   SCInst* address_;
@@ -85,6 +102,7 @@ class AddressWalk {
   SCInst* add_ = nullptr;
   u32 kv_ = 0, kl_ = 0;
   u32 cA_ = Swizzle::kUnused;
+  u32 addChannel_ = kX;  // The channel of the addition that holds the address.
 };
 
 bool AddressWalk::SourcesReadSameInXAndC() const {
@@ -117,6 +135,7 @@ SCInst* AddressWalk::Run() {
       break;  // The addition itself computes the address.
     }
     add_ = x_;
+    addChannel_ = c_;
     c_ = x_->GetSwizzle(kv_)[c_];
     cA_ = c_;
     p_ = add_;
@@ -128,16 +147,16 @@ SCInst* AddressWalk::Run() {
     bool others = false;
     if (x_->mask.Writes(kX)) {
       if (!SourcesReadSameInXAndC()) return Refuse();
-      if (add_ && c_ == kX && cA_ == kX) return add_;
+      if (add_ && c_ == kX && cA_ == kX && addChannel_ == kX) return add_;
       if (!add_ && c_ == kX) return x_;
       others = true;
     } else if (!ExtraSrcReadsNoX(x_)) {
       return Refuse();
     }
-    if (!UsersReadOnlyChannelX(x_, p_, others) || (add_ && !UsersReadOnlyChannelX(add_, add_, false))) return Refuse();
+    if (!UsersReadOnlyChannelX(x_, p_, others) || !AdditionReadersFollow()) return Refuse();
     const bool writesX = x_->mask.Writes(kX);
     MoveUsersToChannelX(x_, c_);
-    if (add_) MoveUsersToChannelX(add_, c_);
+    if (add_) MoveUsersToChannelX(add_, addChannel_);
     if (c_ != kX && !writesX) ComputeInX(x_, c_, true);
     return Finish();
   }
@@ -145,16 +164,15 @@ SCInst* AddressWalk::Run() {
   if (!TargetInfoOf(x_->Opcode()).Has(TargetOpFlag::Replicated)) return Refuse();
   if (x_->mask.Writes(kX)) {
     if (!add_) return x_;
-    if (!UsersReadOnlyChannelX(add_, add_, false)) return Refuse();
-    MoveUsersToChannelX(add_, cA_);
+    if (!AdditionReadersFollow()) return Refuse();
+    MoveUsersToChannelX(add_, addChannel_);
     return Finish();
   }
-  if (!ExtraSrcReadsNoX(x_) || !UsersReadOnlyChannelX(x_, p_, false) ||
-      (add_ && !UsersReadOnlyChannelX(add_, add_, false))) {
+  if (!ExtraSrcReadsNoX(x_) || !UsersReadOnlyChannelX(x_, p_, false) || !AdditionReadersFollow()) {
     return Refuse();
   }
   MoveUsersToChannelX(x_, c_);
-  if (add_) MoveUsersToChannelX(add_, c_);
+  if (add_) MoveUsersToChannelX(add_, addChannel_);
   if (c_ != kX) ComputeInX(x_, c_, false);
   return Finish();
 }
@@ -162,16 +180,17 @@ SCInst* AddressWalk::Run() {
 SCInst* AddressWalk::Finish() {
   if (!add_) return x_;
   add_->SetSrcDef(kv_, x_);
-  if (cA_ != kX) {
-    Swizzle value = add_->GetSwizzle(kv_);
-    value.Set(cA_, Swizzle::kUnused);
-    value.Set(kX, kX);
-    add_->SetSwizzle(kv_, value);
-    Swizzle literal = add_->GetSwizzle(kl_);
-    literal.Set(kX, literal[cA_]);
-    literal.Set(cA_, Swizzle::kUnused);
-    add_->SetSwizzle(kl_, literal);
+  // The sum moves from the channel that held the address to x, where the producer now has the value.
+  Swizzle value = add_->GetSwizzle(kv_);
+  Swizzle literal = add_->GetSwizzle(kl_);
+  literal.Set(kX, literal[addChannel_]);
+  if (addChannel_ != kX) {
+    value.Set(addChannel_, Swizzle::kUnused);
+    literal.Set(addChannel_, Swizzle::kUnused);
   }
+  value.Set(kX, kX);
+  add_->SetSwizzle(kv_, value);
+  add_->SetSwizzle(kl_, literal);
   add_->mask = ChannelMask(kChannelsX);
   return add_;
 }

@@ -45,6 +45,8 @@ Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> PredicateSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> MaskEqualSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> SetCompareSimplifyAtUse(const AtUseSite& site);
+// A float compare of two sources as a select on their difference; false where floats must stay exact.
+bool ExpandSetCompareToSelect(const SCCompiler& compiler, SCInst* inst);
 
 Flags<AtUseResult> Exp2SimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> IfTestSimplifyAtUse(const AtUseSite& site);

@@ -1,6 +1,7 @@
 // The at-use rewrites of float addition, dot products, selects and compares compute what they replace.
 #include <cmath>
 
+#include "compiler/middle/grouped/opcode_rewrites.h"
 #include "tests/compiler/middle/grouped/grouped_fixture.h"
 
 namespace qor::sc {
@@ -229,6 +230,34 @@ TEST_F(FloatRewriteTest, TakesAMaskComparedWithAllOnesForTheMask) {
   EXPECT_TRUE(all->Is(Mov));
   EXPECT_EQ(all->GetSrcDef(1), mask);
   EXPECT_TRUE(kept->Is(IEq));
+}
+
+// The compare as a select on the difference of its sources (an option that no generation has, so called directly).
+// Where floats must be exact it is left: a NaN fails every test of the difference and equal infinities give NaN. The
+// mask compare keeps its all-ones result.
+TEST_F(FloatRewriteTest, ExpandsACompareIntoASelectOnTheDifferenceWhereFloatsMayBeRefactored) {
+  std::vector<SCInst*> compares;
+  for (const IrOp op : {FSetEq, FSetGt, FSetGe, FSetNe, FMaskGt}) {
+    compares.push_back(Export(Add(op, {Input(0), Input(1)}))->GetSrcDef(1));
+  }
+  const auto expandAll = [&] {
+    u32 expanded = 0;
+    EXPECT_EQ(compiler->Try([&] {
+      for (SCInst* const compare : compares) expanded += ExpandSetCompareToSelect(*compiler, compare);
+    }),
+              SCError::None);
+    return expanded;
+  };
+  const std::string exact = PrintUnit(unit);
+  EXPECT_EQ(expandAll(), 0u);
+  EXPECT_EQ(PrintUnit(unit), exact);
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  const std::vector<u32> expected = Results(WholeFloat, 64);
+  EXPECT_EQ(expandAll(), compares.size());
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(Results(WholeFloat, 64), expected) << PrintUnit(unit);
+  for (const SCInst* const compare : compares) EXPECT_TRUE(compare->Is(FSelectGe));
 }
 
 TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {

@@ -209,5 +209,42 @@ TEST_F(MultiplyRewriteTest, ReadsAnAddressThroughPlainMovesOnly) {
   EXPECT_EQ(loads[3]->GetSrcDef(2), r);
 }
 
+// An address in y of an addition, read through a move: the addition is to keep only the address, in x, so each of its
+// other readers must read that channel alone, in every position, and then reads x in each.
+TEST_F(MultiplyRewriteTest, MovesAnAddressIntoXOnlyWhereTheAdditionsReadersFollow) {
+  compiler->Options().Set(Option::SimplifyAddresses);
+  struct Chain {
+    SCInst* sum;
+    SCInst* load;
+  };
+  const auto chain = [&](Swizzle otherRead) {
+    SCInst* const value = Add(IAdd, {Input(0), Input(3)});
+    value->SetSwizzle(1, kYYYY);
+    value->SetSwizzle(2, kYYYY);
+    SCInst* const sum = Op(IAdd, value, IntLiteral(16));
+    sum->SetSwizzle(1, kYYYY);
+    SCInst* const move = Add(Mov, {sum});
+    move->SetSwizzle(1, kYYYY);
+    SCInst* const load = Add(LoadArray, {Input(2), move});
+    load->SetSwizzle(2, kXXXX);
+    SCInst* const other = Add(IAdd, {sum, Input(1)});
+    other->SetSwizzle(1, otherRead);
+    Export(load);
+    Export(other);
+    return Chain{sum, load};
+  };
+  const Chain anotherChannel = chain(kZZZZ);
+  const Chain sameChannel = chain(kYYYY);
+  const std::vector<u32> expected = Results();
+  ASSERT_EQ(compiler->Try([&] {
+    for (const Chain& each : {anotherChannel, sameChannel}) PreSimplifyInst(*compiler, each.load);
+  }),
+            SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+  EXPECT_NE(anotherChannel.load->GetSrcDef(2), anotherChannel.sum);
+  EXPECT_EQ(sameChannel.load->GetSrcDef(2), sameChannel.sum);
+}
+
 }  // namespace
 }  // namespace qor::sc

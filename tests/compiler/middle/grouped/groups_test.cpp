@@ -82,5 +82,27 @@ TEST_F(GroupTest, CollapsesAndCoalescesRanges) {
   EXPECT_EQ(chain.Ranges()[0]->payload, nullptr);
 }
 
+// Per-channel lists indexed by register times four plus channel: a slot whose list names another register is looked up
+// through the remap.
+TEST_F(GroupTest, FindsAChannelsListThroughTheRemapWhereItsSlotNamesAnotherRegister) {
+  SCArenaVector<SCRangeList*> lists(compiler->PassArena());
+  SCArenaVector<u32> remap(compiler->PassArena());
+  const auto listOf = [&](u32 key) {
+    SCRangeList* const list = compiler->PassArena().New<SCRangeList>(*compiler, nullptr);
+    list->channelKey = key;
+    return list;
+  };
+  SCRangeList* const own = RangeAt(lists, 5) = listOf(5);
+  SCRangeList* const moved = RangeAt(lists, 2) = listOf(2);
+  RangeAt(lists, 6) = listOf(2);  // Register 0's list, in a slot of register 1.
+  remap.resize(7, 0);
+  remap[6] = 2;
+  EXPECT_EQ(ResolveRange(lists, 5, remap), own);
+  EXPECT_EQ(ResolveRange(lists, 6, remap), moved);
+  EXPECT_EQ(ResolveRange(lists, 9, remap), nullptr);  // Past the end: the slots grow empty, the remap with zeros.
+  EXPECT_EQ(lists.size(), 10u);
+  EXPECT_FALSE(own->spilled || own->keepRanges);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -93,6 +93,28 @@ void SCScratchSlots::UpdateSymbolSize() {
   if (size > symbol_->SymbolDef().size) unit_.SetSymbolSize(symbol_, size);
 }
 
+u32 SCScratchSlots::Compact() {
+  constexpr u32 kUnnumbered = ~0u;
+  SCArenaVector<u32> numbers(unit_.Compiler().PassArena(), kMaxSlots, kUnnumbered);
+  SCArenaVector<SCInst*> table(unit_.Compiler().PassArena(), kMaxSlots * kNumChannels, nullptr);
+  u32 count = 0;
+  for (SCInst* const slot : unit_.Entry()->Insts()) {
+    if (!slot->IsLive() || !slot->Is(IrOp::SpillSlot)) continue;
+    const u32 index = SlotIndexOf(*slot);
+    if (numbers[index] == kUnnumbered) numbers[index] = count++;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (Entry(index, channel) == slot) table[numbers[index] * kNumChannels + channel] = slot;
+    }
+    slot->SymbolDef().number = numbers[index];
+  }
+  std::copy(table.begin(), table.end(), table_.begin());
+  free_.SetAll();
+  for (u32 index = 0; index < count; ++index) free_.Clear(index);
+  unit_.classic.scratchSlotsInUse = count;
+  unit_.SetSymbolSize(symbol_, count);
+  return count;
+}
+
 SCScratchSlots& ScratchSlotsOf(SCShaderUnit& unit) {
   if (!unit.classic.scratch) unit.classic.scratch = unit.Arena().New<SCScratchSlots>(unit);
   return *unit.classic.scratch;

@@ -38,6 +38,10 @@ class SCScratchSlots {
   u32 CountInUse() const;
   // The symbol covers every index that is taken.
   void UpdateSymbolSize();
+  // Once allocation has succeeded: the slots still declared are numbered again from 0, in the order in which the
+  // entry block declares them, slots that shared an index sharing the new one; the symbol shrinks to cover just
+  // them. Answers their number.
+  u32 Compact();
 
  private:
   void FreeIfEmpty(u32 index);

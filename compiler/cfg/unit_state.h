@@ -165,7 +165,19 @@ struct ClassicUnitState {
   u32 spillStores = 0;
   u32 spilledChannels = 0;
   u32 scratchSlotsInUse = 0;
+
+  // What the allocation iterations count over the whole unit.
+  u32 coalescingIterations = 0;
+  u32 coalescedMoves = 0;
+  u32 insertedCopies = 0;
+  u32 firstClauseStarts = 0;
+  i32 clauseStartDifference = 0;  // Of the latest graph against the first.
 };
+
+// Which registers of the earlier generations an allocated value may share: ordinary ones, registers valid only in
+// the clause that writes them, and those valid only for the group that reads them next. A register without an entry
+// in the unit's class table (-1) is ordinary.
+enum class ClassicRegisterClass : i32 { Ordinary = 0, ClauseLocal = 2, GroupLocal = 3 };
 
 struct GeometryState {
   il::InputPrimitive inputPrimitive = il::InputPrimitive::Undefined;

@@ -51,6 +51,9 @@ struct SCLimits {
   i32 ifConversions = kUnlimited;
   i32 inlineDepth = kUnlimited;
   i32 allocationIterations = 64;
+  // Of the earlier generations' allocation: rounds of merging registers, and moves coalesced away.
+  i32 coalescingIterations = kUnlimited;
+  i32 coalescedMoves = kUnlimited;
   i32 unrolledSize = 24576;
   i32 rematerializationDepth = 2;
 };

@@ -6,9 +6,10 @@
 #include "compiler/ir/inst.h"
 
 namespace qor::sc {
-namespace {
 
 bool IsSharedRegType(RegType type) { return IsOneOf(type, RegType::Shared, RegType::SharedIndexed); }
+
+namespace {
 
 // The others are system values, which the hardware delivers in registers.
 bool IsInterpolatedUsage(ChannelUsage usage) {

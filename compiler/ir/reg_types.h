@@ -76,4 +76,7 @@ extern const std::array<SCIlRegTypeInfo, kNumRegTypes> kRegTypeInfos;
 
 inline const SCIlRegTypeInfo& InfoOf(RegType type) { return kRegTypeInfos[ToUnderlying(type)]; }
 
+// The registers that the threads of a group share, plain or indexed.
+bool IsSharedRegType(RegType type);
+
 }  // namespace qor::sc

@@ -86,7 +86,9 @@ bool RefusesFolding(IrOp op) { return TargetInfoOf(op).flags.HasAny(kNoFoldFlags
 // ---- The target
 
 SCTargetClassic::SCTargetClassic(SCCompiler& compiler)
-    : compiler_(compiler), traits_(TraitsOf(compiler.Generation())), model_(compiler, groupSettings_) {}
+    : compiler_(compiler), traits_(TraitsOf(compiler.Generation())), model_(compiler, groupSettings_) {
+  InstallOpcodeFlagTable();
+}
 
 void SCTargetClassic::ResetForCompile() {
   state = {};

@@ -17,6 +17,7 @@
 #include "compiler/target/grouped/clause_model.h"
 #include "compiler/target/grouped/group_model.h"
 #include "compiler/target/io_declaration.h"
+#include "compiler/target/opcode_table.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -182,6 +183,23 @@ struct SCClassicStageState {
   bool perCompileFlag = false;
 };
 
+// What the earlier generations add to the shared per-opcode flags, in bits that those leave free.
+enum class ClassicOpFlag : u32 {
+  SourcesFromOneRegister = 0x20000,  // The hardware reads all channels of each source from one register.
+};
+QOR_FLAGS(ClassicOpFlag)
+
+// The target's own row of an opcode: the shared table's flags with the earlier generations' own, the selection
+// class, and the hardware code that the one table of codes gives (kNoHardwareCode for none).
+struct SCClassicOpcodeEntry {
+  static constexpr u16 kNoHardwareCode = 0xFFFF;
+
+  Flags<TargetOpFlag> flags;
+  Flags<ClassicOpFlag> classicFlags;
+  SelectionClass selectionClass = SelectionClass::Plain;
+  u16 hardwareCode = kNoHardwareCode;
+};
+
 // The granules that the hardware counts its parameters and exports in, by wave size.
 struct SCWaveGranules {
   u32 param = 0;
@@ -212,6 +230,7 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr i32 kFirstPixelInputRegister = 0;
   static constexpr u32 kFeatureBit2 = 0x4;         // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
   static constexpr u32 kFeatureBit3 = 0x8;         // And the output operation in the trans slot takes slot x as well.
+  static constexpr u32 kFeatureChannelReloads = 0x10;  // Spill code reloads only the channel that a read wants.
   static constexpr u32 kComputeLocalFlag = 65536;  // Of the unit's compute state: sets the descriptor's second flag.
   static constexpr u32 kAccessWindows = 2;
 
@@ -428,6 +447,21 @@ class SCTargetClassic final : public SCTargetBase {
   // An if whose then-arm is empty takes its else-arm as the then-arm, where the condition has an inverse.
   static void NormalizeEmptyThenArms(SCShaderUnit& unit);
 
+  // ---- Registers and clauses, once selection's groups stand
+  // Gives every value a hardware register: merges writes, then builds, merges and colours the interference graph until
+  // it colours, spilling between tries; fails with OutOfRegisters when it cannot.
+  void GenerateCode(SCShaderUnit& unit);
+  // The target's copy of the per-opcode table, made when the target is.
+  void InstallOpcodeFlagTable();
+  const SCClassicOpcodeEntry& OpcodeEntry(IrOp op) const { return opcodeTable_[ToUnderlying(op)]; }
+  bool OpcodeHasFlags(IrOp op, ClassicOpFlag flag) const { return OpcodeEntry(op).classicFlags.Has(flag); }
+  static constexpr u32 GetOpcodeTableSize() { return kNumIrOps; }
+  // A move whose every channel already lies in the register it writes, which the code generator leaves out.
+  static bool IsMoveToSameRegister(SCInst& move);
+  // Whether the live members of the group that starts at `first` can issue together.
+  bool IsGroupLegal(SCInst* first);
+  bool ReloadsPerChannel() const { return (featureFlags & kFeatureChannelReloads) != 0; }
+
   // ---- The hardware shader descriptor, once the code is made.
   void FillStageDescriptor(SCClassicStageResult& result);
   // The memory of a stage's machine code, from the client.
@@ -516,6 +550,7 @@ class SCTargetClassic final : public SCTargetBase {
   SCConstRegisterCursor constRegisters_;
   SCFixedConstants fixedConstants_;
   u32 slotUseMask_ = 0;
+  std::span<SCClassicOpcodeEntry> opcodeTable_;
 };
 
 // What the earlier generations add to the optimiser's run.

@@ -334,8 +334,14 @@ class Interpreter {
     if (!definesValue || inst->Is(IrOp::Undefined)) return;
     Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();
     for (const u32 channel : inst->WrittenChannels()) value[channel] = Compute(inst, channel);
-    if (inRegisters_) {
+    // A constant-cache read names a constant, which the group that reads it sees at once; only registers wait.
+    const bool isRegister = !inst->Is(IrOp::SecondaryResult);
+    if (inRegisters_ && isRegister) {
       pendingWrites_.push_back({inst, value});
+      return;
+    }
+    if (inRegisters_) {
+      Register(inst) = value;
       return;
     }
     values_[inst->Unit().IsSsaForm() ? static_cast<const void*>(inst) : inst->GetDstSymbol()] = value;

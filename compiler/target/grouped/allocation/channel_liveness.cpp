@@ -56,6 +56,8 @@ u32 SCChannelLiveness::Representative(u32 reg, bool compress) {
 void SCChannelLiveness::Compute(bool compress) {
   unit_.flags.Set(UnitFlag::LivenessComputed);
   arena_.Reset();
+  // The graph grows by the registers that repairs make between runs.
+  numChannels_ = ChannelOf(graph_.size(), 0);
   sets_ = arena_.NewSpan<BlockSets>(unit_.NumBlockIds());
   for (BlockSets& sets : sets_) {
     sets = {SCBitVector(arena_, numChannels_), SCBitVector(arena_, numChannels_), SCBitVector(arena_, numChannels_)};

@@ -8,6 +8,7 @@
 #include "compiler/core/arena.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/ir/channels.h"
+#include "compiler/ir/component_sources.h"
 
 namespace qor::sc {
 
@@ -59,6 +60,10 @@ class SCChannelLiveness {
 // coalescing has merged registers since the sets were made. The number of groups that open a clause.
 u32 BuildInterferenceGraph(SCRegisterColorer& graph, const SCChannelLiveness& liveness, SCShaderUnit& unit,
                            bool mapChannels, u32 hardwareRegisters);
+
+// What computes component `component` of a source defined by `def`: through moves that were removed, and into the
+// previous value of a partial write that leaves the component alone. Null unless a live value computes it.
+ComponentDef FindWrittenComponent(SCInst* def, u32 component);
 
 // The first live member of the group that starts at `groupStart` that is `inst` and writes `component` (any component
 // with 4), or null.

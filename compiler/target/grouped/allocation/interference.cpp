@@ -3,6 +3,7 @@
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/sparse_set.h"
+#include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/grouped/allocation/channel_liveness.h"
 #include "compiler/target/grouped/allocation/groups.h"
@@ -10,30 +11,6 @@
 
 namespace qor::sc {
 namespace {
-
-struct ComponentSource {
-  SCInst* def = nullptr;
-  u32 component = 0;
-};
-
-// What computes component c of a source defined by `def`: through moves that were removed, and into the previous
-// value of a partial write that leaves c alone.
-ComponentSource FindWrittenComponent(SCInst* def, u32 component) {
-  while (def) {
-    if (def->WrittenChannels().Has(component)) {
-      if (def->IsLive()) return def->IsFlaggedTypeDst() ? ComponentSource{def, component} : ComponentSource{};
-      if (!def->Has(OpTrait::MoveLike)) return {};
-      component = def->GetSwizzle(1)[component];
-      if (component >= kNumChannels) return {};
-      def = def->GetSrcDef(1);
-    } else if (def->HasExtraSrc()) {
-      def = def->GetExtraSrcDef();
-    } else {
-      return {};
-    }
-  }
-  return {};
-}
 
 bool OpensClause(const SCArenaVector<SCInst*>& group) {
   const auto isLive = [](const SCInst* inst) { return inst->IsLive(); };
@@ -145,7 +122,7 @@ class SCInterferenceBuild {
       SCInst* const def = member->GetSrcDef(k);
       if (!def || !def->IsFlaggedTypeDst()) continue;
       for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
-        const ComponentSource source = FindWrittenComponent(def, channel);
+        const ComponentDef source = FindWrittenComponent(def, channel);
         if (!source.def || IsInGroup(group_, source.def)) continue;
         live_.Insert(ChannelOf(RegisterOf(source.def), source.component));
         // A move that the group before computes is read here straight from that group's result.
@@ -170,6 +147,23 @@ class SCInterferenceBuild {
 };
 
 }  // namespace
+
+ComponentDef FindWrittenComponent(SCInst* def, u32 component) {
+  while (def) {
+    if (def->WrittenChannels().Has(component)) {
+      if (def->IsLive()) return def->IsFlaggedTypeDst() ? ComponentDef{def, component} : ComponentDef{};
+      if (!def->Has(OpTrait::MoveLike)) return {};
+      component = def->GetSwizzle(1)[component];
+      if (component >= kNumChannels) return {};
+      def = def->GetSrcDef(1);
+    } else if (def->HasExtraSrc()) {
+      def = def->GetExtraSrcDef();
+    } else {
+      return {};
+    }
+  }
+  return {nullptr, 0};
+}
 
 SCInst* FindGroupMemberWriting(SCInst* groupStart, const SCInst* inst, u32 component) {
   for (SCInst* member = groupStart; member && !member->IsMarker(); member = member->Next()) {

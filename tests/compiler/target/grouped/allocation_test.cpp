@@ -2,12 +2,42 @@
 // graph keep what programs compute, and live values share registers only where their live channels allow.
 #include <random>
 
+#include "compiler/api/client_state.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/clause_forming.h"
 #include "compiler/target/grouped/allocation/cross_clause.h"
 #include "compiler/target/grouped/allocation/group_size.h"
 #include "tests/compiler/target/grouped/allocation_fixture.h"
 
 namespace qor::sc {
 namespace {
+
+// Some values are copied by a plain move straight after they are made, and read only through it from then on, as
+// copies that earlier steps leave behind.
+void InsertPlainMoves(SCShaderUnit& unit, std::mt19937& random) {
+  std::vector<SCInst*> values;
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->Has(OpTrait::AluClass) && inst->IsFlaggedTypeDst() && random() % 3 == 0)
+        values.push_back(inst);
+    }
+  }
+  for (SCInst* const value : values) {
+    SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+    move->SetDstToOwnTemp();
+    move->mask = value->mask;
+    move->SetOperandFrom(1, {.regNum = value->Dst().regNum, .regType = value->DstType()});
+    move->SetSrcDef(1, value);
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        for (const u32 k : inst->Srcs()) {
+          if (inst->GetSrcDef(k) == value) inst->SetOperandDef(k, move);
+        }
+      }
+    }
+    value->Block()->InsertAfter(value, move);
+  }
+}
 
 TEST(ChannelAllocation, ColouredRegistersKeepWhatProgramsCompute) {
   std::mt19937 random(30161);
@@ -169,6 +199,157 @@ TEST(CrossClauseReads, AClauseBreaksAfterAsManyInstructionsAsItHolds) {
   EXPECT_FALSE(NeedsClauseBreak(moves[kMaxClauseInsts]));
   moves[1]->Clear(InstFlag::GroupStart);
   EXPECT_TRUE(NeedsClauseBreak(moves[kMaxClauseInsts - 1]));
+}
+
+// The driver over random programs, on both targets: every value ends in a hardware register below the limit, plain
+// moves whose sides could share a register are gone, and the programs compute what they computed in SSA form.
+TEST(AllocationDriver, RandomProgramsKeepTheirResultsInHardwareRegisters) {
+  constexpr u32 kRegisterPool = 24;
+  std::mt19937 random(30163);
+  u32 coalesced = 0;
+  for (u32 seed = 0; seed < 40; ++seed) {
+    SCOPED_TRACE(seed);
+    Program program(SCStage::Vertex, seed % 2 == 0 ? 1 : 6);
+    program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    MakeRandomProgram(program, random, 8 + seed % 24);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    InsertPlainMoves(program.unit, random);
+    JoinIndependentNeighbours(program.unit, random);
+    SCShaderUnit& unit = program.unit;
+    SCTargetClassic& target = program.compiler->ClassicTarget();
+    ASSERT_TRUE(KeepsResults(unit, [&] {
+      ASSERT_EQ(program.compiler->Try([&] { target.GenerateCode(unit); }), SCError::None)
+          << program.compiler->LastFailure() << PrintUnit(unit);
+      unit.flags.Set(UnitFlag::LeftSsa);
+    }));
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsFlaggedTypeDst()) continue;
+        EXPECT_LT(u32(inst->Dst().regNum), target.GetMaxTempRegisters()) << PrintInst(inst);
+      }
+    }
+    coalesced += unit.classic.coalescedMoves;
+  }
+  EXPECT_GT(coalesced, 20u);
+}
+
+// A move is redundant only where every channel it writes already lies in the same place of the register it writes:
+// a move from another register, from another channel of its own register, or of a channel nothing wrote is work.
+TEST(AllocationDriver, AMoveIsRedundantOnlyWhereEachChannelStaysWhereItIs) {
+  struct Case {
+    const char* name;
+    i32 sourceRegister;
+    Swizzle swizzle;
+    bool redundant;
+  };
+  const Case cases[] = {
+      {"same register, same channels", 3, Swizzle::Identity(), true},
+      {"another register", 4, Swizzle::Identity(), false},
+      {"another channel of the same register", 3, Swizzle{kY, kX, kZ, kW}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    SCInst* const value = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+    SCInst* const move = program.Emit(IrOp::Mov, {program.R(2)}, {SCIlSource(program.R(1), c.swizzle)});
+    program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    value->SetOperandReg(0, value->DstType(), c.sourceRegister);
+    move->SetOperandReg(0, move->DstType(), 3);
+    EXPECT_EQ(SCTargetClassic::IsMoveToSameRegister(*move), c.redundant);
+  }
+}
+
+// Single-slot groups fill a clause: the one that brings the clause to 123 words (with the reserve of 5, to 128)
+// opens the next, which starts counting with its own; a group behind a fetch always opens a clause.
+TEST(ClauseForming, AClauseBreaksBeforeItRunsOutOfWordsAndAfterAFetch) {
+  Program program(SCStage::Vertex, 6);
+  program.Input(0);
+  std::vector<SCInst*> adds;
+  for (i32 i = 0; i < 130; ++i) {
+    adds.push_back(program.Emit(IrOp::IAdd, {program.R(1 + i), kChannelsX}, {program.R(i), program.R(0)}));
+  }
+  SCInst* const fetch = program.Emit(IrOp::LoadVertexInput, {program.R(200)}, {program.R(0)});
+  SCInst* const after = program.Emit(IrOp::IAdd, {program.R(201), kChannelsX}, {program.R(200), program.R(0)});
+  for (i32 i = 0; i < 130; ++i) program.Output(SCIlSource(program.R(1 + i), kXXXX), kChannelsX);
+  program.Output(SCIlSource(program.R(201), kXXXX), kChannelsX);
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  adds.front()->Set(InstFlag::GroupStart);
+  EXPECT_EQ(FormClauses(program.unit), 0u);
+  for (u32 i = 0; i < adds.size(); ++i) EXPECT_EQ(adds[i]->Has(InstFlag::GroupStart), i == 0 || i == 122) << i;
+  EXPECT_TRUE(fetch->Has(InstFlag::GroupStart));
+  EXPECT_TRUE(after->Has(InstFlag::GroupStart));
+}
+
+// A value in a register valid only inside the clause that writes it, read in the next clause, moves to an ordinary
+// temporary, which the count returned reports; read in its own clause it stays.
+TEST(ClauseForming, AClauseLocalValueReadInALaterClauseTakesAnOrdinaryRegister) {
+  for (const bool readLater : {false, true}) {
+    SCOPED_TRACE(readLater ? "read in the next clause" : "read in its clause");
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    SCInst* const local = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+    program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(0)});
+    SCInst* const reader = program.Emit(IrOp::And, {program.R(3)}, {program.R(1), program.R(2)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    SCShaderUnit& unit = program.unit;
+    unit.classic.hardwareRegisters = 0;
+    unit.classic.temporaries = unit.classic.registerCount =
+        u32(std::max({local->Dst().regNum, reader->Dst().regNum, 8}) + 1);
+    SCArenaVector<i32> classes(unit.Arena(), unit.classic.registerCount, -1);
+    classes[u32(local->Dst().regNum)] = i32(ClassicRegisterClass::ClauseLocal);
+    unit.classic.registerClasses = &classes;
+    local->Set(InstFlag::GroupStart);
+    if (readLater) reader->Set(InstFlag::GroupStart);
+    const i32 before = local->Dst().regNum;
+    const u32 count = unit.classic.registerCount;
+    EXPECT_EQ(FormClauses(unit), readLater ? 1u : 0u);
+    EXPECT_EQ(local->Dst().regNum == before, !readLater);
+    if (readLater) {
+      EXPECT_EQ(u32(local->Dst().regNum), count);
+      EXPECT_EQ(ClassOfRegister(unit, u32(local->Dst().regNum)), ClassicRegisterClass::Ordinary);
+    }
+  }
+}
+
+// r1 = r0 + r0; r2 = r1 opens a clause; r4 = r0 | r0; r3 = r2 ^ r4. The move goes, r1 and r2 share a register, and
+// the clause that the move opened opens at the next group instead.
+TEST(AllocationDriver, ACoalescedMoveHandsItsClauseStartToTheNextGroup) {
+  Program program(SCStage::Vertex, 6);
+  program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 16;
+  program.Input(0);
+  SCInst* const sum = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+  SCInst* const move = program.Emit(IrOp::Mov, {program.R(2)}, {program.R(1)});
+  SCInst* const other = program.Emit(IrOp::Or, {program.R(4)}, {program.R(0), program.R(0)});
+  program.Emit(IrOp::Xor, {program.R(3)}, {program.R(2), program.R(4)});
+  program.Output(program.R(3));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  SCShaderUnit& unit = program.unit;
+  // Numbering took the move away; it comes back between the sum and its reader.
+  if (!move->IsLive()) {
+    move->Set(InstFlag::Live);
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        for (const u32 k : inst->Srcs()) {
+          if (inst->GetSrcDef(k) == sum) inst->SetOperandDef(k, move);
+        }
+      }
+    }
+    move->SetSrcDef(1, sum);
+    sum->Block()->InsertAfter(sum, move);
+  }
+  move->Set(InstFlag::GroupStart);
+  ASSERT_TRUE(KeepsResults(unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { program.compiler->ClassicTarget().GenerateCode(unit); }), SCError::None)
+        << program.compiler->LastFailure();
+    unit.flags.Set(UnitFlag::LeftSsa);
+  })) << PrintUnit(unit);
+  EXPECT_FALSE(move->IsLinked()) << PrintUnit(unit);
+  EXPECT_EQ(move->Dst().regNum, sum->Dst().regNum);
+  EXPECT_TRUE(other->Has(InstFlag::GroupStart)) << PrintUnit(unit);
+  EXPECT_EQ(unit.classic.coalescedMoves, 1u);
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+// The earlier generations' register allocation over a whole unit: writes are combined once, then each iteration
+// builds the interference graph afresh, merges registers through it and colours it; a failed colouring spills and
+// tries again.
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/hash_table.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/channel_liveness.h"
+#include "compiler/target/grouped/allocation/clause_forming.h"
+#include "compiler/target/grouped/allocation/prepare_allocation.h"
+#include "compiler/target/grouped/allocation/register_tuples.h"
+#include "compiler/target/grouped/allocation/scratch_slots.h"
+#include "compiler/target/grouped/allocation/spilling.h"
+#include "compiler/target/grouped/register_colorer.h"
+
+namespace qor::sc {
+namespace {
+
+// Units larger than this merge registers in few rounds, and stop merging once spilling stops making progress.
+constexpr u32 kLargeUnitInsts = 70000;
+constexpr i32 kLargeUnitCoalescingIterations = 5;
+constexpr u32 kStalledIterationsBeforeBuildOnly = 2;
+// Every register but the hardware ones takes part in the one class of ordinary registers.
+constexpr u32 kOrdinaryClass = 0;
+
+u32 CountLiveInsts(const SCShaderUnit& unit) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) count += inst->IsLive();
+  }
+  return count;
+}
+
+// A value that allocation gives a register, whether or not it is still live.
+bool TakesRegister(const SCInst& inst) { return !inst.IsMarker() && inst.IsFlaggedTypeDst(); }
+
+// Values bound to a hardware register keep its number; every other register is renumbered from the first after the
+// hardware registers, so that one number space holds both.
+void NumberRegisters(SCShaderUnit& unit, u32 hardwareRegisters) {
+  SCCompiler& compiler = unit.Compiler();
+  unit.classic.numbering = ClassicRegisterNumbering::Temporaries;
+  unit.classic.hardwareRegisters = hardwareRegisters;
+  unit.classic.temporaries = 0;
+  unit.classic.registerCount = hardwareRegisters;
+  SCHashMap<i32, u32> numbers(compiler.PassArena());
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!TakesRegister(*inst)) continue;
+      const i32 reg = inst->Dst().regNum;
+      if (inst->Has(InstFlag::TargetDstReg)) {
+        if (reg < 0 || u32(reg) >= hardwareRegisters)
+          compiler.Fail(SCError::Internal, "a value bound past the registers");
+        continue;
+      }
+      const auto [number, isNew] = numbers.Emplace(reg, 0u);
+      if (isNew) *number = NewTempRegister(unit);
+      inst->SetOperandReg(0, inst->DstType(), i32(*number));
+    }
+  }
+}
+
+// Hardware registers below the limit are coloured already; those above stand in nobody's way, since no other
+// register can reach them.
+void FillTables(SCRegisterTables& tables, const SCShaderUnit& unit, u32 limit) {
+  const u32 count = unit.classic.registerCount;
+  tables.classOf.resize(count, SCRegisterTables::kNone);
+  tables.registerOf.resize(count, SCRegisterTables::kNone);
+  for (u32 reg = 0; reg < count; ++reg) {
+    if (reg < unit.classic.hardwareRegisters) {
+      tables.classOf[reg] = reg < limit ? i32(kOrdinaryClass) : SCRegisterTables::kNone;
+      tables.registerOf[reg] = reg < limit ? i32(reg) : SCRegisterTables::kNone;
+      continue;
+    }
+    if (ClassOfRegister(unit, reg) != ClassicRegisterClass::Ordinary) {
+      unit.Compiler().Fail(SCError::Unsupported, "hardware registers for clause- and group-local values");
+    }
+    tables.classOf[reg] = i32(kOrdinaryClass);
+    tables.registerOf[reg] = SCRegisterTables::kNone;
+  }
+  tables.classBegin[kOrdinaryClass] = 0;
+  tables.classEnd[kOrdinaryClass] = limit;
+  tables.registerBudget = limit;
+}
+
+void CoalesceTuples(SCRegisterColorer& graph, const SCRegisterTupleList& tuples, SCArena& arena) {
+  if (tuples.empty()) return;
+  SCArenaVector<std::span<const u32>> webs(arena);
+  for (const SCRegisterTuple* const tuple : tuples) webs.push_back(tuple->Registers());
+  graph.CoalesceWebs(webs);
+}
+
+// Every value, and every move that coalescing took away, names its hardware register.
+void AssignRegisters(SCShaderUnit& unit, const SCRegisterTables& tables, std::span<SCInst* const> removed,
+                     i32& highest) {
+  const auto assign = [&](SCInst* inst) {
+    const u32 node = u32(inst->Dst().regNum);
+    const i32 reg = node < unit.classic.hardwareRegisters ? i32(node) : tables.registerOf[node];
+    if (reg == SCRegisterTables::kNone) unit.Compiler().Fail(SCError::Internal, "a value left without a register");
+    inst->SetOperandReg(0, inst->DstType(), reg);
+    highest = std::max(highest, reg);
+  };
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (TakesRegister(*inst)) assign(inst);
+    }
+  }
+  for (SCInst* const move : removed) assign(move);
+}
+
+class SCAllocationIterations {
+ public:
+  SCAllocationIterations(SCTargetClassic& target, SCShaderUnit& unit, const SCRegisterTupleList& tuples, bool large)
+      : target_(target), unit_(unit), compiler_(unit.Compiler()), tuples_(tuples), large_(large) {}
+
+  void Run() {
+    const u32 limit = target_.GetMaxTempRegisters();
+    bool failedBefore = false;
+    u32 stalled = 0;
+    u32 lastSpills = ~0u;
+    for (i32 iteration = 0;; ++iteration) {
+      if (iteration >= compiler_.limits.allocationIterations) {
+        compiler_.Fail(SCError::OutOfRegisters, "the allocation did not colour within its iterations");
+      }
+      SCArena arena(compiler_);
+      SCRegisterTables tables(arena, 0, 1, SCTargetClassic::kRegistersPerThread);
+      FillTables(tables, unit_, limit);
+      SCRegisterColorer graph(compiler_, tables);
+      CoalesceTuples(graph, tuples_, arena);
+      SCChannelLiveness liveness(unit_, graph);
+      liveness.Compute(false);
+      SCArenaVector<SCInst*> phiCopies(arena), moves(arena);
+      PrepareAllocation({.graph = graph,
+                         .liveness = liveness,
+                         .unit = unit_,
+                         .strict = failedBefore,
+                         .buildOnly = large_ && stalled > kStalledIterationsBeforeBuildOnly,
+                         .coalescedPhiCopies = phiCopies,
+                         .coalescedMoves = moves});
+      FillTables(tables, unit_, limit);
+      if (graph.size() != unit_.classic.registerCount) {
+        compiler_.Fail(SCError::Internal, "the allocation's graph and the unit count registers apart");
+      }
+      if (!graph.Colour(false)) {
+        Finish(tables, phiCopies, moves);
+        return;
+      }
+      for (SCInst* const move : phiCopies) move->Set(InstFlag::Live);
+      for (SCInst* const move : moves) move->Set(InstFlag::Live);
+      const u32 spills = graph.SpillSet().Count();
+      if (spills == 0) compiler_.Fail(SCError::OutOfRegisters, "a colouring failed with nothing to spill");
+      stalled = spills >= lastSpills ? stalled + 1 : 0;
+      lastSpills = spills;
+      InsertSpillCode(unit_, SpilledRegisters(graph, arena), {.reloadsPerChannel = target_.ReloadsPerChannel()});
+      FormClauses(unit_);
+      failedBefore = true;
+    }
+  }
+
+ private:
+  void Finish(const SCRegisterTables& tables, SCArenaVector<SCInst*>& phiCopies, SCArenaVector<SCInst*>& moves) {
+    SCArenaVector<SCInst*> removed(phiCopies);
+    removed.append(moves);
+    AssignRegisters(unit_, tables, removed, target_.state.highestRegister);
+    for (SCInst* const move : removed) move->Block()->DetachInst(move);
+  }
+
+  // A register merged into a spilled one is spilled with it.
+  static SCBitVector SpilledRegisters(SCRegisterColorer& graph, SCArena& arena) {
+    SCBitVector spilled(arena, graph.size());
+    for (u32 reg = 0; reg < graph.size(); ++reg) spilled.Set(reg, graph.SpillSet().Test(graph.Find(reg)));
+    return spilled;
+  }
+
+  SCTargetClassic& target_;
+  SCShaderUnit& unit_;
+  SCCompiler& compiler_;
+  const SCRegisterTupleList& tuples_;
+  bool large_;
+};
+
+}  // namespace
+
+void SCTargetClassic::GenerateCode(SCShaderUnit& unit) {
+  SCArena arena(compiler_);
+  const bool large = CountLiveInsts(unit) > kLargeUnitInsts;
+  if (large) compiler_.limits.coalescingIterations = kLargeUnitCoalescingIterations;
+  SCRegisterTupleList tuples(arena);
+  tuples.reserve(2);
+  NumberRegisters(unit, kRegistersPerThread);
+  SCAllocationIterations(*this, unit, tuples, large).Run();
+}
+
+}  // namespace qor::sc

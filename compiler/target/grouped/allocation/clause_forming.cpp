@@ -1,0 +1,280 @@
+#include "compiler/target/grouped/allocation/clause_forming.h"
+
+#include "common/one_of.h"
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/bit_vector.h"
+#include "compiler/ir/component_sources.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/channel_liveness.h"
+#include "compiler/target/grouped/allocation/cross_clause.h"
+#include "compiler/target/grouped/allocation/group_size.h"
+#include "compiler/target/grouped/allocation/groups.h"
+#include "compiler/target/grouped/allocation/scratch_slots.h"
+#include "compiler/target/grouped/allocation/spill_builders.h"
+
+namespace qor::sc {
+namespace {
+
+// How a group takes part in the clause boundaries: a clause of its own (fetches and memory work), a share of an
+// ALU clause, or neither (control flow).
+enum class GroupRole : u8 { Other, ClauseLevel, Arithmetic };
+
+GroupRole RoleOf(const SCInst& first) {
+  if (first.Has(OpTrait::MemAccess)) return GroupRole::ClauseLevel;
+  if (first.Has(OpTrait::AluClass)) return GroupRole::Arithmetic;
+  return GroupRole::Other;
+}
+
+bool IsDeclaration(const SCInst& inst) { return inst.Info().layout.Has(OpLayout::Decl); }
+
+bool KeepsItsClauseFlags(const SCBlock& block) { return block.IsIfHeader() || block.IsLoopHeader(); }
+
+u32 CountReadSrcs(const SCInst& inst) { return inst.numSrcs - (inst.HasExtraSrc() ? 1 : 0); }
+
+// The windows and constant-cache reads that the current clause declares, by window slot and by constant within the
+// window. At a clause start the windows that nothing in the clause read go.
+class SCClauseWindows {
+ public:
+  static constexpr u32 kWindowConstants = 32;
+
+  explicit SCClauseWindows(SCShaderUnit& unit) : unit_(unit) {}
+
+  static bool IsConstantRead(const SCInst& inst) {
+    return IsDeclaration(inst) && IsOneOf(inst.DstType(), RegType::Kc, RegType::KcAl) && inst.GetSrcDef(1) &&
+           IsWindow(*inst.GetSrcDef(1));
+  }
+  static bool IsWindow(const SCInst& inst) { return inst.Is(IrOp::SymbolDef) && inst.DstType() == RegType::Ck; }
+
+  // With `dropUnused`, at a clause start, the windows that the clause declared and nothing read go.
+  void Clear(bool dropUnused) {
+    for (Window& window : windows_) {
+      if (dropUnused && window.def && window.uses == 0) window.def->Remove();
+      window = {};
+    }
+    reads_ = {};
+  }
+
+  void Record(SCInst* inst) {
+    if (IsWindow(*inst)) {
+      Window& window = windows_[SlotOf(*inst)];
+      if (!window.def) window.def = inst;
+    } else if (IsConstantRead(*inst)) {
+      Remember(inst);
+    }
+  }
+
+  void Remember(SCInst* inst) {
+    if (IsWindow(*inst)) {
+      windows_[SlotOf(*inst)] = {inst, 0};
+    } else {
+      reads_[ReadSlotOf(*inst)] = inst;
+    }
+  }
+
+  SCInst* ReadAt(const SCInst& read) const { return reads_[ReadSlotOf(read)]; }
+  SCInst* WindowAt(const SCInst& window) const { return windows_[SlotOf(window)].def; }
+  void CountUse(const SCInst& window) { ++windows_[SlotOf(window)].uses; }
+
+ private:
+  struct Window {
+    SCInst* def = nullptr;
+    u32 uses = 0;
+  };
+
+  u32 SlotOf(const SCInst& window) const {
+    const i32 slot = window.Dst().regNum;
+    if (slot < 0 || u32(slot) >= kWindows)
+      unit_.Compiler().Fail(SCError::Internal, "a window past the clause's windows");
+    return u32(slot);
+  }
+  u32 ReadSlotOf(const SCInst& read) const {
+    const SCInst& window = *read.GetSrcDef(1);
+    const u32 offset = read.ConstantCache().index - window.AccessWindow().start;
+    if (offset >= kWindowConstants) unit_.Compiler().Fail(SCError::Internal, "a constant read outside its window");
+    return SlotOf(window) * kWindowConstants + offset;
+  }
+
+  static constexpr u32 kWindows = SCTargetClassic::kAccessWindows;
+  SCShaderUnit& unit_;
+  std::array<Window, kWindows> windows_{};
+  std::array<SCInst*, kWindows * kWindowConstants> reads_{};
+};
+
+class SCClauseForming {
+ public:
+  explicit SCClauseForming(SCShaderUnit& unit)
+      : unit_(unit), arena_(unit.Compiler()), group_(arena_), reference_(arena_) {}
+
+  u32 Run() {
+    PlaceBoundaries();
+    RefuseUnbalancedQueueReads();
+    RedefineConstantsPerClause();
+    MakeClauseLocalsOrdinary();
+    return made_;
+  }
+
+ private:
+  // A clause breaks before the group that would leave it too few words for the largest group.
+  void PlaceBoundaries() {
+    u32 running = 0;
+    bool afterClauseLevel = false;
+    for (SCBlock* const block : unit_.Blocks()) {
+      if (KeepsItsClauseFlags(*block)) continue;
+      for (SCInst* start = FirstInst(*block); start; start = NextGroupStart(group_)) {
+        CollectGroup(start, group_);
+        switch (RoleOf(*start)) {
+          case GroupRole::ClauseLevel:
+            afterClauseLevel = true;
+            running = 0;
+            if (!HasFlaggedEntry(start)) MarkFirstFlaggedEntry(start);
+            break;
+          case GroupRole::Arithmetic: {
+            if (HasFlaggedEntry(start)) {
+              running = 0;
+            } else if (afterClauseLevel) {
+              MarkFirstFlaggedEntry(start);
+              running = 0;
+            }
+            const u32 size = GetGroupSlotCount(start, true);
+            running += size;
+            afterClauseLevel = false;
+            if (running + kClauseWordReserve >= kClauseWords) {
+              MarkCrossClauseReads(start);
+              MarkFirstFlaggedEntry(start);
+              running = size;
+            }
+            break;
+          }
+          case GroupRole::Other: break;
+        }
+      }
+    }
+  }
+
+  // Reads of the data share's output queue must stay balanced across the clause boundaries placed here, by moving
+  // the reads that a new clause would take from its predecessor; that balancing is not built.
+  void RefuseUnbalancedQueueReads() {
+    for (SCBlock* const block : unit_.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->FindSrcFromLdsQueue() != 0) {
+          unit_.Compiler().Fail(SCError::Unsupported, "the balance of data-share queue reads across new clauses");
+        }
+      }
+    }
+  }
+
+  // A constant-cache read and the window it reads through are valid in the clause that declares them: a clause that
+  // reads one declared in an earlier clause reads a copy of its own.
+  void RedefineConstantsPerClause() {
+    for (SCBlock* const block : unit_.Blocks()) {
+      windows_.Clear(false);
+      for (SCInst* start = FirstInst(*block); start; start = NextGroupStart(group_)) {
+        CollectGroup(start, group_);
+        if (HasFlaggedEntry(start)) windows_.Clear(true);
+        for (SCInst* const member : group_) {
+          if (!member->IsLive()) continue;
+          windows_.Record(member);
+          for (u32 k = 1; k <= CountReadSrcs(*member); ++k) RedefineConstantSource(start, member, k);
+        }
+      }
+    }
+  }
+
+  void RedefineConstantSource(SCInst* groupStart, SCInst* reader, u32 k) {
+    SCInst* const read = reader->GetSrcDef(k);
+    if (!read) return;
+    if (IsOneOf(read->DstType(), RegType::ConstIndexed, RegType::OutputIndexed, RegType::SharedIndexed,
+                RegType::InputIndexed, RegType::Ar) &&
+        IsDeclaration(*read)) {
+      unit_.Compiler().Fail(SCError::Unsupported, "clause-local copies of index-register definitions");
+    }
+    if (!SCClauseWindows::IsConstantRead(*read)) return;
+    SCInst* const entry = ReadClauseCopy(groupStart, reader, k, read, windows_.ReadAt(*read));
+    SCInst* const window = entry->GetSrcDef(1);
+    windows_.CountUse(*ReadClauseCopy(groupStart, entry, 1, window, windows_.WindowAt(*window)));
+  }
+
+  // Operand k of `user` reads the clause's own `def`: the one the clause has, or a copy placed before `user`.
+  SCInst* ReadClauseCopy(SCInst* groupStart, SCInst* user, u32 k, SCInst* def, SCInst* own) {
+    if (own == def) return def;
+    if (!own) {
+      own = def->Clone();
+      windows_.Remember(own);
+      MarkCrossClauseReads(groupStart);
+      user->Block()->InsertBefore(user, own);
+    }
+    user->SetOperandDef(k, own);
+    return own;
+  }
+
+  ClassicRegisterClass ClassOf(u32 reg) const { return ClassOfRegister(unit_, reg); }
+
+  // A value read outside the clause, or the group, that its register is valid in takes an ordinary register.
+  void MakeClauseLocalsOrdinary() {
+    SCBitVector written(arena_, ChannelOf(unit_.classic.registerCount, 0));
+    for (SCBlock* const block : unit_.Blocks()) {
+      SCInst* previous = nullptr;
+      for (SCInst* start = FirstInst(*block); start; start = NextGroupStart(group_)) {
+        CollectGroup(start, group_);
+        const bool opens = HasFlaggedEntry(start);
+        if (opens) written.ClearAll();
+        reference_.clear();
+        if (previous) CollectGroup(previous, reference_);
+        for (SCInst* const member : group_) {
+          if (member->IsLive()) RepairReads(member, opens, written);
+        }
+        for (SCInst* const member : group_) {
+          if (!member->IsLive() || !member->IsFlaggedTypeDst() || member->Has(InstFlag::WritesNothing)) continue;
+          const u32 reg = u32(member->Dst().regNum);
+          if (ClassOf(reg) != ClassicRegisterClass::ClauseLocal) continue;
+          for (const u32 channel : member->WrittenChannels()) written.Set(ChannelOf(reg, channel));
+        }
+        previous = start;
+      }
+    }
+  }
+
+  void RepairReads(SCInst* member, bool opensClause, const SCBitVector& written) {
+    for (u32 k = 1; k <= CountReadSrcs(*member); ++k) {
+      SCInst* const def = member->GetSrcDef(k);
+      if (!def) continue;
+      for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
+        const ComponentDef source = FindComponentSource(def, channel);
+        if (!source.def || !source.def->IsFlaggedTypeDst()) continue;
+        const u32 reg = u32(source.def->Dst().regNum);
+        const ClassicRegisterClass regClass = ClassOf(reg);
+        const bool outside =
+            (regClass == ClassicRegisterClass::ClauseLocal && !written.Test(ChannelOf(reg, source.component))) ||
+            (regClass == ClassicRegisterClass::GroupLocal && (opensClause || !IsInGroup(reference_, source.def)));
+        if (outside) GiveOrdinaryRegister(source.def);
+      }
+    }
+  }
+
+  void GiveOrdinaryRegister(SCInst* producer) {
+    producer->SetOperandReg(0, producer->DstType(), i32(NewTempRegister(unit_)));
+    producer->Clear(InstFlag::TargetDstReg);
+    ++made_;
+  }
+
+  SCShaderUnit& unit_;
+  SCArena arena_;
+  SCClauseWindows windows_{unit_};
+  SCArenaVector<SCInst*> group_;
+  SCArenaVector<SCInst*> reference_;
+  u32 made_ = 0;
+};
+
+}  // namespace
+
+ClassicRegisterClass ClassOfRegister(const SCShaderUnit& unit, u32 reg) {
+  const SCArenaVector<i32>* const classes = unit.classic.registerClasses;
+  if (!classes || reg >= classes->size() || (*classes)[reg] < 0) return ClassicRegisterClass::Ordinary;
+  return ClassicRegisterClass((*classes)[reg]);
+}
+
+u32 FormClauses(SCShaderUnit& unit) { return SCClauseForming(unit).Run(); }
+
+}  // namespace qor::sc

@@ -1,0 +1,283 @@
+#include "compiler/target/grouped/allocation/prepare_allocation.h"
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/block_kinds.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/component_sources.h"
+#include "compiler/ir/inst.h"
+#include "compiler/ir/reg_types.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/channel_liveness.h"
+#include "compiler/target/grouped/allocation/clause_forming.h"
+#include "compiler/target/grouped/allocation/cross_clause.h"
+#include "compiler/target/grouped/allocation/groups.h"
+#include "compiler/target/grouped/allocation/scratch_slots.h"
+#include "compiler/target/grouped/allocation/spill_builders.h"
+#include "compiler/target/grouped/register_colorer.h"
+
+namespace qor::sc {
+
+namespace {
+
+struct PendingCopy {
+  SCInst* inst;
+  u32 k;
+};
+
+u32 CountReadSrcs(const SCInst& inst) { return inst.numSrcs - (inst.HasExtraSrc() ? 1 : 0); }
+
+// A move that copying into one register could take away: a plain move of a whole value to an ordinary register.
+bool IsCoalescibleMove(const SCInst& inst) {
+  if (!inst.Has(OpTrait::MoveLike) || !inst.IsPlainMoveIdentitySwizzle() || inst.Has(InstFlag::PinnedDst)) return false;
+  if (!inst.IsFlaggedTypeDst() || IsSharedRegType(inst.DstType())) return false;
+  const SCInst* const source = inst.GetSrcDef(1);
+  return !IsSharedRegType(source ? source->DstType() : inst.GetSrcType(1));
+}
+
+class SCRegisterMerging {
+ public:
+  explicit SCRegisterMerging(const SCAllocationBuild& build)
+      : build_(build),
+        graph_(build.graph),
+        unit_(build.unit),
+        compiler_(build.unit.Compiler()),
+        arena_(compiler_),
+        pending_(arena_),
+        group_(arena_) {}
+
+  void Run() {
+    if (build_.buildOnly) compiler_.limits.coalescingIterations = 0;
+    bool merged = false;
+    for (;;) {
+      if (unit_.classic.coalescingIterations > 0) {
+        graph_.ClearEdges();
+        pending_.clear();
+      }
+      const u32 clauseStarts = Build(merged);
+      if (build_.buildOnly) return;
+      if (unit_.classic.coalescingIterations == 0) {
+        unit_.classic.firstClauseStarts = clauseStarts;
+      } else {
+        unit_.classic.clauseStartDifference = i32(clauseStarts) - i32(unit_.classic.firstClauseStarts);
+      }
+      compress_ = merged;
+      merged = MergeOnce();
+      ++unit_.classic.coalescingIterations;
+      if (!merged) break;
+      graph_.CompressAll();
+      if (i32(unit_.classic.coalescingIterations) >= compiler_.limits.coalescingIterations) break;
+    }
+    const bool rebuilt = InsertPendingCopies();
+    // Merges of the last round that the graph does not show yet.
+    if (merged && !rebuilt) {
+      graph_.ClearEdges();
+      Build(true);
+    }
+  }
+
+ private:
+  u32 Build(bool mapChannels) {
+    return BuildInterferenceGraph(graph_, build_.liveness, unit_, mapChannels, unit_.classic.hardwareRegisters);
+  }
+
+  u32 Representative(u32 reg) { return compress_ ? graph_.Find(reg, true) : graph_.Parent(reg); }
+  u32 RegisterOf(const SCInst* inst) { return Representative(u32(inst->Dst().regNum)); }
+
+  // True when two sets became one. The graph joins roots: a parent entry that an earlier union of this round moved
+  // would otherwise drop that union.
+  bool Union(u32 a, u32 b) {
+    const u32 rootA = graph_.Find(a, false), rootB = graph_.Find(b, false);
+    return rootA != rootB && graph_.Union(rootA, rootB);
+  }
+
+  bool MergeOnce() {
+    bool merged = false;
+    for (SCBlock* const block : unit_.Blocks()) {
+      restartPending_ = false;
+      for (SCInst* start = FirstInst(*block); start; start = NextGroupStart(group_)) {
+        CollectGroup(start, group_);
+        anchor_ = nullptr;
+        for (SCInst* const member : group_) {
+          if (!member->Has(InstFlag::WritesNothing)) {
+            anchor_ = member;
+            break;
+          }
+        }
+        for (SCInst* const member : group_) {
+          if (!member->IsLive() || member->IsPhi()) continue;
+          if (restartPending_) {
+            MarkFirstFlaggedEntry(member);
+            restartPending_ = false;
+          }
+          if (ReadsSourcesFromOneRegister(*member)) merged |= MergeOperandSources(member);
+          if (MayCoalesce() && IsCoalescibleMove(*member)) merged |= CoalesceOrPrefer(member);
+        }
+      }
+      if (restartPending_) RestartClausesAfter(*block);
+    }
+    return merged;
+  }
+
+  bool MayCoalesce() const {
+    return compiler_.limits.coalescingIterations >= 1 &&
+           i32(unit_.classic.coalescedMoves) < compiler_.limits.coalescedMoves;
+  }
+
+  // The producers of the channels that operand k reads share one register.
+  bool MergeOperandSources(SCInst* inst) {
+    bool merged = false;
+    for (u32 k = 1; k <= CountReadSrcs(*inst); ++k) {
+      SCInst* const def = inst->GetSrcDef(k);
+      if (!def || !def->IsFlaggedTypeDst()) continue;
+      if (graph_.CanMergeOperandSources(*inst, k, false, compress_)) {
+        merged |= UnionProducers(def, inst->GetSwizzle(k), FindWrittenComponent);
+      } else if (CountProducers(def, inst->GetSwizzle(k)) >= 2) {
+        pending_.push_back({inst, k});
+      }
+    }
+    return merged;
+  }
+
+  using SourceSearch = ComponentDef (*)(SCInst*, u32);
+
+  bool UnionProducers(SCInst* def, Swizzle swizzle, SourceSearch search) {
+    bool merged = false;
+    std::optional<u32> first;
+    for (const u32 channel : swizzle.ChannelsRead()) {
+      const ComponentDef source = search(def, channel);
+      if (!source.def || !source.def->IsFlaggedTypeDst()) continue;
+      const u32 reg = RegisterOf(source.def);
+      if (!first) {
+        first = reg;
+      } else {
+        merged |= Union(Representative(*first), reg);
+      }
+    }
+    return merged;
+  }
+
+  // Counted per channel read, so that one producer of two channels counts twice.
+  static u32 CountProducers(SCInst* def, Swizzle swizzle) {
+    u32 count = 0;
+    for (const u32 channel : swizzle.ChannelsRead()) {
+      const ComponentDef source = FindWrittenComponent(def, channel);
+      count += source.def && source.def->IsFlaggedTypeDst();
+    }
+    return count;
+  }
+
+  bool CoalesceOrPrefer(SCInst* move) {
+    SCInst* const def = move->GetSrcDef(1);
+    if (!def) return false;
+    const bool coalesce = !move->Has(InstFlag::ForwardedProducer) &&
+                          graph_.CanCoalesceMove(*move, build_.strict, compress_) &&
+                          graph_.CanMergeOperandSources(*move, 1, build_.strict, compress_);
+    if (!coalesce) {
+      AddPreferences(move, def);
+      return false;
+    }
+    bool merged = UnionProducers(def, move->GetSwizzle(1), FindComponentSource);
+    for (const u32 channel : move->GetSwizzle(1).ChannelsRead()) {
+      const ComponentDef source = FindWrittenComponent(def, channel);
+      if (source.def) merged |= Union(RegisterOf(move), RegisterOf(source.def));
+    }
+    ++unit_.classic.coalescedMoves;
+    SwitchOff(move);
+    return merged;
+  }
+
+  void AddPreferences(SCInst* move, SCInst* def) {
+    for (const u32 channel : move->GetSwizzle(1).ChannelsRead()) {
+      const ComponentDef source = FindComponentSource(def, channel);
+      if (!source.def || !source.def->IsFlaggedTypeDst()) continue;
+      const u32 r = RegisterOf(move), r2 = RegisterOf(source.def);
+      if (r >= unit_.classic.hardwareRegisters && r != r2 && ClassOfRegister(unit_, r) == ClassOfRegister(unit_, r2)) {
+        graph_.AddPreference(r, r2);
+      }
+    }
+  }
+
+  // The move leaves its group; a clause that it opened opens at the group's anchor, or at the next group.
+  void SwitchOff(SCInst* move) {
+    const bool opened = move->Has(InstFlag::GroupStart);
+    move->Clear(InstFlag::Live | InstFlag::GroupStart);
+    if (opened) {
+      if (!anchor_ || anchor_ == move) {
+        restartPending_ = true;
+      } else {
+        MarkFirstFlaggedEntry(anchor_);
+      }
+    }
+    if (anchor_ == move) anchor_ = nullptr;
+    (move->Has(InstFlag::PhiCopy) ? build_.coalescedPhiCopies : build_.coalescedMoves).push_back(move);
+  }
+
+  // A loop footer's successor is its header, which the clause restart goes to instead.
+  static void RestartClausesAfter(SCBlock& block) {
+    for (SCBlock* const succ : block.succs) {
+      SCBlock* const target = succ->IsLoopFooter() ? static_cast<SCLoopFooterBlock*>(succ)->header : succ;
+      target->flags.Set(BlockFlag::ClauseFull);
+    }
+  }
+
+  // True when the graph was built again.
+  bool InsertPendingCopies() {
+    if (pending_.empty()) return false;
+    graph_.AddNodes(pending_.size());
+    for (u32 i = pending_.size(); i-- > 0;) {
+      const PendingCopy entry = pending_[i];
+      ++unit_.classic.insertedCopies;
+      SCInst* const def = entry.inst->GetSrcDef(entry.k);
+      SCInst* const copy = InsertOperandCopy(entry.inst, def, unit_);
+      ChannelSet written;
+      for (const u32 position : entry.inst->GetSwizzle(entry.k).UsedPositions()) {
+        const u32 channel = entry.inst->GetSwizzle(entry.k)[position];
+        if (FindComponentSource(def, channel).def) written = written | ChannelSet::Of(channel);
+      }
+      copy->mask = ChannelMask(written);
+      copy->SetSwizzle(1, Swizzle::IdentityOn(written));
+      copy->Set(InstFlag::AllocatorMarked);
+      entry.inst->SetOperandDef(entry.k, copy);
+    }
+    if (const u32 made = FormClauses(unit_)) graph_.AddNodes(made);
+    graph_.ClearEdges();
+    build_.liveness.Compute(true);
+    Build(true);
+    return true;
+  }
+
+  const SCAllocationBuild& build_;
+  SCRegisterColorer& graph_;
+  SCShaderUnit& unit_;
+  SCCompiler& compiler_;
+  SCArena arena_;
+  SCArenaVector<PendingCopy> pending_;
+  SCArenaVector<SCInst*> group_;
+  SCInst* anchor_ = nullptr;
+  bool restartPending_ = false;
+  bool compress_ = false;
+};
+
+}  // namespace
+
+bool ReadsSourcesFromOneRegister(const SCInst& inst) {
+  const SCTargetClassic& target = inst.Unit().Compiler().ClassicTarget();
+  return target.OpcodeHasFlags(inst.Opcode(), ClassicOpFlag::SourcesFromOneRegister);
+}
+
+SCInst* InsertOperandCopy(SCInst* inst, SCInst* def, SCShaderUnit& unit) {
+  SCInst* const copy = SCCreateInst(unit, IrOp::Mov);
+  copy->SetOperandReg(0, RegType::Temp, i32(NewTempRegister(unit)));
+  copy->mask = def->mask;
+  copy->SetOperandFrom(1, {.regNum = def->Dst().regNum, .regType = def->DstType(), .swizzle = Swizzle::Identity()});
+  copy->SetSrcDef(1, def);
+  copy->Set(InstFlag::ForwardedProducer);
+  SCInst* const start = GroupFirst(inst);
+  start->Block()->InsertBefore(start, copy);
+  if (NeedsClauseBreak(copy)) MarkFirstFlaggedEntry(copy);
+  return copy;
+}
+
+void PrepareAllocation(const SCAllocationBuild& build) { SCRegisterMerging(build).Run(); }
+
+}  // namespace qor::sc

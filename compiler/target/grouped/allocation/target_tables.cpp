@@ -1,0 +1,63 @@
+// The earlier generations' own copy of the per-opcode table, and the target's questions about moves and groups that
+// allocation and emission ask once registers are known.
+#include "common/grouped/hardware_codes.h"
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/component_sources.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/groups.h"
+
+namespace qor::sc {
+namespace {
+
+// Control-flow, export and memory words, and fetch words, name one register for each source; ALU words name a
+// register per channel.
+Flags<ClassicOpFlag> ClassicFlagsOf(const grouped::CodeRow* row) {
+  if (!row) return {};
+  const bool namesOneRegister = row->unit == grouped::CodeUnit::Control || row->unit == grouped::CodeUnit::Fetch;
+  return namesOneRegister ? Flags<ClassicOpFlag>(ClassicOpFlag::SourcesFromOneRegister) : Flags<ClassicOpFlag>{};
+}
+
+}  // namespace
+
+void SCTargetClassic::InstallOpcodeFlagTable() {
+  opcodeTable_ = compiler_.InstanceArena().NewSpan<SCClassicOpcodeEntry>(GetOpcodeTableSize());
+  for (u32 op = 0; op < GetOpcodeTableSize(); ++op) {
+    const TargetOpInfo& shared = kTargetOpInfos[op];
+    const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(op));
+    opcodeTable_[op] = {.flags = shared.flags,
+                        .classicFlags = ClassicFlagsOf(row),
+                        .selectionClass = shared.selectionClass,
+                        .hardwareCode = row ? row->code : SCClassicOpcodeEntry::kNoHardwareCode};
+  }
+}
+
+bool SCTargetClassic::IsMoveToSameRegister(SCInst& move) {
+  if (!move.IsForwardableMove()) return false;
+  const i32 reg = SCShaderUnit::MapDestRegister(&move);
+  const Swizzle swizzle = move.GetSwizzle(1);
+  for (const u32 position : move.WrittenChannels()) {
+    const u32 selector = swizzle[position];
+    if (selector >= kNumChannels) return false;
+    const ComponentDef source = FindComponentSource(move.GetSrcDef(1), selector);
+    if (!source.def || !source.def->IsFlaggedTypeDst()) return false;
+    // The same register is not enough: a channel that moves to another place of it is real work.
+    if (SCShaderUnit::MapDestRegister(source.def) != reg || source.component != position) return false;
+  }
+  return true;
+}
+
+bool SCTargetClassic::IsGroupLegal(SCInst* first) {
+  model_.Reset();
+  for (SCInst* member = first; !member->IsMarker(); member = member->Next()) {
+    if (member->IsLive()) {
+      if (!model_.CanAddToGroup(*member)) return false;
+      model_.AddToGroup(*member);
+    }
+    if (!member->Has(InstFlag::JoinNext)) break;
+  }
+  return true;
+}
+
+}  // namespace qor::sc

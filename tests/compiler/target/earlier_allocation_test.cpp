@@ -1,0 +1,169 @@
+// The earlier generations' allocation over whole programs: every value gets a hardware register below the limit,
+// plain moves whose two sides can share one go away, and the programs compute what they computed on their own
+// registers; a program that does not fit fails as it should.
+#include <gtest/gtest.h>
+
+#include "compiler/api/client_state.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/printer.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/clause_forming.h"
+#include "compiler/target/grouped/allocation/spill_builders.h"
+#include "tests/compiler/middle/program_runs.h"
+#include "tests/compiler/target/earlier_programs.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using test::TestCompiler;
+
+constexpr u32 kRegisterPool = 64;
+constexpr u32 kSeeds = 8;
+
+std::vector<Outcome> Outcomes(const SCShaderUnit& unit) {
+  std::vector<Outcome> outcomes;
+  for (u32 seed = 0; seed < kSeeds; ++seed) outcomes.push_back(RunOn(unit, RandomMachine(seed, unit)));
+  return outcomes;
+}
+
+struct RegisterUse {
+  u32 values = 0;
+  u32 moves = 0;
+  i32 highest = -1;
+};
+
+RegisterUse CountRegisterUse(const SCShaderUnit& unit) {
+  RegisterUse use;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->IsFlaggedTypeDst()) continue;
+      ++use.values;
+      use.moves += inst->Is(IrOp::Mov);
+      use.highest = std::max(use.highest, inst->Dst().regNum);
+    }
+  }
+  return use;
+}
+
+struct EarlierCase {
+  u32 generation;
+  bool optimised;
+};
+
+constexpr EarlierCase kCases[] = {{1, true}, {6, true}, {1, false}, {6, false}};
+
+// Out of SSA form each value, each partial write and each phi copy has a register of its own; allocation leaves
+// them in fewer hardware registers, with the phi copies that coalescing could fold gone, and the same results.
+TEST(EarlierAllocation, ProgramsKeepTheirResultsInHardwareRegisters) {
+  const std::vector<u32> program = earlier::FlowProgram();
+  for (const EarlierCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "generation " << c.generation << (c.optimised ? " optimised" : ""));
+    TestCompiler compiler(c.generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    if (!c.optimised) compiler.Disable(Option::OptimizerPasses);
+    // Out of SSA form a group's partial writes of one value read each other's registers before they are written;
+    // the results to keep are those of the scheduled program.
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    ASSERT_EQ(before.front().refusal, "") << PrintUnit(compiler->Unit());
+    ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    const RegisterUse virtualUse = CountRegisterUse(unit);
+
+    SCTargetClassic& target = compiler->ClassicTarget();
+    ASSERT_EQ(compiler->Try([&] { target.GenerateCode(unit); }), SCError::None)
+        << compiler->LastFailure() << PrintUnit(unit);
+    const RegisterUse use = CountRegisterUse(unit);
+    EXPECT_LT(use.highest, i32(target.GetMaxTempRegisters())) << PrintUnit(unit);
+    EXPECT_EQ(use.highest, target.state.highestRegister);
+    EXPECT_GT(unit.classic.coalescedMoves, 0u);
+    EXPECT_EQ(use.moves + unit.classic.coalescedMoves, virtualUse.moves + unit.classic.insertedCopies);
+    const std::vector<Outcome> after = Outcomes(unit);
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
+      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
+    }
+  }
+}
+
+// With two registers to a thread the program cannot be coloured: without spilling that fails the compile at once;
+// with no iteration allowed, allocation runs out at once.
+TEST(EarlierAllocation, AProgramThatDoesNotFitRunsOutOfRegistersOrSpills) {
+  struct Case {
+    const char* name;
+    u32 registerPool;
+    bool spilling;
+    i32 iterations;
+    SCError error;
+    std::string_view failure;
+  };
+  const Case cases[] = {
+      {"no spilling", 2, false, SCLimits{}.allocationIterations, SCError::OutOfRegisters, ""},
+      {"no iterations", kRegisterPool, true, 0, SCError::OutOfRegisters, "iterations"},
+  };
+  const std::vector<u32> program = earlier::FlowProgram();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestCompiler compiler(1, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = c.registerPool;
+    if (c.spilling) {
+      compiler.Enable(Option::RegisterSpilling);
+    } else {
+      compiler.Disable(Option::RegisterSpilling);
+    }
+    ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    compiler->limits.allocationIterations = c.iterations;
+    const SCError error = compiler->Try([&] { compiler->ClassicTarget().GenerateCode(unit); });
+    EXPECT_EQ(error, c.error) << compiler->LastFailure();
+    EXPECT_NE(compiler->LastFailure().find(c.failure), std::string::npos) << compiler->LastFailure();
+  }
+}
+
+// Whether `inst` lies before `later` in their block.
+bool IsBefore(const SCInst* inst, const SCInst* later) {
+  for (const SCInst* at = inst->Next(); !at->IsMarker(); at = at->Next()) {
+    if (at == later) return true;
+  }
+  return false;
+}
+
+// A clause boundary between a constant-cache read and the group that reads it: the reading clause gets a copy of the
+// read and of its window, placed before the reader, and the program computes what it did.
+TEST(EarlierAllocation, AClauseReadingAnEarlierClausesConstantsDeclaresItsOwn) {
+  const std::vector<u32> program = earlier::FlowProgram();
+  TestCompiler compiler(1, SCStage::Vertex);
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+  ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  SCInst* reader = nullptr;
+  u32 k = 0;
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      for (const u32 source : inst->Srcs()) {
+        SCInst* const def = inst->GetSrcDef(source);
+        if (reader || !inst->IsLive() || !inst->Has(OpTrait::AluClass) || !def || def->DstType() != RegType::Kc)
+          continue;
+        if (def->Block() == block && IsBefore(def, GroupFirst(inst))) reader = inst, k = source;
+      }
+    }
+  }
+  ASSERT_TRUE(reader) << PrintUnit(unit);
+  SCInst* const read = reader->GetSrcDef(k);
+  SCInst* const window = read->GetSrcDef(1);
+  MarkFirstFlaggedEntry(GroupFirst(reader));
+  ASSERT_TRUE(KeepsResults(unit, [&] { FormClauses(unit); })) << PrintUnit(unit);
+  SCInst* const copy = reader->GetSrcDef(k);
+  ASSERT_NE(copy, read) << PrintUnit(unit);
+  EXPECT_EQ(copy->ConstantCache().index, read->ConstantCache().index);
+  EXPECT_TRUE(IsBefore(copy, reader));
+  SCInst* const ownWindow = copy->GetSrcDef(1);
+  ASSERT_NE(ownWindow, window) << PrintUnit(unit);
+  EXPECT_TRUE(ownWindow->Is(IrOp::SymbolDef) && ownWindow->DstType() == RegType::Ck);
+  EXPECT_TRUE(IsBefore(ownWindow, copy));
+  EXPECT_TRUE(window->IsLive()) << "the first clause reads its window still";
+}
+
+}  // namespace
+}  // namespace qor::sc

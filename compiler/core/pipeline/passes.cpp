@@ -55,6 +55,7 @@
 #include "compiler/peephole/walk_passes.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/bundle_scheduler.h"
+#include "compiler/target/grouped/emission/code_gen_driver.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -165,6 +166,12 @@ const PassList kEarlierMiddleEnd = {
     {"LeaveSsa", Run<LeaveSsa>, Always},
 };
 
+// Control-flow, ALU and fetch words straight from the allocated middle IR, laid out into the image.
+const PassList kEarlierCodeGeneration = {
+    {"AllocateClassicRegisters", [](SCCompiler& c) { c.ClassicTarget().GenerateCode(c.Unit()); }, Always},
+    {"SelectClassicInstructions", SelectClassicInstructions, Always},
+};
+
 // Machine instructions on virtual registers take the place of the middle IR.
 const PassList kSelection = {
     {"SelectInstructions", SelectInstructions, Always},
@@ -247,9 +254,10 @@ const SCPhase kPhases[] = {
 };
 
 const SCPhase kEarlierGenerationPhases[] = {
-    {ShaderForm::Tokens,           kSetUp,               Always},
-    {ShaderForm::MiddleIr,         kReading,             Always},
-    {ShaderForm::MiddleIr,         kEarlierMiddleEnd,    Always},
+    {ShaderForm::Tokens,           kSetUp,                 Always},
+    {ShaderForm::MiddleIr,         kReading,               Always},
+    {ShaderForm::MiddleIr,         kEarlierMiddleEnd,      Always},
+    {ShaderForm::Code,             kEarlierCodeGeneration, Always},
 };
 
 // clang-format on

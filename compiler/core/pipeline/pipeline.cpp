@@ -79,7 +79,8 @@ void RunPipeline(SCCompiler& compiler, std::string_view lastPass) {
 
   if (!compiler.UsesScalarVectorBackend()) {
     if (RunPhases(compiler, EarlierGenerationPhases(), lastPass)) return;
-    compiler.Fail(SCError::UnsupportedGeneration, "no code generator for the generation");
+    if (!result.code) compiler.Fail(SCError::Internal, "no code was produced");
+    return;
   }
   if (RunPhases(compiler, Phases(), lastPass)) return;
   if (!result.code) compiler.Fail(SCError::Internal, "no code was produced");

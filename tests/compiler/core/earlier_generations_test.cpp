@@ -44,17 +44,18 @@ TEST(EarlierGenerations, NeedAUsableClientStateBlock) {
   }
 }
 
-// Until their code generator exists, the road ends where it would begin, with a result code and never a success.
-TEST(EarlierGenerations, FailLoudlyWhereTheirCodeGeneratorIsMissing) {
+// Every generation and wave size gives an image of whole control-flow words.
+TEST(EarlierGenerations, HandBackAnImage) {
   for (const u32 generation : kEarlierGenerations) {
     for (const u32 waveSize : kWaveSizes) {
       SCOPED_TRACE(std::to_string(generation) + " with waves of " + std::to_string(waveSize));
       TestCompiler compiler(generation);
       compiler.clientState[u32(SCClientStateWord::WaveSize)] = waveSize;
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-      EXPECT_EQ(compiler.Compile(AddProgram()), SCResultCode::UnsupportedGeneration);
-      EXPECT_EQ(compiler.result.code, nullptr);
-      EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
+      ASSERT_EQ(compiler.Compile(AddProgram()), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+      ASSERT_NE(compiler.result.code, nullptr);
+      ASSERT_GT(compiler.result.codeSize, 0u);
+      EXPECT_EQ(compiler.result.codeSize % 8, 0u);
     }
   }
 }

@@ -2,6 +2,8 @@
 // middle IR gives on the interpreter, with the same constants; also when a register limit forces spills.
 #include <gtest/gtest.h>
 
+#include "common/grouped/hardware_codes.h"
+#include "common/grouped/word_fields.h"
 #include "compiler/api/client_state.h"
 #include "compiler/cfg/shader_unit.h"
 #include "host/grouped/executor.h"
@@ -21,10 +23,20 @@ constexpr u32 kLanes = 16;
 constexpr u32 kBuffers = 4;
 constexpr u32 kBufferDwords = 1024;
 constexpr u32 kLoopTrips = 255;
-// Registers withheld from the 128 of a thread: what is left is too few for the program's values.
-constexpr u32 kNoLimit = 0, kSpillingLimit = 122;
-// The registers that the waves of a thread group share, which the client states.
-constexpr u32 kRegisterPool = 64;
+// The registers that the waves of a thread group share, which the client states: enough for the program's values, and
+// too few, so that they spill.
+constexpr u32 kRegisterPool = 64, kSpillingPool = 4;
+
+// These ALUs read and write a denormal as zero, which the interpreter does not model: the constants are normal
+// numbers, or zero, so that both compute alike.
+Machine WithoutDenormalConstants(Machine machine) {
+  constexpr u32 kExponent = 0x7F800000, kLowestExponent = 0x00800000;
+  machine.constant = [constant = machine.constant](u32 buffer, u32 dword) {
+    const u32 word = constant(buffer, dword);
+    return (word & kExponent) == 0 && (word & ~0x80000000u) != 0 ? word | kLowestExponent : word;
+  };
+  return machine;
+}
 
 // The machine's constants, as constant buffers of the executor; every loop may run as long as the program needs.
 exec::WaveInputs InputsOf(const Machine& machine) {
@@ -40,55 +52,76 @@ exec::WaveInputs InputsOf(const Machine& machine) {
   return inputs;
 }
 
+// A NaN is one value, whatever its bits: the interpreter and the executor make theirs apart.
+u32 Canonical(u32 word) {
+  constexpr u32 kExponent = 0x7F800000, kMantissa = 0x007FFFFF, kQuietNaN = 0x7FC00000;
+  return (word & kExponent) == kExponent && (word & kMantissa) != 0 ? kQuietNaN : word;
+}
+
 // What a lane exported, in no particular order: the interpreter numbers its exports by instruction, the image by
 // export word, and the two need not agree on the order.
 std::vector<u32> LaneExports(const exec::RunResult& run, u32 lane) {
   std::vector<u32> words;
   for (const exec::ExportRecord& record : run.exports) {
-    for (const u32 channel : SetBits(record.channels)) words.push_back(record.lanes[lane][channel]);
+    for (const u32 channel : SetBits(record.channels)) words.push_back(Canonical(record.lanes[lane][channel]));
   }
   std::sort(words.begin(), words.end());
   return words;
 }
 
 std::vector<u32> Sorted(std::vector<u32> words) {
+  for (u32& word : words) word = Canonical(word);
   std::sort(words.begin(), words.end());
   return words;
 }
 
-// Runs once the code generator of these generations hands back images.
-TEST(EarlierImages, DISABLED_RunToTheExportsOfTheirMiddleIr) {
+// Whether the image writes scratch memory.
+bool SpillsToScratch(const exec::ProgramImage& image) {
+  for (u32 word = 0; 8 * word < image.controlFlowEnd; ++word) {
+    const std::array<u32, 2> dwords{image.dwords[2 * word], image.dwords[2 * word + 1]};
+    // The code field holds the word's class with its code.
+    const u32 code = grouped::ReadField(dwords, grouped::WordField::CfCode, grouped::Encoding::Gen1To4);
+    if (code == u32(grouped::CfCode::StoreArray)) return true;
+  }
+  return false;
+}
+
+// Compiles the flow program with a pool of `pool` registers and runs its image for every machine.
+void RunToTheExports(u32 pool) {
   const std::vector<u32> program = earlier::FlowProgram();
   for (const u32 generation : kEarlierGenerations) {
-    for (const u32 reserved : {kNoLimit, kSpillingLimit}) {
-      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << reserved << " registers withheld");
-      TestCompiler compiler(generation, SCStage::Vertex);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-      compiler.clientState[u32(SCClientStateWord::ReservedRegisters)] = reserved;
-      ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
-      std::vector<Machine> machines;
-      std::vector<Outcome> expected;
-      for (u32 seed = 0; seed < kSeeds; ++seed) {
-        machines.push_back(RandomMachine(seed, compiler->Unit()));
-        expected.push_back(RunOn(compiler->Unit(), machines.back()));
-        ASSERT_EQ(expected.back().refusal, "");
-      }
+    SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    std::vector<Machine> machines;
+    std::vector<Outcome> expected;
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      machines.push_back(WithoutDenormalConstants(RandomMachine(seed, compiler->Unit())));
+      expected.push_back(RunOn(compiler->Unit(), machines.back()));
+      ASSERT_EQ(expected.back().refusal, "");
+    }
 
-      ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
-      const u32 registers = compiler.result.statistics.vgprs;
-      const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
-      ASSERT_TRUE(image) << "no end mark in the image";
-      for (u32 seed = 0; seed < kSeeds; ++seed) {
-        const exec::RunResult run = exec::Execute(*image, InputsOf(machines[seed]));
-        ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord
-                                  << ": " << run.refusal->what;
-        for (u32 lane = 0; lane < kLanes; ++lane) {
-          EXPECT_EQ(LaneExports(run, lane), Sorted(expected[seed].exports)) << "seed " << seed << ", lane " << lane;
-        }
+    ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+    const u32 registers = compiler.result.statistics.vgprs;
+    const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
+    ASSERT_TRUE(image) << "no end mark in the image";
+    EXPECT_EQ(SpillsToScratch(*image), pool == kSpillingPool);
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      const exec::RunResult run = exec::Execute(*image, InputsOf(machines[seed]));
+      ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord
+                                << ": " << run.refusal->what;
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        EXPECT_EQ(LaneExports(run, lane), Sorted(expected[seed].exports)) << "seed " << seed << ", lane " << lane;
       }
     }
   }
 }
+
+TEST(EarlierImages, RunToTheExportsOfTheirMiddleIr) { RunToTheExports(kRegisterPool); }
+
+// Runs once the unit's values can spill to scratch memory.
+TEST(EarlierImages, DISABLED_RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) { RunToTheExports(kSpillingPool); }
 
 }  // namespace
 }  // namespace qor::sc

@@ -10,6 +10,7 @@
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/bundle_scheduler.h"
 #include "compiler/target/target_base.h"
+#include "host/grouped/executor.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
 #include "tests/compiler/target/grouped/group_checker.h"
@@ -20,6 +21,7 @@ namespace qor::sc {
 namespace {
 
 using test::TestCompiler;
+namespace exec = grouped::exec;
 
 // Interface generation codes 1 and 6 are generations 1 and 6.
 constexpr u32 kEarlierGenerations[] = {1, 6};
@@ -124,8 +126,9 @@ TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) 
   }
 }
 
-// The road ends, named, where the code generator of these generations would begin, with the optimiser and without.
-TEST(EarlierRoad, EndsAtTheMissingCodeGenerator) {
+// The road hands back an image, with the optimiser and without: it ends with its one end mark, and the executor takes
+// it whole.
+TEST(EarlierRoad, HandsBackAnImageThatTheExecutorTakes) {
   const std::vector<u32> program = FlowProgram();
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
@@ -133,9 +136,12 @@ TEST(EarlierRoad, EndsAtTheMissingCodeGenerator) {
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     for (const bool optimised : {true, false}) {
       if (!optimised) compiler.Disable(Option::OptimizerPasses);
-      EXPECT_EQ(compiler.Compile(program), SCResultCode::UnsupportedGeneration);
-      EXPECT_EQ(compiler.result.code, nullptr);
-      EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
+      ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+      ASSERT_NE(compiler.result.code, nullptr);
+      const std::optional<exec::ProgramImage> image =
+          exec::LocateAreas(generation, compiler.Code(), compiler.result.statistics.vgprs);
+      ASSERT_TRUE(image) << "no end mark in the image";
+      EXPECT_FALSE(exec::Check(*image)) << optimised;
     }
   }
 }
@@ -268,8 +274,9 @@ TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
     EXPECT_EQ(inputs.entries[1].id, 1u);
     EXPECT_TRUE(inputs.entries[1].flagD) << "no perspective";
     EXPECT_EQ(inputs.entries[1].mask, kAllChannels);
-    EXPECT_EQ(compiler.Compile(program), SCResultCode::UnsupportedGeneration);
-    EXPECT_EQ(SCDescribeLastFailure(*compiler), "UnsupportedGeneration: no code generator for the generation");
+    ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+    EXPECT_TRUE(exec::LocateAreas(generation, compiler.Code(), compiler.result.statistics.vgprs))
+        << "no end mark in the image";
   }
 }
 

@@ -162,6 +162,7 @@ struct ClassicUnitState {
 
   // Spilling: the scratch slots and their symbol, from the first spill on.
   SCScratchSlots* scratch = nullptr;
+  u32 spillIterations = 0;  // Allocation iterations that ended in spilling.
   u32 spillStores = 0;
   u32 spilledChannels = 0;
   u32 scratchSlotsInUse = 0;

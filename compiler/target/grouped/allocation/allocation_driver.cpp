@@ -116,8 +116,9 @@ class SCAllocationIterations {
   void Run() {
     const u32 limit = target_.GetMaxTempRegisters();
     bool failedBefore = false;
+    // Iterations whose spill set was as large as the one before.
     u32 stalled = 0;
-    u32 lastSpills = ~0u;
+    u32 lastSpills = 0;
     for (i32 iteration = 0;; ++iteration) {
       if (iteration >= compiler_.limits.allocationIterations) {
         compiler_.Fail(SCError::OutOfRegisters, "the allocation did not colour within its iterations");
@@ -149,8 +150,9 @@ class SCAllocationIterations {
       for (SCInst* const move : moves) move->Set(InstFlag::Live);
       const u32 spills = graph.SpillSet().Count();
       if (spills == 0) compiler_.Fail(SCError::OutOfRegisters, "a colouring failed with nothing to spill");
-      stalled = spills >= lastSpills ? stalled + 1 : 0;
+      if (spills == lastSpills) ++stalled;
       lastSpills = spills;
+      ++unit_.classic.spillIterations;
       InsertSpillCode(unit_, SpilledRegisters(graph, arena), {.reloadsPerChannel = target_.ReloadsPerChannel()});
       FormClauses(unit_);
       failedBefore = true;
@@ -163,6 +165,7 @@ class SCAllocationIterations {
     removed.append(moves);
     AssignRegisters(unit_, tables, removed, target_.state.highestRegister);
     for (SCInst* const move : removed) move->Block()->DetachInst(move);
+    if (unit_.classic.spillIterations > 0) ScratchSlotsOf(unit_).Compact();
   }
 
   // A register merged into a spilled one is spilled with it.

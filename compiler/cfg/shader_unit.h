@@ -42,6 +42,7 @@ enum class UnitFlag : u64 {
   HasOrderedAccess = u64{1} << 32,
   StrictGlobalOrder = u64{1} << 33,        // Accesses of global memory keep to the order of their memory states.
   WritesPlaceholderMemory = u64{1} << 34,  // The earlier generations' program end added a memory write of its own.
+  DeclaredRegistersArrayed = u64{1} << 35,  // The declared registers are read through an array.
 };
 QOR_FLAGS(UnitFlag)
 
@@ -160,6 +161,9 @@ class SCShaderUnit {
   // Turns the arrays that are only indexed by constants, as many as fit in a share of the vector registers, into
   // temporaries, and shrinks those that are packed.
   void PromoteArrays();
+  // Where the registers that the entry block declares reach into the top of the register file, gathers them into
+  // one array that every block reads them from.
+  void ArrayDeclaredRegisters();
 
   // Lets the target give the inputs and outputs of the stage their registers.
   void NotifyTargetOfStage();
@@ -197,6 +201,7 @@ class SCShaderUnit {
   SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
   SCArenaVector<SCInst*> pendingReturns{Arena()};
   u32 barrierCount = 0;
+  u32 declaredArrays = 0;  // Arrays made of declared registers.
   u32 sourceCopies = 0;          // Made so that an instruction can read its sources within one group.
   i32 movePropagations = 0;      // Moves taken out of their users' way, against the compiler's copyPropagations.
   i32 flattenedIfs = 0;          // Ifs whose sides both run, against the compiler's ifConversions.

@@ -66,6 +66,7 @@ enum class IoRangeFlag : u8 {
   ParamsIndexedByLoop = 0x10,
   ParamsIndexed = 0x20,
   GeometryInputsIndexed = 0x40,
+  AlternativeInputLayout = 0x80,  // The vertex inputs take the registers of `alternativeInputs`.
 };
 QOR_FLAGS(IoRangeFlag)
 
@@ -82,6 +83,7 @@ struct IoRanges {
   RegisterRange indexedParams;
   RegisterRange indexedVertexInputs;
   RegisterRange extraVertexInputs;
+  RegisterRange alternativeInputs;
   i32 paramShift = 0;  // Hardware register minus declared register.
   i32 vertexInputShift = 0;
 

@@ -200,6 +200,8 @@ struct [[gnu::may_alias]] MemoryPayload {
   RegType offsetType;  // LoadStoreOffset if `offset` is added to the address.
   u32 offset;
   Swizzle resultSwizzle;
+  // A StoreArray of declared registers: how many, from the index on, its sources before the extra one hold.
+  u32 groupRegisters;
 };
 
 // Opcodes with OpTrait::Gds.

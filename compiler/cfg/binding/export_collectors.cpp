@@ -22,6 +22,8 @@ SCInst* AddCollector(SCShaderUnit& unit, IrOp op, RegType type) {
 
 void BuildExportCollectors(SCShaderUnit& unit) {
   unit.NotifyTargetOfStage();
+  SCCompiler& compiler = unit.Compiler();
+  if (!compiler.UsesScalarVectorBackend() && compiler.Attempt().liftRegisterLimits) unit.ArrayDeclaredRegisters();
 
   StageOutputs& outputs = unit.outputs;
   const IrOp paramOp = unit.Stage() == SCStage::Pixel ? IrOp::ColorCollector : IrOp::ParamCollector;

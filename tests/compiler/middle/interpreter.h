@@ -301,6 +301,17 @@ class Interpreter {
   // Arrays and LDS.
   Value& Element(const SCInst* access, RegType memory, u32 k) { return memory_[{memory, Read(access, k, kX)}]; }
 
+  // Declared registers go to consecutive elements from the index on, each with the channels that it declares.
+  void StoreGroup(const SCInst* store) {
+    const u32 first = Read(store, 1, kX);
+    for (u32 k = 0; k < store->Memory().groupRegisters; ++k) {
+      const SCInst* const declaration = store->GetSrcDef(2 + k);
+      Value& element = memory_[{RegType::Array, first + k}];
+      for (const u32 channel : declaration->WrittenChannels())
+        element[channel] = ValueOf(store->Operand(2 + k))[channel];
+    }
+  }
+
   // The members of a group all read before any of them writes.
   void RunInst(const SCInst* inst) {
     RunMember(inst);
@@ -322,7 +333,9 @@ class Interpreter {
       for (const u32 channel : inst->WrittenChannels()) outputs_.push_back(Read(inst, 1, channel));
       return;
     }
-    if (inst->Is(IrOp::StoreArray)) {
+    if (inst->Is(IrOp::StoreArray) && inst->Memory().groupRegisters != 0) {
+      StoreGroup(inst);
+    } else if (inst->Is(IrOp::StoreArray)) {
       for (const u32 channel : inst->WrittenChannels())
         Element(inst, RegType::Array, 2)[channel] = Read(inst, 1, channel);
     }

@@ -73,6 +73,9 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   // The store names its memory as its destination.
   const RegType type = inst.DstType();
   if (type != RegType::Array && type != RegType::Global) return;
+  if (inst.Memory().groupRegisters != 0) {
+    compiler_.Fail(SCError::Unsupported, "a store of declared registers into an array, which the emitter lacks");
+  }
   if (clauseKind != ClauseKind::None) CloseClause();
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);

@@ -1,0 +1,129 @@
+// When the retry lifts the register limits, the registers that a program declares near the top of the register file
+// are gathered into an array, and the program reads them from there with the same results.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/ir/printer.h"
+#include "compiler/target/classic/classic_target.h"
+#include "tests/compiler/middle/program_runs.h"
+#include "tests/compiler/target/earlier_programs.h"
+#include "tests/support/il_builder.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using test::TestCompiler;
+using namespace earlier;
+
+IlWords Input(u32 number) { return IlOperand(il::RegType::Input, number, kXyzw); }
+
+// A pixel program that declares `inputs` interpolated inputs: o0 = v0 + v1 + ... ; o1 = v0 * v[last], which reads v0
+// a second time in the same block.
+std::vector<u32> SumOfInputs(u32 inputs) {
+  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Linear)) >>
+                      il::InstToken::kOpcode.count;
+  test::IlBuilder builder(SCStage::Pixel);
+  for (u32 k = 0; k < inputs; ++k)
+    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic));
+  builder.Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));
+  builder.Add(Opcode::Mov, {IlOperand(il::RegType::Temp, 0, IlDst(0)[1]), Input(0)});
+  for (u32 k = 1; k < inputs; ++k)
+    builder.Add(Opcode::Add, {IlOperand(il::RegType::Temp, 0, IlDst(0)[1]), Temp(0), Input(k)});
+  builder.Add(Opcode::Mov, {Output(0), Temp(0)});
+  builder.Add(Opcode::Mul, {Output(1), Input(0), Input(inputs - 1)});
+  return builder.Finish();
+}
+
+struct Arrayed {
+  u32 definitions = 0;
+  std::vector<u32> groupSizes;
+  u32 reads = 0;
+};
+
+Arrayed CountArrayForms(const SCShaderUnit& unit) {
+  Arrayed found;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      found.definitions += inst->Is(IrOp::SymbolDef) && inst->DstType() == RegType::Array;
+      if (inst->Is(IrOp::StoreArray)) found.groupSizes.push_back(inst->Memory().groupRegisters);
+      found.reads += inst->Is(IrOp::LoadArray);
+    }
+  }
+  return found;
+}
+
+std::vector<Outcome> Outcomes(const SCShaderUnit& unit) {
+  std::vector<Outcome> outcomes;
+  for (u32 seed = 0; seed < 8; ++seed) outcomes.push_back(RunOn(unit, RandomMachine(seed, unit)));
+  return outcomes;
+}
+
+void LiftLimits(TestCompiler& compiler, u32 registerPool) {
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = registerPool;
+  compiler.Enable(Option::Option145);
+}
+
+// Twenty inputs near a limit of 32: one array, a store of 16 and one of 4, and one read of each input in the block,
+// v0 read once for both of its uses. The exports are what they were.
+TEST(DeclaredArrays, InputsNearTheLimitAreReadFromOneArrayWithTheSameResults) {
+  constexpr u32 kInputs = 20;
+  const std::vector<u32> program = SumOfInputs(kInputs);
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    LiftLimits(compiler, 32);
+    compiler.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
+
+    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    EXPECT_TRUE(unit.Has(UnitFlag::DeclaredRegistersArrayed));
+    const Arrayed found = CountArrayForms(unit);
+    EXPECT_EQ(found.definitions, 1u) << PrintUnit(unit);
+    EXPECT_EQ(found.groupSizes, (std::vector<u32>{16, 4})) << PrintUnit(unit);
+    EXPECT_EQ(found.reads, kInputs) << PrintUnit(unit);
+    const std::vector<Outcome> after = Outcomes(unit);
+    for (u32 seed = 0; seed < before.size(); ++seed) EXPECT_EQ(after[seed], before[seed]) << "seed " << seed;
+  }
+}
+
+// Declarations that end 16 or more below the limit, or a retry that keeps the limits, leave the program alone.
+TEST(DeclaredArrays, LeavesDeclarationsFarBelowTheLimitOrWithoutTheLiftedLimits) {
+  const std::vector<u32> program = SumOfInputs(4);
+  for (const bool lifts : {true, false}) {
+    SCOPED_TRACE(lifts);
+    TestCompiler compiler(6, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = lifts ? 21 : 16;
+    if (lifts) compiler.Enable(Option::Option145);
+    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    EXPECT_FALSE(compiler->Unit().Has(UnitFlag::DeclaredRegistersArrayed));
+    EXPECT_EQ(CountArrayForms(compiler->Unit()).reads, 0u);
+  }
+}
+
+// More declared registers than the register file holds fail the compile.
+TEST(DeclaredArrays, MoreDeclaredRegistersThanTheLimitFail) {
+  TestCompiler compiler(6, SCStage::Vertex);
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 2;
+  compiler.Restart(SCStage::Vertex);
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = compiler->Unit();
+  for (u32 k = 0; k < 3; ++k) {
+    SCInst* const input = SCCreateInst(unit, IrOp::RegisterInput);
+    input->SetDstToOwnTemp();
+    unit.Entry()->AppendInst(input);
+  }
+  unit.StageTarget().AssignEntryCopyRegisters(unit);
+  EXPECT_EQ(compiler->Try([&] { unit.ArrayDeclaredRegisters(); }), SCError::InputRegisterLimit);
+  EXPECT_EQ(compiler->LastFailure(), "InputRegisterLimit: more declared registers than the register file");
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -40,8 +40,8 @@ enum class UnitFlag : u64 {
   LoopsUnrolled = u64{1} << 30,
   SubroutinesInlined = u64{1} << 31,
   HasOrderedAccess = u64{1} << 32,
-  StrictGlobalOrder = u64{1} << 33,        // Accesses of global memory keep to the order of their memory states.
-  WritesPlaceholderMemory = u64{1} << 34,  // The earlier generations' program end added a memory write of its own.
+  StrictGlobalOrder = u64{1} << 33,         // Accesses of global memory keep to the order of their memory states.
+  WritesPlaceholderMemory = u64{1} << 34,   // The earlier generations' program end added a memory write of its own.
   DeclaredRegistersArrayed = u64{1} << 35,  // The declared registers are read through an array.
 };
 QOR_FLAGS(UnitFlag)
@@ -201,7 +201,7 @@ class SCShaderUnit {
   SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
   SCArenaVector<SCInst*> pendingReturns{Arena()};
   u32 barrierCount = 0;
-  u32 declaredArrays = 0;  // Arrays made of declared registers.
+  u32 declaredArrays = 0;        // Arrays made of declared registers.
   u32 sourceCopies = 0;          // Made so that an instruction can read its sources within one group.
   i32 movePropagations = 0;      // Moves taken out of their users' way, against the compiler's copyPropagations.
   i32 flattenedIfs = 0;          // Ifs whose sides both run, against the compiler's ifConversions.

@@ -228,8 +228,8 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr u32 kSlotMaskBits = 32;
   // Chosen here, as no description of these chips gives it: the interpolated inputs fill the registers from the first.
   static constexpr i32 kFirstPixelInputRegister = 0;
-  static constexpr u32 kFeatureBit2 = 0x4;         // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
-  static constexpr u32 kFeatureBit3 = 0x8;         // And the output operation in the trans slot takes slot x as well.
+  static constexpr u32 kFeatureBit2 = 0x4;  // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
+  static constexpr u32 kFeatureBit3 = 0x8;  // And the output operation in the trans slot takes slot x as well.
   static constexpr u32 kFeatureChannelReloads = 0x10;  // Spill code reloads only the channel that a read wants.
   static constexpr u32 kComputeLocalFlag = 65536;  // Of the unit's compute state: sets the descriptor's second flag.
   static constexpr u32 kAccessWindows = 2;

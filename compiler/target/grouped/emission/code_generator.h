@@ -14,8 +14,8 @@
 #include "common/il/controls.h"
 
 #include "compiler/core/arena_vector.h"
-#include "compiler/ir/payloads.h"
 #include "compiler/ir/opcodes.h"
+#include "compiler/ir/payloads.h"
 #include "compiler/ir/reg_types.h"
 #include "compiler/target/grouped/emission/field_access.h"
 #include "compiler/target/grouped/image/program_builder.h"
@@ -296,7 +296,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   u32 symbolAreaSize_ = 0;
   u32 paramExportIndex_ = 0;
   std::optional<bool> miscVectorWritten_;  // whether the unit exports the point size or an index vector
-  u32 memSlotCount_ = 0;  // scratch dwords that stores reach
+  u32 memSlotCount_ = 0;                   // scratch dwords that stores reach
   bool leadWordEmitted_ = false;
   SCClassicStageResult* stageResult_ = nullptr;
 

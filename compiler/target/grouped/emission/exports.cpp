@@ -22,16 +22,46 @@ constexpr Selects kOneSelects = {Swizzle::kOne, Swizzle::kOne, Swizzle::kOne, Sw
 
 // The declared kind of an output channel by what it carries; the kinds past the table are never exported.
 constexpr il::Usage kDeclaredKinds[] = {
-    il::Usage::Position,          il::Usage::PointSize,    il::Usage::Color,        il::Usage::BackColor,
-    il::Usage::Fog,               il::Usage::Coverage,     il::Usage::Generic,      il::Usage::Color,
-    il::Usage::Color,             il::Usage::Generic,      il::Usage::Generic,      il::Usage::Position,
-    il::Usage::RenderTargetIndex, il::Usage::ViewportIndex, il::Usage::ClipDistance, il::Usage::CullDistance,
-    il::Usage::PrimitiveId,       il::Usage::IsFrontFace,  il::Usage::SampleIndex,  il::Usage::Generic,
-    il::Usage::Generic,           il::Usage::Generic,      il::Usage::Generic,      il::Usage::Section,
-    il::Usage::Generic,           il::Usage::Generic,      il::Usage::Generic,      il::Usage::Generic,
-    il::Usage::Generic,           il::Usage::Generic,      il::Usage::Generic,      il::Usage::EdgeTessFactor,
-    il::Usage::Generic,           il::Usage::Generic,      il::Usage::Generic,      il::Usage::Generic,
-    il::Usage::Generic,           il::Usage::PointSize,    il::Usage::Position,     il::Usage::Generic,
+    il::Usage::Position,
+    il::Usage::PointSize,
+    il::Usage::Color,
+    il::Usage::BackColor,
+    il::Usage::Fog,
+    il::Usage::Coverage,
+    il::Usage::Generic,
+    il::Usage::Color,
+    il::Usage::Color,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Position,
+    il::Usage::RenderTargetIndex,
+    il::Usage::ViewportIndex,
+    il::Usage::ClipDistance,
+    il::Usage::CullDistance,
+    il::Usage::PrimitiveId,
+    il::Usage::IsFrontFace,
+    il::Usage::SampleIndex,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Section,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::EdgeTessFactor,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::Generic,
+    il::Usage::PointSize,
+    il::Usage::Position,
+    il::Usage::Generic,
 };
 
 bool IsParameterType(RegType type) {
@@ -118,19 +148,18 @@ SCExportTarget SCCodeGeneratorClassic::ExportTargetOf(const SCInst& inst) {
       // One colour export writes one target: its burst of further targets is never asked for here.
       constexpr u32 kBurst = 0;
       if (stats_.firstColorExport < 0) stats_.firstColorExport = i32(CfCount() * 8);
-      stats_.exportLimit = target_.HasWriteAckOption() ? stats_.exportLimit + kBurst + 1
-                                                       : std::max(stats_.exportLimit, reg + kBurst);
+      stats_.exportLimit =
+          target_.HasWriteAckOption() ? stats_.exportLimit + kBurst + 1 : std::max(stats_.exportLimit, reg + kBurst);
       return {SCExportType::MemoryWrite, reg, SCExportMark::PixelOutput};
     }
     case RegType::RenderTargetIndex:
-    case RegType::ViewportIndex:
-      return {SCExportType::Position, kMiscVectorBase, SCExportMark::Position, kZeroSelects};
+    case RegType::ViewportIndex: return {SCExportType::Position, kMiscVectorBase, SCExportMark::Position, kZeroSelects};
     case RegType::ClipDistance:
     case RegType::CullDistance: {
       const u32 second = key != 0 ? 1 : 0;
       for (const u32 c : inst.WrittenChannels()) {
         u32& mask = inst.Io().channels[c].usage == ChannelUsage::ClipDistance ? stats_.clipDistanceMask
-                                                                               : stats_.cullDistanceMask;
+                                                                              : stats_.cullDistanceMask;
         mask |= 1u << (c + 4 * second);
       }
       return {SCExportType::Position, kMiscVectorBase + second + (ClipVectorsFollowMiscVector() ? 1 : 0),
@@ -174,8 +203,8 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
     u32 select = inst.WrittenChannels().Has(c) ? inst.GetSwizzle(1)[c] : Swizzle::kUnused;
     if (select == Swizzle::kUnused) select = to.defaults[c];
     if (select == Swizzle::kUnused) {
-      select = to.type == SCExportType::Position ? u32(grouped::ChannelSelect::Zero)
-                                                 : u32(grouped::ChannelSelect::Masked);
+      select =
+          to.type == SCExportType::Position ? u32(grouped::ChannelSelect::Zero) : u32(grouped::ChannelSelect::Masked);
     } else if (select == Swizzle::kZero) {
       select = u32(grouped::ChannelSelect::Zero);
     } else if (select == Swizzle::kOne) {
@@ -188,9 +217,8 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
   if (to.type == SCExportType::Parameter) ++stats_.paramExportCount;
 
   // The stage's stream output takes every output but the indices and distances that leave with the position.
-  const bool positionVector =
-      IsOneOf(inst.Io().declaredType, RegType::RenderTargetIndex, RegType::ClipDistance, RegType::CullDistance,
-              RegType::ViewportIndex);
+  const bool positionVector = IsOneOf(inst.Io().declaredType, RegType::RenderTargetIndex, RegType::ClipDistance,
+                                      RegType::CullDistance, RegType::ViewportIndex);
   if (!inst.Io().noStreamOut && !positionVector) {
     EmitStreamOutputWrites(inst.Io().index, u32(valueReg), 0, Cf(), Alu());
   }

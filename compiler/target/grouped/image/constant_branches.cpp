@@ -83,8 +83,9 @@ void RecordConstantBranch(const SCIfHeaderBlock& header, SCCompiler& compiler) {
   }
   if (!test || !element) return;
   const ConstantCachePayload& constant = element->first->ConstantCache();
-  AddStageBindingEntry(compiler.Result().usage,
-                       {.slot = constant.buffer, .index = constant.index, .select = element->second, .flag = u32(*test)});
+  AddStageBindingEntry(
+      compiler.Result().usage,
+      {.slot = constant.buffer, .index = constant.index, .select = element->second, .flag = u32(*test)});
 }
 
 }  // namespace qor::sc

@@ -28,8 +28,10 @@ TEST_F(ConditionCodeRewriteTest, TestsOfCompareResultsBecomeTheCompares) {
       {FSetGt, Condition::FNe, Condition::FGt},   // a > b is true
       {FSetGt, Condition::FEq, Condition::None},  // not (a > b) is no order when a is NaN
       // a != b gives 0.0 for a NaN, where the not-equal condition holds and the equal one fails.
-      {FSetNe, Condition::FNe, Condition::None},  {FSetNe, Condition::FEq, Condition::None},
-      {IGt, Condition::NonZero, Condition::IGt},  {IEq, Condition::NonZero, Condition::IEq},
+      {FSetNe, Condition::FNe, Condition::None},
+      {FSetNe, Condition::FEq, Condition::None},
+      {IGt, Condition::NonZero, Condition::IGt},
+      {IEq, Condition::NonZero, Condition::IEq},
       {UGt, Condition::NonZero, Condition::None},
   };
   std::vector<SCInst*> tests;

@@ -206,7 +206,8 @@ TEST(MiddleCountedLoops, WeighsLoopsWithManyValuesMadeBeforeTheTest) {
     p.build.CloseIf();
     CloseCountedLoop(p, counter, 1);
     p.Emit(Mov, {p.R(4), kAllChannels}, {IntLiteral(0)});
-    for (u32 k = 0; k < c.values; ++k) p.Emit(IAdd, {p.R(4), kAllChannels}, {{p.R(4), Swizzle()}, {value(k), Swizzle()}});
+    for (u32 k = 0; k < c.values; ++k)
+      p.Emit(IAdd, {p.R(4), kAllChannels}, {{p.R(4), Swizzle()}, {value(k), Swizzle()}});
     p.Output({p.R(4), Swizzle()}, kAllChannels);
     ASSERT_TRUE(p.RunMiddleEnd()) << c.what;
     EXPECT_TRUE(ConvertsKeepingResults(p, c.converts)) << c.what;
@@ -221,8 +222,8 @@ TEST(MiddleCountedLoops, FailsOnALimitKnownAtRunTime) {
     i32 step;
     SCError result;
   };
-  for (const RunTimeCase c : {RunTimeCase{0, 1, SCError::Unsupported}, RunTimeCase{1, 1, SCError::None},
-                              RunTimeCase{0, 2, SCError::None}}) {
+  for (const RunTimeCase c :
+       {RunTimeCase{0, 1, SCError::Unsupported}, RunTimeCase{1, 1, SCError::None}, RunTimeCase{0, 2, SCError::None}}) {
     Program p;
     SCIlSymbol* const limit = p.build.Symbol(RegType::IntConst, 3);
     p.Emit(Mov, {p.R(2), kChannelsX}, {IntLiteral(0)});

@@ -405,20 +405,20 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
        u32(grouped::FetchDataFormat::Dword4), 0, -1},
       {"untyped x alone keeps the buffer's format", IrOp::RawLoad, ChannelSet::Of(0u), 1, true, false, 1, 3, 1,
        kNoFormat, 0, -1},
-      {"indexed constant", IrOp::LoadIndexedConstant, ChannelSet::Of(0u, 1u), 0, false, false, 143, 7, 1, kNoFormat,
-       0, -1},
+      {"indexed constant", IrOp::LoadIndexedConstant, ChannelSet::Of(0u, 1u), 0, false, false, 143, 7, 1, kNoFormat, 0,
+       -1},
       {"descriptor of a declared resource", IrOp::BufferInfo, ChannelSet::Of(0u), 34, false, true, 2 * 34 + 154, 0, 1,
        kNoFormat, 1u << 2, -1},
-      {"descriptor of a buffer by number", IrOp::BufferInfo, ChannelSet::Of(0u), 5, false, false, 5, 0, 1, kNoFormat,
-       0, 5},
+      {"descriptor of a buffer by number", IrOp::BufferInfo, ChannelSet::Of(0u), 5, false, false, 5, 0, 1, kNoFormat, 0,
+       5},
   };
   for (const Case& c : cases) {
     for (u32 generation : {1u, 6u}) {
       SCOPED_TRACE(testing::Message() << c.what << ", generation " << generation);
       Bench bench(generation);
       SCInst* const address = bench.InRegister(4);
-      SCInst* const load = c.op == IrOp::BufferInfo ? bench.Op(c.op, 2, c.written, {})
-                                                    : bench.Op(c.op, 2, c.written, {address});
+      SCInst* const load =
+          c.op == IrOp::BufferInfo ? bench.Op(c.op, 2, c.written, {}) : bench.Op(c.op, 2, c.written, {address});
       load->SetSwizzle(1, Swizzle(0, 0, 0, 0));
       load->Buffer().resource = c.resource;
       load->Buffer().resultSwizzle = Swizzle::Identity();
@@ -689,7 +689,8 @@ TEST(ClassicEmission, ExportsGoWhereTheirKindSaysAndDeclareTheirParameters) {
         exported->SetDstReg(output.type, 0);
         exported->SetSwizzle(1, Swizzle::Identity());
         exported->Io().index = output.key;
-        for (u32 ch = 0; ch < 4; ++ch) exported->Io().channels[ch] = {.index = output.index[ch], .usage = output.usage[ch]};
+        for (u32 ch = 0; ch < 4; ++ch)
+          exported->Io().channels[ch] = {.index = output.index[ch], .usage = output.usage[ch]};
       }
       ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
       const decode::DecodedProgram program = bench.Decode();

@@ -50,7 +50,9 @@ TEST(ScratchSlots, CompactionNumbersSlotsInTheOrderTheyAreDeclared) {
     EXPECT_EQ(slots.CountInUse(), 3u);
     EXPECT_EQ(slots.Symbol()->SymbolDef().size, 3u);
     EXPECT_EQ(program.unit.classic.scratchSlotsInUse, 3u);
-  }), SCError::None) << program.compiler->LastFailure();
+  }),
+            SCError::None)
+      << program.compiler->LastFailure();
 }
 
 }  // namespace

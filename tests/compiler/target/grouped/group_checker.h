@@ -46,7 +46,12 @@ inline bool GroupFits(const std::array<const SCInst*, 5>& slots, const std::arra
     const SCInst* inst = slots[slot];
     if (!inst) continue;
     if (slot < kTransSlot && !inst->WrittenChannels().Has(slot)) return false;  // A vector slot writes its own channel.
-    for (u32 k = 1; k <= inst->GetNumFixedSrcs(); ++k) {
+    // A dot product of pairs multiplies sources 2k + 1 and 2k + 2 in slot k; any other operation reads all its
+    // sources in its own slot.
+    const bool dotOfPairs = inst->Is(IrOp::DotPairsLegacy, IrOp::DotPairs);
+    if (dotOfPairs && slot == kTransSlot) return false;
+    const u32 first = dotOfPairs ? 2 * slot + 1 : 1, last = dotOfPairs ? 2 * slot + 2 : inst->GetNumFixedSrcs();
+    for (u32 k = first; k <= last; ++k) {
       const u32 channel = inst->GetSwizzle(k)[slot < kTransSlot ? slot : inst->WrittenChannels().First()];
       const SCInst* def = inst->GetSrcDef(k);
       if (def && def->Is(IrOp::Literal)) {

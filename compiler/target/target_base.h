@@ -99,6 +99,12 @@ class SCTargetBase {
   virtual void AssignEntryCopyRegisters(SCShaderUnit& unit) const = 0;
   virtual void ScanExitExports(SCShaderUnit& unit) = 0;
 
+  // ---- Registers of the earlier generations, once selection's groups stand
+  // Gives every value a hardware register: merges writes, then builds, merges and colours the interference graph until
+  // it colours, spilling between tries; fails with OutOfRegisters when it cannot. Only the earlier generations' targets
+  // reach it; its steps are those of the compiler's earlier-generation target.
+  void GenerateCodeClassic(SCShaderUnit& unit);
+
  protected:
   ~SCTargetBase() = default;
   // The position (0, 0, 0, 1) for a hardware vertex stage that writes none.

@@ -168,7 +168,7 @@ const PassList kEarlierMiddleEnd = {
 
 // Control-flow, ALU and fetch words straight from the allocated middle IR, laid out into the image.
 const PassList kEarlierCodeGeneration = {
-    {"AllocateClassicRegisters", [](SCCompiler& c) { c.ClassicTarget().GenerateCode(c.Unit()); }, Always},
+    {"AllocateClassicRegisters", [](SCCompiler& c) { c.ClassicTarget().GenerateCodeClassic(c.Unit()); }, Always},
     {"SelectClassicInstructions", SelectClassicInstructions, Always},
 };
 

@@ -448,9 +448,6 @@ class SCTargetClassic final : public SCTargetBase {
   static void NormalizeEmptyThenArms(SCShaderUnit& unit);
 
   // ---- Registers and clauses, once selection's groups stand
-  // Gives every value a hardware register: merges writes, then builds, merges and colours the interference graph until
-  // it colours, spilling between tries; fails with OutOfRegisters when it cannot.
-  void GenerateCode(SCShaderUnit& unit);
   // The target's copy of the per-opcode table, made when the target is.
   void InstallOpcodeFlagTable();
   const SCClassicOpcodeEntry& OpcodeEntry(IrOp op) const { return opcodeTable_[ToUnderlying(op)]; }

@@ -259,7 +259,7 @@ bool SCRegisterColorer::CanShareRegister(u32 d, u32 s, bool conservative) const 
   return !conservative || (FitsBudget(s, d) && nodes_[s]->kind == nodes_[d]->kind);
 }
 
-bool SCRegisterColorer::CanCoalesceMove(const SCInst& copy, bool conservative, bool compress) {
+bool SCRegisterColorer::CanCoalesceCopy(const SCInst& copy, bool conservative, bool compress) {
   const u32 d = Find(u32(copy.Dst().regNum), compress);
   for (const u32 position : copy.GetSwizzle(1).UsedPositions()) {
     const u32 selector = copy.GetSwizzle(1)[position];
@@ -272,7 +272,7 @@ bool SCRegisterColorer::CanCoalesceMove(const SCInst& copy, bool conservative, b
   return true;
 }
 
-bool SCRegisterColorer::CanMergeOperandSources(const SCInst& inst, u32 k, bool conservative, bool compress) {
+bool SCRegisterColorer::CanCoalesceSource(const SCInst& inst, u32 k, bool conservative, bool compress) {
   std::array<u32, kNumChannels> found{};
   u32 count = 0;
   for (const u32 position : inst.GetSwizzle(k).UsedPositions()) {
@@ -291,7 +291,7 @@ bool SCRegisterColorer::CanMergeOperandSources(const SCInst& inst, u32 k, bool c
   return true;
 }
 
-bool SCRegisterColorer::Union(u32 a, u32 b) {
+bool SCRegisterColorer::Coalesce(u32 a, u32 b) {
   if (a == b) return true;
   if (Interferes(a, b)) return false;
   const u32 lo = std::min(a, b), hi = std::max(a, b);

@@ -130,7 +130,7 @@ class SCRegisterColorer {
   // Both nodes also list each other. False for a node with itself and for a pair that was there already.
   bool AddEdge(u32 a, u32 b);
   // Colouring tries b's register for a first.
-  void AddPreference(u32 a, u32 b) { nodes_[a]->copyPartners.push_back(b); }
+  void AddCopyPartner(u32 a, u32 b) { nodes_[a]->copyPartners.push_back(b); }
   // No node interferes with any other any more; preferences and merges stay.
   void ClearEdges();
 
@@ -149,12 +149,12 @@ class SCRegisterColorer {
   // Each web is a list of virtual registers that must get consecutive hardware registers, the leader first.
   void CoalesceWebs(std::span<const std::span<const u32>> webs);
   // Whether the destination of a copy can share the register of every component it reads.
-  virtual bool CanCoalesceMove(const SCInst& copy, bool conservative, bool compress);
+  virtual bool CanCoalesceCopy(const SCInst& copy, bool conservative, bool compress);
   // Whether the components that source `k` of `inst` reads can all share one register.
-  bool CanMergeOperandSources(const SCInst& inst, u32 k, bool conservative, bool compress);
+  bool CanCoalesceSource(const SCInst& inst, u32 k, bool conservative, bool compress);
   // The higher node joins the lower, so that a hardware register stays the representative; true at once for a node
   // with itself, false when they interfere.
-  virtual bool Union(u32 a, u32 b);
+  virtual bool Coalesce(u32 a, u32 b);
   // Every register points straight at its representative.
   void CompressAll();
   bool FitsBudget(u32 a, u32 b) const;

@@ -72,7 +72,7 @@ TEST(EarlierAllocation, ProgramsKeepTheirResultsInHardwareRegisters) {
     const RegisterUse virtualUse = CountRegisterUse(unit);
 
     SCTargetClassic& target = compiler->ClassicTarget();
-    ASSERT_EQ(compiler->Try([&] { target.GenerateCode(unit); }), SCError::None)
+    ASSERT_EQ(compiler->Try([&] { target.GenerateCodeClassic(unit); }), SCError::None)
         << compiler->LastFailure() << PrintUnit(unit);
     const RegisterUse use = CountRegisterUse(unit);
     EXPECT_LT(use.highest, i32(target.GetMaxTempRegisters())) << PrintUnit(unit);
@@ -115,7 +115,7 @@ TEST(EarlierAllocation, AProgramThatDoesNotFitRunsOutOfRegistersOrSpills) {
     ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
     SCShaderUnit& unit = compiler->Unit();
     compiler->limits.allocationIterations = c.iterations;
-    const SCError error = compiler->Try([&] { compiler->ClassicTarget().GenerateCode(unit); });
+    const SCError error = compiler->Try([&] { compiler->ClassicTarget().GenerateCodeClassic(unit); });
     EXPECT_EQ(error, c.error) << compiler->LastFailure();
     EXPECT_NE(compiler->LastFailure().find(c.failure), std::string::npos) << compiler->LastFailure();
   }

@@ -184,14 +184,15 @@ class SCAllocationIterations {
 
 }  // namespace
 
-void SCTargetClassic::GenerateCode(SCShaderUnit& unit) {
-  SCArena arena(compiler_);
+void SCTargetBase::GenerateCodeClassic(SCShaderUnit& unit) {
+  SCCompiler& compiler = unit.Compiler();
+  SCArena arena(compiler);
   const bool large = CountLiveInsts(unit) > kLargeUnitInsts;
-  if (large) compiler_.limits.coalescingIterations = kLargeUnitCoalescingIterations;
+  if (large) compiler.limits.coalescingIterations = kLargeUnitCoalescingIterations;
   SCRegisterTupleList tuples(arena);
   tuples.reserve(2);
-  NumberRegisters(unit, kRegistersPerThread);
-  SCAllocationIterations(*this, unit, tuples, large).Run();
+  NumberRegisters(unit, SCTargetClassic::kRegistersPerThread);
+  SCAllocationIterations(compiler.ClassicTarget(), unit, tuples, large).Run();
 }
 
 }  // namespace qor::sc

@@ -85,9 +85,9 @@ class SCRegisterMerging {
 
   // True when two sets became one. The graph joins roots: a parent entry that an earlier union of this round moved
   // would otherwise drop that union.
-  bool Union(u32 a, u32 b) {
+  bool Coalesce(u32 a, u32 b) {
     const u32 rootA = graph_.Find(a, false), rootB = graph_.Find(b, false);
-    return rootA != rootB && graph_.Union(rootA, rootB);
+    return rootA != rootB && graph_.Coalesce(rootA, rootB);
   }
 
   bool MergeOnce() {
@@ -129,8 +129,8 @@ class SCRegisterMerging {
     for (u32 k = 1; k <= CountReadSrcs(*inst); ++k) {
       SCInst* const def = inst->GetSrcDef(k);
       if (!def || !def->IsFlaggedTypeDst()) continue;
-      if (graph_.CanMergeOperandSources(*inst, k, false, compress_)) {
-        merged |= UnionProducers(def, inst->GetSwizzle(k), FindWrittenComponent);
+      if (graph_.CanCoalesceSource(*inst, k, false, compress_)) {
+        merged |= CoalesceProducers(def, inst->GetSwizzle(k), FindWrittenComponent);
       } else if (CountProducers(def, inst->GetSwizzle(k)) >= 2) {
         pending_.push_back({inst, k});
       }
@@ -140,7 +140,7 @@ class SCRegisterMerging {
 
   using SourceSearch = ComponentDef (*)(SCInst*, u32);
 
-  bool UnionProducers(SCInst* def, Swizzle swizzle, SourceSearch search) {
+  bool CoalesceProducers(SCInst* def, Swizzle swizzle, SourceSearch search) {
     bool merged = false;
     std::optional<u32> first;
     for (const u32 channel : swizzle.ChannelsRead()) {
@@ -150,7 +150,7 @@ class SCRegisterMerging {
       if (!first) {
         first = reg;
       } else {
-        merged |= Union(Representative(*first), reg);
+        merged |= Coalesce(Representative(*first), reg);
       }
     }
     return merged;
@@ -170,16 +170,16 @@ class SCRegisterMerging {
     SCInst* const def = move->GetSrcDef(1);
     if (!def) return false;
     const bool coalesce = !move->Has(InstFlag::ForwardedProducer) &&
-                          graph_.CanCoalesceMove(*move, build_.strict, compress_) &&
-                          graph_.CanMergeOperandSources(*move, 1, build_.strict, compress_);
+                          graph_.CanCoalesceCopy(*move, build_.strict, compress_) &&
+                          graph_.CanCoalesceSource(*move, 1, build_.strict, compress_);
     if (!coalesce) {
       AddPreferences(move, def);
       return false;
     }
-    bool merged = UnionProducers(def, move->GetSwizzle(1), FindComponentSource);
+    bool merged = CoalesceProducers(def, move->GetSwizzle(1), FindComponentSource);
     for (const u32 channel : move->GetSwizzle(1).ChannelsRead()) {
       const ComponentDef source = FindWrittenComponent(def, channel);
-      if (source.def) merged |= Union(RegisterOf(move), RegisterOf(source.def));
+      if (source.def) merged |= Coalesce(RegisterOf(move), RegisterOf(source.def));
     }
     ++unit_.classic.coalescedMoves;
     SwitchOff(move);
@@ -192,7 +192,7 @@ class SCRegisterMerging {
       if (!source.def || !source.def->IsFlaggedTypeDst()) continue;
       const u32 r = RegisterOf(move), r2 = RegisterOf(source.def);
       if (r >= unit_.classic.hardwareRegisters && r != r2 && ClassOfRegister(unit_, r) == ClassOfRegister(unit_, r2)) {
-        graph_.AddPreference(r, r2);
+        graph_.AddCopyPartner(r, r2);
       }
     }
   }

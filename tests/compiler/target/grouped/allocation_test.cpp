@@ -218,7 +218,7 @@ TEST(AllocationDriver, RandomProgramsKeepTheirResultsInHardwareRegisters) {
     SCShaderUnit& unit = program.unit;
     SCTargetClassic& target = program.compiler->ClassicTarget();
     ASSERT_TRUE(KeepsResults(unit, [&] {
-      ASSERT_EQ(program.compiler->Try([&] { target.GenerateCode(unit); }), SCError::None)
+      ASSERT_EQ(program.compiler->Try([&] { target.GenerateCodeClassic(unit); }), SCError::None)
           << program.compiler->LastFailure() << PrintUnit(unit);
       unit.flags.Set(UnitFlag::LeftSsa);
     }));
@@ -342,7 +342,7 @@ TEST(AllocationDriver, ACoalescedMoveHandsItsClauseStartToTheNextGroup) {
   }
   move->Set(InstFlag::GroupStart);
   ASSERT_TRUE(KeepsResults(unit, [&] {
-    ASSERT_EQ(program.compiler->Try([&] { program.compiler->ClassicTarget().GenerateCode(unit); }), SCError::None)
+    ASSERT_EQ(program.compiler->Try([&] { program.compiler->ClassicTarget().GenerateCodeClassic(unit); }), SCError::None)
         << program.compiler->LastFailure();
     unit.flags.Set(UnitFlag::LeftSsa);
   })) << PrintUnit(unit);

@@ -152,7 +152,7 @@ TEST(RegisterColorer, CoalescedCopiesShareARegisterAndStayApartFromNeighbours) {
       if (graph.classOf[a] != graph.classOf[b]) continue;
       const u32 ra = colorer.Find(a), rb = colorer.Find(b);
       const bool interfere = colorer.Interferes(ra, rb);
-      EXPECT_EQ(colorer.Union(ra, rb), !interfere);
+      EXPECT_EQ(colorer.Coalesce(ra, rb), !interfere);
       if (!interfere) joined.emplace_back(a, b);
     }
     EXPECT_EQ(compiler->Try([&] { colorer.Colour(false); }), SCError::None) << round;

@@ -23,7 +23,7 @@ void MergePartialWrites(SCShaderUnit& unit, SCRegisterColorer& colorer) {
       if (!inst->IsLive() || !inst->IsFlaggedTypeDst() || !previous || !previous->IsLive()) continue;
       if (inst->WrittenChannels() == kAllChannels) continue;
       const u32 a = colorer.Find(u32(inst->Dst().regNum)), b = colorer.Find(u32(previous->Dst().regNum));
-      colorer.Union(a, b);
+      colorer.Coalesce(a, b);
     }
   }
 }

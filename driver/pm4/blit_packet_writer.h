@@ -7,13 +7,6 @@
 namespace qor::pm4 {
 
 inline constexpr Event kStopCountersEvent{0x18};
-inline constexpr ShReg kOldComputeLastWave{0x20B};
-inline constexpr ContextReg kOutputPathControl{0x284};
-
-namespace config {
-inline constexpr ConfigReg kCounterControl{0x21FF, 0xD808};
-inline constexpr ConfigReg kTileModes{0x2644, 0};  // the whole table; only the old packet set has it
-}  // namespace config
 
 class BlitCopyWriter : public CopyWriter {
  public:

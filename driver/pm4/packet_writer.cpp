@@ -67,7 +67,7 @@ void PacketWriter::SaveShRegs(ShReg first, u32 count, GpuAddress values) {
   using namespace data_control;
   for (u32 i = 0; i < count; ++i, values += sizeof(u32)) {
     Packet(Opcode::CopyData, {kSource(DataSource::Register) | kDestination(DataDestination::Memory) | kConfirmed(1),
-                              kShSpace + ToUnderlying(first + i), 0, Low32(values), High32(values)});
+                              kShaderSpace + ToUnderlying(first + i), 0, Low32(values), High32(values)});
   }
 }
 
@@ -75,7 +75,7 @@ void PacketWriter::RestoreShRegs(ShReg first, u32 count, GpuAddress values) {
   using namespace data_control;
   for (u32 i = 0; i < count; ++i, values += sizeof(u32)) {
     Packet(Opcode::CopyData, {kSource(DataSource::Memory) | kDestination(DataDestination::Register), Low32(values),
-                              High32(values), kShSpace + ToUnderlying(first + i), 0});
+                              High32(values), kShaderSpace + ToUnderlying(first + i), 0});
   }
 }
 

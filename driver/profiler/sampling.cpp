@@ -15,7 +15,6 @@ using pm4::CacheAction;
 using pm4::Event;
 
 // The registers of the counter control, on the older layout and the newer.
-constexpr pm4::ConfigReg kCounterControl{0x21FF, 0xD808};
 constexpr pm4::ConfigReg kShaderBlockControl{0x2306, 0xD9E0};
 constexpr pm4::ConfigReg kBlock8Control{0x30D9, 0xDCC0};
 constexpr u32 kCommandBlockControl = 0x700, kCommandBlockControlAlternate = 0x7C00;
@@ -72,7 +71,7 @@ void HwlProfilerSession::WriteMemoryRegister(ProfilerPackets& out, u32 reg, u32 
 }
 
 void HwlProfilerSession::WriteControl(ProfilerPackets& out, u32 value) {
-  out.SetConfigReg(out.OnOlderLayout() ? kCounterControl.oldNumber : kCounterControl.newNumber, value);
+  out.SetConfigReg(pm4::config::kCounterControl.Number(out.OnOlderLayout()), value);
   profiler_.Table().SetLastControl(value);
 }
 

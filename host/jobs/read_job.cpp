@@ -176,8 +176,19 @@ Binding ReadBinding(const Json& object) {
   return binding;
 }
 
-Draw ReadDraw(const Json& object) {
-  Draw draw{.instanceCount = Number(object.value("instances", Json(1u))), .vertices = ReadData(object)};
+// A draw's vertex buffer is its own data, stride and layout, or those of the draw of the job that its `vertex_buffer`
+// names.
+Json VertexBufferOf(const Json& draw, const std::filesystem::path& folder) {
+  if (!draw.contains("vertex_buffer")) return draw;
+  const Json other = Json::parse(ReadFile(folder / draw["vertex_buffer"].get<std::string>()));
+  if (!other.contains("draw") || other["draw"].contains("vertex_buffer"))
+    throw Error("a vertex buffer comes from a draw that has its own");
+  return other["draw"];
+}
+
+Draw ReadDraw(const Json& object, const std::filesystem::path& folder) {
+  const Json buffer = VertexBufferOf(object, folder);
+  Draw draw{.instanceCount = Number(object.value("instances", Json(1u))), .vertices = ReadData(buffer)};
   if (object.contains("topology")) {
     draw.topology = Choose<Topology>(object, "topology",
                                      {{"triangle_list", Topology::TriangleList},
@@ -203,8 +214,8 @@ Draw ReadDraw(const Json& object) {
   }
   draw.cutsStrips = object.value("strip_cut", false);
   if (draw.cutsStrips && draw.indices.empty()) throw Error("a strip cut needs indices");
-  for (const Json& element : object.value("layout", Json::array())) {
-    draw.stride = Number(object.at("stride"));
+  for (const Json& element : buffer.value("layout", Json::array())) {
+    draw.stride = Number(buffer.at("stride"));
     draw.layout.push_back({Number(element.at("register")), ReadVertexFormat(element), Number(element.at("offset"))});
   }
   return draw;
@@ -300,7 +311,7 @@ Job ReadJob(const Json& object, const std::filesystem::path& folder) {
     const Json& groups = object["dispatch"];
     job.dispatch = {Number(groups.at(0)), Number(groups.at(1)), Number(groups.at(2))};
   }
-  if (object.contains("draw")) job.draw = ReadDraw(object["draw"]);
+  if (object.contains("draw")) job.draw = ReadDraw(object["draw"], folder);
   if (object.contains("stream_out")) job.streamOut = ReadStreamOutput(object["stream_out"]);
   if (object.contains("target")) job.target = ReadImage(object["target"]);
   if (object.contains("blend")) job.blend = ReadBlending(object["blend"]);

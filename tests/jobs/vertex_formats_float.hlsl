@@ -1,31 +1,7 @@
 // Vertex attributes of every floating-point and normalised format, as the vertex shader reads them.
 // The views of a draw share their slots with its render targets where the older interfaces bind them: u0 is the target's.
 RWStructuredBuffer<float4> result : register(u1);
-struct Attributes {
-  float4 a0 : A0;
-  float4 a1 : A1;
-  float4 a2 : A2;
-  float4 a3 : A3;
-  float4 a4 : A4;
-  float4 a5 : A5;
-  float4 a6 : A6;
-  float4 a7 : A7;
-  float4 a8 : A8;
-  float4 a9 : A9;
-  float4 a10 : A10;
-  float4 a11 : A11;
-  float4 a12 : A12;
-  float4 a13 : A13;
-  float4 a14 : A14;
-  float4 a15 : A15;
-  float4 a16 : A16;
-  float4 a17 : A17;
-  float4 a18 : A18;
-  float4 a19 : A19;
-  float4 a20 : A20;
-  float4 a21 : A21;
-  float4 a22 : A22;
-};
+#include "vertex_formats_float.hlsli"
 
 float4 vs(Attributes a, uint vertex : SV_VertexID) : SV_Position {
   result[23 * vertex + 0] = a.a0;

@@ -1,29 +1,7 @@
 // Vertex attributes of every integer format, as the vertex shader reads them.
 // The views of a draw share their slots with its render targets where the older interfaces bind them: u0 is the target's.
 RWStructuredBuffer<uint4> result : register(u1);
-struct Attributes {
-  uint4 a0 : A0;
-  uint4 a1 : A1;
-  uint4 a2 : A2;
-  uint4 a3 : A3;
-  uint4 a4 : A4;
-  uint4 a5 : A5;
-  uint4 a6 : A6;
-  uint4 a7 : A7;
-  uint4 a8 : A8;
-  uint4 a9 : A9;
-  uint4 a10 : A10;
-  uint4 a11 : A11;
-  uint4 a12 : A12;
-  uint4 a13 : A13;
-  uint4 a14 : A14;
-  uint4 a15 : A15;
-  uint4 a16 : A16;
-  uint4 a17 : A17;
-  uint4 a18 : A18;
-  uint4 a19 : A19;
-  uint4 a20 : A20;
-};
+#include "vertex_formats_integer.hlsli"
 
 float4 vs(Attributes a, uint vertex : SV_VertexID) : SV_Position {
   result[21 * vertex + 0] = a.a0;

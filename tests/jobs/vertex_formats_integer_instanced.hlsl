@@ -1,30 +1,6 @@
 // Every integer vertex format class fetched for each instance of a list of points: each vertex and instance writes its
 // own pixel with a weighted sum of its attributes, so that a wrong fetch shows.
-struct Attributes {
-  uint4 a0 : A0;
-  uint4 a1 : A1;
-  uint4 a2 : A2;
-  uint4 a3 : A3;
-  uint4 a4 : A4;
-  uint4 a5 : A5;
-  uint4 a6 : A6;
-  uint4 a7 : A7;
-  uint4 a8 : A8;
-  uint4 a9 : A9;
-  uint4 a10 : A10;
-  uint4 a11 : A11;
-  uint4 a12 : A12;
-  uint4 a13 : A13;
-  uint4 a14 : A14;
-  uint4 a15 : A15;
-  uint4 a16 : A16;
-  uint4 a17 : A17;
-  uint4 a18 : A18;
-  uint4 a19 : A19;
-  uint4 a20 : A20;
-  uint vertex : SV_VertexID;
-  uint instance : SV_InstanceID;
-};
+#include "vertex_formats_integer.hlsli"
 
 struct Varyings {
   float4 position : SV_Position;
@@ -33,9 +9,9 @@ struct Varyings {
 
 static const uint kVertices = 3, kPixels = 12;
 
-Varyings vs(Attributes a) {
+Varyings vs(Attributes a, uint vertex : SV_VertexID, uint instance : SV_InstanceID) {
   Varyings o;
-  const uint pixel = a.vertex + kVertices * a.instance;
+  const uint pixel = vertex + kVertices * instance;
   o.position = float4((pixel + 0.5) / kPixels * 2 - 1, 0, 0, 1);
   o.sum = a.a0 * 1 +
              a.a1 * 3 +
@@ -57,7 +33,7 @@ Varyings vs(Attributes a) {
              a.a17 * 35 +
              a.a18 * 37 +
              a.a19 * 39 +
-             a.a20 * 41 + a.instance;
+             a.a20 * 41 + instance;
   return o;
 }
 

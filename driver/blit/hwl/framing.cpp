@@ -22,7 +22,7 @@ constexpr u32 kNormalColorMode = 1 << 4;
 
 // clang-format off
 constexpr ContextValue kVertexDefaults[] = {
-    {MinVertexIndex, 0}, {IndexOffset, 0}, {RestartIndex, 0}, {kOutputPathControl, 0}, {GeometryMode, 0},
+    {MinVertexIndex, 0}, {IndexOffset, 0}, {RestartIndex, 0}, {OutputPathControl, 0}, {GeometryMode, 0},
     {PrimitiveIdEnable, 0}, {RestartEnable, 0}, {StageConfig, 0}, {VertexCounting, 0}, {StageEnables, 0},
     {StreamOutConfig, 0}, {StreamOutBuffers, 0}, {MaxVertexIndex, ~0u},
 };
@@ -165,7 +165,7 @@ void BlitEngineContext::WriteComputeDefaults() {
   constexpr u32 kWavesPerUnit = 40;
   u32 units = 0;
   for (u32 mask : device_.Gpu().activeUnitMasks) units += u32(std::popcount(u16(mask)));
-  WriteSetShRegs(kOldComputeLastWave, {Bits<0, 12>(kWavesPerUnit * units - 1)});
+  WriteSetShRegs(ShReg::OldComputeLastWave, {Bits<0, 12>(kWavesPerUnit * units - 1)});
   WriteSetShRegs(ShReg::ComputeLimits, {0, kAllUnits, kAllUnits, 0});
 }
 

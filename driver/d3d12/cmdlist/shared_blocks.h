@@ -29,7 +29,7 @@ class HwlZuStateImages {
 // Only the graphics engine uses the blocks, and it runs one submission at a time.
 struct SharedListBlocks {
   // The save area mirrors the shader registers. Behind them is room for the user data of a stage that is not running.
-  static constexpr u32 kParkedUserDataOffset = pm4::kShRegisterCount * sizeof(u32);
+  static constexpr u32 kParkedUserDataOffset = pm4::kSpaceSize * sizeof(u32);
 
   Status Init(HwlZuDevice& device);
 

@@ -526,13 +526,12 @@ void HwlFetchSubroutine::AddCodeReference() const {
 }
 
 void HwlFetchSubroutine::WriteRegisters(pm4::ShReg addressRegister) const {
-  constexpr pm4::ContextReg kInstanceStepRates = pm4::ContextReg(0x2A8);
   HwlCmdBuffer& stream = device_.Commands();
   stream.Reserve(pm4::SetRegsDwords(2) * 2, 1);
   const u64 address = code_->GetGpuAddress();
   AddCodeReference();
   stream.SetShRegs(addressRegister, {Low32(address), High32(address)});
-  stream.SetContextRegs(kInstanceStepRates, instanceRates_);
+  stream.SetContextRegs(pm4::ContextReg::InstanceStepRates, instanceRates_);
 }
 
 }  // namespace qor

@@ -306,9 +306,7 @@ class CommandProcessor {
       case kStartStatistics:
       case kStopStatistics: context_.countsStatistics = type == kStartStatistics; break;
       case kSampleStatistics: memory_.Write(DwordAddress(1), context_.counters.pipeline); break;
-      case kFlushStreamOut:
-        registers_.At(u32(IsOldest() ? ConfigReg::OldStreamOutControl : ConfigReg::StreamOutControl)) = 1;
-        break;
+      case kFlushStreamOut: registers_.At(config::kStreamOutControl.Number(IsOldest())) = 1; break;
     }
   }
 
@@ -378,25 +376,23 @@ class CommandProcessor {
   void RunGroups(const std::array<u32, 3>& end, u32 initiator) {
     if (!Bit<0>(initiator)) Stop("the dispatch does not enable the compute shader");
     Dispatch dispatch{
-        .stage = {.address = Make64(registers_(ShaderReg::ComputeAddress), registers_(ShaderReg::ComputeAddress, 1))
-                             << 8,
-                  .resourceWord1 = registers_(ShaderReg::ComputeResources),
-                  .resourceWord2 = registers_(ShaderReg::ComputeResources, 1),
-                  .scratchRing = registers_(ShaderReg::ComputeScratchRing)},
+        .stage = {.address = Make64(registers_(ShReg::ComputeProgram), registers_(ShReg::ComputeProgram, 1)) << 8,
+                  .resourceWord1 = registers_(ShReg::ComputeResources),
+                  .resourceWord2 = registers_(ShReg::ComputeResources, 1),
+                  .scratchRing = registers_(ShReg::ComputeScratchRing)},
         .endGroup = end};
-    std::copy_n(&registers_.shader[u32(ShaderReg::ComputeUserData)], dispatch.stage.userData.size(),
+    std::copy_n(&registers_.shader[u32(ShReg::ComputeUserData)], dispatch.stage.userData.size(),
                 dispatch.stage.userData.begin());
     u64 groups = 1, groupThreads = 1;
     for (u32 axis = 0; axis < 3; ++axis) {
-      dispatch.groupSize[axis] = Bits<0, 16>(registers_(ShaderReg::ComputeGroupSize, axis));
-      dispatch.firstGroup[axis] = registers_(ShaderReg::ComputeStart, axis);
+      dispatch.groupSize[axis] = Bits<0, 16>(registers_(ShReg::ComputeGroupSize, axis));
+      dispatch.firstGroup[axis] = registers_(ShReg::ComputeStart, axis);
       groups *= end[axis] - dispatch.firstGroup[axis];
       groupThreads *= dispatch.groupSize[axis];
     }
     const u64 threads = groups * groupThreads;
-    const u32 borderColors =
-        registers_(IsOldest() ? ConfigReg::OldComputeBorderColors : ConfigReg::ComputeBorderColors);
-    machine_.borderColorTable = u64{borderColors ? borderColors : registers_(ContextReg::BorderColors)} << 8;
+    const u32 borderColors = registers_(config::kComputeBorderColorBase, IsOldest());
+    machine_.borderColorTable = u64{borderColors ? borderColors : registers_(ContextReg::BorderColorBase)} << 8;
     RunDispatch(machine_, dispatch);
     machine_.counters.CountDispatch(groups, groupThreads);
     if (context_.countsStatistics) context_.counters.pipeline.computeInvocations += threads;
@@ -418,17 +414,16 @@ class CommandProcessor {
   void SetInstanceCount() { context_.instances = std::max(Word(0), 1u); }
   // The primitive type, then the context's primitive grouping and hull configuration.
   void SetPrimitiveState() {
-    registers_.At(u32(ConfigReg::PrimitiveType)) = Word(0);
+    registers_.At(config::kPrimitiveType.newNumber) = Word(0);
     registers_.context[u32(ContextReg::PrimitiveGrouping)] = Word(1);
     registers_.context[u32(ContextReg::HullConfig)] = Word(2);
   }
 
   void StartDraw(u32 count, u32 instances, std::optional<IndexBuffer> indices) {
-    const Draw draw{
-        PrimitiveType(Bits<0, 6>(registers_(IsOldest() ? ConfigReg::OldPrimitiveType : ConfigReg::PrimitiveType))),
-        count, instances, indices};
+    const Draw draw{PrimitiveType(Bits<0, 6>(registers_(config::kPrimitiveType, IsOldest()))), count, instances,
+                    indices};
     const PipelineStatistics before = context_.counters.pipeline;
-    machine_.borderColorTable = u64{registers_(ContextReg::BorderColors)} << 8;
+    machine_.borderColorTable = u64{registers_(ContextReg::BorderColorBase)} << 8;
     RunDraw(machine_, context_, draw);
     machine_.counters.CountDraws(1);
     if (!context_.countsStatistics) context_.counters.pipeline = before;

@@ -1,6 +1,7 @@
 #include "host/gpu/command/performance_counters.h"
 
 #include "common/bits.h"
+#include "common/registers.h"
 
 namespace qor::gpu {
 namespace {
@@ -16,11 +17,14 @@ constexpr u32 kCommandSelect = 0x701, kCommandCounters = 0x703, kCommandSlots = 
 }  // namespace
 
 PerformanceCounters::PerformanceCounters(Generation generation)
-    : layout_(
-          generation == Generation::Gen13
-              ? Layout{.instanceSelect = 0x200B, .control = 0x21FF, .shaderSelect = 0x2340, .shaderCounters = 0x2320}
-              : Layout{.instanceSelect = 0xC200, .control = 0xD808, .shaderSelect = 0xD9C0, .shaderCounters = 0xD1C0}) {
-}
+    : layout_(generation == Generation::Gen13 ? Layout{.instanceSelect = reg::config::kEngineSelect.oldNumber,
+                                                       .control = reg::config::kCounterControl.oldNumber,
+                                                       .shaderSelect = 0x2340,
+                                                       .shaderCounters = 0x2320}
+                                              : Layout{.instanceSelect = reg::config::kEngineSelect.newNumber,
+                                                       .control = reg::config::kCounterControl.newNumber,
+                                                       .shaderSelect = 0xD9C0,
+                                                       .shaderCounters = 0xD1C0}) {}
 
 void PerformanceCounters::SetShape(u32 engines, u32 arraysPerEngine) {
   engines_ = std::max(engines, 1u);

@@ -9,9 +9,9 @@ namespace qor::gpu {
 
 Registers::Registers() {
   constexpr u32 kUserDataRegisters = 16, kProgramRegisters = 4;
-  for (u32 first : {u32(ShaderReg::PixelProgram) + kProgramRegisters, u32(ShaderReg::VertexProgram) + kProgramRegisters,
-                    u32(ShaderReg::HullProgram) + kProgramRegisters, u32(ShaderReg::LocalProgram) + kProgramRegisters,
-                    u32(ShaderReg::ComputeUserData)}) {
+  for (u32 first : {u32(ShReg::PixelProgram) + kProgramRegisters, u32(ShReg::VertexProgram) + kProgramRegisters,
+                    u32(ShReg::HullProgram) + kProgramRegisters, u32(ShReg::LocalProgram) + kProgramRegisters,
+                    u32(ShReg::ComputeUserData)}) {
     std::fill_n(&shader[first], kUserDataRegisters, kJunk);
   }
   ResetContext();
@@ -32,8 +32,8 @@ u32& Registers::At(u32 address) {
   return others[address];
 }
 
-u32 Registers::operator()(ConfigReg reg) const {
-  const auto found = others.find(u32(reg));
+u32 Registers::operator()(ConfigReg reg, bool oldSet) const {
+  const auto found = others.find(reg.Number(oldSet));
   return found == others.end() ? 0 : found->second;
 }
 

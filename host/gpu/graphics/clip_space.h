@@ -19,8 +19,8 @@ inline constexpr BitField kClipDistances{0, 8}, kCullDistances{8, 8};
 struct Viewport {
   Viewport(const Registers& registers, u32 index) {
     for (u32 axis = 0; axis < 3; ++axis) {
-      scale[axis] = FloatFromBits(registers(ContextReg::Viewports, 6 * index + 2 * axis));
-      offset[axis] = FloatFromBits(registers(ContextReg::Viewports, 6 * index + 2 * axis + 1));
+      scale[axis] = FloatFromBits(registers(ContextReg::ViewportTransforms, 6 * index + 2 * axis));
+      offset[axis] = FloatFromBits(registers(ContextReg::ViewportTransforms, 6 * index + 2 * axis + 1));
     }
   }
   std::array<double, 3> scale, offset;

@@ -10,11 +10,8 @@
 namespace qor::gpu {
 namespace {
 
-// A target's registers.
-constexpr u32 kRegistersPerTarget = 15;
-constexpr u32 kBase = 0, kPitch = 1, kSlice = 2, kView = 3, kInfo = 4, kAttributes = 5, kClearMask = 7,
-              kClearMaskSlice = 8;
-constexpr u32 kClearValue = 11, kCompression = 13;
+using reg::ColorField;
+
 constexpr BitField kFormat{2, 5}, kIsLinearGeneral{7}, kNumberType{8, 3}, kSwap{11, 2}, kHasFastClear{13},
     kIsCompressed{28};
 constexpr BitField kTileIndex{0, 5}, kLog2Fragments{15, 2}, kAlphaIsOne{17};
@@ -24,8 +21,9 @@ constexpr BitField kRasterOperation{16, 8};
 constexpr u32 kCopySource = 0xCC;
 constexpr u32 kAlpha = 3;
 
-u32 TargetRegister(const Registers& registers, u32 index, u32 offset) {
-  return registers(ContextReg::ColorTargets, index * kRegistersPerTarget + offset);
+// `word` counts on from the field, for a field of more than one register.
+u32 TargetRegister(const Registers& registers, u32 index, ColorField field, u32 word = 0) {
+  return registers(reg::ColorTargetReg(index, field), word);
 }
 
 TexelFormat FormatOf(u32 info) {
@@ -50,14 +48,15 @@ u32 SelectsOf(const TexelFormat& format, u32 swap, bool alphaIsOne) {
 }
 
 TiledSurface LayoutOf(const Registers& registers, u32 index) {
-  const auto reg = [&](u32 offset) { return TargetRegister(registers, index, offset); };
-  const u32 pitch = (Bits<0, 11>(reg(kPitch)) + 1) * kMicroTileWidth;
-  return {.tileIndex = kIsLinearGeneral.Get(reg(kInfo)) ? kLinearTileIndex : i32(kTileIndex.Get(reg(kAttributes))),
+  const auto reg = [&](ColorField field) { return TargetRegister(registers, index, field); };
+  const u32 pitch = (Bits<0, 11>(reg(ColorField::Pitch)) + 1) * kMicroTileWidth;
+  return {.tileIndex = kIsLinearGeneral.Get(reg(ColorField::Info)) ? kLinearTileIndex
+                                                                   : i32(kTileIndex.Get(reg(ColorField::Attributes))),
           .pitch = pitch,
-          .height = DivRoundUp((Bits<0, 22>(reg(kSlice)) + 1) * kMicroTileElements, pitch),
-          .bitsPerElement = 8 * FormatOf(reg(kInfo)).Bytes(),
-          .slices = Bits<13, 11>(reg(kView)) + 1,
-          .samples = 1u << kLog2Fragments.Get(reg(kAttributes))};
+          .height = DivRoundUp((Bits<0, 22>(reg(ColorField::Slice)) + 1) * kMicroTileElements, pitch),
+          .bitsPerElement = 8 * FormatOf(reg(ColorField::Info)).Bytes(),
+          .slices = Bits<13, 11>(reg(ColorField::View)) + 1,
+          .samples = 1u << kLog2Fragments.Get(reg(ColorField::Attributes))};
 }
 
 // Bit (2 x source + destination) of the operation is the result.
@@ -71,35 +70,36 @@ u32 ApplyRasterOperation(u32 operation, u32 source, u32 destination) {
 }  // namespace
 
 std::optional<ColorTarget> ColorTarget::Bind(Machine& machine, const Registers& registers, u32 index) {
-  if (kFormat.Get(TargetRegister(registers, index, kInfo)) == 0) return {};
+  if (kFormat.Get(TargetRegister(registers, index, ColorField::Info)) == 0) return {};
   return ColorTarget(machine, registers, index);
 }
 
 ColorTarget::ColorTarget(Machine& machine, const Registers& registers, u32 index)
     : registers_(registers),
       index_(index),
-      format_(FormatOf(Register(kInfo))),
-      selects_(SelectsOf(format_, kSwap.Get(Register(kInfo)), kAlphaIsOne.Get(Register(kAttributes)))),
-      firstSlice_(Bits<0, 11>(Register(kView))),
-      lastSlice_(Bits<13, 11>(Register(kView))),
-      surface_(machine, u64{Register(kBase)} << 8, LayoutOf(registers, index)) {
+      format_(FormatOf(Register(ColorField::Info))),
+      selects_(
+          SelectsOf(format_, kSwap.Get(Register(ColorField::Info)), kAlphaIsOne.Get(Register(ColorField::Attributes)))),
+      firstSlice_(Bits<0, 11>(Register(ColorField::View))),
+      lastSlice_(Bits<13, 11>(Register(ColorField::View))),
+      surface_(machine, u64{Register(ColorField::Base)} << 8, LayoutOf(registers, index)) {
   ExpandFastClears(machine.memory);
 }
 
-u32 ColorTarget::Register(u32 offset) const { return TargetRegister(registers_, index_, offset); }
+u32 ColorTarget::Register(ColorField field, u32 word) const { return TargetRegister(registers_, index_, field, word); }
 
 void ColorTarget::ExpandFastClears(Memory& memory) {
   constexpr u32 kClearMaskBlockBytes = 128, kCleared = 0, kExpanded = ~0u;
-  const Element clearValue = {Register(kClearValue), Register(kClearValue + 1)};
+  const Element clearValue = {Register(ColorField::ClearWords), Register(ColorField::ClearWords, 1)};
   for (u32 slice = firstSlice_; slice <= lastSlice_; ++slice) {
-    if (kIsCompressed.Get(Register(kInfo))) {
-      const u32 alphaChannel = kSwap.Get(Register(kInfo)) < 2 ? kAlpha : 0;
-      ExpandCompressedClear(memory, u64{Register(kCompression)} << 8, surface_, slice, format_, alphaChannel,
-                            &clearValue);
+    if (kIsCompressed.Get(Register(ColorField::Info))) {
+      const u32 alphaChannel = kSwap.Get(Register(ColorField::Info)) < 2 ? kAlpha : 0;
+      ExpandCompressedClear(memory, u64{Register(ColorField::CompressionBase)} << 8, surface_, slice, format_,
+                            alphaChannel, &clearValue);
     }
-    if (!kHasFastClear.Get(Register(kInfo))) continue;
-    const u64 mask = (u64{Register(kClearMask)} << 8) +
-                     u64{slice} * (Bits<0, 14>(Register(kClearMaskSlice)) + 1) * kClearMaskBlockBytes;
+    if (!kHasFastClear.Get(Register(ColorField::Info))) continue;
+    const u64 mask = (u64{Register(ColorField::ClearMaskBase)} << 8) +
+                     u64{slice} * (Bits<0, 14>(Register(ColorField::ClearMaskSlice)) + 1) * kClearMaskBlockBytes;
     if (memory.Read(mask) != kCleared) continue;
     surface_.FillSlice(slice, clearValue);
     memory.Write(mask, kExpanded);
@@ -108,7 +108,7 @@ void ColorTarget::ExpandFastClears(Memory& memory) {
 
 bool ColorTarget::Place(ElementCoord& coord) const {
   // A buffer has no slices; its view holds the first element instead.
-  if (kIsLinearGeneral.Get(Register(kInfo))) {
+  if (kIsLinearGeneral.Get(Register(ColorField::Info))) {
     coord.x += Bits<0, 8>(firstSlice_);
     coord.slice = 0;
   } else {
@@ -126,7 +126,7 @@ Texel ColorTarget::Blend(const Texel& sourceBits, const Texel& secondBits, const
     return color;
   };
   Texel constantBits;
-  for (u32 i = 0; i < 4; ++i) constantBits[i] = registers_(ContextReg::BlendConstant, i);
+  for (u32 i = 0; i < 4; ++i) constantBits[i] = registers_(ContextReg::BlendFactor, i);
   const Color source = ranged(sourceBits), second = ranged(secondBits), constant = ranged(constantBits);
   const Color destination = std::bit_cast<Color>(destinationBits);
 

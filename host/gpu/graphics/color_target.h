@@ -27,7 +27,7 @@ class ColorTarget {
   void ExpandFastClears(Memory& memory);
   bool Place(ElementCoord& coord) const;
   Texel Blend(const Texel& source, const Texel& second, const Texel& destination) const;
-  u32 Register(u32 offset) const;
+  u32 Register(reg::ColorField field, u32 word = 0) const;
 
   const Registers& registers_;
   u32 index_;

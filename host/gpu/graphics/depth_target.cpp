@@ -65,12 +65,12 @@ DepthTarget::DepthTarget(Machine& machine, const Registers& registers)
   if (kHasStencil.Get(registers(ContextReg::StencilInfo))) {
     layout.tileIndex = TileIndexOf(machine, registers, registers(ContextReg::StencilInfo));
     layout.bitsPerElement = 8;
-    stencil_.emplace(machine, u64{registers(ContextReg::StencilBase)} << 8, layout);
+    stencil_.emplace(machine, u64{registers(ContextReg::StencilWriteBase)} << 8, layout);
   }
   if (kDepthFormat.Get(info) == kNoDepth) return;
   layout.tileIndex = TileIndexOf(machine, registers, info);
   layout.bitsPerElement = kDepthFormat.Get(info) == kUnorm16 ? 16 : 32;
-  depth_.emplace(machine, u64{registers(ContextReg::DepthBase)} << 8, layout);
+  depth_.emplace(machine, u64{registers(ContextReg::DepthWriteBase)} << 8, layout);
   if (kHasMetadata.Get(info)) ExpandFastClears(machine, layout);
 }
 

@@ -29,8 +29,11 @@ constexpr u32 kPrimitiveIdVgpr = 2, kInstanceVgpr = 7, kInputVgprs = 8, kMaxInpu
 // From generation 15 on two 16-bit offsets share a register: vertices 0 and 1 are in v0, 2 and 3 in v1, 4 and 5 in v3.
 constexpr u32 kPackedOffsetVgprs[] = {0, 1, 3};
 
-u32 RingBytes(const Machine& machine, const Registers& registers, ConfigReg old, ConfigReg now) {
-  return kRingBlock * registers(machine.generation == Generation::Gen13 ? old : now);
+// The export ring's size, then the geometry ring's.
+constexpr ConfigReg kExportRingSize = config::kStageRingSizes, kGeometryRingSize = config::kStageRingSizes + 1;
+
+u32 RingBytes(const Machine& machine, const Registers& registers, ConfigReg size) {
+  return kRingBlock * registers(size, machine.generation == Generation::Gen13);
 }
 
 u32 VerticesOf(u32 outputType) {
@@ -58,7 +61,7 @@ GeometryStage::GeometryStage(Machine& machine, const Registers& registers, Strea
       statistics_(statistics),
       exportStage_(machine, registers),
       copyStage_(machine, registers),
-      stage_(GraphicsStage(registers, ShaderReg::GeometryProgram)),
+      stage_(GraphicsStage(registers, ShReg::GeometryProgram)),
       program_(machine, stage_.address, stage_.resourceWord1) {
   if (stage_.address == 0) Stop("the geometry stage is enabled without a program");
   const u32 instancing = registers(ContextReg::GeometryInstances);
@@ -82,8 +85,7 @@ GeometryStage::GeometryStage(Machine& machine, const Registers& registers, Strea
       Stop("stream %u of the geometry ring's items overruns their %u dwords", stream, itemDwords_);
     }
   }
-  const u32 waveBytes = 4 * kWaveSize * itemDwords_,
-            ringBytes = RingBytes(machine, registers, ConfigReg::OldGeometryRingSize, ConfigReg::GeometryRingSize);
+  const u32 waveBytes = 4 * kWaveSize * itemDwords_, ringBytes = RingBytes(machine, registers, kGeometryRingSize);
   if (waveBytes > ringBytes) Stop("a geometry wave needs 0x%x bytes of a geometry ring of 0x%x", waveBytes, ringBytes);
 }
 
@@ -105,7 +107,7 @@ void GeometryStage::RunPatches(std::span<const VertexStage::LaneInputs> vertices
 // A group has as many primitives as leave a lane for each instance, and no more export vertices than the driver allows.
 void GeometryStage::RunPrimitives(std::span<const VertexStage::LaneInputs> vertices, std::span<const u32> primitiveIds,
                                   u32 size, const PatchMemory& patches, const Sink& sink) {
-  const u32 exportVertices = kExportVertices.Get(registers_(ContextReg::ExportsPerGroup));
+  const u32 exportVertices = kExportVertices.Get(registers_(ContextReg::ExportPerGeometry));
   const u32 primitivesPerWave = std::min(kWaveSize / instances_, exportVertices / size);
   if (primitivesPerWave == 0) Stop("a group of %u export vertices cannot hold a primitive of %u", exportVertices, size);
   for (size_t first = 0; first < primitiveIds.size(); first += primitivesPerWave) {
@@ -121,7 +123,7 @@ void GeometryStage::RunPrimitives(std::span<const VertexStage::LaneInputs> verti
 // The vertices of a group each take a lane of the export waves, whose items follow each other in the ring.
 void GeometryStage::ShadeExports(std::span<const VertexStage::LaneInputs> vertices, const PatchMemory& patches) {
   const u32 waveBytes = 4 * kWaveSize * exportItemDwords_, waves = u32(DivRoundUp(vertices.size(), kWaveSize));
-  const u32 ringBytes = RingBytes(machine_, registers_, ConfigReg::OldExportRingSize, ConfigReg::ExportRingSize);
+  const u32 ringBytes = RingBytes(machine_, registers_, kExportRingSize);
   if (waves * waveBytes > ringBytes) {
     Stop("%u export waves need 0x%x bytes of an export ring of 0x%x", waves, waves * waveBytes, ringBytes);
   }

@@ -97,7 +97,7 @@ u64 PixelStage::Batch::LiveLanes() const {
 PixelStage::PixelStage(Machine& machine, const Registers& registers, Counters& counters)
     : registers_(registers),
       counters_(counters),
-      stage_(GraphicsStage(registers, ShaderReg::PixelProgram)),
+      stage_(GraphicsStage(registers, ShReg::PixelProgram)),
       program_(machine, stage_.address, stage_.resourceWord1),
       depth_(machine, registers) {
   for (u32 i = 0; i < kColorTargets; ++i) {
@@ -142,15 +142,15 @@ void PixelStage::LoadAttributes(const Primitive& primitive) {
 
 double PixelStage::DepthBias(const Primitive& primitive, const ScreenPrimitive& shape) const {
   const auto real = [&](ContextReg reg) { return double(FloatFromBits(registers_(reg))); };
-  if (real(ContextReg::DepthBiasOffset) == 0 && real(ContextReg::DepthBiasScale) == 0) return 0;
+  if (real(ContextReg::PolygonOffsetFrontOffset) == 0 && real(ContextReg::PolygonOffsetFrontScale) == 0) return 0;
   // The unit is the depth format's step; for floats, at the primitive's greatest depth.
   const u32 format = registers_(ContextReg::DepthBiasFormat);
   float greatest = 0x1p-126f;
   for (const Vertex* vertex : primitive)
     greatest = std::fmax(greatest, std::fmin(vertex->position[2] / vertex->position[3], 1.0f));
   const double unit = std::ldexp(1, SignExtend(format, 8) + (Bit<8>(format) ? std::ilogb(greatest) : 0));
-  const double bias =
-      real(ContextReg::DepthBiasOffset) * unit + real(ContextReg::DepthBiasScale) / 16 * shape.DepthSlope();
+  const double bias = real(ContextReg::PolygonOffsetFrontOffset) * unit +
+                      real(ContextReg::PolygonOffsetFrontScale) / 16 * shape.DepthSlope();
   const double limit = real(ContextReg::DepthBiasClamp);
   return limit > 0 ? std::min(bias, limit) : limit < 0 ? std::max(bias, limit) : bias;
 }
@@ -212,7 +212,7 @@ std::array<u32, 3> PixelStage::Input(u32 input, const Batch& batch, u32 lane) co
     case kPositionZ: return reals(at.z + batch.depthBias);
     case kPositionW: return reals(at.w);
     case kFace:
-      if (kFaceIsMask.Get(registers_(ContextReg::PixelInputControl))) return {batch.shape.IsFrontFacing() ? ~0u : 0};
+      if (kFaceIsMask.Get(registers_(ContextReg::BarycentricControl))) return {batch.shape.IsFrontFacing() ? ~0u : 0};
       return reals(batch.shape.IsFrontFacing() ? 1 : -1);
     case kAncillary: return {kAncillarySample(batch.sample.value_or(0)) | kAncillarySlice(batch.slice)};
     case kCoverage: return {coverage};

@@ -7,7 +7,7 @@ namespace {
 
 constexpr BitField kEnabledStreams{0, 4}, kRasterizedStream{4, 3}, kRasterizedMask{8, 4}, kUsesMask{31};
 constexpr BitField kStrideDwords{0, 10};
-constexpr u32 kBuffersPerStream = 4, kRegistersPerBuffer = 4, kSizeRegister = 0, kStrideRegister = 1;
+constexpr u32 kBuffersPerStream = 4;
 // Of the configuration that a wave gets.
 constexpr BitField kVertexCount{16, 7}, kStream{24, 2};
 
@@ -27,9 +27,7 @@ u32 StreamOut::BuffersOf(u32 stream) const {
   return ExtractBits(registers_(ContextReg::StreamOutBuffers), kBuffersPerStream * stream, kBuffersPerStream);
 }
 
-u32 StreamOut::Register(u32 buffer, u32 field) const {
-  return registers_(ContextReg::StreamOutSize, kRegistersPerBuffer * buffer + field);
-}
+u32 StreamOut::Register(u32 buffer, ContextReg first) const { return registers_(reg::StreamOutReg(first, buffer)); }
 
 StreamOutInputs StreamOut::Reserve(u32 stream, u32 primitives, u32 size) {
   StreamOutInputs inputs{.configuration = kStream(stream)};
@@ -38,12 +36,13 @@ StreamOutInputs StreamOut::Reserve(u32 stream, u32 primitives, u32 size) {
   if (buffers == 0) return inputs;
   u32 fits = primitives;
   for (u32 buffer : SetBits(buffers)) {
-    const u32 dwords = Register(buffer, kSizeRegister), stride = kStrideDwords.Get(Register(buffer, kStrideRegister));
+    const u32 dwords = Register(buffer, ContextReg::StreamOutSize),
+              stride = kStrideDwords.Get(Register(buffer, ContextReg::StreamOutStride));
     const u32 room = dwords - std::min(dwords, filled_[buffer]);
     if (stride != 0) fits = std::min(fits, room / (stride * size));
   }
   for (u32 buffer : SetBits(buffers))
-    filled_[buffer] += fits * size * kStrideDwords.Get(Register(buffer, kStrideRegister));
+    filled_[buffer] += fits * size * kStrideDwords.Get(Register(buffer, ContextReg::StreamOutStride));
   statistics_[stream].needed += primitives;
   statistics_[stream].written += fits;
   kVertexCount.Set(inputs.configuration, fits * size);

@@ -24,7 +24,8 @@ class StreamOut {
  private:
   u32 BuffersOf(u32 stream) const;
   // One of the buffer's registers, from its size.
-  u32 Register(u32 buffer, u32 field) const;
+  // Buffer 0's register `first`, of the given buffer.
+  u32 Register(u32 buffer, ContextReg first) const;
 
   const Registers& registers_;
   std::array<u32, kStreamOutBuffers>& filled_;

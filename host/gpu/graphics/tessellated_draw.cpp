@@ -75,8 +75,7 @@ TessellatorMode ModeOf(const Registers& registers) {
 class HullBuffers {
  public:
   HullBuffers(const Machine& machine, const Registers& registers) {
-    const u32 word =
-        registers(machine.generation == Generation::Gen13 ? ConfigReg::OldHullBuffers : ConfigReg::HullBuffers);
+    const u32 word = registers(config::kHullBuffers, machine.generation == Generation::Gen13);
     count_ = kHullBufferCount.Get(word) + (machine.generation >= Generation::Gen15);
     bytes_ = kLargestHullBufferBytes >> kHullBufferGranularity.Get(word);
   }
@@ -97,8 +96,8 @@ class FactorRing {
  public:
   FactorRing(const Machine& machine, const Registers& registers) : memory_(machine.memory) {
     const bool isOld = machine.generation == Generation::Gen13;
-    base_ = u64{registers(isOld ? ConfigReg::OldFactorRingBase : ConfigReg::FactorRingBase)} << 8;
-    bytes_ = kFactorRingDwords.Get(registers(isOld ? ConfigReg::OldFactorRingSize : ConfigReg::FactorRingSize)) * 4;
+    base_ = u64{registers(config::kFactorRingBase, isOld)} << 8;
+    bytes_ = kFactorRingDwords.Get(registers(config::kFactorRingSize, isOld)) * 4;
   }
 
   u32 Reserve(u32 bytes) {
@@ -140,14 +139,14 @@ class TessellatedDraw {
         isOffchip_(kOffchipHullOn.Get(registers(ContextReg::StageEnables))),
         factors_(machine, registers),
         hullBuffers_(machine, registers),
-        local_(EnabledStage(ShaderReg::LocalProgram, "local")),
-        hull_(EnabledStage(ShaderReg::HullProgram, "hull")),
+        local_(EnabledStage(ShReg::LocalProgram, "local")),
+        hull_(EnabledStage(ShReg::HullProgram, "hull")),
         localProgram_(machine, local_.address, local_.resourceWord1),
         hullProgram_(machine, hull_.address, hull_.resourceWord1) {
     if (kGeometryStageOn.Get(registers(ContextReg::StageEnables))) {
       geometry_.emplace(machine, registers, streamOut, statistics);
     } else {
-      EnabledStage(ShaderReg::VertexProgram, "domain");
+      EnabledStage(ShReg::VertexProgram, "domain");
       domain_.emplace(machine, registers);
     }
     if (kLoadsOffchipOffset.Get(hull_.resourceWord2) && !isOffchip_) {
@@ -168,7 +167,7 @@ class TessellatedDraw {
   }
 
  private:
-  Stage EnabledStage(ShaderReg program, const char* name) const {
+  Stage EnabledStage(ShReg program, const char* name) const {
     Stage stage = GraphicsStage(registers_, program);
     if (stage.address == 0) Stop("the %s stage is enabled without a program", name);
     return stage;

@@ -11,18 +11,18 @@ constexpr u32 kPositionExports = 4, kViewports = 16;
 
 }  // namespace
 
-Stage GraphicsStage(const Registers& registers, ShaderReg program) {
+Stage GraphicsStage(const Registers& registers, ShReg program) {
   Stage stage{.address = Make64(registers(program), Bits<0, 8>(registers(program, 1))) << 8,
               .resourceWord1 = registers(program, 2),
               .resourceWord2 = registers(program, 3),
-              .scratchRing = registers(ContextReg::ScratchRing)};
+              .scratchRing = registers(ContextReg::GraphicsScratchRing)};
   for (u32 i = 0; i < stage.userData.size(); ++i) stage.userData[i] = registers(program, 4 + i);
   return stage;
 }
 
 VertexStage::VertexStage(Machine& machine, const Registers& registers)
     : outputs_(registers(ContextReg::VertexOutputs)),
-      stage_(GraphicsStage(registers, ShaderReg::VertexProgram)),
+      stage_(GraphicsStage(registers, ShReg::VertexProgram)),
       program_(machine, stage_.address, stage_.resourceWord1) {
   if (stage_.address == 0) Stop("the vertex stage is enabled without a program");
 }

@@ -38,7 +38,7 @@ struct PatchMemory {
 inline constexpr BitField kLastVertexInput{24, 2};
 
 // Reads the block of registers of a graphics stage.
-Stage GraphicsStage(const Registers& registers, ShaderReg program);
+Stage GraphicsStage(const Registers& registers, ShReg program);
 
 class VertexStage {
  public:

@@ -48,7 +48,7 @@ class CommandTest : public testing::TestWithParam<host::ChipProfile> {
     for (u32 i = 0; i < count; ++i, destination += sizeof(u32)) {
       Inside(list).Hwl().Main().Packet(
           pm4::Opcode::CopyData,
-          {kRegisterToMemory, pm4::kShSpace + ToUnderlying(first + i), 0, Low32(destination), High32(destination)});
+          {kRegisterToMemory, pm4::kShaderSpace + ToUnderlying(first + i), 0, Low32(destination), High32(destination)});
     }
   }
 

@@ -158,7 +158,7 @@ class Draws : public Engines {
     const u32 four = FloatBits(4), one = FloatBits(1);
     Submit(Join(
         {SetShader(0x48, {u32(vertexShader >> 8), 0, 3, 4 << 1}), SetContext(ContextReg::ViewportControl, {0x43F}),
-         SetContext(ContextReg::Viewports, {four, four, FloatBits(-4), four, one, 0}),
+         SetContext(ContextReg::ViewportTransforms, {four, four, FloatBits(-4), four, one, 0}),
          SetContext(ContextReg::ViewportDepthRanges, {0, one}),
          SetContext(ContextReg::ColorTargets, {u32(target >> 8), 0, 0, 0, 7 << 8 | 14 << 2, 13}),
          SetContext(ContextReg::TargetMask, {15, 15}), SetContext(ContextReg::ColorControl, {0xCC0010}),
@@ -234,7 +234,7 @@ TEST_P(Draws, HelperLanesFeedDerivativesAndKilledPixelsVanish) {
 TEST_P(Draws, DepthTestAfterAFastClear) {
   const u64 depth = bench.Upload(Words(64)), metadata = bench.Upload(Words{0xFFFC0000});
   Submit(Join({SetContext(ContextReg::DepthTiling, {2 << 4, 1 << 29 | 4 << 20 | 3}),
-               SetContext(ContextReg::DepthBase, {u32(depth >> 8)}),
+               SetContext(ContextReg::DepthWriteBase, {u32(depth >> 8)}),
                SetContext(ContextReg::HierDepthBase, {u32(metadata >> 8)}),
                SetContext(ContextReg::DepthClear, {FloatBits(0.75f)}),
                SetContext(ContextReg::DepthControl, {kLess << 4 | 6})}));

@@ -37,6 +37,7 @@ struct Shape {
   u32 width, height, depth, slices;
   Flags<BindFlag> bind;
   u32 mips = 1;
+  u32 samples = 1;
 };
 
 // One subresource's bytes, row after row, slice after slice, without padding.
@@ -65,12 +66,20 @@ class BlitCopies : public testing::TestWithParam<ChipProfile> {
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = shape.bind;
     request.mipLevels = shape.mips;
-    request.sampleCount = 1;
+    request.sampleCount = shape.samples;
     request.arraySize = shape.slices;
     Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
     EXPECT_NE(resource, nullptr);
     if (resource) created_.push_back(resource);
     return resource;
+  }
+
+  // Every byte that the subresource keeps, from its first to the end of its coherent range.
+  std::vector<std::byte> StoredBytes(const Subresource& subresource) {
+    const auto& hardware = static_cast<const HwlSubresource&>(subresource);
+    std::vector<std::byte> bytes(hardware.CoherentRangeEnd() - subresource.Layout().offset);
+    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress(), bytes));
+    return bytes;
   }
 
   u32 ElementBytes(const Subresource& subresource) const {
@@ -303,30 +312,15 @@ TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
       {DxgiFormat::D24UnormS8Uint, BindFlag::DepthStencil, 1},
   };
   auto& hwl = static_cast<HwlDevice&>(Core());
-  const auto bytesOf = [&](const Subresource& subresource) {
-    const auto& hardware = static_cast<const HwlSubresource&>(subresource);
-    std::vector<std::byte> bytes(hardware.CoherentRangeEnd() - subresource.Layout().offset);
-    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress(), bytes));
-    return bytes;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << ToUnderlying(c.format) << ", " << c.samples << " samples");
-    MipSize size{32, 32, 1, 32, 32, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Texture2D;
-    request.format = c.format;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = c.bind;
-    request.mipLevels = request.arraySize = 1;
-    request.sampleCount = c.samples;
-    Resource* from = device_.Call<LayerOp::CreateResource>({&request});
-    Resource* to = device_.Call<LayerOp::CreateResource>({&request});
+    const Shape shape{ResourceDimension::Texture2D, c.format, 32, 32, 1, 1, c.bind, 1, c.samples};
+    Resource* from = Create(shape);
+    Resource* to = Create(shape);
     ASSERT_TRUE(from && to);
-    created_.insert(created_.end(), {from, to});
     Subresource& source = from->SubresourceAt(0);
     Subresource& destination = to->SubresourceAt(0);
-    const u32 dwords = u32(bytesOf(source).size() / 4);
+    const u32 dwords = u32(StoredBytes(source).size() / 4);
     constexpr u32 kChunk = 256;
     for (u32 first = 0; first < dwords; first += kChunk) {
       ASSERT_TRUE(hwl.FillMemory(*source.Allocation(), u32(source.Layout().offset) + 4 * first,
@@ -334,11 +328,11 @@ TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
     }
     ASSERT_TRUE(hwl.FillMemory(*destination.Allocation(), u32(destination.Layout().offset), 0xDEADBEEF, dwords));
     device_.Call<LayerOp::Flush>({0});
-    const std::vector<std::byte> before = bytesOf(destination);
+    const std::vector<std::byte> before = StoredBytes(destination);
     device_.Call<LayerOp::CopyResource>({to, from});
-    EXPECT_TRUE(bytesOf(destination) == before) << "copied on the CPU";
+    EXPECT_TRUE(StoredBytes(destination) == before) << "copied on the CPU";
     device_.Call<LayerOp::Flush>({0});
-    EXPECT_TRUE(bytesOf(destination) == bytesOf(source));
+    EXPECT_TRUE(StoredBytes(destination) == StoredBytes(source));
   }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
@@ -372,27 +366,10 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
   };
   auto& hwl = static_cast<HwlDevice&>(Core());
   const gpu::Tiling tiling(GetParam().family, GetParam().revision);
-  const auto bytesOf = [&](const Subresource& subresource) {
-    const auto& hardware = static_cast<const HwlSubresource&>(subresource);
-    std::vector<std::byte> bytes(hardware.CoherentRangeEnd() - subresource.Layout().offset);
-    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress(), bytes));
-    return bytes;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto create = [&](DxgiFormat format) {
-      MipSize size{kSize, kSize, 1, kSize, kSize, 1};
-      ResourceCreateRequest request{};
-      request.mipSizes = &size;
-      request.dimension = ResourceDimension::Texture2D;
-      request.format = format;
-      request.usage = ToUnderlying(ResourceUsage::Default);
-      request.bindFlags = c.bind;
-      request.mipLevels = request.arraySize = 1;
-      request.sampleCount = c.samples;
-      Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
-      if (resource) created_.push_back(resource);
-      return resource;
+      return Create({ResourceDimension::Texture2D, format, kSize, kSize, 1, 1, c.bind, 1, c.samples});
     };
     Resource* to = create(c.toFormat);
     Resource* from = create(c.fromFormat);
@@ -413,15 +390,15 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
     // Every dword of both its own value.
     u32 value = 1;
     for (Subresource* subresource : {&destination, &source}) {
-      const u32 dwords = u32(bytesOf(*subresource).size() / 4);
+      const u32 dwords = u32(StoredBytes(*subresource).size() / 4);
       for (u32 dword = 0; dword < dwords; ++dword, ++value) {
         ASSERT_TRUE(hwl.FillMemory(*subresource->Allocation(), u32(subresource->Layout().offset) + 4 * dword,
                                    value * 0x9E3779B1u, 1));
       }
     }
     device_.Call<LayerOp::Flush>({0});
-    std::vector<std::byte> expected = bytesOf(destination);
-    const std::vector<std::byte> origin = bytesOf(source);
+    std::vector<std::byte> expected = StoredBytes(destination);
+    const std::vector<std::byte> origin = StoredBytes(source);
     for (u32 sample = 0; sample < c.samples; ++sample) {
       for (u32 y = c.fromBox.top; y < c.fromBox.bottom; ++y) {
         for (u32 x = c.fromBox.left; x < c.fromBox.right; ++x) {
@@ -433,8 +410,8 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
     CopySubresourceRegionArgs copy{to, 0, c.x, c.y, 0, from, 0, &c.fromBox};
     device_.Call<LayerOp::CopySubresourceRegion>({&copy});
     device_.Call<LayerOp::Flush>({0});
-    EXPECT_TRUE(bytesOf(destination) == expected);
-    EXPECT_TRUE(bytesOf(source) == origin);
+    EXPECT_TRUE(StoredBytes(destination) == expected);
+    EXPECT_TRUE(StoredBytes(source) == origin);
   }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());

@@ -281,6 +281,21 @@ TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
   }
 }
 
+// What an array or scratch access's memory word says: its middle opcode, array base, kind of access and value
+// register. Kinds 0 and 2 write and read at a literal address, 3 reads at one in a register.
+struct MemoryAccess {
+  IrOp opcode;
+  u32 arrayBase, kind, valueReg;
+};
+constexpr u32 kWriteAtLiteral = 0, kReadAtLiteral = 2, kReadAtRegister = 3;
+
+void ExpectMemoryAccess(const decode::DecodedCf& word, const MemoryAccess& expected) {
+  EXPECT_EQ(word.row->middleOpcode, ToUnderlying(expected.opcode));
+  EXPECT_EQ(word.arrayBase, expected.arrayBase);
+  EXPECT_EQ(word.writeType, expected.kind);
+  EXPECT_EQ(word.valueReg, expected.valueReg);
+}
+
 // Symbols of 3 and 5 dwords: the second starts at dword 3 of the scratch area, whose words span all 8.
 TEST(ClassicEmission, ScratchAccessesAreMemoryWordsAtTheirSymbolsPlace) {
   Bench bench(1);
@@ -304,16 +319,8 @@ TEST(ClassicEmission, ScratchAccessesAreMemoryWordsAtTheirSymbolsPlace) {
   const decode::DecodedProgram program = bench.Decode(6);
   ASSERT_TRUE(program.Ok()) << program.FaultText();
   ASSERT_EQ(program.cf.size(), 2u);
-  const decode::DecodedCf& write = program.cf[0];
-  EXPECT_EQ(write.row->middleOpcode, ToUnderlying(IrOp::StoreArray));
-  EXPECT_EQ(write.arrayBase, 7u);
-  EXPECT_EQ(write.writeType, 0u);
-  EXPECT_EQ(write.valueReg, 5u);
-  const decode::DecodedCf& read = program.cf[1];
-  EXPECT_EQ(read.row->middleOpcode, ToUnderlying(IrOp::LoadArray));
-  EXPECT_EQ(read.arrayBase, 3u);
-  EXPECT_EQ(read.writeType, 3u) << "a read through an index register";
-  EXPECT_EQ(read.valueReg, 2u);
+  ExpectMemoryAccess(program.cf[0], {IrOp::StoreArray, 7, kWriteAtLiteral, 5});
+  ExpectMemoryAccess(program.cf[1], {IrOp::LoadArray, 3, kReadAtRegister, 2});
   const SCIsaFieldAccess& fields = bench.generator->Fields();
   EXPECT_EQ(fields.Get(bench.generator->Cf()[1], WordField::MemCompMask), 3u);
   EXPECT_EQ(fields.Get(bench.generator->Cf()[0], WordField::MemArraySize), 7u);
@@ -340,16 +347,8 @@ TEST(ClassicEmission, SpillCodeReadsAndWritesItsSlotAfterTheArrays) {
   const decode::DecodedProgram program = bench.Decode(6);
   ASSERT_TRUE(program.Ok()) << program.FaultText();
   ASSERT_EQ(program.cf.size(), 2u);
-  const decode::DecodedCf& write = program.cf[0];
-  EXPECT_EQ(write.row->middleOpcode, ToUnderlying(IrOp::StoreArray));
-  EXPECT_EQ(write.arrayBase, 4u);
-  EXPECT_EQ(write.writeType, 0u);
-  EXPECT_EQ(write.valueReg, 5u);
-  const decode::DecodedCf& read = program.cf[1];
-  EXPECT_EQ(read.row->middleOpcode, ToUnderlying(IrOp::LoadArray));
-  EXPECT_EQ(read.arrayBase, 4u);
-  EXPECT_EQ(read.writeType, 2u) << "a read at a literal address";
-  EXPECT_EQ(read.valueReg, 2u);
+  ExpectMemoryAccess(program.cf[0], {IrOp::StoreArray, 4, kWriteAtLiteral, 5});
+  ExpectMemoryAccess(program.cf[1], {IrOp::LoadArray, 4, kReadAtLiteral, 2});
   EXPECT_EQ(bench.generator->Fields().Get(bench.generator->Cf()[1], WordField::MemArraySize), 4u);
 }
 

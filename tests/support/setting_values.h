@@ -32,4 +32,11 @@ void SetSetting(T HwlZuSettings::*field, std::string_view text) {
   platform::testing::SetRegistryText("KLV", row->valueName, text);
 }
 
+// A layered device compiles its shaders only when asked to. Made before the adapter reads its settings, this asks it
+// to, and forgets every setting when it goes.
+struct LayeredShadersCompiled {
+  LayeredShadersCompiled() { SetSetting(&SettingsBlock::compileLayeredShaders, "1"); }
+  ~LayeredShadersCompiled() { platform::testing::ClearRegistry(); }
+};
+
 }  // namespace qor

@@ -19,6 +19,11 @@ constexpr u32 kDispatches = 1, kThreadGroups = 1, kThreads = 2;
 constexpr u32 kAll = HwlCounter::kAllInstances;
 constexpr u32 kGroupThreads = 64;
 
+// "110:0" names its tests 110_0.
+std::string FamilyName(const testing::TestParamInfo<const char*>& info) {
+  return std::string(info.param).replace(3, 1, "_");
+}
+
 class ProfilerTest : public testing::TestWithParam<const char*>, public HwlDriver {
  public:
   ProfilerTest() : HwlDriver(*host::FindChipProfile(GetParam())) {}
@@ -278,10 +283,7 @@ TEST_P(ProfilerTest, ABlockWithMoreInstancesThanTheTableHoldsTakesNoCounter) {
   EXPECT_EQ(Send(session, Destroy), Done);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ProfilerTest, testing::Values("110:0", "120:20"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param).replace(3, 1, "_");
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, ProfilerTest, testing::Values("110:0", "120:20"), FamilyName);
 
 }  // namespace
 }  // namespace qor::test
@@ -422,10 +424,7 @@ TEST_P(ThreadTraceTest, ARestartTakesTheNextFreeBuffer) {
   EXPECT_EQ(Send(session, Destroy), Done);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ThreadTraceTest, testing::Values("110:0", "120:20"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param).replace(3, 1, "_");
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, ThreadTraceTest, testing::Values("110:0", "120:20"), FamilyName);
 
 }  // namespace
 }  // namespace qor::test
@@ -529,10 +528,7 @@ TEST_P(StreamingTest, ARingIsMappedAfterTheSample) {
   EXPECT_EQ(Send(session, Destroy), Done);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, StreamingTest, testing::Values("120:20"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param).replace(3, 1, "_");
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, StreamingTest, testing::Values("120:20"), FamilyName);
 
 }  // namespace
 }  // namespace qor::test

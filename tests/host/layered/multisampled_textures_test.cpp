@@ -34,12 +34,6 @@ namespace {
 constexpr u32 kSize = 8, kSamples = 4;
 constexpr u32 kValues = kSize * kSize * kSamples;
 
-// Set before the adapter reads its settings, and cleared after the device is gone.
-struct CompiledShaders {
-  CompiledShaders() { SetSetting(&SettingsBlock::compileLayeredShaders, "1"); }
-  ~CompiledShaders() { platform::testing::ClearRegistry(); }
-};
-
 u32 ValueOf(u32 x, u32 y, u32 sample) { return 0x1000 * (sample + 1) + y * kSize + x; }
 
 // Samples whose average each format holds exactly: in every channel, the samples step by a multiple of 4 from a base.
@@ -137,7 +131,7 @@ class MultisampledTextures : public testing::TestWithParam<ChipProfile> {
     return shader;
   }
 
-  CompiledShaders settings_;
+  LayeredShadersCompiled settings_;
   Kernel kernel_{GetParam()};
   DriverLibrary library_{DllMain, OpenAdapter12};
   Adapter adapter_{library_, kernel_};

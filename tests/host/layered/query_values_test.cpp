@@ -31,13 +31,6 @@ enum class Statistic : u32 {
 };
 using Statistics = std::array<u64, 11>;
 
-// A layered device compiles its shaders only when asked to; set before the adapter reads its settings, and cleared
-// after the device is gone.
-struct CompiledShaders {
-  CompiledShaders() { SetSetting(&SettingsBlock::compileLayeredShaders, "1"); }
-  ~CompiledShaders() { platform::testing::ClearRegistry(); }
-};
-
 // add_one runs two groups of 64 threads.
 constexpr u64 kAddOneThreads = 2 * 64;
 
@@ -95,7 +88,7 @@ class QueryValues : public testing::TestWithParam<ChipProfile> {
   }
 
  private:
-  CompiledShaders settings_;
+  LayeredShadersCompiled settings_;
   DriverLibrary library_{DllMain, OpenAdapter12};
   Kernel kernel_{GetParam()};
   Adapter adapter_{library_, kernel_};

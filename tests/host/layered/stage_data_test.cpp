@@ -21,12 +21,6 @@
 namespace qor::host {
 namespace {
 
-// Set before the adapter reads its settings, and cleared after the device is gone.
-struct CompiledShaders {
-  CompiledShaders() { SetSetting(&SettingsBlock::compileLayeredShaders, "1"); }
-  ~CompiledShaders() { platform::testing::ClearRegistry(); }
-};
-
 // A device with the sample_counts job's shaders bound, whose pixel shader reads the sample data.
 struct SampleReadingDraw {
   SampleReadingDraw() {
@@ -51,7 +45,7 @@ struct SampleReadingDraw {
     return pixel ? device.Call<LayerOp::CreatePixelShader>({&desc}) : device.Call<LayerOp::CreateVertexShader>({&desc});
   }
 
-  CompiledShaders settings;
+  LayeredShadersCompiled settings;
   DriverLibrary library{DllMain, OpenAdapter12};
   Kernel kernel{DefaultChipProfile()};
   Adapter adapter{library, kernel};

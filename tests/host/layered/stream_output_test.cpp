@@ -27,12 +27,6 @@ namespace {
 
 using DeviceResource = ::qor::Resource;
 
-// Set before the adapter reads its settings, and cleared after the device is gone.
-struct CompiledShaders {
-  CompiledShaders() { SetSetting(&SettingsBlock::compileLayeredShaders, "1"); }
-  ~CompiledShaders() { platform::testing::ClearRegistry(); }
-};
-
 // The stream_out job's vertices: a position and a colour, 20 bytes each.
 constexpr u32 kVertexStride = 20, kVertices = 6;
 constexpr u32 kInputVertices = 0;  // the first of the pipeline statistics
@@ -149,7 +143,7 @@ class StreamOutput : public testing::TestWithParam<ChipProfile> {
   Bytes JobVertices() const { return ReadJob(test::TestFile("jobs/stream_out.json")).draw->vertices; }
 
  private:
-  CompiledShaders settings_;
+  LayeredShadersCompiled settings_;
   DriverLibrary library_{DllMain, OpenAdapter12};
   Kernel kernel_{GetParam()};
   Adapter adapter_{library_, kernel_};

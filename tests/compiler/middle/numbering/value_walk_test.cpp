@@ -27,16 +27,15 @@ testing::AssertionResult WalkKeepingResults(Program& p, SCMiddleWalkPass::Modes 
   });
 }
 
-// Two counters that start alike and step alike are one, but only if the loop's phis are taken to be equal before
-// their back edges are known.
-TEST(ValueWalk, MergesCountersThatOnlyTheOptimisticRoundsFind) {
-  Program p;
+// Two counters from 3 in one loop, which it leaves when the first, stepping by 1, reaches 0; the program's result
+// is the second, stepping by `secondStep`, plus an input.
+void BuildTwoCounters(Program& p, i32 secondStep) {
   SCIlSymbol* const a = p.Input(0);
   p.Emit(Mov, {p.R(1), kChannelsX}, {IntLiteral(3)});
   p.Emit(Mov, {p.R(2), kChannelsX}, {IntLiteral(3)});
   p.build.OpenLoop();
   p.Emit(ISub, {p.R(1), kChannelsX}, {{p.R(1), kXXXX}, IntLiteral(1)});
-  p.Emit(ISub, {p.R(2), kChannelsX}, {{p.R(2), kXXXX}, IntLiteral(1)});
+  p.Emit(ISub, {p.R(2), kChannelsX}, {{p.R(2), kXXXX}, IntLiteral(secondStep)});
   p.If({p.R(1), kXXXX}, Condition::Zero);
   p.build.BreakLoop();
   p.build.CloseIf();
@@ -44,6 +43,13 @@ TEST(ValueWalk, MergesCountersThatOnlyTheOptimisticRoundsFind) {
   p.Emit(IAdd, {p.R(3), kChannelsX}, {{p.R(2), kXXXX}, {a, kXXXX}});
   p.Output({p.R(3), kXXXX}, kChannelsX);
   ASSERT_TRUE(p.RunMiddleEnd());
+}
+
+// Two counters that start alike and step alike are one, but only if the loop's phis are taken to be equal before
+// their back edges are known.
+TEST(ValueWalk, MergesCountersThatOnlyTheOptimisticRoundsFind) {
+  Program p;
+  ASSERT_NO_FATAL_FAILURE(BuildTwoCounters(p, 1));
   ASSERT_EQ(p.Count(ISub), 2u);
   WalkResult result;
   EXPECT_TRUE(WalkKeepingResults(p, {}, result));
@@ -54,19 +60,7 @@ TEST(ValueWalk, MergesCountersThatOnlyTheOptimisticRoundsFind) {
 // Counters that step differently stay apart, however alike they start.
 TEST(ValueWalk, KeepsCountersThatStepDifferently) {
   Program p;
-  SCIlSymbol* const a = p.Input(0);
-  p.Emit(Mov, {p.R(1), kChannelsX}, {IntLiteral(3)});
-  p.Emit(Mov, {p.R(2), kChannelsX}, {IntLiteral(3)});
-  p.build.OpenLoop();
-  p.Emit(ISub, {p.R(1), kChannelsX}, {{p.R(1), kXXXX}, IntLiteral(1)});
-  p.Emit(ISub, {p.R(2), kChannelsX}, {{p.R(2), kXXXX}, IntLiteral(2)});
-  p.If({p.R(1), kXXXX}, Condition::Zero);
-  p.build.BreakLoop();
-  p.build.CloseIf();
-  p.build.CloseLoop();
-  p.Emit(IAdd, {p.R(3), kChannelsX}, {{p.R(2), kXXXX}, {a, kXXXX}});
-  p.Output({p.R(3), kXXXX}, kChannelsX);
-  ASSERT_TRUE(p.RunMiddleEnd());
+  ASSERT_NO_FATAL_FAILURE(BuildTwoCounters(p, 2));
   WalkResult result;
   EXPECT_TRUE(WalkKeepingResults(p, {}, result));
   EXPECT_EQ(p.Count(ISub), 2u) << PrintUnit(p.unit);

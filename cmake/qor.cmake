@@ -32,6 +32,18 @@ function(qor_library name)
   target_precompile_headers(${name} PRIVATE <algorithm> <array> <bit> <cmath> <memory> <optional> <span> <string>)
 endfunction()
 
+# qor_embed_programs(FOLDER NAME): built-in GPU programs, checked in as DXBC so that the build needs no HLSL compiler.
+# Writes generated/NAME.inc of qor_driver's include root: for each container in FOLDER, an array of its program's
+# tokens.
+function(qor_embed_programs folder name)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/embed_programs.cmake)
+  set(code ${PROJECT_BINARY_DIR}/sees/qor_driver/generated/${name}.inc)
+  file(GLOB containers CONFIGURE_DEPENDS ${folder}/*.dxbc)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${containers} ${script})
+  execute_process(COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DOUTPUT=${code}.new -P ${script} COMMAND_ERROR_IS_FATAL ANY)
+  file(COPY_FILE ${code}.new ${code} ONLY_IF_DIFFERENT)
+endfunction()
+
 # Gives TARGET every source file in and below the current folder.
 function(qor_sources target)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)

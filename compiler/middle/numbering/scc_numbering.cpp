@@ -6,6 +6,7 @@
 #include "compiler/middle/motion/global_code_motion.h"
 #include "compiler/middle/numbering/resource_index_folding.h"
 #include "compiler/middle/numbering/simplify_instruction.h"
+#include "compiler/middle/simplify/simplifiers.h"
 #include "compiler/middle/simplify/source_queries.h"
 
 namespace qor::sc {
@@ -79,13 +80,17 @@ void SCMiddleWalkPass::Run() {
   Init();
   VisitAll();
   if (!modes_.codeMotion) ReplaceEqualValues();
-  // Conditions, controls and outputs are not numbered, and may still read what was removed.
+  // Conditions, controls, outputs and the phis of loop headers are not simplified after what they read, and may still
+  // read what was removed.
   for (SCBlock* const block : unit_.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
-      if (inst->IsLive()) ForwardSources(inst);
+      if (!inst->IsLive()) continue;
+      ForwardSources(inst);
+      LookPastRemovedFixedWrites(inst);
     }
   }
 }
+
 
 void SCMiddleWalkPass::MoveCode() { motion_->Run(); }
 
@@ -275,6 +280,7 @@ bool SCMiddleWalkPass::NumberBlockValues(SCBlock* block) {
     if (isLasting) {
       ForwardSources(inst);
       SimplifyAndNumberChannels(inst);
+      if (!inst->IsLive()) continue;
     }
     changed |= NumberInst(inst);
   }
@@ -286,12 +292,16 @@ namespace {
 
 // The simplifiers set most sources without their uses, and a few through setters that keep them. With user lists
 // kept, the instruction's entries in the lists of the definitions it read or reads are made again from its operands.
-void RemakeUserEntries(SCInst* inst, std::span<SCInst* const> before) {
+void LeaveUserLists(SCInst* inst, std::span<SCInst* const> before) {
   const auto leave = [&](SCInst* def) {
     while (def && def->users.Remove(inst)) def->UncountUse();
   };
   for (SCInst* const def : before) leave(def);
   for (const u32 k : inst->Srcs()) leave(inst->GetSrcDef(k));
+}
+
+void RemakeUserEntries(SCInst* inst, std::span<SCInst* const> before) {
+  LeaveUserLists(inst, before);
   inst->AddSrcUses();
 }
 
@@ -338,9 +348,20 @@ void SCMiddleWalkPass::SimplifyAndNumberChannels(SCInst* inst) {
   srcDefs_.clear();
   for (const u32 k : inst->Srcs()) srcDefs_.push_back(inst->GetSrcDef(k));
   SimplifyInPlace(channels_, inst);
+  // A removed instruction reads nothing; without lists, what it read keeps a use too many for a while.
+  if (!inst->IsLive()) {
+    if (unit_.KeepsUses()) LeaveUserLists(inst, srcDefs_);
+    return;
+  }
   RecountSrcUses(inst, srcDefs_);
   RecountNewInstUses(inst, firstNewId, false);
   RecountNewInstUses(inst, firstNewId, true);
+}
+
+void SCMiddleWalkPass::LookPastRemovedFixedWrites(SCInst* inst) {
+  srcDefs_.clear();
+  for (const u32 k : inst->Srcs()) srcDefs_.push_back(inst->GetSrcDef(k));
+  if (RelinkSrcsPastRemovedFixedWrites(unit_, inst)) RecountSrcUses(inst, srcDefs_);
 }
 
 // Whether the instruction's number changed.

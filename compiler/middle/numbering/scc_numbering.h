@@ -76,6 +76,7 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   SCInst* ReachableSource(const SCInst* phi) const;
   void Forward(SCInst* phi, SCInst* source);
   void SimplifyAndNumberChannels(SCInst* inst);
+  void LookPastRemovedFixedWrites(SCInst* inst);
   void ReplaceEqualValues();
   u32 KnownValue(const SCInst* inst) const { return inst->Id() < values_.size() ? values_[inst->Id()] : 0; }
   u32 TakeValue() { return nextValue_++; }

@@ -178,10 +178,13 @@ SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst) {
   return inst;
 }
 
-const SCChannelValues& SimplifyInPlace(SCValueNumbering& numbering, SCInst* inst) {
+void SimplifyInPlace(SCValueNumbering& numbering, SCInst* inst) {
   SCSimplifyContext context(numbering, inst);
-  if (!inst->IsPhi()) Rewrite(context);
-  return numbering.Number(context);
+  if (!inst->IsPhi()) {
+    Rewrite(context);
+    SimplifyFixedRegisterWrites(context);
+  }
+  if (inst->IsLive()) numbering.Number(context);
 }
 
 }  // namespace qor::sc

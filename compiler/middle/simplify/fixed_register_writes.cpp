@@ -60,11 +60,15 @@ bool SimplifyFixedRegisterWrites(SCSimplifyContext& context) {
       return true;
     }
   }
+  return RelinkSrcsPastRemovedFixedWrites(context.Unit(), inst);
+}
+
+bool RelinkSrcsPastRemovedFixedWrites(SCShaderUnit& unit, SCInst* inst) {
   bool relinked = false;
   for (const u32 k : inst->Srcs()) {
     SCInst* const def = inst->GetSrcDef(k);
     if (!def || !IsChainedFixedWrite(def) || def->IsLive() || !def->HasExtraSrc()) continue;
-    RelinkSrcPastFixedWrites(context.Unit(), inst, k, def);
+    RelinkSrcPastFixedWrites(unit, inst, k, def);
     relinked |= inst->GetSrcDef(k) != def;
   }
   return relinked;

@@ -36,6 +36,8 @@ void SimplifySrcModifiers(SCSimplifyContext& context);
 bool SimplifyFixedRegisterWrites(SCSimplifyContext& context);
 // Source k of `inst`, which reads the removed fixed write `def`, reads what that write carried over.
 void RelinkSrcPastFixedWrites(SCShaderUnit& unit, SCInst* inst, u32 k, SCInst* def);
+// Every source of `inst` that reads a removed fixed write that carried a previous value over. Whether one changed.
+bool RelinkSrcsPastRemovedFixedWrites(SCShaderUnit& unit, SCInst* inst);
 
 // Before the dot product is expanded.
 void SimplifyDotProduct(SCSimplifyContext& context);

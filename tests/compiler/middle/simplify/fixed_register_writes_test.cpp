@@ -1,4 +1,5 @@
 // Fixed-register writes: named by a constant index, removed when they repeat what they read, and looked past once gone.
+#include "compiler/middle/numbering/scc_numbering.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/middle/simplify/simplifiers.h"
 #include "tests/compiler/middle/grouped/grouped_fixture.h"
@@ -64,6 +65,28 @@ TEST_F(FixedRegisterWrites, ARepeatedWriteGoesAndItsReadersLookPastIt) {
   EXPECT_EQ(reader->GetSrcDef(1), first);
   // A live fixed write is read as it is.
   EXPECT_FALSE(Simplify(reader));
+}
+
+// The value walk takes these after the other simplifiers (a fixed write is a declaration to it, so it removes none
+// itself), and no reader is left with a removed write, whether the walk simplifies it (the move) or not (the export).
+TEST_F(FixedRegisterWrites, TheValueWalkTakesThemAfterTheOtherSimplifiers) {
+  SCInst* const index = WithLiteral(Add(IrOp::Mov), 1, IntLiteral(3));
+  SCInst* const named = IndexedWrite(Input(0), index);
+  SCInst* const first = FixedWrite(Input(1), 4);
+  SCInst* const repeat = FixedWrite(first, 4);
+  repeat->AddExtraSrc(first);
+  SCInst* const reader = Add(IrOp::Mov, {repeat});
+  Export(reader);
+  SCInst* const write = Export(repeat);
+  ASSERT_TRUE(Simplify(repeat));
+  ASSERT_EQ(compiler->Try([&] { SCMiddleWalkPass(unit, {}).Run(); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit);
+  EXPECT_EQ(named->DstType(), RegType::Temp);
+  EXPECT_EQ(named->Dst().regNum, 3);
+  EXPECT_TRUE(named->Has(InstFlag::TargetDstReg));
+  EXPECT_EQ(reader->GetSrcDef(1), first);
+  EXPECT_EQ(write->GetSrcDef(1), first);
+  EXPECT_EQ(first->GetUseCount(), 2u);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct ChainSearch {
   i32 best = 0;
 
   bool Continues(const SCInst* inst, u32 k, const SCInst* def) const {
-    if (!def || def->Block() != inst->Block() || !IsChainLink(inst, k, def)) return false;
+    if (!def || def->Block() != inst->Block() || !IsChainableSrcDef(inst, k, def)) return false;
     if (!mixesAddSub) return def->Is(inst->Opcode());
     return def->Is(IrOp::IAdd, IrOp::ISub) && (k == 1 || inst->Is(IrOp::IAdd));
   }
@@ -122,16 +122,16 @@ bool ChainRewriter::IsGuardedFloatAdd() const {
 }
 
 void ChainRewriter::FindChain() {
-  if (!root_->Is(IrOp::ISub)) length_ = FindLongestOpChain(root_, deepest_);
+  if (!root_->Is(IrOp::ISub)) length_ = MeasureSameOpcodeChain(root_, deepest_);
   if (root_->Is(IrOp::ISub) || (root_->Is(IrOp::IAdd) && length_ < kReassociationThreshold)) {
     SCInst* deepest = nullptr;
-    const i32 length = FindLongestAddSubChain(root_, deepest);
+    const i32 length = MeasureIntegerAddChain(root_, deepest);
     if (length > length_) {
       length_ = length;
       deepest_ = deepest;
       mixed_ = true;
     } else {
-      FindLongestOpChain(root_, deepest_);  // The links follow the chain that is kept.
+      MeasureSameOpcodeChain(root_, deepest_);  // The links follow the chain that is kept.
     }
   }
 }
@@ -369,12 +369,12 @@ void ReadSingleChannelLinks(SCInst* inst) {
 
 }  // namespace
 
-bool IsChainLink(const SCInst* inst, u32 k, const SCInst* def) {
+bool IsChainableSrcDef(const SCInst* inst, u32 k, const SCInst* def) {
   return !IsExempt(def) && HasSingleUse(def) && HasNoExtraState(def) && !inst->HasSrcModifier(k) && !def->HasExtraSrc();
 }
 
-i32 FindLongestOpChain(SCInst* inst, SCInst*& deepest) { return FindChain(inst, deepest, false); }
-i32 FindLongestAddSubChain(SCInst* inst, SCInst*& deepest) { return FindChain(inst, deepest, true); }
+i32 MeasureSameOpcodeChain(SCInst* inst, SCInst*& deepest) { return FindChain(inst, deepest, false); }
+i32 MeasureIntegerAddChain(SCInst* inst, SCInst*& deepest) { return FindChain(inst, deepest, true); }
 
 bool FloatAddsMatchMulFeed(const SCInst* a, const SCInst* b) {
   if (!a->Is(IrOp::FAdd) || !b->Is(IrOp::FAdd)) return false;

@@ -14,13 +14,13 @@ inline u32 ChainSrc(const SCInst* link) { return link->Has(InstFlag::ChainSrc2) 
 inline u32 OtherSrc(const SCInst* link) { return 3 - ChainSrc(link); }
 
 // `def`, read by source k of `inst`, may be a link below it.
-bool IsChainLink(const SCInst* inst, u32 k, const SCInst* def);
+bool IsChainableSrcDef(const SCInst* inst, u32 k, const SCInst* def);
 
 // The number of links of the longest chain below `inst` (counting it), with ChainSrc2 set on each link to follow it;
 // `deepest` is its last link. The second form lets additions and subtractions mix, going on through a subtraction's
 // minuend only.
-i32 FindLongestOpChain(SCInst* inst, SCInst*& deepest);
-i32 FindLongestAddSubChain(SCInst* inst, SCInst*& deepest);
+i32 MeasureSameOpcodeChain(SCInst* inst, SCInst*& deepest);
+i32 MeasureIntegerAddChain(SCInst* inst, SCInst*& deepest);
 
 // Combines the chain's literals and splits a long chain. True only when the root itself was folded into a move of a
 // literal by `fold` (the at-use rewrite then asks to be run again); every other change counts as none.

@@ -316,7 +316,7 @@ bool FuseDot3Add(SCCompiler&, SCInst* inst) {
   for (const u32 k : {1u, 2u}) {
     SCInst* const dot = inst->GetSrcDef(k);
     SCInst* const other = inst->GetSrcDef(3 - k);
-    if (!dot || !dot->Is(IrOp::Dot3Legacy) || !IsChainLink(inst, k, dot) || dot->ReadsOwnSharedReg() ||
+    if (!dot || !dot->Is(IrOp::Dot3Legacy) || !IsChainableSrcDef(inst, k, dot) || dot->ReadsOwnSharedReg() ||
         (other && other->ReadsOwnSharedReg())) {
       continue;
     }

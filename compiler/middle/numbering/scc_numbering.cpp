@@ -80,8 +80,8 @@ void SCMiddleWalkPass::Run() {
   Init();
   VisitAll();
   if (!modes_.codeMotion) ReplaceEqualValues();
-  // Conditions, controls, outputs and the phis of loop headers are not simplified after what they read, and may still
-  // read what was removed.
+  // Conditions, controls and outputs are not numbered, and a loop header's phis are numbered before the body that
+  // they read: they may still read what was removed.
   for (SCBlock* const block : unit_.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive()) continue;
@@ -90,7 +90,6 @@ void SCMiddleWalkPass::Run() {
     }
   }
 }
-
 
 void SCMiddleWalkPass::MoveCode() { motion_->Run(); }
 

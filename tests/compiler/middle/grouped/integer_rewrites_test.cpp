@@ -15,6 +15,89 @@ class IntegerRewriteTest : public GroupedFixture {
   static u32 LiteralOf(const SCInst* inst, u32 k) { return inst->GetSrcLiteral(k, kChannelsX).value().value; }
 };
 
+// The longest chain below an add, the link it ends at, and at each link the source it goes on through; a link read
+// elsewhere, clamped, read through a modifier or in another block ends it, and a subtraction goes on through its
+// minuend only.
+TEST_F(IntegerRewriteTest, MeasuresTheLongestChainBelowAnAdd) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  SCInst* const d = Input(3);
+  const auto chainSrcs = [](std::initializer_list<SCInst*> links) {
+    std::string srcs;
+    for (const SCInst* const link : links) srcs += link->Has(InstFlag::ChainSrc2) ? '2' : '1';
+    return srcs;
+  };
+  // ((a + b) + c) + d and d + (c + (a + b)).
+  for (const bool toTheRight : {false, true}) {
+    SCOPED_TRACE(toTheRight ? "grouped to the right" : "grouped to the left");
+    const auto add = [&](SCInst* chain, SCInst* leaf) {
+      return toTheRight ? Add(IAdd, {leaf, chain}) : Add(IAdd, {chain, leaf});
+    };
+    SCInst* const inner = Add(IAdd, {a, b});
+    SCInst* const middle = add(inner, c);
+    SCInst* const outer = add(middle, d);
+    SCInst* deepest = nullptr;
+    EXPECT_EQ(MeasureSameOpcodeChain(outer, deepest), 3);
+    EXPECT_EQ(deepest, inner);
+    EXPECT_EQ(chainSrcs({outer, middle}), toTheRight ? "22" : "11");
+  }
+  {
+    SCOPED_TRACE("the deeper side wins, the first on a tie");
+    SCInst* const left = Add(IAdd, {a, b});
+    SCInst* const right = Add(IAdd, {Add(IAdd, {c, d}), a});
+    SCInst* const top = Add(IAdd, {left, right});
+    SCInst* deepest = nullptr;
+    EXPECT_EQ(MeasureSameOpcodeChain(top, deepest), 3);
+    EXPECT_EQ(chainSrcs({top, right}), "21");
+    SCInst* const even = Add(IAdd, {Add(IAdd, {a, b}), Add(IAdd, {c, d})});
+    EXPECT_EQ(MeasureSameOpcodeChain(even, deepest), 2);
+    EXPECT_EQ(deepest, even->GetSrcDef(1));
+    EXPECT_EQ(chainSrcs({even}), "1");
+  }
+  struct Stop {
+    const char* name;
+    std::function<void(SCInst* outer, SCInst* inner)> change;
+  };
+  SCBlock* const elsewhere = AddBlock();
+  const Stop stops[] = {
+      {"read elsewhere", [](SCInst*, SCInst* inner) { inner->CountUse(); }},
+      {"clamped", [](SCInst*, SCInst* inner) { inner->Set(InstFlag::Clamp); }},
+      {"scaled", [](SCInst*, SCInst* inner) { inner->outputScale = 1; }},
+      {"negated", [](SCInst* outer, SCInst*) { outer->Operand(1).neg = true; }},
+      {"with a previous value", [](SCInst*, SCInst* inner) { inner->AddExtraSrc(inner->GetSrcDef(1)); }},
+      {"in another block", [&](SCInst*, SCInst* inner) { elsewhere->AppendInst(inner); }},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    SCInst* const inner = Add(IAdd, {a, b});
+    SCInst* const outer = Add(IAdd, {inner, c});
+    stop.change(outer, inner);
+    SCInst* deepest = nullptr;
+    EXPECT_EQ(MeasureSameOpcodeChain(outer, deepest), 1);
+    EXPECT_EQ(deepest, outer);
+  }
+  {
+    SCOPED_TRACE("a value added to itself");
+    SCInst* const twice = Add(IAdd, {a, a});
+    SCInst* const outer = Add(IAdd, {twice, twice});
+    SCInst* deepest = nullptr;
+    EXPECT_EQ(MeasureSameOpcodeChain(outer, deepest), 1);
+  }
+  {
+    SCOPED_TRACE("subtractions");
+    SCInst* deepest = nullptr;
+    SCInst* const subtrahend = Add(ISub, {a, Add(IAdd, {b, c})});
+    EXPECT_EQ(MeasureIntegerAddChain(subtrahend, deepest), 1);
+    SCInst* const minuend = Add(ISub, {Add(IAdd, {b, c}), a});
+    EXPECT_EQ(MeasureIntegerAddChain(minuend, deepest), 2);
+    EXPECT_EQ(MeasureSameOpcodeChain(minuend, deepest), 1);
+    SCInst* const mixed = Add(IAdd, {d, Add(ISub, {Add(IAdd, {b, c}), a})});
+    EXPECT_EQ(MeasureIntegerAddChain(mixed, deepest), 3);
+    EXPECT_EQ(deepest, mixed->GetSrcDef(2)->GetSrcDef(1));
+  }
+}
+
 TEST_F(IntegerRewriteTest, CombinesTheLiteralsOfAnAddSubChain) {
   struct Case {
     IrOp inner, outer;

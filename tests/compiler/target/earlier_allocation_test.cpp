@@ -87,8 +87,38 @@ TEST(EarlierAllocation, ProgramsKeepTheirResultsInHardwareRegisters) {
   }
 }
 
+// With two registers to a thread the optimised program fits only once values go to scratch memory: the colourings
+// spill until one succeeds, every register stays below the limit, and the program computes what the scheduled
+// program did.
+TEST(EarlierAllocation, AProgramThatDoesNotFitSpillsAndKeepsItsResults) {
+  const std::vector<u32> program = earlier::FlowProgram();
+  constexpr u32 kSpillingPool = 2;
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kSpillingPool;
+    compiler.Enable(Option::RegisterSpilling);
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    SCTargetClassic& target = compiler->ClassicTarget();
+    ASSERT_EQ(compiler->Try([&] { target.GenerateCodeClassic(unit); }), SCError::None)
+        << compiler->LastFailure() << PrintUnit(unit);
+    EXPECT_GT(unit.classic.spillIterations, 0u);
+    EXPECT_GT(unit.classic.scratchSlotsInUse, 0u) << PrintUnit(unit);
+    EXPECT_LT(CountRegisterUse(unit).highest, i32(kSpillingPool)) << PrintUnit(unit);
+    const std::vector<Outcome> after = Outcomes(unit);
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
+      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
+    }
+  }
+}
+
 // With two registers to a thread the program cannot be coloured: without spilling that fails the compile at once;
-// with no iteration allowed, allocation runs out at once.
+// with no iteration allowed, allocation runs out at once; unoptimised, a group reads two constants loaded into fixed
+// registers and a third value, which no spill can make room for.
 TEST(EarlierAllocation, AProgramThatDoesNotFitRunsOutOfRegistersOrSpills) {
   struct Case {
     const char* name;
@@ -97,10 +127,13 @@ TEST(EarlierAllocation, AProgramThatDoesNotFitRunsOutOfRegistersOrSpills) {
     i32 iterations;
     SCError error;
     std::string_view failure;
+    bool optimised = true;
   };
   const Case cases[] = {
       {"no spilling", 2, false, SCLimits{}.allocationIterations, SCError::OutOfRegisters, ""},
       {"no iterations", kRegisterPool, true, 0, SCError::OutOfRegisters, "iterations"},
+      {"fixed registers in the way", 2, true, SCLimits{}.allocationIterations, SCError::OutOfRegisters,
+       "no spill can serve", false},
   };
   const std::vector<u32> program = earlier::FlowProgram();
   for (const Case& c : cases) {
@@ -112,6 +145,7 @@ TEST(EarlierAllocation, AProgramThatDoesNotFitRunsOutOfRegistersOrSpills) {
     } else {
       compiler.Disable(Option::RegisterSpilling);
     }
+    if (!c.optimised) compiler.Disable(Option::OptimizerPasses);
     ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
     SCShaderUnit& unit = compiler->Unit();
     compiler->limits.allocationIterations = c.iterations;

@@ -25,7 +25,7 @@ constexpr u32 kBufferDwords = 1024;
 constexpr u32 kLoopTrips = 255;
 // The registers that the waves of a thread group share, which the client states: enough for the program's values, and
 // too few, so that they spill.
-constexpr u32 kRegisterPool = 64, kSpillingPool = 4;
+constexpr u32 kRegisterPool = 64, kSpillingPool = 2;
 
 // These ALUs read and write a denormal as zero, which the interpreter does not model: the constants are normal
 // numbers, or zero, so that both compute alike.
@@ -120,8 +120,7 @@ void RunToTheExports(u32 pool) {
 
 TEST(EarlierImages, RunToTheExportsOfTheirMiddleIr) { RunToTheExports(kRegisterPool); }
 
-// Runs once the unit's values can spill to scratch memory.
-TEST(EarlierImages, DISABLED_RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) { RunToTheExports(kSpillingPool); }
+TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) { RunToTheExports(kSpillingPool); }
 
 }  // namespace
 }  // namespace qor::sc

@@ -1,8 +1,11 @@
 // The earlier generations' register allocation over a whole unit: writes are combined once, then each iteration
 // builds the interference graph afresh, merges registers through it and colours it; a failed colouring spills and
 // tries again.
+#include <optional>
+
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/core/bit_vector.h"
 #include "compiler/core/hash_table.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
@@ -142,20 +145,32 @@ class SCAllocationIterations {
       if (graph.size() != unit_.classic.registerCount) {
         compiler_.Fail(SCError::Internal, "the allocation's graph and the unit count registers apart");
       }
-      if (!graph.Colour(false)) {
+      // Once the unit is known not to fit, colouring goes by cost, and the cheapest values are left without a
+      // register; values whose spilling would change no read are never among them.
+      std::optional<SCBitVector> candidates;
+      if (failedBefore) {
+        candidates = WorthSpilling(graph, arena);
+        WeighSpills(graph, *candidates);
+      }
+      if (!graph.Colour(failedBefore)) {
         Finish(tables, phiCopies, moves);
         return;
       }
+      if (!candidates) candidates = WorthSpilling(graph, arena);
       for (SCInst* const move : phiCopies) move->Set(InstFlag::Live);
       for (SCInst* const move : moves) move->Set(InstFlag::Live);
-      const u32 spills = graph.SpillSet().Count();
-      if (spills == 0) compiler_.Fail(SCError::OutOfRegisters, "a colouring failed with nothing to spill");
+      const SCBitVector spilled = SpilledRegisters(graph, *candidates, arena);
+      const u32 spills = spilled.Count();
+      if (failedBefore) CheckThatSpillingHelps(graph, *candidates, spills);
+      failedBefore = true;
+      // A first colouring, which chose without costs, that left only such values without a register is followed by
+      // one that chooses by cost.
+      if (spills == 0) continue;
       if (spills == lastSpills) ++stalled;
       lastSpills = spills;
       ++unit_.classic.spillIterations;
-      InsertSpillCode(unit_, SpilledRegisters(graph, arena), {.reloadsPerChannel = target_.ReloadsPerChannel()});
+      InsertSpillCode(unit_, spilled, {.reloadsPerChannel = target_.ReloadsPerChannel()});
       FormClauses(unit_);
-      failedBefore = true;
     }
   }
 
@@ -168,10 +183,42 @@ class SCAllocationIterations {
     if (unit_.classic.spillIterations > 0) ScratchSlotsOf(unit_).Compact();
   }
 
-  // A register merged into a spilled one is spilled with it.
-  static SCBitVector SpilledRegisters(SCRegisterColorer& graph, SCArena& arena) {
+  // The graph's nodes, by their representatives, that hold a register whose spilling would take a read to memory.
+  SCBitVector WorthSpilling(SCRegisterColorer& graph, SCArena& arena) {
+    const SCBitVector candidates = FindSpillCandidates(unit_, arena);
+    SCBitVector nodes(arena, graph.size());
+    for (u32 reg = 0; reg < graph.size(); ++reg) {
+      if (reg < candidates.size() && candidates.Test(reg)) nodes.Set(graph.Find(reg));
+    }
+    return nodes;
+  }
+
+  // Spill costs, where a node whose spilling would change no read is never spilled.
+  void WeighSpills(SCRegisterColorer& graph, const SCBitVector& candidates) {
+    graph.ComputeSpillCosts(unit_);
+    for (u32 node = 0; node < graph.size(); ++node) {
+      if (graph.Find(node) == node && !candidates.Test(node)) graph.Node(node).cost = SCColourNode::kNeverSpill;
+    }
+  }
+
+  // Colouring by cost gives every value that spilling cannot serve its register before any that it can: when one of
+  // them finds none, what stands in its way is fixed, and no spill makes room.
+  void CheckThatSpillingHelps(const SCRegisterColorer& graph, const SCBitVector& candidates, u32 spills) {
+    if (spills == 0) compiler_.Fail(SCError::OutOfRegisters, "a colouring failed with nothing to spill");
+    for (const u32 node : graph.SpillSet()) {
+      if (!candidates.Test(node)) {
+        compiler_.Fail(SCError::OutOfRegisters, "a value that no spill can serve finds no register");
+      }
+    }
+  }
+
+  // A register merged into a spilled one is spilled with it; a node whose spilling would change nothing is not.
+  static SCBitVector SpilledRegisters(SCRegisterColorer& graph, const SCBitVector& candidates, SCArena& arena) {
     SCBitVector spilled(arena, graph.size());
-    for (u32 reg = 0; reg < graph.size(); ++reg) spilled.Set(reg, graph.SpillSet().Test(graph.Find(reg)));
+    for (u32 reg = 0; reg < graph.size(); ++reg) {
+      const u32 node = graph.Find(reg);
+      spilled.Set(reg, graph.SpillSet().Test(node) && candidates.Test(node));
+    }
     return spilled;
   }
 

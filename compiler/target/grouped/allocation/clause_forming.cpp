@@ -27,8 +27,6 @@ GroupRole RoleOf(const SCInst& first) {
   return GroupRole::Other;
 }
 
-bool IsDeclaration(const SCInst& inst) { return inst.Info().layout.Has(OpLayout::Decl); }
-
 bool KeepsItsClauseFlags(const SCBlock& block) { return block.IsIfHeader() || block.IsLoopHeader(); }
 
 u32 CountReadSrcs(const SCInst& inst) { return inst.numSrcs - (inst.HasExtraSrc() ? 1 : 0); }

@@ -30,6 +30,9 @@ inline SCInst* NextGroupStart(const SCArenaVector<SCInst*>& members) {
   return next->IsMarker() ? nullptr : next;
 }
 
+// Declarations take no slot of a group: the inputs, literals, symbols and constant-cache reads a group names.
+inline bool IsDeclaration(const SCInst& inst) { return inst.Info().layout.Has(OpLayout::Decl); }
+
 inline bool IsInGroup(const SCArenaVector<SCInst*>& members, const SCInst* inst) {
   return std::find(members.begin(), members.end(), inst) != members.end();
 }

@@ -7,6 +7,7 @@
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/allocation/cross_clause.h"
+#include "compiler/target/grouped/allocation/groups.h"
 #include "compiler/target/grouped/allocation/scratch_slots.h"
 
 namespace qor::sc {
@@ -47,7 +48,7 @@ void KeepPreviousValue(SCInst* inst, SCInst* def) {
 }
 
 bool IsConstantCacheDecl(const SCInst* def) {
-  return def && def->IsDeclarationLike() && (def->DstType() == RegType::Kc || def->DstType() == RegType::KcAl);
+  return def && IsDeclaration(*def) && (def->DstType() == RegType::Kc || def->DstType() == RegType::KcAl);
 }
 
 // The member after the group of `inst` gets the clause start when `opens` holds.
@@ -206,8 +207,7 @@ SCInst* CreateChannelMove(SCInst* reader, u32 k, u32 channel, SCInst* reload) {
   return move;
 }
 
-SCInst* CreateScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot) {
-  const Swizzle selectors = Swizzle::IdentityOn(value->WrittenChannels());
+SCInst* CreateScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot, Swizzle selectors) {
   SCInst* const store = SCCreateInst(value->Unit(), IrOp::StoreArray);
   store->SetOperandReg(0, RegType::Array, symbol->Dst().regNum);
   store->mask = ChannelMask(selectors.UsedPositions());
@@ -221,12 +221,15 @@ SCInst* CreateScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst*
   return store;
 }
 
-void PlaceScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot, SCScratchSlots& slots) {
-  const Swizzle selectors = Swizzle::IdentityOn(value->WrittenChannels());
+void PlaceScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot, SCScratchSlots& slots,
+                       Swizzle selectors) {
+  // The move takes the stored channels to their places in the slot, from where the store reads them.
+  const ChannelSet channels = selectors.UsedPositions();
+  const Swizzle inPlace = Swizzle::IdentityOn(channels);
   const auto makeMove = [&](SCInst* before, SCInst* previous) {
     SCInst* const move = SCCreateInst(value->Unit(), IrOp::Mov);
     GiveTemp(move);
-    move->mask = value->mask;
+    move->mask = ChannelMask(channels);
     ReadDef(move, 1, value, selectors);
     if (previous) KeepPreviousValue(move, previous);
     move->Set(InstFlag::AllocatorMarked);
@@ -237,19 +240,18 @@ void PlaceScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slo
   for (SCInst* inst = after->Next();; inst = inst->Next()) {
     if (inst->IsMarker() || (!IsScratchStore(*inst) && !inst->Has(OpTrait::MoveLike))) {
       MarkCrossClauseReads(InstAfterGroup(value));
-      SCInst* const store = CreateScratchStore(value, symbol, after, slot);
-      ReadDef(store, 1, makeMove(store, nullptr), selectors);
+      SCInst* const store = CreateScratchStore(value, symbol, after, slot, selectors);
+      ReadDef(store, 1, makeMove(store, nullptr), inPlace);
       return;
     }
     if (!IsScratchStore(*inst) || inst->GetSrcDef(3) != symbol) continue;
-    const ChannelSet channels = selectors.UsedPositions();
     if (inst->GetSwizzle(1).UsedPositions().HasAny(channels)) continue;
     SCInst* const move = makeMove(inst, inst->GetSrcDef(1));
     Swizzle joined = inst->GetSwizzle(1);
-    for (const u32 channel : channels) joined.Set(channel, selectors[channel]);
+    for (const u32 channel : channels) joined.Set(channel, channel);
     inst->mask.Add(channels);
     ReadDef(inst, 1, move, joined);
-    slots.Move(SlotIndexOf(*slot), SlotIndexOf(*inst->GetSrcDef(2)), value->WrittenChannels());
+    slots.Move(SlotIndexOf(*slot), SlotIndexOf(*inst->GetSrcDef(2)), channels);
     value->scratchSlot = slot;
     return;
   }

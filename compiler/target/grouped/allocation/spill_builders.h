@@ -41,10 +41,12 @@ SCInst* RematerialiseWithSources(SCInst* reader, u32 k, SCInst* writer, u32 chan
 SCInst* CreateScratchLoad(const SCSpillTarget& target, u32 channel, SCInst* symbol, SCInst* slot, SCInst* after);
 // Channel `channel` of source `k` of the reader taken from the reload, and the rest of the source's value kept.
 SCInst* CreateChannelMove(SCInst* reader, u32 k, u32 channel, SCInst* reload);
-// A write of the channels that `value` writes to its slot, after `after`.
-SCInst* CreateScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot);
+// A write of `value` to its slot, after `after`: at each place of the slot that `selectors` uses, the channel of the
+// value that it selects.
+SCInst* CreateScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot, Swizzle selectors);
 // The same, placed at the first instruction after `after` that is neither a move nor a store, or joined to a store
 // of other channels into the same symbol that comes first. Scratch slots that the join empties become free.
-void PlaceScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot, SCScratchSlots& slots);
+void PlaceScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot, SCScratchSlots& slots,
+                       Swizzle selectors);
 
 }  // namespace qor::sc

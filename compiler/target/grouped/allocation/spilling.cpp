@@ -49,7 +49,7 @@ bool IsRematerialisable(const SCInst& inst) {
 }
 
 bool TakesPartInSpilling(const SCInst& inst) {
-  return inst.IsLive() && !inst.IsPhi() && !inst.IsDeclarationLike() && !inst.Has(InstFlag::WritesNothing);
+  return inst.IsLive() && !inst.IsPhi() && !IsDeclaration(inst) && !inst.Has(InstFlag::WritesNothing);
 }
 
 u32 CountSpillSrcs(const SCInst& inst) {
@@ -85,6 +85,30 @@ SpillWriter FindWriter(SCInst* def, u32 channel) {
     }
   }
   return {};
+}
+
+// The two counted groups before the reader's: whether none of them computes the writer.
+bool IsDefinitionOutsideRecentGroups(SCInst* member, const SCInst* writer) {
+  SCBlock* block = member->Block();
+  const bool crossesBlocks = block->IsIfHeader() || block->IsLoopHeader();
+  SCInst* cursor = GroupFirst(member)->Prev();
+  u32 counted = 0;
+  while (true) {
+    if (cursor->IsMarker()) {
+      if (!crossesBlocks || !(block = block->Prev())) return true;
+      cursor = block->EndMarker()->Prev();
+      continue;
+    }
+    SCInst* const first = GroupFirst(cursor);
+    cursor = first->Prev();
+    if (IsPassedOver(*first)) continue;
+    if (IsGroupBoundaryOp(*first) && !cursor->IsMarker() && IsGroupBoundaryOp(*cursor)) {
+      if (IsReload(*first)) continue;
+      return true;
+    }
+    if (FindGroupMemberWriting(first, writer, kNumChannels)) return false;
+    if (++counted == kRecentGroups) return true;
+  }
 }
 
 bool IsSameRematerialisation(const SCInst& copy, const SCInst& writer) {
@@ -239,6 +263,8 @@ class SCSpillInsertion {
   struct StoreEntry {
     SCInst* position;
     SCInst* value;
+    // The value's channels at their places in the slot.
+    Swizzle selectors;
   };
 
   void Run() {
@@ -342,30 +368,6 @@ class SCSpillInsertion {
     SCInst* const previousFirst = GroupFirst(previousLast);
     if (!previousFirst->Has(InstFlag::CrossClauseCopy)) return previousLast;
     return previousFirst->Prev();
-  }
-
-  // The two counted groups before the reader's: whether none of them computes the writer.
-  bool IsDefinitionOutsideRecentGroups(SCInst* member, const SCInst* writer) const {
-    SCBlock* block = member->Block();
-    const bool crossesBlocks = block->IsIfHeader() || block->IsLoopHeader();
-    SCInst* cursor = GroupFirst(member)->Prev();
-    u32 counted = 0;
-    while (true) {
-      if (cursor->IsMarker()) {
-        if (!crossesBlocks || !(block = block->Prev())) return true;
-        cursor = block->EndMarker()->Prev();
-        continue;
-      }
-      SCInst* const first = GroupFirst(cursor);
-      cursor = first->Prev();
-      if (IsPassedOver(*first)) continue;
-      if (IsGroupBoundaryOp(*first) && !cursor->IsMarker() && IsGroupBoundaryOp(*cursor)) {
-        if (IsReload(*first)) continue;
-        return true;
-      }
-      if (FindGroupMemberWriting(first, writer, kNumChannels)) return false;
-      if (++counted == kRecentGroups) return true;
-    }
   }
 
   SCInst* FindGroupReloadOfSlot(SCInst* member, const SCInst* slot) const {
@@ -556,11 +558,11 @@ class SCSpillInsertion {
     return last;
   }
 
-  void AddStore(SCInst* value) {
+  void AddStore(SCInst* value, Swizzle selectors) {
     SCInst* const position = GetStorePosition(value);
     if (!position) compiler_.Fail(SCError::Unsupported, "a spilled value merged where its store has no place");
     if (!value->IsFlaggedTypeDst()) compiler_.Fail(SCError::Unsupported, "a spilled merge of a value in no register");
-    stores_.push_back({position, value});
+    stores_.push_back({position, value, selectors});
   }
 
   void StoreSpilledValues() {
@@ -572,13 +574,16 @@ class SCSpillInsertion {
         spill.slot->Remove();
         continue;
       }
+      // A phi's slot holds what the phi takes from each incoming value: the value's own channels and those it keeps
+      // of its previous values.
+      const ChannelSet channels = spill.writer->WrittenChannels();
       if (spill.writer->IsPhi()) {
         for (u32 k = 1; k <= spill.writer->numSrcs; ++k) {
           SCInst* const value = spill.writer->GetSrcDef(k);
-          if (value && value != spill.writer) AddStore(value);
+          if (value && value != spill.writer) AddStore(value, spill.writer->GetSwizzle(k).RestrictedTo(channels));
         }
       } else {
-        AddStore(spill.writer);
+        AddStore(spill.writer, Swizzle::IdentityOn(channels));
       }
       while (!stores_.empty()) {
         const StoreEntry store = stores_.back();
@@ -590,11 +595,11 @@ class SCSpillInsertion {
 
   void Store(const StoreEntry& store, const SpillEntry& spill) {
     if (compiler_.IsOptionEnabled(Option::PlaceScratchStores)) {
-      PlaceScratchStore(store.value, slots_.Symbol(), store.position, spill.slot, slots_);
+      PlaceScratchStore(store.value, slots_.Symbol(), store.position, spill.slot, slots_, store.selectors);
     } else {
       CompactSlot(SlotIndexOf(*spill.slot));
       MarkCrossClauseReads(GroupLast(store.value)->Next());
-      CreateScratchStore(store.value, slots_.Symbol(), store.position, spill.slot);
+      CreateScratchStore(store.value, slots_.Symbol(), store.position, spill.slot, store.selectors);
     }
     ++unit_.classic.spillStores;
     unit_.classic.spilledChannels += spill.writer->WrittenChannels().Count();
@@ -682,6 +687,31 @@ class SCSpillInsertion {
 };
 
 }  // namespace
+
+SCBitVector FindSpillCandidates(SCShaderUnit& unit, SCArena& arena) {
+  SCBitVector candidates(arena, unit.classic.registerCount);
+  SCArenaVector<SCInst*> group(arena);
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* inst = FirstInst(*block); inst; inst = NextGroupStart(group)) {
+      CollectGroup(inst, group);
+      for (SCInst* const member : group) {
+        // A value's own store reads it where it has been spilled already.
+        if (!TakesPartInSpilling(*member) || IsScratchStore(*member)) continue;
+        for (u32 k = 1; k <= CountSpillSrcs(*member); ++k) {
+          SCInst* const def = member->GetSrcDef(k);
+          if (!def || !def->IsFlaggedTypeDst() || IsReload(*def)) continue;
+          for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
+            SCInst* const writer = FindWriter(def, channel).inst;
+            if (!writer || !writer->IsFlaggedTypeDst() || writer->Dst().regNum < 0) continue;
+            const u32 reg = u32(writer->Dst().regNum);
+            if (reg < candidates.size() && IsDefinitionOutsideRecentGroups(member, writer)) candidates.Set(reg);
+          }
+        }
+      }
+    }
+  }
+  return candidates;
+}
 
 void InsertSpillCode(SCShaderUnit& unit, const SCBitVector& spillSet, const SCSpillTarget& target) {
   SCSpillSetChoice choice(spillSet);

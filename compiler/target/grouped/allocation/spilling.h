@@ -9,11 +9,16 @@
 
 namespace qor::sc {
 
+class SCArena;
 class SCBitVector;
 class SCRangeList;
 class SCShaderUnit;
 template <typename T>
 class SCArenaVector;
+
+// The registers whose spilling would take some read to memory: those with a value read outside the two groups after
+// the one that computes it. Spilling any other register, or a reload that spilling made, rewrites nothing.
+SCBitVector FindSpillCandidates(SCShaderUnit& unit, SCArena& arena);
 
 // The spill set of the failed colouring names the registers to spill, by register number.
 void InsertSpillCode(SCShaderUnit& unit, const SCBitVector& spillSet, const SCSpillTarget& target);

@@ -248,9 +248,11 @@ void SCClassicProgramBuilder::BeginElse(SCIfHeaderBlock& header) {
     return;
   }
 
+  // The else word is the if's jump to its footer: there it lands on the pop, or takes the pop itself when the pop
+  // folds into the else arm's last clause. The push jumps past the whole if, pop included.
   CloseClause();
   SCIfRecord& record = *ifStack_.back();
-  if (record.pushWord != kNoWord) PatchJumpHere(record.pushWord);
+  if (record.jumpWord != kNoWord) PatchJumpHere(record.jumpWord);
   u64& last = Cf().back();
   if (compiler_.IsOptionEnabled(Option::MinimizeControlFlow) && !StackLimitReached() && CfCount() > 0 &&
       GetCf(last, WordField::CfWordClass) >= u32(CfWordClass::Alu) &&
@@ -259,10 +261,10 @@ void SCClassicProgramBuilder::BeginElse(SCIfHeaderBlock& header) {
     ++foldedFlowCount;
     return;
   }
-  record.pushWord = EmitElseWord();
+  record.jumpWord = EmitElseWord();
   if (compiler_.Stage() == SCStage::Pixel && compiler_.IsOptionEnabled(Option::ValidPixelMode) &&
       !header.flags.Has(BlockFlag::NoValidPixelMode)) {
-    SetCf(Cf()[record.pushWord], WordField::CfPixelStageFlag, 1);
+    SetCf(Cf()[record.jumpWord], WordField::CfPixelStageFlag, 1);
   }
 }
 

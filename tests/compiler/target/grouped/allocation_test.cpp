@@ -233,6 +233,39 @@ TEST(AllocationDriver, RandomProgramsKeepTheirResultsInHardwareRegisters) {
   EXPECT_GT(coalesced, 20u);
 }
 
+// The same programs under a pool that forces spills: the driver chooses what to spill, spills until a colouring
+// succeeds, and the programs still compute what they computed in SSA form.
+TEST(AllocationDriver, RandomProgramsUnderASmallPoolSpillAndKeepTheirResults) {
+  constexpr u32 kSpillingPool = 5;
+  std::mt19937 random(30176);
+  u32 spilled = 0;
+  for (u32 seed = 0; seed < 40; ++seed) {
+    SCOPED_TRACE(seed);
+    Program program(SCStage::Vertex, seed % 2 == 0 ? 1 : 6);
+    program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kSpillingPool;
+    MakeRandomProgram(program, random, 16 + seed % 24);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    InsertPlainMoves(program.unit, random);
+    JoinIndependentNeighbours(program.unit, random);
+    SCShaderUnit& unit = program.unit;
+    SCTargetClassic& target = program.compiler->ClassicTarget();
+    ASSERT_TRUE(KeepsResults(unit, [&] {
+      ASSERT_EQ(program.compiler->Try([&] { target.GenerateCodeClassic(unit); }), SCError::None)
+          << program.compiler->LastFailure() << PrintUnit(unit);
+      unit.flags.Set(UnitFlag::LeftSsa);
+    }));
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->IsFlaggedTypeDst()) {
+          EXPECT_LT(u32(inst->Dst().regNum), kSpillingPool) << PrintInst(inst);
+        }
+      }
+    }
+    spilled += unit.classic.spillIterations > 0;
+  }
+  EXPECT_GE(spilled, 20u);
+}
+
 // A move is redundant only where every channel it writes already lies in the same place of the register it writes:
 // a move from another register, from another channel of its own register, or of a channel nothing wrote is work.
 TEST(AllocationDriver, AMoveIsRedundantOnlyWhereEachChannelStaysWhereItIs) {

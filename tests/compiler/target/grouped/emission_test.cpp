@@ -339,7 +339,8 @@ TEST(ClassicEmission, SpillCodeReadsAndWritesItsSlotAfterTheArrays) {
   slots.Assign(*first);
   SCInst* const slot = slots.Assign(*value);
   bench.generator->Begin();
-  SCInst* const store = CreateScratchStore(value, slots.Symbol(), bench.block->BeginMarker(), slot);
+  SCInst* const store = CreateScratchStore(value, slots.Symbol(), bench.block->BeginMarker(), slot,
+                                                 Swizzle::IdentityOn(value->WrittenChannels()));
   SCInst* const reload = CreateScratchLoad({}, kX, slots.Symbol(), slot, store);
   reload->SetOperandReg(0, RegType::Temp, 2);
   ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();

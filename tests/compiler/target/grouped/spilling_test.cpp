@@ -295,11 +295,11 @@ TEST(Spilling, PlacedStoresJoinStoresOfOtherChannelsAndStopAtTheBlocksEnd) {
     ASSERT_EQ(program.compiler->Try([&] {
       SCScratchSlots& slots = ScratchSlotsOf(program.unit);
       SCInst* const otherSlot = slots.Assign(*other);
-      SCInst* const earlier = CreateScratchStore(other, slots.Symbol(), lastExport, otherSlot);
-      earlier->mask = ChannelMask(test.earlierStoreChannels);
-      earlier->SetSwizzle(1, Swizzle::IdentityOn(test.earlierStoreChannels));
+      SCInst* const earlier = CreateScratchStore(other, slots.Symbol(), lastExport, otherSlot,
+                                                 Swizzle::IdentityOn(test.earlierStoreChannels));
       SCInst* const valueSlot = slots.Assign(*value);
-      PlaceScratchStore(value, slots.Symbol(), lastExport, valueSlot, slots);
+      PlaceScratchStore(value, slots.Symbol(), lastExport, valueSlot, slots,
+                        Swizzle::IdentityOn(value->WrittenChannels()));
       SCInst* const placed = lastExport->Next();
       if (test.joins) {
         EXPECT_EQ(placed->Next(), earlier) << PrintUnit(program.unit);

@@ -175,11 +175,39 @@ TEST(FlowBlocks, AnIfPushesAndItsFooterPops) {
   }
 }
 
-TEST(FlowBlocks, AnElseResolvesThePushAndMayFoldIntoTheClause) {
-  for (const bool folds : {false, true}) {
-    SCOPED_TRACE(folds);
+TEST(FlowBlocks, AThenArmEndingInAClauseMayPerformTheElseItself) {
+  FlowFixture f;
+  f.compiler->Options().Set(Option::MinimizeControlFlow, true);
+  TestProgram& p = *f.program;
+  SCIfHeaderBlock& header = f.If(Condition::IEq);
+  SCBlock* const otherwise = f.Unit().NewBlock();
+  otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
+  otherwise->AddEdge(header.footer);
+  header.elseBlock = otherwise;
+  ASSERT_EQ(f.Run([&] {
+    p.EmitIfHeader(header);
+    p.Alu(1);
+    p.BeginElse(header);
+  }),
+            SCError::None);
+  EXPECT_EQ(AluCodeOf(p.Cf().back()), AluClauseCode::Clause15);
+}
+
+// An else word jumps, when no lane is left for the else arm, to the footer's pop, or past the clause that the pop
+// folds into, popping it itself; the push jumps, when no lane enters the if, past the whole if.
+TEST(FlowBlocks, AnElseWordJumpsToItsFootersPopAndThePushPastTheWholeIf) {
+  struct Case {
+    bool folds;
+    u32 elseWord;
+    u32 elseTarget;
+    u32 elsePops;
+  };
+  // Unfolded: push, compare, then, nop, else, else arm, pop. Folded: compare pushing, then, nop, else, else arm
+  // popping after.
+  for (const Case& c : {Case{false, 4, 6, 0}, Case{true, 3, 5, 1}}) {
+    SCOPED_TRACE(c.folds);
     FlowFixture f;
-    f.compiler->Options().Set(Option::MinimizeControlFlow, folds);
+    f.compiler->Options().Set(Option::MinimizeControlFlow, c.folds);
     TestProgram& p = *f.program;
     SCIfHeaderBlock& header = f.If(Condition::IEq);
     SCBlock* const otherwise = f.Unit().NewBlock();
@@ -189,16 +217,22 @@ TEST(FlowBlocks, AnElseResolvesThePushAndMayFoldIntoTheClause) {
     ASSERT_EQ(f.Run([&] {
       p.EmitIfHeader(header);
       p.Alu(1);
+      p.Plain(CfCode::Nop);
       p.BeginElse(header);
+      p.Alu(1);
+      p.EmitIfFooter(*header.footer);
     }),
               SCError::None);
-    const u64 last = p.Cf().back();
-    if (folds) {
-      EXPECT_EQ(AluCodeOf(last), AluClauseCode::Clause15);
+    ASSERT_TRUE(IsPlain(p.Word(c.elseWord), CfCode::Else));
+    EXPECT_EQ(p.Field(c.elseWord, WordField::CfAddress), c.elseTarget);
+    EXPECT_EQ(p.Field(c.elseWord, WordField::CfPopCount), c.elsePops);
+    if (c.folds) {
+      EXPECT_EQ(AluCodeOf(p.Cf().back()), AluClauseCode::PopAfter);
     } else {
-      EXPECT_TRUE(IsPlain(last, CfCode::Else));
-      EXPECT_EQ(p.Field(0, WordField::CfAddress), p.CfCount() - 1);  // The push lands on the else.
+      EXPECT_EQ(p.Op(c.elseTarget), CfCode::Pop);
+      EXPECT_EQ(p.Field(0, WordField::CfAddress), p.CfCount());
     }
+    EXPECT_EQ(p.stackDepth, 0);
   }
 }
 

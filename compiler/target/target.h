@@ -127,7 +127,7 @@ class SCTarget final : public SCTargetBase {
   static constexpr u32 kConstantDataBuffer = 4102;
   static constexpr u32 kTessellationBuffer = 4103;
   static constexpr u32 kGroupCountBuffer = 4104;
-  static constexpr u32 kFunctionTableBuffer = 4105;  // The function table that each interface has chosen.
+  // kFunctionTableBuffer (4105) follows, in the base.
 
   explicit SCTarget(SCCompiler& compiler) : compiler_(compiler) {}
   SCTarget(const SCTarget&) = delete;
@@ -175,7 +175,6 @@ class SCTarget final : public SCTargetBase {
   u32 GetConstantDataBuffer() const { return PickBuffer(kConstantDataBuffer, Chip().constantDataBuffer); }
   u32 GetHsConstBuffer() const { return PickBuffer(kTessellationBuffer, Chip().tessellationBuffer); }
   u32 GetGroupCountConstBuffer() const override { return PickBuffer(kGroupCountBuffer, Chip().groupCountBuffer); }
-  u32 GetFunctionTableConstBuffer() const { return kFunctionTableBuffer; }
 
   // ---- Registers
 

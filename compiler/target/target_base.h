@@ -67,6 +67,10 @@ class SCTargetBase {
   virtual i32 AllocateConstRegister() = 0;
   virtual u32 GetFloatConstBuffer() const = 0;
   virtual u32 GetGroupCountConstBuffer() const = 0;
+  // The buffer that holds, for each interface, the id of the function table that it has chosen; both families read it
+  // at the same number.
+  static constexpr u32 kFunctionTableBuffer = 4105;
+  u32 GetFunctionTableConstBuffer() const { return kFunctionTableBuffer; }
   virtual InputLocation LocateSystemValue(RegType type, i32 number) = 0;
 
   // ---- Operands

@@ -166,18 +166,52 @@ const SCArenaVector<u32>& DeclaredList(Context& context, const SCHashMap<u32, SC
   return *list;
 }
 
+// The earlier generations jump through the address register, which a declaration loads; the selector register then
+// names what it holds.
+SCIlSource LoadAddressRegister(Context& context, const SCIlSource& value) {
+  SCIlSymbol* const address = context.Symbol(RegType::Ar);
+  context.Emit(IrOp::SecondaryResult, {address, kChannelsX}, {value});
+  SCIlSymbol* const selector = context.Symbol(RegType::ResourceIndex);
+  context.Emit(IrOp::FetchDescriptor, {selector, kChannelsX}, {SCIlSource(address, kXXXX)});
+  return {selector, kXXXX};
+}
+
+// The earlier generations read the buffer a vector at a time: the entry's vector is read whole, and selects pick its
+// channel (select(c, a, b) is a where c is 0, so w is what is left for channel 3).
+SCIlSource PickTableChoice(Context& context, const SCIlSource& entry) {
+  constexpr u32 kChannelsLog2 = 2;
+  const SCIlSource vector = context.ComputeScalar(IrOp::UShr, {entry, IntLiteral(kChannelsLog2)});
+  SCIlSymbol* const choices = context.NewTemp();
+  context.Append(context.NewCbLoadInst(choices, context.StageTarget().GetFunctionTableConstBuffer(), vector));
+  const SCIlSource channel = context.ComputeScalar(IrOp::And, {entry, IntLiteral(kNumChannels - 1)});
+  SCIlSource choice =
+      context.ComputeScalar(IrOp::Select, {channel, SCIlSource(choices, kXXXX), SCIlSource(choices, kWWWW)});
+  for (const u32 other : {kY, kZ}) {
+    const SCIlSource isOther = context.ComputeScalar(IrOp::ISub, {channel, IntLiteral(other)});
+    choice = context.ComputeScalar(IrOp::Select, {isOther, SCIlSource(choices, Swizzle::Replicate(other)), choice});
+  }
+  return LoadAddressRegister(context, choice);
+}
+
+// The id of the chosen function table, at the selector's entry of the interface.
+SCIlSource LoadTableChoice(Context& context, const SCIlSource& selector, u32 interfaceId) {
+  const SCIlSource entry = context.ComputeScalar(IrOp::IAdd, {selector, IntLiteral(interfaceId)});
+  if (!context.compiler.UsesScalarVectorBackend()) return PickTableChoice(context, entry);
+  SCIlSymbol* const choice = context.NewTemp();
+  context.Append(
+      context.NewCbLoadInst({choice, kChannelsX}, context.StageTarget().GetFunctionTableConstBuffer(), entry));
+  return {choice, kXXXX};
+}
+
 // The selector and the interface's id give the entry of the buffer that holds the id of the chosen function table. A
 // jump table has a case for each table of the interface, which calls the subroutine in the slot that the call names.
 void CallThroughTable(Context& context) {
   const u32 interfaceId = context.inst.token.Get(il::interface_call::kInterface);
   const u32 slot = context.inst.trailing[0];
-  const SCIlSource selector = DecodeSrcOperand(context, 0).Channel(kX);
-  const SCIlSource entry = context.ComputeScalar(IrOp::IAdd, {selector, IntLiteral(interfaceId)});
-  SCIlSymbol* const choice = context.NewTemp();
-  context.Append(context.NewCbLoadInst({choice, kChannelsX}, context.Target().GetFunctionTableConstBuffer(), entry));
+  const SCIlSource choice = LoadTableChoice(context, DecodeSrcOperand(context, 0).Channel(kX), interfaceId);
 
   SCInst* const jump = SCCreateInst(context.unit, IrOp::TableJump);
-  SCIlSource(choice, kXXXX).BindTo(jump, 1);
+  choice.BindTo(jump, 1);
   auto* const table = context.unit.NewBlock<SCJumpTableBlock>(jump);
   context.ContinueIn(table);
   context.unit.LinkInstOperands(jump);

@@ -33,8 +33,9 @@ class Interpreter {
     constexpr u32 kSign = 1u << 31;
     const SCInstOperand& src = inst->Operand(k);
     const u32 channel = src.swizzle[position];
-    const u32 value = IsRegister(src) ? RegisterOf(src).at(channel)
-                                      : src.symbol->GetFirstDef()->Literal().components.at(channel).value;
+    const u32 value = IsRegister(src) || systemValues_.contains(src.symbol)
+                          ? RegisterOf(src).at(channel)
+                          : src.symbol->GetFirstDef()->Literal().components.at(channel).value;
     return (src.abs ? value & ~kSign : value) ^ (src.neg ? kSign : 0);
   }
 
@@ -63,7 +64,8 @@ class Interpreter {
       if (inst->Is(IrOp::Return)) return FindEnd(block, inst->Return().functionId);
       if (inst->Is(IrOp::SwitchBreak)) return FindCaseFooter(block);
       const std::optional<Vector> modelled = model_ ? model_(inst, *this) : std::nullopt;
-      if (inst->DstType() == RegType::Temp || (IsRegister(inst->Dst()) && (modelled || inst->Has(OpTrait::AluClass))))
+      // A model may also give what a register of another kind (an address register, say) holds.
+      if (inst->DstType() == RegType::Temp || modelled || (IsRegister(inst->Dst()) && inst->Has(OpTrait::AluClass)))
         Compute(inst, modelled);
     }
     return block->GetSucc(0);

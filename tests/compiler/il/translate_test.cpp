@@ -314,25 +314,39 @@ IlBuilder TableCallProgram() {
   return program;
 }
 
-TEST(Translate, TableCallsRunTheSubroutineInTheChosenTable) {
-  constexpr u32 kInterface = 3;
-  const std::map<u32, u32> choices = {
-      {kInterface, 5}, {kInterface + 1, 1}, {kInterface + 2, 0}, {kInterface + 3, 6}, {kInterface + 4, 9}};
+constexpr u32 kCallingInterface = 3;
+// The id of the table that each entry of the buffer of choices holds; the last names a table of no case.
+const std::map<u32, u32> kTableChoices = {{kCallingInterface, 5},
+                                          {kCallingInterface + 1, 1},
+                                          {kCallingInterface + 2, 0},
+                                          {kCallingInterface + 3, 6},
+                                          {kCallingInterface + 4, 9}};
+
+// Runs the call with each selector, the buffer of choices read through `readChoices`.
+void ExpectTheChosenSubroutines(const SCShaderUnit& unit, const Interpreter::Model& readChoices) {
   const Vector values = {100, 11, 22, 0};
   // Chosen table, and the label in its slot 1: table 9 has no case, and takes the last.
   const std::pair<u32, u32> expected[] = {{5, 1}, {1, 0}, {0, 2}, {6, 2}, {6, 2}};
+  for (u32 selector = 0; selector < std::size(expected); ++selector) {
+    SCOPED_TRACE(testing::Message() << "selector " << selector);
+    Temps result = Interpreter({{1, {selector}}, {2, values}}, readChoices).Run(unit);
+    EXPECT_EQ(result[0][kX], values[expected[selector].second]) << "table " << expected[selector].first;
+  }
+}
+
+bool ReadsChoices(const SCInst* inst) {
+  return inst->Is(IrOp::LoadConstant) && inst->Memory().buffer == SCTarget::kFunctionTableBuffer;
+}
+
+TEST(Translate, TableCallsRunTheSubroutineInTheChosenTable) {
   TestCompiler compiler;
   ASSERT_EQ(compiler.RunThrough(TableCallProgram().Finish(), "TranslateProgram"), SCError::None)
       << compiler->LastFailure();
-  const auto model = [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
-    if (!inst->Is(IrOp::LoadConstant) || inst->Memory().buffer != SCTarget::kFunctionTableBuffer) return {};
-    return Vector{choices.at(interpreter.Read(inst, 2, kX))};
-  };
-  for (u32 selector = 0; selector < std::size(expected); ++selector) {
-    SCOPED_TRACE(testing::Message() << "selector " << selector);
-    Temps result = Interpreter({{1, {selector}}, {2, values}}, model).Run(compiler->Unit());
-    EXPECT_EQ(result[0][kX], values[expected[selector].second]) << "table " << expected[selector].first;
-  }
+  ExpectTheChosenSubroutines(compiler->Unit(),
+                             [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+                               if (!ReadsChoices(inst)) return {};
+                               return Vector{kTableChoices.at(interpreter.Read(inst, 2, kX))};
+                             });
 
   // Two tables call label 2 from one jump table: one subroutine, which both calls know as their callee.
   const SCJumpTableBlock* table = nullptr;
@@ -346,6 +360,38 @@ TEST(Translate, TableCallsRunTheSubroutineInTheChosenTable) {
   EXPECT_EQ(first->callee, last->callee);
   EXPECT_EQ(first->callee->callers.size(), 2u);
   EXPECT_EQ(table->footer->preds.size(), 4u);
+}
+
+// The earlier generations read the buffer of choices a vector at a time, pick the entry's channel, and jump on what
+// the address register holds.
+TEST(Translate, TableCallsOfTheEarlierGenerationsPickTheirChoiceOutOfAVector) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    ASSERT_EQ(compiler.RunThrough(TableCallProgram().Finish(), "TranslateProgram"), SCError::None)
+        << compiler->LastFailure();
+    u32 addressLoads = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        addressLoads += inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Ar;
+        if (const auto* const table = block->As<SCJumpTableBlock>(); table && inst->Is(IrOp::TableJump)) {
+          EXPECT_EQ(inst->Operand(1).regType, RegType::ResourceIndex);
+        }
+      }
+    }
+    EXPECT_EQ(addressLoads, 1u);
+    ExpectTheChosenSubroutines(
+        compiler->Unit(), [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+          if (inst->Is(IrOp::SecondaryResult, IrOp::FetchDescriptor)) return Vector{interpreter.Read(inst, 1, kX)};
+          if (!ReadsChoices(inst)) return {};
+          Vector choices;
+          for (u32 channel = 0; channel < kNumChannels; ++channel) {
+            const auto choice = kTableChoices.find(interpreter.Read(inst, 2, kX) * kNumChannels + channel);
+            choices[channel] = choice == kTableChoices.end() ? 0xDEAD : choice->second;
+          }
+          return choices;
+        });
+  }
 }
 
 // No client passes the buffer of the tables that interfaces choose, so code that reads it is refused, not guessed.

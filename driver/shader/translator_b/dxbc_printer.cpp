@@ -123,8 +123,59 @@ std::string_view InputPrimitiveName(u32 code) {
   return code < kFirstPatch ? kNames[code] : NameIn(kPatches, code - kFirstPatch);
 }
 
-// Immediates are untyped here: the kind of number an instruction takes is not decoded.
+// How an immediate value is read: untyped values print as integers, floats or bits as they look most like.
 enum class NumberKind : u8 { Untyped, Float, Integer };
+
+// How each operand of an instruction reads its immediate values: 0 untyped, 1 float, 2 integer, operand by operand
+// (destination first). An opcode or an operand that is not listed is untyped.
+constexpr auto kNumberKinds = [] {
+  using enum DxbcOp;
+  std::array<std::string_view, dxbc::kOpcodeCount> kinds{};
+  const auto set = [&](std::string_view pattern, std::initializer_list<DxbcOp> opcodes) {
+    for (const DxbcOp opcode : opcodes) kinds[ToUnderlying(opcode)] = pattern;
+  };
+  set("2", {BreakC, Case, ContinueC, Discard, If, RetC, Switch});
+  set("01", {DerivRtx,     DerivRty,       Exp,          Frc,    FToI,     FToU,     Log,
+             RoundNe,      RoundNi,        RoundPi,      RoundZ, Rsq,      Sqrt,     DerivRtxCoarse,
+             DerivRtxFine, DerivRtyCoarse, DerivRtyFine, Rcp,    F32ToF16, F16ToF32, FToD});
+  set("02", {INeg, IToF, Not, UToF, CountBits, FirstBitHi, FirstBitLo, FirstBitShi, BfRev, IToD, UToD});
+  set("20", {CallC});
+  set("001", {SinCos});
+  set("002", {EvalSnapped, EvalSampleIndex});
+  set("011", {Add, Div, Dp2, Dp3, Dp4, Eq, Ge, Lt, Min, Max, Mul, Ne});
+  set("020", {Ld, ResInfo, LdRaw});
+  set("022", {And,      IAdd,      IEq,        IGe,        ILt,        IMax,       IMin,      INe, IShl,
+              IShr,     Or,        ULt,        UGe,        UMax,       UMin,       UShr,      Xor, AtomicAnd,
+              AtomicOr, AtomicXor, AtomicIAdd, AtomicIMax, AtomicIMin, AtomicUMax, AtomicUMin});
+  set("0020", {LdS, LdRawS});
+  set("0022", {IMul, UDiv, UMul, UAddC, USubB, ImmAtomicIAdd, ImmAtomicAnd, ImmAtomicOr, ImmAtomicXor, ImmAtomicExch,
+               ImmAtomicIMax, ImmAtomicIMin, ImmAtomicUMax, ImmAtomicUMin});
+  set("0100", {Sample, Lod, Gather4});
+  set("0111", {Mad});
+  set("0200", {DMovC});
+  set("0202", {LdMs});
+  set("0222", {IMad, UMad, UBfe, IBfe, AtomicCmpStore});
+  set("00100", {Gather4S});
+  set("00202", {LdMsS});
+  set("00211", {SwapC});
+  set("00222", {ImmAtomicCmpExch});
+  set("01001", {SampleC, SampleCLz, SampleL, SampleB, Gather4C});
+  set("01100", {Gather4Po});
+  set("02222", {Bfi});
+  set("001001", {Gather4CS, SampleLS, SampleCLzS, SampleClS});
+  set("001100", {Gather4PoS});
+  set("010011", {SampleD});
+  set("011001", {Gather4PoC});
+  set("0010011", {SampleBClS, SampleCClS});
+  set("0011001", {Gather4PoCS});
+  set("00100111", {SampleDClS});
+  return kinds;
+}();
+
+NumberKind NumberKindOf(DxbcOp opcode, u32 operand) {
+  const std::string_view pattern = kNumberKinds[ToUnderlying(opcode)];
+  return operand < pattern.size() ? NumberKind(pattern[operand] - '0') : NumberKind::Untyped;
+}
 
 class TextWriter {
  public:
@@ -164,7 +215,7 @@ class TextWriter {
     fixed_ ? Format("%f", value) : Format("%g", value);
   }
 
-  void Operand(const DxbcOperand& operand, bool printsSelection, bool rangeForm);
+  void Operand(const DxbcOperand& operand, NumberKind kind, bool printsSelection, bool rangeForm);
   void Operands(const DxbcInst& inst);
   void Precise(u32 mask);
 
@@ -189,7 +240,7 @@ bool IsRangeDeclaration(DxbcOp opcode) {
 
 void TextWriter::Index(const DxbcIndex& index) {
   if (!index.relative) return Unsigned(index.immediate);
-  Operand(*index.relative, true, false);
+  Operand(*index.relative, NumberKind::Untyped, true, false);
   if (index.hasImmediate && index.immediate != 0) {
     Put(" + ");
     Unsigned(index.immediate);
@@ -212,7 +263,7 @@ void TextWriter::Selection(const DxbcOperand& operand) {
   for (const u32 c : SetBits(operand.mask)) Put(kComponents[c]);
 }
 
-void TextWriter::Operand(const DxbcOperand& operand, bool printsSelection, bool rangeForm) {
+void TextWriter::Operand(const DxbcOperand& operand, NumberKind kind, bool printsSelection, bool rangeForm) {
   if (operand.negate) Put("-");
   if (operand.abs) Put("|");
   const u32 valueCount = operand.isVector ? 4 : operand.components == dxbc::ComponentCount::One ? 1 : 0;
@@ -220,7 +271,7 @@ void TextWriter::Operand(const DxbcOperand& operand, bool printsSelection, bool 
     Put("l(");
     for (u32 i = 0; i < valueCount; ++i) {
       if (i > 0) Put(", ");
-      Immediate(operand.values[i], NumberKind::Untyped);
+      Immediate(operand.values[i], kind);
     }
     Put(")");
   } else if (operand.type == OperandType::Immediate64) {
@@ -266,7 +317,7 @@ void TextWriter::Operands(const DxbcInst& inst) {
     const bool identity = operand.selects && !operand.selectsOne && operand.swizzle == std::array<u8, 4>{0, 1, 2, 3};
     const bool printsSelection = inst.opcode != DxbcOp::DclConstantBuffer || !(fullMask || identity);
     Put(i == 0 ? " " : ", ");
-    Operand(operand, printsSelection, rangeForm);
+    Operand(operand, NumberKindOf(inst.opcode, i), printsSelection, rangeForm);
   }
 }
 

@@ -43,6 +43,11 @@ TEST(DxbcPrinter, PrintsInstructions) {
       {compute().Add(Mov, {r0.Mask("x"), ImmediateArg({7})}), "mov r0.x, l(7)\n"},
       {compute().Add(Mov, {r0.Mask("xyzw"), ImmediateArg({0x3F800000, 0x7F800000, 0xFFFFFFFF, 100000})}),
        "mov r0.xyzw, l(1.000000, 0x7f800000, -1, 0x000186a0)\n"},
+      // An operand that the instruction reads as floats or as integers shows its immediates so, whatever they look
+      // like: a denormal as a float, the bits of 1.0 as a number that is not small.
+      {compute().Add(Add, {r0.Mask("x"), r1.Swizzle("x"), ImmediateArg({5})}), "add r0.x, r1.x, l(0.000000)\n"},
+      {compute().Add(IAdd, {r0.Mask("x"), r1.Swizzle("x"), ImmediateArg({0x3F800000})}),
+       "iadd r0.x, r1.x, l(0x3f800000)\n"},
       {compute().Add(Mov, {r0.Mask("x"), cb.Swizzle("x")}), "mov r0.x, cb0[5].x\n"},
       {compute().Add(Mov, {r0.Mask("xyzw"), indexable.Swizzle("xyzw")}), "mov r0.xyzw, x1[r2.y + 3].xyzw\n"},
       {DxbcBuilder(ProgramType::Geometry)

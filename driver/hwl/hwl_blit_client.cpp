@@ -151,19 +151,52 @@ BlitResult HwlBlitClient::ClearSubresource(Subresource& subresource, const Clear
                              .depth = std::bit_cast<float>(record.values[0]),
                              .stencil = record.values[1] & 0xFF,
                              .writeMask = kAllChannels};
-    BlitResult result = Clear(request);
-    if (result == BlitResult::NotSupported && request.flags.Has(BlitClearFlag::OnCpu)) {
-      request.flags.Clear(BlitClearFlag::OnCpu);
-      result = Clear(request);
-    }
-    // A pass of the drawing path needs more room than the smallest command buffers hold; the CPU's clear needs none.
-    if (result == BlitResult::Failed && !request.flags.Has(BlitClearFlag::OnCpu)) {
-      request.flags.Set(BlitClearFlag::OnCpu);
-      result = Clear(request);
-    }
-    if (result != BlitResult::Ok) return result;
+    if (const BlitResult result = RunClear(request); result != BlitResult::Ok) return result;
   }
   return BlitResult::Ok;
+}
+
+BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const ClearRecord& record) {
+  if (!Library()) return BlitResult::Invalid;
+  const SubresourceLayout& layout = subresource.Layout();
+  const ddi::Box whole{0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
+  const std::span<const ddi::Box> boxes =
+      record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
+  BlitRect* rects = GetScratchArray(u32(boxes.size()));
+  if (!rects) return BlitResult::OutOfMemory;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    rects[i] = {i32(boxes[i].left), i32(boxes[i].top), i32(boxes[i].right), i32(boxes[i].bottom)};
+  }
+  BlitSurface surface = DescribeSurface(subresource);
+  surface.format = ToBlitFormat(record.format);
+  const ddi::Box& first = boxes.front();
+  if (subresource.Owner().Desc().dimension == ResourceDimension::Texture3D) surface.sliceOffset = first.front;
+  Flags<BlitClearFlag> flags = BlitClearFlag::Color;
+  flags.Set(BlitClearFlag::Predicated, record.flags.Has(ClearFlag::Predicated));
+  flags.Set(BlitClearFlag::SrgbWrite, record.flags.Has(ClearFlag::SrgbFormat));
+  flags.Set(BlitClearFlag::OnCpu, Device().Settings().cpuCopies);
+  BlitClearRequest request{.flags = flags,
+                           .rects = {rects, boxes.size()},
+                           .colorTarget = surface,
+                           .writeMask = kAllChannels,
+                           .firstSlice = first.front,
+                           .endSlice = first.back};
+  for (u32 channel = 0; channel < 4; ++channel) request.color[channel] = std::bit_cast<float>(record.values[channel]);
+  return RunClear(request);
+}
+
+BlitResult HwlBlitClient::RunClear(BlitClearRequest& request) {
+  BlitResult result = Clear(request);
+  if (result == BlitResult::NotSupported && request.flags.Has(BlitClearFlag::OnCpu)) {
+    request.flags.Clear(BlitClearFlag::OnCpu);
+    result = Clear(request);
+  }
+  // A pass of the drawing path needs more room than the smallest command buffers hold; the CPU's clear needs none.
+  if (result == BlitResult::Failed && !request.flags.Has(BlitClearFlag::OnCpu)) {
+    request.flags.Set(BlitClearFlag::OnCpu);
+    result = Clear(request);
+  }
+  return result;
 }
 
 void HwlBlitClient::FillConfig(BlitLibraryCreateInfo& info) const {

@@ -29,6 +29,9 @@ class HwlBlitClient final : public BlitClient {
   // first when the settings keep copies there and the CPU can do it. `fastDepth` and `fastStencil` let the library
   // clear into metadata.
   BlitResult ClearSubresource(Subresource& subresource, const ClearRecord& record, bool fastDepth, bool fastStencil);
+  // Clears the record's boxes of a colour subresource to its colour, quantised by the record's format as the colour
+  // target writes it; the boxes share the first one's slices. On the CPU first when the settings keep copies there.
+  BlitResult ClearSubresourceRects(Subresource& subresource, const ClearRecord& record);
 
   // hwl_blit_resolves.cpp
   // The samples of the record's source into its single-sampled destination, by the path that the settings and the
@@ -42,6 +45,8 @@ class HwlBlitClient final : public BlitClient {
 
  private:
   BlitResult ResolveDepthStencil(const SurfaceResolve& record);
+  // Runs the clear where the request asks, and on the other of the CPU and the GPU where that one cannot.
+  BlitResult RunClear(BlitClearRequest& request);
   void FillConfig(BlitLibraryCreateInfo& info) const override;
   // hwl_blit_copies.cpp
   bool CopyResourceRegion(const BlitRecord& record, BlitEngineSlot slot) override;

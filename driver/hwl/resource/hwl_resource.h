@@ -23,7 +23,7 @@ class HwlSubresource final : public Subresource {
 
   // Writes back and invalidates every cache over the subresource's memory, and has the prefetcher wait for it.
   void Synchronise() override;
-  // depth_stencil_clear.cpp: depth and stencil through the blit library, every other clear as the core device does
+  // subresource_clear.cpp: through the blit library where it can draw the clear, every other as the core device does
   // it.
   void ClearHook(const ClearRecord& record) override;
   // From the start of the resource's memory to the end of this subresource, both planes.
@@ -57,6 +57,7 @@ class HwlSubresource final : public Subresource {
   enum class ExpandState : u32 { None = 0, Depth = 16, Stencil = 32, Both = 48 };
 
   void DecideCompressionMetadata();
+  void ClearColor(const ClearRecord& record);
   bool NeedsFragmentMask() const;
 
   Owned<HwlHierDepthMeta> hierDepth_;

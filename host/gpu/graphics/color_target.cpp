@@ -17,7 +17,7 @@ constexpr BitField kFormat{2, 5}, kIsLinearGeneral{7}, kNumberType{8, 3}, kSwap{
 constexpr BitField kTileIndex{0, 5}, kLog2Fragments{15, 2}, kAlphaIsOne{17};
 
 constexpr BitField kBlends{30}, kBlendsAlphaApart{29};
-constexpr BitField kRasterOperation{16, 8};
+constexpr BitField kDegamma{3}, kRasterOperation{16, 8};
 constexpr u32 kCopySource = 0xCC;
 constexpr u32 kAlpha = 3;
 
@@ -26,10 +26,15 @@ u32 TargetRegister(const Registers& registers, u32 index, ColorField field, u32 
   return registers(reg::ColorTargetReg(index, field), word);
 }
 
-TexelFormat FormatOf(u32 info) {
+// The degamma bit of the colour control has targets of four 8-bit normalised channels stored as sRGB, as their own
+// number type can also say.
+TexelFormat FormatOf(u32 info, u32 colorControl = 0) {
   constexpr u32 kSrgb = 6;
   const u32 number = kNumberType.Get(info);
-  return {DataFormat(kFormat.Get(info)), number == kSrgb ? NumberFormat::Srgb : NumberFormat(number)};
+  const DataFormat data = DataFormat(kFormat.Get(info));
+  const bool degamma =
+      kDegamma.Get(colorControl) && data == DataFormat::Bits8x4 && NumberFormat(number) == NumberFormat::Unorm;
+  return {data, number == kSrgb || degamma ? NumberFormat::Srgb : NumberFormat(number)};
 }
 
 // As the selects of a descriptor.
@@ -77,7 +82,7 @@ std::optional<ColorTarget> ColorTarget::Bind(Machine& machine, const Registers& 
 ColorTarget::ColorTarget(Machine& machine, const Registers& registers, u32 index)
     : registers_(registers),
       index_(index),
-      format_(FormatOf(Register(ColorField::Info))),
+      format_(FormatOf(Register(ColorField::Info), registers(ContextReg::ColorControl))),
       selects_(
           SelectsOf(format_, kSwap.Get(Register(ColorField::Info)), kAlphaIsOne.Get(Register(ColorField::Attributes)))),
       firstSlice_(Bits<0, 11>(Register(ColorField::View))),

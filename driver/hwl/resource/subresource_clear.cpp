@@ -1,0 +1,61 @@
+// Clears of a subresource go to the blit library, which draws them into the target: depth and stencil into the depth
+// plane and, for a resource that keeps one, the stencil plane after it, both in the depth tiling that they share;
+// colours into the target as its colour-buffer format quantises them.
+#include "driver/blit/core/blit_types.h"
+#include "driver/device/core_device.h"
+#include "driver/device/layer.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/hwl/hwl_blit_client.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/subresource_meta.h"
+
+namespace qor {
+namespace {
+
+void ReportClearResult(CoreDevice& device, BlitResult result) {
+  if (result == BlitResult::OutOfMemory) return device.Device().SetError(HResult::OutOfMemory);
+  if (result != BlitResult::Ok) device.Device().SetError(HResult::Fail);
+}
+
+}  // namespace
+
+void HwlSubresource::ClearHook(const ClearRecord& record) {
+  if (!Owner().HasBind(BindFlag::DepthStencil)) return ClearColor(record);
+  // The depth tiling does not keep each 64 KiB tile of a tiled resource in a page of its own, so the tiles' mappings
+  // do not say where its texels lie.
+  if (Owner().IsTiled()) return ReportNotImplemented(Device().Device());
+  auto* client = static_cast<HwlBlitClient*>(Device().Blits());
+  if (!client || !client->Library()) return Device().Device().SetError(HResult::Fail);
+  // The hierarchical depth keeps the clear values for the registers. The library is not told where the metadata
+  // lies, so it writes every texel and the metadata stays expanded: a fast clear there would only bar its CPU path.
+  bool fastDepth = false, fastStencil = false;
+  const bool fast = hierDepth_ && hierDepth_->PrepareClear(record, fastDepth, fastStencil);
+  const BlitResult result = client->ClearSubresource(*this, record, false, false);
+  if (result != BlitResult::Ok) return ReportClearResult(Device(), result);
+  // A fast clear leaves the texels to the metadata, which the views that shaders read may not heed.
+  if (fast && Owner().HasBind(BindFlag::ShaderResource)) static_cast<HwlDevice&>(Device()).ExpandBoundViewsBeforeUse();
+  if (ClearsWhole(record)) fastCleared_ = fast;
+  if (metadataEnabled_) UpdateState();
+}
+
+// Buffers are cleared as memory, tiled resources through their tiles' mappings, and formats that no colour buffer
+// writes (blocks, and those of the video planes that the library does not split) by their packed texels.
+void HwlSubresource::ClearColor(const ClearRecord& record) {
+  const Resource& resource = Owner();
+  auto* client = static_cast<HwlBlitClient*>(Device().Blits());
+  const bool blocks = Device().Device().Formats()[record.format].Has(FormatFlag::BlockCompressed);
+  if (!client || !client->Library() || resource.Desc().dimension == ResourceDimension::Buffer || resource.IsTiled() ||
+      blocks) {
+    return Subresource::ClearHook(record);
+  }
+  const BlitResult result = client->ClearSubresourceRects(*this, record);
+  if (result == BlitResult::NotSupported) return Subresource::ClearHook(record);
+  if (result != BlitResult::Ok) return ReportClearResult(Device(), result);
+  // No colour metadata is kept, so a clear never leaves its colour to it.
+  if (ClearsWhole(record)) fastCleared_ = false;
+  if (metadataEnabled_) UpdateState();
+}
+
+}  // namespace qor

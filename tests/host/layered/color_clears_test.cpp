@@ -1,0 +1,244 @@
+// Colour clears of the hardware layer through the blit library, on every chip: the target holds the colour as a byte
+// model of its format class quantises it, in the cleared boxes only, written by the GPU.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+#include "tests/support/driver_fixture.h"
+
+namespace qor::host {
+namespace {
+
+enum class Kind { Unorm, Snorm, Srgb, Uint, Sint, Float, SmallFloat };
+
+// Where one channel of the colour lands in the element.
+struct Field {
+  u32 channel;  // 0-3: red, green, blue, alpha
+  u32 offset, width;
+};
+
+struct FormatModel {
+  const char* name;
+  DxgiFormat format;
+  Kind kind;
+  u32 bytes;
+  std::vector<Field> fields;
+};
+
+// What the colour buffer stores. Normalised codes saturate, turn NaN into 0 and round to the nearest code, ties to
+// even, never giving the most negative signed code; integers saturate and truncate.
+u64 NormCode(float value, u32 width, bool isSigned) {
+  if (std::isnan(value)) return 0;
+  const double max = double((u64{1} << (width - (isSigned ? 1 : 0))) - 1);
+  const double scaled = std::clamp(double(value), isSigned ? -1.0 : 0.0, 1.0) * max;
+  return u64(i64(std::nearbyint(scaled))) & ((u64{1} << width) - 1);
+}
+
+u64 IntegerCode(float value, u32 width, bool isSigned) {
+  if (std::isnan(value)) return 0;
+  const double low = isSigned ? -double(u64{1} << (width - 1)) : 0.0;
+  const double high = double((u64{1} << (width - (isSigned ? 1 : 0))) - 1);
+  return u64(i64(std::clamp(std::trunc(double(value)), low, high))) & ((u64{1} << width) - 1);
+}
+
+float SrgbEncode(float linear) {
+  if (std::isnan(linear) || linear <= 0) return 0;
+  if (linear >= 1) return 1;
+  return linear <= 0.0031308f ? linear * 12.92f : float(1.055 * std::pow(double(linear), 1 / 2.4) - 0.055);
+}
+
+// Floats of a 5-bit exponent. Halves come packed from the pixel program's export, rounded toward zero and saturating
+// at the largest finite value; the unsigned 11- and 10-bit floats are rounded by the colour buffer to the nearest,
+// ties to even, and overflow to infinity. A NaN is the quiet one, with the top mantissa bit alone.
+u64 SmallFloatCode(float value, u32 width) {
+  const bool isHalf = width == 16;
+  const u32 mantissa = isHalf ? 10 : width - 5;
+  const u64 infinity = u64{31} << mantissa;
+  if (std::isnan(value)) return infinity | u64{1} << (mantissa - 1);
+  if (!isHalf && value <= 0) return 0;
+  const u64 sign = isHalf && std::signbit(value) ? u64{1} << 15 : 0;
+  const double magnitude = std::fabs(double(value));
+  if (magnitude == 0) return sign;
+  int exponent = 0;
+  std::frexp(magnitude, &exponent);  // magnitude = f x 2^exponent, f in [0.5, 1)
+  const double unit = std::ldexp(1.0, std::max(exponent - 1, -14) - i32(mantissa));
+  const double units = isHalf ? std::trunc(magnitude / unit) : std::nearbyint(magnitude / unit);
+  // The leading one, and a carry out of the mantissa, add themselves to the exponent field.
+  const int biased = std::max(exponent - 1 + 15, 1);
+  const u64 code = exponent - 1 < -14 ? u64(units) : (u64(biased - 1) << mantissa) + u64(units);
+  if (code >= infinity) return sign | (isHalf ? infinity - 1 : infinity);
+  return sign | code;
+}
+
+u64 FieldCode(Kind kind, float value, u32 width) {
+  switch (kind) {
+    case Kind::Unorm: return NormCode(value, width, false);
+    case Kind::Snorm: return NormCode(value, width, true);
+    case Kind::Srgb: return NormCode(SrgbEncode(value), width, false);
+    case Kind::Uint: return IntegerCode(value, width, false);
+    case Kind::Sint: return IntegerCode(value, width, true);
+    case Kind::Float: return std::bit_cast<u32>(value);
+    case Kind::SmallFloat: return SmallFloatCode(value, width);
+  }
+  return 0;
+}
+
+std::vector<std::byte> Element(const FormatModel& model, const std::array<float, 4>& colour) {
+  std::vector<std::byte> element(model.bytes);
+  for (const Field& field : model.fields) {
+    // sRGB leaves alpha linear.
+    const Kind kind = model.kind == Kind::Srgb && field.channel == 3 ? Kind::Unorm : model.kind;
+    const u64 code = FieldCode(kind, colour[field.channel], field.width);
+    for (u32 bit = 0; bit < field.width; ++bit) {
+      const u32 at = field.offset + bit;
+      if ((code >> bit) & 1) element[at / 8] |= std::byte(1u << (at % 8));
+    }
+  }
+  return element;
+}
+
+std::vector<Field> Channels(std::initializer_list<u32> widths, std::initializer_list<u32> order = {0, 1, 2, 3}) {
+  std::vector<Field> fields;
+  u32 offset = 0;
+  auto channel = order.begin();
+  for (const u32 width : widths) {
+    fields.push_back({*channel++, offset, width});
+    offset += width;
+  }
+  return fields;
+}
+
+const std::vector<FormatModel>& Formats() {
+  using enum Kind;
+  static const std::vector<FormatModel> formats = {
+      {"R8G8B8A8_UNORM", DxgiFormat::R8G8B8A8Unorm, Unorm, 4, Channels({8, 8, 8, 8})},
+      {"B8G8R8A8_UNORM", DxgiFormat::B8G8R8A8Unorm, Unorm, 4, Channels({8, 8, 8, 8}, {2, 1, 0, 3})},
+      {"R8G8B8A8_UNORM_SRGB", DxgiFormat::R8G8B8A8UnormSrgb, Srgb, 4, Channels({8, 8, 8, 8})},
+      {"R8G8B8A8_SNORM", DxgiFormat::R8G8B8A8Snorm, Snorm, 4, Channels({8, 8, 8, 8})},
+      {"R8G8B8A8_UINT", DxgiFormat::R8G8B8A8Uint, Uint, 4, Channels({8, 8, 8, 8})},
+      {"R8G8B8A8_SINT", DxgiFormat::R8G8B8A8Sint, Sint, 4, Channels({8, 8, 8, 8})},
+      {"R8_UNORM", DxgiFormat::R8Unorm, Unorm, 1, Channels({8})},
+      {"A8_UNORM", DxgiFormat::A8Unorm, Unorm, 1, Channels({8}, {3})},
+      {"R8G8_SNORM", DxgiFormat::R8G8Snorm, Snorm, 2, Channels({8, 8})},
+      {"R16G16B16A16_UNORM", DxgiFormat::R16G16B16A16Unorm, Unorm, 8, Channels({16, 16, 16, 16})},
+      {"R16G16B16A16_SNORM", DxgiFormat::R16G16B16A16Snorm, Snorm, 8, Channels({16, 16, 16, 16})},
+      {"R16G16B16A16_FLOAT", DxgiFormat::R16G16B16A16Float, SmallFloat, 8, Channels({16, 16, 16, 16})},
+      {"R16G16_UINT", DxgiFormat::R16G16Uint, Uint, 4, Channels({16, 16})},
+      {"R16_SINT", DxgiFormat::R16Sint, Sint, 2, Channels({16})},
+      {"R32G32B32A32_FLOAT", DxgiFormat::R32G32B32A32Float, Float, 16, Channels({32, 32, 32, 32})},
+      {"R32_UINT", DxgiFormat::R32Uint, Uint, 4, Channels({32})},
+      {"R32G32_SINT", DxgiFormat::R32G32Sint, Sint, 8, Channels({32, 32})},
+      {"R10G10B10A2_UNORM", DxgiFormat::R10G10B10A2Unorm, Unorm, 4, Channels({10, 10, 10, 2})},
+      {"R10G10B10A2_UINT", DxgiFormat::R10G10B10A2Uint, Uint, 4, Channels({10, 10, 10, 2})},
+      {"R11G11B10_FLOAT", DxgiFormat::R11G11B10Float, SmallFloat, 4, Channels({11, 11, 10})},
+      {"B5G6R5_UNORM", DxgiFormat::B5G6R5Unorm, Unorm, 2, Channels({5, 6, 5}, {2, 1, 0})},
+      {"B5G5R5A1_UNORM", DxgiFormat::B5G5R5A1Unorm, Unorm, 2, Channels({5, 5, 5, 1}, {2, 1, 0, 3})},
+  };
+  return formats;
+}
+
+// Each colour meets the rounding of some class: ties, codes at both ends, out of range, NaN, floats too small and
+// too large for the small floats.
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr std::array<std::array<float, 4>, 5> kColours{{
+    {0.5f, 0.25f, 1.0f, 0.5f},
+    {0.0f, 0.75f, 0.2f, 0.0f},
+    {-0.5f, 1.5f, 0.333333f, 0.7f},
+    {kNaN, -1.0f, 200.7f, -3.9f},
+    {1e-6f, 100000.0f, 0.0031308f, 70000.5f},
+}};
+
+class ColorClears : public testing::TestWithParam<ChipProfile> {
+ protected:
+  static constexpr u32 kWidth = 16, kHeight = 8;
+
+  ~ColorClears() override {
+    for (Resource* resource : created_) device_.Call<LayerOp::DestroyResource>({resource});
+  }
+
+  Resource* Target(DxgiFormat format) {
+    MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.format = format;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::RenderTarget | BindFlag::ShaderResource;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
+    if (resource) created_.push_back(resource);
+    return resource;
+  }
+
+  std::vector<std::byte> Bytes(const Subresource& subresource) {
+    const SubresourceLayout& layout = subresource.Layout();
+    std::vector<std::byte> bytes(u64(layout.pitch) * layout.height * StaticFormatInfo(layout.format).bitsPerElement /
+                                 8);
+    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress(), bytes));
+    return bytes;
+  }
+
+  DriverLibrary library_{DllMain, OpenAdapter12};
+  Kernel kernel_{GetParam()};
+  Adapter adapter_{library_, kernel_};
+  LayeredDevice device_{adapter_};
+  std::vector<Resource*> created_;
+};
+
+// Two boxes, one reaching the target's right and bottom edges: every texel in them holds the colour as the model
+// quantises it, every other keeps its bytes, and nothing is written before the GPU runs the clear.
+TEST_P(ColorClears, EachFormatClassHoldsTheColourAsItsModelQuantisesIt) {
+  const std::array<ddi::Box, 2> boxes{{{1, 1, 0, 5, 3, 1}, {9, 4, 0, kWidth, kHeight, 1}}};
+  for (const FormatModel& model : Formats()) {
+    Resource* target = Target(model.format);
+    ASSERT_NE(target, nullptr) << model.name;
+    Subresource& subresource = target->SubresourceAt(0);
+    const u32 pitchBytes = subresource.Layout().pitch * model.bytes;
+    for (const std::array<float, 4>& colour : kColours) {
+      SCOPED_TRACE(testing::Message() << model.name << " (" << colour[0] << ", " << colour[1] << ", " << colour[2]
+                                      << ", " << colour[3] << ")");
+      device_.Call<LayerOp::Flush>({0});
+      std::vector<std::byte> expected = Bytes(subresource);
+      ClearRecord record{.boxes = boxes.data(), .format = model.format, .boxCount = u32(boxes.size())};
+      for (u32 channel = 0; channel < 4; ++channel) record.values[channel] = std::bit_cast<u32>(colour[channel]);
+      record.flags.Set(ClearFlag::SrgbFormat, model.kind == Kind::Srgb);
+      subresource.Clear(record);
+      EXPECT_TRUE(Bytes(subresource) == expected) << "cleared on the CPU";
+      const std::vector<std::byte> element = Element(model, colour);
+      for (const ddi::Box& box : boxes) {
+        for (u32 y = box.top; y < box.bottom; ++y) {
+          for (u32 x = box.left; x < box.right; ++x) {
+            std::memcpy(&expected[y * pitchBytes + x * model.bytes], element.data(), model.bytes);
+          }
+        }
+      }
+      device_.Call<LayerOp::Flush>({0});
+      const std::vector<std::byte> cleared = Bytes(subresource);
+      ASSERT_EQ(cleared.size(), expected.size());
+      u32 wrong = 0, first = 0;
+      for (u32 i = 0; i < cleared.size(); ++i) {
+        if (cleared[i] != expected[i] && wrong++ == 0) first = i;
+      }
+      EXPECT_EQ(wrong, 0u) << "first at byte " << first << ": " << u32(cleared[first]) << " for "
+                           << u32(expected[first]);
+    }
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+QOR_ON_EACH_CHIP(ColorClears);
+
+}  // namespace
+}  // namespace qor::host

@@ -185,6 +185,19 @@ BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const 
   return RunClear(request);
 }
 
+BlitResult HwlBlitClient::ClearAllocationRect(GpuAllocation& allocation, const ClearColorValue& value, u32 width,
+                                              u32 height, BlitEngineSlot slot) {
+  if (!Library()) return BlitResult::Invalid;
+  if (height > 1 && width % kMicroTileWidth != 0) return BlitResult::Invalid;
+  const BlitRect rect = BlitRect::OfSize(width, height);
+  BlitSurface surface = BlitSurface::Row({&allocation, allocation.GetGpuAddress()}, ToBlitFormat(value.format), width);
+  surface.height = surface.alignedHeight = height;
+  BlitClearRequest request{
+      .flags = BlitClearFlag::Color, .rects = {&rect, 1}, .colorTarget = surface, .writeMask = kAllChannels};
+  for (u32 channel = 0; channel < 4; ++channel) request.color[channel] = std::bit_cast<float>(value.values[channel]);
+  return Clear(request, slot);
+}
+
 BlitResult HwlBlitClient::RunClear(BlitClearRequest& request) {
   BlitResult result = Clear(request);
   if (result == BlitResult::NotSupported && request.flags.Has(BlitClearFlag::OnCpu)) {

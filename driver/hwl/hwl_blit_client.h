@@ -3,6 +3,7 @@
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/blit/core/blit_requests.h"
+#include "interface/dxgi_format.h"
 
 namespace qor {
 
@@ -11,6 +12,12 @@ struct SurfaceResolve;
 struct SyncObject;
 enum class DriverResolveMode : u32;
 enum class ExpandPlanes : u32;
+
+// A colour in a format: each value a float's bits, as a clear record holds them.
+struct ClearColorValue {
+  std::array<u32, 4> values{};
+  DxgiFormat format{};
+};
 
 // The path of a resolve, and the settings' way of combining samples along it.
 struct ResolveChoice {
@@ -32,6 +39,10 @@ class HwlBlitClient final : public BlitClient {
   // Clears the record's boxes of a colour subresource to its colour, quantised by the record's format as the colour
   // target writes it; the boxes share the first one's slices. On the CPU first when the settings keep copies there.
   BlitResult ClearSubresourceRects(Subresource& subresource, const ClearRecord& record);
+  // Clears width x height elements of the format, in rows of the width from the start of the allocation. A colour
+  // buffer of several rows keeps its pitch in whole micro tiles, so such a width must be one.
+  BlitResult ClearAllocationRect(GpuAllocation& allocation, const ClearColorValue& value, u32 width, u32 height,
+                                 BlitEngineSlot slot = BlitEngineSlot::Main);
 
   // hwl_blit_resolves.cpp
   // The samples of the record's source into its single-sampled destination, by the path that the settings and the

@@ -13,6 +13,7 @@
 #include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
+#include "driver/hwl/hwl_blit_client.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "tests/support/driver_fixture.h"
@@ -235,6 +236,27 @@ TEST_P(ColorClears, EachFormatClassHoldsTheColourAsItsModelQuantisesIt) {
     }
   }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// Rows of the width from the start of an allocation hold the colour in the format, and the rest of it is untouched; a
+// width that no colour buffer of several rows can have is refused.
+TEST_P(ColorClears, AnAllocationIsClearedInRowsOfItsWidth) {
+  Resource* target = Target(DxgiFormat::R16G16Uint);
+  ASSERT_NE(target, nullptr);
+  Subresource& subresource = target->SubresourceAt(0);
+  ASSERT_EQ(subresource.GpuAddress(), subresource.Allocation()->GetGpuAddress());
+  device_.Call<LayerOp::Flush>({0});
+  std::vector<std::byte> expected = Bytes(subresource);
+  auto& client = static_cast<HwlBlitClient&>(*device_.Device().Core().Blits());
+  constexpr u32 kRowElements = 8, kRows = 3;
+  const ClearColorValue value{{std::bit_cast<u32>(7.9f), std::bit_cast<u32>(70000.0f), 0, 0}, DxgiFormat::R16G16Uint};
+  EXPECT_EQ(client.ClearAllocationRect(*subresource.Allocation(), value, kRowElements - 2, kRows), BlitResult::Invalid);
+  ASSERT_EQ(client.ClearAllocationRect(*subresource.Allocation(), value, kRowElements, kRows), BlitResult::Ok);
+  const std::array<std::byte, 4> element{std::byte(7), std::byte(0), std::byte(0xFF), std::byte(0xFF)};
+  for (u32 i = 0; i < kRowElements * kRows; ++i) std::memcpy(&expected[4 * i], element.data(), element.size());
+  device_.Call<LayerOp::Flush>({0});
+  EXPECT_TRUE(Bytes(subresource) == expected);
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 

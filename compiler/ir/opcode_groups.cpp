@@ -1,7 +1,7 @@
 #include "compiler/ir/opcode_groups.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "compiler/ir/inst.h"
 
@@ -10,63 +10,87 @@ namespace {
 
 using enum IrOp;
 
-constexpr std::array kIndexedSamples = {
-    SampleIndexed,
-    SampleBPackedIndexed,
-    SampleDIndexed,
-    SampleLIndexed,
-    SampleLzIndexed,
-    SampleCPackedIndexed,
-    SampleCLzPackedIndexed,
-    SampleCLPackedIndexed,
-    SampleCDPackedIndexed,
-    SampleCBPackedIndexed,
-    SampleOffsetIndexed,
-    SampleBOffsetIndexed,
-    SampleDOffsetIndexed,
-    SampleLOffsetIndexed,
-    SampleCOffsetIndexed,
-    SampleCLzOffsetIndexed,
-    SampleCLOffsetIndexed,
-    SampleCDOffsetIndexed,
-    SampleCBOffsetIndexed,
-    GatherIndexed,
-    GatherOffsetIndexed,
-    GatherCPackedIndexed,
-    GatherCOffsetPackedIndexed,
-    GetLodIndexed,
-    SampleBIndexed,
-    SampleCIndexed,
-    SampleCDIndexed,
-    SampleCLIndexed,
-    SampleCLzIndexed,
-    SampleCBIndexed,
-    GatherCIndexed,
-    GatherCLzIndexed,
-    GatherCOffsetIndexed,
-    GatherCLzOffsetIndexed,
-    GatherBIndexed,
-    GatherBOffsetIndexed,
-    GatherBPackedIndexed,
-    GatherBOffsetPackedIndexed,
-    GatherLIndexed,
-    GatherLOffsetIndexed,
-    GatherCLzPackedIndexed,
-    GatherCLzOffsetPackedIndexed,
+// An access whose resource comes from an index source, and the same access with the resource in its payload.
+struct IndexedForm {
+  IrOp indexed;
+  IrOp direct;
 };
 
-constexpr std::array kIndexedLoads = {ImageLoadIndexed, BufferLoadIndexed, RawLoadIndexed,    StructuredLoadIndexed,
-                                      ResInfoIndexed,   SampleInfoIndexed, BufferInfoIndexed, FragmentMaskLoadIndexed};
+// clang-format off
+constexpr IndexedForm kIndexedSamples[] = {
+    {SampleIndexed,                 Sample},
+    {SampleBPackedIndexed,          SampleBPacked},
+    {SampleDIndexed,                SampleD},
+    {SampleLIndexed,                SampleL},
+    {SampleLzIndexed,               SampleLz},
+    {SampleCPackedIndexed,          SampleCPacked},
+    {SampleCLzPackedIndexed,        SampleCLzPacked},
+    {SampleCLPackedIndexed,         SampleCLPacked},
+    {SampleCDPackedIndexed,         SampleCDPacked},
+    {SampleCBPackedIndexed,         SampleCBPacked},
+    {SampleOffsetIndexed,           SampleOffset},
+    {SampleBOffsetIndexed,          SampleBOffset},
+    {SampleDOffsetIndexed,          SampleDOffset},
+    {SampleLOffsetIndexed,          SampleLOffset},
+    {SampleCOffsetIndexed,          SampleCOffset},
+    {SampleCLzOffsetIndexed,        SampleCLzOffset},
+    {SampleCLOffsetIndexed,         SampleCLOffset},
+    {SampleCDOffsetIndexed,         SampleCDOffset},
+    {SampleCBOffsetIndexed,         SampleCBOffset},
+    {GatherIndexed,                 Gather},
+    {GatherOffsetIndexed,           GatherOffset},
+    {GatherCPackedIndexed,          GatherCPacked},
+    {GatherCOffsetPackedIndexed,    GatherCOffsetPacked},
+    {GetLodIndexed,                 GetLod},
+    {SampleBIndexed,                SampleB},
+    {SampleCIndexed,                SampleC},
+    {SampleCDIndexed,               SampleCD},
+    {SampleCLIndexed,               SampleCL},
+    {SampleCLzIndexed,              SampleCLz},
+    {SampleCBIndexed,               SampleCB},
+    {GatherCIndexed,                GatherC},
+    {GatherCLzIndexed,              GatherCLz},
+    {GatherCOffsetIndexed,          GatherCOffset},
+    {GatherCLzOffsetIndexed,        GatherCLzOffset},
+    {GatherBIndexed,                GatherB},
+    {GatherBOffsetIndexed,          GatherBOffset},
+    {GatherBPackedIndexed,          GatherBPacked},
+    {GatherBOffsetPackedIndexed,    GatherBOffsetPacked},
+    {GatherLIndexed,                GatherL},
+    {GatherLOffsetIndexed,          GatherLOffset},
+    {GatherCLzPackedIndexed,        GatherCLzPacked},
+    {GatherCLzOffsetPackedIndexed,  GatherCLzOffsetPacked},
+};
+
+constexpr IndexedForm kIndexedLoads[] = {
+    {ImageLoadIndexed,         ImageLoad},
+    {BufferLoadIndexed,        BufferLoad},
+    {RawLoadIndexed,           RawLoad},
+    {StructuredLoadIndexed,    StructuredLoad},
+    {ResInfoIndexed,           ResInfo},
+    {SampleInfoIndexed,        SampleInfo},
+    {BufferInfoIndexed,        BufferInfo},
+    {FragmentMaskLoadIndexed,  FragmentMaskLoad},
+};
+// clang-format on
 
 template <size_t N>
-bool IsOneOf(const std::array<IrOp, N>& ops, IrOp op) {
-  return std::find(ops.begin(), ops.end(), op) != ops.end();
+const IndexedForm* FindForm(const IndexedForm (&forms)[N], IrOp op) {
+  const auto* const form =
+      std::find_if(std::begin(forms), std::end(forms), [&](const IndexedForm& each) { return each.indexed == op; });
+  return form == std::end(forms) ? nullptr : form;
 }
 
 }  // namespace
 
-bool InOpcodeGroupB(const SCInst& inst) { return IsOneOf(kIndexedSamples, inst.Opcode()); }
+bool InOpcodeGroupB(const SCInst& inst) { return FindForm(kIndexedSamples, inst.Opcode()) != nullptr; }
 
-bool InOpcodeGroupC(const SCInst& inst) { return IsOneOf(kIndexedLoads, inst.Opcode()); }
+bool InOpcodeGroupC(const SCInst& inst) { return FindForm(kIndexedLoads, inst.Opcode()) != nullptr; }
+
+IrOp GetStaticIndexOpcode(IrOp op) {
+  if (const IndexedForm* const form = FindForm(kIndexedSamples, op)) return form->direct;
+  if (const IndexedForm* const form = FindForm(kIndexedLoads, op)) return form->direct;
+  return IrOp::None;
+}
 
 }  // namespace qor::sc

@@ -13,6 +13,8 @@ namespace {
 
 using enum IrOp;
 
+constexpr u32 kSignBit = 1u << 31;
+
 // ---- Constant registers through an index register
 
 // The constant register that the index register reaches, when its index is known. One out of range reads the first.
@@ -109,27 +111,107 @@ void FoldConstantTableRead(SCValueNumbering& numbering, SCInst* inst) {
 
 // ---- Resources chosen by an index
 
-// Whether the last source, and for the samples also the one before it, hold non-negative constants.
-bool HasConstantResourceIndices(SCValueNumbering& numbering, const SCInst* inst) {
-  const u32 count = InOpcodeGroupB(*inst) ? 2 : 1;
-  if (inst->numSrcs < count) return false;
-  for (u32 k = inst->numSrcs; k > inst->numSrcs - count; --k) {
-    SCInst* const def = inst->GetSrcDef(k);
-    if (!def || def->WrittenChannels().Empty()) return false;
-    const ValueNumber value = numbering.ValuesOf(def).numbers[def->WrittenChannels().First()];
-    if (!IsConstant(value) || i32(numbering.Table().BitsOf(value)) < 0) return false;
-  }
-  return true;
+// A resource or sampler index that the numbering knows: a constant of at least 0, read without modifiers.
+std::optional<i32> KnownIndex(SCValueNumbering& numbering, const SCInst* inst, i32 k) {
+  if (k < 0) return std::nullopt;
+  const std::optional<u32> index = UniformSrcConstant(numbering, inst, u32(k));
+  if (!index || i32(*index) < 0) return std::nullopt;
+  return i32(*index);
 }
 
-// The direct forms of the indexed resource instructions, and the static resource table that they would enter, are
-// not built: a resource whose index is known fails the compile rather than stay indexed on a target without them.
+// The channel of the coordinates that a sample at level zero reads its level from once the resource is in its
+// payload: one that the coordinates' definition holds zero in (either sign), or else one it leaves to a zero given as
+// its previous value. A definition that writes every channel with something else, or that leaves its other channels to
+// a previous value of its own already, has no such channel.
+struct ZeroLevelChannel {
+  SCInst* coordinates;
+  u32 channel;
+  bool writesZero;  // Made by a move of zero that becomes the coordinates' previous value.
+};
+
+std::optional<ZeroLevelChannel> FindZeroLevelChannel(SCValueNumbering& numbering, SCInst* sample) {
+  SCInst* const coordinates = sample->GetSrcDef(1);
+  if (!coordinates) return std::nullopt;
+  const SCChannelValues& values = numbering.ValuesOf(coordinates);
+  const ChannelSet written = coordinates->WrittenChannels();
+  for (const u32 channel : written) {
+    const ValueNumber value = values.numbers[channel];
+    if (IsConstant(value) && (numbering.Table().BitsOf(value) & ~kSignBit) == 0) {
+      return ZeroLevelChannel{coordinates, channel, false};
+    }
+  }
+  if (written == kAllChannels || coordinates->HasExtraSrc() || coordinates->IsPhi() ||
+      !coordinates->IsFlaggedTypeDst()) {
+    return std::nullopt;
+  }
+  return ZeroLevelChannel{coordinates, (~written).First(), true};
+}
+
+void GiveZeroLevel(SCValueNumbering& numbering, SCInst* sample, const ZeroLevelChannel& level) {
+  if (level.writesZero) {
+    SCShaderUnit& unit = numbering.Unit();
+    SCInst* const zero = SCCreateInst(unit, Mov);
+    zero->SetDstToOwnTemp();
+    zero->mask = ChannelSet::Of(level.channel);
+    zero->numSrcs = 1;
+    zero->SetSrcLiteral(1, IntLiteral(0));
+    level.coordinates->Block()->InsertBefore(level.coordinates, zero);
+    level.coordinates->AddExtraSrc(zero);
+    if (!unit.KeepsUses()) zero->CountUse();
+    level.coordinates->SetOperandReg(level.coordinates->numSrcs, zero->DstType(), zero->Dst().regNum);
+    level.coordinates->SetSwizzle(level.coordinates->numSrcs, Swizzle::IdentityOn(ChannelSet::Of(level.channel)));
+    numbering.ValuesOf(zero);
+  }
+  Swizzle swizzle = sample->GetSwizzle(1);
+  swizzle.Set(kW, level.channel);
+  sample->SetSwizzle(1, swizzle);
+}
+
+// The access's resource (and sampler) given by known indices goes into its payload: the resource number and the
+// sampler number grow by the indices, the index sources go, and the opcode becomes the direct form. The number then
+// names a slot of the static resource table, which learns the resource's dimension from the access.
 void FoldConstantResourceIndex(SCValueNumbering& numbering, SCInst* inst) {
   if (inst->HasExtraSrc() || inst->HasSurplusSrcs()) return;
   const bool isQuery = inst->Is(ResInfo, ResInfoIndexed, SampleInfo, SampleInfoIndexed);
   if (isQuery && inst->GetResourceSlot() >= 0) return;
-  if (!HasConstantResourceIndices(numbering, inst)) return;
-  numbering.Unit().Compiler().Fail(SCError::Unsupported, "the direct form of a resource with a constant index");
+  // Descriptors read from the index sources, and views of the unordered-access table, are no slots of that table.
+  if (inst->flags.HasAny(InstFlag::DescriptorInOperand | InstFlag::DescriptorFromDef) || inst->GetResourceSlot() >= 0) {
+    return;
+  }
+  const IrOp direct = GetStaticIndexOpcode(inst->Opcode());
+  const std::optional<i32> resource = KnownIndex(numbering, inst, inst->GetResourceSrcIndex());
+  const bool isSample = InOpcodeGroupB(*inst);
+  const std::optional<i32> sampler =
+      isSample ? KnownIndex(numbering, inst, inst->GetSamplerSrcIndex()) : std::optional<i32>(0);
+  if (direct == None || !resource || !sampler) return;
+
+  SCShaderUnit& unit = numbering.Unit();
+  const bool isImage = inst->Has(OpTrait::TexResource);
+  const i64 slot = i64{isImage ? inst->Image().resource : inst->Buffer().resource} + *resource;
+  // A slot past those that can be declared is left to the indexed access.
+  if (slot < 0 || slot >= i64{SCTarget::kNumResourceSlots}) return;
+  std::optional<ZeroLevelChannel> level;
+  if (inst->Is(SampleLzIndexed) && inst->GetSwizzle(1)[kW] == Swizzle::kUnused) {
+    level = FindZeroLevelChannel(numbering, inst);
+    if (!level) return;
+  }
+
+  if (*sampler != 0 && isImage && inst->Image().samplerState) {
+    SCSamplerState* const state = unit.Arena().New<SCSamplerState>(*inst->Image().samplerState);
+    state->sampler += u32(*sampler);
+    inst->Image().samplerState = state;
+  }
+  if (isImage) {
+    inst->Image().resource = i32(slot);
+    unit.resourceSlots[u32(slot)].dimension = inst->Image().dimension;
+  } else {
+    inst->Buffer().resource = i32(slot);
+  }
+  for (const i32 k : {inst->GetSamplerSrcIndex(), inst->GetResourceSrcIndex()}) {
+    if (k >= 0 && inst->GetSrcDef(u32(k))) inst->ReleaseSrc(u32(k));
+  }
+  inst->ChangeOpcode(direct);
+  if (level) GiveZeroLevel(numbering, inst, *level);
 }
 
 }  // namespace
@@ -150,7 +232,7 @@ void FoldResourceIndexConstants(SCValueNumbering& numbering, SCInst* inst) {
   FoldConstantBufferIndex(numbering, inst);
   if (inst->Is(EvalCentroid, EvalAtOffset)) {
     // Their index sources are the target's to resolve, and no target here takes them.
-    if (HasConstantResourceIndices(numbering, inst)) {
+    if (inst->numSrcs > 0 && KnownIndex(numbering, inst, i32(inst->numSrcs))) {
       numbering.Unit().Compiler().Fail(SCError::Unsupported, "the target's resolution of an indexed evaluation");
     }
     return;

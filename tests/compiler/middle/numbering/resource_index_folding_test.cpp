@@ -1,6 +1,6 @@
 // Indexed accesses with known indices, before numbering: selects on a known condition become moves, a read of the
 // constant table becomes a literal, a constant register read through an index register reads its declaration, and a
-// resource chosen by a known index is refused rather than left indexed.
+// resource chosen by a known index is named in the access itself.
 #include "compiler/middle/numbering/resource_index_folding.h"
 
 #include "compiler/middle/numbering/scc_numbering.h"
@@ -221,6 +221,158 @@ TEST(FoldResourceIndexConstants, LeavesReadsThroughAnUnknownIndex) {
   ASSERT_TRUE(Folds(p, read.reader));
   EXPECT_EQ(read.reader->GetSrcDef(2), read.index);
   EXPECT_TRUE(read.index->IsLive());
+}
+
+// An access of an image or buffer, chosen by index sources: the resource index, and for samples the sampler index after
+// it. An index of kUnknown is read from a register input.
+constexpr i32 kUnknown = -100;
+constexpr i32 kResourceBase = 2;
+constexpr u32 kSamplerBase = 1;
+
+SCInst* IndexedAccess(Program& p, IrOp op, i32 resourceIndex, i32 samplerIndex, const LiteralVector& coordinates) {
+  SCInst* const access = SCCreateInst(p.unit, op);
+  access->SetDstToOwnTemp();
+  access->mask = kAllChannels;
+  access->SetSrcLiteral(1, coordinates);
+  access->SetSwizzle(1, op == SampleLzIndexed ? Swizzle{kX, kY, kZ, Swizzle::kUnused} : Swizzle::Identity());
+  // A reference value, gradients or an offset.
+  for (u32 k = 2; k <= access->GetNumFixedSrcs(); ++k) {
+    access->SetSrcLiteral(k, FloatLiteral(0.125f));
+    access->SetSwizzle(k, kXXXX);
+  }
+  const auto bindIndex = [&](i32 k, i32 index) {
+    if (k < 0) return;
+    if (index == kUnknown) {
+      access->SetSrcDefCounted(u32(k), FindInst(p, RegisterInput));
+    } else {
+      access->SetSrcLiteral(u32(k), IntLiteral(u32(index)));
+    }
+    access->SetSwizzle(u32(k), Swizzle{kX, kY, kY, kY});
+  };
+  bindIndex(access->GetResourceSrcIndex(), resourceIndex);
+  bindIndex(access->GetSamplerSrcIndex(), samplerIndex);
+  access->numSrcs = access->GetNumFixedSrcs();
+  if (access->Has(OpTrait::TexResource)) {
+    access->Image().resource = kResourceBase;
+    access->Image().dimension = ResourceDimension::Tex2DArray;
+    access->Image().samplerState->sampler = kSamplerBase;
+  } else {
+    access->Buffer().resource = kResourceBase;
+  }
+  p.unit.Exit()->AppendInst(access);
+  return access;
+}
+
+TEST(FoldResourceIndexConstants, AResourceChosenByAKnownIndexIsNamedInTheAccess) {
+  constexpr LiteralVector kCoordinates = {FloatLiteral(0.5f), FloatLiteral(0.25f), FloatLiteral(1), FloatLiteral(2)};
+  struct Case {
+    const char* name;
+    IrOp op;
+    i32 resourceIndex, samplerIndex;
+    IrOp expected;  // None: the access stays as it is.
+    InstFlag flag = {};
+  };
+  const Case kCases[] = {
+      {"a sample", SampleIndexed, 3, 2, Sample},
+      {"a sample of the first resource and sampler", SampleCIndexed, 0, 0, SampleC},
+      {"a load", ImageLoadIndexed, 4, 0, ImageLoad},
+      {"a buffer load", StructuredLoadIndexed, 1, 0, StructuredLoad},
+      {"a size query", ResInfoIndexed, 1, 0, ResInfo},
+      {"an unknown sampler", SampleIndexed, 3, kUnknown, None},
+      {"an unknown resource", ImageLoadIndexed, kUnknown, 0, None},
+      {"a negative index", SampleIndexed, -1, 0, None},
+      {"past the last slot", SampleIndexed, i32(SCTarget::kNumResourceSlots) - kResourceBase, 0, None},
+      {"descriptors in the index sources", SampleIndexed, 3, 2, None, InstFlag::DescriptorInOperand},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    p.Output({p.Input(0), kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const access = IndexedAccess(p, c.op, c.resourceIndex, c.samplerIndex, kCoordinates);
+    if (c.flag != InstFlag{}) access->Set(c.flag);
+    SCInst* const index = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
+    // Both indices may read one literal.
+    const u32 indexReads =
+        1 + (access->GetSamplerSrcIndex() >= 0 && access->GetSrcDef(u32(access->GetSamplerSrcIndex())) == index);
+    const u32 indexUses = index->GetUseCount();
+    const SCSamplerState* const samplerState =
+        access->Has(OpTrait::TexResource) ? access->Image().samplerState : nullptr;
+    ASSERT_TRUE(Folds(p, access));
+
+    if (c.expected == None) {
+      EXPECT_TRUE(access->Is(c.op)) << PrintUnit(p.unit);
+      EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceSrcIndex())), index);
+      continue;
+    }
+    ASSERT_TRUE(access->Is(c.expected)) << PrintUnit(p.unit);
+    EXPECT_EQ(access->numSrcs, access->GetNumFixedSrcs());
+    EXPECT_EQ(index->GetUseCount(), indexUses - indexReads);
+    EXPECT_EQ(access->GetResourceSlot(), -1);
+    const i32 slot = kResourceBase + c.resourceIndex;
+    if (!access->Has(OpTrait::TexResource)) {
+      EXPECT_EQ(access->Buffer().resource, slot);
+      continue;
+    }
+    EXPECT_EQ(access->Image().resource, slot);
+    EXPECT_EQ(p.unit.resourceSlots[u32(slot)].dimension, ResourceDimension::Tex2DArray);
+    EXPECT_EQ(access->GetResourceDimension(), ResourceDimension::Tex2DArray);
+    // Another access may share the sampler record: a moved sampler number is the access's own copy.
+    EXPECT_EQ(access->Image().samplerState->sampler, kSamplerBase + u32(c.samplerIndex));
+    EXPECT_EQ(samplerState->sampler, kSamplerBase);
+  }
+}
+
+// The direct form reads the level from w of the coordinates: a channel that holds zero, or one that the coordinates'
+// definition leaves to a zero written before it.
+TEST(FoldResourceIndexConstants, ASampleAtLevelZeroReadsItsLevelFromAZeroInW) {
+  {
+    SCOPED_TRACE("a channel of zero");
+    Program p;
+    p.Output({p.Input(0), kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const access = IndexedAccess(p, SampleLzIndexed, 1, 1,
+                                         {FloatLiteral(0.5f), FloatLiteral(-0.0f), FloatLiteral(1), FloatLiteral(2)});
+    ASSERT_TRUE(Folds(p, access));
+    ASSERT_TRUE(access->Is(SampleLz)) << PrintUnit(p.unit);
+    EXPECT_EQ(access->GetSwizzle(1), (Swizzle{kX, kY, kZ, kY}));
+  }
+  {
+    SCOPED_TRACE("a channel that the coordinates leave");
+    Program p;
+    p.Output({p.Input(0), kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const access = IndexedAccess(p, SampleLzIndexed, 1, 1,
+                                         {FloatLiteral(0.5f), FloatLiteral(0.25f), FloatLiteral(1), FloatLiteral(2)});
+    SCInst* const coordinates = SCCreateInst(p.unit, Mov);
+    coordinates->SetDstToOwnTemp();
+    coordinates->mask = ChannelSet::Of(kX, kY);
+    coordinates->SetSrcDefCounted(1, FindInst(p, RegisterInput));
+    coordinates->SetSwizzle(1, Swizzle{kX, kX, Swizzle::kUnused, Swizzle::kUnused});
+    p.unit.Exit()->InsertBefore(access, coordinates);
+    access->ReleaseSrc(1);
+    access->SetSrcDefCounted(1, coordinates);
+    access->SetSwizzle(1, Swizzle{kX, kY, Swizzle::kUnused, Swizzle::kUnused});
+    ASSERT_TRUE(Folds(p, access));
+    ASSERT_TRUE(access->Is(SampleLz)) << PrintUnit(p.unit);
+    EXPECT_EQ(access->GetSwizzle(1)[kW], kZ);
+    const SCInst* const zero = coordinates->GetExtraSrcDef();
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->WrittenChannels(), ChannelSet::Of(kZ));
+    const std::optional<ConstantVector> value = zero->GetSrcLiteralValues(1, ChannelSet::Of(kZ));
+    ASSERT_TRUE(value) << PrintUnit(p.unit);
+    EXPECT_EQ(value->values[kZ], 0u);
+  }
+  {
+    SCOPED_TRACE("every channel written with something else");
+    Program p;
+    p.Output({p.Input(0), kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const access = IndexedAccess(p, SampleLzIndexed, 1, 1,
+                                         {FloatLiteral(0.5f), FloatLiteral(0.25f), FloatLiteral(1), FloatLiteral(2)});
+    ASSERT_TRUE(Folds(p, access));
+    EXPECT_TRUE(access->Is(SampleLzIndexed)) << PrintUnit(p.unit);
+  }
 }
 
 }  // namespace

@@ -60,5 +60,70 @@ TEST(HoistLoopInvariants, AnInvariantComputationLeavesTheLoop) {
   EXPECT_EQ(CountInLoops(program.unit, IrOp::IAdd), 1u);
 }
 
+// In a loop, if (r0 <test>) { kill when 1 == 1 } else { kill when 1 == 1 }: the kill of the arm that the test takes
+// becomes a kill on the test in front of the if, where a kill of that test and arm exists. An ordered float test has
+// no inverse that holds for a NaN too, so its else-arm keeps its kill.
+TEST(HoistLoopInvariants, AKillThatAlwaysFiresBecomesAKillOnTheIfsTest) {
+  struct Case {
+    Condition condition;
+    IrOp thenKill, elseKill;  // None: the kill stays in its arm.
+  };
+  constexpr Case kCases[] = {
+      {Condition::FGt, IrOp::FKillGt, IrOp::None},
+      {Condition::FEq, IrOp::FKillEq, IrOp::FKillNe},
+      {Condition::IGe, IrOp::IKillGe, IrOp::None},
+      {Condition::INe, IrOp::KillNonZero, IrOp::KillZero},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(u32(c.condition));
+    Program program(SCStage::Compute, 14);
+    SCIlTranslationContext& build = program.build;
+    program.Input(0);
+    SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
+    build.OpenLoop();
+    program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
+    program.If(counter, Condition::Zero);
+    build.BreakLoop();
+    build.CloseIf();
+    SCIfHeaderBlock* const header = program.If(program.R(0), c.condition);
+    program.Emit(IrOp::Mov, {program.R(1)}, {IntLiteral(1)});
+    build.OpenElse();
+    program.Emit(IrOp::Mov, {program.R(1)}, {IntLiteral(2)});
+    build.CloseIf();
+    program.Output(program.R(1));
+    build.CloseLoop();
+    ASSERT_TRUE(program.RunMiddleEnd());
+
+    std::array<SCInst*, 2> kills{};
+    for (const u32 arm : {0u, 1u}) {
+      SCInst* const kill = SCCreateInst(program.unit, IrOp::KillZero);
+      kill->SetOperandReg(0, RegType::Kill, 0);
+      kill->mask = kChannelsX;
+      for (const u32 k : {1u, 2u}) {
+        kill->SetSrcLiteral(k, IntLiteral(1));
+        kill->SetSwizzle(k, kXXXX);
+      }
+      kill->numSrcs = 2;
+      (arm == 0 ? header->thenBlock : header->elseBlock)->AppendInst(kill);
+      program.unit.AddRoot(kill);
+      kills[arm] = kill;
+    }
+    ASSERT_EQ(program.compiler->Try([&] { HoistLoopInvariants(program.unit); }), SCError::None);
+    for (const u32 arm : {0u, 1u}) {
+      const IrOp expected = arm == 0 ? c.thenKill : c.elseKill;
+      const SCInst* const kill = kills[arm];
+      if (expected == IrOp::None) {
+        EXPECT_TRUE(kill->Is(IrOp::KillZero)) << PrintUnit(program.unit);
+        EXPECT_EQ(kill->Block(), arm == 0 ? header->thenBlock : header->elseBlock);
+        continue;
+      }
+      EXPECT_TRUE(kill->Is(expected)) << arm << "\n" << PrintUnit(program.unit);
+      EXPECT_EQ(kill->Block(), header->GetPred(0));
+      EXPECT_EQ(kill->GetSrcDef(1), header->condition->GetSrcDef(1));
+      EXPECT_EQ(kill->GetSrcLiteral(2, kChannelsX), std::optional(FloatLiteral(0.0f)));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -39,6 +39,13 @@ struct ChannelLoad {
   u32 rotation = 0x7FFFFFFF;
 };
 
+// Result channel c from position c of every source, in full or half precision; the other categories read fixed
+// positions, or all of them.
+bool ComputesEachChannelInPlace(const SCInst* inst) {
+  const OpCategory category = inst->GetEffectiveCategory();
+  return category == OpCategory::PerChannel || category == OpCategory::Half;
+}
+
 // Memory accesses and outputs read their sources in the channels where they are.
 bool PinsItsSrcs(const SCInst* inst) {
   return inst->Has(OpTrait::MemAccess) || inst->IsOutputWrite() || inst->Has(OpTrait::Export) ||
@@ -189,7 +196,7 @@ class ChannelReassigner {
       result.Set(to, result[from]);
       inst->SetResultSwizzle(result);
     }
-    if (!inst->IsPhi() && inst->GetEffectiveCategory() != OpCategory::PerChannel) return;
+    if (!inst->IsPhi() && !ComputesEachChannelInPlace(inst)) return;
     for (const u32 k : inst->Srcs()) {
       Swizzle swizzle = Swizzle::Unused();
       swizzle.Set(to, inst->GetSwizzle(k)[from]);

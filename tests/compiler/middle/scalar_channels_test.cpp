@@ -89,5 +89,31 @@ TEST_F(ScalarChannels, ResourceLoadsMoveWithTheirResultSwizzles) {
   EXPECT_GT(used.Count(), 1u) << PrintUnit(unit);
 }
 
+// Half-precision operations compute each channel from the same position of their sources, as the others of one channel
+// do: a conversion that moves reads its source in its new channel.
+TEST_F(ScalarChannels, HalfPrecisionValuesReadTheirSourcesWhereTheyGo) {
+  SCInst* const input = Input(0);
+  std::vector<SCInst*> halves;
+  for (u32 i = 0; i < kNumChannels; ++i) {
+    SCInst* const half = Add(IrOp::FToHTowardZero, {input});
+    half->mask = ChannelMask::Of(kX);
+    half->SetSwizzle(1, Swizzle::Replicate(i).RestrictedTo(kChannelsX));
+    halves.push_back(half);
+  }
+  for (const u32 i : {0u, 2u}) {
+    SCInst* const sum = Add(IrOp::IAdd, {halves[i], halves[i + 1]});
+    sum->mask = ChannelMask::Of(kX);
+    for (const u32 k : {1u, 2u}) sum->SetSwizzle(k, Swizzle::IdentityOn(kChannelsX));
+    Export(sum);
+  }
+  const std::vector<u32> expected = Results();
+  ReassignScalarChannels(unit);
+  EXPECT_EQ(VerifyUnit(unit), "") << PrintUnit(unit);
+  ChannelSet used;
+  for (const SCInst* const half : halves) used |= half->WrittenChannels();
+  EXPECT_GT(used.Count(), 1u) << PrintUnit(unit);
+  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -60,5 +60,31 @@ TEST(LeaveSsa, AnExchangeOnAnEdgeGoesThroughATemporary) {
   EXPECT_GE(temporaries, 1u) << PrintUnit(program.unit);
 }
 
+// Every assignment of three registers from three, on each round of a loop: permutations, chains, in which a copy can
+// go only once the one that reads its register went, and fan-outs. The copies on the back edge do what the phis did.
+TEST(LeaveSsa, EveryParallelCopyOfThreeRegistersKeepsItsValues) {
+  constexpr i32 kRegisters = 3;
+  for (u32 map = 0; map < 27; ++map) {
+    const std::array<i32, kRegisters> from = {i32(map % 3), i32(map / 3 % 3), i32(map / 9)};
+    SCOPED_TRACE(testing::Message() << from[0] << from[1] << from[2]);
+    Program program(SCStage::Compute, 14);
+    SCIlTranslationContext& build = program.build;
+    for (i32 r = 0; r < kRegisters; ++r) program.Input(r);
+    SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
+    build.OpenLoop();
+    program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
+    program.If(counter, Condition::Zero);
+    build.BreakLoop();
+    build.CloseIf();
+    for (i32 r = 0; r < kRegisters; ++r) program.Emit(IrOp::Mov, {program.R(10 + r)}, {program.R(from[r])});
+    for (i32 r = 0; r < kRegisters; ++r) program.Emit(IrOp::Mov, {program.R(r)}, {program.R(10 + r)});
+    build.CloseLoop();
+    for (i32 r = 0; r < kRegisters; ++r) program.Output(program.R(r));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    ASSERT_TRUE(KeepsResults(
+        program.unit, [&] { ASSERT_EQ(program.compiler->Try([&] { LeaveSsa(program.unit); }), SCError::None); }));
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -201,6 +201,30 @@ TEST(OutputScales, MoveIntoTheFactorThatCanTakeThem) {
   EXPECT_EQ(product->GetSrcDef(2)->outputScale, -1);
 }
 
+// A multiply-add reads its factors past the identity moves that only it reads; each move loses its one use and goes,
+// whether the unit keeps user lists or only counts.
+TEST(OutputScales, AMultiplyAddReadsPastItsFactorsMoves) {
+  for (const bool keepsLists : {true, false}) {
+    SCOPED_TRACE(keepsLists);
+    Program program;
+    Prepare(program);
+    program.Emit(Mov, program.R(4), {program.R(0)});
+    program.Emit(Mov, program.R(5), {program.R(1)});
+    program.Emit(FMadLegacy, program.R(6), {program.R(4), program.R(5), program.R(2)});
+    program.Output(program.R(6));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCShaderUnit& unit = program.unit;
+    unit.flags.Set(UnitFlag::KeepsUses, keepsLists);
+    SCInst* const mad = Find(unit, FMadLegacy);
+    ASSERT_TRUE(mad->GetSrcDef(1)->Is(Mov) && mad->GetSrcDef(2)->Is(Mov)) << PrintUnit(unit);
+    ASSERT_TRUE(KeepsResults(unit, [&] { EXPECT_FALSE(DistributeOutputScale(mad, unit)); }));
+    EXPECT_EQ(VerifyUnit(unit), "");
+    EXPECT_EQ(mad->GetSrcDef(1)->Opcode(), RegisterInput) << PrintUnit(unit);
+    EXPECT_EQ(mad->GetSrcDef(2)->Opcode(), RegisterInput);
+    EXPECT_EQ(Find(unit, Mov), nullptr);
+  }
+}
+
 TEST(MoveSimplification, KeepsTheResultsOfRandomPrograms) {
   ExpectChangeKeepsRandomPrograms(300, [](SCShaderUnit& unit) {
     for (SCInst* const inst : LiveInsts(unit)) {

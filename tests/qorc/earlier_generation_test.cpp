@@ -20,9 +20,10 @@ TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
   for (u32 code = EarlierGenerationCompiler::kFirstCode; code <= EarlierGenerationCompiler::kLastCode; ++code) {
     EarlierGenerationCompiler compiler(code, 32, kWords);
     EXPECT_FALSE(compiler.Compile(tokens, {}, nullptr));
-    // The view accesses translate; the buffer load through a known resource index is not built.
+    // The view accesses translate and the buffer load through a known resource index becomes a direct load; these
+    // state words leave the threads no register pool.
     EXPECT_EQ(compiler.DescribeFailure(),
-              "unsupported construct: Unsupported: the direct form of a resource with a constant index");
+              "out of registers: OutOfRegisters: no temporary register is left to a thread");
   }
 }
 

@@ -84,18 +84,22 @@ BlitResult BlitClient::FillRectangle(BlitSurface& target, BlitRect rect, const P
   return Execute(op);
 }
 
-// Level l of slice s is the view's mip l of its slice s, at l + levels x s.
+// Level l of slice s is the view's mip l of its slice s, at l + levels x s; a volume's level is one surface of all its
+// slices.
 bool BlitClient::GenerateMips(const ViewObject& view) {
   const ViewDesc& desc = view.Desc();
   Resource& resource = view.GetResource();
   const u32 mips = resource.Desc().mipLevels;
+  const bool volume = desc.dimension == ViewDimension::Texture3D;
   Vector<BlitSurface> surfaces;
   if (!library_ || !surfaces.Resize(desc.mipCount * desc.sliceCount)) return false;
   for (u32 slice = 0; slice < desc.sliceCount; ++slice) {
     const u32 first = (desc.firstSlice + slice) * mips + desc.firstMip;
     resource.SubresourceAt(first).ModeOffHook(kAccessForRead);
     for (u32 level = 0; level < desc.mipCount; ++level) {
-      surfaces[level + desc.mipCount * slice] = DescribeSubresource(resource.SubresourceAt(first + level));
+      Subresource& subresource = resource.SubresourceAt(first + level);
+      BlitSurface& surface = surfaces[level + desc.mipCount * slice] = DescribeSubresource(subresource);
+      if (volume) surface.depth = std::max(subresource.Layout().depth, 1u);
     }
   }
   BlitMipRequest request{.flags = BlitMipFlag::Bilinear,

@@ -100,15 +100,24 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   return result == BlitResult::Ok && request.undone != 0 ? BlitResult::Failed : result;
 }
 
+// Levels of single slices come one surface per slice; a volume's level is one surface, and slice s of the next level
+// is filtered from its slices 2s and 2s + 1.
 BlitResult BlitDevice::GenerateMips(BlitEngineContext& engine, const BlitMipRequest& request) const {
   if (request.levelCount < 2) return BlitResult::Ok;
-  const u32 slices = std::max(request.slicesPerLevel, 1u);
+  const bool volumes = !request.surfaces.empty() && request.surfaces[0].depth > 1;
+  const u32 slices = volumes ? 1 : std::max(request.slicesPerLevel, 1u);
   if (request.surfaces.size() < u64{request.levelCount} * slices) return BlitResult::Invalid;
   engine.SetPredicated(request.flags.Has(BlitMipFlag::Predicated));
   for (u32 level = 0; level + 1 < request.levelCount; ++level) {
-    for (u32 slice = 0; slice < slices; ++slice) {
-      BlitSurface source = request.surfaces[level + request.levelCount * slice];
-      BlitSurface target = request.surfaces[level + 1 + request.levelCount * slice];
+    const u32 targetSlices = volumes ? std::max(request.surfaces[level + 1].depth, 1u) : slices;
+    for (u32 slice = 0; slice < targetSlices; ++slice) {
+      const u32 surfaceSlice = volumes ? 0 : slice;
+      BlitSurface source = request.surfaces[level + request.levelCount * surfaceSlice];
+      BlitSurface target = request.surfaces[level + 1 + request.levelCount * surfaceSlice];
+      if (volumes) {
+        source.sliceOffset = std::min(2 * slice, std::max(source.depth, 1u) - 1);
+        target.sliceOffset = slice;
+      }
       BlitRect from = source.Extent(), to = target.Extent();
       BlitOperation op = NewOperation(engine, BlitKind::Copy);
       op.drawOptions.Set(BlitDrawOption::Bilinear, request.flags.Has(BlitMipFlag::Bilinear));
@@ -116,7 +125,7 @@ BlitResult BlitDevice::GenerateMips(BlitEngineContext& engine, const BlitMipRequ
       op.drawOptions.Set(BlitDrawOption::SrgbRead, request.flags.Has(BlitMipFlag::SrgbRead));
       // The caches are flushed once a level is written, before the next reads it.
       op.flags.Set(BlitFlag::SkipStartSync, slice != 0);
-      op.flags.Set(BlitFlag::SkipEndSync, slice + 1 != slices);
+      op.flags.Set(BlitFlag::SkipEndSync, slice + 1 != targetSlices);
       // Every copy after the first reserves through the client's alternate callback, when it has one.
       op.flags.Set(BlitFlag::AlternateReserve, callbacks_.reserveSpaceAlternate && (level != 0 || slice != 0));
       op.sources = {&source, 1};

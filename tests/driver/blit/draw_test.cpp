@@ -420,6 +420,54 @@ TEST_P(BlitDrawTest, GeneratesMipLevels) {
   for (const auto& level : levels) EXPECT_TRUE(level->buffer.Matches());
 }
 
+// A volume's level is one surface, and slice s of the next level is filtered from its slices 2s and 2s + 1. A texel
+// of the first level takes its value from its slice's quarter, so that the two slices blended hold equal values and
+// slices taken from the wrong pair show.
+TEST_P(BlitDrawTest, GeneratesEverySliceOfAVolumesLevels) {
+  constexpr u32 kLevels = 3, kSize = 8;
+  std::vector<std::unique_ptr<ModelledSurface>> levels;
+  for (u32 level = 0; level < kLevels; ++level) {
+    const u32 size = kSize >> level;
+    levels.push_back(std::make_unique<ModelledSurface>(Core(), Library(), R32G32B32A32Float, size, size, 30 + level));
+    // An image's slices lie one height apart.
+    levels.back()->surface.depth = levels.back()->surface.alignedHeight = size;
+  }
+  const auto texel = [](ModelledSurface& volume, u32 x, u32 y, u32 z) {
+    return volume.Element(x, y + z * volume.surface.alignedHeight);
+  };
+  ModelledSurface& first = *levels[0];
+  for (u32 z = 0; z < kSize; ++z) {
+    for (u32 y = 0; y < kSize; ++y) {
+      for (u32 x = 0; x < kSize; ++x)
+        first.info.Pack({float(x), float(y), float(z / 4 + 1), 1}, 0, texel(first, x, y, z));
+    }
+  }
+  first.Upload();
+  for (u32 level = 1; level < kLevels; ++level) {
+    ModelledSurface &above = *levels[level - 1], &here = *levels[level];
+    const u32 size = here.surface.width;
+    for (u32 z = 0; z < size; ++z) {
+      for (u32 y = 0; y < size; ++y) {
+        for (u32 x = 0; x < size; ++x) {
+          BlitColor sum{};
+          for (u32 dy : {0u, 1u}) {
+            for (u32 dx : {0u, 1u}) {
+              const BlitColor value = above.info.Unpack(texel(above, 2 * x + dx, 2 * y + dy, 2 * z));
+              for (u32 c = 0; c < 4; ++c) sum[c] += value[c] / 4;
+            }
+          }
+          here.info.Pack(sum, 0, texel(here, x, y, z));
+        }
+      }
+    }
+  }
+  std::vector<BlitSurface> surfaces;
+  for (const auto& level : levels) surfaces.push_back(level->surface);
+  const BlitMipRequest request{.flags = BlitMipFlag::Bilinear, .levelCount = kLevels, .surfaces = surfaces};
+  ASSERT_EQ(Client().RunGenerateMips(request), BlitResult::Ok);
+  for (const auto& level : levels) EXPECT_TRUE(level->buffer.Matches()) << "level of " << level->surface.width;
+}
+
 // Into a tiled surface and back: what comes back is what went in, and the guard bytes are untouched.
 TEST_P(BlitDrawTest, CopiesThroughTiledSurfaces) {
   ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 64, 24, 5),

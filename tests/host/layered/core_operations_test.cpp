@@ -302,5 +302,71 @@ TEST_F(CoreOperations, GeneratesTheMipLevelsOfAView) {
   EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
 }
 
+// Slice s of a volume's level is filtered from slices 2s and 2s + 1 of the level before. A texel of the first level
+// takes its value from its slice's quarter, so that the slices blended hold equal values and a wrong pair shows.
+TEST_F(CoreOperations, GeneratesEverySliceOfTheLevelsOfAVolumeView) {
+  constexpr u32 kMips = 3, kSize = 8;
+  Vector<MipSize> sizes;
+  BuildMipSizeList(1, kMips, kSize, kSize, kSize, sizes);
+  ResourceCreateRequest request{};
+  request.mipSizes = sizes.begin();
+  request.dimension = ResourceDimension::Texture3D;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+  request.mipLevels = kMips;
+  request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::R32G32B32A32Float;
+  Resource* texture = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(texture, nullptr);
+  resources.push_back(texture);
+
+  using Texel = std::array<float, 4>;
+  std::vector<std::vector<Texel>> model(kMips);
+  model[0].resize(kSize * kSize * kSize);
+  for (u32 i = 0; i < model[0].size(); ++i) {
+    const u32 x = i % kSize, y = i / kSize % kSize, z = i / (kSize * kSize);
+    model[0][i] = {float(4 * x), float(8 * y), float(z / 4 + 1), 1.0f};
+  }
+  for (u32 mip = 1; mip < kMips; ++mip) {
+    const u32 size = kSize >> mip, above = kSize >> (mip - 1);
+    model[mip].resize(size * size * size);
+    for (u32 i = 0; i < model[mip].size(); ++i) {
+      const u32 x = i % size, y = i / size % size, z = i / (size * size);
+      for (u32 dy : {0u, 1u}) {
+        for (u32 dx : {0u, 1u}) {
+          const Texel& texel = model[mip - 1][(2 * z * above + 2 * y + dy) * above + 2 * x + dx];
+          for (u32 c = 0; c < 4; ++c) model[mip][i][c] += texel[c] / 4;
+        }
+      }
+    }
+  }
+  UpdateSubresourceArgs upload{
+      texture, 0, nullptr, model[0].data(), kSize * sizeof(Texel), kSize * kSize * sizeof(Texel), 0};
+  device.Call<LayerOp::UpdateSubresource>({&upload});
+  const ViewRequest view{
+      .resource = texture, .format = request.format, .dimension = ViewDimension::Texture3D, .mipCount = kMips};
+  CreateShaderResourceViewArgs create{{&view, 0, nullptr}};
+  ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&create}), HResult::Ok);
+  device.Call<LayerOp::GenerateMips>({create.view});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  for (u32 mip = 1; mip < kMips; ++mip) {
+    const u32 size = kSize >> mip;
+    Mapping mapped{};
+    device.Call<LayerOp::MapSubresource>({texture, mip, ToUnderlying(MapType::Read), 0, &mapped});
+    ASSERT_NE(mapped.data, nullptr);
+    for (u32 z = 0; z < size; ++z) {
+      for (u32 y = 0; y < size; ++y) {
+        const auto* row = reinterpret_cast<const Texel*>(static_cast<const std::byte*>(mapped.data) +
+                                                         z * mapped.depthPitch + y * mapped.rowPitch);
+        for (u32 x = 0; x < size; ++x) {
+          EXPECT_EQ(row[x], model[mip][(z * size + y) * size + x]) << mip << ": " << x << ", " << y << ", " << z;
+        }
+      }
+    }
+    device.Call<LayerOp::UnmapSubresource>({texture, mip});
+  }
+  device.Call<LayerOp::DestroyShaderResourceView>({create.view});
+}
+
 }  // namespace
 }  // namespace qor::host

@@ -468,6 +468,26 @@ TEST_P(BlitDrawTest, GeneratesEverySliceOfAVolumesLevels) {
   for (const auto& level : levels) EXPECT_TRUE(level->buffer.Matches()) << "level of " << level->surface.width;
 }
 
+// A sample copy writes the red channel of a colour surface into a tiled depth target, texel for texel.
+TEST_P(BlitDrawTest, CopiesSamplesOfAColourSurfaceIntoADepthTarget) {
+  ModelledSurface source(Core(), Library(), R32Float, 32, 16, 12), depth(Core(), Library(), D32Float, 32, 16, 13);
+  ASSERT_TRUE(Library().Tiling().HasEntry(
+      Library().Tiling().AssignTileIndex(depth.surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
+  for (u32 y = 0; y < 16; ++y) {
+    for (u32 x = 0; x < 32; ++x) {
+      const float value = float(x + 32 * y) / 1024;
+      source.info.Pack({value, 0, 0, 1}, 0, source.Element(x, y));
+      const std::optional<u64> at = Library().Tiling().ElementOffset(depth.surface, 32, {.x = x, .y = y});
+      ASSERT_TRUE(at.has_value());
+      depth.info.Pack({value, 0, 0, 1}, 0, &depth.buffer.model[kSurfaceOffset + *at]);
+    }
+  }
+  source.Upload();
+  ASSERT_EQ(Client().RunSampleCopy({.first = source.surface, .second = depth.surface}), BlitResult::Ok);
+  EXPECT_TRUE(depth.buffer.Matches());
+  EXPECT_TRUE(source.buffer.Matches());
+}
+
 // Into a tiled surface and back: what comes back is what went in, and the guard bytes are untouched.
 TEST_P(BlitDrawTest, CopiesThroughTiledSurfaces) {
   ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 64, 24, 5),

@@ -97,7 +97,9 @@ bool IsAddressedAsVolume(const HwlZuResource& resource) {
 
 std::optional<SwizzledTiles> StandardSwizzleOf(const HwlZuResource& resource, u32 mip) {
   if (!resource.Has(LayoutFlag::StandardSwizzle) || mip != 0) return std::nullopt;
-  const SwizzleTileExtent tile = StandardSwizzleTile(resource.Desc().dimension, ElementBytesOf(resource, 0));
+  // Pixels that share their colour in pairs are one element of the swizzle.
+  const u32 elementBytes = ElementBytesOf(resource, 0) * (resource.Has(LayoutFlag::PixelPairElements) ? 2 : 1);
+  const SwizzleTileExtent tile = StandardSwizzleTile(resource.Desc().dimension, elementBytes);
   if (tile.width * tile.height * tile.depth == 1) return std::nullopt;
   const MipLayout& level = resource.Mip(0);
   const u32 tilesPerRow = level.pitch / tile.width, tilesPerSlab = level.alignedHeight / tile.height * tilesPerRow;

@@ -42,6 +42,9 @@ constexpr Shape kLargeShapes[] = {
     {R32G32B32A32Uint, 16, k3D, 65, 64, 4, 2},
 };
 
+// Pixels that share their colour in pairs are copied pair by pair.
+u32 PixelsPerElement(DxgiFormat format) { return format == R8G8B8G8Unorm || format == G8R8G8B8Unorm ? 2 : 1; }
+
 ddi::ResourceDesc DescOf(const Shape& shape) {
   ddi::ResourceDesc desc = host::Texture2DDesc(shape.format, shape.width, shape.height);
   desc.dimension = shape.dimension;
@@ -145,12 +148,15 @@ class Copies : public PassTest {
         const ddi::CopyLocation place = InTexture(dst.resource, to);
         const ddi::CopyLocation origins[] = {InBuffer(Buffer(Padded(source, NoiseFor(source))), source),
                                              InTexture(src.resource, from), place};
-        const u32 w = 1 + Below(std::min(target.width, source.width)),
+        // A box never splits a pair of pixels that share their colour.
+        const u32 p = PixelsPerElement(source.format);
+        const u32 w = p * (1 + Below(std::min(target.width, source.width) / p)),
                   h = 1 + Below(std::min(target.height, source.height));
         const u32 d = 1 + Below(std::min(target.depth, source.depth)), b = source.block;
-        const u32 left = Below(source.width - w + 1), top = Below(source.height - h + 1),
+        const u32 left = p * Below((source.width - w) / p + 1), top = Below(source.height - h + 1),
                   front = Below(source.depth - d + 1);
-        const u32 x = Below(target.width - w + 1), y = Below(target.height - h + 1), z = Below(target.depth - d + 1);
+        const u32 x = p * Below((target.width - w) / p + 1), y = Below(target.height - h + 1),
+                  z = Below(target.depth - d + 1);
         const ddi::Box texels{left * b, top * b, front, (left + w) * b, (top + h) * b, front + d};
         list.Call(&Funcs::copyTextureRegion, &place, x * b, y * b, z, &origins[round % 3], &texels);
         CopyBox(target, x, y, z, source, {left, top, front, left + w, top + h, front + d});
@@ -198,31 +204,35 @@ TEST_P(Copies, TheCopyEngineSplitsLongRuns) {
 
 TEST_P(Copies, TheCopyEngineCopiesAnyBox) { CheckTextures(QueueType::Copy, QueueType::Copy); }
 
-// Cross-adapter textures in the standard swizzle, of each tile shape, across tiles, and of 12-byte texels, which are
-// rows. Only the first level is in tiles.
+// Cross-adapter textures in the standard swizzle, of each tile shape, across tiles, of 12-byte texels, which are rows,
+// and of pixels that share their colour in pairs, each pair an element of the swizzle. Only the first level is in tiles.
 constexpr Shape kSwizzledShapes[] = {
     {R32Uint, 4, k2D, 300, 70, 2, 1},          {R8Unorm, 1, k2D, 40, 300, 1, 1},
     {R32G32B32A32Uint, 16, k2D, 80, 70, 1, 2}, {R16G16B16A16Float, 8, k3D, 40, 20, 20, 1},
     {R8G8Unorm, 2, k3D, 70, 9, 33, 1},         {BC1Unorm, 8, k2D, 600, 40, 1, 1, 4},
     {R32G32B32Float, 12, k2D, 19, 7, 2, 1},    {R32Float, 4, k1D, 300, 1, 3, 1},
+    {R8G8B8G8Unorm, 2, k2D, 300, 20, 2, 1},
 };
 
 // Where the standard swizzle puts an element of a first level: tiles of 64 KiB in rows, slabs of rows of them, array
 // slices of whole slabs, and inside a tile the bits of x, y and z taken in turn from the lowest while each axis has
 // bits left.
 struct SwizzleModel {
-  SwizzleModel(const Shape& shape) : elementBytes(shape.elementBytes) {
+  SwizzleModel(const Shape& shape)
+      : pixels(PixelsPerElement(shape.format)), elementBytes(shape.elementBytes * pixels) {
     constexpr std::array<u32, 3> kFlat[] = {{8, 8, 0}, {8, 7, 0}, {7, 7, 0}, {7, 6, 0}, {6, 6, 0}};
     constexpr std::array<u32, 3> kVolume[] = {{6, 5, 5}, {5, 5, 5}, {5, 5, 4}, {5, 4, 4}, {4, 4, 4}};
     if (std::has_single_bit(elementBytes)) {
       bits = (shape.dimension == k2D ? kFlat : kVolume)[std::countr_zero(elementBytes)];
     }
-    const u32 width = DivRoundUp(shape.width, shape.block), height = DivRoundUp(shape.height, shape.block);
+    const u32 width = DivRoundUp(shape.width, shape.block * pixels), height = DivRoundUp(shape.height, shape.block);
     tilesPerRow = DivRoundUp(width, 1u << bits[0]);
     tilesPerSlice = DivRoundUp(height, 1u << bits[1]) * tilesPerRow;
   }
 
-  u64 Offset(u32 x, u32 y, u32 z, u32 slice) const {
+  // Of the pixel, or of the block.
+  u64 Offset(u32 pixel, u32 y, u32 z, u32 slice) const {
+    const u32 x = pixel / pixels;
     const std::array<u32, 3> place{x, y, z};
     u64 inTile = 0;
     u32 used = 0;
@@ -232,9 +242,10 @@ struct SwizzleModel {
       }
     }
     const u64 tile = u64{slice + (z >> bits[2])} * tilesPerSlice + (y >> bits[1]) * tilesPerRow + (x >> bits[0]);
-    return ((tile << used) | inTile) * elementBytes;
+    return ((tile << used) | inTile) * elementBytes + pixel % pixels * (elementBytes / pixels);
   }
 
+  u32 pixels;
   u32 elementBytes;
   std::array<u32, 3> bits{};
   u32 tilesPerRow = 0, tilesPerSlice = 0;
@@ -294,6 +305,13 @@ TEST_P(Copies, ProgramsConvertToAndFromTheStandardSwizzle) {
 
 TEST_P(Copies, TheCopyEngineRefusesTheStandardSwizzle) {
   EXPECT_THROW(Upload(QueueType::Copy, InTexture(Create(SwizzledDescOf(kSwizzledShapes[0]))), {R32Uint, 4, 64, 64}),
+               host::Error);
+}
+
+TEST_P(Copies, ABoxThatSplitsAPairOfPixelsInTheSwizzleIsRefused) {
+  const Shape& pairs = kSwizzledShapes[std::size(kSwizzledShapes) - 1];
+  ASSERT_EQ(PixelsPerElement(pairs.format), 2u);
+  EXPECT_THROW(Upload(QueueType::Direct, InTexture(Create(SwizzledDescOf(pairs))), {pairs.format, 2, 3, 1}),
                host::Error);
 }
 

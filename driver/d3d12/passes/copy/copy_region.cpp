@@ -16,6 +16,18 @@ bool HasPixelPairsInSwizzle(const CopySide& side) {
   return side.IsSwizzled() && side.texture->Has(LayoutFlag::PixelPairElements);
 }
 
+// A copy that meets such a swizzle moves whole pairs, on both sides; a box that splits a pair is refused.
+bool TakePixelPairsAsElements(CopySide& dst, CopySide& src, Extent3D& size) {
+  if (!HasPixelPairsInSwizzle(dst) && !HasPixelPairsInSwizzle(src)) return true;
+  if (dst.x % 2 != 0 || src.x % 2 != 0 || size.width % 2 != 0) return false;
+  for (CopySide* side : {&dst, &src}) {
+    side->elementBytes *= 2;
+    side->x /= 2;
+  }
+  size.width /= 2;
+  return true;
+}
+
 bool Overlap(const CopySide& a, const CopySide& b, Extent3D size) {
   const auto near = [](u32 p, u32 q, u32 extent) { return std::max(p, q) - std::min(p, q) < extent; };
   return a.texture && a.address == b.address && near(a.x, b.x, size.width) && near(a.y, b.y, size.height) &&
@@ -102,8 +114,8 @@ Extent3D ElementExtentOf(const HwlZuResource& texture, u32 level) {
 
 void CopyRegion(PassRecorder& passes, CopySide dst, CopySide src, Extent3D size) {
   if (size.IsEmpty()) return;
-  if (HasPixelPairsInSwizzle(dst) || HasPixelPairsInSwizzle(src)) return passes.List().Fail(HResult::NotImplemented);
-  if (dst.elementBytes != src.elementBytes || dst.IsMultisampled() != src.IsMultisampled()) {
+  if (dst.elementBytes != src.elementBytes || dst.IsMultisampled() != src.IsMultisampled() ||
+      !TakePixelPairsAsElements(dst, src, size)) {
     return passes.List().Fail(HResult::InvalidArg);
   }
 

@@ -248,17 +248,26 @@ TEST_P(Pipelines, ATruncatedBlobIsRefusedAndAMutatedOneIsRefusedOrHarmless) {
   EXPECT_NE(refused, 0);
 }
 
+// A blob whose sections of one prefix loading no longer finds.
+Bytes WithoutSections(Bytes blob, std::string_view prefix) {
+  for (auto at = std::ranges::search(blob, prefix); !at.empty(); at = std::ranges::search(blob, prefix)) at[1] = u8('_');
+  return blob;
+}
+
 // Without the sections of its GPUs, a compute pipeline's blob still holds the shader, which is compiled again.
 TEST_P(Pipelines, AComputeBlobWithoutTheSectionsOfItsGpusLoadsAndRuns) {
-  const auto withoutGpuSections = [](Bytes blob) {
-    constexpr std::string_view kPrefix = ".hwlZuComputePSO";
-    for (auto at = std::ranges::search(blob, kPrefix); !at.empty(); at = std::ranges::search(blob, kPrefix)) {
-      at[1] = u8('_');  // no longer a name that loading looks for
-    }
-    return blob;
-  };
+  const auto withoutGpuSections = [](Bytes blob) { return WithoutSections(std::move(blob), ".hwlZuComputePSO"); };
   const host::Job job = host::ReadJob(TestFile("jobs/add_one.json"));
   EXPECT_NO_THROW(host::CheckResults(job, host::RunJob(Device(), job, QueueType::Direct, {}, withoutGpuSections)));
+}
+
+// A graphics pipeline's fixed-function state lives only in the sections of its GPUs: without them its blob cannot
+// become a pipeline that draws, and is refused rather than loaded empty.
+TEST_P(Pipelines, AGraphicsBlobWithoutTheSectionsOfItsGpusIsRefused) {
+  const host::RootSignature root = FourConstants(Device());
+  const Bytes blob = host::Pipeline(Device(), root, JobShaders("patch_streams").Desc()).Serialize();
+  EXPECT_NO_THROW(host::Pipeline(Device(), blob));
+  EXPECT_THROW(host::Pipeline(Device(), WithoutSections(blob, ".hwlZuGfxPSO")), host::CallError);
 }
 
 // A draw would index its shadow of the registers with this offset.

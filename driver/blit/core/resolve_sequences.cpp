@@ -51,13 +51,6 @@ struct SampleGeometry {
   std::array<CoverageNeighbours, kSampleTables> neighbours{};
 };
 
-// A pattern for each pixel of a quad holds the pixels one after the other.
-std::span<const BlitSamplePosition> SampleTableOf(const BlitDevice& device, const BlitOperation& op, u32 index) {
-  const std::span<const BlitSamplePosition> table = SampleTableFor(device, op.sampleLocations[index], op.sampleCount);
-  if (!op.sampleLocations[index].empty() || table.size() < u64{kSampleTables} * op.sampleCount) return table;
-  return table.subspan(u64{index} * op.sampleCount, op.sampleCount);
-}
-
 }  // namespace
 
 BlitResult BlitDevice::RunMetadataCombinePass(BlitEngineContext& engine, const BlitSurface& surface) const {
@@ -199,7 +192,9 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
 
     SampleGeometry geometry;
     for (u32 table = 0; table < SampleTables(op); ++table) {
-      const std::span<const BlitSamplePosition> locations = SampleTableOf(*this, op, table);
+      // Each GPU's table, or the device's pattern for the sample count.
+      const std::span<const BlitSamplePosition> locations =
+          SampleTableFor(*this, op.sampleLocations[table], op.sampleCount);
       QOR_TRY(ComputeSampleFit(locations, fragments, true, geometry.fragments[table]));
       QOR_TRY(ComputeSampleFit(locations, op.sampleCount, false, geometry.samples[table]));
       QOR_TRY(FindCoverageSampleNeighbours(locations, fragments, op.sampleCount, geometry.neighbours[table]));

@@ -250,7 +250,8 @@ TEST_P(Pipelines, ATruncatedBlobIsRefusedAndAMutatedOneIsRefusedOrHarmless) {
 
 // A blob whose sections of one prefix loading no longer finds.
 Bytes WithoutSections(Bytes blob, std::string_view prefix) {
-  for (auto at = std::ranges::search(blob, prefix); !at.empty(); at = std::ranges::search(blob, prefix)) at[1] = u8('_');
+  for (auto at = std::ranges::search(blob, prefix); !at.empty(); at = std::ranges::search(blob, prefix))
+    at[1] = u8('_');
   return blob;
 }
 

@@ -205,7 +205,7 @@ TEST_P(Copies, TheCopyEngineSplitsLongRuns) {
 TEST_P(Copies, TheCopyEngineCopiesAnyBox) { CheckTextures(QueueType::Copy, QueueType::Copy); }
 
 // Cross-adapter textures in the standard swizzle, of each tile shape, across tiles, of 12-byte texels, which are rows,
-// and of pixels that share their colour in pairs, each pair an element of the swizzle. Only the first level is in tiles.
+// and of pixels that share their colour in pairs, each pair one element. Only the first level is in tiles.
 constexpr Shape kSwizzledShapes[] = {
     {R32Uint, 4, k2D, 300, 70, 2, 1},          {R8Unorm, 1, k2D, 40, 300, 1, 1},
     {R32G32B32A32Uint, 16, k2D, 80, 70, 1, 2}, {R16G16B16A16Float, 8, k3D, 40, 20, 20, 1},
@@ -218,8 +218,7 @@ constexpr Shape kSwizzledShapes[] = {
 // slices of whole slabs, and inside a tile the bits of x, y and z taken in turn from the lowest while each axis has
 // bits left.
 struct SwizzleModel {
-  SwizzleModel(const Shape& shape)
-      : pixels(PixelsPerElement(shape.format)), elementBytes(shape.elementBytes * pixels) {
+  SwizzleModel(const Shape& shape) : pixels(PixelsPerElement(shape.format)), elementBytes(shape.elementBytes * pixels) {
     constexpr std::array<u32, 3> kFlat[] = {{8, 8, 0}, {8, 7, 0}, {7, 7, 0}, {7, 6, 0}, {6, 6, 0}};
     constexpr std::array<u32, 3> kVolume[] = {{6, 5, 5}, {5, 5, 5}, {5, 5, 4}, {5, 4, 4}, {4, 4, 4}};
     if (std::has_single_bit(elementBytes)) {

@@ -46,6 +46,24 @@ struct CoreOperations : testing::Test {
     return resource;
   }
 
+  // Four floats a texel, with its levels, that shaders read and draws write.
+  Resource* LevelledTexture(ResourceDimension dimension, u32 mips, u32 width, u32 height, u32 depth) {
+    Vector<MipSize> sizes;
+    BuildMipSizeList(1, mips, width, height, depth, sizes);
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.begin();
+    request.dimension = dimension;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+    request.mipLevels = mips;
+    request.arraySize = request.sampleCount = 1;
+    request.format = DxgiFormat::R32G32B32A32Float;
+    Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(resource, nullptr);
+    if (resource) resources.push_back(resource);
+    return resource;
+  }
+
   template <LayerOp create, typename Args>
   ViewObject* View(Resource* resource) {
     const ViewRequest request{.resource = resource,
@@ -240,19 +258,8 @@ TEST_F(CoreOperations, SetsAndClearsThePredicate) {
 TEST_F(CoreOperations, GeneratesTheMipLevelsOfAView) {
   constexpr u32 kMips = 3;
   constexpr u32 kWidth = 16, kHeight = 8;
-  Vector<MipSize> sizes;
-  BuildMipSizeList(1, kMips, kWidth, kHeight, 1, sizes);
-  ResourceCreateRequest request{};
-  request.mipSizes = sizes.begin();
-  request.dimension = ResourceDimension::Texture2D;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
-  request.mipLevels = kMips;
-  request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::R32G32B32A32Float;
-  Resource* texture = device.Call<LayerOp::CreateResource>({&request});
+  Resource* texture = LevelledTexture(ResourceDimension::Texture2D, kMips, kWidth, kHeight, 1);
   ASSERT_NE(texture, nullptr);
-  resources.push_back(texture);
 
   using Texel = std::array<float, 4>;
   std::vector<std::vector<Texel>> model(kMips);
@@ -277,7 +284,7 @@ TEST_F(CoreOperations, GeneratesTheMipLevelsOfAView) {
   UpdateSubresourceArgs upload{texture, 0, nullptr, model[0].data(), kWidth * sizeof(Texel), 0, 0};
   device.Call<LayerOp::UpdateSubresource>({&upload});
   const ViewRequest view{.resource = texture,
-                         .format = request.format,
+                         .format = DxgiFormat::R32G32B32A32Float,
                          .dimension = ViewDimension::Texture2D,
                          .mipCount = kMips,
                          .count = 1};
@@ -306,19 +313,8 @@ TEST_F(CoreOperations, GeneratesTheMipLevelsOfAView) {
 // takes its value from its slice's quarter, so that the slices blended hold equal values and a wrong pair shows.
 TEST_F(CoreOperations, GeneratesEverySliceOfTheLevelsOfAVolumeView) {
   constexpr u32 kMips = 3, kSize = 8;
-  Vector<MipSize> sizes;
-  BuildMipSizeList(1, kMips, kSize, kSize, kSize, sizes);
-  ResourceCreateRequest request{};
-  request.mipSizes = sizes.begin();
-  request.dimension = ResourceDimension::Texture3D;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
-  request.mipLevels = kMips;
-  request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::R32G32B32A32Float;
-  Resource* texture = device.Call<LayerOp::CreateResource>({&request});
+  Resource* texture = LevelledTexture(ResourceDimension::Texture3D, kMips, kSize, kSize, kSize);
   ASSERT_NE(texture, nullptr);
-  resources.push_back(texture);
 
   using Texel = std::array<float, 4>;
   std::vector<std::vector<Texel>> model(kMips);
@@ -343,8 +339,10 @@ TEST_F(CoreOperations, GeneratesEverySliceOfTheLevelsOfAVolumeView) {
   UpdateSubresourceArgs upload{
       texture, 0, nullptr, model[0].data(), kSize * sizeof(Texel), kSize * kSize * sizeof(Texel), 0};
   device.Call<LayerOp::UpdateSubresource>({&upload});
-  const ViewRequest view{
-      .resource = texture, .format = request.format, .dimension = ViewDimension::Texture3D, .mipCount = kMips};
+  const ViewRequest view{.resource = texture,
+                         .format = DxgiFormat::R32G32B32A32Float,
+                         .dimension = ViewDimension::Texture3D,
+                         .mipCount = kMips};
   CreateShaderResourceViewArgs create{{&view, 0, nullptr}};
   ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&create}), HResult::Ok);
   device.Call<LayerOp::GenerateMips>({create.view});

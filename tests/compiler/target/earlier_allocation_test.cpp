@@ -9,6 +9,8 @@
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/allocation/clause_forming.h"
 #include "compiler/target/grouped/allocation/spill_builders.h"
+#include "compiler/target/grouped/allocation/spilling.h"
+#include "compiler/core/bit_vector.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
 #include "tests/support/test_compiler.h"
@@ -197,6 +199,66 @@ TEST(EarlierAllocation, AClauseReadingAnEarlierClausesConstantsDeclaresItsOwn) {
   EXPECT_TRUE(ownWindow->Is(IrOp::SymbolDef) && ownWindow->DstType() == RegType::Ck);
   EXPECT_TRUE(IsBefore(ownWindow, copy));
   EXPECT_TRUE(window->IsLive()) << "the first clause reads its window still";
+}
+
+// A spilled value computed from a constant-cache read, read again at the end of its block: the copy made before the
+// far reader reads copies of the constant read and of its window, placed with it, and opens a clause.
+TEST(EarlierAllocation, ACopyOfAValueOfConstantsBringsItsConstantReadsAlong) {
+  const std::vector<u32> program = earlier::FlowProgram();
+  TestCompiler compiler(1, SCStage::Vertex);
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+  ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  SCInst* value = nullptr;
+  u32 k = 0;
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      for (const u32 source : inst->Srcs()) {
+        const SCInst* const def = inst->GetSrcDef(source);
+        if (!value && inst->IsLive() && inst->Has(OpTrait::AluClass) && !inst->HasExtraSrc() && def &&
+            def->DstType() == RegType::Kc) {
+          value = inst, k = source;
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(value) << PrintUnit(unit);
+  SCInst* const read = value->GetSrcDef(k);
+  value->Set(InstFlag::Rematerialisable);
+  // The far reader: a copy of the value at the end of its block, which the first export takes instead.
+  SCInst* const reader = SCCreateInst(unit, IrOp::Mov);
+  reader->SetDstToOwnTemp();
+  reader->mask = value->mask;
+  reader->SetOperandFrom(1, {.regNum = value->Dst().regNum, .regType = value->DstType()});
+  reader->SetSrcDef(1, value);
+  reader->SetSwizzle(1, Swizzle::IdentityOn(value->WrittenChannels()));
+  SCBlock* const block = value->Block();
+  block->InsertBefore(block->EndMarker(), reader);
+  unit.classic.temporaries = unit.classic.registerCount = 0;
+  for (const SCBlock* const b : unit.Blocks()) {
+    for (const SCInst* const inst : b->Insts()) {
+      if (inst->IsFlaggedTypeDst() && inst->Dst().regNum >= 0) {
+        unit.classic.registerCount = std::max(unit.classic.registerCount, u32(inst->Dst().regNum) + 1);
+      }
+    }
+  }
+  unit.classic.temporaries = unit.classic.registerCount;
+  ASSERT_EQ(compiler->Try([&] {
+    SCArena arena(*compiler);
+    SCBitVector spilled(arena, unit.classic.registerCount);
+    spilled.Set(u32(value->Dst().regNum));
+    InsertSpillCode(unit, spilled, {});
+  }),
+            SCError::None)
+      << compiler->LastFailure() << PrintUnit(unit);
+  SCInst* const copy = reader->GetSrcDef(1);
+  ASSERT_TRUE(copy && copy->Has(InstFlag::SpillCopy)) << PrintUnit(unit);
+  SCInst* const ownRead = copy->GetSrcDef(k);
+  ASSERT_TRUE(ownRead && ownRead != read && ownRead->DstType() == RegType::Kc) << PrintUnit(unit);
+  EXPECT_EQ(ownRead->ConstantCache().index, read->ConstantCache().index);
+  EXPECT_NE(ownRead->GetSrcDef(1), read->GetSrcDef(1));
+  EXPECT_TRUE(IsBefore(ownRead, copy));
+  EXPECT_TRUE(copy->Has(InstFlag::GroupStart) || GroupFirst(copy)->Has(InstFlag::GroupStart)) << PrintUnit(unit);
 }
 
 }  // namespace

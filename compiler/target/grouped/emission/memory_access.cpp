@@ -95,6 +95,10 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   const SCInst* const value = inst.GetSrcDef(1);
   if (!value || !value->IsFlaggedTypeDst())
     compiler_.Fail(SCError::Internal, "a memory write of a value in no register");
+  // The word writes each channel of the register to the same channel of memory.
+  if (!inst.GetSwizzle(1).RestrictedTo(inst.WrittenChannels()).IsIdentity()) {
+    compiler_.Fail(SCError::Unsupported, "a memory write that moves its value's channels");
+  }
   const i32 valueReg = SCShaderUnit::MapDestRegister(value);
   NoteRegister(valueReg);
   fields_.Set(word, WordField::MemValueReg, u32(valueReg));

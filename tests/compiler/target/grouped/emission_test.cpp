@@ -340,7 +340,7 @@ TEST(ClassicEmission, SpillCodeReadsAndWritesItsSlotAfterTheArrays) {
   SCInst* const slot = slots.Assign(*value);
   bench.generator->Begin();
   SCInst* const store = CreateScratchStore(value, slots.Symbol(), bench.block->BeginMarker(), slot,
-                                                 Swizzle::IdentityOn(value->WrittenChannels()));
+                                           Swizzle::IdentityOn(value->WrittenChannels()));
   SCInst* const reload = CreateScratchLoad({}, kX, slots.Symbol(), slot, store);
   reload->SetOperandReg(0, RegType::Temp, 2);
   ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
@@ -351,6 +351,20 @@ TEST(ClassicEmission, SpillCodeReadsAndWritesItsSlotAfterTheArrays) {
   ExpectMemoryAccess(program.cf[0], {IrOp::StoreArray, 4, kWriteAtLiteral, 5});
   ExpectMemoryAccess(program.cf[1], {IrOp::LoadArray, 4, kReadAtLiteral, 2});
   EXPECT_EQ(bench.generator->Fields().Get(bench.generator->Cf()[1], WordField::MemArraySize), 4u);
+}
+
+// A memory word writes each channel of its register to the same channel of memory: a store that would put a value's
+// y into x fails the compile.
+TEST(ClassicEmission, AStoreThatMovesChannelsFailsTheCompile) {
+  Bench bench(6);
+  SCInst* const value = bench.InRegister(5);
+  SCScratchSlots& slots = ScratchSlotsOf(*bench.unit);
+  SCInst* const slot = slots.Assign(*value);
+  bench.generator->Begin();
+  CreateScratchStore(value, slots.Symbol(), bench.block->BeginMarker(), slot, Swizzle(1, 1, 2, 3));
+  EXPECT_EQ(bench.Emit(), SCError::Unsupported);
+  EXPECT_NE(bench.compiler->LastFailure().find("moves its value's channels"), std::string::npos)
+      << bench.compiler->LastFailure();
 }
 
 // A typed buffer read of x and y from resource 3: two components, eight bytes in one burst.

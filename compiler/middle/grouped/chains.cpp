@@ -32,6 +32,8 @@ struct ChainSearch {
       if (Continues(inst, k, def)) lengths[k] = Walk(def, depth + 1);
     }
     if (lengths[1] == 0 && lengths[2] == 0) {
+      // A mark left by an earlier search would name the wrong operand of a subtraction as its literal.
+      SetChainSrc(inst, 1);
       if (depth + 1 > best) {
         best = depth + 1;
         deepest = inst;

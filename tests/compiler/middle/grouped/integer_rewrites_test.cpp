@@ -120,6 +120,18 @@ TEST_F(IntegerRewriteTest, CombinesTheLiteralsOfAnAddSubChain) {
   EXPECT_EQ(Count(IAdd) + Count(ISub), std::size(cases));
 }
 
+TEST_F(IntegerRewriteTest, TakesTheSubtrahendOfTheDeepestSubtractionForItsLiteral) {
+  // (5 - z) - 7 is -2 - z; the inner subtraction carries the mark of an addition that an earlier search went through
+  // at source 2 before the addition became this subtraction.
+  SCInst* const z = Input(0);
+  SCInst* const inner = WithLiteral(Add(ISub, {nullptr, z}), 1, IntLiteral(5));
+  inner->Set(InstFlag::ChainSrc2);
+  Export(Op(ISub, inner, IntLiteral(7)));
+  const std::vector<u32> expected = Results();
+  SimplifyAll();
+  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+}
+
 TEST_F(IntegerRewriteTest, SplitsALongChainInTwo) {
   // (((x + d) + c) + b) + a becomes ((x + d) + c) + (a + b).
   SCInst* const x = Input(0);

@@ -176,13 +176,45 @@ void SwapSrcs(SCInst* inst) {
   for (const u32 k : {1u, 2u}) inst->SetSwizzle(k, PlaceFirstSelector(inst->GetSwizzle(k), k));
 }
 
-// A scaling with one user and its literal in source 2.
+// A scaling with one user and its literal in source 2. A shift's literal must be its amount: it does not commute.
 bool NormaliseScaling(SCInst* scaling) {
   if (!IsScaling(scaling) || !HasSingleUse(scaling)) return false;
   const std::optional<u32> k = LiteralSrcOf(scaling);
-  if (!k) return false;
+  if (!k || (*k == 1 && scaling->Is(IrOp::Shl))) return false;
   if (*k == 1) SwapSrcs(scaling);
   return true;
+}
+
+constexpr u32 kFactorBits24 = 24;
+
+// The literal of a scaling that also takes the shift left by `amount` after it: (i * c) << s = i * (c << s), and
+// (i << c) << s = i << (c + s). None where that one scaling would differ: a shift of 32 or more, or a factor that
+// leaves the 24 bits a 24-bit multiply reads.
+std::optional<u32> ShiftedFactor(const SCInst* scaling, u32 amount) {
+  const u32 c = *LiteralValueOf(scaling, 2);
+  switch (scaling->Opcode()) {
+    case IrOp::Shl: {
+      const u32 total = (c & kShiftMask) + amount;
+      return total <= kShiftMask ? std::optional(total) : std::nullopt;
+    }
+    case IrOp::UMul24: {
+      const u64 factor = u64{Bits<0, kFactorBits24>(c)} << amount;
+      return factor >> kFactorBits24 == 0 ? std::optional(u32(factor)) : std::nullopt;
+    }
+    case IrOp::IMul24: {
+      const i64 factor = i64{SignExtend(c, kFactorBits24)} * (i64{1} << amount);
+      const i64 limit = i64{1} << (kFactorBits24 - 1);
+      return factor >= -limit && factor < limit ? std::optional(u32(factor)) : std::nullopt;
+    }
+    default: return c << amount;
+  }
+}
+
+void SetShiftedFactor(SCInst* scaling, u32 amount) {
+  ConstantVector factor;
+  const u32 value = *ShiftedFactor(scaling, amount);
+  for (const u32 channel : kAllChannels) factor.Set(channel, value);
+  SetIntLiteral(scaling, 2, factor);
 }
 
 bool IsShiftOf(const SCInst* inst, u32 amount) {
@@ -226,6 +258,7 @@ bool ShareShiftedBase(SCCompiler&, SCInst* inst) {
     if (!NormaliseScaling(sum->GetSrcDef(1))) return false;
     SwapSrcs(sum);
   }
+  if (!ShiftedFactor(sum->GetSrcDef(2), amount)) return false;
   SCInst* const base = sum->GetSrcDef(1);
   const Swizzle baseSwizzle = sum->GetSwizzle(1);
   if (!base || base->GetUseCount() < 3) return false;
@@ -248,7 +281,7 @@ bool ShareShiftedBase(SCCompiler&, SCInst* inst) {
       bool hasLiteral = false;
       if (IsScaling(other) && HasSingleUse(other)) {
         if (!NormaliseScaling(other)) continue;
-        hasLiteral = true;
+        hasLiteral = ShiftedFactor(other, amount).has_value();  // Else it is shifted by an instruction of its own.
       }
       shifted = {shift, other, hasLiteral, u32(std::max(user->GetSwizzle(3 - k).FirstUsedSelector(), 0))};
     } else {
@@ -290,11 +323,7 @@ bool ShareShiftedBase(SCCompiler&, SCInst* inst) {
     Swizzle scaledRead = Swizzle::Unused();
     scaledRead.Set(written, use.readChannel);
     if (use.scaledHasLiteral) {
-      const u32 c = *LiteralValueOf(use.scaled, 2);
-      ConstantVector factor;
-      const u32 value = use.scaled->Is(IrOp::Shl) ? c + amount : c << amount;
-      for (const u32 channel : kAllChannels) factor.Set(channel, value);
-      SetIntLiteral(use.scaled, 2, factor);
+      SetShiftedFactor(use.scaled, amount);
       LinkSrc(shift, 2, use.scaled, scaledRead);
     } else {
       SCInst* const scaled = SCCreateInst(unit, IrOp::Shl);
@@ -314,10 +343,7 @@ bool ShareShiftedBase(SCCompiler&, SCInst* inst) {
   const u32 written = u32(inst->mask.SingleChannel());
   Swizzle read = Swizzle::Unused();
   read.Set(written, u32(sharedChannel));
-  const u32 c = *LiteralValueOf(scaling, 2);
-  ConstantVector factor;
-  for (const u32 channel : kAllChannels) factor.Set(channel, scaling->Is(IrOp::Shl) ? c + amount : c << amount);
-  SetIntLiteral(scaling, 2, factor);
+  SetShiftedFactor(scaling, amount);
   Swizzle scaledRead = Swizzle::Unused();
   scaledRead.Set(written, u32(std::max(sum->GetSwizzle(2).FirstUsedSelector(), 0)));
   inst->ChangeOpcode(IrOp::IAdd);

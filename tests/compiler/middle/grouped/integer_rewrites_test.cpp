@@ -364,5 +364,51 @@ TEST_F(IntegerRewriteTest, ShiftsASharedBaseOnce) {
   EXPECT_EQ(Count(Shl), 1u) << PrintUnit(unit);
 }
 
+TEST_F(IntegerRewriteTest, SharesAShiftedBaseOnlyWithScalingsThatTakeTheShift) {
+  // base + scaling(i), shifted left by 2; the last address starts the search.
+  struct Case {
+    const char* name;
+    std::function<SCInst*(IntegerRewriteTest&, SCInst*)> scaling;  // Of the first two addresses.
+    std::function<SCInst*(IntegerRewriteTest&, SCInst*)> last;
+    bool shared;  // Whether the last address then adds to the shared shift.
+  };
+  const auto by16 = [](IntegerRewriteTest& f, SCInst* i) { return f.Op(IMul, i, IntLiteral(16)); };
+  const Case cases[] = {
+      // (i << 30) << 2 is 0, no shift by 32.
+      {"shift past 31", by16, [](IntegerRewriteTest& f, SCInst* i) { return f.Op(Shl, i, IntLiteral(30)); }, false},
+      {"shifts of their own past 31", [](IntegerRewriteTest& f, SCInst* i) { return f.Op(Shl, i, IntLiteral(30)); },
+       by16, true},
+      // 24-bit multiplies read 24 bits of the factor: 0x400000 << 2 and 0x300000 << 2 leave them.
+      {"unsigned 24 bits", by16, [](IntegerRewriteTest& f, SCInst* i) { return f.Op(UMul24, i, IntLiteral(0x400000)); },
+       false},
+      {"signed 24 bits", [](IntegerRewriteTest& f, SCInst* i) { return f.Op(IMul24, i, IntLiteral(0x300000)); }, by16,
+       true},
+      {"24 bits that fit", [](IntegerRewriteTest& f, SCInst* i) { return f.Op(IMul24, i, IntLiteral(0xFFFFF0)); },
+       [](IntegerRewriteTest& f, SCInst* i) { return f.Op(UMul24, i, IntLiteral(0x3FFFFF)); }, true},
+      // 16 << i is no shift of i.
+      {"shift of a literal",
+       [](IntegerRewriteTest& f, SCInst* i) { return f.WithLiteral(f.Add(Shl, {nullptr, i}), 1, IntLiteral(16)); },
+       by16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IntegerRewriteTest& f = *this;
+    for (SCInst* const inst : std::vector<SCInst*>(body->Insts().begin(), body->Insts().end())) inst->Remove();
+    SCInst* const base = Input(0);
+    SCInst* last = nullptr;
+    for (u32 i = 1; i <= 3; ++i) {
+      SCInst* const scaling = (i < 3 ? c.scaling : c.last)(f, Input(i));
+      last = Op(Shl, Add(IAdd, {base, scaling}), IntLiteral(2));
+      for (SCInst* const inst : {last, last->GetSrcDef(1), scaling}) inst->mask = ChannelMask(kChannelsX);
+      Export(last)->mask = ChannelMask(kChannelsX);
+    }
+    const std::vector<u32> expected = Results();
+    ASSERT_EQ(compiler->Try([&] { PreSimplifyInst(*compiler, last); }), SCError::None);
+    EXPECT_EQ(VerifyUnit(unit), "");
+    EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+    EXPECT_EQ(last->Is(IAdd), c.shared) << PrintUnit(unit);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

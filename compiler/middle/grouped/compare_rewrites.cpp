@@ -28,9 +28,11 @@ void ReadReplicated(SCInst* inst, u32 k, u32 channel) {
 
 bool IsIdentityOrUnused(Swizzle swizzle) { return swizzle.IsIdentity(); }
 
+}  // namespace
+
 // ---- Dot products
 
-// dot(v * s, w) with s one channel -> s * dot(v, w)
+// dot(v * s, w) with s one channel -> s * dot(v, w); the dot product reads v as it read the product.
 bool HoistScalarFactorFromDot(SCInst* inst) {
   u32 k = 0, j = 0;
   SCInst* mul = nullptr;
@@ -71,6 +73,7 @@ bool HoistScalarFactorFromDot(SCInst* inst) {
   const SCInstOperand s = mul->Operand(scalar);
   const SCInstOperand w = inst->Operand(o);
 
+  mul->SetSwizzle(j, ComposeSwizzle(mul->GetSwizzle(j), inst->GetSwizzle(k)));
   mul->ChangeOpcode(inst->Opcode());
   mul->SetSrcDef(scalar, w.def);
   mul->SetOperandFrom(scalar, w);
@@ -89,6 +92,8 @@ bool HoistScalarFactorFromDot(SCInst* inst) {
   inst->Block()->InsertBefore(inst, mul);
   return true;
 }
+
+namespace {
 
 bool IsPlainDefOf(const SCInst* def, IrOp op) {
   return def && def->Is(op) && def->IsPlainMove() && !def->HasExtraSrc();

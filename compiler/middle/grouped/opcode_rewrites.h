@@ -40,6 +40,8 @@ Flags<AtUseResult> FloatMinMaxSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> FloatToIntSimplifyAtUse(const AtUseSite& site);
 
 Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site);
+// dot(v * s, w) -> s * dot(v, w) for a single-channel s; the instruction becomes the multiply.
+bool HoistScalarFactorFromDot(SCInst* inst);
 Flags<AtUseResult> Dot4SimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> PredicateSimplifyAtUse(const AtUseSite& site);

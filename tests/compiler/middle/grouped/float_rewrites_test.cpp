@@ -281,6 +281,30 @@ TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
   EXPECT_EQ(predicate->GetSrcDef(1), x);
 }
 
+TEST_F(FloatRewriteTest, PullsAScalarFactorOutOfADotProductThatReadsTheProductSwizzled) {
+  // dot3((v * s.x).yzx, w) is s.x * dot3(v.yzx, w).
+  SCInst* const v = Input(0);
+  SCInst* const s = Input(1);
+  SCInst* const w = Input(2);
+  SCInst* const product = Mul(v, s);
+  product->SetSwizzle(2, kXXXX);
+  SCInst* const dot = Add(Dot3Legacy, {product, w});
+  dot->SetSwizzle(1, Swizzle(kY, kZ, kX, kW));
+  dot->mask = ChannelMask(kChannelsX);
+  Export(dot);
+  ASSERT_EQ(compiler->Try([&] { EXPECT_TRUE(HoistScalarFactorFromDot(dot)); }), SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  // The interpreter does not evaluate dot products: the form is checked.
+  ASSERT_TRUE(dot->Is(FMulLegacy));
+  ASSERT_TRUE(product->Is(Dot3Legacy));
+  EXPECT_EQ(product->GetSrcDef(1), v);
+  EXPECT_EQ(product->GetSrcDef(2), w);
+  EXPECT_EQ(product->GetSwizzle(1), Swizzle(kY, kZ, kX, kW)) << PrintUnit(unit);
+  EXPECT_EQ(product->GetSwizzle(2), Swizzle::Identity());
+  EXPECT_EQ(dot->GetSrcDef(1), product);
+  EXPECT_EQ(dot->GetSrcDef(2), s);
+}
+
 TEST_F(FloatRewriteTest, MakesALengthOfANormalisedDotProduct) {
   SCInst* const w = Input(0);
   SCInst* const square = Add(Dot3Legacy, {w, w});

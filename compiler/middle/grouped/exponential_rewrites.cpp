@@ -141,6 +141,12 @@ std::optional<PowOperand> MatchPowOperand(const SCInst* x) {
   return PowOperand{mul->GetSrcDef(j), found->GetSrcDef(1)};
 }
 
+// The stages whose results list the registers of exponents unknown when compiling; the domain stage's does not.
+bool KeepsVariablePowers(SCStage stage) {
+  return stage == SCStage::Vertex || stage == SCStage::Pixel || stage == SCStage::Geometry ||
+         stage == SCStage::Compute || stage == SCStage::Hull;
+}
+
 bool RecordPowBaseRegister(SCCompiler& compiler, const SCInst* inst) {
   const SCInst* const previous = inst->GetExtraSrcDef();
   if (!previous || inst->Has(InstFlag::IsPreviousValue) || IsExempt(previous) || !HasSingleUse(previous) ||
@@ -150,6 +156,7 @@ bool RecordPowBaseRegister(SCCompiler& compiler, const SCInst* inst) {
   const std::optional<PowOperand> own = MatchPowOperand(inst);
   const std::optional<PowOperand> earlier = MatchPowOperand(previous);
   if (!own || !earlier || own->exponent != earlier->exponent || own->base != earlier->base) return false;
+  if (!KeepsVariablePowers(compiler.Stage())) return true;
   SCRegisterUsage& usage = compiler.Result().usage;
   ++usage.variablePowerCount;
   usage.variablePowerRegisters.Set(u32(own->exponent->Dst().regNum));

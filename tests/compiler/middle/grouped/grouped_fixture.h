@@ -22,7 +22,7 @@ class GroupedFixture : public UnitFixture {
   using UnitFixture::Add;
 
  protected:
-  GroupedFixture() : UnitFixture(SCStage::Compute, kEarlierGeneration) { EnterSsaForm(); }
+  explicit GroupedFixture(SCStage stage = SCStage::Compute) : UnitFixture(stage, kEarlierGeneration) { EnterSsaForm(); }
 
  public:
   SCInst* Input(u32 number) {

@@ -121,6 +121,48 @@ TEST_F(MultiplyRewriteTest, LeavesAnExponentialOfAChannelThatTheProductKeeps) {
   EXPECT_TRUE(power->Is(Exp2));
 }
 
+// exp2(y * log2(base)) written in x, then in y over it, with y a register whose value is not known: the result lists
+// the register, in the stages whose results keep such registers.
+class VariablePowerTest : public GroupedFixture, public testing::WithParamInterface<SCStage> {
+ protected:
+  VariablePowerTest() : GroupedFixture(GetParam()) {}
+
+  static constexpr i32 kExponentRegister = 7;
+
+  SCInst* PowerOf(SCInst* log, SCInst* exponent, u32 channel) {
+    SCInst* const product = Add(FMulLegacy, {log, exponent});
+    product->mask = ChannelMask(ChannelSet::Of(channel));
+    product->SetSwizzle(1, kXXXX);
+    product->SetSwizzle(2, kYYYY);  // A channel that the literal leaves unknown.
+    SCInst* const power = Add(Exp2, {product});
+    power->mask = product->mask;
+    power->SetSwizzle(1, Swizzle::Replicate(channel));
+    return power;
+  }
+};
+
+TEST_P(VariablePowerTest, ListsTheRegisterOfAnExponentThatIsNotKnown) {
+  SCInst* const log = Add(Log2Clamp, {Input(0)});
+  log->mask = ChannelMask(kChannelsX);
+  SCInst* const exponent = SCCreateInst(unit, Literal);
+  exponent->Dst().regNum = kExponentRegister;
+  exponent->Literal().defined = kChannelsX;
+  body->AppendInst(exponent);
+  SCInst* const first = PowerOf(log, exponent, kX);
+  SCInst* const second = PowerOf(log, exponent, kY);
+  second->AddExtraSrc(first);
+  second->SetSwizzle(second->numSrcs, Swizzle::Identity());
+  SCInst* const user = Export(second);
+  ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, second, user, 1); }), SCError::None);
+  EXPECT_TRUE(second->Is(Exp2));
+  const SCRegisterUsage& usage = compiler->Result().usage;
+  const bool kept = GetParam() != SCStage::Domain;
+  EXPECT_EQ(usage.variablePowerCount, kept ? 1u : 0u);
+  EXPECT_EQ(usage.variablePowerRegisters.Has(kExponentRegister), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, VariablePowerTest, testing::Values(SCStage::Pixel, SCStage::Compute, SCStage::Domain));
+
 TEST_F(MultiplyRewriteTest, FoldsAShiftIntoABitFieldExtract) {
   SCInst* const x = Input(0);
   const auto extract = [&](IrOp op, SCInst* value, u32 offset, u32 width) {

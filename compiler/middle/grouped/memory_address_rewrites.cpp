@@ -209,7 +209,7 @@ std::optional<SplitAddress> SplitAddressConstant(const SCInst* add, Swizzle swiz
   for (const u32 k : {2u, 1u}) {
     if (!baseSrc && add->GetSrcDef(k) && add->GetSrcDef(k)->IsFlaggedTypeDst()) baseSrc = k;
   }
-  if (!baseSrc || !ReadsOnlyX(add->GetSwizzle(baseSrc))) return std::nullopt;
+  if (!baseSrc || add->HasSrcModifier(baseSrc) || !ReadsOnlyX(add->GetSwizzle(baseSrc))) return std::nullopt;
   const u32 literalSrc = 3 - baseSrc;
   const std::optional<ConstantVector> literal = add->GetSrcLiteralValues(literalSrc, kChannelsX);
   if (!add->GetSrcDef(literalSrc) || !add->GetSrcDef(literalSrc)->IsLiteral() || !literal || !literal->known.Has(kX) ||

@@ -281,6 +281,23 @@ TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
   EXPECT_EQ(predicate->GetSrcDef(1), x);
 }
 
+TEST_F(FloatRewriteTest, TestsAMaskCompareAgainstZeroAsThePredicateUnlessTheMaskIsNegated) {
+  SCInst* const x = Input(0);
+  SCInst* const y = Input(1);
+  SCInst* const test = WithLiteral(Add(KillNonZero, {Add(FGe, {x, y})}), 2, IntLiteral(0));
+  // -mask has its sign bit set whatever the compare gave, so the test always holds.
+  SCInst* const negated = WithLiteral(Add(KillNonZero, {Add(FGe, {x, y})}), 2, IntLiteral(0));
+  negated->Operand(1).neg = true;
+  ASSERT_EQ(compiler->Try([&] {
+    for (SCInst* const inst : {test, negated}) SimplifyUse(*compiler, inst, nullptr, 0);
+  }),
+            SCError::None);
+  EXPECT_TRUE(test->Is(FKillGe));
+  EXPECT_EQ(test->GetSrcDef(1), x);
+  EXPECT_EQ(test->GetSrcDef(2), y);
+  EXPECT_TRUE(negated->Is(KillNonZero)) << PrintUnit(unit);
+}
+
 TEST_F(FloatRewriteTest, PullsAScalarFactorOutOfADotProductThatReadsTheProductSwizzled) {
   // dot3((v * s.x).yzx, w) is s.x * dot3(v.yzx, w).
   SCInst* const v = Input(0);

@@ -212,14 +212,17 @@ TEST_F(MultiplyRewriteTest, FoldsALiteralOfTheAddressIntoTheOffset) {
   };
   SCInst* const load = address(16);
   SCInst* const negative = address(u32(-4));
+  SCInst* const negatedBase = address(8);  // The register's value is not what the sum adds.
+  negatedBase->GetSrcDef(2)->Operand(1).neg = true;
   ASSERT_EQ(compiler->Try([&] {
-    for (SCInst* const inst : {load, negative}) SimplifyUse(*compiler, inst, nullptr, 0);
+    for (SCInst* const inst : {load, negative, negatedBase}) SimplifyUse(*compiler, inst, nullptr, 0);
   }),
             SCError::None);
   EXPECT_EQ(load->GetSrcDef(2), r);
   EXPECT_EQ(load->Memory().offsetType, RegType::LoadStoreOffset);
   EXPECT_EQ(load->Memory().offset, 16u);
   EXPECT_TRUE(negative->GetSrcDef(2)->Is(IAdd));
+  EXPECT_TRUE(negatedBase->GetSrcDef(2)->Is(IAdd));
 }
 
 // A move that negates, scales or keeps the channel from its previous value is no copy of the address.

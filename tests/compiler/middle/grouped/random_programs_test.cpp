@@ -1,5 +1,4 @@
-// The at-use rewrites keep the results of random programs. The programs are translated for a served generation (the
-// earlier ones have no target to translate for yet), so only the rewrites whose options that generation has run.
+// The at-use rewrites keep the results of random programs; each rewrite runs where the generation has its option.
 #include "compiler/middle/grouped/opcode_rewrites.h"
 #include "compiler/middle/grouped/value_rewrites.h"
 #include "compiler/middle/simplify/move_rewrites.h"
@@ -75,26 +74,29 @@ TEST(GroupedValueRewrites, KeepTheResultsOfRandomPrograms) {
   }
 }
 
+// On an earlier generation, with the options it has, and on a served one, whose options reach other rewrites.
 TEST(GroupedRewrites, KeepTheResultsOfRandomPrograms) {
-  u32 rewritten = 0;
-  for (u32 seed = 0; seed < 300; ++seed) {
-    Program program(SCStage::Compute, 14);
-    RandomProgramWriter(program, seed).Run();
-    ASSERT_TRUE(program.RunMiddleEnd());
-    SCShaderUnit& unit = program.unit;
-    // The rewrites walk users, as the optimiser that offers them keeps them.
-    KeepUseLists(unit);
-    ASSERT_TRUE(KeepsResults(unit,
-                             [&] {
-                               const std::string before = PrintUnit(unit);
-                               ASSERT_EQ(program.compiler->Try([&] { SimplifyEveryUse(unit); }), SCError::None);
-                               ASSERT_EQ(VerifyUnit(unit), "");
-                               rewritten += PrintUnit(unit) != before;
-                             }))
-        << "seed " << seed;
+  for (const u32 generation : {kEarlierGeneration, 14u}) {
+    u32 rewritten = 0;
+    for (u32 seed = 0; seed < 300; ++seed) {
+      Program program(SCStage::Compute, generation);
+      RandomProgramWriter(program, seed).Run();
+      ASSERT_TRUE(program.RunMiddleEnd());
+      SCShaderUnit& unit = program.unit;
+      // The rewrites walk users, as the optimiser that offers them keeps them.
+      KeepUseLists(unit);
+      ASSERT_TRUE(KeepsResults(unit,
+                               [&] {
+                                 const std::string before = PrintUnit(unit);
+                                 ASSERT_EQ(program.compiler->Try([&] { SimplifyEveryUse(unit); }), SCError::None);
+                                 ASSERT_EQ(VerifyUnit(unit), "");
+                                 rewritten += PrintUnit(unit) != before;
+                               }))
+          << "generation " << generation << ", seed " << seed;
+    }
+    // The middle end has simplified most of them already; a few still give the rewrites work.
+    EXPECT_GT(rewritten, 0u) << "no program needed a rewrite on generation " << generation;
   }
-  // The middle end has simplified most of them already; a few still give the rewrites work.
-  EXPECT_GT(rewritten, 0u) << "no program needed a rewrite";
 }
 
 }  // namespace

@@ -268,15 +268,19 @@ TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
   SCInst* const scaled = Add(FAdd, {x, y});
   scaled->outputScale = 1;
   SCInst* const keptKill = WithLiteral(Add(FKillGt, {scaled}), 2, FloatLiteral(0.0f));
+  SCInst* const clamped = Add(FAdd, {x, y});
+  clamped->Set(InstFlag::Clamp);
+  SCInst* const clampedKill = WithLiteral(Add(FKillGe, {clamped}), 2, FloatLiteral(0.0f));
   SCInst* const predicate = WithLiteral(Add(KillNonZero, {Add(FGt, {x, y})}), 2, IntLiteral(0));
   ASSERT_EQ(compiler->Try([&] {
-    for (SCInst* const inst : {kill, keptKill, predicate}) SimplifyUse(*compiler, inst, nullptr, 0);
+    for (SCInst* const inst : {kill, keptKill, clampedKill, predicate}) SimplifyUse(*compiler, inst, nullptr, 0);
   }),
             SCError::None);
   EXPECT_EQ(kill->GetSrcDef(1), x);
   EXPECT_EQ(kill->GetSrcDef(2), y);
   EXPECT_TRUE(kill->GetSrcNeg(2));
   EXPECT_EQ(keptKill->GetSrcDef(1), scaled);  // The doubled sum is not x + y.
+  EXPECT_EQ(clampedKill->GetSrcDef(1), clamped);  // Clamped to [0, 1], the sum is never below 0.
   EXPECT_TRUE(predicate->Is(FKillGt));
   EXPECT_EQ(predicate->GetSrcDef(1), x);
 }

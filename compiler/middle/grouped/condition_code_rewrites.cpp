@@ -75,8 +75,12 @@ ChannelSet PositionsOf(const SCInst* inst, u32 k) {
 
 bool IsOrderCondition(Condition condition) { return condition <= Condition::FLe; }
 
-// cmp(select(t, k2, k3), L): the same for both values is a compare of a literal; otherwise a compare of t.
-bool FoldCompareOfSelect(SCInst* inst) {
+}  // namespace
+
+// cmp(select(t, k2, k3), L): the same for both values is a compare of a literal; otherwise a compare of t. A NaN t
+// selects k3, and fails both t >= 0 and t < 0: where only k3 passes the compare, so that t < 0 would stand for it, the
+// fold is left to where floats may be refactored.
+bool FoldCompareOfSelect(const SCCompiler& compiler, SCInst* inst) {
   std::optional<u32> literal = NumberLiteral(inst, 2, PositionsOf(inst, 2));
   if (!literal) {
     if (!NumberLiteral(inst, 1, PositionsOf(inst, 1))) return false;
@@ -106,6 +110,7 @@ bool FoldCompareOfSelect(SCInst* inst) {
   const auto modified = [&](u32 bits) { return inst->ApplySrcModifiers(1, kX, bits, sizeof(float)); };
   const bool r2 = EvaluateCompare(condition, modified(*k2), *literal);
   const bool r3 = EvaluateCompare(condition, modified(*k3), *literal);
+  if (r3 && !r2 && !AllowsFloatRefactoring(compiler, inst)) return false;
   SCInst* const oldValue = inst->GetSrcDef(2);
   inst->Operand(1).neg = inst->Operand(1).abs = false;
   if (r2 == r3) {
@@ -127,8 +132,6 @@ bool FoldCompareOfSelect(SCInst* inst) {
   return true;
 }
 
-}  // namespace
-
 Flags<AtUseResult> IfTestSimplifyAtUse(const AtUseSite& site) {
   if (!site.compiler.IsOptionEnabled(Option::FoldCompareIntoIf) ||
       site.compiler.IsOptionEnabled(Option::MarkPredicatedIfs)) {
@@ -139,7 +142,7 @@ Flags<AtUseResult> IfTestSimplifyAtUse(const AtUseSite& site) {
 
 Flags<AtUseResult> IfCompareSimplifyAtUse(const AtUseSite& site) {
   if (site.compiler.IsOptionEnabled(Option::FoldCompareOfSelect)) {
-    while (FoldCompareOfSelect(site.inst)) {
+    while (FoldCompareOfSelect(site.compiler, site.inst)) {
     }
   }
   if (site.compiler.IsOptionEnabled(Option::SimplifyCompares)) {

@@ -53,6 +53,8 @@ bool ExpandSetCompareToSelect(const SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> Exp2SimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> IfTestSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> IfCompareSimplifyAtUse(const AtUseSite& site);
+// A compare of a select of two literals with a literal: a compare of a literal, or of the select's condition.
+bool FoldCompareOfSelect(const SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> BitfieldExtractSimplifyAtUse(const AtUseSite& site);
 
 // Lets an array access read its address from channel x of the instruction that computes it.

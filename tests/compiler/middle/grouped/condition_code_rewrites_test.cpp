@@ -1,4 +1,5 @@
 // Tests of compare results become the compares, in an if's condition.
+#include "compiler/middle/grouped/opcode_rewrites.h"
 #include "tests/compiler/middle/grouped/grouped_fixture.h"
 
 namespace qor::sc {
@@ -51,6 +52,39 @@ TEST_F(ConditionCodeRewriteTest, TestsOfCompareResultsBecomeTheCompares) {
     EXPECT_EQ(tests[i]->GetSrcDef(1), a);
     EXPECT_EQ(tests[i]->GetSrcDef(2), b);
   }
+}
+
+// cmp(select(t, k2, k3), 0.0, greater) decides as t >= 0 when k2 passes; when only k3 passes, t < 0 would fail for a
+// NaN t, which selects k3, so that fold waits for floats that may be refactored.
+TEST_F(ConditionCodeRewriteTest, ComparesOfASelectOfLiteralsCompareItsCondition) {
+  SCInst* const t = Input(0);
+  const auto compareOfSelect = [&](float k2, float k3) {
+    SCInst* const select = Add(FSelectGe, {t});
+    WithLiteral(WithLiteral(select, 2, FloatLiteral(k2)), 3, FloatLiteral(k3));
+    SCInst* const compare = WithLiteral(Add(IfCompare, {select}), 2, FloatLiteral(0.0f));
+    compare->Branch().condition = Condition::FGt;
+    return compare;
+  };
+  SCInst* const passesOnTrue = compareOfSelect(1.0f, -1.0f);
+  SCInst* const passesOnFalse = compareOfSelect(-1.0f, 1.0f);
+  SCInst* const passesAlways = compareOfSelect(1.0f, 2.0f);
+  const auto fold = [&](SCInst* compare) {
+    bool folded = false;
+    EXPECT_EQ(compiler->Try([&] { folded = FoldCompareOfSelect(*compiler, compare); }), SCError::None);
+    return folded;
+  };
+  EXPECT_TRUE(fold(passesOnTrue));
+  EXPECT_EQ(passesOnTrue->GetSrcDef(1), t);
+  EXPECT_EQ(passesOnTrue->GetCompareCondition(), Condition::FGe);
+  EXPECT_TRUE(fold(passesAlways));
+  EXPECT_NE(passesAlways->GetSrcDef(1), t);  // A literal, whatever t.
+  EXPECT_FALSE(fold(passesOnFalse));
+  EXPECT_TRUE(passesOnFalse->GetSrcDef(1)->Is(FSelectGe));
+  compiler->Options().Set(Option::NonIeeeMath);
+  EXPECT_TRUE(fold(passesOnFalse));
+  EXPECT_EQ(passesOnFalse->GetSrcDef(1), t);
+  EXPECT_EQ(passesOnFalse->GetCompareCondition(), Condition::FLt);
+  EXPECT_EQ(VerifyUnit(unit), "");
 }
 
 }  // namespace

@@ -472,6 +472,34 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
   }
 }
 
+// A view load or store after a precise prefix is precise; the prefix holds for the one instruction after it.
+TEST(EarlierRoad, ViewAccessesAfterAPrecisePrefixArePrecise) {
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
+  constexpr u32 kMarked = il::kMaskX;
+  const std::vector<u32> program = test::IlBuilder(SCStage::Compute)
+                                       .Add(Opcode::DclGlobalFlags, {}, 1)
+                                       .Add(Opcode::DclUavRaw, {}, 0)
+                                       .Add(Opcode::Precise, {}, kMarked)
+                                       .Add(Opcode::UavRawLoad, {IlDst(1), Constant(0, kXxxx)}, 0)
+                                       .Add(Opcode::Precise, {}, kMarked)
+                                       .Add(Opcode::UavRawStore, {memory, Constant(1, kXxxx), Temp(1, kXxxx)}, 0)
+                                       .Add(Opcode::UavRawLoad, {IlDst(2), Constant(2, kXxxx)}, 0)
+                                       .Add(Opcode::UavRawStore, {memory, Constant(3, kXxxx), Temp(2, kXxxx)}, 0)
+                                       .Finish();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Compute);
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    std::vector<bool> precise;
+    for (const SCBlock* block : compiler->Unit().Blocks()) {
+      for (const SCInst* inst : block->Insts()) {
+        if (inst->Is(IrOp::LoadArray, IrOp::StoreArray)) precise.push_back(inst->Has(InstFlag::Precise));
+      }
+    }
+    EXPECT_EQ(precise, (std::vector<bool>{true, true, false, false})) << PrintUnit(compiler->Unit());
+  }
+}
+
 // A compute program stores, at its thread's dword, a value that it computes; the store reaches the groups after the
 // memory state that it extends.
 TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {

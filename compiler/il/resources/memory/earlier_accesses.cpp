@@ -148,7 +148,8 @@ void JoinStore(Context& context, SCIlStoreCombining& state, StoreOperands& store
 
 void TranslateLoad(Context& context) {
   const SCIlSource address = DecodeSrcOperand(context, kAddress);
-  context.Emit(IrOp::LoadArray, DecodeDstOperand(context, IrOp::LoadArray), {Memory(context), address});
+  context.MarkIfPrecise(
+      context.Emit(IrOp::LoadArray, DecodeDstOperand(context, IrOp::LoadArray), {Memory(context), address}));
   if (context.inst.Op() == UavStructuredLoad) context.resources.storeCombining = {};
 }
 
@@ -163,7 +164,7 @@ void TranslateStore(Context& context) {
   SCInst* const store = NewIlInst(context.unit, IrOp::StoreArray, memory, std::array{operands.data, operands.address});
   store->Set(InstFlag::Root);
   context.unit.AddRoot(store);
-  context.Append(store);
+  context.Append(context.MarkIfPrecise(store));
   // A store that was neither joined nor whole waits for the next one.
   if (joins && state.base && !state.last && operands.stored != kAllChannels) state.last = store;
 }

@@ -58,7 +58,6 @@ class HwlSubresource final : public Subresource {
 
   void DecideCompressionMetadata();
   void ClearColor(const ClearRecord& record);
-  bool NeedsFragmentMask() const;
 
   Owned<HwlHierDepthMeta> hierDepth_;
   bool metadataEnabled_ = false;

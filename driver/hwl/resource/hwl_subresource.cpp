@@ -13,25 +13,14 @@ namespace qor {
 HwlSubresource::~HwlSubresource() = default;
 
 // Of the metadata kinds only hierarchical depth has a surface here: colour targets are laid out in rows, and a
-// surface in rows keeps no metadata.
+// surface in rows keeps no metadata. No fragment mask is kept either, so a multisampled depth target that shaders read
+// keeps its hierarchical depth alone, and the shaders read each of its samples where it lies.
 void HwlSubresource::DecideCompressionMetadata() {
   const auto& resource = static_cast<const HwlResource&>(Owner());
   const SettingsBlock& settings = Device().Settings();
   const TileMode mode = ToAddrTileMode(DriverTileMode(Layout().tileMode));
   if (settings.newPacketSet) shaderReadable_ = resource.IsMetadataEligible(mode);
   if (resource.HasBind(BindFlag::DepthStencil)) metadataEnabled_ = settings.hierDepthEnable;
-  // Fragment masks are not built: a target that would need one keeps no metadata at all, as one that cannot be
-  // compressed. Its texels are then always whole, so it is drawn into and read by the shaders as they are.
-  if (NeedsFragmentMask()) metadataEnabled_ = shaderReadable_ = false;
-}
-
-// A multisampled depth target whose samples the shaders read keeps a fragment mask beside its hierarchical depth,
-// where the shaders read fragment masks and the settings keep one for depth.
-bool HwlSubresource::NeedsFragmentMask() const {
-  const Resource& resource = Owner();
-  const SettingsBlock& settings = Device().Settings();
-  return resource.HasBind(BindFlag::DepthStencil) && resource.HasBind(BindFlag::ShaderResource) &&
-         resource.Desc().sampleCount > 1 && settings.readFragmentMasksInShaders && settings.setting359 == 1;
 }
 
 HResult HwlSubresource::InitHardware() {

@@ -1,7 +1,7 @@
 // Clears of a depth target that keeps hierarchical depth, through the layered client on each chip: a clear of the
 // whole target is kept for the registers that the bound view writes, a copy of the target takes it along, and a clear
-// of a part leaves the last one's state. A multisampled target that shaders read is made whatever metadata it would
-// need.
+// of a part leaves the last one's state. A multisampled target that shaders read keeps its hierarchical depth, as no
+// fragment mask is kept beside it.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -29,10 +29,7 @@ constexpr u32 kDepth = ToUnderlying(DepthStencilAspect::Depth), kStencil = ToUnd
 // Set before the adapter reads its settings, and cleared after the device is gone: with the state tracker on, the
 // chips with the write-back cache let shaders read a depth target compressed.
 struct TrackedState {
-  TrackedState() {
-    SetSetting(&SettingsBlock::stateTrackingEnable, "1");
-    SetSetting(&SettingsBlock::readFragmentMasksInShaders, "0");
-  }
+  TrackedState() { SetSetting(&SettingsBlock::stateTrackingEnable, "1"); }
   ~TrackedState() { platform::testing::ClearRegistry(); }
 };
 
@@ -186,20 +183,16 @@ float FirstDepth(Resource& resource) {
   return depth;
 }
 
-// A multisampled depth target that shaders read would keep a fragment mask, which is not built: it keeps no metadata
-// then, and is created, cleared and viewed as a target that cannot be compressed.
-TEST_P(MultisampledDepth, AndReadByShadersIsMadeWithoutMetadataWhereItWouldNeedAFragmentMask) {
+// A multisampled depth target that shaders read keeps its hierarchical depth where the settings keep one, with no
+// fragment mask beside it, and is created, cleared and viewed with it.
+TEST_P(MultisampledDepth, AndReadByShadersKeepsItsHierarchicalDepth) {
   const SettingsBlock& settings = device.Device().Core().Settings();
-  const bool needsMask = settings.readFragmentMasksInShaders && settings.setting359 == 1;
   for (const DxgiFormat format : {DxgiFormat::D32Float, DxgiFormat::D24UnormS8Uint}) {
     SCOPED_TRACE(ToUnderlying(format));
     Resource* target = DepthTexture(format, 4);
     ASSERT_NE(target, nullptr);
     const auto& subresource = static_cast<const HwlSubresource&>(target->SubresourceAt(0));
-    EXPECT_EQ(subresource.HierDepth() == nullptr, needsMask || !settings.hierDepthEnable);
-    if (needsMask) {
-      EXPECT_FALSE(subresource.ShaderReadable());
-    }
+    EXPECT_EQ(subresource.HierDepth() != nullptr, settings.hierDepthEnable);
     ViewObject* view = DepthView(target, format);
     ASSERT_NE(view, nullptr);
     ViewObject* none = nullptr;
@@ -218,9 +211,7 @@ TEST_P(MultisampledDepth, AndReadByShadersIsMadeWithoutMetadataWhereItWouldNeedA
     ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&args}), HResult::Ok);
     constexpr u32 kCompressed = 1u << 21;
     const auto& words = static_cast<const TextureShaderResourceView*>(args.view)->Words();
-    if (needsMask) {
-      EXPECT_EQ(words[6] & kCompressed, 0u) << "the samplers read the texels as they are";
-    }
+    EXPECT_EQ((words[6] & kCompressed) != 0, subresource.ShaderReadable());
     device.Call<LayerOp::DestroyShaderResourceView>({args.view});
   }
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());

@@ -77,18 +77,12 @@ DepthTarget::DepthTarget(Machine& machine, const Registers& registers)
 // A field of a metadata word is 0 while its plane is cleared.
 void DepthTarget::ExpandFastClears(Machine& machine, const TiledSurface& layout) {
   constexpr BitField kDepthState{0, 4}, kStencilState{8, 2}, kHasFixedBlock{0};
-  constexpr i32 kAnyMacroMode = 0;  // the size of a slice depends on the pipes alone
-  MetadataInfoRequest request{.parent = {layout.pitch,
-                                         layout.height,
-                                         layout.slices,
-                                         bool(kHasFixedBlock.Get(registers_(ContextReg::HierDepthSurface))),
-                                         {.tileIndex = layout.tileIndex, .macroModeIndex = kAnyMacroMode}}};
-  MetadataInfoResult metadata;
-  if (lastSlice_ > 0 && machine.tiling->Addressing().ComputeHierDepthInfo(request, metadata) != AddrResult::Ok) {
-    Stop("the depth target cannot have metadata");
-  }
+  const u64 sliceBytes =
+      lastSlice_ > 0
+          ? HierDepthSliceBytes(machine, layout, kHasFixedBlock.Get(registers_(ContextReg::HierDepthSurface)))
+          : 0;
   for (u32 slice = firstSlice_; slice <= lastSlice_; ++slice) {
-    const u64 address = (u64{registers_(ContextReg::HierDepthBase)} << 8) + slice * metadata.sliceSize;
+    const u64 address = (u64{registers_(ContextReg::HierDepthBase)} << 8) + slice * sliceBytes;
     u32 word = machine.memory.Read(address);
     if (kDepthState.Get(word) == 0) {
       depth_->FillSlice(slice, Encode(FloatFromBits(registers_(ContextReg::DepthClear))));

@@ -73,7 +73,11 @@ std::pair<Surface&, ElementCoord> Image::Locate(const TexelCoord& coord) {
     levelOffsets_[level] = mip->offset;
   }
   const u32 slice = firstSlice_ + coord.slice;
-  if (metadata_) {
+  if (metadata_ && HasDepthTiling(machine_, layout_.base.tileIndex)) {
+    // Hierarchical depth covers the first level alone.
+    const u64 sliceBytes = slice > 0 ? HierDepthSliceBytes(machine_, layout_.base, false) : 0;
+    if (level == 0) ExpandHierDepthClear(machine_.memory, metadata_ + slice * sliceBytes, *surface, slice, format);
+  } else if (metadata_) {
     ExpandCompressedClear(machine_.memory, metadata_ + levelOffsets_[level] / kBytesPerCompressionKey, *surface, slice,
                           format, alphaIsLast_ ? 3 : 0, nullptr);
   }

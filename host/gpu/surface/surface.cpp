@@ -92,4 +92,36 @@ void ExpandCompressedClear(Memory& memory, u64 metadata, Surface& surface, u32 s
   memory.Write(address, kExpanded);
 }
 
+u64 HierDepthSliceBytes(const Machine& machine, const TiledSurface& layout, bool fixedBlock) {
+  constexpr i32 kAnyMacroMode = 0;  // the size of a slice depends on the pipes alone
+  const MetadataInfoRequest request{.parent = {layout.pitch,
+                                               layout.height,
+                                               layout.slices,
+                                               fixedBlock,
+                                               {.tileIndex = layout.tileIndex, .macroModeIndex = kAnyMacroMode}}};
+  MetadataInfoResult metadata;
+  if (machine.tiling->Addressing().ComputeHierDepthInfo(request, metadata) != AddrResult::Ok) {
+    Stop("the depth surface cannot have metadata");
+  }
+  return metadata.sliceSize;
+}
+
+bool HasDepthTiling(const Machine& machine, i32 tileIndex) {
+  TileModeTableEntry entry;
+  return tileIndex >= 0 && machine.tiling->Addressing().CopyTileModeEntry(tileIndex, 0, 0, entry) == AddrResult::Ok &&
+         entry.microType == MicroTileType::Depth;
+}
+
+void ExpandHierDepthClear(Memory& memory, u64 word, Surface& surface, u32 slice, const TexelFormat& format) {
+  constexpr BitField kDepthState{0, 4}, kLeast{4, 14}, kGreatest{18, 14};
+  constexpr u32 kRangeOne = (1u << 14) - 1;
+  const u32 bits = memory.Read(word);
+  if (kDepthState.Get(bits) != 0) return;
+  if (kLeast.Get(bits) != kGreatest.Get(bits)) Stop("the depth image is read before its fast clear has been expanded");
+  Element element = {};
+  format.Pack({FloatBits(float(kGreatest.Get(bits)) / float(kRangeOne)), 0, 0, format.One()}, element);
+  surface.FillSlice(slice, element);
+  memory.Write(word, bits | kDepthState.Mask());
+}
+
 }  // namespace qor::gpu

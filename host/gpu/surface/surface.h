@@ -42,4 +42,13 @@ u64 SwizzleBitsOf(const Machine& machine, u64 address, const TiledSurface& layou
 void ExpandCompressedClear(Memory& memory, u64 metadata, Surface& surface, u32 slice, const TexelFormat& format,
                            u32 alphaChannel, const Element* clearValue);
 
+// The bytes of hierarchical depth that one slice of a depth surface has.
+u64 HierDepthSliceBytes(const Machine& machine, const TiledSurface& layout, bool fixedBlock);
+// Whether the surface is laid out by a depth entry of the tile-mode table, whose metadata is hierarchical depth.
+bool HasDepthTiling(const Machine& machine, i32 tileIndex);
+// For hierarchical depth read by a texture unit, of a surface without stencil: while bits 0-3 of a slice's word are 0
+// its depth is cleared, and lies between bits 4-17 and 18-31 of the word, in 14 bits. Only a range of one value says
+// what the depth is.
+void ExpandHierDepthClear(Memory& memory, u64 word, Surface& surface, u32 slice, const TexelFormat& format);
+
 }  // namespace qor::gpu

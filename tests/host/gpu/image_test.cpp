@@ -152,5 +152,50 @@ TEST_P(Sampling, MacroTiledLevelsDoNotOverlap) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// Through a descriptor with metadata, a depth-tiled image reads its metadata as hierarchical depth: a slice whose
+// depth is cleared to a range of one value reads as that value, and is expanded; one expanded reads its texels; and a
+// colour-tiled image still reads its metadata as compression keys.
+TEST_P(Sampling, ADepthImageReadsItsMetadataAsHierarchicalDepth) {
+  i32 depthIndex = -1;
+  for (i32 index = 0; index < 32 && depthIndex < 0; ++index) {
+    if (HasDepthTiling(bench.machine, index)) depthIndex = index;
+  }
+  ASSERT_GE(depthIndex, 0);
+  constexpr u32 kCompressed = 1u << 21, kExpanded = 0xF;
+  constexpr u32 kOne = 16383u << 18 | 16383u << 4, kHalves = 8192u << 18 | 8191u << 4;
+  const struct {
+    const char* name;
+    u32 tileIndex;
+    u32 word;
+    float read;
+    u32 wordAfter;
+  } kCases[] = {
+      {"cleared to 1", u32(depthIndex), kOne, 1.0f, kOne | kExpanded},
+      {"cleared to 0", u32(depthIndex), 0, 0.0f, kExpanded},
+      {"expanded", u32(depthIndex), kOne | kExpanded, 0.25f, kOne | kExpanded},
+      {"a colour image's key for white", 13, 0xC0C0C0C0, 1.0f, ~0u},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    MakeImage(ImageType::Plane, 16, 1, 1, test.tileIndex);
+    const u64 metadata = bench.Upload(Words{test.word});
+    descriptor[6] |= kCompressed;
+    descriptor[7] = u32(metadata >> 8);
+    {
+      Image plain(bench.machine,
+                  {descriptor[0], descriptor[1], descriptor[2], descriptor[3], descriptor[4], descriptor[5], 0, 0});
+      plain.Store({3, 2}, {FloatBits(0.25f)});
+    }
+    Image image(bench.machine, descriptor);
+    EXPECT_EQ(FloatFromBits(image.Load({3, 2})[0]), test.read);
+    EXPECT_EQ(bench.machine.memory.Read(metadata), test.wordAfter);
+  }
+  MakeImage(ImageType::Plane, 16, 1, 1, u32(depthIndex));
+  descriptor[6] |= kCompressed;
+  descriptor[7] = u32(bench.Upload(Words{kHalves}) >> 8);
+  Image ranged(bench.machine, descriptor);
+  EXPECT_THROW(ranged.Load({0, 0}), Fault) << "a range of depths says no one depth";
+}
+
 }  // namespace
 }  // namespace qor::gpu

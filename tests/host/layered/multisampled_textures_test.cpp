@@ -19,6 +19,7 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "driver/shader/shader_object.h"
 #include "host/gpu/tile_tables.h"
 #include "host/jobs/job.h"
@@ -131,6 +132,40 @@ class MultisampledTextures : public testing::TestWithParam<ChipProfile> {
     return shader;
   }
 
+  // Every sample of every texel, as the compute shader loads them through a view of the format.
+  std::vector<u32> LoadEverySample(Resource& texture, DxgiFormat format) {
+    const MipSize size{kValues * 4, 1, 1, kValues * 4, 1, 1};
+    ResourceCreateRequest request{};
+    request.dimension = ResourceDimension::Buffer;
+    request.bindFlags = BindFlag::UnorderedAccess;
+    request.structureStride = 4;
+    Resource* buffer = Create(request, size);
+    ViewObject* samples =
+        View(ViewKind::ShaderResource, {&texture, format, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+    ViewObject* results =
+        buffer ? View(ViewKind::RenderTarget, {buffer, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0,
+                                               kValues, ToUnderlying(ViewFlag::UnorderedAccess), 0, 0, 0})
+               : nullptr;
+    ShaderObject* shader = Shader();
+    if (!samples || !results || !shader) return {};
+    u32 initialCount = ~0u;
+    device_.Call<LayerOp::SetComputeShader>({shader});
+    device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&samples, 1)});
+    device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&results, 1), &initialCount});
+    device_.Call<LayerOp::Dispatch>({1, 1, 1});
+    device_.Call<LayerOp::Flush>({0});
+    ViewObject* none = nullptr;
+    device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&none, 1)});
+    device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&none, 1), &initialCount});
+    device_.Call<LayerOp::SetComputeShader>({nullptr});
+    Mapping mapped;
+    device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapped});
+    std::vector<u32> read(kValues);
+    if (mapped.data) std::memcpy(read.data(), mapped.data, sizeof(u32) * kValues);
+    device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
+    return read;
+  }
+
   LayeredShadersCompiled settings_;
   Kernel kernel_{GetParam()};
   DriverLibrary library_{DllMain, OpenAdapter12};
@@ -142,49 +177,47 @@ class MultisampledTextures : public testing::TestWithParam<ChipProfile> {
 TEST_P(MultisampledTextures, EachSampleReadsWhatWasWrittenForIt) {
   Resource* texture = Texture();
   ASSERT_NE(texture, nullptr);
-  const MipSize size{kValues * 4, 1, 1, kValues * 4, 1, 1};
-  ResourceCreateRequest request{};
-  request.dimension = ResourceDimension::Buffer;
-  request.bindFlags = BindFlag::UnorderedAccess;
-  request.structureStride = 4;
-  Resource* buffer = Create(request, size);
-  ASSERT_NE(buffer, nullptr);
-  ViewObject* samples = View(ViewKind::ShaderResource,
-                             {texture, DxgiFormat::R32Uint, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
-  ViewObject* results = View(ViewKind::RenderTarget, {buffer, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0,
-                                                      kValues, ToUnderlying(ViewFlag::UnorderedAccess), 0, 0, 0});
-  ShaderObject* shader = Shader();
-  ASSERT_TRUE(samples && results && shader);
-  u32 initialCount = ~0u;
-  device_.Call<LayerOp::SetComputeShader>({shader});
-  device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&samples, 1)});
-  device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&results, 1), &initialCount});
-  device_.Call<LayerOp::Dispatch>({1, 1, 1});
-  device_.Call<LayerOp::Flush>({0});
-
-  Mapping mapped;
-  device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapped});
-  ASSERT_NE(mapped.data, nullptr);
-  std::vector<u32> read(kValues);
-  std::memcpy(read.data(), mapped.data, sizeof(u32) * kValues);
-  device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
   std::vector<u32> expected;
   for (u32 y = 0; y < kSize; ++y) {
     for (u32 x = 0; x < kSize; ++x) {
       for (u32 sample = 0; sample < kSamples; ++sample) expected.push_back(ValueOf(x, y, sample));
     }
   }
-  EXPECT_EQ(read, expected);
-
-  ViewObject* none = nullptr;
-  device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&none, 1)});
-  device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&none, 1), &initialCount});
-  device_.Call<LayerOp::SetComputeShader>({nullptr});
+  EXPECT_EQ(LoadEverySample(*texture, DxgiFormat::R32Uint), expected);
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(device_.TakeKernelErrors(), std::vector<std::string>());
 }
 
-// A resolve goes through the blit library, which averages the samples of each texel.
+// A depth target keeps its hierarchical depth though shaders read its samples; each clear, to a depth that the
+// metadata can hold as one value or not, is what every sample then reads.
+TEST_P(MultisampledTextures, ADepthTargetThatShadersReadGivesItsClearInEverySample) {
+  const MipSize size{kSize, kSize, 1, kSize, kSize, 1};
+  ResourceCreateRequest request{};
+  request.dimension = ResourceDimension::Texture2D;
+  request.format = DxgiFormat::D32Float;
+  request.bindFlags = BindFlag::DepthStencil | BindFlag::ShaderResource;
+  request.sampleCount = kSamples;
+  Resource* target = Create(request, size);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(static_cast<const HwlSubresource&>(target->SubresourceAt(0)).HierDepth() != nullptr,
+            device_.Device().Core().Settings().hierDepthEnable);
+  const ViewRequest viewRequest{.resource = target,
+                                .format = DxgiFormat::D32Float,
+                                .dimension = ViewDimension::Texture2D,
+                                .mipCount = 1,
+                                .count = 1};
+  CreateDepthStencilViewArgs args{{&viewRequest, 0, nullptr}};
+  ASSERT_EQ(device_.Call<LayerOp::CreateDepthStencilView>({&args}), HResult::Ok);
+  undo_.push_back([this, view = args.view] { device_.Call<LayerOp::DestroyDepthStencilView>({view}); });
+  for (const float depth : {1.0f, 0.0f, 0.625f}) {
+    SCOPED_TRACE(depth);
+    device_.Call<LayerOp::ClearDepthStencilView>({args.view, ToUnderlying(DepthStencilAspect::Depth), depth, 0});
+    EXPECT_EQ(LoadEverySample(*target, DxgiFormat::R32Float), std::vector<u32>(kValues, std::bit_cast<u32>(depth)));
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device_.TakeKernelErrors(), std::vector<std::string>());
+}
+
 TEST_P(MultisampledTextures, AResolveAveragesTheSamplesOfEachTexel) {
   struct Case {
     DxgiFormat format;

@@ -172,9 +172,8 @@ void GiveZeroLevel(SCValueNumbering& numbering, SCInst* sample, const ZeroLevelC
 // names a slot of the static resource table, which learns the resource's dimension from the access.
 void FoldConstantResourceIndex(SCValueNumbering& numbering, SCInst* inst) {
   if (inst->HasExtraSrc() || inst->HasSurplusSrcs()) return;
-  const bool isQuery = inst->Is(ResInfo, ResInfoIndexed, SampleInfo, SampleInfoIndexed);
-  if (isQuery && inst->GetResourceSlot() >= 0) return;
-  // Descriptors read from the index sources, and views of the unordered-access table, are no slots of that table.
+  // Descriptors read from the index sources, and views of the unordered-access table (size queries of views among
+  // them), are no slots of the static resource table.
   if (inst->flags.HasAny(InstFlag::DescriptorInOperand | InstFlag::DescriptorFromDef) || inst->GetResourceSlot() >= 0) {
     return;
   }

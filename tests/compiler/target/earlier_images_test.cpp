@@ -1,5 +1,6 @@
 // QORIL programs compiled for the earlier generations run on the executor of their images to the exports that their
-// middle IR gives on the interpreter, with the same constants; also when a register limit forces spills.
+// middle IR gives on the interpreter, with the same constants, and their images decode word by word; also when a
+// register limit forces spills.
 #include <gtest/gtest.h>
 
 #include "common/grouped/hardware_codes.h"
@@ -9,6 +10,7 @@
 #include "host/grouped/executor.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
+#include "tests/compiler/target/grouped/decoder.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {
@@ -86,7 +88,7 @@ bool SpillsToScratch(const exec::ProgramImage& image) {
   return false;
 }
 
-// Compiles the flow program with a pool of `pool` registers and runs its image for every machine.
+// Compiles the flow program with a pool of `pool` registers, decodes its image and runs it for every machine.
 void RunToTheExports(u32 pool) {
   const std::vector<u32> program = earlier::FlowProgram();
   for (const u32 generation : kEarlierGenerations) {
@@ -107,6 +109,11 @@ void RunToTheExports(u32 pool) {
     const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
     ASSERT_TRUE(image) << "no end mark in the image";
     EXPECT_EQ(SpillsToScratch(*image), pool == kSpillingPool);
+    const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
+    const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
+        compiler.Code(), {image->controlFlowEnd / 8, image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0, 0},
+        {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
+    EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
     for (u32 seed = 0; seed < kSeeds; ++seed) {
       const exec::RunResult run = exec::Execute(*image, InputsOf(machines[seed]));
       ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord

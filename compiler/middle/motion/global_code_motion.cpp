@@ -55,6 +55,7 @@ SCGlobalCodeMotion::SCGlobalCodeMotion(SCShaderUnit& unit)
       sharedPlacement_(arena_),
       sequence_(arena_),
       representative_(arena_),
+      usedInOwnBlock_(arena_),
       listPosition_(arena_) {}
 
 void SCGlobalCodeMotion::BuildDomQuery(bool rebuild) {
@@ -65,7 +66,8 @@ void SCGlobalCodeMotion::BuildDomQuery(bool rebuild) {
 }
 
 bool SCGlobalCodeMotion::IsPinned(const SCInst* inst) const {
-  if (inst->flags.HasAny(InstFlag::Held | InstFlag::Needed | InstFlag::Root)) return true;
+  if (inst->flags.HasAny(InstFlag::Held | InstFlag::Needed | InstFlag::Root) || Lookup(usedInOwnBlock_, inst))
+    return true;
   if (!IsOrdinaryTempDef(inst) && !IsMemoryStateType(inst->DstType())) return true;
   if (!inst->Is(UavStore)) {
     for (const u32 k : inst->Srcs()) {

@@ -41,6 +41,8 @@ class SCGlobalCodeMotion : public SCBlockWorklistPass {
   void SetSequence(const SCInst* inst, u32 sequence) { sequence_.At(inst->Id()) = sequence; }
   // Other instructions were merged into this one.
   void MarkRepresentative(const SCInst* inst) { representative_.At(inst->Id()) = true; }
+  // Only instructions of its own block that stay where they are read it: it stays beside them.
+  void MarkUsedInOwnBlock(const SCInst* inst) { usedInOwnBlock_.At(inst->Id()) = true; }
 
  protected:
   void OnComponent() override;
@@ -63,11 +65,12 @@ class SCGlobalCodeMotion : public SCBlockWorklistPass {
 
   SCShaderUnit& unit_;
   SCArena& arena_;
-  SCArenaVector<SCArenaVector<SCInst*>*> users_;  // These five by instruction id.
+  SCArenaVector<SCArenaVector<SCInst*>*> users_;  // These six by instruction id.
   SCArenaVector<SCBlock*> early_;
   SCArenaVector<SCBlock*> sharedPlacement_;
   SCArenaVector<u32> sequence_;
   SCArenaVector<u8> representative_;
+  SCArenaVector<u8> usedInOwnBlock_;
   SCArenaVector<u32> listPosition_;  // By block id.
   SCBlockDomTreeBuilder* domQuery_ = nullptr;
 };

@@ -69,6 +69,7 @@ SCMiddleWalkPass::SCMiddleWalkPass(SCShaderUnit& unit, Modes modes)
       available_(unit.Compiler().PassArena()),
       replacements_(unit.Compiler().PassArena()),
       listPosition_(unit.Compiler().PassArena()),
+      blockUses_(unit.Compiler().PassArena()),
       values_(unit.Compiler().PassArena()),
       channels_(unit),
       srcDefs_(unit.Compiler().PassArena()),
@@ -146,7 +147,24 @@ void SCMiddleWalkPass::OnComponent() {
 
 // ---- Numbering
 
+// A value that only instructions staying in its own block read stays beside them, and then reads its own sources as
+// one of those. Counted from the block's end, so that every reader is counted before the value.
+void SCMiddleWalkPass::CountBlockUses(SCBlock* block) {
+  for (SCInst* const inst : block->InstsReversed()) {
+    if (!inst->IsLive()) continue;
+    const u32 uses = std::exchange(blockUses_.At(inst->Id()), 0);
+    if (uses == inst->GetUseCount() && !inst->HasSurplusSrcs() && !inst->Is(IrOp::UavStore)) {
+      motion_->MarkUsedInOwnBlock(inst);
+    }
+    if (!motion_->IsPinned(inst) && !inst->HasSurplusSrcs()) continue;
+    for (const u32 k : inst->Srcs()) {
+      if (const SCInst* const def = inst->GetSrcDef(k); def && def->Block() == block) ++blockUses_.At(def->Id());
+    }
+  }
+}
+
 void SCMiddleWalkPass::NumberBlock(SCBlock* block) {
+  CountBlockUses(block);
   for (SCInst* const inst : block->Insts()) {
     if (!inst->IsLive() || IsOpaqueValue(inst)) continue;
     ForwardSources(inst);

@@ -81,6 +81,7 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   u32 KnownValue(const SCInst* inst) const { return inst->Id() < values_.size() ? values_[inst->Id()] : 0; }
   u32 TakeValue() { return nextValue_++; }
 
+  void CountBlockUses(SCBlock* block);
   void NumberBlock(SCBlock* block);
   void NumberValue(SCInst* inst);
   bool HasKey(const SCInst* inst) const;
@@ -94,6 +95,7 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   SCHashMap<const SCInst*, SCInst*, KeyTraits> available_;
   SCArenaVector<SCInst*> replacements_;  // By instruction id: what a removed instruction's readers read instead.
   SCArenaVector<u32> listPosition_;      // By block id.
+  SCArenaVector<u32> blockUses_;         // By instruction id: readers in its block that stay where they are.
   u32 sequence_ = 0;
   u32 merged_ = 0;
 

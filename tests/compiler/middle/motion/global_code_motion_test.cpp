@@ -35,8 +35,31 @@ const SCInst* Find(const Program& p, IrOp op) {
   return nullptr;
 }
 
-// if (a) out = b - c; else out = (b - c) ^ a: one subtraction, before the if.
+// if (a) out = b - a.y; else out = (b - a.y) ^ a; and out = b - a.y after the if: one subtraction, before the if.
 TEST(GlobalCodeMotion, MergesSiblingComputationsAboveTheirIf) {
+  Program p;
+  SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
+  p.If(a);
+  p.Emit(ISub, p.R(5), {b, {a, kYYYY}});
+  p.Output(p.R(5));
+  p.build.OpenElse();
+  p.Emit(ISub, p.R(5), {b, {a, kYYYY}});
+  p.Emit(Xor, p.R(6), {p.R(5), a});
+  p.Output(p.R(6));
+  p.build.CloseIf();
+  p.Output(p.R(5));
+  ASSERT_TRUE(p.RunMiddleEnd());
+  ASSERT_EQ(p.Count(ISub), 2u);
+  const u32 phis = p.Count(Phi);
+  EXPECT_TRUE(MovesKeepingResults(p, 1 + phis));
+  EXPECT_EQ(p.Count(ISub), 1u);
+  const SCBlock* const placed = Find(p, ISub)->Block();
+  EXPECT_TRUE(placed->IsSimple() && placed->succs.size() == 1 && placed->GetSucc(0)->IsIfHeader()) << PrintUnit(p.unit);
+}
+
+// if (a) out = b - a.y; else out = (b - a.y) ^ a: each subtraction is read only by what stays in its own arm, the
+// output there or the xor that only the output reads, so each stays beside its reader.
+TEST(GlobalCodeMotion, LeavesAValueThatOnlyTheFixedInstructionsOfItsBlockRead) {
   Program p;
   SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
   p.If(a);
@@ -49,10 +72,8 @@ TEST(GlobalCodeMotion, MergesSiblingComputationsAboveTheirIf) {
   p.build.CloseIf();
   ASSERT_TRUE(p.RunMiddleEnd());
   ASSERT_EQ(p.Count(ISub), 2u);
-  EXPECT_TRUE(MovesKeepingResults(p, 1));
-  EXPECT_EQ(p.Count(ISub), 1u);
-  const SCBlock* const placed = Find(p, ISub)->Block();
-  EXPECT_TRUE(placed->IsSimple() && placed->succs.size() == 1 && placed->GetSucc(0)->IsIfHeader()) << PrintUnit(p.unit);
+  EXPECT_TRUE(MovesKeepingResults(p, 0));
+  EXPECT_EQ(p.Count(ISub), 2u);
 }
 
 // if (a) r = b - a.y; else r = b - a.y: once the subtractions are one, so is the phi behind the if.

@@ -1,6 +1,8 @@
 // Equal adds and multiplies merge into one, and an instruction rises to just below the latest of its sources.
 #include "compiler/middle/grouped/value_rewrites.h"
 #include "tests/compiler/middle/grouped/grouped_fixture.h"
+#include "tests/compiler/middle/program_fixture.h"
+#include "tests/compiler/middle/program_runs.h"
 
 namespace qor::sc {
 namespace {
@@ -129,6 +131,39 @@ TEST_F(SharedComputations, ALaterEqualComputationIsMergedIntoAnEarlierOne) {
   EXPECT_EQ(kept->Block(), body);
   ExpectWellFormed();
   EXPECT_EQ(Results(), expected);
+}
+
+// if (c) r = a + b; else r = a + b; out = r: the sums become one above the if, and the phi that chose between them is
+// passed by: the output reads the sum, and the phi stays, read by nothing.
+TEST(SharedComputationsAcrossIfs, AreReadPastThePhiThatJoinedThem) {
+  Program p;
+  SCIlSymbol *const a = p.Input(0), *const b = p.Input(1), *const c = p.Input(2);
+  p.If(c);
+  p.Emit(IrOp::IAdd, p.R(5), {a, b});
+  p.build.OpenElse();
+  p.Emit(IrOp::IAdd, p.R(5), {a, b});
+  p.build.CloseIf();
+  p.Output(p.R(5));
+  ASSERT_TRUE(p.RunMiddleEnd());
+  std::vector<SCInst*> sums, phis;
+  for (SCBlock* const block : p.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::IAdd)) sums.push_back(inst);
+      if (inst->IsPhi()) phis.push_back(inst);
+    }
+  }
+  ASSERT_EQ(sums.size(), 2u);
+  ASSERT_EQ(phis.size(), 1u);
+  KeepUserLists(p.unit);
+  EXPECT_TRUE(KeepsResults(p.unit, [&] {
+    ASSERT_EQ(p.compiler->Try([&] { MergeSameComputation(sums[0], sums[1], p.unit); }), SCError::None)
+        << p.compiler->LastFailure();
+    ASSERT_EQ(VerifyUnit(p.unit), "");
+  }));
+  EXPECT_FALSE(sums[1]->IsLive()) << PrintUnit(p.unit);
+  EXPECT_TRUE(sums[0]->Dominates(phis[0]));
+  EXPECT_TRUE(phis[0]->users.empty()) << PrintUnit(p.unit);
+  EXPECT_EQ(p.Count(IrOp::IAdd), 1u);
 }
 
 }  // namespace

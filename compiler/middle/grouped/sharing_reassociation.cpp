@@ -65,13 +65,13 @@ class SharingRewriter {
  public:
   explicit SharingRewriter(SCShaderUnit& unit) : unit_(unit) {}
 
-  std::optional<Link> FindPartner(const Link& link);
-  bool Commit(const Link& partner, const Link& link);
+  std::optional<Link> FindSharingPartner(const Link& link);
+  bool CommitSharing(const Link& partner, const Link& link);
 
  private:
   bool TryPartner(const Link& link, bool linkPrivate, SCInst* user, u32 k);
-  bool ShareOneSide(const Link& a, const Link& b, bool rewrite);
-  bool ShareBothSides(const Link& a, const Link& b, bool rewrite);
+  bool TryShareOneSide(const Link& a, const Link& b, bool rewrite);
+  bool TryShareBothSides(const Link& a, const Link& b, bool rewrite);
   void ShareInnerNode(const Link& kept, const Link& other);
   void RebuildInnerNode(const Link& link, const Leaf& first, const Leaf& second, const Leaf& rest);
   bool PlaceLeafDefs(const Link& link, const Leaf& first, const Leaf& second, const Leaf& rest);
@@ -81,7 +81,7 @@ class SharingRewriter {
   SCShaderUnit& unit_;
 };
 
-std::optional<Link> SharingRewriter::FindPartner(const Link& link) {
+std::optional<Link> SharingRewriter::FindSharingPartner(const Link& link) {
   SCInst* const inner = link.Inner();
   SCInst* const leaves[] = {link.outer->GetSrcDef(link.Other()), inner->GetSrcDef(1), inner->GetSrcDef(2)};
   if (std::count_if(std::begin(leaves), std::end(leaves), IsShared) < 2) return std::nullopt;
@@ -104,23 +104,23 @@ std::optional<Link> SharingRewriter::FindPartner(const Link& link) {
 bool SharingRewriter::TryPartner(const Link& link, bool linkPrivate, SCInst* user, u32 k) {
   const Link candidate{user, k};
   const bool candidatePrivate = IsInnerNodePrivate(candidate);
-  return (linkPrivate && ShareOneSide(candidate, link, false)) ||
-         (candidatePrivate && ShareOneSide(link, candidate, false)) ||
-         (linkPrivate && candidatePrivate && ShareBothSides(link, candidate, false));
+  return (linkPrivate && TryShareOneSide(candidate, link, false)) ||
+         (candidatePrivate && TryShareOneSide(link, candidate, false)) ||
+         (linkPrivate && candidatePrivate && TryShareBothSides(link, candidate, false));
 }
 
-bool SharingRewriter::Commit(const Link& partner, const Link& link) {
+bool SharingRewriter::CommitSharing(const Link& partner, const Link& link) {
   const bool partnerPrivate = IsInnerNodePrivate(partner);
   const bool linkPrivate = IsInnerNodePrivate(link);
-  bool shared = partnerPrivate && ShareOneSide(link, partner, true);
-  if (!shared && linkPrivate) shared = ShareOneSide(partner, link, true);
-  if (!shared && !(partnerPrivate && linkPrivate && ShareBothSides(partner, link, true))) return false;
+  bool shared = partnerPrivate && TryShareOneSide(link, partner, true);
+  if (!shared && linkPrivate) shared = TryShareOneSide(partner, link, true);
+  if (!shared && !(partnerPrivate && linkPrivate && TryShareBothSides(partner, link, true))) return false;
   MergeDuplicatePairs(partner.Inner(), unit_);
   return true;
 }
 
 // Keeps a's inner node, and regroups b's tree so that it reads that node.
-bool SharingRewriter::ShareOneSide(const Link& a, const Link& b, bool rewrite) {
+bool SharingRewriter::TryShareOneSide(const Link& a, const Link& b, bool rewrite) {
   SCInst* const innerA = a.Inner();
   SCInst* const innerB = b.Inner();
   if (a.outer == innerB || b.outer == innerA) return false;
@@ -154,7 +154,7 @@ bool SharingRewriter::ShareOneSide(const Link& a, const Link& b, bool rewrite) {
 }
 
 // Regroups both trees around a pair they have in common, and shares one of the two nodes.
-bool SharingRewriter::ShareBothSides(const Link& a, const Link& b, bool rewrite) {
+bool SharingRewriter::TryShareBothSides(const Link& a, const Link& b, bool rewrite) {
   if (a.outer == b.Inner() || b.outer == a.Inner()) return false;
   const bool isAdd = a.IsAdd();
   const Leaf xs[] = {ComposedLeaf(a, 1), ComposedLeaf(a, 2), RawLeaf(a.outer, a.Other())};
@@ -260,8 +260,8 @@ bool ReassociateForSharing(SCInst* inst, SCShaderUnit& unit) {
   for (const u32 j : {1u, 2u}) {
     const Link link{inst, j};
     if (!Qualifies(link.Inner(), inst) || !MayRegroup(link.Inner())) continue;
-    const std::optional<Link> partner = rewriter.FindPartner(link);
-    if (partner && MayRegroup(partner->Inner()) && rewriter.Commit(*partner, link)) shared = true;
+    const std::optional<Link> partner = rewriter.FindSharingPartner(link);
+    if (partner && MayRegroup(partner->Inner()) && rewriter.CommitSharing(*partner, link)) shared = true;
   }
   return shared;
 }

@@ -2,6 +2,8 @@
 // are gathered into an array, and the program reads them from there with the same results.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/pipeline/hand_over.h"
@@ -36,6 +38,22 @@ std::vector<u32> SumOfInputs(u32 inputs) {
   builder.Add(Opcode::Mov, {Output(0), Temp(0)});
   builder.Add(Opcode::Mul, {Output(1), Input(0), Input(inputs - 1)});
   return builder.Finish();
+}
+
+// The sum of SumOfInputs into o0; then o1 = v0 * v[last] where the sum's x is not 0, else v0 + v[last]: each arm reads
+// v0 and v[last] in a block of its own.
+std::vector<u32> SumThenChoice(u32 inputs) {
+  std::vector<u32> program = SumOfInputs(inputs);
+  program.resize(program.size() - 1);  // the end
+  test::IlBuilder arms(SCStage::Pixel);
+  arms.Add(Opcode::IfNonZero, {Temp(0, kXxxx)})
+      .Add(Opcode::Mul, {Output(1), Input(0), Input(inputs - 1)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Add, {Output(1), Input(0), Input(inputs - 1)})
+      .Add(Opcode::EndIf);
+  const std::vector<u32> tail = arms.Finish();
+  program.insert(program.end(), tail.begin() + il::kHeaderTokens, tail.end());
+  return program;
 }
 
 struct Arrayed {
@@ -92,6 +110,33 @@ TEST(DeclaredArrays, InputsNearTheLimitAreReadFromOneArrayWithTheSameResults) {
     const std::vector<Outcome> after = Outcomes(unit);
     for (u32 seed = 0; seed < before.size(); ++seed) EXPECT_EQ(after[seed], before[seed]) << "seed " << seed;
   }
+}
+
+// Each block reads a declared register from the array once, however often it uses it: an arm of the if that keeps
+// its own code reads v0 and v[last] again, for itself.
+TEST(DeclaredArrays, EachBlockReadsWhatItUsesOnce) {
+  constexpr u32 kInputs = 20;
+  const std::vector<u32> program = SumThenChoice(kInputs);
+  TestCompiler compiler(6, SCStage::Pixel);
+  LiftLimits(compiler, 32);
+  compiler.Disable(Option::OptimizerPasses);
+  ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+  const std::vector<Outcome> before = Outcomes(compiler->Unit());
+  ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  u32 blocksReadingV0 = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    std::set<u32> read;
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->Is(IrOp::LoadArray)) continue;
+      const u32 index = inst->GetSrcLiteral(2, kChannelsX).value().value;
+      EXPECT_TRUE(read.insert(index).second) << "v" << index << " twice in B" << block->Id() << PrintUnit(unit);
+    }
+    blocksReadingV0 += read.contains(0);
+  }
+  EXPECT_EQ(blocksReadingV0, 2u) << PrintUnit(unit);
+  const std::vector<Outcome> after = Outcomes(unit);
+  for (u32 seed = 0; seed < before.size(); ++seed) EXPECT_EQ(after[seed], before[seed]) << "seed " << seed;
 }
 
 // Declarations that end 16 or more below the limit, or a retry that keeps the limits, leave the program alone.

@@ -133,6 +133,11 @@ TEST(LayeredTranslator, EncodesOperands) {
        DxbcBuilder(ProgramType::Compute)
            .Add(Mov, {Dst(0, "x"), Src(1, "y").Modified(dxbc::extended_operand::kNegate(1))}, {token::kSaturate(1)}),
        {71, 0x440000, 0x101, 0x440001, 0x9999}},
+      // The extended operand token comes before the value: the literal holds 7, and the source negates it.
+      {"negated literal",
+       DxbcBuilder(ProgramType::Compute)
+           .Add(Mov, {Dst(0, "x"), ImmediateArg({7}).Modified(dxbc::extended_operand::kNegate(1))}),
+       {121, 0x200000, 7, 7, 7, 7, 71, 0x440000, 0x01, 0x600000, 0xBA98}},
       {"constant",
        DxbcBuilder(ProgramType::Compute).Add(Mov, {Dst(0, "x"), cb.Swizzle("x")}),
        {71, 0x440000, 0x01, 0x45f0000, 0x0000, 5}},

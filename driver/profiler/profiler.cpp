@@ -146,7 +146,6 @@ ProfilerResult HwlProfilerSession::Execute(ProfilerCommand command, ProfilerRequ
     case ProfilerCommand::SetOption: return IsLocked() ? Locked : this->SetOption(request.Arg(0), request.Arg(1));
     case ProfilerCommand::SetStageMask:
       return IsLocked() ? Locked : this->SetStageMask(request.Arg(0), request.Arg(1), request.Arg(2));
-    // The traces of the shader engines and the streaming counters are not built: they answer that they are absent.
     case ProfilerCommand::CreateTraceObject: return CreateTraceObject(request.Arg(0), request.Arg(1), request);
     case ProfilerCommand::AddCounter: return this->AddCounter(request);
     case ProfilerCommand::Finalize:

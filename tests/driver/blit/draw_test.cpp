@@ -1,5 +1,6 @@
 // The draw and compute paths, run by the software GPU and compared with a plain texel model.
 #include <cstring>
+#include <set>
 
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/paths.h"
@@ -93,20 +94,28 @@ TEST_P(BlitDrawTest, ChoosesShadersByOperation) {
   EXPECT_EQ(shader, nullptr);
 }
 
-// Every slot that has a program compiles on every chip; the others answer "not supported".
+// Every slot that has a program compiles on every chip; the others answer "not supported". The slots without one are
+// those whose work is left unsaid, or needs a stencil export, a conversion function or a colour model that the system
+// lacks.
 TEST_P(BlitDrawTest, CompilesEveryProgram) {
   BlitShaderRegistry& registry = Library().Shaders();
   const struct {
     BlitShaderStage stage;
     u32 slots;
     BlitResult (BlitShaderRegistry::*get)(u32, const BlitShader*&);
-  } kStages[] = {{BlitShaderStage::Vertex, kBlitVertexShaders, &BlitShaderRegistry::GetVertexShader},
-                 {BlitShaderStage::Pixel, kBlitPixelShaders, &BlitShaderRegistry::GetPixelShader},
-                 {BlitShaderStage::Compute, kBlitComputeShaders, &BlitShaderRegistry::GetComputeShader}};
+    std::set<u32> withPrograms;
+  } kStages[] = {
+      {BlitShaderStage::Vertex, kBlitVertexShaders, &BlitShaderRegistry::GetVertexShader, {0, 1, 2, 3}},
+      {BlitShaderStage::Pixel,
+       kBlitPixelShaders,
+       &BlitShaderRegistry::GetPixelShader,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23}},
+      {BlitShaderStage::Compute, kBlitComputeShaders, &BlitShaderRegistry::GetComputeShader, {0, 1, 2, 3, 4, 11}}};
   for (const auto& stage : kStages) {
     for (u32 slot = 0; slot < stage.slots; ++slot) {
       const BlitShader* shader = nullptr;
       const bool has = BlitShaderRegistry::ProgramOf(stage.stage, slot).has_value();
+      EXPECT_EQ(has, stage.withPrograms.contains(slot)) << ToUnderlying(stage.stage) << " " << slot;
       EXPECT_EQ((registry.*stage.get)(slot, shader), has ? BlitResult::Ok : BlitResult::NotSupported)
           << ToUnderlying(stage.stage) << " " << slot;
       EXPECT_EQ(shader != nullptr, has);

@@ -16,6 +16,7 @@ std::optional<BlitKind> InPlaceDecompression(const BlitSurface& surface) {
   if (surface.sampleCount > 1 && surface.flags.Has(BlitSurfaceFlag::FragmentsCompressed) &&
       HasMemory(surface.clearMetadata) && HasMemory(surface.compressionMetadata))
     return BlitKind::ExpandFragmentMask;
+  if (HasMemory(surface.thirdMetadata)) return BlitKind::Decompress;
   if (surface.flags.Has(BlitSurfaceFlag::FastClearPending)) return BlitKind::EliminateFastClear;
   return std::nullopt;
 }
@@ -51,8 +52,10 @@ BlitResult BlitDevice::DecompressSurface(BlitEngineContext& engine, const BlitDe
       if (!inPlace) return NotSupported;
       kind = BlitKind::ExpandMetadata;
       break;
-    // It needs metadata of a kind that the library's surfaces do not carry.
-    case Decompress: return NotSupported;
+    case Decompress:
+      if (!inPlace || !HasMemory(surface.thirdMetadata)) return NotSupported;
+      kind = BlitKind::Decompress;
+      break;
     case EliminateFastClear:
       if (!inPlace || !HasMemory(surface.clearMetadata) || !surface.flags.Has(BlitSurfaceFlag::FastClearPending))
         return NotSupported;

@@ -305,7 +305,7 @@ TEST_P(BlitCopyTest, RefusesSurfaceWorkItCannotDo) {
              Engine(), {.flags = BlitDecompressFlag::InPlace, .mode = EliminateFastClear, .surface = pending});
        },
        BlitResult::NotSupported},
-      {"decompression of metadata that surfaces lack",
+      {"decompression without its metadata",
        [&] {
          return Library().DecompressSurface(
              Engine(), {.flags = BlitDecompressFlag::InPlace, .mode = Decompress, .surface = plain});

@@ -372,6 +372,33 @@ TEST_P(BlitDrawStateTest, ABindWithoutRoomForItsDataFails) {
   EXPECT_GT(checked, 0u);
 }
 
+// A surface whose third metadata holds compressed state is decompressed in place by the colour hardware's own mode,
+// asked for or found by the automatic mode. The draw is read back from the stream it went into.
+TEST_P(BlitDrawStateTest, DecompressesASurfaceThroughItsThirdMetadata) {
+  constexpr u32 kDecompressMode = 6;
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 3), metadata(Core(), Library(), R8Uint, 16, 8, 4);
+  BlitSurface compressed = target.surface;
+  compressed.thirdMetadata.memory = metadata.surface.memory;
+  CmdStream& stream = Core().MainStream();
+  const auto writePointer = [&] { return Library().Callbacks().commitDwords(stream, 0).data(); };
+  for (const BlitDecompressMode mode : {BlitDecompressMode::Automatic, BlitDecompressMode::Decompress}) {
+    SCOPED_TRACE(ToUnderlying(mode));
+    const u32* begin = writePointer();
+    ASSERT_EQ(Library().DecompressSurface(Engine(),
+                                          {.flags = BlitDecompressFlag::InPlace, .mode = mode, .surface = compressed}),
+              BlitResult::Ok);
+    const u32* end = writePointer();
+    ASSERT_GT(end, begin);
+    std::vector<u32> words(begin, end);
+    const std::vector<Packet> packets = DecodePackets(words);
+    const auto state = std::ranges::find_if(packets, [](const Packet& packet) {
+      return packet.opcode == kSetContextReg && packet.body.size() == 4 && packet.body[0] == kDepthControl;
+    });
+    ASSERT_NE(state, packets.end());
+    EXPECT_EQ(state->body[3] >> 4 & 7, kDecompressMode);
+  }
+}
+
 // Ten copies of a program serve one target's export format: a clear of two targets is refused and writes nothing.
 TEST_P(BlitDrawStateTest, AProgramOfOneOutputDrawsToOneTarget) {
   ModelledSurface first(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1), second(Core(), Library(), R8G8B8A8Unorm, 16, 8, 2);

@@ -127,6 +127,31 @@ struct ComputeState {
 // table of merged registers.
 enum class ClassicRegisterNumbering : u8 { Temporaries = 0, Ranges = 1, Merged = 2 };
 
+// The earlier generations' allocation works on indices: the hardware registers first, then the virtual registers.
+// The file falls into four ranges of hardware registers: the temporaries, and above them the three kinds of reserved
+// registers. Per index the maps keep the hardware register it stands for (-1 for a virtual one) and its range; per
+// hardware register its order within its range.
+struct ClassicRegisterMaps {
+  static constexpr u32 kRanges = 4;
+  static constexpr i32 kUnset = -1;
+
+  std::array<i32, kRanges> rangeLow{};
+  std::array<i32, kRanges> rangeHigh{};  // One past the range's last register.
+  i32 numVirtualRegs = 0;
+  i32 numUsedPhysRegs = 0;      // Hardware registers in use when the maps were set up.
+  i32 numUsedPhysRegsCopy = 0;  // The same, kept as the base of new virtual registers.
+  i32 regMapTotal = 0;          // Indices in use.
+  i32 nextReservedIndex = 0;
+  // Per range, the hardware registers that bound values hold.
+  std::array<i32, kRanges> physCount{};
+  // Of equal length, or absent before the maps are set up.
+  SCArenaVector<i32>* regMapPhys = nullptr;
+  SCArenaVector<i32>* regMapRange = nullptr;
+  SCArenaVector<i32>* regMapOrder = nullptr;
+
+  u32 Size() const { return regMapPhys ? regMapPhys->size() : 0; }
+};
+
 // What the earlier generations' code generator notes about the unit for the stage descriptor.
 struct ClassicUnitState {
   std::array<u32, 5> fetchCounts{};  // Of fetches of one to five channels.
@@ -161,6 +186,7 @@ struct ClassicUnitState {
   // Per register, from the number-ranges numbering on: its class and the register it was merged into (-1 for none).
   SCArenaVector<i32>* registerClasses = nullptr;
   SCArenaVector<i32>* registerRemap = nullptr;
+  ClassicRegisterMaps maps;
 
   // Spilling: the scratch slots and their symbol, from the first spill on.
   SCScratchSlots* scratch = nullptr;

@@ -221,6 +221,8 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr u32 kMaxStreams = 7;
   static constexpr u32 kRegistersPerThread = 128;
   static constexpr u32 kReservedRegistersB = 2;
+  // No register is withheld between the temporaries and the client's reserved registers.
+  static constexpr u32 kReservedRegistersC = 0;
   static constexpr u32 kFixedValueA = 147;
   static constexpr u32 kFixedValueC = 1;
   static constexpr u32 kFixedValueG = 2;
@@ -305,6 +307,7 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetWaveSize() const { return Word(SCClientStateWord::WaveSize); }
   u32 GetReservedRegistersA() const { return Word(SCClientStateWord::ReservedRegisters); }
   static constexpr u32 GetReservedRegistersB() { return kReservedRegistersB; }
+  static constexpr u32 GetReservedRegistersC() { return kReservedRegistersC; }
   bool HasStateFlag28() const { return Word(SCClientStateWord::Word28) != 0; }
   u32 GetStateWord2595() const { return Word(SCClientStateWord::Word2595); }
   bool HasStateFlag2596() const { return Word(SCClientStateWord::Word2596) != 0; }
@@ -352,6 +355,10 @@ class SCTargetClassic final : public SCTargetBase {
   IrOp GetOutputOpcode() const;
   // The temporaries of a thread, at least one: the compile fails when none is left.
   u32 GetMaxTempRegisters() const;
+  // The registers that allocation hands out: the temporaries and every reserved register.
+  u32 GetRegisterFileSize() const {
+    return GetReservedRegistersB() + GetReservedRegistersC() + GetReservedRegistersA() + GetMaxTempRegisters();
+  }
   SCRegisterBudget GetRegisterBudgetRecord() const;
   SCRegisterRange GetRegisterRangeRecord() const;
   u32 GetRegistersPerTwelve() const { return GetMaxTempRegisters() / 12; }

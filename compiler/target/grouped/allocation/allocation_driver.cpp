@@ -12,8 +12,10 @@
 #include "compiler/target/grouped/allocation/channel_liveness.h"
 #include "compiler/target/grouped/allocation/clause_forming.h"
 #include "compiler/target/grouped/allocation/prepare_allocation.h"
+#include "compiler/target/grouped/allocation/register_maps.h"
 #include "compiler/target/grouped/allocation/register_tuples.h"
 #include "compiler/target/grouped/allocation/scratch_slots.h"
+#include "compiler/target/grouped/allocation/spill_builders.h"
 #include "compiler/target/grouped/allocation/spilling.h"
 #include "compiler/target/grouped/register_colorer.h"
 
@@ -63,16 +65,18 @@ void NumberRegisters(SCShaderUnit& unit, u32 hardwareRegisters) {
   }
 }
 
-// Hardware registers below the limit are coloured already; those above stand in nobody's way, since no other
-// register can reach them.
+// Hardware registers of the temporaries' range are coloured already; the reserved ones above stand in nobody's way,
+// since no other register can reach them.
 void FillTables(SCRegisterTables& tables, const SCShaderUnit& unit, u32 limit) {
   const u32 count = unit.classic.registerCount;
+  const ClassicRegisterMaps& maps = unit.classic.maps;
   tables.classOf.resize(count, SCRegisterTables::kNone);
   tables.registerOf.resize(count, SCRegisterTables::kNone);
   for (u32 reg = 0; reg < count; ++reg) {
-    if (reg < unit.classic.hardwareRegisters) {
-      tables.classOf[reg] = reg < limit ? i32(kOrdinaryClass) : SCRegisterTables::kNone;
-      tables.registerOf[reg] = reg < limit ? i32(reg) : SCRegisterTables::kNone;
+    if (const i32 phys = HardwareRegisterOf(unit, reg); phys != ClassicRegisterMaps::kUnset) {
+      const bool coloured = (*maps.regMapRange)[reg] == 0;
+      tables.classOf[reg] = coloured ? i32(kOrdinaryClass) : SCRegisterTables::kNone;
+      tables.registerOf[reg] = coloured ? phys : SCRegisterTables::kNone;
       continue;
     }
     if (ClassOfRegister(unit, reg) != ClassicRegisterClass::Ordinary) {
@@ -93,12 +97,24 @@ void CoalesceTuples(SCRegisterColorer& graph, const SCRegisterTupleList& tuples,
   graph.CoalesceWebs(webs);
 }
 
+// The highest register that a value is bound to; -1 when none is.
+i32 HighestBoundRegister(const SCShaderUnit& unit) {
+  i32 highest = -1;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (TakesRegister(*inst)) highest = std::max(highest, inst->Dst().regNum);
+    }
+  }
+  return highest;
+}
+
 // Every value, and every move that coalescing took away, names its hardware register.
 void AssignRegisters(SCShaderUnit& unit, const SCRegisterTables& tables, std::span<SCInst* const> removed,
                      i32& highest) {
   const auto assign = [&](SCInst* inst) {
     const u32 node = u32(inst->Dst().regNum);
-    const i32 reg = node < unit.classic.hardwareRegisters ? i32(node) : tables.registerOf[node];
+    const i32 phys = HardwareRegisterOf(unit, node);
+    const i32 reg = phys != ClassicRegisterMaps::kUnset ? phys : tables.registerOf[node];
     if (reg == SCRegisterTables::kNone) unit.Compiler().Fail(SCError::Internal, "a value left without a register");
     inst->SetOperandReg(0, inst->DstType(), reg);
     highest = std::max(highest, reg);
@@ -122,6 +138,7 @@ class SCAllocationIterations {
     // Iterations whose spill set was as large as the one before.
     u32 stalled = 0;
     u32 lastSpills = 0;
+    u32 revirtualizeThreshold = 0;
     for (i32 iteration = 0;; ++iteration) {
       if (iteration >= compiler_.limits.allocationIterations) {
         compiler_.Fail(SCError::OutOfRegisters, "the allocation did not colour within its iterations");
@@ -133,14 +150,15 @@ class SCAllocationIterations {
       CoalesceTuples(graph, tuples_, arena);
       SCChannelLiveness liveness(unit_, graph);
       liveness.Compute(false);
-      SCArenaVector<SCInst*> phiCopies(arena), moves(arena);
+      SCArenaVector<SCInst*> phiCopies(arena), moves(arena), clauseOpeners(arena);
       PrepareAllocation({.graph = graph,
                          .liveness = liveness,
                          .unit = unit_,
                          .strict = failedBefore,
                          .buildOnly = large_ && stalled > kStalledIterationsBeforeBuildOnly,
                          .coalescedPhiCopies = phiCopies,
-                         .coalescedMoves = moves});
+                         .coalescedMoves = moves,
+                         .clauseOpeners = clauseOpeners});
       FillTables(tables, unit_, limit);
       if (graph.size() != unit_.classic.registerCount) {
         compiler_.Fail(SCError::Internal, "the allocation's graph and the unit count registers apart");
@@ -157,8 +175,8 @@ class SCAllocationIterations {
         return;
       }
       if (!candidates) candidates = WorthSpilling(graph, arena);
-      for (SCInst* const move : phiCopies) move->Set(InstFlag::Live);
-      for (SCInst* const move : moves) move->Set(InstFlag::Live);
+      RestoreCoalescedMoves(moves, clauseOpeners);
+      RestoreCoalescedMoves(phiCopies, clauseOpeners);
       const SCBitVector spilled = SpilledRegisters(graph, *candidates, arena);
       const u32 spills = spilled.Count();
       if (failedBefore) CheckThatSpillingHelps(graph, *candidates, spills);
@@ -171,6 +189,9 @@ class SCAllocationIterations {
       ++unit_.classic.spillIterations;
       InsertSpillCode(unit_, spilled, {.reloadsPerChannel = target_.ReloadsPerChannel()});
       FormClauses(unit_);
+      RevirtualizeRegisters(unit_, true, revirtualizeThreshold);
+      InitRegisterMaps(unit_);
+      NumberRegisterMaps(unit_);
     }
   }
 
@@ -239,7 +260,15 @@ void SCTargetBase::GenerateCodeClassic(SCShaderUnit& unit) {
   SCRegisterTupleList tuples(arena);
   tuples.reserve(2);
   NumberRegisters(unit, SCTargetClassic::kRegistersPerThread);
-  SCAllocationIterations(compiler.ClassicTarget(), unit, tuples, large).Run();
+  InitRegisterMaps(unit);
+  NumberRegisterMaps(unit);
+  SCTargetClassic& target = compiler.ClassicTarget();
+  if (unit.classic.temporaries == 0) {
+    // Every value is bound to its register already.
+    target.state.highestRegister = std::max(target.state.highestRegister, HighestBoundRegister(unit));
+    return;
+  }
+  SCAllocationIterations(target, unit, tuples, large).Run();
 }
 
 }  // namespace qor::sc

@@ -209,6 +209,7 @@ class SCRegisterMerging {
       }
     }
     if (anchor_ == move) anchor_ = nullptr;
+    if (opened) build_.clauseOpeners.push_back(move);
     (move->Has(InstFlag::PhiCopy) ? build_.coalescedPhiCopies : build_.coalescedMoves).push_back(move);
   }
 
@@ -279,5 +280,17 @@ SCInst* InsertOperandCopy(SCInst* inst, SCInst* def, SCShaderUnit& unit) {
 }
 
 void PrepareAllocation(const SCAllocationBuild& build) { SCRegisterMerging(build).Run(); }
+
+void RestoreCoalescedMoves(std::span<SCInst* const> moves, std::span<SCInst* const> clauseOpeners) {
+  for (u32 i = moves.size(); i-- > 0;) {
+    SCInst* const move = moves[i];
+    move->Set(InstFlag::Live);
+    if (std::find(clauseOpeners.begin(), clauseOpeners.end(), move) == clauseOpeners.end()) continue;
+    move->Set(InstFlag::GroupStart);
+    MarkFirstFlaggedEntry(move);
+    SCInst* const after = InstAfterGroup(move);
+    if (!after->IsMarker() && after->Has(OpTrait::AluClass) && HasFlaggedEntry(after)) ClearFlaggedEntries(after);
+  }
+}
 
 }  // namespace qor::sc

@@ -4,6 +4,8 @@
 // back; operands whose feeding registers cannot merge read a copy of their own.
 #pragma once
 
+#include <span>
+
 #include "compiler/core/arena_vector.h"
 
 namespace qor::sc {
@@ -24,9 +26,16 @@ struct SCAllocationBuild {
   // What the moves coalesced away go to: phi copies first, the others second.
   SCArenaVector<SCInst*>& coalescedPhiCopies;
   SCArenaVector<SCInst*>& coalescedMoves;
+  // Of those, the moves that opened a clause.
+  SCArenaVector<SCInst*>& clauseOpeners;
 };
 
 void PrepareAllocation(const SCAllocationBuild& build);
+
+// After a colouring failed, the moves that coalescing took away come back, the last first. The group of one that
+// opened a clause opens it again from its first live member, and the arithmetic group after it, which took the clause
+// start over, no longer opens one.
+void RestoreCoalescedMoves(std::span<SCInst* const> moves, std::span<SCInst* const> clauseOpeners);
 
 // A move of `def`'s channels that `inst` reads into a new temporary, placed before the group of `inst`.
 SCInst* InsertOperandCopy(SCInst* inst, SCInst* def, SCShaderUnit& unit);

@@ -4,6 +4,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
+#include "compiler/target/grouped/allocation/register_maps.h"
 
 namespace qor::sc {
 namespace {
@@ -130,6 +131,14 @@ u32 NewTempRegister(SCShaderUnit& unit) {
     if (!table) continue;
     if (table->size() <= number) table->resize(number + 1, -1);
     (*table)[number] = -1;
+  }
+  ClassicRegisterMaps& maps = state.maps;
+  if (maps.regMapPhys) {
+    GrowRegisterMaps(unit, number);
+    (*maps.regMapPhys)[number] = ClassicRegisterMaps::kUnset;
+    (*maps.regMapRange)[number] = 0;
+    ++maps.regMapTotal;
+    ++maps.numVirtualRegs;
   }
   return number;
 }

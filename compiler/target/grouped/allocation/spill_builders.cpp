@@ -51,9 +51,6 @@ bool IsConstantCacheDecl(const SCInst* def) {
   return def && IsDeclaration(*def) && (def->DstType() == RegType::Kc || def->DstType() == RegType::KcAl);
 }
 
-// The member after the group of `inst` gets the clause start when `opens` holds.
-SCInst* InstAfterGroup(SCInst* inst) { return GroupLast(inst)->Next(); }
-
 void FollowRematerialisedSources(u32 depth, SCInst* copy, SCArenaVector<SCInst*>& list) {
   if (i32(depth) >= copy->Unit().Compiler().limits.rematerializationDepth) return;
   for (u32 k = 1; k <= copy->GetNumSrcsBeforeExtra(); ++k) {
@@ -115,6 +112,30 @@ void MarkFirstFlaggedEntry(SCInst* inst) {
     if (!member->Has(InstFlag::JoinNext) || member->Next()->IsMarker()) return;
   }
 }
+
+void ClearFlaggedEntries(SCInst* inst) {
+  for (SCInst* member = GroupFirst(inst);; member = member->Next()) {
+    if (member->IsLive()) member->Clear(InstFlag::GroupStart);
+    if (!member->Has(InstFlag::JoinNext) || member->Next()->IsMarker()) return;
+  }
+}
+
+void DetachFromGroupEnd(SCInst* inst) {
+  if (inst->Has(InstFlag::JoinNext)) return;
+  SCInst* const previous = inst->Prev();
+  const bool opensClause = inst->Has(InstFlag::GroupStart);
+  if (!previous->IsMarker() && previous->Has(InstFlag::JoinNext)) {
+    previous->Clear(InstFlag::JoinNext);
+    if (opensClause) {
+      inst->Clear(InstFlag::GroupStart);
+      previous->Set(InstFlag::GroupStart);
+    }
+  } else if (opensClause && !inst->Next()->IsMarker()) {
+    MarkFirstFlaggedEntry(inst->Next());
+  }
+}
+
+SCInst* InstAfterGroup(SCInst* inst) { return GroupLast(inst)->Next(); }
 
 SCInst* CloneBeforeGroup(SCInst* writer, SCInst* after) {
   SCInst* const copy = CloneIntoTemp(writer);

@@ -31,6 +31,14 @@ SCInst* GroupLast(SCInst* inst);
 bool HasFlaggedEntry(const SCInst* inst);
 // The group opens a clause: its first live member starts it.
 void MarkFirstFlaggedEntry(SCInst* inst);
+// No live member of the group starts a clause.
+void ClearFlaggedEntries(SCInst* inst);
+// Takes the last member of a group off its end: the member before it ends the group and, when `inst` opened the
+// clause, opens it instead. An instruction alone in its group that opened a clause hands the start to the group that
+// follows. A member that joins the next is left alone.
+void DetachFromGroupEnd(SCInst* inst);
+// The first instruction after the group of `inst`: the block's end marker after its last group.
+SCInst* InstAfterGroup(SCInst* inst);
 
 // A copy of the writer after `after`, into a temporary of its own.
 SCInst* CloneBeforeGroup(SCInst* writer, SCInst* after);

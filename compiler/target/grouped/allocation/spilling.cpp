@@ -657,19 +657,11 @@ class SCSpillInsertion {
 
   bool IsRemoved(const SCInst& writer) const { return writer.passStamp == epoch_ && !writer.Has(InstFlag::KeptWriter); }
 
+  // A member inside its group hands the clause start to the member after it.
   static void TakeOutOfGroup(SCInst* writer) {
-    SCInst* const previous = writer->Prev();
     SCInst* const next = writer->Next();
-    const bool opensClause = writer->Has(InstFlag::GroupStart);
-    const bool joinsPrevious = !previous->IsMarker() && previous->Has(InstFlag::JoinNext);
-    if (writer->Has(InstFlag::JoinNext)) {
-      if (opensClause && !next->IsMarker()) next->Set(InstFlag::GroupStart);
-    } else if (joinsPrevious) {
-      previous->Clear(InstFlag::JoinNext);
-      if (opensClause) previous->Set(InstFlag::GroupStart);
-    } else if (opensClause && !next->IsMarker()) {
-      MarkFirstFlaggedEntry(next);
-    }
+    if (!writer->Has(InstFlag::JoinNext)) return DetachFromGroupEnd(writer);
+    if (writer->Has(InstFlag::GroupStart) && !next->IsMarker()) next->Set(InstFlag::GroupStart);
   }
 
   SCShaderUnit& unit_;

@@ -7,6 +7,10 @@
 #include "compiler/target/grouped/allocation/clause_forming.h"
 #include "compiler/target/grouped/allocation/cross_clause.h"
 #include "compiler/target/grouped/allocation/group_size.h"
+#include "compiler/target/grouped/allocation/prepare_allocation.h"
+#include "compiler/target/grouped/allocation/register_maps.h"
+#include "compiler/target/grouped/allocation/scratch_slots.h"
+#include "compiler/target/grouped/allocation/spill_builders.h"
 #include "tests/compiler/target/grouped/allocation_fixture.h"
 
 namespace qor::sc {
@@ -383,6 +387,231 @@ TEST(AllocationDriver, ACoalescedMoveHandsItsClauseStartToTheNextGroup) {
   EXPECT_EQ(move->Dst().regNum, sum->Dst().regNum);
   EXPECT_TRUE(other->Has(InstFlag::GroupStart)) << PrintUnit(unit);
   EXPECT_EQ(unit.classic.coalescedMoves, 1u);
+}
+
+// Three groups of plain ALU work: {a, b}, {c} and {d}. Taking a group's last member off its end, and a clause start
+// cleared from a group, leave the groups and clause starts as each case says.
+TEST(GroupOperations, DetachingAndClearingKeepTheGroupsAndTheirClauseStarts) {
+  struct Case {
+    const char* name;
+    char detached;  // 0: the clear of the first group instead.
+    char head;      // The member that opens a clause before.
+    const char* heads;
+    bool joined;  // a still joins b.
+  };
+  const Case cases[] = {
+      {"a group's last member, the head", 'b', 'b', "a", false},
+      {"a group's last member, not the head", 'b', 'a', "a", false},
+      {"a member that joins the next", 'a', 'a', "a", true},
+      {"an instruction alone that opened a clause", 'c', 'c', "cd", true},
+      {"an instruction alone that did not", 'c', 'a', "a", true},
+      {"the clear of a group", 0, 'b', "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    std::map<char, SCInst*> insts;
+    for (const char name : {'a', 'b', 'c', 'd'}) {
+      const i32 input = 10 + name - 'a';
+      program.Input(input);
+      insts[name] = program.Emit(IrOp::IAdd, {program.R(1 + name - 'a')}, {program.R(0), program.R(input)});
+    }
+    for (const i32 reg : {1, 2, 3, 4}) program.Output(program.R(reg));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    insts['a']->Set(InstFlag::JoinNext);
+    insts[c.head]->Set(InstFlag::GroupStart);
+    if (c.detached) {
+      DetachFromGroupEnd(insts[c.detached]);
+    } else {
+      ClearFlaggedEntries(insts['a']);
+    }
+    std::string heads;
+    for (const auto& [name, inst] : insts) {
+      if (inst->Has(InstFlag::GroupStart)) heads += name;
+    }
+    EXPECT_EQ(heads, c.heads);
+    EXPECT_EQ(insts['a']->Has(InstFlag::JoinNext), c.joined);
+  }
+}
+
+// r1 = r0 + r0; r2 = r1 had opened a clause, which coalescing handed to r4 = r0 | r0. When the move comes back for
+// the next try, its clause opens at it again and no longer at the next group; a move that opened none only lives again.
+TEST(AllocationDriver, ACoalescedMoveThatComesBackTakesItsClauseStartBack) {
+  for (const bool opened : {true, false}) {
+    SCOPED_TRACE(opened ? "it opened a clause" : "it opened none");
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+    SCInst* const move = program.Emit(IrOp::Mov, {program.R(2)}, {SCIlSource(program.R(1), Swizzle{kY, kX, kW, kZ})});
+    SCInst* const other = program.Emit(IrOp::Or, {program.R(4)}, {program.R(0), program.R(0)});
+    program.Emit(IrOp::Xor, {program.R(3)}, {program.R(2), program.R(4)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_TRUE(move->IsLinked() && move->IsLive()) << PrintUnit(program.unit);
+    move->Clear(InstFlag::Live);
+    other->Set(InstFlag::GroupStart);
+    SCInst* const moves[] = {move};
+    RestoreCoalescedMoves(moves, opened ? std::span<SCInst* const>(moves) : std::span<SCInst* const>());
+    EXPECT_TRUE(move->IsLive());
+    EXPECT_EQ(move->Has(InstFlag::GroupStart), opened);
+    EXPECT_EQ(other->Has(InstFlag::GroupStart), !opened);
+  }
+}
+
+// 34 temporaries, 4 registers of the client's and the 2 of the target: a file of 40 in four ranges, 0-34, 34-34,
+// 34-38 and 38-40.
+struct RegisterMapsCase : Program {
+  RegisterMapsCase() : Program(SCStage::Vertex, 6) {
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 34;
+    compiler.clientState[u32(SCClientStateWord::ReservedRegisters)] = 4;
+    Input(0);
+    Output(R(0));
+    EXPECT_TRUE(RunMiddleEnd("BuildSsaAndNumberValues"));
+    unit.freeRegisters.SetAll();
+    unit.classic.hardwareRegisters = 40;
+    unit.classic.registerCount = 40;
+    unit.classic.temporaries = 0;
+    InitRegisterMaps(unit);
+  }
+
+  SCInst* Value(RegType type, i32 reg, bool bound) {
+    SCInst* const inst = SCCreateInst(unit, IrOp::Mov);
+    inst->SetOperandReg(0, type, reg);
+    inst->Set(InstFlag::TargetDstReg, bound);
+    return inst;
+  }
+};
+
+TEST(RegisterMaps, TheRangesAndTheUsedRegistersAnswerAsTheFileSays) {
+  RegisterMapsCase c;
+  const SCTargetClassic& target = c.compiler->ClassicTarget();
+  EXPECT_EQ(target.GetRegisterFileSize(), 40u);
+  const i32 bounds[] = {34, 34, 38, 40, -1};
+  for (u32 k = 0; k < std::size(bounds); ++k) EXPECT_EQ(RegisterRangeBound(k, target), bounds[k]) << k;
+  const ClassicRegisterMaps& maps = c.unit.classic.maps;
+  EXPECT_EQ(maps.rangeLow, (std::array<i32, 4>{0, 34, 34, 38}));
+  EXPECT_EQ(maps.Size(), 120u);  // (40 indices / 40 + 2) files.
+  EXPECT_EQ(CountUsedRegisters(c.unit), 0u);
+  EXPECT_EQ(FindHighestUsedIndex(c.unit), -1);
+  for (const u32 reg : {16u, 20u, 35u}) c.unit.freeRegisters.Clear(reg);
+  EXPECT_EQ(CountUsedRegisters(c.unit), 3u);
+  EXPECT_EQ(FindHighestUsedIndex(c.unit), 35);
+  EXPECT_EQ(FindHighestUsedInRange(c.unit, 0), 20);
+  EXPECT_EQ(FindHighestUsedInRange(c.unit, 1), -1);  // Empty.
+  EXPECT_EQ(FindHighestUsedInRange(c.unit, 2), 1);
+  EXPECT_EQ(FindHighestUsedInRange(c.unit, 3), -1);  // Unused.
+
+  struct RangeCase {
+    RegType type;
+    i32 reg;
+    bool bound;
+    i32 range;
+  };
+  const RangeCase ranges[] = {
+      {RegType::Rt, 3, true, 1},     {RegType::Temp, 90, false, 0},  {RegType::Temp, 33, true, 0},
+      {RegType::Temp, 34, true, 2},  {RegType::Temp, 39, true, 3},   {RegType::Temp, 40, true, -1},
+      {RegType::FloatConst, 0, false, -1},
+  };
+  for (const RangeCase& r : ranges) {
+    EXPECT_EQ(GetRegisterRangeIndex(*c.Value(r.type, r.reg, r.bound)), r.range) << r.reg << (r.bound ? " bound" : "");
+  }
+}
+
+// The maps grow by ten files at a time past the index asked for; reserving takes the registers of the temporaries'
+// range after those in use, and fails once the next is taken.
+TEST(RegisterMaps, MapsGrowAndReservedRegistersFollowThoseInUse) {
+  RegisterMapsCase c;
+  ClassicRegisterMaps& maps = c.unit.classic.maps;
+  maps.regMapPhys->resize(100, -1);
+  maps.regMapRange->resize(100, -1);
+  maps.regMapOrder->resize(100, -1);
+  GrowRegisterMaps(c.unit, 99);
+  EXPECT_EQ(maps.Size(), 100u);
+  GrowRegisterMaps(c.unit, 900);
+  EXPECT_EQ(maps.Size(), 1300u);
+  EXPECT_EQ((*maps.regMapRange)[1299], -1);
+
+  c.unit.freeRegisters.Clear(0);
+  c.unit.freeRegisters.Clear(1);
+  EXPECT_EQ(c.compiler->Try([&] {
+    EXPECT_EQ(ReserveNextPhysRegister(c.unit), 0u);
+    EXPECT_EQ(ReserveNextPhysRegister(c.unit), 1u);
+  }),
+            SCError::None);
+  EXPECT_EQ((*maps.regMapPhys)[0], 2);
+  EXPECT_EQ((*maps.regMapPhys)[1], 3);
+  EXPECT_EQ((*maps.regMapRange)[1], 0);
+  EXPECT_FALSE(c.unit.freeRegisters.Test(3));
+  c.unit.freeRegisters.Clear(6);  // Five in use: the next would be 5, then 6, which is taken.
+  EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::None);
+  EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::OutOfRegisters);
+}
+
+// Values bound to 7, 3 and 7 give those registers the orders 0 and 1 of their range, in the order they are met; a
+// virtual register takes range 0 and no hardware register; new temporaries extend the maps.
+TEST(RegisterMaps, NumberingOrdersTheBoundRegistersOfEachRangeAsTheyAreMet) {
+  RegisterMapsCase c;
+  SCBlock* const block = c.unit.Entry();
+  SCInst* const at = block->BeginMarker();
+  for (const i32 reg : {7, 7, 3, 35}) block->InsertAfter(at, c.Value(RegType::Temp, reg, true));
+  SCInst* const virtualValue = c.Value(RegType::Temp, 41, false);
+  block->InsertAfter(at, virtualValue);
+  c.unit.classic.registerCount = 42;
+  NumberRegisterMaps(c.unit);
+  const ClassicRegisterMaps& maps = c.unit.classic.maps;
+  EXPECT_EQ((*maps.regMapOrder)[35], 0);
+  EXPECT_EQ((*maps.regMapOrder)[3], 0);
+  EXPECT_EQ((*maps.regMapOrder)[7], 1);
+  EXPECT_EQ(maps.physCount, (std::array<i32, 4>{2, 0, 1, 0}));
+  EXPECT_EQ((*maps.regMapPhys)[7], 7);
+  EXPECT_EQ((*maps.regMapRange)[36], 2);
+  EXPECT_EQ((*maps.regMapPhys)[41], -1);
+  EXPECT_EQ((*maps.regMapRange)[41], 0);
+  EXPECT_EQ(HardwareRegisterOf(c.unit, 41), -1);
+  EXPECT_EQ(HardwareRegisterOf(c.unit, 5000), -1);
+
+  const i32 total = maps.regMapTotal;
+  c.unit.classic.temporaries = 2;
+  const u32 temp = NewTempRegister(c.unit);
+  EXPECT_EQ(temp, 42u);
+  EXPECT_EQ(maps.regMapTotal, total + 1);
+  EXPECT_EQ((*maps.regMapRange)[temp], 0);
+}
+
+TEST(RegisterMaps, TheRevirtualizingThresholdHalvesDownToEightThenDrops) {
+  u32 threshold = 20;
+  std::vector<u32> seen;
+  while (threshold > 0) seen.push_back(threshold = HalveRevirtualizeThreshold(threshold));
+  EXPECT_EQ(seen, (std::vector<u32>{10, 5, 0}));
+  EXPECT_EQ(HalveRevirtualizeThreshold(9), 4u);
+  EXPECT_EQ(HalveRevirtualizeThreshold(8), 0u);
+}
+
+// A unit whose every value is bound to its register has nothing to allocate: the call returns before its first
+// iteration (none is allowed here), and the highest register is that of the bound values.
+TEST(AllocationDriver, AUnitWithoutVirtualRegistersEndsAfterTheMaps) {
+  Program program(SCStage::Vertex, 6);
+  program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 16;
+  program.Input(0);
+  program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+  program.Output(program.R(1));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  i32 reg = 0;
+  for (SCBlock* const block : program.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsFlaggedTypeDst()) continue;
+      inst->SetOperandReg(0, inst->DstType(), reg += 3);
+      inst->Set(InstFlag::TargetDstReg);
+    }
+  }
+  program.compiler->limits.allocationIterations = 0;
+  SCTargetClassic& target = program.compiler->ClassicTarget();
+  ASSERT_EQ(program.compiler->Try([&] { target.GenerateCodeClassic(program.unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  EXPECT_EQ(target.state.highestRegister, reg);
+  EXPECT_EQ(program.unit.classic.spillIterations, 0u);
+  EXPECT_TRUE(program.unit.classic.maps.regMapPhys != nullptr);
 }
 
 }  // namespace

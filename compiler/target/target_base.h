@@ -108,6 +108,9 @@ class SCTargetBase {
   // it colours, spilling between tries; fails with OutOfRegisters when it cannot. Only the earlier generations' targets
   // reach it; its steps are those of the compiler's earlier-generation target.
   void GenerateCodeClassic(SCShaderUnit& unit);
+  // Once registers are known: a move whose every written channel already lies in that place of the register it
+  // writes, and whose previous value, where it keeps one, lies in that register too. The code generator leaves it out.
+  static bool IsRedundantMove(const SCInst& move);
 
  protected:
   ~SCTargetBase() = default;

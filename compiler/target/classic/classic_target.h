@@ -460,8 +460,6 @@ class SCTargetClassic final : public SCTargetBase {
   const SCClassicOpcodeEntry& OpcodeEntry(IrOp op) const { return opcodeTable_[ToUnderlying(op)]; }
   bool OpcodeHasFlags(IrOp op, ClassicOpFlag flag) const { return OpcodeEntry(op).classicFlags.Has(flag); }
   static constexpr u32 GetOpcodeTableSize() { return kNumIrOps; }
-  // A move whose every channel already lies in the register it writes, which the code generator leaves out.
-  static bool IsMoveToSameRegister(SCInst& move);
   // Whether the live members of the group that starts at `first` can issue together.
   bool IsGroupLegal(SCInst* first);
   bool ReloadsPerChannel() const { return (featureFlags & kFeatureChannelReloads) != 0; }

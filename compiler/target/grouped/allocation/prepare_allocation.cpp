@@ -229,7 +229,7 @@ class SCRegisterMerging {
       const PendingCopy entry = pending_[i];
       ++unit_.classic.insertedCopies;
       SCInst* const def = entry.inst->GetSrcDef(entry.k);
-      SCInst* const copy = InsertOperandCopy(entry.inst, def, unit_);
+      SCInst* const copy = InsertCopyForUse(entry.inst, def, unit_);
       ChannelSet written;
       for (const u32 position : entry.inst->GetSwizzle(entry.k).UsedPositions()) {
         const u32 channel = entry.inst->GetSwizzle(entry.k)[position];
@@ -266,7 +266,7 @@ bool ReadsSourcesFromOneRegister(const SCInst& inst) {
   return target.OpcodeHasFlags(inst.Opcode(), ClassicOpFlag::SourcesFromOneRegister);
 }
 
-SCInst* InsertOperandCopy(SCInst* inst, SCInst* def, SCShaderUnit& unit) {
+SCInst* InsertCopyForUse(SCInst* inst, SCInst* def, SCShaderUnit& unit) {
   SCInst* const copy = SCCreateInst(unit, IrOp::Mov);
   copy->SetOperandReg(0, RegType::Temp, i32(NewTempRegister(unit)));
   copy->mask = def->mask;

@@ -38,7 +38,7 @@ void PrepareAllocation(const SCAllocationBuild& build);
 void RestoreCoalescedMoves(std::span<SCInst* const> moves, std::span<SCInst* const> clauseOpeners);
 
 // A move of `def`'s channels that `inst` reads into a new temporary, placed before the group of `inst`.
-SCInst* InsertOperandCopy(SCInst* inst, SCInst* def, SCShaderUnit& unit);
+SCInst* InsertCopyForUse(SCInst* inst, SCInst* def, SCShaderUnit& unit);
 
 // Whether the hardware reads every channel of each source of `inst` from one register.
 bool ReadsSourcesFromOneRegister(const SCInst& inst);

@@ -33,9 +33,15 @@ void SCTargetClassic::InstallOpcodeFlagTable() {
   }
 }
 
-bool SCTargetClassic::IsMoveToSameRegister(SCInst& move) {
-  if (!move.IsForwardableMove()) return false;
+bool SCTargetBase::IsRedundantMove(const SCInst& move) {
+  const bool isPlainMove = move.Has(OpTrait::MoveLike) && !move.Has(InstFlag::PinnedDst) &&
+                           !IsSharedRegType(move.DstType()) && !IsSharedRegType(move.GetSrcType(1)) &&
+                           move.IsPlainMove() && move.IsFlaggedTypeDst();
+  if (!isPlainMove) return false;
   const i32 reg = SCShaderUnit::MapDestRegister(&move);
+  if (const SCInst* const previous = move.GetExtraSrcDef()) {
+    if (!previous->IsFlaggedTypeDst() || SCShaderUnit::MapDestRegister(previous) != reg) return false;
+  }
   const Swizzle swizzle = move.GetSwizzle(1);
   for (const u32 position : move.WrittenChannels()) {
     const u32 selector = swizzle[position];

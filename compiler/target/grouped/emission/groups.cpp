@@ -44,19 +44,6 @@ std::vector<SCInst*> GroupAt(SCInst* first) {
   return members;
 }
 
-// A move whose value already is in its destination's register: its group has nothing to do.
-bool IsMoveToSameRegister(const SCInst& inst) {
-  if (!inst.Is(IrOp::Mov) || !inst.IsPlainMove() || !inst.IsFlaggedTypeDst()) return false;
-  const SCInst* const def = inst.GetSrcDef(1);
-  if (!def || !def->IsFlaggedTypeDst() || SCShaderUnit::MapDestRegister(def) != SCShaderUnit::MapDestRegister(&inst)) {
-    return false;
-  }
-  for (u32 c : inst.WrittenChannels()) {
-    if (inst.GetSwizzle(1)[c] != c) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SCInst& inst) {
@@ -105,7 +92,7 @@ void SCCodeGeneratorClassic::EmitInstList(SCBlock& block, bool restart) {
     const bool anyDeclaration =
         std::any_of(members.begin(), members.end(), [](SCInst* m) { return IsSelectedDeclaration(*m); });
     if (!anyEmitted && !anyDeclaration) continue;
-    if (members.size() == 1 && IsMoveToSameRegister(*members[0]) && !members[0]->Has(InstFlag::GroupStart)) {
+    if (members.size() == 1 && SCTargetBase::IsRedundantMove(*members[0]) && !members[0]->Has(InstFlag::GroupStart)) {
       ++stats_.skippedGroupCount;
       continue;
     }

@@ -271,30 +271,39 @@ TEST(AllocationDriver, RandomProgramsUnderASmallPoolSpillAndKeepTheirResults) {
 }
 
 // A move is redundant only where every channel it writes already lies in the same place of the register it writes:
-// a move from another register, from another channel of its own register, or of a channel nothing wrote is work.
+// a move from another register, from another channel of its own register, or of a channel nothing wrote is work. A
+// move that writes x alone keeps its other channels from a previous value, which must lie in that register too.
 TEST(AllocationDriver, AMoveIsRedundantOnlyWhereEachChannelStaysWhereItIs) {
+  constexpr i32 kWholeWrite = -1;
   struct Case {
     const char* name;
     i32 sourceRegister;
     Swizzle swizzle;
+    i32 previousRegister;
     bool redundant;
   };
   const Case cases[] = {
-      {"same register, same channels", 3, Swizzle::Identity(), true},
-      {"another register", 4, Swizzle::Identity(), false},
-      {"another channel of the same register", 3, Swizzle{kY, kX, kZ, kW}, false},
+      {"same register, same channels", 3, Swizzle::Identity(), kWholeWrite, true},
+      {"another register", 4, Swizzle::Identity(), kWholeWrite, false},
+      {"another channel of the same register", 3, Swizzle{kY, kX, kZ, kW}, kWholeWrite, false},
+      {"x alone, the previous value in the same register", 3, Swizzle::Identity(), 3, true},
+      {"x alone, the previous value in another register", 3, Swizzle::Identity(), 5, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Program program(SCStage::Vertex, 6);
     program.Input(0);
+    SCInst* const previous = program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(0)});
     SCInst* const value = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
-    SCInst* const move = program.Emit(IrOp::Mov, {program.R(2)}, {SCIlSource(program.R(1), c.swizzle)});
+    const ChannelMask written = c.previousRegister == kWholeWrite ? ChannelMask() : ChannelMask(kChannelsX);
+    SCInst* const move = program.Emit(IrOp::Mov, {program.R(2), written}, {SCIlSource(program.R(1), c.swizzle)});
     program.Output(program.R(2));
     ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
     value->SetOperandReg(0, value->DstType(), c.sourceRegister);
+    if (c.previousRegister != kWholeWrite) previous->SetOperandReg(0, previous->DstType(), c.previousRegister);
     move->SetOperandReg(0, move->DstType(), 3);
-    EXPECT_EQ(SCTargetClassic::IsMoveToSameRegister(*move), c.redundant);
+    EXPECT_EQ(move->HasExtraSrc(), c.previousRegister != kWholeWrite);
+    EXPECT_EQ(SCTargetBase::IsRedundantMove(*move), c.redundant);
   }
 }
 

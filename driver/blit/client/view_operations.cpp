@@ -37,6 +37,8 @@ BlitSurface BlitClient::DescribeSubresource(Subresource& subresource) const {
   // An element holds two pixels, so a row's last pixel needs a whole one.
   if (IsPixelPairFormat(layout.format)) surface.width = AlignUp(surface.width, 2u);
   surface.height = elements(layout.height);
+  // Only a volume's layout counts slices as depth; an array's slices are subresources of their own.
+  if (subresource.Owner().Desc().dimension == ResourceDimension::Texture3D) surface.depth = std::max(layout.depth, 1u);
   surface.pitch = layout.pitch;
   surface.alignedHeight = layout.alignedHeight;
   surface.sampleCount = std::max(subresource.Owner().Desc().sampleCount, 1u);
@@ -90,7 +92,6 @@ bool BlitClient::GenerateMips(const ViewObject& view) {
   const ViewDesc& desc = view.Desc();
   Resource& resource = view.GetResource();
   const u32 mips = resource.Desc().mipLevels;
-  const bool volume = desc.dimension == ViewDimension::Texture3D;
   Vector<BlitSurface> surfaces;
   if (!library_ || !surfaces.Resize(desc.mipCount * desc.sliceCount)) return false;
   for (u32 slice = 0; slice < desc.sliceCount; ++slice) {
@@ -98,8 +99,7 @@ bool BlitClient::GenerateMips(const ViewObject& view) {
     resource.SubresourceAt(first).ModeOffHook(kAccessForRead);
     for (u32 level = 0; level < desc.mipCount; ++level) {
       Subresource& subresource = resource.SubresourceAt(first + level);
-      BlitSurface& surface = surfaces[level + desc.mipCount * slice] = DescribeSubresource(subresource);
-      if (volume) surface.depth = std::max(subresource.Layout().depth, 1u);
+      surfaces[level + desc.mipCount * slice] = DescribeSubresource(subresource);
     }
   }
   BlitMipRequest request{.flags = BlitMipFlag::Bilinear,

@@ -72,9 +72,10 @@ BlitResult BlitDevice::DecompressSurface(BlitEngineContext& engine, const BlitDe
       op.depthSource = inPlace ? &surface : &second;
       op.clearMask = request.planeMask;
       break;
+    // The depth block copies the aspects that the mask names from the source into the depth target it writes.
     case CopyDepth:
       op.sources = {&surface, 1};
-      op.targets = {inPlace ? &surface : &second, 1};
+      op.depthTarget = inPlace ? &surface : &second;
       op.clearMask = planeMask;
       break;
     default: op.targets = {&surface, 1}; break;

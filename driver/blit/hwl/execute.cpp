@@ -49,10 +49,12 @@ BlitResult ExecutePrepared(BlitOperation& op) {
   return ExecuteDrawOperation(op);
 }
 
-// The stencil first, each as a colour surface of its own.
+// The stencil first, each as a colour surface of its own. Into a depth target alone, the depth block's copy takes
+// both aspects in one draw.
 BlitResult ExecutePerAspect(BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
-  if (device.Tiling().GetMicroTileClass(op.Target()) != MicroTileClass::Thin) return ExecutePrepared(op);
+  if (op.targets.empty() || device.Tiling().GetMicroTileClass(op.Target()) != MicroTileClass::Thin)
+    return ExecutePrepared(op);
   op.engine.spareTileModes.firstInUse = 0;
   const bool dropsStencil =
       device.Chip().isLater && device.Tiling().EntryOf(op.Target()).arrayMode == ArrayMode::Thin2D;

@@ -77,6 +77,7 @@ i32 ChooseAspectTileIndex(BlitEngineContext& engine, i32 index) {
 }
 
 void SelectDepthStencilAspect(BlitOperation& op) {
+  if (op.targets.empty()) return;
   BlitSurface& target = op.Target();
   if (op.engine.Device().Tiling().GetMicroTileClass(target) != MicroTileClass::Thin) return;
   if (op.clearMask & kDepthAspect) {

@@ -399,6 +399,48 @@ TEST_P(BlitDrawStateTest, DecompressesASurfaceThroughItsThirdMetadata) {
   }
 }
 
+// The depth block's copy reads the surface and writes the depth target it is given: the second surface, or the
+// surface itself in place. The copy bits follow the plane mask, and no colour target is bound.
+TEST_P(BlitDrawStateTest, CopiesDepthIntoTheDepthTargetItNames) {
+  constexpr u32 kDepthCopy = 1 << 2, kStencilCopy = 1 << 3, kColorInvalid = 0;
+  ModelledSurface from(Core(), Library(), D32Float, 16, 8, 3), to(Core(), Library(), D32Float, 16, 8, 4);
+  for (ModelledSurface* side : {&from, &to}) {
+    ASSERT_TRUE(Library().Tiling().HasEntry(
+        Library().Tiling().AssignTileIndex(side->surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
+  }
+  CmdStream& stream = Core().MainStream();
+  const auto writePointer = [&] { return Library().Callbacks().commitDwords(stream, 0).data(); };
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace);
+    const u32* begin = writePointer();
+    const BlitDecompressRequest request{.flags = inPlace ? BlitDecompressFlag::InPlace : Flags<BlitDecompressFlag>(),
+                                        .mode = BlitDecompressMode::CopyDepth,
+                                        .surface = from.surface,
+                                        .second = to.surface,
+                                        .planeMask = kDepthAspect};
+    ASSERT_EQ(Library().DecompressSurface(Engine(), request), BlitResult::Ok);
+    const u32* end = writePointer();
+    std::vector<u32> words(begin, end);
+    std::map<u32, u32> last;
+    for (const Packet& packet : DecodePackets(words)) {
+      if (packet.opcode != kSetContextReg || packet.body.empty()) continue;
+      for (u32 i = 1; i < packet.body.size(); ++i) last[packet.body[0] + i - 1] = packet.body[i];
+    }
+    const BlitSurface& target = inPlace ? from.surface : to.surface;
+    const u32 base = u32(target.memory.address >> 8) | target.tileBits;
+    ASSERT_TRUE(last.contains(ToUnderlying(pm4::ContextReg::DepthWriteBase)));
+    EXPECT_EQ(last[ToUnderlying(pm4::ContextReg::DepthWriteBase)], base);
+    EXPECT_NE(last[ToUnderlying(pm4::ContextReg::DepthInfo)], 0u);
+    const u32 render = last[ToUnderlying(pm4::ContextReg::DepthRenderControl)];
+    EXPECT_EQ(render & (kDepthCopy | kStencilCopy), kDepthCopy);
+    const u32 colorInfo = ToUnderlying(pm4::ColorTargetReg(0, pm4::ColorField::Info));
+    if (last.contains(colorInfo)) {
+      EXPECT_EQ(last[colorInfo] >> 2 & 31, kColorInvalid);
+    }
+  }
+  EXPECT_TRUE(from.buffer.Matches());
+}
+
 // Ten copies of a program serve one target's export format: a clear of two targets is refused and writes nothing.
 TEST_P(BlitDrawStateTest, AProgramOfOneOutputDrawsToOneTarget) {
   ModelledSurface first(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1), second(Core(), Library(), R8G8B8A8Unorm, 16, 8, 2);

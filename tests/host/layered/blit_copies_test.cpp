@@ -297,6 +297,25 @@ TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
   }
 }
 
+// A volume's level is described with as many slices as it has; an array's slice is a subresource of one.
+TEST_P(BlitCopies, DescribesAVolumesLevelsWithTheirDepth) {
+  auto& client = static_cast<HwlBlitClient&>(*Core().Blits());
+  const struct {
+    Shape shape;
+    u32 subresource, depth;
+  } cases[] = {
+      {{ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource, 2}, 0, 5},
+      {{ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource, 2}, 1, 2},
+      {{ResourceDimension::Texture2D, DxgiFormat::R32Float, 9, 7, 1, 3, BindFlag::ShaderResource, 2}, 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subresource);
+    Resource* resource = Create(c.shape);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(client.DescribeSurface(resource->SubresourceAt(c.subresource)).depth, c.depth);
+  }
+}
+
 // Samples of one layout, and whole depth targets of one format, are moved on the GPU as they lie, both planes: nothing
 // reaches the destination before the work is submitted, and then every byte of the source does.
 TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {

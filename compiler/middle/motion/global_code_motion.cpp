@@ -18,8 +18,9 @@ bool IsConstantLike(const SCInst* inst) {
 
 bool IsIndexedConstant(RegType type) { return type == RegType::KcAl || type == RegType::Ck; }
 
-// Compares, masks and the rest that the code generators want next to their users; the memory, outputs, kills and
-// quad operations whose effects or inputs depend on where they run.
+// Compares, masks and the rest that the code generators want next to their users; the kills, exports, interpolations,
+// fences, ring and share accesses, writes of the local share and every access of the global share, whose effects or
+// inputs depend on where they run.
 bool HasFixedPlace(const SCInst* inst) {
   if (inst->IsPhi() || inst->Is(FSelectEq, FSelectGe, FSelectGt, Select, ISelectGt, ISelectGe)) return true;
   if (inst->Is(FSetEq, FSetGt, FSetGe, FSetNe, FEq, FGt, FGe, FNe, And, Or, Not, IEq, IGt, IGe, UGt, UGe, INe)) {
@@ -29,13 +30,19 @@ bool HasFixedPlace(const SCInst* inst) {
                SymbolDef, Emit, Cut)) {
     return true;
   }
+  if (inst->Is(RingWrite, ShareRead, ShareWrite, Op389, SystemInput, PixelInput, RegisterInput)) return true;
   using enum OpTrait;
-  for (const OpTrait trait : {Export, UnaryKill, CompareKill, Kill, FenceOrTimer, MemAccess, UavWrite, Lds, Gds,
-                              QuadDerivative, ImplicitDerivatives, ExportCollector}) {
+  for (const OpTrait trait : {Export, UnaryKill, CompareKill, FenceOrTimer, LdsWrite, Gds}) {
     if (inst->Has(trait)) return true;
   }
-  return inst->IsUavAccess() || inst->IsOutputWrite();
+  return false;
 }
+
+// A store merges with an equal one: it stays in the root set and writes its view, but may still move.
+bool IsMergeableStore(const SCInst* inst) { return inst->Is(UavStore); }
+
+// A load or store of a view reads the view's state, which no temporary holds.
+bool ReadsViewState(const SCInst* inst) { return inst->Is(UavLoad, UavStore); }
 
 }  // namespace
 
@@ -66,10 +73,11 @@ void SCGlobalCodeMotion::BuildDomQuery(bool rebuild) {
 }
 
 bool SCGlobalCodeMotion::IsPinned(const SCInst* inst) const {
-  if (inst->flags.HasAny(InstFlag::Held | InstFlag::Needed | InstFlag::Root) || Lookup(usedInOwnBlock_, inst))
-    return true;
-  if (!IsOrdinaryTempDef(inst) && !IsMemoryStateType(inst->DstType())) return true;
-  if (!inst->Is(UavStore)) {
+  const Flags<InstFlag> kept = IsMergeableStore(inst) ? InstFlag::Held | InstFlag::Needed
+                                                      : InstFlag::Held | InstFlag::Needed | InstFlag::Root;
+  if (inst->flags.HasAny(kept) || Lookup(usedInOwnBlock_, inst)) return true;
+  if (!IsOrdinaryTempDef(inst) && !IsMemoryStateType(inst->DstType()) && !IsMergeableStore(inst)) return true;
+  if (!ReadsViewState(inst)) {
     for (const u32 k : inst->Srcs()) {
       const SCInst* const def = inst->GetSrcDef(k);
       if (def && !IsOrdinaryTempDef(def) && !IsConstantLike(def)) return true;

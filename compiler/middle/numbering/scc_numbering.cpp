@@ -31,14 +31,26 @@ constexpr Flags<InstFlag> kValueFlags =
     InstFlag::DispatchThreadId | InstFlag::Precise | InstFlag::Clamp | InstFlag::DescriptorInOperand |
     InstFlag::DescriptorFromDef | InstFlag::NonUniformResource | InstFlag::NonUniformSampler;
 
+// The sources that a key compares: all of them, but for a store the last, the state of the view that it writes, which
+// decides apart whether the store may stand for another (IsAvailable).
+u32 KeyedSrcs(const SCInst* inst) { return inst->Is(IrOp::UavStore) ? inst->numSrcs - 1 : inst->numSrcs; }
+
+// The state of the view before the store.
+SCInst* PreviousState(const SCInst* store) { return store->GetSrcDef(store->numSrcs); }
+
+// The block's only predecessor, or null.
+const SCBlock* SolePred(const SCBlock* block) {
+  return block->preds.size() == 1 ? block->preds[0] : nullptr;
+}
+
 }  // namespace
 
-// Two instructions compute the same when opcode, flags, result modifiers, payload and every source, definition,
+// Two instructions compute the same when opcode, flags, result modifiers, payload and every keyed source, definition,
 // swizzle and modifiers included, agree.
 u64 SCMiddleWalkPass::KeyTraits::Hash(const SCInst* inst) {
   u64 hash = HashCombine(u64(inst->Opcode()), inst->mask.Word());
   hash = HashCombine(hash, inst->numSrcs);
-  for (const u32 k : inst->Srcs()) {
+  for (u32 k = 1; k <= KeyedSrcs(inst); ++k) {
     const SCInstOperand& src = inst->Operand(k);
     hash = HashCombine(hash, src.def ? src.def->Id() : 0);
     hash = HashCombine(hash, src.swizzle.Word() ^ u32(src.abs) << 8 ^ u32(src.neg) << 9);
@@ -53,7 +65,7 @@ bool SCMiddleWalkPass::KeyTraits::Equal(const SCInst* a, const SCInst* b) {
       std::memcmp(a->payload.data(), b->payload.data(), a->payload.size()) != 0) {
     return false;
   }
-  for (const u32 k : a->Srcs()) {
+  for (u32 k = 1; k <= KeyedSrcs(a); ++k) {
     const SCInstOperand &x = a->Operand(k), &y = b->Operand(k);
     if (x.def != y.def || x.swizzle != y.swizzle || x.abs != y.abs || x.neg != y.neg) return false;
     if (!x.def && (x.regType != y.regType || x.regNum != y.regNum)) return false;
@@ -187,12 +199,24 @@ void SCMiddleWalkPass::ForwardSources(SCInst* inst) {
   }
 }
 
+// A store has a key too: an equal one may stand for it.
 bool SCMiddleWalkPass::HasKey(const SCInst* inst) const {
-  return inst->Has(TargetOpFlag::Pure) && !inst->IsPhi() && !motion_->IsPinned(inst);
+  return (inst->Has(TargetOpFlag::Pure) || inst->Is(IrOp::UavStore)) && !inst->IsPhi() && !motion_->IsPinned(inst);
+}
+
+// A store stands for an equal one that writes the same view state again: the one right after it, or its twin in the
+// other arm of the same branch, where both start from the same state.
+bool SCMiddleWalkPass::IsAvailable(const SCInst* representative, const SCInst* inst) const {
+  if (!inst->Is(IrOp::UavStore)) return true;
+  if (PreviousState(inst) == representative) return true;
+  const SCBlock* const pred = SolePred(inst->Block());
+  return PreviousState(inst) == PreviousState(representative) && pred &&
+         pred == SolePred(representative->Block());
 }
 
 void SCMiddleWalkPass::Replace(SCInst* inst, SCInst* representative) {
   replacements_.At(inst->Id()) = representative;
+  if (inst->Is(IrOp::UavStore)) unit_.RemoveRoot(inst);
   inst->Remove();
   motion_->MarkRepresentative(representative);
   ++merged_;
@@ -215,7 +239,7 @@ void SCMiddleWalkPass::NumberValue(SCInst* inst) {
   }
   SCInst* const other = *entry;
   SCBlock* const placement = motion_->HasEarly(other) ? motion_->Early(other) : other->Block();
-  if (dom.Dominates(placement, inst->Block())) {
+  if (dom.Dominates(placement, inst->Block()) && IsAvailable(other, inst)) {
     Replace(inst, other);
     if (!dom.Dominates(other->Block(), inst->Block())) {
       SCBlock* const shared = motion_->SharedPlacement(other) ? motion_->SharedPlacement(other) : other->Block();
@@ -223,7 +247,8 @@ void SCMiddleWalkPass::NumberValue(SCInst* inst) {
     }
     return;
   }
-  if (!dom.Dominates(other->Block(), inst->Block())) {
+  // A store that could not stand for the other stands for none after it either: that one stays the entry.
+  if (!dom.Dominates(other->Block(), inst->Block()) && !inst->Is(IrOp::UavStore)) {
     available_.Erase(other);
     available_.Insert(inst, inst);
   }

@@ -85,6 +85,7 @@ class SCMiddleWalkPass : public SCBlockWorklistPass {
   void NumberBlock(SCBlock* block);
   void NumberValue(SCInst* inst);
   bool HasKey(const SCInst* inst) const;
+  bool IsAvailable(const SCInst* representative, const SCInst* inst) const;
   void Replace(SCInst* inst, SCInst* representative);
   void ForwardSources(SCInst* inst);
   SCInst* LiveEnd(SCInst* def) const;

@@ -17,19 +17,16 @@
 
 namespace qor::sc {
 
-// The user lists that some rewrites read, made afresh from the operands.
+// The user lists that some rewrites read, and the use counts, made afresh from the operands.
 inline void KeepUserLists(SCShaderUnit& unit) {
+  unit.flags.Set(UnitFlag::KeepsUses);
+  unit.ResetUseCounts();
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) inst->users.Clear();
   }
   for (SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      for (const u32 k : inst->Srcs()) {
-        if (SCInst* const def = inst->GetSrcDef(k)) def->users.Add(inst);
-      }
-    }
+    for (SCInst* const inst : block->Insts()) inst->AddSrcUses();
   }
-  unit.flags.Set(UnitFlag::KeepsUses);
 }
 
 class Program {

@@ -46,24 +46,13 @@ void RewriteEveryValue(SCShaderUnit& unit) {
   }
 }
 
-void KeepUseLists(SCShaderUnit& unit) {
-  unit.flags.Set(UnitFlag::KeepsUses);
-  unit.ResetUseCounts();
-  for (SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) inst->users.Clear();
-  }
-  for (SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) inst->AddSrcUses();
-  }
-}
-
 TEST(GroupedValueRewrites, KeepTheResultsOfRandomPrograms) {
   for (u32 seed = 0; seed < 200; ++seed) {
     Program program(SCStage::Compute, 14);
     RandomProgramWriter(program, seed).Run();
     ASSERT_TRUE(program.RunMiddleEnd());
     SCShaderUnit& unit = program.unit;
-    KeepUseLists(unit);
+    KeepUserLists(unit);
     ASSERT_TRUE(KeepsResults(unit,
                              [&] {
                                ASSERT_EQ(program.compiler->Try([&] { RewriteEveryValue(unit); }), SCError::None)
@@ -84,7 +73,7 @@ TEST(GroupedRewrites, KeepTheResultsOfRandomPrograms) {
       ASSERT_TRUE(program.RunMiddleEnd());
       SCShaderUnit& unit = program.unit;
       // The rewrites walk users, as the optimiser that offers them keeps them.
-      KeepUseLists(unit);
+      KeepUserLists(unit);
       ASSERT_TRUE(KeepsResults(unit,
                                [&] {
                                  const std::string before = PrintUnit(unit);

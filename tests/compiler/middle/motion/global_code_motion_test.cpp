@@ -1,6 +1,7 @@
 // Equal computations merge across the control flow, and what they become moves where it serves them all.
 #include "compiler/middle/motion/global_code_motion.h"
 #include "compiler/middle/numbering/scc_numbering.h"
+#include "tests/compiler/middle/loops/counted_loop_programs.h"
 #include "tests/compiler/middle/random_program.h"
 
 namespace qor::sc {
@@ -121,6 +122,100 @@ TEST(GlobalCodeMotion, KeepsWhatReadsTheLoopInTheLoop) {
   const SCInst* const product = Find(p, IMul);
   ASSERT_TRUE(product);
   EXPECT_GT(product->Block()->nestingLevel, 0u);
+}
+
+// A fence that orders the view: it reads the view, and what follows it reads the view's state anew.
+void FenceView(Program& p, i32 slot) {
+  SCIlSymbol* const token = p.build.Symbol(RegType::Fence, 0);
+  SCIlSymbol* const view = p.build.Symbol(RegType::Uav, slot);
+  SCInst* const fence = p.build.NewInst(Fence, token);
+  fence->Fence().ordersGlobal = true;
+  fence->AppendSrcSymbol(view);
+  p.build.Append(fence);
+  p.build.Append(p.build.NewInst(SecondaryResult, view, {token}));
+}
+
+// if (a) u0[b.x] = c.x; else u0[b.x] = c.x: the two stores become one, before the if, and the view's phi behind the
+// if goes with them.
+TEST(GlobalCodeMotion, MergesEqualStoresOfBothArms) {
+  Program p;
+  SCIlSymbol *const a = p.Input(0), *const b = p.Input(1), *const c = p.Input(2);
+  p.If(a);
+  StoreToUav(p, 0, {c, kXXXX}, {b, kXXXX});
+  p.build.OpenElse();
+  StoreToUav(p, 0, {c, kXXXX}, {b, kXXXX});
+  p.build.CloseIf();
+  ASSERT_TRUE(p.RunMiddleEnd());
+  ASSERT_EQ(p.Count(UavStore), 2u);
+  const u32 phis = p.Count(Phi);
+  EXPECT_TRUE(MovesKeepingResults(p, 1 + phis));
+  ASSERT_EQ(p.Count(UavStore), 1u);
+  EXPECT_EQ(p.Count(Phi), 0u) << PrintUnit(p.unit);
+  const SCInst* const store = Find(p, UavStore);
+  EXPECT_TRUE(store->Block()->succs.size() == 1 && store->Block()->GetSucc(0)->IsIfHeader()) << PrintUnit(p.unit);
+  const SCInstList& roots = p.unit.Roots();
+  EXPECT_EQ(std::count(roots.begin(), roots.end(), store), 1);
+  EXPECT_EQ(std::count_if(roots.begin(), roots.end(), [](const SCInst* root) { return root->Is(UavStore); }), 1);
+}
+
+// if (a) { u0[b.x] = c.x; u0[b.x] = c.x; }: the second store writes again what the first wrote.
+TEST(GlobalCodeMotion, MergesAStoreThatRepeatsTheOneBeforeIt) {
+  Program p;
+  SCIlSymbol *const a = p.Input(0), *const b = p.Input(1), *const c = p.Input(2);
+  p.If(a);
+  StoreToUav(p, 0, {c, kXXXX}, {b, kXXXX});
+  StoreToUav(p, 0, {c, kXXXX}, {b, kXXXX});
+  p.build.CloseIf();
+  ASSERT_TRUE(p.RunMiddleEnd());
+  ASSERT_EQ(p.Count(UavStore), 2u);
+  EXPECT_TRUE(MovesKeepingResults(p, 1));
+  EXPECT_EQ(p.Count(UavStore), 1u) << PrintUnit(p.unit);
+}
+
+// Stores that write other values or places, or that another store or a fence of the view separates, all stay.
+TEST(GlobalCodeMotion, KeepsStoresThatDifferOrThatSomethingSeparates) {
+  enum class Case { OtherData, OtherAddress, StoreBetween, FenceBetween, OneArmAndAfter };
+  for (const Case shape : {Case::OtherData, Case::OtherAddress, Case::StoreBetween, Case::FenceBetween,
+                           Case::OneArmAndAfter}) {
+    SCOPED_TRACE(int(shape));
+    Program p;
+    SCIlSymbol *const a = p.Input(0), *const b = p.Input(1), *const c = p.Input(2);
+    p.If(a);
+    StoreToUav(p, 0, {c, kXXXX}, {b, kXXXX});
+    switch (shape) {
+      case Case::OtherData:
+        p.build.OpenElse();
+        StoreToUav(p, 0, {c, kYYYY}, {b, kXXXX});
+        break;
+      case Case::OtherAddress:
+        p.build.OpenElse();
+        StoreToUav(p, 0, {c, kXXXX}, {b, kYYYY});
+        break;
+      case Case::StoreBetween:
+        StoreToUav(p, 0, {c, kYYYY}, {b, kYYYY});
+        StoreToUav(p, 0, {c, kXXXX}, {b, kXXXX});
+        break;
+      case Case::FenceBetween:
+        FenceView(p, 0);
+        StoreToUav(p, 0, {c, kXXXX}, {b, kXXXX});
+        break;
+      case Case::OneArmAndAfter: break;
+    }
+    p.build.CloseIf();
+    if (shape == Case::OneArmAndAfter) {
+      p.If({a, kYYYY});
+      StoreToUav(p, 0, {c, kXXXX}, {b, kXXXX});
+      p.build.CloseIf();
+    }
+    ASSERT_TRUE(p.RunMiddleEnd());
+    const u32 stores = p.Count(UavStore);
+    ASSERT_GE(stores, 2u);
+    EXPECT_TRUE(KeepsResults(p.unit, [&] {
+      ASSERT_EQ(p.compiler->Try([&] { RunGlobalCodeMotion(p.unit); }), SCError::None);
+      ASSERT_EQ(VerifyUnit(p.unit), "");
+    }));
+    EXPECT_EQ(p.Count(UavStore), stores) << PrintUnit(p.unit);
+  }
 }
 
 TEST(GlobalCodeMotion, KeepsTheResultsOfRandomPrograms) {

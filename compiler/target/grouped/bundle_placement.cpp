@@ -76,7 +76,7 @@ void SCBundleScheduler::ConsumeSources(SCSchedNode& node) {
     }
   }
   SCRegisterWeb* const web = node.web;
-  if (!allocates || !web || web->reg < 0 || IsChainMember(inst)) return;
+  if (!allocates || !web || web->reg < 0 || (IsChainMember(inst) && !node.sharesChainRegister)) return;
   inst.Dst().regNum = web->reg;
   inst.Set(InstFlag::TargetDstReg);
   if (inst.DstType() != RegType::Rt) OwnChannels(node, web->reg);

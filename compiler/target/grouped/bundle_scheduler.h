@@ -82,6 +82,8 @@ class SCBundleScheduler {
   void BuildDependenceGraph(SCBlock& block);
   // Joins the producers whose results one consumer reads through one source: they must share a register.
   void BuildRegisterWebs();
+  void MarkChainsThatShareARegister();
+  bool ChainKeepsOneRegister(std::span<SCSchedNode* const> chain) const;
   // Heights, fetch depths and the other keys of the ready lists, and the block's scheduling mode.
   void ComputePriorities(u32 liveInCount);
   void MarkHeldInstructions();
@@ -237,6 +239,11 @@ class SCBundleScheduler {
   void GiveRegister(SCSchedNode& node, i32 reg, bool clauseTemporary);
   void OwnChannels(SCSchedNode& node, i32 reg);
   void AssignChainRegister(SCSchedNode& first, i32 reg, RegType type);
+  void GiveWebRegister(SCRegisterWeb& web, i32 reg);
+  void HoldWebChannels(const SCRegisterWeb& web);
+  bool WebPlacedBefore(const SCRegisterWeb& web, i32 cycle) const;
+  bool WebFullyPlaced(const SCRegisterWeb& web) const;
+  i32 WebFirstPlacement(const SCRegisterWeb& web) const;
   std::array<SCAccessWindow, kAccessWindows> WindowTable() const;
   void BreakClauseForWindows();
   bool WindowsAllow(const SCSchedNode& node);

@@ -435,7 +435,67 @@ void SCBundleScheduler::SegmentBlock() {
   }
 }
 
+// A partial-write chain of the block may keep one register while the scheduler gives registers out: each member then
+// writes its channels into the register that already holds the rest. That is sound only where the chain starts in the
+// block, does not fork, is read in no other block before its end, and where every channel that a later member writes
+// again has no reader left but the chain up to that member: otherwise a value would be overwritten while it is still
+// to be read. Any other chain is left to the allocator of the whole program.
+void SCBundleScheduler::MarkChainsThatShareARegister() {
+  const u32 count = nodes_.size();
+  SCArenaVector<SCSchedNode*> extension(compiler_.PassArena(), count, nullptr);
+  SCArenaVector<u32> extensions(compiler_.PassArena(), count, 0u);
+  for (SCSchedNode* node : nodes_) {
+    const SCInst* const previous = node->inst->HasExtraSrc() ? node->inst->GetExtraSrcDef() : nullptr;
+    SCSchedNode* const producer = previous && previous->Block() == block_ ? NodeOf(*previous) : nullptr;
+    if (!producer || producer->inst != previous) continue;
+    ++extensions[producer->index];
+    extension[producer->index] = node;
+  }
+  SCArenaVector<SCSchedNode*> chain(compiler_.PassArena());
+  for (SCSchedNode* root : nodes_) {
+    if (root->inst->HasExtraSrc() || extensions[root->index] != 1) continue;
+    chain.clear();
+    bool forks = false;
+    for (SCSchedNode* member = root; member; member = extension[member->index]) {
+      chain.push_back(member);
+      forks = forks || extensions[member->index] > 1;
+    }
+    if (forks || !ChainKeepsOneRegister(chain)) continue;
+    for (SCSchedNode* member : chain) member->sharesChainRegister = true;
+  }
+}
+
+bool SCBundleScheduler::ChainKeepsOneRegister(std::span<SCSchedNode* const> chain) const {
+  for (u32 i = 0; i < chain.size(); ++i) {
+    const SCInst& inst = *chain[i]->inst;
+    if (!inst.IsFlaggedTypeDst() || inst.flags.HasAny(InstFlag::KeepGeneral | InstFlag::TargetDstReg) ||
+        inst.DstType() != RegType::Temp) {
+      return false;
+    }
+    if (i + 1 < chain.size() && ReadElsewhere(inst)) return false;
+  }
+  const auto positionOf = [&](const SCSchedNode* node) {
+    const auto found = std::find(chain.begin(), chain.end(), node);
+    return found == chain.end() ? -1 : i32(found - chain.begin());
+  };
+  for (u32 i = 0; i < chain.size(); ++i) {
+    for (const SCSchedEdge* edge : chain[i]->successors) {
+      if (edge->kind != SCSchedEdgeKind::Data) continue;
+      for (u32 channel = 0; channel < kNumChannels; ++channel) {
+        if (!edge->channels[channel]) continue;
+        u32 overwriter = i + 1;
+        while (overwriter < chain.size() && !chain[overwriter]->inst->WrittenChannels().Has(channel)) ++overwriter;
+        if (overwriter == chain.size()) continue;
+        const i32 reader = positionOf(edge->to);
+        if (reader < 0 || u32(reader) > overwriter) return false;
+      }
+    }
+  }
+  return true;
+}
+
 void SCBundleScheduler::BuildRegisterWebs() {
+  MarkChainsThatShareARegister();
   SCArenaVector<SCSchedNode*> work(compiler_.PassArena());
   for (SCSchedNode* start : nodes_) {
     const SCInst& inst = *start->inst;
@@ -455,6 +515,15 @@ void SCBundleScheduler::BuildRegisterWebs() {
     join(*start);
     while (!work.empty()) {
       SCSchedNode* const member = work.pop_back();
+      if (member->sharesChainRegister) {
+        web->holdsChain = true;
+        for (const auto* edges : {&member->successors, &member->predecessors}) {
+          for (const SCSchedEdge* edge : *edges) {
+            SCSchedNode* const other = edge->from == member ? edge->to : edge->from;
+            if (edge->kind == SCSchedEdgeKind::PartialWrite && other->sharesChainRegister && !other->web) join(*other);
+          }
+        }
+      }
       for (const SCSchedEdge* edge : member->successors) {
         if (edge->kind != SCSchedEdgeKind::Data) continue;
         for (const SCSchedEdge* sibling : edge->to->predecessors) {

@@ -368,7 +368,8 @@ SCSchedNode* SCBundleScheduler::BreakRegisterWeb(u32 lookaheadLimit) {
     if (copy) Take(*copy);
     return copy;
   }
-  SCRegisterWeb* const old = node->web;
+  // A chain that keeps one register is not split: its channels are held for it, so it never waits on them.
+  SCRegisterWeb* const old = node->sharesChainRegister ? nullptr : node->web;
   if (old) {
     SCRegisterWeb* const own = arena_.New<SCRegisterWeb>();
     own->memberCount = 1;

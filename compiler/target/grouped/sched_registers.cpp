@@ -98,13 +98,66 @@ void SCBundleScheduler::AssignChainRegister(SCSchedNode& first, i32 reg, RegType
   }
 }
 
+bool SCBundleScheduler::WebPlacedBefore(const SCRegisterWeb& web, i32 cycle) const {
+  for (const SCSchedNode* member : nodes_) {
+    if (member->web == &web && member->scheduledCycle != SCSchedNode::kUnscheduled && member->scheduledCycle < cycle) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SCBundleScheduler::WebFullyPlaced(const SCRegisterWeb& web) const {
+  for (const SCSchedNode* member : nodes_) {
+    if (member->web == &web && member->scheduledCycle == SCSchedNode::kUnscheduled) return false;
+  }
+  return true;
+}
+
+i32 SCBundleScheduler::WebFirstPlacement(const SCRegisterWeb& web) const {
+  i32 first = 0x7FFFFFFF;
+  for (const SCSchedNode* member : nodes_) {
+    if (member->web == &web && member->scheduledCycle != SCSchedNode::kUnscheduled) {
+      first = std::min(first, member->scheduledCycle);
+    }
+  }
+  return first;
+}
+
+// The channels of a chain's register stay taken until its last member is placed: a member still to come writes into
+// the register that holds the rest of its value.
+void SCBundleScheduler::HoldWebChannels(const SCRegisterWeb& web) {
+  if (web.reg < 0 || u32(web.reg) >= freeCycles_[kX].size()) return;
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    if (web.writtenChannels[channel]) freeCycles_[channel][u32(web.reg)] = kHeldByLiveIn;
+  }
+}
+
+// Every member of a chain's web that is already placed takes the register; those still to come take it as they are
+// placed. A channel belongs to the latest placed writer that still has readers.
+void SCBundleScheduler::GiveWebRegister(SCRegisterWeb& web, i32 reg) {
+  web.reg = reg;
+  HoldWebChannels(web);
+  for (SCSchedNode* member : nodes_) {
+    if (member->web != &web || member->scheduledCycle == SCSchedNode::kUnscheduled) continue;
+    SCInst& inst = *member->inst;
+    inst.Dst().regType = RegType::Temp;
+    inst.Dst().regNum = reg;
+    inst.Set(InstFlag::TargetDstReg);
+    for (u32 channel : inst.WrittenChannels()) {
+      if (member->pendingReaders[channel] > 0 || ReadElsewhere(inst)) owners_[channel][u32(reg)] = member;
+    }
+  }
+}
+
 void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
   SCInst& inst = *node.inst;
   // A later block still reads the value where it is.
   if (ReadElsewhere(inst)) return;
   const u32 general = limits_.generalRegisters + limits_.extraRegisters;
   SCRegisterWeb* const web = node.web;
-  if (web && web->reg >= 0 && u32(web->reg) < general) {
+  const bool chainToCome = web && web->holdsChain && !WebFullyPlaced(*web);
+  if (web && web->reg >= 0 && u32(web->reg) < general && !chainToCome) {
     bool allRead = true;
     for (u32 channel = 0; channel < kNumChannels; ++channel) {
       const SCSchedNode* const owner = owners_[channel][u32(web->reg)];
@@ -115,6 +168,14 @@ void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
         if (web->writtenChannels[channel]) freeCycles_[channel][u32(web->reg)] = cycle;
       }
     }
+  }
+  if (web && web->holdsChain && web->reg < 0 && node.sharesChainRegister) {
+    ChannelSet channels;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) channels.Set(channel, web->writtenChannels[channel]);
+    const i32 reg = PickRegisterByFreeCycle(channels, WebFirstPlacement(*web), false);
+    if (reg < 0) ReportNoRegister(node);
+    GiveWebRegister(*web, reg);
+    highestGeneral_ = std::max(highestGeneral_, reg);
   }
   if (!inst.Has(InstFlag::TargetDstReg) && (!web || web->reg < 0)) {
     SCSchedNode& first = web && web->fixedBy ? *web->fixedBy : node;
@@ -145,7 +206,7 @@ void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
   const bool clauseTemporary = inst.DstType() == RegType::Rt;
   const u32 index = clauseTemporary ? u32(reg) - general : u32(reg);
   auto& cycles = clauseTemporary ? clauseFreeCycles_ : freeCycles_;
-  if (index >= cycles[kX].size()) return;
+  if (index >= cycles[kX].size() || chainToCome) return;
   for (u32 channel : inst.WrittenChannels()) {
     if (node.pendingReaders[channel] > 0) continue;
     cycles[channel][index] = cycle;
@@ -178,23 +239,29 @@ void SCBundleScheduler::AssignBundleRegisters() {
   for (SCSchedNode* node : members) {
     SCInst& inst = *node->inst;
     if (!inst.IsFlaggedTypeDst() || inst.flags.HasAny(InstFlag::TargetDstReg | InstFlag::KeepGeneral)) continue;
+    const bool sharesChain = node->sharesChainRegister;
     // A result that this block does not read is left to the register allocator of the whole program.
-    if (node->successors.empty() && inst.Has(OpTrait::AluClass)) {
+    if (!sharesChain && node->successors.empty() && inst.Has(OpTrait::AluClass)) {
       inst.Set(InstFlag::KeepGeneral);
       inst.Dst().regNum = i32(compiler_.counters.symbolTemporary++);
       continue;
     }
-    // The members of a partial-write chain are left to the register allocator of the whole program: their channels
-    // live on in the members that extend them, which the webs of one block do not all join.
-    if (IsChainMember(inst)) {
+    // A partial-write chain that cannot keep one register is left to the register allocator of the whole program.
+    if (!sharesChain && IsChainMember(inst)) {
       inst.Set(InstFlag::KeepGeneral);
       inst.Dst().regNum = i32(compiler_.counters.symbolTemporary++);
       continue;
     }
     if (node->web && node->web->reg >= 0) {
+      if (sharesChain) {
+        inst.Dst().regNum = node->web->reg;
+        inst.Set(InstFlag::TargetDstReg);
+      }
       if (inst.DstType() != RegType::Rt) OwnChannels(*node, node->web->reg);
       continue;
     }
+    // Members placed before without a register take one with the chain once their readers are placed.
+    if (sharesChain && WebPlacedBefore(*node->web, cycle_)) continue;
     ChannelSet channels = kAllChannels;
     if (node->web) {
       for (u32 channel = 0; channel < kNumChannels; ++channel)
@@ -214,6 +281,7 @@ void SCBundleScheduler::AssignBundleRegisters() {
     if (node->web) {
       node->web->reg = number;
       node->web->fixedBy = node;
+      if (sharesChain) HoldWebChannels(*node->web);
     }
   }
 }

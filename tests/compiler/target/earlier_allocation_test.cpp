@@ -89,6 +89,59 @@ TEST(EarlierAllocation, ProgramsKeepTheirResultsInHardwareRegisters) {
   }
 }
 
+// The scheduler gives a partial-write chain one register of its own: every extension that it gives a register writes
+// into the register of the value that it extends, the chains of the program's last block do, and the program computes
+// on its hardware registers what it computed before the scheduler saw it. The chains that end in the loop's phi are
+// kept for the allocator of the whole program with the rest of their copy class.
+void ExpectChainsKeepOneRegister(u32 generation, bool optimised) {
+  const std::vector<u32> program = earlier::ChainProgram();
+  TestCompiler compiler(generation, SCStage::Vertex);
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+  if (!optimised) compiler.Disable(Option::OptimizerPasses);
+  compiler.Enable(Option::ScheduleAllocatesRegisters);
+  ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
+  const std::vector<Outcome> before = Outcomes(compiler->Unit());
+  ASSERT_EQ(before.front().refusal, "") << PrintUnit(compiler->Unit());
+  ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+  u32 chainsInOneRegister = 0;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      const SCInst* const previous = inst->HasExtraSrc() ? inst->GetExtraSrcDef() : nullptr;
+      if (!previous || !inst->Has(InstFlag::TargetDstReg)) continue;
+      EXPECT_TRUE(previous->Has(InstFlag::TargetDstReg)) << PrintInst(inst);
+      EXPECT_EQ(previous->Dst().regNum, inst->Dst().regNum) << PrintInst(inst);
+      ++chainsInOneRegister;
+    }
+  }
+  EXPECT_GE(chainsInOneRegister, 3u) << PrintUnit(compiler->Unit());
+  ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().GenerateCodeClassic(unit); }), SCError::None)
+      << compiler->LastFailure() << PrintUnit(unit);
+  const std::vector<Outcome> after = Outcomes(unit);
+  for (u32 seed = 0; seed < kSeeds; ++seed) {
+    ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
+    EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
+  }
+}
+
+TEST(EarlierAllocation, PartialWriteChainsKeepOneRegisterAndTheirResults) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    ExpectChainsKeepOneRegister(generation, false);
+  }
+}
+
+// Optimised, the same program loses its results in the allocation of the whole program even when the scheduler gives
+// out no register at all: the loop's swapped channels, which value numbering leaves as partial writes of the phi,
+// come out of allocation wrong.
+TEST(EarlierAllocation, DISABLED_PartialWriteChainsKeepTheirResultsOptimised) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    ExpectChainsKeepOneRegister(generation, true);
+  }
+}
+
 // With two registers to a thread the optimised program fits only once values go to scratch memory: the colourings
 // spill until one succeeds, every register stays below the limit, and the program computes what the scheduled
 // program did.

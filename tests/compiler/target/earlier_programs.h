@@ -29,6 +29,40 @@ inline IlWords Splat(u32 word) { return {word, word, word, word}; }
 //
 //   sum = cb0[0] * 3;  for (k = 0; k < (cb0[3].x & 7); ++k) sum += cb0[1] * float(k);
 //   o1 = sum.x > cb0[2].y ? cb0[2] + cb0[2] : cb0[2] - sum;  o0 = sum;
+// A value built one channel at a time, its channels swapped around on every trip of a loop and partly written
+// again, and both results exported:
+//
+//   v = (cb0[0].x * cb0[1].y, cb0[0].y + cb0[1].x, cb0[1].z * cb0[0].w, cb0[2].x);
+//   for (k = 0; k < (cb0[3].x & 7); ++k) { t = v.yxwz; v.xy = t.xy + cb0[1].xy; v.zw = t.wz; }
+//   o0 = v;  o1 = v.wzyx + cb0[2];
+inline std::vector<u32> ChainProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  constexpr u32 kYxwz = 0x2301, kWzyx = 0x0123, kWzzw = 0x3223;
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mul, {IlDst(0, il::kMaskX), Constant(0, kXxxx), Constant(1, kYyyy)})
+      .Add(Opcode::Add, {IlDst(0, il::kMaskY), Constant(0, kYyyy), Constant(1, kXxxx)})
+      .Add(Opcode::Mul, {IlDst(0, il::kMaskZ), Constant(1, kZzzz), Constant(0, 0x3333)})
+      .Add(Opcode::Mov, {IlDst(0, il::kMaskW), Constant(2, kXxxx)})
+      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
+      .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(3, kXxxx), Literal(1)})
+      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
+      .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(2)})
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(1, il::kMaskZ), Temp(1, kYyyy), Temp(1, kXxxx)})
+      .Add(Opcode::BreakNonZero, {Temp(1, kZzzz)})
+      .Add(Opcode::Mov, {IlDst(2), Temp(0, kYxwz)})
+      .Add(Opcode::Add, {IlDst(0, il::kMaskX | il::kMaskY), Temp(2), Constant(1)})
+      .Add(Opcode::Mov, {IlDst(0, il::kMaskZ | il::kMaskW), Temp(2, kWzzw)})
+      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
+      .Add(Opcode::IAdd, {IlDst(1, il::kMaskY), Temp(1, kYyyy), Literal(3)})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Add(Opcode::Add, {Output(1), Temp(0, kWzyx), Constant(2)})
+      .Finish();
+}
+
 inline std::vector<u32> FlowProgram() {
   const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   return test::IlBuilder(SCStage::Vertex)

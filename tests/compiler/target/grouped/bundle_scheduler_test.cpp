@@ -446,10 +446,12 @@ TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
 // constant file, extend earlier values and write an ordered resource, on generation 6 and on generation 1 (which has
 // fewer fetch levels). Every group that the scheduler forms issues by the independent checker; every instruction
 // comes after those it must wait for, a reader of a result in a later group; no instruction is lost; and no register
-// channel that the scheduler gave out is written while an earlier value in it is still to be read.
+// channel that the scheduler gave out is written while an earlier value in it is still to be read. A partial write
+// that the scheduler gives a register writes into the register of the value that it extends, and some chains do.
 TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
   std::mt19937 random(26145);
   for (const auto& [generation, allocates] : {std::pair{6u, false}, {1u, false}, {6u, true}, {1u, true}}) {
+    u32 chainsInOneRegister = 0;
     for (u32 round = 0; round < 30; ++round) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << (allocates ? " with" : " without")
                                       << " registers, round " << round);
@@ -601,6 +603,18 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
           }
         }
       }
+      for (const SCInst* extension : block->Insts()) {
+        const SCInst* const previous = extension->HasExtraSrc() ? extension->GetExtraSrcDef() : nullptr;
+        if (!previous || previous->Block() != block) continue;
+        const bool extensionFixed = extension->Has(InstFlag::TargetDstReg);
+        EXPECT_EQ(extensionFixed, previous->Has(InstFlag::TargetDstReg)) << PrintInst(extension);
+        if (!extensionFixed || !previous->Has(InstFlag::TargetDstReg)) continue;
+        EXPECT_EQ(extension->Dst().regNum, previous->Dst().regNum) << PrintInst(extension);
+        ++chainsInOneRegister;
+      }
+    }
+    if (allocates) {
+      EXPECT_GT(chainsInOneRegister, 0u) << "generation " << generation;
     }
   }
 }

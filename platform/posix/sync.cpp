@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/posix/testing.h"
 
 namespace qor::platform {
 namespace {
@@ -93,13 +95,25 @@ bool Event::WaitFor(u32 milliseconds) {
   return signalled;
 }
 
-// The name is a socket address of the abstract namespace: like a named mutex, it goes away with its holder.
+namespace {
+
+std::string& NamedObjectSession() {
+  static std::string session;
+  return session;
+}
+
+}  // namespace
+
+void testing::SetNamedObjectSession(std::string_view session) { NamedObjectSession() = session; }
+
+// The name, after its session's, is a socket address of the abstract namespace: like a named mutex, it goes away with
+// its holder.
 NamedMutex::Outcome NamedMutex::Create(const char* name) {
   Close();
   sockaddr_un address{.sun_family = AF_UNIX};
-  const size_t length = std::strlen(name);
-  if (length >= sizeof(address.sun_path)) return Outcome::Failed;
-  std::memcpy(address.sun_path + 1, name, length);
+  const std::string full = NamedObjectSession() + name;
+  if (full.size() >= sizeof(address.sun_path)) return Outcome::Failed;
+  std::memcpy(address.sun_path + 1, full.data(), full.size());
 
   native_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (native_ < 0) return Outcome::Failed;

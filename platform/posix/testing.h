@@ -33,6 +33,10 @@ void SetRegistryValue(std::string_view subkey, std::string_view name, RegistryTy
 void SetRegistryText(std::string_view subkey, std::string_view name, std::string_view text);
 void ClearRegistry();
 
+// Named objects live in a session's namespace, by default the one that every process shares. A test process gives
+// itself a session of its own, so that tests running side by side in other processes do not hold its names.
+void SetNamedObjectSession(std::string_view session);
+
 // Stand in for what the process really has; no value gives that back.
 void SetExecutablePath(std::optional<std::u16string> path);
 void SetCommandLine(std::optional<std::string> text);

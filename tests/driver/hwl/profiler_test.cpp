@@ -1,8 +1,14 @@
 // The profiler on the software GPU: the counters that a session reads equal what the GPU counted for the same work.
 #include "driver/profiler/profiler.h"
+
+#include <unistd.h>
+
+#include <string>
+
 #include "driver/device/extension_operations.h"
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "host/kernel/chip_profile.h"
+#include "platform/posix/testing.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 #include "tests/driver/hwl/shader_programs.h"
 
@@ -26,7 +32,10 @@ std::string FamilyName(const testing::TestParamInfo<const char*>& info) {
 
 class ProfilerTest : public testing::TestWithParam<const char*>, public HwlDriver {
  public:
-  ProfilerTest() : HwlDriver(*host::FindChipProfile(GetParam())) {}
+  ProfilerTest() : HwlDriver(*host::FindChipProfile(GetParam())) {
+    // The profiler takes a name that only one process may hold: this process's tests keep to a session of their own.
+    platform::testing::SetNamedObjectSession("profiler-test-" + std::to_string(getpid()) + "-");
+  }
 
   void SetUp() override {
     Settings().profilerEnable = true;

@@ -12,11 +12,17 @@ using enum IrOp;
 // Nothing moves across it within a block.
 bool IsBoundary(const SCInst* inst) { return inst->Info().layout.Has(OpLayout::Held); }
 
+// A literal, other than one standing for a constant buffer.
+bool IsConstantDecl(const SCInst* inst) { return inst->Is(Literal) && inst->DstType() != RegType::ConstBuffer; }
+
 bool IsConstantLike(const SCInst* inst) {
-  return IsLiteralLike(inst) || inst->DstType() == RegType::IndexedConstBuffer;
+  return IsConstantDecl(inst) || inst->DstType() == RegType::IndexedConstBuffer;
 }
 
-bool IsIndexedConstant(RegType type) { return type == RegType::KcAl || type == RegType::Ck; }
+// The write of a constant register that a loop or an index chooses.
+bool WritesIndexedConstant(const SCInst* inst) {
+  return inst->Is(SecondaryResult) && IsOneOf(inst->DstType(), RegType::KcAl, RegType::Ck);
+}
 
 // Compares, masks and the rest that the code generators want next to their users; the kills, exports, interpolations,
 // fences, ring and share accesses, writes of the local share and every access of the global share, whose effects or
@@ -87,13 +93,14 @@ bool SCGlobalCodeMotion::IsPinned(const SCInst* inst) const {
   if (block->IsBarrier() || block->IsAny() || block->IsEntry()) return true;
   if (HasFixedPlace(inst)) return true;
   // A move of a constant is where the constant is wanted.
-  if (inst->Has(OpTrait::MoveLike) && inst->GetSrcDef(1) && IsLiteralLike(inst->GetSrcDef(1))) return true;
-  if (IsIndexedConstant(inst->DstType())) return true;
+  if (inst->Has(OpTrait::MoveLike) && inst->GetSrcDef(1) && IsConstantDecl(inst->GetSrcDef(1))) return true;
+  if (WritesIndexedConstant(inst)) return true;
   for (const u32 k : inst->Srcs()) {
-    if (inst->GetSrcDef(k) && IsIndexedConstant(inst->GetSrcDef(k)->DstType())) return true;
+    if (inst->GetSrcDef(k) && WritesIndexedConstant(inst->GetSrcDef(k))) return true;
   }
   if (inst->Has(OpTrait::MemoryLoad) && inst->GetSrcType(1) == RegType::Shared) return true;
-  return inst->DstType() == RegType::Shared || inst->DstType() == RegType::ExportAddress;
+  if (inst->Is(StoreArray) && inst->DstType() == RegType::Shared) return true;
+  return inst->DstType() == RegType::ExportAddress;
 }
 
 bool SCGlobalCodeMotion::IsStructured(const SCBlock* block) {

@@ -142,6 +142,7 @@ enum class BlitFlag : u32 {
   // The draw path.
   Spans = 1 << 24,             // each rectangle is x1 by y1 elements, from where the previous one ended
   AlternateReserve = 1 << 25,  // reserves through the client's alternate callback
+  RotatesClipRects = 1 << 26,  // the clip rectangles are given unturned, and turn with the destination
 };
 QOR_FLAGS(BlitFlag)
 
@@ -233,6 +234,20 @@ struct BlitOperation {
     const bool throughClips = destRects.size() == 1 && !clipRects.empty();
     const u32 total = u32(throughClips ? clipRects.size() : destRects.size());
     return total - std::min(total, throughClips ? clipRectsDone : rectsDone);
+  }
+  // Many clip rectangles of one rectangle are drawn as rectangles, clipped by it: the draws then take as many
+  // rectangles as a pass holds, where clip rectangles go four to a draw. A turned destination keeps the roles, since
+  // its rectangles and its clip rectangles do not turn alike. `clip` holds the one rectangle.
+  void DrawClipRectsAsRects(std::array<BlitRect, 1>& clip) {
+    constexpr size_t kMaxClipSwaps = 1024;
+    if (destRects.size() != 1 || clipRects.empty() || clipRects.size() > kMaxClipSwaps || Has(BlitFlag::Rotated))
+      return;
+    if (!sourceRects.empty() && sourceRects[0] != destRects[0]) return;
+    clip[0] = destRects[0];
+    const std::span<BlitRect> rects{const_cast<BlitRect*>(clipRects.data()), clipRects.size()};
+    if (!sourceRects.empty()) sourceRects = rects;
+    destRects = rects;
+    clipRects = clip;
   }
   BlitSurface& Source() const { return sources.front(); }
   BlitSurface& Target() const { return targets.front(); }

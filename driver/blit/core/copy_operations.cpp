@@ -10,21 +10,8 @@ namespace {
 
 using enum BlitResult;
 
-constexpr u32 kMaxClipSwaps = 1024;
-
 bool IsLinearGeneral(const BlitDevice& device, const BlitSurface& surface) {
   return device.Tiling().GetTileMode(surface) == BlitTileMode::LinearGeneral;
-}
-
-// Many clip rectangles of one rectangle are drawn as rectangles, clipped by it.
-void SwapClipRoles(BlitOperation& op, std::array<BlitRect, 1>& clip) {
-  if (op.destRects.size() != 1 || op.clipRects.empty() || op.clipRects.size() > kMaxClipSwaps) return;
-  if (!op.sourceRects.empty() && op.sourceRects[0] != op.destRects[0]) return;
-  clip[0] = op.destRects[0];
-  const std::span<BlitRect> rects{const_cast<BlitRect*>(op.clipRects.data()), op.clipRects.size()};
-  if (!op.sourceRects.empty()) op.sourceRects = rects;
-  op.destRects = rects;
-  op.clipRects = clip;
 }
 
 BlitResult CheckCopy(const BlitDevice& device, const BlitCopyRequest& request, bool toDepth) {
@@ -111,6 +98,7 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
     for (u32 corner = 0; corner < 4; ++corner) op.targetSwizzle[(op.rotation + corner) % 4] = corner;
     op.flags.Set(BlitFlag::Rotated, op.rotation != 0);
   }
+  op.flags.Set(BlitFlag::RotatesClipRects, request.flags.Has(RotatesClipRects));
   op.destRects = {const_cast<BlitRect*>(destRects.data()), destRects.size()};
   op.sourceRects = {const_cast<BlitRect*>(sourceRects.data()), sourceRects.size()};
 
@@ -118,7 +106,7 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   BlitResult result = NotSupported;
   if (!fromVideo && !toVideo) {
     std::array<BlitRect, 1> clip{};
-    SwapClipRoles(op, clip);
+    op.DrawClipRectsAsRects(clip);
     result = Execute(op);
   } else if (fromVideo && !toVideo) {
     result = CopyFromVideo(op);

@@ -7,8 +7,6 @@
 namespace qor {
 namespace {
 
-constexpr u32 kMaxClipSwaps = 1024;
-
 bool IsInverted(const BlitRect& rect) { return rect.x1 < rect.x0 || rect.y1 < rect.y0; }
 
 bool Covers(const BlitRect& rect, const BlitSurface& surface) {
@@ -60,6 +58,7 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   op.stencilClearValue = request.stencil;
   op.rotation = request.rotation % 4;
   op.flags.Set(BlitFlag::Rotated, op.rotation != 0);
+  op.flags.Set(BlitFlag::RotatesClipRects, request.flags.Has(BlitClearFlag::RotatesClipRects));
   op.rasterOp = request.rasterOp;
   if (request.flags.Has(BlitClearFlag::Color)) {
     op.targets = {&target, 1};
@@ -84,15 +83,10 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
     rowRect[0] = BlitRect::OfSize(target.width, 1);
     destRects = rowRect;
   }
-  // Many clip rectangles of one rectangle are drawn as rectangles, clipped by it.
+  op.destRects = {const_cast<BlitRect*>(destRects.data()), destRects.size()};
   std::array<BlitRect, 1> clip{};
   const bool video = !op.targets.empty() && IsVideoFormat(target.format);
-  if (!video && destRects.size() == 1 && !op.clipRects.empty() && op.clipRects.size() <= kMaxClipSwaps) {
-    clip[0] = destRects[0];
-    destRects = op.clipRects;
-    op.clipRects = clip;
-  }
-  op.destRects = {const_cast<BlitRect*>(destRects.data()), destRects.size()};
+  if (!video) op.DrawClipRectsAsRects(clip);
   const BlitResult result = !video                               ? Execute(op)
                             : IsPlanarVideoFormat(target.format) ? ClearPlanarVideo(op)
                                                                  : ClearPackedVideo(op);

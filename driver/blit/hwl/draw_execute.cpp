@@ -255,7 +255,7 @@ void WriteClipRects(BlitOperation& op, std::span<const BlitRect> rects) {
   const auto clamp = [](i32 value, i32 limit) { return u32(std::clamp(value, 0, limit)); };
   for (u32 i = 0; i < rects.size(); ++i) {
     BlitRect rect = rects[i];
-    if (op.Has(BlitFlag::Rotated) && !op.targets.empty())
+    if (op.flags.HasAll(BlitFlag::Rotated | BlitFlag::RotatesClipRects) && !op.targets.empty())
       rect = RotateRect(op.rotation, i32(op.Target().width), i32(op.Target().height), rect);
     words[2 * i] = clamp(rect.x0, 16383) | clamp(rect.y0, 16383) << 16;
     words[2 * i + 1] = clamp(rect.x1, 16384) | clamp(rect.y1, 16384) << 16;

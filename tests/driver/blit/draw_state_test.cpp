@@ -67,6 +67,23 @@ class BlitDrawStateTest : public BlitTest {
     }
     return out;
   }
+  // The last value that each context register takes in what `write` puts into the main stream, through the
+  // reservations of a real pass.
+  template <typename Write>
+  std::map<u32, u32> LastWrittenToStream(Write&& write) {
+    CmdStream& stream = Core().MainStream();
+    const auto writePointer = [&] { return Library().Callbacks().commitDwords(stream, 0).data(); };
+    const u32* begin = writePointer();
+    write();
+    const u32* end = writePointer();
+    std::vector<u32> words(begin, end);
+    std::map<u32, u32> last;
+    for (const Packet& packet : DecodePackets(words)) {
+      if (packet.opcode != kSetContextReg || packet.body.empty()) continue;
+      for (u32 i = 1; i < packet.body.size(); ++i) last[packet.body[0] + i - 1] = packet.body[i];
+    }
+    return last;
+  }
   Written DrawState(BlitOperation& op, u32 vertexKind = kRectanglesOnly) {
     return Capture(op.engine.Device(), [&] {
       op.engine.BeginGraphicsOperation(op);
@@ -408,24 +425,15 @@ TEST_P(BlitDrawStateTest, CopiesDepthIntoTheDepthTargetItNames) {
     ASSERT_TRUE(Library().Tiling().HasEntry(
         Library().Tiling().AssignTileIndex(side->surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
   }
-  CmdStream& stream = Core().MainStream();
-  const auto writePointer = [&] { return Library().Callbacks().commitDwords(stream, 0).data(); };
   for (const bool inPlace : {false, true}) {
     SCOPED_TRACE(inPlace);
-    const u32* begin = writePointer();
     const BlitDecompressRequest request{.flags = inPlace ? BlitDecompressFlag::InPlace : Flags<BlitDecompressFlag>(),
                                         .mode = BlitDecompressMode::CopyDepth,
                                         .surface = from.surface,
                                         .second = to.surface,
                                         .planeMask = kDepthAspect};
-    ASSERT_EQ(Library().DecompressSurface(Engine(), request), BlitResult::Ok);
-    const u32* end = writePointer();
-    std::vector<u32> words(begin, end);
-    std::map<u32, u32> last;
-    for (const Packet& packet : DecodePackets(words)) {
-      if (packet.opcode != kSetContextReg || packet.body.empty()) continue;
-      for (u32 i = 1; i < packet.body.size(); ++i) last[packet.body[0] + i - 1] = packet.body[i];
-    }
+    std::map<u32, u32> last = LastWrittenToStream(
+        [&] { ASSERT_EQ(Library().DecompressSurface(Engine(), request), BlitResult::Ok); });
     const BlitSurface& target = inPlace ? from.surface : to.surface;
     const u32 base = u32(target.memory.address >> 8) | target.tileBits;
     ASSERT_TRUE(last.contains(ToUnderlying(pm4::ContextReg::DepthWriteBase)));
@@ -439,6 +447,37 @@ TEST_P(BlitDrawStateTest, CopiesDepthIntoTheDepthTargetItNames) {
     }
   }
   EXPECT_TRUE(from.buffer.Matches());
+}
+
+// A turned clear keeps its one rectangle and draws it through its clip rectangles, which turn with it only when the
+// request gives them unturned.
+TEST_P(BlitDrawStateTest, ATurnedClearDrawsThroughItsClipRectangles) {
+  constexpr u32 kInsideEitherOfTwo = 0xEEEE;
+  constexpr i32 kSize = 16;
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, kSize, kSize, 5);
+  const BlitRect rect{0, 0, kSize, 8};
+  const std::array<BlitRect, 2> clips{{{0, 0, 4, 4}, {8, 2, 12, 6}}};
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned);
+    BlitClearRequest request{.flags = BlitClearFlag::Color,
+                             .rects = {&rect, 1},
+                             .colorTarget = target.surface,
+                             .color = {1, 0, 0, 1},
+                             .clipRects = clips,
+                             .rotation = 1};
+    request.flags.Set(BlitClearFlag::RotatesClipRects, turned);
+    std::map<u32, u32> last =
+        LastWrittenToStream([&] { ASSERT_EQ(Library().Clear(Engine(), request), BlitResult::Ok); });
+    EXPECT_EQ(last[ToUnderlying(pm4::ContextReg::ClipRectRule)], kInsideEitherOfTwo);
+    for (u32 i = 0; i < clips.size(); ++i) {
+      const BlitRect& c = clips[i];
+      // A quarter turn within the target.
+      const BlitRect expected = turned ? BlitRect{kSize - c.y1, c.x0, kSize - c.y0, c.x1} : c;
+      const u32 first = ToUnderlying(pm4::ContextReg::ClipRects) + 2 * i;
+      EXPECT_EQ(last[first], u32(expected.x0) | u32(expected.y0) << 16);
+      EXPECT_EQ(last[first + 1], u32(expected.x1) | u32(expected.y1) << 16);
+    }
+  }
 }
 
 // Ten copies of a program serve one target's export format: a clear of two targets is refused and writes nothing.

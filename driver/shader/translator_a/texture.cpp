@@ -405,22 +405,22 @@ void DxbcToIlTranslator::TranslateSampleQuery() {
   EmitTempSrc(*temp, PackSwizzle(resource.swizzle));
 }
 
-// The status of a feedback access holds, in x, whether every texel it touched was mapped.
+// The lowest bit of a feedback access's status is set when the access met memory that is not mapped.
 void DxbcToIlTranslator::TranslateCheckAccessMapped() {
   Operand destination = Read(0);
   const Operand status = Read(1);
-  const u32 unmapped = DeclareLiteral(0), mappedBit = DeclareLiteral(1);
+  const u32 clear = DeclareLiteral(0), unmappedBit = DeclareLiteral(1);
   const u32 temp = FreshTemp();
   EmitPreciseAny();
   Emit(IlOp::And);
   EmitTempDst(temp, WriteMaskOf(il::kMaskX));
   EmitSrc(status);
-  EmitLiteralSrc(mappedBit);
+  EmitLiteralSrc(unmappedBit);
   EmitPrecise();
   Emit(IlOp::IEq);
   EmitDst(destination);
   EmitTempSrc(temp, ReplicateComponent(0));
-  EmitLiteralSrc(unmapped);
+  EmitLiteralSrc(clear);
 }
 
 }  // namespace qor::translator_a

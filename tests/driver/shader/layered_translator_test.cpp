@@ -156,6 +156,90 @@ TEST(LayeredTranslator, EncodesOperands) {
   }
 }
 
+// A texture access names its resource and sampler in the instruction token; a gather channel and texel offsets
+// follow it, and a resource swizzle is applied by a move from a temporary. The tail of each body is checked.
+TEST(LayeredTranslator, EncodesTextureAccesses) {
+  namespace ext = dxbc::extended_opcode;
+  const auto resource = [](u32 number, std::string_view swizzle) {
+    return DxbcArg(OperandType::Resource, {number}).Swizzle(swizzle);
+  };
+  const auto sampler = [](u32 number, std::string_view swizzle) {
+    return DxbcArg(OperandType::Sampler, {number}).Swizzle(swizzle);
+  };
+  const u32 offsets = ext::kType(ext::kTexelOffsets) | ext::OffsetOf(0)(1) | ext::OffsetOf(1)(0xF);
+  const DxbcBuilder::Extras texture2d{token::kDimension(dxbc::Dimension::Texture2D), {0x5555}};
+  struct Case {
+    const char* what;
+    DxbcBuilder program;
+    std::vector<u32> tail;
+    u32 samplers = 0;
+  };
+  const Case cases[] = {
+      {"sample",
+       DxbcBuilder(ProgramType::Pixel).Add(Sample, {Dst(0), Src(1), resource(1, "xyzw"), sampler(2, "x")}),
+       {0x2010088, 0x40000, 0x40001},
+       1u << 2},
+      {"swizzled resource",
+       DxbcBuilder(ProgramType::Pixel).Add(Sample, {Dst(0), Src(1), resource(1, "yxzw"), sampler(2, "x")}),
+       {0x2010088, 0x41009, 0x40001, 71, 0x40000, 0x441009, 0x3201},
+       1u << 2},
+      {"texel offsets (1, -1, 0)",
+       DxbcBuilder(ProgramType::Pixel)
+           .Add(Sample, {Dst(0), Src(1), resource(1, "xyzw"), sampler(2, "x")}, {.extended = offsets}),
+       {0x22010088, 0x00fe02, 0x40000, 0x40001},
+       1u << 2},
+      {"gather of y",
+       DxbcBuilder(ProgramType::Pixel).Add(Gather4, {Dst(0), Src(1), resource(0, "xyzw"), sampler(0, "y")}),
+       {0x400000c7, 1, 0x40000, 0x40001},
+       1u << 0},
+      {"gather of x",
+       DxbcBuilder(ProgramType::Pixel).Add(Gather4, {Dst(0), Src(1), resource(0, "xyzw"), sampler(0, "x")}),
+       {0xc7, 0x40000, 0x40001},
+       1u << 0},
+      // The sample index goes into w of the address.
+      {"multisample load",
+       DxbcBuilder(ProgramType::Pixel).Add(LdMs, {Dst(0), Src(1), resource(0, "xyzw"), Src(2, "x")}),
+       {71, 0x441009, 0x15, 0x40001, 71, 0x441009, 0x40, 0x440002, 0x0000, 0x86, 0x40000, 0x41009}},
+      // The reciprocal of a 2D size inverts y and then x in place; the mip count in w stays.
+      {"reciprocal size",
+       DxbcBuilder(ProgramType::Pixel)
+           .Add(DclResource, {DxbcArg(OperandType::Resource, {0})}, texture2d)
+           .Add(ResInfo, {Dst(0), ImmediateArg({0}), resource(0, "xyzw")},
+                {token::kQueryResult(u32(dxbc::ResInfoResult::RcpFloat))}),
+       {121, 0x200000, 0, 0, 0, 0, 0x87, 0x40000, 0x200000, 0x20051, 0x440000, 0x04, 0x440000, 0x1111, 0x20051,
+        0x440000, 0x01, 0x440000, 0x0000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Owned<IlTranslationResult> result = Translate(c.program);
+    ASSERT_TRUE(result);
+    const std::vector<u32> body = Body(*result);
+    ASSERT_GE(body.size(), c.tail.size()) << il::PrintProgram(result->Tokens());
+    EXPECT_THAT(std::vector(body.end() - c.tail.size(), body.end()), ElementsAreArray(c.tail))
+        << il::PrintProgram(result->Tokens());
+    EXPECT_EQ(result->info.samplerMask, c.samplers);
+  }
+}
+
+// The first texel load becomes a test of whether its sample is covered, read through the fragment mask; a shader
+// without a texel load has none to give, and no result.
+TEST(LayeredTranslator, ReplacesTheFirstMultisampleLoadByACoverageTest) {
+  TranslatorOptions options;
+  options.msaaLoadMode = 1;
+  options.replaceFirstMsaaLoad = true;
+  EXPECT_FALSE(Translate(DxbcBuilder(ProgramType::Pixel).Add(Mov, {Dst(0), Src(1)}), options));
+
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(LdMs, {Dst(0), Src(1), DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw"), Src(2, "x")});
+  const Owned<IlTranslationResult> result = Translate(program, options);
+  ASSERT_TRUE(result);
+  const u32 one = 0x3f800000;
+  EXPECT_THAT(Body(*result), ElementsAre(71, 0x441009, 0x15, 0x40001, 121, 0x200000, 2, 15, 0, 0, 0x15f, 0x4100a,
+                                         0x41009, 121, 0x200001, 0, 0, 0, 0, 121, 0x200002, one, one, one, one, 0x6f,
+                                         0x44100a, 0x0000, 71, 0x40000, 0x200001, 39, 71, 0x40000, 0x200002, 41))
+      << il::PrintProgram(result->Tokens());
+}
+
 // An index relative to an indexable temporary, or to a register that has indices of its own, is read into a fresh
 // temporary first, so that the index the reader gets is one plain register.
 TEST(LayeredTranslator, ReadsNestedIndicesIntoTemporaries) {

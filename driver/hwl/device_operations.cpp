@@ -57,6 +57,9 @@ std::optional<bool> HwlDevice::CopyByMetadata(const BlitRecord& record) {
   if (!Blits() || !Blits()->Library()) return std::nullopt;
   auto& destination = static_cast<HwlSubresource&>(*record.destination);
   auto& source = static_cast<HwlSubresource&>(*record.source);
+  // A destination without hierarchical depth takes texels alone: a fast clear still in the source's metadata is
+  // written into them first.
+  if (source.FastCleared() && source.HierDepth() && !destination.HierDepth()) source.ExpandWhole();
   const Resource& to = destination.Owner();
   const Resource& from = source.Owner();
   const bool sameLayout =
@@ -65,7 +68,7 @@ std::optional<bool> HwlDevice::CopyByMetadata(const BlitRecord& record) {
   const bool wholeDepth = to.HasBind(BindFlag::DepthStencil) && from.HasBind(BindFlag::DepthStencil) &&
                           CoversLayout(record.sourceBox, source.Layout());
   if (sameLayout && (samples || wholeDepth)) return CopyMultisampled(record);
-  if (!source.ShaderReadable()) source.ExpandWhole();
+  if (!source.SamplersReadItsClear()) source.ExpandWhole();
   return std::nullopt;
 }
 

@@ -20,7 +20,9 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/cmd_buffer.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
+#include "driver/hwl/resource/subresource_meta.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 
 namespace qor {
@@ -101,6 +103,29 @@ void DescribeSamples(const Resource& resource, BlitSurface& surface) {
   }
 }
 
+// The hierarchical depth of a depth-stencil subresource, and the clear values that it stands for.
+void DescribeHierDepth(const HwlSubresource& subresource, const SettingsBlock& settings, BlitSurface& surface) {
+  const HwlHierDepthMeta* meta = subresource.HierDepth();
+  if (!meta) return;
+  const Flags<HierDepthFlag> flags = meta->HierFlags();
+  surface.flags.Set(BlitSurfaceFlag::DepthCompressed, flags.Has(HierDepthFlag::DepthCompression));
+  surface.flags.Set(BlitSurfaceFlag::StencilCompressed, flags.Has(HierDepthFlag::StencilCompression));
+  surface.flags.Set(BlitSurfaceFlag::HierDepth, settings.hierDepthTestEnable);
+  surface.flags.Set(BlitSurfaceFlag::HierStencil, settings.hierStencilEnable);
+  BlitMetadata& metadata = surface.clearMetadata;
+  metadata.memory = {meta->Allocation(), meta->GpuAddress()};
+  metadata.size = u32(meta->Size());
+  metadata.addressBits = meta->AddressBits();
+  metadata.flags = BlitMetadataFlag::Present;
+  metadata.flags.Set(BlitMetadataFlag::Linear, flags.Has(HierDepthFlag::SmallSurface));
+  metadata.flags.Set(BlitMetadataFlag::DepthAboveTenth, flags.Has(HierDepthFlag::DepthAboveTenth));
+  metadata.flags.Set(BlitMetadataFlag::NoBufferClear, flags.Has(HierDepthFlag::ExpandedClear));
+  metadata.flags.Set(BlitMetadataFlag::NoStencil, flags.Has(HierDepthFlag::NoStencil));
+  metadata.flags.Set(BlitMetadataFlag::LargeSurface, flags.Has(HierDepthFlag::LargeSurface));
+  const DepthStencilClearValues& clear = meta->ClearValues();
+  surface.clearWords = {std::bit_cast<u32>(clear.depth), clear.stencil};
+}
+
 }  // namespace
 
 BlitSurface HwlBlitClient::DescribeSurface(Subresource& subresource) const {
@@ -113,6 +138,7 @@ BlitSurface HwlBlitClient::DescribeSurface(Subresource& subresource) const {
   // Rows of any pitch have no entry of the table: its linear entry aligns the pitch.
   if (surface.tileMode == BlitTileMode::LinearGeneral) surface.tileIndex = kLinearTileIndex;
   DescribeSamples(resource, surface);
+  DescribeHierDepth(static_cast<const HwlSubresource&>(subresource), Device().Settings(), surface);
   // Only the addressing client lays the levels out as one chain, padded as the descriptors' mip-chain bit tells the
   // hardware; rows laid out level by level are each one level alone, and a volume's slices would be read padded.
   surface.flags.Set(BlitSurfaceFlag::MipChain,
@@ -139,6 +165,9 @@ BlitResult HwlBlitClient::ClearSubresource(Subresource& subresource, const Clear
   if (!flags.HasAny(BlitClearFlag::Depth | BlitClearFlag::Stencil)) return BlitResult::Ok;
   BlitSurface surface = DescribeSurface(subresource);
   surface.format = ToBlitFormat(record.format);
+  const auto& hwlSubresource = static_cast<HwlSubresource&>(subresource);
+  HwlHierDepthMeta* hierDepth = hwlSubresource.HierDepth();
+  const bool metadataExpanded = !hwlSubresource.FastCleared() || hwlSubresource.ExpandedWhole();
   const ddi::Box whole{0, 0, 0, layout.width, layout.height, 1};
   const std::span<const ddi::Box> boxes =
       record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
@@ -151,7 +180,9 @@ BlitResult HwlBlitClient::ClearSubresource(Subresource& subresource, const Clear
                              .depth = std::bit_cast<float>(record.values[0]),
                              .stencil = record.values[1] & 0xFF,
                              .writeMask = kAllChannels};
-    if (const BlitResult result = RunClear(request); result != BlitResult::Ok) return result;
+    if (const BlitResult result = RunClear(request, metadataExpanded); result != BlitResult::Ok) return result;
+    // The CPU wrote the texels: the metadata keeps no clear.
+    if (request.flags.Has(BlitClearFlag::OnCpu) && hierDepth) hierDepth->ForgetFastClear();
   }
   return BlitResult::Ok;
 }
@@ -198,14 +229,24 @@ BlitResult HwlBlitClient::ClearAllocationRect(GpuAllocation& allocation, const C
   return Clear(request, slot);
 }
 
-BlitResult HwlBlitClient::RunClear(BlitClearRequest& request) {
+BlitResult HwlBlitClient::RunClear(BlitClearRequest& request, bool metadataExpanded) {
   BlitResult result = Clear(request);
   if (result == BlitResult::NotSupported && request.flags.Has(BlitClearFlag::OnCpu)) {
     request.flags.Clear(BlitClearFlag::OnCpu);
     result = Clear(request);
   }
   // A pass of the drawing path needs more room than the smallest command buffers hold; the CPU's clear needs none.
+  // It writes the texels past the hierarchical depth, which stays right while every word of it stands for the
+  // texels' own depths: a fast clear that still lies in the metadata would be lost.
   if (result == BlitResult::Failed && !request.flags.Has(BlitClearFlag::OnCpu)) {
+    BlitSurface& depth = request.depthTarget;
+    if (depth.clearMetadata.memory.allocation) {
+      if (!metadataExpanded) return result;
+      depth.clearMetadata = {};
+      depth.flags.Clear(BlitSurfaceFlag::DepthCompressed | BlitSurfaceFlag::StencilCompressed |
+                        BlitSurfaceFlag::HierDepth | BlitSurfaceFlag::HierStencil);
+      request.flags.Clear(BlitClearFlag::FastDepth | BlitClearFlag::FastStencil);
+    }
     request.flags.Set(BlitClearFlag::OnCpu);
     result = Clear(request);
   }

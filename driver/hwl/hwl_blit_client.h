@@ -57,7 +57,8 @@ class HwlBlitClient final : public BlitClient {
  private:
   BlitResult ResolveDepthStencil(const SurfaceResolve& record);
   // Runs the clear where the request asks, and on the other of the CPU and the GPU where that one cannot.
-  BlitResult RunClear(BlitClearRequest& request);
+  // `metadataExpanded`: the depth target's metadata keeps no clear, so that the CPU may write past it.
+  BlitResult RunClear(BlitClearRequest& request, bool metadataExpanded = true);
   void FillConfig(BlitLibraryCreateInfo& info) const override;
   // hwl_blit_copies.cpp
   bool CopyResourceRegion(const BlitRecord& record, BlitEngineSlot slot) override;

@@ -79,7 +79,9 @@ void HwlDevice::ResolveUavCompression() {
       const auto& resource = static_cast<const HwlResource&>(view->GetResource());
       const bool keepsSamples = (stage == Pixel || stage == Compute) && slot < Settings().msaaLoadResourceLimit &&
                                 resource.HardwareWords().flags.Has(HwResourceFlag::SampleCountOption);
-      if (!keepsSamples) view->ExpandSubresources();
+      const bool readsClear = resource.SubresourceCount() == 0 ||
+                              static_cast<const HwlSubresource&>(resource.SubresourceAt(0)).SamplersReadItsClear();
+      if (!keepsSamples || !readsClear) view->ExpandSubresources();
     }
   }
   pendingExpansions_ = 0;

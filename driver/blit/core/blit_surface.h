@@ -52,8 +52,12 @@ QOR_FLAGS(BlitSurfaceFlag)
 
 enum class BlitMetadataFlag : u32 {
   Linear = 1 << 0,
+  DepthAboveTenth = 1 << 1,  // hierarchical depth: the last clear of both planes was to a depth above 0.1
   NoBufferClear = 1 << 2,
+  NoStencil = 1 << 3,  // hierarchical depth of a format without stencil
+  LargeSurface = 1 << 5,
   Compressed = 1 << 6,  // holds compressed state that plain access must not ignore
+  Present = 1 << 7,     // set by every client that describes the metadata
 };
 QOR_FLAGS(BlitMetadataFlag)
 
@@ -62,6 +66,7 @@ struct BlitMetadata {
   BlitMemory memory;
   u32 size = 0;
   u32 lastSliceBlock = 0;  // the blocks of 128 bytes in a slice, less one
+  u32 addressBits = 0;     // the swizzle of its memory
 };
 
 struct BlitSurface {

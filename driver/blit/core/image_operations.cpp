@@ -22,11 +22,12 @@ BlitResult CheckClear(const BlitClearRequest& request, std::span<const BlitRect>
       target.sampleCount != depthTarget.sampleCount)
     return BlitResult::NotSupported;
   if (color && depth && target.Fragments() != target.sampleCount) return BlitResult::NotSupported;
-  // Only a clear of the whole surface may change its stored clear values.
+  // Only a fast clear of the whole surface may change its stored clear values; a partial fast clear leaves the rest
+  // of the surface to them. A clear that writes its texels may take any value.
   if (depth && !Covers(rects[0], depthTarget)) {
-    if (request.flags.Has(BlitClearFlag::Depth) && depthTarget.clearWords[0] != FloatBits(request.depth))
+    if (request.flags.Has(BlitClearFlag::FastDepth) && depthTarget.clearWords[0] != FloatBits(request.depth))
       return BlitResult::Invalid;
-    if (request.flags.Has(BlitClearFlag::Stencil) && depthTarget.clearWords[1] != request.stencil)
+    if (request.flags.Has(BlitClearFlag::FastStencil) && depthTarget.clearWords[1] != request.stencil)
       return BlitResult::Invalid;
   }
   if (!color && request.endSlice > 1) return BlitResult::Invalid;

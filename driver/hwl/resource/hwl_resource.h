@@ -26,6 +26,8 @@ class HwlSubresource final : public Subresource {
   // subresource_clear.cpp: through the blit library where it can draw the clear, every other as the core device does
   // it.
   void ClearHook(const ClearRecord& record) override;
+  // The CPU reads the texels past the metadata: a fast clear still in it is written into them first.
+  u32 PrepareMap(Flags<LockFlag> lock, u32& rowPitch, u32& depthPitch) override;
   // From the start of the resource's memory to the end of this subresource, both planes.
   u64 CoherentRangeStart() const;
   u64 CoherentRangeEnd() const;
@@ -33,6 +35,8 @@ class HwlSubresource final : public Subresource {
   // Whether the layout keeps metadata, and whether the samplers may read the subresource while it is compressed.
   bool MetadataEnabled() const { return metadataEnabled_; }
   bool ShaderReadable() const { return shaderReadable_; }
+  // The samplers read a cleared slice of hierarchical depth only where its range is a single depth: 0 or 1.
+  bool SamplersReadItsClear() const;
   // Null without hierarchical depth.
   HwlHierDepthMeta* HierDepth() const { return hierDepth_.get(); }
   // Whether the last clear covered the whole subresource and its metadata took it.

@@ -56,6 +56,15 @@ void HwlSubresource::Expand(ExpandPlanes planes) {
   fastCleared_ = false;
 }
 
+u32 HwlSubresource::PrepareMap(Flags<LockFlag> lock, u32& rowPitch, u32& depthPitch) {
+  if (fastCleared_ && hierDepth_ && !lock.Has(LockFlag::Discard)) ExpandWhole();
+  return Subresource::PrepareMap(lock, rowPitch, depthPitch);
+}
+
+bool HwlSubresource::SamplersReadItsClear() const {
+  return shaderReadable_ && !(hierDepth_ && hierDepth_->HierFlags().Has(HierDepthFlag::UncommonDepthClear));
+}
+
 void HwlSubresource::ExpandForRead(ExpandPlanes planes) {
   if (expandState_ == ExpandState::Both) return;
   Expand(planes);

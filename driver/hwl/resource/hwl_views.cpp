@@ -656,7 +656,7 @@ void HwlShaderView::ExpandSubresources() {
   if (resource.SubresourceCount() == 0) return;
   const bool depth = resource.HasBind(BindFlag::DepthStencil);
   if (!depth && !resource.HasBind(BindFlag::RenderTarget) && resource.Desc().sampleCount <= 1) return;
-  if (static_cast<HwlSubresource&>(resource.SubresourceAt(0)).ShaderReadable()) return;
+  if (static_cast<HwlSubresource&>(resource.SubresourceAt(0)).SamplersReadItsClear()) return;
   ExpandPlanes planes = ExpandPlanes::Both;
   if (depth && Device().Settings().expandViewedPlaneOnly) {
     switch (Desc().format) {

@@ -28,12 +28,13 @@ void HwlSubresource::ClearHook(const ClearRecord& record) {
   if (Owner().IsTiled()) return ReportNotImplemented(Device().Device());
   auto* client = static_cast<HwlBlitClient*>(Device().Blits());
   if (!client || !client->Library()) return Device().Device().SetError(HResult::Fail);
-  // The hierarchical depth keeps the clear values for the registers. The library is not told where the metadata
-  // lies, so it writes every texel and the metadata stays expanded: a fast clear there would only bar its CPU path.
+  // A fast clear leaves the texels as they are and marks each slice of the hierarchical depth cleared, to the values
+  // that the registers then hold.
   bool fastDepth = false, fastStencil = false;
-  const bool fast = hierDepth_ && hierDepth_->PrepareClear(record, fastDepth, fastStencil);
-  const BlitResult result = client->ClearSubresource(*this, record, false, false);
+  bool fast = hierDepth_ && hierDepth_->PrepareClear(record, fastDepth, fastStencil);
+  const BlitResult result = client->ClearSubresource(*this, record, fastDepth, fastStencil);
   if (result != BlitResult::Ok) return ReportClearResult(Device(), result);
+  fast = fast && hierDepth_->FastCleared();
   // A fast clear leaves the texels to the metadata, which the views that shaders read may not heed.
   if (fast && Owner().HasBind(BindFlag::ShaderResource)) static_cast<HwlDevice&>(Device()).ExpandBoundViewsBeforeUse();
   if (ClearsWhole(record)) fastCleared_ = fast;

@@ -91,6 +91,8 @@ class HwlHierDepthMeta final : public HwlSubresourceMeta {
   u32 SampleCode() const { return sampleCode_; }
   const DepthStencilClearValues& ClearValues() const { return clear_; }
   bool FastCleared() const { return fastClear_; }
+  // The clear was written into the texels instead.
+  void ForgetFastClear() { fastClear_ = false; }
   u32 Control() const { return control_; }
   u32 Zones() const { return zones_; }
 

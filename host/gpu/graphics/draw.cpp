@@ -170,7 +170,8 @@ void RunDraw(Machine& machine, Context& context, const Draw& draw) {
   };
   StreamOut streamOut(registers, context.streamOutOffsets, context.counters.streamOut);
   if (IsTessellated(registers, draw.type)) {
-    return RunTessellatedDraw(machine, registers, draw, statistics, streamOut, rasterize);
+    RunTessellatedDraw(machine, registers, draw, statistics, streamOut, rasterize);
+    return pixelStage.Finish();
   }
   std::vector<u32> ids = AssemblePrimitives(machine, registers, draw);
   const u32 size = VerticesPerPrimitive(draw.type);
@@ -195,6 +196,7 @@ void RunDraw(Machine& machine, Context& context, const Draw& draw) {
       ShadeVertices(*vertexStage, streamOut, ids, type, instance, rasterize);
     }
   }
+  pixelStage.Finish();
 }
 
 }  // namespace qor::gpu

@@ -13,6 +13,8 @@ class PixelStage {
   PixelStage(Machine& machine, const Registers& registers, Counters& counters);
 
   void Shade(const Primitive& primitive, const ScreenPrimitive& shape);
+  // After the draw's last primitive.
+  void Finish() { depth_.Finish(); }
 
  private:
   // The pixels of one wave. They all belong to one primitive.

@@ -12,6 +12,7 @@
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
@@ -65,8 +66,10 @@ struct DepthStencilClears : testing::Test {
   }
 
   // The memory that the depth target reads, through the chip's own addressing of the depth tiling that both planes
-  // share, once the work recorded so far has been submitted (the stand-in GPU runs it as it is submitted).
+  // share, once the work recorded so far has been submitted (the stand-in GPU runs it as it is submitted). A fast
+  // clear leaves the texels to the hierarchical depth until they are expanded.
   Planes Read(Resource& resource, u32 depthBytes) {
+    static_cast<HwlSubresource&>(resource.SubresourceAt(0)).ExpandWhole();
     const SubresourceLayout& layout = resource.SubresourceAt(0).Layout();
     Planes planes;
     EXPECT_TRUE(layout.IsTiled()) << "a depth target is laid out in a depth tiling";

@@ -4,6 +4,7 @@
 // fragment mask is kept beside it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -114,8 +115,8 @@ TEST_P(HierDepthClears, AWholeClearIsKeptAndAPartialOneLeavesTheLastOnesState) {
       if (step.whole) {
         device.Call<LayerOp::ClearDepthStencilView>({view, step.aspects, step.depth, step.stencil});
       } else {
-        // The older interfaces clear whole views; the core device clears boxes of a subresource. The library clears
-        // part of a depth target only to the clear value that the surface keeps, which the client gives as 0.
+        // The older interfaces clear whole views; the core device clears boxes of a subresource. A clear of a part
+        // writes its texels, so it may take a value other than the one the metadata keeps.
         const ddi::Box quarter{0, 0, 0, kWidth / 2, kHeight / 2, 1};
         ClearRecord record{.boxes = &quarter, .format = format, .boxCount = 1};
         record.values = {std::bit_cast<u32>(step.depth), step.stencil, step.aspects, 0};
@@ -213,6 +214,48 @@ TEST_P(MultisampledDepth, AndReadByShadersKeepsItsHierarchicalDepth) {
     const auto& words = static_cast<const TextureShaderResourceView*>(args.view)->Words();
     EXPECT_EQ((words[6] & kCompressed) != 0, subresource.ShaderReadable());
     device.Call<LayerOp::DestroyShaderResourceView>({args.view});
+  }
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+}
+
+// A whole clear of a bound target leaves its texels as they were and marks the hierarchical depth cleared, with the
+// depth's range in 14 bits; a map for reading then expands it, and its texels hold the depth from then on.
+TEST_P(MultisampledDepth, AFastClearLeavesTheTexelsUntilAMapExpandsIt) {
+  constexpr BitField kDepthState{0, 4}, kLeast{4, 14}, kGreatest{18, 14};
+  Resource* target = DepthTexture(DxgiFormat::D32Float, 1);
+  ASSERT_NE(target, nullptr);
+  const auto& subresource = static_cast<const HwlSubresource&>(target->SubresourceAt(0));
+  const HwlHierDepthMeta* hierDepth = subresource.HierDepth();
+  ASSERT_NE(hierDepth, nullptr);
+  ViewObject* view = DepthView(target, DxgiFormat::D32Float);
+  ASSERT_NE(view, nullptr);
+  ViewObject* none = nullptr;
+  device.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, view});
+  const auto word = [&](u64 address) {
+    device.Call<LayerOp::Flush>({0});
+    std::array<std::byte, 4> bytes{};
+    EXPECT_TRUE(kernel.ReadGpuMemory(address, bytes));
+    return std::bit_cast<u32>(bytes);
+  };
+  const u64 texel = subresource.GpuAddress(), metadata = hierDepth->GpuAddress();
+  struct Case {
+    float depth;
+    u32 least, greatest;  // 0.75 lies between two of the 14-bit steps
+  };
+  for (const Case c : {Case{0.75f, 12287, 12288}, Case{1.0f, 16383, 16383}, Case{0.0f, 0, 0}}) {
+    SCOPED_TRACE(c.depth);
+    const u32 before = word(texel);
+    device.Call<LayerOp::ClearDepthStencilView>({view, kDepth, c.depth, 0});
+    EXPECT_TRUE(subresource.FastCleared());
+    EXPECT_EQ(word(texel), before) << "the texels wait for an expansion";
+    const u32 cleared = word(metadata);
+    EXPECT_EQ(kDepthState.Get(cleared), 0u);
+    EXPECT_EQ(kLeast.Get(cleared), c.least);
+    EXPECT_EQ(kGreatest.Get(cleared), c.greatest);
+    EXPECT_EQ(FirstDepth(*target), c.depth);
+    EXPECT_EQ(word(texel), std::bit_cast<u32>(c.depth));
+    EXPECT_NE(kDepthState.Get(word(metadata)), 0u) << "expanded";
   }
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());

@@ -1,5 +1,7 @@
 // qorc's road to the generations before 13.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <set>
 
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
@@ -25,6 +27,35 @@ TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
     EXPECT_EQ(compiler.DescribeFailure(),
               "out of registers: OutOfRegisters: no temporary register is left to a thread");
   }
+}
+
+// With a register pool every job's shader reaches the bundle scheduler or is refused before it: none may crash, and a
+// refusal names its reason. The sampling jobs are left out: their translation asks for the chip description, which
+// the earlier generations do not give.
+TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
+  const std::set<std::string> kAsksForTheChip = {
+      "half_select.cs.dxbc",      "interpolation.ps.dxbc",  "texture_arrays.cs.dxbc", "texture_blur.cs.dxbc",
+      "texture_sampling.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc",  "typed_buffers.cs.dxbc"};
+  constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
+  u32 compiled = 0;
+  for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
+    if (kAsksForTheChip.contains(path.filename().string())) continue;
+    const dxbc::Container shader = test::LoadDxbc(path);
+    const InventedBindings bindings(shader.program, shader.inputs);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(shader.program), il), TranslateResult::Ok);
+    const std::vector<u32> tokens(il.tokens.begin(), il.tokens.end());
+    for (const u32 code : {EarlierGenerationCompiler::kFirstCode, EarlierGenerationCompiler::kLastCode}) {
+      SCOPED_TRACE(path.filename().string() + " on code " + std::to_string(code));
+      EarlierGenerationCompiler compiler(code, 64, kPool);
+      if (compiler.Compile(tokens, {}, nullptr)) {
+        ++compiled;
+      } else {
+        EXPECT_THAT(compiler.DescribeFailure(), testing::MatchesRegex("[a-z ]+: [A-Za-z]+.*"));
+      }
+    }
+  }
+  EXPECT_GT(compiled, 0u);
 }
 
 TEST(EarlierGeneration, RefusesWordsOutsideTheBlock) {

@@ -7,7 +7,9 @@
 namespace qor::sc {
 
 class SCInst;
-struct SCSchedNode;
+inline namespace bundle {
+struct SCSchedNode;  // The bundle scheduler's, in sched_node.h.
+}
 
 class SCClauseModel {
  public:

@@ -9,6 +9,12 @@
 namespace qor::sc {
 
 class SCInst;
+
+// The machine-code scheduler has records of the same names (SCSchedNode, SCSchedEdge) but another layout. Both live
+// in one program, so these have a namespace of their own: without it the two types would share their inline functions
+// and arena allocations at link time, and an edge made here would get the other type's smaller storage.
+inline namespace bundle {
+
 struct SCSchedNode;
 class SCSchedNodeList;
 
@@ -135,4 +141,5 @@ class SCSchedNodeList {
 // Per channel x, y, z, w: the node that owns each register's channel while it still has readers, or null.
 using SCChannelOwners = std::array<std::span<SCSchedNode* const>, 4>;
 
+}  // namespace bundle
 }  // namespace qor::sc

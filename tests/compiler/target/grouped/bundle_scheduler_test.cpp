@@ -343,6 +343,46 @@ TEST_F(BundleSchedulerTest, SourcesFindTheirProducers) {
   EXPECT_EQ(NodeOf(wide)->pendingReaders, (std::array<u32, 4>{1, 0, 0, 1}));
 }
 
+// Each edge sits in its producer's successors and its consumer's predecessors, and no two records of the graph share
+// storage: the machine-code scheduler's records have the same names, and taking its smaller edge's allocation made a
+// new edge overwrite the lists that came after it.
+TEST_F(BundleSchedulerTest, EdgesAndTheirListsOwnTheirStorage) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const first = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const second = Add(block, kAllChannels, first, first);
+  SCInst* const third = Add(block, kChannelsX, second, first);
+  Add(block, kAllChannels, third, second);
+  ASSERT_EQ(Build(block), SCError::None);
+
+  std::map<const std::byte*, const std::byte*> ranges;  // From first byte to the end.
+  const auto claim = [&](const void* start, size_t bytes) {
+    const auto* const begin = static_cast<const std::byte*>(start);
+    const auto [it, fresh] = ranges.emplace(begin, begin + bytes);
+    if (!fresh) return it->second == begin + bytes;  // The same record, met from its other end.
+    const bool clearOfNext = std::next(it) == ranges.end() || std::next(it)->first >= it->second;
+    const bool clearOfPrevious = it == ranges.begin() || std::prev(it)->second <= begin;
+    return clearOfNext && clearOfPrevious;
+  };
+  u32 edges = 0;
+  for (const SCSchedNode* node : Scheduler().Nodes()) {
+    EXPECT_TRUE(claim(node->successors.data(), node->successors.capacity() * sizeof(SCSchedEdge*)));
+    EXPECT_TRUE(claim(node->predecessors.data(), node->predecessors.capacity() * sizeof(SCSchedEdge*)));
+    for (const SCSchedEdge* edge : node->successors) {
+      EXPECT_EQ(edge->from, node);
+      EXPECT_TRUE(claim(edge, sizeof(SCSchedEdge)));
+      ++edges;
+    }
+    for (const SCSchedEdge* edge : node->predecessors) {
+      EXPECT_EQ(edge->to, node);
+      EXPECT_TRUE(claim(edge, sizeof(SCSchedEdge)));
+    }
+  }
+  EXPECT_GE(edges, 5u);
+  EXPECT_TRUE(HasEdge(first, second, SCSchedEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(second, third, SCSchedEdgeKind::Data));
+}
+
 TEST_F(BundleSchedulerTest, WritesOfAnOrderedResourceKeepTheirOrder) {
   compiler->Options().Set(Option::Schedule);
   SCBlock* const block = StraightBlock();

@@ -240,6 +240,50 @@ TEST(LayeredTranslator, ReplacesTheFirstMultisampleLoadByACoverageTest) {
       << il::PrintProgram(result->Tokens());
 }
 
+// The instructions whose QORIL form differs from their own: both results of a multiply through a temporary, the
+// multiply-add of the multiply mode, and the doubles written once for each pair or component.
+TEST(LayeredTranslator, TranslatesArithmeticOfItsOwnForm) {
+  const DxbcArg null(OperandType::Null);
+  const DxbcArg x1 = Src(1, "x"), x2 = Src(2, "x"), x3 = Src(3, "x");
+  struct Case {
+    const char* what;
+    DxbcBuilder program;
+    std::vector<u32> body;
+    u32 multiplyMode = 0;
+  };
+  const Case cases[] = {
+      {"both results",
+       DxbcBuilder(ProgramType::Compute).Add(IMul, {Dst(0, "x"), Dst(1, "x"), x2, x3}),
+       {150, 0x41009, 0x440002, 0x0000, 0x440003, 0x0000, 149, 0x440001, 0x01, 0x440002, 0x0000, 0x440003, 0x0000, 71,
+        0x440000, 0x01, 0x41009}},
+      {"low result only",
+       DxbcBuilder(ProgramType::Compute).Add(IMul, {null, Dst(1, "x"), x2, x3}),
+       {149, 0x440001, 0x01, 0x440002, 0x0000, 0x440003, 0x0000}},
+      {"multiply-add", DxbcBuilder(ProgramType::Compute).Add(UMad, {Dst(0, "x"), x1, x2, x3}),
+       {161, 0x440000, 0x01, 0x440001, 0x0000, 0x440002, 0x0000, 0x440003, 0x0000}},
+      {"multiply-add of 24 bits",
+       DxbcBuilder(ProgramType::Compute).Add(UMad, {Dst(0, "x"), x1, x2, x3}),
+       {387, 0x440000, 0x01, 0x440001, 0x0000, 0x440002, 0x0000, 0x440003, 0x0000},
+       1},
+      // It reads the register it writes, and writes both pairs: the pairs go through a temporary.
+      {"double add in place",
+       DxbcBuilder(ProgramType::Compute).Add(DAdd, {Dst(0), Src(0), Src(1)}),
+       {192, 0x441009, 0x05, 0x40000, 0x40001, 192, 0x441009, 0x50, 0x440000, 0x3232, 0x440001, 0x3232, 71, 0x40000,
+        0x41009}},
+      {"double comparison",
+       DxbcBuilder(ProgramType::Compute).Add(DEq, {Dst(0, "xy"), Src(1), Src(2)}),
+       {204, 0x440000, 0x01, 0x40001, 0x40002, 204, 0x440000, 0x04, 0x440001, 0x3232, 0x440002, 0x3232}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TranslatorOptions options;
+    options.multiplyMode = c.multiplyMode;
+    const Owned<IlTranslationResult> result = Translate(c.program, options);
+    ASSERT_TRUE(result);
+    EXPECT_THAT(Body(*result), ElementsAreArray(c.body)) << il::PrintProgram(result->Tokens());
+  }
+}
+
 // An index relative to an indexable temporary, or to a register that has indices of its own, is read into a fresh
 // temporary first, so that the index the reader gets is one plain register.
 TEST(LayeredTranslator, ReadsNestedIndicesIntoTemporaries) {

@@ -1,8 +1,6 @@
 // qorc's road to the generations before 13.
 #include <gmock/gmock.h>
 
-#include <set>
-
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
 #include "tools/qorc/earlier_compiler.h"
@@ -30,16 +28,11 @@ TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
 }
 
 // With a register pool every job's shader reaches the bundle scheduler or is refused before it: none may crash, and a
-// refusal names its reason. The sampling jobs are left out: their translation asks for the chip description, which
-// the earlier generations do not give.
+// refusal names its reason.
 TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
-  const std::set<std::string> kAsksForTheChip = {
-      "half_select.cs.dxbc",      "interpolation.ps.dxbc",  "texture_arrays.cs.dxbc", "texture_blur.cs.dxbc",
-      "texture_sampling.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc",  "typed_buffers.cs.dxbc"};
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
   u32 compiled = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
-    if (kAsksForTheChip.contains(path.filename().string())) continue;
     const dxbc::Container shader = test::LoadDxbc(path);
     const InventedBindings bindings(shader.program, shader.inputs);
     TranslatedIl il;

@@ -92,11 +92,13 @@ class SampleTranslator {
     return isUnbound || (context_.Has(Option::AllowUndeclaredResources) && record_.kind == ResourceKind::Undeclared);
   }
 
-  // A bound access may reach any resource and any sampler.
+  // A bound access may reach any resource and any sampler: any of the chip's sampler table, or, on the earlier
+  // generations, which describe no table, any that the mask can name.
   void RecordUse() const {
     SCRegisterUsage& usage = context_.compiler.Result().usage;
     if (controls_.isBound) {
-      usage.samplers |= context_.compiler.Chip().samplerTable.entryCount == 32 ? UINT32_MAX : UINT16_MAX;
+      const SCChipInfo* const chip = context_.compiler.Input().chipInfo;
+      usage.samplers |= !chip || chip->samplerTable.entryCount == 32 ? UINT32_MAX : UINT16_MAX;
       std::fill_n(usage.written.words.begin(), SCRegisterUsage::kNumRecordedResources / 32, UINT32_MAX);
       return;
     }

@@ -9,6 +9,7 @@
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/ir/channels.h"
+#include "compiler/ir/payloads.h"
 #include "compiler/ir/reg_types.h"
 
 namespace qor::sc {
@@ -187,6 +188,9 @@ struct ClassicUnitState {
   SCArenaVector<i32>* registerClasses = nullptr;
   SCArenaVector<i32>* registerRemap = nullptr;
   ClassicRegisterMaps maps;
+
+  // The outputs of the writes that were combined before allocation, from the first on.
+  SCArenaVector<SCOutputRecord>* combinedOutputs = nullptr;
 
   // Spilling: the scratch slots and their symbol, from the first spill on.
   SCScratchSlots* scratch = nullptr;

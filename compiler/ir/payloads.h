@@ -109,6 +109,13 @@ struct [[gnu::may_alias]] AccessWindowPayload {
   u32 kind;   // SCAccessWindow::Kind.
 };
 
+// One output of a combined write, which writes its outputs in the order of its registers.
+struct SCOutputRecord {
+  const SCInst* write;
+  ChannelUsage kind;
+  u32 index;
+};
+
 // PixelInput, Export and RingWrite. Emit, Cut and EmitThenCut use the stream.
 struct [[gnu::may_alias]] IoPayload {
   std::array<ChannelSemantic, kNumChannels> channels;
@@ -120,6 +127,7 @@ struct [[gnu::may_alias]] IoPayload {
   bool isHalf;
   bool isPaired;
   bool noStreamOut;
+  u32 burst;  // Of a combined write: how many consecutive registers it writes past its first.
 
   // Inputs only.
   InterpolationFlags interpolation;

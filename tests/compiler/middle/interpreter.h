@@ -10,6 +10,7 @@
 #include "compiler/ir/evaluate.h"
 #include "compiler/ir/printer.h"
 #include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/target/grouped/allocation/register_tuples.h"
 
 namespace qor::sc {
 
@@ -330,7 +331,11 @@ class Interpreter {
   void RunMember(const SCInst* inst) {
     // An export leaves the program; its destination, an output register, holds no value of it.
     if (inst->Is(IrOp::Export)) {
-      for (const u32 channel : inst->WrittenChannels()) outputs_.push_back(Read(inst, 1, channel));
+      // A combined export writes each of its values, one source each, to consecutive outputs.
+      for (u32 k = 0; k <= inst->Io().burst; ++k) {
+        const u32 source = CombinedWriteSource(*inst, k);
+        for (const u32 channel : inst->WrittenChannels()) outputs_.push_back(Read(inst, source, channel));
+      }
       return;
     }
     if (inst->Is(IrOp::StoreArray) && inst->Memory().groupRegisters != 0) {

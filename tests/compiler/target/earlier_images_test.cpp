@@ -1,6 +1,9 @@
 // QORIL programs compiled for the earlier generations run on the executor of their images to the exports that their
 // middle IR gives on the interpreter, with the same constants, and their images decode word by word; also when a
 // register limit forces spills.
+#include <map>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "common/grouped/hardware_codes.h"
@@ -128,6 +131,83 @@ void RunToTheExports(u32 pool) {
 TEST(EarlierImages, RunToTheExportsOfTheirMiddleIr) { RunToTheExports(kRegisterPool); }
 
 TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) { RunToTheExports(kSpillingPool); }
+
+
+// The export words of an image, with their burst counts.
+std::vector<u32> ExportBursts(const exec::ProgramImage& image, u32 generation) {
+  std::vector<u32> bursts;
+  for (u32 word = 0; 8 * word < image.controlFlowEnd; ++word) {
+    const std::array<u32, 2> dwords{image.dwords[2 * word], image.dwords[2 * word + 1]};
+    const grouped::Encoding encoding = grouped::EncodingOfGeneration(generation);
+    const u32 code = grouped::ReadField(dwords, grouped::WordField::CfCode, encoding);
+    if (code == u32(grouped::CfCode::Export) || code == u32(grouped::CfCode::FinalExport)) {
+      bursts.push_back(grouped::ReadField(dwords, grouped::WordField::MemBurst, encoding));
+    }
+  }
+  return bursts;
+}
+
+// Each exported channel of each lane, by where it went.
+std::map<std::tuple<exec::ExportKind, u32, u32, u32>, u32> ExportsByPlace(const exec::RunResult& run) {
+  std::map<std::tuple<exec::ExportKind, u32, u32, u32>, u32> places;
+  for (const exec::ExportRecord& record : run.exports) {
+    for (u32 lane = 0; lane < kLanes; ++lane) {
+      for (const u32 channel : SetBits(record.channels)) {
+        places[{record.kind, record.index, lane, channel}] = Canonical(record.lanes[lane][channel]);
+      }
+    }
+  }
+  return places;
+}
+
+// Colour exports to consecutive targets with one mask leave in one export of consecutive registers, and every target
+// receives what it received from its own export, which is also what the middle IR exports.
+TEST(EarlierImages, ColourExportsToConsecutiveTargetsLeaveTogether) {
+  const std::vector<u32> program = earlier::ColourProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    std::vector<Machine> machines;
+    std::vector<Outcome> expected;
+    std::map<bool, std::vector<std::map<std::tuple<exec::ExportKind, u32, u32, u32>, u32>>> places;
+    for (const bool combine : {false, true}) {
+      SCOPED_TRACE(combine ? "combined" : "apart");
+      TestCompiler compiler(generation, SCStage::Pixel);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      if (!combine) compiler.Disable(Option::CombineColourExports);
+      if (machines.empty()) {
+        ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+        for (u32 seed = 0; seed < kSeeds; ++seed) {
+          machines.push_back(WithoutDenormalConstants(RandomMachine(seed, compiler->Unit())));
+          expected.push_back(RunOn(compiler->Unit(), machines.back()));
+          ASSERT_EQ(expected.back().refusal, "");
+        }
+      }
+      ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+      const u32 registers = compiler.result.statistics.vgprs;
+      const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
+      ASSERT_TRUE(image) << "no end mark in the image";
+      std::vector<u32> bursts = ExportBursts(*image, generation);
+      std::sort(bursts.begin(), bursts.end());
+      const std::vector<u32> expectedBursts = combine ? std::vector<u32>{0, 2} : std::vector<u32>{0, 0, 0, 0};
+      EXPECT_EQ(bursts, expectedBursts);
+      const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
+      const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
+          compiler.Code(), {image->controlFlowEnd / 8, image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0, 0},
+          {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
+      EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
+      for (u32 seed = 0; seed < kSeeds; ++seed) {
+        const exec::RunResult run = exec::Execute(*image, InputsOf(machines[seed]));
+        ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord
+                                  << ": " << run.refusal->what;
+        for (u32 lane = 0; lane < kLanes; ++lane) {
+          EXPECT_EQ(LaneExports(run, lane), Sorted(expected[seed].exports)) << "seed " << seed << ", lane " << lane;
+        }
+        places[combine].push_back(ExportsByPlace(run));
+      }
+    }
+    EXPECT_EQ(places[true], places[false]);
+  }
+}
 
 }  // namespace
 }  // namespace qor::sc

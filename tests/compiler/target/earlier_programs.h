@@ -93,4 +93,18 @@ inline std::vector<u32> FlowProgram() {
       .Finish();
 }
 
+// Colour exports to targets 0, 1 and 2 with one mask, which may leave as one, and one to target 3 with another mask:
+// Integer work only, as these ALUs flush denormal results, which the interpreter does not model:
+//   o0 = cb0[0] + cb0[1];  o1 = cb0[1] & cb0[2];  o2 = cb0[2] + cb0[3];  o3.xy = cb0[3] + cb0[3].
+inline std::vector<u32> ColourProgram() {
+  test::IlBuilder program(SCStage::Pixel);
+  for (u32 target = 0; target < 4; ++target) program.Add(Opcode::DclOutput, {Output(target)}, u32(il::Usage::Color));
+  return program.Add(Opcode::IAdd, {Output(0), Constant(0), Constant(1)})
+      .Add(Opcode::And, {Output(1), Constant(1), Constant(2)})
+      .Add(Opcode::IAdd, {Output(2), Constant(2), Constant(3)})
+      .Add(Opcode::IAdd, {IlOperand(il::RegType::Output, 3, IlDst(0, il::kMaskX | il::kMaskY)[1]), Constant(3),
+                         Constant(3)})
+      .Finish();
+}
+
 }  // namespace qor::sc::earlier

@@ -262,6 +262,7 @@ void SCTargetBase::GenerateCodeClassic(SCShaderUnit& unit) {
   NumberRegisters(unit, SCTargetClassic::kRegistersPerThread);
   InitRegisterMaps(unit);
   NumberRegisterMaps(unit);
+  if (unit.Stage() == SCStage::Pixel) CombineColourExports(unit, tuples);
   SCTargetClassic& target = compiler.ClassicTarget();
   if (unit.classic.temporaries == 0) {
     // Every value is bound to its register already.

@@ -9,6 +9,7 @@
 
 namespace qor::sc {
 
+class SCInst;
 class SCShaderUnit;
 
 struct SCRegisterTuple {
@@ -21,5 +22,14 @@ struct SCRegisterTuple {
 };
 
 using SCRegisterTupleList = SCArenaVector<SCRegisterTuple*>;
+
+// A pixel shader's colour exports to consecutive targets with one mask become one export of consecutive registers,
+// each value copied into one of consecutive new registers, which a tuple keeps together. Runs once the registers are
+// numbered.
+void CombineColourExports(SCShaderUnit& unit, SCRegisterTupleList& tuples);
+
+// The source that register k of a combined write reads: source 1 for the first, then the sources that combining
+// added, which follow the write's own ones.
+u32 CombinedWriteSource(const SCInst& write, u32 k);
 
 }  // namespace qor::sc

@@ -8,6 +8,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/register_tuples.h"
 #include "compiler/target/grouped/emission/code_generator.h"
 
 namespace qor::sc {
@@ -145,8 +146,7 @@ SCExportTarget SCCodeGeneratorClassic::ExportTargetOf(const SCInst& inst) {
     case RegType::Stencil:
     case RegType::SampleMask: return {SCExportType::MemoryWrite, kMiscVectorBase, SCExportMark::PixelOutput};
     case RegType::Color: {
-      // One colour export writes one target: its burst of further targets is never asked for here.
-      constexpr u32 kBurst = 0;
+      const u32 kBurst = inst.Io().burst;
       if (stats_.firstColorExport < 0) stats_.firstColorExport = i32(CfCount() * 8);
       stats_.exportLimit =
           target_.HasWriteAckOption() ? stats_.exportLimit + kBurst + 1 : std::max(stats_.exportLimit, reg + kBurst);
@@ -174,6 +174,34 @@ SCExportTarget SCCodeGeneratorClassic::ExportTargetOf(const SCInst& inst) {
   }
 }
 
+// A combined export reads consecutive registers, one source each, and writes as many consecutive outputs.
+void SCCodeGeneratorClassic::CheckBurst(const SCInst& inst, i32 firstReg) {
+  const u32 burst = inst.Io().burst;
+  if (burst == 0) return;
+  if (inst.DstType() != RegType::Color) compiler_.Fail(SCError::Internal, "a combined export of no colour target");
+  // The outputs, in the order of the registers, follow each other from the first.
+  u32 outputs = 0, firstOutput = 0;
+  if (const SCArenaVector<SCOutputRecord>* const records = unit_.classic.combinedOutputs) {
+    for (const SCOutputRecord& record : *records) {
+      if (record.write != &inst) continue;
+      if (outputs == 0) firstOutput = record.index;
+      if (record.index != firstOutput + outputs++) {
+        compiler_.Fail(SCError::Internal, "a combined export of outputs that do not follow each other");
+      }
+    }
+  }
+  if (outputs != burst + 1 || inst.GetNumSrcsBeforeExtra() <= burst) {
+    compiler_.Fail(SCError::Internal, "a combined export whose sources and outputs disagree");
+  }
+  for (u32 k = 0; k <= burst; ++k) {
+    const SCInst* const value = inst.GetSrcDef(CombinedWriteSource(inst, k));
+    if (!value || SCShaderUnit::MapDestRegister(value) != firstReg + i32(k)) {
+      compiler_.Fail(SCError::Internal, "a combined export of registers that do not follow each other");
+    }
+  }
+  NoteRegister(firstReg + i32(burst));
+}
+
 void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
   if (target_.IsVertexStateModeA()) {
     compiler_.Fail(SCError::Unsupported, "ring writes of a vertex stage that writes its outputs to memory");
@@ -187,6 +215,7 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
   if (!value || !value->IsFlaggedTypeDst()) compiler_.Fail(SCError::Internal, "an export of a value in no register");
   const i32 valueReg = SCShaderUnit::MapDestRegister(value);
   NoteRegister(valueReg);
+  CheckBurst(inst, valueReg);
   const SCExportTarget to = ExportTargetOf(inst);
 
   SCWord word = 0;
@@ -195,6 +224,7 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
   fields_.Set(word, WordField::MemValueReg, u32(valueReg));
   fields_.Set(word, WordField::MemWriteType, u32(to.type));
   fields_.Set(word, WordField::MemArrayBase, to.base);
+  fields_.Set(word, WordField::MemBurst, inst.Io().burst);
   // Swizzle selects to word selects: an unset channel takes its default, and one still unset is masked, or 0.0 for
   // position-type exports; the swizzle's 0.0 and 1.0 become the word's.
   constexpr WordField kSel[] = {WordField::ExportSelX, WordField::ExportSelY, WordField::ExportSelZ,

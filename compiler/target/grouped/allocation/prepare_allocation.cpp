@@ -109,7 +109,9 @@ class SCRegisterMerging {
             MarkFirstFlaggedEntry(member);
             restartPending_ = false;
           }
-          if (ReadsSourcesFromOneRegister(*member)) merged |= MergeOperandSources(member);
+          // A copy that stays reads its source from one register, as the code generator reads any register.
+          const bool staysCopy = member->Is(IrOp::Mov) && member->Has(InstFlag::ForwardedProducer);
+          if (ReadsSourcesFromOneRegister(*member) || staysCopy) merged |= MergeOperandSources(member);
           if (MayCoalesce() && IsCoalescibleMove(*member)) merged |= CoalesceOrPrefer(member);
         }
       }

@@ -31,7 +31,7 @@ void TurnIntoCopy(SCInst& write, SCShaderUnit& unit) {
   write.SetOpcode(IrOp::Mov);
   write.numSrcs = 1;
   write.Clear(InstFlag::PinnedDst | InstFlag::TargetDstReg | InstFlag::GroupStart);
-  write.Set(InstFlag::AllocatorMarked | InstFlag::DstIsSymbol);
+  write.Set(InstFlag::ForwardedProducer | InstFlag::AllocatorMarked | InstFlag::DstIsSymbol);
   unit.RemoveRoot(&write);
   write.SetOperandReg(0, RegType::Temp, i32(NewSpillTemp(unit)));
   // A value of the unnamed operation 176 hands its operation to the copy, and is moved in its place.

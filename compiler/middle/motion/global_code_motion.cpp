@@ -79,8 +79,8 @@ void SCGlobalCodeMotion::BuildDomQuery(bool rebuild) {
 }
 
 bool SCGlobalCodeMotion::IsPinned(const SCInst* inst) const {
-  const Flags<InstFlag> kept = IsMergeableStore(inst) ? InstFlag::Held | InstFlag::Needed
-                                                      : InstFlag::Held | InstFlag::Needed | InstFlag::Root;
+  const Flags<InstFlag> kept =
+      IsMergeableStore(inst) ? InstFlag::Held | InstFlag::Needed : InstFlag::Held | InstFlag::Needed | InstFlag::Root;
   if (inst->flags.HasAny(kept) || Lookup(usedInOwnBlock_, inst)) return true;
   if (!IsOrdinaryTempDef(inst) && !IsMemoryStateType(inst->DstType()) && !IsMergeableStore(inst)) return true;
   if (!ReadsViewState(inst)) {

@@ -39,9 +39,7 @@ u32 KeyedSrcs(const SCInst* inst) { return inst->Is(IrOp::UavStore) ? inst->numS
 SCInst* PreviousState(const SCInst* store) { return store->GetSrcDef(store->numSrcs); }
 
 // The block's only predecessor, or null.
-const SCBlock* SolePred(const SCBlock* block) {
-  return block->preds.size() == 1 ? block->preds[0] : nullptr;
-}
+const SCBlock* SolePred(const SCBlock* block) { return block->preds.size() == 1 ? block->preds[0] : nullptr; }
 
 }  // namespace
 
@@ -210,8 +208,7 @@ bool SCMiddleWalkPass::IsAvailable(const SCInst* representative, const SCInst* i
   if (!inst->Is(IrOp::UavStore)) return true;
   if (PreviousState(inst) == representative) return true;
   const SCBlock* const pred = SolePred(inst->Block());
-  return PreviousState(inst) == PreviousState(representative) && pred &&
-         pred == SolePred(representative->Block());
+  return PreviousState(inst) == PreviousState(representative) && pred && pred == SolePred(representative->Block());
 }
 
 void SCMiddleWalkPass::Replace(SCInst* inst, SCInst* representative) {

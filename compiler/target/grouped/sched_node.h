@@ -56,7 +56,7 @@ struct SCRegisterWeb {
   std::array<bool, 4> assignedChannels{true, true, true, true};
   u32 memberCount = 0;
   i32 firstCycle = 0x7FFFFFFF;  // At which a member was placed first.
-  bool holdsChain = false;       // A partial-write chain whose members share the register.
+  bool holdsChain = false;      // A partial-write chain whose members share the register.
 };
 
 struct SCSchedNode {
@@ -92,8 +92,8 @@ struct SCSchedNode {
   SCSchedNode* nextInIndexChain = nullptr;
   bool reachesKill = false;
   bool sharesChainRegister = false;  // A member of a partial-write chain that keeps one register.
-  SCSchedNodeList* list = nullptr;  // The one list of the scheduler that holds the node, if any.
-  bool forceWhenReady = false;      // Goes first into the bundle of the cycle in which it becomes ready.
+  SCSchedNodeList* list = nullptr;   // The one list of the scheduler that holds the node, if any.
+  bool forceWhenReady = false;       // Goes first into the bundle of the cycle in which it becomes ready.
 };
 
 // A list of the scheduler's nodes, linked through the nodes. An ordered insertion goes behind the last node that

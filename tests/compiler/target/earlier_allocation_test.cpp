@@ -5,12 +5,12 @@
 
 #include "compiler/api/client_state.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/core/bit_vector.h"
 #include "compiler/ir/printer.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/allocation/clause_forming.h"
 #include "compiler/target/grouped/allocation/spill_builders.h"
 #include "compiler/target/grouped/allocation/spilling.h"
-#include "compiler/core/bit_vector.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
 #include "tests/support/test_compiler.h"

@@ -132,7 +132,6 @@ TEST(EarlierImages, RunToTheExportsOfTheirMiddleIr) { RunToTheExports(kRegisterP
 
 TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) { RunToTheExports(kSpillingPool); }
 
-
 // The export words of an image, with their burst counts.
 std::vector<u32> ExportBursts(const exec::ProgramImage& image, u32 generation) {
   std::vector<u32> bursts;

@@ -102,8 +102,8 @@ inline std::vector<u32> ColourProgram() {
   return program.Add(Opcode::IAdd, {Output(0), Constant(0), Constant(1)})
       .Add(Opcode::And, {Output(1), Constant(1), Constant(2)})
       .Add(Opcode::IAdd, {Output(2), Constant(2), Constant(3)})
-      .Add(Opcode::IAdd, {IlOperand(il::RegType::Output, 3, IlDst(0, il::kMaskX | il::kMaskY)[1]), Constant(3),
-                         Constant(3)})
+      .Add(Opcode::IAdd,
+           {IlOperand(il::RegType::Output, 3, IlDst(0, il::kMaskX | il::kMaskY)[1]), Constant(3), Constant(3)})
       .Finish();
 }
 

@@ -432,8 +432,8 @@ TEST_P(BlitDrawStateTest, CopiesDepthIntoTheDepthTargetItNames) {
                                         .surface = from.surface,
                                         .second = to.surface,
                                         .planeMask = kDepthAspect};
-    std::map<u32, u32> last = LastWrittenToStream(
-        [&] { ASSERT_EQ(Library().DecompressSurface(Engine(), request), BlitResult::Ok); });
+    std::map<u32, u32> last =
+        LastWrittenToStream([&] { ASSERT_EQ(Library().DecompressSurface(Engine(), request), BlitResult::Ok); });
     const BlitSurface& target = inPlace ? from.surface : to.surface;
     const u32 base = u32(target.memory.address >> 8) | target.tileBits;
     ASSERT_TRUE(last.contains(ToUnderlying(pm4::ContextReg::DepthWriteBase)));

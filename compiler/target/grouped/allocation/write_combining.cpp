@@ -99,8 +99,8 @@ class SCColourExportCombining {
       AppendOutput(*combined, next, unit_);
       TurnIntoCopy(next, unit_);
       const u32 k = combined->InsertSrcBeforeExtra(&next);
-      combined->SetOperandFrom(k, {.def = &next, .regNum = next.Dst().regNum, .regType = next.DstType(),
-                                   .swizzle = Swizzle::Identity()});
+      combined->SetOperandFrom(
+          k, {.def = &next, .regNum = next.Dst().regNum, .regType = next.DstType(), .swizzle = Swizzle::Identity()});
     }
     if (!combined) return 1;
 

@@ -279,7 +279,7 @@ TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
   EXPECT_EQ(kill->GetSrcDef(1), x);
   EXPECT_EQ(kill->GetSrcDef(2), y);
   EXPECT_TRUE(kill->GetSrcNeg(2));
-  EXPECT_EQ(keptKill->GetSrcDef(1), scaled);  // The doubled sum is not x + y.
+  EXPECT_EQ(keptKill->GetSrcDef(1), scaled);      // The doubled sum is not x + y.
   EXPECT_EQ(clampedKill->GetSrcDef(1), clamped);  // Clamped to [0, 1], the sum is never below 0.
   EXPECT_TRUE(predicate->Is(FKillGt));
   EXPECT_EQ(predicate->GetSrcDef(1), x);

@@ -387,7 +387,9 @@ TEST_F(IntegerRewriteTest, SharesAShiftedBaseOnlyWithScalingsThatTakeTheShift) {
        [](IntegerRewriteTest& f, SCInst* i) { return f.Op(UMul24, i, IntLiteral(0x3FFFFF)); }, true},
       // 16 << i is no shift of i.
       {"shift of a literal",
-       [](IntegerRewriteTest& f, SCInst* i) { return f.WithLiteral(f.Add(Shl, {nullptr, i}), 1, IntLiteral(16)); },
+       [](IntegerRewriteTest& f, SCInst* i) {
+         return f.WithLiteral(f.Add(Shl, {nullptr, i}), 1, IntLiteral(16));
+       },
        by16, false},
   };
   for (const Case& c : cases) {

@@ -175,8 +175,8 @@ TEST(GlobalCodeMotion, MergesAStoreThatRepeatsTheOneBeforeIt) {
 // Stores that write other values or places, or that another store or a fence of the view separates, all stay.
 TEST(GlobalCodeMotion, KeepsStoresThatDifferOrThatSomethingSeparates) {
   enum class Case { OtherData, OtherAddress, StoreBetween, FenceBetween, OneArmAndAfter };
-  for (const Case shape : {Case::OtherData, Case::OtherAddress, Case::StoreBetween, Case::FenceBetween,
-                           Case::OneArmAndAfter}) {
+  for (const Case shape :
+       {Case::OtherData, Case::OtherAddress, Case::StoreBetween, Case::FenceBetween, Case::OneArmAndAfter}) {
     SCOPED_TRACE(int(shape));
     Program p;
     SCIlSymbol *const a = p.Input(0), *const b = p.Input(1), *const c = p.Input(2);

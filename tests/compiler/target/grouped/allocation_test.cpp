@@ -388,7 +388,8 @@ TEST(AllocationDriver, ACoalescedMoveHandsItsClauseStartToTheNextGroup) {
   }
   move->Set(InstFlag::GroupStart);
   ASSERT_TRUE(KeepsResults(unit, [&] {
-    ASSERT_EQ(program.compiler->Try([&] { program.compiler->ClassicTarget().GenerateCodeClassic(unit); }), SCError::None)
+    ASSERT_EQ(program.compiler->Try([&] { program.compiler->ClassicTarget().GenerateCodeClassic(unit); }),
+              SCError::None)
         << program.compiler->LastFailure();
     unit.flags.Set(UnitFlag::LeftSsa);
   })) << PrintUnit(unit);
@@ -518,8 +519,8 @@ TEST(RegisterMaps, TheRangesAndTheUsedRegistersAnswerAsTheFileSays) {
     i32 range;
   };
   const RangeCase ranges[] = {
-      {RegType::Rt, 3, true, 1},     {RegType::Temp, 90, false, 0},  {RegType::Temp, 33, true, 0},
-      {RegType::Temp, 34, true, 2},  {RegType::Temp, 39, true, 3},   {RegType::Temp, 40, true, -1},
+      {RegType::Rt, 3, true, 1},           {RegType::Temp, 90, false, 0}, {RegType::Temp, 33, true, 0},
+      {RegType::Temp, 34, true, 2},        {RegType::Temp, 39, true, 3},  {RegType::Temp, 40, true, -1},
       {RegType::FloatConst, 0, false, -1},
   };
   for (const RangeCase& r : ranges) {

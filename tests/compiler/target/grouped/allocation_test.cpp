@@ -1,5 +1,6 @@
 // Channel liveness and the interference graph of the earlier generations' allocation: registers coloured from the
 // graph keep what programs compute, and live values share registers only where their live channels allow.
+#include <functional>
 #include <random>
 
 #include "compiler/api/client_state.h"
@@ -205,49 +206,17 @@ TEST(CrossClauseReads, AClauseBreaksAfterAsManyInstructionsAsItHolds) {
   EXPECT_TRUE(NeedsClauseBreak(moves[kMaxClauseInsts - 1]));
 }
 
-// The driver over random programs, on both targets: every value ends in a hardware register below the limit, plain
-// moves whose sides could share a register are gone, and the programs compute what they computed in SSA form.
-TEST(AllocationDriver, RandomProgramsKeepTheirResultsInHardwareRegisters) {
-  constexpr u32 kRegisterPool = 24;
-  std::mt19937 random(30163);
-  u32 coalesced = 0;
+// Runs the driver over 40 random programs of at least `minimumInsts` instructions, on both targets, under a register
+// pool: each computes what it computed in SSA form and leaves every live value in a hardware register of the pool. Each
+// allocated unit is handed to `tally`.
+void AllocateRandomPrograms(u32 pool, u32 randomSeed, u32 minimumInsts,
+                            const std::function<void(const SCShaderUnit&)>& tally) {
+  std::mt19937 random(randomSeed);
   for (u32 seed = 0; seed < 40; ++seed) {
     SCOPED_TRACE(seed);
     Program program(SCStage::Vertex, seed % 2 == 0 ? 1 : 6);
-    program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    MakeRandomProgram(program, random, 8 + seed % 24);
-    ASSERT_TRUE(program.RunMiddleEnd());
-    InsertPlainMoves(program.unit, random);
-    JoinIndependentNeighbours(program.unit, random);
-    SCShaderUnit& unit = program.unit;
-    SCTargetClassic& target = program.compiler->ClassicTarget();
-    ASSERT_TRUE(KeepsResults(unit, [&] {
-      ASSERT_EQ(program.compiler->Try([&] { target.GenerateCodeClassic(unit); }), SCError::None)
-          << program.compiler->LastFailure() << PrintUnit(unit);
-      unit.flags.Set(UnitFlag::LeftSsa);
-    }));
-    for (const SCBlock* const block : unit.Blocks()) {
-      for (const SCInst* const inst : block->Insts()) {
-        if (!inst->IsFlaggedTypeDst()) continue;
-        EXPECT_LT(u32(inst->Dst().regNum), target.GetMaxTempRegisters()) << PrintInst(inst);
-      }
-    }
-    coalesced += unit.classic.coalescedMoves;
-  }
-  EXPECT_GT(coalesced, 20u);
-}
-
-// The same programs under a pool that forces spills: the driver chooses what to spill, spills until a colouring
-// succeeds, and the programs still compute what they computed in SSA form.
-TEST(AllocationDriver, RandomProgramsUnderASmallPoolSpillAndKeepTheirResults) {
-  constexpr u32 kSpillingPool = 5;
-  std::mt19937 random(30176);
-  u32 spilled = 0;
-  for (u32 seed = 0; seed < 40; ++seed) {
-    SCOPED_TRACE(seed);
-    Program program(SCStage::Vertex, seed % 2 == 0 ? 1 : 6);
-    program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kSpillingPool;
-    MakeRandomProgram(program, random, 16 + seed % 24);
+    program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+    MakeRandomProgram(program, random, minimumInsts + seed % 24);
     ASSERT_TRUE(program.RunMiddleEnd());
     InsertPlainMoves(program.unit, random);
     JoinIndependentNeighbours(program.unit, random);
@@ -261,12 +230,25 @@ TEST(AllocationDriver, RandomProgramsUnderASmallPoolSpillAndKeepTheirResults) {
     for (const SCBlock* const block : unit.Blocks()) {
       for (const SCInst* const inst : block->Insts()) {
         if (inst->IsLive() && inst->IsFlaggedTypeDst()) {
-          EXPECT_LT(u32(inst->Dst().regNum), kSpillingPool) << PrintInst(inst);
+          EXPECT_LT(u32(inst->Dst().regNum), pool) << PrintInst(inst);
         }
       }
     }
-    spilled += unit.classic.spillIterations > 0;
+    tally(unit);
   }
+}
+
+// The driver over random programs: plain moves whose sides could share a register are gone.
+TEST(AllocationDriver, RandomProgramsKeepTheirResultsInHardwareRegisters) {
+  u32 coalesced = 0;
+  AllocateRandomPrograms(24, 30163, 8, [&](const SCShaderUnit& unit) { coalesced += unit.classic.coalescedMoves; });
+  EXPECT_GT(coalesced, 20u);
+}
+
+// The same under a pool that forces spills: the driver chooses what to spill and spills until a colouring succeeds.
+TEST(AllocationDriver, RandomProgramsUnderASmallPoolSpillAndKeepTheirResults) {
+  u32 spilled = 0;
+  AllocateRandomPrograms(5, 30176, 16, [&](const SCShaderUnit& unit) { spilled += unit.classic.spillIterations > 0; });
   EXPECT_GE(spilled, 20u);
 }
 

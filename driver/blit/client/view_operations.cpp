@@ -37,6 +37,8 @@ BlitSurface BlitClient::DescribeSubresource(Subresource& subresource) const {
   // An element holds two pixels, so a row's last pixel needs a whole one.
   if (IsPixelPairFormat(layout.format)) surface.width = AlignUp(surface.width, 2u);
   surface.height = elements(layout.height);
+  // Both eyes of a stereo pair lie in one surface, the right one below the left.
+  if (subresource.Owner().IsFramePackedStereo()) surface.height += elements(layout.rightEyeRows);
   // Only a volume's layout counts slices as depth; an array's slices are subresources of their own.
   if (subresource.Owner().Desc().dimension == ResourceDimension::Texture3D) surface.depth = std::max(layout.depth, 1u);
   surface.pitch = layout.pitch;

@@ -44,12 +44,13 @@ enum class BlitClearFlag : u32 {
   SrgbWrite = 1 << 7,
   RotatesClipRects = 1 << 9,  // the clip rectangles are given unturned, and turn with the destination
   OnCpu = 1 << 10,            // the client's choice of entry
+  PackedColor = 1 << 11,      // `color` holds the bits of the words to write, not values to convert
 };
 QOR_FLAGS(BlitClearFlag)
 
 struct BlitClearRequest {
   Flags<BlitClearFlag> flags;
-  std::span<const BlitRect> rects;  // none: the whole colour target
+  std::span<const BlitRect> rects;  // none: the whole target, colour or else depth
   BlitSurface colorTarget;
   BlitColor color{};  // integer formats take integers, as floats
   BlitSurface depthTarget;

@@ -1,4 +1,6 @@
 // Operations carried out by the processor through mapped memory: the CPU executor, and the entries that use it.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -174,6 +176,9 @@ bool BlitDevice::CanClearOnCpu(const BlitClearRequest& request) const {
   if (request.flags.HasAny(Predicated | FastDepth | FastStencil)) return false;
   const bool color = request.flags.Has(Color);
   if (color && (request.colorTarget.sampleCount > 1 || HasTwelveByteElements(*this, request.colorTarget))) return false;
+  // Packed words would be converted again: only zero has the same bits either way.
+  const auto zero = [](float c) { return std::bit_cast<u32>(c) == 0; };
+  if (color && request.flags.Has(PackedColor) && !std::ranges::all_of(request.color, zero)) return false;
   if (request.flags.HasAny(Depth | Stencil) &&
       (request.depthTarget.sampleCount > 1 || HasDepthMetadata(request.depthTarget)))
     return false;

@@ -1,4 +1,6 @@
 // The entries that clear surfaces and make mip levels on the GPU.
+#include <bit>
+
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/video_planes.h"
 #include "driver/blit/hwl/engine_context.h"
@@ -37,7 +39,7 @@ BlitResult CheckClear(const BlitClearRequest& request, std::span<const BlitRect>
 }  // namespace
 
 BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& request) const {
-  const BlitRect whole = request.colorTarget.Extent();
+  const BlitRect whole = (request.flags.Has(BlitClearFlag::Color) ? request.colorTarget : request.depthTarget).Extent();
   std::span<const BlitRect> rects = request.rects.empty() ? std::span<const BlitRect>(&whole, 1) : request.rects;
   request.undone = u32(rects.size());
   QOR_TRY(CheckClear(request, rects));
@@ -55,6 +57,10 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   op.clearMask = request.writeMask != 0 ? request.writeMask : kAllChannels;
   op.clipRects = request.clipRects;
   op.clearColor = request.color;
+  if (request.flags.Has(BlitClearFlag::PackedColor)) {
+    op.flags |= BlitFlag::PackedColor;
+    op.packedColor = std::bit_cast<PackedBlitColor>(request.color);
+  }
   op.depthClearValue = request.depth;
   op.stencilClearValue = request.stencil;
   op.rotation = request.rotation % 4;

@@ -1,4 +1,5 @@
 // The draw and compute paths, run by the software GPU and compared with a plain texel model.
+#include <bit>
 #include <cstring>
 #include <set>
 
@@ -354,6 +355,49 @@ TEST_P(BlitDrawTest, ClearsThroughTheClearEntry) {
   BlitClearRequest slices{.flags = BlitClearFlag::Depth, .depthTarget = target.surface, .endSlice = 2};
   EXPECT_EQ(Library().Clear(Engine(), slices), BlitResult::Invalid);
   EXPECT_TRUE(target.buffer.Matches());
+}
+
+// A packed colour is written as the words it holds; the processor, which converts, takes only zero.
+TEST_P(BlitDrawTest, ClearsWithThePackedWordsItIsGiven) {
+  const BlitRect rect{3, 2, 30, 9};
+  for (BlitFormat format : {R8G8B8A8Uint, R32Uint}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    ModelledSurface target(Core(), Library(), format, 40, 12, 14);
+    const std::array<u32, 4> words{7, 200, 3, 250};
+    BlitClearRequest request{.flags = BlitClearFlag::Color | BlitClearFlag::PackedColor,
+                             .rects = {&rect, 1},
+                             .colorTarget = target.surface,
+                             .color = std::bit_cast<BlitColor>(words),
+                             .writeMask = kAllChannels};
+    ASSERT_EQ(Library().Clear(Engine(), request), BlitResult::Ok);
+    target.Pack(rect, {7, 200, 3, 250});
+    EXPECT_TRUE(target.buffer.Matches());
+
+    EXPECT_EQ(Library().CpuClear(Engine(), request), BlitResult::NotSupported);
+    request.color = {};
+    ASSERT_EQ(Library().CpuClear(Engine(), request), BlitResult::Ok);
+    target.Pack(rect, {});
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+}
+
+// Without rectangles a clear takes its whole target, a depth target too.
+TEST_P(BlitDrawTest, ClearsAWholeDepthTargetWithoutRectangles) {
+  ModelledSurface depth(Core(), Library(), D32Float, 32, 16, 15);
+  ASSERT_TRUE(Library().Tiling().HasEntry(
+      Library().Tiling().AssignTileIndex(depth.surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
+  BlitClearRequest request{
+      .flags = BlitClearFlag::Depth, .depthTarget = depth.surface, .depth = 0.625f, .writeMask = kAllChannels};
+  ASSERT_EQ(Library().Clear(Engine(), request), BlitResult::Ok);
+  EXPECT_EQ(request.undone, 0u);
+  for (u32 y = 0; y < 16; ++y) {
+    for (u32 x = 0; x < 32; ++x) {
+      const std::optional<u64> at = Library().Tiling().ElementOffset(depth.surface, 32, {.x = x, .y = y});
+      ASSERT_TRUE(at.has_value());
+      depth.info.Pack({0.625f, 0, 0, 0}, 0, &depth.buffer.model[kSurfaceOffset + *at]);
+    }
+  }
+  EXPECT_TRUE(depth.buffer.Matches());
 }
 
 // A multisampled surface, cleared by drawing, then resolved by the colour hardware and by averaging in a shader.

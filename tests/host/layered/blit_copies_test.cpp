@@ -25,6 +25,7 @@
 #include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "interface/kernel_escape.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/setting_values.h"
 
@@ -313,6 +314,46 @@ TEST_P(BlitCopies, DescribesAVolumesLevelsWithTheirDepth) {
     Resource* resource = Create(c.shape);
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(client.DescribeSurface(resource->SubresourceAt(c.subresource)).depth, c.depth);
+  }
+}
+
+// A stereo primary keeps both eyes in one surface, the right below the left: the surface holds them both.
+TEST_P(BlitCopies, DescribesBothEyesOfAStereoPrimary) {
+  auto& client = static_cast<HwlBlitClient&>(*Core().Blits());
+  // The display shows the pair as two images, one above the other.
+  kernel_.SetEscapeHandler([](EscapeCode code, std::span<std::byte> payload) {
+    if (code != EscapeCode::QueryPrimaryMode) return HResult::Ok;
+    PrimaryModeEscape escape;
+    std::memcpy(&escape, payload.data(), sizeof(escape));
+    escape.modeWord = 0;
+    std::memcpy(payload.data(), &escape, sizeof(escape));
+    return HResult::Ok;
+  });
+  for (const bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo);
+    const MipSize size{64, 48, 1, 64, 48, 1};
+    const PrimaryDesc primary{{}, 0, 64, 48, DxgiFormat::R8G8B8A8Unorm, 60, 1, 1, kIdentityRotation, 0};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.format = DxgiFormat::R8G8B8A8Unorm;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::RenderTarget | BindFlag::Present;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.createFlags.Set(CreateFlag::Stereo, stereo);
+    // Only the addressed layouts place a second image.
+    request.miscFlags = ResourceMiscFlag::Tiled;
+    request.primary = &primary;
+    request.runtimeHandle = 9;
+    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
+    ASSERT_NE(resource, nullptr);
+    created_.push_back(resource);
+    const SubresourceLayout& layout = resource->SubresourceAt(0).Layout();
+    ASSERT_EQ(resource->IsFramePackedStereo(), stereo);
+    if (stereo) {
+      ASSERT_GE(layout.rightEyeRows, 48u);
+    }
+    EXPECT_EQ(client.DescribeSurface(resource->SubresourceAt(0)).height, 48 + (stereo ? layout.rightEyeRows : 0));
   }
 }
 

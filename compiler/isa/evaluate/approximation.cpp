@@ -1,6 +1,8 @@
 #include "compiler/isa/evaluate/approximation.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "common/bits.h"
 #include "compiler/isa/evaluate/soft_float.h"
@@ -10,19 +12,65 @@ namespace {
 
 using enum ApproxFunction;
 
-// The records of the unit, in the order in which it builds them: function, precision, index bits and the two
-// adjustments of the coefficient widths.
-struct RecordParameters {
+// One row per function of the unit, in the order in which it builds its records. A function's coefficient widths,
+// operand shifts and index all follow from its precision p and index bits n through one set of formulas; the row holds
+// the constants by which the functions differ in them:
+//   w1 = p - n + a          w2 = p - 2n + b + w2    w3 = p - 3n + w3
+//   s1 = s1 - p - a         s2 = n - p - b + s2     s3 = 2n - p + s3
+//   e2 = n + e2             e3 = n + e3
+// The index is the n + halfBits bits from bit indexTop down.
+struct RecordShape {
   ApproxFunction function;
   u32 precision;
   u32 indexBits;
-  i32 a, b;
+  i32 a, b;  // The adjustments of the coefficient widths.
+  i32 w2, w3;
+  i32 s1, s2, s3;
+  i32 e2, e3;
+  u32 indexTop;
+  u32 halfBits;  // The bits above the index that pick a half of the tables.
+  SCApproxRecord::Signs signs;
 };
-constexpr RecordParameters kRecordParameters[] = {
-    {Rcp, 26, 5, 0, 0},        {Rsq, 26, 6, 0, 0},    {Log2, 26, 5, -1, 0},       {Exp2, 29, 5, 0, 0},
-    {Function20, 25, 5, 0, 0}, {Sqrt, 26, 5, 1, 1},   {SinFalling, 25, 4, -1, 0}, {SinRising, 25, 4, -1, 0},
-    {RcpF64, 26, 5, 0, 0},     {RsqF64, 26, 6, 0, 0}, {SqrtF64, 26, 5, 1, 1},
+constexpr SCApproxRecord::Signs kReciprocalSigns{-1, -1, 1}, kRootSigns{1, 1, -1};
+// clang-format off
+constexpr RecordShape kRecordShapes[] = {
+//   function     p   n   a   b   w2  w3  s1  s2  s3  e2  e3  top half signs: cubic, linear, quadratic
+    {Rcp,        26,  5,  0,  0,  0,  0, 23, 23, 23,  0,  0,  22,  0, kReciprocalSigns},
+    {Rsq,        26,  6,  0,  0,  1,  2, 24, 23, 22, -1, -1,  23,  0, kReciprocalSigns},
+    {Log2,       26,  5, -1,  0, -1, -2, 23, 24, 25,  1,  1,  22,  0, {1, 1, -1}},
+    {Exp2,       29,  5,  0,  0,  5, -8, 29, 25, 27,  2,  2,  28,  0, {1, 1, 1}},
+    {Function20, 25,  5,  0,  0,  1,  2, 24, 23, 22, -1, -1,  23,  0, {1, 1, 1}},
+    {Sqrt,       26,  5,  1,  1, -1, -1, 24, 25, 25,  1,  0,  23,  0, kRootSigns},
+    {SinFalling, 25,  4, -1,  0, -1, -3, 24, 25, 27,  1,  2,  24,  1, {1, -1, -1}},
+    {SinRising,  25,  4, -1,  0, -1, -3, 24, 25, 27,  1,  2,  24,  1, {-1, 1, -1}},
+    {RcpF64,     26,  5,  0,  0,  0,  0, 23, 23, 23,  0,  0,  22,  0, kReciprocalSigns},
+    {RsqF64,     26,  6,  0,  0,  1,  2, 24, 23, 22, -1, -1,  23,  0, kReciprocalSigns},
+    {SqrtF64,    26,  5,  1,  1, -1, -1, 24, 25, 25,  1,  0,  23,  0, kRootSigns},
 };
+// clang-format on
+
+SCApproxRecord BuildRecord(const RecordShape& shape) {
+  const i32 p = i32(shape.precision), n = i32(shape.indexBits);
+  SCApproxRecord record;
+  record.function = shape.function;
+  record.indexBits = shape.indexBits;
+  record.precision = shape.precision;
+  record.w1 = p - n + shape.a;
+  record.w2 = p - 2 * n + shape.b + shape.w2;
+  record.w3 = p - 3 * n + shape.w3;
+  record.s1 = shape.s1 - p - shape.a;
+  record.s2 = n - p - shape.b + shape.s2;
+  record.s3 = 2 * n - p + shape.s3;
+  record.e2 = n + shape.e2;
+  record.e3 = n + shape.e3;
+  const u32 count = shape.indexBits + shape.halfBits;
+  record.indexShift = shape.indexTop + 1 - count;
+  record.indexMask = LowMask(count) << record.indexShift;
+  record.signs = shape.signs;
+  return record;
+}
+
+bool IsWide(ApproxFunction function) { return function == RcpF64 || function == RsqF64 || function == SqrtF64; }
 
 // A right shift that keeps a sticky bit: whatever falls off is or-ed into bit 0. A negative count shifts left.
 u64 ShiftSticky(u64 value, i32 count) {
@@ -44,28 +92,6 @@ i64 RoundedShift(i64 value, i32 count, bool rounds = true) {
 }
 
 bool BitOf(u64 value, u32 index) { return (value >> index) & 1; }
-
-// The signs of the linear, quadratic and cubic terms.
-struct TermSigns {
-  i32 cubic, linear, quadratic;
-};
-
-TermSigns SignsOf(ApproxFunction function, bool nearOneBelow) {
-  switch (function) {
-    case Rsq:
-    case Rcp:
-    case RcpF64:
-    case RsqF64: return {-1, -1, 1};
-    case Exp2: return {1, 1, 1};
-    case Log2: return nearOneBelow ? TermSigns{1, 1, 1} : TermSigns{1, 1, -1};
-    case Sqrt:
-    case SqrtF64: return {1, 1, -1};
-    case SinRising: return {-1, 1, -1};
-    case SinFalling: return {1, -1, -1};
-    case Function20: break;
-  }
-  return {1, 1, 1};
-}
 
 // The coefficients of the logarithm close to 1, where the tables lose too many bits.
 struct Coefficients {
@@ -111,84 +137,9 @@ u64 WideResult(bool negative, u32 exponent, u64 mantissa) {
 
 }  // namespace
 
-SCApproxRecord SCApproxRecord::Build(ApproxFunction function, u32 precision, u32 indexBits, i32 a, i32 b) {
-  const i32 p = i32(precision), n = i32(indexBits);
-  SCApproxRecord record;
-  record.function = function;
-  record.indexBits = indexBits;
-  record.precision = precision;
-  record.w1 = p - n + a;
-  record.w2 = b + 1 + p - 2 * n;
-  record.w3 = p - 3 * n + 2;
-  record.s1 = 24 - p - a;
-  record.s2 = n - p - b + 23;
-  record.s3 = 2 * n + 22 - p;
-  record.e2 = record.e3 = n - 1;
-  u32 top = 23, count = indexBits;  // The index is the `count` bits from bit `top` down.
-  switch (function) {
-    case Rcp:
-    case RcpF64:
-      record.w2 = p - 2 * n + b;
-      record.w3 = p - 3 * n;
-      record.s1 = 23 - p - a;
-      record.s3 = 2 * n - p + 23;
-      record.e2 = record.e3 = n;
-      top = 22;
-      break;
-    case Log2:
-      record.w2 = p - 2 * n + b - 1;
-      record.w3 = p - 3 * n - 2;
-      record.s1 = 23 - p - a;
-      record.s2 = n - p - b + 24;
-      record.s3 = 2 * n - p + 25;
-      record.e2 = record.e3 = n + 1;
-      top = 22;
-      break;
-    case Exp2:
-      record.w2 = p - 2 * n + b + 5;
-      record.w3 = p - 3 * n - 8;
-      record.s1 = 29 - p - a;
-      record.s2 = n - p - b + 25;
-      record.s3 = 2 * n - p + 27;
-      record.e2 = record.e3 = n + 2;
-      top = 28;
-      break;
-    case Sqrt:
-    case SqrtF64:
-      record.w2 = p - 2 * n + b - 1;
-      record.w3 = p - 3 * n - 1;
-      record.s1 = 24 - p - a;
-      record.s2 = n - p - b + 25;
-      record.s3 = 2 * n - p + 25;
-      record.e2 = n + 1;
-      record.e3 = n;
-      break;
-    case SinRising:
-    case SinFalling:
-      record.w2 = p - 2 * n + b - 1;
-      record.w3 = p - 3 * n - 3;
-      record.s1 = 24 - p - a;
-      record.s2 = n - p - b + 25;
-      record.s3 = 2 * n - p + 27;
-      record.e2 = n + 1;
-      record.e3 = n + 2;
-      top = 24;
-      count = indexBits + 1;  // The top bit picks the half of the tables.
-      break;
-    case Rsq:
-    case RsqF64:
-    case Function20: break;
-  }
-  record.indexShift = top + 1 - count;
-  record.indexMask = LowMask(count) << record.indexShift;
-  return record;
-}
-
 SCApproximationUnit::SCApproximationUnit() {
-  for (u32 i = 0; i < records_.size(); ++i) {
-    const RecordParameters& p = kRecordParameters[i];
-    records_[i] = SCApproxRecord::Build(p.function, p.precision, p.indexBits, p.a, p.b);
-  }
+  static_assert(std::size(kRecordShapes) == std::tuple_size_v<decltype(records_)>);
+  std::ranges::transform(kRecordShapes, records_.begin(), BuildRecord);
 }
 
 const SCApproxRecord& SCApproximationUnit::Record(ApproxFunction function) const {
@@ -208,12 +159,13 @@ SCApproximationUnit::PolynomialResult SCApproximationUnit::EvaluatePolynomial(co
   const ApproxFunction id = in.function;
   const bool isSine = id == ApproxFunction::SinRising || id == ApproxFunction::SinFalling;
   const bool isLog = id == ApproxFunction::Log2;
-  const bool isWide = id == ApproxFunction::RcpF64 || id == ApproxFunction::RsqF64 || id == ApproxFunction::SqrtF64;
+  const bool isWide = IsWide(id);
   const bool nearOne = in.nearOneBelow || in.nearOneAbove;
   const i32 q = isSine ? 1 : 0, n = i32(record.indexBits), k = n + q, p = i32(record.precision);
   const i32 shift = i32(record.indexShift);
   const i32 d = i32(in.normalization);
-  const TermSigns signs = SignsOf(id, in.nearOneBelow);
+  SCApproxRecord::Signs signs = record.signs;
+  if (in.nearOneBelow) signs.quadratic = -signs.quadratic;  // The logarithm's quadratic term turns just below 1.
 
   i64 x = i64(in.x1), x2 = i64(in.x2), x3 = i64(in.x3);
   if (isLog) {
@@ -299,6 +251,17 @@ SCApproximationUnit::PolynomialResult SCApproximationUnit::EvaluatePolynomial(co
   return {u64(sum) << (q + (isLog ? 9 : 11)), sticky};
 }
 
+// The wide forms take the operand's top 24 bits as the linear operand as they stand.
+SCApproximationUnit::PolynomialResult SCApproximationUnit::EvaluateInterval(ApproxFunction function,
+                                                                            const SCApproxTables& tables, u32 index,
+                                                                            u64 operand) const {
+  const SCApproxRecord& record = Record(function);
+  const Coefficients c = ReadTables(tables, index);
+  const u64 linear = IsWide(function) ? operand : ShiftSticky(operand, record.s1);
+  return EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, linear, ShiftSticky(operand, record.s2),
+                             ShiftSticky(operand, record.s3), index, function});
+}
+
 // Keeps bits 16 to 39: rounded to nearest even, or with a sticky bit 16 for the rounding to half that follows.
 u64 SCApproximationUnit::RoundResult(PolynomialResult result, bool half) {
   u64 r = result.value;
@@ -324,10 +287,7 @@ u32 SCApproximationUnit::ApproxRcp(u32 x, bool half) const {
   if (mantissa == 0) return u32(kF32.Pack(negative, 254 - exponent, 0));
   const u32 index = (x & record.indexMask) >> record.indexShift;
   const u64 operand = x & LowMask(record.indexShift);
-  const Coefficients c = ReadTables(kRcpTables, index);
-  const PolynomialResult r =
-      EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1), ShiftSticky(operand, record.s2),
-                          ShiftSticky(operand, record.s3), index, ApproxFunction::Rcp});
+  const PolynomialResult r = EvaluateInterval(ApproxFunction::Rcp, kRcpTables, index, operand);
   return u32(kF32.Pack(negative, 253 - exponent, MantissaOfRounded(RoundResult(r, half))));
 }
 
@@ -337,10 +297,7 @@ u32 SCApproximationUnit::ApproxRsq(u32 x, bool half) const {
   const u32 powerOfFour = (exponent & 1) && mantissa == 0 ? 2 : 0;
   const u32 index = (x & record.indexMask) >> record.indexShift;
   const u64 operand = x & LowMask(record.indexShift);
-  const Coefficients c = ReadTables(kRsqTables, index);
-  const PolynomialResult r =
-      EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1), ShiftSticky(operand, record.s2),
-                          ShiftSticky(operand, record.s3), index, ApproxFunction::Rsq});
+  const PolynomialResult r = EvaluateInterval(ApproxFunction::Rsq, kRsqTables, index, operand);
   const u32 fraction = powerOfFour ? 0 : MantissaOfRounded(RoundResult(r, half));
   return u32(kF32.Pack(kF32.Sign(x), ((380 + powerOfFour - exponent) >> 1) & 0xFF, fraction));
 }
@@ -350,10 +307,7 @@ u32 SCApproximationUnit::ApproxSqrt(u32 x, bool half) const {
   const u32 exponent = u32(kF32.Exponent(x));
   const u32 index = (x & record.indexMask) >> record.indexShift;
   const u64 operand = x & LowMask(record.indexShift);
-  const Coefficients c = ReadTables(kSqrtTables, index);
-  const PolynomialResult r =
-      EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1), ShiftSticky(operand, record.s2),
-                          ShiftSticky(operand, record.s3), index, ApproxFunction::Sqrt});
+  const PolynomialResult r = EvaluateInterval(ApproxFunction::Sqrt, kSqrtTables, index, operand);
   return u32(kF32.Pack(kF32.Sign(x), (exponent + 127) >> 1, MantissaOfRounded(RoundResult(r, half))));
 }
 
@@ -445,10 +399,7 @@ u32 SCApproximationUnit::ApproxExp2(u32 x, bool half) const {
   }
   const u32 index = u32(ExtractBits(bits, record.indexShift, record.indexBits));
   const u64 operand = ExtractBits(bits, 0, record.indexShift);
-  const Coefficients c = ReadTables(kExp2Tables, index);
-  const PolynomialResult r =
-      EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, ShiftSticky(operand, record.s1), ShiftSticky(operand, record.s2),
-                          ShiftSticky(operand, record.s3), index, ApproxFunction::Exp2});
+  const PolynomialResult r = EvaluateInterval(ApproxFunction::Exp2, kExp2Tables, index, operand);
   const u32 fraction = hasFraction || !negative ? MantissaOfRounded(RoundResult(r, half)) : 0;
   return u32(kF32.Pack(false, u32((integer & 0xFF) + 127) & 0xFF, fraction));
 }
@@ -536,10 +487,7 @@ u64 SCApproximationUnit::ApproxRcpF64(u64 x) const {
   constexpr u32 kWideShift = 29;
   const u32 index = u32((mantissa >> (record.indexShift + kWideShift)) & LowMask(record.indexBits));
   const u64 operand = ExtractBits(mantissa, 23, 24);
-  const Coefficients c = ReadTables(kRcpTables, index);
-  const u64 r = EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, operand, ShiftSticky(operand, record.s2),
-                                    ShiftSticky(operand, record.s3), index, ApproxFunction::RcpF64})
-                    .value;
+  const u64 r = EvaluateInterval(ApproxFunction::RcpF64, kRcpTables, index, operand).value;
   u32 resultExponent;
   u64 fraction;
   constexpr u64 kLargestWithNormalReciprocal = 0x7FD0000000000000;
@@ -562,7 +510,6 @@ u64 SCApproximationUnit::ApproxRcpF64(u64 x) const {
 }
 
 u64 SCApproximationUnit::ApproxRsqF64(u64 x) const {
-  const SCApproxRecord& record = Record(ApproxFunction::RsqF64);
   const WideArgument argument = NormalizeF64(x);
   const bool isDenormal = argument.exponent == 0;
   const bool oddExponent = isDenormal ? argument.normalization % 2 == 0 : (argument.exponent & 1);
@@ -570,10 +517,7 @@ u64 SCApproximationUnit::ApproxRsqF64(u64 x) const {
   const bool justAbove = oddExponent && argument.mantissa && ExtractBits(argument.mantissa, 23, 29) == 0;
   const u32 index = u32(oddExponent) << 5 | u32(ExtractBits(argument.mantissa, 47, 5));
   const u64 operand = ExtractBits(argument.mantissa, 23, 24);
-  const Coefficients c = ReadTables(kRsqTables, index);
-  const u64 r = EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, operand, ShiftSticky(operand, record.s2),
-                                    ShiftSticky(operand, record.s3), index, ApproxFunction::RsqF64})
-                    .value;
+  const u64 r = EvaluateInterval(ApproxFunction::RsqF64, kRsqTables, index, operand).value;
   const i32 biased = isDenormal ? (3067 + i32(powerOfFour) + i32(argument.normalization)) >> 1
                                 : (3068 + i32(powerOfFour) - i32(argument.exponent)) >> 1;
   const u64 fraction = justAbove ? 0x000FFFFFFFFFFFFF : WideMantissaOf(r);
@@ -581,16 +525,12 @@ u64 SCApproximationUnit::ApproxRsqF64(u64 x) const {
 }
 
 u64 SCApproximationUnit::ApproxSqrtF64(u64 x) const {
-  const SCApproxRecord& record = Record(ApproxFunction::SqrtF64);
   const WideArgument argument = NormalizeF64(x);
   const bool isDenormal = argument.exponent == 0;
   const bool oddExponent = isDenormal ? argument.normalization % 2 == 0 : (argument.exponent & 1);
   const u32 index = u32(oddExponent) << 4 | u32(ExtractBits(argument.mantissa, 48, 4));
   const u64 operand = ExtractBits(argument.mantissa, 24, 24);
-  const Coefficients c = ReadTables(kSqrtTables, index);
-  const u64 r = EvaluatePolynomial({c.c0, c.c1, c.c2, c.c3, operand, ShiftSticky(operand, record.s2),
-                                    ShiftSticky(operand, record.s3), index, ApproxFunction::SqrtF64})
-                    .value;
+  const u64 r = EvaluateInterval(ApproxFunction::SqrtF64, kSqrtTables, index, operand).value;
   const u32 biased = isDenormal ? (1024 - argument.normalization) >> 1 : (argument.exponent + 1023) >> 1;
   return WideResult(argument.negative, biased, WideMantissaOf(r));
 }

@@ -38,7 +38,7 @@ enum class ApproxFunction : u8 {
   SqrtF64 = 27,
 };
 
-// The shifts and widths that place the coefficients and the operand of one function.
+// The shifts and widths that place the coefficients and the operand of one function, and the signs of its terms.
 struct SCApproxRecord {
   ApproxFunction function = ApproxFunction::Rcp;
   u32 indexBits = 0;
@@ -48,8 +48,10 @@ struct SCApproxRecord {
   i32 e2 = 0, e3 = 0;
   u32 indexMask = 0;
   u32 indexShift = 0;
-
-  static SCApproxRecord Build(ApproxFunction function, u32 precision, u32 indexBits, i32 a, i32 b);
+  // The signs of the cubic, linear and quadratic terms.
+  struct Signs {
+    i32 cubic, linear, quadratic;
+  } signs{1, 1, 1};
 };
 
 // The coefficients of one family, one entry per interval.
@@ -86,6 +88,9 @@ class SCApproximationUnit {
     bool sticky;
   };
   PolynomialResult EvaluatePolynomial(const Polynomial& polynomial) const;
+  // The polynomial of the interval `index` of `tables`, at the operand that the index bits leave.
+  PolynomialResult EvaluateInterval(ApproxFunction function, const SCApproxTables& tables, u32 index,
+                                    u64 operand) const;
   static u64 RoundResult(PolynomialResult result, bool half);
 
   u32 ApproxRcp(u32 x, bool half) const;
